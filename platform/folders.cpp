@@ -1,0 +1,90 @@
+#include "platform/folders.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+namespace platform {
+namespace {
+
+std::string WithSlash(std::string p) {
+  if (!p.empty() && p.back() != '/') p += '/';
+  return p;
+}
+
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? std::string(v) : std::string();
+}
+
+bool IsFolder(const std::string& p) {
+  struct stat st;
+  return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// mkdir -p with the given mode for every folder it creates.
+void MakeFolders(const std::string& path, mode_t mode) {
+  for (size_t i = 1; i <= path.size(); ++i) {
+    if (i == path.size() || path[i] == '/') {
+      const std::string part = path.substr(0, i);
+      if (::mkdir(part.c_str(), mode) != 0 && errno != EEXIST) return;
+    }
+  }
+}
+
+std::string ExecutableFolder() {
+  char buf[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return std::string();
+  std::string p(buf, static_cast<size_t>(n));
+  return p.substr(0, p.rfind('/') + 1);
+}
+
+std::string XdgFolder(const char* override_var, const char* xdg_var, const char* home_rel,
+                      mode_t mode) {
+  std::string p = Env(override_var);
+  if (p.empty()) {
+    const std::string xdg = Env(xdg_var);
+    if (!xdg.empty() && xdg[0] == '/') p = WithSlash(xdg) + "tarvolin";
+    else p = WithSlash(Env("HOME")) + home_rel;
+  }
+  p = WithSlash(p);
+  if (!IsFolder(p)) MakeFolders(p, mode);
+  return p;
+}
+
+}  // namespace
+
+std::vector<std::string> DataFolders() {
+  std::vector<std::string> out;
+  const std::string list = Env("TARVOLIN_DATA");
+  size_t start = 0;
+  while (start <= list.size() && !list.empty()) {
+    const size_t end = list.find(':', start);
+    const std::string item = list.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (!item.empty()) out.push_back(WithSlash(item));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  const std::string exe = ExecutableFolder();
+  if (!exe.empty()) {
+    const std::string installed = exe + "../share/tarvolin/";
+    if (IsFolder(installed)) out.push_back(installed);
+  }
+  out.push_back(WithSlash(TARVOLIN_BUILD_DATA_DIR));
+  out.push_back(WithSlash(TARVOLIN_SOURCE_DATA_DIR));
+  return out;
+}
+
+std::string UserFolder() {
+  return XdgFolder("TARVOLIN_HOME", "XDG_DATA_HOME", ".local/share/tarvolin", 0700);
+}
+
+std::string ConfigFolder() {
+  return XdgFolder("TARVOLIN_CONFIG_DIR", "XDG_CONFIG_HOME", ".config/tarvolin", 0700);
+}
+
+}  // namespace platform

@@ -1,0 +1,22 @@
+#pragma once
+// Where the program keeps its files (UTF-8 paths, each ending in '/').
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Folders of read-only program data, searched in order: the folders listed in
+// TARVOLIN_DATA (separated by ':'), then share/tarvolin beside the executable's
+// install prefix, then the build tree's generated data and the source tree's data/.
+std::vector<std::string> DataFolders();
+
+// The per-user folder for files the program writes (log, caches, user datums,
+// live track, workspace): TARVOLIN_HOME, else $XDG_DATA_HOME/tarvolin, else
+// ~/.local/share/tarvolin. Created on first use.
+std::string UserFolder();
+
+// The per-user settings folder: TARVOLIN_CONFIG_DIR, else $XDG_CONFIG_HOME/tarvolin,
+// else ~/.config/tarvolin. Created on first use with mode 0700.
+std::string ConfigFolder();
+
+}  // namespace platform

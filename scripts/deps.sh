@@ -1,0 +1,18 @@
+# Installs the Debian packages named in the given list files, only those missing.
+# Sourced by run.sh and test.sh; safe to run again.
+ensure_packages() {
+  local missing=() pkg list
+  for list in "$@"; do
+    while read -r pkg; do
+      pkg=${pkg%%#*}; pkg=${pkg//[[:space:]]/}
+      [ -n "$pkg" ] || continue
+      dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
+    done < "$list"
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}

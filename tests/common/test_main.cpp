@@ -1,0 +1,25 @@
+// Test entry point: every test program gets its own scratch folder, and the
+// program's settings and user folders point into it, so no test touches the
+// user's real configuration.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+int main(int argc, char** argv) {
+  namespace fs = std::filesystem;
+  std::string tmpl = (fs::temp_directory_path() / "tarvolin-test-XXXXXX").string();
+  if (!mkdtemp(tmpl.data())) return 2;
+  const fs::path root(tmpl);
+  fs::create_directories(root / "config");
+  fs::create_directories(root / "home");
+  setenv("TARVOLIN_TEST_SCRATCH", root.c_str(), 1);
+  setenv("TARVOLIN_CONFIG_DIR", (root / "config").c_str(), 1);
+  setenv("TARVOLIN_HOME", (root / "home").c_str(), 1);
+  testing::InitGoogleTest(&argc, argv);
+  const int rc = RUN_ALL_TESTS();
+  std::error_code ec;
+  fs::remove_all(root, ec);
+  return rc;
+}
