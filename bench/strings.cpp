@@ -1,0 +1,169 @@
+// DString against the standard library on the same work: building a line by appends,
+// formatting a double, and splitting receiver sentences into fields. Prints, for each
+// pair, the reference time divided by ours (above 1: ours is faster).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/containers.h"
+#include "core/dstring.h"
+#include "core/dstring_parse.h"
+
+namespace {
+
+const char* const kPieces[] = {"$GPRMC", ",", "123519", ",", "A", ",", "4807.038", ",", "N", ",",
+                               "01131.000", ",", "E", ",", "022.4", ",", "084.4", ",", "230394",
+                               ",", "003.1", ",", "W", "*6A"};
+
+const char* const kSentences[] = {
+    "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47",
+    "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A",
+    "$GPGSV,3,1,11,03,03,111,00,04,15,270,00,06,01,010,00,13,06,292,00*74",
+    "$GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1*39",
+    "$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K*48",
+    "$PGRME,15.0,M,45.0,M,25.0,M*1C",
+};
+
+void DStringAppend(benchmark::State& state) {
+  DString line;
+  for (auto _ : state) {
+    line.Clear();
+    for (const char* p : kPieces) line.Append(p);
+    benchmark::DoNotOptimize(line.Text());
+  }
+}
+
+void StdStringAppend(benchmark::State& state) {
+  std::string line;
+  for (auto _ : state) {
+    line.clear();
+    for (const char* p : kPieces) line.append(p);
+    benchmark::DoNotOptimize(line.data());
+  }
+}
+
+const double kValues[] = {48.1173, -11.516666666, 545.4, 0.000123, 123456.789, -0.5, 3.14159265358979};
+
+void DStringFormatDouble(benchmark::State& state) {
+  DString s;
+  size_t i = 0;
+  for (auto _ : state) {
+    s.Format("%.6f", kValues[i++ % 7]);
+    benchmark::DoNotOptimize(s.Text());
+  }
+}
+
+void SnprintfDouble(benchmark::State& state) {
+  char buf[1000];
+  size_t i = 0;
+  for (auto _ : state) {
+    std::snprintf(buf, sizeof buf, "%.6f", kValues[i++ % 7]);
+    benchmark::DoNotOptimize(buf);
+  }
+}
+
+// The same fixed-notation text through AppendDouble, which avoids printf.
+void DStringAppendDouble(benchmark::State& state) {
+  DString s;
+  s.SetPrecision(6);
+  size_t i = 0;
+  for (auto _ : state) {
+    s.Clear();
+    s.AppendDouble(kValues[i++ % 7]);
+    benchmark::DoNotOptimize(s.Text());
+  }
+}
+
+void SplitFieldsSentences(benchmark::State& state) {
+  Vector<DString> fields(30, 30);
+  for (auto _ : state)
+    for (const char* line : kSentences) {
+      SplitFields(line, ",*", fields, -1, true);
+      benchmark::DoNotOptimize(fields.Count());
+    }
+}
+
+void TokenSplitterSentences(benchmark::State& state) {
+  DString line;
+  TokenSplitter tokens;
+  for (auto _ : state)
+    for (const char* text : kSentences) {
+      line.Assign(text);  // the splitter cuts the text in place
+      tokens.Split(line, ",*", -1, true);
+      benchmark::DoNotOptimize(tokens.Token(0));
+    }
+}
+
+void StringViewSplitter(benchmark::State& state) {
+  std::vector<std::string_view> fields;
+  fields.reserve(30);
+  for (auto _ : state)
+    for (std::string_view line : kSentences) {
+      fields.clear();
+      size_t start = 0;
+      for (size_t cut; (cut = line.find_first_of(",*", start)) != std::string_view::npos; start = cut + 1)
+        fields.push_back(line.substr(start, cut - start));
+      fields.push_back(line.substr(start));
+      benchmark::DoNotOptimize(fields.data());
+    }
+}
+
+// The reference that, like SplitFields, gives every field a string of its own.
+void StdStringSplitter(benchmark::State& state) {
+  std::vector<std::string> fields;
+  for (auto _ : state)
+    for (std::string_view line : kSentences) {
+      fields.clear();
+      size_t start = 0;
+      for (size_t cut; (cut = line.find_first_of(",*", start)) != std::string_view::npos; start = cut + 1)
+        fields.emplace_back(line.substr(start, cut - start));
+      fields.emplace_back(line.substr(start));
+      benchmark::DoNotOptimize(fields.data());
+    }
+}
+
+BENCHMARK(DStringAppend);
+BENCHMARK(StdStringAppend);
+BENCHMARK(DStringFormatDouble);
+BENCHMARK(DStringAppendDouble);
+BENCHMARK(SnprintfDouble);
+BENCHMARK(SplitFieldsSentences);
+BENCHMARK(TokenSplitterSentences);
+BENCHMARK(StringViewSplitter);
+BENCHMARK(StdStringSplitter);
+
+// Console output plus the time of every run, for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const char* pairs[][2] = {{"DStringAppend", "StdStringAppend"},
+                            {"DStringFormatDouble", "SnprintfDouble"},
+                            {"DStringAppendDouble", "SnprintfDouble"},
+                            {"SplitFieldsSentences", "StdStringSplitter"},
+                            {"SplitFieldsSentences", "StringViewSplitter"},
+                            {"TokenSplitterSentences", "StringViewSplitter"}};
+  std::printf("\nratio = reference time / our time (>= 1: ours as fast or faster)\n");
+  for (auto& p : pairs) {
+    auto ours = reporter.times.find(p[0]);
+    auto ref = reporter.times.find(p[1]);
+    if (ours != reporter.times.end() && ref != reporter.times.end() && ours->second > 0)
+      std::printf("  %-24s vs %-20s %6.2f\n", p[0], p[1], ref->second / ours->second);
+  }
+  return 0;
+}

@@ -1,0 +1,485 @@
+#include "core/dstring.h"
+
+#include <charconv>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+#include "core/dstring_parse.h"
+#include "platform/c_locale.h"
+
+namespace {
+
+// The block in front of the text. Its layout is fixed: three spare bytes, the
+// precision, the capacity in characters and a tag word that nothing reads.
+struct Header {
+  char spare[3];
+  int8_t precision;
+  int32_t capacity;
+  int32_t tag;
+};
+static_assert(sizeof(Header) == 12, "the string header is 12 bytes");
+
+// Precision of a null string when a number is appended to it.
+constexpr int8_t kSharedPrecision = 1;
+// Room a first block has beyond the length asked for.
+constexpr int kFirstSpare = 13;
+// Largest capacity: the block (capacity + 14 bytes) must stay within int range.
+constexpr long long kMaxCapacity = INT_MAX - 64;
+
+Header* HeaderOf(char* text) { return reinterpret_cast<Header*>(text - sizeof(Header)); }
+
+// A block of `capacity` characters plus two spare NULs, all zero. The last two bytes
+// are never written by any operation, so the text always ends within the block.
+char* NewBlock(long long capacity, int8_t precision, int32_t tag) {
+  if (capacity > kMaxCapacity) throw std::bad_alloc();
+  size_t textBytes = static_cast<size_t>(capacity) + 2;
+  char* block = static_cast<char*>(std::malloc(sizeof(Header) + textBytes));
+  if (block == nullptr) throw std::bad_alloc();
+  new (block) Header{{0, 0, 0}, precision, static_cast<int32_t>(capacity), tag};
+  char* text = block + sizeof(Header);
+  std::memset(text, 0, textBytes);
+  return text;
+}
+
+// A text length as the int the header holds.
+int CheckedLength(size_t n) {
+  if (n > static_cast<size_t>(kMaxCapacity)) throw std::bad_alloc();
+  return static_cast<int>(n);
+}
+
+void FreeBlock(char* text) {
+  if (text != nullptr) std::free(text - sizeof(Header));
+}
+
+template <class Int>
+void AppendIntegerText(DString& s, Int v) {
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  *r.ptr = '\0';
+  s.Append(buf);
+}
+
+bool IsSpaceC(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsDigitC(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+// ---- Construction ----
+
+DString::DString(const char* text) {
+  if (text == nullptr) return;
+  size_t n = std::strlen(text);
+  Reserve(CheckedLength(n));
+  std::memcpy(text_, text, n);
+}
+
+DString::DString(const DString& other) {
+  if (other.text_ == nullptr) return;
+  size_t n = std::strlen(other.text_);
+  Reserve(CheckedLength(n));
+  std::memcpy(text_, other.text_, n);
+}
+
+DString::DString(const DString& other, NullIfEmptyTag) {
+  if (!other.IsEmpty()) Assign(other);
+}
+
+DString::DString(const char16_t* wide) {
+  if (wide != nullptr) AssignWide(wide);
+}
+
+DString::~DString() {
+  FreeBlock(text_);
+  text_ = nullptr;
+}
+
+DString& DString::operator=(const DString& other) {
+  if (this != &other) Assign(other);
+  return *this;
+}
+
+DString& DString::operator=(DString&& other) noexcept {
+  if (this != &other) {
+    FreeBlock(text_);
+    text_ = other.text_;
+    other.text_ = nullptr;
+  }
+  return *this;
+}
+
+DString& DString::operator=(const char* text) {
+  Assign(text);
+  return *this;
+}
+
+// ---- Capacity ----
+
+void DString::Reserve(int n) {
+  if (n < 0) return;
+  if (text_ == nullptr) {
+    text_ = NewBlock(static_cast<long long>(n) + kFirstSpare, kSharedPrecision, -1);
+    return;
+  }
+  Header* h = HeaderOf(text_);
+  if (h->capacity >= static_cast<long long>(n) + 2) return;
+  long long base = (3LL * n + 6) / 2;
+  char* grown = NewBlock(base + 11, h->precision, h->tag);
+  std::memcpy(grown, text_, static_cast<size_t>(h->capacity) + 2);
+  FreeBlock(text_);
+  text_ = grown;
+}
+
+void DString::SetPrecision(int8_t precision) {
+  Reserve(1);
+  HeaderOf(text_)->precision = precision;
+}
+
+int8_t DString::Precision() const {
+  return text_ ? HeaderOf(text_)->precision : kSharedPrecision;
+}
+
+int DString::Capacity() const { return text_ ? HeaderOf(text_)->capacity : 0; }
+
+// ---- Read access ----
+
+int DString::Length() const { return text_ ? static_cast<int>(std::strlen(text_)) : 0; }
+
+char DString::CharAt(int i) const {
+  if (text_ == nullptr || i < 0 || i >= Length()) return '\0';
+  return text_[i];
+}
+
+char& DString::At(int i) {
+  if (i < 0) throw std::out_of_range("DString::At: negative index");
+  Reserve(i + 2);
+  return text_[i];
+}
+
+char* DString::LastCharPtr() {
+  if (text_ == nullptr) return nullptr;
+  int n = Length();
+  return n > 0 ? text_ + n - 1 : text_;
+}
+
+// ---- Assignment ----
+
+void DString::Assign(const char* text) {
+  if (text == nullptr || text[0] == '\0') {
+    if (text_) text_[0] = '\0';
+    return;
+  }
+  Assign(text, CheckedLength(std::strlen(text)));
+}
+
+void DString::Assign(const char* text, int n) {
+  if (text == nullptr || n <= 0 || text[0] == '\0') {
+    if (text_) text_[0] = '\0';
+    return;
+  }
+  n = static_cast<int>(strnlen(text, static_cast<size_t>(n)));
+  if (text_ && text >= text_ && text < text_ + Capacity() + 2) {
+    // Part of our own text: it already fits.
+    std::memmove(text_, text, static_cast<size_t>(n));
+    text_[n] = '\0';
+    return;
+  }
+  Reserve(n);
+  std::memcpy(text_, text, static_cast<size_t>(n));
+  text_[n] = '\0';
+}
+
+void DString::Assign(const DString& other) {
+  if (&other != this) Assign(other.text_);
+}
+
+void DString::Clear() {
+  if (text_) text_[0] = '\0';
+}
+
+void DString::ClearWithBlock() {
+  Reserve(1);
+  text_[0] = '\0';
+}
+
+void DString::MoveTo(DString& target) {
+  if (&target == this) return;
+  target.Assign(*this);
+  Clear();
+}
+
+void DString::WriteAt(int offset, const void* bytes, int n) {
+  if (n <= 0) return;
+  if (offset < 0) throw std::out_of_range("DString::WriteAt: negative offset");
+  const char* src = static_cast<const char*>(bytes);
+  if (text_ && src >= text_ && src < text_ + Capacity() + 2) {
+    DString copy;
+    copy.WriteAt(0, src, n);
+    WriteAt(offset, copy.text_, n);
+    return;
+  }
+  Reserve(offset + n);
+  std::memcpy(text_ + offset, src, n);
+}
+
+// ---- Appending ----
+
+void DString::Append(const char* text) {
+  if (text == nullptr || text[0] == '\0') return;
+  size_t n = std::strlen(text);
+  size_t len = text_ ? std::strlen(text_) : 0;
+  if (text_ && len + n + 2 <= static_cast<size_t>(HeaderOf(text_)->capacity)) {
+    // Room enough: a text from our own block (a tail of it) stays where it is.
+    std::memmove(text_ + len, text, n);
+    text_[len + n] = '\0';
+    return;
+  }
+  int total = CheckedLength(len + n);
+  if (text_ && text >= text_ && text < text_ + Capacity() + 2) {
+    long long offset = text - text_;
+    Reserve(total);
+    std::memmove(text_ + len, text_ + offset, n);
+  } else {
+    Reserve(total);
+    std::memcpy(text_ + len, text, n);
+  }
+  text_[len + n] = '\0';
+}
+
+void DString::Append(const DString& other) {
+  if (other.IsEmpty()) return;
+  if (&other == this) {
+    DString copy(*this);
+    Append(copy.text_);
+    return;
+  }
+  Append(other.text_);
+}
+
+void DString::AppendChar(char c) {
+  int len = Length();
+  Reserve(len + 2);
+  text_[len] = c;
+  text_[len + 1] = '\0';
+}
+
+void DString::AppendInt(int v) { AppendIntegerText(*this, v); }
+void DString::AppendInt(short v) { AppendIntegerText(*this, v); }
+void DString::AppendInt(long v) { AppendIntegerText(*this, v); }
+void DString::AppendInt(long long v) { AppendIntegerText(*this, v); }
+void DString::AppendInt(unsigned v) { AppendIntegerText(*this, v); }
+void DString::AppendInt(unsigned short v) { AppendIntegerText(*this, v); }
+void DString::AppendInt(unsigned char v) { AppendIntegerText(*this, static_cast<unsigned>(v)); }
+void DString::AppendInt(unsigned long v) { AppendIntegerText(*this, v); }
+void DString::AppendInt(unsigned long long v) { AppendIntegerText(*this, v); }
+
+void DString::AppendDouble(double v) {
+  // Fixed notation in the C locale gives exactly the text of "%.<p>f" (or "%f").
+  int p = Precision();
+  if (p < 0) p = 6;
+  char buf[512];
+  auto r = std::to_chars(buf, buf + sizeof buf - 1, v, std::chars_format::fixed, p);
+  *r.ptr = '\0';
+  Append(buf);
+}
+
+void DString::AppendDouble(float v) { AppendDouble(static_cast<double>(v)); }
+
+DString operator+(const DString& a, const DString& b) {
+  DString r(a);
+  r.Append(b);
+  return r;
+}
+
+DString operator+(const DString& a, const char* b) {
+  DString r(a);
+  r.Append(b);
+  return r;
+}
+
+DString operator+(const DString& a, char c) {
+  DString r(a);
+  r.AppendChar(c);
+  return r;
+}
+
+// ---- Comparison ----
+
+int DString::Compare(const char* s) const {
+  if (s == nullptr || s[0] == '\0') return IsEmpty() ? 0 : 1;
+  if (IsEmpty()) return -1;
+  return std::strcmp(text_, s);
+}
+
+int DString::Compare(const char* s, int n) const {
+  bool otherEmpty = s == nullptr || s[0] == '\0';
+  if (IsEmpty()) return otherEmpty ? 0 : 1;
+  if (s == nullptr) return 1;
+  if (n <= 0) return 0;
+  return std::strncmp(text_, s, static_cast<size_t>(n));
+}
+
+// ---- Formatting and numbers ----
+
+void DString::Format(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  FormatV(format, args);
+  va_end(args);
+}
+
+void DString::FormatV(const char* format, va_list args) {
+  // Every formatted text in the program is one line, a number or a file name; a
+  // longer result is cut rather than written past the buffer.
+  char buf[1000];
+  buf[0] = '\0';
+  if (format == nullptr || platform::VFormatC(buf, sizeof buf, format, args) < 0) buf[0] = '\0';
+  Assign(buf);
+}
+
+int DString::ToInt() const {
+  const char* p = Text();
+  while (IsSpaceC(*p)) ++p;
+  bool negative = *p == '-';
+  if (*p == '+' || *p == '-') ++p;
+  long long v = 0;
+  for (; IsDigitC(*p); ++p) {
+    v = v * 10 + (*p - '0');
+    if (v > static_cast<long long>(INT_MAX) + 1) v = static_cast<long long>(INT_MAX) + 1;
+  }
+  if (negative) v = -v;
+  if (v > INT_MAX) v = INT_MAX;
+  return static_cast<int>(v);
+}
+
+double DString::ToDouble() const { return StringToDouble(Text()); }
+
+unsigned DString::HexToInt() const {
+  const char* p = Text();
+  while (IsSpaceC(*p)) ++p;
+  bool negative = *p == '-';
+  if (*p == '+' || *p == '-') ++p;
+  auto digit = [](char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && digit(p[2]) >= 0) p += 2;
+  unsigned long long v = 0;
+  for (int d; (d = digit(*p)) >= 0; ++p) {
+    v = v * 16 + static_cast<unsigned>(d);
+    if (v > UINT_MAX) v = UINT_MAX;
+  }
+  unsigned r = static_cast<unsigned>(v);
+  return negative ? 0u - r : r;
+}
+
+double StringToDouble(const char* text) {
+  if (text == nullptr) return 0.0;
+  const char* p = text;
+  while (IsSpaceC(*p)) ++p;
+  bool negative = *p == '-';
+  if (*p == '+' || *p == '-') ++p;
+  // Decimal numbers only: no "inf", "nan" or hexadecimal forms.
+  if (!IsDigitC(p[0]) && !(p[0] == '.' && IsDigitC(p[1]))) return 0.0;
+  double v = 0.0;
+  auto r = std::from_chars(p, p + std::strlen(p), v, std::chars_format::general);
+  if (r.ec == std::errc::result_out_of_range) v = platform::StrToDoubleC(p, nullptr);
+  return negative ? -v : v;
+}
+
+void DString::AssignDoubleDigits(double value, int digits) {
+  DString integer;
+  integer.Format("%d", static_cast<int>(value));
+  int decimals = digits - integer.Length();
+  if (decimals < 0) decimals = 0;
+  if (decimals > 127) decimals = 127;
+  Clear();
+  int8_t keep = Precision();
+  SetPrecision(static_cast<int8_t>(decimals));
+  AppendDouble(value);
+  SetPrecision(keep);
+}
+
+// ---- Words ----
+
+void DString::ExtractWord(DString& word) {
+  if (IsEmpty()) return;
+  const char* p = text_;
+  while (*p == ' ') ++p;
+  const char* blank = std::strchr(p, ' ');
+  if (blank == nullptr) {
+    DString w(p);
+    Clear();
+    word = std::move(w);
+    return;
+  }
+  DString w;
+  w.WriteAt(0, p, static_cast<int>(blank - p));
+  w.At(static_cast<int>(blank - p)) = '\0';
+  Assign(blank + 1);
+  word = std::move(w);
+}
+
+void DString::ExtractWord(int& value) {
+  DString w;
+  ExtractWord(w);
+  value = w.ToInt();
+}
+
+void DString::ExtractWord(short& value) {
+  DString w;
+  ExtractWord(w);
+  value = static_cast<short>(w.ToInt());
+}
+
+void DString::ExtractWord(long& value) {
+  DString w;
+  ExtractWord(w);
+  value = w.ToInt();
+}
+
+void DString::ExtractWord(float& value) {
+  DString w;
+  ExtractWord(w);
+  value = static_cast<float>(w.ToDouble());
+}
+
+void DString::ExtractWord(double& value) {
+  DString w;
+  ExtractWord(w);
+  value = w.ToDouble();
+}
+
+void DString::ExtractWord(bool& value) {
+  value = ToInt() != 0;
+  DString w;
+  ExtractWord(w);
+}
+
+// ---- Binary form ----
+
+bool DString::WriteBinary(std::FILE* file) const {
+  size_t n = static_cast<size_t>(Length());
+  if (n > 0xFFFF) return false;
+  unsigned char len[2] = {static_cast<unsigned char>(n & 0xFF), static_cast<unsigned char>(n >> 8)};
+  return std::fwrite(len, 1, 2, file) == 2 && std::fwrite(Text(), 1, n, file) == n &&
+         std::fputc('\n', file) != EOF;
+}
+
+bool DString::ReadBinary(std::FILE* file, int maxLength) {
+  unsigned char len[2];
+  if (std::fread(len, 1, 2, file) != 2) return false;
+  int n = len[0] | (len[1] << 8);
+  if (n > maxLength) return false;
+  DString read;
+  read.Reserve(n + 1);
+  if (std::fread(read.text_, 1, static_cast<size_t>(n) + 1, file) != static_cast<size_t>(n) + 1) return false;
+  read.text_[n + 1] = '\0';
+  if (char* lf = static_cast<char*>(std::memchr(read.text_, '\n', static_cast<size_t>(n) + 1))) *lf = '\0';
+  Assign(read);
+  return true;
+}

@@ -1,0 +1,575 @@
+// The searching, folding, editing, hexadecimal and wide-text operations of DString,
+// the in-place token splitter and the UTF-16 buffer.
+#include "core/dstring_parse.h"
+
+#include <array>
+#include <cstring>
+#include <stdexcept>
+#include <utility>
+
+#include "core/dstring_charset.h"
+#include "platform/codepage.h"
+
+namespace {
+
+char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+// The plain letter of each accented Latin-1 letter the program knows, 0 elsewhere.
+constexpr std::array<char, 256> MakeAccentTable() {
+  std::array<char, 256> t{};
+  const char* upper = "AAAxAxxxEEEEIIIIxNOOOxOxxUUUU";  // 0xC0..0xDC ('x': not folded)
+  for (int i = 0; upper[i]; ++i) {
+    if (upper[i] == 'x') continue;
+    t[0xC0 + i] = upper[i];
+    t[0xE0 + i] = static_cast<char>(upper[i] + 32);
+  }
+  return t;
+}
+constexpr std::array<char, 256> kPlainLetter = MakeAccentTable();
+
+char Plain(char c) { return kPlainLetter[static_cast<unsigned char>(c)]; }
+
+size_t WideLength(const char16_t* w) {
+  size_t n = 0;
+  if (w)
+    while (w[n]) ++n;
+  return n;
+}
+
+}  // namespace
+
+// ---- Free helpers ----
+
+bool IsWordChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+char FoldAccentChar(char c) {
+  if (char p = Plain(c)) return p;
+  if (c == '\'' || c == '-' || c == '_') return ' ';
+  return c;
+}
+
+bool FoldAccents(char* text) {
+  bool changed = false;
+  for (char* p = text; p && *p; ++p) {
+    char f = FoldAccentChar(*p);
+    if (f != *p) {
+      *p = f;
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+int CompareNoCase(const char* a, const char* b) {
+  if (a == nullptr) a = "";
+  if (b == nullptr) b = "";
+  size_t n = std::strlen(a);
+  if (n != std::strlen(b)) return -1;
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char x = static_cast<unsigned char>(LowerAscii(a[i]));
+    unsigned char y = static_cast<unsigned char>(LowerAscii(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return 0;
+}
+
+void FillBytes(void* buffer, int n, unsigned char value) {
+  if (n > 0) std::memset(buffer, value, static_cast<size_t>(n));
+}
+
+void ZeroBytes(void* buffer, int n) { FillBytes(buffer, n, 0); }
+
+// ---- Searching ----
+
+int DString::FindChar(char c) const {
+  if (IsNull()) return c == '\0' ? 0 : -1;
+  const char* p = std::strchr(text_, c);
+  return p ? static_cast<int>(p - text_) : -1;
+}
+
+int DString::FindCharFrom(char c, int start) const {
+  if (IsNull()) return -1;
+  if (start < 0) start = 0;
+  if (start > Length()) return -1;
+  const char* p = std::strchr(text_ + start, c);
+  return p ? static_cast<int>(p - text_) : -1;
+}
+
+int DString::FindCharIn(char c, int n) const {
+  if (IsNull() || n <= 0) return -1;
+  if (n > Capacity()) n = Capacity();
+  const void* p = std::memchr(text_, c, static_cast<size_t>(n));
+  return p ? static_cast<int>(static_cast<const char*>(p) - text_) : -1;
+}
+
+int DString::ReverseFind(char c) const {
+  if (IsNull()) return c == '\0' ? 0 : -1;
+  const char* p = std::strrchr(text_, c);
+  return p ? static_cast<int>(p - text_) : -1;
+}
+
+int DString::FindText(const char* s) const {
+  if (IsNull() || s == nullptr) return -1;
+  const char* p = std::strstr(text_, s);
+  return p ? static_cast<int>(p - text_) : -1;
+}
+
+int DString::FindTextEx(const char* s, int start, bool wholeWord, bool ignoreCase, bool foldAccents) const {
+  if (IsNull() || s == nullptr) return -1;
+  int len = Length();
+  if (start < 0) start = 0;
+  if (start > len) return -1;
+  if (!wholeWord && !ignoreCase && !foldAccents) {
+    const char* p = std::strstr(text_ + start, s);
+    return p ? static_cast<int>(p - text_) : -1;
+  }
+  int n = static_cast<int>(std::strlen(s));
+  for (int p = start; p + n <= len; ++p) {
+    int k = 0;
+    for (; k < n; ++k) {
+      char c = text_[p + k];
+      if (foldAccents) c = FoldAccentChar(c);
+      if (ignoreCase) c = UpperAscii(c);
+      if (c != s[k]) break;
+    }
+    if (k < n) continue;
+    if (wholeWord && ((p > 0 && IsWordChar(text_[p - 1])) || (p + n < len && IsWordChar(text_[p + n]))))
+      continue;
+    return p;
+  }
+  return -1;
+}
+
+int DString::FindAnyOf(const char* set, int start) const {
+  const CharSet chars(set);
+  int len = Length();
+  for (int i = start < 0 ? 0 : start; i < len; ++i)
+    if (chars.Has(text_[i])) return i;
+  return -1;
+}
+
+int DString::CountChar(char c) const {
+  if (c == '\0') return 0;
+  int n = 0;
+  for (const char* p = Text(); *p; ++p) n += *p == c;
+  return n;
+}
+
+int DString::SkipToNextField(const char* separators) const {
+  const CharSet seps(separators);
+  const char* t = Text();
+  int i = 0;
+  bool quoted = false;
+  for (; t[i]; ++i) {
+    if (t[i] == '"')
+      quoted = !quoted;
+    else if (!quoted && seps.Has(t[i]))
+      break;
+  }
+  while (seps.Has(t[i])) ++i;
+  return t[i] ? i : -1;
+}
+
+// ---- Case and accents ----
+
+void DString::ToUpper(bool accents) {
+  for (char* p = text_; p && *p; ++p) {
+    char u = UpperAscii(*p);
+    // Lower-case accented letters sit 32 above their capitals in Latin-1.
+    if (accents && u == *p && static_cast<unsigned char>(*p) >= 0xE0 && Plain(*p)) u = static_cast<char>(*p - 32);
+    *p = u;
+  }
+}
+
+void DString::ToLower(bool includeFirst) {
+  if (IsEmpty()) return;
+  for (char* p = text_ + (includeFirst ? 0 : 1); *p; ++p) *p = LowerAscii(*p);
+}
+
+void DString::Capitalize() {
+  if (IsEmpty()) return;
+  char* p = text_[0] == '&' ? text_ + 1 : text_;
+  *p = UpperAscii(*p);
+}
+
+void DString::StripAccents() {
+  for (char* p = text_; p && *p; ++p) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (c < 128) continue;
+    if (char plain = Plain(*p))
+      *p = plain;
+    else
+      *p = c == 0xDF ? 's' : '-';  // sharp s
+  }
+}
+
+// ---- Editing in place ----
+
+namespace {
+
+// Removes the characters of `set` at the start (and at the end when `bothEnds`).
+void TrimSet(char* text, const char* set, bool bothEnds) {
+  if (text == nullptr) return;
+  size_t n = std::strlen(text);
+  if (bothEnds)
+    while (n > 0 && std::strchr(set, text[n - 1])) --n;
+  text[n] = '\0';
+  size_t s = 0;
+  while (s < n && std::strchr(set, text[s])) ++s;
+  if (s > 0) std::memmove(text, text + s, n - s + 1);
+}
+
+}  // namespace
+
+void DString::Trim() { TrimSet(text_, " ", true); }
+void DString::TrimBlanks() { TrimSet(text_, " \t", true); }
+void DString::TrimLeadingBlanks() { TrimSet(text_, " \t", false); }
+void DString::TrimLineBreaks() { TrimSet(text_, "\r\n", true); }
+
+namespace {
+
+int UnquotePair(DString& s, char open, char close) {
+  s.Trim();
+  if (s.IsEmpty()) return 0;
+  if (*s.LastCharPtr() == close) *s.LastCharPtr() = '\0';
+  if (s.CharAt(0) != open) return 0;
+  s.DropFirst(1);
+  return 1;
+}
+
+}  // namespace
+
+int DString::Unquote() { return UnquotePair(*this, '"', '"'); }
+int DString::UnquoteAngles() { return UnquotePair(*this, '<', '>'); }
+
+int DString::StripBrackets() {
+  int close = FindChar(']');
+  if (close <= 0) return 0;
+  text_[close] = '\0';
+  if (text_[0] != '[') return 0;
+  DropFirst(1);
+  return 1;
+}
+
+int DString::StripParentheses() {
+  int close = ReverseFind(')');
+  if (close <= 0) return 0;
+  text_[close] = '\0';
+  if (text_[0] != '(') return 0;
+  DropFirst(1);
+  return 1;
+}
+
+bool DString::IsBracketed() const {
+  int n = Length();
+  return n > 2 && text_[0] == '[' && text_[n - 1] == ']';
+}
+
+int DString::SplitKeyValue(DString& key, DString& value) const {
+  int eq = FindChar('=');
+  if (eq <= 0) return 0;
+  DString k = Substring(0, eq);
+  DString v(text_ + eq + 1);
+  key = std::move(k);
+  value = std::move(v);
+  return 1;
+}
+
+int DString::RemoveChar(char c) {
+  int i = c == '\0' ? -1 : FindChar(c);
+  if (i < 0) return 0;
+  std::memmove(text_ + i, text_ + i + 1, std::strlen(text_ + i));
+  return 1;
+}
+
+int DString::RemoveAllChar(char c) {
+  char set[2] = {c, '\0'};
+  RemoveChars(set);
+  return 1;
+}
+
+int DString::RemoveChars(const char* set) {
+  if (IsNull()) return 0;
+  const CharSet chars(set);
+  char* w = text_;
+  for (const char* r = text_; *r; ++r)
+    if (!chars.Has(*r)) *w++ = *r;
+  int removed = static_cast<int>(std::strlen(w));
+  *w = '\0';
+  return removed;
+}
+
+const char* DString::RemoveAmpersand() {
+  RemoveChar('&');
+  return Text();
+}
+
+int DString::ReplaceChar(char from, char to) {
+  if (from == to || from == '\0' || IsNull()) return 0;
+  int n = 0;
+  for (int i = Length() - 1; i >= 0; --i)
+    if (text_[i] == from) {
+      text_[i] = to;
+      ++n;
+    }
+  return n;
+}
+
+int DString::Replace(const char* from, const char* to, bool wholeWord) {
+  if (from == nullptr || from[0] == '\0') return 0;
+  if (to == nullptr) to = "";
+  if (std::strcmp(from, to) == 0) return 0;
+  // Copies, so that arguments pointing into this text stay valid while it changes.
+  DString f(from), t(to);
+  int fromLen = f.Length(), toLen = t.Length();
+  int count = 0;
+  for (int pos = FindTextEx(f.Text(), 0, wholeWord, false, false); pos >= 0;
+       pos = FindTextEx(f.Text(), pos + toLen, wholeWord, false, false)) {
+    int len = Length();
+    Reserve(len - fromLen + toLen);
+    std::memmove(text_ + pos + toLen, text_ + pos + fromLen, static_cast<size_t>(len - pos - fromLen) + 1);
+    std::memcpy(text_ + pos, t.Text(), static_cast<size_t>(toLen));
+    ++count;
+  }
+  return count;
+}
+
+void DString::InsertAt(const char* text, int position) {
+  if (text == nullptr || text[0] == '\0' || position < 0) return;
+  int len = Length();
+  if (position > len) return;
+  DString insert(text);
+  int n = insert.Length();
+  Reserve(len + n);
+  std::memmove(text_ + position + n, text_ + position, static_cast<size_t>(len - position) + 1);
+  std::memcpy(text_ + position, insert.Text(), static_cast<size_t>(n));
+}
+
+void DString::DropFirst(int n) {
+  if (n <= 0 || IsNull()) return;
+  int len = Length();
+  if (n >= len) {
+    text_[0] = '\0';
+    return;
+  }
+  std::memmove(text_, text_ + n, static_cast<size_t>(len - n) + 1);
+}
+
+void DString::TruncateAt(char c) {
+  int i = c == '\0' ? -1 : FindChar(c);
+  if (i >= 0) text_[i] = '\0';
+}
+
+DString DString::Substring(int start, int end) const {
+  int len = Length();
+  if (start < 0) start = 0;
+  if (end > len) end = len;
+  DString r;
+  if (start >= end) {
+    r.ClearWithBlock();
+    return r;
+  }
+  r.WriteAt(0, text_ + start, end - start);
+  r.At(end - start) = '\0';
+  return r;
+}
+
+DString DString::SubstringIncl(int start, int end) const {
+  if (end == -1) end = Length() - 1;
+  if (end < start) return Substring(0, 0);
+  return Substring(start, end + 1);
+}
+
+DString DString::SubstringLen(int pos, int n) const {
+  if (n <= 0) return Substring(0, 0);
+  return Substring(pos, pos + n);
+}
+
+bool DString::InnermostParentheses(DString& inner) const {
+  int open = ReverseFind('(');
+  if (open < 0) return false;
+  int close = FindCharFrom(')', open + 1);
+  if (close < 0) return false;
+  inner = Substring(open + 1, close);
+  return true;
+}
+
+int DString::ExtractBody(DString& body) const {
+  static constexpr char kOpen[] = "<BODY>";
+  static constexpr char kClose[] = "</BODY>";
+  int open = FindText(kOpen);
+  if (open < 0) return 0;
+  int from = open + static_cast<int>(sizeof kOpen) - 1;
+  const char* close = std::strstr(text_ + from, kClose);
+  if (close == nullptr) return 0;
+  body = Substring(from, static_cast<int>(close - text_));
+  body.TrimLineBreaks();
+  return 1;
+}
+
+DString DString::PercentEncoded() const {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  DString r;
+  r.Reserve(Length() * 3);
+  for (const char* p = Text(); *p; ++p) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (IsWordChar(*p) && c != '_') {
+      r.AppendChar(*p);
+    } else if (c == ' ') {
+      r.AppendChar(' ');
+    } else {
+      char enc[4] = {'%', kHex[c >> 4], kHex[c & 15], '\0'};
+      r.Append(enc);
+    }
+  }
+  return r;
+}
+
+// ---- Hexadecimal ----
+
+void DString::ToHex(int n) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  if (n > Capacity()) n = Capacity();  // the bytes may hold NULs, so the block bounds them
+  if (n <= 0) {
+    Clear();
+    return;
+  }
+  DString hex;
+  hex.Reserve(2 * n);
+  for (int i = 0; i < n; ++i) {
+    unsigned char c = static_cast<unsigned char>(text_[i]);
+    hex.text_[2 * i] = kHex[c >> 4];
+    hex.text_[2 * i + 1] = kHex[c & 15];
+  }
+  hex.text_[2 * n] = '\0';
+  *this = std::move(hex);
+}
+
+DString DString::HexCopy(int n) const {
+  DString r;
+  if (n < 0) n = Length();
+  if (n > Capacity()) n = Capacity();
+  if (n > 0) r.WriteAt(0, text_, n);
+  r.ToHex(n);
+  return r;
+}
+
+int DString::FromHex(int& byteCount) {
+  int len = Length();
+  if (len % 2 != 0) return 0;
+  auto digit = [](char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  for (int i = 0; i < len; ++i)
+    if (digit(text_[i]) < 0) return 0;  // a pair that is not hexadecimal: unchanged
+  for (int i = 0; i < len / 2; ++i) text_[i] = static_cast<char>(digit(text_[2 * i]) * 16 + digit(text_[2 * i + 1]));
+  if (text_) text_[len / 2] = '\0';
+  byteCount = len / 2;
+  return 1;
+}
+
+// ---- Wide text ----
+
+void DString::AssignWide(const char16_t* wide, int length) {
+  if (wide == nullptr) {
+    Clear();
+    return;
+  }
+  size_t n = length < 0 ? WideLength(wide) : static_cast<size_t>(length);
+  Reserve(static_cast<int>(n) + 30);
+  size_t written = platform::Utf16ToCp1252(wide, n, text_, n + 20);
+  text_[written] = '\0';
+}
+
+void DString::AppendWide(const char16_t* wide, int length) {
+  DString w;
+  w.AssignWide(wide, length);
+  Append(w);
+}
+
+bool DString::EqualsNoCase(const DString& other) const { return CompareNoCase(Text(), other.Text()) == 0; }
+bool DString::EqualsNoCase(const char* s) const { return CompareNoCase(Text(), s) == 0; }
+
+bool DString::EqualsNoCase(const char16_t* wide) const {
+  DString w;
+  w.AssignWide(wide);
+  return EqualsNoCase(w);
+}
+
+DUString::DUString(const char* text, int length) {
+  size_t n = text == nullptr ? 0 : length < 0 ? std::strlen(text) : strnlen(text, static_cast<size_t>(length));
+  capacity_ = static_cast<int>(n) + 20;
+  text_ = new char16_t[static_cast<size_t>(capacity_)]();
+  if (n > 0) platform::Cp1252ToUtf16(text, n, text_);
+}
+
+DUString::DUString(int capacity) : capacity_(capacity < 1 ? 1 : capacity) {
+  text_ = new char16_t[static_cast<size_t>(capacity_)]();
+}
+
+DUString::~DUString() { delete[] text_; }
+
+int DUString::Length() const { return static_cast<int>(WideLength(text_)); }
+
+void DUString::Assign(const char* text) {
+  size_t n = text == nullptr ? 0 : strnlen(text, static_cast<size_t>(capacity_ - 1));
+  platform::Cp1252ToUtf16(text, n, text_);
+  text_[n] = u'\0';
+}
+
+// ---- Token splitter ----
+
+TokenSplitter::TokenSplitter(DString& text, const char* separators, int maxTokens, bool keepEmpty) {
+  Split(text, separators, maxTokens, keepEmpty);
+}
+
+TokenSplitter::~TokenSplitter() { delete[] heap_; }
+
+void TokenSplitter::Reset() {
+  delete[] heap_;
+  heap_ = nullptr;
+  count_ = 0;
+}
+
+char* TokenSplitter::Token(int i) const {
+  if (i < 0 || i >= count_) throw std::out_of_range("TokenSplitter: token index out of range");
+  return heap_ ? heap_[i] : inline_[i];
+}
+
+int TokenSplitter::Split(DString& text, const char* separators, int maxTokens, bool keepEmpty) {
+  Reset();
+  if (text.IsNull()) text.ClearWithBlock();
+  char* s = &text.At(0);
+  int len = text.Length();
+
+  // Count pass: separators become NULs. Without empty tokens only a separator that
+  // ends a token (not the first character, not after another separator) counts.
+  const CharSet seps(separators);
+  int count = 1;
+  for (int i = 0; i < len; ++i) {
+    if (maxTokens > 0 && count >= maxTokens) break;
+    if (!seps.Has(s[i])) continue;
+    s[i] = '\0';
+    if (keepEmpty || (i > 0 && s[i - 1] != '\0')) ++count;
+  }
+  if (count > kInline) heap_ = new char*[static_cast<size_t>(count)];
+  char** table = Table();
+
+  // Collect pass; the terminator position counts, so a trailing separator gives an
+  // empty last token when empty tokens are kept.
+  int first = 0;
+  if (!keepEmpty)
+    while (first < len && s[first] == '\0') ++first;
+  table[0] = s + first;
+  int n = 1;
+  for (int i = first + 1; i <= len && n < count; ++i)
+    if (s[i - 1] == '\0' && (s[i] != '\0' || keepEmpty)) table[n++] = s + i;
+  count_ = n;
+  return n;
+}

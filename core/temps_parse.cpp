@@ -1,0 +1,123 @@
+// The text parsers of TTemps.
+#include "core/containers.h"
+#include "core/dstring_parse.h"
+#include "core/temps.h"
+
+namespace {
+
+// Two-digit years of the parsers: 0-50 are 2000-2050, 51-99 are 1951-1999.
+int ExpandYear(int year) {
+  if (year >= 100) return year;
+  return year <= 50 ? 2000 + year : 1900 + year;
+}
+
+bool InRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
+
+}  // namespace
+
+int TTemps::ParseTime(const DString& text) {
+  DString rest(text);
+  const bool negative = rest.CharAt(0) == '-';
+  if (negative) rest.DropFirst(1);
+  rest.Trim();
+  Vector<DString> fields;
+  SplitFields(rest.Text(), ":", fields, 3);
+  if (fields.Count() < 3) return 0;
+  hour = fields[0].ToInt();
+  if (negative) hour = -hour;
+  minute = fields[1].ToInt();
+  seconds = static_cast<float>(fields[2].ToDouble());
+  // The minus belongs to the hour; a negative minute or second is no time.
+  return hour <= 23 && InRange(minute, 0, 59) && seconds >= 0 && seconds < 60 ? 1 : 0;
+}
+
+int TTemps::ParseDate(const DString& text) {
+  Vector<DString> fields;
+  SplitFields(text.Text(), "-/.", fields, 3);
+  if (fields.Count() < 3) return 0;
+  day = fields[0].ToInt();
+  month = fields[1].ToInt();
+  year = fields[2].ToInt();
+  if (day <= 0 || month <= 0) return 0;
+  if (month > 12 && day <= 12) {  // written month first
+    const int m = day;
+    day = month;
+    month = m;
+  }
+  year = ExpandYear(year);
+  return month <= 12 && day <= 31 ? 1 : 0;
+}
+
+int TTemps::ParseDateIso(const DString& text) {
+  Vector<DString> fields;
+  SplitFields(text.Text(), "-/.:", fields, 3);
+  if (fields.Count() < 3) return 0;
+  year = fields[0].ToInt();
+  month = fields[1].ToInt();
+  day = fields[2].ToInt();
+  if (!InRange(day, 1, 31) || !InRange(month, 1, 12)) return 0;
+  year = ExpandYear(year);
+  return 1;
+}
+
+int TTemps::ParseDateMon(const DString& text) {
+  day = text.Substring(0, 2).ToInt();
+  const DString name = text.Substring(3, 6);
+  month = 0;
+  for (int m = 0; m <= 12; ++m) {
+    if (name.EqualsNoCase(MonthName(m))) {
+      month = m;
+      break;
+    }
+  }
+  if (month == 0) return 0;
+  year = text.Substring(7, text.Length()).ToInt();
+  if (day <= 0) return 0;
+  year = ExpandYear(year);
+  return day <= 31 ? 1 : 0;
+}
+
+int TTemps::ParseDateTimeIso(const DString& text, const char* separators) {
+  Vector<DString> fields;
+  SplitFields(text.Text(), separators, fields, 6);
+  if (fields.Count() < 6) return 0;
+  year = fields[0].ToInt();
+  month = fields[1].ToInt();
+  day = fields[2].ToInt();
+  hour = fields[3].ToInt();
+  minute = fields[4].ToInt();
+  const int second = fields[5].ToInt();
+  seconds = static_cast<float>(second);
+  if (!InRange(day, 1, 31) || !InRange(month, 1, 12)) return 0;
+  if (!InRange(hour, 0, 23) || !InRange(minute, 0, 59) || !InRange(second, 0, 60)) return 0;
+  year = ExpandYear(year);
+  // A leap second (hh:mm:60) reads as the first second of the next minute.
+  if (second == 60) Normalize();
+  return 1;
+}
+
+namespace {
+
+// The text after the first blank, or false when there is none.
+bool TimePart(const DString& text, DString& time) {
+  const int blank = text.FindChar(' ');
+  if (blank < 0) return false;
+  time = text.Substring(blank + 1, text.Length());
+  return true;
+}
+
+}  // namespace
+
+int TTemps::ParseDateTime(const DString& text) {
+  DString time;
+  const int date = ParseDate(text);
+  if (!TimePart(text, time)) return 0;
+  return ParseTime(time) && date ? 1 : 0;
+}
+
+int TTemps::ParseDateMonTime(const DString& text) {
+  DString time;
+  const int date = ParseDateMon(text);
+  if (!TimePart(text, time)) return 0;
+  return ParseTime(time) && date ? 1 : 0;
+}

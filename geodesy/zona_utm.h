@@ -1,0 +1,51 @@
+#pragma once
+// UTM zones and latitude bands. A zone pair is two bytes, zone number first (1..60,
+// a signed byte) then the band letter: 'A'..'M' are southern bands (northings carry
+// the 10,000,000 m false northing), 'N'..'Z' northern ones.
+#include "core/dstring.h"
+
+class TPuntoUTM;
+
+// Sets the letter from a latitude in degrees: eight-degree bands, each open below and
+// closed above; the equator falls in 'M', above 84 is 'Z', below -80 is 'A'. Exactly
+// -80 leaves the letter as it was.
+void Letra_Banda_Latitud(char* zl, double lat);
+// Sets the letter from a northing: northern flag set, the band borders as northings of
+// their parallels on the central meridian (0 or less leaves the letter); flag clear,
+// v = 10,000,000 - y read against the southern borders (a negative y gives 'T').
+void Letra_Banda_UTM(char* zl, double y, bool norte);
+// Letter 'T' for 'N' or 'n', 'G' for anything else.
+void Pon_Letra_Hemisferio(char* zl, char hemisferio);
+bool Es_Banda_Sur(const char* zl);     // letter in 'A'..'M'
+bool Es_Letra_Valida(const char* zl);  // letter in 'A'..'Z'
+bool Es_Zona_Valida(int zona);         // 1..60
+bool Es_Zona_Este(const char* zl);     // zone number above 30
+char Letra_NS(const char* zl);         // 'S' for a southern band, else 'N'
+char Letra_EW(const char* zl);         // 'W' up to zone 30, else 'E'
+bool Zona_Igual(const char* a, const char* b);
+bool Zona_Distinta(const char* a, const char* b);
+int Meridiano_Oeste_Zona(const char* zl);  // 6 * zone - 186 degrees
+int Meridiano_Este_Zona(const char* zl);   // 6 * zone - 180 degrees
+// The zone of a longitude in degrees: the longitude is first brought into
+// [-180, 180), so 180 belongs to zone 1; always 1..60 for a finite longitude.
+int Zona_De_Longitud(double lon);
+// Brings a longitude in degrees into [-180, 180).
+double Normaliza_Longitud(double lon);
+
+// Reads a zone text: the zone number from the first two characters, the letter from
+// the third in upper case ('T' when there are only two). A text shorter than two
+// characters or a zone number outside 1..60 changes nothing and answers false.
+bool Lee_Zona_UTM(char* zl, const DString& text);
+// Reads and checks a typed UTM position: zone 1..60 and letter 'A'..'Z', |northing|
+// <= 9,886,785, easting 50,000..950,000. The northing is taken as typed.
+bool Lee_UTM_Texto(TPuntoUTM& p, const DString& x, const DString& y, const DString& zone,
+                   DString& error);
+// A southern point: northing - 10,000,000 and letter 'T'; other points unchanged.
+void Quita_Falso_Norte(TPuntoUTM& p);
+// The first point, with easting, zone and letter of the second when the second orders
+// before (Minimo) or after (Maximo) the first by zone number, then easting.
+void Minimo_X_UTM(TPuntoUTM& out, const TPuntoUTM& a, const TPuntoUTM& b);
+void Maximo_X_UTM(TPuntoUTM& out, const TPuntoUTM& a, const TPuntoUTM& b);
+// East-west extremes (easting, zone, letter of the winners) and the extreme northings
+// of n points.
+void Extremos_X_UTM(const TPuntoUTM* puntos, int n, TPuntoUTM& min, TPuntoUTM& max);

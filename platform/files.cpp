@@ -1,0 +1,397 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "platform/codepage.h"
+
+namespace platform {
+namespace {
+
+std::string Os(const char* path) { return path ? Cp1252ToUtf8(path) : std::string(); }
+std::string Ansi(const char* os_name) { return Utf8ToCp1252(os_name); }
+
+// Windows-1252 letters fold like Latin-1, plus the three pairs of 0x8A-0x9F.
+unsigned char Fold(unsigned char c) {
+  if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);
+  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<unsigned char>(c + 32);
+  if (c == 0x8A || c == 0x8C || c == 0x8E) return static_cast<unsigned char>(c + 16);
+  if (c == 0x9F) return 0xFF;
+  return c;
+}
+
+int CompareNoCase(const std::string& a, const std::string& b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char x = Fold(static_cast<unsigned char>(a[i]));
+    const unsigned char y = Fold(static_cast<unsigned char>(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  return 0;
+}
+
+bool Match(const unsigned char* m, const unsigned char* s) {
+  // Iterative '*' matching with one backtrack point (linear in practice).
+  const unsigned char* star = nullptr;
+  const unsigned char* resume = nullptr;
+  while (*s) {
+    if (*m == '*') {
+      star = m++;
+      resume = s;
+    } else if (*m == '?' || (*m && Fold(*m) == Fold(*s))) {
+      ++m;
+      ++s;
+    } else if (star) {
+      m = star + 1;
+      s = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (*m == '*') ++m;
+  return *m == 0;
+}
+
+bool StatOs(const std::string& p, struct stat* st) { return ::stat(p.c_str(), st) == 0; }
+
+int64_t MTime(const struct stat& st) { return static_cast<int64_t>(st.st_mtim.tv_sec); }
+
+void AddMountedFolders(const std::string& base, std::vector<std::string>* out) {
+  DIR* d = ::opendir(base.c_str());
+  if (!d) return;
+  struct stat parent;
+  if (::stat(base.c_str(), &parent) != 0) {
+    ::closedir(d);
+    return;
+  }
+  while (const dirent* e = ::readdir(d)) {
+    if (e->d_name[0] == '.') continue;
+    const std::string p = base + "/" + e->d_name;
+    struct stat st;
+    // A mount point lies on another device than the folder that holds it.
+    if (::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_dev != parent.st_dev)
+      out->push_back(Ansi(p.c_str()));
+  }
+  ::closedir(d);
+}
+
+}  // namespace
+
+int GetFileAttributesNarrow(const char* path) {
+  struct stat st;
+  const std::string p = Os(path);
+  if (p.empty() || !StatOs(p, &st)) return -1;
+  int a = S_ISDIR(st.st_mode) ? kFileAttrFolder : kFileAttrNormal;
+  if (::access(p.c_str(), W_OK) != 0) a |= kFileAttrReadOnly;
+  return a;
+}
+
+bool CopyFileNarrow(const char* from, const char* to, bool fail_if_exists) {
+  const std::string src = Os(from), dst = Os(to);
+  struct stat st;
+  if (!StatOs(src, &st) || S_ISDIR(st.st_mode)) return false;
+  if (fail_if_exists && ::access(dst.c_str(), F_OK) == 0) return false;
+  const int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  const std::string tmp = dst + ".cpy~";
+  const int out = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 07777);
+  if (out < 0) {
+    ::close(in);
+    return false;
+  }
+  bool ok = true;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(in, buf, sizeof buf);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      break;
+    }
+    ssize_t done = 0;
+    while (done < n) {
+      const ssize_t w = ::write(out, buf + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) {
+        ok = false;
+        break;
+      }
+      done += w;
+    }
+    if (!ok) break;
+  }
+  ::close(in);
+  if (::fsync(out) != 0) ok = false;
+  if (::close(out) != 0) ok = false;
+  if (ok && fail_if_exists) {
+    // link() refuses an existing name, which keeps the no-overwrite promise.
+    ok = ::link(tmp.c_str(), dst.c_str()) == 0;
+    ::unlink(tmp.c_str());
+    return ok;
+  }
+  if (ok) ok = ::rename(tmp.c_str(), dst.c_str()) == 0;
+  if (!ok) ::unlink(tmp.c_str());
+  return ok;
+}
+
+bool MoveFileNarrow(const char* from, const char* to) {
+  const std::string a = Os(from), b = Os(to);
+  if (a.empty() || b.empty()) return false;
+  if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // File systems without RENAME_NOREPLACE: test first.
+  if (::access(b.c_str(), F_OK) == 0) return false;
+  return ::rename(a.c_str(), b.c_str()) == 0;
+}
+
+bool ReplaceFileNarrow(const char* from, const char* to) {
+  const std::string a = Os(from), b = Os(to);
+  return !a.empty() && !b.empty() && ::rename(a.c_str(), b.c_str()) == 0;
+}
+
+bool DeleteFileNarrow(const char* path) {
+  const std::string p = Os(path);
+  return !p.empty() && ::unlink(p.c_str()) == 0;
+}
+
+bool CreateDirectoryNarrow(const char* path) {
+  const std::string p = Os(path);
+  return !p.empty() && ::mkdir(p.c_str(), 0777) == 0;
+}
+
+bool GetFileStatus(const char* path, FileStatus* out) {
+  struct stat st;
+  const std::string p = Os(path);
+  if (p.empty() || !StatOs(p, &st)) return false;
+  out->is_folder = S_ISDIR(st.st_mode);
+  out->size = out->is_folder ? 0 : static_cast<int64_t>(st.st_size);
+  out->mtime = MTime(st);
+  return true;
+}
+
+bool SetFileTime(const char* path, int64_t mtime) {
+  const std::string p = Os(path);
+  struct timespec ts[2];
+  ts[0].tv_sec = 0;
+  ts[0].tv_nsec = UTIME_OMIT;
+  ts[1].tv_sec = static_cast<time_t>(mtime);
+  ts[1].tv_nsec = 0;
+  return !p.empty() && ::utimensat(AT_FDCWD, p.c_str(), ts, 0) == 0;
+}
+
+bool WildcardMatch(const char* mask, const char* name) {
+  if (!mask || !name) return false;
+  if (std::strcmp(mask, "*.*") == 0) return true;
+  return Match(reinterpret_cast<const unsigned char*>(mask),
+               reinterpret_cast<const unsigned char*>(name));
+}
+
+bool ListFolder(const char* folder, const char* mask, std::vector<FolderEntry>* out) {
+  out->clear();
+  std::string base = Os(folder);
+  if (base.empty()) base = ".";
+  DIR* d = ::opendir(base.c_str());
+  if (!d) return false;
+  if (base.back() != '/') base += '/';
+  while (const dirent* e = ::readdir(d)) {
+    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    FolderEntry fe;
+    fe.name = Ansi(e->d_name);
+    if (!WildcardMatch(mask, fe.name.c_str())) continue;
+    struct stat st;
+    if (StatOs(base + e->d_name, &st)) {
+      fe.is_folder = S_ISDIR(st.st_mode);
+      fe.size = fe.is_folder ? 0 : static_cast<int64_t>(st.st_size);
+      fe.mtime = MTime(st);
+    } else if (e->d_type == DT_DIR) {
+      fe.is_folder = true;
+    }
+    out->push_back(std::move(fe));
+  }
+  ::closedir(d);
+  std::sort(out->begin(), out->end(), [](const FolderEntry& a, const FolderEntry& b) {
+    const int c = CompareNoCase(a.name, b.name);
+    return c != 0 ? c < 0 : a.name < b.name;
+  });
+  return true;
+}
+
+std::vector<std::string> StorageCards() {
+  std::vector<std::string> out;
+  if (const char* list = std::getenv("TARVOLIN_STORAGE_CARDS")) {
+    std::string s(list);
+    size_t start = 0;
+    while (start <= s.size()) {
+      size_t end = s.find(':', start);
+      if (end == std::string::npos) end = s.size();
+      std::string item = s.substr(start, end - start);
+      while (item.size() > 1 && item.back() == '/') item.pop_back();
+      struct stat st;
+      if (!item.empty() && StatOs(item, &st) && S_ISDIR(st.st_mode)) out.push_back(Ansi(item.c_str()));
+      start = end + 1;
+    }
+  } else {
+    const char* user = std::getenv("USER");
+    if (user && *user && std::strchr(user, '/') == nullptr) {
+      AddMountedFolders(std::string("/media/") + user, &out);
+      AddMountedFolders(std::string("/run/media/") + user, &out);
+    }
+  }
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+File::~File() { Close(); }
+
+bool File::Open(const char* path, Access access, Disposition disp, bool append, int mode) {
+  if (fd_ >= 0) {
+    err_ = EBUSY;
+    return false;
+  }
+  int flags = O_CLOEXEC;
+  flags |= access == kRead ? O_RDONLY : access == kWrite ? O_WRONLY : O_RDWR;
+  if (disp == kCreateAlways) flags |= O_CREAT | O_TRUNC;
+  if (disp == kOpenAlways) flags |= O_CREAT;
+  if (append) flags |= O_APPEND;
+  const std::string p = Os(path);
+  if (p.empty()) {
+    err_ = ENOENT;
+    return false;
+  }
+  do {
+    fd_ = ::open(p.c_str(), flags, static_cast<mode_t>(mode));
+  } while (fd_ < 0 && errno == EINTR);
+  if (fd_ < 0) {
+    err_ = errno;
+    return false;
+  }
+  struct stat st;
+  if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd_);
+    fd_ = -1;
+    err_ = EISDIR;
+    return false;
+  }
+  err_ = 0;
+  return true;
+}
+
+int64_t File::Read(void* data, size_t n) {
+  if (fd_ < 0) return -1;
+  size_t done = 0;
+  char* p = static_cast<char*>(data);
+  while (done < n) {
+    const ssize_t r = ::read(fd_, p + done, n - done);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      err_ = errno;
+      return -1;
+    }
+    if (r == 0) break;
+    done += static_cast<size_t>(r);
+  }
+  return static_cast<int64_t>(done);
+}
+
+int64_t File::ReadAt(int64_t pos, void* data, size_t n) {
+  if (fd_ < 0 || pos < 0) return -1;
+  size_t done = 0;
+  char* p = static_cast<char*>(data);
+  while (done < n) {
+    const ssize_t r = ::pread(fd_, p + done, n - done, static_cast<off_t>(pos + static_cast<int64_t>(done)));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      err_ = errno;
+      return -1;
+    }
+    if (r == 0) break;
+    done += static_cast<size_t>(r);
+  }
+  return static_cast<int64_t>(done);
+}
+
+bool File::Write(const void* data, size_t n) {
+  if (fd_ < 0) return false;
+  size_t done = 0;
+  const char* p = static_cast<const char*>(data);
+  while (done < n) {
+    const ssize_t w = ::write(fd_, p + done, n - done);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      err_ = errno;
+      return false;
+    }
+    if (w == 0) {
+      err_ = EIO;
+      return false;
+    }
+    done += static_cast<size_t>(w);
+  }
+  return true;
+}
+
+int64_t File::Seek(int64_t offset, int whence) {
+  if (fd_ < 0) return -1;
+  const int w = whence == 1 ? SEEK_CUR : whence == 2 ? SEEK_END : SEEK_SET;
+  const off_t r = ::lseek(fd_, static_cast<off_t>(offset), w);
+  if (r < 0) {
+    err_ = errno;
+    return -1;
+  }
+  return static_cast<int64_t>(r);
+}
+
+int64_t File::Size() {
+  struct stat st;
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return -1;
+  return static_cast<int64_t>(st.st_size);
+}
+
+bool File::Sync() {
+  if (fd_ < 0) return false;
+  if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) {
+    err_ = errno;
+    return false;
+  }
+  return true;
+}
+
+bool File::Truncate(int64_t size) {
+  if (fd_ < 0 || ::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
+    if (fd_ >= 0) err_ = errno;
+    return false;
+  }
+  return true;
+}
+
+bool File::Close() {
+  if (fd_ < 0) return true;
+  const int r = ::close(fd_);
+  fd_ = -1;
+  if (r != 0 && errno != EINTR) {
+    err_ = errno;
+    return false;
+  }
+  return true;
+}
+
+std::string ErrorText(int err) {
+  char buf[256];
+  // GNU strerror_r returns the text, which may or may not be buf.
+  return std::string(strerror_r(err, buf, sizeof buf));
+}
+
+}  // namespace platform

@@ -1,0 +1,115 @@
+#pragma once
+// File-system calls with 8-bit paths. The program keeps every path as
+// Windows-1252 text; each call converts it to UTF-8 for the OS, and names
+// coming back from the OS are converted the other way.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Attribute bits in the program's own notation.
+constexpr int kFileAttrReadOnly = 0x01;
+constexpr int kFileAttrFolder = 0x10;
+constexpr int kFileAttrNormal = 0x80;
+
+// -1 when the path does not exist; otherwise a bit set (kFileAttrFolder for a
+// folder, kFileAttrNormal for anything else, kFileAttrReadOnly when the user
+// may not write it).
+int GetFileAttributesNarrow(const char* path);
+
+// Copies a file (contents and permission bits). With fail_if_exists an
+// existing destination is left alone and the copy fails. The destination is
+// written under a temporary name and renamed, so it is never left half-copied.
+bool CopyFileNarrow(const char* from, const char* to, bool fail_if_exists);
+
+// Renames a file or folder; fails when the new name already exists.
+bool MoveFileNarrow(const char* from, const char* to);
+
+// Renames a file over an existing one in one atomic step.
+bool ReplaceFileNarrow(const char* from, const char* to);
+
+// Deletes a file (not a folder).
+bool DeleteFileNarrow(const char* path);
+
+// Creates one folder (its parent must exist).
+bool CreateDirectoryNarrow(const char* path);
+
+// Size and last-write time of a path.
+struct FileStatus {
+  bool is_folder = false;
+  int64_t size = 0;
+  int64_t mtime = 0;  // seconds since 1970-01-01 00:00:00 UTC
+};
+bool GetFileStatus(const char* path, FileStatus* out);
+
+// Sets the last-write time (seconds since 1970, UTC).
+bool SetFileTime(const char* path, int64_t mtime);
+
+// One entry of a folder listing; name is the bare 8-bit name.
+struct FolderEntry {
+  std::string name;
+  bool is_folder = false;
+  int64_t size = 0;   // 0 for a folder
+  int64_t mtime = 0;  // seconds since 1970, UTC
+};
+
+// Whether name matches mask: '*' any run, '?' one character, case ignored
+// (Windows-1252 letters included); "*.*" matches every name, dot or not.
+bool WildcardMatch(const char* mask, const char* name);
+
+// The entries of folder whose names match mask, sorted by name ignoring case
+// (ties by byte order); "." and ".." are left out. False when the folder
+// cannot be read.
+bool ListFolder(const char* folder, const char* mask, std::vector<FolderEntry>* out);
+
+// Storage cards: the folders of removable volumes. TARVOLIN_STORAGE_CARDS
+// (folders separated by ':') when set, else the volumes mounted under
+// /media/<user>/ and /run/media/<user>/. Each is an absolute 8-bit path
+// without a trailing '/', in sorted order.
+std::vector<std::string> StorageCards();
+
+// An open file of the OS with 64-bit positions. Reads and writes move all the
+// bytes asked for unless the end of the file or an error stops them; errors
+// are remembered in Error().
+class File {
+ public:
+  enum Access { kRead = 1, kWrite = 2, kReadWrite = 3 };
+  enum Disposition { kOpenExisting, kCreateAlways, kOpenAlways };
+
+  File() = default;
+  ~File();
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  // mode: permission bits of a file that is created (the umask applies).
+  // With append, every write goes to the end of the file.
+  bool Open(const char* path, Access access, Disposition disp, bool append = false,
+            int mode = 0666);
+  bool IsOpen() const { return fd_ >= 0; }
+  // Bytes read (less than n only at the end of the file), or -1 on error.
+  int64_t Read(void* data, size_t n);
+  // Reads at an absolute position without moving the file position.
+  int64_t ReadAt(int64_t pos, void* data, size_t n);
+  // True when all n bytes were written.
+  bool Write(const void* data, size_t n);
+  // New position from the start, or -1. whence: 0 start, 1 current, 2 end.
+  int64_t Seek(int64_t offset, int whence = 0);
+  int64_t Size();
+  bool Sync();
+  bool Truncate(int64_t size);
+  // False when the OS reports an error on closing (data may be lost).
+  bool Close();
+  // errno of the last failure, 0 when none.
+  int Error() const { return err_; }
+
+ private:
+  int fd_ = -1;
+  int err_ = 0;
+};
+
+// The text of an OS error number.
+std::string ErrorText(int err);
+
+}  // namespace platform

@@ -1,0 +1,215 @@
+#include "platform/http.h"
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+
+namespace platform {
+namespace {
+
+void GlobalInit() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool HasControlOrBlank(const std::string& s) {
+  for (unsigned char c : s)
+    if (c <= 0x20 || c == 0x7f) return true;
+  return false;
+}
+
+struct Transfer {
+  CURL* curl = nullptr;
+  const HttpCallbacks* cb = nullptr;
+  HttpResult* result = nullptr;
+  std::string header_block;  // header lines of the answer being received
+  bool head_done = false;
+  bool refused_status = false;
+  bool sink_failed = false;
+  bool cancelled = false;
+  long long received = 0;
+
+  // The final answer is known once the first body byte arrives or the
+  // transfer ends; redirects and interim answers never get here.
+  void Head() {
+    if (head_done) return;
+    head_done = true;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result->status);
+    curl_off_t len = -1;
+    curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &len);
+    result->content_length = len;
+    result->headers = header_block;
+    if (result->status >= 200 && result->status < 300 && cb->on_head) cb->on_head(*result);
+  }
+};
+
+size_t OnHeader(char* data, size_t size, size_t n, void* user) {
+  Transfer* t = static_cast<Transfer*>(user);
+  const size_t len = size * n;
+  // A status line starts the headers of a new answer (after a redirect or 100).
+  if (len >= 5 && std::string(data, 5) == "HTTP/") t->header_block.clear();
+  t->header_block.append(data, len);
+  return len;
+}
+
+size_t OnData(char* data, size_t size, size_t n, void* user) {
+  Transfer* t = static_cast<Transfer*>(user);
+  const size_t len = size * n;
+  t->Head();
+  if (t->result->status < 200 || t->result->status >= 300) {
+    t->refused_status = true;
+    return CURL_WRITEFUNC_ERROR;
+  }
+  t->result->body_started = true;
+  t->received += static_cast<long long>(len);
+  if (t->cb->on_data && !t->cb->on_data(data, len)) {
+    t->sink_failed = true;
+    return CURL_WRITEFUNC_ERROR;
+  }
+  return len;
+}
+
+int OnProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t) {
+  Transfer* t = static_cast<Transfer*>(user);
+  if (t->cb->on_progress && !t->cb->on_progress(dlnow, dltotal)) {
+    t->cancelled = true;
+    return 1;
+  }
+  return 0;
+}
+
+HttpFailure Classify(CURLcode c) {
+  switch (c) {
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT: return HttpFailure::kBadUrl;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY: return HttpFailure::kResolve;
+    case CURLE_COULDNT_CONNECT: return HttpFailure::kConnect;
+    case CURLE_OPERATION_TIMEDOUT: return HttpFailure::kTimeout;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR: return HttpFailure::kTls;
+    case CURLE_TOO_MANY_REDIRECTS: return HttpFailure::kRedirect;
+    case CURLE_ABORTED_BY_CALLBACK: return HttpFailure::kCancelled;
+    default: return HttpFailure::kOther;
+  }
+}
+
+}  // namespace
+
+bool ParseHttpUrl(const std::string& url, UrlParts* parts) {
+  if (url.empty() || HasControlOrBlank(url)) return false;
+  GlobalInit();
+  std::unique_ptr<CURLU, void (*)(CURLU*)> u(curl_url(), curl_url_cleanup);
+  if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return false;
+  auto part = [&](CURLUPart which, unsigned flags, std::string* out) {
+    char* v = nullptr;
+    if (curl_url_get(u.get(), which, &v, flags) != CURLUE_OK) return false;
+    *out = v;
+    curl_free(v);
+    return true;
+  };
+  std::string scheme, host, port, path, query;
+  if (!part(CURLUPART_SCHEME, 0, &scheme) || !part(CURLUPART_HOST, 0, &host)) return false;
+  if (scheme != "http" && scheme != "https") return false;
+  if (!part(CURLUPART_PORT, CURLU_DEFAULT_PORT, &port)) return false;
+  part(CURLUPART_PATH, 0, &path);
+  if (part(CURLUPART_QUERY, 0, &query)) path += "?" + query;
+  parts->scheme = scheme;
+  parts->host = host;
+  parts->port = std::stoi(port);
+  parts->path = path.empty() ? "/" : path;
+  return true;
+}
+
+HttpResult HttpTransfer(const HttpRequest& req, const HttpCallbacks& cb) {
+  HttpResult result;
+  UrlParts parts;
+  if (!ParseHttpUrl(req.url, &parts)) {
+    result.failure = HttpFailure::kBadUrl;
+    result.message = "malformed or unsupported URL";
+    return result;
+  }
+  GlobalInit();
+  std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
+  if (!curl) {
+    result.failure = HttpFailure::kOther;
+    result.message = "out of memory";
+    return result;
+  }
+  CURL* c = curl.get();
+  Transfer t;
+  t.curl = c;
+  t.cb = &cb;
+  t.result = &result;
+  char errbuf[CURL_ERROR_SIZE] = {0};
+  const bool https = parts.scheme == "https";
+
+  curl_easy_setopt(c, CURLOPT_URL, req.url.c_str());
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  // An https request never continues over plain http.
+  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http,https");
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(c, CURLOPT_MAXREDIRS, static_cast<long>(req.max_redirects));
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!req.ca_bundle.empty()) {
+    curl_easy_setopt(c, CURLOPT_CAINFO, req.ca_bundle.c_str());
+    curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
+  }
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(req.connect_timeout_ms));
+  // Idle time-out: fewer than 1 byte per second for the whole period.
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME,
+                   static_cast<long>((req.idle_timeout_ms + 999) / 1000));
+  curl_easy_setopt(c, CURLOPT_BUFFERSIZE, 256L * 1024L);
+  if (!req.agent.empty()) curl_easy_setopt(c, CURLOPT_USERAGENT, req.agent.c_str());
+  if (https && !req.user.empty()) {
+    curl_easy_setopt(c, CURLOPT_USERNAME, req.user.c_str());
+    curl_easy_setopt(c, CURLOPT_PASSWORD, req.password.c_str());
+    curl_easy_setopt(c, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_ANY));
+  }
+  if (req.post) {
+    curl_easy_setopt(c, CURLOPT_POST, 1L);
+    curl_easy_setopt(c, CURLOPT_POSTFIELDS, req.body.data());
+    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(req.body.size()));
+  }
+  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, OnHeader);
+  curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnData);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, OnProgress);
+  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+
+  const auto start = std::chrono::steady_clock::now();
+  const CURLcode rc = curl_easy_perform(c);
+  result.elapsed_ms = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                            std::chrono::steady_clock::now() - start)
+                                            .count());
+  if (rc == CURLE_OK || t.refused_status) t.Head();
+  result.code = static_cast<int>(rc);
+  if (t.refused_status || (rc == CURLE_OK && (result.status < 200 || result.status >= 300))) {
+    result.failure = HttpFailure::kStatus;
+    return result;
+  }
+  if (rc == CURLE_OK) return result;
+  result.failure = t.cancelled ? HttpFailure::kCancelled
+                   : t.sink_failed ? HttpFailure::kSink
+                                   : Classify(rc);
+  if (result.failure == HttpFailure::kBadUrl) {
+    long status = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    if (status >= 300 && status < 400) result.failure = HttpFailure::kRedirect;
+  }
+  result.message = errbuf[0] ? errbuf : curl_easy_strerror(rc);
+  return result;
+}
+
+}  // namespace platform

@@ -1,0 +1,53 @@
+#pragma once
+// Serial devices on POSIX terminals: raw 8N1 lines, exclusive opens and
+// reads and writes bounded by time-outs. Errors come back as errno values.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The device patterns that port numbers index, in order. Each pattern is
+// expanded with glob(); the matches of one pattern are sorted by name with
+// numbers compared by value (ttyUSB2 before ttyUSB10). Default:
+// /dev/ttyUSB*, /dev/ttyACM*, /dev/rfcomm*, /dev/ttyS*.
+std::vector<std::string> SerialDevicePatterns();
+void SetSerialDevicePatterns(const std::vector<std::string>& patterns);
+
+// The device path of 0-based port number n, "" when there are fewer devices.
+std::string SerialDevicePath(int n);
+
+// Opens a terminal device for reading and writing, without making it the
+// controlling terminal, non-blocking, and exclusive (TIOCEXCL and an flock
+// held while open). Gives the descriptor, or -1 with *err set.
+int SerialOpen(const std::string& path, int* err);
+void SerialClose(int fd);
+
+// Raw line, 8 data bits, no parity, one stop bit, no flow control, at the
+// given speed. False with *err = EINVAL for a speed the system does not know,
+// or the errno of a failing call; the settings are read back and compared.
+bool SerialConfigure(int fd, int baud, int* err);
+
+// One read in the manner of a serial driver with an interval time-out: waits
+// up to totalMs for the first byte, then takes further bytes until intervalMs
+// pass without one, until `want` bytes came or totalMs passed in all.
+// Gives the number of bytes (0 on a time-out), or -1 with *err set (a device
+// that hung up gives EIO).
+long SerialRead(int fd, char* buf, size_t want, int totalMs, int intervalMs, int* err);
+
+// Writes every byte; waits for the device while it makes progress, and fails
+// with ETIMEDOUT when it takes nothing for idleMs. False with *err set.
+bool SerialWriteAll(int fd, const char* data, size_t len, int idleMs, int* err);
+
+// Discards output (TCOFLUSH) or input (TCIFLUSH) not yet transferred.
+bool SerialFlush(int fd, bool output, int* err);
+
+// Whether the descriptor still refers to a working terminal.
+bool SerialAlive(int fd, int* err);
+
+// Modem and line functions by the classic escape codes: 1 XOFF, 2 XON,
+// 3 set RTS, 4 clear RTS, 5 set DTR, 6 clear DTR, 8 set break, 9 clear break.
+// False for other codes or when the device refuses.
+bool SerialEscape(int fd, int function);
+
+}  // namespace platform

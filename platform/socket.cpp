@@ -1,0 +1,155 @@
+#include "platform/socket.h"
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <mutex>
+
+namespace platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int MsLeft(Clock::time_point deadline) {
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// 1 ready, 0 time-out, -1 error.
+int WaitFor(int fd, short events, int ms, int* err) {
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    pollfd p{fd, events, 0};
+    const int r = ::poll(&p, 1, ms);
+    if (r > 0) return 1;
+    if (r == 0) return 0;
+    if (errno != EINTR) {
+      *err = errno;
+      return -1;
+    }
+    ms = MsLeft(deadline);
+  }
+}
+
+int ConnectOne(const addrinfo* ai, int connectMs, int* err) {
+  const int fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK,
+                          ai->ai_protocol);
+  if (fd < 0) {
+    *err = errno;
+    return -1;
+  }
+  if (::connect(fd, ai->ai_addr, ai->ai_addrlen) != 0) {
+    if (errno != EINPROGRESS) {
+      *err = errno;
+      ::close(fd);
+      return -1;
+    }
+    const int r = WaitFor(fd, POLLOUT, connectMs, err);
+    int soerr = 0;
+    socklen_t len = sizeof soerr;
+    if (r == 0) soerr = ETIMEDOUT;
+    else if (r < 0) soerr = *err;
+    else if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soerr, &len) != 0) soerr = errno;
+    if (soerr != 0) {
+      *err = soerr;
+      ::close(fd);
+      return -1;
+    }
+  }
+  return fd;
+}
+
+}  // namespace
+
+void IgnoreSigpipe() {
+  static std::once_flag once;
+  std::call_once(once, [] { ::signal(SIGPIPE, SIG_IGN); });
+}
+
+int TcpConnect(const std::string& host, int port, int connectMs, int* gaiError, int* err) {
+  IgnoreSigpipe();
+  *gaiError = 0;
+  *err = 0;
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* list = nullptr;
+  const std::string service = std::to_string(port);
+  const int g = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &list);
+  if (g != 0) {
+    *gaiError = g;
+    if (g == EAI_SYSTEM) *err = errno;
+    return -1;
+  }
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(connectMs);
+  int fd = -1;
+  for (const addrinfo* ai = list; ai && fd < 0; ai = ai->ai_next) {
+    fd = ConnectOne(ai, MsLeft(deadline), err);
+    if (fd < 0 && MsLeft(deadline) == 0) break;
+  }
+  ::freeaddrinfo(list);
+  return fd;
+}
+
+std::string ResolveErrorText(int gaiError) { return ::gai_strerror(gaiError); }
+
+bool TcpSendAll(int fd, const char* data, size_t len, int idleMs, int* err) {
+  size_t done = 0;
+  while (done < len) {
+    const ssize_t n = ::send(fd, data + done, len - done, MSG_NOSIGNAL);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+      *err = errno;
+      return false;
+    }
+    const int r = WaitFor(fd, POLLOUT, idleMs, err);
+    if (r < 0) return false;
+    if (r == 0) {
+      *err = ETIMEDOUT;
+      return false;
+    }
+  }
+  return true;
+}
+
+long TcpRecv(int fd, char* buf, size_t max, int idleMs, int* err) {
+  for (;;) {
+    const ssize_t n = ::recv(fd, buf, max, 0);
+    if (n >= 0) return static_cast<long>(n);
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) {
+      *err = errno;
+      return -1;
+    }
+    const int r = WaitFor(fd, POLLIN, idleMs, err);
+    if (r < 0) return -1;
+    if (r == 0) {
+      *err = ETIMEDOUT;
+      return -1;
+    }
+  }
+}
+
+void TcpClose(int fd) {
+  if (fd < 0) return;
+  ::shutdown(fd, SHUT_RDWR);
+  ::close(fd);
+}
+
+bool TcpSetSendBuffer(int fd, int bytes) {
+  return ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes) == 0;
+}
+
+}  // namespace platform

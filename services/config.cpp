@@ -1,0 +1,93 @@
+#include "services/config.h"
+
+#include <mutex>
+
+#include "core/color.h"
+#include "core/memory_limits.h"
+#include "core/units.h"
+#include "platform/settings_store.h"
+
+TConfig* g_config = nullptr;
+
+namespace {
+
+// The unit choices of the settings object, for the units code below it.
+class ConfigUnitSettings : public TUnitSettings {
+ public:
+  int Choice(int magnitude) const override {
+    const TintConfig* v = g_config ? Variable(*g_config, magnitude) : nullptr;
+    return v ? v->Value() : -1;
+  }
+  void SetChoice(int magnitude, int value) override {
+    if (TintConfig* v = g_config ? Variable(*g_config, magnitude) : nullptr) v->Set(value);
+  }
+  double ScreenMmPerPixel() const override {
+    return g_config ? g_config->Resolucion_Pant_mmPIX.Value() : 0.48;
+  }
+
+ private:
+  static TintConfig* Variable(TConfig& c, int magnitude) {
+    switch (magnitude) {
+      case kMagDistance: return &c.Unidad_Distancia;
+      case kMagAltitude: return &c.Unidad_Alturas;
+      case kMagSpeed: return &c.Unidad_Velocidad;
+      case kMagVario: return &c.Unidad_Vario;
+      case kMagTemperature: return &c.Unidad_Temperatura;
+      case kMagAcceleration: return &c.Unidad_Aceleracion;
+      case kMagShortDistance: return &c.Unidad_Anillo;
+      case kMagMapScale: return &c.Unidad_Escala_Mapa;
+      case kMagArea: return &c.Unidad_Area;
+      case kMagEnergy: return &c.Unidad_Energia;
+      default: return nullptr;
+    }
+  }
+};
+
+int MapMemorySetting() { return g_config ? g_config->Maximum_MegaRAM_for_Maps.Value() : 0; }
+
+std::mutex& GlobalLock() {
+  static std::mutex m;
+  return m;
+}
+
+void ConnectLowerLayers() {
+  static ConfigUnitSettings units;
+  InstallUnitSettings(&units);
+  InstallMemoryLimitSource(MapMemorySetting);
+}
+
+}  // namespace
+
+TConfig::TConfig(platform::SettingsStore* settings, platform::SettingsStore* secrets)
+    : TConfiguracion("", settings),
+      credenciales_("credentials", secrets ? secrets : &platform::SettingsStore::Credentials()) {
+  // Values every start begins with; each setter writes only when the stored value differs.
+  Pintar_en_BitmapBase.Set(true);
+  GPRS_Sending_Enabled.Set(false);
+  Log_NMEA = false;
+  Waypoint_Zoom_Levels = false;
+  SetPalette(Basic_Colors.Get().Text());
+  Algoritmo_Rutas.Set(1);
+  Precision_Display.Set(2);
+}
+
+TConfig::~TConfig() = default;
+
+void TConfig::AddRecentFile(const char* name) { Ficheros_Recientes.AddRecentFile(name, Temporal.Get().Text()); }
+
+TConfig& Config() {
+  std::lock_guard<std::mutex> lock(GlobalLock());
+  if (g_config == nullptr) {
+    g_config = new TConfig();
+    ConnectLowerLayers();
+  }
+  return *g_config;
+}
+
+TConfig* InstallConfig(TConfig* config) {
+  std::lock_guard<std::mutex> lock(GlobalLock());
+  TConfig* previous = g_config;
+  g_config = config;
+  ConnectLowerLayers();
+  return previous;
+}

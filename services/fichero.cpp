@@ -1,0 +1,987 @@
+#include "services/fichero.h"
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+#include "core/dstring_parse.h"
+#include "core/fatal.h"
+#include "core/filenames.h"
+#include "core/temps.h"
+#include "platform/c_locale.h"
+#include "services/monitor.h"
+#include "services/paquete.h"
+
+namespace {
+
+constexpr size_t kBufferSize = 65536;
+
+// The map packages serve unless another provider (or none) is installed.
+std::atomic<TVirtualFatMultipleFiles*> g_provider{nullptr};
+std::atomic<bool> g_provider_chosen{false};
+
+TVirtualFatMultipleFiles* Provider() {
+  if (!g_provider_chosen.load()) return &MapPackages();
+  return g_provider.load();
+}
+
+// Characters that end the content of a text line.
+struct StopTable {
+  bool stop[256] = {};
+  StopTable() {
+    stop[0] = stop[static_cast<unsigned char>('\r')] = stop[static_cast<unsigned char>('\n')] =
+        stop[static_cast<unsigned char>(';')] = true;
+  }
+};
+const StopTable kLineStops;
+
+void AssignBytes(DString& out, const char* data, size_t n) {
+  if (n == 0) {
+    out.Clear();
+    return;
+  }
+  out.WriteAt(0, data, static_cast<int>(n));
+  out.At(static_cast<int>(n)) = '\0';
+}
+
+int FormatC(char* buffer, size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
+int FormatC(char* buffer, size_t size, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const int n = platform::VFormatC(buffer, size, format, args);
+  va_end(args);
+  return n;
+}
+
+void PutLE(unsigned char* p, uint64_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+uint64_t GetLE(const unsigned char* p, int bytes) {
+  uint64_t v = 0;
+  for (int i = 0; i < bytes; ++i) v |= static_cast<uint64_t>(p[i]) << (8 * i);
+  return v;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Construction, opening and closing
+
+TFicheroQJX::TFicheroQJX() { field_separators_.Assign(" \t\n"); }
+
+TFicheroQJX::TFicheroQJX(const char* path, int flags) : TFicheroQJX() {
+  if (!Abre(path, flags)) RaiseFatalError("Error al abrir archivo");
+}
+
+TFicheroQJX::~TFicheroQJX() {
+  // A writer left by an exception did not finish its file: keep the old one.
+  if (std::uncaught_exceptions() > uncaught_at_open_) save_abandoned_ = true;
+  Close();
+}
+
+void TFicheroQJX::SetPackageProvider(TVirtualFatMultipleFiles* provider) {
+  g_provider.store(provider);
+  g_provider_chosen.store(true);
+}
+
+TVirtualFatMultipleFiles* TFicheroQJX::PackageProvider() { return Provider(); }
+
+bool TFicheroQJX::Esta_Abierto() const { return in_memory_ || file_.IsOpen(); }
+
+bool TFicheroQJX::Abre(const char* path, int flags) {
+  if (Esta_Abierto()) return false;
+  path_.Assign(path);
+  prev_char_ = 0;
+  const int rwa = flags & (kRead | kWrite | kAppend);
+  if (rwa != kRead && rwa != kWrite && rwa != kAppend) RaiseFatalError("Error en TFicheroQJX::Abre");
+
+  DString open_path(path);
+  DString member;
+  TVirtualFatMultipleFiles* provider = Provider();
+  if (provider && rwa == kRead && (flags & kUpdate) == 0) {
+    DString folder = DirectoryOf(path);
+    if (!folder.IsEmpty() && provider->IsPackage(folder)) {
+      member = FileNameOf(path);
+      open_path = folder;
+      flags |= kHandle;
+    }
+  }
+  const bool is_member = !member.IsEmpty();
+
+  if (rwa != kRead && (flags & kSafeSave) == 0 && FileExists(path)) {
+    if (flags & kBackupExt) {
+      DString bak(path);
+      ChangeExtension(bak, "BAK");
+      platform::CopyFileNarrow(path, bak.Text(), false);
+    }
+    if (flags & kBackupAppend) {
+      DString bak(path);
+      bak.Append(".BAK");
+      platform::CopyFileNarrow(path, bak.Text(), false);
+    }
+  }
+  if (rwa != kRead && (flags & kSafeSave)) {
+    target_path_.Assign(path);
+    safe_save_pending_ = true;
+    open_path.Append(".$$$");
+  }
+
+  error_.Clear();
+  write_failed_ = false;
+  save_abandoned_ = false;
+  eof_hit_ = false;
+  uncaught_at_open_ = std::uncaught_exceptions();
+  if (!OpenBackEnd(open_path.Text(), flags)) {
+    safe_save_pending_ = false;
+    target_path_.Clear();
+    return false;
+  }
+
+  if (is_member) {
+    flags_ = kRead | kBinary | kHandle;
+    int64_t offset = 0, size = 0;
+    const int64_t package_size = content_size_;
+    SetPos(0);
+    const bool found = provider->LocateMember(*this, open_path, member, offset, size);
+    if (!found || offset < 0 || size < 0 || offset > package_size || size > package_size - offset) {
+      file_.Close();
+      flags_ = 0;
+      rcur_ = rend_ = nullptr;
+      return false;
+    }
+    content_offset_ = offset;
+    content_size_ = size;
+    is_member_ = true;
+    flags_ = flags;
+    rcur_ = rend_ = nullptr;
+    SetPos(0);
+    error_.Clear();
+  }
+  if ((flags & kLeadingInt) && rwa == kRead) {
+    unsigned char b[4];
+    if (ReadExact(b, 4)) leading_value_ = static_cast<int32_t>(GetLE(b, 4));
+  }
+  line_counter_ = 0;
+  return true;
+}
+
+bool TFicheroQJX::OpenBackEnd(const char* path, int flags) {
+  const int rwa = flags & (kRead | kWrite | kAppend);
+  platform::File::Access access = platform::File::kRead;
+  platform::File::Disposition disp = platform::File::kOpenExisting;
+  if (rwa == kWrite) {
+    access = platform::File::kWrite;
+    disp = platform::File::kCreateAlways;
+  } else if (rwa == kAppend) {
+    access = platform::File::kReadWrite;
+    disp = platform::File::kOpenAlways;
+  }
+  if (flags & kUpdate) access = platform::File::kReadWrite;
+  // The stream back end appends at the end; the handle writes where it stands.
+  const bool append = rwa == kAppend && (flags & kHandle) == 0;
+  if (!file_.Open(path, access, disp, append, creation_mode_)) return false;
+  flags_ = flags;
+  fpos_ = 0;
+  rcur_ = rend_ = nullptr;
+  wbuf_.clear();
+  if (rbuf_.size() != kBufferSize) rbuf_.resize(kBufferSize);
+  content_offset_ = 0;
+  content_size_ = std::max<int64_t>(0, file_.Size());
+  is_member_ = false;
+  return true;
+}
+
+void TFicheroQJX::AbandonSave() { save_abandoned_ = true; }
+
+bool TFicheroQJX::Close() {
+  if (!file_.IsOpen() && !safe_save_pending_) return !write_failed_;
+  bool ok = !write_failed_;
+  if (file_.IsOpen()) {
+    if (!FlushWrites()) ok = false;
+    if (ok && safe_save_pending_ && !save_abandoned_ && !file_.Sync()) {
+      SetError("Error writing the file to disk");
+      ok = false;
+    }
+    if (!file_.Close()) {
+      SetError("Error closing the file");
+      ok = false;
+    }
+  }
+  if (safe_save_pending_) FinishSafeSave(ok);
+  flags_ = 0;
+  rcur_ = rend_ = nullptr;
+  wbuf_.clear();
+  pushback_.clear();
+  pushback_pos_ = 0;
+  fpos_ = 0;
+  content_offset_ = content_size_ = 0;
+  is_member_ = false;
+  safe_save_pending_ = false;
+  target_path_.Clear();
+  if (!ok) write_failed_ = true;
+  return ok;
+}
+
+void TFicheroQJX::FinishSafeSave(bool& ok) {
+  DString temp(target_path_);
+  temp.Append(".$$$");
+  if (!ok || save_abandoned_) {
+    platform::DeleteFileNarrow(temp.Text());
+    if (save_abandoned_) ok = false;
+    return;
+  }
+  if (!FileExists(temp.Text())) return;
+  if (FileExists(target_path_.Text())) {
+    DString bak(target_path_);
+    bak.Append(".BAK");
+    if (!platform::CopyFileNarrow(target_path_.Text(), bak.Text(), false)) {
+      SetError("The backup copy could not be written; the file was not replaced");
+      platform::DeleteFileNarrow(temp.Text());
+      ok = false;
+      return;
+    }
+  }
+  if (!platform::ReplaceFileNarrow(temp.Text(), target_path_.Text())) {
+    SetError("The new file could not replace the old one");
+    platform::DeleteFileNarrow(temp.Text());
+    ok = false;
+  }
+}
+
+void TFicheroQJX::SetError(const char* text) {
+  if (error_.IsEmpty()) error_.Assign(text);
+}
+
+// ---------------------------------------------------------------------------
+// The buffered back ends
+
+bool TFicheroQJX::FlushWrites() {
+  if (wbuf_.empty()) return true;
+  const bool ok = file_.Write(wbuf_.data(), wbuf_.size());
+  if (ok) {
+    fpos_ += static_cast<int64_t>(wbuf_.size());
+  } else {
+    write_failed_ = true;
+    SetError("Error writing the file");
+  }
+  wbuf_.clear();
+  // Appended bytes land at the end, wherever the position stood.
+  if ((flags_ & kAppend) && (flags_ & kHandle) == 0) fpos_ = std::max<int64_t>(0, file_.Seek(0, 1));
+  return ok;
+}
+
+void TFicheroQJX::DropReadWindow() {
+  if (rcur_ == nullptr) return;
+  const int64_t unread = rend_ - rcur_;
+  if (unread > 0) {
+    fpos_ -= unread;
+    file_.Seek(fpos_);
+  }
+  rcur_ = rend_ = nullptr;
+}
+
+bool TFicheroQJX::FillBuffer() {
+  if (!file_.IsOpen()) return false;
+  if (!wbuf_.empty() && !FlushWrites()) return false;
+  size_t want = rbuf_.size();
+  if (is_member_) {
+    const int64_t left = content_offset_ + content_size_ - fpos_;
+    if (left <= 0) return false;
+    want = static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(want)));
+  }
+  const int64_t got = file_.Read(rbuf_.data(), want);
+  if (got <= 0) {
+    if (got < 0) SetError("Error reading the file");
+    return false;
+  }
+  rcur_ = rbuf_.data();
+  rend_ = rcur_ + got;
+  fpos_ += got;
+  return true;
+}
+
+bool TFicheroQJX::RawWrite(const void* data, size_t n) {
+  if (!file_.IsOpen() || (flags_ & (kWrite | kAppend | kUpdate)) == 0) {
+    write_failed_ = true;
+    SetError("The file is not open for writing");
+    return false;
+  }
+  DropReadWindow();
+  if (n >= kBufferSize) {
+    if (!FlushWrites()) return false;
+    if (!file_.Write(data, n)) {
+      write_failed_ = true;
+      SetError("Error writing the file");
+      return false;
+    }
+    fpos_ += static_cast<int64_t>(n);
+    if ((flags_ & kAppend) && (flags_ & kHandle) == 0) fpos_ = std::max<int64_t>(0, file_.Seek(0, 1));
+    return true;
+  }
+  const char* p = static_cast<const char*>(data);
+  wbuf_.insert(wbuf_.end(), p, p + n);
+  if (wbuf_.size() >= kBufferSize) return FlushWrites();
+  return !write_failed_;
+}
+
+bool TFicheroQJX::RawRead(void* data, size_t n) {
+  char* out = static_cast<char*>(data);
+  size_t done = 0;
+  while (done < n) {
+    if (rcur_ < rend_) {
+      const size_t take = std::min(n - done, static_cast<size_t>(rend_ - rcur_));
+      std::memcpy(out + done, rcur_, take);
+      rcur_ += take;
+      done += take;
+      continue;
+    }
+    const size_t left = n - done;
+    if (left >= kBufferSize && file_.IsOpen()) {
+      // A large block goes straight into the caller's memory.
+      if (!wbuf_.empty() && !FlushWrites()) return false;
+      DropReadWindow();
+      size_t want = left;
+      if (is_member_) {
+        const int64_t room = content_offset_ + content_size_ - fpos_;
+        want = room <= 0 ? 0 : static_cast<size_t>(std::min<int64_t>(room, static_cast<int64_t>(left)));
+      }
+      const int64_t got = want ? file_.Read(out + done, want) : 0;
+      if (got < 0) SetError("Error reading the file");
+      if (got > 0) {
+        fpos_ += got;
+        done += static_cast<size_t>(got);
+      }
+      if (got <= 0 || static_cast<size_t>(got) < left) break;
+      continue;
+    }
+    if (!FillBuffer()) break;
+  }
+  if (done < n) {
+    eof_hit_ = true;
+    return false;
+  }
+  return true;
+}
+
+int TFicheroQJX::NextChar() {
+  if (rcur_ < rend_) return static_cast<unsigned char>(*rcur_++);
+  if (!FillBuffer()) {
+    eof_hit_ = true;
+    return -1;
+  }
+  return static_cast<unsigned char>(*rcur_++);
+}
+
+bool TFicheroQJX::SetPos(int64_t pos) {
+  if (!file_.IsOpen() || pos < 0) return false;
+  const int64_t abs = content_offset_ + pos;
+  eof_hit_ = false;
+  if (rcur_ != nullptr && wbuf_.empty()) {
+    const int64_t window_start = fpos_ - (rend_ - rbuf_.data());
+    if (abs >= window_start && abs <= fpos_) {
+      rcur_ = rbuf_.data() + (abs - window_start);
+      return true;
+    }
+  }
+  if (!FlushWrites()) return false;
+  rcur_ = rend_ = nullptr;
+  if (file_.Seek(abs) < 0) return false;
+  fpos_ = abs;
+  return true;
+}
+
+int64_t TFicheroQJX::Tell() {
+  const int64_t logical =
+      rcur_ != nullptr ? fpos_ - (rend_ - rcur_) : fpos_ + static_cast<int64_t>(wbuf_.size());
+  return logical - content_offset_;
+}
+
+int64_t TFicheroQJX::Size() {
+  if (is_member_) return content_size_;
+  if (!file_.IsOpen()) return 0;
+  const int64_t os = std::max<int64_t>(0, file_.Size());
+  return std::max(os, fpos_ + static_cast<int64_t>(wbuf_.size()));
+}
+
+bool TFicheroQJX::Eof() {
+  if (flags_ & kHandle) return Tell() >= Size();
+  return eof_hit_;
+}
+
+bool TFicheroQJX::WriteBlock(const void* data, int64_t n, TMonitorProc* monitor, int chunk) {
+  if (n < 0) return false;
+  if (monitor) return BlockWithMonitor(true, const_cast<void*>(data), n, monitor, chunk);
+  if (observer_ && n > 0) observer_(observer_context_, data, n);
+  return RawWrite(data, static_cast<size_t>(n));
+}
+
+bool TFicheroQJX::ReadBlock(void* data, int64_t n, TMonitorProc* monitor, int chunk) {
+  if (n < 0) return false;
+  if (monitor) return BlockWithMonitor(false, data, n, monitor, chunk);
+  if (!file_.IsOpen()) return false;
+  return RawRead(data, static_cast<size_t>(n));
+}
+
+bool TFicheroQJX::BlockWithMonitor(bool write, void* data, int64_t n, TMonitorProc* monitor,
+                                   int chunk) {
+  if (chunk < 1) chunk = 32000;
+  // The monitor counts in ints: very large transfers are followed in KiB.
+  const int shift = n > INT_MAX ? 10 : 0;
+  monitor->SetPosition(0);
+  monitor->SetTotal(static_cast<int>(n >> shift));
+  char* p = static_cast<char*>(data);
+  int64_t done = 0;
+  while (done < n) {
+    const int64_t piece = std::min<int64_t>(chunk, n - done);
+    const bool ok = write ? WriteBlock(p + done, piece) : ReadBlock(p + done, piece);
+    if (!ok) return false;
+    done += piece;
+    monitor->SetPosition(static_cast<int>(done >> shift));
+    if (monitor->IsCancelled()) {
+      if (write) {
+        write_failed_ = true;
+        SetError("Operation cancelled");
+      }
+      return false;
+    }
+  }
+  return true;
+}
+
+bool TFicheroQJX::Flush() {
+  if (!file_.IsOpen()) return !write_failed_;
+  return FlushWrites();
+}
+
+int64_t TFicheroQJX::BytesLeft() {
+  const int64_t left = Size() - Tell();
+  return left < 0 ? 0 : left;
+}
+
+bool TFicheroQJX::ReadAll(std::string& out) {
+  out.clear();
+  const int64_t n = BytesLeft();
+  if (n > static_cast<int64_t>(out.max_size())) return false;
+  out.resize(static_cast<size_t>(n));
+  if (!ReadBlock(out.data(), n)) {
+    out.clear();
+    return false;
+  }
+  return true;
+}
+
+bool TFicheroQJX::ReadAll(DString& out) {
+  std::string bytes;
+  const bool ok = ReadAll(bytes);
+  if (bytes.size() > static_cast<size_t>(INT_MAX - 16)) {
+    SetError("The file is too large to be read as one text");
+    return false;
+  }
+  AssignBytes(out, bytes.data(), bytes.size());
+  return ok;
+}
+
+bool TFicheroQJX::ReadExact(void* data, int64_t n) {
+  if (ReadBlock(data, n)) return true;
+  SetError("Unexpected end of file");
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// Text reading
+
+int TFicheroQJX::ReadLine(DString& out, int max) {
+  if (pushback_pos_ < pushback_.size()) {
+    out.Assign(pushback_.c_str() + pushback_pos_);
+    pushback_.clear();
+    pushback_pos_ = 0;
+    return ++line_counter_;
+  }
+  const size_t keep = static_cast<size_t>((max <= 0 ? kDefaultLineMax : max) - 1);
+  int result = line_counter_;
+  int c;
+  line_.clear();
+  do {
+    line_.clear();
+    c = Fetch();
+    while (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+      CountChar(c);
+      c = Fetch();
+    }
+    while (c >= 0 && !kLineStops.stop[c]) {
+      if (line_.size() < keep) line_.push_back(static_cast<char>(c));
+      prev_char_ = c;
+      // The rest of the content that lies in the window, in one sweep.
+      const char* p = rcur_;
+      while (p < rend_ && !kLineStops.stop[static_cast<unsigned char>(*p)]) ++p;
+      if (p > rcur_) {
+        const size_t n = static_cast<size_t>(p - rcur_);
+        const size_t room = keep > line_.size() ? keep - line_.size() : 0;
+        line_.insert(line_.end(), rcur_, rcur_ + std::min(n, room));
+        prev_char_ = static_cast<unsigned char>(p[-1]);
+        rcur_ = p;
+      }
+      c = Fetch();
+    }
+    result = line_counter_;
+    if (c == ';') {
+      CountChar(c);
+      c = Fetch();
+      while (c >= 0 && c != '\r' && c != '\n') {
+        CountChar(c);
+        c = Fetch();
+      }
+    }
+    if (c >= 0) CountChar(c);
+    while (!line_.empty() && (line_.back() == ' ' || line_.back() == '\t')) line_.pop_back();
+  } while (line_.empty() && c >= 0);
+  if (line_.size() == 4 && std::memcmp(line_.data(), "VOID", 4) == 0) line_.clear();
+  AssignBytes(out, line_.data(), line_.size());
+  return result;
+}
+
+void TFicheroQJX::ReadRawLine(DString& out) {
+  line_.clear();
+  int c;
+  while ((c = GetChar()) >= 0) {
+    if (c != 0) line_.push_back(static_cast<char>(c));
+    if (c == '\r' || c == '\n') break;
+  }
+  if (c >= 0) {
+    const int next = GetChar();
+    if (next >= 0 && next != '\r' && next != '\n') UngetChar(static_cast<char>(next));
+  }
+  auto drop_first = [this](char x) {
+    auto it = std::find(line_.begin(), line_.end(), x);
+    if (it != line_.end()) line_.erase(it);
+  };
+  drop_first('\r');
+  drop_first('\n');
+  AssignBytes(out, line_.data(), line_.size());
+}
+
+void TFicheroQJX::get_dato_texto(DString& out) {
+  if (!IsText() || !IsReading()) RaiseFatalError("Error en get_dato_texto");
+  ReadLine(field_line_);
+  const int next = field_line_.SkipToNextField(field_separators_.Text());
+  if (next > 0) {
+    AssignBytes(out, field_line_.Text(), static_cast<size_t>(next));
+    PushBack(field_line_.Text() + next);
+    --line_counter_;
+  } else {
+    out.Assign(field_line_);
+  }
+}
+
+void TFicheroQJX::UngetChar(char c) {
+  if (pushback_pos_ > 0) {
+    pushback_[--pushback_pos_] = c;
+  } else {
+    pushback_.insert(pushback_.begin(), c);
+  }
+}
+
+void TFicheroQJX::PushBack(const char* text) {
+  const size_t n = text ? std::strlen(text) : 0;
+  if (n == 0) return;
+  if (pushback_pos_ >= n) {
+    pushback_pos_ -= n;
+    std::memcpy(&pushback_[pushback_pos_], text, n);
+  } else {
+    pushback_.replace(0, pushback_pos_, text, n);
+    pushback_pos_ = 0;
+  }
+}
+
+bool TFicheroQJX::ReadUntil(DString& out, char c) {
+  char found = 0;
+  const char set[2] = {c, 0};
+  return c != 0 && ReadUntilOneOf(out, set, found);
+}
+
+bool TFicheroQJX::ReadUntilOneOf(DString& out, const char* set, char& found) {
+  line_.clear();
+  found = 0;
+  int c;
+  bool met = false;
+  while ((c = GetChar()) >= 0) {
+    if (c != 0 && std::strchr(set, c)) {
+      found = static_cast<char>(c);
+      met = true;
+      break;
+    }
+    line_.push_back(static_cast<char>(c));
+  }
+  out.Append(std::string(line_.begin(), line_.end()).c_str());
+  return met;
+}
+
+void TFicheroQJX::SkipCharsOf(const char* set) {
+  int c;
+  while ((c = GetChar()) >= 0) {
+    if (c == 0 || !std::strchr(set, c)) {
+      UngetChar(static_cast<char>(c));
+      return;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Typed values
+
+void TFicheroQJX::WriteField(const char* text, int n) {
+  if (n < 0) n = 0;
+  WriteBlock(text, n);
+  if (separator_ != 0) WriteBlock(&separator_, 1);
+}
+
+TFicheroQJX& TFicheroQJX::WriteChar(char c) {
+  if (IsText()) {
+    WriteField(&c, 1);
+  } else {
+    WriteBlock(&c, 1);
+  }
+  return *this;
+}
+
+#define QJX_WRITE_INT(fmt, value, bytes)                     \
+  do {                                                       \
+    if (IsText()) {                                          \
+      char buf[32];                                          \
+      WriteField(buf, FormatC(buf, sizeof buf, fmt, value)); \
+    } else {                                                 \
+      unsigned char b[8];                                    \
+      PutLE(b, static_cast<uint64_t>(value), bytes);         \
+      WriteBlock(b, bytes);                                  \
+    }                                                        \
+  } while (0)
+
+TFicheroQJX& TFicheroQJX::WriteShort(int16_t v) {
+  QJX_WRITE_INT("%d", static_cast<int>(v), 2);
+  return *this;
+}
+
+TFicheroQJX& TFicheroQJX::WriteInt(int32_t v) {
+  QJX_WRITE_INT("%d", static_cast<int>(v), 4);
+  return *this;
+}
+
+TFicheroQJX& TFicheroQJX::WriteIntKeep(int32_t v) {
+  leading_value_ = v;
+  return WriteInt(v);
+}
+
+TFicheroQJX& TFicheroQJX::WriteLong(long v) {
+  QJX_WRITE_INT("%ld", v, 4);
+  return *this;
+}
+
+TFicheroQJX& TFicheroQJX::WriteUInt(uint32_t v) {
+  QJX_WRITE_INT("%u", static_cast<unsigned>(v), 4);
+  return *this;
+}
+
+TFicheroQJX& TFicheroQJX::WriteInt64(int64_t v) {
+  QJX_WRITE_INT("%lld", static_cast<long long>(v), 8);
+  return *this;
+}
+
+#undef QJX_WRITE_INT
+
+TFicheroQJX& TFicheroQJX::WriteFloat(float v) {
+  if (IsText()) {
+    char buf[64];
+    WriteField(buf, std::min<int>(FormatC(buf, sizeof buf, "%.1f", static_cast<double>(v)), 63));
+  } else {
+    uint32_t bits;
+    std::memcpy(&bits, &v, 4);
+    unsigned char b[4];
+    PutLE(b, bits, 4);
+    WriteBlock(b, 4);
+  }
+  return *this;
+}
+
+TFicheroQJX& TFicheroQJX::WriteDouble(double v) {
+  if (IsText()) {
+    char buf[400];
+    WriteField(buf, std::min<int>(FormatC(buf, sizeof buf, "%.1f", v), 399));
+  } else {
+    uint64_t bits;
+    std::memcpy(&bits, &v, 8);
+    unsigned char b[8];
+    PutLE(b, bits, 8);
+    WriteBlock(b, 8);
+  }
+  return *this;
+}
+
+TFicheroQJX& TFicheroQJX::WriteBool(bool v) {
+  if (IsText()) {
+    const char c = v ? '1' : '0';
+    WriteField(&c, 1);
+  } else {
+    const unsigned char b = v ? 1 : 0;
+    WriteBlock(&b, 1);
+  }
+  return *this;
+}
+
+TFicheroQJX& TFicheroQJX::WriteTemps(const TTemps& t) {
+  if (IsText()) {
+    DString text;
+    t.DateMonTimeText(text, false);
+    WriteField(text.Text(), text.Length());
+  } else {
+    // The record as the program has always stored it: a zero word, the five
+    // int32 fields (day, month, year, hour, minute) and the float seconds.
+    unsigned char b[28] = {};
+    const int32_t fields[5] = {t.day, t.month, t.year, t.hour, t.minute};
+    for (int i = 0; i < 5; ++i) PutLE(b + 4 + 4 * i, static_cast<uint32_t>(fields[i]), 4);
+    uint32_t bits;
+    std::memcpy(&bits, &t.seconds, 4);
+    PutLE(b + 24, bits, 4);
+    WriteBlock(b, 28);
+  }
+  return *this;
+}
+
+TFicheroQJX& TFicheroQJX::WriteText(const char* text) {
+  const size_t n = text ? std::strlen(text) : 0;
+  if (IsText()) {
+    WriteField(text ? text : "", static_cast<int>(std::min<size_t>(n, INT_MAX)));
+    return *this;
+  }
+  const int width = string_width_ == 1 || string_width_ == 4 ? string_width_ : 2;
+  const uint64_t limit = width == 1 ? 0xFFu : width == 2 ? 0xFFFFu : 0x7FFFFFFFu;
+  if (n > limit) {
+    // A cut text would corrupt the file silently; refuse it.
+    write_failed_ = true;
+    SetError("Text too long for its length field");
+    return *this;
+  }
+  unsigned char b[4];
+  PutLE(b, n, width);
+  WriteBlock(b, width);
+  WriteBlock(text ? text : "", static_cast<int64_t>(n) + 1);
+  return *this;
+}
+
+TFicheroQJX& TFicheroQJX::Printf(const char* format, ...) {
+  char small[2000];
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  const int n = platform::VFormatC(small, sizeof small, format, args);
+  va_end(args);
+  if (n < 0) {
+    va_end(again);
+    write_failed_ = true;
+    SetError("Invalid format");
+    return *this;
+  }
+  if (static_cast<size_t>(n) < sizeof small) {
+    va_end(again);
+    return WriteText(small);
+  }
+  std::string big(static_cast<size_t>(n) + 1, '\0');
+  platform::VFormatC(big.data(), big.size(), format, again);
+  va_end(again);
+  return WriteText(big.c_str());
+}
+
+long long TFicheroQJX::ReadFieldInt() {
+  get_dato_texto(field_);
+  return std::strtoll(field_.Text(), nullptr, 10);
+}
+
+double TFicheroQJX::ReadFieldReal() {
+  get_dato_texto(field_);
+  return StringToDouble(field_.Text());
+}
+
+namespace {
+int32_t ClampInt32(long long v) {
+  return static_cast<int32_t>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
+}
+}  // namespace
+
+TFicheroQJX& TFicheroQJX::ReadChar(char& c) {
+  if (IsText()) {
+    const int v = GetChar();
+    if (v >= 0) c = static_cast<char>(v);
+  } else {
+    char b;
+    if (ReadExact(&b, 1)) c = b;
+  }
+  return *this;
+}
+
+#define QJX_READ_BINARY(type, bytes)                                        \
+  do {                                                                      \
+    unsigned char b[8];                                                     \
+    if (ReadExact(b, bytes)) v = static_cast<type>(GetLE(b, bytes));        \
+  } while (0)
+
+TFicheroQJX& TFicheroQJX::ReadShort(int16_t& v) {
+  if (IsText()) v = static_cast<int16_t>(ClampInt32(ReadFieldInt()));
+  else QJX_READ_BINARY(int16_t, 2);
+  return *this;
+}
+
+TFicheroQJX& TFicheroQJX::ReadInt32(int32_t& v) {
+  if (IsText()) v = ClampInt32(ReadFieldInt());
+  else QJX_READ_BINARY(int32_t, 4);
+  return *this;
+}
+
+TFicheroQJX& TFicheroQJX::ReadLong(long& v) {
+  if (IsText()) v = ClampInt32(ReadFieldInt());
+  else {
+    int32_t w = 0;
+    unsigned char b[4];
+    if (ReadExact(b, 4)) {
+      w = static_cast<int32_t>(GetLE(b, 4));
+      v = w;
+    }
+  }
+  return *this;
+}
+
+TFicheroQJX& TFicheroQJX::ReadUInt32(uint32_t& v) {
+  if (IsText()) v = static_cast<uint32_t>(ReadFieldInt());
+  else QJX_READ_BINARY(uint32_t, 4);
+  return *this;
+}
+
+TFicheroQJX& TFicheroQJX::ReadInt64(int64_t& v) {
+  if (IsText()) v = static_cast<int64_t>(ReadFieldInt());
+  else QJX_READ_BINARY(int64_t, 8);
+  return *this;
+}
+
+#undef QJX_READ_BINARY
+
+TFicheroQJX& TFicheroQJX::ReadFloat(float& v) {
+  if (IsText()) {
+    v = static_cast<float>(ReadFieldReal());
+  } else {
+    unsigned char b[4];
+    if (ReadExact(b, 4)) {
+      const uint32_t bits = static_cast<uint32_t>(GetLE(b, 4));
+      std::memcpy(&v, &bits, 4);
+    }
+  }
+  return *this;
+}
+
+TFicheroQJX& TFicheroQJX::ReadDouble(double& v) {
+  if (IsText()) {
+    v = ReadFieldReal();
+  } else {
+    unsigned char b[8];
+    if (ReadExact(b, 8)) {
+      const uint64_t bits = GetLE(b, 8);
+      std::memcpy(&v, &bits, 8);
+    }
+  }
+  return *this;
+}
+
+TFicheroQJX& TFicheroQJX::ReadBool(bool& v) {
+  if (IsText()) {
+    v = ReadFieldInt() != 0;
+  } else {
+    unsigned char b;
+    if (ReadExact(&b, 1)) v = b != 0;
+  }
+  return *this;
+}
+
+TFicheroQJX& TFicheroQJX::ReadTemps(TTemps& t) {
+  if (IsText()) {
+    DString date, time;
+    get_dato_texto(date);
+    get_dato_texto(time);
+    date.TrimBlanks();
+    time.TrimBlanks();
+    DString both(date);
+    both.AppendChar(' ');
+    both.Append(time);
+    TTemps parsed;
+    if (parsed.ParseDateMonTime(both) || parsed.ParseDateTime(both)) t = parsed;
+    else SetError("Unreadable date and time");
+  } else {
+    unsigned char b[28];
+    if (ReadExact(b, 28)) {
+      t.day = static_cast<int32_t>(GetLE(b + 4, 4));
+      t.month = static_cast<int32_t>(GetLE(b + 8, 4));
+      t.year = static_cast<int32_t>(GetLE(b + 12, 4));
+      t.hour = static_cast<int32_t>(GetLE(b + 16, 4));
+      t.minute = static_cast<int32_t>(GetLE(b + 20, 4));
+      const uint32_t bits = static_cast<uint32_t>(GetLE(b + 24, 4));
+      std::memcpy(&t.seconds, &bits, 4);
+    }
+  }
+  return *this;
+}
+
+TFicheroQJX& TFicheroQJX::ReadString(DString& s) {
+  if (IsText()) {
+    get_dato_texto(s);
+    return *this;
+  }
+  const int width = string_width_ == 1 || string_width_ == 4 ? string_width_ : 2;
+  unsigned char b[4];
+  if (!ReadExact(b, width)) return *this;
+  uint64_t n = GetLE(b, width);
+  if (width == 4) n = static_cast<uint32_t>(n);
+  // The length comes from the file: it may not reach past the content.
+  const int64_t left = BytesLeft();
+  if (n + 1 > static_cast<uint64_t>(left) || n > static_cast<uint64_t>(INT_MAX - 16)) {
+    SetError("Damaged file: a text is longer than the rest of the file");
+    return *this;
+  }
+  std::string bytes(static_cast<size_t>(n) + 1, '\0');
+  if (!ReadExact(bytes.data(), static_cast<int64_t>(n) + 1)) return *this;
+  AssignBytes(s, bytes.data(), std::strlen(bytes.c_str()));
+  return *this;
+}
+
+bool TFicheroQJX::ShiftBytes(int64_t from, int64_t delta, int chunk, int64_t end) {
+  if (delta == 0) return true;
+  if (chunk < 1) chunk = 32000;
+  if (end < 0) end = Size();
+  if (from < 0 || end < from || from + delta < 0) return false;
+  std::vector<char> buf(static_cast<size_t>(chunk));
+  if (delta > 0) {
+    for (int64_t pos = end; pos > from;) {
+      const int64_t n = std::min<int64_t>(chunk, pos - from);
+      pos -= n;
+      if (!ReadAt(pos, buf.data(), n) || !SetPos(pos + delta) || !WriteBlock(buf.data(), n))
+        return false;
+    }
+    return true;
+  }
+  for (int64_t pos = from; pos < end;) {
+    const int64_t n = std::min<int64_t>(chunk, end - pos);
+    if (!ReadAt(pos, buf.data(), n) || !SetPos(pos + delta) || !WriteBlock(buf.data(), n))
+      return false;
+    pos += n;
+  }
+  if (!SetPos(end + delta)) return false;
+  std::fill(buf.begin(), buf.end(), 0);
+  for (int64_t left = -delta; left > 0;) {
+    const int64_t n = std::min<int64_t>(chunk, left);
+    if (!WriteBlock(buf.data(), n)) return false;
+    left -= n;
+  }
+  return true;
+}

@@ -1,0 +1,269 @@
+#pragma once
+// TFicheroQJX: the one class through which every data file is read and written.
+//
+// Text mode: values are separated fields of comment-free lines (';' starts a
+// comment, fields split at blanks, tabs and line feeds outside double quotes,
+// "VOID" stands for an empty value) and are written as text followed by the
+// separator character. Binary mode: values are little-endian bytes, texts carry
+// a length prefix.
+//
+// Two back ends: the stream (default) and the handle (flag kHandle), which is
+// also used for members of map packages. Both read and write through the
+// object's own buffer with 64-bit positions; they differ where callers can
+// see it: the stream reports the end of input only after a read hit it, the
+// handle as soon as the position reaches the content size, and the handle can
+// be confined to a window of the file (a package member).
+//
+// Errors: Abre returns false; a failed read or write is remembered (HasError,
+// ErrorText) and a safe save that met any error leaves the target untouched.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/dstring.h"
+#include "platform/files.h"
+
+class TMonitorProc;
+class TTemps;
+class TFicheroQJX;
+
+// The provider of multi-file packages asked by TFicheroQJX::Abre.
+class TVirtualFatMultipleFiles {
+ public:
+  virtual ~TVirtualFatMultipleFiles() = default;
+  // Whether the path names a package file.
+  virtual bool IsPackage(const DString& path) = 0;
+  // Finds member in the package open in file (binary read, absolute positions);
+  // gives the member's content offset and size.
+  virtual bool LocateMember(TFicheroQJX& file, const DString& package, const DString& member,
+                            int64_t& offset, int64_t& size) = 0;
+};
+
+class TFicheroQJX {
+ public:
+  // Open flags, combined by OR.
+  static constexpr int kRead = 0x01;
+  static constexpr int kWrite = 0x02;       // create, or truncate an existing file
+  static constexpr int kAppend = 0x04;      // read and write, create when missing
+  static constexpr int kText = 0x08;
+  static constexpr int kBinary = 0x10;
+  static constexpr int kBackupExt = 0x20;   // old file copied to name.BAK
+  static constexpr int kLeadingInt = 0x40;  // the file starts with an int32 (read only)
+  static constexpr int kUpdate = 0x80;      // also read/write
+  static constexpr int kSafeSave = 0x100;   // write path + ".$$$", put in place at Close
+  static constexpr int kBackupAppend = 0x200;  // old file copied to path + ".BAK"
+  static constexpr int kHandle = 0x400;     // handle back end
+
+  // Longest line ReadLine keeps by default, and the widest Printf result.
+  static constexpr int kDefaultLineMax = 20000;
+
+  // Called with every block before it is written (e.g. to hash a file as it is saved).
+  using WriteObserver = void (*)(void* context, const void* data, int64_t n);
+
+  TFicheroQJX();
+  // Opens at once; a failed open is a fatal error "Error al abrir archivo".
+  TFicheroQJX(const char* path, int flags);
+  virtual ~TFicheroQJX();
+  TFicheroQJX(const TFicheroQJX&) = delete;
+  TFicheroQJX& operator=(const TFicheroQJX&) = delete;
+
+  // ---- Opening and closing ----
+  bool Abre(const char* path, int flags);
+  bool Abre(const DString& path, int flags) { return Abre(path.Text(), flags); }
+  // Closes and completes a pending safe save. False when any write, flush or
+  // close error happened (a safe save then leaves the target as it was).
+  bool Close();
+  bool Esta_Abierto() const;
+  // Installs the one package provider (nullptr: no package is looked into).
+  // Until one is installed the map packages (services/paquete.h) serve.
+  static void SetPackageProvider(TVirtualFatMultipleFiles* provider);
+  static TVirtualFatMultipleFiles* PackageProvider();
+
+  // ---- Errors ----
+  // A read or write failed since the open (or the last ClearError).
+  bool HasError() const { return !error_.IsEmpty(); }
+  const DString& ErrorText() const { return error_; }
+  void ClearError() { error_.Clear(); }
+  // Drops a pending safe save: Close then deletes the temporary file and leaves
+  // the target as it was (used when an operation is cancelled).
+  void AbandonSave();
+
+  // ---- Settings ----
+  int Flags() const { return flags_; }
+  char Separator() const { return separator_; }
+  void SetSeparator(char c) { separator_ = c; }
+  // Width of the binary string length prefix: 1, 2 or 4 bytes.
+  void SetStringLengthWidth(int width) { string_width_ = width; }
+  int StringLengthWidth() const { return string_width_; }
+  void SetFieldSeparators(const char* chars) { field_separators_.Assign(chars); }
+  int LeadingValue() const { return leading_value_; }
+  void SetLeadingValue(int v) { leading_value_ = v; }
+  int LineCounter() const { return line_counter_; }
+  void SetLineCounter(int n) { line_counter_ = n; }
+  void SetWriteObserver(WriteObserver observer, void* context) {
+    observer_ = observer;
+    observer_context_ = context;
+  }
+  // Permission bits of files this object creates (the umask applies); 0666
+  // unless set before Abre.
+  void SetCreationMode(int mode) { creation_mode_ = mode; }
+  // The path given to Abre.
+  const DString& Path() const { return path_; }
+
+  // ---- The eight operations every variant provides ----
+  // Next byte 0..255, -1 at the end of input.
+  virtual int NextChar();
+  // Moves to a position from the start of the content.
+  virtual bool SetPos(int64_t pos);
+  virtual int64_t Tell();
+  virtual int64_t Size();
+  virtual bool Eof();
+  // With a monitor the bytes move in pieces of chunk bytes (32,000 when chunk
+  // < 1), the monitor following them; a cancel between pieces fails the transfer.
+  virtual bool WriteBlock(const void* data, int64_t n, TMonitorProc* monitor = nullptr,
+                          int chunk = 0);
+  virtual bool ReadBlock(void* data, int64_t n, TMonitorProc* monitor = nullptr, int chunk = 0);
+
+  // ---- Positions ----
+  bool Seek(int64_t pos) { return SetPos(pos); }
+  bool Skip(int64_t n) { return SetPos(Tell() + n); }
+  bool Flush();
+  bool ReadAt(int64_t pos, void* data, int64_t n) { return SetPos(pos) && ReadBlock(data, n); }
+  // The rest of the content from the current position.
+  bool ReadAll(DString& out);
+  // The rest of the content as bytes (NUL bytes kept).
+  bool ReadAll(std::string& out);
+
+  // ---- Text reading ----
+  // Next non-empty line (comments, leading blanks and line ends dropped,
+  // trailing blanks and tabs trimmed, "VOID" read as empty, at most max - 1
+  // characters kept); gives the line counter at the end of the line's content.
+  int ReadLine(DString& out, int max = 0);
+  // Next line as it stands, without its CR and LF; empty lines kept.
+  void ReadRawLine(DString& out);
+  // Next text field (the separators after it and any quotes kept).
+  void get_dato_texto(DString& out);
+  // Next character, pushed-back text first; -1 at the end.
+  int GetChar() {
+    if (pushback_pos_ < pushback_.size())
+      return static_cast<unsigned char>(pushback_[pushback_pos_++]);
+    if (rcur_ < rend_) return static_cast<unsigned char>(*rcur_++);
+    return NextChar();
+  }
+  void UngetChar(char c);
+  void PushBack(const char* text);
+  void PushBack(const DString& text) { PushBack(text.Text()); }
+  // Appends characters to out until c (not kept); whether c was met.
+  bool ReadUntil(DString& out, char c);
+  // The same for any character of set; found gets the character (0 at the end).
+  bool ReadUntilOneOf(DString& out, const char* set, char& found);
+  // Skips characters of set; the first other one is pushed back.
+  void SkipCharsOf(const char* set);
+
+  // ---- Typed values (each returns the object so that calls chain) ----
+  TFicheroQJX& WriteChar(char c);
+  TFicheroQJX& WriteShort(int16_t v);
+  TFicheroQJX& WriteInt(int32_t v);
+  // Writes an int32 and remembers it as the leading value (a format version).
+  TFicheroQJX& WriteIntKeep(int32_t v);
+  TFicheroQJX& WriteLong(long v);  // 4 bytes in binary mode
+  TFicheroQJX& WriteUInt(uint32_t v);
+  TFicheroQJX& WriteInt64(int64_t v);
+  TFicheroQJX& WriteFloat(float v);
+  TFicheroQJX& WriteDouble(double v);
+  TFicheroQJX& WriteBool(bool v);
+  TFicheroQJX& WriteTemps(const TTemps& t);
+  TFicheroQJX& WriteText(const char* text);
+  TFicheroQJX& WriteText(const DString& text) { return WriteText(text.Text()); }
+  TFicheroQJX& Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+  TFicheroQJX& ReadChar(char& c);
+  TFicheroQJX& ReadShort(int16_t& v);
+  TFicheroQJX& ReadInt32(int32_t& v);
+  TFicheroQJX& ReadLong(long& v);
+  TFicheroQJX& ReadUInt32(uint32_t& v);
+  TFicheroQJX& ReadInt64(int64_t& v);
+  TFicheroQJX& ReadFloat(float& v);
+  TFicheroQJX& ReadDouble(double& v);
+  TFicheroQJX& ReadBool(bool& v);
+  TFicheroQJX& ReadTemps(TTemps& t);
+  TFicheroQJX& ReadString(DString& s);
+
+  // Moves the bytes [from, end) by delta bytes (end < 0: the size) through a
+  // buffer of at most chunk bytes; a negative delta zero-fills the freed tail.
+  bool ShiftBytes(int64_t from, int64_t delta, int chunk, int64_t end = -1);
+
+ protected:
+  bool IsText() const { return (flags_ & kText) != 0; }
+  bool IsBinary() const { return (flags_ & kBinary) != 0; }
+  bool IsReading() const { return (flags_ & (kRead | kAppend | kUpdate)) != 0; }
+  // Records the first error text; later ones are kept out so the cause stays.
+  void SetError(const char* text);
+  // Bytes of content left after the current position (for bounding lengths
+  // read from the file), or -1 when not known.
+  int64_t BytesLeft();
+  // Writes a text-mode value: its text, then the separator.
+  void WriteField(const char* text, int n);
+  // The next text field's integer and real values (0 for an empty field).
+  long long ReadFieldInt();
+  double ReadFieldReal();
+  bool ReadExact(void* data, int64_t n);
+
+  // Read window: bytes not yet consumed, filled by NextChar. Subclasses may
+  // point it into their own storage.
+  const char* rcur_ = nullptr;
+  const char* rend_ = nullptr;
+
+  int flags_ = 0;
+  DString error_;
+  bool write_failed_ = false;
+  // Set by variants that hold their content in memory (always open).
+  bool in_memory_ = false;
+  WriteObserver observer_ = nullptr;
+  void* observer_context_ = nullptr;
+
+ private:
+  bool OpenBackEnd(const char* path, int flags);
+  void FinishSafeSave(bool& ok);
+  // Next byte of the read window or the back end (pushed-back text aside).
+  int Fetch() { return rcur_ < rend_ ? static_cast<unsigned char>(*rcur_++) : NextChar(); }
+  bool FillBuffer();
+  bool FlushWrites();
+  void DropReadWindow();
+  bool RawWrite(const void* data, size_t n);
+  bool RawRead(void* data, size_t n);
+  bool BlockWithMonitor(bool write, void* data, int64_t n, TMonitorProc* monitor, int chunk);
+  void CountChar(int c) {
+    if (c == '\r' || (c == '\n' && prev_char_ != '\r')) ++line_counter_;
+    prev_char_ = c;
+  }
+
+  char separator_ = ' ';
+  int string_width_ = 2;
+  int leading_value_ = 0;
+  DString field_separators_;
+  std::string pushback_;
+  size_t pushback_pos_ = 0;
+  int line_counter_ = 0;
+  int prev_char_ = 0;
+  bool safe_save_pending_ = false;
+  bool save_abandoned_ = false;
+  bool eof_hit_ = false;
+  DString target_path_;
+  DString path_;
+  int64_t content_offset_ = 0;
+  int64_t content_size_ = 0;
+  bool is_member_ = false;
+
+  platform::File file_;
+  // Absolute offset of the OS file position; the logical position is
+  // fpos_ - (rend_ - rcur_) while reading and fpos_ + wbuf_.size() while writing.
+  int64_t fpos_ = 0;
+  std::vector<char> rbuf_;
+  std::vector<char> wbuf_;
+  std::vector<char> line_;
+  DString field_line_;
+  DString field_;
+  int uncaught_at_open_ = 0;
+  int creation_mode_ = 0666;
+};

@@ -1,0 +1,49 @@
+#pragma once
+// TcpSocket: a blocking TCP client. Failures give false and an error text.
+// Every wait is bounded: connect by the connect time-out, each send or
+// receive by the idle time-out (30 s and 60 s unless changed).
+#include "core/dstring.h"
+
+// Process-wide socket start-up (a vanished peer must not end the process
+// with SIGPIPE). Always succeeds here.
+bool StartWinsock(DString& error);
+
+class TcpSocket {
+ public:
+  TcpSocket() = default;
+  ~TcpSocket();
+  TcpSocket(const TcpSocket&) = delete;
+  TcpSocket& operator=(const TcpSocket&) = delete;
+
+  // Resolves `host` and connects to `port`.
+  bool Connect(DString& error);
+  void Close();
+  // Sends all `length` bytes; a failure closes the connection.
+  bool Send(const char* data, int length, DString& error);
+  // One receive of at most `size` bytes into `out` (zero bytes kept, then a
+  // terminator); `size` becomes the count, 0 when the peer has closed.
+  bool Recv(DString& out, int& size, DString& error);
+  // Receives until the peer closes, appending every byte to `out`; false when
+  // nothing at all came. The connection stays open.
+  bool RecibeTodo(DString& out, int& total, DString& error);
+
+  bool IsOpen() const { return open_; }
+  void SetTimeouts(int connectMs, int idleMs) {
+    connect_timeout_ms_ = connectMs;
+    idle_timeout_ms_ = idleMs;
+  }
+  // Pause after a connect and after every chunk of RecibeTodo (100 ms unless changed).
+  void SetPause(int ms) { pause_ms_ = ms; }
+  // Descriptor of the connection (-1 when closed), for socket options.
+  int Descriptor() const { return fd_; }
+
+  DString host;
+  int port = 0;
+
+ private:
+  int fd_ = -1;
+  bool open_ = false;
+  int connect_timeout_ms_ = 30000;
+  int idle_timeout_ms_ = 60000;
+  int pause_ms_ = 100;
+};

@@ -1,0 +1,135 @@
+#!/usr/bin/env python3
+"""Scripted HTTP(S) server for the HTTP client tests; loopback only.
+
+Prints "PORT <n>" once it listens. Routes:
+  /len/<n>          n pattern bytes with Content-Length
+  /close/<n>        n pattern bytes, no length, ends by closing
+  /chunked/<n>      n pattern bytes in chunked coding
+  /status/<code>    that status with a small error page
+  /slow/<n>         n bytes with Content-Length, 4 KiB every 20 ms
+  /stall            headers and 10 bytes, then silence
+  /empty            200 with an empty body
+  /disposition?name=<name>   Content-Disposition with that file name
+  /redirect?to=<url>         302 to the url
+  /auth             401 unless an Authorization header came, else 200 "welcome"
+  POST /post        echoes "got:" + body
+"""
+import argparse
+import http.server
+import socketserver
+import ssl
+import sys
+import time
+import urllib.parse
+
+
+def pattern(n):
+    # Every byte value, zero included.
+    return bytes((i * 7 + i // 256) & 0xFF for i in range(n))
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def send_body(self, body, status=200, headers=()):
+        self.send_response(status)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Content-Length", str(len(body)))
+        for k, v in headers:
+            self.send_header(k, v)
+        self.end_headers()
+        self.wfile.write(body)
+
+    def do_GET(self):
+        url = urllib.parse.urlsplit(self.path)
+        parts = url.path.strip("/").split("/")
+        query = urllib.parse.parse_qs(url.query)
+        try:
+            if parts[0] == "len":
+                self.send_body(pattern(int(parts[1])))
+            elif parts[0] == "close":
+                self.send_response(200)
+                self.send_header("Content-Type", "text/plain")
+                self.send_header("Connection", "close")
+                self.end_headers()
+                self.wfile.write(pattern(int(parts[1])))
+                self.close_connection = True
+            elif parts[0] == "chunked":
+                body = pattern(int(parts[1]))
+                self.send_response(200)
+                self.send_header("Transfer-Encoding", "chunked")
+                self.end_headers()
+                for i in range(0, len(body), 1000):
+                    piece = body[i:i + 1000]
+                    self.wfile.write(b"%x\r\n" % len(piece) + piece + b"\r\n")
+                self.wfile.write(b"0\r\n\r\n")
+            elif parts[0] == "status":
+                self.send_body(b"<html>error page</html>", int(parts[1]))
+            elif parts[0] == "slow":
+                n = int(parts[1])
+                self.send_response(200)
+                self.send_header("Content-Length", str(n))
+                self.end_headers()
+                body = pattern(n)
+                for i in range(0, n, 4096):
+                    self.wfile.write(body[i:i + 4096])
+                    self.wfile.flush()
+                    time.sleep(0.02)
+            elif parts[0] == "stall":
+                self.send_response(200)
+                self.send_header("Content-Length", "1000")
+                self.end_headers()
+                self.wfile.write(b"0123456789")
+                self.wfile.flush()
+                time.sleep(8)
+            elif parts[0] == "empty":
+                self.send_body(b"")
+            elif parts[0] == "disposition":
+                name = query.get("name", [""])[0]
+                self.send_body(b"data", headers=[
+                    ("Content-Disposition", 'attachment; filename="%s"' % name)])
+            elif parts[0] == "redirect":
+                self.send_response(302)
+                self.send_header("Location", query["to"][0])
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+            elif parts[0] == "auth":
+                if self.headers.get("Authorization"):
+                    self.send_body(b"welcome")
+                else:
+                    self.send_body(b"who?", 401, [("WWW-Authenticate", 'Basic realm="t"')])
+            else:
+                self.send_body(b"no route", 404)
+        except (BrokenPipeError, ConnectionResetError):
+            pass
+
+    def do_POST(self):
+        n = int(self.headers.get("Content-Length", "0"))
+        body = self.rfile.read(n)
+        self.send_body(b"got:" + body)
+
+
+class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--cert")
+    ap.add_argument("--key")
+    a = ap.parse_args()
+    srv = Server(("127.0.0.1", 0), Handler)
+    if a.cert:
+        ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        ctx.load_cert_chain(a.cert, a.key)
+        srv.socket = ctx.wrap_socket(srv.socket, server_side=True)
+    print("PORT %d" % srv.server_address[1], flush=True)
+    srv.serve_forever()
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,66 @@
+#include "tests/geodesy/referencia.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include "core/dstring.h"
+#include "geodesy/datum.h"
+#include "tests/common/test_env.h"
+
+namespace geotest {
+
+void CargaDatums() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    DString error;
+    const bool ok = ListaDatums().Lee_Datums(error);
+    ASSERT_TRUE(ok) << error.Text();
+  });
+  ASSERT_GT(ListaDatums().Numero(), 0);
+}
+
+bool HayHerramienta(const char* nombre) {
+  const std::string orden = std::string("command -v ") + nombre + " > /dev/null 2>&1";
+  return std::system(orden.c_str()) == 0;
+}
+
+std::vector<std::array<double, 3>> Ejecuta(const std::string& orden, const std::vector<std::string>& lineas) {
+  static int n = 0;
+  const std::string entrada = testenv::ScratchDir() + "proj_in_" + std::to_string(++n) + ".txt";
+  {
+    std::ofstream f(entrada);
+    for (const std::string& l : lineas) f << l << "\n";
+  }
+  std::vector<std::array<double, 3>> salida;
+  FILE* p = popen((orden + " < " + entrada).c_str(), "r");
+  if (p == nullptr) return salida;
+  char buf[512];
+  while (std::fgets(buf, sizeof buf, p) != nullptr) {
+    std::istringstream s(buf);
+    std::array<double, 3> v{0, 0, 0};
+    s >> v[0] >> v[1] >> v[2];
+    salida.push_back(v);
+  }
+  pclose(p);
+  std::remove(entrada.c_str());
+  return salida;
+}
+
+std::string Linea(double x, double y) {
+  char buf[100];
+  std::snprintf(buf, sizeof buf, "%.12f %.12f", x, y);
+  return buf;
+}
+
+std::string Linea(double x, double y, double z) {
+  char buf[150];
+  std::snprintf(buf, sizeof buf, "%.12f %.12f %.12f", x, y, z);
+  return buf;
+}
+
+}  // namespace geotest

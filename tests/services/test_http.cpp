@@ -1,0 +1,382 @@
+// HttpConnection against the scripted server tests/data/http_server.py on
+// 127.0.0.1, plain and with TLS under a test CA made with openssl.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "services/http.h"
+#include "services/monitor.h"
+#include "tests/common/test_env.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+long MsSince(Clock::time_point t) {
+  return static_cast<long>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
+}
+
+std::string Pattern(size_t n) {
+  std::string s(n, '\0');
+  for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 7 + i / 256) & 0xFF);
+  return s;
+}
+
+std::string FileText(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+// Files in the folder other than the expected ones (temporary leftovers).
+std::vector<std::string> FolderEntries(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  return names;
+}
+
+// The scripted server as a child process; stopped when the object goes.
+class ScriptServer {
+ public:
+  explicit ScriptServer(std::vector<std::string> extra = {}) {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    const std::string script = testenv::FixtureDir() + "http_server.py";
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(fds[1], 1);
+      ::close(fds[0]);
+      std::vector<std::string> args = {"python3", script};
+      args.insert(args.end(), extra.begin(), extra.end());
+      std::vector<char*> argv;
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execvp("python3", argv.data());
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    std::string line;
+    pollfd p{fds[0], POLLIN, 0};
+    char c;
+    while (::poll(&p, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') line += c;
+    ::close(fds[0]);
+    if (line.rfind("PORT ", 0) == 0) port_ = std::stoi(line.substr(5));
+  }
+  ~ScriptServer() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  int port() const { return port_; }
+  std::string Url(const std::string& path, const char* scheme = "http",
+                  const char* host = "127.0.0.1") const {
+    return std::string(scheme) + "://" + host + ":" + std::to_string(port_) + path;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int port_ = 0;
+};
+
+class HttpTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { server_ = new ScriptServer(); }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+  void SetUp() override { ASSERT_GT(server_->port(), 0) << "the test server did not start"; }
+  static ScriptServer* server_;
+};
+ScriptServer* HttpTest::server_ = nullptr;
+
+// Bodies delimited each way, zero bytes included, to memory and to a file.
+TEST_F(HttpTest, BodiesOfEveryFraming) {
+  const struct {
+    const char* route;
+    size_t size;
+  } cases[] = {{"/len/", 100000}, {"/close/", 70001}, {"/chunked/", 54321}, {"/len/", 1}};
+  for (const auto& c : cases) {
+    const std::string url = server_->Url(c.route + std::to_string(c.size));
+    HttpConnection http;
+    DString out, err;
+    int length = -1;
+    ASSERT_TRUE(http.GetToMemory(url.c_str(), out, err, nullptr, &length)) << url << err.Text();
+    ASSERT_EQ(length, static_cast<int>(c.size)) << url;
+    EXPECT_TRUE(std::string(out.Text(), length) == Pattern(c.size)) << url;
+    EXPECT_EQ(out.CharAt(length), '\0');
+
+    const std::string path = testenv::ScratchDir() + "body.bin";
+    DString type;
+    ASSERT_TRUE(http.GetToFile(url.c_str(), path.c_str(), err, nullptr, nullptr, &type)) << url;
+    EXPECT_TRUE(FileText(path) == Pattern(c.size)) << url;
+
+    // The plain GET over a TCP connection gives the same bytes.
+    ASSERT_TRUE(http.HttpGet(url.c_str(), false, &out, nullptr, err)) << url << err.Text();
+    EXPECT_TRUE(std::string(out.Text(), c.size) == Pattern(c.size)) << url;
+  }
+}
+
+// Error answers fail, keep no file and leave an older file as it was.
+TEST_F(HttpTest, ErrorStatusLeavesNoFile) {
+  const std::string dir = testenv::ScratchDir() + "status/";
+  fs::create_directories(dir);
+  const std::string path = dir + "map.png";
+  std::ofstream(path) << "older";
+  for (int code : {404, 500}) {
+    HttpConnection http;
+    DString err, out;
+    const std::string url = server_->Url("/status/" + std::to_string(code));
+    EXPECT_FALSE(http.GetToFile(url.c_str(), path.c_str(), err, nullptr, nullptr, nullptr));
+    EXPECT_EQ(std::string(err.Text()), "HTTP error " + std::to_string(code));
+    EXPECT_EQ(FileText(path), "older");
+    EXPECT_EQ(FolderEntries(dir), std::vector<std::string>{"map.png"});
+    EXPECT_FALSE(http.GetToMemory(url.c_str(), out, err, nullptr));
+    EXPECT_FALSE(http.HttpGet(url.c_str(), false, &out, nullptr, err));
+    EXPECT_EQ(std::string(err.Text()), "HTTP error " + std::to_string(code));
+  }
+  HttpConnection http;
+  DString err;
+  const std::string fresh = dir + "fresh.bin";
+  EXPECT_FALSE(http.GetToFile(server_->Url("/status/404").c_str(), fresh.c_str(), err, nullptr,
+                              nullptr, nullptr));
+  EXPECT_FALSE(fs::exists(fresh));
+}
+
+TEST_F(HttpTest, EmptyReplyAndMonitorTexts) {
+  HttpConnection http;
+  DString out, err, text;
+  EXPECT_FALSE(http.GetToMemory(server_->Url("/empty").c_str(), out, err, nullptr));
+  EXPECT_EQ(err, "Error reading HTTP : no response");
+
+  TMonitorProc monitor;
+  ASSERT_TRUE(http.GetToMemory(server_->Url("/len/5000").c_str(), out, err, &monitor));
+  EXPECT_EQ(monitor.Position(), 5000);
+  EXPECT_EQ(monitor.Total(), 5000);
+  monitor.Retorna_Texto(text);
+  EXPECT_EQ(text, "5 Kb / 5 Kb transferred");
+  ASSERT_TRUE(http.GetToMemory(server_->Url("/close/3000").c_str(), out, err, &monitor));
+  monitor.Retorna_Texto(text);
+  EXPECT_EQ(text, "3 Kb / 0 Kb transferred");  // no length given
+}
+
+// A cancel during a slow body ends the transfer and removes the partial file.
+TEST_F(HttpTest, CancelStopsSlowDownload) {
+  const std::string dir = testenv::ScratchDir() + "cancel/";
+  fs::create_directories(dir);
+  const std::string path = dir + "big.bin";
+  HttpConnection http;
+  TMonitorProc monitor;
+  std::atomic<bool> done{false};
+  std::thread ui([&] {
+    while (!done && monitor.Position() < 20000)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    monitor.Cancel();
+  });
+  DString err;
+  const auto t0 = Clock::now();
+  EXPECT_FALSE(http.GetToFile(server_->Url("/slow/2000000").c_str(), path.c_str(), err, &monitor,
+                              nullptr, nullptr));
+  done = true;
+  ui.join();
+  EXPECT_EQ(err, "Operation Canceled");
+  EXPECT_LT(MsSince(t0), 5000);
+  EXPECT_TRUE(FolderEntries(dir).empty());
+}
+
+TEST_F(HttpTest, IdleTimeout) {
+  HttpConnection http;
+  http.SetTimeouts(5000, 1000);
+  DString out, err;
+  const auto t0 = Clock::now();
+  EXPECT_FALSE(http.GetToMemory(server_->Url("/stall").c_str(), out, err, nullptr));
+  EXPECT_EQ(std::string(err.Text()).rfind("Error reading HTTP 12002 TimeOUT Error  tout=", 0), 0u)
+      << err.Text();
+  EXPECT_LT(MsSince(t0), 5000);
+}
+
+TEST_F(HttpTest, ServerFileNamesAreReducedToBaseNames) {
+  const struct {
+    const char* sent;
+    const char* kept;
+  } cases[] = {
+      {"tiles.zip", "tiles.zip"},
+      {"../../etc/passwd", "passwd"},
+      {"..\\..\\boot.ini", "boot.ini"},
+      {"C:autoexec.bat", "autoexec.bat"},
+      {"..", ""},
+      {"dir/", ""},
+  };
+  for (const auto& c : cases) {
+    HttpConnection http;
+    DString err, name, type;
+    const std::string url = server_->Url("/disposition?name=" + std::string(c.sent));
+    const std::string path = testenv::ScratchDir() + "disp.bin";
+    ASSERT_TRUE(http.GetToFile(url.c_str(), path.c_str(), err, nullptr, &name, &type)) << c.sent;
+    EXPECT_EQ(name, c.kept) << c.sent;
+    EXPECT_EQ(type, "application/octet-stream");
+  }
+}
+
+TEST_F(HttpTest, PostAndRefusedUrls) {
+  HttpConnection http;
+  DString out, err;
+  ASSERT_TRUE(http.Post(server_->Url("/post").c_str(), "lat=40.1&lon=-3.2", out, err, nullptr));
+  EXPECT_EQ(out, "got:lat=40.1&lon=-3.2");
+  for (const char* bad : {"http://exa mple.com/", "http://127.0.0.1/a\r\nX-Evil: 1", "ftp://host/f",
+                          "127.0.0.1/no-scheme", ""}) {
+    EXPECT_FALSE(http.GetToMemory(bad, out, err, nullptr)) << bad;
+    EXPECT_EQ(std::string(err.Text()).rfind("Error opening URL", 0), 0u) << bad;
+    EXPECT_FALSE(http.HttpGet(bad, false, &out, nullptr, err)) << bad;
+  }
+}
+
+TEST_F(HttpTest, ConnectionRefused) {
+  int port = 0;
+  {
+    ScriptServer gone;
+    port = gone.port();
+  }
+  HttpConnection http;
+  http.SetTimeouts(3000, 3000);
+  DString out, err;
+  const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/len/10";
+  EXPECT_FALSE(http.GetToMemory(url.c_str(), out, err, nullptr));
+  EXPECT_EQ(err, "Error opening URL 12029 Verify your PC Internet connection.");
+}
+
+TEST_F(HttpTest, CredentialsNeedHttps) {
+  HttpConnection http("pilot", "secret");
+  DString out, err;
+  EXPECT_FALSE(http.GetToMemory(server_->Url("/auth").c_str(), out, err, nullptr));
+  EXPECT_EQ(err, "Error autentification 401 (credentials are sent over https only)");
+  EXPECT_EQ(std::string(err.Text()).find("secret"), std::string::npos);
+}
+
+TEST(HttpHeaders, Helpers) {
+  const char* headers =
+      "HTTP/1.1 200 OK\r\nContent-Type:  image/png \r\nContent-Length:1234\r\n"
+      "Content-Disposition: attachment; filename=\"a b.png\"\r\n\r\n";
+  EXPECT_EQ(HeaderContentLength(headers), 1234);
+  EXPECT_EQ(HeaderContentLength("Content-Length: 77\r\n"), 77);
+  EXPECT_EQ(HeaderContentLength("content-length: 77\r\n"), -1);
+  std::string many;
+  for (int i = 0; i < 40; ++i) many += "X-Filler: " + std::to_string(i) + "\r\n";
+  EXPECT_EQ(HeaderContentLength((many + "Content-Length: 5\r\n").c_str()), -1);
+  EXPECT_EQ(HeaderContentType(headers), "image/png");
+  EXPECT_EQ(HeaderContentType("Server: x\r\n"), "");
+  EXPECT_EQ(HeaderFileName(headers), "a b.png");
+  EXPECT_EQ(HeaderFileName("Content-Disposition: attachment; filename=plain.txt\r\n"), "");
+  EXPECT_EQ(SafeBaseName("a\x01" "b\x7f.txt"), "ab.txt");
+
+  DString host, path;
+  HttpConnection::SplitUrl("http://tiles.example.org:8080/z/1/2.png?k=v", host, path);
+  EXPECT_EQ(host, "tiles.example.org:8080");
+  EXPECT_EQ(path, "/z/1/2.png?k=v");
+  HttpConnection::SplitUrl("https://example.org", host, path);
+  EXPECT_EQ(host, "example.org");
+  EXPECT_EQ(path, "/");
+}
+
+// TLS: a server certificate for "localhost" signed by a CA made here.
+class HttpsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = testenv::ScratchDir() + "tls/";
+    fs::create_directories(dir_);
+    std::ofstream(dir_ + "ext.cnf") << "subjectAltName=DNS:localhost\n";
+    const std::string ec = "-newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes ";
+    const std::string cmd =
+        "cd '" + dir_ + "' && openssl req -x509 " + ec +
+        "-keyout ca.key -out ca.pem -days 2 -subj '/CN=Tarvolin Test CA' && "
+        "openssl req " + ec + "-keyout srv.key -out srv.csr -subj '/CN=localhost' && "
+        "openssl x509 -req -in srv.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out srv.pem "
+        "-days 2 -extfile ext.cnf";
+    ok_ = std::system((cmd + " >/dev/null 2>&1").c_str()) == 0;
+    if (!ok_) return;
+    tls_ = new ScriptServer({"--cert", dir_ + "srv.pem", "--key", dir_ + "srv.key"});
+    plain_ = new ScriptServer();
+  }
+  static void TearDownTestSuite() {
+    delete tls_;
+    delete plain_;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(ok_) << "openssl could not make the test certificates";
+    ASSERT_GT(tls_->port(), 0);
+  }
+  static std::string dir_;
+  static bool ok_;
+  static ScriptServer* tls_;
+  static ScriptServer* plain_;
+};
+std::string HttpsTest::dir_;
+bool HttpsTest::ok_ = false;
+ScriptServer* HttpsTest::tls_ = nullptr;
+ScriptServer* HttpsTest::plain_ = nullptr;
+
+TEST_F(HttpsTest, VerifiesPeerAndHostName) {
+  DString out, err;
+  {
+    HttpConnection http;
+    http.SetCaBundle((dir_ + "ca.pem").c_str());
+    ASSERT_TRUE(http.GetToMemory(tls_->Url("/len/4096", "https", "localhost").c_str(), out, err,
+                                 nullptr))
+        << err.Text();
+    EXPECT_TRUE(std::string(out.Text(), 4096) == Pattern(4096));
+    // The certificate names localhost, not 127.0.0.1.
+    EXPECT_FALSE(http.GetToMemory(tls_->Url("/len/10", "https").c_str(), out, err, nullptr));
+    EXPECT_EQ(std::string(err.Text()).rfind("Error opening URL", 0), 0u);
+  }
+  {
+    HttpConnection http;  // the system's CAs do not know the test CA
+    EXPECT_FALSE(http.GetToMemory(tls_->Url("/len/10", "https", "localhost").c_str(), out, err,
+                                  nullptr));
+    EXPECT_EQ(std::string(err.Text()).rfind("Error opening URL", 0), 0u);
+    // And there is no fall-back to plain http.
+    EXPECT_EQ(std::string(err.Text()).find("12029"), std::string::npos);
+  }
+}
+
+TEST_F(HttpsTest, RedirectToPlainHttpIsRefused) {
+  HttpConnection http;
+  http.SetCaBundle((dir_ + "ca.pem").c_str());
+  DString out, err;
+  const std::string toHttps = tls_->Url("/len/7", "https", "localhost");
+  ASSERT_TRUE(http.GetToMemory(
+      tls_->Url("/redirect?to=" + toHttps, "https", "localhost").c_str(), out, err, nullptr))
+      << err.Text();
+  EXPECT_TRUE(std::string(out.Text(), 7) == Pattern(7));
+  const std::string toHttp = plain_->Url("/len/7");
+  EXPECT_FALSE(http.GetToMemory(tls_->Url("/redirect?to=" + toHttp, "https", "localhost").c_str(),
+                                out, err, nullptr));
+  EXPECT_EQ(std::string(err.Text()).rfind("Error opening URL", 0), 0u) << err.Text();
+}
+
+TEST_F(HttpsTest, CredentialsGoOverHttps) {
+  HttpConnection http("pilot", "secret");
+  http.SetCaBundle((dir_ + "ca.pem").c_str());
+  DString out, err;
+  ASSERT_TRUE(
+      http.GetToMemory(tls_->Url("/auth", "https", "localhost").c_str(), out, err, nullptr))
+      << err.Text();
+  EXPECT_EQ(out, "welcome");
+}
+
+}  // namespace
