@@ -4,20 +4,21 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "bench/ratio_report.h"
 #include "core/containers.h"
 #include "core/dstring.h"
 #include "core/dstring_parse.h"
 
 namespace {
 
-const char* const kPieces[] = {"$GPRMC", ",", "123519", ",", "A", ",", "4807.038", ",", "N", ",",
-                               "01131.000", ",", "E", ",", "022.4", ",", "084.4", ",", "230394",
-                               ",", "003.1", ",", "W", "*6A"};
+const char* const kPieces[] = {"$GPRMC", ",", "123519",    ",", "A",     ",", "4807.038", ",",
+                               "N",      ",", "01131.000", ",", "E",     ",", "022.4",    ",",
+                               "084.4",  ",", "230394",    ",", "003.1", ",", "W",        "*6A"};
 
 const char* const kSentences[] = {
     "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47",
@@ -28,11 +29,18 @@ const char* const kSentences[] = {
     "$PGRME,15.0,M,45.0,M,25.0,M*1C",
 };
 
+// The pieces as texts made at run time, as a program's fields are: neither side can
+// have their lengths worked out by the compiler.
+const std::vector<std::string>& Pieces() {
+  static const std::vector<std::string> pieces(std::begin(kPieces), std::end(kPieces));
+  return pieces;
+}
+
 void DStringAppend(benchmark::State& state) {
   DString line;
   for (auto _ : state) {
     line.Clear();
-    for (const char* p : kPieces) line.Append(p);
+    for (const std::string& p : Pieces()) line.Append(p.c_str());
     benchmark::DoNotOptimize(line.Text());
   }
 }
@@ -41,7 +49,7 @@ void StdStringAppend(benchmark::State& state) {
   std::string line;
   for (auto _ : state) {
     line.clear();
-    for (const char* p : kPieces) line.append(p);
+    for (const std::string& p : Pieces()) line.append(p.c_str());
     benchmark::DoNotOptimize(line.data());
   }
 }
@@ -136,34 +144,14 @@ BENCHMARK(TokenSplitterSentences);
 BENCHMARK(StringViewSplitter);
 BENCHMARK(StdStringSplitter);
 
-// Console output plus the time of every run, for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const char* pairs[][2] = {{"DStringAppend", "StdStringAppend"},
-                            {"DStringFormatDouble", "SnprintfDouble"},
-                            {"DStringAppendDouble", "SnprintfDouble"},
-                            {"SplitFieldsSentences", "StdStringSplitter"},
-                            {"SplitFieldsSentences", "StringViewSplitter"},
-                            {"TokenSplitterSentences", "StringViewSplitter"}};
-  std::printf("\nratio = reference time / our time (>= 1: ours as fast or faster)\n");
-  for (auto& p : pairs) {
-    auto ours = reporter.times.find(p[0]);
-    auto ref = reporter.times.find(p[1]);
-    if (ours != reporter.times.end() && ref != reporter.times.end() && ours->second > 0)
-      std::printf("  %-24s vs %-20s %6.2f\n", p[0], p[1], ref->second / ours->second);
-  }
-  return 0;
+  return bench::RunWithRatios(argc, argv,
+                              {{"DStringAppend", "StdStringAppend"},
+                               {"DStringFormatDouble", "SnprintfDouble"},
+                               {"DStringAppendDouble", "SnprintfDouble"},
+                               {"SplitFieldsSentences", "StdStringSplitter"},
+                               {"SplitFieldsSentences", "StringViewSplitter"},
+                               {"TokenSplitterSentences", "StringViewSplitter"}});
 }

@@ -2,23 +2,25 @@
 
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <stdexcept>
 
 #include "core/dstring_parse.h"
+#include "core/fatal.h"
 #include "platform/c_locale.h"
 
 namespace {
 
-// The block in front of the text. Its layout is fixed: three spare bytes, the
-// precision, the capacity in characters and a tag word that nothing reads.
+// The block in front of the text: a flag byte and two spare bytes, the precision, the
+// capacity in characters, and the length of the text when it is known (-1 otherwise).
 struct Header {
-  char spare[3];
+  uint8_t rawAccess;  // a writable pointer into the text was handed out
+  char spare[2];
   int8_t precision;
   int32_t capacity;
-  int32_t tag;
+  int32_t length;
 };
 static_assert(sizeof(Header) == 12, "the string header is 12 bytes");
 
@@ -33,12 +35,12 @@ Header* HeaderOf(char* text) { return reinterpret_cast<Header*>(text - sizeof(He
 
 // A block of `capacity` characters plus two spare NULs, all zero. The last two bytes
 // are never written by any operation, so the text always ends within the block.
-char* NewBlock(long long capacity, int8_t precision, int32_t tag) {
+char* NewBlock(long long capacity, int8_t precision) {
   if (capacity > kMaxCapacity) throw std::bad_alloc();
   size_t textBytes = static_cast<size_t>(capacity) + 2;
   char* block = static_cast<char*>(std::malloc(sizeof(Header) + textBytes));
   if (block == nullptr) throw std::bad_alloc();
-  new (block) Header{{0, 0, 0}, precision, static_cast<int32_t>(capacity), tag};
+  new (block) Header{0, {0, 0}, precision, static_cast<int32_t>(capacity), 0};
   char* text = block + sizeof(Header);
   std::memset(text, 0, textBytes);
   return text;
@@ -74,6 +76,7 @@ DString::DString(const char* text) {
   size_t n = std::strlen(text);
   Reserve(CheckedLength(n));
   std::memcpy(text_, text, n);
+  SetLength(static_cast<int>(n));
 }
 
 DString::DString(const DString& other) {
@@ -81,6 +84,7 @@ DString::DString(const DString& other) {
   size_t n = std::strlen(other.text_);
   Reserve(CheckedLength(n));
   std::memcpy(text_, other.text_, n);
+  SetLength(static_cast<int>(n));
 }
 
 DString::DString(const DString& other, NullIfEmptyTag) {
@@ -120,14 +124,17 @@ DString& DString::operator=(const char* text) {
 void DString::Reserve(int n) {
   if (n < 0) return;
   if (text_ == nullptr) {
-    text_ = NewBlock(static_cast<long long>(n) + kFirstSpare, kSharedPrecision, -1);
+    text_ = NewBlock(static_cast<long long>(n) + kFirstSpare, kSharedPrecision);
     return;
   }
   Header* h = HeaderOf(text_);
   if (h->capacity >= static_cast<long long>(n) + 2) return;
   long long base = (3LL * n + 6) / 2;
-  char* grown = NewBlock(base + 11, h->precision, h->tag);
+  char* grown = NewBlock(base + 11, h->precision);
   std::memcpy(grown, text_, static_cast<size_t>(h->capacity) + 2);
+  Header* g = HeaderOf(grown);
+  g->rawAccess = h->rawAccess;
+  g->length = h->length;
   FreeBlock(text_);
   text_ = grown;
 }
@@ -137,15 +144,39 @@ void DString::SetPrecision(int8_t precision) {
   HeaderOf(text_)->precision = precision;
 }
 
-int8_t DString::Precision() const {
-  return text_ ? HeaderOf(text_)->precision : kSharedPrecision;
-}
+int8_t DString::Precision() const { return text_ ? HeaderOf(text_)->precision : kSharedPrecision; }
 
 int DString::Capacity() const { return text_ ? HeaderOf(text_)->capacity : 0; }
 
 // ---- Read access ----
 
-int DString::Length() const { return text_ ? static_cast<int>(std::strlen(text_)) : 0; }
+int DString::Length() const {
+  if (text_ == nullptr) return 0;
+  int known = HeaderOf(text_)->length;
+  return known >= 0 ? known : static_cast<int>(std::strlen(text_));
+}
+
+void DString::SetLength(int n) {
+  if (text_ == nullptr) return;
+  Header* h = HeaderOf(text_);
+  h->length = h->rawAccess ? -1 : n;
+}
+
+void DString::Relength() {
+  if (text_ != nullptr) SetLength(HeaderOf(text_)->rawAccess ? -1 : static_cast<int>(std::strlen(text_)));
+}
+
+void DString::Rewritten() {
+  if (text_ == nullptr) return;
+  HeaderOf(text_)->rawAccess = 0;
+  Relength();
+}
+
+void DString::MarkRaw() {
+  Header* h = HeaderOf(text_);
+  h->rawAccess = 1;
+  h->length = -1;
+}
 
 char DString::CharAt(int i) const {
   if (text_ == nullptr || i < 0 || i >= Length()) return '\0';
@@ -153,14 +184,16 @@ char DString::CharAt(int i) const {
 }
 
 char& DString::At(int i) {
-  if (i < 0) throw std::out_of_range("DString::At: negative index");
+  if (i < 0) RaiseFatalError("DString::At: negative index");
   Reserve(i + 2);
+  MarkRaw();
   return text_[i];
 }
 
 char* DString::LastCharPtr() {
   if (text_ == nullptr) return nullptr;
   int n = Length();
+  MarkRaw();
   return n > 0 ? text_ + n - 1 : text_;
 }
 
@@ -168,7 +201,7 @@ char* DString::LastCharPtr() {
 
 void DString::Assign(const char* text) {
   if (text == nullptr || text[0] == '\0') {
-    if (text_) text_[0] = '\0';
+    Clear();
     return;
   }
   Assign(text, CheckedLength(std::strlen(text)));
@@ -176,19 +209,20 @@ void DString::Assign(const char* text) {
 
 void DString::Assign(const char* text, int n) {
   if (text == nullptr || n <= 0 || text[0] == '\0') {
-    if (text_) text_[0] = '\0';
+    Clear();
     return;
   }
   n = static_cast<int>(strnlen(text, static_cast<size_t>(n)));
   if (text_ && text >= text_ && text < text_ + Capacity() + 2) {
     // Part of our own text: it already fits.
     std::memmove(text_, text, static_cast<size_t>(n));
-    text_[n] = '\0';
-    return;
+  } else {
+    Reserve(n);
+    std::memcpy(text_, text, static_cast<size_t>(n));
   }
-  Reserve(n);
-  std::memcpy(text_, text, static_cast<size_t>(n));
   text_[n] = '\0';
+  HeaderOf(text_)->rawAccess = 0;
+  SetLength(n);
 }
 
 void DString::Assign(const DString& other) {
@@ -196,12 +230,15 @@ void DString::Assign(const DString& other) {
 }
 
 void DString::Clear() {
-  if (text_) text_[0] = '\0';
+  if (text_ == nullptr) return;
+  text_[0] = '\0';
+  HeaderOf(text_)->rawAccess = 0;
+  SetLength(0);
 }
 
 void DString::ClearWithBlock() {
   Reserve(1);
-  text_[0] = '\0';
+  Clear();
 }
 
 void DString::MoveTo(DString& target) {
@@ -212,7 +249,7 @@ void DString::MoveTo(DString& target) {
 
 void DString::WriteAt(int offset, const void* bytes, int n) {
   if (n <= 0) return;
-  if (offset < 0) throw std::out_of_range("DString::WriteAt: negative offset");
+  if (offset < 0) RaiseFatalError("DString::WriteAt: negative offset");
   const char* src = static_cast<const char*>(bytes);
   if (text_ && src >= text_ && src < text_ + Capacity() + 2) {
     DString copy;
@@ -222,20 +259,40 @@ void DString::WriteAt(int offset, const void* bytes, int n) {
   }
   Reserve(offset + n);
   std::memcpy(text_ + offset, src, n);
+  HeaderOf(text_)->length = -1;
 }
 
 // ---- Appending ----
 
 void DString::Append(const char* text) {
   if (text == nullptr || text[0] == '\0') return;
-  size_t n = std::strlen(text);
-  size_t len = text_ ? std::strlen(text_) : 0;
-  if (text_ && len + n + 2 <= static_cast<size_t>(HeaderOf(text_)->capacity)) {
-    // Room enough: a text from our own block (a tail of it) stays where it is.
-    std::memmove(text_ + len, text, n);
-    text_[len + n] = '\0';
-    return;
+  if (text_ != nullptr) {
+    Header* h = HeaderOf(text_);
+    const bool own = text >= text_ && text < text_ + h->capacity + 2;
+    const long long len = h->length >= 0 ? h->length : static_cast<long long>(std::strlen(text_));
+    const long long room = h->capacity - 2 - len;
+    if (!own && room > 0) {
+      // Short texts (most fields and numbers) are copied while they are measured.
+      char* d = text_ + len;
+      const char* s = text;
+      const long long quick = room < 16 ? room : 16;
+      while (d < text_ + len + quick && *s != '\0') *d++ = *s++;
+      if (*s != '\0') {
+        size_t rest = std::strlen(s);
+        if (static_cast<long long>(rest) <= room - (d - text_ - len)) {
+          std::memcpy(d, s, rest);
+          d += rest;
+          s += rest;
+        }
+      }
+      *d = '\0';
+      SetLength(static_cast<int>(d - text_));
+      if (*s == '\0') return;
+      text = s;  // the rest needs a larger block
+    }
   }
+  size_t n = std::strlen(text);
+  size_t len = static_cast<size_t>(Length());
   int total = CheckedLength(len + n);
   if (text_ && text >= text_ && text < text_ + Capacity() + 2) {
     long long offset = text - text_;
@@ -246,6 +303,7 @@ void DString::Append(const char* text) {
     std::memcpy(text_ + len, text, n);
   }
   text_[len + n] = '\0';
+  SetLength(total);
 }
 
 void DString::Append(const DString& other) {
@@ -263,6 +321,7 @@ void DString::AppendChar(char c) {
   Reserve(len + 2);
   text_[len] = c;
   text_[len + 1] = '\0';
+  SetLength(c == '\0' ? len : len + 1);
 }
 
 void DString::AppendInt(int v) { AppendIntegerText(*this, v); }
@@ -392,8 +451,13 @@ double StringToDouble(const char* text) {
 }
 
 void DString::AssignDoubleDigits(double value, int digits) {
+  // The integer part's text, as "%d" writes it for values within int range.
+  const double whole = std::trunc(value);
   DString integer;
-  integer.Format("%d", static_cast<int>(value));
+  if (std::fabs(whole) < 1e18)
+    integer.AppendInt(static_cast<long long>(whole));
+  else
+    integer.Format("%.0f", whole);
   int decimals = digits - integer.Length();
   if (decimals < 0) decimals = 0;
   if (decimals > 127) decimals = 127;
@@ -418,8 +482,8 @@ void DString::ExtractWord(DString& word) {
     return;
   }
   DString w;
-  w.WriteAt(0, p, static_cast<int>(blank - p));
-  w.At(static_cast<int>(blank - p)) = '\0';
+  w.ClearWithBlock();
+  w.Assign(p, static_cast<int>(blank - p));
   Assign(blank + 1);
   word = std::move(w);
 }

@@ -46,9 +46,10 @@ class DString {
   // NUL when i lies at or beyond the length.
   char CharAt(int i) const;
   // Writable character i; room for i + 2 characters is reserved first, so position
-  // Length() may be written (the caller then writes the terminator itself).
+  // Length() may be written (the caller then writes the terminator itself). A
+  // negative i is a fatal error.
   char& At(int i);
-  // The last character; only for non-empty texts.
+  // The last character (the terminator of an empty text; null for a null string).
   char* LastCharPtr();
 
   // ---- Assignment ----
@@ -87,9 +88,18 @@ class DString {
   void AppendDouble(double v);
   void AppendDouble(float v);
 
-  DString& operator+=(const char* text) { Append(text); return *this; }
-  DString& operator+=(const DString& other) { Append(other); return *this; }
-  DString& operator+=(char c) { AppendChar(c); return *this; }
+  DString& operator+=(const char* text) {
+    Append(text);
+    return *this;
+  }
+  DString& operator+=(const DString& other) {
+    Append(other);
+    return *this;
+  }
+  DString& operator+=(char c) {
+    AppendChar(c);
+    return *this;
+  }
 
   // ---- Comparison (null equals the empty text; only the sign matters) ----
   int Compare(const char* s) const;
@@ -157,10 +167,10 @@ class DString {
   void StripAccents();
 
   // ---- Editing in place ----
-  void Trim();              // ' ' at both ends
-  void TrimBlanks();        // ' ' and tab at both ends
-  void TrimLeadingBlanks(); // ' ' and tab at the start
-  void TrimLineBreaks();    // CR and LF at both ends
+  void Trim();               // ' ' at both ends
+  void TrimBlanks();         // ' ' and tab at both ends
+  void TrimLeadingBlanks();  // ' ' and tab at the start
+  void TrimLineBreaks();     // CR and LF at both ends
   // Trims, drops a trailing '"', then a leading '"'; 1 when the leading one was there.
   int Unquote();
   int UnquoteAngles();  // the same with '<' and '>'
@@ -173,8 +183,8 @@ class DString {
   bool IsBracketed() const;
   // Splits at the first '='; 0 (nothing assigned) when there is none or it is first.
   int SplitKeyValue(DString& key, DString& value) const;
-  int RemoveChar(char c);         // the first occurrence; 1 when there was one
-  int RemoveAllChar(char c);      // every occurrence; 1
+  int RemoveChar(char c);     // the first occurrence; 1 when there was one
+  int RemoveAllChar(char c);  // every occurrence; 1
   int RemoveChars(const char* set);
   const char* RemoveAmpersand();  // the first '&'; gives the text
   int ReplaceChar(char from, char to);
@@ -210,6 +220,16 @@ class DString {
   bool ReadBinary(std::FILE* file, int maxLength);
 
  private:
+  // The header keeps the length of the text once an operation of ours has written it,
+  // so that appends need not measure the text again. Handing out a writable pointer
+  // (At, LastCharPtr) or writing raw bytes makes the length unknown again: it is then
+  // measured until the text is rewritten as a whole (Assign, Clear).
+  void SetLength(int n);
+  void Relength();
+  void Rewritten();
+  void MarkRaw();
+  int UnquoteWith(char open, char close);
+
   char* text_ = nullptr;
 };
 

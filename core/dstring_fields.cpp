@@ -22,12 +22,9 @@ class FieldWriter {
   void Add(const char* start, int n) {
     const int index = list_.Base() + used_;
     if (used_ < list_.Count() && list_.IsValidIndex(index)) {
-      DString* field = list_.At(index);
-      field->ClearWithBlock();
-      field->Assign(start, n);
+      list_.At(index)->Assign(start, n);
     } else {
       auto* field = CheckAllocation(new (std::nothrow) DString);
-      field->ClearWithBlock();
       field->Assign(start, n);
       list_.Insert(field, used_ < list_.Count() ? index : -1);  // fills a hole or appends
     }
@@ -45,14 +42,16 @@ bool PointsIntoList(const char* text, const Vector<DString>& list) {
   for (int i = list.Base(); i < list.Base() + list.Count(); ++i) {
     if (!list.IsValidIndex(i)) continue;
     const DString* field = list.At(i);
-    if (!field->IsNull() && text >= field->Text() && text < field->Text() + field->Capacity() + 2) return true;
+    if (!field->IsNull() && text >= field->Text() && text < field->Text() + field->Capacity() + 2)
+      return true;
   }
   return false;
 }
 
 }  // namespace
 
-int SplitFields(const char* text, const char* separators, Vector<DString>& list, int maxFields, bool keepEmpty) {
+int SplitFields(const char* text, const char* separators, Vector<DString>& list, int maxFields,
+                bool keepEmpty) {
   if (text != nullptr && list.Owns() && PointsIntoList(text, list)) {
     DString copy(text);  // the line is one of the fields about to be rewritten
     return SplitFields(copy.Text(), separators, list, maxFields, keepEmpty);
@@ -65,7 +64,8 @@ int SplitFields(const char* text, const char* separators, Vector<DString>& list,
   for (; text[j] != '\0'; ++j) {
     // A separator in the first place stays part of the first field unless empty
     // fields are kept: a leading '-' of a number survives a split at "-/.".
-    if (!seps.Has(text[j]) || (j == 0 && !keepEmpty) || (maxFields >= 0 && fields.Count() >= maxFields)) continue;
+    if (!seps.Has(text[j]) || (j == 0 && !keepEmpty) || (maxFields >= 0 && fields.Count() >= maxFields))
+      continue;
     if (j > start || keepEmpty) fields.Add(text + start, j - start);
     start = j + 1;
   }

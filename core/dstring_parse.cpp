@@ -4,10 +4,10 @@
 
 #include <array>
 #include <cstring>
-#include <stdexcept>
 #include <utility>
 
 #include "core/dstring_charset.h"
+#include "core/fatal.h"
 #include "platform/codepage.h"
 
 namespace {
@@ -179,7 +179,8 @@ void DString::ToUpper(bool accents) {
   for (char* p = text_; p && *p; ++p) {
     char u = UpperAscii(*p);
     // Lower-case accented letters sit 32 above their capitals in Latin-1.
-    if (accents && u == *p && static_cast<unsigned char>(*p) >= 0xE0 && Plain(*p)) u = static_cast<char>(*p - 32);
+    if (accents && u == *p && static_cast<unsigned char>(*p) >= 0xE0 && Plain(*p))
+      u = static_cast<char>(*p - 32);
     *p = u;
   }
 }
@@ -224,31 +225,47 @@ void TrimSet(char* text, const char* set, bool bothEnds) {
 
 }  // namespace
 
-void DString::Trim() { TrimSet(text_, " ", true); }
-void DString::TrimBlanks() { TrimSet(text_, " \t", true); }
-void DString::TrimLeadingBlanks() { TrimSet(text_, " \t", false); }
-void DString::TrimLineBreaks() { TrimSet(text_, "\r\n", true); }
+void DString::Trim() {
+  TrimSet(text_, " ", true);
+  Relength();
+}
 
-namespace {
+void DString::TrimBlanks() {
+  TrimSet(text_, " \t", true);
+  Relength();
+}
 
-int UnquotePair(DString& s, char open, char close) {
-  s.Trim();
-  if (s.IsEmpty()) return 0;
-  if (*s.LastCharPtr() == close) *s.LastCharPtr() = '\0';
-  if (s.CharAt(0) != open) return 0;
-  s.DropFirst(1);
+void DString::TrimLeadingBlanks() {
+  TrimSet(text_, " \t", false);
+  Relength();
+}
+
+void DString::TrimLineBreaks() {
+  TrimSet(text_, "\r\n", true);
+  Relength();
+}
+
+int DString::UnquoteWith(char open, char close) {
+  Trim();
+  int n = Length();
+  if (n == 0) return 0;
+  if (text_[n - 1] == close) {
+    text_[n - 1] = '\0';
+    Relength();
+  }
+  if (text_[0] != open) return 0;
+  DropFirst(1);
   return 1;
 }
 
-}  // namespace
-
-int DString::Unquote() { return UnquotePair(*this, '"', '"'); }
-int DString::UnquoteAngles() { return UnquotePair(*this, '<', '>'); }
+int DString::Unquote() { return UnquoteWith('"', '"'); }
+int DString::UnquoteAngles() { return UnquoteWith('<', '>'); }
 
 int DString::StripBrackets() {
   int close = FindChar(']');
   if (close <= 0) return 0;
   text_[close] = '\0';
+  Relength();
   if (text_[0] != '[') return 0;
   DropFirst(1);
   return 1;
@@ -258,6 +275,7 @@ int DString::StripParentheses() {
   int close = ReverseFind(')');
   if (close <= 0) return 0;
   text_[close] = '\0';
+  Relength();
   if (text_[0] != '(') return 0;
   DropFirst(1);
   return 1;
@@ -282,6 +300,7 @@ int DString::RemoveChar(char c) {
   int i = c == '\0' ? -1 : FindChar(c);
   if (i < 0) return 0;
   std::memmove(text_ + i, text_ + i + 1, std::strlen(text_ + i));
+  Relength();
   return 1;
 }
 
@@ -299,6 +318,7 @@ int DString::RemoveChars(const char* set) {
     if (!chars.Has(*r)) *w++ = *r;
   int removed = static_cast<int>(std::strlen(w));
   *w = '\0';
+  Relength();
   return removed;
 }
 
@@ -315,6 +335,7 @@ int DString::ReplaceChar(char from, char to) {
       text_[i] = to;
       ++n;
     }
+  Relength();  // a NUL for `to` cuts the text
   return n;
 }
 
@@ -332,6 +353,7 @@ int DString::Replace(const char* from, const char* to, bool wholeWord) {
     Reserve(len - fromLen + toLen);
     std::memmove(text_ + pos + toLen, text_ + pos + fromLen, static_cast<size_t>(len - pos - fromLen) + 1);
     std::memcpy(text_ + pos, t.Text(), static_cast<size_t>(toLen));
+    SetLength(len - fromLen + toLen);
     ++count;
   }
   return count;
@@ -346,6 +368,7 @@ void DString::InsertAt(const char* text, int position) {
   Reserve(len + n);
   std::memmove(text_ + position + n, text_ + position, static_cast<size_t>(len - position) + 1);
   std::memcpy(text_ + position, insert.Text(), static_cast<size_t>(n));
+  SetLength(len + n);
 }
 
 void DString::DropFirst(int n) {
@@ -353,14 +376,19 @@ void DString::DropFirst(int n) {
   int len = Length();
   if (n >= len) {
     text_[0] = '\0';
+    SetLength(0);
     return;
   }
   std::memmove(text_, text_ + n, static_cast<size_t>(len - n) + 1);
+  SetLength(len - n);
 }
 
 void DString::TruncateAt(char c) {
   int i = c == '\0' ? -1 : FindChar(c);
-  if (i >= 0) text_[i] = '\0';
+  if (i >= 0) {
+    text_[i] = '\0';
+    SetLength(i);
+  }
 }
 
 DString DString::Substring(int start, int end) const {
@@ -372,8 +400,8 @@ DString DString::Substring(int start, int end) const {
     r.ClearWithBlock();
     return r;
   }
-  r.WriteAt(0, text_ + start, end - start);
-  r.At(end - start) = '\0';
+  r.ClearWithBlock();
+  r.Assign(text_ + start, end - start);
   return r;
 }
 
@@ -445,6 +473,7 @@ void DString::ToHex(int n) {
     hex.text_[2 * i + 1] = kHex[c & 15];
   }
   hex.text_[2 * n] = '\0';
+  hex.SetLength(2 * n);
   *this = std::move(hex);
 }
 
@@ -468,8 +497,10 @@ int DString::FromHex(int& byteCount) {
   };
   for (int i = 0; i < len; ++i)
     if (digit(text_[i]) < 0) return 0;  // a pair that is not hexadecimal: unchanged
-  for (int i = 0; i < len / 2; ++i) text_[i] = static_cast<char>(digit(text_[2 * i]) * 16 + digit(text_[2 * i + 1]));
+  for (int i = 0; i < len / 2; ++i)
+    text_[i] = static_cast<char>(digit(text_[2 * i]) * 16 + digit(text_[2 * i + 1]));
   if (text_) text_[len / 2] = '\0';
+  Relength();  // the bytes may hold a NUL
   byteCount = len / 2;
   return 1;
 }
@@ -485,6 +516,7 @@ void DString::AssignWide(const char16_t* wide, int length) {
   Reserve(static_cast<int>(n) + 30);
   size_t written = platform::Utf16ToCp1252(wide, n, text_, n + 20);
   text_[written] = '\0';
+  Rewritten();
 }
 
 void DString::AppendWide(const char16_t* wide, int length) {
@@ -503,7 +535,9 @@ bool DString::EqualsNoCase(const char16_t* wide) const {
 }
 
 DUString::DUString(const char* text, int length) {
-  size_t n = text == nullptr ? 0 : length < 0 ? std::strlen(text) : strnlen(text, static_cast<size_t>(length));
+  size_t n = text == nullptr ? 0
+             : length < 0    ? std::strlen(text)
+                             : strnlen(text, static_cast<size_t>(length));
   capacity_ = static_cast<int>(n) + 20;
   text_ = new char16_t[static_cast<size_t>(capacity_)]();
   if (n > 0) platform::Cp1252ToUtf16(text, n, text_);
@@ -538,7 +572,7 @@ void TokenSplitter::Reset() {
 }
 
 char* TokenSplitter::Token(int i) const {
-  if (i < 0 || i >= count_) throw std::out_of_range("TokenSplitter: token index out of range");
+  if (i < 0 || i >= count_) RaiseFatalError("TokenSplitter: token index out of range");
   return heap_ ? heap_[i] : inline_[i];
 }
 

@@ -48,7 +48,7 @@ class TokenSplitter {
   int Split(DString& text, const char* separators, int maxTokens = -1, bool keepEmpty = false);
   // -1 before the first split.
   int Count() const { return count_; }
-  // Token i, i below Count().
+  // Token i; an i outside 0..Count()-1 is a fatal error.
   char* Token(int i) const;
   char* operator[](int i) const { return Token(i); }
   void Reset();

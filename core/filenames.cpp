@@ -39,10 +39,7 @@ size_t ExtDot(string_view name) { return name.rfind('.'); }
 
 DString Make(string_view v) {
   DString d;
-  if (!v.empty()) {
-    d.WriteAt(0, v.data(), static_cast<int>(v.size()));
-    d.At(static_cast<int>(v.size())) = '\0';
-  }
+  if (!v.empty()) d.Assign(v.data(), static_cast<int>(v.size()));
   return d;
 }
 
@@ -214,13 +211,14 @@ void ApplyRelativeDirectory(DString& path, const char* relative) {
   }
   const std::string name(NameOf(View(path.Text())));
   std::string folder(DirOf(View(path.Text())));
+  if (folder.empty() && IsSep(path.CharAt(0))) folder = "/";  // a file in the root
   if (r == ".") return;
   if (r == "..") {
     const size_t s = LastSep(folder);
     if (s == 0) folder.resize(1);  // the root stays
     else if (s != std::string::npos) folder.resize(s);
   } else {
-    folder += '/';
+    if (!folder.empty() && !IsSep(folder.back())) folder += '/';
     folder += r;
   }
   path = Join(folder, name).c_str();

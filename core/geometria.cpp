@@ -4,7 +4,11 @@
 
 #include "core/matriz.h"
 
-int PointBetween(const vector2D& a, const vector2D& p, const vector2D& b, double tolerance) {
+namespace {
+
+// The body of PointBetween, kept inline for the segment intersection, which
+// calls it twice per pair.
+inline int PointBetweenInline(const vector2D& a, const vector2D& p, const vector2D& b, double tolerance) {
   const vector2D u = a - p;
   const vector2D v = b - p;
   double coincidence = 1e-10;
@@ -24,9 +28,14 @@ int PointBetween(const vector2D& a, const vector2D& p, const vector2D& b, double
   return 0;
 }
 
-// The distance is measured from b: a point at b gives 0 at once, while a point
-// (or foot) at a is "at an end" for PointBetween and gives -1.0. A segment
-// shorter than 1e-5 gives the distance to b.
+}  // namespace
+
+int PointBetween(const vector2D& a, const vector2D& p, const vector2D& b, double tolerance) {
+  return PointBetweenInline(a, p, b, tolerance);
+}
+
+// Measured from b: a point at b gives 0 at once, while a point (or foot) at a
+// is "at an end" for PointBetween and gives -1.0.
 double PointSegmentDistance(const vector2D& p, const vector2D& a, const vector2D& b, vector2D* foot) {
   const vector2D ab = b - a;
   const double len_ab = ab.Length();
@@ -56,9 +65,10 @@ int OverlapIntervals(const MinMax& first, const MinMax& second, MinMax& out) {
 
 int Segment2D::Intersect(const Segment2D& other, vector2D& out, double tolerance) const {
   const vector2D w0 = origin - other.origin;
-  vector2D u1 = direction, u2 = other.direction;
-  if (!u1.Normalize() || !u2.Normalize()) return 0;
-  const double c = u1.Cross(u2);
+  // Unit copies of both directions, as vector2D::Normalize makes them.
+  const double len1 = direction.Length(), len2 = other.direction.Length();
+  if (len1 < 1e-9 || len2 < 1e-9) return 0;
+  const double c = (direction * (1.0 / len1)).Cross(other.direction * (1.0 / len2));
   const double den = direction.y * other.direction.x - direction.x * other.direction.y;
   if (std::fabs(den) < 1e-8 && std::fabs(c) < 1e-9) {
     // Parallel: only shared ends within the tolerance count.
@@ -74,10 +84,15 @@ int Segment2D::Intersect(const Segment2D& other, vector2D& out, double tolerance
     return 0;
   }
   const double t = (other.direction.y * w0.x - other.direction.x * w0.y) / den;
-  out = origin + direction * t;
-  const int m = Contains(out, tolerance);
-  const int n = other.Contains(out, tolerance);
-  if (m == 0 || n == 0) return 2;
+  // Worked on as a local: `out` might alias either segment.
+  const vector2D start = origin, crossing = origin + direction * t;
+  const vector2D end = End(), other_end = other.End(), other_origin = other.origin;
+  out = crossing;
+  // Outside either segment is 2 whatever the other says.
+  const int m = PointBetweenInline(start, crossing, end, tolerance);
+  if (m == 0) return 2;
+  const int n = PointBetweenInline(other_origin, crossing, other_end, tolerance);
+  if (n == 0) return 2;
   if (m == 2 || n == 2) return 3;
   return 1;
 }

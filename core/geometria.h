@@ -3,7 +3,8 @@
 // planes in space; interval overlap; box corners; the maths error.
 //
 // Tolerances are absolute, in the units of the coordinates. Results are codes
-// (0 for a degenerate or singular case) and outputs are written only on success.
+// (0 for a degenerate or singular case); outputs are written only when the
+// result says they were computed.
 #include "core/rect.h"
 #include "core/vectores.h"
 
@@ -13,9 +14,11 @@
 // looks like degrees get much finer tolerances.
 int PointBetween(const vector2D& a, const vector2D& p, const vector2D& b, double tolerance);
 
-// Perpendicular distance from p to the segment a-b, -1.0 when the foot falls
-// outside or on an end (see the .cpp for the exact rules). The foot is written
-// only when it was constructed.
+// Perpendicular distance from p to the segment a-b, measured from b: 0 when p
+// is within 1e-5 of b; the distance to b when the segment is shorter than 1e-5;
+// for p on the line 0 inside the segment and -1.0 elsewhere (a included);
+// otherwise the distance, or -1.0 when the foot is not strictly inside. The
+// foot is written whenever it was constructed, also with -1.0.
 double PointSegmentDistance(const vector2D& p, const vector2D& a, const vector2D& b, vector2D* foot = nullptr);
 
 struct MinMax {

@@ -262,7 +262,7 @@ void RoundToNiceValue(double& value, int mode, int& digits) {
   if (std::fabs(value) < 1e-11 || !std::isfinite(value)) return;
   // The power of ten at or below the value, so that every value keeps its leading digit.
   const double p = std::pow(10.0, std::floor(std::log10(std::fabs(value))));
-  const double m = value / p;
+  const double m = std::fabs(value) / p;
   double nice;
   if (m < 1.25) nice = 1;
   else if (m < 1.75) nice = 1.5, digits = 2;
@@ -271,7 +271,7 @@ void RoundToNiceValue(double& value, int mode, int& digits) {
   else if (m < 6.25) nice = 5;
   else if (m < 8.75) nice = 7.5, digits = 2;
   else nice = 10;
-  value = nice * p;
+  value = std::copysign(nice * p, value);
 }
 
 void FormatDistance(double& value, int& unit, DString& text, bool allow_short, bool nice, bool with_name) {

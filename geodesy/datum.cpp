@@ -16,8 +16,11 @@ constexpr double kRadAGrad = 57.29577951308232;
 constexpr int kMaxDatumsFichero = 1000;
 
 // The setting that names the current datum (section "Coordenadas", key "Datum").
-int Ajuste_Datum() { return Config().Datum.Value(); }
-void Pon_Ajuste_Datum(int v) { Config().Datum.Set(v); }
+// Read on every conversion: the settings object exists from start-up on, so its
+// pointer is read directly rather than through the locked Config().
+TConfig& Ajustes() { return g_config != nullptr ? *g_config : Config(); }
+int Ajuste_Datum() { return Ajustes().Datum.Value(); }
+void Pon_Ajuste_Datum(int v) { Ajustes().Datum.Set(v); }
 
 bool Finito(double v) { return std::isfinite(v); }
 
@@ -46,6 +49,7 @@ void TDatum::Calcula() {
   pie[1] = 21 * n2 / 16 - 55 * n4 / 32;
   pie[2] = 1.5729166666666665 * n3;  // 151/96
   pie[3] = 1097.0 / 512.0 * n4;
+  inv_1_menos_e2 = 1 / (1 - e2);
   SplitFields(texto_alias.Text(), ";", alias);
 }
 

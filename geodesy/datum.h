@@ -38,6 +38,7 @@ class TDatum {
   // (metres), and the footpoint terms of sin 2mu .. sin 8mu.
   double arco[4] = {0, 0, 0, 0};
   double pie[4] = {0, 0, 0, 0};
+  double inv_1_menos_e2 = 0;  // 1 / (1 - e^2)
 
   TDatum() = default;
   TDatum(const TDatum&) = delete;

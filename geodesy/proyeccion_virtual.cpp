@@ -1,8 +1,7 @@
 #include "geodesy/proyeccion_virtual.h"
 
 #include "geodesy/puntos.h"
-#include <atomic>
-#include <cstring>
+#include "services/idioma.h"
 
 void TProyeccionVirtual::Escribe_Parametros(DString&) const {}
 bool TProyeccionVirtual::Lee_Parametros(const Vector<DString>&) { return true; }
@@ -66,29 +65,4 @@ void TProyeccionVirtual::Factores_Escala_Punto(const TPuntoCoord&, double& fx, d
 void TProyeccionVirtual::Limita_Caja(TRectProy&) const {}
 bool TProyeccionVirtual::Longitudes_Uso(double&, double&) const { return false; }
 
-namespace {
-
-std::atomic<ProveedorTextos> g_textos{nullptr};
-
-DString Texto_Ingles(const char* seccion, int n) {
-  if (std::strcmp(seccion, "Mapas") == 0) {
-    switch (n) {
-      case 19: return "UTM";
-      case 21: return "Lat/Long";
-      case 22: return "Mercator";
-      case 74: return "Automatic";
-    }
-  } else if (std::strcmp(seccion, "ZarerADE") == 0 && n == 12) {
-    return "&Zone";
-  }
-  return "_???_";
-}
-
-}  // namespace
-
-void Pon_Proveedor_Textos(ProveedorTextos proveedor) { g_textos.store(proveedor); }
-
-DString Texto_Idioma(const char* seccion, int n) {
-  const ProveedorTextos p = g_textos.load();
-  return p != nullptr ? p(seccion, n) : Texto_Ingles(seccion, n);
-}
+DString Texto_Idioma(const char* seccion, int n) { return LanguageText(seccion, n); }

@@ -115,9 +115,6 @@ class TProyeccionVirtual {
   int datum_ = -1;
 };
 
-// Entry n of a language section: the projection names of section "Mapas" (19, 21, 22,
-// 74) and the zone label of section "ZarerADE" (12). The language file's look-up is
-// installed at start-up; until then the program's English texts answer.
-using ProveedorTextos = DString (*)(const char* seccion, int n);
-void Pon_Proveedor_Textos(ProveedorTextos proveedor);
+// Entry n of a language section of the program's language file (the projection names
+// of section "Mapas" and the zone label of section "ZarerADE").
 DString Texto_Idioma(const char* seccion, int n);

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr double kMaxNorte = 9886785.0;
-
 template <class T>
 int Compara(T a, T b) {
   return a < b ? -1 : (a > b ? 1 : 0);
@@ -122,7 +120,10 @@ int TPuntoUTM::Compara_Y(const TPuntoUTM& o) const { return Compara(y, o.y); }
 
 bool TPuntoUTM::Igual(const TPuntoUTM& o) const { return x == o.x && y == o.y && zona == o.zona; }
 
-void TPuntoUTM::Limita() { y = ::Limita(y, -kMaxNorte, kMaxNorte); }
+void TPuntoUTM::Limita() {
+  const double fn = y - Norte_Desde_Ecuador(Zona_Letra(), y);
+  y = fn + ::Limita(y - fn, -kMaxNorteUTM, kMaxNorteUTM);
+}
 
 void TPuntoUTM::Suma(const vector2D& d, double dalt) {
   x += d.x;
@@ -200,7 +201,11 @@ void TPuntoProy::Desde_UTM(const TPuntoUTM& u) {
 
 void TPuntoProy::Limita() {
   if (tipo == 1) p.y = ::Limita(p.y, -90.0, 90.0);
-  else if (tipo == 0) p.y = ::Limita(p.y, -kMaxNorte, kMaxNorte);
+  else if (tipo == 0) {
+    const char zl[2] = {zona, letra};
+    const double fn = p.y - Norte_Desde_Ecuador(zl, p.y);
+    p.y = fn + ::Limita(p.y - fn, -kMaxNorteUTM, kMaxNorteUTM);
+  }
 }
 
 void TPuntoProy::Limita_Geografico() {

@@ -87,7 +87,8 @@ class TPuntoUTM : public vector2D {
   // Easting, northing and zone number equal; the letter is not compared.
   bool Igual(const TPuntoUTM& o) const;
   bool Distinto(const TPuntoUTM& o) const { return !Igual(o); }
-  void Limita();  // northing into [-9,886,785, 9,886,785]
+  // Northing from the equator into [-9,886,785, 9,886,785] (see Norte_Desde_Ecuador).
+  void Limita();
   // Adds a displacement; the altitude change is added in double precision.
   void Suma(const vector2D& d, double dalt);
   // Easting (double), northing (double), altitude (float), zone (char), letter (char).
@@ -127,7 +128,8 @@ class TPuntoProy {
   void Desde_Coord(const TPuntoCoord& c);
   void Desde_Grados(const TPuntoGrados& g);
   void Desde_UTM(const TPuntoUTM& u);
-  // Type 1: y into [-90, 90]; type 0: y into [-9,886,785, 9,886,785].
+  // Type 1: y into [-90, 90]; type 0: the northing from the equator into
+  // [-9,886,785, 9,886,785] (see Norte_Desde_Ecuador).
   void Limita();
   // Type 1: x into [-180, 180]; type 0: zone below 0 -> zone 1 at easting 250,000,
   // above 60 -> zone 60 at easting 750,000.

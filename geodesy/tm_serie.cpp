@@ -11,7 +11,11 @@ namespace {
 constexpr double kGradARad = 0.017453292519943295;
 constexpr double kRadAGrad = 57.29577951308232;
 constexpr double kPiLocal = 3.141592653589793;
-constexpr double kMaxNorte = 9886785.0;
+// Reciprocals of the series' denominators: products are cheaper than divisions.
+constexpr double k1_6 = 1.0 / 6.0;
+constexpr double k1_24 = 1.0 / 24.0;
+constexpr double k1_120 = 1.0 / 120.0;
+constexpr double k1_720 = 1.0 / 720.0;
 constexpr char kErrorZona[] = "Error in the UTM zome. It must be a value between 1 and 60";
 
 // sin 2x, sin 4x, sin 6x (and sin 8x) from sin x and cos x: one trigonometric call
@@ -79,15 +83,15 @@ bool Grados_a_TM_Serie(const TPuntoGrados& in, vector2D& out, const TDatum& d,
   const double A2 = A * A;
   const double x = p.false_easting +
                    p.scale_factor * N * A *
-                       (1 + A2 * ((1 - T + C) / 6 +
-                                  A2 * (5 - 18 * T + T * T + 72 * C - 58 * ep2) / 120));
+                       (1 + A2 * ((1 - T + C) * k1_6 +
+                                  A2 * (5 - 18 * T + T * T + 72 * C - 58 * ep2) * k1_120));
   const double m0 = p.lat_origin == 0 ? 0 : Arco(d, p.lat_origin * kGradARad);
   const double y = p.false_northing +
                    p.scale_factor *
                        (Arco(d, phi, s, c) - m0 +
                         N * t * A2 *
-                            (0.5 + A2 * ((5 - T + 9 * C + 4 * C * C) / 24 +
-                                         A2 * (61 - 58 * T + T * T + 600 * C - 330 * ep2) / 720)));
+                            (0.5 + A2 * ((5 - T + 9 * C + 4 * C * C) * k1_24 +
+                                         A2 * (61 - 58 * T + T * T + 600 * C - 330 * ep2) * k1_720)));
   out.x = x;
   out.y = y;
   return true;
@@ -101,29 +105,38 @@ bool TM_Serie_a_Grados(const vector2D& in, TPuntoGrados& out, const TDatum& d,
                        const TParametrosTM& p) {
   const double m0 = p.lat_origin == 0 ? 0 : Arco(d, p.lat_origin * kGradARad);
   const double M = m0 + (in.y - p.false_northing) / p.scale_factor;
-  const double phi1 = Pie(d, M / d.arco[0]);
-  const double s = std::sin(phi1), c = std::cos(phi1);
+  // Footpoint latitude phi1 = mu + delta. Its sine and cosine follow from those of mu
+  // by the angle sum, with delta (below 0.003 rad) through its Taylor series, which
+  // saves a second trigonometric call.
+  const double mu = M / d.arco[0];
+  const double smu = std::sin(mu), cmu = std::cos(mu);
+  const Multiples m(smu, cmu);
+  const double delta = d.pie[0] * m.s2 + d.pie[1] * m.s4 + d.pie[2] * m.s6 + d.pie[3] * m.s8;
+  const double phi1 = mu + delta;
+  const double d2 = delta * delta;
+  const double sd = delta * (1 - d2 * k1_6 * (1 - d2 * 0.05));
+  const double cd = 1 - d2 * 0.5 * (1 - d2 * (1.0 / 12.0) * (1 - d2 * (1.0 / 30.0)));
+  const double s = smu * cd + cmu * sd, c = cmu * cd - smu * sd;
   const double w = 1 - d.e * (d.e * s * s);
   if (w < 0) return false;
   const double N1 = d.a / std::sqrt(w);
-  const double e2 = d.e2;
   const double ep2 = d.e2_prima;
   const double t = s / c;
   const double T1 = t * t;
   const double C1 = ep2 * c * c;
   // N1 tan(phi1) / R1 with R1 = a (1 - e^2) / w^1.5 and N1 = a / w^0.5.
-  const double q = t * w / (1 - e2);
+  const double q = t * w * d.inv_1_menos_e2;
   const double D = (in.x - p.false_easting) / (N1 * p.scale_factor);
   const double D2 = D * D;
   const double lam =
-      D * (1 - D2 * ((1 + 2 * T1 + C1) / 6 -
-                     D2 * (5 - 2 * C1 + 28 * T1 - 3 * C1 * C1 + 8 * ep2 + 24 * T1 * T1) / 120)) /
+      D * (1 - D2 * ((1 + 2 * T1 + C1) * k1_6 -
+                     D2 * (5 - 2 * C1 + 28 * T1 - 3 * C1 * C1 + 8 * ep2 + 24 * T1 * T1) * k1_120)) /
       c;
   const double phi =
       phi1 - q * D2 *
-                 (0.5 - D2 * ((5 + 3 * T1 + 10 * C1 - 4 * C1 * C1 - 9 * ep2) / 24 -
-                              D2 * (61 + 90 * T1 + 298 * C1 + 45 * T1 * T1 - 252 * ep2 - 3 * C1 * C1) /
-                                  720));
+                 (0.5 - D2 * ((5 + 3 * T1 + 10 * C1 - 4 * C1 * C1 - 9 * ep2) * k1_24 -
+                              D2 * (61 + 90 * T1 + 298 * C1 + 45 * T1 * T1 - 252 * ep2 - 3 * C1 * C1) *
+                                  k1_720));
   out.x = p.lon_origin + lam * kRadAGrad;
   out.y = phi * kRadAGrad;
   return true;
@@ -143,9 +156,11 @@ void Parametros_UTM(const char* zl, TParametrosTM& out) {
 
 bool Grados_a_TM(const TPuntoGrados& in, TPuntoUTM& out, int datum_in, int datum_out,
                  DString& error, const char* zl) {
-  const int actual = Datum_Actual_Indice();
-  if (datum_in < 0) datum_in = actual;
-  if (datum_out < 0) datum_out = actual;
+  if (datum_in < 0 || datum_out < 0) {
+    const int actual = Datum_Actual_Indice();
+    if (datum_in < 0) datum_in = actual;
+    if (datum_out < 0) datum_out = actual;
+  }
   TPuntoGrados g = in;
   if (datum_in != datum_out && !Transforma_Grados_Datum(g, datum_in, datum_out, error)) return false;
   TPuntoUTM u;
@@ -171,10 +186,12 @@ bool Grados_a_TM(const TPuntoGrados& in, TPuntoUTM& out, int datum_in, int datum
 
 bool TM_a_Grados(const TPuntoUTM& in, TPuntoGrados& out, int datum_in, int datum_out,
                  DString& error) {
-  const int actual = Datum_Actual_Indice();
-  if (datum_in < 0) datum_in = actual;
-  if (datum_out < 0) datum_out = actual;
-  if (std::fabs(in.y) > kMaxNorte) {
+  if (datum_in < 0 || datum_out < 0) {
+    const int actual = Datum_Actual_Indice();
+    if (datum_in < 0) datum_in = actual;
+    if (datum_out < 0) datum_out = actual;
+  }
+  if (std::fabs(Norte_Desde_Ecuador(in.Zona_Letra(), in.y)) > kMaxNorteUTM) {
     error = "utm.y superior a 9886785";
     return false;
   }

@@ -51,8 +51,8 @@ void Parametros_UTM(const char* zl, TParametrosTM& out);
 // zone pair to use, whose zone must be 1..60. On failure `out` is untouched.
 bool Grados_a_TM(const TPuntoGrados& in, TPuntoUTM& out, int datum_in, int datum_out,
                  DString& error, const char* zl = nullptr);
-// A UTM point in datum_in to geographic in datum_out. Refuses |northing| > 9,886,785
-// and zones outside 1..60; the hemisphere follows from the band letter. On failure
+// A UTM point in datum_in to geographic in datum_out. Refuses northings more than
+// 9,886,785 m from the equator (see Norte_Desde_Ecuador) and zones outside 1..60; the hemisphere follows from the band letter. On failure
 // `out` is untouched.
 bool TM_a_Grados(const TPuntoUTM& in, TPuntoGrados& out, int datum_in, int datum_out,
                  DString& error);

@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr double kMaxNorte = 9886785.0;
-
 // Upper borders of the bands 'N'..'X' (closed above), from the equator north.
 constexpr char kLetrasNorte[] = "NPQRSTUVWX";
 // Northings of the band borders on the central meridian: 8, 16, ... 72 and 80 degrees.
@@ -54,9 +52,7 @@ void Pon_Letra_Hemisferio(char* zl, char hemisferio) {
   zl[1] = (hemisferio == 'N' || hemisferio == 'n') ? 'T' : 'G';
 }
 
-bool Es_Banda_Sur(const char* zl) { return zl[1] >= 'A' && zl[1] <= 'M'; }
 bool Es_Letra_Valida(const char* zl) { return zl[1] >= 'A' && zl[1] <= 'Z'; }
-bool Es_Zona_Valida(int zona) { return zona >= 1 && zona <= 60; }
 bool Es_Zona_Este(const char* zl) { return static_cast<signed char>(zl[0]) > 30; }
 char Letra_NS(const char* zl) { return Es_Banda_Sur(zl) ? 'S' : 'N'; }
 char Letra_EW(const char* zl) { return static_cast<signed char>(zl[0]) <= 30 ? 'W' : 'E'; }
@@ -75,9 +71,16 @@ double Normaliza_Longitud(double lon) {
 }
 
 int Zona_De_Longitud(double lon) {
+  // The zone rule of the program's own files: a negative multiple of 6 degrees falls
+  // into the western neighbour (-6 gives 29), and -180, the western edge of zone 1,
+  // into zone 1.
   const double l = Normaliza_Longitud(lon);
-  int zona = static_cast<int>(std::floor((l + 180.0) / 6.0)) + 1;
-  return zona > 60 ? 60 : (zona < 1 ? 1 : zona);
+  const int zona = static_cast<int>(std::trunc(l / 6.0)) - (l < 0 ? 1 : 0) + 31;
+  return zona < 1 ? 1 : (zona > 60 ? 60 : zona);
+}
+
+double Norte_Desde_Ecuador(const char* zl, double y) {
+  return Es_Banda_Sur(zl) ? y - 10000000.0 : y;
 }
 
 bool Lee_Zona_UTM(char* zl, const DString& text) {
@@ -105,7 +108,7 @@ bool Lee_UTM_Texto(TPuntoUTM& p, const DString& x, const DString& y, const DStri
     error = "Error in the UTM zome. It must be a value between 1 and 60";
     return false;
   }
-  if (std::fabs(n) > kMaxNorte) {
+  if (std::fabs(Norte_Desde_Ecuador(zl, n)) > kMaxNorteUTM) {
     error = "Error in the Y Coordinate";
     error += "(";
     error.AppendDouble(n);

@@ -4,14 +4,13 @@
 
 #include <chrono>
 #include <memory>
-#include <mutex>
 
 namespace platform {
 namespace {
 
-void GlobalInit() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+bool GlobalInit() {
+  static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  return ready;
 }
 
 bool HasControlOrBlank(const std::string& s) {
@@ -29,7 +28,12 @@ struct Transfer {
   bool refused_status = false;
   bool sink_failed = false;
   bool cancelled = false;
+  bool idle_expired = false;
   long long received = 0;
+  // Idle time-out: the last moment bytes moved in either direction.
+  int idle_ms = 0;
+  curl_off_t last_down = -1, last_up = -1;
+  std::chrono::steady_clock::time_point last_move = std::chrono::steady_clock::now();
 
   // The final answer is known once the first body byte arrives or the
   // transfer ends; redirects and interim answers never get here.
@@ -71,8 +75,17 @@ size_t OnData(char* data, size_t size, size_t n, void* user) {
   return len;
 }
 
-int OnProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t) {
+int OnProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
   Transfer* t = static_cast<Transfer*>(user);
+  const auto now = std::chrono::steady_clock::now();
+  if (dlnow != t->last_down || ulnow != t->last_up) {
+    t->last_down = dlnow;
+    t->last_up = ulnow;
+    t->last_move = now;
+  } else if (now - t->last_move > std::chrono::milliseconds(t->idle_ms)) {
+    t->idle_expired = true;
+    return 1;
+  }
   if (t->cb->on_progress && !t->cb->on_progress(dlnow, dltotal)) {
     t->cancelled = true;
     return 1;
@@ -101,9 +114,10 @@ HttpFailure Classify(CURLcode c) {
 
 }  // namespace
 
+bool HttpLibraryReady() { return GlobalInit(); }
+
 bool ParseHttpUrl(const std::string& url, UrlParts* parts) {
-  if (url.empty() || HasControlOrBlank(url)) return false;
-  GlobalInit();
+  if (url.empty() || HasControlOrBlank(url) || !GlobalInit()) return false;
   std::unique_ptr<CURLU, void (*)(CURLU*)> u(curl_url(), curl_url_cleanup);
   if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return false;
   auto part = [&](CURLUPart which, unsigned flags, std::string* out) {
@@ -134,8 +148,8 @@ HttpResult HttpTransfer(const HttpRequest& req, const HttpCallbacks& cb) {
     result.message = "malformed or unsupported URL";
     return result;
   }
-  GlobalInit();
-  std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
+  std::unique_ptr<CURL, void (*)(CURL*)> curl(GlobalInit() ? curl_easy_init() : nullptr,
+                                               curl_easy_cleanup);
   if (!curl) {
     result.failure = HttpFailure::kOther;
     result.message = "out of memory";
@@ -164,10 +178,7 @@ HttpResult HttpTransfer(const HttpRequest& req, const HttpCallbacks& cb) {
     curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
   }
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(req.connect_timeout_ms));
-  // Idle time-out: fewer than 1 byte per second for the whole period.
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME,
-                   static_cast<long>((req.idle_timeout_ms + 999) / 1000));
+  t.idle_ms = req.idle_timeout_ms;
   curl_easy_setopt(c, CURLOPT_BUFFERSIZE, 256L * 1024L);
   if (!req.agent.empty()) curl_easy_setopt(c, CURLOPT_USERAGENT, req.agent.c_str());
   if (https && !req.user.empty()) {
@@ -200,7 +211,8 @@ HttpResult HttpTransfer(const HttpRequest& req, const HttpCallbacks& cb) {
     return result;
   }
   if (rc == CURLE_OK) return result;
-  result.failure = t.cancelled ? HttpFailure::kCancelled
+  result.failure = t.idle_expired  ? HttpFailure::kTimeout
+                   : t.cancelled   ? HttpFailure::kCancelled
                    : t.sink_failed ? HttpFailure::kSink
                                    : Classify(rc);
   if (result.failure == HttpFailure::kBadUrl) {

@@ -58,6 +58,9 @@ struct HttpCallbacks {
   std::function<bool(long long got, long long total)> on_progress;
 };
 
+// Prepares the HTTP library once per process; false when it cannot be used.
+bool HttpLibraryReady();
+
 // Runs one transfer to its end. Only 2xx answers deliver their body.
 HttpResult HttpTransfer(const HttpRequest& req, const HttpCallbacks& cb);
 

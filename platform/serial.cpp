@@ -14,6 +14,8 @@
 #include <chrono>
 #include <mutex>
 
+#include "platform/poll_wait.h"
+
 namespace platform {
 namespace {
 
@@ -63,34 +65,6 @@ constexpr SpeedEntry kSpeeds[] = {
 };
 
 using Clock = std::chrono::steady_clock;
-
-int MsLeft(Clock::time_point deadline) {
-  const auto left =
-      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-  return left > 0 ? static_cast<int>(left) : 0;
-}
-
-// poll() for one event, restarted after signals. 1 ready, 0 time-out, -1 error.
-int WaitFor(int fd, short events, int ms, int* err) {
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ms);
-  for (;;) {
-    pollfd p{fd, events, 0};
-    const int r = ::poll(&p, 1, ms);
-    if (r > 0) {
-      if (p.revents & POLLNVAL) {
-        *err = EBADF;
-        return -1;
-      }
-      return 1;  // readable, writable, or hung up: the next call tells which
-    }
-    if (r == 0) return 0;
-    if (errno != EINTR) {
-      *err = errno;
-      return -1;
-    }
-    ms = MsLeft(deadline);
-  }
-}
 
 }  // namespace
 
@@ -185,7 +159,7 @@ long SerialRead(int fd, char* buf, size_t want, int totalMs, int intervalMs, int
   while (got < want) {
     const int left = MsLeft(deadline);
     const int wait = got == 0 ? left : std::min(left, intervalMs);
-    const int r = WaitFor(fd, POLLIN, wait, err);
+    const int r = WaitForDescriptor(fd, POLLIN, wait, err);
     if (r < 0) return -1;
     if (r == 0) break;
     const ssize_t n = ::read(fd, buf + got, want - got);
@@ -216,7 +190,7 @@ bool SerialWriteAll(int fd, const char* data, size_t len, int idleMs, int* err) 
       *err = errno;
       return false;
     }
-    const int r = WaitFor(fd, POLLOUT, idleMs, err);
+    const int r = WaitForDescriptor(fd, POLLOUT, idleMs, err);
     if (r < 0) return false;
     if (r == 0) {
       *err = ETIMEDOUT;

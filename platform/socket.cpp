@@ -12,32 +12,12 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/poll_wait.h"
+
 namespace platform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-int MsLeft(Clock::time_point deadline) {
-  const auto left =
-      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-  return left > 0 ? static_cast<int>(left) : 0;
-}
-
-// 1 ready, 0 time-out, -1 error.
-int WaitFor(int fd, short events, int ms, int* err) {
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ms);
-  for (;;) {
-    pollfd p{fd, events, 0};
-    const int r = ::poll(&p, 1, ms);
-    if (r > 0) return 1;
-    if (r == 0) return 0;
-    if (errno != EINTR) {
-      *err = errno;
-      return -1;
-    }
-    ms = MsLeft(deadline);
-  }
-}
 
 int ConnectOne(const addrinfo* ai, int connectMs, int* err) {
   const int fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK,
@@ -52,7 +32,7 @@ int ConnectOne(const addrinfo* ai, int connectMs, int* err) {
       ::close(fd);
       return -1;
     }
-    const int r = WaitFor(fd, POLLOUT, connectMs, err);
+    const int r = WaitForDescriptor(fd, POLLOUT, connectMs, err);
     int soerr = 0;
     socklen_t len = sizeof soerr;
     if (r == 0) soerr = ETIMEDOUT;
@@ -114,7 +94,7 @@ bool TcpSendAll(int fd, const char* data, size_t len, int idleMs, int* err) {
       *err = errno;
       return false;
     }
-    const int r = WaitFor(fd, POLLOUT, idleMs, err);
+    const int r = WaitForDescriptor(fd, POLLOUT, idleMs, err);
     if (r < 0) return false;
     if (r == 0) {
       *err = ETIMEDOUT;
@@ -133,7 +113,7 @@ long TcpRecv(int fd, char* buf, size_t max, int idleMs, int* err) {
       *err = errno;
       return -1;
     }
-    const int r = WaitFor(fd, POLLIN, idleMs, err);
+    const int r = WaitForDescriptor(fd, POLLIN, idleMs, err);
     if (r < 0) return -1;
     if (r == 0) {
       *err = ETIMEDOUT;

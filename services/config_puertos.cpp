@@ -2,11 +2,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "core/dstring_parse.h"
 #include "core/fatal.h"
 #include "core/filenames.h"
+#include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "services/config.h"
@@ -203,10 +205,11 @@ namespace {
 // A folder "in the program folder": the user's copy when there is one, else the
 // first data folder holding it, else the user's (to be created).
 DString ProgramFolderFor(const char* name) {
-  const std::string user = platform::UserFolder() + name + "/";
+  // The folders come from the system in UTF-8; paths here are 8-bit text.
+  const std::string user = platform::Utf8ToCp1252(platform::UserFolder()) + name + "/";
   if (DirectoryExists(user.c_str())) return DString(user.c_str());
   for (const std::string& data : platform::DataFolders()) {
-    const std::string candidate = data + name + "/";
+    const std::string candidate = platform::Utf8ToCp1252(data) + name + "/";
     if (DirectoryExists(candidate.c_str())) return DString(candidate.c_str());
   }
   return DString(user.c_str());
@@ -227,21 +230,18 @@ DString DocumentsFolder() {
   const std::string home = home_env ? home_env : "";
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   const std::string config = (xdg && xdg[0] == '/') ? std::string(xdg) : home + "/.config";
-  TFicheroQJX file;
   std::string found;
-  if (file.Abre((config + "/user-dirs.dirs").c_str(), TFicheroQJX::kRead | TFicheroQJX::kBinary)) {
-    std::string all;
-    file.ReadAll(all);
-    const size_t at = all.find("XDG_DOCUMENTS_DIR=\"");
-    if (at != std::string::npos) {
-      const size_t start = at + 19, end = all.find('"', start);
-      if (end != std::string::npos) found = all.substr(start, end - start);
-    }
+  std::ifstream dirs(config + "/user-dirs.dirs");
+  for (std::string line; std::getline(dirs, line);) {
+    const std::string mark = "XDG_DOCUMENTS_DIR=\"";
+    if (line.rfind(mark, 0) != 0) continue;
+    const size_t end = line.find('"', mark.size());
+    if (end != std::string::npos) found = line.substr(mark.size(), end - mark.size());
   }
   if (found.rfind("$HOME", 0) == 0) found = home + found.substr(5);
   if (found.empty() || found[0] != '/') found = home + "/Documents";
   while (found.size() > 1 && found.back() == '/') found.pop_back();
-  return DString(found.c_str());
+  return DString(platform::Utf8ToCp1252(found).c_str());
 }
 
 void CreaCarpetaPuntos(TConfig& config) {

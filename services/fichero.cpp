@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
@@ -40,14 +41,7 @@ struct StopTable {
 };
 const StopTable kLineStops;
 
-void AssignBytes(DString& out, const char* data, size_t n) {
-  if (n == 0) {
-    out.Clear();
-    return;
-  }
-  out.WriteAt(0, data, static_cast<int>(n));
-  out.At(static_cast<int>(n)) = '\0';
-}
+void AssignBytes(DString& out, const char* data, size_t n) { out.Assign(data, static_cast<int>(n)); }
 
 int FormatC(char* buffer, size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
 int FormatC(char* buffer, size_t size, const char* format, ...) {
@@ -73,7 +67,15 @@ uint64_t GetLE(const unsigned char* p, int bytes) {
 // ---------------------------------------------------------------------------
 // Construction, opening and closing
 
-TFicheroQJX::TFicheroQJX() { field_separators_.Assign(" \t\n"); }
+TFicheroQJX::TFicheroQJX() { SetFieldSeparators(" \t\n"); }
+
+void TFicheroQJX::SetFieldSeparators(const char* chars) {
+  field_separators_.Assign(chars);
+  std::fill(std::begin(char_kind_), std::end(char_kind_), kPlain);
+  for (const char* p = field_separators_.Text(); *p; ++p) char_kind_[static_cast<unsigned char>(*p)] = kSeparator;
+  char_kind_[static_cast<unsigned char>('"')] = kQuote;
+  char_kind_[0] = kEnd;
+}
 
 TFicheroQJX::TFicheroQJX(const char* path, int flags) : TFicheroQJX() {
   if (!Abre(path, flags)) RaiseFatalError("Error al abrir archivo");
@@ -503,6 +505,12 @@ int TFicheroQJX::ReadLine(DString& out, int max) {
     pushback_pos_ = 0;
     return ++line_counter_;
   }
+  const int number = ReadFileLine(max);
+  AssignBytes(out, line_.data(), line_.size());
+  return number;
+}
+
+int TFicheroQJX::ReadFileLine(int max) {
   const size_t keep = static_cast<size_t>((max <= 0 ? kDefaultLineMax : max) - 1);
   int result = line_counter_;
   int c;
@@ -541,8 +549,7 @@ int TFicheroQJX::ReadLine(DString& out, int max) {
     if (c >= 0) CountChar(c);
     while (!line_.empty() && (line_.back() == ' ' || line_.back() == '\t')) line_.pop_back();
   } while (line_.empty() && c >= 0);
-  if (line_.size() == 4 && std::memcmp(line_.data(), "VOID", 4) == 0) line_.clear();
-  AssignBytes(out, line_.data(), line_.size());
+  if (line_ == "VOID") line_.clear();
   return result;
 }
 
@@ -566,17 +573,54 @@ void TFicheroQJX::ReadRawLine(DString& out) {
   AssignBytes(out, line_.data(), line_.size());
 }
 
-void TFicheroQJX::get_dato_texto(DString& out) {
-  if (!IsText() || !IsReading()) RaiseFatalError("Error en get_dato_texto");
-  ReadLine(field_line_);
-  const int next = field_line_.SkipToNextField(field_separators_.Text());
-  if (next > 0) {
-    AssignBytes(out, field_line_.Text(), static_cast<size_t>(next));
-    PushBack(field_line_.Text() + next);
-    --line_counter_;
-  } else {
-    out.Assign(field_line_);
+size_t TFicheroQJX::NextFieldStart(const char* s) const {
+  size_t i = 0;
+  for (;;) {
+    // Plain characters first, in one tight sweep.
+    while (char_kind_[static_cast<unsigned char>(s[i])] == kPlain) ++i;
+    const int kind = char_kind_[static_cast<unsigned char>(s[i])];
+    if (kind == kEnd) return 0;
+    if (kind == kSeparator) break;
+    // A quoted part: separators inside it do not count.
+    ++i;
+    while (s[i] && s[i] != '"') ++i;
+    if (!s[i]) return 0;
+    ++i;
   }
+  while (char_kind_[static_cast<unsigned char>(s[i])] == kSeparator) ++i;
+  return s[i] ? i : 0;
+}
+
+std::string_view TFicheroQJX::TakeField() {
+  if (!IsText() || !IsReading()) RaiseFatalError("Error en get_dato_texto");
+  if (pushback_pos_ < pushback_.size()) {
+    // The pending text is the line: its next field is taken in place, and
+    // the line counter is counted up and down again.
+    const char* s = pushback_.c_str() + pushback_pos_;
+    size_t next = NextFieldStart(s);
+    if (next == 0) {
+      next = std::strlen(s);
+      ++line_counter_;
+      pushback_pos_ = pushback_.size();  // consumed; the bytes stay until the next read
+    } else {
+      pushback_pos_ += next;
+    }
+    return std::string_view(s, next);
+  }
+  // A line from the file: the rest after its first field becomes the
+  // pending text without a copy.
+  ReadFileLine(0);
+  const size_t next = NextFieldStart(line_.c_str());
+  if (next == 0) return std::string_view(line_);
+  pushback_.swap(line_);
+  pushback_pos_ = next;
+  --line_counter_;
+  return std::string_view(pushback_.data(), next);
+}
+
+void TFicheroQJX::get_dato_texto(DString& out) {
+  const std::string_view field = TakeField();
+  AssignBytes(out, field.data(), field.size());
 }
 
 void TFicheroQJX::UngetChar(char c) {
@@ -618,7 +662,7 @@ bool TFicheroQJX::ReadUntilOneOf(DString& out, const char* set, char& found) {
     }
     line_.push_back(static_cast<char>(c));
   }
-  out.Append(std::string(line_.begin(), line_.end()).c_str());
+  out.Append(line_.c_str());
   return met;
 }
 
@@ -797,14 +841,45 @@ TFicheroQJX& TFicheroQJX::Printf(const char* format, ...) {
   return WriteText(big.c_str());
 }
 
+namespace {
+// A field as a terminated text: short fields are copied to the stack.
+class FieldText {
+ public:
+  explicit FieldText(std::string_view f) {
+    if (f.size() < sizeof small_) {
+      std::memcpy(small_, f.data(), f.size());
+      small_[f.size()] = '\0';
+      text_ = small_;
+    } else {
+      big_.assign(f);
+      text_ = big_.c_str();
+    }
+  }
+  const char* Text() const { return text_; }
+
+ private:
+  char small_[64];
+  std::string big_;
+  const char* text_;
+};
+}  // namespace
+
 long long TFicheroQJX::ReadFieldInt() {
-  get_dato_texto(field_);
-  return std::strtoll(field_.Text(), nullptr, 10);
+  // atoi's reading: leading white space, a sign, the digits that follow.
+  const std::string_view f = TakeField();
+  const char* p = f.data();
+  const char* end = p + f.size();
+  while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r'))) ++p;
+  if (p < end && *p == '+' && p + 1 < end && p[1] != '-') ++p;
+  long long v = 0;
+  if (std::from_chars(p, end, v).ec == std::errc::result_out_of_range)
+    v = (p < end && *p == '-') ? LLONG_MIN : LLONG_MAX;
+  return v;
 }
 
 double TFicheroQJX::ReadFieldReal() {
-  get_dato_texto(field_);
-  return StringToDouble(field_.Text());
+  const FieldText f(TakeField());
+  return StringToDouble(f.Text());
 }
 
 namespace {

@@ -18,6 +18,7 @@
 // ErrorText) and a safe save that met any error leaves the target untouched.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/dstring.h"
@@ -95,7 +96,7 @@ class TFicheroQJX {
   // Width of the binary string length prefix: 1, 2 or 4 bytes.
   void SetStringLengthWidth(int width) { string_width_ = width; }
   int StringLengthWidth() const { return string_width_; }
-  void SetFieldSeparators(const char* chars) { field_separators_.Assign(chars); }
+  void SetFieldSeparators(const char* chars);
   int LeadingValue() const { return leading_value_; }
   void SetLeadingValue(int v) { leading_value_ = v; }
   int LineCounter() const { return line_counter_; }
@@ -238,7 +239,17 @@ class TFicheroQJX {
     prev_char_ = c;
   }
 
+  // Reads the next non-empty line of the file into line_.
+  int ReadFileLine(int max);
+  // The next text field, kept in the object until the next read.
+  std::string_view TakeField();
+  // Start of the next field in s: past a field (separators between double
+  // quotes do not count) and the separators after it; 0 when none follows.
+  size_t NextFieldStart(const char* s) const;
+
   char separator_ = ' ';
+  enum CharKind : unsigned char { kPlain, kSeparator, kQuote, kEnd };
+  unsigned char char_kind_[256] = {};
   int string_width_ = 2;
   int leading_value_ = 0;
   DString field_separators_;
@@ -261,8 +272,7 @@ class TFicheroQJX {
   int64_t fpos_ = 0;
   std::vector<char> rbuf_;
   std::vector<char> wbuf_;
-  std::vector<char> line_;
-  DString field_line_;
+  std::string line_;
   DString field_;
   int uncaught_at_open_ = 0;
   int creation_mode_ = 0666;

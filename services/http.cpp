@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/files.h"
 #include "platform/http.h"
 #include "services/fichero.h"
 #include "services/monitor.h"
@@ -59,11 +60,13 @@ bool DecodeChunked(const std::string& raw, std::string* body) {
 
 }  // namespace
 
-// Where the body goes: a file written under a temporary name and put in
-// place only when the transfer succeeded, or a text that keeps every byte.
+// Where the body goes: a file written under a temporary name (path + ".part")
+// and put in place only when the transfer succeeded, or a text that keeps
+// every byte.
 struct HttpConnection::Sink {
   std::unique_ptr<TFicheroQJX> file;
   DString path;
+  DString temp;
   DString* out = nullptr;
   long long count = 0;
   TMonitorProc* monitor = nullptr;
@@ -94,16 +97,25 @@ struct HttpConnection::Sink {
   // Keeps the file only when every write and the close worked.
   bool Finish() {
     if (!file) return true;
-    const bool ok = file->Close();
+    const bool ok = file->Close() && platform::ReplaceFileNarrow(temp.Text(), path.Text());
     file.reset();
-    if (!ok) write_failed = true;
+    if (!ok) {
+      platform::DeleteFileNarrow(temp.Text());
+      write_failed = true;
+    }
     return ok;
   }
   void Abandon() {
     if (!file) return;
-    file->AbandonSave();
     file->Close();
     file.reset();
+    platform::DeleteFileNarrow(temp.Text());
+  }
+  ~Sink() { Abandon(); }
+  void WriteFailed(DString& error) const {
+    error = "Error writing the local file for HTTP download: \"";
+    error += path;
+    error += "\"";
   }
 };
 
@@ -112,9 +124,10 @@ HttpConnection::HttpConnection(const char* user, const char* password)
 
 HttpConnection::~HttpConnection() = default;
 
-bool HttpConnection::OpenInternet(DString&) {
-  internet_open_ = true;
-  return true;
+bool HttpConnection::OpenInternet(DString& error) {
+  if (platform::HttpLibraryReady()) return true;
+  error = "Error 2 connecting to Internet ";
+  return false;
 }
 
 bool HttpConnection::GetToMemory(const char* url, DString& out, DString& error,
@@ -131,10 +144,10 @@ bool HttpConnection::OpenSink(Sink& sink, bool toFile, DString* out, const char*
                               DString& error) {
   if (toFile) {
     sink.path = path ? path : "";
+    sink.temp = sink.path + ".part";
     sink.file = std::make_unique<TFicheroQJX>();
     if (sink.path.IsEmpty() ||
-        !sink.file->Abre(sink.path, TFicheroQJX::kWrite | TFicheroQJX::kBinary |
-                                        TFicheroQJX::kSafeSave)) {
+        !sink.file->Abre(sink.temp, TFicheroQJX::kWrite | TFicheroQJX::kBinary)) {
       sink.file.reset();
       error = "Error opening the local file for HTTP download: \"";
       error += sink.path;
@@ -162,9 +175,7 @@ bool HttpConnection::HttpDownload(const char* url, bool toFile, DString* out, co
   if (!OpenSink(sink, toFile, out, path, error)) return false;
   bool ok = Transfer(url, false, nullptr, sink, error, monitor, fileName, contentType);
   if (ok && !sink.Finish()) {
-    error = "Error writing the local file for HTTP download: \"";
-    error += sink.path;
-    error += "\"";
+    sink.WriteFailed(error);
     ok = false;
   }
   if (!ok) sink.Abandon();
@@ -227,13 +238,8 @@ bool HttpConnection::Transfer(const char* url, bool post, const char* body, Sink
       error = "Operation Canceled";
       return false;
     case F::kSink:
-      if (sink.cancelled) {
-        error = "Operation Canceled";
-      } else {
-        error = "Error writing the local file for HTTP download: \"";
-        error += sink.path;
-        error += "\"";
-      }
+      if (sink.cancelled) error = "Operation Canceled";
+      else sink.WriteFailed(error);
       return false;
     case F::kStatus:
       if ((r.status == 401 || r.status == 407) && !user_.IsEmpty()) {
@@ -298,7 +304,7 @@ bool HttpConnection::PlainGet(const char* url, Sink& sink, DString& error) {
     return false;
   }
   std::string host = parts.host;
-  if (parts.port != 80) host += ":" + std::to_string(parts.port);
+  if (parts.port != 80) host.append(":").append(std::to_string(parts.port));
   const std::string request = "GET " + parts.path + " HTTP/1.1\r\nUser-Agent: " +
                               kPlainGetAgent + "\r\nHost: " + host +
                               "\r\nConnection: close\r\n\r\n";
@@ -385,7 +391,7 @@ void HttpConnection::SplitUrl(const char* url, DString& host, DString& path) {
   if (!platform::ParseHttpUrl(url ? url : "", &parts)) return;
   std::string h = parts.host;
   const int defaultPort = parts.scheme == "https" ? 443 : 80;
-  if (parts.port != defaultPort) h += ":" + std::to_string(parts.port);
+  if (parts.port != defaultPort) h.append(":").append(std::to_string(parts.port));
   host = h.c_str();
   path = parts.path.c_str();
 }

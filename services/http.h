@@ -29,9 +29,10 @@ class HttpConnection {
   // text is terminated; *length (when given) gets the byte count.
   bool GetToMemory(const char* url, DString& out, DString& error, TMonitorProc* monitor,
                    int* length = nullptr);
-  // Fetches url into the file `path`, which appears only when the whole body
-  // arrived. fileName gets the server's name for it (a safe base name, empty
-  // when none) and contentType the Content-Type; both may be null.
+  // Fetches url into the file `path`. The body goes to path + ".part" and
+  // replaces `path` only when all of it arrived; a failure deletes it.
+  // fileName gets the server's name for it (a safe base name, empty when
+  // none) and contentType the Content-Type; both may be null.
   bool GetToFile(const char* url, const char* path, DString& error, TMonitorProc* monitor,
                  DString* fileName, DString* contentType);
   bool HttpDownload(const char* url, bool toFile, DString* out, const char* path, DString& error,
@@ -68,7 +69,6 @@ class HttpConnection {
   DString ca_bundle_;
   int connect_timeout_ms_ = 30000;
   int idle_timeout_ms_ = 60000;
-  bool internet_open_ = false;
 };
 
 // "<position/1000> Kb / <total/1000> Kb transferred" as the monitor's text.

@@ -7,6 +7,7 @@
 #include "core/dstring_parse.h"
 #include "core/fatal.h"
 #include "core/filenames.h"
+#include "platform/codepage.h"
 #include "platform/folders.h"
 #include "services/idioma_cache.h"
 #include "services/registra.h"
@@ -55,24 +56,20 @@ bool TFicheroIdioma::ReadLine(DString& out) {
   }
   out.Clear();
   int c;
-  bool escaped = false;
   // Leading blanks, line ends and comment lines; '@' takes the next character as it is.
   for (;;) {
     c = GetChar();
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == 0) continue;
     if (c == ';') {
       while (c != -1 && c != '\n' && c != '\r') c = GetChar();
       if (c == -1) break;
       continue;
     }
-    if (c == '@') {
-      c = GetChar();
-      escaped = c != -1;
-    }
+    if (c == '@') c = GetChar();
     break;
   }
-  if (c == -1 || (c == 0 && !escaped)) {
-    at_end_ = c == -1;
+  if (c == -1) {
+    at_end_ = true;
     return false;
   }
   std::string line(1, static_cast<char>(c));
@@ -140,11 +137,15 @@ void TIdiomaSeccion::Parse(TFicheroIdioma& file, int language, bool allow_new) {
     RaiseFatalError(Quoted("Error, en IDIOMA, l\xEDnea '", line, "' Deber\xED" "a ser 'numero='"));
   if (parts.Count() < 2) RaiseFatalError("Error en IDIOMA.DEF, numero= VACIO! ");
   const int number = parts[1].ToInt();
-  while (entries_.Count() < number) {
-    if (!allow_new) RaiseFatalError("Error, primer = false !!!!!!! ");
-    Append();
+  // Entries are added as they are read, so that a count the file cannot back
+  // (a damaged file) ends at its first missing entry instead of allocating them all.
+  for (int n = 0; n < entries_.Count() || n < number; ++n) {
+    if (n >= entries_.Count()) {
+      if (!allow_new) RaiseFatalError("Error, primer = false !!!!!!! ");
+      Append();
+    }
+    ReadEntry(file, *entries_.At(n), language);
   }
-  for (int n = 0; n < entries_.Count(); ++n) ReadEntry(file, *entries_.At(n), language);
 }
 
 void TIdiomaSeccion::ReadEntry(TFicheroIdioma& file, TIdiomaLinea& entry, int language) {
@@ -235,7 +236,7 @@ TIdiomaWindows::TIdiomaWindows() : TIdiomaSeccion("Windows", 'B') {
 // ---- The language object ----
 
 TIdiomaDef::TIdiomaDef(const char* path, const char* cache_path) : path_(path), cache_path_(cache_path) {
-  if (cache_path_.IsEmpty()) cache_path_ = (platform::UserFolder() + "IDIOMA.FST").c_str();
+  if (cache_path_.IsEmpty()) cache_path_ = platform::Utf8ToCp1252(platform::UserFolder() + "IDIOMA.FST").c_str();
 }
 
 TIdiomaDef::~TIdiomaDef() = default;
@@ -366,7 +367,7 @@ void TIdiomaDef::ExpandReference(DString& text) const {
   const DString reference = text.Substring(open + 1, close);
   DString replacement;
   if (reference.CharAt(0) == '#') {
-    replacement.AppendInt(language_);
+    replacement.AppendInt(language_.load());
   } else {
     const TIdiomaSeccion* s = Section(reference.CharAt(0) - 'A');
     const TIdiomaLinea* e = s ? s->Entry(reference.Substring(1, reference.Length()).ToInt()) : nullptr;
@@ -470,7 +471,7 @@ DString TIdiomaDefGPS::GpsText20() const {
 }
 
 DString TIdiomaDefGPS::LanguageCode() const {
-  switch (language_) {
+  switch (language_.load()) {
     case 1: return "es";
     case 2: return "fr";
     case 3: return "it";

@@ -173,7 +173,7 @@ class TIdiomaDef {
   TIdiomaIdiomas idiomas_;
   std::vector<TIdiomaSeccion*> sections_;
   int variant_ = 0;
-  int language_ = 0;
+  std::atomic<int> language_{0};
   DString path_;
   DString cache_path_;
   std::atomic<bool> missing_shown_{false};

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/fatal.h"
+#include "platform/files.h"
 #include "services/fichero.h"
 
 namespace {
@@ -167,13 +168,17 @@ void TSymbianIniManager::MarkModified() {
 
 void TSymbianIniManager::Save() {
   if (!modified_ || file_name_.empty()) return;
+  // Written under a temporary name and put in place whole, so that a failed
+  // write never leaves a truncated file.
+  const std::string temp = file_name_ + ".$$$";
   TFicheroQJX file;
-  if (!file.Abre(file_name_.c_str(),
-                 TFicheroQJX::kWrite | TFicheroQJX::kBinary | TFicheroQJX::kSafeSave))
+  if (!file.Abre(temp.c_str(), TFicheroQJX::kWrite | TFicheroQJX::kBinary)) return;
+  bool ok = file.WriteBlock(text_.data(), static_cast<int64_t>(text_.size()));
+  ok = file.Close() && ok && platform::ReplaceFileNarrow(temp.c_str(), file_name_.c_str());
+  if (!ok) {
+    platform::DeleteFileNarrow(temp.c_str());
     return;
-  const bool written = file.WriteBlock(text_.data(), static_cast<int64_t>(text_.size()));
-  if (!written) file.AbandonSave();
-  if (!file.Close() || !written) return;
+  }
   modified_ = false;
   last_save_.SetNow();
 }

@@ -25,6 +25,7 @@ TRegistra::TRegistra(const char* fileName) : file_name_(fileName) {
   for (int i = 0; i < 64; ++i) start.AppendChar('*');
   start.Append("\r\n");
   TTempsLocal now;
+  now.SetNow();
   DString stamp;
   now.DateTimeIsoText(stamp);
   start.Append(stamp);
@@ -67,6 +68,7 @@ void TRegistra::WriteLocked(const char* text, bool timeStamp) {
   file_.WriteText("\r\n");
   if (timeStamp) {
     TTempsLocal now;
+    now.SetNow();
     DString stamp;
     now.DateTimeIsoText(stamp);
     file_.WriteText(stamp);

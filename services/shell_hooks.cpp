@@ -9,6 +9,7 @@
 
 #include "core/fatal.h"
 #include "platform/files.h"
+#include "services/registra.h"
 
 namespace {
 
@@ -18,8 +19,8 @@ int DefaultMessage(void*, const char* text, const char* caption, unsigned) {
   std::string line(caption ? caption : "");
   line += ": ";
   line += text ? text : "";
-  WriteProgramLog(line.c_str());
-  std::fprintf(stderr, "%s\n", line.c_str());
+  WriteProgramLog(line.c_str());  // standard error while there is no log
+  if (GlobalLog()) std::fprintf(stderr, "%s\n", line.c_str());
   return kMessageAnswerOk;
 }
 

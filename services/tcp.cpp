@@ -77,7 +77,7 @@ bool TcpSocket::Recv(DString& out, int& size, DString& error) {
   std::vector<char> buf(static_cast<size_t>(size > 0 ? size : 0) + 1);
   int err = 0;
   const long n =
-      platform::TcpRecv(fd_, buf.data(), static_cast<size_t>(size > 0 ? size : 0), idle_timeout_ms_, &err);
+      platform::TcpRecv(fd_, buf.data(), buf.size() - 1, idle_timeout_ms_, &err);
   if (n < 0) {
     error = "Error recv: SOCKET_ERROR";
     return false;

@@ -1,6 +1,4 @@
 // DString: null and empty, growth, precision, formatting, numbers, words, binary form.
-#include "core/dstring.h"
-
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -9,8 +7,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "core/dstring.h"
+#include "core/dstring_parse.h"
+#include "core/fatal.h"
 
 namespace {
 
@@ -114,8 +118,9 @@ TEST(DString, PrecisionOfAppendedNumbers) {
   EXPECT_STREQ(f.Text(), "1.00");
 
   // The precision survives growth, and the text equals printf's for many values.
-  const double values[] = {0.0, -0.0, 0.5, 1.5, 2.5, -2.5, 0.125, 1e-7, 123456789.987654321,
-                           -1e300, 1e22, 5e-324, 0.1 + 0.2, 1.0 / 3, 299792.458, 9.995};
+  const double values[] = {
+      0.0,    -0.0, 0.5,    1.5,       2.5,     -2.5,       0.125, 1e-7, 123456789.987654321,
+      -1e300, 1e22, 5e-324, 0.1 + 0.2, 1.0 / 3, 299792.458, 9.995};
   for (int p : {-1, 0, 1, 2, 3, 6, 9, 17, 40}) {
     for (double v : values) {
       DString s("x");
@@ -176,6 +181,121 @@ TEST(DString, AppendAndConcatenate) {
   EXPECT_TRUE(moved.IsEmpty());
 }
 
+// The length the header remembers must follow every way the text changes, raw
+// writes through At, LastCharPtr, WriteAt and the token splitter included.
+TEST(DString, LengthFollowsEveryChange) {
+  DString s("hello");
+  s.At(2) = '\0';
+  EXPECT_EQ(s.Length(), 2);
+  s.Append("p");
+  EXPECT_STREQ(s.Text(), "hep");
+  *s.LastCharPtr() = '\0';
+  EXPECT_EQ(s.Length(), 2);
+  s.WriteAt(2, "xyz", 3);
+  EXPECT_EQ(s.Length(), 5);
+  EXPECT_STREQ(s.Text(), "hexyz");
+  DString line("a,b,c");
+  TokenSplitter t(line, ",");
+  EXPECT_EQ(line.Length(), 1);
+  line.Append("!");
+  EXPECT_STREQ(line.Text(), "a!");
+
+  // Random edits against std::string.
+  std::mt19937 rng(7);
+  const char* pieces[] = {"", "a", "bc", "  ", "a b", "xyz,", "\xE9\xE8"};
+  DString d;
+  std::string m;
+  for (int step = 0; step < 20000; ++step) {
+    const char* p = pieces[rng() % 7];
+    switch (rng() % 12) {
+      case 0:
+        d.Append(p);
+        m += p;
+        break;
+      case 1:
+        d.AppendChar('q');
+        m += 'q';
+        break;
+      case 2:
+        d.Assign(p);
+        m = p;
+        break;
+      case 3:
+        if (!m.empty()) {
+          size_t i = rng() % m.size();
+          char c = (rng() % 3 == 0) ? '\0' : 'w';
+          d.At(static_cast<int>(i)) = c;
+          if (c == '\0')
+            m.resize(i);
+          else
+            m[i] = c;
+        }
+        break;
+      case 4:
+        d.Trim();
+        while (!m.empty() && m.back() == ' ') m.pop_back();
+        m.erase(0, m.find_first_not_of(' ') == std::string::npos ? m.size() : m.find_first_not_of(' '));
+        break;
+      case 5: {
+        int n = static_cast<int>(rng() % 4);
+        d.DropFirst(n);
+        m.erase(0, std::min<size_t>(n, m.size()));
+        break;
+      }
+      case 6: {
+        size_t pos = m.empty() ? 0 : rng() % (m.size() + 1);
+        d.InsertAt(p, static_cast<int>(pos));
+        m.insert(pos, p);
+        break;
+      }
+      case 7:
+        d.TruncateAt(',');
+        if (m.find(',') != std::string::npos) m.resize(m.find(','));
+        break;
+      case 8: {
+        d.Replace("a", "aa");
+        std::string r;
+        for (char c : m) r += c == 'a' ? std::string("aa") : std::string(1, c);
+        m = r;
+        break;
+      }
+      case 9:
+        d.ReplaceChar(' ', '\0');
+        if (m.find(' ') != std::string::npos) m.resize(m.find(' '));
+        break;
+      case 10:
+        d.Append(d.Text() + (m.size() / 2));
+        m += m.substr(m.size() / 2);
+        break;
+      case 11:
+        if (m.size() > 300) {
+          d.Clear();
+          m.clear();
+        }
+        break;
+    }
+    ASSERT_EQ(d.Length(), static_cast<int>(m.size())) << "step " << step;
+    ASSERT_EQ(std::string(d.Text()), m) << "step " << step;
+  }
+}
+
+// Reading one string from several threads writes nothing (the remembered length is
+// only stored by operations that change the text).
+TEST(DString, ConcurrentReadersShareAString) {
+  DString shared("$GPGGA,123519,4807.038,N,01131.000,E");
+  shared.WriteAt(6, ";", 1);  // length unknown: readers measure it
+  std::vector<std::thread> readers;
+  std::vector<long> sums(4, 0);
+  for (int t = 0; t < 4; ++t)
+    readers.emplace_back([&shared, &sums, t] {
+      for (int i = 0; i < 2000; ++i)
+        sums[t] +=
+            shared.Length() + shared.FindChar('N') + shared.Compare("$GP") + (DString(shared) == shared);
+    });
+  for (std::thread& r : readers) r.join();
+  for (long sum : sums) EXPECT_EQ(sum, sums[0]);
+}
+
 TEST(DString, CharacterAccess) {
   DString s;
   s.At(0) = 'a';
@@ -186,6 +306,7 @@ TEST(DString, CharacterAccess) {
   EXPECT_EQ(s.CharAt(2), '\0');
   EXPECT_EQ(s.CharAt(99), '\0');
   EXPECT_EQ(*s.LastCharPtr(), 'b');
+  EXPECT_THROW(s.At(-1), TXErrorFatal);
   // Raw bytes beyond the text, NULs included; the text still ends in the block.
   const char raw[] = {'x', '\0', 'y'};
   s.WriteAt(40, raw, 3);
@@ -199,9 +320,9 @@ TEST(DString, Compare) {
     const char* a;
     const char* b;
     int sign;
-  } rows[] = {{"abc", "abd", -1}, {"abd", "abc", 1}, {"abc", "abc", 0}, {"", "x", -1},
-              {nullptr, "x", -1}, {"x", "", 1},      {"x", nullptr, 1},  {"ab", "abc", -1},
-              {"\xE9", "z", 1}};  // byte-wise: 0xE9 after 'z'
+  } rows[] = {{"abc", "abd", -1}, {"abd", "abc", 1}, {"abc", "abc", 0}, {"", "x", -1},   {nullptr, "x", -1},
+              {"x", "", 1},       {"x", nullptr, 1}, {"ab", "abc", -1}, {"\xE9", "z", 1}};  // byte-wise: 0xE9
+                                                                                            // after 'z'
   for (const Row& r : rows) {
     DString a(r.a);
     int c = a.Compare(r.b);
@@ -240,13 +361,30 @@ TEST(DString, NumbersFromText) {
   struct IntRow {
     const char* text;
     int value;
-  } ints[] = {{"12abc", 12}, {"", 0},  {nullptr, 0},   {"  -7", -7},        {"+3", 3},
-              {"x12", 0},    {"\t42", 42}, {"99999999999", INT_MAX}, {"-99999999999", INT_MIN}};
+  } ints[] = {{"12abc", 12},
+              {"", 0},
+              {nullptr, 0},
+              {"  -7", -7},
+              {"+3", 3},
+              {"x12", 0},
+              {"\t42", 42},
+              {"99999999999", INT_MAX},
+              {"-99999999999", INT_MIN}};
   for (const IntRow& r : ints) EXPECT_EQ(DString(r.text).ToInt(), r.value) << (r.text ? r.text : "null");
 
   // Decimal numbers read like strtod in the C locale; no inf/nan/hex forms.
-  const char* doubles[] = {"1.5",  " 1.5e3x", "-.5", "+2.25", "12,5",   "0.1",  "1e-320",
-                           "1e400", "-1e400", "7.",  "3.14159265358979323846", "  \n-0"};
+  const char* doubles[] = {"1.5",
+                           " 1.5e3x",
+                           "-.5",
+                           "+2.25",
+                           "12,5",
+                           "0.1",
+                           "1e-320",
+                           "1e400",
+                           "-1e400",
+                           "7.",
+                           "3.14159265358979323846",
+                           "  \n-0"};
   for (const char* t : doubles) EXPECT_EQ(DString(t).ToDouble(), std::strtod(t, nullptr)) << t;
   for (const char* t : {"", "abc", "inf", "nan", "-", ".", "0x1p3"}) {
     double v = DString(t).ToDouble();
@@ -256,8 +394,14 @@ TEST(DString, NumbersFromText) {
   struct HexRow {
     const char* text;
     unsigned value;
-  } hex[] = {{"1A", 26}, {"ff", 255}, {"0x10", 16}, {" 7fz", 127}, {"zz", 0}, {nullptr, 0},
-             {"FFFFFFFF", 0xFFFFFFFFu}, {"-1", 0xFFFFFFFFu}};
+  } hex[] = {{"1A", 26},
+             {"ff", 255},
+             {"0x10", 16},
+             {" 7fz", 127},
+             {"zz", 0},
+             {nullptr, 0},
+             {"FFFFFFFF", 0xFFFFFFFFu},
+             {"-1", 0xFFFFFFFFu}};
   for (const HexRow& r : hex) EXPECT_EQ(DString(r.text).HexToInt(), r.value) << (r.text ? r.text : "null");
 
   DString d;
@@ -267,6 +411,10 @@ TEST(DString, NumbersFromText) {
   EXPECT_STREQ(d.Text(), "-1.5");
   d.AssignDoubleDigits(123456.7, 3);
   EXPECT_STREQ(d.Text(), "123457");
+  d.AssignDoubleDigits(-0.25, 3);
+  EXPECT_STREQ(d.Text(), "-0.25");
+  d.AssignDoubleDigits(5e12, 4);  // beyond int: no overflow on the way
+  EXPECT_STREQ(d.Text(), "5000000000000");
 }
 
 // Numbers keep '.' whatever locale the user runs in.
@@ -304,9 +452,9 @@ TEST(DString, ExtractWord) {
   } rows[] = {
       {"GPS 12 34", "GPS", "12 34"},
       {"GPS", "GPS", ""},
-      {" 12", "12", ""},     // a leading blank no longer loses the word
+      {" 12", "12", ""},  // a leading blank no longer loses the word
       {"   a b", "a", "b"},
-      {"a  b", "a", " b"},   // only the one blank after the word goes
+      {"a  b", "a", " b"},  // only the one blank after the word goes
       {"a ", "a", ""},
       {"  ", "", ""},
   };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <random>
 #include <string>
 
 #include "core/dstring.h"
@@ -47,7 +48,8 @@ TEST(CodePage, EveryByteAgainstIconv) {
       EXPECT_EQ(utf8, ref) << "byte " << b;
       std::string utf16 = Iconv("UTF-16LE", "CP1252", one, ok);
       ASSERT_TRUE(ok && utf16.size() == 2);
-      char16_t unit = static_cast<char16_t>(static_cast<unsigned char>(utf16[0]) | (static_cast<unsigned char>(utf16[1]) << 8));
+      char16_t unit = static_cast<char16_t>(static_cast<unsigned char>(utf16[0]) |
+                                            (static_cast<unsigned char>(utf16[1]) << 8));
       EXPECT_EQ(platform::Cp1252ToUnicode(static_cast<unsigned char>(b)), unit) << b;
     }
     // Round trips through UTF-8, the wide buffer and back.
@@ -63,13 +65,17 @@ TEST(CodePage, UnicodeOutsideTheCodePage) {
     const char* cp1252;
   } rows[] = {
       {"Caf\xC3\xA9 \xE2\x82\xAC", "Caf\xE9 \x80"},  // e-acute, euro sign
-      {"\xE4\xB8\xAD", "?"},                          // a CJK character
-      {"\xF0\x9F\x98\x80!", "?!"},                     // outside the BMP
-      {"\xC3", "?"},                                   // cut sequence
-      {"\xC0\xAF", "?"},                               // overlong '/' is never '/'
-      {"\xED\xA0\x80", "?"},                           // a UTF-16 surrogate in UTF-8
-      {"\xFF" "a", "?a"},
-      {"\x80" "a", "?a"},
+      {"\xE4\xB8\xAD", "?"},                         // a CJK character
+      {"\xF0\x9F\x98\x80!", "?!"},                   // outside the BMP
+      {"\xC3", "?"},                                 // cut sequence
+      {"\xC0\xAF", "?"},                             // overlong '/' is never '/'
+      {"\xED\xA0\x80", "?"},                         // a UTF-16 surrogate in UTF-8
+      {"\xFF"
+       "a",
+       "?a"},
+      {"\x80"
+       "a",
+       "?a"},
   };
   for (const Row& r : rows) {
     EXPECT_EQ(platform::Utf8ToCp1252(r.utf8), r.cp1252) << r.utf8;
@@ -85,6 +91,18 @@ TEST(CodePage, UnicodeOutsideTheCodePage) {
   EXPECT_STREQ(part.Text(), "A\x80\xE9t\xE9");
   part.AssignWide(nullptr);
   EXPECT_TRUE(part.IsEmpty());
+}
+
+// Random bytes: any 8-bit text survives UTF-8, and any byte soup read as UTF-8 gives
+// a text of at most as many characters, without a crash.
+TEST(CodePage, RandomBytes) {
+  std::mt19937 rng(1252);
+  for (int round = 0; round < 5000; ++round) {
+    std::string bytes;
+    for (int i = static_cast<int>(rng() % 40); i > 0; --i) bytes += static_cast<char>(1 + rng() % 255);
+    EXPECT_EQ(platform::Utf8ToCp1252(platform::Cp1252ToUtf8(bytes)), bytes);
+    EXPECT_LE(platform::Utf8ToCp1252(bytes).size(), bytes.size());
+  }
 }
 
 TEST(CodePage, WideBuffer) {

@@ -14,6 +14,7 @@
 #include "core/containers.h"
 #include "core/dstring.h"
 #include "core/dstring_parse.h"
+#include "core/fatal.h"
 #include "tests/common/test_env.h"
 
 namespace {
@@ -159,7 +160,7 @@ TEST(TokenSplitter, TokensPointIntoTheStringAndOverflowToTheHeap) {
   EXPECT_STREQ(t[1], "q");
   t.Reset();
   EXPECT_EQ(t.Count(), 0);
-  EXPECT_THROW(t.Token(0), std::out_of_range);
+  EXPECT_THROW(t.Token(0), TXErrorFatal);
 }
 
 // Real receiver logs (gpsd's regression set): every line split at ',' and at ",*"
@@ -214,9 +215,11 @@ TEST(Splitters, RandomBytes) {
     const char* seps = (round % 3 == 0) ? "," : (round % 3 == 1) ? ",;*" : " \t";
     bool keep = rng() % 2;
     int max = (rng() % 4 == 0) ? static_cast<int>(1 + rng() % 5) : -1;
-    ASSERT_EQ(SplitWithTokens(text, seps, keep, keep ? max : -1), ExpectedTokens(text, seps, keep, keep ? max : -1))
+    ASSERT_EQ(SplitWithTokens(text, seps, keep, keep ? max : -1),
+              ExpectedTokens(text, seps, keep, keep ? max : -1))
         << text;
-    ASSERT_EQ(SplitWithFields(text, seps, keep, keep ? max : -1), ExpectedSplitFields(text, seps, keep, keep ? max : -1))
+    ASSERT_EQ(SplitWithFields(text, seps, keep, keep ? max : -1),
+              ExpectedSplitFields(text, seps, keep, keep ? max : -1))
         << text;
     SplitWithTokens(text, seps, false, max);
     SplitWithFields(text, seps, false, max);

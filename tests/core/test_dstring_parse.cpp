@@ -57,7 +57,9 @@ TEST(DStringSearch, FindTextEx) {
       {"xab ab", "AB", 0, false, false, false, -1},
       {"Caf\xE9 noir", "CAFE", 0, true, true, true, 0},
       {"Caf\xE9 noir", "CAFE", 0, false, true, false, -1},
-      {"l'\xEE" "le", "L ILE", 0, false, true, true, 0},  // apostrophe folds to a blank
+      {"l'\xEE"
+       "le",
+       "L ILE", 0, false, true, true, 0},  // apostrophe folds to a blank
       {"abc", "", 1, true, false, false, -1},
       {"ab", "abc", 0, false, true, false, -1},
   };
@@ -104,13 +106,17 @@ TEST(DStringCase, AccentFoldAndStrip) {
   for (char c : {'\xC3', '\xC5', '\xC7', '\xD5', '\xE3', '\xE5', '\xE7', '\xF5', '\xDF', '\xA9', 'a', ' '})
     EXPECT_EQ(FoldAccentChar(c), c);
   for (char c : {'\'', '-', '_'}) EXPECT_EQ(FoldAccentChar(c), ' ');
-  char text[] = "Jos\xE9-Mar\xED" "a";
+  char text[] =
+      "Jos\xE9-Mar\xED"
+      "a";
   EXPECT_TRUE(FoldAccents(text));
   EXPECT_STREQ(text, "Jose Maria");
   char plain[] = "plain";
   EXPECT_FALSE(FoldAccents(plain));
 
-  DString s("\xD1" "and\xFA \xDF \xE9 \xA9\x80");
+  DString s(
+      "\xD1"
+      "and\xFA \xDF \xE9 \xA9\x80");
   s.StripAccents();
   EXPECT_STREQ(s.Text(), "Nandu s e --");
 }
@@ -165,9 +171,12 @@ TEST(DStringEdit, QuotesAndBrackets) {
     int result;
     const char* after;
   };
-  const Row unquote[] = {{"  \"My Track\"  ", 1, "My Track"}, {"name\"", 0, "name"},
-                         {"\"name", 1, "name"},            {"plain", 0, "plain"},
-                         {"\"", 0, ""},                    {"", 0, ""}};
+  const Row unquote[] = {{"  \"My Track\"  ", 1, "My Track"},
+                         {"name\"", 0, "name"},
+                         {"\"name", 1, "name"},
+                         {"plain", 0, "plain"},
+                         {"\"", 0, ""},
+                         {"", 0, ""}};
   for (const Row& r : unquote) {
     DString s(r.text);
     EXPECT_EQ(s.Unquote(), r.result) << r.text;

@@ -10,6 +10,7 @@
 
 #include "core/dstring.h"
 #include "geodesy/datum.h"
+#include "services/idioma.h"
 #include "tests/common/test_env.h"
 
 namespace geotest {
@@ -20,6 +21,8 @@ void CargaDatums() {
     DString error;
     const bool ok = ListaDatums().Lee_Datums(error);
     ASSERT_TRUE(ok) << error.Text();
+    // The projection names come from the language file (English).
+    ASSERT_TRUE(Idioma().Configure(0, error)) << error.Text();
   });
   ASSERT_GT(ListaDatums().Numero(), 0);
 }

@@ -7,7 +7,8 @@
 
 namespace geotest {
 
-// Loads the program's datum list once (the built-in file the build generated).
+// Loads the program's datum list once (the built-in file the build generated) and the
+// English language texts.
 void CargaDatums();
 
 // Whether a PROJ tool is installed (the tests that need it skip otherwise).

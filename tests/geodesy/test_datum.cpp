@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/fatal.h"
 #include "core/filenames.h"
 #include "geodesy/datum.h"
 #include "geodesy/puntos.h"
@@ -81,7 +82,10 @@ struct Bytes {
 
 class DatumTest : public ::testing::Test {
  protected:
-  void SetUp() override { geotest::CargaDatums(); }
+  void SetUp() override {
+    geotest::CargaDatums();
+    Config().Datum.Set(0);
+  }
 };
 
 TEST_F(DatumTest, BuiltInFileHoldsTheTableAsWritten) {
@@ -159,6 +163,15 @@ TEST_F(DatumTest, FindDatumByNameRules) {
   Config().Datum.Set(0);
 }
 
+TEST_F(DatumTest, MisuseIsFatal) {
+  // Callers pass -1 or indexes that came from the list; anything else is a program error.
+  EXPECT_THROW(DatumAt(ListaDatums().Numero()), TXErrorFatal);
+  TDatum d;
+  d.a = 6378000;
+  d.inv_aplanamiento = -298;
+  EXPECT_THROW(d.Calcula(), TXErrorFatal);
+}
+
 TEST_F(DatumTest, ShortNameFallsBackToFifteenCharacters) {
   TDatum d;
   d.nombre = "A rather long datum name";
@@ -216,6 +229,33 @@ TEST_F(DatumTest, UserFileVariants) {
   DString error;
   EXPECT_FALSE(lista.Lee_Fichero((testenv::ScratchDir() + "missing.dat").c_str(), error));
   EXPECT_STREQ(error.Text(), "Error opening missing.dat");
+}
+
+// Damaged copies of the built-in file: every read either succeeds with usable datums or
+// fails with a text and adds nothing.
+TEST_F(DatumTest, DamagedFilesNeverAddBadDatums) {
+  std::ifstream in(ListaDatums().Fichero_Interno().Text(), std::ios::binary);
+  const std::string original((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(original.size(), 1000u);
+  std::srand(12345);
+  for (int vuelta = 0; vuelta < 300; ++vuelta) {
+    Bytes b;
+    b.s = original;
+    if (vuelta % 3 == 0) {
+      b.s.resize(std::rand() % b.s.size());
+    } else {
+      for (int k = 0; k < 1 + vuelta % 7; ++k) b.s[std::rand() % b.s.size()] = char(std::rand());
+    }
+    TListaDatums lista;
+    DString error;
+    const bool ok = lista.Lee_Fichero(b.Escribe("damaged.dat").c_str(), error);
+    if (ok) {
+      for (int i = 0; i < lista.Numero(); ++i) EXPECT_TRUE(lista.At(i).Parametros_Validos());
+    } else {
+      EXPECT_FALSE(error.IsEmpty());
+      EXPECT_EQ(lista.Numero(), 0);
+    }
+  }
 }
 
 TEST_F(DatumTest, FaultyUserFileKeepsTheBuiltInDatums) {
@@ -339,8 +379,8 @@ TEST_F(DatumTest, ShiftEdgeCases) {
   ASSERT_TRUE(Transforma_Grados_Datum(g, ed50, 0, error));
   EXPECT_GT(std::fabs(g.x + 3.7) * 1e5, 50);  // ED50 to WGS 84 moves Madrid by about 100 m
   ASSERT_TRUE(Transforma_Grados_Datum(g, 0, ed50, error));
-  EXPECT_NEAR(g.x, -3.7, 1e-8);
-  EXPECT_NEAR(g.y, 40.4, 1e-8);
+  EXPECT_NEAR(g.x, -3.7, 1e-7);  // the shift is not its own exact inverse: about 6 mm
+  EXPECT_NEAR(g.y, 40.4, 1e-7);
   EXPECT_EQ(g.altitud, 650);
   // -1 is the current datum.
   Config().Datum.Set(ed50);
@@ -362,6 +402,7 @@ TEST_F(DatumTest, DatumLineAndCombo) {
   {
     TFicheroQJX f;
     ASSERT_TRUE(f.Abre(path.c_str(), TFicheroQJX::kWrite | TFicheroQJX::kText));
+    f.SetSeparator(0);  // as the line-oriented writers do
     TDatum::Escribe_Linea(f);
   }
   std::ifstream in(path, std::ios::binary);

@@ -26,7 +26,7 @@ TEST(ZonaUtm, BandLetterFromLatitude) {
     char letra;
   } casos[] = {{90, 'Z'},   {84.5, 'Z'},  {84.0, 'X'},      {72.0001, 'X'}, {72, 'W'},
                {56, 'U'},   {48.5, 'U'},  {8.000001, 'P'},  {8.0, 'N'},     {1e-12, 'N'},
-               {0.0, 'M'},  {-0.5, 'M'},  {-8.0, 'L'},      {-7.99, 'M'},   {-40, 'H'},
+               {0.0, 'M'},  {-0.5, 'M'},  {-8.0, 'L'},      {-7.99, 'M'},   {-40, 'G'},  {-39.9, 'H'},
                {-72, 'C'},  {-79.99, 'C'}, {-80.5, 'A'},    {-90, 'A'}};
   for (const auto& c : casos) EXPECT_EQ(LetraLat(c.lat), c.letra) << c.lat;
   // Exactly -80 keeps the previous letter; so does not-a-number.
@@ -64,7 +64,7 @@ TEST(ZonaUtm, ZoneOfLongitudeWrapsAtTheAntimeridian) {
     int zona;
   } casos[] = {{0, 31},   {6, 32},   {-0.5, 30},  {-6, 29},     {-5.999, 30}, {179.999, 60},
                {180, 1},  {-180, 1}, {-179.9, 1}, {540, 1},     {-181, 60},   {359.5, 30},
-               {177, 60}, {-174, 2}};
+               {177, 60}, {-174, 1}, {-173.9, 2}};
   for (const auto& c : casos) EXPECT_EQ(Zona_De_Longitud(c.lon), c.zona) << c.lon;
   EXPECT_EQ(Normaliza_Longitud(180), -180);
   EXPECT_EQ(Normaliza_Longitud(-180), -180);
@@ -139,13 +139,15 @@ TEST(ZonaUtm, TypedUtmPosition) {
   } casos[] = {
       {"500000", "4500000", "31T", true, ""},
       {"60000", "4500000", "31T", true, ""},      // accepted down to 50,000
-      {"950000", "-9886785", "31G", true, ""},
+      {"950000", "-9886785", "31T", true, ""},
+      {"500000", "9944428", "31M", true, ""},     // a southern point half a degree from the equator
+      {"500000", "113214", "31C", false, "Error in the Y Coordinate(113214.0)"},
       {"40000", "4500000", "31T", false, kX},
       {"950001", "4500000", "31T", false, kX},
       {"500000", "4500000", "99Z", false, kZona},  // zones outside 1..60 are refused
       {"500000", "4500000", "00T", false, kZona},
       {"500000", "4500000", "31#", false, kZona},
-      {"500000", "-9900000", "31T", false, "Error in the Y Coordinate(-9900000.000000)"},
+      {"500000", "-9900000", "31T", false, "Error in the Y Coordinate(-9900000.0)"},
   };
   for (const auto& c : casos) {
     TPuntoUTM p;

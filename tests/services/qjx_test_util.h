@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "core/temps.h"
 #include "tests/common/test_env.h"
 
 namespace qjxtest {
@@ -30,6 +31,13 @@ inline bool Exists(const std::string& path) { return std::ifstream(path).good();
 inline bool RunFixtureScript(const std::string& args) {
   const std::string cmd = "python3 '" + testenv::FixtureDir() + "qjx_fixtures.py' " + args;
   return std::system(cmd.c_str()) == 0;
+}
+
+// A time as text for failure messages.
+inline std::string TimeText(const TTemps& t) {
+  DString s;
+  t.DateTimeIsoText(s);
+  return s.Text() + std::string(" +") + std::to_string(t.seconds - static_cast<int>(t.seconds));
 }
 
 }  // namespace qjxtest

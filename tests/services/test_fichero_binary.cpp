@@ -79,12 +79,7 @@ void ExpectGolden(TFicheroQJX& f) {
   }
   TTemps t;
   f.ReadTemps(t);
-  EXPECT_EQ(t.day, 25);
-  EXPECT_EQ(t.month, 12);
-  EXPECT_EQ(t.year, 2005);
-  EXPECT_EQ(t.hour, 13);
-  EXPECT_EQ(t.minute, 45);
-  EXPECT_EQ(t.seconds, 7.5f);
+  EXPECT_TRUE(t.Equals(g.t)) << qjxtest::TimeText(t);
   EXPECT_FALSE(f.HasError()) << f.ErrorText().Text();
   EXPECT_EQ(f.Tell(), f.Size());
 }

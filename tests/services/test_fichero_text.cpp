@@ -208,12 +208,7 @@ TEST(FicheroText, WritersProduceTheDocumentedText) {
   EXPECT_EQ(l, -70000);
   EXPECT_STREQ(text.Text(), "abc ");
   EXPECT_STREQ(printed.Text(), "k=7 ");
-  EXPECT_EQ(t.day, 25);
-  EXPECT_EQ(t.month, 12);
-  EXPECT_EQ(t.year, 2005);
-  EXPECT_EQ(t.hour, 13);
-  EXPECT_EQ(t.minute, 45);
-  EXPECT_FLOAT_EQ(t.seconds, 7.0f);
+  EXPECT_TRUE(t.Equals(TTemps(2005, 12, 25, 13, 45, 7))) << qjxtest::TimeText(t);
   EXPECT_FALSE(r.HasError()) << r.ErrorText().Text();
 }
 

@@ -157,6 +157,11 @@ TEST_F(HttpTest, ErrorStatusLeavesNoFile) {
   EXPECT_FALSE(http.GetToFile(server_->Url("/status/404").c_str(), fresh.c_str(), err, nullptr,
                               nullptr, nullptr));
   EXPECT_FALSE(fs::exists(fresh));
+  const std::string nowhere = dir + "missing/folder/a.bin";
+  EXPECT_FALSE(http.GetToFile(server_->Url("/len/10").c_str(), nowhere.c_str(), err, nullptr,
+                              nullptr, nullptr));
+  EXPECT_EQ(std::string(err.Text()),
+            "Error opening the local file for HTTP download: \"" + nowhere + "\"");
 }
 
 TEST_F(HttpTest, EmptyReplyAndMonitorTexts) {

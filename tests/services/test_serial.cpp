@@ -122,7 +122,9 @@ TEST_F(PtyTest, OpenRulesAndKinds) {
     EXPECT_EQ(e.code, 1);
   }
   EXPECT_FALSE(TestSerialPort(0));
+  EXPECT_FALSE(port.Escape(42));  // not a line function
   port.Close();
+  EXPECT_FALSE(port.Escape(5));
   EXPECT_EQ(port.PortNumber(), 0);  // kept for a reopen
   EXPECT_TRUE(TestSerialPort(0));
   EXPECT_FALSE(TestSerialPort(1));  // no second device
@@ -204,6 +206,7 @@ TEST_F(PtyTest, ReadsNmeaBurstsWithTheTimeoutRules) {
   EXPECT_EQ(port.Read(300, out, -1, true), 0);
   EXPECT_GE(MsSince(t0), 290);
   EXPECT_LT(MsSince(t0), 2000);
+  device_.join();  // the device thread reads `bursts`
 }
 
 TEST_F(PtyTest, MaxBytesZeroBytesAndMaxZero) {

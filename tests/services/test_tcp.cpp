@@ -198,7 +198,8 @@ TEST(TcpSocket, PeerCloseAndTimeout) {
     // Sending into the closed connection fails (and raises no SIGPIPE).
     const std::string big(1 << 20, 'z');
     bool sent = true;
-    for (int i = 0; i < 20 && sent; ++i) sent = s.Send(big.data(), static_cast<int>(big.size()), err);
+    for (int i = 0; i < 20 && sent; ++i)
+      sent = s.Send(big.data(), static_cast<int>(big.size()), err);
     EXPECT_FALSE(sent);
     EXPECT_EQ(err, "Error send: SOCKET_ERROR");
     EXPECT_FALSE(s.IsOpen());

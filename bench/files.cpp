@@ -1,0 +1,190 @@
+// The data file class against plain C++ and C reading of the same files:
+//  - text: 100 MB of NMEA-like lines through the field readers, against
+//    std::getline with a std::string_view split and std::from_chars;
+//  - binary: 10 million int32 and double values through the typed readers,
+//    against a plain fread loop.
+// The files are made in /tmp on first use. Ratios (reference time / our time,
+// so above 1 means faster than the reference) are printed at the end.
+#include <benchmark/benchmark.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "services/fichero.h"
+
+namespace {
+
+const char* kTextPath = "/tmp/tarvolin_bench_nmea.txt";
+const char* kBinPath = "/tmp/tarvolin_bench_values.bin";
+constexpr int kPairs = 5000000;  // 10 million values
+
+void MakeText() {
+  if (std::FILE* f = std::fopen(kTextPath, "rb")) {
+    std::fclose(f);
+    return;
+  }
+  std::FILE* f = std::fopen(kTextPath, "wb");
+  char line[160];
+  long written = 0;
+  for (int i = 0; written < 100L * 1000 * 1000; ++i) {
+    const int n = std::snprintf(line, sizeof line,
+                                "GPGGA %06d %.3f N %09.3f E 1 %02d %.1f %.1f M %.1f M\r\n",
+                                i % 235959, 4807.038 + i % 100 * 0.001, 1131.0 + i % 50 * 0.01,
+                                4 + i % 9, 0.5 + i % 20 * 0.1, 545.4 + i % 300, 46.9);
+    std::fwrite(line, 1, static_cast<size_t>(n), f);
+    written += n;
+  }
+  std::fclose(f);
+}
+
+void MakeBinary() {
+  if (std::FILE* f = std::fopen(kBinPath, "rb")) {
+    std::fclose(f);
+    return;
+  }
+  TFicheroQJX f;
+  f.Abre(kBinPath, TFicheroQJX::kWrite | TFicheroQJX::kBinary);
+  for (int i = 0; i < kPairs; ++i) f.WriteInt(i * 7).WriteDouble(i * 0.25);
+  f.Close();
+}
+
+void OursText(benchmark::State& state) {
+  MakeText();
+  for (auto _ : state) {
+    TFicheroQJX f;
+    f.Abre(kTextPath, TFicheroQJX::kRead | TFicheroQJX::kText);
+    DString id, hemi1, hemi2, unit1, unit2;
+    int32_t time = 0, fix = 0, sats = 0;
+    double lat = 0, lon = 0, hdop = 0, alt = 0, geoid = 0, sum = 0;
+    long lines = 0;
+    for (;;) {
+      f.ReadString(id);
+      if (id.IsEmpty()) break;
+      f.ReadInt32(time).ReadDouble(lat).ReadString(hemi1).ReadDouble(lon).ReadString(hemi2);
+      f.ReadInt32(fix).ReadInt32(sats).ReadDouble(hdop).ReadDouble(alt).ReadString(unit1);
+      f.ReadDouble(geoid).ReadString(unit2);
+      sum += lat + lon + hdop + alt + geoid + time + fix + sats;
+      ++lines;
+    }
+    benchmark::DoNotOptimize(sum);
+    state.counters["lines"] = static_cast<double>(lines);
+  }
+}
+
+void ReferenceText(benchmark::State& state) {
+  MakeText();
+  for (auto _ : state) {
+    std::ifstream in(kTextPath, std::ios::binary);
+    std::string line;
+    std::string_view fields[16];
+    double sum = 0;
+    long lines = 0;
+    while (std::getline(in, line)) {
+      std::string_view rest(line);
+      while (!rest.empty() && (rest.back() == '\r' || rest.back() == ' ')) rest.remove_suffix(1);
+      int n = 0;
+      while (!rest.empty() && n < 16) {
+        const size_t blank = rest.find(' ');
+        fields[n++] = rest.substr(0, blank);
+        if (blank == std::string_view::npos) break;
+        rest.remove_prefix(blank + 1);
+      }
+      if (n < 13) continue;
+      int ints[3] = {};
+      double reals[5] = {};
+      const int int_at[3] = {1, 6, 7};
+      const int real_at[5] = {2, 4, 8, 9, 11};
+      for (int k = 0; k < 3; ++k)
+        std::from_chars(fields[int_at[k]].data(), fields[int_at[k]].data() + fields[int_at[k]].size(), ints[k]);
+      for (int k = 0; k < 5; ++k)
+        std::from_chars(fields[real_at[k]].data(), fields[real_at[k]].data() + fields[real_at[k]].size(), reals[k]);
+      const std::string id(fields[0]), h1(fields[3]), h2(fields[5]), u1(fields[10]), u2(fields[12]);
+      sum += reals[0] + reals[1] + reals[2] + reals[3] + reals[4] + ints[0] + ints[1] + ints[2];
+      benchmark::DoNotOptimize(id.data());
+      ++lines;
+    }
+    benchmark::DoNotOptimize(sum);
+    state.counters["lines"] = static_cast<double>(lines);
+  }
+}
+
+void OursBinary(benchmark::State& state) {
+  MakeBinary();
+  for (auto _ : state) {
+    TFicheroQJX f;
+    f.Abre(kBinPath, TFicheroQJX::kRead | TFicheroQJX::kBinary);
+    int64_t sum = 0;
+    double dsum = 0;
+    int32_t i = 0;
+    double d = 0;
+    for (int k = 0; k < kPairs; ++k) {
+      f.ReadInt32(i).ReadDouble(d);
+      sum += i;
+      dsum += d;
+    }
+    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(dsum);
+  }
+}
+
+void ReferenceBinary(benchmark::State& state) {
+  MakeBinary();
+  for (auto _ : state) {
+    std::FILE* f = std::fopen(kBinPath, "rb");
+    int64_t sum = 0;
+    double dsum = 0;
+    int32_t i = 0;
+    double d = 0;
+    for (int k = 0; k < kPairs; ++k) {
+      if (std::fread(&i, 4, 1, f) != 1 || std::fread(&d, 8, 1, f) != 1) break;
+      sum += i;
+      dsum += d;
+    }
+    std::fclose(f);
+    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(dsum);
+  }
+}
+
+BENCHMARK(OursText)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ReferenceText)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(OursBinary)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ReferenceBinary)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Keeps each run's real time to print the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void Ratios() const {
+    auto ratio = [this](const char* ref, const char* ours) {
+      const auto a = times_.find(ref), b = times_.find(ours);
+      if (a == times_.end() || b == times_.end() || b->second <= 0) return;
+      std::printf("ratio %s / %s = %.2f\n", ref, ours, a->second / b->second);
+    };
+    ratio("ReferenceText/iterations:3", "OursText/iterations:3");
+    ratio("ReferenceBinary/iterations:3", "OursBinary/iterations:3");
+  }
+
+ private:
+  std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.Ratios();
+  benchmark::Shutdown();
+  return 0;
+}

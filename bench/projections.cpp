@@ -1,0 +1,135 @@
+// Lambert conformal conic with two standard parallels, forward and inverse: our
+// projection class against PROJ's "+proj=lcc" converting the same points with
+// proj_trans_generic. 1,000,000 points per iteration, 10 iterations: 10 million
+// conversions each way, on the WGS 84 ellipsoid.
+#include <proj.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "bench/ratio_report.h"
+#include "geodesy/datum.h"
+#include "geodesy/lambert.h"
+#include "geodesy/puntos.h"
+
+namespace {
+
+constexpr int kPuntos = 1000000;
+constexpr double kRad = 0.017453292519943295;
+
+TProyeccionLambert_2SP& Lambert() {
+  static TProyeccionLambert_2SP* p = [] {
+    auto* l = new TProyeccionLambert_2SP;
+    l->lat1 = 33;
+    l->lat2 = 45;
+    l->lat_origin = 39;
+    l->lon_origin = -96;
+    l->Recalcula();
+    return l;
+  }();
+  return *p;
+}
+
+PJ* ProjLcc() {
+  static PJ* p = proj_create(PJ_DEFAULT_CTX, "+proj=lcc +lat_1=33 +lat_2=45 +lat_0=39 +lon_0=-96 +ellps=WGS84");
+  return p;
+}
+
+struct Datos {
+  std::vector<TPuntoGrados> geo;
+  std::vector<vector3D> plano;
+  Datos() {
+    geo.reserve(kPuntos);
+    plano.resize(kPuntos);
+    for (int i = 0; i < kPuntos; ++i) {
+      // A spread over the conterminous United States.
+      const double lon = -125 + (i % 1000) * 0.059;
+      const double lat = 20 + (i / 1000) * 0.03;
+      geo.emplace_back(lon, lat);
+      Lambert().Grados_a_Proy(geo.back(), plano[i], 0);
+    }
+  }
+};
+
+const Datos& Puntos() {
+  static const Datos d;
+  return d;
+}
+
+void Ours_Forward(benchmark::State& state) {
+  const Datos& d = Puntos();
+  const TProyeccionVirtual& p = Lambert();
+  std::vector<vector3D> out(kPuntos);
+  for (auto _ : state) {
+    for (int i = 0; i < kPuntos; ++i) p.Grados_a_Proy(d.geo[i], out[i], 0);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kPuntos);
+}
+
+void Ours_Inverse(benchmark::State& state) {
+  const Datos& d = Puntos();
+  const TProyeccionVirtual& p = Lambert();
+  std::vector<TPuntoGrados> out(kPuntos);
+  for (auto _ : state) {
+    for (int i = 0; i < kPuntos; ++i) p.Proy_a_Grados(d.plano[i], out[i], 0);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kPuntos);
+}
+
+void Proj_Forward(benchmark::State& state) {
+  const Datos& d = Puntos();
+  std::vector<double> x(kPuntos), y(kPuntos);
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (int i = 0; i < kPuntos; ++i) {
+      x[i] = d.geo[i].x * kRad;
+      y[i] = d.geo[i].y * kRad;
+    }
+    state.ResumeTiming();
+    proj_trans_generic(ProjLcc(), PJ_FWD, x.data(), sizeof(double), kPuntos, y.data(), sizeof(double), kPuntos,
+                       nullptr, 0, 0, nullptr, 0, 0);
+    benchmark::DoNotOptimize(x.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kPuntos);
+}
+
+void Proj_Inverse(benchmark::State& state) {
+  const Datos& d = Puntos();
+  std::vector<double> x(kPuntos), y(kPuntos);
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (int i = 0; i < kPuntos; ++i) {
+      x[i] = d.plano[i].x;
+      y[i] = d.plano[i].y;
+    }
+    state.ResumeTiming();
+    proj_trans_generic(ProjLcc(), PJ_INV, x.data(), sizeof(double), kPuntos, y.data(), sizeof(double), kPuntos,
+                       nullptr, 0, 0, nullptr, 0, 0);
+    benchmark::DoNotOptimize(x.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kPuntos);
+}
+
+BENCHMARK(Ours_Forward)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(Proj_Forward)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(Ours_Inverse)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(Proj_Inverse)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  DString error;
+  if (!ListaDatums().Lee_Datums(error)) {
+    std::fprintf(stderr, "%s\n", error.Text());
+    return 1;
+  }
+  if (ProjLcc() == nullptr || !Lambert().Recalcula()) {
+    std::fprintf(stderr, "The Lambert projections could not be built\n");
+    return 1;
+  }
+  return bench::RunWithRatios(argc, argv,
+                              {{"Ours_Forward/iterations:10", "Proj_Forward/iterations:10"},
+                               {"Ours_Inverse/iterations:10", "Proj_Inverse/iterations:10"}});
+}

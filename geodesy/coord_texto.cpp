@@ -1,0 +1,554 @@
+#include "geodesy/coord_texto.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "core/containers.h"
+#include "core/dstring_parse.h"
+#include "geodesy/conversiones.h"
+#include "geodesy/lista_proyecciones.h"
+#include "geodesy/proyeccion_virtual.h"
+#include "geodesy/puntos.h"
+#include "geodesy/zona_utm.h"
+#include "services/config.h"
+#include "services/idioma.h"
+
+namespace {
+
+constexpr char kGrado[] = "\xBA";
+constexpr double kGradosAGon = 1.1111111111111112;  // 400 / 360
+constexpr double kUnSesentavo = 0.016666666666666666;
+constexpr double kUnTresMilSeiscientosavo = 0.0002777777777777778;
+constexpr double kFalsoNorte = 10000000.0;
+constexpr char kErrorFormato[] = "Error in format lat/lon ";
+
+// The whole part of a value as the C cast gives it, for every value: not-a-number gives
+// 0 and values beyond a billion are held there (the cast would be undefined beyond the
+// int range, and the carries still need room above).
+int Entero_De(double v) {
+  if (!(v == v)) return 0;
+  if (v >= 1e9) return 1000000000;
+  if (v <= -1e9) return -1000000000;
+  return static_cast<int>(v);
+}
+
+int Formato_Actual(int formato) { return formato < 0 ? Config().Modo_Grados_Min_Seg.Value() : formato; }
+
+char Letra(bool latitud, double valor) {
+  if (latitud) return valor >= 0 ? 'N' : 'S';
+  return valor >= 0 ? 'E' : 'W';
+}
+
+bool Es_Negativo(char hemisferio) { return hemisferio == 'S' || hemisferio == 'W'; }
+
+// Degrees and the minutes text of format 1; a carry of the minutes raises the degrees.
+int Grados_Minutos(double v, DString& minutos) {
+  int d = Entero_De(v);
+  if (Texto_Grados_Minutos_IGC(minutos, (v - d) * 60, 3, 60)) ++d;
+  return d;
+}
+
+// Degrees, whole minutes and the seconds text of format 2, with the carries of the
+// seconds into the minutes and of the minutes into the degrees.
+int Grados_Minutos_Segundos(double v, int& minutos, DString& segundos) {
+  int d = Entero_De(v);
+  double m = (v - d) * 60;
+  if (Texto_Grados_Minutos_IGC(segundos, (m - Entero_De(m)) * 60, 1, 60)) m += 1;
+  if (m > 60) {
+    minutos = 0;
+    ++d;
+  } else {
+    minutos = Entero_De(m);
+  }
+  return d;
+}
+
+// Grads of a signed value; longitudes count from the Paris meridian, so a longitude
+// west of Paris is a western grads longitude even east of Greenwich.
+double Grados_Centesimales(double valor, bool latitud) {
+  return latitud ? valor * kGradosAGon : (valor - kMeridianoParis) * kGradosAGon;
+}
+
+// Minutes or seconds of a typed or entered value: 0 to 60.
+bool Fuera_De_Rango(double v) { return !(v >= 0 && v <= 60); }
+
+// An unsigned decimal number (digits with at most one point), optionally signed.
+bool Es_Numero(const char* s, bool con_signo) {
+  if (con_signo && (*s == '-' || *s == '+')) ++s;
+  int digitos = 0, puntos = 0;
+  for (; *s; ++s) {
+    if (*s >= '0' && *s <= '9') ++digitos;
+    else if (*s == '.' && puntos == 0) ++puntos;
+    else return false;
+  }
+  return digitos > 0;
+}
+
+bool Solo_Digitos(const char* s, int n) {
+  for (int i = 0; i < n; ++i)
+    if (s[i] < '0' || s[i] > '9') return false;
+  return true;
+}
+
+int Entero(const char* s, int n) {
+  int v = 0;
+  for (int i = 0; i < n; ++i) v = v * 10 + (s[i] - '0');
+  return v;
+}
+
+// Whole degrees and thousandths of minutes of an IGC coordinate, rounded as the form
+// is written; 60 minutes carry into the degrees.
+void Partes_IGC(double magnitud, int& grados, int& milesimas) {
+  grados = Entero_De(magnitud);
+  const double m = magnitud * 60 - grados * 60.0;
+  milesimas = Entero_De(m * 1000 + 0.001);
+  if (milesimas >= 60000) {
+    ++grados;
+    milesimas -= 60000;
+  }
+}
+
+bool Lee_Tres_Campos(TPuntoCoord& p, const char* z, const char* c1, const char* c2, int modo) {
+  const double v1 = Lee_Campo_Coordenada(c1), v2 = Lee_Campo_Coordenada(c2);
+  const bool c1_latitud = c1[0] != '\0' && std::strpbrk(c1 + 1, "NS") != nullptr;
+  return c1_latitud ? Desde_Campos(p, modo, z, v2, v1) : Desde_Campos(p, modo, z, v1, v2);
+}
+
+}  // namespace
+
+// --------------------------------------------------------------------- Screen texts
+
+int Texto_Grados_Minutos_IGC(DString& out, double valor, int decimales, int wrap) {
+  int carry = 0;
+  int escala = 1;
+  for (int i = 0; i < decimales; ++i) escala *= 10;
+  int w = Entero_De(valor);
+  const double f = (valor - w) * escala + 0.5;
+  int digitos;
+  if (f < escala) {
+    digitos = Entero_De(f);
+  } else {
+    digitos = 0;
+    if (++w == wrap) {
+      w = 0;
+      carry = 1;
+    }
+  }
+  out.Format("%02d.%0*d", w, decimales, digitos);
+  return carry;
+}
+
+void Texto_Grados(bool latitud, DString& out, double v, char hemisferio, int formato) {
+  out.Clear();
+  const char* fmt_grados = latitud ? "%02d" : "%03d";
+  switch (Formato_Actual(formato)) {
+    case 0:
+      out.Format("%0.7f%s%c", v, kGrado, hemisferio);
+      break;
+    case 1: {
+      DString minutos;
+      out.Format(fmt_grados, Grados_Minutos(v, minutos));
+      out += kGrado;
+      out += minutos;
+      out += '\'';
+      out += hemisferio;
+      break;
+    }
+    case 2: {
+      int minutos;
+      DString segundos, t;
+      out.Format(fmt_grados, Grados_Minutos_Segundos(v, minutos, segundos));
+      t.Format("%s%02d'", kGrado, minutos);
+      out += t;
+      out += segundos;
+      out += '"';
+      out += hemisferio;
+      break;
+    }
+    case 3: {
+      const double g = Grados_Centesimales(Es_Negativo(hemisferio) ? -v : v, latitud);
+      out.Format("%0.7fgr %c", std::fabs(g), Letra(latitud, g));
+      break;
+    }
+    case 4:
+      out.Format("%.7f", Es_Negativo(hemisferio) ? -v : v);
+      break;
+    default:
+      break;
+  }
+}
+
+void Texto_Lat(const TPuntoGrados& p, DString& out, int formato) {
+  Texto_Grados(true, out, std::fabs(p.y), Letra_Hemisferio_Lat(p), formato);
+}
+
+void Texto_Lon(const TPuntoGrados& p, DString& out, int formato) {
+  Texto_Grados(false, out, std::fabs(p.x), Letra_Hemisferio_Lon(p), formato);
+}
+
+void Texto_LatLon(const TPuntoGrados& p, DString& out, bool tab, int formato) {
+  DString lon;
+  Texto_Lat(p, out, formato);
+  Texto_Lon(p, lon, formato);
+  out += tab ? '\t' : ' ';
+  out += lon;
+}
+
+void Texto(const TPuntoCoord& p, DString& out, bool tab) { Texto_Sistema(p, out, Config().Sistema.Value(), tab); }
+
+void Texto_Sistema(const TPuntoCoord& p, DString& out, int sistema, bool tab) {
+  out.Clear();
+  if (!p.Definida()) return;
+  if (sistema == 1) {
+    Texto_LatLon(TPuntoGrados(p.lon, p.lat, p.altitud), out, tab);
+    return;
+  }
+  DString x, y;
+  if (sistema == 0) {
+    TPuntoUTM u;
+    if (!A_UTM(p, u, -1)) {
+      out = "---";
+      return;
+    }
+    u.Texto_Zona(out);
+    Texto_UTM_X(u, x);
+    Texto_UTM_Y(u, y);
+    out += tab ? "\t" : "  x=";
+    out += x;
+    out += tab ? "\t" : "  y=";
+    out += y;
+    return;
+  }
+  TPuntoProy pp(p);
+  const TProyeccionVirtual* proy = ListaProyecciones().Busca_Tipo(sistema);
+  TPuntoProyZona rejilla;
+  if (proy == nullptr || !Cambia_Proyeccion(pp, sistema, true, -1) ||
+      !proy->Texto_Referencia_Rejilla(vector3D(pp.p.x, pp.p.y, pp.altitud), rejilla)) {
+    out = "---";
+    return;
+  }
+  if (!rejilla.zona.IsEmpty()) {
+    out += rejilla.zona;
+    out += tab ? "\t" : "  ";
+  }
+  x.Format("%d", Entero_De(rejilla.x + 0.5));
+  y.Format("%d", Entero_De(rejilla.y + 0.5));
+  if (!tab) out += "x=";
+  out += x;
+  out += tab ? "\t" : "  y=";
+  out += y;
+}
+
+void Texto_UTM_X(const TPuntoUTM& u, DString& out) {
+  if (Config().Precision_Display.Value() == 2) out.Format("%.2f", u.x);
+  else out.Format("%d", Entero_De(u.x + 0.5));
+}
+
+void Texto_UTM_Y(const TPuntoUTM& u, DString& out) {
+  if (Config().Precision_Display.Value() == 2) out.Format("%.2f", u.y);
+  else out.Format("%d", Entero_De(u.y + 0.5));
+}
+
+void Texto_UTM(const TPuntoUTM& u, DString& out, const char* separador) {
+  DString x, y;
+  u.Texto_Zona(out);
+  if (out.IsEmpty()) out = "00T";
+  Texto_UTM_X(u, x);
+  Texto_UTM_Y(u, y);
+  out += separador;
+  out += x;
+  out += separador;
+  out += y;
+}
+
+void Texto_Campo_UTM_X(const TPuntoCoord& p, DString& out) {
+  out.Clear();
+  if (Config().Sistema.Value() != 0) {
+    Texto_Lon(TPuntoGrados(p.lon, p.lat), out);
+    return;
+  }
+  TPuntoUTM u;
+  if (A_UTM(p, u, -1)) out.Format("%02d  %06d", u.Numero_Zona(), Entero_De(u.x));
+}
+
+void Texto_Campo_UTM_Y(const TPuntoCoord& p, DString& out) {
+  out.Clear();
+  if (Config().Sistema.Value() != 0) {
+    Texto_Lat(TPuntoGrados(p.lon, p.lat), out);
+    return;
+  }
+  TPuntoUTM u;
+  if (A_UTM(p, u, -1)) out.Format("%07d", Entero_De(u.y));
+}
+
+void Texto_XY(const vector2D& v, DString& text) {
+  text += " x=";
+  text.AppendDouble(v.x);
+  text += "y=";
+  text.AppendDouble(v.y);
+}
+
+double Minutos_Lat(const TPuntoGrados& p) { return std::fabs(p.y) * 60 - Grados_Enteros_Lat(p) * 60.0; }
+double Minutos_Lon(const TPuntoGrados& p) { return std::fabs(p.x) * 60 - Grados_Enteros_Lon(p) * 60.0; }
+char Letra_Hemisferio_Lat(const TPuntoGrados& p) { return Letra(true, p.y); }
+char Letra_Hemisferio_Lon(const TPuntoGrados& p) { return Letra(false, p.x); }
+int Grados_Enteros_Lat(const TPuntoGrados& p) { return std::abs(Entero_De(p.y)); }
+int Grados_Enteros_Lon(const TPuntoGrados& p) { return std::abs(Entero_De(p.x)); }
+
+// ------------------------------------------------------------------------ File form
+
+bool Campos_Texto(const TPuntoCoord& p, int modo, DString& zona, double& primero, double& segundo) {
+  if (modo == 1) {
+    zona = "A";
+    primero = p.lon;
+    segundo = p.lat;
+    return true;
+  }
+  if (modo != 0) return false;
+  TPuntoUTM u;
+  if (!A_UTM(p, u, -1)) return false;
+  u.Texto_Zona(zona);
+  primero = u.x;
+  segundo = Es_Banda_Sur(u.Zona_Letra()) ? u.y + kFalsoNorte : u.y;
+  return true;
+}
+
+void Texto_Grados(const TPuntoCoord& p, DString& out, const char* separador, int modo) {
+  out.Clear();
+  DString zona;
+  double primero, segundo;
+  if (!Campos_Texto(p, modo, zona, primero, segundo)) return;
+  const char s = separador != nullptr && separador[0] != '\0' ? separador[0] : ' ';
+  if (modo == 1)
+    out.Format("%s%c%.10f%s%c%c%.10f%s%c", zona.Text(), s, std::fabs(segundo), kGrado, Letra(true, segundo), s,
+               std::fabs(primero), kGrado, Letra(false, primero));
+  else
+    out.Format("%s%c%.1f%c%.1f", zona.Text(), s, primero, s, segundo);
+}
+
+bool Desde_Campos(TPuntoCoord& p, int modo, const DString& zona, double primero, double segundo) {
+  if (modo == 1) {
+    p.lon = primero;
+    p.lat = segundo;
+    p.altitud = 0;
+    return true;
+  }
+  if (modo != 0) return false;
+  TPuntoUTM u;
+  u.x = primero;
+  u.y = segundo;
+  if (!Lee_Zona_UTM(u.Zona_Letra(), zona)) return false;
+  if (Es_Banda_Sur(u.Zona_Letra())) u.y -= kFalsoNorte;
+  TPuntoCoord q = p;
+  q.Desde_UTM(u);
+  if (!q.Definida()) return false;
+  p = q;
+  return true;
+}
+
+double Lee_Campo_Coordenada(const char* campo) {
+  const double v = StringToDouble(campo);
+  return campo[0] != '\0' && std::strpbrk(campo + 1, "SW") != nullptr ? -v : v;
+}
+
+bool Lee_Campos(TPuntoCoord& p, const TokenSplitter& campos, int indice, int modo) {
+  if (indice < 0 || campos.Count() < indice + 3) return false;
+  return Lee_Tres_Campos(p, campos[indice], campos[indice + 1], campos[indice + 2], modo);
+}
+
+bool Lee_Lista_Campos(TPuntoCoord& p, const Vector<DString>& campos, int indice, int modo) {
+  if (indice < 0 || campos.Count() < indice + 3) return false;
+  return Lee_Tres_Campos(p, campos[indice].Text(), campos[indice + 1].Text(), campos[indice + 2].Text(), modo);
+}
+
+bool Lee_Texto_Separado(TPuntoCoord& p, const DString& texto, const char* separadores, int modo) {
+  Vector<DString> campos;
+  SplitFields(texto.Text(), separadores, campos, 3);
+  return Lee_Lista_Campos(p, campos, 0, modo);
+}
+
+// ------------------------------------------------------------------ Typed coordinates
+
+bool Lee_Texto_Grados(const DString& texto, bool& latitud, double& valor, DString& error) {
+  DString t = texto;
+  t.TrimBlanks();
+  t.ToUpper(true);
+  const bool w = t.FindChar('W') >= 0, e = t.FindChar('E') >= 0, n = t.FindChar('N') >= 0, s = t.FindChar('S') >= 0;
+  if (!w && !e && !n && !s) {
+    error = kErrorFormato;
+    error += "NO quadrant leter found: (N,S,E,W)";
+    return false;
+  }
+  for (const char c : {'W', 'E', 'N', 'S', 'w', 'e', 'n', 's'}) t.RemoveChar(c);
+  // Degrees, minutes and seconds separated by blanks or by their signs; a text without
+  // minute sign is read the same way, so "41 30 45" is never cut to its degrees.
+  Vector<DString> campos;
+  SplitFields(t.Text(), " \xB0\xBA'\t\"", campos);
+  if (campos.Count() < 1 || campos.Count() > 3) {
+    error = kErrorFormato;
+    error += "degrees, minutes and seconds expected";
+    return false;
+  }
+  double v[3] = {0, 0, 0};
+  for (int i = 0; i < campos.Count(); ++i) {
+    if (!Es_Numero(campos[i].Text(), i == 0)) {
+      error = kErrorFormato;
+      error += campos[i];
+      return false;
+    }
+    v[i] = StringToDouble(campos[i].Text());
+  }
+  if (campos.Count() > 1 && (Fuera_De_Rango(v[1]) || Fuera_De_Rango(v[2]))) {
+    error = LanguageText("ZarerADE", 115);
+    return false;
+  }
+  double r = std::fabs(v[0]) + v[1] * kUnSesentavo + v[2] * kUnTresMilSeiscientosavo;
+  if (v[0] < 0 || campos[0].CharAt(0) == '-') r = -r;
+  latitud = n || s;
+  valor = (w || s) ? -r : r;
+  return true;
+}
+
+bool Lee_Texto_LatLon(TPuntoGrados& p, const DString& texto1, const DString& texto2, DString& error) {
+  bool lat1, lat2;
+  double v1, v2;
+  if (!Lee_Texto_Grados(texto1, lat1, v1, error) || !Lee_Texto_Grados(texto2, lat2, v2, error)) return false;
+  if (lat1 == lat2) {
+    error = kErrorFormato;
+    error += lat1 ? "two latitudes given" : "two longitudes given";
+    return false;
+  }
+  p.y = lat1 ? v1 : v2;
+  p.x = lat1 ? v2 : v1;
+  return true;
+}
+
+void Campos_Grados(double valor, bool latitud, int formato, DString& grados, DString& minutos, DString& segundos,
+                   char& hemisferio) {
+  const double v = std::fabs(valor);
+  grados.Clear();
+  minutos.Clear();
+  segundos.Clear();
+  hemisferio = Letra(latitud, valor);
+  switch (Formato_Actual(formato)) {
+    case 1:
+      grados.Format("%d", Grados_Minutos(v, minutos));
+      break;
+    case 2: {
+      int m;
+      grados.Format("%d", Grados_Minutos_Segundos(v, m, segundos));
+      minutos.Format("%02d", m);
+      break;
+    }
+    case 3: {
+      const double g = Grados_Centesimales(valor, latitud);
+      grados.Format("%.7f", std::fabs(g));
+      hemisferio = Letra(latitud, g);
+      break;
+    }
+    default:
+      grados.Format("%.7f", v);
+      break;
+  }
+}
+
+bool Lee_Campos_Grados(const DString& grados, const DString& minutos, const DString& segundos, int signo,
+                       bool latitud, int formato, double& valor, DString& error) {
+  const double g = grados.ToDouble(), m = minutos.ToDouble(), s = segundos.ToDouble();
+  double v;
+  switch (Formato_Actual(formato)) {
+    case 0:
+    case 4:
+      v = g;
+      break;
+    case 1:
+      if (Fuera_De_Rango(m)) {
+        error = LanguageText("ZarerADE", 115);
+        return false;
+      }
+      v = Entero_De(g) + m / 60;
+      break;
+    case 2:
+      if (Fuera_De_Rango(m) || Fuera_De_Rango(s)) {
+        error = LanguageText("ZarerADE", 115);
+        return false;
+      }
+      v = Entero_De(g) + Entero_De(m) / 60.0 + s / 3600;
+      break;
+    case 3:
+      // The sign belongs to the grads; a longitude then goes back to Greenwich.
+      v = (signo < 0 ? -g : g) * 0.9;
+      valor = latitud ? v : v + kMeridianoParis;
+      return true;
+    default:
+      return false;
+  }
+  valor = signo < 0 ? -v : v;
+  return true;
+}
+
+bool Lee_Campos_LatLon(TPuntoGrados& p, const DString (&lon)[3], int signo_lon, const DString (&lat)[3],
+                       int signo_lat, int formato, DString& error) {
+  double x, y;
+  if (!Lee_Campos_Grados(lon[0], lon[1], lon[2], signo_lon, false, formato, x, error) ||
+      !Lee_Campos_Grados(lat[0], lat[1], lat[2], signo_lat, true, formato, y, error))
+    return false;
+  p.x = x;
+  p.y = y;
+  return true;
+}
+
+bool Lee_Texto_DMS_Puntos(TPuntoGrados& p, const DString& texto) {
+  Vector<DString> campos;
+  SplitFieldsTrimmed(texto.Text(), ",", campos);
+  if (campos.Count() != 2) return false;
+  bool hay_lat = false, hay_lon = false;
+  double lat = 0, lon = 0;
+  for (int i = 0; i < 2; ++i) {
+    DString c = campos[i];
+    const int n = c.Length();
+    const char letra = static_cast<char>(n > 0 ? c.CharAt(n - 1) & ~0x20 : 0);
+    const bool es_lat = letra == 'N' || letra == 'S';
+    if (!es_lat && letra != 'E' && letra != 'W') return false;
+    Vector<DString> partes;
+    SplitFields(c.Substring(0, n - 1).Text(), ".", partes, -1, true);
+    if (partes.Count() != 3) return false;
+    for (int k = 0; k < 3; ++k)
+      if (partes[k].IsEmpty() || !Solo_Digitos(partes[k].Text(), partes[k].Length())) return false;
+    const double m = partes[1].ToInt(), s = partes[2].ToInt();
+    if (Fuera_De_Rango(m) || Fuera_De_Rango(s)) return false;
+    double v = partes[0].ToInt() + m / 60 + s / 3600;
+    if (letra == 'S' || letra == 'W') v = -v;
+    if (es_lat ? hay_lat : hay_lon) return false;
+    (es_lat ? hay_lat : hay_lon) = true;
+    (es_lat ? lat : lon) = v;
+  }
+  p.x = lon;
+  p.y = lat;
+  return true;
+}
+
+// ------------------------------------------------------------------------------- IGC
+
+void Texto_IGC_LatLon(const TPuntoGrados& p, DString& out) {
+  int gla, mla, glo, mlo;
+  Partes_IGC(std::fabs(p.y), gla, mla);
+  Partes_IGC(std::fabs(p.x), glo, mlo);
+  out.Format("%02d%02d%03d%c%03d%02d%03d%c", gla, mla / 1000, mla % 1000, Letra_Hemisferio_Lat(p), glo, mlo / 1000,
+             mlo % 1000, Letra_Hemisferio_Lon(p));
+}
+
+bool Lee_IGC_LatLon(TPuntoGrados& p, const char* t) {
+  if (t == nullptr || strnlen(t, 17) < 17) return false;
+  if (!Solo_Digitos(t, 7) || !Solo_Digitos(t + 8, 8)) return false;
+  if ((t[7] != 'N' && t[7] != 'S') || (t[16] != 'E' && t[16] != 'W')) return false;
+  const int gla = Entero(t, 2), mla = Entero(t + 2, 5), glo = Entero(t + 8, 3), mlo = Entero(t + 11, 5);
+  // Some loggers round 59.9995 minutes up to 60.000 without carrying into the degrees;
+  // exactly 60 minutes is read as the next degree.
+  if (mla > 60000 || mlo > 60000) return false;
+  const double lat = gla + mla * 1.6666666666666667e-05, lon = glo + mlo * 1.6666666666666667e-05;
+  if (lat > 90 || lon > 180) return false;
+  p.y = t[7] == 'N' ? lat : -lat;
+  p.x = t[16] == 'E' ? lon : -lon;
+  return true;
+}

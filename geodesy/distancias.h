@@ -1,0 +1,57 @@
+#pragma once
+// Distances, bearings and destinations between positions, and the small angle helpers
+// the navigation, drawing and track code share.
+//
+// Distances are metres. Bearings are radians clockwise from north, due north given as
+// 2 pi; mathematical angles are radians counter-clockwise from east. Datums follow the
+// usual convention (-1 = the current datum).
+//
+// The distance methods trade accuracy for speed:
+//   0  the UTM plane (zones apart are carried over; three zones or more: method 2)
+//   1, 2  great circle on a sphere of 6,371,000 m
+//   3  ellipsoidal mean-latitude formula on datum 0 (about 1e-4 relative up to 500 km)
+//   4  flat approximation scaled by the cosine of the first latitude
+//   5  quick estimate: |dlat| + 0.7 |dlon| in degrees of the sphere
+// Any other method number gives 0.
+#include "core/vectores.h"
+
+class TPuntoCoord;
+class TPuntoGrados;
+class TPuntoUTM;
+
+// Distance from a to b by a method number; -1.0 when method 0 cannot carry a point
+// across zones or back to degrees.
+double Distancia(const TPuntoCoord& a, const TPuntoCoord& b, int metodo);
+// Methods 1 to 5 on geographic points (x = longitude, y = latitude); method 0 and
+// unknown numbers give 0.
+double Distancia(const TPuntoGrados& a, const TPuntoGrados& b, int metodo);
+// Method 0 on two UTM points (current datum).
+double Distancia(const TPuntoUTM& a, const TPuntoUTM& b);
+
+// Bearing from a to b on the current datum's ellipsoid, in (0, 2 pi]; 0 for the same
+// point, -1.0 when the formula leaves its domain.
+double Rumbo(const TPuntoGrados& a, const TPuntoGrados& b);
+double Rumbo(const TPuntoCoord& a, const TPuntoCoord& b);
+
+// The destination at a bearing (radians) and distance (metres), found in the UTM zone
+// of the start (current datum): long legs stay in that zone's plane.
+void Punto_A_Distancia_Rumbo(const TPuntoCoord& inicio, TPuntoCoord& destino, double rumbo, double distancia);
+
+// Plane vector from a to b in the UTM zone of a (current datum). False, with out
+// untouched, when either position is not valid; false with out = (0, 0) when b cannot
+// be carried into a's zone.
+bool Vector_UTM_Entre(const TPuntoCoord& a, const TPuntoCoord& b, vector2D& out);
+// The same for two UTM points: b carried into a's zone when the zone numbers differ.
+bool Vector_A(const TPuntoUTM& a, const TPuntoUTM& b, vector2D& out);
+// Moves a position by (x, y) metres in its UTM zone and changes its altitude by z.
+int Desplaza_UTM(TPuntoCoord& p, const vector3D& desplazamiento);
+// Direction from a to b in degrees (vector2D::AngleTo), b carried into a's zone first;
+// a zone change that fails is a programming error (fatal).
+double Angulo_A(const TPuntoUTM& a, const TPuntoUTM& b);
+
+// pi/2 - angle: a bearing to a mathematical angle and back.
+inline double AngleFromNorth(double angle) { return 1.5707963267948966 - angle; }
+// a - b brought into [-pi, pi].
+double AngleNormalizePi(double a, double b);
+// a brought into [0, 2 pi].
+double AngleNormalize2Pi(double a);

@@ -1,0 +1,281 @@
+#include "geodesy/rect_proy.h"
+
+#include <cmath>
+#include <utility>
+
+#include "geodesy/caja_grados.h"
+#include "geodesy/conversiones.h"
+#include "geodesy/datum.h"
+#include "geodesy/zona_utm.h"
+
+namespace {
+
+constexpr double kGradRad = 0.017453292519943295;
+
+TPuntoProy Proy_UTM(const TPuntoUTM& u) {
+  TPuntoProy p;
+  p.Desde_UTM(u);
+  return p;
+}
+
+TPuntoCoord Coord(double lon, double lat) {
+  TPuntoCoord c;
+  c.lon = lon;
+  c.lat = lat;
+  return c;
+}
+
+// The second UTM point re-expressed in the zone of the first (unchanged when the zone
+// numbers agree); false when it cannot be.
+bool En_Zona_De(const TPuntoUTM& a, TPuntoUTM& b) {
+  DString error;
+  return TPuntoUTM::Cambia_Zona(b, a.Zona_Letra(), error);
+}
+
+}  // namespace
+
+void TRectProy::Desde_Coords(const TPuntoCoord& a, const TPuntoCoord& b) {
+  p1.Desde_Coord(a);
+  p1.Limita();
+  p2.Desde_Coord(b);
+  p2.Limita();
+  valida = 1;
+}
+
+void TRectProy::Extiende(const TPuntoCoord& c, double margen, bool solo_validas) {
+  if (solo_validas && !c.Valida()) return;
+  if (!valida) {
+    p1.Desde_Coord(c);
+    p2 = p1;
+    valida = 1;
+  }
+  TPuntoProy P(c);
+  if (!Cambia_Proyeccion(P, p1.tipo, true, -1)) return;
+  const float alt1 = p1.altitud, alt2 = p2.altitud;
+  if (margen < 0.1) {
+    const TPuntoProy a1 = p1, a2 = p2;
+    p1 = Minimo_X(P, a1);
+    p2 = Maximo_X(P, a2);
+    p1.altitud = alt1;
+    p2.altitud = alt2;
+    p1.p.y = Minimo_Y(P, a1);
+    p2.p.y = Maximo_Y(P, a2);
+  } else {
+    TPuntoUTM U;
+    if (!A_UTM(P, U, -1)) return;
+    if (!Cambia_Proyeccion(p1, 0, true, -1) || !Cambia_Proyeccion(p2, 0, true, -1)) return;
+    const TPuntoProy a1 = p1, a2 = p2;
+    TPuntoUTM V = U;
+    U.x -= margen;
+    p1 = Minimo_X(Proy_UTM(U), a1);
+    U.x += 2 * margen;
+    p2 = Maximo_X(Proy_UTM(U), a2);
+    p1.p.y = a1.p.y;
+    p2.p.y = a2.p.y;
+    p1.altitud = alt1;
+    p2.altitud = alt2;
+    V.y -= margen;
+    p1.p.y = Minimo_Y(Proy_UTM(V), a1);
+    V.y += 2 * margen;
+    p2.p.y = Maximo_Y(Proy_UTM(V), a2);
+  }
+  if (c.altitud < p1.altitud) p1.altitud = c.altitud;
+  if (c.altitud > p2.altitud) p2.altitud = c.altitud;
+  if (solo_validas) {
+    p1.Limita();
+    p2.Limita();
+  }
+}
+
+void TRectProy::Extiende_Proy(const TPuntoProy& p, double margen, bool solo_validas) {
+  TPuntoCoord c;
+  if (En_Coord(p, c, -1)) Extiende(c, margen, solo_validas);
+}
+
+bool TRectProy::Extiende_Rect(const TRectProy& o) {
+  if (!o.valida) return false;
+  Extiende_Proy(o.p1, 0, true);
+  Extiende_Proy(o.p2, 0, true);
+  return true;
+}
+
+bool TRectProy::Extiende_Caja(const TCajaGrados& c) {
+  if (!c.Valida()) return false;
+  Extiende(Coord(c.lon_min, c.lat_min), 0, true);
+  Extiende(Coord(c.lon_max, c.lat_max), 0, true);
+  return true;
+}
+
+bool TRectProy::Contiene(const TPuntoCoord& c) const {
+  if (!valida) return false;
+  if (p1.tipo == 0 && p2.tipo == 0 && p1.zona == p2.zona) {
+    TPuntoUTM u, u1, u2;
+    if (!A_UTM(c, u, -1) || !A_UTM(p1, u1, -1) || !A_UTM(p2, u2, -1)) return false;
+    if (!En_Zona_De(u1, u)) return false;
+    return u.Compara_X(u1) >= 0 && u.Compara_X(u2) <= 0 && u.Compara_Y(u1) >= 0 && u.Compara_Y(u2) <= 0;
+  }
+  const TPuntoProy P(c);
+  return Compara_X(P, p1) >= 0 && Compara_X(P, p2) <= 0 && Compara_Y(P, p1) >= 0 && Compara_Y(P, p2) <= 0;
+}
+
+bool TRectProy::Solapa(const TRectProy& o) const {
+  if (!valida || !o.valida) return false;
+  TPuntoProy o1 = o.p1, o2 = o.p2;
+  // A corner that does not convert keeps its own type; the orderings compare mixed
+  // types through UTM.
+  Cambia_Proyeccion(o1, p1.tipo, true, -1);
+  Cambia_Proyeccion(o2, p1.tipo, true, -1);
+  return !(Compara_X(o2, p1) < 0 || Compara_X(p2, o1) < 0 || Compara_Y(o2, p1) < 0 || Compara_Y(p2, o1) < 0);
+}
+
+void TRectProy::Ordena() {
+  if (Cruza_Zonas() || p1.tipo != 0) {
+    if (p1.p.x > p2.p.x) std::swap(p1.p.x, p2.p.x);
+  } else {
+    TPuntoUTM u1, u2;
+    A_UTM(p1, u1, -1);
+    A_UTM(p2, u2, -1);
+    if (u1.Compara_X(u2) > 0) std::swap(p1, p2);
+  }
+  if (p1.p.y > p2.p.y) std::swap(p1.p.y, p2.p.y);
+  p1.Limita();
+  p2.Limita();
+}
+
+bool TRectProy::Centro(TPuntoCoord& out) const {
+  if (!valida) return false;
+  if (Cruza_Zonas() || p1.tipo != 0) {
+    TPuntoGrados g1, g2;
+    if (!p1.A_Grados(g1, -1) || !p2.A_Grados(g2, -1)) return false;
+    out = Coord((g1.x + g2.x) / 2, (g1.y + g2.y) / 2);
+    return true;
+  }
+  TPuntoUTM u1, u2;
+  if (!A_UTM(p1, u1, -1) || !A_UTM(p2, u2, -1) || !En_Zona_De(u1, u2)) return false;
+  TPuntoUTM c = u1;
+  c.x = (u1.x + u2.x) / 2;
+  c.y = (u1.y + u2.y) / 2;
+  TPuntoCoord r;
+  r.Desde_UTM(c);
+  if (!r.Definida()) return false;
+  out = r;
+  return true;
+}
+
+double TRectProy::Ancho() const {
+  if (!valida) return 0;
+  if (Cruza_Zonas() || p1.tipo != 0) {
+    TPuntoGrados g1, g2;
+    if (!p1.A_Grados(g1, -1) || !p2.A_Grados(g2, -1)) return -1.0;
+    double ref = 0;
+    if (g1.y * g2.y > 0) ref = std::fabs(g1.y) < std::fabs(g2.y) ? g1.y : g2.y;
+    return std::cos(ref * kGradRad) * DatumAt(-1).a * std::fabs(g1.x - g2.x) * kGradRad;
+  }
+  TPuntoUTM u1, u2;
+  if (!A_UTM(p1, u1, -1) || !A_UTM(p2, u2, -1) || !En_Zona_De(u1, u2)) return -1.0;
+  return std::fabs(u1.x - u2.x);
+}
+
+double TRectProy::Alto() const {
+  if (!valida) return 0;
+  TPuntoUTM u1, u2;
+  if (!A_UTM(p1, u1, -1) || !A_UTM(p2, u2, -1)) return 0;
+  // Northings from the equator, so that a box across it is measured as one piece.
+  Quita_Falso_Norte(u1);
+  Quita_Falso_Norte(u2);
+  return std::fabs(u1.y - u2.y);
+}
+
+double TRectProy::Lado_Mayor() const {
+  if (!valida) return 0;
+  return std::fmax(Ancho(), Alto());
+}
+
+bool TRectProy::Es_Pequenyo() const { return valida && Ancho() < 50.0 && Alto() < 50.0; }
+
+void TRectProy::Amplia(double margen) {
+  if (p1.tipo != 0) margen = margen * 57.29577951308232 * 1.5873015873015874e-07;
+  p1.p.x -= margen;
+  p2.p.x += margen;
+  p1.p.y -= margen;
+  p2.p.y += margen;
+  p1.Limita();
+  p2.Limita();
+}
+
+double TRectProy::Desnivel() const { return std::fabs(p1.altitud - p2.altitud); }
+
+bool TRectProy::Cruza_Zonas() const {
+  if (p1.tipo == 1) return true;
+  TPuntoUTM u1, u2;
+  if (!A_UTM(p1, u1, -1) || !A_UTM(p2, u2, -1)) return true;
+  return std::abs(u1.Numero_Zona() - u2.Numero_Zona()) > 2;
+}
+
+bool TRectProy::Es_Vacio() const { return p1.Es_Vacio() || p2.Es_Vacio(); }
+
+void TRectProy::Esquinas(TPuntoCoord (&out)[4]) const {
+  out[0] = A_Coord(p1, -1);
+  out[2] = A_Coord(p2, -1);
+  out[1] = out[0];
+  out[1].lon = out[2].lon;
+  out[3] = out[2];
+  out[3].lon = out[0].lon;
+}
+
+void TRectProy::Esquina_NO(TPuntoCoord& out) const {
+  TPuntoProy q = p1;
+  q.p.y = p2.p.y;
+  out = A_Coord(q, -1);
+}
+
+void TRectProy::Esquina_SE(TPuntoCoord& out) const {
+  TPuntoProy q = p2;
+  q.p.y = p1.p.y;
+  out = A_Coord(q, -1);
+}
+
+void TRectProy::Limites(TLimitesGrados& out) const {
+  TPuntoCoord no, se;
+  Esquina_NO(no);
+  Esquina_SE(se);
+  out.oeste = no.lon;
+  out.este = se.lon;
+  out.norte = no.lat;
+  out.sur = se.lat;
+}
+
+bool TRectProy::Limites_WGS84(TLimitesGrados& out) const {
+  out = TLimitesGrados();
+  TPuntoCoord c1, c2;
+  if (!valida || !En_Coord(p1, c1, -1) || !En_Coord(p2, c2, -1)) return false;
+  c1.Cambia_Datum(-1, 0);
+  c2.Cambia_Datum(-1, 0);
+  out.oeste = c1.lon;
+  out.este = c2.lon;
+  out.norte = c2.lat;
+  out.sur = c1.lat;
+  return true;
+}
+
+void TRectProy::Pon_WGS84(double lon1, double lat1, double lon2, double lat2) {
+  TPuntoCoord c1 = Coord(lon1, lat1), c2 = Coord(lon2, lat2);
+  c1.Cambia_Datum(0, -1);
+  c2.Cambia_Datum(0, -1);
+  p1.Desde_Coord(c1);
+  p2.Desde_Coord(c2);
+  valida = 1;
+}
+
+bool TRectProy::Limita_Eje(int eje, double minimo, double maximo) {
+  TPuntoGrados g1, g2;
+  if (!p1.A_Grados(g1, -1) || !p2.A_Grados(g2, -1)) return false;
+  g1[eje] = std::fmin(std::fmax(g1[eje], minimo), maximo);
+  g2[eje] = std::fmin(std::fmax(g2[eje], minimo), maximo);
+  p1.Desde_Grados(g1);
+  p2.Desde_Grados(g2);
+  return true;
+}
+
+bool TRectProy::Limita_Latitud(double minimo, double maximo) { return Limita_Eje(1, minimo, maximo); }
+bool TRectProy::Limita_Longitud(double minimo, double maximo) { return Limita_Eje(0, minimo, maximo); }

@@ -1,0 +1,36 @@
+#include "tests/geodesy/proyecciones_util.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+#include "geodesy/datum.h"
+#include "geodesy/lista_proyecciones.h"
+#include "platform/folders.h"
+#include "tests/geodesy/referencia.h"
+
+namespace geotest {
+
+void CargaProyecciones() {
+  CargaDatums();
+  static std::once_flag once;
+  std::call_once(once, [] {
+    // One user projection in the user folder, so that code 100 exists.
+    const std::filesystem::path dir = std::filesystem::path(platform::UserFolder()) / "projections";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "TarvoTMProy_Prueba.dat") << "VERSION=1\r\nPROJECTION=Transveral Mercator\r\n"
+                                                       "NAME=" << kNombreTMUsuario << "\r\nLON_ORIGIN=-3\r\n"
+                                                       "SCALE_FACTOR=0.9996\r\nFN=0\r\nFE=500000\r\n";
+    ListaProyecciones().Lee_Proyecciones_TM_Usuario();
+  });
+}
+
+int IndiceDatum(const char* nombre) {
+  const int i = FindDatumByName(nombre);
+  EXPECT_GE(i, 0) << nombre;
+  return i;
+}
+
+}  // namespace geotest

@@ -1,0 +1,220 @@
+// Distances, bearings and destinations; PROJ's geod (exact geodesics) as reference for
+// the ellipsoidal method and the bearing, closed forms for the spherical and flat ones.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/fatal.h"
+#include "geodesy/datum.h"
+#include "geodesy/distancias.h"
+#include "geodesy/puntos.h"
+#include "geodesy/tm_serie.h"
+#include "services/config.h"
+#include "tests/geodesy/referencia.h"
+#include "tests/geodesy/test_coord_util.h"
+
+namespace {
+
+constexpr double kRad = 0.017453292519943295;
+constexpr double kPiD = 3.141592653589793;
+
+class DistanciasTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    geotest::CargaDatums();
+    Config().Datum.Set(0);
+  }
+};
+
+using geotest::Coord;
+
+// Haversine on the same sphere: a second, independent form of the great circle.
+double Haversine(double lon1, double lat1, double lon2, double lat2) {
+  const double s1 = std::sin((lat2 - lat1) * kRad / 2), s2 = std::sin((lon2 - lon1) * kRad / 2);
+  const double h = s1 * s1 + std::cos(lat1 * kRad) * std::cos(lat2 * kRad) * s2 * s2;
+  return 2 * 6371000.0 * std::asin(std::sqrt(h));
+}
+
+TEST_F(DistanciasTest, EllipsoidalMethodAndBearingAgreeWithGeod) {
+  REQUIRE_PROJ_TOOL("geod");
+  std::mt19937 rng(20261214);
+  std::uniform_real_distribution<double> lat(-75, 75), lon(-180, 180), az(0, 2 * kPiD), km(1, 500);
+  std::vector<std::array<double, 4>> lineas;
+  std::vector<std::string> entrada;
+  while (lineas.size() < 300) {
+    // An end point roughly `km` away on the sphere; geod measures the exact line.
+    const double lat1 = lat(rng), lon1 = lon(rng), a = az(rng), d = km(rng) * 1000 / 6371000.0;
+    const double f1 = lat1 * kRad;
+    const double f2 = std::asin(std::sin(f1) * std::cos(d) + std::cos(f1) * std::sin(d) * std::cos(a));
+    double lon2 = lon1 + std::atan2(std::sin(a) * std::sin(d) * std::cos(f1), std::cos(d) - std::sin(f1) * std::sin(f2)) / kRad;
+    if (lon2 > 180) lon2 -= 360;
+    if (lon2 < -180) lon2 += 360;
+    lineas.push_back({lon1, lat1, lon2, f2 / kRad});
+    char buf[200];
+    std::snprintf(buf, sizeof buf, "%.12f %.12f %.12f %.12f", lat1, lon1, f2 / kRad, lon2);
+    entrada.push_back(buf);
+  }
+  const auto ref = geotest::Ejecuta("geod -I +ellps=WGS84 -f %.10f", entrada);
+  ASSERT_EQ(ref.size(), lineas.size());
+  double peor_rel = 0, peor_az = 0;
+  for (size_t i = 0; i < lineas.size(); ++i) {
+    const auto& l = lineas[i];
+    const TPuntoCoord a = Coord(l[0], l[1]), b = Coord(l[2], l[3]);
+    const double rel = std::fabs(Distancia(a, b, 3) - ref[i][2]) / ref[i][2];
+    double az_ref = ref[i][0] < 0 ? ref[i][0] + 360 : ref[i][0];
+    double dif = std::fabs(Rumbo(a, b) / kRad - az_ref);
+    if (dif > 180) dif = 360 - dif;
+    peor_rel = std::fmax(peor_rel, rel);
+    peor_az = std::fmax(peor_az, dif);
+    EXPECT_LT(rel, 1e-4) << entrada[i];
+    EXPECT_LT(dif, 0.005) << entrada[i];
+  }
+  RecordProperty("worst_relative_distance_error", std::to_string(peor_rel));
+  RecordProperty("worst_bearing_error_deg", std::to_string(peor_az));
+}
+
+TEST_F(DistanciasTest, AcrossTheAntimeridianLinesAreShort) {
+  REQUIRE_PROJ_TOOL("geod");
+  const auto ref = geotest::Ejecuta("geod -I +ellps=WGS84 -f %.10f", {"10 179.5 10.2 -179.6"});
+  ASSERT_EQ(ref.size(), 1u);
+  const TPuntoCoord a = Coord(179.5, 10), b = Coord(-179.6, 10.2);
+  EXPECT_NEAR(Distancia(a, b, 3), ref[0][2], ref[0][2] * 1e-4);
+  EXPECT_NEAR(Rumbo(a, b) / kRad, ref[0][0], 0.005);
+  EXPECT_NEAR(Distancia(a, b, 4), std::hypot(0.2, 0.9 * std::cos(10 * kRad)) * 111194.92664455874, 1e-6);
+  EXPECT_NEAR(Distancia(a, b, 1), Haversine(179.5, 10, -179.6, 10.2), 1e-3);
+}
+
+TEST_F(DistanciasTest, SphericalAndFlatMethodsMatchClosedForms) {
+  const double R = 111194.92664455874;
+  struct {
+    double lon1, lat1, lon2, lat2;
+  } casos[] = {{2.1, 41.5, 2.9, 42.1}, {-70, -33, -58, -34.6}, {0, 0, 90, 0}, {10, 60, 11, 60}, {-3, 80, 100, 85}};
+  for (const auto& c : casos) {
+    const TPuntoCoord a = Coord(c.lon1, c.lat1), b = Coord(c.lon2, c.lat2);
+    const double h = Haversine(c.lon1, c.lat1, c.lon2, c.lat2);
+    EXPECT_NEAR(Distancia(a, b, 1), h, h * 1e-9 + 1e-3);
+    EXPECT_EQ(Distancia(a, b, 1), Distancia(a, b, 2));
+    EXPECT_NEAR(Distancia(a, b, 4), std::hypot(c.lat1 - c.lat2, (c.lon1 - c.lon2) * std::cos(c.lat1 * kRad)) * R, 1e-6);
+    EXPECT_NEAR(Distancia(a, b, 5), (std::fabs(c.lat1 - c.lat2) + 0.7 * std::fabs(c.lon1 - c.lon2)) * R, 1e-6);
+    EXPECT_EQ(Distancia(a, b, 7), 0.0);
+    EXPECT_EQ(Distancia(a, b, -1), 0.0);
+  }
+  // The quick estimate's own figures.
+  EXPECT_NEAR(Distancia(Coord(5, 40), Coord(5, 41), 5), 111194.93, 0.005);
+  EXPECT_NEAR(Distancia(Coord(5, 70), Coord(6, 70), 5), 77836.45, 0.005);
+  EXPECT_NEAR(Distancia(Coord(5, 60), Coord(6, 60), 4), R * 0.5, 1e-6);
+  for (int m = 0; m <= 5; ++m) EXPECT_EQ(Distancia(Coord(2.1, 41.5), Coord(2.1, 41.5), m), 0.0) << m;
+}
+
+TEST_F(DistanciasTest, UtmPlaneMethodAcrossZones) {
+  // Same zone: the plane distance of the UTM points.
+  {
+    const TPuntoCoord a = Coord(2.1, 41.5), b = Coord(2.4, 41.7);
+    TPuntoUTM ua, ub;
+    a.A_UTM(ua, -1);
+    b.A_UTM(ub, -1);
+    EXPECT_DOUBLE_EQ(Distancia(a, b, 0), std::hypot(ua.x - ub.x, ua.y - ub.y));
+  }
+  // Neighbouring zones (and two apart): the second point is carried into the first
+  // zone; the plane distance stays within the UTM scale error of the geodesic.
+  struct {
+    double lon1, lat1, lon2, lat2;
+  } vecinas[] = {{2.99, 41.5, 3.01, 41.51}, {-0.5, 40, 0.5, 40.2}, {1, 45, 8, 45.5}};
+  for (const auto& c : vecinas) {
+    const TPuntoCoord a = Coord(c.lon1, c.lat1), b = Coord(c.lon2, c.lat2);
+    const double d3 = Distancia(a, b, 3);
+    EXPECT_NEAR(Distancia(a, b, 0), d3, d3 * 2e-3) << c.lon1;
+  }
+  // Three zones apart: the great circle of the points brought back to degrees.
+  const TPuntoCoord a = Coord(1, 45), b = Coord(20, 46);
+  EXPECT_NEAR(Distancia(a, b, 0), Distancia(a, b, 2), 1e-3);
+  // A UTM point whose northing cannot be converted back.
+  TPuntoUTM u1, u2;
+  a.A_UTM(u1, -1);
+  b.A_UTM(u2, -1);
+  u2.y = 9.95e6;
+  EXPECT_EQ(Distancia(u1, u2), -1.0);
+}
+
+TEST_F(DistanciasTest, BearingQuadrants) {
+  struct {
+    double lon, lat, rumbo;
+  } casos[] = {{1, 0, kPiD / 2}, {0, 1, 2 * kPiD}, {0, -1, kPiD}, {-1, 0, 3 * kPiD / 2}};
+  for (const auto& c : casos) EXPECT_NEAR(Rumbo(Coord(0, 0), Coord(c.lon, c.lat)), c.rumbo, 1e-9) << c.lon << "," << c.lat;
+  EXPECT_EQ(Rumbo(Coord(2, 41), Coord(2, 41)), 0.0);
+  // North-east, south-east, south-west and north-west of a mid-latitude point.
+  const TPuntoCoord o = Coord(2, 41);
+  EXPECT_GT(Rumbo(o, Coord(2.1, 41.1)), 0.0);
+  EXPECT_LT(Rumbo(o, Coord(2.1, 41.1)), kPiD / 2);
+  EXPECT_GT(Rumbo(o, Coord(2.1, 40.9)), kPiD / 2);
+  EXPECT_LT(Rumbo(o, Coord(2.1, 40.9)), kPiD);
+  EXPECT_GT(Rumbo(o, Coord(1.9, 40.9)), kPiD);
+  EXPECT_LT(Rumbo(o, Coord(1.9, 40.9)), 3 * kPiD / 2);
+  EXPECT_GT(Rumbo(o, Coord(1.9, 41.1)), 3 * kPiD / 2);
+  EXPECT_LT(Rumbo(o, Coord(1.9, 41.1)), 2 * kPiD);
+}
+
+TEST_F(DistanciasTest, DestinationStaysInTheStartZone) {
+  const TPuntoCoord inicio = Coord(5.99, 41.3);
+  TPuntoCoord fin;
+  Punto_A_Distancia_Rumbo(inicio, fin, kPiD / 2, 10000);
+  EXPECT_GT(fin.lon, 6.0);  // beyond the zone border
+  TPuntoUTM u0, u1;
+  inicio.A_UTM(u0, -1);
+  DString error;
+  TPuntoGrados g(fin.lon, fin.lat);
+  ASSERT_TRUE(Grados_a_TM(g, u1, -1, -1, error, u0.Zona_Letra()));
+  EXPECT_NEAR(u1.x - u0.x, 10000, 1e-3);
+  EXPECT_NEAR(u1.y - u0.y, 0, 1e-3);
+  // The plane leg is 10 km on the ground within the zone's scale factor.
+  EXPECT_NEAR(Distancia(inicio, fin, 3), 10000, 10);
+
+  // Desplaza_UTM moves by the same plane displacement and changes the altitude.
+  TPuntoCoord p = inicio;
+  p.altitud = 100;
+  Desplaza_UTM(p, vector3D(-250, 400, 5));
+  vector2D v;
+  ASSERT_TRUE(Vector_UTM_Entre(inicio, p, v));
+  EXPECT_NEAR(v.x, -250, 1e-3);
+  EXPECT_NEAR(v.y, 400, 1e-3);
+  EXPECT_FLOAT_EQ(p.altitud, 105);
+}
+
+TEST_F(DistanciasTest, PlaneVectorsAndDirections) {
+  vector2D v(7, 7);
+  EXPECT_FALSE(Vector_UTM_Entre(TPuntoCoord(), Coord(2, 41), v));
+  EXPECT_EQ(v.x, 7);
+  EXPECT_FALSE(Vector_UTM_Entre(Coord(2, 41), Coord(0, 0), v));
+  // Across a zone border the second point is expressed in the first zone.
+  const TPuntoCoord a = Coord(2.95, 41), b = Coord(3.05, 41);
+  ASSERT_TRUE(Vector_UTM_Entre(a, b, v));
+  EXPECT_NEAR(v.Length(), Distancia(a, b, 3), 10);
+  EXPECT_NEAR(v.y, 0, 20);  // due east, within the grid convergence
+  TPuntoUTM ua, ub;
+  a.A_UTM(ua, -1);
+  b.A_UTM(ub, -1);
+  EXPECT_NEAR(Angulo_A(ua, ub), std::atan2(v.y, v.x) / kRad, 1e-9);
+  // A zone that cannot be reached is a programming error.
+  TPuntoUTM malo = ub;
+  malo.zona = 70;
+  EXPECT_THROW(Angulo_A(ua, malo), TXErrorFatal);
+}
+
+TEST(Angulos, Normalisation) {
+  struct {
+    double a, b, esperado;
+  } pi[] = {{3 * kPiD / 2, 0, -kPiD / 2}, {kPiD, 0, kPiD}, {0.5, 7 * kPiD, 0.5 - kPiD}, {-5 * kPiD / 2, 0, -kPiD / 2}};
+  for (const auto& c : pi) EXPECT_NEAR(AngleNormalizePi(c.a, c.b), c.esperado, 1e-12) << c.a;
+  struct {
+    double a, esperado;
+  } dos_pi[] = {{2 * kPiD, 2 * kPiD}, {-kPiD / 2, 3 * kPiD / 2}, {0, 0}, {5 * kPiD, kPiD}, {1e9, std::fmod(1e9, 2 * kPiD)}};
+  for (const auto& c : dos_pi) EXPECT_NEAR(AngleNormalize2Pi(c.a), c.esperado, 1e-6) << c.a;
+  EXPECT_DOUBLE_EQ(AngleFromNorth(0), kPiD / 2);
+  EXPECT_DOUBLE_EQ(AngleFromNorth(AngleFromNorth(1.2)), 1.2);
+}
+
+}  // namespace

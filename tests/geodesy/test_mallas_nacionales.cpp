@@ -1,0 +1,212 @@
+// The national grids: the transverse Mercator grids against PROJ's tmerc on their
+// ellipsoids and the Ordnance Survey's published example, the lettered grid references
+// of the British and Irish grids, and the Swiss polynomials against PROJ's somerc.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "geodesy/lista_proyecciones.h"
+#include "geodesy/mallas_nacionales.h"
+#include "geodesy/puntos.h"
+#include "tests/geodesy/proyecciones_util.h"
+#include "tests/geodesy/referencia.h"
+
+namespace {
+
+class MallasNacionales : public ::testing::Test {
+ protected:
+  void SetUp() override { geotest::CargaProyecciones(); }
+};
+
+struct Punto {
+  double lon, lat;
+};
+
+std::vector<Punto> Malla(double lon0, double lon1, double lat0, double lat1, int n) {
+  std::vector<Punto> v;
+  for (int i = 0; i <= n; ++i)
+    for (int j = 0; j <= n; ++j) v.push_back({lon0 + (lon1 - lon0) * i / n, lat0 + (lat1 - lat0) * j / n});
+  return v;
+}
+
+// Forward conversions of a grid on its bound datum against cs2cs.
+void Compara_Directa(const TProyeccionVirtual& p, const std::string& proj, const std::vector<Punto>& puntos,
+                     double tol_m, double tol_grados) {
+  std::vector<std::string> lineas;
+  for (const Punto& q : puntos) lineas.push_back(geotest::Linea(q.lon, q.lat));
+  // Both sides on the same ellipsoid and no datum shift: a pure projection.
+  const auto ref = geotest::Ejecuta("cs2cs -f %.6f +proj=longlat " + proj.substr(proj.find("+ellps")) + " +to " + proj,
+                                    lineas);
+  ASSERT_EQ(ref.size(), puntos.size());
+  for (size_t i = 0; i < puntos.size(); ++i) {
+    vector3D v;
+    ASSERT_TRUE(p.Grados_a_Proy(TPuntoGrados(puntos[i].lon, puntos[i].lat), v, p.Datum()));
+    EXPECT_NEAR(v.x, ref[i][0], tol_m) << puntos[i].lon << " " << puntos[i].lat;
+    EXPECT_NEAR(v.y, ref[i][1], tol_m) << puntos[i].lon << " " << puntos[i].lat;
+    TPuntoGrados g;
+    ASSERT_TRUE(p.Proy_a_Grados(v, g, p.Datum()));
+    EXPECT_NEAR(g.x, puntos[i].lon, tol_grados);
+    EXPECT_NEAR(g.y, puntos[i].lat, tol_grados);
+  }
+}
+
+TEST_F(MallasNacionales, TransverseMercatorGridsAgreeWithProjOnTheirEllipsoids) {
+  REQUIRE_PROJ_TOOL("cs2cs");
+  struct Caso {
+    int tipo;
+    const char* datum;
+    std::string proj;
+    std::vector<Punto> puntos;
+    double tol_m;
+    double tol_grados;  // of the inverse series, which drift faster than the forward ones
+  } casos[] = {
+      {kProyBNG, "Ord Srvy Grt Britn",
+       "+proj=tmerc +lat_0=49 +lon_0=-2 +k_0=0.9996013 +x_0=400000 +y_0=-100000 +ellps=airy",
+       Malla(-6, 1.8, 50, 58.5, 6), 0.01, 1e-7},
+      {kProyIrish, "Ireland 1965",
+       "+proj=tmerc +lat_0=53.5 +lon_0=-8 +k_0=1.000035 +x_0=200000 +y_0=250000 +ellps=mod_airy",
+       Malla(-10.5, -5.5, 51.4, 55.4, 6), 0.01, 1e-7},
+      // Sweden reaches 8 degrees from its meridian, where the series drift by
+      // centimetres forward and decimetres back.
+      {kProySuecia, "RT 90", "+proj=tmerc +lat_0=0 +lon_0=15.808277777778 +k_0=1 +x_0=1500000 +y_0=0 +ellps=bessel",
+       Malla(11, 24, 55, 69, 6), 0.05, 1e-5},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.tipo);
+    const TProyeccionVirtual* p = ListaProyecciones().Busca_Tipo(c.tipo);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->Datum(), geotest::IndiceDatum(c.datum));
+    Compara_Directa(*p, c.proj, c.puntos, c.tol_m, c.tol_grados);
+  }
+}
+
+TEST_F(MallasNacionales, BritishGridMatchesTheOrdnanceSurveyExample) {
+  TProyeccion_TM_BNG bng;
+  // 52 39' 27.2531" N, 1 43' 4.5177" E on OSGB 36 is E 651409.903, N 313177.270.
+  const double lat = 52 + 39 / 60.0 + 27.2531 / 3600.0;
+  const double lon = 1 + 43 / 60.0 + 4.5177 / 3600.0;
+  vector3D v;
+  ASSERT_TRUE(bng.Grados_a_Proy(TPuntoGrados(lon, lat), v, bng.Datum()));
+  EXPECT_NEAR(v.x, 651409.903, 0.05);
+  EXPECT_NEAR(v.y, 313177.270, 0.05);
+
+  TPuntoProyZona r;
+  ASSERT_TRUE(bng.Texto_Referencia_Rejilla(vector3D(651409, 313177, 0), r));
+  EXPECT_STREQ(r.zona.Text(), "TG");
+  EXPECT_DOUBLE_EQ(r.x, 51409);
+  EXPECT_DOUBLE_EQ(r.y, 13177);
+  vector3D atras;
+  ASSERT_TRUE(bng.Lee_Referencia_Rejilla(r, atras));
+  EXPECT_DOUBLE_EQ(atras.x, 651409);
+  EXPECT_DOUBLE_EQ(atras.y, 313177);
+}
+
+TEST_F(MallasNacionales, LetteredGridReferences) {
+  TProyeccion_TM_BNG bng;
+  TProyeccion_TM_Irish irish;
+  struct Caso {
+    const TProyeccionVirtual* p;
+    double x, y;
+    const char* zona;
+    double rx, ry;
+  } casos[] = {
+      {&bng, 651409, 313177, "TG", 51409, 13177},
+      {&bng, 0, 0, "SV", 0, 0},                      // the south-west corner
+      {&bng, 400000, 0, "SZ", 0, 0},
+      {&bng, 530000, 180000, "TQ", 30000, 80000},    // London
+      {&bng, 325000, 673000, "NT", 25000, 73000},    // Edinburgh
+      {&bng, 445000, 1140000, "HU", 45000, 40000},   // Shetland
+      {&bng, 465000, 1210000, "HP", 65000, 10000},
+      {&bng, 1600000, 100000, "--", 1600000, 100000},
+      {&bng, 300000, -5, "--", 300000, -5},
+      {&irish, 315904, 234671, "O", 15904, 34671},
+      {&irish, 0, 0, "V", 0, 0},
+      {&irish, 400000, 10000, "--", 400000, 10000},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.zona);
+    TPuntoProyZona r;
+    ASSERT_TRUE(c.p->Texto_Referencia_Rejilla(vector3D(c.x, c.y, 0), r));
+    EXPECT_STREQ(r.zona.Text(), c.zona);
+    EXPECT_DOUBLE_EQ(r.x, c.rx);
+    EXPECT_DOUBLE_EQ(r.y, c.ry);
+    vector3D v;
+    ASSERT_TRUE(c.p->Lee_Referencia_Rejilla(r, v));
+    EXPECT_DOUBLE_EQ(v.x, c.x);
+    EXPECT_DOUBLE_EQ(v.y, c.y);
+  }
+  // References that do not read are refused rather than placed in another square.
+  for (const char* mala : {"Tg", "tg", "TI", "TGX", "I"}) {
+    TPuntoProyZona r;
+    r.zona = mala;
+    vector3D v(1, 2, 3);
+    EXPECT_FALSE(bng.Lee_Referencia_Rejilla(r, v)) << mala;
+    EXPECT_EQ(v.x, 1);
+  }
+  for (const char* mala : {"o", "E", "OO"}) {
+    TPuntoProyZona r;
+    r.zona = mala;
+    vector3D v;
+    EXPECT_FALSE(irish.Lee_Referencia_Rejilla(r, v)) << mala;
+  }
+}
+
+TEST_F(MallasNacionales, SwissPolynomialsAgainstProjObliqueMercator) {
+  TProyeccionSuiza suiza;
+  EXPECT_EQ(suiza.Datum(), geotest::IndiceDatum("CH-1903"));
+  TPuntoGrados g;
+  ASSERT_TRUE(suiza.Proy_a_Grados(vector3D(600000, 200000, 0), g, -1));
+  EXPECT_DOUBLE_EQ(g.y, 16.902866 * 2.7777777777777777);
+  EXPECT_DOUBLE_EQ(g.x, 2.67825 * 2.7777777777777777);
+  EXPECT_NEAR(g.y, 46.95240555555555, 1e-12);
+  EXPECT_NEAR(g.x, 7.439583333333332, 1e-12);
+  vector3D v;
+  ASSERT_TRUE(suiza.Grados_a_Proy(g, v, -1));
+  EXPECT_NEAR(v.x, 600000, 1e-6);
+  EXPECT_NEAR(v.y, 200000, 1e-6);
+
+  REQUIRE_PROJ_TOOL("cs2cs");
+  const std::vector<Punto> puntos = Malla(6.0, 10.4, 45.9, 47.7, 6);
+  std::vector<std::string> lineas;
+  for (const Punto& q : puntos) lineas.push_back(geotest::Linea(q.lon, q.lat));
+  const auto ref = geotest::Ejecuta(
+      "cs2cs -f %.4f +proj=longlat +ellps=bessel +to +proj=somerc +lat_0=46.95240555555556 "
+      "+lon_0=7.439583333333333 +k_0=1 +x_0=600000 +y_0=200000 +ellps=bessel",
+      lineas);
+  ASSERT_EQ(ref.size(), puntos.size());
+  for (size_t i = 0; i < puntos.size(); ++i) {
+    ASSERT_TRUE(suiza.Grados_a_Proy(TPuntoGrados(puntos[i].lon, puntos[i].lat), v, -1));
+    EXPECT_NEAR(v.x, ref[i][0], 1.0) << puntos[i].lon << " " << puntos[i].lat;
+    EXPECT_NEAR(v.y, ref[i][1], 1.0) << puntos[i].lon << " " << puntos[i].lat;
+    ASSERT_TRUE(suiza.Proy_a_Grados(vector3D(ref[i][0], ref[i][1], 0), g, -1));
+    EXPECT_NEAR(g.x, puntos[i].lon, 1.0 / 75000);  // a metre of longitude there
+    EXPECT_NEAR(g.y, puntos[i].lat, 1.0 / 111000);
+  }
+}
+
+TEST_F(MallasNacionales, DutchGridIsTheTransverseMercatorOfItsTable) {
+  TProyeccionHolanda rd;
+  TProyeccionTransversalMercator tm;
+  tm.param.lon_origin = 5.38763;
+  tm.param.lat_origin = 0;
+  tm.param.false_northing = -5316592;
+  tm.param.false_easting = 155000;
+  tm.param.scale_factor = 0.9999079;
+  const int datum = geotest::IndiceDatum("Rijksdriehoeksmeting");
+  EXPECT_EQ(rd.Datum(), datum);
+  for (const Punto& q : Malla(3.3, 7.2, 50.7, 53.6, 4)) {
+    vector3D a, b;
+    ASSERT_TRUE(rd.Grados_a_Proy(TPuntoGrados(q.lon, q.lat), a, datum));
+    ASSERT_TRUE(tm.Grados_a_Proy(TPuntoGrados(q.lon, q.lat), b, datum));
+    EXPECT_EQ(a.x, b.x);
+    EXPECT_EQ(a.y, b.y);
+  }
+  // Amersfoort, the origin of the real grid, lands within metres of (155000, 463000).
+  vector3D v;
+  ASSERT_TRUE(rd.Grados_a_Proy(TPuntoGrados(5.38763888888889, 52.15616055555555), v, datum));
+  EXPECT_NEAR(v.x, 155000, 5);
+  EXPECT_NEAR(v.y, 463000, 50);
+}
+
+}  // namespace

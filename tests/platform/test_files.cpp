@@ -1,0 +1,127 @@
+// File-system calls with 8-bit paths.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "tests/common/test_env.h"
+
+namespace {
+
+std::string Dir(const std::string& name) {
+  const std::string d = testenv::ScratchDir() + name;
+  mkdir(d.c_str(), 0755);
+  return d;
+}
+
+void Put(const std::string& utf8_path, const std::string& bytes) {
+  std::ofstream(utf8_path, std::ios::binary) << bytes;
+}
+
+std::string Get(const std::string& utf8_path) {
+  std::ifstream f(utf8_path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+TEST(PlatformFiles, WildcardsIgnoreCase) {
+  struct Case {
+    const char* mask;
+    const char* name;
+    bool match;
+  };
+  const Case cases[] = {
+      {"*.*", "README", true},     {"*.*", ".hidden", true},   {"*.map", "A.MAP", true},
+      {"*.map", "a.mapx", false},  {"a?c", "abc", true},       {"a?c", "ac", false},
+      {"*b*b*", "abxxbz", true},   {"*", "", true},            {"\xc9t\xe9*", "\xe9T\xc9.txt", true},
+      {"TarvoTMProy_*.dat", "tarvotmproy_utm.DAT", true},      {"x", "xx", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::WildcardMatch(c.mask, c.name), c.match) << c.mask << " " << c.name;
+}
+
+TEST(PlatformFiles, ListingIsSortedWithoutCaseAndNamesAre8Bit) {
+  const std::string d = Dir("listing");
+  Put(d + "/b.txt", "");
+  Put(d + "/A.txt", "");
+  Put(d + "/\xc3\xa9t\xc3\xa9.txt", "xyz");  // "ete" with accents, stored as UTF-8
+  Put(d + "/C.dat", "");
+  mkdir((d + "/a folder").c_str(), 0755);
+  std::vector<platform::FolderEntry> entries;
+  ASSERT_TRUE(platform::ListFolder(d.c_str(), "*.*", &entries));
+  std::vector<std::string> names;
+  for (const auto& e : entries) names.push_back(e.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"a folder", "A.txt", "b.txt", "C.dat", "\xe9t\xe9.txt"}));
+  EXPECT_TRUE(entries[0].is_folder);
+  EXPECT_EQ(entries[4].size, 3);
+  ASSERT_TRUE(platform::ListFolder(d.c_str(), "*.TXT", &entries));
+  EXPECT_EQ(entries.size(), 3u);
+  EXPECT_FALSE(platform::ListFolder((d + "/none").c_str(), "*.*", &entries));
+}
+
+TEST(PlatformFiles, CopyMoveReplaceDelete) {
+  const std::string d = Dir("ops");
+  const std::string a = d + "/a", b = d + "/b", c = d + "/c";
+  Put(a, "alpha");
+  Put(b, "beta");
+  EXPECT_FALSE(platform::CopyFileNarrow(a.c_str(), b.c_str(), true));
+  EXPECT_EQ(Get(b), "beta");
+  EXPECT_TRUE(platform::CopyFileNarrow(a.c_str(), b.c_str(), false));
+  EXPECT_EQ(Get(b), "alpha");
+  EXPECT_TRUE(platform::CopyFileNarrow(a.c_str(), c.c_str(), true));
+  EXPECT_EQ(Get(c), "alpha");
+  EXPECT_FALSE(platform::CopyFileNarrow((d + "/missing").c_str(), c.c_str(), false));
+  Put(c, "gamma");
+  EXPECT_FALSE(platform::MoveFileNarrow(a.c_str(), c.c_str()));  // no overwrite
+  EXPECT_EQ(Get(c), "gamma");
+  EXPECT_TRUE(platform::ReplaceFileNarrow(a.c_str(), c.c_str()));
+  EXPECT_EQ(Get(c), "alpha");
+  EXPECT_EQ(platform::GetFileAttributesNarrow(a.c_str()), -1);
+  EXPECT_TRUE(platform::MoveFileNarrow(c.c_str(), a.c_str()));
+  EXPECT_TRUE(platform::DeleteFileNarrow(a.c_str()));
+  EXPECT_FALSE(platform::DeleteFileNarrow(a.c_str()));
+  EXPECT_TRUE(platform::CreateDirectoryNarrow((d + "/sub").c_str()));
+  EXPECT_FALSE(platform::CreateDirectoryNarrow((d + "/sub").c_str()));
+  EXPECT_TRUE(platform::GetFileAttributesNarrow((d + "/sub").c_str()) & platform::kFileAttrFolder);
+  EXPECT_FALSE(platform::GetFileAttributesNarrow(b.c_str()) & platform::kFileAttrFolder);
+  EXPECT_FALSE(platform::DeleteFileNarrow((d + "/sub").c_str()));  // not a folder remover
+}
+
+TEST(PlatformFiles, OpenFileReadsWritesAndSeeks) {
+  const std::string d = Dir("handle");
+  const std::string p = d + "/f.bin";
+  platform::File f;
+  EXPECT_FALSE(f.Open(p.c_str(), platform::File::kRead, platform::File::kOpenExisting));
+  ASSERT_TRUE(f.Open(p.c_str(), platform::File::kReadWrite, platform::File::kCreateAlways));
+  ASSERT_TRUE(f.Write("0123456789", 10));
+  EXPECT_EQ(f.Size(), 10);
+  EXPECT_EQ(f.Seek(4), 4);
+  char buf[8] = {};
+  EXPECT_EQ(f.Read(buf, 3), 3);
+  EXPECT_EQ(std::string(buf, 3), "456");
+  EXPECT_EQ(f.ReadAt(8, buf, 8), 2);
+  EXPECT_EQ(std::string(buf, 2), "89");
+  EXPECT_EQ(f.Seek(0, 1), 7);  // ReadAt did not move the position
+  EXPECT_TRUE(f.Truncate(5));
+  EXPECT_TRUE(f.Sync());
+  EXPECT_TRUE(f.Close());
+  EXPECT_EQ(Get(p), "01234");
+  EXPECT_FALSE(f.Open(d.c_str(), platform::File::kRead, platform::File::kOpenExisting));  // a folder
+  ASSERT_TRUE(f.Open(p.c_str(), platform::File::kWrite, platform::File::kOpenAlways, true));
+  ASSERT_TRUE(f.Write("+", 1));
+  f.Close();
+  EXPECT_EQ(Get(p), "01234+");
+}
+
+TEST(PlatformFiles, StorageCardsFromTheOverride) {
+  const std::string a = Dir("cardB"), b = Dir("cardA");
+  setenv("TARVOLIN_STORAGE_CARDS", (a + ":" + b + "/:" + testenv::ScratchDir() + "nocard").c_str(), 1);
+  EXPECT_EQ(platform::StorageCards(), (std::vector<std::string>{b, a}));
+  unsetenv("TARVOLIN_STORAGE_CARDS");
+}
+
+}  // namespace

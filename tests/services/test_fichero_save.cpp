@@ -1,0 +1,174 @@
+// Safe save through the temporary file, and the backup copies: a save either
+// replaces the file whole (keeping the old one as ".BAK") or leaves it as it was.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <stdexcept>
+#include <string>
+
+#include "services/fichero.h"
+#include "services/monitor.h"
+#include "tests/services/qjx_test_util.h"
+
+using qjxtest::Exists;
+using qjxtest::ReadBytes;
+using qjxtest::Scratch;
+using qjxtest::WriteBytes;
+
+namespace {
+
+constexpr int kSafeText = TFicheroQJX::kWrite | TFicheroQJX::kText | TFicheroQJX::kSafeSave;
+
+// Makes every write beyond `bytes` in a file fail (EFBIG) while it lives.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit r = saved_;
+    r.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &r);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*old_handler_)(int) = nullptr;
+};
+
+struct Paths {
+  std::string target, temp, bak;
+  explicit Paths(const std::string& name)
+      : target(Scratch(name)), temp(target + ".$$$"), bak(target + ".BAK") {
+    std::remove(target.c_str());
+    std::remove(temp.c_str());
+    std::remove(bak.c_str());
+  }
+};
+
+TEST(FicheroSave, ClosedSaveReplacesTheFileAndKeepsTheOldOne) {
+  Paths p("save_normal.txt");
+  WriteBytes(p.target, "old content");
+  TFicheroQJX f;
+  ASSERT_TRUE(f.Abre(p.target.c_str(), kSafeText));
+  f.WriteText("new");
+  EXPECT_EQ(ReadBytes(p.target), "old content");  // untouched until Close
+  EXPECT_TRUE(Exists(p.temp));
+  EXPECT_TRUE(f.Close());
+  EXPECT_EQ(ReadBytes(p.target), "new ");
+  EXPECT_EQ(ReadBytes(p.bak), "old content");
+  EXPECT_FALSE(Exists(p.temp));
+}
+
+TEST(FicheroSave, NoBackupWhenThereWasNoFile) {
+  Paths p("save_fresh.txt");
+  {
+    TFicheroQJX f;
+    ASSERT_TRUE(f.Abre(p.target.c_str(), kSafeText));
+    f.WriteText("first");
+  }  // the destructor closes and completes the save
+  EXPECT_EQ(ReadBytes(p.target), "first ");
+  EXPECT_FALSE(Exists(p.bak));
+}
+
+TEST(FicheroSave, AWriteFailureKeepsTheOldFile) {
+  Paths p("save_full.bin");
+  const std::string old(100, 'o');
+  WriteBytes(p.target, old);
+  WriteBytes(p.bak, "older backup");
+  bool closed = true;
+  {
+    FileSizeLimit limit(4096);
+    TFicheroQJX f;
+    ASSERT_TRUE(f.Abre(p.target.c_str(), TFicheroQJX::kWrite | TFicheroQJX::kBinary | TFicheroQJX::kSafeSave));
+    const std::string big(200000, 'n');
+    f.WriteBlock(big.data(), static_cast<int64_t>(big.size()));
+    f.WriteInt(7);
+    closed = f.Close();
+    EXPECT_FALSE(f.ErrorText().IsEmpty());
+  }
+  EXPECT_FALSE(closed);
+  EXPECT_EQ(ReadBytes(p.target), old);
+  EXPECT_EQ(ReadBytes(p.bak), "older backup");
+  EXPECT_FALSE(Exists(p.temp));
+}
+
+TEST(FicheroSave, AFailureInTheLastBufferedBytesIsCaughtAtClose) {
+  Paths p("save_tail.txt");
+  WriteBytes(p.target, "old");
+  FileSizeLimit limit(10);
+  TFicheroQJX f;
+  ASSERT_TRUE(f.Abre(p.target.c_str(), kSafeText));
+  f.WriteText("more than ten bytes, all still in the buffer");
+  EXPECT_FALSE(f.HasError());
+  EXPECT_FALSE(f.Close());
+  EXPECT_EQ(ReadBytes(p.target), "old");
+  EXPECT_FALSE(Exists(p.temp));
+}
+
+TEST(FicheroSave, CancelledAbandonedOrInterruptedSavesKeepTheOldFile) {
+  {
+    Paths p("save_cancel.bin");
+    WriteBytes(p.target, "old");
+    TFicheroQJX f;
+    ASSERT_TRUE(f.Abre(p.target.c_str(), TFicheroQJX::kWrite | TFicheroQJX::kBinary | TFicheroQJX::kSafeSave));
+    TMonitorProc monitor;
+    monitor.Cancel();
+    const std::string data(100000, 'x');
+    EXPECT_FALSE(f.WriteBlock(data.data(), static_cast<int64_t>(data.size()), &monitor, 1000));
+    EXPECT_FALSE(f.Close());
+    EXPECT_EQ(ReadBytes(p.target), "old");
+    EXPECT_FALSE(Exists(p.temp));
+  }
+  {
+    Paths p("save_abandon.txt");
+    WriteBytes(p.target, "old");
+    TFicheroQJX f;
+    ASSERT_TRUE(f.Abre(p.target.c_str(), kSafeText));
+    f.WriteText("new");
+    f.AbandonSave();
+    EXPECT_FALSE(f.Close());
+    EXPECT_EQ(ReadBytes(p.target), "old");
+    EXPECT_FALSE(Exists(p.temp));
+  }
+  {
+    Paths p("save_throw.txt");
+    WriteBytes(p.target, "old");
+    try {
+      TFicheroQJX f;
+      ASSERT_TRUE(f.Abre(p.target.c_str(), kSafeText));
+      f.WriteText("half");
+      throw std::runtime_error("writer failed half way");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(ReadBytes(p.target), "old");
+    EXPECT_FALSE(Exists(p.temp));
+  }
+}
+
+TEST(FicheroSave, BackupFlagsNameTheCopy) {
+  struct Case {
+    int flag;
+    const char* backup;
+  };
+  const Case cases[] = {{TFicheroQJX::kBackupExt, "bk_a.BAK"}, {TFicheroQJX::kBackupAppend, "bk_a.txt.BAK"}};
+  for (const Case& c : cases) {
+    const std::string target = Scratch("bk_a.txt");
+    const std::string backup = Scratch(c.backup);
+    std::remove(backup.c_str());
+    WriteBytes(target, "before");
+    TFicheroQJX f;
+    ASSERT_TRUE(f.Abre(target.c_str(), TFicheroQJX::kWrite | TFicheroQJX::kText | c.flag));
+    f.WriteText("after");
+    ASSERT_TRUE(f.Close());
+    EXPECT_EQ(ReadBytes(backup), "before") << c.backup;
+    EXPECT_EQ(ReadBytes(target), "after ");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+// The log file: layout, rotation, the program log and concurrent writers.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/error_pr.h"
+#include "core/filenames.h"
+#include "services/registra.h"
+#include "tests/services/qjx_test_util.h"
+
+using qjxtest::Exists;
+using qjxtest::ReadBytes;
+using qjxtest::WriteBytes;
+
+namespace {
+
+std::string UserPath(const char* name) {
+  DString p(name);
+  PathInProgramDir(p, true);
+  return p.Text();
+}
+
+const std::string kStars(64, '*');
+const char* kStamp = "[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}";
+
+TEST(Registra, ANewLogStartsWithTheHeaderAndTheStartEntry) {
+  const std::string path = UserPath("layout.log");
+  std::remove(path.c_str());
+  {
+    TRegistra log("layout.log");
+    EXPECT_EQ(std::string(log.Path().Text()), path);
+    EXPECT_EQ(std::string(log.OldPath().Text()), UserPath("layout.OLD"));
+    log.Write("plain", false);
+    log.Write("stamped", true);
+    log << "a" << 'b' << 42;
+  }
+  const std::string text = ReadBytes(path);
+  const std::regex layout("\r\n\\*{5}\r\n\\*{64}\r\n" + std::string(kStamp) +
+                          " Start\r\n\r\nplain\r\n" + kStamp +
+                          "  stamped\r\na\r\nb\r\n42\r\nfin\n");
+  EXPECT_TRUE(std::regex_match(text, layout)) << text;
+}
+
+TEST(Registra, RotatesAtTheThresholdAndReplacesTheOldFile) {
+  const std::string path = UserPath("rot.log");
+  const std::string old = UserPath("rot.OLD");
+  WriteBytes(old, "an older log");
+  std::remove(path.c_str());
+  TRegistra log("rot.log");
+  // Fill the log to a few bytes under the threshold.
+  const std::string start = ReadBytes(path);
+  WriteBytes(path, start + std::string(TRegistra::kRotateSize - 5 - start.size(), '.'));
+  log.Write("over the line", false);
+  const std::string moved = ReadBytes(old);
+  EXPECT_EQ(moved.size(), TRegistra::kRotateSize - 5 + 2 + 13);
+  EXPECT_EQ(moved.substr(moved.size() - 15), "\r\nover the line");
+  EXPECT_EQ(ReadBytes(path), " ");
+  log.Write("next", false);
+  EXPECT_EQ(ReadBytes(path), "\r\n*****\r\nnext");
+}
+
+TEST(Registra, AnEntryWithALineFeedClosesTheFileAndReopeningKeepsIt) {
+  const std::string path = UserPath("reopen.log");
+  std::remove(path.c_str());
+  TRegistra log("reopen.log");
+  log.Write("two\nlines", false);
+  const std::string before = ReadBytes(path);
+  log.Write("more", false);
+  EXPECT_EQ(ReadBytes(path), before + "\r\nmore");
+}
+
+TEST(Registra, AnUnwritableLogIsQuiet) {
+  const std::string path = UserPath("folder.log");
+  std::remove(path.c_str());
+  mkdir(path.c_str(), 0700);  // a folder where the file should be
+  TRegistra log("folder.log");
+  log.Write("lost", true);
+  EXPECT_TRUE(DirectoryExists(path.c_str()));
+}
+
+TEST(Registra, AFailedRotationStopsTheLogQuietly) {
+  const std::string path = UserPath("dead.log");
+  const std::string old = UserPath("dead.OLD");
+  std::remove(path.c_str());
+  std::remove(old.c_str());
+  TRegistra log("dead.log");
+  // The descriptor the log is about to get is the lowest free one.
+  const int log_fd = dup(0);
+  close(log_fd);
+  const std::string kilobyte(1000, 'k');
+  log.Write(kilobyte.c_str(), false);  // no line feed: the file stays open
+  while (FileSizeOf(path.c_str()) < TRegistra::kRotateSize - 2000) log.Write(kilobyte.c_str(), false);
+  {
+    // No descriptor at or above the log's may be opened: once the log closes
+    // its file for the rotation, the new file cannot be created.
+    rlimit saved{};
+    getrlimit(RLIMIT_NOFILE, &saved);
+    rlimit low = saved;
+    low.rlim_cur = static_cast<rlim_t>(log_fd);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    log.Write(kilobyte.c_str(), false);
+    log.Write(kilobyte.c_str(), false);
+    setrlimit(RLIMIT_NOFILE, &saved);
+  }
+  EXPECT_TRUE(Exists(old));
+  EXPECT_FALSE(Exists(path));
+  log.Write("after the failure", true);  // silent, and nothing is created
+  EXPECT_FALSE(Exists(path));
+}
+
+TEST(Registra, ProgramLogTakesErrorRecordsAndGlobalLines) {
+  const std::string path = UserPath("gps_test.txt");
+  std::remove(path.c_str());
+  {
+    TRegistraGPS gps("gps_test.txt");
+    EXPECT_EQ(GlobalLog(), &gps);
+    ResetCommErrorLog();
+    gps.Anota_Error("Timeout", "COM3");
+    gps.Anota_Error("Timeout", "COM3");  // the same line again: not written
+    TErrorPr e(1, "Checksum", "GGA", "x");
+    LogGlobal("global line");
+    for (int i = 0; i < 30; ++i) gps.Anota_Error("Other", std::to_string(i).c_str());
+  }
+  EXPECT_EQ(GlobalLog(), nullptr);
+  const std::string text = ReadBytes(path);
+  EXPECT_NE(text.find("\r\nCOMM Error: Timeout COM3\r\nCOMM Error: Checksum GGA x\r\nglobal line\r\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("COMM Error: Timeout COM3", text.find("Timeout COM3") + 1), std::string::npos);
+  // 19 calls in all: three above and sixteen of the loop (0-15).
+  EXPECT_NE(text.find("COMM Error: Other 15\r\n"), std::string::npos);
+  EXPECT_EQ(text.find("COMM Error: Other 16"), std::string::npos);
+  ResetCommErrorLog();
+}
+
+TEST(Registra, ConcurrentWritersGiveOnlyWholeLines) {
+  const std::string path = UserPath("threads.log");
+  std::remove(path.c_str());
+  {
+    TRegistra log("threads.log");
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 4; ++t) {
+      writers.emplace_back([&log, t] {
+        for (int i = 0; i < 1000; ++i) {
+          const std::string entry = "T" + std::to_string(t) + " entry " + std::to_string(i) + " end";
+          log.Write(entry.c_str(), (i % 2) == 0);
+        }
+      });
+    }
+    for (std::thread& w : writers) w.join();
+  }
+  const std::string text = ReadBytes(path);
+  const std::regex entry("(" + std::string(kStamp) + "  )?T[0-3] entry [0-9]+ end");
+  size_t start = text.find(" Start\r\n");
+  ASSERT_NE(start, std::string::npos);
+  start += 8;
+  int entries = 0;
+  for (size_t pos = start; pos < text.size();) {
+    ASSERT_EQ(text.compare(pos, 2, "\r\n"), 0) << "at " << pos;
+    pos += 2;
+    size_t end = text.find("\r\n", pos);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(pos, end - pos);
+    if (line != "fin\n") {
+      EXPECT_TRUE(std::regex_match(line, entry)) << line;
+      ++entries;
+    }
+    pos = end;
+  }
+  EXPECT_EQ(entries, 4000);
+}
+
+}  // namespace
