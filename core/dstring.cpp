@@ -64,6 +64,36 @@ void AppendIntegerText(DString& s, Int v) {
   s.Append(buf);
 }
 
+// Copies n characters and the terminator after them. Most appended texts are short
+// (separators, fields, numbers): they are moved as two overlapping words, which saves
+// the library call.
+inline void CopyWithTerminator(char* to, const char* from, size_t n) {
+  const size_t total = n + 1;
+  if (total <= 16) {
+    if (total >= 8) {
+      uint64_t head, tail;
+      std::memcpy(&head, from, 8);
+      std::memcpy(&tail, from + total - 8, 8);
+      std::memcpy(to, &head, 8);
+      std::memcpy(to + total - 8, &tail, 8);
+    } else if (total >= 4) {
+      uint32_t head, tail;
+      std::memcpy(&head, from, 4);
+      std::memcpy(&tail, from + total - 4, 4);
+      std::memcpy(to, &head, 4);
+      std::memcpy(to + total - 4, &tail, 4);
+    } else {
+      // Two or three bytes.
+      const char second = from[1];
+      to[0] = from[0];
+      to[1] = second;
+      to[total - 1] = from[total - 1];
+    }
+    return;
+  }
+  std::memcpy(to, from, total);
+}
+
 bool IsSpaceC(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool IsDigitC(char c) { return c >= '0' && c <= '9'; }
 
@@ -265,45 +295,40 @@ void DString::WriteAt(int offset, const void* bytes, int n) {
 // ---- Appending ----
 
 void DString::Append(const char* text) {
-  if (text == nullptr || text[0] == '\0') return;
-  if (text_ != nullptr) {
-    Header* h = HeaderOf(text_);
-    const bool own = text >= text_ && text < text_ + h->capacity + 2;
-    const long long len = h->length >= 0 ? h->length : static_cast<long long>(std::strlen(text_));
-    const long long room = h->capacity - 2 - len;
-    if (!own && room > 0) {
-      // Short texts (most fields and numbers) are copied while they are measured.
-      char* d = text_ + len;
-      const char* s = text;
-      const long long quick = room < 16 ? room : 16;
-      while (d < text_ + len + quick && *s != '\0') *d++ = *s++;
-      if (*s != '\0') {
-        size_t rest = std::strlen(s);
-        if (static_cast<long long>(rest) <= room - (d - text_ - len)) {
-          std::memcpy(d, s, rest);
-          d += rest;
-          s += rest;
-        }
-      }
-      *d = '\0';
-      SetLength(static_cast<int>(d - text_));
-      if (*s == '\0') return;
-      text = s;  // the rest needs a larger block
+  if (text == nullptr) return;
+  const size_t n = std::strlen(text);
+  if (n == 0) return;
+  char* const base = text_;
+  if (base != nullptr) {
+    Header* const h = HeaderOf(base);
+    const long long len = h->length;  // -1 (unknown) whenever raw access was given
+    const uintptr_t offset = reinterpret_cast<uintptr_t>(text) - reinterpret_cast<uintptr_t>(base);
+    const bool own = offset < static_cast<uintptr_t>(h->capacity) + 2;
+    if (len >= 0 && !own && static_cast<long long>(n) <= h->capacity - 2 - len) {
+      // The usual case: the text fits in the block as it is. (Measuring first beats a
+      // copy loop that stops at the terminator: each text ends at a length of its own,
+      // and the loop's exit is then a mispredicted branch.)
+      h->length = static_cast<int>(len + static_cast<long long>(n));
+      CopyWithTerminator(base + len, text, n);
+      return;
     }
   }
-  size_t n = std::strlen(text);
-  size_t len = static_cast<size_t>(Length());
-  int total = CheckedLength(len + n);
-  if (text_ && text >= text_ && text < text_ + Capacity() + 2) {
-    long long offset = text - text_;
-    Reserve(total);
-    std::memmove(text_ + len, text_ + offset, n);
-  } else {
-    Reserve(total);
-    std::memcpy(text_ + len, text, n);
-  }
-  text_[len + n] = '\0';
-  SetLength(total);
+  // A larger block is needed, or the text is part of this one: kept out of line so the
+  // usual case above saves few registers.
+  [this, text, n]() __attribute__((noinline)) {
+    const size_t len = static_cast<size_t>(Length());
+    const int total = CheckedLength(len + n);
+    if (text_ && text >= text_ && text < text_ + Capacity() + 2) {
+      const long long offset = text - text_;
+      Reserve(total);
+      std::memmove(text_ + len, text_ + offset, n);
+    } else {
+      Reserve(total);
+      std::memcpy(text_ + len, text, n);
+    }
+    text_[len + n] = '\0';
+    SetLength(total);
+  }();
 }
 
 void DString::Append(const DString& other) {

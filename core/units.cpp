@@ -346,7 +346,8 @@ int ReadUnitCombo(const TUnitChooser& combo, int magnitude, bool store) {
   DString text = i >= 0 ? combo.Text(i) : DString();
   if (text.Length() > 99) text = text.Substring(0, 99);  // the text is read into 100 characters
   const int code = UnitFromName(text.Text());
-  if (store)
+  // Nothing chosen reads as code 0, which must not become a stored choice.
+  if (store && code != 0)
     if (const ChoiceRow* c = FindChoice(magnitude)) Settings().SetChoice(magnitude, code - c->base);
   return code;
 }

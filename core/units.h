@@ -107,5 +107,5 @@ class TUnitChooser {
 // current unit; when several match, the last).
 void FillUnitCombo(TUnitChooser& combo, int magnitude, int code = -1);
 // The code of the selected unit (0 when none); with `store` the magnitude's
-// setting becomes that choice.
+// setting becomes that choice (nothing is stored when no unit is selected).
 int ReadUnitCombo(const TUnitChooser& combo, int magnitude, bool store);

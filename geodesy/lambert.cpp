@@ -17,6 +17,15 @@ void Anyade_Real(DString& texto, double v) {
   texto += ',';
 }
 
+// atanh(x): for the small arguments e sin(phi) of the earth's ellipsoids its series to
+// x^15 is exact to the last bit and far cheaper than the library's logarithms.
+inline double Atanh(double x) {
+  if (std::fabs(x) > 0.1) return std::atanh(x);
+  const double x2 = x * x;
+  return x * (1 + x2 * (1.0 / 3 + x2 * (1.0 / 5 + x2 * (1.0 / 7 + x2 * (1.0 / 9 + x2 * (1.0 / 11 +
+                   x2 * (1.0 / 13 + x2 * (1.0 / 15))))))));
+}
+
 }  // namespace
 
 bool Lambert_t(double phi, double e, double& t) {
@@ -91,7 +100,7 @@ bool TBaseLambert::Directa(const TConstantesLambert& c, double lon, double lat, 
   const double u = co / (1 + s);
   if (!(std::fabs(u) <= 1e10) || u < 0) return false;
   const double e = c.elipsoide.e;
-  const double rho = c.kaf * std::exp(c.n * (std::log(u) + e * std::atanh(e * s)));
+  const double rho = c.kaf * std::exp(c.n * (std::log(u) + e * Atanh(e * s)));
   const double theta = c.n * (lon * kGradARad - lon_origin_rad_);
   const double px = false_easting + rho * std::sin(theta);
   const double py = false_northing + c.rho0 - rho * std::cos(theta);

@@ -13,8 +13,8 @@
 
 #include "core/containers.h"
 #include "core/dstring.h"
+#include "geodesy/proyeccion_virtual.h"
 
-class TProyeccionVirtual;
 class TRegistra;
 
 class TListaProyecciones {

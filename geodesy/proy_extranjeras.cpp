@@ -265,7 +265,12 @@ bool Lee_Cabecera_Proyeccion(TProyeccion& h, TFicheroQJX& f, DString& error, int
       }
       datum = d;
     } else if (clave == "Zone") {
-      if (!h.Vacia()) h.Pon_Zona_Letra(static_cast<char>(valor.ToInt()), 0);
+      // The letter of the zone held keeps its hemisphere (a southern MGA or SUTM zone).
+      if (!h.Vacia()) {
+        char zl[2];
+        h.Zona_Letra(zl);
+        h.Pon_Zona_Letra(static_cast<char>(valor.ToInt()), zl[1]);
+      }
     } else if (clave == "Xshift") {
       h.offset.x = valor.ToDouble();
     } else if (clave == "Yshift") {

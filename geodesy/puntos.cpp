@@ -1,3 +1,4 @@
+#include "geodesy/conversiones.h"
 #include "geodesy/puntos.h"
 
 #include <atomic>
@@ -61,13 +62,7 @@ TPuntoCoord TPuntoCoord::Mayor_Lon(const TPuntoCoord& a, const TPuntoCoord& b) {
 void TPuntoCoord::Limita_Lat() { lat = Limita(lat, -90.0, 90.0); }
 void TPuntoCoord::Limita_Lon() { lon = Limita(lon, -180.0, 180.0); }
 
-int TPuntoCoord::A_UTM(TPuntoUTM& out, int datum) const {
-  TPuntoGrados g;
-  A_Grados(g);
-  DString error;
-  Grados_a_TM(g, out, datum, datum, error);
-  return 1;
-}
+int TPuntoCoord::A_UTM(TPuntoUTM& out, int datum) const { return ::A_UTM(*this, out, datum) ? 1 : 0; }
 
 void TPuntoCoord::Desde_UTM(const TPuntoUTM& u) {
   TPuntoGrados g;
@@ -254,21 +249,7 @@ bool TPuntoProy::A_Grados(TPuntoGrados& out, int datum) const {
   return true;
 }
 
-int TPuntoProy::A_UTM(TPuntoUTM& out, int datum) const {
-  if (tipo == 0) {
-    out.x = p.x;
-    out.y = p.y;
-    out.zona = zona;
-    out.letra = letra;
-    out.altitud = altitud;
-    return 1;
-  }
-  TPuntoGrados g;
-  A_Grados(g, datum);
-  DString error;
-  Grados_a_TM(g, out, datum, datum, error);
-  return 1;
-}
+int TPuntoProy::A_UTM(TPuntoUTM& out, int datum) const { return ::A_UTM(*this, out, datum) ? 1 : 0; }
 
 void Pon_Buscador_Proyeccion(BuscadorProyeccion buscador) { g_buscador.store(buscador); }
 

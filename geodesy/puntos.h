@@ -42,7 +42,8 @@ class TPuntoCoord {
   void Limita_Lat();  // into [-90, 90]
   void Limita_Lon();  // into [-180, 180]
 
-  // UTM form in the datum (-1 = current), zone chosen from the longitude; always 1.
+  // UTM form in the datum (-1 = current), zone chosen from the longitude; 0 for an
+  // undefined position or one that does not convert.
   int A_UTM(TPuntoUTM& out, int datum) const;
   // Position of a UTM point in the current datum; the undefined marker when the
   // point cannot be converted. The altitude is the UTM point's.
@@ -141,7 +142,7 @@ class TPuntoProy {
   // types go through the projection of that type code (see Pon_Buscador_Proyeccion).
   bool A_Grados(TPuntoGrados& out, int datum) const;
   // UTM form: type 0 copied, other types through geographic with the zone chosen from
-  // the longitude; always 1.
+  // the longitude; 0 when a step fails.
   int A_UTM(TPuntoUTM& out, int datum) const;
 };
 

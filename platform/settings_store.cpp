@@ -165,7 +165,7 @@ void SettingsStore::Load() {
   }
 }
 
-bool SettingsStore::Save() const {
+std::string SettingsStore::Serialize() const {
   std::string out = "# Tarvolin settings. Bytes outside printable ASCII are written as \\xNN.\n";
   for (const auto& [name, values] : sections_) {
     out += '[';
@@ -178,7 +178,23 @@ bool SettingsStore::Save() const {
       out += '\n';
     }
   }
-  return ReplaceFileAtomically(path_, out);
+  return out;
+}
+
+bool SettingsStore::Flush() {
+  std::string text;
+  uint64_t generation;
+  {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (generation_ == written_.load()) return true;
+    text = Serialize();
+    generation = generation_;
+  }
+  std::lock_guard<std::mutex> writer(write_mutex_);
+  if (generation <= written_.load()) return true;  // a later state is already on disk
+  if (!ReplaceFileAtomically(path_, text)) return false;
+  written_ = generation;
+  return true;
 }
 
 bool SettingsStore::Read(std::string_view section, std::string_view key, std::string& out) const {
@@ -196,33 +212,44 @@ bool SettingsStore::Contains(std::string_view section, std::string_view key) con
   return Read(section, key, ignored);
 }
 
-bool SettingsStore::Write(std::string_view section, std::string_view key, std::string_view value) {
+void SettingsStore::Put(std::string_view section, std::string_view key, std::string_view value) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   auto s = sections_.find(section);
   if (s == sections_.end()) s = sections_.emplace(std::string(section), Section()).first;
   auto v = s->second.find(key);
   if (v == s->second.end()) s->second.emplace(std::string(key), std::string(value));
   else v->second.assign(value);
-  return Save();
+  ++generation_;
+}
+
+bool SettingsStore::Write(std::string_view section, std::string_view key, std::string_view value) {
+  Put(section, key, value);
+  return Flush();
 }
 
 bool SettingsStore::DeleteValue(std::string_view section, std::string_view key) {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
-  const auto s = sections_.find(section);
-  if (s == sections_.end()) return false;
-  const auto v = s->second.find(key);
-  if (v == s->second.end()) return false;
-  s->second.erase(v);
-  if (s->second.empty()) sections_.erase(s);
-  return Save();
+  {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    const auto s = sections_.find(section);
+    if (s == sections_.end()) return false;
+    const auto v = s->second.find(key);
+    if (v == s->second.end()) return false;
+    s->second.erase(v);
+    if (s->second.empty()) sections_.erase(s);
+    ++generation_;
+  }
+  return Flush();
 }
 
 bool SettingsStore::DeleteSection(std::string_view section) {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
-  const auto s = sections_.find(section);
-  if (s == sections_.end()) return false;
-  sections_.erase(s);
-  return Save();
+  {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    const auto s = sections_.find(section);
+    if (s == sections_.end()) return false;
+    sections_.erase(s);
+    ++generation_;
+  }
+  return Flush();
 }
 
 std::vector<std::string> SettingsStore::Sections() const {
@@ -251,6 +278,7 @@ size_t SettingsStore::Size() const {
 void SettingsStore::Reload() {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   Load();
+  written_ = generation_;
 }
 
 }  // namespace platform

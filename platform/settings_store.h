@@ -5,6 +5,8 @@
 // every change through a temporary file, fsync and rename, and is only ever
 // readable by its owner (mode 0600). Section and key names compare without regard
 // to ASCII case and keep the spelling of their first write.
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
@@ -33,6 +35,11 @@ class SettingsStore {
   // Sets the value and saves the file. False when the file could not be written;
   // the value is kept in memory all the same.
   bool Write(std::string_view section, std::string_view key, std::string_view value);
+  // The two halves of Write: Put changes the value in memory only; Flush writes
+  // the file when it is behind. A caller that holds Mutex() may Put and then
+  // Flush after letting go, so that readers never wait for the disk.
+  void Put(std::string_view section, std::string_view key, std::string_view value);
+  bool Flush();
   // Removes a value or a whole section and saves the file; false when it was absent
   // or the file could not be written.
   bool DeleteValue(std::string_view section, std::string_view key);
@@ -59,11 +66,16 @@ class SettingsStore {
   using Section = std::map<std::string, std::string, NoCaseLess>;
 
   void Load();
-  bool Save() const;
+  std::string Serialize() const;
 
   std::string path_;
   std::map<std::string, Section, NoCaseLess> sections_;
   mutable std::recursive_mutex mutex_;
+  // Changes made in memory, and the change the file holds. The writer lock is
+  // never held while mutex_ is taken, so the two cannot deadlock.
+  uint64_t generation_ = 0;
+  std::atomic<uint64_t> written_{0};
+  std::mutex write_mutex_;
 };
 
 // The escaped form used in the file, and its inverse. `extra` lists further

@@ -115,7 +115,16 @@ void TvarConfig::SetFromText(const char*) {}
 DString& TvarConfig::GetAsText(DString& out) const { return out; }
 
 void TvarConfig::Save(const char* text) const {
-  if (owner_) RegistryWriteValue(owner_, section_.Text(), key_.Text(), text);
+  Put(text);
+  Flush();
+}
+
+void TvarConfig::Put(const char* text) const {
+  if (owner_) owner_->Store().Put(section_.Text(), key_.Text(), text ? text : "");
+}
+
+void TvarConfig::Flush() const {
+  if (owner_) owner_->Store().Flush();
 }
 
 bool TvarConfig::ReadStored(DString& out) const {
@@ -136,10 +145,13 @@ TintConfig::TintConfig(int persist, const char* section, const char* key, TConfi
 }
 
 void TintConfig::Set(int v) {
-  std::lock_guard<std::recursive_mutex> lock(Mutex());
-  if (v == value_.load()) return;
-  value_ = v;
-  Save(Printed("%d", v).Text());
+  {
+    std::lock_guard<std::recursive_mutex> lock(Mutex());
+    if (v == value_.load()) return;
+    value_ = v;
+    Put(Printed("%d", v).Text());
+  }
+  Flush();
 }
 
 void TintConfig::SetFromText(const char* text) { Set(DString(text).ToInt()); }
@@ -156,10 +168,13 @@ TboolConfig::TboolConfig(int persist, const char* section, const char* key, TCon
 }
 
 void TboolConfig::Set(bool v) {
-  std::lock_guard<std::recursive_mutex> lock(Mutex());
-  if (v == value_.load()) return;
-  value_ = v;
-  Save(v ? "1" : "0");
+  {
+    std::lock_guard<std::recursive_mutex> lock(Mutex());
+    if (v == value_.load()) return;
+    value_ = v;
+    Put(v ? "1" : "0");
+  }
+  Flush();
 }
 
 void TboolConfig::SetFromText(const char* text) { Set(DString(text).ToInt() != 0); }
@@ -176,10 +191,13 @@ TfloatConfig::TfloatConfig(int persist, const char* section, const char* key, TC
 }
 
 void TfloatConfig::Set(double v) {
-  std::lock_guard<std::recursive_mutex> lock(Mutex());
-  if (v == value_.load()) return;
-  value_ = v;
-  Save(Printed("%lf", v).Text());
+  {
+    std::lock_guard<std::recursive_mutex> lock(Mutex());
+    if (v == value_.load()) return;
+    value_ = v;
+    Put(Printed("%lf", v).Text());
+  }
+  Flush();
 }
 
 void TfloatConfig::SetFromText(const char* text) { Set(DString(text).ToDouble()); }
@@ -217,10 +235,19 @@ bool TstringConfig::Equals(const char* text) const {
 bool TstringConfig::Set(const char* text) { return StoreText(text); }
 
 bool TstringConfig::StoreText(const char* text) {
-  std::lock_guard<std::recursive_mutex> lock(Mutex());
+  bool changed;
+  {
+    std::lock_guard<std::recursive_mutex> lock(Mutex());
+    changed = PutText(text);
+  }
+  if (changed) Flush();
+  return changed;
+}
+
+bool TstringConfig::PutText(const char* text) {
   if (value_ == text) return false;
   value_.Assign(text);
-  Save(value_.Text());
+  if (!section_.IsEmpty()) Put(EncodeLineBreaks(value_.Text()).Text());
   return true;
 }
 
@@ -314,9 +341,13 @@ TLogFont TFontConfig::Font() const {
 }
 
 void TFontConfig::Set(const TLogFont& font) {
-  std::lock_guard<std::recursive_mutex> lock(Mutex());
-  font_ = font;
-  StoreText(FontText(font).Text());
+  bool changed;
+  {
+    std::lock_guard<std::recursive_mutex> lock(Mutex());
+    font_ = font;
+    changed = PutText(FontText(font).Text());
+  }
+  if (changed) Flush();
 }
 
 // ---- Dates and time spans ----
@@ -348,11 +379,15 @@ TTemps TTempsConfig::Value() const {
 }
 
 void TTempsConfig::Pon_Valor(const TTemps& t) {
-  std::lock_guard<std::recursive_mutex> lock(Mutex());
-  CopyFields(t, temps_);
-  DString text;
-  temps_.DateMonTimeText(text, true);
-  StoreText(text.Text());
+  bool changed;
+  {
+    std::lock_guard<std::recursive_mutex> lock(Mutex());
+    CopyFields(t, temps_);
+    DString text;
+    temps_.DateMonTimeText(text, true);
+    changed = PutText(text.Text());
+  }
+  if (changed) Flush();
 }
 
 TDifTempsConfig::TDifTempsConfig(int persist, const char* section, const char* key, TConfiguracion* owner,

@@ -98,6 +98,11 @@ class TvarConfig {
   void Save(const char* text) const;
 
  protected:
+  // The two halves of Save: Put sets the stored value in memory (the caller may
+  // hold Mutex()); Flush writes the store's file, with Mutex() let go, so that
+  // no reader waits for the disk.
+  void Put(const char* text) const;
+  void Flush() const;
   // The stored text; false when not stored or absent.
   bool ReadStored(DString& out) const;
   // The lock of the owner's store (a process-wide one for unstored variables).
@@ -187,8 +192,10 @@ class TstringConfig : public TvarConfig {
   void Save(const char* text) const;
 
  protected:
-  // Sets the text and stores it, under the lock; false when unchanged.
+  // Sets the text and stores it; false when unchanged.
   bool StoreText(const char* text);
+  // The same for a caller that holds Mutex(): memory only, Flush() after letting go.
+  bool PutText(const char* text);
 
   DString value_;
   DString default_;

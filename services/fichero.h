@@ -93,7 +93,9 @@ class TFicheroQJX {
   int Flags() const { return flags_; }
   char Separator() const { return separator_; }
   void SetSeparator(char c) { separator_ = c; }
-  // Width of the binary string length prefix: 1, 2 or 4 bytes.
+  // Width of the binary string length prefix that ReadString reads and
+  // WriteText writes: 1, 2 (the default) or 4 bytes. A text too long for it
+  // is refused with an error, never cut.
   void SetStringLengthWidth(int width) { string_width_ = width; }
   int StringLengthWidth() const { return string_width_; }
   void SetFieldSeparators(const char* chars);
@@ -273,7 +275,6 @@ class TFicheroQJX {
   std::vector<char> rbuf_;
   std::vector<char> wbuf_;
   std::string line_;
-  DString field_;
   int uncaught_at_open_ = 0;
   int creation_mode_ = 0666;
 };

@@ -14,26 +14,6 @@
 
 // ---- Message function ----
 
-namespace {
-
-int HeadlessMessage(intptr_t, const char* text, const char* caption, unsigned) {
-  std::fprintf(stderr, "%s: %s\n", caption ? caption : "", text ? text : "");
-  return 1;
-}
-
-std::atomic<ShowMessageFunction> g_show_message{HeadlessMessage};
-
-}  // namespace
-
-ShowMessageFunction SetShowMessage(ShowMessageFunction f) {
-  const ShowMessageFunction previous = g_show_message.exchange(f ? f : HeadlessMessage);
-  return previous == HeadlessMessage ? nullptr : previous;
-}
-
-int ShowMessage(intptr_t owner, const char* text, const char* caption, unsigned flags) {
-  return g_show_message.load()(owner, text, caption, flags);
-}
-
 DString FormatLanguageText(const char* format, const char* arg) {
   DString out(format);
   const int at = out.FindText("%s");

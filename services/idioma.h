@@ -15,16 +15,8 @@
 #include "core/containers.h"
 #include "core/dstring.h"
 #include "services/fichero.h"
+#include "services/shell_hooks.h"
 
-// ---- The message function of the application shell ----
-// Shows a message box (owner window or 0, text, caption, flags) and gives the button
-// pressed. The shell installs its own; the headless one writes the caption and the
-// text to standard error and answers 1 (OK).
-using ShowMessageFunction = int (*)(intptr_t owner, const char* text, const char* caption, unsigned flags);
-// Installs a function (null restores the headless one); gives the previous one.
-ShowMessageFunction SetShowMessage(ShowMessageFunction f);
-int ShowMessage(intptr_t owner, const char* text, const char* caption, unsigned flags);
-constexpr unsigned kMessageIconError = 16;
 
 // One entry: the chosen language's text after processing, and its key (the
 // entry's title in the file, or a macro name beginning with '%').

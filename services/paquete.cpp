@@ -51,9 +51,11 @@ bool TArchivoMultipleRead::ReadIndex(TFicheroQJX& file) {
 
 bool TArchivoMultipleRead::LocateMember(TFicheroQJX& file, const DString&, const DString& member,
                                         int64_t& offset, int64_t& size) {
-  if (!ReadIndex(file)) return false;
+  // A fresh reader per call: tile reader threads open members at once.
+  TArchivoMultipleRead reader;
+  if (!reader.ReadIndex(file)) return false;
   const TMIndexFile* found = nullptr;
-  for (const TMIndexFile& e : index_)
+  for (const TMIndexFile& e : reader.index_)
     if (e.name.Compare(member) == 0) found = &e;  // the last of equal names counts
   if (!found || found->offset < 0 || found->size < 0) return false;
   const int n = member.Length();

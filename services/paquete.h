@@ -36,6 +36,8 @@ class TArchivoMultipleRead : public TVirtualFatMultipleFiles {
 
   // An existing file (not a folder) with the extension "zmap", any case.
   bool IsPackage(const DString& path) override;
+  // Reads the index with a reader of its own, so that threads may open
+  // members at the same time.
   bool LocateMember(TFicheroQJX& file, const DString& package, const DString& member,
                     int64_t& offset, int64_t& size) override;
 

@@ -260,6 +260,10 @@ TEST_F(Units, ChoosersOfferTheUnitsAndStoreTheChoice) {
   EXPECT_EQ(settings.Choice(kMagSpeed), 3);
   EXPECT_EQ(CurrentUnit(kMagSpeed), 23);
 
+  combo.selection = -1;  // nothing chosen: nothing stored
+  EXPECT_EQ(ReadUnitCombo(combo, kMagSpeed, true), 0);
+  EXPECT_EQ(settings.Choice(kMagSpeed), 3);
+
   FillUnitCombo(combo, kMagAngle);
   combo.selection = 1;
   EXPECT_EQ(ReadUnitCombo(combo, kMagAngle, true), 41);

@@ -23,8 +23,9 @@ void CargaProyecciones() {
     std::ofstream(dir / "TarvoTMProy_Prueba.dat") << "VERSION=1\r\nPROJECTION=Transveral Mercator\r\n"
                                                        "NAME=" << kNombreTMUsuario << "\r\nLON_ORIGIN=-3\r\n"
                                                        "SCALE_FACTOR=0.9996\r\nFN=0\r\nFE=500000\r\n";
-    ListaProyecciones().Lee_Proyecciones_TM_Usuario();
   });
+  // Other tests of the program may have filled the list from other folders.
+  if (ListaProyecciones().Busca_Tipo(100) == nullptr) ListaProyecciones().Lee_Proyecciones_TM_Usuario();
 }
 
 int IndiceDatum(const char* nombre) {

@@ -171,20 +171,20 @@ TEST_F(Conicas, LambertOneAndTwoParallelsAgreeWithProj) {
   TProyeccionLambert_1SP uno;
   ASSERT_TRUE(uno.Lee_Parametros(*Campos({"Lambert 1SP", "18", "-77", "250000", "150000", "1"})));
   Compara_Con_Proj(uno, 0, "+proj=lcc +lat_1=18 +lat_0=18 +lon_0=-77 +k_0=1 +x_0=250000 +y_0=150000", "WGS84",
-                   Malla(-80, -74, 16, 20, 6), 0.02, 2e-7);
+                   Malla(-80, -74, 16, 20, 6), 0.001, 1e-8);
   ASSERT_TRUE(uno.Lee_Parametros(*Campos({"Lambert 1SP", "-35", "147", "400000", "800000", "0.9998"})));
   Compara_Con_Proj(uno, 0,
                    "+proj=lcc +lat_1=-35 +lat_0=-35 +lon_0=147 +k_0=0.9998 +x_0=400000 +y_0=800000", "WGS84",
-                   Malla(140, 154, -42, -28, 6), 0.02, 2e-7);
+                   Malla(140, 154, -42, -28, 6), 0.001, 1e-8);
 
   TProyeccionLambert_2SP dos;
   ASSERT_TRUE(dos.Lee_Parametros(*Campos({"Lambert 2SP", "33", "45", "39", "-96", "0", "0"})));
   Compara_Con_Proj(dos, 0, "+proj=lcc +lat_1=33 +lat_2=45 +lat_0=39 +lon_0=-96 +x_0=0 +y_0=0", "WGS84",
-                   Malla(-125, -66, 20, 50, 8), 0.02, 2e-7);
+                   Malla(-125, -66, 20, 50, 8), 0.001, 1e-8);
   ASSERT_TRUE(dos.Lee_Parametros(*Campos({"Lambert 2SP", "-20", "-40", "-30", "25", "1000000", "5000000"})));
   Compara_Con_Proj(dos, 0,
                    "+proj=lcc +lat_1=-20 +lat_2=-40 +lat_0=-30 +lon_0=25 +x_0=1000000 +y_0=5000000",
-                   "WGS84", Malla(10, 40, -45, -15, 8), 0.02, 2e-7);
+                   "WGS84", Malla(10, 40, -45, -15, 8), 0.001, 1e-8);
 }
 
 TEST_F(Conicas, FrenchZonesComputeOnClarkeIgnWhateverTheCurrentDatum) {
@@ -212,7 +212,7 @@ TEST_F(Conicas, FrenchZonesComputeOnClarkeIgnWhateverTheCurrentDatum) {
     const TProyeccionVirtual* p = ListaProyecciones().Busca_Tipo(c.tipo);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->Datum(), ntf);
-    Compara_Con_Proj(*p, ntf, c.proj, "clrk80ign", Malla(-5, 9.5, 41, 51.5, 6), 0.02, 2e-7);
+    Compara_Con_Proj(*p, ntf, c.proj, "clrk80ign", Malla(-5, 9.5, 41, 51.5, 6), 0.001, 1e-8);
   }
 }
 

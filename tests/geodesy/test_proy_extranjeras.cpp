@@ -193,16 +193,20 @@ TEST_F(Extranjeras, ElevationHeaders) {
     EXPECT_EQ(h.offset.y, c.yshift);
     EXPECT_STREQ(error.Text(), c.error.c_str());
   }
-  // The zone line sets the zone of the UTM projection read before it.
-  TFicheroQJX f;
-  ASSERT_TRUE(f.Abre(Fixture("dem/utm.hdr").c_str(), TFicheroQJX::kRead | TFicheroQJX::kText));
-  TProyeccion h;
-  DString error;
-  int datum = -1;
-  ASSERT_TRUE(Lee_Cabecera_Proyeccion(h, f, error, datum));
-  char zl[2];
-  h.Zona_Letra(zl);
-  EXPECT_EQ(zl[0], 32);
+  // The zone line sets the zone of the UTM projection read before it, in its hemisphere.
+  struct Zona {
+    const char* fichero;
+    const char* texto;
+  } zonas[] = {{"dem/utm.hdr", "0,UTM,32,N,"}, {"dem/mga.hdr", "0,UTM,56,S,"}};
+  for (const Zona& z : zonas) {
+    TFicheroQJX f;
+    ASSERT_TRUE(f.Abre(Fixture(z.fichero).c_str(), TFicheroQJX::kRead | TFicheroQJX::kText));
+    TProyeccion h;
+    DString error;
+    int datum = -1;
+    ASSERT_TRUE(Lee_Cabecera_Proyeccion(h, f, error, datum));
+    EXPECT_STREQ(Texto(h).Text(), z.texto);
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "tests/common/test_env.h"
 
@@ -167,6 +168,27 @@ TEST(SettingsStore, ConcurrentWritersAndReadersSeeWholeValues) {
   std::string v;
   ASSERT_TRUE(again.Read("TiempoReal", "LastGPSPosition", v));
   EXPECT_EQ(v, a);  // the last write (i = 49) stored `a`
+}
+
+TEST(SettingsStore, TheFileEndsWithTheLastStateWhateverTheWritersOrder) {
+  const std::string path = FreshPath("writers");
+  SettingsStore store(path);
+  std::vector<std::thread> writers;
+  for (int w = 0; w < 4; ++w) {
+    writers.emplace_back([&store, w] {
+      for (int i = 0; i <= 15; ++i) {
+        store.Put("W", "key" + std::to_string(w), std::to_string(i));
+        store.Flush();
+      }
+    });
+  }
+  for (auto& t : writers) t.join();
+  SettingsStore again(path);
+  for (int w = 0; w < 4; ++w) {
+    std::string v;
+    ASSERT_TRUE(again.Read("W", "key" + std::to_string(w), v));
+    EXPECT_EQ(v, "15");
+  }
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ struct LanguageFiles {
 
 int g_boxes = 0;
 std::string g_last_box, g_last_caption;
-int CountingBox(intptr_t, const char* text, const char* caption, unsigned) {
+int CountingBox(void*, const char* text, const char* caption, unsigned) {
   ++g_boxes;
   g_last_box = text;
   g_last_caption = caption;
@@ -164,7 +164,7 @@ TEST(Idioma, MissingEntriesAndTextsAsFormats) {
   TIdiomaDefGPS lang(files.def.c_str(), files.cache.c_str());
   DString error;
   ASSERT_TRUE(lang.Configure(0, error));
-  const ShowMessageFunction previous = SetShowMessage(CountingBox);
+  const MessageFunction previous = SetMessageFunction(CountingBox);
   g_boxes = 0;
   EXPECT_EQ(lang.Text("Menu", 9999), "_???_");
   EXPECT_EQ(lang.Text("Menu", 9999), "_???_");
@@ -172,7 +172,7 @@ TEST(Idioma, MissingEntriesAndTextsAsFormats) {
   EXPECT_EQ(g_boxes, 1);
   EXPECT_EQ(g_last_box, "Error in IDIOMA.DEF. H9999");
   EXPECT_EQ(g_last_caption, "Idioma");
-  SetShowMessage(previous);
+  SetMessageFunction(previous);
   const std::string log = ReadBytes(ProgramLog().Path().Text());
   EXPECT_NE(log.find("Error de Idioma.DEF Secci\xF3n [Menu] no existe la l\xEDnea 9999"), std::string::npos);
 

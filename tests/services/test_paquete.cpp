@@ -4,7 +4,10 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "core/filenames.h"
 #include "services/fichero.h"
@@ -111,6 +114,25 @@ TEST(Paquete, MembersBeyondFourGigabytes) {
   EXPECT_EQ(c, 255);
   ExpectMembers(package, "first line\r\n2 3 4\r\nlast");
   std::remove(package.c_str());
+}
+
+TEST(Paquete, ThreadsOpenMembersAtTheSameTime) {
+  const std::string package = MakePackage("first", "maps_threads.zmap");
+  std::vector<std::thread> readers;
+  std::atomic<int> good{0};
+  for (int t = 0; t < 4; ++t) {
+    readers.emplace_back([&package, &good, t] {
+      for (int i = 0; i < 50; ++i) {
+        TFicheroQJX f;
+        const bool text = (t + i) % 2 == 0;
+        if (!f.Abre((package + (text ? "/a.txt" : "/b.bin")).c_str(), TFicheroQJX::kRead | TFicheroQJX::kBinary))
+          continue;
+        if (f.Size() == (text ? 23 : 1024)) ++good;
+      }
+    });
+  }
+  for (std::thread& r : readers) r.join();
+  EXPECT_EQ(good.load(), 200);
 }
 
 TEST(Paquete, WithoutAProviderNoPackageIsLookedInto) {
