@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <climits>
+#include <cstddef>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,8 @@ struct Header {
   int32_t length;
 };
 static_assert(sizeof(Header) == 12, "the string header is 12 bytes");
+static_assert(offsetof(Header, capacity) == 4 && offsetof(Header, length) == 8,
+              "DString::BlockCounts reads the last two fields");
 
 // Precision of a null string when a number is appended to it.
 constexpr int8_t kSharedPrecision = 1;
@@ -64,34 +67,32 @@ void AppendIntegerText(DString& s, Int v) {
   s.Append(buf);
 }
 
-// Copies n characters and the terminator after them. Most appended texts are short
-// (separators, fields, numbers): they are moved as two overlapping words, which saves
-// the library call.
-inline void CopyWithTerminator(char* to, const char* from, size_t n) {
-  const size_t total = n + 1;
-  if (total <= 16) {
-    if (total >= 8) {
-      uint64_t head, tail;
-      std::memcpy(&head, from, 8);
-      std::memcpy(&tail, from + total - 8, 8);
-      std::memcpy(to, &head, 8);
-      std::memcpy(to + total - 8, &tail, 8);
-    } else if (total >= 4) {
-      uint32_t head, tail;
-      std::memcpy(&head, from, 4);
-      std::memcpy(&tail, from + total - 4, 4);
-      std::memcpy(to, &head, 4);
-      std::memcpy(to + total - 4, &tail, 4);
-    } else {
-      // Two or three bytes.
-      const char second = from[1];
-      to[0] = from[0];
-      to[1] = second;
-      to[total - 1] = from[total - 1];
-    }
-    return;
+// Copies n bytes (n >= 1) between blocks that do not overlap. Most texts copied are
+// short (separators, fields, numbers): they are moved as two overlapping words, which
+// saves the library call.
+inline void CopyBytes(char* to, const char* from, size_t n) {
+  if (n <= 3) {
+    // One to three bytes.
+    const char middle = from[n / 2];
+    const char last = from[n - 1];
+    to[0] = from[0];
+    to[n / 2] = middle;
+    to[n - 1] = last;
+  } else if (n >= 8 && n <= 16) {
+    uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + n - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + n - 8, &tail, 8);
+  } else if (n >= 4 && n < 8) {
+    uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + n - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + n - 4, &tail, 4);
+  } else {
+    std::memcpy(to, from, n);
   }
-  std::memcpy(to, from, total);
 }
 
 bool IsSpaceC(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -243,16 +244,46 @@ void DString::Assign(const char* text, int n) {
     return;
   }
   n = static_cast<int>(strnlen(text, static_cast<size_t>(n)));
-  if (text_ && text >= text_ && text < text_ + Capacity() + 2) {
-    // Part of our own text: it already fits.
-    std::memmove(text_, text, static_cast<size_t>(n));
+  char* const base = text_;
+  if (base != nullptr) {
+    Header* const h = HeaderOf(base);
+    const uintptr_t offset = reinterpret_cast<uintptr_t>(text) - reinterpret_cast<uintptr_t>(base);
+    if (offset < static_cast<uintptr_t>(h->capacity) + 2) {
+      // Part of our own text: it already fits.
+      std::memmove(base, text, static_cast<size_t>(n));
+    } else if (n <= h->capacity - 2) {
+      // The block is large enough (the rule of Reserve): the usual case when a list of
+      // fields is refilled line after line.
+      CopyBytes(base, text, static_cast<size_t>(n));
+    } else {
+      Reserve(n);
+      std::memcpy(text_, text, static_cast<size_t>(n));
+    }
   } else {
     Reserve(n);
     std::memcpy(text_, text, static_cast<size_t>(n));
   }
   text_[n] = '\0';
-  HeaderOf(text_)->rawAccess = 0;
-  SetLength(n);
+  Header* const h = HeaderOf(text_);
+  h->rawAccess = 0;
+  h->length = n;
+}
+
+void DString::AssignField(const char* text, int n) {
+  char* const base = text_;
+  if (base != nullptr && n > 0) {
+    Header* const h = HeaderOf(base);
+    const uintptr_t offset = reinterpret_cast<uintptr_t>(text) - reinterpret_cast<uintptr_t>(base);
+    if (offset >= static_cast<uintptr_t>(h->capacity) + 2 && n <= h->capacity - 2) {
+      // The byte after the field is copied too and then replaced by the terminator.
+      CopyBytes(base, text, static_cast<size_t>(n) + 1);
+      base[n] = '\0';
+      h->rawAccess = 0;
+      h->length = n;
+      return;
+    }
+  }
+  Assign(text, n);
 }
 
 void DString::Assign(const DString& other) {
@@ -294,41 +325,30 @@ void DString::WriteAt(int offset, const void* bytes, int n) {
 
 // ---- Appending ----
 
-void DString::Append(const char* text) {
-  if (text == nullptr) return;
-  const size_t n = std::strlen(text);
-  if (n == 0) return;
-  char* const base = text_;
-  if (base != nullptr) {
-    Header* const h = HeaderOf(base);
-    const long long len = h->length;  // -1 (unknown) whenever raw access was given
-    const uintptr_t offset = reinterpret_cast<uintptr_t>(text) - reinterpret_cast<uintptr_t>(base);
-    const bool own = offset < static_cast<uintptr_t>(h->capacity) + 2;
-    if (len >= 0 && !own && static_cast<long long>(n) <= h->capacity - 2 - len) {
-      // The usual case: the text fits in the block as it is. (Measuring first beats a
-      // copy loop that stops at the terminator: each text ends at a length of its own,
-      // and the loop's exit is then a mispredicted branch.)
-      h->length = static_cast<int>(len + static_cast<long long>(n));
-      CopyWithTerminator(base + len, text, n);
+void DString::AppendSlow(const char* text, size_t n) {
+  if (text_ != nullptr) {
+    Header* const h = HeaderOf(text_);
+    const long long known = h->length;  // -1 whenever raw access was given
+    const uintptr_t offset = reinterpret_cast<uintptr_t>(text) - reinterpret_cast<uintptr_t>(text_);
+    if (known >= 0 && static_cast<long long>(n) <= h->capacity - 2 - known &&
+        offset >= static_cast<uintptr_t>(h->capacity) + 2) {
+      h->length = static_cast<int>(known + static_cast<long long>(n));
+      CopyBytes(text_ + known, text, n + 1);  // the terminator too
       return;
     }
   }
-  // A larger block is needed, or the text is part of this one: kept out of line so the
-  // usual case above saves few registers.
-  [this, text, n]() __attribute__((noinline)) {
-    const size_t len = static_cast<size_t>(Length());
-    const int total = CheckedLength(len + n);
-    if (text_ && text >= text_ && text < text_ + Capacity() + 2) {
-      const long long offset = text - text_;
-      Reserve(total);
-      std::memmove(text_ + len, text_ + offset, n);
-    } else {
-      Reserve(total);
-      std::memcpy(text_ + len, text, n);
-    }
-    text_[len + n] = '\0';
-    SetLength(total);
-  }();
+  const size_t len = static_cast<size_t>(Length());
+  const int total = CheckedLength(len + n);
+  if (text_ && text >= text_ && text < text_ + Capacity() + 2) {
+    const long long offset = text - text_;
+    Reserve(total);
+    std::memmove(text_ + len, text_ + offset, n);
+  } else {
+    Reserve(total);
+    std::memcpy(text_ + len, text, n);
+  }
+  text_[len + n] = '\0';
+  SetLength(total);
 }
 
 void DString::Append(const DString& other) {
@@ -366,7 +386,7 @@ void DString::AppendDouble(double v) {
   char buf[512];
   auto r = std::to_chars(buf, buf + sizeof buf - 1, v, std::chars_format::fixed, p);
   *r.ptr = '\0';
-  Append(buf);
+  AppendSlow(buf, static_cast<size_t>(r.ptr - buf));  // the length is known
 }
 
 void DString::AppendDouble(float v) { AppendDouble(static_cast<double>(v)); }

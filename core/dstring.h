@@ -70,7 +70,22 @@ class DString {
   void WriteAt(int offset, const void* bytes, int n);
 
   // ---- Appending (null appends nothing) ----
-  void Append(const char* text);
+  // Inline for the usual case: a short text that fits in the block after a known length.
+  void Append(const char* text) {
+    if (text == nullptr) return;
+    const size_t n = __builtin_strlen(text);
+    if (n == 0) return;
+    if (text_ != nullptr && n < 16) {
+      int32_t* const counts = BlockCounts();
+      const long long len = counts[1];
+      if (len >= 0 && static_cast<long long>(n) <= counts[0] - 2 - len) {
+        counts[1] = static_cast<int32_t>(len + static_cast<long long>(n));
+        CopyShort(text_ + len, text, n + 1);  // the terminator too
+        return;
+      }
+    }
+    AppendSlow(text, n);
+  }
   void Append(const DString& other);
   void AppendChar(char c);
   void AppendWide(const char16_t* wide, int length = -1);
@@ -229,6 +244,38 @@ class DString {
   void Rewritten();
   void MarkRaw();
   int UnquoteWith(char open, char close);
+  // The capacity and the known length (-1: unknown, always so after raw access), the
+  // last two fields of the block header (dstring.cpp).
+  int32_t* BlockCounts() const { return reinterpret_cast<int32_t*>(text_ - 2 * sizeof(int32_t)); }
+  // Copies 2 to 16 bytes as two overlapping words, all read before any is written (so
+  // a text may be part of our own).
+  static void CopyShort(char* to, const char* from, size_t n) {
+    if (n >= 8) {
+      uint64_t head, tail;
+      __builtin_memcpy(&head, from, 8);
+      __builtin_memcpy(&tail, from + n - 8, 8);
+      __builtin_memcpy(to, &head, 8);
+      __builtin_memcpy(to + n - 8, &tail, 8);
+    } else if (n >= 4) {
+      uint32_t head, tail;
+      __builtin_memcpy(&head, from, 4);
+      __builtin_memcpy(&tail, from + n - 4, 4);
+      __builtin_memcpy(to, &head, 4);
+      __builtin_memcpy(to + n - 4, &tail, 4);
+    } else {
+      uint16_t head;
+      __builtin_memcpy(&head, from, 2);
+      const char last = from[n - 1];
+      __builtin_memcpy(to, &head, 2);
+      to[n - 1] = last;
+    }
+  }
+  // Append of n > 0 characters in the other cases: a longer text, a larger block, an
+  // unknown length.
+  void AppendSlow(const char* text, size_t n);
+  // Assign for n bytes known to hold no NUL and to be followed by a readable byte.
+  void AssignField(const char* text, int n);
+  friend class DStringFieldWriter;  // core/dstring_fields.cpp
 
   char* text_ = nullptr;
 };

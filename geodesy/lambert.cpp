@@ -320,10 +320,11 @@ DString TProyeccionLambert_2SP::Nombre_Corto() const { return "Lambert 2SP"; }
 DString TProyeccionLambert_2SP::Nombre_Largo() const { return "Lambert Conformal Conic"; }
 bool TProyeccionLambert_2SP::Seleccionable_Para_Mapa(int) const { return true; }
 
-void TProyeccionLambert_2SP::Latitudes_Uso(double& sur, double& norte) const {
+bool TProyeccionLambert_2SP::Latitudes_Uso(double& sur, double& norte) const {
   const double m = (lat1 + lat2) / 2;
   sur = m - 45 > -90 ? m - 45 : -90;
   norte = m + 45 < 90 ? m + 45 : 90;
+  return true;
 }
 
 // ------------------------------------------------------------------------ fixed grids

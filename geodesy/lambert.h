@@ -127,7 +127,7 @@ class TProyeccionLambert_2SP : public TProyeccionVirtual, public TBaseLambert {
   bool Seleccionable_Para_Mapa(int in_dialog) const override;
 
   // The latitudes of the area of use: 45 degrees either side of the mean parallel.
-  void Latitudes_Uso(double& sur, double& norte) const;
+  bool Latitudes_Uso(double& sur, double& norte) const override;
 
  protected:
   explicit TProyeccionLambert_2SP(int tipo);

@@ -210,7 +210,8 @@ bool TProyeccionSuiza::Longitudes_Uso(double& oeste, double& este) const {
   return true;
 }
 
-void TProyeccionSuiza::Latitudes_Uso(double& sur, double& norte) const {
+bool TProyeccionSuiza::Latitudes_Uso(double& sur, double& norte) const {
   sur = 35;
   norte = 90;
+  return true;
 }

@@ -85,5 +85,5 @@ class TProyeccionSuiza : public TProyeccionVirtual {
   // Longitudes -38 to 53.
   bool Longitudes_Uso(double& oeste, double& este) const override;
   // Latitudes 35 to 90.
-  void Latitudes_Uso(double& sur, double& norte) const;
+  bool Latitudes_Uso(double& sur, double& norte) const override;
 };

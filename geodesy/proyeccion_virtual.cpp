@@ -1,6 +1,7 @@
 #include "geodesy/proyeccion_virtual.h"
 
 #include "geodesy/puntos.h"
+#include "geodesy/rect_proy.h"
 #include "services/idioma.h"
 
 void TProyeccionVirtual::Escribe_Parametros(DString&) const {}
@@ -62,7 +63,12 @@ void TProyeccionVirtual::Factores_Escala_Punto(const TPuntoCoord&, double& fx, d
   fy = 1.0;
 }
 
-void TProyeccionVirtual::Limita_Caja(TRectProy&) const {}
+void TProyeccionVirtual::Limita_Caja(TRectProy& caja) const {
+  double a, b;
+  if (Longitudes_Uso(a, b)) caja.Limita_Longitud(a, b);
+  if (Latitudes_Uso(a, b)) caja.Limita_Latitud(a, b);
+}
 bool TProyeccionVirtual::Longitudes_Uso(double&, double&) const { return false; }
+bool TProyeccionVirtual::Latitudes_Uso(double&, double&) const { return false; }
 
 DString Texto_Idioma(const char* seccion, int n) { return LanguageText(seccion, n); }

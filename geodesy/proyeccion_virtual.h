@@ -102,12 +102,14 @@ class TProyeccionVirtual {
   virtual bool Usa_Zona() const;
   virtual bool Zona_UTM() const;
   virtual void Factores_Escala_Punto(const TPuntoCoord& p, double& fx, double& fy) const;
-  // Clamps a box to the region where the projection is usable; the base leaves it.
-  virtual void Limita_Caja(TRectProy& caja) const;
+  // Clamps a box to the region where the projection is usable: to the longitudes,
+  // then the latitudes of its area of use; a box is left alone where it is unlimited.
+  void Limita_Caja(TRectProy& caja) const;
 
   // The longitudes (degrees) of the projection's area of use; false when unlimited.
-  // Limita_Caja of the box code clamps to them.
   virtual bool Longitudes_Uso(double& oeste, double& este) const;
+  // The latitudes (degrees) of the projection's area of use; false when unlimited.
+  virtual bool Latitudes_Uso(double& sur, double& norte) const;
 
  protected:
   int tipo_;

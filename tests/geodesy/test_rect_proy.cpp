@@ -8,8 +8,12 @@
 #include "geodesy/ajuste.h"
 #include "geodesy/caja_grados.h"
 #include "geodesy/datum.h"
+#include "geodesy/lambert.h"
+#include "geodesy/mallas_nacionales.h"
 #include "geodesy/proyeccion.h"
+#include "geodesy/proyeccion_tm.h"
 #include "geodesy/proyeccion_virtual.h"
+#include "geodesy/proyecciones_simples.h"
 #include "geodesy/rect_proy.h"
 #include "geodesy/tm_serie.h"
 #include "services/config.h"
@@ -259,6 +263,38 @@ TEST_F(RectProyTest, ClampsOfLatitudeAndLongitude) {
   x.p1.tipo = x.p2.tipo = 77;
   EXPECT_FALSE(x.Limita_Longitud(0, 1));
   EXPECT_EQ(x.p1.p.x, -87.5);
+}
+
+// Each projection clamps a world box to its own area of use.
+TEST_F(RectProyTest, ProjectionsClampBoxesToTheirAreaOfUse) {
+  TProyeccionTransversalMercator tm;
+  tm.param.lon_origin = 3;
+  TProyeccionLambert_2SP lambert_bajo;
+  lambert_bajo.lat1 = 10;
+  lambert_bajo.lat2 = 20;
+  TProyeccionLambert_2SP lambert_alto;
+  lambert_alto.lat1 = 60;
+  lambert_alto.lat2 = 70;
+  TProyeccionSuiza suiza;
+  TProyeccionLatLon latlon;
+  struct Caso {
+    const TProyeccionVirtual* proy;
+    double lon_min, lon_max, lat_min, lat_max;
+  };
+  const Caso casos[] = {
+      {&tm, -87.5, 93.5, -89, 89},         {&lambert_bajo, -179, 179, -30, 60},
+      {&lambert_alto, -179, 179, 20, 89},  {&suiza, -38, 53, 35, 89},
+      {&latlon, -179, 179, -89, 89},
+  };
+  for (const Caso& c : casos) {
+    TRectProy r;
+    r.Desde_Coords(Coord(-179, -89), Coord(179, 89));
+    c.proy->Limita_Caja(r);
+    EXPECT_DOUBLE_EQ(r.p1.p.x, c.lon_min);
+    EXPECT_DOUBLE_EQ(r.p2.p.x, c.lon_max);
+    EXPECT_DOUBLE_EQ(r.p1.p.y, c.lat_min);
+    EXPECT_DOUBLE_EQ(r.p2.p.y, c.lat_max);
+  }
 }
 
 TEST(CajaGrados, SetTestsContainmentAndOverlap) {
