@@ -98,6 +98,42 @@ inline void CopyBytes(char* to, const char* from, size_t n) {
 bool IsSpaceC(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool IsDigitC(char c) { return c >= '0' && c <= '9'; }
 
+// The most frequent formats hold one number and nothing else: "%d", "%f" and "%.<p>f"
+// (an 'l' allowed before the 'f'). to_chars writes exactly printf's text for them in
+// the C locale, without the general printf machinery and the switch of locale. Gives
+// the length written to buf, or -1 (args untouched) for any other format or a text
+// that does not fit.
+int FormatSingleNumber(char* buf, size_t size, const char* format, va_list args) {
+  if (format[0] != '%') return -1;
+  const char* p = format + 1;
+  if (p[0] == 'd' && p[1] == '\0') {
+    va_list copy;
+    va_copy(copy, args);
+    const int v = va_arg(copy, int);
+    va_end(copy);
+    const auto r = std::to_chars(buf, buf + size - 1, v);
+    *r.ptr = '\0';
+    return static_cast<int>(r.ptr - buf);
+  }
+  int precision = 6;
+  if (*p == '.') {
+    ++p;
+    if (!IsDigitC(*p)) return -1;
+    precision = *p++ - '0';
+    if (IsDigitC(*p)) precision = precision * 10 + (*p++ - '0');
+  }
+  if (*p == 'l') ++p;
+  if (p[0] != 'f' || p[1] != '\0') return -1;
+  va_list copy;
+  va_copy(copy, args);
+  const double v = va_arg(copy, double);
+  va_end(copy);
+  const auto r = std::to_chars(buf, buf + size - 1, v, std::chars_format::fixed, precision);
+  if (r.ec != std::errc()) return -1;
+  *r.ptr = '\0';
+  return static_cast<int>(r.ptr - buf);
+}
+
 }  // namespace
 
 // ---- Construction ----
@@ -438,6 +474,13 @@ void DString::FormatV(const char* format, va_list args) {
   // Every formatted text in the program is one line, a number or a file name; a
   // longer result is cut rather than written past the buffer.
   char buf[1000];
+  if (format != nullptr) {
+    const int n = FormatSingleNumber(buf, sizeof buf, format, args);
+    if (n >= 0) {
+      Assign(buf, n);
+      return;
+    }
+  }
   buf[0] = '\0';
   if (format == nullptr || platform::VFormatC(buf, sizeof buf, format, args) < 0) buf[0] = '\0';
   Assign(buf);

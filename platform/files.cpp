@@ -289,15 +289,18 @@ bool File::Open(const char* path, Access access, Disposition disp, bool append, 
   return true;
 }
 
-int64_t File::Read(void* data, size_t n) {
-  if (fd_ < 0) return -1;
+// Reads until n bytes or the end; at the current position when pos < 0.
+// The count read, -1 on an error (errno in err).
+static int64_t ReadFully(int fd, int64_t pos, void* data, size_t n, int& err) {
   size_t done = 0;
   char* p = static_cast<char*>(data);
   while (done < n) {
-    const ssize_t r = ::read(fd_, p + done, n - done);
+    const ssize_t r = pos < 0 ? ::read(fd, p + done, n - done)
+                              : ::pread(fd, p + done, n - done,
+                                        static_cast<off_t>(pos + static_cast<int64_t>(done)));
     if (r < 0) {
       if (errno == EINTR) continue;
-      err_ = errno;
+      err = errno;
       return -1;
     }
     if (r == 0) break;
@@ -306,21 +309,14 @@ int64_t File::Read(void* data, size_t n) {
   return static_cast<int64_t>(done);
 }
 
+int64_t File::Read(void* data, size_t n) {
+  if (fd_ < 0) return -1;
+  return ReadFully(fd_, -1, data, n, err_);
+}
+
 int64_t File::ReadAt(int64_t pos, void* data, size_t n) {
   if (fd_ < 0 || pos < 0) return -1;
-  size_t done = 0;
-  char* p = static_cast<char*>(data);
-  while (done < n) {
-    const ssize_t r = ::pread(fd_, p + done, n - done, static_cast<off_t>(pos + static_cast<int64_t>(done)));
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      err_ = errno;
-      return -1;
-    }
-    if (r == 0) break;
-    done += static_cast<size_t>(r);
-  }
-  return static_cast<int64_t>(done);
+  return ReadFully(fd_, pos, data, n, err_);
 }
 
 bool File::Write(const void* data, size_t n) {

@@ -1,6 +1,8 @@
 #include "platform/poll_wait.h"
 
 #include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -32,6 +34,30 @@ int WaitForDescriptor(int fd, short events, int ms, int* err) {
     }
     ms = MsLeft(deadline);
   }
+}
+
+bool WriteAllWaiting(int fd, const char* data, size_t len, int idleMs, bool isSocket, int* err) {
+  size_t done = 0;
+  while (done < len) {
+    const ssize_t n = isSocket ? ::send(fd, data + done, len - done, MSG_NOSIGNAL)
+                               : ::write(fd, data + done, len - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+      *err = errno;
+      return false;
+    }
+    const int r = WaitForDescriptor(fd, POLLOUT, idleMs, err);
+    if (r < 0) return false;
+    if (r == 0) {
+      *err = ETIMEDOUT;
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace platform

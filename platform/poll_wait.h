@@ -1,6 +1,7 @@
 #pragma once
 // Waiting on one descriptor with a time-out, shared by the serial and socket code.
 #include <chrono>
+#include <cstddef>
 
 namespace platform {
 
@@ -10,5 +11,10 @@ int MsLeft(std::chrono::steady_clock::time_point deadline);
 // poll() for `events` on fd for up to ms, restarted after signals.
 // 1 ready (or hung up: the next call tells), 0 time-out, -1 error (*err set).
 int WaitForDescriptor(int fd, short events, int ms, int* err);
+
+// Writes every byte of a non-blocking descriptor, waiting up to idleMs whenever it
+// takes nothing; false with *err set (ETIMEDOUT when it stalled). Sockets are written
+// with MSG_NOSIGNAL, so a closed peer is an error and never a signal.
+bool WriteAllWaiting(int fd, const char* data, size_t len, int idleMs, bool isSocket, int* err);
 
 }  // namespace platform

@@ -178,26 +178,7 @@ long SerialRead(int fd, char* buf, size_t want, int totalMs, int intervalMs, int
 }
 
 bool SerialWriteAll(int fd, const char* data, size_t len, int idleMs, int* err) {
-  size_t done = 0;
-  while (done < len) {
-    const ssize_t n = ::write(fd, data + done, len - done);
-    if (n > 0) {
-      done += static_cast<size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != EAGAIN) {
-      *err = errno;
-      return false;
-    }
-    const int r = WaitForDescriptor(fd, POLLOUT, idleMs, err);
-    if (r < 0) return false;
-    if (r == 0) {
-      *err = ETIMEDOUT;
-      return false;
-    }
-  }
-  return true;
+  return WriteAllWaiting(fd, data, len, idleMs, false, err);
 }
 
 bool SerialFlush(int fd, bool output, int* err) {

@@ -82,26 +82,7 @@ int TcpConnect(const std::string& host, int port, int connectMs, int* gaiError, 
 std::string ResolveErrorText(int gaiError) { return ::gai_strerror(gaiError); }
 
 bool TcpSendAll(int fd, const char* data, size_t len, int idleMs, int* err) {
-  size_t done = 0;
-  while (done < len) {
-    const ssize_t n = ::send(fd, data + done, len - done, MSG_NOSIGNAL);
-    if (n > 0) {
-      done += static_cast<size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-      *err = errno;
-      return false;
-    }
-    const int r = WaitForDescriptor(fd, POLLOUT, idleMs, err);
-    if (r < 0) return false;
-    if (r == 0) {
-      *err = ETIMEDOUT;
-      return false;
-    }
-  }
-  return true;
+  return WriteAllWaiting(fd, data, len, idleMs, true, err);
 }
 
 long TcpRecv(int fd, char* buf, size_t max, int idleMs, int* err) {
