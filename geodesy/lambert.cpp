@@ -26,6 +26,21 @@ inline double Atanh(double x) {
                    x2 * (1.0 / 13 + x2 * (1.0 / 15))))))));
 }
 
+// Sets the parameters to new values and recomputes; when that fails the old values
+// are put back (and recomputed), so a refused text changes nothing.
+template <size_t N, class Recalculo>
+bool Cambia_Parametros(double* const (&destino)[N], const double (&valor)[N], Recalculo recalcula) {
+  double antes[N];
+  for (size_t i = 0; i < N; ++i) {
+    antes[i] = *destino[i];
+    *destino[i] = valor[i];
+  }
+  if (recalcula()) return true;
+  for (size_t i = 0; i < N; ++i) *destino[i] = antes[i];
+  recalcula();
+  return false;
+}
+
 }  // namespace
 
 bool Lambert_t(double phi, double e, double& t) {
@@ -148,20 +163,10 @@ void TProyeccionLambert_1SP::Escribe_Parametros(DString& texto) const {
 
 bool TProyeccionLambert_1SP::Lee_Parametros(const Vector<DString>& campos) {
   if (campos.Count() < 6) return false;
-  const double antes[5] = {lat_origin, lon_origin, false_easting, false_northing, k0};
-  lat_origin = campos[1].ToDouble();
-  lon_origin = campos[2].ToDouble();
-  false_easting = campos[3].ToDouble();
-  false_northing = campos[4].ToDouble();
-  k0 = campos[5].ToDouble();
-  if (Recalcula()) return true;
-  lat_origin = antes[0];
-  lon_origin = antes[1];
-  false_easting = antes[2];
-  false_northing = antes[3];
-  k0 = antes[4];
-  Recalcula();
-  return false;
+  double* const destino[] = {&lat_origin, &lon_origin, &false_easting, &false_northing, &k0};
+  const double valor[] = {campos[1].ToDouble(), campos[2].ToDouble(), campos[3].ToDouble(),
+                          campos[4].ToDouble(), campos[5].ToDouble()};
+  return Cambia_Parametros(destino, valor, [this] { return Recalcula(); });
 }
 
 bool TProyeccionLambert_1SP::Calcula_Constantes(const TElipsoide& el, TConstantesLambert& c) const {
@@ -227,42 +232,19 @@ void TProyeccionLambert_2SP::Escribe_Parametros(DString& texto) const {
 
 bool TProyeccionLambert_2SP::Lee_Parametros(const Vector<DString>& campos) {
   if (campos.Count() < 7) return false;
-  const double antes[6] = {lat1, lat2, lat_origin, lon_origin, false_easting, false_northing};
-  lat1 = campos[1].ToDouble();
-  lat2 = campos[2].ToDouble();
-  lat_origin = campos[3].ToDouble();
-  lon_origin = campos[4].ToDouble();
-  false_easting = campos[5].ToDouble();
-  false_northing = campos[6].ToDouble();
-  if (Recalcula()) return true;
-  lat1 = antes[0];
-  lat2 = antes[1];
-  lat_origin = antes[2];
-  lon_origin = antes[3];
-  false_easting = antes[4];
-  false_northing = antes[5];
-  Recalcula();
-  return false;
+  double* const destino[] = {&lat1, &lat2, &lat_origin, &lon_origin, &false_easting, &false_northing};
+  const double valor[] = {campos[1].ToDouble(), campos[2].ToDouble(), campos[3].ToDouble(),
+                          campos[4].ToDouble(), campos[5].ToDouble(), campos[6].ToDouble()};
+  return Cambia_Parametros(destino, valor, [this] { return Recalcula(); });
 }
 
 bool TProyeccionLambert_2SP::Lee_Parametros_Ext(const Vector<DString>& campos) {
   if (campos.Count() < 8) return false;
-  const double antes[6] = {lat1, lat2, lat_origin, lon_origin, false_easting, false_northing};
-  lon_origin = campos[2].ToDouble();
-  false_easting = campos[4].ToDouble();
-  false_northing = campos[5].ToDouble();
-  lat1 = campos[6].ToDouble();
-  lat2 = campos[7].ToDouble();
-  lat_origin = (lat1 + lat2) / 2;
-  if (Recalcula()) return true;
-  lat1 = antes[0];
-  lat2 = antes[1];
-  lat_origin = antes[2];
-  lon_origin = antes[3];
-  false_easting = antes[4];
-  false_northing = antes[5];
-  Recalcula();
-  return false;
+  double* const destino[] = {&lat1, &lat2, &lat_origin, &lon_origin, &false_easting, &false_northing};
+  const double l1 = campos[6].ToDouble(), l2 = campos[7].ToDouble();
+  const double valor[] = {l1, l2, (l1 + l2) / 2, campos[2].ToDouble(), campos[4].ToDouble(),
+                          campos[5].ToDouble()};
+  return Cambia_Parametros(destino, valor, [this] { return Recalcula(); });
 }
 
 bool TProyeccionLambert_2SP::Calcula_Constantes(const TElipsoide& el, TConstantesLambert& c) const {
