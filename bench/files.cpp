@@ -3,14 +3,17 @@
 //    std::getline with a std::string_view split and std::from_chars;
 //  - binary: 10 million int32 and double values through the typed readers,
 //    against a plain fread loop.
-// The files are made in /tmp on first use. Ratios (reference time / our time,
-// so above 1 means faster than the reference) are printed at the end.
+// The files are made in /tmp on first use. Each side runs several times (the
+// machine may be busy) and the ratios of the best times (reference time / our
+// time, so above 1 means faster than the reference) are printed at the end.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <string_view>
@@ -80,7 +83,11 @@ void OursText(benchmark::State& state) {
 void ReferenceText(benchmark::State& state) {
   MakeText();
   for (auto _ : state) {
-    std::ifstream in(kTextPath, std::ios::binary);
+    // The stream reads through a buffer as large as the data file class uses.
+    alignas(64) static char buffer[65536];
+    std::ifstream in;
+    in.rdbuf()->pubsetbuf(buffer, sizeof buffer);
+    in.open(kTextPath, std::ios::binary);
     std::string line;
     std::string_view fields[16];
     double sum = 0;
@@ -104,9 +111,10 @@ void ReferenceText(benchmark::State& state) {
         std::from_chars(fields[int_at[k]].data(), fields[int_at[k]].data() + fields[int_at[k]].size(), ints[k]);
       for (int k = 0; k < 5; ++k)
         std::from_chars(fields[real_at[k]].data(), fields[real_at[k]].data() + fields[real_at[k]].size(), reals[k]);
+      // The five texts are kept, as the readers above keep theirs.
       const std::string id(fields[0]), h1(fields[3]), h2(fields[5]), u1(fields[10]), u2(fields[12]);
       sum += reals[0] + reals[1] + reals[2] + reals[3] + reals[4] + ints[0] + ints[1] + ints[2];
-      benchmark::DoNotOptimize(id.data());
+      for (const std::string* s : {&id, &h1, &h2, &u1, &u2}) benchmark::DoNotOptimize(s->data());
       ++lines;
     }
     benchmark::DoNotOptimize(sum);
@@ -152,36 +160,46 @@ void ReferenceBinary(benchmark::State& state) {
   }
 }
 
-BENCHMARK(OursText)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(ReferenceText)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(OursBinary)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(ReferenceBinary)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(OursText)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
+BENCHMARK(ReferenceText)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
+BENCHMARK(OursBinary)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
+BENCHMARK(ReferenceBinary)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
 
-// Keeps each run's real time to print the ratios.
+// Keeps each benchmark's best real time to print the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+    for (const Run& r : runs) {
+      if (r.run_type != Run::RT_Iteration) continue;
+      const auto [it, added] = best_.emplace(r.run_name.function_name, r.GetAdjustedRealTime());
+      if (!added) it->second = std::min(it->second, r.GetAdjustedRealTime());
+    }
     ConsoleReporter::ReportRuns(runs);
   }
   void Ratios() const {
     auto ratio = [this](const char* ref, const char* ours) {
-      const auto a = times_.find(ref), b = times_.find(ours);
-      if (a == times_.end() || b == times_.end() || b->second <= 0) return;
-      std::printf("ratio %s / %s = %.2f\n", ref, ours, a->second / b->second);
+      const auto a = best_.find(ref), b = best_.find(ours);
+      if (a == best_.end() || b == best_.end() || b->second <= 0) return;
+      std::printf("ratio of best times %s / %s = %.2f\n", ref, ours, a->second / b->second);
     };
-    ratio("ReferenceText/iterations:3", "OursText/iterations:3");
-    ratio("ReferenceBinary/iterations:3", "OursBinary/iterations:3");
+    ratio("ReferenceText", "OursText");
+    ratio("ReferenceBinary", "OursBinary");
   }
 
  private:
-  std::map<std::string, double> times_;
+  std::map<std::string, double> best_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  // The repetitions of both sides are interleaved, so that a change in the
+  // machine's load falls on both (a flag given on the command line wins).
+  std::vector<char*> args(argv, argv + argc);
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.Ratios();

@@ -1,11 +1,13 @@
 #include "core/dstring.h"
 
+#include <cfloat>
 #include <charconv>
 #include <climits>
-#include <cstddef>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <new>
 
 #include "core/dstring_parse.h"
@@ -65,34 +67,6 @@ void AppendIntegerText(DString& s, Int v) {
   auto r = std::to_chars(buf, buf + sizeof buf, v);
   *r.ptr = '\0';
   s.Append(buf);
-}
-
-// Copies n bytes (n >= 1) between blocks that do not overlap. Most texts copied are
-// short (separators, fields, numbers): they are moved as two overlapping words, which
-// saves the library call.
-inline void CopyBytes(char* to, const char* from, size_t n) {
-  if (n <= 3) {
-    // One to three bytes.
-    const char middle = from[n / 2];
-    const char last = from[n - 1];
-    to[0] = from[0];
-    to[n / 2] = middle;
-    to[n - 1] = last;
-  } else if (n >= 8 && n <= 16) {
-    uint64_t head, tail;
-    std::memcpy(&head, from, 8);
-    std::memcpy(&tail, from + n - 8, 8);
-    std::memcpy(to, &head, 8);
-    std::memcpy(to + n - 8, &tail, 8);
-  } else if (n >= 4 && n < 8) {
-    uint32_t head, tail;
-    std::memcpy(&head, from, 4);
-    std::memcpy(&tail, from + n - 4, 4);
-    std::memcpy(to, &head, 4);
-    std::memcpy(to + n - 4, &tail, 4);
-  } else {
-    std::memcpy(to, from, n);
-  }
 }
 
 bool IsSpaceC(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -289,8 +263,11 @@ void DString::Assign(const char* text, int n) {
       std::memmove(base, text, static_cast<size_t>(n));
     } else if (n <= h->capacity - 2) {
       // The block is large enough (the rule of Reserve): the usual case when a list of
-      // fields is refilled line after line.
-      CopyBytes(base, text, static_cast<size_t>(n));
+      // fields is refilled line after line. Short texts are moved without a call.
+      if (n <= 16)
+        CopyShort(base, text, static_cast<size_t>(n));
+      else
+        std::memcpy(base, text, static_cast<size_t>(n));
     } else {
       Reserve(n);
       std::memcpy(text_, text, static_cast<size_t>(n));
@@ -312,7 +289,10 @@ void DString::AssignField(const char* text, int n) {
     const uintptr_t offset = reinterpret_cast<uintptr_t>(text) - reinterpret_cast<uintptr_t>(base);
     if (offset >= static_cast<uintptr_t>(h->capacity) + 2 && n <= h->capacity - 2) {
       // The byte after the field is copied too and then replaced by the terminator.
-      CopyBytes(base, text, static_cast<size_t>(n) + 1);
+      if (n < 16)
+        CopyShort(base, text, static_cast<size_t>(n) + 1);
+      else
+        std::memcpy(base, text, static_cast<size_t>(n));
       base[n] = '\0';
       h->rawAccess = 0;
       h->length = n;
@@ -362,6 +342,9 @@ void DString::WriteAt(int offset, const void* bytes, int n) {
 // ---- Appending ----
 
 void DString::AppendSlow(const char* text, size_t n) {
+  if (text == nullptr) return;
+  if (n == kUnmeasured) n = std::strlen(text);
+  if (n == 0) return;
   if (text_ != nullptr) {
     Header* const h = HeaderOf(text_);
     const long long known = h->length;  // -1 whenever raw access was given
@@ -369,7 +352,11 @@ void DString::AppendSlow(const char* text, size_t n) {
     if (known >= 0 && static_cast<long long>(n) <= h->capacity - 2 - known &&
         offset >= static_cast<uintptr_t>(h->capacity) + 2) {
       h->length = static_cast<int>(known + static_cast<long long>(n));
-      CopyBytes(text_ + known, text, n + 1);  // the terminator too
+      // The terminator too.
+      if (n < 16)
+        CopyShort(text_ + known, text, n + 1);
+      else
+        std::memcpy(text_ + known, text, n + 1);
       return;
     }
   }
@@ -524,18 +511,70 @@ unsigned DString::HexToInt() const {
   return negative ? 0u - r : r;
 }
 
-double StringToDouble(const char* text) {
-  if (text == nullptr) return 0.0;
-  const char* p = text;
-  while (IsSpaceC(*p)) ++p;
-  bool negative = *p == '-';
-  if (*p == '+' || *p == '-') ++p;
+// The unsigned decimal number at p (digits, an optional fraction, an optional
+// exponent) when its digits fit in 53 bits and its power of ten is one that a
+// double holds exactly: then one multiplication or division rounds the exact
+// value once, which is the correctly rounded result the general conversion
+// gives too. False when the general conversion is needed.
+static bool ExactShortDecimal(const char* p, const char* end, double& out) {
+#if FLT_EVAL_METHOD == 0
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  uint64_t m = 0;
+  const char* q = p;
+  while (q < end && IsDigitC(*q)) m = m * 10 + static_cast<unsigned>(*q++ - '0');
+  long digits = q - p;
+  long exp10 = 0;
+  if (q < end && *q == '.') {
+    const char* const fraction = ++q;
+    while (q < end && IsDigitC(*q)) m = m * 10 + static_cast<unsigned>(*q++ - '0');
+    exp10 = -(q - fraction);
+    digits += q - fraction;
+  }
+  if (digits > 19) return false;  // m may have wrapped
+  if (q < end && (*q == 'e' || *q == 'E')) {
+    const char* e = q + 1;
+    const bool minus = e < end && *e == '-';
+    if (e < end && (*e == '+' || *e == '-')) ++e;
+    long x = 0;
+    while (e < end && IsDigitC(*e)) {
+      if (x < 100000) x = x * 10 + (*e - '0');
+      ++e;
+    }
+    exp10 += minus ? -x : x;
+  }
+  if (m > (uint64_t{1} << 53) || exp10 < -22 || exp10 > 22) return false;
+  const double v = static_cast<double>(m);
+  out = exp10 < 0 ? v / kPowers[-exp10] : v * kPowers[exp10];
+  return true;
+#else
+  (void)p;
+  (void)end;
+  (void)out;
+  return false;
+#endif
+}
+
+double StringToDouble(const char* begin, const char* end) {
+  const char* p = begin;
+  while (p < end && IsSpaceC(*p)) ++p;
+  const bool negative = p < end && *p == '-';
+  if (p < end && (*p == '+' || *p == '-')) ++p;
   // Decimal numbers only: no "inf", "nan" or hexadecimal forms.
-  if (!IsDigitC(p[0]) && !(p[0] == '.' && IsDigitC(p[1]))) return 0.0;
+  if (!(p < end && IsDigitC(*p)) && !(end - p >= 2 && *p == '.' && IsDigitC(p[1]))) return 0.0;
   double v = 0.0;
-  auto r = std::from_chars(p, p + std::strlen(p), v, std::chars_format::general);
-  if (r.ec == std::errc::result_out_of_range) v = platform::StrToDoubleC(p, nullptr);
+  if (ExactShortDecimal(p, end, v)) return negative ? -v : v;
+  if (std::from_chars(p, end, v, std::chars_format::general).ec == std::errc::result_out_of_range) {
+    // Beyond the range of a double: strtod gives the infinity or the tiny value.
+    const std::string rest(p, end);
+    v = platform::StrToDoubleC(rest.c_str(), nullptr);
+  }
   return negative ? -v : v;
+}
+
+double StringToDouble(const char* text) {
+  return text == nullptr ? 0.0 : StringToDouble(text, text + std::strlen(text));
 }
 
 void DString::AssignDoubleDigits(double value, int digits) {

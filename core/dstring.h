@@ -72,10 +72,13 @@ class DString {
   // ---- Appending (null appends nothing) ----
   // Inline for the usual case: a short text that fits in the block after a known length.
   void Append(const char* text) {
-    if (text == nullptr) return;
+    if (__builtin_expect(text_ == nullptr || text == nullptr, 0)) {
+      AppendSlow(text, kUnmeasured);
+      return;
+    }
     const size_t n = __builtin_strlen(text);
     if (n == 0) return;
-    if (text_ != nullptr && n < 16) {
+    if (n < 16) {
       int32_t* const counts = BlockCounts();
       const long long len = counts[1];
       if (len >= 0 && static_cast<long long>(n) <= counts[0] - 2 - len) {
@@ -247,7 +250,7 @@ class DString {
   // The capacity and the known length (-1: unknown, always so after raw access), the
   // last two fields of the block header (dstring.cpp).
   int32_t* BlockCounts() const { return reinterpret_cast<int32_t*>(text_ - 2 * sizeof(int32_t)); }
-  // Copies 2 to 16 bytes as two overlapping words, all read before any is written (so
+  // Copies 1 to 16 bytes as two overlapping words, all read before any is written (so
   // a text may be part of our own).
   static void CopyShort(char* to, const char* from, size_t n) {
     if (n >= 8) {
@@ -262,16 +265,19 @@ class DString {
       __builtin_memcpy(&tail, from + n - 4, 4);
       __builtin_memcpy(to, &head, 4);
       __builtin_memcpy(to + n - 4, &tail, 4);
-    } else {
+    } else if (n >= 2) {
       uint16_t head;
       __builtin_memcpy(&head, from, 2);
       const char last = from[n - 1];
       __builtin_memcpy(to, &head, 2);
       to[n - 1] = last;
+    } else {
+      to[0] = from[0];
     }
   }
-  // Append of n > 0 characters in the other cases: a longer text, a larger block, an
-  // unknown length.
+  // Append in the other cases: a longer text, a larger block, an unknown length, a
+  // null string or text. n is the text's length, or kUnmeasured.
+  static constexpr size_t kUnmeasured = ~size_t{0};
   void AppendSlow(const char* text, size_t n);
   // Assign for n bytes known to hold no NUL and to be followed by a readable byte.
   void AssignField(const char* text, int n);

@@ -1,5 +1,4 @@
 // SplitFields: one line of a text file into a list of strings.
-#include <cstring>
 #include <new>
 
 #include "core/containers.h"
@@ -18,20 +17,20 @@ class SpareFields {
   ~SpareFields() {
     for (int i = 0; i < count_; ++i) delete spare_[i];
   }
-  // A field string with no text (a new one when none is kept).
+  // A field string whose text is about to be assigned (a new one when none is kept).
   DString* Take() {
     if (count_ > 0) return spare_[--count_];
     return CheckAllocation(new (std::nothrow) DString);
   }
-  // Keeps or deletes a string taken out of a list.
-  void Give(DString* s) {
-    if (count_ == kKept || s->Capacity() > kLargestKept) {
+  // Keeps or deletes a string taken out of a list; `capacity` is its Capacity(). Its
+  // text stays: whoever takes it assigns a field.
+  void Give(DString* s, int capacity) {
+    if (count_ == kKept || capacity > kLargestKept) {
       delete s;
       return;
     }
-    // As a new string would be: empty, numbers appended with the default precision.
-    s->Clear();
-    s->SetPrecision(DString().Precision());
+    // Numbers appended to it use the precision of a new string.
+    if (s->Precision() != newPrecision_) s->SetPrecision(newPrecision_);
     spare_[count_++] = s;
   }
 
@@ -40,17 +39,18 @@ class SpareFields {
   static constexpr int kLargestKept = 256;
   DString* spare_[kKept];
   int count_ = 0;
+  const int8_t newPrecision_ = DString().Precision();
 };
 
 thread_local SpareFields tlsSpareFields;
 
 }  // namespace
 
-// Fills the list field by field (a friend of DString, for AssignField: every field is
-// followed by a separator or the terminator and holds no NUL). An owning list keeps its elements and their blocks
-// for the new fields (a line after line costs no allocation once the list has grown);
-// the elements left over go to the spare store at the end. The elements already in
-// the list are looked up once, before the line is read (see Prepare).
+// Fills the list field by field. An owning list keeps its elements and their blocks for
+// the new fields (a line after line costs no allocation once the list has grown); the
+// elements left over go to the spare store at the end. A friend of DString: every field
+// holds no NUL and is followed by a separator or the terminator, so its bytes can be
+// copied without measuring them again.
 class DStringFieldWriter {
  public:
   explicit DStringFieldWriter(Vector<DString>& list) : list_(list) {
@@ -58,45 +58,34 @@ class DStringFieldWriter {
   }
   ~DStringFieldWriter() {
     for (int i = list_.Base() + list_.Count() - 1; i >= list_.Base() + used_; --i) {
-      if (list_.Owns() && list_.IsValidIndex(i))
-        tlsSpareFields.Give(list_.Extract(i));
-      else
+      if (list_.Owns() && list_.IsValidIndex(i)) {
+        DString* field = list_.Extract(i);
+        tlsSpareFields.Give(field, field->text_ != nullptr ? field->BlockCounts()[0] : 0);
+      } else {
         list_.RemoveAt(i);
+      }
     }
   }
   DStringFieldWriter(const DStringFieldWriter&) = delete;
   DStringFieldWriter& operator=(const DStringFieldWriter&) = delete;
 
-  // Notes the elements of the list and tells whether `text` lies in the block of one
-  // of them (it would be overwritten as the fields are written).
-  bool Prepare(const char* text) {
-    bool inside = false;
-    const int count = list_.Count();
-    for (int k = 0; k < count; ++k) {
-      const int i = list_.Base() + k;
-      DString* field = list_.IsValidIndex(i) ? list_.At(i) : nullptr;
-      if (k < kNoted) noted_[k] = field;
-      if (text != nullptr && field != nullptr && !field->IsNull() && text >= field->Text() &&
-          text < field->Text() + field->Capacity() + 2)
-        inside = true;
-    }
-    return inside;
-  }
-
-  void Add(const char* start, int n) {
+  // Adds the n characters at line + start. An element about to be rewritten may hold
+  // the line itself (a caller splitting one of the fields): the line then moves to
+  // `copy` first, at the same positions. Nothing read so far has been overwritten, as
+  // each element written before was checked the same way.
+  void Add(const char*& line, int start, int n, DString& copy) {
     const int index = list_.Base() + used_;
-    DString* existing = nullptr;
-    if (used_ < list_.Count()) {
-      if (used_ < kNoted)
-        existing = noted_[used_];
-      else if (list_.IsValidIndex(index))
-        existing = list_.At(index);
-    }
+    DString* existing = used_ < list_.Count() && list_.IsValidIndex(index) ? list_.At(index) : nullptr;
     if (existing != nullptr) {
-      existing->AssignField(start, n);
+      const char* const block = existing->text_;
+      if (block != nullptr && line >= block && line < block + existing->BlockCounts()[0] + 2) {
+        copy = line;
+        line = copy.Text();
+      }
+      Write(*existing, line + start, n);
     } else {
       DString* field = tlsSpareFields.Take();
-      field->AssignField(start, n);
+      Write(*field, line + start, n);
       list_.Insert(field, used_ < list_.Count() ? index : -1);  // fills a hole or appends
     }
     ++used_;
@@ -105,41 +94,52 @@ class DStringFieldWriter {
   DString& Last() { return *list_.At(list_.Base() + used_ - 1); }
 
  private:
-  static constexpr int kNoted = 64;
+  // AssignField, its usual case inline: a short field into a block of known length
+  // (which also means no raw access is pending) that does not hold the line.
+  static void Write(DString& field, const char* start, int n) {
+    char* const base = field.text_;
+    if (base != nullptr && n < 16) {
+      int32_t* const counts = field.BlockCounts();
+      if (counts[1] >= 0 && n <= counts[0] - 2) {
+        if (n > 0) DString::CopyShort(base, start, static_cast<size_t>(n) + 1);
+        base[n] = '\0';
+        counts[1] = n;
+        return;
+      }
+    }
+    field.AssignField(start, n);
+  }
+
   Vector<DString>& list_;
   int used_ = 0;
-  DString* noted_[kNoted];  // the list's elements (null for a hole), the first kNoted
 };
 
 int SplitFields(const char* text, const char* separators, Vector<DString>& list, int maxFields,
                 bool keepEmpty) {
   DStringFieldWriter fields(list);
-  DString copy;
-  if (fields.Prepare(text)) {
-    copy = text;  // the line is one of the fields about to be rewritten
-    text = copy.Text();
-  }
   if (text == nullptr) return 1;
   // One table look-up per character finds both the separators and the end.
   unsigned char stops[256] = {1};
   if (separators != nullptr)
     for (const unsigned char* s = reinterpret_cast<const unsigned char*>(separators); *s; ++s) stops[*s] = 1;
+  DString copy;  // the line, when one of the fields to be rewritten holds it
+  const char* line = text;
   int start = 0;
   int j = 0;
   for (;; ++j) {
-    while (!stops[static_cast<unsigned char>(text[j])]) ++j;
-    if (text[j] == '\0') break;
+    while (!stops[static_cast<unsigned char>(line[j])]) ++j;
+    if (line[j] == '\0') break;
     // A separator in the first place stays part of the first field unless empty
     // fields are kept: a leading '-' of a number survives a split at "-/.".
     if ((j == 0 && !keepEmpty) || (maxFields >= 0 && fields.Count() >= maxFields)) continue;
-    if (j > start || keepEmpty) fields.Add(text + start, j - start);
+    if (j > start || keepEmpty) fields.Add(line, start, j - start, copy);
     start = j + 1;
   }
   if (maxFields >= 0 && fields.Count() > 0 && fields.Count() >= maxFields) {
     // The last field takes the rest of the line from the separator that was not used.
-    fields.Last().Append(text + start - 1);
+    fields.Last().Append(line + start - 1);
   } else if (start < j) {
-    fields.Add(text + start, j - start);
+    fields.Add(line, start, j - start, copy);
   }
   return 1;
 }

@@ -20,6 +20,8 @@ bool FoldAccents(char* text);
 int CompareNoCase(const char* a, const char* b);
 // Leading decimal number in the C locale (blanks skipped); 0.0 when there is none.
 double StringToDouble(const char* text);
+// The same reading of the text from begin up to end (no terminator needed).
+double StringToDouble(const char* begin, const char* end);
 
 void FillBytes(void* buffer, int n, unsigned char value);
 void ZeroBytes(void* buffer, int n);

@@ -4,36 +4,6 @@
 
 #include "core/matriz.h"
 
-namespace {
-
-// The body of PointBetween, kept inline for the segment intersection, which
-// calls it twice per pair.
-inline int PointBetweenInline(const vector2D& a, const vector2D& p, const vector2D& b, double tolerance) {
-  const vector2D u = a - p;
-  const vector2D v = b - p;
-  double coincidence = 1e-10;
-  double angle = 1e-5;
-  // A span shorter than 1 whose y looks like a latitude is taken to be in
-  // degrees, where 1e-10 would already be about a centimetre.
-  if (vector2D::DistanceSq(a, b) < 1.0 && std::fabs(a.y) < 100.0) {
-    coincidence = 1e-18;
-    angle = 1e-12;
-  }
-  if (tolerance > 0.0) coincidence = tolerance;
-  if (std::fabs(u.x) + std::fabs(u.y) < coincidence || std::fabs(v.x) + std::fabs(v.y) < coincidence) return 2;
-  // Only the sign of u.v matters: a and b on opposite sides of p.
-  const double s = u.Dot(v);
-  if (s < -angle) return 1;
-  if (s < angle) return 2;
-  return 0;
-}
-
-}  // namespace
-
-int PointBetween(const vector2D& a, const vector2D& p, const vector2D& b, double tolerance) {
-  return PointBetweenInline(a, p, b, tolerance);
-}
-
 // Measured from b: a point at b gives 0 at once, while a point (or foot) at a
 // is "at an end" for PointBetween and gives -1.0.
 double PointSegmentDistance(const vector2D& p, const vector2D& a, const vector2D& b, vector2D* foot) {
@@ -60,40 +30,6 @@ double PointSegmentDistance(const vector2D& p, const vector2D& a, const vector2D
 int OverlapIntervals(const MinMax& first, const MinMax& second, MinMax& out) {
   if (first.max < second.min || second.max < first.min) return 0;
   out = MinMax(std::max(first.min, second.min), std::min(first.max, second.max));
-  return 1;
-}
-
-int Segment2D::Intersect(const Segment2D& other, vector2D& out, double tolerance) const {
-  const vector2D w0 = origin - other.origin;
-  // Unit copies of both directions, as vector2D::Normalize makes them.
-  const double len1 = direction.Length(), len2 = other.direction.Length();
-  if (len1 < 1e-9 || len2 < 1e-9) return 0;
-  const double c = (direction * (1.0 / len1)).Cross(other.direction * (1.0 / len2));
-  const double den = direction.y * other.direction.x - direction.x * other.direction.y;
-  if (std::fabs(den) < 1e-8 && std::fabs(c) < 1e-9) {
-    // Parallel: only shared ends within the tolerance count.
-    const vector2D end = End(), other_end = other.End();
-    if (vector2D::Distance(origin, other.origin) < tolerance || vector2D::Distance(origin, other_end) < tolerance) {
-      out = origin;
-      return 3;
-    }
-    if (vector2D::Distance(end, other_end) < tolerance || vector2D::Distance(end, other.origin) < tolerance) {
-      out = end;
-      return 3;
-    }
-    return 0;
-  }
-  const double t = (other.direction.y * w0.x - other.direction.x * w0.y) / den;
-  // Worked on as a local: `out` might alias either segment.
-  const vector2D start = origin, crossing = origin + direction * t;
-  const vector2D end = End(), other_end = other.End(), other_origin = other.origin;
-  out = crossing;
-  // Outside either segment is 2 whatever the other says.
-  const int m = PointBetweenInline(start, crossing, end, tolerance);
-  if (m == 0) return 2;
-  const int n = PointBetweenInline(other_origin, crossing, other_end, tolerance);
-  if (n == 0) return 2;
-  if (m == 2 || n == 2) return 3;
   return 1;
 }
 

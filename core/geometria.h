@@ -12,7 +12,26 @@
 // 1 strictly between, 2 at a or b (or undecidable). A tolerance > 0 replaces
 // the coincidence tolerance; pass -1 for the defaults. Short spans whose y
 // looks like degrees get much finer tolerances.
-int PointBetween(const vector2D& a, const vector2D& p, const vector2D& b, double tolerance);
+// Inline, as the segment intersection calls it twice per pair.
+inline int PointBetween(const vector2D& a, const vector2D& p, const vector2D& b, double tolerance) {
+  const vector2D u = a - p;
+  const vector2D v = b - p;
+  double coincidence = 1e-10;
+  double angle = 1e-5;
+  // A span shorter than 1 whose y looks like a latitude is taken to be in
+  // degrees, where 1e-10 would already be about a centimetre.
+  if (vector2D::DistanceSq(a, b) < 1.0 && std::fabs(a.y) < 100.0) {
+    coincidence = 1e-18;
+    angle = 1e-12;
+  }
+  if (tolerance > 0.0) coincidence = tolerance;
+  if (std::fabs(u.x) + std::fabs(u.y) < coincidence || std::fabs(v.x) + std::fabs(v.y) < coincidence) return 2;
+  // Only the sign of u.v matters: a and b on opposite sides of p.
+  const double s = u.Dot(v);
+  if (s < -angle) return 1;
+  if (s < angle) return 2;
+  return 0;
+}
 
 // Perpendicular distance from p to the segment a-b, measured from b: 0 when p
 // is within 1e-5 of b; the distance to b when the segment is shorter than 1e-5;
@@ -76,6 +95,12 @@ class Segment2D {
   // 3: they meet at an end (or parallel segments share an end within the
   // tolerance). `out` gets the crossing for 1 to 3.
   int Intersect(const Segment2D& other, vector2D& out, double tolerance) const;
+  // The cross product of the unit directions (as vector2D::Normalize makes them) is
+  // below 1e-9.
+  bool IsParallelTo(const Segment2D& other) const {
+    const double len1 = direction.Length(), len2 = other.direction.Length();
+    return std::fabs((direction * (1.0 / len1)).Cross(other.direction * (1.0 / len2))) < 1e-9;
+  }
   // Distance from p to the line carrying this segment; -1.0 when degenerate.
   double DistanceToLine(const vector2D& p) const;
   // Clears `foot`, then true when the perpendicular from p meets this segment
@@ -136,6 +161,40 @@ struct RectD {
   // Any number other than 1 to 3 gives corner 4.
   static vector2D Esquina(const BoxD& box, int corner, bool flip);
 };
+
+// Inline: the hot loop of clipping and polygon work.
+inline int Segment2D::Intersect(const Segment2D& other, vector2D& out, double tolerance) const {
+  const vector2D w0 = origin - other.origin;
+  // A length below 1e-9 is degenerate. The double 1e-18 is exactly the least square
+  // whose root reaches 1e-9, so the squares tell without taking the roots.
+  if (direction.LengthSq() < 1e-18 || other.direction.LengthSq() < 1e-18) return 0;
+  const double den = direction.y * other.direction.x - direction.x * other.direction.y;
+  if (std::fabs(den) < 1e-8 && IsParallelTo(other)) {
+    // Parallel: only shared ends within the tolerance count.
+    const vector2D end = End(), other_end = other.End();
+    if (vector2D::Distance(origin, other.origin) < tolerance || vector2D::Distance(origin, other_end) < tolerance) {
+      out = origin;
+      return 3;
+    }
+    if (vector2D::Distance(end, other_end) < tolerance || vector2D::Distance(end, other.origin) < tolerance) {
+      out = end;
+      return 3;
+    }
+    return 0;
+  }
+  const double t = (other.direction.y * w0.x - other.direction.x * w0.y) / den;
+  // Worked on as a local: `out` might alias either segment.
+  const vector2D start = origin, crossing = origin + direction * t;
+  const vector2D end = End(), other_end = other.End(), other_origin = other.origin;
+  out = crossing;
+  // Outside either segment is 2 whatever the other says.
+  const int m = PointBetween(start, crossing, end, tolerance);
+  if (m == 0) return 2;
+  const int n = PointBetween(other_origin, crossing, other_end, tolerance);
+  if (n == 0) return 2;
+  if (m == 2 || n == 2) return 3;
+  return 1;
+}
 
 // Throws the maths error text as a const char*.
 [[noreturn]] void MathError();

@@ -64,8 +64,12 @@ double Latitud_Rectificante(double M, int datum) { return M / DatumAt(datum).arc
 
 double Latitud_Pie(double mu, int datum) { return Pie(DatumAt(datum), mu); }
 
-bool Grados_a_TM_Serie(const TPuntoGrados& in, vector2D& out, const TDatum& d,
-                       const TParametrosTM& p) {
+namespace {
+
+// The series bodies, always inlined: the UTM conversions below then fold their fixed
+// parameters (origin latitude 0, false easting, scale) and skip a call per point.
+[[gnu::always_inline]] inline bool SerieDirecta(const TPuntoGrados& in, vector2D& out, const TDatum& d,
+                                                const TParametrosTM& p) {
   const double phi = in.y * kGradARad;
   double dlam = (in.x - p.lon_origin) * kGradARad;
   // The series hold only near the central meridian; take the short way round.
@@ -97,12 +101,21 @@ bool Grados_a_TM_Serie(const TPuntoGrados& in, vector2D& out, const TDatum& d,
   return true;
 }
 
+}  // namespace
+
+bool Grados_a_TM_Serie(const TPuntoGrados& in, vector2D& out, const TDatum& d,
+                       const TParametrosTM& p) {
+  return SerieDirecta(in, out, d, p);
+}
+
 bool Grados_a_TM_Serie(const TPuntoGrados& in, vector2D& out, int datum, const TParametrosTM& p) {
   return Grados_a_TM_Serie(in, out, DatumAt(datum), p);
 }
 
-bool TM_Serie_a_Grados(const vector2D& in, TPuntoGrados& out, const TDatum& d,
-                       const TParametrosTM& p) {
+namespace {
+
+[[gnu::always_inline]] inline bool SerieInversa(const vector2D& in, TPuntoGrados& out, const TDatum& d,
+                                                const TParametrosTM& p) {
   const double m0 = p.lat_origin == 0 ? 0 : Arco(d, p.lat_origin * kGradARad);
   const double M = m0 + (in.y - p.false_northing) / p.scale_factor;
   // Footpoint latitude phi1 = mu + delta. Its sine and cosine follow from those of mu
@@ -142,6 +155,13 @@ bool TM_Serie_a_Grados(const vector2D& in, TPuntoGrados& out, const TDatum& d,
   return true;
 }
 
+}  // namespace
+
+bool TM_Serie_a_Grados(const vector2D& in, TPuntoGrados& out, const TDatum& d,
+                       const TParametrosTM& p) {
+  return SerieInversa(in, out, d, p);
+}
+
 bool TM_Serie_a_Grados(const vector2D& in, TPuntoGrados& out, int datum, const TParametrosTM& p) {
   return TM_Serie_a_Grados(in, out, DatumAt(datum), p);
 }
@@ -179,7 +199,7 @@ bool Grados_a_TM(const TPuntoGrados& in, TPuntoUTM& out, int datum_in, int datum
   }
   TParametrosTM p;
   Parametros_UTM(u.Zona_Letra(), p);
-  if (!Grados_a_TM_Serie(g, u, DatumAt(datum_out), p)) return false;
+  if (!SerieDirecta(g, u, DatumAt(datum_out), p)) return false;
   out = u;
   return true;
 }
@@ -191,7 +211,11 @@ bool TM_a_Grados(const TPuntoUTM& in, TPuntoGrados& out, int datum_in, int datum
     if (datum_in < 0) datum_in = actual;
     if (datum_out < 0) datum_out = actual;
   }
-  if (std::fabs(Norte_Desde_Ecuador(in.Zona_Letra(), in.y)) > kMaxNorteUTM) {
+  TParametrosTM p;
+  Parametros_UTM(in.Zona_Letra(), p);
+  // The northing from the equator (Norte_Desde_Ecuador): the false northing is that of
+  // the band letter.
+  if (std::fabs(in.y - p.false_northing) > kMaxNorteUTM) {
     error = "utm.y superior a 9886785";
     return false;
   }
@@ -201,9 +225,7 @@ bool TM_a_Grados(const TPuntoUTM& in, TPuntoGrados& out, int datum_in, int datum
   }
   TPuntoGrados g;
   g.altitud = in.altitud;
-  TParametrosTM p;
-  Parametros_UTM(in.Zona_Letra(), p);
-  if (!TM_Serie_a_Grados(in, g, DatumAt(datum_in), p)) {
+  if (!SerieInversa(in, g, DatumAt(datum_in), p)) {
     error = "error in TM_a_Grados";
     return false;
   }

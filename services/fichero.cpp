@@ -41,6 +41,42 @@ struct StopTable {
 };
 const StopTable kLineStops;
 
+// Scanning eight characters at a time: a character equal to the one sought
+// becomes a zero byte after an XOR with the character repeated over a word,
+// and the lowest zero byte of a word is marked exactly (a borrow only marks
+// bytes above a zero byte), so on a little-endian machine the first match is
+// the lowest mark.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr bool kWordScan = true;
+#else
+constexpr bool kWordScan = false;
+#endif
+constexpr uint64_t kOnes = 0x0101010101010101ULL;
+
+uint64_t ZeroBytes(uint64_t v) { return (v - kOnes) & ~v & (kOnes << 7); }
+
+uint64_t LoadWord(const char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+
+const char* FirstMarked(const char* p, uint64_t marks) { return p + (__builtin_ctzll(marks) >> 3); }
+
+// The first byte in [p, end) that ends a line's content, or end.
+const char* FindLineStop(const char* p, const char* end) {
+  if constexpr (kWordScan) {
+    for (; end - p >= 8; p += 8) {
+      const uint64_t w = LoadWord(p);
+      const uint64_t marks = ZeroBytes(w) | ZeroBytes(w ^ (kOnes * '\r')) |
+                             ZeroBytes(w ^ (kOnes * '\n')) | ZeroBytes(w ^ (kOnes * ';'));
+      if (marks != 0) return FirstMarked(p, marks);
+    }
+  }
+  while (p < end && !kLineStops.stop[static_cast<unsigned char>(*p)]) ++p;
+  return p;
+}
+
 void AssignBytes(DString& out, const char* data, size_t n) { out.Assign(data, static_cast<int>(n)); }
 
 int FormatC(char* buffer, size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
@@ -75,6 +111,10 @@ void TFicheroQJX::SetFieldSeparators(const char* chars) {
   for (const char* p = field_separators_.Text(); *p; ++p) char_kind_[static_cast<unsigned char>(*p)] = kSeparator;
   char_kind_[static_cast<unsigned char>('"')] = kQuote;
   char_kind_[0] = kEnd;
+  stop_below_ = 0;
+  for (unsigned c = 0; c < 256; ++c)
+    if (char_kind_[c] != kPlain) stop_below_ = c + 1;
+  if (!kWordScan || stop_below_ > 127) stop_below_ = 0;
 }
 
 TFicheroQJX::TFicheroQJX(const char* path, int flags) : TFicheroQJX() {
@@ -526,8 +566,7 @@ int TFicheroQJX::ReadFileLine(int max) {
       if (line_.size() < keep) line_.push_back(static_cast<char>(c));
       prev_char_ = c;
       // The rest of the content that lies in the window, in one sweep.
-      const char* p = rcur_;
-      while (p < rend_ && !kLineStops.stop[static_cast<unsigned char>(*p)]) ++p;
+      const char* p = FindLineStop(rcur_, rend_);
       if (p > rcur_) {
         const size_t n = static_cast<size_t>(p - rcur_);
         const size_t room = keep > line_.size() ? keep - line_.size() : 0;
@@ -573,45 +612,66 @@ void TFicheroQJX::ReadRawLine(DString& out) {
   AssignBytes(out, line_.data(), line_.size());
 }
 
-size_t TFicheroQJX::NextFieldStart(const char* s) const {
-  size_t i = 0;
-  for (;;) {
-    // Plain characters first, in one tight sweep.
-    while (char_kind_[static_cast<unsigned char>(s[i])] == kPlain) ++i;
-    const int kind = char_kind_[static_cast<unsigned char>(s[i])];
-    if (kind == kEnd) return 0;
-    if (kind == kSeparator) break;
-    // A quoted part: separators inside it do not count.
-    ++i;
-    while (s[i] && s[i] != '"') ++i;
-    if (!s[i]) return 0;
-    ++i;
+[[gnu::always_inline]] inline const char* TFicheroQJX::FirstNonPlain(const char* p,
+                                                                    const char* end) const {
+  if (stop_below_ > 0) {
+    // Bytes below the bound are marked: the lowest mark exactly, higher ones
+    // possibly by a borrow but never missed; the table has the last word.
+    for (; end - p >= 8; p += 8) {
+      const uint64_t w = LoadWord(p);
+      for (uint64_t marks = (w - kOnes * stop_below_) & ~w & (kOnes << 7); marks != 0;
+           marks &= marks - 1) {
+        const char* q = FirstMarked(p, marks);
+        if (char_kind_[static_cast<unsigned char>(*q)] != kPlain) return q;
+      }
+    }
   }
-  while (char_kind_[static_cast<unsigned char>(s[i])] == kSeparator) ++i;
-  return s[i] ? i : 0;
+  while (p < end && char_kind_[static_cast<unsigned char>(*p)] == kPlain) ++p;
+  return p;
 }
 
-std::string_view TFicheroQJX::TakeField() {
+[[gnu::always_inline]] inline size_t TFicheroQJX::NextFieldStart(const char* s, size_t n,
+                                                                 bool& last) const {
+  const char* const end = s + n;
+  const char* p = s;
+  last = true;
+  for (;;) {
+    p = FirstNonPlain(p, end);
+    const int kind = p < end ? char_kind_[static_cast<unsigned char>(*p)] : int{kEnd};
+    if (kind == kEnd) return static_cast<size_t>(p - s);
+    if (kind == kSeparator) break;
+    // A quoted part: separators inside it do not count.
+    ++p;
+    while (p < end && *p != '\0' && *p != '"') ++p;
+    if (p == end || *p == '\0') return static_cast<size_t>(p - s);
+    ++p;
+  }
+  while (p < end && char_kind_[static_cast<unsigned char>(*p)] == kSeparator) ++p;
+  last = p == end || *p == '\0';
+  return static_cast<size_t>(p - s);
+}
+
+[[gnu::always_inline]] inline std::string_view TFicheroQJX::TakeField() {
   if (!IsText() || !IsReading()) RaiseFatalError("Error en get_dato_texto");
+  bool last = false;
   if (pushback_pos_ < pushback_.size()) {
     // The pending text is the line: its next field is taken in place, and
     // the line counter is counted up and down again.
-    const char* s = pushback_.c_str() + pushback_pos_;
-    size_t next = NextFieldStart(s);
-    if (next == 0) {
-      next = std::strlen(s);
+    const char* s = pushback_.data() + pushback_pos_;
+    const size_t n = NextFieldStart(s, pushback_.size() - pushback_pos_, last);
+    if (last) {
       ++line_counter_;
       pushback_pos_ = pushback_.size();  // consumed; the bytes stay until the next read
     } else {
-      pushback_pos_ += next;
+      pushback_pos_ += n;
     }
-    return std::string_view(s, next);
+    return std::string_view(s, n);
   }
   // A line from the file: the rest after its first field becomes the
   // pending text without a copy.
   ReadFileLine(0);
-  const size_t next = NextFieldStart(line_.c_str());
-  if (next == 0) return std::string_view(line_);
+  const size_t next = NextFieldStart(line_.data(), line_.size(), last);
+  if (last) return std::string_view(line_);
   pushback_.swap(line_);
   pushback_pos_ = next;
   --line_counter_;
@@ -842,26 +902,7 @@ TFicheroQJX& TFicheroQJX::Printf(const char* format, ...) {
 }
 
 namespace {
-// A field as a terminated text: short fields are copied to the stack.
-class FieldText {
- public:
-  explicit FieldText(std::string_view f) {
-    if (f.size() < sizeof small_) {
-      std::memcpy(small_, f.data(), f.size());
-      small_[f.size()] = '\0';
-      text_ = small_;
-    } else {
-      big_.assign(f);
-      text_ = big_.c_str();
-    }
-  }
-  const char* Text() const { return text_; }
-
- private:
-  char small_[64];
-  std::string big_;
-  const char* text_;
-};
+bool IsBlankC(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 }  // namespace
 
 long long TFicheroQJX::ReadFieldInt() {
@@ -869,7 +910,7 @@ long long TFicheroQJX::ReadFieldInt() {
   const std::string_view f = TakeField();
   const char* p = f.data();
   const char* end = p + f.size();
-  while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r'))) ++p;
+  while (p < end && IsBlankC(*p)) ++p;
   if (p < end && *p == '+' && p + 1 < end && p[1] != '-') ++p;
   long long v = 0;
   if (std::from_chars(p, end, v).ec == std::errc::result_out_of_range)
@@ -878,8 +919,8 @@ long long TFicheroQJX::ReadFieldInt() {
 }
 
 double TFicheroQJX::ReadFieldReal() {
-  const FieldText f(TakeField());
-  return StringToDouble(f.Text());
+  const std::string_view f = TakeField();
+  return StringToDouble(f.data(), f.data() + f.size());
 }
 
 namespace {

@@ -243,15 +243,26 @@ class TFicheroQJX {
 
   // Reads the next non-empty line of the file into line_.
   int ReadFileLine(int max);
-  // The next text field, kept in the object until the next read.
-  std::string_view TakeField();
-  // Start of the next field in s: past a field (separators between double
-  // quotes do not count) and the separators after it; 0 when none follows.
-  size_t NextFieldStart(const char* s) const;
+  // The next text field, kept in the object until the next read. This and the
+  // two below are inline: all their callers are in fichero.cpp, on the path
+  // that reads every field.
+  inline std::string_view TakeField();
+  // Start of the next field in the n characters at s: past a field
+  // (separators between double quotes do not count) and the separators after
+  // it. When no field follows, last is set and the result is the length of
+  // the text (up to its first NUL).
+  inline size_t NextFieldStart(const char* s, size_t n, bool& last) const;
+  // The first character in [p, end) that is not plain (a separator, a quote
+  // or NUL), or end.
+  inline const char* FirstNonPlain(const char* p, const char* end) const;
 
   char separator_ = ' ';
   enum CharKind : unsigned char { kPlain, kSeparator, kQuote, kEnd };
   unsigned char char_kind_[256] = {};
+  // Every character that is not plain lies below this value (at most 127),
+  // which lets a word of eight characters be tested at once; 0 when some
+  // lies higher.
+  unsigned stop_below_ = 0;
   int string_width_ = 2;
   int leading_value_ = 0;
   DString field_separators_;

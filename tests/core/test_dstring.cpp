@@ -1,6 +1,7 @@
 // DString: null and empty, growth, precision, formatting, numbers, words, binary form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <clocale>
 #include <cmath>
@@ -431,6 +432,8 @@ TEST(DString, NumbersIgnoreTheUserLocale) {
   bool commaLocale = std::string(probe) == "1,5";
   DString s;
   s.Format("%.2f|%g", 1.5, 0.25);
+  DString single;
+  single.Format("%.3f", -1.5);
   DString n;
   n.SetPrecision(3);
   n.AppendDouble(-2.5);
@@ -439,6 +442,7 @@ TEST(DString, NumbersIgnoreTheUserLocale) {
   std::setlocale(LC_ALL, "C");
   ASSERT_TRUE(commaLocale) << chosen << " gave " << probe;
   EXPECT_STREQ(s.Text(), "1.50|0.25");
+  EXPECT_STREQ(single.Text(), "-1.500");
   EXPECT_STREQ(n.Text(), "-2.500");
   EXPECT_EQ(parsed, 3.75);
   EXPECT_EQ(parsedExp, 150.0);
@@ -549,6 +553,60 @@ TEST(DString, BinaryForm) {
   f = std::tmpfile();
   EXPECT_FALSE(DString(longText.c_str()).WriteBinary(f));
   std::fclose(f);
+}
+
+// A tail of its own text appended without growth, and the first n characters of texts
+// of every short length, against std::string.
+TEST(DString, SelfAppendAndShortAssignWithinTheBlock) {
+  for (int len = 1; len <= 40; ++len) {
+    std::string text;
+    for (int i = 0; i < len; ++i) text += static_cast<char>('a' + i % 26);
+    for (int from = 0; from <= len; ++from) {
+      DString s(text.c_str());
+      s.Reserve(200);
+      const int capacity = s.Capacity();
+      s.Append(s.Text() + from);
+      EXPECT_EQ(std::string(s.Text()), text + text.substr(from)) << len << " " << from;
+      EXPECT_EQ(s.Length(), 2 * len - from);
+      EXPECT_EQ(s.Capacity(), capacity);
+    }
+    for (int n : {len - 1, len, len + 7}) {
+      DString s("0123456789012345678901234567890123456789012345");
+      s.Assign(text.c_str(), n);
+      const std::string expected = text.substr(0, static_cast<size_t>(std::max(n, 0)));
+      EXPECT_EQ(std::string(s.Text()), expected) << len << " " << n;
+      EXPECT_EQ(s.Length(), static_cast<int>(expected.size()));
+      s.Append("!");
+      EXPECT_EQ(std::string(s.Text()), expected + "!");
+    }
+  }
+}
+
+// Formats of one number take a shorter way than printf: the text must be printf's.
+TEST(DString, FormatOfOneNumberEqualsPrintf) {
+  const double values[] = {0.0,  -0.0,   0.5,   1.5,     2.5,          -2.5,     0.125,  1e-7,   -1e-7,
+                           9.995, 1e22, -1e300, 5e-324, 1.0 / 3, 123456789.987654321, INFINITY, -INFINITY, NAN};
+  const char* formats[] = {"%f", "%lf", "%.0f", "%.1f", "%.2f", "%.7f", "%.8lf", "%.10f", "%.17f", "%.99f",
+                           // Not of the short form: printf itself.
+                           "%5.2f", "%-9.3f", "%+.2f", "%.2f%%", "x%.2f", "%.2fx", "%.f", "%g", "%e", "%.123f"};
+  char expected[1000];
+  for (const char* f : formats) {
+    for (double v : values) {
+      std::snprintf(expected, sizeof expected, f, v);
+      DString s("old");
+      s.Format(f, v);
+      EXPECT_STREQ(s.Text(), expected) << f << " " << v;
+    }
+  }
+  const int ints[] = {0, 7, -7, 123456, INT_MAX, INT_MIN};
+  for (const char* f : {"%d", "%3d", "%.3d", "%+d", "%d%%", "%x"}) {
+    for (int v : ints) {
+      std::snprintf(expected, sizeof expected, f, v);
+      DString s;
+      s.Format(f, v);
+      EXPECT_STREQ(s.Text(), expected) << f << " " << v;
+    }
+  }
 }
 
 }  // namespace

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "core/containers.h"
@@ -251,6 +253,70 @@ TEST(Splitters, RandomBytes) {
     DString back(wide.Text());
     ASSERT_EQ(std::string(back.Text()), text);
   }
+}
+
+// One list reused line after line, as the readers keep it: longer and shorter lines,
+// lines taken from one of its own fields, holes left in it, and fields whose
+// precision was changed. Every result equals a split into a new list.
+TEST(SplitFields, ReusedListGivesTheSameFields) {
+  std::mt19937 rng(1214);
+  const char alphabet[] = ",,,;* abc0123456789-.";
+  Vector<DString> list;
+  for (int round = 0; round < 5000; ++round) {
+    std::string text;
+    const int len = static_cast<int>(rng() % (round % 7 == 0 ? 300 : 60));
+    for (int i = 0; i < len; ++i) text += alphabet[rng() % (sizeof alphabet - 1)];
+    const char* seps = round % 2 ? ",;*" : ",";
+    const bool keep = rng() % 2;
+    const int max = rng() % 5 == 0 ? static_cast<int>(1 + rng() % 6) : -1;
+    if (round % 11 == 0 && list.Count() > 0) {
+      // The line is one of the list's own fields.
+      DString* own = list.At(list.Base() + static_cast<int>(rng() % list.Count()));
+      own->Assign(text.c_str());
+      ASSERT_EQ(SplitFields(own->Text(), seps, list, max, keep), 1);
+    } else {
+      if (round % 13 == 0) list.Insert(new DString("hole after"), list.Count() + 3);
+      ASSERT_EQ(SplitFields(text.c_str(), seps, list, max, keep), 1);
+    }
+    ASSERT_EQ(FromList(list), SplitWithFields(text, seps, keep, max)) << text;
+    for (int i = list.Base(); i < list.Base() + list.Count(); ++i) {
+      ASSERT_TRUE(list.IsValidIndex(i));
+      ASSERT_EQ(list.At(i)->Length(), static_cast<int>(std::strlen(list.At(i)->Text())));
+    }
+    if (list.Count() > 0 && round % 5 == 0) list.At(list.Base())->SetPrecision(5);
+    if (list.Count() > 1 && round % 3 == 0) {
+      // A field of a new position has the precision of a new string.
+      DString* last = list.At(list.Base() + list.Count() - 1);
+      last->SetPrecision(9);
+      SplitFields("a", ",", list, -1, false);
+      SplitFields(std::string(static_cast<size_t>(list.Count() + 40), ',').insert(0, "x").c_str(), ",", list, -1,
+                  true);
+      for (int i = list.Base() + 1; i < list.Base() + list.Count(); ++i)
+        ASSERT_EQ(list.At(i)->Precision(), DString().Precision());
+    }
+  }
+}
+
+// Each thread keeps its own spare field strings: threads splitting into lists of their
+// own never share one.
+TEST(SplitFields, ThreadsSplitIndependently) {
+  const std::string lines[] = {"$GPGSV,3,1,11,03,03,111,00,04,15,270,00,06,01,010,00,13,06,292,00*74",
+                               "$PGRME,15.0,M,45.0,M,25.0,M*1C", "a", ",,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,"};
+  std::vector<Fields> expected;
+  for (const std::string& line : lines) expected.push_back(SplitWithFields(line, ",*", true));
+  std::vector<std::thread> threads;
+  std::vector<int> failures(4, 0);
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      Vector<DString> list;
+      for (int round = 0; round < 2000; ++round) {
+        const size_t k = static_cast<size_t>(round + t) % 4;
+        SplitFields(lines[k].c_str(), ",*", list, -1, true);
+        if (FromList(list) != expected[k]) ++failures[static_cast<size_t>(t)];
+      }
+    });
+  for (std::thread& th : threads) th.join();
+  EXPECT_EQ(failures, std::vector<int>(4, 0));
 }
 
 }  // namespace

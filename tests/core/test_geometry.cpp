@@ -443,4 +443,27 @@ TEST(Geometry, PointLists) {
   EXPECT_EQ(FirstTwoCrossings(zigzag, Segment2D({2, 4}, {2, 9}), first, second), 0);
 }
 
+// The degenerate test of Intersect (length below 1e-9) compares squares: it must
+// decide exactly as the lengths do, also at the last bits around the boundary.
+TEST(Geometry, IntersectDegenerateBoundaryFollowsTheLength) {
+  std::mt19937 rng(1212);
+  std::uniform_real_distribution<double> angle(0.0, 6.283185307179586);
+  for (int i = -40; i <= 40; ++i) {
+    double d = 1e-9;
+    for (int k = 0; k < std::abs(i); ++k) d = std::nextafter(d, i < 0 ? 0.0 : 1.0);
+    for (int r = 0; r < 20; ++r) {
+      const double t = r == 0 ? 0.0 : angle(rng);
+      const Segment2D tiny = Segment2D::FromDirection({0, 0}, {d * std::cos(t), d * std::sin(t)});
+      // A long segment across the tiny one's middle, at right angles to it.
+      const vector2D mid = tiny.direction * 0.5;
+      const vector2D across(-std::sin(t), std::cos(t));
+      const Segment2D crossing(mid - across, mid + across);
+      vector2D out;
+      const bool degenerate = tiny.direction.Length() < 1e-9;
+      EXPECT_EQ(tiny.Intersect(crossing, out, -1.0) == 0, degenerate) << i << " " << t;
+      EXPECT_EQ(crossing.Intersect(tiny, out, -1.0) == 0, degenerate) << i << " " << t;
+    }
+  }
+}
+
 }  // namespace
