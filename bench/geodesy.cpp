@@ -2,13 +2,12 @@
 // "+proj=utm +approx" (the same USGS series family) converting the same points with
 // proj_trans_generic. 1,000,000 points per iteration, 10 iterations: 10 million
 // conversions each way.
-#include <proj.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include "bench/proj_reference.h"
 #include "bench/ratio_report.h"
 #include "geodesy/datum.h"
 #include "geodesy/puntos.h"
@@ -72,36 +71,12 @@ PJ* Utm31() {
 
 void Proj_GeoToUtm(benchmark::State& state) {
   const Datos& d = Puntos();
-  std::vector<double> x(kPuntos), y(kPuntos);
-  for (auto _ : state) {
-    state.PauseTiming();
-    for (int i = 0; i < kPuntos; ++i) {
-      x[i] = d.geo[i].x * kRad;
-      y[i] = d.geo[i].y * kRad;
-    }
-    state.ResumeTiming();
-    proj_trans_generic(Utm31(), PJ_FWD, x.data(), sizeof(double), kPuntos, y.data(), sizeof(double), kPuntos,
-                       nullptr, 0, 0, nullptr, 0, 0);
-    benchmark::DoNotOptimize(x.data());
-  }
-  state.SetItemsProcessed(state.iterations() * kPuntos);
+  bench::TimeProjTransform(state, Utm31(), PJ_FWD, kPuntos, kRad, [&](int i) { return d.geo[i]; });
 }
 
 void Proj_UtmToGeo(benchmark::State& state) {
   const Datos& d = Puntos();
-  std::vector<double> x(kPuntos), y(kPuntos);
-  for (auto _ : state) {
-    state.PauseTiming();
-    for (int i = 0; i < kPuntos; ++i) {
-      x[i] = d.utm[i].x;
-      y[i] = d.utm[i].y;
-    }
-    state.ResumeTiming();
-    proj_trans_generic(Utm31(), PJ_INV, x.data(), sizeof(double), kPuntos, y.data(), sizeof(double), kPuntos,
-                       nullptr, 0, 0, nullptr, 0, 0);
-    benchmark::DoNotOptimize(x.data());
-  }
-  state.SetItemsProcessed(state.iterations() * kPuntos);
+  bench::TimeProjTransform(state, Utm31(), PJ_INV, kPuntos, 1.0, [&](int i) { return d.utm[i]; });
 }
 
 BENCHMARK(Ours_GeoToUtm)->Iterations(10)->Unit(benchmark::kMillisecond);

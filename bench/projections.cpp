@@ -2,11 +2,10 @@
 // projection class against PROJ's "+proj=lcc" converting the same points with
 // proj_trans_generic. 1,000,000 points per iteration, 10 iterations: 10 million
 // conversions each way, on the WGS 84 ellipsoid.
-#include <proj.h>
-
 #include <cstdio>
 #include <vector>
 
+#include "bench/proj_reference.h"
 #include "bench/ratio_report.h"
 #include "geodesy/datum.h"
 #include "geodesy/lambert.h"
@@ -80,36 +79,12 @@ void Ours_Inverse(benchmark::State& state) {
 
 void Proj_Forward(benchmark::State& state) {
   const Datos& d = Puntos();
-  std::vector<double> x(kPuntos), y(kPuntos);
-  for (auto _ : state) {
-    state.PauseTiming();
-    for (int i = 0; i < kPuntos; ++i) {
-      x[i] = d.geo[i].x * kRad;
-      y[i] = d.geo[i].y * kRad;
-    }
-    state.ResumeTiming();
-    proj_trans_generic(ProjLcc(), PJ_FWD, x.data(), sizeof(double), kPuntos, y.data(), sizeof(double), kPuntos,
-                       nullptr, 0, 0, nullptr, 0, 0);
-    benchmark::DoNotOptimize(x.data());
-  }
-  state.SetItemsProcessed(state.iterations() * kPuntos);
+  bench::TimeProjTransform(state, ProjLcc(), PJ_FWD, kPuntos, kRad, [&](int i) { return d.geo[i]; });
 }
 
 void Proj_Inverse(benchmark::State& state) {
   const Datos& d = Puntos();
-  std::vector<double> x(kPuntos), y(kPuntos);
-  for (auto _ : state) {
-    state.PauseTiming();
-    for (int i = 0; i < kPuntos; ++i) {
-      x[i] = d.plano[i].x;
-      y[i] = d.plano[i].y;
-    }
-    state.ResumeTiming();
-    proj_trans_generic(ProjLcc(), PJ_INV, x.data(), sizeof(double), kPuntos, y.data(), sizeof(double), kPuntos,
-                       nullptr, 0, 0, nullptr, 0, 0);
-    benchmark::DoNotOptimize(x.data());
-  }
-  state.SetItemsProcessed(state.iterations() * kPuntos);
+  bench::TimeProjTransform(state, ProjLcc(), PJ_INV, kPuntos, 1.0, [&](int i) { return d.plano[i]; });
 }
 
 BENCHMARK(Ours_Forward)->Iterations(10)->Unit(benchmark::kMillisecond);

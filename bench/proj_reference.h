@@ -1,0 +1,30 @@
+#pragma once
+// PROJ's transformations as the reference timing of a benchmark: the copy of the
+// points into PROJ's coordinate arrays is not timed.
+#include <benchmark/benchmark.h>
+#include <proj.h>
+
+#include <vector>
+
+namespace bench {
+
+// Times proj_trans_generic of `p` in direction `dir` over n points, point i being
+// (at(i).x, at(i).y) multiplied by `scale` (degrees to radians, or 1).
+template <class At>
+void TimeProjTransform(benchmark::State& state, PJ* p, PJ_DIRECTION dir, int n, double scale, At at) {
+  std::vector<double> x(n), y(n);
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (int i = 0; i < n; ++i) {
+      x[i] = at(i).x * scale;
+      y[i] = at(i).y * scale;
+    }
+    state.ResumeTiming();
+    proj_trans_generic(p, dir, x.data(), sizeof(double), n, y.data(), sizeof(double), n, nullptr, 0, 0,
+                       nullptr, 0, 0);
+    benchmark::DoNotOptimize(x.data());
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+
+}  // namespace bench
