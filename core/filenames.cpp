@@ -289,7 +289,8 @@ int64_t FileSizeOf(const char* path) {
 
 int GetFileDate(const char* path, TTemps& time) {
   platform::FileStatus st;
-  if (!platform::GetFileStatus(path, &st)) return 0;
+  // Like the size, the date is a file's: a folder answers 0 and leaves the time alone.
+  if (!platform::GetFileStatus(path, &st) || st.is_folder) return 0;
   time.FromSeconds(static_cast<double>(st.mtime));
   return 1;
 }

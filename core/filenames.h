@@ -83,7 +83,7 @@ bool DirectoryExists(const char* path);
 bool ParentDirExists(const char* path);
 // Size in bytes; 0 when the file cannot be read.
 int64_t FileSizeOf(const char* path);
-// Last-write time (UTC fields, whole seconds); 0 when the file is missing.
+// Last-write time (UTC fields, whole seconds); 0 when the file is missing or is a folder.
 int GetFileDate(const char* path, TTemps& time);
 // 1 when the file was deleted.
 int DeleteFilePath(const char* path);

@@ -63,13 +63,13 @@ class Segment2D {
 
   Segment2D() = default;
   Segment2D(const vector2D& a, const vector2D& b) : origin(a), direction(b - a) {}
-  // Origin converted; the direction from differences taken in single precision.
   static Segment2D FromDirection(const vector2D& origin, const vector2D& direction) {
     Segment2D s;
     s.origin = origin;
     s.direction = direction;
     return s;
   }
+  // Origin converted; the direction from differences taken in single precision.
   static Segment2D FromFloatPoints(const PointF& a, const PointF& b) {
     return FromDirection(vector2D::FromFloatPoint(a), vector2D(float(b.x - a.x), float(b.y - a.y)));
   }

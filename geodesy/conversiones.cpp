@@ -7,6 +7,7 @@
 #include "geodesy/proyeccion_virtual.h"
 #include "geodesy/puntos.h"
 #include "geodesy/tm_serie.h"
+#include "geodesy/zona_utm.h"
 #include "services/fichero.h"
 
 namespace {
@@ -241,7 +242,8 @@ int Compara_Y(const TPuntoProy& a, const TPuntoProy& b) {
   if (a.tipo == b.tipo && a.tipo != 0) return Compara(a.p.y, b.p.y);
   TPuntoUTM ua, ub;
   if (!A_UTM(a, ua, -1) || !A_UTM(b, ub, -1)) return 0;
-  return Compara(ua.y, ub.y);
+  // From the equator: the two points may lie in bands of different hemispheres.
+  return Compara(Norte_Desde_Ecuador(ua.Zona_Letra(), ua.y), Norte_Desde_Ecuador(ub.Zona_Letra(), ub.y));
 }
 
 TPuntoProy Minimo_X(const TPuntoProy& a, const TPuntoProy& b) { return Extremo_X(a, b, false); }

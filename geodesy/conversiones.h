@@ -56,7 +56,7 @@ bool Pon_Zona_Texto(TPuntoProy& p, const char* zl, bool convierte);
 // Orderings for boxes, -1, 0, 1: points of the same registered type (or both
 // geographic) compare their own x (y); a geographic other makes this one geographic;
 // any other pair compares UTM forms on the current datum (zone first for x, northing
-// only for y). 0 when a conversion fails.
+// from the equator only for y). 0 when a conversion fails.
 int Compara_X(const TPuntoProy& a, const TPuntoProy& b);
 int Compara_Y(const TPuntoProy& a, const TPuntoProy& b);
 // The point with the smaller (larger) x. b is first brought to a's type (a when that

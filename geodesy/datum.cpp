@@ -189,6 +189,8 @@ int TListaDatums::Busca_Nombre(const DString& nombre) const {
   if (nombre.IsEmpty()) return -1;
   DString s = nombre;
   s.Trim();
+  // A blank name names nothing (it would match every datum without a short name).
+  if (s.IsEmpty()) return -1;
   if (s == "Europeo 1979") {
     s = "European 1979";
   } else if (s == "WGS84" || s == "WGS-84" || s == "World Geodetic System 1984") {

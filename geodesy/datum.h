@@ -140,9 +140,10 @@ const TDatum& DatumAt(int indice);
 int Datum_Actual_Indice();
 
 // The datum with that name or alias (case ignored, whole texts), then by short name;
-// -1 when none. Blanks around the name are ignored; "WGS84", "WGS-84" and "World
-// Geodetic System 1984" mean "WGS 84" and "Europeo 1979" means "European 1979"; a name
-// that begins with "Auto Shift" gives the current datum setting.
+// -1 when none, and for an empty or blank name. Blanks around the name are ignored;
+// "WGS84", "WGS-84" and "World Geodetic System 1984" mean "WGS 84" and "Europeo 1979"
+// means "European 1979"; a name that begins with "Auto Shift" gives the current datum
+// setting.
 int FindDatumByName(const DString& nombre);
 // Removes a leading "GCS_" and then "Datum_", turns '_' into blanks, then FindDatumByName.
 int FindDatumByGcsName(const DString& nombre);

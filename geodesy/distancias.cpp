@@ -7,6 +7,7 @@
 #include "geodesy/datum.h"
 #include "geodesy/puntos.h"
 #include "geodesy/tm_serie.h"
+#include "geodesy/zona_utm.h"
 
 namespace {
 
@@ -49,11 +50,30 @@ double Latitud_Media(const TPuntoGrados& a, const TPuntoGrados& b) {
   const double E02g = E0 * E0 * g;
   const double E = E0 * (1 - F0 * F0 * g / 3 + E02g * (V2 - (5 - 4 * V2) * t) * 0.5);
   const double F = F0 * (1 + E02g * (1 + (2 * V2 + 7) * t) / 6);
-  const double S = std::sqrt(E * E + F * F);
+  // Beyond the formula's reach (points nearly antipodal) S passes 1: held at the half
+  // circle rather than giving not-a-number.
+  const double S = std::fmin(std::sqrt(E * E + F * F), 1.0);
   return 2 * d.c * std::atan(S / std::sqrt(1 - S * S)) / V;
 }
 
 TPuntoGrados Grados_De(const TPuntoCoord& p) { return TPuntoGrados(p.lon, p.lat, p.altitud); }
+
+// b in a's zone pair. The bands of one zone either side of the equator count northings
+// from different origins (southern ones carry the false northing), so b's northing is
+// re-expressed in a's band; across zones the zone change does that. False when b
+// cannot be carried into a's zone.
+bool En_Zona_De(const TPuntoUTM& a, TPuntoUTM& b) {
+  if (b.Numero_Zona() != a.Numero_Zona()) {
+    DString error;
+    return TPuntoUTM::Cambia_Zona(b, a.Zona_Letra(), error);
+  }
+  const bool sur = Es_Banda_Sur(a.Zona_Letra());
+  if (Es_Banda_Sur(b.Zona_Letra()) != sur) {
+    b.y = Norte_Desde_Ecuador(b.Zona_Letra(), b.y) + (sur ? 10000000.0 : 0.0);
+    b.letra = a.letra;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -78,15 +98,14 @@ double Distancia(const TPuntoGrados& a, const TPuntoGrados& b, int metodo) {
 
 double Distancia(const TPuntoUTM& a, const TPuntoUTM& b) {
   const int d = std::abs(a.Numero_Zona() - b.Numero_Zona());
-  if (d == 0) return vector2D::Distance(a, b);
-  DString error;
   if (d > 2) {
+    DString error;
     TPuntoGrados ga, gb;
     if (!TM_a_Grados(a, ga, -1, -1, error) || !TM_a_Grados(b, gb, -1, -1, error)) return -1.0;
     return Circulo_Maximo(ga, gb);
   }
   TPuntoUTM bb = b;
-  if (!TPuntoUTM::Cambia_Zona(bb, a.Zona_Letra(), error)) return -1.0;
+  if (!En_Zona_De(a, bb)) return -1.0;
   return vector2D::Distance(a, bb);
 }
 
@@ -144,12 +163,9 @@ void Punto_A_Distancia_Rumbo(const TPuntoCoord& inicio, TPuntoCoord& destino, do
 
 bool Vector_A(const TPuntoUTM& a, const TPuntoUTM& b, vector2D& out) {
   TPuntoUTM bb = b;
-  if (bb.Numero_Zona() != a.Numero_Zona()) {
-    DString error;
-    if (!TPuntoUTM::Cambia_Zona(bb, a.Zona_Letra(), error)) {
-      out = vector2D(0, 0);
-      return false;
-    }
+  if (!En_Zona_De(a, bb)) {
+    out = vector2D(0, 0);
+    return false;
   }
   out = vector2D(bb.x - a.x, bb.y - a.y);
   return true;
@@ -184,6 +200,8 @@ double Angulo_A(const TPuntoUTM& a, const TPuntoUTM& b) {
       error += " Error en Angulo";
       RaiseFatalError(error);
     }
+  } else {
+    En_Zona_De(a, bb);
   }
   return a.AngleTo(bb);
 }

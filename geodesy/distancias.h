@@ -41,7 +41,8 @@ void Punto_A_Distancia_Rumbo(const TPuntoCoord& inicio, TPuntoCoord& destino, do
 // untouched, when either position is not valid; false with out = (0, 0) when b cannot
 // be carried into a's zone.
 bool Vector_UTM_Entre(const TPuntoCoord& a, const TPuntoCoord& b, vector2D& out);
-// The same for two UTM points: b carried into a's zone when the zone numbers differ.
+// The same for two UTM points: b carried into a's zone when the zone numbers differ,
+// and its northing counted in a's band when the two lie either side of the equator.
 bool Vector_A(const TPuntoUTM& a, const TPuntoUTM& b, vector2D& out);
 // Moves a position by (x, y) metres in its UTM zone and changes its altitude by z.
 int Desplaza_UTM(TPuntoCoord& p, const vector3D& desplazamiento);

@@ -112,7 +112,10 @@ bool TBaseLambert::Directa(const TConstantesLambert& c, double lon, double lat, 
   // with tan(pi/4 - phi/2) = cos phi / (1 + sin phi) and the power as e atanh(e sin phi).
   const double phi = lat * kGradARad;
   const double s = std::sin(phi), co = std::cos(phi);
-  const double u = co / (1 + s);
+  // At the North Pole itself cos phi is not exactly 0 in floating point, and t^n of that
+  // remainder is far from 0 for a flat cone (1.3 km for parallels 10 and 20): the apex
+  // is taken exactly.
+  const double u = lat == 90.0 ? 0.0 : co / (1 + s);
   if (!(std::fabs(u) <= 1e10) || u < 0) return false;
   const double e = c.elipsoide.e;
   const double rho = c.kaf * std::exp(c.n * (std::log(u) + e * Atanh(e * s)));

@@ -82,12 +82,15 @@ bool TProyeccion_TM_Irish::Texto_Referencia_Rejilla(const vector3D& in, TPuntoPr
   out.x = in.x;
   out.y = in.y;
   out.zona.Clear();
-  const int e = static_cast<int>(in.x * 1e-5);
-  const int n = static_cast<int>(in.y * 1e-5);
-  if (in.x < 0 || in.y < 0 || e > 3 || n > 4) {
+  // The square indexes are checked before they are cut to integers, so coordinates that
+  // are not numbers or lie far away fall outside like any other.
+  const double ex = in.x * 1e-5, ny = in.y * 1e-5;
+  if (!(in.x >= 0 && in.y >= 0 && ex < 4 && ny < 5)) {
     out.zona = "--";
     return true;
   }
+  const int e = static_cast<int>(ex);
+  const int n = static_cast<int>(ny);
   out.zona.AppendChar(kLetras[n][e]);
   out.x = in.x - 100000.0 * e;
   out.y = in.y - 100000.0 * n;
@@ -125,12 +128,13 @@ bool TProyeccion_TM_BNG::Texto_Referencia_Rejilla(const vector3D& in, TPuntoProy
   out.x = in.x;
   out.y = in.y;
   out.zona.Clear();
-  const int e = static_cast<int>(in.x * 2e-6);
-  const int n = static_cast<int>(in.y * 2e-6);
-  if (in.x < 0 || in.y < 0 || e > 2 || n > 3) {
+  const double ex = in.x * 2e-6, ny = in.y * 2e-6;
+  if (!(in.x >= 0 && in.y >= 0 && ex < 3 && ny < 4)) {
     out.zona = "--";
     return true;
   }
+  const int e = static_cast<int>(ex);
+  const int n = static_cast<int>(ny);
   out.zona.AppendChar(kLetras[n + 1][e + 2]);
   out.x = in.x - 500000.0 * e;
   out.y = in.y - 500000.0 * n;

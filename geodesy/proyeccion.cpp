@@ -272,7 +272,11 @@ bool TProyeccion::Lee_Texto(const DString& texto, DString& error) {
   const bool digito = c0 >= '0' && c0 <= '9';
   Vector<DString> campos;
   SplitFields(texto.Text(), ",", campos);
-  if (campos.Count() <= 1 && digito) return Crea_Por_Tipo(texto.ToInt());
+  if (campos.Count() <= 1 && digito) {
+    if (Crea_Por_Tipo(texto.ToInt())) return true;
+    error = DString("Error reading IMP file, projection not accepted: ") + texto;
+    return false;
+  }
   int tipo = -1;
   if (campos.Count() > 1 && digito) {
     tipo = campos[0].ToInt();

@@ -167,10 +167,14 @@ bool TProyeccionUTM::Coord_a_Proy(const TPuntoProy& in, vector3D& out, int datum
   TPuntoUTM u;
   in.A_UTM(u, -1);
   if (zona == 0) return false;
+  const char zl[2] = {static_cast<char>(zona), letra};
   if (u.Numero_Zona() != zona) {
-    const char zl[2] = {static_cast<char>(zona), letra};
     DString error;
     if (!TPuntoUTM::Cambia_Zona(u, zl, error)) return false;
+  } else if (Es_Banda_Sur(u.Zona_Letra()) != Es_Banda_Sur(zl)) {
+    // Same zone, other hemisphere: only the false northing differs, and it must be
+    // the one this projection reads back.
+    u.y += Es_Banda_Sur(zl) ? 10000000.0 : -10000000.0;
   }
   out.x = u.x;
   out.y = u.y;
@@ -225,8 +229,12 @@ bool TProyeccionUTM::Longitudes_Uso(double& oeste, double& este) const {
 TProyeccionDefault::TProyeccionDefault() : TProyeccionUTM(kProyDefault, 0, true) {}
 
 TProyeccionVirtual* TProyeccionDefault::Clona() const {
+  // The letter and the hemisphere go with the zone: the letter decides the hemisphere,
+  // so a copy of a southern zone must stay southern.
   auto* p = new TProyeccionDefault;
   p->zona = zona;
+  p->letra = letra;
+  p->norte = norte;
   return p;
 }
 

@@ -59,8 +59,9 @@ class TProyeccionUTM : public TProyeccionVirtual {
   DString Nombre_Largo() const override;
   void Descripcion(DString& out) const override;
   void Lista_Parametros(VectorP<TParamProy>& lista, int for_editor) override;
-  // A UTM point on the current datum moves into this zone directly; anything else
-  // goes through its geographic form.
+  // A UTM point on the current datum moves into this zone directly (one of the other
+  // hemisphere takes this projection's false northing); anything else goes through
+  // its geographic form.
   bool Coord_a_Proy(const TPuntoProy& in, vector3D& out, int datum) const override;
   // A UTM point of this zone, its letter the band of the northing (altitude -9999).
   bool Proy_a_Coord(const vector3D& in, TPuntoProy& out, int datum) const override;
@@ -87,6 +88,7 @@ class TProyeccionDefault : public TProyeccionUTM {
  public:
   TProyeccionDefault();
 
+  // Copies the zone, the letter and the hemisphere.
   TProyeccionVirtual* Clona() const override;
   DString Nombre_Corto() const override;
   DString Nombre_Largo() const override;

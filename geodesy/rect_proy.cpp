@@ -25,6 +25,22 @@ TPuntoCoord Coord(double lon, double lat) {
   return c;
 }
 
+// Northings of UTM corners are ordered and averaged from the equator: the corners of a
+// box across it carry band letters of both hemispheres, whose northings count from
+// different origins.
+double Norte_Ecuador(const TPuntoUTM& u) { return Norte_Desde_Ecuador(u.Zona_Letra(), u.y); }
+
+double Norte_Ecuador(const TPuntoProy& q) {
+  const char zl[2] = {q.zona, q.letra};
+  return q.tipo == 0 ? Norte_Desde_Ecuador(zl, q.p.y) : q.p.y;
+}
+
+// Stores a northing from the equator in the frame of the corner's own band letter.
+void Pon_Norte_Ecuador(TPuntoProy& q, double y) {
+  const char zl[2] = {q.zona, q.letra};
+  q.p.y = q.tipo == 0 && Es_Banda_Sur(zl) ? y + 10000000.0 : y;
+}
+
 // The second UTM point re-expressed in the zone of the first (unchanged when the zone
 // numbers agree); false when it cannot be.
 bool En_Zona_De(const TPuntoUTM& a, TPuntoUTM& b) {
@@ -58,26 +74,28 @@ void TRectProy::Extiende(const TPuntoCoord& c, double margen, bool solo_validas)
     p2 = Maximo_X(P, a2);
     p1.altitud = alt1;
     p2.altitud = alt2;
-    p1.p.y = Minimo_Y(P, a1);
-    p2.p.y = Maximo_Y(P, a2);
+    if (a1.tipo == 0 && a2.tipo == 0) {
+      Pon_Norte_Ecuador(p1, std::fmin(Norte_Ecuador(P), Norte_Ecuador(a1)));
+      Pon_Norte_Ecuador(p2, std::fmax(Norte_Ecuador(P), Norte_Ecuador(a2)));
+    } else {
+      p1.p.y = Minimo_Y(P, a1);
+      p2.p.y = Maximo_Y(P, a2);
+    }
   } else {
     TPuntoUTM U;
     if (!A_UTM(P, U, -1)) return;
     if (!Cambia_Proyeccion(p1, 0, true, -1) || !Cambia_Proyeccion(p2, 0, true, -1)) return;
     const TPuntoProy a1 = p1, a2 = p2;
-    TPuntoUTM V = U;
+    const TPuntoUTM V = U;
     U.x -= margen;
     p1 = Minimo_X(Proy_UTM(U), a1);
     U.x += 2 * margen;
     p2 = Maximo_X(Proy_UTM(U), a2);
-    p1.p.y = a1.p.y;
-    p2.p.y = a2.p.y;
     p1.altitud = alt1;
     p2.altitud = alt2;
-    V.y -= margen;
-    p1.p.y = Minimo_Y(Proy_UTM(V), a1);
-    V.y += 2 * margen;
-    p2.p.y = Maximo_Y(Proy_UTM(V), a2);
+    const double v = Norte_Ecuador(V);
+    Pon_Norte_Ecuador(p1, std::fmin(v - margen, Norte_Ecuador(a1)));
+    Pon_Norte_Ecuador(p2, std::fmax(v + margen, Norte_Ecuador(a2)));
   }
   if (c.altitud < p1.altitud) p1.altitud = c.altitud;
   if (c.altitud > p2.altitud) p2.altitud = c.altitud;
@@ -112,7 +130,8 @@ bool TRectProy::Contiene(const TPuntoCoord& c) const {
     TPuntoUTM u, u1, u2;
     if (!A_UTM(c, u, -1) || !A_UTM(p1, u1, -1) || !A_UTM(p2, u2, -1)) return false;
     if (!En_Zona_De(u1, u)) return false;
-    return u.Compara_X(u1) >= 0 && u.Compara_X(u2) <= 0 && u.Compara_Y(u1) >= 0 && u.Compara_Y(u2) <= 0;
+    const double y = Norte_Ecuador(u);
+    return u.Compara_X(u1) >= 0 && u.Compara_X(u2) <= 0 && y >= Norte_Ecuador(u1) && y <= Norte_Ecuador(u2);
   }
   const TPuntoProy P(c);
   return Compara_X(P, p1) >= 0 && Compara_X(P, p2) <= 0 && Compara_Y(P, p1) >= 0 && Compara_Y(P, p2) <= 0;
@@ -137,7 +156,15 @@ void TRectProy::Ordena() {
     A_UTM(p2, u2, -1);
     if (u1.Compara_X(u2) > 0) std::swap(p1, p2);
   }
-  if (p1.p.y > p2.p.y) std::swap(p1.p.y, p2.p.y);
+  const double y1 = Norte_Ecuador(p1), y2 = Norte_Ecuador(p2);
+  if (p1.tipo == 0 && p2.tipo == 0) {
+    if (y1 > y2) {
+      Pon_Norte_Ecuador(p1, y2);
+      Pon_Norte_Ecuador(p2, y1);
+    }
+  } else if (p1.p.y > p2.p.y) {
+    std::swap(p1.p.y, p2.p.y);
+  }
   p1.Limita();
   p2.Limita();
 }
@@ -154,7 +181,8 @@ bool TRectProy::Centro(TPuntoCoord& out) const {
   if (!A_UTM(p1, u1, -1) || !A_UTM(p2, u2, -1) || !En_Zona_De(u1, u2)) return false;
   TPuntoUTM c = u1;
   c.x = (u1.x + u2.x) / 2;
-  c.y = (u1.y + u2.y) / 2;
+  c.y = (Norte_Ecuador(u1) + Norte_Ecuador(u2)) / 2;
+  if (Es_Banda_Sur(c.Zona_Letra())) c.y += 10000000.0;
   TPuntoCoord r;
   r.Desde_UTM(c);
   if (!r.Definida()) return false;

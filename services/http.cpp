@@ -1,6 +1,7 @@
 #include "services/http.h"
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -435,7 +436,9 @@ int HeaderContentLength(const char* headers) {
     if (++lines > 40) return false;
     const size_t at = line.find("Content-Length:");
     if (at == std::string::npos) return true;
-    result = std::atoi(line.c_str() + at + 15);
+    // Read wide and clamped: a length beyond int must not wrap into a small one.
+    const long long v = std::strtoll(line.c_str() + at + 15, nullptr, 10);
+    result = v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
     return false;
   });
   return result;

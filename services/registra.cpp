@@ -47,9 +47,10 @@ void TRegistra::CompletePaths() {
   paths_ready_ = true;
 }
 
-void TRegistra::Write(const char* text, bool timeStamp) {
+TRegistra& TRegistra::Write(const char* text, bool timeStamp) {
   std::lock_guard<std::mutex> hold(lock_);
   WriteLocked(text ? text : "", timeStamp);
+  return *this;
 }
 
 void TRegistra::WriteLocked(const char* text, bool timeStamp) {
@@ -93,10 +94,7 @@ void TRegistra::WriteLocked(const char* text, bool timeStamp) {
   if (!fresh.Close()) dead_ = true;
 }
 
-TRegistra& TRegistra::operator<<(const char* text) {
-  Write(text, false);
-  return *this;
-}
+TRegistra& TRegistra::operator<<(const char* text) { return Write(text, false); }
 
 TRegistra& TRegistra::operator<<(char c) {
   const char text[2] = {c, 0};

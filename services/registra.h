@@ -26,8 +26,9 @@ class TRegistra {
   TRegistra(const TRegistra&) = delete;
   TRegistra& operator=(const TRegistra&) = delete;
 
-  void Write(const char* text, bool timeStamp);
-  void Write(const DString& text, bool timeStamp) { Write(text.Text(), timeStamp); }
+  // Returns the log so that entries chain.
+  TRegistra& Write(const char* text, bool timeStamp);
+  TRegistra& Write(const DString& text, bool timeStamp) { return Write(text.Text(), timeStamp); }
   // Shorthands without a time stamp, for chaining.
   TRegistra& operator<<(const char* text);
   TRegistra& operator<<(const DString& text) { return *this << text.Text(); }

@@ -203,6 +203,9 @@ TEST(FileNames, FileQueries) {
   EXPECT_EQ(GetFileDate(file.c_str(), t), 1);
   EXPECT_TRUE(t.Equals(TTemps(2004, 12, 31, 23, 59, 59)));
   EXPECT_EQ(GetFileDate((dir + "/missing").c_str(), t), 0);
+  EXPECT_EQ(GetFileDate(dir.c_str(), t), 0);
+  EXPECT_EQ(FileSizeOf(dir.c_str()), 0);
+  EXPECT_TRUE(t.Equals(TTemps(2004, 12, 31, 23, 59, 59)));
   EXPECT_EQ(DeleteFilePath(file.c_str()), 1);
   EXPECT_EQ(DeleteFilePath(file.c_str()), 0);
 }

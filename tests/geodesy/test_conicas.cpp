@@ -227,6 +227,15 @@ TEST_F(Conicas, LambertEdgeCases) {
   vector3D intacto(7, 8, 9);
   EXPECT_FALSE(dos.Grados_a_Proy(TPuntoGrados(30, -90), intacto, 0));
   EXPECT_EQ(intacto.x, 7);
+  // The same for a flat cone (the default parallels 10 and 20, n about 0.26), where the
+  // pole is most sensitive, and off the origin: (FE, FN + rho0).
+  TProyeccionLambert_2SP plano;
+  ASSERT_TRUE(plano.Lee_Parametros(*Campos({"Lambert 2SP", "10", "20", "15", "5", "1000", "2000"})));
+  for (double lon : {-170.0, 5.0, 60.0}) {
+    ASSERT_TRUE(plano.Grados_a_Proy(TPuntoGrados(lon, 90), v, 0));
+    EXPECT_NEAR(v.x, 1000, 1e-6) << lon;
+    EXPECT_NEAR(v.y, 2000 + plano.Constantes_Guardadas().rho0, 1e-6) << lon;
+  }
 
   // Points more than 90 degrees of cone angle from the central meridian come back to
   // the longitude they started from, in all four quadrants.

@@ -223,6 +223,8 @@ TEST_F(DatumTest, UserFileVariants) {
       EXPECT_EQ(d.dy, -20);
       ASSERT_EQ(d.alias.Count(), 2);  // the empty piece is dropped
       EXPECT_STREQ(d.alias[1].Text(), "Alias two");
+      // A blank name finds nothing, not a datum that lacks a short name.
+      EXPECT_EQ(lista.Busca_Nombre(DString("   ")), -1);
     }
   }
   TListaDatums lista;

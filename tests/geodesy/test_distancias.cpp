@@ -108,6 +108,10 @@ TEST_F(DistanciasTest, SphericalAndFlatMethodsMatchClosedForms) {
   EXPECT_NEAR(Distancia(Coord(5, 70), Coord(6, 70), 5), 77836.45, 0.005);
   EXPECT_NEAR(Distancia(Coord(5, 60), Coord(6, 60), 4), R * 0.5, 1e-6);
   for (int m = 0; m <= 5; ++m) EXPECT_EQ(Distancia(Coord(2.1, 41.5), Coord(2.1, 41.5), m), 0.0) << m;
+  // Pole to pole the mean-latitude formula is far outside its range but still gives a
+  // number of the half meridian's size.
+  const double polos = Distancia(Coord(0, 90), Coord(10, -90), 3);
+  EXPECT_TRUE(polos > 1.99e7 && polos < 2.01e7) << polos;
 }
 
 TEST_F(DistanciasTest, UtmPlaneMethodAcrossZones) {
@@ -123,12 +127,19 @@ TEST_F(DistanciasTest, UtmPlaneMethodAcrossZones) {
   // zone; the plane distance stays within the UTM scale error of the geodesic.
   struct {
     double lon1, lat1, lon2, lat2;
-  } vecinas[] = {{2.99, 41.5, 3.01, 41.51}, {-0.5, 40, 0.5, 40.2}, {1, 45, 8, 45.5}};
+  } vecinas[] = {{2.99, 41.5, 3.01, 41.51}, {-0.5, 40, 0.5, 40.2}, {1, 45, 8, 45.5},
+                 // across the equator, in one zone and in two: bands of both hemispheres
+                 {3.0, -0.001, 3.0, 0.001}, {3.5, 0.01, 3.6, -0.02}, {2.99, -0.01, 3.01, 0.01}};
   for (const auto& c : vecinas) {
     const TPuntoCoord a = Coord(c.lon1, c.lat1), b = Coord(c.lon2, c.lat2);
     const double d3 = Distancia(a, b, 3);
     EXPECT_NEAR(Distancia(a, b, 0), d3, d3 * 2e-3) << c.lon1;
   }
+  // The plane vector across the equator points north by the short way.
+  vector2D v;
+  ASSERT_TRUE(Vector_UTM_Entre(Coord(3.0, -0.001), Coord(3.0, 0.001), v));
+  EXPECT_NEAR(v.y, Distancia(Coord(3.0, -0.001), Coord(3.0, 0.001), 3), 2.0);
+  EXPECT_NEAR(v.x, 0, 1e-6);
   // Three zones apart: the great circle of the points brought back to degrees.
   const TPuntoCoord a = Coord(1, 45), b = Coord(20, 46);
   EXPECT_NEAR(Distancia(a, b, 0), Distancia(a, b, 2), 1e-3);

@@ -3,6 +3,7 @@
 // of the British and Irish grids, and the Swiss polynomials against PROJ's somerc.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,20 @@ TEST_F(MallasNacionales, LetteredGridReferences) {
     ASSERT_TRUE(c.p->Lee_Referencia_Rejilla(r, v));
     EXPECT_DOUBLE_EQ(v.x, c.x);
     EXPECT_DOUBLE_EQ(v.y, c.y);
+  }
+  // Coordinates that are not numbers or lie beyond any integer square index are outside
+  // the lettered area like any other, their values kept.
+  const double nan = std::nan("");
+  const TProyeccionVirtual* const rejillas[] = {&bng, &irish};
+  for (const TProyeccionVirtual* p : rejillas) {
+    for (const vector2D& v : {vector2D(nan, 100000), vector2D(100000, nan), vector2D(1e300, 100000),
+                              vector2D(100000, 1e20), vector2D(-1e300, 100000)}) {
+      TPuntoProyZona r;
+      ASSERT_TRUE(p->Texto_Referencia_Rejilla(vector3D(v.x, v.y, 0), r));
+      EXPECT_STREQ(r.zona.Text(), "--") << v.x << " " << v.y;
+      EXPECT_TRUE(r.x == v.x || (std::isnan(r.x) && std::isnan(v.x)));
+      EXPECT_TRUE(r.y == v.y || (std::isnan(r.y) && std::isnan(v.y)));
+    }
   }
   // References that do not read are refused rather than placed in another square.
   for (const char* mala : {"Tg", "tg", "TI", "TGX", "I"}) {

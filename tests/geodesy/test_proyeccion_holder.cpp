@@ -110,6 +110,7 @@ TEST_F(Holder, ReadsTextsAndNames) {
       {",,,", "Error reading IMP file, projection not accepted: ,"},
       {"3,Unknown Kind,1,2,", "Error reading IMP file, projection not accepted: Unknown Kind"},
       {"25,Albers,20,60,", "Error reading IMP file: Albers"},
+      {"20", "Error reading IMP file, projection not accepted: 20"},  // a type code no kind has
   };
   for (const Malo& m : malos) {
     error.Clear();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 #include "core/rect.h"
 #include "geodesy/ajuste.h"
@@ -137,6 +138,35 @@ TEST_F(RectProyTest, BoxAcrossNeighbouringZones) {
   EXPECT_EQ(s.p1.zona, 30);
   EXPECT_EQ(s.p2.zona, 31);
   EXPECT_LT(s.p1.p.y, s.p2.p.y);
+}
+
+TEST_F(RectProyTest, UtmBoxAcrossTheEquatorStaysOnePiece) {
+  // The corners lie in bands of both hemispheres ('M' and 'N'), whose northings count
+  // from different origins; the box is ordered, measured and tested from the equator.
+  TRectProy r;
+  r.Extiende(Coord(3.0, 0.2), 100);
+  r.Extiende(Coord(3.01, -0.3), 100);
+  ASSERT_EQ(r.p1.tipo, 0);
+  ASSERT_EQ(r.p2.tipo, 0);
+  const double sur = Utm(3.01, -0.3).y - 10000000.0 - 100, norte = Utm(3.0, 0.2).y + 100;
+  EXPECT_NEAR(r.Alto(), norte - sur, 1e-6);
+  for (const auto& [lon, lat, dentro] : {std::tuple(3.005, 0.0, true), std::tuple(3.005, -0.29, true),
+                                         std::tuple(3.005, 0.19, true), std::tuple(3.005, 40.0, false),
+                                         std::tuple(3.005, -0.31, false), std::tuple(3.005, -40.0, false)}) {
+    EXPECT_EQ(r.Contiene(Coord(lon, lat)), dentro) << lat;
+  }
+  TPuntoCoord c;
+  ASSERT_TRUE(r.Centro(c));
+  EXPECT_NEAR(c.lat, -0.05, 0.001);
+  TRectProy s = r;
+  s.Ordena();
+  EXPECT_NEAR(s.Alto(), r.Alto(), 1e-6);
+  EXPECT_TRUE(s.Contiene(Coord(3.005, 0.0)));
+  TRectProy lejos, cerca;
+  lejos.Desde_Coords(Coord(3.0, 40.0), Coord(3.01, 40.1));
+  cerca.Desde_Coords(Coord(3.0, -0.1), Coord(3.01, 0.1));
+  EXPECT_FALSE(r.Solapa(lejos));
+  EXPECT_TRUE(r.Solapa(cerca));
 }
 
 TEST_F(RectProyTest, BoxAcrossDistantZonesGoesThroughDegrees) {

@@ -406,6 +406,30 @@ TEST_F(TmTest, UtmProjectionClass) {
   ASSERT_TRUE(n31.Proy_a_Grados(vector3D(500000, 4500000, 250), g, 0));
   EXPECT_EQ(g.altitud, -9999);
 
+  // A UTM point of the same zone in the other hemisphere lands where this projection
+  // reads it back: the false northing follows the projection, not the point.
+  struct {
+    int zona;
+    char letra_proy, letra_punto;
+    double lon, lat;
+  } const cruces[] = {{31, 'T', 'H', 4.0, -1.5}, {31, 'G', 'N', 2.0, 0.8}};
+  for (const auto& c : cruces) {
+    TProyeccionUTM proy(c.zona, true);
+    proy.Pon_Zona_Letra(static_cast<char>(c.zona), c.letra_proy);
+    TPuntoUTM u;
+    DString err;
+    const char zl[2] = {static_cast<char>(c.zona), c.letra_punto};
+    ASSERT_TRUE(Grados_a_TM(TPuntoGrados(c.lon, c.lat), u, -1, -1, err, zl));
+    TPuntoProy punto;
+    punto.Desde_UTM(u);
+    vector3D xy;
+    ASSERT_TRUE(proy.Coord_a_Proy(punto, xy, -1));
+    TPuntoGrados vuelta;
+    ASSERT_TRUE(proy.Proy_a_Grados(xy, vuelta, -1));
+    EXPECT_NEAR(vuelta.x, c.lon, 1e-9) << c.letra_proy;
+    EXPECT_NEAR(vuelta.y, c.lat, 1e-9) << c.letra_proy;
+  }
+
   // The two parameters of the editor: the zone byte (1..60) and the hemisphere flag.
   VectorP<TParamProy> lista(5, 5);
   n31.Lista_Parametros(lista, 1);
@@ -445,6 +469,20 @@ TEST_F(TmTest, AutomaticAndTransverseMercatorClasses) {
   char zl[2];
   c->Zona_Letra(zl);
   EXPECT_EQ(zl[0], 30);
+  // A copy of a southern zone computes in the south as the original does.
+  TProyeccionDefault sur;
+  sur.Pon_Zona_Letra(33, 'H');
+  std::unique_ptr<TProyeccionVirtual> copia_sur(sur.Clona());
+  vector3D a, b;
+  ASSERT_TRUE(sur.Grados_a_Proy(TPuntoGrados(15, -30), a, 0));
+  ASSERT_TRUE(copia_sur->Grados_a_Proy(TPuntoGrados(15, -30), b, 0));
+  EXPECT_GT(a.y, 6000000);
+  EXPECT_EQ(b.x, a.x);
+  EXPECT_EQ(b.y, a.y);
+  DString ts, tc;
+  sur.Escribe_Parametros(ts);
+  copia_sur->Escribe_Parametros(tc);
+  EXPECT_STREQ(tc.Text(), ts.Text());
   VectorP<TParamProy> lista(5, 5);
   def.Lista_Parametros(lista, 1);
   EXPECT_EQ(lista.Count(), 0);

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -281,6 +282,8 @@ TEST(HttpHeaders, Helpers) {
   EXPECT_EQ(HeaderContentLength(headers), 1234);
   EXPECT_EQ(HeaderContentLength("Content-Length: 77\r\n"), 77);
   EXPECT_EQ(HeaderContentLength("content-length: 77\r\n"), -1);
+  // A length beyond int does not wrap into a small one (2^32 + 1 is not 1).
+  EXPECT_EQ(HeaderContentLength("Content-Length: 4294967297\r\n"), INT_MAX);
   std::string many;
   for (int i = 0; i < 40; ++i) many += "X-Filler: " + std::to_string(i) + "\r\n";
   EXPECT_EQ(HeaderContentLength((many + "Content-Length: 5\r\n").c_str()), -1);

@@ -37,9 +37,7 @@ TEST(Registra, ANewLogStartsWithTheHeaderAndTheStartEntry) {
     TRegistra log("layout.log");
     EXPECT_EQ(std::string(log.Path().Text()), path);
     EXPECT_EQ(std::string(log.OldPath().Text()), UserPath("layout.OLD"));
-    log.Write("plain", false);
-    log.Write("stamped", true);
-    log << "a" << 'b' << 42;
+    log.Write("plain", false).Write("stamped", true) << "a" << 'b' << 42;
   }
   const std::string text = ReadBytes(path);
   const std::regex layout("\r\n\\*{5}\r\n\\*{64}\r\n" + std::string(kStamp) +
