@@ -211,7 +211,7 @@ void ApplyRelativeDirectory(DString& path, const char* relative) {
   }
   const std::string name(NameOf(View(path.Text())));
   std::string folder(DirOf(View(path.Text())));
-  if (folder.empty() && IsSep(path.CharAt(0))) folder = "/";  // a file in the root
+  if (folder.empty() && IsSep(path.CharAt(0))) folder.assign(1, '/');  // a file in the root
   if (r == ".") return;
   if (r == "..") {
     const size_t s = LastSep(folder);
@@ -277,7 +277,7 @@ bool DirectoryExists(const char* path) {
 
 bool ParentDirExists(const char* path) {
   std::string dir(DirOf(View(path)));
-  if (dir.empty() && path && IsSep(path[0])) dir = "/";
+  if (dir.empty() && path && IsSep(path[0])) dir.assign(1, '/');
   return DirectoryExists(dir.c_str());
 }
 

@@ -201,7 +201,7 @@ bool WildcardMatch(const char* mask, const char* name) {
 bool ListFolder(const char* folder, const char* mask, std::vector<FolderEntry>* out) {
   out->clear();
   std::string base = Os(folder);
-  if (base.empty()) base = ".";
+  if (base.empty()) base.assign(1, '.');
   DIR* d = ::opendir(base.c_str());
   if (!d) return false;
   if (base.back() != '/') base += '/';

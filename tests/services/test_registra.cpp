@@ -1,11 +1,12 @@
 // The log file: layout, rotation, the program log and concurrent writers.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,7 +29,35 @@ std::string UserPath(const char* name) {
 }
 
 const std::string kStars(64, '*');
-const char* kStamp = "[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}";
+// The text with every time stamp "YYYY-MM-DD hh:mm:ss" replaced by "<T>".
+std::string MaskStamps(const std::string& text) {
+  static const char kShape[] = "dddd-dd-dd dd:dd:dd";
+  const size_t n = sizeof kShape - 1;
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    bool stamp = i + n <= text.size();
+    for (size_t k = 0; stamp && k < n; ++k)
+      stamp = kShape[k] == 'd' ? std::isdigit(static_cast<unsigned char>(text[i + k])) != 0
+                               : text[i + k] == kShape[k];
+    if (stamp) {
+      out += "<T>";
+      i += n;
+    } else {
+      out += text[i++];
+    }
+  }
+  return out;
+}
+
+// "T<0-3> entry <number> end", with or without a time stamp in front.
+bool IsThreadEntry(std::string line) {
+  line = MaskStamps(line);
+  if (line.rfind("<T>  ", 0) == 0) line.erase(0, 5);
+  if (line.size() < 13 || line[0] != 'T' || line[1] < '0' || line[1] > '3') return false;
+  if (line.compare(2, 7, " entry ") != 0 || line.compare(line.size() - 4, 4, " end") != 0) return false;
+  const std::string number = line.substr(9, line.size() - 13);
+  return !number.empty() && number.find_first_not_of("0123456789") == std::string::npos;
+}
 
 TEST(Registra, ANewLogStartsWithTheHeaderAndTheStartEntry) {
   const std::string path = UserPath("layout.log");
@@ -40,10 +69,7 @@ TEST(Registra, ANewLogStartsWithTheHeaderAndTheStartEntry) {
     log.Write("plain", false).Write("stamped", true) << "a" << 'b' << 42;
   }
   const std::string text = ReadBytes(path);
-  const std::regex layout("\r\n\\*{5}\r\n\\*{64}\r\n" + std::string(kStamp) +
-                          " Start\r\n\r\nplain\r\n" + kStamp +
-                          "  stamped\r\na\r\nb\r\n42\r\nfin\n");
-  EXPECT_TRUE(std::regex_match(text, layout)) << text;
+  EXPECT_EQ(MaskStamps(text), "\r\n*****\r\n" + kStars + "\r\n<T> Start\r\n\r\nplain\r\n<T>  stamped\r\na\r\nb\r\n42\r\nfin\n");
 }
 
 TEST(Registra, RotatesAtTheThresholdAndReplacesTheOldFile) {
@@ -155,7 +181,6 @@ TEST(Registra, ConcurrentWritersGiveOnlyWholeLines) {
     for (std::thread& w : writers) w.join();
   }
   const std::string text = ReadBytes(path);
-  const std::regex entry("(" + std::string(kStamp) + "  )?T[0-3] entry [0-9]+ end");
   size_t start = text.find(" Start\r\n");
   ASSERT_NE(start, std::string::npos);
   start += 8;
@@ -167,7 +192,7 @@ TEST(Registra, ConcurrentWritersGiveOnlyWholeLines) {
     if (end == std::string::npos) end = text.size();
     const std::string line = text.substr(pos, end - pos);
     if (line != "fin\n") {
-      EXPECT_TRUE(std::regex_match(line, entry)) << line;
+      EXPECT_TRUE(IsThreadEntry(line)) << line;
       ++entries;
     }
     pos = end;
