@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <new>
 
 #include "core/dstring_parse.h"
@@ -615,35 +616,26 @@ void DString::ExtractWord(DString& word) {
   word = std::move(w);
 }
 
-void DString::ExtractWord(int& value) {
+namespace {
+
+// The next word of `s` (removed from it) read as a number of type T.
+template <class T>
+T NextWordAs(DString& s) {
   DString w;
-  ExtractWord(w);
-  value = w.ToInt();
+  s.ExtractWord(w);
+  if constexpr (std::is_floating_point_v<T>)
+    return static_cast<T>(w.ToDouble());
+  else
+    return static_cast<T>(w.ToInt());
 }
 
-void DString::ExtractWord(short& value) {
-  DString w;
-  ExtractWord(w);
-  value = static_cast<short>(w.ToInt());
-}
+}  // namespace
 
-void DString::ExtractWord(long& value) {
-  DString w;
-  ExtractWord(w);
-  value = w.ToInt();
-}
-
-void DString::ExtractWord(float& value) {
-  DString w;
-  ExtractWord(w);
-  value = static_cast<float>(w.ToDouble());
-}
-
-void DString::ExtractWord(double& value) {
-  DString w;
-  ExtractWord(w);
-  value = w.ToDouble();
-}
+void DString::ExtractWord(int& value) { value = NextWordAs<int>(*this); }
+void DString::ExtractWord(short& value) { value = NextWordAs<short>(*this); }
+void DString::ExtractWord(long& value) { value = NextWordAs<long>(*this); }
+void DString::ExtractWord(float& value) { value = NextWordAs<float>(*this); }
+void DString::ExtractWord(double& value) { value = NextWordAs<double>(*this); }
 
 void DString::ExtractWord(bool& value) {
   value = ToInt() != 0;

@@ -798,32 +798,29 @@ TFicheroQJX& TFicheroQJX::WriteInt64(int64_t v) {
 
 #undef QJX_WRITE_INT
 
-TFicheroQJX& TFicheroQJX::WriteFloat(float v) {
-  if (IsText()) {
-    char buf[64];
-    WriteField(buf, std::min<int>(FormatC(buf, sizeof buf, "%.1f", static_cast<double>(v)), 63));
-  } else {
-    uint32_t bits;
-    std::memcpy(&bits, &v, 4);
-    unsigned char b[4];
-    PutLE(b, bits, 4);
-    WriteBlock(b, 4);
-  }
-  return *this;
-}
-
-TFicheroQJX& TFicheroQJX::WriteDouble(double v) {
+// Text mode writes one decimal place; binary mode the IEEE bits of `bytes` width.
+TFicheroQJX& TFicheroQJX::WriteReal(double v, uint64_t bits, int bytes) {
   if (IsText()) {
     char buf[400];
     WriteField(buf, std::min<int>(FormatC(buf, sizeof buf, "%.1f", v), 399));
   } else {
-    uint64_t bits;
-    std::memcpy(&bits, &v, 8);
     unsigned char b[8];
-    PutLE(b, bits, 8);
-    WriteBlock(b, 8);
+    PutLE(b, bits, bytes);
+    WriteBlock(b, bytes);
   }
   return *this;
+}
+
+TFicheroQJX& TFicheroQJX::WriteFloat(float v) {
+  uint32_t bits;
+  std::memcpy(&bits, &v, 4);
+  return WriteReal(v, bits, 4);
+}
+
+TFicheroQJX& TFicheroQJX::WriteDouble(double v) {
+  uint64_t bits;
+  std::memcpy(&bits, &v, 8);
+  return WriteReal(v, bits, 8);
 }
 
 TFicheroQJX& TFicheroQJX::WriteBool(bool v) {

@@ -227,6 +227,7 @@ class TFicheroQJX {
 
  private:
   bool OpenBackEnd(const char* path, int flags);
+  TFicheroQJX& WriteReal(double v, uint64_t bits, int bytes);
   void FinishSafeSave(bool& ok);
   // Next byte of the read window or the back end (pushed-back text aside).
   int Fetch() { return rcur_ < rend_ ? static_cast<unsigned char>(*rcur_++) : NextChar(); }

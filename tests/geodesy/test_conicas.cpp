@@ -18,20 +18,12 @@
 #include "geodesy/puntos.h"
 #include "tests/geodesy/proyecciones_util.h"
 #include "tests/geodesy/referencia.h"
+#include "tests/geodesy/test_coord_util.h"
 
 namespace {
 
-struct Punto {
-  double lon, lat;
-};
-
-// A grid of positions over a region, degrees.
-std::vector<Punto> Malla(double lon0, double lon1, double lat0, double lat1, int n) {
-  std::vector<Punto> v;
-  for (int i = 0; i <= n; ++i)
-    for (int j = 0; j <= n; ++j) v.push_back({lon0 + (lon1 - lon0) * i / n, lat0 + (lat1 - lat0) * j / n});
-  return v;
-}
+using geotest::Malla;
+using geotest::Punto;
 
 // The fields of a parameter text, as the text-form reader hands them over.
 std::unique_ptr<Vector<DString>> Campos(std::initializer_list<const char*> textos) {

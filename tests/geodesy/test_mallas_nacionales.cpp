@@ -12,6 +12,7 @@
 #include "geodesy/puntos.h"
 #include "tests/geodesy/proyecciones_util.h"
 #include "tests/geodesy/referencia.h"
+#include "tests/geodesy/test_coord_util.h"
 
 namespace {
 
@@ -20,16 +21,8 @@ class MallasNacionales : public ::testing::Test {
   void SetUp() override { geotest::CargaProyecciones(); }
 };
 
-struct Punto {
-  double lon, lat;
-};
-
-std::vector<Punto> Malla(double lon0, double lon1, double lat0, double lat1, int n) {
-  std::vector<Punto> v;
-  for (int i = 0; i <= n; ++i)
-    for (int j = 0; j <= n; ++j) v.push_back({lon0 + (lon1 - lon0) * i / n, lat0 + (lat1 - lat0) * j / n});
-  return v;
-}
+using geotest::Malla;
+using geotest::Punto;
 
 // Forward conversions of a grid on its bound datum against cs2cs.
 void Compara_Directa(const TProyeccionVirtual& p, const std::string& proj, const std::vector<Punto>& puntos,

@@ -13,6 +13,7 @@
 #include "services/fichero.h"
 #include "tests/common/test_env.h"
 #include "tests/geodesy/proyecciones_util.h"
+#include "tests/geodesy/test_coord_util.h"
 
 namespace {
 
@@ -20,14 +21,6 @@ class Holder : public ::testing::Test {
  protected:
   void SetUp() override { geotest::CargaProyecciones(); }
 };
-
-TPuntoCoord Posicion(double lon, double lat, float alt = 0) {
-  TPuntoCoord c;
-  c.lon = lon;
-  c.lat = lat;
-  c.altitud = alt;
-  return c;
-}
 
 // Every kind's text form reads back into the same kind with the same parameters, and
 // the projection read back converts exactly as the one written.
@@ -71,7 +64,7 @@ TEST_F(Holder, TextFormOfEveryKindReadsBack) {
     leido.Escribe_Texto(otra_vez);
     EXPECT_STREQ(otra_vez.Text(), texto.Text());
     vector3D a, b;
-    const TPuntoCoord p = Posicion(2.5, 46.5);
+    const TPuntoCoord p = geotest::Coord(2.5, 46.5);
     const bool ok = h.Proyecta(p, a, -1);
     EXPECT_EQ(leido.Proyecta(p, b, -1), ok);
     if (ok) {
@@ -169,7 +162,7 @@ TEST_F(Holder, UnitOffsetAndHeightFactor) {
   TProyeccion h;
   DString error;
   ASSERT_TRUE(h.Lee_Texto("3,Transversal Mercator,3,0,0,500000,0.9996,", error));
-  const TPuntoCoord p = Posicion(3.5, 45, 120);
+  const TPuntoCoord p = geotest::Coord(3.5, 45, 120);
   vector3D base;
   ASSERT_TRUE(h.Proyecta(p, base, 0));
   EXPECT_FLOAT_EQ(base.z, 120);
@@ -199,9 +192,9 @@ TEST_F(Holder, UnitOffsetAndHeightFactor) {
   // A failed conversion (UTM without a zone) leaves a 2-D target and the position alone.
   ASSERT_TRUE(h.Lee_Texto("0", error));
   vector2D intacto(5, 6);
-  EXPECT_FALSE(h.Proyecta(Posicion(3, 45), intacto, 0));
+  EXPECT_FALSE(h.Proyecta(geotest::Coord(3, 45), intacto, 0));
   EXPECT_EQ(intacto.x, 5);
-  TPuntoCoord antes = Posicion(1, 2, 3);
+  TPuntoCoord antes = geotest::Coord(1, 2, 3);
   EXPECT_FALSE(h.Desproyecta(vector3D(500000, 1000000, 0), antes, 0));
   EXPECT_EQ(antes.lon, 1);
   EXPECT_EQ(antes.altitud, 3);
@@ -262,7 +255,7 @@ TEST_F(Holder, GridReferenceToPosition) {
   EXPECT_NEAR(c.lat, 52.6575703, 0.3 / 111000 + 1e-6);
   EXPECT_NEAR(c.lon, 1.7179216 - 0.9 / 67500, 2e-6);
 
-  TPuntoCoord intacto = Posicion(4, 5);
+  TPuntoCoord intacto = geotest::Coord(4, 5);
   r.zona = "tg";
   EXPECT_FALSE(h.Desde_Referencia_Rejilla(r, intacto, h.Datum()));
   EXPECT_EQ(intacto.lon, 4);
