@@ -62,6 +62,27 @@ TEST(TablasExtraidas, EveryFixedFieldIdMatches) {
   }
 }
 
+TEST(TablasExtraidas, InstrumentCodesAndDefaultSet) {
+  const auto sensores = prueba::Lee_Tsv("sensores.tsv");
+  ASSERT_EQ(sensores.size(), 17u);
+  std::map<int, std::set<std::string>> codigos;
+  for (const FilaTsv& f : sensores) {
+    EXPECT_EQ(Tipo_Sensor_Por_Codigo(f[0].c_str()), std::stoi(f[1])) << f[0];
+    codigos[std::stoi(f[1])].insert(f[0]);
+  }
+  for (const auto& [campo, lista] : codigos) {
+    DString codigo;
+    Codigo_Sensor(campo, codigo);
+    EXPECT_EQ(lista.count(codigo.Text()), 1u) << campo;  // written as one of its own codes
+  }
+
+  const auto defecto = prueba::Lee_Tsv("defecto.tsv");
+  TListaCampos lista;
+  Campos_Por_Defecto(lista);
+  ASSERT_EQ(static_cast<size_t>(lista.Count()), defecto.size());
+  for (int i = 0; i < lista.Count(); ++i) EXPECT_EQ(std::to_string(lista.At(i)->id), defecto[i][0]) << i;
+}
+
 int Numero(const std::string& s) { return s.empty() ? -1 : std::stoi(s); }
 int Letra(const std::string& s) { return s.empty() ? -1 : static_cast<unsigned char>(s[0]); }
 std::string Bajas(std::string s) {

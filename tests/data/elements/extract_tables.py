@@ -8,6 +8,8 @@ Writes, in Windows-1252 like the program's texts:
                alternative name (while the track-naming setting is on),
                short name (when it is not the short form of the name), value
                kind, column width - one row per fixed id any table mentions;
+  sensores.tsv instrument channel code, field id - in table order;
+  defecto.tsv  the field chooser's default set, one id per line in order;
   iconos.tsv   one row per symbol in table order: Garmin number, name, GPX
                name (empty when it equals the name), Ozi number, MLR letter,
                D103 code, Magellan code (-1 or empty for none).
@@ -108,6 +110,24 @@ def fields(lines):
     return rows
 
 
+def sensors(lines):
+    start = next(i for i, l in enumerate(lines) if l.startswith('| Code | Field id |'))
+    rows = []
+    for l in lines[start + 2:]:
+        m = re.match(r'^\| ((?:"[A-Z]{3}"(?:, )?)+) \| (\d+) \|$', l)
+        if not m:
+            break
+        for code in re.findall(r'"([A-Z]{3})"', m.group(1)):
+            rows.append([code, m.group(2)])
+    return rows
+
+
+def default_set(lines):
+    line = next(l for l in lines if l.startswith('Default set of the field chooser'))
+    ids = line.split('in this order: ', 1)[1].split('.', 1)[0]
+    return [[x] for x in ids.split(', ')]
+
+
 def symbols(lines):
     start = next(i for i, l in enumerate(lines) if l.startswith('The table has'))
     count = int(re.match(r'The table has (\d+) rows', lines[start]).group(1))
@@ -137,6 +157,8 @@ def write(path, rows):
 def main():
     lines = open(sys.argv[1], encoding='utf-8').read().split('\n')
     write(sys.argv[2] + '/campos.tsv', fields(lines))
+    write(sys.argv[2] + '/sensores.tsv', sensors(lines))
+    write(sys.argv[2] + '/defecto.tsv', default_set(lines))
     write(sys.argv[2] + '/iconos.tsv', symbols(lines))
 
 
