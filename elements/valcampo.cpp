@@ -1,5 +1,6 @@
 #include "elements/valcampo.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -89,10 +90,12 @@ void FormatFieldValue(int campo, TValCampo& v, bool bruto, bool con_unidad) {
       if (v.valor < 1.0) decimales = 2;
       else if (v.valor < 10.0) decimales = 1;
     }
-    int n = std::snprintf(buf, sizeof buf, "%.*f", decimales, v.valor);
+    // Fixed notation, '.' whatever the user's locale (the text of "%.<d>f").
+    const auto fin = std::to_chars(buf, buf + sizeof buf - 1, v.valor, std::chars_format::fixed, decimales).ptr;
+    const long n = fin - buf;
+    *fin = '\0';
     // A single decimal that is zero is not shown ("3.0" reads "3").
-    if (decimales == 1 && n >= 3 && n < static_cast<int>(sizeof buf) && buf[n - 2] == '.' && buf[n - 1] == '0')
-      buf[n - 2] = '\0';
+    if (decimales == 1 && n >= 3 && buf[n - 2] == '.' && buf[n - 1] == '0') buf[n - 2] = '\0';
     v.texto.Append(buf);
   }
   if (con_unidad) {
