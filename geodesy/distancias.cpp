@@ -25,10 +25,6 @@ double Diferencia_Lon(double lon_a, double lon_b) {
   return std::remainder(d, 360.0);
 }
 
-// A geographic point the formulas can take: finite, latitude within the poles.
-bool Es_Posicion(const TPuntoGrados& p) {
-  return std::isfinite(p.x) && std::isfinite(p.y) && std::fabs(p.y) <= 90.0;
-}
 
 double Circulo_Maximo(const TPuntoGrados& a, const TPuntoGrados& b) {
   const double f1 = kGradRad * a.y, f2 = kGradRad * b.y;
@@ -135,7 +131,7 @@ bool En_Zona_De(const TPuntoUTM& a, TPuntoUTM& b) {
 }  // namespace
 
 double Distancia(const TPuntoGrados& a, const TPuntoGrados& b, int metodo) {
-  if (metodo >= 1 && metodo <= 5 && (!Es_Posicion(a) || !Es_Posicion(b))) return -1.0;
+  if (metodo >= 1 && metodo <= 5 && (!Es_Posicion(a.x, a.y) || !Es_Posicion(b.x, b.y))) return -1.0;
   switch (metodo) {
     case 1:
     case 2:
@@ -177,7 +173,7 @@ double Distancia(const TPuntoCoord& a, const TPuntoCoord& b, int metodo) {
 }
 
 double Rumbo(const TPuntoGrados& a, const TPuntoGrados& b) {
-  if (!Es_Posicion(a) || !Es_Posicion(b)) return -1.0;
+  if (!Es_Posicion(a.x, a.y) || !Es_Posicion(b.x, b.y)) return -1.0;
   const double dlon = Diferencia_Lon(a.x, b.x);
   // w is taken positive towards the west, as the formula has it.
   const LatitudMedia m(DatumAt(-1), a, b, -dlon);
@@ -204,7 +200,7 @@ double Rumbo(const TPuntoCoord& a, const TPuntoCoord& b) { return Rumbo(Grados_D
 void Punto_A_Distancia_Rumbo(const TPuntoCoord& inicio, TPuntoCoord& destino, double rumbo, double distancia) {
   TPuntoCoord r;
   r.altitud = inicio.altitud;
-  if (Es_Posicion(Grados_De(inicio)) && std::isfinite(rumbo) && std::isfinite(distancia)) {
+  if (Es_Posicion(inicio.lon, inicio.lat) && std::isfinite(rumbo) && std::isfinite(distancia)) {
     Directo_Elipsoide(DatumAt(-1), inicio.lat, inicio.lon, rumbo, distancia, r.lat, r.lon);
   } else {
     r.lon = 200.0;  // the undefined position

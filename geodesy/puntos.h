@@ -2,6 +2,8 @@
 // The small position records every subsystem passes around: the geographic position
 // record of point lists, the geographic and UTM points handed to the projection code,
 // and the projected points tagged with their projection.
+#include <cmath>
+
 #include "core/dstring.h"
 #include "core/vectores.h"
 
@@ -55,6 +57,9 @@ class TPuntoCoord {
 static_assert(sizeof(TPuntoCoord) == 24, "TPuntoCoord is a 24-byte record");
 
 // A geographic point for the projection code: x = longitude, y = latitude (degrees).
+// A geographic position every conversion takes: finite, latitude within the poles.
+inline bool Es_Posicion(double lon, double lat) { return std::isfinite(lon) && std::fabs(lat) <= 90.0; }
+
 class TPuntoGrados : public vector2D {
  public:
   double altitud = 0.0;
