@@ -9,9 +9,9 @@
 // The distance methods trade accuracy for speed:
 //   0  the UTM plane (zones apart are carried over; three zones or more: method 2)
 //   1, 2  great circle on a sphere of 6,371,000 m
-//   3  ellipsoidal mean-latitude formula on datum 0; against exact geodesics about
-//      1e-8 relative up to 10 km, 5e-7 at 100 km, 6e-5 at 1,000 km, 5e-4 at 3,000 km
-//      and 4e-3 at 10,000 km
+//   3  ellipsoidal mean-latitude formula on datum 0; worst error against exact
+//      geodesics about 1e-8 relative up to 10 km, 6e-7 at 100 km, 6e-5 at 1,000 km,
+//      6e-4 at 3,000 km and 4e-3 at 10,000 km
 //   4  flat approximation scaled by the cosine of the first latitude
 //   5  quick estimate: |dlat| + 0.7 |dlon| in degrees of the sphere
 // Any other method number gives 0.
@@ -33,9 +33,9 @@ double Distancia(const TPuntoUTM& a, const TPuntoUTM& b);
 
 // Bearing from a to b on the current datum's ellipsoid (mean-latitude formula), in
 // (0, 2 pi]; 0 for the same point, -1.0 when the formula leaves its domain or a position
-// is not finite or beyond a pole. Against exact geodesics about 2e-6 degrees at 10 m,
-// 1e-4 at 10 km, 1e-3 at 100 km and 1e-2 at 1,000 km; lines that pass near a pole keep
-// their direction.
+// is not finite or beyond a pole. Worst error against exact geodesics about 1e-5
+// degrees up to 1 km, 1e-4 at 10 km, 1e-3 at 100 km, 1e-2 at 1,000 km and 0.3 at
+// 10,000 km; lines that pass near a pole keep their direction.
 double Rumbo(const TPuntoGrados& a, const TPuntoGrados& b);
 double Rumbo(const TPuntoCoord& a, const TPuntoCoord& b);
 
