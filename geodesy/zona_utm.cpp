@@ -30,7 +30,7 @@ void Letra_Banda_Latitud(char* zl, double lat) {
 
 void Letra_Banda_UTM(char* zl, double y, bool norte) {
   if (norte) {
-    if (y <= 0) return;
+    if (!(y > 0)) return;  // also not-a-number
     if (y > 9328381) { zl[1] = 'Z'; return; }
     for (int i = 0; i < 9; ++i) {
       if (y <= kNortesBorde[i]) { zl[1] = kLetrasNorte[i]; return; }
@@ -40,8 +40,9 @@ void Letra_Banda_UTM(char* zl, double y, bool norte) {
   }
   if (y < 0) { zl[1] = 'T'; return; }
   const double v = 10000000.0 - y;
-  if (v < 0 || v == kNortesBorde[9]) return;
+  if (!(v >= 0)) return;
   if (v > kNortesBorde[9]) { zl[1] = 'A'; return; }
+  if (v == kNortesBorde[9]) { zl[1] = 'C'; return; }  // 80 S itself, as by latitude
   static constexpr char kLetrasSur[] = "MLKJHGFEDC";
   for (int i = 0; i < 10; ++i) {
     if (v < kNortesBorde[i]) { zl[1] = kLetrasSur[i]; return; }

@@ -12,7 +12,8 @@ class TPuntoUTM;
 void Letra_Banda_Latitud(char* zl, double lat);
 // Sets the letter from a northing: northern flag set, the band borders as northings of
 // their parallels on the central meridian (0 or less leaves the letter); flag clear,
-// v = 10,000,000 - y read against the southern borders (a negative y gives 'T').
+// v = 10,000,000 - y read against the southern borders, 80 S itself in 'C' (a negative
+// y gives 'T'; not-a-number leaves the letter).
 void Letra_Banda_UTM(char* zl, double y, bool norte);
 // Letter 'T' for 'N' or 'n', 'G' for anything else.
 void Pon_Letra_Hemisferio(char* zl, char hemisferio);

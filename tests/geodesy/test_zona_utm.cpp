@@ -53,7 +53,9 @@ TEST(ZonaUtm, BandLetterFromNorthing) {
   for (const auto& c : casos) EXPECT_EQ(LetraNorte(c.y, c.norte), c.letra) << c.y << " " << c.norte;
   EXPECT_EQ(LetraNorte(0, true, 'Q'), 'Q');
   EXPECT_EQ(LetraNorte(-1, true, 'Q'), 'Q');
-  EXPECT_EQ(LetraNorte(10000000 - 8881849, false, 'Q'), 'Q');  // v exactly at 80 S
+  EXPECT_EQ(LetraNorte(NAN, true, 'Q'), 'Q');
+  EXPECT_EQ(LetraNorte(NAN, false, 'Q'), 'Q');
+  EXPECT_EQ(LetraNorte(10000000 - 8881849, false, 'Q'), 'C');  // v exactly at 80 S: band C
   EXPECT_EQ(LetraNorte(10000001, false, 'Q'), 'Q');            // v below 0
 }
 
