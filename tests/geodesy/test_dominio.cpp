@@ -107,6 +107,18 @@ TEST_F(DominioTest, EveryConversionRefusesWhatIsNotAPosition) {
     TPuntoCoord leido = b;
     EXPECT_FALSE(Desde_Campos(leido, 1, "A", m.lon, m.lat)) << caso;
     EXPECT_EQ(leido.lon, b.lon);
+    // A geographic projected point converts to nothing else.
+    TPuntoProy pp;
+    pp.tipo = 1;
+    pp.p = vector2D(m.lon, m.lat);
+    TPuntoGrados fuera(kMarca, kMarca);
+    EXPECT_FALSE(pp.A_Grados(fuera, 0)) << caso;
+    EXPECT_EQ(fuera.x, kMarca);
+    for (const int tipo : {0, 3, 6, 14, 25}) {
+      TPuntoProy q = pp;
+      EXPECT_FALSE(Cambia_Proyeccion(q, tipo, true, 0)) << tipo << " " << caso;
+      EXPECT_EQ(q.tipo, 1);
+    }
   }
   // Not-a-number longitudes have no zone; the band letter stays.
   EXPECT_EQ(Zona_De_Longitud(kNaN), 0);
