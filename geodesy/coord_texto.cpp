@@ -206,7 +206,7 @@ void Texto(const TPuntoCoord& p, DString& out, bool tab) { Texto_Sistema(p, out,
 
 void Texto_Sistema(const TPuntoCoord& p, DString& out, int sistema, bool tab) {
   out.Clear();
-  if (!p.Definida()) return;
+  if (!p.Definida() || !Es_Posicion(p.lon, p.lat)) return;
   if (sistema == 1) {
     Texto_LatLon(TPuntoGrados(p.lon, p.lat, p.altitud), out, tab);
     return;

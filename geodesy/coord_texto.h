@@ -41,8 +41,8 @@ void Texto_Lon(const TPuntoGrados& p, DString& out, int formato = -1);
 void Texto_LatLon(const TPuntoGrados& p, DString& out, bool tab, int formato = -1);
 // The screen text of a position in the system of the setting Sistema.
 void Texto(const TPuntoCoord& p, DString& out, bool tab);
-// The screen text in a given system: empty for an undefined position; in a projection
-// that cannot express the position, "---".
+// The screen text in a given system: empty for an undefined position or one that is not
+// a position at all; in a projection that cannot express the position, "---".
 void Texto_Sistema(const TPuntoCoord& p, DString& out, int sistema, bool tab);
 
 // UTM easting and northing: whole metres, or two decimals with Precision_Display 2;

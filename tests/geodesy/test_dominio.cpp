@@ -102,7 +102,7 @@ TEST_F(DominioTest, EveryConversionRefusesWhatIsNotAPosition) {
     EXPECT_TRUE(texto.IsEmpty()) << caso;
     for (const int sistema : {0, 1, 6, 14, 25}) {
       Texto_Sistema(a, texto, sistema, false);
-      EXPECT_TRUE(texto.IsEmpty() || texto == "---") << sistema << " " << caso << " " << texto.Text();
+      EXPECT_TRUE(texto.IsEmpty()) << sistema << " " << caso << " " << texto.Text();
     }
     TPuntoCoord leido = b;
     EXPECT_FALSE(Desde_Campos(leido, 1, "A", m.lon, m.lat)) << caso;
