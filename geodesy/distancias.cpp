@@ -25,7 +25,6 @@ double Diferencia_Lon(double lon_a, double lon_b) {
   return std::remainder(d, 360.0);
 }
 
-
 double Circulo_Maximo(const TPuntoGrados& a, const TPuntoGrados& b) {
   const double f1 = kGradRad * a.y, f2 = kGradRad * b.y;
   const double s = std::cos(f1) * std::cos(f2) * std::cos(kGradRad * (b.x - a.x)) + std::sin(f1) * std::sin(f2);

@@ -17,7 +17,8 @@ constexpr double k1_120 = 1.0 / 120.0;
 constexpr double k1_720 = 1.0 / 720.0;
 constexpr char kErrorZona[] = "Error in the UTM zome. It must be a value between 1 and 60";
 constexpr char kErrorPosicion[] = "Not a position: latitude beyond a pole or not a number";
-constexpr char kErrorDominio[] = "more than 15 degrees from the central meridian of the zone";
+// kMaxDesvioTM in words.
+constexpr char kErrorDominio[] = "not a position, or more than 15 degrees from the central meridian of the zone";
 
 // sin 2x, sin 4x, sin 6x (and sin 8x) from sin x and cos x: one trigonometric call
 // serves the whole series.
