@@ -107,8 +107,9 @@ class TPuntoUTM : public vector2D {
   // hemisphere 'N' or 'n', 'G' otherwise.
   int Desde_Texto(const DString& x, const DString& y, int zone, char hemisferio);
   // Re-expresses the point in the zone pair zl (current datum); true at once when the
-  // zone number is already zl[0]. A zone outside 1..60 is refused. On failure the point
-  // is left as it was.
+  // zone number is already zl[0]. A zone outside 1..60, and a point more than 15 degrees
+  // from either zone's central meridian (the domain of the series), are refused. On
+  // failure the point is left as it was.
   static bool Cambia_Zona(TPuntoUTM& p, const char* zl, DString& error);
   // Moves the point into the zone pair unless its zone number is already that one.
   void Pon_Letra_Zona(const char* zl);
