@@ -184,8 +184,12 @@ double Rumbo(const TPuntoGrados& a, const TPuntoGrados& b) {
   if (E == 0 && F == 0) return 0.0;
   // The mean azimuth (east of north) less half the meridian convergence. Both through
   // atan2: on lines that pass near a pole the half-convergence goes beyond a right angle,
-  // where the plain arc tangent would turn the answer round by half a circle.
-  const double x = m.w * m.V2;
+  // where the plain arc tangent would turn the answer round by half a circle. The half
+  // longitude difference enters the convergence scaled by V, so that H / V is w sin phi_m
+  // to first order, as the convergence of the meridians on the ellipsoid is (scaled by
+  // V^2 it would be V times too large: a bearing error growing with the length of the
+  // line, 7e-4 degrees at 100 km, against 1e-5 now).
+  const double x = m.w * m.V;
   const double H = std::atan2(m.sm * std::sin(x), std::cos(m.D * m.V2) * std::cos(x));
   double alfa = std::atan2(-F, E) + H / m.V;
   // Due north is 2 pi, not 0.

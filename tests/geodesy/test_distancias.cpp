@@ -72,8 +72,8 @@ double Cuerda(double lon1, double lat1, double lon2, double lat2) {
 struct Tramo {
   double metros, distancia, rumbo;
 };
-constexpr Tramo kTramos[] = {{10, 2e-8, 2e-5},   {1e3, 2e-8, 2e-5},   {1e4, 2e-8, 2e-4}, {1e5, 1e-6, 2e-3},
-                             {1e6, 1e-4, 2e-2}, {3e6, 1e-3, 5e-2}, {1e7, 1e-2, 0.5}};
+constexpr Tramo kTramos[] = {{10, 2e-8, 1e-6},   {1e3, 2e-8, 1e-7},   {1e4, 2e-8, 5e-7}, {1e5, 1e-6, 5e-5},
+                             {1e6, 1e-4, 5e-3}, {3e6, 1e-3, 3e-2}, {1e7, 1e-2, 0.2}};
 
 // Random starts: mid latitudes, or within 10 degrees of a pole.
 double Latitud_Al_Azar(std::mt19937& rng, bool polar) {
@@ -124,7 +124,7 @@ TEST_F(DistanciasTest, ShortLinesMatchGeodClosely) {
   EXPECT_NEAR(Distancia(Coord(0, 0), Coord(0, 1), 3), ref[0][2], 1e-3);
   EXPECT_NEAR(ref[0][2], 110574.389, 1e-3);
   const double r = Rumbo(Coord(0, 60), Coord(179.9, 60)) / kRad;
-  EXPECT_NEAR(r > 180 ? r - 360 : r, ref[1][0], 0.2);
+  EXPECT_NEAR(r > 180 ? r - 360 : r, ref[1][0], 0.05);
   // Longitudes one or more turns apart name the same meridians.
   for (const double turno : {360.0, -360.0, 720.0, -1080.0}) {
     EXPECT_DOUBLE_EQ(Rumbo(Coord(10, 60), Coord(20 + turno, 61)), Rumbo(Coord(10, 60), Coord(20, 61))) << turno;
@@ -165,6 +165,17 @@ TEST_F(DistanciasTest, DestinationsAgreeWithGeodsDirectProblem) {
     EXPECT_LT(error, std::fmin(1e-6 * c.metros, 1e-3) + 2e-7) << entrada[i];
     EXPECT_FLOAT_EQ(fin.altitud, 12);
   }
+}
+
+TEST_F(DistanciasTest, AcrossTheAntimeridianLinesAreShort) {
+  REQUIRE_PROJ_TOOL("geod");
+  const auto ref = geotest::Ejecuta("geod -I +ellps=WGS84 -f %.10f -F %.7f", {"10 179.5 10.2 -179.6"});
+  ASSERT_EQ(ref.size(), 1u);
+  const TPuntoCoord a = Coord(179.5, 10), b = Coord(-179.6, 10.2);
+  EXPECT_NEAR(Distancia(a, b, 3), ref[0][2], ref[0][2] * 1e-6);
+  EXPECT_NEAR(Rumbo(a, b) / kRad, ref[0][0], 5e-5);
+  EXPECT_NEAR(Distancia(a, b, 4), std::hypot(0.2, 0.9 * std::cos(10 * kRad)) * 111194.92664455874, 1e-6);
+  EXPECT_NEAR(Distancia(a, b, 1), Haversine(179.5, 10, -179.6, 10.2), 1e-3);
 }
 
 TEST_F(DistanciasTest, SphericalAndFlatMethodsMatchClosedForms) {
