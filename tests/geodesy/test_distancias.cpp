@@ -143,8 +143,9 @@ TEST_F(DistanciasTest, DestinationsAgreeWithGeodsDirectProblem) {
   struct Caso {
     double lon, lat, az, metros;
   };
-  // The issue's own case first: 1,000 m due north from 108 W, 70 N.
-  std::vector<Caso> casos = {{-108, 70, 0, 1000}};
+  // 1,000 m due north from 108 W, 70 N (a grid bearing lands 49 m east), starts on the
+  // poles themselves, and a line over a pole.
+  std::vector<Caso> casos = {{-108, 70, 0, 1000}, {0, 90, 180, 1000}, {30, -90, 45, 5000}, {10, 89.9, 10, 50000}};
   for (const Tramo& t : kTramos)
     for (int i = 0; i < 40; ++i)
       casos.push_back({Impreso(lon(rng)), Impreso(Latitud_Al_Azar(rng, i % 2 == 1)), Impreso(az(rng)),
