@@ -60,8 +60,9 @@ struct FolderEntry {
 bool WildcardMatch(const char* mask, const char* name);
 
 // The entries of folder whose names match mask, sorted by name ignoring case
-// (ties by byte order); "." and ".." are left out. False when the folder
-// cannot be read.
+// (ties by byte order); "." and ".." are left out, and so is anything that is
+// neither a regular file nor a folder (a FIFO, a device, a socket, a dangling
+// link). False when the folder cannot be read.
 bool ListFolder(const char* folder, const char* mask, std::vector<FolderEntry>* out);
 
 // Storage cards: the folders of removable volumes. TARVOLIN_STORAGE_CARDS
@@ -108,6 +109,11 @@ class File {
   int fd_ = -1;
   int err_ = 0;
 };
+
+// open(2) for a path in the OS's encoding that never blocks: anything but a
+// regular file (a FIFO, a device, a socket) is refused with EINVAL, a folder
+// with EISDIR. The descriptor, or -1 with errno set.
+int OpenRegularFile(const std::string& os_path, int flags, int mode = 0);
 
 // The text of an OS error number.
 std::string ErrorText(int err);
