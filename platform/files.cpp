@@ -156,9 +156,36 @@ bool MoveFileNarrow(const char* from, const char* to) {
   return ::rename(a.c_str(), b.c_str()) == 0;
 }
 
+std::string FollowLinks(const std::string& os_path) {
+  std::string p = os_path;
+  for (int depth = 0; depth < 40; ++depth) {  // the kernel's own limit of a chain
+    struct stat st;
+    if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+    char buf[4096];
+    const ssize_t n = ::readlink(p.c_str(), buf, sizeof buf);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof buf) return p;
+    std::string target(buf, static_cast<size_t>(n));
+    if (target[0] != '/') {
+      const size_t slash = p.rfind('/');
+      if (slash != std::string::npos) target.insert(0, p, 0, slash + 1);
+    }
+    p = std::move(target);
+  }
+  return p;
+}
+
+std::string SaveTargetNarrow(const char* path) {
+  const std::string p = Os(path);
+  return p.empty() ? std::string(path ? path : "") : Ansi(FollowLinks(p).c_str());
+}
+
 bool ReplaceFileNarrow(const char* from, const char* to) {
-  const std::string a = Os(from), b = Os(to);
-  return !a.empty() && !b.empty() && ::rename(a.c_str(), b.c_str()) == 0;
+  const std::string a = Os(from), b = FollowLinks(Os(to));
+  if (a.empty() || b.empty()) return false;
+  struct stat old;
+  if (::stat(b.c_str(), &old) == 0 && S_ISREG(old.st_mode) && ::chmod(a.c_str(), old.st_mode & 07777) != 0)
+    return false;
+  return ::rename(a.c_str(), b.c_str()) == 0;
 }
 
 bool DeleteFileNarrow(const char* path) {

@@ -27,8 +27,17 @@ bool CopyFileNarrow(const char* from, const char* to, bool fail_if_exists);
 // Renames a file or folder; fails when the new name already exists.
 bool MoveFileNarrow(const char* from, const char* to);
 
-// Renames a file over an existing one in one atomic step.
+// Renames a file over an existing one in one atomic step. The new file takes
+// the permission bits of the one it replaces, and a symbolic link at `to` is
+// followed: the file it points to is replaced, the link stays.
 bool ReplaceFileNarrow(const char* from, const char* to);
+
+// Where a save of `path` must write: the file that a symbolic link (or a chain
+// of them) points to, else the path itself. A temporary file for the save
+// belongs beside it, so that the final rename stays on one file system.
+std::string SaveTargetNarrow(const char* path);
+// The same for a path in the OS's encoding.
+std::string FollowLinks(const std::string& os_path);
 
 // Deletes a file (not a folder).
 bool DeleteFileNarrow(const char* path);

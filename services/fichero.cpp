@@ -169,8 +169,11 @@ bool TFicheroQJX::Abre(const char* path, int flags) {
     }
   }
   if (rwa != kRead && (flags & kSafeSave)) {
-    target_path_.Assign(path);
+    // A link is saved through: the file it points to is replaced, beside which
+    // the temporary file is written.
+    target_path_.Assign(platform::SaveTargetNarrow(path).c_str());
     safe_save_pending_ = true;
+    open_path = target_path_;
     open_path.Append(".$$$");
   }
 

@@ -198,7 +198,7 @@ bool HttpConnection::GetToFile(const char* url, const char* path, DString& error
 bool HttpConnection::OpenSink(Sink& sink, bool toFile, DString* out, const char* path,
                               DString& error) {
   if (toFile) {
-    sink.path = path ? path : "";
+    sink.path = path ? platform::SaveTargetNarrow(path).c_str() : "";  // a link is written through
     sink.temp = sink.path + ".part";
     sink.file = std::make_unique<TFicheroQJX>();
     if (sink.path.IsEmpty() ||

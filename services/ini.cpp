@@ -189,11 +189,12 @@ void TSymbianIniManager::Save() {
   if (!modified_ || file_name_.empty()) return;
   // Written under a temporary name and put in place whole, so that a failed
   // write never leaves a truncated file.
-  const std::string temp = file_name_ + ".$$$";
+  const std::string target = platform::SaveTargetNarrow(file_name_.c_str());  // through a link
+  const std::string temp = target + ".$$$";
   TFicheroQJX file;
   if (!file.Abre(temp.c_str(), TFicheroQJX::kWrite | TFicheroQJX::kBinary)) return;
   bool ok = file.WriteBlock(text_.data(), static_cast<int64_t>(text_.size()));
-  ok = file.Close() && ok && platform::ReplaceFileNarrow(temp.c_str(), file_name_.c_str());
+  ok = file.Close() && ok && platform::ReplaceFileNarrow(temp.c_str(), target.c_str());
   if (!ok) {
     platform::DeleteFileNarrow(temp.c_str());
     return;

@@ -329,6 +329,27 @@ TEST_F(HttpTest, HttpCallbackThatThrowsEndsTheTransfer) {
   EXPECT_EQ(r.message, "unexpected error while receiving");
 }
 
+// A download over an existing file keeps its permission bits, and one to a
+// symbolic link fills the file the link points to.
+TEST_F(HttpTest, DownloadKeepsPermissionBitsAndSymlinks) {
+  const std::string dir = testenv::ScratchDir() + "keep/";
+  fs::remove_all(dir);
+  fs::create_directories(dir + "real");
+  const std::string file = dir + "real/tile.bin", link = dir + "tile.bin";
+  std::ofstream(file) << "old";
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink("real/tile.bin", link);
+  HttpConnection http;
+  DString err;
+  ASSERT_TRUE(http.GetToFile(server_->Url("/len/300").c_str(), link.c_str(), err, nullptr, nullptr,
+                             nullptr))
+      << err.Text();
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_TRUE(FileText(file) == Pattern(300));
+  EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_FALSE(fs::exists(dir + "real/tile.bin.part"));
+}
+
 TEST_F(HttpTest, ServerFileNamesAreReducedToBaseNames) {
   const struct {
     const char* sent;
