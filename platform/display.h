@@ -19,7 +19,7 @@ class Display {
   // Makes the output ready for a screen of this model; false with a reason.
   virtual bool Open(const ScreenModel& screen, const std::string& title, std::string& error) = 0;
   // Shows the changed part of the screen (screen coordinates).
-  virtual void Present(const Surface565& screen, const Rect& changed) = 0;
+  virtual void Present(const Pixels565& screen, const Rect& changed) = 0;
   // UI thread: hands the device events that arrived to the window system
   // (InjectStylus, InjectKey, a close request) without waiting.
   virtual void PumpEvents(WindowSystem& windows) = 0;

@@ -4,7 +4,7 @@ namespace platform {
 
 bool HeadlessDisplay::Open(const ScreenModel&, const std::string&, std::string&) { return true; }
 
-void HeadlessDisplay::Present(const Surface565&, const Rect& changed) {
+void HeadlessDisplay::Present(const Pixels565&, const Rect& changed) {
   ++presents_;
   presented_ = presented_.Union(changed);
 }

@@ -10,7 +10,7 @@ namespace platform {
 class HeadlessDisplay : public Display {
  public:
   bool Open(const ScreenModel& screen, const std::string& title, std::string& error) override;
-  void Present(const Surface565& screen, const Rect& changed) override;
+  void Present(const Pixels565& screen, const Rect& changed) override;
   void PumpEvents(WindowSystem&) override {}
   void WaitEvents(UiQueue& queue, uint32_t timeoutMs, UiQueue::WaitFor what) override;
 

@@ -73,7 +73,7 @@ bool SdlDisplay::Open(const ScreenModel& screen, const std::string& title, std::
   return true;
 }
 
-void SdlDisplay::Present(const Surface565& screen, const Rect& changed) {
+void SdlDisplay::Present(const Pixels565& screen, const Rect& changed) {
   if (impl_->texture == nullptr) return;
   const Rect r = changed.Intersect(screen.Bounds());
   if (r.IsEmpty()) return;

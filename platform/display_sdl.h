@@ -20,7 +20,7 @@ class SdlDisplay : public Display {
   // False with the library's reason when there is no display to open
   // (no X server, say). The title is 8-bit program text.
   bool Open(const ScreenModel& screen, const std::string& title, std::string& error) override;
-  void Present(const Surface565& screen, const Rect& changed) override;
+  void Present(const Pixels565& screen, const Rect& changed) override;
   void PumpEvents(WindowSystem& windows) override;
   void WaitEvents(UiQueue& queue, uint32_t timeoutMs, UiQueue::WaitFor what) override;
 

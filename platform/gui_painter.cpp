@@ -46,7 +46,7 @@ void PlainGuiPainter::Arrow(const PaintContext& pc, Point tip, bool down, uint16
   }
 }
 
-void PlainGuiPainter::Image(const PaintContext& pc, const Rect& cell, const Surface565& images, int index,
+void PlainGuiPainter::Image(const PaintContext& pc, const Rect& cell, const Pixels565& images, int index,
                             uint16_t key, bool enabled, int scale) {
   if (index < 0 || (index + 1) * 16 > images.width || images.height < 16) return;
   const int size = 16 * scale;
@@ -83,7 +83,7 @@ void PlainGuiPainter::PaintMenu(const PaintContext& pc, const Rect& frame, const
 }
 
 void PlainGuiPainter::PaintToolbar(const PaintContext& pc, const Rect& bar, const std::vector<ToolbarItemLook>& items,
-                                   const Surface565& images, uint16_t key, int scale) {
+                                   const Pixels565& images, uint16_t key, int scale) {
   pc.Fill(bar, kLookFace);
   HLine(pc, bar.left, bar.right, bar.top, kLookLight);
   for (const ToolbarItemLook& item : items) {

@@ -33,13 +33,13 @@ struct ToolbarItemLook {
 };
 
 // Colours of the plain look (RGB565).
-constexpr uint16_t kLookFace = Rgb565(212, 208, 200);
-constexpr uint16_t kLookShadow = Rgb565(128, 128, 128);
+constexpr uint16_t kLookFace = MakeRgb565(212, 208, 200);
+constexpr uint16_t kLookShadow = MakeRgb565(128, 128, 128);
 constexpr uint16_t kLookLight = 0xFFFF;
 constexpr uint16_t kLookText = 0x0000;
-constexpr uint16_t kLookGrayText = Rgb565(128, 128, 128);
-constexpr uint16_t kLookHighlight = Rgb565(0, 0, 128);
-constexpr uint16_t kLookChecked = Rgb565(236, 233, 216);
+constexpr uint16_t kLookGrayText = MakeRgb565(128, 128, 128);
+constexpr uint16_t kLookHighlight = MakeRgb565(0, 0, 128);
+constexpr uint16_t kLookChecked = MakeRgb565(236, 233, 216);
 
 class GuiPainter {
  public:
@@ -52,7 +52,7 @@ class GuiPainter {
   // A toolbar: its face and items; `images` holds the 16x16 button images
   // side by side, `key` is their transparent colour.
   virtual void PaintToolbar(const PaintContext& pc, const Rect& bar, const std::vector<ToolbarItemLook>& items,
-                            const Surface565& images, uint16_t key, int scale) = 0;
+                            const Pixels565& images, uint16_t key, int scale) = 0;
 };
 
 // The plain look without text.
@@ -62,14 +62,14 @@ class PlainGuiPainter : public GuiPainter {
   void PaintMenu(const PaintContext& pc, const Rect& frame, const std::vector<MenuItemLook>& items,
                  int scale) override;
   void PaintToolbar(const PaintContext& pc, const Rect& bar, const std::vector<ToolbarItemLook>& items,
-                    const Surface565& images, uint16_t key, int scale) override;
+                    const Pixels565& images, uint16_t key, int scale) override;
 
  protected:
   // Pieces a painter with text reuses.
   static void Frame(const PaintContext& pc, const Rect& r, uint16_t topLeft, uint16_t bottomRight);
   static void CheckMark(const PaintContext& pc, const Rect& box, uint16_t colour, int scale);
   static void Arrow(const PaintContext& pc, Point tip, bool down, uint16_t colour, int scale);
-  static void Image(const PaintContext& pc, const Rect& cell, const Surface565& images, int index, uint16_t key,
+  static void Image(const PaintContext& pc, const Rect& cell, const Pixels565& images, int index, uint16_t key,
                     bool enabled, int scale);
 };
 

@@ -113,7 +113,8 @@ class Tracker {
     const bool inside = Hit(p, level, item);
     if (code == kMsgButtonDown || code == kMsgButtonDoubleClick) {
       if (!inside) {
-        done = true;  // a tap elsewhere dismisses the menu
+        done = true;  // a tap elsewhere dismisses the menu, and goes no further
+        windows_.SwallowStylusUntilUp();
         return;
       }
       downLevel_ = level;

@@ -5,26 +5,26 @@
 
 namespace platform {
 
-OwnedSurface565::OwnedSurface565(int width, int height, uint16_t fill) { Resize(width, height, fill); }
+OwnedPixels565::OwnedPixels565(int width, int height, uint16_t fill) { Resize(width, height, fill); }
 
-void OwnedSurface565::Resize(int width, int height, uint16_t fill) {
+void OwnedPixels565::Resize(int width, int height, uint16_t fill) {
   width_ = std::max(width, 0);
   height_ = std::max(height, 0);
   pixels_.assign(static_cast<size_t>(width_) * height_, fill);
 }
 
-void FillRect(const Surface565& dst, const Rect& r, uint16_t colour, const Rect& clip) {
+void FillRect(const Pixels565& dst, const Rect& r, uint16_t colour, const Rect& clip) {
   const Rect c = r.Intersect(clip).Intersect(dst.Bounds());
   for (int y = c.top; y < c.bottom; ++y) std::fill(dst.Row(y) + c.left, dst.Row(y) + c.right, colour);
 }
 
-void FillRect(const Surface565& dst, const Rect& r, uint16_t colour) { FillRect(dst, r, colour, dst.Bounds()); }
+void FillRect(const Pixels565& dst, const Rect& r, uint16_t colour) { FillRect(dst, r, colour, dst.Bounds()); }
 
 namespace {
 
 // The destination rectangle of a 1:1 copy after clipping to everything, and
 // the source offset that goes with it; false when nothing is left.
-bool ClipCopy(const Surface565& dst, int dx, int dy, const Surface565& src, const Rect& srcRect, const Rect& clip,
+bool ClipCopy(const Pixels565& dst, int dx, int dy, const Pixels565& src, const Rect& srcRect, const Rect& clip,
               Rect& out, int& sx0, int& sy0) {
   const Rect s = srcRect.Intersect(src.Bounds());
   if (s.IsEmpty()) return false;
@@ -39,7 +39,7 @@ bool ClipCopy(const Surface565& dst, int dx, int dy, const Surface565& src, cons
 
 }  // namespace
 
-void Blit(const Surface565& dst, int dx, int dy, const Surface565& src, const Rect& srcRect, const Rect& clip) {
+void Blit(const Pixels565& dst, int dx, int dy, const Pixels565& src, const Rect& srcRect, const Rect& clip) {
   Rect d;
   int sx, sy;
   if (!ClipCopy(dst, dx, dy, src, srcRect, clip, d, sx, sy)) return;
@@ -47,7 +47,7 @@ void Blit(const Surface565& dst, int dx, int dy, const Surface565& src, const Re
   for (int y = d.top; y < d.bottom; ++y) std::memmove(dst.Row(y) + d.left, src.Row(sy + y - d.top) + sx, bytes);
 }
 
-void BlitKeyed(const Surface565& dst, int dx, int dy, const Surface565& src, const Rect& srcRect, const Rect& clip,
+void BlitKeyed(const Pixels565& dst, int dx, int dy, const Pixels565& src, const Rect& srcRect, const Rect& clip,
                uint16_t key) {
   Rect d;
   int sx, sy;
@@ -60,7 +60,7 @@ void BlitKeyed(const Surface565& dst, int dx, int dy, const Surface565& src, con
   }
 }
 
-void StretchBlit(const Surface565& dst, const Rect& dstRect, const Surface565& src, const Rect& srcRect,
+void StretchBlit(const Pixels565& dst, const Rect& dstRect, const Pixels565& src, const Rect& srcRect,
                  const Rect& clip) {
   if (dstRect.IsEmpty() || srcRect.IsEmpty()) return;
   const Rect d = dstRect.Intersect(clip).Intersect(dst.Bounds());

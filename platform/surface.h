@@ -11,7 +11,7 @@ namespace platform {
 // Pixels of 16 bits (red 5, green 6, blue 5 from the high bit down), rows from
 // the top; `stride` is the distance between rows in pixels (>= width). The
 // description does not own the pixels.
-struct Surface565 {
+struct Pixels565 {
   uint16_t* pixels = nullptr;
   int width = 0;
   int height = 0;
@@ -23,13 +23,13 @@ struct Surface565 {
 };
 
 // A surface that owns its pixels.
-class OwnedSurface565 {
+class OwnedPixels565 {
  public:
-  OwnedSurface565() = default;
-  OwnedSurface565(int width, int height, uint16_t fill = 0);
+  OwnedPixels565() = default;
+  OwnedPixels565(int width, int height, uint16_t fill = 0);
   void Resize(int width, int height, uint16_t fill = 0);
-  Surface565 View() { return {pixels_.data(), width_, height_, width_}; }
-  Surface565 View() const { return {const_cast<uint16_t*>(pixels_.data()), width_, height_, width_}; }
+  Pixels565 View() { return {pixels_.data(), width_, height_, width_}; }
+  Pixels565 View() const { return {const_cast<uint16_t*>(pixels_.data()), width_, height_, width_}; }
   int Width() const { return width_; }
   int Height() const { return height_; }
 
@@ -39,23 +39,23 @@ class OwnedSurface565 {
   int height_ = 0;
 };
 
-constexpr uint16_t Rgb565(int r, int g, int b) {
+constexpr uint16_t MakeRgb565(int r, int g, int b) {
   return static_cast<uint16_t>(((r & 0xF8) << 8) | ((g & 0xFC) << 3) | ((b & 0xF8) >> 3));
 }
 
 // Fills the rectangle (clipped to the surface and to `clip`) with one colour.
-void FillRect(const Surface565& dst, const Rect& r, uint16_t colour, const Rect& clip);
-void FillRect(const Surface565& dst, const Rect& r, uint16_t colour);
+void FillRect(const Pixels565& dst, const Rect& r, uint16_t colour, const Rect& clip);
+void FillRect(const Pixels565& dst, const Rect& r, uint16_t colour);
 
 // Copies the source rectangle so that its top-left lands on (dx, dy), clipped
 // to both surfaces and to `clip` (a rectangle of the destination).
-void Blit(const Surface565& dst, int dx, int dy, const Surface565& src, const Rect& srcRect, const Rect& clip);
+void Blit(const Pixels565& dst, int dx, int dy, const Pixels565& src, const Rect& srcRect, const Rect& clip);
 // As Blit, skipping source pixels of the key colour.
-void BlitKeyed(const Surface565& dst, int dx, int dy, const Surface565& src, const Rect& srcRect, const Rect& clip,
+void BlitKeyed(const Pixels565& dst, int dx, int dy, const Pixels565& src, const Rect& srcRect, const Rect& clip,
                uint16_t key);
 // Scales the source rectangle onto the destination rectangle by nearest
 // neighbour (pixel centres, integer arithmetic), clipped as Blit.
-void StretchBlit(const Surface565& dst, const Rect& dstRect, const Surface565& src, const Rect& srcRect,
+void StretchBlit(const Pixels565& dst, const Rect& dstRect, const Pixels565& src, const Rect& srcRect,
                  const Rect& clip);
 
 }  // namespace platform

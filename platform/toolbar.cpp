@@ -21,7 +21,7 @@ Toolbar* Toolbar::Of(WindowSystem& windows, WinHandle window) {
   return windows.ClassName(window) == kClassName ? windows.Object<Toolbar>(window) : nullptr;
 }
 
-void Toolbar::SetImages(const Surface565& strip, uint16_t key) {
+void Toolbar::SetImages(const Pixels565& strip, uint16_t key) {
   images_.Resize(strip.width, strip.height);
   Blit(images_.View(), 0, 0, strip, strip.Bounds(), images_.View().Bounds());
   key_ = key;

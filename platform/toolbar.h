@@ -46,7 +46,7 @@ class Toolbar {
   static Toolbar* Of(WindowSystem& windows, WinHandle window);
 
   // Copies the image strip (16x16 images side by side) and its transparent colour.
-  void SetImages(const Surface565& strip, uint16_t key);
+  void SetImages(const Pixels565& strip, uint16_t key);
   int ImageCount() const { return images_.Width() / 16; }
 
   // Inserts before `index` (-1 or past the end: appends); false for a second combo.
@@ -81,7 +81,7 @@ class Toolbar {
   WindowSystem& windows_;
   WinHandle window_;
   std::vector<ToolbarButton> buttons_;
-  OwnedSurface565 images_;
+  OwnedPixels565 images_;
   uint16_t key_ = 0xF81F;
   int pressed_ = -1;
 };

@@ -38,6 +38,10 @@ bool WindowSystem::TranslateInput(const InputEvent& e, Message& out) {
   if (e.kind == InputKind::kStylusMove && !stylusDown_ && capture_ == 0) return false;
   if (e.kind == InputKind::kStylusDown) stylusDown_ = true;
   if (e.kind == InputKind::kStylusUp) stylusDown_ = false;
+  if (swallowStylus_) {
+    swallowStylus_ = e.kind != InputKind::kStylusUp;
+    return false;
+  }
 
   const WinHandle target = capture_ != 0 ? capture_ : WindowFromPoint(e.point);
   if (target == 0 || !IsEnabled(target)) return false;

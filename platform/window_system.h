@@ -41,7 +41,7 @@ struct WindowClass {
 // client area starts on it, and the part to paint (the clip, in screen
 // coordinates; `dirty` is the same rectangle in window coordinates).
 struct PaintContext {
-  Surface565 screen;
+  Pixels565 screen;
   Point origin;
   Rect clip;
   Rect dirty;
@@ -60,7 +60,7 @@ class WindowSystem {
   WindowSystem& operator=(const WindowSystem&) = delete;
 
   const ScreenModel& Screen() const { return screen_; }
-  Surface565 ScreenSurface() { return screenSurface_.View(); }
+  Pixels565 ScreenSurface() { return screenSurface_.View(); }
   Display& GetDisplay() { return display_; }
   UiQueue& Queue() { return *queue_; }
   // The queue for holders that may outlive the window system (event sinks):
@@ -206,6 +206,9 @@ class WindowSystem {
   // queued for the window to receive; moves within the distance are dropped.
   // `clientPoint` is where the stylus went down, in the window's coordinates.
   int RecognizeHold(WinHandle window, Point clientPoint);
+  // Drops the stylus events up to the next lift (the rest of a tap that
+  // dismissed a popup goes to no window).
+  void SwallowStylusUntilUp() { swallowStylus_ = stylusDown_; }
 
  private:
   struct Window;
@@ -239,7 +242,7 @@ class WindowSystem {
   ScreenModel screen_;
   Display& display_;
   std::shared_ptr<UiQueue> queue_;
-  OwnedSurface565 screenSurface_;
+  OwnedPixels565 screenSurface_;
   std::thread::id uiThread_;
 
   std::map<std::string, WindowClass> classes_;
@@ -256,6 +259,7 @@ class WindowSystem {
 
   // Input state of the UI thread.
   bool stylusDown_ = false;
+  bool swallowStylus_ = false;
   WinHandle lastDownWindow_ = 0;
   uint64_t lastDownTime_ = 0;
   Point lastDownPoint_;

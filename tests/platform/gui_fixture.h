@@ -24,8 +24,13 @@ class GuiTest : public ::testing::Test {
   explicit GuiTest(platform::ScreenModel screen = {240, 320, 96})
       : clockInstall_(clock_), windows_(screen, display_) {  // NOLINT: seen_ is built before windows_
     platform::WindowClass recorder{"recorder", [this](platform::WindowSystem& ws, platform::Message& m) {
+                                     // A notification is kept by its code: what it points at is gone after.
+                                     const intptr_t l =
+                                         m.code == platform::kMsgNotify
+                                             ? reinterpret_cast<const platform::NotifyHeader*>(m.lparam)->code
+                                             : m.lparam;
                                      if (m.code != platform::kMsgCreate && m.code != platform::kMsgSize)
-                                       seen_.push_back({m.window, m.code, m.wparam, m.lparam});
+                                       seen_.push_back({m.window, m.code, m.wparam, l});
                                      return platform::WindowSystem::DefaultProc(ws, m);
                                    }};
     windows_.RegisterClass(recorder);

@@ -22,7 +22,7 @@ inline uint16_t PatternPixel(int x, int y, int w, int h) {
 }
 
 // Paints the pattern of a w x h picture into the clip, the picture's origin at `origin`.
-inline void PaintPattern(const platform::Surface565& s, platform::Point origin, int w, int h,
+inline void PaintPattern(const platform::Pixels565& s, platform::Point origin, int w, int h,
                          const platform::Rect& clip) {
   const platform::Rect r = clip.Intersect(s.Bounds());
   for (int y = r.top; y < r.bottom; ++y)
