@@ -178,7 +178,7 @@ class Tracker {
 MenuLayout LayoutMenu(const Menu& menu, const ScreenModel& screen) {
   const int s = screen.ShellScale();
   MenuLayout layout;
-  layout.textHeight = 12 * s;
+  layout.textHeight = 13 * s;
   const int itemHeight = 18 * s, separatorHeight = 6 * s, border = s;
   int textWidth = 0;
   for (size_t i = 0; i < menu.Count(); ++i)

@@ -97,7 +97,7 @@ int Toolbar::ItemWidth(const ToolbarButton& b) const {
   if (b.Combo()) return b.comboWidth * s;
   int w = 24 * s;
   if (b.image < 0 && !b.text.empty()) w = 4 * s;
-  if (!b.text.empty()) w += CurrentGuiPainter().TextWidth(b.text, 12 * s) + 4 * s;
+  if (!b.text.empty()) w += CurrentGuiPainter().TextWidth(b.text, 13 * s) + 4 * s;
   if ((b.style & kButtonStyleDropDown) != 0) w += 10 * s;
   return w;
 }
