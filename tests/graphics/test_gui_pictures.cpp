@@ -79,16 +79,6 @@ OwnedPixels565 ImageStrip() {
   return strip;
 }
 
-ToolbarButton Button(int id, int image, uint8_t state, uint8_t style = 0, const char* text = "") {
-  ToolbarButton b;
-  b.id = id;
-  b.image = image;
-  b.state = state;
-  b.style = style;
-  b.text = text;
-  return b;
-}
-
 class GuiLookPictures : public ::testing::TestWithParam<ScreenModel> {};
 
 TEST_P(GuiLookPictures, GoldenPopupMenuAndToolbarStates) {
@@ -110,11 +100,12 @@ TEST_P(GuiLookPictures, GoldenPopupMenuAndToolbarStates) {
   tb.SetImages(strip.View(), 0xF81F);
   auto viewMenu = Menu::Create();
   viewMenu->Append(0, 201, "North up");
-  tb.InsertButton(-1, Button(101, 0, kButtonEnabled));
-  tb.InsertButton(-1, Button(102, 1, 0));  // disabled
-  tb.InsertButton(-1, Button(0, -1, 0, kButtonStyleSeparator));
-  tb.InsertButton(-1, Button(103, 2, kButtonEnabled | kButtonChecked));
-  ToolbarButton drop = Button(104, 3, kButtonEnabled, kButtonStyleDropDown | kButtonStyleAutoSize, "Map");
+  tb.InsertButton(-1, ToolbarButton::Make(101, 0));
+  tb.InsertButton(-1, ToolbarButton::Make(102, 1, 0));  // disabled
+  tb.InsertButton(-1, ToolbarButton::MakeSeparator());
+  tb.InsertButton(-1, ToolbarButton::Make(103, 2, kButtonEnabled | kButtonChecked));
+  ToolbarButton drop =
+      ToolbarButton::Make(104, 3, kButtonEnabled, kButtonStyleDropDown | kButtonStyleAutoSize, "Map");
   drop.menu = viewMenu;
   tb.InsertButton(-1, drop);
   tb.AddCombo(43690, 50, {"elem1"});

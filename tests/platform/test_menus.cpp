@@ -134,15 +134,6 @@ TEST_F(Popups, TheMenuStaysOnTheScreenAndABottomAlignedOneOpensAbove) {
   TrackPopupMenu(windows_, menu_, kPopupBottomAlign, {230, 300}, owner_);
 }
 
-ToolbarButton Button(int id, int image, uint8_t state, uint8_t style = 0) {
-  ToolbarButton b;
-  b.id = id;
-  b.image = image;
-  b.state = state;
-  b.style = style;
-  return b;
-}
-
 class Toolbars : public Popups {
  protected:
   void SetUp() override {
@@ -150,12 +141,12 @@ class Toolbars : public Popups {
     bar_ = Toolbar::Create(windows_, owner_, 50, {0, 294, 240, 320});
     tb_ = Toolbar::Of(windows_, bar_);
     ASSERT_NE(tb_, nullptr);
-    tb_->InsertButton(-1, Button(kOpen, 0, kButtonEnabled));
-    tb_->InsertButton(-1, Button(kSave, 1, 0));  // disabled
-    tb_->InsertButton(-1, Button(0, -1, 0, kButtonStyleSeparator));
-    tb_->InsertButton(-1, Button(kGrid, 2, kButtonEnabled | kButtonChecked));
-    ToolbarButton drop = Button(kClose, 3, kButtonEnabled, kButtonStyleDropDown | kButtonStyleAutoSize);
-    drop.text = "Menu";
+    tb_->InsertButton(-1, ToolbarButton::Make(kOpen, 0));
+    tb_->InsertButton(-1, ToolbarButton::Make(kSave, 1, 0));  // disabled
+    tb_->InsertButton(-1, ToolbarButton::MakeSeparator());
+    tb_->InsertButton(-1, ToolbarButton::Make(kGrid, 2, kButtonEnabled | kButtonChecked));
+    ToolbarButton drop =
+        ToolbarButton::Make(kClose, 3, kButtonEnabled, kButtonStyleDropDown | kButtonStyleAutoSize, "Menu");
     drop.menu = menu_;
     tb_->InsertButton(-1, drop);
     EXPECT_TRUE(tb_->AddCombo(43690, 50, {"elem1", "elem2"}));
