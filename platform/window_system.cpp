@@ -173,6 +173,8 @@ bool WindowSystem::MoveWindow(WinHandle window, const Rect& rect, bool repaint) 
   if (repaint && shown && IsWindow(window)) {
     ExposeScreenArea(before);
     Invalidate(window);
+  } else if (resized && IsWindow(window) && (w->windowClass->style & kClassRedrawOnSize) != 0) {
+    Invalidate(window);  // a class that draws by its size repaints whole after a resize
   }
   return true;
 }
