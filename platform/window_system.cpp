@@ -34,6 +34,11 @@ void* WindowSystem::ObjectOf(WinHandle window) const {
   return w != nullptr ? w->object.get() : nullptr;
 }
 
+std::shared_ptr<void> WindowSystem::ObjectShare(WinHandle window) const {
+  const Window* w = Find(window);
+  return w != nullptr ? w->object : nullptr;
+}
+
 WinHandle WindowSystem::CreateWindow(const std::string& className, const std::string& text, uint32_t style,
                                      const Rect& rect, WinHandle parent, int id, intptr_t createParam) {
   auto cls = classes_.find(className);

@@ -198,6 +198,26 @@ TEST_F(Toolbars, ATapSendsPressReleaseAndTheCommand) {
   EXPECT_EQ(windows_.Capture(), 0u);
 }
 
+TEST_F(Toolbars, AParentThatDestroysTheBarOnReleaseGetsNoCommand) {
+  bool commanded = false;
+  windows_.RegisterClass({"destroyer", [&](WindowSystem& ws, Message& m) -> intptr_t {
+                            if (m.code == kMsgNotify && reinterpret_cast<NotifyHeader*>(m.lparam)->code ==
+                                                            kNotifyButtonRelease)
+                              ws.DestroyWindow(reinterpret_cast<NotifyHeader*>(m.lparam)->from);
+                            commanded = commanded || m.code == kMsgCommand;
+                            return 0;
+                          }});
+  const WinHandle parent = windows_.CreateWindow("destroyer", "", kStyleVisible, {0, 0, 240, 320});
+  const WinHandle bar = Toolbar::Create(windows_, parent, 1, {0, 0, 240, 26});
+  Toolbar::Of(windows_, bar)->InsertButton(-1, ToolbarButton::Make(kOpen, 0));
+  windows_.InjectStylus(InputKind::kStylusDown, 5, 10);
+  windows_.InjectStylus(InputKind::kStylusUp, 5, 10);
+  windows_.RunUntilIdle();
+  EXPECT_FALSE(windows_.IsWindow(bar));
+  EXPECT_FALSE(commanded);
+  windows_.DestroyWindow(parent);  // before `commanded` goes
+}
+
 TEST_F(Toolbars, StatesHitTestingAndLayout) {
   EXPECT_FALSE(tb_->IsButtonEnabled(kSave));
   EXPECT_TRUE(tb_->EnableButton(kSave, true));
