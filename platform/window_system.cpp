@@ -359,17 +359,27 @@ intptr_t WindowSystem::DefaultProc(WindowSystem& windows, Message& message) {
 
 bool WindowSystem::NextMessage(Message& out) {
   display_.PumpEvents(*this);
-  while (auto call = queue_->TakeSent()) call->answer.set_value(Dispatch(call->message));
-  if (queue_->TakePosted(out)) return true;
+  std::shared_ptr<SentCall> call;
   int exitCode = 0;
-  if (queue_->TakeQuit(exitCode)) {
-    out = Message{0, kMsgQuit, static_cast<uintptr_t>(exitCode), 0, nullptr};
-    return true;
-  }
   InputEvent event;
-  while (queue_->TakeInput(event))
-    if (TranslateInput(event, out)) return true;
-  return NextPaint(out) || NextTimer(out);
+  for (;;) {
+    switch (queue_->TakeNext(call, out, exitCode, event)) {
+      case UiQueue::Lane::kSent:
+        call->answer.set_value(Dispatch(call->message));
+        call.reset();
+        break;
+      case UiQueue::Lane::kPosted:
+        return true;
+      case UiQueue::Lane::kQuit:
+        out = Message{0, kMsgQuit, static_cast<uintptr_t>(exitCode), 0, nullptr};
+        return true;
+      case UiQueue::Lane::kInput:
+        if (TranslateInput(event, out)) return true;
+        break;
+      case UiQueue::Lane::kNone:
+        return NextPaint(out) || NextTimer(out);
+    }
+  }
 }
 
 bool WindowSystem::PeekMessage(Message& out) { return NextMessage(out); }

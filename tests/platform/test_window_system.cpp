@@ -200,6 +200,36 @@ TEST_F(Windows, MovingResizesRepaintsAndKeepsTheChildrenInPlace) {
   EXPECT_TRUE(windows_.DirtyRect(main).IsEmpty());
 }
 
+TEST_F(Windows, AttributesStackingOwnerAndImmediatePaint) {
+  const WinHandle a = Make({0, 0, 100, 100});
+  const WinHandle b = Make({50, 50, 150, 150});
+  windows_.SetText(a, "Tarvolin");
+  windows_.SetExStyle(a, 0x80000000u);  // the caption OK button bit of the shell
+  EXPECT_EQ(windows_.Text(a), "Tarvolin");
+  EXPECT_EQ(windows_.ExStyle(a), 0x80000000u);
+  EXPECT_NE(windows_.Style(a) & kStyleVisible, 0u);
+  EXPECT_EQ(windows_.MainWindow(), a);  // the first top-level window unless one is set
+  windows_.SetMainWindow(b);
+  EXPECT_EQ(windows_.MainWindow(), b);
+  EXPECT_EQ(windows_.SetOwnerWindow(b), 0u);
+  EXPECT_EQ(windows_.SetOwnerWindow(a), b);
+  EXPECT_EQ(windows_.WindowFromPoint({60, 60}), b);
+  windows_.BringToTop(a);
+  EXPECT_EQ(windows_.WindowFromPoint({60, 60}), a);
+  Settle();
+  // UpdateWindow paints at once; Validate forgets the dirty area.
+  windows_.Invalidate(b);
+  windows_.UpdateWindow(b);
+  EXPECT_EQ(Codes(true), (std::vector<uint32_t>{kMsgPaint}));
+  windows_.Invalidate(a);
+  windows_.Validate(a);
+  EXPECT_EQ(windows_.RunUntilIdle(), 0);
+  // What waits in the queue can be looked at without taking it.
+  windows_.Post(a, kMsgUser + 7);
+  EXPECT_TRUE(windows_.Queue().IsQueued(a, kMsgUser + 7));
+  EXPECT_FALSE(windows_.Queue().IsQueued(b, kMsgUser + 7));
+}
+
 TEST_F(Windows, CloseDestroysByDefault) {
   const WinHandle w = Make({0, 0, 10, 10});
   windows_.Post(w, kMsgClose);
