@@ -1,0 +1,48 @@
+#include "elements/item_xml.h"
+
+#include <cstring>
+
+TItemXML::~TItemXML() { delete hijos_; }
+
+TItemsGPX& TItemXML::Hijos() {
+  if (hijos_ == nullptr) hijos_ = new TItemsGPX();
+  return *hijos_;
+}
+
+int TItemXML::Anyade_Valor(const char* name, const DString& text, bool as_attribute) {
+  TItemXML* leaf = new TItemXML(name);
+  leaf->texto = text;
+  leaf->atributo = as_attribute ? 1 : 0;
+  return Hijos().Insert(leaf);
+}
+
+TItemXML* TItemXML::Anyade_Elemento(const char* name) {
+  TItemXML* child = new TItemXML(name);
+  Hijos().Insert(child);
+  return child;
+}
+
+void TItemXML::Anyade_Hijo(TItemXML* node) { Hijos().Insert(node); }
+
+TItemXML& TItemXML::Hijo(int i) const {
+  if (hijos_ == nullptr) RaiseContainerError(7);
+  return *hijos_->At(i);
+}
+
+TItemXML* TItemXML::Busca_Hijo(const char* name) const {
+  const int n = Num_Hijos();
+  for (int i = 0; i < n; ++i) {
+    TItemXML* child = hijos_->At(i);
+    if (std::strcmp(child->nombre.Text(), name) == 0) return child;
+  }
+  return nullptr;
+}
+
+void TItemXML::Vacia() {
+  delete hijos_;
+  hijos_ = nullptr;
+  nombre.Clear();
+  texto.Clear();
+  atributo = 1;
+  declaracion = 0;
+}
