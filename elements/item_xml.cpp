@@ -13,16 +13,17 @@ int TItemXML::Anyade_Valor(const char* name, const DString& text, bool as_attrib
   TItemXML* leaf = new TItemXML(name);
   leaf->texto = text;
   leaf->atributo = as_attribute ? 1 : 0;
-  return Hijos().Insert(leaf);
+  Hijos().Append(leaf);
+  return hijos_->Count() - 1;
 }
 
 TItemXML* TItemXML::Anyade_Elemento(const char* name) {
   TItemXML* child = new TItemXML(name);
-  Hijos().Insert(child);
+  Hijos().Append(child);
   return child;
 }
 
-void TItemXML::Anyade_Hijo(TItemXML* node) { Hijos().Insert(node); }
+void TItemXML::Anyade_Hijo(TItemXML* node) { Hijos().Append(node); }
 
 TItemXML& TItemXML::Hijo(int i) const {
   if (hijos_ == nullptr) RaiseContainerError(7);

@@ -22,6 +22,17 @@ class MemSource {
   int Get() { return p_ < end_ ? static_cast<unsigned char>(*p_++) : -1; }
   long long Offset() const { return p_ - begin_; }
   void Finish() {}
+  // Appends the run of characters that `keep` accepts; stops before the first other.
+  template <class Keep>
+  void TakeWhile(Keep keep, std::string& out) {
+    const char* start = p_;
+    while (p_ < end_ && keep(static_cast<unsigned char>(*p_))) ++p_;
+    out.append(start, static_cast<size_t>(p_ - start));
+  }
+  template <class Skip>
+  void SkipWhile(Skip skip) {
+    while (p_ < end_ && skip(static_cast<unsigned char>(*p_))) ++p_;
+  }
 
  private:
   const char* begin_;
@@ -46,6 +57,14 @@ class FileSource {
     return file_.GetChar();
   }
   long long Offset() { return file_.Tell(); }
+  template <class Keep>
+  void TakeWhile(Keep keep, std::string& out) {
+    for (int c = Peek(); c >= 0 && keep(c); c = Peek()) out.push_back(static_cast<char>(Get()));
+  }
+  template <class Skip>
+  void SkipWhile(Skip skip) {
+    for (int c = Peek(); c >= 0 && skip(c); c = Peek()) Get();
+  }
   void Finish() {
     if (peeked_ >= 0) file_.UngetChar(static_cast<char>(peeked_));
     peeked_ = kNone;
@@ -63,6 +82,12 @@ inline bool IsSpace(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '
 inline bool EndsName(int c) {
   return c < 0 || IsSpace(c) || c == '/' || c == '>' || c == '=' || c == '"' || c == '\'' ||
          c == '<' || c == '?';
+}
+
+// Characters of element text that need no work: printable ASCII other than
+// '<' and '&' (with a single-byte encoding, bytes from 0x80 too).
+inline bool PlainText(int c, bool single_byte) {
+  return c > ' ' && c != '<' && c != '&' && (c < 0x80 || single_byte);
 }
 
 inline bool IsEntityChar(int c) {
@@ -162,7 +187,7 @@ class Parser {
   }
 
   void SkipSpace() {
-    while (IsSpace(s_.Peek())) s_.Get();
+    s_.SkipWhile([](int c) { return IsSpace(c); });
   }
 
   // Expects the characters of text next ("Err1" when others come).
@@ -235,7 +260,7 @@ class Parser {
   // A tag or attribute name, as written.
   void ReadName(DString& out) {
     name_.clear();
-    while (!EndsName(s_.Peek())) name_.push_back(static_cast<char>(s_.Get()));
+    s_.TakeWhile([](int c) { return !EndsName(c); }, name_);
     out.Assign(name_.data(), static_cast<int>(name_.size()));
   }
 
@@ -284,18 +309,18 @@ class Parser {
   // space become one blank.
   bool ReadText(DString& out) {
     text_.clear();
-    bool blank = false;
+    const bool single = single_byte_;
     for (;;) {
+      s_.TakeWhile([single](int c) { return PlainText(c, single); }, text_);
       const int c = s_.Peek();
       if (c < 0) return Fail("EOF");
       if (c == '<') break;
       s_.Get();
       if (IsSpace(c)) {
-        if (!blank) text_.push_back(' ');
-        blank = true;
+        text_.push_back(' ');
+        SkipSpace();
         continue;
       }
-      blank = false;
       AddChar(c);
     }
     out.Assign(text_.data(), static_cast<int>(text_.size()));
@@ -319,7 +344,10 @@ class Parser {
   // An attribute value after its opening quote.
   bool ReadValue(int quote, DString& out) {
     text_.clear();
+    const bool single = single_byte_;
     for (;;) {
+      s_.TakeWhile([quote, single](int c) { return c != quote && (c == ' ' || PlainText(c, single)); },
+                   text_);
       const int c = s_.Get();
       if (c < 0) return Fail("EOF");
       if (c == quote) break;
