@@ -10,9 +10,7 @@
 #include "elements/item_xml.h"
 #include "elements/lector_xml.h"
 
-#ifdef TARVOLIN_HAVE_LIBXML2
 #include <libxml/parser.h>
-#endif
 
 namespace {
 
@@ -51,7 +49,6 @@ void XmlOurs(benchmark::State& state) {
 }
 BENCHMARK(XmlOurs)->Unit(benchmark::kMillisecond);
 
-#ifdef TARVOLIN_HAVE_LIBXML2
 void XmlLibxml2(benchmark::State& state) {
   const std::string& doc = Document();
   for (auto _ : state) {
@@ -64,7 +61,6 @@ void XmlLibxml2(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
 }
 BENCHMARK(XmlLibxml2)->Unit(benchmark::kMillisecond);
-#endif
 
 }  // namespace
 
