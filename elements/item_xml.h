@@ -10,19 +10,15 @@
 
 #include "core/containers.h"
 #include "core/dstring.h"
+#include "elements/vector_creciente.h"
 
 class TItemXML;
 
 // The ordered, owning child list of a node: room for 20 at first, then growing
-// by 1000 or by half of what it holds, whichever is more, so that a document
-// element with hundreds of thousands of children is not copied at every step.
-class TItemsGPX : public VectorP<TItemXML> {
+// by 1000 or by half of what it holds, whichever is more.
+class TItemsGPX : public VectorCreciente<TItemXML> {
  public:
-  TItemsGPX() : VectorP<TItemXML>(20, 1000, true) {}
-  void Append(TItemXML* node) {
-    if (Count() >= Capacity() && Count() / 2 > step_) step_ = Count() / 2;
-    Insert(node);
-  }
+  TItemsGPX() : VectorCreciente<TItemXML>(20, 1000) {}
 };
 
 class TItemXML {

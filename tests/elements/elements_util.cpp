@@ -10,17 +10,17 @@
 
 #include "core/dstring.h"
 #include "geodesy/datum.h"
-#include "services/idioma.h"
 #include "tests/common/test_env.h"
+#include "tests/elements/idioma_prueba.h"
 
 namespace elemtest {
 
 void CargaEntorno() {
+  prueba::Carga_Idioma();
   static std::once_flag once;
   std::call_once(once, [] {
     DString error;
     ASSERT_TRUE(ListaDatums().Lee_Datums(error)) << error.Text();
-    ASSERT_TRUE(Idioma().Configure(0, error)) << error.Text();
   });
 }
 

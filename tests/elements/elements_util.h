@@ -5,7 +5,7 @@
 
 namespace elemtest {
 
-// Loads the built-in datum list and the English language texts once.
+// Loads the built-in datum list and the tests' language file once.
 void CargaEntorno();
 // Whether a command is installed.
 bool HayHerramienta(const char* nombre);
