@@ -88,7 +88,12 @@ struct TLimitesVista {
 };
 
 class TElementoGPS;
-using TListaElementos = VectorI<TElementoGPS>;
+
+// A list of elements gathered from others (children, descendants): it never owns them.
+class TListaElementos : public VectorI<TElementoGPS> {
+ public:
+  TListaElementos() : VectorI<TElementoGPS>(10, 10, false) {}
+};
 
 // The reader/writer lock every element carries (see TThreadBlockElem). A copy of
 // an element gets a lock of its own.
