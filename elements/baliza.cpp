@@ -32,10 +32,8 @@ TBaliza::~TBaliza() {
   delete registro_extra;
 }
 
-void TBaliza::Copia(const TBaliza& o) {
-  nombre = o.nombre;
-  comentario = o.comentario;
-  posicion = o.posicion;
+// The style both copies take: symbol, label, colours, scale and radius.
+void TBaliza::Copia_Campos_Estilo(const TBaliza& o) {
   simbolo = o.simbolo;
   Pon_Simbolo(o.nombre_simbolo.Text());
   posicion_texto = o.posicion_texto;
@@ -44,12 +42,23 @@ void TBaliza::Copia(const TBaliza& o) {
   color_texto = o.color_texto;
   texto_transparente = o.texto_transparente;
   etiqueta = o.etiqueta;
-  distancia = o.distancia;
   radio = o.radio;
+}
+
+void TBaliza::Copia_Adjuntos(const TBaliza& o) {
+  if (adjuntos == nullptr) adjuntos = new TVecFitxCont(this);
+  adjuntos->Copia(*o.adjuntos);
+}
+
+void TBaliza::Copia(const TBaliza& o) {
+  nombre = o.nombre;
+  comentario = o.comentario;
+  posicion = o.posicion;
+  Copia_Campos_Estilo(o);
+  distancia = o.distancia;
   velocidad = o.velocidad;
   if (o.adjuntos != nullptr) {
-    if (adjuntos == nullptr) adjuntos = new TVecFitxCont(this);
-    adjuntos->Copia(*o.adjuntos);
+    Copia_Adjuntos(o);
   } else {
     delete adjuntos;
     adjuntos = nullptr;
@@ -63,19 +72,8 @@ void TBaliza::Copia(const TBaliza& o) {
 }
 
 void TBaliza::Copia_Estilo(const TBaliza& p) {
-  simbolo = p.simbolo;
-  Pon_Simbolo(p.nombre_simbolo.Text());
-  posicion_texto = p.posicion_texto;
-  escala_maxima = p.escala_maxima;
-  color_fondo = p.color_fondo;
-  color_texto = p.color_texto;
-  texto_transparente = p.texto_transparente;
-  etiqueta = p.etiqueta;
-  radio = p.radio;
-  if (p.adjuntos != nullptr) {
-    if (adjuntos == nullptr) adjuntos = new TVecFitxCont(this);
-    adjuntos->Copia(*p.adjuntos);
-  }
+  Copia_Campos_Estilo(p);
+  if (p.adjuntos != nullptr) Copia_Adjuntos(p);
   if (comentario.IsEmpty()) comentario = p.comentario;
 }
 
@@ -137,14 +135,16 @@ bool TBaliza::Enlace_Abrible() const {
   return (l.Compare("http://", 7) == 0 && l.Length() > 7) || (l.Compare("https://", 8) == 0 && l.Length() > 8);
 }
 
-void TBaliza::Lee_Adjunto(const DString& linea) {
-  const bool nueva = adjuntos == nullptr;
-  if (nueva) adjuntos = new TVecFitxCont(this);
-  if (!adjuntos->Lee_Linea_a(linea.Text()) && nueva) {
-    delete adjuntos;
-    adjuntos = nullptr;
+void Lee_Adjunto_En(TVecFitxCont*& lista, TElementoGPS* propietario, const DString& linea) {
+  const bool nueva = lista == nullptr;
+  if (nueva) lista = new TVecFitxCont(propietario);
+  if (!lista->Lee_Linea_a(linea.Text()) && nueva) {
+    delete lista;
+    lista = nullptr;
   }
 }
+
+void TBaliza::Lee_Adjunto(const DString& linea) { Lee_Adjunto_En(adjuntos, this, linea); }
 
 // ---- Element operations ----
 

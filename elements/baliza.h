@@ -161,5 +161,12 @@ class TBaliza : public TElementoGPS {
   float velocidad = -1;      // field 1306; -1 = unknown
 
  private:
+  void Copia_Campos_Estilo(const TBaliza& otra);
+  void Copia_Adjuntos(const TBaliza& otra);
+
   TLogFont* fuente_ = nullptr;  // own label font; null = the setting
 };
+
+// An attachment line "a ..." added to a list, which is made when missing and
+// dropped again when the line could not be read.
+void Lee_Adjunto_En(TVecFitxCont*& lista, TElementoGPS* propietario, const DString& linea);

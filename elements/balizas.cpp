@@ -138,14 +138,7 @@ void TBalizas::Recalcula_Extension() {
   for (int i = 0; i < balizas_.Count(); ++i) balizas_.At(i)->Anyade_Limites(extension_, 0);
 }
 
-void TBalizas::Lee_Adjunto(const DString& linea) {
-  const bool nueva = adjuntos_ == nullptr;
-  if (nueva) adjuntos_ = new TVecFitxCont(this);
-  if (!adjuntos_->Lee_Linea_a(linea.Text()) && nueva) {
-    delete adjuntos_;
-    adjuntos_ = nullptr;
-  }
-}
+void TBalizas::Lee_Adjunto(const DString& linea) { Lee_Adjunto_En(adjuntos_, this, linea); }
 
 // ---- Element operations ----
 

@@ -3,9 +3,6 @@
 // schema and by gpsbabel, KML and KMZ, safe saving.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -17,6 +14,7 @@
 #include "services/config.h"
 #include "services/config_vars.h"
 #include "services/monitor.h"
+#include "tests/common/file_size_limit.h"
 #include "tests/common/test_env.h"
 #include "tests/elements/elements_util.h"
 
@@ -296,26 +294,6 @@ TEST_F(FicherosBalizasTest, KmlAndKmzRead) {
   }
 }
 
-// Makes every write beyond `bytes` in a file fail (EFBIG) while it lives.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    old_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit r = saved_;
-    r.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &r);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, old_);
-  }
-
- private:
-  rlimit saved_{};
-  void (*old_)(int) = nullptr;
-};
-
 // A failed or cancelled save leaves the old file and no temporary file.
 TEST_F(FicherosBalizasTest, FailedOrCancelledSaveKeepsTheOldFile) {
   for (const char* ext : {".wpt", ".gpx"}) {
@@ -331,7 +309,7 @@ TEST_F(FicherosBalizasTest, FailedOrCancelledSaveKeepsTheOldFile) {
     }
     DString error;
     {
-      FileSizeLimit limit(2000);
+      testenv::FileSizeLimit limit(2000);
       EXPECT_FALSE(set.Guarda_Como(path.c_str(), error, nullptr)) << ext;
     }
     EXPECT_FALSE(error.IsEmpty());
