@@ -19,11 +19,13 @@
 #include <cstdint>
 
 #include "core/dstring.h"
+#include "core/rect.h"
 #include "core/temps.h"
 #include "elements/elemento_gps.h"
 #include "geodesy/puntos.h"
 
 class TFicheroQJX;
+class TPantalla;
 struct TLogFont;
 
 // The program that opens web addresses (default "xdg-open"; tests put a recorder).
@@ -99,6 +101,21 @@ class TBaliza : public TElementoGPS {
   // An "a ..." line added to the attachments.
   void Lee_Adjunto(const DString& linea);
 
+  // ---- Drawing ----
+  // Mark bits: 2 selected (rings), 4 highlighted (red dot).
+  // The waypoint at its screen point, unless the scale limit hides it or it lies
+  // off the screen; false when it was not drawn.
+  bool Dibuja_Punto(TPantalla& vista, bool nombre, bool comentario, int marcas, bool completo);
+  // At a screen point p with the proximity radius rpx in pixels: without
+  // `completo` a single black pixel.
+  void Dibuja_Marca(TPantalla& vista, PointI p, int rpx, bool nombre, bool comentario, int marcas, bool completo);
+  // The proximity circle (nothing when it would be 4 pixels or smaller).
+  void Dibuja_Radio(TPantalla& vista);
+  // The top-left corner of a label box of w x h pixels for a placement code (0:
+  // the setting TextPos; 1 above, 2 below, 3 left, 5 centred, other right) at
+  // the offset o from the point p.
+  static PointI Posicion_Etiqueta(int codigo, int ancho, int alto, PointI p, int desplazamiento);
+
   // ---- The link ----
   // Whether the link is one the program offers to open: http or https only.
   bool Enlace_Abrible() const;
@@ -161,6 +178,7 @@ class TBaliza : public TElementoGPS {
   float velocidad = -1;      // field 1306; -1 = unknown
 
  private:
+  void Dibuja_Etiqueta(TPantalla& vista, PointI p, int codigo, bool nombre, bool comentario);
   void Copia_Campos_Estilo(const TBaliza& otra);
   void Copia_Adjuntos(const TBaliza& otra);
 

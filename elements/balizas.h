@@ -70,6 +70,13 @@ class TBalizas : public TTrackRutaBase {
   bool Limites_WGS84(TLimitesGrados& box) const;
   void Lee_Adjunto(const DString& linea);
 
+  // Draws the set (nothing while it is hidden): sets of more than 500 waypoints
+  // not while the view moves, nor of more than 20 in a small view; no labels in a
+  // small view, while a set of more than 100 moves, or with more than 10
+  // waypoints in sight; single dots above 5000. With solo_con_nombre waypoints
+  // with neither symbol nor name are left out. Gives the number in sight.
+  int Dibuja_Balizas(TPantalla& vista, bool vista_pequenya, bool solo_con_nombre);
+
   // ---- XML children ----
   // Reads the children tagged `tag` ("wpt", "rtept" or "Placemark") of a node.
   bool Lee_Balizas_XML(const TItemXML& nodo, const char* tag);
