@@ -63,5 +63,5 @@ BENCHMARK(WaypointsGpsbabel)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-  return bench::RunWithRatios(argc, argv, {{"WaypointsOurs", "WaypointsGpsbabel"}});
+  return bench::RunWithRatios(argc, argv, {{"WaypointsOurs/real_time", "WaypointsGpsbabel/real_time"}});
 }

@@ -14,6 +14,8 @@
 // Threads: the user-interface thread, or a loader thread before the set is
 // handed to the data model; sets take no element lock.
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 
 #include "core/containers.h"
 #include "core/dstring.h"
@@ -133,6 +135,9 @@ class TBalizas : public TTrackRutaBase {
   int Num_Puntos() override { return Num_Balizas(); }
 
  private:
+  // One "wpt", "rtept" or "Placemark" node into a new waypoint; false (nothing
+  // added) without a position.
+  bool Lee_Baliza_XML(const TItemXML& nodo);
   // Reads the Placemarks of a KML Document or Folder, and of its Folders.
   void Lee_Carpeta_KML(const TItemXML& carpeta);
 
@@ -143,4 +148,6 @@ class TBalizas : public TTrackRutaBase {
   TVecFitxCont* adjuntos_ = nullptr;
   uint8_t origen_simple_ = 0;
   VectorCreciente<TBaliza> balizas_{20, 10};
+  // GPX symbol names already looked up while a file is read, and their names.
+  std::unordered_map<std::string, DString> simbolos_gpx_;
 };

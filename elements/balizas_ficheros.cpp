@@ -51,7 +51,8 @@ void Append6(DString& out, double v) {
 
 bool TBalizas::Lee(const char* fichero, DString& error, TMonitorProc* monitor) {
   if (!Lee_Fichero(fichero, error, monitor, false)) return false;
-  Recalcula_Extension();
+  // The GPX and KML readers have just computed it.
+  if (!extension_.valida) Recalcula_Extension();
   return true;
 }
 
@@ -97,6 +98,7 @@ bool TBalizas::Abre_WPT(const char* fichero, DString& error, TMonitorProc* monit
 }
 
 bool TBalizas::Lee_WPT(TFicheroQJX& file, DString& error, TMonitorProc* monitor, bool solo_cabecera) {
+  extension_.Invalida();
   DString line;
   file.ReadRawLine(line);
   if (line.Compare("OziExplorer", 11) == 0) {
@@ -291,16 +293,28 @@ bool TBalizas::Limites_WGS84(TLimitesGrados& box) const {
 // ---- GPX, KML and KMZ ----
 
 bool TBalizas::Lee_GPX(const char* fichero, DString& error) {
+  // The waypoints of a GPX file are taken as the reader meets them, so a long
+  // file is never held whole as a tree; a KML file is read as a tree.
+  const int before = balizas_.Count();
+  origen_simple_ = 1;
+  auto waypoints = [this](const TItemXML& documento, const TItemXML& hijo) {
+    if (documento.nombre == "kml" || hijo.nombre != "wpt") return false;
+    Lee_Baliza_XML(hijo);
+    return true;
+  };
   TItemXML root("gpx");
-  if (!Lee_Arbol_GPX_KML(fichero, root, error)) return false;
-  const DString name = fichero;
+  const bool read = Lee_Arbol_GPX_KML(fichero, root, error, nullptr, waypoints);
+  simbolos_gpx_.clear();
+  if (!read) {
+    while (balizas_.Count() > before) balizas_.RemoveAt(balizas_.Count() - 1);
+    return false;
+  }
   if (root.nombre == "kml") {
     const TItemXML* document = root.Busca_Hijo("Document");
     Lee_Carpeta_KML(document != nullptr ? *document : root);
-  } else {
-    Lee_Balizas_XML(root, "wpt");
   }
-  nombre_ = name;
+  Recalcula_Extension();
+  Pon_Nombre(fichero);
   Desmarca_Modificado();
   return true;
 }

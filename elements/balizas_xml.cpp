@@ -2,8 +2,7 @@
 // placemarks read, GPX elements written.
 #include <cstdio>
 #include <cstring>
-#include <string>
-#include <unordered_map>
+#include <memory>
 
 #include "core/containers.h"
 #include "core/dstring_parse.h"
@@ -44,59 +43,57 @@ void Texto_Numero(DString& out, const char* format, double v) {
 
 bool TBalizas::Lee_Balizas_XML(const TItemXML& nodo, const char* tag) {
   origen_simple_ = 1;
-  // Files use a handful of symbols: each GPX name is looked up in the table once.
-  std::unordered_map<std::string, DString> simbolos;
   const bool kml = DString(tag).EqualsNoCase("Placemark");
   for (int i = 0; i < nodo.Num_Hijos(); ++i) {
     const TItemXML& child = nodo.Hijo(i);
-    if (kml && child.nombre == "name") {
-      Pon_Nombre(child.texto.Text());
-      continue;
-    }
-    if (child.nombre != tag) continue;
-    TBaliza* b = new TBaliza(this);
-    TPuntoCoord p;
-    p.altitud = TBaliza::kSinAltitud;  // no "ele": no altitude, not 0 m
-    bool has_lat = false, has_lon = false;
-    for (int k = 0; k < child.Num_Hijos(); ++k) {
-      const TItemXML& e = child.Hijo(k);
-      const DString& name = e.nombre;
-      if (name == "name") {
-        b->nombre = e.texto;
-      } else if (name == "cmt") {
-        b->comentario = e.texto;
-      } else if (name == "lat") {
-        p.lat = e.texto.ToDouble();
-        has_lat = true;
-      } else if (name == "lon") {
-        p.lon = e.texto.ToDouble();
-        has_lon = true;
-      } else if (name == "ele") {
-        p.altitud = static_cast<float>(e.texto.ToDouble());
-      } else if (name == "sym") {
-        auto found = simbolos.find(e.texto.Text());
-        if (found == simbolos.end())
-          found = simbolos.emplace(e.texto.Text(), Nombre_Icono_Por_Nombre_GPX(e.texto.Text())).first;
-        b->Pon_Simbolo(found->second.Text());
-        origen_simple_ = 0;
-      } else if (name == "link") {
-        for (int h = 0; h < e.Num_Hijos(); ++h)
-          if (e.Hijo(h).nombre == "href") b->enlace = e.Hijo(h).texto;
-        origen_simple_ = 0;
-      } else if (name == "Point" && e.Num_Hijos() > 0 && e.Hijo(0).nombre == "coordinates") {
-        bool con_altitud = false;
-        if (Lee_Coordenadas_Punto(e.Hijo(0).texto, p, con_altitud)) has_lat = has_lon = true;
-      }
-    }
-    if (has_lat && has_lon) {
-      p.Cambia_Datum(kWGS84, -1);
-      b->posicion = p;
-      Anyade_Baliza(b, -1, false);
-    } else {
-      delete b;
+    if (kml && child.nombre == "name") Pon_Nombre(child.texto.Text());
+    else if (child.nombre == tag) Lee_Baliza_XML(child);
+  }
+  simbolos_gpx_.clear();
+  Recalcula_Extension();
+  return true;
+}
+
+bool TBalizas::Lee_Baliza_XML(const TItemXML& child) {
+  auto b = std::make_unique<TBaliza>(this);
+  TPuntoCoord p;
+  p.altitud = TBaliza::kSinAltitud;  // no "ele": no altitude, not 0 m
+  bool has_lat = false, has_lon = false;
+  for (int k = 0; k < child.Num_Hijos(); ++k) {
+    const TItemXML& e = child.Hijo(k);
+    const DString& name = e.nombre;
+    if (name == "name") {
+      b->nombre = e.texto;
+    } else if (name == "cmt") {
+      b->comentario = e.texto;
+    } else if (name == "lat") {
+      p.lat = e.texto.ToDouble();
+      has_lat = true;
+    } else if (name == "lon") {
+      p.lon = e.texto.ToDouble();
+      has_lon = true;
+    } else if (name == "ele") {
+      p.altitud = static_cast<float>(e.texto.ToDouble());
+    } else if (name == "sym") {
+      // Files use a handful of symbols: each GPX name is looked up in the table once.
+      auto found = simbolos_gpx_.find(e.texto.Text());
+      if (found == simbolos_gpx_.end())
+        found = simbolos_gpx_.emplace(e.texto.Text(), Nombre_Icono_Por_Nombre_GPX(e.texto.Text())).first;
+      b->Pon_Simbolo(found->second.Text());
+      origen_simple_ = 0;
+    } else if (name == "link") {
+      for (int h = 0; h < e.Num_Hijos(); ++h)
+        if (e.Hijo(h).nombre == "href") b->enlace = e.Hijo(h).texto;
+      origen_simple_ = 0;
+    } else if (name == "Point" && e.Num_Hijos() > 0 && e.Hijo(0).nombre == "coordinates") {
+      bool con_altitud = false;
+      if (Lee_Coordenadas_Punto(e.Hijo(0).texto, p, con_altitud)) has_lat = has_lon = true;
     }
   }
-  Recalcula_Extension();
+  if (!has_lat || !has_lon) return false;
+  p.Cambia_Datum(kWGS84, -1);
+  b->posicion = p;
+  Anyade_Baliza(b.release(), -1, false);
   return true;
 }
 

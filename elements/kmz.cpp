@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "core/filenames.h"
 #include "elements/lector_xml.h"
@@ -79,8 +80,10 @@ bool Lee_KML_De_KMZ(const DString& path, std::string& kml, DString& error) {
   return true;
 }
 
-bool Lee_Arbol_GPX_KML(const DString& path, TItemXML& root, DString& error, TMonitorProc* monitor) {
+bool Lee_Arbol_GPX_KML(const DString& path, TItemXML& root, DString& error, TMonitorProc* monitor,
+                       TLectorXML::Consumidor consumidor) {
   TLectorXML reader(monitor);
+  reader.Pon_Consumidor(std::move(consumidor));
   if (!HasExtension(path.Text(), "kmz")) return reader.Lee_Fichero(path, root, error);
   std::string kml;
   if (!Lee_KML_De_KMZ(path, kml, error)) return false;

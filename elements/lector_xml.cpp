@@ -133,8 +133,8 @@ char EntityChar(const char* name, int n) {
 template <class Src>
 class Parser {
  public:
-  Parser(Src& src, TMonitorProc* monitor, DString& error)
-      : s_(src), monitor_(monitor), error_(error) {}
+  Parser(Src& src, TMonitorProc* monitor, DString& error, const TLectorXML::Consumidor* consumidor = nullptr)
+      : s_(src), monitor_(monitor), error_(error), consumidor_(consumidor) {}
 
   // The prolog (declaration, comments, DOCTYPE, processing instructions), then
   // the document element into root.
@@ -394,6 +394,16 @@ class Parser {
     }
   }
 
+  // A complete child joins its parent, unless it is a child of the document
+  // element that the consumer takes.
+  void Attach(TItemXML& parent, TItemXML* child, bool of_top) {
+    if (of_top && consumidor_ != nullptr && (*consumidor_)(parent, *child)) {
+      delete child;
+      return;
+    }
+    parent.Anyade_Hijo(child);
+  }
+
   // The element whose '<' was just read, with its subtree. Open elements wait on
   // a stack and join their parent when their end tag has been read, so a node
   // that fails is never attached.
@@ -427,7 +437,7 @@ class Parser {
         if (s_.Peek() != '>') return Fail(s_.Peek() < 0 ? "EOF" : "Err5") || discard();
         s_.Get();
         open.pop_back();
-        if (!open.empty()) open.back()->Anyade_Hijo(cur);
+        if (!open.empty()) Attach(*open.back(), cur, open.size() == 1);
       } else if (next == '!') {
         s_.Get();
         if (s_.Peek() == '[') {
@@ -446,7 +456,7 @@ class Parser {
         auto child = std::make_unique<TItemXML>();
         child->atributo = 0;
         if (!StartTag(*child, closed)) return discard();
-        if (closed) cur->Anyade_Hijo(child.release());
+        if (closed) Attach(*cur, child.release(), open.size() == 1);
         else open.push_back(child.release());
       }
     }
@@ -456,6 +466,7 @@ class Parser {
   Src& s_;
   TMonitorProc* monitor_;
   DString& error_;
+  const TLectorXML::Consumidor* consumidor_;
   bool single_byte_ = false;
   unsigned ticks_ = 0;
   std::string text_;
@@ -562,7 +573,7 @@ bool TLectorXML::Lee_Fichero(const DString& path, TItemXML& root, DString& error
 
 bool TLectorXML::Lee_Memoria(const char* data, size_t n, TItemXML& root, DString& error) {
   MemSource src(data, n);
-  Parser<MemSource> parser(src, monitor_, error);
+  Parser<MemSource> parser(src, monitor_, error, consumidor_ ? &consumidor_ : nullptr);
   return parser.Document(root);
 }
 

@@ -29,7 +29,9 @@
 // and the language texts 50 / 51 of section ZarerADE for files that cannot be
 // opened for reading / writing.
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "core/dstring.h"
 #include "elements/item_xml.h"
@@ -42,7 +44,13 @@ class TLectorXML {
   static constexpr int kMaxDepth = 256;
   static constexpr const char* kTooDeep = "XML elements nested too deeply";
 
+  // Takes a child of the document element as soon as it has been read whole
+  // (the document element and the child); when it answers true the child is
+  // not kept in the tree. Long files are so read without holding every element.
+  using Consumidor = std::function<bool(const TItemXML& documento, const TItemXML& hijo)>;
+
   explicit TLectorXML(TMonitorProc* monitor = nullptr) : monitor_(monitor) {}
+  void Pon_Consumidor(Consumidor consumidor) { consumidor_ = std::move(consumidor); }
 
   // Reads the document element of the file into root (emptied first). The
   // monitor, when given, replaces the reader's own for this read; it follows
@@ -64,6 +72,7 @@ class TLectorXML {
 
  private:
   TMonitorProc* monitor_;
+  Consumidor consumidor_;
 };
 
 // Language text `entry` of section ZarerADE with the path put in its place.
