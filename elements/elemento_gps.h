@@ -134,8 +134,8 @@ class TElementoGPS {
 
   // Gives the element a file name made from a pattern holding "%d": a program-wide
   // counter (from 1, never reset) replaces the "%d" as plain text and counts on
-  // until the name is of no existing file. False, the name unchanged, when the
-  // pattern holds no "%d" or no free name turns up (error then says why).
+  // until the name is of no existing file or folder. False, the name unchanged,
+  // when the pattern holds no "%d" or no free name turns up (error says why).
   bool Nombre_Fichero_Libre(const char* patron, DString* error = nullptr);
 
   // ---- Drawing ----

@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 
@@ -24,10 +23,11 @@ std::string Texto_De(const std::string& fuente) {
   static const std::set<std::string> kSecciones = {"ZarerADE", "Vuelos",   "DaviriRev", "Balizas",
                                                    "Mapas",    "Rutas",    "Competicion", "Relieves",
                                                    "Menu",     "Opciones", "Race",      "Windows"};
-  static const std::regex kEntrada(R"((\w+) (\d+))");
-  std::smatch m;
-  if (std::regex_match(fuente, m, kEntrada) && kSecciones.count(m[1])) return LanguageText(m[1].str().c_str(), std::stoi(m[2])).Text();
-  return fuente;
+  const size_t blanco = fuente.find(' ');
+  if (blanco == std::string::npos || !kSecciones.count(fuente.substr(0, blanco))) return fuente;
+  const std::string numero = fuente.substr(blanco + 1);
+  if (numero.empty() || numero.find_first_not_of("0123456789") != std::string::npos) return fuente;
+  return LanguageText(fuente.substr(0, blanco).c_str(), std::stoi(numero)).Text();
 }
 
 TEST(TablasExtraidas, EveryFixedFieldIdMatches) {
@@ -141,26 +141,35 @@ TEST(TablasExtraidas, SymbolLookUpsTakeTheFirstRowAndRoundTrip) {
         // Garmin number -> name -> GPX name -> name -> number.
         const DString n = Retorna_Nombre_Icono_Garmin(g);
         const DString de_gpx = Nombre_Icono_Por_Nombre_GPX(Nombre_GPX_Icono(n.Text()).Text());
-        if (por_gpx[Bajas(gpx)] == &f) EXPECT_EQ(Busca_Id_Icono_Garmin(de_gpx.Text()), g) << nombre;
+        if (por_gpx[Bajas(gpx)] == &f) {
+          EXPECT_EQ(Busca_Id_Icono_Garmin(de_gpx.Text()), g) << nombre;
+        }
         ++vuelta_garmin;
       }
     }
-    if (Numero(f[3]) != -1)
+    if (Numero(f[3]) != -1) {
       EXPECT_STREQ(Nombre_Icono_Por_Ozi(Numero(f[3])).Text(), (*por_ozi[Numero(f[3])])[1].c_str()) << nombre;
+    }
     if (Numero(f[5]) != -1) {
       const FilaTsv& p = *por_d103[Numero(f[5])];
       EXPECT_STREQ(Nombre_Icono_Por_Codigo(Numero(f[5])).Text(), p[1].c_str()) << nombre;
-      if (&p == &f && &primera == &f) EXPECT_EQ(Codigo_Icono_Por_Nombre(Nombre_Icono_Por_Codigo(Numero(f[5])).Text()), Numero(f[5]));
+      if (&p == &f && &primera == &f) {
+        EXPECT_EQ(Codigo_Icono_Por_Nombre(Nombre_Icono_Por_Codigo(Numero(f[5])).Text()), Numero(f[5]));
+      }
     }
     if (Letra(f[4]) != -1) {
       const FilaTsv& p = *por_letra[Letra(f[4])];
       EXPECT_STREQ(Nombre_Icono_Por_Letra(f[4][0]).Text(), p[1].c_str()) << nombre;
-      if (&p == &f && &primera == &f) EXPECT_EQ(Letra_Icono_Por_Nombre(Nombre_Icono_Por_Letra(f[4][0]).Text()), f[4][0]);
+      if (&p == &f && &primera == &f) {
+        EXPECT_EQ(Letra_Icono_Por_Nombre(Nombre_Icono_Por_Letra(f[4][0]).Text()), f[4][0]);
+      }
     }
     if (!f[6].empty()) {
       const FilaTsv& p = *por_magellan[f[6]];
       EXPECT_STREQ(Nombre_Icono_Por_Codigo_Corto(f[6].c_str()).Text(), p[1].c_str()) << nombre;
-      if (&p == &f && &primera == &f) EXPECT_STREQ(Codigo_Corto_Icono(nombre.c_str()).Text(), f[6].c_str());
+      if (&p == &f && &primera == &f) {
+        EXPECT_STREQ(Codigo_Corto_Icono(nombre.c_str()).Text(), f[6].c_str());
+      }
     }
   }
   // All rows but those without a Garmin number and those repeating a number or a name.
