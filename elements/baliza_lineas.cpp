@@ -256,9 +256,10 @@ bool TBaliza::Lee_Linea_Ozi(const DString& linea, int datum, DString& error) {
   if (n > 14 && !f[14].IsEmpty() && f[14].ToInt() != -777) p.altitud = static_cast<float>(f[14].ToDouble() * 0.3048);
   p.Cambia_Datum(datum, -1);
   posicion = p;
+  // The symbol field is read as a Garmin symbol number.
   if (n > 5 && !f[5].IsEmpty()) {
-    const DString sym = Nombre_Icono_Por_Ozi(f[5].ToInt());
-    if (!sym.IsEmpty()) Pon_Simbolo(sym.Text());
+    simbolo = f[5].ToInt();
+    Pon_Simbolo(Retorna_Nombre_Icono_Garmin(simbolo).Text());
   }
   if (n > 7) {
     switch (f[7].ToInt()) {

@@ -202,7 +202,8 @@ TEST_F(BalizaTest, OziExplorerLine) {
   }
   TBaliza b;
   DString error;
-  ASSERT_TRUE(b.Lee_Linea_Ozi("1,A,41.5,2.5,,0,1,6,0,65535,note,2,0,50,10,8,1", -1, error));
+  ASSERT_TRUE(b.Lee_Linea_Ozi("1,A,41.5,2.5,,8,1,6,0,65535,note,2,0,50,10,8,1", -1, error));
+  EXPECT_STREQ(b.nombre_simbolo.Text(), "Gas Station");  // the Garmin symbol number 8
   EXPECT_EQ(b.Fuente()->height, 16);
   EXPECT_EQ(b.Fuente()->weight, 700);
   EXPECT_FLOAT_EQ(b.radio, 50);
