@@ -3,7 +3,9 @@
 // schema and by gpsbabel, KML and KMZ, safe saving.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -327,6 +329,39 @@ TEST_F(FicherosBalizasTest, FailedOrCancelledSaveKeepsTheOldFile) {
   EXPECT_FALSE(set.Guarda_Como(path.c_str(), error, &monitor));
   EXPECT_EQ(LeeBytes(path), "OLD CONTENT");
   EXPECT_FALSE(elemtest::Existe(path + ".$$$"));
+}
+
+}  // namespace
+
+namespace {
+
+// Random damage to real waypoint files never crashes a reader: it answers true,
+// or false with a text.
+TEST_F(FicherosBalizasTest, DamagedFilesFailCleanly) {
+  TBalizas source;
+  Llena(source);
+  const std::string own = Temporal("fuzz_source.wpt");
+  DString error;
+  ASSERT_TRUE(source.Guarda_Como(own.c_str(), error, nullptr));
+  const std::string inputs[][2] = {{LeeBytes(own), ".wpt"},
+                                   {LeeBytes(Fixture("gpsbabel_wpt.wpt")), ".wpt"},
+                                   {LeeBytes(Fixture("gpsbabel_wpt.gpx")), ".gpx"}};
+  std::mt19937 rng(1705);
+  const char alphabet[] = ",;\r\n \t\"<>&/=WwtamzGUD0123456789.-\xBA\xFF";
+  for (const auto& input : inputs) {
+    const std::string& doc = input[0];
+    for (int round = 0; round < 150; ++round) {
+      std::string bad = doc.substr(0, rng() % (doc.size() + 1));
+      for (int k = 0; k < 6 && !bad.empty(); ++k) bad[rng() % bad.size()] = alphabet[rng() % (sizeof alphabet - 1)];
+      const std::string path = Temporal(std::string("fuzz") + input[1]);
+      elemtest::EscribeBytes(path, bad);
+      TBalizas set;
+      if (!set.Lee(path.c_str(), error, nullptr)) {
+        EXPECT_FALSE(error.IsEmpty()) << bad;
+      }
+      std::remove(path.c_str());
+    }
+  }
 }
 
 }  // namespace
