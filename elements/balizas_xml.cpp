@@ -62,32 +62,47 @@ bool TBalizas::Lee_Baliza_XML(const TItemXML& child) {
   for (int k = 0; k < child.Num_Hijos(); ++k) {
     const TItemXML& e = child.Hijo(k);
     const DString& name = e.nombre;
-    if (name == "name") {
-      b->nombre = e.texto;
-    } else if (name == "cmt") {
-      b->comentario = e.texto;
-    } else if (name == "lat") {
-      p.lat = e.texto.ToDouble();
-      has_lat = true;
-    } else if (name == "lon") {
-      p.lon = e.texto.ToDouble();
-      has_lon = true;
-    } else if (name == "ele") {
-      p.altitud = static_cast<float>(e.texto.ToDouble());
-    } else if (name == "sym") {
-      // Files use a handful of symbols: each GPX name is looked up in the table once.
-      auto found = simbolos_gpx_.find(e.texto.Text());
-      if (found == simbolos_gpx_.end())
-        found = simbolos_gpx_.emplace(e.texto.Text(), Nombre_Icono_Por_Nombre_GPX(e.texto.Text())).first;
-      b->Pon_Simbolo(found->second.Text());
-      origen_simple_ = 0;
-    } else if (name == "link") {
-      for (int h = 0; h < e.Num_Hijos(); ++h)
-        if (e.Hijo(h).nombre == "href") b->enlace = e.Hijo(h).texto;
-      origen_simple_ = 0;
-    } else if (name == "Point" && e.Num_Hijos() > 0 && e.Hijo(0).nombre == "coordinates") {
-      bool con_altitud = false;
-      if (Lee_Coordenadas_Punto(e.Hijo(0).texto, p, con_altitud)) has_lat = has_lon = true;
+    // By the first letter first: this runs for every element of a long file.
+    switch (name.CharAt(0)) {
+      case 'n':
+        if (name == "name") b->nombre = e.texto;
+        break;
+      case 'c':
+        if (name == "cmt") b->comentario = e.texto;
+        break;
+      case 'l':
+        if (name == "lat") {
+          p.lat = e.texto.ToDouble();
+          has_lat = true;
+        } else if (name == "lon") {
+          p.lon = e.texto.ToDouble();
+          has_lon = true;
+        } else if (name == "link") {
+          for (int h = 0; h < e.Num_Hijos(); ++h)
+            if (e.Hijo(h).nombre == "href") b->enlace = e.Hijo(h).texto;
+          origen_simple_ = 0;
+        }
+        break;
+      case 'e':
+        if (name == "ele") p.altitud = static_cast<float>(e.texto.ToDouble());
+        break;
+      case 's':
+        if (name == "sym") {
+          // Files use a handful of symbols: each GPX name is looked up in the table once.
+          auto found = simbolos_gpx_.find(e.texto.Text());
+          if (found == simbolos_gpx_.end())
+            found = simbolos_gpx_.emplace(e.texto.Text(), Nombre_Icono_Por_Nombre_GPX(e.texto.Text())).first;
+          b->Pon_Simbolo(found->second.Text());
+          origen_simple_ = 0;
+        }
+        break;
+      case 'P':
+        if (name == "Point" && e.Num_Hijos() > 0 && e.Hijo(0).nombre == "coordinates") {
+          bool con_altitud = false;
+          if (Lee_Coordenadas_Punto(e.Hijo(0).texto, p, con_altitud)) has_lat = has_lon = true;
+        }
+        break;
+      default: break;
     }
   }
   if (!has_lat || !has_lon) return false;
