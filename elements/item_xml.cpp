@@ -47,3 +47,14 @@ void TItemXML::Vacia() {
   atributo = 1;
   declaracion = 0;
 }
+
+void TItemXML::Recicla(std::vector<TItemXML*>& libres) {
+  for (int i = 0; i < Num_Hijos(); ++i) {
+    TItemXML* child = hijos_->At(i);
+    child->Recicla(libres);
+    libres.push_back(child);
+  }
+  if (hijos_ != nullptr) hijos_->Clear(false);
+  texto.Clear();
+  declaracion = 0;
+}

@@ -7,6 +7,7 @@
 // whose attribute flag is set is written as an attribute of its parent; any other
 // child is written as an element. Deleting a node deletes its subtree.
 #include <cstdint>
+#include <vector>
 
 #include "core/containers.h"
 #include "core/dstring.h"
@@ -55,6 +56,9 @@ class TItemXML {
 
   // Deletes the children, empties name and text, sets the flags back to 1 and 0.
   void Vacia();
+  // Hands the whole subtree below this node to `libres` for reuse and empties
+  // the text and the child list; the texts keep their memory.
+  void Recicla(std::vector<TItemXML*>& libres);
 
  private:
   TItemsGPX* hijos_ = nullptr;

@@ -135,6 +135,11 @@ class Parser {
  public:
   Parser(Src& src, TMonitorProc* monitor, DString& error, const TLectorXML::Consumidor* consumidor = nullptr)
       : s_(src), monitor_(monitor), error_(error), consumidor_(consumidor) {}
+  ~Parser() {
+    for (TItemXML* node : libres_) delete node;
+  }
+  Parser(const Parser&) = delete;
+  Parser& operator=(const Parser&) = delete;
 
   // The prolog (declaration, comments, DOCTYPE, processing instructions), then
   // the document element into root.
@@ -257,10 +262,13 @@ class Parser {
     }
   }
 
-  // A tag or attribute name, as written.
-  void ReadName(DString& out) {
+  // A tag or attribute name, as written, into name_.
+  void ReadName() {
     name_.clear();
     s_.TakeWhile([](int c) { return !EndsName(c); }, name_);
+  }
+  void ReadName(DString& out) {
+    ReadName();
     out.Assign(name_.data(), static_cast<int>(name_.size()));
   }
 
@@ -379,7 +387,8 @@ class Parser {
         closed = true;
         return true;
       }
-      auto attribute = std::make_unique<TItemXML>();
+      std::unique_ptr<TItemXML> attribute(NewNode());
+      attribute->atributo = 1;
       ReadName(attribute->nombre);
       if (attribute->nombre.IsEmpty()) return Fail("Err7");
       SkipSpace();
@@ -394,11 +403,20 @@ class Parser {
     }
   }
 
+  // A node: one a consumer gave back (its texts keep their memory), or a new one.
+  TItemXML* NewNode() {
+    if (libres_.empty()) return new TItemXML();
+    TItemXML* node = libres_.back();
+    libres_.pop_back();
+    return node;
+  }
+
   // A complete child joins its parent, unless it is a child of the document
   // element that the consumer takes.
   void Attach(TItemXML& parent, TItemXML* child, bool of_top) {
     if (of_top && consumidor_ != nullptr && (*consumidor_)(parent, *child)) {
-      delete child;
+      child->Recicla(libres_);
+      libres_.push_back(child);
       return;
     }
     parent.Anyade_Hijo(child);
@@ -431,8 +449,10 @@ class Parser {
       if (next == '/') {
         s_.Get();
         SkipSpace();
-        ReadName(end_name_);
-        if (end_name_ != cur->nombre) return Fail(s_.Peek() < 0 ? "EOF" : "Err4") || discard();
+        ReadName();
+        if (name_.size() != static_cast<size_t>(cur->nombre.Length()) ||
+            std::memcmp(name_.data(), cur->nombre.Text(), name_.size()) != 0)
+          return Fail(s_.Peek() < 0 ? "EOF" : "Err4") || discard();
         SkipSpace();
         if (s_.Peek() != '>') return Fail(s_.Peek() < 0 ? "EOF" : "Err5") || discard();
         s_.Get();
@@ -453,7 +473,7 @@ class Parser {
         if (static_cast<int>(open.size()) >= TLectorXML::kMaxDepth)
           return Fail(TLectorXML::kTooDeep) || discard();
         if (!Tick()) return discard();
-        auto child = std::make_unique<TItemXML>();
+        std::unique_ptr<TItemXML> child(NewNode());
         child->atributo = 0;
         if (!StartTag(*child, closed)) return discard();
         if (closed) Attach(*cur, child.release(), open.size() == 1);
@@ -467,12 +487,13 @@ class Parser {
   TMonitorProc* monitor_;
   DString& error_;
   const TLectorXML::Consumidor* consumidor_;
+  // Nodes of consumed children, for reuse.
+  std::vector<TItemXML*> libres_;
   bool single_byte_ = false;
   unsigned ticks_ = 0;
   std::string text_;
   std::string raw_;
   std::string name_;
-  DString end_name_;
 };
 
 // ---- Writer ----
