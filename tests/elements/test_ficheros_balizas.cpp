@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <sstream>
 #include <string>
@@ -362,6 +363,30 @@ TEST_F(FicherosBalizasTest, DamagedFilesFailCleanly) {
       std::remove(path.c_str());
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Every GPX file of the shared test data reads as a waypoint set with as many
+// waypoints as xmllint finds "wpt" elements with both coordinates in it.
+TEST_F(FicherosBalizasTest, RealGpxFilesAgreeWithXmllint) {
+  REQUIRE_SHARED_TESTDATA();
+  REQUIRE_TOOL("xmllint");
+  int files = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(testenv::SharedTestdata())) {
+    if (entry.path().extension() != ".gpx") continue;
+    const std::string path = entry.path().string();
+    TBalizas set;
+    DString error;
+    ASSERT_TRUE(set.Lee(path.c_str(), error, nullptr)) << path << ": " << error.Text();
+    const std::string count = elemtest::Ejecuta(
+        "xmllint --xpath \"count(/*/*[local-name()='wpt'][@lat][@lon])\" '" + path + "' 2>/dev/null");
+    EXPECT_EQ(set.Num_Balizas(), std::stoi(count)) << path;
+    ++files;
+  }
+  EXPECT_GT(files, 20);
 }
 
 }  // namespace
