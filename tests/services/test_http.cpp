@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/fatal.h"
+#include "platform/http.h"
 #include "services/http.h"
 #include "services/monitor.h"
 #include "tests/common/test_env.h"
@@ -68,6 +70,8 @@ class ScriptServer {
       for (auto& a : args) argv.push_back(a.data());
       argv.push_back(nullptr);
       ::execvp("python3", argv.data());
+      static const char kNoPython[] = "ERROR python3 could not be run\n";
+      (void)!::write(1, kNoPython, sizeof kNoPython - 1);
       ::_exit(127);
     }
     ::close(fds[1]);
@@ -76,7 +80,10 @@ class ScriptServer {
     char c;
     while (::poll(&p, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') line += c;
     ::close(fds[0]);
-    if (line.rfind("PORT ", 0) == 0) port_ = std::stoi(line.substr(5));
+    if (line.rfind("PORT ", 0) == 0)
+      port_ = std::stoi(line.substr(5));
+    else
+      why_ = line.empty() ? "it said nothing within 10 s" : line;
   }
   ~ScriptServer() {
     if (pid_ > 0) {
@@ -85,6 +92,8 @@ class ScriptServer {
     }
   }
   int port() const { return port_; }
+  // Why the server did not start (empty when it did).
+  const std::string& why() const { return why_; }
   std::string Url(const std::string& path, const char* scheme = "http",
                   const char* host = "127.0.0.1") const {
     return std::string(scheme) + "://" + host + ":" + std::to_string(port_) + path;
@@ -93,6 +102,7 @@ class ScriptServer {
  private:
   pid_t pid_ = -1;
   int port_ = 0;
+  std::string why_;
 };
 
 class HttpTest : public ::testing::Test {
@@ -102,7 +112,8 @@ class HttpTest : public ::testing::Test {
     delete server_;
     server_ = nullptr;
   }
-  void SetUp() override { ASSERT_GT(server_->port(), 0) << "the test server did not start"; }
+  void SetUp() override { ASSERT_GT(server_->port(), 0) << "the test server did not start: " << server_->why();
+  }
   static ScriptServer* server_;
 };
 ScriptServer* HttpTest::server_ = nullptr;
@@ -217,6 +228,128 @@ TEST_F(HttpTest, IdleTimeout) {
   EXPECT_LT(MsSince(t0), 5000);
 }
 
+// ---- Hostile servers: each ends in a failure with a text, soon, holding little ----
+
+// The same GET through the HTTP library and through the plain TCP path.
+bool GetBoth(HttpConnection& http, const std::string& url, bool plain, DString& out, DString& err) {
+  return plain ? http.HttpGet(url.c_str(), false, &out, nullptr, err)
+               : http.GetToMemory(url.c_str(), out, err, nullptr);
+}
+
+TEST_F(HttpTest, HttpBodyBeyondTheMemoryLimitFails) {
+  {
+    // 3 GiB announced and sent, against the default limit.
+    HttpConnection http;
+    DString out, err;
+    EXPECT_FALSE(http.GetToMemory(server_->Url("/huge/3221225472").c_str(), out, err, nullptr));
+    EXPECT_EQ(err, "Error reading HTTP: the answer is larger than 67108864 bytes");
+  }
+  for (const bool plain : {false, true}) {
+    for (const char* route : {"/huge/3221225472", "/hugechunked"}) {
+      SCOPED_TRACE(std::string(route) + (plain ? " plain" : " library"));
+      HttpConnection http;
+      http.SetMemoryLimit(4 << 20);
+      DString out, err;
+      EXPECT_FALSE(GetBoth(http, server_->Url(route), plain, out, err));
+      EXPECT_EQ(err, "Error reading HTTP: the answer is larger than 4194304 bytes");
+    }
+    // Exactly the limit still arrives.
+    HttpConnection http;
+    http.SetMemoryLimit(100000);
+    DString out, err;
+    EXPECT_TRUE(GetBoth(http, server_->Url("/len/100000"), plain, out, err)) << err.Text();
+  }
+}
+
+TEST_F(HttpTest, HttpHeaderBeyondTheLimitFails) {
+  for (const bool plain : {false, true}) {
+    SCOPED_TRACE(plain ? "plain" : "library");
+    HttpConnection http;
+    DString out, err;
+    const auto t0 = Clock::now();
+    EXPECT_FALSE(GetBoth(http, server_->Url("/bigheader/10485760"), plain, out, err));
+    EXPECT_NE(std::string(err.Text()).find("header"), std::string::npos) << err.Text();
+    EXPECT_LT(MsSince(t0), 5000);
+    // A large header within the limit is read.
+    ASSERT_TRUE(GetBoth(http, server_->Url("/bigheader/200000"), plain, out, err)) << err.Text();
+    EXPECT_EQ(out, "ok");
+  }
+}
+
+// Header lines that keep coming are traffic: the idle time-out does not end them.
+TEST_F(HttpTest, HttpSlowHeaderIsNotIdle) {
+  for (const bool plain : {false, true}) {
+    SCOPED_TRACE(plain ? "plain" : "library");
+    HttpConnection http;
+    http.SetTimeouts(5000, 600);
+    DString out, err;
+    ASSERT_TRUE(GetBoth(http, server_->Url("/slowheader/12"), plain, out, err)) << err.Text();
+    EXPECT_EQ(out, "ok");
+  }
+}
+
+TEST_F(HttpTest, HttpChunkedCodingIsCheckedAsItComes) {
+  const struct {
+    const char* coded;  // percent-encoded for the URL
+    const char* body;   // null: refused
+  } cases[] = {
+      {"3%0D%0Aabc%0D%0A2;ext=1%0D%0Ade%0D%0A0%0D%0A%0D%0A", "abcde"},
+      {"3%0D%0Aabc%0D%0A0%0D%0AX-Trailer:%201%0D%0A%0D%0A", "abc"},
+      {"zz%0D%0Aabc%0D%0A0%0D%0A%0D%0A", nullptr},      // no size
+      {"3%0D%0AabcXY0%0D%0A%0D%0A", nullptr},           // data not followed by CR LF
+      {"3%0Aabc%0D%0A0%0D%0A%0D%0A", nullptr},          // a bare LF ends the size
+      {"5%0D%0Aabc", nullptr},                          // closed inside a chunk
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.coded);
+    HttpConnection http;
+    DString out, err;
+    const bool ok = http.HttpGet(server_->Url(std::string("/rawchunked?body=") + c.coded).c_str(),
+                                 false, &out, nullptr, err);
+    ASSERT_EQ(ok, c.body != nullptr) << err.Text();
+    if (ok) EXPECT_EQ(out, c.body);
+    else EXPECT_EQ(err, "Error receiving http body: bad chunked encoding");
+  }
+}
+
+// Whatever a callback throws ends the transfer with its text; nothing is thrown
+// through the library.
+TEST_F(HttpTest, HttpCallbackThatThrowsEndsTheTransfer) {
+  platform::HttpRequest req;
+  req.url = server_->Url("/len/100000");
+  platform::HttpCallbacks cb;
+  cb.on_data = [](const char*, size_t) -> bool { throw std::bad_alloc(); };
+  platform::HttpResult r = platform::HttpTransfer(req, cb);
+  EXPECT_EQ(r.failure, platform::HttpFailure::kCallback);
+  EXPECT_EQ(r.message, "std::bad_alloc");
+  cb.on_data = nullptr;
+  cb.on_head = [](const platform::HttpResult&) { RaiseFatalError("no room"); };
+  r = platform::HttpTransfer(req, cb);
+  EXPECT_EQ(r.failure, platform::HttpFailure::kCallback);
+  EXPECT_EQ(r.message, "unexpected error while receiving");
+}
+
+// A download over an existing file keeps its permission bits, and one to a
+// symbolic link fills the file the link points to.
+TEST_F(HttpTest, DownloadKeepsPermissionBitsAndSymlinks) {
+  const std::string dir = testenv::ScratchDir() + "keep/";
+  fs::remove_all(dir);
+  fs::create_directories(dir + "real");
+  const std::string file = dir + "real/tile.bin", link = dir + "tile.bin";
+  std::ofstream(file) << "old";
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink("real/tile.bin", link);
+  HttpConnection http;
+  DString err;
+  ASSERT_TRUE(http.GetToFile(server_->Url("/len/300").c_str(), link.c_str(), err, nullptr, nullptr,
+                             nullptr))
+      << err.Text();
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_TRUE(FileText(file) == Pattern(300));
+  EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_FALSE(fs::exists(dir + "real/tile.bin.part"));
+}
+
 TEST_F(HttpTest, ServerFileNamesAreReducedToBaseNames) {
   const struct {
     const char* sent;
@@ -302,41 +435,52 @@ TEST(HttpHeaders, Helpers) {
   EXPECT_EQ(path, "/");
 }
 
-// TLS: a server certificate for "localhost" signed by a CA made here.
+// TLS under a CA made here: one server's certificate names 127.0.0.1 (an IP
+// name, so no test waits on name look-ups), the other's only a name that is not
+// this host's.
 class HttpsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = testenv::ScratchDir() + "tls/";
     fs::create_directories(dir_);
-    std::ofstream(dir_ + "ext.cnf") << "subjectAltName=DNS:localhost\n";
+    std::ofstream(dir_ + "ip.cnf") << "subjectAltName=IP:127.0.0.1\n";
+    std::ofstream(dir_ + "other.cnf") << "subjectAltName=DNS:elsewhere.invalid\n";
     const std::string ec = "-newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes ";
-    const std::string cmd =
-        "cd '" + dir_ + "' && openssl req -x509 " + ec +
-        "-keyout ca.key -out ca.pem -days 2 -subj '/CN=Tarvolin Test CA' && "
-        "openssl req " + ec + "-keyout srv.key -out srv.csr -subj '/CN=localhost' && "
-        "openssl x509 -req -in srv.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out srv.pem "
-        "-days 2 -extfile ext.cnf";
+    std::string cmd = "cd '" + dir_ + "' && openssl req -x509 " + ec +
+                      "-keyout ca.key -out ca.pem -days 2 -subj '/CN=Tarvolin Test CA'";
+    for (const char* name : {"ip", "other"}) {
+      const std::string n = name;
+      cmd += " && openssl req " + ec + "-keyout " + n + ".key -out " + n + ".csr -subj '/CN=" + n +
+             "' && openssl x509 -req -in " + n + ".csr -CA ca.pem -CAkey ca.key -CAcreateserial -out " +
+             n + ".pem -days 2 -extfile " + n + ".cnf";
+    }
     ok_ = std::system((cmd + " >/dev/null 2>&1").c_str()) == 0;
     if (!ok_) return;
-    tls_ = new ScriptServer({"--cert", dir_ + "srv.pem", "--key", dir_ + "srv.key"});
+    tls_ = new ScriptServer({"--cert", dir_ + "ip.pem", "--key", dir_ + "ip.key"});
+    other_ = new ScriptServer({"--cert", dir_ + "other.pem", "--key", dir_ + "other.key"});
     plain_ = new ScriptServer();
   }
   static void TearDownTestSuite() {
     delete tls_;
+    delete other_;
     delete plain_;
   }
   void SetUp() override {
     ASSERT_TRUE(ok_) << "openssl could not make the test certificates";
-    ASSERT_GT(tls_->port(), 0);
+    ASSERT_GT(tls_->port(), 0) << "the TLS test server did not start: " << tls_->why();
+    ASSERT_GT(other_->port(), 0) << "the TLS test server did not start: " << other_->why();
+    ASSERT_GT(plain_->port(), 0) << "the test server did not start: " << plain_->why();
   }
   static std::string dir_;
   static bool ok_;
   static ScriptServer* tls_;
+  static ScriptServer* other_;
   static ScriptServer* plain_;
 };
 std::string HttpsTest::dir_;
 bool HttpsTest::ok_ = false;
 ScriptServer* HttpsTest::tls_ = nullptr;
+ScriptServer* HttpsTest::other_ = nullptr;
 ScriptServer* HttpsTest::plain_ = nullptr;
 
 TEST_F(HttpsTest, VerifiesPeerAndHostName) {
@@ -344,17 +488,17 @@ TEST_F(HttpsTest, VerifiesPeerAndHostName) {
   {
     HttpConnection http;
     http.SetCaBundle((dir_ + "ca.pem").c_str());
-    ASSERT_TRUE(http.GetToMemory(tls_->Url("/len/4096", "https", "localhost").c_str(), out, err,
+    ASSERT_TRUE(http.GetToMemory(tls_->Url("/len/4096", "https").c_str(), out, err,
                                  nullptr))
         << err.Text();
     EXPECT_TRUE(std::string(out.Text(), 4096) == Pattern(4096));
-    // The certificate names localhost, not 127.0.0.1.
-    EXPECT_FALSE(http.GetToMemory(tls_->Url("/len/10", "https").c_str(), out, err, nullptr));
+    // A certificate of the same CA that names another host.
+    EXPECT_FALSE(http.GetToMemory(other_->Url("/len/10", "https").c_str(), out, err, nullptr));
     EXPECT_EQ(std::string(err.Text()).rfind("Error opening URL", 0), 0u);
   }
   {
     HttpConnection http;  // the system's CAs do not know the test CA
-    EXPECT_FALSE(http.GetToMemory(tls_->Url("/len/10", "https", "localhost").c_str(), out, err,
+    EXPECT_FALSE(http.GetToMemory(tls_->Url("/len/10", "https").c_str(), out, err,
                                   nullptr));
     EXPECT_EQ(std::string(err.Text()).rfind("Error opening URL", 0), 0u);
     // And there is no fall-back to plain http.
@@ -366,13 +510,13 @@ TEST_F(HttpsTest, RedirectToPlainHttpIsRefused) {
   HttpConnection http;
   http.SetCaBundle((dir_ + "ca.pem").c_str());
   DString out, err;
-  const std::string toHttps = tls_->Url("/len/7", "https", "localhost");
+  const std::string toHttps = tls_->Url("/len/7", "https");
   ASSERT_TRUE(http.GetToMemory(
-      tls_->Url("/redirect?to=" + toHttps, "https", "localhost").c_str(), out, err, nullptr))
+      tls_->Url("/redirect?to=" + toHttps, "https").c_str(), out, err, nullptr))
       << err.Text();
   EXPECT_TRUE(std::string(out.Text(), 7) == Pattern(7));
   const std::string toHttp = plain_->Url("/len/7");
-  EXPECT_FALSE(http.GetToMemory(tls_->Url("/redirect?to=" + toHttp, "https", "localhost").c_str(),
+  EXPECT_FALSE(http.GetToMemory(tls_->Url("/redirect?to=" + toHttp, "https").c_str(),
                                 out, err, nullptr));
   EXPECT_EQ(std::string(err.Text()).rfind("Error opening URL", 0), 0u) << err.Text();
 }
@@ -382,7 +526,7 @@ TEST_F(HttpsTest, CredentialsGoOverHttps) {
   http.SetCaBundle((dir_ + "ca.pem").c_str());
   DString out, err;
   ASSERT_TRUE(
-      http.GetToMemory(tls_->Url("/auth", "https", "localhost").c_str(), out, err, nullptr))
+      http.GetToMemory(tls_->Url("/auth", "https").c_str(), out, err, nullptr))
       << err.Text();
   EXPECT_EQ(out, "welcome");
 }
