@@ -293,7 +293,11 @@ int IDC::BeginBackBuffer(Canvas* dc) {
 void IDC::EndBackBuffer(const RectI* rect) {
   PopDC();
   ResetClip();
-  if (back_buffer_) BlitBackBuffer(*back_buffer_, rect ? *rect : back_buffer_->Rect());
+  if (back_buffer_) {
+    // A frame was drawn whole: the buffer now holds a valid picture.
+    if (back_buffer_->Picture()) back_buffer_->SetState(1);
+    BlitBackBuffer(*back_buffer_, rect ? *rect : back_buffer_->Rect());
+  }
   PopDC();
 }
 

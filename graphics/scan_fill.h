@@ -4,6 +4,7 @@
 // outside the surface cost nothing beyond their edges.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 struct PointD {
@@ -14,17 +15,17 @@ struct PointD {
 namespace scan_fill_detail {
 
 struct Edge {
-  int first, last;  // rows whose centres the edge crosses
-  double x, slope;  // x at the centre of row `first`, change per row
+  int first, last;      // rows whose centres the edge crosses
+  double x, dx;         // x at the centre of the current row, change per row
 };
 
+inline int ClampRow(double v) { return static_cast<int>(std::clamp(v, -2e9, 2e9)); }
 // The first column whose centre lies at or right of x: ceil(x - 0.5), limited.
 inline int FirstColumn(double x) {
   const double v = std::clamp(x - 0.5, -1073741824.0, 1073741824.0);
   const int i = static_cast<int>(v);
   return i + (i < v);
 }
-inline int ClampRow(double v) { return static_cast<int>(std::clamp(v, -2e9, 2e9)); }
 
 }  // namespace scan_fill_detail
 
@@ -34,10 +35,10 @@ void ScanFill(const PointD* points, int n, int rowBegin, int rowEnd, SpanFn&& sp
   using scan_fill_detail::Edge;
   if (n < 3 || rowBegin >= rowEnd) return;
   thread_local std::vector<Edge> edge_store;
-  thread_local std::vector<Edge*> active_store;
+  thread_local std::vector<Edge> active_store;
   thread_local std::vector<double> xs_store;
   std::vector<Edge>& edges = edge_store;
-  std::vector<Edge*>& active = active_store;
+  std::vector<Edge>& active = active_store;
   std::vector<double>& crossings = xs_store;
   edges.clear();
   active.clear();
@@ -60,16 +61,17 @@ void ScanFill(const PointD* points, int n, int rowBegin, int rowEnd, SpanFn&& sp
   for (const Edge& e : edges) last_row = std::max(last_row, e.last);
   std::size_t next = 0;
   for (int y = edges[0].first; y <= last_row; ++y) {
-    while (next < edges.size() && edges[next].first == y) active.push_back(&edges[next++]);
+    while (next < edges.size() && edges[next].first == y) active.push_back(edges[next++]);
     crossings.resize(active.size());
     double* xs = crossings.data();
     std::size_t kept = 0;
-    for (Edge* e : active) {
-      if (e->last < y) continue;
+    for (std::size_t i = 0; i < active.size(); ++i) {
+      Edge& e = active[i];
+      if (e.last < y) continue;
+      const double x = e.x;
+      e.x += e.dx;
       active[kept] = e;
       // Insertion into the sorted crossings: a row crosses few edges.
-      const double x = e->x;
-      e->x += e->slope;
       std::size_t at = kept++;
       for (; at > 0 && xs[at - 1] > x; --at) xs[at] = xs[at - 1];
       xs[at] = x;
