@@ -1,0 +1,188 @@
+#include "tracks/punt_vol.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "core/dstring_parse.h"
+#include "geodesy/coord_texto.h"
+#include "geodesy/datum.h"
+#include "geodesy/rect_proy.h"
+#include "services/config.h"
+
+// ---- Segment record ----
+
+TDatosTramoTrack::~TDatosTramoTrack() { delete extension; }
+
+void TDatosTramoTrack::Copia_Estilo(const TDatosTramoTrack& o) {
+  color = o.color;
+  nombre = o.nombre;
+  ancho = o.ancho;
+  ancho_metros = o.ancho_metros;
+  estilo = o.estilo;
+}
+
+bool TDatosTramoTrack::Es_Defecto() const {
+  return color == -1 && nombre.IsEmpty() && ancho <= 0 && ancho_metros <= 0 && estilo < 0 && adjuntos == nullptr;
+}
+
+// ---- Point ----
+
+TPuntVol::~TPuntVol() { delete tramo; }
+
+void TPuntVol::Copia(const TPuntVol& o) {
+  posicion = o.posicion;
+  tiempo = o.tiempo;
+  conectado = o.conectado;
+  flags = o.flags;
+  validez = o.validez;
+  velocidad = o.velocidad;
+  velocidad_aire = o.velocidad_aire;
+  viento_velocidad = o.viento_velocidad;
+  viento_direccion = o.viento_direccion;
+  vario = o.vario;
+  temperatura = o.temperatura;
+  satelites = o.satelites;
+  rumbo = o.rumbo;
+  altitud_gps = o.altitud_gps;
+  altitud_baro = o.altitud_baro;
+  pantalla_x = o.pantalla_x;
+  pantalla_y = o.pantalla_y;
+  proyectado = o.proyectado;
+  distancia = o.distancia;
+  distancia_ruta = o.distancia_ruta;
+  if (o.tramo != nullptr) {
+    if (tramo == nullptr) tramo = new TDatosTramoTrack;
+    tramo->Copia_Estilo(*o.tramo);
+  } else {
+    delete tramo;
+    tramo = nullptr;
+  }
+}
+
+float TPuntVol::Altura(int modo_gps) const {
+  const bool gps = altitud_gps > kAltitudNinguna, baro = altitud_baro > kAltitudNinguna;
+  if (posicion.altitud >= kAltitudNinguna && altitud_gps < kAltitudNinguna && altitud_baro < kAltitudNinguna)
+    return posicion.altitud;
+  if (!baro && gps) return altitud_gps;
+  if (baro && !gps) return altitud_baro;
+  return modo_gps != 0 ? altitud_gps : altitud_baro;
+}
+
+float TPuntVol::Altura() const { return Altura(Config().Altitude_Mode_Baro_GPS.Value()); }
+
+void TPuntVol::Pon_Altura(float v) { altitud_gps = altitud_baro = posicion.altitud = v; }
+
+char TPuntVol::Validez_IGC() const {
+  if (validez != 0) return validez;
+  const bool fijo = (flags & 0x01) && (flags & 0x08) && (flags & 0x10);
+  const bool altura = (flags & 0x06) != 0 || Altura() > -100.0f;
+  return fijo && altura ? 'A' : 'V';
+}
+
+void TPuntVol::Pon_Validez_IGC(char v) {
+  validez = v;
+  if (v == 'A')
+    flags |= 0x1F;
+  else
+    flags = (flags & ~0x07u) | 0x18u;
+}
+
+// ---- Own text format ----
+
+void TPuntVol::Escribe_Texto(DString& out, int sistema) const {
+  if (sistema != 0) sistema = 1;
+  DString pos, fecha;
+  Texto_Grados(posicion, pos, " ", sistema);
+  tiempo.DateMonTimeText(fecha);
+  const float alt = Altura();
+  DString altura;
+  if (alt < -1000.0f)
+    altura = "-9999";
+  else
+    altura.Format("%.1f", alt);
+  out.Format("T  %s %s %s %s %.1f %.1f %.1f %d %.1f %.1f %d -1 %.1f", pos.Text(), fecha.Text(), conectado ? "s" : "N",
+             altura.Text(), velocidad, velocidad_aire, viento_velocidad, viento_direccion, vario, temperatura,
+             static_cast<int>(satelites), rumbo);
+  if (tramo != nullptr && !tramo->Es_Defecto()) {
+    DString nombre(tramo->nombre);
+    for (int i = 0; i < nombre.Length(); ++i)
+      if (nombre.CharAt(i) == '\r' || nombre.CharAt(i) == '\n') nombre.At(i) = ' ';
+    DString t;
+    t.Format("\r\nt %u|%s|%d|%d|%.1f", static_cast<unsigned>(tramo->color), nombre.Text(), tramo->ancho,
+             tramo->estilo, tramo->ancho_metros);
+    out += t;
+  }
+}
+
+bool TPuntVol::Lee_Texto(const DString& linea, int sistema) {
+  DString copia(linea);
+  TokenSplitter t(copia, " ", 100);
+  const int n = t.Count();
+  if (n <= 5) return false;
+  if (!Lee_Campos(posicion, t, 1, sistema)) return false;
+  tiempo.ParseDateMon(t[4]);
+  tiempo.ParseTime(t[5]);
+  conectado = n < 7 || t[6][0] != 'N' ? 1 : 0;
+  if (n > 7) Pon_Altura(static_cast<float>(StringToDouble(t[7])));
+  const auto num = [&](int i) { return static_cast<float>(StringToDouble(t[i])); };
+  if (n > 8) velocidad = std::fmax(num(8), -1.0f);
+  if (n > 9) velocidad_aire = num(9);
+  if (n > 10) viento_velocidad = num(10);
+  if (n > 11) viento_direccion = std::atoi(t[11]);
+  if (n > 12) vario = num(12);
+  if (n > 13) temperatura = num(13);
+  if (n > 14) satelites = static_cast<int8_t>(std::atoi(t[14]));
+  if (n > 16) rumbo = num(16);
+  flags |= kFijaPosicion;
+  return true;
+}
+
+bool TPuntVol::Lee_Tramo_Texto(const DString& linea) {
+  if (linea.Length() < 2) return false;
+  DString resto(linea.Text() + 2);
+  TokenSplitter t(resto, "|", -1, true);
+  const int n = t.Count();
+  if (n < 1) return false;
+  if (tramo == nullptr) tramo = new TDatosTramoTrack;
+  DString color(t[0]);
+  color.Trim();
+  tramo->color = static_cast<int32_t>(std::strtoul(color.Text(), nullptr, 10));
+  if (n > 1) tramo->nombre = t[1];
+  if (n > 2) tramo->ancho = static_cast<int16_t>(std::atoi(t[2]));
+  if (n > 3) tramo->estilo = static_cast<int16_t>(std::atoi(t[3]));
+  if (n > 4) tramo->ancho_metros = static_cast<float>(StringToDouble(t[4]));
+  return true;
+}
+
+// ---- OziExplorer PLT ----
+
+namespace {
+// Day 0 of the day numbers of PLT files (1899-12-30) in seconds since 1970.
+constexpr double kDia0PLT = -2209161600.0;
+}  // namespace
+
+bool TPuntVol::Lee_PLT(const DString& linea, bool pies, int datum, int version) {
+  Vector<DString> f;
+  SplitFields(linea.Text(), ",", f, -1, true);
+  for (int i = 0; i < f.Count(); ++i) f[i].Trim();
+  if (f.Count() < 2) return false;
+  TPuntoGrados g(StringToDouble(f[1].Text()), StringToDouble(f[0].Text()));
+  DString error;
+  if (!Transforma_Grados_Datum(g, datum, -1, error)) return false;
+  posicion.lon = g.x;
+  posicion.lat = g.y;
+  if (version == 10) {
+    Pon_Altura(kAltitudSinDato);
+  } else {
+    float alt = kAltitudSinDato;
+    if (f.Count() > 3) alt = static_cast<float>(StringToDouble(f[3].Text()) * (pies ? 0.3048 : 1.0));
+    Pon_Altura(alt);
+    conectado = f.Count() > 2 && StringToDouble(f[2].Text()) != 0.0 ? 0 : 1;
+  }
+  if (f.Count() > 4) {
+    const double dias = StringToDouble(f[4].Text());
+    // Seven decimals of a day resolve about 10 ms, and the files hold whole seconds.
+    if (dias > 1.0) tiempo.FromSeconds(std::round(kDia0PLT + dias * 86400.0));
+  }
+  return true;
+}
