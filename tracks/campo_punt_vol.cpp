@@ -5,10 +5,14 @@
 
 #include "core/dstring_parse.h"
 #include "core/units.h"
+#include "elements/campos.h"
 
 namespace {
 
-constexpr int kCampoDistancia = 14;
+// The field id of the distance channel (DST), kept in metres in B records.
+constexpr int kIdDistancia = 14;
+
+
 
 bool Dos_Digitos(const char* s, int& out) {
   if (s[0] < '0' || s[0] > '9' || s[1] < '0' || s[1] > '9') return false;
@@ -19,7 +23,7 @@ bool Dos_Digitos(const char* s, int& out) {
 // The unit a value of kind `tipo` takes in a B record; distances and angles stay in
 // the units the program keeps them in.
 int Unidad_IGC(int campo, int tipo) {
-  if (campo == kCampoDistancia || tipo == kMagAngle) return DefaultUnit(tipo);
+  if (campo == kIdDistancia || tipo == kMagAngle) return DefaultUnit(tipo);
   return TrackColumnUnit(tipo);
 }
 
@@ -33,6 +37,30 @@ bool TCampoPuntVol::Lee_Columnas_I(const char* entrada) {
   col_inicio = a;
   col_fin = b;
   return true;
+}
+
+bool TCampoPuntVol::Lee_Entrada_I(const char* entrada) {
+  if (entrada == nullptr || std::strlen(entrada) < 7) return false;
+  if (!Lee_Columnas_I(entrada)) return false;
+  char codigo[4] = {entrada[4], entrada[5], entrada[6], '\0'};
+  campo = Tipo_Sensor_Por_Codigo(codigo);
+  return true;
+}
+
+void TCampoPuntVol::Texto_Entrada_I(DString& out, const char* otro_codigo) const {
+  DString codigo;
+  Codigo_Sensor(campo, codigo);
+  if (codigo.Compare("XXX") == 0 && otro_codigo != nullptr && *otro_codigo) codigo = otro_codigo;
+  out.Format("%02d%02d%s", col_inicio, col_fin, codigo.Text());
+}
+
+double TCampoPuntVol::Lee_Valor_B(const DString& linea) const {
+  if (campo < 0) return 0.0;
+  return Lee_Valor_B(linea, Tipo_Valor_Campo(campo));
+}
+
+void TCampoPuntVol::Escribe_Valor_B(double valor, DString& linea) const {
+  Escribe_Valor_B(valor, campo < 0 ? 0 : Tipo_Valor_Campo(campo), linea);
 }
 
 double TCampoPuntVol::Lee_Valor_B(const DString& linea, int tipo) const {
@@ -81,7 +109,7 @@ int Busca_o_Anyade_Campo(Vector<TCampoPuntVol>& lista, int campo, int ancho) {
   const int i = Busca_Campo_Punto(lista, campo);
   if (i >= 0) return i;
   if (ancho < 0) {
-    if (campo != kCampoDistancia) return -1;
+    if (campo != kIdDistancia) return -1;
     ancho = 8;
   }
   TCampoPuntVol e;

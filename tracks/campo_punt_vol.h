@@ -28,6 +28,19 @@ class TCampoPuntVol {
   // than 4 characters, columns that are not two digits each, a first column inside
   // the fixed part or a last column before the first.
   bool Lee_Columnas_I(const char* entrada);
+  // A whole I entry "FFLLCCC": the columns as Lee_Columnas_I, the field from the
+  // instrument code (-1 for an unknown code). False, untouched, as Lee_Columnas_I
+  // or for an entry shorter than 7 characters.
+  bool Lee_Entrada_I(const char* entrada);
+  // Replaces `out` by "FFLL" and the field's instrument code; `otro_codigo` stands in
+  // for a field without a code ("XXX") when it is not empty.
+  void Texto_Entrada_I(DString& out, const char* otro_codigo) const;
+  // The value of the entry in a B line, in the base unit of the field's kind; 0 for
+  // an unknown field.
+  double Lee_Valor_B(const DString& linea) const;
+  // Writes a value of the field into a B line (see the form with the kind).
+  void Escribe_Valor_B(double valor, DString& linea) const;
+
   // The number in the entry's columns of a B line, read only inside the line (a
   // shorter line gives what lies inside it, a line that ends before the first
   // column 0), converted from the IGC unit of value kind `tipo` to its base unit.

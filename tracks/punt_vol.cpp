@@ -4,6 +4,9 @@
 #include <cstdlib>
 
 #include "core/dstring_parse.h"
+#include "core/filenames.h"
+#include "elements/fitxcont.h"
+#include "elements/valcampo.h"
 #include "geodesy/coord_texto.h"
 #include "geodesy/datum.h"
 #include "geodesy/rect_proy.h"
@@ -11,7 +14,10 @@
 
 // ---- Segment record ----
 
-TDatosTramoTrack::~TDatosTramoTrack() { delete extension; }
+TDatosTramoTrack::~TDatosTramoTrack() {
+  delete extension;
+  delete adjuntos;
+}
 
 void TDatosTramoTrack::Copia_Estilo(const TDatosTramoTrack& o) {
   color = o.color;
@@ -27,7 +33,10 @@ bool TDatosTramoTrack::Es_Defecto() const {
 
 // ---- Point ----
 
-TPuntVol::~TPuntVol() { delete tramo; }
+TPuntVol::~TPuntVol() {
+  delete tramo;
+  delete adjuntos;
+}
 
 void TPuntVol::Copia(const TPuntVol& o) {
   posicion = o.posicion;
@@ -56,6 +65,13 @@ void TPuntVol::Copia(const TPuntVol& o) {
   } else {
     delete tramo;
     tramo = nullptr;
+  }
+  if (o.adjuntos != nullptr) {
+    if (adjuntos == nullptr) adjuntos = new TVecFitxCont(o.adjuntos->Propietario());
+    adjuntos->Copia(*o.adjuntos);
+  } else {
+    delete adjuntos;
+    adjuntos = nullptr;
   }
 }
 
@@ -111,6 +127,18 @@ void TPuntVol::Escribe_Texto(DString& out, int sistema) const {
     t.Format("\r\nt %u|%s|%d|%d|%.1f", static_cast<unsigned>(tramo->color), nombre.Text(), tramo->ancho,
              tramo->estilo, tramo->ancho_metros);
     out += t;
+    if (tramo->adjuntos != nullptr) {
+      DString lineas;
+      tramo->adjuntos->Escribe_Lineas(lineas, true);
+      out += "\r\n";
+      out += lineas;
+    }
+  }
+  if (adjuntos != nullptr) {
+    DString lineas;
+    adjuntos->Escribe_Lineas(lineas, false);
+    out += "\r\n";
+    out += lineas;
   }
 }
 
@@ -185,4 +213,157 @@ bool TPuntVol::Lee_PLT(const DString& linea, bool pies, int datum, int version) 
     if (dias > 1.0) tiempo.FromSeconds(std::round(kDia0PLT + dias * 86400.0));
   }
   return true;
+}
+
+// ---- Data fields ----
+
+namespace {
+
+// The kind-3 picture attachment of a point (the symbol shown at it).
+constexpr int kAdjuntoImagenPunto = 3;
+
+float Hasta_Menos_Mil(float v) { return v < -1000.0f ? -1000.0f : v; }
+
+}  // namespace
+
+bool TPuntVol::Retorna_Val_Campo(int campo, TValCampo& valor) const {
+  switch (campo) {
+    case 4:
+      valor.valor = velocidad_aire;
+      return true;
+    case 6:
+      valor.valor = Altura();
+      return true;
+    case 11:
+      if (temperatura > -1.0f) {
+        valor.valor = temperatura;
+      } else {
+        valor.valor = 0;
+        valor.texto = "-";
+      }
+      return true;
+    case 13:
+      valor.valor = satelites;
+      if (satelites < 0)
+        valor.texto = "-";
+      else
+        valor.texto.Format("%d", static_cast<int>(satelites));
+      return true;
+    case 24:
+      Texto(posicion, valor.texto, false);
+      valor.objeto = const_cast<TPuntoCoord*>(&posicion);
+      return true;
+    case 43:
+      valor.valor = Hasta_Menos_Mil(altitud_gps);
+      return true;
+    case 44:
+      valor.valor = Hasta_Menos_Mil(altitud_baro);
+      return true;
+    case 97:
+      if (adjuntos != nullptr) valor.texto = adjuntos->Descripcion();
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool TPuntVol::Asigna_Val_Campo(int campo, const TValCampo& valor) {
+  const float f = static_cast<float>(valor.valor);
+  switch (campo) {
+    case 1:
+      if (!valor.texto.IsEmpty()) {
+        TTemps t = tiempo;
+        if (t.ParseDateTimeIso(valor.texto) || t.ParseDateIso(valor.texto) || t.ParseDate(valor.texto)) tiempo = t;
+      } else if (valor.valor > 1.0) {
+        TTemps d;
+        d.FromSeconds(valor.valor);
+        tiempo.day = d.day;
+        tiempo.month = d.month;
+        tiempo.year = d.year;
+      }
+      return true;
+    case 2: {
+      TTemps t = tiempo;
+      if (t.ParseTime(valor.texto)) tiempo = t;
+      return true;
+    }
+    case 3: velocidad = f; return true;
+    case 4: velocidad_aire = f; return true;
+    case 5: conectado = valor.valor != 0 ? 1 : 0; return true;
+    case 6: altitud_gps = f; return true;
+    case 8: viento_velocidad = f; return true;
+    case 9: viento_direccion = static_cast<int32_t>(valor.valor); return true;
+    case 10: vario = f; return true;
+    case 11: temperatura = f; return true;
+    case 13: satelites = static_cast<int8_t>(valor.valor); return true;
+    case 16: rumbo = f; return true;
+    case 38: flags = (flags & ~1u) | (static_cast<uint32_t>(static_cast<int>(valor.valor)) & 1u); return true;
+    case 43: altitud_gps = f; return true;
+    case 44: altitud_baro = f; return true;
+    case 717:
+      if (valor.objeto != adjuntos) {
+        delete adjuntos;
+        adjuntos = static_cast<TVecFitxCont*>(valor.objeto);
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool TPuntVol::Pon_Datos_PlugIn(const TPuntoPlugIn& r) {
+  TPuntoGrados g(r.lon, r.lat);
+  DString error;
+  if (!Transforma_Grados_Datum(g, 0, -1, error)) return false;
+  posicion.lon = g.x;
+  posicion.lat = g.y;
+  altitud_gps = static_cast<float>(r.altitud_gps);
+  altitud_baro = static_cast<float>(r.altitud_baro);
+  posicion.altitud = Altura();
+  tiempo.FromSeconds(r.segundos);
+  return true;
+}
+
+// ---- Attachments ----
+
+bool TPuntVol::Lee_Adjunto(const char* linea, TElementoGPS* propietario, bool en_tramo) {
+  TVecFitxCont** lista = &adjuntos;
+  if (en_tramo) {
+    if (tramo == nullptr) return false;
+    lista = &tramo->adjuntos;
+  }
+  if (*lista != nullptr) return (*lista)->Lee_Linea(linea);
+  auto* nueva = new TVecFitxCont(propietario);
+  if (!nueva->Lee_Linea(linea)) {
+    delete nueva;
+    return false;
+  }
+  *lista = nueva;
+  return true;
+}
+
+void TPuntVol::Pon_Imagen(const char* fichero, const char* descripcion, TElementoGPS* propietario) {
+  const bool vacio = (fichero == nullptr || !*fichero) && (descripcion == nullptr || !*descripcion);
+  if (vacio) {
+    if (adjuntos == nullptr) return;
+    for (int i = adjuntos->Count() - 1; i >= 0; --i)
+      if (adjuntos->At(i)->tipo == kAdjuntoImagenPunto) adjuntos->Borra(i);
+    if (adjuntos->Vacia()) {
+      delete adjuntos;
+      adjuntos = nullptr;
+    }
+    return;
+  }
+  if (adjuntos == nullptr) adjuntos = new TVecFitxCont(propietario);
+  TFitxCont* f = adjuntos->Busca_Tipo(kAdjuntoImagenPunto);
+  if (f == nullptr) f = adjuntos->Anyade(fichero, descripcion, kAdjuntoImagenPunto);
+  f->Pon_Nombre(fichero != nullptr ? fichero : "");
+  f->descripcion = descripcion != nullptr ? descripcion : "";
+}
+
+void TPuntVol::Pon_Simbolo(const char* categoria, const char* nombre, const char* descripcion,
+                           TElementoGPS* propietario) {
+  DString f = JoinPath(JoinPath(JoinPath(ProgramDir().Text(), "symbols").Text(), categoria).Text(), nombre);
+  f += ".bmp";
+  Pon_Imagen(f.Text(), descripcion, propietario);
 }

@@ -15,8 +15,19 @@
 #include "core/vectores.h"
 #include "geodesy/puntos.h"
 
+class TElementoGPS;
 class TRectProy;
+class TValCampo;
 class TVecFitxCont;
+
+// A track point as a plug-in's track reader delivers it (the record's own size
+// field comes first in the plug-in's layout and is not kept here).
+struct TPuntoPlugIn {
+  double lon = 0, lat = 0;         // WGS 84 degrees
+  double altitud_gps = 0;          // metres
+  double altitud_baro = 0;         // metres
+  double segundos = 0;             // UTC seconds since 1970-01-01
+};
 
 // Altitudes at or below this are "none" in the GPS and barometric fields.
 constexpr float kAltitudNinguna = -999.0f;
@@ -104,6 +115,34 @@ class TPuntVol {
   void Cambia_Datum(int from, int to) { posicion.Cambia_Datum(from, to); }
   // The point owns an attachment list or a segment record.
   bool Tiene_Adjuntos() const { return adjuntos != nullptr || tramo != nullptr; }
+
+  // ---- Data fields (D17: a field the point does not keep answers false) ----
+  // The point's own value of a field: 4 airspeed, 6 altitude, 11 temperature
+  // ("-" without a reading), 13 satellites, 24 position (text and pointer), 43 and 44
+  // the device altitudes (-1000 at most below), 97 the attachments' description.
+  bool Retorna_Val_Campo(int campo, TValCampo& valor) const;
+  // Stores a field value: 1 date (ISO date and time, ISO date or d-m-y text, or
+  // seconds since 1970 with an empty text: only the date changes), 2 time of day, 3
+  // ground speed, 4 airspeed, 5 connected, 6 GPS altitude, 8 wind speed, 9 wind
+  // direction, 10 vertical speed, 11 temperature, 13 satellites, 16 heading, 38 fix
+  // bit 0, 43 and 44 the device altitudes, 717 the attachment list (taken over).
+  // False for any other field.
+  bool Asigna_Val_Campo(int campo, const TValCampo& valor);
+
+  // A point from a plug-in's reader: position shifted from WGS 84 into the current
+  // datum (false when that fails), altitudes, shown altitude and time.
+  bool Pon_Datos_PlugIn(const TPuntoPlugIn& r);
+
+  // ---- Attachments ----
+  // Reads one attachment line into the point's list, or with `tramo` into its
+  // segment record's list (nothing without a segment record); a list made for the
+  // line is dropped again when the line names no file.
+  bool Lee_Adjunto(const char* linea, TElementoGPS* propietario, bool tramo);
+  // Sets the picture attachment (kind 3) of the point; both texts empty remove it
+  // (and an emptied list).
+  void Pon_Imagen(const char* fichero, const char* descripcion, TElementoGPS* propietario);
+  // The picture is the symbol "symbols/<category>/<name>.bmp" of the program folder.
+  void Pon_Simbolo(const char* categoria, const char* nombre, const char* descripcion, TElementoGPS* propietario);
 
   // 'A' or 'V' for an IGC B record: the validity read with the point, else 'A' for
   // a fix with bits 0, 3 and 4 and either an altitude fix bit or an altitude above

@@ -6,6 +6,7 @@
 
 #include "geodesy/distancias.h"
 #include "tracks/distancia_track.h"
+#include "tracks/vol_gps.h"
 
 namespace {
 
@@ -145,4 +146,16 @@ bool Reduce_Lista_Puntos(VectorQ<TPuntVol>& puntos, int32_t& conservar, int obje
     if (borrados == 0 || puntos.Count() <= objetivo) break;
   }
   return true;
+}
+
+bool Reduce_Puntos(TContextoReduccion& ctx, int objetivo) {
+  TVolGPS* track = ctx.fuente->track;
+  const int antes = track->puntos.Count();
+  const bool ok = Reduce_Lista_Puntos(track->puntos, ctx.fuente->conservar, objetivo, ctx);
+  if (track->puntos.Count() < antes) {
+    track->Marca_Modificado();
+    track->Recalculate();
+    track->Invalida_Pantalla();
+  }
+  return ok;
 }

@@ -53,3 +53,8 @@ struct TContextoReduccion {
 // when it stopped before the cycles: a target below 3, or fewer than 3 points or
 // fewer than the target left after the near points were removed.
 bool Reduce_Lista_Puntos(VectorQ<TPuntVol>& puntos, int32_t& conservar, int objetivo, TContextoReduccion& ctx);
+
+// Reduces the track of the context's source in place (Reduce_Lista_Puntos). When
+// points went, the track is marked modified, its statistics are recomputed and its
+// screen positions forgotten. The caller holds the track (no worker appends to it).
+bool Reduce_Puntos(TContextoReduccion& ctx, int objetivo);
