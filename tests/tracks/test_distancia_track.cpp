@@ -28,7 +28,7 @@ TEST(DistanciaTrack, LegsEqualGeodOnTheSameSphereToAMillimetre) {
     std::snprintf(buf, sizeof buf, "%.12f %.12f %.12f %.12f", la, lo, legs.back()[3], lo2);
     entrada.push_back(buf);
   }
-  const auto ref = geotest::Ejecuta("geod -I +R=6371000 -f %.6f", entrada);
+  const auto ref = geotest::Ejecuta("geod -I +R=6371000 -f %.6f -F %.9f", entrada);
   ASSERT_EQ(ref.size(), legs.size());
   for (size_t i = 0; i < legs.size(); ++i) {
     TPuntoCoord a, b;
