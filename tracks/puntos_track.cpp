@@ -410,11 +410,7 @@ void TPuntosTrack::Calcula_Estadisticas(int altitud_maxima_reportada) {
       e.vario_minimo = std::min(e.vario_minimo, w);
     }
     cos_previo = cos_k;
-    if (!distancias_guardadas) {
-      p.distancia = static_cast<float>(s.l2);
-    } else if (p.distancia < 0) {
-      p.distancia = k == 0 ? 0.0f : puntos[k - 1].distancia + (unido && d < kTramoMaximo ? static_cast<float>(d) : 0.0f);
-    }
+    if (!distancias_guardadas || p.distancia < 0) p.distancia = k == 0 ? 0.0f : Acumula(puntos[k - 1].distancia, d, unido);
     if (k > 0 && p.distancia < puntos[k - 1].distancia) monotona = false;
     if (p.altitud_gps > 0) e.tiene_gps = 1;
     if (p.altitud_baro > 0) e.tiene_baro = 1;

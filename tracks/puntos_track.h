@@ -46,6 +46,13 @@ struct TEstadisticasTrack {
 
 class TPuntosTrack {
  public:
+  // The cumulative distance of a point from its predecessor's: the leg counts when
+  // it joins the two points and is shorter than kTramoMaximo. Kept in the point's
+  // float, so the full recalculation and the live insertion give the same values.
+  static float Acumula(float previa, double tramo, bool unido) {
+    return static_cast<float>(previa + (unido && tramo < kTramoMaximo ? tramo : 0.0));
+  }
+
   // The handheld ran the second statistics pass (maximum speed, stopped time, energy,
   // slopes) only below this many points; here it runs on every track, since it costs
   // a few neighbour reads per point.

@@ -124,6 +124,15 @@ int TVolGPS::Inserta_Punto_Tiempo(TPuntVol* p, double hueco_maximo) {
         Distancia_Track(puntos[c].posicion, p->posicion) < kDuplicadoMetros)
       return -1;
   }
+  // The length is kept as a sum of legs in double precision (the points' float
+  // distances lose centimetres over a long flight): the leg the new point splits
+  // goes out, the legs it makes come in.
+  const auto tramo = [this](int k) {
+    if (k <= 0 || k >= puntos.Count() || !puntos[k].conectado) return 0.0;
+    const double d = Distancia_Track(puntos[k - 1].posicion, puntos[k].posicion);
+    return d < kTramoMaximo ? d : 0.0;
+  };
+  const double partido = c > 0 ? tramo(c) : 0.0;
   c = Inserta_Punto(p, c, true);
   const int n = puntos.Count();
   // Line flags first, so that the distances below follow the same rules as the
@@ -134,19 +143,20 @@ int TVolGPS::Inserta_Punto_Tiempo(TPuntVol* p, double hueco_maximo) {
   }
   int i = c;
   while (i > 0 && puntos[i].distancia < 0.5f) --i;
-  double acumulada = i > 0 ? puntos[i - 1].distancia : 0.0;
   double cos_previo = i > 0 ? Coseno_Latitud(puntos[i - 1].posicion) : 0.0;
   for (int k = i; k < n; ++k) {
     TPuntVol& q = puntos[k];
     const double cos_k = Coseno_Latitud(q.posicion);
-    if (k > 0 && q.conectado) {
-      const double d = Distancia_Track_Cos(puntos[k - 1].posicion, cos_previo, q.posicion, cos_k);
-      if (d < kTramoMaximo) acumulada += d;
+    if (k == 0) {
+      q.distancia = 0.0f;
+    } else {
+      const bool unido = q.conectado != 0;
+      const double d = unido ? Distancia_Track_Cos(puntos[k - 1].posicion, cos_previo, q.posicion, cos_k) : 0.0;
+      q.distancia = Acumula(puntos[k - 1].distancia, d, unido);
     }
-    q.distancia = static_cast<float>(k == 0 ? 0.0 : acumulada);
     cos_previo = cos_k;
   }
-  estadisticas.longitud = puntos[n - 1].distancia;
+  estadisticas.longitud += tramo(c) + tramo(c + 1) - partido;
   if (c == n - 1 && c > 0) {
     const TPuntVol& a = puntos[c - 1];
     const double dt = t - a.tiempo.ToSeconds();
