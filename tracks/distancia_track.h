@@ -25,6 +25,8 @@ inline double Distancia_Track_Cos(const TPuntoCoord& a, double cos_a, const TPun
   const double s2 = std::sin(dlon * (kGradRadTrack * 0.5));
   double h = s1 * s1 + cos_a * cos_b * s2 * s2;
   if (h > 1.0) h = 1.0;
+  // The arc sine is exact enough up to a quarter circle; beyond, the two-root form.
+  if (h <= 0.5) return 2.0 * kRadioTrack * std::asin(std::sqrt(h));
   return 2.0 * kRadioTrack * std::atan2(std::sqrt(h), std::sqrt(1.0 - h));
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "geodesy/distancias.h"
+#include "platform/clock.h"
 #include "geodesy/tm_serie.h"
 #include "services/config.h"
 #include "tracks/distancia_track.h"
@@ -15,25 +16,58 @@ namespace {
 constexpr double k1990 = 631152000.0;
 constexpr double kGradRad = 0.017453292519943295;
 
+// TTemps::ToSeconds for a run of points: the same arithmetic (whole seconds through
+// the civil day count, the fraction rounded to milliseconds), with the day count of
+// the previous point reused while the date stays the same.
+class Segundos_Puntos {
+ public:
+  double operator()(const TTemps& t) {
+    if (t.IsUnset()) return 0.0;
+    if (t.year != y_ || t.month != m_ || t.day != d_) {
+      y_ = t.year;
+      m_ = t.month;
+      d_ = t.day;
+      dias_ = platform::DaysFromCivil(y_, m_, d_);
+    }
+    const int entero = static_cast<int>(t.seconds);
+    const int milis = static_cast<int>(std::lround((static_cast<double>(t.seconds) - entero) * 1000.0));
+    const int64_t s = dias_ * 86400 + t.hour * 3600LL + t.minute * 60LL + entero;
+    return static_cast<double>(s) + milis * 0.001;
+  }
+
+ private:
+  int y_ = -1, m_ = -1, d_ = -1;
+  int64_t dias_ = 0;
+};
+
 // The per-point formulas read a track through a view: straight from the points, or
 // from arrays of times and altitudes computed once by the statistics passes.
 struct VistaDirecta {
   const VectorQ<TPuntVol>& p;
   int modo;
   int n() const { return p.Count(); }
-  const TPuntVol& pt(int i) const { return p[i]; }
   double t(int i) const { return p[i].tiempo.ToSeconds(); }
   double alt(int i) const { return p[i].Altura(modo); }
+  float cum(int i) const { return p[i].distancia; }
+  float vel(int i) const { return p[i].velocidad; }
+  float var(int i) const { return p[i].vario; }
+  const TPuntoCoord& pos(int i) const { return p[i].posicion; }
 };
 
+// What the statistics read of every point, gathered in one pass over the points
+// into compact arrays, so the passes after it stream a few bytes per point instead
+// of whole point records.
 struct VistaCache {
-  const VectorQ<TPuntVol>& p;
-  const std::vector<double>& ts;
-  const std::vector<float>& alts;
-  int n() const { return p.Count(); }
-  const TPuntVol& pt(int i) const { return p[i]; }
+  std::vector<TPuntoCoord> posiciones;
+  std::vector<double> ts;
+  std::vector<float> alts, cums, vels, vars;
+  int n() const { return static_cast<int>(ts.size()); }
   double t(int i) const { return ts[i]; }
   double alt(int i) const { return alts[i]; }
+  float cum(int i) const { return cums[i]; }
+  float vel(int i) const { return vels[i]; }
+  float var(int i) const { return vars[i]; }
+  const TPuntoCoord& pos(int i) const { return posiciones[i]; }
 };
 
 template <class V>
@@ -42,10 +76,10 @@ double Velocidad(const V& v, int i, int h) {
   if (n == 0) return 0.0;
   const int a = std::clamp(i - h, 0, n - 1), b = std::clamp(i + h, 0, n - 1);
   if (a == b) return 0.0;
-  const double ca = v.pt(a).distancia, cb = v.pt(b).distancia;
+  const double ca = v.cum(a), cb = v.cum(b);
   double d = cb - ca;
   // A distance not computed on either side (below -0.9) or going backwards: measure.
-  if (ca < -0.9 || cb < -0.9 || d < 0) d = Distancia_Track(v.pt(a).posicion, v.pt(b).posicion);
+  if (ca < -0.9 || cb < -0.9 || d < 0) d = Distancia_Track(v.pos(a), v.pos(b));
   const double dt = v.t(b) - v.t(a);
   if (dt < 0.001) return 0.0;
   const double s = d / dt;
@@ -55,7 +89,7 @@ double Velocidad(const V& v, int i, int h) {
 template <class V>
 double Velocidad_En(const V& v, int i) {
   if (i < 0 || i >= v.n()) return 0.0;
-  const float g = v.pt(i).velocidad;
+  const float g = v.vel(i);
   return g > 0 ? g : Velocidad(v, i, 1);
 }
 
@@ -76,7 +110,7 @@ double Vario(const V& v, int i, int h) {
 template <class V>
 double Vario_En(const V& v, int i) {
   if (i < 0 || i >= v.n()) return 0.0;
-  const float w = v.pt(i).vario;
+  const float w = v.var(i);
   return w > -100 ? w : Vario(v, i, 1);
 }
 
@@ -90,7 +124,7 @@ double Potencia(const V& v, int i, double masa, double arrastre) {
 // Slope between the ends of the stretch about 100 m either side of point k.
 template <class V>
 double Pendiente_Entre(const V& v, int k, int atras, int adelante) {
-  const double db = v.pt(k).distancia - v.pt(atras).distancia, df = v.pt(adelante).distancia - v.pt(k).distancia;
+  const double db = v.cum(k) - v.cum(atras), df = v.cum(adelante) - v.cum(k);
   if (db + df < 0.001) return 0.0;
   return std::clamp((v.alt(adelante) - v.alt(atras)) / (db + df), -2.0, 2.0);
 }
@@ -99,10 +133,10 @@ template <class V>
 double Pendiente_En(const V& v, int k) {
   const int n = v.n();
   if (k <= 0 || k >= n) return 0.0;
-  const float c = v.pt(k).distancia;
+  const float c = v.cum(k);
   int b = k, f = k;
-  while (b > 0 && c - v.pt(b).distancia < 100.0f) --b;
-  while (f < n - 1 && v.pt(f).distancia - c < 100.0f) ++f;
+  while (b > 0 && c - v.cum(b) < 100.0f) --b;
+  while (f < n - 1 && v.cum(f) - c < 100.0f) ++f;
   return Pendiente_Entre(v, k, b, f);
 }
 
@@ -334,21 +368,11 @@ double TPuntosTrack::Duracion() const { return SecondsBetween(Hora_Final(), Hora
 // ---- Statistics ----
 
 void TPuntosTrack::Normaliza_Puntos() {
-  const int n = puntos.Count();
   // A file that knows no breaks: every point joins its predecessor.
-  bool alguno = false;
-  for (int k = 1; k < n && !alguno; ++k) alguno = puntos[k].conectado != 0;
-  if (!alguno)
-    for (int k = 0; k < n; ++k) puntos[k].conectado = 1;
-  // A file that gave (nearly) every point its own segment: no segments at all.
-  int tramos = 0;
-  for (int k = 0; k < n; ++k) tramos += puntos[k].tramo != nullptr;
-  if (tramos * 1.1 > n) {
-    for (int k = 0; k < n; ++k) {
-      delete puntos[k].tramo;
-      puntos[k].tramo = nullptr;
-    }
-  }
+  const int n = puntos.Count();
+  for (int k = 1; k < n; ++k)
+    if (puntos[k].conectado) return;
+  for (int k = 0; k < n; ++k) puntos[k].conectado = 1;
 }
 
 namespace {
@@ -356,7 +380,8 @@ namespace {
 // Running state of the first pass.
 struct Sumas {
   double l2 = 0, l3 = 0, t = 0;
-  int tramos = 0, viejos = 0;
+  int tramos = 0, viejos = 0, registros = 0;
+  bool nombrados = false, monotona = true;
   double lon_min = 1e9, lon_max = -1e9, lat_min = 1e9, lat_max = -1e9;
 };
 
@@ -371,6 +396,26 @@ double Lado_Mayor(const Sumas& s) {
 
 }  // namespace
 
+void TPuntosTrack::Extiende_Caja_Valida(const TPuntoCoord& c) {
+  if (!c.Valida()) return;
+  if (!caja_valida.hay) {
+    caja_valida.bajo = caja_valida.alto = c;
+    caja_valida.hay = true;
+    return;
+  }
+  TPuntoCoord& b = caja_valida.bajo;
+  TPuntoCoord& a = caja_valida.alto;
+  b.lon = std::min(b.lon, c.lon);
+  b.lat = std::min(b.lat, c.lat);
+  b.altitud = std::min(b.altitud, c.altitud);
+  a.lon = std::max(a.lon, c.lon);
+  a.lat = std::max(a.lat, c.lat);
+  a.altitud = std::max(a.altitud, c.altitud);
+}
+
+// The first pass streams the points once: it gathers what the rest needs into compact
+// arrays, sums the legs, writes every point's cumulative distance and finds the
+// extremes. The second pass reads only the arrays.
 void TPuntosTrack::Calcula_Estadisticas(int altitud_maxima_reportada) {
   const int n = puntos.Count();
   const int modo = Config().Altitude_Mode_Baro_GPS.Value();
@@ -380,38 +425,44 @@ void TPuntosTrack::Calcula_Estadisticas(int altitud_maxima_reportada) {
   e = TEstadisticasTrack();
   e.ultimo_dibujado = dibujado;
   e.altitud_maxima = altitud_maxima_reportada > 0 ? static_cast<float>(altitud_maxima_reportada) : 0.0f;
+  caja_valida = TCajaValida();
 
-  std::vector<double> ts(n);
-  std::vector<float> alts(n);
-  for (int k = 0; k < n; ++k) {
-    ts[k] = puntos[k].tiempo.ToSeconds();
-    alts[k] = puntos[k].Altura(modo);
-  }
-  const VistaCache v{puntos, ts, alts};
-
-  // First pass: lengths, cumulative distances, extremes, flags.
+  VistaCache v;
+  v.posiciones.resize(n);
+  v.ts.resize(n);
+  v.alts.resize(n);
+  v.cums.resize(n);
+  v.vels.resize(n);
+  v.vars.resize(n);
+  std::vector<uint8_t> unidos(n);
+  Segundos_Puntos segundos;
   Sumas s;
   double cos_previo = 0;
-  bool monotona = true;
   for (int k = 0; k < n; ++k) {
     TPuntVol& p = puntos[k];
+    const double t = segundos(p.tiempo);
+    const float alt = p.Altura(modo);
+    v.posiciones[k] = p.posicion;
+    v.ts[k] = t;
+    v.alts[k] = alt;
+    v.vels[k] = p.velocidad;
+    v.vars[k] = p.vario;
+    const bool unido = k > 0 && p.conectado;
+    unidos[k] = unido;
     const double cos_k = Coseno_Latitud(p.posicion);
     double d = 0;
-    const bool unido = k > 0 && p.conectado;
     if (unido) {
-      d = Distancia_Track_Cos(puntos[k - 1].posicion, cos_previo, p.posicion, cos_k);
+      d = Distancia_Track_Cos(v.posiciones[k - 1], cos_previo, p.posicion, cos_k);
       if (d < kTramoMaximo) s.l2 += d;
-      const double dz = alts[k] - alts[k - 1];
+      const double dz = alt - v.alts[k - 1];
       s.l3 += std::sqrt(d * d + dz * dz);
-      s.t += ts[k] - ts[k - 1];
+      s.t += t - v.ts[k - 1];
       ++s.tramos;
-      const double w = Vario_En(v, k);
-      e.vario_maximo = std::max(e.vario_maximo, w);
-      e.vario_minimo = std::min(e.vario_minimo, w);
     }
     cos_previo = cos_k;
-    if (!distancias_guardadas || p.distancia < 0) p.distancia = k == 0 ? 0.0f : Acumula(puntos[k - 1].distancia, d, unido);
-    if (k > 0 && p.distancia < puntos[k - 1].distancia) monotona = false;
+    if (!distancias_guardadas || p.distancia < 0) p.distancia = k == 0 ? 0.0f : Acumula(v.cums[k - 1], d, unido);
+    v.cums[k] = p.distancia;
+    if (k > 0 && v.cums[k] < v.cums[k - 1]) s.monotona = false;
     if (p.altitud_gps > 0) e.tiene_gps = 1;
     if (p.altitud_baro > 0) e.tiene_baro = 1;
     if (p.posicion.Definida()) {
@@ -420,37 +471,53 @@ void TPuntosTrack::Calcula_Estadisticas(int altitud_maxima_reportada) {
       s.lat_min = std::min(s.lat_min, p.posicion.lat);
       s.lat_max = std::max(s.lat_max, p.posicion.lat);
     }
-    if (alts[k] >= 0) {
-      e.altitud_maxima = std::max(e.altitud_maxima, alts[k]);
-      e.altitud_minima = std::min(e.altitud_minima, alts[k]);
+    Extiende_Caja_Valida(p.posicion);
+    if (alt >= 0) {
+      e.altitud_maxima = std::max(e.altitud_maxima, alt);
+      e.altitud_minima = std::min(e.altitud_minima, alt);
     }
-    if (ts[k] < k1990) ++s.viejos;
-    if (p.tramo != nullptr && !p.tramo->nombre.IsEmpty()) e.tramos_con_nombre = 1;
+    if (t < k1990) ++s.viejos;
+    if (p.tramo != nullptr) {
+      ++s.registros;
+      if (!p.tramo->nombre.IsEmpty()) s.nombrados = true;
+    }
   }
+  // A file that gave (nearly) every point its own segment: no segments at all.
+  if (s.registros * 1.1 > n) {
+    for (int k = 0; k < n; ++k) {
+      delete puntos[k].tramo;
+      puntos[k].tramo = nullptr;
+    }
+    s.nombrados = false;
+  }
+  e.tramos_con_nombre = s.nombrados ? 1 : 0;
 
-  // Second pass: speeds, stopped time, energy, climbing, slopes. The stretch of the
-  // slope slides along with k while the cumulative distances only grow.
+  // Second pass: vertical speeds, speeds, stopped time, energy, climbing, slopes. The
+  // stretch of the slope slides along with k while the cumulative distances only grow.
   int atras = 0, adelante = 0;
   for (int k = 1; k < n; ++k) {
-    if (monotona) {
-      const float c = puntos[k].distancia;
-      while (atras + 1 <= k && c - puntos[atras + 1].distancia >= 100.0f) ++atras;
+    if (s.monotona) {
+      const float c = v.cums[k];
+      while (atras + 1 <= k && c - v.cums[atras + 1] >= 100.0f) ++atras;
       adelante = std::max(adelante, k);
-      while (adelante < n - 1 && puntos[adelante].distancia - c < 100.0f) ++adelante;
+      while (adelante < n - 1 && v.cums[adelante] - c < 100.0f) ++adelante;
     }
-    if (!puntos[k].conectado) continue;
-    const double dt = ts[k] - ts[k - 1];
+    if (!unidos[k]) continue;
+    const double w = Vario_En(v, k);
+    e.vario_maximo = std::max(e.vario_maximo, w);
+    e.vario_minimo = std::min(e.vario_minimo, w);
+    const double dt = v.ts[k] - v.ts[k - 1];
     const double vel = Velocidad_En(v, k);
     e.velocidad_maxima = std::max(e.velocidad_maxima, vel);
     if (vel < parado) e.tiempo_parado += TDifTemps(dt);
     double en = Potencia(v, k, masa, coef_arrastre) * dt;
     if (en < 0) en = 0;
     e.energia += en;
-    if (Vario_En(v, k) > 0.01) {
+    if (w > 0.01) {
       e.tiempo_ascenso += TDifTemps(dt);
       e.energia_ascenso += en;
     }
-    const double pend = monotona ? Pendiente_Entre(v, k, atras, adelante) : Pendiente_En(v, k);
+    const double pend = s.monotona ? Pendiente_Entre(v, k, atras, adelante) : Pendiente_En(v, k);
     e.pendiente_maxima = std::max(e.pendiente_maxima, pend);
     e.pendiente_minima = std::min(e.pendiente_minima, pend);
   }

@@ -112,14 +112,23 @@ class TPuntosTrack {
   double Duracion() const;     // seconds
 
   // ---- Statistics ----
-  // Steps that rewrite the points (line flags, redundant segment records): the caller
-  // holds the track exclusively.
+  // A track whose points all start a new line (a file that knows no breaks) gets
+  // every point joined. The caller holds the track exclusively.
   void Normaliza_Puntos();
-  // Both passes over the points: fills the block and, unless the distances are
-  // stored, every point's cumulative distance (the caller holds the track
-  // exclusively, as the points are written); the times flags; the RPM and PUL
-  // channel values from the given extension columns (-1 = no such channel).
+  // Both passes over the points: fills the block, every point's cumulative distance
+  // (stored distances are kept, missing ones filled) and the times flags, drops the
+  // segment records of a file that gave (nearly) every point its own, and finds the
+  // box of the valid positions. The caller holds the track exclusively. The maximum
+  // altitude starts at the reported one when that is positive.
   void Calcula_Estadisticas(int altitud_maxima_reportada);
+
+  // The box of the valid positions found by the last Calcula_Estadisticas: the
+  // smallest and the largest longitude, latitude and altitude.
+  struct TCajaValida {
+    TPuntoCoord bajo, alto;
+    bool hay = false;
+  };
+  TCajaValida caja_valida;
 
   VectorQ<TPuntVol> puntos{0, 1000, true};
   TEstadisticasTrack estadisticas;
@@ -132,5 +141,6 @@ class TPuntosTrack {
 
  protected:
   int Ultimo() const { return puntos.Count() - 1; }
+  void Extiende_Caja_Valida(const TPuntoCoord& c);
   bool Valido(int i) const { return i >= 0 && i < puntos.Count(); }
 };

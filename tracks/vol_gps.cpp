@@ -302,9 +302,19 @@ void TVolGPS::Proyecta_Puntos(const TProyeccion* p) {
 }
 
 void TVolGPS::Recalcula_Limites() {
+  caja_valida = TCajaValida();
+  for (int k = 0; k < puntos.Count(); ++k) Extiende_Caja_Valida(puntos[k].posicion);
+  Pon_Extension();
+}
+
+void TVolGPS::Pon_Extension() {
   if (!estadisticas.extension_valida) return;
   extension.Invalida();
-  for (int k = 0; k < puntos.Count(); ++k) extension.Extiende(puntos[k].posicion);
+  // The box of the valid positions is that of its two corners (longitudes, latitudes
+  // and altitudes at their extremes): two extensions instead of one per point.
+  if (!caja_valida.hay) return;
+  extension.Extiende(caja_valida.bajo);
+  extension.Extiende(caja_valida.alto);
 }
 
 bool TVolGPS::Anyade_Limites_Puntos(TRectProy& caja, int primero, int ultimo) const {
@@ -338,7 +348,7 @@ void TVolGPS::Recalcula_Sin_Cerrojo() {
     proyeccion.Borra();
     Normaliza_Puntos();
     Calcula_Estadisticas(altitud_maxima_reportada);
-    Recalcula_Limites();
+    Pon_Extension();
   } catch (...) {
     ReportProgress(4001, "Exception in TVolGPS::Recalculate()", 1);
   }

@@ -243,6 +243,8 @@ class TVolGPS : public TTrackRutaBase, public TPuntosTrack {
  private:
   // Recalculate's work; the caller holds the track exclusively.
   void Recalcula_Sin_Cerrojo();
+  // The extent from the box of the valid positions (caja_valida).
+  void Pon_Extension();
   void Pon_Color_Tramo_Nuevo(int indice_copia);
   bool Campo_Global(int campo, TValCampo& valor, bool& formatear);
   bool Campo_Punto(int campo, int punto, TValCampo& valor, bool bruto, bool& formatear);
