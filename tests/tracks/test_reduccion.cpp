@@ -5,6 +5,7 @@
 #include <set>
 
 #include "tests/geodesy/referencia.h"
+#include "tests/tracks/track_util.h"
 #include "tracks/reduccion.h"
 
 namespace {
@@ -138,6 +139,25 @@ TEST_F(ReduccionTest, LargeTrackReducesQuickly) {
   int32_t conservar = 1;
   EXPECT_TRUE(Reduce_Lista_Puntos(l, conservar, 500, ctx));
   EXPECT_EQ(l.Count(), 500);
+}
+
+TEST_F(ReduccionTest, ReducedTrackIsRecalculatedAndMarked) {
+  TVolGPS t(nullptr);
+  for (int i = 0; i < 200; ++i)
+    t.Inserta_Punto(tracktest::Punto_Metros(i * 10.0, 30 * std::sin(i * 0.3), 100, i), -1, true);
+  t.Recalculate();
+  t.Desmarca_Modificado();
+  const double antes = t.Distancia_Total();
+  TFuenteReduccion fuente;
+  Inicia_Reduccion_Track(fuente, &t);
+  ctx.fuente = &fuente;
+  EXPECT_TRUE(Reduce_Puntos(ctx, 50));
+  EXPECT_EQ(t.Num_Puntos(), 50);
+  EXPECT_TRUE(t.Esta_Modificado());
+  EXPECT_FALSE(t.Necesita_Recalculo());
+  EXPECT_LT(t.Distancia_Total(), antes);
+  EXPECT_GT(t.Distancia_Total(), 1990.0 * 0.99);  // never shorter than the straight line
+  EXPECT_EQ(t.puntos[10].pantalla_x, -10000);
 }
 
 }  // namespace

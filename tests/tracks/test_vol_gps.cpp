@@ -205,4 +205,17 @@ TEST_F(VolGPSTest, MergedFixFillsTheLastPoint) {
   EXPECT_FALSE(t.Fusiona_Ultimo_Punto(sin_tiempo));
 }
 
+TEST_F(VolGPSTest, PausesAreLongBreaksInside) {
+  TVolGPS t(nullptr);
+  const double tiempos[] = {0, 10, 20, 700, 710, 720, 730};
+  for (double s : tiempos) t.Inserta_Punto_Tiempo(Punto_Metros(s, 0, 0, s), 120);
+  EXPECT_EQ(t.puntos[3].conectado, 0);
+  EXPECT_TRUE(t.Tiene_Pausas());
+  // The same break among the last two points does not count.
+  TVolGPS u(nullptr);
+  const double otros[] = {0, 10, 20, 30, 700, 710};
+  for (double s : otros) u.Inserta_Punto_Tiempo(Punto_Metros(s, 0, 0, s), 120);
+  EXPECT_FALSE(u.Tiene_Pausas());
+}
+
 }  // namespace
