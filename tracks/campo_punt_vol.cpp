@@ -76,20 +76,20 @@ double TCampoPuntVol::Lee_Valor_B(const DString& linea, int tipo) const {
 
 void TCampoPuntVol::Escribe_Valor_B(double valor, int tipo, DString& linea) const {
   const int ancho = Ancho();
-  if (col_inicio < 1 || ancho < 1 || ancho > 18) return;
+  if (col_inicio < 1 || ancho < 1) return;
   if (tipo > 0) valor = ConvertUnits(valor, tipo, DefaultUnit(tipo), Unidad_IGC(campo, tipo));
   if (!std::isfinite(valor)) valor = 0.0;
-  char buf[24];
+  // The largest magnitude n digits hold (beyond 18 digits, what a 64-bit count holds).
+  const auto tope = [](int n) { return n >= 18 ? 9.0e17 : std::pow(10.0, n) - 1.0; };
+  char buf[128];
   if (tipo == kMagVario) {
     valor *= 10.0;
-    const double tope = std::pow(10.0, ancho - 1) - 1.0;
-    const long long m = static_cast<long long>(std::fmin(std::fabs(valor), tope));
+    const long long m = static_cast<long long>(std::fmin(std::fabs(valor), tope(ancho - 1)));
     std::snprintf(buf, sizeof buf, "%c%0*lld", valor >= 0 ? '+' : '-', ancho - 1, m);
     if (ancho == 1) buf[1] = '\0';
   } else {
     // Negative values keep their sign inside the width.
-    const double tope = std::pow(10.0, ancho) - 1.0, suelo = -(std::pow(10.0, ancho - 1) - 1.0);
-    const long long m = static_cast<long long>(std::fmax(suelo, std::fmin(valor, tope)));
+    const long long m = static_cast<long long>(std::fmax(-tope(ancho - 1), std::fmin(valor, tope(ancho))));
     std::snprintf(buf, sizeof buf, "%0*lld", ancho, m);
   }
   DString nueva;

@@ -66,6 +66,7 @@ TEST(CampoPuntVol, BValuesInIgcUnitsRoundTrip) {
       {3, kMagSpeed, 3, 10.5, "037", 37.0 / 3.6},
       {3, kMagSpeed, 3, 500.0, "999", 999.0 / 3.6},
       {14, kMagDistance, 8, 12345.6, "00012345", 12345.0},
+      {14, kMagDistance, 20, 1e30, "00900000000000000000", 9e17},  // wider than a 64-bit count
       {9, kMagAngle, 3, 275.0, "275", 275.0},
       {11, kMagTemperature, 3, -5.0, "-05", -5.0},
       {11, kMagTemperature, 2, -25.0, "-9", -9.0},
