@@ -1,5 +1,6 @@
 #include "elements/thread_block_elem.h"
 
+#include <chrono>
 #include <thread>
 
 #include "elements/elemento_gps.h"
