@@ -1,6 +1,9 @@
 #include "tracks/punt_vol.h"
 
 #include <cmath>
+#include <cfloat>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 
 #include "core/dstring_parse.h"
@@ -11,6 +14,29 @@
 #include "geodesy/datum.h"
 #include "geodesy/rect_proy.h"
 #include "services/config.h"
+
+namespace {
+
+// A whole number of a file or a field value, truncated and held within [lo, hi]
+// (a value beyond the type must not wrap or be undefined).
+long long Entero(double v, long long lo, long long hi) {
+  if (!(v == v)) return 0;  // not a number
+  if (v <= static_cast<double>(lo)) return lo;
+  if (v >= static_cast<double>(hi)) return hi;
+  return static_cast<long long>(v);
+}
+int32_t Int32(double v) { return static_cast<int32_t>(Entero(v, INT32_MIN, INT32_MAX)); }
+int16_t Int16(double v) { return static_cast<int16_t>(Entero(v, INT16_MIN, INT16_MAX)); }
+int8_t Int8(double v) { return static_cast<int8_t>(Entero(v, INT8_MIN, INT8_MAX)); }
+// A number narrowed into a float (held at the largest float beyond it).
+float Float(double v) {
+  if (!(v == v)) return 0.0f;
+  return static_cast<float>(std::fmax(-FLT_MAX, std::fmin(FLT_MAX, v)));
+}
+// The leading integer of a token.
+double Numero_Entero(const char* t) { return std::strtod(t, nullptr); }
+
+}  // namespace
 
 // ---- Segment record ----
 
@@ -151,15 +177,15 @@ bool TPuntVol::Lee_Texto(const DString& linea, int sistema) {
   tiempo.ParseDateMon(t[4]);
   tiempo.ParseTime(t[5]);
   conectado = n < 7 || t[6][0] != 'N' ? 1 : 0;
-  if (n > 7) Pon_Altura(static_cast<float>(StringToDouble(t[7])));
-  const auto num = [&](int i) { return static_cast<float>(StringToDouble(t[i])); };
+  if (n > 7) Pon_Altura(Float(StringToDouble(t[7])));
+  const auto num = [&](int i) { return Float(StringToDouble(t[i])); };
   if (n > 8) velocidad = std::fmax(num(8), -1.0f);
   if (n > 9) velocidad_aire = num(9);
   if (n > 10) viento_velocidad = num(10);
-  if (n > 11) viento_direccion = std::atoi(t[11]);
+  if (n > 11) viento_direccion = Int32(Numero_Entero(t[11]));
   if (n > 12) vario = num(12);
   if (n > 13) temperatura = num(13);
-  if (n > 14) satelites = static_cast<int8_t>(std::atoi(t[14]));
+  if (n > 14) satelites = Int8(Numero_Entero(t[14]));
   if (n > 16) rumbo = num(16);
   flags |= kFijaPosicion;
   return true;
@@ -176,9 +202,9 @@ bool TPuntVol::Lee_Tramo_Texto(const DString& linea) {
   color.Trim();
   tramo->color = static_cast<int32_t>(std::strtoul(color.Text(), nullptr, 10));
   if (n > 1) tramo->nombre = t[1];
-  if (n > 2) tramo->ancho = static_cast<int16_t>(std::atoi(t[2]));
-  if (n > 3) tramo->estilo = static_cast<int16_t>(std::atoi(t[3]));
-  if (n > 4) tramo->ancho_metros = static_cast<float>(StringToDouble(t[4]));
+  if (n > 2) tramo->ancho = Int16(Numero_Entero(t[2]));
+  if (n > 3) tramo->estilo = Int16(Numero_Entero(t[3]));
+  if (n > 4) tramo->ancho_metros = Float(StringToDouble(t[4]));
   return true;
 }
 
@@ -203,7 +229,7 @@ bool TPuntVol::Lee_PLT(const DString& linea, bool pies, int datum, int version) 
     Pon_Altura(kAltitudSinDato);
   } else {
     float alt = kAltitudSinDato;
-    if (f.Count() > 3) alt = static_cast<float>(StringToDouble(f[3].Text()) * (pies ? 0.3048 : 1.0));
+    if (f.Count() > 3) alt = Float(StringToDouble(f[3].Text()) * (pies ? 0.3048 : 1.0));
     Pon_Altura(alt);
     conectado = f.Count() > 2 && StringToDouble(f[2].Text()) != 0.0 ? 0 : 1;
   }
@@ -268,7 +294,7 @@ bool TPuntVol::Retorna_Val_Campo(int campo, TValCampo& valor) const {
 }
 
 bool TPuntVol::Asigna_Val_Campo(int campo, const TValCampo& valor) {
-  const float f = static_cast<float>(valor.valor);
+  const float f = Float(valor.valor);
   switch (campo) {
     case 1:
       if (!valor.texto.IsEmpty()) {
@@ -292,12 +318,12 @@ bool TPuntVol::Asigna_Val_Campo(int campo, const TValCampo& valor) {
     case 5: conectado = valor.valor != 0 ? 1 : 0; return true;
     case 6: altitud_gps = f; return true;
     case 8: viento_velocidad = f; return true;
-    case 9: viento_direccion = static_cast<int32_t>(valor.valor); return true;
+    case 9: viento_direccion = Int32(valor.valor); return true;
     case 10: vario = f; return true;
     case 11: temperatura = f; return true;
-    case 13: satelites = static_cast<int8_t>(valor.valor); return true;
+    case 13: satelites = Int8(valor.valor); return true;
     case 16: rumbo = f; return true;
-    case 38: flags = (flags & ~1u) | (static_cast<uint32_t>(static_cast<int>(valor.valor)) & 1u); return true;
+    case 38: flags = (flags & ~1u) | (static_cast<uint32_t>(Int32(valor.valor)) & 1u); return true;
     case 43: altitud_gps = f; return true;
     case 44: altitud_baro = f; return true;
     case 717:
@@ -317,8 +343,8 @@ bool TPuntVol::Pon_Datos_PlugIn(const TPuntoPlugIn& r) {
   if (!Transforma_Grados_Datum(g, 0, -1, error)) return false;
   posicion.lon = g.x;
   posicion.lat = g.y;
-  altitud_gps = static_cast<float>(r.altitud_gps);
-  altitud_baro = static_cast<float>(r.altitud_baro);
+  altitud_gps = Float(r.altitud_gps);
+  altitud_baro = Float(r.altitud_baro);
   posicion.altitud = Altura();
   tiempo.FromSeconds(r.segundos);
   return true;
