@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "elements/campos.h"
+#include "elements/fitxcont.h"
 #include "elements/valcampo.h"
 #include "services/config.h"
 #include "services/idioma.h"
@@ -229,6 +230,46 @@ TEST_F(CamposTrackTest, CourseBlendAcrossNorth) {
   m.FromSeconds(tracktest::kT0 + 10);
   ASSERT_TRUE(t.Estado_En_Tiempo(m, e));
   EXPECT_NEAR(e.rumbo, kPi / 2, 1.5 * r);
+}
+
+TEST_F(CamposTrackTest, StateCarriesFieldsAttachmentsAndTimeInSegment) {
+  TVolGPS t(nullptr);
+  for (int i = 0; i < 6; ++i) t.Inserta_Punto(Punto_Metros(i * 50.0, 0, 100, i * 10.0), -1, true);
+  t.puntos[3].tramo = new TDatosTramoTrack;
+  t.puntos[3].tramo->adjuntos = new TVecFitxCont(&t);
+  t.puntos[3].tramo->adjuntos->Anyade("/x/leg.wav");
+  t.puntos[1].satelites = 4;
+  t.puntos[2].satelites = 8;
+  t.Recalculate();
+  TEstadoTrack e;
+  e.peticion = TEstadoTrack::kAdjuntos | TEstadoTrack::kCampo | TEstadoTrack::kInclinacion;
+  e.campo = 13;
+  TTemps m;
+  m.FromSeconds(tracktest::kT0 + 15);  // between points 1 and 2, in the first segment
+  ASSERT_TRUE(t.Estado_En_Tiempo(m, e));
+  EXPECT_EQ(e.adjuntos, nullptr);
+  EXPECT_NEAR(e.tiempo_en_tramo, 15.0, 1e-9);
+  EXPECT_NEAR(e.valor_campo, 6.0, 1e-9);
+  EXPECT_NEAR(e.inclinacion, 0.0, 1e-3);  // straight flight: no bank
+  m.FromSeconds(tracktest::kT0 + 42);  // between points 4 and 5, in the second segment
+  ASSERT_TRUE(t.Estado_En_Tiempo(m, e));
+  EXPECT_EQ(e.adjuntos, t.puntos[3].tramo->adjuntos);
+  EXPECT_NEAR(e.tiempo_en_tramo, 12.0, 1e-9);
+}
+
+TEST_F(CamposTrackTest, PlugInPointRecord) {
+  TPuntoPlugIn r;
+  r.lon = 2.5;
+  r.lat = 41.25;
+  r.altitud_gps = 812;
+  r.altitud_baro = -9999;
+  r.segundos = tracktest::kT0 + 3.5;
+  TPuntVol p;
+  ASSERT_TRUE(p.Pon_Datos_PlugIn(r));
+  EXPECT_NEAR(p.posicion.lon, 2.5, 1e-9);
+  EXPECT_NEAR(p.posicion.lat, 41.25, 1e-9);
+  EXPECT_EQ(p.posicion.altitud, 812.0f);  // the only known device altitude
+  EXPECT_NEAR(p.tiempo.ToSeconds(), tracktest::kT0 + 3.5, 1e-6);
 }
 
 }  // namespace
