@@ -108,9 +108,22 @@ void LiveInsert(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 
+// The same with the freed memory kept by the allocator between runs: at 1,000,000
+// points each run of LiveInsert otherwise gets its 200 MB as fresh pages from the
+// system (a page fault per 23 points), while the 10,000-point runs reuse theirs. This
+// pair compares the insertion itself; LiveInsert shows what a first recording pays.
+void LiveInsertReused(benchmark::State& state) {
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  mallopt(M_TOP_PAD, 256 << 20);
+  LiveInsert(state);
+  mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+  mallopt(M_TOP_PAD, 0);
+}
+
 BENCHMARK(RecalculateTrack)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(LiveInsert)->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(LiveInsertReused)->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 // Bytes the heap holds per point of a track, read in one block and grown live.
 double Bytes_Por_Punto(bool bloque) {
@@ -153,10 +166,12 @@ int main(int argc, char** argv) {
                 kPuntos / tm.at("RecalculateTrack") / 1e3, tm.at("RecalculateTrack"));
     std::printf("  ratio plain loop / Recalculate: %.2f\n", tm.at("PlainLoop") / tm.at("RecalculateTrack"));
   }
-  if (tm.count("LiveInsert/10000") && tm.count("LiveInsert/1000000")) {
-    const double a = tm.at("LiveInsert/10000") / 1e4, b = tm.at("LiveInsert/1000000") / 1e6;
-    std::printf("Live insertion per point: %.0f ns at 10,000, %.0f ns at 1,000,000: ratio %.2f\n", a * 1e6, b * 1e6,
-                b / a);
+  for (const char* nombre : {"LiveInsert", "LiveInsertReused"}) {
+    const std::string a = std::string(nombre) + "/10000", b = std::string(nombre) + "/1000000";
+    if (!tm.count(a) || !tm.count(b)) continue;
+    const double x = tm.at(a) / 1e4, y = tm.at(b) / 1e6;
+    std::printf("%s per point: %.0f ns at 10,000, %.0f ns at 1,000,000: ratio %.2f\n", nombre, x * 1e6, y * 1e6,
+                y / x);
   }
   std::printf("Bytes per point: %.0f in a read block, %.0f recorded live\n", Bytes_Por_Punto(true),
               Bytes_Por_Punto(false));
