@@ -116,7 +116,7 @@ class TPuntVol {
   // The point owns an attachment list or a segment record.
   bool Tiene_Adjuntos() const { return adjuntos != nullptr || tramo != nullptr; }
 
-  // ---- Data fields (D17: a field the point does not keep answers false) ----
+  // ---- Data fields (a field the point does not keep answers false) ----
   // The point's own value of a field: 4 airspeed, 6 altitude, 11 temperature
   // ("-" without a reading), 13 satellites, 24 position (text and pointer), 43 and 44
   // the device altitudes (-1000 at most below), 97 the attachments' description.
