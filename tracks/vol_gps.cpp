@@ -78,6 +78,8 @@ void TVolGPS::Reserva_Puntos(long long n, long long bytes_fichero) {
 }
 
 bool TVolGPS::Anyade_Punto(TPuntVol* p, bool recalcular) {
+  // Projected before it is shared: a reader may see it as soon as it is in the list.
+  if (!proyeccion.Vacia()) proyeccion.Proyecta(p->posicion, p->proyectado, -1);
   {
     TThreadBlockElem cerrojo(this, true);
     if (!cerrojo) {
@@ -86,14 +88,10 @@ bool TVolGPS::Anyade_Punto(TPuntVol* p, bool recalcular) {
     }
     if (puntos.Count() >= puntos.Capacity()) puntos.ReserveBlock(std::max(1000, puntos.Count() / 2 * 3), false);
     puntos.Insert(p);
+    Marca_Modificado();
+    Borra_Firma_IGC();
   }
-  if (!proyeccion.Vacia()) proyeccion.Proyecta(p->posicion, p->proyectado, -1);
-  Marca_Modificado();
-  Borra_Firma_IGC();
-  if (recalcular) {
-    recalcular_ = 1;
-    Recalculate();
-  }
+  if (recalcular) Recalculate();
   return true;
 }
 

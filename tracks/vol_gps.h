@@ -139,7 +139,8 @@ class TVolGPS : public TTrackRutaBase, public TPuntosTrack {
   // The next point of a reserved block (or a new single point), already in the list.
   TPuntVol* Nuevo_Punto() { return puntos.AppendNew(); }
   // Appends a point (taken over) under the exclusive lock; projects it, marks the
-  // track modified, drops the security record; with `recalcular` recomputes. True.
+  // track modified, drops the security record; with `recalcular` recomputes. True;
+  // false (the point deleted) when the lock could not be had within its time-out.
   bool Anyade_Punto(TPuntVol* p, bool recalcular);
   // Inserts a point (taken over) before `indice` (-1 appends); gives its index.
   int Inserta_Punto(TPuntVol* p, int indice, bool actualiza);
