@@ -16,9 +16,12 @@
 #include <vector>
 
 #include "core/color.h"
+#include "core/dstring.h"
 #include "core/rect.h"
 
 class Canvas;
+class TFicheroQJX;
+struct ReadProgress;
 class CGapiSurfaceQJX;
 class CGapiSurfaceAQJX;
 class TDibIG;
@@ -115,6 +118,25 @@ class TDibIG {
   int Create(int width, int height, int bits, int count = 0, const RGBQuadIG* entries = nullptr);
   // Builds the bitmap from a complete description (the image readers use it).
   int CreateFromInfo(const TDibInfo& info);
+
+  // ---- Files and blits (graphics/bmp_codec.cpp, graphics/dib_blit.cpp) ----
+  // Reads a BMP file; false with the reason in `error` ("Error: File not found: "
+  // and the path when it cannot be opened). `progress` may be null.
+  bool LoadFile(const char* path, DString& error, ReadProgress* progress = nullptr);
+  // Reads a BMP from the file's current position: the 14-byte file header first
+  // when `fileHeader`, then the info header, masks, colour table and pixels.
+  bool ReadBMP(TFicheroQJX& file, bool fileHeader, DString& error, ReadProgress* progress = nullptr);
+  // Scaled copy (nearest pixel) of `source` rectangle of `bitmap` into the
+  // `destination` rectangle of this bitmap, which must exist already. 1 when
+  // the rectangles were usable, 0 when nothing was done.
+  int StretchFrom(const RectI& destination, const RectI& source, const TDibIG& bitmap);
+  // This bitmap becomes `source` turned by `angle` radians (counter-clockwise on
+  // the screen for a positive angle) in its bounding box filled with
+  // `background`. Both are bound to the kit, which makes them 16 bits deep
+  // unless they are 32. 1 on success, 0 when the source cannot be turned.
+  // `fillOutside` and `second` are not used by the blitter's rotation.
+  int RotateFrom(TDibIG& source, double angle, TColorIG background, bool fillOutside = true,
+                 TColorIG second = TColorIG(), ReadProgress* progress = nullptr);
 
   // ---- Layout ----
   bool IsEmpty() const { return block_ == nullptr; }
