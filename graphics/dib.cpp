@@ -56,6 +56,10 @@ const RGBQuadIG* TDibIG::GetColourEntry(int i) const {
   return &block_->colours[i];
 }
 
+void TDibIG::SetColourEntry(int i, const RGBQuadIG& entry) {
+  if (block_ && i >= 0 && i < static_cast<int>(block_->colours.size())) block_->colours[i] = entry;
+}
+
 void TDibIG::FreeSurfaces() {
   surface16_.reset();
   surface32_.reset();

@@ -130,11 +130,14 @@ class TDibIG {
   // `destination` rectangle of this bitmap, which must exist already. 1 when
   // the rectangles were usable, 0 when nothing was done.
   int StretchFrom(const RectI& destination, const RectI& source, const TDibIG& bitmap);
-  // This bitmap becomes `source` turned by `angle` radians (counter-clockwise on
-  // the screen for a positive angle) in its bounding box filled with
-  // `background`. Both are bound to the kit, which makes them 16 bits deep
-  // unless they are 32. 1 on success, 0 when the source cannot be turned.
-  // `fillOutside` and `second` are not used by the blitter's rotation.
+  // This bitmap becomes `source` turned by `angle` radians about its centre, in
+  // its bounding box filled with `background`. A positive angle turns the
+  // picture clockwise on the screen whatever the row order: the blitter turns
+  // memory rows counter-clockwise, so the angle is negated for top-down rows.
+  // Both bitmaps are bound to the kit, which makes them 16 bits deep unless
+  // they are 32; a 32-bit source is blended into a 16-bit copy by its alpha.
+  // 1 on success, 0 when the source cannot be turned (this bitmap is then
+  // empty). `fillOutside` and `second` are not used by the blitter.
   int RotateFrom(TDibIG& source, double angle, TColorIG background, bool fillOutside = true,
                  TColorIG second = TColorIG(), ReadProgress* progress = nullptr);
 
@@ -157,6 +160,8 @@ class TDibIG {
   int GetColourCount() const { return colour_count_; }
   // Colour-table entry i, or null outside the table.
   const RGBQuadIG* GetColourEntry(int i) const;
+  // Replaces colour-table entry i; nothing happens outside the table.
+  void SetColourEntry(int i, const RGBQuadIG& entry);
 
   // The software canvas bound to these pixels, created on the first call and kept
   // until the bitmap is freed. `compatible` is the context it should match (unused:
