@@ -74,7 +74,13 @@ void TDibIG::Free() {
   colour_count_ = 0;
 }
 
-int TDibIG::ReadRegion(const RectI&, const RectI&, TParamsLeeRaster*) { return 0; }
+int TDibIG::ReadRegion(const RectI&, RectI&, TParamsLeeRaster*) { return 0; }
+
+void TDibIG::SetPelsPerMeter(int x, int y) {
+  if (!block_) return;
+  block_->header.xPelsPerMeter = x;
+  block_->header.yPelsPerMeter = y;
+}
 
 int TDibIG::GetRowBytes() const {
   if (row_bytes_override_ > 0) return row_bytes_override_;

@@ -97,8 +97,9 @@ class TDibIG {
   virtual TColorIG GetColor(int x, int y) const { return GetPixel(x, y); }
   // Releases pixels, header, canvas and kit surfaces; the bitmap is empty after.
   virtual void Free();
-  // Reads part of the image through a reader; the plain bitmap has none: 0.
-  virtual int ReadRegion(const RectI& destination, const RectI& source, TParamsLeeRaster* params);
+  // Reads part of the image through a reader; `source` (in image pixels) comes
+  // back as the rectangle of the picture produced. The plain bitmap has none: 0.
+  virtual int ReadRegion(const RectI& destination, RectI& source, TParamsLeeRaster* params);
   virtual int HasReader() const { return 0; }
   virtual int GetBitsPerPixel() const;
   // A copy of the colour table with its entry count. Above 8 bits the count is 0
@@ -160,6 +161,8 @@ class TDibIG {
   int GetColourCount() const { return colour_count_; }
   // Colour-table entry i, or null outside the table.
   const RGBQuadIG* GetColourEntry(int i) const;
+  // Sets both resolutions of the header (pixels per metre).
+  void SetPelsPerMeter(int x, int y);
   // Replaces colour-table entry i; nothing happens outside the table.
   void SetColourEntry(int i, const RGBQuadIG& entry);
 

@@ -1,5 +1,6 @@
 #include "services/http.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -71,12 +72,18 @@ struct HttpConnection::Sink {
   DString* out = nullptr;
   long long count = 0;
   TMonitorProc* monitor = nullptr;
+  long long max_bytes = 0;
   bool cancelled = false;
   bool write_failed = false;
+  bool too_large = false;
 
   bool Put(const char* data, size_t n) {
     if (monitor && monitor->IsCancelled()) {
       cancelled = true;
+      return false;
+    }
+    if (max_bytes > 0 && count + static_cast<long long>(n) > max_bytes) {
+      too_large = true;
       return false;
     }
     if (file) {
@@ -173,6 +180,7 @@ bool HttpConnection::HttpDownload(const char* url, bool toFile, DString* out, co
   }
   Sink sink;
   sink.monitor = monitor;
+  sink.max_bytes = max_bytes_;
   if (!OpenSink(sink, toFile, out, path, error)) return false;
   bool ok = Transfer(url, false, nullptr, sink, error, monitor, fileName, contentType);
   if (ok && !sink.Finish()) {
@@ -239,8 +247,15 @@ bool HttpConnection::Transfer(const char* url, bool post, const char* body, Sink
       error = "Operation Canceled";
       return false;
     case F::kSink:
-      if (sink.cancelled) error = "Operation Canceled";
-      else sink.WriteFailed(error);
+      if (sink.cancelled) {
+        error = "Operation Canceled";
+      } else if (sink.too_large) {
+        error = "Error reading HTTP : the answer is larger than ";
+        error.AppendInt(static_cast<int>(std::min<long long>(sink.max_bytes, INT_MAX)));
+        error += " bytes";
+      } else {
+        sink.WriteFailed(error);
+      }
       return false;
     case F::kStatus:
       if ((r.status == 401 || r.status == 407) && !user_.IsEmpty()) {

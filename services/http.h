@@ -52,6 +52,9 @@ class HttpConnection {
   DString agent_name;  // User-Agent, "Tarvolin" unless changed
   // PEM bundle of trusted certificate authorities ("" = the system's).
   void SetCaBundle(const char* path) { ca_bundle_ = path ? path : ""; }
+  // The most body bytes a download may bring (0: no limit); a longer answer
+  // fails with "Error reading HTTP : the answer is larger than <n> bytes".
+  void SetMaxBytes(long long bytes) { max_bytes_ = bytes; }
   void SetTimeouts(int connectMs, int idleMs) {
     connect_timeout_ms_ = connectMs;
     idle_timeout_ms_ = idleMs;
@@ -67,6 +70,7 @@ class HttpConnection {
   DString user_;
   DString password_;
   DString ca_bundle_;
+  long long max_bytes_ = 0;
   int connect_timeout_ms_ = 30000;
   int idle_timeout_ms_ = 60000;
 };
