@@ -67,7 +67,7 @@ class Download {
     if (!ext.IsEmpty()) path_ += "." + ext;
     HttpConnection http;
     http.SetCaBundle(DownloadOptions().ca_bundle.Text());
-    http.SetMaxBytes(DownloadOptions().max_bytes);
+    http.SetFileLimit(DownloadOptions().max_bytes);
     return http.GetToFile(url, path_.Text(), error, nullptr, nullptr, nullptr);
   }
   const DString& Path() const { return path_; }

@@ -9,6 +9,8 @@
 // credentials are sent over https only; a non-2xx answer is a failure
 // ("HTTP error <code>") and leaves no file behind; a file name chosen by the
 // server is reduced to a safe base name.
+#include <climits>
+
 #include "core/dstring.h"
 
 class TMonitorProc;
@@ -52,9 +54,15 @@ class HttpConnection {
   DString agent_name;  // User-Agent, "Tarvolin" unless changed
   // PEM bundle of trusted certificate authorities ("" = the system's).
   void SetCaBundle(const char* path) { ca_bundle_ = path ? path : ""; }
-  // The most body bytes a download may bring (0: no limit); a longer answer
-  // fails with "Error reading HTTP : the answer is larger than <n> bytes".
-  void SetMaxBytes(long long bytes) { max_bytes_ = bytes; }
+  // The largest answer taken into memory (GetToMemory, Post); a larger one
+  // fails the transfer.
+  static constexpr long long kDefaultMemoryLimit = 64LL * 1024 * 1024;
+  void SetMemoryLimit(long long bytes) {
+    memory_limit_ = bytes < 0 ? 0 : bytes >= INT_MAX ? INT_MAX - 1 : bytes;  // a text's own limit
+  }
+  // The largest answer written to a file (GetToFile; 0: no limit); a larger
+  // one fails the transfer and leaves no file.
+  void SetFileLimit(long long bytes) { file_limit_ = bytes < 0 ? 0 : bytes; }
   void SetTimeouts(int connectMs, int idleMs) {
     connect_timeout_ms_ = connectMs;
     idle_timeout_ms_ = idleMs;
@@ -70,9 +78,10 @@ class HttpConnection {
   DString user_;
   DString password_;
   DString ca_bundle_;
-  long long max_bytes_ = 0;
   int connect_timeout_ms_ = 30000;
   int idle_timeout_ms_ = 60000;
+  long long memory_limit_ = kDefaultMemoryLimit;
+  long long file_limit_ = 0;
 };
 
 // "<position/1000> Kb / <total/1000> Kb transferred" as the monitor's text.

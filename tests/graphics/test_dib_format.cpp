@@ -231,7 +231,7 @@ TEST_F(ImageDownload, FailuresLeaveNothingBehind) {
   small.max_bytes = 100;
   SetImageDownloadOptions(small);
   EXPECT_FALSE(image.Open(server_->Url("/file/bmp_24.bmp").c_str(), error));
-  EXPECT_EQ(error, "Error reading HTTP : the answer is larger than 100 bytes");
+  EXPECT_EQ(error, "Error reading HTTP: the answer is larger than 100 bytes");
   // Downloaded but not an image of its kind.
   SetImageDownloadOptions(ImageDownloadOptions());
   EXPECT_FALSE(image.Open(server_->Url("/file/bmp_rle8.bmp").c_str(), error));
