@@ -8,6 +8,7 @@
 #include "graphics/dib.h"
 #include "graphics/read_progress.h"
 #include "services/fichero.h"
+#include "services/fichero_datos.h"
 #include "tests/common/golden.h"
 #include "tests/graphics/image_fixtures.h"
 
@@ -101,25 +102,24 @@ TEST(BmpFile, RefusesDamagedAndHostileFiles) {
 }
 
 // Every prefix of a file fails cleanly, and so does every single damaged byte
-// of its headers (run under ASan: nothing read or written out of bounds).
+// of its headers (run under ASan: nothing read or written out of bounds). The
+// copies are read from memory.
 TEST(BmpFile, TruncatedAndCorruptedCopiesNeverCrash) {
-  const std::string scratch = testenv::ScratchDir() + "bmp_fuzz.bmp";
+  auto read = [](const std::string& bytes) {
+    TFicheroQJXdatos file(TFicheroQJX::kRead | TFicheroQJX::kBinary, bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    TDibIG b;
+    DString error;
+    return b.ReadBMP(file, true, error);
+  };
   for (const char* name : {"bmp_8.bmp", "bmp_16_565.bmp", "bmp_os2_8.bmp"}) {
     const std::string bytes = imagetest::FileBytes(ImagePath(name));
-    for (std::size_t n = 0; n < bytes.size(); ++n) {
-      imagetest::WriteBytes(scratch, bytes.substr(0, n));
-      TDibIG b;
-      DString error;
-      EXPECT_FALSE(b.LoadFile(scratch.c_str(), error)) << name << " cut at " << n;
-    }
+    ASSERT_TRUE(read(bytes)) << name;
+    for (std::size_t n = 0; n < bytes.size(); ++n) EXPECT_FALSE(read(bytes.substr(0, n))) << name << " cut at " << n;
     for (std::size_t i = 0; i < 70 && i < bytes.size(); ++i)
       for (int v : {0x00, 0x7F, 0x80, 0xFF}) {
         std::string damaged = bytes;
         damaged[i] = static_cast<char>(v);
-        imagetest::WriteBytes(scratch, damaged);
-        TDibIG b;
-        DString error;
-        b.LoadFile(scratch.c_str(), error);
+        read(damaged);
       }
   }
 }

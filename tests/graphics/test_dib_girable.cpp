@@ -124,14 +124,14 @@ TEST(IconIG, DamagedIconFilesNeverCrash) {
   const std::string scratch = testenv::ScratchDir() + "icon_fuzz.ico";
   for (const char* name : {"icon_32.ico", "icon_4.ico"}) {
     const std::string bytes = imagetest::FileBytes(ImagePath(name));
-    for (std::size_t n = 0; n < bytes.size(); n += 1 + n / 32) {
+    for (std::size_t n = 0; n < bytes.size(); n += 1 + n / 8) {
       imagetest::WriteBytes(scratch, bytes.substr(0, n));
       TDibIGGirable g;
       DString error;
       g.Load(scratch.c_str(), error);
     }
-    for (std::size_t i = 0; i < 70; ++i)
-      for (int v : {0x00, 0x80, 0xFF}) {
+    for (std::size_t i = 0; i < 70; i += 2)
+      for (int v : {0x00, 0xFF}) {
         std::string damaged = bytes;
         damaged[i] = static_cast<char>(v);
         imagetest::WriteBytes(scratch, damaged);

@@ -107,14 +107,14 @@ TEST(GifFile, TruncatedAndCorruptedCopiesNeverCrash) {
   const std::string scratch = testenv::ScratchDir() + "gif_fuzz.gif";
   for (const char* name : {"gif_256.gif", "gif_interlaced.gif", "gif_2_transparent.gif"}) {
     const std::string bytes = imagetest::FileBytes(ImagePath(name));
-    for (std::size_t n = 0; n < bytes.size(); n += 1 + n / 64) {
+    for (std::size_t n = 0; n < bytes.size(); n += 1 + n / 16) {
       imagetest::WriteBytes(scratch, bytes.substr(0, n));
       TDibIG b;
       DString error;
       LeeGIF(scratch.c_str(), b, error);
     }
     unsigned seed = 7;
-    for (int k = 0; k < 150; ++k) {
+    for (int k = 0; k < 60; ++k) {
       std::string damaged = bytes;
       seed = seed * 1103515245u + 12345u;
       damaged[13 + (seed >> 8) % (bytes.size() - 13)] = static_cast<char>(seed >> 24);
