@@ -115,6 +115,7 @@ class Canvas {
   const std::vector<RectI>& ClipRects() const { return clip_; }
 
   // ---- Pixels and shapes (pen and brush, raster operation) ----
+  // Both answer 0xFFFFFFFF outside the surface.
   TColorIG SetPixel(int x, int y, TColorIG colour);
   TColorIG GetPixel(int x, int y) const;
   // Lines between the points with the pen; the last point is left out.

@@ -117,7 +117,8 @@ TEST(RandomPrimitives, NeverWriteOutsideTheSurface) {
   ASSERT_TRUE(target.Create(61, 47));  // odd width: a padded row
   SceneDC dc(61, 47);
   std::mt19937 rng(20261214);
-  std::uniform_int_distribution<int> far(-1000000000, 1000000000), near(-80, 140), width(0, 40);
+  std::uniform_int_distribution<int> far(-1000000000, 1000000000), near(-80, 140), narrow(0, 40);
+  auto width = [&](std::mt19937& r) { return r() % 64 == 0 ? static_cast<int>(r() >> 1) : narrow(r); };
   auto coord = [&] { return rng() % 4 == 0 ? far(rng) : near(rng); };
   auto point = [&] { return PointI(coord(), coord()); };
   const int styles[] = {0, 1, 2, 5, 6, 7, 8, 9, 10, 1234, Surface565::kStyleHollowDouble, Surface565::kStyleInsetDouble};
