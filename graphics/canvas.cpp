@@ -313,7 +313,7 @@ void Canvas::Rectangle(int left, int top, int right, int bottom) {
 void Canvas::FillRect(const RectI& r, TColorIG colour) {
   const int rop = std::exchange(rop_, kRopCopyPen);
   const std::uint16_t value = Rgb565(colour);
-  const int x0 = std::max(r.left, -1), x1 = std::min(r.right - 1, width_);
+  const int x0 = std::max(r.left, -1), x1 = static_cast<int>(std::min<std::int64_t>(std::int64_t(r.right) - 1, width_));
   for (int y = std::max(r.top, 0); y < std::min(r.bottom, height_); ++y)
     if (x0 <= x1) Span(y, x0, x1, value);
   rop_ = rop;

@@ -129,6 +129,19 @@ TEST_F(CanvasTest, PolygonFillsPixelCentresInside) {
 
 // Shapes with coordinates anywhere in the int range stay inside the pixels.
 TEST_F(CanvasTest, FarCoordinatesNeverWriteOutside) {
+  const int extremes[] = {INT_MIN, INT_MIN + 1, -1, 0, 5, INT_MAX - 1, INT_MAX};
+  c_->SelectFont(TFont::Create({"Arial", 14, 0, false, true}));
+  c_->SetBkMode(kBkOpaque);
+  for (int a : extremes)
+    for (int b : extremes) {
+      const PointI p[3] = {{a, b}, {b, a}, {a, a}};
+      c_->ExtTextOut(a, b, "Wq", 2);
+      c_->Rectangle(a, b, b, a);
+      c_->FillRect(RectI(a, b, b, a), kRed);
+      c_->Polyline(p, 3);
+      c_->Polygon(p, 3);
+      c_->BitBlt(a, b, 40, 30, *c_, b, a, kSrcCopy);
+    }
   std::mt19937 rng(7);
   std::uniform_int_distribution<int> any(INT_MIN, INT_MAX), near(-60, 100);
   for (int i = 0; i < 3000; ++i) {
