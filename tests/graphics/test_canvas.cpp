@@ -256,6 +256,27 @@ TEST(CanvasText, WindowsTextDrawsItsOwnGlyphs) {
   EXPECT_LT(top(e_acute), top(e));
 }
 
+TEST(CanvasText, UnderlinedFontsDrawALineUnderTheText) {
+  MemoryDC dc;
+  ASSERT_TRUE(dc.Create(100, 40));
+  Canvas* c = dc.GetDC();
+  ASSERT_NE(RequireFont(*c), nullptr);
+  c->FillRect(RectI(0, 0, 100, 40), TColorIG::White);
+  c->SetBkMode(kBkTransparent);
+  c->SelectFont(TFont::Create({"Arial", 20, 0, false, true}));
+  ASSERT_TRUE(c->Font()->Spec().underline);
+  c->ExtTextOut(5, 5, "ab", 2);
+  const int width = c->GetTextExtent("ab", 2).x;
+  int full_rows = 0;
+  for (int y = 5 + c->Font()->Ascent(); y < 5 + c->Font()->Height(); ++y) {
+    int ink = 0;
+    for (int x = 5; x < 5 + width; ++x) ink += c->GetPixel(x, y) != TColorIG(0xF8, 0xFC, 0xF8);
+    full_rows += ink == width;
+  }
+  EXPECT_GE(full_rows, 1);
+  EXPECT_FALSE(TFont::Create({"Arial", 20, 0})->Spec().underline);  // a plain font of its own
+}
+
 TEST(CanvasText, DrawTextAlignsWrapsAndMeasures) {
   MemoryDC dc;
   ASSERT_TRUE(dc.Create(200, 100));
