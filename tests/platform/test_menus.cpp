@@ -53,7 +53,12 @@ class Popups : public guitest::GuiTest {
     owner_ = Make({0, 0, 240, 320});
     Settle();
     display_.SetIdleHook([this] {
-      ASSERT_FALSE(script_.empty()) << "the nested loop waits with nothing scripted";
+      if (script_.empty()) {
+        // Unwind every loop rather than hang.
+        ADD_FAILURE() << "the loop waits with nothing scripted";
+        windows_.PostQuit(-1);
+        return;
+      }
       auto step = std::move(script_.front());
       script_.pop_front();
       step();
@@ -122,6 +127,15 @@ TEST_F(Popups, SubmenusOpenBesideTheirItemAndKeysNavigate) {
   EXPECT_EQ(TrackPopupMenu(windows_, menu_, kPopupReturnCommand, {20, 30}, 0), kTrack);
   Key(kKeyEscape);
   EXPECT_EQ(TrackPopupMenu(windows_, menu_, 0, {20, 30}, owner_), 0);
+}
+
+TEST_F(Popups, AQuitRequestEndsTheMenuAndReachesTheOuterLoop) {
+  script_.push_back([this] { windows_.PostQuit(5); });
+  EXPECT_EQ(TrackPopupMenu(windows_, menu_, 0, {20, 30}, owner_), 0);
+  for (WinHandle h : windows_.TopLevelWindows()) EXPECT_NE(windows_.ClassName(h), kPopupMenuClass);
+  Message m;
+  while (windows_.GetMessage(m)) windows_.Dispatch(m);  // the popup's area repaints first
+  EXPECT_EQ(m.wparam, 5u);
 }
 
 TEST_F(Popups, TheMenuStaysOnTheScreenAndABottomAlignedOneOpensAbove) {
