@@ -120,9 +120,24 @@ vector2D IDC_Tarvolin::PinStep(const TPuntoCoord& position, const vector2D& targ
   vector2D now;
   if (WorldToScreenD(position, now)) q = now;
   const vector2D d = q - target;
-  Shift(d);
+  // The shift acts before the perspective, so it is measured there: a screen
+  // step would shrink toward the horizon and never settle near the top rows.
+  vector2D flat_q, flat_target;
+  if (perspective_ && Unbend(q, flat_q) && Unbend(target, flat_target))
+    Shift(flat_q - flat_target);
+  else
+    Shift(d);
   UpdateTransform();
   return d;
+}
+
+bool IDC_Tarvolin::Unbend(const vector2D& screen, vector2D& flat) const {
+  TMatriz3 inverse;
+  if (!perspective_matrix.Inverse(inverse)) return false;
+  const vector3D h = inverse.Transform(vector3D(screen.x, screen.y, 1.0));
+  if (!(h.z > 0.0)) return false;
+  flat = {h.x / h.z, h.y / h.z};
+  return true;
 }
 
 void IDC_Tarvolin::PinPointToScreen(const TPuntoCoord& position, const PointI& target,

@@ -84,5 +84,7 @@ class IDC_Tarvolin : public IDCcoord, public TZoomScrolls {
   void Shift(const vector2D& d);
   // One step of PinPointToScreen; the screen distance left before the step.
   vector2D PinStep(const TPuntoCoord& position, const vector2D& target, vector2D& q);
+  // A screen point before the perspective bends it; false above the horizon.
+  bool Unbend(const vector2D& screen, vector2D& flat) const;
   void ComputeRowScales(int cx, int cy);
 };
