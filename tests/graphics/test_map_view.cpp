@@ -16,40 +16,19 @@
 #include "graphics/map_view_window.h"
 #include "platform/clock.h"
 #include "services/config.h"
-#include "tests/geodesy/proyecciones_util.h"
+#include "tests/graphics/map_view_util.h"
 #include "tests/geodesy/referencia.h"
 
 namespace {
 
-TPuntoCoord Pos(double lon, double lat) {
-  TPuntoCoord p;
-  p.lon = lon;
-  p.lat = lat;
-  return p;
-}
-
-TProyeccion Projection(const char* text) {
-  TProyeccion p;
-  DString error;
-  EXPECT_TRUE(p.Lee_Texto(text, error)) << text << ": " << error.Text();
-  return p;
-}
+using viewtest::kCentre;
+using viewtest::Pos;
+using viewtest::Projection;
 
 // A 240 x 320 view on UTM zone 31 (WGS 84), y flipped, centred on 3E 45N.
 class MapView : public ::testing::Test {
  protected:
-  void SetUp() override {
-    geotest::CargaProyecciones();
-    Config().Datum.Set(0);
-    Prepare(view);
-  }
-  static void Prepare(IDC_Tarvolin& v) {
-    v.SetFixedRect(RectI(0, 0, 240, 320));
-    v.axis = TMatriz3(1, 0, 0, 0, -1, 0, 0, 0, 1);
-    v.SetProjection(Projection("0,UTM,31,N,"));
-    v.UpdateTransform();
-    v.CentreAt(kCentre, 0.1);
-  }
+  void SetUp() override { viewtest::PlaceUtmView(view, RectI(0, 0, 240, 320)); }
   // Flat view, rotation r, centred at kCentre with scale s, then tilted.
   void Arrange(double s, double r, double tilt) {
     view.SetPerspective(false);
@@ -61,7 +40,6 @@ class MapView : public ::testing::Test {
       view.UpdateTransform();
     }
   }
-  static inline const TPuntoCoord kCentre = Pos(3.0, 45.0);
   IDC_Tarvolin view;
 };
 

@@ -14,42 +14,23 @@
 #include "services/config.h"
 #include "services/idioma.h"
 #include "tests/common/golden.h"
-#include "tests/geodesy/proyecciones_util.h"
+#include "tests/graphics/map_view_util.h"
 #include "tests/geodesy/referencia.h"
 
 namespace {
 
-TPuntoCoord Pos(double lon, double lat) {
-  TPuntoCoord p;
-  p.lon = lon;
-  p.lat = lat;
-  return p;
-}
 
 class ScaleBar : public ::testing::Test {
  protected:
   void SetUp() override {
-    geotest::CargaProyecciones();
-    Config().Datum.Set(0);
     Config().Unidad_Distancia.Set(-1);  // kilometres
     Config().Unidad_Anillo.Set(-1);     // metres below 2.1 km
     Config().Map_Scale_Roler.Set(true);
-    Place(RectI(0, 0, 240, 320));
+    viewtest::PlaceUtmView(view, RectI(0, 0, 240, 320));
   }
   void TearDown() override {
     Config().Unidad_Anillo.Set(-1);
     Config().Map_Scale_Roler.Set(true);
-  }
-  void Place(const RectI& r) {
-    view.SetFixedRect(r);
-    view.axis = TMatriz3(1, 0, 0, 0, -1, 0, 0, 0, 1);
-    TProyeccion p;
-    DString error;
-    ASSERT_TRUE(p.Lee_Texto("0,UTM,31,N,", error));
-    view.SetProjection(p);
-    view.UpdateTransform();
-    view.CentreAt(Pos(3.0, 45.0), 0.1);
-    view.SetViewRect();
   }
   // Zooms so that the pixels a..b measure `metres` on the ground.
   void Calibrate(const PointI& a, const PointI& b, double metres) {
@@ -109,7 +90,7 @@ TEST_F(ScaleBar, NothingToMeasureNothingDrawn) {
 
 // The bar in both corners over a grey map, and nothing with the setting off.
 TEST_F(ScaleBar, GoldenBarInBothCorners) {
-  Place(RectI(0, 0, 200, 70));
+  viewtest::PlaceUtmView(view, RectI(0, 0, 200, 70));
   Calibrate(PointI(10, 56), PointI(60, 56), 734);
   MemoryDC target;
   ASSERT_TRUE(target.Create(200, 70));
