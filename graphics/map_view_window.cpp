@@ -1,5 +1,7 @@
 #include "graphics/map_view_window.h"
 
+#include "platform/window_system.h"
+
 namespace {
 
 class HeadlessHost : public TMapWindowHost {
@@ -16,6 +18,28 @@ TMapWindowHost* g_host = &g_headless;
 }  // namespace
 
 void InstallMapWindowHost(TMapWindowHost* host) { g_host = host != nullptr ? host : &g_headless; }
+
+namespace {
+
+platform::WinHandle Handle(std::intptr_t window) { return static_cast<platform::WinHandle>(window); }
+
+}  // namespace
+
+bool TWindowSystemMapHost::ClientSize(std::intptr_t window, int& width, int& height) {
+  if (!windows_.IsWindow(Handle(window))) return false;
+  const platform::Rect r = windows_.ClientRect(Handle(window));
+  width = r.Width();
+  height = r.Height();
+  return true;
+}
+
+void TWindowSystemMapHost::Invalidate(std::intptr_t window) { windows_.Invalidate(Handle(window), nullptr, false); }
+
+void TWindowSystemMapHost::Update(std::intptr_t window) { windows_.UpdateWindow(Handle(window)); }
+
+void TWindowSystemMapHost::Post(std::intptr_t window, int message, std::intptr_t wparam, std::intptr_t lparam) {
+  windows_.Post(Handle(window), static_cast<uint32_t>(message), static_cast<uintptr_t>(wparam), lparam);
+}
 
 void IDC_VevuduRAD::GetSize(int& width, int& height) const {
   if (window_ != 0 && g_host->ClientSize(window_, width, height)) return;

@@ -22,6 +22,23 @@ class TMapWindowHost {
 // Installs `host` (not owned); null restores the headless one (no window).
 void InstallMapWindowHost(TMapWindowHost* host);
 
+namespace platform {
+class WindowSystem;
+}
+
+// The host over the program's window system (the window handle is its handle).
+class TWindowSystemMapHost : public TMapWindowHost {
+ public:
+  explicit TWindowSystemMapHost(platform::WindowSystem& windows) : windows_(windows) {}
+  bool ClientSize(std::intptr_t window, int& width, int& height) override;
+  void Invalidate(std::intptr_t window) override;
+  void Update(std::intptr_t window) override;
+  void Post(std::intptr_t window, int message, std::intptr_t wparam, std::intptr_t lparam) override;
+
+ private:
+  platform::WindowSystem& windows_;
+};
+
 // The viewer's callbacks the map view makes.
 class TViewerCallbacks {
  public:

@@ -15,6 +15,8 @@
 #include "graphics/map_view.h"
 #include "graphics/map_view_window.h"
 #include "platform/clock.h"
+#include "platform/display_headless.h"
+#include "platform/window_system.h"
 #include "services/config.h"
 #include "tests/graphics/map_view_util.h"
 #include "tests/geodesy/referencia.h"
@@ -362,6 +364,57 @@ TEST(MapWindowView, BindingSizeMessagesAndViewerCallbacks) {
   view.BeginDrag(PointI(10, 10));
   view.DragMove(PointI(50, 60), true);
   EXPECT_EQ(viewer.band, 1);
+  InstallMapWindowHost(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The view on a window of the program's window system.
+TEST(MapWindowView, OnTheWindowSystem) {
+  platform::ManualClock clock(1700000000000);
+  platform::ScopedClock use(clock);
+  platform::HeadlessDisplay display;
+  platform::WindowSystem windows({240, 320, 96}, display);
+  int paints = 0;
+  std::vector<uint32_t> posted;
+  windows.RegisterClass({"map", [&](platform::WindowSystem& ws, platform::Message& m) -> intptr_t {
+                           if (m.code == platform::kMsgPaint) ++paints;
+                           if (m.code == 5202) posted.push_back(static_cast<uint32_t>(m.wparam));
+                           return platform::WindowSystem::DefaultProc(ws, m);
+                         }});
+  const platform::WinHandle window =
+      windows.CreateWindow("map", "", platform::kStyleVisible, platform::Rect{0, 0, 200, 150}, 0, 0);
+  windows.RunUntilIdle();
+  paints = 0;
+  TWindowSystemMapHost host(windows);
+  InstallMapWindowHost(&host);
+  IDC_VevuduRAD view;
+  view.BindToWindow(window, nullptr);
+  int w = 0, h = 0;
+  view.GetSize(w, h);
+  EXPECT_EQ(w, 200);
+  EXPECT_EQ(h, 150);
+
+  view.Invalidate(nullptr);  // marked, painted by the loop
+  EXPECT_FALSE(windows.DirtyRect(window).IsEmpty());
+  EXPECT_EQ(paints, 0);
+  windows.RunUntilIdle();
+  EXPECT_EQ(paints, 1);
+
+  TRedrawOptions throttled;
+  throttled.throttled = 1;
+  TTempsUTC recent;
+  recent.SetNow();
+  view.last_immediate_repaint = recent - TDifTemps(0.5);
+  view.Invalidate(&throttled);  // painted at once
+  EXPECT_EQ(paints, 2);
+  EXPECT_TRUE(windows.DirtyRect(window).IsEmpty());
+
+  view.PostToWindow(5202, 3);
+  windows.RunUntilIdle();
+  EXPECT_EQ(posted, std::vector<uint32_t>{3});
   InstallMapWindowHost(nullptr);
 }
 
