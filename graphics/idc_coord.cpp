@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "core/units.h"
 #include "geodesy/caja_grados.h"
+#include "geodesy/distancias.h"
 #include "geodesy/proyeccion.h"
 #include "geodesy/rect_proy.h"
 
@@ -136,6 +138,19 @@ void IDCcoord::GetVisibleBox(TCajaGrados& box) const {
     TPuntoCoord p;
     if (ScreenToWorld(c, p)) box.Extiende(vector2D(p.lon, p.lat));
   }
+}
+
+void IDCcoord::DrawDistanceLine(const TPuntoCoord& a, const TPuntoCoord& b) {
+  PointI pa, pb;
+  if (!WorldToScreen(a, pa) || !WorldToScreen(b, pb)) return;
+  Line(pa, pb);
+  double value = Distancia(a, b, kDistanceMethod);
+  if (value < 0) return;
+  int unit = 0;
+  DString text;
+  FormatDistance(value, unit, text, true, false, true);
+  const PointI extent = GetTextExtent(text.Text());
+  TextOut((pa.x + pb.x) / 2 - extent.x / 2, (pa.y + pb.y) / 2 - extent.y / 2, text.Text());
 }
 
 TProyeccion* IDCcoord::GetProyeccion() const {

@@ -26,6 +26,8 @@ class IDCcoord : public IDCvar {
   // Projections replaced by SetProjection that stay alive (elements may still
   // point at them), oldest deleted first.
   static constexpr int kRetiredKept = 10;
+  // The distance method of the view's measurements (the exact one).
+  static constexpr int kDistanceMethod = 1;
 
   IDCcoord();
   ~IDCcoord() override;
@@ -69,6 +71,10 @@ class IDCcoord : public IDCvar {
   bool IsBoxVisible(const TRectProy& box) const;
   // Extends the box by the positions under the four corners of the drawing area.
   void GetVisibleBox(TCajaGrados& box) const;
+  // The segment between the two positions' pixels with their distance (metres,
+  // in the user's units) written at its middle, in the current pen, font and
+  // text colours; nothing when either position has no pixel.
+  void DrawDistanceLine(const TPuntoCoord& a, const TPuntoCoord& b);
 
   // ---- Projection and scale ----
   // The view projection, null when none.

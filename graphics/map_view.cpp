@@ -10,9 +10,6 @@ namespace {
 
 TMatriz3 Translation(double x, double y) { return TMatriz3().Translation(vector2D(x, y)); }
 
-// Distances of the row scales: the exact method.
-constexpr int kMetodoExacto = 1;
-
 }  // namespace
 
 IDC_Tarvolin::IDC_Tarvolin() { zoom_dc = this; }
@@ -65,8 +62,8 @@ void IDC_Tarvolin::ComputeRowScales(int cx, int cy) {
   double top = scale, bottom = scale;
   if (ScreenToWorldD(vector2D(cx, bottom_row), b0) && ScreenToWorldD(vector2D(cx + 100, bottom_row), b1) &&
       ScreenToWorldD(vector2D(cx, 0), t0) && ScreenToWorldD(vector2D(cx + 100, 0), t1)) {
-    const double d_top = Distancia(t0, t1, kMetodoExacto);
-    const double d_bottom = Distancia(b0, b1, kMetodoExacto);
+    const double d_top = Distancia(t0, t1, IDCcoord::kDistanceMethod);
+    const double d_bottom = Distancia(b0, b1, IDCcoord::kDistanceMethod);
     if (d_top > 1e-6 && d_bottom > 1e-6) {
       top = 100.0 / d_top;
       bottom = 100.0 / d_bottom;

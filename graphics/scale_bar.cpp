@@ -14,7 +14,6 @@ namespace {
 constexpr int kLength = 50;
 constexpr int kMargin = 10;
 constexpr int kCell = 4;
-constexpr int kMetodoExacto = 1;
 
 const char* const kSeccion = "ZarerADE";
 constexpr int kTextoCualquiera = 143;
@@ -51,7 +50,7 @@ void DrawScaleBar(IDC_Tarvolin& view, bool left) {
 bool MeasureScaleBar(const PointI& start, PointI& end, double& distance, DString& text, const IDCcoord& view) {
   TPuntoCoord a, b;
   if (!view.ScreenToWorld(start, a) || !view.ScreenToWorld(end, b)) return false;
-  const double d = Distancia(a, b, kMetodoExacto);
+  const double d = Distancia(a, b, IDCcoord::kDistanceMethod);
   if (!(d > 0.0001)) return false;
   double value = d;
   int unit = 0;

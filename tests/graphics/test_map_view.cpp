@@ -13,7 +13,9 @@
 #include "geodesy/proyeccion.h"
 #include "geodesy/rect_proy.h"
 #include "graphics/map_view.h"
+#include "geodesy/caja_grados.h"
 #include "graphics/map_view_window.h"
+#include "graphics/memory_dc.h"
 #include "platform/clock.h"
 #include "platform/display_headless.h"
 #include "platform/window_system.h"
@@ -416,6 +418,118 @@ TEST(MapWindowView, OnTheWindowSystem) {
   windows.RunUntilIdle();
   EXPECT_EQ(posted, std::vector<uint32_t>{3});
   InstallMapWindowHost(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MapView, BoxesExtentAndVisibleArea) {
+  Arrange(0.1, 0, 0);  // 2400 x 3200 m on screen
+  TPuntoCoord sw, ne;
+  Punto_A_Distancia_Rumbo(kCentre, sw, kPi * 1.25, 1000);
+  Punto_A_Distancia_Rumbo(kCentre, ne, kPi * 0.25, 1000);
+  TRectProy box;
+  box.Extiende(sw);
+  box.Extiende(ne);
+  RectI r;
+  ASSERT_TRUE(view.BoxToScreenRect(box, r));
+  EXPECT_NEAR(r.left, 120 - 71, 2);
+  EXPECT_NEAR(r.right, 120 + 71, 2);
+  EXPECT_NEAR(r.top, 160 - 71, 2);
+  EXPECT_NEAR(r.bottom, 160 + 71, 2);
+  EXPECT_FALSE(view.BoxToScreenRect(TRectProy(), r));
+
+  TRectProy back;
+  ASSERT_TRUE(view.ScreenRectToBox(r, back));
+  EXPECT_NEAR(back.Ancho(), box.Ancho(), 25);
+  EXPECT_NEAR(back.Alto(), box.Alto(), 25);
+
+  // The extent follows the data box; the view in its middle scrolls to 0.5.
+  view.data_box = box;
+  view.UpdateExtent();
+  EXPECT_EQ(view.extent, r);
+  view.data_box.Invalida();
+  view.data_box.Extiende(Pos(2.9, 44.9));
+  view.data_box.Extiende(Pos(3.1, 45.1));
+  view.UpdateExtent();
+  EXPECT_LT(view.extent.left, 0);
+  EXPECT_GT(view.extent.bottom, 320);
+
+  TCajaGrados visible;
+  view.GetVisibleBox(visible);
+  EXPECT_NEAR(visible.lon_min, 3.0 - 1200 / 78700.0, 0.002);
+  EXPECT_NEAR(visible.lat_max, 45.0 + 1600 / 111100.0, 0.002);
+
+  EXPECT_NEAR(view.MetresPerPixel(), 10, 1e-12);
+  view.scale = 1e-6;
+  EXPECT_EQ(view.MetresPerPixel(), 0);
+}
+
+TEST_F(MapView, DragsMarkTheViewAndEnsureVisibleRecentres) {
+  platform::ManualClock clock(1700000000000);
+  platform::ScopedClock use(clock);
+  Arrange(0.1, 0, 0);
+  view.mode = TZoomScrolls::kModePan;
+  view.blit_drag = 1;
+  view.needs_redraw = 0;
+  view.BeginDrag(PointI(100, 100));
+  view.DragMove(PointI(130, 90), true);
+  EXPECT_EQ(view.view_moving, 1);
+  EXPECT_EQ(view.drag_offset, PointI(30, -10));
+  EXPECT_EQ(view.needs_redraw, 0);  // a blit drag only moves the picture
+  EXPECT_EQ(view.zoom_changed, 1);
+  TTempsUTC now;
+  now.SetNow();
+  EXPECT_NEAR(SecondsBetween(view.zoom_deadline, now).value, 10, 1e-3);
+  vector2D c;
+  ASSERT_TRUE(view.WorldToScreenD(kCentre, c));
+  EXPECT_NEAR(c.x, 150, 1.0);  // the map followed the pen
+  view.EndDrag(PointI(130, 90));
+  EXPECT_EQ(view.view_moving, 0);
+  EXPECT_EQ(view.drag_offset, PointI(0, 0));
+  EXPECT_EQ(view.needs_redraw, 1);
+
+  TPuntoCoord east;
+  Punto_A_Distancia_Rumbo(kCentre, east, kPi / 2, 5000);  // 500 px to the east
+  view.EnsureVisible(east);
+  ASSERT_TRUE(view.WorldToScreenD(east, c));
+  EXPECT_NEAR(c.x, 120, 1.0);
+  EXPECT_NEAR(c.y, 160, 1.0);
+  TPuntoCoord near;
+  Punto_A_Distancia_Rumbo(east, near, 0, 500);  // 50 px north of the centre: visible, nothing moves
+  view.EnsureVisible(near);
+  ASSERT_TRUE(view.WorldToScreenD(east, c));
+  EXPECT_NEAR(c.x, 120, 1.0);
+  const TPuntoCoord outside = Pos(120, 0);  // beyond the projection's domain: moves nothing
+  PointI none;
+  ASSERT_FALSE(view.WorldToScreen(outside, none));
+  view.EnsureVisible(outside);
+  ASSERT_TRUE(view.WorldToScreenD(east, c));
+  EXPECT_NEAR(c.x, 120, 1.0);
+}
+
+TEST_F(MapView, DistanceLineIsDrawnBetweenItsPixels) {
+  Arrange(0.1, 0, 0);
+  MemoryDC target;
+  ASSERT_TRUE(target.Create(240, 320));
+  ASSERT_EQ(view.BeginBackBuffer(target.GetDC()), 1);
+  view.Clear(TColorIG::White);
+  view.SetPen(TColorIG::Black, 1, 0);
+  TPuntoCoord east;
+  Punto_A_Distancia_Rumbo(kCentre, east, kPi / 2, 1000);
+  view.DrawDistanceLine(kCentre, east);
+  view.DrawDistanceLine(kCentre, TPuntoCoord());  // no pixel: nothing
+  view.EndBackBuffer();
+  int black_on_row = 0;
+  for (int x = 0; x < 240; ++x) black_on_row += target.GetDC()->GetPixel(x, 160) == TColorIG::Black;
+  EXPECT_GE(black_on_row, 40);  // the segment, partly under its label
+  EXPECT_EQ(target.GetDC()->GetPixel(121, 160), TColorIG::Black);
+  EXPECT_EQ(target.GetDC()->GetPixel(219, 160), TColorIG::Black);
+  int black_elsewhere = 0;
+  for (int y = 0; y < 140; ++y)
+    for (int x = 0; x < 240; ++x) black_elsewhere += target.GetDC()->GetPixel(x, y) == TColorIG::Black;
+  EXPECT_EQ(black_elsewhere, 0);
 }
 
 }  // namespace
