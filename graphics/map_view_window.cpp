@@ -54,7 +54,8 @@ void IDC_VevuduRAD::Invalidate(const TRedrawOptions* options) {
   }
   TTempsUTC now;
   now.SetNow();
-  const double dt = last_immediate_repaint.IsUnset() ? kLongAgo : SecondsBetween(now, last_immediate_repaint).value;
+  // An unset time counts as 268435455 s ago.
+  const double dt = SecondsBetween(now, last_immediate_repaint).value;
   if (dt > 2.0) {
     g_host->Invalidate(window_);
   } else if (dt <= 1.0) {

@@ -51,9 +51,6 @@ class TViewerCallbacks {
 
 class IDC_VevuduRAD : public IDC_Tarvolin {
  public:
-  // Seconds a throttled invalidate counts an unset last repaint as past.
-  static constexpr double kLongAgo = 268435455.0;
-
   // The window's client size; 100 x 100 without a window.
   void GetSize(int& width, int& height) const override;
   // Without options or not throttled: invalidates the window. Throttled, by the
