@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "graphics/idc.h"
+#include "graphics/memory_dc.h"
 #include "graphics/zoom_scrolls.h"
 
 namespace {
@@ -212,6 +213,30 @@ TEST(ZoomScrolls, RubberBandPenWidthFollowsItsSize) {
   v.DrawRubberBand(TColorIG::Red);
   EXPECT_EQ(dc.PenWidthCache(), 1);
   EXPECT_EQ(v.zoom_rect, RectI(10, 10, 40, 25));
+}
+
+TEST(ZoomScrolls, XorBandInvertsItsOutlineAndLeavesCopyMode) {
+  MemoryDC target;
+  ASSERT_TRUE(target.Create(60, 60));
+  Canvas& c = *target.GetDC();
+  c.FillRect(RectI(0, 0, 60, 60), TColorIG::White);
+  c.FillRect(RectI(0, 30, 60, 60), TColorIG::Black);
+  BandDC dc;
+  dc.PushDC(&c);
+  PlaneView v;
+  v.zoom_dc = &dc;
+  v.xor_band = 1;
+  v.mode = TZoomScrolls::kModeZoomRect;
+  v.BeginDrag(PointI(40, 50));
+  v.DragMove(PointI(10, 10), true);
+  EXPECT_EQ(v.zoom_rect, RectI(10, 10, 40, 50));
+  EXPECT_EQ(c.GetPixel(10, 20), TColorIG::Black);  // white inverted
+  const TColorIG white565(0xF8, 0xFC, 0xF8);
+  EXPECT_EQ(c.GetPixel(10, 45), white565);  // black inverted
+  EXPECT_EQ(c.GetPixel(25, 20), white565);  // inside: untouched
+  EXPECT_EQ(c.GetROP2(), kRopCopyPen);
+  v.EndDrag(PointI(10, 10));
+  dc.PopDC();
 }
 
 }  // namespace
