@@ -247,4 +247,30 @@ TEST(WorldTransform, RotatedQuadBoundsAndBox) {
   EXPECT_EQ(b.ymax, 22);
 }
 
+TEST(WorldTransform, WorldLinesAndPolygonsOnTheYUpContext) {
+  MemoryDC target;
+  ASSERT_TRUE(target.Create(60, 60));
+  Canvas& c = *target.GetDC();
+  c.FillRect(RectI(0, 0, 60, 60), TColorIG::White);
+  IDCdir dc;
+  dc.width = dc.height = 60;
+  dc.PushDC(&c);
+  dc.SetPen(TColorIG::Black, 1, 0);
+  dc.MoveToWorld(5, 10);
+  dc.LineToWorld(25, 10);  // row 60 - 10
+  const TColorIG blue(0, 0, 0xF8);
+  dc.SetBrush(blue);
+  const vector2D triangle[] = {{30, 30}, {55, 30}, {42, 55}};
+  dc.PolygonWorld(triangle, 3);
+  const vector2D path[] = {{5, 55}, {25, 55}};
+  dc.StyledPolylineWorld(path, 2, nullptr, 1);
+  dc.StyledPolylineWorld(path, 0, nullptr, 1);  // nothing
+  dc.PolygonWorld(nullptr, -1);
+  dc.PopDC();
+  EXPECT_EQ(c.GetPixel(15, 50), TColorIG::Black);
+  EXPECT_EQ(c.GetPixel(15, 49), TColorIG(0xF8, 0xFC, 0xF8));
+  EXPECT_EQ(c.GetPixel(42, 25), blue);  // inside the triangle, world y 35
+  EXPECT_EQ(c.GetPixel(15, 5), TColorIG::Black);
+}
+
 }  // namespace
