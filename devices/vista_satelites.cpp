@@ -71,6 +71,7 @@ void TVistaSatelites::Lee_GSV(const char* sentencia) {
   DString s = Sentencia(sentencia);
   TokenSplitter f(s, ",", -1, true);
   for (int g = 4; g + 3 < f.Count() && g <= 16; g += 4) {
+    if (f[g][0] == '\0') continue;  // an empty group pads the last sentence of a series
     auto* sat = new TInfoSatelite();
     sat->prn = DString(f[g]).ToInt();
     sat->elevation = Numero(f[g + 1]);

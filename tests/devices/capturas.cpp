@@ -29,6 +29,10 @@ std::vector<std::string> Capturas() {
   return out;
 }
 
+bool EsBinaria(const std::string& captura) {
+  return captura == "garmin18x-bin.log" || captura.rfind("bu303-", 0) == 0;
+}
+
 std::vector<std::string> Lineas(const std::string& ruta) {
   std::ifstream f(ruta, std::ios::binary);
   std::vector<std::string> out;

@@ -17,6 +17,10 @@ std::string CarpetaGpsd();
 // The captures' base names ("garmin17n.log" ...), sorted.
 std::vector<std::string> Capturas();
 
+// Captures in a binary protocol (Garmin, SiRF): no sentence in their bytes. Their .chk
+// holds sentences gpsd made up from the binary records, not the receiver's.
+bool EsBinaria(const std::string& captura);
+
 // Lines of a file without gpsd's '#' annotations (line ends removed).
 std::vector<std::string> Lineas(const std::string& ruta);
 

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 #include <map>
-#include <set>
 
 #include "devices/datos_gps_actual.h"
 #include "platform/clock.h"
@@ -17,12 +16,6 @@ namespace {
 using devtest::Informe;
 
 constexpr double kRad = 180.0 / M_PI;
-
-// Captures in a binary protocol (Garmin, SiRF): no sentence in them, their fixes come
-// from the binary protocols. (Their .chk holds sentences gpsd made up from the binary
-// records, not the receiver's bytes.)
-const std::set<std::string> kBinarias = {"garmin18x-bin.log", "bu303-climbing.log", "bu303-moving.log",
-                                         "bu303-nofix.log"};
 
 // Where the fix differs from gpsd by design, until the next position sentence makes
 // both agree again: the sentence that starts the difference names the case.
@@ -142,7 +135,7 @@ TEST(CapturasGpsd, FijosIgualAGpsd) {
   ASSERT_GE(capturas.size(), 20u);
   int total = 0;
   for (const std::string& c : capturas) {
-    if (kBinarias.count(c)) {
+    if (devtest::EsBinaria(c)) {
       EXPECT_EQ(FijosDeLaCaptura(c), 0) << c;
       continue;
     }
