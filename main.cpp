@@ -1,23 +1,68 @@
 // Program entry point: builds the global objects in their start-up order and
-// runs the start-up load of the subsystems that exist so far.
-#include <cstdio>
-
+// runs the start-up load of the subsystems that exist so far, then reports what
+// it set up.
+#include "core/color.h"
 #include "core/dstring.h"
 #include "core/temps.h"
 #include "geodesy/datum.h"
 #include "geodesy/lista_proyecciones.h"
+#include "platform/codepage.h"
 #include "platform/folders.h"
+#include "platform/terminal.h"
 #include "services/config.h"
+#include "services/config_puertos.h"
 #include "services/idioma.h"
 #include "services/registra.h"
 #include "services/shell_hooks.h"
 
 namespace {
 
-// A failing language or datum load ends the program with a message box.
-int Fail(const DString& error) {
-  ShowMessage(nullptr, error.Text(), "Tarvolin", kMessageIconError);
-  return 1;
+// The start-up load, in its order; false with the error text when the
+// language or the datums cannot be loaded.
+bool StartupLoad(TConfig& config, TRegistraGPS& log, DString& error) {
+  if (config.num_idioma < 0) config.num_idioma.Set(0);
+  if (!Idioma().Configure(config.num_idioma, error)) return false;
+  if (!ListaDatums().Lee_Datums(error)) return false;
+  if (!error.IsEmpty()) log.Write(error.Text(), true);
+  ListaProyecciones().Lee_Proyecciones_TM_Usuario();
+  CreaCarpetaPuntos(config);
+  SetPalette(config.Basic_Colors.Get().Text());
+  ReadTimeZoneOffset();
+  return true;
+}
+
+void Say(const DString& line) { platform::WriteTerminalLine(platform::TerminalStream::kOutput, line.Text()); }
+
+// One line "  <what>: <folder>", "(none)" for an empty setting.
+void SayFolder(const char* what, const DString& folder) {
+  DString line("  ");
+  line.Append(what);
+  line.Append(": ");
+  line.Append(folder.IsEmpty() ? DString("(none)") : folder);
+  Say(line);
+}
+
+void ReportSetUp(TConfig& config) {
+  DString line("Tarvolin started: language \"");
+  line.Append(Idioma().LanguageName(Idioma().LanguageIndex()));
+  line.Append("\", ");
+  line.AppendInt(ListaDatums().Numero());
+  line.Append(" datums, ");
+  line.AppendInt(ListaProyecciones().Count());
+  line.Append(" projections.");
+  Say(line);
+  SayFolder("Settings", DString(platform::Utf8ToCp1252(platform::ConfigFolder()).c_str()));
+  SayFolder("Tracks", config.Vuelos.Get());
+  SayFolder("Waypoints", config.Directorios_Balizas.Get());
+  SayFolder("Routes", config.Directorios_Rutas.Get());
+  DString maps;
+  for (int i = 0; i < config.Carpetas_Mapas.Count(); ++i) {
+    if (i > 0) maps.Append("; ");
+    maps.Append(config.Carpetas_Mapas[i]);
+  }
+  SayFolder("Map folders", maps);
+  SayFolder("Temporary files", config.Temporal.Get());
+  Say("The map window and the rest of the program are not built yet.");
 }
 
 }  // namespace
@@ -28,16 +73,10 @@ int main() {
   TRegistraGPS& log = ProgramLog();
 
   DString error;
-  const int language = config.num_idioma < 0 ? 0 : static_cast<int>(config.num_idioma);
-  if (!Idioma().Configure(language, error)) return Fail(error);
-  if (!ListaDatums().Lee_Datums(error)) return Fail(error);
-  if (!error.IsEmpty()) log.Write(error.Text(), true);
-  ListaProyecciones().Lee_Proyecciones_TM_Usuario();
-  ReadTimeZoneOffset();
-
-  std::printf("Tarvolin started: language \"%s\", %d datums, %d projections; settings in %s.\n",
-              Idioma().LanguageName(Idioma().LanguageIndex()).Text(), ListaDatums().Numero(),
-              ListaProyecciones().Count(), platform::ConfigFolder().c_str());
-  std::printf("The map window and the rest of the program are not built yet.\n");
+  if (!StartupLoad(config, log, error)) {
+    ShowMessage(nullptr, error.Text(), "Tarvolin", kMessageIconError);
+    return 1;
+  }
+  ReportSetUp(config);
   return 0;
 }

@@ -5,19 +5,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <string>
 
 #include "core/dstring.h"
+#include "platform/terminal.h"
 
 namespace {
 
 std::atomic<ProgramLogWriter> g_log_writer{nullptr};
 std::terminate_handler g_previous_terminate = nullptr;
 
-void WriteStandardError(const char* line) {
-  std::fputs(line, stderr);
-  std::fputc('\n', stderr);
-  std::fflush(stderr);
-}
+void WriteStandardError(const char* line) { platform::WriteTerminalLine(platform::TerminalStream::kError, line); }
 
 // Presents a fatal error that no handler received; anything else goes on to the
 // handler that was installed before ours.
@@ -26,13 +24,13 @@ void WriteStandardError(const char* line) {
     try {
       std::rethrow_exception(current);
     } catch (const TXErrorFatal& error) {
-      char line[sizeof("FATAL: ") + 240];
-      std::snprintf(line, sizeof line, "FATAL: %s", error.Message());
-      // Standard error first: it works even when the log is what failed.
-      WriteStandardError(line);
+      // Standard error first: it works even when the log is what failed. The
+      // log line is built only for a writer, so a failed allocation costs only it.
+      std::fputs("FATAL: ", stderr);
+      WriteStandardError(error.Message());
       if (ProgramLogWriter writer = g_log_writer.load()) {
         try {
-          writer(line);
+          writer((std::string("FATAL: ") + error.Message()).c_str());
         } catch (...) {
         }
       }
@@ -58,7 +56,16 @@ void EnsureTerminateHandler() noexcept {
 
 TXErrorFatal::TXErrorFatal(const char* message) noexcept {
   EnsureTerminateHandler();
-  std::snprintf(message_, sizeof message_, "%s", message != nullptr ? message : "");
+  if (message == nullptr) message = "";
+  const size_t length = std::strlen(message);
+  std::snprintf(short_, sizeof short_, "%s", message);
+  if (length < sizeof short_) return;
+  try {
+    std::shared_ptr<char[]> copy(new char[length + 1]);
+    std::memcpy(copy.get(), message, length + 1);
+    full_ = std::move(copy);
+  } catch (...) {
+  }
 }
 
 void RaiseFatalError(const char* message) { throw TXErrorFatal(message); }

@@ -6,18 +6,22 @@
 // receives writes "FATAL: " and its message to standard error and the program log,
 // then aborts the process.
 
+#include <memory>
+
 class DString;
 
 class TXErrorFatal {
  public:
-  // The message is copied (cut to the buffer's size); a null text gives "".
+  // The message is copied whole; a null text gives "".
   explicit TXErrorFatal(const char* message) noexcept;
-  const char* Message() const noexcept { return message_; }
+  const char* Message() const noexcept { return full_ ? full_.get() : short_; }
 
  private:
-  // A fixed buffer keeps throwing and copying free of allocation, so even a
-  // failed allocation can be reported.
-  char message_[240];
+  // Short messages live in the object, so throwing and copying need no
+  // allocation; a longer one is shared on the heap, and should that allocation
+  // fail, its beginning is kept in the object.
+  char short_[240];
+  std::shared_ptr<const char[]> full_;
 };
 
 // Misuse of a container; Id() is the container error number ("VQMerr:<id>").

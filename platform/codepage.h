@@ -15,6 +15,9 @@ char16_t Cp1252ToUnicode(unsigned char c);
 // The Windows-1252 byte of a Unicode character, or -1 when the code page lacks it.
 int UnicodeToCp1252(char32_t u);
 
+// Writes the UTF-8 form of u into out (room for 3 bytes); returns its length.
+int EncodeUtf8(char16_t u, char* out);
+
 std::string Cp1252ToUtf8(std::string_view text);
 // Malformed UTF-8 sequences and characters outside the code page become '?'.
 std::string Utf8ToCp1252(std::string_view utf8);

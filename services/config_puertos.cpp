@@ -253,7 +253,10 @@ void CreaCarpetaPuntos(TConfig& config) {
     Fija_Carpeta_Defecto(config.IconosBalizas_Combo_2, "symbols/garmin", false);
 
     step = 2;
+    // The handheld always has its documents folder; a fresh Linux account may
+    // not, and without it every data folder below would stay empty for good.
     const DString documents = DocumentsFolder();
+    platform::CreateDirectoryNarrow(documents.Text());  // nothing when it exists
     if (config.Carpetas_Mapas.Count() == 0) {
       Anyade_Tarjetas_Mapas(config.Carpetas_Mapas);
       config.Carpetas_Mapas.Add(documents + "/maps");

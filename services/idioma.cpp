@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string_view>
 
 #include "core/dstring_parse.h"
 #include "core/fatal.h"
@@ -81,6 +82,38 @@ void TFicheroIdioma::PushBackLine(const DString& line) {
 
 namespace {
 
+// A format error of the definition file: fatal to the load, received by Load,
+// which shows it captioned by its kind (a composed text or a fixed one).
+class TXErrorIdioma : public TXErrorFatal {
+ public:
+  TXErrorIdioma(const char* message, const char* caption) noexcept
+      : TXErrorFatal(message), caption_(caption) {}
+  const char* Caption() const noexcept { return caption_; }
+
+ private:
+  const char* caption_;
+};
+
+constexpr const char* kCaptionComposed = "Error Idioma.DEF";
+constexpr const char* kCaptionFixed = "Error Idioma ";
+
+[[noreturn]] void FormatError(const DString& message) {
+  throw TXErrorIdioma(message.Text(), kCaptionComposed);
+}
+[[noreturn]] void FormatError(const char* message) { throw TXErrorIdioma(message, kCaptionFixed); }
+
+// The longest text an entry may have: the cache stores lengths in 16 bits.
+constexpr size_t kMaxText = 32767;
+
+// The length of `text` once every `name` in it is replaced by `by`.
+size_t ExpandedLength(const DString& text, const DString& name, const DString& by) {
+  const std::string_view view(text.Text(), static_cast<size_t>(text.Length()));
+  const std::string_view what(name.Text(), static_cast<size_t>(name.Length()));
+  size_t count = 0;
+  for (size_t at = view.find(what); at != std::string_view::npos; at = view.find(what, at + what.size())) ++count;
+  return view.size() + count * static_cast<size_t>(by.Length()) - count * what.size();
+}
+
 DString Quoted(const char* before, const DString& middle, const char* after) {
   DString out(before);
   out.Append(middle);
@@ -103,7 +136,7 @@ void TIdiomaSeccion::CheckHeader(TFicheroIdioma& file) {
   expected.Append(name_);
   expected.AppendChar(']');
   if (line != expected) {
-    RaiseFatalError(Quoted("Error, en IDIOMA, l\xEDnea '", line, "' Deber\xED" "a ser ") + expected);
+    FormatError(Quoted("Error, en IDIOMA, l\xEDnea '", line, "' Deber\xED" "a ser ") + expected);
   }
 }
 
@@ -114,14 +147,14 @@ void TIdiomaSeccion::Parse(TFicheroIdioma& file, int language, bool allow_new) {
   Vector<DString> parts;
   SplitFields(line.Text(), "=", parts, 2);
   if (parts.Count() < 1 || parts[0] != "numero")
-    RaiseFatalError(Quoted("Error, en IDIOMA, l\xEDnea '", line, "' Deber\xED" "a ser 'numero='"));
-  if (parts.Count() < 2) RaiseFatalError("Error en IDIOMA.DEF, numero= VACIO! ");
+    FormatError(Quoted("Error, en IDIOMA, l\xEDnea '", line, "' Deber\xED" "a ser 'numero='"));
+  if (parts.Count() < 2) FormatError("Error en IDIOMA.DEF, numero= VACIO! ");
   const int number = parts[1].ToInt();
   // Entries are added as they are read, so that a count the file cannot back
   // (a damaged file) ends at its first missing entry instead of allocating them all.
   for (int n = 0; n < entries_.Count() || n < number; ++n) {
     if (n >= entries_.Count()) {
-      if (!allow_new) RaiseFatalError("Error, primer = false !!!!!!! ");
+      if (!allow_new) FormatError("Error, primer = false !!!!!!! ");
       Append();
     }
     ReadEntry(file, *entries_.At(n), language);
@@ -136,11 +169,11 @@ void TIdiomaSeccion::ReadEntry(TFicheroIdioma& file, TIdiomaLinea& entry, int la
   } else {
     const int eq = line.FindChar('=');
     const DString key = eq >= 0 ? line.Substring(0, eq) : line;
-    if (eq == 0) RaiseFatalError(Quoted("Error, en IDIOMA, l\xEDnea '", key, "' NO deber\xED" "a tener un = "));
+    if (eq == 0) FormatError(Quoted("Error, en IDIOMA, l\xEDnea '", key, "' NO deber\xED" "a tener un = "));
     if (entry.key.IsEmpty()) {
       entry.key = key;
     } else if (entry.key != key) {
-      RaiseFatalError(Quoted("Error, en IDIOMA, l\xEDnea '", key, "' deber\xED" "a tener un t\xEDtulo de ") + entry.key);
+      FormatError(Quoted("Error, en IDIOMA, l\xEDnea '", key, "' deber\xED" "a tener un t\xEDtulo de ") + entry.key);
     }
   }
 
@@ -163,7 +196,7 @@ void TIdiomaSeccion::ReadEntry(TFicheroIdioma& file, TIdiomaLinea& entry, int la
         if (i > 0) message.Append("\r\n");
         message.Append(next);
       }
-      RaiseFatalError(message);
+      FormatError(message);
     }
     if (position == language) {
       chosen = line;
@@ -171,7 +204,7 @@ void TIdiomaSeccion::ReadEntry(TFicheroIdioma& file, TIdiomaLinea& entry, int la
     }
     if (position + 1 == TIdiomaDef::kMaxLanguages) {
       file.ReadLine(line);
-      if (line != "FINIDIOMA") RaiseFatalError("Error en IDIOMA: No hay FINIDIOMA");
+      if (line != "FINIDIOMA") FormatError("Error en IDIOMA: No hay FINIDIOMA");
       break;
     }
   }
@@ -192,7 +225,7 @@ void TIdiomaIdiomas::Parse(TFicheroIdioma& file, int language, bool) {
     line.Unquote();
     Vector<DString> parts;
     SplitFields(line.Text(), "|", parts);
-    if (parts.Count() != 2) RaiseFatalError("Error en IDIOMA.DEF, seccion inicial de Idiomas, falta |");
+    if (parts.Count() != 2) FormatError("Error en IDIOMA.DEF, seccion inicial de Idiomas, falta |");
     TIdiomaLinea& entry = Append();
     entry.text = parts[0];
     entry.key = parts[0];
@@ -268,9 +301,27 @@ bool TIdiomaDef::Load(DString& error, bool allow_new) {
     error = "File Idioma.DEF not found!";
     return false;
   }
-  for (TIdiomaSeccion* s : sections_) s->Parse(file, language_, allow_new);
-  ApplyMacros();
-  ApplyVariants();
+  // A damaged file fails the load with a message; it does not end the program.
+  const char* caption = nullptr;
+  DString message;
+  try {
+    for (TIdiomaSeccion* s : sections_) s->Parse(file, language_, allow_new);
+    ApplyMacros();
+    ApplyVariants();
+  } catch (const TXErrorIdioma& fault) {
+    caption = fault.Caption();
+    message = fault.Message();
+  } catch (const TXErrorFatal& fault) {
+    caption = kCaptionFixed;
+    message = fault.Message();
+  }
+  if (caption != nullptr) {
+    // Shown unlocked: a message function may itself ask for texts.
+    lock.unlock();
+    ShowMessage(nullptr, message.Text(), caption, kMessageIconError);
+    error = "Error reading file Idioma.DEF";
+    return false;
+  }
   file.Close();
   // The cache only speeds up the next start: failing to write it fails nothing.
   DString cache_error;
@@ -302,8 +353,20 @@ void TIdiomaDef::ApplyMacros() {
     for (int n = 0; n < s->Count(); ++n) {
       TIdiomaLinea* e = s->Entry(n);
       if (e == nullptr || e->key.CharAt(0) == '%') continue;
-      for (const TMacroIdiomaDef& m : macros)
-        if (e->text.FindText(m.name.Text()) >= 0) e->text.Replace(m.name.Text(), m.text.Text());
+      for (const TMacroIdiomaDef& m : macros) {
+        if (e->text.FindText(m.name.Text()) < 0) continue;
+        // Macros nest (a later one may be named in an earlier one's text), so a
+        // few lines can grow without bound; a text stops at what the cache holds.
+        if (ExpandedLength(e->text, m.name, m.text) > kMaxText) {
+          DString message("Error en IDIOMA.DEF: [");
+          message.Append(s->Name());
+          message.Append("] ");
+          message.AppendInt(n);
+          message.Append(" has more than 32767 characters after its macros");
+          FormatError(message);
+        }
+        e->text.Replace(m.name.Text(), m.text.Text());
+      }
     }
   }
 }

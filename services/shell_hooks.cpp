@@ -1,7 +1,6 @@
 #include "services/shell_hooks.h"
 
 #include <atomic>
-#include <cstdio>
 #include <map>
 #include <mutex>
 #include <string>
@@ -9,6 +8,7 @@
 
 #include "core/fatal.h"
 #include "platform/files.h"
+#include "platform/terminal.h"
 #include "services/registra.h"
 
 namespace {
@@ -20,7 +20,7 @@ int DefaultMessage(void*, const char* text, const char* caption, unsigned) {
   line += ": ";
   line += text ? text : "";
   WriteProgramLog(line.c_str());  // standard error while there is no log
-  if (GlobalLog()) std::fprintf(stderr, "%s\n", line.c_str());
+  if (GlobalLog()) platform::WriteTerminalLine(platform::TerminalStream::kError, line.c_str());
   return kMessageAnswerOk;
 }
 

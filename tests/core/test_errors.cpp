@@ -69,7 +69,9 @@ Caught Catch(F raise) {
 }
 
 TEST(FatalError, ReachesOnlyTheCatchAllHandler) {
-  const std::string long_text(1000, 'x');
+  // Longer than any fixed buffer: a language-file error quotes eight lines of it.
+  std::string long_text(16000, 'x');
+  long_text.back() = 'y';
   struct Row {
     const char* what;
     std::function<void()> raise;
@@ -80,7 +82,7 @@ TEST(FatalError, ReachesOnlyTheCatchAllHandler) {
       {"DString", [] { RaiseFatalError(DString("matrix sizes differ")); }, "matrix sizes differ"},
       {"null text", [] { RaiseFatalError(static_cast<const char*>(nullptr)); }, ""},
       {"container error", [] { RaiseContainerError(7); }, "VQMerr:7"},
-      {"long text is cut", [&] { RaiseFatalError(long_text.c_str()); }, long_text.substr(0, 239)},
+      {"long text is kept whole", [&] { RaiseFatalError(long_text.c_str()); }, long_text},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -208,6 +210,15 @@ TEST(ProgramLog, DefaultWriterIsStandardError) {
   testing::internal::CaptureStderr();
   WriteProgramLog("COMM Error: x y");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "COMM Error: x y\n");
+  SetProgramLogWriter(previous);
+}
+
+// The terminal reads UTF-8: the program's Windows-1252 text is converted on the way.
+TEST(ProgramLog, StandardErrorGetsUtf8) {
+  const ProgramLogWriter previous = SetProgramLogWriter(nullptr);
+  testing::internal::CaptureStderr();
+  WriteProgramLog("Secci\xF3n \x80 5\xB0");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Secci\xC3\xB3n \xE2\x82\xAC 5\xC2\xB0\n");
   SetProgramLogWriter(previous);
 }
 

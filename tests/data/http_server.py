@@ -116,17 +116,28 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
     allow_reuse_address = True
 
+    def server_bind(self):
+        # HTTPServer.server_bind looks up the host name of the address, which
+        # waits on DNS; the tests need only the bound address and port.
+        socketserver.TCPServer.server_bind(self)
+        self.server_name, self.server_port = self.server_address[:2]
+
 
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--cert")
     ap.add_argument("--key")
     a = ap.parse_args()
-    srv = Server(("127.0.0.1", 0), Handler)
-    if a.cert:
-        ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        ctx.load_cert_chain(a.cert, a.key)
-        srv.socket = ctx.wrap_socket(srv.socket, server_side=True)
+    # The test program reads the first line: "PORT <n>" or "ERROR <why>".
+    try:
+        srv = Server(("127.0.0.1", 0), Handler)
+        if a.cert:
+            ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+            ctx.load_cert_chain(a.cert, a.key)
+            srv.socket = ctx.wrap_socket(srv.socket, server_side=True)
+    except Exception as e:  # noqa: BLE001 - any failure is reported as it is
+        print("ERROR %s: %s" % (type(e).__name__, e), flush=True)
+        return 1
     print("PORT %d" % srv.server_address[1], flush=True)
     srv.serve_forever()
 

@@ -229,6 +229,30 @@ TEST(Folders, StartUpSetUpOfANewInstallation) {
   unsetenv("TARVOLIN_STORAGE_CARDS");
 }
 
+// A fresh account without a documents folder: it is made, so the data folders
+// get their places instead of staying empty for good.
+TEST(Folders, StartUpWithoutDocumentsFolderMakesIt) {
+  Stores stores("nodocs");
+  const std::string home = stores.dir() + "bare-home";
+  fs::create_directories(home);
+  const std::string old_home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  setenv("HOME", home.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home + "/no-config").c_str(), 1);
+  setenv("TARVOLIN_STORAGE_CARDS", "", 1);
+
+  TConfig& c = stores.Start();
+  CreaCarpetaPuntos(c);
+  EXPECT_TRUE(fs::is_directory(home + "/Documents"));
+  EXPECT_EQ(c.Vuelos.Get(), (home + "/Documents/tarvo-data").c_str());
+  EXPECT_EQ(c.Directorios_Rutas.Get(), (home + "/Documents/tarvo-data").c_str());
+  ASSERT_EQ(c.Carpetas_Mapas.Count(), 1);
+  EXPECT_EQ(c.Carpetas_Mapas[0], (home + "/Documents/maps").c_str());
+
+  setenv("HOME", old_home.c_str(), 1);
+  unsetenv("XDG_CONFIG_HOME");
+  unsetenv("TARVOLIN_STORAGE_CARDS");
+}
+
 // ---- Recent files ----
 
 class FakeMenu : public RecentMenuUi {

@@ -68,6 +68,8 @@ class ScriptServer {
       for (auto& a : args) argv.push_back(a.data());
       argv.push_back(nullptr);
       ::execvp("python3", argv.data());
+      static const char kNoPython[] = "ERROR python3 could not be run\n";
+      (void)!::write(1, kNoPython, sizeof kNoPython - 1);
       ::_exit(127);
     }
     ::close(fds[1]);
@@ -76,7 +78,10 @@ class ScriptServer {
     char c;
     while (::poll(&p, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') line += c;
     ::close(fds[0]);
-    if (line.rfind("PORT ", 0) == 0) port_ = std::stoi(line.substr(5));
+    if (line.rfind("PORT ", 0) == 0)
+      port_ = std::stoi(line.substr(5));
+    else
+      why_ = line.empty() ? "it said nothing within 10 s" : line;
   }
   ~ScriptServer() {
     if (pid_ > 0) {
@@ -85,6 +90,8 @@ class ScriptServer {
     }
   }
   int port() const { return port_; }
+  // Why the server did not start (empty when it did).
+  const std::string& why() const { return why_; }
   std::string Url(const std::string& path, const char* scheme = "http",
                   const char* host = "127.0.0.1") const {
     return std::string(scheme) + "://" + host + ":" + std::to_string(port_) + path;
@@ -93,6 +100,7 @@ class ScriptServer {
  private:
   pid_t pid_ = -1;
   int port_ = 0;
+  std::string why_;
 };
 
 class HttpTest : public ::testing::Test {
@@ -102,7 +110,8 @@ class HttpTest : public ::testing::Test {
     delete server_;
     server_ = nullptr;
   }
-  void SetUp() override { ASSERT_GT(server_->port(), 0) << "the test server did not start"; }
+  void SetUp() override { ASSERT_GT(server_->port(), 0) << "the test server did not start: " << server_->why();
+  }
   static ScriptServer* server_;
 };
 ScriptServer* HttpTest::server_ = nullptr;
@@ -302,41 +311,52 @@ TEST(HttpHeaders, Helpers) {
   EXPECT_EQ(path, "/");
 }
 
-// TLS: a server certificate for "localhost" signed by a CA made here.
+// TLS under a CA made here: one server's certificate names 127.0.0.1 (an IP
+// name, so no test waits on name look-ups), the other's only a name that is not
+// this host's.
 class HttpsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = testenv::ScratchDir() + "tls/";
     fs::create_directories(dir_);
-    std::ofstream(dir_ + "ext.cnf") << "subjectAltName=DNS:localhost\n";
+    std::ofstream(dir_ + "ip.cnf") << "subjectAltName=IP:127.0.0.1\n";
+    std::ofstream(dir_ + "other.cnf") << "subjectAltName=DNS:elsewhere.invalid\n";
     const std::string ec = "-newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes ";
-    const std::string cmd =
-        "cd '" + dir_ + "' && openssl req -x509 " + ec +
-        "-keyout ca.key -out ca.pem -days 2 -subj '/CN=Tarvolin Test CA' && "
-        "openssl req " + ec + "-keyout srv.key -out srv.csr -subj '/CN=localhost' && "
-        "openssl x509 -req -in srv.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out srv.pem "
-        "-days 2 -extfile ext.cnf";
+    std::string cmd = "cd '" + dir_ + "' && openssl req -x509 " + ec +
+                      "-keyout ca.key -out ca.pem -days 2 -subj '/CN=Tarvolin Test CA'";
+    for (const char* name : {"ip", "other"}) {
+      const std::string n = name;
+      cmd += " && openssl req " + ec + "-keyout " + n + ".key -out " + n + ".csr -subj '/CN=" + n +
+             "' && openssl x509 -req -in " + n + ".csr -CA ca.pem -CAkey ca.key -CAcreateserial -out " +
+             n + ".pem -days 2 -extfile " + n + ".cnf";
+    }
     ok_ = std::system((cmd + " >/dev/null 2>&1").c_str()) == 0;
     if (!ok_) return;
-    tls_ = new ScriptServer({"--cert", dir_ + "srv.pem", "--key", dir_ + "srv.key"});
+    tls_ = new ScriptServer({"--cert", dir_ + "ip.pem", "--key", dir_ + "ip.key"});
+    other_ = new ScriptServer({"--cert", dir_ + "other.pem", "--key", dir_ + "other.key"});
     plain_ = new ScriptServer();
   }
   static void TearDownTestSuite() {
     delete tls_;
+    delete other_;
     delete plain_;
   }
   void SetUp() override {
     ASSERT_TRUE(ok_) << "openssl could not make the test certificates";
-    ASSERT_GT(tls_->port(), 0);
+    ASSERT_GT(tls_->port(), 0) << "the TLS test server did not start: " << tls_->why();
+    ASSERT_GT(other_->port(), 0) << "the TLS test server did not start: " << other_->why();
+    ASSERT_GT(plain_->port(), 0) << "the test server did not start: " << plain_->why();
   }
   static std::string dir_;
   static bool ok_;
   static ScriptServer* tls_;
+  static ScriptServer* other_;
   static ScriptServer* plain_;
 };
 std::string HttpsTest::dir_;
 bool HttpsTest::ok_ = false;
 ScriptServer* HttpsTest::tls_ = nullptr;
+ScriptServer* HttpsTest::other_ = nullptr;
 ScriptServer* HttpsTest::plain_ = nullptr;
 
 TEST_F(HttpsTest, VerifiesPeerAndHostName) {
@@ -344,17 +364,17 @@ TEST_F(HttpsTest, VerifiesPeerAndHostName) {
   {
     HttpConnection http;
     http.SetCaBundle((dir_ + "ca.pem").c_str());
-    ASSERT_TRUE(http.GetToMemory(tls_->Url("/len/4096", "https", "localhost").c_str(), out, err,
+    ASSERT_TRUE(http.GetToMemory(tls_->Url("/len/4096", "https").c_str(), out, err,
                                  nullptr))
         << err.Text();
     EXPECT_TRUE(std::string(out.Text(), 4096) == Pattern(4096));
-    // The certificate names localhost, not 127.0.0.1.
-    EXPECT_FALSE(http.GetToMemory(tls_->Url("/len/10", "https").c_str(), out, err, nullptr));
+    // A certificate of the same CA that names another host.
+    EXPECT_FALSE(http.GetToMemory(other_->Url("/len/10", "https").c_str(), out, err, nullptr));
     EXPECT_EQ(std::string(err.Text()).rfind("Error opening URL", 0), 0u);
   }
   {
     HttpConnection http;  // the system's CAs do not know the test CA
-    EXPECT_FALSE(http.GetToMemory(tls_->Url("/len/10", "https", "localhost").c_str(), out, err,
+    EXPECT_FALSE(http.GetToMemory(tls_->Url("/len/10", "https").c_str(), out, err,
                                   nullptr));
     EXPECT_EQ(std::string(err.Text()).rfind("Error opening URL", 0), 0u);
     // And there is no fall-back to plain http.
@@ -366,13 +386,13 @@ TEST_F(HttpsTest, RedirectToPlainHttpIsRefused) {
   HttpConnection http;
   http.SetCaBundle((dir_ + "ca.pem").c_str());
   DString out, err;
-  const std::string toHttps = tls_->Url("/len/7", "https", "localhost");
+  const std::string toHttps = tls_->Url("/len/7", "https");
   ASSERT_TRUE(http.GetToMemory(
-      tls_->Url("/redirect?to=" + toHttps, "https", "localhost").c_str(), out, err, nullptr))
+      tls_->Url("/redirect?to=" + toHttps, "https").c_str(), out, err, nullptr))
       << err.Text();
   EXPECT_TRUE(std::string(out.Text(), 7) == Pattern(7));
   const std::string toHttp = plain_->Url("/len/7");
-  EXPECT_FALSE(http.GetToMemory(tls_->Url("/redirect?to=" + toHttp, "https", "localhost").c_str(),
+  EXPECT_FALSE(http.GetToMemory(tls_->Url("/redirect?to=" + toHttp, "https").c_str(),
                                 out, err, nullptr));
   EXPECT_EQ(std::string(err.Text()).rfind("Error opening URL", 0), 0u) << err.Text();
 }
@@ -382,7 +402,7 @@ TEST_F(HttpsTest, CredentialsGoOverHttps) {
   http.SetCaBundle((dir_ + "ca.pem").c_str());
   DString out, err;
   ASSERT_TRUE(
-      http.GetToMemory(tls_->Url("/auth", "https", "localhost").c_str(), out, err, nullptr))
+      http.GetToMemory(tls_->Url("/auth", "https").c_str(), out, err, nullptr))
       << err.Text();
   EXPECT_EQ(out, "welcome");
 }

@@ -200,7 +200,7 @@ TEST(Idioma, LookupsWhileTheLanguageChanges) {
   EXPECT_EQ(lang.Text("Mapas", 3), "carta");
 }
 
-// ---- Format errors: each is fatal with its exact text ----
+// ---- Format errors: each fails the load with its exact text in a box ----
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
   const size_t at = text.find(from);
@@ -209,51 +209,73 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
   return text;
 }
 
+// The box a failed load showed, as "caption|text"; "<loaded>" when it loaded.
 std::string LoadError(const std::string& text, bool allow_new = true) {
   LanguageFiles files("fatal", text);
   TIdiomaDefGPS lang(files.def.c_str(), files.cache.c_str());
   DString error;
-  try {
-    if (allow_new) {
-      lang.Configure(0, error);
-    } else {
-      lang.Configure(0, error);
-      WriteBytes(files.def, Replaced(text, "[Menu]\nnumero=1\n\"File\"\n\"Archivo\"\nFINIDIOMA\n",
-                                     "[Menu]\nnumero=2\n\"File\"\n\"Archivo\"\nFINIDIOMA\n\"Edit\"\nFINIDIOMA\n"));
-      lang.Load(error, false);
-    }
-  } catch (const TXErrorFatal& e) {
-    return e.Message();
+  const MessageFunction previous = SetMessageFunction(&CountingBox);
+  g_boxes = 0;
+  bool loaded = lang.Configure(0, error);
+  if (!allow_new) {
+    WriteBytes(files.def, Replaced(text, "[Menu]\nnumero=1\n\"File\"\n\"Archivo\"\nFINIDIOMA\n",
+                                   "[Menu]\nnumero=2\n\"File\"\n\"Archivo\"\nFINIDIOMA\n\"Edit\"\nFINIDIOMA\n"));
+    loaded = lang.Load(error, false);
   }
-  return "<no error>";
+  SetMessageFunction(previous);
+  if (loaded) return "<loaded>";
+  EXPECT_EQ(g_boxes, 1);
+  EXPECT_EQ(error, "Error reading file Idioma.DEF");
+  return g_last_caption + "|" + g_last_box;
 }
 
-TEST(IdiomaFormat, EachMalformedFileRaisesItsMessage) {
+// A composed text is captioned "Error Idioma.DEF", a fixed one "Error Idioma ".
+TEST(IdiomaFormat, DamagedLanguageFileFailsTheLoadWithItsMessage) {
   const std::string base = Fixture();
   std::string many_texts = "[Menu]\nnumero=1\n";
   for (int i = 0; i < 34; ++i) many_texts += "\"t" + std::to_string(i) + "\"\n";
+  const std::string composed = "Error Idioma.DEF|", fixed = "Error Idioma |";
   const struct {
     const char* what;
     std::string text;
     std::string message;
   } cases[] = {
       {"section out of order", Replaced(base, "[Opciones]", "[Menu]"),
-       "Error, en IDIOMA, l\xEDnea '[Menu]' Deber\xED" "a ser [Opciones]"},
+       composed + "Error, en IDIOMA, l\xEDnea '[Menu]' Deber\xED" "a ser [Opciones]"},
       {"misspelt count", Replaced(base, "[Printer]\nnumero=0", "[Printer]\nnumbr=0"),
-       "Error, en IDIOMA, l\xEDnea 'numbr=0' Deber\xED" "a ser 'numero='"},
+       composed + "Error, en IDIOMA, l\xEDnea 'numbr=0' Deber\xED" "a ser 'numero='"},
       {"empty count", Replaced(base, "[Printer]\nnumero=0", "[Printer]\nnumero="),
-       "Error en IDIOMA.DEF, numero= VACIO! "},
+       fixed + "Error en IDIOMA.DEF, numero= VACIO! "},
       {"34 texts", Replaced(base, "[Menu]\nnumero=1\n\"File\"\n\"Archivo\"\n", many_texts),
-       "Error en IDIOMA: No hay FINIDIOMA"},
+       fixed + "Error en IDIOMA: No hay FINIDIOMA"},
       {"key line starting with =", Replaced(base, "Chart=", "=Chart"),
-       "Error, en IDIOMA, l\xEDnea '' NO deber\xED" "a tener un = "},
+       composed + "Error, en IDIOMA, l\xEDnea '' NO deber\xED" "a tener un = "},
       {"key unlike the default entry", Replaced(base, "&Aceptar=", "Aceptar="),
-       "Error, en IDIOMA, l\xEDnea 'Aceptar' deber\xED" "a tener un t\xEDtulo de &Aceptar"},
+       composed + "Error, en IDIOMA, l\xEDnea 'Aceptar' deber\xED" "a tener un t\xEDtulo de &Aceptar"},
       {"language without code", Replaced(base, "\"English|eng\"", "\"English\""),
-       "Error en IDIOMA.DEF, seccion inicial de Idiomas, falta |"},
+       fixed + "Error en IDIOMA.DEF, seccion inicial de Idiomas, falta |"},
   };
   for (const auto& c : cases) EXPECT_EQ(LoadError(c.text), c.message) << c.what;
-  EXPECT_EQ(LoadError(base, false), "Error, primer = false !!!!!!! ");
+  EXPECT_EQ(LoadError(base, false), fixed + "Error, primer = false !!!!!!! ");
+}
+
+// Nested macros grow tenfold per level: the expansion stops at 32767 characters
+// per text with a message, at once, instead of building hundreds of megabytes.
+TEST(IdiomaFormat, LanguageMacroBombIsRefused) {
+  std::string macros = "[Printer]\nnumero=8\n";
+  for (int level = 0; level < 8; ++level) {
+    std::string text;
+    for (int i = 0; i < 10; ++i) text += "%M" + std::to_string(level + 1) + "%";
+    if (level == 7) text = "boom";
+    macros += "%M" + std::to_string(level) + "%=\n\"" + text + "\"\nFINIDIOMA\n";
+  }
+  std::string text = Replaced(Fixture(), "[Printer]\nnumero=0\n", macros);
+  text = Replaced(text, "\"File\"", "\"%M0%\"");
+  EXPECT_EQ(LoadError(text), "Error Idioma.DEF|Error en IDIOMA.DEF: [Menu] 0 has more than 32767 "
+                             "characters after its macros");
+  // Cut to three levels (a thousand copies of "boom"), the same file loads.
+  const std::string shallow = Replaced(text, "%M3%=\n\"", "%M3%=\n\"boom\"\n;");
+  EXPECT_EQ(LoadError(shallow), "<loaded>");
 }
 
 TEST(IdiomaFormat, UnquotedTextNamesItsLineAndShowsWhatFollows) {
@@ -269,7 +291,7 @@ TEST(IdiomaFormat, UnquotedTextNamesItsLineAndShowsWhatFollows) {
   const std::string expected = "Error en IDIOMA.DEF: L\xEDnea " + std::to_string(returned) +
                                " 'Archivo' deber\xED" "a tenercomillas. \xBF" "Falta el FINIDIOMA?\r\n\r\n"
                                "FINIDIOMA\r\n[Vuelos]\r\nnumero=0\r\n[Rutas]\r\nnumero=0\r\n[Mapas]\r\nnumero=4";
-  EXPECT_EQ(LoadError(text), expected);
+  EXPECT_EQ(LoadError(text), "Error Idioma.DEF|" + expected);
 }
 
 // ---- The cache ----
@@ -396,7 +418,7 @@ TEST(IdiomaCache, AnUnwritableCacheDoesNotFailTheLoad) {
   EXPECT_EQ(lang.Text("Mapas", 3), "carta");
 }
 
-// Damaged definitions end in a load or a fatal format error, damaged caches in
+// Damaged definitions end in a load or a failed one with a message, damaged caches in
 // the definition's texts: never a crash, a hang or a huge allocation.
 TEST(IdiomaFuzz, DamagedFilesAreRefusedCleanly) {
   const std::string base = Fixture();
@@ -419,10 +441,9 @@ TEST(IdiomaFuzz, DamagedFilesAreRefusedCleanly) {
     WriteBytes(files.def, text);
     TIdiomaDefGPS lang(files.def.c_str(), no_cache.c_str());
     DString error;
-    try {
-      lang.Configure(static_cast<int>(rng() % 3), error);
-    } catch (const TXErrorFatal&) {
-    }
+    const MessageFunction previous = SetMessageFunction(&CountingBox);
+    lang.Configure(static_cast<int>(rng() % 3), error);
+    SetMessageFunction(previous);
   }
 
   WriteBytes(files.def, base);

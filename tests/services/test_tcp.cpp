@@ -94,7 +94,10 @@ TEST(TcpSocket, ClosedSocketTexts) {
 TEST(TcpSocket, UnknownHostAndRefusedConnection) {
   TcpSocket s;
   DString err;
-  s.host = "no-such-host.invalid";
+  // A label longer than DNS allows (63) is refused before any query, so the test
+  // never waits on a name server.
+  const std::string unknown = std::string(70, 'x') + ".invalid";
+  s.host = unknown.c_str();
   s.port = 80;
   EXPECT_FALSE(s.Connect(err));
   EXPECT_EQ(std::string(err.Text()).rfind("Error: Host not found er=", 0), 0u) << err.Text();
@@ -124,7 +127,7 @@ TEST(TcpSocket, ExchangeAndSecondConnect) {
     SendAll(c, "re:" + req);
   });
   TcpSocket s;
-  s.host = "localhost";
+  s.host = "127.0.0.1";
   s.port = server.port();
   DString err, out;
   ASSERT_TRUE(s.Connect(err)) << err.Text();

@@ -1,0 +1,250 @@
+#pragma once
+// TElementoGPS: the root of every object of the data model (waypoints, waypoint
+// sets, routes, tracks, maps, layers, mobiles, the collections that hold them,
+// attachments). It keeps the common record (file name, kind, flags, parent) and
+// declares the operations the viewer, the dialogs and the collections call on
+// any element, each with a harmless default, so that a class overrides only what
+// it can do.
+//
+// Ownership runs downwards: a parent owns its children and deletes them through
+// the virtual destructor; the parent pointer is a plain back link.
+//
+// Threads: elements are used by the user-interface thread. Where a worker thread
+// and the UI thread can both reach an element (the live track, a track being
+// recalculated) they take the element lock (TThreadBlockElem, below) around
+// every read or write of its points; nothing else in the element is guarded.
+#include <cstdint>
+#include <shared_mutex>
+
+#include "core/containers.h"
+#include "core/dstring.h"
+#include "core/rect.h"
+
+// The map view and the drawing context belong to the drawing layer; elements
+// only pass them on, so a declaration is all this layer needs.
+class IDCcoord;
+class IDCvar;
+class TDibIG;
+
+class TFicheroQJX;
+class TMonitorProc;
+class TProyeccion;
+class TPuntoCoord;
+class TRectProy;
+class TValCampo;
+class TListaCampos;
+class TVecFitxCont;
+class TVectorComandas;
+
+// Kind codes of the elements (fixed by the class; never changed afterwards).
+enum TipoElemento : uint8_t {
+  kTipoTrack = 0,
+  kTipoRuta = 1,
+  kTipoBaliza = 2,
+  kTipoBalizas = 3,
+  kTipoRelieve = 6,
+  kTipoPolilinea = 7,
+  kTipoMapa = 8,
+  kTipoCjtoPolilineas = 9,
+  kTipoZonaMapa = 10,
+  kTipoMovil = 12,
+  kTipoCapaPolilineas = 18,
+  kTipoMapaVectorial = 20,
+  kTipoIndiceMapas = 21,
+  kTipoDem = 23,
+  kTipoVisor = 24,
+  kTipoCjtoCharts = 25,
+  kTipoVecVuelos = 26,
+  kTipoVecBalizas = 27,
+  kTipoVecRutas = 28,
+  kTipoRelieves = 29,
+  kTipoFlota = 30,
+  kTipoCapasPolilineas = 31,
+  kTipoShapesDBF = 32,
+  kTipoItem = 255,  // attachments, plug-in lists: elements only for fields and menus
+};
+
+// Kinds of items dropped on or offered to an element.
+enum TipoSoltado : uint8_t {
+  kSoltadoPuntoTrack = 33,
+  kSoltadoFichero = 36,  // a file, which becomes an attachment
+};
+
+// Flag bits of an element.
+enum FlagElemento : uint32_t {
+  kFlagSinFichero = 0x01,     // no file of its own yet: saving asks for a name
+  kFlagGuardarSinPreguntar = 0x02,  // closing saves a modified element at once
+  kFlagVisible = 0x04,        // drawn; set at construction
+  kFlagModificado = 0x20,     // changed since loaded or saved
+};
+
+// What the view hands to Anyade_Limites_Vista: the box to extend, the view's
+// projection (may be null) and the projected extent the caller collects.
+struct TLimitesVista {
+  TRectProy* caja = nullptr;
+  TProyeccion* proyeccion = nullptr;
+  bool hay_xy = false;  // the x/y extent below has been set
+  double x_min = 0, x_max = 0, y_min = 0, y_max = 0;
+};
+
+class TElementoGPS;
+using TListaElementos = VectorI<TElementoGPS>;
+
+// The reader/writer lock every element carries (see TThreadBlockElem). A copy of
+// an element gets a lock of its own.
+class TCerrojoElemento {
+ public:
+  TCerrojoElemento() = default;
+  TCerrojoElemento(const TCerrojoElemento&) {}
+  TCerrojoElemento& operator=(const TCerrojoElemento&) { return *this; }
+  std::shared_timed_mutex& Mutex() const { return mutex_; }
+
+ private:
+  mutable std::shared_timed_mutex mutex_;
+};
+
+class TElementoGPS {
+ public:
+  // The marker an error text holds while Guarda and Guarda_Como call each other.
+  static constexpr const char* kMarcaGuardado = "wlkdqwpkqiodaweodi13122qwpo";
+
+  TElementoGPS(uint8_t tipo, TElementoGPS* padre);
+  virtual ~TElementoGPS();
+
+  // ---- The common record ----
+  const DString& Nombre() const { return nombre_; }
+  void Pon_Nombre(const char* path) { nombre_.Assign(path); }
+  uint8_t Tipo() const { return tipo_; }
+  TElementoGPS* Padre() const { return padre_; }
+  void Pon_Padre(TElementoGPS* padre) { padre_ = padre; }
+  uint32_t Flags() const { return flags_; }
+  bool Tiene_Flag(uint32_t bits) const { return (flags_ & bits) != 0; }
+  void Pon_Flag(uint32_t bits, bool on = true) { flags_ = on ? (flags_ | bits) : (flags_ & ~bits); }
+  bool Es_Visible() const { return Tiene_Flag(kFlagVisible); }
+  const TCerrojoElemento& Cerrojo() const { return cerrojo_; }
+
+  // The element itself when its kind matches, else the nearest ancestor of that
+  // kind; null when none.
+  TElementoGPS* Ascendiente_Tipo(int tipo);
+
+  // Gives the element a file name made from a pattern holding "%d": a program-wide
+  // counter (from 1, never reset) replaces the "%d" as plain text and counts on
+  // until the name is of no existing file. False, the name unchanged, when the
+  // pattern holds no "%d" or no free name turns up (error then says why).
+  bool Nombre_Fichero_Libre(const char* patron, DString* error = nullptr);
+
+  // ---- Drawing ----
+  // flags: the class's own; 4 is the plain drawing of the map view.
+  virtual void Dibuja(IDCcoord* vista, int flags);
+  virtual void Dibuja_Seleccion(IDCcoord* vista, const PointI& punto, int indice);
+
+  // ---- Names ----
+  virtual DString& Retorna_Descripcion(DString& out);
+  virtual DString& Retorna_Nombre(DString& out);
+  // The file a save should propose: the name.
+  virtual DString& Retorna_Fichero_Guardar(DString& out);
+  virtual void Asigna_Nombre_Defecto() {}
+  // icon -1 and no symbol file.
+  virtual void Retorna_Icono(int& icono, DString& fichero_simbolo);
+
+  // ---- Loading and saving (results with an error text for the caller to show) ----
+  // Back to the empty state without a file: modified clear, no-file set.
+  virtual void Vacia();
+  // Guarda saves under the element's name, Guarda_Como to a named file (format by
+  // extension); each is defined through the other, so a class overrides one and
+  // gets both. A class that overrides neither reports "Save: Command not
+  // implemented". A failed save-as keeps the element's old name.
+  virtual bool Guarda(DString& error, TMonitorProc* monitor);
+  virtual bool Guarda_Como(const char* fichero, DString& error, TMonitorProc* monitor);
+  // "Load: Command not implemented".
+  virtual bool Lee(const char* fichero, DString& error, TMonitorProc* monitor);
+  // By extension; the default calls Lee.
+  virtual bool Lee_Fichero(const char* fichero, DString& error, TMonitorProc* monitor, bool solo_cabecera);
+  virtual bool Guarda_Stream(TFicheroQJX& stream);
+  virtual bool Lee_Stream(TFicheroQJX& stream);
+  virtual bool Recarga() { return true; }
+  // An empty placeholder that needs no saving.
+  virtual bool Es_Vacio() { return false; }
+  virtual bool Valida(DString& error);
+  virtual bool Se_Puede_Guardar() { return true; }
+  virtual bool Es_Formato_Exportacion(const char* fichero);
+  virtual void Guarda_Estilo_Defecto() {}
+
+  // ---- Modified mark ----
+  // Sets the mark here and on every ancestor.
+  virtual void Marca_Modificado();
+  virtual bool Esta_Modificado() { return Tiene_Flag(kFlagModificado); }
+  // Clears modified and no-file on this element alone.
+  virtual void Desmarca_Modificado();
+
+  // ---- Data fields ----
+  virtual bool Retorna_Val_Campo_Global(int campo, TValCampo& valor, bool bruto, bool con_unidad);
+  virtual bool Retorna_Val_Campo_Punto(int campo, int punto, TValCampo& valor, bool bruto, bool con_unidad);
+  virtual void Retorna_Lista_Campos(TListaCampos& lista);
+  virtual bool Es_Campo_Editable(int campo);
+  // Default: Asigna_Val_Campo_Texto with the value's text and number; true.
+  virtual bool Asigna_Val_Campo(int campo, const TValCampo& valor);
+  virtual void Asigna_Val_Campo_Texto(int campo, const char* texto, double numero);
+  // Fills the choices of a field (value = code, text = caption).
+  virtual bool Retorna_Opciones_Campo(int campo, VectorP<TValCampo>& opciones);
+
+  // ---- Geography ----
+  virtual void Cambia_Datum(int datum_de, int datum_a);
+  virtual bool Anyade_Limites(TRectProy& caja, int flag);
+  // Default: Anyade_Limites on the record's box.
+  virtual bool Anyade_Limites_Vista(TLimitesVista& vista, int flag);
+  virtual bool Retorna_Proyeccion(TProyeccion& out);
+  // The position of a point (-1: the element's own); null when none.
+  virtual TPuntoCoord* Retorna_Posicion(int punto);
+  virtual TVecFitxCont* Retorna_FitxCont(int punto);
+
+  // ---- Children ----
+  virtual int Indice_Hijo(const TElementoGPS* hijo);
+  virtual int Indice_Elemento(const TElementoGPS* polilinea);
+  virtual int Num_Hijos() { return 0; }
+  virtual int Tipo_Hijos() { return -1; }
+  virtual void Anyade_Hijos(TListaElementos& lista, int flag);
+  // Default: Anyade_Hijos.
+  virtual void Anyade_Descendientes(TListaElementos& lista, int flag);
+  virtual bool Contiene(const TElementoGPS* elemento);
+  virtual bool Mueve_Hijo(TElementoGPS* hijo, int desplazamiento);
+  // Removed without deleting.
+  virtual bool Quita_Hijo(TElementoGPS* hijo);
+  // Default: the parent's; false without parent.
+  virtual bool Anyade_Elemento(TElementoGPS* item, int flag);
+  virtual bool Borra_Elemento(TElementoGPS* item, int flag);
+  virtual bool Copia_En(int tipo_destino, TElementoGPS* destino);
+
+  // ---- Editing ----
+  virtual int Permite_Edicion(int operacion);
+  virtual bool Acepta_Elemento(TElementoGPS* item, bool soltar);
+  virtual bool Anyade_Soltado(TElementoGPS* item);
+  // Moves the element (indice -1) or one of its points.
+  virtual void Mueve_A(const TPuntoCoord& posicion, int indice);
+  // Default: error emptied, false.
+  virtual bool Inserta_Punto(const TPuntoCoord& posicion, int& indice, int& sub_indice, TElementoGPS* insertar,
+                             DString& error, TProyeccion* proyeccion);
+  virtual bool Busca_Punto(IDCcoord* vista, const PointI& punto, int& vertice);
+  virtual bool Borra_Punto(int vertice);
+  // Bit mask of the operations the element allows.
+  virtual uint32_t Operaciones() { return 0; }
+  virtual bool Se_Puede_Mover() { return false; }
+  // Security state of a track for an operation: 0 nothing to lose.
+  virtual int Estado_Seguridad() { return 0; }
+  virtual bool Cambia_Seguridad(int operacion);
+  virtual bool Consulta_Imagen() { return false; }
+  virtual bool Tiene_Datos() { return false; }
+
+  // ---- Menu ----
+  // Adds the element's own commands; true when it added any.
+  virtual bool Construye_Menu(TVectorComandas& lista, int flags);
+
+ protected:
+  DString nombre_;
+  uint32_t flags_ = 0;
+
+ private:
+  TElementoGPS* padre_;
+  uint8_t tipo_;
+  TCerrojoElemento cerrojo_;
+};

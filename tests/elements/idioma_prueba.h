@@ -1,0 +1,11 @@
+#pragma once
+// The language file of the element tests: every entry of every section reads
+// "<section> <n>" (so a test can tell which entry a text came from), except the
+// Yes and No captions of the common buttons, "&Yes" and "&No".
+namespace prueba {
+
+// Writes the file into the user folder and loads it into the program's
+// language object (once per test program).
+void Carga_Idioma();
+
+}  // namespace prueba

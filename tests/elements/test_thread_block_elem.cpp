@@ -1,0 +1,99 @@
+// The element lock: writers exclude everyone, readers share, a wait that runs out
+// fails cleanly and leaves the lock working.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "elements/elemento_gps.h"
+#include "elements/thread_block_elem.h"
+
+namespace {
+
+class Elemento : public TElementoGPS {
+ public:
+  Elemento() : TElementoGPS(kTipoTrack, nullptr) {}
+};
+
+TEST(ThreadBlockElem, WritersAndReadersNeverOverlap) {
+  Elemento e;
+  std::atomic<int> escritores{0}, lectores{0}, solapes{0}, fallos{0};
+  std::atomic<int> lecturas_juntas{0};
+  constexpr int kVueltas = 2000;
+  auto escritor = [&] {
+    for (int i = 0; i < kVueltas; ++i) {
+      TThreadBlockElem bloqueo(&e, true);
+      if (!bloqueo) {
+        ++fallos;
+        continue;
+      }
+      if (escritores.fetch_add(1) != 0 || lectores.load() != 0) ++solapes;
+      if (escritores.fetch_sub(1) != 1) ++solapes;
+    }
+  };
+  auto lector = [&] {
+    for (int i = 0; i < kVueltas; ++i) {
+      TThreadBlockElem bloqueo(&e, false);
+      if (!bloqueo) {
+        ++fallos;
+        continue;
+      }
+      if (lectores.fetch_add(1) > 0) ++lecturas_juntas;
+      if (escritores.load() != 0) ++solapes;
+      lectores.fetch_sub(1);
+    }
+  };
+  std::vector<std::thread> hilos;
+  for (int i = 0; i < 2; ++i) hilos.emplace_back(escritor);
+  for (int i = 0; i < 4; ++i) hilos.emplace_back(lector);
+  for (auto& h : hilos) h.join();
+  EXPECT_EQ(solapes.load(), 0);
+  EXPECT_EQ(fallos.load(), 0);
+}
+
+TEST(ThreadBlockElem, ReadersDoNotWaitForEachOther) {
+  Elemento e;
+  TThreadBlockElem primero(&e, false);
+  ASSERT_TRUE(primero.Adquirido());
+  std::atomic<bool> tomado{false};
+  // Another thread's shared lock is taken at once, even with no time to wait.
+  std::thread([&] { tomado = TThreadBlockElem(&e, false, 0).Adquirido(); }).join();
+  EXPECT_TRUE(tomado.load());
+}
+
+TEST(ThreadBlockElem, TimeOutFailsWithoutBreakingTheLock) {
+  Elemento e;
+  {
+    TThreadBlockElem lector(&e, false);
+    ASSERT_TRUE(lector.Adquirido());
+    std::atomic<bool> escritor_tomado{true};
+    std::thread([&] { escritor_tomado = TThreadBlockElem(&e, true, 1).Adquirido(); }).join();
+    // The reader still holds the element: the writer gave up instead of forcing it.
+    EXPECT_FALSE(escritor_tomado.load());
+  }
+  {
+    TThreadBlockElem escritor(&e, true);
+    ASSERT_TRUE(escritor.Adquirido());
+    std::atomic<bool> lector_tomado{true};
+    std::thread([&] { lector_tomado = TThreadBlockElem(&e, false, 1).Adquirido(); }).join();
+    EXPECT_FALSE(lector_tomado.load());
+  }
+  // Released by its holders, the lock works in both modes again.
+  EXPECT_TRUE(TThreadBlockElem(&e, true, 0).Adquirido());
+  EXPECT_TRUE(TThreadBlockElem(&e, false, 0).Adquirido());
+}
+
+TEST(ThreadBlockElem, NullElementNeitherWaitsNorLocks) {
+  TThreadBlockElem nulo(nullptr, true, 0);
+  EXPECT_TRUE(nulo.Adquirido());
+}
+
+TEST(ThreadBlockElem, CopiedElementHasItsOwnLock) {
+  Elemento e;
+  TThreadBlockElem escritor(&e, true);
+  Elemento copia(e);
+  EXPECT_TRUE(TThreadBlockElem(&copia, true, 0).Adquirido());
+}
+
+}  // namespace
