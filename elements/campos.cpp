@@ -218,12 +218,13 @@ void Lee_Campos(TListaCampos& lista, const char* texto) {
   Vector<DString> piezas;
   SplitFields(texto, ",", piezas);
   for (int i = 0; i < piezas.Count(); ++i) {
-    Vector<DString> partes;
-    SplitFields(piezas.At(i)->Text(), ":", partes);
-    const int id = partes.Count() > 0 ? partes.At(0)->ToInt() : 0;
+    const DString& pieza = *piezas.At(i);
+    const int id = pieza.ToInt();  // the number before any ':'; 0 for a word
     if (id < 0) continue;
     TDatosCampo* d = Anyade_Campo(lista, id);
-    if (partes.Count() >= 2) d->ancho = partes.At(1)->ToInt();
+    const int dos_puntos = pieza.FindChar(':');
+    if (dos_puntos >= 0 && pieza.CharAt(dos_puntos + 1) != '\0')
+      d->ancho = pieza.Substring(dos_puntos + 1, pieza.Length()).ToInt();
   }
 }
 

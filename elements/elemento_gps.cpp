@@ -41,7 +41,7 @@ bool TElementoGPS::Nombre_Fichero_Libre(const char* patron, DString* error) {
     DString candidato(antes);
     candidato.AppendInt(g_contador_nombres.fetch_add(1));
     candidato.Append(despues);
-    if (!FileExists(candidato.Text())) {
+    if (!FileExists(candidato.Text()) && !DirectoryExists(candidato.Text())) {
       nombre_ = candidato;
       return true;
     }

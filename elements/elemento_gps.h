@@ -88,7 +88,12 @@ struct TLimitesVista {
 };
 
 class TElementoGPS;
-using TListaElementos = VectorI<TElementoGPS>;
+
+// A list of elements gathered from others (children, descendants): it never owns them.
+class TListaElementos : public VectorI<TElementoGPS> {
+ public:
+  TListaElementos() : VectorI<TElementoGPS>(10, 10, false) {}
+};
 
 // The reader/writer lock every element carries (see TThreadBlockElem). A copy of
 // an element gets a lock of its own.
@@ -129,8 +134,8 @@ class TElementoGPS {
 
   // Gives the element a file name made from a pattern holding "%d": a program-wide
   // counter (from 1, never reset) replaces the "%d" as plain text and counts on
-  // until the name is of no existing file. False, the name unchanged, when the
-  // pattern holds no "%d" or no free name turns up (error then says why).
+  // until the name is of no existing file or folder. False, the name unchanged,
+  // when the pattern holds no "%d" or no free name turns up (error says why).
   bool Nombre_Fichero_Libre(const char* patron, DString* error = nullptr);
 
   // ---- Drawing ----

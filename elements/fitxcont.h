@@ -53,6 +53,9 @@ class TFitxCont : public TElementoGPS {
   // Whether the viewer may open it without asking: not a program, and a path
   // the user gave or that resolved inside the data file's folder.
   bool Ruta_Verificada() const { return ruta_verificada; }
+  // Whether the viewer may open it: never a program; a verified path at once,
+  // any other only once the user agreed.
+  bool Se_Puede_Abrir(bool usuario_conforme) const { return !Es_Programa() && (ruta_verificada || usuario_conforme); }
 
   // The text form: "path,0", or "path,1,kind,code,description".
   void Escribe_Texto(DString& out) const;

@@ -1,5 +1,7 @@
 #include "elements/thread_block_elem.h"
 
+#include <chrono>
+
 #include "elements/elemento_gps.h"
 #include "services/registra.h"
 

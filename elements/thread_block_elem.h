@@ -14,7 +14,6 @@
 // A shared lock may be taken again by a thread that already holds one; an
 // exclusive lock is not re-entrant (a thread asking for it while holding the
 // element's lock in either mode waits out the time-out and fails).
-#include <chrono>
 
 class TElementoGPS;
 

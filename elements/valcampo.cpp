@@ -1,5 +1,6 @@
 #include "elements/valcampo.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -19,8 +20,14 @@ constexpr int kCampoMinutos = 828;
 // Distance to the next waypoint and along the route: shown coarser.
 bool Es_Distancia_Navegacion(int campo) { return campo == 300 || campo == 301; }
 
+// A number too large for an integer (or not a number) is taken as 0 where an
+// integer is needed.
+long long Entero(double valor) {
+  return (std::isfinite(valor) && std::fabs(valor) < 9.0e18) ? static_cast<long long>(valor) : 0;
+}
+
 void Formatea_Color(TValCampo& v) {
-  const unsigned n = static_cast<unsigned>(static_cast<long long>(v.valor));
+  const unsigned n = static_cast<unsigned>(Entero(v.valor));
   char buf[48];
   std::snprintf(buf, sizeof buf, "rgb=%u,%u,%u", n & 255u, (n >> 8) & 255u, (n >> 16) & 255u);
   v.texto.Assign(buf);
@@ -34,6 +41,7 @@ void Formatea_Si_No(TValCampo& v) {
 
 // Decimals for a distance above 1: four significant digits, 0 to 3 decimals.
 int Decimales_Distancia(double valor) {
+  if (!(valor < 1e15)) return 0;
   const int digitos = 1 + static_cast<int>(std::floor(std::log10(std::trunc(valor))));
   const int d = 4 - digitos;
   return d < 0 ? 0 : (d > 3 ? 3 : d);
@@ -75,17 +83,19 @@ void FormatFieldValue(int campo, TValCampo& v, bool bruto, bool con_unidad) {
 
   char buf[400];
   if (ceros > 0) {
-    std::snprintf(buf, sizeof buf, "%0*d", ceros, static_cast<int>(v.valor));
+    std::snprintf(buf, sizeof buf, "%0*lld", ceros, Entero(v.valor));
     v.texto.Append(buf);
   } else {
     if (escala) {
       if (v.valor < 1.0) decimales = 2;
       else if (v.valor < 10.0) decimales = 1;
     }
-    int n = std::snprintf(buf, sizeof buf, "%.*f", decimales, v.valor);
+    // Fixed notation, '.' whatever the user's locale (the text of "%.<d>f").
+    const auto fin = std::to_chars(buf, buf + sizeof buf - 1, v.valor, std::chars_format::fixed, decimales).ptr;
+    const long n = fin - buf;
+    *fin = '\0';
     // A single decimal that is zero is not shown ("3.0" reads "3").
-    if (decimales == 1 && n >= 3 && n < static_cast<int>(sizeof buf) && buf[n - 2] == '.' && buf[n - 1] == '0')
-      buf[n - 2] = '\0';
+    if (decimales == 1 && n >= 3 && buf[n - 2] == '.' && buf[n - 1] == '0') buf[n - 2] = '\0';
     v.texto.Append(buf);
   }
   if (con_unidad) {

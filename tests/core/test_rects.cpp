@@ -7,7 +7,6 @@
 #include <random>
 #include <vector>
 
-#include "core/memory_dc.h"
 #include "core/rect.h"
 #include "core/region.h"
 #include "core/rotated_rect.h"
@@ -353,32 +352,6 @@ TEST(Regions, BuildingRegions) {
   EXPECT_TRUE(source.IsEmpty());
   target.MoveFrom(target);
   EXPECT_FALSE(target.IsEmpty());
-}
-
-TEST(MemorySurfaces, EnsureKeepsTheBitmapWhileTheSizeStays) {
-  MemoryDC dc;
-  EXPECT_FALSE(dc.IsValid());
-  EXPECT_EQ(dc.Pixels(), nullptr);
-  ASSERT_TRUE(dc.Create(64, 32));
-  EXPECT_EQ(dc.Width(), 64);
-  EXPECT_EQ(dc.Pixels()[64 * 32 - 1], 0);
-  dc.Pixels()[100] = 0xF800;
-
-  ASSERT_TRUE(dc.Ensure(64, 32));
-  EXPECT_EQ(dc.Pixels()[100], 0xF800);  // same bitmap, drawing kept
-  ASSERT_TRUE(dc.Ensure(32, 64));
-  EXPECT_EQ(dc.Height(), 64);
-  EXPECT_EQ(dc.Pixels()[100], 0);  // a new, cleared bitmap
-
-  for (auto [w, h] : {std::pair{0, 10}, std::pair{10, -1}, std::pair{MemoryDC::kMaxSide + 1, 1}}) {
-    EXPECT_FALSE(dc.Create(w, h)) << w << "x" << h;
-    EXPECT_FALSE(dc.IsValid());
-    EXPECT_EQ(dc.Pixels(), nullptr);
-  }
-  ASSERT_TRUE(dc.Ensure(8, 8));
-  dc.Release();
-  EXPECT_FALSE(dc.IsValid());
-  EXPECT_EQ(dc.Pixels(), nullptr);
 }
 
 }  // namespace

@@ -83,8 +83,8 @@ TEST_F(Campos, KindsWidthsAndUnits) {
 
 TEST(CamposLista, TextFormReadAndWritten) {
   TListaCampos lista;
-  Lee_Campos(lista, "3,,10:80,x,-4,7:");
-  ASSERT_EQ(lista.Count(), 4);
+  Lee_Campos(lista, "3,,10:80,x,-4,7:,:90");
+  ASSERT_EQ(lista.Count(), 5);
   EXPECT_EQ(lista.At(0)->id, 3);
   EXPECT_EQ(lista.At(0)->ancho, -1);
   EXPECT_EQ(lista.At(1)->id, 10);
@@ -92,14 +92,16 @@ TEST(CamposLista, TextFormReadAndWritten) {
   EXPECT_EQ(lista.At(2)->id, 0);   // not a number
   EXPECT_EQ(lista.At(3)->id, 7);   // "7:" has no width
   EXPECT_EQ(lista.At(3)->ancho, -1);
+  EXPECT_EQ(lista.At(4)->id, 0);   // no number before the ':'
+  EXPECT_EQ(lista.At(4)->ancho, 90);
   DString texto;
   Campos_a_Texto(lista, texto);
-  EXPECT_STREQ(texto.Text(), "3,10:80,0,7,");
+  EXPECT_STREQ(texto.Text(), "3,10:80,0,7,0:90,");
 
   TListaCampos copia;
   Anyade_Campo(copia, 99);
   Copia_Campos(copia, lista);
-  ASSERT_EQ(copia.Count(), 4);
+  ASSERT_EQ(copia.Count(), 5);
   EXPECT_EQ(copia.At(1)->ancho, -1);
 }
 

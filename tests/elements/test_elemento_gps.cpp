@@ -225,9 +225,10 @@ TEST(ElementoGPS, FreeFileNameSkipsExistingFilesAndNeverFormatsThePattern) {
   // Occupy the next 150 numbers: the search counts past all of them.
   const int n = std::stoi(primero.substr(dir.size() + 3));
   for (int k = n + 1; k <= n + 150; ++k) Toca(dir + "wpt" + std::to_string(k) + ".wpt");
+  std::filesystem::create_directories(dir + "wpt" + std::to_string(n + 151) + ".wpt");  // a folder is taken too
   ASSERT_TRUE(e.Nombre_Fichero_Libre((dir + "wpt%d.wpt").c_str(), &error));
   EXPECT_FALSE(FileExists(e.Nombre().Text()));
-  EXPECT_GT(std::stoi(std::string(e.Nombre().Text()).substr(dir.size() + 3)), n + 150);
+  EXPECT_GT(std::stoi(std::string(e.Nombre().Text()).substr(dir.size() + 3)), n + 151);
 }
 
 TEST(ElementoGPS, FreeFileNameWithoutNumberMarkFails) {

@@ -189,9 +189,16 @@ TEST(FitxCont, LookUpsByKindAndExtension) {
 TEST(FitxCont, ProgramsAreMarkedNeverToBeStarted) {
   Dueno d;
   TVecFitxCont v(&d);
-  EXPECT_TRUE(v.Anyade("/m/SETUP.EXE")->Es_Programa());
+  TFitxCont* exe = v.Anyade("/m/SETUP.EXE");
+  EXPECT_TRUE(exe->Es_Programa());
+  EXPECT_FALSE(exe->Se_Puede_Abrir(true));  // not even when the user agrees
   EXPECT_TRUE(v.Anyade("/m/thing.dat", nullptr, kFitxPrograma)->Es_Programa());
-  EXPECT_FALSE(v.Anyade("/m/a.jpg")->Es_Programa());
+  TFitxCont* foto = v.Anyade("/m/a.jpg");
+  EXPECT_FALSE(foto->Es_Programa());
+  EXPECT_TRUE(foto->Se_Puede_Abrir(false));
+  TFitxCont* leida = v.Anyade_Texto("/elsewhere/b.jpg,0");
+  EXPECT_FALSE(leida->Se_Puede_Abrir(false));
+  EXPECT_TRUE(leida->Se_Puede_Abrir(true));
 }
 
 TEST(FitxCont, OziFields) {

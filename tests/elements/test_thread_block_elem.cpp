@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
+#include <sstream>
 #include <thread>
 #include <vector>
 
 #include "elements/elemento_gps.h"
 #include "elements/thread_block_elem.h"
+#include "services/registra.h"
 
 namespace {
 
@@ -62,8 +65,17 @@ TEST(ThreadBlockElem, ReadersDoNotWaitForEachOther) {
   EXPECT_TRUE(tomado.load());
 }
 
+std::string Lee_Fichero(const char* ruta) {
+  std::ifstream in(ruta, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
 TEST(ThreadBlockElem, TimeOutFailsWithoutBreakingTheLock) {
+  TRegistraGPS& log = ProgramLog();
   Elemento e;
+  e.Pon_Nombre("/data/live.trk");
   {
     TThreadBlockElem lector(&e, false);
     ASSERT_TRUE(lector.Adquirido());
@@ -79,6 +91,11 @@ TEST(ThreadBlockElem, TimeOutFailsWithoutBreakingTheLock) {
     std::thread([&] { lector_tomado = TThreadBlockElem(&e, false, 1).Adquirido(); }).join();
     EXPECT_FALSE(lector_tomado.load());
   }
+  // Each time-out is in the program log.
+  const std::string texto = Lee_Fichero(log.Path().Text());
+  EXPECT_NE(texto.find("Element lock: time-out after 1 ms waiting to write element of kind 0 (/data/live.trk)"),
+            std::string::npos);
+  EXPECT_NE(texto.find("waiting to read element"), std::string::npos);
   // Released by its holders, the lock works in both modes again.
   EXPECT_TRUE(TThreadBlockElem(&e, true, 0).Adquirido());
   EXPECT_TRUE(TThreadBlockElem(&e, false, 0).Adquirido());

@@ -1,8 +1,10 @@
 #pragma once
-// An off-screen drawing surface: a bitmap of 16-bit RGB565 pixels, row by row
-// from the top, Width() pixels per row.
+// An off-screen drawing surface: a top-down 16-bit RGB565 bitmap and the canvas
+// bound to it, Width() pixels per row (rows padded to 4 bytes, as every bitmap).
 #include <cstdint>
-#include <vector>
+
+#include "graphics/canvas.h"
+#include "graphics/dib.h"
 
 class MemoryDC {
  public:
@@ -17,19 +19,21 @@ class MemoryDC {
   bool Ensure(int width, int height);
   void Release();
 
-  bool IsValid() const { return valid_; }
+  bool IsValid() const { return !bitmap_.IsEmpty(); }
   int Width() const { return width_; }
   int Height() const { return height_; }
   // Null while there is no bitmap.
-  std::uint16_t* Pixels() { return valid_ ? bitmap_.data() : nullptr; }
-  const std::uint16_t* Pixels() const { return valid_ ? bitmap_.data() : nullptr; }
+  std::uint16_t* Pixels() { return reinterpret_cast<std::uint16_t*>(bitmap_.GetBits()); }
+  const std::uint16_t* Pixels() const { return reinterpret_cast<const std::uint16_t*>(bitmap_.GetBits()); }
+  // The canvas drawing into the bitmap; null while there is none.
+  Canvas* GetDC() { return bitmap_.GetMemoryDC(); }
+  TDibIG& Bitmap() { return bitmap_; }
 
   // Largest width or height accepted.
-  static constexpr int kMaxSide = 32767;
+  static constexpr int kMaxSide = TDibIG::kMaxSide;
 
  private:
-  std::vector<std::uint16_t> bitmap_;
+  TDibIG bitmap_;
   int width_ = 0;
   int height_ = 0;
-  bool valid_ = false;
 };

@@ -1,0 +1,4 @@
+#pragma once
+// The drawing code's failure beep. There is no sound device behind it: the beep is
+// a line in the program log naming the sound type and the reason.
+void MessageBeepIG(int type, const char* reason);

@@ -1,0 +1,147 @@
+// Text on the canvas: glyphs from FreeType blended in the text colour.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "graphics/canvas.h"
+#include "graphics/rgb565.h"
+
+void Canvas::BlendPixel(int x, int y, std::uint16_t value, int coverage) {
+  if (coverage <= 0 || x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  for (const RectI& c : clip_) {
+    if (x < c.left || x >= c.right || y < c.top || y >= c.bottom) continue;
+    std::uint16_t& d = Row(y)[x];
+    if (coverage >= 255) {
+      d = value;
+    } else {
+      const int inv = 255 - coverage;
+      const int r = (((value >> 11) & 31) * coverage + ((d >> 11) & 31) * inv + 127) / 255;
+      const int g = (((value >> 5) & 63) * coverage + ((d >> 5) & 63) * inv + 127) / 255;
+      const int b = ((value & 31) * coverage + (d & 31) * inv + 127) / 255;
+      d = static_cast<std::uint16_t>(r << 11 | g << 5 | b);
+    }
+    return;
+  }
+}
+
+PointI Canvas::GetTextExtent(const char* text, int n) const {
+  const TFont* font = Font();
+  if (!font || !text) return {0, 0};
+  if (n < 0) n = static_cast<int>(std::strlen(text));
+  return {font->TextWidth(text, n), font->Height()};
+}
+
+void Canvas::ExtTextOut(int x, int y, const char* text, int n) {
+  const TFont* font = Font();
+  if (!base_ || !font || !text) return;
+  if (n < 0) n = static_cast<int>(std::strlen(text));
+  if (bk_mode_ == kBkOpaque) FillRect(RectI(x, y, x + font->TextWidth(text, n), y + font->Height()), bk_colour_);
+  const std::uint16_t value = Rgb565(text_colour_);
+  const int baseline = y + font->Ascent();
+  long long pen = x;
+  for (int i = 0; i < n && pen < width_; ++i) {
+    const TFont::Glyph& g = font->GetGlyph(static_cast<unsigned char>(text[i]));
+    const long long gx = pen + g.left, gy = static_cast<long long>(baseline) - g.top;
+    pen += g.advance;
+    if (gx + g.width <= 0 || gy + g.rows <= 0 || gy >= height_) continue;
+    for (int r = 0; r < g.rows; ++r)
+      for (int c = 0; c < g.width; ++c)
+        BlendPixel(static_cast<int>(gx + c), static_cast<int>(gy + r), value,
+                   g.coverage[std::size_t(r) * g.width + c]);
+  }
+}
+
+namespace {
+
+struct TextLine {
+  int start;
+  int length;
+};
+
+// Lines of the text: at line breaks, and with word breaks where a word would pass
+// the width (a word longer than the width keeps a line of its own).
+std::vector<TextLine> LayOut(const TFont& font, const char* text, int n, int width, unsigned format) {
+  std::vector<TextLine> lines;
+  if (format & kDtSingleLine) {
+    lines.push_back({0, n});
+    return lines;
+  }
+  int start = 0;
+  while (start <= n) {
+    int end = start;
+    while (end < n && text[end] != '\n' && text[end] != '\r') ++end;
+    int pos = start;
+    if (format & kDtWordBreak) {
+      while (pos < end) {
+        int cut = pos, fit = pos;
+        while (cut < end) {
+          int next = cut;
+          while (next < end && text[next] == ' ') ++next;
+          while (next < end && text[next] != ' ') ++next;
+          if (fit > pos && font.TextWidth(text + pos, next - pos) > width) break;
+          fit = cut = next;
+        }
+        lines.push_back({pos, fit - pos});
+        pos = fit;
+        while (pos < end && text[pos] == ' ') ++pos;
+      }
+      if (start == end) lines.push_back({start, 0});
+    } else {
+      lines.push_back({start, end - start});
+    }
+    if (end < n && text[end] == '\r' && end + 1 < n && text[end + 1] == '\n') ++end;
+    start = end + 1;
+  }
+  return lines;
+}
+
+}  // namespace
+
+int Canvas::DrawText(const char* text, int n, RectI& rect, unsigned format) {
+  const TFont* font = Font();
+  if (!font || !text) return 0;
+  if (n < 0) n = static_cast<int>(std::strlen(text));
+  const std::vector<TextLine> lines = LayOut(*font, text, n, rect.Width(), format);
+  const int line_height = font->Height();
+  const int total = line_height * static_cast<int>(lines.size());
+  if (format & kDtCalcRect) {
+    int widest = 0;
+    for (const TextLine& l : lines) widest = std::max(widest, font->TextWidth(text + l.start, l.length));
+    rect.right = rect.left + widest;
+    rect.bottom = rect.top + total;
+    return total;
+  }
+  int y = rect.top;
+  if (format & kDtSingleLine) {
+    if (format & kDtVCenter) y = rect.top + (rect.Height() - line_height) / 2;
+    else if (format & kDtBottom) y = rect.bottom - line_height;
+  }
+  const bool clip = !(format & kDtNoClip);
+  const std::vector<RectI> saved_source = clip_source_;
+  const bool saved_clipped = clipped_;
+  if (clip) {
+    std::vector<RectI> limited;
+    for (const RectI& c : clipped_ ? clip_source_ : std::vector<RectI>{RectI(0, 0, width_, height_)}) {
+      RectI out;
+      if (RectI::Intersect(c, rect, out) && out.right > out.left && out.bottom > out.top) limited.push_back(out);
+    }
+    clip_source_ = limited;
+    clipped_ = true;
+    ResetClipToSurface();
+  }
+  for (const TextLine& l : lines) {
+    const int w = font->TextWidth(text + l.start, l.length);
+    int x = rect.left;
+    if (format & kDtCenter) x = rect.left + (rect.Width() - w) / 2;
+    else if (format & kDtRight) x = rect.right - w;
+    ExtTextOut(x, y, text + l.start, l.length);
+    y += line_height;
+  }
+  if (clip) {
+    clip_source_ = saved_source;
+    clipped_ = saved_clipped;
+    ResetClipToSurface();
+  }
+  return total;
+}

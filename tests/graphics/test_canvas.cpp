@@ -1,0 +1,328 @@
+// The software canvas: pens, brushes, raster operations, clipping, text and blits.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "graphics/canvas.h"
+#include "graphics/memory_dc.h"
+#include "graphics/png_codec.h"
+#include "graphics/rgb565.h"
+#include "tests/common/golden.h"
+
+namespace {
+
+class CanvasTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dc_.Create(40, 30));
+    c_ = dc_.GetDC();
+    c_->FillRect(RectI(0, 0, 40, 30), TColorIG::White);
+  }
+  int Count(TColorIG colour) const {
+    int n = 0;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 40; ++x) n += c_->GetPixel(x, y) == colour;
+    return n;
+  }
+  MemoryDC dc_;
+  Canvas* c_ = nullptr;
+};
+
+const TColorIG kRed(0xF8, 0, 0), kBlue(0, 0, 0xF8), kBlack;
+
+TEST_F(CanvasTest, RectangleOutlinesInsideItsEdgesAndFillsTheRest) {
+  c_->SelectPen({kPenSolid, 1, kRed});
+  c_->SelectBrush({kBlue, false});
+  c_->Rectangle(2, 3, 12, 8);  // pixels 2..11 x 3..7
+  EXPECT_EQ(Count(kRed), 2 * 10 + 2 * 3);
+  EXPECT_EQ(Count(kBlue), 8 * 3);
+  EXPECT_EQ(c_->GetPixel(11, 7), kRed);
+  EXPECT_EQ(c_->GetPixel(12, 7), TColorIG(0xF8, 0xFC, 0xF8));
+
+  // The null pen: the brush covers one pixel less on the right and bottom.
+  c_->FillRect(RectI(0, 0, 40, 30), TColorIG::White);
+  c_->SelectPen({kPenNull, 1, kRed});
+  c_->Rectangle(2, 3, 12, 8);
+  EXPECT_EQ(Count(kBlue), 9 * 4);
+  EXPECT_EQ(Count(kRed), 0);
+
+  // A hollow brush leaves the inside alone.
+  c_->FillRect(RectI(0, 0, 40, 30), TColorIG::White);
+  c_->SelectPen({kPenSolid, 1, kRed});
+  c_->SelectBrush({kBlue, true});
+  c_->Rectangle(2, 3, 12, 8);
+  EXPECT_EQ(Count(kBlue), 0);
+}
+
+TEST_F(CanvasTest, PolylineLeavesOutItsLastPointAndDashes) {
+  c_->SelectPen({kPenSolid, 1, kBlack});
+  const PointI line[] = {{1, 1}, {11, 1}};
+  c_->Polyline(line, 2);
+  EXPECT_EQ(Count(kBlack), 10);
+  EXPECT_EQ(c_->GetPixel(11, 1), TColorIG(0xF8, 0xFC, 0xF8));
+
+  c_->FillRect(RectI(0, 0, 40, 30), TColorIG::White);
+  c_->SelectPen({kPenDot, 1, kBlack});
+  const PointI dotted[] = {{0, 5}, {12, 5}};
+  c_->Polyline(dotted, 2);
+  EXPECT_EQ(Count(kBlack), 6);  // 3 on, 3 off
+  EXPECT_EQ(c_->GetPixel(3, 5), TColorIG(0xF8, 0xFC, 0xF8));
+
+  // Wide pens: round ends, the width across the line.
+  c_->FillRect(RectI(0, 0, 40, 30), TColorIG::White);
+  c_->SelectPen({kPenSolid, 5, kBlack});
+  const PointI wide[] = {{10, 15}, {30, 15}};
+  c_->Polyline(wide, 2);
+  for (int y = 13; y <= 17; ++y) EXPECT_EQ(c_->GetPixel(20, y), kBlack) << y;
+  EXPECT_NE(c_->GetPixel(20, 12), kBlack);
+  EXPECT_NE(c_->GetPixel(20, 18), kBlack);
+  EXPECT_EQ(c_->GetPixel(8, 15), kBlack);  // the round end
+}
+
+TEST_F(CanvasTest, NotXorDrawnTwiceRestoresThePicture) {
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) c_->SetPixel(x, y, TColorIG(x * 6, y * 8, 90));
+  std::vector<std::uint16_t> before(dc_.Pixels(), dc_.Pixels() + 40 * 30);
+  c_->SetROP2(kRopNotXorPen);
+  c_->SelectPen({kPenSolid, 1, kBlack});
+  c_->SelectBrush({kBlack, true});
+  c_->Rectangle(5, 5, 30, 20);
+  EXPECT_NE(std::memcmp(before.data(), dc_.Pixels(), before.size() * 2), 0);
+  // Black NOT-XOR inverts.
+  EXPECT_EQ(dc_.Pixels()[5 * 40 + 10], static_cast<std::uint16_t>(~before[5 * 40 + 10]));
+  c_->Rectangle(5, 5, 30, 20);
+  EXPECT_EQ(std::memcmp(before.data(), dc_.Pixels(), before.size() * 2), 0);
+}
+
+TEST_F(CanvasTest, ClipRegionLimitsEveryShape) {
+  GdiRegion a(RectI(0, 0, 10, 10)), b(RectI(20, 20, 40, 30)), both;
+  GdiRegion::Combine(both, a, b, kRegionOr);
+  c_->SelectClipRgn(&both);
+  c_->SelectPen({kPenNull, 1, kBlack});
+  c_->SelectBrush({kBlue, false});
+  const PointI triangle[] = {{-100, -100}, {1000, -100}, {-100, 1000}};
+  c_->Polygon(triangle, 3);
+  EXPECT_EQ(Count(kBlue), 100 + 20 * 10);
+  c_->SelectClipRgn(nullptr);
+  c_->SelectPen({kPenSolid, 3, kRed});
+  const PointI line[] = {{-5, 15}, {45, 15}};
+  c_->Polyline(line, 2);
+  EXPECT_EQ(c_->GetPixel(15, 15), kRed);
+}
+
+TEST_F(CanvasTest, PolygonFillsPixelCentresInside) {
+  c_->SelectPen({kPenNull, 1, kBlack});
+  c_->SelectBrush({kBlue, false});
+  const PointI square[] = {{2, 2}, {12, 2}, {12, 7}, {2, 7}};
+  c_->Polygon(square, 4);
+  EXPECT_EQ(Count(kBlue), 50);
+  // Alternate rule: the inner square of a doubly wound outline stays empty.
+  c_->FillRect(RectI(0, 0, 40, 30), TColorIG::White);
+  const PointI nested[] = {{0, 0}, {30, 0}, {30, 30}, {0, 30}, {0, 0}, {10, 10}, {20, 10}, {20, 20}, {10, 20}, {10, 10}};
+  c_->Polygon(nested, 10);
+  EXPECT_EQ(c_->GetPixel(15, 15), TColorIG(0xF8, 0xFC, 0xF8));
+  EXPECT_EQ(c_->GetPixel(5, 5), kBlue);
+}
+
+// Shapes with coordinates anywhere in the int range stay inside the pixels.
+TEST_F(CanvasTest, FarCoordinatesNeverWriteOutside) {
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> any(INT_MIN, INT_MAX), near(-60, 100);
+  for (int i = 0; i < 3000; ++i) {
+    auto coord = [&] { return rng() % 3 ? near(rng) : any(rng); };
+    const PointI p[4] = {{coord(), coord()}, {coord(), coord()}, {coord(), coord()}, {coord(), coord()}};
+    c_->SelectPen({static_cast<int>(rng() % 5), static_cast<int>(rng() % 6), TColorIG(rng() & 0xFFFFFF)});
+    c_->SetROP2(rng() % 2 ? kRopCopyPen : kRopXorPen);
+    switch (i % 4) {
+      case 0: c_->Polyline(p, 4); break;
+      case 1: c_->Polygon(p, 4); break;
+      case 2: c_->Rectangle(p[0].x, p[0].y, p[1].x, p[1].y); break;
+      default: c_->ExtTextOut(p[0].x, p[0].y, "Wq", 2);
+    }
+  }
+}
+
+TEST_F(CanvasTest, BlitsCopyScaleAndKeyOut) {
+  MemoryDC src;
+  ASSERT_TRUE(src.Create(4, 2));
+  Canvas* s = src.GetDC();
+  s->FillRect(RectI(0, 0, 4, 2), kRed);
+  s->SetPixel(1, 0, TColorIG::Magenta);
+  ASSERT_TRUE(c_->BitBlt(10, 10, 4, 2, *s, 0, 0, kSrcCopy));
+  EXPECT_EQ(Count(kRed), 7);
+  ASSERT_TRUE(c_->StretchBlt(0, 20, 8, 4, *s, 0, 0, 4, 2, kSrcCopy));
+  EXPECT_EQ(c_->GetPixel(2, 20), TColorIG(0xF8, 0, 0xF8));
+  EXPECT_EQ(c_->GetPixel(3, 21), TColorIG(0xF8, 0, 0xF8));
+  c_->FillRect(RectI(0, 0, 40, 30), kBlue);
+  ASSERT_TRUE(c_->TransparentImage(0, 0, 4, 2, *s, 0, 0, 4, 2, TColorIG::Magenta));
+  EXPECT_EQ(c_->GetPixel(1, 0), kBlue);
+  EXPECT_EQ(c_->GetPixel(2, 0), kRed);
+  EXPECT_FALSE(c_->StretchBlt(0, 0, 0, 4, *s, 0, 0, 4, 2, kSrcCopy));
+
+  // A bitmap of another depth is a source too (read through its colours).
+  TDibIG grey;
+  ASSERT_EQ(grey.Create(2, 2, 8), 1);  // bottom-up, grey ramp
+  grey.SetPixelValue(0, 1, 255);       // memory row 1 = screen row 0
+  ASSERT_TRUE(c_->BitBlt(30, 0, 2, 2, *grey.GetMemoryDC(), 0, 0, kSrcCopy));
+  EXPECT_EQ(c_->GetPixel(30, 0), TColorIG(0xF8, 0xFC, 0xF8));
+  EXPECT_EQ(c_->GetPixel(30, 1), kBlack);
+}
+
+const TFont* RequireFont(const Canvas& c) {
+  std::string why;
+  EXPECT_TRUE(TFont::FontsAvailable(&why)) << why;
+  return c.Font();
+}
+
+// Ink bounding box of everything not white.
+RectI InkBox(const Canvas& c) {
+  RectI box(INT_MAX, INT_MAX, INT_MIN, INT_MIN);
+  for (int y = 0; y < c.Height(); ++y)
+    for (int x = 0; x < c.Width(); ++x)
+      if (c.GetPixel(x, y) != TColorIG(0xF8, 0xFC, 0xF8)) box.Extend(PointI(x, y));
+  return box;
+}
+
+TEST(CanvasText, ExtentMatchesTheGlyphsDrawn) {
+  MemoryDC dc;
+  ASSERT_TRUE(dc.Create(400, 60));
+  Canvas* c = dc.GetDC();
+  ASSERT_NE(RequireFont(*c), nullptr);
+  for (int height : {12, 14, 20, 28}) {
+    c->SelectFont(TFont::Create({"Arial", height, 0}));
+    for (const char* text : {"HIH", "Tarvolin 42", "MWM", "E\xC9\xC8"}) {
+      c->FillRect(RectI(0, 0, 400, 60), TColorIG::White);
+      c->SetBkMode(kBkTransparent);
+      c->SetTextColor(kBlack);
+      c->ExtTextOut(10, 10, text, -1);
+      const PointI extent = c->GetTextExtent(text, -1);
+      const RectI ink = InkBox(*c);
+      EXPECT_EQ(extent.y, c->Font()->Height());
+      // The ink lies within the text cell, and reaches its sides within a pixel.
+      EXPECT_GE(ink.left, 10 - 1) << text << " " << height;
+      EXPECT_LE(ink.left, 10 + 1 + height / 10) << text << " " << height;
+      EXPECT_LE(ink.right, 10 + extent.x) << text << " " << height;
+      EXPECT_GE(ink.right, 10 + extent.x - 2 - height / 10) << text << " " << height;
+      // Accented capitals may rise above the cell, as they do in the font's design.
+      if (text[0] != 'E') {
+        EXPECT_GE(ink.top, 10 - 1) << text << " " << height;
+      }
+      EXPECT_LE(ink.bottom, 10 + extent.y);
+    }
+  }
+  c->SelectFont(TFont::Create({"Arial", 14, 0}));
+  EXPECT_EQ(c->GetTextExtent("Tarvolin", 3).x, c->GetTextExtent("Tar", -1).x);
+}
+
+TEST(CanvasText, WindowsTextDrawsItsOwnGlyphs) {
+  MemoryDC dc;
+  ASSERT_TRUE(dc.Create(40, 30));
+  Canvas* c = dc.GetDC();
+  ASSERT_NE(RequireFont(*c), nullptr);
+  c->SelectFont(TFont::Create({"Arial", 20, 0}));
+  auto draw = [&](const char* text) {
+    c->FillRect(RectI(0, 0, 40, 30), TColorIG::White);
+    c->ExtTextOut(2, 2, text, -1);
+    return std::vector<std::uint16_t>(dc.Pixels(), dc.Pixels() + 40 * 30);
+  };
+  const auto e = draw("e"), e_acute = draw("\xE9"), euro = draw("\x80"), c_cedil = draw("\xC7"),
+             question = draw("?"), missing = draw("\x81");
+  EXPECT_NE(e, e_acute);        // an accent is drawn
+  EXPECT_NE(euro, question);    // 0x80 is the euro sign, not a replacement
+  EXPECT_NE(euro, missing);     // and not the box of a missing glyph
+  EXPECT_NE(c_cedil, draw("C"));
+  // The accent lies above the letter: the ink of é starts higher than that of e.
+  auto top = [](const std::vector<std::uint16_t>& px) {
+    for (int i = 0; i < 40 * 30; ++i)
+      if (px[i] != 0xFFFF) return i / 40;
+    return 30;
+  };
+  EXPECT_LT(top(e_acute), top(e));
+}
+
+TEST(CanvasText, DrawTextAlignsWrapsAndMeasures) {
+  MemoryDC dc;
+  ASSERT_TRUE(dc.Create(200, 100));
+  Canvas* c = dc.GetDC();
+  ASSERT_NE(RequireFont(*c), nullptr);
+  c->SelectFont(TFont::Create({"Arial", 14, 0}));
+  RectI calc(0, 0, 60, 0);
+  const int h = c->DrawText("one two three four five six", -1, calc, kDtWordBreak | kDtCalcRect);
+  EXPECT_GE(h, 3 * 14);  // wrapped into several lines
+  EXPECT_EQ(h % 14, 0);
+  EXPECT_LE(calc.Width(), 60);
+  EXPECT_EQ(calc.bottom, h);
+  RectI one(0, 0, 200, 0);
+  EXPECT_EQ(c->DrawText("one two three four", -1, one, kDtSingleLine | kDtCalcRect), 14);
+
+  c->FillRect(RectI(0, 0, 200, 100), TColorIG::White);
+  c->SetBkMode(kBkTransparent);
+  RectI box(50, 20, 150, 60);
+  c->DrawText("centre", -1, box, kDtCenter | kDtVCenter | kDtSingleLine);
+  const RectI ink = InkBox(*c);
+  const int w = c->GetTextExtent("centre", -1).x;
+  EXPECT_NEAR(ink.left, 50 + (100 - w) / 2, 2);
+  EXPECT_NEAR((ink.top + ink.bottom) / 2, 40, 3);
+}
+
+TEST(Png, PicturesRoundTripAndBadDataFails) {
+  TDibIG picture;
+  ASSERT_EQ(picture.Create(7, -3, 16), 1);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 7; ++x) picture.SetPixel(x, y, TColorIG(x * 36, y * 100, 255 - x * 30));
+  const std::string path = testenv::ScratchDir() + "round.png";
+  DString error;
+  ASSERT_TRUE(SavePng(path.c_str(), picture, error)) << error.Text();
+  TDibIG back;
+  ASSERT_TRUE(LoadPng(path.c_str(), back, error)) << error.Text();
+  EXPECT_EQ(back.GetBitsPerPixel(), 24);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 7; ++x) EXPECT_EQ(back.GetPixel(x, y), picture.GetPixel(x, y));
+
+  std::vector<std::uint8_t> bytes;
+  ASSERT_TRUE(EncodePng(picture, bytes, error));
+  for (std::size_t cut : {std::size_t(0), std::size_t(8), std::size_t(40), bytes.size() - 20}) {
+    TDibIG out;
+    EXPECT_FALSE(DecodePng(bytes.data(), cut, out, error)) << cut;
+    EXPECT_TRUE(out.IsEmpty());
+    EXPECT_FALSE(error.IsEmpty());
+  }
+  EXPECT_FALSE(LoadPng((testenv::ScratchDir() + "missing.png").c_str(), back, error));
+}
+
+// Pens, brushes, XOR, clipping and text together, against the golden picture.
+TEST(CanvasGolden, Scene) {
+  MemoryDC dc;
+  ASSERT_TRUE(dc.Create(160, 100));
+  Canvas* c = dc.GetDC();
+  c->FillRect(RectI(0, 0, 160, 100), TColorIG(230, 230, 210));
+  c->SelectBrush({TColorIG(60, 140, 220), false});
+  c->SelectPen({kPenSolid, 1, TColorIG::Black});
+  const PointI star[] = {{40, 5}, {50, 35}, {78, 35}, {55, 52}, {64, 82}, {40, 64}, {16, 82}, {25, 52}, {2, 35}, {30, 35}};
+  c->Polygon(star, 10);
+  for (int style = 0; style < 5; ++style) {
+    c->SelectPen({style, 1, TColorIG(200, 30, 30)});
+    const PointI line[] = {{85, 6 + style * 6}, {155, 10 + style * 6}};
+    c->Polyline(line, 2);
+  }
+  c->SelectPen({kPenSolid, 6, TColorIG(30, 150, 60)});
+  const PointI road[] = {{90, 90}, {110, 45}, {150, 70}};
+  c->Polyline(road, 3);
+  GdiRegion clip(RectI(0, 60, 120, 100));
+  c->SelectClipRgn(&clip);
+  c->SelectFont(TFont::Create({"Arial", 16, 700}));
+  c->SetBkMode(kBkTransparent);
+  c->SetTextColor(TColorIG(20, 20, 120));
+  c->ExtTextOut(4, 74, "Tarvolin \xE9t\xE9", -1);
+  c->SelectClipRgn(nullptr);
+  c->SetROP2(kRopNotXorPen);
+  c->SelectPen({kPenSolid, 1, TColorIG::Black});
+  c->SelectBrush({TColorIG::Black, true});
+  c->Rectangle(8, 20, 120, 95);
+  EXPECT_TRUE(golden::MatchesGolden(dc.Bitmap(), "graphics/canvas_scene"));
+}
+
+}  // namespace
