@@ -44,12 +44,12 @@ TSentenciaNMEA::TSentenciaNMEA(const char* direccion, Direccion) : address(direc
 
 void TSentenciaNMEA::Anyade_Campo(const char* texto) { out_fields.Add(DString(texto)); }
 
-void TSentenciaNMEA::Anyade_Texto(const char* texto, int maxLen) {
+DString Texto_Seguro(const char* texto, int maxLen) {
   DString limpio;
   limpio.Reserve(texto ? static_cast<int>(std::strlen(texto)) : 0);
   for (const char* p = texto; p && *p && (maxLen < 0 || limpio.Length() < maxLen); ++p)
     if (!RompeSentencia(static_cast<unsigned char>(*p))) limpio += *p;
-  out_fields.Add(limpio);
+  return limpio;
 }
 
 void TSentenciaNMEA::Anyade_Int(int v) {

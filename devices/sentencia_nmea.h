@@ -18,6 +18,11 @@
 class TDatosGPSActual;
 class TConfigPuerto;
 
+// User text made safe for a sentence field: every character that would break the
+// sentence ('$', '!', '*', ',', '\', '^', '~', CR, LF, other control characters) is
+// left out, then the text is cut to maxLen characters (< 0: no limit).
+DString Texto_Seguro(const char* texto, int maxLen);
+
 class TSentenciaNMEA {
  public:
   // An empty sentence, to be read.
@@ -56,10 +61,8 @@ class TSentenciaNMEA {
   // Appends a field as it stands (numbers, fixed letters).
   void Anyade_Campo(const char* texto);
   void Anyade_Campo(const DString& texto) { Anyade_Campo(texto.Text()); }
-  // Appends a field of user text (names, comments): every character that would
-  // break the sentence ('$', '!', '*', ',', '\', '^', '~', CR, LF, other control
-  // characters) is left out, then the text is cut to maxLen (< 0: no limit).
-  void Anyade_Texto(const char* texto, int maxLen = -1);
+  // Appends a field of user text (names, comments) made safe (Texto_Seguro).
+  void Anyade_Texto(const char* texto, int maxLen = -1) { out_fields.Add(Texto_Seguro(texto, maxLen)); }
   void Anyade_Int(int v);
   // Fixed notation with the given decimals.
   void Anyade_Double(double v, int decimales);
