@@ -1,5 +1,6 @@
 #include "core/report.h"
 
+#include <condition_variable>
 #include <mutex>
 
 #include "core/temps.h"
@@ -14,18 +15,28 @@ struct SinkState {
   void* context = nullptr;
   int lastCode = -1;
   TTempsUTC lastTime;
+  // Sink calls under way; a new sink is installed only when they are over, so
+  // that no call uses a context its owner has already freed.
+  int inFlight = 0;
+  std::condition_variable idle;
 };
 
+// This thread's sink calls under way (a sink that reports, or installs, runs
+// inside one): they are not waited for.
+thread_local int t_callsHere = 0;
+
 SinkState& State() {
-  static SinkState state;
-  return state;
+  // Never destroyed: threads still reporting at exit find it intact.
+  static SinkState* state = new SinkState;
+  return *state;
 }
 
 }  // namespace
 
 void ReportSink::Install(ReportSinkFunction sink, void* context) {
   SinkState& s = State();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::unique_lock<std::mutex> lock(s.mutex);
+  s.idle.wait(lock, [&] { return s.inFlight == t_callsHere; });
   s.sink = sink;
   s.context = context;
   s.lastCode = -1;
@@ -51,7 +62,19 @@ int ReportProgress(int code, const char* text, int kind) {
     s.lastTime = now;
     sink = s.sink;
     context = s.context;
+    ++s.inFlight;
+    ++t_callsHere;
   }
+  // Ends the call's count however the sink returns.
+  struct Done {
+    SinkState& s;
+    ~Done() {
+      std::lock_guard<std::mutex> lock(s.mutex);
+      --s.inFlight;
+      --t_callsHere;
+      s.idle.notify_all();
+    }
+  } done{s};
   // Called outside the lock, so that a slow sink holds up no other reporter and a
   // sink may itself report.
   return sink(context, code, text == nullptr ? "" : text, kind);

@@ -15,7 +15,9 @@ enum ReportKind { kReportNotice = 0, kReportError = 1, kReportNoticeLimited = 3,
 
 // The process-wide sink. The application shell installs its notice sink once at start-up.
 struct ReportSink {
-  // Installs the sink and its context (null removes it) and forgets the last report.
+  // Installs the sink and its context (null removes it) and forgets the last
+  // report. Waits for sink calls under way on other threads, so that once it
+  // returns the old context is no longer used and may be freed.
   static void Install(ReportSinkFunction sink, void* context);
 };
 

@@ -1,5 +1,7 @@
 #include "core/temps.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -24,10 +26,23 @@ void SetFromCivil(TTemps& t, const platform::CivilTime& c) {
   t.seconds = static_cast<float>(c.second + c.millisecond * 0.001);
 }
 
+// Seconds as a number the int conversions can take: not a number counts as 0,
+// beyond the int range, its end.
+double SaturatedSeconds(float seconds) {
+  return std::isnan(seconds) ? 0.0 : std::clamp<double>(seconds, INT_MIN, INT_MAX);
+}
+
 // Whole seconds and the fraction rounded to milliseconds (the fraction may round to 1000).
 void SplitSeconds(float seconds, int& whole, int& millis) {
-  whole = static_cast<int>(seconds);
-  millis = static_cast<int>(std::lround((static_cast<double>(seconds) - whole) * 1000.0));
+  const double s = SaturatedSeconds(seconds);
+  whole = static_cast<int>(s);
+  millis = static_cast<int>(std::lround((s - whole) * 1000.0));
+}
+
+// a + b, stopping at the ends of the int range.
+int32_t SaturatedAdd(int32_t a, double b) {
+  const double r = static_cast<double>(a) + b;
+  return r >= INT_MAX ? INT_MAX : r <= INT_MIN ? INT_MIN : static_cast<int32_t>(r);
 }
 
 platform::CivilTime ToCivil(const TTemps& t) {
@@ -119,6 +134,12 @@ bool TTemps::IsUnset() const {
   return hour == 0 && minute == 0 && day == 0 && month == 0 && year == 0 && std::fabs(seconds) < 0.001f;
 }
 
+bool TTemps::IsStorable() const {
+  if (IsUnset()) return true;
+  return day >= 0 && day <= 31 && month >= 0 && month <= 12 && year >= kMinYear && year <= kMaxYear &&
+         hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && seconds >= 0 && seconds < 60;
+}
+
 bool TTemps::IsValid() const {
   return hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && seconds >= 0 && seconds < 60 && day >= 1 &&
          day <= 31 && month >= 1 && month <= 12 && year > 1899;
@@ -149,10 +170,13 @@ bool TTemps::Greater(const TTemps& o) const {
 
 double TTemps::ToSeconds() const {
   if (IsUnset()) return 0.0;
-  platform::CivilTime c = ToCivil(*this);
-  const int millis = c.millisecond;
-  c.millisecond = 0;
-  return static_cast<double>(platform::UtcMillisFromCivil(c) / 1000) + millis * 0.001;
+  // Whole seconds in 64 bits, the fraction added as a double: no field values
+  // can overflow the count.
+  int whole = 0, millis = 0;
+  SplitSeconds(seconds, whole, millis);
+  const int64_t days = platform::DaysFromCivil(year, month, day);
+  const int64_t secs = days * 86400 + hour * 3600LL + minute * 60LL + whole;
+  return static_cast<double>(secs) + millis * 0.001;
 }
 
 void TTemps::FromSeconds(double s) {
@@ -167,35 +191,47 @@ void TTemps::FromSeconds(double s) {
 
 void TTemps::Normalize() {
   if (seconds >= 60) {
-    const int n = static_cast<int>(seconds * (1.0f / 60.0f));
-    minute += n;
+    const double n = std::floor(static_cast<double>(seconds * (1.0f / 60.0f)));
+    minute = SaturatedAdd(minute, n);
     seconds -= static_cast<float>(n * 60);
   }
   if (minute > 59) {
-    hour += minute / 60;
+    hour = SaturatedAdd(hour, minute / 60);
     minute %= 60;
   }
   if (hour > 23) {
-    day += hour / 24;
+    day = SaturatedAdd(day, hour / 24);
     hour %= 24;
   }
   if (month > 12) {
-    year += (month - 1) / 12;
+    year = SaturatedAdd(year, (month - 1) / 12);
     month = (month - 1) % 12 + 1;
   }
   // The days carry month by month, each month with its own length.
   if (month < 1) return;
+  // Whole 400-year cycles first: from any date one holds 146097 days, so even
+  // a day count near the int range takes few steps.
+  constexpr int kCycleDays = 146097;
+  if (day > kCycleDays) {
+    const int cycles = (day - 1) / kCycleDays;
+    day -= cycles * kCycleDays;
+    year = SaturatedAdd(year, 400.0 * cycles);
+  } else if (day < -kCycleDays) {
+    const int cycles = -(day / kCycleDays);
+    day += cycles * kCycleDays;
+    year = SaturatedAdd(year, -400.0 * cycles);
+  }
   while (day > DaysInMonth(month, year)) {
     day -= DaysInMonth(month, year);
     if (++month > 12) {
       month = 1;
-      ++year;
+      year = SaturatedAdd(year, 1);
     }
   }
   while (day < 1) {
     if (--month < 1) {
       month = 12;
-      --year;
+      year = SaturatedAdd(year, -1);
     }
     day += DaysInMonth(month, year);
   }
@@ -254,11 +290,12 @@ void TTemps::DateIsoText(DString& out) const { out.Format("%d-%02d-%02d", year, 
 
 void TTemps::TimeText(DString& out, bool hours, bool minutes, bool secs, bool tenths) const {
   TTemps t(*this);
-  int whole = static_cast<int>(seconds);
-  int tenth = static_cast<int>((seconds - whole) * 10 + 0.5);
+  const double s = SaturatedSeconds(seconds);
+  int whole = static_cast<int>(s);
+  int tenth = static_cast<int>((s - whole) * 10 + 0.5);
   if (secs && tenths && tenth >= 10) {
     // 12:05:07.96 reads 12:05:08.0, and the carry runs on into minutes and hours.
-    t.seconds = static_cast<float>(whole + 1);
+    t.seconds = static_cast<float>(whole + 1.0);
     t.Normalize();
     whole = static_cast<int>(t.seconds);
     tenth = 0;

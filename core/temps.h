@@ -55,7 +55,16 @@ class TTemps {
   // UTC in TTempsUTC. Reads the installed clock (platform/clock.h).
   virtual void SetNow();
 
+  // The years the arithmetic reaches (FromSeconds): the parsers and the binary
+  // reader refuse others.
+  static constexpr int32_t kMinYear = -200000;
+  static constexpr int32_t kMaxYear = 200000;
+
   bool IsUnset() const;
+  // What a stored record may hold: unset, or day 0-31 and month 0-12 (0 for a
+  // time without a date), a year within kMinYear..kMaxYear, hour 0-23, minute
+  // 0-59 and 0 <= seconds < 60.
+  bool IsStorable() const;
   // hour 0-23, minute 0-59, 0 <= seconds < 60, day 1-31, month 1-12, year above 1899.
   bool IsValid() const;
 
@@ -74,6 +83,8 @@ class TTemps {
 
   // Seconds since 1970-01-01 00:00:00, with the fraction rounded to milliseconds.
   // Fields out of their range count on (31 February is 3 March); an unset time gives 0.
+  // Any field values give a finite result: seconds that are not a number count
+  // as 0, and those beyond the int range as its end.
   double ToSeconds() const;
   TDifTemps ToDifTemps() const { return TDifTemps(ToSeconds()); }
   // Sets the fields from seconds since 1970 (rounded to the millisecond). A value
@@ -82,6 +93,7 @@ class TTemps {
   void FromSeconds(const TDifTemps& d) { FromSeconds(d.value); }
   // Carries overflowing seconds, minutes, hours, days and months forward (and days
   // below 1 back into earlier months); negative seconds, minutes and hours stay.
+  // A carry that would pass the int range stops at its end.
   void Normalize();
 
   // Arithmetic through seconds. An unset time stays unset.
@@ -114,6 +126,7 @@ class TTemps {
   void DateTimeText(DString& out, bool shortYear = false) const;
 
   // Parsers: 1 on success, 0 otherwise (the fields may be changed on failure too).
+  // A year outside kMinYear..kMaxYear fails.
   // [-]h:m:s[.fff]; the minus negates the hour.
   int ParseTime(const DString& text);
   // d-m-y with any of "-/."; a month above 12 with a day of 12 or less is taken

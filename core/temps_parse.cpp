@@ -1,4 +1,6 @@
 // The text parsers of TTemps.
+#include <cmath>
+
 #include "core/containers.h"
 #include "core/dstring_parse.h"
 #include "core/temps.h"
@@ -13,6 +15,8 @@ int ExpandYear(int year) {
 
 bool InRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
+bool YearInRange(int year) { return InRange(year, TTemps::kMinYear, TTemps::kMaxYear); }
+
 }  // namespace
 
 int TTemps::ParseTime(const DString& text) {
@@ -24,11 +28,15 @@ int TTemps::ParseTime(const DString& text) {
   SplitFields(rest.Text(), ":", fields, 3);
   if (fields.Count() < 3) return 0;
   hour = fields[0].ToInt();
+  // A second minus is no time (and negating the lowest int would overflow).
+  if (negative && hour < 0) return 0;
   if (negative) hour = -hour;
   minute = fields[1].ToInt();
-  seconds = static_cast<float>(fields[2].ToDouble());
+  const double s = fields[2].ToDouble();
+  const bool second_ok = s >= 0 && s < 60;  // false for not-a-number too
+  seconds = std::fabs(s) < 1e30 ? static_cast<float>(s) : 0.0f;  // what a float holds
   // The minus belongs to the hour; a negative minute or second is no time.
-  return hour <= 23 && InRange(minute, 0, 59) && seconds >= 0 && seconds < 60 ? 1 : 0;
+  return hour <= 23 && InRange(minute, 0, 59) && second_ok ? 1 : 0;
 }
 
 int TTemps::ParseDate(const DString& text) {
@@ -45,7 +53,7 @@ int TTemps::ParseDate(const DString& text) {
     month = m;
   }
   year = ExpandYear(year);
-  return month <= 12 && day <= 31 ? 1 : 0;
+  return month <= 12 && day <= 31 && YearInRange(year) ? 1 : 0;
 }
 
 int TTemps::ParseDateIso(const DString& text) {
@@ -57,7 +65,7 @@ int TTemps::ParseDateIso(const DString& text) {
   day = fields[2].ToInt();
   if (!InRange(day, 1, 31) || !InRange(month, 1, 12)) return 0;
   year = ExpandYear(year);
-  return 1;
+  return YearInRange(year) ? 1 : 0;
 }
 
 int TTemps::ParseDateMon(const DString& text) {
@@ -74,7 +82,7 @@ int TTemps::ParseDateMon(const DString& text) {
   year = text.Substring(7, text.Length()).ToInt();
   if (day <= 0) return 0;
   year = ExpandYear(year);
-  return day <= 31 ? 1 : 0;
+  return day <= 31 && YearInRange(year) ? 1 : 0;
 }
 
 int TTemps::ParseDateTimeIso(const DString& text, const char* separators) {
@@ -91,6 +99,7 @@ int TTemps::ParseDateTimeIso(const DString& text, const char* separators) {
   if (!InRange(day, 1, 31) || !InRange(month, 1, 12)) return 0;
   if (!InRange(hour, 0, 23) || !InRange(minute, 0, 59) || !InRange(second, 0, 60)) return 0;
   year = ExpandYear(year);
+  if (!YearInRange(year)) return 0;
   // A leap second (hh:mm:60) reads as the first second of the next minute.
   if (second == 60) Normalize();
   return 1;

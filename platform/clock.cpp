@@ -19,14 +19,16 @@ int64_t FloorDiv(int64_t a, int64_t b) {
 // Day counting on 400-year eras of 146097 days, with the year taken to start on
 // 1 March so that the leap day falls at the end of it.
 int64_t DaysFromCivil(int year, int month, int day) {
-  int64_t y = year + FloorDiv(month - 1, 12);
-  const int64_t m = month - 12 * FloorDiv(month - 1, 12);  // 1-12
+  // In 64 bits throughout: any int fields give a count without overflow.
+  const int64_t carry = FloorDiv(int64_t{month} - 1, 12);
+  int64_t y = year + carry;
+  const int64_t m = month - 12 * carry;  // 1-12
   if (m <= 2) --y;
   const int64_t era = FloorDiv(y, 400);
   const int64_t yoe = y - era * 400;                                  // 0-399
   const int64_t doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5;       // day of year of the 1st, March based
   const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;          // 0-146096
-  return era * 146097 + doe - 719468 + (day - 1);
+  return era * 146097 + doe - 719468 + (int64_t{day} - 1);
 }
 
 void CivilFromDays(int64_t days, int& year, int& month, int& day) {

@@ -102,7 +102,7 @@ bool CopyFileNarrow(const char* from, const char* to, bool fail_if_exists) {
   struct stat st;
   if (!StatOs(src, &st) || S_ISDIR(st.st_mode)) return false;
   if (fail_if_exists && ::access(dst.c_str(), F_OK) == 0) return false;
-  const int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
+  const int in = OpenRegularFile(src, O_RDONLY | O_CLOEXEC);
   if (in < 0) return false;
   const std::string tmp = dst + ".cpy~";
   const int out = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 07777);
@@ -156,9 +156,36 @@ bool MoveFileNarrow(const char* from, const char* to) {
   return ::rename(a.c_str(), b.c_str()) == 0;
 }
 
+std::string FollowLinks(const std::string& os_path) {
+  std::string p = os_path;
+  for (int depth = 0; depth < 40; ++depth) {  // the kernel's own limit of a chain
+    struct stat st;
+    if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+    char buf[4096];
+    const ssize_t n = ::readlink(p.c_str(), buf, sizeof buf);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof buf) return p;
+    std::string target(buf, static_cast<size_t>(n));
+    if (target[0] != '/') {
+      const size_t slash = p.rfind('/');
+      if (slash != std::string::npos) target.insert(0, p, 0, slash + 1);
+    }
+    p = std::move(target);
+  }
+  return p;
+}
+
+std::string SaveTargetNarrow(const char* path) {
+  const std::string p = Os(path);
+  return p.empty() ? std::string(path ? path : "") : Ansi(FollowLinks(p).c_str());
+}
+
 bool ReplaceFileNarrow(const char* from, const char* to) {
-  const std::string a = Os(from), b = Os(to);
-  return !a.empty() && !b.empty() && ::rename(a.c_str(), b.c_str()) == 0;
+  const std::string a = Os(from), b = FollowLinks(Os(to));
+  if (a.empty() || b.empty()) return false;
+  struct stat old;
+  if (::stat(b.c_str(), &old) == 0 && S_ISREG(old.st_mode) && ::chmod(a.c_str(), old.st_mode & 07777) != 0)
+    return false;
+  return ::rename(a.c_str(), b.c_str()) == 0;
 }
 
 bool DeleteFileNarrow(const char* path) {
@@ -212,11 +239,15 @@ bool ListFolder(const char* folder, const char* mask, std::vector<FolderEntry>* 
     if (!WildcardMatch(mask, fe.name.c_str())) continue;
     struct stat st;
     if (StatOs(base + e->d_name, &st)) {
+      // Only files and folders: opening a FIFO found by a scan would block.
+      if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
       fe.is_folder = S_ISDIR(st.st_mode);
       fe.size = fe.is_folder ? 0 : static_cast<int64_t>(st.st_size);
       fe.mtime = MTime(st);
     } else if (e->d_type == DT_DIR) {
       fe.is_folder = true;
+    } else {
+      continue;
     }
     out->push_back(std::move(fe));
   }
@@ -271,22 +302,37 @@ bool File::Open(const char* path, Access access, Disposition disp, bool append, 
     err_ = ENOENT;
     return false;
   }
-  do {
-    fd_ = ::open(p.c_str(), flags, static_cast<mode_t>(mode));
-  } while (fd_ < 0 && errno == EINTR);
+  fd_ = OpenRegularFile(p, flags, mode);
   if (fd_ < 0) {
     err_ = errno;
     return false;
   }
-  struct stat st;
-  if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd_);
-    fd_ = -1;
-    err_ = EISDIR;
-    return false;
-  }
   err_ = 0;
   return true;
+}
+
+int OpenRegularFile(const std::string& os_path, int flags, int mode) {
+  int fd;
+  do {
+    fd = ::open(os_path.c_str(), flags | O_NONBLOCK, static_cast<mode_t>(mode));
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return -1;
+  struct stat st;
+  int refused = 0;
+  if (::fstat(fd, &st) != 0) refused = errno;
+  else if (S_ISDIR(st.st_mode)) refused = EISDIR;
+  else if (!S_ISREG(st.st_mode)) refused = EINVAL;
+  // A regular file is read and written as the caller asked: blocking.
+  if (refused == 0 && (flags & O_NONBLOCK) == 0) {
+    const int now = ::fcntl(fd, F_GETFL);
+    if (now < 0 || ::fcntl(fd, F_SETFL, now & ~O_NONBLOCK) != 0) refused = errno;
+  }
+  if (refused != 0) {
+    ::close(fd);
+    errno = refused;
+    return -1;
+  }
+  return fd;
 }
 
 // Reads until n bytes or the end; at the current position when pos < 0.

@@ -27,8 +27,17 @@ bool CopyFileNarrow(const char* from, const char* to, bool fail_if_exists);
 // Renames a file or folder; fails when the new name already exists.
 bool MoveFileNarrow(const char* from, const char* to);
 
-// Renames a file over an existing one in one atomic step.
+// Renames a file over an existing one in one atomic step. The new file takes
+// the permission bits of the one it replaces, and a symbolic link at `to` is
+// followed: the file it points to is replaced, the link stays.
 bool ReplaceFileNarrow(const char* from, const char* to);
+
+// Where a save of `path` must write: the file that a symbolic link (or a chain
+// of them) points to, else the path itself. A temporary file for the save
+// belongs beside it, so that the final rename stays on one file system.
+std::string SaveTargetNarrow(const char* path);
+// The same for a path in the OS's encoding.
+std::string FollowLinks(const std::string& os_path);
 
 // Deletes a file (not a folder).
 bool DeleteFileNarrow(const char* path);
@@ -60,8 +69,9 @@ struct FolderEntry {
 bool WildcardMatch(const char* mask, const char* name);
 
 // The entries of folder whose names match mask, sorted by name ignoring case
-// (ties by byte order); "." and ".." are left out. False when the folder
-// cannot be read.
+// (ties by byte order); "." and ".." are left out, and so is anything that is
+// neither a regular file nor a folder (a FIFO, a device, a socket, a dangling
+// link). False when the folder cannot be read.
 bool ListFolder(const char* folder, const char* mask, std::vector<FolderEntry>* out);
 
 // Storage cards: the folders of removable volumes. TARVOLIN_STORAGE_CARDS
@@ -108,6 +118,11 @@ class File {
   int fd_ = -1;
   int err_ = 0;
 };
+
+// open(2) for a path in the OS's encoding that never blocks: anything but a
+// regular file (a FIFO, a device, a socket) is refused with EINVAL, a folder
+// with EISDIR. The descriptor, or -1 with errno set.
+int OpenRegularFile(const std::string& os_path, int flags, int mode = 0);
 
 // The text of an OS error number.
 std::string ErrorText(int err);

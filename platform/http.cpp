@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <chrono>
+#include <exception>
 #include <memory>
 
 namespace platform {
@@ -29,6 +30,10 @@ struct Transfer {
   bool sink_failed = false;
   bool cancelled = false;
   bool idle_expired = false;
+  bool header_too_large = false;
+  bool callback_failed = false;
+  std::string callback_error;
+  size_t header_bytes = 0;  // of the answer being received
   long long received = 0;
   // Idle time-out: the last moment bytes moved in either direction.
   int idle_ms = 0;
@@ -49,48 +54,79 @@ struct Transfer {
   }
 };
 
+// Runs a callback of ours from inside the library, which is C: whatever it
+// throws is kept as a failure of the transfer and `failed` is returned instead.
+template <class R, class F>
+R Guarded(Transfer* t, R failed, F body) {
+  try {
+    return body();
+  } catch (const std::exception& e) {
+    t->callback_error = e.what();
+  } catch (...) {
+    t->callback_error = "unexpected error while receiving";
+  }
+  t->callback_failed = true;
+  return failed;
+}
+
 size_t OnHeader(char* data, size_t size, size_t n, void* user) {
   Transfer* t = static_cast<Transfer*>(user);
   const size_t len = size * n;
-  // A status line starts the headers of a new answer (after a redirect or 100).
-  if (len >= 5 && std::string(data, 5) == "HTTP/") t->header_block.clear();
-  t->header_block.append(data, len);
-  return len;
+  return Guarded<size_t>(t, 0, [&]() -> size_t {
+    // A status line starts the headers of a new answer (after a redirect or 100).
+    if (len >= 5 && std::string(data, 5) == "HTTP/") {
+      t->header_block.clear();
+      t->header_bytes = 0;
+    }
+    t->header_bytes += len;
+    if (t->header_bytes > kMaxHttpHeaderBytes) {
+      t->header_too_large = true;
+      return 0;
+    }
+    // Header bytes are traffic too: a slow header must not count as idle.
+    t->last_move = std::chrono::steady_clock::now();
+    t->header_block.append(data, len);
+    return len;
+  });
 }
 
 size_t OnData(char* data, size_t size, size_t n, void* user) {
   Transfer* t = static_cast<Transfer*>(user);
   const size_t len = size * n;
-  t->Head();
-  if (t->result->status < 200 || t->result->status >= 300) {
-    t->refused_status = true;
-    return CURL_WRITEFUNC_ERROR;
-  }
-  t->result->body_started = true;
-  t->received += static_cast<long long>(len);
-  if (t->cb->on_data && !t->cb->on_data(data, len)) {
-    t->sink_failed = true;
-    return CURL_WRITEFUNC_ERROR;
-  }
-  return len;
+  return Guarded<size_t>(t, CURL_WRITEFUNC_ERROR, [&]() -> size_t {
+    t->Head();
+    if (t->result->status < 200 || t->result->status >= 300) {
+      t->refused_status = true;
+      return CURL_WRITEFUNC_ERROR;
+    }
+    t->result->body_started = true;
+    t->received += static_cast<long long>(len);
+    if (t->cb->on_data && !t->cb->on_data(data, len)) {
+      t->sink_failed = true;
+      return CURL_WRITEFUNC_ERROR;
+    }
+    return len;
+  });
 }
 
 int OnProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
   Transfer* t = static_cast<Transfer*>(user);
-  const auto now = std::chrono::steady_clock::now();
-  if (dlnow != t->last_down || ulnow != t->last_up) {
-    t->last_down = dlnow;
-    t->last_up = ulnow;
-    t->last_move = now;
-  } else if (now - t->last_move > std::chrono::milliseconds(t->idle_ms)) {
-    t->idle_expired = true;
-    return 1;
-  }
-  if (t->cb->on_progress && !t->cb->on_progress(dlnow, dltotal)) {
-    t->cancelled = true;
-    return 1;
-  }
-  return 0;
+  return Guarded<int>(t, 1, [&] {
+    const auto now = std::chrono::steady_clock::now();
+    if (dlnow != t->last_down || ulnow != t->last_up) {
+      t->last_down = dlnow;
+      t->last_up = ulnow;
+      t->last_move = now;
+    } else if (now - t->last_move > std::chrono::milliseconds(t->idle_ms)) {
+      t->idle_expired = true;
+      return 1;
+    }
+    if (t->cb->on_progress && !t->cb->on_progress(dlnow, dltotal)) {
+      t->cancelled = true;
+      return 1;
+    }
+    return 0;
+  });
 }
 
 HttpFailure Classify(CURLcode c) {
@@ -204,17 +240,29 @@ HttpResult HttpTransfer(const HttpRequest& req, const HttpCallbacks& cb) {
   result.elapsed_ms = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                             std::chrono::steady_clock::now() - start)
                                             .count());
-  if (rc == CURLE_OK || t.refused_status) t.Head();
+  if (rc == CURLE_OK || t.refused_status) {
+    Guarded<int>(&t, 0, [&] {
+      t.Head();
+      return 0;
+    });
+  }
+  if (t.callback_failed) {
+    result.failure = HttpFailure::kCallback;
+    result.code = static_cast<int>(rc);
+    result.message = t.callback_error;
+    return result;
+  }
   result.code = static_cast<int>(rc);
   if (t.refused_status || (rc == CURLE_OK && (result.status < 200 || result.status >= 300))) {
     result.failure = HttpFailure::kStatus;
     return result;
   }
   if (rc == CURLE_OK) return result;
-  result.failure = t.idle_expired  ? HttpFailure::kTimeout
-                   : t.cancelled   ? HttpFailure::kCancelled
-                   : t.sink_failed ? HttpFailure::kSink
-                                   : Classify(rc);
+  result.failure = t.idle_expired       ? HttpFailure::kTimeout
+                   : t.cancelled        ? HttpFailure::kCancelled
+                   : t.sink_failed      ? HttpFailure::kSink
+                   : t.header_too_large ? HttpFailure::kHeaderTooLarge
+                                        : Classify(rc);
   if (result.failure == HttpFailure::kBadUrl) {
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);

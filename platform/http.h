@@ -4,10 +4,15 @@
 // system CA bundle (or a given one), https requests are redirected only to
 // https and at most five times, credentials go only over https, and every
 // transfer has a connect and an idle time-out.
+#include <cstddef>
 #include <functional>
 #include <string>
 
 namespace platform {
+
+// The most header bytes one answer may bring (libcurl's own limit): a server
+// cannot make a client hold more.
+constexpr size_t kMaxHttpHeaderBytes = 300 * 1024;
 
 struct HttpRequest {
   std::string url;
@@ -18,7 +23,7 @@ struct HttpRequest {
   std::string password;
   std::string ca_bundle;     // PEM file of trusted CAs; "" = the system's
   int connect_timeout_ms = 30000;
-  int idle_timeout_ms = 60000;  // no byte for this long ends the transfer
+  int idle_timeout_ms = 60000;  // no byte (header or body) for this long ends the transfer
   int max_redirects = 5;
 };
 
@@ -33,6 +38,8 @@ enum class HttpFailure {
   kStatus,       // the final answer is not 2xx (status holds it)
   kCancelled,    // the progress callback asked to stop
   kSink,         // the data sink refused the bytes
+  kCallback,     // a callback failed (threw); message holds its text
+  kHeaderTooLarge,  // the answer's header is beyond kMaxHttpHeaderBytes
   kOther,
 };
 
@@ -61,7 +68,8 @@ struct HttpCallbacks {
 // Prepares the HTTP library once per process; false when it cannot be used.
 bool HttpLibraryReady();
 
-// Runs one transfer to its end. Only 2xx answers deliver their body.
+// Runs one transfer to its end. Only 2xx answers deliver their body. Nothing a
+// callback throws passes through the library: it ends the transfer as kCallback.
 HttpResult HttpTransfer(const HttpRequest& req, const HttpCallbacks& cb);
 
 // Parts of an http or https URL; false for anything else or for a URL with

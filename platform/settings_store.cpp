@@ -1,5 +1,6 @@
 #include "platform/settings_store.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,7 +8,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
+#include "platform/files.h"
 #include "platform/folders.h"
 
 namespace platform {
@@ -23,7 +26,7 @@ int HexDigit(char c) {
 }
 
 bool ReadWholeFile(const std::string& path, std::string& out) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = OpenRegularFile(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   char buf[65536];
   for (;;) {
@@ -47,9 +50,33 @@ bool WriteAll(int fd, const std::string& data) {
   return true;
 }
 
+// The temporary files of saves ("<name>.XXXXXX") that an interrupted save left
+// beside `path`: a full copy of the settings, secrets included. Those older
+// than a minute are removed (a younger one may be another instance's save).
+void RemoveStaleTemporaries(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+  const std::string prefix = path.substr(slash == std::string::npos ? 0 : slash + 1) + ".";
+  DIR* d = ::opendir(folder.c_str());
+  if (d == nullptr) return;
+  const time_t now = ::time(nullptr);
+  while (const dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string full = folder + "/" + name;
+    struct stat st;
+    if (::lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime >= 60)
+      ::unlink(full.c_str());
+  }
+  ::closedir(d);
+}
+
 // Writes `data` to `path` so that a reader sees either the old or the new file:
-// a private temporary beside it, fsync, rename, then fsync of the folder.
-bool ReplaceFileAtomically(const std::string& path, const std::string& data) {
+// a private temporary beside it, fsync, rename, then fsync of the folder. A
+// link at `path` is written through.
+bool ReplaceFileAtomically(const std::string& link, const std::string& data) {
+  const std::string path = FollowLinks(link);
+  RemoveStaleTemporaries(path);
   std::string tmp = path + ".XXXXXX";
   const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);  // created with mode 0600
   if (fd < 0) return false;
@@ -139,6 +166,7 @@ SettingsStore& SettingsStore::Credentials() {
 
 void SettingsStore::Load() {
   sections_.clear();
+  RemoveStaleTemporaries(FollowLinks(path_));
   std::string data;
   if (!ReadWholeFile(path_, data)) return;
   Section* current = nullptr;

@@ -169,8 +169,11 @@ bool TFicheroQJX::Abre(const char* path, int flags) {
     }
   }
   if (rwa != kRead && (flags & kSafeSave)) {
-    target_path_.Assign(path);
+    // A link is saved through: the file it points to is replaced, beside which
+    // the temporary file is written.
+    target_path_.Assign(platform::SaveTargetNarrow(path).c_str());
     safe_save_pending_ = true;
+    open_path = target_path_;
     open_path.Append(".$$$");
   }
 
@@ -1034,13 +1037,18 @@ TFicheroQJX& TFicheroQJX::ReadTemps(TTemps& t) {
   } else {
     unsigned char b[28];
     if (ReadExact(b, 28)) {
-      t.day = static_cast<int32_t>(GetLE(b + 4, 4));
-      t.month = static_cast<int32_t>(GetLE(b + 8, 4));
-      t.year = static_cast<int32_t>(GetLE(b + 12, 4));
-      t.hour = static_cast<int32_t>(GetLE(b + 16, 4));
-      t.minute = static_cast<int32_t>(GetLE(b + 20, 4));
+      TTemps read;
+      read.day = static_cast<int32_t>(GetLE(b + 4, 4));
+      read.month = static_cast<int32_t>(GetLE(b + 8, 4));
+      read.year = static_cast<int32_t>(GetLE(b + 12, 4));
+      read.hour = static_cast<int32_t>(GetLE(b + 16, 4));
+      read.minute = static_cast<int32_t>(GetLE(b + 20, 4));
       const uint32_t bits = static_cast<uint32_t>(GetLE(b + 24, 4));
-      std::memcpy(&t.seconds, &bits, 4);
+      std::memcpy(&read.seconds, &bits, 4);
+      // Every field is checked: a damaged record (a seconds field that is not a
+      // number, a month of 1000) is refused like an unreadable text.
+      if (read.IsStorable()) t = read;
+      else SetError("Unreadable date and time");
     }
   }
   return *this;

@@ -1,5 +1,6 @@
 #include "services/http.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -41,23 +42,63 @@ std::string Trimmed(const std::string& s) {
 
 bool IEquals(const std::string& a, const char* b) { return ::strcasecmp(a.c_str(), b) == 0; }
 
-// Decodes a chunked body; false when it is malformed or incomplete.
-bool DecodeChunked(const std::string& raw, std::string* body) {
-  size_t pos = 0;
-  for (;;) {
-    const size_t eol = raw.find("\r\n", pos);
-    if (eol == std::string::npos) return false;
-    char* end = nullptr;
-    const std::string line = raw.substr(pos, eol - pos);
-    const unsigned long long n = std::strtoull(line.c_str(), &end, 16);
-    if (end == line.c_str()) return false;
-    pos = eol + 2;
-    if (n == 0) return true;  // trailers, if any, are of no interest
-    if (n > raw.size() - pos || raw.compare(pos + n, 2, "\r\n") != 0) return false;
-    body->append(raw, pos, n);
-    pos += n + 2;
-  }
+void HeaderTooLarge(DString& error) {
+  error = "Error receiving http header: larger than ";
+  error.AppendInt(static_cast<int>(platform::kMaxHttpHeaderBytes));
+  error += " bytes";
 }
+
+// Decodes a chunked body as it arrives and hands its data on, holding no more
+// than one chunk-size line; trailers after the last chunk are of no interest.
+class ChunkedDecoder {
+ public:
+  // False when the bytes are malformed (error set) or `put` refused its data.
+  template <class Put>
+  bool Feed(const char* data, size_t n, Put put, DString& error) {
+    size_t at = 0;
+    while (at < n && !done_) {
+      if (state_ == State::kData) {
+        const size_t take = static_cast<size_t>(std::min<unsigned long long>(left_, n - at));
+        if (!put(data + at, take)) return false;
+        at += take;
+        left_ -= take;
+        if (left_ == 0) state_ = State::kDataEnd;
+        continue;
+      }
+      line_ += data[at++];
+      if (state_ == State::kDataEnd) {
+        if (line_.size() < 2) continue;
+        if (line_ != "\r\n") return Malformed(error);
+        line_.clear();
+        state_ = State::kSize;
+      } else if (line_.back() == '\n') {
+        if (line_.size() < 2 || line_[line_.size() - 2] != '\r') return Malformed(error);
+        char* end = nullptr;
+        left_ = std::strtoull(line_.c_str(), &end, 16);
+        if (end == line_.c_str()) return Malformed(error);
+        line_.clear();
+        done_ = left_ == 0;
+        state_ = State::kData;
+      } else if (line_.size() > kMaxSizeLine) {
+        return Malformed(error);
+      }
+    }
+    return true;
+  }
+  bool Done() const { return done_; }
+  static bool Malformed(DString& error) {
+    error = "Error receiving http body: bad chunked encoding";
+    return false;
+  }
+
+ private:
+  static constexpr size_t kMaxSizeLine = 1024;  // hex digits and extensions
+  enum class State { kSize, kData, kDataEnd };
+  State state_ = State::kSize;
+  std::string line_;
+  unsigned long long left_ = 0;  // data bytes of the current chunk still to come
+  bool done_ = false;
+};
 
 }  // namespace
 
@@ -70,13 +111,19 @@ struct HttpConnection::Sink {
   DString temp;
   DString* out = nullptr;
   long long count = 0;
+  long long memory_limit = 0;  // the most bytes a text takes
   TMonitorProc* monitor = nullptr;
   bool cancelled = false;
   bool write_failed = false;
+  bool too_large = false;
 
   bool Put(const char* data, size_t n) {
     if (monitor && monitor->IsCancelled()) {
       cancelled = true;
+      return false;
+    }
+    if (!file && static_cast<long long>(n) > memory_limit - count) {
+      too_large = true;
       return false;
     }
     if (file) {
@@ -113,6 +160,13 @@ struct HttpConnection::Sink {
     platform::DeleteFileNarrow(temp.Text());
   }
   ~Sink() { Abandon(); }
+  // The text of a failure of Put (not a cancel).
+  void PutFailed(DString& error) const {
+    if (!too_large) return WriteFailed(error);
+    error = "Error reading HTTP: the answer is larger than ";
+    error.AppendInt(ClampInt(memory_limit));
+    error += " bytes";
+  }
   void WriteFailed(DString& error) const {
     error = "Error writing the local file for HTTP download: \"";
     error += path;
@@ -144,7 +198,7 @@ bool HttpConnection::GetToFile(const char* url, const char* path, DString& error
 bool HttpConnection::OpenSink(Sink& sink, bool toFile, DString* out, const char* path,
                               DString& error) {
   if (toFile) {
-    sink.path = path ? path : "";
+    sink.path = path ? platform::SaveTargetNarrow(path).c_str() : "";  // a link is written through
     sink.temp = sink.path + ".part";
     sink.file = std::make_unique<TFicheroQJX>();
     if (sink.path.IsEmpty() ||
@@ -157,6 +211,7 @@ bool HttpConnection::OpenSink(Sink& sink, bool toFile, DString* out, const char*
     }
   } else {
     sink.out = out;
+    sink.memory_limit = memory_limit_;
     if (out) out->Clear();
   }
   return true;
@@ -191,6 +246,7 @@ bool HttpConnection::Post(const char* url, const char* body, DString& out, DStri
   Sink sink;
   sink.monitor = monitor;
   sink.out = &out;
+  sink.memory_limit = memory_limit_;
   out.Clear();
   return Transfer(url, true, body ? body : "", sink, error, monitor, nullptr, nullptr);
 }
@@ -240,7 +296,14 @@ bool HttpConnection::Transfer(const char* url, bool post, const char* body, Sink
       return false;
     case F::kSink:
       if (sink.cancelled) error = "Operation Canceled";
-      else sink.WriteFailed(error);
+      else sink.PutFailed(error);
+      return false;
+    case F::kCallback:
+      error = "Error reading HTTP: ";
+      error += r.message.c_str();
+      return false;
+    case F::kHeaderTooLarge:
+      HeaderTooLarge(error);
       return false;
     case F::kStatus:
       if ((r.status == 401 || r.status == 407) && !user_.IsEmpty()) {
@@ -318,17 +381,29 @@ bool HttpConnection::PlainGet(const char* url, Sink& sink, DString& error) {
       !socket.Send(request.data(), static_cast<int>(request.size()), error))
     return false;
 
+  // The header is scanned as it grows, only over what is new, and limited as
+  // the HTTP library limits it.
   std::string head;
   size_t blank = std::string::npos;
   DString chunk;
-  while ((blank = head.find("\r\n\r\n")) == std::string::npos) {
-    int size = 400;
+  while (blank == std::string::npos) {
+    if (head.size() > platform::kMaxHttpHeaderBytes) {
+      HeaderTooLarge(error);
+      return false;
+    }
+    int size = 16384;
     if (!socket.Recv(chunk, size, error)) return false;
     if (size == 0) break;
+    const size_t from = head.size() < 3 ? 0 : head.size() - 3;  // the mark may span two receives
     head.append(chunk.Text(), static_cast<size_t>(size));
+    blank = head.find("\r\n\r\n", from);
   }
   if (blank == std::string::npos || blank == 0) {
     error = "Error receiving http header";
+    return false;
+  }
+  if (blank + 4 > platform::kMaxHttpHeaderBytes) {
+    HeaderTooLarge(error);
     return false;
   }
   std::string raw = head.substr(blank + 4);
@@ -348,15 +423,22 @@ bool HttpConnection::PlainGet(const char* url, Sink& sink, DString& error) {
     return true;
   });
   const long long expected = chunked ? -1 : HeaderContentLength(head.c_str());
-  // A chunked body is collected whole and decoded; any other streams out.
-  if (!chunked && !raw.empty()) {
-    if (expected >= 0 && static_cast<long long>(raw.size()) > expected) raw.resize(expected);
-    if (!sink.Put(raw.data(), raw.size())) return false;
-    raw.clear();
-  }
-  long long received = sink.count;
+  const auto put = [&](const char* data, size_t n) {
+    if (sink.Put(data, n)) return true;
+    if (sink.cancelled) error = "Operation Canceled";
+    else sink.PutFailed(error);
+    return false;
+  };
+  // Every body streams out as it comes: a chunked one through its decoder.
+  ChunkedDecoder chunks;
+  const auto take = [&](const char* data, size_t n) {
+    return chunked ? chunks.Feed(data, n, put, error) : put(data, n);
+  };
+  if (expected >= 0 && static_cast<long long>(raw.size()) > expected) raw.resize(expected);
+  if (!raw.empty() && !take(raw.data(), raw.size())) return false;
+  long long received = static_cast<long long>(raw.size());
   for (;;) {
-    if (expected >= 1 && received >= expected) break;
+    if ((expected >= 1 && received >= expected) || chunks.Done()) break;
     int size = expected >= 1 ? static_cast<int>(std::min<long long>(expected - received, 65535))
                              : 65535;
     if (!socket.Recv(chunk, size, error)) return false;
@@ -367,21 +449,10 @@ bool HttpConnection::PlainGet(const char* url, Sink& sink, DString& error) {
       }
       break;
     }
-    if (chunked) {
-      raw.append(chunk.Text(), static_cast<size_t>(size));
-    } else if (!sink.Put(chunk.Text(), static_cast<size_t>(size))) {
-      return false;
-    }
+    if (!take(chunk.Text(), static_cast<size_t>(size))) return false;
     received += size;
   }
-  if (chunked) {
-    std::string body;
-    if (!DecodeChunked(raw, &body)) {
-      error = "Error receiving http body: bad chunked encoding";
-      return false;
-    }
-    if (!sink.Put(body.data(), body.size())) return false;
-  }
+  if (chunked && !chunks.Done()) return ChunkedDecoder::Malformed(error);
   return true;
 }
 

@@ -9,6 +9,8 @@
 // credentials are sent over https only; a non-2xx answer is a failure
 // ("HTTP error <code>") and leaves no file behind; a file name chosen by the
 // server is reduced to a safe base name.
+#include <climits>
+
 #include "core/dstring.h"
 
 class TMonitorProc;
@@ -52,6 +54,12 @@ class HttpConnection {
   DString agent_name;  // User-Agent, "Tarvolin" unless changed
   // PEM bundle of trusted certificate authorities ("" = the system's).
   void SetCaBundle(const char* path) { ca_bundle_ = path ? path : ""; }
+  // The largest answer taken into memory (GetToMemory, Post); a larger one
+  // fails the transfer. Files have no such limit.
+  static constexpr long long kDefaultMemoryLimit = 64LL * 1024 * 1024;
+  void SetMemoryLimit(long long bytes) {
+    memory_limit_ = bytes < 0 ? 0 : bytes >= INT_MAX ? INT_MAX - 1 : bytes;  // a text's own limit
+  }
   void SetTimeouts(int connectMs, int idleMs) {
     connect_timeout_ms_ = connectMs;
     idle_timeout_ms_ = idleMs;
@@ -69,6 +77,7 @@ class HttpConnection {
   DString ca_bundle_;
   int connect_timeout_ms_ = 30000;
   int idle_timeout_ms_ = 60000;
+  long long memory_limit_ = kDefaultMemoryLimit;
 };
 
 // "<position/1000> Kb / <total/1000> Kb transferred" as the monitor's text.

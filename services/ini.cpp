@@ -122,13 +122,31 @@ void TSymbianIniManager::Shift(int from, int delta) {
   }
 }
 
-void TSymbianIniManager::SetValue(const char* section, const char* key, const char* value) {
-  const std::string line = std::string(key ? key : "") + "=" + (value ? value : "") + "\r\n";
+namespace {
+
+bool HasLineBreak(const char* text) { return std::strpbrk(text, "\r\n") != nullptr; }
+
+// Whether section, key and value can be written so that they read back as
+// themselves, and no part can start a section or a key line of its own.
+bool Writable(const char* section, const char* key, const char* value) {
+  if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) return false;
+  if (std::strchr(section, ']') != nullptr) return false;
+  return key[0] != '\0' && key[0] != '[' && key[0] != ';' && std::strchr(key, '=') == nullptr;
+}
+
+}  // namespace
+
+bool TSymbianIniManager::SetValue(const char* section, const char* key, const char* value) {
+  if (section == nullptr) section = "";
+  if (key == nullptr) key = "";
+  if (value == nullptr) value = "";
+  if (!Writable(section, key, value)) return false;
+  const std::string line = std::string(key) + "=" + value + "\r\n";
   const int si = FindSection(section);
   if (si < 0) {
     EndWithLineBreak();
     TSeccionIni s;
-    s.name = section ? section : "";
+    s.name = section;
     s.position = static_cast<int>(text_.size());
     text_ += "[" + s.name + "]\r\n";
     s.lines.push_back(static_cast<int>(text_.size()));
@@ -149,7 +167,7 @@ void TSymbianIniManager::SetValue(const char* section, const char* key, const ch
         text_ += line;
       }
     } else {
-      if (old == (value ? value : "")) return;
+      if (old == value) return true;
       const int at = sections_[si].lines[li];
       const size_t end = LineEnd(text_, static_cast<size_t>(at));
       const size_t oldLength = end + BreakLength(text_, end) - static_cast<size_t>(at);
@@ -159,6 +177,7 @@ void TSymbianIniManager::SetValue(const char* section, const char* key, const ch
     }
   }
   MarkModified();
+  return true;
 }
 
 void TSymbianIniManager::MarkModified() {
@@ -170,11 +189,12 @@ void TSymbianIniManager::Save() {
   if (!modified_ || file_name_.empty()) return;
   // Written under a temporary name and put in place whole, so that a failed
   // write never leaves a truncated file.
-  const std::string temp = file_name_ + ".$$$";
+  const std::string target = platform::SaveTargetNarrow(file_name_.c_str());  // through a link
+  const std::string temp = target + ".$$$";
   TFicheroQJX file;
   if (!file.Abre(temp.c_str(), TFicheroQJX::kWrite | TFicheroQJX::kBinary)) return;
   bool ok = file.WriteBlock(text_.data(), static_cast<int64_t>(text_.size()));
-  ok = file.Close() && ok && platform::ReplaceFileNarrow(temp.c_str(), file_name_.c_str());
+  ok = file.Close() && ok && platform::ReplaceFileNarrow(temp.c_str(), target.c_str());
   if (!ok) {
     platform::DeleteFileNarrow(temp.c_str());
     return;

@@ -25,7 +25,10 @@ class TSymbianIniManager {
   int FindKey(int section, const char* key, std::string& value) const;
   bool GetValue(std::string& value, const char* section, const char* key) const;
   // Sets key=value in the section, adding the section or the key as needed.
-  void SetValue(const char* section, const char* key, const char* value);
+  // Refused (false, nothing changed) when a part would not read back as itself:
+  // a line break in any part, a ']' in the section name, or a key that is empty,
+  // holds '=' or begins with '[' or ';'.
+  bool SetValue(const char* section, const char* key, const char* value);
   void MarkModified();
   // Writes the text when it differs from the file; on failure it stays modified.
   void Save();

@@ -1,8 +1,9 @@
 #include "services/registra.h"
 
-#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "core/error_pr.h"
 #include "core/fatal.h"
@@ -12,10 +13,26 @@
 
 namespace {
 
-std::atomic<TRegistraGPS*> g_log{nullptr};
+// The global log, and the lock that keeps it alive while a line is written
+// (lines are written one at a time anyway). Never destroyed, so that threads
+// still logging at exit find it intact.
+TRegistraGPS* g_log = nullptr;
+std::mutex& GlobalLogLock() {
+  static std::mutex* lock = new std::mutex;
+  return *lock;
+}
 
 void WriteToGlobalLog(const char* line) {
-  if (TRegistraGPS* log = g_log.load()) log->Write(line, false);
+  std::lock_guard<std::mutex> hold(GlobalLogLock());
+  if (g_log != nullptr) g_log->Write(line, false);
+}
+
+// Takes the log out as the global one (when it is), waiting for a line under way.
+void Unregister(TRegistraGPS* log) {
+  std::lock_guard<std::mutex> hold(GlobalLogLock());
+  if (g_log != log) return;
+  g_log = nullptr;
+  SetProgramLogWriter(nullptr);
 }
 
 }  // namespace
@@ -33,9 +50,14 @@ TRegistra::TRegistra(const char* fileName) : file_name_(fileName) {
   Write(start, false);
 }
 
-TRegistra::~TRegistra() {
+TRegistra::~TRegistra() { Close(); }
+
+void TRegistra::Close() {
   std::lock_guard<std::mutex> hold(lock_);
+  if (dead_) return;
   if (file_.Esta_Abierto()) WriteLocked("fin\n", false);
+  file_.Close();
+  dead_ = true;
 }
 
 void TRegistra::CompletePaths() {
@@ -112,13 +134,16 @@ TRegistra& TRegistra::operator<<(int value) {
 TRegistraGPS::TRegistraGPS() : TRegistraGPS("tarvolin_log.txt") {}
 
 TRegistraGPS::TRegistraGPS(const char* fileName) : TRegistra(fileName) {
-  g_log.store(this);
+  std::lock_guard<std::mutex> hold(GlobalLogLock());
+  g_log = this;
   SetProgramLogWriter(&WriteToGlobalLog);
 }
 
-TRegistraGPS::~TRegistraGPS() {
-  TRegistraGPS* self = this;
-  if (g_log.compare_exchange_strong(self, nullptr)) SetProgramLogWriter(nullptr);
+TRegistraGPS::~TRegistraGPS() { Unregister(this); }
+
+void TRegistraGPS::Close() {
+  Unregister(this);
+  TRegistra::Close();
 }
 
 void TRegistraGPS::Anota_Error(const char* message, const char* detail) {
@@ -126,10 +151,19 @@ void TRegistraGPS::Anota_Error(const char* message, const char* detail) {
 }
 
 TRegistraGPS& ProgramLog() {
-  static TRegistraGPS log;
-  return log;
+  // Never freed: a thread may still log while the program exits. The exit
+  // closes it (its "fin" entry), and what comes later is dropped.
+  static TRegistraGPS* log = [] {
+    static TRegistraGPS* built = new TRegistraGPS();
+    std::atexit([] { built->Close(); });
+    return built;
+  }();
+  return *log;
 }
 
-TRegistraGPS* GlobalLog() { return g_log.load(); }
+TRegistraGPS* GlobalLog() {
+  std::lock_guard<std::mutex> hold(GlobalLogLock());
+  return g_log;
+}
 
 void LogGlobal(const char* text) { WriteToGlobalLog(text ? text : ""); }

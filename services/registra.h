@@ -35,6 +35,10 @@ class TRegistra {
   TRegistra& operator<<(char c);
   TRegistra& operator<<(int value);
 
+  // Writes the end entry ("fin") and closes the log for good: later writes do
+  // nothing. The destructor does this too.
+  virtual void Close();
+
   // The log file and its predecessor.
   const DString& Path() const { return path_; }
   const DString& OldPath() const { return old_path_; }
@@ -46,7 +50,7 @@ class TRegistra {
   std::mutex lock_;
   TFicheroQJX file_;
   bool paths_ready_ = false;
-  bool dead_ = false;  // a rotation failed: the log writes nothing more
+  bool dead_ = false;  // closed, or a rotation failed: the log writes nothing more
   DString file_name_;
   DString path_;
   DString old_path_;
@@ -61,6 +65,8 @@ class TRegistraGPS : public TRegistra {
   TRegistraGPS();
   explicit TRegistraGPS(const char* fileName);
   ~TRegistraGPS() override;
+  // Also stops being the global log, waiting for lines under way.
+  void Close() override;
 
   // Writes "COMM Error: " + message + " " + detail to the global log unless it
   // repeats the last such line; after 19 calls of a run nothing more is written.
@@ -68,7 +74,8 @@ class TRegistraGPS : public TRegistra {
 };
 
 // The program log, built on first use (start-up calls it early, so that the
-// log exists before the first error is recorded).
+// log exists before the first error is recorded). It is closed at exit but
+// never freed, so a thread that logs during or after the exit does nothing.
 TRegistraGPS& ProgramLog();
 // The global log, or null when none exists.
 TRegistraGPS* GlobalLog();

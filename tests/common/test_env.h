@@ -4,7 +4,7 @@
 
 namespace testenv {
 
-// The source tree (TARVOLIN_SOURCE, set by CTest).
+// The source tree: TARVOLIN_SOURCE when set, else the one the tests were built from.
 std::string SourceDir();
 // tests/data/ of the source tree, with a trailing '/'.
 std::string FixtureDir();

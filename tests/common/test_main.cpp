@@ -9,6 +9,12 @@
 
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
+  // A death test run anew ("threadsafe" style) inherits its parent's folder and
+  // ends without cleaning up: it must not make one of its own.
+  if (const char* inherited = std::getenv("TARVOLIN_TEST_SCRATCH"); inherited && fs::is_directory(inherited)) {
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+  }
   std::string tmpl = (fs::temp_directory_path() / "tarvolin-test-XXXXXX").string();
   if (!mkdtemp(tmpl.data())) return 2;
   const fs::path root(tmpl);

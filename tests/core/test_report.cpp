@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -147,6 +148,47 @@ TEST_F(ReportTest, ASinkMayReportItself) {
   ReportSink::Install(&Nested::Sink, &depth);
   ReportProgress(1, "outer", 0);
   EXPECT_EQ(depth, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// Removing the sink waits for calls under way, so its context may be freed at
+// once: the call in flight finishes with it before the removal returns.
+TEST(ReportSinkRemoval, WaitsForCallsInFlight) {
+  struct Context {
+    std::atomic<bool> entered{false};
+    std::atomic<bool> release{false};
+    std::atomic<bool> finished{false};
+  };
+  auto* context = new Context;
+  ReportSink::Install(
+      [](void* c, int, const char*, int) {
+        auto* ctx = static_cast<Context*>(c);
+        ctx->entered.store(true);
+        while (!ctx->release.load()) std::this_thread::yield();
+        ctx->finished.store(true);
+        return 0;
+      },
+      context);
+  std::thread reporter([] { ReportProgress(5, "busy", kReportNotice); });
+  while (!context->entered.load()) std::this_thread::yield();
+  std::atomic<bool> removed{false};
+  std::thread remover([&] {
+    ReportSink::Install(nullptr, nullptr);
+    removed.store(true);
+  });
+  // The removal must still be waiting; without the wait it returns at once.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+  while (!removed.load() && std::chrono::steady_clock::now() < give_up) std::this_thread::yield();
+  EXPECT_FALSE(removed.load());
+  context->release.store(true);
+  remover.join();
+  EXPECT_TRUE(context->finished.load());
+  reporter.join();
+  delete context;
+  EXPECT_EQ(ReportProgress(7, "no sink", kReportNotice), 7);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <ctime>
 #include <limits>
 #include <random>
@@ -513,6 +515,75 @@ TEST(TTempsParse, TextFormsReadBack) {
     d.Parse(s);
     ASSERT_EQ(d.value, span.value) << Str(s);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Texts whose fields TTemps cannot hold (a year beyond the calendar range, a
+// doubled minus on the lowest hour, seconds that are no number) are refused.
+TEST(TTempsParse, TimeParsersRefuseWhatTTempsCannotHold) {
+  struct Row {
+    const char* text;
+    int (TTemps::*parse)(const DString&);
+    int expected;
+  };
+  const Row rows[] = {
+      {"1-1-300000000", &TTemps::ParseDate, 0},
+      {"1-1-200000", &TTemps::ParseDate, 1},
+      {"1-1-200001", &TTemps::ParseDate, 0},
+      {"300000000-1-1", &TTemps::ParseDateIso, 0},
+      {"01-JAN-300000000", &TTemps::ParseDateMon, 0},
+      {"--2147483648:0:0", &TTemps::ParseTime, 0},
+      {"--5:0:0", &TTemps::ParseTime, 0},
+      {"-5:0:0", &TTemps::ParseTime, 1},
+      {"1:0:1e40", &TTemps::ParseTime, 0},
+      {"1-1-300000000 1:0:0", &TTemps::ParseDateTime, 0},
+  };
+  for (const Row& r : rows) {
+    TTemps t;
+    EXPECT_EQ((t.*r.parse)(DString(r.text)), r.expected) << r.text;
+  }
+  TTemps t;
+  EXPECT_EQ(t.ParseDateTimeIso("300000000-01-01 00:00:00"), 0);
+  EXPECT_EQ(t.ParseDateTimeIso("199999-12-31 23:59:59"), 1);
+}
+
+// Whatever the fields hold, the seconds count and the carries stay defined
+// (UBSan checks each step), and seconds that are no number print as 0.
+TEST(TTemps, TimeArithmeticSaturates) {
+  const float kNaN = std::nanf("");
+  const float kInf = HUGE_VALF;
+  const TTemps extremes[] = {
+      Make(INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX, 1e30f),
+      Make(INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN, -1e30f),
+      Make(2000, 1, 1, 0, 0, kNaN),
+      Make(2000, 1, 1, 0, 0, kInf),
+      Make(300000000, 1, 1, 0, 0, 0),
+  };
+  for (const TTemps& e : extremes) {
+    EXPECT_TRUE(std::isfinite(e.ToSeconds()));
+    TTemps n(e);
+    n.Normalize();
+    TTemps sum = e + TDifTemps(1e300);
+    EXPECT_TRUE(sum.IsUnset());  // beyond the calendar: unset, not a wrapped date
+    DString text;
+    e.TimeText(text, true, true, true, true);
+  }
+  TTemps nan_seconds = Make(2000, 1, 1, 0, 0, kNaN);
+  DString text;
+  nan_seconds.TimeText(text);
+  EXPECT_EQ(Str(text), "00:00:00");
+  // Far years are counted exactly: 400 years are 146097 days from any start.
+  const double far = Make(300000000, 1, 1, 0, 0, 0).ToSeconds();
+  EXPECT_GT(far, 9.4e15);
+  EXPECT_EQ(Make(300000400, 1, 1, 0, 0, 0).ToSeconds() - far, 146097.0 * 86400);
+  // A day count near the int range carries in a few steps, to the right date.
+  TTemps many = Make(2000, 1, 1, 0, 0, 0);
+  many.day = 146097 * 10 + 1;
+  many.Normalize();
+  ExpectFields(many, 6000, 1, 1, 0, 0, 0, "4000 years of days");
 }
 
 }  // namespace

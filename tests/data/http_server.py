@@ -12,6 +12,11 @@ Prints "PORT <n>" once it listens. Routes:
   /disposition?name=<name>   Content-Disposition with that file name
   /redirect?to=<url>         302 to the url
   /auth             401 unless an Authorization header came, else 200 "welcome"
+  /huge/<n>         n pattern bytes with Content-Length, sent as fast as taken
+  /hugechunked      chunks of 1 MiB without end
+  /rawchunked?body=<b>  a chunked answer whose coded body is b as it stands
+  /bigheader/<n>    about n bytes of header lines before a body "ok"
+  /slowheader/<k>   k header lines, one every 100 ms, then a body "ok"
   POST /post        echoes "got:" + body
 """
 import argparse
@@ -85,6 +90,41 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.wfile.write(b"0123456789")
                 self.wfile.flush()
                 time.sleep(8)
+            elif parts[0] == "huge":
+                n = int(parts[1])
+                self.send_response(200)
+                self.send_header("Content-Length", str(n))
+                self.end_headers()
+                block = pattern(1 << 20)
+                while n > 0:
+                    self.wfile.write(block[:min(n, len(block))])
+                    n -= len(block)
+            elif parts[0] == "hugechunked":
+                self.send_response(200)
+                self.send_header("Transfer-Encoding", "chunked")
+                self.end_headers()
+                block = pattern(1 << 20)
+                while True:
+                    self.wfile.write(b"%x\r\n" % len(block) + block + b"\r\n")
+            elif parts[0] == "rawchunked":
+                self.wfile.write(b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n")
+                self.wfile.write(query["body"][0].encode("latin-1"))
+                self.close_connection = True
+            elif parts[0] == "bigheader":
+                self.wfile.write(b"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n")
+                line = b"X-Filler: " + b"f" * 1000 + b"\r\n"
+                for _ in range(int(parts[1]) // len(line)):
+                    self.wfile.write(line)
+                self.wfile.write(b"\r\nok")
+                self.close_connection = True
+            elif parts[0] == "slowheader":
+                self.wfile.write(b"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n")
+                for i in range(int(parts[1])):
+                    self.wfile.flush()
+                    time.sleep(0.1)
+                    self.wfile.write(b"X-Slow-%d: yes\r\n" % i)
+                self.wfile.write(b"\r\nok")
+                self.close_connection = True
             elif parts[0] == "empty":
                 self.send_body(b"")
             elif parts[0] == "disposition":

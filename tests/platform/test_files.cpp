@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdlib>
 #include <fstream>
@@ -122,6 +125,42 @@ TEST(PlatformFiles, StorageCardsFromTheOverride) {
   setenv("TARVOLIN_STORAGE_CARDS", (a + ":" + b + "/:" + testenv::ScratchDir() + "nocard").c_str(), 1);
   EXPECT_EQ(platform::StorageCards(), (std::vector<std::string>{b, a}));
   unsetenv("TARVOLIN_STORAGE_CARDS");
+}
+
+// A FIFO (or a dangling link) named like a data file: scans leave it out, and
+// opening, copying or reading it as settings fails at once instead of waiting
+// for a writer that never comes.
+TEST(PlatformFiles, FifoNamedLikeAFileNeverBlocks) {
+  using platform::File;
+  const std::string d = Dir("fifo") + "/";
+  ASSERT_EQ(mkfifo((d + "TarvoTMProy_pipe.dat").c_str(), 0644), 0);
+  ASSERT_EQ(symlink((d + "gone.dat").c_str(), (d + "TarvoTMProy_link.dat").c_str()), 0);
+  Put(d + "TarvoTMProy_real.dat", "x");
+  mkdir((d + "sub.dat").c_str(), 0755);
+
+  std::vector<platform::FolderEntry> entries;
+  ASSERT_TRUE(platform::ListFolder(d.c_str(), "*.dat", &entries));
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].name, "sub.dat");
+  EXPECT_TRUE(entries[0].is_folder);
+  EXPECT_EQ(entries[1].name, "TarvoTMProy_real.dat");
+
+  const std::string pipe = d + "TarvoTMProy_pipe.dat";
+  for (const File::Access access : {File::kRead, File::kWrite, File::kReadWrite}) {
+    File f;
+    EXPECT_FALSE(f.Open(pipe.c_str(), access, File::kOpenExisting));
+    EXPECT_NE(f.Error(), 0);
+  }
+  File folder;
+  EXPECT_FALSE(folder.Open((d + "sub.dat").c_str(), File::kRead, File::kOpenExisting));
+  EXPECT_EQ(folder.Error(), EISDIR);
+  EXPECT_FALSE(platform::CopyFileNarrow(pipe.c_str(), (d + "copy.dat").c_str(), false));
+  // A regular file still opens for blocking reads and writes.
+  File real;
+  ASSERT_TRUE(real.Open((d + "TarvoTMProy_real.dat").c_str(), File::kReadWrite, File::kOpenExisting));
+  char c = 0;
+  EXPECT_EQ(real.Read(&c, 1), 1);
+  EXPECT_EQ(c, 'x');
 }
 
 }  // namespace

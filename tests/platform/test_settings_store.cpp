@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -188,6 +189,28 @@ TEST(SettingsStore, TheFileEndsWithTheLastStateWhateverTheWritersOrder) {
     std::string v;
     ASSERT_TRUE(again.Read("W", "key" + std::to_string(w), v));
     EXPECT_EQ(v, "15");
+  }
+}
+
+// A save cut short leaves its temporary file, a full copy of the settings
+// (for the credentials, of the secrets): the next load or save removes those
+// left by earlier runs, and leaves a fresh one (another instance's save) alone.
+TEST(SettingsStore, StaleTemporaryFilesAreRemoved) {
+  const std::string path = FreshPath("stale");
+  const std::string stale = path + ".Ab12Cd", fresh = path + ".Xy34Zw", other = path + ".bak";
+  for (const std::string& p : {stale, fresh, other}) std::ofstream(p) << "secret=1\n";
+  const auto an_hour_ago = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  fs::last_write_time(stale, an_hour_ago);
+  fs::last_write_time(other, an_hour_ago);
+  {
+    SettingsStore store(path);
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(fresh));
+    EXPECT_TRUE(fs::exists(other));  // not a name of ours
+    std::ofstream(stale) << "secret=1\n";
+    fs::last_write_time(stale, an_hour_ago);
+    ASSERT_TRUE(store.Write("S", "k", "v"));
+    EXPECT_FALSE(fs::exists(stale));
   }
 }
 

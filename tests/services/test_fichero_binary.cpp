@@ -156,6 +156,52 @@ TEST(FicheroBinary, DamagedLengthsFailWithoutHugeAllocations) {
   }
 }
 
+// The 28-byte time record: a word for the type, day, month, year, hour, minute
+// (int32 each) and the seconds as a float, little-endian.
+std::string TimeRecord(int32_t day, int32_t month, int32_t year, int32_t hour, int32_t minute, float seconds) {
+  std::string r(28, '\0');
+  const int32_t fields[] = {day, month, year, hour, minute};
+  for (int i = 0; i < 5; ++i)
+    for (int b = 0; b < 4; ++b) r[4 + 4 * i + b] = static_cast<char>((static_cast<uint32_t>(fields[i]) >> (8 * b)) & 0xFF);
+  uint32_t bits;
+  std::memcpy(&bits, &seconds, 4);
+  for (int b = 0; b < 4; ++b) r[24 + b] = static_cast<char>((bits >> (8 * b)) & 0xFF);
+  return r;
+}
+
+// Every field of a stored time is checked: a damaged record is an error and
+// leaves the target as it was; unset times and times without a date still read.
+TEST(FicheroBinary, ReadTempsRefusesWhatTTempsCannotHold) {
+  const struct {
+    const char* what;
+    std::string record;
+    bool good;
+  } cases[] = {
+      {"a time", TimeRecord(25, 12, 2005, 13, 45, 7.5f), true},
+      {"unset", TimeRecord(0, 0, 0, 0, 0, 0.f), true},
+      {"a time without a date", TimeRecord(0, 0, 0, 1, 2, 3.f), true},
+      {"seconds not a number", TimeRecord(1, 1, 2000, 0, 0, std::nanf("")), false},
+      {"infinite seconds", TimeRecord(1, 1, 2000, 0, 0, HUGE_VALF), false},
+      {"60 seconds", TimeRecord(1, 1, 2000, 0, 0, 60.f), false},
+      {"month 13", TimeRecord(1, 13, 2000, 0, 0, 0.f), false},
+      {"day 32", TimeRecord(32, 1, 2000, 0, 0, 0.f), false},
+      {"year 300000000", TimeRecord(1, 1, 300000000, 0, 0, 0.f), false},
+      {"hour 24", TimeRecord(1, 1, 2000, 24, 0, 0.f), false},
+      {"minute -1", TimeRecord(1, 1, 2000, 0, -1, 0.f), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TFicheroQJXdatos m(TFicheroQJX::kRead | TFicheroQJX::kBinary, c.record.data(),
+                       static_cast<int64_t>(c.record.size()));
+    TTemps t(1999, 9, 9, 9, 9, 9);
+    const TTemps before = t;
+    m.ReadTemps(t);
+    EXPECT_EQ(m.HasError(), !c.good);
+    if (c.good) EXPECT_TRUE(t.IsStorable());
+    else EXPECT_TRUE(t.Equals(before)) << qjxtest::TimeText(t);
+  }
+}
+
 TEST(FicheroBinary, TextsLongerThanTheirLengthFieldAreRefused) {
   const std::string path = Scratch("long_text.bin");
   TFicheroQJX f;

@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
 #include "services/fichero.h"
+#include "services/ini.h"
 #include "services/monitor.h"
 #include "tests/services/qjx_test_util.h"
 
@@ -16,6 +21,7 @@ using qjxtest::Exists;
 using qjxtest::ReadBytes;
 using qjxtest::Scratch;
 using qjxtest::WriteBytes;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -168,6 +174,55 @@ TEST(FicheroSave, BackupFlagsNameTheCopy) {
     ASSERT_TRUE(f.Close());
     EXPECT_EQ(ReadBytes(backup), "before") << c.backup;
     EXPECT_EQ(ReadBytes(target), "after ");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+int ModeOf(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+}
+
+// A save keeps what the user set on the file: its permission bits (a private
+// 0600 file stays private), and a symbolic link stays a link to the file that
+// now holds the new text. The same for the safe save and the INI save.
+TEST(FicheroSave, SafeSaveKeepsPermissionBitsAndSymlinks) {
+  const auto save_fichero = [](const std::string& path, const char* text) {
+    TFicheroQJX f;
+    ASSERT_TRUE(f.Abre(path.c_str(), kSafeText));
+    f.WriteText(text);
+    ASSERT_TRUE(f.Close());
+  };
+  const auto save_ini = [](const std::string& path, const char* text) {
+    TSymbianIniManager ini;
+    ini.Load(path.c_str());
+    ASSERT_TRUE(ini.SetValue("S", "k", text));
+    ini.Save();
+  };
+  const std::function<void(const std::string&, const char*)> savers[] = {save_fichero, save_ini};
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i == 0 ? "safe save" : "INI save");
+    const std::string dir = Scratch("keep" + std::to_string(i) + "/");
+    fs::remove_all(dir);
+    fs::create_directories(dir + "real");
+    const std::string file = dir + "real/settings.ini";
+    WriteBytes(file, "old");
+    ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+    savers[i](file, "one");
+    EXPECT_EQ(ModeOf(file), 0600);
+    EXPECT_NE(ReadBytes(file).find("one"), std::string::npos);
+
+    const std::string link = dir + "link.ini";
+    ASSERT_EQ(::symlink("real/settings.ini", link.c_str()), 0);
+    savers[i](link, "two");
+    struct stat st;
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_NE(ReadBytes(file).find("two"), std::string::npos);
+    EXPECT_EQ(ModeOf(file), 0600);
   }
 }
 

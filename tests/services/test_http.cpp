@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/fatal.h"
+#include "platform/http.h"
 #include "services/http.h"
 #include "services/monitor.h"
 #include "tests/common/test_env.h"
@@ -224,6 +226,128 @@ TEST_F(HttpTest, IdleTimeout) {
   EXPECT_EQ(std::string(err.Text()).rfind("Error reading HTTP 12002 TimeOUT Error  tout=", 0), 0u)
       << err.Text();
   EXPECT_LT(MsSince(t0), 5000);
+}
+
+// ---- Hostile servers: each ends in a failure with a text, soon, holding little ----
+
+// The same GET through the HTTP library and through the plain TCP path.
+bool GetBoth(HttpConnection& http, const std::string& url, bool plain, DString& out, DString& err) {
+  return plain ? http.HttpGet(url.c_str(), false, &out, nullptr, err)
+               : http.GetToMemory(url.c_str(), out, err, nullptr);
+}
+
+TEST_F(HttpTest, HttpBodyBeyondTheMemoryLimitFails) {
+  {
+    // 3 GiB announced and sent, against the default limit.
+    HttpConnection http;
+    DString out, err;
+    EXPECT_FALSE(http.GetToMemory(server_->Url("/huge/3221225472").c_str(), out, err, nullptr));
+    EXPECT_EQ(err, "Error reading HTTP: the answer is larger than 67108864 bytes");
+  }
+  for (const bool plain : {false, true}) {
+    for (const char* route : {"/huge/3221225472", "/hugechunked"}) {
+      SCOPED_TRACE(std::string(route) + (plain ? " plain" : " library"));
+      HttpConnection http;
+      http.SetMemoryLimit(4 << 20);
+      DString out, err;
+      EXPECT_FALSE(GetBoth(http, server_->Url(route), plain, out, err));
+      EXPECT_EQ(err, "Error reading HTTP: the answer is larger than 4194304 bytes");
+    }
+    // Exactly the limit still arrives.
+    HttpConnection http;
+    http.SetMemoryLimit(100000);
+    DString out, err;
+    EXPECT_TRUE(GetBoth(http, server_->Url("/len/100000"), plain, out, err)) << err.Text();
+  }
+}
+
+TEST_F(HttpTest, HttpHeaderBeyondTheLimitFails) {
+  for (const bool plain : {false, true}) {
+    SCOPED_TRACE(plain ? "plain" : "library");
+    HttpConnection http;
+    DString out, err;
+    const auto t0 = Clock::now();
+    EXPECT_FALSE(GetBoth(http, server_->Url("/bigheader/10485760"), plain, out, err));
+    EXPECT_NE(std::string(err.Text()).find("header"), std::string::npos) << err.Text();
+    EXPECT_LT(MsSince(t0), 5000);
+    // A large header within the limit is read.
+    ASSERT_TRUE(GetBoth(http, server_->Url("/bigheader/200000"), plain, out, err)) << err.Text();
+    EXPECT_EQ(out, "ok");
+  }
+}
+
+// Header lines that keep coming are traffic: the idle time-out does not end them.
+TEST_F(HttpTest, HttpSlowHeaderIsNotIdle) {
+  for (const bool plain : {false, true}) {
+    SCOPED_TRACE(plain ? "plain" : "library");
+    HttpConnection http;
+    http.SetTimeouts(5000, 600);
+    DString out, err;
+    ASSERT_TRUE(GetBoth(http, server_->Url("/slowheader/12"), plain, out, err)) << err.Text();
+    EXPECT_EQ(out, "ok");
+  }
+}
+
+TEST_F(HttpTest, HttpChunkedCodingIsCheckedAsItComes) {
+  const struct {
+    const char* coded;  // percent-encoded for the URL
+    const char* body;   // null: refused
+  } cases[] = {
+      {"3%0D%0Aabc%0D%0A2;ext=1%0D%0Ade%0D%0A0%0D%0A%0D%0A", "abcde"},
+      {"3%0D%0Aabc%0D%0A0%0D%0AX-Trailer:%201%0D%0A%0D%0A", "abc"},
+      {"zz%0D%0Aabc%0D%0A0%0D%0A%0D%0A", nullptr},      // no size
+      {"3%0D%0AabcXY0%0D%0A%0D%0A", nullptr},           // data not followed by CR LF
+      {"3%0Aabc%0D%0A0%0D%0A%0D%0A", nullptr},          // a bare LF ends the size
+      {"5%0D%0Aabc", nullptr},                          // closed inside a chunk
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.coded);
+    HttpConnection http;
+    DString out, err;
+    const bool ok = http.HttpGet(server_->Url(std::string("/rawchunked?body=") + c.coded).c_str(),
+                                 false, &out, nullptr, err);
+    ASSERT_EQ(ok, c.body != nullptr) << err.Text();
+    if (ok) EXPECT_EQ(out, c.body);
+    else EXPECT_EQ(err, "Error receiving http body: bad chunked encoding");
+  }
+}
+
+// Whatever a callback throws ends the transfer with its text; nothing is thrown
+// through the library.
+TEST_F(HttpTest, HttpCallbackThatThrowsEndsTheTransfer) {
+  platform::HttpRequest req;
+  req.url = server_->Url("/len/100000");
+  platform::HttpCallbacks cb;
+  cb.on_data = [](const char*, size_t) -> bool { throw std::bad_alloc(); };
+  platform::HttpResult r = platform::HttpTransfer(req, cb);
+  EXPECT_EQ(r.failure, platform::HttpFailure::kCallback);
+  EXPECT_EQ(r.message, "std::bad_alloc");
+  cb.on_data = nullptr;
+  cb.on_head = [](const platform::HttpResult&) { RaiseFatalError("no room"); };
+  r = platform::HttpTransfer(req, cb);
+  EXPECT_EQ(r.failure, platform::HttpFailure::kCallback);
+  EXPECT_EQ(r.message, "unexpected error while receiving");
+}
+
+// A download over an existing file keeps its permission bits, and one to a
+// symbolic link fills the file the link points to.
+TEST_F(HttpTest, DownloadKeepsPermissionBitsAndSymlinks) {
+  const std::string dir = testenv::ScratchDir() + "keep/";
+  fs::remove_all(dir);
+  fs::create_directories(dir + "real");
+  const std::string file = dir + "real/tile.bin", link = dir + "tile.bin";
+  std::ofstream(file) << "old";
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink("real/tile.bin", link);
+  HttpConnection http;
+  DString err;
+  ASSERT_TRUE(http.GetToFile(server_->Url("/len/300").c_str(), link.c_str(), err, nullptr, nullptr,
+                             nullptr))
+      << err.Text();
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_TRUE(FileText(file) == Pattern(300));
+  EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_FALSE(fs::exists(dir + "real/tile.bin.part"));
 }
 
 TEST_F(HttpTest, ServerFileNamesAreReducedToBaseNames) {

@@ -105,6 +105,42 @@ TEST(Ini, EditsInPlace) {
   ExpectIndexValid(ini);
 }
 
+// A line break or '=' in the wrong place would write lines of its own (a new
+// section, a key of another section): such edits are refused and change nothing.
+TEST(Ini, IniValueWithLineBreakIsRefused) {
+  const std::string path = Write("inject.ini", kFive);
+  TSymbianIniManager ini;
+  ini.Load(path.c_str());
+  const struct {
+    const char* section;
+    const char* key;
+    const char* value;
+  } refused[] = {
+      {"A", "x", "1\r\n[Admin]\r\nroot=yes"},
+      {"A", "x", "1\nq=2"},
+      {"A", "x", "1\r"},
+      {"A", "k\r\n[Admin]\r\nroot", "yes"},
+      {"A", "role=admin", "yes"},
+      {"A", "", "v"},
+      {"A", "[Admin]", "v"},
+      {"A", ";k", "v"},
+      {"New\r\n[Admin", "k", "v"},
+      {"Ad]min", "k", "v"},
+  };
+  for (const auto& r : refused) {
+    EXPECT_FALSE(ini.SetValue(r.section, r.key, r.value)) << r.key << "|" << r.value;
+  }
+  EXPECT_EQ(ini.Text(), kFive);
+  EXPECT_FALSE(ini.IsModified());
+  EXPECT_EQ(ini.FindSection("Admin"), -1);
+  // Everything else is written as it stands, '=' in a value and blanks included.
+  EXPECT_TRUE(ini.SetValue("A", "x", "a=b [c] ;d"));
+  EXPECT_TRUE(ini.SetValue("Zone 1", "key with blanks", ""));
+  EXPECT_EQ(Value(ini, "A", "x"), "a=b [c] ;d");
+  EXPECT_EQ(Value(ini, "Zone 1", "key with blanks"), "");
+  ExpectIndexValid(ini);
+}
+
 TEST(Ini, WritesAtMostEveryTenSeconds) {
   platform::ManualClock clock(1700000000000LL);
   platform::ScopedClock use(clock);

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -198,6 +199,47 @@ TEST(Registra, ConcurrentWritersGiveOnlyWholeLines) {
     pos = end;
   }
   EXPECT_EQ(entries, 4000);
+}
+
+}  // namespace
+
+namespace {
+
+// Threads that log while the global log ends (as at exit) never reach a freed
+// log: the end waits for lines under way, and later lines are dropped.
+TEST(Registra, LoggingWhileTheGlobalLogIsDestroyed) {
+  std::atomic<bool> stop{false};
+  std::atomic<int> lines{0};
+  std::vector<std::thread> writers;
+  for (int round = 0; round < 20; ++round) {
+    auto* log = new TRegistraGPS("race_test.txt");
+    if (round == 0) {
+      for (int i = 0; i < 3; ++i)
+        writers.emplace_back([&] {
+          while (!stop.load()) {
+            LogGlobal("from a worker");
+            lines.fetch_add(1);
+          }
+        });
+    }
+    const int seen = lines.load();
+    while (lines.load() < seen + 3) std::this_thread::yield();
+    delete log;
+  }
+  stop.store(true);
+  for (std::thread& t : writers) t.join();
+  EXPECT_EQ(GlobalLog(), nullptr);
+
+  // A closed log writes nothing more, and stays usable.
+  TRegistraGPS log("closed_test.txt");
+  log.Write("last line", false);
+  log.Close();
+  EXPECT_EQ(GlobalLog(), nullptr);
+  const std::string before = ReadBytes(log.Path().Text());
+  log.Write("after the end", true);
+  LogGlobal("after the end");
+  EXPECT_EQ(ReadBytes(log.Path().Text()), before);
+  EXPECT_NE(before.find("fin"), std::string::npos);
 }
 
 }  // namespace
