@@ -7,6 +7,10 @@
 
 #include "core/containers.h"
 #include "core/dstring.h"
+#include "core/rect.h"
+
+class IDC;
+class TDatosGPSActual;
 
 class TInfoSatelite {
  public:
@@ -25,6 +29,11 @@ class TVistaSatelites {
   // overrides the fix flag.
   void Lee_NMEA(const char* texto, bool hay_fix, bool hay_datos);
 
+  // The satellites page: the fix text, the signal bars and the sky plot, side by
+  // side in a landscape rectangle, stacked in a portrait one. The context's pen,
+  // brush and font are put back afterwards.
+  void Dibuja(IDC& dc, const RectI& rect) const;
+
   int Num_Satelites() const { return satelites_.Count(); }
   const TInfoSatelite& Satelite(int i) const { return *satelites_.At(i); }
 
@@ -35,6 +44,9 @@ class TVistaSatelites {
   double pdop = 0, hdop = 0, vdop = 0;
 
  private:
+  void Dibuja_Texto_Fix(IDC& dc, const RectI& r) const;
+  void Dibuja_Barras(IDC& dc, const RectI& r) const;
+  void Dibuja_Cielo(IDC& dc, const RectI& r) const;
   void Lee_Propia(const char* sentencia);
   void Lee_GSV(const char* sentencia);
   void Lee_GSA(const char* sentencia, bool& primera);
@@ -44,3 +56,11 @@ class TVistaSatelites {
 
 // The process's satellite view, built on first use.
 TVistaSatelites& VistaSatelites();
+
+// The cells of a GPS source in the mobile list. The rectangle is cut into three
+// horizontal bands. Band `banda` (0-2) shows the source's state: "V" (vario), "D"
+// (differential fix), the protocol code and, while data arrives, the satellites in
+// use; white while connecting, green with a fix, yellow without, red when the data
+// stopped. The third band shows a status text on cyan, on red when `alarma` is set.
+void Dibuja_Estado_GPS(IDC& dc, const RectI& rect, const TDatosGPSActual& fix, int banda);
+void Dibuja_Texto_Estado(IDC& dc, const RectI& rect, const char* texto, const char* alarma);

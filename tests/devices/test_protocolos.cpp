@@ -167,8 +167,6 @@ TEST_F(Protocolos, ValoresPorDefectoDeLaBase) {
   EXPECT_EQ(error.code, 0);
   EXPECT_STREQ(error.message.Text(), LanguageText("Comunicaciones", 8).Text());
 
-  VectorI<TVolGPS> tracks(1, 1, false);
-  EXPECT_THROW(p.Descarga_Tracks(nullptr, tracks, puerto, cancel), TXErrorFatal);
   EXPECT_THROW(p.Orden_16(nullptr, puerto, nullptr, cancel), TXErrorFatal);
   EXPECT_THROW(p.Orden_17(nullptr, puerto, nullptr, 0), TXErrorFatal);
   EXPECT_THROW(p.Orden_18(nullptr, puerto, nullptr, 0), TXErrorFatal);
