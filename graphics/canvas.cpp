@@ -257,11 +257,21 @@ void Canvas::Polyline(const PointI* points, int n) {
 void Canvas::Polygon(const PointI* points, int n) {
   if (!base_ || !points || n < 2) return;
   if (!brush_.hollow && n >= 3) {
-    std::vector<PointD> pts(n);
+    thread_local std::vector<PointD> pts;
+    pts.resize(n);
     for (int i = 0; i < n; ++i) pts[i] = {double(points[i].x), double(points[i].y)};
     const std::uint16_t value = Rgb565(brush_.colour);
-    ScanFill(pts.data(), n, 0, height_,
-             [&](int y, int xa, int xb) { Span(y, std::max(xa, -1), std::min(xb, width_), value); });
+    if (rop_ == kRopCopyPen && clip_.size() == 1) {
+      // The common case: one clip rectangle, plain copy.
+      const RectI c = clip_[0];
+      ScanFill(pts.data(), n, c.top, c.bottom, [&](int y, int xa, int xb) {
+        xa = std::max(xa, c.left), xb = std::min(xb, c.right - 1);
+        if (xa <= xb) std::fill(Row(y) + xa, Row(y) + xb + 1, value);
+      });
+    } else {
+      ScanFill(pts.data(), n, 0, height_,
+               [&](int y, int xa, int xb) { Span(y, std::max(xa, -1), std::min(xb, width_), value); });
+    }
   }
   if (pen_.style == kPenNull) return;
   std::vector<PointI> ring(points, points + n);

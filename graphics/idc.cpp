@@ -247,6 +247,9 @@ bool IDC::DrawDibEx(const RectI& destination, const RectI& source, TDibIG* bitma
     return DrawDibTransparent(destination, source, bitmap, &fx->key);
   if (fx->warp && software_) {
     if (bitmap->GetBitsPerPixel() != 16 && !bitmap->ConvertDepth(16)) return false;
+    // The matrix maps picture rows from the top: the renderer needs them in memory order.
+    bitmap->SetTopDown(false);
+    if (!bitmap->IsTopDown()) return false;
     Surface565 picture;
     picture.Attach(bitmap->GetWidth(), std::abs(bitmap->GetHeight()), 565,
                    reinterpret_cast<std::uint16_t*>(bitmap->GetBits()));
@@ -290,7 +293,11 @@ int IDC::BeginBackBuffer(Canvas* dc) {
 void IDC::EndBackBuffer(const RectI* rect) {
   PopDC();
   ResetClip();
-  if (back_buffer_) BlitBackBuffer(*back_buffer_, rect ? *rect : back_buffer_->Rect());
+  if (back_buffer_) {
+    // A frame was drawn whole: the buffer now holds a valid picture.
+    if (back_buffer_->Picture()) back_buffer_->SetState(1);
+    BlitBackBuffer(*back_buffer_, rect ? *rect : back_buffer_->Rect());
+  }
   PopDC();
 }
 

@@ -109,7 +109,9 @@ TEST_F(IDCTest, BackBufferIsReusedAndCopiedOut) {
   dc_.Clear(kGreen);
   dc_.SetBrush(kRed);
   dc_.Rectangle(RectI(10, 10, 20, 20));  // the renderer: no outline
+  EXPECT_FALSE(dc_.BackBuffer()->IsValid());
   dc_.EndBackBuffer();
+  EXPECT_TRUE(dc_.BackBuffer()->IsValid());
   EXPECT_FALSE(dc_.HasSurface565());
   EXPECT_EQ(Count(kRed), 100);
   EXPECT_EQ(Count(kGreen), 100 * 80 - 100);
