@@ -9,6 +9,8 @@
 #include "core/temps.h"
 #include "geodesy/puntos.h"
 
+class TPuntVol;
+
 // The altitude of a position that no sentence has given yet.
 inline constexpr float kAltitudDesconocida = -9999.0f;
 // Speed, course and heading not known.
@@ -27,6 +29,10 @@ class TDatosGPSActual {
 
   // Every field, texts by value.
   void Copia(const TDatosGPSActual& other) { *this = other; }
+  // Fills a track point from the fix: position, time, satellites, speed, the GPS
+  // altitude; the barometric altitude (-1000 without one), course, vertical speed
+  // and air temperature only when the fix has them (the point keeps its own).
+  void Copia_a_PuntVol(TPuntVol& punto) const;
 
   TPuntoCoord position;          // current datum; altitude kAltitudDesconocida until read
   TTempsUTC time;                // all zero when unset

@@ -64,7 +64,7 @@ void TProtocolo::Registro_Opciones(Vector<int>& baudios, int& defecto) const {
 namespace {
 
 // One request to the UI thread, shared by the worker and the message that carries
-// it: whichever side is last frees it.
+// it (as its payload): whichever is freed last frees it.
 struct PeticionUI {
   enum Estado { kPendiente, kEmpezada, kHecha, kRetirada };
   void (*fn)(void*) = nullptr;
@@ -82,11 +82,7 @@ bool TProtocolo::Ejecuta_En_Hilo_UI(TEventoGPS& evento, void (*fn)(void*), void*
   auto peticion = std::make_shared<PeticionUI>();
   peticion->fn = fn;
   peticion->arg = arg;
-  auto* mensaje = new PeticionCompartida(peticion);
-  if (!evento.Envia(MSG_COMM_PREGUNTA, 0, reinterpret_cast<intptr_t>(mensaje))) {
-    delete mensaje;
-    return false;
-  }
+  if (!evento.Envia(MSG_COMM_PREGUNTA, 0, 0, platform::MakePayload(PeticionCompartida(peticion)))) return false;
   std::unique_lock<std::mutex> lock(peticion->mutex);
   const bool hecha = peticion->cambio.wait_for(lock, std::chrono::milliseconds(espera_ms),
                                                [&] { return peticion->estado == PeticionUI::kHecha; });
@@ -100,9 +96,10 @@ bool TProtocolo::Ejecuta_En_Hilo_UI(TEventoGPS& evento, void (*fn)(void*), void*
   return true;
 }
 
-void Atiende_Pregunta_Hilo_UI(intptr_t lparam) {
-  std::unique_ptr<PeticionCompartida> mensaje(reinterpret_cast<PeticionCompartida*>(lparam));
-  PeticionUI& p = **mensaje;
+void Atiende_Pregunta_Hilo_UI(const platform::Message& mensaje) {
+  const PeticionCompartida* compartida = mensaje.PayloadAs<PeticionCompartida>();
+  if (compartida == nullptr || *compartida == nullptr) return;
+  PeticionUI& p = **compartida;
   {
     std::lock_guard<std::mutex> lock(p.mutex);
     if (p.estado != PeticionUI::kPendiente) return;  // withdrawn by the worker

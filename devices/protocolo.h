@@ -159,10 +159,11 @@ class TProtocolo {
   virtual int Pide_Numero_Track() const { return 1; }
 
   // Runs fn(arg) on the UI thread (message MSG_COMM_PREGUNTA through `evento`) and
-  // waits for it: true when it ran. When the UI thread has not started it within
-  // `espera_ms`, the request is withdrawn and the answer is false; once started it
-  // is waited for to the end. The request is owned jointly by both sides, so a
-  // withdrawn one is never touched after the worker has returned.
+  // waits for it: true when it ran. False at once when the message cannot be
+  // posted. When the UI thread has not started it within `espera_ms`, the request
+  // is withdrawn and the answer is false; once started it is waited for to the
+  // end. The request is owned jointly by the worker and the message, so neither
+  // side touches freed memory whichever ends first.
   static bool Ejecuta_En_Hilo_UI(TEventoGPS& evento, void (*fn)(void*), void* arg, uint32_t espera_ms = 5000);
 
   DString name;

@@ -18,6 +18,7 @@
 #include "devices/puerto_com.h"
 #include "services/config.h"
 #include "services/idioma.h"
+#include "tracks/vol_gps.h"
 #include "tests/common/test_env.h"
 
 namespace {
@@ -54,7 +55,11 @@ std::string Fila(const TProtocolo& p) {
 
 class Protocolos : public ::testing::Test {
  protected:
-  void SetUp() override { ListaProtocolos().FillProtocolList(); }
+  void SetUp() override {
+    ListaProtocolos().FillProtocolList();
+    DString error;
+    ASSERT_TRUE(Idioma().Configure(0, error)) << error.Text();
+  }
   TListaProtocolos& lista = ListaProtocolos();
 };
 
@@ -171,6 +176,8 @@ TEST_F(Protocolos, ValoresPorDefectoDeLaBase) {
   EXPECT_THROW(p.Orden_17(nullptr, puerto, nullptr, 0), TXErrorFatal);
   EXPECT_THROW(p.Orden_18(nullptr, puerto, nullptr, 0), TXErrorFatal);
   EXPECT_THROW(p.Envia_Fecha_Hora(puerto, nullptr), TXErrorFatal);
+  VectorI<TVolGPS> tracks;
+  EXPECT_THROW(p.Descarga_Tracks(nullptr, tracks, puerto, cancel), TXErrorFatal);
   LoteDatosGPSActual lote;
   EXPECT_EQ(p.Pregunta_Datos_Actual(lote, puerto, cancel, 0, error), 0);
   EXPECT_EQ(p.Envia_Punto(puerto, lote.Actual()), 0);
@@ -200,19 +207,23 @@ TEST(PuertoCom, CierraBorraLosPuertosAuxiliares) {
 
 void Suma(void* arg) { ++*static_cast<std::atomic<int>*>(arg); }
 
-// A UI thread that answers the queue until told to stop.
+// The window system's queue with one open window, and a UI thread that answers it
+// until told to stop.
 struct HiloUI {
-  TColaEventosGPS cola;
+  static constexpr platform::WinHandle kVentana = 3;
+  std::shared_ptr<platform::UiQueue> cola = std::make_shared<platform::UiQueue>();
+  TEventoGPShWin evento{cola, kVentana};
   std::atomic<bool> parar{false};
   std::thread hilo;
+  HiloUI() { cola->OpenWindow(kVentana); }
   void Arranca() {
     hilo = std::thread([this] {
       while (!parar) {
-        TColaEventosGPS::Mensaje m;
-        if (cola.Toma(m)) {
-          if (m.codigo == MSG_COMM_PREGUNTA) Atiende_Pregunta_Hilo_UI(m.lparam);
+        platform::Message m;
+        if (cola->TakePosted(m)) {
+          if (m.code == MSG_COMM_PREGUNTA) Atiende_Pregunta_Hilo_UI(m);
         } else {
-          std::this_thread::yield();
+          cola->Wait(5, nullptr);
         }
       }
     });
@@ -227,20 +238,26 @@ TEST(EjecutaEnHiloUI, CorreEnElHiloUI) {
   HiloUI ui;
   ui.Arranca();
   std::atomic<int> n{0};
-  EXPECT_TRUE(TProtocolo::Ejecuta_En_Hilo_UI(ui.cola, Suma, &n));
+  EXPECT_TRUE(TProtocolo::Ejecuta_En_Hilo_UI(ui.evento, Suma, &n));
+  EXPECT_EQ(n, 1);
+  // A window that is gone: nothing is posted, the answer is no at once.
+  ui.cola->CloseWindow(HiloUI::kVentana);
+  EXPECT_FALSE(TProtocolo::Ejecuta_En_Hilo_UI(ui.evento, Suma, &n));
   EXPECT_EQ(n, 1);
 }
 
 // The UI thread is busy: the worker gives up after its wait, and the request it
 // withdrew is skipped when the UI comes to it later (the request outlives the wait).
 TEST(EjecutaEnHiloUI, RetiradaSiNoEmpiezaATiempo) {
-  TColaEventosGPS cola;
+  HiloUI ui;  // not answering
   std::atomic<int> n{0};
-  EXPECT_FALSE(TProtocolo::Ejecuta_En_Hilo_UI(cola, Suma, &n, 20));
-  TColaEventosGPS::Mensaje m;
-  ASSERT_TRUE(cola.Toma(m));
-  Atiende_Pregunta_Hilo_UI(m.lparam);
+  EXPECT_FALSE(TProtocolo::Ejecuta_En_Hilo_UI(ui.evento, Suma, &n, 20));
+  platform::Message m;
+  ASSERT_TRUE(ui.cola->TakePosted(m));
+  Atiende_Pregunta_Hilo_UI(m);
   EXPECT_EQ(n, 0);
+  // A withdrawn request that is never answered is freed with its message.
+  EXPECT_FALSE(TProtocolo::Ejecuta_En_Hilo_UI(ui.evento, Suma, &n, 1));
 }
 
 // Once started, the function is waited for beyond the time-out.
@@ -257,7 +274,7 @@ TEST(EjecutaEnHiloUI, EmpezadaSeEsperaHastaElFinal) {
     lenta.soltar = true;
   });
   EXPECT_TRUE(TProtocolo::Ejecuta_En_Hilo_UI(
-      ui.cola,
+      ui.evento,
       [](void* a) {
         auto* l = static_cast<Lenta*>(a);
         l->empezada = true;

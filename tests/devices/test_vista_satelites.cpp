@@ -2,9 +2,12 @@
 // batch of current fixes.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/fatal.h"
 #include "devices/datos_gps_actual.h"
 #include "devices/vista_satelites.h"
+#include "tracks/punt_vol.h"
 
 namespace {
 
@@ -73,6 +76,40 @@ TEST(LoteDatosGPSActual, Operaciones) {
   lote.Vacia();
   EXPECT_EQ(lote.Count(), 0);
   EXPECT_THROW(lote.Actual(), TXErrorVectoresQM);
+}
+
+TEST(DatosGPSActual, PuntoDeTrack) {
+  TDatosGPSActual f;
+  f.position.lat = 40.5;
+  f.position.lon = -3.25;
+  f.position.altitud = 650;
+  f.time = TTemps(2024, 7, 1, 10, 11, 12);
+  f.satellites = 8;
+  f.speed = 12.5;
+  TPuntVol p;
+  p.rumbo = 45;
+  p.vario = 1.5f;
+  f.Copia_a_PuntVol(p);
+  EXPECT_EQ(p.posicion.lat, 40.5);
+  EXPECT_EQ(p.tiempo, f.time);
+  EXPECT_EQ(p.satelites, 8);
+  EXPECT_EQ(p.velocidad, 12.5f);
+  EXPECT_EQ(p.altitud_gps, 650);
+  EXPECT_EQ(p.altitud_baro, -1000.0f);  // no barometric data
+  EXPECT_EQ(p.rumbo, 45);               // course not known: the point's stays
+  EXPECT_EQ(p.vario, 1.5f);
+  f.course = M_PI;
+  f.baro_altitude = 640;
+  f.baro_altitude_ok = 1;
+  f.vario = -2;
+  f.vario_ok = 1;
+  f.air_temperature = 290;
+  f.air_temperature_ok = 1;
+  f.Copia_a_PuntVol(p);
+  EXPECT_FLOAT_EQ(p.rumbo, 180);
+  EXPECT_EQ(p.altitud_baro, 640);
+  EXPECT_EQ(p.vario, -2);
+  EXPECT_EQ(p.temperatura, 290);
 }
 
 TEST(DatosGPSActual, CopiaCompleta) {
