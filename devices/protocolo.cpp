@@ -8,6 +8,8 @@
 #include "core/fatal.h"
 #include "devices/evento_gps.h"
 #include "devices/puerto_com.h"
+#include "elements/balizas.h"
+#include "geodesy/distancias.h"
 #include "services/idioma.h"
 
 TProtocolo::TProtocolo(const char* nombre, const char* codigo) : name(nombre), code(codigo ? codigo : "XXX") {}
@@ -57,6 +59,31 @@ void TProtocolo::Registro_Opciones(Vector<int>& baudios, int& defecto) const {
   if (ficha_.baudios == nullptr) return;
   for (const int* b = ficha_.baudios; *b; ++b) baudios.Add(*b);
   defecto = ficha_.baudio_defecto;
+}
+
+void TProtocolo::Verifica_Balizas_Enviadas(TEventoGPS* evento, const TBalizas& enviadas, TPuertoCom& puerto,
+                                           const TCancelacion& cancel) {
+  TBalizas leidas;
+  Descarga_Balizas(evento, leidas, puerto, cancel);
+  for (int i = 0; i < enviadas.Num_Balizas(); ++i) {
+    const TBaliza& b = *enviadas.Retorna_Baliza(i);
+    const int j = leidas.Busca_Baliza(b.nombre.Text());
+    if (j < 0)
+      LanzaError(TErrorPr::kNotOffered,
+                 FormatLanguageText(LanguageText("Comunicaciones", 43).Text(), b.nombre.Text()).Text());
+    const double d = Distancia(b.posicion, leidas.Retorna_Baliza(j)->posicion, 1);
+    if (d > 10.0) {
+      DString texto = LanguageText("Comunicaciones", 33);
+      DString metros;
+      metros.Format("%.1f", d);
+      texto += "\r\n(";
+      texto += b.nombre;
+      texto += ":err=";
+      texto += metros;
+      texto += "m)";
+      LanzaError(TErrorPr::kNotOffered, texto.Text());
+    }
+  }
 }
 
 // ----------------------------------------------------------------------- UI thread

@@ -158,6 +158,13 @@ class TProtocolo {
   virtual void Retorna_Codigo_Efectivo(DString& out, const TPuertoCom*) const { out = code; }
   virtual int Pide_Numero_Track() const { return 1; }
 
+  // Reads the device's waypoints back (this class's Descarga_Balizas) and checks
+  // each sent one: throws TErrorPr code 0 for one that did not come back
+  // ("Comunicaciones" 43) or came back more than 10 m away (33, with the name and
+  // the distance).
+  void Verifica_Balizas_Enviadas(TEventoGPS* evento, const TBalizas& enviadas, TPuertoCom& puerto,
+                                 const TCancelacion& cancel);
+
   // Runs fn(arg) on the UI thread (message MSG_COMM_PREGUNTA through `evento`) and
   // waits for it: true when it ran. False at once when the message cannot be
   // posted. When the UI thread has not started it within `espera_ms`, the request

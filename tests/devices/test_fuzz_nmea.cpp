@@ -6,10 +6,14 @@
 #include <random>
 
 #include "devices/lectores_nmea.h"
+#include "devices/sentencias_dispositivo.h"
 #include "devices/vista_satelites.h"
+#include "elements/baliza.h"
+#include "elements/balizas.h"
 #include "services/config_puertos.h"
 #include "tests/common/test_env.h"
 #include "tests/devices/capturas.h"
+#include "tracks/punt_vol.h"
 
 namespace {
 
@@ -25,11 +29,41 @@ std::vector<std::string> Semillas() {
       "$VABD,1250,,1230,,2.5,,,,9,,18,,13,14", "$GPWPL,4807.038,N,01131.000,E,EA4XYZ",
       "$GPGSV,3,2,12,18,50,135,50,19,15,291,46,21,59,069,51,22,30,169,49*75",
       "$GPGSA,A,3,03,06,15,16,18,19,21,22,,27,29,,1.6,0.9,1.3*34",
-      "$QJXSIRFGSV,,2,5,45.0,120.0,77,1,6,10,10,50,0"};
+      "$QJXSIRFGSV,,2,5,45.0,120.0,77,1,6,10,10,50,0",
+      "$GPWPL,4807.038,N,01131.000,W,CASA  8Mi comentario---",
+      "$GPWPL,4807.038,N,01131.000,E,P00012 A 000850 093802 160305", "$GPRTE,2,1,C,07,ALFA  ,BRAVO,,ALFA,",
+      "$PMGNWPL,4807.038,N,01131.000,E,1000,F,CASA,Mi casa,a", "$PMGNRTE,1,1,c,2,Ida,ALFA,a,BRAVO,a",
+      "$PMGNTRK,4807.038,N,01131.000,E,00850,M,093802.50,A,,160305", "$PBRWPR,4807.038,N,01131.000,E,,CUMBRE,1234"};
   if (!devtest::CarpetaGpsd().empty())
     for (const std::string& c : devtest::Capturas())
       for (const std::string& l : devtest::Lineas(devtest::CarpetaGpsd() + c)) s.push_back(l);
   return s;
+}
+
+// The device readers refuse by throwing; anything else escapes the test.
+template <class F>
+void Refusable(F&& f) {
+  try {
+    f();
+  } catch (const TErrorPr&) {
+  }
+}
+
+void PorLosLectoresDeDispositivos(const TSentenciaNMEA& s, const TBalizas& set) {
+  TBaliza b;
+  TPuntVol p;
+  int n = 0;
+  TBalizas paradas(nullptr, 2);
+  TRutaNMEA ruta;
+  ruta.balizas = &paradas;
+  Refusable([&] { Lee_WPL_MLR(s, b); });
+  Refusable([&] { Lee_Punto_Track_MLR(s, p, n); });
+  Refusable([&] { Lee_RTE_MLR(s, set, ruta); });
+  Refusable([&] { Lee_PMGNWPL(s, b); });
+  Refusable([&] { Lee_PMGNRTE(s, set, false, ruta); });
+  Refusable([&] { Lee_PMGNRTE(s, set, true, ruta); });
+  Refusable([&] { Lee_PMGNTRK(s, p); });
+  Refusable([&] { Lee_WPR(s, b); });
 }
 
 void PorTodosLosLectores(const TSentenciaNMEA& s, const TConfigPuerto& config, TDatosGPSActual& fix) {
@@ -53,6 +87,12 @@ TEST(FuzzNMEA, TodosLosLectores) {
   TDatosGPSActual fix;
   TVistaSatelites vista;
   TSentenciaNMEA s;
+  TBalizas set;
+  for (const char* nombre : {"ALFA", "BRAVO", "CASA"}) {
+    auto* b = new TBaliza();
+    b->nombre = nombre;
+    set.Anyade_Baliza(b, -1, false);
+  }
   for (int i = 0; i < 60000; ++i) {
     std::string t;
     if (i % 4 == 0) {
@@ -77,6 +117,7 @@ TEST(FuzzNMEA, TodosLosLectores) {
     if (!s.Lee(t.c_str(), e)) continue;
     ASSERT_LE(s.Num_Campos(), static_cast<int>(t.size()) + 1);
     PorTodosLosLectores(s, config, fix);
+    if (i % 4 == 1) PorLosLectoresDeDispositivos(s, set);
     ASSERT_TRUE(std::isfinite(fix.position.lat) && std::isfinite(fix.position.lon)) << t;
     ASSERT_LE(std::fabs(fix.position.lat), 90.0) << t;
     if (i % 16 == 0) vista.Lee_NMEA((fix.gsv_text + fix.gsa_text + t.c_str()).Text(), true, true);
