@@ -43,7 +43,8 @@ class TProtocolo_Terminal : public TProtocolo {
   int Descarga_Balizas_Con_Tracks() const override { return ficha_.balizas_con_tracks; }
 
  protected:
-  using TProtocolo::TProtocolo;  // only the concrete protocols are built
+  // Only the concrete protocols are built.
+  TProtocolo_Terminal(const char* nombre, const char* codigo) : TProtocolo(nombre, codigo) {}
 };
 
 class TProtocoloNMEA : public TProtocolo_Terminal {

@@ -107,6 +107,10 @@ TEST(SentenciasDispositivo, RutasMLRyMagellan) {
   EXPECT_STREQ(paradas.Retorna_Baliza(1)->nombre.Text(), "BRAVO");
   EXPECT_EQ(Error([&] { Lee_RTE_MLR(Lee(s, "$GPRTE,1,1,C,07,ALFA,ZULU,,,"), set, ruta); }),
             std::make_pair(0, std::string("NMEA-MLR: Baliza de ruta no encontrada")));
+  // Nine fields end at the fourth stop: the fifth is read as missing.
+  paradas.Vacia();
+  Lee_RTE_MLR(Lee(s, "$GPRTE,1,1,C,07,ALFA,BRAVO,ALFA,BRAVO"), set, ruta);
+  EXPECT_EQ(paradas.Num_Balizas(), 4);
   EXPECT_EQ(Error([&] { Lee_RTE_MLR(Lee(s, "$GPRTE,1,1,C,07,ALFA"), set, ruta); }),
             std::make_pair(1, std::string("NMEA-MLR: Error en el mensaje GPRTE")));
 
