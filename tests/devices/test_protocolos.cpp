@@ -191,6 +191,33 @@ TEST_F(Protocolos, ValoresPorDefectoDeLaBase) {
   p.Desconecta();  // harmless without a connection
 }
 
+// A device that answers the identification on the third attempt.
+class Tardio : public TProtocolo_Terminal {
+ public:
+  Tardio() : TProtocolo_Terminal("Tardio", "TRD") {}
+  void Identifica(TEventoGPS*, DString& id, TPuertoCom&, void*, const TCancelacion&, int, DString&, DString&,
+                  DString&, int) override {
+    if (++intentos == 3) id = "OK";
+  }
+  int intentos = 0;
+};
+
+TEST(ConectaP, InsisteMientrasPersisteYNoCancela) {
+  TPuertoCom puerto;
+  TCancelacion cancel{0};
+  TErrorPr error;
+  DString id, t2, t3, t4;
+  Tardio persistente;
+  EXPECT_EQ(persistente.ConectaP(nullptr, puerto, id, cancel, nullptr, 9, t2, t3, t4, 1, error), 1);
+  EXPECT_EQ(persistente.intentos, 3);
+  EXPECT_STREQ(id.Text(), "OK");
+  Tardio una_vez;
+  id.Clear();
+  EXPECT_EQ(una_vez.ConectaP(nullptr, puerto, id, cancel, nullptr, 9, t2, t3, t4, 0, error), 1);
+  EXPECT_EQ(una_vez.intentos, 1);
+  EXPECT_TRUE(id.IsEmpty());
+}
+
 TEST(PuertoCom, CierraBorraLosPuertosAuxiliares) {
   TPuertoCom puerto;
   EXPECT_EQ(puerto.numero_puerto, PUERTO_NINGUNO);
