@@ -3,7 +3,6 @@
 // waypoint set, with the limits that keep a frame's time bounded.
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <vector>
 
 #include "elements/baliza.h"
@@ -13,30 +12,13 @@
 #include "geodesy/caja_grados.h"
 #include "graphics/canvas.h"
 #include "graphics/font.h"
+#include "graphics/idc.h"
 #include "services/config.h"
 #include "services/config_vars.h"
 
 namespace {
 
 TColorIG Color(uint32_t colorref) { return TColorIG(colorref & 0xFFFFFFu); }
-
-// A circle as a closed polygon of whole pixels (filled with the brush when
-// `relleno`, else only outlined with the pen).
-void Circulo(Canvas& c, PointI centro, int radio, bool relleno) {
-  const int n = std::max(16, radio * 4);
-  std::vector<PointI> pts;
-  pts.reserve(n + 1);
-  for (int k = 0; k <= n; ++k) {
-    const double a = 2.0 * M_PI * k / n;
-    pts.push_back({centro.x + static_cast<int>(std::lround(radio * std::cos(a))),
-                   centro.y + static_cast<int>(std::lround(radio * std::sin(a)))});
-  }
-  if (relleno) {
-    c.Polygon(pts.data(), n);
-  } else {
-    c.Polyline(pts.data(), n + 1);
-  }
-}
 
 }  // namespace
 
@@ -58,10 +40,12 @@ bool TBaliza::Dibuja_Punto(TPantalla& vista, bool nombre_flag, bool comentario_f
   const double rpx = Radio_Proximidad() * s;
   PointI p;
   if (!vista.A_Pantalla(posicion, p)) return false;
-  const Canvas& c = vista.Lienzo();
+  IDC& dc = vista.Contexto();
+  int width = 0, height = 0;
+  dc.GetSize(width, height);
   const int margin = static_cast<int>(rpx);
-  if ((p.x + margin < 0 || p.y + margin < 0 || p.x - margin >= c.Width() || p.y - margin >= c.Height()) &&
-      vista.Factor() <= 2)
+  if ((p.x + margin < 0 || p.y + margin < 0 || p.x - margin >= width || p.y - margin >= height) &&
+      dc.SizeFactor() <= 2)
     return false;
   Dibuja_Marca(vista, p, static_cast<int>(rpx), nombre_flag, comentario_flag, marcas, completo);
   return true;
@@ -69,18 +53,18 @@ bool TBaliza::Dibuja_Punto(TPantalla& vista, bool nombre_flag, bool comentario_f
 
 void TBaliza::Dibuja_Marca(TPantalla& vista, PointI p, int rpx, bool nombre_flag, bool comentario_flag,
                            int marcas, bool completo) {
-  Canvas& c = vista.Lienzo();
-  const int f = std::max(1, vista.Factor());
+  IDC& dc = vista.Contexto();
+  const int f = std::max(1, dc.SizeFactor());
   if (marcas & 4) {  // highlighted
-    c.SelectBrush({TColorIG::Red, false});
-    c.SelectPen({kPenSolid, 1, TColorIG::Red});
-    Circulo(c, p, 5, true);
+    dc.SetBrush(TColorIG::Red);
+    dc.SetPen(TColorIG::Red, 1, kPenSolid);
+    dc.FilledCircle(p, 5);
   }
   if (!completo) {
-    c.SetPixel(p.x, p.y, TColorIG::Black);
+    dc.SetPixel(p, TColorIG::Black);
     return;
   }
-  c.SelectPen({kPenSolid, 1, Color(color_texto)});
+  dc.SetPen(Color(color_texto), 1, kPenSolid);
   // Symbol images come from the symbol cache; until one is resolved the
   // waypoint shows the cross (or, without the symbol bit, a centred label).
   int codigo = posicion_texto;
@@ -88,27 +72,26 @@ void TBaliza::Dibuja_Marca(TPantalla& vista, PointI p, int rpx, bool nombre_flag
     const int h = 3 * f;
     const PointI horizontal[] = {{p.x - h, p.y}, {p.x + h + 1, p.y}};
     const PointI vertical[] = {{p.x, p.y - h}, {p.x, p.y + h + 1}};
-    c.Polyline(horizontal, 2);
-    c.Polyline(vertical, 2);
+    dc.DrawPolyline(horizontal, 2);
+    dc.DrawPolyline(vertical, 2);
   } else {
     codigo = 5;
   }
   if (nombre_flag || comentario_flag) Dibuja_Etiqueta(vista, p, codigo, nombre_flag, comentario_flag);
   if (marcas & 2) {  // selected
-    c.SelectBrush({TColorIG::Black, true});
-    c.SelectPen({kPenSolid, 1, TColorIG::Black});
-    Circulo(c, p, 10 * f, false);
-    Circulo(c, p, 14 * f, false);
-    c.SelectPen({kPenSolid, 1, TColorIG::White});
-    Circulo(c, p, 12 * f, false);
-    Circulo(c, p, 16 * f, false);
+    dc.SetPen(TColorIG::Black, 1, kPenSolid);
+    dc.Circle(p, 10 * f);
+    dc.Circle(p, 14 * f);
+    dc.SetPen(TColorIG::White, 1, kPenSolid);
+    dc.Circle(p, 12 * f);
+    dc.Circle(p, 16 * f);
   }
   if (rpx > 1 && Config().Draw_Circle && (etiqueta & kVerCirculo)) Dibuja_Radio(vista);
 }
 
 void TBaliza::Dibuja_Etiqueta(TPantalla& vista, PointI p, int codigo, bool nombre_flag, bool comentario_flag) {
-  Canvas& c = vista.Lienzo();
-  const int f = std::max(1, vista.Factor());
+  IDC& dc = vista.Contexto();
+  const int f = std::max(1, dc.SizeFactor());
   const TLogFont lf = fuente_ != nullptr ? *fuente_ : Config().Balizas_Fuente.Font();
   FontSpec spec;
   spec.face = lf.Face().Text();
@@ -124,25 +107,24 @@ void TBaliza::Dibuja_Etiqueta(TPantalla& vista, PointI p, int codigo, bool nombr
   if (!comentario.IsEmpty() && comentario_flag && (etiqueta & kVerComentario)) lines.push_back(comentario);
   if (!enlace.IsEmpty() && (etiqueta & kVerEnlace)) lines.push_back(enlace);
   if (lines.empty()) return;
-  const std::shared_ptr<const TFont> old = c.SelectFont(TFont::Create(spec));
+  dc.SelectFont(spec);
   int width = 0;
   int line_height = 0;
   for (const DString& l : lines) {
-    const PointI e = c.GetTextExtent(l.Text(), l.Length());
+    const PointI e = dc.GetTextExtent(l.Text(), l.Length());
     width = std::max(width, e.x);
     line_height = std::max(line_height, e.y);
   }
   const PointI at = Posicion_Etiqueta(codigo, width, line_height * static_cast<int>(lines.size()), p, 9 * f);
-  c.SetTextColor(Color(color_texto));
+  dc.SetTextColor(Color(color_texto));
   if (texto_transparente) {
-    c.SetBkMode(kBkTransparent);
+    dc.SetBkMode(kBkTransparent);
   } else {
-    c.SetBkMode(kBkOpaque);
-    c.SetBkColor(Color(color_fondo));
+    dc.SetBkMode(kBkOpaque);
+    dc.SetBkColor(Color(color_fondo));
   }
-  for (size_t i = 0; i < lines.size(); ++i)
-    c.ExtTextOut(at.x, at.y + static_cast<int>(i) * line_height, lines[i].Text(), lines[i].Length());
-  c.SelectFont(old);
+  for (size_t i = 0; i < lines.size(); ++i) dc.TextOut(at.x, at.y + static_cast<int>(i) * line_height, lines[i].Text());
+  dc.RestoreFont();
 }
 
 // The proximity circle, built in the UTM zone of the waypoint so that it is a
@@ -169,10 +151,10 @@ void TBaliza::Dibuja_Radio(TPantalla& vista) {
     pts.push_back(s);
   }
   pts.back() = pts.front();
-  Canvas& c = vista.Lienzo();
-  c.SelectPen({kPenSolid, std::max(1, static_cast<int>(Config().Circle_Thinkness)),
-               Color(static_cast<uint32_t>(Config().Circle_Color.Value()))});
-  c.Polyline(pts.data(), static_cast<int>(pts.size()));
+  IDC& dc = vista.Contexto();
+  dc.SetPen(Color(static_cast<uint32_t>(Config().Circle_Color.Value())),
+            std::max(1, static_cast<int>(Config().Circle_Thinkness)), kPenSolid);
+  dc.DrawPolyline(pts.data(), static_cast<int>(pts.size()));
 }
 
 // ---- A whole set ----
@@ -185,8 +167,9 @@ int TBalizas::Dibuja_Balizas(TPantalla& vista, bool vista_pequenya, bool solo_co
   if (vista_pequenya && n > 20) return 0;
   bool etiquetas = !vista_pequenya && !(moving && n > 100);
   const TCajaGrados caja = vista.Caja_Visible();
-  const Canvas& c = vista.Lienzo();
-  const RectI rect(0, 0, c.Width(), c.Height());
+  int width = 0, height = 0;
+  vista.Contexto().GetSize(width, height);
+  const RectI rect(0, 0, width, height);
   std::vector<PointI> pts(n);
   int mostradas = 0;
   for (int i = 0; i < n; ++i) {

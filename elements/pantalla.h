@@ -1,21 +1,20 @@
 #pragma once
-// TPantalla: what an element needs of the map view to draw itself: the canvas
-// of the frame, the size factor of the screen, the scale, the conversion of a
+// TPantalla: what an element needs of the map view to draw itself: the drawing
+// context of the frame (with its size factor), the scale, the conversion of a
 // position to a screen point, the geographic box in sight and whether the view
-// is being moved. The map view implements it; tests implement it over a plain
+// is being moved. The map view is adapted to it; tests implement it over a plain
 // transform.
 #include "core/rect.h"
 
-class Canvas;
+class IDC;
 class TCajaGrados;
 class TPuntoCoord;
 
 class TPantalla {
  public:
   virtual ~TPantalla() = default;
-  virtual Canvas& Lienzo() = 0;
-  // Screen pixels per inch / 96, truncated (1 on an ordinary screen).
-  virtual int Factor() const { return 1; }
+  // The drawing context; its size factor is the screen's pixels per inch / 96.
+  virtual IDC& Contexto() = 0;
   // Pixels per metre at a screen row (the scale changes along the rows of a
   // tilted view); row -1: at the centre.
   virtual double Pixeles_Por_Metro(int fila = -1) const = 0;

@@ -76,8 +76,9 @@ void IDC::Clear(TColorIG colour) {
 }
 
 void IDC::Cross(const PointI& c, int r) {
-  Line(c.x - r, c.y, c.x + r, c.y);
-  Line(c.x, c.y - r, c.x, c.y + r);
+  const double x = c.x, y = c.y;
+  Line(TruncToInt(x - r), c.y, TruncToInt(x + r), c.y);
+  Line(c.x, TruncToInt(y - r), c.x, TruncToInt(y + r));
 }
 
 int IDC::CirclePoints(const PointI& centre, int r) {
@@ -86,7 +87,9 @@ int IDC::CirclePoints(const PointI& centre, int r) {
   if (!points) return 0;
   for (int i = 0; i <= steps; ++i) {
     const double angle = i * 2 * std::numbers::pi / steps;
-    points[i] = PointI(TruncToInt(r * std::cos(angle)), TruncToInt(r * std::sin(angle))) + centre;
+    // Added in doubles: a centre near the ends of the int range saturates.
+    points[i] = PointI(TruncToInt(double(TruncToInt(r * std::cos(angle))) + centre.x),
+                       TruncToInt(double(TruncToInt(r * std::sin(angle))) + centre.y));
   }
   return steps + 1;
 }

@@ -62,21 +62,24 @@ void ScanFill(const PointD* points, int n, int rowBegin, int rowEnd, SpanFn&& sp
   std::size_t next = 0;
   for (int y = edges[0].first; y <= last_row; ++y) {
     while (next < edges.size() && edges[next].first == y) active.push_back(edges[next++]);
+    // The active edges stay sorted by their crossing: edges of a polygon cross
+    // each other only at vertices, so each row needs at most a few moves.
     crossings.resize(active.size());
     double* xs = crossings.data();
     std::size_t kept = 0;
     for (std::size_t i = 0; i < active.size(); ++i) {
-      Edge& e = active[i];
+      const Edge e = active[i];
       if (e.last < y) continue;
-      const double x = e.x;
-      e.x += e.dx;
-      active[kept] = e;
-      // Insertion into the sorted crossings: a row crosses few edges.
       std::size_t at = kept++;
-      for (; at > 0 && xs[at - 1] > x; --at) xs[at] = xs[at - 1];
-      xs[at] = x;
+      for (; at > 0 && xs[at - 1] > e.x; --at) {
+        xs[at] = xs[at - 1];
+        active[at] = active[at - 1];
+      }
+      xs[at] = e.x;
+      active[at] = e;
     }
     active.resize(kept);
+    for (std::size_t i = 0; i < kept; ++i) active[i].x += active[i].dx;
     for (std::size_t i = 0; i + 1 < kept; i += 2) {
       const int x0 = scan_fill_detail::FirstColumn(xs[i]);
       const int x1 = scan_fill_detail::FirstColumn(xs[i + 1]) - 1;

@@ -10,6 +10,7 @@
 #include "geodesy/caja_grados.h"
 #include "graphics/canvas.h"
 #include "graphics/font.h"
+#include "graphics/idc.h"
 #include "graphics/memory_dc.h"
 #include "tests/common/golden.h"
 #include "tests/elements/elements_util.h"
@@ -19,14 +20,24 @@ namespace {
 constexpr double kLon0 = 1.5, kLat0 = 42.5;
 
 // A flat view: `escala` pixels per metre around (kLon0, kLat0) at the centre.
+class ContextoPrueba : public IDC {
+ public:
+  ContextoPrueba(int w, int h) : w_(w), h_(h) {}
+  void GetSize(int& w, int& h) const override { w = w_, h = h_; }
+
+ private:
+  int w_, h_;
+};
+
 class PantallaPrueba : public TPantalla {
  public:
-  PantallaPrueba(int w, int h, double escala) : escala_(escala) {
+  PantallaPrueba(int w, int h, double escala) : escala_(escala), idc_(w, h) {
     dc_.Create(w, h);
     dc_.GetDC()->FillRect(RectI(0, 0, w, h), TColorIG(235, 235, 225));
     fondo_ = dc_.GetDC()->GetPixel(0, 0);  // as the 16-bit picture holds it
+    idc_.PushDC(dc_.GetDC());
   }
-  Canvas& Lienzo() override { return *dc_.GetDC(); }
+  IDC& Contexto() override { return idc_; }
   double Pixeles_Por_Metro(int) const override { return escala_; }
   bool A_Pantalla(const TPuntoCoord& p, PointI& out) const override {
     out.x = dc_.Width() / 2 + static_cast<int>(std::lround((p.lon - kLon0) * MetrosLon() * escala_));
@@ -64,6 +75,7 @@ class PantallaPrueba : public TPantalla {
   static double MetrosLon() { return 111320.0 * std::cos(kLat0 * M_PI / 180.0); }
   MemoryDC dc_;
   double escala_;
+  ContextoPrueba idc_;
   TColorIG fondo_;
 };
 

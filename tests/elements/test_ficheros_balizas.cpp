@@ -154,7 +154,15 @@ TEST_F(FicherosBalizasTest, OwnFormatWritesReadsAndWritesTheSameBytes) {
   EXPECT_STREQ(back.Retorna_Baliza(0)->comentario.Text(), "hut, 20 places open");
   EXPECT_STREQ(back.Retorna_Baliza(0)->enlace.Text(), "https://example.org/r?a=1;b=2");
   EXPECT_FALSE(back.Retorna_Baliza(1)->Tiene_Altitud());
+  // No length cap loses a long comment.
+  const std::string long_comment(30000, 'c');
+  back.Retorna_Baliza(1)->comentario = long_comment.c_str();
   const std::string second = Temporal("again.wpt");
+  ASSERT_TRUE(back.Guarda_Como(second.c_str(), error, nullptr)) << error.Text();
+  TBalizas long_back;
+  ASSERT_TRUE(long_back.Lee(second.c_str(), error, nullptr)) << error.Text();
+  EXPECT_EQ(long_back.Retorna_Baliza(1)->comentario.Text(), long_comment);
+  back.Retorna_Baliza(1)->comentario.Clear();
   ASSERT_TRUE(back.Guarda_Como(second.c_str(), error, nullptr)) << error.Text();
   EXPECT_EQ(LeeBytes(second), bytes);
 

@@ -2,6 +2,7 @@
 // picture, and random primitives far outside the surface.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -117,7 +118,8 @@ TEST(RandomPrimitives, NeverWriteOutsideTheSurface) {
   ASSERT_TRUE(target.Create(61, 47));  // odd width: a padded row
   SceneDC dc(61, 47);
   std::mt19937 rng(20261214);
-  std::uniform_int_distribution<int> far(-1000000000, 1000000000), near(-80, 140), width(0, 40);
+  std::uniform_int_distribution<int> far(-1000000000, 1000000000), near(-80, 140), narrow(0, 40);
+  auto width = [&](std::mt19937& r) { return r() % 64 == 0 ? static_cast<int>(r() >> 1) : narrow(r); };
   auto coord = [&] { return rng() % 4 == 0 ? far(rng) : near(rng); };
   auto point = [&] { return PointI(coord(), coord()); };
   const int styles[] = {0, 1, 2, 5, 6, 7, 8, 9, 10, 1234, Surface565::kStyleHollowDouble, Surface565::kStyleInsetDouble};
@@ -156,6 +158,30 @@ TEST(RandomPrimitives, NeverWriteOutsideTheSurface) {
         }
       }
     }
+    // The ends of the int range.
+    const int extremes[] = {INT_MIN, INT_MIN + 1, -1, 0, 30, INT_MAX - 1, INT_MAX};
+    for (int a : extremes)
+      for (int b : extremes) {
+        const PointI p[3] = {{a, b}, {b, a}, {30, 20}};
+        dc.SetPen(TColorIG::Red, 7, kStyleDoubleRail);
+        dc.StyledPolyline(p, 3, nullptr, 7);
+        dc.DrawPolyline(p, 3);
+        dc.Rectangle(RectI(a, b, b, a));
+        dc.FilledCircle(p[0], 40);
+        dc.TaperedSegment(p[0], 3, p[1], 12);
+        dc.BlendSpan(a, b, b, 100);
+        dc.Polygon(p, 3);
+        dc.Arrow(p[0], p[1], 9, true, true, 4, 0.4);
+        dc.Cross(p[0], 5);
+        dc.Circle(p[0], 50);
+        dc.TextOut(p[0], "Wy");
+        TDibEffects fx;
+        fx.flags = kDibFxRotation | kDibFxZoom | kDibFxCentre;
+        fx.centreX = a;
+        fx.centreY = b;
+        dc.DrawDibEx(RectI(a, b, b, a), RectI(0, 0, 16, 16), &picture, &fx);
+        dc.DrawDib(RectI(a, b, b, a), RectI(0, 0, 16, 16), &picture);
+      }
     if (buffered) dc.EndBackBuffer();
     else dc.PopDC();
   }
