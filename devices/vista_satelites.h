@@ -8,6 +8,7 @@
 #include "core/containers.h"
 #include "core/dstring.h"
 #include "core/rect.h"
+#include "graphics/dib.h"
 
 class IDC;
 class TDatosGPSActual;
@@ -31,8 +32,10 @@ class TVistaSatelites {
 
   // The satellites page: the fix text, the signal bars and the sky plot, side by
   // side in a landscape rectangle, stacked in a portrait one. The context's pen,
-  // brush and font are put back afterwards.
-  void Dibuja(IDC& dc, const RectI& rect) const;
+  // brush and font are put back afterwards. The first drawing loads the plot's
+  // background picture (symbols/internal/satelites.bmp); a failed load is not
+  // tried again and the plot goes without it.
+  void Dibuja(IDC& dc, const RectI& rect);
 
   int Num_Satelites() const { return satelites_.Count(); }
   const TInfoSatelite& Satelite(int i) const { return *satelites_.At(i); }
@@ -46,12 +49,14 @@ class TVistaSatelites {
  private:
   void Dibuja_Texto_Fix(IDC& dc, const RectI& r) const;
   void Dibuja_Barras(IDC& dc, const RectI& r) const;
-  void Dibuja_Cielo(IDC& dc, const RectI& r) const;
+  void Dibuja_Cielo(IDC& dc, const RectI& r);
   void Lee_Propia(const char* sentencia);
   void Lee_GSV(const char* sentencia);
   void Lee_GSA(const char* sentencia, bool& primera);
 
   VectorP<TInfoSatelite> satelites_{12, 12, true};
+  TDibIG fondo_;
+  uint8_t fondo_fallido_ = 0;
 };
 
 // The process's satellite view, built on first use.

@@ -1,9 +1,11 @@
 // Drawing of the satellites page and of the GPS status cells.
 #include <cmath>
+#include <cstdlib>
 
 #include "devices/datos_gps_actual.h"
 #include "devices/vista_satelites.h"
 #include "graphics/idc.h"
+#include "graphics/symbol_cache.h"
 #include "services/idioma.h"
 
 namespace {
@@ -42,7 +44,7 @@ class EstadoGuardado {
 
 }  // namespace
 
-void TVistaSatelites::Dibuja(IDC& dc, const RectI& rect) const {
+void TVistaSatelites::Dibuja(IDC& dc, const RectI& rect) {
   if (dc.GetDC() == nullptr) return;
   EstadoGuardado estado(dc);
   const int w = rect.Width(), h = rect.Height();
@@ -102,13 +104,22 @@ void TVistaSatelites::Dibuja_Barras(IDC& dc, const RectI& r) const {
   }
 }
 
-void TVistaSatelites::Dibuja_Cielo(IDC& dc, const RectI& rect) const {
+void TVistaSatelites::Dibuja_Cielo(IDC& dc, const RectI& rect) {
   Rellena(dc, rect, TColorIG::White);
   RectI r = rect;
   r.Inflate(-5, -5);
   const PointI c = r.Centre();
   const int radio = std::min(r.Width(), r.Height()) / 2 - 7;
   if (radio <= 0) return;
+  if (fondo_.IsEmpty() && !fondo_fallido_) {
+    DString ruta, error;
+    fondo_fallido_ = !Fichero_Interno("symbols/internal/satelites.bmp", ruta) || !fondo_.LoadFile(ruta.Text(), error);
+  }
+  if (!fondo_.IsEmpty()) {
+    const int alto = std::abs(fondo_.GetHeight());
+    dc.DrawDib(RectI(c.x - radio, c.y - radio, c.x + radio, c.y + radio), RectI(0, 0, fondo_.GetWidth(), alto),
+               &fondo_);
+  }
   dc.SetPen(TColorIG::Black, 1, kPenDash);
   dc.Circle(c, radio / 2);
   dc.Circle(c, radio);
