@@ -109,3 +109,24 @@ TEST(Satelites, PosicionEnElCielo) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rectangles too small for the layout, empty or inverted, draw nothing outside and
+// never fail.
+TEST(Satelites, RectangulosDiminutos) {
+  MemoryDC m;
+  ASSERT_TRUE(m.Create(64, 64));
+  ContextoPrueba dc(m);
+  TVistaSatelites v;
+  v.Lee_NMEA(kCielo, true, true);
+  TDatosGPSActual f;
+  for (int w = -3; w <= 40; w += 1)
+    for (int h : {-2, 0, 1, 7, 13, 40}) {
+      v.Dibuja(dc, RectI(10, 10, 10 + w, 10 + h));
+      Dibuja_Estado_GPS(dc, RectI(10, 10, 10 + w, 10 + h), f, 2);
+      Dibuja_Texto_Estado(dc, RectI(10, 10, 10 + w, 10 + h), "x", "");
+    }
+}
+
+}  // namespace
