@@ -121,7 +121,8 @@ bool TSentenciaNMEA::Lee(const char* texto, TErrorPr& error) {
     checksum_text.Assign(asterisco + 1, resto < 2 ? resto : 2);
   }
   body.Assign(raw, largo);
-  fields.Split(body, ",", -1, true);
+  texto_campos_.Assign(raw, largo);
+  fields.Split(texto_campos_, ",", -1, true);
   address.Assign(fields.Token(0));
   const int la = address.Length();
   type.Assign(la > 3 ? address.Text() + 2 : address.Text());

@@ -90,10 +90,13 @@ class TSentenciaNMEA {
   DString raw_text;    // everything after the first "$", checksum and line end included
   Vector<DString> out_fields{20, 20};
   DString body;        // raw_text cut at CR, LF and "*"
-  TokenSplitter fields;
+  TokenSplitter fields;  // over a copy of the body, which stays whole
   DString checksum_text;
   int checksum = 0;    // computed over the received text
   uint8_t checksum_ok = 0;
+
+ private:
+  DString texto_campos_;  // the body with its commas turned into the fields' ends
 };
 
 // XOR of the bytes from `begin` up to (not including) `end`.

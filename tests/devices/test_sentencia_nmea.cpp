@@ -60,8 +60,11 @@ TEST(SentenciaNMEA, Lectura) {
 TEST(SentenciaNMEA, ReutilizadaNoArrastraNada) {
   TSentenciaNMEA s;
   TErrorPr e;
-  ASSERT_TRUE(s.Lee("$GPRMC,093802,A,5213.1439,N,02100.6511,E,000.0,226.0,160305,004.2,E,D*15", e));
+  ASSERT_TRUE(s.Lee("$GPRMC,093802,A,5213.1439,N,02100.6511,E,000.0,226.0,160305,004.2,E,D*15\r\n", e));
   EXPECT_EQ(s.checksum_ok, 1);
+  EXPECT_STREQ(s.body.Text(), "GPRMC,093802,A,5213.1439,N,02100.6511,E,000.0,226.0,160305,004.2,E,D");
+  EXPECT_STREQ(s.raw_text.Text(), "GPRMC,093802,A,5213.1439,N,02100.6511,E,000.0,226.0,160305,004.2,E,D*15\r\n");
+  EXPECT_STREQ(s.checksum_text.Text(), "15");
   ASSERT_TRUE(s.Lee("$GPVTG,226,T", e));
   EXPECT_EQ(s.checksum_ok, 0);
   EXPECT_EQ(s.Num_Campos(), 3);
