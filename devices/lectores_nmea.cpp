@@ -299,6 +299,7 @@ void Guarda_GSA(const TSentenciaNMEA& s, TDatosGPSActual& fix, const char* tipo_
 // ----------------------------------------------------------------------- dispatch
 
 int TSentenciaNMEA::Despacha(TDatosGPSActual& fix, const TConfigPuerto& config, const char* tipo_anterior) const {
+  if (Checksum_Erroneo()) return 0;
   const char* t = type.Text();
   if (std::strcmp(t, "GGA") == 0 || std::strcmp(t, "RMC") == 0) {
     // The setting may name the one position sentence to use.

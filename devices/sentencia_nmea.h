@@ -46,6 +46,8 @@ class TSentenciaNMEA {
   bool Lee(const DString& texto, TErrorPr& error) { return Lee(texto.Text(), error); }
 
   // ---- Fields of a parsed sentence ----
+  // The sentence carried a checksum and it does not match: the text was damaged.
+  bool Checksum_Erroneo() const { return !checksum_text.IsEmpty() && !checksum_ok; }
   int Num_Campos() const { return fields.Count() < 0 ? 0 : fields.Count(); }
   // Field i (0 is the address); the empty text when the sentence has no field i.
   const char* Campo(int i) const { return i >= 0 && i < fields.Count() ? fields.Token(i) : EmptyText; }
@@ -79,7 +81,9 @@ class TSentenciaNMEA {
   // Moves a parsed standard sentence into the fix (GGA, RMC, GGAM; GSV and GSA kept
   // as texts). `tipo_anterior` is the type of the sentence before this one (a new
   // GSV series starts after any other sentence). Non-zero when a position sentence
-  // was handled.
+  // was handled. A sentence whose checksum does not match is refused (0, the fix
+  // untouched); one without a checksum is taken (the text protocols drop those
+  // while the setting "Use_Checksum_NMEA" is on).
   int Despacha(TDatosGPSActual& fix, const TConfigPuerto& config, const char* tipo_anterior) const;
   // Fills the output fields of a "GPGGA" (kind "GGA") or the program's own extended
   // "GPGGAM" (kind "GGAM") sentence from a fix.

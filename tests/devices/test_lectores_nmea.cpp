@@ -268,6 +268,15 @@ TEST_F(Lectores, Despacho) {
   for (int i = 0; i < 1000; ++i) gsv("$GPGSV,2,1,08,01,40,083,46,02,17,308,41,12,07,344,39,14,22,228,45*75", "GSV");
   EXPECT_LE(fix.gsv_text.Length(), 8192);
 
+  // A damaged sentence (its checksum does not match) changes nothing; one without a
+  // checksum is taken.
+  const TDatosGPSActual antes = fix;
+  EXPECT_EQ(despacha("$GPGGA,093802,5213.1439,N,02100.6511,E,2,10,0.9,137.2,M,36.2,M,,*44"), 0);
+  EXPECT_EQ(despacha("$GPGSV,1,1,01,07,40,083,46*00"), 0);
+  EXPECT_EQ(fix.position.lat, antes.position.lat);
+  EXPECT_STREQ(fix.gsv_text.Text(), antes.gsv_text.Text());
+  EXPECT_EQ(despacha("$GPGGA,093803,5213.1439,N,02100.6511,E,2,10,0.9,137.2,M,36.2,M,,"), 1);
+
   // The setting may name the one position sentence to use.
   Config().Comanda_NMEA_MovingMap.Set("RMC");
   EXPECT_EQ(despacha("$GPGGA,093802,5213.1439,N,02100.6511,E,2,10,0.9,137.2,M,36.2,M,,*43"), 0);
