@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "services/shell_hooks.h"
+
 namespace fuzz {
 
 const std::string& Scratch() {
@@ -23,6 +25,10 @@ const std::string& Scratch() {
     return tmpl + "/";
   }();
   return folder;
+}
+
+void SilenceMessages() {
+  SetMessageFunction([](void*, const char*, const char*, unsigned) { return kMessageAnswerOk; });
 }
 
 std::string WriteInput(const char* name, const uint8_t* data, size_t size) {

@@ -10,6 +10,8 @@ namespace fuzz {
 
 // The scratch folder, ending in '/'; made on first use, removed at exit.
 const std::string& Scratch();
+// Message boxes (of a failed language load) answer OK without a word.
+void SilenceMessages();
 // Writes the bytes to Scratch() + name and answers the path.
 std::string WriteInput(const char* name, const uint8_t* data, size_t size);
 

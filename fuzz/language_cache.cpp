@@ -5,14 +5,9 @@
 #include "fuzz/fuzz_util.h"
 #include "services/idioma.h"
 #include "services/idioma_cache.h"
-#include "services/shell_hooks.h"
-
-namespace {
-int Quiet(void*, const char*, const char*, unsigned) { return kMessageAnswerOk; }
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  SetMessageFunction(&Quiet);
+  fuzz::SilenceMessages();
   const std::string cache = fuzz::WriteInput("IDIOMA.FST", data, size);
   // No definition file: any cache with the right version and trailer is used.
   TIdiomaDefGPS language((fuzz::Scratch() + "missing.def").c_str(), cache.c_str());

@@ -4,14 +4,9 @@
 
 #include "fuzz/fuzz_util.h"
 #include "services/idioma.h"
-#include "services/shell_hooks.h"
-
-namespace {
-int Quiet(void*, const char*, const char*, unsigned) { return kMessageAnswerOk; }
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  SetMessageFunction(&Quiet);
+  fuzz::SilenceMessages();
   const std::string def = fuzz::WriteInput("idioma.def", data, size);
   const std::string cache = fuzz::Scratch() + "no-cache/IDIOMA.FST";  // never there
   TIdiomaDefGPS language(def.c_str(), cache.c_str());
