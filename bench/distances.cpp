@@ -1,7 +1,8 @@
 // Ellipsoidal distance (method 3) and bearing of 10 million random lines of 1 to 500 km
 // against PROJ's geod_inverse (exact geodesics) on the same pairs. Prints reference
 // time / our time, and the accuracy of our approximations measured against the same
-// reference. Needs the datum file: run with TARVOLIN_DATA pointing at <build>/data.
+// reference, on those lines and by length from 10 m to 10,000 km. Needs the datum file:
+// run with TARVOLIN_DATA pointing at <build>/data.
 #include <benchmark/benchmark.h>
 
 #include <geodesic.h>
@@ -71,25 +72,60 @@ void DistanceBearingProj(benchmark::State& state) {
 BENCHMARK(DistanceBearingOurs)->Unit(benchmark::kMillisecond);
 BENCHMARK(DistanceBearingProj)->Unit(benchmark::kMillisecond);
 
-// Worst relative distance error and worst bearing error (degrees) over all lines.
-void ReportAccuracy() {
-  const std::vector<TPuntoCoord>& p = Lines();
-  geod_geodesic g;
-  geod_init(&g, 6378137.0, 1 / 298.257223563);
-  double worst_rel = 0, worst_az = 0, sum_rel = 0;
-  for (size_t i = 0; i < kLines; ++i) {
+// The end of a line of `km` kilometres at azimuth `az` on the sphere from a start.
+void EndOnSphere(double lat1, double lon1, double az, double km, TPuntoCoord& a, TPuntoCoord& b) {
+  const double f1 = lat1 * kRad, d = km / 6371.0;
+  const double f2 = std::asin(std::sin(f1) * std::cos(d) + std::cos(f1) * std::sin(d) * std::cos(az));
+  const double l2 = lon1 + std::atan2(std::sin(az) * std::sin(d) * std::cos(f1), std::cos(d) - std::sin(f1) * std::sin(f2)) / kRad;
+  a.lon = lon1;
+  a.lat = lat1;
+  b.lon = std::remainder(l2, 360.0);
+  b.lat = f2 / kRad;
+}
+
+struct Accuracy {
+  double worst_rel = 0, sum_rel = 0, worst_az = 0;
+  size_t n = 0;
+  void Add(const geod_geodesic& g, const TPuntoCoord& a, const TPuntoCoord& b) {
     double s12, azi1, azi2;
-    geod_inverse(&g, p[2 * i].lat, p[2 * i].lon, p[2 * i + 1].lat, p[2 * i + 1].lon, &s12, &azi1, &azi2);
-    const double rel = std::fabs(Distancia(p[2 * i], p[2 * i + 1], 3) - s12) / s12;
-    double daz = std::fabs(Rumbo(p[2 * i], p[2 * i + 1]) / kRad - (azi1 < 0 ? azi1 + 360 : azi1));
+    geod_inverse(&g, a.lat, a.lon, b.lat, b.lon, &s12, &azi1, &azi2);
+    if (s12 == 0) return;
+    const double rel = std::fabs(Distancia(a, b, 3) - s12) / s12;
+    double daz = std::fabs(Rumbo(a, b) / kRad - (azi1 < 0 ? azi1 + 360 : azi1));
     if (daz > 180) daz = 360 - daz;
     worst_rel = std::fmax(worst_rel, rel);
     worst_az = std::fmax(worst_az, daz);
     sum_rel += rel;
+    ++n;
   }
+};
+
+// Worst relative distance error and worst bearing error (degrees): over the benchmark's
+// lines, then by length from 10 m to 10,000 km (starts within 75 degrees of the equator,
+// and within 10 degrees of a pole).
+void ReportAccuracy() {
+  const std::vector<TPuntoCoord>& p = Lines();
+  geod_geodesic g;
+  geod_init(&g, 6378137.0, 1 / 298.257223563);
+  Accuracy all;
+  for (size_t i = 0; i < kLines; ++i) all.Add(g, p[2 * i], p[2 * i + 1]);
   std::printf("accuracy against geod_inverse over %zu lines of 1-500 km: distance worst %.2e, mean %.2e relative;"
               " bearing worst %.5f degrees\n",
-              kLines, worst_rel, sum_rel / kLines, worst_az);
+              kLines, all.worst_rel, all.sum_rel / all.n, all.worst_az);
+  std::mt19937_64 rng(11);
+  std::uniform_real_distribution<double> mid(-75, 75), polar(80, 89.99), lon(-180, 180), az(0, 2 * 3.141592653589793),
+      part(0.5, 1);
+  std::printf("%12s %22s %22s\n", "length", "distance (relative)", "bearing (degrees)");
+  for (const double km : {0.01, 1.0, 10.0, 100.0, 1000.0, 3000.0, 10000.0}) {
+    Accuracy acc;
+    for (int i = 0; i < 200000; ++i) {
+      TPuntoCoord a, b;
+      const double lat1 = i % 2 ? mid(rng) : (i % 4 ? polar(rng) : -polar(rng));
+      EndOnSphere(lat1, lon(rng), az(rng), km * part(rng), a, b);
+      acc.Add(g, a, b);
+    }
+    std::printf("%9.2f km %22.2e %22.2e\n", km, acc.worst_rel, acc.worst_az);
+  }
 }
 
 }  // namespace

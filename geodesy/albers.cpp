@@ -107,7 +107,7 @@ const TConstantesAlbers* TProyeccionAlbers::Constantes(int datum, TConstantesAlb
 bool TProyeccionAlbers::Grados_a_Proy(const TPuntoGrados& in, vector3D& out, int datum) const {
   TConstantesAlbers tmp;
   const TConstantesAlbers* k = Constantes(datum, tmp);
-  if (k == nullptr) return false;
+  if (k == nullptr || !Es_Posicion(in.x, in.y)) return false;
   const double q = Albers_q(k->elipsoide.e, std::sin(in.y * kGradARad));
   const double radicando = k->c - k->n * q;
   if (!(radicando >= 0)) return false;

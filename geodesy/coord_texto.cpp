@@ -41,6 +41,9 @@ char Letra(bool latitud, double valor) {
 
 bool Es_Negativo(char hemisferio) { return hemisferio == 'S' || hemisferio == 'W'; }
 
+// Degrees a latitude or longitude can have: finite and within 90 or 180 either way.
+bool En_Rango(double grados, bool latitud) { return std::fabs(grados) <= (latitud ? 90.0 : 180.0); }
+
 // Degrees and the minutes text of format 1; a carry of the minutes raises the degrees.
 int Grados_Minutos(double v, DString& minutos) {
   int d = Entero_De(v);
@@ -140,6 +143,7 @@ int Texto_Grados_Minutos_IGC(DString& out, double valor, int decimales, int wrap
 
 void Texto_Grados(bool latitud, DString& out, double v, char hemisferio, int formato) {
   out.Clear();
+  if (!En_Rango(v, latitud)) return;  // no text for what is not a latitude or longitude
   const char* fmt_grados = latitud ? "%02d" : "%03d";
   switch (Formato_Actual(formato)) {
     case 0:
@@ -190,6 +194,10 @@ void Texto_LatLon(const TPuntoGrados& p, DString& out, bool tab, int formato) {
   DString lon;
   Texto_Lat(p, out, formato);
   Texto_Lon(p, lon, formato);
+  if (out.IsEmpty() || lon.IsEmpty()) {
+    out.Clear();
+    return;
+  }
   out += tab ? '\t' : ' ';
   out += lon;
 }
@@ -198,7 +206,7 @@ void Texto(const TPuntoCoord& p, DString& out, bool tab) { Texto_Sistema(p, out,
 
 void Texto_Sistema(const TPuntoCoord& p, DString& out, int sistema, bool tab) {
   out.Clear();
-  if (!p.Definida()) return;
+  if (!p.Definida() || !Es_Posicion(p.lon, p.lat)) return;
   if (sistema == 1) {
     Texto_LatLon(TPuntoGrados(p.lon, p.lat, p.altitud), out, tab);
     return;
@@ -240,17 +248,21 @@ void Texto_Sistema(const TPuntoCoord& p, DString& out, int sistema, bool tab) {
 }
 
 void Texto_UTM_X(const TPuntoUTM& u, DString& out) {
-  if (Config().Precision_Display.Value() == 2) out.Format("%.2f", u.x);
+  if (!std::isfinite(u.x)) out.Clear();
+  else if (Config().Precision_Display.Value() == 2) out.Format("%.2f", u.x);
   else out.Format("%d", Entero_De(u.x + 0.5));
 }
 
 void Texto_UTM_Y(const TPuntoUTM& u, DString& out) {
-  if (Config().Precision_Display.Value() == 2) out.Format("%.2f", u.y);
+  if (!std::isfinite(u.y)) out.Clear();
+  else if (Config().Precision_Display.Value() == 2) out.Format("%.2f", u.y);
   else out.Format("%d", Entero_De(u.y + 0.5));
 }
 
 void Texto_UTM(const TPuntoUTM& u, DString& out, const char* separador) {
   DString x, y;
+  out.Clear();
+  if (!std::isfinite(u.x) || !std::isfinite(u.y)) return;
   u.Texto_Zona(out);
   if (out.IsEmpty()) out = "00T";
   Texto_UTM_X(u, x);
@@ -299,6 +311,7 @@ int Grados_Enteros_Lon(const TPuntoGrados& p) { return std::abs(Entero_De(p.x));
 
 bool Campos_Texto(const TPuntoCoord& p, int modo, DString& zona, double& primero, double& segundo) {
   if (modo == 1) {
+    if (!Es_Posicion(p.lon, p.lat) || !En_Rango(p.lon, false)) return false;
     zona = "A";
     primero = p.lon;
     segundo = p.lat;
@@ -328,6 +341,7 @@ void Texto_Grados(const TPuntoCoord& p, DString& out, const char* separador, int
 
 bool Desde_Campos(TPuntoCoord& p, int modo, const DString& zona, double primero, double segundo) {
   if (modo == 1) {
+    if (!Es_Posicion(primero, segundo)) return false;
     p.lon = primero;
     p.lat = segundo;
     p.altitud = 0;
@@ -380,6 +394,8 @@ bool Lee_Texto_Grados(const DString& texto, bool& latitud, double& valor, DStrin
     return false;
   }
   for (const char c : {'W', 'E', 'N', 'S', 'w', 'e', 'n', 's'}) t.RemoveChar(c);
+  // The letter may come first and be followed by a blank ("N 41 30.75").
+  t.TrimBlanks();
   // Degrees, minutes and seconds separated by blanks or by their signs; a text without
   // minute sign is read the same way, so "41 30 45" is never cut to its degrees.
   Vector<DString> campos;
@@ -402,10 +418,16 @@ bool Lee_Texto_Grados(const DString& texto, bool& latitud, double& valor, DStrin
     error = LanguageText("ZarerADE", 115);
     return false;
   }
-  double r = std::fabs(v[0]) + v[1] * kUnSesentavo + v[2] * kUnTresMilSeiscientosavo;
-  if (v[0] < 0 || campos[0].CharAt(0) == '-') r = -r;
+  const double r = std::fabs(v[0]) + v[1] * kUnSesentavo + v[2] * kUnTresMilSeiscientosavo;
+  if (!En_Rango(r, n || s)) {
+    error = kErrorFormato;
+    error += (n || s) ? "latitude beyond 90 degrees" : "longitude beyond 180 degrees";
+    return false;
+  }
+  // A minus sign, a letter S or W, or both ("-41.5 S") all mean south or west.
+  const bool negativo = v[0] < 0 || campos[0].CharAt(0) == '-' || w || s;
   latitud = n || s;
-  valor = (w || s) ? -r : r;
+  valor = negativo ? -r : r;
   return true;
 }
 
@@ -430,6 +452,7 @@ void Campos_Grados(double valor, bool latitud, int formato, DString& grados, DSt
   minutos.Clear();
   segundos.Clear();
   hemisferio = Letra(latitud, valor);
+  if (!En_Rango(v, latitud)) return;
   switch (Formato_Actual(formato)) {
     case 1:
       grados.Format("%d", Grados_Minutos(v, minutos));
@@ -455,6 +478,10 @@ void Campos_Grados(double valor, bool latitud, int formato, DString& grados, DSt
 bool Lee_Campos_Grados(const DString& grados, const DString& minutos, const DString& segundos, int signo,
                        bool latitud, int formato, double& valor, DString& error) {
   const double g = grados.ToDouble(), m = minutos.ToDouble(), s = segundos.ToDouble();
+  if (!std::isfinite(g) || !std::isfinite(m) || !std::isfinite(s)) {
+    error = LanguageText("ZarerADE", 115);
+    return false;
+  }
   double v;
   switch (Formato_Actual(formato)) {
     case 0:
@@ -478,10 +505,19 @@ bool Lee_Campos_Grados(const DString& grados, const DString& minutos, const DStr
     case 3:
       // The sign belongs to the grads; a longitude then goes back to Greenwich.
       v = (signo < 0 ? -g : g) * 0.9;
-      valor = latitud ? v : v + kMeridianoParis;
+      v = latitud ? v : v + kMeridianoParis;
+      if (!En_Rango(v, latitud)) {
+        error = LanguageText("ZarerADE", 115);
+        return false;
+      }
+      valor = v;
       return true;
     default:
       return false;
+  }
+  if (!En_Rango(v, latitud)) {
+    error = LanguageText("ZarerADE", 115);
+    return false;
   }
   valor = signo < 0 ? -v : v;
   return true;
@@ -514,10 +550,12 @@ bool Lee_Texto_DMS_Puntos(TPuntoGrados& p, const DString& texto) {
     SplitFields(c.Substring(0, n - 1).Text(), ".", partes, -1, true);
     if (partes.Count() != 3) return false;
     for (int k = 0; k < 3; ++k)
-      if (partes[k].IsEmpty() || !Solo_Digitos(partes[k].Text(), partes[k].Length())) return false;
+      if (partes[k].IsEmpty() || partes[k].Length() > 3 || !Solo_Digitos(partes[k].Text(), partes[k].Length()))
+        return false;
     const double m = partes[1].ToInt(), s = partes[2].ToInt();
     if (Fuera_De_Rango(m) || Fuera_De_Rango(s)) return false;
     double v = partes[0].ToInt() + m / 60 + s / 3600;
+    if (!En_Rango(v, es_lat)) return false;
     if (letra == 'S' || letra == 'W') v = -v;
     if (es_lat ? hay_lat : hay_lon) return false;
     (es_lat ? hay_lat : hay_lon) = true;
@@ -531,6 +569,8 @@ bool Lee_Texto_DMS_Puntos(TPuntoGrados& p, const DString& texto) {
 // ------------------------------------------------------------------------------- IGC
 
 void Texto_IGC_LatLon(const TPuntoGrados& p, DString& out) {
+  out.Clear();
+  if (!Es_Posicion(p.x, p.y) || !En_Rango(p.x, false)) return;
   int gla, mla, glo, mlo;
   Partes_IGC(std::fabs(p.y), gla, mla);
   Partes_IGC(std::fabs(p.x), glo, mlo);

@@ -31,19 +31,22 @@ inline constexpr double kMeridianoParis = 2.337229166666667;
 // ---- Screen texts ----
 
 // One latitude (flag set) or longitude: its magnitude and hemisphere letter in a format
-// (-1 = the setting). Unknown formats give the empty text.
+// (-1 = the setting). Unknown formats, and magnitudes that are not finite or pass 90
+// (180) degrees, give the empty text: nothing is printed for what is not a position.
 void Texto_Grados(bool latitud, DString& out, double magnitud, char hemisferio, int formato = -1);
 void Texto_Lat(const TPuntoGrados& p, DString& out, int formato = -1);
 void Texto_Lon(const TPuntoGrados& p, DString& out, int formato = -1);
-// The latitude text, a tab (tab set) or one blank, the longitude text.
+// The latitude text, a tab (tab set) or one blank, the longitude text; empty when either
+// is.
 void Texto_LatLon(const TPuntoGrados& p, DString& out, bool tab, int formato = -1);
 // The screen text of a position in the system of the setting Sistema.
 void Texto(const TPuntoCoord& p, DString& out, bool tab);
-// The screen text in a given system: empty for an undefined position; in a projection
-// that cannot express the position, "---".
+// The screen text in a given system: empty for an undefined position or one that is not
+// a position at all; in a projection that cannot express the position, "---".
 void Texto_Sistema(const TPuntoCoord& p, DString& out, int sistema, bool tab);
 
-// UTM easting and northing: whole metres, or two decimals with Precision_Display 2.
+// UTM easting and northing: whole metres, or two decimals with Precision_Display 2;
+// empty for a value that is not finite (Texto_UTM then gives the empty text too).
 void Texto_UTM_X(const TPuntoUTM& u, DString& out);
 void Texto_UTM_Y(const TPuntoUTM& u, DString& out);
 // Zone text ("00T" when the point has none), separator, easting, separator, northing.
@@ -79,8 +82,9 @@ void Texto_Grados(const TPuntoCoord& p, DString& out, const char* separador, int
 // The values the form writes: the zone text, then longitude and latitude (mode 1) or
 // easting and northing as written (mode 0). False for other modes.
 bool Campos_Texto(const TPuntoCoord& p, int modo, DString& zona, double& primero, double& segundo);
-// The position from those values; false for other modes and for a UTM zone text that
-// does not name a zone (the position is then left as it was).
+// The position from those values; false for other modes, for values that are not a
+// position and for a UTM zone text that does not name a zone (the position is then left
+// as it was).
 bool Desde_Campos(TPuntoCoord& p, int modo, const DString& zona, double primero, double segundo);
 // A coordinate field: the number at its start, negated when an 'S' or 'W' follows.
 double Lee_Campo_Coordenada(const char* campo);
@@ -96,22 +100,23 @@ bool Lee_Texto_Separado(TPuntoCoord& p, const DString& texto, const char* separa
 
 // Reads one typed latitude or longitude: decimal degrees, or degrees, minutes and
 // seconds separated by blanks or the degree, minute and second signs, with a
-// hemisphere letter N, S, E or W anywhere ("41\xBA30'45 N", "41 30 45 N", "2.1E").
-// The flag tells whether it was a latitude. False with an error text for a missing
-// letter, a field that is not a number, more than three fields, or minutes or seconds
-// outside 0 to 60.
+// hemisphere letter N, S, E or W anywhere ("41\xBA30'45 N", "41 30 45 N", "2.1E",
+// "N 41 30.75"). A minus sign, the letter S or W, or both ("-41.5 S") make the value
+// south or west. The flag tells whether it was a latitude. False with an error text for
+// a missing letter, a field that is not a number, more than three fields, minutes or
+// seconds outside 0 to 60, or a value beyond 90 (latitude) or 180 degrees.
 bool Lee_Texto_Grados(const DString& texto, bool& latitud, double& valor, DString& error);
 // Two typed values, one latitude and one longitude in either order.
 bool Lee_Texto_LatLon(TPuntoGrados& p, const DString& texto1, const DString& texto2, DString& error);
 
 // The field texts of an entry dialog for a signed latitude or longitude in a format
 // (-1 = the setting): degrees, minutes, seconds (unused ones empty) and the hemisphere
-// letter to select.
+// letter to select. A value that is not a latitude (longitude) leaves all three empty.
 void Campos_Grados(double valor, bool latitud, int formato, DString& grados, DString& minutos, DString& segundos,
                    char& hemisferio);
 // The value back from the three field texts and the hemisphere sign (negative for S or
-// W). Minutes or seconds outside 0 to 60 are refused with the language text of the
-// entry dialogs.
+// W). Minutes or seconds outside 0 to 60, numbers that are not finite and values beyond
+// 90 (180) degrees are refused with the language text of the entry dialogs.
 bool Lee_Campos_Grados(const DString& grados, const DString& minutos, const DString& segundos, int signo,
                        bool latitud, int formato, double& valor, DString& error);
 // A longitude and then a latitude from their field texts and signs.
@@ -122,7 +127,8 @@ bool Lee_Campos_LatLon(TPuntoGrados& p, const DString (&lon)[3], int signo_lon, 
 bool Lee_Texto_DMS_Puntos(TPuntoGrados& p, const DString& texto);
 
 // ---- IGC ----
-// "DDMMmmmNDDDMMmmmE": latitude and longitude in degrees, minutes and thousandths.
+// "DDMMmmmNDDDMMmmmE": latitude and longitude in degrees, minutes and thousandths; the
+// empty text for a point that is not a position.
 void Texto_IGC_LatLon(const TPuntoGrados& p, DString& out);
 // Reads that form from the first 17 characters of the text; false, the point
 // unchanged, when the text is shorter, a digit or letter is out of place, or the

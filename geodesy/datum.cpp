@@ -269,6 +269,10 @@ int FindDatumByGcsName(const DString& nombre) {
 }
 
 bool Transforma_Grados_Datum(TPuntoGrados& p, int from, int to, DString& error) {
+  if (!Es_Posicion(p.x, p.y)) {
+    error = "Transforma_Grados_Datum: not a position (latitude beyond a pole or not a number)";
+    return false;
+  }
   TListaDatums& lista = ListaDatums();
   const int ajuste = Ajuste_Datum();
   if (!lista.Indice_Valido(ajuste)) Pon_Ajuste_Datum(0);

@@ -150,5 +150,6 @@ int FindDatumByGcsName(const DString& nombre);
 
 // Standard Molodensky shift with zero ellipsoidal height of a point in degrees from one
 // datum to another (-1 = current). Points beyond 89.9999 degrees of latitude and shifts
-// between equal indexes leave the point as it is. The altitude is not changed.
+// between equal indexes leave the point as it is. The altitude is not changed. False,
+// the point untouched, for one that is not finite or whose latitude is beyond a pole.
 bool Transforma_Grados_Datum(TPuntoGrados& p, int from, int to, DString& error);

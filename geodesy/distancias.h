@@ -9,7 +9,9 @@
 // The distance methods trade accuracy for speed:
 //   0  the UTM plane (zones apart are carried over; three zones or more: method 2)
 //   1, 2  great circle on a sphere of 6,371,000 m
-//   3  ellipsoidal mean-latitude formula on datum 0 (about 1e-4 relative up to 500 km)
+//   3  ellipsoidal mean-latitude formula on datum 0; worst error against exact
+//      geodesics about 1e-8 relative up to 10 km, 6e-7 at 100 km, 6e-5 at 1,000 km,
+//      6e-4 at 3,000 km and 4e-3 at 10,000 km
 //   4  flat approximation scaled by the cosine of the first latitude
 //   5  quick estimate: |dlat| + 0.7 |dlon| in degrees of the sphere
 // Any other method number gives 0.
@@ -20,7 +22,8 @@ class TPuntoGrados;
 class TPuntoUTM;
 
 // Distance from a to b by a method number; -1.0 when method 0 cannot carry a point
-// across zones or back to degrees.
+// across zones or back to degrees, and for every method when a position is not finite
+// or has a latitude beyond a pole.
 double Distancia(const TPuntoCoord& a, const TPuntoCoord& b, int metodo);
 // Methods 1 to 5 on geographic points (x = longitude, y = latitude); method 0 and
 // unknown numbers give 0.
@@ -28,13 +31,18 @@ double Distancia(const TPuntoGrados& a, const TPuntoGrados& b, int metodo);
 // Method 0 on two UTM points (current datum).
 double Distancia(const TPuntoUTM& a, const TPuntoUTM& b);
 
-// Bearing from a to b on the current datum's ellipsoid, in (0, 2 pi]; 0 for the same
-// point, -1.0 when the formula leaves its domain.
+// Bearing from a to b on the current datum's ellipsoid (mean-latitude formula), in
+// (0, 2 pi]; 0 for the same point, -1.0 when the formula leaves its domain or a position
+// is not finite or beyond a pole. Worst error against exact geodesics about 1e-5
+// degrees up to 1 km, 1e-4 at 10 km, 1e-3 at 100 km, 1e-2 at 1,000 km and 0.3 at
+// 10,000 km; lines that pass near a pole keep their direction.
 double Rumbo(const TPuntoGrados& a, const TPuntoGrados& b);
 double Rumbo(const TPuntoCoord& a, const TPuntoCoord& b);
 
-// The destination at a bearing (radians) and distance (metres), found in the UTM zone
-// of the start (current datum): long legs stay in that zone's plane.
+// The destination at a true bearing (radians) and distance (metres) on the ellipsoid of
+// the current datum, to a tenth of a millimetre at any distance; the altitude is the
+// start's. A start that is not a position, or a bearing or distance that is not finite,
+// gives the undefined position (longitude 200).
 void Punto_A_Distancia_Rumbo(const TPuntoCoord& inicio, TPuntoCoord& destino, double rumbo, double distancia);
 
 // Plane vector from a to b in the UTM zone of a (current datum). False, with out

@@ -110,6 +110,7 @@ bool TBaseLambert::Directa(const TConstantesLambert& c, double lon, double lat, 
                            double& y) const {
   // t^n as one exponential: t = tan(pi/4 - phi/2) ((1 + e sin phi) / (1 - e sin phi))^(e/2),
   // with tan(pi/4 - phi/2) = cos phi / (1 + sin phi) and the power as e atanh(e sin phi).
+  if (!Es_Posicion(lon, lat)) return false;
   const double phi = lat * kGradARad;
   const double s = std::sin(phi), co = std::cos(phi);
   // At the North Pole itself cos phi is not exactly 0 in floating point, and t^n of that
@@ -130,6 +131,7 @@ bool TBaseLambert::Directa(const TConstantesLambert& c, double lon, double lat, 
 
 bool TBaseLambert::Inversa(const TConstantesLambert& c, double x, double y, double min_af, double& lon,
                            double& lat) const {
+  if (!std::isfinite(x) || !std::isfinite(y)) return false;
   const double dy = c.rho0 - (y - false_northing);
   const double dx = x - false_easting;
   const double signo = c.n < 0 ? -1.0 : 1.0;

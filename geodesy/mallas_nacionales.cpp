@@ -174,31 +174,38 @@ bool TProyeccion_TM_BNG::Usa_Zona() const { return true; }
 TProyeccionSuiza::TProyeccionSuiza() : TProyeccionVirtual(kProySuiza) { datum_ = FindDatumByName("CH-1903"); }
 
 bool TProyeccionSuiza::Grados_a_Proy(const TPuntoGrados& in, vector3D& out, int) const {
+  if (!Es_Posicion(in.x, in.y)) return false;
   const double p = 3600 * in.y * 0.0001 - 16.902866;
   const double l = 3600 * in.x * 0.0001 - 2.67825;
   const double l2 = l * l, l3 = l2 * l, l4 = l2 * l2, l5 = l4 * l;
   const double p2 = p * p, p3 = p2 * p, p5 = p3 * p2;
-  out.y = 200000 + 1000000 * (0.3087707463 * p + 0.0037454089 * l2 + 0.000075028 * p2 + 0.000120435 * p3 +
+  const double y = 200000 + 1000000 * (0.3087707463 * p + 0.0037454089 * l2 + 0.000075028 * p2 + 0.000120435 * p3 +
                               0.00000007 * p5 - 0.0001937927 * l2 * p + 0.00000434 * l2 * p2 -
                               0.000000376 * l2 * p3 - 0.0000007346 * l4 + 0.0000001444 * l4 * p);
-  out.x = 600000 + 1000000 * (0.2114285339 * l - 0.010939608 * l * p - 0.000002658 * l * p2 -
+  const double x = 600000 + 1000000 * (0.2114285339 * l - 0.010939608 * l * p - 0.000002658 * l * p2 -
                               0.00000853 * l * p3 - 0.0000442327 * l3 + 0.000004291 * l3 * p -
                               0.000000309 * l3 * p2 + 0.0000000197 * l5);
+  out.x = x;
+  out.y = y;
   return true;
 }
 
 bool TProyeccionSuiza::Proy_a_Grados(const vector3D& in, TPuntoGrados& out, int) const {
   constexpr double k100_36 = 2.7777777777777777;
+  if (!std::isfinite(in.x) || !std::isfinite(in.y)) return false;
   const double q = (in.y - 200000) * 0.000001;
   const double k = (in.x - 600000) * 0.000001;
   const double q2 = q * q, q3 = q2 * q, q4 = q2 * q2;
   const double k2 = k * k, k3 = k2 * k, k4 = k2 * k2, k5 = k4 * k;
-  out.x = (2.67825 + k * (4.72973056 + 0.7925714 * q + 0.132812 * q2 + 0.0255 * q3) - 0.04427 * k3 -
+  const double lon = (2.67825 + k * (4.72973056 + 0.7925714 * q + 0.132812 * q2 + 0.0255 * q3) - 0.04427 * k3 -
            0.0255 * k3 * q - 0.0096 * k3 * q2 - 0.00096 * k5) *
           k100_36;
-  out.y = (16.902866 + 3.23864877 * q - 0.0025486 * q2 - 0.013245 * q3 + 0.000048 * q4 - 0.27135379 * k2 -
+  const double lat = (16.902866 + 3.23864877 * q - 0.0025486 * q2 - 0.013245 * q3 + 0.000048 * q4 - 0.27135379 * k2 -
            0.0450442 * k2 * q - 0.007553 * k2 * q2 - 0.00146 * k2 * q3 + (0.002442 + 0.00132 * q) * k4) *
           k100_36;
+  if (!(std::fabs(lat) <= 90.0)) return false;
+  out.x = lon;
+  out.y = lat;
   return true;
 }
 

@@ -75,6 +75,7 @@ class TProyeccionSuiza : public TProyeccionVirtual {
 
   // The polynomials of the two directions are not exact inverses of each other (they
   // agree to well under a metre over Switzerland). z and the altitude are not touched.
+  // Input that is not finite, or a latitude beyond a pole either way, is refused.
   bool Grados_a_Proy(const TPuntoGrados& in, vector3D& out, int datum) const override;
   bool Proy_a_Grados(const vector3D& in, TPuntoGrados& out, int datum) const override;
   TProyeccionVirtual* Clona() const override;

@@ -6,7 +6,8 @@
 
 namespace {
 
-constexpr double kMargenUso = 90.5;
+// The area of use is the domain of the series: beyond it the conversions refuse.
+constexpr double kMargenUso = kMaxDesvioTM;
 
 void Anyade_Real(DString& texto, double v) {
   texto.AppendDouble(v);
@@ -70,8 +71,9 @@ bool TProyeccionTransversalMercator::Grados_a_Proy(const TPuntoGrados& in, vecto
 
 bool TProyeccionTransversalMercator::Proy_a_Grados(const vector3D& in, TPuntoGrados& out,
                                                    int datum) const {
+  if (!TM_Serie_a_Grados(vector2D(in.x, in.y), out, datum, param)) return false;
   out.altitud = in.z;
-  return TM_Serie_a_Grados(vector2D(in.x, in.y), out, datum, param);
+  return true;
 }
 
 TProyeccionVirtual* TProyeccionTransversalMercator::Clona() const {

@@ -30,7 +30,7 @@ class TProyeccionTransversalMercator : public TProyeccionVirtual {
   DString Nombre_Corto() const override;
   DString Nombre_Largo() const override;
   bool Seleccionable_Para_Mapa(int in_dialog) const override;
-  // Central meridian +- 90.5 degrees.
+  // Central meridian +- kMaxDesvioTM degrees, the domain of the series.
   bool Longitudes_Uso(double& oeste, double& este) const override;
 
  protected:
@@ -77,6 +77,7 @@ class TProyeccionUTM : public TProyeccionVirtual {
   bool Seleccionable_Para_Mapa(int in_dialog) const override;
   bool Usa_Zona() const override;
   bool Zona_UTM() const override;
+  // Central meridian +- kMaxDesvioTM degrees, the domain of the series.
   bool Longitudes_Uso(double& oeste, double& este) const override;
 
  protected:

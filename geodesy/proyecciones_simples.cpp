@@ -21,6 +21,7 @@ constexpr double kMargenUso = 90.5;
 TProyeccionLatLon::TProyeccionLatLon() : TProyeccionVirtual(kProyLatLon) { metros_ = 0; }
 
 bool TProyeccionLatLon::Grados_a_Proy(const TPuntoGrados& in, vector3D& out, int datum) const {
+  if (!Es_Posicion(in.x, in.y)) return false;
   out.x = in.x;
   out.y = in.y;
   out.z = in.altitud;
@@ -33,14 +34,12 @@ bool TProyeccionLatLon::Grados_a_Proy(const TPuntoGrados& in, vector3D& out, int
 }
 
 bool TProyeccionLatLon::Proy_a_Grados(const vector3D& in, TPuntoGrados& out, int datum) const {
-  out.x = in.x;
-  out.y = in.y;
+  const double k = metros_ ? 1 / (DatumAt(datum).a * kGradARad) : 1.0;
+  const double lon = in.x * k, lat = in.y * k;
+  if (!Es_Posicion(lon, lat)) return false;
+  out.x = lon;
+  out.y = lat;
   out.altitud = in.z;
-  if (metros_) {
-    const double k = 1 / (DatumAt(datum).a * kGradARad);
-    out.x = in.x * k;
-    out.y = in.y * k;
-  }
   return true;
 }
 
@@ -68,6 +67,7 @@ void TProyeccionLatLon::Factores_Escala_Punto(const TPuntoCoord& p, double& fx, 
 TProyeccionMercator::TProyeccionMercator() : TProyeccionVirtual(kProyMercator) {}
 
 bool TProyeccionMercator::Grados_a_Proy(const TPuntoGrados& in, vector3D& out, int datum) const {
+  if (!Es_Posicion(in.x, in.y)) return false;
   const double a = DatumAt(datum).a;
   const double u = std::tan(kPiLocal / 4 + in.y * kGradARad / 2);
   if (u < 1e-9) return false;
@@ -80,7 +80,7 @@ bool TProyeccionMercator::Grados_a_Proy(const TPuntoGrados& in, vector3D& out, i
 bool TProyeccionMercator::Proy_a_Grados(const vector3D& in, TPuntoGrados& out, int datum) const {
   const double r = 1 / DatumAt(datum).a;
   const double w = in.y * r;
-  if (std::fabs(w) > 500) return false;
+  if (!(std::fabs(w) <= 500) || !std::isfinite(in.x)) return false;
   out.x = in.x * r * kRadAGrad;
   out.y = (std::atan(std::exp(w)) - kPiLocal / 4) * 114.59155902616465;
   out.altitud = in.z;
@@ -118,6 +118,7 @@ bool TProyeccionPolyconic::Lee_Parametros_Ext(const Vector<DString>& campos) {
 }
 
 bool TProyeccionPolyconic::Grados_a_Proy(const TPuntoGrados& in, vector3D& out, int datum) const {
+  if (!Es_Posicion(in.x, in.y)) return false;
   const double a = DatumAt(datum).a;
   const double phi = in.y * kGradARad;
   const double dlam = (in.x - lon_origin) * kGradARad;
@@ -198,6 +199,7 @@ TProyeccionECEF::TProyeccionECEF(int tipo) : TProyeccionVirtual(tipo) {
 }
 
 bool TProyeccionECEF::Grados_a_Proy(const TPuntoGrados& in, vector3D& out, int) const {
+  if (!Es_Posicion(in.x, in.y) || !std::isfinite(in.altitud)) return false;
   const TDatum& d = DatumAt(0);
   const double e2 = esfera ? 0.0 : d.e2;
   const double phi = in.y * kGradARad, lam = in.x * kGradARad;
@@ -211,6 +213,7 @@ bool TProyeccionECEF::Grados_a_Proy(const TPuntoGrados& in, vector3D& out, int) 
 }
 
 bool TProyeccionECEF::Proy_a_Grados(const vector3D& in, TPuntoGrados& out, int) const {
+  if (!std::isfinite(in.x) || !std::isfinite(in.y) || !std::isfinite(in.z)) return false;
   const TDatum& d = DatumAt(0);
   const double e2 = esfera ? 0.0 : d.e2;
   const double lam = std::atan2(in.y, in.x);

@@ -225,6 +225,7 @@ bool TPuntoProy::Es_Plausible() const {
 
 bool TPuntoProy::A_Grados(TPuntoGrados& out, int datum) const {
   if (tipo == 1) {
+    if (!Es_Posicion(p.x, p.y)) return false;
     out.x = p.x;
     out.y = p.y;
     out.altitud = altitud;

@@ -2,6 +2,8 @@
 // The small position records every subsystem passes around: the geographic position
 // record of point lists, the geographic and UTM points handed to the projection code,
 // and the projected points tagged with their projection.
+#include <cmath>
+
 #include "core/dstring.h"
 #include "core/vectores.h"
 
@@ -55,6 +57,9 @@ class TPuntoCoord {
 static_assert(sizeof(TPuntoCoord) == 24, "TPuntoCoord is a 24-byte record");
 
 // A geographic point for the projection code: x = longitude, y = latitude (degrees).
+// A geographic position every conversion takes: finite, latitude within the poles.
+inline bool Es_Posicion(double lon, double lat) { return std::isfinite(lon) && std::fabs(lat) <= 90.0; }
+
 class TPuntoGrados : public vector2D {
  public:
   double altitud = 0.0;
@@ -102,8 +107,9 @@ class TPuntoUTM : public vector2D {
   // hemisphere 'N' or 'n', 'G' otherwise.
   int Desde_Texto(const DString& x, const DString& y, int zone, char hemisferio);
   // Re-expresses the point in the zone pair zl (current datum); true at once when the
-  // zone number is already zl[0]. A zone outside 1..60 is refused. On failure the point
-  // is left as it was.
+  // zone number is already zl[0]. A zone outside 1..60, and a point more than 15 degrees
+  // from either zone's central meridian (the domain of the series), are refused. On
+  // failure the point is left as it was.
   static bool Cambia_Zona(TPuntoUTM& p, const char* zl, DString& error);
   // Moves the point into the zone pair unless its zone number is already that one.
   void Pon_Letra_Zona(const char* zl);

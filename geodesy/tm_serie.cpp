@@ -10,13 +10,15 @@ namespace {
 
 constexpr double kGradARad = 0.017453292519943295;
 constexpr double kRadAGrad = 57.29577951308232;
-constexpr double kPiLocal = 3.141592653589793;
 // Reciprocals of the series' denominators: products are cheaper than divisions.
 constexpr double k1_6 = 1.0 / 6.0;
 constexpr double k1_24 = 1.0 / 24.0;
 constexpr double k1_120 = 1.0 / 120.0;
 constexpr double k1_720 = 1.0 / 720.0;
 constexpr char kErrorZona[] = "Error in the UTM zome. It must be a value between 1 and 60";
+constexpr char kErrorPosicion[] = "Not a position: latitude beyond a pole or not a number";
+// kMaxDesvioTM in words.
+constexpr char kErrorDominio[] = "not a position, or more than 15 degrees from the central meridian of the zone";
 
 // sin 2x, sin 4x, sin 6x (and sin 8x) from sin x and cos x: one trigonometric call
 // serves the whole series.
@@ -70,11 +72,16 @@ namespace {
 // parameters (origin latitude 0, false easting, scale) and skip a call per point.
 [[gnu::always_inline]] inline bool SerieDirecta(const TPuntoGrados& in, vector2D& out, const TDatum& d,
                                                 const TParametrosTM& p) {
+  // The series hold only near the central meridian; take the short way round, and
+  // refuse what lies beyond their domain (and what is not a position at all).
+  double dlon = in.x - p.lon_origin;
+  if (!(dlon >= -kMaxDesvioTM && dlon <= kMaxDesvioTM)) {
+    dlon = std::remainder(dlon, 360.0);
+    if (!(std::fabs(dlon) <= kMaxDesvioTM)) return false;
+  }
+  if (!(std::fabs(in.y) <= 90.0)) return false;
   const double phi = in.y * kGradARad;
-  double dlam = (in.x - p.lon_origin) * kGradARad;
-  // The series hold only near the central meridian; take the short way round.
-  if (dlam > kPiLocal) dlam -= 2 * kPiLocal;
-  else if (dlam < -kPiLocal) dlam += 2 * kPiLocal;
+  const double dlam = dlon * kGradARad;
   const double s = std::sin(phi), c = std::cos(phi);
   const double w = 1 - d.e * (d.e * s * s);
   if (w < 0) return false;
@@ -150,8 +157,14 @@ namespace {
                  (0.5 - D2 * ((5 + 3 * T1 + 10 * C1 - 4 * C1 * C1 - 9 * ep2) * k1_24 -
                               D2 * (61 + 90 * T1 + 298 * C1 + 45 * T1 * T1 - 252 * ep2 - 3 * C1 * C1) *
                                   k1_720));
-  out.x = p.lon_origin + lam * kRadAGrad;
-  out.y = phi * kRadAGrad;
+  // Far from the central meridian the series turn back on themselves and can land
+  // anywhere; the result's own distance from the meridian tells (checked against an
+  // exact transverse Mercator: whatever lies beyond the domain comes out beyond it too).
+  // Not-a-number input fails here as well.
+  const double dlon = lam * kRadAGrad, lat = phi * kRadAGrad;
+  if (!(std::fabs(dlon) <= kMaxDesvioTM && std::fabs(lat) <= 90.0)) return false;
+  out.x = p.lon_origin + dlon;
+  out.y = lat;
   return true;
 }
 
@@ -181,6 +194,10 @@ bool Grados_a_TM(const TPuntoGrados& in, TPuntoUTM& out, int datum_in, int datum
     if (datum_in < 0) datum_in = actual;
     if (datum_out < 0) datum_out = actual;
   }
+  if (!Es_Posicion(in.x, in.y)) {
+    error = kErrorPosicion;
+    return false;
+  }
   TPuntoGrados g = in;
   if (datum_in != datum_out && !Transforma_Grados_Datum(g, datum_in, datum_out, error)) return false;
   TPuntoUTM u;
@@ -199,7 +216,10 @@ bool Grados_a_TM(const TPuntoGrados& in, TPuntoUTM& out, int datum_in, int datum
   }
   TParametrosTM p;
   Parametros_UTM(u.Zona_Letra(), p);
-  if (!SerieDirecta(g, u, DatumAt(datum_out), p)) return false;
+  if (!SerieDirecta(g, u, DatumAt(datum_out), p)) {
+    error = kErrorDominio;
+    return false;
+  }
   out = u;
   return true;
 }
@@ -226,7 +246,8 @@ bool TM_a_Grados(const TPuntoUTM& in, TPuntoGrados& out, int datum_in, int datum
   TPuntoGrados g;
   g.altitud = in.altitud;
   if (!SerieInversa(in, g, DatumAt(datum_in), p)) {
-    error = "error in TM_a_Grados";
+    error = "error in TM_a_Grados: ";
+    error += kErrorDominio;
     return false;
   }
   if (datum_in != datum_out && !Transforma_Grados_Datum(g, datum_in, datum_out, error)) return false;

@@ -18,10 +18,10 @@ void Letra_Banda_Latitud(char* zl, double lat) {
   if (lat > 84) { zl[1] = 'Z'; return; }
   if (lat > 72) { zl[1] = 'X'; return; }
   if (lat < -80) { zl[1] = 'A'; return; }
-  if (!(lat > -80)) return;  // exactly -80, or not a number
-  // Eight-degree bands between -80 and 72, open below and closed above: band i covers
-  // (-80 + 8 i, -72 + 8 i]. The letters skip I and O. Compared directly so that the
-  // borders are exact.
+  if (!(lat >= -80)) return;  // not a number
+  // Eight-degree bands between -80 and 72, closed above and open below but for the
+  // southernmost, which takes -80 itself: band i covers (-80 + 8 i, -72 + 8 i]. The
+  // letters skip I and O. Compared directly so that the borders are exact.
   static constexpr char kBandas[] = "CDEFGHJKLMNPQRSTUVW";
   int i = 0;
   while (lat > -72.0 + 8.0 * i) ++i;
@@ -30,7 +30,7 @@ void Letra_Banda_Latitud(char* zl, double lat) {
 
 void Letra_Banda_UTM(char* zl, double y, bool norte) {
   if (norte) {
-    if (y <= 0) return;
+    if (!(y > 0)) return;  // also not-a-number
     if (y > 9328381) { zl[1] = 'Z'; return; }
     for (int i = 0; i < 9; ++i) {
       if (y <= kNortesBorde[i]) { zl[1] = kLetrasNorte[i]; return; }
@@ -40,8 +40,9 @@ void Letra_Banda_UTM(char* zl, double y, bool norte) {
   }
   if (y < 0) { zl[1] = 'T'; return; }
   const double v = 10000000.0 - y;
-  if (v < 0 || v == kNortesBorde[9]) return;
+  if (!(v >= 0)) return;
   if (v > kNortesBorde[9]) { zl[1] = 'A'; return; }
+  if (v == kNortesBorde[9]) { zl[1] = 'C'; return; }  // 80 S itself, as by latitude
   static constexpr char kLetrasSur[] = "MLKJHGFEDC";
   for (int i = 0; i < 10; ++i) {
     if (v < kNortesBorde[i]) { zl[1] = kLetrasSur[i]; return; }
@@ -74,6 +75,7 @@ int Zona_De_Longitud(double lon) {
   // The zone rule of the program's own files: a negative multiple of 6 degrees falls
   // into the western neighbour (-6 gives 29), and -180, the western edge of zone 1,
   // into zone 1.
+  if (!std::isfinite(lon)) return 0;
   const double l = Normaliza_Longitud(lon);
   const int zona = static_cast<int>(std::trunc(l / 6.0)) - (l < 0 ? 1 : 0) + 31;
   return zona < 1 ? 1 : (zona > 60 ? 60 : zona);

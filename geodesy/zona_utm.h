@@ -7,12 +7,13 @@
 class TPuntoUTM;
 
 // Sets the letter from a latitude in degrees: eight-degree bands, each open below and
-// closed above; the equator falls in 'M', above 84 is 'Z', below -80 is 'A'. Exactly
-// -80 leaves the letter as it was.
+// closed above; the equator falls in 'M', above 84 is 'Z', below -80 is 'A', -80 itself
+// is 'C' (the southern edge of UTM). Not-a-number leaves the letter as it was.
 void Letra_Banda_Latitud(char* zl, double lat);
 // Sets the letter from a northing: northern flag set, the band borders as northings of
 // their parallels on the central meridian (0 or less leaves the letter); flag clear,
-// v = 10,000,000 - y read against the southern borders (a negative y gives 'T').
+// v = 10,000,000 - y read against the southern borders, 80 S itself in 'C' (a negative
+// y gives 'T'; not-a-number leaves the letter).
 void Letra_Banda_UTM(char* zl, double y, bool norte);
 // Letter 'T' for 'N' or 'n', 'G' for anything else.
 void Pon_Letra_Hemisferio(char* zl, char hemisferio);
@@ -28,7 +29,7 @@ int Meridiano_Oeste_Zona(const char* zl);  // 6 * zone - 186 degrees
 int Meridiano_Este_Zona(const char* zl);   // 6 * zone - 180 degrees
 // The zone of a longitude in degrees: trunc(lon / 6) - (1 when lon < 0) + 31, the
 // longitude first brought into [-180, 180) so that 180 and -180 belong to zone 1;
-// always 1..60 for a finite longitude.
+// always 1..60 for a finite longitude, 0 (no zone) for one that is not.
 int Zona_De_Longitud(double lon);
 // Brings a longitude in degrees into [-180, 180).
 double Normaliza_Longitud(double lon);

@@ -151,9 +151,10 @@ void KitSurface::ReleaseSurface() {
   has_clip_ = false;
 }
 
-std::uint16_t* KitSurface::SetBuffer(std::uint16_t* pixels) {
+std::uint16_t* KitSurface::SetBuffer(std::uint16_t* pixels, int pitch) {
   std::uint16_t* previous = GetBuffer();
   desc_.pixels = pixels;
+  desc_.pitch = pitch;
   return previous;
 }
 

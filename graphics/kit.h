@@ -73,9 +73,9 @@ class KitSurface {
   int GetHeight() const { return desc_.height; }
   int GetPitch() const { return desc_.pitch; }
   std::uint16_t* GetBuffer() const { return static_cast<std::uint16_t*>(desc_.pixels); }
-  // Points the surface at other memory (the off-screen display hands its back
-  // buffer to a bitmap this way); returns the previous pointer.
-  std::uint16_t* SetBuffer(std::uint16_t* pixels);
+  // Points the surface at other memory with its own pitch in pixels (the off-screen
+  // display hands its back buffer to a bitmap this way); returns the previous pointer.
+  std::uint16_t* SetBuffer(std::uint16_t* pixels, int pitch);
   const KitSurfaceDesc& Desc() const { return desc_; }
 
   void SetColorKey(TColorIG key) { desc_.colourKey = KeyValue(key); }

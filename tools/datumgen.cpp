@@ -65,8 +65,8 @@ bool ParseRow(const std::string& line, Row& row, std::string& error) {
   std::stringstream ss(line);
   std::string field;
   while (std::getline(ss, field, ',')) f.push_back(Trim(field));
-  if (f.size() != 10) {
-    error = "expected 10 fields, found " + std::to_string(f.size());
+  if (f.size() != 11) {
+    error = "expected 11 fields, found " + std::to_string(f.size());
     return false;
   }
   row.name = f[0];
@@ -82,7 +82,14 @@ bool ParseRow(const std::string& line, Row& row, std::string& error) {
     error = "bad shift";
     return false;
   }
-  if (f[9].empty()) { error = "no source given"; return false; }
+  // The accuracy is documentation of the table (the datum file has no place for it),
+  // but every row must state one.
+  double accuracy = 0;
+  if (f[9] != "unknown" && !(ParseNumber(f[9], accuracy) && accuracy >= 0)) {
+    error = "bad accuracy (metres or \"unknown\")";
+    return false;
+  }
+  if (f[10].empty()) { error = "no source given"; return false; }
   return true;
 }
 

@@ -10,6 +10,8 @@
 
 #include "core/dstring.h"
 #include "geodesy/datum.h"
+#include "geodesy/lista_proyecciones.h"
+#include "services/config.h"
 #include "services/idioma.h"
 #include "tests/common/test_env.h"
 
@@ -25,6 +27,15 @@ void CargaDatums() {
     ASSERT_TRUE(Idioma().Configure(0, error)) << error.Text();
   });
   ASSERT_GT(ListaDatums().Numero(), 0);
+}
+
+void PreparaTextos() {
+  CargaDatums();
+  ListaProyecciones().Lee_Proyecciones_TM_Usuario({}, nullptr);
+  Config().Datum.Set(0);
+  Config().Sistema.Set(1);
+  Config().Modo_Grados_Min_Seg.Set(1);
+  Config().Precision_Display.Set(0);
 }
 
 bool HayHerramienta(const char* nombre) {

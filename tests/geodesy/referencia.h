@@ -11,6 +11,10 @@ namespace geotest {
 // English language texts.
 void CargaDatums();
 
+// The datums, the projection list without user files, and the settings the text tests
+// assume: datum 0, latitude/longitude system, degrees and minutes, whole metres.
+void PreparaTextos();
+
 // Whether a PROJ tool is installed (the tests that need it skip otherwise).
 bool HayHerramienta(const char* nombre);
 

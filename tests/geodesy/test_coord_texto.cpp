@@ -28,14 +28,7 @@ namespace {
 
 class CoordTextoTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    geotest::CargaDatums();
-    ListaProyecciones().Lee_Proyecciones_TM_Usuario({}, nullptr);
-    Config().Datum.Set(0);
-    Config().Sistema.Set(1);
-    Config().Modo_Grados_Min_Seg.Set(1);
-    Config().Precision_Display.Set(0);
-  }
+  void SetUp() override { geotest::PreparaTextos(); }
 };
 
 using geotest::Coord;
@@ -305,7 +298,25 @@ TEST_F(CoordTextoTest, TypedLatitudesAndLongitudes) {
       {"41 30 45 12 N", false, false, 0},
       {"41x N", false, false, 0},
       {"41 -30 N", false, false, 0},
+      // The letter first, then a blank; a sign and a southern letter together.
+      {"N 41 30.75", true, true, 41.5125},
+      {"W 3.5", true, false, -3.5},
+      {"E 002 10.500'", true, false, 2.175},
+      {"-41.5 S", true, true, -41.5},
+      {"-3 W", true, false, -3},
+      // Degrees beyond the poles or the antimeridian, and numbers too large for a double.
+      {"90 S", true, true, -90},
+      {"180 W", true, false, -180},
+      {"90 0 1 N", false, false, 0},
+      {"181 E", false, false, 0},
+      {"9999999999999999999999 N", false, false, 0},
   };
+  const std::string enorme = "1" + std::string(400, '0') + " E";
+  DString error_enorme;
+  bool lat_enorme = false;
+  double v_enorme = 7;
+  EXPECT_FALSE(Lee_Texto_Grados(enorme.c_str(), lat_enorme, v_enorme, error_enorme));
+  EXPECT_EQ(v_enorme, 7);
   for (const auto& c : casos) {
     bool lat = !c.latitud;
     double v = 0;
@@ -336,7 +347,8 @@ TEST_F(CoordTextoTest, TypedLatitudesAndLongitudes) {
   ASSERT_TRUE(Lee_Texto_DMS_Puntos(g, "2.6.0E, 41.30.45S"));
   EXPECT_NEAR(g.x, 2.1, 1e-12);
   EXPECT_NEAR(g.y, -41.5125, 1e-12);
-  for (const char* malo : {"41.30N,2.6.0E", "41.30.45N,2.6.0N", "41.30.45N", "41.30.45X,2.6.0E"})
+  for (const char* malo : {"41.30N,2.6.0E", "41.30.45N,2.6.0N", "41.30.45N", "41.30.45X,2.6.0E", "91.0.0N,2.6.0E",
+                           "41.30.45N,181.0.0E", "41.30.45N,99999999999.0.0E"})
     EXPECT_FALSE(Lee_Texto_DMS_Puntos(g, malo)) << malo;
 }
 

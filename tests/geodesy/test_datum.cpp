@@ -2,6 +2,7 @@
 // Molodensky shift (against PROJ's cct).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -26,6 +27,7 @@ struct FilaCsv {
   std::string nombre, corto, alias;
   int codigo;
   double a, rf, dx, dy, dz;
+  double exactitud;  // metres; -1 when unknown
 };
 
 // The datum table as written, read here without any program code.
@@ -39,10 +41,10 @@ std::vector<FilaCsv> LeeCsv() {
     std::stringstream ss(linea);
     std::string campo;
     while (std::getline(ss, campo, ',')) c.push_back(campo);
-    EXPECT_EQ(c.size(), 10u) << linea;
-    if (c.size() != 10) continue;
+    EXPECT_EQ(c.size(), 11u) << linea;
+    if (c.size() != 11) continue;
     filas.push_back({c[0], c[1], c[2], std::stoi(c[3]), std::stod(c[4]), std::stod(c[5]),
-                     std::stod(c[6]), std::stod(c[7]), std::stod(c[8])});
+                     std::stod(c[6]), std::stod(c[7]), std::stod(c[8]), c[9] == "unknown" ? -1 : std::stod(c[9])});
   }
   return filas;
 }
@@ -322,6 +324,23 @@ TEST_F(DatumTest, WriteAddDeleteRoundTrip) {
 }
 
 // The shift against PROJ's standard Molodensky (zero height) on a global grid.
+// The worst horizontal gap, in metres, between our shift of the points from datum s to
+// datum t and the reference's answers (longitude, latitude first). Degrees to metres on
+// the sphere is close enough to state the gap.
+double Peor_Desvio(const std::vector<TPuntoGrados>& puntos, int s, int t,
+                   const std::vector<std::array<double, 3>>& ref) {
+  double peor = 0;
+  for (size_t i = 0; i < puntos.size(); ++i) {
+    TPuntoGrados g = puntos[i];
+    DString error;
+    EXPECT_TRUE(Transforma_Grados_Datum(g, s, t, error));
+    const double dn = (g.y - ref[i][1]) * 111320.0;
+    const double de = std::remainder(g.x - ref[i][0], 360.0) * 111320.0 * std::cos(g.y * 0.017453292519943295);
+    peor = std::max(peor, std::hypot(dn, de));
+  }
+  return peor;
+}
+
 TEST_F(DatumTest, MolodenskyMatchesCct) {
   REQUIRE_PROJ_TOOL("cct");
   const char* pares[][2] = {{"European 1950", "WGS 84"},
@@ -350,17 +369,67 @@ TEST_F(DatumTest, MolodenskyMatchesCct) {
     }
     const auto ref = geotest::Ejecuta(orden, lineas);
     ASSERT_EQ(ref.size(), puntos.size()) << orden;
-    double peor = 0;
-    for (size_t i = 0; i < puntos.size(); ++i) {
-      TPuntoGrados g = puntos[i];
-      DString error;
-      ASSERT_TRUE(Transforma_Grados_Datum(g, s, t, error));
-      // Degrees to metres on the sphere is close enough to state the error in metres.
-      const double dn = (g.y - ref[i][1]) * 111320.0;
-      const double de = (g.x - ref[i][0]) * 111320.0 * std::cos(g.y * 0.017453292519943295);
-      peor = std::max(peor, std::hypot(dn, de));
-    }
+    const double peor = Peor_Desvio(puntos, s, t, ref);
     EXPECT_LT(peor, 0.001) << par[0] << " -> " << par[1];
+  }
+}
+
+// The rows whose shift comes from a transformation with rotations (fitted over the area)
+// or was mended, against cs2cs applying the cited transformation itself (+towgs84 takes
+// rotations in the position-vector convention) over the datum's area: the horizontal
+// error stays within the accuracy the table states.
+// Sweden is a narrow diagonal country: its corners and ends rather than a box.
+const std::vector<TPuntoGrados> kSuecia = {
+    {12.98, 55.36}, {14.16, 55.39}, {13.0, 55.6},  {12.0, 57.7},  {16.36, 56.66}, {18.3, 57.64}, {15.62, 58.41},
+    {13.5, 59.38},  {18.07, 59.33}, {11.2, 59.0},  {12.72, 61.86}, {17.31, 62.39}, {14.64, 63.18}, {20.26, 63.83},
+    {12.2, 63.9},   {22.15, 65.58}, {24.14, 65.84}, {16.6, 65.9},  {20.23, 67.86}, {18.1, 68.4},  {20.55, 69.06}};
+
+TEST_F(DatumTest, CorrectedRowsAgreeWithTheCitedTransformationOverTheirArea) {
+  REQUIRE_PROJ_TOOL("cs2cs");
+  struct Caso {
+    const char* nombre;
+    const char* towgs84;
+    double sur, norte, oeste, este;
+  } casos[] = {
+      // EPSG:1896, coordinate-frame rotations; Sweden (places across the country below).
+      {"RT 90", "414.1,41.3,603.1,-0.855,2.141,-7.023,0", 0, 0, 0, 0},
+      // EPSG:4833, coordinate-frame rotations; the Netherlands.
+      {"Rijksdriehoeksmeting", "565.4171,50.3319,465.5524,-1.9342,1.6677,-9.1019,4.0725", 50.75, 53.7, 3.2, 7.22},
+      // EPSG:1777, position-vector rotations; former West Germany.
+      {"Potsdam Rauenberg DHDN", "598.1,73.7,418.2,0.202,0.045,-2.455,6.7", 47.27, 55.09, 5.86, 13.84},
+      // EPSG:1766, three parameters; Switzerland and Liechtenstein.
+      {"CH-1903", "674.374,15.056,405.346", 45.82, 47.81, 5.96, 10.49},
+      // EPSG:1237, position-vector rotation and scale; the world.
+      {"WGS 72", "0,0,4.5,0,0,0.554,0.2263", -80, 80, -180, 180},
+  };
+  const std::vector<FilaCsv> filas = LeeCsv();
+  for (const Caso& c : casos) {
+    const int d = FindDatumByName(c.nombre);
+    ASSERT_GE(d, 0) << c.nombre;
+    double exactitud = -1;
+    for (const FilaCsv& f : filas)
+      if (f.nombre == c.nombre) exactitud = f.exactitud;
+    ASSERT_GT(exactitud, 0) << c.nombre;
+    const TDatum& S = DatumAt(d);
+    char orden[300];
+    std::snprintf(orden, sizeof orden,
+                  "cs2cs -f %%.10f +proj=longlat +a=%.17g +rf=%.17g +towgs84=%s +to +proj=longlat +datum=WGS84", S.a,
+                  S.inv_aplanamiento, c.towgs84);
+    std::vector<TPuntoGrados> puntos;
+    if (c.sur == 0 && c.norte == 0) {
+      puntos = kSuecia;
+    } else {
+      for (int i = 0; i <= 12; ++i)
+        for (int j = 0; j <= 12; ++j)
+          puntos.emplace_back(c.oeste + (c.este - c.oeste) * j / 12, c.sur + (c.norte - c.sur) * i / 12);
+    }
+    std::vector<std::string> lineas;
+    for (const TPuntoGrados& p : puntos) lineas.push_back(geotest::Linea(p.x, p.y));
+    const auto ref = geotest::Ejecuta(orden, lineas);
+    ASSERT_EQ(ref.size(), puntos.size()) << orden;
+    const double peor = Peor_Desvio(puntos, d, 0, ref);
+    EXPECT_LT(peor, exactitud) << c.nombre;
+    RecordProperty(std::string("worst_metres_") + c.nombre, std::to_string(peor));
   }
 }
 

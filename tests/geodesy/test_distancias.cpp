@@ -39,51 +39,142 @@ double Haversine(double lon1, double lat1, double lon2, double lat2) {
   return 2 * 6371000.0 * std::asin(std::sqrt(h));
 }
 
-TEST_F(DistanciasTest, EllipsoidalMethodAndBearingAgreeWithGeod) {
+// A number as geod reads it: the tests use the printed value on both sides.
+double Impreso(double v) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.12f", v);
+  return std::strtod(buf, nullptr);
+}
+
+// The end of a line of `metros` from a start at an azimuth, on the sphere: a spread of
+// lines whose exact length geod then measures.
+void Fin_Esfera(double lon1, double lat1, double az, double metros, double& lon2, double& lat2) {
+  const double f1 = lat1 * kRad, d = metros / 6371000.0;
+  const double f2 = std::asin(std::sin(f1) * std::cos(d) + std::cos(f1) * std::sin(d) * std::cos(az));
+  lon2 = std::remainder(lon1 + std::atan2(std::sin(az) * std::sin(d) * std::cos(f1),
+                                           std::cos(d) - std::sin(f1) * std::sin(f2)) / kRad, 360.0);
+  lat2 = f2 / kRad;
+}
+
+// Chord between two positions on a sphere of the earth's size: the gap between two
+// nearly equal positions, near the poles too.
+double Cuerda(double lon1, double lat1, double lon2, double lat2) {
+  auto v = [](double lon, double lat) {
+    return std::array<double, 3>{std::cos(lat * kRad) * std::cos(lon * kRad), std::cos(lat * kRad) * std::sin(lon * kRad),
+                                 std::sin(lat * kRad)};
+  };
+  const auto p = v(lon1, lat1), q = v(lon2, lat2);
+  return 6371000.0 * std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) + (p[2] - q[2]) * (p[2] - q[2]));
+}
+
+// Lengths of the random tables, with the bounds the mean-latitude formulas keep there:
+// relative distance error and bearing error in degrees.
+struct Tramo {
+  double metros, distancia, rumbo;
+};
+constexpr Tramo kTramos[] = {{10, 2e-8, 1e-6},   {1e3, 2e-8, 1e-7},   {1e4, 2e-8, 5e-7}, {1e5, 1e-6, 5e-5},
+                             {1e6, 1e-4, 5e-3}, {3e6, 1e-3, 3e-2}, {1e7, 1e-2, 0.2}};
+
+// Random starts: mid latitudes, or within 10 degrees of a pole.
+double Latitud_Al_Azar(std::mt19937& rng, bool polar) {
+  std::uniform_real_distribution<double> media(-75, 75), cerca(80, 89.99), signo(-1, 1);
+  return polar ? (signo(rng) < 0 ? -cerca(rng) : cerca(rng)) : media(rng);
+}
+
+TEST_F(DistanciasTest, EllipsoidalMethodAndBearingAgreeWithGeodFromTenMetresToTenThousandKilometres) {
   REQUIRE_PROJ_TOOL("geod");
   std::mt19937 rng(20261214);
-  std::uniform_real_distribution<double> lat(-75, 75), lon(-180, 180), az(0, 2 * kPiD), km(1, 500);
-  std::vector<std::array<double, 4>> lineas;
+  std::uniform_real_distribution<double> lon(-180, 180), az(0, 2 * kPiD), parte(0.5, 1);
+  struct Linea {
+    double lon1, lat1, lon2, lat2;
+    const Tramo* tramo;
+  };
+  std::vector<Linea> lineas;
   std::vector<std::string> entrada;
-  while (lineas.size() < 300) {
-    // An end point roughly `km` away on the sphere; geod measures the exact line.
-    const double lat1 = lat(rng), lon1 = lon(rng), a = az(rng), d = km(rng) * 1000 / 6371000.0;
-    const double f1 = lat1 * kRad;
-    const double f2 = std::asin(std::sin(f1) * std::cos(d) + std::cos(f1) * std::sin(d) * std::cos(a));
-    double lon2 = lon1 + std::atan2(std::sin(a) * std::sin(d) * std::cos(f1), std::cos(d) - std::sin(f1) * std::sin(f2)) / kRad;
-    if (lon2 > 180) lon2 -= 360;
-    if (lon2 < -180) lon2 += 360;
-    lineas.push_back({lon1, lat1, lon2, f2 / kRad});
+  for (const Tramo& t : kTramos)
+    for (int i = 0; i < 80; ++i) {
+      Linea l{Impreso(lon(rng)), Impreso(Latitud_Al_Azar(rng, i % 2 == 1)), 0, 0, &t};
+      Fin_Esfera(l.lon1, l.lat1, az(rng), t.metros * parte(rng), l.lon2, l.lat2);
+      l.lon2 = Impreso(l.lon2);
+      l.lat2 = Impreso(l.lat2);
+      lineas.push_back(l);
+      char buf[200];
+      std::snprintf(buf, sizeof buf, "%.12f %.12f %.12f %.12f", l.lat1, l.lon1, l.lat2, l.lon2);
+      entrada.push_back(buf);
+    }
+  const auto ref = geotest::Ejecuta("geod -I +ellps=WGS84 -f %.12f -F %.7f", entrada);
+  ASSERT_EQ(ref.size(), lineas.size());
+  for (size_t i = 0; i < lineas.size(); ++i) {
+    const Linea& l = lineas[i];
+    const TPuntoCoord a = Coord(l.lon1, l.lat1), b = Coord(l.lon2, l.lat2);
+    // geod prints tenths of a micrometre: that rounding is allowed on top.
+    EXPECT_NEAR(Distancia(a, b, 3), ref[i][2], ref[i][2] * l.tramo->distancia + 1e-7) << entrada[i];
+    double dif = std::fabs(Rumbo(a, b) / kRad - std::fmod(ref[i][0] + 360, 360));
+    if (dif > 180) dif = 360 - dif;
+    EXPECT_LT(dif, l.tramo->rumbo) << entrada[i];
+  }
+}
+
+TEST_F(DistanciasTest, ShortLinesMatchGeodClosely) {
+  // One degree of meridian at the equator, and a line whose half-convergence passes a
+  // right angle on its way over the pole: the bearing keeps pointing north.
+  REQUIRE_PROJ_TOOL("geod");
+  const auto ref = geotest::Ejecuta("geod -I +ellps=WGS84 -f %.12f -F %.7f", {"0 0 1 0", "60 0 60 179.9"});
+  ASSERT_EQ(ref.size(), 2u);
+  EXPECT_NEAR(Distancia(Coord(0, 0), Coord(0, 1), 3), ref[0][2], 1e-3);
+  EXPECT_NEAR(ref[0][2], 110574.389, 1e-3);
+  const double r = Rumbo(Coord(0, 60), Coord(179.9, 60)) / kRad;
+  EXPECT_NEAR(r > 180 ? r - 360 : r, ref[1][0], 0.05);
+  // Longitudes one or more turns apart name the same meridians.
+  for (const double turno : {360.0, -360.0, 720.0, -1080.0}) {
+    EXPECT_DOUBLE_EQ(Rumbo(Coord(10, 60), Coord(20 + turno, 61)), Rumbo(Coord(10, 60), Coord(20, 61))) << turno;
+    EXPECT_NEAR(Distancia(Coord(10 + turno, 60), Coord(20, 61), 3), Distancia(Coord(10, 60), Coord(20, 61), 3), 1e-6)
+        << turno;
+  }
+  // 540 and -540 are the 180th meridian: 1 degree from 179 E and from 179 W alike.
+  EXPECT_NEAR(Distancia(Coord(179, 0), Coord(540, 0), 3), Distancia(Coord(-179, 0), Coord(-540, 0), 3), 1e-6);
+  EXPECT_NEAR(Distancia(Coord(179, 0), Coord(-540, 0), 3), 111319.49, 0.01);
+}
+
+TEST_F(DistanciasTest, DestinationsAgreeWithGeodsDirectProblem) {
+  REQUIRE_PROJ_TOOL("geod");
+  std::mt19937 rng(41);
+  std::uniform_real_distribution<double> lon(-180, 180), az(0, 360), parte(0.5, 1);
+  struct Caso {
+    double lon, lat, az, metros;
+  };
+  // 1,000 m due north from 108 W, 70 N (a grid bearing lands 49 m east), starts on the
+  // poles themselves, and a line over a pole.
+  std::vector<Caso> casos = {{-108, 70, 0, 1000}, {0, 90, 180, 1000}, {30, -90, 45, 5000}, {10, 89.9, 10, 50000}};
+  for (const Tramo& t : kTramos)
+    for (int i = 0; i < 40; ++i)
+      casos.push_back({Impreso(lon(rng)), Impreso(Latitud_Al_Azar(rng, i % 2 == 1)), Impreso(az(rng)),
+                       Impreso(t.metros * parte(rng))});
+  std::vector<std::string> entrada;
+  for (const Caso& c : casos) {
     char buf[200];
-    std::snprintf(buf, sizeof buf, "%.12f %.12f %.12f %.12f", lat1, lon1, f2 / kRad, lon2);
+    std::snprintf(buf, sizeof buf, "%.12f %.12f %.12f %.12f", c.lat, c.lon, c.az, c.metros);
     entrada.push_back(buf);
   }
-  const auto ref = geotest::Ejecuta("geod -I +ellps=WGS84 -f %.10f", entrada);
-  ASSERT_EQ(ref.size(), lineas.size());
-  double peor_rel = 0, peor_az = 0;
-  for (size_t i = 0; i < lineas.size(); ++i) {
-    const auto& l = lineas[i];
-    const TPuntoCoord a = Coord(l[0], l[1]), b = Coord(l[2], l[3]);
-    const double rel = std::fabs(Distancia(a, b, 3) - ref[i][2]) / ref[i][2];
-    double az_ref = ref[i][0] < 0 ? ref[i][0] + 360 : ref[i][0];
-    double dif = std::fabs(Rumbo(a, b) / kRad - az_ref);
-    if (dif > 180) dif = 360 - dif;
-    peor_rel = std::fmax(peor_rel, rel);
-    peor_az = std::fmax(peor_az, dif);
-    EXPECT_LT(rel, 1e-4) << entrada[i];
-    EXPECT_LT(dif, 0.005) << entrada[i];
+  const auto ref = geotest::Ejecuta("geod +ellps=WGS84 -f %.12f", entrada);
+  ASSERT_EQ(ref.size(), casos.size());
+  for (size_t i = 0; i < casos.size(); ++i) {
+    const Caso& c = casos[i];
+    TPuntoCoord fin;
+    Punto_A_Distancia_Rumbo(Coord(c.lon, c.lat, 12), fin, c.az * kRad, c.metros);
+    const double error = Cuerda(fin.lon, fin.lat, ref[i][1], ref[i][0]);
+    EXPECT_LT(error, std::fmin(1e-6 * c.metros, 1e-3) + 2e-7) << entrada[i];
+    EXPECT_FLOAT_EQ(fin.altitud, 12);
   }
-  RecordProperty("worst_relative_distance_error", std::to_string(peor_rel));
-  RecordProperty("worst_bearing_error_deg", std::to_string(peor_az));
 }
 
 TEST_F(DistanciasTest, AcrossTheAntimeridianLinesAreShort) {
   REQUIRE_PROJ_TOOL("geod");
-  const auto ref = geotest::Ejecuta("geod -I +ellps=WGS84 -f %.10f", {"10 179.5 10.2 -179.6"});
+  const auto ref = geotest::Ejecuta("geod -I +ellps=WGS84 -f %.10f -F %.7f", {"10 179.5 10.2 -179.6"});
   ASSERT_EQ(ref.size(), 1u);
   const TPuntoCoord a = Coord(179.5, 10), b = Coord(-179.6, 10.2);
-  EXPECT_NEAR(Distancia(a, b, 3), ref[0][2], ref[0][2] * 1e-4);
-  EXPECT_NEAR(Rumbo(a, b) / kRad, ref[0][0], 0.005);
+  EXPECT_NEAR(Distancia(a, b, 3), ref[0][2], ref[0][2] * 1e-6);
+  EXPECT_NEAR(Rumbo(a, b) / kRad, ref[0][0], 5e-5);
   EXPECT_NEAR(Distancia(a, b, 4), std::hypot(0.2, 0.9 * std::cos(10 * kRad)) * 111194.92664455874, 1e-6);
   EXPECT_NEAR(Distancia(a, b, 1), Haversine(179.5, 10, -179.6, 10.2), 1e-3);
 }
@@ -169,21 +260,8 @@ TEST_F(DistanciasTest, BearingQuadrants) {
   EXPECT_LT(Rumbo(o, Coord(1.9, 41.1)), 2 * kPiD);
 }
 
-TEST_F(DistanciasTest, DestinationStaysInTheStartZone) {
+TEST_F(DistanciasTest, DisplacementsInTheUtmPlane) {
   const TPuntoCoord inicio = Coord(5.99, 41.3);
-  TPuntoCoord fin;
-  Punto_A_Distancia_Rumbo(inicio, fin, kPiD / 2, 10000);
-  EXPECT_GT(fin.lon, 6.0);  // beyond the zone border
-  TPuntoUTM u0, u1;
-  inicio.A_UTM(u0, -1);
-  DString error;
-  TPuntoGrados g(fin.lon, fin.lat);
-  ASSERT_TRUE(Grados_a_TM(g, u1, -1, -1, error, u0.Zona_Letra()));
-  EXPECT_NEAR(u1.x - u0.x, 10000, 1e-3);
-  EXPECT_NEAR(u1.y - u0.y, 0, 1e-3);
-  // The plane leg is 10 km on the ground within the zone's scale factor.
-  EXPECT_NEAR(Distancia(inicio, fin, 3), 10000, 10);
-
   // Desplaza_UTM moves by the same plane displacement and changes the altitude.
   TPuntoCoord p = inicio;
   p.altitud = 100;

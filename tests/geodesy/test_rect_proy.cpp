@@ -312,7 +312,7 @@ TEST_F(RectProyTest, ProjectionsClampBoxesToTheirAreaOfUse) {
     double lon_min, lon_max, lat_min, lat_max;
   };
   const Caso casos[] = {
-      {&tm, -87.5, 93.5, -89, 89},         {&lambert_bajo, -179, 179, -30, 60},
+      {&tm, 3 - 15.0, 3 + 15.0, -89, 89},         {&lambert_bajo, -179, 179, -30, 60},
       {&lambert_alto, -179, 179, 20, 89},  {&suiza, -38, 53, 35, 89},
       {&latlon, -179, 179, -89, 89},
   };

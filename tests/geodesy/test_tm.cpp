@@ -444,8 +444,9 @@ TEST_F(TmTest, UtmProjectionClass) {
   EXPECT_EQ(*lista[1].bandera, 1);
   double oeste, este;
   ASSERT_TRUE(n31.Longitudes_Uso(oeste, este));
-  EXPECT_EQ(oeste, 3 - 90.5);
-  EXPECT_EQ(este, 3 + 90.5);
+  // The area of use is the domain of the series.
+  EXPECT_EQ(oeste, 3 - 15.0);
+  EXPECT_EQ(este, 3 + 15.0);
 }
 
 TEST_F(TmTest, AutomaticAndTransverseMercatorClasses) {

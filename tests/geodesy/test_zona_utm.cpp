@@ -27,10 +27,9 @@ TEST(ZonaUtm, BandLetterFromLatitude) {
   } casos[] = {{90, 'Z'},   {84.5, 'Z'},  {84.0, 'X'},      {72.0001, 'X'}, {72, 'W'},
                {56, 'U'},   {48.5, 'U'},  {8.000001, 'P'},  {8.0, 'N'},     {1e-12, 'N'},
                {0.0, 'M'},  {-0.5, 'M'},  {-8.0, 'L'},      {-7.99, 'M'},   {-40, 'G'},  {-39.9, 'H'},
-               {-72, 'C'},  {-79.99, 'C'}, {-80.5, 'A'},    {-90, 'A'}};
+               {-72, 'C'},  {-79.99, 'C'}, {-80, 'C'},      {-80.5, 'A'},   {-90, 'A'}};
   for (const auto& c : casos) EXPECT_EQ(LetraLat(c.lat), c.letra) << c.lat;
-  // Exactly -80 keeps the previous letter; so does not-a-number.
-  EXPECT_EQ(LetraLat(-80.0, 'Q'), 'Q');
+  // Not-a-number keeps the previous letter.
   EXPECT_EQ(LetraLat(NAN, 'Q'), 'Q');
   // Every band of eight degrees, just inside each border.
   const char* bandas = "CDEFGHJKLMNPQRSTUVW";
@@ -54,7 +53,9 @@ TEST(ZonaUtm, BandLetterFromNorthing) {
   for (const auto& c : casos) EXPECT_EQ(LetraNorte(c.y, c.norte), c.letra) << c.y << " " << c.norte;
   EXPECT_EQ(LetraNorte(0, true, 'Q'), 'Q');
   EXPECT_EQ(LetraNorte(-1, true, 'Q'), 'Q');
-  EXPECT_EQ(LetraNorte(10000000 - 8881849, false, 'Q'), 'Q');  // v exactly at 80 S
+  EXPECT_EQ(LetraNorte(NAN, true, 'Q'), 'Q');
+  EXPECT_EQ(LetraNorte(NAN, false, 'Q'), 'Q');
+  EXPECT_EQ(LetraNorte(10000000 - 8881849, false, 'Q'), 'C');  // v exactly at 80 S: band C
   EXPECT_EQ(LetraNorte(10000001, false, 'Q'), 'Q');            // v below 0
 }
 
