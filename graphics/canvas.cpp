@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <new>
 #include <utility>
 
 #include "graphics/dib.h"
@@ -256,17 +257,35 @@ void Canvas::Polyline(const PointI* points, int n) {
 
 void Canvas::Polygon(const PointI* points, int n) {
   if (!base_ || !points || n < 2) return;
+  try {
+    FillPolygon(points, n);
+    if (pen_.style == kPenNull) return;
+    std::vector<PointI> ring(points, points + n);
+    ring.push_back(points[0]);
+    Polyline(ring.data(), n + 1);
+  } catch (const std::bad_alloc&) {
+    // No memory for the edges: this polygon is left out, nothing else is touched.
+  }
+}
+
+void Canvas::FillPolygon(const PointI* points, int n) {
   if (!brush_.hollow && n >= 3) {
-    std::vector<PointD> pts(n);
+    thread_local std::vector<PointD> pts;
+    pts.resize(n);
     for (int i = 0; i < n; ++i) pts[i] = {double(points[i].x), double(points[i].y)};
     const std::uint16_t value = Rgb565(brush_.colour);
-    ScanFill(pts.data(), n, 0, height_,
-             [&](int y, int xa, int xb) { Span(y, std::max(xa, -1), std::min(xb, width_), value); });
+    if (rop_ == kRopCopyPen && clip_.size() == 1) {
+      // The common case: one clip rectangle, plain copy.
+      const RectI c = clip_[0];
+      ScanFill(pts.data(), n, c.top, c.bottom, [&](int y, int xa, int xb) {
+        xa = std::max(xa, c.left), xb = std::min(xb, c.right - 1);
+        if (xa <= xb) std::fill(Row(y) + xa, Row(y) + xb + 1, value);
+      });
+    } else {
+      ScanFill(pts.data(), n, 0, height_,
+               [&](int y, int xa, int xb) { Span(y, std::max(xa, -1), std::min(xb, width_), value); });
+    }
   }
-  if (pen_.style == kPenNull) return;
-  std::vector<PointI> ring(points, points + n);
-  ring.push_back(points[0]);
-  Polyline(ring.data(), n + 1);
 }
 
 void Canvas::Rectangle(int left, int top, int right, int bottom) {
@@ -294,7 +313,7 @@ void Canvas::Rectangle(int left, int top, int right, int bottom) {
 void Canvas::FillRect(const RectI& r, TColorIG colour) {
   const int rop = std::exchange(rop_, kRopCopyPen);
   const std::uint16_t value = Rgb565(colour);
-  const int x0 = std::max(r.left, -1), x1 = std::min(r.right - 1, width_);
+  const int x0 = std::max(r.left, -1), x1 = static_cast<int>(std::min<std::int64_t>(std::int64_t(r.right) - 1, width_));
   for (int y = std::max(r.top, 0); y < std::min(r.bottom, height_); ++y)
     if (x0 <= x1) Span(y, x0, x1, value);
   rop_ = rop;

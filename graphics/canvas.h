@@ -115,6 +115,7 @@ class Canvas {
   const std::vector<RectI>& ClipRects() const { return clip_; }
 
   // ---- Pixels and shapes (pen and brush, raster operation) ----
+  // Both answer 0xFFFFFFFF outside the surface.
   TColorIG SetPixel(int x, int y, TColorIG colour);
   TColorIG GetPixel(int x, int y) const;
   // Lines between the points with the pen; the last point is left out.
@@ -151,6 +152,7 @@ class Canvas {
   void ResetClipToSurface();
   void ThinLine(PointI a, PointI b, std::uint16_t value, int& pattern_pos, bool last);
   void WideLine(PointI a, PointI b, std::uint16_t value);
+  void FillPolygon(const PointI* points, int n);
   void Disc(double cx, double cy, double radius, std::uint16_t value);
   std::uint16_t SourcePixel(int x, int y) const;
   void BlendPixel(int x, int y, std::uint16_t value, int coverage);

@@ -54,8 +54,9 @@ bool Canvas::StretchBlt(int x, int y, int width, int height, const Canvas& src, 
     if (row < 0 || row >= src.height_) return;
     std::uint16_t* out = Row(dy);
     if (straight) {
-      const int a = std::max(x0, x - sx), b = std::min(x1, x - sx + src.width_);
-      if (a < b) std::memmove(out + a, src.Row(row) + (a - x + sx), std::size_t(b - a) * 2);
+      const std::int64_t shift = std::int64_t(x) - sx;  // destination column of source column 0
+      const std::int64_t a = std::max<std::int64_t>(x0, shift), b = std::min<std::int64_t>(x1, shift + src.width_);
+      if (a < b) std::memmove(out + a, src.Row(row) + (a - shift), std::size_t(b - a) * 2);
       return;
     }
     for (int dx = x0; dx < x1; ++dx) {

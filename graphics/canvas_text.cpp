@@ -1,5 +1,6 @@
 // Text on the canvas: glyphs from FreeType blended in the text colour.
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -36,13 +37,26 @@ void Canvas::ExtTextOut(int x, int y, const char* text, int n) {
   const TFont* font = Font();
   if (!base_ || !font || !text) return;
   if (n < 0) n = static_cast<int>(std::strlen(text));
-  if (bk_mode_ == kBkOpaque) FillRect(RectI(x, y, x + font->TextWidth(text, n), y + font->Height()), bk_colour_);
+  if (bk_mode_ == kBkOpaque) {
+    auto limit = [](long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); };
+    FillRect(RectI(x, y, limit(static_cast<long long>(x) + font->TextWidth(text, n)),
+                   limit(static_cast<long long>(y) + font->Height())),
+             bk_colour_);
+  }
   const std::uint16_t value = Rgb565(text_colour_);
-  const int baseline = y + font->Ascent();
+  const long long baseline = static_cast<long long>(y) + font->Ascent();
+  if (font->Spec().underline) {
+    const long long top = baseline + std::max(1, font->Descent() / 3);
+    const long long bottom = std::min<long long>(top + std::max(1, font->Height() / 14), height_);
+    const long long right = std::min<long long>(static_cast<long long>(x) + font->TextWidth(text, n), width_);
+    for (long long row = std::max<long long>(top, 0); row < bottom; ++row)
+      for (long long col = std::max(x, 0); col < right; ++col)
+        BlendPixel(static_cast<int>(col), static_cast<int>(row), value, 255);
+  }
   long long pen = x;
   for (int i = 0; i < n && pen < width_; ++i) {
     const TFont::Glyph& g = font->GetGlyph(static_cast<unsigned char>(text[i]));
-    const long long gx = pen + g.left, gy = static_cast<long long>(baseline) - g.top;
+    const long long gx = pen + g.left, gy = baseline - g.top;
     pen += g.advance;
     if (gx + g.width <= 0 || gy + g.rows <= 0 || gy >= height_) continue;
     for (int r = 0; r < g.rows; ++r)

@@ -113,9 +113,9 @@ TFont::~TFont() = default;
 std::shared_ptr<const TFont> TFont::Create(const FontSpec& spec) {
   std::lock_guard<std::mutex> guard(FontLock());
   // Fonts are kept for the life of the process: the program uses a handful of sizes.
-  static std::map<std::tuple<std::string, std::string, int>, std::shared_ptr<const TFont>> cache;
+  static std::map<std::tuple<std::string, std::string, int, bool>, std::shared_ptr<const TFont>> cache;
   const int height = spec.height == 0 ? kDefaultHeight : spec.height;
-  const auto key = std::make_tuple(std::string(FamilyOf(spec.face)), std::string(StyleOf(spec)), height);
+  const auto key = std::make_tuple(std::string(FamilyOf(spec.face)), std::string(StyleOf(spec)), height, spec.underline);
   if (auto it = cache.find(key); it != cache.end()) return it->second;
   auto impl = std::make_unique<Impl>();
   impl->primary = OpenPrimary(spec);

@@ -1,6 +1,7 @@
 #include "graphics/idc.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <new>
 
@@ -19,6 +20,10 @@ class HeadlessWindows : public TWindowCanvases {
 
 HeadlessWindows g_headless;
 TWindowCanvases* g_windows = &g_headless;
+
+// Width and height that saturate instead of overflowing for far rectangles.
+int Wide(const RectI& r) { return static_cast<int>(std::clamp<std::int64_t>(std::int64_t(r.right) - r.left, INT_MIN, INT_MAX)); }
+int High(const RectI& r) { return static_cast<int>(std::clamp<std::int64_t>(std::int64_t(r.bottom) - r.top, INT_MIN, INT_MAX)); }
 
 // A source rectangle of picture rows as memory rows of the bitmap.
 RectI MemoryRows(const RectI& r, const TDibIG& bitmap) {
@@ -214,8 +219,8 @@ bool IDC::DrawDib(const RectI& destination, const RectI& source, TDibIG* bitmap,
     return KitBlit(bitmap, &destination, &s, bitmap->IsTopDown() ? 0 : kBltMirrorUpDown, nullptr);
   }
   if (!dc_ || !bitmap || bitmap->IsEmpty()) return false;
-  return dc_->StretchBlt(destination.left, destination.top, destination.Width(), destination.Height(),
-                         *bitmap->GetMemoryDC(dc_), source.left, source.top, source.Width(), source.Height(), rop);
+  return dc_->StretchBlt(destination.left, destination.top, Wide(destination), High(destination),
+                         *bitmap->GetMemoryDC(dc_), source.left, source.top, Wide(source), High(source), rop);
 }
 
 bool IDC::DrawDibTransparent(const RectI& destination, const RectI& source, TDibIG* bitmap, const TColorIG* key) {
@@ -225,7 +230,7 @@ bool IDC::DrawDibTransparent(const RectI& destination, const RectI& source, TDib
     if (!bitmap->GetGapiSurface(key)) return false;
     if (key && bitmap->GetSurface16()) bitmap->GetSurface16()->SetColorKey(*key);
     const unsigned key_flag = key ? kBltKeySrc : 0;
-    if (destination.Width() == source.Width() && destination.Height() == source.Height() && bitmap->IsTopDown()) {
+    if (Wide(destination) == Wide(source) && High(destination) == High(source) && bitmap->IsTopDown()) {
       if (CGapiSurfaceAQJX* rgba = bitmap->GetSurface32())
         return kit_target_->AlphaBltFast(destination.left, destination.top, *rgba, &s, 0) == kKitOk;
       return kit_target_->BltFast(destination.left, destination.top, *bitmap->GetSurface16(), &s, key_flag) == kKitOk;
@@ -235,8 +240,8 @@ bool IDC::DrawDibTransparent(const RectI& destination, const RectI& source, TDib
   }
   if (!key) return DrawDib(destination, source, bitmap, kSrcCopy);
   if (!dc_) return false;
-  return dc_->TransparentImage(destination.left, destination.top, destination.Width(), destination.Height(),
-                               *bitmap->GetMemoryDC(dc_), source.left, source.top, source.Width(), source.Height(),
+  return dc_->TransparentImage(destination.left, destination.top, Wide(destination), High(destination),
+                               *bitmap->GetMemoryDC(dc_), source.left, source.top, Wide(source), High(source),
                                *key);
 }
 
@@ -247,6 +252,9 @@ bool IDC::DrawDibEx(const RectI& destination, const RectI& source, TDibIG* bitma
     return DrawDibTransparent(destination, source, bitmap, &fx->key);
   if (fx->warp && software_) {
     if (bitmap->GetBitsPerPixel() != 16 && !bitmap->ConvertDepth(16)) return false;
+    // The matrix maps picture rows from the top: the renderer needs them in memory order.
+    bitmap->SetTopDown(false);
+    if (!bitmap->IsTopDown()) return false;
     Surface565 picture;
     picture.Attach(bitmap->GetWidth(), std::abs(bitmap->GetHeight()), 565,
                    reinterpret_cast<std::uint16_t*>(bitmap->GetBits()));
@@ -275,7 +283,7 @@ int IDC::BeginBackBuffer(Canvas* dc) {
   PushDC(dc);
   const RectI rect = GetRect();
   if (!back_buffer_) back_buffer_ = std::make_unique<IDCBackBuffer>();
-  const bool made = back_buffer_->CreateGapi(rect.Width(), rect.Height());
+  const bool made = back_buffer_->CreateGapi(Wide(rect), High(rect));
   back_buffer_->SetRect(rect);
   if (!made) {
     PushDC(dc);  // EndBackBuffer pops twice
@@ -290,7 +298,11 @@ int IDC::BeginBackBuffer(Canvas* dc) {
 void IDC::EndBackBuffer(const RectI* rect) {
   PopDC();
   ResetClip();
-  if (back_buffer_) BlitBackBuffer(*back_buffer_, rect ? *rect : back_buffer_->Rect());
+  if (back_buffer_) {
+    // A frame was drawn whole: the buffer now holds a valid picture.
+    if (back_buffer_->Picture()) back_buffer_->SetState(1);
+    BlitBackBuffer(*back_buffer_, rect ? *rect : back_buffer_->Rect());
+  }
   PopDC();
 }
 
@@ -300,7 +312,7 @@ bool IDC::BlitBackBuffer(IDCBackBuffer& buffer, const RectI& rect) {
   if (!buffer.KitTarget() || kit_target_) source = buffer.GetDC();
   else if (buffer.Display()) source = buffer.Display()->dib.GetMemoryDC(dc_);
   if (!source || source == dc_) return false;
-  return dc_->BitBlt(rect.left, rect.top, rect.Width(), rect.Height(), *source, 0, 0, kSrcCopy);
+  return dc_->BitBlt(rect.left, rect.top, Wide(rect), High(rect), *source, 0, 0, kSrcCopy);
 }
 
 // ---- Work buffers ----

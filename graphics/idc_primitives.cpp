@@ -76,8 +76,9 @@ void IDC::Clear(TColorIG colour) {
 }
 
 void IDC::Cross(const PointI& c, int r) {
-  Line(c.x - r, c.y, c.x + r, c.y);
-  Line(c.x, c.y - r, c.x, c.y + r);
+  const double x = c.x, y = c.y;
+  Line(TruncToInt(x - r), c.y, TruncToInt(x + r), c.y);
+  Line(c.x, TruncToInt(y - r), c.x, TruncToInt(y + r));
 }
 
 int IDC::CirclePoints(const PointI& centre, int r) {
@@ -86,7 +87,9 @@ int IDC::CirclePoints(const PointI& centre, int r) {
   if (!points) return 0;
   for (int i = 0; i <= steps; ++i) {
     const double angle = i * 2 * std::numbers::pi / steps;
-    points[i] = PointI(TruncToInt(r * std::cos(angle)), TruncToInt(r * std::sin(angle))) + centre;
+    // Added in doubles: a centre near the ends of the int range saturates.
+    points[i] = PointI(TruncToInt(double(TruncToInt(r * std::cos(angle))) + centre.x),
+                       TruncToInt(double(TruncToInt(r * std::sin(angle))) + centre.y));
   }
   return steps + 1;
 }
@@ -106,8 +109,12 @@ void IDC::FilledCircle(const PointI& centre, double radius) {
   if (n > 0) Polygon(PointBuffer(n), n);
 }
 
+// Rail ticks (across the line at p0 and every step after it) or the dashes of the
+// alternating style (over steps 1, 3, 5, ... of each segment). Steps that cannot
+// reach the drawing area are passed over, so far-away segments cost nothing.
 void IDC::TicksAndDashes(const PointI* points, int n, int width, TColorIG colour, int pass, bool dashes) {
   const double step = std::max(width, 20);
+  const RectI area = GetRect();
   for (int s = 1; s < n; ++s) {
     const vector2D p0(points[s - 1].x, points[s - 1].y);
     const vector2D d(double(points[s].x) - points[s - 1].x, double(points[s].y) - points[s - 1].y);
@@ -116,13 +123,28 @@ void IDC::TicksAndDashes(const PointI* points, int n, int width, TColorIG colour
     const int k = TruncToInt(length / step);
     const vector2D inc(d.x / k, d.y / k);
     const vector2D normal(d.y / length * width, -d.x / length * width);
+    // The part of the segment (as a fraction) within reach of the area.
+    double t0 = 0, t1 = 1;
+    const double reach = width + step + 2;
+    const double lo[2] = {area.left - reach, area.top - reach}, hi[2] = {area.right + reach, area.bottom + reach};
+    const double start[2] = {p0.x, p0.y}, delta[2] = {d.x, d.y};
+    for (int axis = 0; axis < 2 && t0 <= t1; ++axis) {
+      if (delta[axis] == 0) {
+        if (start[axis] < lo[axis] || start[axis] > hi[axis]) t1 = -1;
+        continue;
+      }
+      double a = (lo[axis] - start[axis]) / delta[axis], b = (hi[axis] - start[axis]) / delta[axis];
+      if (a > b) std::swap(a, b);
+      t0 = std::max(t0, a);
+      t1 = std::min(t1, b);
+    }
+    if (t0 > t1) continue;
     SetPen(colour, pass, 0);
-    vector2D position = p0, previous = p0;
-    for (int j = 1; j <= k; ++j) {
+    const int first = std::max(1, static_cast<int>(std::floor(t0 * k))), last = std::min(k, static_cast<int>(std::ceil(t1 * k)) + 1);
+    for (int j = first; j <= last; ++j) {
+      const vector2D position = p0 + inc * double(j - 1);
       if (!dashes) Line(position + normal, position - normal);
-      else if (j % 2 == 0) Line(previous, position);
-      previous = position;
-      position = position + inc;
+      else if (j % 2 == 0) Line(position - inc, position);
     }
   }
 }

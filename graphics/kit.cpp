@@ -83,7 +83,7 @@ struct KitBlitter {
     const int by0 = std::max(clip.top, static_cast<int>(std::max(std::floor(y0), -1e9)));
     const int by1 = std::min(clip.bottom, static_cast<int>(std::min(std::ceil(y1), 1e9)));
     if (bx0 >= bx1 || by0 >= by1) return kKitOk;
-    const double kx = double(s.Width()) / d.Width(), ky = double(s.Height()) / d.Height();
+    const double kx = double(s.Width()) / (double(d.right) - d.left), ky = double(s.Height()) / (double(d.bottom) - d.top);
     const bool mirror = flags & kBltMirrorUpDown;
     std::uint16_t* base = dst.GetBuffer();
     for (int y = by0; y < by1; ++y) {
@@ -194,7 +194,9 @@ bool Placement(const KitSurface& dst, const BlitSource& src, const RectI* d, con
     const int h = static_cast<int>(std::int64_t(src.height) * fx.zoom / 100);
     const int cx = (flags & kBltRotationCentre) ? fx.centreX : dst.GetWidth() / 2;
     const int cy = (flags & kBltRotationCentre) ? fx.centreY : dst.GetHeight() / 2;
-    dr = RectI(cx - w / 2, cy - h / 2, cx - w / 2 + w, cy - h / 2 + h);
+    auto limit = [](std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, -(1 << 30), 1 << 30)); };
+    const std::int64_t left = std::int64_t(cx) - w / 2, top = std::int64_t(cy) - h / 2;
+    dr = RectI(limit(left), limit(top), limit(left + w), limit(top + h));
   } else {
     dr = d ? *d : RectI(0, 0, dst.GetWidth(), dst.GetHeight());
   }
@@ -209,7 +211,8 @@ int KitSurface::Blt(const RectI* dst, const KitSurface& src, const RectI* srcRec
   KitBlitter blitter{*this, SourceOf(src, flags), flags, fx ? *fx : KitBltFx()};
   RectI d, s;
   if (!Placement(*this, blitter.src, dst, srcRect, flags, blitter.fx, d, s)) return kKitInvalidParams;
-  const bool plain = !(flags & (kBltRotate | kBltMirrorUpDown)) && d.Width() == s.Width() && d.Height() == s.Height();
+  const bool plain = !(flags & (kBltRotate | kBltMirrorUpDown)) && std::int64_t(d.right) - d.left == s.Width() &&
+                     std::int64_t(d.bottom) - d.top == s.Height();
   return plain ? blitter.Fast(d.left, d.top, s) : blitter.Run(d, s);
 }
 

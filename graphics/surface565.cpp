@@ -64,6 +64,7 @@ void Surface565::SetBrushColor(TColorIG colour) {
 }
 
 void Surface565::SetPenWidth(int width) {
+  width = std::min(width, kMaxPenWidth);
   if (width == pen_width_) return;
   pen_width_ = width;
   upper_ = width / 2;
@@ -335,6 +336,8 @@ void Surface565::FilledCircle(PointI centre, int r) {
 }
 
 void Surface565::TaperedSegment(PointI p1, int w1, PointI p2, int w2) {
+  w1 = std::min(w1, kMaxPenWidth);
+  w2 = std::min(w2, kMaxPenWidth);
   if (std::abs(std::int64_t(p2.y) - p1.y) <= 5 || std::abs(w1 - w2) <= 1 || (w1 <= 2 && w2 <= 2)) {
     SetPenWidth(std::min(w1, w2));
     SetPenStyle(style_);

@@ -19,6 +19,8 @@ class Surface565 {
   // Pen styles of the renderer's own double lines.
   static constexpr int kStyleHollowDouble = 1235;  // only the two outer strips of each span
   static constexpr int kStyleInsetDouble = 1236;   // spans shortened by the gap at both ends
+  // Wider pens draw as this wide (the integer arithmetic stays in range).
+  static constexpr int kMaxPenWidth = 32767;
 
   Surface565();
 

@@ -129,6 +129,19 @@ TEST_F(CanvasTest, PolygonFillsPixelCentresInside) {
 
 // Shapes with coordinates anywhere in the int range stay inside the pixels.
 TEST_F(CanvasTest, FarCoordinatesNeverWriteOutside) {
+  const int extremes[] = {INT_MIN, INT_MIN + 1, -1, 0, 5, INT_MAX - 1, INT_MAX};
+  c_->SelectFont(TFont::Create({"Arial", 14, 0, false, true}));
+  c_->SetBkMode(kBkOpaque);
+  for (int a : extremes)
+    for (int b : extremes) {
+      const PointI p[3] = {{a, b}, {b, a}, {a, a}};
+      c_->ExtTextOut(a, b, "Wq", 2);
+      c_->Rectangle(a, b, b, a);
+      c_->FillRect(RectI(a, b, b, a), kRed);
+      c_->Polyline(p, 3);
+      c_->Polygon(p, 3);
+      c_->BitBlt(a, b, 40, 30, *c_, b, a, kSrcCopy);
+    }
   std::mt19937 rng(7);
   std::uniform_int_distribution<int> any(INT_MIN, INT_MAX), near(-60, 100);
   for (int i = 0; i < 3000; ++i) {
@@ -241,6 +254,27 @@ TEST(CanvasText, WindowsTextDrawsItsOwnGlyphs) {
     return 30;
   };
   EXPECT_LT(top(e_acute), top(e));
+}
+
+TEST(CanvasText, UnderlinedFontsDrawALineUnderTheText) {
+  MemoryDC dc;
+  ASSERT_TRUE(dc.Create(100, 40));
+  Canvas* c = dc.GetDC();
+  ASSERT_NE(RequireFont(*c), nullptr);
+  c->FillRect(RectI(0, 0, 100, 40), TColorIG::White);
+  c->SetBkMode(kBkTransparent);
+  c->SelectFont(TFont::Create({"Arial", 20, 0, false, true}));
+  ASSERT_TRUE(c->Font()->Spec().underline);
+  c->ExtTextOut(5, 5, "ab", 2);
+  const int width = c->GetTextExtent("ab", 2).x;
+  int full_rows = 0;
+  for (int y = 5 + c->Font()->Ascent(); y < 5 + c->Font()->Height(); ++y) {
+    int ink = 0;
+    for (int x = 5; x < 5 + width; ++x) ink += c->GetPixel(x, y) != TColorIG(0xF8, 0xFC, 0xF8);
+    full_rows += ink == width;
+  }
+  EXPECT_GE(full_rows, 1);
+  EXPECT_FALSE(TFont::Create({"Arial", 20, 0})->Spec().underline);  // a plain font of its own
 }
 
 TEST(CanvasText, DrawTextAlignsWrapsAndMeasures) {

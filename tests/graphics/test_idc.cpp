@@ -58,6 +58,14 @@ TEST_F(IDCTest, PenAndBrushCaches) {
   EXPECT_EQ(dc_.CompositeStyle(), 0);  // cleared although the device pen stays
   EXPECT_EQ(dc_.PenWidthCache(), 3);
 
+  // A composite style cleared: StyledPolyline draws one plain line.
+  dc_.SetBrush(kBlue);
+  const PointI line[] = {{0, 70}, {99, 70}};
+  dc_.StyledPolyline(line, 2, nullptr, 3);
+  EXPECT_EQ(Count(kBlue), 0);
+  EXPECT_EQ(Count(kRed), 3 * 100);  // three rows across, the round ends cut by the edges
+  dc_.RestoreBrush();
+
   const CanvasBrush original = C().Brush();
   dc_.SetBrush(kBlue);
   dc_.SetBrush(kBlue);
@@ -109,7 +117,9 @@ TEST_F(IDCTest, BackBufferIsReusedAndCopiedOut) {
   dc_.Clear(kGreen);
   dc_.SetBrush(kRed);
   dc_.Rectangle(RectI(10, 10, 20, 20));  // the renderer: no outline
+  EXPECT_FALSE(dc_.BackBuffer()->IsValid());
   dc_.EndBackBuffer();
+  EXPECT_TRUE(dc_.BackBuffer()->IsValid());
   EXPECT_FALSE(dc_.HasSurface565());
   EXPECT_EQ(Count(kRed), 100);
   EXPECT_EQ(Count(kGreen), 100 * 80 - 100);
@@ -154,6 +164,9 @@ TEST_F(IDCTest, RoutingOfRectanglesPolylinesAndSpans) {
   dc_.DrawPolyline(corner, 3);
   dc_.SetPen(TColorIG::Black, 1, 0);
   dc_.BlendSpan(-1000, 75, 1000, 256);
+  dc_.SetPen(kBlue, 9, 0, 1);  // only the renderer takes it
+  EXPECT_EQ(dc_.Software()->PenWidth(), 9);
+  EXPECT_EQ(dc_.PenWidthCache(), 1);
   dc_.EndBackBuffer();
   EXPECT_EQ(C().GetPixel(63, 17), kRed);  // the joint is rounded out beyond both lines
   EXPECT_EQ(C().GetPixel(60, 63), kRed);  // the end disc
