@@ -358,6 +358,17 @@ class VectorQ {
     UnpackBlock();
     slots_.RemoveAt(i);
   }
+  // Deletes every element i for which remove(i, element) is true and closes the gaps
+  // in one pass (the survivors keep their order); gives how many were removed. Any
+  // removal first turns a block into separate elements.
+  template <class Pred>
+  int RemoveWhere(Pred remove) {
+    int n = Count(), first = 0;
+    while (first < n && !remove(first, *At(first))) ++first;
+    if (first == n) return 0;
+    UnpackBlock();
+    return slots_.RemoveWhere(first, remove);
+  }
   // Deletes every element (a block as a whole) and frees the storage; count 0.
   void Clear() {
     delete[] block_;
@@ -386,6 +397,24 @@ class VectorQ {
     void DeleteAll() {
       this->Clear(true);
       this->FreeArray();
+    }
+    // From slot `first` (known to go) on: deletes the elements to remove and moves
+    // the others down.
+    template <class Pred>
+    int RemoveWhere(int first, Pred remove) {
+      const int n = this->count_;
+      int kept = first;
+      for (int s = first; s < n; ++s) {
+        T* e = static_cast<T*>(this->slots_[s]);
+        if (s == first || (e != nullptr && remove(s, *e))) {
+          delete e;
+        } else {
+          this->slots_[kept++] = e;
+        }
+      }
+      for (int s = kept; s < n; ++s) this->slots_[s] = nullptr;
+      this->count_ = kept;
+      return n - kept;
     }
   };
 

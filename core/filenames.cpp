@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/containers.h"
+#include "core/dstring_parse.h"
 #include "core/temps.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
@@ -296,3 +298,33 @@ int GetFileDate(const char* path, TTemps& time) {
 }
 
 int DeleteFilePath(const char* path) { return platform::DeleteFileNarrow(path) ? 1 : 0; }
+
+namespace {
+
+// The entry of `folder` whose name equals `name` ignoring case (the exact name
+// first); empty when there is none.
+DString EntryNoCase(const DString& folder, const DString& name, bool wantFolder) {
+  const DString exact = JoinPath(folder.Text(), name.Text());
+  if (wantFolder ? DirectoryExists(exact.Text()) : FileExists(exact.Text())) return exact;
+  std::vector<platform::FolderEntry> entries;
+  if (!platform::ListFolder(folder.Text(), "*", &entries)) return DString();
+  for (const platform::FolderEntry& e : entries)
+    if (e.is_folder == wantFolder && name.EqualsNoCase(e.name.c_str())) return JoinPath(folder.Text(), e.name.c_str());
+  return DString();
+}
+
+}  // namespace
+
+DString FindInFolderNoCase(const char* folder, const char* relative) {
+  Vector<DString> parts;
+  SplitFields(relative ? relative : "", "/\\", parts);
+  DString current(folder ? folder : "");
+  for (int i = 0; i < parts.Count(); ++i) {
+    const DString& part = *parts.At(i);
+    if (part.Compare("..") == 0) return DString();
+    if (part.Compare(".") == 0 || part.IsEmpty()) continue;
+    current = EntryNoCase(current, part, i + 1 < parts.Count());
+    if (current.IsEmpty()) return current;
+  }
+  return parts.Count() > 0 && current.Compare(folder ? folder : "") != 0 ? current : DString();
+}

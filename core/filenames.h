@@ -64,6 +64,11 @@ void ApplyRelativeDirectory(DString& path, const char* relative);
 // files name their images); an absolute path stays.
 void ResolveRelativePath(DString& path, const char* reference);
 
+// A relative path looked up under `folder`, each part ignoring case (the exact
+// name first); parts ".." are refused, so the answer always lies inside the
+// folder. Empty when nothing matches.
+DString FindInFolderNoCase(const char* folder, const char* relative);
+
 // ---- The program folder ----
 // The program keeps read-only data in the data folders and writes into the
 // user folder (platform/folders.h). PathInProgramDir replaces the path's folder:

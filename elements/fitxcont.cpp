@@ -23,35 +23,6 @@ constexpr int kMenuAdjunto[] = {151, 2000, 2001};
 constexpr const char* kPrefijosIGC[] = {"LXQV     TRA", "LXQV     TTA", "LTARVOLINTRA"};
 constexpr int kLargoPrefijoIGC = 12;
 
-// The entry of `carpeta` whose name equals `nombre` ignoring case (the exact name
-// first); empty when there is none.
-DString Entrada_Sin_Mayusculas(const DString& carpeta, const DString& nombre, bool carpeta_buscada) {
-  const DString exacta = JoinPath(carpeta.Text(), nombre.Text());
-  if (carpeta_buscada ? DirectoryExists(exacta.Text()) : FileExists(exacta.Text())) return exacta;
-  std::vector<platform::FolderEntry> entradas;
-  if (!platform::ListFolder(carpeta.Text(), "*", &entradas)) return DString();
-  for (const platform::FolderEntry& e : entradas)
-    if (e.is_folder == carpeta_buscada && nombre.EqualsNoCase(e.name.c_str()))
-      return JoinPath(carpeta.Text(), e.name.c_str());
-  return DString();
-}
-
-// A relative path looked up under `carpeta`, every part ignoring case. Parts
-// ".." are refused, so the answer always lies inside the folder.
-DString Busca_En_Carpeta(const DString& carpeta, const char* relativa) {
-  Vector<DString> partes;
-  SplitFields(relativa, "/\\", partes);
-  DString actual(carpeta);
-  for (int i = 0; i < partes.Count(); ++i) {
-    const DString& parte = *partes.At(i);
-    if (parte.Compare("..") == 0) return DString();
-    if (parte.Compare(".") == 0) continue;
-    actual = Entrada_Sin_Mayusculas(actual, parte, i + 1 < partes.Count());
-    if (actual.IsEmpty()) return actual;
-  }
-  return partes.Count() > 0 ? actual : DString();
-}
-
 bool Tiene_Extension_De(const TFitxCont& f, const char* extension) {
   return HasExtension(f.Ruta().Text(), extension);
 }
@@ -136,8 +107,8 @@ void TFitxCont::Resuelve_Ruta() {
     return;
   }
   DString hallada;
-  if (!absoluta) hallada = Busca_En_Carpeta(carpeta, ruta.Text());
-  if (hallada.IsEmpty()) hallada = Busca_En_Carpeta(carpeta, FileNameOf(ruta.Text()).Text());
+  if (!absoluta) hallada = FindInFolderNoCase(carpeta.Text(), ruta.Text());
+  if (hallada.IsEmpty()) hallada = FindInFolderNoCase(carpeta.Text(), FileNameOf(ruta.Text()).Text());
   if (hallada.IsEmpty()) return;
   Pon_Nombre(hallada.Text());
   ruta_verificada = true;

@@ -1,6 +1,7 @@
 #include "elements/thread_block_elem.h"
 
 #include <chrono>
+#include <thread>
 
 #include "elements/elemento_gps.h"
 #include "services/registra.h"
@@ -16,9 +17,15 @@ TThreadBlockElem::TThreadBlockElem(TElementoGPS* elemento, bool exclusivo, int e
 
 void TThreadBlockElem::Espera(int espera_ms) {
   std::shared_timed_mutex& m = elemento_->Cerrojo().Mutex();
-  const auto limite = std::chrono::milliseconds(espera_ms > 0 ? espera_ms : 0);
-  adquirido_ = exclusivo_ ? m.try_lock_for(limite) : m.try_lock_shared_for(limite);
-  if (adquirido_) return;
+  // Attempts a millisecond apart rather than the timed lock calls: those go through
+  // pthread_rwlock_clock*lock, which ThreadSanitizer does not see, so every wait
+  // would show up as a race in the threaded tests.
+  const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(espera_ms > 0 ? espera_ms : 0);
+  do {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    adquirido_ = exclusivo_ ? m.try_lock() : m.try_lock_shared();
+    if (adquirido_) return;
+  } while (std::chrono::steady_clock::now() < limite);
   DString linea("Element lock: time-out after ");
   linea.AppendInt(espera_ms);
   linea.Append(exclusivo_ ? " ms waiting to write element of kind " : " ms waiting to read element of kind ");

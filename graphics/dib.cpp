@@ -56,6 +56,10 @@ const RGBQuadIG* TDibIG::GetColourEntry(int i) const {
   return &block_->colours[i];
 }
 
+void TDibIG::SetColourEntry(int i, const RGBQuadIG& entry) {
+  if (block_ && i >= 0 && i < static_cast<int>(block_->colours.size())) block_->colours[i] = entry;
+}
+
 void TDibIG::FreeSurfaces() {
   surface16_.reset();
   surface32_.reset();
@@ -70,7 +74,13 @@ void TDibIG::Free() {
   colour_count_ = 0;
 }
 
-int TDibIG::ReadRegion(const RectI&, const RectI&, TParamsLeeRaster*) { return 0; }
+int TDibIG::ReadRegion(const RectI&, RectI&, TParamsLeeRaster*) { return 0; }
+
+void TDibIG::SetPelsPerMeter(int x, int y) {
+  if (!block_) return;
+  block_->header.xPelsPerMeter = x;
+  block_->header.yPelsPerMeter = y;
+}
 
 int TDibIG::GetRowBytes() const {
   if (row_bytes_override_ > 0) return row_bytes_override_;

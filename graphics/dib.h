@@ -16,9 +16,12 @@
 #include <vector>
 
 #include "core/color.h"
+#include "core/dstring.h"
 #include "core/rect.h"
 
 class Canvas;
+class TFicheroQJX;
+struct ReadProgress;
 class CGapiSurfaceQJX;
 class CGapiSurfaceAQJX;
 class TDibIG;
@@ -94,8 +97,9 @@ class TDibIG {
   virtual TColorIG GetColor(int x, int y) const { return GetPixel(x, y); }
   // Releases pixels, header, canvas and kit surfaces; the bitmap is empty after.
   virtual void Free();
-  // Reads part of the image through a reader; the plain bitmap has none: 0.
-  virtual int ReadRegion(const RectI& destination, const RectI& source, TParamsLeeRaster* params);
+  // Reads part of the image through a reader; `source` (in image pixels) comes
+  // back as the rectangle of the picture produced. The plain bitmap has none: 0.
+  virtual int ReadRegion(const RectI& destination, RectI& source, TParamsLeeRaster* params);
   virtual int HasReader() const { return 0; }
   virtual int GetBitsPerPixel() const;
   // A copy of the colour table with its entry count. Above 8 bits the count is 0
@@ -116,6 +120,28 @@ class TDibIG {
   // Builds the bitmap from a complete description (the image readers use it).
   int CreateFromInfo(const TDibInfo& info);
 
+  // ---- Files and blits (graphics/bmp_codec.cpp, graphics/dib_blit.cpp) ----
+  // Reads a BMP file; false with the reason in `error` ("Error: File not found: "
+  // and the path when it cannot be opened). `progress` may be null.
+  bool LoadFile(const char* path, DString& error, ReadProgress* progress = nullptr);
+  // Reads a BMP from the file's current position: the 14-byte file header first
+  // when `fileHeader`, then the info header, masks, colour table and pixels.
+  bool ReadBMP(TFicheroQJX& file, bool fileHeader, DString& error, ReadProgress* progress = nullptr);
+  // Scaled copy (nearest pixel) of `source` rectangle of `bitmap` into the
+  // `destination` rectangle of this bitmap, which must exist already. 1 when
+  // the rectangles were usable, 0 when nothing was done.
+  int StretchFrom(const RectI& destination, const RectI& source, const TDibIG& bitmap);
+  // This bitmap becomes `source` turned by `angle` radians about its centre, in
+  // its bounding box filled with `background`. A positive angle turns the
+  // picture clockwise on the screen whatever the row order: the blitter turns
+  // memory rows counter-clockwise, so the angle is negated for top-down rows.
+  // Both bitmaps are bound to the kit, which makes them 16 bits deep unless
+  // they are 32; a 32-bit source is blended into a 16-bit copy by its alpha.
+  // 1 on success, 0 when the source cannot be turned (this bitmap is then
+  // empty). `fillOutside` and `second` are not used by the blitter.
+  int RotateFrom(TDibIG& source, double angle, TColorIG background, bool fillOutside = true,
+                 TColorIG second = TColorIG(), ReadProgress* progress = nullptr);
+
   // ---- Layout ----
   bool IsEmpty() const { return block_ == nullptr; }
   bool IsTopDown() const { return GetHeight() < 0; }
@@ -135,6 +161,10 @@ class TDibIG {
   int GetColourCount() const { return colour_count_; }
   // Colour-table entry i, or null outside the table.
   const RGBQuadIG* GetColourEntry(int i) const;
+  // Sets both resolutions of the header (pixels per metre).
+  void SetPelsPerMeter(int x, int y);
+  // Replaces colour-table entry i; nothing happens outside the table.
+  void SetColourEntry(int i, const RGBQuadIG& entry);
 
   // The software canvas bound to these pixels, created on the first call and kept
   // until the bitmap is freed. `compatible` is the context it should match (unused:

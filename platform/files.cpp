@@ -198,6 +198,18 @@ bool CreateDirectoryNarrow(const char* path) {
   return !p.empty() && ::mkdir(p.c_str(), 0777) == 0;
 }
 
+std::string MakePrivateTempFolder() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/tarvolin-XXXXXX";
+  if (!::mkdtemp(pattern.data())) return std::string();
+  return Utf8ToCp1252(pattern);
+}
+
+bool RemoveFolderNarrow(const char* path) {
+  const std::string p = Os(path);
+  return !p.empty() && ::rmdir(p.c_str()) == 0;
+}
+
 bool GetFileStatus(const char* path, FileStatus* out) {
   struct stat st;
   const std::string p = Os(path);

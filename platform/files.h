@@ -45,6 +45,13 @@ bool DeleteFileNarrow(const char* path);
 // Creates one folder (its parent must exist).
 bool CreateDirectoryNarrow(const char* path);
 
+// A new folder that only this user may enter (mode 0700), with a generated name
+// under the system's temporary folder ($TMPDIR, else /tmp): the 8-bit path
+// without a trailing '/', or "" when it cannot be made.
+std::string MakePrivateTempFolder();
+// Removes an empty folder.
+bool RemoveFolderNarrow(const char* path);
+
 // Size and last-write time of a path.
 struct FileStatus {
   bool is_folder = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <limits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -112,6 +113,7 @@ struct HttpConnection::Sink {
   DString* out = nullptr;
   long long count = 0;
   long long memory_limit = 0;  // the most bytes a text takes
+  long long file_limit = 0;    // the most bytes a file takes; 0: no limit
   TMonitorProc* monitor = nullptr;
   bool cancelled = false;
   bool write_failed = false;
@@ -122,7 +124,7 @@ struct HttpConnection::Sink {
       cancelled = true;
       return false;
     }
-    if (!file && static_cast<long long>(n) > memory_limit - count) {
+    if (static_cast<long long>(n) > Limit() - count) {
       too_large = true;
       return false;
     }
@@ -160,11 +162,15 @@ struct HttpConnection::Sink {
     platform::DeleteFileNarrow(temp.Text());
   }
   ~Sink() { Abandon(); }
+  long long Limit() const {
+    if (!file) return memory_limit;
+    return file_limit > 0 ? file_limit : std::numeric_limits<long long>::max();
+  }
   // The text of a failure of Put (not a cancel).
   void PutFailed(DString& error) const {
     if (!too_large) return WriteFailed(error);
     error = "Error reading HTTP: the answer is larger than ";
-    error.AppendInt(ClampInt(memory_limit));
+    error.AppendInt(ClampInt(Limit()));
     error += " bytes";
   }
   void WriteFailed(DString& error) const {
@@ -228,6 +234,7 @@ bool HttpConnection::HttpDownload(const char* url, bool toFile, DString* out, co
   }
   Sink sink;
   sink.monitor = monitor;
+  sink.file_limit = file_limit_;
   if (!OpenSink(sink, toFile, out, path, error)) return false;
   bool ok = Transfer(url, false, nullptr, sink, error, monitor, fileName, contentType);
   if (ok && !sink.Finish()) {

@@ -55,11 +55,14 @@ class HttpConnection {
   // PEM bundle of trusted certificate authorities ("" = the system's).
   void SetCaBundle(const char* path) { ca_bundle_ = path ? path : ""; }
   // The largest answer taken into memory (GetToMemory, Post); a larger one
-  // fails the transfer. Files have no such limit.
+  // fails the transfer.
   static constexpr long long kDefaultMemoryLimit = 64LL * 1024 * 1024;
   void SetMemoryLimit(long long bytes) {
     memory_limit_ = bytes < 0 ? 0 : bytes >= INT_MAX ? INT_MAX - 1 : bytes;  // a text's own limit
   }
+  // The largest answer written to a file (GetToFile; 0: no limit); a larger
+  // one fails the transfer and leaves no file.
+  void SetFileLimit(long long bytes) { file_limit_ = bytes < 0 ? 0 : bytes; }
   void SetTimeouts(int connectMs, int idleMs) {
     connect_timeout_ms_ = connectMs;
     idle_timeout_ms_ = idleMs;
@@ -78,6 +81,7 @@ class HttpConnection {
   int connect_timeout_ms_ = 30000;
   int idle_timeout_ms_ = 60000;
   long long memory_limit_ = kDefaultMemoryLimit;
+  long long file_limit_ = 0;
 };
 
 // "<position/1000> Kb / <total/1000> Kb transferred" as the monitor's text.

@@ -462,4 +462,19 @@ TEST(FixedArray, ResizeReplacesTheElements) {
   EXPECT_EQ(RaiseOf([&] { a[0]; }).id, 1);
 }
 
+TEST(VectorQTest, RemoveWhereKeepsSurvivorsInOrderFromBlockOrSlots) {
+  for (bool bloque : {true, false}) {
+    VectorQ<int> q;
+    q.ReserveBlock(bloque ? 10 : 0, bloque);
+    for (int i = 0; i < 10; ++i) *q.AppendNew() = i * 10;
+    EXPECT_EQ(q.RemoveWhere([](int, const int& v) { return v > 100; }), 0);
+    EXPECT_EQ(q.IsBlock(), bloque);  // nothing removed, nothing unpacked
+    EXPECT_EQ(q.RemoveWhere([](int i, const int& v) { return i % 3 == 0 || v == 50; }), 5);
+    ASSERT_EQ(q.Count(), 5);
+    const int esperado[] = {10, 20, 40, 70, 80};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(q[i], esperado[i]);
+    EXPECT_FALSE(q.IsBlock());
+  }
+}
+
 }  // namespace

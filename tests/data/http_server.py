@@ -17,10 +17,12 @@ Prints "PORT <n>" once it listens. Routes:
   /rawchunked?body=<b>  a chunked answer whose coded body is b as it stands
   /bigheader/<n>    about n bytes of header lines before a body "ok"
   /slowheader/<k>   k header lines, one every 100 ms, then a body "ok"
+  /file/<name>      the bytes of that file of the --root folder (base names only)
   POST /post        echoes "got:" + body
 """
 import argparse
 import http.server
+import os
 import socketserver
 import ssl
 import sys
@@ -136,6 +138,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.send_header("Location", query["to"][0])
                 self.send_header("Content-Length", "0")
                 self.end_headers()
+            elif parts[0] == "file" and self.server.root and len(parts) == 2 \
+                    and parts[1] not in ("", ".", ".."):
+                try:
+                    with open(os.path.join(self.server.root, parts[1]), "rb") as f:
+                        self.send_body(f.read())
+                except OSError:
+                    self.send_body(b"no file", 404)
             elif parts[0] == "auth":
                 if self.headers.get("Authorization"):
                     self.send_body(b"welcome")
@@ -167,10 +176,12 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--cert")
     ap.add_argument("--key")
+    ap.add_argument("--root")
     a = ap.parse_args()
     # The test program reads the first line: "PORT <n>" or "ERROR <why>".
     try:
         srv = Server(("127.0.0.1", 0), Handler)
+        srv.root = a.root
         if a.cert:
             ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
             ctx.load_cert_chain(a.cert, a.key)

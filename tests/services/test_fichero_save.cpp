@@ -2,11 +2,9 @@
 // replaces the file whole (keeping the old one as ".BAK") or leaves it as it was.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -15,6 +13,7 @@
 #include "services/fichero.h"
 #include "services/ini.h"
 #include "services/monitor.h"
+#include "tests/common/file_size_limit.h"
 #include "tests/services/qjx_test_util.h"
 
 using qjxtest::Exists;
@@ -26,26 +25,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kSafeText = TFicheroQJX::kWrite | TFicheroQJX::kText | TFicheroQJX::kSafeSave;
-
-// Makes every write beyond `bytes` in a file fail (EFBIG) while it lives.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit r = saved_;
-    r.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &r);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, old_handler_);
-  }
-
- private:
-  rlimit saved_{};
-  void (*old_handler_)(int) = nullptr;
-};
 
 struct Paths {
   std::string target, temp, bak;
@@ -89,7 +68,7 @@ TEST(FicheroSave, AWriteFailureKeepsTheOldFile) {
   WriteBytes(p.bak, "older backup");
   bool closed = true;
   {
-    FileSizeLimit limit(4096);
+    testenv::FileSizeLimit limit(4096);
     TFicheroQJX f;
     ASSERT_TRUE(f.Abre(p.target.c_str(), TFicheroQJX::kWrite | TFicheroQJX::kBinary | TFicheroQJX::kSafeSave));
     const std::string big(200000, 'n');
@@ -107,7 +86,7 @@ TEST(FicheroSave, AWriteFailureKeepsTheOldFile) {
 TEST(FicheroSave, AFailureInTheLastBufferedBytesIsCaughtAtClose) {
   Paths p("save_tail.txt");
   WriteBytes(p.target, "old");
-  FileSizeLimit limit(10);
+  testenv::FileSizeLimit limit(10);
   TFicheroQJX f;
   ASSERT_TRUE(f.Abre(p.target.c_str(), kSafeText));
   f.WriteText("more than ten bytes, all still in the buffer");

@@ -1,10 +1,6 @@
 // HttpConnection against the scripted server tests/data/http_server.py on
 // 127.0.0.1, plain and with TLS under a test CA made with openssl.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -21,10 +17,12 @@
 #include "platform/http.h"
 #include "services/http.h"
 #include "services/monitor.h"
+#include "tests/common/script_server.h"
 #include "tests/common/test_env.h"
 
 namespace {
 
+using testenv::ScriptServer;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
@@ -53,58 +51,6 @@ std::vector<std::string> FolderEntries(const std::string& dir) {
   return names;
 }
 
-// The scripted server as a child process; stopped when the object goes.
-class ScriptServer {
- public:
-  explicit ScriptServer(std::vector<std::string> extra = {}) {
-    int fds[2];
-    if (::pipe(fds) != 0) return;
-    const std::string script = testenv::FixtureDir() + "http_server.py";
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::dup2(fds[1], 1);
-      ::close(fds[0]);
-      std::vector<std::string> args = {"python3", script};
-      args.insert(args.end(), extra.begin(), extra.end());
-      std::vector<char*> argv;
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      ::execvp("python3", argv.data());
-      static const char kNoPython[] = "ERROR python3 could not be run\n";
-      (void)!::write(1, kNoPython, sizeof kNoPython - 1);
-      ::_exit(127);
-    }
-    ::close(fds[1]);
-    std::string line;
-    pollfd p{fds[0], POLLIN, 0};
-    char c;
-    while (::poll(&p, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') line += c;
-    ::close(fds[0]);
-    if (line.rfind("PORT ", 0) == 0)
-      port_ = std::stoi(line.substr(5));
-    else
-      why_ = line.empty() ? "it said nothing within 10 s" : line;
-  }
-  ~ScriptServer() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  int port() const { return port_; }
-  // Why the server did not start (empty when it did).
-  const std::string& why() const { return why_; }
-  std::string Url(const std::string& path, const char* scheme = "http",
-                  const char* host = "127.0.0.1") const {
-    return std::string(scheme) + "://" + host + ":" + std::to_string(port_) + path;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int port_ = 0;
-  std::string why_;
-};
-
 class HttpTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { server_ = new ScriptServer(); }
@@ -119,6 +65,23 @@ class HttpTest : public ::testing::Test {
 ScriptServer* HttpTest::server_ = nullptr;
 
 // Bodies delimited each way, zero bytes included, to memory and to a file.
+// A file limit ends a longer answer with its text and leaves no file.
+TEST_F(HttpTest, FilesBeyondTheLimitAreRefused) {
+  HttpConnection http;
+  http.SetFileLimit(5000);
+  DString err;
+  const std::string path = testenv::ScratchDir() + "limited.bin";
+  ASSERT_TRUE(http.GetToFile(server_->Url("/len/5000").c_str(), path.c_str(), err, nullptr, nullptr, nullptr))
+      << err.Text();
+  fs::remove(path);
+  for (const char* route : {"/len/5001", "/chunked/9000", "/close/70000"}) {
+    EXPECT_FALSE(http.GetToFile(server_->Url(route).c_str(), path.c_str(), err, nullptr, nullptr, nullptr));
+    EXPECT_EQ(err, "Error reading HTTP: the answer is larger than 5000 bytes") << route;
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_FALSE(fs::exists(path + ".part"));
+  }
+}
+
 TEST_F(HttpTest, BodiesOfEveryFraming) {
   const struct {
     const char* route;
@@ -442,19 +405,7 @@ class HttpsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = testenv::ScratchDir() + "tls/";
-    fs::create_directories(dir_);
-    std::ofstream(dir_ + "ip.cnf") << "subjectAltName=IP:127.0.0.1\n";
-    std::ofstream(dir_ + "other.cnf") << "subjectAltName=DNS:elsewhere.invalid\n";
-    const std::string ec = "-newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes ";
-    std::string cmd = "cd '" + dir_ + "' && openssl req -x509 " + ec +
-                      "-keyout ca.key -out ca.pem -days 2 -subj '/CN=Tarvolin Test CA'";
-    for (const char* name : {"ip", "other"}) {
-      const std::string n = name;
-      cmd += " && openssl req " + ec + "-keyout " + n + ".key -out " + n + ".csr -subj '/CN=" + n +
-             "' && openssl x509 -req -in " + n + ".csr -CA ca.pem -CAkey ca.key -CAcreateserial -out " +
-             n + ".pem -days 2 -extfile " + n + ".cnf";
-    }
-    ok_ = std::system((cmd + " >/dev/null 2>&1").c_str()) == 0;
+    ok_ = testenv::MakeTestCertificates(dir_);
     if (!ok_) return;
     tls_ = new ScriptServer({"--cert", dir_ + "ip.pem", "--key", dir_ + "ip.key"});
     other_ = new ScriptServer({"--cert", dir_ + "other.pem", "--key", dir_ + "other.key"});

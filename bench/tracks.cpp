@@ -1,0 +1,180 @@
+// Tracks: the recalculation of a 1,000,000-point track against a plain loop over the
+// same fixes (length, 3-D length, altitude extremes: the least any statistics pass
+// does), live insertion in time order at 10,000 and at 1,000,000 points (the cost
+// per point should not grow with the track), and the memory a loaded point takes.
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/ratio_report.h"
+#include "services/config.h"
+#include "tracks/distancia_track.h"
+#include "tracks/vol_gps.h"
+
+namespace {
+
+constexpr int kPuntos = 1'000'000;
+constexpr double kT0 = 1719792000.0;
+
+struct Fijo {
+  double lon, lat, alt, s;
+};
+
+// A flight of one fix a second: 9 m/s on a slowly wandering heading, climbing and
+// sinking.
+const std::vector<Fijo>& Fijos() {
+  static const std::vector<Fijo> f = [] {
+    std::vector<Fijo> v(kPuntos);
+    double lon = 7.0, lat = 46.0, h = 0, alt = 1500;
+    for (int i = 0; i < kPuntos; ++i) {
+      h += 0.05 * std::sin(i * 0.013);
+      lat += 9 * std::cos(h) / 111195.0;
+      lon += 9 * std::sin(h) / (111195.0 * std::cos(lat * 0.0174532925));
+      alt += 2 * std::sin(i * 0.002);
+      v[i] = {lon, lat, alt, kT0 + i};
+    }
+    return v;
+  }();
+  return f;
+}
+
+void Llena(TPuntVol& p, const Fijo& x) {
+  p.posicion.lon = x.lon;
+  p.posicion.lat = x.lat;
+  p.Pon_Altura(static_cast<float>(x.alt));
+  p.tiempo.FromSeconds(x.s);
+}
+
+// A loaded track: the points in one reserved block, as a reader fills them.
+std::unique_ptr<TVolGPS> Cargado(int n) {
+  auto t = std::make_unique<TVolGPS>(nullptr);
+  t->Reserva_Puntos(n, -1);
+  for (int i = 0; i < n; ++i) Llena(*t->Nuevo_Punto(), Fijos()[i]);
+  return t;
+}
+
+void RecalculateTrack(benchmark::State& state) {
+  auto t = Cargado(kPuntos);
+  for (auto _ : state) {
+    t->Marca_Modificado();
+    t->Recalculate();
+    benchmark::DoNotOptimize(t->Distancia_Total());
+  }
+  state.SetItemsProcessed(state.iterations() * kPuntos);
+}
+
+void PlainLoop(benchmark::State& state) {
+  const std::vector<Fijo>& f = Fijos();
+  for (auto _ : state) {
+    double l2 = 0, l3 = 0, amax = -1e9, amin = 1e9;
+    for (int i = 1; i < kPuntos; ++i) {
+      const double s1 = std::sin((f[i].lat - f[i - 1].lat) * 0.5 * kGradRadTrack);
+      const double s2 = std::sin((f[i].lon - f[i - 1].lon) * 0.5 * kGradRadTrack);
+      const double h = s1 * s1 + std::cos(f[i].lat * kGradRadTrack) * std::cos(f[i - 1].lat * kGradRadTrack) * s2 * s2;
+      const double d = 2 * kRadioTrack * std::asin(std::sqrt(h));
+      const double dz = f[i].alt - f[i - 1].alt;
+      l2 += d;
+      l3 += std::sqrt(d * d + dz * dz);
+      amax = std::fmax(amax, f[i].alt);
+      amin = std::fmin(amin, f[i].alt);
+    }
+    benchmark::DoNotOptimize(l2 + l3 + amax + amin);
+  }
+  state.SetItemsProcessed(state.iterations() * kPuntos);
+}
+
+void LiveInsert(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto t = std::make_unique<TVolGPS>(nullptr);
+    state.ResumeTiming();
+    for (int i = 0; i < n; ++i) {
+      auto* p = new TPuntVol;
+      Llena(*p, Fijos()[i]);
+      t->Inserta_Punto_Tiempo(p, 120);
+    }
+    state.PauseTiming();
+    t.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+
+// The same with the freed memory kept by the allocator between runs: at 1,000,000
+// points each run of LiveInsert otherwise gets its 200 MB as fresh pages from the
+// system (a page fault per 23 points), while the 10,000-point runs reuse theirs. This
+// pair compares the insertion itself; LiveInsert shows what a first recording pays.
+void LiveInsertReused(benchmark::State& state) {
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  mallopt(M_TOP_PAD, 256 << 20);
+  LiveInsert(state);
+  mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+  mallopt(M_TOP_PAD, 0);
+}
+
+BENCHMARK(RecalculateTrack)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(LiveInsert)->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(LiveInsertReused)->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// Bytes the heap holds per point of a track, read in one block and grown live.
+double Bytes_Por_Punto(bool bloque) {
+  // Small blocks and the large ones the allocator maps on their own.
+  const auto usados = [] {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+  };
+  const size_t antes = usados();
+  std::unique_ptr<TVolGPS> t;
+  if (bloque) {
+    t = Cargado(kPuntos);
+  } else {
+    t = std::make_unique<TVolGPS>(nullptr);
+    for (int i = 0; i < kPuntos; ++i) {
+      auto* p = new TPuntVol;
+      Llena(*p, Fijos()[i]);
+      t->Inserta_Punto_Tiempo(p, 120);
+    }
+  }
+  const size_t despues = usados();
+  return static_cast<double>(despues - antes) / kPuntos;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Settings of a scratch folder, never the user's.
+  const std::string dir = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/tarvolin-bench-tracks";
+  setenv("TARVOLIN_CONFIG_DIR", dir.c_str(), 0);
+  Config();
+  Fijos();
+  benchmark::Initialize(&argc, argv);
+  bench::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const auto& tm = reporter.times;
+  std::printf("\n");
+  if (tm.count("RecalculateTrack") && tm.count("PlainLoop")) {
+    std::printf("Recalculate of %d points: %.1f million points/s (%.1f ms)\n", kPuntos,
+                kPuntos / tm.at("RecalculateTrack") / 1e3, tm.at("RecalculateTrack"));
+    std::printf("  ratio plain loop / Recalculate: %.2f\n", tm.at("PlainLoop") / tm.at("RecalculateTrack"));
+  }
+  for (const char* nombre : {"LiveInsert", "LiveInsertReused"}) {
+    const std::string a = std::string(nombre) + "/10000", b = std::string(nombre) + "/1000000";
+    if (!tm.count(a) || !tm.count(b)) continue;
+    const double x = tm.at(a) / 1e4, y = tm.at(b) / 1e6;
+    std::printf("%s per point: %.0f ns at 10,000, %.0f ns at 1,000,000: ratio %.2f\n", nombre, x * 1e6, y * 1e6,
+                y / x);
+  }
+  std::printf("Bytes per point: %.0f in a read block, %.0f recorded live\n", Bytes_Por_Punto(true),
+              Bytes_Por_Punto(false));
+  benchmark::Shutdown();
+  return 0;
+}

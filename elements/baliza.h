@@ -1,0 +1,190 @@
+#pragma once
+// TBaliza: one waypoint, a named position with a comment, a symbol, a label
+// style, a proximity radius, attached files and optional extra fields. Its
+// waypoint set (TBalizas) owns it and is its parent.
+//
+// Text forms (the program's own waypoint file and the foreign ones):
+//   W  <name> <zone> <coord> <coord> 27-MAR-62 00:00:00 <altitude> <comment>
+//   w <symbol>,<text pos>,<max scale>,<background>,<text colour>,<transparent>,
+//     <label flags>,<link>,<radius>,<database id>
+//   t "<face>",<height>,<italic>,<underline>,<pitch and family>, <weight>
+//   m,<name>,<comment>,<zone>,<coord>,<coord>,<altitude>,<symbol>,...   (read only)
+//   the OziExplorer waypoint line (read only)
+// Writers replace ';' (which starts a comment for the line reader) and line
+// breaks inside free texts, so that every line written reads back; a link keeps
+// its meaning by writing ';' and ',' as %3B and %2C.
+//
+// Positions are in the current datum; the altitude is in metres, kSinAltitud
+// (or anything at or below -9998) when unknown.
+#include <cstdint>
+
+#include "core/dstring.h"
+#include "core/rect.h"
+#include "core/temps.h"
+#include "elements/elemento_gps.h"
+#include "geodesy/puntos.h"
+
+class TFicheroQJX;
+class TPantalla;
+struct TLogFont;
+
+// The program that opens web addresses (default "xdg-open"; tests put a recorder).
+void Pon_Programa_Enlaces(const char* programa);
+
+class TBaliza : public TElementoGPS {
+ public:
+  static constexpr float kSinAltitud = -9999.0f;
+  // Label flags.
+  static constexpr uint8_t kVerNombre = 0x01;
+  static constexpr uint8_t kVerComentario = 0x02;
+  static constexpr uint8_t kVerSimbolo = 0x04;
+  static constexpr uint8_t kVerAltitud = 0x08;
+  static constexpr uint8_t kVerEnlace = 0x10;
+  static constexpr uint8_t kVerCirculo = 0x20;
+  static constexpr uint8_t kEtiquetaDefecto = 0x27;
+  // Language texts of section Balizas.
+  static constexpr int kTextoSinSimbolo = 26;
+  static constexpr int kTextoSiempre = 27;
+  static constexpr int kTextoTransparente = 28;
+  static constexpr int kTextoPosicion0 = 29;  // then the codes 1 to 4
+
+  explicit TBaliza(TElementoGPS* padre = nullptr);
+  ~TBaliza() override;
+  TBaliza(const TBaliza&) = delete;
+  TBaliza& operator=(const TBaliza&) = delete;
+
+  bool Tiene_Altitud() const { return posicion.altitud > -9998.0f; }
+
+  // ---- Copies and comparisons ----
+  // Everything but the link, the database id, the extra record and the cached
+  // symbol image (resolved again).
+  void Copia(const TBaliza& otra);
+  // The style of a template (the `w` line before the first waypoint of a file);
+  // the comment only when this one has none.
+  void Copia_Estilo(const TBaliza& plantilla);
+  bool Mismo_Nombre(const TBaliza& otra) const { return nombre == otra.nombre; }
+  // Metres: with label bit 5, the own radius above 0.1 m, else the default radius
+  // when there are attachments, else 0; 0 without bit 5.
+  double Radio_Proximidad() const;
+  // Whether anything of the style differs from the defaults (a `w` line is due).
+  bool Estilo_Propio() const;
+  // Name or comment folded to plain upper-case ASCII (for GPS devices).
+  DString Nombre_ASCII() const;
+  DString Comentario_ASCII() const;
+  // The altitude in the user's unit: up to 10 with decimals, above as a whole number.
+  DString Texto_Altitud() const;
+  // A new symbol name: the image is looked up again.
+  void Pon_Simbolo(const char* nombre_simbolo);
+  void Pon_Fuente(const TLogFont& f);
+  const TLogFont* Fuente() const { return fuente_; }
+
+  // ---- Text forms ----
+  // The W line and, with estilo, the w and t lines, each ended by CR LF, in the
+  // coordinate system sistema (0 UTM, 1 degrees); datum >= 0 converts the
+  // position from the current datum first.
+  void Escribe_Linea_WPT(DString& out, int sistema, int datum, bool estilo) const;
+  // Those lines and, with estilo, one "a" line per attachment. False when the
+  // file reports a write error.
+  bool Escribe_WPT(TFicheroQJX& fichero, int sistema, int datum, bool estilo) const;
+  // Line readers: the line as the file's line reader gives it; datum is the
+  // file's (-1 current). False with "Error in WPT file" or "Error in OziExplorer
+  // waypoint format" for too few fields, false without text for an unreadable
+  // position.
+  bool Lee_Linea_W(const DString& linea, int datum, DString& error, int sistema);
+  // A w line; a t line goes to Lee_Linea_Fuente, so the font survives a save.
+  void Lee_Linea_Estilo(const DString& linea);
+  void Lee_Linea_Fuente(const DString& linea);
+  bool Lee_Linea_M(const DString& linea, int datum, DString& error, int sistema);
+  bool Lee_Linea_Ozi(const DString& linea, int datum, DString& error);
+  // Lines separated by CR LF: W lines give the data (the last counts), w lines the style.
+  bool Lee_Texto_WPT(const DString& texto, int datum, DString& error, int sistema);
+  // An "a ..." line added to the attachments.
+  void Lee_Adjunto(const DString& linea);
+
+  // ---- Drawing ----
+  // Mark bits: 2 selected (rings), 4 highlighted (red dot).
+  // The waypoint at its screen point, unless the scale limit hides it or it lies
+  // off the screen; false when it was not drawn.
+  bool Dibuja_Punto(TPantalla& vista, bool nombre, bool comentario, int marcas, bool completo);
+  // At a screen point p with the proximity radius rpx in pixels: without
+  // `completo` a single black pixel.
+  void Dibuja_Marca(TPantalla& vista, PointI p, int rpx, bool nombre, bool comentario, int marcas, bool completo);
+  // The proximity circle (nothing when it would be 4 pixels or smaller).
+  void Dibuja_Radio(TPantalla& vista);
+  // The top-left corner of a label box of w x h pixels for a placement code (0:
+  // the setting TextPos; 1 above, 2 below, 3 left, 5 centred, other right) at
+  // the offset o from the point p.
+  static PointI Posicion_Etiqueta(int codigo, int ancho, int alto, PointI p, int desplazamiento);
+
+  // ---- The link ----
+  // Whether the link is one the program offers to open: http or https only.
+  bool Enlace_Abrible() const;
+  // Opens the link with the desktop's URL handler after the user says yes to
+  // the question (the message function of services/shell_hooks.h); the address
+  // is one argument of the handler, never seen by a shell. False with a text
+  // for a link that is no web address or a handler that failed; false with an
+  // empty text when the user said no.
+  bool Abre_Enlace(DString& error);
+
+  // ---- Element operations ----
+  DString& Retorna_Descripcion(DString& out) override;
+  DString& Retorna_Nombre(DString& out) override;
+  TVecFitxCont* Retorna_FitxCont(int punto) override;
+  void Vacia() override;
+  bool Guarda_Stream(TFicheroQJX&) override { return false; }
+  bool Lee_Stream(TFicheroQJX&) override { return false; }
+  bool Valida(DString& error) override;
+  void Cambia_Datum(int datum_de, int datum_a) override;
+  bool Retorna_Val_Campo_Global(int campo, TValCampo& valor, bool bruto, bool con_unidad) override;
+  bool Anyade_Limites(TRectProy& caja, int flag) override;
+  bool Copia_En(int tipo_destino, TElementoGPS* destino) override;
+  void Retorna_Icono(int& icono, DString& fichero_simbolo) override;
+  void Retorna_Lista_Campos(TListaCampos& lista) override;
+  bool Es_Campo_Editable(int campo) override;
+  bool Asigna_Val_Campo(int campo, const TValCampo& valor) override;
+  bool Retorna_Opciones_Campo(int campo, VectorP<TValCampo>& opciones) override;
+  int Permite_Edicion(int) override { return 3; }
+  bool Acepta_Elemento(TElementoGPS* item, bool soltar) override;
+  void Mueve_A(const TPuntoCoord& nueva, int indice) override;
+  bool Anyade_Soltado(TElementoGPS* item) override;
+  uint32_t Operaciones() override { return 11; }
+  bool Se_Puede_Mover() override { return true; }
+  void Guarda_Estilo_Defecto() override;
+  TPuntoCoord* Retorna_Posicion(int) override { return &posicion; }
+  bool Construye_Menu(TVectorComandas& lista, int flags) override;
+  // The context menu with the two flags of the waypoint's callers.
+  void Construye_Menu_Baliza(TVectorComandas& lista, bool flag, bool flag2);
+
+  // ---- The record ----
+  DString nombre;
+  DString comentario;
+  TPuntoCoord posicion;
+  TTemps tiempo;             // not used by the waypoint itself
+  int32_t simbolo = 18;      // Garmin symbol number
+  DString nombre_simbolo;    // symbol file or name
+  uint8_t simbolo_fallido = 0;
+  int32_t posicion_texto = 0;
+  float escala_maxima = -1;  // metres per pixel times 100; -1 = always shown
+  uint32_t color_fondo;
+  uint32_t color_texto;
+  uint8_t texto_transparente;
+  uint8_t etiqueta;          // label flags
+  DString enlace;
+  float radio;               // proximity radius, metres
+  TVecFitxCont* adjuntos = nullptr;  // owned; null when none
+  DString id_base_datos;
+  TElementoGPS* registro_extra = nullptr;  // owned attribute record; null
+  float distancia = 0;       // metres to a reference position (field 713)
+  float velocidad = -1;      // field 1306; -1 = unknown
+
+ private:
+  void Dibuja_Etiqueta(TPantalla& vista, PointI p, int codigo, bool nombre, bool comentario);
+  void Copia_Campos_Estilo(const TBaliza& otra);
+  void Copia_Adjuntos(const TBaliza& otra);
+
+  TLogFont* fuente_ = nullptr;  // own label font; null = the setting
+};
+
+// An attachment line "a ..." added to a list, which is made when missing and
+// dropped again when the line could not be read.
+void Lee_Adjunto_En(TVecFitxCont*& lista, TElementoGPS* propietario, const DString& linea);

@@ -1,0 +1,201 @@
+// Drawing waypoints: the mark, the symbol's stand-in cross, the label with its
+// five placements, the selection rings and the proximity circle; and a whole
+// waypoint set, with the limits that keep a frame's time bounded.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "elements/baliza.h"
+#include "elements/balizas.h"
+#include "elements/fitxcont.h"
+#include "elements/pantalla.h"
+#include "geodesy/caja_grados.h"
+#include "graphics/canvas.h"
+#include "graphics/font.h"
+#include "graphics/idc.h"
+#include "services/config.h"
+#include "services/config_vars.h"
+
+namespace {
+
+TColorIG Color(uint32_t colorref) { return TColorIG(colorref & 0xFFFFFFu); }
+
+}  // namespace
+
+PointI TBaliza::Posicion_Etiqueta(int codigo, int ancho, int alto, PointI p, int desplazamiento) {
+  if (codigo == 0) codigo = Config().TextPos;
+  switch (codigo) {
+    case 1: return {p.x - ancho / 2, p.y - desplazamiento - alto};
+    case 2: return {p.x - ancho / 2, p.y + desplazamiento};
+    case 3: return {p.x - desplazamiento - ancho, p.y - alto / 2};
+    case 5: return {p.x - ancho / 2, p.y - alto / 2};
+    default: return {p.x + desplazamiento, p.y - alto / 2};
+  }
+}
+
+bool TBaliza::Dibuja_Punto(TPantalla& vista, bool nombre_flag, bool comentario_flag, int marcas, bool completo) {
+  const double s = vista.Pixeles_Por_Metro();
+  // The stored limit is metres per pixel times 100.
+  if (escala_maxima > 0 && s > 1e-7 && 100.0 / s > escala_maxima) return false;
+  const double rpx = Radio_Proximidad() * s;
+  PointI p;
+  if (!vista.A_Pantalla(posicion, p)) return false;
+  IDC& dc = vista.Contexto();
+  int width = 0, height = 0;
+  dc.GetSize(width, height);
+  const int margin = static_cast<int>(rpx);
+  if ((p.x + margin < 0 || p.y + margin < 0 || p.x - margin >= width || p.y - margin >= height) &&
+      dc.SizeFactor() <= 2)
+    return false;
+  Dibuja_Marca(vista, p, static_cast<int>(rpx), nombre_flag, comentario_flag, marcas, completo);
+  return true;
+}
+
+void TBaliza::Dibuja_Marca(TPantalla& vista, PointI p, int rpx, bool nombre_flag, bool comentario_flag,
+                           int marcas, bool completo) {
+  IDC& dc = vista.Contexto();
+  const int f = std::max(1, dc.SizeFactor());
+  if (marcas & 4) {  // highlighted
+    dc.SetBrush(TColorIG::Red);
+    dc.SetPen(TColorIG::Red, 1, kPenSolid);
+    dc.FilledCircle(p, 5);
+  }
+  if (!completo) {
+    dc.SetPixel(p, TColorIG::Black);
+    return;
+  }
+  dc.SetPen(Color(color_texto), 1, kPenSolid);
+  // Symbol images come from the symbol cache; until one is resolved the
+  // waypoint shows the cross (or, without the symbol bit, a centred label).
+  int codigo = posicion_texto;
+  if (etiqueta & kVerSimbolo) {
+    const int h = 3 * f;
+    const PointI horizontal[] = {{p.x - h, p.y}, {p.x + h + 1, p.y}};
+    const PointI vertical[] = {{p.x, p.y - h}, {p.x, p.y + h + 1}};
+    dc.DrawPolyline(horizontal, 2);
+    dc.DrawPolyline(vertical, 2);
+  } else {
+    codigo = 5;
+  }
+  if (nombre_flag || comentario_flag) Dibuja_Etiqueta(vista, p, codigo, nombre_flag, comentario_flag);
+  if (marcas & 2) {  // selected
+    dc.SetPen(TColorIG::Black, 1, kPenSolid);
+    dc.Circle(p, 10 * f);
+    dc.Circle(p, 14 * f);
+    dc.SetPen(TColorIG::White, 1, kPenSolid);
+    dc.Circle(p, 12 * f);
+    dc.Circle(p, 16 * f);
+  }
+  if (rpx > 1 && Config().Draw_Circle && (etiqueta & kVerCirculo)) Dibuja_Radio(vista);
+}
+
+void TBaliza::Dibuja_Etiqueta(TPantalla& vista, PointI p, int codigo, bool nombre_flag, bool comentario_flag) {
+  IDC& dc = vista.Contexto();
+  const int f = std::max(1, dc.SizeFactor());
+  const TLogFont lf = fuente_ != nullptr ? *fuente_ : Config().Balizas_Fuente.Font();
+  FontSpec spec;
+  spec.face = lf.Face().Text();
+  spec.height = lf.height * f;
+  spec.weight = lf.weight;
+  spec.italic = lf.italic != 0;
+  spec.underline = !enlace.IsEmpty();
+  std::vector<DString> lines;
+  DString first;
+  if ((etiqueta & kVerNombre) && nombre_flag) first = nombre;
+  if ((etiqueta & kVerAltitud) && Tiene_Altitud()) first += "  " + Texto_Altitud();
+  if (!first.IsEmpty()) lines.push_back(first);
+  if (!comentario.IsEmpty() && comentario_flag && (etiqueta & kVerComentario)) lines.push_back(comentario);
+  if (!enlace.IsEmpty() && (etiqueta & kVerEnlace)) lines.push_back(enlace);
+  if (lines.empty()) return;
+  dc.SelectFont(spec);
+  int width = 0;
+  int line_height = 0;
+  for (const DString& l : lines) {
+    const PointI e = dc.GetTextExtent(l.Text(), l.Length());
+    width = std::max(width, e.x);
+    line_height = std::max(line_height, e.y);
+  }
+  const PointI at = Posicion_Etiqueta(codigo, width, line_height * static_cast<int>(lines.size()), p, 9 * f);
+  dc.SetTextColor(Color(color_texto));
+  if (texto_transparente) {
+    dc.SetBkMode(kBkTransparent);
+  } else {
+    dc.SetBkMode(kBkOpaque);
+    dc.SetBkColor(Color(color_fondo));
+  }
+  for (size_t i = 0; i < lines.size(); ++i) dc.TextOut(at.x, at.y + static_cast<int>(i) * line_height, lines[i].Text());
+  dc.RestoreFont();
+}
+
+// The proximity circle, built in the UTM zone of the waypoint so that it is a
+// circle on the ground whatever the map's projection.
+void TBaliza::Dibuja_Radio(TPantalla& vista) {
+  double r = radio;
+  if (r < 1.0 && adjuntos != nullptr) r = Config().Radio_Default_Balizas_Ruta.Value();
+  const double r_px = r * vista.Pixeles_Por_Metro();
+  if (r_px <= 4) return;
+  TPuntoUTM centro;
+  posicion.A_UTM(centro, -1);
+  const int n = std::clamp(static_cast<int>(r_px / 2), 8, 2500);
+  std::vector<PointI> pts;
+  pts.reserve(n + 1);
+  for (int k = 0; k <= n; ++k) {
+    const double a = 2.0 * M_PI * k / n;
+    TPuntoUTM q = centro;
+    q.x += r * std::cos(a);
+    q.y += r * std::sin(a);
+    TPuntoCoord g;
+    g.Desde_UTM(q);
+    PointI s;
+    if (!vista.A_Pantalla(g, s)) return;
+    pts.push_back(s);
+  }
+  pts.back() = pts.front();
+  IDC& dc = vista.Contexto();
+  dc.SetPen(Color(static_cast<uint32_t>(Config().Circle_Color.Value())),
+            std::max(1, static_cast<int>(Config().Circle_Thinkness)), kPenSolid);
+  dc.DrawPolyline(pts.data(), static_cast<int>(pts.size()));
+}
+
+// ---- A whole set ----
+
+int TBalizas::Dibuja_Balizas(TPantalla& vista, bool vista_pequenya, bool solo_con_nombre) {
+  if (!Es_Visible()) return 0;
+  const int n = balizas_.Count();
+  const bool moving = vista.En_Movimiento();
+  if (moving && n > 500) return 0;
+  if (vista_pequenya && n > 20) return 0;
+  bool etiquetas = !vista_pequenya && !(moving && n > 100);
+  const TCajaGrados caja = vista.Caja_Visible();
+  int width = 0, height = 0;
+  vista.Contexto().GetSize(width, height);
+  const RectI rect(0, 0, width, height);
+  std::vector<PointI> pts(n);
+  int mostradas = 0;
+  for (int i = 0; i < n; ++i) {
+    TBaliza& w = *balizas_.At(i);
+    pts[i].y = -10000;
+    PointI p;
+    if (!w.Es_Visible() || !caja.Contiene(vector2D(w.posicion.lon, w.posicion.lat), 0) ||
+        !vista.A_Pantalla(w.posicion, p))
+      continue;
+    const double s = vista.Pixeles_Por_Metro(p.y);
+    if (w.escala_maxima > 0 && s > 1e-7 && 100.0 / s > w.escala_maxima) continue;
+    const int r = static_cast<int>(w.Radio_Proximidad() * s);
+    const bool inside = r < 3 ? (p.x >= 0 && p.y >= 0 && p.x < rect.right && p.y < rect.bottom)
+                              : (p.x + r >= 0 && p.y + r >= 0 && p.x - r < rect.right && p.y - r < rect.bottom);
+    if (!inside) continue;
+    pts[i] = p;
+    ++mostradas;
+  }
+  if (mostradas > 10) etiquetas = false;
+  const bool completo = mostradas <= 5000;
+  for (int i = 0; i < n; ++i) {
+    if (pts[i].y <= -9999) continue;
+    TBaliza& w = *balizas_.At(i);
+    if (solo_con_nombre && w.nombre_simbolo.IsEmpty() && w.nombre.IsEmpty()) continue;
+    const int rpx = static_cast<int>(w.Radio_Proximidad() * vista.Pixeles_Por_Metro(pts[i].y));
+    w.Dibuja_Marca(vista, pts[i], rpx, etiquetas, etiquetas, 0, completo);
+  }
+  return mostradas;
+}

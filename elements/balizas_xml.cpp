@@ -1,0 +1,142 @@
+// Waypoints as children of an XML tree: GPX "wpt" and "rtept" elements and KML
+// placemarks read, GPX elements written.
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "core/containers.h"
+#include "core/dstring_parse.h"
+#include "elements/balizas.h"
+#include "elements/iconos_garmin.h"
+#include "elements/item_xml.h"
+
+namespace {
+
+constexpr int kWGS84 = 0;
+
+// "lon,lat[,alt]" of a KML Point; false with fewer than two numbers.
+bool Lee_Coordenadas_Punto(const DString& text, TPuntoCoord& p, bool& con_altitud) {
+  Vector<DString> parts(4, 4);
+  SplitFields(text.Text(), ",", parts);
+  int n = 0;
+  double v[3] = {0, 0, 0};
+  for (int i = 0; i < parts.Count() && n < 3; ++i) {
+    DString part = parts[i];
+    part.TrimBlanks();
+    if (!part.IsEmpty()) v[n++] = part.ToDouble();
+  }
+  if (n < 2) return false;
+  p.lon = v[0];
+  p.lat = v[1];
+  con_altitud = n > 2;
+  if (con_altitud) p.altitud = static_cast<float>(v[2]);
+  return true;
+}
+
+void Texto_Numero(DString& out, const char* format, double v) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, v);
+  out = text;
+}
+
+}  // namespace
+
+bool TBalizas::Lee_Balizas_XML(const TItemXML& nodo, const char* tag) {
+  origen_simple_ = 1;
+  const bool kml = DString(tag).EqualsNoCase("Placemark");
+  for (int i = 0; i < nodo.Num_Hijos(); ++i) {
+    const TItemXML& child = nodo.Hijo(i);
+    if (kml && child.nombre == "name") Pon_Nombre(child.texto.Text());
+    else if (child.nombre == tag) Lee_Baliza_XML(child);
+  }
+  simbolos_gpx_.clear();
+  Recalcula_Extension();
+  return true;
+}
+
+bool TBalizas::Lee_Baliza_XML(const TItemXML& child) {
+  auto b = std::make_unique<TBaliza>(this);
+  TPuntoCoord p;
+  p.altitud = TBaliza::kSinAltitud;  // no "ele": no altitude, not 0 m
+  bool has_lat = false, has_lon = false;
+  for (int k = 0; k < child.Num_Hijos(); ++k) {
+    const TItemXML& e = child.Hijo(k);
+    const DString& name = e.nombre;
+    // By the first letter first: this runs for every element of a long file.
+    switch (name.CharAt(0)) {
+      case 'n':
+        if (name == "name") b->nombre = e.texto;
+        break;
+      case 'c':
+        if (name == "cmt") b->comentario = e.texto;
+        break;
+      case 'l':
+        if (name == "lat") {
+          p.lat = e.texto.ToDouble();
+          has_lat = true;
+        } else if (name == "lon") {
+          p.lon = e.texto.ToDouble();
+          has_lon = true;
+        } else if (name == "link") {
+          for (int h = 0; h < e.Num_Hijos(); ++h)
+            if (e.Hijo(h).nombre == "href") b->enlace = e.Hijo(h).texto;
+          origen_simple_ = 0;
+        }
+        break;
+      case 'e':
+        if (name == "ele") p.altitud = static_cast<float>(e.texto.ToDouble());
+        break;
+      case 's':
+        if (name == "sym") {
+          // Files use a handful of symbols: each GPX name is looked up in the table once.
+          auto found = simbolos_gpx_.find(e.texto.Text());
+          if (found == simbolos_gpx_.end())
+            found = simbolos_gpx_.emplace(e.texto.Text(), Nombre_Icono_Por_Nombre_GPX(e.texto.Text())).first;
+          b->Pon_Simbolo(found->second.Text());
+          origen_simple_ = 0;
+        }
+        break;
+      case 'P':
+        if (name == "Point" && e.Num_Hijos() > 0 && e.Hijo(0).nombre == "coordinates") {
+          bool con_altitud = false;
+          if (Lee_Coordenadas_Punto(e.Hijo(0).texto, p, con_altitud)) has_lat = has_lon = true;
+        }
+        break;
+      default: break;
+    }
+  }
+  if (!has_lat || !has_lon) return false;
+  p.Cambia_Datum(kWGS84, -1);
+  b->posicion = p;
+  Anyade_Baliza(b.release(), -1, false);
+  return true;
+}
+
+bool TBalizas::Escribe_Balizas_XML(TItemXML& nodo, const char* tag, DString&) const {
+  for (int i = 0; i < balizas_.Count(); ++i) {
+    const TBaliza& b = *balizas_.At(i);
+    TPuntoCoord p = b.posicion;
+    p.Cambia_Datum(-1, kWGS84);
+    TItemXML* w = nodo.Anyade_Elemento(tag);
+    DString number;
+    Texto_Numero(number, "%.8f", p.lat);
+    w->Anyade_Valor("lat", number, true);
+    Texto_Numero(number, "%.8f", p.lon);
+    w->Anyade_Valor("lon", number, true);
+    if (b.Tiene_Altitud()) {
+      Texto_Numero(number, "%.3f", b.posicion.altitud);
+      w->Anyade_Valor("ele", number, false);
+    }
+    if (!b.nombre.IsEmpty()) w->Anyade_Valor("name", b.nombre, false);
+    if (!b.comentario.IsEmpty()) w->Anyade_Valor("cmt", b.comentario, false);
+    if (!b.enlace.IsEmpty()) w->Anyade_Elemento("link")->Anyade_Valor("href", b.enlace, true);
+    if (!b.nombre_simbolo.IsEmpty()) w->Anyade_Valor("sym", Nombre_GPX_Icono(b.nombre_simbolo.Text()), false);
+  }
+  return true;
+}
+
+void TBalizas::Lee_Carpeta_KML(const TItemXML& carpeta) {
+  Lee_Balizas_XML(carpeta, "Placemark");
+  for (int i = 0; i < carpeta.Num_Hijos(); ++i)
+    if (carpeta.Hijo(i).nombre == "Folder") Lee_Carpeta_KML(carpeta.Hijo(i));
+}

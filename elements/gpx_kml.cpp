@@ -1,0 +1,86 @@
+#include "elements/gpx_kml.h"
+
+#include <cstdio>
+
+#include "core/temps.h"
+#include "elements/item_xml.h"
+#include "geodesy/rect_proy.h"
+
+namespace {
+
+constexpr const char* kGpxNamespace = "http://www.topografix.com/GPX/1/1";
+
+DString Grados6(double value) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.6f", value);
+  return DString(text);
+}
+
+// Seconds east of UTC of a zone suffix such as "+02:00", "-0530" or "+01"
+// starting at text; 0 when there is none.
+int ZoneOffset(const char* text) {
+  const char* sign = nullptr;
+  for (const char* p = text; *p; ++p) {
+    if (*p == '+' || *p == '-') {
+      sign = p;
+      break;
+    }
+  }
+  if (sign == nullptr) return 0;
+  int digits[4] = {0, 0, 0, 0};
+  int n = 0;
+  for (const char* p = sign + 1; *p && n < 4; ++p) {
+    if (*p >= '0' && *p <= '9') digits[n++] = *p - '0';
+    else if (*p != ':') break;
+  }
+  if (n != 2 && n != 4) return 0;
+  const int seconds = (digits[0] * 10 + digits[1]) * 3600 + (digits[2] * 10 + digits[3]) * 60;
+  return *sign == '-' ? -seconds : seconds;
+}
+
+}  // namespace
+
+void Escribe_Cabecera_GPX(TItemXML& root) {
+  root.Anyade_Valor("xmlns", kGpxNamespace, true);
+  root.Anyade_Valor("creator", "Tarvolin", true);
+  root.Anyade_Valor("version", "1.1", true);
+  root.Anyade_Valor("xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance", true);
+  root.Anyade_Valor("xsi:schemaLocation", DString(kGpxNamespace) + " " + kGpxNamespace + "/gpx.xsd",
+                    true);
+}
+
+void Escribe_Metadata_GPX(TItemXML& root, const TTemps& time, const TLimitesGrados* box) {
+  Escribe_Cabecera_GPX(root);
+  TItemXML* metadata = root.Anyade_Elemento("metadata");
+  TItemXML* link = metadata->Anyade_Elemento("link");
+  link->Anyade_Valor("href", kEnlaceGPX, true);
+  link->Anyade_Valor("text", kNombreEnlaceGPX, false);
+  metadata->Anyade_Valor("time", Texto_Hora_GPX(time), false);
+  if (box != nullptr) {
+    TItemXML* bounds = metadata->Anyade_Elemento("bounds");
+    bounds->Anyade_Valor("maxlat", Grados6(box->norte), true);
+    bounds->Anyade_Valor("maxlon", Grados6(box->este), true);
+    bounds->Anyade_Valor("minlat", Grados6(box->sur), true);
+    bounds->Anyade_Valor("minlon", Grados6(box->oeste), true);
+  }
+}
+
+DString Texto_Hora_GPX(const TTemps& time) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%d-%02d-%02dT%02d:%02d:%02dZ", time.year, time.month, time.day,
+                time.hour, time.minute, static_cast<int>(time.seconds));
+  return DString(text);
+}
+
+bool Lee_Hora_GPX(const DString& text, TTemps& time) {
+  TTemps read;
+  if (!read.ParseDateTimeIso(text, "TZ:-")) return false;
+  // The zone, when written, follows the time of day: look after the 'T'.
+  const int t = text.FindChar('T');
+  if (t >= 0) {
+    const int offset = ZoneOffset(text.Text() + t);
+    if (offset != 0) read -= TDifTemps(offset);
+  }
+  time = read;
+  return true;
+}

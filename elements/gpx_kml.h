@@ -1,0 +1,30 @@
+#pragma once
+// What the GPX writers of waypoint sets, routes and tracks share: the attributes
+// of the root element "gpx", the "metadata" element, and the GPX time text.
+#include "core/dstring.h"
+
+class TItemXML;
+class TTemps;
+struct TLimitesGrados;
+
+// The project's own address and name, written in every GPX file's metadata.
+inline constexpr const char* kEnlaceGPX = "https://tarvolin.example.org/";
+inline constexpr const char* kNombreEnlaceGPX = "Tarvolin";
+
+// Adds the five root attributes (namespace, creator, version, schema instance
+// namespace and schema location) to a "gpx" node.
+void Escribe_Cabecera_GPX(TItemXML& root);
+// The root attributes, then the "metadata" element: the link, the time given
+// (callers pass the moment of writing in UTC) and, when a box is given, its
+// "bounds" with six decimals.
+void Escribe_Metadata_GPX(TItemXML& root, const TTemps& time, const TLimitesGrados* box);
+
+// "yyyy-mm-ddThh:mm:ssZ", the fraction of the second dropped. The time is
+// written unchanged.
+DString Texto_Hora_GPX(const TTemps& time);
+// Reads a GPX time: year, month, day, hour, minute and whole seconds separated by
+// 'T', 'Z', ':' or '-'; a zone offset after the seconds ("+02:00", "-0530",
+// "+01") is applied so the result is UTC. Two-digit years: below 51 are 20yy,
+// else 19yy. False (time unchanged) for fewer than six fields, a month outside
+// 1-12 or a day outside 1-31.
+bool Lee_Hora_GPX(const DString& text, TTemps& time);

@@ -1,0 +1,630 @@
+#include "elements/lector_xml.h"
+
+#include <cctype>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/codepage.h"
+#include "services/fichero.h"
+#include "services/idioma.h"
+#include "services/monitor.h"
+
+namespace {
+
+// ---- Character sources: the whole document in memory, or an open file ----
+
+class MemSource {
+ public:
+  MemSource(const char* data, size_t n) : begin_(data), p_(data), end_(data + n) {}
+  int Peek() const { return p_ < end_ ? static_cast<unsigned char>(*p_) : -1; }
+  int Get() { return p_ < end_ ? static_cast<unsigned char>(*p_++) : -1; }
+  long long Offset() const { return p_ - begin_; }
+  void Finish() {}
+  // Appends the run of characters that `keep` accepts; stops before the first other.
+  template <class Keep>
+  void TakeWhile(Keep keep, std::string& out) {
+    const char* start = p_;
+    while (p_ < end_ && keep(static_cast<unsigned char>(*p_))) ++p_;
+    out.append(start, static_cast<size_t>(p_ - start));
+  }
+  template <class Skip>
+  void SkipWhile(Skip skip) {
+    while (p_ < end_ && skip(static_cast<unsigned char>(*p_))) ++p_;
+  }
+
+ private:
+  const char* begin_;
+  const char* p_;
+  const char* end_;
+};
+
+// One character of look-ahead over the file; Finish hands an unused one back.
+class FileSource {
+ public:
+  explicit FileSource(TFicheroQJX& file) : file_(file) {}
+  int Peek() {
+    if (peeked_ == kNone) peeked_ = file_.GetChar();
+    return peeked_;
+  }
+  int Get() {
+    if (peeked_ != kNone) {
+      const int c = peeked_;
+      peeked_ = kNone;
+      return c;
+    }
+    return file_.GetChar();
+  }
+  long long Offset() { return file_.Tell(); }
+  template <class Keep>
+  void TakeWhile(Keep keep, std::string& out) {
+    for (int c = Peek(); c >= 0 && keep(c); c = Peek()) out.push_back(static_cast<char>(Get()));
+  }
+  template <class Skip>
+  void SkipWhile(Skip skip) {
+    for (int c = Peek(); c >= 0 && skip(c); c = Peek()) Get();
+  }
+  void Finish() {
+    if (peeked_ >= 0) file_.UngetChar(static_cast<char>(peeked_));
+    peeked_ = kNone;
+  }
+
+ private:
+  static constexpr int kNone = -2;
+  TFicheroQJX& file_;
+  int peeked_ = kNone;
+};
+
+inline bool IsSpace(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Characters that end a tag or attribute name.
+inline bool EndsName(int c) {
+  return c < 0 || IsSpace(c) || c == '/' || c == '>' || c == '=' || c == '"' || c == '\'' ||
+         c == '<' || c == '?';
+}
+
+// Characters of element text that need no work: printable ASCII other than
+// '<' and '&' (with a single-byte encoding, bytes from 0x80 too).
+inline bool PlainText(int c, bool single_byte) {
+  return c > ' ' && c != '<' && c != '&' && (c < 0x80 || single_byte);
+}
+
+inline bool IsEntityChar(int c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '#';
+}
+
+// The 8-bit character of a Unicode character: tab, LF and CR pass, other
+// controls and characters outside the code page become '?'.
+char CodePageChar(unsigned long u) {
+  if (u < 0x20) return (u == '\t' || u == '\n' || u == '\r') ? static_cast<char>(u) : '?';
+  if (u < 0x80) return static_cast<char>(u);
+  const int b = platform::UnicodeToCp1252(static_cast<char32_t>(u));
+  return b < 0 ? '?' : static_cast<char>(b);
+}
+
+// The character of an entity name ("amp", "#38", "#x26"); unknown names give a
+// blank, like the program has always read them.
+char EntityChar(const char* name, int n) {
+  if (n >= 2 && name[0] == '#') {
+    unsigned long u = 0;
+    const bool hex = name[1] == 'x' || name[1] == 'X';
+    for (int i = hex ? 2 : 1; i < n; ++i) {
+      const char c = name[i];
+      int d;
+      if (c >= '0' && c <= '9') d = c - '0';
+      else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+      else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+      else return '?';
+      u = u * (hex ? 16 : 10) + static_cast<unsigned long>(d);
+      if (u > 0x10FFFF) return '?';
+    }
+    return CodePageChar(u);
+  }
+  auto is = [&](const char* s) { return std::strlen(s) == static_cast<size_t>(n) && std::memcmp(s, name, n) == 0; };
+  if (is("lt")) return '<';
+  if (is("gt")) return '>';
+  if (is("amp")) return '&';
+  if (is("apos")) return '\'';
+  if (is("quot")) return '"';
+  return ' ';
+}
+
+template <class Src>
+class Parser {
+ public:
+  Parser(Src& src, TMonitorProc* monitor, DString& error, const TLectorXML::Consumidor* consumidor = nullptr)
+      : s_(src), monitor_(monitor), error_(error), consumidor_(consumidor) {}
+  ~Parser() {
+    for (TItemXML* node : libres_) delete node;
+  }
+  Parser(const Parser&) = delete;
+  Parser& operator=(const Parser&) = delete;
+
+  // The prolog (declaration, comments, DOCTYPE, processing instructions), then
+  // the document element into root.
+  bool Document(TItemXML& root) {
+    root.Vacia();
+    if (!Tick(true)) return false;
+    if (s_.Peek() == 0xEF) {  // UTF-8 byte order mark
+      s_.Get();
+      if (s_.Get() != 0xBB || s_.Get() != 0xBF) return Fail("Err6");
+    }
+    for (;;) {
+      SkipSpace();
+      const int c = s_.Peek();
+      if (c < 0) return Fail("EOF");
+      if (c != '<') return Fail("Err6");
+      s_.Get();
+      const int next = s_.Peek();
+      if (next == '?') {
+        s_.Get();
+        if (!SkipInstruction(true)) return false;
+      } else if (next == '!') {
+        s_.Get();
+        if (!SkipMarkup()) return false;
+      } else {
+        return ElementAfterOpen(root);
+      }
+    }
+  }
+
+  // One element whose '<' is the next character after white space.
+  bool Element(TItemXML& node) {
+    SkipSpace();
+    const int c = s_.Get();
+    if (c < 0) return Fail("EOF");
+    if (c != '<') return Fail("Err6");
+    return ElementAfterOpen(node);
+  }
+
+ private:
+  bool Fail(const char* text) {
+    error_ = text;
+    return false;
+  }
+
+  // Follows the position and polls the cancel flag every 256 elements.
+  bool Tick(bool now = false) {
+    if (monitor_ == nullptr || (!now && (++ticks_ & 255) != 0)) return true;
+    monitor_->SetPosition(static_cast<int>(s_.Offset()));
+    return monitor_->IsCancelled() ? Fail("Canceled!") : true;
+  }
+
+  void SkipSpace() {
+    s_.SkipWhile([](int c) { return IsSpace(c); });
+  }
+
+  // Expects the characters of text next ("Err1" when others come).
+  bool Expect(const char* text) {
+    for (; *text; ++text) {
+      const int c = s_.Get();
+      if (c < 0) return Fail("EOF");
+      if (c != static_cast<unsigned char>(*text)) return Fail("Err1");
+    }
+    return true;
+  }
+
+  // Reads up to and including the first occurrence of mark; with keep, the
+  // characters before it are left in raw_.
+  bool SkipPast(const char* mark, bool keep) {
+    const size_t m = std::strlen(mark);
+    raw_.clear();
+    for (;;) {
+      const int c = s_.Get();
+      if (c < 0) return Fail("EOF");
+      raw_.push_back(static_cast<char>(c));
+      if (raw_.size() >= m && std::memcmp(raw_.data() + raw_.size() - m, mark, m) == 0) {
+        raw_.resize(raw_.size() - m);
+        if (!keep) raw_.clear();
+        return true;
+      }
+      if (!keep && raw_.size() > 64) raw_.erase(0, raw_.size() - m);
+    }
+  }
+
+  // After "<?": up to "?>". The XML declaration may name a single-byte encoding.
+  bool SkipInstruction(bool prolog) {
+    if (!SkipPast("?>", prolog)) return false;
+    if (prolog && raw_.compare(0, 3, "xml") == 0) {
+      std::string decl = raw_;
+      for (char& ch : decl) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      single_byte_ = decl.find("iso-8859-1") != std::string::npos ||
+                     decl.find("windows-1252") != std::string::npos ||
+                     decl.find("latin1") != std::string::npos;
+    }
+    return true;
+  }
+
+  // After "<!": a comment, or a declaration such as DOCTYPE with an optional
+  // internal subset in brackets. Text inside quotes does not end it.
+  bool SkipMarkup() {
+    if (s_.Peek() == '-') {
+      s_.Get();
+      return Expect("-") && SkipPast("-->", false);
+    }
+    int depth = 0;
+    int quote = 0;
+    for (;;) {
+      const int c = s_.Get();
+      if (c < 0) return Fail("EOF");
+      if (quote) {
+        if (c == quote) quote = 0;
+      } else if (c == '"' || c == '\'') {
+        quote = c;
+      } else if (c == '[') {
+        ++depth;
+      } else if (c == ']') {
+        --depth;
+      } else if (c == '>' && depth <= 0) {
+        return true;
+      }
+    }
+  }
+
+  // A tag or attribute name, as written, into name_.
+  void ReadName() {
+    name_.clear();
+    s_.TakeWhile([](int c) { return !EndsName(c); }, name_);
+  }
+  void ReadName(DString& out) {
+    ReadName();
+    out.Assign(name_.data(), static_cast<int>(name_.size()));
+  }
+
+  // Appends the character(s) of one byte c of text: UTF-8 sequences become one
+  // 8-bit character, entities are decoded.
+  void AddChar(int c) {
+    if (c == '&') {
+      char name[12];
+      int n = 0;
+      while (n < 11 && IsEntityChar(s_.Peek())) name[n++] = static_cast<char>(s_.Get());
+      if (n > 0 && s_.Peek() == ';') {
+        s_.Get();
+        text_.push_back(EntityChar(name, n));
+      } else {  // a bare '&': kept as written
+        text_.push_back('&');
+        text_.append(name, n);
+      }
+      return;
+    }
+    if (c < 0x80 || single_byte_) {
+      text_.push_back(c == 0 ? '?' : static_cast<char>(c));
+      return;
+    }
+    int extra;
+    unsigned long u;
+    if ((c & 0xE0) == 0xC0) extra = 1, u = c & 0x1F;
+    else if ((c & 0xF0) == 0xE0) extra = 2, u = c & 0x0F;
+    else if ((c & 0xF8) == 0xF0) extra = 3, u = c & 0x07;
+    else {
+      text_.push_back('?');
+      return;
+    }
+    for (; extra > 0; --extra) {
+      const int d = s_.Peek();
+      if (d < 0 || (d & 0xC0) != 0x80) {
+        text_.push_back('?');
+        return;
+      }
+      s_.Get();
+      u = (u << 6) | static_cast<unsigned long>(d & 0x3F);
+    }
+    text_.push_back(CodePageChar(u));
+  }
+
+  // Element text from its first character up to '<' (left unread); runs of white
+  // space become one blank.
+  bool ReadText(DString& out) {
+    text_.clear();
+    const bool single = single_byte_;
+    for (;;) {
+      s_.TakeWhile([single](int c) { return PlainText(c, single); }, text_);
+      const int c = s_.Peek();
+      if (c < 0) return Fail("EOF");
+      if (c == '<') break;
+      s_.Get();
+      if (IsSpace(c)) {
+        text_.push_back(' ');
+        SkipSpace();
+        continue;
+      }
+      AddChar(c);
+    }
+    out.Assign(text_.data(), static_cast<int>(text_.size()));
+    return true;
+  }
+
+  // After "<![": a CDATA section, kept as written (only converted to the code page).
+  bool ReadCData(DString& out) {
+    if (!Expect("CDATA[")) return false;
+    if (!SkipPast("]]>", true)) return false;
+    text_.clear();
+    if (single_byte_) {
+      text_ = raw_;
+    } else {
+      text_ = platform::Utf8ToCp1252(raw_);
+    }
+    out.Assign(text_.data(), static_cast<int>(text_.size()));
+    return true;
+  }
+
+  // An attribute value after its opening quote.
+  bool ReadValue(int quote, DString& out) {
+    text_.clear();
+    const bool single = single_byte_;
+    for (;;) {
+      s_.TakeWhile([quote, single](int c) { return c != quote && (c == ' ' || PlainText(c, single)); },
+                   text_);
+      const int c = s_.Get();
+      if (c < 0) return Fail("EOF");
+      if (c == quote) break;
+      if (IsSpace(c)) text_.push_back(' ');
+      else AddChar(c);
+    }
+    out.Assign(text_.data(), static_cast<int>(text_.size()));
+    return true;
+  }
+
+  // After '<': the name and attributes; `closed` tells "/>".
+  bool StartTag(TItemXML& node, bool& closed) {
+    closed = false;
+    SkipSpace();
+    ReadName(node.nombre);
+    if (node.nombre.IsEmpty()) return Fail(s_.Peek() < 0 ? "EOF" : "Err1");
+    for (;;) {
+      SkipSpace();
+      const int c = s_.Peek();
+      if (c < 0) return Fail("EOF");
+      if (c == '>') {
+        s_.Get();
+        return true;
+      }
+      if (c == '/') {
+        s_.Get();
+        if (s_.Peek() != '>') return Fail(s_.Peek() < 0 ? "EOF" : "Err2");
+        s_.Get();
+        closed = true;
+        return true;
+      }
+      std::unique_ptr<TItemXML> attribute(NewNode());
+      attribute->atributo = 1;
+      ReadName(attribute->nombre);
+      if (attribute->nombre.IsEmpty()) return Fail("Err7");
+      SkipSpace();
+      if (s_.Peek() != '=') return Fail(s_.Peek() < 0 ? "EOF" : "Err7");
+      s_.Get();
+      SkipSpace();
+      const int quote = s_.Get();
+      if (quote < 0) return Fail("EOF");
+      if (quote != '"' && quote != '\'') return Fail("Err8");
+      if (!ReadValue(quote, attribute->texto)) return false;
+      node.Anyade_Hijo(attribute.release());
+    }
+  }
+
+  // A node: one a consumer gave back (its texts keep their memory), or a new one.
+  TItemXML* NewNode() {
+    if (libres_.empty()) return new TItemXML();
+    TItemXML* node = libres_.back();
+    libres_.pop_back();
+    return node;
+  }
+
+  // A complete child joins its parent, unless it is a child of the document
+  // element that the consumer takes.
+  void Attach(TItemXML& parent, TItemXML* child, bool of_top) {
+    if (of_top && consumidor_ != nullptr && (*consumidor_)(parent, *child)) {
+      child->Recicla(libres_);
+      libres_.push_back(child);
+      return;
+    }
+    parent.Anyade_Hijo(child);
+  }
+
+  // The element whose '<' was just read, with its subtree. Open elements wait on
+  // a stack and join their parent when their end tag has been read, so a node
+  // that fails is never attached.
+  bool ElementAfterOpen(TItemXML& top) {
+    top.atributo = 0;
+    bool closed;
+    if (!StartTag(top, closed)) return false;
+    if (closed) return true;
+    std::vector<TItemXML*> open{&top};
+    auto discard = [&open]() {
+      for (size_t i = 1; i < open.size(); ++i) delete open[i];
+      return false;
+    };
+    while (!open.empty()) {
+      TItemXML* cur = open.back();
+      SkipSpace();
+      const int c = s_.Peek();
+      if (c < 0) return Fail("EOF") || discard();
+      if (c != '<') {
+        if (!ReadText(cur->texto)) return discard();
+        continue;
+      }
+      s_.Get();
+      const int next = s_.Peek();
+      if (next == '/') {
+        s_.Get();
+        SkipSpace();
+        ReadName();
+        if (name_.size() != static_cast<size_t>(cur->nombre.Length()) ||
+            std::memcmp(name_.data(), cur->nombre.Text(), name_.size()) != 0)
+          return Fail(s_.Peek() < 0 ? "EOF" : "Err4") || discard();
+        SkipSpace();
+        if (s_.Peek() != '>') return Fail(s_.Peek() < 0 ? "EOF" : "Err5") || discard();
+        s_.Get();
+        open.pop_back();
+        if (!open.empty()) Attach(*open.back(), cur, open.size() == 1);
+      } else if (next == '!') {
+        s_.Get();
+        if (s_.Peek() == '[') {
+          s_.Get();
+          if (!ReadCData(cur->texto)) return discard();
+        } else if (!SkipMarkup()) {
+          return discard();
+        }
+      } else if (next == '?') {
+        s_.Get();
+        if (!SkipInstruction(false)) return discard();
+      } else {
+        if (static_cast<int>(open.size()) >= TLectorXML::kMaxDepth)
+          return Fail(TLectorXML::kTooDeep) || discard();
+        if (!Tick()) return discard();
+        std::unique_ptr<TItemXML> child(NewNode());
+        child->atributo = 0;
+        if (!StartTag(*child, closed)) return discard();
+        if (closed) Attach(*cur, child.release(), open.size() == 1);
+        else open.push_back(child.release());
+      }
+    }
+    return true;
+  }
+
+  Src& s_;
+  TMonitorProc* monitor_;
+  DString& error_;
+  const TLectorXML::Consumidor* consumidor_;
+  // Nodes of consumed children, for reuse.
+  std::vector<TItemXML*> libres_;
+  bool single_byte_ = false;
+  unsigned ticks_ = 0;
+  std::string text_;
+  std::string raw_;
+  std::string name_;
+};
+
+// ---- Writer ----
+
+void AppendEscaped(const DString& text, std::string& out) {
+  for (const char* p = text.Text(); *p; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    switch (c) {
+      case '"': out += "&quot;"; break;
+      case '&': out += "&amp;"; break;
+      case '\'': out += "&apos;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      // Line breaks and tabs as references, so that they survive a read back.
+      case '\n': out += "&#10;"; break;
+      case '\r': out += "&#13;"; break;
+      case '\t': out += "&#9;"; break;
+      default:
+        if (c < 0x20) {
+          out += '?';  // not representable in XML 1.0
+        } else if (c < 0x80) {
+          out += static_cast<char>(c);
+        } else {
+          const char16_t u = platform::Cp1252ToUnicode(c);
+          if (u < 0x800) {
+            out += static_cast<char>(0xC0 | (u >> 6));
+          } else {
+            out += static_cast<char>(0xE0 | (u >> 12));
+            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+          }
+          out += static_cast<char>(0x80 | (u & 0x3F));
+        }
+    }
+  }
+}
+
+void WriteElement(const TItemXML& node, int depth, std::string& out) {
+  out.append(2 * depth, ' ');
+  out += '<';
+  out += node.nombre.Text();
+  const int n = node.Num_Hijos();
+  int attributes = 0;
+  for (int i = 0; i < n; ++i) {
+    const TItemXML& child = node.Hijo(i);
+    if (!child.Es_Atributo()) continue;
+    ++attributes;
+    out += ' ';
+    out += child.nombre.Text();
+    out += "=\"";
+    AppendEscaped(child.texto, out);
+    out += '"';
+  }
+  if (attributes > 0 && attributes == n && node.texto.IsEmpty()) {
+    out += "/>\r\n";
+    return;
+  }
+  out += '>';
+  AppendEscaped(node.texto, out);
+  if (attributes < n) {
+    out += "\r\n";
+    for (int i = 0; i < n; ++i) {
+      const TItemXML& child = node.Hijo(i);
+      if (!child.Es_Atributo()) WriteElement(child, depth + 1, out);
+    }
+    out.append(2 * depth, ' ');
+  }
+  out += "</";
+  out += node.nombre.Text();
+  out += ">\r\n";
+}
+
+}  // namespace
+
+DString Texto_Error_Fichero(int entry, const DString& path) {
+  const DString text = LanguageText("ZarerADE", entry);
+  if (text.FindText("%s") >= 0) return FormatLanguageText(text.Text(), path.Text());
+  return text + " " + path;
+}
+
+bool TLectorXML::Lee_Fichero(const DString& path, TItemXML& root, DString& error,
+                             TMonitorProc* monitor) {
+  if (monitor != nullptr) monitor_ = monitor;
+  TFicheroQJX file;
+  if (!file.Abre(path, TFicheroQJX::kRead | TFicheroQJX::kBinary)) {
+    error = Texto_Error_Fichero(50, path);
+    return false;
+  }
+  std::string bytes;
+  const bool read = file.ReadAll(bytes);
+  file.Close();
+  if (!read) {
+    error = Texto_Error_Fichero(50, path);
+    return false;
+  }
+  if (monitor_ != nullptr) monitor_->Start(static_cast<int>(bytes.size()));
+  return Lee_Memoria(bytes.data(), bytes.size(), root, error);
+}
+
+bool TLectorXML::Lee_Memoria(const char* data, size_t n, TItemXML& root, DString& error) {
+  MemSource src(data, n);
+  Parser<MemSource> parser(src, monitor_, error, consumidor_ ? &consumidor_ : nullptr);
+  return parser.Document(root);
+}
+
+bool TLectorXML::Lee_Elemento(TFicheroQJX& file, TItemXML& node, DString& error) {
+  FileSource src(file);
+  Parser<FileSource> parser(src, monitor_, error);
+  const bool ok = parser.Element(node);
+  src.Finish();
+  return ok;
+}
+
+void TLectorXML::Escribe_Documento(const TItemXML& root, std::string& out) {
+  out += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>\r\n";
+  WriteElement(root, 0, out);
+}
+
+bool TLectorXML::Guarda_Fichero(const DString& path, const TItemXML& root, DString& error) {
+  std::string text;
+  Escribe_Documento(root, text);
+  TFicheroQJX file;
+  if (!file.Abre(path, TFicheroQJX::kWrite | TFicheroQJX::kBinary | TFicheroQJX::kSafeSave)) {
+    error = Texto_Error_Fichero(51, path);
+    return false;
+  }
+  const bool written = file.WriteBlock(text.data(), static_cast<int64_t>(text.size()));
+  if (!written) file.AbandonSave();
+  if (!file.Close() || !written) {
+    error = Texto_Error_Fichero(51, path);
+    if (file.HasError()) error += ": " + file.ErrorText();
+    return false;
+  }
+  return true;
+}

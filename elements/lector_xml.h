@@ -1,0 +1,79 @@
+#pragma once
+// TLectorXML: reads an XML document into a TItemXML tree and writes a tree back.
+//
+// The subset served is what GPX, KML and the map files use: elements, attributes
+// in double or single quotes, the five predefined entities and numeric character
+// references, CDATA sections; a leading XML declaration, processing instructions,
+// comments and a DOCTYPE are skipped. Files are UTF-8 (a declaration naming
+// ISO-8859-1 or windows-1252 is honoured); every text in the tree is 8-bit
+// Windows-1252, characters outside it become '?'.
+//
+// Element text: leading white space is skipped and every run of white space
+// becomes one blank (so text may end in one blank); when text is interrupted by a
+// child element or a CDATA section, only the last piece is kept. Attribute values
+// are decoded like element text, but each white-space character becomes one blank.
+// Elements read get the attribute flag 0, so a tree read writes back the same.
+//
+// Error texts (the result is false and the partly filled tree stays with the
+// caller; a node that failed to read is discarded):
+//   "EOF"        the input ends inside a token or before the document element closes
+//   "Canceled!"  the monitor was cancelled
+//   "Err1"       no tag name after '<' ("/", ">", a quote or the end of a token)
+//   "Err2"       "/" inside a tag not followed by ">"
+//   "Err4"       an end tag names another element
+//   "Err5"       an end tag's name not followed by ">"
+//   "Err6"       text before the document element
+//   "Err7"       an attribute without '='
+//   "Err8"       an attribute value not in quotes
+//   kTooDeep     elements nested deeper than kMaxDepth
+// and the language texts 50 / 51 of section ZarerADE for files that cannot be
+// opened for reading / writing.
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "core/dstring.h"
+#include "elements/item_xml.h"
+
+class TFicheroQJX;
+class TMonitorProc;
+
+class TLectorXML {
+ public:
+  static constexpr int kMaxDepth = 256;
+  static constexpr const char* kTooDeep = "XML elements nested too deeply";
+
+  // Takes a child of the document element as soon as it has been read whole
+  // (the document element and the child); when it answers true the child is
+  // not kept in the tree. Long files are so read without holding every element.
+  using Consumidor = std::function<bool(const TItemXML& documento, const TItemXML& hijo)>;
+
+  explicit TLectorXML(TMonitorProc* monitor = nullptr) : monitor_(monitor) {}
+  void Pon_Consumidor(Consumidor consumidor) { consumidor_ = std::move(consumidor); }
+
+  // Reads the document element of the file into root (emptied first). The
+  // monitor, when given, replaces the reader's own for this read; it follows
+  // the bytes read and its cancel flag stops the read.
+  bool Lee_Fichero(const DString& path, TItemXML& root, DString& error,
+                   TMonitorProc* monitor = nullptr);
+  // The same for a document held in memory (a zip member, a plug-in's output).
+  bool Lee_Memoria(const char* data, size_t n, TItemXML& root, DString& error);
+  // Reads one element with its subtree from the file's current position (the XML
+  // section of a map text file); the characters after it stay unread.
+  bool Lee_Elemento(TFicheroQJX& file, TItemXML& node, DString& error);
+
+  // Writes the tree as a UTF-8 file: a declaration line, then the root with
+  // two-space indentation, lines ended by CR LF. Goes through a temporary file
+  // in the same folder that replaces the target only when every write worked.
+  bool Guarda_Fichero(const DString& path, const TItemXML& root, DString& error);
+  // The same document text, appended to out.
+  static void Escribe_Documento(const TItemXML& root, std::string& out);
+
+ private:
+  TMonitorProc* monitor_;
+  Consumidor consumidor_;
+};
+
+// Language text `entry` of section ZarerADE with the path put in its place.
+DString Texto_Error_Fichero(int entry, const DString& path);

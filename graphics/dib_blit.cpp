@@ -1,0 +1,90 @@
+// TDibIG::StretchFrom and TDibIG::RotateFrom: the scaled copy every raster tile
+// is built with, and the turned copy of the rotatable symbols.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+#include "graphics/dib.h"
+#include "graphics/kit_surfaces.h"
+#include "graphics/read_progress.h"
+
+namespace {
+
+bool Inside(const RectI& s, const TDibIG& bitmap) {
+  return s.left >= 0 && s.top >= 0 && s.right <= bitmap.GetWidth() && s.bottom <= std::abs(bitmap.GetHeight());
+}
+
+}  // namespace
+
+int TDibIG::StretchFrom(const RectI& d, const RectI& s, const TDibIG& bitmap) {
+  if (IsEmpty() || bitmap.IsEmpty() || s.right - s.left < 1 || std::abs(s.bottom - s.top) < 1 || !Inside(s, bitmap) ||
+      d.right - d.left < 1 || std::abs(d.bottom - d.top) < 1 || d.left < 0 || d.top < 0)
+    return 0;
+  const double hscale = double(s.right - s.left) / (d.right - d.left);
+  const double vscale = double(std::abs(s.bottom - s.top)) / std::abs(d.bottom - d.top);
+  for (int i = 0; i < std::min(GetColourCount(), bitmap.GetColourCount()); ++i)
+    SetColourEntry(i, *bitmap.GetColourEntry(i));
+  const int right = std::min(d.right, GetWidth()), bottom = std::min(d.bottom, std::abs(GetHeight()));
+  if (d.top >= bottom || d.left >= right) return 1;
+  const int bits = GetBitsPerPixel(), source_bits = bitmap.GetBitsPerPixel();
+  const int bytes = bits / 8, last_column = s.right - 1;
+  for (int y = d.top; y < bottom; ++y) {
+    const int sy = std::min(static_cast<int>((y - d.top) * vscale + s.top), s.bottom - 1);
+    double sx = s.left;
+    if (bits == source_bits && bits >= 8) {
+      // Whole pixels as bytes: the inner loop of tile building.
+      const std::uint8_t* in = bitmap.RowAddress(sy);
+      std::uint8_t* out = RowAddress(y) + std::ptrdiff_t(d.left) * bytes;
+      for (int x = d.left; x < right; ++x, sx += hscale, out += bytes)
+        std::memcpy(out, in + std::ptrdiff_t(std::min(static_cast<int>(sx), last_column)) * bytes, bytes);
+    } else if (bits == source_bits) {
+      for (int x = d.left; x < right; ++x, sx += hscale)
+        SetPixelValue(x, y, bitmap.GetPixelValue(std::min(static_cast<int>(sx), last_column), sy));
+    } else {
+      for (int x = d.left; x < right; ++x, sx += hscale)
+        SetPixel(x, y, bitmap.GetPixel(std::min(static_cast<int>(sx), last_column), sy));
+    }
+  }
+  return 1;
+}
+
+int TDibIG::RotateFrom(TDibIG& source, double angle, TColorIG background, bool, TColorIG, ReadProgress* progress) {
+  Free();
+  const BitmapInfoHeader* h = source.GetHeader();
+  if (!h || (h->compression != kBiRgb && h->compression != kBiBitfields) || !std::isfinite(angle)) return 0;
+  if (source.IsTopDown()) angle = -angle;
+  const double w = source.GetWidth(), rows = std::abs(source.GetHeight());
+  const double c = std::cos(angle), sn = std::sin(angle);
+  const double xs[] = {0, w * c, -rows * sn, w * c - rows * sn}, ys[] = {0, w * sn, rows * c, w * sn + rows * c};
+  const int width = static_cast<int>(std::ceil(*std::max_element(xs, xs + 4) - *std::min_element(xs, xs + 4)));
+  const int height = static_cast<int>(std::ceil(*std::max_element(ys, ys + 4) - *std::min_element(ys, ys + 4)));
+  if (progress) progress->total = height;
+  // The kit writes 16-bit surfaces only: a 32-bit source is blended into a
+  // 16-bit copy.
+  const int bits = source.GetBitsPerPixel() == 32 ? 16 : source.GetBitsPerPixel();
+  int count = 0;
+  const std::vector<RGBQuadIG> table = bits <= 8 ? source.GetPalette(count) : std::vector<RGBQuadIG>();
+  if (!Create(width, source.IsTopDown() ? -height : height, bits, count, table.data()) ||
+      !GetGapiSurface(&background) || !source.GetGapiSurface()) {
+    Free();
+    return 0;
+  }
+  Fill(background);
+  KitBltFx fx;
+  fx.rotation = static_cast<int>(angle * 180.0 / std::numbers::pi * 100.0);
+  // The source keeps its size, centred in the box; the kit turns it about the
+  // centre of that rectangle.
+  const int sw = source.GetWidth(), sh = static_cast<int>(rows);
+  const int left = (width - sw) / 2, top = (height - sh) / 2;
+  const RectI place(left, top, left + sw, top + sh);
+  const int result = source.GetSurface32()
+                         ? surface16_->AlphaBlt(&place, *source.GetSurface32(), nullptr, kBltRotate, &fx)
+                         : surface16_->Blt(&place, *source.GetSurface16(), nullptr, kBltRotate, &fx);
+  if (result != kKitOk) {
+    Free();
+    return 0;
+  }
+  if (progress) progress->done = height;
+  return 1;
+}

@@ -1,0 +1,69 @@
+#include "graphics/gui_look.h"
+
+#include "graphics/canvas.h"
+#include "graphics/rgb565.h"
+
+namespace {
+
+// The shell font: Arial of the given cell height.
+std::shared_ptr<const TFont> ShellFont(int height) { return TFont::Create(FontSpec{"Arial", height}); }
+
+// Draws one line of text left-aligned and centred vertically in `r` (window
+// coordinates), inside the paint clip.
+void Caption(const platform::PaintContext& pc, platform::Rect r, const std::string& text, uint16_t ink,
+             int height, unsigned align = kDtLeft) {
+  if (text.empty()) return;
+  Canvas canvas;
+  canvas.BindPixels(pc.screen.pixels, pc.screen.width, pc.screen.height, pc.screen.stride * 2);
+  const RectI clip(pc.clip.left, pc.clip.top, pc.clip.right, pc.clip.bottom);
+  canvas.SelectClipRect(&clip);
+  canvas.SelectFont(ShellFont(height));
+  canvas.SetTextColor(ColourFrom565(ink));
+  canvas.SetBkMode(kBkTransparent);
+  r = r.Offset(pc.origin.x, pc.origin.y);
+  RectI box(r.left, r.top, r.right, r.bottom);
+  canvas.DrawText(text.c_str(), static_cast<int>(text.size()), box, align | kDtVCenter | kDtSingleLine);
+}
+
+}  // namespace
+
+int TGuiLook::TextWidth(const std::string& text, int height) {
+  const auto font = ShellFont(height);
+  if (font == nullptr) return PlainGuiPainter::TextWidth(text, height);
+  return font->TextWidth(text.c_str(), static_cast<int>(text.size()));
+}
+
+void TGuiLook::PaintMenu(const platform::PaintContext& pc, const platform::Rect& frame,
+                         const std::vector<platform::MenuItemLook>& items, int scale) {
+  PlainGuiPainter::PaintMenu(pc, frame, items, scale);
+  for (const platform::MenuItemLook& item : items) {
+    if (item.separator) continue;
+    const uint16_t ink =
+        item.highlighted ? platform::kLookLight : (item.grayed ? platform::kLookGrayText : platform::kLookText);
+    const platform::Rect& r = item.rect;
+    Caption(pc, {r.left + r.Height(), r.top, r.right - 12 * scale, r.bottom}, item.text, ink, 13 * scale);
+  }
+}
+
+void TGuiLook::PaintToolbar(const platform::PaintContext& pc, const platform::Rect& bar,
+                            const std::vector<platform::ToolbarItemLook>& items, const platform::Pixels565& images,
+                            uint16_t key, int scale) {
+  PlainGuiPainter::PaintToolbar(pc, bar, items, images, key, scale);
+  for (const platform::ToolbarItemLook& item : items) {
+    if (item.separator || item.text.empty()) continue;
+    const platform::Rect& r = item.rect;
+    const uint16_t ink = item.enabled ? platform::kLookText : platform::kLookGrayText;
+    if (item.combo) {
+      Caption(pc, {r.left + 3 * scale, r.top, r.right - 12 * scale, r.bottom}, item.text, ink, 13 * scale);
+    } else {
+      const int left = item.image >= 0 ? r.left + 24 * scale : r.left + 4 * scale;
+      const int right = r.right - (item.dropDown ? 10 * scale : 0);
+      Caption(pc, {left, r.top, right, r.bottom}, item.text, ink, 13 * scale);
+    }
+  }
+}
+
+void InstallGuiLook() {
+  static TGuiLook look;
+  platform::InstallGuiPainter(&look);
+}

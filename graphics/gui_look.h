@@ -1,0 +1,18 @@
+#pragma once
+// The look of the window system's menus and toolbars with text: the plain look
+// of the platform layer plus captions drawn by the canvas with the shell font
+// (Liberation Sans standing in for Arial). Installed once at start-up.
+#include "platform/gui_painter.h"
+
+class TGuiLook : public platform::PlainGuiPainter {
+ public:
+  int TextWidth(const std::string& text, int height) override;
+  void PaintMenu(const platform::PaintContext& pc, const platform::Rect& frame,
+                 const std::vector<platform::MenuItemLook>& items, int scale) override;
+  void PaintToolbar(const platform::PaintContext& pc, const platform::Rect& bar,
+                    const std::vector<platform::ToolbarItemLook>& items, const platform::Pixels565& images,
+                    uint16_t key, int scale) override;
+};
+
+// Makes the window system draw menus and toolbars with text.
+void InstallGuiLook();

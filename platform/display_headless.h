@@ -1,0 +1,32 @@
+#pragma once
+// The display without a screen: the window system's surface is the picture
+// (tests take snapshots of it), and input comes only from the test driver.
+#include <functional>
+
+#include "platform/display.h"
+
+namespace platform {
+
+class HeadlessDisplay : public Display {
+ public:
+  bool Open(const ScreenModel& screen, const std::string& title, std::string& error) override;
+  void Present(const Pixels565& screen, const Rect& changed) override;
+  void PumpEvents(WindowSystem&) override {}
+  void WaitEvents(UiQueue& queue, uint32_t timeoutMs, UiQueue::WaitFor what) override;
+
+  // Called instead of blocking when the UI thread would wait (a nested loop of
+  // the stylus hold or a popup menu, or a loop on a test clock): the test
+  // advances its clock or injects the next events there.
+  void SetIdleHook(std::function<void()> hook) { idle_ = std::move(hook); }
+
+  int PresentCount() const { return presents_; }
+  // The union of the areas presented since the last call.
+  Rect TakePresented();
+
+ private:
+  std::function<void()> idle_;
+  int presents_ = 0;
+  Rect presented_;
+};
+
+}  // namespace platform

@@ -1,0 +1,143 @@
+#include "platform/display_sdl.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "platform/codepage.h"
+#include "platform/window_system.h"
+
+namespace platform {
+
+struct SdlDisplay::Impl : QueueWaker {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  uint32_t wakeEvent = 0;
+  bool initialised = false;
+
+  // Another thread posted: make the blocked wait return.
+  void Wake() override {
+    SDL_Event e{};
+    e.type = wakeEvent;
+    SDL_PushEvent(&e);
+  }
+  void Block(uint32_t timeoutMs) override {
+    if (timeoutMs == UiQueue::kInfinite)
+      SDL_WaitEvent(nullptr);
+    else
+      SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<uint32_t>(timeoutMs, 0x7FFFFFFF)));
+  }
+  void Show() {
+    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    SDL_RenderPresent(renderer);
+  }
+  void Release() {
+    if (texture != nullptr) SDL_DestroyTexture(texture);
+    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+    if (window != nullptr) SDL_DestroyWindow(window);
+    texture = nullptr;
+    renderer = nullptr;
+    window = nullptr;
+    if (initialised) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      // The last user also ends the library's helpers (its message-bus connection).
+      if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+    }
+    initialised = false;
+  }
+};
+
+SdlDisplay::SdlDisplay() : impl_(std::make_unique<Impl>()) {}
+
+SdlDisplay::~SdlDisplay() { impl_->Release(); }
+
+bool SdlDisplay::Open(const ScreenModel& screen, const std::string& title, std::string& error) {
+  impl_->Release();
+  auto fail = [&](const char* what) {
+    error = std::string(what) + ": " + SDL_GetError();
+    impl_->Release();
+    return false;
+  };
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("No display for the program window");
+  impl_->initialised = true;
+  impl_->wakeEvent = SDL_RegisterEvents(1);
+  impl_->window = SDL_CreateWindow(Cp1252ToUtf8(title).c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                   screen.width, screen.height, SDL_WINDOW_SHOWN);
+  if (impl_->window == nullptr) return fail("The program window could not be made");
+  impl_->renderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_SOFTWARE);
+  if (impl_->renderer == nullptr) return fail("The program window cannot be drawn");
+  impl_->texture = SDL_CreateTexture(impl_->renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING,
+                                     screen.width, screen.height);
+  if (impl_->texture == nullptr) return fail("The program window cannot be drawn");
+  return true;
+}
+
+void SdlDisplay::Present(const Pixels565& screen, const Rect& changed) {
+  if (impl_->texture == nullptr) return;
+  const Rect r = changed.Intersect(screen.Bounds());
+  if (r.IsEmpty()) return;
+  const SDL_Rect area{r.left, r.top, r.Width(), r.Height()};
+  SDL_UpdateTexture(impl_->texture, &area, screen.Row(r.top) + r.left, screen.stride * 2);
+  impl_->Show();
+}
+
+uint32_t SdlDisplay::KeyCodeOf(int sdlKey) {
+  if (sdlKey >= SDLK_F1 && sdlKey <= SDLK_F6) return kKeyApp1 + static_cast<uint32_t>(sdlKey - SDLK_F1);
+  if (sdlKey >= SDLK_a && sdlKey <= SDLK_z) return 'A' + static_cast<uint32_t>(sdlKey - SDLK_a);
+  if (sdlKey >= SDLK_0 && sdlKey <= SDLK_9) return static_cast<uint32_t>(sdlKey);
+  switch (sdlKey) {
+    case SDLK_LEFT: return kKeyLeft;
+    case SDLK_RIGHT: return kKeyRight;
+    case SDLK_UP: return kKeyUp;
+    case SDLK_DOWN: return kKeyDown;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return kKeyReturn;
+    case SDLK_ESCAPE: return kKeyEscape;
+    case SDLK_BACKSPACE: return kKeyBack;
+    case SDLK_DELETE: return kKeyDelete;
+    case SDLK_SPACE: return kKeySpace;
+    default: return 0;
+  }
+}
+
+void SdlDisplay::PumpEvents(WindowSystem& windows) {
+  if (impl_->window == nullptr) return;
+  SDL_Event e;
+  while (SDL_PollEvent(&e) != 0) {
+    switch (e.type) {
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.button == SDL_BUTTON_LEFT)
+          windows.InjectStylus(e.type == SDL_MOUSEBUTTONDOWN ? InputKind::kStylusDown : InputKind::kStylusUp,
+                               e.button.x, e.button.y);
+        break;
+      case SDL_MOUSEMOTION:
+        if ((e.motion.state & SDL_BUTTON_LMASK) != 0) windows.InjectStylus(InputKind::kStylusMove, e.motion.x, e.motion.y);
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        if (const uint32_t key = KeyCodeOf(e.key.keysym.sym)) windows.InjectKey(key, e.type == SDL_KEYDOWN);
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) windows.PostUnlessQueued(windows.MainWindow(), kMsgClose);
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED) impl_->Show();
+        break;
+      case SDL_QUIT:  // also follows the close of the last window, or an interrupt signal
+        windows.PostUnlessQueued(windows.MainWindow(), kMsgClose);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void SdlDisplay::WaitEvents(UiQueue& queue, uint32_t timeoutMs, UiQueue::WaitFor what) {
+  if (impl_->window == nullptr) {
+    queue.Wait(timeoutMs, nullptr, what);
+    return;
+  }
+  queue.Wait(timeoutMs, impl_.get(), what);
+}
+
+}  // namespace platform

@@ -1,0 +1,36 @@
+#pragma once
+// The display in a real window: one window of the screen's size showing the
+// RGB565 screen through a streaming texture. The mouse acts as the stylus
+// (left button), the keyboard gives the key codes with F1-F6 standing for
+// the handheld's application buttons, and closing the window sends the close
+// message to the window system's main window.
+#include <memory>
+
+#include "platform/display.h"
+
+namespace platform {
+
+class SdlDisplay : public Display {
+ public:
+  SdlDisplay();
+  ~SdlDisplay() override;
+  SdlDisplay(const SdlDisplay&) = delete;
+  SdlDisplay& operator=(const SdlDisplay&) = delete;
+
+  // False with the library's reason when there is no display to open
+  // (no X server, say). The title is 8-bit program text.
+  bool Open(const ScreenModel& screen, const std::string& title, std::string& error) override;
+  void Present(const Pixels565& screen, const Rect& changed) override;
+  void PumpEvents(WindowSystem& windows) override;
+  void WaitEvents(UiQueue& queue, uint32_t timeoutMs, UiQueue::WaitFor what) override;
+
+  // The key code of a device key, 0 for keys the program does not use
+  // (exposed for the mapping test). `sdlKey` is the library's key symbol.
+  static uint32_t KeyCodeOf(int sdlKey);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform

@@ -1,0 +1,81 @@
+#pragma once
+// How menus and toolbars look. The window system lays them out and handles
+// their input; a painter draws them. The default draws frames, fills, marks
+// and images but no text; the graphics layer installs a painter with text.
+#include <string>
+#include <vector>
+
+#include "platform/surface.h"
+#include "platform/window_system.h"
+
+namespace platform {
+
+struct MenuItemLook {
+  Rect rect;  // window coordinates
+  std::string text;
+  bool grayed = false;
+  bool checked = false;
+  bool separator = false;
+  bool submenu = false;
+  bool highlighted = false;
+};
+
+struct ToolbarItemLook {
+  Rect rect;        // window coordinates
+  int image = -1;   // index in the image strip, -1 none
+  std::string text; // caption of a drop-down button, the selection of the combo
+  bool enabled = true;
+  bool checked = false;
+  bool pressed = false;
+  bool separator = false;
+  bool dropDown = false;
+  bool combo = false;
+};
+
+// Colours of the plain look (RGB565).
+constexpr uint16_t kLookFace = MakeRgb565(212, 208, 200);
+constexpr uint16_t kLookShadow = MakeRgb565(128, 128, 128);
+constexpr uint16_t kLookLight = 0xFFFF;
+constexpr uint16_t kLookText = 0x0000;
+constexpr uint16_t kLookGrayText = MakeRgb565(128, 128, 128);
+constexpr uint16_t kLookHighlight = MakeRgb565(0, 0, 128);
+constexpr uint16_t kLookChecked = MakeRgb565(236, 233, 216);
+
+class GuiPainter {
+ public:
+  virtual ~GuiPainter() = default;
+  // Width in pixels of a text line of the given pixel height.
+  virtual int TextWidth(const std::string& text, int height) = 0;
+  // A popup menu: its frame and items (`scale`: the screen's shell scale).
+  virtual void PaintMenu(const PaintContext& pc, const Rect& frame, const std::vector<MenuItemLook>& items,
+                         int scale) = 0;
+  // A toolbar: its face and items; `images` holds the 16x16 button images
+  // side by side, `key` is their transparent colour.
+  virtual void PaintToolbar(const PaintContext& pc, const Rect& bar, const std::vector<ToolbarItemLook>& items,
+                            const Pixels565& images, uint16_t key, int scale) = 0;
+};
+
+// The plain look without text.
+class PlainGuiPainter : public GuiPainter {
+ public:
+  int TextWidth(const std::string& text, int height) override;
+  void PaintMenu(const PaintContext& pc, const Rect& frame, const std::vector<MenuItemLook>& items,
+                 int scale) override;
+  void PaintToolbar(const PaintContext& pc, const Rect& bar, const std::vector<ToolbarItemLook>& items,
+                    const Pixels565& images, uint16_t key, int scale) override;
+
+ protected:
+  // Pieces a painter with text reuses.
+  static void Frame(const PaintContext& pc, const Rect& r, uint16_t topLeft, uint16_t bottomRight);
+  static void CheckMark(const PaintContext& pc, const Rect& box, uint16_t colour, int scale);
+  static void Arrow(const PaintContext& pc, Point tip, bool down, uint16_t colour, int scale);
+  static void Image(const PaintContext& pc, const Rect& cell, const Pixels565& images, int index, uint16_t key,
+                    bool enabled, int scale);
+};
+
+GuiPainter& CurrentGuiPainter();
+// Installs a painter (null restores the plain one); gives the previous one.
+// The painter must outlive its installation.
+GuiPainter* InstallGuiPainter(GuiPainter* painter);
+
+}  // namespace platform

@@ -1,0 +1,40 @@
+#include "platform/menu.h"
+
+namespace platform {
+
+void Menu::Append(uint32_t flags, int id, const std::string& text) { items_.push_back(MenuItem{id, text, flags, nullptr}); }
+
+void Menu::AppendSubmenu(uint32_t flags, const MenuRef& submenu, const std::string& text) {
+  items_.push_back(MenuItem{0, text, flags | kMenuPopup, submenu});
+}
+
+MenuItem* Menu::Find(int id) {
+  for (MenuItem& item : items_) {
+    if (item.submenu != nullptr) {
+      if (MenuItem* inner = item.submenu->Find(id)) return inner;
+    } else if (!item.Separator() && item.id == id) {
+      return &item;
+    }
+  }
+  return nullptr;
+}
+
+const MenuItem* Menu::FindById(int id) const { return const_cast<Menu*>(this)->Find(id); }
+
+int Menu::Enable(int id, bool enable) {
+  MenuItem* item = Find(id);
+  if (item == nullptr) return -1;
+  const int was = item->Grayed() ? 0 : 1;
+  item->flags = enable ? (item->flags & ~kMenuGrayed) : (item->flags | kMenuGrayed);
+  return was;
+}
+
+int Menu::Check(int id, bool check) {
+  MenuItem* item = Find(id);
+  if (item == nullptr) return -1;
+  const int was = item->Checked() ? 1 : 0;
+  item->flags = check ? (item->flags | kMenuChecked) : (item->flags & ~kMenuChecked);
+  return was;
+}
+
+}  // namespace platform

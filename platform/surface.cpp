@@ -1,0 +1,81 @@
+#include "platform/surface.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform {
+
+OwnedPixels565::OwnedPixels565(int width, int height, uint16_t fill) { Resize(width, height, fill); }
+
+void OwnedPixels565::Resize(int width, int height, uint16_t fill) {
+  width_ = std::max(width, 0);
+  height_ = std::max(height, 0);
+  pixels_.assign(static_cast<size_t>(width_) * height_, fill);
+}
+
+void FillRect(const Pixels565& dst, const Rect& r, uint16_t colour, const Rect& clip) {
+  const Rect c = r.Intersect(clip).Intersect(dst.Bounds());
+  for (int y = c.top; y < c.bottom; ++y) std::fill(dst.Row(y) + c.left, dst.Row(y) + c.right, colour);
+}
+
+void FillRect(const Pixels565& dst, const Rect& r, uint16_t colour) { FillRect(dst, r, colour, dst.Bounds()); }
+
+namespace {
+
+// The destination rectangle of a 1:1 copy after clipping to everything, and
+// the source offset that goes with it; false when nothing is left.
+bool ClipCopy(const Pixels565& dst, int dx, int dy, const Pixels565& src, const Rect& srcRect, const Rect& clip,
+              Rect& out, int& sx0, int& sy0) {
+  const Rect s = srcRect.Intersect(src.Bounds());
+  if (s.IsEmpty()) return false;
+  // Where the clipped source lands, then clipped on the destination side.
+  const int ox = dx - srcRect.left, oy = dy - srcRect.top;
+  out = s.Offset(ox, oy).Intersect(clip).Intersect(dst.Bounds());
+  if (out.IsEmpty()) return false;
+  sx0 = out.left - ox;
+  sy0 = out.top - oy;
+  return true;
+}
+
+}  // namespace
+
+void Blit(const Pixels565& dst, int dx, int dy, const Pixels565& src, const Rect& srcRect, const Rect& clip) {
+  Rect d;
+  int sx, sy;
+  if (!ClipCopy(dst, dx, dy, src, srcRect, clip, d, sx, sy)) return;
+  const size_t bytes = static_cast<size_t>(d.Width()) * sizeof(uint16_t);
+  for (int y = d.top; y < d.bottom; ++y) std::memmove(dst.Row(y) + d.left, src.Row(sy + y - d.top) + sx, bytes);
+}
+
+void BlitKeyed(const Pixels565& dst, int dx, int dy, const Pixels565& src, const Rect& srcRect, const Rect& clip,
+               uint16_t key) {
+  Rect d;
+  int sx, sy;
+  if (!ClipCopy(dst, dx, dy, src, srcRect, clip, d, sx, sy)) return;
+  for (int y = d.top; y < d.bottom; ++y) {
+    const uint16_t* s = src.Row(sy + y - d.top) + sx;
+    uint16_t* o = dst.Row(y) + d.left;
+    for (int x = 0; x < d.Width(); ++x)
+      if (s[x] != key) o[x] = s[x];
+  }
+}
+
+void StretchBlit(const Pixels565& dst, const Rect& dstRect, const Pixels565& src, const Rect& srcRect,
+                 const Rect& clip) {
+  if (dstRect.IsEmpty() || srcRect.IsEmpty()) return;
+  const Rect d = dstRect.Intersect(clip).Intersect(dst.Bounds());
+  const int64_t dw = dstRect.Width(), dh = dstRect.Height(), sw = srcRect.Width(), sh = srcRect.Height();
+  for (int y = d.top; y < d.bottom; ++y) {
+    // Source row of the destination pixel's centre: floor(((y - top) + 0.5) * sh / dh).
+    const int syy = srcRect.top + static_cast<int>(((2 * (y - dstRect.top) + 1) * sh) / (2 * dh));
+    if (syy < 0 || syy >= src.height) continue;
+    const uint16_t* s = src.Row(syy);
+    uint16_t* o = dst.Row(y);
+    for (int x = d.left; x < d.right; ++x) {
+      const int sxx = srcRect.left + static_cast<int>(((2 * (x - dstRect.left) + 1) * sw) / (2 * dw));
+      if (sxx >= 0 && sxx < src.width) o[x] = s[sxx];
+    }
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,216 @@
+#include "platform/toolbar.h"
+
+#include <algorithm>
+
+#include "platform/gui_painter.h"
+#include "platform/popup_menu.h"
+
+namespace platform {
+
+const char* const Toolbar::kClassName = "#toolbar";
+
+WinHandle Toolbar::Create(WindowSystem& windows, WinHandle parent, int id, const Rect& rect) {
+  if (!windows.IsClassRegistered(kClassName)) windows.RegisterClass({kClassName, Proc, 0, -1});
+  const WinHandle window =
+      windows.CreateWindow(kClassName, "", kStyleChild | kStyleVisible, rect, parent, id);
+  if (window != 0) windows.SetObject(window, std::shared_ptr<Toolbar>(new Toolbar(windows, window)));
+  return window;
+}
+
+Toolbar* Toolbar::Of(WindowSystem& windows, WinHandle window) {
+  return windows.ClassName(window) == kClassName ? windows.Object<Toolbar>(window) : nullptr;
+}
+
+void Toolbar::SetImages(const Pixels565& strip, uint16_t key) {
+  images_.Resize(strip.width, strip.height);
+  Blit(images_.View(), 0, 0, strip, strip.Bounds(), images_.View().Bounds());
+  key_ = key;
+  windows_.Invalidate(window_);
+}
+
+bool Toolbar::InsertButton(int index, const ToolbarButton& button) {
+  if (button.Combo() && std::any_of(buttons_.begin(), buttons_.end(), [](auto& b) { return b.Combo(); })) return false;
+  if (index < 0 || index > ButtonCount()) index = ButtonCount();
+  buttons_.insert(buttons_.begin() + index, button);
+  windows_.Invalidate(window_);
+  return true;
+}
+
+bool Toolbar::AddCombo(int id, int width, const std::vector<std::string>& entries) {
+  ToolbarButton combo;
+  combo.id = id;
+  combo.comboWidth = std::max(width, 1);
+  combo.entries = entries;
+  combo.selection = entries.empty() ? -1 : 0;
+  return InsertButton(-1, combo);
+}
+
+bool Toolbar::DeleteButton(int index) {
+  if (index < 0 || index >= ButtonCount()) return false;
+  buttons_.erase(buttons_.begin() + index);
+  pressed_ = -1;
+  windows_.Invalidate(window_);
+  return true;
+}
+
+int Toolbar::IndexOf(int id) const {
+  for (int i = 0; i < ButtonCount(); ++i)
+    if (!buttons_[i].Separator() && buttons_[i].id == id) return i;
+  return -1;
+}
+
+bool Toolbar::SetState(int id, uint8_t bit, bool on) {
+  const int i = IndexOf(id);
+  if (i < 0) return false;
+  buttons_[i].state = on ? (buttons_[i].state | bit) : (buttons_[i].state & ~bit);
+  const Rect r = ItemRect(i);
+  windows_.Invalidate(window_, &r);
+  return true;
+}
+
+bool Toolbar::EnableButton(int id, bool enable) { return SetState(id, kButtonEnabled, enable); }
+bool Toolbar::CheckButton(int id, bool check) { return SetState(id, kButtonChecked, check); }
+
+bool Toolbar::IsButtonEnabled(int id) const {
+  const int i = IndexOf(id);
+  return i >= 0 && (buttons_[i].state & kButtonEnabled) != 0;
+}
+
+bool Toolbar::IsButtonChecked(int id) const {
+  const int i = IndexOf(id);
+  return i >= 0 && (buttons_[i].state & kButtonChecked) != 0;
+}
+
+bool Toolbar::SetComboSelection(int selection) {
+  for (ToolbarButton& b : buttons_) {
+    if (!b.Combo() || selection < -1 || selection >= static_cast<int>(b.entries.size())) continue;
+    b.selection = selection;
+    windows_.Invalidate(window_);
+    return true;
+  }
+  return false;
+}
+
+int Toolbar::ItemWidth(const ToolbarButton& b) const {
+  const int s = windows_.Screen().ShellScale();
+  if (b.Separator()) return 5 * s;
+  if (b.Combo()) return b.comboWidth * s;
+  int w = 24 * s;
+  if (b.image < 0 && !b.text.empty()) w = 4 * s;
+  if (!b.text.empty()) w += CurrentGuiPainter().TextWidth(b.text, 13 * s) + 4 * s;
+  if ((b.style & kButtonStyleDropDown) != 0) w += 10 * s;
+  return w;
+}
+
+Rect Toolbar::ItemRect(int index) const {
+  if (index < 0 || index >= ButtonCount()) return {};
+  const int s = windows_.Screen().ShellScale();
+  const Rect client = windows_.ClientRect(window_);
+  int x = s;
+  for (int i = 0; i < index; ++i) x += ItemWidth(buttons_[i]);
+  return {x, client.top + 2 * s, x + ItemWidth(buttons_[index]), client.bottom - s};
+}
+
+int Toolbar::HitTest(Point p) const {
+  for (int i = 0; i < ButtonCount(); ++i)
+    if (ItemRect(i).Contains(p)) return i;
+  return -1;
+}
+
+void Toolbar::Paint() {
+  const PaintContext pc = windows_.BeginPaint(window_);
+  std::vector<ToolbarItemLook> looks;
+  for (int i = 0; i < ButtonCount(); ++i) {
+    const ToolbarButton& b = buttons_[i];
+    ToolbarItemLook look;
+    look.rect = ItemRect(i);
+    look.image = b.image;
+    look.text = b.Combo() ? (b.selection >= 0 ? b.entries[b.selection] : std::string()) : b.text;
+    look.enabled = (b.state & kButtonEnabled) != 0;
+    look.checked = (b.state & kButtonChecked) != 0;
+    look.pressed = i == pressed_;
+    look.separator = b.Separator();
+    look.dropDown = (b.style & kButtonStyleDropDown) != 0;
+    look.combo = b.Combo();
+    looks.push_back(look);
+  }
+  CurrentGuiPainter().PaintToolbar(pc, windows_.ClientRect(window_), looks, images_.View(), key_,
+                                   windows_.Screen().ShellScale());
+}
+
+void Toolbar::Notify(int code, int button) {
+  ToolbarNotify n{{window_, windows_.Id(window_), code}, button};
+  windows_.Send(windows_.Parent(window_), kMsgNotify, static_cast<uintptr_t>(windows_.Id(window_)),
+                reinterpret_cast<intptr_t>(&n));
+}
+
+void Toolbar::Press(Point p) {
+  const int i = HitTest(p);
+  if (i < 0 || buttons_[i].Separator() || (buttons_[i].state & kButtonEnabled) == 0) return;
+  pressed_ = i;
+  windows_.SetCapture(window_);
+  const Rect r = ItemRect(i);
+  windows_.Invalidate(window_, &r);
+  Notify(kNotifyButtonPress, buttons_[i].id);
+}
+
+void Toolbar::Release(Point p) {
+  if (pressed_ < 0) return;
+  const int i = pressed_;
+  pressed_ = -1;
+  windows_.ReleaseCapture();
+  const Rect r = ItemRect(i);
+  windows_.Invalidate(window_, &r);
+  const int id = buttons_[i].id;
+  Notify(kNotifyButtonRelease, id);
+  // The notification may have changed the bar: click only what is still there.
+  if (i < ButtonCount() && buttons_[i].id == id && ItemRect(i).Contains(p)) Click(i);
+}
+
+void Toolbar::Click(int index) {
+  const ToolbarButton& b = buttons_[index];
+  const WinHandle parent = windows_.Parent(window_);
+  const Rect r = ItemRect(index);
+  // Menus of a bar open above it when it sits in the lower half of the screen.
+  const Rect onScreen = windows_.ScreenRect(window_);
+  const bool above = onScreen.top > windows_.Screen().height / 2;
+  const Point at = windows_.ClientToScreen(window_, {r.left, above ? r.top : r.bottom});
+  const uint32_t align = above ? kPopupBottomAlign : 0;
+  if (b.Combo()) {
+    auto list = Menu::Create();
+    for (size_t e = 0; e < b.entries.size(); ++e)
+      list->Append(static_cast<int>(e) == b.selection ? kMenuChecked : 0, static_cast<int>(e) + 1, b.entries[e]);
+    const int id = b.id;
+    const int chosen = TrackPopupMenu(windows_, list, align | kPopupReturnCommand, at, 0);
+    if (chosen > 0 && IndexOf(id) >= 0) {
+      SetComboSelection(chosen - 1);
+      windows_.Send(parent, kMsgCommand, PackCommand(id, kCommandSelChange), static_cast<intptr_t>(window_));
+    }
+  } else if ((b.style & kButtonStyleDropDown) != 0 && b.menu != nullptr) {
+    const MenuRef menu = b.menu;  // kept alive while it is shown
+    TrackPopupMenu(windows_, menu, align, at, parent);
+  } else {
+    windows_.Send(parent, kMsgCommand, PackCommand(b.id, kCommandClicked), static_cast<intptr_t>(window_));
+  }
+}
+
+intptr_t Toolbar::Proc(WindowSystem& windows, Message& m) {
+  Toolbar* bar = Of(windows, m.window);
+  if (bar == nullptr) return WindowSystem::DefaultProc(windows, m);
+  switch (m.code) {
+    case kMsgPaint:
+      bar->Paint();
+      return 0;
+    case kMsgButtonDown:
+    case kMsgButtonDoubleClick:
+      bar->Press(UnpackPoint(m.lparam));
+      return 0;
+    case kMsgButtonUp:
+      bar->Release(UnpackPoint(m.lparam));
+      return 0;
+    default:
+      return WindowSystem::DefaultProc(windows, m);
+  }
+}
+
+}  // namespace platform

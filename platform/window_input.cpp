@@ -1,0 +1,89 @@
+// Stylus and key input: the device events of the queue become messages to the
+// window under the stylus (or the capturing window) and to the focus window.
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/clock.h"
+#include "platform/window_internal.h"
+
+namespace platform {
+
+void WindowSystem::InjectStylus(InputKind kind, int screenX, int screenY) {
+  queue_->PushInput(InputEvent{kind, {screenX, screenY}, 0, MonotonicMillis()});
+}
+
+void WindowSystem::InjectKey(uint32_t key, bool down) {
+  queue_->PushInput(InputEvent{down ? InputKind::kKeyDown : InputKind::kKeyUp, {}, key, MonotonicMillis()});
+}
+
+bool WindowSystem::TranslateInput(const InputEvent& e, Message& out) {
+  if (e.kind == InputKind::kKeyDown || e.kind == InputKind::kKeyUp) {
+    WinHandle target = IsWindow(focus_) ? focus_ : 0;
+    for (auto it = topLevel_.rbegin(); target == 0 && it != topLevel_.rend(); ++it)
+      if (IsVisible(*it)) target = *it;
+    if (target == 0 || !IsEnabled(target)) return false;
+    auto down = std::find(keysDown_.begin(), keysDown_.end(), e.key);
+    if (e.kind == InputKind::kKeyDown) {
+      const bool repeat = down != keysDown_.end();
+      if (!repeat) keysDown_.push_back(e.key);
+      out = Message{target, kMsgKeyDown, e.key, 1 | (repeat ? kKeyRepeatBit : 0), nullptr};
+    } else {
+      if (down != keysDown_.end()) keysDown_.erase(down);
+      out = Message{target, kMsgKeyUp, e.key, 1 | kKeyRepeatBit | kKeyReleaseBit, nullptr};
+    }
+    return true;
+  }
+
+  // A mouse moving with no button held is not a stylus.
+  if (e.kind == InputKind::kStylusMove && !stylusDown_ && capture_ == 0) return false;
+  if (e.kind == InputKind::kStylusDown) stylusDown_ = true;
+  if (e.kind == InputKind::kStylusUp) stylusDown_ = false;
+  if (swallowStylus_) {
+    swallowStylus_ = e.kind != InputKind::kStylusUp;
+    return false;
+  }
+
+  const WinHandle target = capture_ != 0 ? capture_ : WindowFromPoint(e.point);
+  if (target == 0 || !IsEnabled(target)) return false;
+  const Point c = ScreenToClient(target, e.point);
+  uint32_t code = kMsgMouseMove;
+  if (e.kind == InputKind::kStylusUp) {
+    code = kMsgButtonUp;
+  } else if (e.kind == InputKind::kStylusDown) {
+    const int d = screen_.DoubleClickDistance();
+    const bool twice = (Find(target)->windowClass->style & kClassDoubleClicks) != 0 && target == lastDownWindow_ &&
+                       e.time - lastDownTime_ <= ScreenModel::kDoubleClickMillis &&
+                       std::abs(e.point.x - lastDownPoint_.x) <= d && std::abs(e.point.y - lastDownPoint_.y) <= d;
+    code = twice ? kMsgButtonDoubleClick : kMsgButtonDown;
+    // A third tap starts a new pair.
+    lastDownWindow_ = twice ? 0 : target;
+    lastDownTime_ = e.time;
+    lastDownPoint_ = e.point;
+  }
+  out = Message{target, code, e.kind == InputKind::kStylusUp ? 0 : kButtonLeft, PackPoint(c.x, c.y), nullptr};
+  return true;
+}
+
+int WindowSystem::RecognizeHold(WinHandle window, Point clientPoint) {
+  if (!IsWindow(window)) return 0;
+  const Point start = ClientToScreen(window, clientPoint);
+  const int d = screen_.HoldDistance();
+  const uint64_t t0 = MonotonicMillis();
+  for (;;) {
+    display_.PumpEvents(*this);
+    InputEvent e;
+    while (queue_->PeekInput(0, e)) {
+      const bool small = e.kind == InputKind::kStylusMove && std::abs(e.point.x - start.x) <= d &&
+                         std::abs(e.point.y - start.y) <= d;
+      if (!small) return 0;  // lifted, moved away, or another event: no hold; the event stays queued
+      queue_->TakeInput(e);
+    }
+    const uint64_t now = MonotonicMillis();
+    if (now - t0 >= ScreenModel::kHoldMillis) return kGestureHold;
+    PresentDirty();
+    display_.WaitEvents(*queue_, static_cast<uint32_t>(t0 + ScreenModel::kHoldMillis - now),
+                        UiQueue::WaitFor::kInputOnly);
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,103 @@
+// Invalidation and painting: which windows must repaint which part of the
+// screen, in what order, and handing the result to the display.
+#include <algorithm>
+
+#include "platform/window_internal.h"
+
+namespace platform {
+
+void WindowSystem::CollectPaintOrder(Window* w, std::vector<Window*>& out) const {
+  if (!w->visible) return;
+  out.push_back(w);
+  for (WinHandle c : w->children) CollectPaintOrder(Find(c), out);
+}
+
+// Parents before their children, lower top-level windows before higher ones:
+// a window painted later covers those painted before.
+void WindowSystem::PaintOrder(std::vector<Window*>& out) const {
+  out.clear();
+  for (WinHandle h : topLevel_) CollectPaintOrder(Find(h), out);
+}
+
+void WindowSystem::MarkDirty(Window* w, const Rect& screenRect, bool erase) {
+  std::vector<Window*> order;
+  PaintOrder(order);
+  auto it = std::find(order.begin(), order.end(), w);
+  for (; it != order.end(); ++it) {
+    Window* x = *it;
+    const Rect part = screenRect.Intersect(VisibleScreenRect(x));
+    if (part.IsEmpty()) continue;
+    const Point o = Origin(x);
+    x->dirty = x->dirty.Union(part.Offset(-o.x, -o.y));
+    // A window painted over the invalidated one redraws its part in full.
+    x->erase = x->erase || erase || x != w;
+  }
+}
+
+void WindowSystem::ExposeScreenArea(const Rect& screenRect) {
+  const Rect area = screenRect.Intersect({0, 0, screen_.width, screen_.height});
+  if (area.IsEmpty()) return;
+  FillRect(ScreenSurface(), area, 0);
+  screenDirty_ = screenDirty_.Union(area);
+  std::vector<Window*> order;
+  PaintOrder(order);
+  if (!order.empty()) MarkDirty(order.front(), area, true);
+}
+
+void WindowSystem::Invalidate(WinHandle window, const Rect* rect, bool erase) {
+  Window* w = Find(window);
+  if (w == nullptr || !IsVisible(window)) return;
+  const Point o = Origin(w);
+  const Rect r = rect != nullptr ? *rect : ClientRect(window);
+  const Rect screenRect = r.Offset(o.x, o.y).Intersect(VisibleScreenRect(w));
+  if (!screenRect.IsEmpty()) MarkDirty(w, screenRect, erase);
+}
+
+void WindowSystem::Validate(WinHandle window) {
+  if (Window* w = Find(window)) {
+    w->dirty = {};
+    w->erase = false;
+  }
+}
+
+Rect WindowSystem::DirtyRect(WinHandle window) const {
+  const Window* w = Find(window);
+  return w != nullptr ? w->dirty : Rect{};
+}
+
+void WindowSystem::UpdateWindow(WinHandle window) {
+  const Window* w = Find(window);
+  if (w == nullptr || w->dirty.IsEmpty() || !IsVisible(window)) return;
+  Message m{window, kMsgPaint, 0, 0, nullptr};
+  Dispatch(m);
+}
+
+PaintContext WindowSystem::BeginPaint(WinHandle window) {
+  if (painting_ != nullptr && paintingWindow_ == window) return *painting_;
+  // Outside a paint message: the whole visible window, presented as painted.
+  Window* w = Find(window);
+  if (w == nullptr) return PaintContext{ScreenSurface(), {}, {}, {}};
+  const Point o = Origin(w);
+  const Rect visible = IsVisible(window) ? VisibleScreenRect(w) : Rect{};
+  screenDirty_ = screenDirty_.Union(visible);
+  return PaintContext{ScreenSurface(), o, visible, visible.Offset(-o.x, -o.y)};
+}
+
+bool WindowSystem::NextPaint(Message& out) {
+  std::vector<Window*> order;
+  PaintOrder(order);
+  for (Window* w : order) {
+    if (w->dirty.IsEmpty()) continue;
+    out = Message{w->handle, kMsgPaint, 0, 0, nullptr};
+    return true;
+  }
+  return false;
+}
+
+void WindowSystem::PresentDirty() {
+  if (screenDirty_.IsEmpty()) return;
+  display_.Present(ScreenSurface(), screenDirty_);
+  screenDirty_ = {};
+}
+
+}  // namespace platform

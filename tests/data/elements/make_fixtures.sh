@@ -1,0 +1,21 @@
+#!/bin/sh
+# Writes the waypoint fixtures of the element tests with gpsbabel, an independent
+# writer: waypoints_source.gpx (hand-written: entities, accents, ';' in comments,
+# GPX symbol names, a waypoint without altitude) converted to
+#   gpsbabel_wpt.gpx          gpsbabel's GPX
+#   gpsbabel_wpt_nodecl.gpx   the same without its declaration line
+#   gpsbabel_wpt_doctype.gpx  the same with a comment and a DOCTYPE before the root
+#   gpsbabel_wpt.wpt          gpsbabel's OziExplorer waypoint file (altitudes in feet)
+# Run from anywhere; needs gpsbabel (Debian 12: 1.8.0).
+set -eu
+cd "$(dirname "$0")"
+export GPSBABEL_FREEZE_TIME=y
+gpsbabel -i gpx -f waypoints_source.gpx -o gpx -F gpsbabel_wpt.gpx
+gpsbabel -i gpx -f waypoints_source.gpx -o ozi -F gpsbabel_wpt.wpt
+sed 1d gpsbabel_wpt.gpx > gpsbabel_wpt_nodecl.gpx
+{
+  head -n 1 gpsbabel_wpt.gpx
+  printf '%s\n' '<!-- written by gpsbabel; see make_fixtures.sh -->' \
+    '<!DOCTYPE gpx [ <!ENTITY note "x > y"> ]>'
+  sed 1d gpsbabel_wpt.gpx
+} > gpsbabel_wpt_doctype.gpx

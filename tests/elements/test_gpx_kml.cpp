@@ -1,0 +1,129 @@
+// The GPX root, metadata and time text, and KMZ containers.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/temps.h"
+#include "elements/gpx_kml.h"
+#include "elements/item_xml.h"
+#include "elements/kmz.h"
+#include "elements/lector_xml.h"
+#include "geodesy/rect_proy.h"
+#include "tests/common/test_env.h"
+#include "tests/elements/elements_util.h"
+
+namespace {
+
+struct TimeCase {
+  const char* text;
+  bool ok;
+  TTemps expected;
+};
+
+TEST(HoraGPX, ReadsTimesAndAppliesTheZone) {
+  const std::vector<TimeCase> cases = {
+      {"2023-05-06T10:11:12.5Z", true, TTemps(2023, 5, 6, 10, 11, 12)},
+      {"23-05-06T10:11:12Z", true, TTemps(2023, 5, 6, 10, 11, 12)},
+      {"1999-12-31T23:59:59Z", true, TTemps(1999, 12, 31, 23, 59, 59)},
+      {"2023-05-06T10:11:12+02:00", true, TTemps(2023, 5, 6, 8, 11, 12)},
+      {"2023-05-06T10:11:12.250-05:30", true, TTemps(2023, 5, 6, 15, 41, 12)},
+      {"2023-01-01T01:00:00+0200", true, TTemps(2022, 12, 31, 23, 0, 0)},
+      {"2024-02-28T23:30:00-01", true, TTemps(2024, 2, 29, 0, 30, 0)},
+      {"2023-13-06T10:11:12Z", false, {}},
+      {"2023-05-32T10:11:12Z", false, {}},
+      {"2023-05-06T10:11", false, {}},
+      {"", false, {}},
+  };
+  for (const TimeCase& c : cases) {
+    TTemps t(2000, 1, 1);
+    EXPECT_EQ(Lee_Hora_GPX(c.text, t), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_TRUE(t == c.expected) << c.text << " read as " << Texto_Hora_GPX(t).Text();
+    } else {
+      EXPECT_TRUE(t == TTemps(2000, 1, 1)) << c.text << ": changed on failure";
+    }
+  }
+  TTemps fraction(2023, 5, 5, 7, 8, 9);
+  fraction.seconds = 9.9f;
+  EXPECT_STREQ(Texto_Hora_GPX(fraction).Text(), "2023-05-05T07:08:09Z");
+}
+
+// The root and metadata as the waypoint, route and track writers start them: valid
+// against the GPX 1.1 schema, and in the documented order.
+TEST(MetadataGPX, RootAndMetadataPassTheSchema) {
+  TItemXML gpx("gpx");
+  TLimitesGrados box;
+  box.oeste = -3.5;
+  box.este = 2.1234567;
+  box.sur = 40.25;
+  box.norte = 42.0;
+  Escribe_Metadata_GPX(gpx, TTemps(2024, 3, 1, 12, 0, 0), &box);
+  std::string doc;
+  TLectorXML::Escribe_Documento(gpx, doc);
+  EXPECT_NE(doc.find("<gpx xmlns=\"http://www.topografix.com/GPX/1/1\" creator=\"Tarvolin\" version=\"1.1\" "
+                     "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:schemaLocation=\""
+                     "http://www.topografix.com/GPX/1/1 http://www.topografix.com/GPX/1/1/gpx.xsd\">"),
+            std::string::npos)
+      << doc;
+  EXPECT_NE(doc.find("<time>2024-03-01T12:00:00Z</time>"), std::string::npos);
+  EXPECT_NE(doc.find("<bounds maxlat=\"42.000000\" maxlon=\"2.123457\" minlat=\"40.250000\" "
+                     "minlon=\"-3.500000\"/>"),
+            std::string::npos);
+
+  REQUIRE_SHARED_TESTDATA();
+  REQUIRE_TOOL("xmllint");
+  const std::string path = elemtest::Temporal("meta.gpx");
+  DString error;
+  TLectorXML writer;
+  ASSERT_TRUE(writer.Guarda_Fichero(path.c_str(), gpx, error));
+  int status = -1;
+  const std::string out = elemtest::Ejecuta("xmllint --noout --schema '" + testenv::SharedTestdata() +
+                                                "gpx-schema/gpx11.xsd' '" + path + "' 2>&1",
+                                            &status);
+  EXPECT_EQ(status, 0) << out;
+}
+
+// A KMZ made by Python's zipfile reads like the KML inside it, whether the
+// document is "doc.kml" or another ".kml" member after other files.
+TEST(KMZ, ReadsLikeItsKml) {
+  elemtest::CargaEntorno();
+  REQUIRE_SHARED_TESTDATA();
+  REQUIRE_TOOL("python3");
+  const std::string kml = testenv::SharedTestdata() + "gpsbabel/kml-points.kml";
+  TItemXML expected;
+  DString error;
+  ASSERT_TRUE(Lee_Arbol_GPX_KML(kml.c_str(), expected, error)) << error.Text();
+  std::string expected_doc;
+  TLectorXML::Escribe_Documento(expected, expected_doc);
+
+  const char* layouts[] = {"doc.kml", "files/points.KML"};
+  for (const char* member : layouts) {
+    const std::string kmz = elemtest::Temporal("points.kmz");
+    int status = -1;
+    elemtest::Ejecuta("python3 '" + testenv::FixtureDir() + "elements/make_kmz.py' '" + kmz + "' '" +
+                          kml + "' '" + member + "'",
+                      &status);
+    ASSERT_EQ(status, 0);
+    TItemXML root;
+    ASSERT_TRUE(Lee_Arbol_GPX_KML(kmz.c_str(), root, error)) << member << ": " << error.Text();
+    std::string doc;
+    TLectorXML::Escribe_Documento(root, doc);
+    EXPECT_EQ(doc, expected_doc) << member;
+  }
+
+  // Not a zip at all, and a zip without any KML.
+  TItemXML root;
+  EXPECT_FALSE(Lee_Arbol_GPX_KML("/dev/null.kmz", root, error));
+  const std::string text = elemtest::Temporal("text.kmz");
+  elemtest::EscribeBytes(text, "<kml/>");
+  EXPECT_FALSE(Lee_Arbol_GPX_KML(text.c_str(), root, error));
+  EXPECT_EQ(std::string(error.Text()), "Not a KMZ (zip) file: " + text);
+  const std::string nokml = elemtest::Temporal("nokml.kmz");
+  elemtest::Ejecuta("python3 '" + testenv::FixtureDir() + "elements/make_kmz.py' '" + nokml + "' '" + kml +
+                    "' 'points.txt'");
+  EXPECT_FALSE(Lee_Arbol_GPX_KML(nokml.c_str(), root, error));
+  EXPECT_EQ(std::string(error.Text()), "No KML document in " + nokml);
+}
+
+}  // namespace

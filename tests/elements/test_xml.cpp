@@ -1,0 +1,265 @@
+// The XML tree: reading (tokens, entities, code page, errors), writing, and the
+// real GPX and KML files of the shared test data against xmllint's view of them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "elements/item_xml.h"
+#include "elements/lector_xml.h"
+#include "services/fichero.h"
+#include "services/monitor.h"
+#include "tests/common/test_env.h"
+#include "tests/elements/elements_util.h"
+
+namespace {
+
+using elemtest::Temporal;
+
+// Reads a document from memory; gives the error text or "" on success.
+std::string Read(const std::string& doc, TItemXML& root) {
+  DString error;
+  TLectorXML reader;
+  return reader.Lee_Memoria(doc.data(), doc.size(), root, error) ? "" : error.Text();
+}
+
+// The tree as one line: name[attr=value ...]{text}(children).
+std::string Dump(const TItemXML& n) {
+  std::string s = n.nombre.Text();
+  if (n.Es_Atributo()) return s + "=" + n.texto.Text();
+  if (!n.texto.IsEmpty()) s += std::string("{") + n.texto.Text() + "}";
+  if (n.Num_Hijos() > 0) {
+    s += "(";
+    for (int i = 0; i < n.Num_Hijos(); ++i) s += (i ? " " : "") + Dump(n.Hijo(i));
+    s += ")";
+  }
+  return s;
+}
+
+int CountElements(const TItemXML& n) {
+  int count = 1;
+  for (int i = 0; i < n.Num_Hijos(); ++i)
+    if (!n.Hijo(i).Es_Atributo()) count += CountElements(n.Hijo(i));
+  return count;
+}
+
+struct ReadCase {
+  const char* what;
+  std::string doc;
+  std::string tree;  // expected Dump, or "" when an error is expected
+  std::string error;
+};
+
+TEST(LectorXML, ReadsTheSubsetTheFilesUse) {
+  const std::string decl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  const std::vector<ReadCase> cases = {
+      {"declaration, attribute, entity", decl + "<a b=\"1\">x &amp; y</a>", "a{x & y}(b=1)", ""},
+      {"only the last piece of text stays", decl + "<a>text<![CDATA[more]]></a>", "a{more}", ""},
+      {"white space runs become one blank", decl + "<a>  several   words  </a>", "a{several words }", ""},
+      {"attribute values are decoded like text", decl + "<a h=\"x&amp;y &lt;&#233;\"/>",
+       "a(h=x&y <\xE9)", ""},
+      {"attribute white space: one blank each", "<a h=\"1\t\n2\"/>", "a(h=1  2)", ""},
+      {"single quotes and blanks around '='", "<a h = 'v\"w' k=\"2\"/>", "a(h=v\"w k=2)", ""},
+      {"numeric references", "<a>&#233;&#x20AC;&#x4E2D;&#10;</a>", "a{\xE9\x80?\n}", ""},
+      {"UTF-8 to the code page", "<a>\xC3\xA9\xE2\x82\xAC\xE4\xB8\xAD</a>", "a{\xE9\x80?}", ""},
+      {"a declared single-byte encoding", "<?xml version='1.0' encoding='ISO-8859-1'?><a>\xE9</a>",
+       "a{\xE9}", ""},
+      {"a bare ampersand stays", "<a>A & B</a>", "a{A & B}", ""},
+      {"unknown entity: a blank", "<a>x&nbsp;y</a>", "a{x y}", ""},
+      {"one line without declaration", "<a/>", "a", ""},
+      {"comment, DOCTYPE with subset, instruction",
+       "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<!-- a > b -->\n<!DOCTYPE gpx [ <!ENTITY e \"]>\"> ]>\n"
+       "<?style x?><a><!-- c --><b>1</b><?pi?></a>",
+       "a(b{1})", ""},
+      {"attributes first, then elements in order", "<a x=\"1\"><c/><b>2</b><c>3</c></a>",
+       "a(x=1 c b{2} c{3})", ""},
+      {"CDATA is kept as written", "<a><![CDATA[ x &amp; <y> ]]></a>", "a{ x &amp; <y> }", ""},
+      {"what follows the document is not read", "<a/><b>", "a", ""},
+      {"end tag of another element", decl + "<a></b>", "", "Err4"},
+      {"unquoted value", decl + "<a x=1/>", "", "Err8"},
+      {"attribute without '='", decl + "<a x/>", "", "Err7"},
+      {"end tag where a start tag is expected", "</a>", "", "Err1"},
+      {"quote where a tag name is expected", "<\"a\"/>", "", "Err1"},
+      {"'/' not followed by '>'", "<a/b>", "", "Err2"},
+      {"end tag name not followed by '>'", "<a></a b>", "", "Err5"},
+      {"text before the document element", "text<a/>", "", "Err6"},
+      {"unclosed element", "<a><b></b>", "", "EOF"},
+      {"unclosed comment", "<!-- <a/>", "", "EOF"},
+      {"unterminated attribute value", "<a x=\"1/>", "", "EOF"},
+      {"empty input", "", "", "EOF"},
+  };
+  for (const ReadCase& c : cases) {
+    TItemXML root;
+    const std::string error = Read(c.doc, root);
+    EXPECT_EQ(error, c.error) << c.what;
+    if (c.error.empty()) {
+      EXPECT_EQ(Dump(root), c.tree) << c.what;
+    }
+  }
+}
+
+TEST(LectorXML, NestingDepthIsLimited) {
+  auto nested = [](int depth) {
+    std::string s;
+    for (int i = 0; i < depth; ++i) s += "<e>";
+    for (int i = 0; i < depth; ++i) s += "</e>";
+    return s;
+  };
+  TItemXML root;
+  EXPECT_EQ(Read(nested(TLectorXML::kMaxDepth), root), "");
+  EXPECT_EQ(CountElements(root), TLectorXML::kMaxDepth);
+  EXPECT_EQ(Read(nested(100000), root), TLectorXML::kTooDeep);
+}
+
+TEST(LectorXML, ANodeThatFailsIsNotAttached) {
+  TItemXML root;
+  EXPECT_EQ(Read("<a><b>1</b><c><d/></a>", root), "Err4");
+  EXPECT_EQ(Dump(root), "a(b{1})");
+}
+
+TEST(LectorXML, WritesTheHouseLayout) {
+  TItemXML wpt("wpt");
+  wpt.Anyade_Valor("lat", "41.5", true);
+  wpt.Anyade_Valor("lon", "2.25", true);
+  wpt.Anyade_Valor("name", "A<B", false);
+  std::string out;
+  TLectorXML::Escribe_Documento(wpt, out);
+  EXPECT_EQ(out,
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>\r\n"
+            "<wpt lat=\"41.5\" lon=\"2.25\">\r\n"
+            "  <name>A&lt;B</name>\r\n"
+            "</wpt>\r\n");
+
+  TItemXML leaf("p");
+  leaf.Anyade_Valor("k", "v", true);
+  out.clear();
+  TLectorXML::Escribe_Documento(leaf, out);
+  EXPECT_NE(out.find("<p k=\"v\"/>\r\n"), std::string::npos);
+  leaf.texto = "t";
+  out.clear();
+  TLectorXML::Escribe_Documento(leaf, out);
+  EXPECT_NE(out.find("<p k=\"v\">t</p>\r\n"), std::string::npos);
+  TItemXML empty("q");
+  out.clear();
+  TLectorXML::Escribe_Documento(empty, out);
+  EXPECT_NE(out.find("<q></q>\r\n"), std::string::npos);
+}
+
+// Texts with every escaped character, accents, the euro sign, line breaks: written,
+// accepted by xmllint, read back equal (the read adds no layer of escaping).
+TEST(LectorXML, WriteAndReadBackKeepEveryText) {
+  const DString texts[] = {"plain", "a&b \"q\" 'p' <t>", "Cami\xF3n \x80 \xE9t\xE9", "one\r\ntwo",
+                           "&amp; stays &amp;", "tab\there"};
+  TItemXML root("gpx");
+  for (const DString& t : texts) {
+    TItemXML* e = root.Anyade_Elemento("wpt");
+    e->Anyade_Valor("href", t, true);
+    e->Anyade_Valor("cmt", t, false);
+  }
+  const std::string path = Temporal("round.xml");
+  DString error;
+  TLectorXML writer;
+  ASSERT_TRUE(writer.Guarda_Fichero(path.c_str(), root, error)) << error.Text();
+  if (elemtest::HayHerramienta("xmllint")) {
+    int status = -1;
+    elemtest::Ejecuta("xmllint --noout '" + path + "' 2>&1", &status);
+    EXPECT_EQ(status, 0);
+  }
+  TItemXML back;
+  ASSERT_TRUE(writer.Lee_Fichero(path.c_str(), back, error)) << error.Text();
+  ASSERT_EQ(back.Num_Hijos(), 6);
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_STREQ(back.Hijo(i).Busca_Hijo("href")->texto.Text(), texts[i].Text());
+    // Element text: line breaks written as references come back; the rest equal.
+    EXPECT_STREQ(back.Hijo(i).Busca_Hijo("cmt")->texto.Text(), texts[i].Text());
+  }
+  // A second write of what was read gives the same bytes.
+  const std::string again = Temporal("round2.xml");
+  ASSERT_TRUE(writer.Guarda_Fichero(again.c_str(), back, error));
+  EXPECT_EQ(elemtest::LeeBytes(path), elemtest::LeeBytes(again));
+}
+
+TEST(LectorXML, ReadsOneElementFromAnOpenFile) {
+  const std::string path = Temporal("section.txt");
+  elemtest::EscribeBytes(path, "  <map n=\"1\"><x>5</x></map>REST");
+  TFicheroQJX file;
+  ASSERT_TRUE(file.Abre(path.c_str(), TFicheroQJX::kRead | TFicheroQJX::kText));
+  TItemXML node;
+  DString error;
+  TLectorXML reader;
+  ASSERT_TRUE(reader.Lee_Elemento(file, node, error)) << error.Text();
+  EXPECT_EQ(Dump(node), "map(n=1 x{5})");
+  DString rest;
+  file.ReadAll(rest);
+  EXPECT_STREQ(rest.Text(), "REST");
+}
+
+TEST(LectorXML, FileErrorsAndCancel) {
+  elemtest::CargaEntorno();
+  TItemXML root;
+  DString error;
+  TLectorXML reader;
+  const DString missing = (testenv::ScratchDir() + "missing.gpx").c_str();
+  EXPECT_FALSE(reader.Lee_Fichero(missing, root, error));
+  EXPECT_GE(error.FindText(missing.Text()), 0);
+  const DString nofolder = (testenv::ScratchDir() + "no/such/dir.gpx").c_str();
+  EXPECT_FALSE(reader.Guarda_Fichero(nofolder, root, error));
+  EXPECT_GE(error.FindText(nofolder.Text()), 0);
+
+  // A cancelled parent reaches the reader through its child range.
+  const std::string path = Temporal("big.xml");
+  std::string doc = "<a>";
+  for (int i = 0; i < 2000; ++i) doc += "<b/>";
+  elemtest::EscribeBytes(path, doc + "</a>");
+  TMonitorProc parent;
+  TMonitorProcHijo monitor(&parent, 1);
+  parent.Cancel();
+  EXPECT_FALSE(reader.Lee_Fichero(path.c_str(), root, error, &monitor));
+  EXPECT_STREQ(error.Text(), "Canceled!");
+}
+
+// Every GPX and KML file of the shared test data reads, with as many elements
+// as xmllint counts in it.
+TEST(LectorXML, RealFilesAgreeWithXmllint) {
+  REQUIRE_SHARED_TESTDATA();
+  REQUIRE_TOOL("xmllint");
+  int files = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(testenv::SharedTestdata())) {
+    const std::string ext = entry.path().extension().string();
+    if (ext != ".gpx" && ext != ".kml") continue;
+    const std::string path = entry.path().string();
+    TItemXML root;
+    DString error;
+    TLectorXML reader;
+    ASSERT_TRUE(reader.Lee_Fichero(path.c_str(), root, error)) << path << ": " << error.Text();
+    const std::string count =
+        elemtest::Ejecuta("xmllint --xpath 'count(//*)' '" + path + "' 2>/dev/null");
+    EXPECT_EQ(CountElements(root), std::stoi(count)) << path;
+    ++files;
+  }
+  EXPECT_GT(files, 30);
+}
+
+// Random damage to a real document never crashes the reader: it answers true or
+// false with a text.
+TEST(LectorXML, DamagedInputFailsCleanly) {
+  REQUIRE_SHARED_TESTDATA();
+  const std::string doc = elemtest::LeeBytes(testenv::SharedTestdata() + "gpsbabel/basecamp.gpx");
+  ASSERT_FALSE(doc.empty());
+  std::mt19937 rng(17);
+  const char alphabet[] = "<>/=\"'&;!?[]-# a\xC3\xE2\x80";
+  for (int round = 0; round < 300; ++round) {
+    std::string bad = doc.substr(0, rng() % doc.size());
+    for (int k = 0; k < 8; ++k) bad[rng() % bad.size()] = alphabet[rng() % (sizeof alphabet - 1)];
+    TItemXML root;
+    DString error;
+    TLectorXML reader;
+    if (!reader.Lee_Memoria(bad.data(), bad.size(), root, error)) {
+      EXPECT_FALSE(error.IsEmpty());
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+// Scaled and turned copies of bitmaps: the dimension rules, the sampling of the
+// scaled copy and one sense of rotation whatever the row order.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "graphics/dib.h"
+#include "graphics/read_progress.h"
+#include "tests/common/golden.h"
+
+namespace {
+
+// Pixel (x, y) of a 24-bit test picture: each coordinate in its own channel.
+TColorIG Coded(int x, int y) { return TColorIG(x, y, 77); }
+
+TEST(StretchFrom, SamplesRowsAndColumnsFromTheTopLeft) {
+  TDibIG source, half;
+  ASSERT_EQ(source.Create(100, 100, 24), 1);
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 100; ++x) source.SetPixel(x, y, Coded(x, y));
+  ASSERT_EQ(half.Create(50, 50, 24), 1);
+  ASSERT_EQ(half.StretchFrom(RectI(0, 0, 50, 50), RectI(0, 0, 100, 100), source), 1);
+  for (int y = 0; y < 50; ++y)
+    for (int x = 0; x < 50; ++x) ASSERT_EQ(half.GetPixel(x, y), Coded(2 * x, 2 * y)) << x << "," << y;
+
+  // Enlarged four times from an inner rectangle, clipped at the right edge.
+  TDibIG big;
+  ASSERT_EQ(big.Create(40, 40, 24), 1);
+  big.Fill(TColorIG(1, 2, 3));
+  ASSERT_EQ(big.StretchFrom(RectI(10, 5, 70, 37), RectI(20, 30, 35, 38), source), 1);
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 40; ++x) {
+      const bool inside = x >= 10 && y >= 5 && y < 37;
+      const TColorIG expected = inside ? Coded(20 + (x - 10) / 4, 30 + (y - 5) / 4) : TColorIG(1, 2, 3);
+      ASSERT_EQ(big.GetPixel(x, y), expected) << x << "," << y;
+    }
+}
+
+TEST(StretchFrom, DepthsAndRefusals) {
+  // Same depth below 8 bits: raw indexes, and the colour table comes along.
+  TDibIG four, copy;
+  const RGBQuadIG table[16] = {{0, 0, 0, 0}, {10, 20, 30, 0}, {40, 50, 60, 0}};
+  ASSERT_EQ(four.Create(8, 2, 4, 16, table), 1);
+  for (int x = 0; x < 8; ++x) four.SetPixelValue(x, 0, x % 3);
+  ASSERT_EQ(copy.Create(4, 1, 4), 1);
+  ASSERT_EQ(copy.StretchFrom(RectI(0, 0, 4, 1), RectI(0, 0, 8, 1), four), 1);
+  EXPECT_EQ(copy.GetPixelValue(1, 0), 2);
+  EXPECT_EQ(copy.GetPixel(1, 0), TColorIG(60, 50, 40));
+  // Different depths: colours.
+  TDibIG rgb565;
+  ASSERT_EQ(rgb565.Create(8, 2, 16), 1);
+  ASSERT_EQ(rgb565.StretchFrom(RectI(0, 0, 8, 2), RectI(0, 0, 8, 2), four), 1);
+  EXPECT_EQ(rgb565.GetPixel(2, 0), TColorIG(56, 48, 40));
+
+  const struct {
+    RectI d, s;
+  } refused[] = {
+      {RectI(0, 0, 4, 1), RectI(0, 0, 9, 1)},   // beyond the source
+      {RectI(0, 0, 4, 1), RectI(-1, 0, 4, 1)},  // left of the source
+      {RectI(0, 0, 4, 1), RectI(3, 0, 3, 1)},   // empty source
+      {RectI(-1, 0, 4, 1), RectI(0, 0, 8, 1)},  // left of the destination
+      {RectI(0, 0, 0, 1), RectI(0, 0, 8, 1)},   // empty destination
+  };
+  for (const auto& r : refused) EXPECT_EQ(copy.StretchFrom(r.d, r.s, four), 0);
+  TDibIG empty;
+  EXPECT_EQ(copy.StretchFrom(RectI(0, 0, 4, 1), RectI(0, 0, 8, 1), empty), 0);
+}
+
+TEST(RotateFrom, BoundingBoxDimensions) {
+  const struct {
+    int width, height;
+    double angle;
+    int new_width, new_height;
+  } cases[] = {
+      {10, 20, 0.1, 12, 21},
+      // The tiny cosine of pi/2 lifts the height just above 10.
+      {10, 20, std::numbers::pi / 2, 20, 11},
+      {10, 20, 0.0, 10, 20},
+      {7, 7, std::numbers::pi / 4, 10, 10},
+  };
+  for (const auto& c : cases) {
+    for (int sign : {1, -1}) {
+      TDibIG source, turned;
+      ASSERT_EQ(source.Create(c.width, sign * c.height, 24), 1);
+      ReadProgress progress;
+      ASSERT_EQ(turned.RotateFrom(source, c.angle, TColorIG(255, 0, 255), true, TColorIG(), &progress), 1);
+      EXPECT_EQ(turned.GetWidth(), c.new_width) << c.angle;
+      EXPECT_EQ(turned.GetHeight(), sign * c.new_height) << c.angle;
+      EXPECT_EQ(turned.GetBitsPerPixel(), 16);
+      EXPECT_EQ(progress.total.load(), c.new_height);
+      EXPECT_EQ(source.GetBitsPerPixel(), 16);  // bound to the kit
+    }
+  }
+}
+
+// A 21 x 9 arrow pointing right (east): a red head at the right end, green
+// elsewhere, in screen coordinates whatever the row order.
+void DrawArrow(TDibIG& b, bool topDown) {
+  ASSERT_EQ(b.Create(21, topDown ? -9 : 9, 24), 1);
+  for (int y = 0; y < 9; ++y)
+    for (int x = 0; x < 21; ++x) {
+      const int row = topDown ? y : 8 - y;
+      b.SetPixel(x, row, x >= 16 ? TColorIG(255, 0, 0) : TColorIG(0, 255, 0));
+    }
+}
+
+TEST(RotateFrom, PositiveAnglesTurnClockwiseOnTheScreen) {
+  const TColorIG key(255, 0, 255);
+  TDibIG turned[2];
+  for (bool topDown : {false, true}) {
+    TDibIG arrow;
+    DrawArrow(arrow, topDown);
+    TDibIG& t = turned[topDown];
+    ASSERT_EQ(t.RotateFrom(arrow, std::numbers::pi / 2, key), 1);
+    ASSERT_EQ(t.GetWidth(), 10);  // 9 and the tiny cosine term
+    ASSERT_EQ(std::abs(t.GetHeight()), 21);
+    // A quarter turn clockwise: the head now points down (south).
+    const int w = t.GetWidth(), h = std::abs(t.GetHeight());
+    int red_top = 0, red_bottom = 0, green = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const TColorIG c = golden::ScreenPixel(t, x, y);
+        if (c == TColorIG(248, 0, 0)) (y < h / 2 ? red_top : red_bottom)++;
+        if (c == TColorIG(0, 252, 0)) ++green;
+      }
+    EXPECT_EQ(red_top, 0) << "top-down " << topDown;
+    EXPECT_GE(red_bottom, 40) << "top-down " << topDown;
+    EXPECT_GE(green, 140) << "top-down " << topDown;
+  }
+  // Both row orders give the same picture on the screen.
+  for (int y = 0; y < 21; ++y)
+    for (int x = 0; x < 10; ++x)
+      ASSERT_EQ(golden::ScreenPixel(turned[0], x, y), golden::ScreenPixel(turned[1], x, y)) << x << "," << y;
+}
+
+TEST(RotateFrom, CornersOutsideThePictureTakeTheBackground) {
+  TDibIG source, turned;
+  ASSERT_EQ(source.Create(20, -20, 16), 1);
+  source.Fill(TColorIG(0, 0, 248));
+  ASSERT_EQ(turned.RotateFrom(source, std::numbers::pi / 4, TColorIG(255, 0, 255)), 1);
+  const int last = turned.GetWidth() - 1;
+  for (const auto& [x, y] : {std::pair{0, 0}, {last, 0}, {0, last}, {last, last}})
+    EXPECT_EQ(turned.GetPixel(x, y), TColorIG(248, 0, 248));
+  EXPECT_EQ(turned.GetPixel(last / 2, last / 2), TColorIG(0, 0, 248));
+
+  // A compressed or empty source cannot be turned, and this bitmap is emptied.
+  TDibIG empty;
+  EXPECT_EQ(turned.RotateFrom(empty, 0.3, TColorIG()), 0);
+  EXPECT_TRUE(turned.IsEmpty());
+}
+
+}  // namespace

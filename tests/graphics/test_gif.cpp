@@ -1,0 +1,129 @@
+// GIF files: ImageMagick's files of every table size, interlaced, transparent
+// and with two images, compared with its own decode; damaged files fail or
+// stop cleanly.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "graphics/dib.h"
+#include "graphics/gif_codec.h"
+#include "tests/common/golden.h"
+#include "tests/graphics/image_fixtures.h"
+
+namespace {
+
+using imagetest::ImagePath;
+
+TEST(GifFile, DecodesLikeImageMagick) {
+  const struct {
+    const char* name;
+    int width, height, bits, colours;
+  } cases[] = {
+      {"gif_2", 32, 16, 1, 2},
+      {"gif_16", 32, 16, 4, 16},
+      {"gif_256", 32, 16, 8, 256},
+      {"gif_interlaced", 13, 10, 8, 64},
+      {"gif_2_transparent", 32, 16, 1, 256},
+      {"gif_256_transparent", 32, 16, 8, 256},
+      {"gif_two_frames", 32, 16, 4, 16},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TDibIG b;
+    DString error;
+    ASSERT_EQ(LeeGIF(ImagePath(std::string(c.name) + ".gif").c_str(), b, error), 1) << error.Text();
+    EXPECT_EQ(b.GetWidth(), c.width);
+    EXPECT_EQ(b.GetHeight(), c.height);  // bottom-up
+    EXPECT_EQ(b.GetBitsPerPixel(), c.bits);
+    EXPECT_EQ(b.GetColourCount(), c.colours);
+    const imagetest::RgbPicture ref = imagetest::ReadPpm(ImagePath(std::string(c.name) + ".ppm"));
+    ASSERT_EQ(ref.width, c.width);
+    int differing = 0;
+    for (int y = 0; y < ref.height; ++y)
+      for (int x = 0; x < ref.width; ++x) {
+        const TColorIG ours = golden::ScreenPixel(b, x, y), theirs = ref.At(x, y);
+        if (ours != theirs && differing++ < 3)
+          ADD_FAILURE() << "(" << x << ", " << y << "): " << std::hex << ours.Value() << " instead of "
+                        << theirs.Value();
+      }
+  }
+}
+
+TEST(GifFile, TransparencyWidensTheTableWithWhite) {
+  TDibIG b;
+  DString error;
+  ASSERT_EQ(LeeGIF(ImagePath("gif_2_transparent.gif").c_str(), b, error), 1);
+  const RGBQuadIG white{255, 255, 255, 0};
+  for (int i = 2; i < 256; ++i) ASSERT_EQ(*b.GetColourEntry(i), white) << i;
+  TDibIG plain;
+  ASSERT_EQ(LeeGIF(ImagePath("gif_2.gif").c_str(), plain, error), 1);
+  EXPECT_EQ(plain.GetColourCount(), 2);
+  // A full table without white gets white in its last entry.
+  ASSERT_EQ(LeeGIF(ImagePath("gif_256_transparent.gif").c_str(), b, error), 1);
+  EXPECT_EQ(*b.GetColourEntry(255), white);
+  ASSERT_EQ(LeeGIF(ImagePath("gif_256.gif").c_str(), plain, error), 1);
+  EXPECT_NE(*plain.GetColourEntry(255), white);
+}
+
+TEST(GifFile, FailuresAndDamagedData) {
+  const std::string dir = ImagePath("");
+  const struct {
+    const char* name;
+    int result;
+    const char* text;  // followed by the path
+  } cases[] = {
+      {"missing.gif", 0, "Error opening gif:"},
+      {"gif_bad_signature.gif", 0, "Error 2 opening gif"},
+      // Nothing to show is no success.
+      {"gif_bad_trailer_only.gif", 0, "Error 4 opening gif (no image):"},
+      {"gif_bad_code_size.gif", 0, "Error 4 opening gif (no image):"},
+      {"gif_bad_cut_descriptor.gif", 0, "Error 4 opening gif (no image):"},
+      // Part of an image is an image.
+      {"gif_cut_data.gif", 1, nullptr},
+      {"gif_bad_lzw.gif", 1, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TDibIG b;
+    DString error;
+    EXPECT_EQ(LeeGIF((dir + c.name).c_str(), b, error), c.result);
+    if (c.text) {
+      EXPECT_EQ(error, DString(c.text) + (dir + c.name).c_str());
+      EXPECT_TRUE(b.IsEmpty());
+    }
+  }
+  // The cut file keeps the rows it reached: the top rows equal the whole file's.
+  TDibIG cut, whole;
+  DString error;
+  ASSERT_EQ(LeeGIF((dir + "gif_cut_data.gif").c_str(), cut, error), 1);
+  ASSERT_EQ(LeeGIF((dir + "gif_16.gif").c_str(), whole, error), 1);
+  for (int x = 0; x < 32; ++x) EXPECT_EQ(golden::ScreenPixel(cut, x, 0), golden::ScreenPixel(whole, x, 0));
+  EXPECT_EQ(cut.GetPixelValue(5, 0), 0);  // the last memory row (image bottom) was not reached
+}
+
+// Every prefix and many single-byte damages of real files: no crash, no read
+// or write out of bounds (run under ASan).
+TEST(GifFile, TruncatedAndCorruptedCopiesNeverCrash) {
+  const std::string scratch = testenv::ScratchDir() + "gif_fuzz.gif";
+  for (const char* name : {"gif_256.gif", "gif_interlaced.gif", "gif_2_transparent.gif"}) {
+    const std::string bytes = imagetest::FileBytes(ImagePath(name));
+    for (std::size_t n = 0; n < bytes.size(); n += 1 + n / 16) {
+      imagetest::WriteBytes(scratch, bytes.substr(0, n));
+      TDibIG b;
+      DString error;
+      LeeGIF(scratch.c_str(), b, error);
+    }
+    unsigned seed = 7;
+    for (int k = 0; k < 60; ++k) {
+      std::string damaged = bytes;
+      seed = seed * 1103515245u + 12345u;
+      damaged[13 + (seed >> 8) % (bytes.size() - 13)] = static_cast<char>(seed >> 24);
+      imagetest::WriteBytes(scratch, damaged);
+      TDibIG b;
+      DString error;
+      LeeGIF(scratch.c_str(), b, error);
+    }
+  }
+}
+
+}  // namespace

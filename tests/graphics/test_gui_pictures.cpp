@@ -1,0 +1,162 @@
+// Pictures of the window system on the headless screen, compared exactly with
+// golden PNG files: a window that blits its back buffer, and the menus and
+// toolbar in their states with text.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <functional>
+
+#include "graphics/dib.h"
+#include "graphics/gui_look.h"
+#include "platform/display_headless.h"
+#include "platform/popup_menu.h"
+#include "platform/toolbar.h"
+#include "platform/window_system.h"
+#include "tests/common/golden.h"
+#include "tests/platform/test_pattern.h"
+
+namespace {
+
+using namespace platform;
+
+// The screen as a top-down 16-bit bitmap.
+void Snapshot(WindowSystem& windows, TDibIG& out) {
+  const Pixels565 s = windows.ScreenSurface();
+  ASSERT_EQ(out.Create(s.width, -s.height, 16), 1);
+  for (int y = 0; y < s.height; ++y)
+    std::memcpy(out.GetBits() + static_cast<size_t>(y) * out.GetRowBytes(), s.Row(y), size_t(s.width) * 2);
+}
+
+TEST(GuiPictures, GoldenBackBufferBlitAndStretch) {
+  HeadlessDisplay display;
+  WindowSystem windows({240, 320, 96}, display);
+  // A window keeps its picture in a back buffer and copies the dirty part in
+  // its paint; a second one shows the same buffer at half size.
+  OwnedPixels565 back(240, 320);
+  guitest::PaintPattern(back.View(), {0, 0}, 240, 320, back.View().Bounds());
+  windows.RegisterClass({"buffered", [&](WindowSystem& ws, Message& m) -> intptr_t {
+                           if (m.code != kMsgPaint) return WindowSystem::DefaultProc(ws, m);
+                           const PaintContext pc = ws.BeginPaint(m.window);
+                           if (ws.Id(m.window) == 1) {
+                             Blit(pc.screen, pc.origin.x + pc.dirty.left, pc.origin.y + pc.dirty.top, back.View(),
+                                  pc.dirty, pc.clip);
+                           } else {
+                             StretchBlit(pc.screen, ws.ScreenRect(m.window), back.View(), back.View().Bounds(),
+                                         pc.clip);
+                           }
+                           return 0;
+                         }});
+  const WinHandle main = windows.CreateWindow("buffered", "", kStyleVisible, {0, 0, 240, 320}, 0, 1);
+  windows.CreateWindow("buffered", "", kStyleVisible | kStyleChild, {130, 170, 250, 330}, main, 2);
+  windows.RunUntilIdle();
+  // Repainting a part goes through the same blit.
+  const Rect part{0, 0, 40, 40};
+  FillRect(windows.ScreenSurface(), part, 0);
+  windows.Invalidate(main, &part);
+  windows.RunUntilIdle();
+  EXPECT_EQ(display.TakePresented(), (Rect{0, 0, 240, 320}));
+  EXPECT_EQ(windows.ScreenSurface().At(5, 5), guitest::PatternPixel(5, 5, 240, 320));
+  TDibIG picture;
+  Snapshot(windows, picture);
+  EXPECT_TRUE(golden::MatchesGolden(picture, "graphics/gui_back_buffer"));
+}
+
+// Five 16x16 images on a magenta key: square, disc, cross, triangle, diamond.
+OwnedPixels565 ImageStrip() {
+  const uint16_t key = 0xF81F;
+  OwnedPixels565 strip(5 * 16, 16, key);
+  const Pixels565 v = strip.View();
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const int dx = x - 8, dy = y - 8;
+      if (x >= 3 && x < 13 && y >= 3 && y < 13) v.Row(y)[x] = MakeRgb565(0, 0, 200);
+      if (dx * dx + dy * dy <= 36) v.Row(y)[16 + x] = MakeRgb565(0, 160, 0);
+      if (std::abs(dx + 0) <= 1 || std::abs(dy) <= 1) v.Row(y)[32 + x] = MakeRgb565(200, 0, 0);
+      if (y >= 3 && y < 14 && std::abs(dx) <= (y - 3) / 2) v.Row(y)[48 + x] = MakeRgb565(0, 0, 0);
+      if (std::abs(dx) + std::abs(dy) <= 6) v.Row(y)[64 + x] = MakeRgb565(200, 120, 0);
+    }
+  return strip;
+}
+
+ToolbarButton Button(int id, int image, uint8_t state, uint8_t style = 0, const char* text = "") {
+  ToolbarButton b;
+  b.id = id;
+  b.image = image;
+  b.state = state;
+  b.style = style;
+  b.text = text;
+  return b;
+}
+
+class GuiLookPictures : public ::testing::TestWithParam<ScreenModel> {};
+
+TEST_P(GuiLookPictures, GoldenPopupMenuAndToolbarStates) {
+  InstallGuiLook();
+  const ScreenModel screen = GetParam();
+  const int s = screen.ShellScale();
+  HeadlessDisplay display;
+  WindowSystem windows(screen, display);
+  std::vector<uintptr_t> commands;
+  windows.RegisterClass({"main", [&](WindowSystem& ws, Message& m) -> intptr_t {
+                           if (m.code == kMsgCommand) commands.push_back(m.wparam);
+                           return WindowSystem::DefaultProc(ws, m);
+                         },
+                         0, 0xFFFF});
+  const WinHandle main = windows.CreateWindow("main", "", kStyleVisible, {0, 0, screen.width, screen.height});
+  const WinHandle bar = Toolbar::Create(windows, main, 50, {0, screen.height - 26 * s, screen.width, screen.height});
+  Toolbar& tb = *Toolbar::Of(windows, bar);
+  const OwnedPixels565 strip = ImageStrip();
+  tb.SetImages(strip.View(), 0xF81F);
+  auto viewMenu = Menu::Create();
+  viewMenu->Append(0, 201, "North up");
+  tb.InsertButton(-1, Button(101, 0, kButtonEnabled));
+  tb.InsertButton(-1, Button(102, 1, 0));  // disabled
+  tb.InsertButton(-1, Button(0, -1, 0, kButtonStyleSeparator));
+  tb.InsertButton(-1, Button(103, 2, kButtonEnabled | kButtonChecked));
+  ToolbarButton drop = Button(104, 3, kButtonEnabled, kButtonStyleDropDown | kButtonStyleAutoSize, "Map");
+  drop.menu = viewMenu;
+  tb.InsertButton(-1, drop);
+  tb.AddCombo(43690, 50, {"elem1"});
+  windows.RunUntilIdle();
+
+  auto menu = Menu::Create();
+  menu->Append(0, 11, "Open track...");
+  menu->Append(kMenuGrayed, 12, "Save track");
+  menu->Append(kMenuChecked, 13, "Show grid");
+  menu->AppendSeparator();
+  menu->AppendSubmenu(0, viewMenu, "View");
+  menu->Append(kMenuChecked | kMenuGrayed, 14, "Follow GPS");
+  std::deque<std::function<void()>> script;
+  script.push_back([&] {
+    // Highlight the first item with a key, as a user moving through the menu.
+    windows.InjectKey(kKeyDown, true);
+    windows.InjectKey(kKeyDown, false);
+  });
+  script.push_back([&] {
+    TDibIG picture;
+    Snapshot(windows, picture);
+    EXPECT_TRUE(golden::MatchesGolden(picture, "graphics/gui_menu_toolbar_" + std::to_string(screen.dpi)));
+    // A tap on the checked item chooses it.
+    const Rect frame = windows.ScreenRect(windows.TopLevelWindows().back());
+    const Rect item = LayoutMenu(*menu, screen).items[2].Offset(frame.left, frame.top);
+    windows.InjectStylus(InputKind::kStylusDown, item.left + 10 * s, item.top + 4 * s);
+    windows.InjectStylus(InputKind::kStylusUp, item.left + 10 * s, item.top + 4 * s);
+  });
+  display.SetIdleHook([&] {
+    ASSERT_FALSE(script.empty());
+    auto step = std::move(script.front());
+    script.pop_front();
+    step();
+  });
+  EXPECT_EQ(TrackPopupMenu(windows, menu, 0, {20 * s, 30 * s}, main), 13);
+  windows.RunUntilIdle();
+  EXPECT_EQ(commands, (std::vector<uintptr_t>{PackCommand(13, kCommandClicked)}));
+  InstallGuiPainter(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, GuiLookPictures,
+                         ::testing::Values(ScreenModel{240, 320, 96}, ScreenModel{480, 640, 192}),
+                         [](const auto& info) { return std::to_string(info.param.dpi) + "dpi"; });
+
+}  // namespace

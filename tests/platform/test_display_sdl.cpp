@@ -1,0 +1,140 @@
+// The real window, under a private Xvfb: what the X server shows is the
+// screen, clicks and keys from xdotool arrive as stylus and key messages, and
+// closing the window arrives as the close message.
+#include "platform/display_sdl.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "platform/window_system.h"
+#include "tests/common/test_env.h"
+#include "tests/platform/test_pattern.h"
+#include "tests/platform/xvfb.h"
+
+namespace {
+
+using namespace platform;
+constexpr int kWidth = 480, kHeight = 640;
+
+class RealWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!server_.Running()) GTEST_SKIP() << "no real-window test: " << server_.Why();
+    for (const char* tool : {"xdotool", "import"})
+      if (!ProgramInPath(tool)) GTEST_SKIP() << tool << " is not installed (packages xdotool, imagemagick)";
+    // One window for the whole run, kept open to the end: the window library
+    // unloads its helper libraries when closed, and the leak checker then
+    // cannot see the memory they still hold.
+    static SdlDisplay* display = nullptr;
+    if (display == nullptr) {
+      display = new SdlDisplay;
+      std::string error;
+      ASSERT_TRUE(display->Open(screen_, "Tarvolin window test", error)) << error;
+    }
+    windows_ = std::make_unique<WindowSystem>(screen_, *display);
+    windows_->RegisterClass({"pattern", [this](WindowSystem& ws, Message& m) -> intptr_t {
+                               if (m.code == kMsgPaint) {
+                                 const PaintContext pc = ws.BeginPaint(m.window);
+                                 guitest::PaintPattern(pc.screen, pc.origin, kWidth, kHeight, pc.clip);
+                                 return 0;
+                               }
+                               if ((m.code >= kMsgKeyDown && m.code <= kMsgButtonDoubleClick) || m.code == kMsgClose)
+                                 seen_.push_back(m.code == kMsgClose ? Message{m.window, m.code, 0, 0, nullptr}
+                                                                     : Message{m.window, m.code, m.wparam, m.lparam,
+                                                                               nullptr});
+                               return 0;  // close is only recorded
+                             }});
+    main_ = windows_->CreateWindow("pattern", "", kStyleVisible, {0, 0, kWidth, kHeight});
+    windows_->RunUntilIdle();
+    std::string out;
+    ASSERT_TRUE(guitest::RunCapture({"xdotool", "search", "--sync", "--name", "^Tarvolin window test$"}, out));
+    xid_ = std::strtoul(out.c_str(), nullptr, 10);
+    ASSERT_NE(xid_, 0u);
+  }
+  void TearDown() override {
+    windows_.reset();
+  }
+  // Runs the loop until `count` recorded messages arrived or five seconds passed.
+  void PumpFor(size_t count) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (seen_.size() < count && std::chrono::steady_clock::now() < end) {
+      windows_->RunUntilIdle();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+
+  // One server for the run, like the window.
+  static guitest::XvfbServer& Server() {
+    static guitest::XvfbServer server(kWidth, kHeight);
+    return server;
+  }
+  guitest::XvfbServer& server_ = Server();
+  ScreenModel screen_{kWidth, kHeight, 192};
+  std::unique_ptr<WindowSystem> windows_;
+  WinHandle main_ = 0;
+  unsigned long xid_ = 0;
+  std::vector<Message> seen_;
+};
+
+TEST_F(RealWindow, TheXServerShowsTheScreenPixelForPixel) {
+  // Painted again once the window is surely mapped.
+  windows_->Invalidate(main_);
+  windows_->RunUntilIdle();
+  const std::string shot = testenv::ScratchDir() + "window.rgb";
+  std::string out;
+  ASSERT_TRUE(guitest::RunCapture({"import", "-window", std::to_string(xid_), "-depth", "8", "rgb:" + shot}, out));
+  std::ifstream in(shot, std::ios::binary);
+  const std::string rgb((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(rgb.size(), size_t(kWidth) * kHeight * 3);
+  int wrong = 0;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const auto* p = reinterpret_cast<const unsigned char*>(rgb.data()) + (size_t(y) * kWidth + x) * 3;
+      // The server widens 5 and 6 bits to 8; the top bits are the screen's.
+      const uint16_t got = static_cast<uint16_t>(((p[0] >> 3) << 11) | ((p[1] >> 2) << 5) | (p[2] >> 3));
+      if (got != windows_->ScreenSurface().At(x, y) && wrong++ < 5)
+        ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << got << " instead of "
+                      << windows_->ScreenSurface().At(x, y);
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(windows_->ScreenSurface().At(10, 10), guitest::PatternPixel(10, 10, kWidth, kHeight));
+}
+
+TEST_F(RealWindow, ClicksKeysAndTheCloseButtonArriveAsMessages) {
+  std::string out;
+  ASSERT_TRUE(guitest::RunCapture(
+      {"xdotool", "mousemove", "--window", std::to_string(xid_), "123", "456", "click", "1", "key", "F1"}, out));
+  PumpFor(4);
+  ASSERT_GE(seen_.size(), 2u);
+  EXPECT_EQ(seen_[0].code, uint32_t(kMsgButtonDown));
+  EXPECT_EQ(UnpackPoint(seen_[0].lparam), (Point{123, 456}));
+  EXPECT_EQ(seen_[1].code, uint32_t(kMsgButtonUp));
+  EXPECT_EQ(UnpackPoint(seen_[1].lparam), (Point{123, 456}));
+  ASSERT_EQ(seen_.size(), 4u);
+  EXPECT_EQ(seen_[2].code, uint32_t(kMsgKeyDown));
+  EXPECT_EQ(seen_[2].wparam, uintptr_t(kKeyApp1));
+  EXPECT_EQ(seen_[3].code, uint32_t(kMsgKeyUp));
+
+  seen_.clear();
+  ASSERT_TRUE(guitest::CloseLikeAWindowManager(xid_));
+  PumpFor(1);
+  ASSERT_EQ(seen_.size(), 1u);
+  EXPECT_EQ(seen_[0].code, uint32_t(kMsgClose));
+  EXPECT_EQ(seen_[0].window, main_);
+}
+
+TEST(SdlKeys, FunctionKeysAreTheApplicationButtons) {
+  struct Case {
+    int sdl;
+    uint32_t key;
+  } const cases[] = {{0x4000003A, kKeyApp1}, {0x4000003F, kKeyApp6}, {0x40000052, kKeyUp}, {'\r', kKeyReturn},
+                     {'q', 'Q'},           {'7', '7'},              {0x40000040, 0}};  // F7: not used
+  for (const Case& c : cases) EXPECT_EQ(SdlDisplay::KeyCodeOf(c.sdl), c.key) << std::hex << c.sdl;
+}
+
+}  // namespace

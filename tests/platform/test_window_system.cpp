@@ -1,0 +1,201 @@
+// The window system on a headless screen and a test clock: the tree, the order
+// in which the loop hands out messages, sends from other threads, timers and
+// invalidation.
+#include "platform/window_system.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "tests/platform/gui_fixture.h"
+
+namespace {
+
+using namespace platform;
+
+class Windows : public guitest::GuiTest {};
+
+TEST_F(Windows, TreeClassesAndDestroyOrder) {
+  EXPECT_FALSE(windows_.RegisterClass({"recorder", WindowSystem::DefaultProc}));
+  EXPECT_EQ(windows_.CreateWindow("no such class", "", 0, {}), 0u);
+  EXPECT_EQ(windows_.CreateWindow("recorder", "", 0, {}, 9999), 0u);  // unknown parent
+
+  const WinHandle main = Make({0, 0, 240, 320});
+  const WinHandle map = Make({0, 20, 240, 300}, main, 100);
+  const WinHandle pin = Make({10, 10, 20, 20}, map, 7);
+  EXPECT_EQ(windows_.ChildById(main, 100), map);
+  EXPECT_EQ(windows_.ChildById(main, 7), 0u);
+  EXPECT_EQ(windows_.Parent(pin), map);
+  EXPECT_EQ(windows_.FindWindow("recorder"), main);
+  EXPECT_EQ(windows_.ScreenRect(pin), (Rect{10, 30, 20, 40}));
+  EXPECT_EQ(windows_.ClientToScreen(pin, {1, 2}), (Point{11, 32}));
+  Settle();
+
+  windows_.SetCapture(pin);
+  windows_.SetFocus(map);
+  EXPECT_TRUE(windows_.DestroyWindow(map));
+  // The window hears of its end before its children, and the whole branch goes.
+  ASSERT_EQ(seen_.size(), 2u);
+  EXPECT_EQ(seen_[0].window, map);
+  EXPECT_EQ(seen_[1].window, pin);
+  EXPECT_EQ(seen_[1].code, uint32_t(kMsgDestroy));
+  EXPECT_FALSE(windows_.IsWindow(pin));
+  EXPECT_EQ(windows_.Capture(), 0u);
+  EXPECT_EQ(windows_.Focus(), 0u);
+  EXPECT_TRUE(windows_.Children(main).empty());
+  EXPECT_FALSE(windows_.DestroyWindow(map));
+}
+
+TEST_F(Windows, CreateRefusedByItsProcedureLeavesNoWindow) {
+  int destroyed = 0;
+  windows_.RegisterClass({"refuser", [&](WindowSystem&, Message& m) -> intptr_t {
+                            if (m.code == kMsgDestroy) ++destroyed;
+                            return m.code == kMsgCreate ? -1 : 0;
+                          }});
+  EXPECT_EQ(windows_.CreateWindow("refuser", "", kStyleVisible, {0, 0, 5, 5}), 0u);
+  EXPECT_EQ(destroyed, 1);
+  EXPECT_TRUE(windows_.TopLevelWindows().empty());
+}
+
+TEST_F(Windows, LoopOrderIsSentPostedQuitInputPaintTimer) {
+  const WinHandle w = Make({0, 0, 100, 100});
+  Settle();
+  windows_.SetTimer(w, 1, 10);
+  clock_.Advance(10);
+  windows_.Invalidate(w);
+  windows_.InjectStylus(InputKind::kStylusDown, 5, 5);
+  windows_.Post(w, kMsgUser + 1);
+  windows_.PostQuit(3);
+  windows_.Post(w, kMsgUser + 2);
+  intptr_t answer = -1;
+  std::thread sender([&] { answer = windows_.Send(w, kMsgUser + 9, 0, 0); });
+  while (windows_.Queue().SentCount() == 0) std::this_thread::yield();
+  Message m;
+  std::vector<uint32_t> got;
+  for (;;) {
+    const bool more = windows_.GetMessage(m);
+    got.push_back(m.code);
+    if (!more) break;
+    windows_.Dispatch(m);
+  }
+  sender.join();
+  EXPECT_EQ(m.wparam, 3u);  // the exit code
+  // The posted messages come before the quit request; input, paint and timer after it.
+  EXPECT_EQ(got, (std::vector<uint32_t>{kMsgUser + 1, kMsgUser + 2, kMsgQuit}));
+  ASSERT_FALSE(seen_.empty());
+  EXPECT_EQ(seen_[0].code, kMsgUser + 9u);
+  EXPECT_EQ(answer, 0);
+  got.clear();
+  while (windows_.PeekMessage(m)) {
+    got.push_back(m.code);
+    windows_.Dispatch(m);
+  }
+  EXPECT_EQ(got, (std::vector<uint32_t>{kMsgButtonDown, kMsgPaint, kMsgTimer}));
+}
+
+TEST_F(Windows, SendFromAnotherThreadWaitsForTheAnswer) {
+  windows_.RegisterClass({"doubler", [](WindowSystem&, Message& m) -> intptr_t {
+                            return m.code == kMsgUser ? static_cast<intptr_t>(m.wparam) * 2 : 0;
+                          }});
+  const WinHandle w = windows_.CreateWindow("doubler", "", 0, {});
+  std::atomic<intptr_t> answer{0};
+  std::thread sender([&] { answer = windows_.Send(w, kMsgUser, 21); });
+  while (answer.load() == 0) {
+    windows_.RunUntilIdle();
+    std::this_thread::yield();
+  }
+  sender.join();
+  EXPECT_EQ(answer.load(), 42);
+  // A send to a window that goes away while the sender waits is answered 0.
+  intptr_t late = -1;
+  std::thread stale([&] { late = windows_.Send(w, kMsgUser, 5); });
+  while (windows_.Queue().SentCount() == 0) std::this_thread::yield();
+  windows_.DestroyWindow(w);
+  stale.join();
+  EXPECT_EQ(late, 0);
+  EXPECT_EQ(windows_.Send(w, kMsgUser, 5), 0);
+}
+
+TEST_F(Windows, FiftyMillisecondTimerFiresTwentyTimesInOneSecond) {
+  const WinHandle w = Make({0, 0, 10, 10});
+  Settle();
+  windows_.SetTimer(w, 3, 50);
+  windows_.SetTimer(w, 4, 10000);
+  for (int step = 0; step < 100; ++step) {
+    clock_.Advance(10);
+    windows_.RunUntilIdle();
+  }
+  int fifty = 0, ten = 0;
+  for (const auto& s : seen_)
+    if (s.code == kMsgTimer) (s.wparam == 3 ? fifty : ten)++;
+  EXPECT_EQ(fifty, 20);
+  EXPECT_EQ(ten, 0);
+  // A loop that was busy for a while gets one tick, not a burst.
+  seen_.clear();
+  clock_.Advance(1000);
+  windows_.RunUntilIdle();
+  EXPECT_EQ(Codes(), (std::vector<uint32_t>{kMsgTimer}));
+  seen_.clear();
+  EXPECT_TRUE(windows_.KillTimer(w, 3));
+  EXPECT_FALSE(windows_.KillTimer(w, 3));
+  clock_.Advance(200);
+  windows_.RunUntilIdle();
+  EXPECT_TRUE(seen_.empty());
+  // Ten seconds after it was set the other timer fires; destroying the window ends it.
+  clock_.Advance(10000);
+  windows_.RunUntilIdle();
+  EXPECT_EQ(Codes(), (std::vector<uint32_t>{kMsgTimer}));
+  windows_.DestroyWindow(w);
+  clock_.Advance(20000);
+  EXPECT_EQ(windows_.RunUntilIdle(), 0);
+  EXPECT_EQ(WindowSystem::TickCount(), static_cast<uint32_t>(clock_.MonotonicMillis()));
+}
+
+TEST_F(Windows, InvalidatingAParentRepaintsTheChildrenOverItAndPresentsTheArea) {
+  const WinHandle main = Make({0, 0, 240, 320});
+  const WinHandle bar = Make({0, 294, 240, 320}, main);
+  const WinHandle popup = Make({20, 20, 120, 120});
+  Settle();
+  display_.TakePresented();
+  const Rect top{0, 0, 240, 40};
+  windows_.Invalidate(main, &top);
+  EXPECT_EQ(windows_.DirtyRect(main), top);
+  EXPECT_TRUE(windows_.DirtyRect(bar).IsEmpty());           // not under the invalidated part
+  EXPECT_EQ(windows_.DirtyRect(popup), (Rect{0, 0, 100, 20}));  // the popup's part over it
+  windows_.RunUntilIdle();
+  EXPECT_EQ(Codes(true), (std::vector<uint32_t>{kMsgPaint, kMsgPaint}));
+  EXPECT_EQ(seen_[0].window, main);
+  EXPECT_EQ(seen_[1].window, popup);
+  EXPECT_EQ(display_.TakePresented(), top);
+  // Hiding the popup repaints what it covered.
+  seen_.clear();
+  windows_.ShowWindow(popup, false);
+  windows_.RunUntilIdle();
+  EXPECT_EQ(Codes(true), (std::vector<uint32_t>{kMsgPaint}));
+  EXPECT_EQ(seen_[0].window, main);
+  EXPECT_EQ(display_.TakePresented(), (Rect{20, 20, 120, 120}));
+}
+
+TEST_F(Windows, CloseDestroysByDefault) {
+  const WinHandle w = Make({0, 0, 10, 10});
+  windows_.Post(w, kMsgClose);
+  windows_.RunUntilIdle();
+  EXPECT_FALSE(windows_.IsWindow(w));
+}
+
+TEST(ScreenModels, ShellScaleOnlyAboveOneHundredFiftyDpi) {
+  struct Case {
+    int dpi, scale;
+    double resolution;
+  } const cases[] = {{96, 1, 1.0}, {131, 1, 131 / 96.0}, {150, 1, 150 / 96.0}, {192, 2, 2.0}, {288, 3, 3.0}};
+  for (const Case& c : cases) {
+    const ScreenModel s{480, 640, c.dpi};
+    EXPECT_EQ(s.ShellScale(), c.scale) << c.dpi;
+    EXPECT_DOUBLE_EQ(s.ResolutionFactor(), c.resolution) << c.dpi;
+  }
+  EXPECT_EQ((ScreenModel{480, 640, 192}.HoldDistance()), 6);
+  EXPECT_EQ((ScreenModel{240, 320, 96}.DoubleClickDistance()), 4);
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+#pragma once
+// A private virtual X server for real-window tests and benchmarks, and small
+// helpers that run the X tools (xdotool, ImageMagick's import) against it.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/spawn.h"
+
+extern char** environ;
+
+namespace guitest {
+
+// Runs a program without a shell and gives what it wrote to standard output;
+// false when it could not start or exited with a failure.
+inline bool RunCapture(const std::vector<std::string>& args, std::string& out) {
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  out.clear();
+  char buf[4096];
+  for (ssize_t n; rc == 0 && (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  if (rc != 0 || waitpid(pid, &status, 0) != pid) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Asks an X window to close as a window manager's close button does
+// (x_close.cpp; kept apart because the X headers' macros clash with others).
+bool CloseLikeAWindowManager(unsigned long window);
+
+// Starts Xvfb on a free display with one screen of the given size and points
+// DISPLAY at it; stops it again when destroyed.
+class XvfbServer {
+ public:
+  XvfbServer(int width, int height) {
+    if (!platform::ProgramInPath("Xvfb")) {
+      why_ = "Xvfb is not installed (package xvfb)";
+      return;
+    }
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    const std::string fd = std::to_string(fds[1]);
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+                          "-noreset", nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const int rc = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string number;
+    struct pollfd p {fds[0], POLLIN, 0};
+    char c;
+    // The server writes its display number when it is ready to accept clients.
+    while (rc == 0 && poll(&p, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (rc != 0 || number.empty()) {
+      why_ = "Xvfb could not start here";
+      Stop();
+      return;
+    }
+    const char* old = getenv("DISPLAY");
+    if (old != nullptr) oldDisplay_ = old, hadDisplay_ = true;
+    display_ = ":" + number;
+    setenv("DISPLAY", display_.c_str(), 1);
+  }
+  ~XvfbServer() {
+    Stop();
+    if (!Running()) return;
+    if (hadDisplay_)
+      setenv("DISPLAY", oldDisplay_.c_str(), 1);
+    else
+      unsetenv("DISPLAY");
+  }
+  bool Running() const { return !display_.empty(); }
+  // Why it is not running.
+  const std::string& Why() const { return why_; }
+
+ private:
+  void Stop() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+      pid_ = 0;
+    }
+  }
+  pid_t pid_ = 0;
+  std::string display_;
+  std::string why_;
+  std::string oldDisplay_;
+  bool hadDisplay_ = false;
+};
+
+}  // namespace guitest

@@ -1,0 +1,395 @@
+#include "tracks/punt_vol.h"
+
+#include <cmath>
+#include <cfloat>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+
+#include "core/dstring_parse.h"
+#include "core/filenames.h"
+#include "elements/fitxcont.h"
+#include "elements/valcampo.h"
+#include "geodesy/coord_texto.h"
+#include "geodesy/datum.h"
+#include "geodesy/rect_proy.h"
+#include "services/config.h"
+
+namespace {
+
+// A whole number of a file or a field value, truncated and held within [lo, hi]
+// (a value beyond the type must not wrap or be undefined).
+long long Entero(double v, long long lo, long long hi) {
+  if (!(v == v)) return 0;  // not a number
+  if (v <= static_cast<double>(lo)) return lo;
+  if (v >= static_cast<double>(hi)) return hi;
+  return static_cast<long long>(v);
+}
+int32_t Int32(double v) { return static_cast<int32_t>(Entero(v, INT32_MIN, INT32_MAX)); }
+int16_t Int16(double v) { return static_cast<int16_t>(Entero(v, INT16_MIN, INT16_MAX)); }
+int8_t Int8(double v) { return static_cast<int8_t>(Entero(v, INT8_MIN, INT8_MAX)); }
+// A number narrowed into a float (held at the largest float beyond it).
+float Float(double v) {
+  if (!(v == v)) return 0.0f;
+  return static_cast<float>(std::fmax(-FLT_MAX, std::fmin(FLT_MAX, v)));
+}
+// The leading integer of a token.
+double Numero_Entero(const char* t) { return std::strtod(t, nullptr); }
+
+}  // namespace
+
+// ---- Segment record ----
+
+TDatosTramoTrack::~TDatosTramoTrack() {
+  delete extension;
+  delete adjuntos;
+}
+
+void TDatosTramoTrack::Copia_Estilo(const TDatosTramoTrack& o) {
+  color = o.color;
+  nombre = o.nombre;
+  ancho = o.ancho;
+  ancho_metros = o.ancho_metros;
+  estilo = o.estilo;
+}
+
+bool TDatosTramoTrack::Es_Defecto() const {
+  return color == -1 && nombre.IsEmpty() && ancho <= 0 && ancho_metros <= 0 && estilo < 0 && adjuntos == nullptr;
+}
+
+// ---- Point ----
+
+TPuntVol::~TPuntVol() {
+  delete tramo;
+  delete adjuntos;
+}
+
+void TPuntVol::Copia(const TPuntVol& o) {
+  posicion = o.posicion;
+  tiempo = o.tiempo;
+  conectado = o.conectado;
+  flags = o.flags;
+  validez = o.validez;
+  velocidad = o.velocidad;
+  velocidad_aire = o.velocidad_aire;
+  viento_velocidad = o.viento_velocidad;
+  viento_direccion = o.viento_direccion;
+  vario = o.vario;
+  temperatura = o.temperatura;
+  satelites = o.satelites;
+  rumbo = o.rumbo;
+  altitud_gps = o.altitud_gps;
+  altitud_baro = o.altitud_baro;
+  pantalla_x = o.pantalla_x;
+  pantalla_y = o.pantalla_y;
+  proyectado = o.proyectado;
+  distancia = o.distancia;
+  distancia_ruta = o.distancia_ruta;
+  if (o.tramo != nullptr) {
+    if (tramo == nullptr) tramo = new TDatosTramoTrack;
+    tramo->Copia_Estilo(*o.tramo);
+  } else {
+    delete tramo;
+    tramo = nullptr;
+  }
+  if (o.adjuntos != nullptr) {
+    if (adjuntos == nullptr) adjuntos = new TVecFitxCont(o.adjuntos->Propietario());
+    adjuntos->Copia(*o.adjuntos);
+  } else {
+    delete adjuntos;
+    adjuntos = nullptr;
+  }
+}
+
+float TPuntVol::Altura(int modo_gps) const {
+  const bool gps = altitud_gps > kAltitudNinguna, baro = altitud_baro > kAltitudNinguna;
+  if (posicion.altitud >= kAltitudNinguna && altitud_gps < kAltitudNinguna && altitud_baro < kAltitudNinguna)
+    return posicion.altitud;
+  if (!baro && gps) return altitud_gps;
+  if (baro && !gps) return altitud_baro;
+  return modo_gps != 0 ? altitud_gps : altitud_baro;
+}
+
+float TPuntVol::Altura() const { return Altura(Config().Altitude_Mode_Baro_GPS.Value()); }
+
+void TPuntVol::Pon_Altura(float v) { altitud_gps = altitud_baro = posicion.altitud = v; }
+
+char TPuntVol::Validez_IGC() const {
+  if (validez != 0) return validez;
+  const bool fijo = (flags & 0x01) && (flags & 0x08) && (flags & 0x10);
+  const bool altura = (flags & 0x06) != 0 || Altura() > -100.0f;
+  return fijo && altura ? 'A' : 'V';
+}
+
+void TPuntVol::Pon_Validez_IGC(char v) {
+  validez = v;
+  if (v == 'A')
+    flags |= 0x1F;
+  else
+    flags = (flags & ~0x07u) | 0x18u;
+}
+
+// ---- Own text format ----
+
+void TPuntVol::Escribe_Texto(DString& out, int sistema) const {
+  if (sistema != 0) sistema = 1;
+  DString pos, fecha;
+  Texto_Grados(posicion, pos, " ", sistema);
+  tiempo.DateMonTimeText(fecha);
+  const float alt = Altura();
+  DString altura;
+  if (alt < -1000.0f)
+    altura = "-9999";
+  else
+    altura.Format("%.1f", alt);
+  out.Format("T  %s %s %s %s %.1f %.1f %.1f %d %.1f %.1f %d -1 %.1f", pos.Text(), fecha.Text(), conectado ? "s" : "N",
+             altura.Text(), velocidad, velocidad_aire, viento_velocidad, viento_direccion, vario, temperatura,
+             static_cast<int>(satelites), rumbo);
+  if (tramo != nullptr && !tramo->Es_Defecto()) {
+    DString nombre(tramo->nombre);
+    for (int i = 0; i < nombre.Length(); ++i)
+      if (nombre.CharAt(i) == '\r' || nombre.CharAt(i) == '\n') nombre.At(i) = ' ';
+    DString t;
+    t.Format("\r\nt %u|%s|%d|%d|%.1f", static_cast<unsigned>(tramo->color), nombre.Text(), tramo->ancho,
+             tramo->estilo, tramo->ancho_metros);
+    out += t;
+    if (tramo->adjuntos != nullptr) {
+      DString lineas;
+      tramo->adjuntos->Escribe_Lineas(lineas, true);
+      out += "\r\n";
+      out += lineas;
+    }
+  }
+  if (adjuntos != nullptr) {
+    DString lineas;
+    adjuntos->Escribe_Lineas(lineas, false);
+    out += "\r\n";
+    out += lineas;
+  }
+}
+
+bool TPuntVol::Lee_Texto(const DString& linea, int sistema) {
+  DString copia(linea);
+  TokenSplitter t(copia, " ", 100);
+  const int n = t.Count();
+  if (n <= 5) return false;
+  if (!Lee_Campos(posicion, t, 1, sistema)) return false;
+  tiempo.ParseDateMon(t[4]);
+  tiempo.ParseTime(t[5]);
+  conectado = n < 7 || t[6][0] != 'N' ? 1 : 0;
+  if (n > 7) Pon_Altura(Float(StringToDouble(t[7])));
+  const auto num = [&](int i) { return Float(StringToDouble(t[i])); };
+  if (n > 8) velocidad = std::fmax(num(8), -1.0f);
+  if (n > 9) velocidad_aire = num(9);
+  if (n > 10) viento_velocidad = num(10);
+  if (n > 11) viento_direccion = Int32(Numero_Entero(t[11]));
+  if (n > 12) vario = num(12);
+  if (n > 13) temperatura = num(13);
+  if (n > 14) satelites = Int8(Numero_Entero(t[14]));
+  if (n > 16) rumbo = num(16);
+  flags |= kFijaPosicion;
+  return true;
+}
+
+bool TPuntVol::Lee_Tramo_Texto(const DString& linea) {
+  if (linea.Length() < 2) return false;
+  DString resto(linea.Text() + 2);
+  TokenSplitter t(resto, "|", -1, true);
+  const int n = t.Count();
+  if (n < 1) return false;
+  if (tramo == nullptr) tramo = new TDatosTramoTrack;
+  DString color(t[0]);
+  color.Trim();
+  tramo->color = static_cast<int32_t>(std::strtoul(color.Text(), nullptr, 10));
+  if (n > 1) tramo->nombre = t[1];
+  if (n > 2) tramo->ancho = Int16(Numero_Entero(t[2]));
+  if (n > 3) tramo->estilo = Int16(Numero_Entero(t[3]));
+  if (n > 4) tramo->ancho_metros = Float(StringToDouble(t[4]));
+  return true;
+}
+
+// ---- OziExplorer PLT ----
+
+namespace {
+// Day 0 of the day numbers of PLT files (1899-12-30) in seconds since 1970.
+constexpr double kDia0PLT = -2209161600.0;
+}  // namespace
+
+bool TPuntVol::Lee_PLT(const DString& linea, bool pies, int datum, int version) {
+  Vector<DString> f;
+  SplitFields(linea.Text(), ",", f, -1, true);
+  for (int i = 0; i < f.Count(); ++i) f[i].Trim();
+  if (f.Count() < 2) return false;
+  TPuntoGrados g(StringToDouble(f[1].Text()), StringToDouble(f[0].Text()));
+  DString error;
+  if (!Transforma_Grados_Datum(g, datum, -1, error)) return false;
+  posicion.lon = g.x;
+  posicion.lat = g.y;
+  if (version == 10) {
+    Pon_Altura(kAltitudSinDato);
+  } else {
+    float alt = kAltitudSinDato;
+    if (f.Count() > 3) alt = Float(StringToDouble(f[3].Text()) * (pies ? 0.3048 : 1.0));
+    Pon_Altura(alt);
+    conectado = f.Count() > 2 && StringToDouble(f[2].Text()) != 0.0 ? 0 : 1;
+  }
+  if (f.Count() > 4) {
+    const double dias = StringToDouble(f[4].Text());
+    // Seven decimals of a day resolve about 10 ms, and the files hold whole seconds.
+    if (dias > 1.0) tiempo.FromSeconds(std::round(kDia0PLT + dias * 86400.0));
+  }
+  return true;
+}
+
+// ---- Data fields ----
+
+namespace {
+
+// The kind-3 picture attachment of a point (the symbol shown at it).
+constexpr int kAdjuntoImagenPunto = 3;
+
+float Hasta_Menos_Mil(float v) { return v < -1000.0f ? -1000.0f : v; }
+
+}  // namespace
+
+bool TPuntVol::Retorna_Val_Campo(int campo, TValCampo& valor) const {
+  switch (campo) {
+    case 4:
+      valor.valor = velocidad_aire;
+      return true;
+    case 6:
+      valor.valor = Altura();
+      return true;
+    case 11:
+      if (temperatura > -1.0f) {
+        valor.valor = temperatura;
+      } else {
+        valor.valor = 0;
+        valor.texto = "-";
+      }
+      return true;
+    case 13:
+      valor.valor = satelites;
+      if (satelites < 0)
+        valor.texto = "-";
+      else
+        valor.texto.Format("%d", static_cast<int>(satelites));
+      return true;
+    case 24:
+      Texto(posicion, valor.texto, false);
+      valor.objeto = const_cast<TPuntoCoord*>(&posicion);
+      return true;
+    case 43:
+      valor.valor = Hasta_Menos_Mil(altitud_gps);
+      return true;
+    case 44:
+      valor.valor = Hasta_Menos_Mil(altitud_baro);
+      return true;
+    case 97:
+      if (adjuntos != nullptr) valor.texto = adjuntos->Descripcion();
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool TPuntVol::Asigna_Val_Campo(int campo, const TValCampo& valor) {
+  const float f = Float(valor.valor);
+  switch (campo) {
+    case 1:
+      if (!valor.texto.IsEmpty()) {
+        TTemps t = tiempo;
+        if (t.ParseDateTimeIso(valor.texto) || t.ParseDateIso(valor.texto) || t.ParseDate(valor.texto)) tiempo = t;
+      } else if (valor.valor > 1.0) {
+        TTemps d;
+        d.FromSeconds(valor.valor);
+        tiempo.day = d.day;
+        tiempo.month = d.month;
+        tiempo.year = d.year;
+      }
+      return true;
+    case 2: {
+      TTemps t = tiempo;
+      if (t.ParseTime(valor.texto)) tiempo = t;
+      return true;
+    }
+    case 3: velocidad = f; return true;
+    case 4: velocidad_aire = f; return true;
+    case 5: conectado = valor.valor != 0 ? 1 : 0; return true;
+    case 6: altitud_gps = f; return true;
+    case 8: viento_velocidad = f; return true;
+    case 9: viento_direccion = Int32(valor.valor); return true;
+    case 10: vario = f; return true;
+    case 11: temperatura = f; return true;
+    case 13: satelites = Int8(valor.valor); return true;
+    case 16: rumbo = f; return true;
+    case 38: flags = (flags & ~1u) | (static_cast<uint32_t>(Int32(valor.valor)) & 1u); return true;
+    case 43: altitud_gps = f; return true;
+    case 44: altitud_baro = f; return true;
+    case 717:
+      if (valor.objeto != adjuntos) {
+        delete adjuntos;
+        adjuntos = static_cast<TVecFitxCont*>(valor.objeto);
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool TPuntVol::Pon_Datos_PlugIn(const TPuntoPlugIn& r) {
+  TPuntoGrados g(r.lon, r.lat);
+  DString error;
+  if (!Transforma_Grados_Datum(g, 0, -1, error)) return false;
+  posicion.lon = g.x;
+  posicion.lat = g.y;
+  altitud_gps = Float(r.altitud_gps);
+  altitud_baro = Float(r.altitud_baro);
+  posicion.altitud = Altura();
+  tiempo.FromSeconds(r.segundos);
+  return true;
+}
+
+// ---- Attachments ----
+
+bool TPuntVol::Lee_Adjunto(const char* linea, TElementoGPS* propietario, bool en_tramo) {
+  TVecFitxCont** lista = &adjuntos;
+  if (en_tramo) {
+    if (tramo == nullptr) return false;
+    lista = &tramo->adjuntos;
+  }
+  if (*lista != nullptr) return (*lista)->Lee_Linea(linea);
+  auto* nueva = new TVecFitxCont(propietario);
+  if (!nueva->Lee_Linea(linea)) {
+    delete nueva;
+    return false;
+  }
+  *lista = nueva;
+  return true;
+}
+
+void TPuntVol::Pon_Imagen(const char* fichero, const char* descripcion, TElementoGPS* propietario) {
+  const bool vacio = (fichero == nullptr || !*fichero) && (descripcion == nullptr || !*descripcion);
+  if (vacio) {
+    if (adjuntos == nullptr) return;
+    for (int i = adjuntos->Count() - 1; i >= 0; --i)
+      if (adjuntos->At(i)->tipo == kAdjuntoImagenPunto) adjuntos->Borra(i);
+    if (adjuntos->Vacia()) {
+      delete adjuntos;
+      adjuntos = nullptr;
+    }
+    return;
+  }
+  if (adjuntos == nullptr) adjuntos = new TVecFitxCont(propietario);
+  TFitxCont* f = adjuntos->Busca_Tipo(kAdjuntoImagenPunto);
+  if (f == nullptr) f = adjuntos->Anyade(fichero, descripcion, kAdjuntoImagenPunto);
+  f->Pon_Nombre(fichero != nullptr ? fichero : "");
+  f->descripcion = descripcion != nullptr ? descripcion : "";
+}
+
+void TPuntVol::Pon_Simbolo(const char* categoria, const char* nombre, const char* descripcion,
+                           TElementoGPS* propietario) {
+  DString f = JoinPath(JoinPath(JoinPath(ProgramDir().Text(), "symbols").Text(), categoria).Text(), nombre);
+  f += ".bmp";
+  Pon_Imagen(f.Text(), descripcion, propietario);
+}

@@ -1,0 +1,173 @@
+#pragma once
+// One recorded fix of a track (TPuntVol) and the segment record carried by the first
+// point of each segment (TDatosTramoTrack).
+//
+// A track may hold millions of points, so the point is a fixed-size record that needs
+// no allocation when default-built: everything optional (segment record, attached
+// files) hangs behind an owned pointer that is null on the ordinary point.
+//
+// Units: altitudes metres, speeds metres per second, the wind direction and the
+// heading in degrees, distances metres, times UTC.
+#include <cstdint>
+
+#include "core/dstring.h"
+#include "core/temps.h"
+#include "core/vectores.h"
+#include "geodesy/puntos.h"
+
+class TElementoGPS;
+class TRectProy;
+class TValCampo;
+class TVecFitxCont;
+
+// A track point as a plug-in's track reader delivers it (the record's own size
+// field comes first in the plug-in's layout and is not kept here).
+struct TPuntoPlugIn {
+  double lon = 0, lat = 0;         // WGS 84 degrees
+  double altitud_gps = 0;          // metres
+  double altitud_baro = 0;         // metres
+  double segundos = 0;             // UTC seconds since 1970-01-01
+};
+
+// Altitudes at or below this are "none" in the GPS and barometric fields.
+constexpr float kAltitudNinguna = -999.0f;
+// What a missing altitude is written as in the program's own files.
+constexpr float kAltitudSinDato = -9999.0f;
+
+// Style and name of one segment of a track; the first point of the segment owns it.
+class TDatosTramoTrack {
+ public:
+  int32_t color = -1;          // line colour 0x00BBGGRR; -1 = the track's colour
+  DString nombre;              // segment name
+  int16_t ancho = -1;          // line width in pixels; -1 = the track's width
+  float ancho_metros = -1.0f;  // line width on the ground in metres; -1 = not set
+  int16_t estilo = -1;         // pen style; -1 = the track's style
+  TRectProy* extension = nullptr;   // extent of the segment; null = unknown; owned
+  TVecFitxCont* adjuntos = nullptr;  // files attached to the segment; owned
+
+  TDatosTramoTrack() = default;
+  TDatosTramoTrack(const TDatosTramoTrack&) = delete;
+  TDatosTramoTrack& operator=(const TDatosTramoTrack&) = delete;
+  virtual ~TDatosTramoTrack();
+
+  // Colour, name, widths and style of `o` (not its extent, not its attachments).
+  void Copia_Estilo(const TDatosTramoTrack& o);
+  // Nothing set: colour -1, empty name, no width, no style and no attachments (such
+  // a record is not written to the own text format).
+  bool Es_Defecto() const;
+};
+
+// One recorded fix.
+class TPuntVol {
+ public:
+  // Fix-flag bits: position known, altitude known, and three further fix qualities;
+  // a valid 3-D fix has all five.
+  static constexpr uint32_t kFijaPosicion = 0x01;
+  static constexpr uint32_t kFijaAltitud = 0x02;
+  static constexpr uint32_t kFijaCompleta = 0x1F;
+
+  TPuntoCoord posicion{-1.0f, 0.0f, 200.0, 0.0};  // current datum; altitud = shown altitude
+  TTempsUTC tiempo;                     // unset = no time
+  uint8_t conectado = 1;                // 0: the point starts a new line (a break)
+  float altitud_gps = -9000.0f;         // metres; <= -999 = none
+  float altitud_baro = -9000.0f;        // metres; <= -999 = none
+  TVecFitxCont* adjuntos = nullptr;     // attached files; owned
+  uint32_t flags = 0xFF;                // fix flags (bits above)
+  char validez = 0;                     // IGC 'A' or 'V' as read; 0 = from the flags
+  float velocidad = 0.0f;               // ground speed as recorded; <= 0 = computed by the track
+  float velocidad_aire = 0.0f;          // airspeed
+  float viento_velocidad = 0.0f;        // wind speed
+  int32_t viento_direccion = 0;         // wind direction, whole degrees
+  float vario = -1000.0f;               // vertical speed as recorded; <= -100 = computed by the track
+  float temperatura = -1.0f;            // degrees; above -1 = a reading
+  int8_t satelites = -1;                // satellites in use; negative = none
+  float rumbo = -1.0f;                  // heading or course in degrees; negative = none
+  int32_t pantalla_x = 0;               // where the point was last drawn
+  int32_t pantalla_y = 0;
+  vector3D proyectado;                  // position in the track's projection
+  TDatosTramoTrack* tramo = nullptr;    // on the first point of a segment; owned
+  float distancia = -1.0f;              // metres from the first point; -1 = not computed
+  float distancia_ruta = -1.0f;         // distance along a followed route
+
+  TPuntVol() = default;
+  // Deep copy: segment record style and attachments included (see Copia).
+  TPuntVol(const TPuntVol& o) { Copia(o); }
+  TPuntVol& operator=(const TPuntVol& o) {
+    if (this != &o) Copia(o);
+    return *this;
+  }
+  virtual ~TPuntVol();
+
+  // Every value of `o`; the segment record gets o's style (created when missing,
+  // deleted when o has none), the attachments are copied (or deleted likewise).
+  void Copia(const TPuntVol& o);
+
+  // The altitude the point shows: the position altitude when neither device altitude
+  // is known; else the one device altitude that is known; else (both known or both
+  // missing) the GPS altitude when `modo_gps` is not 0, the barometric one otherwise.
+  float Altura(int modo_gps) const;
+  // The same with the setting Altitude_Mode_Baro_GPS of section Tracks.
+  float Altura() const;
+  // GPS, barometric and position altitude all become `v`.
+  void Pon_Altura(float v);
+  bool Valida() const { return posicion.Valida(); }
+  // Between two datums (-1 = the current one).
+  void Cambia_Datum(int from, int to) { posicion.Cambia_Datum(from, to); }
+  // The point owns an attachment list or a segment record.
+  bool Tiene_Adjuntos() const { return adjuntos != nullptr || tramo != nullptr; }
+
+  // ---- Data fields (a field the point does not keep answers false) ----
+  // The point's own value of a field: 4 airspeed, 6 altitude, 11 temperature
+  // ("-" without a reading), 13 satellites, 24 position (text and pointer), 43 and 44
+  // the device altitudes (-1000 at most below), 97 the attachments' description.
+  bool Retorna_Val_Campo(int campo, TValCampo& valor) const;
+  // Stores a field value: 1 date (ISO date and time, ISO date or d-m-y text, or
+  // seconds since 1970 with an empty text: only the date changes), 2 time of day, 3
+  // ground speed, 4 airspeed, 5 connected, 6 GPS altitude, 8 wind speed, 9 wind
+  // direction, 10 vertical speed, 11 temperature, 13 satellites, 16 heading, 38 fix
+  // bit 0, 43 and 44 the device altitudes, 717 the attachment list (taken over).
+  // False for any other field.
+  bool Asigna_Val_Campo(int campo, const TValCampo& valor);
+
+  // A point from a plug-in's reader: position shifted from WGS 84 into the current
+  // datum (false when that fails), altitudes, shown altitude and time.
+  bool Pon_Datos_PlugIn(const TPuntoPlugIn& r);
+
+  // ---- Attachments ----
+  // Reads one attachment line into the point's list, or with `tramo` into its
+  // segment record's list (nothing without a segment record); a list made for the
+  // line is dropped again when the line names no file.
+  bool Lee_Adjunto(const char* linea, TElementoGPS* propietario, bool tramo);
+  // Sets the picture attachment (kind 3) of the point; both texts empty remove it
+  // (and an emptied list).
+  void Pon_Imagen(const char* fichero, const char* descripcion, TElementoGPS* propietario);
+  // The picture is the symbol "symbols/<category>/<name>.bmp" of the program folder.
+  void Pon_Simbolo(const char* categoria, const char* nombre, const char* descripcion, TElementoGPS* propietario);
+
+  // 'A' or 'V' for an IGC B record: the validity read with the point, else 'A' for
+  // a fix with bits 0, 3 and 4 and either an altitude fix bit or an altitude above
+  // -100 m.
+  char Validez_IGC() const;
+  // The validity of a B record: 'A' sets fix bits 0-4, anything else clears 0-2 and
+  // sets 3 and 4.
+  void Pon_Validez_IGC(char v);
+
+  // ---- The point line "T" of the own track format (coordinate system 0 UTM or 1
+  // degrees; another system is written as 1) ----
+  // Replaces `out`; a segment line "t" follows after CR LF when the point has a
+  // segment record that is not all default. No final line break.
+  void Escribe_Texto(DString& out, int sistema) const;
+  // Reads a "T" line in the file's system; false for five tokens or fewer or an
+  // unreadable position (fields already read stay). The position is in the file's
+  // datum.
+  bool Lee_Texto(const DString& linea, int sistema);
+  // Reads a segment line "t  colour|name|width|style|metres" into the segment record
+  // (created when missing); missing fields keep the record's values.
+  bool Lee_Tramo_Texto(const DString& linea);
+
+  // An OziExplorer PLT point line "lat,lon,break,altitude,days,date,time" in the
+  // datum `datum`: feet altitudes with `pies`; a version-10 file (1.0) carries no
+  // altitude and no breaks. The day number (days since 1899-12-30, UTC) gives the
+  // time. False for fewer than two fields or a failed datum shift.
+  bool Lee_PLT(const DString& linea, bool pies, int datum, int version);
+};

@@ -1,0 +1,539 @@
+#include "tracks/puntos_track.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "geodesy/distancias.h"
+#include "platform/clock.h"
+#include "geodesy/tm_serie.h"
+#include "services/config.h"
+#include "tracks/distancia_track.h"
+
+namespace {
+
+// Seconds since 1970 of 1990-01-01 00:00:00: points before it have no real time.
+constexpr double k1990 = 631152000.0;
+constexpr double kGradRad = 0.017453292519943295;
+
+// TTemps::ToSeconds for a run of points: the same arithmetic (whole seconds through
+// the civil day count, the fraction rounded to milliseconds), with the day count of
+// the previous point reused while the date stays the same.
+class Segundos_Puntos {
+ public:
+  double operator()(const TTemps& t) {
+    if (t.IsUnset()) return 0.0;
+    if (t.year != y_ || t.month != m_ || t.day != d_) {
+      y_ = t.year;
+      m_ = t.month;
+      d_ = t.day;
+      dias_ = platform::DaysFromCivil(y_, m_, d_);
+    }
+    const int entero = static_cast<int>(t.seconds);
+    const int milis = static_cast<int>(std::lround((static_cast<double>(t.seconds) - entero) * 1000.0));
+    const int64_t s = dias_ * 86400 + t.hour * 3600LL + t.minute * 60LL + entero;
+    return static_cast<double>(s) + milis * 0.001;
+  }
+
+ private:
+  int y_ = -1, m_ = -1, d_ = -1;
+  int64_t dias_ = 0;
+};
+
+// The per-point formulas read a track through a view: straight from the points, or
+// from arrays of times and altitudes computed once by the statistics passes.
+struct VistaDirecta {
+  const VectorQ<TPuntVol>& p;
+  int modo;
+  int n() const { return p.Count(); }
+  double t(int i) const { return p[i].tiempo.ToSeconds(); }
+  double alt(int i) const { return p[i].Altura(modo); }
+  float cum(int i) const { return p[i].distancia; }
+  float vel(int i) const { return p[i].velocidad; }
+  float var(int i) const { return p[i].vario; }
+  const TPuntoCoord& pos(int i) const { return p[i].posicion; }
+};
+
+// What the statistics read of every point, gathered in one pass over the points
+// into compact arrays, so the passes after it stream a few bytes per point instead
+// of whole point records.
+struct VistaCache {
+  std::vector<TPuntoCoord> posiciones;
+  std::vector<double> ts;
+  std::vector<float> alts, cums, vels, vars;
+  int n() const { return static_cast<int>(ts.size()); }
+  double t(int i) const { return ts[i]; }
+  double alt(int i) const { return alts[i]; }
+  float cum(int i) const { return cums[i]; }
+  float vel(int i) const { return vels[i]; }
+  float var(int i) const { return vars[i]; }
+  const TPuntoCoord& pos(int i) const { return posiciones[i]; }
+};
+
+template <class V>
+double Velocidad(const V& v, int i, int h) {
+  const int n = v.n();
+  if (n == 0) return 0.0;
+  const int a = std::clamp(i - h, 0, n - 1), b = std::clamp(i + h, 0, n - 1);
+  if (a == b) return 0.0;
+  const double ca = v.cum(a), cb = v.cum(b);
+  double d = cb - ca;
+  // A distance not computed on either side (below -0.9) or going backwards: measure.
+  if (ca < -0.9 || cb < -0.9 || d < 0) d = Distancia_Track(v.pos(a), v.pos(b));
+  const double dt = v.t(b) - v.t(a);
+  if (dt < 0.001) return 0.0;
+  const double s = d / dt;
+  return s > 1000.0 ? 0.0 : s;
+}
+
+template <class V>
+double Velocidad_En(const V& v, int i) {
+  if (i < 0 || i >= v.n()) return 0.0;
+  const float g = v.vel(i);
+  return g > 0 ? g : Velocidad(v, i, 1);
+}
+
+template <class V>
+double Vario(const V& v, int i, int h) {
+  const int n = v.n();
+  if (i < 0 || i >= n) return 0.0;
+  const int alto = i + h < n && i + h >= 0 ? i + h : i;
+  const int bajo = i - h;
+  if (bajo < 0 || bajo >= n) return 0.0;
+  const double a1 = v.alt(alto), a0 = v.alt(bajo);
+  if (a1 < -1000 || a0 < -1000) return 0.0;
+  const double dt = v.t(alto) - v.t(bajo);
+  if (std::fabs(dt) < 0.001) return 0.0;
+  return (a1 - a0) / dt;
+}
+
+template <class V>
+double Vario_En(const V& v, int i) {
+  if (i < 0 || i >= v.n()) return 0.0;
+  const float w = v.var(i);
+  return w > -100 ? w : Vario(v, i, 1);
+}
+
+template <class V>
+double Potencia(const V& v, int i, double masa, double arrastre) {
+  const double s = Velocidad_En(v, i);
+  const double p = masa * Vario(v, i, 4) * TPuntosTrack::kGravedad + arrastre * s * s * s;
+  return p < 0 ? 0.0 : p;
+}
+
+// Slope between the ends of the stretch about 100 m either side of point k.
+template <class V>
+double Pendiente_Entre(const V& v, int k, int atras, int adelante) {
+  const double db = v.cum(k) - v.cum(atras), df = v.cum(adelante) - v.cum(k);
+  if (db + df < 0.001) return 0.0;
+  return std::clamp((v.alt(adelante) - v.alt(atras)) / (db + df), -2.0, 2.0);
+}
+
+template <class V>
+double Pendiente_En(const V& v, int k) {
+  const int n = v.n();
+  if (k <= 0 || k >= n) return 0.0;
+  const float c = v.cum(k);
+  int b = k, f = k;
+  while (b > 0 && c - v.cum(b) < 100.0f) --b;
+  while (f < n - 1 && v.cum(f) - c < 100.0f) ++f;
+  return Pendiente_Entre(v, k, b, f);
+}
+
+}  // namespace
+
+// ---- Per-point quantities ----
+
+#define VISTA VistaDirecta{puntos, Config().Altitude_Mode_Baro_GPS.Value()}
+
+double TPuntosTrack::Calcula_Velocidad(int i, int h) const { return Velocidad(VISTA, i, h); }
+double TPuntosTrack::Velocidad_Punto(int i) const { return Velocidad_En(VISTA, i); }
+double TPuntosTrack::Calcula_Vario(int i, int h) const { return Vario(VISTA, i, h); }
+double TPuntosTrack::Vario_Punto(int i) const { return Vario_En(VISTA, i); }
+double TPuntosTrack::Pendiente(int i) const { return Pendiente_En(VISTA, i); }
+double TPuntosTrack::Potencia_Punto(int i) const { return Potencia(VISTA, i, masa, coef_arrastre); }
+
+double TPuntosTrack::Calcula_Rumbo(int i) const {
+  if (i <= 0 || i >= puntos.Count()) return 0.0;
+  const bool ultimo = i == Ultimo();
+  const TPuntoCoord& a = puntos[ultimo ? i - 1 : i].posicion;
+  const TPuntoCoord& b = puntos[ultimo ? i : i + 1].posicion;
+  const double r = Rumbo(a, b);
+  return r < 0 ? 0.0 : r;
+}
+
+double TPuntosTrack::Rumbo_Punto(int i) const {
+  if (!Valido(i)) return 0.0;
+  const float h = puntos[i].rumbo;
+  // The recorded heading is kept in degrees; the track's courses are radians.
+  if (h > -0.5f && h < 360.1f) return h * kGradRad;
+  return Calcula_Rumbo(i);
+}
+
+double TPuntosTrack::Planeo(int i, int h) const {
+  const double v = Calcula_Velocidad(i, h), w = Calcula_Vario(i, h);
+  if (std::fabs(w) < 0.01 || v < 0.5) return 0.0;
+  return v / -w;
+}
+
+double TPuntosTrack::Planeo_Punto(int i) const {
+  const double w = Vario_Punto(i);
+  if (std::fabs(w) < 0.01) return 0.0;
+  return Velocidad_Punto(i) / -w;
+}
+
+void TPuntosTrack::Vector_Velocidad(vector2D& out, int i) const {
+  out = vector2D();
+  const int n = puntos.Count();
+  if (i < 0 || i >= n || n < 2) return;
+  const int a = i == 0 ? 0 : (i == n - 1 ? n - 2 : i - 1);
+  const int b = i == 0 ? 1 : (i == n - 1 ? n - 1 : i + 1);
+  // Plane vectors in the UTM zone of the first end: a local metric frame that does
+  // not depend on the projection the track was last drawn in.
+  vector2D v;
+  if (!Vector_UTM_Entre(puntos[a].posicion, puntos[b].posicion, v)) return;
+  if (b - a == 2) {
+    vector2D u, w;
+    const double cuerda = std::hypot(v.x, v.y);
+    if (cuerda > 1.0 && Vector_UTM_Entre(puntos[a].posicion, puntos[i].posicion, u) &&
+        Vector_UTM_Entre(puntos[i].posicion, puntos[b].posicion, w)) {
+      const double f = (std::hypot(u.x, u.y) + std::hypot(w.x, w.y)) / cuerda;
+      v = vector2D(v.x * f, v.y * f);
+    }
+  }
+  const double dt = puntos[b].tiempo.ToSeconds() - puntos[a].tiempo.ToSeconds();
+  if (dt < 0.001) return;
+  out = vector2D(v.x / dt, v.y / dt);
+}
+
+void TPuntosTrack::Aceleraciones(int i, double& radio, double& lateral, double& longitudinal, bool ancha,
+                                 vector2D& media) const {
+  radio = lateral = longitudinal = 0.0;
+  media = vector2D();
+  if (i <= 1 || i > Ultimo()) return;
+  const int mitad = ancha ? 4 : 3;
+  int lo = std::max(1, i - mitad), hi = std::min(i + mitad, Ultimo());
+  if (!ancha && hi > lo &&
+      (puntos[hi].tiempo.ToSeconds() - puntos[lo].tiempo.ToSeconds()) / (hi - lo) > 1.5) {
+    lo = i - 1;
+    hi = std::min(i + 1, Ultimo());
+  }
+  vector2D suma;
+  int cuenta = 0;
+  vector2D previa;
+  Vector_Velocidad(previa, lo);
+  for (int j = lo + 1; j <= hi; ++j) {
+    vector2D v;
+    Vector_Velocidad(v, j);
+    const double dt = puntos[j].tiempo.ToSeconds() - puntos[j - 1].tiempo.ToSeconds();
+    if (dt > 0.001) {
+      suma = vector2D(suma.x + (v.x - previa.x) / dt, suma.y + (v.y - previa.y) / dt);
+      ++cuenta;
+    }
+    previa = v;
+  }
+  if (cuenta == 0) return;
+  media = vector2D(suma.x / cuenta, suma.y / cuenta);
+  const double a = AngleFromNorth(Calcula_Rumbo(i));
+  const double cx = std::cos(a), cy = std::sin(a);
+  // Left of the heading is (-sin a, cos a).
+  lateral = -(media.x * -cy + media.y * cx);
+  longitudinal = media.x * cx + media.y * cy;
+  if (std::fabs(lateral) < 0.0001) return;
+  const double v = Calcula_Velocidad(i, 1);
+  radio = v / lateral * v;
+}
+
+double TPuntosTrack::Potencia_Entre(int i, int j) const {
+  if (!Valido(i) || !Valido(j)) return 0.0;
+  const double dt = puntos[j].tiempo.ToSeconds() - puntos[i].tiempo.ToSeconds();
+  if (dt < 0.5) return 0.0;
+  return (puntos[j].Altura() - puntos[i].Altura()) * masa * kGravedad / dt;
+}
+
+namespace {
+// The point where a walk back over points without wind (negative speed) stops: at
+// most 39 points back, never before point 0.
+int Punto_Con_Viento(const VectorQ<TPuntVol>& p, int i) {
+  int j = i;
+  for (int pasos = 0; j > 0 && pasos < 39 && p[j].viento_velocidad < 0; ++pasos) --j;
+  return j;
+}
+}  // namespace
+
+double TPuntosTrack::Viento_Velocidad_Punto(int i) const {
+  if (!Valido(i)) return -1.0;
+  return puntos[Punto_Con_Viento(puntos, i)].viento_velocidad;
+}
+
+double TPuntosTrack::Viento_Direccion_Punto(int i) const {
+  if (!Valido(i)) return -1.0;
+  return puntos[Punto_Con_Viento(puntos, i)].viento_direccion;
+}
+
+double TPuntosTrack::Velocidad_Ruta(int i) const {
+  const int n = puntos.Count();
+  if (n <= 3) return 0.0;
+  const int j = std::min(i, n - 1);
+  if (j < 1) return 0.0;
+  const double dt = puntos[j].tiempo.ToSeconds() - puntos[j - 1].tiempo.ToSeconds();
+  if (dt < 0.001) return 0.0;
+  const double v = (puntos[j].distancia_ruta - puntos[j - 1].distancia_ruta) / dt;
+  return v > 1000.0 ? 0.0 : v;
+}
+
+// ---- Whole-track sums ----
+
+double TPuntosTrack::Desnivel_Acumulado(int primero, int ultimo, bool ascenso) const {
+  return Desnivel_Acumulado(primero, ultimo, ascenso, Config().Minumum_Altitude_Acumulation.Value());
+}
+
+double TPuntosTrack::Desnivel_Acumulado(int primero, int ultimo, bool ascenso, double umbral) const {
+  const int n = puntos.Count();
+  if (n < 2) return 0.0;
+  primero = std::max(primero, 0);
+  if (ultimo < 0 || ultimo >= n) ultimo = n - 1;
+  if (primero >= n) return 0.0;
+  const int modo = Config().Altitude_Mode_Baro_GPS.Value();
+  double ref_alt = puntos[primero].Altura(modo), ref_t = puntos[primero].tiempo.ToSeconds();
+  float ref_d = puntos[primero].distancia;
+  double racha = 0, caida = 0, total = 0;
+  for (int k = primero + 1; k <= ultimo; ++k) {
+    const TPuntVol& p = puntos[k];
+    const double t = p.tiempo.ToSeconds();
+    const bool es_ultimo = k == ultimo;
+    if (!(t - ref_t > 10.0 || p.distancia - ref_d > 50.0f || es_ultimo)) continue;
+    const double alt = p.Altura(modo);
+    double dz = alt - ref_alt;
+    if (!ascenso) dz = -dz;
+    if (dz > -umbral) {
+      racha += dz;
+      if (dz < 0)
+        caida += -dz;
+      else
+        caida = 0;
+    }
+    if (dz < -umbral || caida > umbral || es_ultimo) {
+      if (racha > umbral) total += racha;
+      racha = 0;
+    }
+    ref_alt = alt;
+    ref_t = t;
+    ref_d = p.distancia;
+  }
+  return total;
+}
+
+double TPuntosTrack::Area() const {
+  const int n = puntos.Count();
+  if (n < 3) return 0.0;
+  TParametrosTM tm;
+  tm.lon_origin = puntos[0].posicion.lon;
+  std::vector<vector2D> xy(n);
+  for (int i = 0; i < n; ++i) {
+    const TPuntoCoord& c = puntos[i].posicion;
+    if (!Grados_a_TM_Serie(TPuntoGrados(c.lon, c.lat), xy[i], -1, tm)) xy[i] = vector2D();
+  }
+  double s = 0;
+  for (int i = 0; i < n; ++i) {
+    const vector2D& a = xy[i == 0 ? n - 1 : i - 1];
+    const vector2D& b = xy[i];
+    s += (b.x - a.x) * (b.y + a.y) * 0.5;
+  }
+  return s;
+}
+
+double TPuntosTrack::Velocidad_Media(bool todo) const {
+  double d = Duracion();
+  if (!todo) d -= estadisticas.tiempo_parado.value;
+  if (d <= 1.0) return 0.0;
+  return estadisticas.longitud / d;
+}
+
+// ---- Times ----
+
+TTemps TPuntosTrack::Hora_Inicio() const {
+  if (hora_inicio_explicita.IsValid()) return hora_inicio_explicita;
+  if (puntos.Count() > 0) return puntos[0].tiempo;
+  return TTemps();
+}
+
+TTemps TPuntosTrack::Hora_Final() const {
+  if (puntos.Count() > 0) return puntos[Ultimo()].tiempo;
+  return TTemps();
+}
+
+double TPuntosTrack::Duracion() const { return SecondsBetween(Hora_Final(), Hora_Inicio()).value; }
+
+// ---- Statistics ----
+
+void TPuntosTrack::Normaliza_Puntos() {
+  // A file that knows no breaks: every point joins its predecessor.
+  const int n = puntos.Count();
+  for (int k = 1; k < n; ++k)
+    if (puntos[k].conectado) return;
+  for (int k = 0; k < n; ++k) puntos[k].conectado = 1;
+}
+
+namespace {
+
+// Running state of the first pass.
+struct Sumas {
+  double l2 = 0, l3 = 0, t = 0;
+  int tramos = 0, viejos = 0, registros = 0;
+  bool nombrados = false, monotona = true;
+  double lon_min = 1e9, lon_max = -1e9, lat_min = 1e9, lat_max = -1e9;
+};
+
+// Longer side of the working box in metres.
+double Lado_Mayor(const Sumas& s) {
+  if (s.lon_min > s.lon_max) return 0.0;
+  const double medio = (s.lat_min + s.lat_max) * 0.5 * kGradRad;
+  const double ancho = (s.lon_max - s.lon_min) * kGradRad * kRadioTrack * std::cos(medio);
+  const double alto = (s.lat_max - s.lat_min) * kGradRad * kRadioTrack;
+  return std::max(ancho, alto);
+}
+
+}  // namespace
+
+void TPuntosTrack::Extiende_Caja_Valida(const TPuntoCoord& c) {
+  if (!c.Valida()) return;
+  if (!caja_valida.hay) {
+    caja_valida.bajo = caja_valida.alto = c;
+    caja_valida.hay = true;
+    return;
+  }
+  TPuntoCoord& b = caja_valida.bajo;
+  TPuntoCoord& a = caja_valida.alto;
+  b.lon = std::min(b.lon, c.lon);
+  b.lat = std::min(b.lat, c.lat);
+  b.altitud = std::min(b.altitud, c.altitud);
+  a.lon = std::max(a.lon, c.lon);
+  a.lat = std::max(a.lat, c.lat);
+  a.altitud = std::max(a.altitud, c.altitud);
+}
+
+// The first pass streams the points once: it gathers what the rest needs into compact
+// arrays, sums the legs, writes every point's cumulative distance and finds the
+// extremes. The second pass reads only the arrays.
+void TPuntosTrack::Calcula_Estadisticas(int altitud_maxima_reportada) {
+  const int n = puntos.Count();
+  const int modo = Config().Altitude_Mode_Baro_GPS.Value();
+  const double parado = Config().Stopped_Points_Speed.Value();
+  TEstadisticasTrack& e = estadisticas;
+  const int32_t dibujado = e.ultimo_dibujado;
+  e = TEstadisticasTrack();
+  e.ultimo_dibujado = dibujado;
+  e.altitud_maxima = altitud_maxima_reportada > 0 ? static_cast<float>(altitud_maxima_reportada) : 0.0f;
+  caja_valida = TCajaValida();
+
+  VistaCache v;
+  v.posiciones.resize(n);
+  v.ts.resize(n);
+  v.alts.resize(n);
+  v.cums.resize(n);
+  v.vels.resize(n);
+  v.vars.resize(n);
+  std::vector<uint8_t> unidos(n);
+  Segundos_Puntos segundos;
+  Sumas s;
+  double cos_previo = 0;
+  for (int k = 0; k < n; ++k) {
+    TPuntVol& p = puntos[k];
+    const double t = segundos(p.tiempo);
+    const float alt = p.Altura(modo);
+    v.posiciones[k] = p.posicion;
+    v.ts[k] = t;
+    v.alts[k] = alt;
+    v.vels[k] = p.velocidad;
+    v.vars[k] = p.vario;
+    const bool unido = k > 0 && p.conectado;
+    unidos[k] = unido;
+    const double cos_k = Coseno_Latitud(p.posicion);
+    double d = 0;
+    if (unido) {
+      d = Distancia_Track_Cos(v.posiciones[k - 1], cos_previo, p.posicion, cos_k);
+      if (d < kTramoMaximo) s.l2 += d;
+      const double dz = alt - v.alts[k - 1];
+      s.l3 += std::sqrt(d * d + dz * dz);
+      s.t += t - v.ts[k - 1];
+      ++s.tramos;
+    }
+    cos_previo = cos_k;
+    if (!distancias_guardadas || p.distancia < 0) p.distancia = k == 0 ? 0.0f : Acumula(v.cums[k - 1], d, unido);
+    v.cums[k] = p.distancia;
+    if (k > 0 && v.cums[k] < v.cums[k - 1]) s.monotona = false;
+    if (p.altitud_gps > 0) e.tiene_gps = 1;
+    if (p.altitud_baro > 0) e.tiene_baro = 1;
+    if (p.posicion.Definida()) {
+      s.lon_min = std::min(s.lon_min, p.posicion.lon);
+      s.lon_max = std::max(s.lon_max, p.posicion.lon);
+      s.lat_min = std::min(s.lat_min, p.posicion.lat);
+      s.lat_max = std::max(s.lat_max, p.posicion.lat);
+    }
+    Extiende_Caja_Valida(p.posicion);
+    if (alt >= 0) {
+      e.altitud_maxima = std::max(e.altitud_maxima, alt);
+      e.altitud_minima = std::min(e.altitud_minima, alt);
+    }
+    if (t < k1990) ++s.viejos;
+    if (p.tramo != nullptr) {
+      ++s.registros;
+      if (!p.tramo->nombre.IsEmpty()) s.nombrados = true;
+    }
+  }
+  // A file that gave (nearly) every point its own segment: no segments at all.
+  if (s.registros * 1.1 > n) {
+    for (int k = 0; k < n; ++k) {
+      delete puntos[k].tramo;
+      puntos[k].tramo = nullptr;
+    }
+    s.nombrados = false;
+  }
+  e.tramos_con_nombre = s.nombrados ? 1 : 0;
+
+  // Second pass: vertical speeds, speeds, stopped time, energy, climbing, slopes. The
+  // stretch of the slope slides along with k while the cumulative distances only grow.
+  int atras = 0, adelante = 0;
+  for (int k = 1; k < n; ++k) {
+    if (s.monotona) {
+      const float c = v.cums[k];
+      while (atras + 1 <= k && c - v.cums[atras + 1] >= 100.0f) ++atras;
+      adelante = std::max(adelante, k);
+      while (adelante < n - 1 && v.cums[adelante] - c < 100.0f) ++adelante;
+    }
+    if (!unidos[k]) continue;
+    const double w = Vario_En(v, k);
+    e.vario_maximo = std::max(e.vario_maximo, w);
+    e.vario_minimo = std::min(e.vario_minimo, w);
+    const double dt = v.ts[k] - v.ts[k - 1];
+    const double vel = Velocidad_En(v, k);
+    e.velocidad_maxima = std::max(e.velocidad_maxima, vel);
+    if (vel < parado) e.tiempo_parado += TDifTemps(dt);
+    double en = Potencia(v, k, masa, coef_arrastre) * dt;
+    if (en < 0) en = 0;
+    e.energia += en;
+    if (w > 0.01) {
+      e.tiempo_ascenso += TDifTemps(dt);
+      e.energia_ascenso += en;
+    }
+    const double pend = s.monotona ? Pendiente_Entre(v, k, atras, adelante) : Pendiente_En(v, k);
+    e.pendiente_maxima = std::max(e.pendiente_maxima, pend);
+    e.pendiente_minima = std::min(e.pendiente_minima, pend);
+  }
+
+  e.extension_valida = Lado_Mayor(s) > 1.0 ? 1 : 0;
+  e.longitud = s.l2;
+  e.longitud_3d = s.l3;
+  e.intervalo_medio = s.tramos >= 1 ? s.t / s.tramos : -1.0;
+  e.espaciado_medio = s.tramos >= 1 ? s.l2 / s.tramos : 0.0;
+
+  sin_datos_tiempo = 0;
+  if (s.viejos > n / 2) {
+    tiempos_invalidos = 1;
+  } else {
+    tiempos_invalidos = 0;
+    const double d = Duracion();
+    if (d > -1.0 && d < 0.1 && n > 2) sin_datos_tiempo = 1;
+  }
+}

@@ -1,0 +1,472 @@
+#include "tracks/vol_gps.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/color.h"
+#include "core/filenames.h"
+#include "core/report.h"
+#include "elements/fitxcont.h"
+#include "elements/thread_block_elem.h"
+#include "services/config.h"
+#include "tracks/distancia_track.h"
+#include "tracks/gps_utc.h"
+
+namespace {
+
+// Seconds since 1970 of 1990-01-01 00:00:00.
+constexpr double k1990 = 631152000.0;
+// Points closer in time (s) and place (m) than these to a point are the same fix.
+constexpr double kDuplicadoSegundos = 0.001;
+constexpr double kDuplicadoMetros = 2.0;
+
+}  // namespace
+
+// ---- Construction and defaults ----
+
+TVolGPS::TVolGPS(TElementoGPS* padre) : TTrackRutaBase(kTipoTrack, padre) {
+  Pon_Color_Nuevo();
+  masa = Config().Masa_Objeto.Value();
+  if (Config().Simple_File_Mode.Value()) Pon_Flag(kFlagGuardarSinPreguntar);
+}
+
+TVolGPS::~TVolGPS() { delete tarea; }
+
+void TVolGPS::Pon_Valores_Defecto() {
+  TConfig& c = Config();
+  lugar = c.Defecto_Nombre_Despegue.Get();
+  piloto = c.Defecto_Nombre_Piloto.Get();
+  segundo_texto.Clear();
+  tipo_planeador = c.Defecto_Glider_Type.Get();
+  id_planeador = c.Default_glider_id.Get();
+  clase_competicion = c.Default_competition_class.Get();
+  id_competicion = c.Default_competition_id.Get();
+}
+
+void TVolGPS::Pon_Color_Nuevo() { Pon_Color(NextPaletteColourNotWhite().Value()); }
+
+void TVolGPS::Pon_Datos_GPS(const char* modelo, const char* version, const char* id, const char* piloto_gps,
+                            const char* serie) {
+  serie_dispositivo = serie;
+  modelo_dispositivo.Format("%s  %s", modelo != nullptr ? modelo : "", version != nullptr ? version : "");
+  id_dispositivo = id;
+  if (piloto_gps != nullptr && *piloto_gps) piloto = piloto_gps;
+}
+
+void TVolGPS::Pon_Zona_Horaria(const TDifTemps& offset) {
+  zona_propia = 1;
+  zona_horaria = offset;
+  Marca_Modificado();
+}
+
+TDifTemps TVolGPS::Retorna_Zona_Horaria() const { return zona_propia ? zona_horaria : TimeZoneOffset; }
+
+void TVolGPS::Borra_Firma_IGC() {
+  if (firma_conservada) return;
+  firma.Clear();
+  firma_leida = 0;
+  firma_propia = 0;
+}
+
+// ---- Points ----
+
+void TVolGPS::Reserva_Puntos(long long n, long long bytes_fichero) {
+  if (n <= 0 || puntos.Count() > 0) return;
+  if (bytes_fichero >= 0) n = std::min(n, bytes_fichero / kBytesMinimosPorPunto + 1);
+  n = std::min<long long>(n, kBloqueMaximo / static_cast<long long>(sizeof(TPuntVol)));
+  puntos.ReserveBlock(static_cast<int>(n), true);
+}
+
+bool TVolGPS::Anyade_Punto(TPuntVol* p, bool recalcular) {
+  // Projected before it is shared: a reader may see it as soon as it is in the list.
+  if (!proyeccion.Vacia()) proyeccion.Proyecta(p->posicion, p->proyectado, -1);
+  {
+    TThreadBlockElem cerrojo(this, true);
+    if (!cerrojo) {
+      delete p;
+      return false;
+    }
+    if (puntos.Count() >= puntos.Capacity()) puntos.ReserveBlock(std::max(1000, puntos.Count() / 2 * 3), false);
+    puntos.Insert(p);
+    Marca_Modificado();
+    Borra_Firma_IGC();
+  }
+  if (recalcular) Recalculate();
+  return true;
+}
+
+int TVolGPS::Inserta_Punto(TPuntVol* p, int indice, bool actualiza) {
+  // Room grows by half, so that appending a long live recording stays linear.
+  if (puntos.Count() >= puntos.Capacity()) puntos.ReserveBlock(std::max(1000, puntos.Count() / 2 * 3), false);
+  const int i = puntos.Insert(p, indice);
+  if (!proyeccion.Vacia()) proyeccion.Proyecta(p->posicion, p->proyectado, -1);
+  estadisticas.extension_valida = 1;
+  if (actualiza) {
+    // The box of all points is the old box grown by the new point.
+    if (extension.valida)
+      extension.Extiende(p->posicion);
+    else
+      Recalcula_Limites();
+    Marca_Modificado();
+  }
+  return i;
+}
+
+int TVolGPS::Inserta_Punto_Tiempo(TPuntVol* p, double hueco_maximo) {
+  const int n0 = puntos.Count();
+  const double t = p->tiempo.ToSeconds();
+  int c = -1;
+  if (n0 > 0 && !p->tiempo.IsUnset() && t <= puntos[n0 - 1].tiempo.ToSeconds()) {
+    c = Indice_Punto_Tiempo(p->tiempo, true);
+    if (c >= 0 && puntos[c].tiempo.ToSeconds() - t < kDuplicadoSegundos &&
+        Distancia_Track(puntos[c].posicion, p->posicion) < kDuplicadoMetros)
+      return -1;
+  }
+  // The length is kept as a sum of legs in double precision (the points' float
+  // distances lose centimetres over a long flight): the leg the new point splits
+  // goes out, the legs it makes come in.
+  const auto tramo = [this](int k) {
+    if (k <= 0 || k >= puntos.Count() || !puntos[k].conectado) return 0.0;
+    const double d = Distancia_Track(puntos[k - 1].posicion, puntos[k].posicion);
+    return d < kTramoMaximo ? d : 0.0;
+  };
+  const double partido = c > 0 ? tramo(c) : 0.0;
+  c = Inserta_Punto(p, c, true);
+  const int n = puntos.Count();
+  // Line flags first, so that the distances below follow the same rules as the
+  // full recalculation (a break or a leg of 100 km adds nothing).
+  if (hueco_maximo > 0) {
+    if (c > 0) puntos[c].conectado = t - puntos[c - 1].tiempo.ToSeconds() < hueco_maximo ? 1 : 0;
+    if (c + 1 < n) puntos[c + 1].conectado = puntos[c + 1].tiempo.ToSeconds() - t < hueco_maximo ? 1 : 0;
+  }
+  int i = c;
+  while (i > 0 && puntos[i].distancia < 0.5f) --i;
+  double cos_previo = i > 0 ? Coseno_Latitud(puntos[i - 1].posicion) : 0.0;
+  for (int k = i; k < n; ++k) {
+    TPuntVol& q = puntos[k];
+    const double cos_k = Coseno_Latitud(q.posicion);
+    if (k == 0) {
+      q.distancia = 0.0f;
+    } else {
+      const bool unido = q.conectado != 0;
+      const double d = unido ? Distancia_Track_Cos(puntos[k - 1].posicion, cos_previo, q.posicion, cos_k) : 0.0;
+      q.distancia = Acumula(puntos[k - 1].distancia, d, unido);
+    }
+    cos_previo = cos_k;
+  }
+  estadisticas.longitud += tramo(c) + tramo(c + 1) - partido;
+  if (c == n - 1 && c > 0) {
+    const TPuntVol& a = puntos[c - 1];
+    const double dt = t - a.tiempo.ToSeconds();
+    if (dt > 0.1 && Distancia_Track(a.posicion, p->posicion) / dt < Config().Stopped_Points_Speed.Value())
+      estadisticas.tiempo_parado += TDifTemps(dt);
+    if (t > k1990) tiempos_invalidos = 0;
+  }
+  return c;
+}
+
+bool TVolGPS::Fusiona_Ultimo_Punto(const TPuntVol& p) {
+  if (puntos.Count() == 0 || p.tiempo.IsUnset()) return false;
+  TPuntVol& u = puntos[puntos.Count() - 1];
+  if (p.tiempo != u.tiempo) {
+    if (u.Altura() < 1 && p.Altura() >= 0) u.Pon_Altura(p.Altura());
+    return false;
+  }
+  if (u.velocidad <= 0 && p.velocidad > 0) u.velocidad = p.velocidad;
+  if (u.rumbo <= 0 && p.rumbo > 0) u.rumbo = p.rumbo;
+  if (u.altitud_gps < 1 && p.altitud_gps >= 1) u.altitud_gps = p.altitud_gps;
+  if (u.altitud_baro < 1 && p.altitud_baro >= 1) u.altitud_baro = p.altitud_baro;
+  if (u.satelites < 1 && p.satelites > 0) u.satelites = p.satelites;
+  return true;
+}
+
+// ---- Segments ----
+
+int TVolGPS::Inicio_Tramo(int indice) const {
+  int i = std::min(indice, Ultimo());
+  while (i > 0 && puntos[i].tramo == nullptr) --i;
+  return std::max(i, 0);
+}
+
+int TVolGPS::Fin_Tramo(int indice) const {
+  const int n = puntos.Count();
+  for (int j = std::max(indice + 1, 0); j < n; ++j)
+    if (puntos[j].tramo != nullptr) return j - 1;
+  return n;
+}
+
+void TVolGPS::Pon_Color_Tramo_Nuevo(int k) {
+  // Colour of the segment a point lies in (the track's where no record says).
+  const auto color_en = [this](int i) -> int64_t {
+    if (!Valido(i)) return -2;
+    const TDatosTramoTrack* r = puntos[Inicio_Tramo(i)].tramo;
+    return r != nullptr && r->color != -1 ? r->color : static_cast<int64_t>(Color());
+  };
+  const int64_t antes = color_en(k - 1), despues = color_en(Fin_Tramo(k) + 1);
+  uint32_t c = NextPaletteColourNotWhite().Value();
+  // Bounded: a palette whose every colour equals a neighbour's gives its last try.
+  for (int intento = 1; intento < kIntentosColorTramo && (c == antes || c == despues); ++intento)
+    c = NextPaletteColourNotWhite().Value();
+  puntos[k].tramo->color = static_cast<int32_t>(c);
+}
+
+void TVolGPS::Nuevo_Tramo(int indice) {
+  if (indice <= 1 || !Valido(indice) || !puntos[indice].conectado) return;
+  auto* copia = new TPuntVol(puntos[indice]);
+  copia->conectado = 0;
+  if (copia->tramo == nullptr) copia->tramo = new TDatosTramoTrack;
+  const int k = puntos.Insert(copia, indice + 1);
+  Pon_Color_Tramo_Nuevo(k);
+  recalcular_ = 1;
+  Recalcula_Sin_Cerrojo();
+  Marca_Modificado();
+}
+
+void TVolGPS::Borra_Tramo(int indice) {
+  if (!Valido(indice)) return;
+  const int a = Inicio_Tramo(indice);
+  int b = Ultimo();
+  for (int j = indice + 1; j < puntos.Count(); ++j)
+    if (puntos[j].tramo != nullptr) {
+      b = j - 1;
+      break;
+    }
+  puntos.RemoveWhere([&](int i, const TPuntVol&) { return i >= a && i <= b; });
+  recalcular_ = 1;
+  Recalcula_Sin_Cerrojo();
+  Marca_Modificado();
+}
+
+// ---- Times ----
+
+TTemps TVolGPS::Hora_Inicio_Local() const {
+  const TTemps t = Hora_Inicio();
+  return t.IsUnset() ? t : t - Retorna_Zona_Horaria();
+}
+
+TTemps TVolGPS::Hora_Final_Local() const {
+  const TTemps t = Hora_Final();
+  return t.IsUnset() ? t : t - Retorna_Zona_Horaria();
+}
+
+int TVolGPS::Indice_Punto_Tiempo(const TTemps& tiempo, bool forzado) {
+  const int n = puntos.Count();
+  if (n == 0) return -1;
+  const double t = tiempo.ToSeconds();
+  if (!forzado && (t < puntos[0].tiempo.ToSeconds() || t > puntos[n - 1].tiempo.ToSeconds())) return -1;
+  for (int i = 0; i < n; ++i)
+    if (puntos[i].tiempo.ToSeconds() >= t) return i;
+  return n - 1;
+}
+
+void TVolGPS::Cambia_Fecha(const TTemps& fecha) {
+  TTemps dia = fecha;
+  double anterior = 0;
+  for (int k = 0; k < puntos.Count(); ++k) {
+    TTemps& t = puntos[k].tiempo;
+    const double leido = t.ToSeconds();
+    // A time earlier than its predecessor's: the recording crossed midnight.
+    if (k > 0 && leido < anterior) dia += TDifTemps(86400.0);
+    anterior = leido;
+    t.day = dia.day;
+    t.month = dia.month;
+    t.year = dia.year;
+  }
+  tiempos_invalidos = 0;
+  formato = 0;
+  Marca_Modificado();
+  Recalcula_Sin_Cerrojo();
+}
+
+void TVolGPS::Corrige_Segundos_GPS() {
+  for (int k = 0; k < puntos.Count(); ++k) puntos[k].tiempo = Tiempo_GPS_A_UTC(puntos[k].tiempo);
+  Marca_Modificado();
+}
+
+bool TVolGPS::Tiene_Pausas() const {
+  for (int k = 1; k + 2 < puntos.Count(); ++k)
+    if (!puntos[k].conectado &&
+        std::fabs(puntos[k].tiempo.ToSeconds() - puntos[k - 1].tiempo.ToSeconds()) > 600.0)
+      return true;
+  return false;
+}
+
+// ---- Projection and extent ----
+
+void TVolGPS::Proyecta_Puntos(const TProyeccion* p) {
+  if (p == nullptr || p->Vacia() || (!proyeccion.Vacia() && proyeccion.Igual(*p))) return;
+  for (int k = 0; k < puntos.Count(); ++k) p->Proyecta(puntos[k].posicion, puntos[k].proyectado, -1);
+  proyeccion.Copia(p);
+}
+
+void TVolGPS::Recalcula_Limites() {
+  caja_valida = TCajaValida();
+  for (int k = 0; k < puntos.Count(); ++k) Extiende_Caja_Valida(puntos[k].posicion);
+  Pon_Extension();
+}
+
+void TVolGPS::Pon_Extension() {
+  if (!estadisticas.extension_valida) return;
+  extension.Invalida();
+  // The box of the valid positions is that of its two corners (longitudes, latitudes
+  // and altitudes at their extremes): two extensions instead of one per point.
+  if (!caja_valida.hay) return;
+  extension.Extiende(caja_valida.bajo);
+  extension.Extiende(caja_valida.alto);
+}
+
+bool TVolGPS::Anyade_Limites_Puntos(TRectProy& caja, int primero, int ultimo) const {
+  if (!estadisticas.extension_valida) return false;
+  const int n = puntos.Count();
+  if (ultimo < 0 || ultimo >= n) ultimo = n - 1;
+  primero = std::max(primero, 0);
+  bool fijos = false;
+  for (int k = primero; k <= ultimo && !fijos; ++k) fijos = (puntos[k].flags & TPuntVol::kFijaPosicion) != 0;
+  for (int k = primero; k <= ultimo; ++k)
+    if (!fijos || (puntos[k].flags & TPuntVol::kFijaPosicion)) caja.Extiende(puntos[k].posicion);
+  return true;
+}
+
+void TVolGPS::Invalida_Pantalla() {
+  for (int k = 0; k < puntos.Count(); ++k) puntos[k].pantalla_x = -10000;
+}
+
+// ---- Statistics ----
+
+void TVolGPS::Recalculate() {
+  if (!Necesita_Recalculo()) return;
+  TThreadBlockElem cerrojo(this, true);
+  if (!cerrojo) return;  // the lock logged its time-out; the flag stays for the next reader
+  Recalcula_Sin_Cerrojo();
+}
+
+void TVolGPS::Recalcula_Sin_Cerrojo() {
+  if (!recalcular_.exchange(0)) return;
+  try {
+    proyeccion.Borra();
+    Normaliza_Puntos();
+    Calcula_Estadisticas(altitud_maxima_reportada);
+    Pon_Extension();
+  } catch (...) {
+    ReportProgress(4001, "Exception in TVolGPS::Recalculate()", 1);
+  }
+}
+
+double TVolGPS::Ascenso_Maximo() const {
+  const int e = static_cast<int>(std::fabs(ascenso_reportado));
+  return e >= 1 && e <= 9999 ? ascenso_reportado : estadisticas.vario_maximo;
+}
+
+double TVolGPS::Descenso_Maximo() const {
+  const int e = static_cast<int>(std::fabs(descenso_reportado));
+  return e >= 1 && e <= 9999 ? descenso_reportado : estadisticas.vario_minimo;
+}
+
+void TVolGPS::Altitudes_Extremas(int& maxima, int& minima) const {
+  maxima = altitud_maxima_reportada > 0 ? altitud_maxima_reportada : static_cast<int>(estadisticas.altitud_maxima);
+  minima = altitud_minima_reportada > 0 ? altitud_minima_reportada : static_cast<int>(estadisticas.altitud_minima);
+}
+
+bool TVolGPS::Retorna_Indicador_3() {
+  if (estadisticas.tiene_gps || estadisticas.tiene_baro) return true;
+  if (puntos.Count() == 0) return false;
+  const TPuntVol& u = puntos[Ultimo()];
+  if (u.altitud_gps > 0) estadisticas.tiene_gps = 1;
+  if (u.altitud_baro > 0) estadisticas.tiene_baro = 1;
+  return estadisticas.tiene_gps || estadisticas.tiene_baro;
+}
+
+// ---- Element operations ----
+
+DString& TVolGPS::Retorna_Nombre(DString& out) {
+  out = FileNameOf(Nombre().Text());
+  return out;
+}
+
+void TVolGPS::Vacia() {
+  {
+    TThreadBlockElem cerrojo(this, true);
+    if (!cerrojo) return;
+    puntos.Clear();
+  }
+  nombre_corto.Clear();
+  descripcion.Clear();
+  TTrackRutaBase::Vacia();
+}
+
+DString& TVolGPS::Retorna_Fichero_Guardar(DString& out) {
+  out = Nombre();
+  if (HasExtension(out.Text(), "PLT") || HasExtension(out.Text(), "CMP")) ChangeExtension(out, "TRK");
+  return out;
+}
+
+void TVolGPS::Retorna_Icono(int& icono, DString& fichero) {
+  icono = 3;
+  fichero.Clear();
+}
+
+bool TVolGPS::Se_Puede_Guardar() {
+  const char* n = Nombre().Text();
+  // Plug-ins that write track formats are not loaded: none claims the file.
+  return !(HasExtension(n, "DGN") || HasExtension(n, "DXF") || HasExtension(n, "SHP"));
+}
+
+bool TVolGPS::Es_Formato_Exportacion(const char* f) {
+  for (const char* e : {"DGN", "DXF", "SHP", "DWG", "CSV"})
+    if (HasExtension(f, e)) return true;
+  return false;
+}
+
+void TVolGPS::Marca_Modificado() {
+  TTrackRutaBase::Marca_Modificado();
+  recalcular_.store(1, std::memory_order_release);
+}
+
+bool TVolGPS::Acepta_Elemento(TElementoGPS* item, bool soltar) {
+  if (!soltar || item == nullptr) return false;
+  const int t = item->Tipo();
+  return t == kTipoTrack || t == kTipoBaliza || t == kTipoBalizas || t == 17 || t == kSoltadoFichero;
+}
+
+TPuntoCoord* TVolGPS::Retorna_Posicion(int i) { return Valido(i) ? &puntos[i].posicion : nullptr; }
+
+bool TVolGPS::Anyade_Limites(TRectProy& caja, int) { return Anyade_Limites_Puntos(caja, 0, -1); }
+
+TTempsLocal& TVolGPS::Tiempo_Punto(TTempsLocal& out, int i) {
+  TTempsUTC u;
+  Tiempo_Punto_UTC(u, i);
+  out = TTempsLocal(u.IsUnset() ? static_cast<TTemps>(u) : u - Retorna_Zona_Horaria());
+  return out;
+}
+
+TTempsUTC& TVolGPS::Tiempo_Punto_UTC(TTempsUTC& out, int i) {
+  out = puntos.Count() == 0 ? TTempsUTC() : puntos[std::clamp(i, 0, Ultimo())].tiempo;
+  return out;
+}
+
+double TVolGPS::Distancia_Hasta(int i) {
+  if (i < 0 || puntos.Count() == 0) return 0.0;
+  return puntos[std::min(i, Ultimo())].distancia;
+}
+
+const char* TVolGPS::Nombre_Punto(int, int i) {
+  if (!Valido(i)) return nullptr;
+  const TDatosTramoTrack* r = puntos[i].tramo;
+  return r != nullptr ? r->nombre.Text() : "";
+}
+
+int TVolGPS::Indice_Punto_Distancia(double distancia) {
+  for (int i = 0; i < puntos.Count(); ++i)
+    if (puntos[i].distancia >= distancia) return i;
+  return Ultimo();
+}
+
+bool TVolGPS::Descompone_Indice(int indice, int& baliza, int& sub_punto) {
+  baliza = 0;
+  sub_punto = indice;
+  return true;
+}
+
+bool TVolGPS::Retorna_Val_Campo_Subpunto(int campo, int, int sub_punto, TValCampo& valor, int flags) {
+  return Retorna_Val_Campo_Punto(campo, sub_punto, valor, (flags & 1) != 0, (flags & 2) != 0);
+}

@@ -1,0 +1,255 @@
+#pragma once
+// TVolGPS: a recorded track, element kind 0. An ordered list of track points divided
+// into segments (the first point of each carries a TDatosTramoTrack), the texts that
+// describe the recording, its display style, its own time zone, the extent of its
+// points, a statistics block recomputed lazily (Recalculate) and the data fields
+// the panels, lists and graphs show.
+//
+// Threads. A live track is shared between the real-time thread of its mobile, which
+// appends and splits under the exclusive element lock (TThreadBlockElem), and the UI
+// thread, which draws it, reads its fields and replays it. Here:
+//   - Recalculate takes the exclusive lock, since it rewrites line flags, segment
+//     records and cumulative distances (a drawer holding the shared lock never sees a
+//     record freed under it); Anyade_Punto and Vacia take it around their change.
+//   - Rango_Valor and Estado_En_Tiempo take the shared lock.
+//   - Inserta_Punto, Inserta_Punto_Tiempo, Fusiona_Ultimo_Punto, the segment edits,
+//     Cambia_Fecha and Borra_Puntos take none: their caller holds the track
+//     exclusively (the mobile holds the lock while it appends; the UI thread owns a
+//     track that no worker reaches). The recalculation they run inside does not
+//     lock again.
+//   - The per-point operations (TPuntosTrack) and the track fields read without a
+//     lock; their callers hold one when the track is live.
+#include <atomic>
+#include <cstdint>
+
+#include "core/containers.h"
+#include "core/dstring.h"
+#include "core/temps.h"
+#include "elements/track_ruta_base.h"
+#include "geodesy/proyeccion.h"
+#include "geodesy/rect_proy.h"
+#include "tracks/campo_punt_vol.h"
+#include "tracks/puntos_track.h"
+
+class TDatosMovilMovingMap;
+
+// The state of a track at a moment (Estado_En_Tiempo). The caller sets the request
+// bits (and the field id for kEstadoCampo); the rest is filled.
+struct TEstadoTrack {
+  static constexpr uint32_t kPosicion = 0x1;        // position and altitude
+  static constexpr uint32_t kRumboNorteSur = 0x2;   // course also on a purely north-south leg
+  static constexpr uint32_t kVelocidadAire = 0x4;
+  static constexpr uint32_t kAltitudGPS = 0x10;
+  static constexpr uint32_t kAltitudBaro = 0x20;
+  static constexpr uint32_t kInclinacion = 0x40;    // bank angle
+  static constexpr uint32_t kVario = 0x100;
+  static constexpr uint32_t kVelocidad = 0x200;
+  static constexpr uint32_t kAdjuntos = 0x800;      // attachments and time in segment
+  static constexpr uint32_t kCampo = 0x1000;        // value of a point data field
+
+  uint32_t peticion = 0;
+  int32_t campo = 0;
+  uint8_t pasado_final = 0;   // more than 1 s after the point that closes the interval
+  uint8_t interpolado = 0;    // between two points (0: the state of point 0)
+  TPuntoCoord posicion;
+  double rumbo = 0;           // mathematical angle of the motion, radians
+  double velocidad_aire = 0;
+  double altitud_gps = 0;
+  double altitud_baro = 0;
+  double inclinacion = 0;     // radians
+  double vario = 0;
+  double velocidad = 0;
+  double valor_campo = 0;
+  TVecFitxCont* adjuntos = nullptr;  // not owned
+  double tiempo_en_tramo = 0;        // seconds from the segment's first point
+};
+
+class TVolGPS : public TTrackRutaBase, public TPuntosTrack {
+ public:
+  // Points drawn beyond this many were cut on the handheld (kept for the drawing).
+  static constexpr int kLimiteDibujoPDA = 10000;
+  // Largest single block of points a reader may reserve (bytes).
+  static constexpr long long kBloqueMaximo = 300000015;
+  // Smallest room a point takes in a track file (a B record is 35 bytes and a line
+  // break; the shortest own-format line is longer): what a count read from a file
+  // may reserve is bounded by the file's size over this.
+  static constexpr long long kBytesMinimosPorPunto = 20;
+
+  explicit TVolGPS(TElementoGPS* padre);
+  ~TVolGPS() override;
+
+  // ---- Texts and style (public records, as every reader and writer fills them) ----
+  DString nombre_corto, piloto, segundo_texto, icono, icono_3d;
+  TDifTemps zona_horaria;       // the track's own offset (UTC minus local), seconds
+  uint8_t zona_propia = 0;      // 1: zona_horaria is the track's own
+  DString lugar, aterrizaje;
+  int32_t indice_track_dispositivo = -1;
+  DString segundo_tripulante, descripcion, modelo_dispositivo, serie_dispositivo, id_dispositivo,
+      sensor_presion;
+  uint8_t firma_leida = 0, firma_propia = 0, firma_conservada = 0, registros_b_iguales = 1;
+  DString tipo_planeador, id_planeador, id_competicion, clase_competicion;
+  uint8_t formato = 1;          // cleared by a change of date
+  uint8_t campos_editables = 0; // opens further track fields to editing
+  TTemps hora_fichero;
+  TDifTemps duracion_fichero;
+  DString texto_igc;
+  DString cabeceras_igc[6];
+  DString polar;
+  TTrackRutaBase* tarea = nullptr;  // declared task (a route), owned
+  DString email, id_usuario;
+  Vector<TCampoPuntVol> extensiones;  // the extra values of every point
+  DString firma;                      // IGC G record, "G___" for the placeholder
+  int32_t ancho = 2;                  // line width in pixels
+  double ancho_metros = -1.0;
+  float ascenso_reportado = 0, descenso_reportado = 0;
+  int32_t altitud_minima_reportada = 0, altitud_maxima_reportada = 0;
+  double distancia_reportada = 0;
+  int32_t valor_reportado = 0;
+  float energia_reportada = -1.0f;
+  int32_t numero_vuelo = 0;
+  int32_t estilo = 0;
+  DString nombre_track_dispositivo;
+  TProyeccion proyeccion;     // of the points' projected positions; empty when none
+  TRectProy extension;        // box of all point positions
+  int32_t tipo_track = -1, estilo_relleno = -1, color_relleno = 0;
+  uint8_t en_vivo = 0;
+  TDatosMovilMovingMap* movil = nullptr;  // owning mobile of a live track; not owned
+  TTemps ultimo_escrito;
+  int32_t puntos_volcados = 0;
+
+  // ---- Construction and defaults ----
+  // The recording defaults from the settings (site, pilot, glider, competition).
+  void Pon_Valores_Defecto();
+  // The next palette colour that is not white.
+  void Pon_Color_Nuevo();
+  void Pon_Datos_GPS(const char* modelo, const char* version, const char* id, const char* piloto_gps,
+                     const char* serie);
+  void Pon_Zona_Horaria(const TDifTemps& offset);
+  // The track's own offset when set, else the global one.
+  TDifTemps Retorna_Zona_Horaria() const;
+  DString Retorna_Piloto() const { return piloto; }
+  bool Es_Temporal() const { return false; }
+  bool Necesita_Recalculo() const { return recalcular_.load(std::memory_order_acquire) != 0; }
+
+  // ---- Points ----
+  // Room for `n` points announced by a file of `bytes_fichero` bytes (-1: unknown
+  // size): one block of default points when the count is credible, bounded by what
+  // the file can hold and by kBloqueMaximo; points beyond it are appended one by one.
+  void Reserva_Puntos(long long n, long long bytes_fichero);
+  // The next point of a reserved block (or a new single point), already in the list.
+  TPuntVol* Nuevo_Punto() { return puntos.AppendNew(); }
+  // Appends a point (taken over) under the exclusive lock; projects it, marks the
+  // track modified, drops the security record; with `recalcular` recomputes. True;
+  // false (the point deleted) when the lock could not be had within its time-out.
+  bool Anyade_Punto(TPuntVol* p, bool recalcular);
+  // Inserts a point (taken over) before `indice` (-1 appends); gives its index.
+  int Inserta_Punto(TPuntVol* p, int indice, bool actualiza);
+  using TElementoGPS::Inserta_Punto;
+  // A live fix in time order (see the class comment for the lock). -1 for a
+  // duplicate (within 1 ms and 2 m of a point), which stays the caller's.
+  int Inserta_Punto_Tiempo(TPuntVol* p, double hueco_maximo);
+  // A fix reported in two messages: fills what the last point misses.
+  bool Fusiona_Ultimo_Punto(const TPuntVol& p);
+  // Deletes the points i for which borra(i) is true, in one pass.
+  template <class Pred>
+  int Borra_Puntos(Pred borra) {
+    const int n = puntos.RemoveWhere([&](int i, const TPuntVol&) { return borra(i); });
+    if (n > 0) Marca_Modificado();
+    return n;
+  }
+
+  // ---- Segments ----
+  int Inicio_Tramo(int indice) const;
+  int Fin_Tramo(int indice) const;
+  void Nuevo_Tramo(int indice);
+  void Borra_Tramo(int indice);
+  // Tries of the new-segment colour search before the last colour tried is taken.
+  static constexpr int kIntentosColorTramo = 64;
+
+  // ---- Times ----
+  TTemps Hora_Inicio_Local() const;
+  TTemps Hora_Final_Local() const;
+  void Cambia_Fecha(const TTemps& fecha);
+  // Times read on the GPS scale become UTC (the leap seconds of each point's date).
+  void Corrige_Segundos_GPS();
+  // Some point other than the first and the last two starts a new line more than
+  // 600 s from its predecessor.
+  bool Tiene_Pausas() const;
+
+  // ---- Projection and extent ----
+  void Proyecta_Puntos(const TProyeccion* p);
+  void Recalcula_Limites();
+  bool Anyade_Limites_Puntos(TRectProy& caja, int primero, int ultimo) const;
+  void Invalida_Pantalla();
+
+  // ---- Statistics ----
+  // Recomputes the block when the track changed since the last run (exclusive lock).
+  void Recalculate();
+  double Distancia_3D() const { return estadisticas.longitud_3d; }
+  double Velocidad_Maxima() const { return estadisticas.velocidad_maxima; }
+  double Ascenso_Maximo() const;
+  double Descenso_Maximo() const;
+  void Altitudes_Extremas(int& maxima, int& minima) const;
+
+  // ---- Data fields ----
+  bool Estado_En_Tiempo(const TTemps& t, TEstadoTrack& e);
+
+  // ---- Element operations ----
+  DString& Retorna_Descripcion(DString& out) override { return out; }
+  DString& Retorna_Nombre(DString& out) override;
+  TVecFitxCont* Retorna_FitxCont(int) override { return nullptr; }
+  void Vacia() override;
+  DString& Retorna_Fichero_Guardar(DString& out) override;
+  bool Guarda_Stream(TFicheroQJX&) override { return false; }
+  bool Lee_Stream(TFicheroQJX&) override { return false; }
+  bool Retorna_Val_Campo_Global(int campo, TValCampo& valor, bool bruto, bool con_unidad) override;
+  bool Retorna_Val_Campo_Punto(int campo, int punto, TValCampo& valor, bool bruto, bool con_unidad) override;
+  bool Anyade_Limites(TRectProy& caja, int flag) override;
+  int Indice_Hijo(const TElementoGPS*) override { return -1; }
+  void Retorna_Icono(int& icono, DString& fichero) override;
+  bool Se_Puede_Guardar() override;
+  bool Es_Formato_Exportacion(const char* fichero) override;
+  void Retorna_Lista_Campos(TListaCampos& lista) override;
+  bool Es_Campo_Editable(int campo) override;
+  bool Retorna_Opciones_Campo(int campo, VectorP<TValCampo>& opciones) override;
+  bool Tiene_Datos() override { return true; }
+  bool Contiene(const TElementoGPS* e) override { return e == this; }
+  void Marca_Modificado() override;
+  int Permite_Edicion(int operacion) override { return operacion == 2 ? 2 : 0; }
+  bool Acepta_Elemento(TElementoGPS* item, bool soltar) override;
+  bool Anyade_Soltado(TElementoGPS*) override { return false; }
+  uint32_t Operaciones() override { return 15; }
+  TPuntoCoord* Retorna_Posicion(int punto) override;
+
+  // ---- Point-sequence operations ----
+  int Num_Puntos() override { return puntos.Count(); }
+  int Indice_Punto_Tiempo(const TTemps& tiempo, bool forzado) override;
+  bool Es_Punto_Valido(int i) override { return Valido(i); }
+  bool Rango_Valor(int campo, double& minimo, double& maximo, int flags, int primero, int ultimo) override;
+  bool Retorna_Indicador() override { return tiempos_invalidos != 0; }
+  TTempsLocal& Tiempo_Punto(TTempsLocal& out, int i) override;
+  TTempsUTC& Tiempo_Punto_UTC(TTempsUTC& out, int i) override;
+  double Distancia_Total() override { return estadisticas.longitud; }
+  double Distancia_Hasta(int i) override;
+  const char* Nombre_Punto(int numero, int i) override;
+  int Retorna_Indicador_2() override { return estadisticas.tramos_con_nombre; }
+  int Indice_Punto_Distancia(double distancia) override;
+  bool Descompone_Indice(int indice, int& baliza, int& sub_punto) override;
+  bool Retorna_Val_Campo_Subpunto(int campo, int baliza, int sub_punto, TValCampo& valor, int flags) override;
+  bool Retorna_Indicador_3() override;
+
+  // Forgets the IGC security record (an edit invalidates a signed file).
+  void Borra_Firma_IGC();
+
+ private:
+  // Recalculate's work; the caller holds the track exclusively.
+  void Recalcula_Sin_Cerrojo();
+  // The extent from the box of the valid positions (caja_valida).
+  void Pon_Extension();
+  void Pon_Color_Tramo_Nuevo(int indice_copia);
+  bool Campo_Global(int campo, TValCampo& valor, bool& formatear);
+  bool Campo_Punto(int campo, int punto, TValCampo& valor, bool bruto, bool& formatear);
+  double Rumbo_Tramo_Estado(int a, int b, bool norte_sur, bool& hay) const;
+
+  std::atomic<uint8_t> recalcular_{1};
+};
