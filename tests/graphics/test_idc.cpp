@@ -8,10 +8,12 @@
 
 #include "core/fatal.h"
 #include "graphics/dib.h"
+#include "graphics/dib_girable.h"
 #include "graphics/idc.h"
 #include "graphics/kit_surfaces.h"
 #include "graphics/memory_dc.h"
 #include "graphics/rgb565.h"
+#include "tests/graphics/image_fixtures.h"
 
 namespace {
 
@@ -231,6 +233,32 @@ TEST_F(IDCTest, ImagesLookTheSameThroughBlitterAndCanvas) {
     }
   EXPECT_EQ(results[0][0], results[0][1]);
   EXPECT_EQ(results[1][0], results[1][1]);
+}
+
+// A rotatable image draws its current picture with its own key, on both back ends.
+TEST_F(IDCTest, RotatableImagesDrawKeyed) {
+  TDibIGGirable symbol;
+  DString error;
+  ASSERT_TRUE(symbol.Load(imagetest::ImagePath("symbol_magenta.bmp").c_str(), error)) << error.Text();
+  const int w = symbol.GetWidth(), h = symbol.GetHeight();
+  std::vector<std::uint16_t> drawn[2];
+  for (int buffered = 0; buffered < 2; ++buffered) {
+    C().FillRect(RectI(0, 0, 100, 80), kBlue);
+    if (buffered) {
+      ASSERT_EQ(dc_.BeginBackBuffer(&C()), 1);
+      dc_.Clear(kBlue);
+    } else {
+      dc_.PushDC(&C());
+    }
+    EXPECT_TRUE(dc_.DrawImage(RectI(5, 5, 5 + w, 5 + h), RectI(0, 0, w, h), &symbol));
+    EXPECT_FALSE(dc_.DrawImage(RectI(5, 5, 5 + w, 5 + h), RectI(0, 0, w, h), nullptr));
+    if (buffered) dc_.EndBackBuffer();
+    else dc_.PopDC();
+    EXPECT_EQ(C().GetPixel(5 + w - 1, 5 + h - 1), kBlue) << buffered;  // the key corner left out
+    drawn[buffered].assign(target_.Pixels(), target_.Pixels() + 100 * 80);
+  }
+  EXPECT_EQ(drawn[0], drawn[1]);
+  EXPECT_NE(std::count(drawn[0].begin(), drawn[0].end(), Rgb565(kBlue)), 100 * 80);
 }
 
 TEST_F(IDCTest, DrawDibExEffects) {
