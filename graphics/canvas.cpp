@@ -20,7 +20,7 @@ void Canvas::Bind(TDibIG* bitmap) {
   pitch_ = 0;
   width_ = bitmap && !bitmap->IsEmpty() ? bitmap->GetWidth() : 0;
   height_ = bitmap && !bitmap->IsEmpty() ? std::abs(bitmap->GetHeight()) : 0;
-  if (bitmap && bitmap->GetBitsPerPixel() == 16 && bitmap->GetBits()) {
+  if (bitmap && bitmap->GetBitsPerPixel() == 16 && bitmap->RowsFit()) {
     const std::ptrdiff_t stride = bitmap->GetRowBytes() / 2;
     auto* pixels = reinterpret_cast<std::uint16_t*>(bitmap->GetBits());
     if (bitmap->IsTopDown()) {
