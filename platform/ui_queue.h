@@ -84,10 +84,12 @@ class UiQueue {
 
   void PushInput(const InputEvent& event);
 
-  // UI thread: takes the next entry of one lane; null / false when it is empty.
-  std::shared_ptr<SentCall> TakeSent();
-  bool TakePosted(Message& out);
-  bool TakeQuit(int& exitCode);
+  // UI thread: takes the next entry of the first lane that has one, in the
+  // order sent, posted, quit, input, under one lock; the lane it came from.
+  enum class Lane { kNone, kSent, kPosted, kQuit, kInput };
+  Lane TakeNext(std::shared_ptr<SentCall>& sent, Message& posted, int& exitCode, InputEvent& input);
+
+  // UI thread: takes the next input event; false when there is none.
   bool TakeInput(InputEvent& out);
   // The index-th waiting input event without taking it.
   bool PeekInput(size_t index, InputEvent& out) const;

@@ -124,6 +124,9 @@ class WindowSystem {
   T* Object(WinHandle window) const {
     return static_cast<T*>(ObjectOf(window));
   }
+  // A share of the object, for a procedure that must keep it while a message
+  // it sends may destroy the window.
+  std::shared_ptr<void> ObjectShare(WinHandle window) const;
 
   // The window the stylus goes to whatever lies under it (0: none).
   WinHandle SetCapture(WinHandle window);

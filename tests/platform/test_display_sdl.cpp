@@ -128,6 +128,20 @@ TEST_F(RealWindow, ClicksKeysAndTheCloseButtonArriveAsMessages) {
   EXPECT_EQ(seen_[0].window, main_);
 }
 
+TEST_F(RealWindow, APostFromAnotherThreadWakesTheWaitingLoop) {
+  windows_->RunUntilIdle();
+  const auto start = std::chrono::steady_clock::now();
+  std::thread worker([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    windows_->Post(main_, kMsgUser + 202, 4, 0);
+  });
+  Message m;
+  ASSERT_TRUE(windows_->GetMessage(m));  // blocks in the window library's event wait
+  worker.join();
+  EXPECT_EQ(m.code, kMsgUser + 202u);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
 TEST(SdlKeys, FunctionKeysAreTheApplicationButtons) {
   struct Case {
     int sdl;
