@@ -47,7 +47,7 @@ double Albers_q(double e, double s) {
   return 2 * s;
 }
 
-TProyeccionAlbers::TProyeccionAlbers() : TProyeccionVirtual(kProyAlbers) { Recalcula(); }
+TProyeccionAlbers::TProyeccionAlbers() : TProyeccionClonable(kProyAlbers) { Recalcula(); }
 
 void TProyeccionAlbers::Escribe_Parametros(DString& texto) const {
   Anyade_Real(texto, lat1);
@@ -153,18 +153,6 @@ bool TProyeccionAlbers::Proy_a_Grados(const vector3D& in, TPuntoGrados& out, int
   out.x = lambda * kRadAGrado;
   out.y = phi * kRadAGrado;
   return true;
-}
-
-TProyeccionVirtual* TProyeccionAlbers::Clona() const {
-  auto* p = new TProyeccionAlbers;
-  p->lon0 = lon0;
-  p->lat0 = lat0;
-  p->false_easting = false_easting;
-  p->false_northing = false_northing;
-  p->lat1 = lat1;
-  p->lat2 = lat2;
-  p->Recalcula();
-  return p;
 }
 
 DString TProyeccionAlbers::Nombre_Corto() const { return "Albers"; }

@@ -23,7 +23,7 @@ struct TConstantesAlbers {
   bool valida = false;
 };
 
-class TProyeccionAlbers : public TProyeccionVirtual {
+class TProyeccionAlbers : public TProyeccionClonable<TProyeccionAlbers> {
  public:
   TProyeccionAlbers();
 
@@ -44,7 +44,6 @@ class TProyeccionAlbers : public TProyeccionVirtual {
   bool Grados_a_Proy(const TPuntoGrados& in, vector3D& out, int datum) const override;
   // False when the latitude iteration does not settle; the altitude is not touched.
   bool Proy_a_Grados(const vector3D& in, TPuntoGrados& out, int datum) const override;
-  TProyeccionVirtual* Clona() const override;
   DString Nombre_Corto() const override;
   DString Nombre_Largo() const override;
   // The constants for the ellipsoid of the bound datum, else of the current datum;

@@ -150,7 +150,7 @@ bool TBaseLambert::Inversa(const TConstantesLambert& c, double x, double y, doub
 
 // ------------------------------------------------------------------------------- 1SP
 
-TProyeccionLambert_1SP::TProyeccionLambert_1SP() : TProyeccionVirtual(kProyLambert1SP) {
+TProyeccionLambert_1SP::TProyeccionLambert_1SP() : TProyeccionClonable(kProyLambert1SP) {
   lat_origin = 18;
   lon_origin = -77;
   false_easting = 250000;
@@ -202,17 +202,6 @@ bool TProyeccionLambert_1SP::Proy_a_Grados(const vector3D& in, TPuntoGrados& out
   return c != nullptr && Inversa(*c, in.x, in.y, 1e-6, out.x, out.y);
 }
 
-TProyeccionVirtual* TProyeccionLambert_1SP::Clona() const {
-  auto* p = new TProyeccionLambert_1SP;
-  p->lat_origin = lat_origin;
-  p->lon_origin = lon_origin;
-  p->false_easting = false_easting;
-  p->false_northing = false_northing;
-  p->k0 = k0;
-  p->Recalcula();
-  return p;
-}
-
 DString TProyeccionLambert_1SP::Nombre_Corto() const { return "Lambert 1SP"; }
 DString TProyeccionLambert_1SP::Nombre_Largo() const { return "Lambert 1SP"; }
 
@@ -222,7 +211,7 @@ TProyeccionLambert_2SP::TProyeccionLambert_2SP() : TProyeccionLambert_2SP(kProyL
   Recalcula();
 }
 
-TProyeccionLambert_2SP::TProyeccionLambert_2SP(int tipo) : TProyeccionVirtual(tipo) {
+TProyeccionLambert_2SP::TProyeccionLambert_2SP(int tipo) : TProyeccionClonable(tipo) {
   lat_origin = 15;
 }
 
@@ -290,18 +279,6 @@ bool TProyeccionLambert_2SP::Proy_a_Grados(const vector3D& in, TPuntoGrados& out
   return true;
 }
 
-TProyeccionVirtual* TProyeccionLambert_2SP::Completa_Clon(TProyeccionLambert_2SP* p) const {
-  p->lat1 = lat1;
-  p->lat2 = lat2;
-  p->lat_origin = lat_origin;
-  p->lon_origin = lon_origin;
-  p->false_easting = false_easting;
-  p->false_northing = false_northing;
-  p->Recalcula();
-  return p;
-}
-
-TProyeccionVirtual* TProyeccionLambert_2SP::Clona() const { return Completa_Clon(new TProyeccionLambert_2SP); }
 
 DString TProyeccionLambert_2SP::Nombre_Corto() const { return "Lambert 2SP"; }
 DString TProyeccionLambert_2SP::Nombre_Largo() const { return "Lambert Conformal Conic"; }
@@ -345,37 +322,25 @@ DString TProyeccionLambertFija::Nombre_Largo() const { return nombre_; }
 bool TProyeccionLambertFija::Admite_Coordenadas() const { return true; }
 
 TProyeccionLambert_I::TProyeccionLambert_I()
-    : TProyeccionLambertFija(kProyLambertI, "France Lambert I", 48.59852277777778, 50.39591166666666, 49.5,
+    : TProyeccionClonable(kProyLambertI, "France Lambert I", 48.59852277777778, 50.39591166666666, 49.5,
                              kParis, 600000, 1200000) {}
-TProyeccionVirtual* TProyeccionLambert_I::Clona() const { return Completa_Clon(new TProyeccionLambert_I); }
 
 TProyeccionLambert_II::TProyeccionLambert_II()
     : TProyeccionLambert_II(kProyLambertII, "France Lambert II") {}
 TProyeccionLambert_II::TProyeccionLambert_II(int tipo, const char* nombre)
-    : TProyeccionLambertFija(tipo, nombre, kLat1II, kLat2II, 46.8, kParis, 600000, 2200000) {}
-TProyeccionVirtual* TProyeccionLambert_II::Clona() const { return Completa_Clon(new TProyeccionLambert_II); }
+    : TProyeccionClonable(tipo, nombre, kLat1II, kLat2II, 46.8, kParis, 600000, 2200000) {}
 
 TProyeccionLambert_III::TProyeccionLambert_III()
-    : TProyeccionLambertFija(kProyLambertIII, "France Lambert III", 43.19929138888889, 44.99609388888889,
+    : TProyeccionClonable(kProyLambertIII, "France Lambert III", 43.19929138888889, 44.99609388888889,
                              44.1, kParis, 600000, 3200000) {}
-TProyeccionVirtual* TProyeccionLambert_III::Clona() const {
-  return Completa_Clon(new TProyeccionLambert_III);
-}
 
 TProyeccionLambert_IV::TProyeccionLambert_IV()
-    : TProyeccionLambertFija(kProyLambertIV, "France Lambert IV", 41.56038777777778, 42.76766333333333,
+    : TProyeccionClonable(kProyLambertIV, "France Lambert IV", 41.56038777777778, 42.76766333333333,
                              42.165, kParis, 234.358, 4185861.369) {}
-TProyeccionVirtual* TProyeccionLambert_IV::Clona() const { return Completa_Clon(new TProyeccionLambert_IV); }
 
 TProyeccionLambert_II_etendu::TProyeccionLambert_II_etendu()
-    : TProyeccionLambert_II(kProyLambertIIEtendu, "France Lambert II \xE9tendu") {}
-TProyeccionVirtual* TProyeccionLambert_II_etendu::Clona() const {
-  return Completa_Clon(new TProyeccionLambert_II_etendu);
-}
+    : TProyeccionClonable(kProyLambertIIEtendu, "France Lambert II \xE9tendu") {}
 
 TProyeccionLambert_Alps::TProyeccionLambert_Alps()
-    : TProyeccionLambertFija(kProyLambertAlps, "Lambert ALPS", kLat1II, kLat2II, 46.8, 12.0, 1000000,
+    : TProyeccionClonable(kProyLambertAlps, "Lambert ALPS", kLat1II, kLat2II, 46.8, 12.0, 1000000,
                              2200000) {}
-TProyeccionVirtual* TProyeccionLambert_Alps::Clona() const {
-  return Completa_Clon(new TProyeccionLambert_Alps);
-}

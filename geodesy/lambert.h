@@ -78,7 +78,7 @@ class TBaseLambert {
   TConstantesLambert cte_;
 };
 
-class TProyeccionLambert_1SP : public TProyeccionVirtual, public TBaseLambert {
+class TProyeccionLambert_1SP : public TProyeccionClonable<TProyeccionLambert_1SP>, public TBaseLambert {
  public:
   // Origin 18 N 77 W, FE 250,000, FN 150,000, k0 1.
   TProyeccionLambert_1SP();
@@ -92,7 +92,6 @@ class TProyeccionLambert_1SP : public TProyeccionVirtual, public TBaseLambert {
   bool Lee_Parametros(const Vector<DString>& campos) override;
   bool Grados_a_Proy(const TPuntoGrados& in, vector3D& out, int datum) const override;
   bool Proy_a_Grados(const vector3D& in, TPuntoGrados& out, int datum) const override;
-  TProyeccionVirtual* Clona() const override;
   DString Nombre_Corto() const override;
   DString Nombre_Largo() const override;
   bool Recalcula() override;
@@ -101,7 +100,7 @@ class TProyeccionLambert_1SP : public TProyeccionVirtual, public TBaseLambert {
   bool Calcula_Constantes(const TElipsoide& el, TConstantesLambert& c) const override;
 };
 
-class TProyeccionLambert_2SP : public TProyeccionVirtual, public TBaseLambert {
+class TProyeccionLambert_2SP : public TProyeccionClonable<TProyeccionLambert_2SP>, public TBaseLambert {
  public:
   // Standard parallels 10 and 20, origin 15 N 0 E, no false origin.
   TProyeccionLambert_2SP();
@@ -120,7 +119,6 @@ class TProyeccionLambert_2SP : public TProyeccionVirtual, public TBaseLambert {
   bool Grados_a_Proy(const TPuntoGrados& in, vector3D& out, int datum) const override;
   // The altitude comes from in.z.
   bool Proy_a_Grados(const vector3D& in, TPuntoGrados& out, int datum) const override;
-  TProyeccionVirtual* Clona() const override;
   DString Nombre_Corto() const override;
   DString Nombre_Largo() const override;
   bool Recalcula() override;
@@ -132,9 +130,6 @@ class TProyeccionLambert_2SP : public TProyeccionVirtual, public TBaseLambert {
  protected:
   explicit TProyeccionLambert_2SP(int tipo);
   bool Calcula_Constantes(const TElipsoide& el, TConstantesLambert& c) const override;
-  // Copies the six parameters into `p` and recomputes it.
-  TProyeccionVirtual* Completa_Clon(TProyeccionLambert_2SP* p) const;
-
   double lat1_rad_ = 0, lat2_rad_ = 0, lat0_rad_ = 0;
 };
 
@@ -157,43 +152,38 @@ class TProyeccionLambertFija : public TProyeccionLambert_2SP {
   const char* nombre_;
 };
 
-class TProyeccionLambert_I : public TProyeccionLambertFija {
+class TProyeccionLambert_I : public TProyeccionClonable<TProyeccionLambert_I, TProyeccionLambertFija> {
  public:
   TProyeccionLambert_I();
-  TProyeccionVirtual* Clona() const override;
 };
 
-class TProyeccionLambert_II : public TProyeccionLambertFija {
+class TProyeccionLambert_II : public TProyeccionClonable<TProyeccionLambert_II, TProyeccionLambertFija> {
  public:
   TProyeccionLambert_II();
-  TProyeccionVirtual* Clona() const override;
 
  protected:
   TProyeccionLambert_II(int tipo, const char* nombre);
 };
 
-class TProyeccionLambert_III : public TProyeccionLambertFija {
+class TProyeccionLambert_III : public TProyeccionClonable<TProyeccionLambert_III, TProyeccionLambertFija> {
  public:
   TProyeccionLambert_III();
-  TProyeccionVirtual* Clona() const override;
 };
 
-class TProyeccionLambert_IV : public TProyeccionLambertFija {
+class TProyeccionLambert_IV : public TProyeccionClonable<TProyeccionLambert_IV, TProyeccionLambertFija> {
  public:
   TProyeccionLambert_IV();
-  TProyeccionVirtual* Clona() const override;
 };
 
 // Lambert II under its extended name: it computes exactly as Lambert II.
-class TProyeccionLambert_II_etendu : public TProyeccionLambert_II {
+class TProyeccionLambert_II_etendu
+    : public TProyeccionClonable<TProyeccionLambert_II_etendu, TProyeccionLambert_II> {
  public:
   TProyeccionLambert_II_etendu();
-  TProyeccionVirtual* Clona() const override;
 };
 
 // The parallels of Lambert II about the meridian 12 E.
-class TProyeccionLambert_Alps : public TProyeccionLambertFija {
+class TProyeccionLambert_Alps : public TProyeccionClonable<TProyeccionLambert_Alps, TProyeccionLambertFija> {
  public:
   TProyeccionLambert_Alps();
-  TProyeccionVirtual* Clona() const override;
 };

@@ -57,26 +57,18 @@ DString TProyeccionMallaTM::Nombre_Largo() const { return nombre_; }
 bool TProyeccionMallaTM::Admite_Coordenadas() const { return true; }
 
 TProyeccionHolanda::TProyeccionHolanda()
-    : TProyeccionMallaTM(kProyHolanda, "Dutch RD grid", "Rijksdriehoeksmeting",
+    : TProyeccionClonable(kProyHolanda, "Dutch RD grid", "Rijksdriehoeksmeting",
                          Parametros(5.38763, 0, -5316592, 155000, 0.9999079)) {}
-TProyeccionVirtual* TProyeccionHolanda::Clona() const { return new TProyeccionHolanda; }
 
 TProyeccionSuecia::TProyeccionSuecia()
-    : TProyeccionMallaTM(kProySuecia, "Swedish Grid", "RT 90",
+    : TProyeccionClonable(kProySuecia, "Swedish Grid", "RT 90",
                          Parametros(15.808277777778, 0, 0, 1500000, 1.0)) {}
-TProyeccionVirtual* TProyeccionSuecia::Clona() const { return new TProyeccionSuecia; }
 
 // ------------------------------------------------------------------------ Irish
 
 TProyeccion_TM_Irish::TProyeccion_TM_Irish()
-    : TProyeccionMallaTM(kProyIrish, "Irish Grid", "Ireland 1965",
+    : TProyeccionClonable(kProyIrish, "Irish Grid", "Ireland 1965",
                          Parametros(-8.0, 53.5, 250000, 200000, 1.000035)) {}
-
-TProyeccionVirtual* TProyeccion_TM_Irish::Clona() const {
-  auto* p = new TProyeccion_TM_Irish;
-  p->param = param;
-  return p;
-}
 
 bool TProyeccion_TM_Irish::Texto_Referencia_Rejilla(const vector3D& in, TPuntoProyZona& out) const {
   out.x = in.x;
@@ -115,14 +107,8 @@ bool TProyeccion_TM_Irish::Usa_Zona() const { return true; }
 // ---------------------------------------------------------------------- British
 
 TProyeccion_TM_BNG::TProyeccion_TM_BNG()
-    : TProyeccionMallaTM(kProyBNG, "BGN (British National Grid)", "Ord Srvy Grt Britn",
+    : TProyeccionClonable(kProyBNG, "BGN (British National Grid)", "Ord Srvy Grt Britn",
                          Parametros(-2.0, 49.0, -100000, 400000, 0.9996013)) {}
-
-TProyeccionVirtual* TProyeccion_TM_BNG::Clona() const {
-  auto* p = new TProyeccion_TM_BNG;
-  p->param = param;
-  return p;
-}
 
 bool TProyeccion_TM_BNG::Texto_Referencia_Rejilla(const vector3D& in, TPuntoProyZona& out) const {
   out.x = in.x;
@@ -171,7 +157,7 @@ bool TProyeccion_TM_BNG::Usa_Zona() const { return true; }
 
 // ------------------------------------------------------------------------ Swiss
 
-TProyeccionSuiza::TProyeccionSuiza() : TProyeccionVirtual(kProySuiza) { datum_ = FindDatumByName("CH-1903"); }
+TProyeccionSuiza::TProyeccionSuiza() : TProyeccionClonable(kProySuiza) { datum_ = FindDatumByName("CH-1903"); }
 
 bool TProyeccionSuiza::Grados_a_Proy(const TPuntoGrados& in, vector3D& out, int) const {
   if (!Es_Posicion(in.x, in.y)) return false;
@@ -209,7 +195,6 @@ bool TProyeccionSuiza::Proy_a_Grados(const vector3D& in, TPuntoGrados& out, int)
   return true;
 }
 
-TProyeccionVirtual* TProyeccionSuiza::Clona() const { return new TProyeccionSuiza; }
 DString TProyeccionSuiza::Nombre_Corto() const { return "Swiss Grid"; }
 DString TProyeccionSuiza::Nombre_Largo() const { return "Swiss Grid"; }
 bool TProyeccionSuiza::Admite_Coordenadas() const { return true; }

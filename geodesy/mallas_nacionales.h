@@ -29,25 +29,22 @@ class TProyeccionMallaTM : public TProyeccionTransversalMercator {
   const char* nombre_;
 };
 
-class TProyeccionHolanda : public TProyeccionMallaTM {
+class TProyeccionHolanda : public TProyeccionClonable<TProyeccionHolanda, TProyeccionMallaTM> {
  public:
   TProyeccionHolanda();
-  TProyeccionVirtual* Clona() const override;
 };
 
-class TProyeccionSuecia : public TProyeccionMallaTM {
+class TProyeccionSuecia : public TProyeccionClonable<TProyeccionSuecia, TProyeccionMallaTM> {
  public:
   TProyeccionSuecia();
-  TProyeccionVirtual* Clona() const override;
 };
 
 // Grid references: one letter of the 100 km square (rows from the south "VWXYZ",
 // "QRSTU", "LMNOP", "FGHJK", "ABCDE"; columns 0..3 used), then the easting and northing
 // inside it. Outside the lettered area the zone text is "--" and the coordinates stay.
-class TProyeccion_TM_Irish : public TProyeccionMallaTM {
+class TProyeccion_TM_Irish : public TProyeccionClonable<TProyeccion_TM_Irish, TProyeccionMallaTM> {
  public:
   TProyeccion_TM_Irish();
-  TProyeccionVirtual* Clona() const override;
   bool Texto_Referencia_Rejilla(const vector3D& in, TPuntoProyZona& out) const override;
   // False when the zone text's letter is not a square letter; "--" and an empty text
   // give the coordinates as they are.
@@ -58,10 +55,9 @@ class TProyeccion_TM_Irish : public TProyeccionMallaTM {
 // Grid references: the 500 km square letter (the false origin lies in "S"), then the
 // 100 km square letter, then the easting and northing inside it ("TG" 51409 13177 is
 // 651409, 313177). Outside the lettered area the zone text is "--".
-class TProyeccion_TM_BNG : public TProyeccionMallaTM {
+class TProyeccion_TM_BNG : public TProyeccionClonable<TProyeccion_TM_BNG, TProyeccionMallaTM> {
  public:
   TProyeccion_TM_BNG();
-  TProyeccionVirtual* Clona() const override;
   bool Texto_Referencia_Rejilla(const vector3D& in, TPuntoProyZona& out) const override;
   // False when a letter of the zone text is not a square letter; "--" and an empty text
   // give the coordinates as they are.
@@ -69,7 +65,7 @@ class TProyeccion_TM_BNG : public TProyeccionMallaTM {
   bool Usa_Zona() const override;
 };
 
-class TProyeccionSuiza : public TProyeccionVirtual {
+class TProyeccionSuiza : public TProyeccionClonable<TProyeccionSuiza> {
  public:
   TProyeccionSuiza();
 
@@ -78,7 +74,6 @@ class TProyeccionSuiza : public TProyeccionVirtual {
   // Input that is not finite, or a latitude beyond a pole either way, is refused.
   bool Grados_a_Proy(const TPuntoGrados& in, vector3D& out, int datum) const override;
   bool Proy_a_Grados(const vector3D& in, TPuntoGrados& out, int datum) const override;
-  TProyeccionVirtual* Clona() const override;
   DString Nombre_Corto() const override;
   DString Nombre_Largo() const override;
   bool Admite_Coordenadas() const override;

@@ -21,7 +21,7 @@ void Anyade_Real(DString& texto, double v) {
 TProyeccionTransversalMercator::TProyeccionTransversalMercator()
     : TProyeccionTransversalMercator(kProyTransversalMercator) {}
 
-TProyeccionTransversalMercator::TProyeccionTransversalMercator(int tipo) : TProyeccionVirtual(tipo) {
+TProyeccionTransversalMercator::TProyeccionTransversalMercator(int tipo) : TProyeccionClonable(tipo) {
   param.lon_origin = 3.0;
   param.lat_origin = 0;
   param.false_northing = 0;
@@ -76,12 +76,6 @@ bool TProyeccionTransversalMercator::Proy_a_Grados(const vector3D& in, TPuntoGra
   return true;
 }
 
-TProyeccionVirtual* TProyeccionTransversalMercator::Clona() const {
-  auto* p = new TProyeccionTransversalMercator;
-  p->param = param;
-  return p;
-}
-
 DString TProyeccionTransversalMercator::Nombre_Corto() const { return "Transversal Mercator"; }
 DString TProyeccionTransversalMercator::Nombre_Largo() const { return "Transversal Mercator"; }
 bool TProyeccionTransversalMercator::Seleccionable_Para_Mapa(int) const { return true; }
@@ -97,7 +91,7 @@ bool TProyeccionTransversalMercator::Longitudes_Uso(double& oeste, double& este)
 TProyeccionUTM::TProyeccionUTM(int zona_, bool norte_) : TProyeccionUTM(kProyUTM, zona_, norte_) {}
 
 TProyeccionUTM::TProyeccionUTM(int tipo, int zona_, bool norte_)
-    : TProyeccionVirtual(tipo),
+    : TProyeccionClonable(tipo),
       zona(static_cast<signed char>(zona_)),
       letra(norte_ ? 'T' : 'D'),
       norte(norte_ ? 1 : 0) {}
@@ -142,8 +136,6 @@ bool TProyeccionUTM::Proy_a_Grados(const vector3D& in, TPuntoGrados& out, int da
   DString error;
   return TM_a_Grados(u, out, datum, datum, error);
 }
-
-TProyeccionVirtual* TProyeccionUTM::Clona() const { return new TProyeccionUTM(zona, norte != 0); }
 
 DString TProyeccionUTM::Nombre_Corto() const { return "UTM"; }
 DString TProyeccionUTM::Nombre_Largo() const { return Texto_Idioma("Mapas", 19); }
@@ -228,17 +220,7 @@ bool TProyeccionUTM::Longitudes_Uso(double& oeste, double& este) const {
 
 // ---------------------------------------------------------------------- automatic UTM
 
-TProyeccionDefault::TProyeccionDefault() : TProyeccionUTM(kProyDefault, 0, true) {}
-
-TProyeccionVirtual* TProyeccionDefault::Clona() const {
-  // The letter and the hemisphere go with the zone: the letter decides the hemisphere,
-  // so a copy of a southern zone must stay southern.
-  auto* p = new TProyeccionDefault;
-  p->zona = zona;
-  p->letra = letra;
-  p->norte = norte;
-  return p;
-}
+TProyeccionDefault::TProyeccionDefault() : TProyeccionClonable(kProyDefault, 0, true) {}
 
 DString TProyeccionDefault::Nombre_Corto() const { return "Automatic"; }
 DString TProyeccionDefault::Nombre_Largo() const { return Texto_Idioma("Mapas", 74); }

@@ -8,7 +8,7 @@
 #include "geodesy/proyeccion_virtual.h"
 #include "geodesy/tm_serie.h"
 
-class TProyeccionTransversalMercator : public TProyeccionVirtual {
+class TProyeccionTransversalMercator : public TProyeccionClonable<TProyeccionTransversalMercator> {
  public:
   // The UTM zone 31 values: central meridian 3, origin 0, FN 0, FE 500000, k0 0.9996.
   TProyeccionTransversalMercator();
@@ -26,7 +26,6 @@ class TProyeccionTransversalMercator : public TProyeccionVirtual {
   // z carries the altitude both ways.
   bool Grados_a_Proy(const TPuntoGrados& in, vector3D& out, int datum) const override;
   bool Proy_a_Grados(const vector3D& in, TPuntoGrados& out, int datum) const override;
-  TProyeccionVirtual* Clona() const override;
   DString Nombre_Corto() const override;
   DString Nombre_Largo() const override;
   bool Seleccionable_Para_Mapa(int in_dialog) const override;
@@ -37,7 +36,7 @@ class TProyeccionTransversalMercator : public TProyeccionVirtual {
   explicit TProyeccionTransversalMercator(int tipo);
 };
 
-class TProyeccionUTM : public TProyeccionVirtual {
+class TProyeccionUTM : public TProyeccionClonable<TProyeccionUTM> {
  public:
   // Zone 0 means "not yet set"; the letter starts as 'T' (north) or 'D' (south).
   TProyeccionUTM(int zona, bool norte);
@@ -54,7 +53,6 @@ class TProyeccionUTM : public TProyeccionVirtual {
   bool Grados_a_Proy(const TPuntoGrados& in, vector3D& out, int datum) const override;
   // The altitude comes back as -9999 (none).
   bool Proy_a_Grados(const vector3D& in, TPuntoGrados& out, int datum) const override;
-  TProyeccionVirtual* Clona() const override;
   DString Nombre_Corto() const override;
   DString Nombre_Largo() const override;
   void Descripcion(DString& out) const override;
@@ -85,12 +83,10 @@ class TProyeccionUTM : public TProyeccionVirtual {
 };
 
 // UTM whose zone the owner sets (the map readers set the zone of the map being read).
-class TProyeccionDefault : public TProyeccionUTM {
+class TProyeccionDefault : public TProyeccionClonable<TProyeccionDefault, TProyeccionUTM> {
  public:
   TProyeccionDefault();
 
-  // Copies the zone, the letter and the hemisphere.
-  TProyeccionVirtual* Clona() const override;
   DString Nombre_Corto() const override;
   DString Nombre_Largo() const override;
   // Nothing for the parameter dialog; the two UTM parameters for a comparison.

@@ -54,7 +54,6 @@ class TProyeccionVirtual {
  public:
   explicit TProyeccionVirtual(int tipo) : tipo_(tipo) {}
   virtual ~TProyeccionVirtual() = default;
-  TProyeccionVirtual(const TProyeccionVirtual&) = delete;
   TProyeccionVirtual& operator=(const TProyeccionVirtual&) = delete;
 
   int Tipo() const { return tipo_; }
@@ -73,7 +72,8 @@ class TProyeccionVirtual {
   // Geographic degrees to projected x, y (z carries the altitude where a class says so).
   virtual bool Grados_a_Proy(const TPuntoGrados& in, vector3D& out, int datum) const = 0;
   virtual bool Proy_a_Grados(const vector3D& in, TPuntoGrados& out, int datum) const = 0;
-  // A new object of the same class with the same parameters; the caller owns it.
+  // A new object of the same class with the same state; the caller owns it. Every
+  // class gets it from TProyeccionClonable below.
   virtual TProyeccionVirtual* Clona() const = 0;
   virtual DString Nombre_Corto() const = 0;
   virtual DString Nombre_Largo() const = 0;
@@ -112,9 +112,25 @@ class TProyeccionVirtual {
   virtual bool Latitudes_Uso(double& sur, double& norte) const;
 
  protected:
+  // Only Clona copies a projection, through the copy constructor of its own class.
+  TProyeccionVirtual(const TProyeccionVirtual&) = default;
+
   int tipo_;
   uint8_t metros_ = 1;
   int datum_ = -1;
+};
+
+// The one Clona of every projection class: a class derives from
+// TProyeccionClonable<itself, its base> and its copy is made by its own copy
+// constructor, so every member (parameters, bound datum, units, zone and band letter,
+// derived constants) is copied and the copy converts exactly as the original. A class
+// adding members keeps this for free; one adding a resource adds a copy constructor.
+template <class Derivada, class Base = TProyeccionVirtual>
+class TProyeccionClonable : public Base {
+ public:
+  using Base::Base;
+
+  TProyeccionVirtual* Clona() const override { return new Derivada(static_cast<const Derivada&>(*this)); }
 };
 
 // Entry n of a language section of the program's language file (the projection names

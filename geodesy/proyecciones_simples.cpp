@@ -18,7 +18,7 @@ constexpr double kMargenUso = 90.5;
 
 // -------------------------------------------------------------------------- geographic
 
-TProyeccionLatLon::TProyeccionLatLon() : TProyeccionVirtual(kProyLatLon) { metros_ = 0; }
+TProyeccionLatLon::TProyeccionLatLon() : TProyeccionClonable(kProyLatLon) { metros_ = 0; }
 
 bool TProyeccionLatLon::Grados_a_Proy(const TPuntoGrados& in, vector3D& out, int datum) const {
   if (!Es_Posicion(in.x, in.y)) return false;
@@ -43,13 +43,6 @@ bool TProyeccionLatLon::Proy_a_Grados(const vector3D& in, TPuntoGrados& out, int
   return true;
 }
 
-TProyeccionVirtual* TProyeccionLatLon::Clona() const {
-  auto* p = new TProyeccionLatLon;
-  p->metros_ = metros_;
-  p->datum_ = datum_;
-  return p;
-}
-
 DString TProyeccionLatLon::Nombre_Corto() const { return "Lat/Long"; }
 DString TProyeccionLatLon::Nombre_Largo() const { return Texto_Idioma("Mapas", 21); }
 void TProyeccionLatLon::Pon_Unidades_Metros(bool metros) { metros_ = metros ? 1 : 0; }
@@ -64,7 +57,7 @@ void TProyeccionLatLon::Factores_Escala_Punto(const TPuntoCoord& p, double& fx, 
 
 // ---------------------------------------------------------------------------- Mercator
 
-TProyeccionMercator::TProyeccionMercator() : TProyeccionVirtual(kProyMercator) {}
+TProyeccionMercator::TProyeccionMercator() : TProyeccionClonable(kProyMercator) {}
 
 bool TProyeccionMercator::Grados_a_Proy(const TPuntoGrados& in, vector3D& out, int datum) const {
   if (!Es_Posicion(in.x, in.y)) return false;
@@ -87,7 +80,6 @@ bool TProyeccionMercator::Proy_a_Grados(const vector3D& in, TPuntoGrados& out, i
   return true;
 }
 
-TProyeccionVirtual* TProyeccionMercator::Clona() const { return new TProyeccionMercator; }
 DString TProyeccionMercator::Nombre_Corto() const { return "Mercator"; }
 DString TProyeccionMercator::Nombre_Largo() const { return Texto_Idioma("Mapas", 22); }
 bool TProyeccionMercator::Seleccionable_Para_Mapa(int) const { return true; }
@@ -98,7 +90,7 @@ void TProyeccionMercator::Factores_Escala_Punto(const TPuntoCoord& p, double& fx
 
 // --------------------------------------------------------------------------- polyconic
 
-TProyeccionPolyconic::TProyeccionPolyconic() : TProyeccionVirtual(kProyPolyconic) {}
+TProyeccionPolyconic::TProyeccionPolyconic() : TProyeccionClonable(kProyPolyconic) {}
 
 void TProyeccionPolyconic::Escribe_Parametros(DString& texto) const {
   texto.AppendDouble(lon_origin);
@@ -165,13 +157,6 @@ bool TProyeccionPolyconic::Proy_a_Grados(const vector3D& in, TPuntoGrados& out, 
   return true;
 }
 
-TProyeccionVirtual* TProyeccionPolyconic::Clona() const {
-  auto* p = new TProyeccionPolyconic;
-  p->lon_origin = lon_origin;
-  p->Recalcula();
-  return p;
-}
-
 DString TProyeccionPolyconic::Nombre_Corto() const { return "Polyconic"; }
 DString TProyeccionPolyconic::Nombre_Largo() const { return "Polyconic"; }
 
@@ -194,7 +179,7 @@ bool TProyeccionPolyconic::Longitudes_Uso(double& oeste, double& este) const {
 
 // -------------------------------------------------------------------------------- ECEF
 
-TProyeccionECEF::TProyeccionECEF(int tipo) : TProyeccionVirtual(tipo) {
+TProyeccionECEF::TProyeccionECEF(int tipo) : TProyeccionClonable(tipo) {
   esfera = tipo == kProyECEFEsfera ? 1 : 0;
 }
 
@@ -235,13 +220,6 @@ bool TProyeccionECEF::Proy_a_Grados(const vector3D& in, TPuntoGrados& out, int) 
   out.y = phi * kRadAGrad;
   out.altitud = h;
   return true;
-}
-
-TProyeccionVirtual* TProyeccionECEF::Clona() const {
-  auto* p = new TProyeccionECEF(tipo_);
-  p->metros_ = metros_;
-  p->datum_ = datum_;
-  return p;
 }
 
 DString TProyeccionECEF::Nombre_Corto() const { return "ECEF"; }

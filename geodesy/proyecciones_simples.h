@@ -9,14 +9,12 @@
 
 // Geographic coordinates (type 1): x = longitude, y = latitude, in degrees; with the
 // metres flag, x = lon a pi/180 and y = lat a pi/180 on the datum's semi-major axis.
-class TProyeccionLatLon : public TProyeccionVirtual {
+class TProyeccionLatLon : public TProyeccionClonable<TProyeccionLatLon> {
  public:
   TProyeccionLatLon();
 
   bool Grados_a_Proy(const TPuntoGrados& in, vector3D& out, int datum) const override;
   bool Proy_a_Grados(const vector3D& in, TPuntoGrados& out, int datum) const override;
-  // Keeps the metres flag and the datum index.
-  TProyeccionVirtual* Clona() const override;
   DString Nombre_Corto() const override;
   DString Nombre_Largo() const override;
   void Pon_Unidades_Metros(bool metros) override;
@@ -36,13 +34,12 @@ class TProyeccionLatLonGrados : public TProyeccionLatLon {
 // Spherical Mercator on the datum's semi-major axis, central meridian at Greenwich
 // (type 2). Fails for latitudes where tan(pi/4 + lat/2) < 1e-9 and for northings
 // beyond 500 a.
-class TProyeccionMercator : public TProyeccionVirtual {
+class TProyeccionMercator : public TProyeccionClonable<TProyeccionMercator> {
  public:
   TProyeccionMercator();
 
   bool Grados_a_Proy(const TPuntoGrados& in, vector3D& out, int datum) const override;
   bool Proy_a_Grados(const vector3D& in, TPuntoGrados& out, int datum) const override;
-  TProyeccionVirtual* Clona() const override;
   DString Nombre_Corto() const override;
   DString Nombre_Largo() const override;
   bool Seleccionable_Para_Mapa(int in_dialog) const override;
@@ -54,7 +51,7 @@ class TProyeccionMercator : public TProyeccionVirtual {
 // Newton-Raphson inverse 18-9), on the datum's semi-major axis, with a free central
 // meridian (type 18). Its northing carries a constant offset of pi a: the equator
 // lies at y = pi a.
-class TProyeccionPolyconic : public TProyeccionVirtual {
+class TProyeccionPolyconic : public TProyeccionClonable<TProyeccionPolyconic> {
  public:
   TProyeccionPolyconic();
 
@@ -68,7 +65,6 @@ class TProyeccionPolyconic : public TProyeccionVirtual {
   bool Grados_a_Proy(const TPuntoGrados& in, vector3D& out, int datum) const override;
   // Fails when the iteration has not settled after 10 rounds; the altitude is untouched.
   bool Proy_a_Grados(const vector3D& in, TPuntoGrados& out, int datum) const override;
-  TProyeccionVirtual* Clona() const override;
   DString Nombre_Corto() const override;
   DString Nombre_Largo() const override;
   void Lista_Parametros(VectorP<TParamProy>& lista, int for_editor) override;
@@ -80,7 +76,7 @@ class TProyeccionPolyconic : public TProyeccionVirtual {
 // Earth-centred earth-fixed X, Y, Z in metres (types 23 and 24), always on the
 // ellipsoid of datum 0 (WGS 84); type 24 uses the sphere of its semi-major axis. The
 // datum argument is not used. z is the altitude on the geographic side.
-class TProyeccionECEF : public TProyeccionVirtual {
+class TProyeccionECEF : public TProyeccionClonable<TProyeccionECEF> {
  public:
   explicit TProyeccionECEF(int tipo);
 
@@ -91,7 +87,6 @@ class TProyeccionECEF : public TProyeccionVirtual {
   // taken from the distance to the axis below 45 degrees of latitude and from Z above,
   // so it stays exact up to the poles.
   bool Proy_a_Grados(const vector3D& in, TPuntoGrados& out, int datum) const override;
-  TProyeccionVirtual* Clona() const override;
   DString Nombre_Corto() const override;
   DString Nombre_Largo() const override;
   bool Admite_Coordenadas() const override;

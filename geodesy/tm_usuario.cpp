@@ -4,7 +4,7 @@
 #include "services/fichero.h"
 
 TProyeccion_TM_File::TProyeccion_TM_File(const DString& path, int tipo)
-    : TProyeccionTransversalMercator(tipo), path_(path) {
+    : TProyeccionClonable(tipo), path_(path) {
   datum_ = -1;
   param.lon_origin = 5.38763;
   param.lat_origin = 0;
@@ -69,13 +69,6 @@ bool TProyeccion_TM_File::Lee_Fichero() {
 void TProyeccion_TM_File::Escribe_Parametros(DString&) const {}
 bool TProyeccion_TM_File::Lee_Parametros(const Vector<DString>&) { return true; }
 bool TProyeccion_TM_File::Lee_Parametros_Ext(const Vector<DString>&) { return true; }
-
-TProyeccionVirtual* TProyeccion_TM_File::Clona() const {
-  auto* p = new TProyeccion_TM_File(path_, tipo_);
-  p->nombre_ = nombre_;
-  p->param = param;
-  return p;
-}
 
 DString TProyeccion_TM_File::Nombre_Corto() const { return nombre_; }
 DString TProyeccion_TM_File::Nombre_Largo() const { return nombre_; }

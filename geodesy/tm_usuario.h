@@ -17,7 +17,7 @@
 // key but PREFERED_DATUM is refused.
 #include "geodesy/proyeccion_tm.h"
 
-class TProyeccion_TM_File : public TProyeccionTransversalMercator {
+class TProyeccion_TM_File : public TProyeccionClonable<TProyeccion_TM_File, TProyeccionTransversalMercator> {
  public:
   TProyeccion_TM_File(const DString& path, int tipo);
 
@@ -31,8 +31,6 @@ class TProyeccion_TM_File : public TProyeccionTransversalMercator {
   void Escribe_Parametros(DString& texto) const override;
   bool Lee_Parametros(const Vector<DString>& campos) override;
   bool Lee_Parametros_Ext(const Vector<DString>& campos) override;
-  // Path, name and the five parameters; the bound datum stays -1.
-  TProyeccionVirtual* Clona() const override;
   DString Nombre_Corto() const override;
   DString Nombre_Largo() const override;
   bool Admite_Coordenadas() const override;

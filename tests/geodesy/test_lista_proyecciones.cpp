@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <typeinfo>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -13,6 +15,7 @@
 #include "geodesy/datum.h"
 #include "geodesy/lista_proyecciones.h"
 #include "geodesy/proyeccion_virtual.h"
+#include "geodesy/proyecciones_simples.h"
 #include "geodesy/puntos.h"
 #include "geodesy/tm_usuario.h"
 #include "services/registra.h"
@@ -188,7 +191,7 @@ TEST_F(ListaProy, UserFileRules) {
   TProyeccion_TM_File falta((testenv::ScratchDir() + "missing.dat").c_str(), 100);
   EXPECT_FALSE(falta.Lee_Fichero());
 
-  // The datum of the file, and a clone that keeps path, name and parameters but not it.
+  // The datum of the file, and a clone that keeps it with the path, name and parameters.
   const std::string path = testenv::ScratchDir() + "tm_completo.dat";
   std::ofstream(path, std::ios::binary) << Bueno("Full");
   TProyeccion_TM_File p(path.c_str(), 104);
@@ -202,10 +205,79 @@ TEST_F(ListaProy, UserFileRules) {
   EXPECT_STREQ(c->Path().Text(), path.c_str());
   EXPECT_STREQ(c->Nombre_Corto().Text(), "Grid Full");
   EXPECT_EQ(c->param.false_easting, 500000);
-  EXPECT_EQ(c->Datum(), -1);
+  EXPECT_EQ(c->Datum(), FindDatumByName("RT 90"));
   DString texto;
   c->Escribe_Parametros(texto);
   EXPECT_TRUE(texto.IsEmpty());
 }
 
 }  // namespace
+
+// Every projection of the list, its state moved off the prototype's defaults (parameters,
+// bound datum, units, zone and band letter), clones into an object of its own class that
+// holds the same state and converts exactly as the original, both ways.
+TEST_F(ListaProy, EveryProjectionClonesIntoOneThatConvertsAlike) {
+  TListaProyecciones l;
+  l.Lee_Proyecciones_TM_Usuario({Carpeta("clones", {{"TarvoTMProy_a.dat", Bueno("A")}})}, nullptr);
+  ASSERT_EQ(l.Count(), 21);
+  // New parameters, field 0 the name, for the classes that read them.
+  const std::map<int, std::vector<const char*>> parametros = {
+      {kProyTransversalMercator, {"", "9", "10", "-100", "20000", "0.9995"}},
+      {kProyLambert2SP, {"", "40", "50", "45", "10", "100000", "200000"}},
+      {kProyLambert1SP, {"", "45", "10", "100000", "200000", "0.9999"}},
+      {kProyPolyconic, {"", "-20"}},
+      {kProyAlbers, {"", "35", "55", "45", "10", "1000", "2000"}},
+  };
+  const int otro_datum = FindDatumByName("European 1950");
+  ASSERT_GE(otro_datum, 0);
+  std::vector<std::unique_ptr<TProyeccionVirtual>> casos;
+  for (int i = 0; i < l.Count(); ++i) casos.emplace_back(l.At(i).Clona());
+  casos.emplace_back(new TProyeccionECEF(kProyECEF));
+  casos.emplace_back(new TProyeccionECEF(kProyECEFEsfera));
+  for (auto& p : casos) {
+    const auto campos = parametros.find(p->Tipo());
+    if (campos != parametros.end()) {
+      Vector<DString> v;
+      for (const char* c : campos->second) v.Add(c);
+      ASSERT_TRUE(p->Lee_Parametros(v)) << p->Tipo();
+    }
+    if (p->Datum() < 0) p->Pon_Datum(otro_datum);
+    p->Pon_Unidades_Metros(true);
+    if (p->Usa_Zona() && p->Zona_UTM()) p->Pon_Zona_Letra(33, 'H');
+  }
+
+  const TPuntoGrados puntos[] = {{15, 60}, {5, 52}, {8, 46}, {-2, 54}, {15, -30}};
+  for (const auto& p : casos) {
+    SCOPED_TRACE(p->Tipo());
+    std::unique_ptr<TProyeccionVirtual> copia(p->Clona());
+    EXPECT_EQ(typeid(*copia), typeid(*p));
+    EXPECT_EQ(copia->Tipo(), p->Tipo());
+    EXPECT_EQ(copia->Datum(), p->Datum());
+    EXPECT_EQ(copia->Metros(), p->Metros());
+    EXPECT_STREQ(copia->Nombre_Corto().Text(), p->Nombre_Corto().Text());
+    DString texto, texto_copia;
+    p->Escribe_Parametros(texto);
+    copia->Escribe_Parametros(texto_copia);
+    EXPECT_STREQ(texto_copia.Text(), texto.Text());
+    char zl[2] = {0, 0}, zl_copia[2] = {0, 0};
+    p->Zona_Letra(zl);
+    copia->Zona_Letra(zl_copia);
+    EXPECT_EQ(zl_copia[0], zl[0]);
+    EXPECT_EQ(zl_copia[1], zl[1]);
+    int convertidos = 0;
+    for (const TPuntoGrados& g : puntos) {
+      vector3D a, b;
+      const bool ok = p->Grados_a_Proy(g, a, 0);
+      ASSERT_EQ(copia->Grados_a_Proy(g, b, 0), ok) << g.x << " " << g.y;
+      if (!ok) continue;
+      ++convertidos;
+      EXPECT_EQ(b.x, a.x);
+      EXPECT_EQ(b.y, a.y);
+      TPuntoGrados ga, gb;
+      ASSERT_EQ(copia->Proy_a_Grados(a, gb, 0), p->Proy_a_Grados(a, ga, 0));
+      EXPECT_EQ(gb.x, ga.x);
+      EXPECT_EQ(gb.y, ga.y);
+    }
+    EXPECT_GT(convertidos, 0);
+  }
+}

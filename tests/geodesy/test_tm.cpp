@@ -371,7 +371,7 @@ TEST_F(TmTest, UtmProjectionClass) {
   std::unique_ptr<TProyeccionVirtual> copia(leida.Clona());
   copia->Zona_Letra(zl);
   EXPECT_EQ(zl[0], 23);
-  EXPECT_EQ(zl[1], 'D');  // the constructor's southern letter
+  EXPECT_EQ(zl[1], 'G');  // the letter goes with the copy
   ASSERT_TRUE(copia->Grados_a_Proy(TPuntoGrados(-45, -23.5), w, 0));
   EXPECT_EQ(w.y, v.y);
 
@@ -516,7 +516,7 @@ TEST_F(TmTest, AutomaticAndTransverseMercatorClasses) {
   EXPECT_EQ(tm.param.false_northing, 2000);
   tm.Pon_Datum(5);
   std::unique_ptr<TProyeccionVirtual> copia(tm.Clona());
-  EXPECT_EQ(copia->Datum(), -1);
+  EXPECT_EQ(copia->Datum(), 5);
   EXPECT_EQ(static_cast<TProyeccionTransversalMercator*>(copia.get())->param.false_northing, 2000);
 }
 
