@@ -24,6 +24,9 @@ cmake --build "$dir"
 cd "$dir"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+# Mesa's software rasteriser (loaded by SDL in the real-window tests) races between
+# its own uninstrumented worker threads; one thread keeps it out of the report.
+if [ "$mode" = thread ]; then export LP_NUM_THREADS=0; fi
 select=()
 [ "$mode" = all ] || select=(-LE slow)
 ctest --output-on-failure -j "$(nproc)" --timeout 600 "${select[@]}"

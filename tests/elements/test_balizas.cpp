@@ -45,7 +45,9 @@ TEST_F(BalizasTest, UniqueNamesSkipNamesInUseIgnoringCase) {
   TBalizas set;
   TBaliza probe;
   set.Nombre_Unico(probe, "zz");  // learns where the program-wide counter stands
-  const int n = std::stoi(probe.nombre.Text() + 2);
+  const std::string primero = probe.nombre.Text();
+  ASSERT_GT(primero.size(), 2u) << primero;
+  const int n = std::stoi(primero.substr(2));
   char a[16], b[16], expected[16];
   std::snprintf(a, sizeof a, "q%03d", n + 1);
   std::snprintf(b, sizeof b, "Q%03d", n + 2);
