@@ -23,6 +23,7 @@
 //     lock; their callers hold one when the track is live.
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "core/containers.h"
 #include "core/dstring.h"
@@ -34,6 +35,9 @@
 #include "tracks/puntos_track.h"
 
 class TDatosMovilMovingMap;
+class TFicheroQJX;
+class TMonitorProc;
+class TItemXML;
 
 // The state of a track at a moment (Estado_En_Tiempo). The caller sets the request
 // bits (and the field id for kEstadoCampo); the rest is filled.
@@ -243,7 +247,62 @@ class TVolGPS : public TTrackRutaBase, public TPuntosTrack {
   // Forgets the IGC security record (an edit invalidates a signed file).
   void Borra_Firma_IGC();
 
+  // ---- IGC flight logs (vol_gps_igc.cpp) ----
+  // Slots of cabeceras_igc: the kept A line, the two header texts written back as
+  // they stand (H records the reader does not know), the kept I record and the
+  // task's C records kept as read.
+  static constexpr int kCabeceraA = 0, kCabeceraH = 1, kCabeceraH2 = 2, kCabeceraI = 3, kCabeceraC = 4;
+  // The program's data version written at the end of its IGC files.
+  static constexpr const char* kVersionIGC = "6.4.s";
+  // Writes the track as IGC: a kept foreign text as it stands, else the records
+  // with (when `con_firma`) the G record computed through the file's write observer.
+  bool Guarda_IGC(TFicheroQJX& f, DString& error, bool con_firma);
+  // The records without a G record. Without `resumen` the point count and extent
+  // records are left out (a live log does not know them when it starts).
+  bool Guarda_IGC_2(TFicheroQJX& f, DString& error, bool resumen = true);
+  // Reads an IGC file (IGC text, or gzip-compressed IGC) into the emptied track.
+  bool Lee_IGC(TFicheroQJX& f, DString& error, TMonitorProc* monitor, bool solo_cabecera);
+  // The same over the bytes of a file held in memory.
+  bool Lee_IGC_Bytes(const std::string& bytes, DString& error, TMonitorProc* monitor, bool solo_cabecera);
+  // File names: 8 characters (year digit, month, day, setting, flight number) and
+  // the long dated form; no extension.
+  void Nombre_Corto_IGC(DString& out, int vuelo) const;
+  void Nombre_Largo_IGC(DString& out, int n) const;
+
+  // ---- Track files and maintenance (vol_gps_mantenimiento.cpp) ----
+  void Busca_Puntos_Aberrantes(Vector<int>& lista);
+  void Borra_Puntos_Marcados(const Vector<int>& lista);
+  void Interpola_Huecos();
+  void Asigna_Nombre_Descarga(int indice, const char* sufijo);
+  double Valor_PK(int indice);
+  void Pon_PK(int indice, double valor);
+  bool Guarda_IGC_Seguro(DString& error, bool con_firma);
+  bool Lee_IGC_Fichero(const char* fichero, DString& error, TMonitorProc* monitor, bool solo_cabecera);
+  bool Lee_IGC_Memoria(const DString& texto, DString& error, TMonitorProc* monitor);
+  // Appends the points not yet in the live file and keeps only the last `mantener`
+  // in memory. An IGC live file is written unsigned; Cierra_Registro_Vivo ends it.
+  bool GravateAppendReduciendo(DString& error, int mantener);
+  // Ends a live IGC file: the version record and, with `con_firma`, the G record
+  // over the whole file as it stands.
+  bool Cierra_Registro_Vivo(DString& error, bool con_firma);
+  void Escribe_GPX(TItemXML& item);
+  bool Tiene_Firma_IGC() const;
+  int Estado_Seguridad() const;
+  void Invalida_Firma_IGC();
+  bool Cambia_Seguridad(int operacion);
+  bool Verifica_Firma_IGC() const;
+  // Writes and empties a buffer of file text.
+  static bool Vuelca_Buffer(TFicheroQJX& f, std::string& buf, DString& error);
+
  private:
+  // IGC records A to I (vol_gps_igc.cpp); `resumen` as Guarda_IGC_2.
+  void Cabecera_IGC(std::string& out, bool resumen);
+  // The records of points desde..end through `buf` into the file.
+  bool Escribe_Puntos_IGC(TFicheroQJX& f, std::string& buf, int desde, double& corriente, DString& error);
+  // After points reached the live file: the start and last written times, and
+  // only the last `mantener` points stay in memory.
+  void Tras_Volcado(int mantener);
+
   // Recalculate's work; the caller holds the track exclusively.
   void Recalcula_Sin_Cerrojo();
   // The extent from the box of the valid positions (caja_valida).
