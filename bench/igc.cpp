@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bench/ratio_report.h"
+#include "bench/vuelo_sintetico.h"
 #include "geodesy/datum.h"
 #include "services/fichero.h"
 #include "tracks/vol_gps.h"
@@ -28,18 +29,13 @@ const std::string& Fichero() {
   static const std::string ruta = [] {
     std::system(("mkdir -p '" + kCarpeta + "'").c_str());
     TVolGPS t(nullptr);
-    double lon = 7.0, lat = 46.0, h = 0, alt = 1500;
-    for (int i = 0; i < kPuntos; ++i) {
-      h += 0.05 * std::sin(i * 0.013);
-      lat += 9 * std::cos(h) / 111195.0;
-      lon += 9 * std::sin(h) / (111195.0 * std::cos(lat * 0.0174532925));
-      alt += 2 * std::sin(i * 0.002);
+    for (const bench::Fijo& x : bench::Vuelo_Sintetico(kPuntos)) {
       TPuntVol* p = t.Nuevo_Punto();
-      p->posicion.lon = lon;
-      p->posicion.lat = lat;
-      p->altitud_gps = static_cast<float>(alt);
-      p->altitud_baro = static_cast<float>(alt - 20);
-      p->tiempo.FromSeconds(1719792000.0 + i);
+      p->posicion.lon = x.lon;
+      p->posicion.lat = x.lat;
+      p->altitud_gps = static_cast<float>(x.alt);
+      p->altitud_baro = static_cast<float>(x.alt - 20);
+      p->tiempo.FromSeconds(x.s);
     }
     const std::string r = kCarpeta + "/vuelo.igc";
     TFicheroQJX f;
