@@ -291,6 +291,14 @@ class TVolGPS : public TTrackRutaBase, public TPuntosTrack {
   void Invalida_Firma_IGC();
   bool Cambia_Seguridad(int operacion);
   bool Verifica_Firma_IGC() const;
+  // Asked before a field the IGC file carries is edited on a track that keeps an
+  // instrument's signed file: whether the user accepts losing that record. Unset:
+  // accepted.
+  static bool (*aviso_perder_firma)(TVolGPS& track);
+  // Editors call this before changing such a field: a foreign record is dropped
+  // (after the warning; false when it was refused and the edit must not go on), a
+  // record of the program's own becomes the placeholder to compute again.
+  bool Prepara_Edicion_IGC();
   // Writes and empties a buffer of file text.
   static bool Vuelca_Buffer(TFicheroQJX& f, std::string& buf, DString& error);
 

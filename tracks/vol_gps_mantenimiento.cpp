@@ -499,3 +499,16 @@ bool TVolGPS::Cambia_Seguridad(int operacion) {
 }
 
 bool TVolGPS::Verifica_Firma_IGC() const { return Es_Firma_Propia(firma.Text()); }
+
+bool (*TVolGPS::aviso_perder_firma)(TVolGPS&) = nullptr;
+
+bool TVolGPS::Prepara_Edicion_IGC() {
+  const int estado = Estado_Seguridad();
+  if (estado == 2) {
+    if (aviso_perder_firma != nullptr && !aviso_perder_firma(*this)) return false;
+    Borra_Firma_IGC();
+  } else if (estado == 1) {
+    Invalida_Firma_IGC();
+  }
+  return true;
+}

@@ -315,10 +315,17 @@ TEST_F(IGCTest, InstrumentSignedFileSavesBackUnchangedUntilEdited) {
   EXPECT_EQ(t.Estado_Seguridad(), 2);
   EXPECT_EQ(igctest::Escribe(t, Temporal("igual.igc"), true), original);
 
-  // An edit of a field the file carries: the foreign record goes, the edit stays
-  // and our own record closes the file.
+  // The warning refused: nothing changes.
+  TVolGPS::aviso_perder_firma = [](TVolGPS&) { return false; };
+  EXPECT_FALSE(t.Prepara_Edicion_IGC());
+  EXPECT_EQ(t.Estado_Seguridad(), 2);
+  // Accepted: the foreign record goes, the edit stays and our own record closes
+  // the file.
+  TVolGPS::aviso_perder_firma = [](TVolGPS&) { return true; };
+  EXPECT_TRUE(t.Prepara_Edicion_IGC());
+  TVolGPS::aviso_perder_firma = nullptr;
+  EXPECT_EQ(t.Estado_Seguridad(), 0);
   t.piloto = "Someone Else";
-  t.Marca_Modificado();
   const std::string ruta = Temporal("editado.igc");
   const std::string editado = igctest::Escribe(t, ruta, true);
   EXPECT_NE(editado.find("HFPLTPilot:Someone Else"), std::string::npos);
@@ -327,6 +334,14 @@ TEST_F(IGCTest, InstrumentSignedFileSavesBackUnchangedUntilEdited) {
   ASSERT_TRUE(igctest::Lee(r, ruta));
   EXPECT_EQ(r.Estado_Seguridad(), 1);
   EXPECT_STREQ(r.piloto.Text(), "Someone Else");
+
+  // An edit marked on the track without asking first still wins over the kept
+  // text: the save writes the edited track.
+  TVolGPS m(nullptr);
+  ASSERT_TRUE(igctest::Lee(m, fuente));
+  m.lugar = "Elsewhere";
+  m.Marca_Modificado();
+  EXPECT_NE(igctest::Escribe(m, ruta, true).find("HFSITSite:Elsewhere"), std::string::npos);
 }
 
 TEST_F(IGCTest, EditedSignedTrackGetsANewRecordThatVerifies) {
