@@ -43,6 +43,11 @@ bool Altitud_B(const char* p, int& v) {
   return true;
 }
 
+// n decimal digits of v (0 <= v), the higher ones dropped.
+void Digitos_En(char* p, int v, int n) {
+  for (int i = n - 1; i >= 0; --i, v /= 10) p[i] = static_cast<char>('0' + v % 10);
+}
+
 // Whole metres for the B record: truncated, 0 when negative, at most five digits.
 int Metros_B(double v) {
   if (!(v > 0)) return 0;
@@ -113,9 +118,15 @@ bool TPuntVol::Guarda_IGC(std::string& out, const Vector<TCampoPuntVol>& extensi
   int gnss = Metros_B(altitud_gps);
   if (altitud_baro < -999 && altitud_gps < -999 && posicion.altitud >= 0) gnss = Metros_B(posicion.altitud);
   char b[64];
-  std::snprintf(b, sizeof b, "B%02d%02d%02d%s%c%05d%05d", tiempo.hour % 100, tiempo.minute % 100,
-                static_cast<int>(tiempo.seconds) % 100, coordenadas.Text(), Validez_IGC(), Metros_B(altitud_baro),
-                gnss);
+  b[0] = 'B';
+  Digitos_En(b + 1, tiempo.hour, 2);
+  Digitos_En(b + 3, tiempo.minute, 2);
+  Digitos_En(b + 5, static_cast<int>(tiempo.seconds), 2);
+  std::memcpy(b + 7, coordenadas.Text(), 17);
+  b[24] = Validez_IGC();
+  Digitos_En(b + 25, Metros_B(altitud_baro), 5);
+  Digitos_En(b + 30, gnss, 5);
+  b[35] = 0;
   if (extensiones.Count() == 0) {
     out += b;
   } else {
