@@ -10,6 +10,7 @@
 #include "elements/fitxcont.h"
 #include "services/config.h"
 #include "services/fichero.h"
+#include "services/monitor.h"
 #include "services/registra.h"
 #include "core/filenames.h"
 #include "tests/common/test_env.h"
@@ -217,6 +218,34 @@ TEST_F(IGCTest, WidthTwoWritesNoRecordAndHeaderOnlyStopsAtTheBox) {
   TVolGPS g(nullptr);
   ASSERT_TRUE(Lee_Texto(g, std::string(kCabecera) + "LXQV POINTSCOUNT:20000000\r\n"));
   EXPECT_EQ(g.puntos.Capacity(), 0);
+  // A credible count in a tiny file reserves what the file can hold.
+  TVolGPS p(nullptr);
+  ASSERT_TRUE(Lee_Texto(p, std::string(kCabecera) + "LXQV POINTSCOUNT:9999999\r\n"));
+  EXPECT_LT(p.puntos.Capacity(), 100);
+}
+
+TEST_F(IGCTest, MemoryTextAndCancelledReading) {
+  TVolGPS t(nullptr);
+  Llena(t, 3000);
+  const std::string ruta = Temporal("memoria.igc");
+  const std::string texto = igctest::Escribe(t, ruta, true);
+  TVolGPS m(nullptr);
+  DString error;
+  ASSERT_TRUE(m.Lee_IGC_Memoria(DString(texto.c_str()), error, nullptr)) << error.Text();
+  EXPECT_EQ(m.Num_Puntos(), 3000);
+  EXPECT_STREQ(m.texto_igc.Text(), texto.c_str());
+  // The user cancels as soon as the reading has started.
+  struct Cancela : TMonitorProc {
+    void Start(int total) override {
+      TMonitorProc::Start(total);
+      Cancel();
+    }
+  } monitor;
+  TVolGPS c(nullptr);
+  EXPECT_FALSE(c.Lee_IGC_Fichero(ruta.c_str(), error, &monitor, false));
+  EXPECT_STREQ(error.Text(), "ZarerADE 81");
+  EXPECT_FALSE(c.Lee_IGC_Fichero((ruta + ".missing").c_str(), error, nullptr, false));
+  EXPECT_EQ(std::string(error.Text()).rfind("ZarerADE 50", 0), 0u) << error.Text();
 }
 
 TEST_F(IGCTest, CompressedFilesReadLikeText) {
