@@ -303,6 +303,8 @@ class TVolGPS : public TTrackRutaBase, public TPuntosTrack {
   static bool Vuelca_Buffer(TFicheroQJX& f, std::string& buf, DString& error);
 
  private:
+  // Guarda_IGC's work, which may throw (out of memory).
+  bool Guarda_IGC_Con_Firma(TFicheroQJX& f, DString& error, bool con_firma);
   // IGC records A to I (vol_gps_igc.cpp); `resumen` as Guarda_IGC_2.
   void Cabecera_IGC(std::string& out, bool resumen);
   // The records of points desde..end through `buf` into the file.

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <new>
 
 #include "elements/campos.h"
 #include "geodesy/datum.h"
@@ -76,6 +78,16 @@ char Digito36(int v) { return v < 10 ? static_cast<char>('0' + std::max(0, v)) :
 // ---- Writing ----
 
 bool TVolGPS::Guarda_IGC(TFicheroQJX& f, DString& error, bool con_firma) {
+  try {
+    return Guarda_IGC_Con_Firma(f, error, con_firma);
+  } catch (const std::exception&) {
+    f.SetWriteObserver(nullptr, nullptr);
+    error = "Undef error in TVolGPS::Guarda_IGC";
+    return false;
+  }
+}
+
+bool TVolGPS::Guarda_IGC_Con_Firma(TFicheroQJX& f, DString& error, bool con_firma) {
   const char separador = f.Separator();
   f.SetSeparator(0);
   // A kept foreign text no longer stands for a track edited since it was read:
@@ -89,7 +101,13 @@ bool TVolGPS::Guarda_IGC(TFicheroQJX& f, DString& error, bool con_firma) {
   } else if (con_firma) {
     TContextoFirmaIGC* c = Inicia_Firma_IGC();
     f.SetWriteObserver(&Anyade_Firma_IGC, c);
-    ok = Guarda_IGC_2(f, error);
+    try {
+      ok = Guarda_IGC_2(f, error);
+    } catch (...) {
+      f.SetWriteObserver(nullptr, nullptr);
+      delete c;
+      throw;
+    }
     f.SetWriteObserver(nullptr, nullptr);
     DString g;
     Calcula_Registro_G(c, g);
@@ -244,12 +262,17 @@ bool TVolGPS::Guarda_IGC_2(TFicheroQJX& f, DString& error, bool resumen) {
 // ---- Reading ----
 
 bool TVolGPS::Lee_IGC(TFicheroQJX& f, DString& error, TMonitorProc* monitor, bool solo_cabecera) {
-  std::string bytes;
-  if (!f.ReadAll(bytes) || f.HasError()) {
-    error = f.ErrorText().IsEmpty() ? DString("Read error") : f.ErrorText();
+  try {
+    std::string bytes;
+    if (!f.ReadAll(bytes) || f.HasError()) {
+      error = f.ErrorText().IsEmpty() ? DString("Read error") : f.ErrorText();
+      return false;
+    }
+    return Lee_IGC_Bytes(bytes, error, monitor, solo_cabecera);
+  } catch (const std::bad_alloc&) {
+    error = "Not enough memory to read the IGC file";
     return false;
   }
-  return Lee_IGC_Bytes(bytes, error, monitor, solo_cabecera);
 }
 
 namespace {

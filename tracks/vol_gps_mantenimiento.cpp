@@ -338,7 +338,7 @@ bool TVolGPS::GravateAppendReduciendo(DString& error, int mantener) {
       bool ok;
       if (igc) {
         TFicheroQJX f;
-        if (!f.Abre(camino.Text(), TFicheroQJX::kWrite | TFicheroQJX::kBinary)) {
+        if (!f.Abre(camino.Text(), TFicheroQJX::kWrite | TFicheroQJX::kBinary | TFicheroQJX::kSafeSave)) {
           error = FormatLanguageText(LanguageText("ZarerADE", 51).Text(), camino.Text());
           return false;
         }
