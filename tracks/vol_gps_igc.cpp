@@ -285,7 +285,7 @@ struct TLecturaIGC {
   bool solo_cabecera;
   double corriente = -1;  // running time, seconds since 1970; -1 = no date yet
   Vector<int> nombrados;  // ids of the "LXQV FIELD:" records in order
-  TPuntVol* ultimo = nullptr;
+  int ultimo = -1;        // index of the last point read (points may move in memory)
   int b_min = 1 << 30, b_max = -1;
   int64_t firmado = -1;   // bytes before the first G record
   bool fin_cabecera = false;
@@ -395,7 +395,7 @@ void Lee_L_Cabecera(TLecturaIGC& s, const char* l, int n) {
 }
 
 void Lee_L_Punto(TLecturaIGC& s, const char* l, int n) {
-  TPuntVol& p = *s.ultimo;
+  TPuntVol& p = s.t.puntos[s.ultimo];
   if (Es_L(l, n, "VERSION")) return;
   if (Es_L(l, n, "TRX")) {
     DString v;
@@ -449,7 +449,7 @@ bool Lee_Linea_IGC(TLecturaIGC& s, const char* l, int n) {
       s.b_max = std::max(s.b_max, n);
       TPuntVol* p = t.Nuevo_Punto();
       if (p->Lee_IGC(l, n, s.corriente, t.extensiones)) {
-        s.ultimo = p;
+        s.ultimo = t.puntos.Count() - 1;
       } else {
         t.puntos.Remove(t.puntos.Count() - 1);
         s.error = "Error reading IGC points";
@@ -490,7 +490,7 @@ bool Lee_Linea_IGC(TLecturaIGC& s, const char* l, int n) {
       Lee_H(s, l, n);
       return true;
     case 'L':
-      if (s.ultimo != nullptr)
+      if (s.ultimo >= 0)
         Lee_L_Punto(s, l, n);
       else
         Lee_L_Cabecera(s, l, n);

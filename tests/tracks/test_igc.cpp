@@ -468,3 +468,40 @@ TEST(RegistroI, NamedCodesAndBadEntries) {
 }
 
 }  // namespace
+
+namespace {
+
+// Damaged copies of a written file (bytes changed, lines cut, line breaks moved)
+// read without harm: a result and, for a failure, an error text.
+TEST(IGCFuzz, DamagedFilesReadWithoutHarm) {
+  elemtest::CargaEntorno();
+  TVolGPS t(nullptr);
+  Llena(t, 60);
+  Busca_o_Anyade_Campo(t.extensiones, 3, 3);
+  const std::string texto = igctest::Escribe(t, Temporal("fuzz.igc"), true);
+  uint32_t semilla = 12345;
+  const auto azar = [&semilla](uint32_t n) {
+    semilla = semilla * 1103515245u + 12345u;
+    return (semilla >> 8) % n;
+  };
+  const char kRaros[] = {'\r', '\n', ':', ',', '-', 'B', 'L', 'G', 'H', 'I', '\0', '\xff', '9', ' '};
+  for (int vuelta = 0; vuelta < 300; ++vuelta) {
+    std::string m = texto;
+    const int cambios = 1 + static_cast<int>(azar(8));
+    for (int k = 0; k < cambios; ++k) {
+      const size_t at = azar(static_cast<uint32_t>(m.size()));
+      switch (azar(3)) {
+        case 0: m[at] = kRaros[azar(sizeof kRaros)]; break;
+        case 1: m.erase(at, azar(40)); break;
+        default: m.insert(at, std::string(1, kRaros[azar(sizeof kRaros)])); break;
+      }
+    }
+    TVolGPS r(nullptr);
+    DString error;
+    if (!r.Lee_IGC_Memoria(DString(m.c_str()), error, nullptr)) {
+      EXPECT_FALSE(error.IsEmpty());
+    }
+  }
+}
+
+}  // namespace
