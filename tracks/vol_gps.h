@@ -268,6 +268,10 @@ class TVolGPS : public TTrackRutaBase, public TPuntosTrack {
   // the long dated form; no extension.
   void Nombre_Corto_IGC(DString& out, int vuelo) const;
   void Nombre_Largo_IGC(DString& out, int n) const;
+  // The file for a new recording in `carpeta`: today's local date and the first
+  // number from 1 to 98 whose file does not exist (".TRK" or ".IGC" by the
+  // setting Default_Track_Format). True when even the 98th exists (`out` holds it).
+  static bool Nombre_Largo_IGC(DString& out, const char* carpeta);
 
   // ---- Track files and maintenance (vol_gps_mantenimiento.cpp) ----
   void Busca_Puntos_Aberrantes(Vector<int>& lista);

@@ -7,6 +7,7 @@
 #include <exception>
 #include <new>
 
+#include "core/filenames.h"
 #include "elements/campos.h"
 #include "geodesy/datum.h"
 #include "services/compress.h"
@@ -602,5 +603,28 @@ void TVolGPS::Nombre_Corto_IGC(DString& out, int vuelo) const {
 
 void TVolGPS::Nombre_Largo_IGC(DString& out, int n) const {
   const TTemps t = Hora_Inicio_Local();
-  out.Format("%04d-%02d-%02d-QVP-%s-%02d", t.year, t.month, t.day, Config().Default_IGC_Name.Get().Text(), n);
+  // The setting is joined as text, never used as part of a format.
+  out.Format("%04d-%02d-%02d-QVP-", t.year, t.month, t.day);
+  out += Config().Default_IGC_Name.Get();
+  DString numero;
+  numero.Format("-%02d", n);
+  out += numero;
+}
+
+bool TVolGPS::Nombre_Largo_IGC(DString& out, const char* carpeta) {
+  TTempsLocal hoy;
+  hoy.SetNow();
+  const char* ext = Config().Default_Track_Format.Value() == 1 ? ".TRK" : ".IGC";
+  for (int n = 1; n <= 98; ++n) {
+    DString nombre;
+    nombre.Format("%04d-%02d-%02d-QVP-", hoy.year, hoy.month, hoy.day);
+    nombre += Config().Default_IGC_Name.Get();
+    DString numero;
+    numero.Format("-%02d", n);
+    nombre += numero;
+    nombre += ext;
+    out = JoinPath(carpeta, nombre.Text());
+    if (!FileExists(out.Text())) return false;
+  }
+  return true;
 }

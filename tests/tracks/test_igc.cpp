@@ -8,6 +8,7 @@
 
 #include "elements/campos.h"
 #include "elements/fitxcont.h"
+#include "platform/clock.h"
 #include "services/config.h"
 #include "services/fichero.h"
 #include "services/monitor.h"
@@ -281,6 +282,19 @@ TEST_F(IGCTest, FileNames) {
   Config().Default_IGC_Name.Set("AB");
   t.Nombre_Corto_IGC(n, 12);
   EXPECT_STREQ(n.Text(), "5BPxABC");
+  t.Nombre_Largo_IGC(n, 2);
+  EXPECT_STREQ(n.Text(), "2005-11-25-QVP-AB-02");
+
+  // A new recording takes the first number whose file is free.
+  platform::ManualClock reloj(static_cast<int64_t>(TTemps(2024, 5, 6, 12, 0, 0).ToSeconds() * 1000));
+  platform::ScopedClock instalado(reloj);
+  const std::string carpeta = testenv::ScratchDir() + "grabaciones";
+  std::filesystem::create_directories(carpeta);
+  EXPECT_FALSE(TVolGPS::Nombre_Largo_IGC(n, carpeta.c_str()));
+  EXPECT_EQ(std::string(n.Text()), carpeta + "/2024-05-06-QVP-AB-01.IGC");
+  EscribeBytes(n.Text(), "x");
+  EXPECT_FALSE(TVolGPS::Nombre_Largo_IGC(n, carpeta.c_str()));
+  EXPECT_EQ(std::string(n.Text()), carpeta + "/2024-05-06-QVP-AB-02.IGC");
   Config().Default_IGC_Name.Set("xYYY");
 }
 
