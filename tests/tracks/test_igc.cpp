@@ -519,3 +519,59 @@ TEST(IGCFuzz, DamagedFilesReadWithoutHarm) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every extension a point keeps comes back as written (the airspeed is written
+// with the code IAS), in the IGC unit of its
+// kind (speeds in whole km/h, vertical speed in signed tenths of m/s, angles in
+// degrees, temperature, satellites, distance in metres).
+TEST(IGCExtensiones, PointValuesRoundTrip) {
+  elemtest::CargaEntorno();
+  TVolGPS t(nullptr);
+  struct Campo {
+    int id, ancho;
+  };
+  const Campo campos[] = {{3, 3}, {4, 3}, {10, 4}, {9, 3}, {8, 3}, {16, 3}, {11, 3}, {13, 2}};
+  for (const Campo& c : campos) {
+    TCampoPuntVol e;
+    e.campo = c.id;
+    e.col_inicio = t.extensiones.Count() == 0 ? 36 : t.extensiones[t.extensiones.Count() - 1].col_fin + 1;
+    e.col_fin = e.col_inicio + c.ancho - 1;
+    t.extensiones.Add(e);
+  }
+  for (int i = 0; i < 5; ++i) {
+    TPuntVol* p = tracktest::Punto_Metros(i * 30.0, 0, 800, i);
+    p->velocidad = 10.0f + i * 2.5f;          // 36, 45, 54 ... km/h
+    p->velocidad_aire = 12.5f;                // 45 km/h
+    p->vario = i % 2 ? -1.5f : 2.3f;          // tenths with a sign
+    p->viento_direccion = 90 * i;
+    p->viento_velocidad = 5.0f;               // 18 km/h
+    p->rumbo = 45.0f * i;
+    p->temperatura = 21.0f;
+    p->satelites = static_cast<int8_t>(7 + i);
+    t.Inserta_Punto(p, -1, false);
+  }
+  const std::string ruta = Temporal("extensiones.igc");
+  const std::string texto = igctest::Escribe(t, ruta, false);
+  EXPECT_NE(texto.find("\r\nI083638GSP3941IAS4245VAR4648WDI4951WVE5254HDT5557TMP5859SIU\r\n"), std::string::npos)
+      << texto;
+  TVolGPS r(nullptr);
+  ASSERT_TRUE(igctest::Lee(r, ruta));
+  ASSERT_EQ(r.Num_Puntos(), 5);
+  ASSERT_EQ(r.extensiones.Count(), 8);
+  for (int i = 0; i < 5; ++i) {
+    const TPuntVol& a = t.puntos[i];
+    const TPuntVol& b = r.puntos[i];
+    EXPECT_NEAR(b.velocidad, a.velocidad, 1e-4) << i;
+    EXPECT_NEAR(b.velocidad_aire, a.velocidad_aire, 1e-4) << i;
+    EXPECT_NEAR(b.vario, a.vario, 1e-4) << i;
+    EXPECT_EQ(b.viento_direccion, a.viento_direccion) << i;
+    EXPECT_NEAR(b.viento_velocidad, a.viento_velocidad, 1e-4) << i;
+    EXPECT_NEAR(b.rumbo, a.rumbo, 1e-4) << i;
+    EXPECT_NEAR(b.temperatura, a.temperatura, 1e-4) << i;
+    EXPECT_EQ(b.satelites, a.satelites) << i;
+  }
+}
+
+}  // namespace
