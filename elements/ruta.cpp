@@ -183,7 +183,8 @@ bool TRuta::Inserta_Baliza(const TPuntoCoord& posicion, int64_t& n, TElementoGPS
   }
   const int64_t llamada = n;
   if (antes == 0) n = -1;
-  Anyade_Baliza(b, static_cast<int>(n + 1), true);
+  // An index beyond the end appends (the list would otherwise get a hole).
+  Anyade_Baliza(b, n + 1 > antes ? -1 : static_cast<int>(n + 1), true);
   ++n;
   Marca_Modificado();
   return n > 0 && llamada != antes;

@@ -233,12 +233,11 @@ int TRuta::Indice_Punto_Distancia(double distancia) {
     TPolilineaCoords* p = b->Polilinea_Tramo();
     if (p != nullptr && p->Num_Puntos() > 0) {
       // The first vertex at or beyond the distance (the vertices are in
-      // order along the line).
-      const double resto = distancia - inicio;
+      // order along the line), summed as Distancia_Hasta_Sub sums them.
       int lo = 0, hi = p->Num_Puntos();
       while (lo < hi) {
         const int mid = (lo + hi) / 2;
-        if (p->Distancia_Vertice(mid) >= resto) hi = mid;
+        if (inicio + p->Distancia_Vertice(mid) >= distancia) hi = mid;
         else lo = mid + 1;
       }
       if (lo < p->Num_Puntos()) return base + 1 + lo;
