@@ -274,8 +274,10 @@ bool TRuta::Escribe_RTE(TFicheroQJX& file, DString& error, TMonitorProc* monitor
     if (const TPolilineaCoords* p = b->Polilinea_Tramo()) {
       DString lines;
       for (int k = 0; k < p->Num_Puntos(); ++k) {
+        DString posicion;
+        Texto_Grados(p->Punto(k), posicion, " ", sistema);
         lines.Append("p  ");
-        Texto_Grados(p->Punto(k), lines, " ", sistema);
+        lines.Append(posicion);
         Append_Numero(lines, " %.1f", p->Punto(k).altitud);
         lines.Append("\r\n");
       }
@@ -314,18 +316,21 @@ bool TRuta::Escribe_Declaracion_IGC(TFicheroQJX& file, const TTemps& fecha_vuelo
   // The title, never the folder: a flight log travels, the local path must not.
   c.Append(FileTitleOf(nombre_.Text()));
   c.Append("\r\n");
-  file.WriteText(c);
+  // Exact bytes, whatever field separator the log's file object carries.
+  file.WriteBlock(c.Text(), c.Length());
   for (int i = 0; i < Num_Balizas(); ++i) {
     const TBaliza* b = Retorna_Baliza(i);
     TPuntoCoord p = b->posicion;
     p.Cambia_Datum(-1, kWGS84);
     TPuntoGrados g;
     p.A_Grados(g);
+    DString posicion;
+    Texto_IGC_LatLon(g, posicion);
     DString line("C");
-    Texto_IGC_LatLon(g, line);
+    line.Append(posicion);
     line.Append(b->nombre);
     line.Append("\r\n");
-    file.WriteText(line);
+    file.WriteBlock(line.Text(), line.Length());
   }
   return !file.HasError();
 }
