@@ -1,6 +1,7 @@
 #pragma once
 // Routes for the route tests: waypoints at given positions and leg polylines
 // that run from one waypoint to the next through offset midpoints.
+#include <cmath>
 #include <vector>
 
 #include "elements/ruta.h"
@@ -29,16 +30,20 @@ inline void Llena(TRuta& r, const std::vector<Punto>& puntos) {
   }
 }
 
-// A polyline from a to b through `medios` points pushed sideways by `desvio`
-// degrees (a road that bends).
+// A polyline from a to b through `medios` points pushed sideways, alternately
+// left and right, by `desvio` degrees (a road that bends).
 inline TPolilineaCoords* Camino(const TPuntoCoord& a, const TPuntoCoord& b, int medios, double desvio) {
   auto* p = new TPolilineaCoords();
   p->Inserta_Punto(a);
+  const double dlat = b.lat - a.lat, dlon = b.lon - a.lon;
+  const double l = std::sqrt(dlat * dlat + dlon * dlon);
+  const double nlat = l > 0 ? -dlon / l : 1.0, nlon = l > 0 ? dlat / l : 0.0;
   for (int k = 1; k <= medios; ++k) {
     const double t = static_cast<double>(k) / (medios + 1);
+    const double lado = (k % 2) != 0 ? desvio : -desvio;
     TPuntoCoord m = a;
-    m.lat = a.lat + (b.lat - a.lat) * t + ((k % 2) != 0 ? desvio : -desvio);
-    m.lon = a.lon + (b.lon - a.lon) * t;
+    m.lat = a.lat + dlat * t + nlat * lado;
+    m.lon = a.lon + dlon * t + nlon * lado;
     m.altitud = static_cast<float>(100 + k);
     p->Inserta_Punto(m);
   }
