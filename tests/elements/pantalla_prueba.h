@@ -56,6 +56,7 @@ class PantallaPrueba : public TPantalla {
     return p;
   }
   const TDibIG& Picture() { return dc_.Bitmap(); }
+  Canvas* Lienzo() { return dc_.GetDC(); }
   // Pixels of the rectangle that differ from the background.
   int Inked(const RectI& r) {
     int n = 0;
