@@ -44,6 +44,7 @@ struct TPolilineaCoords::Rejilla {
   std::vector<uint8_t> valido;  // the point projected
   double celda = 1.0;
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // extent of the projected points
+  int64_t cx_min = 0, cx_max = -1, cy_min = 0, cy_max = -1;  // cells in use
   std::unordered_map<int64_t, std::vector<int>> celdas;
 
   static int64_t Clave(int64_t cx, int64_t cy) { return (cx << 32) ^ (cy & 0xFFFFFFFF); }
@@ -51,6 +52,14 @@ struct TPolilineaCoords::Rejilla {
   int64_t Celda_Y(double y) const { return static_cast<int64_t>(std::floor((y - y0) / celda)); }
 
   void Anyade(int64_t cx, int64_t cy, int segmento) {
+    if (cx_min > cx_max) {
+      cx_min = cx_max = cx;
+      cy_min = cy_max = cy;
+    }
+    cx_min = std::min(cx_min, cx);
+    cx_max = std::max(cx_max, cx);
+    cy_min = std::min(cy_min, cy);
+    cy_max = std::max(cy_max, cy);
     std::vector<int>& lista = celdas[Clave(cx, cy)];
     if (lista.empty() || lista.back() != segmento) lista.push_back(segmento);
   }
@@ -230,14 +239,29 @@ bool TPolilineaCoords::Busca_Punto_Cercano(const TPuntoCoord& posicion, int& ver
       }
     }
   };
+  auto celda = [&](int64_t cx, int64_t cy) {
+    auto it = r.celdas.find(Rejilla::Clave(cx, cy));
+    if (it != r.celdas.end())
+      for (int s : it->second) mira(s);
+  };
+  // Rings of cells around the position's cell, each clipped to the grid's
+  // extent, until the next ring cannot hold anything nearer.
   for (int64_t k = 0; k <= anillos; ++k) {
-    for (int64_t cx = qx - k; cx <= qx + k; ++cx)
-      for (int64_t cy = qy - k; cy <= qy + k; ++cy) {
-        if (std::max(std::llabs(cx - qx), std::llabs(cy - qy)) != k) continue;
-        auto it = r.celdas.find(Rejilla::Clave(cx, cy));
-        if (it == r.celdas.end()) continue;
-        for (int s : it->second) mira(s);
-      }
+    const int64_t x0 = std::max(qx - k, r.cx_min), x1 = std::min(qx + k, r.cx_max);
+    const int64_t y0 = std::max(qy - k, r.cy_min), y1 = std::min(qy + k, r.cy_max);
+    if (x0 > x1 || y0 > y1) {
+      if (qx + k > r.cx_max && qx - k < r.cx_min && qy + k > r.cy_max && qy - k < r.cy_min) break;
+    } else {
+      if (qy - k >= r.cy_min)
+        for (int64_t cx = x0; cx <= x1; ++cx) celda(cx, qy - k);
+      if (k > 0 && qy + k <= r.cy_max)
+        for (int64_t cx = x0; cx <= x1; ++cx) celda(cx, qy + k);
+      const int64_t fy0 = std::max(qy - k + 1, r.cy_min), fy1 = std::min(qy + k - 1, r.cy_max);
+      if (qx - k >= r.cx_min)
+        for (int64_t cy = fy0; cy <= fy1; ++cy) celda(qx - k, cy);
+      if (k > 0 && qx + k <= r.cx_max)
+        for (int64_t cy = fy0; cy <= fy1; ++cy) celda(qx + k, cy);
+    }
     // Every cell of the next ring lies at least k cells away from the position.
     if ((mejor_v >= 0 || mejor_s >= 0) && mejor <= static_cast<double>(k) * r.celda) break;
   }
