@@ -12,6 +12,7 @@
 #include "elements/item_xml.h"
 #include "elements/kmz.h"
 #include "elements/ruta.h"
+#include "geodesy/datum.h"
 #include "services/fichero.h"
 #include "services/monitor.h"
 #include "tests/common/test_env.h"
@@ -136,6 +137,22 @@ TEST_F(RutaFicherosTest, LineCases) {
       EXPECT_EQ(r.ancho_linea, 2);
       EXPECT_EQ(r.tag, 5);
     }
+  }
+  {  // Positions of W and p lines are in the datum of the G line.
+    const std::string f = Temporal("ed50.rte");
+    elemtest::EscribeBytes(f, "G  European 1950\r\nU  1\r\nR  255,Name,2,5\r\n" + w0 +
+                                  "p  A 42.5\xBAN 1.5\xBA" "E 7.0\r\np  A 42.55\xBAN 1.55\xBA" "E 8.0\r\n" + w1);
+    TRuta r;
+    ASSERT_TRUE(r.Lee(f.c_str(), error, nullptr)) << error.Text();
+    const TPolilineaCoords* p = r.Retorna_Baliza(0)->Polilinea_Tramo();
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->Num_Puntos(), 2);
+    TPuntoCoord esperado = Pos(42.55, 1.55);
+    esperado.Cambia_Datum(ListaDatums().Busca_Nombre(DString("European 1950")), -1);
+    EXPECT_NEAR(p->Punto(1).lat, esperado.lat, 1e-9);
+    EXPECT_NEAR(p->Punto(1).lon, esperado.lon, 1e-9);
+    EXPECT_GT(std::fabs(p->Punto(1).lon - 1.55), 1e-5);
+    EXPECT_NEAR(r.Retorna_Baliza(0)->posicion.lon, p->Punto(0).lon, 1e-9);
   }
   {  // The header-only read sets the extent.
     const std::string f = Temporal("head.rte");

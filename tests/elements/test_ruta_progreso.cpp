@@ -89,16 +89,23 @@ std::vector<TPuntoCoord> Posiciones(const TRuta& r) {
   return p;
 }
 
-// Five waypoints, legs of 3-4 km with turns of about 90 degrees both ways.
-void Ruta_Recta(TRuta& r) { Llena(r, {{42.0, 1.0}, {42.0, 1.05}, {42.03, 1.05}, {42.03, 1.1}, {42.0, 1.1}}); }
+// Five waypoints, legs of 3-4 km with turns of about 90 degrees both ways,
+// from longitude `lon`.
+void Ruta_Recta(TRuta& r, double lon = 1.0) {
+  Llena(r, {{42.0, lon}, {42.0, lon + 0.05}, {42.03, lon + 0.05}, {42.03, lon + 0.1}, {42.0, lon + 0.1}});
+}
 
-TEST_F(RutaProgresoTest, DrivesUnderTheThreeRules) {
+// Also across the boundary of UTM zones 31 and 32 (6 E), where the turns lie
+// in different zones.
+class RutaProgresoZonas : public RutaProgresoTest, public ::testing::WithParamInterface<double> {};
+
+TEST_P(RutaProgresoZonas, DrivesUnderTheThreeRules) {
   TRuta r;
-  Ruta_Recta(r);
+  Ruta_Recta(r, GetParam());
   // From 1 km before the start, fixes every 100 m, one landing 50 m from each
   // waypoint (none within 20 m).
   std::vector<TPuntoCoord> cadena = Posiciones(r);
-  cadena.insert(cadena.begin(), Pos(42.0, 1.0 - 1000 / (111195.0 * std::cos(42 * M_PI / 180))));
+  cadena.insert(cadena.begin(), Pos(42.0, GetParam() - 1000 / (111195.0 * std::cos(42 * M_PI / 180))));
   const std::vector<TPuntoCoord> fixes = Recorrido(cadena, 100, 50);
   // Fix k lies 50 + 100 k metres along; waypoint i at S[i].
   std::vector<double> S(r.Num_Balizas());
@@ -130,6 +137,8 @@ TEST_F(RutaProgresoTest, DrivesUnderTheThreeRules) {
         EXPECT_GE(v.distancias[k], v.distancias[k - 1] - 1e-6) << "rule " << c.regla << " fix " << k;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Longitudes, RutaProgresoZonas, ::testing::Values(1.0, 5.97));
 
 TEST_F(RutaProgresoTest, ArrivalCases) {
   TRuta r;
