@@ -117,7 +117,11 @@ int TVolGPS::Inserta_Punto_Tiempo(TPuntVol* p, double hueco_maximo) {
   const double t = p->tiempo.ToSeconds();
   int c = -1;
   if (n0 > 0 && !p->tiempo.IsUnset() && t <= puntos[n0 - 1].tiempo.ToSeconds()) {
-    c = Indice_Punto_Tiempo(p->tiempo, true);
+    // The first point at or after the new one's time. A live track is kept in time
+    // order, so the walk back from its end finds it after the few points the fix
+    // came late by, not after a scan of the whole recording.
+    c = n0 - 1;
+    while (c > 0 && puntos[c - 1].tiempo.ToSeconds() >= t) --c;
     if (c >= 0 && puntos[c].tiempo.ToSeconds() - t < kDuplicadoSegundos &&
         Distancia_Track(puntos[c].posicion, p->posicion) < kDuplicadoMetros)
       return -1;

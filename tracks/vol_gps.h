@@ -11,6 +11,8 @@
 //   - Recalculate takes the exclusive lock, since it rewrites line flags, segment
 //     records and cumulative distances (a drawer holding the shared lock never sees a
 //     record freed under it); Anyade_Punto and Vacia take it around their change.
+//     The lock is not re-entrant: a thread that holds the track's lock in either
+//     mode must not call these (the call would wait out the time-out and do nothing).
 //   - Rango_Valor and Estado_En_Tiempo take the shared lock.
 //   - Inserta_Punto, Inserta_Punto_Tiempo, Fusiona_Ultimo_Punto, the segment edits,
 //     Cambia_Fecha and Borra_Puntos take none: their caller holds the track

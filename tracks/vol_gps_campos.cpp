@@ -6,10 +6,12 @@
 #include "core/filenames.h"
 #include "core/units.h"
 #include <string_view>
+#include <vector>
 #include "elements/campos.h"
 #include "elements/fitxcont.h"
 #include "elements/thread_block_elem.h"
 #include "elements/valcampo.h"
+#include "graphics/idc.h"
 #include "geodesy/distancias.h"
 #include "services/idioma.h"
 #include "tracks/distancia_track.h"
@@ -19,11 +21,16 @@ namespace {
 
 constexpr const char* kErrorGlobal = "Undef. error in TVolGPS::Retorna_Val_Campo_Global";
 
-// The names of the pen styles of the drawing layer, by style number: the choices of
-// the track's line style.
-constexpr const char* kEstilosLinea[] = {"SOLID",  "DASH",       "DOT",    "DASHDOT",          "DASHDOTDOT", "NULL",
-                                         "DOUBLE", "DOUBLE FAT", "DOUBLE ALTERNATE", "RAIL", "DOUBLE RAIL"};
-constexpr int kNumEstilos = static_cast<int>(sizeof kEstilosLinea / sizeof kEstilosLinea[0]);
+// The names of the drawing layer's pen styles, by style number: the choices of the
+// track's line style.
+const std::vector<DString>& Estilos_Linea() {
+  static const std::vector<DString> nombres = [] {
+    std::vector<DString> l;
+    IDC::FillPenStyleNames(l);
+    return l;
+  }();
+  return nombres;
+}
 
 DString Duracion_Texto(double s) {
   DString out;
@@ -196,8 +203,8 @@ bool TVolGPS::Campo_Global(int campo, TValCampo& v, bool& formatear) {
     case 174: v.valor = energia_reportada > 0 ? energia_reportada : estadisticas.energia; break;
     case 175:
       v.valor = estilo;
-      if (estilo >= 0 && estilo < kNumEstilos) {
-        v.texto = kEstilosLinea[estilo];
+      if (estilo >= 0 && estilo < static_cast<int>(Estilos_Linea().size())) {
+        v.texto = Estilos_Linea()[estilo];
         formatear = false;
       }
       break;
@@ -393,7 +400,8 @@ bool TVolGPS::Es_Campo_Editable(int campo) {
 
 bool TVolGPS::Retorna_Opciones_Campo(int campo, VectorP<TValCampo>& opciones) {
   if (campo != 175) return false;
-  for (int i = 0; i < kNumEstilos; ++i) opciones.Insert(new TValCampo(i, kEstilosLinea[i]));
+  const std::vector<DString>& nombres = Estilos_Linea();
+  for (int i = 0; i < static_cast<int>(nombres.size()); ++i) opciones.Insert(new TValCampo(i, nombres[i].Text()));
   return true;
 }
 

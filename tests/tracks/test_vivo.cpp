@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -49,10 +50,14 @@ std::vector<int> Llegadas(int n, unsigned semilla) {
 }
 
 // Inserts the fixes in the order of arrival, holding the exclusive lock around each
-// insertion as the mobile does; gives how many were kept out as duplicates.
-int Graba(TVolGPS& t, const std::vector<Fix>& f, const std::vector<int>& orden) {
-  int dobles = 0;
+// insertion as the mobile does; gives how many were kept out as duplicates. `tras`
+// runs after each insertion (given how many were made).
+int Graba(TVolGPS& t, const std::vector<Fix>& f, const std::vector<int>& orden,
+          const std::function<void(int)>& tras = nullptr) {
+  int dobles = 0, hechas = 0;
   for (int i : orden) {
+    if (tras) tras(hechas);
+    ++hechas;
     TPuntVol* p = tracktest::Punto_Metros(f[i].este, f[i].norte, f[i].alt, f[i].s);
     TThreadBlockElem cerrojo(&t, true);
     EXPECT_TRUE(cerrojo.Adquirido());
@@ -95,10 +100,17 @@ TEST(Vivo, ReaderThreadWhileRecording) {
   const auto f = Vuelo(2000, 5);
   const auto orden = Llegadas(2000, 6);
   TVolGPS t(nullptr);
+  // The recorder asks for a round of reads every 200 insertions and goes on
+  // recording while it runs (at most one round outstanding), so reads and writes
+  // overlap however fast either side is, without sleeping.
   std::atomic<bool> fin{false};
-  std::atomic<int> lecturas{0};
+  std::atomic<int> pedidas{0}, lecturas{0};
   std::thread lector([&] {
     while (!fin.load()) {
+      if (lecturas.load() >= pedidas.load()) {
+        std::this_thread::yield();
+        continue;
+      }
       t.Recalculate();
       TEstadoTrack e;
       e.peticion = TEstadoTrack::kPosicion | TEstadoTrack::kVelocidad | TEstadoTrack::kVario;
@@ -106,7 +118,7 @@ TEST(Vivo, ReaderThreadWhileRecording) {
       m.FromSeconds(tracktest::kT0 + 500);
       t.Estado_En_Tiempo(m, e);
       double mn, mx;
-      t.Rango_Valor(6, mn, mx, 1, 0, -1);
+      t.Rango_Valor(6, mn, mx, 1, 0, 49);
       {
         TThreadBlockElem cerrojo(&t, false);
         const int n = t.Num_Puntos();
@@ -117,10 +129,15 @@ TEST(Vivo, ReaderThreadWhileRecording) {
       ++lecturas;
     }
   });
-  Graba(t, f, orden);
+  Graba(t, f, orden, [&](int hechas) {
+    if (hechas % 200 != 0) return;
+    while (lecturas.load() < pedidas.load() - 1) std::this_thread::yield();
+    ++pedidas;
+  });
+  while (lecturas.load() < pedidas.load()) std::this_thread::yield();
   fin = true;
   lector.join();
-  EXPECT_GT(lecturas.load(), 0);
+  EXPECT_GT(lecturas.load(), 5);
   ASSERT_EQ(t.Num_Puntos(), 2000);
   Compara_Con_Recalculo(t);
 }
