@@ -9,6 +9,7 @@
 #include "elements/balizas.h"
 #include "elements/gpx_kml.h"
 #include "elements/kmz.h"
+#include "elements/ruta.h"
 #include "geodesy/datum.h"
 #include "tracks/vol_gps.h"
 
@@ -210,6 +211,13 @@ bool Lee_GPX_KML(const char* fichero, TListaElementos& lista, DString& error, TM
         if (!Lee_Track_GPX(h, *t, error)) return false;
         t->Pon_Flag(kFlagSinFichero);
         lista.Insert(t.release());
+      } else if (h.nombre == "rte") {
+        auto r = std::make_unique<TRuta>(nullptr);
+        if (!r->Lee_Tramo_GPX(h)) {
+          error = DString("Error reading a route of ") + fichero;
+          return false;
+        }
+        lista.Insert(r.release());
       }
     }
   }

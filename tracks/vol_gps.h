@@ -249,9 +249,8 @@ class TVolGPS : public TTrackRutaBase, public TPuntosTrack {
 
   // ---- IGC flight logs (vol_gps_igc.cpp) ----
   // Slots of cabeceras_igc: the kept A line, the two header texts written back as
-  // they stand (H records the reader does not know), the kept I record and the
-  // task's C records kept as read.
-  static constexpr int kCabeceraA = 0, kCabeceraH = 1, kCabeceraH2 = 2, kCabeceraI = 3, kCabeceraC = 4;
+  // they stand (H records the reader does not know) and the kept I record.
+  static constexpr int kCabeceraA = 0, kCabeceraH = 1, kCabeceraH2 = 2, kCabeceraI = 3;
   // The program's data version written at the end of its IGC files.
   static constexpr const char* kVersionIGC = "6.4.s";
   // Writes the track as IGC: a kept foreign text as it stands, else the records
@@ -309,8 +308,9 @@ class TVolGPS : public TTrackRutaBase, public TPuntosTrack {
  private:
   // Guarda_IGC's work, which may throw (out of memory).
   bool Guarda_IGC_Con_Firma(TFicheroQJX& f, DString& error, bool con_firma);
-  // IGC records A to I (vol_gps_igc.cpp); `resumen` as Guarda_IGC_2.
-  void Cabecera_IGC(std::string& out, bool resumen);
+  // IGC records A to I (vol_gps_igc.cpp) through `out` into the file (the task's
+  // C records go straight to the file); `resumen` as Guarda_IGC_2.
+  bool Cabecera_IGC(TFicheroQJX& f, std::string& out, bool resumen, DString& error);
   // The records of points desde..end through `buf` into the file.
   bool Escribe_Puntos_IGC(TFicheroQJX& f, std::string& buf, int desde, double& corriente, DString& error);
   // After points reached the live file: the start and last written times, and

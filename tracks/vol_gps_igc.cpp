@@ -9,6 +9,7 @@
 
 #include "core/filenames.h"
 #include "elements/campos.h"
+#include "elements/ruta.h"
 #include "geodesy/datum.h"
 #include "services/compress.h"
 #include "services/config.h"
@@ -133,7 +134,7 @@ bool Vuelca(TFicheroQJX& f, std::string& buf, bool todo, DString& error) {
 
 }  // namespace
 
-void TVolGPS::Cabecera_IGC(std::string& out, bool resumen) {
+bool TVolGPS::Cabecera_IGC(TFicheroQJX& f, std::string& out, bool resumen, DString& error) {
   char b[160];
   if (cabeceras_igc[kCabeceraA].IsEmpty()) {
     DString a("AXQV");
@@ -192,7 +193,14 @@ void TVolGPS::Cabecera_IGC(std::string& out, bool resumen) {
     p += n;
     while (*p == '\r' || *p == '\n') ++p;
   }
-  out += cabeceras_igc[kCabeceraC].Text();
+  if (auto* ruta = dynamic_cast<TRuta*>(tarea)) {
+    // The task writes its C records into the file itself: what is built so far goes first.
+    if (!Vuelca_Buffer(f, out, error)) return false;
+    if (!ruta->Escribe_Declaracion_IGC(f, Hora_Inicio_Local()) || f.HasError()) {
+      error = f.ErrorText().IsEmpty() ? DString("Write error") : f.ErrorText();
+      return false;
+    }
+  }
   if (resumen) {
     std::snprintf(b, sizeof b, "LXQV POINTSCOUNT:%d\r\n", puntos.Count());
     out += b;
@@ -232,6 +240,7 @@ void TVolGPS::Cabecera_IGC(std::string& out, bool resumen) {
     out += i.Text();
   }
   out += "\r\n";
+  return true;
 }
 
 bool TVolGPS::Escribe_Puntos_IGC(TFicheroQJX& f, std::string& buf, int desde, double& corriente,
@@ -250,7 +259,7 @@ bool TVolGPS::Escribe_Puntos_IGC(TFicheroQJX& f, std::string& buf, int desde, do
 bool TVolGPS::Guarda_IGC_2(TFicheroQJX& f, DString& error, bool resumen) {
   std::string buf;
   buf.reserve(kBloqueEscritura + 4096);
-  Cabecera_IGC(buf, resumen);
+  if (!Cabecera_IGC(f, buf, resumen, error)) return false;
   const TTemps inicio = Hora_Inicio();
   double corriente = inicio.IsUnset() ? 0.0 : inicio.ToSeconds();
   if (!Escribe_Puntos_IGC(f, buf, 0, corriente, error)) return false;
@@ -290,6 +299,7 @@ struct TLecturaIGC {
   int b_min = 1 << 30, b_max = -1;
   int64_t firmado = -1;   // bytes before the first G record
   bool fin_cabecera = false;
+  bool primer_c = true;   // the next C record is the task's first
   DString error;
 };
 
@@ -481,10 +491,13 @@ bool Lee_Linea_IGC(TLecturaIGC& s, const char* l, int n) {
       return true;
     }
     case 'C': {
-      DString c;
-      c.Assign(l, n);
-      c += "\r\n";
-      t.cabeceras_igc[TVolGPS::kCabeceraC] += c;
+      if (t.tarea == nullptr) t.tarea = new TRuta(&t);
+      if (auto* ruta = dynamic_cast<TRuta*>(t.tarea)) {
+        DString c;
+        c.Assign(l, n);
+        ruta->Lee_Declaracion_IGC(c, s.primer_c);
+        s.primer_c = false;
+      }
       return true;
     }
     case 'H':

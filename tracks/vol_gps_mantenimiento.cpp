@@ -344,10 +344,12 @@ bool TVolGPS::GravateAppendReduciendo(DString& error, int mantener) {
         }
         // Unsigned and without its closing records: points are appended later.
         std::string buf;
-        Cabecera_IGC(buf, false);
         const TTemps inicio = Hora_Inicio();
         double corriente = inicio.IsUnset() ? 0.0 : inicio.ToSeconds();
-        ok = Cierra(f, Escribe_Puntos_IGC(f, buf, 0, corriente, error) && Vuelca_Buffer(f, buf, error), error);
+        ok = Cierra(f,
+                    Cabecera_IGC(f, buf, false, error) && Escribe_Puntos_IGC(f, buf, 0, corriente, error) &&
+                        Vuelca_Buffer(f, buf, error),
+                    error);
       } else {
         ok = Guarda_Como(camino.Text(), error, nullptr);
       }

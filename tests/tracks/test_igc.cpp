@@ -8,6 +8,7 @@
 
 #include "elements/campos.h"
 #include "elements/fitxcont.h"
+#include "elements/ruta.h"
 #include "platform/clock.h"
 #include "services/config.h"
 #include "services/fichero.h"
@@ -572,6 +573,40 @@ TEST(IGCExtensiones, PointValuesRoundTrip) {
     EXPECT_NEAR(b.temperatura, a.temperatura, 1e-4) << i;
     EXPECT_EQ(b.satelites, a.satelites) << i;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A task declared in C records becomes the track's route and is written back in
+// the same place.
+TEST(IGCTarea, CRecordsRoundTripThroughTheRoute) {
+  REQUIRE_SHARED_TESTDATA();
+  elemtest::CargaEntorno();
+  const std::string fuente = testenv::SharedTestdata() + "gpsbabel/track/27GLQKF3.igc";
+  TVolGPS t(nullptr);
+  ASSERT_TRUE(igctest::Lee(t, fuente));
+  auto* ruta = dynamic_cast<TRuta*>(t.tarea);
+  ASSERT_NE(ruta, nullptr);
+  EXPECT_GE(ruta->Num_Balizas(), 2);
+  t.Borra_Firma_IGC();
+  const std::string salida = Temporal("tarea.igc");
+  const std::string escrito = igctest::Escribe(t, salida, true);
+  const std::string original = LeeBytes(fuente);
+  // Every turn point of the declaration comes back with its position (the empty
+  // take-off and landing entries are no points).
+  std::vector<std::string> puntos;
+  for (size_t a = original.find("\nC"); a != std::string::npos; a = original.find("\nC", a + 1))
+    puntos.push_back(original.substr(a + 1, 18));
+  ASSERT_GT(puntos.size(), 2u);
+  for (size_t i = 1; i < puntos.size(); ++i)
+    if (puntos[i] != "C0000000N00000000E") EXPECT_NE(escrito.find("\nC" + puntos[i].substr(1)), std::string::npos) << puntos[i];
+  TVolGPS r(nullptr);
+  ASSERT_TRUE(igctest::Lee(r, salida));
+  ASSERT_NE(dynamic_cast<TRuta*>(r.tarea), nullptr);
+  EXPECT_EQ(dynamic_cast<TRuta*>(r.tarea)->Num_Balizas(), ruta->Num_Balizas());
+  EXPECT_EQ(r.Estado_Seguridad(), 1);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "elements/baliza.h"
 #include "elements/balizas.h"
+#include "elements/ruta.h"
 #include "tests/common/test_env.h"
 #include "tests/elements/elements_util.h"
 #include "tracks/lector_gpx_kml.h"
@@ -25,7 +26,9 @@ class LectorGPXKMLTest : public testing::Test {
     std::vector<std::string> out;
     for (int i = 0; i < lista.Count(); ++i) {
       TElementoGPS* e = lista.At(i);
-      if (e->Tipo() == kTipoTrack) {
+      if (dynamic_cast<TRuta*>(e) != nullptr) {
+        out.push_back(std::string("route:") + e->Nombre().Text());
+      } else if (e->Tipo() == kTipoTrack) {
         out.push_back(std::string("track:") + e->Nombre().Text());
       } else if (e->Tipo() == kTipoBalizas) {
         out.push_back(std::string("set:") + e->Nombre().Text() + "(" +
@@ -40,14 +43,17 @@ class LectorGPXKMLTest : public testing::Test {
   DString error;
 };
 
-TEST_F(LectorGPXKMLTest, GpxWaypointsThenTracksInOrder) {
+TEST_F(LectorGPXKMLTest, GpxWaypointsThenRoutesAndTracksInOrder) {
   REQUIRE_SHARED_TESTDATA();
   const std::string ruta = testenv::SharedTestdata() + "gpsbabel/basecamp.gpx";
   ASSERT_TRUE(Lee_GPX_KML(ruta.c_str(), lista, error, nullptr)) << error.Text();
+  // The file holds its route before its track.
   const std::vector<std::string> r = Resumen();
-  ASSERT_GE(r.size(), 2u);
+  ASSERT_EQ(r.size(), 3u);
   EXPECT_EQ(r[0], "set:" + ruta + "(2)");
-  EXPECT_EQ(r.back(), "track:Hwy 119 to Hwy 72");
+  EXPECT_EQ(r[1], "route:Hwy 119 to Hwy 72");
+  EXPECT_EQ(r[2], "track:Hwy 119 to Hwy 72");
+  EXPECT_GT(static_cast<TRuta*>(lista.At(1))->Num_Balizas(), 1);
   const TVolGPS* t = static_cast<TVolGPS*>(lista.At(lista.Count() - 1));
   EXPECT_GT(t->puntos.Count(), 1);
   EXPECT_TRUE(t->Tiene_Flag(kFlagSinFichero));
