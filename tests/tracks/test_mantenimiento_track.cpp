@@ -223,6 +223,25 @@ TEST_F(MantenimientoTest, LiveLogSignedAtCloseVerifies) {
   EXPECT_EQ(r.Estado_Seguridad(), 1);
 }
 
+TEST_F(MantenimientoTest, AppendsStartOnANewLine) {
+  // A file whose last line was cut short (a crash in the middle of a write).
+  const std::string ruta = Temporal("cortado.igc");
+  TVolGPS vivo(nullptr);
+  vivo.Pon_Nombre(ruta.c_str());
+  DString error;
+  Anyade(vivo, 0, 10);
+  ASSERT_TRUE(vivo.GravateAppendReduciendo(error, 10));
+  std::string bytes = LeeBytes(ruta);
+  bytes.resize(bytes.size() - 2);
+  elemtest::EscribeBytes(ruta, bytes);
+  Anyade(vivo, 10, 5);
+  ASSERT_TRUE(vivo.GravateAppendReduciendo(error, 10)) << error.Text();
+  TVolGPS r(nullptr);
+  ASSERT_TRUE(igctest::Lee(r, ruta, &error));
+  EXPECT_TRUE(error.IsEmpty()) << error.Text();
+  EXPECT_EQ(r.Num_Puntos(), 15);
+}
+
 TEST_F(MantenimientoTest, LiveFileDeletedWhileRecordingIsReported) {
   const std::string ruta = Temporal("borrado.igc");
   TVolGPS vivo(nullptr);
