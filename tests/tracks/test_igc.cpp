@@ -420,12 +420,15 @@ void Compara(const TVolGPS& t, const std::vector<igctest::FijoBabel>& b, bool pr
     if (i > 0 && p.tiempo < t.puntos[static_cast<int>(i) - 1].tiempo) dia_extra = true;
     ASSERT_NEAR(p.posicion.lat, b[i].lat, 1.5e-6) << que << " point " << i;
     ASSERT_NEAR(p.posicion.lon, b[i].lon, 1.5e-6) << que << " point " << i;
-    if (dia_extra)
+    if (dia_extra) {
       ASSERT_EQ(std::fmod(b[i].segundos - p.tiempo.ToSeconds(), 86400.0), 0.0) << que << " point " << i;
-    else
+    } else {
       ASSERT_EQ(p.tiempo.ToSeconds(), b[i].segundos) << que << " point " << i;
+    }
     const float alt = presion ? p.altitud_baro : p.altitud_gps;
-    if (!std::isnan(b[i].alt)) ASSERT_EQ(alt, b[i].alt) << que << " point " << i;
+    if (!std::isnan(b[i].alt)) {
+      ASSERT_EQ(alt, b[i].alt) << que << " point " << i;
+    }
   }
 }
 
@@ -600,8 +603,10 @@ TEST(IGCTarea, CRecordsRoundTripThroughTheRoute) {
   for (size_t a = original.find("\nC"); a != std::string::npos; a = original.find("\nC", a + 1))
     puntos.push_back(original.substr(a + 1, 18));
   ASSERT_GT(puntos.size(), 2u);
-  for (size_t i = 1; i < puntos.size(); ++i)
-    if (puntos[i] != "C0000000N00000000E") EXPECT_NE(escrito.find("\nC" + puntos[i].substr(1)), std::string::npos) << puntos[i];
+  for (size_t i = 1; i < puntos.size(); ++i) {
+    if (puntos[i] == "C0000000N00000000E") continue;
+    EXPECT_NE(escrito.find("\nC" + puntos[i].substr(1)), std::string::npos) << puntos[i];
+  }
   TVolGPS r(nullptr);
   ASSERT_TRUE(igctest::Lee(r, salida));
   ASSERT_NE(dynamic_cast<TRuta*>(r.tarea), nullptr);
