@@ -8,6 +8,8 @@
 #include "core/filenames.h"
 #include "elements/tipos_fichero.h"
 #include "services/config.h"
+#include "services/idioma.h"
+#include "tests/common/test_env.h"
 #include "tests/elements/elements_util.h"
 
 namespace {
@@ -200,6 +202,29 @@ TEST_F(TiposFicheroTest, InitialFolderPrefersTheLastFolderThenTheSetting) {
   EXPECT_EQ(std::string(FileNameOf(lista.At(1)->carpeta.Text()).Text()), "scripts");
   Fija_Ultima_Ruta_Tipo(99, "/x");
   EXPECT_EQ(std::string(Ultima_Ruta_Tipo(99).Text()), "");
+}
+
+// The shipped language file holds a text for every entry the dialogs name, at
+// the number they name it by.
+TEST(TiposFicheroIdioma, ShippedLanguageNamesEveryEntryTheDialogsUse) {
+  const std::string cache = testenv::ScratchDir() + "tipos_fichero.fst";
+  TIdiomaDefGPS idioma((testenv::SourceDir() + "/data/idioma.def").c_str(), cache.c_str());
+  DString error;
+  ASSERT_TRUE(idioma.Configure(0, error)) << error.Text();
+  const std::pair<const char*, int> entradas[] = {
+      {"Vuelos", 0},   {"Vuelos", 28},   {"Vuelos", 85},   {"Vuelos", 92},    {"Vuelos", 165},  {"Mapas", 2},
+      {"Mapas", 3},    {"Mapas", 27},    {"Mapas", 28},    {"Mapas", 29},     {"Mapas", 70},    {"Mapas", 71},
+      {"Mapas", 85},   {"Mapas", 143},   {"Relieves", 85}, {"Relieves", 134}, {"ZarerADE", 0},  {"ZarerADE", 1},
+      {"ZarerADE", 15}, {"ZarerADE", 46}, {"ZarerADE", 83}, {"ZarerADE", 125}, {"ZarerADE", 178}, {"Balizas", 0},
+      {"Rutas", 0},    {"Rutas", 36},    {"Competicion", 38}, {"Menu", 27},   {"Fotos", 27},
+  };
+  for (const auto& [seccion, n] : entradas) {
+    const DString texto = idioma.Text(seccion, n);
+    EXPECT_FALSE(texto.IsEmpty()) << seccion << " " << n;
+    EXPECT_NE(std::string(texto.Text()), "_???_") << seccion << " " << n;
+  }
+  EXPECT_EQ(std::string(idioma.Text("Mapas", 143).Text()), "No map");
+  EXPECT_EQ(std::string(idioma.Text("ZarerADE", 178).Text()), "GPX files (*.GPX)");
 }
 
 }  // namespace
