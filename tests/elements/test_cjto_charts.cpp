@@ -65,6 +65,7 @@ class MapaPrueba : public TMapa {
   TMapa* Submapa(int i) override { return subs[i]; }
   TMapa* Relieve() override { return relieve; }
   bool Es_Vacio() override { return vacio; }
+  double Angulo_Imagen(IDCcoord* vista) override { return vista->GetRotation() * 2; }
   void Vacia() override {
     vacio = true;
     TElementoGPS::Vacia();
@@ -330,6 +331,22 @@ TEST_F(CjtoChartsTest, ReliefLayersFollowTheOpenMaps) {
   ASSERT_TRUE(set.Cierra_Mapa(con));
   EXPECT_EQ(Orden(set), (V{"plain"}));
   EXPECT_EQ(relieves.capas.Count(), 0);
+}
+
+TEST_F(CjtoChartsTest, TurningTheViewStoresEachImageAngle) {
+  TCjtoCharts set(nullptr);
+  MapaPrueba* a = Abre(set, "a", 1);
+  MapaPrueba* b = Abre(set, "b", 2);
+  IDC_Tarvolin vista;
+  vista.rotation = 0.1;
+  double rotacion = 9, valor = 9;
+  ASSERT_TRUE(set.Rota_Vista(0.5, rotacion, valor, vista));
+  EXPECT_EQ(a->angulo_imagen, 1.0);
+  EXPECT_EQ(b->angulo_imagen, 1.0);
+  EXPECT_EQ(rotacion, -0.5);
+  EXPECT_EQ(vista.rotation, 0.1) << "the view keeps its rotation; the viewer sets the new one";
+  EXPECT_FALSE(set.Rota_Vista(-0.1005, rotacion, valor, vista));
+  EXPECT_EQ(valor, -1.0);
 }
 
 TEST_F(CjtoChartsTest, LookupsFieldsAndMenu) {
