@@ -317,13 +317,15 @@ void TCjtoCharts::Dibuja_Mapas(IDCcoord* vista, bool borrar, int argumento, bool
     TParamsLeeRaster propia;
     TParamsLeeRaster& p = peticion != nullptr ? *peticion : propia;
     if (un_hilo) p.multithread = false;
+    // The colour lives for this call only: the caller's request gets its own back.
+    const TColorIG* color_antes = p.map_colour;
     TColorIG color;
     if (visibles.Count() > 1) {
       color = TColorIG(static_cast<uint32_t>(TMapa::Color_Definido(m->color) ? m->color : kColorMapaDefecto));
       p.map_colour = &color;
     }
     m->Dibuja(vista, texto, argumento, paso, &p);
-    if (visibles.Count() > 1) p.map_colour = nullptr;
+    p.map_colour = color_antes;
   }
   for (int i = visibles.Count() - 1; i >= 0; --i) {
     TMapa* m = visibles.At(i);
