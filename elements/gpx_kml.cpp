@@ -67,7 +67,7 @@ void Escribe_Metadata_GPX(TItemXML& root, const TTemps& time, const TLimitesGrad
 
 DString Texto_Hora_GPX(const TTemps& time) {
   char text[64];
-  std::snprintf(text, sizeof text, "%d-%02d-%02dT%02d:%02d:%02dZ", time.year, time.month, time.day,
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", time.year, time.month, time.day,
                 time.hour, time.minute, static_cast<int>(time.seconds));
   return DString(text);
 }
