@@ -126,7 +126,9 @@ bool TVolGPS::Construye_Menu(TVectorComandas& lista, bool a, bool b, int punto) 
     }
     const DString titulo = LanguageText("ZarerADE", 137);
     if (adj != nullptr && adj->Count() == 1) {
-      lista.Anyade_Comando(150, true, (titulo + adj->Fichero_Tipo_Extension(5)).Text());
+      const TFitxCont* f = adj->Busca_Tipo(5);
+      const DString nombre = f != nullptr ? FileNameOf(f->Ruta().Text()) : DString();
+      lista.Anyade_Comando(150, true, (titulo + nombre).Text());
     } else if (adj != nullptr && adj->Count() > 1) {
       auto* sub = new TVectorComandas;
       for (int i = 0; i < adj->Count(); ++i) {

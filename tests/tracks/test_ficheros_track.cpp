@@ -195,6 +195,27 @@ TEST_F(FicherosTrackTest, TrkEmptyTextsAndDescriptionEdges) {
   EXPECT_FALSE(r.zona_propia);
 }
 
+// The point lines follow the coordinate system setting; a system without a
+// point-line form falls back to degrees, and the U line says so.
+TEST_F(FicherosTrackTest, CoordinateSystemLine) {
+  const int antes = Config().Sistema_Guardar;
+  for (auto [sistema, escrito] : {std::pair{0, "U  0\r\n"}, {1, "U  1\r\n"}, {7, "U  1\r\n"}}) {
+    Config().Sistema_Guardar.Set(sistema);
+    TVolGPS t(nullptr);
+    t.Anyade_Punto(Punto(1.523456, 42.512345, 900, 0), true);
+    const std::string path = Temporal("u.trk");
+    DString error;
+    ASSERT_TRUE(t.Guarda_Como(path.c_str(), error, nullptr)) << error.Text();
+    EXPECT_NE(LeeBytes(path).find(escrito), std::string::npos) << sistema;
+    TVolGPS r(nullptr);
+    ASSERT_TRUE(r.Lee_Fichero(path.c_str(), error, nullptr, false)) << error.Text();
+    ASSERT_EQ(r.Num_Puntos(), 1);
+    EXPECT_NEAR(r.puntos[0].posicion.lon, 1.523456, 1e-5) << sistema;
+    EXPECT_NEAR(r.puntos[0].posicion.lat, 42.512345, 1e-5) << sistema;
+  }
+  Config().Sistema_Guardar.Set(antes);
+}
+
 TEST_F(FicherosTrackTest, HeaderOnlyReadGivesTheExtentWithoutPoints) {
   TVolGPS t(nullptr);
   Llena(t);
