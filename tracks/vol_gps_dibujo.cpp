@@ -53,6 +53,17 @@ TColorVariableParams& Rampa_Vario() {
   return *rampa;
 }
 
+// The delay of the replayed live track: the setting as it stands now (the user
+// may change it while the program runs).
+double Retardo_Animacion() {
+  const TDifTempsConfig& c = Config().Animacion_Retardada;
+  const DString texto = c.Get();
+  if (texto.CharAt(0) == '@') return c.DefaultDif().value;
+  TDifTemps d;
+  d.Parse(texto);
+  return d.value;
+}
+
 }  // namespace
 
 void TVolGPS::Dibuja_Vista(TPantalla& vista, int flags, int punto, int seleccion) {
@@ -90,7 +101,7 @@ void TVolGPS::Dibuja_Coloreado(int ancho_extra, TPantalla& vista, int primero, i
       const int i = Indice_Punto_Tiempo(cola, true);
       if (i > primero) primero = i;
     }
-    const double retardo = Config().Animacion_Retardada.Value().value;
+    const double retardo = Retardo_Animacion();
     if (retardo > 0.5) {
       TTemps limite;
       limite.FromSeconds(t - retardo);

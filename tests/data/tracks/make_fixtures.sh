@@ -9,3 +9,7 @@ cd "$(dirname "$0")"
 export GPSBABEL_FREEZE_TIME=y
 gpsbabel -t -i gpx -f two_segments.gpx -o ozi -F gpsbabel_two_segments.plt
 gpsbabel -t -i gpx -f two_segments.gpx -o gpx -F gpsbabel_two_segments.gpx
+# The kilometre-point symbol of the drawing test: a yellow disc with a black
+# ring on magenta (the colour key is the bottom-right pixel).
+convert -size 11x11 xc:'#ff00ff' +antialias -fill '#ffd700' -stroke black -draw 'circle 5,5 5,1' \
+  -type TrueColor BMP3:pk.bmp
