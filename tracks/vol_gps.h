@@ -338,6 +338,9 @@ class TVolGPS : public TTrackRutaBase, public TPuntosTrack {
   bool Campo_Punto(int campo, int punto, TValCampo& valor, bool bruto, bool& formatear);
   double Rumbo_Tramo_Estado(int a, int b, bool norte_sur, bool& hay) const;
 
+  // One "trkpt" appended; the first point of a segment after others (nuevo_tramo
+  // set) starts a new line with a segment record of a new colour.
+  void Lee_Punto_GPX(const TItemXML& pt, bool& nuevo_tramo);
   void Asigna_Campo_Vuelo_Manual(int campo, const DString& texto, double numero);
   // Index at which a box grown from `desde` by `paso` outgrows a stationary
   // stretch (`tope` when it never does).

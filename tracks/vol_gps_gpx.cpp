@@ -2,6 +2,8 @@
 // file read, each further "trkseg" starting a new segment.
 #include <cstdio>
 #include <cstring>
+#include <vector>
+#include <algorithm>
 
 #include "core/filenames.h"
 #include "core/temps.h"
@@ -64,15 +66,40 @@ void TVolGPS::Escribe_GPX(TItemXML& trk) const {
 }
 
 bool TVolGPS::Lee_GPX_Fichero(const char* fichero, DString& error) {
-  // Each child of the document is taken as soon as it has been read, so a file of
-  // many tracks never stands whole in memory; the first "trk" with children is read.
-  bool leido = false;
+  // The points of the first "trk" are taken one by one as the reader meets them,
+  // so a long track never stands whole as a tree; the "trk" itself keeps its
+  // other children (name, description) until it ends.
+  bool segmentos = false;  // the open "trk" had a "trkseg" (taken by the reader)
+  bool leido = false;      // the first "trk" with children has been read
+  bool nuevo_tramo = false;
+  bool en_tramo = false;   // a point of the open "trkseg" has been read
+  recalcular_ = 1;
   TLectorXML lector;
+  lector.Pon_Consumidor_Interior([&](const std::vector<TItemXML*>& ancestros, const TItemXML& hijo) {
+    if (leido || ancestros.size() < 2 || ancestros[1]->nombre != "trk") return false;
+    const TItemXML& padre = *ancestros.back();
+    if (ancestros.size() == 2) {
+      if (hijo.nombre != "trkseg") return false;
+      en_tramo = false;
+      segmentos = true;
+      return true;
+    }
+    if (ancestros.size() != 3 || hijo.nombre != "trkpt" || padre.nombre != "trkseg") return false;
+    if (!en_tramo) {
+      nuevo_tramo = puntos.Count() > 0;
+      en_tramo = true;
+    }
+    Lee_Punto_GPX(hijo, nuevo_tramo);
+    return true;
+  });
   lector.Pon_Consumidor([&](const TItemXML&, const TItemXML& hijo) {
-    if (!leido && hijo.nombre == "trk" && hijo.Num_Hijos() > 0) {
+    if (hijo.nombre != "trk") return true;
+    // Its segments were taken as they ended: they count among its children.
+    if (!leido && (hijo.Num_Hijos() > 0 || segmentos)) {
       Lee_GPX(hijo);
       leido = true;
     }
+    segmentos = false;
     return true;
   });
   TItemXML root("gpx");
@@ -94,46 +121,48 @@ bool TVolGPS::Lee_GPX(const TItemXML& trk) {
       descripcion = hijo.texto;
     } else if (hijo.nombre == "trkseg") {
       bool nuevo_tramo = puntos.Count() > 0;
-      for (int j = 0; j < hijo.Num_Hijos(); ++j) {
-        const TItemXML& pt = hijo.Hijo(j);
-        if (pt.nombre != "trkpt") continue;
-        bool hay_lat = false, hay_lon = false;
-        double lat = 0, lon = 0;
-        // No "ele": no altitude (0 m would be a real altitude).
-        float ele = kAltitudSinDato;
-        TTemps tiempo;
-        for (int k = 0; k < pt.Num_Hijos(); ++k) {
-          const TItemXML& v = pt.Hijo(k);
-          const char* n = v.nombre.Text();
-          if (std::strcmp(n, "lat") == 0) {
-            lat = v.texto.ToDouble();
-            hay_lat = true;
-          } else if (std::strcmp(n, "lon") == 0) {
-            lon = v.texto.ToDouble();
-            hay_lon = true;
-          } else if (std::strcmp(n, "ele") == 0) {
-            ele = static_cast<float>(v.texto.ToDouble());
-          } else if (std::strcmp(n, "time") == 0) {
-            Lee_Hora_GPX(v.texto, tiempo);
-          }
-        }
-        if (!hay_lat || !hay_lon) continue;
-        TPuntVol* p = Nuevo_Punto();
-        p->posicion.lon = lon;
-        p->posicion.lat = lat;
-        p->posicion.altitud = ele;
-        p->posicion.Cambia_Datum(kWGS84, -1);
-        if (ele > kAltitudNinguna) p->altitud_gps = ele;
-        p->tiempo = tiempo;
-        if (nuevo_tramo) {
-          nuevo_tramo = false;
-          p->conectado = 0;
-          p->tramo = new TDatosTramoTrack;
-          Pon_Color_Tramo_Nuevo(puntos.Count() - 1);
-        }
-      }
+      for (int j = 0; j < hijo.Num_Hijos(); ++j)
+        if (hijo.Hijo(j).nombre == "trkpt") Lee_Punto_GPX(hijo.Hijo(j), nuevo_tramo);
     }
   }
   Recalculate();
   return true;
+}
+
+void TVolGPS::Lee_Punto_GPX(const TItemXML& pt, bool& nuevo_tramo) {
+  bool hay_lat = false, hay_lon = false;
+  double lat = 0, lon = 0;
+  // No "ele": no altitude (0 m would be a real altitude).
+  float ele = kAltitudSinDato;
+  TTemps tiempo;
+  for (int k = 0; k < pt.Num_Hijos(); ++k) {
+    const TItemXML& v = pt.Hijo(k);
+    const char* n = v.nombre.Text();
+    if (std::strcmp(n, "lat") == 0) {
+      lat = v.texto.ToDouble();
+      hay_lat = true;
+    } else if (std::strcmp(n, "lon") == 0) {
+      lon = v.texto.ToDouble();
+      hay_lon = true;
+    } else if (std::strcmp(n, "ele") == 0) {
+      ele = static_cast<float>(v.texto.ToDouble());
+    } else if (std::strcmp(n, "time") == 0) {
+      Lee_Hora_GPX(v.texto, tiempo);
+    }
+  }
+  if (!hay_lat || !hay_lon) return;
+  if (puntos.Count() >= puntos.Capacity()) puntos.ReserveBlock(std::max(1000, puntos.Count() / 2 * 3), false);
+  TPuntVol* p = Nuevo_Punto();
+  p->posicion.lon = lon;
+  p->posicion.lat = lat;
+  p->posicion.altitud = ele;
+  p->posicion.Cambia_Datum(kWGS84, -1);
+  if (ele > kAltitudNinguna) p->altitud_gps = ele;
+  p->tiempo = tiempo;
+  if (nuevo_tramo) {
+    nuevo_tramo = false;
+    p->conectado = 0;
+    p->tramo = new TDatosTramoTrack;
+    Pon_Color_Tramo_Nuevo(puntos.Count() - 1);
+  }
 }
