@@ -4,6 +4,7 @@
 #include "core/color.h"
 #include "core/dstring.h"
 #include "core/temps.h"
+#include "devices/lista_protocolos.h"
 #include "geodesy/datum.h"
 #include "geodesy/lista_proyecciones.h"
 #include "platform/codepage.h"
@@ -25,6 +26,7 @@ bool StartupLoad(TConfig& config, TRegistraGPS& log, DString& error) {
   if (!ListaDatums().Lee_Datums(error)) return false;
   if (!error.IsEmpty()) log.Write(error.Text(), true);
   ListaProyecciones().Lee_Proyecciones_TM_Usuario();
+  ListaProtocolos().FillProtocolList();
   CreaCarpetaPuntos(config);
   SetPalette(config.Basic_Colors.Get().Text());
   ReadTimeZoneOffset();
@@ -49,7 +51,9 @@ void ReportSetUp(TConfig& config) {
   line.AppendInt(ListaDatums().Numero());
   line.Append(" datums, ");
   line.AppendInt(ListaProyecciones().Count());
-  line.Append(" projections.");
+  line.Append(" projections, ");
+  line.AppendInt(ListaProtocolos().Count());
+  line.Append(" device protocols.");
   Say(line);
   SayFolder("Settings", DString(platform::Utf8ToCp1252(platform::ConfigFolder()).c_str()));
   SayFolder("Tracks", config.Vuelos.Get());

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds every test and runs them, as the CI does: warnings are errors, the
 # layer rule is checked, and the tests run under sanitizers.
-#   ./test.sh          all tests, AddressSanitizer and UndefinedBehaviorSanitizer
+#   ./test.sh          all tests, AddressSanitizer and UndefinedBehaviorSanitizer,
+#                      then every fuzz target for a few seconds (scripts/fuzz.sh)
 #   ./test.sh quick    the same without the tests labelled slow
 #   ./test.sh thread   all but the slow tests under ThreadSanitizer (build/tsan)
 # One test after a build: build/test/tests/test_<layer> --gtest_filter='Suite.Name'
@@ -26,3 +27,7 @@ export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 select=()
 [ "$mode" = all ] || select=(-LE slow)
 ctest --output-on-failure -j "$(nproc)" --timeout 600 "${select[@]}"
+if [ "$mode" = all ]; then
+  cd ../..
+  scripts/fuzz.sh 5
+fi

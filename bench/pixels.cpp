@@ -1,6 +1,7 @@
 // Pixel throughput of the renderer and the blitter on an 800 x 480 RGB565 frame:
-// one-pixel lines (pixels per second, the target is 400 million) and a full-frame
-// blit against memcpy of the same bytes. Prints memcpy time / blit time.
+// one-pixel lines (pixels per second, the target is 400 million), and a full-frame
+// blit and a frame presented to a window's canvas against memcpy of the same
+// bytes. Prints memcpy time / our time.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -9,7 +10,9 @@
 #include <vector>
 
 #include "bench/ratio_report.h"
+#include "graphics/canvas.h"
 #include "graphics/kit.h"
+#include "graphics/memory_dc.h"
 #include "graphics/surface565.h"
 
 namespace {
@@ -63,6 +66,18 @@ void BM_FullScreenBlit(benchmark::State& state) {
 }
 BENCHMARK(BM_FullScreenBlit);
 
+// The copy of a finished frame from the back buffer to a window's canvas.
+void BM_FramePresent(benchmark::State& state) {
+  MemoryDC frame, window;
+  frame.Create(kWidth, kHeight);
+  window.Create(kWidth, kHeight);
+  for (auto _ : state) {
+    window.GetDC()->BitBlt(0, 0, kWidth, kHeight, *frame.GetDC(), 0, 0, kSrcCopy);
+    benchmark::DoNotOptimize(window.Pixels());
+  }
+}
+BENCHMARK(BM_FramePresent);
+
 void BM_FullScreenMemcpy(benchmark::State& state) {
   std::vector<std::uint16_t> from(std::size_t(kWidth) * kHeight), to(from.size());
   for (auto _ : state) {
@@ -75,7 +90,8 @@ BENCHMARK(BM_FullScreenMemcpy);
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rc = bench::RunWithRatios(argc, argv, {{"BM_FullScreenBlit", "BM_FullScreenMemcpy"}});
+  const int rc = bench::RunWithRatios(
+      argc, argv, {{"BM_FullScreenBlit", "BM_FullScreenMemcpy"}, {"BM_FramePresent", "BM_FullScreenMemcpy"}});
   std::printf("(one-pixel lines: see items_per_second above; the target is 400M/s)\n");
   return rc;
 }

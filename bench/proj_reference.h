@@ -9,9 +9,10 @@
 namespace bench {
 
 // Times proj_trans_generic of `p` in direction `dir` over n points, point i being
-// (at(i).x, at(i).y) multiplied by `scale` (degrees to radians, or 1).
-template <class At>
-void TimeProjTransform(benchmark::State& state, PJ* p, PJ_DIRECTION dir, int n, double scale, At at) {
+// (at(i).x, at(i).y) multiplied by `scale` (degrees to radians, or 1), followed by
+// then(x, y), the step that uses PROJ's output (timed with it).
+template <class At, class Then>
+void TimeProjTransformThen(benchmark::State& state, PJ* p, PJ_DIRECTION dir, int n, double scale, At at, Then then) {
   std::vector<double> x(n), y(n);
   for (auto _ : state) {
     state.PauseTiming();
@@ -22,9 +23,16 @@ void TimeProjTransform(benchmark::State& state, PJ* p, PJ_DIRECTION dir, int n, 
     state.ResumeTiming();
     proj_trans_generic(p, dir, x.data(), sizeof(double), n, y.data(), sizeof(double), n, nullptr, 0, 0,
                        nullptr, 0, 0);
+    then(x, y);
     benchmark::DoNotOptimize(x.data());
   }
   state.SetItemsProcessed(state.iterations() * n);
+}
+
+// The same without a further step.
+template <class At>
+void TimeProjTransform(benchmark::State& state, PJ* p, PJ_DIRECTION dir, int n, double scale, At at) {
+  TimeProjTransformThen(state, p, dir, n, scale, at, [](std::vector<double>&, std::vector<double>&) {});
 }
 
 }  // namespace bench

@@ -24,7 +24,7 @@ int Compara(T a, T b) {
 bool Grados_De(const TPuntoProy& p, TPuntoGrados& g, int datum) {
   TPuntoGrados r;
   if (!p.A_Grados(r, datum)) return false;
-  if (!(std::fabs(r.x) < 190 && std::fabs(r.y) < 100)) return false;
+  if (!Es_Posicion_Definida(r.x, r.y)) return false;
   g = r;
   return true;
 }
@@ -47,7 +47,7 @@ TPuntoProy Extremo_X(const TPuntoProy& a, const TPuntoProy& b, bool maximo) {
     TPuntoProy c;
     return Al_Tipo_De(a, b, c) ? Extremo_X(a, c, maximo) : a;
   }
-  if (a.tipo == 0) {
+  if (a.tipo == kProyUTM) {
     TPuntoUTM ua, ub;
     A_UTM(a, ua, -1);
     A_UTM(b, ub, -1);
@@ -57,7 +57,7 @@ TPuntoProy Extremo_X(const TPuntoProy& a, const TPuntoProy& b, bool maximo) {
     r.p.x = elegido.p.x;
     r.zona = elegido.zona;
     r.letra = elegido.letra;
-    r.tipo = 0;
+    r.tipo = kProyUTM;
     return r;
   }
   if (maximo) return a.p.x > b.p.x ? a : b;
@@ -132,7 +132,7 @@ int Compara_Y_Coord(const TPuntoUTM& u, const TPuntoCoord& c) {
 // ------------------------------------------------------------------- projected points
 
 bool A_UTM(const TPuntoProy& p, TPuntoUTM& out, int datum) {
-  if (p.tipo == 0) {
+  if (p.tipo == kProyUTM) {
     out.x = p.p.x;
     out.y = p.p.y;
     out.zona = p.zona;
@@ -169,14 +169,14 @@ bool Cambia_Proyeccion(TPuntoProy& p, int tipo, bool convierte, int datum) {
   TPuntoGrados g;
   if (!Grados_De(p, g, datum)) return false;
   TPuntoProy r = p;
-  if (tipo == 0) {
+  if (tipo == kProyUTM) {
     TPuntoUTM u;
     if (!UTM_De_Grados(g, u, datum)) return false;
     r.p.x = u.x;
     r.p.y = u.y;
     r.zona = u.zona;
     r.letra = u.letra;
-  } else if (tipo == 1) {
+  } else if (tipo == kProyLatLon) {
     r.p.x = g.x;
     r.p.y = g.y;
   } else {
@@ -201,7 +201,7 @@ bool Cambia_Datum(TPuntoProy& p, int from, int to) {
   DString error;
   if (!Transforma_Grados_Datum(g, from, to, error)) return false;
   TPuntoProy r = p;
-  r.tipo = 1;
+  r.tipo = kProyLatLon;
   r.p.x = g.x;
   r.p.y = g.y;
   r.altitud = static_cast<float>(g.altitud);
@@ -227,9 +227,9 @@ bool Pon_Zona_Texto(TPuntoProy& p, const char* zl, bool convierte) {
 }
 
 int Compara_X(const TPuntoProy& a, const TPuntoProy& b) {
-  if ((a.tipo == 1 && b.tipo == 1) || (a.tipo == b.tipo && a.tipo != 0 && a.tipo != 1))
+  if ((a.tipo == kProyLatLon && b.tipo == kProyLatLon) || (a.tipo == b.tipo && a.tipo != kProyUTM && a.tipo != kProyLatLon))
     return Compara(a.p.x, b.p.x);
-  if (b.tipo == 1) {
+  if (b.tipo == kProyLatLon) {
     TPuntoProy c = a;
     return Cambia_Proyeccion(c, 1, true, -1) ? Compara(c.p.x, b.p.x) : 0;
   }
@@ -239,7 +239,7 @@ int Compara_X(const TPuntoProy& a, const TPuntoProy& b) {
 }
 
 int Compara_Y(const TPuntoProy& a, const TPuntoProy& b) {
-  if (a.tipo == b.tipo && a.tipo != 0) return Compara(a.p.y, b.p.y);
+  if (a.tipo == b.tipo && a.tipo != kProyUTM) return Compara(a.p.y, b.p.y);
   TPuntoUTM ua, ub;
   if (!A_UTM(a, ua, -1) || !A_UTM(b, ub, -1)) return 0;
   // From the equator: the two points may lie in bands of different hemispheres.

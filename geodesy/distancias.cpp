@@ -206,7 +206,7 @@ void Punto_A_Distancia_Rumbo(const TPuntoCoord& inicio, TPuntoCoord& destino, do
   if (Es_Posicion(inicio.lon, inicio.lat) && std::isfinite(rumbo) && std::isfinite(distancia)) {
     Directo_Elipsoide(DatumAt(-1), inicio.lat, inicio.lon, rumbo, distancia, r.lat, r.lon);
   } else {
-    r.lon = 200.0;  // the undefined position
+    r.lon = kLonIndefinida;
     r.lat = 0.0;
   }
   destino = r;

@@ -28,7 +28,7 @@ std::atomic<BuscadorProyeccion> g_buscador{nullptr};
 
 // ------------------------------------------------------------------------ TPuntoCoord
 
-bool TPuntoCoord::Definida() const { return std::fabs(lon) < 190 && std::fabs(lat) < 100; }
+bool TPuntoCoord::Definida() const { return Es_Posicion_Definida(lon, lat); }
 
 bool TPuntoCoord::Valida() const {
   if (!(std::fabs(lon) <= 182 && std::fabs(lat) <= 92)) return false;
@@ -71,7 +71,7 @@ void TPuntoCoord::Desde_UTM(const TPuntoUTM& u) {
     lon = g.x;
     lat = g.y;
   } else {
-    lon = 200.0;
+    lon = kLonIndefinida;
     lat = 0.0;
   }
   altitud = u.altitud;
@@ -172,21 +172,21 @@ void TPuntoUTM::Pon_Letra_Zona(const char* zl) {
 // ------------------------------------------------------------------------- TPuntoProy
 
 void TPuntoProy::Desde_Coord(const TPuntoCoord& c) {
-  tipo = 1;
+  tipo = kProyLatLon;
   p.x = c.lon;
   p.y = c.lat;
   altitud = c.altitud;
 }
 
 void TPuntoProy::Desde_Grados(const TPuntoGrados& g) {
-  tipo = 1;
+  tipo = kProyLatLon;
   p.x = g.x;
   p.y = g.y;
   altitud = static_cast<float>(g.altitud);
 }
 
 void TPuntoProy::Desde_UTM(const TPuntoUTM& u) {
-  tipo = 0;
+  tipo = kProyUTM;
   p.x = u.x;
   p.y = u.y;
   zona = u.zona;
@@ -195,8 +195,8 @@ void TPuntoProy::Desde_UTM(const TPuntoUTM& u) {
 }
 
 void TPuntoProy::Limita() {
-  if (tipo == 1) p.y = ::Limita(p.y, -90.0, 90.0);
-  else if (tipo == 0) {
+  if (tipo == kProyLatLon) p.y = ::Limita(p.y, -90.0, 90.0);
+  else if (tipo == kProyUTM) {
     const char zl[2] = {zona, letra};
     const double fn = p.y - Norte_Desde_Ecuador(zl, p.y);
     p.y = fn + ::Limita(p.y - fn, -kMaxNorteUTM, kMaxNorteUTM);
@@ -204,9 +204,9 @@ void TPuntoProy::Limita() {
 }
 
 void TPuntoProy::Limita_Geografico() {
-  if (tipo == 1) {
+  if (tipo == kProyLatLon) {
     p.x = ::Limita(p.x, -180.0, 180.0);
-  } else if (tipo == 0) {
+  } else if (tipo == kProyUTM) {
     const int z = static_cast<signed char>(zona);
     if (z < 0) {
       zona = 1;
@@ -219,19 +219,19 @@ void TPuntoProy::Limita_Geografico() {
 }
 
 bool TPuntoProy::Es_Plausible() const {
-  if (tipo == 1) return std::fabs(p.x) < 190 && std::fabs(p.y) < 100;
+  if (tipo == kProyLatLon) return Es_Posicion_Definida(p.x, p.y);
   return std::fabs(p.x) > 0.001 || std::fabs(p.y) > 0.001;
 }
 
 bool TPuntoProy::A_Grados(TPuntoGrados& out, int datum) const {
-  if (tipo == 1) {
+  if (tipo == kProyLatLon) {
     if (!Es_Posicion(p.x, p.y)) return false;
     out.x = p.x;
     out.y = p.y;
     out.altitud = altitud;
     return true;
   }
-  if (tipo == 0) {
+  if (tipo == kProyUTM) {
     TPuntoUTM u;
     u.x = p.x;
     u.y = p.y;

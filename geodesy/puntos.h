@@ -6,21 +6,31 @@
 
 #include "core/dstring.h"
 #include "core/vectores.h"
+#include "geodesy/proyeccion_virtual.h"
 
 class TFicheroQJX;
 class TPuntoGrados;
 class TPuntoUTM;
 
 // The geographic position of waypoints, track points, maps and polylines: a plain
+// The undefined position is longitude 200 degrees; a longitude (or x) of 190 or
+// more, or a latitude of 100 or more, either way, is no position.
+constexpr double kLonIndefinida = 200.0;
+constexpr double kLonLimiteDefinida = 190.0;
+constexpr double kLatLimiteDefinida = 100.0;
+inline bool Es_Posicion_Definida(double lon, double lat) {
+  return std::fabs(lon) < kLonLimiteDefinida && std::fabs(lat) < kLatLimiteDefinida;
+}
+
 // 24-byte record (no virtual table) kept by value in point lists.
 class TPuntoCoord {
  public:
   float altitud = 0.0f;       // metres
   float valor_extra = 0.0f;   // one further value per point (value kind 2)
-  double lon = 200.0;         // degrees east; 200 marks an undefined position
+  double lon = kLonIndefinida;  // degrees east
   double lat = 0.0;           // degrees north
 
-  // |lon| < 190 and |lat| < 100: false for the undefined marker.
+  // Es_Posicion_Definida: false for the undefined marker.
   bool Definida() const;
   // |lon| <= 182, |lat| <= 92 and not within 1e-6 degrees of (0, 0) on both axes.
   bool Valida() const;
@@ -119,9 +129,9 @@ class TPuntoUTM : public vector2D {
 // (x = longitude, y = latitude), any other a projection type code.
 class TPuntoProy {
  public:
-  vector2D p{200.0, 0.0};  // x = 200 marks an undefined point
+  vector2D p{kLonIndefinida, 0.0};  // an undefined point
   float altitud = 0.0f;
-  signed char tipo = 1;
+  signed char tipo = kProyLatLon;
   char zona = 0;
   char letra = 0;
 

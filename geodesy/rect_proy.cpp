@@ -8,6 +8,7 @@
 #include "geodesy/caja_grados.h"
 #include "geodesy/conversiones.h"
 #include "geodesy/datum.h"
+#include "geodesy/proyeccion_virtual.h"
 #include "geodesy/zona_utm.h"
 
 namespace {
@@ -34,13 +35,13 @@ double Norte_Ecuador(const TPuntoUTM& u) { return Norte_Desde_Ecuador(u.Zona_Let
 
 double Norte_Ecuador(const TPuntoProy& q) {
   const char zl[2] = {q.zona, q.letra};
-  return q.tipo == 0 ? Norte_Desde_Ecuador(zl, q.p.y) : q.p.y;
+  return q.tipo == kProyUTM ? Norte_Desde_Ecuador(zl, q.p.y) : q.p.y;
 }
 
 // Stores a northing from the equator in the frame of the corner's own band letter.
 void Pon_Norte_Ecuador(TPuntoProy& q, double y) {
   const char zl[2] = {q.zona, q.letra};
-  q.p.y = q.tipo == 0 && Es_Banda_Sur(zl) ? y + 10000000.0 : y;
+  q.p.y = q.tipo == kProyUTM && Es_Banda_Sur(zl) ? y + 10000000.0 : y;
 }
 
 // The second UTM point re-expressed in the zone of the first (unchanged when the zone
@@ -76,7 +77,7 @@ void TRectProy::Extiende(const TPuntoCoord& c, double margen, bool solo_validas)
     p2 = Maximo_X(P, a2);
     p1.altitud = alt1;
     p2.altitud = alt2;
-    if (a1.tipo == 0 && a2.tipo == 0) {
+    if (a1.tipo == kProyUTM && a2.tipo == kProyUTM) {
       Pon_Norte_Ecuador(p1, std::fmin(Norte_Ecuador(P), Norte_Ecuador(a1)));
       Pon_Norte_Ecuador(p2, std::fmax(Norte_Ecuador(P), Norte_Ecuador(a2)));
     } else {
@@ -128,7 +129,7 @@ bool TRectProy::Extiende_Caja(const TCajaGrados& c) {
 
 bool TRectProy::Contiene(const TPuntoCoord& c) const {
   if (!valida) return false;
-  if (p1.tipo == 0 && p2.tipo == 0 && p1.zona == p2.zona) {
+  if (p1.tipo == kProyUTM && p2.tipo == kProyUTM && p1.zona == p2.zona) {
     TPuntoUTM u, u1, u2;
     if (!A_UTM(c, u, -1) || !A_UTM(p1, u1, -1) || !A_UTM(p2, u2, -1)) return false;
     if (!En_Zona_De(u1, u)) return false;
@@ -150,7 +151,7 @@ bool TRectProy::Solapa(const TRectProy& o) const {
 }
 
 void TRectProy::Ordena() {
-  if (Cruza_Zonas() || p1.tipo != 0) {
+  if (Cruza_Zonas() || p1.tipo != kProyUTM) {
     if (p1.p.x > p2.p.x) std::swap(p1.p.x, p2.p.x);
   } else {
     TPuntoUTM u1, u2;
@@ -159,7 +160,7 @@ void TRectProy::Ordena() {
     if (u1.Compara_X(u2) > 0) std::swap(p1, p2);
   }
   const double y1 = Norte_Ecuador(p1), y2 = Norte_Ecuador(p2);
-  if (p1.tipo == 0 && p2.tipo == 0) {
+  if (p1.tipo == kProyUTM && p2.tipo == kProyUTM) {
     if (y1 > y2) {
       Pon_Norte_Ecuador(p1, y2);
       Pon_Norte_Ecuador(p2, y1);
@@ -173,7 +174,7 @@ void TRectProy::Ordena() {
 
 bool TRectProy::Centro(TPuntoCoord& out) const {
   if (!valida) return false;
-  if (Cruza_Zonas() || p1.tipo != 0) {
+  if (Cruza_Zonas() || p1.tipo != kProyUTM) {
     TPuntoGrados g1, g2;
     if (!p1.A_Grados(g1, -1) || !p2.A_Grados(g2, -1)) return false;
     out = Coord((g1.x + g2.x) / 2, (g1.y + g2.y) / 2);
@@ -194,7 +195,7 @@ bool TRectProy::Centro(TPuntoCoord& out) const {
 
 double TRectProy::Ancho() const {
   if (!valida) return 0;
-  if (Cruza_Zonas() || p1.tipo != 0) {
+  if (Cruza_Zonas() || p1.tipo != kProyUTM) {
     TPuntoGrados g1, g2;
     if (!p1.A_Grados(g1, -1) || !p2.A_Grados(g2, -1)) return -1.0;
     double ref = 0;
@@ -224,7 +225,7 @@ double TRectProy::Lado_Mayor() const {
 bool TRectProy::Es_Pequenyo() const { return valida && Ancho() < 50.0 && Alto() < 50.0; }
 
 void TRectProy::Amplia(double margen) {
-  if (p1.tipo != 0) margen = margen * 57.29577951308232 * 1.5873015873015874e-07;
+  if (p1.tipo != kProyUTM) margen = margen * 57.29577951308232 * 1.5873015873015874e-07;
   p1.p.x -= margen;
   p2.p.x += margen;
   p1.p.y -= margen;
@@ -236,7 +237,7 @@ void TRectProy::Amplia(double margen) {
 double TRectProy::Desnivel() const { return std::fabs(p1.altitud - p2.altitud); }
 
 bool TRectProy::Cruza_Zonas() const {
-  if (p1.tipo == 1) return true;
+  if (p1.tipo == kProyLatLon) return true;
   TPuntoUTM u1, u2;
   if (!A_UTM(p1, u1, -1) || !A_UTM(p2, u2, -1)) return true;
   return std::abs(u1.Numero_Zona() - u2.Numero_Zona()) > 2;

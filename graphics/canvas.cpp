@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "graphics/dib.h"
+#include "graphics/fill16.h"
 #include "graphics/rgb565.h"
 #include "graphics/scan_fill.h"
 
@@ -19,7 +20,7 @@ void Canvas::Bind(TDibIG* bitmap) {
   pitch_ = 0;
   width_ = bitmap && !bitmap->IsEmpty() ? bitmap->GetWidth() : 0;
   height_ = bitmap && !bitmap->IsEmpty() ? std::abs(bitmap->GetHeight()) : 0;
-  if (bitmap && bitmap->GetBitsPerPixel() == 16 && bitmap->GetBits()) {
+  if (bitmap && bitmap->GetBitsPerPixel() == 16 && bitmap->RowsFit()) {
     const std::ptrdiff_t stride = bitmap->GetRowBytes() / 2;
     auto* pixels = reinterpret_cast<std::uint16_t*>(bitmap->GetBits());
     if (bitmap->IsTopDown()) {
@@ -116,7 +117,7 @@ void Canvas::Span(int y, int x0, int x1, std::uint16_t value) {
         for (int x = a; x <= b; ++x) row[x] = static_cast<std::uint16_t>(~row[x]);
         break;
       default:
-        if (a <= b) std::fill(row + a, row + b + 1, value);
+        if (a <= b) Fill16(row + a, b - a + 1, value);
     }
   }
 }
@@ -279,7 +280,7 @@ void Canvas::FillPolygon(const PointI* points, int n) {
       const RectI c = clip_[0];
       ScanFill(pts.data(), n, c.top, c.bottom, [&](int y, int xa, int xb) {
         xa = std::max(xa, c.left), xb = std::min(xb, c.right - 1);
-        if (xa <= xb) std::fill(Row(y) + xa, Row(y) + xb + 1, value);
+        if (xa <= xb) Fill16(Row(y) + xa, xb - xa + 1, value);
       });
     } else {
       ScanFill(pts.data(), n, 0, height_,

@@ -91,6 +91,13 @@ std::int64_t TDibIG::GetImageBytes() const {
   return std::int64_t(DibRowBytes(GetWidth(), GetBitsPerPixel())) * std::abs(GetHeight());
 }
 
+bool TDibIG::RowsFit() const {
+  const int rows = std::abs(GetHeight());
+  if (!pixels_ || rows == 0) return false;
+  return std::int64_t(GetRowBytes()) * (rows - 1) + DibRowBytes(GetWidth(), GetBitsPerPixel()) <= pixel_bytes_ &&
+         GetRowBytes() >= DibRowBytes(GetWidth(), GetBitsPerPixel());
+}
+
 std::int64_t TDibIG::GetSizeBytes() const {
   return std::int64_t(std::abs(GetHeight())) * GetBitsPerPixel() * GetWidth() / 8;
 }

@@ -149,6 +149,9 @@ class TDibIG {
   // Bytes per row to use instead of the computed stride; only values above 0 count.
   void SetRowBytes(int bytes) { row_bytes_override_ = bytes; }
   std::int64_t GetImageBytes() const;
+  // Whether rows of GetRowBytes() bytes stay inside the pixel memory (a row-bytes
+  // override may claim more); the canvas and the kit only bind such bitmaps.
+  bool RowsFit() const;
   // |height| * bits * width / 8, without row padding (memory estimates).
   std::int64_t GetSizeBytes() const;
   std::uint8_t* GetBits() { return pixels_.get(); }

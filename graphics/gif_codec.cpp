@@ -33,6 +33,8 @@ class ByteReader {
     }
     return true;
   }
+  // Bytes of the file not read yet.
+  std::int64_t Remaining() { return file_.Size() - file_.Tell() + (len_ - pos_); }
   // Skips data sub-blocks up to and including the empty one.
   void SkipSubBlocks() {
     for (int n = Byte(); n > 0; n = Byte())
@@ -271,12 +273,24 @@ std::vector<RGBQuadIG> BitmapTable(const ColourTable& t, bool transparent) {
 
 enum class ImageResult { kRead, kNoImage, kNoBitmap };
 
+// Whether `bytes` of LZW data could make `pixels` pixels at all: each code of
+// at least 3 bits adds one string, at most one pixel longer than the string
+// before and at most 4096 pixels long. Large pictures claimed by a few bytes
+// are refused before their memory is taken (a damaged or hostile header);
+// files cut short keep far more than this bound.
+bool Plausible(std::int64_t pixels, std::int64_t bytes) {
+  constexpr std::int64_t kAlwaysAccepted = 1 << 22;
+  const std::int64_t codes = bytes * 8 / 3 + 1;
+  return pixels <= kAlwaysAccepted || pixels <= std::min(codes * (codes + 1) / 2, codes * kMaxCodes);
+}
+
 ImageResult ReadImage(ByteReader& in, ColourTable table, int transparent, TDibIG& target) {
   std::uint8_t d[9];
   if (!in.Read(d, 9)) return ImageResult::kNoImage;
   const int width = d[4] | d[5] << 8, height = d[6] | d[7] << 8;
   if ((d[8] & 0x80) && !ReadTable(in, table, d[8] & 7)) return ImageResult::kNoImage;
-  if (width == 0 || height == 0) return ImageResult::kNoImage;
+  if (width == 0 || height == 0 || !Plausible(std::int64_t(width) * height, in.Remaining()))
+    return ImageResult::kNoImage;
   const int bits = table.size < 3 ? 1 : table.size < 17 ? 4 : 8;
   if (table.present) {
     const std::vector<RGBQuadIG> entries = BitmapTable(table, transparent >= 0);

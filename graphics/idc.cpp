@@ -7,6 +7,7 @@
 
 #include "core/fatal.h"
 #include "graphics/dib.h"
+#include "graphics/dib_girable.h"
 #include "graphics/kit_surfaces.h"
 #include "graphics/rgb565.h"
 
@@ -275,6 +276,12 @@ bool IDC::DrawDibEx(const RectI& destination, const RectI& source, TDibIG* bitma
   const RectI s = MemoryRows(source, *bitmap);
   const bool placed = flags & kBltZoom;
   return KitBlit(bitmap, placed ? nullptr : &destination, placed ? nullptr : &s, flags, &kit);
+}
+
+bool IDC::DrawImage(const RectI& destination, const RectI& source, TDibIGGirable* image) {
+  if (!image) return false;
+  const TColorIG key = image->Key();
+  return DrawDibTransparent(destination, source, image->GetDib(), &key);
 }
 
 // ---- Back buffer ----

@@ -29,6 +29,7 @@
 #include "graphics/canvas.h"
 
 class TDibIG;
+class TDibIGGirable;
 
 // A pen as elements store it.
 struct TPenIG {
@@ -146,6 +147,8 @@ class IDC {
   bool DrawDib(const RectI& destination, const RectI& source, TDibIG* bitmap, std::uint32_t rop = kSrcCopy);
   bool DrawDibTransparent(const RectI& destination, const RectI& source, TDibIG* bitmap, const TColorIG* key);
   bool DrawDibEx(const RectI& destination, const RectI& source, TDibIG* bitmap, const TDibEffects* effects);
+  // The rotatable image's current picture, keyed by its key colour.
+  bool DrawImage(const RectI& destination, const RectI& source, TDibIGGirable* image);
 
   // ---- Back buffer ----
   // Draws into the back buffer (created or reused at the context's size) until

@@ -112,6 +112,13 @@ struct KitBlitter {
     const std::int64_t b = std::min<std::int64_t>(std::int64_t(y) + s.Height(), clip.bottom);
     if (l >= r || t >= b) return kKitOk;
     const bool plain = !src.rgba && !src.keyed && !(flags & kBltOpacity);
+    const std::int64_t run = r - l;
+    if (plain && run == dst.GetPitch() && run == src.pitch && s.left + (l - x) == 0) {
+      // Whole rows on both sides: one copy of the block.
+      const auto* in = static_cast<const std::uint16_t*>(src.pixels) + std::ptrdiff_t(s.top + (t - y)) * src.pitch;
+      std::memmove(dst.GetBuffer() + std::ptrdiff_t(t) * run, in, std::size_t(run) * std::size_t(b - t) * 2);
+      return kKitOk;
+    }
     for (std::int64_t dy = t; dy < b; ++dy) {
       std::uint16_t* row = dst.GetBuffer() + std::ptrdiff_t(dy) * dst.GetPitch();
       const int sy = s.top + static_cast<int>(dy - y), sx0 = s.left + static_cast<int>(l - x);

@@ -23,7 +23,7 @@ void Describe(KitSurfaceDesc& d, const TDibIG& bitmap, int bytes_per_pixel) {
 CGapiSurfaceQJX::~CGapiSurfaceQJX() { desc_ = KitSurfaceDesc(); }
 
 int CGapiSurfaceQJX::Bind(const TDibIG& bitmap, int flags1, int flags2) {
-  if (bitmap.GetBitsPerPixel() != 16) return 1;
+  if (bitmap.GetBitsPerPixel() != 16 || !bitmap.RowsFit()) return 1;
   desc_.flags1 = flags1 == -1 ? 1u : static_cast<std::uint32_t>(flags1);
   desc_.flags2 = flags2 == -1 ? 258u : static_cast<std::uint32_t>(flags2);
   Describe(desc_, bitmap, 2);
@@ -33,7 +33,7 @@ int CGapiSurfaceQJX::Bind(const TDibIG& bitmap, int flags1, int flags2) {
 CGapiSurfaceAQJX::~CGapiSurfaceAQJX() { desc_.pixels = nullptr; }
 
 int CGapiSurfaceAQJX::Bind(const TDibIG& bitmap, int flags) {
-  if (bitmap.GetBitsPerPixel() != 32) return 1;
+  if (bitmap.GetBitsPerPixel() != 32 || !bitmap.RowsFit()) return 1;
   desc_.flags1 = flags == -1 ? 320u : static_cast<std::uint32_t>(flags);
   Describe(desc_, bitmap, 4);
   return 0;

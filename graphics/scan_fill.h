@@ -4,7 +4,6 @@
 // outside the surface cost nothing beyond their edges.
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <vector>
 
 struct PointD {
@@ -15,8 +14,8 @@ struct PointD {
 namespace scan_fill_detail {
 
 struct Edge {
-  int first, last;      // rows whose centres the edge crosses
-  double x, dx;         // x at the centre of the current row, change per row
+  int first, last;  // rows whose centres the edge crosses
+  double x, dx;     // x at the centre of the current row, change per row
 };
 
 inline int ClampRow(double v) { return static_cast<int>(std::clamp(v, -2e9, 2e9)); }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "graphics/fill16.h"
 #include "graphics/rgb565.h"
 
 namespace {
@@ -103,8 +104,7 @@ void Surface565::HLine(int x1, int x2, int y, std::uint16_t value) {
   x1 = std::max(x1, 0);
   x2 = std::min(x2, width_ - 1);
   if (x1 > x2) return;
-  std::uint16_t* row = pixels_ + std::ptrdiff_t(y) * stride_;
-  std::fill(row + x1, row + x2 + 1, value);
+  Fill16(pixels_ + std::ptrdiff_t(y) * stride_ + x1, x2 - x1 + 1, value);
 }
 
 void Surface565::VLine(int x, int y1, int y2, std::uint16_t value) {

@@ -109,15 +109,19 @@ TDibIGGirable* Simbolo_Por_Nombre(const char* name, OrigenSimbolo origin) {
   return Busca_o_Carga_Simbolo(path.Text());
 }
 
-TDibIGGirable* Simbolo_Acceso_Directo() {
-  const char* relative = "symbols/internal/shortcut.bmp";
+bool Fichero_Interno(const char* relative, DString& path) {
   std::vector<std::string> folders = {platform::UserFolder()};
   for (const std::string& d : platform::DataFolders()) folders.push_back(d);
   for (const std::string& folder : folders) {
-    const DString path = JoinPath(platform::Utf8ToCp1252(folder).c_str(), relative);
-    if (FileExists(path.Text())) return Busca_o_Carga_Simbolo(path.Text());
+    path = JoinPath(platform::Utf8ToCp1252(folder).c_str(), relative);
+    if (FileExists(path.Text())) return true;
   }
-  return nullptr;
+  return false;
+}
+
+TDibIGGirable* Simbolo_Acceso_Directo() {
+  DString path;
+  return Fichero_Interno("symbols/internal/shortcut.bmp", path) ? Busca_o_Carga_Simbolo(path.Text()) : nullptr;
 }
 
 void Lista_Simbolos(std::vector<TOpcionSimbolo>& list) {

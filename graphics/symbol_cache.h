@@ -37,6 +37,10 @@ TDibIGGirable* Busca_o_Carga_Simbolo(const char* path);
 TDibIGGirable* Simbolo_Por_Nombre(const char* name, OrigenSimbolo origin = OrigenSimbolo::kFicheroDatos);
 // The shortcut symbol, symbols/internal/shortcut.bmp of the program's folders.
 TDibIGGirable* Simbolo_Acceso_Directo();
+// A picture the program ships, by its path under the program's folders ("symbols/
+// internal/..."): the user folder first, then the data folders. False when none
+// holds it.
+bool Fichero_Interno(const char* relative, DString& path);
 
 // One choice of a symbol list: its number and its text.
 struct TOpcionSimbolo {

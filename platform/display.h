@@ -26,6 +26,9 @@ class Display {
   // UI thread: waits until the queue has something of interest, a device
   // event arrives or timeoutMs (UiQueue::kInfinite: no limit) passes.
   virtual void WaitEvents(UiQueue& queue, uint32_t timeoutMs, UiQueue::WaitFor what) = 0;
+  // UI thread: shows the wait cursor, or the normal one again. A display
+  // without a pointer shows nothing.
+  virtual void ShowWaitCursor(bool) {}
 };
 
 }  // namespace platform

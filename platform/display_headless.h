@@ -19,6 +19,9 @@ class HeadlessDisplay : public Display {
   // advances its clock or injects the next events there.
   void SetIdleHook(std::function<void()> hook) { idle_ = std::move(hook); }
 
+  void ShowWaitCursor(bool wait) override { waitCursor_ = wait; }
+  bool WaitCursorShown() const { return waitCursor_; }
+
   int PresentCount() const { return presents_; }
   // The union of the areas presented since the last call.
   Rect TakePresented();
@@ -26,6 +29,7 @@ class HeadlessDisplay : public Display {
  private:
   std::function<void()> idle_;
   int presents_ = 0;
+  bool waitCursor_ = false;
   Rect presented_;
 };
 

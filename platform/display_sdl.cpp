@@ -13,6 +13,8 @@ struct SdlDisplay::Impl : QueueWaker {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
+  SDL_Cursor* waitCursor = nullptr;
+  SDL_Cursor* arrowCursor = nullptr;
   uint32_t wakeEvent = 0;
   bool initialised = false;
 
@@ -33,6 +35,10 @@ struct SdlDisplay::Impl : QueueWaker {
     SDL_RenderPresent(renderer);
   }
   void Release() {
+    for (SDL_Cursor** c : {&waitCursor, &arrowCursor}) {
+      if (*c != nullptr) SDL_FreeCursor(*c);
+      *c = nullptr;
+    }
     if (texture != nullptr) SDL_DestroyTexture(texture);
     if (renderer != nullptr) SDL_DestroyRenderer(renderer);
     if (window != nullptr) SDL_DestroyWindow(window);
@@ -80,6 +86,13 @@ void SdlDisplay::Present(const Pixels565& screen, const Rect& changed) {
   const SDL_Rect area{r.left, r.top, r.Width(), r.Height()};
   SDL_UpdateTexture(impl_->texture, &area, screen.Row(r.top) + r.left, screen.stride * 2);
   impl_->Show();
+}
+
+void SdlDisplay::ShowWaitCursor(bool wait) {
+  if (impl_->window == nullptr) return;
+  SDL_Cursor*& cursor = wait ? impl_->waitCursor : impl_->arrowCursor;
+  if (cursor == nullptr) cursor = SDL_CreateSystemCursor(wait ? SDL_SYSTEM_CURSOR_WAIT : SDL_SYSTEM_CURSOR_ARROW);
+  if (cursor != nullptr) SDL_SetCursor(cursor);
 }
 
 uint32_t SdlDisplay::KeyCodeOf(int sdlKey) {

@@ -23,6 +23,7 @@ class SdlDisplay : public Display {
   void Present(const Pixels565& screen, const Rect& changed) override;
   void PumpEvents(WindowSystem& windows) override;
   void WaitEvents(UiQueue& queue, uint32_t timeoutMs, UiQueue::WaitFor what) override;
+  void ShowWaitCursor(bool wait) override;
 
   // The key code of a device key, 0 for keys the program does not use
   // (exposed for the mapping test). `sdlKey` is the library's key symbol.

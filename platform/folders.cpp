@@ -1,11 +1,14 @@
 #include "platform/folders.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+
+#include "platform/files.h"
 
 namespace platform {
 namespace {
@@ -56,7 +59,42 @@ std::string XdgFolder(const char* override_var, const char* xdg_var, const char*
   return p;
 }
 
+// The first 64 KiB of a small text file; empty when it is missing or no
+// regular file (a FIFO there must not hold up the start).
+std::string SmallFileText(const std::string& path) {
+  std::string text;
+  const int fd = OpenRegularFile(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buf[65536];
+  ssize_t n;
+  while (text.size() < sizeof buf && ((n = ::read(fd, buf, sizeof buf - text.size())) > 0 || (n < 0 && errno == EINTR)))
+    if (n > 0) text.append(buf, static_cast<size_t>(n));
+  ::close(fd);
+  return text;
+}
+
 }  // namespace
+
+std::string DocumentsFolder() {
+  const std::string home = Env("HOME");
+  const std::string xdg = Env("XDG_CONFIG_HOME");
+  const std::string config = (!xdg.empty() && xdg[0] == '/') ? WithSlash(xdg) : WithSlash(home) + ".config/";
+  const std::string text = SmallFileText(config + "user-dirs.dirs");
+  const std::string mark = "XDG_DOCUMENTS_DIR=\"";
+  std::string found;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    start = end + 1;
+    if (line.rfind(mark, 0) != 0) continue;
+    const size_t quote = line.find('"', mark.size());
+    if (quote != std::string::npos) found = line.substr(mark.size(), quote - mark.size());
+  }
+  if (found.rfind("$HOME", 0) == 0) found = home + found.substr(5);
+  if (found.empty() || found[0] != '/') found = WithSlash(home) + "Documents";
+  return WithSlash(found);
+}
 
 std::vector<std::string> DataFolders() {
   std::vector<std::string> out;

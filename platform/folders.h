@@ -19,4 +19,8 @@ std::string UserFolder();
 // else ~/.config/tarvolin. Created on first use with mode 0700.
 std::string ConfigFolder();
 
+// The user's documents folder: XDG_DOCUMENTS_DIR of the desktop's user-dirs.dirs
+// (in $XDG_CONFIG_HOME, else ~/.config), else ~/Documents. Not created here.
+std::string DocumentsFolder();
+
 }  // namespace platform

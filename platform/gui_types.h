@@ -158,6 +158,6 @@ constexpr uint32_t kStyleDisabled = 0x08000000u;
 constexpr uint32_t kStyleCaption = 0x00C00000u;
 // Class style bits.
 constexpr uint32_t kClassDoubleClicks = 0x0008u;
-constexpr uint32_t kClassRedrawOnSize = 0x0003u;
+constexpr uint32_t kClassRedrawOnSize = 0x0003u;  // repaint whole when the width or height changes
 
 }  // namespace platform

@@ -163,7 +163,8 @@ void Toolbar::Release(Point p) {
   windows_.Invalidate(window_, &r);
   const int id = buttons_[i].id;
   Notify(kNotifyButtonRelease, id);
-  // The notification may have changed the bar: click only what is still there.
+  // The notification may have changed the bar or destroyed it: click only what is still there.
+  if (!windows_.IsWindow(window_)) return;
   if (i < ButtonCount() && buttons_[i].id == id && ItemRect(i).Contains(p)) Click(i);
 }
 
@@ -182,7 +183,7 @@ void Toolbar::Click(int index) {
       list->Append(static_cast<int>(e) == b.selection ? kMenuChecked : 0, static_cast<int>(e) + 1, b.entries[e]);
     const int id = b.id;
     const int chosen = TrackPopupMenu(windows_, list, align | kPopupReturnCommand, at, 0);
-    if (chosen > 0 && IndexOf(id) >= 0) {
+    if (chosen > 0 && windows_.IsWindow(window_) && IndexOf(id) >= 0) {
       SetComboSelection(chosen - 1);
       windows_.Send(parent, kMsgCommand, PackCommand(id, kCommandSelChange), static_cast<intptr_t>(window_));
     }
@@ -197,6 +198,8 @@ void Toolbar::Click(int index) {
 intptr_t Toolbar::Proc(WindowSystem& windows, Message& m) {
   Toolbar* bar = Of(windows, m.window);
   if (bar == nullptr) return WindowSystem::DefaultProc(windows, m);
+  // The parent may destroy the bar while handling what the bar sends it.
+  const std::shared_ptr<void> keep = windows.ObjectShare(m.window);
   switch (m.code) {
     case kMsgPaint:
       bar->Paint();

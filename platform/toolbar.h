@@ -35,6 +35,18 @@ struct ToolbarButton {
 
   bool Separator() const { return (style & kButtonStyleSeparator) != 0; }
   bool Combo() const { return comboWidth > 0; }
+
+  static ToolbarButton Make(int id, int image, uint8_t state = kButtonEnabled, uint8_t style = 0,
+                            const std::string& text = "") {
+    ToolbarButton b;
+    b.id = id;
+    b.image = image;
+    b.state = state;
+    b.style = style;
+    b.text = text;
+    return b;
+  }
+  static ToolbarButton MakeSeparator() { return Make(0, -1, 0, kButtonStyleSeparator); }
 };
 
 class Toolbar {

@@ -136,12 +136,30 @@ void UiQueue::PushInput(const InputEvent& event) {
   if (wake != nullptr) wake->Wake();
 }
 
-std::shared_ptr<SentCall> UiQueue::TakeSent() {
+UiQueue::Lane UiQueue::TakeNext(std::shared_ptr<SentCall>& sent, Message& posted, int& exitCode,
+                                InputEvent& input) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (sent_.empty()) return nullptr;
-  auto call = std::move(sent_.front());
-  sent_.pop_front();
-  return call;
+  if (!sent_.empty()) {
+    sent = std::move(sent_.front());
+    sent_.pop_front();
+    return Lane::kSent;
+  }
+  if (!posted_.empty()) {
+    posted = std::move(posted_.front());
+    posted_.pop_front();
+    return Lane::kPosted;
+  }
+  if (quit_) {
+    quit_ = false;
+    exitCode = exitCode_;
+    return Lane::kQuit;
+  }
+  if (!input_.empty()) {
+    input = input_.front();
+    input_.pop_front();
+    return Lane::kInput;
+  }
+  return Lane::kNone;
 }
 
 bool UiQueue::TakePosted(Message& out) {
@@ -149,14 +167,6 @@ bool UiQueue::TakePosted(Message& out) {
   if (posted_.empty()) return false;
   out = std::move(posted_.front());
   posted_.pop_front();
-  return true;
-}
-
-bool UiQueue::TakeQuit(int& exitCode) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (!quit_) return false;
-  quit_ = false;
-  exitCode = exitCode_;
   return true;
 }
 

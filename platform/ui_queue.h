@@ -84,10 +84,14 @@ class UiQueue {
 
   void PushInput(const InputEvent& event);
 
-  // UI thread: takes the next entry of one lane; null / false when it is empty.
-  std::shared_ptr<SentCall> TakeSent();
+  // UI thread: takes the next entry of the first lane that has one, in the
+  // order sent, posted, quit, input, under one lock; the lane it came from.
+  enum class Lane { kNone, kSent, kPosted, kQuit, kInput };
+  Lane TakeNext(std::shared_ptr<SentCall>& sent, Message& posted, int& exitCode, InputEvent& input);
+
+  // UI thread: takes the next posted message (a queue used without a window
+  // system) or input event; false when there is none.
   bool TakePosted(Message& out);
-  bool TakeQuit(int& exitCode);
   bool TakeInput(InputEvent& out);
   // The index-th waiting input event without taking it.
   bool PeekInput(size_t index, InputEvent& out) const;

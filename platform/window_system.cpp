@@ -34,6 +34,11 @@ void* WindowSystem::ObjectOf(WinHandle window) const {
   return w != nullptr ? w->object.get() : nullptr;
 }
 
+std::shared_ptr<void> WindowSystem::ObjectShare(WinHandle window) const {
+  const Window* w = Find(window);
+  return w != nullptr ? w->object : nullptr;
+}
+
 WinHandle WindowSystem::CreateWindow(const std::string& className, const std::string& text, uint32_t style,
                                      const Rect& rect, WinHandle parent, int id, intptr_t createParam) {
   auto cls = classes_.find(className);
@@ -173,6 +178,8 @@ bool WindowSystem::MoveWindow(WinHandle window, const Rect& rect, bool repaint) 
   if (repaint && shown && IsWindow(window)) {
     ExposeScreenArea(before);
     Invalidate(window);
+  } else if (resized && IsWindow(window) && (w->windowClass->style & kClassRedrawOnSize) != 0) {
+    Invalidate(window);  // a class that draws by its size repaints whole after a resize
   }
   return true;
 }
@@ -352,17 +359,27 @@ intptr_t WindowSystem::DefaultProc(WindowSystem& windows, Message& message) {
 
 bool WindowSystem::NextMessage(Message& out) {
   display_.PumpEvents(*this);
-  while (auto call = queue_->TakeSent()) call->answer.set_value(Dispatch(call->message));
-  if (queue_->TakePosted(out)) return true;
+  std::shared_ptr<SentCall> call;
   int exitCode = 0;
-  if (queue_->TakeQuit(exitCode)) {
-    out = Message{0, kMsgQuit, static_cast<uintptr_t>(exitCode), 0, nullptr};
-    return true;
-  }
   InputEvent event;
-  while (queue_->TakeInput(event))
-    if (TranslateInput(event, out)) return true;
-  return NextPaint(out) || NextTimer(out);
+  for (;;) {
+    switch (queue_->TakeNext(call, out, exitCode, event)) {
+      case UiQueue::Lane::kSent:
+        call->answer.set_value(Dispatch(call->message));
+        call.reset();
+        break;
+      case UiQueue::Lane::kPosted:
+        return true;
+      case UiQueue::Lane::kQuit:
+        out = Message{0, kMsgQuit, static_cast<uintptr_t>(exitCode), 0, nullptr};
+        return true;
+      case UiQueue::Lane::kInput:
+        if (TranslateInput(event, out)) return true;
+        break;
+      case UiQueue::Lane::kNone:
+        return NextPaint(out) || NextTimer(out);
+    }
+  }
 }
 
 bool WindowSystem::PeekMessage(Message& out) { return NextMessage(out); }

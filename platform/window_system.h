@@ -74,7 +74,8 @@ class WindowSystem {
 
   // Makes a window of a registered class (0 when the class is unknown or the
   // parent does not exist) and sends it kMsgCreate with the creation
-  // parameter; a procedure that answers -1 to it is destroyed again (0).
+  // parameter, then kMsgSize; a procedure that answers -1 to kMsgCreate is
+  // destroyed again (0).
   // `rect` is in the parent's coordinates (the screen's for a top-level
   // window); kStyleVisible shows it, kStyleDisabled disables it.
   WinHandle CreateWindow(const std::string& className, const std::string& text, uint32_t style, const Rect& rect,
@@ -124,6 +125,9 @@ class WindowSystem {
   T* Object(WinHandle window) const {
     return static_cast<T*>(ObjectOf(window));
   }
+  // A share of the object, for a procedure that must keep it while a message
+  // it sends may destroy the window.
+  std::shared_ptr<void> ObjectShare(WinHandle window) const;
 
   // The window the stylus goes to whatever lies under it (0: none).
   WinHandle SetCapture(WinHandle window);
@@ -185,7 +189,9 @@ class WindowSystem {
 
   // ---- painting ----
   // Adds a rectangle of the window (null: all of it) to its dirty area, and
-  // the parts of windows painted over it; `erase` clears to the class background.
+  // the parts of windows painted over it; `erase` clears to the class
+  // background. A window's dirty area is one rectangle, the smallest that
+  // holds every part invalidated since it was last painted.
   void Invalidate(WinHandle window, const Rect* rect = nullptr, bool erase = true);
   void Validate(WinHandle window);
   // The dirty area in window coordinates (empty when clean).

@@ -1,8 +1,6 @@
 #include "services/config_puertos.h"
 
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 
 #include "core/dstring_parse.h"
@@ -225,23 +223,9 @@ void Fija_Carpeta_Defecto(TstringConfig& variable, const char* text, bool full_p
 }
 
 DString DocumentsFolder() {
-  // The folder the desktop names in user-dirs.dirs, else ~/Documents.
-  const char* home_env = std::getenv("HOME");
-  const std::string home = home_env ? home_env : "";
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  const std::string config = (xdg && xdg[0] == '/') ? std::string(xdg) : home + "/.config";
-  std::string found;
-  std::ifstream dirs(config + "/user-dirs.dirs");
-  for (std::string line; std::getline(dirs, line);) {
-    const std::string mark = "XDG_DOCUMENTS_DIR=\"";
-    if (line.rfind(mark, 0) != 0) continue;
-    const size_t end = line.find('"', mark.size());
-    if (end != std::string::npos) found = line.substr(mark.size(), end - mark.size());
-  }
-  if (found.rfind("$HOME", 0) == 0) found = home + found.substr(5);
-  if (found.empty() || found[0] != '/') found = home + "/Documents";
-  while (found.size() > 1 && found.back() == '/') found.pop_back();
-  return DString(platform::Utf8ToCp1252(found).c_str());
+  std::string folder = platform::DocumentsFolder();
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return DString(platform::Utf8ToCp1252(folder).c_str());
 }
 
 void CreaCarpetaPuntos(TConfig& config) {

@@ -7,15 +7,9 @@
 #include "core/containers.h"
 #include "core/dstring.h"
 #include "services/config_vars.h"
+#include "services/numeros_puerto.h"
 
 class TConfig;
-
-// Port numbers other than a serial port n ("COM" + (n + 1)).
-constexpr int PUERTO_NINGUNO = -100;     // no port
-constexpr int PUERTO_POR_NOMBRE = -101;  // a serial port found again at each connection
-constexpr int PUERTO_USB = -102;
-constexpr int PUERTO_INTERNET = -103;    // a network source
-constexpr int PUERTO_SIMULADO = -104;    // the simulated port
 
 // The names of the device protocols, supplied by the device layer once it exists.
 class ProtocolNameSource {

@@ -145,13 +145,7 @@ TintConfig::TintConfig(int persist, const char* section, const char* key, TConfi
 }
 
 void TintConfig::Set(int v) {
-  {
-    std::lock_guard<std::recursive_mutex> lock(Mutex());
-    if (v == value_.load()) return;
-    value_ = v;
-    Put(Printed("%d", v).Text());
-  }
-  Flush();
+  StoreValue<int32_t>(value_, v, [](int32_t n) { return Printed("%d", n); });
 }
 
 void TintConfig::SetFromText(const char* text) { Set(DString(text).ToInt()); }
@@ -168,13 +162,7 @@ TboolConfig::TboolConfig(int persist, const char* section, const char* key, TCon
 }
 
 void TboolConfig::Set(bool v) {
-  {
-    std::lock_guard<std::recursive_mutex> lock(Mutex());
-    if (v == value_.load()) return;
-    value_ = v;
-    Put(v ? "1" : "0");
-  }
-  Flush();
+  StoreValue(value_, v, [](bool b) { return DString(b ? "1" : "0"); });
 }
 
 void TboolConfig::SetFromText(const char* text) { Set(DString(text).ToInt() != 0); }
@@ -191,13 +179,7 @@ TfloatConfig::TfloatConfig(int persist, const char* section, const char* key, TC
 }
 
 void TfloatConfig::Set(double v) {
-  {
-    std::lock_guard<std::recursive_mutex> lock(Mutex());
-    if (v == value_.load()) return;
-    value_ = v;
-    Put(Printed("%lf", v).Text());
-  }
-  Flush();
+  StoreValue(value_, v, [](double d) { return Printed("%lf", d); });
 }
 
 void TfloatConfig::SetFromText(const char* text) { Set(DString(text).ToDouble()); }

@@ -107,6 +107,19 @@ class TvarConfig {
   bool ReadStored(DString& out) const;
   // The lock of the owner's store (a process-wide one for unstored variables).
   std::recursive_mutex& Mutex() const;
+  // The setter of every typed variable: under Mutex(), nothing when v is the
+  // value already, else store v and Put its text (text(v), a DString); then
+  // Flush with the lock let go.
+  template <class T, class Text>
+  void StoreValue(std::atomic<T>& value, T v, Text text) {
+    {
+      std::lock_guard<std::recursive_mutex> lock(Mutex());
+      if (v == value.load()) return;
+      value = v;
+      Put(text(v).Text());
+    }
+    Flush();
+  }
 
   DString section_;
   DString key_;

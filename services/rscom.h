@@ -2,10 +2,7 @@
 // TRscombase: the serial port every GPS receiver is read through, and the
 // simulated port that the track replay feeds. Failures throw TXErrorRScom.
 #include "core/dstring.h"
-
-constexpr int PUERTO_NINGUNO = -100;   // no port
-constexpr int PUERTO_SIMULADO = -104;  // the simulated port inside the process
-constexpr int PUERTO_RUTA = -105;      // a port opened by its device path
+#include "services/numeros_puerto.h"
 
 // The serial port error record, thrown and caught by value.
 class TXErrorRScom {

@@ -124,6 +124,43 @@ TEST(BmpFile, TruncatedAndCorruptedCopiesNeverCrash) {
   }
 }
 
+// 32-bit bit fields in another channel order (red in the low byte) and 16-bit
+// 4-4-4 fields: the bitmap keeps its own layouts.
+TEST(BmpFile, BitFieldsOfAnyOrder) {
+  auto le32 = [](std::string& b, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b += static_cast<char>(v >> (8 * i));
+  };
+  auto file = [&](int bits, const std::uint32_t masks[3], const std::string& pixels) {
+    std::string b = "BM";
+    le32(b, 0);
+    le32(b, 0);
+    le32(b, 14 + 40 + 12);
+    le32(b, 40);
+    le32(b, 2);  // width
+    le32(b, 1);  // height
+    b += std::string("\x01\x00", 2) + static_cast<char>(bits) + '\0';
+    le32(b, 3);  // bit fields
+    for (int i = 0; i < 5; ++i) le32(b, 0);
+    for (int i = 0; i < 3; ++i) le32(b, masks[i]);
+    return b + pixels;
+  };
+  const std::uint32_t rgba[3] = {0x000000FF, 0x0000FF00, 0x00FF0000};
+  const std::string p32 = file(32, rgba, std::string("\x10\x20\x30\x00\xF0\xE0\xD0\x00", 8));
+  TFicheroQJXdatos f32(TFicheroQJX::kRead | TFicheroQJX::kBinary, p32.data(), static_cast<std::int64_t>(p32.size()));
+  TDibIG b;
+  DString error;
+  ASSERT_TRUE(b.ReadBMP(f32, true, error)) << error.Text();
+  EXPECT_EQ(b.GetPixel(0, 0), TColorIG(0x10, 0x20, 0x30));
+  EXPECT_EQ(b.GetPixel(1, 0), TColorIG(0xF0, 0xE0, 0xD0));
+  const std::uint32_t x444[3] = {0x0F00, 0x00F0, 0x000F};
+  const std::string p16 = file(16, x444, std::string("\x5A\x0F\xFF\x0F", 4));
+  TFicheroQJXdatos f16(TFicheroQJX::kRead | TFicheroQJX::kBinary, p16.data(), static_cast<std::int64_t>(p16.size()));
+  ASSERT_TRUE(b.ReadBMP(f16, true, error)) << error.Text();
+  EXPECT_EQ(b.GetPixel(0, 0), TColorIG(0xF0, 0x50, 0xA0));
+  EXPECT_EQ(b.GetPixel(1, 0), TColorIG(0xF0, 0xF0, 0xF0));
+  EXPECT_EQ(b.GetMasks()[0], 0xF800u);
+}
+
 TEST(BmpFile, ProgressAndCancel) {
   const std::string path = ImagePath("bmp_24.bmp");
   ReadProgress progress;

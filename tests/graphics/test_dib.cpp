@@ -306,6 +306,19 @@ TEST(KitSurfaces, OneBitBitmapsAreConvertedAndEmptyOnesRefused) {
   EXPECT_EQ(empty.GetSurface16(), nullptr);
 }
 
+// A row-bytes override that claims more than the pixels hold binds nothing that
+// could write past them.
+TEST(KitSurfaces, OversizedRowOverrideIsNotBound) {
+  TDibIG b;
+  ASSERT_EQ(b.Create(8, 4, 16), 1);
+  b.SetRowBytes(64);
+  EXPECT_FALSE(b.RowsFit());
+  EXPECT_EQ(b.GetGapiSurface(), 0);
+  EXPECT_FALSE(b.GetMemoryDC()->CanDraw());
+  b.SetRowBytes(-1);
+  EXPECT_TRUE(b.RowsFit());
+}
+
 TEST(MemorySurfaces, EnsureKeepsTheBitmapWhileTheSizeStays) {
   MemoryDC dc;
   EXPECT_FALSE(dc.IsValid());

@@ -134,6 +134,32 @@ TEST(RotateFrom, PositiveAnglesTurnClockwiseOnTheScreen) {
       ASSERT_EQ(golden::ScreenPixel(turned[0], x, y), golden::ScreenPixel(turned[1], x, y)) << x << "," << y;
 }
 
+// An arrow turned by 0, 30, 60, 90, 135 and 200 degrees, drawn with its key
+// side by side: each turn clockwise from the one before.
+TEST(RotateFrom, ArrowsTurnedStepByStep) {
+  const TColorIG key(255, 0, 255);
+  TDibIG picture;
+  ASSERT_EQ(picture.Create(6 * 26, -26, 16), 1);
+  picture.Fill(TColorIG(224, 224, 224));
+  const int degrees[] = {0, 30, 60, 90, 135, 200};
+  for (int i = 0; i < 6; ++i) {
+    TDibIG arrow, turned;
+    ASSERT_EQ(arrow.Create(21, -9, 24), 1);
+    arrow.Fill(key);
+    for (int y = 0; y < 9; ++y)
+      for (int x = 0; x < 21; ++x)
+        if (std::abs(y - 4) <= (x >= 14 ? (20 - x) * 4 / 6 : 1)) arrow.SetPixel(x, y, x >= 14 ? TColorIG(200, 0, 0) : TColorIG(0, 0, 0));
+    ASSERT_EQ(turned.RotateFrom(arrow, degrees[i] * std::numbers::pi / 180, key), 1);
+    const int w = turned.GetWidth(), h = std::abs(turned.GetHeight());
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const TColorIG c = golden::ScreenPixel(turned, x, y);
+        if (c != TColorIG(248, 0, 248)) picture.SetPixel(i * 26 + 13 - w / 2 + x, 13 - h / 2 + y, c);
+      }
+  }
+  EXPECT_TRUE(golden::MatchesGolden(picture, "graphics/rotated_arrows"));
+}
+
 TEST(RotateFrom, CornersOutsideThePictureTakeTheBackground) {
   TDibIG source, turned;
   ASSERT_EQ(source.Create(20, -20, 16), 1);

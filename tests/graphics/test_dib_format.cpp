@@ -4,10 +4,12 @@
 // the loopback test server.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <thread>
 #include <vector>
 
+#include "core/filenames.h"
 #include "graphics/dib_format.h"
 #include "graphics/read_progress.h"
 #include "tests/common/golden.h"
@@ -209,7 +211,16 @@ class ImageDownload : public ::testing::Test {
 };
 testenv::ScriptServer* ImageDownload::server_ = nullptr;
 
+// The entries of the program's own folder, to show downloads never land there.
+std::vector<std::string> ProgramFolderEntries() {
+  std::vector<std::string> names;
+  for (const auto& e : fs::recursive_directory_iterator(ProgramDir().Text())) names.push_back(e.path().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 TEST_F(ImageDownload, OpensAndDeletesTheDownloadedCopy) {
+  const std::vector<std::string> before = ProgramFolderEntries();
   for (const char* name : {"bmp_8.bmp", "gif_interlaced.gif"}) {
     TDibIGformat image, local;
     DString error;
@@ -219,6 +230,7 @@ TEST_F(ImageDownload, OpensAndDeletesTheDownloadedCopy) {
     for (int x = 0; x < local.GetWidth(); ++x) EXPECT_EQ(image.GetPixel(x, 2), local.GetPixel(x, 2));
     EXPECT_TRUE(TempFolderEmpty()) << name;
   }
+  EXPECT_EQ(ProgramFolderEntries(), before);
 }
 
 TEST_F(ImageDownload, FailuresLeaveNothingBehind) {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 #include "graphics/color_variable.h"
 #include "graphics/filtro_dem.h"
@@ -135,6 +137,27 @@ TEST_F(ElevationFilter, ContoursContinueAcrossTheSeam) {
     EXPECT_NE(west_alone.GetPixelValue(x, 0), 0);
     EXPECT_NE(west_alone.GetPixelValue(x, 19), 0);
   }
+}
+
+// A tile-reader thread filters while the ramp is edited under its lock: each
+// tile sees one ramp from its start to its end.
+TEST_F(ElevationFilter, RampEditsWaitForATileInProgress) {
+  TDibIG tile;
+  Tile(tile, 64, 64, [](int x, int y) { return x * 20 + y; });
+  std::thread editor([] {
+    for (int k = 0; k < 20; ++k) {
+      std::lock_guard<std::recursive_mutex> hold(ColorHipsometrico().Bloqueo());
+      WhiteRamp();
+      ColorHipsometrico().Rampa_Por_Defecto();
+    }
+  });
+  for (int k = 0; k < 10; ++k) {
+    TDibIG out;
+    ASSERT_EQ(filter_.Aplica(tile, out, nullptr), 1);
+    // Never white: the editor's white ramp is never seen by a tile.
+    EXPECT_NE(out.GetPixelValue(5, 5), Shaded(156));
+  }
+  editor.join();
 }
 
 // A hill over four tiles, each filtered with its neighbours: the contour rings

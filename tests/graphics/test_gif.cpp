@@ -78,6 +78,8 @@ TEST(GifFile, FailuresAndDamagedData) {
       {"gif_bad_trailer_only.gif", 0, "Error 4 opening gif (no image):"},
       {"gif_bad_code_size.gif", 0, "Error 4 opening gif (no image):"},
       {"gif_bad_cut_descriptor.gif", 0, "Error 4 opening gif (no image):"},
+      // 900 million pixels from 5 bytes of data: refused before the memory is taken.
+      {"gif_bad_huge.gif", 0, "Error 4 opening gif (no image):"},
       // Part of an image is an image.
       {"gif_cut_data.gif", 1, nullptr},
       {"gif_bad_lzw.gif", 1, nullptr},

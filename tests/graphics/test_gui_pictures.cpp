@@ -3,12 +3,13 @@
 // toolbar in their states with text.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <deque>
 #include <functional>
 
 #include "graphics/dib.h"
 #include "graphics/gui_look.h"
+#include "graphics/png_codec.h"
+#include "graphics/screen_snapshot.h"
 #include "platform/display_headless.h"
 #include "platform/popup_menu.h"
 #include "platform/toolbar.h"
@@ -20,13 +21,7 @@ namespace {
 
 using namespace platform;
 
-// The screen as a top-down 16-bit bitmap.
-void Snapshot(WindowSystem& windows, TDibIG& out) {
-  const Pixels565 s = windows.ScreenSurface();
-  ASSERT_EQ(out.Create(s.width, -s.height, 16), 1);
-  for (int y = 0; y < s.height; ++y)
-    std::memcpy(out.GetBits() + static_cast<size_t>(y) * out.GetRowBytes(), s.Row(y), size_t(s.width) * 2);
-}
+void Snapshot(WindowSystem& windows, TDibIG& out) { ASSERT_TRUE(ScreenToBitmap(windows.ScreenSurface(), out)); }
 
 TEST(GuiPictures, GoldenBackBufferBlitAndStretch) {
   HeadlessDisplay display;
@@ -60,6 +55,15 @@ TEST(GuiPictures, GoldenBackBufferBlitAndStretch) {
   TDibIG picture;
   Snapshot(windows, picture);
   EXPECT_TRUE(golden::MatchesGolden(picture, "graphics/gui_back_buffer"));
+  // A screenshot file reads back as the same pixels.
+  const std::string path = testenv::ScratchDir() + "screen.png";
+  DString error;
+  ASSERT_TRUE(SaveScreenPng(path.c_str(), windows.ScreenSurface(), error)) << error.Text();
+  TDibIG saved;
+  ASSERT_TRUE(LoadPng(path.c_str(), saved, error)) << error.Text();
+  for (int y = 0; y < 320; y += 7)
+    for (int x = 0; x < 240; x += 5)
+      ASSERT_EQ(golden::ScreenPixel(saved, x, y), golden::ScreenPixel(picture, x, y)) << x << "," << y;
 }
 
 // Five 16x16 images on a magenta key: square, disc, cross, triangle, diamond.
@@ -77,16 +81,6 @@ OwnedPixels565 ImageStrip() {
       if (std::abs(dx) + std::abs(dy) <= 6) v.Row(y)[64 + x] = MakeRgb565(200, 120, 0);
     }
   return strip;
-}
-
-ToolbarButton Button(int id, int image, uint8_t state, uint8_t style = 0, const char* text = "") {
-  ToolbarButton b;
-  b.id = id;
-  b.image = image;
-  b.state = state;
-  b.style = style;
-  b.text = text;
-  return b;
 }
 
 class GuiLookPictures : public ::testing::TestWithParam<ScreenModel> {};
@@ -110,11 +104,12 @@ TEST_P(GuiLookPictures, GoldenPopupMenuAndToolbarStates) {
   tb.SetImages(strip.View(), 0xF81F);
   auto viewMenu = Menu::Create();
   viewMenu->Append(0, 201, "North up");
-  tb.InsertButton(-1, Button(101, 0, kButtonEnabled));
-  tb.InsertButton(-1, Button(102, 1, 0));  // disabled
-  tb.InsertButton(-1, Button(0, -1, 0, kButtonStyleSeparator));
-  tb.InsertButton(-1, Button(103, 2, kButtonEnabled | kButtonChecked));
-  ToolbarButton drop = Button(104, 3, kButtonEnabled, kButtonStyleDropDown | kButtonStyleAutoSize, "Map");
+  tb.InsertButton(-1, ToolbarButton::Make(101, 0));
+  tb.InsertButton(-1, ToolbarButton::Make(102, 1, 0));  // disabled
+  tb.InsertButton(-1, ToolbarButton::MakeSeparator());
+  tb.InsertButton(-1, ToolbarButton::Make(103, 2, kButtonEnabled | kButtonChecked));
+  ToolbarButton drop =
+      ToolbarButton::Make(104, 3, kButtonEnabled, kButtonStyleDropDown | kButtonStyleAutoSize, "Map");
   drop.menu = viewMenu;
   tb.InsertButton(-1, drop);
   tb.AddCombo(43690, 50, {"elem1"});

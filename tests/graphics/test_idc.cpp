@@ -8,10 +8,12 @@
 
 #include "core/fatal.h"
 #include "graphics/dib.h"
+#include "graphics/dib_girable.h"
 #include "graphics/idc.h"
 #include "graphics/kit_surfaces.h"
 #include "graphics/memory_dc.h"
 #include "graphics/rgb565.h"
+#include "tests/graphics/image_fixtures.h"
 
 namespace {
 
@@ -44,6 +46,17 @@ class IDCTest : public ::testing::Test {
     int n = 0;
     for (int x = 0; x < 100; ++x) n += C().GetPixel(x, y) == colour;
     return n;
+  }
+  // Draws on the canvas itself, or into the back buffer cleared to `background`.
+  void Begin(bool buffered, TColorIG background) {
+    C().FillRect(RectI(0, 0, 100, 80), background);
+    if (!buffered) return dc_.PushDC(&C());
+    ASSERT_EQ(dc_.BeginBackBuffer(&C()), 1);
+    dc_.Clear(background);
+  }
+  void End(bool buffered) {
+    if (buffered) dc_.EndBackBuffer();
+    else dc_.PopDC();
   }
   MemoryDC target_;
   TestDC dc_{100, 80};
@@ -177,21 +190,14 @@ TEST_F(IDCTest, FillRegionFillsOnlyTheRegion) {
   GdiRegion a(RectI(0, 0, 10, 10)), b(RectI(50, 50, 60, 55)), both;
   GdiRegion::Combine(both, a, b, kRegionOr);
   for (bool buffered : {false, true}) {
-    C().FillRect(RectI(0, 0, 100, 80), TColorIG::White);
-    if (buffered) {
-      ASSERT_EQ(dc_.BeginBackBuffer(&C()), 1);
-      dc_.Clear(TColorIG::White);
-    } else {
-      dc_.PushDC(&C());
-    }
+    Begin(buffered, TColorIG::White);
     dc_.SetPen(kBlue, 1, 0);
     dc_.SetBrush(kBlue);
     dc_.FillRegion(both);
     dc_.SetPen(kRed, 1, 0);
     dc_.SetBrush(kRed);
     dc_.Rectangle(RectI(90, 0, 95, 5));  // the clip is gone again
-    if (buffered) dc_.EndBackBuffer();
-    else dc_.PopDC();
+    End(buffered);
     EXPECT_EQ(Count(kBlue), 150) << buffered;
     EXPECT_GT(Count(kRed), 0) << buffered;
   }
@@ -213,17 +219,10 @@ TEST_F(IDCTest, ImagesLookTheSameThroughBlitterAndCanvas) {
     for (int buffered = 0; buffered < 2; ++buffered) {
       TDibIG picture;
       MakePicture(picture, 24);
-      C().FillRect(RectI(0, 0, 100, 80), kBlue);
-      if (buffered) {
-        ASSERT_EQ(dc_.BeginBackBuffer(&C()), 1);
-        dc_.Clear(kBlue);
-      } else {
-        dc_.PushDC(&C());
-      }
+      Begin(buffered, kBlue);
       const RectI dst(10, 10, 18, 16), src(0, 0, 4, 3);  // twice the size
       EXPECT_TRUE(transparent ? dc_.DrawDibTransparent(dst, src, &picture, &key) : dc_.DrawDib(dst, src, &picture));
-      if (buffered) dc_.EndBackBuffer();
-      else dc_.PopDC();
+      End(buffered);
       EXPECT_EQ(C().GetPixel(12, 10), kRed) << transparent << buffered;  // upright
       EXPECT_EQ(C().GetPixel(12, 15), kGreen) << transparent << buffered;
       EXPECT_EQ(C().GetPixel(10, 10), transparent ? kBlue : key) << transparent << buffered;
@@ -231,6 +230,25 @@ TEST_F(IDCTest, ImagesLookTheSameThroughBlitterAndCanvas) {
     }
   EXPECT_EQ(results[0][0], results[0][1]);
   EXPECT_EQ(results[1][0], results[1][1]);
+}
+
+// A rotatable image draws its current picture with its own key, on both back ends.
+TEST_F(IDCTest, RotatableImagesDrawKeyed) {
+  TDibIGGirable symbol;
+  DString error;
+  ASSERT_TRUE(symbol.Load(imagetest::ImagePath("symbol_magenta.bmp").c_str(), error)) << error.Text();
+  const int w = symbol.GetWidth(), h = symbol.GetHeight();
+  std::vector<std::uint16_t> drawn[2];
+  for (int buffered = 0; buffered < 2; ++buffered) {
+    Begin(buffered, kBlue);
+    EXPECT_TRUE(dc_.DrawImage(RectI(5, 5, 5 + w, 5 + h), RectI(0, 0, w, h), &symbol));
+    EXPECT_FALSE(dc_.DrawImage(RectI(5, 5, 5 + w, 5 + h), RectI(0, 0, w, h), nullptr));
+    End(buffered);
+    EXPECT_EQ(C().GetPixel(5 + w - 1, 5 + h - 1), kBlue) << buffered;  // the key corner left out
+    drawn[buffered].assign(target_.Pixels(), target_.Pixels() + 100 * 80);
+  }
+  EXPECT_EQ(drawn[0], drawn[1]);
+  EXPECT_NE(std::count(drawn[0].begin(), drawn[0].end(), Rgb565(kBlue)), 100 * 80);
 }
 
 TEST_F(IDCTest, DrawDibExEffects) {

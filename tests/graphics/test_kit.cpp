@@ -48,6 +48,21 @@ TEST_F(KitTest, FastBlitsCopyOrKeyOutAndClip) {
   EXPECT_EQ(dst_.BltFast(0, 0, src_, &outside, 0), kKitInvalidParams);
 }
 
+TEST_F(KitTest, WholeFramesCopyAsOneBlock) {
+  KitSurface frame;
+  ASSERT_EQ(frame.CreateSurface(10, 8), kKitOk);
+  for (int i = 0; i < 80; ++i) frame.GetBuffer()[i] = static_cast<std::uint16_t>(i);
+  EXPECT_EQ(dst_.BltFast(0, 0, frame, nullptr, 0), kKitOk);
+  EXPECT_EQ(std::vector<std::uint16_t>(dst_.GetBuffer(), dst_.GetBuffer() + 80),
+            std::vector<std::uint16_t>(frame.GetBuffer(), frame.GetBuffer() + 80));
+  // Shifted down by three rows: the first rows stay, the last ones are cut.
+  std::fill(dst_.GetBuffer(), dst_.GetBuffer() + 80, kBack);
+  EXPECT_EQ(dst_.BltFast(0, 3, frame, nullptr, 0), kKitOk);
+  EXPECT_EQ(At(9, 2), kBack);
+  EXPECT_EQ(At(0, 3), 0);
+  EXPECT_EQ(At(9, 7), 49);
+}
+
 TEST_F(KitTest, ScaledMirroredAndTranslucentBlits) {
   const RectI twice(0, 0, 8, 4);
   EXPECT_EQ(dst_.Blt(&twice, src_, nullptr, kBltMirrorUpDown), kKitOk);

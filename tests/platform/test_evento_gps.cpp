@@ -77,8 +77,6 @@ TEST_F(Sinks, AnotherQueuedCodeOrWindowDoesNotStopTheCoalescedPost) {
 }
 
 TEST_F(Sinks, PayloadIsACopyThatOutlivesTheSendingThread) {
-  const platform::WinHandle main = Make({0, 0, 240, 320});
-  Settle();
   std::string received;
   windows_.RegisterClass({"reader", [&](platform::WindowSystem& ws, Message& m) {
                             if (const std::string* text = m.PayloadAs<std::string>()) received = *text;
@@ -94,7 +92,6 @@ TEST_F(Sinks, PayloadIsACopyThatOutlivesTheSendingThread) {
   worker.join();
   windows_.RunUntilIdle();
   EXPECT_EQ(received, "GPS 0: fix 3D, 7 satellites");
-  (void)main;
 }
 
 TEST_F(Sinks, PostsToAGoneWindowFailQuietlyAndFreeTheirPayloads) {

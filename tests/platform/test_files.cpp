@@ -163,4 +163,30 @@ TEST(PlatformFiles, FifoNamedLikeAFileNeverBlocks) {
   EXPECT_EQ(c, 'x');
 }
 
+// Private temporary folders: generated names under $TMPDIR, only the user may
+// enter them, and an empty one can be removed.
+TEST(PlatformFiles, PrivateTemporaryFolders) {
+  const char* old = std::getenv("TMPDIR");
+  const std::string saved = old ? old : "";
+  const std::string base = testenv::ScratchDir() + "tmpbase";
+  ::mkdir(base.c_str(), 0755);
+  setenv("TMPDIR", base.c_str(), 1);
+  const std::string a = platform::MakePrivateTempFolder(), b = platform::MakePrivateTempFolder();
+  if (old) setenv("TMPDIR", saved.c_str(), 1);
+  else unsetenv("TMPDIR");
+  ASSERT_FALSE(a.empty());
+  EXPECT_NE(a, b);
+  EXPECT_NE(a.find("tmpbase/tarvolin-"), std::string::npos);
+  struct stat st;
+  ASSERT_EQ(::stat(a.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  std::ofstream(a + "/x") << "x";
+  EXPECT_FALSE(platform::RemoveFolderNarrow(a.c_str()));  // not empty
+  EXPECT_TRUE(platform::DeleteFileNarrow((a + "/x").c_str()));
+  EXPECT_TRUE(platform::RemoveFolderNarrow(a.c_str()));
+  EXPECT_TRUE(platform::RemoveFolderNarrow(b.c_str()));
+  EXPECT_EQ(::access(a.c_str(), F_OK), -1);
+}
+
 }  // namespace

@@ -53,7 +53,12 @@ class Popups : public guitest::GuiTest {
     owner_ = Make({0, 0, 240, 320});
     Settle();
     display_.SetIdleHook([this] {
-      ASSERT_FALSE(script_.empty()) << "the nested loop waits with nothing scripted";
+      if (script_.empty()) {
+        // Unwind every loop rather than hang.
+        ADD_FAILURE() << "the loop waits with nothing scripted";
+        windows_.PostQuit(-1);
+        return;
+      }
       auto step = std::move(script_.front());
       script_.pop_front();
       step();
@@ -124,6 +129,15 @@ TEST_F(Popups, SubmenusOpenBesideTheirItemAndKeysNavigate) {
   EXPECT_EQ(TrackPopupMenu(windows_, menu_, 0, {20, 30}, owner_), 0);
 }
 
+TEST_F(Popups, AQuitRequestEndsTheMenuAndReachesTheOuterLoop) {
+  script_.push_back([this] { windows_.PostQuit(5); });
+  EXPECT_EQ(TrackPopupMenu(windows_, menu_, 0, {20, 30}, owner_), 0);
+  for (WinHandle h : windows_.TopLevelWindows()) EXPECT_NE(windows_.ClassName(h), kPopupMenuClass);
+  Message m;
+  while (windows_.GetMessage(m)) windows_.Dispatch(m);  // the popup's area repaints first
+  EXPECT_EQ(m.wparam, 5u);
+}
+
 TEST_F(Popups, TheMenuStaysOnTheScreenAndABottomAlignedOneOpensAbove) {
   script_.push_back([this] {
     const Rect frame = windows_.ScreenRect(windows_.TopLevelWindows().back());
@@ -134,15 +148,6 @@ TEST_F(Popups, TheMenuStaysOnTheScreenAndABottomAlignedOneOpensAbove) {
   TrackPopupMenu(windows_, menu_, kPopupBottomAlign, {230, 300}, owner_);
 }
 
-ToolbarButton Button(int id, int image, uint8_t state, uint8_t style = 0) {
-  ToolbarButton b;
-  b.id = id;
-  b.image = image;
-  b.state = state;
-  b.style = style;
-  return b;
-}
-
 class Toolbars : public Popups {
  protected:
   void SetUp() override {
@@ -150,12 +155,12 @@ class Toolbars : public Popups {
     bar_ = Toolbar::Create(windows_, owner_, 50, {0, 294, 240, 320});
     tb_ = Toolbar::Of(windows_, bar_);
     ASSERT_NE(tb_, nullptr);
-    tb_->InsertButton(-1, Button(kOpen, 0, kButtonEnabled));
-    tb_->InsertButton(-1, Button(kSave, 1, 0));  // disabled
-    tb_->InsertButton(-1, Button(0, -1, 0, kButtonStyleSeparator));
-    tb_->InsertButton(-1, Button(kGrid, 2, kButtonEnabled | kButtonChecked));
-    ToolbarButton drop = Button(kClose, 3, kButtonEnabled, kButtonStyleDropDown | kButtonStyleAutoSize);
-    drop.text = "Menu";
+    tb_->InsertButton(-1, ToolbarButton::Make(kOpen, 0));
+    tb_->InsertButton(-1, ToolbarButton::Make(kSave, 1, 0));  // disabled
+    tb_->InsertButton(-1, ToolbarButton::MakeSeparator());
+    tb_->InsertButton(-1, ToolbarButton::Make(kGrid, 2, kButtonEnabled | kButtonChecked));
+    ToolbarButton drop =
+        ToolbarButton::Make(kClose, 3, kButtonEnabled, kButtonStyleDropDown | kButtonStyleAutoSize, "Menu");
     drop.menu = menu_;
     tb_->InsertButton(-1, drop);
     EXPECT_TRUE(tb_->AddCombo(43690, 50, {"elem1", "elem2"}));
@@ -205,6 +210,26 @@ TEST_F(Toolbars, ATapSendsPressReleaseAndTheCommand) {
   EXPECT_EQ(Received(), (std::vector<std::pair<uint32_t, int>>{{kMsgNotify, kNotifyButtonPress},
                                                               {kMsgNotify, kNotifyButtonRelease}}));
   EXPECT_EQ(windows_.Capture(), 0u);
+}
+
+TEST_F(Toolbars, AParentThatDestroysTheBarOnReleaseGetsNoCommand) {
+  bool commanded = false;
+  windows_.RegisterClass({"destroyer", [&](WindowSystem& ws, Message& m) -> intptr_t {
+                            if (m.code == kMsgNotify && reinterpret_cast<NotifyHeader*>(m.lparam)->code ==
+                                                            kNotifyButtonRelease)
+                              ws.DestroyWindow(reinterpret_cast<NotifyHeader*>(m.lparam)->from);
+                            commanded = commanded || m.code == kMsgCommand;
+                            return 0;
+                          }});
+  const WinHandle parent = windows_.CreateWindow("destroyer", "", kStyleVisible, {0, 0, 240, 320});
+  const WinHandle bar = Toolbar::Create(windows_, parent, 1, {0, 0, 240, 26});
+  Toolbar::Of(windows_, bar)->InsertButton(-1, ToolbarButton::Make(kOpen, 0));
+  windows_.InjectStylus(InputKind::kStylusDown, 5, 10);
+  windows_.InjectStylus(InputKind::kStylusUp, 5, 10);
+  windows_.RunUntilIdle();
+  EXPECT_FALSE(windows_.IsWindow(bar));
+  EXPECT_FALSE(commanded);
+  windows_.DestroyWindow(parent);  // before `commanded` goes
 }
 
 TEST_F(Toolbars, StatesHitTestingAndLayout) {

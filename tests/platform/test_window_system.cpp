@@ -177,11 +177,101 @@ TEST_F(Windows, InvalidatingAParentRepaintsTheChildrenOverItAndPresentsTheArea) 
   EXPECT_EQ(display_.TakePresented(), (Rect{20, 20, 120, 120}));
 }
 
+TEST_F(Windows, MovingResizesRepaintsAndKeepsTheChildrenInPlace) {
+  const WinHandle main = Make({0, 0, 240, 320});
+  const WinHandle panel = Make({0, 200, 240, 300}, main);
+  const WinHandle button = Make({10, 10, 30, 30}, panel);
+  Settle();
+  windows_.MoveWindow(panel, {0, 100, 240, 250});
+  EXPECT_EQ(windows_.ScreenRect(button), (Rect{10, 110, 30, 130}));
+  windows_.RunUntilIdle();
+  // The place it left (main), then the panel and its child at the new place.
+  EXPECT_EQ(Codes(true), (std::vector<uint32_t>{kMsgPaint, kMsgPaint, kMsgPaint}));
+  EXPECT_EQ(seen_[0].window, main);
+  EXPECT_EQ(seen_[2].window, button);
+  // A class that draws by its size repaints whole after a resize, also unasked.
+  WindowClass sized{"sized", WindowSystem::DefaultProc, kClassRedrawOnSize};
+  windows_.RegisterClass(sized);
+  const WinHandle s = windows_.CreateWindow("sized", "", kStyleVisible, {0, 0, 50, 50});
+  windows_.RunUntilIdle();
+  windows_.MoveWindow(s, {0, 0, 60, 50}, false);
+  EXPECT_EQ(windows_.DirtyRect(s), (Rect{0, 0, 60, 50}));
+  windows_.MoveWindow(main, {0, 0, 240, 320}, false);
+  EXPECT_TRUE(windows_.DirtyRect(main).IsEmpty());
+}
+
+TEST_F(Windows, AttributesStackingOwnerAndImmediatePaint) {
+  const WinHandle a = Make({0, 0, 100, 100});
+  const WinHandle b = Make({50, 50, 150, 150});
+  windows_.SetText(a, "Tarvolin");
+  windows_.SetExStyle(a, 0x80000000u);  // the caption OK button bit of the shell
+  EXPECT_EQ(windows_.Text(a), "Tarvolin");
+  EXPECT_EQ(windows_.ExStyle(a), 0x80000000u);
+  EXPECT_NE(windows_.Style(a) & kStyleVisible, 0u);
+  EXPECT_EQ(windows_.MainWindow(), a);  // the first top-level window unless one is set
+  windows_.SetMainWindow(b);
+  EXPECT_EQ(windows_.MainWindow(), b);
+  EXPECT_EQ(windows_.SetOwnerWindow(b), 0u);
+  EXPECT_EQ(windows_.SetOwnerWindow(a), b);
+  EXPECT_EQ(windows_.WindowFromPoint({60, 60}), b);
+  windows_.BringToTop(a);
+  EXPECT_EQ(windows_.WindowFromPoint({60, 60}), a);
+  Settle();
+  // UpdateWindow paints at once; Validate forgets the dirty area.
+  windows_.Invalidate(b);
+  windows_.UpdateWindow(b);
+  EXPECT_EQ(Codes(true), (std::vector<uint32_t>{kMsgPaint}));
+  windows_.Invalidate(a);
+  windows_.Validate(a);
+  EXPECT_EQ(windows_.RunUntilIdle(), 0);
+  // What waits in the queue can be looked at without taking it.
+  windows_.Post(a, kMsgUser + 7);
+  EXPECT_TRUE(windows_.Queue().IsQueued(a, kMsgUser + 7));
+  EXPECT_FALSE(windows_.Queue().IsQueued(b, kMsgUser + 7));
+}
+
 TEST_F(Windows, CloseDestroysByDefault) {
   const WinHandle w = Make({0, 0, 10, 10});
   windows_.Post(w, kMsgClose);
   windows_.RunUntilIdle();
   EXPECT_FALSE(windows_.IsWindow(w));
+}
+
+TEST(Blits, ClipToBothSurfacesAndTheClip) {
+  OwnedPixels565 src(8, 8), dst(10, 10, 0);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) src.View().Row(y)[x] = static_cast<uint16_t>(100 + y * 8 + x);
+  struct Case {
+    const char* what;
+    int dx, dy;
+    Rect srcRect, clip;
+    Point probe;       // a destination pixel
+    uint16_t expected; // 0: left untouched
+  } const cases[] = {
+      {"plain", 1, 1, {0, 0, 8, 8}, {0, 0, 10, 10}, {1, 1}, 100},
+      {"off the left and top", -3, -2, {0, 0, 8, 8}, {0, 0, 10, 10}, {0, 0}, 100 + 2 * 8 + 3},
+      {"source rectangle beyond the source", 0, 0, {-2, -2, 4, 4}, {0, 0, 10, 10}, {2, 2}, 100},
+      {"source rectangle beyond: outside part untouched", 0, 0, {-2, -2, 4, 4}, {0, 0, 10, 10}, {1, 1}, 0},
+      {"clipped", 0, 0, {0, 0, 8, 8}, {4, 4, 6, 6}, {3, 3}, 0},
+      {"inside the clip", 0, 0, {0, 0, 8, 8}, {4, 4, 6, 6}, {5, 5}, 100 + 5 * 8 + 5},
+      {"off the right and bottom", 6, 7, {0, 0, 8, 8}, {0, 0, 10, 10}, {9, 9}, 100 + 2 * 8 + 3},
+  };
+  for (const Case& c : cases) {
+    dst.Resize(10, 10, 0);
+    Blit(dst.View(), c.dx, c.dy, src.View(), c.srcRect, c.clip);
+    EXPECT_EQ(dst.View().At(c.probe.x, c.probe.y), c.expected) << c.what;
+  }
+  // Stretching by two repeats each source pixel twice; by a half takes every other.
+  OwnedPixels565 big(16, 16, 0), small(4, 4, 0);
+  StretchBlit(big.View(), {0, 0, 16, 16}, src.View(), {0, 0, 8, 8}, big.View().Bounds());
+  EXPECT_EQ(big.View().At(3, 5), src.View().At(1, 2));
+  StretchBlit(small.View(), {0, 0, 4, 4}, src.View(), {0, 0, 8, 8}, small.View().Bounds());
+  EXPECT_EQ(small.View().At(1, 3), src.View().At(3, 7));
+  // A key colour leaves the destination as it was.
+  dst.Resize(10, 10, 7);
+  BlitKeyed(dst.View(), 0, 0, src.View(), {0, 0, 8, 8}, dst.View().Bounds(), 100);
+  EXPECT_EQ(dst.View().At(0, 0), 7);
+  EXPECT_EQ(dst.View().At(1, 0), 101);
 }
 
 TEST(ScreenModels, ShellScaleOnlyAboveOneHundredFiftyDpi) {

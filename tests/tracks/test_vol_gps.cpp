@@ -14,7 +14,11 @@ using tracktest::Punto_Metros;
 
 class VolGPSTest : public testing::Test {
  protected:
-  void SetUp() override { geotest::CargaDatums(); }
+  void SetUp() override {
+    geotest::CargaDatums();
+    // Building the settings installs their palette: do it before a test sets its own.
+    Config();
+  }
   void TearDown() override {
     SetPalette(Config().Basic_Colors.Get().Text());
     Config().Simple_File_Mode.Set(false);

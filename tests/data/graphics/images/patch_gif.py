@@ -26,3 +26,6 @@ write("gif_bad_code_size.gif", head + image + bytes([12, 2, 0xFF, 0xFF, 0, 0x3b]
 # Codes far beyond the table right after the first one: decoded like the next
 # free code, never read out of bounds.
 write("gif_bad_lzw.gif", head + image + bytes([2, 4, 0x44, 0xFF, 0xFF, 0xFF, 0, 0x3b]))
+# A picture of 30000 x 30000 pixels claimed by a few bytes of data.
+huge = b"\x2c" + bytes([0, 0, 0, 0, 0x30, 0x75, 0x30, 0x75, 0])
+write("gif_bad_huge.gif", head + huge + bytes([2, 4, 0x44, 0x01, 0x02, 0x03, 0, 0x3b]))

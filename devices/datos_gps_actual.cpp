@@ -1,0 +1,29 @@
+#include "devices/datos_gps_actual.h"
+
+#include <cmath>
+
+#include "tracks/punt_vol.h"
+
+TDatosGPSActual::TDatosGPSActual() { position.altitud = kAltitudDesconocida; }
+
+void TDatosGPSActual::Copia_a_PuntVol(TPuntVol& p) const {
+  p.posicion = position;
+  p.tiempo = time;
+  p.satelites = static_cast<int8_t>(satellites < -1 ? -1 : satellites > 127 ? 127 : satellites);
+  p.velocidad = static_cast<float>(speed);
+  p.altitud_gps = position.altitud;
+  p.altitud_baro = baro_altitude_ok ? static_cast<float>(baro_altitude) : -1000.0f;
+  if (course >= 0) p.rumbo = static_cast<float>(course * 180.0 / M_PI);  // the point keeps degrees
+  if (vario_ok) p.vario = static_cast<float>(vario);
+  if (air_temperature_ok) p.temperatura = static_cast<float>(air_temperature);
+}
+
+LoteDatosGPSActual::LoteDatosGPSActual() { records_.Insert(new TDatosGPSActual(), -1); }
+
+TDatosGPSActual& LoteDatosGPSActual::Actual() const { return *records_.At(records_.Count() - 1 + records_.Base()); }
+
+void LoteDatosGPSActual::Anyade(TDatosGPSActual* record) { records_.Insert(record, -1); }
+
+void LoteDatosGPSActual::Deja_Primero() {
+  for (int i = records_.Count() - 1; i >= 1; --i) records_.RemoveAt(i + records_.Base());
+}

@@ -1,0 +1,112 @@
+#pragma once
+// TDatosGPSActual: one GPS fix with its status, as every protocol's real-time read
+// fills it and the live position consumes it; LoteDatosGPSActual: the batch one read
+// fills (the newest record is the one being filled).
+#include <cstdint>
+
+#include "core/containers.h"
+#include "core/dstring.h"
+#include "core/temps.h"
+#include "geodesy/puntos.h"
+
+class TPuntVol;
+
+// The altitude of a position that no sentence has given yet.
+inline constexpr float kAltitudDesconocida = -9999.0f;
+// Speed, course and heading not known.
+inline constexpr double kValorDesconocido = -1.0;
+
+// Status of a GPS source as its fixes report it.
+enum EstadoGPS : int32_t {
+  kEstadoSinDatos = 0,    // the data stopped
+  kEstadoRecibiendo = 1,  // data arriving
+  kEstadoConectando = 2,  // connecting, nothing received yet
+};
+
+class TDatosGPSActual {
+ public:
+  TDatosGPSActual();
+
+  // Every field, texts by value.
+  void Copia(const TDatosGPSActual& other) { *this = other; }
+  // Fills a track point from the fix: position, time, satellites, speed, the GPS
+  // altitude; the barometric altitude (-1000 without one), course, vertical speed
+  // and air temperature only when the fix has them (the point keeps its own).
+  void Copia_a_PuntVol(TPuntVol& punto) const;
+
+  TPuntoCoord position;          // current datum; altitude kAltitudDesconocida until read
+  TTempsUTC time;                // all zero when unset
+  uint8_t time_valid = 1;        // 0 when a GLL sentence came without a time
+  uint8_t fix_valid = 0;
+  int32_t satellites = -1;       // used in the fix; -1 unknown
+  uint8_t differential = 0;
+  double speed = kValorDesconocido;   // m/s
+  double course = kValorDesconocido;  // radians clockwise from true north
+  DString mobile_name;           // another station's fix; empty for the own receiver
+  double hdop = 0.0;
+  DString sentence_text;         // the last position sentence
+  DString extra_text_1, extra_text_2;  // free texts of the program's own GGA sentence
+  DString gsv_text;              // the GSV sentences of the last series, each "$" + text
+  DString gsa_text;              // the last GSA sentence(s), "$" + text
+  DString protocol_code;         // the protocol that produced the fix
+  DString spare_text_1, spare_text_2;  // filled by binary device protocols
+  int32_t status = kEstadoConectando;
+  int32_t spare_int = 1;
+  uint32_t reception_mark = 0;   // timing of the read, set by the text protocols
+
+  // Instrument values (flight instruments, marine sensors), base units.
+  double vario = 0;              // m/s
+  double value2 = 0;
+  double baro_altitude = 0;      // m
+  double value3 = 0;
+  double value4 = 0;
+  double air_temperature = 0;    // K
+  double value6 = 0, value7 = 0, value8 = 0;
+  double wind_speed = 0;         // m/s
+  double wind_direction = 0;     // radians (VWT), as sent (instrument "D" sentence)
+  double value13 = 0, value12 = 0;
+  double true_heading = kValorDesconocido;  // radians
+  double water_speed = 0;        // m/s
+  double water_temperature = 0;  // K
+  double depth = 0;              // m
+  double relative_wind_speed = 0;  // m/s
+  double relative_wind_angle = 0;  // radians
+
+  uint8_t spare_flag_1 = 1;
+  uint8_t vario_ok = 0;
+  uint8_t spare_flag_2 = 0;
+  uint8_t baro_altitude_ok = 0;
+  uint8_t value4_ok = 0;
+  uint8_t air_temperature_ok = 0;
+  uint8_t spare_flag_3 = 0;
+  uint8_t wind_ok = 0;
+  uint8_t value13_ok = 0;
+  uint8_t value12_ok = 0;
+  uint8_t water_speed_ok = 0;
+  uint8_t water_temperature_ok = 0;
+  uint8_t depth_ok = 0;
+  uint8_t relative_wind_ok = 0;
+  uint8_t true_heading_ok = 0;
+};
+
+// The records one real-time read fills; created holding one fresh record.
+class LoteDatosGPSActual {
+ public:
+  LoteDatosGPSActual();
+
+  // The newest record; container error when the batch is empty.
+  TDatosGPSActual& Actual() const;
+  // Takes the record over and appends it.
+  void Anyade(TDatosGPSActual* record);
+  // Deletes the record at i (nothing when i is not in use).
+  void Borra(int i) { records_.RemoveAt(i); }
+  // Deletes every record but the first.
+  void Deja_Primero();
+  // Deletes every record.
+  void Vacia() { records_.RemoveAll(); }
+  int Count() const { return records_.Count(); }
+  TDatosGPSActual& At(int i) const { return *records_.At(i); }
+
+ private:
+  VectorP<TDatosGPSActual> records_{20, 1000, true};
+};

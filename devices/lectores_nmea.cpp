@@ -1,0 +1,341 @@
+#include "devices/lectores_nmea.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "raster/geoide.h"
+#include "services/config.h"
+#include "services/config_puertos.h"
+
+namespace {
+
+constexpr double kNudoAMs = 1852.0 / 3600.0;
+constexpr double kPieAMetro = 0.3048;
+constexpr double kGradoARad = M_PI / 180.0;
+constexpr double kCeroCelsius = 273.15;
+// Longest satellite text kept: a receiver that sends nothing but GSV sentences would
+// otherwise grow it without end (nine GSV of four systems are about 3 KB).
+constexpr int kMaxTextoSatelites = 8192;
+
+bool UsaChecksum() { return Config().Use_Checksum_NMEA.Value(); }
+
+}  // namespace
+
+// $GPGGA,093802,5213.1439,N,02100.6511,E,2,10,0.9,137.2,M,36.2,M,,*43
+// time, lat, N/S, lon, E/W, quality, satellites, HDOP, altitude, unit, geoid separation, unit
+int Lee_GGA(const TSentenciaNMEA& s, TDatosGPSActual& fix, const TConfigPuerto& config) {
+  if (s.Num_Campos() < 7) return 0;
+  if (fix.time.year == 0) fix.time.SetNow();  // a date until a sentence gives one
+  fix.sentence_text = s.raw_text;
+  Lee_Hora_Fecha(s.Campo(1), nullptr, fix.time);
+  // An empty quality field is no fix, as quality 0.
+  fix.fix_valid = !s.Campo_Vacio(6) && !s.Campo_Es(6, "0");
+  fix.differential = s.Campo_Es(6, "2");
+  if (s.Num_Campos() > 7) fix.satellites = s.Campo_Int(7);
+  if (!fix.fix_valid || std::strlen(s.Campo(2)) <= 2) {
+    fix.fix_valid = 0;
+    return 1;
+  }
+  if (!Lee_Coordenada(s.Campo(2), s.Campo(3), s.Campo(4), s.Campo(5), config.datum, fix.position)) return 0;
+  fix.position.altitud = kAltitudDesconocida;
+  if (s.Num_Campos() > 10) {
+    fix.hdop = s.Campo_Double(8);
+    double alt = s.Campo_Double(9);
+    if (std::fabs(alt) >= 0.001) {
+      // A missing separation field reads as 0 and is then taken from the grid.
+      double sep = s.Campo_Double(11);
+      if (s.Campo_Empieza(10, 'f')) {
+        alt *= kPieAMetro;
+        sep *= kPieAMetro;
+      }
+      alt += config.valor_protocolo;
+      if (config.opcion) {
+        if (std::fabs(sep) < 0.001) sep = Altura_Geoide(fix.position);
+        alt -= sep;
+      }
+      fix.position.altitud = static_cast<float>(alt);
+    }
+  }
+  return 1;
+}
+
+// $GPRMC,093802,A,5213.1439,N,02100.6511,E,000.0,226.0,160305,004.2,E,D*15
+// time, status, lat, N/S, lon, E/W, speed (knots), course (degrees), date
+int Lee_RMC(const TSentenciaNMEA& s, TDatosGPSActual& fix, const TConfigPuerto& config) {
+  if (s.Num_Campos() < 7) return 0;
+  fix.sentence_text = s.raw_text;
+  if (s.Num_Campos() < 10) fix.time.SetNow();
+  Lee_Hora_Fecha(s.Campo(1), s.Num_Campos() < 10 ? nullptr : s.Campo(9), fix.time);
+  fix.fix_valid = s.Campo_Es(2, "A");
+  if (fix.fix_valid && std::strlen(s.Campo(3)) >= 3) {
+    if (!Lee_Coordenada(s.Campo(3), s.Campo(4), s.Campo(5), s.Campo(6), config.datum, fix.position)) return 0;
+    fix.position.altitud = kAltitudDesconocida;
+  } else {
+    fix.fix_valid = 0;
+  }
+  // An empty speed or course is not known (not zero).
+  if (s.Num_Campos() > 7) fix.speed = s.Campo_Vacio(7) ? kValorDesconocido : s.Campo_Double(7) * kNudoAMs;
+  if (s.Num_Campos() > 8) fix.course = s.Campo_Vacio(8) ? kValorDesconocido : s.Campo_Double(8) * kGradoARad;
+  return 1;
+}
+
+// $GPGLL,5213.1439,N,02100.6511,E,093802,A,D*48
+// lat, N/S, lon, E/W, time, status; the oldest receivers stop after the longitude
+int Lee_GLL(const TSentenciaNMEA& s, TDatosGPSActual& fix, const TConfigPuerto& config) {
+  if (s.Num_Campos() < 5) return 0;
+  fix.sentence_text = s.raw_text;
+  if (s.Num_Campos() > 6) fix.fix_valid = s.Campo_Empieza(6, 'a');
+  if (fix.fix_valid && std::strlen(s.Campo(1)) > 2) {
+    if (!Lee_Coordenada(s.Campo(1), s.Campo(2), s.Campo(3), s.Campo(4), config.datum, fix.position)) return 0;
+    fix.position.altitud = kAltitudDesconocida;
+  } else {
+    fix.fix_valid = 0;
+  }
+  // No date in this sentence: today's.
+  fix.time.SetNow();
+  fix.time_valid = 0;
+  if (s.Num_Campos() > 5 && !s.Campo_Vacio(5)) fix.time_valid = Lee_Hora_Fecha(s.Campo(5), nullptr, fix.time);
+  return 1;
+}
+
+// $GPGGAM,hhmmss,lat,N,lon,E,1,5,0,alt,M,0,M,0,0,speed km/h,course deg,name,text,,text
+// The program's own GGA with the speed, course and name of a mobile. The speed is in
+// km/h both ways; the date is the receiver's today.
+int Lee_GGAM(const TSentenciaNMEA& s, TDatosGPSActual& fix, const TConfigPuerto& config) {
+  if (s.Num_Campos() < 13) return 0;
+  if (!s.checksum_ok && UsaChecksum()) return 0;
+  fix.time.SetNow();
+  fix.sentence_text = s.raw_text;
+  Lee_Hora_Fecha(s.Campo(1), nullptr, fix.time);
+  fix.status = kEstadoRecibiendo;
+  fix.fix_valid = !s.Campo_Es(6, "0");
+  fix.satellites = s.Campo_Int(7);
+  fix.speed = kValorDesconocido;
+  fix.course = kValorDesconocido;
+  if (!fix.fix_valid || std::strlen(s.Campo(2)) < 3) return 1;
+  if (!Lee_Coordenada(s.Campo(2), s.Campo(3), s.Campo(4), s.Campo(5), config.datum, fix.position)) return 0;
+  fix.hdop = s.Campo_Double(8);
+  double alt = s.Campo_Int(9), sep = s.Campo_Int(11);
+  if (s.Campo_Empieza(10, 'f')) alt *= kPieAMetro;
+  if (s.Campo_Empieza(12, 'f')) sep *= kPieAMetro;
+  fix.position.altitud = static_cast<float>(alt + sep);
+  const int n = s.Num_Campos();
+  if (n > 15 && !s.Campo_Vacio(15)) fix.speed = s.Campo_Double(15);
+  if (n > 16) fix.course = s.Campo_Double(16);
+  if (n > 17) fix.mobile_name = s.Campo(17);
+  if (n > 18) fix.extra_text_1 = s.Campo(18);
+  if (n > 20) fix.extra_text_2 = s.Campo(20);
+  fix.speed = fix.speed >= -0.5 ? fix.speed / 3.6 : kValorDesconocido;
+  fix.course = fix.course >= -0.5 ? fix.course * kGradoARad : kValorDesconocido;
+  return 1;
+}
+
+// $GPVTG,226,T,222,M,000.0,N,0000.0,K,D*12: course true, magnetic, speed knots, km/h
+int Lee_VTG(const TSentenciaNMEA& s, TDatosGPSActual& fix) {
+  if (s.Num_Campos() < 7) return 0;
+  fix.course = s.Campo_Vacio(1) ? kValorDesconocido : s.Campo_Double(1) * kGradoARad;
+  fix.speed = s.Campo_Vacio(5) ? kValorDesconocido : s.Campo_Double(5) * kNudoAMs;
+  return 1;
+}
+
+namespace {
+
+// $--VWR,angle,L/R,speed knots,N,...: the wind angle off the bow, 0 to 2 pi clockwise.
+bool LeeViento(const TSentenciaNMEA& s, double& angulo, double& velocidad) {
+  if (s.Num_Campos() < 5) return false;
+  double a = s.Campo_Double(1) * kGradoARad;
+  if (s.Campo_Empieza(2, 'L')) a = -a;
+  if (a < 0) a += 2 * M_PI;
+  angulo = a;
+  velocidad = s.Campo_Double(3) * kNudoAMs;
+  return true;
+}
+
+}  // namespace
+
+int Lee_VWR(const TSentenciaNMEA& s, TDatosGPSActual& fix) {
+  if (!LeeViento(s, fix.relative_wind_angle, fix.relative_wind_speed)) return 0;
+  fix.relative_wind_ok = 1;
+  return 1;
+}
+
+int Lee_VWT(const TSentenciaNMEA& s, TDatosGPSActual& fix) {
+  if (!LeeViento(s, fix.wind_direction, fix.wind_speed)) return 0;
+  fix.wind_ok = 1;
+  return 1;
+}
+
+// $INMTW,17.9,C*1B: water temperature in Celsius
+int Lee_MTW(const TSentenciaNMEA& s, TDatosGPSActual& fix) {
+  if (s.Num_Campos() < 3) return 0;
+  fix.water_temperature = s.Campo_Double(1) + kCeroCelsius;
+  fix.water_temperature_ok = 1;
+  return 1;
+}
+
+// $--VHW,heading T,T,heading M,M,speed knots,N,speed km/h,K
+int Lee_VHW(const TSentenciaNMEA& s, TDatosGPSActual& fix) {
+  if (s.Num_Campos() < 7) return 0;
+  fix.water_speed = s.Campo_Double(5) * kNudoAMs;
+  fix.water_speed_ok = 1;
+  return 1;
+}
+
+// $SDDBT,7.7,f,2.3,M,1.3,F: depth below the transducer; field 1 in the unit of field 2
+int Lee_DBT(const TSentenciaNMEA& s, TDatosGPSActual& fix, double& profundidad) {
+  if (s.Num_Campos() < 3 || s.Campo_Vacio(1)) return 0;
+  profundidad = s.Campo_Double(1) * (s.Campo_Empieza(2, 'f') ? kPieAMetro : 1.0);
+  fix.depth = profundidad;
+  fix.depth_ok = 1;
+  return 1;
+}
+
+// $--HDT,heading,T: true heading in degrees
+int Lee_HDT(const TSentenciaNMEA& s, TDatosGPSActual& fix) {
+  if (s.Num_Campos() < 3 || s.Campo_Vacio(1)) return 0;
+  fix.true_heading = s.Campo_Double(1) * kGradoARad;
+  fix.true_heading_ok = 1;
+  return 1;
+}
+
+// $d,vario in decimetres per second
+int Lee_d(const TSentenciaNMEA& s, TDatosGPSActual& fix) {
+  if (s.Num_Campos() < 2) return 0;
+  fix.vario_ok = !s.Campo_Vacio(1);
+  if (fix.vario_ok) fix.vario = s.Campo_Double(1) * 0.1;
+  return fix.vario_ok;
+}
+
+double Altitud_Barometrica(double hPa) {
+  // A polynomial fit of the standard atmosphere, in the steps and precisions that
+  // the instruments use, so altitudes agree with theirs to the centimetre.
+  const float x = static_cast<float>((hPa - 260.0) * 0.0012642225031605564);
+  const double a = static_cast<double>(3746.0f * x);
+  double h = ((((((a - 15261) * x + 26848) * x - 28086) * x + 21997) * x - 19661) * x) + 10107;
+  if (!(h <= 9999.0)) h = 9999.0;
+  if (h < -300.0) h = -300.0;
+  return h;
+}
+
+// $D,vario dm/s,pressure Pa x 100,value 3,value 4,temperature C,value 6,value 7 km/h,
+//    value 8,wind speed km/h,wind direction,,value 12 km/h
+int Lee_D(const TSentenciaNMEA& s, TDatosGPSActual& fix) {
+  if (s.Num_Campos() < 13) return 0;
+  if (!s.Campo_Vacio(1)) {
+    fix.vario = s.Campo_Double(1) * 0.1;
+    fix.vario_ok = 1;
+  }
+  if (!s.Campo_Vacio(2)) {
+    fix.baro_altitude = Altitud_Barometrica(s.Campo_Double(2) * 0.01);
+    fix.baro_altitude_ok = 1;
+  }
+  fix.value3 = s.Campo_Double(3);
+  if (!s.Campo_Vacio(4)) {
+    fix.value4 = s.Campo_Double(4);
+    fix.value4_ok = 1;
+  }
+  if (!s.Campo_Vacio(5)) {
+    fix.air_temperature = s.Campo_Double(5) + kCeroCelsius;
+    fix.air_temperature_ok = 1;
+  }
+  fix.value6 = s.Campo_Double(6);
+  fix.value7 = s.Campo_Double(7) / 3.6;
+  fix.value8 = s.Campo_Double(8);
+  if (!s.Campo_Vacio(9)) {
+    fix.wind_speed = s.Campo_Double(9) / 3.6;
+    fix.wind_direction = s.Campo_Double(10);
+    fix.wind_ok = 1;
+  }
+  if (!s.Campo_Vacio(12)) {
+    fix.value12 = s.Campo_Double(12) / 3.6;
+    fix.value12_ok = 1;
+  }
+  return 1;
+}
+
+// $VABD,altitude,,baro altitude,,vario,,,,value 4,,temperature C,,value 13
+int Lee_VABD(const TSentenciaNMEA& s, TDatosGPSActual& fix) {
+  if (s.Num_Campos() < 13) return 0;
+  fix.position.altitud = static_cast<float>(s.Campo_Double(1));
+  fix.baro_altitude = s.Campo_Double(3);
+  fix.vario = s.Campo_Double(5);
+  fix.value4 = s.Campo_Double(9);
+  fix.air_temperature = s.Campo_Double(11) + kCeroCelsius;
+  if (s.Num_Campos() > 13) {
+    fix.value13 = s.Campo_Double(13);
+    fix.value13_ok = 0;
+  }
+  fix.vario_ok = fix.value4_ok = fix.baro_altitude_ok = fix.air_temperature_ok = 1;
+  return 1;
+}
+
+int Lee_WPL_Movil(const TSentenciaNMEA& s, TDatosGPSActual& fix, const TConfigPuerto& config) {
+  if (s.Num_Campos() <= 5) return 0;
+  if (!Lee_Coordenada(s.Campo(1), s.Campo(2), s.Campo(3), s.Campo(4), config.datum, fix.position)) return 0;
+  fix.mobile_name = s.Campo(5);
+  fix.time.SetNow();
+  fix.fix_valid = 1;
+  return 1;
+}
+
+namespace {
+
+void GuardaTexto(const TSentenciaNMEA& s, DString& texto, bool nueva_serie) {
+  if (nueva_serie || texto.Length() + s.raw_text.Length() > kMaxTextoSatelites) texto.Clear();
+  texto += '$';
+  texto += s.raw_text;
+}
+
+}  // namespace
+
+void Guarda_GSV(const TSentenciaNMEA& s, TDatosGPSActual& fix, const char* tipo_anterior) {
+  GuardaTexto(s, fix.gsv_text, std::strcmp(tipo_anterior, "GSV") != 0);
+}
+
+void Guarda_GSA(const TSentenciaNMEA& s, TDatosGPSActual& fix, const char* tipo_anterior) {
+  GuardaTexto(s, fix.gsa_text, std::strcmp(tipo_anterior, "GSA") != 0);
+}
+
+// ----------------------------------------------------------------------- dispatch
+
+int TSentenciaNMEA::Despacha(TDatosGPSActual& fix, const TConfigPuerto& config, const char* tipo_anterior) const {
+  if (Checksum_Erroneo()) return 0;
+  const char* t = type.Text();
+  if (std::strcmp(t, "GGA") == 0 || std::strcmp(t, "RMC") == 0) {
+    // The setting may name the one position sentence to use.
+    const TstringConfig& solo = Config().Comanda_NMEA_MovingMap;
+    if (!solo.Equals("") && !solo.Equals(t)) return 0;
+    return t[0] == 'G' ? Lee_GGA(*this, fix, config) : Lee_RMC(*this, fix, config);
+  }
+  if (std::strcmp(t, "GGAM") == 0) return Lee_GGAM(*this, fix, config);
+  if (std::strcmp(t, "GSV") == 0) Guarda_GSV(*this, fix, tipo_anterior ? tipo_anterior : "");
+  else if (std::strcmp(t, "GSA") == 0) Guarda_GSA(*this, fix, tipo_anterior ? tipo_anterior : "");
+  return 0;
+}
+
+void TSentenciaNMEA::Genera_GGA(const char* kind, const TDatosGPSActual& fix) {
+  const bool extendida = std::strcmp(kind, "GGAM") == 0;
+  Trunca_Campos(0);
+  address = extendida ? "GPGGAM" : "GPGGA";
+  type = kind;
+  Anyade_Campo(address);
+  DString hora;
+  hora.Format("%02d%02d%02d", fix.time.hour, fix.time.minute, static_cast<int>(fix.time.seconds));
+  Anyade_Campo(hora);
+  Escribe_Coordenada(fix.position, -1);
+  Anyade_Campo("1");
+  Anyade_Campo("5");
+  Anyade_Campo("0");
+  Anyade_Double(fix.position.altitud, 1);
+  Anyade_Campo("M");
+  Anyade_Campo("0");
+  Anyade_Campo("M");
+  Anyade_Campo("0");
+  Anyade_Campo("0");
+  if (!extendida) return;
+  if (fix.speed < 0) Anyade_Campo("-1");
+  else Anyade_Double(fix.speed * 3.6, 1);
+  if (fix.course < 0) Anyade_Campo("-1");
+  else Anyade_Double(fix.course / kGradoARad, 1);
+  Anyade_Texto(fix.mobile_name.Text());
+}

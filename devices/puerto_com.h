@@ -1,0 +1,34 @@
+#pragma once
+// TPuertoCom: the port of one device link and everything that belongs to that link,
+// owned by the caller (the real-time reading thread of a GPS source for its whole
+// life, the transfer thread for one order). Protocols are shared; the link's state
+// is here. Opening and connecting it is the job of the port-opening code.
+#include <memory>
+
+#include "core/dstring.h"
+#include "services/config_puertos.h"
+#include "services/rscom.h"
+
+class TPuertoCom : public TRscombase {
+ public:
+  // No port open, the configuration in its initial state, no auxiliary ports.
+  TPuertoCom() = default;
+  // Closes what is still open.
+  ~TPuertoCom() override { Cierra_Puerto(); }
+
+  // Closes the port (purge and close) and deletes both auxiliary ports.
+  void Cierra_Puerto();
+
+  int baudios_config = 0;          // the configuration's rate when the port was opened
+  int indice_detectado = 0;        // the candidate an auto-detection found (list index)
+  DString identificacion;          // the device's answer to the identification
+  int numero_puerto = PUERTO_NINGUNO;  // n >= 0: "COM" + (n + 1); or a PUERTO_ value
+  TConfigPuerto config;            // copy taken when the port was opened
+  // A second port read together with this one, and one that receives every text
+  // read here unchanged; owned, or null.
+  std::unique_ptr<TRscombase> aux_entrada;
+  std::unique_ptr<TRscombase> aux_salida;
+  // The status of the caller's current fix while it connects (owned by the caller),
+  // or null.
+  int* estado = nullptr;
+};

@@ -1,0 +1,262 @@
+#include "devices/sentencias_dispositivo.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "elements/baliza.h"
+#include "elements/balizas.h"
+#include "elements/iconos_garmin.h"
+#include "services/config.h"
+#include "tracks/punt_vol.h"
+
+namespace {
+
+constexpr double kPieAMetro = 0.3048;
+
+[[noreturn]] void Falla(int codigo, const char* texto, const TSentenciaNMEA& s) {
+  LanzaError(codigo, texto, s.raw_text.Text());
+}
+
+// Fields 1-4 as a position moved from `datum` (-1: taken as it is).
+void LeePosicion(const TSentenciaNMEA& s, int datum, TPuntoCoord& pos, const char* error) {
+  if (!Lee_Coordenada(s.Campo(1), s.Campo(2), s.Campo(3), s.Campo(4), datum, pos)) Falla(1, error, s);
+}
+
+// Characters [desde, desde + n) of a field known to hold them.
+DString Trozo(const char* campo, int desde, int n) {
+  DString t;
+  t.Assign(campo + desde, n);
+  return t;
+}
+
+int Entero(const char* campo, int desde, int n) { return Trozo(campo, desde, n).ToInt(); }
+
+void PonSimbolo(TBaliza& b, const DString& nombre) {
+  if (nombre.IsEmpty()) return;
+  b.Pon_Simbolo(nombre.Text());
+  b.simbolo = Busca_Id_Icono_Garmin(nombre.Text());
+}
+
+// The waypoint's name as a device shows it: plain upper-case ASCII, at most n.
+DString NombreDispositivo(const TBaliza& b, int n) { return Texto_Seguro(b.Nombre_ASCII().Text(), n); }
+
+DString Relleno(DString t, int n) {
+  while (t.Length() < n) t += ' ';
+  return t.Substring(0, n);
+}
+
+int MetrosEnteros(double v) { return static_cast<int>(std::lround(v)); }
+
+// Appends a copy of the set's waypoint of that name to the route.
+void AnyadeParada(const TSentenciaNMEA& s, const TBalizas& balizas, const char* nombre, TRutaNMEA& ruta,
+                  const char* error) {
+  const int i = balizas.Busca_Baliza(nombre);
+  if (i < 0) Falla(0, error, s);
+  auto* copia = new TBaliza();
+  copia->Copia(*balizas.Retorna_Baliza(i));
+  ruta.balizas->Anyade_Baliza(copia, -1, false);
+}
+
+}  // namespace
+
+// ----------------------------------------------------------------------- readers
+
+void Lee_WPL_MLR(const TSentenciaNMEA& s, TBaliza& b) {
+  if (s.Num_Campos() < 6) Falla(1, "NMEA-MLR: Error en el mensaje WPL", s);
+  LeePosicion(s, -1, b.posicion, "NMEA-MLR: Position syntax Error");
+  const char* texto = s.Campo(5);
+  const int n = static_cast<int>(std::strlen(texto));
+  if (n <= 9) Falla(1, "NMEA-MLR: Error en el mensaje WPL: ultima palabra corta", s);
+  b.nombre = Trozo(texto, 0, 6);
+  b.nombre.Trim();
+  PonSimbolo(b, Nombre_Icono_Por_Letra(texto[6]));
+  b.comentario = texto + 7;
+  while (b.comentario.Length() > 0 && b.comentario.CharAt(b.comentario.Length() - 1) == '-')
+    b.comentario.Assign(b.comentario.Text(), b.comentario.Length() - 1);
+}
+
+// Field 5: "NNNNNN A AAAAAA HHMMSS DDMMYY" packed as
+//   [1-5] point number, [7] 'A' valid, [9-14] altitude, [16-21] time, [23-28] date.
+void Lee_Punto_Track_MLR(const TSentenciaNMEA& s, TPuntVol& p, int& numero) {
+  if (s.Num_Campos() < 6) Falla(1, "NMEA-MLR: Error en el mensaje NMEA WPWPL", s);
+  LeePosicion(s, -1, p.posicion, "NMEA-MLR:Position syntax Error");
+  const char* t = s.Campo(5);
+  // Every character up to the year must be there (the sentence was cut otherwise).
+  if (std::strlen(t) < 29) Falla(1, "NMEA-MLR:Error en el mensaje WPL: ultima palabra corta", s);
+  numero = Entero(t, 1, 5);
+  p.validez = t[7] == 'A' ? 'A' : 'V';
+  p.Pon_Altura(static_cast<float>(Entero(t, 9, 6)));
+  p.tiempo = TTempsUTC(TTemps(2000 + Entero(t, 27, 2), Entero(t, 25, 2), Entero(t, 23, 2), Entero(t, 16, 2),
+                              Entero(t, 18, 2), Entero(t, 20, 2)));
+}
+
+void Lee_RTE_MLR(const TSentenciaNMEA& s, const TBalizas& balizas, TRutaNMEA& ruta) {
+  if (s.Num_Campos() < 9) Falla(1, "NMEA-MLR: Error en el mensaje GPRTE", s);
+  ruta.total_sentencias = s.Campo_Int(1);
+  ruta.sentencia = s.Campo_Int(2);
+  ruta.numero = s.Campo_Int(4);
+  ruta.nombre = "RTE";
+  ruta.nombre += s.Campo(4);
+  for (int i = 5; i <= 9; ++i) {
+    DString nombre(s.Campo(i));
+    nombre.Trim();
+    if (!nombre.IsEmpty())
+      AnyadeParada(s, balizas, nombre.Text(), ruta, "NMEA-MLR: Baliza de ruta no encontrada");
+  }
+}
+
+void Lee_PMGNWPL(const TSentenciaNMEA& s, TBaliza& b) {
+  if (s.Num_Campos() < 8) Falla(1, "NMEA-Mag: Error en el mensaje WPL", s);
+  LeePosicion(s, 0, b.posicion, "NMEA-Mag: Position syntax Error");
+  double alt = s.Campo_Double(5);
+  if (s.Campo_Empieza(6, 'f')) alt *= kPieAMetro;
+  b.posicion.altitud = static_cast<float>(alt);
+  b.nombre = s.Campo(7);
+  b.comentario = s.Campo(8);
+  if (s.Num_Campos() >= 10) PonSimbolo(b, Nombre_Icono_Por_Codigo_Corto(s.Campo(9)));
+}
+
+void Lee_PMGNRTE(const TSentenciaNMEA& s, const TBalizas& balizas, bool sin_nombre, TRutaNMEA& ruta) {
+  if (s.Num_Campos() < 6) Falla(1, "NMEA-Mag: Error en el mensaje NMEA GGA", s);
+  ruta.total_sentencias = s.Campo_Int(1);
+  ruta.sentencia = s.Campo_Int(2);
+  if (!s.Campo_Es(3, "c")) return;
+  ruta.numero = s.Campo_Int(4);
+  ruta.nombre = s.Campo(sin_nombre ? 4 : 5);
+  for (int i = sin_nombre ? 5 : 6; i < s.Num_Campos(); ++i)
+    if (!s.Campo_Vacio(i) && !s.Campo_Es(i, "a"))
+      AnyadeParada(s, balizas, s.Campo(i), ruta, "NMEA-Mag: Baliza de ruta no encontrada");
+}
+
+void Lee_PMGNTRK(const TSentenciaNMEA& s, TPuntVol& p) {
+  if (s.Num_Campos() < 7) Falla(1, "NMEA-Mag: Error en el mensaje NMEA PMGNTRK", s);
+  LeePosicion(s, 0, p.posicion, "NMEA-Mag: Position syntax Error");
+  p.posicion.altitud = kAltitudSinDato;
+  double alt = s.Campo_Double(5);
+  if (s.Campo_Empieza(6, 'f')) alt *= kPieAMetro;
+  if (static_cast<long long>(alt) != 0) {
+    p.posicion.altitud = static_cast<float>(alt);
+    p.altitud_gps = static_cast<float>(alt);
+  }
+  // A marker time, for points that come without one.
+  p.tiempo = TTempsUTC(TTemps(1962, 3, 23, 23, 11, 23));
+  const char* hora = s.Campo(7);
+  if (s.Num_Campos() > 7 && std::strlen(hora) > 8) {
+    p.tiempo.hour = Entero(hora, 0, 2);
+    p.tiempo.minute = Entero(hora, 2, 2);
+    p.tiempo.seconds = static_cast<float>(StringToDouble(hora + 4));
+  }
+  const char* fecha = s.Campo(10);
+  if (s.Num_Campos() >= 11 && std::strlen(fecha) > 5) {
+    p.tiempo.day = Entero(fecha, 0, 2);
+    p.tiempo.month = Entero(fecha, 2, 2);
+    p.tiempo.year = 2000 + DString(fecha + 4).ToInt();
+  }
+}
+
+void Lee_WPR(const TSentenciaNMEA& s, TBaliza& b) {
+  if (s.Num_Campos() < 6) Falla(1, "NMEA-Compeo: Error in message WPR", s);
+  LeePosicion(s, 0, b.posicion, "NMEA-Compeo: Position syntax Error");
+  b.nombre = s.Campo(5);
+  if (s.Num_Campos() > 6) b.comentario = s.Campo(6);
+  b.posicion.altitud = s.Num_Campos() >= 8 ? static_cast<float>(s.Campo_Int(7)) : TBaliza::kSinAltitud;
+}
+
+// ----------------------------------------------------------------------- writers
+
+void Genera_WPL(const TBaliza& b, DString& out) {
+  TSentenciaNMEA s("WPL");
+  s.Escribe_Coordenada(b.posicion, -1);
+  s.Anyade_Campo(NombreDispositivo(b, 6));
+  s.Genera(out);
+}
+
+void Genera_WPL_MLR(const TBaliza& b, DString& out) {
+  TSentenciaNMEA s("WPL");
+  s.Escribe_Coordenada(b.posicion, -1);
+  DString texto = Relleno(NombreDispositivo(b, 6), 6);
+  texto += Letra_Icono_Por_Nombre(b.nombre_simbolo.Text());
+  texto += Texto_Seguro(b.comentario.Text(), -1);
+  s.Anyade_Campo(texto);
+  s.Genera(out);
+}
+
+void Genera_Punto_Track_MLR(const TPuntVol& p, bool primero, DString& out) {
+  TSentenciaNMEA s("WPL");
+  s.Escribe_Coordenada(p.posicion, -1);
+  s.Anyade_Campo(primero ? "EEEEEEFC" : "EEEEEEFA");
+  s.Genera(out);
+}
+
+int Num_Sentencias_RTE_MLR(const TBalizas& ruta) { return (ruta.Num_Balizas() + 4) / 5; }
+
+void Genera_RTE_MLR(const TBalizas& ruta, int numero_ruta, int k, DString& out) {
+  TSentenciaNMEA s("RTE");
+  s.Anyade_Int(Num_Sentencias_RTE_MLR(ruta));
+  s.Anyade_Int(k + 1);
+  s.Anyade_Campo("C");
+  DString numero;
+  numero.Format("%02d", numero_ruta);
+  s.Anyade_Campo(numero);
+  for (int i = 5 * k; i < 5 * k + 5 && i < ruta.Num_Balizas(); ++i)
+    s.Anyade_Campo(NombreDispositivo(*ruta.Retorna_Baliza(i), 6));
+  s.Genera(out);
+}
+
+void Genera_PMGNWPL(const TBaliza& b, DString& out) {
+  TSentenciaNMEA s("PMGNWPL", TSentenciaNMEA::kDireccion);
+  s.Escribe_Coordenada(b.posicion, 0);
+  s.Anyade_Int(b.posicion.altitud < -200 ? 0 : MetrosEnteros(b.posicion.altitud));
+  s.Anyade_Campo("M");
+  s.Anyade_Campo(NombreDispositivo(b, 6));
+  s.Anyade_Texto(b.comentario.Text());
+  s.Anyade_Texto(Codigo_Corto_Icono(b.nombre_simbolo.Text()).Text());
+  s.Genera(out);
+}
+
+void Genera_PMGNRTE(const TBalizas& ruta, int numero_ruta, DString& out) {
+  TSentenciaNMEA s("PMGNRTE", TSentenciaNMEA::kDireccion);
+  s.Anyade_Campo("1");
+  s.Anyade_Campo("1");
+  s.Anyade_Campo("c");
+  s.Anyade_Int(numero_ruta);
+  for (int i = 0; i < ruta.Num_Balizas(); ++i) {
+    DString nombre = ruta.Retorna_Baliza(i)->nombre;
+    nombre.ToUpper(true);
+    s.Anyade_Texto(nombre.Text());
+  }
+  s.Genera(out);
+}
+
+void Genera_PMGNTRK(const TPuntVol& p, DString& out) {
+  TSentenciaNMEA s("PMGNTRK", TSentenciaNMEA::kDireccion);
+  s.Escribe_Coordenada(p.posicion, 0);
+  s.Anyade_Int(MetrosEnteros(p.Altura()));
+  s.Anyade_Campo("M");
+  DString t;
+  t.Format("%02d%02d%02d.00", p.tiempo.hour, p.tiempo.minute, static_cast<int>(p.tiempo.seconds));
+  s.Anyade_Campo(t);
+  s.Anyade_Campo("A");
+  s.Anyade_Campo("");
+  t.Format("%02d%02d%02d", p.tiempo.day, p.tiempo.month, p.tiempo.year % 100);
+  s.Anyade_Campo(t);
+  s.Genera(out);
+}
+
+void Genera_WPR(const TBaliza& b, DString& out) {
+  TSentenciaNMEA s("WPR", TSentenciaNMEA::kBrauniger);
+  s.Escribe_Coordenada(b.posicion, 0);
+  s.Anyade_Campo("");
+  DString texto;
+  switch (Config().Mode_Sending_Names.Value()) {
+    case 1: texto = b.nombre; break;
+    case 2: texto = b.comentario; break;
+    default: texto = b.nombre + " " + b.comentario; break;
+  }
+  texto.StripAccents();
+  s.Anyade_Campo(Relleno(Texto_Seguro(texto.Text(), -1), 17));
+  DString alt;
+  alt.Format("%04d", b.posicion.altitud < 0 ? 0 : MetrosEnteros(b.posicion.altitud));
+  s.Anyade_Campo(alt);
+  s.Genera(out);
+}

@@ -1,0 +1,109 @@
+#include "devices/vista_satelites.h"
+
+#include <cstring>
+
+#include "core/dstring_parse.h"
+
+namespace {
+
+// The sentence that starts at `p` (after its "$"), cut at the line end, at the next
+// "$" and at the checksum.
+DString Sentencia(const char* p) {
+  DString s;
+  s.Assign(p, static_cast<int>(std::strcspn(p, "\r\n$*")));
+  return s;
+}
+
+// "$" + two talker letters + the type (GSV, GSA), or the start of the text: the next
+// such sentence from `desde`, or null.
+const char* Busca(const char* desde, const char* tipo) {
+  for (const char* p = std::strchr(desde, '$'); p != nullptr; p = std::strchr(p + 1, '$')) {
+    if (p[1] != '\0' && p[2] != '\0' && std::strncmp(p + 3, tipo, 3) == 0) return p + 1;
+  }
+  return nullptr;
+}
+
+double Numero(const char* campo) { return StringToDouble(campo); }
+
+}  // namespace
+
+void TVistaSatelites::Lee_NMEA(const char* texto, bool fix, bool datos) {
+  hay_fix = fix;
+  hay_datos = datos;
+  satelites_.RemoveAll();
+  if (texto == nullptr) return;
+  if (const char* propia = std::strstr(texto, "$QJXSIRFGSV")) {
+    Lee_Propia(propia + 1);
+    return;
+  }
+  for (const char* p = Busca(texto, "GSV"); p != nullptr; p = Busca(p, "GSV")) Lee_GSV(p);
+  bool primera = true;
+  for (const char* p = Busca(texto, "GSA"); p != nullptr; p = Busca(p, "GSA")) Lee_GSA(p, primera);
+}
+
+// $GPGSA,A,3,03,06,15,16,18,19,21,22,,27,29,,1.6,0.9,1.3: mode, fix type, 12 PRNs used,
+// PDOP, HDOP, VDOP. Receivers of several systems send one per system; the first one's
+// fix and DOPs stand for all, and each marks its own satellites used.
+void TVistaSatelites::Lee_GSA(const char* sentencia, bool& primera) {
+  DString s = Sentencia(sentencia);
+  TokenSplitter f(s, ",", -1, true);
+  if (f.Count() <= 17) return;
+  if (primera) {
+    const int tipo = DString(f[2]).ToInt();
+    hay_fix = tipo > 1;
+    fix_3d = tipo == 3;
+    modo_manual = std::strcmp(f[1], "A") != 0;
+    pdop = Numero(f[15]);
+    hdop = Numero(f[16]);
+    vdop = Numero(f[17]);
+    primera = false;
+  }
+  for (int i = 3; i <= 14; ++i) {
+    if (f[i][0] == '\0') continue;
+    const int prn = DString(f[i]).ToInt();
+    for (int k = 0; k < satelites_.Count(); ++k)
+      if (satelites_.At(k)->prn == prn) satelites_.At(k)->used = 1;
+  }
+}
+
+// $GPGSV,3,2,12,18,50,135,50,19,15,291,46,...: per satellite PRN, elevation, azimuth, SNR (dB)
+void TVistaSatelites::Lee_GSV(const char* sentencia) {
+  DString s = Sentencia(sentencia);
+  TokenSplitter f(s, ",", -1, true);
+  for (int g = 4; g + 3 < f.Count() && g <= 16; g += 4) {
+    if (f[g][0] == '\0') continue;  // an empty group pads the last sentence of a series
+    auto* sat = new TInfoSatelite();
+    sat->prn = DString(f[g]).ToInt();
+    sat->elevation = Numero(f[g + 1]);
+    sat->azimuth = Numero(f[g + 2]);
+    const double snr = Numero(f[g + 3]) * 2.0;
+    sat->signal = snr > 100.0 ? 100.0 : snr;
+    satelites_.Insert(sat, -1);
+  }
+}
+
+// QJXSIRFGSV,,n,prn,elevation,azimuth,signal 0-100,used,...
+void TVistaSatelites::Lee_Propia(const char* sentencia) {
+  DString s;
+  s.Assign(sentencia, static_cast<int>(std::strcspn(sentencia, "\r\n")));
+  TokenSplitter f(s, ",", -1, true);
+  const int n = DString(f.Count() > 2 ? f[2] : "").ToInt();
+  if (n <= 0 || n > 1000 || f.Count() < 3 + 5 * n) return;
+  for (int i = 0; i < n; ++i) {
+    const int b = 3 + 5 * i;
+    const int prn = DString(f[b]).ToInt();
+    if (prn <= 0) continue;
+    auto* sat = new TInfoSatelite();
+    sat->prn = prn;
+    sat->elevation = Numero(f[b + 1]);
+    sat->azimuth = Numero(f[b + 2]);
+    sat->signal = Numero(f[b + 3]);
+    sat->used = DString(f[b + 4]).ToInt() != 0;
+    satelites_.Insert(sat, -1);
+  }
+}
+
+TVistaSatelites& VistaSatelites() {
+  static TVistaSatelites vista;
+  return vista;
+}

@@ -1,0 +1,18 @@
+#pragma once
+// What the fuzz targets share: a private scratch folder (the program's settings
+// and user folders point into it, as in the tests), and the input written to a
+// file there for the readers that open files by name.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace fuzz {
+
+// The scratch folder, ending in '/'; made on first use, removed at exit.
+const std::string& Scratch();
+// Message boxes (of a failed language load) answer OK without a word.
+void SilenceMessages();
+// Writes the bytes to Scratch() + name and answers the path.
+std::string WriteInput(const char* name, const uint8_t* data, size_t size);
+
+}  // namespace fuzz

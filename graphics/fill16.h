@@ -1,0 +1,22 @@
+#pragma once
+// Fills n 16-bit pixels with one value. Spans of polygons and thick lines are
+// short, so the fill stores 8 pixels at a time and ends with one store that may
+// overlap the last ones instead of a loop over the rest.
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+inline void Fill16(std::uint16_t* p, int n, std::uint16_t v) {
+#if defined(__SSE2__)
+  if (n >= 8) {
+    const __m128i pattern = _mm_set1_epi16(static_cast<short>(v));
+    std::uint16_t* const end = p + n;
+    for (; p + 8 <= end; p += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(p), pattern);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 8), pattern);
+    return;
+  }
+#endif
+  for (int i = 0; i < n; ++i) p[i] = v;
+}

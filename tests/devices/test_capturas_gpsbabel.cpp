@@ -1,0 +1,115 @@
+// The same receiver captures through GPSBabel's NMEA reader: its track points are the
+// fixes of the sentence library.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "platform/clock.h"
+#include "tests/common/test_env.h"
+#include "tests/devices/capturas.h"
+
+namespace {
+
+struct PuntoGpx {
+  double lat = 0, lon = 0, ele = NAN, t = -1;
+};
+
+// The text between <tag> and </tag> in `bloque`, or "".
+std::string Etiqueta(const std::string& bloque, const std::string& tag) {
+  const size_t a = bloque.find("<" + tag + ">");
+  if (a == std::string::npos) return "";
+  const size_t b = bloque.find("</" + tag + ">", a);
+  return bloque.substr(a + tag.size() + 2, b - a - tag.size() - 2);
+}
+
+double Atributo(const std::string& bloque, const std::string& nombre) {
+  const size_t a = bloque.find(nombre + "=\"");
+  return a == std::string::npos ? NAN : std::atof(bloque.c_str() + a + nombre.size() + 2);
+}
+
+std::vector<PuntoGpx> Gpsbabel(const std::string& captura) {
+  const std::string salida = testenv::ScratchDir() + "babel.gpx";
+  const std::string orden = "gpsbabel -i nmea -f '" + captura + "' -o gpx -F '" + salida + "' 2> /dev/null";
+  std::vector<PuntoGpx> puntos;
+  if (std::system(orden.c_str()) != 0) return puntos;
+  std::ifstream f(salida);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  const std::string gpx = ss.str();
+  for (size_t a = gpx.find("<trkpt "); a != std::string::npos; a = gpx.find("<trkpt ", a + 1)) {
+    const std::string bloque = gpx.substr(a, gpx.find("</trkpt>", a) - a);
+    PuntoGpx p;
+    p.lat = Atributo(bloque, "lat");
+    p.lon = Atributo(bloque, "lon");
+    const std::string ele = Etiqueta(bloque, "ele"), t = Etiqueta(bloque, "time");
+    if (!ele.empty()) p.ele = std::atof(ele.c_str());
+    if (!t.empty()) p.t = devtest::SegundosIso(t);
+    puntos.push_back(p);
+  }
+  return puntos;
+}
+
+bool MismaPosicion(const TDatosGPSActual& f, const PuntoGpx& p) {
+  return std::fabs(f.position.lat - p.lat) <= 1e-6 && std::fabs(f.position.lon - p.lon) <= 1e-6;
+}
+
+TEST(CapturasGpsbabel, PuntosIgualAGpsbabel) {
+  REQUIRE_SHARED_TESTDATA();
+  if (std::system("command -v gpsbabel > /dev/null 2>&1") != 0) GTEST_SKIP() << "gpsbabel not installed";
+  int total = 0;
+  for (const std::string& c : devtest::Capturas()) {
+    const std::string ruta = devtest::CarpetaGpsd() + c;
+    const std::vector<PuntoGpx> babel = Gpsbabel(ruta);
+    if (babel.empty()) continue;  // binary captures, or no date for GPSBabel to keep points
+    // Sentences without a date (GLL, GGA) take the day of the capture.
+    platform::ManualClock reloj(static_cast<int64_t>(babel.front().t * 1000.0));
+    platform::ScopedClock instalado(reloj);
+    TConfigPuerto config;
+    config.opcion = false;
+    TDatosGPSActual fix;
+    std::vector<TDatosGPSActual> nuestros;
+    std::set<long long> segundos;
+    devtest::Reproduce(devtest::Lineas(ruta), config, fix, [&](size_t, const char*, bool tomada) {
+      if (!tomada || !fix.fix_valid) return;
+      nuestros.push_back(fix);
+      segundos.insert(static_cast<long long>(std::floor(fix.time.ToSeconds())));
+    });
+    // GPSBabel merges the sentences of a cycle its own way: the point it writes at a
+    // new RMC time may carry the position and altitude of the last GGA, a cycle or
+    // more before. So each point's time must be one of our fixes' times (whole
+    // seconds, as GPSBabel writes them), its position one of our fixes' positions,
+    // and its altitude, when it has one, that of one of our fixes at that position.
+    int iguales = 0, cero = 0;
+    for (const PuntoGpx& p : babel) {
+      EXPECT_TRUE(segundos.count(static_cast<long long>(p.t))) << c << ": no fix at " << p.t;
+      bool posicion = false, con_altitud = false, altitud = std::isnan(p.ele);
+      for (const TDatosGPSActual& f : nuestros) {
+        if (!MismaPosicion(f, p)) continue;
+        posicion = true;
+        if (f.position.altitud == kAltitudDesconocida) continue;
+        con_altitud = true;
+        altitud = altitud || std::fabs(f.position.altitud - p.ele) <= 0.01;
+      }
+      // A GGA altitude of exactly 0 ("00000" of some Magellan receivers) is read as
+      // not known; GPSBabel writes 0.
+      if (!altitud && !con_altitud && p.ele == 0.0) {
+        altitud = true;
+        ++cero;
+      }
+      EXPECT_TRUE(posicion) << c << ": no fix at " << p.lat << " " << p.lon;
+      EXPECT_TRUE(altitud) << c << ": no fix with altitude " << p.ele << " at " << p.lat << " " << p.lon;
+      iguales += posicion && altitud;
+    }
+    std::printf("%-24s %3zu GPSBabel points, %d equal ours (%d with altitude 0 read as not known)\n", c.c_str(),
+                babel.size(), iguales, cero);
+    total += iguales;
+  }
+  EXPECT_GT(total, 150);
+}
+
+}  // namespace

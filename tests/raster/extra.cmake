@@ -1,0 +1,2 @@
+# PROJ's command-line tools are the reference of the geoid grid (shared helper).
+target_sources(test_raster PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/geodesy/referencia.cpp)
