@@ -304,6 +304,8 @@ class TVolGPS : public TTrackRutaBase, public TPuntosTrack {
   static constexpr int kDibujaResaltado = 0x1;
   static constexpr int kDibujaSeleccion = 0x2;
   static constexpr int kDibujaLinea = 0x4;
+  // The element drawing on the map view: the line (flags as Dibuja_Vista).
+  void Dibuja(IDCcoord* vista, int flags) override;
   // The track on a view: the selected point (when `seleccion` >= 0) and the line.
   void Dibuja_Vista(TPantalla& vista, int flags, int punto, int seleccion);
   // The line segment by segment; `color` (may be null) overrides the segments'

@@ -13,6 +13,7 @@
 
 #include "elements/fitxcont.h"
 #include "elements/pantalla.h"
+#include "elements/pantalla_coord.h"
 #include "elements/thread_block_elem.h"
 #include "geodesy/caja_grados.h"
 #include "geodesy/rect_proy.h"
@@ -66,6 +67,12 @@ double Retardo_Animacion() {
 
 }  // namespace
 
+void TVolGPS::Dibuja(IDCcoord* vista, int flags) {
+  if (vista == nullptr) return;
+  TPantallaCoord pantalla(*vista);
+  Dibuja_Vista(pantalla, flags, -1, -1);
+}
+
 void TVolGPS::Dibuja_Vista(TPantalla& vista, int flags, int punto, int seleccion) {
   if (puntos.Count() >= kLimiteDibujoPDA) return;
   IDC& dc = vista.Contexto();
@@ -84,7 +91,7 @@ void TVolGPS::Dibuja_Vista(TPantalla& vista, int flags, int punto, int seleccion
 void TVolGPS::Dibuja_Coloreado(int ancho_extra, TPantalla& vista, int primero, int ultimo, const uint32_t* color,
                                bool guarda) {
   cuentas_dibujo = TCuentasDibujo();
-  if (!Es_Visible()) return;
+  if (!Es_Visible() || vista.Es_Perspectiva()) return;
   TThreadBlockElem cerrojo(this, false);
   if (!cerrojo || puntos.Count() == 0) return;
   int ancho_px = ancho + std::max(ancho_extra, 0);

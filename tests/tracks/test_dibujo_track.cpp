@@ -17,6 +17,7 @@
 #include "tests/common/golden.h"
 #include "tests/elements/elements_util.h"
 #include "tests/elements/pantalla_prueba.h"
+#include "tests/graphics/map_view_util.h"
 #include "tests/tracks/track_util.h"
 #include "tracks/vol_gps.h"
 
@@ -176,6 +177,43 @@ TEST_F(DibujoTrackTest, ElementLimitAndLiveTail) {
   EXPECT_EQ(vivo.cuentas_dibujo.transformados, 0);
   Config().Tiempo_Cola_Track_Movingmap.Set(cola);
   Config().Animacion_Retardada.Set(retardo.Text());
+}
+
+// On the map view itself: the points land where the view puts their positions,
+// the line is drawn into its back buffer, and a tilted view draws nothing.
+TEST_F(DibujoTrackTest, DrawnOnTheMapView) {
+  IDC_Tarvolin view;
+  viewtest::PlaceUtmView(view, RectI(0, 0, 240, 160));
+  MemoryDC target;
+  ASSERT_TRUE(target.Create(240, 160));
+  TVolGPS t(nullptr);
+  t.Pon_Color(0x000000FF);
+  for (int i = 0; i < 30; ++i)
+    t.Anyade_Punto(tracktest::Punto(2.999 + i * 0.0001, 45.0 - 0.0001 * i, 500, i), false);
+  t.Recalculate();
+  ASSERT_EQ(view.BeginBackBuffer(target.GetDC()), 1);
+  view.Clear(TColorIG::White);
+  t.Dibuja(&view, TVolGPS::kDibujaLinea);
+  view.EndBackBuffer();
+  EXPECT_EQ(t.cuentas_dibujo.transformados, 30);
+  EXPECT_GE(t.cuentas_dibujo.vertices, 2);
+  for (int i : {0, 17, 29}) {
+    PointI p;
+    ASSERT_TRUE(view.WorldToScreen(t.puntos[i].posicion, p));
+    EXPECT_EQ(t.puntos[i].pantalla_x, p.x);
+    EXPECT_EQ(t.puntos[i].pantalla_y, p.y);
+  }
+  // The straight line passes through (or next to) the pixel of a middle point.
+  PointI medio;
+  ASSERT_TRUE(view.WorldToScreen(t.puntos[15].posicion, medio));
+  int rojos = 0;
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx) rojos += target.GetDC()->GetPixel(medio.x + dx, medio.y + dy) == TColorIG(0x0000F8);  // red in 16 bits
+  EXPECT_GT(rojos, 0);
+  view.SetPerspective(true);
+  t.Dibuja(&view, TVolGPS::kDibujaLinea);
+  EXPECT_EQ(t.cuentas_dibujo.transformados, 0);
+  view.SetPerspective(false);
 }
 
 }  // namespace
