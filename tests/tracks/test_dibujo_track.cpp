@@ -142,6 +142,29 @@ TEST_F(DibujoTrackTest, SegmentColoursAndPointMarks) {
   EXPECT_EQ(v.Pixel(102, 52), TColorIG::Black);
 }
 
+TEST_F(DibujoTrackTest, SquaresMaskAndAPhotoShowsTheShortcutSymbol) {
+  PantallaPrueba v(200, 100, 0.5);
+  const PointI p[] = {{20, 20}, {40, 40}};
+  const uint8_t nada[] = {0, 0};
+  TVolGPS::Dibuja_Cuadros(v.Contexto(), p, 2, nada, nullptr);
+  EXPECT_EQ(v.Inked(), 0);
+  TVolGPS::Dibuja_Cuadros(v.Contexto(), p, 2, nullptr, nullptr);
+  EXPECT_EQ(v.Inked(RectI(17, 17, 24, 24)), v.Inked(RectI(37, 37, 44, 44)));
+  EXPECT_GT(v.Inked(RectI(17, 17, 24, 24)), 30);
+  // A photo is no symbol: the shortcut symbol stands in, without a label.
+  PantallaPrueba w(200, 100, 0.5);
+  TVolGPS t(nullptr);
+  t.Anyade_Punto(En(w, 50, 50, 500, 0), false);
+  t.Anyade_Punto(En(w, 50, 90, 500, 10), false);
+  t.puntos[0].adjuntos = new TVecFitxCont(&t);
+  t.puntos[0].adjuntos->Anyade("/photos/view.jpg", "the view", 5);
+  t.Recalculate();
+  t.Dibuja_Vista(w, TVolGPS::kDibujaLinea, -1, -1);
+  EXPECT_EQ(t.cuentas_dibujo.simbolos, 1);
+  EXPECT_GT(w.Inked(RectI(42, 42, 58, 50)), 0);
+  EXPECT_EQ(w.Inked(RectI(58, 30, 200, 49)), 0);
+}
+
 TEST_F(DibujoTrackTest, ElementLimitAndLiveTail) {
   PantallaPrueba v(200, 100, 0.02);
   for (int n : {9999, 10000}) {
