@@ -1,6 +1,9 @@
 // Track files: the program's own line-oriented text format (TRK, PLE), OziExplorer
 // track files (PLT, read only) and the choice of format by extension.
 #include <climits>
+#include <cmath>
+#include <limits>
+#include <type_traits>
 #include <cstdio>
 
 #include "core/containers.h"
@@ -110,10 +113,19 @@ void Lineas_Descripcion(DString& out, const DString& descripcion) {
   }
 }
 
-// Reads a number into a member of its own type.
+// Reads a number into a member of its own type; whole-number members saturate
+// at their range (a damaged file must not overflow them).
 template <class T>
 void Numero(const DString& texto, T& destino) {
-  destino = static_cast<T>(texto.ToDouble());
+  const double v = texto.ToDouble();
+  if constexpr (std::is_integral_v<T>) {
+    constexpr double lo = static_cast<double>(std::numeric_limits<T>::min());
+    constexpr double hi = static_cast<double>(std::numeric_limits<T>::max());
+    destino = std::isnan(v) ? T() : v <= lo ? std::numeric_limits<T>::min()
+                                   : v >= hi ? std::numeric_limits<T>::max() : static_cast<T>(v);
+  } else {
+    destino = static_cast<T>(v);
+  }
 }
 
 }  // namespace

@@ -307,6 +307,36 @@ TEST_F(FicherosTrackTest, FailedSaveKeepsTheOldFile) {
   EXPECT_TRUE(t.Esta_Modificado());
 }
 
+// Damaged copies of a TRK, a PLT and a GPX file (bytes changed, lines cut)
+// read without a crash: each either reads or gives an error text.
+TEST_F(FicherosTrackTest, DamagedFilesReadCleanly) {
+  TVolGPS t(nullptr);
+  Llena(t);
+  const std::string trk = Temporal("good.trk");
+  DString error;
+  ASSERT_TRUE(t.Guarda_Como(trk.c_str(), error, nullptr));
+  const std::string fuentes[] = {LeeBytes(trk), LeeBytes(Fixture("gpsbabel_two_segments.plt")),
+                                 LeeBytes(Fixture("gpsbabel_two_segments.gpx"))};
+  const char* extensiones[] = {"trk", "plt", "gpx"};
+  const char raros[] = {'\0', '\xFF', ';', '|', ',', '-', '9', '<', '"', '\n', ' '};
+  uint32_t semilla = 12345;
+  const auto azar = [&semilla](uint32_t n) {
+    semilla = semilla * 1103515245u + 12345u;
+    return (semilla >> 8) % n;
+  };
+  for (int k = 0; k < 3; ++k)
+    for (int ronda = 0; ronda < 60; ++ronda) {
+      std::string b = fuentes[k];
+      for (int c = 0; c < 1 + ronda % 8; ++c) b[azar(b.size())] = raros[azar(sizeof raros)];
+      if (ronda % 5 == 0) b.resize(azar(b.size()));
+      const std::string path = Temporal(std::string("bad.") + extensiones[k]);
+      EscribeBytes(path, b);
+      TVolGPS r(nullptr);
+      DString e;
+      if (!r.Lee_Fichero(path.c_str(), e, nullptr, ronda % 2 == 1)) EXPECT_FALSE(e.IsEmpty()) << k << " " << ronda;
+    }
+}
+
 // ---- OziExplorer ----
 
 TEST_F(FicherosTrackTest, GpsbabelPltEqualsItsGpx) {
