@@ -174,7 +174,9 @@ TEST_F(FicherosTrackTest, TrkReaderCases) {
       EXPECT_TRUE(t.segundo_texto.IsEmpty());
       EXPECT_EQ(t.lugar, DString("Montsec"));
     }
-    if (std::string(c.nombre) == "t a A before any point ignored") EXPECT_EQ(t.puntos[0].tramo, nullptr);
+    if (std::string(c.nombre) == "t a A before any point ignored") {
+      EXPECT_EQ(t.puntos[0].tramo, nullptr);
+    }
   }
 }
 
@@ -333,7 +335,9 @@ TEST_F(FicherosTrackTest, DamagedFilesReadCleanly) {
       EscribeBytes(path, b);
       TVolGPS r(nullptr);
       DString e;
-      if (!r.Lee_Fichero(path.c_str(), e, nullptr, ronda % 2 == 1)) EXPECT_FALSE(e.IsEmpty()) << k << " " << ronda;
+      if (!r.Lee_Fichero(path.c_str(), e, nullptr, ronda % 2 == 1)) {
+        EXPECT_FALSE(e.IsEmpty()) << k << " " << ronda;
+      }
     }
 }
 
@@ -356,7 +360,9 @@ TEST_F(FicherosTrackTest, GpsbabelPltEqualsItsGpx) {
     EXPECT_NEAR(a.posicion.lon, b.posicion.lon, 1e-9) << i;
     // Feet with one decimal: within 0.05 ft; no altitude in both or in neither.
     EXPECT_EQ(a.Altura() > kAltitudNinguna, b.Altura() > kAltitudNinguna) << i;
-    if (b.Altura() > kAltitudNinguna) EXPECT_NEAR(a.Altura(), b.Altura(), 0.016) << i;
+    if (b.Altura() > kAltitudNinguna) {
+      EXPECT_NEAR(a.Altura(), b.Altura(), 0.016) << i;
+    }
     EXPECT_EQ(a.tiempo.ToSeconds(), b.tiempo.ToSeconds()) << i;
   }
   // -777 is no altitude, as the GPX point has no "ele".
