@@ -1,19 +1,19 @@
 #pragma once
-// The drawing tests' map view: a flat view of `escala` pixels per metre centred
-// on (kLon0, kLat0), drawing into an in-memory picture.
+// A flat test view for element drawing: a memory picture, a drawing context over
+// it and a plain transform of `escala` pixels per metre around (kLon0, kLat0).
 #include <cmath>
 
+#include "elements/baliza.h"
 #include "elements/pantalla.h"
 #include "geodesy/caja_grados.h"
-#include "geodesy/puntos.h"
-#include "graphics/canvas.h"
 #include "graphics/idc.h"
 #include "graphics/memory_dc.h"
 
-namespace prueba {
+namespace {
 
 constexpr double kLon0 = 1.5, kLat0 = 42.5;
 
+// A flat view: `escala` pixels per metre around (kLon0, kLat0) at the centre.
 class ContextoPrueba : public IDC {
  public:
   ContextoPrueba(int w, int h) : w_(w), h_(h) {}
@@ -36,30 +36,31 @@ class PantallaPrueba : public TPantalla {
   double Pixeles_Por_Metro(int) const override { return escala_; }
   bool A_Pantalla(const TPuntoCoord& p, PointI& out) const override {
     out.x = dc_.Width() / 2 + static_cast<int>(std::lround((p.lon - kLon0) * MetrosLon() * escala_));
-    out.y = dc_.Height() / 2 - static_cast<int>(std::lround((p.lat - kLat0) * kMetrosLat * escala_));
+    out.y = dc_.Height() / 2 - static_cast<int>(std::lround((p.lat - kLat0) * 110574.0 * escala_));
     return true;
   }
   TCajaGrados Caja_Visible() const override {
     TCajaGrados c;
     const double dlon = dc_.Width() / 2.0 / escala_ / MetrosLon();
-    const double dlat = dc_.Height() / 2.0 / escala_ / kMetrosLat;
+    const double dlat = dc_.Height() / 2.0 / escala_ / 110574.0;
     c.Extiende(vector2D(kLon0 - dlon, kLat0 - dlat));
     c.Extiende(vector2D(kLon0 + dlon, kLat0 + dlat));
     return c;
   }
   bool En_Movimiento() const override { return moving; }
-  // The position of a screen point (no altitude).
+  // The position of a screen point.
   TPuntoCoord En(double x, double y) const {
     TPuntoCoord p;
     p.lon = kLon0 + (x - dc_.Width() / 2) / escala_ / MetrosLon();
-    p.lat = kLat0 - (y - dc_.Height() / 2) / escala_ / kMetrosLat;
-    p.altitud = -9999.0f;
+    p.lat = kLat0 - (y - dc_.Height() / 2) / escala_ / 110574.0;
+    p.altitud = TBaliza::kSinAltitud;
     return p;
   }
   const TDibIG& Picture() { return dc_.Bitmap(); }
+  Canvas* Lienzo() { return dc_.GetDC(); }
   TColorIG Pixel(int x, int y) { return dc_.GetDC()->GetPixel(x, y); }
   TColorIG Fondo() const { return fondo_; }
-  // Pixels of the rectangle (default: the whole view) that differ from the background.
+  // Pixels of the rectangle (without one: the whole view) that differ from the background.
   int Inked(const RectI& r) {
     int n = 0;
     for (int y = r.top; y < r.bottom; ++y)
@@ -70,7 +71,6 @@ class PantallaPrueba : public TPantalla {
   bool moving = false;
 
  private:
-  static constexpr double kMetrosLat = 110574.0;
   static double MetrosLon() { return 111320.0 * std::cos(kLat0 * M_PI / 180.0); }
   MemoryDC dc_;
   double escala_;
@@ -78,4 +78,4 @@ class PantallaPrueba : public TPantalla {
   TColorIG fondo_;
 };
 
-}  // namespace prueba
+}  // namespace

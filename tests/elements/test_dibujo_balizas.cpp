@@ -13,14 +13,10 @@
 #include "graphics/idc.h"
 #include "graphics/memory_dc.h"
 #include "tests/common/golden.h"
-#include "tests/elements/elements_util.h"
 #include "tests/elements/pantalla_prueba.h"
+#include "tests/elements/elements_util.h"
 
 namespace {
-
-using prueba::kLat0;
-using prueba::kLon0;
-using prueba::PantallaPrueba;
 
 class DibujoBalizasTest : public ::testing::Test {
  protected:

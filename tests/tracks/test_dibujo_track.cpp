@@ -23,8 +23,6 @@
 
 namespace {
 
-using prueba::PantallaPrueba;
-
 class DibujoTrackTest : public testing::Test {
  protected:
   void SetUp() override {
