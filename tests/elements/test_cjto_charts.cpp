@@ -228,6 +228,23 @@ TEST_F(CjtoChartsTest, ClosingBeyondTheCountLimitPrefersTheSameKind) {
   EXPECT_EQ(Mapas(set), (V{"vector2", "dem"}));
 }
 
+TEST_F(CjtoChartsTest, OpeningModes) {
+  TCjtoCharts set(nullptr);
+  bool marca = false;
+  MapaPrueba* fondo = new MapaPrueba("background", 10, &registro);
+  ASSERT_TRUE(set.Anyade_Mapa(fondo, 2, nullptr, marca));
+  EXPECT_TRUE(fondo->pendiente_abrir);
+  MapaPrueba* cerrado = new MapaPrueba("unopened", 10, &registro);
+  ASSERT_TRUE(set.Anyade_Mapa(cerrado, 0, nullptr, marca));
+  EXPECT_FALSE(cerrado->Tiene_Visor());
+  MapaPrueba malo("broken", 10, &registro);
+  malo.abre_ok = false;
+  EXPECT_FALSE(set.Anyade_Mapa(&malo, 1, nullptr, marca));
+  EXPECT_EQ(Mapas(set), (V{"background", "unopened"}));
+  EXPECT_EQ(registro, (V{"open background 2", "open broken 1"}));
+  registro.clear();
+}
+
 TEST_F(CjtoChartsTest, ClosingForMemoryAndAskingBeforeAModifiedMapGoes) {
   Config().Maximum_MegaRAM_for_Maps.Set(1);  // 1,048,576 bytes
   TCjtoCharts set(nullptr);
