@@ -31,43 +31,6 @@ const TItemXML* Primer_Elemento(const TItemXML& nodo) {
   return nullptr;
 }
 
-// A GPX "trk": its name, and its "trkseg" children as segments of "trkpt" points
-// (a new segment after the first starts with a break).
-bool Lee_Track_GPX(const TItemXML& trk, TVolGPS& t, DString& error) {
-  for (int i = 0; i < trk.Num_Hijos(); ++i) {
-    const TItemXML& h = trk.Hijo(i);
-    if (h.nombre == "name") {
-      t.Pon_Nombre(h.texto.Text());
-    } else if (h.nombre == "trkseg") {
-      bool primero = true;
-      for (int k = 0; k < h.Num_Hijos(); ++k) {
-        const TItemXML& pt = h.Hijo(k);
-        if (pt.nombre != "trkpt") continue;
-        auto p = std::make_unique<TPuntVol>();
-        double lat = 0, lon = 0;
-        bool hay_lat = false, hay_lon = false;
-        p->Pon_Altura(kAltitudSinDato);
-        for (int j = 0; j < pt.Num_Hijos(); ++j) {
-          const TItemXML& v = pt.Hijo(j);
-          if (v.nombre == "lat") lat = v.texto.ToDouble(), hay_lat = true;
-          else if (v.nombre == "lon") lon = v.texto.ToDouble(), hay_lon = true;
-          else if (v.nombre == "ele") p->Pon_Altura(static_cast<float>(v.texto.ToDouble()));
-          else if (v.nombre == "time") Lee_Hora_GPX(v.texto, p->tiempo);
-        }
-        if (!hay_lat || !hay_lon || !A_Datum_Actual(lon, lat, p->posicion)) {
-          error = "Error reading a trkpt of the GPX track";
-          return false;
-        }
-        if (primero && t.Num_Puntos() > 0) p->conectado = 0;
-        primero = false;
-        t.Inserta_Punto(p.release(), -1, false);
-      }
-    }
-  }
-  t.Recalculate();
-  return true;
-}
-
 void Anyade_Set(std::unique_ptr<TBalizas>& set, TListaElementos& lista) {
   if (set->Num_Balizas() == 0) return;
   set->Recalcula_Extension();
@@ -208,7 +171,11 @@ bool Lee_GPX_KML(const char* fichero, TListaElementos& lista, DString& error, TM
       if (h.Num_Hijos() == 0) continue;
       if (h.nombre == "trk") {
         auto t = std::make_unique<TVolGPS>(nullptr);
-        if (!Lee_Track_GPX(h, *t, error)) return false;
+        if (!t->Lee_GPX(h)) {
+          error = DString("Error reading a track of ") + fichero;
+          return false;
+        }
+        t->Recalculate();
         t->Pon_Flag(kFlagSinFichero);
         lista.Insert(t.release());
       } else if (h.nombre == "rte") {

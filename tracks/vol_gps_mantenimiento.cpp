@@ -8,8 +8,6 @@
 
 #include "core/filenames.h"
 #include "elements/fitxcont.h"
-#include "elements/gpx_kml.h"
-#include "elements/item_xml.h"
 #include "geodesy/datum.h"
 #include "platform/files.h"
 #include "services/config.h"
@@ -237,8 +235,12 @@ void TVolGPS::Pon_PK(int indice, double valor) {
 
 bool TVolGPS::Guarda_IGC_Seguro(DString& error, bool con_firma) {
   DString ruta = Nombre();
-  ChangeExtension(ruta, "IGC");
-  Pon_Nombre(ruta.Text());
+  // A name that already ends in IGC keeps its letter case ("a.igc" and "a.IGC"
+  // are two files here).
+  if (!HasExtension(ruta.Text(), "igc")) {
+    ChangeExtension(ruta, "IGC");
+    Pon_Nombre(ruta.Text());
+  }
   const DString tmp = ruta + ".tmp";
   TFicheroQJX f;
   if (!f.Abre(tmp.Text(), TFicheroQJX::kWrite | TFicheroQJX::kBinary)) {
@@ -444,34 +446,6 @@ bool TVolGPS::Cierra_Registro_Vivo(DString& error, bool con_firma) {
   firma_leida = 1;
   firma_propia = 1;
   return true;
-}
-
-// ---- GPX element ----
-
-void TVolGPS::Escribe_GPX(TItemXML& item) {
-  item.Anyade_Valor("name", FileTitleOf(Nombre().Text()), false);
-  if (!descripcion.IsEmpty()) item.Anyade_Valor("desc", descripcion, false);
-  TItemXML* seg = item.Anyade_Elemento("trkseg");
-  const bool otro_datum = Datum_Actual_Indice() != 0;
-  for (int i = 0; i < puntos.Count(); ++i) {
-    const TPuntVol& p = puntos[i];
-    TPuntoGrados g(p.posicion.lon, p.posicion.lat);
-    DString e;
-    if (otro_datum) Transforma_Grados_Datum(g, -1, 0, e);
-    TItemXML* pt = seg->Anyade_Elemento("trkpt");
-    char b[32];
-    std::snprintf(b, sizeof b, "%.6f", g.y);
-    pt->Anyade_Valor("lat", b, true);
-    std::snprintf(b, sizeof b, "%.6f", g.x);
-    pt->Anyade_Valor("lon", b, true);
-    // No "ele" for a point without altitude and no "time" for one without time.
-    const float alt = p.Altura();
-    if (alt > kAltitudNinguna) {
-      std::snprintf(b, sizeof b, "%.1f", alt);
-      pt->Anyade_Valor("ele", b, false);
-    }
-    if (!p.tiempo.IsUnset()) pt->Anyade_Valor("time", Texto_Hora_GPX(p.tiempo), false);
-  }
 }
 
 // ---- Security state ----

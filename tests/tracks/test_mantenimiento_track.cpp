@@ -7,7 +7,6 @@
 
 #include "core/filenames.h"
 #include "elements/fitxcont.h"
-#include "elements/item_xml.h"
 #include "services/config.h"
 #include "services/fichero.h"
 #include "tests/common/file_size_limit.h"
@@ -174,6 +173,19 @@ TEST_F(MantenimientoTest, SafeSaveLeavesTheOldFileOnEveryFailure) {
   EXPECT_EQ(r.Estado_Seguridad(), 1);
 }
 
+TEST_F(MantenimientoTest, SaveAndOpenByExtension) {
+  TVolGPS t(nullptr);
+  Anyade(t, 0, 50);
+  const std::string ruta = Temporal("por_extension.igc");
+  DString error;
+  ASSERT_TRUE(t.Guarda_Como(ruta.c_str(), error, nullptr)) << error.Text();
+  EXPECT_STREQ(t.Nombre().Text(), ruta.c_str());  // the letter case of the name stays
+  TVolGPS r(nullptr);
+  ASSERT_TRUE(r.Lee_Fichero(ruta.c_str(), error, nullptr, false)) << error.Text();
+  EXPECT_EQ(r.Num_Puntos(), 50);
+  EXPECT_EQ(r.Estado_Seguridad(), 1);
+}
+
 TEST_F(MantenimientoTest, LiveLogEqualsOneFullWrite) {
   const std::string ruta = Temporal("vivo.igc");
   TVolGPS vivo(nullptr), todo(nullptr);
@@ -259,25 +271,6 @@ TEST_F(MantenimientoTest, LiveFileDeletedWhileRecordingIsReported) {
   EXPECT_EQ(r.Num_Puntos(), 15);
   Anyade(vivo, 35, 5);
   EXPECT_TRUE(vivo.GravateAppendReduciendo(error, 10)) << error.Text();
-}
-
-TEST_F(MantenimientoTest, GpxElement) {
-  TVolGPS t(nullptr);
-  Anyade(t, 0, 3);
-  t.Pon_Nombre("/x/vuelo.igc");
-  t.descripcion = "d";
-  t.puntos[1].Pon_Altura(kAltitudSinDato);
-  t.puntos[2].tiempo = TTempsUTC();
-  TItemXML item("trk");
-  t.Escribe_GPX(item);
-  EXPECT_STREQ(item.Busca_Hijo("name")->texto.Text(), "vuelo");
-  EXPECT_STREQ(item.Busca_Hijo("desc")->texto.Text(), "d");
-  TItemXML* seg = item.Busca_Hijo("trkseg");
-  ASSERT_EQ(seg->Num_Hijos(), 3);
-  EXPECT_STREQ(seg->Hijo(0).Busca_Hijo("lat")->texto.Text(), "41.000000");
-  EXPECT_STREQ(seg->Hijo(0).Busca_Hijo("time")->texto.Text(), "2024-07-01T00:00:00Z");
-  EXPECT_EQ(seg->Hijo(1).Busca_Hijo("ele"), nullptr);
-  EXPECT_EQ(seg->Hijo(2).Busca_Hijo("time"), nullptr);
 }
 
 }  // namespace
