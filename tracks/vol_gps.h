@@ -23,8 +23,12 @@
 //     lock; their callers hold one when the track is live.
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "core/containers.h"
+#include "core/rect.h"
 #include "core/dstring.h"
 #include "core/temps.h"
 #include "elements/track_ruta_base.h"
@@ -34,6 +38,12 @@
 #include "tracks/puntos_track.h"
 
 class TDatosMovilMovingMap;
+class IDC;
+class TFicheroQJX;
+class TItemXML;
+class TMonitorProc;
+class TPantalla;
+class TVectorComandas;
 
 // The state of a track at a moment (Estado_En_Tiempo). The caller sets the request
 // bits (and the field id for kEstadoCampo); the rest is filled.
@@ -95,6 +105,7 @@ class TVolGPS : public TTrackRutaBase, public TPuntosTrack {
   TTemps hora_fichero;
   TDifTemps duracion_fichero;
   DString texto_igc;
+  DString texto_registro_i;           // the I record as read from a file; empty = from extensiones
   DString cabeceras_igc[6];
   DString polar;
   TTrackRutaBase* tarea = nullptr;  // declared task (a route), owned
@@ -243,7 +254,152 @@ class TVolGPS : public TTrackRutaBase, public TPuntosTrack {
   // Forgets the IGC security record (an edit invalidates a signed file).
   void Borra_Firma_IGC();
 
+  // ---- IGC flight logs (vol_gps_igc.cpp) ----
+  // Slots of cabeceras_igc: the kept A line, the two header texts written back as
+  // they stand (H records the reader does not know) and the kept I record.
+  static constexpr int kCabeceraA = 0, kCabeceraH = 1, kCabeceraH2 = 2, kCabeceraI = 3;
+  // The program's data version written at the end of its IGC files.
+  static constexpr const char* kVersionIGC = "6.4.s";
+  // Writes the track as IGC: a kept foreign text as it stands, else the records
+  // with (when `con_firma`) the G record computed through the file's write observer.
+  bool Guarda_IGC(TFicheroQJX& f, DString& error, bool con_firma);
+  // The records without a G record. Without `resumen` the point count and extent
+  // records are left out (a live log does not know them when it starts).
+  bool Guarda_IGC_2(TFicheroQJX& f, DString& error, bool resumen = true);
+  // Reads an IGC file (IGC text, or gzip-compressed IGC) into the emptied track.
+  bool Lee_IGC(TFicheroQJX& f, DString& error, TMonitorProc* monitor, bool solo_cabecera);
+  // The same over the bytes of a file held in memory.
+  bool Lee_IGC_Bytes(const std::string& bytes, DString& error, TMonitorProc* monitor, bool solo_cabecera);
+  // File names: 8 characters (year digit, month, day, setting, flight number) and
+  // the long dated form; no extension.
+  void Nombre_Corto_IGC(DString& out, int vuelo) const;
+  void Nombre_Largo_IGC(DString& out, int n) const;
+  // The file for a new recording in `carpeta`: today's local date and the first
+  // number from 1 to 98 whose file does not exist (".TRK" or ".IGC" by the
+  // setting Default_Track_Format). True when even the 98th exists (`out` holds it).
+  static bool Nombre_Largo_IGC(DString& out, const char* carpeta);
+
+  // ---- Track files and maintenance (vol_gps_mantenimiento.cpp) ----
+  void Busca_Puntos_Aberrantes(Vector<int>& lista);
+  void Borra_Puntos_Marcados(const Vector<int>& lista);
+  void Interpola_Huecos();
+  void Asigna_Nombre_Descarga(int indice, const char* sufijo);
+  double Valor_PK(int indice);
+  void Pon_PK(int indice, double valor);
+  bool Guarda_IGC_Seguro(DString& error, bool con_firma);
+  bool Lee_IGC_Fichero(const char* fichero, DString& error, TMonitorProc* monitor, bool solo_cabecera);
+  bool Lee_IGC_Memoria(const DString& texto, DString& error, TMonitorProc* monitor);
+  // Appends the points not yet in the live file and keeps only the last `mantener`
+  // in memory. An IGC live file is written unsigned; Cierra_Registro_Vivo ends it.
+  bool GravateAppendReduciendo(DString& error, int mantener);
+  // Ends a live IGC file: the version record and, with `con_firma`, the G record
+  // over the whole file as it stands.
+  bool Cierra_Registro_Vivo(DString& error, bool con_firma);
+  bool Tiene_Firma_IGC() const;
+  int Estado_Seguridad() const;
+  void Invalida_Firma_IGC();
+  bool Cambia_Seguridad(int operacion);
+  bool Verifica_Firma_IGC() const;
+  // Asked before a field the IGC file carries is edited on a track that keeps an
+  // instrument's signed file: whether the user accepts losing that record. Unset:
+  // accepted.
+  static bool (*aviso_perder_firma)(TVolGPS& track);
+  // Editors call this before changing such a field: a foreign record is dropped
+  // (after the warning; false when it was refused and the edit must not go on), a
+  // record of the program's own becomes the placeholder to compute again.
+  bool Prepara_Edicion_IGC();
+  // Writes and empties a buffer of file text.
+  static bool Vuelca_Buffer(TFicheroQJX& f, std::string& buf, DString& error);
+
+  // ---- Files (own text format TRK/PLE, OziExplorer PLT, GPX) ----
+  bool Lee(const char* fichero, DString& error, TMonitorProc* monitor) override;
+  // By extension: TRK, PLE, PLT, GPX; the statistics are recomputed after a read.
+  bool Lee_Fichero(const char* fichero, DString& error, TMonitorProc* monitor, bool solo_cabecera) override;
+  // By extension: TRK, PLE, GPX. PLT is read only: refused, the path kept. The
+  // track keeps its old path when nothing was written.
+  bool Guarda_Como(const char* fichero, DString& error, TMonitorProc* monitor) override;
+  // The own format under the track's path (its extension made TRK unless PLE),
+  // through a temporary file that replaces the old one only when all went well.
+  bool Guarda_TRK(DString& error, TMonitorProc* monitor);
+  // Writes the lines; false on a write error or a cancel (the caller drops the file).
+  bool Escribe_TRK(TFicheroQJX& f, TMonitorProc* monitor);
+  bool Lee_TRK_Fichero(const char* fichero, DString& error, TMonitorProc* monitor, bool solo_cabecera);
+  bool Lee_TRK(TFicheroQJX& f, DString& error, TMonitorProc* monitor, bool solo_cabecera);
+  bool Lee_PLT_Fichero(const char* fichero, DString& error, TMonitorProc* monitor);
+  bool Guarda_GPX(DString& error);
+  // Fills a "trk" node: name, description, one segment of all points.
+  void Escribe_GPX(TItemXML& trk) const;
+  bool Lee_GPX_Fichero(const char* fichero, DString& error);
+  // Fills the track from a "trk" node; true.
+  bool Lee_GPX(const TItemXML& trk);
+
+  // ---- Element operations on the whole track ----
+  void Cambia_Datum(int datum_de, int datum_a) override;
+  // Kind 0 (another track): that track becomes a copy of this one.
+  bool Copia_En(int tipo_destino, TElementoGPS* destino) override;
+  // Points first..last (clamped) of `origen` and its texts replace this track's.
+  void Copia_Datos(const TVolGPS& origen, int primero, int ultimo);
+  bool Construye_Menu(TVectorComandas& lista, int flags) override;
+  // The context menu; `punto` is the point clicked (-1 none).
+  bool Construye_Menu(TVectorComandas& lista, bool a, bool b, int punto);
+  void Asigna_Val_Campo_Texto(int campo, const char* texto, double numero) override;
+  // Removes the stationary stretches at both ends; with `solo_consulta` only tells
+  // whether there are any.
+  bool Corta_Paradas(bool solo_consulta);
+  bool Tiene_Paradas() { return Corta_Paradas(true); }
+  void Borra_Primeros(int cuantos);
+  void Borra_Desde(int indice);
+  // Splits into new tracks handed to `anyade` (the append of the track collection,
+  // which takes them over): mode 0 at pauses of over 600 s, mode 1 in pieces of
+  // `tamanyo` points (at least 250) that share their ends. The last append's result.
+  using Anyade_Track = std::function<bool(TVolGPS*)>;
+  bool Divide(int modo, const Anyade_Track& anyade, int tamanyo);
+  // Times from a constant ground speed (m/s) starting at `inicio`.
+  void Pon_Tiempos_Velocidad(const TTemps& inicio, double velocidad);
+
+  // ---- Drawing ----
+  // Draw flags of Dibuja.
+  static constexpr int kDibujaResaltado = 0x1;
+  static constexpr int kDibujaSeleccion = 0x2;
+  static constexpr int kDibujaLinea = 0x4;
+  // The element drawing on the map view: the line (flags as Dibuja_Vista).
+  void Dibuja(IDCcoord* vista, int flags) override;
+  // The track on a view: the selected point (when `seleccion` >= 0) and the line.
+  void Dibuja_Vista(TPantalla& vista, int flags, int punto, int seleccion);
+  // The line segment by segment; `color` (may be null) overrides the segments'
+  // colours; with `guarda` the screen positions are stored in the points.
+  void Dibuja_Coloreado(int ancho_extra, TPantalla& vista, int primero, int ultimo, const uint32_t* color,
+                        bool guarda);
+  // One segment from point `primero`; the index of the next segment's start, or -1.
+  int Dibuja_Tramo(int inicio, int primero, int ancho, TPantalla& vista, int limite_primero, int limite_ultimo,
+                   const uint32_t* color, bool guarda);
+  // A 7 x 7 square at each point; `mascara` and `colores` may be null.
+  static void Dibuja_Cuadros(IDC& dc, const PointI* puntos, int n, const uint8_t* mascara, const uint32_t* colores);
+  // The symbols (and labels) of the points first..last that have attachments.
+  void Dibuja_Adjuntos(TPantalla& vista, int primero, int ultimo);
+  // What the last Dibuja_Coloreado did (for the frame statistics and the checks).
+  struct TCuentasDibujo {
+    int transformados = 0;    // points turned into screen positions
+    int vertices = 0;         // polyline vertices drawn
+    int polilineas = 0;
+    int omitidos = 0;         // inside points left out as too close to the previous vertex
+    int tramos_omitidos = 0;  // segments whose extent is off screen
+    int simbolos = 0;         // attachment symbols drawn
+  };
+  TCuentasDibujo cuentas_dibujo;
+
  private:
+  // Guarda_IGC's work, which may throw (out of memory).
+  bool Guarda_IGC_Con_Firma(TFicheroQJX& f, DString& error, bool con_firma);
+  // IGC records A to I (vol_gps_igc.cpp) through `out` into the file (the task's
+  // C records go straight to the file); `resumen` as Guarda_IGC_2.
+  bool Cabecera_IGC(TFicheroQJX& f, std::string& out, bool resumen, DString& error);
+  // The records of points desde..end through `buf` into the file.
+  bool Escribe_Puntos_IGC(TFicheroQJX& f, std::string& buf, int desde, double& corriente, DString& error);
+  // After points reached the live file: the start and last written times, and
+  // only the last `mantener` points stay in memory.
+  void Tras_Volcado(int mantener);
+
   // Recalculate's work; the caller holds the track exclusively.
   void Recalcula_Sin_Cerrojo();
   // The extent from the box of the valid positions (caja_valida).
@@ -252,6 +408,22 @@ class TVolGPS : public TTrackRutaBase, public TPuntosTrack {
   bool Campo_Global(int campo, TValCampo& valor, bool& formatear);
   bool Campo_Punto(int campo, int punto, TValCampo& valor, bool bruto, bool& formatear);
   double Rumbo_Tramo_Estado(int a, int b, bool norte_sur, bool& hay) const;
+
+  // One "trkpt" appended; the first point of a segment after others (nuevo_tramo
+  // set) starts a new line with a segment record of a new colour.
+  void Lee_Punto_GPX(const TItemXML& pt, bool& nuevo_tramo);
+  void Asigna_Campo_Vuelo_Manual(int campo, const DString& texto, double numero);
+  // Index at which a box grown from `desde` by `paso` outgrows a stationary
+  // stretch (`tope` when it never does).
+  int Fin_Parada(int desde, int paso, int tope) const;
+  bool Es_Punto_Parado(int i) const;
+  void Dibuja_Marcas(IDC& dc, const PointI* run, const int* idx, int n, int modo);
+  // Work buffers of the drawing, reused from frame to frame.
+  std::vector<int> indices_dibujo_;
+  std::vector<uint32_t> colores_dibujo_;
+  std::vector<uint8_t> mascara_dibujo_;
+  // After points were removed: the modified mark, the security record, the statistics.
+  void Tras_Borrar();
 
   std::atomic<uint8_t> recalcular_{1};
 };
