@@ -43,21 +43,25 @@ const TBalizas& KnownWaypoints() {
   return *set;
 }
 
-void ThroughDeviceReaders(const TSentenciaNMEA& s) {
+// What the device readers fill, made once per input.
+struct DeviceTargets {
   TBaliza waypoint;
   TPuntVol point;
   int number = 0;
-  TBalizas stops(nullptr, 2);
+  TBalizas stops{nullptr, 2};
   TRutaNMEA route;
-  route.balizas = &stops;
-  Refusable([&] { Lee_WPL_MLR(s, waypoint); });
-  Refusable([&] { Lee_Punto_Track_MLR(s, point, number); });
-  Refusable([&] { Lee_RTE_MLR(s, KnownWaypoints(), route); });
-  Refusable([&] { Lee_PMGNWPL(s, waypoint); });
-  Refusable([&] { Lee_PMGNRTE(s, KnownWaypoints(), false, route); });
-  Refusable([&] { Lee_PMGNRTE(s, KnownWaypoints(), true, route); });
-  Refusable([&] { Lee_PMGNTRK(s, point); });
-  Refusable([&] { Lee_WPR(s, waypoint); });
+  DeviceTargets() { route.balizas = &stops; }
+};
+
+void ThroughDeviceReaders(const TSentenciaNMEA& s, DeviceTargets& t) {
+  Refusable([&] { Lee_WPL_MLR(s, t.waypoint); });
+  Refusable([&] { Lee_Punto_Track_MLR(s, t.point, t.number); });
+  Refusable([&] { Lee_RTE_MLR(s, KnownWaypoints(), t.route); });
+  Refusable([&] { Lee_PMGNWPL(s, t.waypoint); });
+  Refusable([&] { Lee_PMGNRTE(s, KnownWaypoints(), false, t.route); });
+  Refusable([&] { Lee_PMGNRTE(s, KnownWaypoints(), true, t.route); });
+  Refusable([&] { Lee_PMGNTRK(s, t.point); });
+  Refusable([&] { Lee_WPR(s, t.waypoint); });
 }
 
 void ThroughFixReaders(const TSentenciaNMEA& s, const TConfigPuerto& config, TDatosGPSActual& fix) {
@@ -79,6 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TConfigPuerto config;
   TDatosGPSActual fix;
   TVistaSatelites view;
+  DeviceTargets targets;
   DString previous;
   size_t start = 0;
   while (start < bytes.size()) {
@@ -92,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (s.Num_Campos() > static_cast<int>(line.size()) + 1) std::abort();
     s.Despacha(fix, config, previous.Text());
     ThroughFixReaders(s, config, fix);
-    ThroughDeviceReaders(s);
+    ThroughDeviceReaders(s, targets);
     previous = s.type;
     if (!std::isfinite(fix.position.lat) || !std::isfinite(fix.position.lon) || std::fabs(fix.position.lat) > 90.0)
       std::abort();
