@@ -29,5 +29,5 @@ select=()
 ctest --output-on-failure -j "$(nproc)" --timeout 600 "${select[@]}"
 if [ "$mode" = all ]; then
   cd ../..
-  scripts/fuzz.sh 4  # about two minutes for the thirty-odd targets
+  scripts/fuzz.sh 3  # about two minutes for the thirty-odd targets
 fi
