@@ -25,4 +25,6 @@ class TPantalla {
   virtual TCajaGrados Caja_Visible() const = 0;
   // Set while the map is dragged or zoomed: elements draw a lighter picture.
   virtual bool En_Movimiento() const { return false; }
+  // A tilted view (with a horizon).
+  virtual bool Es_Perspectiva() const { return false; }
 };

@@ -25,9 +25,10 @@ class ContextoPrueba : public IDC {
 
 class PantallaPrueba : public TPantalla {
  public:
-  PantallaPrueba(int w, int h, double escala) : escala_(escala), idc_(w, h) {
+  PantallaPrueba(int w, int h, double escala, TColorIG fondo = TColorIG(235, 235, 225))
+      : escala_(escala), idc_(w, h) {
     dc_.Create(w, h);
-    dc_.GetDC()->FillRect(RectI(0, 0, w, h), TColorIG(235, 235, 225));
+    dc_.GetDC()->FillRect(RectI(0, 0, w, h), fondo);
     fondo_ = dc_.GetDC()->GetPixel(0, 0);  // as the 16-bit picture holds it
     idc_.PushDC(dc_.GetDC());
   }
@@ -48,7 +49,7 @@ class PantallaPrueba : public TPantalla {
   }
   bool En_Movimiento() const override { return moving; }
   // The position of a screen point.
-  TPuntoCoord En(int x, int y) const {
+  TPuntoCoord En(double x, double y) const {
     TPuntoCoord p;
     p.lon = kLon0 + (x - dc_.Width() / 2) / escala_ / MetrosLon();
     p.lat = kLat0 - (y - dc_.Height() / 2) / escala_ / 110574.0;
@@ -57,13 +58,16 @@ class PantallaPrueba : public TPantalla {
   }
   const TDibIG& Picture() { return dc_.Bitmap(); }
   Canvas* Lienzo() { return dc_.GetDC(); }
-  // Pixels of the rectangle that differ from the background.
+  TColorIG Pixel(int x, int y) { return dc_.GetDC()->GetPixel(x, y); }
+  TColorIG Fondo() const { return fondo_; }
+  // Pixels of the rectangle (without one: the whole view) that differ from the background.
   int Inked(const RectI& r) {
     int n = 0;
     for (int y = r.top; y < r.bottom; ++y)
       for (int x = r.left; x < r.right; ++x) n += dc_.GetDC()->GetPixel(x, y) != fondo_;
     return n;
   }
+  int Inked() { return Inked(RectI(0, 0, dc_.Width(), dc_.Height())); }
   bool moving = false;
 
  private:
