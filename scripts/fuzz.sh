@@ -59,6 +59,14 @@ text projection_file $'NAME=Test grid\nVERSION=1\nPROJECTION=TM\nLAT_ORIGIN=0\nL
 mkdir -p "$seeds/track_files"
 { printf '\001'; cat tests/data/tracks/gpsbabel_two_segments.plt; } > "$seeds/track_files/plt"
 { printf '\002'; cat tests/data/tracks/two_segments.gpx; } > "$seeds/track_files/gpx"
+for f in $testdata/gpsbabel/track/*.plt; do
+  if [ -f "$f" ]; then { printf '\001'; cat "$f"; } > "$seeds/track_files/${f##*/}"; fi
+done
+for f in $testdata/gpsbabel/track/*.gpx $testdata/gpsbabel/gpxpassthrough11.gpx; do
+  if [ -f "$f" ]; then { printf '\002'; cat "$f"; } > "$seeds/track_files/${f##*/}"; fi
+done
+printf '\000G  WGS 84\r\nU  1\r\nN  Anna Puig\r\nC  153 102 51 3 12.500000\r\nL  -02:00:00\r\nV  -4.5 3.2 7 2850 41 560 123456.7 99.5 1\r\nM  first line\r\nT  N42.5 E1.5 12-Mar-05 10:10:00 s 100.0\r\na photo.jpg,1,3,0,PK 1\r\nt  255|leg two|2|0|0.0\r\nT  N42.6 E1.505 12-Mar-05 10:10:50 N 120.0\r\n' \
+  > "$seeds/track_files/own.trk"
 text ini_file $'[A]\r\nx=1\r\n;c\r\n[B]\r\ny=2\r\n'
 seed settings_store "$seeds/home/settings.txt"
 text time_texts "12:05:07" "-1:30:15.5" "13/12/05 12:00:00" "2005-12-25 13:45:07" "25-DEC-05 01:02:03" "1.2.50"
