@@ -107,6 +107,13 @@ seed igc_task $testdata/aerofiles/example.igc $testdata/gpsbabel/igc2.igc $testd
 text igc_task $'C140626090507150626000000000003Task One\r\nC0000000N00000000ETakeoff\r\nC4230000N00130000ETP1\r\nC4300000N00200000EGoal\r\n'
 seed gpx_route $testdata/gpsbabel/route/route.gpx $testdata/gpsbabel/route/ozi~gpx.gpx $testdata/gpsbabel/basecamp.gpx
 
+seed igc_file $testdata/aerofiles/*.igc $testdata/igc_lib/*.igc $testdata/xcsoar/*.igc $testdata/gpsbabel/igc2.igc \
+  $testdata/gpsbabel/track/*.igc
+mkdir -p "$seeds/igc_file"
+if [ -f $testdata/xcsoar/9crx3101.igc ]; then gzip -c $testdata/xcsoar/9crx3101.igc > "$seeds/igc_file/9crx3101.igz"; fi
+seed gpx_kml_elements $testdata/gpsbabel/basecamp.gpx $testdata/gpsbabel/route/route.gpx $testdata/gpsbabel/kml-points.kml \
+  $testdata/gpsbabel/track/*.kml $testdata/gpsbabel/track/segmented_tracks.gpx tests/data/tracks/two_segments.gpx
+
 status=0
 for bin in "$out"/fuzz/fuzz_*; do
   target=${bin##*/fuzz_}
