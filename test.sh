@@ -32,5 +32,5 @@ select=()
 ctest --output-on-failure -j "$(nproc)" --timeout 600 "${select[@]}"
 if [ "$mode" = all ]; then
   cd ../..
-  scripts/fuzz.sh 5
+  scripts/fuzz.sh 3  # about two minutes for the thirty-odd targets
 fi

@@ -1,5 +1,7 @@
 // The text forms of a waypoint: the W, w and t lines of the program's own files,
 // the compact m line and the OziExplorer waypoint line.
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -285,7 +287,8 @@ bool TBaliza::Lee_Linea_Ozi(const DString& linea, int datum, DString& error) {
     const int style = f[16].ToInt();
     if (!(size == 6 && style == 0)) {
       TLogFont font = Config().Balizas_Fuente.Font();
-      font.height = size * 2;
+      // The size field is in points; a damaged one saturates rather than overflowing.
+      font.height = static_cast<int>(std::clamp(2LL * size, static_cast<long long>(INT_MIN), static_cast<long long>(INT_MAX)));
       font.weight = style != 0 ? 700 : 0;
       Pon_Fuente(font);
     }

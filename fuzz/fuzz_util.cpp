@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "geodesy/datum.h"
 #include "services/shell_hooks.h"
 
 namespace fuzz {
@@ -29,6 +30,17 @@ const std::string& Scratch() {
 
 void SilenceMessages() {
   SetMessageFunction([](void*, const char*, const char*, unsigned) { return kMessageAnswerOk; });
+}
+
+void LoadEnvironment() {
+  static const bool loaded = [] {
+    Scratch();
+    SilenceMessages();
+    DString error;
+    if (!ListaDatums().Lee_Datums(error)) std::abort();
+    return true;
+  }();
+  (void)loaded;
 }
 
 std::string WriteInput(const char* name, const uint8_t* data, size_t size) {

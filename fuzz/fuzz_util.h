@@ -12,6 +12,9 @@ namespace fuzz {
 const std::string& Scratch();
 // Message boxes (of a failed language load) answer OK without a word.
 void SilenceMessages();
+// Scratch folders, silent messages and the built-in datum list, once: what
+// the element, track and device readers need around them.
+void LoadEnvironment();
 // Writes the bytes to Scratch() + name and answers the path.
 std::string WriteInput(const char* name, const uint8_t* data, size_t size);
 

@@ -342,7 +342,8 @@ void Texto_Grados(const TPuntoCoord& p, DString& out, const char* separador, int
 bool Desde_Campos(TPuntoCoord& p, int modo, const DString& zona, double primero, double segundo) {
   if (modo == 1) {
     if (!Es_Posicion(primero, segundo)) return false;
-    p.lon = primero;
+    // Within +-180 degrees, as the writer needs it: 200E is 160W, not a place to drop on save.
+    p.lon = std::remainder(primero, 360.0);
     p.lat = segundo;
     p.altitud = 0;
     return true;
@@ -355,7 +356,10 @@ bool Desde_Campos(TPuntoCoord& p, int modo, const DString& zona, double primero,
   if (Es_Banda_Sur(u.Zona_Letra())) u.y -= kFalsoNorte;
   TPuntoCoord q = p;
   q.Desde_UTM(u);
-  if (!q.Definida()) return false;
+  // Eastings far outside the zone carry the longitude past the antimeridian; a
+  // northing beyond the pole gives no latitude at all.
+  if (!q.Definida() || !Es_Posicion(q.lon, q.lat)) return false;
+  q.lon = std::remainder(q.lon, 360.0);
   p = q;
   return true;
 }

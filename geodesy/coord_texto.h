@@ -82,9 +82,9 @@ void Texto_Grados(const TPuntoCoord& p, DString& out, const char* separador, int
 // The values the form writes: the zone text, then longitude and latitude (mode 1) or
 // easting and northing as written (mode 0). False for other modes.
 bool Campos_Texto(const TPuntoCoord& p, int modo, DString& zona, double& primero, double& segundo);
-// The position from those values; false for other modes, for values that are not a
-// position and for a UTM zone text that does not name a zone (the position is then left
-// as it was).
+// The position from those values, its longitude within +-180 degrees; false for other
+// modes, for values that are not a position and for a UTM zone text that does not name
+// a zone (the position is then left as it was).
 bool Desde_Campos(TPuntoCoord& p, int modo, const DString& zona, double primero, double segundo);
 // A coordinate field: the number at its start, negated when an 'S' or 'W' follows.
 double Lee_Campo_Coordenada(const char* campo);

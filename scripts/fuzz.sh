@@ -2,7 +2,7 @@
 # Builds the fuzz targets (fuzz/, clang with libFuzzer, ASan and UBSan, in
 # build/fuzz) and runs each one, seeded from the test fixtures and the shared
 # test data. ./test.sh runs them briefly; a longer run is one command:
-#   scripts/fuzz.sh            5 s per target (about a minute in all)
+#   scripts/fuzz.sh            5 s per target (./test.sh gives each 3 s)
 #   scripts/fuzz.sh 600        10 minutes per target
 #   scripts/fuzz.sh 60 ini_file   one target
 # A crash stops the run; its input is kept as build/fuzz/crash-<target>-*.
@@ -59,10 +59,60 @@ text projection_file $'NAME=Test grid\nVERSION=1\nPROJECTION=TM\nLAT_ORIGIN=0\nL
 mkdir -p "$seeds/track_files"
 { printf '\001'; cat tests/data/tracks/gpsbabel_two_segments.plt; } > "$seeds/track_files/plt"
 { printf '\002'; cat tests/data/tracks/two_segments.gpx; } > "$seeds/track_files/gpx"
+for f in $testdata/gpsbabel/track/*.plt; do
+  if [ -f "$f" ]; then { printf '\001'; cat "$f"; } > "$seeds/track_files/${f##*/}"; fi
+done
+for f in $testdata/gpsbabel/track/*.gpx $testdata/gpsbabel/gpxpassthrough11.gpx; do
+  if [ -f "$f" ]; then { printf '\002'; cat "$f"; } > "$seeds/track_files/${f##*/}"; fi
+done
+printf '\000G  WGS 84\r\nU  1\r\nN  Anna Puig\r\nC  153 102 51 3 12.500000\r\nL  -02:00:00\r\nV  -4.5 3.2 7 2850 41 560 123456.7 99.5 1\r\nM  first line\r\nT  N42.5 E1.5 12-Mar-05 10:10:00 s 100.0\r\na photo.jpg,1,3,0,PK 1\r\nt  255|leg two|2|0|0.0\r\nT  N42.6 E1.505 12-Mar-05 10:10:50 N 120.0\r\n' \
+  > "$seeds/track_files/own.trk"
 text ini_file $'[A]\r\nx=1\r\n;c\r\n[B]\r\ny=2\r\n'
 seed settings_store "$seeds/home/settings.txt"
 text time_texts "12:05:07" "-1:30:15.5" "13/12/05 12:00:00" "2005-12-25 13:45:07" "25-DEC-05 01:02:03" "1.2.50"
 text coordinate_texts $'41\xBA30\'45 N' "41 30 45 N" "2.1E" "4130750N00210500E" "41.30.45N,2.6.0E"
+
+images=tests/data/graphics/images
+seed bmp_file $images/bmp_*.bmp $images/symbol_magenta.bmp
+seed gif_file $images/gif_*.gif
+seed icon_file $images/icon_*.ico
+seed png_image tests/data/graphics/*.png tests/data/devices/*.png tests/data/elements/*.png
+seed image_file $images/bmp_24.bmp $images/bmp_8.bmp $images/bmp_os2_8.bmp $images/gif_256_transparent.gif \
+  $images/gif_interlaced.gif
+seed xml_tree tests/data/elements/*.gpx $testdata/gpsbabel/kml-points.kml $testdata/gpsbabel/unknowntag.gpx \
+  $testdata/gpsbabel/gpxpassthrough11.gpx
+seed waypoints_gpx_kml tests/data/elements/*.gpx $testdata/gpsbabel/kml-points.kml $testdata/gpsbabel/basecamp.gpx \
+  $testdata/gpsbabel/gpxpassthrough10.gpx $testdata/gpsbabel/empty.gpx $testdata/gpsbabel/bngtest.gpx
+seed waypoint_file tests/data/elements/gpsbabel_wpt.wpt $testdata/gpsbabel/ozi.wpt $testdata/xcsoar/waypoints_ozi.wpt
+text waypoint_file $'G  WGS 84\r\nU  1\r\nW  One A 41.0\xBAN 2.0\xBAE 27-MAR-62 00:00:00 10.0 first ; a comment\r\na photo.jpg,0\r\nw Waypoint,0,-1.0,16777215,255,1,7,,0.0\r\nW  Two A 42.0\xBAN 3.0\xBAE 27-MAR-62 00:00:00 20.0\r\n' \
+  $'G  WGS 84\r\nU  0\r\nW  U 31T 430000 4484000 27-MAR-62 00:00:00 1.0\r\n'
+mkdir -p "$seeds/kmz_file"
+python3 tests/data/elements/make_kmz.py "$seeds/kmz_file/points.kmz" $testdata/gpsbabel/kml-points.kml doc.kml || true
+python3 tests/data/elements/make_kmz.py "$seeds/kmz_file/other.kmz" tests/data/elements/gpsbabel_wpt.gpx x/points.kml || true
+text attachment_lines $'A photo.jpg,0\na sound.wav,1,3,0,Sound\nLQXVATTACH photo.jpg\nLTARVOLINTRA video.avi,1,5,2,A video' \
+  $'a /abs/path/doc.pdf,1,0,0,\nA ..\\up\\pic.bmp,0'
+text field_lists "1:60,2,3:-1,24,717:120," "10000:30,5,-3,abc" $'LXQV FIELD:Trk:Pulse,Heart rate,3' $'LXQV FIELD:Wpt:Depth,Depth,1'
+text track_point_lines $'T  A 40.5000000000\xBAN 2.2500000000\xBAE 12-MAR-05 10:11:12 s 1234.5 0.0 0.0 0.0 0 -1000.0 -1.0 -1 -1 -1.0\nt  255|Segment|2|0|0.0\nT  31T 430000.0 4484000.0 12-MAR-05 10:11:12 N 1234.5' \
+  $'  40.500000,   2.250000,1, 1234.0,38423.4244444,12-Mar-05, 10:11:12\n  40.5,2.25,0,-777,38423.5,,' \
+  $'3638FXA3941SIU4246TAS\nB1011124030000N00215000EA012340125000512345' $'I023638FXA3940SIU\nB1101454533709N00603360EA0147101495000005'
+seed nmea_stream $testdata/gpsd/*.log $testdata/gpsbabel/waypoints.nmea $testdata/gpsbabel/track/nmea \
+  $testdata/gpsbabel/track/nmeadate.nmea $testdata/opencpn/*.log
+text nmea_stream $'$GPWPL,4807.038,N,01131.000,E,P00012 A 000850 093802 160305\r\n$GPRTE,2,1,C,07,ALFA  ,BRAVO,,ALFA,\r\n$PMGNWPL,4807.038,N,01131.000,E,1000,F,CASA,Mi casa,a\r\n$PMGNRTE,1,1,c,2,Ida,ALFA,a,BRAVO,a\r\n$PMGNTRK,4807.038,N,01131.000,E,00850,M,093802.50,A,,160305\r\n$PBRWPR,4807.038,N,01131.000,E,,CUMBRE,1234\r\n' \
+  $'$GPGGAM,101112,3330.000,S,15115.000,E,1,5,0,812.0,M,0,M,0,0,36.0,90.0,EC-ABC*57\r\n$IIVWR,30.0,L,12.0,N,6.2,M,22.2,K\r\n$IIVWT,45.5,R,10.0,N,5.1,M,18.5,K\r\n$IIVHW,,T,,M,5.5,N,10.2,K\r\n$HEHDT,274.07,T\r\n$d,-15\r\n$D,12,101325,3,4,21.5,6,36,8,18,270,,72\r\n$VABD,1250,,1230,,2.5,,,,9,,18,,13,14\r\n'
+
+seed route_file $testdata/gpsbabel/route/*.rte
+text route_file $'G  WGS 84\r\nU  1\r\nR  255,Name,2,5\r\nW  A A 42.5000000000\xBAN 1.5000000000\xBAE 27-MAR-62 00:00:00 100.000000 \r\np  A 42.5\xBAN 1.5\xBAE 7.0\r\np  A 42.55\xBAN 1.55\xBAE\r\na photo.jpg,0\r\nW  B A 42.6000000000\xBAN 1.6000000000\xBAE 27-MAR-62 00:00:00 100.000000 \r\n' \
+  $'G  European 1950\r\nU  0\r\nz  1.0,42.0,2.0,43.0\r\nW  C U 31T 430000 4484000 27-MAR-62 00:00:00 1.0\r\n'
+seed igc_task $testdata/aerofiles/example.igc $testdata/gpsbabel/igc2.igc $testdata/xcsoar/01lz1hq1.igc
+text igc_task $'C140626090507150626000000000003Task One\r\nC0000000N00000000ETakeoff\r\nC4230000N00130000ETP1\r\nC4300000N00200000EGoal\r\n'
+seed gpx_route $testdata/gpsbabel/route/route.gpx $testdata/gpsbabel/route/ozi~gpx.gpx $testdata/gpsbabel/basecamp.gpx
+
+seed igc_file $testdata/aerofiles/*.igc $testdata/igc_lib/*.igc $testdata/xcsoar/*.igc $testdata/gpsbabel/igc2.igc \
+  $testdata/gpsbabel/track/*.igc
+mkdir -p "$seeds/igc_file"
+if [ -f $testdata/xcsoar/9crx3101.igc ]; then gzip -c $testdata/xcsoar/9crx3101.igc > "$seeds/igc_file/9crx3101.igz"; fi
+seed gpx_kml_elements $testdata/gpsbabel/basecamp.gpx $testdata/gpsbabel/route/route.gpx $testdata/gpsbabel/kml-points.kml \
+  $testdata/gpsbabel/track/*.kml $testdata/gpsbabel/track/segmented_tracks.gpx tests/data/tracks/two_segments.gpx
 
 status=0
 for bin in "$out"/fuzz/fuzz_*; do

@@ -75,7 +75,8 @@ double TCampoPuntVol::Lee_Valor_B(const DString& linea, int tipo) const {
   double v = StringToDouble(t + col_inicio - 1, t + fin);
   if (tipo > 0) v = ConvertUnits(v, tipo, Unidad_IGC(campo, tipo), DefaultUnit(tipo));
   if (tipo == kMagVario) v *= 0.1;
-  return v;
+  // A damaged record ("9E999" in the columns) must not give the point an infinite value.
+  return std::isfinite(v) ? v : 0.0;
 }
 
 void TCampoPuntVol::Escribe_Valor_B(double valor, int tipo, DString& linea) const {

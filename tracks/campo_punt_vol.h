@@ -43,7 +43,8 @@ class TCampoPuntVol {
 
   // The number in the entry's columns of a B line, read only inside the line (a
   // shorter line gives what lies inside it, a line that ends before the first
-  // column 0), converted from the IGC unit of value kind `tipo` to its base unit.
+  // column 0), converted from the IGC unit of value kind `tipo` to its base unit;
+  // 0 for a number beyond the range of a double.
   double Lee_Valor_B(const DString& linea, int tipo) const;
   // Writes `valor` (base unit of kind `tipo`) into the entry's columns of `linea`,
   // saturated to the width; the line then ends after the last column (blanks fill a

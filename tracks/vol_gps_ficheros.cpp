@@ -357,8 +357,9 @@ bool TVolGPS::Lee_TRK(TFicheroQJX& f, DString& error, TMonitorProc* monitor, boo
       case 'C': {
         Vector<DString> v;
         SplitFieldsTrimmed(Valor(linea).Text(), " ", v);
-        if (v.Count() >= 3)
-          Pon_Color(static_cast<uint32_t>(v[0].ToInt() + 256 * v[1].ToInt() + 65536 * v[2].ToInt()));
+        // Unsigned, so that components out of range wrap instead of overflowing.
+        const auto componente = [&v](int i) { return static_cast<uint32_t>(v[i].ToInt()); };
+        if (v.Count() >= 3) Pon_Color(componente(0) + 256u * componente(1) + 65536u * componente(2));
         if (v.Count() >= 4) ancho = v[3].ToInt();
         if (v.Count() >= 5) ancho_metros = v[4].ToDouble();
         break;

@@ -2,6 +2,8 @@
 // line), style defaults, proximity radius, fields, menu and link.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <string>
 #include <vector>
 
@@ -209,6 +211,15 @@ TEST_F(BalizaTest, OziExplorerLine) {
   EXPECT_FLOAT_EQ(b.radio, 50);
   EXPECT_FALSE(b.Lee_Linea_Ozi("1,A,41.5", -1, error));
   EXPECT_STREQ(error.Text(), "Error in OziExplorer waypoint format");
+}
+
+TEST_F(BalizaTest, OziLineWithHugeFontSize) {
+  TBaliza b;
+  DString error;
+  ASSERT_TRUE(b.Lee_Linea_Ozi("1,A,41.5,2.5,,8,1,6,0,65535,note,2,0,50,10,2147483647,1", -1, error));
+  EXPECT_EQ(b.Fuente()->height, INT_MAX);
+  ASSERT_TRUE(b.Lee_Linea_Ozi("1,A,41.5,2.5,,8,1,6,0,65535,note,2,0,50,10,-2147483648,1", -1, error));
+  EXPECT_EQ(b.Fuente()->height, INT_MIN);
 }
 
 TEST_F(BalizaTest, ProximityRadius) {

@@ -277,6 +277,35 @@ TEST_F(CoordTextoTest, FileFormFieldRules) {
   EXPECT_FALSE(Lee_Lista_Campos(p, campos, 1, 0));
 }
 
+// What the reader takes the writer must be able to write back: a longitude past the
+// antimeridian (a far easting, 200E) comes back within +-180 degrees, a northing beyond
+// the pole is refused.
+TEST_F(CoordTextoTest, FileFormLongitudeBeyondTheAntimeridianIsWrapped) {
+  struct {
+    const char* texto;
+    int modo;
+    bool ok;
+    double lon;
+  } casos[] = {
+      {"A,41.5N,200E", 1, true, -160.0},
+      {"A,41.5N,540W", 1, true, 180.0},
+      // cs2cs from +proj=utm +zone=1 to +proj=longlat, which wraps too
+      {"1N,0,0", 0, true, 178.5112561},
+      {"1T,100000,4500000", 0, true, 178.2763696},
+      {"31N,500000,99999999", 0, false, 0},
+  };
+  for (const auto& c : casos) {
+    TPuntoCoord p = Coord(9, 9);
+    ASSERT_EQ(Lee_Texto_Separado(p, c.texto, ",", c.modo), c.ok) << c.texto;
+    if (!c.ok) continue;
+    EXPECT_NEAR(p.lon, c.lon, 1e-5) << c.texto;
+    DString t;
+    Texto_Grados(p, t, ",", 1);
+    TPuntoCoord back;
+    ASSERT_TRUE(Lee_Texto_Separado(back, t, ",", 1)) << c.texto << " written as " << t.Text();
+  }
+}
+
 TEST_F(CoordTextoTest, TypedLatitudesAndLongitudes) {
   struct {
     const char* texto;

@@ -101,4 +101,16 @@ TEST(CampoPuntVol, BValuesAreReadOnlyInsideTheLine) {
   EXPECT_STREQ(corta.Text() + 35, "003");
 }
 
+TEST(CampoPuntVol, BValueOutOfRangeReadsAsZero) {
+  TCampoPuntVol e;
+  e.campo = 3;
+  e.col_inicio = 36;
+  e.col_fin = 45;
+  for (const char* valor : {"1E888     ", "-9e999    ", "9E400     "}) {
+    const DString linea = DString("B1101355206343N00006198WA0058700558") + valor;
+    EXPECT_EQ(e.Lee_Valor_B(linea, kMagSpeed), 0.0) << valor;
+    EXPECT_EQ(e.Lee_Valor_B(linea, kMagVario), 0.0) << valor;
+  }
+}
+
 }  // namespace

@@ -180,6 +180,17 @@ TEST_F(FicherosTrackTest, TrkReaderCases) {
   }
 }
 
+TEST_F(FicherosTrackTest, ColourLineWithHugeComponents) {
+  const std::string path = Temporal("colour.trk");
+  EscribeBytes(path, "G  WGS 84\r\nU  1\r\nC  255 510020 65536 2\r\nT  N42.5 E1.5 12-Mar-05 10:10:00 s 100.0\r\n");
+  TVolGPS t(nullptr);
+  DString error;
+  ASSERT_TRUE(t.Lee_Fichero(path.c_str(), error, nullptr, false)) << error.Text();
+  // The components wrap as 32-bit unsigned sums.
+  EXPECT_EQ(t.Color(), 255u + 256u * 510020u + 65536u * 65536u);
+  EXPECT_EQ(t.ancho, 2);
+}
+
 TEST_F(FicherosTrackTest, TrkEmptyTextsAndDescriptionEdges) {
   TVolGPS t(nullptr);
   t.Anyade_Punto(Punto(1.5, 42.5, 900, 0), false);

@@ -1,0 +1,107 @@
+// A receiver's byte stream, split into sentences at line ends, through the
+// sentence parser, the current-fix dispatcher, every standard reader, the
+// satellite view and the waypoint, route and track sentences of devices: no
+// read past a sentence, and the fix keeps a finite position on the globe.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "core/error_pr.h"
+#include "devices/datos_gps_actual.h"
+#include "devices/lectores_nmea.h"
+#include "devices/sentencia_nmea.h"
+#include "devices/sentencias_dispositivo.h"
+#include "devices/vista_satelites.h"
+#include "elements/baliza.h"
+#include "elements/balizas.h"
+#include "fuzz/fuzz_util.h"
+#include "services/config_puertos.h"
+#include "tracks/punt_vol.h"
+
+namespace {
+
+// The device readers refuse by throwing.
+template <class F>
+void Refusable(F&& f) {
+  try {
+    f();
+  } catch (const TErrorPr&) {
+  }
+}
+
+const TBalizas& KnownWaypoints() {
+  static TBalizas* set = [] {
+    auto* s = new TBalizas();
+    for (const char* name : {"ALFA", "BRAVO", "CASA"}) {
+      auto* b = new TBaliza();
+      b->nombre = name;
+      s->Anyade_Baliza(b, -1, false);
+    }
+    return s;
+  }();
+  return *set;
+}
+
+// What the device readers fill, made once per input.
+struct DeviceTargets {
+  TBaliza waypoint;
+  TPuntVol point;
+  int number = 0;
+  TBalizas stops{nullptr, 2};
+  TRutaNMEA route;
+  DeviceTargets() { route.balizas = &stops; }
+};
+
+void ThroughDeviceReaders(const TSentenciaNMEA& s, DeviceTargets& t) {
+  Refusable([&] { Lee_WPL_MLR(s, t.waypoint); });
+  Refusable([&] { Lee_Punto_Track_MLR(s, t.point, t.number); });
+  Refusable([&] { Lee_RTE_MLR(s, KnownWaypoints(), t.route); });
+  Refusable([&] { Lee_PMGNWPL(s, t.waypoint); });
+  Refusable([&] { Lee_PMGNRTE(s, KnownWaypoints(), false, t.route); });
+  Refusable([&] { Lee_PMGNRTE(s, KnownWaypoints(), true, t.route); });
+  Refusable([&] { Lee_PMGNTRK(s, t.point); });
+  Refusable([&] { Lee_WPR(s, t.waypoint); });
+}
+
+void ThroughFixReaders(const TSentenciaNMEA& s, const TConfigPuerto& config, TDatosGPSActual& fix) {
+  double depth = 0;
+  Lee_GGA(s, fix, config);
+  Lee_RMC(s, fix, config);
+  Lee_GLL(s, fix, config);
+  Lee_GGAM(s, fix, config);
+  Lee_WPL_Movil(s, fix, config);
+  for (auto reader : {Lee_VTG, Lee_VWR, Lee_VWT, Lee_MTW, Lee_VHW, Lee_HDT, Lee_d, Lee_D, Lee_VABD}) reader(s, fix);
+  Lee_DBT(s, fix, depth);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::LoadEnvironment();
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  TConfigPuerto config;
+  TDatosGPSActual fix;
+  TVistaSatelites view;
+  DeviceTargets targets;
+  DString previous;
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t end = bytes.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = bytes.size();
+    const std::string line = bytes.substr(start, end - start);
+    start = end + 1;
+    TSentenciaNMEA s;
+    TErrorPr error;
+    if (!s.Lee(line.c_str(), error)) continue;
+    if (s.Num_Campos() > static_cast<int>(line.size()) + 1) std::abort();
+    s.Despacha(fix, config, previous.Text());
+    ThroughFixReaders(s, config, fix);
+    ThroughDeviceReaders(s, targets);
+    previous = s.type;
+    if (!std::isfinite(fix.position.lat) || !std::isfinite(fix.position.lon) || std::fabs(fix.position.lat) > 90.0)
+      std::abort();
+  }
+  view.Lee_NMEA((fix.gsv_text + fix.gsa_text).Text(), true, true);
+  return 0;
+}
