@@ -162,6 +162,14 @@ UiQueue::Lane UiQueue::TakeNext(std::shared_ptr<SentCall>& sent, Message& posted
   return Lane::kNone;
 }
 
+bool UiQueue::TakePosted(Message& out) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (posted_.empty()) return false;
+  out = std::move(posted_.front());
+  posted_.pop_front();
+  return true;
+}
+
 bool UiQueue::TakeInput(InputEvent& out) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (input_.empty()) return false;

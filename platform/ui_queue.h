@@ -89,7 +89,9 @@ class UiQueue {
   enum class Lane { kNone, kSent, kPosted, kQuit, kInput };
   Lane TakeNext(std::shared_ptr<SentCall>& sent, Message& posted, int& exitCode, InputEvent& input);
 
-  // UI thread: takes the next input event; false when there is none.
+  // UI thread: takes the next posted message (a queue used without a window
+  // system) or input event; false when there is none.
+  bool TakePosted(Message& out);
   bool TakeInput(InputEvent& out);
   // The index-th waiting input event without taking it.
   bool PeekInput(size_t index, InputEvent& out) const;

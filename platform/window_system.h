@@ -74,7 +74,8 @@ class WindowSystem {
 
   // Makes a window of a registered class (0 when the class is unknown or the
   // parent does not exist) and sends it kMsgCreate with the creation
-  // parameter; a procedure that answers -1 to it is destroyed again (0).
+  // parameter, then kMsgSize; a procedure that answers -1 to kMsgCreate is
+  // destroyed again (0).
   // `rect` is in the parent's coordinates (the screen's for a top-level
   // window); kStyleVisible shows it, kStyleDisabled disables it.
   WinHandle CreateWindow(const std::string& className, const std::string& text, uint32_t style, const Rect& rect,
@@ -188,7 +189,9 @@ class WindowSystem {
 
   // ---- painting ----
   // Adds a rectangle of the window (null: all of it) to its dirty area, and
-  // the parts of windows painted over it; `erase` clears to the class background.
+  // the parts of windows painted over it; `erase` clears to the class
+  // background. A window's dirty area is one rectangle, the smallest that
+  // holds every part invalidated since it was last painted.
   void Invalidate(WinHandle window, const Rect* rect = nullptr, bool erase = true);
   void Validate(WinHandle window);
   // The dirty area in window coordinates (empty when clean).

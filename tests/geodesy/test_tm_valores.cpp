@@ -1,8 +1,15 @@
-// The transverse Mercator series against stored outputs: any change to how the series
-// are computed (their order of operations included) must leave the results as they are.
+// The transverse Mercator series at fixed points against PROJ's cs2cs (+approx, the
+// same series family): near the boundary of two UTM zones in both hemispheres, and
+// with a latitude of origin on two other ellipsoids. The tolerances are the measured
+// accuracy of the series (see test_tm.cpp), so another maths library passes and a
+// wrong formula does not; the inverse must give the point back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "geodesy/datum.h"
 #include "geodesy/puntos.h"
@@ -11,80 +18,16 @@
 
 namespace {
 
-constexpr double kMetros = 1e-12;
-constexpr double kGrados = 1e-14;
-
-struct Salida {
-  int zona;
-  char letra;
-  double x, y;      // metres
-  double lon, lat;  // degrees, back through the inverse
-};
-
-// Today's outputs of the UTM conversions (automatic zone, WGS 84): zone, band,
-// easting, northing, then the longitude and latitude the inverse gives back.
-const Salida kUtm[] = {
-    {18, 'C', 501957.75344829622, 1129573.9951271899, -74.899999999949813, -79.900000005123843},
-    {19, 'C', 500000, 1129575.6771140918, -69, -79.900000005123843},
-    {19, 'C', 552841.0088190987, 1128349.6934465915, -66.299999994580247, -79.900000005106079},
-    {18, 'G', 507840.2920266242, 4983717.6597818155, -74.899999999997576, -45.300000001380226},
-    {19, 'G', 500000, 4983722.5230355533, -69, -45.300000001380226},
-    {19, 'G', 711687.16788622458, 4980175.9115141081, -66.299999997689014, -45.300000001319887},
-    {18, 'L', 510857.01860424451, 8596037.6853465829, -74.900000000000119, -12.699999999727236},
-    {19, 'L', 500000, 8596039.7682889365, -69, -12.699999999727229},
-    {19, 'L', 793238.08089894592, 8594519.9650372565, -66.299999999735633, -12.699999999707952},
-    {18, 'M', 511127.35047489282, 9966840.9322802164, -74.900000000000006, -0.29999999999348087},
-    {19, 'M', 500000, 9966840.9831237961, -69, -0.29999999999347349},
-    {19, 'M', 800550.31069257157, 9966803.8834591266, -66.300000000073439, -0.29999999999296456},
-    {18, 'M', 511127.50198715541, 10000000, -74.900000000000006, 0},
-    {19, 'M', 500000, 10000000, -69, 0},
-    {19, 'M', 800554.40918596624, 10000000, -66.300000000073638, 0},
-    {18, 'N', 511111.32751848531, 342647.02278293396, -74.900000000000006, 3.0999999999326273},
-    {19, 'N', 500000, 342646.49840934837, -69, 3.0999999999326278},
-    {19, 'N', 800116.88199020247, 343029.12333015766, -66.30000000005208, 3.099999999927439},
-    {18, 'S', 509309.84293727193, 3684550.2346394337, -74.900000000000304, 33.299999999739796},
-    {19, 'S', 500000, 3684545.7741718492, -69, 33.299999999739796},
-    {19, 'S', 751402.94877187326, 3687799.3914479678, -66.299999998452336, 33.299999999696276},
-    {18, 'U', 506941.27325413265, 5705433.9078037273, -74.899999999993412, 51.500000003010392},
-    {19, 'U', 500000, 5705429.1672280934, -69, 51.500000003010399},
-    {19, 'U', 687398.84140750451, 5708885.8987899497, -66.299999997241642, 51.500000002946045},
-    {18, 'W', 504216.53648677166, 7520569.7587352861, -74.899999999970163, 67.800000006983936},
-    {19, 'W', 500000, 7520566.3518801825, -69, 67.80000000698395},
-    {19, 'W', 613816.42094981566, 7523049.8838187056, -66.299999995698172, 67.800000006939143},
-    {18, 'X', 501186.38520741591, 9316931.1840952728, -74.89999999994545, 83.900000003340608},
-    {19, 'X', 500000, 9316930.1546406206, -69, 83.900000003340594},
-    {19, 'X', 532020.82975230366, 9317680.4977940954, -66.299999994350415, 83.900000003330391},
-};
-
-// The same for the five-parameter series on two other ellipsoids.
-const Salida kTm[] = {
-    {0, 0, -24113.406570632767, -8864881.5013702847, -6.4000000412543763, -30.099999998052748},
-    {0, 0, 718016.63072265382, -8861300.5163781047, 1.300000005492151, -30.099999999436022},
-    {0, 0, -78649.606638013036, -4152415.404568539, -6.4000000085697009, 12.3999999988773},
-    {0, 0, 758845.98210895481, -4154146.8301571948, 1.3000000010852073, 12.399999999647452},
-    {0, 0, 78247.542306770454, -90667.436148167661, -6.4000000750340309, 49.000000000391388},
-    {0, 0, 641328.81087154476, -94752.229303907574, 1.3000000101134428, 49.000000002024322},
-    {0, 0, 146618.24147885258, 1009701.2711159678, -6.4000000924158602, 58.900000003472684},
-    {0, 0, 590074.50966694218, 1006053.2007300449, 1.3000000126932023, 58.900000004929851},
-    {0, 0, 295467.31987348536, 3101060.5743601937, -6.4000001243380673, 77.700000005150301},
-    {0, 0, 478430.18813051796, 3099344.2851993004, 1.3000000177891518, 77.700000005721208},
-    {0, 0, -24161.432619468891, -8865111.7996469643, -6.4000000412621185, -30.099999998025197},
-    {0, 0, 718052.63491120818, -8861530.4079587366, 1.3000000054929424, -30.099999999411832},
-    {0, 0, -78698.991352960642, -4152588.9441896495, -6.4000000085543798, 12.399999998859682},
-    {0, 0, 758882.99206047528, -4154320.5493559232, 1.300000001081508, 12.399999999631346},
-    {0, 0, 78206.070110824076, -90666.232636795947, -6.4000000750513086, 49.000000000517382},
-    {0, 0, 641359.91499451431, -94751.552747342226, 1.3000000101235591, 49.000000002158821},
-    {0, 0, 146583.53278075985, 1009810.9681537885, -6.4000000924564864, 58.900000003772803},
-    {0, 0, 590100.54585316742, 1006162.3978956835, 1.3000000127230509, 58.90000000523802},
-    {0, 0, 295451.85281532491, 3101439.8271357953, -6.4000001244608331, 77.700000005497145},
-    {0, 0, 478441.79295663454, 3099723.2840240723, 1.3000000178812869, 77.700000006069544},
-};
+// Forward: 2 mm within 3 degrees of the central meridian, 2 cm to 6 degrees.
+// Round trip in degrees, the same split.
+double Forward(double from_meridian) { return std::fabs(from_meridian) <= 3 ? 0.002 : 0.02; }
+double RoundTrip(double from_meridian) { return std::fabs(from_meridian) <= 3 ? 1.2e-8 : 2e-6; }
 
 const double kLatitudes[] = {-79.9, -45.3, -12.7, -0.3, 0.0, 3.1, 33.3, 51.5, 67.8, 83.9};
 
-TEST(TmValores, UtmOutputsStayAsStored) {
+TEST(TmValores, UtmPointsMatchCs2csAndComeBack) {
+  REQUIRE_PROJ_TOOL("cs2cs");
   geotest::CargaDatums();
-  const Salida* e = kUtm;
   for (double lat : kLatitudes) {
     for (double dl : {-5.9, 0.0, 2.7}) {
       // Around the boundary of zones 18 and 19.
@@ -92,38 +35,55 @@ TEST(TmValores, UtmOutputsStayAsStored) {
       DString error;
       TPuntoUTM u;
       ASSERT_TRUE(Grados_a_TM(g, u, 0, 0, error)) << error.Text();
-      EXPECT_EQ(u.Numero_Zona(), e->zona) << lat << " " << dl;
-      EXPECT_EQ(u.letra, e->letra) << lat << " " << dl;
-      EXPECT_NEAR(u.x, e->x, kMetros) << lat << " " << dl;
-      EXPECT_NEAR(u.y, e->y, kMetros) << lat << " " << dl;
+      const int zone = static_cast<int>(std::floor((g.x + 180) / 6)) + 1;
+      EXPECT_EQ(u.Numero_Zona(), zone) << lat << " " << dl;
+      // Bands of 8 degrees closed above (the equator is in M), X reaching 84.
+      const int index = lat <= -80 ? 0 : std::min(19, static_cast<int>(std::ceil((lat + 80) / 8)) - 1);
+      const char band = "CDEFGHJKLMNPQRSTUVWX"[index];
+      EXPECT_EQ(u.letra, band) << lat << " " << dl;
+      const std::string order = "cs2cs -f %.6f +proj=longlat +datum=WGS84 +to +proj=utm +approx +zone=" +
+                                std::to_string(zone) + (band < 'N' ? " +south" : "") + " +datum=WGS84";
+      const auto ref = geotest::Ejecuta(order, {geotest::Linea(g.x, g.y)});
+      ASSERT_EQ(ref.size(), 1u);
+      const double from_meridian = g.x - (zone * 6 - 183);
+      EXPECT_NEAR(u.x, ref[0][0], Forward(from_meridian)) << lat << " " << dl;
+      EXPECT_NEAR(u.y, ref[0][1], Forward(from_meridian)) << lat << " " << dl;
       TPuntoGrados b;
       ASSERT_TRUE(TM_a_Grados(u, b, 0, 0, error)) << error.Text();
-      EXPECT_NEAR(b.x, e->lon, kGrados) << lat << " " << dl;
-      EXPECT_NEAR(b.y, e->lat, kGrados) << lat << " " << dl;
-      ++e;
+      EXPECT_NEAR(b.x, g.x, RoundTrip(from_meridian)) << lat << " " << dl;
+      EXPECT_NEAR(b.y, g.y, RoundTrip(from_meridian)) << lat << " " << dl;
     }
   }
 }
 
-TEST(TmValores, SeriesOutputsStayAsStored) {
+TEST(TmValores, SeriesWithOriginMatchCs2csAndComeBack) {
+  REQUIRE_PROJ_TOOL("cs2cs");
   geotest::CargaDatums();
   // Central meridian, origin latitude, false northing, false easting, scale.
   const TParametrosTM p{-2, 49, -100000, 400000, 0.9996012717};
-  const Salida* e = kTm;
-  for (const char* nombre : {"Ord Srvy Grt Britn", "NAD27 CONUS"}) {
-    const int datum = FindDatumByName(nombre);
-    ASSERT_GE(datum, 0) << nombre;
+  const struct {
+    const char* datum;
+    const char* ellipsoid;
+  } cases[] = {{"Ord Srvy Grt Britn", "airy"}, {"NAD27 CONUS", "clrk66"}};
+  for (const auto& c : cases) {
+    const int datum = FindDatumByName(c.datum);
+    ASSERT_GE(datum, 0) << c.datum;
+    const std::string order = std::string("cs2cs -f %.6f +proj=longlat +ellps=") + c.ellipsoid +
+                              " +to +proj=tmerc +approx +ellps=" + c.ellipsoid +
+                              " +lat_0=49 +lon_0=-2 +k=0.9996012717 +x_0=400000 +y_0=-100000";
     for (double lat : {-30.1, 12.4, 49.0, 58.9, 77.7}) {
       for (double dl : {-4.4, 3.3}) {
+        const TPuntoGrados g(p.lon_origin + dl, lat);
         vector2D v;
-        ASSERT_TRUE(Grados_a_TM_Serie(TPuntoGrados(p.lon_origin + dl, lat), v, datum, p));
-        EXPECT_NEAR(v.x, e->x, kMetros) << nombre << " " << lat << " " << dl;
-        EXPECT_NEAR(v.y, e->y, kMetros) << nombre << " " << lat << " " << dl;
+        ASSERT_TRUE(Grados_a_TM_Serie(g, v, datum, p));
+        const auto ref = geotest::Ejecuta(order, {geotest::Linea(g.x, g.y)});
+        ASSERT_EQ(ref.size(), 1u);
+        EXPECT_NEAR(v.x, ref[0][0], Forward(dl)) << c.datum << " " << lat << " " << dl;
+        EXPECT_NEAR(v.y, ref[0][1], Forward(dl)) << c.datum << " " << lat << " " << dl;
         TPuntoGrados b;
         ASSERT_TRUE(TM_Serie_a_Grados(v, b, datum, p));
-        EXPECT_NEAR(b.x, e->lon, kGrados) << nombre << " " << lat << " " << dl;
-        EXPECT_NEAR(b.y, e->lat, kGrados) << nombre << " " << lat << " " << dl;
-        ++e;
+        EXPECT_NEAR(b.x, g.x, RoundTrip(dl)) << c.datum << " " << lat << " " << dl;
+        EXPECT_NEAR(b.y, g.y, RoundTrip(dl)) << c.datum << " " << lat << " " << dl;
       }
     }
   }
