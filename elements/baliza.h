@@ -111,6 +111,9 @@ class TBaliza : public TElementoGPS {
   // `completo` a single black pixel. The symbol image, else the Garmin icon of
   // the symbol number, else a cross stands for the symbol.
   void Dibuja_Marca(IDCcoord& vista, PointI p, int rpx, bool nombre, bool comentario, int marcas, bool completo);
+  // Whether the scale limit hides the waypoint at that scale; never while the
+  // settings' switch that shows every waypoint is on.
+  bool Fuera_De_Escala(double pixeles_por_metro) const;
   // The proximity circle (nothing when it would be 4 pixels or smaller).
   void Dibuja_Radio(IDCcoord& vista);
   // The top-left corner of a label box of w x h pixels for a placement code (0:

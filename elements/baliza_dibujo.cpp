@@ -38,11 +38,16 @@ PointI TBaliza::Posicion_Etiqueta(int codigo, int ancho, int alto, PointI p, int
   }
 }
 
+bool TBaliza::Fuera_De_Escala(double pixeles_por_metro) const {
+  // The stored limit is metres per pixel times 100.
+  return escala_maxima > 0 && pixeles_por_metro > 1e-7 && 100.0 / pixeles_por_metro > escala_maxima &&
+         !Config().Waypoint_Zoom_Levels;
+}
+
 bool TBaliza::Dibuja_Punto(IDCcoord& vista, bool nombre_flag, bool comentario_flag, int marcas, bool completo) {
   const TPantalla pantalla(vista);
   const double s = pantalla.Pixeles_Por_Metro();
-  // The stored limit is metres per pixel times 100.
-  if (escala_maxima > 0 && s > 1e-7 && 100.0 / s > escala_maxima) return false;
+  if (Fuera_De_Escala(s)) return false;
   const double rpx = Radio_Proximidad() * s;
   PointI p;
   if (!pantalla.A_Pantalla(posicion, p)) return false;
@@ -261,7 +266,7 @@ int TBalizas::Dibuja_Balizas(IDCcoord& dc, bool vista_pequenya, bool solo_con_no
         !vista.A_Pantalla(w.posicion, p))
       continue;
     const double s = vista.Pixeles_Por_Metro(p.y);
-    if (w.escala_maxima > 0 && s > 1e-7 && 100.0 / s > w.escala_maxima) continue;
+    if (w.Fuera_De_Escala(s)) continue;
     const int r = static_cast<int>(w.Radio_Proximidad() * s);
     const bool inside = r < 3 ? (p.x >= 0 && p.y >= 0 && p.x < rect.right && p.y < rect.bottom)
                               : (p.x + r >= 0 && p.y + r >= 0 && p.x - r < rect.right && p.y - r < rect.bottom);

@@ -277,6 +277,9 @@ TEST_F(DibujoBalizasTest, SetLimits) {
   far.posicion = v.En(200, 150);
   far.escala_maxima = 500;
   EXPECT_FALSE(far.Dibuja_Punto(v.vista, true, true, 0, true));
+  Config().Waypoint_Zoom_Levels = true;  // the switch that shows every waypoint
+  EXPECT_TRUE(far.Dibuja_Punto(v.vista, true, true, 0, true));
+  Config().Waypoint_Zoom_Levels = false;
   far.escala_maxima = 1500;
   EXPECT_TRUE(far.Dibuja_Punto(v.vista, true, true, 0, true));
 }
