@@ -204,8 +204,8 @@ TEST_F(DibujoBalizasTest, SymbolOrigins) {
 }
 
 // The element operations draw on the view they are given: a waypoint with its
-// mark bits, the line to a dragged point, a set only for the plain drawing, and
-// a new waypoint at once.
+// mark bits, the line to a dragged point, nothing for a waypoint just off the
+// view, a set only for the plain drawing, and a new waypoint at once.
 TEST_F(DibujoBalizasTest, ElementOperationsDrawOnTheView) {
   {
     VistaPrueba v(200, 100, 0.1);
@@ -217,6 +217,18 @@ TEST_F(DibujoBalizasTest, ElementOperationsDrawOnTheView) {
     b.Dibuja_Seleccion(&v.vista, PointI(190, 50), 0);
     EXPECT_EQ(v.Inked(RectI(120, 50, 180, 51)), 60);
     EXPECT_EQ(v.Inked(RectI(120, 45, 180, 50)), 0);
+    // Just off the view the waypoint is left out, label and all, though the
+    // label would reach into the view.
+    TBaliza fuera;
+    fuera.nombre = "Outside";
+    fuera.posicion = v.En(-3, 80);
+    fuera.posicion_texto = 4;
+    fuera.radio = 0;
+    EXPECT_FALSE(fuera.Dibuja_Punto(v.vista, true, true, 0, true));
+    EXPECT_EQ(v.Inked(RectI(0, 70, 80, 90)), 0);
+    fuera.posicion = v.En(2, 80);
+    EXPECT_TRUE(fuera.Dibuja_Punto(v.vista, true, true, 0, true));
+    EXPECT_GT(v.Inked(RectI(0, 70, 80, 90)), 0);
   }
   for (int flags : {4, 5}) {
     VistaPrueba v(200, 100, 0.1);
