@@ -130,7 +130,8 @@ class TBaliza : public TElementoGPS {
   // waypoint's file); the symbols-folder candidate when none exists.
   DString Fichero_Simbolo_Baliza() const;
   // The icon "iconGarmin<symbol number>.ico" of the icons folder (setting
-  // IconsPlay, else the program's folders); null when there is none.
+  // IconsPlay, else the program's folders); null when there is none. Each
+  // folder and number is looked up once in a run.
   TDibIGGirable* Icono_Garmin() const;
 
   // ---- The link ----

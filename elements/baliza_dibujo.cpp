@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "core/filenames.h"
@@ -131,17 +135,26 @@ DString TBaliza::Fichero_Simbolo_Baliza() const {
 }
 
 TDibIGGirable* TBaliza::Icono_Garmin() const {
+  // Looked up once per folder and number: a frame may draw thousands of
+  // waypoints whose symbol has no file, and each look-up lists a folder.
+  static std::mutex cerrojo;
+  static std::map<std::pair<std::string, int>, TDibIGGirable*> vistos;
+  const DString carpeta = Config().IconsPlay.Get();
+  std::lock_guard<std::mutex> hold(cerrojo);
+  const auto clave = std::make_pair(std::string(carpeta.Text()), static_cast<int>(simbolo));
+  const auto hallado = vistos.find(clave);
+  if (hallado != vistos.end()) return hallado->second;
   char nombre_icono[32];
   std::snprintf(nombre_icono, sizeof nombre_icono, "iconGarmin%d.ico", static_cast<int>(simbolo));
-  const DString carpeta = Config().IconsPlay.Get();
   DString fichero;
   if (carpeta.IsEmpty()) {
-    if (!Fichero_Interno(nombre_icono, fichero)) return nullptr;
+    if (!Fichero_Interno(nombre_icono, fichero)) fichero.Clear();
   } else {
     fichero = FindInFolderNoCase(carpeta.Text(), nombre_icono);
-    if (fichero.IsEmpty()) return nullptr;
   }
-  return Busca_o_Carga_Simbolo(fichero.Text());
+  TDibIGGirable* icono = fichero.IsEmpty() ? nullptr : Busca_o_Carga_Simbolo(fichero.Text());
+  vistos[clave] = icono;
+  return icono;
 }
 
 bool TBaliza::Dibuja_Simbolo(IDCcoord& dc, PointI p) {
