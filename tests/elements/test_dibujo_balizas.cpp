@@ -4,7 +4,6 @@
 // set's drawing.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -12,63 +11,16 @@
 #include "elements/valcampo.h"
 #include "graphics/dib_girable.h"
 #include "graphics/font.h"
-#include "graphics/map_view.h"
-#include "graphics/memory_dc.h"
 #include "services/config.h"
 #include "services/idioma.h"
 #include "tests/common/golden.h"
 #include "tests/common/test_env.h"
 #include "tests/elements/elements_util.h"
-#include "tests/graphics/map_view_util.h"
+#include "tests/elements/pantalla_prueba.h"
 
 namespace {
 
-// A map view of w x h pixels on UTM zone 31 at `escala` pixels per metre,
-// centred on 1.5E 42.5N, drawing into a memory bitmap.
-class VistaPrueba {
- public:
-  VistaPrueba(int w, int h, double escala) {
-    dc_.Create(w, h);
-    dc_.GetDC()->FillRect(RectI(0, 0, w, h), TColorIG(235, 235, 225));
-    fondo_ = dc_.GetDC()->GetPixel(0, 0);  // as the 16-bit picture holds it
-    vista.PushDC(dc_.GetDC());
-    geotest::CargaProyecciones();
-    Config().Datum.Set(0);
-    vista.SetFixedRect(RectI(0, 0, w, h));
-    vista.axis = TMatriz3(1, 0, 0, 0, -1, 0, 0, 0, 1);
-    vista.SetProjection(viewtest::Projection("0,UTM,31,N,"));
-    vista.UpdateTransform();
-    vista.CentreAt(viewtest::Pos(1.5, 42.5), escala);
-    vista.SetViewRect();
-  }
-  // The position under a screen point.
-  TPuntoCoord En(int x, int y) const {
-    TPuntoCoord p;
-    EXPECT_TRUE(vista.ScreenToWorld(PointI(x, y), p));
-    p.altitud = TBaliza::kSinAltitud;
-    return p;
-  }
-  PointI Punto(const TPuntoCoord& p) const {
-    PointI s;
-    EXPECT_TRUE(vista.WorldToScreen(p, s));
-    return s;
-  }
-  const TDibIG& Picture() { return dc_.Bitmap(); }
-  TColorIG Pixel(int x, int y) { return dc_.GetDC()->GetPixel(x, y); }
-  TColorIG Fondo() const { return fondo_; }
-  // Pixels of the rectangle that differ from the background.
-  int Inked(const RectI& r) {
-    int n = 0;
-    for (int y = r.top; y < r.bottom; ++y)
-      for (int x = r.left; x < r.right; ++x) n += dc_.GetDC()->GetPixel(x, y) != fondo_;
-    return n;
-  }
-  IDC_Tarvolin vista;
-
- private:
-  MemoryDC dc_;
-  TColorIG fondo_;
-};
+using prueba::PantallaPrueba;
 
 class DibujoBalizasTest : public ::testing::Test {
  protected:
@@ -107,7 +59,7 @@ TEST_F(DibujoBalizasTest, LabelPlacements) {
 // and a highlighted waypoint, an opaque label with an altitude, and a 300 m
 // proximity circle.
 TEST_F(DibujoBalizasTest, GoldenScene) {
-  VistaPrueba v(300, 200, 0.1);
+  PantallaPrueba v(300, 200, 0.1);
   TBalizas set;
   set.Pon_Nombre((datos_ + "beside/waypoints.wpt").c_str());
   const struct {
@@ -138,7 +90,7 @@ TEST_F(DibujoBalizasTest, GoldenScene) {
     if (std::string(r.name) == "Plain") b->etiqueta &= ~TBaliza::kVerSimbolo;
     if (r.pos == 5) b->radio = 300;
     set.Anyade_Baliza(b, -1, false);
-    b->Dibuja_Marca(v.vista, v.Punto(b->posicion), static_cast<int>(b->Radio_Proximidad() * 0.1), true, true,
+    b->Dibuja_Marca(v.Vista(), v.Punto(b->posicion), static_cast<int>(b->Radio_Proximidad() * 0.1), true, true,
                     r.marks, true);
   }
   // The symbol's key colour stays transparent; the clamped symbol covers 16 pixels.
@@ -208,13 +160,13 @@ TEST_F(DibujoBalizasTest, SymbolOrigins) {
 // view, a set only for the plain drawing, and a new waypoint at once.
 TEST_F(DibujoBalizasTest, ElementOperationsDrawOnTheView) {
   {
-    VistaPrueba v(200, 100, 0.1);
+    PantallaPrueba v(200, 100, 0.1);
     TBaliza b;
     b.posicion = v.En(50, 50);
     b.radio = 0;
-    b.Dibuja(&v.vista, 2);
+    b.Dibuja(&v.Vista(), 2);
     EXPECT_GT(v.Inked(RectI(50 - 17, 50 - 17, 50 - 10, 50 + 17)), 0);  // the rings
-    b.Dibuja_Seleccion(&v.vista, PointI(190, 50), 0);
+    b.Dibuja_Seleccion(&v.Vista(), PointI(190, 50), 0);
     EXPECT_EQ(v.Inked(RectI(120, 50, 180, 51)), 60);
     EXPECT_EQ(v.Inked(RectI(120, 45, 180, 50)), 0);
     // Just off the view the waypoint is left out, label and all, though the
@@ -224,24 +176,24 @@ TEST_F(DibujoBalizasTest, ElementOperationsDrawOnTheView) {
     fuera.posicion = v.En(-3, 80);
     fuera.posicion_texto = 4;
     fuera.radio = 0;
-    EXPECT_FALSE(fuera.Dibuja_Punto(v.vista, true, true, 0, true));
+    EXPECT_FALSE(fuera.Dibuja_Punto(v.Vista(), true, true, 0, true));
     EXPECT_EQ(v.Inked(RectI(0, 70, 80, 90)), 0);
     fuera.posicion = v.En(2, 80);
-    EXPECT_TRUE(fuera.Dibuja_Punto(v.vista, true, true, 0, true));
+    EXPECT_TRUE(fuera.Dibuja_Punto(v.Vista(), true, true, 0, true));
     EXPECT_GT(v.Inked(RectI(0, 70, 80, 90)), 0);
   }
   for (int flags : {4, 5}) {
-    VistaPrueba v(200, 100, 0.1);
+    PantallaPrueba v(200, 100, 0.1);
     TBalizas set;
     TBaliza* b = new TBaliza(&set);
     b->posicion = v.En(100, 50);
     set.Anyade_Baliza(b, -1, false);
-    set.Dibuja(&v.vista, flags);
+    set.Dibuja(&v.Vista(), flags);
     EXPECT_EQ(v.Inked(RectI(90, 40, 110, 60)) > 0, flags == 4) << flags;
   }
-  VistaPrueba v(200, 100, 0.1);
+  PantallaPrueba v(200, 100, 0.1);
   TBalizas set;
-  TBaliza* nueva = set.Crea_Baliza(&v.vista, v.En(100, 50), "Flag");
+  TBaliza* nueva = set.Crea_Baliza(&v.Vista(), v.En(100, 50), "Flag");
   EXPECT_TRUE(nueva->Imagen_Simbolo() != nullptr);
   EXPECT_GT(v.Inked(RectI(92, 42, 108, 58)), 0);
 }
@@ -250,7 +202,7 @@ TEST_F(DibujoBalizasTest, ElementOperationsDrawOnTheView) {
 // more than 20; a moving view no set of more than 500.
 TEST_F(DibujoBalizasTest, SetLimits) {
   for (int count : {10, 11}) {
-    VistaPrueba v(400, 300, 0.1);
+    PantallaPrueba v(400, 300, 0.1);
     TBalizas set;
     for (int i = 0; i < count; ++i) {
       TBaliza* b = new TBaliza(&set);
@@ -260,40 +212,40 @@ TEST_F(DibujoBalizasTest, SetLimits) {
       b->radio = 0;
       set.Anyade_Baliza(b, -1, false);
     }
-    EXPECT_EQ(set.Dibuja_Balizas(v.vista, false, false), count);
+    EXPECT_EQ(set.Dibuja_Balizas(v.Vista(), false, false), count);
     EXPECT_EQ(v.Inked(RectI(28, 0, 80, 300)) > 0, count == 10) << count;
   }
   for (int count : {20, 21}) {
-    VistaPrueba v(400, 300, 0.1);
+    PantallaPrueba v(400, 300, 0.1);
     TBalizas set;
     for (int i = 0; i < count; ++i) {
       TBaliza* b = new TBaliza(&set);
       b->posicion = v.En(10 + i * 15, 100);
       set.Anyade_Baliza(b, -1, false);
     }
-    set.Dibuja_Balizas(v.vista, true, false);
+    set.Dibuja_Balizas(v.Vista(), true, false);
     EXPECT_EQ(v.Inked(RectI(0, 0, 400, 300)) > 0, count == 20) << count;
   }
-  VistaPrueba v(400, 300, 0.1);
-  v.vista.view_moving = 1;
+  PantallaPrueba v(400, 300, 0.1);
+  v.Vista().view_moving = 1;
   TBalizas big;
   for (int i = 0; i < 501; ++i) {
     TBaliza* b = new TBaliza(&big);
     b->posicion = v.En(200, 150);
     big.Anyade_Baliza(b, -1, false);
   }
-  EXPECT_EQ(big.Dibuja_Balizas(v.vista, false, false), 0);
+  EXPECT_EQ(big.Dibuja_Balizas(v.Vista(), false, false), 0);
   EXPECT_EQ(v.Inked(RectI(0, 0, 400, 300)), 0);
   // The scale limit: 5 m per pixel at most, the view shows 10.
   TBaliza far(nullptr);
   far.posicion = v.En(200, 150);
   far.escala_maxima = 500;
-  EXPECT_FALSE(far.Dibuja_Punto(v.vista, true, true, 0, true));
+  EXPECT_FALSE(far.Dibuja_Punto(v.Vista(), true, true, 0, true));
   Config().Waypoint_Zoom_Levels = true;  // the switch that shows every waypoint
-  EXPECT_TRUE(far.Dibuja_Punto(v.vista, true, true, 0, true));
+  EXPECT_TRUE(far.Dibuja_Punto(v.Vista(), true, true, 0, true));
   Config().Waypoint_Zoom_Levels = false;
   far.escala_maxima = 1500;
-  EXPECT_TRUE(far.Dibuja_Punto(v.vista, true, true, 0, true));
+  EXPECT_TRUE(far.Dibuja_Punto(v.Vista(), true, true, 0, true));
 }
 
 }  // namespace
