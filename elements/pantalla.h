@@ -15,22 +15,18 @@ class TPantalla {
   IDCcoord& Vista() const { return vista_; }
   // The drawing context; its size factor is the screen's pixels per inch / 96.
   IDC& Contexto() const { return vista_; }
-  // Pixels per metre at a screen row (the scale changes along the rows of a
-  // tilted view); row -1: the view's own scale.
-  double Pixeles_Por_Metro(int fila = -1) const {
-    return fila < 0 ? vista_.GetScale() : vista_.GetScaleAtRow(fila);
-  }
+  // Pixels per metre on the ground at a screen row (the scale changes along the
+  // rows of a tilted view); row -1: the middle row.
+  double Pixeles_Por_Metro(int fila = -1) const;
   // The screen point of a position (current datum); false when it does not
   // project onto the view plane.
   bool A_Pantalla(const TPuntoCoord& posicion, PointI& punto) const { return vista_.WorldToScreen(posicion, punto); }
   // The geographic box of the visible area (degrees, current datum).
-  TCajaGrados Caja_Visible() const {
-    TCajaGrados caja;
-    vista_.GetVisibleBox(caja);
-    return caja;
-  }
+  TCajaGrados Caja_Visible() const;
   // Set while the map is dragged or zoomed: elements draw a lighter picture.
   bool En_Movimiento() const { return vista_.view_moving != 0; }
+  // A tilted view (with a horizon).
+  bool Es_Perspectiva() const { return vista_.IsPerspective(); }
 
  private:
   IDCcoord& vista_;
