@@ -9,6 +9,7 @@
 #include "core/units.h"
 #include "elements/campos.h"
 #include "elements/fitxcont.h"
+#include "elements/polilinea_coords.h"
 #include "geodesy/coord_texto.h"
 #include "geodesy/rect_proy.h"
 #include "services/config.h"
@@ -30,6 +31,21 @@ TBaliza::~TBaliza() {
   delete adjuntos;
   delete fuente_;
   delete registro_extra;
+  delete polilinea_tramo_;
+}
+
+void TBaliza::Borra_Polilinea_Tramo() { Pon_Polilinea_Tramo(nullptr); }
+
+TPolilineaCoords* TBaliza::Quita_Polilinea_Tramo() {
+  TPolilineaCoords* p = polilinea_tramo_;
+  polilinea_tramo_ = nullptr;
+  return p;
+}
+
+void TBaliza::Pon_Polilinea_Tramo(TPolilineaCoords* p) {
+  if (p == polilinea_tramo_) return;
+  delete polilinea_tramo_;
+  polilinea_tramo_ = p;
 }
 
 // The style both copies take: symbol, label, colours, scale and radius.
@@ -172,7 +188,10 @@ bool TBaliza::Valida(DString& error) {
   return false;
 }
 
-void TBaliza::Cambia_Datum(int datum_de, int datum_a) { posicion.Cambia_Datum(datum_de, datum_a); }
+void TBaliza::Cambia_Datum(int datum_de, int datum_a) {
+  posicion.Cambia_Datum(datum_de, datum_a);
+  if (polilinea_tramo_ != nullptr) polilinea_tramo_->Cambia_Datum(datum_de, datum_a);
+}
 
 bool TBaliza::Anyade_Limites(TRectProy& caja, int) {
   caja.Extiende(posicion, radio > 0 ? radio : 0.0);

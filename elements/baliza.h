@@ -27,6 +27,7 @@
 class IDCcoord;
 class TDibIGGirable;
 class TFicheroQJX;
+class TPolilineaCoords;
 struct TLogFont;
 
 // The program that opens web addresses (default "xdg-open"; tests put a recorder).
@@ -55,6 +56,16 @@ class TBaliza : public TElementoGPS {
   TBaliza& operator=(const TBaliza&) = delete;
 
   bool Tiene_Altitud() const { return posicion.altitud > -9998.0f; }
+
+  // ---- The leg to the next waypoint of a route ----
+  // The road or path the leg follows; null for a straight leg. Owned.
+  TPolilineaCoords* Polilinea_Tramo() const { return polilinea_tramo_; }
+  // Deletes the leg polyline; the leg is straight again.
+  void Borra_Polilinea_Tramo();
+  // Hands the leg polyline over (null when none); the waypoint no longer owns it.
+  TPolilineaCoords* Quita_Polilinea_Tramo();
+  // Takes ownership of p (null: none), deleting the one held.
+  void Pon_Polilinea_Tramo(TPolilineaCoords* p);
 
   // ---- Copies and comparisons ----
   // Everything but the link, the database id, the extra record and the cached
@@ -208,6 +219,7 @@ class TBaliza : public TElementoGPS {
 
   TLogFont* fuente_ = nullptr;  // own label font; null = the setting
   TDibIGGirable* imagen_simbolo_ = nullptr;  // in the symbol cache; null until resolved
+  TPolilineaCoords* polilinea_tramo_ = nullptr;
 };
 
 // An attachment line "a ..." added to a list, which is made when missing and

@@ -48,6 +48,12 @@ class TBalizas : public TTrackRutaBase {
   // A bad index is a fatal container error.
   TBaliza* Retorna_Baliza(int indice) const { return balizas_.At(indice); }
   int Indice_Baliza(const TBaliza* baliza) const { return balizas_.IndexOf(baliza); }
+  // Deletes waypoint i (an index outside the list does nothing).
+  void Elimina_Baliza(int i) {
+    if (i >= 0 && i < balizas_.Count()) balizas_.RemoveAt(i);
+  }
+  // Exchanges the places of two waypoints (valid indexes).
+  void Intercambia_Balizas(int a, int b) { balizas_.Swap(a, b); }
   // The first waypoint of that name ignoring case; -1 when none.
   int Busca_Baliza(const char* nombre) const;
   bool Contiene_Baliza(const TBaliza& baliza) const;
@@ -69,6 +75,8 @@ class TBalizas : public TTrackRutaBase {
   // The stored extent (recomputed on load and on every change).
   const TRectProy& Extension() const { return extension_; }
   void Recalcula_Extension();
+  // The extent a file header gives, for a set read without its waypoints.
+  void Fija_Extension(const TRectProy& caja) { extension_ = caja; }
   // The box of the waypoints in WGS 84 degrees; false for an empty set.
   bool Limites_WGS84(TLimitesGrados& box) const;
   void Lee_Adjunto(const DString& linea);

@@ -52,6 +52,7 @@ class PantallaPrueba : private VistaEnMemoria, public TPantalla {
     return s;
   }
   const TDibIG& Picture() { return dc.Bitmap(); }
+  Canvas* Lienzo() { return dc.GetDC(); }
   TColorIG Pixel(int x, int y) { return dc.GetDC()->GetPixel(x, y); }
   TColorIG Fondo() const { return fondo_; }
   // Pixels of the rectangle (default: the whole view) that differ from the background.

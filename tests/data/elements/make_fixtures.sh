@@ -19,3 +19,6 @@ sed 1d gpsbabel_wpt.gpx > gpsbabel_wpt_nodecl.gpx
     '<!DOCTYPE gpx [ <!ENTITY note "x > y"> ]>'
   sed 1d gpsbabel_wpt.gpx
 } > gpsbabel_wpt_doctype.gpx
+# Routes: route_source.gpx (hand-written GPX 1.0, two routes whose waypoints are
+# not in name order) written by gpsbabel as GPX 1.1 rte elements.
+gpsbabel -r -i gpx -f route_source.gpx -o gpx,gpxver=1.1 -F gpsbabel_rte.gpx

@@ -1,0 +1,134 @@
+// Following a route along roads: one progress update per fix of a drive along a
+// route of 10 legs whose road polylines hold 1,000 or 100,000 vertices in all
+// (a vertex every 20 m, so the longer route is the longer drive). The
+// reference scans every segment of the legs searched at each fix, as a search
+// without the polyline's segment grid must. Prints the ratios: the scan over
+// ours, and ours at 1,000 vertices over ours at 100,000 (near 1: the cost per
+// fix does not grow with the road). One iteration is one fix: the time column
+// is the time per fix.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "bench/ratio_report.h"
+#include "elements/ruta.h"
+#include "geodesy/datum.h"
+#include "geodesy/proyeccion.h"
+
+namespace {
+
+constexpr int kTramos = 10;
+constexpr double kPaso = 20.0 / 111195.0;  // degrees of latitude between vertices
+
+TPuntoCoord Pos(double lat, double lon) {
+  TPuntoCoord p;
+  p.lat = lat;
+  p.lon = lon;
+  return p;
+}
+
+// The road: northwards from 30 N with a gentle weave east and west.
+TPuntoCoord Vertice(int k) { return Pos(30.0 + k * kPaso, 1.0 + 0.002 * std::sin(k * 0.01)); }
+
+struct Escenario {
+  TRuta ruta;
+  TProyeccion tm;
+  std::vector<TPuntoCoord> fixes;
+  explicit Escenario(int vertices) {
+    DString error;
+    if (!ListaDatums().Lee_Datums(error)) std::fprintf(stderr, "datums: %s\n", error.Text());
+    tm.Pon_TM(1.0);
+    const int por_tramo = vertices / kTramos;
+    for (int i = 0; i <= kTramos; ++i) {
+      TBaliza* b = new TBaliza(&ruta);
+      b->posicion = Vertice(i * por_tramo);
+      ruta.Anyade_Baliza(b, -1, false);
+    }
+    for (int i = 0; i < kTramos; ++i) {
+      auto* p = new TPolilineaCoords();
+      for (int k = i * por_tramo; k <= (i + 1) * por_tramo; ++k) p->Inserta_Punto(Vertice(k));
+      ruta.Asigna_Polilinea_Tramo(p, i);
+    }
+    // A fix every 35 m, 6 m east of the road.
+    const double ultimo = static_cast<double>(vertices);
+    for (double k = 0; k < ultimo; k += 35.0 / 20.0) {
+      TPuntoCoord p = Vertice(0);
+      p.lat = 30.0 + k * kPaso;
+      p.lon = 1.0 + 0.002 * std::sin(k * 0.01) + 6.0 / (111195.0 * std::cos(p.lat * M_PI / 180));
+      fixes.push_back(p);
+    }
+  }
+};
+
+Escenario& Datos(int vertices) {
+  static std::unique_ptr<Escenario> e1, e2;
+  auto& e = vertices <= 1000 ? e1 : e2;
+  if (!e) e = std::make_unique<Escenario>(vertices);
+  return *e;
+}
+
+void Progress(benchmark::State& state) {
+  Escenario& e = Datos(static_cast<int>(state.range(0)));
+  double indice = -1, distancia = -1;
+  uint8_t encontrado = 0;
+  TPuntoCoord cercano;
+  // Once along the whole drive first, so every leg's grid is built.
+  for (const TPuntoCoord& f : e.fixes) e.ruta.Calcula_Progreso(indice, distancia, f, encontrado, cercano, &e.tm);
+  size_t k = 0;
+  indice = distancia = -1;
+  for (auto _ : state) {
+    if (k == e.fixes.size()) k = 0, indice = distancia = -1;
+    e.ruta.Calcula_Progreso(indice, distancia, e.fixes[k++], encontrado, cercano, &e.tm);
+    benchmark::DoNotOptimize(distancia);
+  }
+}
+
+// Every segment of the current leg and the next two, projected beforehand (the
+// projection is not counted against the scan).
+void FullScan(benchmark::State& state) {
+  Escenario& e = Datos(static_cast<int>(state.range(0)));
+  std::vector<std::vector<vector2D>> xy(kTramos);
+  for (int i = 0; i < kTramos; ++i) {
+    const TPolilineaCoords* p = e.ruta.Retorna_Baliza(i)->Polilinea_Tramo();
+    for (int k = 0; k < p->Num_Puntos(); ++k) {
+      vector2D v;
+      e.tm.Proyecta(p->Punto(k), v, -1);
+      xy[i].push_back(v);
+    }
+  }
+  size_t k = 0;
+  int tramo = 0;
+  for (auto _ : state) {
+    if (k == e.fixes.size()) k = 0, tramo = 0;
+    vector2D q;
+    e.tm.Proyecta(e.fixes[k++], q, -1);
+    double mejor = 1e300;
+    int mejor_tramo = tramo;
+    for (int i = tramo; i < std::min(kTramos, tramo + 3); ++i)
+      for (size_t s = 0; s + 1 < xy[i].size(); ++s) {
+        const vector2D a = xy[i][s], ab = xy[i][s + 1] - a;
+        const double l2 = ab.x * ab.x + ab.y * ab.y;
+        const double t = l2 > 0 ? std::clamp(((q.x - a.x) * ab.x + (q.y - a.y) * ab.y) / l2, 0.0, 1.0) : 0.0;
+        const double d = vector2D::Distance(q, a + ab * t);
+        if (d < mejor) mejor = d, mejor_tramo = i;
+      }
+    tramo = mejor_tramo;
+    benchmark::DoNotOptimize(mejor);
+  }
+}
+
+BENCHMARK(Progress)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FullScan)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return bench::RunWithRatios(argc, argv,
+                              {{"Progress/1000", "FullScan/1000"},
+                               {"Progress/100000", "FullScan/100000"},
+                               {"Progress/100000", "Progress/1000"}});
+}
