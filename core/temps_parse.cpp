@@ -19,7 +19,32 @@ bool YearInRange(int year) { return InRange(year, TTemps::kMinYear, TTemps::kMax
 
 }  // namespace
 
+namespace {
+
+bool Digitos(const char* s, int i, int n, int& v) {
+  v = 0;
+  for (int j = i; j < i + n; ++j) {
+    if (s[j] < '0' || s[j] > '9') return false;
+    v = v * 10 + (s[j] - '0');
+  }
+  return true;
+}
+
+}  // namespace
+
 int TTemps::ParseTime(const DString& text) {
+  // The common "hh:mm:ss" (every point line of a track file has one) without
+  // splitting the text; the same result as the general form below.
+  if (text.Length() == 8 && text.CharAt(2) == ':' && text.CharAt(5) == ':') {
+    int h, m, s;
+    const char* t = text.Text();
+    if (Digitos(t, 0, 2, h) && Digitos(t, 3, 2, m) && Digitos(t, 6, 2, s)) {
+      hour = h;
+      minute = m;
+      seconds = static_cast<float>(s);
+      return hour <= 23 && minute <= 59 && s < 60 ? 1 : 0;
+    }
+  }
   DString rest(text);
   const bool negative = rest.CharAt(0) == '-';
   if (negative) rest.DropFirst(1);
@@ -69,6 +94,30 @@ int TTemps::ParseDateIso(const DString& text) {
 }
 
 int TTemps::ParseDateMon(const DString& text) {
+  // The common "dd-MMM-yy" with an ASCII month name, without copies of its
+  // pieces; the same result as the general form below.
+  if (text.Length() == 9 && text.CharAt(2) == '-' && text.CharAt(6) == '-') {
+    const char* t = text.Text();
+    int d, y;
+    const auto letra = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    if (Digitos(t, 0, 2, d) && Digitos(t, 7, 2, y) && letra(t[3]) && letra(t[4]) && letra(t[5])) {
+      const auto mayuscula = [](char c) { return c >= 'a' ? static_cast<char>(c - 32) : c; };
+      day = d;
+      month = 0;
+      for (int m = 0; m <= 12; ++m) {
+        const char* n = MonthName(m);
+        if (n[0] == mayuscula(t[3]) && n[1] == mayuscula(t[4]) && n[2] == mayuscula(t[5]) && n[3] == '\0') {
+          month = m;
+          break;
+        }
+      }
+      if (month == 0) return 0;
+      year = y;
+      if (day <= 0) return 0;
+      year = ExpandYear(year);
+      return day <= 31 && YearInRange(year) ? 1 : 0;
+    }
+  }
   day = text.Substring(0, 2).ToInt();
   const DString name = text.Substring(3, 6);
   month = 0;

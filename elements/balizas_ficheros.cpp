@@ -39,12 +39,6 @@ int Sistema_Escritura() {
   return s == 0 || s == 1 ? s : 1;
 }
 
-void Append6(DString& out, double v) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.6f", v);
-  out.Append(text);
-}
-
 }  // namespace
 
 // ---- Dispatch by extension ----
@@ -252,15 +246,7 @@ bool TBalizas::Guarda_WPT(TFicheroQJX& file, TMonitorProc* monitor) {
   }
   TLimitesGrados box;
   if (Limites_WGS84(box)) {
-    head.Append("z  ");
-    Append6(head, box.oeste);
-    head.AppendChar(',');
-    Append6(head, box.sur);
-    head.AppendChar(',');
-    Append6(head, box.este);
-    head.AppendChar(',');
-    Append6(head, box.norte);
-    head.Append("\r\n");
+    head.Append(Linea_Extension(box));
   }
   if (!base_datos_.IsEmpty()) head.Append("D  " + base_datos_ + "\r\n");
   file.WriteBlock(head.Text(), head.Length());

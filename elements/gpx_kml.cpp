@@ -67,12 +67,46 @@ void Escribe_Metadata_GPX(TItemXML& root, const TTemps& time, const TLimitesGrad
 
 DString Texto_Hora_GPX(const TTemps& time) {
   char text[64];
-  std::snprintf(text, sizeof text, "%d-%02d-%02dT%02d:%02d:%02dZ", time.year, time.month, time.day,
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", time.year, time.month, time.day,
                 time.hour, time.minute, static_cast<int>(time.seconds));
   return DString(text);
 }
 
+namespace {
+
+// The common form "yyyy-mm-ddThh:mm:ss[.fff]Z" read at once (whole seconds);
+// false for any
+// other text or a field out of its range (the general reader then decides).
+bool Hora_GPX_Comun(const char* s, int n, TTemps& time) {
+  const auto dig = [s](int i, int k) {
+    int v = 0;
+    for (int j = i; j < i + k; ++j) {
+      if (s[j] < '0' || s[j] > '9') return -1;
+      v = v * 10 + (s[j] - '0');
+    }
+    return v;
+  };
+  if (n < 20 || s[4] != '-' || s[7] != '-' || s[10] != 'T' || s[13] != ':' || s[16] != ':' || s[n - 1] != 'Z')
+    return false;
+  const int year = dig(0, 4), month = dig(5, 2), day = dig(8, 2), hour = dig(11, 2), minute = dig(14, 2),
+            sec = dig(17, 2);
+  if (year < 0 || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 || minute < 0 ||
+      minute > 59 || sec < 0 || sec > 59)
+    return false;
+  // A fraction of the second is dropped, as the general reader does.
+  if (n > 20) {
+    if (s[19] != '.' || n == 21) return false;
+    for (int j = 20; j < n - 1; ++j)
+      if (s[j] < '0' || s[j] > '9') return false;
+  }
+  time = TTemps(year, month, day, hour, minute, sec);
+  return true;
+}
+
+}  // namespace
+
 bool Lee_Hora_GPX(const DString& text, TTemps& time) {
+  if (Hora_GPX_Comun(text.Text(), text.Length(), time)) return true;
   TTemps read;
   if (!read.ParseDateTimeIso(text, "TZ:-")) return false;
   // The zone, when written, follows the time of day: look after the 'T'.

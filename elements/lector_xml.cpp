@@ -133,8 +133,9 @@ char EntityChar(const char* name, int n) {
 template <class Src>
 class Parser {
  public:
-  Parser(Src& src, TMonitorProc* monitor, DString& error, const TLectorXML::Consumidor* consumidor = nullptr)
-      : s_(src), monitor_(monitor), error_(error), consumidor_(consumidor) {}
+  Parser(Src& src, TMonitorProc* monitor, DString& error, const TLectorXML::Consumidor* consumidor = nullptr,
+         const TLectorXML::Consumidor_Interior* interior = nullptr)
+      : s_(src), monitor_(monitor), error_(error), consumidor_(consumidor), interior_(interior) {}
   ~Parser() {
     for (TItemXML* node : libres_) delete node;
   }
@@ -411,10 +412,13 @@ class Parser {
     return node;
   }
 
-  // A complete child joins its parent, unless it is a child of the document
-  // element that the consumer takes.
-  void Attach(TItemXML& parent, TItemXML* child, bool of_top) {
-    if (of_top && consumidor_ != nullptr && (*consumidor_)(parent, *child)) {
+  // A complete child joins its parent, unless a consumer takes it: that of the
+  // document element's children, or that of the elements below them.
+  void Attach(const std::vector<TItemXML*>& open, TItemXML* child) {
+    TItemXML& parent = *open.back();
+    const bool taken = open.size() == 1 ? consumidor_ != nullptr && (*consumidor_)(parent, *child)
+                                        : interior_ != nullptr && (*interior_)(open, *child);
+    if (taken) {
       child->Recicla(libres_);
       libres_.push_back(child);
       return;
@@ -457,7 +461,7 @@ class Parser {
         if (s_.Peek() != '>') return Fail(s_.Peek() < 0 ? "EOF" : "Err5") || discard();
         s_.Get();
         open.pop_back();
-        if (!open.empty()) Attach(*open.back(), cur, open.size() == 1);
+        if (!open.empty()) Attach(open, cur);
       } else if (next == '!') {
         s_.Get();
         if (s_.Peek() == '[') {
@@ -476,7 +480,7 @@ class Parser {
         std::unique_ptr<TItemXML> child(NewNode());
         child->atributo = 0;
         if (!StartTag(*child, closed)) return discard();
-        if (closed) Attach(*cur, child.release(), open.size() == 1);
+        if (closed) Attach(open, child.release());
         else open.push_back(child.release());
       }
     }
@@ -487,6 +491,7 @@ class Parser {
   TMonitorProc* monitor_;
   DString& error_;
   const TLectorXML::Consumidor* consumidor_;
+  const TLectorXML::Consumidor_Interior* interior_;
   // Nodes of consumed children, for reuse.
   std::vector<TItemXML*> libres_;
   bool single_byte_ = false;
@@ -594,7 +599,7 @@ bool TLectorXML::Lee_Fichero(const DString& path, TItemXML& root, DString& error
 
 bool TLectorXML::Lee_Memoria(const char* data, size_t n, TItemXML& root, DString& error) {
   MemSource src(data, n);
-  Parser<MemSource> parser(src, monitor_, error, consumidor_ ? &consumidor_ : nullptr);
+  Parser<MemSource> parser(src, monitor_, error, consumidor_ ? &consumidor_ : nullptr, interior_ ? &interior_ : nullptr);
   return parser.Document(root);
 }
 

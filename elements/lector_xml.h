@@ -32,6 +32,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/dstring.h"
 #include "elements/item_xml.h"
@@ -49,8 +50,15 @@ class TLectorXML {
   // not kept in the tree. Long files are so read without holding every element.
   using Consumidor = std::function<bool(const TItemXML& documento, const TItemXML& hijo)>;
 
+  // Takes an element deeper down (a grandchild of the document element or
+  // below) as soon as it has been read whole, given its open ancestors from the
+  // document element to its parent; when it answers true the element is not
+  // kept. A long track is so read point by point.
+  using Consumidor_Interior = std::function<bool(const std::vector<TItemXML*>& ancestros, const TItemXML& hijo)>;
+
   explicit TLectorXML(TMonitorProc* monitor = nullptr) : monitor_(monitor) {}
   void Pon_Consumidor(Consumidor consumidor) { consumidor_ = std::move(consumidor); }
+  void Pon_Consumidor_Interior(Consumidor_Interior consumidor) { interior_ = std::move(consumidor); }
 
   // Reads the document element of the file into root (emptied first). The
   // monitor, when given, replaces the reader's own for this read; it follows
@@ -73,6 +81,7 @@ class TLectorXML {
  private:
   TMonitorProc* monitor_;
   Consumidor consumidor_;
+  Consumidor_Interior interior_;
 };
 
 // Language text `entry` of section ZarerADE with the path put in its place.

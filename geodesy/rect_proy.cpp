@@ -1,5 +1,7 @@
 #include "geodesy/rect_proy.h"
 
+#include <cstdio>
+
 #include <cmath>
 #include <utility>
 
@@ -308,3 +310,9 @@ bool TRectProy::Limita_Eje(int eje, double minimo, double maximo) {
 
 bool TRectProy::Limita_Latitud(double minimo, double maximo) { return Limita_Eje(1, minimo, maximo); }
 bool TRectProy::Limita_Longitud(double minimo, double maximo) { return Limita_Eje(0, minimo, maximo); }
+
+DString Linea_Extension(const TLimitesGrados& g) {
+  char text[160];
+  std::snprintf(text, sizeof text, "z  %.6f,%.6f,%.6f,%.6f\r\n", g.oeste, g.sur, g.este, g.norte);
+  return DString(text);
+}

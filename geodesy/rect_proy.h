@@ -1,4 +1,5 @@
 #pragma once
+#include "core/dstring.h"
 // TRectProy: the general extent box of elements, maps and views. Its two corners are
 // projected points, so a box lives in the projection of its first corner: UTM with a
 // zone, geographic, or a registered projection. Elements extend it point by point.
@@ -20,6 +21,10 @@ struct TLimitesGrados {
   double norte = 0;
   double sur = 0;
 };
+
+// The extent line of the program's own text files: "z  ", then the west,
+// south, east and north limits with six decimals joined by ",", then CR LF.
+DString Linea_Extension(const TLimitesGrados& g);
 
 class TRectProy {
  public:

@@ -55,6 +55,10 @@ TARVOLIN_HOME=$PWD/$seeds/home TARVOLIN_CONFIG_DIR=$PWD/$seeds/home HOME=$PWD/$s
 seed language_cache "$seeds/home/IDIOMA.FST"
 seed datum_file $out/data/datumsb.dat
 text projection_file $'NAME=Test grid\nVERSION=1\nPROJECTION=TM\nLAT_ORIGIN=0\nLON_ORIGIN=3\nSCALE_FACTOR=0.9996\nFE=500000\nFN=0\nPREFERED_DATUM=WGS 84\n'
+# Track files: the first byte chooses the reader (0 own format, 1 PLT, 2 GPX).
+mkdir -p "$seeds/track_files"
+{ printf '\001'; cat tests/data/tracks/gpsbabel_two_segments.plt; } > "$seeds/track_files/plt"
+{ printf '\002'; cat tests/data/tracks/two_segments.gpx; } > "$seeds/track_files/gpx"
 text ini_file $'[A]\r\nx=1\r\n;c\r\n[B]\r\ny=2\r\n'
 seed settings_store "$seeds/home/settings.txt"
 text time_texts "12:05:07" "-1:30:15.5" "13/12/05 12:00:00" "2005-12-25 13:45:07" "25-DEC-05 01:02:03" "1.2.50"

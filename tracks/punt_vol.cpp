@@ -229,7 +229,9 @@ bool TPuntVol::Lee_PLT(const DString& linea, bool pies, int datum, int version) 
     Pon_Altura(kAltitudSinDato);
   } else {
     float alt = kAltitudSinDato;
-    if (f.Count() > 3) alt = Float(StringToDouble(f[3].Text()) * (pies ? 0.3048 : 1.0));
+    // -777 is the format's own "no altitude" (in feet or metres alike).
+    if (f.Count() > 3 && !f[3].IsEmpty() && StringToDouble(f[3].Text()) != -777.0)
+      alt = Float(StringToDouble(f[3].Text()) * (pies ? 0.3048 : 1.0));
     Pon_Altura(alt);
     conectado = f.Count() > 2 && StringToDouble(f[2].Text()) != 0.0 ? 0 : 1;
   }

@@ -434,7 +434,13 @@ bool TVolGPS::Acepta_Elemento(TElementoGPS* item, bool soltar) {
 
 TPuntoCoord* TVolGPS::Retorna_Posicion(int i) { return Valido(i) ? &puntos[i].posicion : nullptr; }
 
-bool TVolGPS::Anyade_Limites(TRectProy& caja, int) { return Anyade_Limites_Puntos(caja, 0, -1); }
+bool TVolGPS::Anyade_Limites(TRectProy& caja, int) {
+  if (puntos.Count() > 0) return Anyade_Limites_Puntos(caja, 0, -1);
+  // Only the header was read: the extent stored in the file stands for the points.
+  if (!extension.valida) return false;
+  caja.Extiende_Rect(extension);
+  return true;
+}
 
 TTempsLocal& TVolGPS::Tiempo_Punto(TTempsLocal& out, int i) {
   TTempsUTC u;

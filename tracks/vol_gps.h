@@ -23,8 +23,11 @@
 //     lock; their callers hold one when the track is live.
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "core/containers.h"
+#include "core/rect.h"
 #include "core/dstring.h"
 #include "core/temps.h"
 #include "elements/track_ruta_base.h"
@@ -34,6 +37,12 @@
 #include "tracks/puntos_track.h"
 
 class TDatosMovilMovingMap;
+class IDC;
+class TFicheroQJX;
+class TItemXML;
+class TMonitorProc;
+class TPantalla;
+class TVectorComandas;
 
 // The state of a track at a moment (Estado_En_Tiempo). The caller sets the request
 // bits (and the field id for kEstadoCampo); the rest is filled.
@@ -95,6 +104,7 @@ class TVolGPS : public TTrackRutaBase, public TPuntosTrack {
   TTemps hora_fichero;
   TDifTemps duracion_fichero;
   DString texto_igc;
+  DString texto_registro_i;           // the I record as read from a file; empty = from extensiones
   DString cabeceras_igc[6];
   DString polar;
   TTrackRutaBase* tarea = nullptr;  // declared task (a route), owned
@@ -243,6 +253,83 @@ class TVolGPS : public TTrackRutaBase, public TPuntosTrack {
   // Forgets the IGC security record (an edit invalidates a signed file).
   void Borra_Firma_IGC();
 
+  // ---- Files (own text format TRK/PLE, OziExplorer PLT, GPX) ----
+  bool Lee(const char* fichero, DString& error, TMonitorProc* monitor) override;
+  // By extension: TRK, PLE, PLT, GPX; the statistics are recomputed after a read.
+  bool Lee_Fichero(const char* fichero, DString& error, TMonitorProc* monitor, bool solo_cabecera) override;
+  // By extension: TRK, PLE, GPX. PLT is read only: refused, the path kept. The
+  // track keeps its old path when nothing was written.
+  bool Guarda_Como(const char* fichero, DString& error, TMonitorProc* monitor) override;
+  // The own format under the track's path (its extension made TRK unless PLE),
+  // through a temporary file that replaces the old one only when all went well.
+  bool Guarda_TRK(DString& error, TMonitorProc* monitor);
+  // Writes the lines; false on a write error or a cancel (the caller drops the file).
+  bool Escribe_TRK(TFicheroQJX& f, TMonitorProc* monitor);
+  bool Lee_TRK_Fichero(const char* fichero, DString& error, TMonitorProc* monitor, bool solo_cabecera);
+  bool Lee_TRK(TFicheroQJX& f, DString& error, TMonitorProc* monitor, bool solo_cabecera);
+  bool Lee_PLT_Fichero(const char* fichero, DString& error, TMonitorProc* monitor);
+  bool Guarda_GPX(DString& error);
+  // Fills a "trk" node: name, description, one segment of all points.
+  void Escribe_GPX(TItemXML& trk) const;
+  bool Lee_GPX_Fichero(const char* fichero, DString& error);
+  // Fills the track from a "trk" node; true.
+  bool Lee_GPX(const TItemXML& trk);
+
+  // ---- Element operations on the whole track ----
+  void Cambia_Datum(int datum_de, int datum_a) override;
+  // Kind 0 (another track): that track becomes a copy of this one.
+  bool Copia_En(int tipo_destino, TElementoGPS* destino) override;
+  // Points first..last (clamped) of `origen` and its texts replace this track's.
+  void Copia_Datos(const TVolGPS& origen, int primero, int ultimo);
+  bool Construye_Menu(TVectorComandas& lista, int flags) override;
+  // The context menu; `punto` is the point clicked (-1 none).
+  bool Construye_Menu(TVectorComandas& lista, bool a, bool b, int punto);
+  void Asigna_Val_Campo_Texto(int campo, const char* texto, double numero) override;
+  // Removes the stationary stretches at both ends; with `solo_consulta` only tells
+  // whether there are any.
+  bool Corta_Paradas(bool solo_consulta);
+  bool Tiene_Paradas() { return Corta_Paradas(true); }
+  void Borra_Primeros(int cuantos);
+  void Borra_Desde(int indice);
+  // Splits into new tracks handed to `anyade` (the append of the track collection,
+  // which takes them over): mode 0 at pauses of over 600 s, mode 1 in pieces of
+  // `tamanyo` points (at least 250) that share their ends. The last append's result.
+  using Anyade_Track = std::function<bool(TVolGPS*)>;
+  bool Divide(int modo, const Anyade_Track& anyade, int tamanyo);
+  // Times from a constant ground speed (m/s) starting at `inicio`.
+  void Pon_Tiempos_Velocidad(const TTemps& inicio, double velocidad);
+
+  // ---- Drawing ----
+  // Draw flags of Dibuja.
+  static constexpr int kDibujaResaltado = 0x1;
+  static constexpr int kDibujaSeleccion = 0x2;
+  static constexpr int kDibujaLinea = 0x4;
+  // The element drawing on the map view: the line (flags as Dibuja_Vista).
+  void Dibuja(IDCcoord* vista, int flags) override;
+  // The track on a view: the selected point (when `seleccion` >= 0) and the line.
+  void Dibuja_Vista(TPantalla& vista, int flags, int punto, int seleccion);
+  // The line segment by segment; `color` (may be null) overrides the segments'
+  // colours; with `guarda` the screen positions are stored in the points.
+  void Dibuja_Coloreado(int ancho_extra, TPantalla& vista, int primero, int ultimo, const uint32_t* color,
+                        bool guarda);
+  // One segment from point `primero`; the index of the next segment's start, or -1.
+  int Dibuja_Tramo(int inicio, int primero, int ancho, TPantalla& vista, int limite_primero, int limite_ultimo,
+                   const uint32_t* color, bool guarda);
+  // A 7 x 7 square at each point; `mascara` and `colores` may be null.
+  static void Dibuja_Cuadros(IDC& dc, const PointI* puntos, int n, const uint8_t* mascara, const uint32_t* colores);
+  // The symbols (and labels) of the points first..last that have attachments.
+  void Dibuja_Adjuntos(TPantalla& vista, int primero, int ultimo);
+  // What the last Dibuja_Coloreado did (for the frame statistics and the checks).
+  struct TCuentasDibujo {
+    int transformados = 0;    // points turned into screen positions
+    int vertices = 0;         // polyline vertices drawn
+    int polilineas = 0;
+    int omitidos = 0;         // inside points left out as too close to the previous vertex
+    int tramos_omitidos = 0;  // segments whose extent is off screen
+    int simbolos = 0;         // attachment symbols drawn
+  };
+  TCuentasDibujo cuentas_dibujo;
+
  private:
   // Recalculate's work; the caller holds the track exclusively.
   void Recalcula_Sin_Cerrojo();
@@ -252,6 +339,22 @@ class TVolGPS : public TTrackRutaBase, public TPuntosTrack {
   bool Campo_Global(int campo, TValCampo& valor, bool& formatear);
   bool Campo_Punto(int campo, int punto, TValCampo& valor, bool bruto, bool& formatear);
   double Rumbo_Tramo_Estado(int a, int b, bool norte_sur, bool& hay) const;
+
+  // One "trkpt" appended; the first point of a segment after others (nuevo_tramo
+  // set) starts a new line with a segment record of a new colour.
+  void Lee_Punto_GPX(const TItemXML& pt, bool& nuevo_tramo);
+  void Asigna_Campo_Vuelo_Manual(int campo, const DString& texto, double numero);
+  // Index at which a box grown from `desde` by `paso` outgrows a stationary
+  // stretch (`tope` when it never does).
+  int Fin_Parada(int desde, int paso, int tope) const;
+  bool Es_Punto_Parado(int i) const;
+  void Dibuja_Marcas(IDC& dc, const PointI* run, const int* idx, int n, int modo);
+  // Work buffers of the drawing, reused from frame to frame.
+  std::vector<int> indices_dibujo_;
+  std::vector<uint32_t> colores_dibujo_;
+  std::vector<uint8_t> mascara_dibujo_;
+  // After points were removed: the modified mark, the security record, the statistics.
+  void Tras_Borrar();
 
   std::atomic<uint8_t> recalcular_{1};
 };

@@ -586,4 +586,27 @@ TEST(TTemps, TimeArithmeticSaturates) {
   ExpectFields(many, 6000, 1, 1, 0, 0, 0, "4000 years of days");
 }
 
+// The common forms "hh:mm:ss" and "dd-MMM-yy" take a short path: the fields and
+// the answer equal those of the general reading (reached here by a text one
+// character longer that reads the same).
+TEST(TempsParse, CommonFormsReadAsTheGeneralForms) {
+  const auto igual = [](const TTemps& a, const TTemps& b) {
+    return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour && a.minute == b.minute &&
+           a.seconds == b.seconds;
+  };
+  for (const char* h : {"10:11:12", "00:00:00", "23:59:59", "24:00:00", "12:60:00", "12:00:60", "99:99:99", "1a:00:00"}) {
+    TTemps corto, largo;
+    const int a = corto.ParseTime(h), b = largo.ParseTime(DString(" ") + h);
+    EXPECT_EQ(a, b) << h;
+    EXPECT_TRUE(igual(corto, largo)) << h;
+  }
+  for (const char* d : {"01-JUL-24", "31-dec-99", "00-JAN-05", "32-MAR-05", "05-NUL-05", "05-XYZ-05", "29-Feb-00",
+                        "05-J\xC9N-05", "ab-JAN-05"}) {
+    TTemps corto, largo;
+    const int a = corto.ParseDateMon(d), b = largo.ParseDateMon(DString(d) + " ");
+    EXPECT_EQ(a, b) << d;
+    EXPECT_TRUE(igual(corto, largo)) << d;
+  }
+}
+
 }  // namespace

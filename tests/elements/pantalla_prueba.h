@@ -39,10 +39,11 @@ class PantallaPrueba : private VistaEnMemoria, public TPantalla {
     vista.CentreAt(viewtest::Pos(kLon0, kLat0), escala);
     vista.SetViewRect();
   }
-  // The position under a screen point (no altitude).
+  // The position under the middle of pixel (x, y) (no altitude), so that the
+  // view's truncating transform brings it back to that pixel.
   TPuntoCoord En(double x, double y) const {
     TPuntoCoord p;
-    EXPECT_TRUE(vista.ScreenToWorldD(vector2D(x, y), p));
+    EXPECT_TRUE(vista.ScreenToWorldD(vector2D(x + 0.5, y + 0.5), p));
     p.altitud = -9999.0f;
     return p;
   }

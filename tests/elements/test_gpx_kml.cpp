@@ -49,6 +49,23 @@ TEST(HoraGPX, ReadsTimesAndAppliesTheZone) {
   EXPECT_STREQ(Texto_Hora_GPX(fraction).Text(), "2023-05-05T07:08:09Z");
 }
 
+// Times in the common UTC form are read on a fast path: field by field the
+// same as the general date reader gives (whole seconds).
+TEST(HoraGPX, CommonFormReadsAsTheGeneralReader) {
+  for (const char* text : {"2023-05-06T10:11:12Z", "2023-05-06T10:11:12.5Z", "2007-08-13T07:52:19.328Z",
+                           "0987-02-01T03:04:05Z", "2024-02-29T23:59:59.999Z", "2023-05-31T00:00:00.000001Z"}) {
+    TTemps rapido, general;
+    ASSERT_TRUE(Lee_Hora_GPX(text, rapido)) << text;
+    ASSERT_TRUE(general.ParseDateTimeIso(text, "TZ:-")) << text;
+    EXPECT_EQ(rapido.year, general.year) << text;
+    EXPECT_EQ(rapido.month, general.month) << text;
+    EXPECT_EQ(rapido.day, general.day) << text;
+    EXPECT_EQ(rapido.hour, general.hour) << text;
+    EXPECT_EQ(rapido.minute, general.minute) << text;
+    EXPECT_EQ(rapido.seconds, general.seconds) << text;
+  }
+}
+
 // The root and metadata as the waypoint, route and track writers start them: valid
 // against the GPX 1.1 schema, and in the documented order.
 TEST(MetadataGPX, RootAndMetadataPassTheSchema) {

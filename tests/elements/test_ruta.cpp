@@ -409,10 +409,10 @@ TEST_F(RutaTest, PointIndexIsTheExactInverseOfItsDistances) {
     const double d = r.Distancia_Hasta(p);
     ASSERT_TRUE(r.Descompone_Indice(p, b, s));
     EXPECT_DOUBLE_EQ(d, r.Distancia_Hasta_Sub(b, s)) << p;
-    if (s == 0) EXPECT_NEAR(d, r.Distancia(0, b), 1e-9) << p;
+    if (s == 0) { EXPECT_NEAR(d, r.Distancia(0, b), 1e-9) << p; }
     // Vertex 0 of a leg polyline sits on its waypoint: the waypoint comes first.
-    if (d > anterior) EXPECT_EQ(r.Indice_Punto_Distancia(d), p) << p;
-    if (d + 0.01 < r.Distancia_Total()) EXPECT_GT(r.Indice_Punto_Distancia(d + 0.01), p) << p;
+    if (d > anterior) { EXPECT_EQ(r.Indice_Punto_Distancia(d), p) << p; }
+    if (d + 0.01 < r.Distancia_Total()) { EXPECT_GT(r.Indice_Punto_Distancia(d + 0.01), p) << p; }
     anterior = d;
   }
   EXPECT_EQ(r.Indice_Punto_Distancia(r.Distancia_Total() + 1), r.Num_Puntos() - 1);

@@ -133,8 +133,9 @@ TEST_P(RutaProgresoZonas, DrivesUnderTheThreeRules) {
     EXPECT_EQ(Texto(v.eventos), Texto(c.esperados)) << "rule " << c.regla;
     // Between events the distance along the route only grows and matches the drive.
     for (size_t k = 1; k < fixes.size(); ++k)
-      if (v.indices[k] >= 0 && v.indices[k - 1] >= 0)
+      if (v.indices[k] >= 0 && v.indices[k - 1] >= 0) {
         EXPECT_GE(v.distancias[k], v.distancias[k - 1] - 1e-6) << "rule " << c.regla << " fix " << k;
+      }
   }
 }
 
@@ -167,8 +168,8 @@ TEST_F(RutaProgresoTest, ArrivalCases) {
     double indice = 2.5, distancia = 1234.0;
     EXPECT_EQ(r.Calcula_Progreso(indice, distancia, antes_de_3(k.metros), f, c, nullptr), k.cambia)
         << k.regla << " " << k.metros;
-    if (k.regla == 0) EXPECT_EQ(distancia, 1234.0);
-    if (k.cambia) EXPECT_NEAR(indice, k.indice, 1e-9) << k.regla << " " << k.metros;
+    if (k.regla == 0) { EXPECT_EQ(distancia, 1234.0); }
+    if (k.cambia) { EXPECT_NEAR(indice, k.indice, 1e-9) << k.regla << " " << k.metros; }
     else EXPECT_EQ(std::floor(indice), 2.0);
   }
   // Before the start: 350 m from waypoint 0 without a radius of its own.

@@ -1,0 +1,41 @@
+#include "elements/pregunta_guardar.h"
+
+#include "elements/elemento_gps.h"
+
+namespace {
+
+TPreguntaGuardar* g_pregunta = nullptr;
+
+// Saves under its own name or, without one, under the name the save-as dialog
+// gives. False when the dialog was cancelled or the save failed (shown).
+bool Guarda_Elemento(TElementoGPS& e) {
+  DString error;
+  bool ok;
+  if (e.Tiene_Flag(kFlagSinFichero) || e.Nombre().IsEmpty()) {
+    DString fichero;
+    if (g_pregunta == nullptr || !g_pregunta->Pide_Fichero(e, fichero)) return false;
+    ok = e.Guarda_Como(fichero.Text(), error, nullptr);
+  } else {
+    ok = e.Guarda(error, nullptr);
+  }
+  if (!ok && g_pregunta != nullptr) g_pregunta->Muestra_Error(error);
+  return ok;
+}
+
+}  // namespace
+
+void Instala_Pregunta_Guardar(TPreguntaGuardar* pregunta) { g_pregunta = pregunta; }
+
+bool Pregunta_Guardar_Elemento(TElementoGPS* elemento, bool permite_no) {
+  if (elemento == nullptr || !elemento->Esta_Modificado() || elemento->Es_Vacio()) return true;
+  if (elemento->Tiene_Flag(kFlagGuardarSinPreguntar) && !elemento->Tiene_Flag(kFlagSinFichero))
+    return Guarda_Elemento(*elemento);
+  const RespuestaGuardar r =
+      g_pregunta != nullptr ? g_pregunta->Pregunta(*elemento, permite_no) : RespuestaGuardar::kCancelar;
+  switch (r) {
+    case RespuestaGuardar::kSi: return Guarda_Elemento(*elemento);
+    case RespuestaGuardar::kNo: return permite_no;
+    case RespuestaGuardar::kCancelar: break;
+  }
+  return false;
+}

@@ -1,0 +1,230 @@
+// File kinds of the open and save dialogs: the filter texts of whole purposes
+// written out by hand from the registry's table, the combined entry, open-only and
+// save-only kinds, plug-in kinds, the lookups and the initial folder.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/filenames.h"
+#include "elements/tipos_fichero.h"
+#include "services/config.h"
+#include "services/idioma.h"
+#include "tests/common/test_env.h"
+#include "tests/elements/elements_util.h"
+
+namespace {
+
+struct Dialogo {
+  bool ok = false;
+  std::string filtro, extension, carpeta;
+  std::vector<int> ids;
+  int indice = -7;
+};
+
+Dialogo Pide(int proposito, bool guardar, const char* actual = nullptr) {
+  Dialogo d;
+  DString filtro, ext, carpeta;
+  TVecDatosSubtipo lista;
+  d.ok = Pide_Tipos_Fichero(proposito, filtro, ext, carpeta, guardar, actual, lista, d.indice);
+  d.filtro = filtro.Text();
+  d.extension = ext.Text();
+  d.carpeta = carpeta.Text();
+  for (int i = 0; i < lista.Count(); ++i) d.ids.push_back(lista.At(i)->id);
+  return d;
+}
+
+class TiposFicheroTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    elemtest::CargaEntorno();
+    for (int p = 0; p < kNumPropositos; ++p) Fija_Ultima_Ruta_Tipo(p, "");
+  }
+  void TearDown() override { Instala_Filtros_PlugIn(nullptr); }
+};
+
+TEST_F(TiposFicheroTest, TrackDialogsOpenWithTheCombinedEntrySaveWithout) {
+  const std::string kinds =
+      "Vuelos 0 (*.TRK)|*.TRK|Vuelos 0 (*.IGC)|*.IGC|ZarerADE 178|*.GPX|Magellan Tracklogs (*.log)|*.LOG|"
+      "Tracks Binarios Fishing Plot(*.FPT)|*.FPT";
+  const Dialogo abrir = Pide(kFicherosTracks, false);
+  ASSERT_TRUE(abrir.ok);
+  EXPECT_EQ(abrir.filtro,
+            "Vuelos 0 (*.trk,*.igc,*.gpx,*.log,*.fpt,*.plt,*.cmp,*.txt,*.aprs,*.nmea,*.kmz,*.kml)|"
+            "*.TRK;*.IGC;*.GPX;*.LOG;*.FPT;*.PLT;*.CMP;*.TXT;*.APRS;*.NMEA;*.KMZ;*.KML|" +
+                kinds +
+                "|Vuelos 85|*.PLT|Vuelos 92|*.CMP|ZarerADE 83|*.TXT|APRS logs (*.APRS)|*.APRS|NMEA logs "
+                "(*.NMEA)|*.NMEA|Google Earth Track Files (*.kmz)|*.KMZ;*.KML");
+  EXPECT_EQ(abrir.ids, (std::vector<int>{-1, 0, 1, 11, 12, 6, 3, 5, 7, 8, 9, 13}));
+  EXPECT_EQ(abrir.extension, "TRK");
+  EXPECT_EQ(abrir.indice, -7) << "only the all-data dialog sets the filter index";
+
+  const Dialogo guardar = Pide(kFicherosTracks, true, "/vuelos/dia.igc");
+  EXPECT_EQ(guardar.filtro, kinds);
+  EXPECT_EQ(guardar.ids, (std::vector<int>{0, 1, 11, 12, 6}));
+  EXPECT_EQ(guardar.extension, "igc") << "the extension of the current file";
+}
+
+TEST_F(TiposFicheroTest, WaypointWorkspaceAndAllDataDialogs) {
+  EXPECT_EQ(Pide(kFicherosBalizas, true).filtro,
+            "Balizas 0|*.WPT|Mapas 71(*.SHP)|*.SHP|Mapas 70 (*.DWG)|*.DWG|Mapas 70 (*.DXF)|*.DXF|"
+            "CSV File (*.CSV)|*.CSV|ZarerADE 178|*.GPX");
+  const Dialogo wpt = Pide(kFicherosBalizas, false);
+  EXPECT_EQ(wpt.filtro, "Waypoints (*.wpt,*.gpx)|*.WPT;*.GPX|Balizas 0|*.WPT|ZarerADE 178|*.GPX");
+  EXPECT_EQ(wpt.extension, "WPT");
+
+  EXPECT_EQ(Pide(kFicherosPerfiles, false).filtro,
+            "Menu 27 (*.cjt,*.prf,*.gpx,*.kmz,*.kml)|*.cjt;*.prf;*.GPX;*.KMZ;*.KML|ZarerADE 0|*.cjt;*.prf|"
+            "ZarerADE 178|*.GPX|Google Earth Files (*.kmz)|*.KMZ;*.KML");
+  EXPECT_EQ(Pide(kFicherosPerfiles, true).filtro,
+            "ZarerADE 0|*.cjt;*.prf|ZarerADE 178|*.GPX|Google Earth Files (*.kmz)|*.KMZ;*.KML");
+
+  Config().Last_Open_Format.Set(4);
+  const Dialogo datos = Pide(kFicherosDatos, false);
+  EXPECT_EQ(datos.filtro,
+            "Mapas 2 (*.imp,*.map,*.mpvf,*.vmap)|*.IMP;*.MAP;*.ECW;*.RMAP;*.MPVF;*.VMAP;*.!!!|"
+            "Vuelos 0 (*.trk,*.igc,*.plt,*.gpx)|*.TRK;*.IGC;*.PLT;*.GPX;*.!!!|Balizas 0|*.WPT|Rutas 0|*.RTE|"
+            "Tarvolin DEM (*.qdem)|*.QDEM");
+  EXPECT_EQ(datos.indice, 4);
+  Config().Last_Open_Format.Set(Config().Last_Open_Format.Default());
+}
+
+TEST_F(TiposFicheroTest, FixedFiltersAndPurposesWithoutKinds) {
+  struct Caso {
+    int proposito;
+    const char* filtro;
+    const char* extension;
+  };
+  const Caso casos[] = {
+      {3, "Mapas 3(*.BMP)|*.bmp", "BMP"},
+      {8, "Competicion 38|*.txt", "TXT"},
+      {11, "ZarerADE 15|*.html", "HTML"},
+      {26, "Mapas 2(*.IMP)|*.imp", "IMP"},
+      {39, "ZarerADE 125|*.WAV|Executable files (*.EXE)|*.EXE", "WAV"},
+      {40, "Executable files (*.EXE)|*.EXE", "EXE"},
+      {44, "All files (*.*)|*.*", ""},
+      {47, "ZarerADE 125|*.WAV", ""},
+      {32, "", ""},
+  };
+  for (const Caso& c : casos) {
+    const Dialogo d = Pide(c.proposito, false);
+    EXPECT_TRUE(d.ok) << c.proposito;
+    EXPECT_EQ(d.filtro, c.filtro) << c.proposito;
+    EXPECT_EQ(d.extension, c.extension) << c.proposito;
+    EXPECT_TRUE(d.ids.empty()) << c.proposito;
+  }
+  for (int sin : {6, 7, 9, 12, 15, 41, 56, 57, -1}) EXPECT_FALSE(Pide(sin, false).ok) << sin;
+  EXPECT_EQ(Pide(kFicherosRutas, false).filtro,
+            "Rutas 0|*.RTE|Vuelos 165|*.OLC|ZarerADE 83|*.TXT|ZarerADE 178|*.GPX");
+  EXPECT_EQ(Pide(kFicherosImagenes, true).ids, (std::vector<int>{14, 15, 16}));
+  EXPECT_EQ(Pide(kFicherosImagenes, false).ids, (std::vector<int>{-1, 14, 15, 16, 24}));
+}
+
+TEST_F(TiposFicheroTest, KindsAppendOnlyKnownCodesWithTheirExtensions) {
+  TVecDatosSubtipo lista;
+  DString filtro;
+  EXPECT_FALSE(Anyade_Tipo_Fichero(lista, 22, filtro));
+  EXPECT_FALSE(Anyade_Tipo_Fichero(lista, 602 + 1, filtro));
+  EXPECT_EQ(lista.Count(), 0);
+  EXPECT_TRUE(filtro.IsEmpty());
+  ASSERT_TRUE(Anyade_Tipo_Fichero(lista, 198, filtro));
+  EXPECT_EQ(std::string(filtro.Text()), "|*.!!!");
+  ASSERT_TRUE(Anyade_Tipo_Fichero(lista, 199, filtro));
+  ASSERT_TRUE(Anyade_Tipo_Fichero(lista, 1000, filtro));
+  EXPECT_EQ(std::string(filtro.Text()), "|*.!!!|Mapas 27|*.TIF;*.tiff|All files (*.*)|*.*");
+  EXPECT_EQ(lista.At(1)->extensiones.Count(), 2);
+  EXPECT_EQ(std::string(lista.At(1)->extensiones.At(1)->Text()), "tiff");
+}
+
+TEST_F(TiposFicheroTest, LookupsByCodeAndExtension) {
+  DString f, e, c;
+  TVecDatosSubtipo lista;
+  int indice = 0;
+  ASSERT_TRUE(Pide_Tipos_Fichero(kFicherosTracks, f, e, c, false, nullptr, lista, indice));
+  EXPECT_EQ(lista.Busca_Extension("/vuelos/track.igc"), 2) << "past the combined entry, whose one extension is empty";
+  EXPECT_EQ(lista.Busca_Id(1), 2);
+  EXPECT_EQ(lista.Busca_Id(-1), 0);
+  EXPECT_EQ(lista.Busca_Id(600), -1);
+
+  TVecDatosSubtipo sin_todos;
+  DString t;
+  for (int id : {0, 1, 13}) Anyade_Tipo_Fichero(sin_todos, id, t);
+  EXPECT_EQ(sin_todos.Busca_Extension("track.igc"), 1);
+  EXPECT_EQ(sin_todos.Busca_Extension("TRACK.IGC"), 1);
+  EXPECT_EQ(sin_todos.Busca_Extension("a/b.kml"), 2);
+  EXPECT_EQ(sin_todos.Busca_Extension("track"), -1);
+  EXPECT_EQ(sin_todos.Busca_Extension("track.plt"), -1);
+
+  TVecDatosSubtipo todos;
+  Anyade_Tipo_Fichero(todos, 600, t);
+  EXPECT_EQ(todos.Busca_Extension("raro.!!!"), 0);
+}
+
+TEST_F(TiposFicheroTest, PlugInKindsComeBeforeTheCombinedEntry) {
+  Instala_Filtros_PlugIn([](TVecDatosSubtipo& lista, DString& filtro, ClasePlugIn clase) {
+    if (clase != kPlugInTracks) return;
+    TDatosSubtipo* d = new TDatosSubtipo();
+    d->id = 4000;
+    d->extensiones.Add(DString("GPZ"));
+    lista.Insert(d);
+    filtro.Append("|Plug (*.GPZ)|*.GPZ");
+  });
+  const Dialogo abrir = Pide(kFicherosTracks, false);
+  EXPECT_EQ(abrir.ids.back(), 4000);
+  EXPECT_EQ(abrir.filtro.rfind("Vuelos 0 (*.trk,*.igc,*.gpx,*.log,*.fpt,*.plt,*.cmp,*.txt,*.aprs,*.nmea,*.kmz,*.kml,*.gpz)|"
+                               "*.TRK;*.IGC;*.GPX;*.LOG;*.FPT;*.PLT;*.CMP;*.TXT;*.APRS;*.NMEA;*.KMZ;*.KML;*.GPZ|Vuelos 0 (",
+                               0),
+            0u);
+  EXPECT_EQ(abrir.filtro.substr(abrir.filtro.size() - 19), "|Plug (*.GPZ)|*.GPZ");
+  EXPECT_EQ(Pide(kFicherosTracks, true).ids, (std::vector<int>{0, 1, 11, 12, 6})) << "plug-in kinds open only";
+  EXPECT_EQ(Pide(kFicherosMapas, false).ids, (std::vector<int>{-1, 193, 202, 211, 192, 197, 191}));
+}
+
+TEST_F(TiposFicheroTest, InitialFolderPrefersTheLastFolderThenTheSetting) {
+  const DString antes = Config().Directorios_Rutas.Get();
+  Config().Directorios_Rutas.Set("/datos/rutas");
+  EXPECT_EQ(Pide(kFicherosRutas, false).carpeta, "/datos/rutas");
+  Fija_Ultima_Ruta_Tipo(kFicherosRutas, "/otra");
+  EXPECT_EQ(Pide(kFicherosRutas, false).carpeta, "/otra");
+  EXPECT_EQ(Pide(kFicherosTracksTexto, false).carpeta, "") << "purpose 1 names no folder";
+  Config().Directorios_Rutas.Set("");
+  Fija_Ultima_Ruta_Tipo(kFicherosRutas, "");
+  EXPECT_EQ(Pide(kFicherosRutas, false).carpeta, "");
+  Config().Directorios_Rutas.Set(antes);
+
+  // A kind's default folder is the setting's value when the kind is added.
+  TVecDatosSubtipo lista;
+  DString t;
+  Config().Directorios_Rutas.Set("/r1");
+  Anyade_Tipo_Fichero(lista, 800, t);
+  Config().Directorios_Rutas.Set(antes);
+  EXPECT_EQ(std::string(lista.At(0)->carpeta.Text()), "/r1");
+  Anyade_Tipo_Fichero(lista, 1100, t);
+  EXPECT_EQ(std::string(FileNameOf(lista.At(1)->carpeta.Text()).Text()), "scripts");
+  Fija_Ultima_Ruta_Tipo(99, "/x");
+  EXPECT_EQ(std::string(Ultima_Ruta_Tipo(99).Text()), "");
+}
+
+// The shipped language file holds a text for every entry the dialogs name, at
+// the number they name it by.
+TEST(TiposFicheroIdioma, ShippedLanguageNamesEveryEntryTheDialogsUse) {
+  const std::string cache = testenv::ScratchDir() + "tipos_fichero.fst";
+  TIdiomaDefGPS idioma((testenv::SourceDir() + "/data/idioma.def").c_str(), cache.c_str());
+  DString error;
+  ASSERT_TRUE(idioma.Configure(0, error)) << error.Text();
+  const std::pair<const char*, int> entradas[] = {
+      {"Vuelos", 0},   {"Vuelos", 28},   {"Vuelos", 85},   {"Vuelos", 92},    {"Vuelos", 165},  {"Mapas", 2},
+      {"Mapas", 3},    {"Mapas", 27},    {"Mapas", 28},    {"Mapas", 29},     {"Mapas", 70},    {"Mapas", 71},
+      {"Mapas", 85},   {"Mapas", 143},   {"Relieves", 85}, {"Relieves", 134}, {"ZarerADE", 0},  {"ZarerADE", 1},
+      {"ZarerADE", 15}, {"ZarerADE", 46}, {"ZarerADE", 83}, {"ZarerADE", 125}, {"ZarerADE", 178}, {"Balizas", 0},
+      {"Rutas", 0},    {"Rutas", 36},    {"Competicion", 38}, {"Menu", 27},   {"Fotos", 27},
+  };
+  for (const auto& [seccion, n] : entradas) {
+    const DString texto = idioma.Text(seccion, n);
+    EXPECT_FALSE(texto.IsEmpty()) << seccion << " " << n;
+    EXPECT_NE(std::string(texto.Text()), "_???_") << seccion << " " << n;
+  }
+  EXPECT_EQ(std::string(idioma.Text("Mapas", 143).Text()), "No map");
+  EXPECT_EQ(std::string(idioma.Text("ZarerADE", 178).Text()), "GPX files (*.GPX)");
+}
+
+}  // namespace

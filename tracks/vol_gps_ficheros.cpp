@@ -1,0 +1,493 @@
+// Track files: the program's own line-oriented text format (TRK, PLE), OziExplorer
+// track files (PLT, read only) and the choice of format by extension.
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <type_traits>
+#include <cstdio>
+
+#include "core/containers.h"
+#include "core/dstring_parse.h"
+#include "core/filenames.h"
+#include "core/temps.h"
+#include "elements/lector_xml.h"
+#include "geodesy/datum.h"
+#include "services/config.h"
+#include "services/fichero.h"
+#include "services/idioma.h"
+#include "services/monitor.h"
+#include "tracks/vol_gps.h"
+
+namespace {
+
+constexpr const char* kPuntosAberrantes = "There are some aberrant points in this track";
+constexpr const char* kErrorCoordenadas = "Error reading coordinates";
+constexpr const char* kPLTSoloLectura = "PLT is read-only";
+
+// The value of a line: from its third character on.
+DString Valor(const DString& linea) { return linea.Length() > 2 ? DString(linea.Text() + 2) : DString(); }
+
+DString Valor_Recortado(const DString& linea) {
+  DString v = Valor(linea);
+  v.TrimBlanks();
+  return v;
+}
+
+// A free text on one line of the file: the reader ends a line's text at ';' and
+// at a line break, so they are written as ',' and a blank.
+DString Texto_Linea(const DString& texto) {
+  DString out(texto);
+  for (int i = 0; i < out.Length(); ++i) {
+    char& c = out.At(i);
+    if (c == ';') c = ',';
+    else if (c == '\r' || c == '\n') c = ' ';
+  }
+  return out;
+}
+
+void Linea_Texto(DString& out, const char* letra, const DString& texto) {
+  if (texto.IsEmpty()) return;
+  out.Append(letra);
+  out.Append(Texto_Linea(texto));
+  out.Append("\r\n");
+}
+
+// The system the point lines are written in: the setting when the point line
+// has a form for it (0 UTM, 1 degrees), else degrees.
+int Sistema_Escritura() {
+  const int s = Config().Sistema_Guardar;
+  return s == 0 ? 0 : 1;
+}
+
+// The I record of the extension list: "I", the count in two digits and one
+// "FFLLCCC" entry per extension.
+DString Registro_I(const Vector<TCampoPuntVol>& lista) {
+  DString out;
+  out.Format("I%02d", lista.Count());
+  for (int k = 0; k < lista.Count(); ++k) {
+    DString e;
+    lista[k].Texto_Entrada_I(e, "XXX");
+    out.Append(e);
+  }
+  return out;
+}
+
+void Lee_Registro_I(const DString& texto, Vector<TCampoPuntVol>& lista) {
+  lista.RemoveAll();
+  if (texto.Length() < 3 || texto.CharAt(0) != 'I') return;
+  const int n = DString(texto.SubstringLen(1, 2)).ToInt();
+  for (int k = 0; k < n; ++k) {
+    const int pos = 3 + 7 * k;
+    if (pos + 7 > texto.Length()) break;
+    const DString entrada = texto.SubstringLen(pos, 7);
+    TCampoPuntVol c;
+    // A named field (">NN") is an IGC file's own: here it stays unknown.
+    if (entrada.CharAt(4) == '>') {
+      if (!c.Lee_Columnas_I(entrada.Text())) continue;
+    } else if (!c.Lee_Entrada_I(entrada.Text())) {
+      continue;
+    }
+    lista.Add(c);
+  }
+}
+
+// The description as "M" lines: one per piece between CRs, empty pieces dropped,
+// the LF that begins a piece removed.
+void Lineas_Descripcion(DString& out, const DString& descripcion) {
+  const char* p = descripcion.Text();
+  const char* fin = p + descripcion.Length();
+  while (p < fin) {
+    const char* q = p;
+    while (q < fin && *q != '\r') ++q;
+    if (q > p) {
+      const char* a = *p == '\n' ? p + 1 : p;
+      out.Append("M  ");
+      DString pieza = descripcion.SubstringLen(static_cast<int>(a - descripcion.Text()), static_cast<int>(q - a));
+      for (int i = 0; i < pieza.Length(); ++i)
+        if (pieza.At(i) == ';') pieza.At(i) = ',';
+        else if (pieza.At(i) == '\n') pieza.At(i) = ' ';
+      out.Append(pieza);
+      out.Append("\r\n");
+    }
+    p = q + 1;
+  }
+}
+
+// Reads a number into a member of its own type; whole-number members saturate
+// at their range (a damaged file must not overflow them).
+template <class T>
+void Numero(const DString& texto, T& destino) {
+  const double v = texto.ToDouble();
+  if constexpr (std::is_integral_v<T>) {
+    constexpr double lo = static_cast<double>(std::numeric_limits<T>::min());
+    constexpr double hi = static_cast<double>(std::numeric_limits<T>::max());
+    destino = std::isnan(v) ? T() : v <= lo ? std::numeric_limits<T>::min()
+                                   : v >= hi ? std::numeric_limits<T>::max() : static_cast<T>(v);
+  } else {
+    destino = static_cast<T>(v);
+  }
+}
+
+}  // namespace
+
+// ---- Dispatch by extension ----
+
+bool TVolGPS::Lee(const char* fichero, DString& error, TMonitorProc* monitor) {
+  return Lee_Fichero(fichero, error, monitor, false);
+}
+
+bool TVolGPS::Lee_Fichero(const char* fichero, DString& error, TMonitorProc* monitor, bool solo_cabecera) {
+  Pon_Nombre(fichero);
+  recalcular_ = 1;
+  bool ok;
+  if (HasExtension(fichero, "trk") || HasExtension(fichero, "ple")) {
+    ok = Lee_TRK_Fichero(fichero, error, monitor, solo_cabecera);
+  } else if (HasExtension(fichero, "plt")) {
+    ok = Lee_PLT_Fichero(fichero, error, monitor);
+  } else if (HasExtension(fichero, "gpx")) {
+    ok = Lee_GPX_Fichero(fichero, error);
+  } else if (HasExtension(fichero, "igc") || HasExtension(fichero, "igz")) {
+    error = DString("IGC flight logs are not read by this version: ") + fichero;
+    return false;
+  } else {
+    error = DString("Unknown file format opening track: ") + fichero;
+    return false;
+  }
+  if (ok) Recalculate();
+  return ok;
+}
+
+bool TVolGPS::Guarda_Como(const char* fichero, DString& error, TMonitorProc* monitor) {
+  // A live track whose older points are only in its log file cannot be written
+  // whole anywhere else; refuse rather than report a file that was not written.
+  if (puntos_volcados > 0) {
+    error = DString("The older points of this live track are only in its log file ") + Nombre() +
+            "; it cannot be saved as " + fichero;
+    return false;
+  }
+  if (HasExtension(fichero, "plt")) {
+    error = kPLTSoloLectura;
+    return false;
+  }
+  const bool trk = HasExtension(fichero, "trk") || HasExtension(fichero, "ple");
+  const bool gpx = HasExtension(fichero, "gpx");
+  if (HasExtension(fichero, "igc")) {
+    error = DString("IGC flight logs are not written by this version: ") + fichero;
+    return false;
+  }
+  if (!trk && !gpx) {
+    error = DString("Unknown file format saving tracks: ") + fichero;
+    return false;
+  }
+  const DString anterior(Nombre());
+  Pon_Nombre(fichero);
+  error.Clear();
+  const bool ok = trk ? Guarda_TRK(error, monitor) : Guarda_GPX(error);
+  // Nothing was written under the new name: the track keeps its file.
+  if (!ok) Pon_Nombre(anterior.Text());
+  return ok;
+}
+
+// ---- The own text format ----
+
+bool TVolGPS::Guarda_TRK(DString& error, TMonitorProc* monitor) {
+  DString ruta(Nombre());
+  // A name that already ends in TRK keeps its letter case: on a case-sensitive
+  // file system "a.trk" and "a.TRK" are two files.
+  if (!HasExtension(ruta.Text(), "ple") && !HasExtension(ruta.Text(), "trk")) {
+    ChangeExtension(ruta, "TRK");
+    Pon_Nombre(ruta.Text());
+  }
+  TFicheroQJX f;
+  if (!f.Abre(ruta, TFicheroQJX::kWrite | TFicheroQJX::kText | TFicheroQJX::kSafeSave)) {
+    error = Texto_Error_Fichero(51, ruta);
+    return false;
+  }
+  const bool escrito = Escribe_TRK(f, monitor);
+  if (!escrito) f.AbandonSave();
+  const bool cerrado = f.Close();
+  if (!escrito || !cerrado) {
+    if (monitor != nullptr && monitor->IsCancelled())
+      error = LanguageText("ZarerADE", 81);
+    else
+      error = Texto_Error_Fichero(51, ruta);
+    if (f.HasError()) error += ": " + f.ErrorText();
+    return false;
+  }
+  Desmarca_Modificado();
+  return true;
+}
+
+bool TVolGPS::Escribe_TRK(TFicheroQJX& f, TMonitorProc* monitor) {
+  f.SetSeparator('\0');
+  TDatum::Escribe_Linea(f);
+  const int sistema = Sistema_Escritura();
+  DString h;
+  h.Format("U  %d\r\n", sistema);
+  Linea_Texto(h, "P  ", modelo_dispositivo);
+  Linea_Texto(h, "Q  ", id_dispositivo);
+  Linea_Texto(h, "N  ", piloto);
+  Linea_Texto(h, "J  ", segundo_texto);
+  Linea_Texto(h, "I  ", icono);
+  Linea_Texto(h, "b  ", icono_3d);
+  Linea_Texto(h, "D  ", lugar);
+  Linea_Texto(h, "d  ", aterrizaje);
+  DString l;
+  const uint32_t c = Color();
+  l.Format("C  %d %d %d %d %f\r\n", static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+           static_cast<int>((c >> 16) & 0xFF), ancho, ancho_metros);
+  h.Append(l);
+  if (zona_propia) {
+    DString z;
+    zona_horaria.Text(z);
+    h.Append("L  " + z + "\r\n");
+  }
+  l.Format("V  %.1f %.1f %d %d %d %d %.1f %.1f %d\r\n", descenso_reportado, ascenso_reportado, numero_vuelo,
+           altitud_maxima_reportada, valor_reportado, altitud_minima_reportada, distancia_reportada,
+           energia_reportada, distancias_guardadas ? 1 : 0);
+  h.Append(l);
+  Lineas_Descripcion(h, descripcion);
+  Linea_Texto(h, "Z  ", segundo_tripulante);
+  Linea_Texto(h, "R  ", polar);
+  Linea_Texto(h, "s  ", nombre_corto);
+  DString hora, duracion;
+  hora_fichero.DateMonTimeText(hora);
+  duracion_fichero.Text(duracion);
+  l.Format("E %d|%d|%s|%s|%d|%d\r\n", tiempos_invalidos ? 1 : 0, formato ? 1 : 0, hora.Text(), duracion.Text(),
+           campos_editables ? 1 : 0, puntos.Count());
+  h.Append(l);
+  h.Append("i " + Texto_Linea(texto_registro_i.IsEmpty() ? Registro_I(extensiones) : texto_registro_i) + "\r\n");
+  Linea_Texto(h, "j ", id_competicion);
+  Linea_Texto(h, "k ", clase_competicion);
+  Linea_Texto(h, "g ", id_planeador);
+  Linea_Texto(h, "e ", tipo_planeador);
+  Linea_Texto(h, "f ", id_usuario);
+  TRectProy caja;
+  TLimitesGrados g;
+  if (Anyade_Limites_Puntos(caja, 0, -1) && caja.valida && caja.Limites_WGS84(g)) {
+    h.Append(Linea_Extension(g));
+  }
+  f.WriteBlock(h.Text(), h.Length());
+  if (monitor != nullptr) monitor->Start(puntos.Count());
+  DString linea;
+  std::string bloque;
+  for (int k = 0; k < puntos.Count(); ++k) {
+    puntos[k].Escribe_Texto(linea, sistema);
+    bloque.append(linea.Text(), linea.Length());
+    // Attachment lines come with their own line ends.
+    const int n = linea.Length();
+    if (n < 2 || linea.CharAt(n - 1) != '\n') bloque.append("\r\n");
+    // Points go out in blocks: one write per point would cost more than the text.
+    if (bloque.size() > 60000) {
+      if (!f.WriteBlock(bloque.data(), static_cast<int64_t>(bloque.size()))) return false;
+      bloque.clear();
+    }
+    if (monitor != nullptr) {
+      monitor->Advance(1);
+      if (monitor->IsCancelled()) return false;
+    }
+  }
+  f.WriteBlock(bloque.data(), static_cast<int64_t>(bloque.size()));
+  return !f.HasError();
+}
+
+bool TVolGPS::Lee_TRK_Fichero(const char* fichero, DString& error, TMonitorProc* monitor, bool solo_cabecera) {
+  Pon_Nombre(fichero);
+  if (fichero == nullptr || fichero[0] == '\0') return true;
+  TFicheroQJX f;
+  if (!f.Abre(fichero, TFicheroQJX::kRead | TFicheroQJX::kText)) {
+    error = Texto_Error_Fichero(50, fichero);
+    return false;
+  }
+  const bool ok = Lee_TRK(f, error, monitor, solo_cabecera);
+  f.Close();
+  return ok;
+}
+
+bool TVolGPS::Lee_TRK(TFicheroQJX& f, DString& error, TMonitorProc* monitor, bool solo_cabecera) {
+  recalcular_ = 1;
+  zona_propia = 0;
+  descripcion.Clear();
+  int datum = -1;
+  int sistema = 0;
+  const int actual = Datum_Actual_Indice();
+  if (monitor != nullptr) {
+    monitor->Start(static_cast<int>(std::min<int64_t>(f.Size(), INT_MAX)));
+    monitor->SetPosition(0);
+  }
+  DString linea;
+  TPuntVol* ultimo = nullptr;
+  for (;;) {
+    f.ReadLine(linea, TFicheroQJX::kDefaultLineMax);
+    if (linea.IsEmpty() && f.Eof()) break;
+    const int n = linea.Length();
+    switch (linea.CharAt(0)) {
+      case 'T': {
+        TPuntVol* p = Nuevo_Punto();
+        ultimo = p;
+        if (p->Lee_Texto(linea, sistema)) {
+          if (datum >= 0 && datum != actual) p->Cambia_Datum(datum, -1);
+        } else {
+          error = kPuntosAberrantes;
+        }
+        break;
+      }
+      case 't':
+        if (ultimo != nullptr) ultimo->Lee_Tramo_Texto(linea);
+        break;
+      case 'a':
+      case 'A':
+        if (ultimo != nullptr) ultimo->Lee_Adjunto(linea.Text(), this, linea.CharAt(0) == 'A');
+        break;
+      case 'G': {
+        const DString nombre = Valor_Recortado(linea);
+        datum = ListaDatums().Busca_Nombre(nombre);
+        if (datum < 0) {
+          error = LanguageText("ZarerADE", 56) + nombre;
+          return false;
+        }
+        break;
+      }
+      case 'U': sistema = Valor_Recortado(linea).ToInt(); break;
+      case 'P': modelo_dispositivo = Valor_Recortado(linea); break;
+      case 'Q': id_dispositivo = Valor_Recortado(linea); break;
+      case 'N': if (n > 3) piloto = Valor_Recortado(linea); break;
+      case 'J': if (n > 3) segundo_texto = Valor_Recortado(linea); break;
+      case 'I': if (n > 3) icono = Valor_Recortado(linea); break;
+      case 'b': if (n > 3) icono_3d = Valor_Recortado(linea); break;
+      case 'D': if (n > 3) lugar = Valor_Recortado(linea); break;
+      case 'd': if (n > 3) aterrizaje = Valor_Recortado(linea); break;
+      case 'C': {
+        Vector<DString> v;
+        SplitFieldsTrimmed(Valor(linea).Text(), " ", v);
+        if (v.Count() >= 3)
+          Pon_Color(static_cast<uint32_t>(v[0].ToInt() + 256 * v[1].ToInt() + 65536 * v[2].ToInt()));
+        if (v.Count() >= 4) ancho = v[3].ToInt();
+        if (v.Count() >= 5) ancho_metros = v[4].ToDouble();
+        break;
+      }
+      case 'L':
+        if (n > 3 && zona_horaria.Parse(DString(linea.Text() + 3))) zona_propia = 1;
+        break;
+      case 'V': {
+        Vector<DString> v;
+        SplitFieldsTrimmed(Valor(linea).Text(), " ", v);
+        if (v.Count() >= 2) Numero(v[0], descenso_reportado), Numero(v[1], ascenso_reportado);
+        if (v.Count() >= 5)
+          Numero(v[2], numero_vuelo), Numero(v[3], altitud_maxima_reportada), Numero(v[4], valor_reportado);
+        if (v.Count() >= 7) Numero(v[5], altitud_minima_reportada), Numero(v[6], distancia_reportada);
+        if (v.Count() >= 9) Numero(v[7], energia_reportada), Numero(v[8], distancias_guardadas);
+        break;
+      }
+      case 'M': {
+        DString texto = n > 3 ? DString(linea.Text() + 3) : DString();
+        const int lf = texto.FindChar('\n');
+        if (lf >= 0) texto = texto.Substring(0, lf);
+        if (!descripcion.IsEmpty()) descripcion.Append("\r\n");
+        descripcion.Append(texto);
+        break;
+      }
+      case 'Z': segundo_tripulante = Valor_Recortado(linea); break;
+      case 'R': polar = Valor_Recortado(linea); break;
+      case 's': nombre_corto = Valor_Recortado(linea); break;
+      case 'E': {
+        Vector<DString> v;
+        SplitFields(Valor(linea).Text(), "|", v, 13);
+        if (v.Count() >= 2) {
+          tiempos_invalidos = v[0].ToInt() != 0;
+          formato = v[1].ToInt() != 0;
+        }
+        if (v.Count() >= 5) campos_editables = v[4].ToInt() != 0;
+        if (v.Count() >= 6) Reserva_Puntos(v[5].ToInt(), f.Size());
+        break;
+      }
+      case 'i':
+        texto_registro_i = Valor(linea);
+        Lee_Registro_I(texto_registro_i, extensiones);
+        break;
+      case 'j': id_competicion = Valor_Recortado(linea); break;
+      case 'k': clase_competicion = Valor_Recortado(linea); break;
+      case 'g': id_planeador = Valor_Recortado(linea); break;
+      case 'e': tipo_planeador = Valor_Recortado(linea); break;
+      case 'f': id_usuario = Valor_Recortado(linea); break;
+      case 'z':
+        if (solo_cabecera) {
+          Vector<DString> v;
+          SplitFieldsTrimmed(Valor(linea).Text(), ",", v);
+          if (v.Count() == 4) {
+            extension.Pon_WGS84(v[0].ToDouble(), v[1].ToDouble(), v[2].ToDouble(), v[3].ToDouble());
+            return true;
+          }
+        }
+        break;
+      case 'F': return true;
+      default: break;
+    }
+    if (monitor != nullptr) {
+      monitor->SetPosition(static_cast<int>(std::min<int64_t>(f.Tell(), INT_MAX)));
+      if (monitor->IsCancelled()) {
+        error = LanguageText("ZarerADE", 81);
+        return false;
+      }
+    }
+  }
+  Desmarca_Modificado();
+  return true;
+}
+
+// ---- OziExplorer ----
+
+bool TVolGPS::Lee_PLT_Fichero(const char* fichero, DString& error, TMonitorProc* monitor) {
+  Pon_Flag(kFlagSinFichero);
+  Pon_Nombre(fichero);
+  zona_propia = 0;
+  TFicheroQJX f;
+  if (!f.Abre(fichero, TFicheroQJX::kRead | TFicheroQJX::kText)) {
+    error = Texto_Error_Fichero(50, fichero);
+    return false;
+  }
+  DString linea;
+  f.ReadLine(linea);
+  const int version = linea.FindText("Version 2.0") >= 0 ? 20 : linea.FindText("Version 1.0") >= 0 ? 10 : 0;
+  f.ReadLine(linea);
+  const int datum = ListaDatums().Busca_Nombre(linea);
+  if (datum < 0) {
+    error = LanguageText("ZarerADE", 56) + linea;
+    return false;
+  }
+  f.ReadLine(linea);
+  f.ReadLine(linea);
+  f.ReadLine(linea);
+  Vector<DString> v;
+  SplitFields(linea.Text(), ",", v, -1, true);
+  if (v.Count() > 1 && !v[1].IsEmpty() && v[1].ToInt() >= 0) ancho = v[1].ToInt();
+  if (v.Count() > 2 && !v[2].IsEmpty()) Pon_Color(static_cast<uint32_t>(v[2].ToInt()));
+  if (v.Count() > 3) descripcion = v[3];
+  if (v.Count() > 5 && !v[5].IsEmpty()) tipo_track = v[5].ToInt();
+  if (v.Count() > 6 && !v[6].IsEmpty()) estilo_relleno = v[6].ToInt();
+  if (v.Count() > 7 && !v[7].IsEmpty()) color_relleno = v[7].ToInt();
+  f.ReadLine(linea);
+  if (monitor != nullptr) monitor->Start(linea.ToInt());
+  for (;;) {
+    f.ReadLine(linea);
+    if (linea.IsEmpty() && f.Eof()) break;
+    if (static_cast<unsigned char>(linea.CharAt(0)) == 0xFF) break;
+    if (linea.IsEmpty()) continue;
+    if (monitor != nullptr) {
+      monitor->Advance(1);
+      if (monitor->IsCancelled()) {
+        error = LanguageText("ZarerADE", 81);
+        return false;
+      }
+    }
+    auto* p = new TPuntVol;
+    if (!p->Lee_PLT(linea, true, datum, version)) {
+      delete p;
+      error = kErrorCoordenadas;
+      return false;
+    }
+    if (puntos.Count() >= puntos.Capacity()) puntos.ReserveBlock(std::max(1000, puntos.Count() / 2 * 3), false);
+    puntos.Insert(p);
+  }
+  return true;
+}

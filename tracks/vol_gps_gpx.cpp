@@ -1,0 +1,168 @@
+// Tracks as GPX 1.1: one "trk" with one "trkseg" written; the first "trk" of a
+// file read, each further "trkseg" starting a new segment.
+#include <cstdio>
+#include <cstring>
+#include <vector>
+#include <algorithm>
+
+#include "core/filenames.h"
+#include "core/temps.h"
+#include "elements/gpx_kml.h"
+#include "elements/item_xml.h"
+#include "elements/lector_xml.h"
+#include "geodesy/rect_proy.h"
+#include "tracks/vol_gps.h"
+
+namespace {
+
+constexpr int kWGS84 = 0;
+
+void Texto_Numero(DString& out, const char* formato, double v) {
+  char text[48];
+  std::snprintf(text, sizeof text, formato, v);
+  out.Assign(text);
+}
+
+}  // namespace
+
+bool TVolGPS::Guarda_GPX(DString& error) {
+  TItemXML root("gpx");
+  TTempsUTC ahora;
+  ahora.SetNow();
+  TRectProy caja;
+  TLimitesGrados g;
+  const bool con_caja = Anyade_Limites_Puntos(caja, 0, -1) && caja.valida && caja.Limites_WGS84(g);
+  Escribe_Metadata_GPX(root, ahora, con_caja ? &g : nullptr);
+  Escribe_GPX(*root.Anyade_Elemento("trk"));
+  TLectorXML escritor;
+  if (!escritor.Guarda_Fichero(Nombre(), root, error)) return false;
+  Desmarca_Modificado();
+  return true;
+}
+
+void TVolGPS::Escribe_GPX(TItemXML& trk) const {
+  trk.Anyade_Valor("name", FileTitleOf(Nombre().Text()), false);
+  if (!descripcion.IsEmpty()) trk.Anyade_Valor("desc", descripcion, false);
+  TItemXML* seg = trk.Anyade_Elemento("trkseg");
+  DString texto;
+  for (int k = 0; k < puntos.Count(); ++k) {
+    const TPuntVol& p = puntos[k];
+    TItemXML* pt = seg->Anyade_Elemento("trkpt");
+    TPuntoCoord c = p.posicion;
+    c.Cambia_Datum(-1, kWGS84);
+    Texto_Numero(texto, "%.6f", c.lat);
+    pt->Anyade_Valor("lat", texto, true);
+    Texto_Numero(texto, "%.6f", c.lon);
+    pt->Anyade_Valor("lon", texto, true);
+    // A point without an altitude or a time has no such element (an "ele" of
+    // -9999 or a time of year 0 would be read as real values).
+    const float alt = p.Altura();
+    if (alt > kAltitudNinguna) {
+      Texto_Numero(texto, "%.1f", alt);
+      pt->Anyade_Valor("ele", texto, false);
+    }
+    if (!p.tiempo.IsUnset()) pt->Anyade_Valor("time", Texto_Hora_GPX(p.tiempo), false);
+  }
+}
+
+bool TVolGPS::Lee_GPX_Fichero(const char* fichero, DString& error) {
+  // The points of the first "trk" are taken one by one as the reader meets them,
+  // so a long track never stands whole as a tree; the "trk" itself keeps its
+  // other children (name, description) until it ends.
+  bool segmentos = false;  // the open "trk" had a "trkseg" (taken by the reader)
+  bool leido = false;      // the first "trk" with children has been read
+  bool nuevo_tramo = false;
+  bool en_tramo = false;   // a point of the open "trkseg" has been read
+  recalcular_ = 1;
+  TLectorXML lector;
+  lector.Pon_Consumidor_Interior([&](const std::vector<TItemXML*>& ancestros, const TItemXML& hijo) {
+    if (leido || ancestros.size() < 2 || ancestros[1]->nombre != "trk") return false;
+    const TItemXML& padre = *ancestros.back();
+    if (ancestros.size() == 2) {
+      if (hijo.nombre != "trkseg") return false;
+      en_tramo = false;
+      segmentos = true;
+      return true;
+    }
+    if (ancestros.size() != 3 || hijo.nombre != "trkpt" || padre.nombre != "trkseg") return false;
+    if (!en_tramo) {
+      nuevo_tramo = puntos.Count() > 0;
+      en_tramo = true;
+    }
+    Lee_Punto_GPX(hijo, nuevo_tramo);
+    return true;
+  });
+  lector.Pon_Consumidor([&](const TItemXML&, const TItemXML& hijo) {
+    if (hijo.nombre != "trk") return true;
+    // Its segments were taken as they ended: they count among its children.
+    if (!leido && (hijo.Num_Hijos() > 0 || segmentos)) {
+      Lee_GPX(hijo);
+      leido = true;
+    }
+    segmentos = false;
+    return true;
+  });
+  TItemXML root("gpx");
+  if (!lector.Lee_Fichero(fichero, root, error)) return false;
+  if (!leido) {
+    error = "No trk sections in this GPS!";
+    return false;
+  }
+  return true;
+}
+
+bool TVolGPS::Lee_GPX(const TItemXML& trk) {
+  recalcular_ = 1;
+  for (int i = 0; i < trk.Num_Hijos(); ++i) {
+    const TItemXML& hijo = trk.Hijo(i);
+    if (hijo.nombre == "name") {
+      if (Nombre().IsEmpty()) Pon_Nombre(hijo.texto.Text());
+    } else if (hijo.nombre == "desc") {
+      descripcion = hijo.texto;
+    } else if (hijo.nombre == "trkseg") {
+      bool nuevo_tramo = puntos.Count() > 0;
+      for (int j = 0; j < hijo.Num_Hijos(); ++j)
+        if (hijo.Hijo(j).nombre == "trkpt") Lee_Punto_GPX(hijo.Hijo(j), nuevo_tramo);
+    }
+  }
+  Recalculate();
+  return true;
+}
+
+void TVolGPS::Lee_Punto_GPX(const TItemXML& pt, bool& nuevo_tramo) {
+  bool hay_lat = false, hay_lon = false;
+  double lat = 0, lon = 0;
+  // No "ele": no altitude (0 m would be a real altitude).
+  float ele = kAltitudSinDato;
+  TTemps tiempo;
+  for (int k = 0; k < pt.Num_Hijos(); ++k) {
+    const TItemXML& v = pt.Hijo(k);
+    const char* n = v.nombre.Text();
+    if (std::strcmp(n, "lat") == 0) {
+      lat = v.texto.ToDouble();
+      hay_lat = true;
+    } else if (std::strcmp(n, "lon") == 0) {
+      lon = v.texto.ToDouble();
+      hay_lon = true;
+    } else if (std::strcmp(n, "ele") == 0) {
+      ele = static_cast<float>(v.texto.ToDouble());
+    } else if (std::strcmp(n, "time") == 0) {
+      Lee_Hora_GPX(v.texto, tiempo);
+    }
+  }
+  if (!hay_lat || !hay_lon) return;
+  if (puntos.Count() >= puntos.Capacity()) puntos.ReserveBlock(std::max(1000, puntos.Count() / 2 * 3), false);
+  TPuntVol* p = Nuevo_Punto();
+  p->posicion.lon = lon;
+  p->posicion.lat = lat;
+  p->posicion.altitud = ele;
+  p->posicion.Cambia_Datum(kWGS84, -1);
+  if (ele > kAltitudNinguna) p->altitud_gps = ele;
+  p->tiempo = tiempo;
+  if (nuevo_tramo) {
+    nuevo_tramo = false;
+    p->conectado = 0;
+    p->tramo = new TDatosTramoTrack;
+    Pon_Color_Tramo_Nuevo(puntos.Count() - 1);
+  }
+}
