@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/ratio_report.h"
+#include "bench/vuelo_sintetico.h"
 #include "services/config.h"
 #include "tracks/distancia_track.h"
 #include "tracks/vol_gps.h"
@@ -21,27 +22,11 @@
 namespace {
 
 constexpr int kPuntos = 1'000'000;
-constexpr double kT0 = 1719792000.0;
 
-struct Fijo {
-  double lon, lat, alt, s;
-};
+using bench::Fijo;
 
-// A flight of one fix a second: 9 m/s on a slowly wandering heading, climbing and
-// sinking.
 const std::vector<Fijo>& Fijos() {
-  static const std::vector<Fijo> f = [] {
-    std::vector<Fijo> v(kPuntos);
-    double lon = 7.0, lat = 46.0, h = 0, alt = 1500;
-    for (int i = 0; i < kPuntos; ++i) {
-      h += 0.05 * std::sin(i * 0.013);
-      lat += 9 * std::cos(h) / 111195.0;
-      lon += 9 * std::sin(h) / (111195.0 * std::cos(lat * 0.0174532925));
-      alt += 2 * std::sin(i * 0.002);
-      v[i] = {lon, lat, alt, kT0 + i};
-    }
-    return v;
-  }();
+  static const std::vector<Fijo> f = bench::Vuelo_Sintetico(kPuntos);
   return f;
 }
 

@@ -574,8 +574,19 @@ void Texto_IGC_LatLon(const TPuntoGrados& p, DString& out) {
   int gla, mla, glo, mlo;
   Partes_IGC(std::fabs(p.y), gla, mla);
   Partes_IGC(std::fabs(p.x), glo, mlo);
-  out.Format("%02d%02d%03d%c%03d%02d%03d%c", gla, mla / 1000, mla % 1000, Letra_Hemisferio_Lat(p), glo, mlo / 1000,
-             mlo % 1000, Letra_Hemisferio_Lon(p));
+  // By hand: flight logs write one of these per fix.
+  char b[18];
+  const auto digitos = [&b](int at, int v, int n) {
+    for (int i = n - 1; i >= 0; --i, v /= 10) b[at + i] = static_cast<char>('0' + v % 10);
+  };
+  digitos(0, gla, 2);
+  digitos(2, mla, 5);
+  b[7] = Letra_Hemisferio_Lat(p);
+  digitos(8, glo, 3);
+  digitos(11, mlo, 5);
+  b[16] = Letra_Hemisferio_Lon(p);
+  b[17] = 0;
+  out.Assign(b, 17);
 }
 
 bool Lee_IGC_LatLon(TPuntoGrados& p, const char* t) {

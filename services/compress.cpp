@@ -59,3 +59,55 @@ bool UncompressBufferCallback(void*, const void* src, int64_t length, void* dst,
 unsigned char* CompressBufferCallback(void*, const void* src, int64_t length, int64_t& compressedLen) {
   return CompressBuffer(src, length, compressedLen);
 }
+
+bool InflateGzip(const void* src, int64_t length, std::string& out, DString& error) {
+  out.clear();
+  z_stream z{};
+  // 16 + window bits: a gzip header and trailer.
+  if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) {
+    error = "Cannot start the decompression";
+    return false;
+  }
+  const auto* p = static_cast<const Bytef*>(src);
+  int64_t resto = length;
+  char buf[1 << 16];
+  int r = Z_OK;
+  for (;;) {
+    if (z.avail_in == 0 && resto > 0) {
+      const uInt k = static_cast<uInt>(resto > (1 << 30) ? (1 << 30) : resto);
+      z.next_in = const_cast<Bytef*>(p);
+      z.avail_in = k;
+      p += k;
+      resto -= k;
+    }
+    z.next_out = reinterpret_cast<Bytef*>(buf);
+    z.avail_out = sizeof buf;
+    r = inflate(&z, Z_NO_FLUSH);
+    out.append(buf, sizeof buf - z.avail_out);
+    if (static_cast<int64_t>(out.size()) > kMaximoInflado) {
+      error = "Compressed file too large";
+      break;
+    }
+    if (r == Z_STREAM_END) {
+      // Another member may follow.
+      if (z.avail_in == 0 && resto == 0) break;
+      inflateReset(&z);
+      continue;
+    }
+    if (r != Z_OK) {
+      error = "Damaged compressed file";
+      break;
+    }
+    if (z.avail_in == 0 && resto == 0 && z.avail_out != 0) {
+      error = "Truncated compressed file";
+      r = Z_DATA_ERROR;
+      break;
+    }
+  }
+  inflateEnd(&z);
+  if (r != Z_STREAM_END || !error.IsEmpty()) {
+    out.clear();
+    return false;
+  }
+  return true;
+}

@@ -3,6 +3,9 @@
 // fast vector tiles) with zlib's one-shot compress and uncompress, in zlib's
 // stream format. zlib is linked into the program, so it is always available.
 #include <cstdint>
+#include <string>
+
+#include "core/dstring.h"
 
 // Always true: zlib is part of the program.
 bool EnsureZlib();
@@ -24,3 +27,9 @@ bool UncompressBuffer(const void* src, int64_t length, void* dst, int64_t& dstLe
 // (de)compression function.
 bool UncompressBufferCallback(void* user, const void* src, int64_t length, void* dst, int64_t& dstLen);
 unsigned char* CompressBufferCallback(void* user, const void* src, int64_t length, int64_t& compressedLen);
+
+// Largest text a gzip stream may inflate to (a guard against decompression bombs).
+constexpr int64_t kMaximoInflado = int64_t{1} << 30;
+// Inflates a gzip stream (RFC 1952; concatenated members too) into `out`. False
+// with an error text for damaged data or output beyond kMaximoInflado.
+bool InflateGzip(const void* src, int64_t length, std::string& out, DString& error);

@@ -306,6 +306,9 @@ class TConfig : public TConfiguracion {
   TintConfig Default_Track_Format{1, "Tracks", "Default_Track_Format", this, 2};
   TintConfig Default_Naming_Track{1, "Tracks", "Default_Naming_Track", this, 3};
   TstringConfig Default_IGC_Name{1, "Tracks", "Default_IGC_Name", this, "xYYY"};
+  // Altitudes above this (metres) are taken for errors when aberrant points are
+  // removed; high enough by default for wave and high-altitude flights to raise it.
+  TfloatConfig Aberrant_Altitude_Limit{1, "Tracks", "Aberrant_Altitude_Limit", this, 10000.0};
   TfloatConfig Guilty_Triangle_Percent{1, "Tracks", "Guilty_Triangle_Percent", this, 20.0};
   TboolConfig Use_Flight_for_Track{1, "Tracks", "Use_Flight_for_Track", this, 1};
   TboolConfig ShowWindArrows{1, "Tracks", "ShowWindArrows", this, 0};

@@ -20,6 +20,10 @@ bool Dos_Digitos(const char* s, int& out) {
   return true;
 }
 
+// Cut toward zero, past the error of a value held in binary: 2.3 m/s is held as
+// 2.2999999, and its 23 tenths must not be written 22.
+long long Trunca(double v) { return static_cast<long long>(v + (v >= 0 ? 1e-6 : -1e-6)); }
+
 // The unit a value of kind `tipo` takes in a B record; distances and angles stay in
 // the units the program keeps them in.
 int Unidad_IGC(int campo, int tipo) {
@@ -84,12 +88,12 @@ void TCampoPuntVol::Escribe_Valor_B(double valor, int tipo, DString& linea) cons
   char buf[128];
   if (tipo == kMagVario) {
     valor *= 10.0;
-    const long long m = static_cast<long long>(std::fmin(std::fabs(valor), tope(ancho - 1)));
+    const long long m = Trunca(std::fmin(std::fabs(valor), tope(ancho - 1)));
     std::snprintf(buf, sizeof buf, "%c%0*lld", valor >= 0 ? '+' : '-', ancho - 1, m);
     if (ancho == 1) buf[1] = '\0';
   } else {
     // Negative values keep their sign inside the width.
-    const long long m = static_cast<long long>(std::fmax(-tope(ancho - 1), std::fmin(valor, tope(ancho))));
+    const long long m = Trunca(std::fmax(-tope(ancho - 1), std::fmin(valor, tope(ancho))));
     std::snprintf(buf, sizeof buf, "%0*lld", ancho, m);
   }
   DString nueva;

@@ -9,7 +9,9 @@
 // Units: altitudes metres, speeds metres per second, the wind direction and the
 // heading in degrees, distances metres, times UTC.
 #include <cstdint>
+#include <string>
 
+#include "core/containers.h"
 #include "core/dstring.h"
 #include "core/temps.h"
 #include "core/vectores.h"
@@ -19,6 +21,7 @@ class TElementoGPS;
 class TRectProy;
 class TValCampo;
 class TVecFitxCont;
+class TCampoPuntVol;
 
 // A track point as a plug-in's track reader delivers it (the record's own size
 // field comes first in the plug-in's layout and is not kept here).
@@ -151,6 +154,26 @@ class TPuntVol {
   // The validity of a B record: 'A' sets fix bits 0-4, anything else clears 0-2 and
   // sets 3 and 4.
   void Pon_Validez_IGC(char v);
+
+  // ---- IGC flight logs (punt_vol_igc.cpp) ----
+  // Appends the point's lines, each ended by CR LF: an "HFDTE" record when its day
+  // differs from the running time's or 12 hours or more have passed since it, the
+  // B record with the extension values at their columns, then the segment, break
+  // and attachment L records. `corriente` (seconds since 1970, negative = unset) is
+  // the previous point's time and becomes this one's. False with `error` set when
+  // the position cannot be written.
+  bool Guarda_IGC(std::string& out, const Vector<TCampoPuntVol>& extensiones, double& corriente,
+                  DString& error) const;
+  // Reads a B record of `n` characters dated by the running time `corriente` (a time
+  // more than 23 hours before it is on the next day); the running time becomes the
+  // point's. False for a short line, a bad position or a failed datum shift.
+  bool Lee_IGC(const char* linea, int n, double& corriente, const Vector<TCampoPuntVol>& extensiones);
+  // The fields of a segment L record: connected flag, then colour, pixel width,
+  // style and width in metres of the segment record (made when missing).
+  void Lee_Tramo_IGC(const char* texto);
+  // The value an extension entry writes for this point (base units; 0 when the
+  // point keeps nothing for the field).
+  double Valor_Extension(int campo) const;
 
   // ---- The point line "T" of the own track format (coordinate system 0 UTM or 1
   // degrees; another system is written as 1) ----

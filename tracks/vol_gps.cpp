@@ -64,6 +64,8 @@ TDifTemps TVolGPS::Retorna_Zona_Horaria() const { return zona_propia ? zona_hora
 void TVolGPS::Borra_Firma_IGC() {
   if (firma_conservada) return;
   firma.Clear();
+  texto_igc.Clear();
+  cabeceras_igc[kCabeceraA].Clear();
   firma_leida = 0;
   firma_propia = 0;
 }

@@ -24,6 +24,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "core/containers.h"
@@ -253,6 +254,63 @@ class TVolGPS : public TTrackRutaBase, public TPuntosTrack {
   // Forgets the IGC security record (an edit invalidates a signed file).
   void Borra_Firma_IGC();
 
+  // ---- IGC flight logs (vol_gps_igc.cpp) ----
+  // Slots of cabeceras_igc: the kept A line, the two header texts written back as
+  // they stand (H records the reader does not know) and the kept I record.
+  static constexpr int kCabeceraA = 0, kCabeceraH = 1, kCabeceraH2 = 2, kCabeceraI = 3;
+  // The program's data version written at the end of its IGC files.
+  static constexpr const char* kVersionIGC = "6.4.s";
+  // Writes the track as IGC: a kept foreign text as it stands, else the records
+  // with (when `con_firma`) the G record computed through the file's write observer.
+  bool Guarda_IGC(TFicheroQJX& f, DString& error, bool con_firma);
+  // The records without a G record. Without `resumen` the point count and extent
+  // records are left out (a live log does not know them when it starts).
+  bool Guarda_IGC_2(TFicheroQJX& f, DString& error, bool resumen = true);
+  // Reads an IGC file (IGC text, or gzip-compressed IGC) into the emptied track.
+  bool Lee_IGC(TFicheroQJX& f, DString& error, TMonitorProc* monitor, bool solo_cabecera);
+  // The same over the bytes of a file held in memory.
+  bool Lee_IGC_Bytes(const std::string& bytes, DString& error, TMonitorProc* monitor, bool solo_cabecera);
+  // File names: 8 characters (year digit, month, day, setting, flight number) and
+  // the long dated form; no extension.
+  void Nombre_Corto_IGC(DString& out, int vuelo) const;
+  void Nombre_Largo_IGC(DString& out, int n) const;
+  // The file for a new recording in `carpeta`: today's local date and the first
+  // number from 1 to 98 whose file does not exist (".TRK" or ".IGC" by the
+  // setting Default_Track_Format). True when even the 98th exists (`out` holds it).
+  static bool Nombre_Largo_IGC(DString& out, const char* carpeta);
+
+  // ---- Track files and maintenance (vol_gps_mantenimiento.cpp) ----
+  void Busca_Puntos_Aberrantes(Vector<int>& lista);
+  void Borra_Puntos_Marcados(const Vector<int>& lista);
+  void Interpola_Huecos();
+  void Asigna_Nombre_Descarga(int indice, const char* sufijo);
+  double Valor_PK(int indice);
+  void Pon_PK(int indice, double valor);
+  bool Guarda_IGC_Seguro(DString& error, bool con_firma);
+  bool Lee_IGC_Fichero(const char* fichero, DString& error, TMonitorProc* monitor, bool solo_cabecera);
+  bool Lee_IGC_Memoria(const DString& texto, DString& error, TMonitorProc* monitor);
+  // Appends the points not yet in the live file and keeps only the last `mantener`
+  // in memory. An IGC live file is written unsigned; Cierra_Registro_Vivo ends it.
+  bool GravateAppendReduciendo(DString& error, int mantener);
+  // Ends a live IGC file: the version record and, with `con_firma`, the G record
+  // over the whole file as it stands.
+  bool Cierra_Registro_Vivo(DString& error, bool con_firma);
+  bool Tiene_Firma_IGC() const;
+  int Estado_Seguridad() const;
+  void Invalida_Firma_IGC();
+  bool Cambia_Seguridad(int operacion);
+  bool Verifica_Firma_IGC() const;
+  // Asked before a field the IGC file carries is edited on a track that keeps an
+  // instrument's signed file: whether the user accepts losing that record. Unset:
+  // accepted.
+  static bool (*aviso_perder_firma)(TVolGPS& track);
+  // Editors call this before changing such a field: a foreign record is dropped
+  // (after the warning; false when it was refused and the edit must not go on), a
+  // record of the program's own becomes the placeholder to compute again.
+  bool Prepara_Edicion_IGC();
+  // Writes and empties a buffer of file text.
+  static bool Vuelca_Buffer(TFicheroQJX& f, std::string& buf, DString& error);
+
   // ---- Files (own text format TRK/PLE, OziExplorer PLT, GPX) ----
   bool Lee(const char* fichero, DString& error, TMonitorProc* monitor) override;
   // By extension: TRK, PLE, PLT, GPX; the statistics are recomputed after a read.
@@ -331,6 +389,17 @@ class TVolGPS : public TTrackRutaBase, public TPuntosTrack {
   TCuentasDibujo cuentas_dibujo;
 
  private:
+  // Guarda_IGC's work, which may throw (out of memory).
+  bool Guarda_IGC_Con_Firma(TFicheroQJX& f, DString& error, bool con_firma);
+  // IGC records A to I (vol_gps_igc.cpp) through `out` into the file (the task's
+  // C records go straight to the file); `resumen` as Guarda_IGC_2.
+  bool Cabecera_IGC(TFicheroQJX& f, std::string& out, bool resumen, DString& error);
+  // The records of points desde..end through `buf` into the file.
+  bool Escribe_Puntos_IGC(TFicheroQJX& f, std::string& buf, int desde, double& corriente, DString& error);
+  // After points reached the live file: the start and last written times, and
+  // only the last `mantener` points stay in memory.
+  void Tras_Volcado(int mantener);
+
   // Recalculate's work; the caller holds the track exclusively.
   void Recalcula_Sin_Cerrojo();
   // The extent from the box of the valid positions (caja_valida).

@@ -147,8 +147,7 @@ bool TVolGPS::Lee_Fichero(const char* fichero, DString& error, TMonitorProc* mon
   } else if (HasExtension(fichero, "gpx")) {
     ok = Lee_GPX_Fichero(fichero, error);
   } else if (HasExtension(fichero, "igc") || HasExtension(fichero, "igz")) {
-    error = DString("IGC flight logs are not read by this version: ") + fichero;
-    return false;
+    ok = Lee_IGC_Fichero(fichero, error, monitor, solo_cabecera);
   } else {
     error = DString("Unknown file format opening track: ") + fichero;
     return false;
@@ -171,18 +170,16 @@ bool TVolGPS::Guarda_Como(const char* fichero, DString& error, TMonitorProc* mon
   }
   const bool trk = HasExtension(fichero, "trk") || HasExtension(fichero, "ple");
   const bool gpx = HasExtension(fichero, "gpx");
-  if (HasExtension(fichero, "igc")) {
-    error = DString("IGC flight logs are not written by this version: ") + fichero;
-    return false;
-  }
-  if (!trk && !gpx) {
+  const bool igc = HasExtension(fichero, "igc");
+  if (!trk && !gpx && !igc) {
     error = DString("Unknown file format saving tracks: ") + fichero;
     return false;
   }
   const DString anterior(Nombre());
   Pon_Nombre(fichero);
   error.Clear();
-  const bool ok = trk ? Guarda_TRK(error, monitor) : Guarda_GPX(error);
+  // A flight log is always written with its checksum record.
+  const bool ok = trk ? Guarda_TRK(error, monitor) : igc ? Guarda_IGC_Seguro(error, true) : Guarda_GPX(error);
   // Nothing was written under the new name: the track keeps its file.
   if (!ok) Pon_Nombre(anterior.Text());
   return ok;

@@ -1,0 +1,129 @@
+// GPX and KML files holding several elements: GPX waypoints, routes and tracks
+// in their order; KML documents and nested folders as tracks then waypoint sets.
+#include <gtest/gtest.h>
+
+#include "elements/baliza.h"
+#include "elements/balizas.h"
+#include "elements/ruta.h"
+#include "tests/common/test_env.h"
+#include "tests/elements/elements_util.h"
+#include "tracks/lector_gpx_kml.h"
+#include "tracks/vol_gps.h"
+
+namespace {
+
+using elemtest::EscribeBytes;
+using elemtest::Temporal;
+
+class LectorGPXKMLTest : public testing::Test {
+ protected:
+  void SetUp() override { elemtest::CargaEntorno(); }
+  void TearDown() override {
+    for (int i = 0; i < lista.Count(); ++i) delete lista.At(i);
+  }
+  // Kinds and names of the list: "track:name" or "set:name(count)".
+  std::vector<std::string> Resumen() {
+    std::vector<std::string> out;
+    for (int i = 0; i < lista.Count(); ++i) {
+      TElementoGPS* e = lista.At(i);
+      if (dynamic_cast<TRuta*>(e) != nullptr) {
+        out.push_back(std::string("route:") + e->Nombre().Text());
+      } else if (e->Tipo() == kTipoTrack) {
+        out.push_back(std::string("track:") + e->Nombre().Text());
+      } else if (e->Tipo() == kTipoBalizas) {
+        out.push_back(std::string("set:") + e->Nombre().Text() + "(" +
+                      std::to_string(static_cast<TBalizas*>(e)->Num_Balizas()) + ")");
+      } else {
+        out.push_back("kind " + std::to_string(e->Tipo()));
+      }
+    }
+    return out;
+  }
+  TListaElementos lista;
+  DString error;
+};
+
+TEST_F(LectorGPXKMLTest, GpxWaypointsThenRoutesAndTracksInOrder) {
+  REQUIRE_SHARED_TESTDATA();
+  const std::string ruta = testenv::SharedTestdata() + "gpsbabel/basecamp.gpx";
+  ASSERT_TRUE(Lee_GPX_KML(ruta.c_str(), lista, error, nullptr)) << error.Text();
+  // The file holds its route before its track.
+  const std::vector<std::string> r = Resumen();
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_EQ(r[0], "set:" + ruta + "(2)");
+  EXPECT_EQ(r[1], "route:Hwy 119 to Hwy 72");
+  EXPECT_EQ(r[2], "track:Hwy 119 to Hwy 72");
+  EXPECT_GT(static_cast<TRuta*>(lista.At(1))->Num_Balizas(), 1);
+  const TVolGPS* t = static_cast<TVolGPS*>(lista.At(lista.Count() - 1));
+  EXPECT_GT(t->puntos.Count(), 1);
+  EXPECT_TRUE(t->Tiene_Flag(kFlagSinFichero));
+}
+
+TEST_F(LectorGPXKMLTest, GpxWithNothingUsefulIsAnError) {
+  const std::string ruta = Temporal("vacio.gpx");
+  EscribeBytes(ruta, "<?xml version=\"1.0\"?><gpx version=\"1.1\"><trk></trk></gpx>");
+  EXPECT_FALSE(Lee_GPX_KML(ruta.c_str(), lista, error, nullptr));
+  EXPECT_EQ(std::string(error.Text()), "Tarvolin could not read any usefull data from " + ruta);
+}
+
+TEST_F(LectorGPXKMLTest, GpsbabelKmlGivesTracksThenSetsWithColours) {
+  REQUIRE_SHARED_TESTDATA();
+  REQUIRE_TOOL("gpsbabel");
+  const std::string ruta = Temporal("babel.kml");
+  int rc = 0;
+  elemtest::Ejecuta("gpsbabel -i gpx -f '" + testenv::SharedTestdata() + "gpsbabel/basecamp.gpx' -o kml -F '" + ruta +
+                        "'",
+                    &rc);
+  ASSERT_EQ(rc, 0);
+  ASSERT_TRUE(Lee_GPX_KML(ruta.c_str(), lista, error, nullptr)) << error.Text();
+  const std::vector<std::string> r = Resumen();
+  ASSERT_GE(r.size(), 3u);
+  EXPECT_EQ(r[0], "set:Waypoints(2)");
+  EXPECT_EQ(r[1], "track:Path");
+  EXPECT_EQ(r[2].rfind("set:Points(", 0), 0u) << r[2];
+  // "ffa9a9a9": an opaque colour is applied.
+  EXPECT_EQ(static_cast<TVolGPS*>(lista.At(1))->Color(), 0xA9A9A9u);
+}
+
+TEST_F(LectorGPXKMLTest, NestedFolders) {
+  const std::string ruta = Temporal("carpetas.kml");
+  EscribeBytes(ruta, R"(<?xml version="1.0" encoding="UTF-8"?>
+<kml xmlns="http://www.opengis.net/kml/2.2"><Document><name>Doc</name>
+<Placemark><name>line</name><Style><LineStyle><color>7f0000ff</color></LineStyle></Style>
+  <LineString><coordinates>2.0,41.0,100 2.1,41.1,200 2.2,41.2 </coordinates></LineString></Placemark>
+<Placemark><name>both</name><Point><coordinates>3,42</coordinates></Point>
+  <LineString><coordinates>3,42 3.1,42.1</coordinates></LineString></Placemark>
+<Placemark><name>p1</name><Point><coordinates>1.5,40.5,12</coordinates></Point></Placemark>
+<Placemark><name>late</name><Point><extrude>1</extrude><coordinates>1,40</coordinates></Point></Placemark>
+<Folder><name>A</name>
+  <Placemark><name>a1</name><Point><coordinates>1,1</coordinates></Point></Placemark>
+  <Placemark><name>a2</name><Point><coordinates>2,2</coordinates></Point></Placemark>
+  <Folder><name>ignored</name><name>B</name>
+    <Placemark><name>b1</name><Point><coordinates>3,3</coordinates></Point></Placemark>
+  </Folder>
+</Folder>
+<Folder><name>empty</name></Folder>
+</Document></kml>)");
+  ASSERT_TRUE(Lee_GPX_KML(ruta.c_str(), lista, error, nullptr)) << error.Text();
+  const std::vector<std::string> esperado = {"track:line", "track:both", "set:" + ruta + "(1)", "set:A(2)", "set:B(1)"};
+  EXPECT_EQ(Resumen(), esperado);
+  const TVolGPS* t = static_cast<TVolGPS*>(lista.At(0));
+  EXPECT_EQ(t->Color(), 0x0000FFu);  // red, 0x00BBGGRR
+  ASSERT_EQ(t->puntos.Count(), 3);
+  EXPECT_DOUBLE_EQ(t->puntos[1].posicion.lon, 2.1);
+  EXPECT_FLOAT_EQ(t->puntos[1].altitud_gps, 200);
+  const TBaliza* p1 = static_cast<TBalizas*>(lista.At(2))->Retorna_Baliza(0);
+  EXPECT_STREQ(p1->nombre.Text(), "p1");
+  EXPECT_DOUBLE_EQ(p1->posicion.lat, 40.5);
+  EXPECT_FLOAT_EQ(p1->posicion.altitud, 12);
+}
+
+TEST_F(LectorGPXKMLTest, BadCoordinateTupleFails) {
+  const std::string ruta = Temporal("malo.kml");
+  EscribeBytes(ruta, "<kml><Document><Placemark><LineString><coordinates>2,41 7 </coordinates>"
+                     "</LineString></Placemark></Document></kml>");
+  EXPECT_FALSE(Lee_GPX_KML(ruta.c_str(), lista, error, nullptr));
+  EXPECT_STREQ(error.Text(), "Error in <coordinates> tag");
+}
+
+}  // namespace

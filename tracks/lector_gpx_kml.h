@@ -1,0 +1,26 @@
+#pragma once
+// The reader of GPX and KML files that hold several elements at once: the
+// waypoint set, the routes and the tracks of a GPX file in their order, and the
+// Document and Folder structure of a KML (or KMZ) file as tracks and waypoint
+// sets. It lives with the tracks since it makes all three kinds of element.
+#include "core/containers.h"
+#include "core/dstring.h"
+#include "elements/elemento_gps.h"
+#include "elements/item_xml.h"
+#include "geodesy/puntos.h"
+
+class TMonitorProc;
+class TBaliza;
+class TVolGPS;
+
+// Appends the elements found (the caller owns them; on a failure those already
+// appended stay in the list for the caller to discard).
+bool Lee_GPX_KML(const char* fichero, TListaElementos& lista, DString& error, TMonitorProc* monitor);
+// A Document or Folder: its placemarks' tracks, then its waypoint set (named
+// `nombre_set`) when it holds any, then each sub-folder the same way.
+bool Lee_KML_Carpeta(const TItemXML& carpeta, TListaElementos& lista, const DString& nombre_set, DString& error);
+// A Placemark: a track (LineString) or else a waypoint (Point), or nothing.
+bool Lee_Placemark_KML(const TItemXML& placemark, TBaliza*& baliza, TVolGPS*& track, DString& error);
+// "lon,lat[,alt] lon,lat[,alt] ..." appended to `puntos` (x longitude, y latitude,
+// z altitude, 0 when missing).
+bool Lee_Coordenadas_KML(const char* texto, Vector<vector3D>& puntos, DString& error);

@@ -1,0 +1,224 @@
+// The B record of one track point and the L records that follow it in IGC files.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "elements/fitxcont.h"
+#include "elements/valcampo.h"
+#include "geodesy/coord_texto.h"
+#include "geodesy/datum.h"
+#include "tracks/campo_punt_vol.h"
+#include "tracks/punt_vol.h"
+
+namespace {
+
+constexpr double kDia = 86400.0;
+// A fix this long before the running time lies on the next day (midnight UTC).
+constexpr double kSaltoMedianoche = 82800.0;
+// A new date record is written when a point lies this long after the previous one.
+constexpr double kRepiteFecha = 43200.0;
+
+int Digitos(const char* p, int n) {
+  int v = 0;
+  for (int i = 0; i < n; ++i) v = v * 10 + (p[i] - '0');
+  return v;
+}
+
+bool Son_Digitos(const char* p, int n) {
+  for (int i = 0; i < n; ++i)
+    if (p[i] < '0' || p[i] > '9') return false;
+  return true;
+}
+
+// A five-column altitude: digits, or a minus sign and digits; false otherwise.
+bool Altitud_B(const char* p, int& v) {
+  if (p[0] == '-') {
+    if (!Son_Digitos(p + 1, 4)) return false;
+    v = -Digitos(p + 1, 4);
+    return true;
+  }
+  if (!Son_Digitos(p, 5)) return false;
+  v = Digitos(p, 5);
+  return true;
+}
+
+// n decimal digits of v (0 <= v), the higher ones dropped.
+void Digitos_En(char* p, int v, int n) {
+  for (int i = n - 1; i >= 0; --i, v /= 10) p[i] = static_cast<char>('0' + v % 10);
+}
+
+// Whole metres for the B record: truncated, 0 when negative, at most five digits.
+int Metros_B(double v) {
+  if (!(v > 0)) return 0;
+  return v > 99999 ? 99999 : static_cast<int>(v);
+}
+
+void Lineas_L(std::string& out, const char* prefijo, const DString& texto) {
+  const char* p = texto.Text();
+  while (*p) {
+    const size_t n = std::strcspn(p, "\r\n");
+    if (n > 0) {
+      out += prefijo;
+      out.append(p, n);
+      out += "\r\n";
+    }
+    p += n;
+    while (*p == '\r' || *p == '\n') ++p;
+  }
+}
+
+void Fecha_H(std::string& out, const TTemps& t) {
+  char b[24];
+  std::snprintf(b, sizeof b, "HFDTE%02d%02d%02d\r\n", t.day % 100, t.month % 100, ((t.year % 100) + 100) % 100);
+  out += b;
+}
+
+}  // namespace
+
+double TPuntVol::Valor_Extension(int campo) const {
+  switch (campo) {
+    case 3: return velocidad;
+    case 4: return velocidad_aire;
+    case 6:
+    case 43: return altitud_gps;
+    case 8: return viento_velocidad;
+    case 9: return viento_direccion;
+    case 10: return vario;
+    case 11: return temperatura;
+    case 13: return satelites;
+    case 14: return distancia;
+    case 16: return rumbo;
+    case 44: return altitud_baro;
+    default: {
+      TValCampo v;
+      return Retorna_Val_Campo(campo, v) ? v.valor : 0.0;
+    }
+  }
+}
+
+bool TPuntVol::Guarda_IGC(std::string& out, const Vector<TCampoPuntVol>& extensiones, double& corriente,
+                          DString& error) const {
+  TPuntoGrados g(posicion.lon, posicion.lat);
+  if (Datum_Actual_Indice() != 0 && !Transforma_Grados_Datum(g, -1, 0, error)) return false;
+  DString coordenadas;
+  Texto_IGC_LatLon(g, coordenadas);
+  if (coordenadas.Length() != 17) {
+    error = "Position out of range for IGC";
+    return false;
+  }
+  const double t = tiempo.IsUnset() ? 0.0 : tiempo.ToSeconds();
+  // Only a gap the readers cannot infer gets a date record: crossing midnight
+  // within a flight is read from the time running backwards, and a date record
+  // there makes other readers add the day twice.
+  if (corriente >= 0 && t - corriente >= kRepiteFecha && std::floor(t / kDia) != std::floor(corriente / kDia))
+    Fecha_H(out, tiempo);
+  corriente = t;
+
+  int gnss = Metros_B(altitud_gps);
+  if (altitud_baro < -999 && altitud_gps < -999 && posicion.altitud >= 0) gnss = Metros_B(posicion.altitud);
+  char b[64];
+  b[0] = 'B';
+  Digitos_En(b + 1, tiempo.hour, 2);
+  Digitos_En(b + 3, tiempo.minute, 2);
+  Digitos_En(b + 5, static_cast<int>(tiempo.seconds), 2);
+  std::memcpy(b + 7, coordenadas.Text(), 17);
+  b[24] = Validez_IGC();
+  Digitos_En(b + 25, Metros_B(altitud_baro), 5);
+  Digitos_En(b + 30, gnss, 5);
+  b[35] = 0;
+  if (extensiones.Count() == 0) {
+    out += b;
+  } else {
+    DString linea(b);
+    for (int i = 0; i < extensiones.Count(); ++i)
+      extensiones[i].Escribe_Valor_B(Valor_Extension(extensiones[i].campo), linea);
+    out += linea.Text();
+  }
+  out += "\r\n";
+
+  if (tramo != nullptr) {
+    Lineas_L(out, "LXQV     TRC", tramo->nombre);
+    if (tramo->color != -1 || tramo->ancho > 0 || tramo->ancho_metros > 0 || tramo->estilo >= 0) {
+      std::snprintf(b, sizeof b, "LXQV     TRX%d,%u,%d,%d,%.1f\r\n", conectado ? 1 : 0,
+                    static_cast<unsigned>(tramo->color), tramo->ancho, tramo->estilo, tramo->ancho_metros);
+      out += b;
+    } else if (!conectado) {
+      // A segment record with nothing of its own still carries the break.
+      out += "LXQV     TRX0\r\n";
+    }
+    if (tramo->adjuntos != nullptr && tramo->adjuntos->Count() > 0) {
+      DString a;
+      tramo->adjuntos->Escribe_IGC(a, true);
+      out += a.Text();
+      out += "\r\n";
+    }
+  } else if (!conectado) {
+    out += "LXQV     TRX0\r\n";
+  }
+  if (adjuntos != nullptr && adjuntos->Count() > 0) {
+    DString a;
+    adjuntos->Escribe_IGC(a, false);
+    out += a.Text();
+    out += "\r\n";
+  }
+  return true;
+}
+
+bool TPuntVol::Lee_IGC(const char* l, int n, double& corriente, const Vector<TCampoPuntVol>& extensiones) {
+  if (n < 35) return false;
+  if (!Son_Digitos(l + 1, 6)) return false;
+  TPuntoGrados g;
+  if (!Lee_IGC_LatLon(g, l + 7)) return false;
+  int baro, gnss;
+  if (!Altitud_B(l + 25, baro) || !Altitud_B(l + 30, gnss)) return false;
+  if (Datum_Actual_Indice() != 0) {
+    DString error;
+    if (!Transforma_Grados_Datum(g, 0, -1, error)) return false;
+  }
+  posicion.lon = g.x;
+  posicion.lat = g.y;
+  altitud_gps = static_cast<float>(gnss);
+  altitud_baro = static_cast<float>(baro);
+  posicion.altitud = Altura();
+
+  const double hms = Digitos(l + 1, 2) * 3600.0 + Digitos(l + 3, 2) * 60.0 + Digitos(l + 5, 2);
+  if (corriente >= 0) {
+    double t = std::floor(corriente / kDia) * kDia + hms;
+    if (t < corriente - kSaltoMedianoche) t += kDia;
+    tiempo.FromSeconds(t);
+    corriente = t;
+  } else {
+    tiempo = TTempsUTC();
+  }
+  Pon_Validez_IGC(l[24]);
+  conectado = 1;
+  if (extensiones.Count() > 0) {
+    DString linea;
+    linea.Assign(l, n);
+    for (int i = 0; i < extensiones.Count(); ++i) {
+      const TCampoPuntVol& e = extensiones[i];
+      if (e.campo < 0) continue;
+      TValCampo v;
+      v.valor = e.Lee_Valor_B(linea);
+      Asigna_Val_Campo(e.campo, v);
+    }
+  }
+  return true;
+}
+
+void TPuntVol::Lee_Tramo_IGC(const char* texto) {
+  const char* p = texto;
+  char* fin;
+  conectado = std::strtol(p, &fin, 10) != 0 ? 1 : 0;
+  if (*fin != ',') return;
+  if (tramo == nullptr) tramo = new TDatosTramoTrack;
+  p = fin + 1;
+  tramo->color = static_cast<int32_t>(std::strtoul(p, &fin, 10));
+  if (*fin != ',') return;
+  tramo->ancho = static_cast<int16_t>(std::strtol(fin + 1, &fin, 10));
+  if (*fin != ',') return;
+  tramo->estilo = static_cast<int16_t>(std::strtol(fin + 1, &fin, 10));
+  if (*fin != ',') return;
+  tramo->ancho_metros = std::strtof(fin + 1, &fin);
+}

@@ -1,0 +1,490 @@
+// Checking, repairing, naming and writing whole tracks: aberrant points, gaps,
+// download names, kilometre points, the safe IGC save, IGC from a file or from
+// memory, the live log, the GPX element and the IGC security state.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "core/filenames.h"
+#include "elements/fitxcont.h"
+#include "geodesy/datum.h"
+#include "platform/files.h"
+#include "services/config.h"
+#include "services/fichero.h"
+#include "services/idioma.h"
+#include "services/registra.h"
+#include "tracks/firma_igc.h"
+#include "tracks/vol_gps.h"
+
+namespace {
+
+// 1985-01-01 01:01:01 UTC: points before it are taken for a clock that was not set.
+constexpr double kFechaMinima = 473389261.0;
+constexpr double kSpanMaximo = 153792000.0;
+constexpr double kVelocidadPrimero = 200.0 / 3.6;
+constexpr double kVelocidadMaxima = 400.0;
+constexpr double kSaltoMaximo = 500000.0;
+// Longest file name made from a device's track name.
+constexpr int kNombreMaximo = 64;
+
+std::atomic<int> g_descargas{0};
+
+// The language text with its "%d" and two "%s" replaced in order by the texts
+// given (the text is never used as a printf format).
+DString Rellena(const DString& formato, const char* const (&args)[3]) {
+  DString out;
+  int k = 0;
+  for (const char* p = formato.Text(); *p; ++p) {
+    if (*p == '%' && (p[1] == 'd' || p[1] == 's') && k < 3) {
+      out += args[k++];
+      ++p;
+    } else {
+      out += *p;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+// A device's track name as a plain file name: no folders, no "..", no control
+// or reserved characters, at most kNombreMaximo characters.
+DString Nombre_Fichero_Seguro(const char* nombre) {
+  const char* base = nombre;
+  for (const char* p = nombre; *p; ++p)
+    if (*p == '/' || *p == '\\') base = p + 1;
+  DString out;
+  for (const char* p = base; *p && out.Length() < kNombreMaximo; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c < 32 || c == 127 || std::strchr("<>:\"|?*", c)) continue;
+    out += static_cast<char>(c);
+  }
+  out.Trim();
+  // Leading dots would make a hidden file or "..".
+  int i = 0;
+  while (out.CharAt(i) == '.') ++i;
+  if (i > 0) out = DString(out.Text() + i);
+  while (out.Length() > 0 && (out.Text()[out.Length() - 1] == '.' || out.Text()[out.Length() - 1] == ' '))
+    out.Assign(out.Text(), out.Length() - 1);
+  if (out.IsEmpty()) out = "track";
+  return out;
+}
+
+// ---- Aberrant points ----
+
+void TVolGPS::Busca_Puntos_Aberrantes(Vector<int>& lista) {
+  lista.RemoveAll();
+  const int n = puntos.Count();
+  if (n == 0) return;
+  Recalculate();
+  double t0 = puntos[0].tiempo.ToSeconds(), t1 = t0;
+  for (int i = 1; i < n; ++i) {
+    const double t = puntos[i].tiempo.ToSeconds();
+    t0 = std::min(t0, t);
+    t1 = std::max(t1, t);
+  }
+  const bool fecha = t1 - t0 > kSpanMaximo;
+  for (int i = 0; i < n; ++i) {
+    const TPuntVol& p = puntos[i];
+    bool mala = fecha && p.tiempo.ToSeconds() < kFechaMinima;
+    double l0 = 0, v0 = 0, l1 = 0, v1 = 0;
+    if (i > 0) {
+      l0 = std::fabs(p.distancia - puntos[i - 1].distancia);
+      v0 = l0 / std::max(1.0, p.tiempo.ToSeconds() - puntos[i - 1].tiempo.ToSeconds());
+    }
+    if (i + 1 < n) {
+      l1 = std::fabs(puntos[i + 1].distancia - p.distancia);
+      v1 = l1 / std::max(0.1, puntos[i + 1].tiempo.ToSeconds() - p.tiempo.ToSeconds());
+    }
+    if (i == 0 && (v1 > kVelocidadPrimero || l1 > kSaltoMaximo)) mala = true;
+    if ((v0 > kVelocidadMaxima && v1 > kVelocidadMaxima) || (l0 > kSaltoMaximo && l1 > kSaltoMaximo)) mala = true;
+    if (mala) lista.Add(i);
+  }
+}
+
+void TVolGPS::Borra_Puntos_Marcados(const Vector<int>& lista) {
+  for (int k = lista.Count() - 1; k >= 0; --k)
+    if (Valido(lista[k])) puntos.Remove(lista[k]);
+  const float limite = static_cast<float>(Config().Aberrant_Altitude_Limit.Value());
+  for (int i = 0; i < puntos.Count(); ++i) {
+    TPuntVol& p = puntos[i];
+    if (p.altitud_gps > limite) p.altitud_gps = -1.0f;
+    if (p.altitud_baro > limite) p.altitud_baro = -1.0f;
+    if (p.posicion.altitud > limite) p.posicion.altitud = -1.0f;
+  }
+  Marca_Modificado();
+  Cambia_Seguridad(1);
+  Recalculate();
+}
+
+// ---- Gaps ----
+
+namespace {
+
+// Fills every point without the bit from the known ones around it.
+template <class Lee, class Pon>
+void Interpola(VectorQ<TPuntVol>& puntos, uint32_t bit, Lee lee, Pon pon) {
+  const int n = puntos.Count();
+  int previo = -1;
+  for (int i = 0; i <= n; ++i) {
+    if (i < n && !(puntos[i].flags & bit)) continue;
+    for (int j = previo + 1; j < i; ++j) {
+      if (previo < 0 && i < n) pon(puntos[j], puntos[i], puntos[i], 0.0);
+      else if (previo >= 0 && i == n) pon(puntos[j], puntos[previo], puntos[previo], 0.0);
+      else if (previo >= 0) pon(puntos[j], puntos[previo], puntos[i], double(j - previo) / (i - previo));
+    }
+    previo = i;
+  }
+  (void)lee;
+}
+
+}  // namespace
+
+void TVolGPS::Interpola_Huecos() {
+  Interpola(puntos, TPuntVol::kFijaPosicion, 0, [](TPuntVol& p, const TPuntVol& a, const TPuntVol& b, double f) {
+    p.posicion.lon = a.posicion.lon + (b.posicion.lon - a.posicion.lon) * f;
+    p.posicion.lat = a.posicion.lat + (b.posicion.lat - a.posicion.lat) * f;
+  });
+  Interpola(puntos, TPuntVol::kFijaAltitud, 0, [](TPuntVol& p, const TPuntVol& a, const TPuntVol& b, double f) {
+    p.altitud_gps = static_cast<float>(a.altitud_gps + (b.altitud_gps - a.altitud_gps) * f);
+  });
+  Marca_Modificado();
+}
+
+// ---- Naming a downloaded track ----
+
+void TVolGPS::Asigna_Nombre_Descarga(int indice, const char* sufijo) {
+  const int n = ++g_descargas;
+  const TTemps inicio = Hora_Inicio();
+  const TTemps local = inicio - TimeZoneOffset;
+  char cuenta[16], hora[16], fecha[16];
+  std::snprintf(cuenta, sizeof cuenta, "%d", n);
+  std::snprintf(hora, sizeof hora, "%02d:%02d:%02d", local.hour, local.minute, static_cast<int>(local.seconds));
+  std::snprintf(fecha, sizeof fecha, "%02d-%02d-%04d", inicio.day, inicio.month, inicio.year);
+  DString t = Rellena(LanguageText("Vuelos", 34), {cuenta, hora, fecha});
+  const bool propio = !nombre_track_dispositivo.IsEmpty() && nombre_track_dispositivo.Compare("ACTIVE LOG") != 0;
+  if (!nombre_track_dispositivo.IsEmpty() && !propio) {
+    // "ACTIVE LOG" adds nothing to the counter text.
+  } else if (propio) {
+    t += " ";
+    t += nombre_track_dispositivo;
+  }
+  const DString carpeta = DirectoryOf(Nombre().Text());
+  DString nombre = FileTitleOf(Nombre().Text());
+  nombre += " ";
+  nombre += t;
+  const int modo = Config().Default_Naming_Track.Value();
+  if (modo == 2) Nombre_Corto_IGC(nombre, indice);
+  if (modo == 3) Nombre_Largo_IGC(nombre, indice);
+  if (propio) nombre = nombre_track_dispositivo;
+  if (sufijo != nullptr) {
+    nombre += "-";
+    nombre += sufijo;
+  }
+  nombre = Nombre_Fichero_Seguro(nombre.Text());
+  const char* ext = !texto_igc.IsEmpty() ? ".IGC" : Config().Default_Track_Format.Value() == 1 ? ".TRK" : ".IGC";
+  // Never over an existing file: a number is added until the name is free.
+  DString ruta = JoinPath(carpeta.Text(), (nombre + ext).Text());
+  for (int k = 2; FileExists(ruta.Text()) && k < 10000; ++k) {
+    char b[16];
+    std::snprintf(b, sizeof b, " (%d)", k);
+    ruta = JoinPath(carpeta.Text(), (nombre + b + ext).Text());
+  }
+  Pon_Nombre(ruta.Text());
+  Pon_Flag(1);
+}
+
+// ---- Kilometre points ----
+
+namespace {
+
+bool Etiqueta_PK(const TPuntVol& p, double& valor) {
+  if (p.adjuntos == nullptr) return false;
+  for (int k = 0; k < p.adjuntos->Count(); ++k) {
+    const DString& d = p.adjuntos->At(k)->descripcion;
+    if (d.Compare("PK ", 3) != 0) continue;
+    valor = std::atof(d.Text() + 3);
+    if (valor >= -0.5) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+double TVolGPS::Valor_PK(int indice) {
+  if (!Valido(indice)) return 0.0;
+  Recalculate();
+  const double d = puntos[indice].distancia;
+  for (int i = indice; i >= 0; --i) {
+    double v;
+    if (Etiqueta_PK(puntos[i], v)) return std::max(0.0, v) + (d - puntos[i].distancia) / 1000.0;
+  }
+  return (d - puntos[0].distancia) / 1000.0;
+}
+
+void TVolGPS::Pon_PK(int indice, double valor) {
+  if (!Valido(indice)) return;
+  char b[48];
+  std::snprintf(b, sizeof b, "PK %.1f", valor);
+  puntos[indice].Pon_Simbolo("internal", "pktrk", b, this);
+  Marca_Modificado();
+}
+
+// ---- IGC files ----
+
+bool TVolGPS::Guarda_IGC_Seguro(DString& error, bool con_firma) {
+  DString ruta = Nombre();
+  // A name that already ends in IGC keeps its letter case ("a.igc" and "a.IGC"
+  // are two files here).
+  if (!HasExtension(ruta.Text(), "igc")) {
+    ChangeExtension(ruta, "IGC");
+    Pon_Nombre(ruta.Text());
+  }
+  const DString tmp = ruta + ".tmp";
+  TFicheroQJX f;
+  if (!f.Abre(tmp.Text(), TFicheroQJX::kWrite | TFicheroQJX::kBinary)) {
+    error = FormatLanguageText(LanguageText("ZarerADE", 51).Text(), tmp.Text());
+    return false;
+  }
+  bool ok = Guarda_IGC(f, error, con_firma);
+  if (!f.Close() && ok) {
+    ok = false;
+    error = f.ErrorText();
+  }
+  if (!ok) {
+    platform::DeleteFileNarrow(tmp.Text());
+    return false;
+  }
+  if (en_vivo && FileExists(ruta.Text())) {
+    DString bak = ruta;
+    ChangeExtension(bak, "bak");
+    platform::CopyFileNarrow(ruta.Text(), bak.Text(), false);
+  }
+  // One rename over the old file: at any moment the path holds the old or the new file.
+  if (!platform::ReplaceFileNarrow(tmp.Text(), ruta.Text())) {
+    platform::DeleteFileNarrow(tmp.Text());
+    error = "Error renaming the tmp file to igc";
+    LogGlobal(error.Text());
+    return false;
+  }
+  return true;
+}
+
+bool TVolGPS::Lee_IGC_Fichero(const char* fichero, DString& error, TMonitorProc* monitor, bool solo_cabecera) {
+  Pon_Nombre(fichero);
+  TFicheroQJX f;
+  if (!f.Abre(fichero, TFicheroQJX::kRead | TFicheroQJX::kBinary)) {
+    error = FormatLanguageText(LanguageText("ZarerADE", 50).Text(), fichero);
+    return false;
+  }
+  return Lee_IGC(f, error, monitor, solo_cabecera);
+}
+
+bool TVolGPS::Lee_IGC_Memoria(const DString& texto, DString& error, TMonitorProc* monitor) {
+  const std::string bytes(texto.Text(), static_cast<size_t>(texto.Length()));
+  if (!Lee_IGC_Bytes(bytes, error, monitor, false)) return false;
+  texto_igc = texto;
+  return true;
+}
+
+// ---- The live log ----
+
+namespace {
+
+// Opens the file for appending so that what follows starts on a new line.
+bool Abre_Al_Final(TFicheroQJX& f, const char* ruta, DString& error) {
+  bool falta_salto = false;
+  {
+    TFicheroQJX r;
+    if (r.Abre(ruta, TFicheroQJX::kRead | TFicheroQJX::kBinary)) {
+      const int64_t n = r.Size();
+      char c = '\n';
+      if (n > 0 && r.ReadAt(n - 1, &c, 1)) falta_salto = c != '\n';
+    }
+  }
+  if (!f.Abre(ruta, TFicheroQJX::kAppend | TFicheroQJX::kBinary)) {
+    error = FormatLanguageText(LanguageText("ZarerADE", 51).Text(), ruta);
+    return false;
+  }
+  if (falta_salto) f.WriteBlock("\r\n", 2);
+  return true;
+}
+
+bool Cierra(TFicheroQJX& f, bool ok, DString& error) {
+  const bool cerrado = f.Close();
+  if (ok && !cerrado) error = f.ErrorText().IsEmpty() ? DString("Write error") : f.ErrorText();
+  return ok && cerrado;
+}
+
+}  // namespace
+
+bool TVolGPS::GravateAppendReduciendo(DString& error, int mantener) {
+  const char* ruta = Nombre().Text();
+  const bool igc = HasExtension(ruta, "IGC");
+  const bool texto = HasExtension(ruta, "TRK") || HasExtension(ruta, "PLE");
+  if (!igc && !texto) {
+    if (puntos_volcados > 0) {
+      error = "Error name in GravateAppendReduciendo";
+      return false;
+    }
+    if (!Guarda_Como(ruta, error, nullptr)) return false;
+  }
+  if (puntos.Count() == 0) return true;
+  const DString camino = Nombre();
+  if (igc || texto) {
+    const bool existe = FileExists(camino.Text());
+    if (!existe || ultimo_escrito.IsUnset()) {
+      const bool perdido = !existe && puntos_volcados > 0;
+      firma_leida = 0;
+      bool ok;
+      if (igc) {
+        TFicheroQJX f;
+        if (!f.Abre(camino.Text(), TFicheroQJX::kWrite | TFicheroQJX::kBinary | TFicheroQJX::kSafeSave)) {
+          error = FormatLanguageText(LanguageText("ZarerADE", 51).Text(), camino.Text());
+          return false;
+        }
+        // Unsigned and without its closing records: points are appended later.
+        std::string buf;
+        const TTemps inicio = Hora_Inicio();
+        double corriente = inicio.IsUnset() ? 0.0 : inicio.ToSeconds();
+        ok = Cierra(f,
+                    Cabecera_IGC(f, buf, false, error) && Escribe_Puntos_IGC(f, buf, 0, corriente, error) &&
+                        Vuelca_Buffer(f, buf, error),
+                    error);
+      } else {
+        ok = Guarda_Como(camino.Text(), error, nullptr);
+      }
+      if (!ok) return false;
+      if (perdido) {
+        // The flushed points lived in the file only: what memory holds is written
+        // and the loss reported.
+        error = "The live track file disappeared; only the points kept in memory were written again: ";
+        error += camino;
+        LogGlobal(error.Text());
+      }
+      Tras_Volcado(mantener);
+      return !perdido;
+    }
+  }
+  if (igc || texto) {
+    const int i = Indice_Punto_Tiempo(ultimo_escrito, true) + 1;
+    TFicheroQJX f;
+    if (!Abre_Al_Final(f, camino.Text(), error)) return false;
+    bool ok = true;
+    std::string buf;
+    if (igc) {
+      double corriente = ultimo_escrito.ToSeconds();
+      ok = Escribe_Puntos_IGC(f, buf, std::max(0, i), corriente, error) && Vuelca_Buffer(f, buf, error);
+    } else {
+      const int sistema = Config().Sistema_Guardar.Value();
+      for (int k = std::max(0, i); k < puntos.Count(); ++k) {
+        DString l;
+        puntos[k].Escribe_Texto(l, sistema);
+        buf += l.Text();
+        buf += "\r\n";
+      }
+      ok = Vuelca_Buffer(f, buf, error);
+    }
+    if (!Cierra(f, ok, error)) return false;
+  }
+  Tras_Volcado(mantener);
+  return true;
+}
+
+bool TVolGPS::Vuelca_Buffer(TFicheroQJX& f, std::string& buf, DString& error) {
+  if (buf.empty()) return true;
+  const bool ok = f.WriteBlock(buf.data(), static_cast<int64_t>(buf.size())) && !f.HasError();
+  buf.clear();
+  if (!ok) error = f.ErrorText().IsEmpty() ? DString("Write error") : f.ErrorText();
+  return ok;
+}
+
+void TVolGPS::Tras_Volcado(int mantener) {
+  if (!hora_inicio_explicita.IsValid()) hora_inicio_explicita = puntos[0].tiempo;
+  ultimo_escrito = puntos[puntos.Count() - 1].tiempo;
+  const int quitar = puntos.Count() - std::max(0, mantener);
+  if (quitar > 0) {
+    puntos.RemoveWhere([quitar](int i, const TPuntVol&) { return i < quitar; });
+    puntos_volcados += quitar;
+    Marca_Modificado();
+  }
+}
+
+bool TVolGPS::Cierra_Registro_Vivo(DString& error, bool con_firma) {
+  const DString camino = Nombre();
+  if (!HasExtension(camino.Text(), "IGC")) return true;
+  {
+    TFicheroQJX f;
+    if (!Abre_Al_Final(f, camino.Text(), error)) return false;
+    std::string v = "LXQV     VERSION:";
+    v += kVersionIGC;
+    v += "\r\n";
+    if (!Cierra(f, Vuelca_Buffer(f, v, error), error)) return false;
+  }
+  if (!con_firma) return true;
+  std::string bytes;
+  {
+    TFicheroQJX r;
+    if (!r.Abre(camino.Text(), TFicheroQJX::kRead | TFicheroQJX::kBinary) || !r.ReadAll(bytes)) {
+      error = FormatLanguageText(LanguageText("ZarerADE", 50).Text(), camino.Text());
+      return false;
+    }
+  }
+  TContextoFirmaIGC* c = Inicia_Firma_IGC();
+  Anyade_Firma_IGC(c, bytes.data(), static_cast<int64_t>(bytes.size()));
+  DString g;
+  Calcula_Registro_G(c, g);
+  TFicheroQJX f;
+  if (!f.Abre(camino.Text(), TFicheroQJX::kAppend | TFicheroQJX::kBinary)) {
+    error = FormatLanguageText(LanguageText("ZarerADE", 51).Text(), camino.Text());
+    return false;
+  }
+  std::string s(g.Text());
+  if (!Cierra(f, Vuelca_Buffer(f, s, error), error)) return false;
+  firma = g;
+  firma_leida = 1;
+  firma_propia = 1;
+  return true;
+}
+
+// ---- Security state ----
+
+bool TVolGPS::Tiene_Firma_IGC() const { return !firma.IsEmpty() || (!texto_igc.IsEmpty() && firma_leida); }
+
+int TVolGPS::Estado_Seguridad() const {
+  if (!Tiene_Firma_IGC()) return 0;
+  return firma_propia ? 1 : 2;
+}
+
+void TVolGPS::Invalida_Firma_IGC() {
+  if (firma_conservada || (firma_leida && !firma_propia)) return;
+  texto_igc.Clear();
+  cabeceras_igc[kCabeceraA].Clear();
+  firma_leida = 1;
+  firma_propia = 1;
+  firma = kFirmaPendienteIGC;
+}
+
+bool TVolGPS::Cambia_Seguridad(int operacion) {
+  if (operacion == 1 && firma_propia)
+    Invalida_Firma_IGC();
+  else if (operacion == 1 || operacion == 2)
+    Borra_Firma_IGC();
+  return true;
+}
+
+bool TVolGPS::Verifica_Firma_IGC() const { return Es_Firma_Propia(firma.Text()); }
+
+bool (*TVolGPS::aviso_perder_firma)(TVolGPS&) = nullptr;
+
+bool TVolGPS::Prepara_Edicion_IGC() {
+  const int estado = Estado_Seguridad();
+  if (estado == 2) {
+    if (aviso_perder_firma != nullptr && !aviso_perder_firma(*this)) return false;
+    Borra_Firma_IGC();
+  } else if (estado == 1) {
+    Invalida_Firma_IGC();
+  }
+  return true;
+}
