@@ -94,7 +94,8 @@ void TBaliza::Copia_Estilo(const TBaliza& p) {
 }
 
 void TBaliza::Pon_Simbolo(const char* nombre_nuevo) {
-  if (nombre_simbolo.Compare(nombre_nuevo) != 0) simbolo_fallido = 0;
+  simbolo_fallido = 0;
+  imagen_simbolo_ = nullptr;
   nombre_simbolo = nombre_nuevo;
 }
 
@@ -205,7 +206,7 @@ bool TBaliza::Copia_En(int tipo_destino, TElementoGPS* destino) {
 
 void TBaliza::Retorna_Icono(int& icono, DString& fichero_simbolo) {
   icono = -1;
-  fichero_simbolo = nombre_simbolo;
+  fichero_simbolo = Fichero_Simbolo_Baliza();
 }
 
 bool TBaliza::Acepta_Elemento(TElementoGPS* item, bool soltar) {

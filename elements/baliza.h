@@ -24,8 +24,9 @@
 #include "elements/elemento_gps.h"
 #include "geodesy/puntos.h"
 
+class IDCcoord;
+class TDibIGGirable;
 class TFicheroQJX;
-class TPantalla;
 class TPolilineaCoords;
 struct TLogFont;
 
@@ -112,20 +113,37 @@ class TBaliza : public TElementoGPS {
   // An "a ..." line added to the attachments.
   void Lee_Adjunto(const DString& linea);
 
-  // ---- Drawing ----
+  // ---- Drawing (on the map view) ----
   // Mark bits: 2 selected (rings), 4 highlighted (red dot).
   // The waypoint at its screen point, unless the scale limit hides it or it lies
   // off the screen; false when it was not drawn.
-  bool Dibuja_Punto(TPantalla& vista, bool nombre, bool comentario, int marcas, bool completo);
+  bool Dibuja_Punto(IDCcoord& vista, bool nombre, bool comentario, int marcas, bool completo);
   // At a screen point p with the proximity radius rpx in pixels: without
-  // `completo` a single black pixel.
-  void Dibuja_Marca(TPantalla& vista, PointI p, int rpx, bool nombre, bool comentario, int marcas, bool completo);
+  // `completo` a single black pixel. The symbol image, else the Garmin icon of
+  // the symbol number, else a cross stands for the symbol.
+  void Dibuja_Marca(IDCcoord& vista, PointI p, int rpx, bool nombre, bool comentario, int marcas, bool completo);
+  // Whether the scale limit hides the waypoint at that scale; never while the
+  // settings' switch that shows every waypoint is on.
+  bool Fuera_De_Escala(double pixeles_por_metro) const;
   // The proximity circle (nothing when it would be 4 pixels or smaller).
-  void Dibuja_Radio(TPantalla& vista);
+  void Dibuja_Radio(IDCcoord& vista);
   // The top-left corner of a label box of w x h pixels for a placement code (0:
   // the setting TextPos; 1 above, 2 below, 3 left, 5 centred, other right) at
   // the offset o from the point p.
   static PointI Posicion_Etiqueta(int codigo, int ancho, int alto, PointI p, int desplazamiento);
+  // The symbol image from the symbol cache: looked up by its title, else the
+  // symbol name resolved in the symbols folder or beside the waypoint's file.
+  // A failure is remembered until the symbol name changes. The image belongs to
+  // the cache.
+  bool Carga_Simbolo();
+  TDibIGGirable* Imagen_Simbolo() const { return imagen_simbolo_; }
+  // The file of the symbol name (the symbols folder, else the folder of the
+  // waypoint's file); the symbols-folder candidate when none exists.
+  DString Fichero_Simbolo_Baliza() const;
+  // The icon "iconGarmin<symbol number>.ico" of the icons folder (setting
+  // IconsPlay, else the program's folders); null when there is none. Each
+  // folder and number is looked up once in a run.
+  TDibIGGirable* Icono_Garmin() const;
 
   // ---- The link ----
   // Whether the link is one the program offers to open: http or https only.
@@ -161,6 +179,10 @@ class TBaliza : public TElementoGPS {
   uint32_t Operaciones() override { return 11; }
   bool Se_Puede_Mover() override { return true; }
   void Guarda_Estilo_Defecto() override;
+  // Dibuja: the point with name and comment, `flags` as mark bits, in full.
+  void Dibuja(IDCcoord* vista, int flags) override;
+  // A black line from the waypoint to the screen point.
+  void Dibuja_Seleccion(IDCcoord* vista, const PointI& punto, int indice) override;
   TPuntoCoord* Retorna_Posicion(int) override { return &posicion; }
   bool Construye_Menu(TVectorComandas& lista, int flags) override;
   // The context menu with the two flags of the waypoint's callers.
@@ -189,11 +211,14 @@ class TBaliza : public TElementoGPS {
   float velocidad = -1;      // field 1306; -1 = unknown
 
  private:
-  void Dibuja_Etiqueta(TPantalla& vista, PointI p, int codigo, bool nombre, bool comentario);
+  // The symbol image centred on p; false when there is none to draw.
+  bool Dibuja_Simbolo(IDCcoord& vista, PointI p);
+  void Dibuja_Etiqueta(IDCcoord& vista, PointI p, int codigo, bool nombre, bool comentario);
   void Copia_Campos_Estilo(const TBaliza& otra);
   void Copia_Adjuntos(const TBaliza& otra);
 
   TLogFont* fuente_ = nullptr;  // own label font; null = the setting
+  TDibIGGirable* imagen_simbolo_ = nullptr;  // in the symbol cache; null until resolved
   TPolilineaCoords* polilinea_tramo_ = nullptr;
 };
 

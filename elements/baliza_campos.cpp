@@ -13,6 +13,7 @@
 #include "elements/fitxcont.h"
 #include "elements/valcampo.h"
 #include "elements/vector_comandas.h"
+#include "graphics/dib_girable.h"
 #include "geodesy/coord_texto.h"
 #include "platform/codepage.h"
 #include "platform/spawn.h"
@@ -101,8 +102,14 @@ bool TBaliza::Retorna_Val_Campo_Global(int campo, TValCampo& v, bool bruto, bool
         case kNombre: v.texto = nombre; break;
         case kComentario: v.texto = comentario; break;
         case kSimbolo:
-          v.texto = nombre_simbolo.IsEmpty() ? Texto_Balizas(kTextoSinSimbolo) : nombre_simbolo;
-          break;
+          // An image field: the number formatting would replace the file's name by "0".
+          if (nombre_simbolo.IsEmpty()) {
+            v.texto = Texto_Balizas(kTextoSinSimbolo);
+            return true;
+          }
+          v.texto = Fichero_Simbolo_Baliza();
+          if (Carga_Simbolo()) v.imagen = imagen_simbolo_->GetDib();
+          return true;
         case kNombreSimbolo: v.texto = nombre_simbolo; break;
         case kPosicion:
           Texto(posicion, v.texto, false);
@@ -203,8 +210,7 @@ bool TBaliza::Asigna_Val_Campo(int campo, const TValCampo& v) {
       if (s.EqualsNoCase(Texto_Balizas(kTextoSinSimbolo))) s.Clear();
       const DString ext = ExtensionOf(s.Text());
       if (!ext.IsEmpty()) s = s.Substring(0, s.Length() - ext.Length() - 1);
-      simbolo_fallido = 0;
-      nombre_simbolo = s;
+      Pon_Simbolo(s.Text());
       break;
     }
     case kEscala: escala_maxima = static_cast<float>(v.texto.ToDouble() * 100.0); break;

@@ -1,18 +1,27 @@
-// Drawing waypoints: the mark, the symbol's stand-in cross, the label with its
-// five placements, the selection rings and the proximity circle; and a whole
-// waypoint set, with the limits that keep a frame's time bounded.
+// Drawing waypoints on the map view: the mark, the symbol image (or the Garmin
+// icon, or a cross), the label with its five placements, the selection rings and
+// the proximity circle; and a whole waypoint set, with the limits that keep a
+// frame's time bounded.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "core/filenames.h"
 #include "elements/baliza.h"
 #include "elements/balizas.h"
 #include "elements/fitxcont.h"
 #include "elements/pantalla.h"
 #include "geodesy/caja_grados.h"
 #include "graphics/canvas.h"
+#include "graphics/dib_girable.h"
 #include "graphics/font.h"
-#include "graphics/idc.h"
+#include "graphics/idc_coord.h"
+#include "graphics/symbol_cache.h"
 #include "services/config.h"
 #include "services/config_vars.h"
 
@@ -33,27 +42,31 @@ PointI TBaliza::Posicion_Etiqueta(int codigo, int ancho, int alto, PointI p, int
   }
 }
 
-bool TBaliza::Dibuja_Punto(TPantalla& vista, bool nombre_flag, bool comentario_flag, int marcas, bool completo) {
-  const double s = vista.Pixeles_Por_Metro();
+bool TBaliza::Fuera_De_Escala(double pixeles_por_metro) const {
   // The stored limit is metres per pixel times 100.
-  if (escala_maxima > 0 && s > 1e-7 && 100.0 / s > escala_maxima) return false;
+  return escala_maxima > 0 && pixeles_por_metro > 1e-7 && 100.0 / pixeles_por_metro > escala_maxima &&
+         !Config().Waypoint_Zoom_Levels;
+}
+
+bool TBaliza::Dibuja_Punto(IDCcoord& vista, bool nombre_flag, bool comentario_flag, int marcas, bool completo) {
+  const TPantalla pantalla(vista);
+  const double s = pantalla.Pixeles_Por_Metro();
+  if (Fuera_De_Escala(s)) return false;
   const double rpx = Radio_Proximidad() * s;
   PointI p;
-  if (!vista.A_Pantalla(posicion, p)) return false;
-  IDC& dc = vista.Contexto();
+  if (!pantalla.A_Pantalla(posicion, p)) return false;
   int width = 0, height = 0;
-  dc.GetSize(width, height);
+  vista.GetSize(width, height);
   const int margin = static_cast<int>(rpx);
   if ((p.x + margin < 0 || p.y + margin < 0 || p.x - margin >= width || p.y - margin >= height) &&
-      dc.SizeFactor() <= 2)
+      vista.SizeFactor() <= 2)
     return false;
   Dibuja_Marca(vista, p, static_cast<int>(rpx), nombre_flag, comentario_flag, marcas, completo);
   return true;
 }
 
-void TBaliza::Dibuja_Marca(TPantalla& vista, PointI p, int rpx, bool nombre_flag, bool comentario_flag,
-                           int marcas, bool completo) {
-  IDC& dc = vista.Contexto();
+void TBaliza::Dibuja_Marca(IDCcoord& dc, PointI p, int rpx, bool nombre_flag, bool comentario_flag, int marcas,
+                           bool completo) {
   const int f = std::max(1, dc.SizeFactor());
   if (marcas & 4) {  // highlighted
     dc.SetBrush(TColorIG::Red);
@@ -65,19 +78,30 @@ void TBaliza::Dibuja_Marca(TPantalla& vista, PointI p, int rpx, bool nombre_flag
     return;
   }
   dc.SetPen(Color(color_texto), 1, kPenSolid);
-  // Symbol images come from the symbol cache; until one is resolved the
-  // waypoint shows the cross (or, without the symbol bit, a centred label).
   int codigo = posicion_texto;
+  bool simbolo_dibujado = false;
   if (etiqueta & kVerSimbolo) {
-    const int h = 3 * f;
-    const PointI horizontal[] = {{p.x - h, p.y}, {p.x + h + 1, p.y}};
-    const PointI vertical[] = {{p.x, p.y - h}, {p.x, p.y + h + 1}};
-    dc.DrawPolyline(horizontal, 2);
-    dc.DrawPolyline(vertical, 2);
-  } else {
-    codigo = 5;
+    simbolo_dibujado = Dibuja_Simbolo(dc, p);
+    if (!simbolo_dibujado) {
+      if (TDibIGGirable* icono = Icono_Garmin()) {
+        const RectI fuente(0, 0, icono->GetWidth(), icono->GetHeight());
+        const RectI destino(p.x - 16, p.y - 16, p.x - 16 + icono->GetWidth(), p.y - 16 + icono->GetHeight());
+        simbolo_dibujado = dc.DrawImage(destino, fuente, icono);
+      }
+    }
   }
-  if (nombre_flag || comentario_flag) Dibuja_Etiqueta(vista, p, codigo, nombre_flag, comentario_flag);
+  if (!simbolo_dibujado) {
+    if (etiqueta & kVerSimbolo) {
+      const int h = 3 * f;
+      const PointI horizontal[] = {{p.x - h, p.y}, {p.x + h + 1, p.y}};
+      const PointI vertical[] = {{p.x, p.y - h}, {p.x, p.y + h + 1}};
+      dc.DrawPolyline(horizontal, 2);
+      dc.DrawPolyline(vertical, 2);
+    } else {
+      codigo = 5;
+    }
+  }
+  if (nombre_flag || comentario_flag) Dibuja_Etiqueta(dc, p, codigo, nombre_flag, comentario_flag);
   if (marcas & 2) {  // selected
     dc.SetPen(TColorIG::Black, 1, kPenSolid);
     dc.Circle(p, 10 * f);
@@ -86,11 +110,70 @@ void TBaliza::Dibuja_Marca(TPantalla& vista, PointI p, int rpx, bool nombre_flag
     dc.Circle(p, 12 * f);
     dc.Circle(p, 16 * f);
   }
-  if (rpx > 1 && Config().Draw_Circle && (etiqueta & kVerCirculo)) Dibuja_Radio(vista);
+  if (rpx > 1 && Config().Draw_Circle && (etiqueta & kVerCirculo)) Dibuja_Radio(dc);
 }
 
-void TBaliza::Dibuja_Etiqueta(TPantalla& vista, PointI p, int codigo, bool nombre_flag, bool comentario_flag) {
-  IDC& dc = vista.Contexto();
+bool TBaliza::Carga_Simbolo() {
+  if (imagen_simbolo_ != nullptr) return true;
+  if (simbolo_fallido || nombre_simbolo.IsEmpty()) return false;
+  imagen_simbolo_ = Busca_Simbolo(nombre_simbolo.Text());
+  if (imagen_simbolo_ == nullptr) {
+    DString fichero;
+    const DString referencia = Padre() != nullptr ? Padre()->Nombre() : DString();
+    if (Fichero_Simbolo(nombre_simbolo.Text(), fichero, referencia.Text(), OrigenSimbolo::kFicheroDatos))
+      imagen_simbolo_ = Busca_o_Carga_Simbolo(fichero.Text());
+  }
+  if (imagen_simbolo_ == nullptr) simbolo_fallido = 1;
+  return imagen_simbolo_ != nullptr;
+}
+
+DString TBaliza::Fichero_Simbolo_Baliza() const {
+  DString fichero;
+  const DString referencia = Padre() != nullptr ? Padre()->Nombre() : DString();
+  Fichero_Simbolo(nombre_simbolo.Text(), fichero, referencia.Text(), OrigenSimbolo::kFicheroDatos);
+  return fichero;
+}
+
+TDibIGGirable* TBaliza::Icono_Garmin() const {
+  // Looked up once per folder and number: a frame may draw thousands of
+  // waypoints whose symbol has no file, and each look-up lists a folder.
+  static std::mutex cerrojo;
+  static std::map<std::pair<std::string, int>, TDibIGGirable*> vistos;
+  const DString carpeta = Config().IconsPlay.Get();
+  std::lock_guard<std::mutex> hold(cerrojo);
+  const auto clave = std::make_pair(std::string(carpeta.Text()), static_cast<int>(simbolo));
+  const auto hallado = vistos.find(clave);
+  if (hallado != vistos.end()) return hallado->second;
+  char nombre_icono[32];
+  std::snprintf(nombre_icono, sizeof nombre_icono, "iconGarmin%d.ico", static_cast<int>(simbolo));
+  DString fichero;
+  if (carpeta.IsEmpty()) {
+    if (!Fichero_Interno(nombre_icono, fichero)) fichero.Clear();
+  } else {
+    fichero = FindInFolderNoCase(carpeta.Text(), nombre_icono);
+  }
+  TDibIGGirable* icono = fichero.IsEmpty() ? nullptr : Busca_o_Carga_Simbolo(fichero.Text());
+  vistos[clave] = icono;
+  return icono;
+}
+
+bool TBaliza::Dibuja_Simbolo(IDCcoord& dc, PointI p) {
+  if (nombre_simbolo.IsEmpty() || !Carga_Simbolo()) return false;
+  TDibIGGirable* imagen = imagen_simbolo_;
+  // The cache's images are shared with elements that turn them; a waypoint's
+  // symbol stands upright.
+  imagen->Rotate(0.0);
+  const int ancho = imagen->GetWidth(), alto = imagen->GetHeight();
+  int w = ancho, h = alto;
+  if ((w > 16 || h > 16) && simbolo != 0) w = h = 16;
+  const int f = std::max(1, dc.SizeFactor());
+  w *= f;
+  h *= f;
+  const RectI destino(p.x - w / 2, p.y - h / 2, p.x - w / 2 + w, p.y - h / 2 + h);
+  return dc.DrawImage(destino, RectI(0, 0, ancho, alto), imagen);
+}
+
+void TBaliza::Dibuja_Etiqueta(IDCcoord& dc, PointI p, int codigo, bool nombre_flag, bool comentario_flag) {
   const int f = std::max(1, dc.SizeFactor());
   const TLogFont lf = fuente_ != nullptr ? *fuente_ : Config().Balizas_Fuente.Font();
   FontSpec spec;
@@ -129,10 +212,11 @@ void TBaliza::Dibuja_Etiqueta(TPantalla& vista, PointI p, int codigo, bool nombr
 
 // The proximity circle, built in the UTM zone of the waypoint so that it is a
 // circle on the ground whatever the map's projection.
-void TBaliza::Dibuja_Radio(TPantalla& vista) {
+void TBaliza::Dibuja_Radio(IDCcoord& vista) {
   double r = radio;
   if (r < 1.0 && adjuntos != nullptr) r = Config().Radio_Default_Balizas_Ruta.Value();
-  const double r_px = r * vista.Pixeles_Por_Metro();
+  const TPantalla pantalla(vista);
+  const double r_px = r * pantalla.Pixeles_Por_Metro();
   if (r_px <= 4) return;
   TPuntoUTM centro;
   posicion.A_UTM(centro, -1);
@@ -147,20 +231,35 @@ void TBaliza::Dibuja_Radio(TPantalla& vista) {
     TPuntoCoord g;
     g.Desde_UTM(q);
     PointI s;
-    if (!vista.A_Pantalla(g, s)) return;
+    if (!pantalla.A_Pantalla(g, s)) return;
     pts.push_back(s);
   }
   pts.back() = pts.front();
-  IDC& dc = vista.Contexto();
-  dc.SetPen(Color(static_cast<uint32_t>(Config().Circle_Color.Value())),
+  vista.SetPen(Color(static_cast<uint32_t>(Config().Circle_Color.Value())),
             std::max(1, static_cast<int>(Config().Circle_Thinkness)), kPenSolid);
-  dc.DrawPolyline(pts.data(), static_cast<int>(pts.size()));
+  vista.DrawPolyline(pts.data(), static_cast<int>(pts.size()));
+}
+
+void TBaliza::Dibuja(IDCcoord* vista, int flags) {
+  if (vista != nullptr) Dibuja_Punto(*vista, true, true, flags, true);
+}
+
+void TBaliza::Dibuja_Seleccion(IDCcoord* vista, const PointI& punto, int) {
+  PointI p;
+  if (vista == nullptr || !vista->WorldToScreen(posicion, p)) return;
+  vista->SetPen(TColorIG::Black, 1, kPenSolid);
+  vista->Line(p, punto);
 }
 
 // ---- A whole set ----
 
-int TBalizas::Dibuja_Balizas(TPantalla& vista, bool vista_pequenya, bool solo_con_nombre) {
+void TBalizas::Dibuja(IDCcoord* vista, int flags) {
+  if (vista != nullptr && flags == 4) Dibuja_Balizas(*vista, false, false);
+}
+
+int TBalizas::Dibuja_Balizas(IDCcoord& dc, bool vista_pequenya, bool solo_con_nombre) {
   if (!Es_Visible()) return 0;
+  const TPantalla vista(dc);
   const int n = balizas_.Count();
   const bool moving = vista.En_Movimiento();
   if (moving && n > 500) return 0;
@@ -168,7 +267,7 @@ int TBalizas::Dibuja_Balizas(TPantalla& vista, bool vista_pequenya, bool solo_co
   bool etiquetas = !vista_pequenya && !(moving && n > 100);
   const TCajaGrados caja = vista.Caja_Visible();
   int width = 0, height = 0;
-  vista.Contexto().GetSize(width, height);
+  dc.GetSize(width, height);
   const RectI rect(0, 0, width, height);
   std::vector<PointI> pts(n);
   int mostradas = 0;
@@ -180,7 +279,7 @@ int TBalizas::Dibuja_Balizas(TPantalla& vista, bool vista_pequenya, bool solo_co
         !vista.A_Pantalla(w.posicion, p))
       continue;
     const double s = vista.Pixeles_Por_Metro(p.y);
-    if (w.escala_maxima > 0 && s > 1e-7 && 100.0 / s > w.escala_maxima) continue;
+    if (w.Fuera_De_Escala(s)) continue;
     const int r = static_cast<int>(w.Radio_Proximidad() * s);
     const bool inside = r < 3 ? (p.x >= 0 && p.y >= 0 && p.x < rect.right && p.y < rect.bottom)
                               : (p.x + r >= 0 && p.y + r >= 0 && p.x - r < rect.right && p.y - r < rect.bottom);
@@ -195,7 +294,7 @@ int TBalizas::Dibuja_Balizas(TPantalla& vista, bool vista_pequenya, bool solo_co
     TBaliza& w = *balizas_.At(i);
     if (solo_con_nombre && w.nombre_simbolo.IsEmpty() && w.nombre.IsEmpty()) continue;
     const int rpx = static_cast<int>(w.Radio_Proximidad() * vista.Pixeles_Por_Metro(pts[i].y));
-    w.Dibuja_Marca(vista, pts[i], rpx, etiquetas, etiquetas, 0, completo);
+    w.Dibuja_Marca(dc, pts[i], rpx, etiquetas, etiquetas, 0, completo);
   }
   return mostradas;
 }

@@ -78,12 +78,13 @@ void TBalizas::Nombre_Unico(TBaliza& baliza, const char* prefijo) const {
   baliza.nombre = name;
 }
 
-TBaliza* TBalizas::Crea_Baliza(const TPuntoCoord& posicion, const char* simbolo) {
+TBaliza* TBalizas::Crea_Baliza(IDCcoord* vista, const TPuntoCoord& posicion, const char* simbolo) {
   TBaliza* b = new TBaliza(this);
   b->posicion = posicion;
   Nombre_Unico(*b);
   if (simbolo != nullptr && simbolo[0] != '\0') b->Pon_Simbolo(simbolo);
   Anyade_Baliza(b, -1, true);
+  if (vista != nullptr) b->Dibuja_Punto(*vista, true, true, 0, true);
   return b;
 }
 

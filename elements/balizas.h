@@ -62,8 +62,9 @@ class TBalizas : public TTrackRutaBase {
   // Gives the waypoint a name no waypoint of the set has: the prefix (default
   // the setting Default_Wpt_Name) and a program-wide counter, "%s%03d".
   void Nombre_Unico(TBaliza& baliza, const char* prefijo = nullptr) const;
-  // A new waypoint at the position with a unique name and the symbol, appended.
-  TBaliza* Crea_Baliza(const TPuntoCoord& posicion, const char* simbolo = nullptr);
+  // A new waypoint at the position with a unique name and the symbol, appended
+  // and, with a view, drawn on it at once.
+  TBaliza* Crea_Baliza(IDCcoord* vista, const TPuntoCoord& posicion, const char* simbolo = nullptr);
   // Appends a copy of every waypoint of the other set.
   void Copia_Balizas(const TBalizas& otro);
   // Moves every waypoint of the other set to the end of this one.
@@ -85,7 +86,7 @@ class TBalizas : public TTrackRutaBase {
   // small view, while a set of more than 100 moves, or with more than 10
   // waypoints in sight; single dots above 5000. With solo_con_nombre waypoints
   // with neither symbol nor name are left out. Gives the number in sight.
-  int Dibuja_Balizas(TPantalla& vista, bool vista_pequenya, bool solo_con_nombre);
+  int Dibuja_Balizas(IDCcoord& vista, bool vista_pequenya, bool solo_con_nombre);
 
   // ---- XML children ----
   // Reads the children tagged `tag` ("wpt", "rtept" or "Placemark") of a node.
@@ -111,6 +112,8 @@ class TBalizas : public TTrackRutaBase {
   const DString& Base_Datos() const { return base_datos_; }
 
   // ---- Element operations ----
+  // Dibuja: the set with labels, only for the plain drawing (flags 4).
+  void Dibuja(IDCcoord* vista, int flags) override;
   TVecFitxCont* Retorna_FitxCont(int) override { return adjuntos_; }
   void Vacia() override;
   bool Guarda_Stream(TFicheroQJX&) override { return false; }

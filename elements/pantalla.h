@@ -1,30 +1,33 @@
 #pragma once
-// TPantalla: what an element needs of the map view to draw itself: the drawing
-// context of the frame (with its size factor), the scale, the conversion of a
-// position to a screen point, the geographic box in sight and whether the view
-// is being moved. The map view is adapted to it; tests implement it over a plain
-// transform.
+// TPantalla: the few questions an element's drawing asks of the map view, put
+// in the element's terms and answered by the view itself (IDCcoord, which is
+// also the drawing context): the scale at a screen row, a position's screen
+// point, the geographic box in sight and whether the view is being moved.
+// It holds a reference only; make one on the stack for each drawing call.
 #include "core/rect.h"
-
-class IDC;
-class TCajaGrados;
-class TPuntoCoord;
+#include "geodesy/caja_grados.h"
+#include "graphics/idc_coord.h"
 
 class TPantalla {
  public:
-  virtual ~TPantalla() = default;
+  explicit TPantalla(IDCcoord& vista) : vista_(vista) {}
+
+  IDCcoord& Vista() const { return vista_; }
   // The drawing context; its size factor is the screen's pixels per inch / 96.
-  virtual IDC& Contexto() = 0;
-  // Pixels per metre at a screen row (the scale changes along the rows of a
-  // tilted view); row -1: at the centre.
-  virtual double Pixeles_Por_Metro(int fila = -1) const = 0;
+  IDC& Contexto() const { return vista_; }
+  // Pixels per metre on the ground at a screen row (the scale changes along the
+  // rows of a tilted view); row -1: the middle row.
+  double Pixeles_Por_Metro(int fila = -1) const;
   // The screen point of a position (current datum); false when it does not
   // project onto the view plane.
-  virtual bool A_Pantalla(const TPuntoCoord& posicion, PointI& punto) const = 0;
+  bool A_Pantalla(const TPuntoCoord& posicion, PointI& punto) const { return vista_.WorldToScreen(posicion, punto); }
   // The geographic box of the visible area (degrees, current datum).
-  virtual TCajaGrados Caja_Visible() const = 0;
+  TCajaGrados Caja_Visible() const;
   // Set while the map is dragged or zoomed: elements draw a lighter picture.
-  virtual bool En_Movimiento() const { return false; }
+  bool En_Movimiento() const { return vista_.view_moving != 0; }
   // A tilted view (with a horizon).
-  virtual bool Es_Perspectiva() const { return false; }
+  bool Es_Perspectiva() const { return vista_.IsPerspective(); }
+
+ private:
+  IDCcoord& vista_;
 };

@@ -26,7 +26,7 @@ bool En_Superficie(const PointI& p, int ancho, int alto) { return p.x >= 0 && p.
 void TRuta::Dibuja(TPantalla& vista, int h, int flag, int f, int l, bool balizas) {
   if (!Es_Visible() || Num_Balizas() == 0) return;
   IDC& dc = vista.Contexto();
-  if (balizas) Retorna_Baliza(0)->Dibuja_Punto(vista, true, false, flag != 0 ? 0 : h, true);
+  if (balizas) Retorna_Baliza(0)->Dibuja_Punto(vista.Vista(), true, false, flag != 0 ? 0 : h, true);
   const double escala = std::max(1, dc.SizeFactor());
   const int ancho_pluma = static_cast<int>(escala * (h != 0 ? ancho_linea + 2 : ancho_linea));
   const bool fai_corta = fai == 1 && Distancia_FAI() >= 2.0;
@@ -61,8 +61,8 @@ void TRuta::Dibuja(TPantalla& vista, int h, int flag, int f, int l, bool balizas
     anterior_ok = ok;
   }
   if (!balizas) return;
-  Dibuja_Balizas(vista, Config().Ver_Mapa_Miniatura, true);
-  if (h > 0 && h < Num_Balizas()) Retorna_Baliza(h)->Dibuja_Punto(vista, true, false, 2, true);
+  Dibuja_Balizas(vista.Vista(), Config().Ver_Mapa_Miniatura, true);
+  if (h > 0 && h < Num_Balizas()) Retorna_Baliza(h)->Dibuja_Punto(vista.Vista(), true, false, 2, true);
 }
 
 void TRuta::Dibuja_Tramo_Flecha(TPantalla& vista, PointI a, PointI b) {

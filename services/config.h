@@ -37,7 +37,7 @@ class TConfig : public TConfiguracion {
  public:
   // Switches of the running program, not stored: off after construction.
   std::atomic<bool> Log_NMEA{false};             // received NMEA sentences go to the log
-  std::atomic<bool> Waypoint_Zoom_Levels{false};  // waypoints shown by zoom level
+  std::atomic<bool> Waypoint_Zoom_Levels{false};  // on: every waypoint shown, whatever its scale limit
 
   // ---- "AutoOpen" ----
   TstringConfig Tracks{1, "AutoOpen", "Tracks", this, ""};

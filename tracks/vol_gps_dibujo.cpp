@@ -13,7 +13,6 @@
 
 #include "elements/fitxcont.h"
 #include "elements/pantalla.h"
-#include "elements/pantalla_coord.h"
 #include "elements/thread_block_elem.h"
 #include "geodesy/caja_grados.h"
 #include "geodesy/rect_proy.h"
@@ -69,7 +68,7 @@ double Retardo_Animacion() {
 
 void TVolGPS::Dibuja(IDCcoord* vista, int flags) {
   if (vista == nullptr) return;
-  TPantallaCoord pantalla(*vista);
+  TPantalla pantalla(*vista);
   Dibuja_Vista(pantalla, flags, -1, -1);
 }
 

@@ -1,81 +1,72 @@
 #pragma once
-// A flat test view for element drawing: a memory picture, a drawing context over
-// it and a plain transform of `escala` pixels per metre around (kLon0, kLat0).
-#include <cmath>
+// The drawing tests' map view: the program's map view on UTM zone 31 (WGS 84)
+// at `escala` pixels per metre, centred on (kLon0, kLat0), drawing into an
+// in-memory picture, and the element's view of it (TPantalla).
+#include <gtest/gtest.h>
 
-#include "elements/baliza.h"
 #include "elements/pantalla.h"
-#include "geodesy/caja_grados.h"
-#include "graphics/idc.h"
+#include "geodesy/puntos.h"
+#include "graphics/canvas.h"
+#include "graphics/map_view.h"
 #include "graphics/memory_dc.h"
+#include "services/config.h"
+#include "tests/graphics/map_view_util.h"
 
-namespace {
+namespace prueba {
 
 constexpr double kLon0 = 1.5, kLat0 = 42.5;
 
-// A flat view: `escala` pixels per metre around (kLon0, kLat0) at the centre.
-class ContextoPrueba : public IDC {
- public:
-  ContextoPrueba(int w, int h) : w_(w), h_(h) {}
-  void GetSize(int& w, int& h) const override { w = w_, h = h_; }
-
- private:
-  int w_, h_;
+// The view and its picture, made before the TPantalla that refers to them.
+struct VistaEnMemoria {
+  IDC_Tarvolin vista;
+  MemoryDC dc;
 };
 
-class PantallaPrueba : public TPantalla {
+class PantallaPrueba : private VistaEnMemoria, public TPantalla {
  public:
   PantallaPrueba(int w, int h, double escala, TColorIG fondo = TColorIG(235, 235, 225))
-      : escala_(escala), idc_(w, h) {
-    dc_.Create(w, h);
-    dc_.GetDC()->FillRect(RectI(0, 0, w, h), fondo);
-    fondo_ = dc_.GetDC()->GetPixel(0, 0);  // as the 16-bit picture holds it
-    idc_.PushDC(dc_.GetDC());
+      : TPantalla(VistaEnMemoria::vista) {
+    dc.Create(w, h);
+    dc.GetDC()->FillRect(RectI(0, 0, w, h), fondo);
+    fondo_ = dc.GetDC()->GetPixel(0, 0);  // as the 16-bit picture holds it
+    vista.PushDC(dc.GetDC());
+    geotest::CargaProyecciones();
+    Config().Datum.Set(0);
+    vista.SetFixedRect(RectI(0, 0, w, h));
+    vista.axis = TMatriz3(1, 0, 0, 0, -1, 0, 0, 0, 1);
+    vista.SetProjection(viewtest::Projection("0,UTM,31,N,"));
+    vista.UpdateTransform();
+    vista.CentreAt(viewtest::Pos(kLon0, kLat0), escala);
+    vista.SetViewRect();
   }
-  IDC& Contexto() override { return idc_; }
-  double Pixeles_Por_Metro(int) const override { return escala_; }
-  bool A_Pantalla(const TPuntoCoord& p, PointI& out) const override {
-    out.x = dc_.Width() / 2 + static_cast<int>(std::lround((p.lon - kLon0) * MetrosLon() * escala_));
-    out.y = dc_.Height() / 2 - static_cast<int>(std::lround((p.lat - kLat0) * 110574.0 * escala_));
-    return true;
-  }
-  TCajaGrados Caja_Visible() const override {
-    TCajaGrados c;
-    const double dlon = dc_.Width() / 2.0 / escala_ / MetrosLon();
-    const double dlat = dc_.Height() / 2.0 / escala_ / 110574.0;
-    c.Extiende(vector2D(kLon0 - dlon, kLat0 - dlat));
-    c.Extiende(vector2D(kLon0 + dlon, kLat0 + dlat));
-    return c;
-  }
-  bool En_Movimiento() const override { return moving; }
-  // The position of a screen point.
+  // The position under the middle of pixel (x, y) (no altitude), so that the
+  // view's truncating transform brings it back to that pixel.
   TPuntoCoord En(double x, double y) const {
     TPuntoCoord p;
-    p.lon = kLon0 + (x - dc_.Width() / 2) / escala_ / MetrosLon();
-    p.lat = kLat0 - (y - dc_.Height() / 2) / escala_ / 110574.0;
-    p.altitud = TBaliza::kSinAltitud;
+    EXPECT_TRUE(vista.ScreenToWorldD(vector2D(x + 0.5, y + 0.5), p));
+    p.altitud = -9999.0f;
     return p;
   }
-  const TDibIG& Picture() { return dc_.Bitmap(); }
-  Canvas* Lienzo() { return dc_.GetDC(); }
-  TColorIG Pixel(int x, int y) { return dc_.GetDC()->GetPixel(x, y); }
+  PointI Punto(const TPuntoCoord& p) const {
+    PointI s;
+    EXPECT_TRUE(vista.WorldToScreen(p, s));
+    return s;
+  }
+  const TDibIG& Picture() { return dc.Bitmap(); }
+  Canvas* Lienzo() { return dc.GetDC(); }
+  TColorIG Pixel(int x, int y) { return dc.GetDC()->GetPixel(x, y); }
   TColorIG Fondo() const { return fondo_; }
-  // Pixels of the rectangle (without one: the whole view) that differ from the background.
+  // Pixels of the rectangle (default: the whole view) that differ from the background.
   int Inked(const RectI& r) {
     int n = 0;
     for (int y = r.top; y < r.bottom; ++y)
-      for (int x = r.left; x < r.right; ++x) n += dc_.GetDC()->GetPixel(x, y) != fondo_;
+      for (int x = r.left; x < r.right; ++x) n += dc.GetDC()->GetPixel(x, y) != fondo_;
     return n;
   }
-  int Inked() { return Inked(RectI(0, 0, dc_.Width(), dc_.Height())); }
-  bool moving = false;
+  int Inked() { return Inked(RectI(0, 0, dc.Width(), dc.Height())); }
 
  private:
-  static double MetrosLon() { return 111320.0 * std::cos(kLat0 * M_PI / 180.0); }
-  MemoryDC dc_;
-  double escala_;
-  ContextoPrueba idc_;
   TColorIG fondo_;
 };
 
-}  // namespace
+}  // namespace prueba

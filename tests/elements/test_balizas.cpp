@@ -66,7 +66,7 @@ TEST_F(BalizasTest, ModifiedMarkAndExtent) {
   EXPECT_FALSE(set.Esta_Modificado());  // an empty set is never modified
   TRectProy box;
   EXPECT_FALSE(set.Anyade_Limites(box, 0));
-  set.Crea_Baliza(North(41, 2, 0));
+  set.Crea_Baliza(nullptr, North(41, 2, 0));
   EXPECT_TRUE(set.Esta_Modificado());
   EXPECT_TRUE(set.Extension().valida);
   set.Desmarca_Modificado();

@@ -14,6 +14,8 @@
 
 namespace {
 
+using prueba::PantallaPrueba;
+
 class DibujoRutaTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -23,6 +23,8 @@
 
 namespace {
 
+using prueba::PantallaPrueba;
+
 class DibujoTrackTest : public testing::Test {
  protected:
   void SetUp() override {

@@ -1,0 +1,16 @@
+#include "elements/pantalla.h"
+
+double TPantalla::Pixeles_Por_Metro(int fila) const {
+  if (fila < 0) {
+    int w = 0, h = 0;
+    vista_.GetSize(w, h);
+    fila = h / 2;
+  }
+  return vista_.GetScaleAtRow(fila);
+}
+
+TCajaGrados TPantalla::Caja_Visible() const {
+  TCajaGrados caja;
+  vista_.GetVisibleBox(caja);
+  return caja;
+}
