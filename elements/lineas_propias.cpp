@@ -1,0 +1,23 @@
+#include "elements/lineas_propias.h"
+
+#include "services/config.h"
+
+DString Formato_Desconocido(const char* fichero) { return DString("Unknown file format: ") + fichero; }
+
+DString Valor_Recortado(const DString& linea) {
+  DString v = linea.Substring(linea.Length() >= 2 ? 2 : linea.Length(), linea.Length());
+  v.TrimBlanks();
+  return v;
+}
+
+int Sistema_Escritura() {
+  const int s = Config().Sistema_Guardar;
+  return s == 0 || s == 1 ? s : 1;
+}
+
+void Anyade_Linea_Sistema(DString& cabecera, int sistema) {
+  if (Config().Sistema_Guardar == 0) return;
+  cabecera.Append("U  ");
+  cabecera.AppendInt(sistema);
+  cabecera.Append("\r\n");
+}
