@@ -68,10 +68,7 @@ bool TBalizas::Guarda_Como(const char* fichero, DString& error, TMonitorProc* mo
 bool TBalizas::Abre_WPT(const char* fichero, DString& error, TMonitorProc* monitor, bool solo_cabecera) {
   Pon_Nombre(fichero);
   TFicheroQJX file;
-  if (!file.Abre(fichero, TFicheroQJX::kRead | TFicheroQJX::kText)) {
-    error = Texto_Error_Fichero(50, fichero);
-    return false;
-  }
+  if (!Abre_Lectura(file, fichero, error)) return false;
   return Lee_WPT(file, error, monitor, solo_cabecera);
 }
 

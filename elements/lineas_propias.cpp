@@ -1,8 +1,16 @@
 #include "elements/lineas_propias.h"
 
+#include "elements/lector_xml.h"
 #include "services/config.h"
+#include "services/fichero.h"
 
 DString Formato_Desconocido(const char* fichero) { return DString("Unknown file format: ") + fichero; }
+
+bool Abre_Lectura(TFicheroQJX& file, const char* fichero, DString& error) {
+  if (file.Abre(fichero, TFicheroQJX::kRead | TFicheroQJX::kText)) return true;
+  error = Texto_Error_Fichero(50, fichero);
+  return false;
+}
 
 DString Valor_Recortado(const DString& linea) {
   DString v = linea.Substring(linea.Length() >= 2 ? 2 : linea.Length(), linea.Length());

@@ -3,8 +3,12 @@
 // text files (waypoints, routes, tracks): each line is a letter, blanks and a value.
 #include "core/dstring.h"
 
+class TFicheroQJX;
+
 // The error of a file whose extension names no format handled here.
 DString Formato_Desconocido(const char* fichero);
+// Opens a file as text for reading; false with the error when it does not open.
+bool Abre_Lectura(TFicheroQJX& file, const char* fichero, DString& error);
 // The value of a line: from its third character, trimmed.
 DString Valor_Recortado(const DString& linea);
 // The coordinate system positions are written in: the setting when the line

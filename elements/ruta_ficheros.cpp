@@ -92,10 +92,7 @@ bool TRuta::Guarda_Como(const char* fichero, DString& error, TMonitorProc* monit
 bool TRuta::Abre_RTE(const char* fichero, DString& error, TMonitorProc* monitor, bool solo_cabecera) {
   Pon_Nombre(fichero);
   TFicheroQJX file;
-  if (!file.Abre(fichero, TFicheroQJX::kRead | TFicheroQJX::kText)) {
-    error = Texto_Error_Fichero(50, fichero);
-    return false;
-  }
+  if (!Abre_Lectura(file, fichero, error)) return false;
   return Lee_RTE(file, error, monitor, solo_cabecera);
 }
 

@@ -261,10 +261,7 @@ bool TVolGPS::Lee_TRK_Fichero(const char* fichero, DString& error, TMonitorProc*
   Pon_Nombre(fichero);
   if (fichero == nullptr || fichero[0] == '\0') return true;
   TFicheroQJX f;
-  if (!f.Abre(fichero, TFicheroQJX::kRead | TFicheroQJX::kText)) {
-    error = Texto_Error_Fichero(50, fichero);
-    return false;
-  }
+  if (!Abre_Lectura(f, fichero, error)) return false;
   const bool ok = Lee_TRK(f, error, monitor, solo_cabecera);
   f.Close();
   return ok;
@@ -412,10 +409,7 @@ bool TVolGPS::Lee_PLT_Fichero(const char* fichero, DString& error, TMonitorProc*
   Pon_Nombre(fichero);
   zona_propia = 0;
   TFicheroQJX f;
-  if (!f.Abre(fichero, TFicheroQJX::kRead | TFicheroQJX::kText)) {
-    error = Texto_Error_Fichero(50, fichero);
-    return false;
-  }
+  if (!Abre_Lectura(f, fichero, error)) return false;
   DString linea;
   f.ReadLine(linea);
   const int version = linea.FindText("Version 2.0") >= 0 ? 20 : linea.FindText("Version 1.0") >= 0 ? 10 : 0;
