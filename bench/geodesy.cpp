@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/datum_list.h"
 #include "bench/proj_reference.h"
 #include "bench/ratio_report.h"
 #include "geodesy/datum.h"
@@ -16,7 +17,6 @@
 namespace {
 
 constexpr int kPuntos = 1000000;
-constexpr double kRad = 0.017453292519943295;
 
 struct Datos {
   std::vector<TPuntoGrados> geo;
@@ -71,7 +71,7 @@ PJ* Utm31() {
 
 void Proj_GeoToUtm(benchmark::State& state) {
   const Datos& d = Puntos();
-  bench::TimeProjTransform(state, Utm31(), PJ_FWD, kPuntos, kRad, [&](int i) { return d.geo[i]; });
+  bench::TimeProjTransform(state, Utm31(), PJ_FWD, kPuntos, bench::kDegToRad, [&](int i) { return d.geo[i]; });
 }
 
 void Proj_UtmToGeo(benchmark::State& state) {
@@ -87,11 +87,7 @@ BENCHMARK(Proj_UtmToGeo)->Iterations(10)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  DString error;
-  if (!ListaDatums().Lee_Datums(error)) {
-    std::fprintf(stderr, "%s\n", error.Text());
-    return 1;
-  }
+  if (!bench::LoadDatums()) return 1;
   if (Utm31() == nullptr) {
     std::fprintf(stderr, "PROJ could not build +proj=utm\n");
     return 1;

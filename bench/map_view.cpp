@@ -3,9 +3,9 @@
 // followed by the same affine step. 1,000,000 WGS 84 positions per iteration, 10
 // iterations: 10 million conversions. PROJ is timed twice: its default UTM (the
 // exact series) and "+approx" (the series family ours belongs to).
-#include <cstdio>
 #include <vector>
 
+#include "bench/datum_list.h"
 #include "bench/proj_reference.h"
 #include "bench/ratio_report.h"
 #include "geodesy/datum.h"
@@ -15,7 +15,6 @@
 namespace {
 
 constexpr int kPuntos = 1000000;
-constexpr double kRad = 0.017453292519943295;
 
 IDC_Tarvolin& View() {
   static IDC_Tarvolin* v = [] {
@@ -75,7 +74,7 @@ void TimeProj(benchmark::State& state, const char* definition) {
   const Datos& d = Puntos();
   const TMatriz3& m = View().Forward();
   std::vector<vector2D> out(kPuntos);
-  bench::TimeProjTransformThen(state, p, PJ_FWD, kPuntos, kRad, [&](int i) { return d.At(i); },
+  bench::TimeProjTransformThen(state, p, PJ_FWD, kPuntos, bench::kDegToRad, [&](int i) { return d.At(i); },
                                [&](const std::vector<double>& x, const std::vector<double>& y) {
                                  for (int i = 0; i < kPuntos; ++i) out[i] = m.Transform(vector2D(x[i], y[i]));
                                  benchmark::DoNotOptimize(out.data());
@@ -95,11 +94,7 @@ BENCHMARK(ProjApprox_WorldToScreen)->Iterations(10)->Unit(benchmark::kMillisecon
 }  // namespace
 
 int main(int argc, char** argv) {
-  DString error;
-  if (!ListaDatums().Lee_Datums(error)) {
-    std::fprintf(stderr, "%s\n", error.Text());
-    return 1;
-  }
+  if (!bench::LoadDatums()) return 1;
   return bench::RunWithRatios(argc, argv,
                               {{"Ours_WorldToScreen/iterations:10", "Proj_WorldToScreen/iterations:10"},
                                {"Ours_WorldToScreen/iterations:10", "ProjApprox_WorldToScreen/iterations:10"}});

@@ -8,6 +8,9 @@
 
 namespace bench {
 
+// The scale from degrees to the radians PROJ takes for geographic input.
+inline constexpr double kDegToRad = 0.017453292519943295;
+
 // Times proj_trans_generic of `p` in direction `dir` over n points, point i being
 // (at(i).x, at(i).y) multiplied by `scale` (degrees to radians, or 1), followed by
 // then(x, y), the step that uses PROJ's output (timed with it).

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/datum_list.h"
 #include "bench/proj_reference.h"
 #include "bench/ratio_report.h"
 #include "geodesy/datum.h"
@@ -14,7 +15,6 @@
 namespace {
 
 constexpr int kPuntos = 1000000;
-constexpr double kRad = 0.017453292519943295;
 
 TProyeccionLambert_2SP& Lambert() {
   static TProyeccionLambert_2SP* p = [] {
@@ -79,7 +79,7 @@ void Ours_Inverse(benchmark::State& state) {
 
 void Proj_Forward(benchmark::State& state) {
   const Datos& d = Puntos();
-  bench::TimeProjTransform(state, ProjLcc(), PJ_FWD, kPuntos, kRad, [&](int i) { return d.geo[i]; });
+  bench::TimeProjTransform(state, ProjLcc(), PJ_FWD, kPuntos, bench::kDegToRad, [&](int i) { return d.geo[i]; });
 }
 
 void Proj_Inverse(benchmark::State& state) {
@@ -95,11 +95,7 @@ BENCHMARK(Proj_Inverse)->Iterations(10)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  DString error;
-  if (!ListaDatums().Lee_Datums(error)) {
-    std::fprintf(stderr, "%s\n", error.Text());
-    return 1;
-  }
+  if (!bench::LoadDatums()) return 1;
   if (ProjLcc() == nullptr || !Lambert().Recalcula()) {
     std::fprintf(stderr, "The Lambert projections could not be built\n");
     return 1;

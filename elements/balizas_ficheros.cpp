@@ -11,9 +11,9 @@
 #include "elements/gpx_kml.h"
 #include "elements/item_xml.h"
 #include "elements/kmz.h"
+#include "elements/lineas_propias.h"
 #include "elements/lector_xml.h"
 #include "geodesy/datum.h"
-#include "services/config.h"
 #include "services/config_vars.h"
 #include "services/fichero.h"
 #include "services/idioma.h"
@@ -22,22 +22,6 @@
 namespace {
 
 constexpr int kWGS84 = 0;
-
-DString Formato_Desconocido(const char* fichero) { return DString("Unknown file format: ") + fichero; }
-
-// The value of a header line: from its third character, trimmed.
-DString Valor(const DString& linea) {
-  DString v = linea.Substring(linea.Length() >= 2 ? 2 : linea.Length(), linea.Length());
-  v.TrimBlanks();
-  return v;
-}
-
-// The coordinate system waypoints are written in: the setting when the line
-// form can express it (0 UTM, 1 degrees), else degrees.
-int Sistema_Escritura() {
-  const int s = Config().Sistema_Guardar;
-  return s == 0 || s == 1 ? s : 1;
-}
 
 }  // namespace
 
@@ -84,10 +68,7 @@ bool TBalizas::Guarda_Como(const char* fichero, DString& error, TMonitorProc* mo
 bool TBalizas::Abre_WPT(const char* fichero, DString& error, TMonitorProc* monitor, bool solo_cabecera) {
   Pon_Nombre(fichero);
   TFicheroQJX file;
-  if (!file.Abre(fichero, TFicheroQJX::kRead | TFicheroQJX::kText)) {
-    error = Texto_Error_Fichero(50, fichero);
-    return false;
-  }
+  if (!Abre_Lectura(file, fichero, error)) return false;
   return Lee_WPT(file, error, monitor, solo_cabecera);
 }
 
@@ -116,15 +97,15 @@ bool TBalizas::Lee_WPT(TFicheroQJX& file, DString& error, TMonitorProc* monitor,
     if (line.IsEmpty() && file.Eof()) break;
     switch (line.CharAt(0)) {
       case 'G': {
-        const int d = ListaDatums().Busca_Nombre(Valor(line));
+        const int d = ListaDatums().Busca_Nombre(Valor_Recortado(line));
         datum = d >= 0 ? d : -1;
         break;
       }
-      case 'U': sistema = Valor(line).ToInt(); break;
+      case 'U': sistema = Valor_Recortado(line).ToInt(); break;
       case 'z':
         if (solo_cabecera) {
           Vector<DString> f(4, 4);
-          SplitFieldsTrimmed(Valor(line).Text(), ",", f);
+          SplitFieldsTrimmed(Valor_Recortado(line).Text(), ",", f);
           if (f.Count() == 4) {
             TPuntoCoord a, b;
             a.lon = f[0].ToDouble();
@@ -139,7 +120,7 @@ bool TBalizas::Lee_WPT(TFicheroQJX& file, DString& error, TMonitorProc* monitor,
           }
         }
         break;
-      case 'D': base_datos_ = Valor(line); break;
+      case 'D': base_datos_ = Valor_Recortado(line); break;
       case 'W':
       case 'm': {
         TBaliza* b = new TBaliza(this);
@@ -239,11 +220,7 @@ bool TBalizas::Guarda_WPT(TFicheroQJX& file, TMonitorProc* monitor) {
   TDatum::Escribe_Linea(file);
   const int sistema = Sistema_Escritura();
   DString head;
-  if (Config().Sistema_Guardar != 0) {
-    head.Append("U  ");
-    head.AppendInt(sistema);
-    head.Append("\r\n");
-  }
+  Anyade_Linea_Sistema(head, sistema);
   TLimitesGrados box;
   if (Limites_WGS84(box)) {
     head.Append(Linea_Extension(box));

@@ -19,6 +19,7 @@
 #include "core/filenames.h"
 #include "elements/item_xml.h"
 #include "elements/lector_xml.h"
+#include "elements/lineas_propias.h"
 #include "elements/ruta.h"
 #include "geodesy/coord_texto.h"
 #include "geodesy/datum.h"
@@ -32,19 +33,6 @@
 namespace {
 
 constexpr int kWGS84 = 0;
-
-DString Formato_Desconocido(const char* fichero) { return DString("Unknown file format: ") + fichero; }
-
-DString Valor(const DString& linea) {
-  DString v = linea.Substring(linea.Length() >= 2 ? 2 : linea.Length(), linea.Length());
-  v.TrimBlanks();
-  return v;
-}
-
-int Sistema_Escritura() {
-  const int s = Config().Sistema_Guardar;
-  return s == 0 || s == 1 ? s : 1;
-}
 
 void Append_Numero(DString& out, const char* formato, double v) {
   char texto[48];
@@ -104,10 +92,7 @@ bool TRuta::Guarda_Como(const char* fichero, DString& error, TMonitorProc* monit
 bool TRuta::Abre_RTE(const char* fichero, DString& error, TMonitorProc* monitor, bool solo_cabecera) {
   Pon_Nombre(fichero);
   TFicheroQJX file;
-  if (!file.Abre(fichero, TFicheroQJX::kRead | TFicheroQJX::kText)) {
-    error = Texto_Error_Fichero(50, fichero);
-    return false;
-  }
+  if (!Abre_Lectura(file, fichero, error)) return false;
   return Lee_RTE(file, error, monitor, solo_cabecera);
 }
 
@@ -127,15 +112,15 @@ bool TRuta::Lee_RTE(TFicheroQJX& file, DString& error, TMonitorProc* monitor, bo
     TBaliza* ultima = Num_Balizas() > 0 ? Retorna_Baliza(Num_Balizas() - 1) : nullptr;
     switch (line.CharAt(0)) {
       case 'G': {
-        const int d = ListaDatums().Busca_Nombre(Valor(line));
+        const int d = ListaDatums().Busca_Nombre(Valor_Recortado(line));
         datum = d >= 0 ? d : -1;
         break;
       }
-      case 'U': sistema = Valor(line).ToInt(); break;
+      case 'U': sistema = Valor_Recortado(line).ToInt(); break;
       case 'z':
         if (solo_cabecera) {
           Vector<DString> f(4, 4);
-          SplitFieldsTrimmed(Valor(line).Text(), ",", f);
+          SplitFieldsTrimmed(Valor_Recortado(line).Text(), ",", f);
           if (f.Count() == 4) {
             TRectProy caja;
             caja.Pon_WGS84(f[0].ToDouble(), f[1].ToDouble(), f[2].ToDouble(), f[3].ToDouble());
@@ -202,7 +187,7 @@ bool TRuta::Lee_RTE(TFicheroQJX& file, DString& error, TMonitorProc* monitor, bo
 }
 
 void TRuta::Lee_Linea_P(const DString& line, int datum, int sistema, int baliza) {
-  DString valor = Valor(line);
+  DString valor = Valor_Recortado(line);
   TokenSplitter campos(valor, " ");
   TPuntoCoord p;
   if (!Lee_Campos(p, campos, 0, sistema)) return;
@@ -239,11 +224,7 @@ bool TRuta::Escribe_RTE(TFicheroQJX& file, DString& error, TMonitorProc* monitor
   TDatum::Escribe_Linea(file);
   const int sistema = Sistema_Escritura();
   DString head;
-  if (Config().Sistema_Guardar != 0) {
-    head.Append("U  ");
-    head.AppendInt(sistema);
-    head.Append("\r\n");
-  }
+  Anyade_Linea_Sistema(head, sistema);
   head.Append("R  ");
   head.AppendInt(static_cast<int>(Color()));
   head.AppendChar(',');
@@ -256,15 +237,7 @@ bool TRuta::Escribe_RTE(TFicheroQJX& file, DString& error, TMonitorProc* monitor
   TRectProy caja;
   TLimitesGrados box;
   if (Anyade_Limites(caja, 0) && caja.Limites_WGS84(box)) {
-    head.Append("z  ");
-    Append_Numero(head, "%.6f", box.oeste);
-    head.AppendChar(',');
-    Append_Numero(head, "%.6f", box.sur);
-    head.AppendChar(',');
-    Append_Numero(head, "%.6f", box.este);
-    head.AppendChar(',');
-    Append_Numero(head, "%.6f", box.norte);
-    head.Append("\r\n");
+    head.Append(Linea_Extension(box));
   }
   file.WriteBlock(head.Text(), head.Length());
   if (monitor != nullptr) monitor->Start(Num_Balizas());

@@ -11,11 +11,12 @@
 #include "core/filenames.h"
 #include "core/temps.h"
 #include "elements/lector_xml.h"
+#include "elements/lineas_propias.h"
 #include "geodesy/datum.h"
-#include "services/config.h"
 #include "services/fichero.h"
 #include "services/idioma.h"
 #include "services/monitor.h"
+#include "tracks/registro_i_igc.h"
 #include "tracks/vol_gps.h"
 
 namespace {
@@ -26,12 +27,6 @@ constexpr const char* kPLTSoloLectura = "PLT is read-only";
 
 // The value of a line: from its third character on.
 DString Valor(const DString& linea) { return linea.Length() > 2 ? DString(linea.Text() + 2) : DString(); }
-
-DString Valor_Recortado(const DString& linea) {
-  DString v = Valor(linea);
-  v.TrimBlanks();
-  return v;
-}
 
 // A free text on one line of the file: the reader ends a line's text at ';' and
 // at a line break, so they are written as ',' and a blank.
@@ -52,13 +47,6 @@ void Linea_Texto(DString& out, const char* letra, const DString& texto) {
   out.Append("\r\n");
 }
 
-// The system the point lines are written in: the setting when the point line
-// has a form for it (0 UTM, 1 degrees), else degrees.
-int Sistema_Escritura() {
-  const int s = Config().Sistema_Guardar;
-  return s == 0 ? 0 : 1;
-}
-
 // The I record of the extension list: "I", the count in two digits and one
 // "FFLLCCC" entry per extension.
 DString Registro_I(const Vector<TCampoPuntVol>& lista) {
@@ -70,25 +58,6 @@ DString Registro_I(const Vector<TCampoPuntVol>& lista) {
     out.Append(e);
   }
   return out;
-}
-
-void Lee_Registro_I(const DString& texto, Vector<TCampoPuntVol>& lista) {
-  lista.RemoveAll();
-  if (texto.Length() < 3 || texto.CharAt(0) != 'I') return;
-  const int n = DString(texto.SubstringLen(1, 2)).ToInt();
-  for (int k = 0; k < n; ++k) {
-    const int pos = 3 + 7 * k;
-    if (pos + 7 > texto.Length()) break;
-    const DString entrada = texto.SubstringLen(pos, 7);
-    TCampoPuntVol c;
-    // A named field (">NN") is an IGC file's own: here it stays unknown.
-    if (entrada.CharAt(4) == '>') {
-      if (!c.Lee_Columnas_I(entrada.Text())) continue;
-    } else if (!c.Lee_Entrada_I(entrada.Text())) {
-      continue;
-    }
-    lista.Add(c);
-  }
 }
 
 // The description as "M" lines: one per piece between CRs, empty pieces dropped,
@@ -292,10 +261,7 @@ bool TVolGPS::Lee_TRK_Fichero(const char* fichero, DString& error, TMonitorProc*
   Pon_Nombre(fichero);
   if (fichero == nullptr || fichero[0] == '\0') return true;
   TFicheroQJX f;
-  if (!f.Abre(fichero, TFicheroQJX::kRead | TFicheroQJX::kText)) {
-    error = Texto_Error_Fichero(50, fichero);
-    return false;
-  }
+  if (!Abre_Lectura(f, fichero, error)) return false;
   const bool ok = Lee_TRK(f, error, monitor, solo_cabecera);
   f.Close();
   return ok;
@@ -401,7 +367,11 @@ bool TVolGPS::Lee_TRK(TFicheroQJX& f, DString& error, TMonitorProc* monitor, boo
       }
       case 'i':
         texto_registro_i = Valor(linea);
-        Lee_Registro_I(texto_registro_i, extensiones);
+        // Named fields (">NN") are an IGC file's own: without its field lines they stay unknown.
+        if (texto_registro_i.CharAt(0) == 'I')
+          Lee_Registro_I_IGC(extensiones, texto_registro_i.Text(), nullptr);
+        else
+          extensiones.RemoveAll();
         break;
       case 'j': id_competicion = Valor_Recortado(linea); break;
       case 'k': clase_competicion = Valor_Recortado(linea); break;
@@ -440,10 +410,7 @@ bool TVolGPS::Lee_PLT_Fichero(const char* fichero, DString& error, TMonitorProc*
   Pon_Nombre(fichero);
   zona_propia = 0;
   TFicheroQJX f;
-  if (!f.Abre(fichero, TFicheroQJX::kRead | TFicheroQJX::kText)) {
-    error = Texto_Error_Fichero(50, fichero);
-    return false;
-  }
+  if (!Abre_Lectura(f, fichero, error)) return false;
   DString linea;
   f.ReadLine(linea);
   const int version = linea.FindText("Version 2.0") >= 0 ? 20 : linea.FindText("Version 1.0") >= 0 ? 10 : 0;

@@ -1,0 +1,31 @@
+#include "elements/lineas_propias.h"
+
+#include "elements/lector_xml.h"
+#include "services/config.h"
+#include "services/fichero.h"
+
+DString Formato_Desconocido(const char* fichero) { return DString("Unknown file format: ") + fichero; }
+
+bool Abre_Lectura(TFicheroQJX& file, const char* fichero, DString& error) {
+  if (file.Abre(fichero, TFicheroQJX::kRead | TFicheroQJX::kText)) return true;
+  error = Texto_Error_Fichero(50, fichero);
+  return false;
+}
+
+DString Valor_Recortado(const DString& linea) {
+  DString v = linea.Substring(linea.Length() >= 2 ? 2 : linea.Length(), linea.Length());
+  v.TrimBlanks();
+  return v;
+}
+
+int Sistema_Escritura() {
+  const int s = Config().Sistema_Guardar;
+  return s == 0 || s == 1 ? s : 1;
+}
+
+void Anyade_Linea_Sistema(DString& cabecera, int sistema) {
+  if (Config().Sistema_Guardar == 0) return;
+  cabecera.Append("U  ");
+  cabecera.AppendInt(sistema);
+  cabecera.Append("\r\n");
+}
