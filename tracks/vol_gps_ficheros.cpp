@@ -71,11 +71,8 @@ void Lineas_Descripcion(DString& out, const DString& descripcion) {
     if (q > p) {
       const char* a = *p == '\n' ? p + 1 : p;
       out.Append("M  ");
-      DString pieza = descripcion.SubstringLen(static_cast<int>(a - descripcion.Text()), static_cast<int>(q - a));
-      for (int i = 0; i < pieza.Length(); ++i)
-        if (pieza.At(i) == ';') pieza.At(i) = ',';
-        else if (pieza.At(i) == '\n') pieza.At(i) = ' ';
-      out.Append(pieza);
+      const DString pieza = descripcion.SubstringLen(static_cast<int>(a - descripcion.Text()), static_cast<int>(q - a));
+      out.Append(Texto_Linea(pieza));
       out.Append("\r\n");
     }
     p = q + 1;
