@@ -90,7 +90,9 @@ class TRuta : public TBalizas {
   void Copia_Ruta(const TRuta& origen);
 
   // ---- Drawing ----
-  using TElementoGPS::Dibuja;
+  // The element's drawing on the map view: the full form with no highlighted
+  // waypoint, every leg and the waypoints drawn.
+  void Dibuja(IDCcoord* vista, int flags) override;
   // Waypoints f to l (l < 0: the last), h the highlighted waypoint (0: none).
   void Dibuja(TPantalla& vista, int h, int flag, int f = 0, int l = -1, bool balizas = true);
   void Dibuja_Tramo_Flecha(TPantalla& vista, PointI a, PointI b);

@@ -23,6 +23,12 @@ bool En_Superficie(const PointI& p, int ancho, int alto) { return p.x >= 0 && p.
 
 }  // namespace
 
+void TRuta::Dibuja(IDCcoord* vista, int flags) {
+  if (vista == nullptr) return;
+  TPantalla pantalla(*vista);
+  Dibuja(pantalla, 0, flags);
+}
+
 void TRuta::Dibuja(TPantalla& vista, int h, int flag, int f, int l, bool balizas) {
   if (!Es_Visible() || Num_Balizas() == 0) return;
   IDC& dc = vista.Contexto();

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "elements/ruta.h"
 #include "graphics/font.h"
@@ -62,6 +64,30 @@ TEST_F(DibujoRutaTest, GoldenScene) {
   larga.Dibuja_Tramos(v, 6);
   v.Contexto().EndBackBuffer();
   EXPECT_TRUE(golden::MatchesGolden(v.Picture(), "elements/route_scene"));
+}
+
+TEST_F(DibujoRutaTest, TheElementDrawingIsTheFullForm) {
+  // Drawn as any element on the map view, a route gives the same picture as
+  // its full form with no highlighted waypoint.
+  auto dibuja = [](bool como_elemento) {
+    PantallaPrueba v(160, 120, 0.1);
+    TRuta r;
+    const int xy[][2] = {{20, 20}, {140, 30}, {80, 100}};
+    for (const auto& p : xy) Anyade(r, v.En(p[0], p[1]), "W");
+    if (como_elemento) {
+      TElementoGPS& e = r;
+      e.Dibuja(&v.Vista(), 0);
+    } else {
+      r.Dibuja(v, 0, 0);
+    }
+    std::vector<int> pixeles;
+    for (int y = 0; y < 120; ++y)
+      for (int x = 0; x < 160; ++x) pixeles.push_back(v.Picture().GetPixelValue(x, y));
+    return std::make_pair(v.Inked(), pixeles);
+  };
+  const auto elemento = dibuja(true);
+  EXPECT_GT(elemento.first, 200);
+  EXPECT_EQ(elemento.second, dibuja(false).second);
 }
 
 TEST_F(DibujoRutaTest, ArrowsUpToTwentyWaypoints) {
