@@ -176,12 +176,12 @@ bool TBaliza::Dibuja_Simbolo(IDCcoord& dc, PointI p) {
 void TBaliza::Dibuja_Etiqueta(IDCcoord& dc, PointI p, int codigo, bool nombre_flag, bool comentario_flag) {
   const int f = std::max(1, dc.SizeFactor());
   const TLogFont lf = fuente_ != nullptr ? *fuente_ : Config().Balizas_Fuente.Font();
-  FontSpec spec;
-  spec.face = lf.Face().Text();
-  spec.height = lf.height * f;
-  spec.weight = lf.weight;
-  spec.italic = lf.italic != 0;
-  spec.underline = !enlace.IsEmpty();
+  FontRequest request;
+  request.face = lf.Face().Text();
+  request.height = lf.height * f;
+  request.weight = lf.weight;
+  request.italic = lf.italic != 0;
+  request.underline = !enlace.IsEmpty();
   std::vector<DString> lines;
   DString first;
   if ((etiqueta & kVerNombre) && nombre_flag) first = nombre;
@@ -190,7 +190,7 @@ void TBaliza::Dibuja_Etiqueta(IDCcoord& dc, PointI p, int codigo, bool nombre_fl
   if (!comentario.IsEmpty() && comentario_flag && (etiqueta & kVerComentario)) lines.push_back(comentario);
   if (!enlace.IsEmpty() && (etiqueta & kVerEnlace)) lines.push_back(enlace);
   if (lines.empty()) return;
-  dc.SelectFont(spec);
+  dc.SelectFont(request);
   int width = 0;
   int line_height = 0;
   for (const DString& l : lines) {

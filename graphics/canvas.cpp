@@ -78,7 +78,7 @@ std::shared_ptr<const TFont> Canvas::SelectFont(std::shared_ptr<const TFont> fon
 
 const TFont* Canvas::Font() const {
   if (font_) return font_.get();
-  static const std::shared_ptr<const TFont> system_font = TFont::Create(FontSpec{"Arial", 13, 400});
+  static const std::shared_ptr<const TFont> system_font = TFont::Create(FontRequest{"Arial", 13, 400});
   return system_font.get();
 }
 

@@ -45,7 +45,7 @@ void Canvas::ExtTextOut(int x, int y, const char* text, int n) {
   }
   const std::uint16_t value = Rgb565(text_colour_);
   const long long baseline = static_cast<long long>(y) + font->Ascent();
-  if (font->Spec().underline) {
+  if (font->Request().underline) {
     const long long top = baseline + std::max(1, font->Descent() / 3);
     const long long bottom = std::min<long long>(top + std::max(1, font->Height() / 14), height_);
     const long long right = std::min<long long>(static_cast<long long>(x) + font->TextWidth(text, n), width_);

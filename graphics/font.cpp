@@ -50,11 +50,11 @@ const char* FamilyOf(const std::string& face) {
   return "LiberationSans";
 }
 
-const char* StyleOf(const FontSpec& spec) {
-  const bool bold = spec.weight >= 600;
-  if (bold && spec.italic) return "BoldItalic";
+const char* StyleOf(const FontRequest& request) {
+  const bool bold = request.weight >= 600;
+  if (bold && request.italic) return "BoldItalic";
   if (bold) return "Bold";
-  return spec.italic ? "Italic" : "Regular";
+  return request.italic ? "Italic" : "Regular";
 }
 
 FT_Face OpenFace(const std::string& path) {
@@ -63,15 +63,15 @@ FT_Face OpenFace(const std::string& path) {
   return face;
 }
 
-FT_Face OpenPrimary(const FontSpec& spec) {
+FT_Face OpenPrimary(const FontRequest& request) {
   for (const char* folder : kFontFolders) {
-    if (FT_Face f = OpenFace(std::string(folder) + FamilyOf(spec.face) + "-" + StyleOf(spec) + ".ttf")) return f;
+    if (FT_Face f = OpenFace(std::string(folder) + FamilyOf(request.face) + "-" + StyleOf(request) + ".ttf")) return f;
   }
   return nullptr;
 }
 
-FT_Face OpenFallback(const FontSpec& spec) {
-  const bool bold = spec.weight >= 600;
+FT_Face OpenFallback(const FontRequest& request) {
+  const bool bold = request.weight >= 600;
   return OpenFace(std::string(kFallbackFolder) + (bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf"));
 }
 
@@ -96,12 +96,12 @@ struct TFont::Impl {
   }
 };
 
-TFont::TFont(const FontSpec& spec, std::unique_ptr<Impl> impl) : spec_(spec), impl_(std::move(impl)) {
+TFont::TFont(const FontRequest& request, std::unique_ptr<Impl> impl) : request_(request), impl_(std::move(impl)) {
   const FT_Face face = impl_->primary;
-  if (spec_.height > 0 && face->ascender - face->descender > 0) {
+  if (request_.height > 0 && face->ascender - face->descender > 0) {
     // A cell height is kept exactly, split in the font's proportions.
-    ascent_ = static_cast<int>(std::lround(spec_.height * double(face->ascender) / (face->ascender - face->descender)));
-    descent_ = spec_.height - ascent_;
+    ascent_ = static_cast<int>(std::lround(request_.height * double(face->ascender) / (face->ascender - face->descender)));
+    descent_ = request_.height - ascent_;
   } else {
     ascent_ = static_cast<int>((face->size->metrics.ascender + 63) >> 6);
     descent_ = static_cast<int>((-face->size->metrics.descender + 63) >> 6);
@@ -110,16 +110,16 @@ TFont::TFont(const FontSpec& spec, std::unique_ptr<Impl> impl) : spec_(spec), im
 
 TFont::~TFont() = default;
 
-std::shared_ptr<const TFont> TFont::Create(const FontSpec& spec) {
+std::shared_ptr<const TFont> TFont::Create(const FontRequest& request) {
   std::lock_guard<std::mutex> guard(FontLock());
   // Fonts are kept for the life of the process: the program uses a handful of sizes.
   static std::map<std::tuple<std::string, std::string, int, bool>, std::shared_ptr<const TFont>> cache;
-  const int height = spec.height == 0 ? kDefaultHeight : spec.height;
-  const auto key = std::make_tuple(std::string(FamilyOf(spec.face)), std::string(StyleOf(spec)), height, spec.underline);
+  const int height = request.height == 0 ? kDefaultHeight : request.height;
+  const auto key = std::make_tuple(std::string(FamilyOf(request.face)), std::string(StyleOf(request)), height, request.underline);
   if (auto it = cache.find(key); it != cache.end()) return it->second;
   auto impl = std::make_unique<Impl>();
-  impl->primary = OpenPrimary(spec);
-  impl->fallback = OpenFallback(spec);
+  impl->primary = OpenPrimary(request);
+  impl->fallback = OpenFallback(request);
   if (!impl->primary) std::swap(impl->primary, impl->fallback);
   if (!impl->primary) {
     static bool told = false;
@@ -133,7 +133,7 @@ std::shared_ptr<const TFont> TFont::Create(const FontSpec& spec) {
   }
   SetHeight(impl->primary, height);
   if (impl->fallback) SetHeight(impl->fallback, height);
-  FontSpec kept = spec;
+  FontRequest kept = request;
   kept.height = height;
   std::shared_ptr<const TFont> font(new TFont(kept, std::move(impl)));
   cache[key] = font;
@@ -141,7 +141,7 @@ std::shared_ptr<const TFont> TFont::Create(const FontSpec& spec) {
 }
 
 bool TFont::FontsAvailable(std::string* message) {
-  FontSpec plain;
+  FontRequest plain;
   FT_Face primary = OpenPrimary(plain), fallback = OpenFallback(plain);
   const bool ok = primary != nullptr;
   if (primary) FT_Done_Face(primary);

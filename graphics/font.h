@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-struct FontSpec {
+struct FontRequest {
   std::string face;
   int height = 0;
   int weight = 0;  // 700 bold; 600 and above draw bold
@@ -38,7 +38,7 @@ class TFont {
 
   // The font for a description; fonts of equal files and sizes are shared. Null
   // when no font file could be opened at all.
-  static std::shared_ptr<const TFont> Create(const FontSpec& spec);
+  static std::shared_ptr<const TFont> Create(const FontRequest& request);
   // Whether the font files are present; `message` gets a clear text when not.
   static bool FontsAvailable(std::string* message = nullptr);
 
@@ -46,7 +46,7 @@ class TFont {
   TFont(const TFont&) = delete;
   TFont& operator=(const TFont&) = delete;
 
-  const FontSpec& Spec() const { return spec_; }
+  const FontRequest& Request() const { return request_; }
   int Ascent() const { return ascent_; }
   int Descent() const { return descent_; }
   int Height() const { return ascent_ + descent_; }
@@ -58,8 +58,8 @@ class TFont {
   struct Impl;
 
  private:
-  TFont(const FontSpec& spec, std::unique_ptr<Impl> impl);
-  FontSpec spec_;
+  TFont(const FontRequest& request, std::unique_ptr<Impl> impl);
+  FontRequest request_;
   std::unique_ptr<Impl> impl_;
   int ascent_ = 0;
   int descent_ = 0;

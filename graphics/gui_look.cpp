@@ -6,7 +6,7 @@
 namespace {
 
 // The shell font: Arial of the given cell height.
-std::shared_ptr<const TFont> ShellFont(int height) { return TFont::Create(FontSpec{"Arial", height}); }
+std::shared_ptr<const TFont> ShellFont(int height) { return TFont::Create(FontRequest{"Arial", height}); }
 
 // Draws one line of text left-aligned and centred vertically in `r` (window
 // coordinates), inside the paint clip.

@@ -115,17 +115,17 @@ void IDC::RestoreBrush() {
 }
 
 void IDC::CreateFont(const char* face, int height, int weight) {
-  FontSpec spec;
-  spec.face = face ? face : "";
-  spec.height = height;
-  spec.weight = weight;
-  SelectFont(spec);
+  FontRequest request;
+  request.face = face ? face : "";
+  request.height = height;
+  request.weight = weight;
+  SelectFont(request);
 }
 
-void IDC::SelectFont(const FontSpec& spec) {
+void IDC::SelectFont(const FontRequest& request) {
   RestoreFont();
   if (!dc_) return;
-  previous_font_ = dc_->SelectFont(TFont::Create(spec));
+  previous_font_ = dc_->SelectFont(TFont::Create(request));
   has_previous_font_ = true;
 }
 

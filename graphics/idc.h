@@ -104,7 +104,7 @@ class IDC {
   void RestorePen();
   void RestoreBrush();
   void CreateFont(const char* face, int height, int weight);
-  void SelectFont(const FontSpec& spec);
+  void SelectFont(const FontRequest& request);
   void RestoreFont();
   void SetTextColor(TColorIG colour);
   void SetBkColor(TColorIG colour);

@@ -289,12 +289,12 @@ void TVolGPS::Dibuja_Adjuntos(TPantalla& vista, int primero, int ultimo) {
     dc.SetBkColor(TColorIG::White);
     dc.SetTextColor(TColorIG::Black);
     const TLogFont lf = Config().Graficas_Fuente.Font();
-    FontSpec spec;
-    spec.face = lf.Face().Text();
-    spec.height = lf.height * std::max(1, dc.SizeFactor());
-    spec.weight = lf.weight;
-    spec.italic = lf.italic != 0;
-    dc.SelectFont(spec);
+    FontRequest request;
+    request.face = lf.Face().Text();
+    request.height = lf.height * std::max(1, dc.SizeFactor());
+    request.weight = lf.weight;
+    request.italic = lf.italic != 0;
+    dc.SelectFont(request);
     dc.TextOut(x + iw + 10, y, etiqueta.Text());
     dc.RestoreFont();
   }

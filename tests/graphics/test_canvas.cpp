@@ -264,7 +264,7 @@ TEST(CanvasText, UnderlinedFontsDrawALineUnderTheText) {
   c->FillRect(RectI(0, 0, 100, 40), TColorIG::White);
   c->SetBkMode(kBkTransparent);
   c->SelectFont(TFont::Create({"Arial", 20, 0, false, true}));
-  ASSERT_TRUE(c->Font()->Spec().underline);
+  ASSERT_TRUE(c->Font()->Request().underline);
   c->ExtTextOut(5, 5, "ab", 2);
   const int width = c->GetTextExtent("ab", 2).x;
   int full_rows = 0;
@@ -274,7 +274,7 @@ TEST(CanvasText, UnderlinedFontsDrawALineUnderTheText) {
     full_rows += ink == width;
   }
   EXPECT_GE(full_rows, 1);
-  EXPECT_FALSE(TFont::Create({"Arial", 20, 0})->Spec().underline);  // a plain font of its own
+  EXPECT_FALSE(TFont::Create({"Arial", 20, 0})->Request().underline);  // a plain font of its own
 }
 
 TEST(CanvasText, DrawTextAlignsWrapsAndMeasures) {

@@ -102,14 +102,14 @@ TEST_F(IDCTest, FontsTextAndVisibility) {
   dc_.PushDC(&C());
   dc_.CreateFont("Arial", 16, 700);
   ASSERT_NE(C().Font(), nullptr);
-  EXPECT_EQ(C().Font()->Spec().weight, 700);
+  EXPECT_EQ(C().Font()->Request().weight, 700);
   EXPECT_EQ(dc_.GetTextExtent("Tarvolin", 3).x, dc_.GetTextExtent("Tar").x);
   EXPECT_GT(dc_.GetTextExtent("Tarvolin", -1).x, dc_.GetTextExtent("Tar").x);
   RectI r(0, 0, 100, 0);
   dc_.DrawText("two\nlines", r, kDtCalcRect);
   EXPECT_EQ(r.bottom, 32);
   dc_.RestoreFont();
-  EXPECT_EQ(C().Font()->Spec().height, 13);  // the canvas's default font again
+  EXPECT_EQ(C().Font()->Request().height, 13);  // the canvas's default font again
   dc_.PopDC();
 
   EXPECT_TRUE(dc_.IsPointVisible({100, 80}, 0));
