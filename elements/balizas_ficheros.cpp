@@ -96,22 +96,17 @@ bool TBalizas::Lee_WPT(TFicheroQJX& file, DString& error, TMonitorProc* monitor,
     file.ReadLine(line, INT_MAX);
     if (line.IsEmpty() && file.Eof()) break;
     switch (line.CharAt(0)) {
-      case 'G': {
-        const int d = ListaDatums().Busca_Nombre(Valor_Recortado(line));
-        datum = d >= 0 ? d : -1;
-        break;
-      }
+      case 'G': datum = Datum_Linea(line); break;
       case 'U': sistema = Valor_Recortado(line).ToInt(); break;
       case 'z':
         if (solo_cabecera) {
-          Vector<DString> f(4, 4);
-          SplitFieldsTrimmed(Valor_Recortado(line).Text(), ",", f);
-          if (f.Count() == 4) {
+          double z[4];
+          if (Lee_Linea_Extension(line, z)) {
             TPuntoCoord a, b;
-            a.lon = f[0].ToDouble();
-            a.lat = f[1].ToDouble();
-            b.lon = f[2].ToDouble();
-            b.lat = f[3].ToDouble();
+            a.lon = z[0];
+            a.lat = z[1];
+            b.lon = z[2];
+            b.lat = z[3];
             a.Cambia_Datum(kWGS84, -1);
             b.Cambia_Datum(kWGS84, -1);
             extension_.Desde_Coords(a, b);

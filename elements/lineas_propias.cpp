@@ -1,6 +1,9 @@
 #include "elements/lineas_propias.h"
 
+#include "core/containers.h"
+#include "core/dstring_parse.h"
 #include "elements/lector_xml.h"
+#include "geodesy/datum.h"
 #include "services/config.h"
 #include "services/fichero.h"
 
@@ -16,6 +19,19 @@ DString Valor_Recortado(const DString& linea) {
   DString v = linea.Substring(linea.Length() >= 2 ? 2 : linea.Length(), linea.Length());
   v.TrimBlanks();
   return v;
+}
+
+int Datum_Linea(const DString& linea) {
+  const int d = ListaDatums().Busca_Nombre(Valor_Recortado(linea));
+  return d >= 0 ? d : -1;
+}
+
+bool Lee_Linea_Extension(const DString& linea, double numeros[4]) {
+  Vector<DString> f(4, 4);
+  SplitFieldsTrimmed(Valor_Recortado(linea).Text(), ",", f);
+  if (f.Count() != 4) return false;
+  for (int i = 0; i < 4; ++i) numeros[i] = f[i].ToDouble();
+  return true;
 }
 
 int Sistema_Escritura() {

@@ -11,6 +11,11 @@ DString Formato_Desconocido(const char* fichero);
 bool Abre_Lectura(TFicheroQJX& file, const char* fichero, DString& error);
 // The value of a line: from its third character, trimmed.
 DString Valor_Recortado(const DString& linea);
+// The datum a "G" line names; -1 (the current datum) when the name is unknown.
+int Datum_Linea(const DString& linea);
+// The four numbers of a "z" line (the stored extent, WGS 84 degrees: lon, lat of
+// one corner, then of the other); false unless the line holds four.
+bool Lee_Linea_Extension(const DString& linea, double numeros[4]);
 // The coordinate system positions are written in: the setting when the line
 // form can express it (0 UTM, 1 degrees), else degrees.
 int Sistema_Escritura();

@@ -111,19 +111,14 @@ bool TRuta::Lee_RTE(TFicheroQJX& file, DString& error, TMonitorProc* monitor, bo
     if (line.IsEmpty() && file.Eof()) break;
     TBaliza* ultima = Num_Balizas() > 0 ? Retorna_Baliza(Num_Balizas() - 1) : nullptr;
     switch (line.CharAt(0)) {
-      case 'G': {
-        const int d = ListaDatums().Busca_Nombre(Valor_Recortado(line));
-        datum = d >= 0 ? d : -1;
-        break;
-      }
+      case 'G': datum = Datum_Linea(line); break;
       case 'U': sistema = Valor_Recortado(line).ToInt(); break;
       case 'z':
         if (solo_cabecera) {
-          Vector<DString> f(4, 4);
-          SplitFieldsTrimmed(Valor_Recortado(line).Text(), ",", f);
-          if (f.Count() == 4) {
+          double z[4];
+          if (Lee_Linea_Extension(line, z)) {
             TRectProy caja;
-            caja.Pon_WGS84(f[0].ToDouble(), f[1].ToDouble(), f[2].ToDouble(), f[3].ToDouble());
+            caja.Pon_WGS84(z[0], z[1], z[2], z[3]);
             Fija_Extension(caja);
             return true;
           }

@@ -377,10 +377,9 @@ bool TVolGPS::Lee_TRK(TFicheroQJX& f, DString& error, TMonitorProc* monitor, boo
       case 'f': id_usuario = Valor_Recortado(linea); break;
       case 'z':
         if (solo_cabecera) {
-          Vector<DString> v;
-          SplitFieldsTrimmed(Valor(linea).Text(), ",", v);
-          if (v.Count() == 4) {
-            extension.Pon_WGS84(v[0].ToDouble(), v[1].ToDouble(), v[2].ToDouble(), v[3].ToDouble());
+          double z[4];
+          if (Lee_Linea_Extension(linea, z)) {
+            extension.Pon_WGS84(z[0], z[1], z[2], z[3]);
             return true;
           }
         }
