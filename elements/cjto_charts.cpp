@@ -45,6 +45,19 @@ void Texto_MB(TValCampo& v, int64_t bytes) {
 
 void Instala_Memoria_Caches(TMemoriaCaches caches) { Caches() = std::move(caches); }
 
+TChartBase::TChartBase(TElementoGPS* padre, uint8_t tipo) : TElementoGPS(tipo, padre) {
+  puntos.Insert(new TPuntoUnion());
+  puntos.Insert(new TPuntoUnion());
+  borde.tipo = 6;  // a closed line
+}
+
+TChartBase::~TChartBase() = default;
+
+ListaMapasElementos& TChartBase::Listas() {
+  if (!listas) listas = std::make_unique<ListaMapasElementos>();
+  return *listas;
+}
+
 void TRelieves::Actualiza_Lista() {
   capas.RemoveAll();
   for (int i = 0; i < ofrecidas.Count(); ++i) capas.Insert(ofrecidas.At(i));
@@ -61,7 +74,7 @@ TCjtoCharts::~TCjtoCharts() { orden_.RemoveAll(); }
 
 bool TCjtoCharts::Solo_Mapa_Vacio() { return !Hay_Mapas() || (mapas_.Count() == 1 && mapas_.At(0)->Es_Vacio()); }
 
-double TCjtoCharts::Escala_Ultimo_Mapa() { return Hay_Mapas() ? Ultimo_Mapa()->Calcula_Escala() : 1.0; }
+double TCjtoCharts::Escala_Ultimo_Mapa() { return Hay_Mapas() ? Ultimo_Mapa()->Escala_Metros_Pixel() : 1.0; }
 
 DString TCjtoCharts::Nombre_Ultimo_Mapa() {
   DString nombre;
@@ -69,26 +82,26 @@ DString TCjtoCharts::Nombre_Ultimo_Mapa() {
   return nombre;
 }
 
-TMapa* TCjtoCharts::Busca_Mapa(const char* fichero) const {
+TChartBase* TCjtoCharts::Busca_Mapa(const char* fichero) const {
   const DString buscado(fichero);
   for (int i = 0; i < mapas_.Count(); ++i)
     if (mapas_.At(i)->Nombre().EqualsNoCase(buscado)) return mapas_.At(i);
   return nullptr;
 }
 
-TMapa* TCjtoCharts::Busca_Mapa_Delegado() {
+TChartBase* TCjtoCharts::Busca_Mapa_Delegado() {
   for (int i = 0; i < mapas_.Count(); ++i) {
-    TMapa* m = mapas_.At(i);
+    TChartBase* m = mapas_.At(i);
     if (m->Tiene_Objeto() && m->fichero_imagen.IsEmpty() && !m->Nombre().IsEmpty() && m->Objeto_Sustituye_Mapa())
       return m;
   }
   return nullptr;
 }
 
-TMapa* TCjtoCharts::Busca_Mapa_En(const TPuntoCoord& posicion, int modo) {
+TChartBase* TCjtoCharts::Busca_Mapa_En(const TPuntoCoord& posicion, int modo) {
   for (int pasada = 0; pasada < 2; ++pasada)
     for (int i = 0; i < orden_.Count(); ++i) {
-      TMapa* m = orden_.At(i);
+      TChartBase* m = orden_.At(i);
       if (!m->Es_Visible() || (pasada == 0 && !m->Estado().contenido)) continue;
       if (m->Contiene_Punto(posicion, modo)) return m;
     }
@@ -96,13 +109,13 @@ TMapa* TCjtoCharts::Busca_Mapa_En(const TPuntoCoord& posicion, int modo) {
 }
 
 bool TCjtoCharts::Geocodifica_En(const TPuntoCoord& posicion, TDireccion& direccion, int modo) {
-  TMapa* m = Busca_Mapa_En(posicion, modo);
+  TChartBase* m = Busca_Mapa_En(posicion, modo);
   return m != nullptr && m->Geocodifica(posicion, direccion);
 }
 
-int TCjtoCharts::Busca_Objeto_Vectorial(IDCcoord* vista, const PointI& punto, TMapa** mapa) {
+int TCjtoCharts::Busca_Objeto_Vectorial(IDCcoord* vista, const PointI& punto, TChartBase** mapa) {
   for (int i = 0; i < orden_.Count(); ++i) {
-    TMapa* m = orden_.At(i);
+    TChartBase* m = orden_.At(i);
     if (!m->Tiene_Mapa_Vectorial()) continue;
     const int objeto = m->Busca_Objeto(vista, punto);
     if (objeto >= 0) {
@@ -147,14 +160,14 @@ void TCjtoCharts::Quita_Transparencias() {
   for (int i = 0; i < orden_.Count(); ++i) orden_.At(i)->translucido = false;
 }
 
-void TCjtoCharts::Transparencia_Solo(const TMapa* mapa) {
+void TCjtoCharts::Transparencia_Solo(const TChartBase* mapa) {
   for (int i = 0; i < orden_.Count(); ++i)
     if (orden_.At(i) != mapa) orden_.At(i)->translucido = false;
 }
 
-void TCjtoCharts::Mapas_Visibles(VectorI<TMapa>& lista) {
+void TCjtoCharts::Mapas_Visibles(VectorI<TChartBase>& lista) {
   for (int i = 0; i < orden_.Count(); ++i) {
-    TMapa* m = orden_.At(i);
+    TChartBase* m = orden_.At(i);
     if (!m->Es_Visible()) continue;
     if (m->Num_Submapas() > 0) {
       for (int j = 0; j < m->Num_Submapas(); ++j) lista.Insert(m->Submapa(j));
@@ -165,19 +178,19 @@ void TCjtoCharts::Mapas_Visibles(VectorI<TMapa>& lista) {
 }
 
 int TCjtoCharts::Num_Mapas_Visibles() {
-  VectorI<TMapa> lista(20, 20, false);
+  VectorI<TChartBase> lista(20, 20, false);
   Mapas_Visibles(lista);
   return lista.Count();
 }
 
 // ---- Moving ----
 
-void TCjtoCharts::Pasa_Encima(TMapa* mapa) {
+void TCjtoCharts::Pasa_Encima(TChartBase* mapa) {
   const int i = orden_.IndexOf(mapa);
   if (i > 0) orden_.Move(i, 0);
 }
 
-void TCjtoCharts::Pasa_Al_Fondo(TMapa* mapa) {
+void TCjtoCharts::Pasa_Al_Fondo(TChartBase* mapa) {
   const int i = orden_.IndexOf(mapa);
   if (i >= 0 && i < orden_.Count() - 1) orden_.Move(i, orden_.Count() - 1);
 }
@@ -186,14 +199,14 @@ void TCjtoCharts::Rota_Mapas() {
   if (orden_.Count() >= 2) orden_.Move(0, orden_.Count() - 1);
 }
 
-void TCjtoCharts::Pasa_Al_Frente(TMapa* mapa) {
+void TCjtoCharts::Pasa_Al_Frente(TChartBase* mapa) {
   const int i = mapas_.IndexOf(mapa);
   if (i >= 0 && i < mapas_.Count() - 1) mapas_.Move(i, mapas_.Count() - 1);
 }
 
 bool TCjtoCharts::Mueve_Hijo(TElementoGPS* hijo, int desplazamiento) {
   if (desplazamiento == 0) return orden_.Count() > 1;
-  const int i = orden_.IndexOf(dynamic_cast<TMapa*>(hijo));
+  const int i = orden_.IndexOf(dynamic_cast<TChartBase*>(hijo));
   if (i < 0 || i + desplazamiento < 0 || i + desplazamiento >= orden_.Count()) return false;
   orden_.Move(i, i + desplazamiento);
   return true;
@@ -201,17 +214,17 @@ bool TCjtoCharts::Mueve_Hijo(TElementoGPS* hijo, int desplazamiento) {
 
 // ---- Opening and closing ----
 
-void TCjtoCharts::Inserta_Por_Escala(TMapa* mapa) {
-  const double escala = mapa->Escala();
+void TCjtoCharts::Inserta_Por_Escala(TChartBase* mapa) {
+  const double escala = mapa->Escala_Metros_Pixel();
   for (int i = 0; i < orden_.Count(); ++i)
-    if (orden_.At(i)->Escala() < escala) {
+    if (orden_.At(i)->Escala_Metros_Pixel() < escala) {
       orden_.Insert(mapa, i);
       return;
     }
   orden_.Insert(mapa);
 }
 
-bool TCjtoCharts::Anyade_Mapa(TMapa* mapa, int modo, void* argumentos, bool& marca) {
+bool TCjtoCharts::Anyade_Mapa(TChartBase* mapa, int modo, void* argumentos, bool& marca) {
   const bool nuevo = mapas_.IndexOf(mapa) < 0;
   if (nuevo && !Libera_Memoria(mapa->Memoria_Estimada(), mapa->Tipo_Mapa())) return false;
   if (!mapa->Tiene_Visor() && (modo == 1 || modo == 2)) {
@@ -219,7 +232,7 @@ bool TCjtoCharts::Anyade_Mapa(TMapa* mapa, int modo, void* argumentos, bool& mar
     if (!mapa->Abre(modo, argumentos, marca)) return false;
   }
   if (nuevo) {
-    TMapa* actual = Ultimo_Mapa();
+    TChartBase* actual = Ultimo_Mapa();
     if (actual != nullptr && actual->Es_Vacio()) Vacia();
     mapas_.Insert(mapa);
     Inserta_Por_Escala(mapa);
@@ -230,7 +243,7 @@ bool TCjtoCharts::Anyade_Mapa(TMapa* mapa, int modo, void* argumentos, bool& mar
 
 // Closes the first open map sharing a kind bit with `tipo`, or the first map.
 bool TCjtoCharts::Cierra_Primero(uint32_t tipo) {
-  TMapa* cerrar = mapas_.At(0);
+  TChartBase* cerrar = mapas_.At(0);
   for (int i = 0; i < mapas_.Count(); ++i)
     if ((mapas_.At(i)->Tipo_Mapa() & tipo) != 0) {
       cerrar = mapas_.At(i);
@@ -248,7 +261,7 @@ bool TCjtoCharts::Libera_Memoria(int64_t memoria, uint32_t tipo) {
   return true;
 }
 
-bool TCjtoCharts::Cierra_Mapa(TMapa* mapa) {
+bool TCjtoCharts::Cierra_Mapa(TChartBase* mapa) {
   const int i = mapas_.IndexOf(mapa);
   if (i < 0) return false;
   if (!Pregunta_Guardar_Elemento(mapa, true)) return false;
@@ -265,7 +278,7 @@ bool TCjtoCharts::Cierra_Todos() {
   if (!Hay_Mapas()) return true;
   orden_.RemoveAll();
   while (mapas_.Count() > 1) mapas_.Delete(0);
-  TMapa* placeholder = mapas_.At(0);
+  TChartBase* placeholder = mapas_.At(0);
   orden_.Insert(placeholder);
   placeholder->Vacia();
   placeholder->Pon_Nombre(LanguageText("Mapas", 143).Text());
@@ -281,10 +294,10 @@ void TCjtoCharts::Actualiza_Relieves() {
   if (relieves_ == nullptr || !Config().Dems_as_Maps.Value()) return;
   relieves_->ofrecidas.RemoveAll();
   for (int i = 0; i < orden_.Count(); ++i) {
-    TMapa* m = orden_.At(i);
+    TChartBase* m = orden_.At(i);
     const int n = m->Num_Submapas();
     for (int j = 0; j < (n > 0 ? n : 1); ++j) {
-      TMapa* relieve = (n > 0 ? m->Submapa(j) : m)->Relieve();
+      TChartBase* relieve = (n > 0 ? m->Submapa(j) : m)->Relieve();
       if (relieve != nullptr) relieves_->ofrecidas.Insert(relieve);
     }
   }
@@ -303,7 +316,7 @@ void TCjtoCharts::Dibuja_Mapas(IDCcoord* vista, bool borrar, int argumento, bool
     if (borrar) vista->Clear(fondo);
     return;
   }
-  VectorI<TMapa> visibles(20, 20, false);
+  VectorI<TChartBase> visibles(20, 20, false);
   Mapas_Visibles(visibles);
   int con_objeto = 0;
   for (int i = 0; i < visibles.Count(); ++i) con_objeto += visibles.At(i)->Tiene_Objeto() ? 1 : 0;
@@ -312,7 +325,7 @@ void TCjtoCharts::Dibuja_Mapas(IDCcoord* vista, bool borrar, int argumento, bool
 
   DString texto;
   for (int i = visibles.Count() - 1; i >= 0; --i) {
-    TMapa* m = visibles.At(i);
+    TChartBase* m = visibles.At(i);
     if (m->Tiene_Mapa_Vectorial()) continue;
     TParamsLeeRaster propia;
     TParamsLeeRaster& p = peticion != nullptr ? *peticion : propia;
@@ -321,14 +334,14 @@ void TCjtoCharts::Dibuja_Mapas(IDCcoord* vista, bool borrar, int argumento, bool
     const TColorIG* color_antes = p.map_colour;
     TColorIG color;
     if (visibles.Count() > 1) {
-      color = TColorIG(static_cast<uint32_t>(TMapa::Color_Definido(m->color) ? m->color : kColorMapaDefecto));
+      color = TColorIG(static_cast<uint32_t>(TChartBase::Color_Definido(m->color) ? m->color : kColorMapaDefecto));
       p.map_colour = &color;
     }
     m->Dibuja(vista, texto, argumento, paso, &p);
     p.map_colour = color_antes;
   }
   for (int i = visibles.Count() - 1; i >= 0; --i) {
-    TMapa* m = visibles.At(i);
+    TChartBase* m = visibles.At(i);
     if (m->Tiene_Mapa_Vectorial()) m->Dibuja(vista, texto, argumento, paso, nullptr);
   }
 }

@@ -46,23 +46,23 @@ class TCjtoCharts : public TElementoGPS {
 
   // ---- The lists ----
   int Num_Mapas() const { return mapas_.Count(); }
-  TMapa* Mapa(int i) const { return mapas_.At(i); }
+  TChartBase* Mapa(int i) const { return mapas_.At(i); }
   int Num_Orden() const { return orden_.Count(); }
-  TMapa* Orden(int i) const { return orden_.At(i); }
+  TChartBase* Orden(int i) const { return orden_.At(i); }
   bool Hay_Mapas() const { return mapas_.Count() > 0; }
-  TMapa* Ultimo_Mapa() const { return Hay_Mapas() ? mapas_.At(mapas_.Count() - 1) : nullptr; }
-  TMapa* Primer_Mapa() const { return Hay_Mapas() && orden_.Count() > 0 ? orden_.At(0) : nullptr; }
+  TChartBase* Ultimo_Mapa() const { return Hay_Mapas() ? mapas_.At(mapas_.Count() - 1) : nullptr; }
+  TChartBase* Primer_Mapa() const { return Hay_Mapas() && orden_.Count() > 0 ? orden_.At(0) : nullptr; }
   bool Solo_Mapa_Vacio();
   double Escala_Ultimo_Mapa();
   DString Nombre_Ultimo_Mapa();
-  TMapa* Busca_Mapa(const char* fichero) const;
-  TMapa* Busca_Mapa_Delegado();
+  TChartBase* Busca_Mapa(const char* fichero) const;
+  TChartBase* Busca_Mapa_Delegado();
   // The shown map under a position: first one that reports content, else any.
-  TMapa* Busca_Mapa_En(const TPuntoCoord& posicion, int modo);
+  TChartBase* Busca_Mapa_En(const TPuntoCoord& posicion, int modo);
   bool Geocodifica_En(const TPuntoCoord& posicion, TDireccion& direccion, int modo = 0);
   // The first object found at a screen point by a vector map of the draw order;
   // the map that found it in `mapa`. -1 when none.
-  int Busca_Objeto_Vectorial(IDCcoord* vista, const PointI& punto, TMapa** mapa = nullptr);
+  int Busca_Objeto_Vectorial(IDCcoord* vista, const PointI& punto, TChartBase** mapa = nullptr);
   bool Consulta_Mapas(IDCcoord* vista, const PointI& punto, int modo, DString& texto, void* datos);
   int64_t Memoria_Mapas();
   bool Hay_Mapa_Vectorial() { return Num_Mapas_Vectoriales() > 0; }
@@ -70,29 +70,29 @@ class TCjtoCharts : public TElementoGPS {
   bool Hay_Visor();
   bool Ninguno_Marcado();
   void Quita_Transparencias();
-  void Transparencia_Solo(const TMapa* mapa);
+  void Transparencia_Solo(const TChartBase* mapa);
   // The shown maps of the draw order, in order, each map's sub-maps in its place.
-  void Mapas_Visibles(VectorI<TMapa>& lista);
+  void Mapas_Visibles(VectorI<TChartBase>& lista);
   int Num_Mapas_Visibles();
 
   // ---- Moving in the draw order ----
-  void Pasa_Encima(TMapa* mapa);
-  void Pasa_Al_Fondo(TMapa* mapa);
+  void Pasa_Encima(TChartBase* mapa);
+  void Pasa_Al_Fondo(TChartBase* mapa);
   void Rota_Mapas();
   // To the end of the map list: it becomes the current map.
-  void Pasa_Al_Frente(TMapa* mapa);
+  void Pasa_Al_Frente(TChartBase* mapa);
 
   // ---- Opening and closing ----
   // Adds a map (taken over when added): makes room, opens it (mode 1 now, 2 in
   // the background, other modes not), replaces the placeholder, and files it in
   // the draw order by scale. False when room could not be made or the map could
   // not be opened; the caller then still owns a map that was not added.
-  bool Anyade_Mapa(TMapa* mapa, int modo, void* argumentos, bool& marca);
+  bool Anyade_Mapa(TChartBase* mapa, int modo, void* argumentos, bool& marca);
   // Closes maps until a map of that memory and kind bits fits. False when the
   // user kept a map open (Cancel).
   bool Libera_Memoria(int64_t memoria, uint32_t tipo);
   // Asks to save a modified map, then deletes it; false (nothing closed) on Cancel.
-  bool Cierra_Mapa(TMapa* mapa);
+  bool Cierra_Mapa(TChartBase* mapa);
   // Closes every map but one, which becomes the empty placeholder. Every modified
   // map is asked about first; a Cancel closes nothing and gives false.
   bool Cierra_Todos();
@@ -123,10 +123,10 @@ class TCjtoCharts : public TElementoGPS {
   void Asigna_Val_Campo_Texto(int campo, const char* texto, double numero) override;
 
  private:
-  void Inserta_Por_Escala(TMapa* mapa);
+  void Inserta_Por_Escala(TChartBase* mapa);
   bool Cierra_Primero(uint32_t tipo);
 
-  VectorP<TMapa> mapas_{5, 5, true};
-  VectorI<TMapa> orden_{5, 5, false};
+  VectorP<TChartBase> mapas_{5, 5, true};
+  VectorI<TChartBase> orden_{5, 5, false};
   TRelieves* relieves_ = nullptr;
 };

@@ -1,16 +1,22 @@
 #pragma once
-// TMapa and TRelieves: what the map set of the data model (TCjtoCharts) needs of
-// a map and of the relief set. The maps themselves (calibrated images, tiled
-// rasters, vector and plug-in maps, elevation layers) belong to the raster and
-// vector layers above; they derive from these classes. The interface is declared
-// here, in the lowest layer that holds maps, so that the collections of the data
-// model live beside the other collections.
+// TChartBase and TRelieves: the base of every map (element kind 8) with the
+// record a map file describes, and the relief set. The maps themselves
+// (calibrated images, tiled rasters, vector and plug-in maps, elevation layers)
+// are TMapa of the raster layer and the classes derived from it; the map set of
+// the data model (TCjtoCharts) holds them through this base, so the collections
+// of the data model live beside the other collections.
 #include <cstdint>
+#include <memory>
 
 #include "core/containers.h"
 #include "core/dstring.h"
 #include "core/rect.h"
+#include "core/temps.h"
+#include "core/vectores.h"
 #include "elements/elemento_gps.h"
+#include "elements/polilinea_coords.h"
+#include "geodesy/proyeccion.h"
+#include "geodesy/puntos.h"
 
 class TDireccion;
 struct TParamsLeeRaster;
@@ -22,35 +28,96 @@ struct TEstadoMapa {
   int opacidad = 255;
 };
 
+// One calibration point of a map.
+struct TPuntoUnion {
+  vector2D pixel{-1.0, -1.0};          // image position; (-1, -1) unset
+  vector2D pixel_trabajo;              // (x, -y), filled before each fit
+  TPuntoProy dada;                     // the position as the file gives it, map's datum
+  TPuntoProy posicion;                 // the same in the current datum
+  vector2D proyectada;                 // in the map's projection
+  vector2D proyectada_bruta{-1.0, -1.0};  // as a definition gave it in the map's projection
+  uint8_t usado = 1;
+
+  bool Valido() const { return usado != 0 && pixel.x >= -0.5 && pixel.y >= -0.5; }
+};
+
+class TChartBase;
+// The sub-maps and the child elements of a group or package (both owning).
+struct ListaMapasElementos {
+  VectorP<TChartBase> submapas{10, 10, true};
+  VectorP<TElementoGPS> hijos{3, 10, true};
+};
+
+// Kind bits of a map (Tipo_Mapa).
+enum : uint32_t {
+  kMapaCampo = 0x01,      // off-road map
+  kMapaCarretera = 0x02,  // on-road map
+  kMapaVectorial = 0x04,
+  kMapaRaster = 0x08,
+  kMapaRemoto = 0x40,
+};
+
 // A map, element kind 8. The shown flag is the element's kVisible flag.
-class TMapa : public TElementoGPS {
+class TChartBase : public TElementoGPS {
  public:
+  // The colour a new map holds as its transparent colour, and with which the map
+  // set draws a map of no colour of its own.
+  static constexpr int32_t kColorDefecto = 0x894317;
   // Colours that mean "no map colour".
   static bool Color_Definido(int32_t color) {
     return color != -1 && color != 0 && static_cast<uint32_t>(color) != 0xFF000000u;
   }
 
-  explicit TMapa(TElementoGPS* padre) : TElementoGPS(kTipoMapa, padre) {}
+  explicit TChartBase(TElementoGPS* padre, uint8_t tipo = kTipoMapa);
+  ~TChartBase() override;
+  TChartBase(const TChartBase&) = delete;
+  TChartBase& operator=(const TChartBase&) = delete;
 
-  DString fichero_imagen;       // the image file; empty for a map without image
-  bool translucido = false;
+  // ---- The map's record ----
+  DString fichero_imagen;       // "Bitmap=": absolute or relative to the map file
+  DString fichero_vectorial;    // "VectorMap="
+  VectorP<TPuntoUnion> puntos{2, 8, true};  // calibration points; a new map holds two
+  int32_t ancho = -1;           // image pixels; -1 unknown
+  int32_t alto = -1;
+  int32_t datum = -1;           // of the calibration positions and the border; -1 none
+  TProyeccion proyeccion;       // the one the calibration is fitted in
+  std::unique_ptr<TProyeccion> proyeccion_vista;  // "ProjectionToView"; null when none
+  TPolilineaCoords borde;       // the useful area as positions (a closed line)
+  VectorP<vector2D> poligono_bitmap{4, 10, true};  // the same outline in pixels
+  int32_t bits_pixel = 0;       // 0 unknown
+  int32_t tipo_transformacion = 0;  // 1: two points fit separate x and y scales
+  uint8_t reservado = 0;
+  vector2D offset;              // added to the projected calibration before the fit
+  uint8_t flag_imp = 0;         // carried by the binary record
+  std::unique_ptr<ListaMapasElementos> listas;  // created on first use
+  uint32_t tipo_bits = 0;       // kind bits as stored (Tipo_Mapa)
+  TTemps fecha_fichero;         // modification time of the map file
+
+  // ---- Display state the map set keeps ----
+  bool translucido = false;     // drawn as the semi-transparent overlay
   int opacidad = 255;
-  int32_t color = -1;           // the map's colour; see Color_Definido
+  int32_t color = kColorDefecto;  // transparent colour (0x00BBGGRR), -1 none
   double angulo_imagen = 0.0;   // the image's angle on screen, radians (Rota_Vista)
   bool pendiente_abrir = false; // marked to be opened in the background
+
+  ListaMapasElementos& Listas();
+  virtual int Num_Submapas() { return listas ? listas->submapas.Count() : 0; }
+  virtual TChartBase* Submapa(int i) { return listas->submapas.At(i); }
+
+  // The kind bits after the rules of the map's kind; the base keeps them.
+  virtual uint32_t Actualiza_Tipo(uint32_t tipo) { return tipo; }
+  // The kind bits as stored (call Actualiza_Tipo first when they may be stale).
+  virtual uint32_t Tipo_Mapa() { return tipo_bits; }
 
   // Draws the map into the view. `peticion` is the raster read request (null for
   // maps drawn without one); `texto` receives a message to show, if any.
   using TElementoGPS::Dibuja;
   virtual void Dibuja(IDCcoord* vista, DString& texto, int argumento, bool paso, TParamsLeeRaster* peticion) = 0;
-  // Metres per pixel: the stored value, and the one computed from the calibration.
-  virtual double Escala() = 0;
-  virtual double Calcula_Escala() { return Escala(); }
+  // Metres per pixel of the map.
+  virtual double Escala_Metros_Pixel() = 0;
   // Bytes the map will take once open, and bytes it takes now.
   virtual int64_t Memoria_Estimada() = 0;
   virtual int64_t Memoria_Ocupada() = 0;
-  // The kind bits of the map (raster, vector, elevation ...).
-  virtual uint32_t Tipo_Mapa() = 0;
   // Opens the map's image: mode 1 at once, mode 2 in the background. False when
   // it cannot be opened; `marca` is set as the map's opener asks.
   virtual bool Abre(int modo, void* argumentos, bool& marca) = 0;
@@ -75,11 +142,9 @@ class TMapa : public TElementoGPS {
   // viewer, or when nothing is found there.
   virtual bool Geocodifica(const TPuntoCoord&, TDireccion&) { return false; }
 
-  // ---- Sub-maps and relief ----
-  virtual int Num_Submapas() { return 0; }
-  virtual TMapa* Submapa(int) { return nullptr; }
+  // ---- Relief ----
   // The relief layer this map provides; null when none.
-  virtual TMapa* Relieve() { return nullptr; }
+  virtual TChartBase* Relieve() { return nullptr; }
 };
 
 // The relief set of the data model, element kind 29: the relief layers the open
@@ -90,7 +155,7 @@ class TMapa : public TElementoGPS {
 class TRelieves : public TElementoGPS {
  public:
   explicit TRelieves(TElementoGPS* padre = nullptr) : TElementoGPS(kTipoRelieves, padre) {}
-  VectorI<TMapa> capas{5, 5, false};     // first list: the layers in use
-  VectorI<TMapa> ofrecidas{5, 5, false}; // second list: the layers the maps provide
+  VectorI<TChartBase> capas{5, 5, false};     // first list: the layers in use
+  VectorI<TChartBase> ofrecidas{5, 5, false}; // second list: the layers the maps provide
   virtual void Actualiza_Lista();
 };

@@ -22,10 +22,10 @@ namespace {
 
 using Registro = std::vector<std::string>;
 
-class MapaPrueba : public TMapa {
+class MapaPrueba : public TChartBase {
  public:
   MapaPrueba(const char* nombre, double escala, Registro* registro, uint32_t tipo = 1, int64_t memoria = 0)
-      : TMapa(nullptr), escala_(escala), tipo_(tipo), memoria_(memoria), registro_(registro) {
+      : TChartBase(nullptr), escala_(escala), tipo_(tipo), memoria_(memoria), registro_(registro) {
     Pon_Nombre(nombre);
   }
   ~MapaPrueba() override { registro_->push_back("~" + Texto()); }
@@ -42,7 +42,7 @@ class MapaPrueba : public TMapa {
     if (argumento != 0) linea += " arg" + std::to_string(argumento);
     registro_->push_back(linea);
   }
-  double Escala() override { return escala_; }
+  double Escala_Metros_Pixel() override { return escala_; }
   int64_t Memoria_Estimada() override { return memoria_; }
   int64_t Memoria_Ocupada() override { return visor ? memoria_ : 0; }
   uint32_t Tipo_Mapa() override { return tipo_; }
@@ -62,8 +62,8 @@ class MapaPrueba : public TMapa {
     return vectorial;
   }
   int Num_Submapas() override { return static_cast<int>(subs.size()); }
-  TMapa* Submapa(int i) override { return subs[i]; }
-  TMapa* Relieve() override { return relieve; }
+  TChartBase* Submapa(int i) override { return subs[i]; }
+  TChartBase* Relieve() override { return relieve; }
   bool Es_Vacio() override { return vacio; }
   double Angulo_Imagen(IDCcoord* vista) override { return vista->GetRotation() * 2; }
   void Vacia() override {
@@ -80,8 +80,8 @@ class MapaPrueba : public TMapa {
   bool guarda_ok = true;
   int objeto_en = -1;
   double lon_min = -180, lon_max = 180;
-  std::vector<TMapa*> subs;
-  TMapa* relieve = nullptr;
+  std::vector<TChartBase*> subs;
+  TChartBase* relieve = nullptr;
 
  private:
   double escala_;
@@ -389,7 +389,7 @@ TEST_F(CjtoChartsTest, LookupsFieldsAndMenu) {
   EXPECT_TRUE(set.Geocodifica_En(p, d));
   EXPECT_EQ(std::string(d.carretera.Text()), "west");
   oeste->objeto_en = 3;
-  TMapa* quien = nullptr;
+  TChartBase* quien = nullptr;
   EXPECT_EQ(set.Busca_Objeto_Vectorial(nullptr, PointI(1, 1), &quien), 3);
   EXPECT_EQ(quien, oeste);
   EXPECT_EQ(set.Num_Mapas_Vectoriales(), 1);

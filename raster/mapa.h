@@ -1,0 +1,191 @@
+#pragma once
+// TMapa: a map of the data model, element kind 8: a calibrated picture of the
+// ground (an image, an attached vector map, or a group of sub-maps) with its
+// projection, datum, border and display limits.
+//
+// The calibration (calibracion.cpp) fits a plane transform from the projected
+// calibration positions (plus the offset) to "work pixels" (x, -y), so that the
+// transform keeps the orientation of the projected plane; every conversion
+// between positions, pixels and the screen goes through it. The files that
+// describe a map (the definition text and its older line format, the
+// OziExplorer calibration file, the binary record of the map index) are read and
+// written in definicion_texto.cpp, mapa_ozi.cpp and imp_binario.cpp.
+//
+// Paths named inside a map file are taken only inside the map file's folder
+// tree; the path the user opens is taken as given.
+//
+// Threads: the user-interface thread.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "core/matriz.h"
+#include "core/temps.h"
+#include "elements/mapa.h"
+#include "raster/mapa_adjunto.h"
+
+class TDibIGformat;
+class TFicheroQJX;
+
+class TMapa : public TChartBase {
+ public:
+  // The program's version, which "ReqVersion" of a definition is held against.
+  static constexpr int kVersionPrograma = 261;
+  // Deepest chain of definitions read through "File" and package layers, and of
+  // sub-map records nested in a binary record.
+  static constexpr int kProfundidadMaxima = 8;
+  // Most calibration points a binary record may hold.
+  static constexpr int kPuntosMaximos = 1000;
+
+  // What opening and drawing the image need from the map loaders: opening the
+  // image (mode 1 now, 2 in the background) and drawing it. Without a loader a
+  // map has nothing to open (answer true) and draws only its attached object.
+  struct TCargador {
+    std::function<bool(TMapa& mapa, int modo, DString& error)> carga;
+    std::function<void(TMapa& mapa, IDCcoord* vista, TParamsLeeRaster* peticion)> dibuja;
+  };
+  static void Pon_Cargador(TCargador cargador);
+
+  explicit TMapa(TElementoGPS* padre = nullptr, uint8_t tipo = kTipoMapa);
+  ~TMapa() override;
+
+  // ---- Fields of the open map ----
+  uint8_t marca_indice = 0;
+  int64_t memoria = -1;          // "MemoryUse", bytes; -1 unknown
+  uint8_t remoto = 0;            // "Remote"
+  TMatriz3 directa;              // projected (+offset) to work pixels
+  TMatriz3 inversa;
+  double error_calibracion = 0.0;  // mean check-point error / larger side
+  uint8_t mundo = 0;             // spans the whole world
+  std::unique_ptr<TMapaAdjunto> adjunto;
+  uint8_t tolerancia_transparente = 0;
+  double recarga = 0.0;          // seconds; 0 never
+  TTemps hora_carga;
+  std::unique_ptr<TDibIGformat> visor;
+  int32_t calibracion_proyectada = 0;  // the points were given in the map's projection
+  IDCcoord* vista_avisar = nullptr;
+  double progreso_carga = 1.0;
+  double valor_decodificador = -1.0;
+  uint8_t mapa_rectangulo = 0;   // calibrated from a rectangle, no image of its own
+  float max_metros_pixel = -1.0f;  // "MaxZoomLevel"
+  float min_metros_pixel = -1.0f;  // "MinZoomLevel"
+
+  // ---- Map operations ----
+  uint32_t Actualiza_Tipo(uint32_t tipo) override;
+  void Actualiza_Tipo() { tipo_bits = Actualiza_Tipo(tipo_bits); }
+  bool Tiene_Visor() override { return visor != nullptr; }
+  bool Tiene_Mapa_Vectorial() override { return adjunto != nullptr; }
+  bool Tiene_Objeto() override { return adjunto != nullptr; }
+  bool Objeto_Sustituye_Mapa() override { return Vectorial_Autonomo(); }
+  // The attached object; when none, one is created for the vector map file
+  // (null when that cannot be done).
+  TMapaAdjunto* Crea_Mapa_Vectorial();
+  bool Vectorial_Autonomo();
+  void Vacia_Mapa();
+  int64_t Memoria_Estimada() override;
+  int64_t Memoria_Ocupada() override { return Memoria_Ocupada(false); }
+  int64_t Memoria_Ocupada(bool con_estimada);
+  void Completa_Bits_Pixel();
+  TChartBase* Busca_Submapa(TChartBase* mapa);
+  const TProyeccion& Proyeccion_Vista() const { return proyeccion_vista ? *proyeccion_vista : proyeccion; }
+  bool Nombre_Menor(const TMapa& otro) const { return nombre_.Compare(otro.nombre_) < 0; }
+  bool Mismo_Nombre(const TElementoGPS& otro) const { return nombre_.Compare(otro.Nombre()) == 0; }
+  // Raises the element's modified flag; with a fast vector map attached the map
+  // is never marked (its files are read-only).
+  void Marca_Modificado() override;
+
+  // ---- Calibration and transforms ----
+  bool Calcula_Calibracion(DString& error);
+  bool Ajusta_Calibracion();
+  bool Error_Calibracion(DString& error);
+  bool Recalcula_Desde_Proyectadas(DString& error);
+  bool Calibra_Desde_Vectorial();
+  bool Calibra_Por_Rectangulo(const TPuntoCoord& esquina1, const TPuntoCoord& esquina2, double ancho_pixeles,
+                              double alto_pixeles, const TProyeccion* proyeccion_dada);
+  bool Coord_a_Pixel(const TPuntoCoord& posicion, vector2D& pixel) const;
+  bool Pixel_a_Coord(const vector2D& pixel, TPuntoCoord& posicion) const;
+  bool Pixel_a_Pantalla(IDCcoord* vista, const vector2D& pixel, vector2D& pantalla) const;
+  bool Pantalla_a_Pixel(IDCcoord* vista, const vector2D& pantalla, vector2D& pixel) const;
+  bool Pantalla_a_Pixeles(IDCcoord* vista, const vector2D* pantalla, vector2D* pixeles) const;
+  bool Esquinas_Pantalla(IDCcoord* vista, vector2D* pantalla, double margen) const;
+  bool Esquinas_Proy(TPuntoCoord* esquinas) const;
+  bool Puntos_Medios_Proy(TPuntoCoord* puntos_medios) const;
+  void Rect_Imagen_Proy(BoxD& caja);
+  bool Contiene_Punto(const TPuntoCoord& posicion, int modo) override;
+  double Calcula_Escala() const;  // pixels per metre
+  double Escala();                // pixels per metre
+  double Escala_Metros_Pixel() override;
+  void Calcula_Mundo();
+  double Angulo_Pantalla(IDCcoord* vista) const;
+  double Angulo_Imagen(IDCcoord* vista) override { return Angulo_Pantalla(vista); }
+  void Matriz_Vista_Imagen(TMatriz3& matriz, double& angulo) const;
+
+  // ---- Files ----
+  bool Lee_Definicion(const char* fichero, DString& error);
+  bool Lee_Definicion_Texto(const char* fichero, TFicheroQJX& f, DString& error, bool& aceptada);
+  bool Escribe_Definicion(TFicheroQJX& f);
+  bool Guarda_IMP(const char* fichero, DString& error);
+  bool Lee_Ozi(const char* fichero, DString& error);
+  // Written with version 8; an older version writes only that version's fields.
+  bool Escribe_IMP_Binario(TFicheroQJX& f, int version = 8);
+  bool Lee_IMP_Binario(TFicheroQJX& f, DString& error);
+  bool Guarda_Vectorial(const char* fichero, DString& error, TMonitorProc* monitor);
+  // A path named inside the map file `referencia`, resolved against its folder:
+  // false with the error text when it leads outside that folder tree.
+  static bool Resuelve_Ruta_Interna(const char* referencia, const DString& ruta, DString& out, DString& error);
+
+  // ---- Element operations ----
+  using TChartBase::Dibuja;
+  void Dibuja(IDCcoord* vista, DString& texto, int argumento, bool paso, TParamsLeeRaster* peticion) override;
+  bool Abre(int modo, void* argumentos, bool& marca) override;
+  DString& Retorna_Descripcion(DString& out) override;
+  DString& Retorna_Nombre(DString& out) override;
+  bool Guarda_Como(const char* fichero, DString& error, TMonitorProc* monitor) override;
+  bool Lee(const char* fichero, DString& error, TMonitorProc* monitor) override;
+  bool Es_Vacio() override;
+  DString& Retorna_Fichero_Guardar(DString& out) override;
+  void Cambia_Datum(int datum_de, int datum_a) override;
+  bool Retorna_Val_Campo_Global(int campo, TValCampo& valor, bool bruto, bool con_unidad) override;
+  bool Anyade_Limites(TRectProy& caja, int flag) override;
+  void Anyade_Hijos(TListaElementos&, int) override {}
+  int Num_Hijos() override { return 0; }
+  void Retorna_Icono(int& icono, DString& fichero_simbolo) override;
+  bool Se_Puede_Guardar() override;
+  bool Es_Formato_Exportacion(const char*) override { return false; }
+  void Retorna_Lista_Campos(TListaCampos& lista) override;
+  bool Es_Campo_Editable(int campo) override;
+  bool Asigna_Val_Campo(int, const TValCampo&) override { return true; }
+  bool Mueve_Hijo(TElementoGPS* hijo, int desplazamiento) override;
+  bool Consulta_Imagen() override { return false; }
+  bool Tiene_Datos() override { return true; }
+  bool Contiene(const TElementoGPS* elemento) override;
+  bool Acepta_Elemento(TElementoGPS* item, bool soltar) override;
+  bool Anyade_Soltado(TElementoGPS*) override { return false; }
+  bool Quita_Hijo(TElementoGPS* hijo) override;
+  uint32_t Operaciones() override { return 15; }
+  bool Recarga() override;
+  bool Retorna_Proyeccion(TProyeccion& out) override;
+  // flags: the mode in the low byte, the flag in bit 8.
+  bool Construye_Menu(TVectorComandas& lista, int flags) override;
+  virtual bool Es_Indice() { return false; }
+
+ private:
+  // The reading state of one chain of definitions: the files open in it (by
+  // their normalised paths) and how deep it is.
+  struct TLectura {
+    std::set<std::string> abiertos;
+    int profundidad = 0;
+  };
+  bool Lee_Con(const char* fichero, DString& error, TLectura& lectura);
+  bool Lee_Definicion_Con(const char* fichero, DString& error, TLectura& lectura);
+  bool Lee_Texto(const char* fichero, TFicheroQJX& f, DString& error, bool& aceptada, TLectura& lectura);
+  bool Lee_Formato_Antiguo(const char* fichero, TFicheroQJX& f, const DString& primera, DString& error);
+  bool Lee_Capas_Paquete(const char* fichero, TFicheroQJX& f, DString& error, TLectura& lectura);
+  bool Lee_IMP_Binario_Con(TFicheroQJX& f, DString& error, int profundidad);
+  bool Calibra_Ozi(DString& error);
+  int Estado_Carga() const;
+
+  static TCargador& Cargador();
+};

@@ -1,0 +1,45 @@
+#pragma once
+// TMapaAdjunto: what a raster map asks of the map object attached to it (a
+// vector map of the zone or fast formats). The vector layer sits above this one:
+// its vector maps derive from this class and install the factory that creates
+// one for a map. Until a factory is installed no object can be created, and a
+// map that needs one reports that it cannot be opened or saved.
+#include <cstdint>
+
+#include "elements/elemento_gps.h"
+
+class TMapa;
+class TProyeccion;
+
+class TMapaAdjunto : public TElementoGPS {
+ public:
+  using TElementoGPS::TElementoGPS;
+
+  // Holds nothing (no polylines).
+  virtual bool Es_Vacio_Mapa() { return true; }
+  // Stands as a map by itself (a vector map opened without an image).
+  virtual bool Es_Mapa_Autonomo() { return false; }
+  // The metres per pixel the map uses for it, and whether it was set explicitly.
+  virtual double Escala_Etiquetas() { return 0.0; }
+  virtual void Pon_Escala_Etiquetas(double) {}
+  virtual bool Tiene_Escala_Etiquetas() { return false; }
+  virtual int64_t Memoria_Estimada() { return 0; }
+  virtual bool Punto_Dentro(const TPuntoCoord&, int) { return false; }
+  virtual int Datum() { return -1; }
+  virtual bool Retorna_Proyeccion_Mapa(TProyeccion&) { return false; }
+  virtual void Calcula_Rects() {}
+  // The "<Layers>" block of a map definition, read from the line after its
+  // opening tag through "</Layers>", and written as nested blocks.
+  virtual bool Lee_Capas(TFicheroQJX&, DString& error) {
+    error = "Layers not supported";
+    return false;
+  }
+  virtual bool Escribe_Capas(TFicheroQJX&) { return true; }
+};
+
+// Creates the object for a map's vector map file (extension "mpvf" or "vmap":
+// a fast vector map, else a zone vector map), with the map as its parent; null
+// when it cannot.
+using FabricaMapaAdjunto = TMapaAdjunto* (*)(TMapa* padre, const DString& fichero_vectorial);
+void Pon_Fabrica_Mapa_Adjunto(FabricaMapaAdjunto fabrica);
+FabricaMapaAdjunto Fabrica_Mapa_Adjunto();

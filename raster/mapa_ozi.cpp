@@ -1,0 +1,204 @@
+// The OziExplorer calibration file (read only).
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/dstring_parse.h"
+#include "core/filenames.h"
+#include "geodesy/datum.h"
+#include "geodesy/proy_extranjeras.h"
+#include "geodesy/proyeccion.h"
+#include "raster/mapa.h"
+#include "raster/rutas_mapa.h"
+#include "services/fichero.h"
+#include "services/idioma.h"
+
+namespace {
+
+constexpr int kProyGeografica = kProyLatLon;
+
+bool Empieza(const DString& linea, const char* prefijo) {
+  return linea.Compare(prefijo, static_cast<int>(std::char_traits<char>::length(prefijo))) == 0;
+}
+
+double Numero(const DString& texto) { return StringToDouble(texto.Text()); }
+
+// A field trimmed of blanks.
+DString Campo(const Vector<DString>& campos, int i) {
+  if (i >= campos.Count()) return DString();
+  DString c = campos[i];
+  c.TrimBlanks();
+  return c;
+}
+
+bool Es_Rejilla(int tipo) { return tipo == 3 || (tipo >= 6 && tipo <= 11) || tipo == 14; }
+
+// The datum of the file by its name; a numbered variant ("Pulkovo 1942 (2)")
+// that the list does not hold falls back to the datum of the plain name.
+int Datum_Ozi(const DString& nombre) {
+  int indice = FindDatumByName(nombre);
+  const int parentesis = nombre.ReverseFind('(');
+  if (indice < 0 && parentesis > 1 && nombre.CharAt(nombre.Length() - 1) == ')') {
+    DString base = nombre.Substring(0, parentesis);
+    base.TrimBlanks();
+    indice = FindDatumByName(base);
+  }
+  return indice;
+}
+
+}  // namespace
+
+bool TMapa::Lee_Ozi(const char* fichero, DString& error) {
+  TFicheroQJX f;
+  std::string contenido;
+  if (!f.Abre(fichero, TFicheroQJX::kRead | TFicheroQJX::kBinary) || !f.ReadAll(contenido)) {
+    fichero_imagen.Clear();
+    error = "Map file not found.";
+    return false;
+  }
+  nombre_ = fichero;
+  std::vector<DString> lineas;
+  size_t inicio = 0;
+  while (inicio < contenido.size()) {
+    size_t fin = contenido.find('\n', inicio);
+    if (fin == std::string::npos) fin = contenido.size();
+    DString l;
+    l.Assign(contenido.data() + inicio, static_cast<int>(fin - inicio));
+    l.TrimLineBreaks();
+    lineas.push_back(l);
+    inicio = fin + 1;
+  }
+  auto linea = [&lineas](size_t n) { return n <= lineas.size() ? lineas[n - 1] : DString(); };
+  if (linea(1).FindText("OziExplorer") < 0) {
+    error = "This .MAP seems not to be an OziExplorer map file";
+    return false;
+  }
+  // The image: a path of another system or one that is not there is looked for
+  // by its name beside the map file; a path outside the map's folder tree too.
+  DString imagen = linea(3);
+  imagen.TrimBlanks();
+  const DString carpeta = DirectoryOf(fichero);
+  DString resuelta, error_ruta;
+  if (!Resuelve_Ruta_Interna(fichero, imagen, resuelta, error_ruta) ||
+      (IsAbsolutePath(imagen.Text()) && !FileExists(resuelta.Text())))
+    resuelta = JoinPath(carpeta.Text(), FileNameOf(imagen.Text()).Text());
+  fichero_imagen = resuelta;
+
+  Vector<DString> campos(20, 10);
+  SplitFields(linea(5).Text(), ",", campos, -1, true);
+  const DString nombre_datum = Campo(campos, 0);
+  const int indice_datum = Datum_Ozi(nombre_datum);
+  if (indice_datum < 0) {
+    error = LanguageText("ZarerADE", 56);
+    error.Append(nombre_datum);
+    return false;
+  }
+  double f_escala = 1.0;
+  if (Empieza(linea(6), "MSF,")) {
+    f_escala = Numero(linea(6).Substring(4, linea(6).Length()));
+    if (!(f_escala >= 0.01)) f_escala = 1.0;
+  }
+
+  DString linea_proyeccion, linea_setup;
+  for (const DString& l : lineas) {
+    if (Empieza(l, "Map Projection,")) linea_proyeccion = l;
+    if (Empieza(l, "Projection Setup,")) linea_setup = l;
+  }
+  proyeccion.Borra();
+  if (!Lee_Proyeccion_MAP(proyeccion, linea_proyeccion, linea_setup, error)) return false;
+  datum = indice_datum;
+
+  puntos.RemoveAll();
+  for (const DString& l : lineas) {
+    if (!Empieza(l, "Point")) continue;
+    SplitFields(l.Text(), ",", campos, -1, true);
+    if (campos.Count() < 16 || Campo(campos, 2).IsEmpty() || Campo(campos, 3).IsEmpty()) continue;
+    auto p = std::make_unique<TPuntoUnion>();
+    p->pixel = vector2D(Numero(Campo(campos, 2)) / f_escala, Numero(Campo(campos, 3)) / f_escala);
+    if (!Campo(campos, 6).IsEmpty()) {
+      double lat = Numero(Campo(campos, 6)) + Numero(Campo(campos, 7)) / 60;
+      double lon = Numero(Campo(campos, 9)) + Numero(Campo(campos, 10)) / 60;
+      if (Campo(campos, 8).CharAt(0) == 'S') lat = -lat;
+      if (Campo(campos, 11).CharAt(0) == 'W') lon = -lon;
+      p->dada = TPuntoProy();
+      p->dada.p = vector2D(lon, lat);
+    } else if (Es_Rejilla(proyeccion.Tipo())) {
+      TPuntoProyZona rejilla;
+      rejilla.x = Numero(Campo(campos, 14));
+      rejilla.y = Numero(Campo(campos, 15));
+      rejilla.zona = Campo(campos, 13);
+      TPuntoCoord c;
+      if (!proyeccion.Desde_Referencia_Rejilla(rejilla, c, datum)) continue;
+      p->dada.Desde_Coord(c);
+    } else {
+      if (campos.Count() >= 18) continue;
+      TPuntoUTM u;
+      const DString hemisferio = Campo(campos, 16);
+      u.Desde_Texto(Campo(campos, 14), Campo(campos, 15), Campo(campos, 13).ToInt(),
+                    hemisferio.IsEmpty() ? 'N' : hemisferio.CharAt(0));
+      if (u.Numero_Zona() <= 0 || std::fabs(u.x) < 0.5) continue;
+      p->dada.Desde_UTM(u);
+    }
+    puntos.Insert(p.release());
+  }
+  if (puntos.Count() < 2) {
+    error = "Error: Could not read 2 calibration points.";
+    return false;
+  }
+
+  ancho = -1;
+  alto = -1;
+  poligono_bitmap.RemoveAll();
+  std::vector<TPuntoCoord> borde_leido;
+  for (const DString& l : lineas) {
+    SplitFields(l.Text(), ",", campos);
+    if (campos.Count() < 4) continue;
+    const DString clave = Campo(campos, 0);
+    const double a = Numero(Campo(campos, 2)), b = Numero(Campo(campos, 3));
+    if (clave.Compare("IWH") == 0 || clave.Compare("MMPXY") == 0) {
+      const int x = static_cast<int>(std::clamp(a / f_escala, -2e9, 2e9));
+      const int y = static_cast<int>(std::clamp(b / f_escala, -2e9, 2e9));
+      ancho = std::max(ancho, x);
+      alto = std::max(alto, y);
+      if (clave.Compare("MMPXY") == 0) poligono_bitmap.Insert(new vector2D(x, y));
+    } else if (clave.Compare("MMPLL") == 0) {
+      TPuntoCoord c;
+      c.lon = a;
+      c.lat = b;
+      c.Cambia_Datum(datum, Datum_Actual_Indice());
+      borde_leido.push_back(c);
+    }
+  }
+  if (borde_leido.size() > 3) {
+    borde.Vacia_Puntos();
+    for (const TPuntoCoord& c : borde_leido) borde.Inserta_Punto(c);
+    borde.tipo = 6;
+    borde.Calcula_Caja();
+  }
+  if (ancho < 0) {
+    for (int i = 0; i < puntos.Count(); ++i) {
+      ancho = std::max(ancho, static_cast<int32_t>(std::clamp(puntos.At(i)->pixel.x, -2e9, 2e9)));
+      alto = std::max(alto, static_cast<int32_t>(std::clamp(puntos.At(i)->pixel.y, -2e9, 2e9)));
+    }
+  }
+  const int tipo = proyeccion.Tipo();
+  tipo_transformacion = tipo == kProyGeografica || tipo == kProyMercator ? 1 : 0;
+  if (!Calibra_Ozi(error)) return false;
+  // A map drawn in a projection that is not truly geographic is refitted in UTM
+  // when the geographic fit misses its check points by more than 5 %.
+  if (error_calibracion * 100 > 5.0 && proyeccion.Tipo() == kProyGeografica) {
+    proyeccion.Borra();
+    proyeccion.Crea_Por_Tipo(kProyUTM);
+    return Calibra_Ozi(error);
+  }
+  return true;
+}
+
+bool TMapa::Calibra_Ozi(DString& error) {
+  if (!Calcula_Calibracion(error) || !Ajusta_Calibracion()) {
+    if (error.IsEmpty()) error = "Error creating transformation matrix for this map";
+    return false;
+  }
+  Calcula_Mundo();
+  return Error_Calibracion(error);
+}
