@@ -83,9 +83,12 @@ int64_t TMapa::Memoria_Estimada() {
   int64_t bits = bits_pixel;
   if (Con_Extension(fichero, {"ECW", "SID", "JP2"})) bits = 0;
   else if (bits == 0) bits = 3;  // an unknown depth counts as three bits per pixel
-  // 64 bits hold any 32-bit width x height x bits; the sign is checked after.
-  const int64_t bytes = static_cast<int64_t>(ancho) * alto * bits / 8;
-  return bytes < 0 ? 0 : bytes;
+  // Any two 32-bit sizes multiply within 64 bits; the bits may not, and an
+  // estimate beyond 64 bits is held at the largest count.
+  const int64_t pixeles = static_cast<int64_t>(ancho) * alto;
+  if (pixeles <= 0 || bits <= 0) return 0;
+  if (pixeles > std::numeric_limits<int64_t>::max() / bits) return std::numeric_limits<int64_t>::max() / 8;
+  return pixeles * bits / 8;
 }
 
 int64_t TMapa::Memoria_Ocupada(bool con_estimada) {

@@ -110,7 +110,8 @@ bool TMapa::Retorna_Val_Campo_Global(int campo, TValCampo& v, bool bruto, bool c
     }
     default: v.texto = "Internal Error"; return false;
   }
-  FormatFieldValue(campo, v, bruto, con_unidad);
+  // Fields given as texts keep them; numbers are formatted in the user's units.
+  if (v.texto.IsEmpty()) FormatFieldValue(campo, v, bruto, con_unidad);
   return true;
 }
 
