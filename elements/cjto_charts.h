@@ -30,7 +30,7 @@ void Instala_Memoria_Caches(TMemoriaCaches caches);
 class TCjtoCharts : public TElementoGPS {
  public:
   // Colour of a raster map without its own colour when several maps are drawn.
-  static constexpr int32_t kColorMapaDefecto = 0x894317;
+  static constexpr int32_t kColorMapaDefecto = TChartBase::kColorDefecto;
 
   explicit TCjtoCharts(TElementoGPS* padre);
   ~TCjtoCharts() override;

@@ -93,6 +93,27 @@ TEST_F(MapaOzi, FicherosRealesComoGdal) {
   }
 }
 
+// The calibration positions of the Pulkovo 1942 sheet, carried to WGS 84 (the
+// current datum), equal PROJ's three-parameter shift of the same points.
+TEST_F(MapaOzi, CambioDeDatumComoCs2cs) {
+  REQUIRE_SHARED_TESTDATA();
+  REQUIRE_TOOL("cs2cs");
+  DString error;
+  auto m = maptest::Lee(testenv::SharedTestdata() + "mapsoft2/ms2render/m47-022.map", error);
+  ASSERT_NE(m, nullptr) << error.Text();
+  std::vector<std::string> lineas;
+  for (int i = 0; i < m->puntos.Count(); ++i)
+    lineas.push_back(geotest::Linea(m->puntos.At(i)->dada.p.x, m->puntos.At(i)->dada.p.y));
+  const auto wgs = geotest::Ejecuta(
+      "cs2cs -f %.12f +proj=longlat +ellps=krass +towgs84=28,-130,-95 +to +proj=longlat +datum=WGS84", lineas);
+  ASSERT_EQ(wgs.size(), lineas.size());
+  for (size_t i = 0; i < wgs.size(); ++i) {
+    const TPuntoProy& p = m->puntos.At(static_cast<int>(i))->posicion;
+    EXPECT_NEAR(p.p.x, wgs[i][0], 1e-6) << i;
+    EXPECT_NEAR(p.p.y, wgs[i][1], 1e-6) << i;
+  }
+}
+
 // A map in UTM made with GDAL from control points in UTM 31N, written out as a
 // .map with grid points: the calibration equals GDAL's first-order fit.
 TEST_F(MapaOzi, UTMHechoConGdal) {
