@@ -118,7 +118,10 @@ bool TMapa::Error_Calibracion(DString& error) {
       return false;
     }
     const double d = Distancia(c, A_Coord(p.posicion, -1), 1);
-    if (!std::isfinite(d) || d < 0) return false;
+    if (!std::isfinite(d) || d < 0) {
+      error = "Error in the projection calculations. (proy=>coords)";
+      return false;
+    }
     suma += d;
   }
   const double escala = Escala();

@@ -105,7 +105,13 @@ bool TMapa::Lee_Ozi(const char* fichero, DString& error) {
     if (Empieza(l, "Projection Setup,")) linea_setup = l;
   }
   proyeccion.Borra();
-  if (!Lee_Proyeccion_MAP(proyeccion, linea_proyeccion, linea_setup, error)) return false;
+  if (!Lee_Proyeccion_MAP(proyeccion, linea_proyeccion, linea_setup, error)) {
+    if (error.IsEmpty()) {
+      error = "Projection not supported: ";
+      error.Append(linea_proyeccion);
+    }
+    return false;
+  }
   datum = indice_datum;
 
   puntos.RemoveAll();
