@@ -99,7 +99,11 @@ bool TMapa::Lee_Texto(const char* fichero, TFicheroQJX& f, DString& error, bool&
         seccion = Seccion::kBorde;
       } else if (linea.Compare("<Layers>") == 0) {
         TMapaAdjunto* objeto = Crea_Mapa_Vectorial();
-        if (objeto == nullptr || !objeto->Lee_Capas(f, error)) return false;
+        if (objeto == nullptr) {
+          error = "Format not supported: layers without a vector map";
+          return false;
+        }
+        if (!objeto->Lee_Capas(f, error)) return false;
       } else if (linea.Compare("<ZandomapLayers>") == 0) {
         f.PushBack(linea);
         if (!Lee_Capas_Paquete(fichero, f, error, lectura)) return false;

@@ -71,6 +71,10 @@ TEST_F(FicherosMapa, VersionRequeridaYSeccionesNoAdmitidas) {
                          error),
             nullptr);
   EXPECT_NE(error.FindText("Nowhere 1900"), -1) << error.Text();
+  // Layers need a vector map, which this map cannot create.
+  EXPECT_EQ(maptest::Lee(maptest::Escribe("capas.imp", Definicion("", puntos) + "<Layers>\r\n</Layers>\r\n"), error),
+            nullptr);
+  EXPECT_FALSE(error.IsEmpty());
 }
 
 TEST_F(FicherosMapa, MapaVectorialSinImagenAbreConPuntosMalos) {
