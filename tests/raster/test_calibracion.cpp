@@ -11,6 +11,7 @@
 #include "geodesy/datum.h"
 #include "geodesy/proyeccion.h"
 #include "geodesy/rect_proy.h"
+#include "graphics/map_view.h"
 #include "raster/mapa.h"
 #include "services/idioma.h"
 #include "tests/common/test_env.h"
@@ -192,6 +193,32 @@ TEST_F(Calibracion, Escalas) {
   auto utm = Mapa(0, {{0, 0, 2.0, 42.0}, {1000, 0, 2.1, 42.0}});
   EXPECT_NEAR(utm->Escala(), 1000 / 8276.0, 1000 / 8276.0 * 0.01);
   EXPECT_NEAR(utm->Escala_Metros_Pixel(), 1 / utm->Escala(), 1e-12);
+}
+
+// The screen: a UTM map shown in a view of the same projection turned by 0.5
+// radians lies on the screen at that angle, and its pixels go to the screen and back.
+TEST_F(Calibracion, PantallaYAnguloEnUnaVistaGirada) {
+  auto m = Mapa(0, {{0, 0, 2.0, 42.0}, {1000, 0, 2.1, 42.0}, {1000, 1000, 2.1, 41.9}, {0, 1000, 2.0, 41.9}});
+  IDC_Tarvolin vista;
+  vista.SetFixedRect(RectI(0, 0, 480, 640));
+  vista.axis = TMatriz3(1, 0, 0, 0, -1, 0, 0, 0, 1);
+  vista.SetProjection(m->proyeccion);
+  vista.UpdateTransform();
+  vista.CentreAt(Pos(2.05, 41.95), 0.05);
+  const double recto = m->Angulo_Pantalla(&vista);
+  vista.rotation = 0.5;
+  vista.UpdateTransform();
+  vista.CentreAt(Pos(2.05, 41.95), 0.05);
+  EXPECT_NEAR(std::fabs(m->Angulo_Pantalla(&vista) - recto), 0.5, 1e-3);
+  vector2D pantalla, pixel;
+  ASSERT_TRUE(m->Pixel_a_Pantalla(&vista, vector2D(300, 700), pantalla));
+  ASSERT_TRUE(m->Pantalla_a_Pixel(&vista, pantalla, pixel));
+  EXPECT_NEAR(pixel.x, 300, 1e-3);
+  EXPECT_NEAR(pixel.y, 700, 1e-3);
+  vector2D esquinas[4];
+  ASSERT_TRUE(m->Esquinas_Pantalla(&vista, esquinas, 0));
+  IDC_Tarvolin sin_proyeccion;
+  EXPECT_FALSE(m->Pixel_a_Pantalla(&sin_proyeccion, vector2D(0, 0), pantalla));
 }
 
 // A fit of five control points, not exactly affine, against GDAL's first-order
