@@ -4,6 +4,7 @@
 
 #include "core/dstring_parse.h"
 #include "core/filenames.h"
+#include "elements/balizas.h"
 #include "elements/item_xml.h"
 #include "elements/lector_xml.h"
 #include "geodesy/conversiones.h"
@@ -13,6 +14,7 @@
 #include "raster/rutas_mapa.h"
 #include "services/fichero.h"
 #include "services/idioma.h"
+#include "tracks/vol_gps.h"
 
 namespace {
 
@@ -37,6 +39,19 @@ int Campos(const DString& valor, Vector<DString>& campos) {
 }
 
 double Numero(const DString& texto) { return StringToDouble(texto.Text()); }
+
+// The element a package layer's file makes, by its extension: a map, a track or
+// a waypoint set; -1 for any other file.
+int Tipo_Capa_Paquete(const DString& ruta) {
+  const char* f = ruta.Text();
+  for (const char* e : {"IMP", "MAP"})
+    if (HasExtension(f, e)) return kTipoMapa;
+  for (const char* e : {"TRK", "PLE", "PLT", "IGC", "IGZ"})
+    if (HasExtension(f, e)) return kTipoTrack;
+  for (const char* e : {"WPT", "MRK", "MMK"})
+    if (HasExtension(f, e)) return kTipoBalizas;
+  return -1;
+}
 
 }  // namespace
 
@@ -271,18 +286,28 @@ bool TMapa::Lee_Capas_Paquete(const char* fichero, TFicheroQJX& f, DString& erro
       if (item.nombre.Compare("File") == 0) {
         DString ruta;
         if (!Resuelve_Ruta_Interna(fichero, item.texto, ruta, error)) return false;
-        if (!HasExtension(ruta.Text(), "IMP") && !HasExtension(ruta.Text(), "MAP")) {
+        const int tipo = Tipo_Capa_Paquete(ruta);
+        if (tipo < 0) {
           error = "Zandomap layer cannot be created: ";
           error.Append(nombre_);
           error.Append(" unknown file type: ");
           error.Append(ruta);
           return false;
         }
-        auto sub = std::make_unique<TMapa>(this);
-        if (!sub->Lee_Con(ruta.Text(), error, lectura)) return false;
-        sub->Pon_Flag(0x10);
-        ultimo = sub.get();
-        Listas().submapas.Insert(sub.release());
+        if (tipo == kTipoMapa) {
+          auto sub = std::make_unique<TMapa>(this);
+          if (!sub->Lee_Con(ruta.Text(), error, lectura) || !sub->Termina_Lectura(error)) return false;
+          sub->Pon_Flag(0x10);
+          ultimo = sub.get();
+          Listas().submapas.Insert(sub.release());
+        } else {
+          std::unique_ptr<TElementoGPS> hijo;
+          if (tipo == kTipoTrack) hijo = std::make_unique<TVolGPS>(this);
+          else hijo = std::make_unique<TBalizas>(this);
+          if (!hijo->Lee(ruta.Text(), error, nullptr)) return false;
+          hijo->Pon_Flag(0x10);
+          Listas().hijos.Insert(hijo.release());
+        }
       } else if (ultimo != nullptr && item.nombre.Compare("MaxZoomLevel") == 0) {
         ultimo->max_metros_pixel = static_cast<float>(Numero(item.texto));
       } else if (ultimo != nullptr && item.nombre.Compare("MinZoomLevel") == 0) {

@@ -197,7 +197,10 @@ bool TMapa::Lee_Con(const char* fichero, DString& error, TLectura& lectura) {
     ok = false;
   }
   --lectura.profundidad;
-  if (!ok || lectura.profundidad > 0) return ok;
+  return ok;
+}
+
+bool TMapa::Termina_Lectura(DString& error) {
   if (Num_Submapas() == 0 && !Ajusta_Calibracion() && !fichero_imagen.IsEmpty()) {
     error = "Error creating transformation matrix for this map";
     return false;

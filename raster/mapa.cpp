@@ -176,7 +176,7 @@ bool TMapa::Guarda_Como(const char* fichero, DString& error, TMonitorProc* monit
 
 bool TMapa::Lee(const char* fichero, DString& error, TMonitorProc*) {
   TLectura lectura;
-  return Lee_Con(fichero, error, lectura);
+  return Lee_Con(fichero, error, lectura) && Termina_Lectura(error);
 }
 
 bool TMapa::Es_Vacio() {

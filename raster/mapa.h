@@ -179,6 +179,9 @@ class TMapa : public TChartBase {
     int profundidad = 0;
   };
   bool Lee_Con(const char* fichero, DString& error, TLectura& lectura);
+  // After a map object's files are read: the fit, the whole-world flag and the
+  // kind bits.
+  bool Termina_Lectura(DString& error);
   bool Lee_Definicion_Con(const char* fichero, DString& error, TLectura& lectura);
   bool Lee_Texto(const char* fichero, TFicheroQJX& f, DString& error, bool& aceptada, TLectura& lectura);
   bool Lee_Formato_Antiguo(const char* fichero, TFicheroQJX& f, const DString& primera, DString& error);

@@ -125,6 +125,36 @@ TEST_F(FicherosMapa, InclusionesAcotadas) {
   }
 }
 
+// A package: its definition names the maps, tracks and waypoint files that come
+// with it; maps become sub-maps with their scale limits, the rest child elements.
+TEST_F(FicherosMapa, CapasDePaquete) {
+  const std::string carpeta = testenv::ScratchDir() + "pkg/";
+  ASSERT_EQ(std::system(("mkdir -p " + carpeta).c_str()), 0);
+  maptest::Escribe("pkg/a.imp", Definicion("", "P0=0,0,A,2,42\r\nP1=1000,1000,A,3,41\r\n"));
+  maptest::Escribe("pkg/w.wpt", maptest::Bytes(testenv::FixtureDir() + "elements/gpsbabel_wpt.wpt"));
+  const std::string paquete = std::string(kCabecera) +
+                              "<Header>\r\nDatum=WGS 84\r\n</Header>\r\n<ZandomapLayers>\r\n"
+                              "<ZLayer><File>a.imp</File><MaxZoomLevel>30</MaxZoomLevel><MinZoomLevel>2</MinZoomLevel></ZLayer>\r\n"
+                              "<ZLayer><File>w.wpt</File></ZLayer>\r\n</ZandomapLayers>\r\n";
+  DString error;
+  auto m = maptest::Lee(maptest::Escribe("pkg/mainfile.imp", paquete), error);
+  ASSERT_NE(m, nullptr) << error.Text();
+  ASSERT_EQ(m->Num_Submapas(), 1);
+  TMapa* sub = dynamic_cast<TMapa*>(m->Submapa(0));
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(sub->max_metros_pixel, 30.0f);
+  EXPECT_EQ(sub->min_metros_pixel, 2.0f);
+  EXPECT_TRUE(sub->Tiene_Flag(0x10));
+  ASSERT_EQ(m->listas->hijos.Count(), 1);
+  EXPECT_EQ(m->listas->hijos.At(0)->Tipo(), kTipoBalizas);
+  EXPECT_TRUE(m->Contiene(m->listas->hijos.At(0)));
+  EXPECT_TRUE(m->Contiene_Punto(Pos(2.5, 41.5), 0));
+  const std::string raro = std::string(kCabecera) +
+                           "<ZandomapLayers>\r\n<ZLayer><File>x.doc</File></ZLayer>\r\n</ZandomapLayers>\r\n";
+  EXPECT_EQ(maptest::Lee(maptest::Escribe("pkg/raro.imp", raro), error), nullptr);
+  EXPECT_NE(error.FindText(" unknown file type: "), -1) << error.Text();
+}
+
 TEST_F(FicherosMapa, EscribeYLeeDeNuevo) {
   const std::string carpeta = testenv::ScratchDir();
   DString error;
