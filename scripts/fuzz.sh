@@ -114,9 +114,12 @@ if [ -f $testdata/xcsoar/9crx3101.igc ]; then gzip -c $testdata/xcsoar/9crx3101.
 seed gpx_kml_elements $testdata/gpsbabel/basecamp.gpx $testdata/gpsbabel/route/route.gpx $testdata/gpsbabel/kml-points.kml \
   $testdata/gpsbabel/track/*.kml $testdata/gpsbabel/track/segmented_tracks.gpx tests/data/tracks/two_segments.gpx
 
-# Maps: definition texts, OziExplorer files, binary records from the independent encoder.
+# Maps: definition texts, OziExplorer files, binary records and tiled raster files from the independent encoders.
 mkdir -p "$seeds/imp_binary"
 python3 tests/data/imp_fixtures.py "$seeds/imp_binary"
+mkdir -p "$seeds/tiled_raster"
+python3 tests/data/rmap_fixtures.py "$seeds/tiled_raster"
+rm -f "$seeds/tiled_raster"/*.expect "$seeds/tiled_raster"/*.extra "$seeds/tiled_raster"/*.ppm
 seed ozi_map $testdata/mapsoft2/ms2render/*.map
 text map_definition $'Tarvolin MAP File\r\n<Header>\r\nProjection=1,Lat/Long,\r\nDatum=WGS 84\r\nCoordinates=1\r\nReqVersion=2.5\r\n</Header>\r\n<Map>\r\nBitmap=a.jpg\r\nBitmapWidth=1000\r\nBitmapHeight=800\r\nTransparentColor=255\r\n</Map>\r\n<Calibration>\r\nP0=0,0,A,2,42\r\nP1=1000,800,A,3,41\r\nP2=500,400,A,2.5,41.5\r\nOffset=1,2\r\n</Calibration>\r\n<MainPolygonCoords>\r\nM0=2.1,41.9\r\nM1=2.9,41.9\r\nM2=2.9,41.1\r\n</MainPolygonCoords>\r\n' \
   $'Tarvolin MAP File\r\n<Header>\r\nProjection=0,UTM,31,N,\r\nDatum=WGS 84\r\nCoordinates=0\r\n</Header>\r\n<Map>\r\nBitmap=a.jpg\r\n</Map>\r\n<Calibration>\r\nP0=0,0,31T,431000,4651000\r\nP1=100,100,31T,432000,-100\r\n</Calibration>\r\n<ZandomapLayers>\r\n<ZLayer><File>map.imp</File><MaxZoomLevel>3</MaxZoomLevel></ZLayer>\r\n</ZandomapLayers>\r\n' \

@@ -1,0 +1,362 @@
+#include "raster/contenedor_raster.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "core/filenames.h"
+#include "services/compress.h"
+#include "services/idioma.h"
+#include "services/registra.h"
+
+namespace {
+
+constexpr char kMagia[] = "TarvolinRasterImage";
+constexpr int kLargoMagia = 19;
+constexpr int kMaxPaleta = 256;
+// More levels than halvings of the largest image make no sense, and 2^exponent
+// must stay exact.
+constexpr int kMaxNiveles = 64;
+// A compressed tile longer than this many bytes per pixel is refused unread.
+constexpr std::int64_t kMaxBytesPorPixel = 300;
+
+std::atomic<DecodificadorJpegMemoria> g_jpeg{nullptr};
+std::atomic<int> g_errores_registrados{0};
+
+// Writes a tile failure to the program log, at most 10 times per run, so a
+// damaged map being panned cannot flood it.
+void RegistraError(const char* texto) {
+  if (g_errores_registrados.fetch_add(1) < 10) LogGlobal(texto);
+}
+
+bool LeeI32(TFicheroQJX& f, std::int32_t& v) {
+  unsigned char b[4];
+  if (!f.ReadBlock(b, 4)) return false;
+  v = static_cast<std::int32_t>(std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 |
+                                std::uint32_t(b[3]) << 24);
+  return true;
+}
+
+bool LeeI64(TFicheroQJX& f, std::int64_t& v) {
+  unsigned char b[8];
+  if (!f.ReadBlock(b, 8)) return false;
+  std::uint64_t u = 0;
+  for (int i = 7; i >= 0; --i) u = u << 8 | b[i];
+  v = static_cast<std::int64_t>(u);
+  return true;
+}
+
+bool ProfundidadValida(int bits) {
+  return bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+}
+
+DString Texto(const std::string& s) { return DString(s.c_str()); }
+
+}  // namespace
+
+void InstallJpegTileDecoder(DecodificadorJpegMemoria decoder) { g_jpeg.store(decoder); }
+
+TContenedorRaster::~TContenedorRaster() { Cierra(); }
+
+std::int64_t TContenedorRaster::Quedan() { return tamano_ - fichero_.Tell(); }
+
+bool TContenedorRaster::Abre(const char* ruta, DString& error, bool solo_lectura_pedida) {
+  if (Abierto()) {
+    error = "File already opened!";
+    return false;
+  }
+  ruta_ = ruta;
+  solo_lectura = true;
+  if (!solo_lectura_pedida && fichero_.Abre(ruta, TFicheroQJX::kRead | TFicheroQJX::kUpdate | TFicheroQJX::kBinary))
+    solo_lectura = false;
+  else if (!fichero_.Abre(ruta, TFicheroQJX::kRead | TFicheroQJX::kBinary)) {
+    error = Texto(std::string("File Not Found: ") + ruta);
+    return false;
+  }
+  tamano_ = fichero_.Size();
+  if (!LeeCabecera(error)) {
+    Cierra();
+    return false;
+  }
+  return true;
+}
+
+bool TContenedorRaster::LeeCabecera(DString& error) {
+  char magia[kLargoMagia + 1] = {};
+  const std::int64_t leidos = std::min<std::int64_t>(tamano_, kLargoMagia);
+  if (!fichero_.ReadBlock(magia, leidos) || leidos < kLargoMagia || std::memcmp(magia, kMagia, kLargoMagia) != 0) {
+    // The bytes read, as far as they go (they may hold a NUL).
+    error = Texto("Wrong File Header " + std::string(magia, std::strlen(magia)));
+    return false;
+  }
+  std::int32_t v = 0;
+  if (!LeeI32(fichero_, v)) {
+    error = "Wrong File Header: the file ends in the header";
+    return false;
+  }
+  version = v;
+  if (version <= 3) {
+    error = Texto("Old mmap version! " + std::to_string(version));
+    return false;
+  }
+  if (version >= 9) {
+    // The language file may leave this text empty; a refusal still says why.
+    error = LanguageText("ZarerADE", 49);
+    if (error.IsEmpty()) error = Texto("File version " + std::to_string(version) + " is newer than this program reads");
+    return false;
+  }
+  const char* corto = "Wrong File Header: the file ends in the header";
+  std::int32_t reservado = 0, w = 0, h = 0, bits = 0, tw = 0, th = 0, num_paleta = 0, num_niveles = 0;
+  std::int64_t extra = 0;
+  if ((version >= 6 && !LeeI32(fichero_, reservado)) || (version >= 7 && !LeeI32(fichero_, reservado)) ||
+      !LeeI32(fichero_, w) || !LeeI32(fichero_, h) || !LeeI32(fichero_, bits) || !LeeI32(fichero_, reservado) ||
+      !LeeI32(fichero_, tw) || !LeeI32(fichero_, th) || !LeeI64(fichero_, extra) || !LeeI32(fichero_, num_paleta)) {
+    error = corto;
+    return false;
+  }
+  if (w <= 0 || h == 0 || h == INT32_MIN || !ProfundidadValida(bits) || tw <= 0 || th <= 0) {
+    error = Texto("Wrong image header: size " + std::to_string(w) + " x " + std::to_string(h) + ", " +
+                  std::to_string(bits) + " bits per pixel, tiles " + std::to_string(tw) + " x " + std::to_string(th));
+    return false;
+  }
+  // An old elevation file stores top-down rows under a positive height.
+  if (HasExtension(ruta_.Text(), "qdem") && h > 0 && version == 4) {
+    invertido = true;
+    h = -h;
+  }
+  ancho = w;
+  alto = h;
+  bits_pixel = bits;
+  ancho_celda = tw;
+  alto_celda = th;
+  offset_extra = extra;
+  if (num_paleta < 0 || num_paleta > kMaxPaleta || std::int64_t{num_paleta} * 4 > Quedan()) {
+    error = Texto("Wrong palette size " + std::to_string(num_paleta));
+    return false;
+  }
+  paleta.resize(static_cast<std::size_t>(num_paleta));
+  for (RGBQuadIG& e : paleta) {
+    unsigned char b[4];
+    if (!fichero_.ReadBlock(b, 4)) {
+      error = corto;
+      return false;
+    }
+    e = RGBQuadIG{b[0], b[1], b[2], b[3]};
+  }
+  if (!LeeI32(fichero_, num_niveles)) {
+    error = corto;
+    return false;
+  }
+  if (num_niveles < 0 || num_niveles > kMaxNiveles || std::int64_t{num_niveles} * 8 > Quedan()) {
+    error = Texto("Wrong level count " + std::to_string(num_niveles));
+    return false;
+  }
+  niveles_.clear();
+  for (int i = 0; i < num_niveles; ++i) {
+    std::int64_t offset = 0;
+    if (!LeeI64(fichero_, offset)) {
+      error = corto;
+      return false;
+    }
+    if (offset <= 0) continue;  // an absent level keeps its place in the count
+    NivelContenedor n;
+    n.offset_cabecera = offset;
+    n.exponente = i;
+    n.factor = std::ldexp(1.0, i);
+    niveles_.push_back(n);
+  }
+  return true;
+}
+
+void TContenedorRaster::Cierra() {
+  std::lock_guard<std::mutex> l(cerrojo_);
+  niveles_.clear();
+  if (fichero_.Esta_Abierto()) fichero_.Close();
+  paleta.clear();
+  invertido = false;
+  version = ancho = alto = bits_pixel = 0;
+  ancho_celda = alto_celda = 128;
+  offset_extra = 0;
+  tamano_ = 0;
+}
+
+bool TContenedorRaster::Es_Pequena() const {
+  if (HasExtension(ruta_.Text(), "qdem")) return false;
+  return ancho < 1100 && std::abs(alto) < 1100;
+}
+
+bool TContenedorRaster::LeeNivel(std::size_t nivel, DString& error) {
+  std::lock_guard<std::mutex> l(cerrojo_);
+  if (nivel >= niveles_.size()) {
+    error = Texto("No level " + std::to_string(nivel) + " in " + ruta_.Text());
+    return false;
+  }
+  return LeeNivelBloqueado(niveles_[nivel], error);
+}
+
+NivelContenedor TContenedorRaster::Nivel(std::size_t nivel) const {
+  std::lock_guard<std::mutex> l(cerrojo_);
+  return nivel < niveles_.size() ? niveles_[nivel] : NivelContenedor{};
+}
+
+void TContenedorRaster::Vacia(std::size_t nivel) {
+  std::lock_guard<std::mutex> l(cerrojo_);
+  if (nivel >= niveles_.size()) return;
+  niveles_[nivel].ancho = -1;
+  niveles_[nivel].offset_tabla = 0;
+}
+
+// Under the file lock.
+bool TContenedorRaster::LeeNivelBloqueado(NivelContenedor& n, DString& error) {
+  if (n.Leida()) return true;
+  std::int32_t w = 0, h = 0, columnas = 0, filas = 0;
+  if (n.offset_cabecera >= tamano_ || !fichero_.Seek(n.offset_cabecera) || !LeeI32(fichero_, w) ||
+      !LeeI32(fichero_, h) || !LeeI32(fichero_, columnas) || !LeeI32(fichero_, filas)) {
+    error = Texto("Wrong level header at " + std::to_string(n.offset_cabecera) + ": the file ends there");
+    return false;
+  }
+  // The tile table must be inside the file: columns x rows entries of 8 bytes.
+  if (w <= 0 || h == 0 || h == INT32_MIN || columnas <= 0 || filas <= 0 ||
+      std::int64_t{columnas} * filas * 8 > Quedan()) {
+    error = Texto("Wrong level header at " + std::to_string(n.offset_cabecera) + ": size " + std::to_string(w) +
+                  " x " + std::to_string(h) + ", " + std::to_string(columnas) + " x " + std::to_string(filas) +
+                  " tiles");
+    return false;
+  }
+  if (alto < 0 && invertido) h = -std::abs(h);
+  n.offset_tabla = fichero_.Tell();
+  n.alto = h;
+  n.columnas = columnas;
+  n.filas = filas;
+  n.ancho = w;
+  return true;
+}
+
+TContenedorRaster::Celda TContenedorRaster::LeeCelda(std::size_t nivel, int columna, int fila, TDibIG& celda,
+                                                    DString& error) {
+  celda.Free();
+  std::lock_guard<std::mutex> l(cerrojo_);
+  if (nivel >= niveles_.size()) {
+    error = Texto("No level " + std::to_string(nivel) + " in " + ruta_.Text());
+    return Celda::kError;
+  }
+  NivelContenedor& n = niveles_[nivel];
+  if (!LeeNivelBloqueado(n, error)) return Celda::kError;
+  if (columna < 0 || columna >= n.columnas || fila < 0 || fila >= n.filas) {
+    error = Texto("No tile " + std::to_string(columna) + "," + std::to_string(fila) + " in level " +
+                  std::to_string(nivel));
+    return Celda::kError;
+  }
+  std::int64_t offset = 0;
+  const std::int64_t entrada = n.offset_tabla + (std::int64_t{columna} + std::int64_t{fila} * n.columnas) * 8;
+  std::int32_t tipo = 0;
+  if (!fichero_.Seek(entrada) || !LeeI64(fichero_, offset) || offset <= 0 || offset >= tamano_ ||
+      !fichero_.Seek(offset) || !LeeI32(fichero_, tipo)) {
+    error = Texto("Wrong tile position " + std::to_string(offset) + " of tile " + std::to_string(columna) + "," +
+                  std::to_string(fila));
+    return Celda::kError;
+  }
+  switch (tipo) {
+    case 2:
+      return LeeComprimida(false, celda, error);
+    case 4:
+      return LeeComprimida(true, celda, error);
+    case 7:
+      return LeeJpeg(celda, error);
+    case 8:
+      return Celda::kVacia;
+    default:
+      RegistraError("ErrorCreandoBMP en RMAP: tipo incorrecto");
+      error = Texto("Unknown tile kind " + std::to_string(tipo));
+      return Celda::kError;
+  }
+}
+
+// Under the file lock, positioned after the kind of a zlib tile. Kind 4 tiles
+// were stored with byte i exchanged with byte s - 1 - i for every odd i in
+// the first half of the s inflated bytes; the exchange is its own inverse.
+TContenedorRaster::Celda TContenedorRaster::LeeComprimida(bool invertir_orden, TDibIG& celda, DString& error) {
+  std::int32_t w = 0, h = 0, largo = 0;
+  if (!LeeI32(fichero_, w) || !LeeI32(fichero_, h) || !LeeI32(fichero_, largo)) {
+    error = "Wrong tile: the file ends in its header";
+    return Celda::kError;
+  }
+  const std::int64_t filas = std::abs(std::int64_t{h});
+  if (w <= 0 || w > ancho_celda || filas == 0 || filas > alto_celda || largo < 0 || largo > Quedan() ||
+      std::int64_t{w} * filas * kMaxBytesPorPixel < largo) {
+    error = Texto("Wrong tile: size " + std::to_string(w) + " x " + std::to_string(h) + ", " +
+                  std::to_string(largo) + " bytes");
+    return Celda::kError;
+  }
+  std::unique_ptr<unsigned char[]> datos(new (std::nothrow) unsigned char[static_cast<std::size_t>(largo) + 1]);
+  if (!datos || !fichero_.ReadBlock(datos.get(), largo)) {
+    error = "Wrong tile: its data cannot be read";
+    return Celda::kError;
+  }
+  const int alto_imagen = alto < 0 && invertido ? -static_cast<int>(filas) : h;
+  if (!celda.Create(w, alto_imagen, bits_pixel, static_cast<int>(paleta.size()), paleta.data())) {
+    RegistraError("ErrorCreandoBMP en RMAP");
+    error = "The tile bitmap cannot be created";
+    return Celda::kError;
+  }
+  std::int64_t inflados = std::int64_t{DibRowBytes(w, bits_pixel)} * filas;
+  if (!UncompressBuffer(datos.get(), largo, celda.GetBits(), inflados)) {
+    celda.Free();
+    error = "Wrong tile: its compressed data is damaged";
+    return Celda::kError;
+  }
+  if (invertir_orden) {
+    std::uint8_t* b = celda.GetBits();
+    for (std::int64_t i = 1; i < inflados / 2; i += 2) std::swap(b[i], b[inflados - 1 - i]);
+  }
+  return Celda::kCargada;
+}
+
+// Under the file lock, positioned after the kind of a JPEG tile.
+TContenedorRaster::Celda TContenedorRaster::LeeJpeg(TDibIG& celda, DString& error) {
+  std::int32_t largo = 0;
+  if (!LeeI32(fichero_, largo) || largo < 0 || largo > Quedan()) {
+    error = Texto("Wrong JPEG tile: length " + std::to_string(largo));
+    return Celda::kError;
+  }
+  const DecodificadorJpegMemoria decodifica = g_jpeg.load();
+  if (decodifica == nullptr) {
+    error = "JPEG tiles cannot be shown: no JPEG decoder is installed";
+    return Celda::kError;
+  }
+  std::unique_ptr<std::uint8_t[]> datos(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(largo) + 1]);
+  if (!datos || !fichero_.ReadBlock(datos.get(), largo)) {
+    error = "Wrong JPEG tile: its data cannot be read";
+    return Celda::kError;
+  }
+  if (!decodifica(datos.get(), static_cast<std::size_t>(largo), celda, error)) {
+    celda.Free();
+    return Celda::kError;
+  }
+  return Celda::kCargada;
+}
+
+bool TContenedorRaster::Lee_Extra(DString& texto, DString& error) {
+  std::lock_guard<std::mutex> l(cerrojo_);
+  if (offset_extra <= 0) {
+    error = "This image has no exta data section";  // spelled so: callers compare it
+    return false;
+  }
+  std::int32_t tipo = 0, largo = 0;
+  if (offset_extra >= tamano_ || !fichero_.Seek(offset_extra) || !LeeI32(fichero_, tipo) || tipo != 1 ||
+      !LeeI32(fichero_, largo) || largo < 0 || largo > Quedan()) {
+    error = "Error in the extra data section";
+    return false;
+  }
+  std::string s(static_cast<std::size_t>(largo), '\0');
+  if (largo > 0 && !fichero_.ReadBlock(s.data(), largo)) {
+    error = "Error in the extra data section";
+    return false;
+  }
+  texto = DString(s.c_str());
+  return true;
+}
