@@ -23,6 +23,8 @@ constexpr int kMaxPaleta = 256;
 constexpr int kMaxNiveles = 64;
 // A compressed tile longer than this many bytes per pixel is refused unread.
 constexpr std::int64_t kMaxBytesPorPixel = 300;
+// The most a deflate stream can expand: 258 bytes from every 2 bits.
+constexpr std::int64_t kMaxRazonZlib = 1032;
 
 std::atomic<DecodificadorJpegMemoria> g_jpeg{nullptr};
 std::atomic<int> g_errores_registrados{0};
@@ -221,7 +223,7 @@ bool TContenedorRaster::LeeNivelBloqueado(NivelContenedor& n, DString& error) {
   }
   // The tile table must be inside the file: columns x rows entries of 8 bytes.
   if (w <= 0 || h == 0 || h == INT32_MIN || columnas <= 0 || filas <= 0 ||
-      std::int64_t{columnas} * filas * 8 > Quedan()) {
+      std::int64_t{columnas} * filas > Quedan() / 8) {
     error = Texto("Wrong level header at " + std::to_string(n.offset_cabecera) + ": size " + std::to_string(w) +
                   " x " + std::to_string(h) + ", " + std::to_string(columnas) + " x " + std::to_string(filas) +
                   " tiles");
@@ -286,10 +288,19 @@ TContenedorRaster::Celda TContenedorRaster::LeeComprimida(bool invertir_orden, T
     return Celda::kError;
   }
   const std::int64_t filas = std::abs(std::int64_t{h});
+  // w x |h| x 300 < n, kept inside 64 bits.
+  const bool demasiado_largo = std::int64_t{w} * filas < (std::int64_t{largo} + kMaxBytesPorPixel - 1) / kMaxBytesPorPixel;
   if (w <= 0 || w > ancho_celda || filas == 0 || filas > alto_celda || largo < 0 || largo > Quedan() ||
-      std::int64_t{w} * filas * kMaxBytesPorPixel < largo) {
+      demasiado_largo) {
     error = Texto("Wrong tile: size " + std::to_string(w) + " x " + std::to_string(h) + ", " +
                   std::to_string(largo) + " bytes");
+    return Celda::kError;
+  }
+  // A few bytes cannot claim a huge bitmap: zlib gives at most 1032 bytes per byte.
+  std::int64_t inflados = std::int64_t{DibRowBytes(w, bits_pixel)} * filas;
+  if (inflados > std::int64_t{largo} * kMaxRazonZlib + 1024) {
+    error = Texto("Wrong tile: " + std::to_string(largo) + " bytes cannot fill " + std::to_string(w) + " x " +
+                  std::to_string(h) + " pixels");
     return Celda::kError;
   }
   std::unique_ptr<unsigned char[]> datos(new (std::nothrow) unsigned char[static_cast<std::size_t>(largo) + 1]);
@@ -303,7 +314,6 @@ TContenedorRaster::Celda TContenedorRaster::LeeComprimida(bool invertir_orden, T
     error = "The tile bitmap cannot be created";
     return Celda::kError;
   }
-  std::int64_t inflados = std::int64_t{DibRowBytes(w, bits_pixel)} * filas;
   if (!UncompressBuffer(datos.get(), largo, celda.GetBits(), inflados)) {
     celda.Free();
     error = "Wrong tile: its compressed data is damaged";

@@ -241,6 +241,9 @@ def bad_files(out):
         # 1 x 1 pixels cannot need more than 300 bytes; the data is never read.
         "bad_tile_ratio": patch("<iii", tile_at + 4, 1, 1, 301),
         "bad_tile_stream": patch("<i", tile_at + 16, 0x12345678),
+        # Tiles of 30000 x 30000 pixels allowed, but a few bytes cannot fill one.
+        "bad_tile_huge": patch("<ii", tile_at + 4, 30000, 30000)[:width_at + 16]
+                         + struct.pack("<ii", 30000, 30000) + patch("<ii", tile_at + 4, 30000, 30000)[width_at + 24:],
         "bad_extra_kind": patch("<i", extra_at, 2),
         "bad_extra_length": patch("<i", extra_at + 4, 1 << 30),
         "bad_extra_offset": patch("<q", width_at + 24, len(good) + 100),

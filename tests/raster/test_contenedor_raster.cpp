@@ -251,6 +251,7 @@ TEST_F(Contenedor, FicherosDanadosDanUnTextoDeError) {
       {"bad_tile_length_end.rmap", kCelda, "Wrong tile: size 16 x 16, 2147483632 bytes"},
       {"bad_tile_ratio.rmap", kCelda, "Wrong tile: size 1 x 1, 301 bytes"},
       {"bad_tile_stream.rmap", kCelda, "Wrong tile: its compressed data is damaged"},
+      {"bad_tile_huge.rmap", kCelda, "Wrong tile: 73 bytes cannot fill 30000 x 30000 pixels"},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.nombre);
