@@ -18,6 +18,7 @@ namespace {
 constexpr char kMagia[] = "TarvolinRasterImage";
 constexpr int kLargoMagia = 19;
 constexpr int kMaxPaleta = 256;
+constexpr char kCabeceraCorta[] = "Wrong File Header: the file ends in the header";
 // More levels than halvings of the largest image make no sense, and 2^exponent
 // must stay exact.
 constexpr int kMaxNiveles = 64;
@@ -97,7 +98,7 @@ bool TContenedorRaster::LeeCabecera(DString& error) {
   }
   std::int32_t v = 0;
   if (!LeeI32(fichero_, v)) {
-    error = "Wrong File Header: the file ends in the header";
+    error = kCabeceraCorta;
     return false;
   }
   version = v;
@@ -111,13 +112,12 @@ bool TContenedorRaster::LeeCabecera(DString& error) {
     if (error.IsEmpty()) error = Texto("File version " + std::to_string(version) + " is newer than this program reads");
     return false;
   }
-  const char* corto = "Wrong File Header: the file ends in the header";
   std::int32_t reservado = 0, w = 0, h = 0, bits = 0, tw = 0, th = 0, num_paleta = 0, num_niveles = 0;
   std::int64_t extra = 0;
   if ((version >= 6 && !LeeI32(fichero_, reservado)) || (version >= 7 && !LeeI32(fichero_, reservado)) ||
       !LeeI32(fichero_, w) || !LeeI32(fichero_, h) || !LeeI32(fichero_, bits) || !LeeI32(fichero_, reservado) ||
       !LeeI32(fichero_, tw) || !LeeI32(fichero_, th) || !LeeI64(fichero_, extra) || !LeeI32(fichero_, num_paleta)) {
-    error = corto;
+    error = kCabeceraCorta;
     return false;
   }
   if (w <= 0 || h == 0 || h == INT32_MIN || !ProfundidadValida(bits) || tw <= 0 || th <= 0) {
@@ -144,13 +144,13 @@ bool TContenedorRaster::LeeCabecera(DString& error) {
   for (RGBQuadIG& e : paleta) {
     unsigned char b[4];
     if (!fichero_.ReadBlock(b, 4)) {
-      error = corto;
+      error = kCabeceraCorta;
       return false;
     }
     e = RGBQuadIG{b[0], b[1], b[2], b[3]};
   }
   if (!LeeI32(fichero_, num_niveles)) {
-    error = corto;
+    error = kCabeceraCorta;
     return false;
   }
   if (num_niveles < 0 || num_niveles > kMaxNiveles || std::int64_t{num_niveles} * 8 > Quedan()) {
@@ -161,7 +161,7 @@ bool TContenedorRaster::LeeCabecera(DString& error) {
   for (int i = 0; i < num_niveles; ++i) {
     std::int64_t offset = 0;
     if (!LeeI64(fichero_, offset)) {
-      error = corto;
+      error = kCabeceraCorta;
       return false;
     }
     if (offset <= 0) continue;  // an absent level keeps its place in the count
@@ -180,6 +180,7 @@ void TContenedorRaster::Cierra() {
   if (fichero_.Esta_Abierto()) fichero_.Close();
   paleta.clear();
   invertido = false;
+  solo_lectura = true;
   version = ancho = alto = bits_pixel = 0;
   ancho_celda = alto_celda = 128;
   offset_extra = 0;

@@ -30,7 +30,9 @@
 // false with a text in `error`. Installed by the JPEG decoder at start-up.
 using DecodificadorJpegMemoria = bool (*)(const std::uint8_t* data, std::size_t length, TDibIG& out,
                                           DString& error);
-// Installs the decoder of JPEG tiles (null: none, JPEG tiles then fail).
+// Installs the decoder of JPEG tiles (null: none, JPEG tiles then fail with a
+// text). Safe from any thread; readers use the decoder installed when they
+// reach a JPEG tile.
 void InstallJpegTileDecoder(DecodificadorJpegMemoria decoder);
 
 // One level of the pyramid. Its exponent is its place in the file's list of
@@ -65,7 +67,8 @@ class TContenedorRaster {
 
   // Opens the file and reads its header and level positions. Without
   // `solo_lectura` the file is opened for reading and writing when it can be.
-  // False with the reason in `error`; the reader is then closed.
+  // False with the reason in `error`: the reader is then closed, unless it
+  // was open already ("File already opened!"), when it stays as it was.
   bool Abre(const char* ruta, DString& error, bool solo_lectura = true);
   // Closes the file and forgets the header, palette and levels.
   void Cierra();
