@@ -20,7 +20,8 @@ For every good file NAME it writes NAME.expect: one block per tile,
 followed (for loaded tiles) by WIDTH x |HEIGHT| hex values in memory row order:
 the colour as RRGGBB (palette depths through the palette, else the bytes), or
 the raw word at 16 bits. LEVEL counts present levels. NAME.extra holds the
-expected extra text when there is one; top.ppm is the full image of top.rmap.
+expected extra text when there is one; NAME.ppm the finest level as a picture
+(not for 16 bits).
 Damaged files are bad_*.rmap.
 """
 import os
@@ -277,15 +278,19 @@ def main():
     # The same bytes under a map name keep their positive heights.
     with open(os.path.join(out, "v4_noflip.rmap"), "wb") as f:
         f.write(data)
-    # The full picture of top.rmap as a PPM (top-down RGB).
-    top = [i for i in good_images() if i.name == "top.rmap"][0]
-    ppm = bytearray(b"P6\n%d %d\n255\n" % (top.width, -top.height))
-    for y in range(-top.height):
-        for x in range(top.width):
-            c = colour(value(0, x, y, 24), 24, [])
-            ppm += bytes([(c >> 16) & 255, (c >> 8) & 255, c & 255])
-    with open(os.path.join(out, "top.ppm"), "wb") as f:
-        f.write(ppm)
+    # The finest level of every file of palette, 24 or 32 bits as a PPM, rows
+    # in memory order (tile row by tile row, each tile's rows as stored).
+    for img in good_images():
+        if img.bits == 16:
+            continue
+        rows = abs(img.height)
+        ppm = bytearray(b"P6\n%d %d\n255\n" % (img.width, rows))
+        for y in range(rows):
+            for x in range(img.width):
+                c = colour(value(0, x, y, img.bits), img.bits, img.palette)
+                ppm += bytes([(c >> 16) & 255, (c >> 8) & 255, c & 255])
+        with open(os.path.join(out, img.name + ".ppm"), "wb") as f:
+            f.write(ppm)
     with open(os.path.join(out, "jpeg.rmap"), "wb") as f:
         f.write(jpeg_file())
     with open(os.path.join(out, "swap6.rmap"), "wb") as f:

@@ -280,6 +280,14 @@ TEST_F(Contenedor, FicherosDanadosDanUnTextoDeError) {
   EXPECT_FALSE(r.Abre(Ruta("base.rmap").c_str(), error));
   EXPECT_STREQ(error.Text(), "File already opened!");
   EXPECT_TRUE(r.Abierto());
+  EXPECT_TRUE(r.solo_lectura);
+  // Opened for writing when asked and allowed; closed, it is read-only again.
+  r.Cierra();
+  ASSERT_TRUE(r.Abre(Ruta("base.rmap").c_str(), error, false)) << error.Text();
+  EXPECT_FALSE(r.solo_lectura);
+  r.Cierra();
+  EXPECT_TRUE(r.solo_lectura);
+  EXPECT_FALSE(r.Abierto());
 }
 
 // Opens the file and reads all it can: every level, tile and the extra data.
@@ -344,38 +352,47 @@ TEST_F(Contenedor, VariosHilosLeenCeldasDelMismoFichero) {
   EXPECT_EQ(fallos, std::vector<int>(4, 0));
 }
 
-TEST_F(Contenedor, ImageMagickVeLaMismaImagen) {
-  REQUIRE_TOOL("compare");
-  TContenedorRaster r;
+// The finest level put together from its tiles, rows in memory order, as a PPM.
+std::string NivelComoPpm(TContenedorRaster& r) {
   DString error;
-  ASSERT_TRUE(r.Abre(Ruta("top.rmap").c_str(), error)) << error.Text();
-  const int w = r.ancho, h = -r.alto;
-  std::string rgb(static_cast<size_t>(w) * h * 3, '\0');
-  ASSERT_TRUE(r.LeeNivel(0, error));
+  EXPECT_TRUE(r.LeeNivel(0, error)) << error.Text();
   const NivelContenedor n = r.Nivel(0);
+  const int w = n.ancho, h = std::abs(n.alto);
+  std::string rgb(static_cast<size_t>(w) * h * 3, '\0');
   for (int f = 0; f < n.filas; ++f)
     for (int c = 0; c < n.columnas; ++c) {
       TDibIG d;
-      ASSERT_EQ(r.LeeCelda(0, c, f, d, error), Celda::kCargada) << error.Text();
-      ASSERT_TRUE(d.IsTopDown());
-      for (int y = 0; y < -d.GetHeight(); ++y)
+      EXPECT_EQ(r.LeeCelda(0, c, f, d, error), Celda::kCargada) << error.Text();
+      for (int y = 0; y < std::abs(d.GetHeight()); ++y)
         for (int x = 0; x < d.GetWidth(); ++x) {
           const TColorIG col = d.GetPixel(x, y);
           const size_t at = (static_cast<size_t>(f * r.alto_celda + y) * w + c * r.ancho_celda + x) * 3;
+          if (at + 2 >= rgb.size()) continue;
           rgb[at] = static_cast<char>(col.red());
           rgb[at + 1] = static_cast<char>(col.green());
           rgb[at + 2] = static_cast<char>(col.blue());
         }
     }
-  const std::string salida =
-      maptest::Escribe("top_leido.ppm", "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n" + rgb);
-  const std::string orden = "compare -metric AE " + Ruta("top.ppm") + " " + salida + " null: 2>&1";
-  FILE* p = popen(orden.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  char buf[128] = {};
-  const size_t leidos = std::fread(buf, 1, sizeof buf - 1, p);
-  pclose(p);
-  EXPECT_EQ(std::string(buf, leidos), "0");
+  return "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n" + rgb;
+}
+
+TEST_F(Contenedor, ImageMagickVeLaMismaImagen) {
+  REQUIRE_TOOL("compare");
+  for (const char* nombre : {"v4_pal8.rmap", "v5_top24.rmap", "v6_pal4.rmap", "v8_rgb32.rmap", "v8_pal1.rmap",
+                             "v8_pal2.rmap", "v8_grey8.rmap", "top.rmap"}) {
+    SCOPED_TRACE(nombre);
+    TContenedorRaster r;
+    DString error;
+    ASSERT_TRUE(r.Abre(Ruta(nombre).c_str(), error)) << error.Text();
+    const std::string salida = maptest::Escribe("leido.ppm", NivelComoPpm(r));
+    const std::string orden = "compare -metric AE " + Ruta(nombre) + ".ppm " + salida + " null: 2>&1";
+    FILE* p = popen(orden.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char buf[128] = {};
+    const size_t leidos = std::fread(buf, 1, sizeof buf - 1, p);
+    pclose(p);
+    EXPECT_EQ(std::string(buf, leidos), "0");
+  }
 }
 
 }  // namespace
