@@ -27,7 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         error.Clear();
         const TContenedorRaster::Celda celda = r.LeeCelda(n, c, f, d, error);
         if (celda == TContenedorRaster::Celda::kError && error.IsEmpty()) std::abort();
-        if (celda == TContenedorRaster::Celda::kCargada && (d.IsEmpty() || d.GetWidth() > r.ancho_celda)) std::abort();
+        if (celda != TContenedorRaster::Celda::kCargada) continue;
+        if (d.IsEmpty() || d.GetWidth() > r.ancho_celda || std::abs(d.GetHeight()) > r.alto_celda) std::abort();
+        (void)d.GetPixel(d.GetWidth() - 1, std::abs(d.GetHeight()) - 1);
       }
   }
   DString texto;
