@@ -117,6 +117,7 @@ TPolilineaCoords::~TPolilineaCoords() = default;
 void TPolilineaCoords::Cambio_Puntos() {
   acumuladas_.reset();
   rejilla_.reset();
+  Puntos_Cambiados();
 }
 
 void TPolilineaCoords::Inserta_Punto(const TPuntoCoord& p, int i) {

@@ -1,0 +1,5 @@
+# The drawing tests put polylines on the map view, which needs the datum and
+# projection lists of the geodesy tests' helpers.
+target_sources(test_vector PRIVATE
+  ${CMAKE_CURRENT_SOURCE_DIR}/geodesy/referencia.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/geodesy/proyecciones_util.cpp)

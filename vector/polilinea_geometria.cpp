@@ -1,0 +1,350 @@
+// Geometry of the vector map's polyline: projected points, area, containment,
+// nearest vertex or segment, kilometre points and single-vertex edits.
+#include <algorithm>
+#include <cmath>
+
+#include "core/geometria.h"
+#include "geodesy/distancias.h"
+#include "geodesy/proyeccion.h"
+#include "graphics/idc_coord.h"
+#include "vector/polilinea.h"
+
+namespace {
+
+// Degrees of latitude per metre, for tolerances in a geographic plane.
+constexpr double kGradosPorMetro = 8.814735309704973e-06;
+
+double Distancia2(const vector2D& a, const vector2D& b) {
+  const double dx = a.x - b.x, dy = a.y - b.y;
+  return dx * dx + dy * dy;
+}
+
+}  // namespace
+
+bool TPolilineaVectorial::Calcula_Proyectados(const TProyeccion* p, bool plano) {
+  const int n = Num_Puntos();
+  if (n == 0) return false;
+  if (plano) {
+    proyectados_.resize(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) proyectados_[i] = vector2D(Punto(i).lon, Punto(i).lat);
+    proyeccion_ = p;
+    plano_ = true;
+    proyeccion_fallida_ = false;
+    return true;
+  }
+  if (p == nullptr) return false;
+  if (p == proyeccion_ && !plano_) {
+    if (proyeccion_fallida_) return false;
+    if (static_cast<int>(proyectados_.size()) == n) return true;
+  }
+  proyectados_.resize(static_cast<size_t>(n));
+  bool ok = true;
+  for (int i = 0; i < n && ok; ++i) ok = p->Proyecta(Punto(i), proyectados_[i], -1);
+  // A point feature's label takes room around it.
+  if (n == 1 && etiqueta_ && etiqueta_->tamanyo > 0.1) {
+    const double margen = Nombre().Length() * etiqueta_->tamanyo * 0.5;
+    TCajaGrados& caja = Caja_Editable();
+    if (!caja.Valida()) Calcula_Caja();
+    const TPuntoCoord& q = Punto(0);
+    caja.Extiende(vector2D(q.lon - margen * kGradosPorMetro, q.lat - margen * kGradosPorMetro));
+    caja.Extiende(vector2D(q.lon + margen * kGradosPorMetro, q.lat + margen * kGradosPorMetro));
+  }
+  proyeccion_ = p;
+  plano_ = false;
+  if (ok && !Caja().Valida()) Calcula_Caja();
+  if (!ok) proyectados_.clear();
+  proyeccion_fallida_ = !ok;
+  return ok;
+}
+
+double TPolilineaVectorial::Area() {
+  if (proyeccion_ != nullptr || plano_) Calcula_Proyectados(proyeccion_, plano_);
+  const size_t n = proyectados_.size();
+  if (n == 0 || static_cast<int>(n) != Num_Puntos()) return 0.0;
+  // Each part is a ring of its own: one sum over all points would add the
+  // polygon the jumps between three or more parts make.
+  double suma = 0.0;
+  size_t inicio = 0;
+  for (int t : Tiene_Partes() ? partes_ : std::vector<int>{static_cast<int>(n)}) {
+    const size_t fin = inicio + static_cast<size_t>(t);
+    for (size_t i = inicio; i < fin; ++i) {
+      const vector2D& a = proyectados_[i == inicio ? fin - 1 : i - 1];
+      const vector2D& b = proyectados_[i];
+      suma += (b.x - a.x) * (a.y + b.y) / 2.0;
+    }
+    inicio = fin;
+  }
+  return suma;
+}
+
+bool TPolilineaVectorial::Contiene_Punto(const TPuntoCoord& posicion, const TProyeccion* p) {
+  if (!Calcula_Proyectados(p)) return false;
+  vector2D q0, q1;
+  if (!p->Proyecta(posicion, q0, -1)) return false;
+  TPuntoCoord esquina;
+  esquina.lon = Caja().lon_max;
+  esquina.lat = Caja().lat_max;
+  if (!p->Proyecta(esquina, q1, -1)) return false;
+  const double d = p->Unidades_Metros() ? 10000.0 : 100.0;
+  // The ray leaves the box well clear of it, at a slant no edge is likely to share.
+  q1 = vector2D(std::max(q1.x, q0.x) + d, std::max(q1.y, q0.y) + d * 1.0000123);
+  const Segment2D rayo(q0, q1);
+  const int n = static_cast<int>(proyectados_.size());
+  int cortes = 0;
+  vector2D corte;
+  for (int i = 0; i + 1 < n; ++i) {
+    if (Es_Fin_Parte(i)) continue;
+    if (rayo.Intersect(Segment2D(proyectados_[i], proyectados_[i + 1]), corte, 0.0) == 1) ++cortes;
+  }
+  if (tipo == kPolLineaCerrada && n >= 3 &&
+      rayo.Intersect(Segment2D(proyectados_[n - 1], proyectados_[0]), corte, 0.0) == 1)
+    ++cortes;
+  return (cortes & 1) != 0;
+}
+
+bool TPolilineaVectorial::Busca_Cercano(const TPuntoCoord& posicion, int& insercion, int& vertice, int& segmento,
+                                        double tolerancia, TPuntoCoord* cercano, double* distancia,
+                                        const TProyeccion* p, int flags) {
+  if (p == nullptr) return false;
+  vector2D q;
+  if (!p->Proyecta(posicion, q, -1)) return false;
+  if (tolerancia < 0) tolerancia = 10.0;
+  if (!p->Unidades_Metros()) tolerancia *= kGradosPorMetro;
+  return Busca_Cercano_Plano(q, tolerancia * tolerancia, insercion, vertice, segmento, cercano, distancia, p, flags);
+}
+
+bool TPolilineaVectorial::Busca_Cercano_Plano(const vector2D& q, double tolerancia2, int& insercion, int& vertice,
+                                              int& segmento, TPuntoCoord* cercano, double* distancia,
+                                              const TProyeccion* p, int flags) {
+  if (!Calcula_Proyectados(p)) return false;
+  const int n = static_cast<int>(proyectados_.size());
+  vertice = -1;
+  double mejor = tolerancia2;
+  if ((flags & kBuscaVertices) != 0) {
+    for (int i = 0; i < n; ++i) {
+      const double d2 = Distancia2(proyectados_[i], q);
+      if (d2 < mejor) {
+        vertice = i;
+        insercion = i == 0 ? -1 : i;
+        mejor = d2;
+      }
+    }
+  }
+  segmento = -1;
+  vector2D pie;
+  if ((flags & kBuscaSegmentos) != 0 || ((flags & kSegmentosSiNoVertice) != 0 && vertice < 0)) {
+    double r = std::sqrt(mejor);
+    for (int i = 0; i + 1 < n; ++i) {
+      const vector2D& a = proyectados_[i];
+      const vector2D& b = proyectados_[i + 1];
+      // Only segments whose box grown by the radius holds the position.
+      if (q.x < std::min(a.x, b.x) - r || q.x > std::max(a.x, b.x) + r || q.y < std::min(a.y, b.y) - r ||
+          q.y > std::max(a.y, b.y) + r)
+        continue;
+      vector2D f;
+      const double d = PointSegmentDistance(q, a, b, &f);
+      if (d < r && d > -0.0001) {
+        segmento = i;
+        vertice = -1;
+        insercion = -1;
+        r = d;
+        pie = f;
+      }
+    }
+  }
+  const bool pide = (flags & (kDaPunto | kDaPuntoYDistancia)) != 0;
+  if (segmento >= 0 && pide) {
+    TPuntoCoord pos = Punto(segmento);
+    if (p->Desproyecta(pie, pos, -1)) {
+      if (cercano != nullptr) *cercano = pos;
+      if ((flags & kDaPuntoYDistancia) != 0 && distancia != nullptr)
+        *distancia = Distancia_Vertice(segmento) + Distancia(Punto(segmento), pos, 1);
+    }
+  } else if (vertice >= 0 && pide) {
+    if (cercano != nullptr) *cercano = Punto(vertice);
+    if ((flags & kDaPuntoYDistancia) != 0 && distancia != nullptr) *distancia = Distancia_Vertice(vertice);
+  }
+  return vertice >= 0 || segmento >= 0;
+}
+
+bool TPolilineaVectorial::Punto_Cercano_Proyectado(const TPuntoCoord& posicion, int64_t& indice,
+                                                   const TProyeccion* p, TPuntoCoord* cercano) {
+  vector2D q;
+  if (p == nullptr || !p->Proyecta(posicion, q, -1) || !Calcula_Proyectados(p)) return false;
+  std::vector<vector2D> lista = proyectados_;
+  if ((tipo == kPolLineaCerrada || tipo == kPolArea) && !lista.empty()) lista.push_back(lista.front());
+  const int n = static_cast<int>(lista.size());
+  if (n == 0) return false;
+  // No segment joins two parts, and a part's closing copy is not a vertex.
+  auto usable = [&](int i) { return !(Tiene_Partes() && Es_Fin_Parte(i)); };
+  double mejor = -1.0;
+  int mejor_i = 0, mejor_v = -1;
+  vector2D punto = lista[0];
+  if (n > 1) {
+    for (int i = 0; i + 1 < n; ++i) {
+      if (!usable(i)) continue;
+      vector2D f;
+      const double d = PointSegmentDistance(q, lista[i], lista[i + 1], &f);
+      if (d >= 0 && (mejor < 0 || d < mejor)) {
+        mejor = d;
+        mejor_i = i;
+        punto = f;
+      }
+    }
+    for (int i = 0; i < n; ++i) {
+      if (!usable(i)) continue;
+      const double d = std::sqrt(Distancia2(lista[i], q));
+      if (mejor < 0 || d < mejor) {
+        mejor = d;
+        mejor_v = i;
+      }
+    }
+  } else {
+    mejor = 0.0;
+  }
+  if (mejor_v >= 0) {
+    punto = lista[mejor_v];
+    if (mejor_v == 0) mejor_i = 0;
+    else if (mejor_v == n - 1) mejor_i = n - 1;
+    else mejor_i = Distancia2(lista[mejor_v + 1], q) < Distancia2(lista[mejor_v - 1], q) ? mejor_v : mejor_v - 1;
+  }
+  if (mejor < 0) return false;
+  indice = mejor_i;
+  if (cercano != nullptr) p->Desproyecta(punto, *cercano, -1);
+  return true;
+}
+
+bool TPolilineaVectorial::Busca_Vertice_Pantalla(const vector2D& s, IDCcoord& vista, int& vertice) {
+  TPuntoCoord pos;
+  if (!vista.ScreenToWorldD(s, pos)) return false;
+  if (!Caja().Contiene(vector2D(pos.lon, pos.lat), 0.0)) return false;
+  if (!Calcula_Proyectados(vista.GetProyeccion())) return false;
+  vertice = -1;
+  for (int i = 0; i < Num_Puntos(); ++i) {
+    vector2D v;
+    if (!vista.WorldToScreenD(Punto(i), v)) continue;
+    if (Distancia2(v, s) < 100.0) {
+      vertice = i;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool TPolilineaVectorial::Busca_Punto(IDCcoord* vista, const PointI& punto, int& vertice) {
+  return vista != nullptr && Busca_Vertice_Pantalla(vector2D(punto.x, punto.y), *vista, vertice);
+}
+
+bool TPolilineaVectorial::Punto_Kilometrico(double km, TPuntoCoord& posicion) {
+  const int n = Num_Puntos();
+  auto en = [&](int j, double t) {
+    const TPuntoCoord& a = Punto(j - 1);
+    const TPuntoCoord& b = Punto(j);
+    posicion = b;
+    posicion.lon = a.lon + (b.lon - a.lon) * t;
+    posicion.lat = a.lat + (b.lat - a.lat) * t;
+    return true;
+  };
+  if (tipo_aux_ == 2) {
+    int base = -1;
+    for (int i = 0; i < n; ++i)
+      if (Punto(i).valor_extra > -0.01 && Punto(i).valor_extra <= km) base = i;
+    if (base >= 0) {
+      double r = (km - Punto(base).valor_extra) * 1000.0;
+      for (int j = base + 1; j < n; ++j) {
+        const double s = Distancia(Punto(j - 1), Punto(j), 1);
+        r -= s;
+        if (r < 0 && s > 0.001) return en(j, (r + s) / s);
+      }
+    }
+  }
+  double r = km * 1000.0;
+  if (r < 0) return false;
+  for (int j = 1; j < n; ++j) {
+    const double s = Distancia(Punto(j - 1), Punto(j), 1);
+    if (r - s < 0 && s > 0.001) return en(j, r / s);
+    r -= s;
+  }
+  return false;
+}
+
+bool TPolilineaVectorial::Kilometro_Vertice(int v, int& km, double& metros) {
+  if (tipo != kPolLinea) return true;
+  if (v < 0 || v >= Num_Puntos()) return false;
+  int b = v;
+  while (b > 0 && Punto(b).valor_extra < -0.01) --b;
+  double valor = Punto(b).valor_extra;
+  if (valor < 0) valor = 0;
+  km = static_cast<int>(valor + 0.001);
+  metros = Distancia_Entre_Vertices(std::max(b, 0), v);
+  return true;
+}
+
+bool TPolilineaVectorial::Visible_Escala(const IDCcoord& vista) const {
+  if (Estilo() == nullptr || Estilo()->limite_visibilidad <= 0) return true;
+  const double s = vista.GetScale();
+  if (s < 1e-8) return false;
+  return 1.0 / s <= Estilo()->limite_visibilidad;
+}
+
+bool TPolilineaVectorial::Inserta_Punto(const TPuntoCoord& posicion, int& indice, int&, TElementoGPS*, DString& error,
+                                        TProyeccion* proyeccion) {
+  error.Clear();
+  VectorQ<TPuntoCoord>& puntos = Puntos_Editables();
+  if (puntos.Count() == 0) {
+    *puntos.AppendNew() = posicion;
+    Cambio_Puntos();
+    indice = 0;
+    Marca_Modificado();
+    Calcula_Proyectados(proyeccion);
+    return true;
+  }
+  if (tipo == kPolPunto) return false;
+  if (indice == -2) {
+    int64_t i = 0;
+    if (!Punto_Cercano_Proyectado(posicion, i, proyeccion, nullptr)) return false;
+    indice = static_cast<int>(i);
+  }
+  const int antes = puntos.Count();
+  const int viejo = indice;
+  const int donde = std::clamp(indice + 1, 0, antes);
+  if (donde == antes) *puntos.AppendNew() = posicion;
+  else puntos.Insert(new TPuntoCoord(posicion), donde);
+  // An area is kept closed.
+  if (puntos.Count() == 2 && tipo == kPolArea) *puntos.AppendNew() = *puntos.At(0);
+  Cambio_Puntos();
+  indice = donde;
+  Marca_Modificado();
+  Calcula_Proyectados(proyeccion);
+  return !(indice <= 0 || viejo == antes);
+}
+
+bool TPolilineaVectorial::Mueve_Vertice(const TPuntoCoord& posicion, int v) {
+  if (v < 0 || v >= Num_Puntos()) return false;
+  TPuntoCoord& p = *Puntos_Editables().At(v);
+  const float extra = p.valor_extra;
+  p = posicion;
+  p.valor_extra = extra;
+  const TProyeccion* proy = proyeccion_;
+  Cambio_Puntos();
+  Calcula_Proyectados(proy);
+  Marca_Modificado();
+  return true;
+}
+
+bool TPolilineaVectorial::Borra_Punto(int v) {
+  if (v < 0 || v >= Num_Puntos() || Es_Limite_Parte(v)) return false;
+  // A part loses one vertex.
+  int inicio = 0;
+  for (int& t : partes_) {
+    if (v < inicio + t) {
+      --t;
+      break;
+    }
+    inicio += t;
+  }
+  Puntos_Editables().Remove(v);
+  Cambio_Puntos();
+  Marca_Modificado();
+  return true;
+}
