@@ -371,24 +371,34 @@ bool TCapasPolilineas::Quita_Hijo(TElementoGPS* hijo) {
 
 // ---- The layer definition text ----
 
+// One line of the definition text, written as it stands whatever the file's mode.
+static void Escribe_Linea(TFicheroQJX& f, const DString& linea) {
+  f.WriteBlock(linea.Text(), linea.Length());
+  f.WriteBlock("\r\n", 2);
+}
+
 void TCapasPolilineas::Guarda_Capas(TFicheroQJX& f, int n) const {
   const std::string sangria(static_cast<size_t>(2 * n), ' ');
-  f.Printf("%s<Layers>\r\n", sangria.c_str());
+  DString linea;
+  linea.Format("%s<Layers>", sangria.c_str());
+  Escribe_Linea(f, linea);
   for (int i = 0; i < capas_.Count(); ++i) {
     const TCapaPolilineas& c = *capas_.At(i);
     DString nombre = c.Nombre();
     for (int k = 0; k < nombre.Length(); ++k)
       if (nombre.At(k) == ',') nombre.At(k) = kComa;
     const TEstiloPolilinea& e = c.estilo;
-    f.Printf("%s  Layer%d=%d,%s,%u,%u,%d,%.4f,%.4f,%d,%d,%.4f,%.4f,%s,%d,%d,%.4f,%d,%d,%d,%d\r\n", sangria.c_str(), i,
+    linea.Format("%s  Layer%d=%d,%s,%u,%u,%d,%.4f,%.4f,%d,%d,%.4f,%.4f,%s,%d,%d,%.4f,%d,%d,%d,%d", sangria.c_str(), i,
              c.id, nombre.Text(), e.color, e.color_2, c.Mostrada() ? 1 : 0, c.mpp_maximo,
              static_cast<double>(e.opacidad_relleno), e.estilo_relleno, e.ancho_minimo,
              static_cast<double>(e.ancho_metros), c.mpp_minimo, c.fichero_simbolo.Text(), e.estilo_linea, c.edicion,
              static_cast<double>(c.valor_1116), c.tipo_global, c.flag_1118, c.num_polilineas,
              c.mostrar_subcapas ? 1 : 0);
+    Escribe_Linea(f, linea);
     if (c.Subcapas() != nullptr) c.Subcapas()->Guarda_Capas(f, n + 2);
   }
-  f.Printf("%s</Layers>\r\n", sangria.c_str());
+  linea.Format("%s</Layers>", sangria.c_str());
+  Escribe_Linea(f, linea);
 }
 
 void TCapasPolilineas::Lee_Capas(TFicheroQJX& f, const char* carpeta) { Lee_Capas_Bloque(f, carpeta, 0); }

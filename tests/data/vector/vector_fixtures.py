@@ -134,7 +134,7 @@ def block(v, layers, marked):
 
 
 def layers(v):
-    sub = block(v, [(SUB, None)], -1)
+    sub = block(v, [(SUB, None)], 4001)  # the marked layer is in this set too
     return block(v, [(LAYERS[0], None), (LAYERS[1], sub)], 4001 if v > 11 else 3000)
 
 
