@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "elements/fitxcont.h"
@@ -211,15 +212,18 @@ TEST(UndoPolilineas, AStepNeverReachesANewPolylineInADeletedOnesMemory) {
   TCjtoPolilineasCoords cjto;
   cjto.Anyade_Polilinea(Linea({{0, 0}, {10, 0}}));
   ListaUndoPolilineas undo;
-  const TPolilineaVectorial* viejo = cjto.Polilinea(0);
+  TPolilineaVectorial* viejo = cjto.Polilinea(0);
   undo.Anota(&cjto, viejo, false);
-  cjto.Borra_Polilinea(0);
-  // A new polyline, likely in the freed memory.
-  TPolilineaVectorial* nuevo = Linea({{500, 500}, {600, 500}, {700, 500}, {800, 500}});
+  // The polyline goes and a new one is made in its very memory, as the
+  // allocator may do after a delete.
+  ASSERT_TRUE(cjto.Quita_Hijo(viejo));
+  viejo->~TPolilineaVectorial();
+  TPolilineaVectorial* nuevo = new (viejo) TPolilineaVectorial();
+  for (int i = 0; i < 4; ++i) nuevo->Inserta_Punto(Pos(500.0 + 100 * i, 500));
   cjto.Anyade_Polilinea(nuevo);
-  RecordProperty("address_reused", nuevo == viejo ? "yes" : "no");
   undo.Deshaz(&cjto);
-  EXPECT_EQ(cjto.Num_Polilineas(), 1);
+  ASSERT_EQ(cjto.Num_Polilineas(), 1);
+  EXPECT_EQ(cjto.Polilinea(0), viejo);
   EXPECT_EQ(cjto.Polilinea(0)->Num_Puntos(), 4);
 }
 
