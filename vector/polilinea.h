@@ -130,7 +130,9 @@ class TPolilineaVectorial : public TPolilineaCoords {
   // ---- Geometry ----
   // Signed area of the projected points (their units squared).
   double Area();
-  // The position lies inside the closed polyline (even crossings: outside).
+  // The position lies inside the closed polyline: an odd number of its
+  // segments (none joining two parts; for closed lines the closing one too)
+  // cross the ray from the position towards growing x.
   bool Contiene_Punto(const TPuntoCoord& posicion, const TProyeccion* p);
   // Nearest vertex (flag 1) or segment (flag 2; 0x10: only when no vertex is
   // near) within `tolerancia` metres (negative: 10). [out] vertice and segmento
@@ -207,4 +209,8 @@ class TPolilineaVectorial : public TPolilineaCoords {
   bool proyeccion_fallida_ = false;
   bool plano_ = false;
   std::vector<vector2D> proyectados_;
+  // The segments of the projected points by horizontal band, built by the
+  // first containment test after the projected points change.
+  struct Bandas;
+  std::shared_ptr<const Bandas> bandas_;
 };

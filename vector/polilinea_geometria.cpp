@@ -25,6 +25,7 @@ bool TPolilineaVectorial::Calcula_Proyectados(const TProyeccion* p, bool plano) 
   const int n = Num_Puntos();
   if (n == 0) return false;
   if (plano) {
+    bandas_.reset();
     proyectados_.resize(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) proyectados_[i] = vector2D(Punto(i).lon, Punto(i).lat);
     proyeccion_ = p;
@@ -37,6 +38,7 @@ bool TPolilineaVectorial::Calcula_Proyectados(const TProyeccion* p, bool plano) 
     if (proyeccion_fallida_) return false;
     if (static_cast<int>(proyectados_.size()) == n) return true;
   }
+  bandas_.reset();
   proyectados_.resize(static_cast<size_t>(n));
   bool ok = true;
   for (int i = 0; i < n && ok; ++i) ok = p->Proyecta(Punto(i), proyectados_[i], -1);
@@ -77,29 +79,58 @@ double TPolilineaVectorial::Area() {
   return suma;
 }
 
+// Horizontal bands of equal height over the projected points, each listing
+// the segments that reach into it, so a containment test looks at the
+// segments of one band only.
+struct TPolilineaVectorial::Bandas {
+  double y0 = 0, alto = 1;
+  std::vector<std::vector<std::pair<int, int>>> segmentos;  // vertex pairs per band
+
+  int Banda(double y) const {
+    const double b = std::floor((y - y0) / alto);
+    return static_cast<int>(std::clamp(b, 0.0, static_cast<double>(segmentos.size() - 1)));
+  }
+};
+
 bool TPolilineaVectorial::Contiene_Punto(const TPuntoCoord& posicion, const TProyeccion* p) {
   if (!Calcula_Proyectados(p)) return false;
-  vector2D q0, q1;
-  if (!p->Proyecta(posicion, q0, -1)) return false;
-  TPuntoCoord esquina;
-  esquina.lon = Caja().lon_max;
-  esquina.lat = Caja().lat_max;
-  if (!p->Proyecta(esquina, q1, -1)) return false;
-  const double d = p->Unidades_Metros() ? 10000.0 : 100.0;
-  // The ray leaves the box well clear of it, at a slant no edge is likely to share.
-  q1 = vector2D(std::max(q1.x, q0.x) + d, std::max(q1.y, q0.y) + d * 1.0000123);
-  const Segment2D rayo(q0, q1);
+  vector2D q;
+  if (!p->Proyecta(posicion, q, -1)) return false;
   const int n = static_cast<int>(proyectados_.size());
-  int cortes = 0;
-  vector2D corte;
-  for (int i = 0; i + 1 < n; ++i) {
-    if (Es_Fin_Parte(i)) continue;
-    if (rayo.Intersect(Segment2D(proyectados_[i], proyectados_[i + 1]), corte, 0.0) == 1) ++cortes;
+  if (!bandas_) {
+    std::vector<std::pair<int, int>> lados;
+    for (int i = 0; i + 1 < n; ++i)
+      if (!Es_Fin_Parte(i)) lados.emplace_back(i, i + 1);
+    if (tipo == kPolLineaCerrada && n >= 3) lados.emplace_back(n - 1, 0);
+    auto b = std::make_shared<Bandas>();
+    double y1 = proyectados_[0].y;
+    b->y0 = y1;
+    for (const vector2D& v : proyectados_) {
+      b->y0 = std::min(b->y0, v.y);
+      y1 = std::max(y1, v.y);
+    }
+    const int bandas = std::max(1, static_cast<int>(std::sqrt(static_cast<double>(lados.size()))));
+    b->alto = std::max((y1 - b->y0) / bandas, 1e-300);
+    b->segmentos.resize(static_cast<size_t>(bandas));
+    for (const auto& l : lados) {
+      const double ya = proyectados_[l.first].y, yb = proyectados_[l.second].y;
+      for (int k = b->Banda(std::min(ya, yb)); k <= b->Banda(std::max(ya, yb)); ++k) b->segmentos[k].push_back(l);
+    }
+    bandas_ = std::move(b);
   }
-  if (tipo == kPolLineaCerrada && n >= 3 &&
-      rayo.Intersect(Segment2D(proyectados_[n - 1], proyectados_[0]), corte, 0.0) == 1)
-    ++cortes;
-  return (cortes & 1) != 0;
+  const Bandas& b = *bandas_;
+  if (q.y < b.y0 || q.y > b.y0 + b.alto * static_cast<double>(b.segmentos.size())) return false;
+  // Crossings of the ray towards growing x; a vertex on the ray's line counts
+  // with the segment above it only, so it is crossed once.
+  bool dentro = false;
+  for (const auto& l : b.segmentos[b.Banda(q.y)]) {
+    const vector2D& a = proyectados_[l.first];
+    const vector2D& c = proyectados_[l.second];
+    if ((a.y > q.y) == (c.y > q.y)) continue;
+    const double x = a.x + (q.y - a.y) * (c.x - a.x) / (c.y - a.y);
+    if (x > q.x) dentro = !dentro;
+  }
+  return dentro;
 }
 
 bool TPolilineaVectorial::Busca_Cercano(const TPuntoCoord& posicion, int& insercion, int& vertice, int& segmento,
