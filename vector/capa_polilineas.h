@@ -64,6 +64,12 @@ class TCapaPolilineas : public TElementoGPS {
   void Carga_Simbolo(const char* carpeta);
 
   DString& Retorna_Nombre(DString& out) override;
+  // Data fields 1101-1119 and 2319.
+  bool Retorna_Val_Campo_Global(int campo, TValCampo& valor, bool bruto, bool con_unidad) override;
+  void Retorna_Lista_Campos(TListaCampos& lista) override;
+  bool Es_Campo_Editable(int campo) override { return campo != 1115; }
+  bool Asigna_Val_Campo(int campo, const TValCampo& valor) override;
+  bool Retorna_Opciones_Campo(int campo, VectorP<TValCampo>& opciones) override;
   int Num_Hijos() override;
   int Tipo_Hijos() override { return kTipoPolilinea; }
   uint32_t Operaciones() override { return de_niveles ? 0 : 5; }
@@ -111,6 +117,8 @@ class TCapasPolilineas : public TElementoGPS {
   void Guarda_Binario(TFicheroQJX& f) const;
   bool Lee_Binario(TFicheroQJX& f, DString& error, const char* carpeta_simbolos, int profundidad = 0);
 
+  // Every layer (then its sub-layers): number = id, text = name, object = layer.
+  bool Retorna_Opciones_Campo(int campo, VectorP<TValCampo>& opciones) override;
   void Vacia() override;
   int Num_Hijos() override { return capas_.Count(); }
   void Anyade_Hijos(TListaElementos& lista, int flag) override;

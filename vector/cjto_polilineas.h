@@ -71,6 +71,8 @@ class TCjtoPolilineasCoords : public TElementoGPS {
   // Fills the polyline from track points a..b (negative b: to the end).
   void Crea_de_Track(TVolGPS& track, TPolilineaVectorial& p, int a, int b);
 
+  // 2313: the layers; 2404: the levels.
+  bool Retorna_Opciones_Campo(int campo, VectorP<TValCampo>& opciones) override;
   void Vacia() override;
   void Cambia_Datum(int datum_de, int datum_a) override;
   bool Anyade_Limites(TRectProy& caja, int flag) override;

@@ -186,6 +186,12 @@ class TPolilineaVectorial : public TPolilineaCoords {
   void Marca_Modificado() override;
   bool Copia_En(int tipo_destino, TElementoGPS* destino) override;
   DString& Retorna_Nombre(DString& out) override;
+  // Data fields 2301-2320 and 2404; others are the attribute row's.
+  bool Retorna_Val_Campo_Global(int campo, TValCampo& valor, bool bruto, bool con_unidad) override;
+  void Retorna_Lista_Campos(TListaCampos& lista) override;
+  bool Es_Campo_Editable(int campo) override;
+  void Asigna_Val_Campo_Texto(int campo, const char* texto, double numero) override;
+  bool Retorna_Opciones_Campo(int campo, VectorP<TValCampo>& opciones) override;
   uint32_t Operaciones() override { return 7; }
   bool Se_Puede_Mover() override { return true; }
   // Memory estimate in bytes.
@@ -196,6 +202,8 @@ class TPolilineaVectorial : public TPolilineaCoords {
 
  private:
   // Replaces the points by the contours of a clipping result (projected).
+  // The owning map's file is a shapefile: the row's fields are the only ones.
+  bool Es_De_Shapefile();
   void Dibuja_Area(IDCcoord& vista, int modo, const TEstiloPolilinea* capa_estilo);
   void De_Contornos(const std::vector<std::vector<vector2D>>& contornos, const TProyeccion& p);
   void Inserta_Trazo(const std::vector<TPuntoTrazo>& trazo, int desde, IDCcoord& vista);

@@ -3,3 +3,6 @@
 target_sources(test_vector PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/geodesy/referencia.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/geodesy/proyecciones_util.cpp)
+# The element tests' language file ("<section> <n>" texts) for the data fields.
+target_sources(test_vector PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/elements/idioma_prueba.cpp
+                                   ${CMAKE_CURRENT_SOURCE_DIR}/elements/elements_util.cpp)
