@@ -51,25 +51,22 @@ struct Escena {
       p->tipo = kPolLinea;
       p->capa_id = 1;
       vector2D s(x(g), y(g));
+      std::vector<PointI> linea;
       for (int k = 0; k < kPuntos; ++k) {
         TPuntoCoord pos;
-        vista.ScreenToWorldD(s, pos);
-        p->Inserta_Punto(pos);
+        if (vista.ScreenToWorldD(s, pos)) {
+          p->Inserta_Punto(pos);
+          PointI q;
+          vista.WorldToScreen(pos, q);
+          linea.push_back(q);
+        }
         s = s + vector2D(paso(g), paso(g));
       }
       cjto.Anyade_Polilinea(p);
+      if (linea.size() >= 2) pantalla.push_back(linea);
     }
     cjto.Enlaza_Capas(nullptr);
     cjto.Dibuja_Polilineas(vista);  // projects every line once
-    for (int i = 0; i < cjto.Num_Polilineas(); ++i) {
-      std::vector<PointI> linea;
-      for (const vector2D& v : cjto.Polilinea(i)->Proyectados()) {
-        PointI q;
-        vista.ProjectedToScreen(v, q);
-        linea.push_back(q);
-      }
-      pantalla.push_back(linea);
-    }
   }
 };
 

@@ -30,7 +30,7 @@ TPolilineaVectorial::~TPolilineaVectorial() = default;
 void TPolilineaVectorial::Puntos_Cambiados() {
   // Rebuilt with the same projection at the next use.
   proyectados_.clear();
-  bandas_.reset();
+  Olvida_Bandas();
   proyeccion_fallida_ = false;
 }
 
@@ -164,7 +164,7 @@ void TPolilineaVectorial::Vacia() {
 
 void TPolilineaVectorial::Marca_Modificado() {
   proyectados_.clear();
-  bandas_.reset();
+  Olvida_Bandas();
   Calcula_Caja();
   if (!partes_.empty()) Detecta_Partes();
   if (datos_) datos_->Pon_Area(std::fabs(Area()));

@@ -217,8 +217,16 @@ class TPolilineaVectorial : public TPolilineaCoords {
   bool proyeccion_fallida_ = false;
   bool plano_ = false;
   std::vector<vector2D> proyectados_;
-  // The segments of the projected points by horizontal band, built by the
-  // first containment test after the projected points change.
+  // The segments of the projected points by horizontal band (built by the
+  // first containment test: segments within parts, the closing segment of
+  // closed lines) and by square cell (built by the first nearest search:
+  // every segment), both dropped when the projected points change.
   struct Bandas;
-  std::shared_ptr<const Bandas> bandas_;
+  struct Celdas;
+  std::shared_ptr<const Bandas> bandas_contiene_;
+  std::shared_ptr<const Celdas> bandas_busca_;
+  void Olvida_Bandas() {
+    bandas_contiene_.reset();
+    bandas_busca_.reset();
+  }
 };

@@ -25,7 +25,7 @@ bool TPolilineaVectorial::Calcula_Proyectados(const TProyeccion* p, bool plano) 
   const int n = Num_Puntos();
   if (n == 0) return false;
   if (plano) {
-    bandas_.reset();
+    Olvida_Bandas();
     proyectados_.resize(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) proyectados_[i] = vector2D(Punto(i).lon, Punto(i).lat);
     proyeccion_ = p;
@@ -38,7 +38,7 @@ bool TPolilineaVectorial::Calcula_Proyectados(const TProyeccion* p, bool plano) 
     if (proyeccion_fallida_) return false;
     if (static_cast<int>(proyectados_.size()) == n) return true;
   }
-  bandas_.reset();
+  Olvida_Bandas();
   proyectados_.resize(static_cast<size_t>(n));
   bool ok = true;
   for (int i = 0; i < n && ok; ++i) ok = p->Proyecta(Punto(i), proyectados_[i], -1);
@@ -81,14 +81,94 @@ double TPolilineaVectorial::Area() {
 
 // Horizontal bands of equal height over the projected points, each listing
 // the segments that reach into it, so a containment test looks at the
-// segments of one band only.
+// segments of one band only, and a nearest search at the bands near enough.
 struct TPolilineaVectorial::Bandas {
   double y0 = 0, alto = 1;
   std::vector<std::vector<std::pair<int, int>>> segmentos;  // vertex pairs per band
 
+  int Num() const { return static_cast<int>(segmentos.size()); }
   int Banda(double y) const {
     const double b = std::floor((y - y0) / alto);
-    return static_cast<int>(std::clamp(b, 0.0, static_cast<double>(segmentos.size() - 1)));
+    return static_cast<int>(std::clamp(b, 0.0, static_cast<double>(Num() - 1)));
+  }
+  static std::shared_ptr<const Bandas> Construye(const std::vector<vector2D>& xy,
+                                                 const std::vector<std::pair<int, int>>& lados) {
+    auto b = std::make_shared<Bandas>();
+    double y1 = xy[0].y;
+    b->y0 = y1;
+    for (const vector2D& v : xy) {
+      b->y0 = std::min(b->y0, v.y);
+      y1 = std::max(y1, v.y);
+    }
+    const int bandas = std::max(1, static_cast<int>(std::sqrt(static_cast<double>(lados.size()))));
+    b->alto = std::max((y1 - b->y0) / bandas, 1e-300);
+    b->segmentos.resize(static_cast<size_t>(bandas));
+    for (const auto& l : lados) {
+      const double ya = xy[l.first].y, yb = xy[l.second].y;
+      for (int k = b->Banda(std::min(ya, yb)); k <= b->Banda(std::max(ya, yb)); ++k) b->segmentos[k].push_back(l);
+    }
+    return b;
+  }
+};
+
+// Square cells over the projected points, each listing the segments whose
+// box reaches into it, about one segment per cell.
+struct TPolilineaVectorial::Celdas {
+  double x0 = 0, y0 = 0, lado = 1;
+  int nx = 1, ny = 1;
+  std::vector<std::vector<int>> segmentos;  // first vertex of each segment, per cell
+
+  int Col(double x) const { return static_cast<int>(std::clamp(std::floor((x - x0) / lado), 0.0, nx - 1.0)); }
+  int Fila(double y) const { return static_cast<int>(std::clamp(std::floor((y - y0) / lado), 0.0, ny - 1.0)); }
+  double Distancia(int cx, int cy, const vector2D& q) const {
+    const double ax = x0 + lado * cx, ay = y0 + lado * cy;
+    const double dx = q.x < ax ? ax - q.x : q.x > ax + lado ? q.x - ax - lado : 0.0;
+    const double dy = q.y < ay ? ay - q.y : q.y > ay + lado ? q.y - ay - lado : 0.0;
+    return std::sqrt(dx * dx + dy * dy);
+  }
+  // Calls f with the segments of every cell nearer to q than `limite()` (read
+  // anew after each cell), in rings of cells around q's cell.
+  template <class L, class F>
+  void Recorre(const vector2D& q, L limite, F f) const {
+    const int cx = Col(q.x), cy = Fila(q.y);
+    for (int j = 0; j <= std::max(nx, ny); ++j) {
+      if (j > 1 && (j - 1) * lado >= limite()) break;
+      for (int y = cy - j; y <= cy + j; ++y) {
+        if (y < 0 || y >= ny) continue;
+        const int paso = (y == cy - j || y == cy + j) ? 1 : 2 * j;
+        for (int x = cx - j; x <= cx + j; x += std::max(1, paso)) {
+          if (x < 0 || x >= nx || Distancia(x, y, q) >= limite()) continue;
+          for (int s : segmentos[static_cast<size_t>(y) * nx + x]) f(s);
+        }
+      }
+    }
+  }
+
+  static std::shared_ptr<const Celdas> Construye(const std::vector<vector2D>& xy) {
+    auto c = std::make_shared<Celdas>();
+    double x1 = xy[0].x, y1 = xy[0].y;
+    c->x0 = x1;
+    c->y0 = y1;
+    for (const vector2D& v : xy) {
+      c->x0 = std::min(c->x0, v.x);
+      c->y0 = std::min(c->y0, v.y);
+      x1 = std::max(x1, v.x);
+      y1 = std::max(y1, v.y);
+    }
+    const double n = static_cast<double>(xy.size());
+    const double ancho = std::max(x1 - c->x0, 1e-300), alto = std::max(y1 - c->y0, 1e-300);
+    c->lado = std::max({std::sqrt(ancho * alto / n), ancho / n, alto / n, 1e-300});
+    c->nx = static_cast<int>(std::min(ancho / c->lado + 1, n + 1));
+    c->ny = static_cast<int>(std::min(alto / c->lado + 1, n + 1));
+    c->segmentos.resize(static_cast<size_t>(c->nx) * c->ny);
+    for (int i = 0; i + 1 < static_cast<int>(xy.size()); ++i) {
+      const vector2D& a = xy[i];
+      const vector2D& b = xy[i + 1];
+      for (int y = c->Fila(std::min(a.y, b.y)); y <= c->Fila(std::max(a.y, b.y)); ++y)
+        for (int x = c->Col(std::min(a.x, b.x)); x <= c->Col(std::max(a.x, b.x)); ++x)
+          c->segmentos[static_cast<size_t>(y) * c->nx + x].push_back(i);
+    }
+    return c;
   }
 };
 
@@ -97,29 +177,15 @@ bool TPolilineaVectorial::Contiene_Punto(const TPuntoCoord& posicion, const TPro
   vector2D q;
   if (!p->Proyecta(posicion, q, -1)) return false;
   const int n = static_cast<int>(proyectados_.size());
-  if (!bandas_) {
+  if (!bandas_contiene_) {
     std::vector<std::pair<int, int>> lados;
     for (int i = 0; i + 1 < n; ++i)
       if (!Es_Fin_Parte(i)) lados.emplace_back(i, i + 1);
     if (tipo == kPolLineaCerrada && n >= 3) lados.emplace_back(n - 1, 0);
-    auto b = std::make_shared<Bandas>();
-    double y1 = proyectados_[0].y;
-    b->y0 = y1;
-    for (const vector2D& v : proyectados_) {
-      b->y0 = std::min(b->y0, v.y);
-      y1 = std::max(y1, v.y);
-    }
-    const int bandas = std::max(1, static_cast<int>(std::sqrt(static_cast<double>(lados.size()))));
-    b->alto = std::max((y1 - b->y0) / bandas, 1e-300);
-    b->segmentos.resize(static_cast<size_t>(bandas));
-    for (const auto& l : lados) {
-      const double ya = proyectados_[l.first].y, yb = proyectados_[l.second].y;
-      for (int k = b->Banda(std::min(ya, yb)); k <= b->Banda(std::max(ya, yb)); ++k) b->segmentos[k].push_back(l);
-    }
-    bandas_ = std::move(b);
+    bandas_contiene_ = Bandas::Construye(proyectados_, lados);
   }
-  const Bandas& b = *bandas_;
-  if (q.y < b.y0 || q.y > b.y0 + b.alto * static_cast<double>(b.segmentos.size())) return false;
+  const Bandas& b = *bandas_contiene_;
+  if (q.y < b.y0 || q.y > b.y0 + b.alto * static_cast<double>(b.Num())) return false;
   // Crossings of the ray towards growing x; a vertex on the ray's line counts
   // with the segment above it only, so it is crossed once.
   bool dentro = false;
@@ -149,39 +215,48 @@ bool TPolilineaVectorial::Busca_Cercano_Plano(const vector2D& q, double toleranc
                                               const TProyeccion* p, int flags) {
   if (!Calcula_Proyectados(p)) return false;
   const int n = static_cast<int>(proyectados_.size());
+  if (n >= 2 && !bandas_busca_) bandas_busca_ = Celdas::Construye(proyectados_);
+  // Every vertex and segment in index order, nearest first, the earliest of
+  // equals kept; only the bands that can hold something nearer are looked at.
   vertice = -1;
   double mejor = tolerancia2;
-  if ((flags & kBuscaVertices) != 0) {
-    for (int i = 0; i < n; ++i) {
-      const double d2 = Distancia2(proyectados_[i], q);
-      if (d2 < mejor) {
-        vertice = i;
-        insercion = i == 0 ? -1 : i;
-        mejor = d2;
-      }
+  auto mira_vertice = [&](int i) {
+    const double d2 = Distancia2(proyectados_[i], q);
+    if (d2 < mejor || (d2 == mejor && vertice >= 0 && i < vertice)) {
+      vertice = i;
+      insercion = i == 0 ? -1 : i;
+      mejor = d2;
     }
+  };
+  if ((flags & kBuscaVertices) != 0) {
+    if (n == 1) mira_vertice(0);
+    else
+      bandas_busca_->Recorre(q, [&] { return std::sqrt(mejor); }, [&](int s) {
+        mira_vertice(s);
+        mira_vertice(s + 1);
+      });
   }
   segmento = -1;
   vector2D pie;
-  if ((flags & kBuscaSegmentos) != 0 || ((flags & kSegmentosSiNoVertice) != 0 && vertice < 0)) {
+  if (n >= 2 && ((flags & kBuscaSegmentos) != 0 || ((flags & kSegmentosSiNoVertice) != 0 && vertice < 0))) {
     double r = std::sqrt(mejor);
-    for (int i = 0; i + 1 < n; ++i) {
-      const vector2D& a = proyectados_[i];
-      const vector2D& b = proyectados_[i + 1];
+    bandas_busca_->Recorre(q, [&] { return r; }, [&](int s) {
+      const vector2D& a = proyectados_[s];
+      const vector2D& b = proyectados_[s + 1];
       // Only segments whose box grown by the radius holds the position.
       if (q.x < std::min(a.x, b.x) - r || q.x > std::max(a.x, b.x) + r || q.y < std::min(a.y, b.y) - r ||
           q.y > std::max(a.y, b.y) + r)
-        continue;
+        return;
       vector2D f;
       const double d = PointSegmentDistance(q, a, b, &f);
-      if (d < r && d > -0.0001) {
-        segmento = i;
+      if (d > -0.0001 && (d < r || (d == r && segmento >= 0 && s < segmento))) {
+        segmento = s;
         vertice = -1;
         insercion = -1;
         r = d;
         pie = f;
       }
-    }
+    });
   }
   const bool pide = (flags & (kDaPunto | kDaPuntoYDistancia)) != 0;
   if (segmento >= 0 && pide) {
