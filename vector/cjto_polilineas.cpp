@@ -331,6 +331,12 @@ void TCjtoPolilineasCoords::Crea_de_Track(TVolGPS& track, TPolilineaVectorial& p
   p.Calcula_Caja();
 }
 
+bool TCjtoPolilineasCoords::Es_Shape(int tipo) const {
+  const TElementoGPS* mapa = Padre();
+  if (mapa == nullptr || !HasExtension(mapa->Nombre().Text(), "shp")) return true;
+  return polilineas_.Count() == 0 || polilineas_.At(0)->tipo == tipo;
+}
+
 bool TCjtoPolilineasCoords::Retorna_Opciones_Campo(int campo, VectorP<TValCampo>& opciones) {
   if (campo == 2313) return capas_.Retorna_Opciones_Campo(campo, opciones);
   if (campo == 2404) return niveles_.Retorna_Opciones_Campo(campo, opciones);

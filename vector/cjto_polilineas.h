@@ -71,6 +71,12 @@ class TCjtoPolilineasCoords : public TElementoGPS {
   // Fills the polyline from track points a..b (negative b: to the end).
   void Crea_de_Track(TVolGPS& track, TPolilineaVectorial& p, int a, int b);
 
+  // The one geometry kind of a shapefile map (areas, lines, points); any
+  // kind for a map of another format.
+  bool Es_Shape_Areas() const { return Es_Shape(kPolArea); }
+  bool Es_Shape_Lineas() const { return Es_Shape(kPolLinea); }
+  bool Es_Shape_Puntos() const { return Es_Shape(kPolPunto); }
+
   // 2313: the layers; 2404: the levels.
   bool Retorna_Opciones_Campo(int campo, VectorP<TValCampo>& opciones) override;
   void Vacia() override;
@@ -85,6 +91,7 @@ class TCjtoPolilineasCoords : public TElementoGPS {
 
  private:
   void Niveles_Visibles(double m, bool visibles[10]) const;
+  bool Es_Shape(int tipo) const;
 
   VectorP<TPolilineaVectorial> polilineas_;
   TRectProy caja_;

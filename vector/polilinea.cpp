@@ -6,6 +6,10 @@
 #include <cmath>
 
 #include "core/filenames.h"
+#include "core/units.h"
+#include "elements/baliza.h"
+#include "elements/balizas.h"
+#include "services/config.h"
 #include "graphics/symbol_cache.h"
 #include "vector/capa_polilineas.h"
 #include "vector/datos_shape.h"
@@ -185,6 +189,37 @@ bool TPolilineaVectorial::Copia_En(int tipo_destino, TElementoGPS* destino) {
 DString& TPolilineaVectorial::Retorna_Nombre(DString& out) {
   out = Nombre();
   return out;
+}
+
+DString& TPolilineaVectorial::Retorna_Descripcion(DString& out) {
+  out = Nombre();
+  const double elevacion = Elevacion();
+  if (elevacion > -0.5) {
+    if (!out.IsEmpty()) out += "  ";
+    out.AppendInt(static_cast<int>(ToDisplayUnits(elevacion, 2)));
+    out += " ";
+    out += CurrentUnitName(2);
+  }
+  return out;
+}
+
+void TPolilineaVectorial::Guarda_Estilo_Defecto() {
+  const TEstiloPolilinea* e = Estilo();
+  if (e == nullptr) return;
+  Config().Tipo_Relleno.Set(e->estilo_relleno);
+  Config().Color_Extremo.Set(static_cast<int>(e->color));
+  Config().Color_Relleno.Set(static_cast<int>(e->color_2));
+}
+
+void TPolilineaVectorial::Asigna_de_Balizas(const TBalizas& balizas) {
+  Vacia_Puntos();
+  for (int i = 0; i < balizas.Num_Balizas(); ++i) TPolilineaCoords::Inserta_Punto(balizas.Retorna_Baliza(i)->posicion);
+}
+
+void TPolilineaVectorial::Asigna_de_Puntos(const TPolilineaCoords& otra) {
+  for (int i = 0; i < otra.Num_Puntos(); ++i) TPolilineaCoords::Inserta_Punto(otra.Punto(i));
+  Calcula_Caja();
+  Calcula_Longitud();
 }
 
 int TPolilineaVectorial::Memoria() const {

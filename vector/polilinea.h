@@ -27,6 +27,7 @@
 class IDCcoord;
 class TCapaPolilineas;
 class TDatosShapeDBF;
+class TBalizas;
 class TFicheroQJX;
 class TProyeccion;
 
@@ -111,6 +112,10 @@ class TPolilineaVectorial : public TPolilineaCoords {
   // both have a row. Kilometre kind, label and number are not copied.
   void Copia_Rango(const TPolilineaVectorial& otra, int primero, int ultimo);
   void Copia_Puntos(const TPolilineaVectorial& otra) { Copia_Rango(otra, -1, -1); }
+  // The points become copies of the waypoints' positions.
+  void Asigna_de_Balizas(const TBalizas& balizas);
+  // Appends copies of the other's points; box and length recomputed.
+  void Asigna_de_Puntos(const TPolilineaCoords& otra);
   // Applies the attribute row: colours, symbol, name, layer and direction.
   void Aplica_Atributos_DBF();
 
@@ -186,6 +191,10 @@ class TPolilineaVectorial : public TPolilineaCoords {
   void Marca_Modificado() override;
   bool Copia_En(int tipo_destino, TElementoGPS* destino) override;
   DString& Retorna_Nombre(DString& out) override;
+  // The name, then the elevation in the user's altitude unit when above -0.5.
+  DString& Retorna_Descripcion(DString& out) override;
+  // The fill style and both colours become the settings of new areas.
+  void Guarda_Estilo_Defecto() override;
   // Data fields 2301-2320 and 2404; others are the attribute row's.
   bool Retorna_Val_Campo_Global(int campo, TValCampo& valor, bool bruto, bool con_unidad) override;
   void Retorna_Lista_Campos(TListaCampos& lista) override;

@@ -199,3 +199,63 @@ TEST_F(Dibujo, GoldenRoadsAndAreas) {
 }
 
 }  // namespace
+
+namespace {
+
+// Reshaping with strokes drawn on the view.
+class Trazo : public Dibujo {
+ protected:
+  static std::vector<TPuntoTrazo> Puntos(std::initializer_list<std::pair<double, double>> px) {
+    std::vector<TPuntoTrazo> t;
+    for (const auto& q : px) t.push_back({q.first + 0.5, q.second + 0.5, 100.0f});
+    return t;
+  }
+};
+
+TEST_F(Trazo, StrokeToAVertexReplacesTheVerticesBeforeIt) {
+  prueba::PantallaPrueba v(200, 100, 1.0);
+  std::unique_ptr<TPolilineaVectorial> p(
+      En(v, {{10, 50}, {50, 50}, {90, 50}, {130, 50}, {170, 50}}, kPolLinea));
+  p->Edita_Con_Trazo(Puntos({{10, 80}, {14, 82}, {40, 90}, {70, 90}, {100, 80}}), v.Vista(), -1,
+                     vector2D(130.5, 50.5), 0);
+  // Vertices 0-2 went; the stroke (less a point within 10 pixels of the one
+  // before) comes first, then the old vertices 3 and 4.
+  ASSERT_EQ(p->Num_Puntos(), 6);
+  EXPECT_EQ(v.Punto(p->Punto(0)), PointI(10, 80));
+  EXPECT_EQ(v.Punto(p->Punto(1)), PointI(40, 90));
+  EXPECT_EQ(v.Punto(p->Punto(3)), PointI(100, 80));
+  EXPECT_EQ(v.Punto(p->Punto(4)), PointI(130, 50));
+  EXPECT_FLOAT_EQ(p->Punto(0).altitud, 100.0f);
+  // From the first vertex with no vertex under the release point, the line
+  // grows backwards.
+  p->Edita_Con_Trazo(Puntos({{0, 60}, {0, 40}, {0, 20}}), v.Vista(), 0, vector2D(0.5, 20.5), 0);
+  ASSERT_EQ(p->Num_Puntos(), 9);
+  EXPECT_EQ(v.Punto(p->Punto(0)), PointI(0, 20));
+  EXPECT_EQ(v.Punto(p->Punto(2)), PointI(0, 60));
+}
+
+TEST_F(Trazo, StrokeClipsAnArea) {
+  prueba::PantallaPrueba v(200, 150, 1.0);
+  struct Caso {
+    int operacion;
+    double fraccion;
+  };
+  for (const Caso& c : {Caso{1, 0.5}, Caso{2, 0.5}, Caso{3, 1.5}}) {
+    std::unique_ptr<TPolilineaVectorial> p(En(v, {{20, 20}, {120, 20}, {120, 120}, {20, 120}, {20, 20}}, kPolArea));
+    ASSERT_TRUE(p->Calcula_Proyectados(v.Vista().GetProyeccion()));
+    const double antes = std::fabs(p->Area());
+    p->Edita_Con_Trazo(Puntos({{70, 20}, {170, 20}, {170, 120}, {70, 120}}), v.Vista(), -1, vector2D(0, 0),
+                       c.operacion);
+    EXPECT_NEAR(std::fabs(p->Area()) / antes, c.fraccion, 0.01) << c.operacion;
+    EXPECT_FALSE(p->Tiene_Partes());
+    // The result is closed by a copy of its first position.
+    EXPECT_EQ(p->Punto(0).lon, p->Punto(p->Num_Puntos() - 1).lon);
+  }
+  // A stroke cutting the area in two leaves two parts.
+  std::unique_ptr<TPolilineaVectorial> p(En(v, {{20, 20}, {120, 20}, {120, 120}, {20, 120}, {20, 20}}, kPolArea));
+  p->Calcula_Proyectados(v.Vista().GetProyeccion());
+  p->Edita_Con_Trazo(Puntos({{60, 0}, {80, 0}, {80, 140}, {60, 140}}), v.Vista(), -1, vector2D(0, 0), 1);
+  EXPECT_EQ(p->Partes().size(), 2u);
+}
+
+}  // namespace
