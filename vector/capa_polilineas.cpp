@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/filenames.h"
+#include "graphics/dib_girable.h"
 #include "graphics/symbol_cache.h"
 #include "services/fichero.h"
 #include "services/idioma.h"
@@ -477,4 +478,94 @@ bool TCapasPolilineas::Lee_Binario(TFicheroQJX& f, DString& error, const char* c
     if (TCapaPolilineas* c = Busca_Capa(marcada)) Marca_Capa(c);
   }
   return true;
+}
+
+// ---- Element operations ----
+
+void TCapaPolilineas::Anyade_Hijos(TListaElementos& lista, int flag) {
+  if (subcapas_ && mostrar_subcapas) subcapas_->Anyade_Hijos(lista, flag);
+}
+
+void TCapaPolilineas::Retorna_Icono(int& icono, DString& fichero) {
+  icono = marcada ? 12 : 6;
+  if (estilo.simbolo != nullptr) {
+    icono = -1;
+    fichero = estilo.simbolo->FileName();
+  }
+}
+
+void TCapaPolilineas::Marca_Modificado() {
+  if (Padre() != nullptr && Padre()->Anyade_Elemento(this, 0)) return;
+  TElementoGPS::Marca_Modificado();
+}
+
+bool TCapaPolilineas::Acepta_Elemento(TElementoGPS* item, bool soltar) {
+  if (de_niveles || item == nullptr) return false;
+  const int t = item->Tipo();
+  if (soltar && (t == kTipoTrack || t == kTipoBaliza || t == kTipoBalizas)) return true;
+  return t == kTipoCapaPolilineas && (!soltar || item->Padre() != Padre());
+}
+
+bool TCapaPolilineas::Quita_Hijo(TElementoGPS* hijo) { return subcapas_ && subcapas_->Quita_Hijo(hijo); }
+
+bool TCapaPolilineas::Mueve_Hijo(TElementoGPS* hijo, int desplazamiento) {
+  return subcapas_ && subcapas_->Mueve_Hijo(hijo, desplazamiento);
+}
+
+DString& TCapasPolilineas::Retorna_Nombre(DString& out) {
+  out = niveles_ ? LanguageText("Menu", 136) : LanguageText("Mapas", 157);
+  return out;
+}
+
+DString& TCapasPolilineas::Retorna_Fichero_Guardar(DString& out) {
+  const int punto = Nombre().ReverseFind('.');
+  out = Nombre();
+  if (punto > Nombre().ReverseFind('/')) out.Assign(Nombre().Text(), punto);
+  out += ".qlay";
+  return out;
+}
+
+bool TCapasPolilineas::Guarda_Como(const char* fichero, DString& error, TMonitorProc*) {
+  if (!HasExtension(fichero, "qlay")) {
+    error = LanguageText("Mapas", 24);
+    error += " ";
+    error += fichero;
+    return false;
+  }
+  TFicheroQJX f;
+  if (!f.Abre(fichero, TFicheroQJX::kWrite | TFicheroQJX::kBinary | TFicheroQJX::kSafeSave)) {
+    error = FormatLanguageText(LanguageText("ZarerADE", 51).Text(), fichero);
+    return false;
+  }
+  Guarda_Capas(f, 0);
+  if (!f.Close()) {
+    error = FormatLanguageText(LanguageText("ZarerADE", 51).Text(), fichero);
+    return false;
+  }
+  return true;
+}
+
+bool TCapasPolilineas::Guarda_Stream(TFicheroQJX& f) {
+  Guarda_Binario(f);
+  return !f.HasError();
+}
+
+bool TCapasPolilineas::Lee_Stream(TFicheroQJX& f) {
+  DString error;
+  return Lee_Binario(f, error, nullptr);
+}
+
+void TCapasPolilineas::Retorna_Icono(int& icono, DString& fichero) {
+  icono = 6;
+  fichero.Clear();
+}
+
+bool TCapasPolilineas::Acepta_Elemento(TElementoGPS* item, bool soltar) {
+  if (niveles_ || item == nullptr) return false;
+  if (item->Tipo() == kTipoCapasPolilineas) return soltar;
+  return item->Tipo() == kTipoCapaPolilineas && item->Padre() != this;
+}
+
+bool TCapasPolilineas::Mueve_Hijo(TElementoGPS*, int desplazamiento) {
+  return !niveles_ && desplazamiento == 0 && capas_.Count() > 1;
 }

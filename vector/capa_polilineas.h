@@ -71,6 +71,13 @@ class TCapaPolilineas : public TElementoGPS {
   bool Asigna_Val_Campo(int campo, const TValCampo& valor) override;
   bool Retorna_Opciones_Campo(int campo, VectorP<TValCampo>& opciones) override;
   int Num_Hijos() override;
+  void Anyade_Hijos(TListaElementos& lista, int flag) override;
+  void Retorna_Icono(int& icono, DString& fichero_simbolo) override;
+  void Marca_Modificado() override;
+  int Permite_Edicion(int operacion) override { return operacion == 2 && !de_niveles ? 1 : 0; }
+  bool Acepta_Elemento(TElementoGPS* item, bool soltar) override;
+  bool Quita_Hijo(TElementoGPS* hijo) override;
+  bool Mueve_Hijo(TElementoGPS* hijo, int desplazamiento) override;
   int Tipo_Hijos() override { return kTipoPolilinea; }
   uint32_t Operaciones() override { return de_niveles ? 0 : 5; }
   bool Tiene_Datos() override { return true; }
@@ -120,6 +127,18 @@ class TCapasPolilineas : public TElementoGPS {
   // Every layer (then its sub-layers): number = id, text = name, object = layer.
   bool Retorna_Opciones_Campo(int campo, VectorP<TValCampo>& opciones) override;
   void Vacia() override;
+  DString& Retorna_Nombre(DString& out) override;
+  DString& Retorna_Fichero_Guardar(DString& out) override;
+  // To a ".qlay" path: the definition text, through a temporary file.
+  bool Guarda_Como(const char* fichero, DString& error, TMonitorProc* monitor) override;
+  bool Lee(const char*, DString&, TMonitorProc*) override { return false; }
+  // The binary layer block.
+  bool Guarda_Stream(TFicheroQJX& f) override;
+  bool Lee_Stream(TFicheroQJX& f) override;
+  void Retorna_Icono(int& icono, DString& fichero_simbolo) override;
+  int Permite_Edicion(int operacion) override { return operacion == 2 && !niveles_ ? 1 : 0; }
+  bool Acepta_Elemento(TElementoGPS* item, bool soltar) override;
+  bool Mueve_Hijo(TElementoGPS* hijo, int desplazamiento) override;
   int Num_Hijos() override { return capas_.Count(); }
   void Anyade_Hijos(TListaElementos& lista, int flag) override;
   bool Contiene(const TElementoGPS* elemento) override;

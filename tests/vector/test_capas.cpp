@@ -190,3 +190,28 @@ TEST(TextoCapas, DeepNestingIsNotFollowed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TextoCapas, SavedAsQlayThroughATemporaryFile) {
+  TCapasPolilineas capas;
+  capas.Busca_o_Crea_Capa("Roads, main", true, 25, nullptr, nullptr, 0.5f, 3000);
+  const std::string ruta = vectest::Scratch("capas.qlay");
+  DString error;
+  ASSERT_TRUE(capas.Guarda_Como(ruta.c_str(), error, nullptr)) << error.Text();
+  const std::string texto = vectest::ReadBytes(ruta);
+  EXPECT_EQ(texto.rfind("<Layers>\r\n  Layer0=3000,Roads\xAC main,", 0), 0u) << texto;
+  TFicheroQJXdatos f(TFicheroQJX::kRead | TFicheroQJX::kText, texto.data(), static_cast<int64_t>(texto.size()));
+  TCapasPolilineas leidas;
+  leidas.Lee_Capas(f, nullptr);
+  ASSERT_EQ(leidas.Num_Capas(), 1);
+  EXPECT_STREQ(leidas.Capa(0)->Nombre().Text(), "Roads, main");
+  EXPECT_DOUBLE_EQ(leidas.Capa(0)->mpp_maximo, 25.0);
+  // Another extension is refused and writes nothing.
+  const std::string otra = vectest::Scratch("capas.txt");
+  EXPECT_FALSE(capas.Guarda_Como(otra.c_str(), error, nullptr));
+  EXPECT_TRUE(vectest::ReadBytes(otra).empty());
+  EXPECT_NE(std::string(error.Text()).find(otra), std::string::npos);
+}
+
+}  // namespace
