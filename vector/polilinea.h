@@ -203,6 +203,8 @@ class TPolilineaVectorial : public TPolilineaCoords {
   bool Retorna_Opciones_Campo(int campo, VectorP<TValCampo>& opciones) override;
   uint32_t Operaciones() override { return 7; }
   bool Se_Puede_Mover() override { return true; }
+  // The box, then the extent of the points projected with the record's projection.
+  bool Anyade_Limites_Vista(TLimitesVista& vista, int flag) override;
   // Memory estimate in bytes.
   int Memoria() const;
 

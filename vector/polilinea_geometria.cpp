@@ -6,6 +6,7 @@
 #include "core/geometria.h"
 #include "geodesy/distancias.h"
 #include "geodesy/proyeccion.h"
+#include "geodesy/rect_proy.h"
 #include "graphics/idc_coord.h"
 #include "vector/polilinea.h"
 
@@ -452,5 +453,24 @@ bool TPolilineaVectorial::Borra_Punto(int v) {
   Puntos_Editables().Remove(v);
   Cambio_Puntos();
   Marca_Modificado();
+  return true;
+}
+
+bool TPolilineaVectorial::Anyade_Limites_Vista(TLimitesVista& vista, int flag) {
+  if (vista.caja == nullptr || !Anyade_Limites(*vista.caja, flag)) return false;
+  if (vista.proyeccion == nullptr) return true;
+  for (int i = 0; i < Num_Puntos(); ++i) {
+    vector2D v;
+    if (!vista.proyeccion->Proyecta(Punto(i), v, -1)) continue;
+    if (!vista.hay_xy) {
+      vista.x_min = vista.x_max = v.x;
+      vista.y_min = vista.y_max = v.y;
+      vista.hay_xy = true;
+    }
+    vista.x_min = std::min(vista.x_min, v.x);
+    vista.x_max = std::max(vista.x_max, v.x);
+    vista.y_min = std::min(vista.y_min, v.y);
+    vista.y_max = std::max(vista.y_max, v.y);
+  }
   return true;
 }

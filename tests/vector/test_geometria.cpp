@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "geodesy/proyeccion.h"
+#include "geodesy/rect_proy.h"
 #include "services/config.h"
 #include "tests/graphics/map_view_util.h"
 #include "tests/vector/vector_util.h"
@@ -300,6 +301,23 @@ TEST_F(Geometria, InsertingAnswersAsTheEditorExpects) {
   f.Inserta_Punto(Pos(0, 0));
   i = 0;
   EXPECT_FALSE(f.Inserta_Punto(Pos(1, 1), i, sub, nullptr, error, &utm_));
+}
+
+TEST_F(Geometria, ViewExtentTakesTheProjectedPoints) {
+  TPolilineaVectorial p;
+  for (const auto& q : {std::pair{-500.0, 200.0}, std::pair{800.0, -300.0}, std::pair{100.0, 900.0}})
+    p.Inserta_Punto(Pos(q.first, q.second));
+  TRectProy caja;
+  TLimitesVista vista;
+  vista.caja = &caja;
+  vista.proyeccion = &utm_;
+  ASSERT_TRUE(p.Anyade_Limites_Vista(vista, 0));
+  EXPECT_TRUE(caja.valida);
+  ASSERT_TRUE(vista.hay_xy);
+  EXPECT_NEAR(vista.x_max - vista.x_min, 1300.0, 15.0);
+  EXPECT_NEAR(vista.y_max - vista.y_min, 1200.0, 15.0);
+  TPolilineaVectorial vacia;
+  EXPECT_FALSE(vacia.Anyade_Limites_Vista(vista, 0));
 }
 
 TEST_F(Geometria, GeographicToleranceIsInDegrees) {
