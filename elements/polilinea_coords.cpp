@@ -117,9 +117,13 @@ TPolilineaCoords::~TPolilineaCoords() = default;
 void TPolilineaCoords::Cambio_Puntos() {
   acumuladas_.reset();
   rejilla_.reset();
+  Puntos_Cambiados();
 }
 
 void TPolilineaCoords::Inserta_Punto(const TPuntoCoord& p, int i) {
+  // Room doubles when full, so appending point after point stays linear.
+  if (puntos_.Count() >= puntos_.Capacity())
+    puntos_.ReserveBlock(static_cast<int>(std::clamp(2LL * puntos_.Count(), 16LL, 0x7FFFFFFFLL)), false);
   if (i < 0 || i >= puntos_.Count()) *puntos_.AppendNew() = p;
   else puntos_.Insert(new TPuntoCoord(p), i);
   Cambio_Puntos();

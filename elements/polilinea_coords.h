@@ -23,6 +23,7 @@
 #include "geodesy/caja_grados.h"
 #include "geodesy/puntos.h"
 
+class TDibIGGirable;
 class TPantalla;
 class TProyeccion;
 
@@ -39,6 +40,7 @@ struct TEstiloPolilinea {
   float limite_visibilidad = 0.0f;     // metres per pixel; 0 or less: always
   float elevacion = -9999.0f;
   float elevacion_extra = -9999.0f;
+  TDibIGGirable* simbolo = nullptr;    // of the symbol cache, not owned
 
   bool Color_Definido() const { return color < 0xFF000000u; }
 };
@@ -115,9 +117,21 @@ class TPolilineaCoords : public TElementoGPS {
   bool Anyade_Limites(TRectProy& caja, int flag) override;
   bool Copia_En(int tipo_destino, TElementoGPS* destino) override;
 
+ protected:
+  // For the vector map's polyline, which edits these same points and style.
+  VectorQ<TPuntoCoord>& Puntos_Editables() { return puntos_; }
+  TCajaGrados& Caja_Editable() { return caja_; }
+  void Pon_Longitud(double metros) { longitud_ = metros; }
+  void Borra_Estilo() { estilo_.reset(); }
+  // Called whenever the points change through this class (after its caches
+  // are dropped), so that a derived class drops its own.
+  virtual void Puntos_Cambiados() {}
+  // Drops the caches over the points; a derived class calls it after editing
+  // Puntos_Editables().
+  void Cambio_Puntos();
+
  private:
   struct Rejilla;  // the projected points and the segment grid of one projection
-  void Cambio_Puntos();
 
   VectorQ<TPuntoCoord> puntos_;
   std::unique_ptr<TEstiloPolilinea> estilo_;

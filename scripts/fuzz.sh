@@ -72,6 +72,16 @@ seed settings_store "$seeds/home/settings.txt"
 text time_texts "12:05:07" "-1:30:15.5" "13/12/05 12:00:00" "2005-12-25 13:45:07" "25-DEC-05 01:02:03" "1.2.50"
 text coordinate_texts $'41\xBA30\'45 N' "41 30 45 N" "2.1E" "4130750N00210500E" "41.30.45N,2.6.0E"
 
+# Vector map records: the first byte picks the reader (the polyline record of
+# that version, geographic; 0xF0 and up the binary layer block).
+mkdir -p "$seeds/vector_records"
+for v in 1 11 16 20 22 25; do
+  python3 tests/data/vector/vector_fixtures.py polyline $v "$seeds/polyline$v"
+  { printf "\\$(printf '%03o' $v)"; cat "$seeds/polyline$v"; } > "$seeds/vector_records/polyline$v"
+done
+python3 tests/data/vector/vector_fixtures.py layers 14 "$seeds/layers14"
+{ printf '\360'; cat "$seeds/layers14"; } > "$seeds/vector_records/layers14"
+
 images=tests/data/graphics/images
 seed bmp_file $images/bmp_*.bmp $images/symbol_magenta.bmp
 seed gif_file $images/gif_*.gif

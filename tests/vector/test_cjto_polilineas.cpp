@@ -1,0 +1,230 @@
+// Polyline sets (deleting with attribute rows, binding to layers, the nearest
+// polyline, polylines from tracks) and the undo list of polyline editing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "elements/fitxcont.h"
+#include "services/config.h"
+#include "tests/graphics/map_view_util.h"
+#include "tracks/punt_vol.h"
+#include "tracks/vol_gps.h"
+#include "vector/cjto_polilineas.h"
+#include "vector/datos_shape.h"
+#include "vector/undo_polilineas.h"
+
+namespace {
+
+constexpr double kGrado = 111194.92664455873;
+
+TPuntoCoord Pos(double x, double y) {
+  TPuntoCoord p;
+  p.lon = 1.5 + x / (kGrado * std::cos(42.5 * M_PI / 180));
+  p.lat = 42.5 + y / kGrado;
+  return p;
+}
+
+TPolilineaVectorial* Linea(std::initializer_list<std::pair<double, double>> puntos, int capa = 0) {
+  auto* p = new TPolilineaVectorial();
+  p->tipo = kPolLinea;
+  p->capa_id = capa;
+  for (const auto& q : puntos) p->Inserta_Punto(Pos(q.first, q.second));
+  p->Calcula_Caja();
+  return p;
+}
+
+// ---- Attribute rows ----
+
+class TablaPrueba : public TTablaAtributos {
+ public:
+  std::vector<int> filas;  // the polyline index each row was made for
+  std::unique_ptr<TDatosShapeDBF> Anyade_Fila(int i) override {
+    filas.push_back(i);
+    return std::make_unique<TDatosShapeDBF>();
+  }
+  bool Borra_Fila(int i) override {
+    if (i < 0 || i >= static_cast<int>(filas.size())) return false;
+    filas.erase(filas.begin() + i);
+    return true;
+  }
+};
+
+// A map that removes and deletes a polyline itself when offered it.
+class MapaQueBorra : public TElementoGPS {
+ public:
+  MapaQueBorra() : TElementoGPS(kTipoZonaMapa, nullptr) {}
+  TCjtoPolilineasCoords* conjunto = nullptr;
+  int borrados = 0;
+  bool Borra_Elemento(TElementoGPS* item, int) override {
+    ++borrados;
+    conjunto->Quita_Hijo(item);
+    delete item;
+    return true;
+  }
+};
+
+TEST(CjtoPolilineas, DeletingRenumbersTheRowsAndDropsRowI) {
+  for (bool mapa_borra : {false, true}) {
+    MapaQueBorra mapa;
+    TCjtoPolilineasCoords cjto(mapa_borra ? &mapa : nullptr);
+    mapa.conjunto = &cjto;
+    auto tabla = std::make_unique<TablaPrueba>();
+    TablaPrueba* t = tabla.get();
+    cjto.Pon_Tabla(std::move(tabla));
+    for (int i = 0; i < 4; ++i) cjto.Anyade_Polilinea(Linea({{i * 10.0, 0}, {i * 10.0, 5}}));
+    ASSERT_EQ(t->filas.size(), 4u);
+    EXPECT_TRUE(cjto.Borra_Polilinea(1));
+    EXPECT_EQ(cjto.Num_Polilineas(), 3);
+    EXPECT_EQ(mapa.borrados, mapa_borra ? 1 : 0);
+    EXPECT_EQ(t->filas, (std::vector<int>{0, 2, 3}));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(cjto.Polilinea(i)->Datos_DBF()->Indice(), i);
+    EXPECT_FALSE(cjto.Borra_Polilinea(3));
+  }
+}
+
+TEST(CjtoPolilineas, BindingCreatesMissingLayersAndCountsPolylines) {
+  TCjtoPolilineasCoords cjto;
+  cjto.Capas().Anyade_Capa(7, true, 0, nullptr, nullptr, -1);
+  cjto.Anyade_Polilinea(Linea({{0, 0}, {5, 5}}, 7));
+  cjto.Anyade_Polilinea(Linea({{0, 0}, {5, 5}}, 12));
+  cjto.Anyade_Polilinea(Linea({{100, 0}, {200, 5}}, 7));
+  cjto.Enlaza_Capas(nullptr);
+  ASSERT_EQ(cjto.Capas().Num_Capas(), 2);
+  EXPECT_STREQ(cjto.Capas().Capa(1)->Nombre().Text(), "Layer-12");
+  EXPECT_EQ(cjto.Capas().Capa(0)->num_polilineas, 2);
+  EXPECT_EQ(cjto.Polilinea(2)->capa, cjto.Capas().Capa(0));
+  EXPECT_TRUE(cjto.Caja().valida);
+  // Deleting a layer with its polylines leaves no polyline pointing at it.
+  cjto.Borra_Capa(cjto.Capas().Capa(0), true);
+  ASSERT_EQ(cjto.Num_Polilineas(), 1);
+  EXPECT_EQ(cjto.Polilinea(0)->capa_id, 12);
+}
+
+TEST(CjtoPolilineas, NearestPolylineTolerances) {
+  geotest::CargaProyecciones();
+  Config().Datum.Set(0);
+  const TProyeccion utm = viewtest::Projection("0,UTM,31,N,");
+  TCjtoPolilineasCoords cjto;
+  cjto.Anyade_Polilinea(Linea({{0, 0}, {1000, 0}}));
+  struct Caso {
+    double y, tolerancia, mpp;
+    bool hallado;
+  };
+  // A negative tolerance is 10 pixels; 0 is 100 m.
+  const Caso casos[] = {{45, -1, 5, true}, {55, -1, 5, false}, {95, 0, 5, true}, {105, 0, 5, false},
+                        {30, 40, 5, true}, {45, 40, 5, false}};
+  for (const Caso& c : casos) {
+    int64_t i = -1;
+    int ins = 0, v = 0, s = 0;
+    cjto.Busca_Polilinea_Cercana(Pos(500, c.y), i, ins, v, s, &utm, c.tolerancia, c.mpp, false);
+    EXPECT_EQ(i >= 0, c.hallado) << c.y << " " << c.tolerancia;
+    if (c.hallado) {
+      EXPECT_EQ(s, 0);
+    }
+  }
+  // Inside an area, with the fallback.
+  auto* area = Linea({{2000, 0}, {3000, 0}, {3000, 1000}, {2000, 1000}, {2000, 0}});
+  area->tipo = kPolArea;
+  cjto.Anyade_Polilinea(area);
+  int64_t i = -1;
+  int ins = 0, v = 0, s = 0;
+  cjto.Busca_Polilinea_Cercana(Pos(2500, 500), i, ins, v, s, &utm, 10, 5, true);
+  EXPECT_EQ(i, 1);
+  EXPECT_EQ(v, -1);
+}
+
+TEST(CjtoPolilineas, TrackWithKilometreCommentsBecomesALine) {
+  TVolGPS track(nullptr);
+  track.Pon_Nombre("/data/tracks/Coast path.trk");
+  track.Pon_Color(0x00AA00);
+  for (int i = 0; i < 4; ++i) {
+    TPuntVol* p = track.Nuevo_Punto();
+    p->posicion = Pos(i * 100.0, 0);
+    if (i == 2) {
+      p->adjuntos = new TVecFitxCont(&track);
+      p->adjuntos->Anyade("", "PK 12.5");
+    }
+  }
+  TCjtoPolilineasCoords cjto;
+  TPolilineaVectorial p;
+  cjto.Crea_de_Track(track, p, -1, -1);
+  EXPECT_EQ(p.tipo, kPolLinea);
+  EXPECT_STREQ(p.Nombre().Text(), "Coast path");
+  EXPECT_EQ(p.Estilo()->color, 0x00AA00u);
+  ASSERT_EQ(p.Num_Puntos(), 4);
+  EXPECT_EQ(p.Tipo_Dato_Aux(), 2);
+  const float esperado[] = {-1.0f, -1.0f, 12.5f, -1.0f};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(p.Punto(i).valor_extra, esperado[i]) << i;
+}
+
+// ---- Undo ----
+
+TEST(UndoPolilineas, KeepsTwentyStepsAndSwapsStates) {
+  TCjtoPolilineasCoords cjto;
+  TPolilineaVectorial* p = Linea({{0, 0}, {10, 0}});
+  cjto.Anyade_Polilinea(p);
+  ListaUndoPolilineas undo;
+  // 21 recorded states: 2 .. 22 points.
+  for (int k = 0; k < 21; ++k) {
+    undo.Anota(&cjto, p, false);
+    p->Inserta_Punto(Pos(20.0 + k, 0));
+  }
+  EXPECT_EQ(undo.Num_Pasos(), 20);
+  EXPECT_EQ(p->Num_Puntos(), 23);
+  undo.Deshaz(&cjto);
+  EXPECT_EQ(p->Num_Puntos(), 22);
+  undo.Deshaz(&cjto);
+  EXPECT_EQ(p->Num_Puntos(), 21);
+  for (int k = 0; k < 30; ++k) undo.Deshaz(&cjto);
+  EXPECT_EQ(p->Num_Puntos(), 3);  // the oldest step fell off
+  EXPECT_EQ(undo.Num_Deshechos(), 20);
+  // A new step empties the undone ones; another set drops every step.
+  undo.Anota(&cjto, p, false);
+  EXPECT_EQ(undo.Num_Deshechos(), 0);
+  TCjtoPolilineasCoords otro;
+  TPolilineaVectorial* q = Linea({{0, 0}, {1, 1}});
+  otro.Anyade_Polilinea(q);
+  undo.Anota(&otro, q, false);
+  EXPECT_EQ(undo.Num_Pasos(), 1);
+  undo.Deshaz(&cjto);  // switching back drops the other set's step
+  EXPECT_EQ(undo.Num_Pasos(), 0);
+}
+
+TEST(UndoPolilineas, DeletedPolylineComesBackLastAndOnlyOnce) {
+  TCjtoPolilineasCoords cjto;
+  cjto.Anyade_Polilinea(Linea({{0, 0}, {10, 0}}));
+  cjto.Anyade_Polilinea(Linea({{0, 50}, {10, 50}, {20, 50}}));
+  cjto.Anyade_Polilinea(Linea({{0, 90}, {10, 90}}));
+  ListaUndoPolilineas undo;
+  undo.Anota(&cjto, cjto.Polilinea(1), true);
+  cjto.Borra_Polilinea(1);
+  undo.Deshaz(&cjto);
+  ASSERT_EQ(cjto.Num_Polilineas(), 3);
+  EXPECT_EQ(cjto.Polilinea(2)->Num_Puntos(), 3);
+  undo.Deshaz(&cjto);
+  EXPECT_EQ(cjto.Num_Polilineas(), 3);
+}
+
+TEST(UndoPolilineas, AStepNeverReachesANewPolylineInADeletedOnesMemory) {
+  TCjtoPolilineasCoords cjto;
+  cjto.Anyade_Polilinea(Linea({{0, 0}, {10, 0}}));
+  ListaUndoPolilineas undo;
+  TPolilineaVectorial* viejo = cjto.Polilinea(0);
+  undo.Anota(&cjto, viejo, false);
+  // The polyline goes and a new one is made in its very memory, as the
+  // allocator may do after a delete.
+  ASSERT_TRUE(cjto.Quita_Hijo(viejo));
+  viejo->~TPolilineaVectorial();
+  TPolilineaVectorial* nuevo = new (viejo) TPolilineaVectorial();
+  for (int i = 0; i < 4; ++i) nuevo->Inserta_Punto(Pos(500.0 + 100 * i, 500));
+  cjto.Anyade_Polilinea(nuevo);
+  undo.Deshaz(&cjto);
+  ASSERT_EQ(cjto.Num_Polilineas(), 1);
+  EXPECT_EQ(cjto.Polilinea(0), viejo);
+  EXPECT_EQ(cjto.Polilinea(0)->Num_Puntos(), 4);
+}
+
+}  // namespace

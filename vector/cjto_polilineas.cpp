@@ -1,0 +1,409 @@
+// The polyline set of a vector map: drawing, searches, layer binding, the
+// track-to-polyline conversion and the editing operations.
+#include "vector/cjto_polilineas.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/filenames.h"
+#include "elements/fitxcont.h"
+#include "geodesy/caja_grados.h"
+#include "geodesy/distancias.h"
+#include "graphics/canvas.h"
+#include "graphics/idc.h"
+#include "graphics/idc_coord.h"
+#include "services/monitor.h"
+#include "tracks/vol_gps.h"
+#include "vector/datos_shape.h"
+
+namespace {
+
+constexpr double kGradosPorMetro = 8.814735309704973e-06;
+
+}  // namespace
+
+TCjtoPolilineasCoords::TCjtoPolilineasCoords(TElementoGPS* padre)
+    : TElementoGPS(kTipoCjtoPolilineas, padre),
+      polilineas_(1000, 1000, true),
+      capas_(padre, false),
+      niveles_(padre, true) {
+  Pon_Flag(kFlagVisible);
+  proyeccion_.Crea_Por_Tipo(0);
+}
+
+TCjtoPolilineasCoords::~TCjtoPolilineasCoords() = default;
+
+void TCjtoPolilineasCoords::Pon_Tabla(std::unique_ptr<TTablaAtributos> tabla) { tabla_ = std::move(tabla); }
+
+int TCjtoPolilineasCoords::Anyade_Polilinea(TPolilineaVectorial* p) {
+  p->Pon_Padre(this);
+  const int i = polilineas_.Insert(p);
+  if (tabla_) {
+    // A row that cannot be appended leaves the polyline without record.
+    std::unique_ptr<TDatosShapeDBF> datos = tabla_->Anyade_Fila(i);
+    if (datos) datos->Pon_Indice(i);
+    p->Pon_Datos_DBF(std::move(datos));
+  }
+  return i;
+}
+
+int TCjtoPolilineasCoords::Anyade_Punto(const TPuntoCoord& posicion, const char* nombre, int codigo) {
+  auto* p = new TPolilineaVectorial(this);
+  p->tipo = kPolPunto;
+  p->Pon_Nombre(nombre);
+  p->capa_id = codigo;
+  p->Inserta_Punto(posicion);
+  p->Calcula_Caja();
+  p->Pon_Padre(this);
+  return polilineas_.Insert(p);
+}
+
+bool TCjtoPolilineasCoords::Borra_Polilinea(int i) {
+  if (i < 0 || i >= polilineas_.Count()) return false;
+  TPolilineaVectorial* p = polilineas_.At(i);
+  // A map that takes the deletion itself removes and deletes the polyline.
+  const bool padre = Padre() != nullptr && Padre()->Borra_Elemento(p, 0);
+  if (!padre) {
+    if (polilineas_.At(i) == p) polilineas_.RemoveAt(i);
+  }
+  if (tabla_) {
+    for (int k = i; k < polilineas_.Count(); ++k)
+      if (TDatosShapeDBF* d = polilineas_.At(k)->Datos_DBF()) d->Pon_Indice(k);
+    tabla_->Borra_Fila(i);
+  }
+  if (polilinea_sel >= polilineas_.Count()) polilinea_sel = vertice_sel = -1;
+  if (!padre) Marca_Modificado();
+  return true;
+}
+
+int TCjtoPolilineasCoords::Indice_Polilinea(const TPolilineaVectorial* p) const { return polilineas_.IndexOf(p); }
+
+int TCjtoPolilineasCoords::Indice_Serie(uint64_t serie) const {
+  for (int i = 0; i < polilineas_.Count(); ++i)
+    if (polilineas_.At(i)->Serie() == serie) return i;
+  return -1;
+}
+
+void TCjtoPolilineasCoords::Niveles_Visibles(double m, bool visibles[10]) const {
+  for (int id = 0; id < 10; ++id) visibles[id] = niveles_.Capa_Visible(m, id);
+}
+
+void TCjtoPolilineasCoords::Dibuja_Polilineas(IDCcoord& vista) {
+  if (!vista.IsBoxVisible(caja_)) return;
+  double s = vista.GetScale();
+  if (s > 0) s = 1.0 / s;
+  const double m = vista.MetresPerPixel();
+  TCajaGrados visible;
+  vista.GetVisibleBox(visible);
+  bool niveles[10];
+  Niveles_Visibles(s, niveles);
+  TEstiloPolilinea estilo;
+  const TCapaPolilineas* actual = nullptr;
+  bool capa_visible = true;
+  int pendiente = -1;  // the first polyline of a double-line layer awaiting its inner pass
+  const int n = polilineas_.Count();
+  for (int i = 0; i <= n; ++i) {
+    if (i == n) {
+      if (pendiente < 0) break;
+      // The list ended in a double-line layer: its inner pass follows.
+      i = pendiente;
+      pendiente = -1;
+      estilo.estilo_linea = kStyleInnerOnly;
+    }
+    TPolilineaVectorial* p = polilineas_.At(i);
+    if (p->capa != actual) {
+      if (dos_pasadas && pendiente >= 0) {
+        // Back to the pending layer's first polyline for the inner lines.
+        i = pendiente;
+        pendiente = -1;
+        estilo.estilo_linea = kStyleInnerOnly;
+        p = polilineas_.At(i);
+      } else {
+        capa_visible = p->capa == nullptr || p->capa->Visible_A_Escala(s);
+        actual = p->capa;
+        if (actual != nullptr) estilo = actual->estilo;
+        if (dos_pasadas && estilo.estilo_linea == 6) {
+          // The casing pass: a plain line as wide as the double one.
+          estilo.estilo_linea = kPenSolid;
+          pendiente = i;
+        }
+      }
+    }
+    if (!capa_visible) continue;
+    if (p->nivel < 10 && !niveles[p->nivel]) continue;
+    if (!p->Caja().Solapa(visible)) continue;
+    if (!p->Calcula_Proyectados(vista.GetProyeccion())) continue;
+    const TEstiloPolilinea* propio = p->Estilo();
+    if (propio != nullptr && propio->limite_visibilidad > 0 && m > propio->limite_visibilidad) continue;
+    p->Dibuja(vista, TPolilineaVectorial::kModoNormal, &estilo, false);
+  }
+}
+
+void TCjtoPolilineasCoords::Dibuja_Polilinea_Sel(IDCcoord& vista, int modo) {
+  vista.CreateFont("Arial", 9, 400);
+  vista.SetTextColor(TColorIG::Black);
+  vista.SetBkColor(TColorIG::White);
+  vista.SetPen(TColorIG::Black, 1, kPenSolid);
+  if (polilinea_sel < 0 || polilinea_sel >= polilineas_.Count()) return;
+  TPolilineaVectorial* p = polilineas_.At(polilinea_sel);
+  TEstiloPolilinea estilo;
+  capas_.Estilo_Capa(0.0, p->capa_id, estilo);
+  p->Dibuja(vista, modo, &estilo, true);
+}
+
+void TCjtoPolilineasCoords::Busca_Polilinea_Cercana(const TPuntoCoord& posicion, int64_t& indice, int& insercion,
+                                                    int& vertice, int& segmento, const TProyeccion* p,
+                                                    double tolerancia, double mpp, bool areas) {
+  indice = -1;
+  vector2D q;
+  if (p == nullptr || !p->Proyecta(posicion, q, -1)) return;
+  double t = tolerancia;
+  if (t < 0) t = 10.0 * mpp;
+  if (t <= 0) t = 100.0;
+  const double margen = t * kGradosPorMetro;
+  const double busca = p->Unidades_Metros() ? t : margen;
+  const double busca2 = busca * busca;
+  const int flags = TPolilineaCoords::kBuscaVertices | TPolilineaVectorial::kSegmentosSiNoVertice;
+  if (polilinea_sel >= 0 && polilinea_sel < polilineas_.Count() &&
+      polilineas_.At(polilinea_sel)->Busca_Cercano_Plano(q, busca2, insercion, vertice, segmento, nullptr, nullptr,
+                                                         p, flags)) {
+    indice = polilinea_sel;
+    return;
+  }
+  bool niveles[10];
+  Niveles_Visibles(mpp, niveles);
+  const vector2D geo(posicion.lon, posicion.lat);
+  for (int i = 0; i < polilineas_.Count(); ++i) {
+    TPolilineaVectorial* pol = polilineas_.At(i);
+    if (pol->capa != nullptr && !pol->capa->Visible_A_Escala(mpp)) continue;
+    if (pol->nivel < 10 && !niveles[pol->nivel]) continue;
+    if (!pol->Caja().Contiene(geo, margen)) continue;
+    if (pol->Busca_Cercano_Plano(q, busca2, insercion, vertice, segmento, nullptr, nullptr, p, flags)) {
+      indice = i;
+      return;
+    }
+  }
+  if (areas) {
+    vertice = insercion = -1;
+    Poligono_En(posicion, indice, p);
+  }
+}
+
+bool TCjtoPolilineasCoords::Poligono_En(const TPuntoCoord& posicion, int64_t& indice, const TProyeccion* p) {
+  indice = -1;
+  if (p == nullptr) return false;
+  Proyecta_Todas(p);
+  const vector2D geo(posicion.lon, posicion.lat);
+  for (int i = polilineas_.Count() - 1; i >= 0; --i) {
+    TPolilineaVectorial* pol = polilineas_.At(i);
+    if (pol->tipo == kPolArea && pol->Caja().Contiene(geo, 0.0) && pol->Contiene_Punto(posicion, p)) {
+      indice = i;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool TCjtoPolilineasCoords::Proyecta_Todas(const TProyeccion* p) {
+  if (p == nullptr) return false;
+  for (int i = 0; i < polilineas_.Count(); ++i) polilineas_.At(i)->Calcula_Proyectados(p);
+  return true;
+}
+
+void TCjtoPolilineasCoords::Enlaza_Capas(TMonitorProc* monitor) {
+  caja_.Invalida();
+  struct Cuenta {
+    static void Pon_Cero(TCapasPolilineas& c) {
+      for (int i = 0; i < c.Num_Capas(); ++i) {
+        c.Capa(i)->num_polilineas = 0;
+        if (c.Capa(i)->Subcapas() != nullptr) Pon_Cero(*c.Capa(i)->Subcapas());
+      }
+    }
+  };
+  Cuenta::Pon_Cero(capas_);
+  for (int i = 0; i < polilineas_.Count(); ++i) {
+    TPolilineaVectorial* p = polilineas_.At(i);
+    TCapaPolilineas* c = capas_.Busca_Capa(p->capa_id);
+    if (c == nullptr) {
+      c = new TCapaPolilineas(&capas_);
+      c->id = p->capa_id;
+      DString nombre("Layer-");
+      nombre.AppendInt(p->capa_id);
+      c->Pon_Nombre(nombre.Text());
+      capas_.Anyade(c);
+    }
+    p->capa = c;
+    ++c->num_polilineas;
+    p->Calcula_Caja();
+    caja_.Extiende_Caja(p->Caja());
+    if (monitor != nullptr && monitor->IsCancelled()) break;
+  }
+}
+
+double TCjtoPolilineasCoords::Escala_Etiquetas_Auto() const {
+  const int metodo = proyeccion_.Tipo() == 0 ? 0 : 1;
+  double longitud = 0;
+  long long segmentos = 0, puntos = 0;
+  for (int i = 0; i < polilineas_.Count(); ++i) {
+    const TPolilineaVectorial* p = polilineas_.At(i);
+    for (int k = 1; k < p->Num_Puntos(); ++k) longitud += Distancia(p->Punto(k - 1), p->Punto(k), metodo);
+    if (p->Num_Puntos() > 1) segmentos += p->Num_Puntos() - 1;
+    if (p->Num_Puntos() == 1) ++puntos;
+  }
+  if (segmentos > 0) {
+    const double media = longitud / static_cast<double>(segmentos);
+    return media >= 1e-6 ? 3.0 / media : 1.0;
+  }
+  return puntos > 0 ? 1000.0 : 1.0;
+}
+
+int TCjtoPolilineasCoords::Memoria() const {
+  long long suma = 0;
+  for (int i = 0; i < polilineas_.Count(); ++i) suma += polilineas_.At(i)->Memoria();
+  return suma > INT32_MAX ? INT32_MAX : static_cast<int>(suma);
+}
+
+void TCjtoPolilineasCoords::Borra_Capa(TCapaPolilineas* capa, bool borra_polilineas) {
+  if (capa == nullptr) return;
+  const int id = capa->id;
+  const bool de_niveles = capa->de_niveles;
+  // No polyline keeps pointing at the layer that goes.
+  for (int i = 0; i < polilineas_.Count(); ++i)
+    if (polilineas_.At(i)->capa == capa) polilineas_.At(i)->capa = nullptr;
+  (de_niveles ? niveles_ : capas_).Borra_Capa(capa);
+  if (!borra_polilineas) return;
+  for (int i = polilineas_.Count() - 1; i >= 0; --i) {
+    const TPolilineaVectorial* p = polilineas_.At(i);
+    if ((de_niveles ? p->nivel : p->capa_id) == id) polilineas_.RemoveAt(i);
+  }
+  polilinea_sel = vertice_sel = -1;
+  Marca_Modificado();
+}
+
+void TCjtoPolilineasCoords::Mueve_Vertice_Sel(const std::vector<TPuntoTrazo>& trazo, IDCcoord& vista,
+                                              const vector2D& suelta, int operacion) {
+  if (polilinea_sel < 0 || polilinea_sel >= polilineas_.Count()) return;
+  polilineas_.At(polilinea_sel)->Edita_Con_Trazo(trazo, vista, vertice_sel, suelta, operacion);
+}
+
+void TCjtoPolilineasCoords::Crea_de_Track(TVolGPS& track, TPolilineaVectorial& p, int a, int b) {
+  const int n = track.puntos.Count();
+  if (n < 2) return;
+  p.capa_id = 0;
+  if (b < 0 || b >= n) b = n - 1;
+  if (a < 0) a = 0;
+  TEstiloPolilinea& e = *p.Retorna_Atributos();
+  p.tipo = kPolLinea;
+  e.color = track.Color();
+  e.ancho_minimo = track.ancho;
+  e.ancho_metros = static_cast<float>(track.ancho_metros);
+  p.Pon_Nombre(FileTitleOf(track.Nombre().Text()).Text());
+  if (a < n) {
+    if (const TDatosTramoTrack* t = track.puntos.At(a)->tramo) {
+      if (t->color >= 0) e.color = static_cast<uint32_t>(t->color);
+      if (t->ancho >= 0) e.ancho_minimo = t->ancho;
+      if (t->ancho_metros >= 0) e.ancho_metros = t->ancho_metros;
+      if (!t->nombre.IsEmpty()) p.Pon_Nombre(t->nombre.Text());
+    }
+  }
+  if (track.tipo_track == 10 || track.tipo_track == 20) {
+    p.tipo = kPolArea;
+    e.estilo_relleno = static_cast<int8_t>(track.estilo_relleno);
+    e.color_2 = static_cast<uint32_t>(track.color_relleno);
+  }
+  bool con_pk = false;
+  for (int i = a; i <= b; ++i) {
+    const TPuntVol& t = *track.puntos.At(i);
+    TPuntoCoord pos = t.posicion;
+    double pk = -1.0;
+    if (t.adjuntos != nullptr) {
+      const DString texto = t.adjuntos->Descripcion();
+      if (std::strncmp(texto.Text(), "PK ", 3) == 0) {
+        pk = std::strtod(texto.Text() + 3, nullptr);
+        if (!con_pk) p.Pon_Tipo_Dato_Aux(2);
+        con_pk = true;
+      }
+    }
+    if (con_pk) pos.valor_extra = static_cast<float>(pk);
+    p.Inserta_Punto(pos);
+  }
+  p.Calcula_Caja();
+}
+
+bool TCjtoPolilineasCoords::Es_Shape(int tipo) const {
+  const TElementoGPS* mapa = Padre();
+  if (mapa == nullptr || !HasExtension(mapa->Nombre().Text(), "shp")) return true;
+  return polilineas_.Count() == 0 || polilineas_.At(0)->tipo == tipo;
+}
+
+bool TCjtoPolilineasCoords::Retorna_Opciones_Campo(int campo, VectorP<TValCampo>& opciones) {
+  if (campo == 2313) return capas_.Retorna_Opciones_Campo(campo, opciones);
+  if (campo == 2404) return niveles_.Retorna_Opciones_Campo(campo, opciones);
+  return false;
+}
+
+void TCjtoPolilineasCoords::Vacia() {
+  polilineas_.RemoveAll();
+  capas_.Vacia();
+  polilinea_sel = vertice_sel = -1;
+  caja_.Invalida();
+}
+
+void TCjtoPolilineasCoords::Cambia_Datum(int datum_de, int datum_a) {
+  caja_.Invalida();
+  for (int i = 0; i < polilineas_.Count(); ++i) {
+    polilineas_.At(i)->Cambia_Datum(datum_de, datum_a);
+    caja_.Extiende_Caja(polilineas_.At(i)->Caja());
+  }
+}
+
+bool TCjtoPolilineasCoords::Anyade_Limites(TRectProy& caja, int) {
+  if (polilineas_.Count() == 0 && !caja_.valida) return false;
+  caja.Extiende_Rect(caja_);
+  return true;
+}
+
+void TCjtoPolilineasCoords::Anyade_Hijos(TListaElementos& lista, int) {
+  for (int i = 0; i < polilineas_.Count(); ++i) lista.Insert(polilineas_.At(i));
+}
+
+void TCjtoPolilineasCoords::Marca_Modificado() {
+  caja_.Invalida();
+  for (int i = 0; i < polilineas_.Count(); ++i) caja_.Extiende_Caja(polilineas_.At(i)->Caja());
+  TElementoGPS::Marca_Modificado();
+}
+
+bool TCjtoPolilineasCoords::Anyade_Soltado(TElementoGPS* item) {
+  if (item == nullptr) return false;
+  if (item->Tipo() == kTipoPolilinea) {
+    auto* p = dynamic_cast<TPolilineaVectorial*>(item);
+    if (p == nullptr) return false;
+    p->Pon_Padre(this);
+    p->capa = nullptr;
+    polilineas_.Insert(p);
+    return true;
+  }
+  if (item->Tipo() == kTipoCjtoPolilineas) {
+    auto* otro = dynamic_cast<TCjtoPolilineasCoords*>(item);
+    if (otro == nullptr || otro == this) return false;
+    while (otro->polilineas_.Count() > 0) {
+      TPolilineaVectorial* p = otro->polilineas_.Extract(0);
+      p->Pon_Padre(this);
+      p->capa = nullptr;
+      polilineas_.Insert(p);
+    }
+    delete otro;
+    return true;
+  }
+  return false;
+}
+
+bool TCjtoPolilineasCoords::Quita_Hijo(TElementoGPS* hijo) {
+  const int i = polilineas_.IndexOf(hijo);
+  if (i < 0) return false;
+  polilineas_.Extract(i);
+  return true;
+}
+
+int TCjtoPolilineasCoords::Indice_Elemento(const TElementoGPS* polilinea) { return polilineas_.IndexOf(polilinea); }

@@ -1,0 +1,476 @@
+// Geometry of the vector map's polyline: projected points, area, containment,
+// nearest vertex or segment, kilometre points and single-vertex edits.
+#include <algorithm>
+#include <cmath>
+
+#include "core/geometria.h"
+#include "geodesy/distancias.h"
+#include "geodesy/proyeccion.h"
+#include "geodesy/rect_proy.h"
+#include "graphics/idc_coord.h"
+#include "vector/polilinea.h"
+
+namespace {
+
+// Degrees of latitude per metre, for tolerances in a geographic plane.
+constexpr double kGradosPorMetro = 8.814735309704973e-06;
+
+double Distancia2(const vector2D& a, const vector2D& b) {
+  const double dx = a.x - b.x, dy = a.y - b.y;
+  return dx * dx + dy * dy;
+}
+
+}  // namespace
+
+bool TPolilineaVectorial::Calcula_Proyectados(const TProyeccion* p, bool plano) {
+  const int n = Num_Puntos();
+  if (n == 0) return false;
+  if (plano) {
+    Olvida_Bandas();
+    proyectados_.resize(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) proyectados_[i] = vector2D(Punto(i).lon, Punto(i).lat);
+    proyeccion_ = p;
+    plano_ = true;
+    proyeccion_fallida_ = false;
+    return true;
+  }
+  if (p == nullptr) return false;
+  if (p == proyeccion_ && !plano_) {
+    if (proyeccion_fallida_) return false;
+    if (static_cast<int>(proyectados_.size()) == n) return true;
+  }
+  Olvida_Bandas();
+  proyectados_.resize(static_cast<size_t>(n));
+  bool ok = true;
+  for (int i = 0; i < n && ok; ++i) ok = p->Proyecta(Punto(i), proyectados_[i], -1);
+  // A point feature's label takes room around it.
+  if (n == 1 && etiqueta_ && etiqueta_->tamanyo > 0.1) {
+    const double margen = Nombre().Length() * etiqueta_->tamanyo * 0.5;
+    TCajaGrados& caja = Caja_Editable();
+    if (!caja.Valida()) Calcula_Caja();
+    const TPuntoCoord& q = Punto(0);
+    caja.Extiende(vector2D(q.lon - margen * kGradosPorMetro, q.lat - margen * kGradosPorMetro));
+    caja.Extiende(vector2D(q.lon + margen * kGradosPorMetro, q.lat + margen * kGradosPorMetro));
+  }
+  proyeccion_ = p;
+  plano_ = false;
+  if (ok && !Caja().Valida()) Calcula_Caja();
+  if (!ok) proyectados_.clear();
+  proyeccion_fallida_ = !ok;
+  return ok;
+}
+
+double TPolilineaVectorial::Area() {
+  if (proyeccion_ != nullptr || plano_) Calcula_Proyectados(proyeccion_, plano_);
+  const size_t n = proyectados_.size();
+  if (n == 0 || static_cast<int>(n) != Num_Puntos()) return 0.0;
+  // Each part is a ring of its own: one sum over all points would add the
+  // polygon the jumps between three or more parts make.
+  double suma = 0.0;
+  size_t inicio = 0;
+  for (int t : Tiene_Partes() ? partes_ : std::vector<int>{static_cast<int>(n)}) {
+    const size_t fin = inicio + static_cast<size_t>(t);
+    for (size_t i = inicio; i < fin; ++i) {
+      const vector2D& a = proyectados_[i == inicio ? fin - 1 : i - 1];
+      const vector2D& b = proyectados_[i];
+      suma += (b.x - a.x) * (a.y + b.y) / 2.0;
+    }
+    inicio = fin;
+  }
+  return suma;
+}
+
+// Horizontal bands of equal height over the projected points, each listing
+// the segments that reach into it, so a containment test looks at the
+// segments of one band only, and a nearest search at the bands near enough.
+struct TPolilineaVectorial::Bandas {
+  double y0 = 0, alto = 1;
+  std::vector<std::vector<std::pair<int, int>>> segmentos;  // vertex pairs per band
+
+  int Num() const { return static_cast<int>(segmentos.size()); }
+  int Banda(double y) const {
+    const double b = std::floor((y - y0) / alto);
+    return static_cast<int>(std::clamp(b, 0.0, static_cast<double>(Num() - 1)));
+  }
+  static std::shared_ptr<const Bandas> Construye(const std::vector<vector2D>& xy,
+                                                 const std::vector<std::pair<int, int>>& lados) {
+    auto b = std::make_shared<Bandas>();
+    double y1 = xy[0].y;
+    b->y0 = y1;
+    for (const vector2D& v : xy) {
+      b->y0 = std::min(b->y0, v.y);
+      y1 = std::max(y1, v.y);
+    }
+    const int bandas = std::max(1, static_cast<int>(std::sqrt(static_cast<double>(lados.size()))));
+    b->alto = std::max((y1 - b->y0) / bandas, 1e-300);
+    b->segmentos.resize(static_cast<size_t>(bandas));
+    for (const auto& l : lados) {
+      const double ya = xy[l.first].y, yb = xy[l.second].y;
+      for (int k = b->Banda(std::min(ya, yb)); k <= b->Banda(std::max(ya, yb)); ++k) b->segmentos[k].push_back(l);
+    }
+    return b;
+  }
+};
+
+// Square cells over the projected points, each listing the segments whose
+// box reaches into it, about one segment per cell.
+struct TPolilineaVectorial::Celdas {
+  double x0 = 0, y0 = 0, lado = 1;
+  int nx = 1, ny = 1;
+  std::vector<std::vector<int>> segmentos;  // first vertex of each segment, per cell
+
+  int Col(double x) const { return static_cast<int>(std::clamp(std::floor((x - x0) / lado), 0.0, nx - 1.0)); }
+  int Fila(double y) const { return static_cast<int>(std::clamp(std::floor((y - y0) / lado), 0.0, ny - 1.0)); }
+  double Distancia(int cx, int cy, const vector2D& q) const {
+    const double ax = x0 + lado * cx, ay = y0 + lado * cy;
+    const double dx = q.x < ax ? ax - q.x : q.x > ax + lado ? q.x - ax - lado : 0.0;
+    const double dy = q.y < ay ? ay - q.y : q.y > ay + lado ? q.y - ay - lado : 0.0;
+    return std::sqrt(dx * dx + dy * dy);
+  }
+  // Calls f with the segments of every cell nearer to q than `limite()` (read
+  // anew after each cell), in rings of cells around q's cell.
+  template <class L, class F>
+  void Recorre(const vector2D& q, L limite, F f) const {
+    const int cx = Col(q.x), cy = Fila(q.y);
+    for (int j = 0; j <= std::max(nx, ny); ++j) {
+      if (j > 1 && (j - 1) * lado >= limite()) break;
+      for (int y = cy - j; y <= cy + j; ++y) {
+        if (y < 0 || y >= ny) continue;
+        const int paso = (y == cy - j || y == cy + j) ? 1 : 2 * j;
+        for (int x = cx - j; x <= cx + j; x += std::max(1, paso)) {
+          if (x < 0 || x >= nx || Distancia(x, y, q) >= limite()) continue;
+          for (int s : segmentos[static_cast<size_t>(y) * nx + x]) f(s);
+        }
+      }
+    }
+  }
+
+  static std::shared_ptr<const Celdas> Construye(const std::vector<vector2D>& xy) {
+    auto c = std::make_shared<Celdas>();
+    double x1 = xy[0].x, y1 = xy[0].y;
+    c->x0 = x1;
+    c->y0 = y1;
+    for (const vector2D& v : xy) {
+      c->x0 = std::min(c->x0, v.x);
+      c->y0 = std::min(c->y0, v.y);
+      x1 = std::max(x1, v.x);
+      y1 = std::max(y1, v.y);
+    }
+    const double n = static_cast<double>(xy.size());
+    const double ancho = std::max(x1 - c->x0, 1e-300), alto = std::max(y1 - c->y0, 1e-300);
+    c->lado = std::max({std::sqrt(ancho * alto / n), ancho / n, alto / n, 1e-300});
+    c->nx = static_cast<int>(std::min(ancho / c->lado + 1, n + 1));
+    c->ny = static_cast<int>(std::min(alto / c->lado + 1, n + 1));
+    c->segmentos.resize(static_cast<size_t>(c->nx) * c->ny);
+    for (int i = 0; i + 1 < static_cast<int>(xy.size()); ++i) {
+      const vector2D& a = xy[i];
+      const vector2D& b = xy[i + 1];
+      for (int y = c->Fila(std::min(a.y, b.y)); y <= c->Fila(std::max(a.y, b.y)); ++y)
+        for (int x = c->Col(std::min(a.x, b.x)); x <= c->Col(std::max(a.x, b.x)); ++x)
+          c->segmentos[static_cast<size_t>(y) * c->nx + x].push_back(i);
+    }
+    return c;
+  }
+};
+
+bool TPolilineaVectorial::Contiene_Punto(const TPuntoCoord& posicion, const TProyeccion* p) {
+  if (!Calcula_Proyectados(p)) return false;
+  vector2D q;
+  if (!p->Proyecta(posicion, q, -1)) return false;
+  const int n = static_cast<int>(proyectados_.size());
+  if (!bandas_contiene_) {
+    std::vector<std::pair<int, int>> lados;
+    for (int i = 0; i + 1 < n; ++i)
+      if (!Es_Fin_Parte(i)) lados.emplace_back(i, i + 1);
+    if (tipo == kPolLineaCerrada && n >= 3) lados.emplace_back(n - 1, 0);
+    bandas_contiene_ = Bandas::Construye(proyectados_, lados);
+  }
+  const Bandas& b = *bandas_contiene_;
+  if (q.y < b.y0 || q.y > b.y0 + b.alto * static_cast<double>(b.Num())) return false;
+  // Crossings of the ray towards growing x; a vertex on the ray's line counts
+  // with the segment above it only, so it is crossed once.
+  bool dentro = false;
+  for (const auto& l : b.segmentos[b.Banda(q.y)]) {
+    const vector2D& a = proyectados_[l.first];
+    const vector2D& c = proyectados_[l.second];
+    if ((a.y > q.y) == (c.y > q.y)) continue;
+    const double x = a.x + (q.y - a.y) * (c.x - a.x) / (c.y - a.y);
+    if (x > q.x) dentro = !dentro;
+  }
+  return dentro;
+}
+
+bool TPolilineaVectorial::Busca_Cercano(const TPuntoCoord& posicion, int& insercion, int& vertice, int& segmento,
+                                        double tolerancia, TPuntoCoord* cercano, double* distancia,
+                                        const TProyeccion* p, int flags) {
+  if (p == nullptr) return false;
+  vector2D q;
+  if (!p->Proyecta(posicion, q, -1)) return false;
+  if (tolerancia < 0) tolerancia = 10.0;
+  if (!p->Unidades_Metros()) tolerancia *= kGradosPorMetro;
+  return Busca_Cercano_Plano(q, tolerancia * tolerancia, insercion, vertice, segmento, cercano, distancia, p, flags);
+}
+
+bool TPolilineaVectorial::Busca_Cercano_Plano(const vector2D& q, double tolerancia2, int& insercion, int& vertice,
+                                              int& segmento, TPuntoCoord* cercano, double* distancia,
+                                              const TProyeccion* p, int flags) {
+  if (!Calcula_Proyectados(p)) return false;
+  const int n = static_cast<int>(proyectados_.size());
+  if (n >= 2 && !bandas_busca_) bandas_busca_ = Celdas::Construye(proyectados_);
+  // Every vertex and segment in index order, nearest first, the earliest of
+  // equals kept; only the bands that can hold something nearer are looked at.
+  vertice = -1;
+  double mejor = tolerancia2;
+  auto mira_vertice = [&](int i) {
+    const double d2 = Distancia2(proyectados_[i], q);
+    if (d2 < mejor || (d2 == mejor && vertice >= 0 && i < vertice)) {
+      vertice = i;
+      insercion = i == 0 ? -1 : i;
+      mejor = d2;
+    }
+  };
+  if ((flags & kBuscaVertices) != 0) {
+    if (n == 1) mira_vertice(0);
+    else
+      bandas_busca_->Recorre(q, [&] { return std::sqrt(mejor); }, [&](int s) {
+        mira_vertice(s);
+        mira_vertice(s + 1);
+      });
+  }
+  segmento = -1;
+  vector2D pie;
+  if (n >= 2 && ((flags & kBuscaSegmentos) != 0 || ((flags & kSegmentosSiNoVertice) != 0 && vertice < 0))) {
+    double r = std::sqrt(mejor);
+    bandas_busca_->Recorre(q, [&] { return r; }, [&](int s) {
+      const vector2D& a = proyectados_[s];
+      const vector2D& b = proyectados_[s + 1];
+      // Only segments whose box grown by the radius holds the position.
+      if (q.x < std::min(a.x, b.x) - r || q.x > std::max(a.x, b.x) + r || q.y < std::min(a.y, b.y) - r ||
+          q.y > std::max(a.y, b.y) + r)
+        return;
+      vector2D f;
+      const double d = PointSegmentDistance(q, a, b, &f);
+      if (d > -0.0001 && (d < r || (d == r && segmento >= 0 && s < segmento))) {
+        segmento = s;
+        vertice = -1;
+        insercion = -1;
+        r = d;
+        pie = f;
+      }
+    });
+  }
+  const bool pide = (flags & (kDaPunto | kDaPuntoYDistancia)) != 0;
+  if (segmento >= 0 && pide) {
+    TPuntoCoord pos = Punto(segmento);
+    if (p->Desproyecta(pie, pos, -1)) {
+      if (cercano != nullptr) *cercano = pos;
+      if ((flags & kDaPuntoYDistancia) != 0 && distancia != nullptr)
+        *distancia = Distancia_Vertice(segmento) + Distancia(Punto(segmento), pos, 1);
+    }
+  } else if (vertice >= 0 && pide) {
+    if (cercano != nullptr) *cercano = Punto(vertice);
+    if ((flags & kDaPuntoYDistancia) != 0 && distancia != nullptr) *distancia = Distancia_Vertice(vertice);
+  }
+  return vertice >= 0 || segmento >= 0;
+}
+
+bool TPolilineaVectorial::Punto_Cercano_Proyectado(const TPuntoCoord& posicion, int64_t& indice,
+                                                   const TProyeccion* p, TPuntoCoord* cercano) {
+  vector2D q;
+  if (p == nullptr || !p->Proyecta(posicion, q, -1) || !Calcula_Proyectados(p)) return false;
+  std::vector<vector2D> lista = proyectados_;
+  if ((tipo == kPolLineaCerrada || tipo == kPolArea) && !lista.empty()) lista.push_back(lista.front());
+  const int n = static_cast<int>(lista.size());
+  if (n == 0) return false;
+  // No segment joins two parts, and a part's closing copy is not a vertex.
+  auto usable = [&](int i) { return !(Tiene_Partes() && Es_Fin_Parte(i)); };
+  double mejor = -1.0;
+  int mejor_i = 0, mejor_v = -1;
+  vector2D punto = lista[0];
+  if (n > 1) {
+    for (int i = 0; i + 1 < n; ++i) {
+      if (!usable(i)) continue;
+      vector2D f;
+      const double d = PointSegmentDistance(q, lista[i], lista[i + 1], &f);
+      if (d >= 0 && (mejor < 0 || d < mejor)) {
+        mejor = d;
+        mejor_i = i;
+        punto = f;
+      }
+    }
+    for (int i = 0; i < n; ++i) {
+      if (!usable(i)) continue;
+      const double d = std::sqrt(Distancia2(lista[i], q));
+      if (mejor < 0 || d < mejor) {
+        mejor = d;
+        mejor_v = i;
+      }
+    }
+  } else {
+    mejor = 0.0;
+  }
+  if (mejor_v >= 0) {
+    punto = lista[mejor_v];
+    if (mejor_v == 0) mejor_i = 0;
+    else if (mejor_v == n - 1) mejor_i = n - 1;
+    else mejor_i = Distancia2(lista[mejor_v + 1], q) < Distancia2(lista[mejor_v - 1], q) ? mejor_v : mejor_v - 1;
+  }
+  if (mejor < 0) return false;
+  indice = mejor_i;
+  if (cercano != nullptr) p->Desproyecta(punto, *cercano, -1);
+  return true;
+}
+
+bool TPolilineaVectorial::Busca_Vertice_Pantalla(const vector2D& s, IDCcoord& vista, int& vertice) {
+  TPuntoCoord pos;
+  if (!vista.ScreenToWorldD(s, pos)) return false;
+  if (!Caja().Contiene(vector2D(pos.lon, pos.lat), 0.0)) return false;
+  if (!Calcula_Proyectados(vista.GetProyeccion())) return false;
+  vertice = -1;
+  for (int i = 0; i < Num_Puntos(); ++i) {
+    vector2D v;
+    if (!vista.WorldToScreenD(Punto(i), v)) continue;
+    if (Distancia2(v, s) < 100.0) {
+      vertice = i;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool TPolilineaVectorial::Busca_Punto(IDCcoord* vista, const PointI& punto, int& vertice) {
+  return vista != nullptr && Busca_Vertice_Pantalla(vector2D(punto.x, punto.y), *vista, vertice);
+}
+
+bool TPolilineaVectorial::Punto_Kilometrico(double km, TPuntoCoord& posicion) {
+  const int n = Num_Puntos();
+  auto en = [&](int j, double t) {
+    const TPuntoCoord& a = Punto(j - 1);
+    const TPuntoCoord& b = Punto(j);
+    posicion = b;
+    posicion.lon = a.lon + (b.lon - a.lon) * t;
+    posicion.lat = a.lat + (b.lat - a.lat) * t;
+    return true;
+  };
+  if (tipo_aux_ == 2) {
+    int base = -1;
+    for (int i = 0; i < n; ++i)
+      if (Punto(i).valor_extra > -0.01 && Punto(i).valor_extra <= km) base = i;
+    if (base >= 0) {
+      double r = (km - Punto(base).valor_extra) * 1000.0;
+      for (int j = base + 1; j < n; ++j) {
+        const double s = Distancia(Punto(j - 1), Punto(j), 1);
+        r -= s;
+        if (r < 0 && s > 0.001) return en(j, (r + s) / s);
+      }
+    }
+  }
+  double r = km * 1000.0;
+  if (r < 0) return false;
+  for (int j = 1; j < n; ++j) {
+    const double s = Distancia(Punto(j - 1), Punto(j), 1);
+    if (r - s < 0 && s > 0.001) return en(j, r / s);
+    r -= s;
+  }
+  return false;
+}
+
+bool TPolilineaVectorial::Kilometro_Vertice(int v, int& km, double& metros) {
+  if (tipo != kPolLinea) return true;
+  if (v < 0 || v >= Num_Puntos()) return false;
+  int b = v;
+  while (b > 0 && Punto(b).valor_extra < -0.01) --b;
+  double valor = Punto(b).valor_extra;
+  if (valor < 0) valor = 0;
+  km = static_cast<int>(valor + 0.001);
+  metros = Distancia_Entre_Vertices(std::max(b, 0), v);
+  return true;
+}
+
+bool TPolilineaVectorial::Visible_Escala(const IDCcoord& vista) const {
+  if (Estilo() == nullptr || Estilo()->limite_visibilidad <= 0) return true;
+  const double s = vista.GetScale();
+  if (s < 1e-8) return false;
+  return 1.0 / s <= Estilo()->limite_visibilidad;
+}
+
+bool TPolilineaVectorial::Inserta_Punto(const TPuntoCoord& posicion, int& indice, int&, TElementoGPS*, DString& error,
+                                        TProyeccion* proyeccion) {
+  error.Clear();
+  VectorQ<TPuntoCoord>& puntos = Puntos_Editables();
+  if (puntos.Count() == 0) {
+    *puntos.AppendNew() = posicion;
+    Cambio_Puntos();
+    indice = 0;
+    Marca_Modificado();
+    Calcula_Proyectados(proyeccion);
+    return true;
+  }
+  if (tipo == kPolPunto) return false;
+  if (indice == -2) {
+    int64_t i = 0;
+    if (!Punto_Cercano_Proyectado(posicion, i, proyeccion, nullptr)) return false;
+    indice = static_cast<int>(i);
+  }
+  const int antes = puntos.Count();
+  const int viejo = indice;
+  const int donde = std::clamp(indice + 1, 0, antes);
+  if (donde == antes) *puntos.AppendNew() = posicion;
+  else puntos.Insert(new TPuntoCoord(posicion), donde);
+  // An area is kept closed.
+  if (puntos.Count() == 2 && tipo == kPolArea) *puntos.AppendNew() = *puntos.At(0);
+  Cambio_Puntos();
+  indice = donde;
+  Marca_Modificado();
+  Calcula_Proyectados(proyeccion);
+  return !(indice <= 0 || viejo == antes);
+}
+
+bool TPolilineaVectorial::Mueve_Vertice(const TPuntoCoord& posicion, int v) {
+  if (v < 0 || v >= Num_Puntos()) return false;
+  TPuntoCoord& p = *Puntos_Editables().At(v);
+  const float extra = p.valor_extra;
+  p = posicion;
+  p.valor_extra = extra;
+  const TProyeccion* proy = proyeccion_;
+  Cambio_Puntos();
+  Calcula_Proyectados(proy);
+  Marca_Modificado();
+  return true;
+}
+
+bool TPolilineaVectorial::Borra_Punto(int v) {
+  if (v < 0 || v >= Num_Puntos() || Es_Limite_Parte(v)) return false;
+  // A part loses one vertex.
+  int inicio = 0;
+  for (int& t : partes_) {
+    if (v < inicio + t) {
+      --t;
+      break;
+    }
+    inicio += t;
+  }
+  Puntos_Editables().Remove(v);
+  Cambio_Puntos();
+  Marca_Modificado();
+  return true;
+}
+
+bool TPolilineaVectorial::Anyade_Limites_Vista(TLimitesVista& vista, int flag) {
+  if (vista.caja == nullptr || !Anyade_Limites(*vista.caja, flag)) return false;
+  if (vista.proyeccion == nullptr) return true;
+  for (int i = 0; i < Num_Puntos(); ++i) {
+    vector2D v;
+    if (!vista.proyeccion->Proyecta(Punto(i), v, -1)) continue;
+    if (!vista.hay_xy) {
+      vista.x_min = vista.x_max = v.x;
+      vista.y_min = vista.y_max = v.y;
+      vista.hay_xy = true;
+    }
+    vista.x_min = std::min(vista.x_min, v.x);
+    vista.x_max = std::max(vista.x_max, v.x);
+    vista.y_min = std::min(vista.y_min, v.y);
+    vista.y_max = std::max(vista.y_max, v.y);
+  }
+  return true;
+}
