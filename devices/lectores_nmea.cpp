@@ -19,6 +19,12 @@ constexpr int kMaxTextoSatelites = 8192;
 
 bool UsaChecksum() { return Config().Use_Checksum_NMEA.Value(); }
 
+// A field scaled to base units; an empty field is not known (not zero).
+std::optional<double> Opcional(const TSentenciaNMEA& s, int campo, double escala) {
+  if (s.Campo_Vacio(campo)) return std::nullopt;
+  return s.Campo_Double(campo) * escala;
+}
+
 }  // namespace
 
 // $GPGGA,093802,5213.1439,N,02100.6511,E,2,10,0.9,137.2,M,36.2,M,,*43
@@ -37,7 +43,7 @@ int Lee_GGA(const TSentenciaNMEA& s, TDatosGPSActual& fix, const TConfigPuerto& 
     return 1;
   }
   if (!Lee_Coordenada(s.Campo(2), s.Campo(3), s.Campo(4), s.Campo(5), config.datum, fix.position)) return 0;
-  fix.position.altitud = kAltitudDesconocida;
+  fix.altitude.reset();
   if (s.Num_Campos() > 10) {
     fix.hdop = s.Campo_Double(8);
     double alt = s.Campo_Double(9);
@@ -53,7 +59,7 @@ int Lee_GGA(const TSentenciaNMEA& s, TDatosGPSActual& fix, const TConfigPuerto& 
         if (std::fabs(sep) < 0.001) sep = Altura_Geoide(fix.position);
         alt -= sep;
       }
-      fix.position.altitud = static_cast<float>(alt);
+      fix.altitude = static_cast<float>(alt);
     }
   }
   return 1;
@@ -69,13 +75,13 @@ int Lee_RMC(const TSentenciaNMEA& s, TDatosGPSActual& fix, const TConfigPuerto& 
   fix.fix_valid = s.Campo_Es(2, "A");
   if (fix.fix_valid && std::strlen(s.Campo(3)) >= 3) {
     if (!Lee_Coordenada(s.Campo(3), s.Campo(4), s.Campo(5), s.Campo(6), config.datum, fix.position)) return 0;
-    fix.position.altitud = kAltitudDesconocida;
+    fix.altitude.reset();
   } else {
     fix.fix_valid = 0;
   }
   // An empty speed or course is not known (not zero).
-  if (s.Num_Campos() > 7) fix.speed = s.Campo_Vacio(7) ? kValorDesconocido : s.Campo_Double(7) * kNudoAMs;
-  if (s.Num_Campos() > 8) fix.course = s.Campo_Vacio(8) ? kValorDesconocido : s.Campo_Double(8) * kGradoARad;
+  if (s.Num_Campos() > 7) fix.speed = Opcional(s, 7, kNudoAMs);
+  if (s.Num_Campos() > 8) fix.course = Opcional(s, 8, kGradoARad);
   return 1;
 }
 
@@ -87,7 +93,7 @@ int Lee_GLL(const TSentenciaNMEA& s, TDatosGPSActual& fix, const TConfigPuerto& 
   if (s.Num_Campos() > 6) fix.fix_valid = s.Campo_Empieza(6, 'a');
   if (fix.fix_valid && std::strlen(s.Campo(1)) > 2) {
     if (!Lee_Coordenada(s.Campo(1), s.Campo(2), s.Campo(3), s.Campo(4), config.datum, fix.position)) return 0;
-    fix.position.altitud = kAltitudDesconocida;
+    fix.altitude.reset();
   } else {
     fix.fix_valid = 0;
   }
@@ -110,31 +116,30 @@ int Lee_GGAM(const TSentenciaNMEA& s, TDatosGPSActual& fix, const TConfigPuerto&
   fix.status = kEstadoRecibiendo;
   fix.fix_valid = !s.Campo_Es(6, "0");
   fix.satellites = s.Campo_Int(7);
-  fix.speed = kValorDesconocido;
-  fix.course = kValorDesconocido;
+  fix.speed.reset();
+  fix.course.reset();
   if (!fix.fix_valid || std::strlen(s.Campo(2)) < 3) return 1;
   if (!Lee_Coordenada(s.Campo(2), s.Campo(3), s.Campo(4), s.Campo(5), config.datum, fix.position)) return 0;
   fix.hdop = s.Campo_Double(8);
   double alt = s.Campo_Int(9), sep = s.Campo_Int(11);
   if (s.Campo_Empieza(10, 'f')) alt *= kPieAMetro;
   if (s.Campo_Empieza(12, 'f')) sep *= kPieAMetro;
-  fix.position.altitud = static_cast<float>(alt + sep);
+  fix.altitude = static_cast<float>(alt + sep);
   const int n = s.Num_Campos();
-  if (n > 15 && !s.Campo_Vacio(15)) fix.speed = s.Campo_Double(15);
-  if (n > 16) fix.course = s.Campo_Double(16);
+  // The sender writes -1 for a speed or course it does not know.
+  if (n > 15 && !s.Campo_Vacio(15) && s.Campo_Double(15) >= -0.5) fix.speed = s.Campo_Double(15) / 3.6;
+  if (n > 16 && !s.Campo_Vacio(16) && s.Campo_Double(16) >= -0.5) fix.course = s.Campo_Double(16) * kGradoARad;
   if (n > 17) fix.mobile_name = s.Campo(17);
   if (n > 18) fix.extra_text_1 = s.Campo(18);
   if (n > 20) fix.extra_text_2 = s.Campo(20);
-  fix.speed = fix.speed >= -0.5 ? fix.speed / 3.6 : kValorDesconocido;
-  fix.course = fix.course >= -0.5 ? fix.course * kGradoARad : kValorDesconocido;
   return 1;
 }
 
 // $GPVTG,226,T,222,M,000.0,N,0000.0,K,D*12: course true, magnetic, speed knots, km/h
 int Lee_VTG(const TSentenciaNMEA& s, TDatosGPSActual& fix) {
   if (s.Num_Campos() < 7) return 0;
-  fix.course = s.Campo_Vacio(1) ? kValorDesconocido : s.Campo_Double(1) * kGradoARad;
-  fix.speed = s.Campo_Vacio(5) ? kValorDesconocido : s.Campo_Double(5) * kNudoAMs;
+  fix.course = Opcional(s, 1, kGradoARad);
+  fix.speed = Opcional(s, 5, kNudoAMs);
   return 1;
 }
 
@@ -194,7 +199,6 @@ int Lee_DBT(const TSentenciaNMEA& s, TDatosGPSActual& fix, double& profundidad) 
 int Lee_HDT(const TSentenciaNMEA& s, TDatosGPSActual& fix) {
   if (s.Num_Campos() < 3 || s.Campo_Vacio(1)) return 0;
   fix.true_heading = s.Campo_Double(1) * kGradoARad;
-  fix.true_heading_ok = 1;
   return 1;
 }
 
@@ -227,7 +231,6 @@ int Lee_D(const TSentenciaNMEA& s, TDatosGPSActual& fix) {
   }
   if (!s.Campo_Vacio(2)) {
     fix.baro_altitude = Altitud_Barometrica(s.Campo_Double(2) * 0.01);
-    fix.baro_altitude_ok = 1;
   }
   fix.value3 = s.Campo_Double(3);
   if (!s.Campo_Vacio(4)) {
@@ -256,7 +259,7 @@ int Lee_D(const TSentenciaNMEA& s, TDatosGPSActual& fix) {
 // $VABD,altitude,,baro altitude,,vario,,,,value 4,,temperature C,,value 13
 int Lee_VABD(const TSentenciaNMEA& s, TDatosGPSActual& fix) {
   if (s.Num_Campos() < 13) return 0;
-  fix.position.altitud = static_cast<float>(s.Campo_Double(1));
+  fix.altitude = static_cast<float>(s.Campo_Double(1));
   fix.baro_altitude = s.Campo_Double(3);
   fix.vario = s.Campo_Double(5);
   fix.value4 = s.Campo_Double(9);
@@ -265,7 +268,7 @@ int Lee_VABD(const TSentenciaNMEA& s, TDatosGPSActual& fix) {
     fix.value13 = s.Campo_Double(13);
     fix.value13_ok = 0;
   }
-  fix.vario_ok = fix.value4_ok = fix.baro_altitude_ok = fix.air_temperature_ok = 1;
+  fix.vario_ok = fix.value4_ok = fix.air_temperature_ok = 1;
   return 1;
 }
 
@@ -326,16 +329,17 @@ void TSentenciaNMEA::Genera_GGA(const char* kind, const TDatosGPSActual& fix) {
   Anyade_Campo("1");
   Anyade_Campo("5");
   Anyade_Campo("0");
-  Anyade_Double(fix.position.altitud, 1);
+  if (fix.altitude) Anyade_Double(*fix.altitude, 1);
+  else Anyade_Campo("");  // NMEA's own "not known"
   Anyade_Campo("M");
   Anyade_Campo("0");
   Anyade_Campo("M");
   Anyade_Campo("0");
   Anyade_Campo("0");
   if (!extendida) return;
-  if (fix.speed < 0) Anyade_Campo("-1");
-  else Anyade_Double(fix.speed * 3.6, 1);
-  if (fix.course < 0) Anyade_Campo("-1");
-  else Anyade_Double(fix.course / kGradoARad, 1);
+  if (!fix.speed) Anyade_Campo("-1");
+  else Anyade_Double(*fix.speed * 3.6, 1);
+  if (!fix.course) Anyade_Campo("-1");
+  else Anyade_Double(*fix.course / kGradoARad, 1);
   Anyade_Texto(fix.mobile_name.Text());
 }

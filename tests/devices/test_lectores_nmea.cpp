@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "devices/lectores_nmea.h"
 #include "platform/clock.h"
@@ -30,14 +31,15 @@ class Lectores : public ::testing::Test {
 };
 
 TEST_F(Lectores, RegistroNuevo) {
-  EXPECT_EQ(fix.speed, -1.0);
-  EXPECT_EQ(fix.course, -1.0);
-  EXPECT_EQ(fix.true_heading, -1.0);
+  EXPECT_FALSE(fix.speed);
+  EXPECT_FALSE(fix.course);
+  EXPECT_FALSE(fix.true_heading);
   EXPECT_EQ(fix.satellites, -1);
   EXPECT_EQ(fix.status, kEstadoConectando);
   EXPECT_EQ(fix.fix_valid, 0);
   EXPECT_EQ(fix.time_valid, 1);
-  EXPECT_EQ(fix.position.altitud, kAltitudDesconocida);
+  EXPECT_FALSE(fix.altitude);
+  EXPECT_FALSE(fix.baro_altitude);
   EXPECT_TRUE(fix.time.IsUnset());
 }
 
@@ -50,7 +52,7 @@ TEST_F(Lectores, GGA) {
   EXPECT_DOUBLE_EQ(fix.hdop, 0.9);
   EXPECT_NEAR(fix.position.lat, 52.219065, 1e-9);
   EXPECT_NEAR(fix.position.lon, 21.010851667, 1e-9);
-  EXPECT_FLOAT_EQ(fix.position.altitud, 137.2f);
+  EXPECT_FLOAT_EQ(fix.altitude.value_or(-1), 137.2f);
   // No date in GGA: the record's date (today when it had none), the sentence's time.
   EXPECT_EQ(fix.time.year, 2024);
   EXPECT_EQ(fix.time.hour, 9);
@@ -60,22 +62,22 @@ TEST_F(Lectores, GGA) {
   config.opcion = true;
   config.valor_protocolo = 5;
   Lee_GGA(Lee(s, "$GPGGA,093802,5213.1439,N,02100.6511,E,1,10,0.9,137.2,M,36.2,M,,"), fix, config);
-  EXPECT_NEAR(fix.position.altitud, 137.2 + 5 - 36.2, 1e-4);
+  EXPECT_NEAR(fix.altitude.value_or(-1), 137.2 + 5 - 36.2, 1e-4);
   // Without a separation the built-in grid gives it.
   config.valor_protocolo = 0;
   Lee_GGA(Lee(s, "$GPGGA,093802,5213.1439,N,02100.6511,E,1,10,0.9,137.2,M,,M,,"), fix, config);
-  EXPECT_NEAR(fix.position.altitud, 137.2 - Altura_Geoide(fix.position), 1e-4);
+  EXPECT_NEAR(fix.altitude.value_or(-1), 137.2 - Altura_Geoide(fix.position), 1e-4);
   // A sentence that stops after the altitude unit (11 fields): the separation field
   // is not there, so it reads as missing, never past the sentence.
   Lee_GGA(Lee(s, "$GPGGA,093802,5213.1439,N,02100.6511,E,1,10,0.9,137.2,M"), fix, config);
-  EXPECT_NEAR(fix.position.altitud, 137.2 - Altura_Geoide(fix.position), 1e-4);
+  EXPECT_NEAR(fix.altitude.value_or(-1), 137.2 - Altura_Geoide(fix.position), 1e-4);
   // Feet, both altitude and separation.
   config.opcion = true;
   Lee_GGA(Lee(s, "$GPGGA,093802,5213.1439,N,02100.6511,E,1,10,0.9,1000,f,100,f,,"), fix, config);
-  EXPECT_NEAR(fix.position.altitud, 900 * 0.3048, 1e-3);
+  EXPECT_NEAR(fix.altitude.value_or(-1), 900 * 0.3048, 1e-3);
   // Altitude exactly 0 is not known.
   Lee_GGA(Lee(s, "$GPGGA,093802,5213.1439,N,02100.6511,E,1,10,0.9,0.0,M,36.2,M,,"), fix, config);
-  EXPECT_EQ(fix.position.altitud, kAltitudDesconocida);
+  EXPECT_FALSE(fix.altitude);
 }
 
 TEST_F(Lectores, GGASinFixYMalformada) {
@@ -102,17 +104,17 @@ TEST_F(Lectores, RMCyGLL) {
             1);
   EXPECT_EQ(fix.fix_valid, 1);
   EXPECT_NEAR(fix.position.lon, -21.010851667, 1e-9);
-  EXPECT_NEAR(fix.speed, 12.5 * kNudo, 1e-12);
-  EXPECT_NEAR(fix.course, 226 * kRad, 1e-12);
+  EXPECT_NEAR(fix.speed.value_or(-1), 12.5 * kNudo, 1e-12);
+  EXPECT_NEAR(fix.course.value_or(-1), 226 * kRad, 1e-12);
   EXPECT_EQ(fix.time.year, 2005);
   EXPECT_EQ(fix.time.day, 16);
   EXPECT_FLOAT_EQ(fix.time.seconds, 2.5f);
-  EXPECT_EQ(fix.position.altitud, kAltitudDesconocida);
+  EXPECT_FALSE(fix.altitude);
   // Status V, empty speed and course: no fix, speed and course not known.
   Lee_RMC(Lee(s, "$GPRMC,,V,,,,,,,260810,1.0,E,N*34"), fix, config);
   EXPECT_EQ(fix.fix_valid, 0);
-  EXPECT_EQ(fix.speed, -1.0);
-  EXPECT_EQ(fix.course, -1.0);
+  EXPECT_FALSE(fix.speed);
+  EXPECT_FALSE(fix.course);
 
   ASSERT_EQ(Lee_GLL(Lee(s, "$GPGLL,5213.1439,S,02100.6511,E,093803,A,D*48"), fix, config), 1);
   EXPECT_EQ(fix.fix_valid, 1);
@@ -138,7 +140,7 @@ TEST_F(Lectores, GGAMidaYVuelta) {
   TDatosGPSActual enviado;
   enviado.position.lat = -33.5;
   enviado.position.lon = 151.25;
-  enviado.position.altitud = 812;
+  enviado.altitude = 812;
   enviado.time = TTemps(2024, 7, 1, 10, 11, 12);
   enviado.speed = 10;           // m/s
   enviado.course = M_PI / 2;    // east
@@ -153,18 +155,20 @@ TEST_F(Lectores, GGAMidaYVuelta) {
   EXPECT_EQ(fix.fix_valid, 1);
   EXPECT_NEAR(fix.position.lat, -33.5, 1e-9);
   EXPECT_NEAR(fix.position.lon, 151.25, 1e-9);
-  EXPECT_FLOAT_EQ(fix.position.altitud, 812);
-  EXPECT_NEAR(fix.speed, 10, 1e-9);
-  EXPECT_NEAR(fix.course, M_PI / 2, 1e-9);
+  EXPECT_FLOAT_EQ(fix.altitude.value_or(-1), 812);
+  EXPECT_NEAR(fix.speed.value_or(-1), 10, 1e-9);
+  EXPECT_NEAR(fix.course.value_or(-1), M_PI / 2, 1e-9);
   EXPECT_STREQ(fix.mobile_name.Text(), "EC-ABC");
   EXPECT_EQ(fix.time.hour, 10);
   // Unknown speed and course travel as "-1".
-  enviado.speed = enviado.course = -1;
+  enviado.speed.reset();
+  enviado.course.reset();
   g.Genera_GGA("GGAM", enviado);
   g.Genera(texto);
+  EXPECT_NE(std::string(texto.Text()).find(",-1,-1,"), std::string::npos) << texto.Text();
   Lee_GGAM(Lee(s, texto.Text()), fix, config);
-  EXPECT_EQ(fix.speed, -1.0);
-  EXPECT_EQ(fix.course, -1.0);
+  EXPECT_FALSE(fix.speed);
+  EXPECT_FALSE(fix.course);
   // Without its checksum it is refused while checksums are required.
   EXPECT_EQ(Lee_GGAM(Lee(s, "$GPGGAM,101112,3330.000,S,15115.000,E,1,5,0,812.0,M,0,M,0,0,36.0,90.0,X"), fix, config),
             0);
@@ -176,8 +180,8 @@ TEST_F(Lectores, GGAMidaYVuelta) {
 
 TEST_F(Lectores, SensoresMarinos) {
   ASSERT_EQ(Lee_VTG(Lee(s, "$GPVTG,226,T,222,M,004.0,N,0007.4,K,D*12"), fix), 1);
-  EXPECT_NEAR(fix.course, 226 * kRad, 1e-12);
-  EXPECT_NEAR(fix.speed, 4 * kNudo, 1e-12);
+  EXPECT_NEAR(fix.course.value_or(-1), 226 * kRad, 1e-12);
+  EXPECT_NEAR(fix.speed.value_or(-1), 4 * kNudo, 1e-12);
   ASSERT_EQ(Lee_VWR(Lee(s, "$IIVWR,30.0,L,12.0,N,6.2,M,22.2,K"), fix), 1);
   EXPECT_NEAR(fix.relative_wind_angle, 2 * M_PI - 30 * kRad, 1e-12);
   EXPECT_NEAR(fix.relative_wind_speed, 12 * kNudo, 1e-12);
@@ -195,7 +199,7 @@ TEST_F(Lectores, SensoresMarinos) {
   EXPECT_EQ(fix.depth_ok, 1);
   EXPECT_EQ(Lee_DBT(Lee(s, "$SDDBT,,f,,M,,F"), fix, prof), 0);
   ASSERT_EQ(Lee_HDT(Lee(s, "$HEHDT,274.07,T"), fix), 1);
-  EXPECT_NEAR(fix.true_heading, 274.07 * kRad, 1e-12);
+  EXPECT_NEAR(fix.true_heading.value_or(-1), 274.07 * kRad, 1e-12);
   // Too short for each reader: nothing read.
   TDatosGPSActual vacio;
   for (auto lector : {Lee_VTG, Lee_VWR, Lee_VWT, Lee_MTW, Lee_VHW, Lee_HDT, Lee_d, Lee_D, Lee_VABD})
@@ -210,18 +214,18 @@ TEST_F(Lectores, Instrumentos) {
 
   ASSERT_EQ(Lee_D(Lee(s, "$D,12,101325,3,4,21.5,6,36,8,18,270,,72"), fix), 1);
   EXPECT_NEAR(fix.vario, 1.2, 1e-12);
-  EXPECT_NEAR(fix.baro_altitude, Altitud_Barometrica(1013.25), 1e-12);
+  EXPECT_NEAR(fix.baro_altitude.value_or(-1), Altitud_Barometrica(1013.25), 1e-12);
   EXPECT_NEAR(fix.air_temperature, 294.65, 1e-9);
   EXPECT_NEAR(fix.value7, 10, 1e-12);
   EXPECT_NEAR(fix.wind_speed, 5, 1e-12);
   EXPECT_EQ(fix.wind_direction, 270);
   EXPECT_NEAR(fix.value12, 20, 1e-12);
-  EXPECT_TRUE(fix.vario_ok && fix.baro_altitude_ok && fix.value4_ok && fix.air_temperature_ok && fix.wind_ok &&
+  EXPECT_TRUE(fix.vario_ok && fix.baro_altitude && fix.value4_ok && fix.air_temperature_ok && fix.wind_ok &&
               fix.value12_ok);
 
   ASSERT_EQ(Lee_VABD(Lee(s, "$VABD,1250,,1230,,2.5,,,,9,,18,,13,14"), fix), 1);
-  EXPECT_FLOAT_EQ(fix.position.altitud, 1250);
-  EXPECT_EQ(fix.baro_altitude, 1230);
+  EXPECT_FLOAT_EQ(fix.altitude.value_or(-1), 1250);
+  EXPECT_EQ(fix.baro_altitude, 1230.0);
   EXPECT_EQ(fix.vario, 2.5);
   EXPECT_EQ(fix.value4, 9);
   EXPECT_NEAR(fix.air_temperature, 291.15, 1e-9);

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+#include <sstream>
+#include <string>
 
 #include "core/fatal.h"
 #include "devices/datos_gps_actual.h"
 #include "devices/vista_satelites.h"
+#include "services/config.h"
 #include "tracks/punt_vol.h"
 
 namespace {
@@ -82,7 +86,7 @@ TEST(DatosGPSActual, PuntoDeTrack) {
   TDatosGPSActual f;
   f.position.lat = 40.5;
   f.position.lon = -3.25;
-  f.position.altitud = 650;
+  f.altitude = 650;
   f.time = TTemps(2024, 7, 1, 10, 11, 12);
   f.satellites = 8;
   f.speed = 12.5;
@@ -95,12 +99,11 @@ TEST(DatosGPSActual, PuntoDeTrack) {
   EXPECT_EQ(p.satelites, 8);
   EXPECT_EQ(p.velocidad, 12.5f);
   EXPECT_EQ(p.altitud_gps, 650);
-  EXPECT_EQ(p.altitud_baro, -1000.0f);  // no barometric data
+  EXPECT_LE(p.altitud_baro, kAltitudNinguna);  // no barometric data
   EXPECT_EQ(p.rumbo, 45);               // course not known: the point's stays
   EXPECT_EQ(p.vario, 1.5f);
   f.course = M_PI;
   f.baro_altitude = 640;
-  f.baro_altitude_ok = 1;
   f.vario = -2;
   f.vario_ok = 1;
   f.air_temperature = 290;
@@ -110,6 +113,44 @@ TEST(DatosGPSActual, PuntoDeTrack) {
   EXPECT_EQ(p.altitud_baro, 640);
   EXPECT_EQ(p.vario, -2);
   EXPECT_EQ(p.temperatura, 290);
+}
+
+// From fix to the saved line: a value the fix does not have is written as the file's
+// "no altitude", whichever altitude the setting prefers.
+TEST(DatosGPSActual, AltitudHastaLaLineaGuardada) {
+  struct Caso {
+    std::optional<float> gps;
+    std::optional<double> baro;
+    int modo;  // 0 barometric first, 1 GPS first
+    const char* altura;
+  };
+  const Caso casos[] = {
+      {{}, {}, 0, "-9999"},        {{}, {}, 1, "-9999"},        {650.0f, {}, 0, "650.0"},
+      {650.0f, {}, 1, "650.0"},    {{}, 640.0, 0, "640.0"},     {{}, 640.0, 1, "640.0"},
+      {650.0f, 640.0, 0, "640.0"}, {650.0f, 640.0, 1, "650.0"},
+  };
+  for (const Caso& c : casos) {
+    Config().Altitude_Mode_Baro_GPS.Set(c.modo);
+    TDatosGPSActual f;
+    f.position.lat = 40.5;
+    f.position.lon = -3.25;
+    f.time = TTemps(2024, 7, 1, 10, 11, 12);
+    f.altitude = c.gps;
+    f.baro_altitude = c.baro;
+    TPuntVol p;
+    f.Copia_a_PuntVol(p);
+    DString linea;
+    p.Escribe_Texto(linea, 0);
+    // "T  <position> <date> <time> s <altitude> ...": the altitude follows the
+    // connection flag.
+    std::istringstream campos(linea.Text());
+    std::string campo, altura;
+    while (campos >> campo && campo != "s") {
+    }
+    campos >> altura;
+    EXPECT_EQ(altura, c.altura) << linea.Text() << " mode " << c.modo;
+  }
+  Config().Altitude_Mode_Baro_GPS.Set(0);
 }
 
 TEST(DatosGPSActual, CopiaCompleta) {
