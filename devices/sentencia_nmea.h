@@ -80,11 +80,11 @@ class TSentenciaNMEA {
   // ---- Feeding the current fix ----
   // Moves a parsed standard sentence into the fix (GGA, RMC, GGAM; GSV and GSA kept
   // as texts). `tipo_anterior` is the type of the sentence before this one (a new
-  // GSV series starts after any other sentence). Non-zero when a position sentence
-  // was handled. A sentence whose checksum does not match is refused (0, the fix
-  // untouched); one without a checksum is taken (the text protocols drop those
-  // while the setting "Use_Checksum_NMEA" is on).
-  int Despacha(TDatosGPSActual& fix, const TConfigPuerto& config, const char* tipo_anterior) const;
+  // GSV series starts after any other sentence). Answers the mask of what changed in
+  // the fix (the readers' CambioFix bits), 0 for nothing. A sentence whose checksum
+  // does not match is refused (0, the fix untouched); one without a checksum is taken
+  // (the text protocols drop those while the setting "Use_Checksum_NMEA" is on).
+  uint32_t Despacha(TDatosGPSActual& fix, const TConfigPuerto& config, const char* tipo_anterior) const;
   // Fills the output fields of a "GPGGA" (kind "GGA") or the program's own extended
   // "GPGGAM" (kind "GGAM") sentence from a fix.
   void Genera_GGA(const char* kind, const TDatosGPSActual& fix);
