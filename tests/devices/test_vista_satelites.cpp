@@ -45,6 +45,42 @@ TEST(VistaSatelites, GSVyGSA) {
   EXPECT_EQ(v.pdop, 3.1);
 }
 
+// Numbers repeat across systems: a receiver of NMEA 4.10 and later says the system of
+// each GSA in its last field, an older one by its talker; a Galileo GSA listing 05
+// never marks GPS satellite 5 used, and a multi-system "GN" GSA without the field
+// marks by number alone.
+TEST(VistaSatelites, GSAMarcaSoloSuSistema) {
+  const char* kVista =
+      "$GPGSV,1,1,03,05,40,083,40,07,20,120,35,10,10,300,30,1*60\r\n"
+      "$GLGSV,1,1,01,05,30,200,33,1*00\r\n"
+      "$GAGSV,1,1,02,05,50,010,42,07,60,220,41,7*00\r\n";
+  struct Caso {
+    const char* gsa;
+    const char* usados;  // per satellite in view order: GPS 5, 7, 10; GLONASS 5; Galileo 5, 7
+  } casos[] = {
+      {"$GNGSA,A,3,05,07,,,,,,,,,,,1.5,0.8,1.2,3*00\r\n", "000011"},
+      {"$GNGSA,A,3,07,10,,,,,,,,,,,1.5,0.8,1.2,1*00\r\n$GNGSA,A,3,05,,,,,,,,,,,,1.5,0.8,1.2,3*00\r\n", "011010"},
+      {"$GNGSA,A,3,05,,,,,,,,,,,,1.5,0.8,1.2,2*00\r\n", "000100"},
+      {"$GAGSA,A,3,05,,,,,,,,,,,,1.5,0.8,1.2*00\r\n", "000010"},  // talker alone
+      {"$GPGSA,A,3,05,,,,,,,,,,,,1.5,0.8,1.2*00\r\n", "100000"},
+      {"$GNGSA,A,3,05,,,,,,,,,,,,1.5,0.8,1.2*00\r\n", "100110"},  // no system: by number
+  };
+  for (const Caso& c : casos) {
+    TVistaSatelites v;
+    v.Lee_NMEA((std::string(kVista) + c.gsa).c_str(), false, true);
+    ASSERT_EQ(v.Num_Satelites(), 6);
+    std::string usados;
+    for (int i = 0; i < v.Num_Satelites(); ++i) usados += v.Satelite(i).used ? '1' : '0';
+    EXPECT_EQ(usados, c.usados) << c.gsa;
+    EXPECT_TRUE(v.fix_3d) << c.gsa;
+  }
+  TVistaSatelites v;
+  v.Lee_NMEA(kVista, false, true);
+  EXPECT_EQ(v.Satelite(0).sistema, kSistemaGPS);
+  EXPECT_EQ(v.Satelite(3).sistema, kSistemaGLONASS);
+  EXPECT_EQ(v.Satelite(5).sistema, kSistemaGalileo);
+}
+
 TEST(VistaSatelites, SentenciaPropia) {
   TVistaSatelites v;
   v.Lee_NMEA("$GPGSV,1,1,01,09,40,083,30\r\n$QJXSIRFGSV,,2,5,45.0,120.0,77,1,0,10,10,50,0\r\n", false, true);
