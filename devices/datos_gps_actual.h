@@ -43,6 +43,7 @@ class TDatosGPSActual {
   std::optional<double> speed;   // m/s
   std::optional<double> course;  // radians clockwise from true north
   DString mobile_name;           // another station's fix; empty for the own receiver
+  uint8_t mobile_unverified = 0; // the name is what an unauthenticated sender claims
   double hdop = 0.0;
   DString sentence_text;         // the last position sentence
   DString extra_text_1, extra_text_2;  // free texts of the program's own GGA sentence

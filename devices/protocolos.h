@@ -184,6 +184,10 @@ class TProtocolo_APRS : public TProtocolo_Terminal {
  public:
   TProtocolo_APRS();
   int Admite_Prueba_Tiempo_Real(const TPuertoCom*) const override { return 0; }
+  // Reads the controller's monitor lines until one carries a position (1); 0 when
+  // cancelled or the port fails (the reason in `error`).
+  int Pregunta_Datos_Actual(LoteDatosGPSActual& lote, TPuertoCom& puerto, const TCancelacion& cancel, int flag,
+                            TErrorPr& error) override;
 };
 
 // The live-tracking service: no serial port, not offered on the ports page.
