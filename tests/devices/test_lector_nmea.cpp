@@ -14,6 +14,7 @@
 
 #include "devices/datos_gps_actual.h"
 #include "devices/lector_nmea.h"
+#include "devices/lista_puertos_serie.h"
 #include "devices/protocolos.h"
 #include "devices/puerto_com.h"
 #include "services/config.h"
@@ -193,6 +194,56 @@ TEST(LectorNMEA, CapturasPorPseudoTerminalComoSinPuerto) {
   }
   Config().Comm_NNEA_Timeout.Set(plazo);
   EXPECT_GE(capturas, 15);
+}
+
+// Two live links on one shared protocol object, each with its own pseudo-terminal,
+// while a third thread rebuilds the port list as a port search does: each link gets
+// its own receiver's fixes (run under ThreadSanitizer too).
+TEST(LectorNMEA, DosEnlacesEnParaleloSobreUnProtocolo) {
+  TProtocoloNMEA nmea;
+  struct Enlace {
+    int master = -1, slave = -1;
+    TPuertoCom puerto;
+    std::string gga;
+    int fijos = 0;
+    double lat = 0;
+  } enlaces[2];
+  enlaces[0].gga = "$GPGGA,093802,5213.1439,N,02100.6511,E,1,10,0.9,137.2,M,36.2,M,,*40\r\n";
+  enlaces[1].gga = "$GPGGA,093802,4130.5000,N,00210.2500,E,1,10,0.9,137.2,M,36.2,M,,*4D\r\n";
+  for (Enlace& e : enlaces) {
+    char nombre[256];
+    ASSERT_EQ(::openpty(&e.master, &e.slave, nombre, nullptr, nullptr), 0);
+    ASSERT_TRUE(e.puerto.Open_Device(nombre, 4800, false));
+  }
+  std::vector<std::thread> hilos;
+  for (Enlace& e : enlaces) {
+    hilos.emplace_back([&e] {
+      for (int i = 0; i < 50; ++i)
+        if (::write(e.master, e.gga.data(), e.gga.size()) != static_cast<ssize_t>(e.gga.size())) return;
+    });
+    hilos.emplace_back([&e, &nmea] {
+      LoteDatosGPSActual lote;
+      TCancelacion cancel{0};
+      TErrorPr error;
+      while (e.fijos < 50 && nmea.Pregunta_Datos_Actual(lote, e.puerto, cancel, 0, error) == 1) {
+        ++e.fijos;
+        e.lat = lote.Actual().position.lat;
+      }
+    });
+  }
+  hilos.emplace_back([] {
+    for (int i = 0; i < 20; ++i) Lista_Puertos_Serie().Actualiza();
+  });
+  for (std::thread& h : hilos) h.join();
+  EXPECT_EQ(enlaces[0].fijos, 50);
+  EXPECT_EQ(enlaces[1].fijos, 50);
+  EXPECT_NEAR(enlaces[0].lat, 52.219065, 1e-6);
+  EXPECT_NEAR(enlaces[1].lat, 41.508333, 1e-6);
+  for (Enlace& e : enlaces) {
+    e.puerto.Cierra_Puerto();
+    ::close(e.master);
+    ::close(e.slave);
+  }
 }
 
 }  // namespace
