@@ -5,6 +5,7 @@
 #include "devices/datos_gps_actual.h"
 #include "devices/protocolos.h"
 #include "devices/puerto_com.h"
+#include "devices/sentencia_nmea.h"
 #include "platform/clock.h"
 #include "services/config.h"
 #include "services/idioma.h"
@@ -99,6 +100,93 @@ int TProtocolo_Terminal::Pregunta_Datos_Actual(LoteDatosGPSActual& lote, TPuerto
     if (Espera_Linea_NMEA(puerto, true, marca, error) < 0) return 0;
     fix.reception_mark = marca;
   }
+}
+
+int TProtocolo_Terminal::ConectaP(TEventoGPS*, TPuertoCom& puerto, DString&, const TCancelacion& cancel, void*,
+                                  int orden, DString&, DString&, DString&, int persiste, TErrorPr& error) {
+  TLectorNMEA& lector = puerto.lector_nmea;
+  lector.Vacia();
+  if (orden == 1 || orden == 3 || orden == 6 || orden == 15) return 1;
+  char buf[kTrozo * 10];
+  try {
+    do {
+      lector.Vacia();
+      puerto.Escape(5);  // DTR: wakes some receivers; a pseudo-terminal refuses it
+      const int n = puerto.ReadAvailable(300, buf, static_cast<int>(sizeof buf), true);
+      if (n <= 0) continue;
+      const std::string recibido(buf, static_cast<size_t>(n));
+      const size_t inicio = recibido.find('$');
+      if (inicio != std::string::npos) {
+        lector.Anyade(recibido.data() + inicio, recibido.size() - inicio);
+      } else if (n >= kTrozo) {
+        DString detalle;
+        detalle.Assign(recibido.c_str(), std::min(n, kMaxDetalle));
+        error = TErrorPr(TErrorPr::kNotOffered, kNoNMEA, detalle.Text());
+        return 0;
+      }
+    } while (lector.Pendientes() == 0 && cancel.load() == 0 && persiste != 0);
+  } catch (const TXErrorRScom& e) {
+    DString texto;
+    e.Texto(texto);
+    error = TErrorPr(TErrorPr::kNotOffered, texto.Text());
+    return 0;
+  }
+  if (cancel.load() != 0) {
+    error = TErrorPr(TErrorPr::kNotOffered, LanguageText("Comunicaciones", 8).Text());
+    return 0;
+  }
+  return 1;
+}
+
+int TProtocoloNMEA::ConectaP(TEventoGPS* evento, TPuertoCom& puerto, DString& identificacion,
+                             const TCancelacion& cancel, void* contexto, int orden, DString& texto2, DString& texto3,
+                             DString& texto4, int persiste, TErrorPr& error) {
+  if (TProtocolo_Terminal::ConectaP(evento, puerto, identificacion, cancel, contexto, orden, texto2, texto3, texto4,
+                                    persiste, error) == 0)
+    return 0;
+  if (persiste != 0 || puerto.lector_nmea.Pendientes() == 0) return 1;
+  try {
+    Identifica(evento, identificacion, puerto, contexto, cancel, 0, texto2, texto3, texto4, orden);
+  } catch (const TErrorPr& e) {
+    error = e;
+    return 0;
+  }
+  return 1;
+}
+
+void TProtocoloNMEA::Identifica(TEventoGPS*, DString& identificacion, TPuertoCom& puerto, void*,
+                                const TCancelacion& cancel, int persiste, DString&, DString&, DString&, int) {
+  if (persiste != 0) {
+    identificacion = "NMEA";
+    return;
+  }
+  puerto.Purge(false);
+  DString anterior;
+  for (int malas = 0;;) {
+    std::string linea;
+    uint32_t marca = 0;
+    TErrorPr error;
+    if (Recibe_Linea_NMEA(puerto, linea, true, marca, error) < 0 || linea.empty()) LanzaError(error);
+    TSentenciaNMEA s;
+    if (!s.Lee(linea.c_str(), error)) LanzaError(error);
+    TDatosGPSActual fix;
+    if (s.Despacha(fix, puerto.config, anterior.Text()) != 0 || s.type == "GSV") {
+      identificacion = "NMEA";
+      return;
+    }
+    if (++malas >= 5) LanzaError(TErrorPr::kFailed, "Error in NMEA sentence received");
+    anterior = s.type;
+    if (cancel.load() != 0) LanzaError(TErrorPr::kFailed, LanguageText("Comunicaciones", 8).Text());
+  }
+}
+
+int TProtocoloNMEA::Envia_Punto(TPuertoCom& puerto, const TDatosGPSActual& fix) {
+  TSentenciaNMEA s;
+  s.Genera_GGA(fix.mobile_name.IsEmpty() ? "GGA" : "GGAM", fix);
+  DString texto;
+  s.Genera(texto);
+  puerto.Write(texto.Text(), texto.Length());
+  return 1;
 }
 
 int32_t Texto_Hex_A_Entero(const char* texto) {

@@ -64,6 +64,16 @@ class TProtocolo_Terminal : public TProtocolo {
   int Recibe_Linea_NMEA(TPuertoCom& puerto, std::string& linea, bool espera, uint32_t& marca,
                         TErrorPr& error) const;
 
+  // The connect wait: nothing for the orders that only send (1, 3, 6, 15); else
+  // waits in 300 ms reads (DTR raised; a pseudo-terminal's refusal does not matter)
+  // until a sentence start arrives, keeping it and what follows as pending input.
+  // Bytes without one are dropped while fewer than 100; more end the wait with the
+  // no-nmea error (code 0). One pass when `persiste` is 0. The identification text
+  // is left as it is.
+  int ConectaP(TEventoGPS* evento, TPuertoCom& puerto, DString& identificacion, const TCancelacion& cancel,
+               void* contexto, int orden, DString& texto2, DString& texto3, DString& texto4, int persiste,
+               TErrorPr& error) override;
+
  protected:
   // Only the concrete protocols are built.
   TProtocolo_Terminal(const char* nombre, const char* codigo) : TProtocolo(nombre, codigo) {}
@@ -80,6 +90,21 @@ int Busca_Bytes(const char* buffer, int longitud, const char* patron, int longit
 class TProtocoloNMEA : public TProtocolo_Terminal {
  public:
   TProtocoloNMEA() : TProtocoloNMEA("NMEA", "NMEA") {}
+
+  // With `persiste` set, "NMEA" without listening. Else listens: the first sentence
+  // that fills a fix or is a GSV identifies "NMEA"; throws TErrorPr code 1 after five
+  // that do not, when no line comes, or when cancelled.
+  void Identifica(TEventoGPS* evento, DString& identificacion, TPuertoCom& puerto, void* contexto,
+                  const TCancelacion& cancel, int persiste, DString& texto2, DString& texto3, DString& texto4,
+                  int orden) override;
+  // The connect wait; where a connection must be answered (a port search, with
+  // `persiste` 0) the sentences that came identify the device.
+  int ConectaP(TEventoGPS* evento, TPuertoCom& puerto, DString& identificacion, const TCancelacion& cancel,
+               void* contexto, int orden, DString& texto2, DString& texto3, DString& texto4, int persiste,
+               TErrorPr& error) override;
+  // Writes the fix as a GGA sentence (the program's own extended GGA for another
+  // station's fix); 1.
+  int Envia_Punto(TPuertoCom& puerto, const TDatosGPSActual& fix) override;
 
  protected:
   TProtocoloNMEA(const char* nombre, const char* codigo);

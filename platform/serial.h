@@ -65,4 +65,8 @@ bool SerialAlive(int fd, int* err);
 // False for other codes or when the device refuses.
 bool SerialEscape(int fd, int function);
 
+// Whether another process has the device open (its descriptors in /proc): a port
+// search never writes to, nor takes, a port in someone else's use.
+bool SerialDeviceHeldElsewhere(const std::string& path);
+
 }  // namespace platform

@@ -3,11 +3,13 @@
 #include <dirent.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <string>
 
 #include "platform/serial.h"
 
@@ -70,6 +72,34 @@ std::vector<SerialDeviceInfo> DescribeSerialDevices(const std::string& sys_class
     out.push_back(std::move(info));
   }
   return out;
+}
+
+bool SerialDeviceHeldElsewhere(const std::string& path) {
+  struct stat dev {};
+  if (::stat(path.c_str(), &dev) != 0 || !S_ISCHR(dev.st_mode)) return false;
+  const std::string yo = std::to_string(::getpid());
+  DIR* proc = ::opendir("/proc");
+  if (proc == nullptr) return false;
+  bool held = false;
+  while (const dirent* p = ::readdir(proc)) {
+    if (held) break;
+    const std::string pid = p->d_name;
+    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos || pid == yo) continue;
+    const std::string fds = "/proc/" + pid + "/fd";
+    DIR* d = ::opendir(fds.c_str());
+    if (d == nullptr) continue;  // another user's process: not ours to see
+    while (const dirent* f = ::readdir(d)) {
+      struct stat st {};
+      if (f->d_name[0] == '.' || ::stat((fds + "/" + f->d_name).c_str(), &st) != 0) continue;
+      if (S_ISCHR(st.st_mode) && st.st_rdev == dev.st_rdev) {
+        held = true;
+        break;
+      }
+    }
+    ::closedir(d);
+  }
+  ::closedir(proc);
+  return held;
 }
 
 }  // namespace platform

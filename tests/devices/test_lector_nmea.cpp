@@ -196,6 +196,50 @@ TEST(LectorNMEA, CapturasPorPseudoTerminalComoSinPuerto) {
   EXPECT_GE(capturas, 15);
 }
 
+// The connect wait, the identification and the position sent, on a pseudo-terminal:
+// noise before the first sentence is dropped, 150 bytes without one are refused.
+TEST(LectorNMEA, ConexionIdentificacionYEnvio) {
+  int master = -1, slave = -1;
+  char nombre[256];
+  ASSERT_EQ(::openpty(&master, &slave, nombre, nullptr, nullptr), 0);
+  TPuertoCom puerto;
+  ASSERT_TRUE(puerto.Open_Device(nombre, 4800, false));
+  TProtocoloNMEA nmea;
+  TCancelacion cancel{0};
+  DString id, t2, t3, t4;
+  TErrorPr error;
+  const std::string gsv = "$GPGSV,1,1,01,05,40,083,55*42\r\n";
+  const std::string ruido(50, 'x');
+  ASSERT_EQ(::write(master, (ruido + gsv).data(), ruido.size() + gsv.size()),
+            static_cast<ssize_t>(ruido.size() + gsv.size()));
+  ASSERT_EQ(nmea.ConectaP(nullptr, puerto, id, cancel, nullptr, 14, t2, t3, t4, 1, error), 1);
+  EXPECT_EQ(puerto.lector_nmea.Pendiente().rfind("$GPGSV", 0), 0u);
+  nmea.Identifica(nullptr, id, puerto, nullptr, cancel, 0, t2, t3, t4, 14);
+  EXPECT_STREQ(id.Text(), "NMEA");
+
+  const std::string basura(150, 'y');
+  ASSERT_EQ(::write(master, basura.data(), basura.size()), 150);
+  EXPECT_EQ(nmea.ConectaP(nullptr, puerto, id, cancel, nullptr, 14, t2, t3, t4, 0, error), 0);
+  EXPECT_STREQ(error.message.Text(),
+               "Error: Receiving no-nmea bytes. Perhaps the GPS is using an other protocol.");
+  // Orders that only send wait for nothing.
+  EXPECT_EQ(nmea.ConectaP(nullptr, puerto, id, cancel, nullptr, 1, t2, t3, t4, 0, error), 1);
+
+  TDatosGPSActual fix;
+  fix.position.lat = 52.219065;
+  fix.position.lon = 21.010851667;
+  fix.time = TTemps(2024, 7, 1, 9, 38, 2);
+  EXPECT_EQ(nmea.Envia_Punto(puerto, fix), 1);
+  char buf[256];
+  const ssize_t n = ::read(master, buf, sizeof buf);
+  ASSERT_GT(n, 0);
+  EXPECT_EQ(std::string(buf, static_cast<size_t>(n)).rfind("$GPGGA,093802,5213.144,N,02100.651,E,1,", 0), 0u)
+      << std::string(buf, static_cast<size_t>(n));
+  puerto.Cierra_Puerto();
+  ::close(master);
+  ::close(slave);
+}
+
 // Two live links on one shared protocol object, each with its own pseudo-terminal,
 // while a third thread rebuilds the port list as a port search does: each link gets
 // its own receiver's fixes (run under ThreadSanitizer too).

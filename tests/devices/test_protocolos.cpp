@@ -192,9 +192,11 @@ TEST_F(Protocolos, ValoresPorDefectoDeLaBase) {
 }
 
 // A device that answers the identification on the third attempt.
-class Tardio : public TProtocolo_Terminal {
+class Tardio : public TProtocolo {
  public:
-  Tardio() : TProtocolo_Terminal("Tardio", "TRD") {}
+  Tardio() : TProtocolo("Tardio", "TRD") {}
+  int Baudios_Forzados(const TPuertoCom*, int) const override { return -1; }
+  int Descarga_Balizas_Con_Tracks() const override { return 0; }
   void Identifica(TEventoGPS*, DString& id, TPuertoCom&, void*, const TCancelacion&, int, DString&, DString&,
                   DString&, int) override {
     if (++intentos == 3) id = "OK";
