@@ -75,8 +75,17 @@ int TProtocolo_Terminal::Pregunta_Datos_Actual(LoteDatosGPSActual& lote, TPuerto
   TLectorNMEA& lector = puerto.lector_nmea;
   lector.modo_kenwood = kenwood_mode != 0;
   const int limite = Config().Num_Mensajes_NMEA_Error.Value();
+  // After every line, one line of the auxiliary input port (an instrument beside
+  // the receiver) is taken into the same fix without waiting; its errors are its own.
   // Every line received goes on to the auxiliary output port unchanged.
   const auto cada_linea = [&](const std::string& linea, int) {
+    if (puerto.aux_entrada && puerto.aux_entrada->IsOpen()) {
+      char buf[kTrozo];
+      const int n = puerto.aux_entrada->ReadAvailable(1, buf, kTrozo, false);
+      if (n > 0) puerto.lector_aux.Anyade(buf, static_cast<size_t>(n));
+      std::string aux;
+      if (puerto.lector_aux.Extrae_Linea(aux)) puerto.lector_aux.Interpreta_Sentencia(aux.c_str(), fix, puerto.config);
+    }
     if (puerto.aux_salida && puerto.aux_salida->IsOpen()) {
       try {
         puerto.aux_salida->Write(linea.data(), static_cast<int>(linea.size()));

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -238,6 +239,39 @@ TEST(LectorNMEA, ConexionIdentificacionYEnvio) {
   puerto.Cierra_Puerto();
   ::close(master);
   ::close(slave);
+}
+
+// An instrument on the auxiliary input port adds to the receiver's fix; every line
+// of the main port is repeated on the auxiliary output port.
+TEST(LectorNMEA, PuertosAuxiliares) {
+  int m[3], e[3];
+  char nombres[3][256];
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(::openpty(&m[i], &e[i], nombres[i], nullptr, nullptr), 0);
+  TPuertoCom puerto;
+  ASSERT_TRUE(puerto.Open_Device(nombres[0], 4800, false));
+  puerto.aux_entrada = std::make_unique<TRscombase>();
+  ASSERT_TRUE(puerto.aux_entrada->Open_Device(nombres[1], 4800, false));
+  puerto.aux_salida = std::make_unique<TRscombase>();
+  ASSERT_TRUE(puerto.aux_salida->Open_Device(nombres[2], 4800, false));
+  const std::string hdt = "$HEHDT,274.07,T*19\r\n";
+  const std::string gga = "$GPGGA,093802,5213.1439,N,02100.6511,E,1,10,0.9,137.2,M,36.2,M,,*40\r\n";
+  ASSERT_EQ(::write(m[1], hdt.data(), hdt.size()), static_cast<ssize_t>(hdt.size()));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_EQ(::write(m[0], gga.data(), gga.size()), static_cast<ssize_t>(gga.size()));
+  TProtocoloNMEA nmea;
+  LoteDatosGPSActual lote;
+  TCancelacion cancel{0};
+  TErrorPr error;
+  ASSERT_EQ(nmea.Pregunta_Datos_Actual(lote, puerto, cancel, 0, error), 1) << error.message.Text();
+  EXPECT_NEAR(lote.Actual().true_heading.value_or(-1), 274.07 * M_PI / 180, 1e-9);
+  char buf[256];
+  const ssize_t n = ::read(m[2], buf, sizeof buf);
+  EXPECT_EQ(std::string(buf, static_cast<size_t>(std::max<ssize_t>(n, 0))), gga);
+  puerto.Cierra_Puerto();
+  for (int i = 0; i < 3; ++i) {
+    ::close(m[i]);
+    ::close(e[i]);
+  }
 }
 
 // Two live links on one shared protocol object, each with its own pseudo-terminal,
