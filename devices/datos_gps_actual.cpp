@@ -4,16 +4,17 @@
 
 #include "tracks/punt_vol.h"
 
-TDatosGPSActual::TDatosGPSActual() { position.altitud = kAltitudDesconocida; }
+TDatosGPSActual::TDatosGPSActual() = default;
 
 void TDatosGPSActual::Copia_a_PuntVol(TPuntVol& p) const {
   p.posicion = position;
+  p.posicion.altitud = altitude.value_or(kAltitudSinDato);
   p.tiempo = time;
   p.satelites = static_cast<int8_t>(satellites < -1 ? -1 : satellites > 127 ? 127 : satellites);
-  p.velocidad = static_cast<float>(speed);
-  p.altitud_gps = position.altitud;
-  p.altitud_baro = baro_altitude_ok ? static_cast<float>(baro_altitude) : -1000.0f;
-  if (course >= 0) p.rumbo = static_cast<float>(course * 180.0 / M_PI);  // the point keeps degrees
+  p.velocidad = static_cast<float>(speed.value_or(0.0));  // the point's "computed by the track"
+  p.altitud_gps = altitude.value_or(kAltitudSinDato);
+  p.altitud_baro = baro_altitude ? static_cast<float>(*baro_altitude) : kAltitudSinDato;
+  if (course) p.rumbo = static_cast<float>(*course * 180.0 / M_PI);  // the point keeps degrees
   if (vario_ok) p.vario = static_cast<float>(vario);
   if (air_temperature_ok) p.temperatura = static_cast<float>(air_temperature);
 }

@@ -2,6 +2,9 @@
 // The protocol classes of the protocol list: each one's name, code, baud rates and
 // capability answers. Their exchanges with the devices are built on this base
 // (connection, transfers, real-time reading), class by class.
+#include <cstdint>
+#include <string>
+
 #include "devices/protocolo.h"
 
 // Automatic choice among the other protocols; answers for the protocol an
@@ -36,20 +39,72 @@ class TProtocolo_Sirf : public TProtocolo {
   int Descarga_Balizas_Con_Tracks() const override { return ficha_.balizas_con_tracks; }
 };
 
-// The line-based protocols (NMEA and the instruments that talk in text lines).
+// The line-based protocols (NMEA and the instruments that talk in text lines). The
+// state the reading keeps between sentences belongs to the link (its port's
+// stream reader), never to this shared object.
 class TProtocolo_Terminal : public TProtocolo {
  public:
   int Baudios_Forzados(const TPuertoCom*, int) const override { return ficha_.baudios_forzados; }
   int Descarga_Balizas_Con_Tracks() const override { return ficha_.balizas_con_tracks; }
 
+  // The real-time read: lines of the port through its stream reader until one
+  // completes a position (1). 0 with the reason in `error`: no line within the
+  // setting "Comm_NNEA_Timeout" (code 1), bytes that are not sentences (code 0),
+  // "Num_Mensajes_NMEA_Error" sentences without a position (code 1), cancelled.
+  int Pregunta_Datos_Actual(LoteDatosGPSActual& lote, TPuertoCom& puerto, const TCancelacion& cancel, int flag,
+                            TErrorPr& error) override;
+
+  // Waits for a complete line in the port's pending input, reading chunks of at
+  // most 100 bytes (100 ms each with `espera`, one 1 ms read without) within the
+  // setting "Comm_NNEA_Timeout"; with `espera` the wait restarts while bytes trickle
+  // in and fewer than 100 are pending. The line end's position, or -1 (with
+  // `espera`, `error` says why). `marca` gets the milliseconds the reads took.
+  int Espera_Linea_NMEA(TPuertoCom& puerto, bool espera, uint32_t& marca, TErrorPr& error) const;
+  // Espera_Linea_NMEA, then the line (line end included) cut off the pending input.
+  int Recibe_Linea_NMEA(TPuertoCom& puerto, std::string& linea, bool espera, uint32_t& marca,
+                        TErrorPr& error) const;
+
+  // The connect wait: nothing for the orders that only send (1, 3, 6, 15); else
+  // waits in 300 ms reads (DTR raised; a pseudo-terminal's refusal does not matter)
+  // until a sentence start arrives, keeping it and what follows as pending input.
+  // Bytes without one are dropped while fewer than 100; more end the wait with the
+  // no-nmea error (code 0). One pass when `persiste` is 0. The identification text
+  // is left as it is.
+  int ConectaP(TEventoGPS* evento, TPuertoCom& puerto, DString& identificacion, const TCancelacion& cancel,
+               void* contexto, int orden, DString& texto2, DString& texto3, DString& texto4, int persiste,
+               TErrorPr& error) override;
+
  protected:
   // Only the concrete protocols are built.
   TProtocolo_Terminal(const char* nombre, const char* codigo) : TProtocolo(nombre, codigo) {}
+
+  uint8_t kenwood_mode = 0;  // waypoint sentences are other stations' fixes
 };
+
+// Up to 8 hexadecimal digits (upper case), the missing leading ones extending the
+// sign of the first: "FFFE" is -2, "7FF" 2047, "8" -8.
+int32_t Texto_Hex_A_Entero(const char* texto);
+// The first position of `patron` (length -1: its text length) in the buffer, or -1.
+int Busca_Bytes(const char* buffer, int longitud, const char* patron, int longitud_patron);
 
 class TProtocoloNMEA : public TProtocolo_Terminal {
  public:
   TProtocoloNMEA() : TProtocoloNMEA("NMEA", "NMEA") {}
+
+  // With `persiste` set, "NMEA" without listening. Else listens: the first sentence
+  // that fills a fix or is a GSV identifies "NMEA"; throws TErrorPr code 1 after five
+  // that do not, when no line comes, or when cancelled.
+  void Identifica(TEventoGPS* evento, DString& identificacion, TPuertoCom& puerto, void* contexto,
+                  const TCancelacion& cancel, int persiste, DString& texto2, DString& texto3, DString& texto4,
+                  int orden) override;
+  // The connect wait; where a connection must be answered (a port search, with
+  // `persiste` 0) the sentences that came identify the device.
+  int ConectaP(TEventoGPS* evento, TPuertoCom& puerto, DString& identificacion, const TCancelacion& cancel,
+               void* contexto, int orden, DString& texto2, DString& texto3, DString& texto4, int persiste,
+               TErrorPr& error) override;
+  // Writes the fix as a GGA sentence (the program's own extended GGA for another
+  // station's fix); 1.
+  int Envia_Punto(TPuertoCom& puerto, const TDatosGPSActual& fix) override;
 
  protected:
   TProtocoloNMEA(const char* nombre, const char* codigo);
@@ -154,6 +209,10 @@ class TProtocolo_APRS : public TProtocolo_Terminal {
  public:
   TProtocolo_APRS();
   int Admite_Prueba_Tiempo_Real(const TPuertoCom*) const override { return 0; }
+  // Reads the controller's monitor lines until one carries a position (1); 0 when
+  // cancelled or the port fails (the reason in `error`).
+  int Pregunta_Datos_Actual(LoteDatosGPSActual& lote, TPuertoCom& puerto, const TCancelacion& cancel, int flag,
+                            TErrorPr& error) override;
 };
 
 // The live-tracking service: no serial port, not offered on the ports page.

@@ -3,5 +3,6 @@
 void TPuertoCom::Cierra_Puerto() {
   Close();
   aux_entrada.reset();
+  lector_aux.Vacia();
   aux_salida.reset();
 }

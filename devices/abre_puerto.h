@@ -1,0 +1,36 @@
+#pragma once
+// Opening the port of a saved connection and connecting its protocol, with the
+// search that goes round the serial ports until a device answers.
+//
+// A search only ever reads from ports that are free: a port another process has
+// open is skipped, every port is opened exclusively, and the built-in UART slots
+// (consoles, modems) are not searched unless the connection names them.
+#include "core/dstring.h"
+#include "devices/protocolo.h"
+
+class TConfigPuerto;
+class TEventoGPS;
+class TPuertoCom;
+
+// The message that announces each port a search tries; its payload owns the text.
+inline constexpr uint32_t MSG_COMM_BUSCANDO_PUERTO = 5697;
+
+// Opens `puerto` as the configuration says: the main port at `baudios` (nothing for
+// USB), then the auxiliary input port (its failure throws "Error opening auxiliar
+// IN COM port") and the auxiliary output port (silently absent when it fails).
+// 1 open, 0 the main port failed; a port error throws TErrorPr code 1.
+int Abre_Puerto(TPuertoCom& puerto, int baudios, int numero, int baudios_config, const TConfigPuerto& config);
+// Abre_Puerto with its failures as the texts the user sees ("Comunicaciones" 5 with
+// the COM number, and the port's own text in brackets when it gave one).
+int AbrePuertoCOM(int baudios, int numero, TPuertoCom& puerto, int baudios_config, TErrorPr& error,
+                  const TConfigPuerto& config);
+
+// Opens the port of `config` for `protocolo` at its forced, configured or 4800
+// baud and connects (unless `conecta` is 0). With PUERTO_POR_NOMBRE it searches:
+// it starts at the port the last search found (config.puerto_actual) and tries
+// each listed port in turn, announcing it through `evento`, until one answers with
+// an identification (remembered in config.puerto_actual) or `cancel` is set.
+// 1 connected, 0 with `error` filled.
+int AbrePuertoGPS(TEventoGPS* evento, DString& identificacion, const TCancelacion& cancel, void* contexto, int orden,
+                  TConfigPuerto& config, TProtocolo& protocolo, TPuertoCom& puerto, int conecta, DString& texto2,
+                  DString& texto3, DString& texto4, TErrorPr& error);

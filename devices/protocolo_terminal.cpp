@@ -1,0 +1,223 @@
+// The text protocols' real-time read and line reception.
+#include <algorithm>
+#include <cstring>
+
+#include "devices/datos_gps_actual.h"
+#include "devices/protocolos.h"
+#include "devices/puerto_com.h"
+#include "devices/sentencia_nmea.h"
+#include "platform/clock.h"
+#include "services/config.h"
+#include "services/idioma.h"
+
+namespace {
+
+constexpr int kTrozo = 100;  // bytes per read while waiting for a line
+constexpr const char* kNoNMEA = "Error: Receiving no-nmea bytes. Perhaps the GPS is using an other protocol.";
+constexpr const char* kSinMensaje = " Error receiving NMEA, no message received! ";
+constexpr const char* kSinPosicion = "No se reciben mensajes NMEA de posicion";
+// The pending text given as an error's detail, cut: it is device noise.
+constexpr int kMaxDetalle = 200;
+
+}  // namespace
+
+int TProtocolo_Terminal::Espera_Linea_NMEA(TPuertoCom& puerto, bool espera, uint32_t& marca, TErrorPr& error) const {
+  TLectorNMEA& lector = puerto.lector_nmea;
+  marca = 0;
+  const int presupuesto = Config().Comm_NNEA_Timeout.Value();
+  const int plazo = espera ? kTrozo : 1;
+  int usado = 0;
+  char buf[kTrozo];
+  const auto completa = [&] { return lector.Fin_De_Linea() >= 0 && lector.Pendiente().find('$') != std::string::npos; };
+  while (!completa() && usado < presupuesto) {
+    const uint64_t t0 = platform::MonotonicMillis();
+    const int n = puerto.ReadAvailable(plazo, buf, kTrozo, false);
+    if (n < 0) {
+      // The device is gone: the reading stops.
+      DString texto;
+      TXErrorRScom(3).Texto(texto);
+      error = TErrorPr(TErrorPr::kNotOffered, texto.Text());
+      return -1;
+    }
+    const int transcurrido = static_cast<int>(platform::MonotonicMillis() - t0);
+    marca += static_cast<uint32_t>(transcurrido);
+    usado += std::max(transcurrido, plazo);
+    if (n > 0) lector.Anyade(buf, static_cast<size_t>(n));
+    if (!espera) break;
+    if (n > 0 && lector.Pendientes() < kTrozo) usado = 0;
+  }
+  const int fin = lector.Fin_De_Linea();
+  if (fin >= 0) return fin;
+  if (!espera) return -1;
+  if (lector.Pendientes() <= kTrozo) {
+    error = TErrorPr(TErrorPr::kFailed, kSinMensaje);
+  } else {
+    const std::string& p = lector.Pendiente();
+    DString detalle;
+    detalle.Assign(p.c_str(), std::min(static_cast<int>(p.size()), kMaxDetalle));
+    error = TErrorPr(TErrorPr::kNotOffered, kNoNMEA, detalle.Text());
+  }
+  return -1;
+}
+
+int TProtocolo_Terminal::Recibe_Linea_NMEA(TPuertoCom& puerto, std::string& linea, bool espera, uint32_t& marca,
+                                           TErrorPr& error) const {
+  const int fin = Espera_Linea_NMEA(puerto, espera, marca, error);
+  if (fin < 0) return -1;
+  puerto.lector_nmea.Extrae_Linea(linea);
+  return fin;
+}
+
+int TProtocolo_Terminal::Pregunta_Datos_Actual(LoteDatosGPSActual& lote, TPuertoCom& puerto,
+                                               const TCancelacion& cancel, int, TErrorPr& error) {
+  TDatosGPSActual& fix = lote.Actual();
+  fix.protocol_code = code;
+  TLectorNMEA& lector = puerto.lector_nmea;
+  lector.modo_kenwood = kenwood_mode != 0;
+  const int limite = Config().Num_Mensajes_NMEA_Error.Value();
+  // After every line, one line of the auxiliary input port (an instrument beside
+  // the receiver) is taken into the same fix without waiting; its errors are its own.
+  // Every line received goes on to the auxiliary output port unchanged.
+  const auto cada_linea = [&](const std::string& linea, int) {
+    if (puerto.aux_entrada && puerto.aux_entrada->IsOpen()) {
+      char buf[kTrozo];
+      const int n = puerto.aux_entrada->ReadAvailable(1, buf, kTrozo, false);
+      if (n > 0) puerto.lector_aux.Anyade(buf, static_cast<size_t>(n));
+      std::string aux;
+      if (puerto.lector_aux.Extrae_Linea(aux)) puerto.lector_aux.Interpreta_Sentencia(aux.c_str(), fix, puerto.config);
+    }
+    if (puerto.aux_salida && puerto.aux_salida->IsOpen()) {
+      try {
+        puerto.aux_salida->Write(linea.data(), static_cast<int>(linea.size()));
+      } catch (const TXErrorRScom&) {
+        // A failing repeater never stops the reading.
+      }
+    }
+  };
+  for (;;) {
+    const int r = lector.Siguiente(fix, puerto.config, limite, cada_linea);
+    if (r == 1) return 1;
+    if (r == 0) {
+      error = TErrorPr(TErrorPr::kFailed, kSinPosicion);
+      return 0;
+    }
+    if (cancel.load() != 0) {
+      error = TErrorPr(TErrorPr::kFailed, LanguageText("Comunicaciones", 8).Text());
+      return 0;
+    }
+    uint32_t marca = 0;
+    if (Espera_Linea_NMEA(puerto, true, marca, error) < 0) return 0;
+    fix.reception_mark = marca;
+  }
+}
+
+int TProtocolo_Terminal::ConectaP(TEventoGPS*, TPuertoCom& puerto, DString&, const TCancelacion& cancel, void*,
+                                  int orden, DString&, DString&, DString&, int persiste, TErrorPr& error) {
+  TLectorNMEA& lector = puerto.lector_nmea;
+  lector.Vacia();
+  if (orden == 1 || orden == 3 || orden == 6 || orden == 15) return 1;
+  char buf[kTrozo * 10];
+  try {
+    do {
+      lector.Vacia();
+      puerto.Escape(5);  // DTR: wakes some receivers; a pseudo-terminal refuses it
+      const int n = puerto.ReadAvailable(300, buf, static_cast<int>(sizeof buf), true);
+      if (n <= 0) continue;
+      const std::string recibido(buf, static_cast<size_t>(n));
+      const size_t inicio = recibido.find('$');
+      if (inicio != std::string::npos) {
+        lector.Anyade(recibido.data() + inicio, recibido.size() - inicio);
+      } else if (n >= kTrozo) {
+        DString detalle;
+        detalle.Assign(recibido.c_str(), std::min(n, kMaxDetalle));
+        error = TErrorPr(TErrorPr::kNotOffered, kNoNMEA, detalle.Text());
+        return 0;
+      }
+    } while (lector.Pendientes() == 0 && cancel.load() == 0 && persiste != 0);
+  } catch (const TXErrorRScom& e) {
+    DString texto;
+    e.Texto(texto);
+    error = TErrorPr(TErrorPr::kNotOffered, texto.Text());
+    return 0;
+  }
+  if (cancel.load() != 0) {
+    error = TErrorPr(TErrorPr::kNotOffered, LanguageText("Comunicaciones", 8).Text());
+    return 0;
+  }
+  return 1;
+}
+
+int TProtocoloNMEA::ConectaP(TEventoGPS* evento, TPuertoCom& puerto, DString& identificacion,
+                             const TCancelacion& cancel, void* contexto, int orden, DString& texto2, DString& texto3,
+                             DString& texto4, int persiste, TErrorPr& error) {
+  if (TProtocolo_Terminal::ConectaP(evento, puerto, identificacion, cancel, contexto, orden, texto2, texto3, texto4,
+                                    persiste, error) == 0)
+    return 0;
+  if (persiste != 0 || puerto.lector_nmea.Pendientes() == 0) return 1;
+  try {
+    Identifica(evento, identificacion, puerto, contexto, cancel, 0, texto2, texto3, texto4, orden);
+  } catch (const TErrorPr& e) {
+    error = e;
+    return 0;
+  }
+  return 1;
+}
+
+void TProtocoloNMEA::Identifica(TEventoGPS*, DString& identificacion, TPuertoCom& puerto, void*,
+                                const TCancelacion& cancel, int persiste, DString&, DString&, DString&, int) {
+  if (persiste != 0) {
+    identificacion = "NMEA";
+    return;
+  }
+  puerto.Purge(false);
+  DString anterior;
+  for (int malas = 0;;) {
+    std::string linea;
+    uint32_t marca = 0;
+    TErrorPr error;
+    if (Recibe_Linea_NMEA(puerto, linea, true, marca, error) < 0 || linea.empty()) LanzaError(error);
+    TSentenciaNMEA s;
+    if (!s.Lee(linea.c_str(), error)) LanzaError(error);
+    TDatosGPSActual fix;
+    if (s.Despacha(fix, puerto.config, anterior.Text()) != 0 || s.type == "GSV") {
+      identificacion = "NMEA";
+      return;
+    }
+    if (++malas >= 5) LanzaError(TErrorPr::kFailed, "Error in NMEA sentence received");
+    anterior = s.type;
+    if (cancel.load() != 0) LanzaError(TErrorPr::kFailed, LanguageText("Comunicaciones", 8).Text());
+  }
+}
+
+int TProtocoloNMEA::Envia_Punto(TPuertoCom& puerto, const TDatosGPSActual& fix) {
+  TSentenciaNMEA s;
+  s.Genera_GGA(fix.mobile_name.IsEmpty() ? "GGA" : "GGAM", fix);
+  DString texto;
+  s.Genera(texto);
+  puerto.Write(texto.Text(), texto.Length());
+  return 1;
+}
+
+int32_t Texto_Hex_A_Entero(const char* texto) {
+  uint32_t v = 0;
+  int digitos = 0;
+  int primero = 0;
+  for (const char* p = texto; digitos < 8; ++p, ++digitos) {
+    int d;
+    if (*p >= '0' && *p <= '9') d = *p - '0';
+    else if (*p >= 'A' && *p <= 'F') d = *p - 'A' + 10;
+    else break;
+    if (digitos == 0) primero = d;
+    v = (v << 4) | static_cast<uint32_t>(d);
+  }
+  if (digitos > 0 && digitos < 8 && primero >= 8) v |= ~((1u << (4 * digitos)) - 1u);
+  return static_cast<int32_t>(v);
+}
+
+int Busca_Bytes(const char* buffer, int longitud, const char* patron, int longitud_patron) {
+  if (longitud_patron < 0) longitud_patron = static_cast<int>(std::strlen(patron));
+  // A match that ends at the last byte counts.
+  for (int i = 0; i + longitud_patron <= longitud; ++i)
+    if (std::memcmp(buffer + i, patron, static_cast<size_t>(longitud_patron)) == 0) return i;
+  return -1;
+}

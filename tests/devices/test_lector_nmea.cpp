@@ -1,0 +1,327 @@
+// The links' stream reader and the text protocols' real-time read: the rules that
+// merge sentences into a fix, and real captures replayed on a pseudo-terminal giving
+// the same fixes as the offline parse of the same bytes.
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "devices/datos_gps_actual.h"
+#include "devices/lector_nmea.h"
+#include "devices/lista_puertos_serie.h"
+#include "devices/protocolos.h"
+#include "devices/puerto_com.h"
+#include "services/config.h"
+#include "tests/common/test_env.h"
+#include "tests/devices/capturas.h"
+
+namespace {
+
+// Feeds text and runs reads until no complete line is left: the results in order.
+std::vector<int> Lee(TLectorNMEA& lector, TDatosGPSActual& fix, const std::string& texto, int limite = 50) {
+  TConfigPuerto config;
+  config.opcion = false;
+  lector.Anyade(texto.data(), texto.size());
+  std::vector<int> r;
+  for (int x; (x = lector.Siguiente(fix, config, limite)) >= 0;) r.push_back(x);
+  return r;
+}
+
+TEST(LectorNMEA, LineasTroceadasYEntradaAcotada) {
+  TLectorNMEA lector;
+  TDatosGPSActual fix;
+  const std::string gga = "$GPGGA,093802,5213.1439,N,02100.6511,E,1,10,0.9,137.2,M,36.2,M,,*40\r\n";
+  // A sentence split across reads completes once its line end comes.
+  EXPECT_TRUE(Lee(lector, fix, gga.substr(0, 30)).empty());
+  EXPECT_EQ(Lee(lector, fix, gga.substr(30)), std::vector<int>{1});
+  EXPECT_NEAR(fix.position.lat, 52.219065, 1e-9);
+  EXPECT_EQ(fix.status, kEstadoRecibiendo);
+  // Zero bytes inside a line become blanks; a line of noise counts nothing.
+  std::string ruido("x\0y\r\n", 5);
+  EXPECT_TRUE(Lee(lector, fix, ruido).empty());
+  EXPECT_EQ(lector.Contador(), 0);
+  // Bytes without line ends never grow the pending input beyond its bound.
+  const std::string basura(200000, 'z');
+  EXPECT_TRUE(Lee(lector, fix, basura).empty());
+  EXPECT_EQ(lector.Pendientes(), TLectorNMEA::kMaxPendiente);
+}
+
+TEST(LectorNMEA, ReglasDeLaLectura) {
+  const std::string gll = "$GPGLL,5213.1439,N,02100.6511,E,093803,A,D*49\r\n";
+  const std::string gga = "$GPGGA,093804,5213.1439,N,02100.6511,E,1,10,0.9,137.2,M,36.2,M,,*46\r\n";
+  const std::string vtg = "$GPVTG,226,T,222,M,004.0,N,0007.4,K,D*15\r\n";
+  const std::string gsv = "$GPGSV,1,1,01,05,40,083,55*42\r\n";
+  TLectorNMEA lector;
+  TDatosGPSActual fix;
+  // A receiver sending only GLL gives positions; after one GGA its GLL is left aside.
+  EXPECT_EQ(Lee(lector, fix, gll), std::vector<int>{1});
+  EXPECT_EQ(Lee(lector, fix, gga + gll + vtg), std::vector<int>{1});
+  EXPECT_FALSE(lector.Acepta_GLL());
+  EXPECT_EQ(lector.Contador(), 2);
+  // Fifty sentences without a position end the read: status no data, GLL counts again.
+  std::string muchos;
+  for (int i = 0; i < 50; ++i) muchos += vtg;
+  EXPECT_EQ(Lee(lector, fix, muchos), std::vector<int>{0});
+  EXPECT_EQ(fix.status, kEstadoSinDatos);
+  EXPECT_TRUE(lector.Acepta_GLL());
+
+  // Without a fix, the eleventh other sentence being a GSV makes a satellites-only
+  // record; with a valid fix it never cuts the cycle.
+  TLectorNMEA sin_fix;
+  TDatosGPSActual f;
+  std::string once;
+  for (int i = 0; i < 11; ++i) once += gsv;
+  EXPECT_EQ(Lee(sin_fix, f, once + gsv), std::vector<int>{1});
+  EXPECT_EQ(f.fix_valid, 0);
+  TLectorNMEA con_fix;
+  EXPECT_EQ(Lee(con_fix, f, gga + once + gsv), std::vector<int>{1});
+  EXPECT_EQ(f.fix_valid, 1);
+
+  // An echo sounder's depth (feet converted) becomes the altitude of later positions.
+  TLectorNMEA sonda;
+  TDatosGPSActual barco;
+  Lee(sonda, barco, "$SDDBT,32.8,f,10.0,M,5.5,F*0E\r\n" + gga);
+  ASSERT_TRUE(barco.altitude);
+  EXPECT_NEAR(*barco.altitude, 32.8 * 0.3048, 1e-4);
+  EXPECT_EQ(barco.depth_ok, 1);
+
+  // A wrong checksum counts nothing while checksums are required.
+  TLectorNMEA danyada;
+  TDatosGPSActual d;
+  EXPECT_TRUE(Lee(danyada, d, "$GPVTG,226,T,222,M,004.0,N,0007.4,K,D*14\r\n").empty());
+  EXPECT_EQ(danyada.Contador(), 0);
+}
+
+TEST(LectorNMEA, AyudasHexadecimales) {
+  EXPECT_EQ(Texto_Hex_A_Entero("FFFE"), -2);
+  EXPECT_EQ(Texto_Hex_A_Entero("7FF"), 2047);
+  EXPECT_EQ(Texto_Hex_A_Entero("8"), -8);
+  EXPECT_EQ(Texto_Hex_A_Entero("7FFFFFFF"), 2147483647);
+  EXPECT_EQ(Texto_Hex_A_Entero("123456789"), 0x12345678);
+  EXPECT_EQ(Texto_Hex_A_Entero(""), 0);
+  const char buf[] = "ab@@OK";
+  EXPECT_EQ(Busca_Bytes(buf, 6, "@@OK", -1), 2);  // a match ending at the last byte
+  EXPECT_EQ(Busca_Bytes(buf, 6, "OKx", 3), -1);
+  EXPECT_EQ(Busca_Bytes(buf, 2, "abc", 3), -1);
+}
+
+// One fix as the comparison sees it.
+struct Fijo {
+  int valido;
+  double lat, lon;
+  int hora, minuto;
+  float segundos;
+  float altitud;
+  double velocidad;
+  bool operator==(const Fijo&) const = default;
+};
+
+Fijo Toma(const TDatosGPSActual& f) {
+  return {f.fix_valid,    f.position.lat,           f.position.lon,      f.time.hour, f.time.minute,
+          f.time.seconds, f.altitude.value_or(-1), f.speed.value_or(-1)};
+}
+
+// Every NMEA capture written line by line to a pseudo-terminal, read by the NMEA
+// protocol's real-time read: the fixes it yields are those of the offline parse.
+TEST(LectorNMEA, CapturasPorPseudoTerminalComoSinPuerto) {
+  REQUIRE_SHARED_TESTDATA();
+  const int plazo = Config().Comm_NNEA_Timeout.Value();
+  Config().Comm_NNEA_Timeout.Set(400);  // the end of a capture shows sooner
+  TProtocoloNMEA nmea;
+  int capturas = 0;
+  for (const std::string& c : devtest::Capturas()) {
+    if (devtest::EsBinaria(c)) continue;
+    const std::vector<std::string> lineas = devtest::Lineas(devtest::CarpetaGpsd() + c);
+    TConfigPuerto config;
+    std::vector<Fijo> esperados;
+    TDatosGPSActual offline;
+    devtest::Reproduce(lineas, config, offline, [&](size_t, const char*, bool posicion) {
+      if (posicion) esperados.push_back(Toma(offline));
+    });
+
+    int master = -1, slave = -1;
+    char nombre[256];
+    ASSERT_EQ(::openpty(&master, &slave, nombre, nullptr, nullptr), 0);
+    TPuertoCom puerto;
+    ASSERT_TRUE(puerto.Open_Device(nombre, 4800, false)) << nombre;
+    std::atomic<bool> escrito{false};
+    std::thread dispositivo([&] {
+      struct Fin {
+        std::atomic<bool>& e;
+        ~Fin() { e = true; }
+      } fin{escrito};
+      for (const std::string& l : lineas) {
+        const std::string s = l + "\r\n";
+        for (size_t hecho = 0; hecho < s.size();) {
+          const ssize_t n = ::write(master, s.data() + hecho, s.size() - hecho);
+          if (n <= 0) return;
+          hecho += static_cast<size_t>(n);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+      }
+    });
+    LoteDatosGPSActual lote;
+    TCancelacion cancel{0};
+    std::vector<Fijo> leidos;
+    TErrorPr error;
+    // Reads until the device has written everything and is silent; reads that
+    // found no position sentence go on.
+    for (;;) {
+      const bool todo_escrito = escrito;
+      if (nmea.Pregunta_Datos_Actual(lote, puerto, cancel, 0, error) != 0) {
+        leidos.push_back(Toma(lote.Actual()));
+      } else if (error.message.Compare("No se reciben mensajes NMEA de posicion") != 0 && todo_escrito) {
+        break;
+      }
+    }
+    dispositivo.join();
+    puerto.Cierra_Puerto();
+    ::close(master);
+    ::close(slave);
+    EXPECT_EQ(leidos.size(), esperados.size()) << c;
+    for (size_t i = 0; i < std::min(leidos.size(), esperados.size()); ++i)
+      if (!(leidos[i] == esperados[i])) {
+        ADD_FAILURE() << c << ": fix " << i << " differs";
+        break;
+      }
+    ++capturas;
+  }
+  Config().Comm_NNEA_Timeout.Set(plazo);
+  EXPECT_GE(capturas, 15);
+}
+
+// The connect wait, the identification and the position sent, on a pseudo-terminal:
+// noise before the first sentence is dropped, 150 bytes without one are refused.
+TEST(LectorNMEA, ConexionIdentificacionYEnvio) {
+  int master = -1, slave = -1;
+  char nombre[256];
+  ASSERT_EQ(::openpty(&master, &slave, nombre, nullptr, nullptr), 0);
+  TPuertoCom puerto;
+  ASSERT_TRUE(puerto.Open_Device(nombre, 4800, false));
+  TProtocoloNMEA nmea;
+  TCancelacion cancel{0};
+  DString id, t2, t3, t4;
+  TErrorPr error;
+  const std::string gsv = "$GPGSV,1,1,01,05,40,083,55*42\r\n";
+  const std::string ruido(50, 'x');
+  ASSERT_EQ(::write(master, (ruido + gsv).data(), ruido.size() + gsv.size()),
+            static_cast<ssize_t>(ruido.size() + gsv.size()));
+  ASSERT_EQ(nmea.ConectaP(nullptr, puerto, id, cancel, nullptr, 14, t2, t3, t4, 1, error), 1);
+  EXPECT_EQ(puerto.lector_nmea.Pendiente().rfind("$GPGSV", 0), 0u);
+  nmea.Identifica(nullptr, id, puerto, nullptr, cancel, 0, t2, t3, t4, 14);
+  EXPECT_STREQ(id.Text(), "NMEA");
+
+  const std::string basura(150, 'y');
+  ASSERT_EQ(::write(master, basura.data(), basura.size()), 150);
+  EXPECT_EQ(nmea.ConectaP(nullptr, puerto, id, cancel, nullptr, 14, t2, t3, t4, 0, error), 0);
+  EXPECT_STREQ(error.message.Text(),
+               "Error: Receiving no-nmea bytes. Perhaps the GPS is using an other protocol.");
+  // Orders that only send wait for nothing.
+  EXPECT_EQ(nmea.ConectaP(nullptr, puerto, id, cancel, nullptr, 1, t2, t3, t4, 0, error), 1);
+
+  TDatosGPSActual fix;
+  fix.position.lat = 52.219065;
+  fix.position.lon = 21.010851667;
+  fix.time = TTemps(2024, 7, 1, 9, 38, 2);
+  EXPECT_EQ(nmea.Envia_Punto(puerto, fix), 1);
+  char buf[256];
+  const ssize_t n = ::read(master, buf, sizeof buf);
+  ASSERT_GT(n, 0);
+  EXPECT_EQ(std::string(buf, static_cast<size_t>(n)).rfind("$GPGGA,093802,5213.144,N,02100.651,E,1,", 0), 0u)
+      << std::string(buf, static_cast<size_t>(n));
+  puerto.Cierra_Puerto();
+  ::close(master);
+  ::close(slave);
+}
+
+// An instrument on the auxiliary input port adds to the receiver's fix; every line
+// of the main port is repeated on the auxiliary output port.
+TEST(LectorNMEA, PuertosAuxiliares) {
+  int m[3], e[3];
+  char nombres[3][256];
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(::openpty(&m[i], &e[i], nombres[i], nullptr, nullptr), 0);
+  TPuertoCom puerto;
+  ASSERT_TRUE(puerto.Open_Device(nombres[0], 4800, false));
+  puerto.aux_entrada = std::make_unique<TRscombase>();
+  ASSERT_TRUE(puerto.aux_entrada->Open_Device(nombres[1], 4800, false));
+  puerto.aux_salida = std::make_unique<TRscombase>();
+  ASSERT_TRUE(puerto.aux_salida->Open_Device(nombres[2], 4800, false));
+  const std::string hdt = "$HEHDT,274.07,T*19\r\n";
+  const std::string gga = "$GPGGA,093802,5213.1439,N,02100.6511,E,1,10,0.9,137.2,M,36.2,M,,*40\r\n";
+  ASSERT_EQ(::write(m[1], hdt.data(), hdt.size()), static_cast<ssize_t>(hdt.size()));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_EQ(::write(m[0], gga.data(), gga.size()), static_cast<ssize_t>(gga.size()));
+  TProtocoloNMEA nmea;
+  LoteDatosGPSActual lote;
+  TCancelacion cancel{0};
+  TErrorPr error;
+  ASSERT_EQ(nmea.Pregunta_Datos_Actual(lote, puerto, cancel, 0, error), 1) << error.message.Text();
+  EXPECT_NEAR(lote.Actual().true_heading.value_or(-1), 274.07 * M_PI / 180, 1e-9);
+  char buf[256];
+  const ssize_t n = ::read(m[2], buf, sizeof buf);
+  EXPECT_EQ(std::string(buf, static_cast<size_t>(std::max<ssize_t>(n, 0))), gga);
+  puerto.Cierra_Puerto();
+  for (int i = 0; i < 3; ++i) {
+    ::close(m[i]);
+    ::close(e[i]);
+  }
+}
+
+// Two live links on one shared protocol object, each with its own pseudo-terminal,
+// while a third thread rebuilds the port list as a port search does: each link gets
+// its own receiver's fixes (run under ThreadSanitizer too).
+TEST(LectorNMEA, DosEnlacesEnParaleloSobreUnProtocolo) {
+  TProtocoloNMEA nmea;
+  struct Enlace {
+    int master = -1, slave = -1;
+    TPuertoCom puerto;
+    std::string gga;
+    int fijos = 0;
+    double lat = 0;
+  } enlaces[2];
+  enlaces[0].gga = "$GPGGA,093802,5213.1439,N,02100.6511,E,1,10,0.9,137.2,M,36.2,M,,*40\r\n";
+  enlaces[1].gga = "$GPGGA,093802,4130.5000,N,00210.2500,E,1,10,0.9,137.2,M,36.2,M,,*4D\r\n";
+  for (Enlace& e : enlaces) {
+    char nombre[256];
+    ASSERT_EQ(::openpty(&e.master, &e.slave, nombre, nullptr, nullptr), 0);
+    ASSERT_TRUE(e.puerto.Open_Device(nombre, 4800, false));
+  }
+  std::vector<std::thread> hilos;
+  for (Enlace& e : enlaces) {
+    hilos.emplace_back([&e] {
+      for (int i = 0; i < 50; ++i)
+        if (::write(e.master, e.gga.data(), e.gga.size()) != static_cast<ssize_t>(e.gga.size())) return;
+    });
+    hilos.emplace_back([&e, &nmea] {
+      LoteDatosGPSActual lote;
+      TCancelacion cancel{0};
+      TErrorPr error;
+      while (e.fijos < 50 && nmea.Pregunta_Datos_Actual(lote, e.puerto, cancel, 0, error) == 1) {
+        ++e.fijos;
+        e.lat = lote.Actual().position.lat;
+      }
+    });
+  }
+  hilos.emplace_back([] {
+    for (int i = 0; i < 20; ++i) Lista_Puertos_Serie().Actualiza();
+  });
+  for (std::thread& h : hilos) h.join();
+  EXPECT_EQ(enlaces[0].fijos, 50);
+  EXPECT_EQ(enlaces[1].fijos, 50);
+  EXPECT_NEAR(enlaces[0].lat, 52.219065, 1e-6);
+  EXPECT_NEAR(enlaces[1].lat, 41.508333, 1e-6);
+  for (Enlace& e : enlaces) {
+    e.puerto.Cierra_Puerto();
+    ::close(e.master);
+    ::close(e.slave);
+  }
+}
+
+}  // namespace
