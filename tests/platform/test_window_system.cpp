@@ -8,6 +8,7 @@
 #include <atomic>
 #include <thread>
 
+#include "tests/common/wait.h"
 #include "tests/platform/gui_fixture.h"
 
 namespace {
@@ -70,7 +71,7 @@ TEST_F(Windows, LoopOrderIsSentPostedQuitInputPaintTimer) {
   windows_.Post(w, kMsgUser + 2);
   intptr_t answer = -1;
   std::thread sender([&] { answer = windows_.Send(w, kMsgUser + 9, 0, 0); });
-  while (windows_.Queue().SentCount() == 0) std::this_thread::yield();
+  ASSERT_TRUE(testenv::WaitUntil([&] { return windows_.Queue().SentCount() != 0; }));
   Message m;
   std::vector<uint32_t> got;
   for (;;) {
@@ -101,16 +102,16 @@ TEST_F(Windows, SendFromAnotherThreadWaitsForTheAnswer) {
   const WinHandle w = windows_.CreateWindow("doubler", "", 0, {});
   std::atomic<intptr_t> answer{0};
   std::thread sender([&] { answer = windows_.Send(w, kMsgUser, 21); });
-  while (answer.load() == 0) {
+  EXPECT_TRUE(testenv::WaitUntil([&] {
     windows_.RunUntilIdle();
-    std::this_thread::yield();
-  }
+    return answer.load() != 0;
+  }));
   sender.join();
   EXPECT_EQ(answer.load(), 42);
   // A send to a window that goes away while the sender waits is answered 0.
   intptr_t late = -1;
   std::thread stale([&] { late = windows_.Send(w, kMsgUser, 5); });
-  while (windows_.Queue().SentCount() == 0) std::this_thread::yield();
+  ASSERT_TRUE(testenv::WaitUntil([&] { return windows_.Queue().SentCount() != 0; }));
   windows_.DestroyWindow(w);
   stale.join();
   EXPECT_EQ(late, 0);
