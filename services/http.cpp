@@ -211,7 +211,7 @@ bool HttpConnection::OpenSink(Sink& sink, bool toFile, DString* out, const char*
         !sink.file->Abre(sink.temp, TFicheroQJX::kWrite | TFicheroQJX::kBinary)) {
       sink.file.reset();
       error = "Error opening the local file for HTTP download: \"";
-      error += sink.path;
+      error += path ? path : "";
       error += "\"";
       return false;
     }

@@ -1,5 +1,6 @@
 // The software canvas: pens, brushes, raster operations, clipping, text and blits.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <climits>
 #include <cstdint>
@@ -354,6 +355,26 @@ TEST(Png, PicturesRoundTripAndBadDataFails) {
   }
   EXPECT_FALSE(LoadPng((testenv::ScratchDir() + "missing.png").c_str(), back, error));
 
+  // A small file declaring 20,000 x 20,000 pixels (each side within the bitmap's
+  // limit) is refused before the memory is taken.
+  const auto declare = [&bytes](std::uint32_t width, std::uint32_t height) {
+    std::vector<std::uint8_t> v = bytes;
+    for (int i = 0; i < 4; ++i) {
+      v[16 + i] = static_cast<std::uint8_t>(width >> (24 - 8 * i));
+      v[20 + i] = static_cast<std::uint8_t>(height >> (24 - 8 * i));
+    }
+    const uLong crc = crc32(crc32(0, nullptr, 0), &v[12], 17);  // chunk type and header
+    for (int i = 0; i < 4; ++i) v[29 + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+    return v;
+  };
+  const std::vector<std::uint8_t> huge = declare(20000, 20000);
+  TDibIG out;
+  EXPECT_FALSE(DecodePng(huge.data(), huge.size(), out, error));
+  EXPECT_EQ(error, "PNG: image too large");
+  EXPECT_TRUE(out.IsEmpty());
+  // The same header patch with the true size still reads: the patch itself is sound.
+  const std::vector<std::uint8_t> same = declare(7, 3);
+  EXPECT_TRUE(DecodePng(same.data(), same.size(), out, error)) << error.Text();
 }
 
 // Pens, brushes, XOR, clipping and text together, against the golden picture.

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-
+#include "core/fatal.h"
 #include "graphics/dib.h"
 #include "graphics/gif_codec.h"
 #include "tests/common/golden.h"
@@ -103,6 +103,27 @@ TEST(GifFile, FailuresAndDamagedData) {
   ASSERT_EQ(LeeGIF((dir + "gif_16.gif").c_str(), whole, error), 1);
   for (int x = 0; x < 32; ++x) EXPECT_EQ(golden::ScreenPixel(cut, x, 0), golden::ScreenPixel(whole, x, 0));
   EXPECT_EQ(cut.GetPixelValue(5, 0), 0);  // the last memory row (image bottom) was not reached
+}
+
+// An image wider than a bitmap can be is this file's error, given as the
+// reader's text: nothing is written to the program log.
+TEST(GifFile, ASideBeyondTheBitmapLimitFailsQuietly) {
+  static std::string logged;
+  logged.clear();
+  const ProgramLogWriter previous = SetProgramLogWriter([](const char* line) { logged += line; });
+  const std::string bytes = std::string("GIF89a") + std::string("\x40\x9C\x01\x00\x80\x00\x00", 7) +
+                            std::string("\x00\x00\x00\xFF\xFF\xFF", 6) +
+                            std::string("\x2C\x00\x00\x00\x00\x40\x9C\x01\x00\x00", 10) +
+                            std::string("\x02\x02\x4C\x01\x00\x3B", 6);
+  const std::string path = testenv::ScratchDir() + "gif_40000_wide.gif";
+  imagetest::WriteBytes(path, bytes);
+  TDibIG b;
+  DString error;
+  EXPECT_EQ(LeeGIF(path.c_str(), b, error), 0);
+  SetProgramLogWriter(previous);
+  EXPECT_EQ(error, DString("Error 3 opening gif") + path.c_str());
+  EXPECT_TRUE(b.IsEmpty());
+  EXPECT_EQ(logged, "");
 }
 
 // The outcome of one damaged file: a bitmap and no error text, or an empty
