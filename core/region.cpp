@@ -4,53 +4,15 @@
 #include <utility>
 
 #include "core/rotated_rect.h"
+#include "platform/rect_set.h"
 
 namespace {
 
 using RectList = std::vector<RectI>;
+using platform::rectset::Difference;
+using platform::rectset::Intersection;
 
-bool IsEmptyRect(const RectI& r) { return r.right <= r.left || r.bottom <= r.top; }
-
-// The pixels of both rectangles, or an empty rectangle.
-RectI Common(const RectI& a, const RectI& b) {
-  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-}
-
-// Appends the pixels of r that are not in s, as at most four rectangles.
-void AppendDifference(const RectI& r, const RectI& s, RectList& out) {
-  const RectI c = Common(r, s);
-  if (IsEmptyRect(c)) {
-    out.push_back(r);
-    return;
-  }
-  const RectI pieces[4] = {{r.left, r.top, r.right, c.top},
-                           {r.left, c.bottom, r.right, r.bottom},
-                           {r.left, c.top, c.left, c.bottom},
-                           {c.right, c.top, r.right, c.bottom}};
-  for (const RectI& p : pieces)
-    if (!IsEmptyRect(p)) out.push_back(p);
-}
-
-// The pixels of a that are not in b.
-RectList Difference(const RectList& a, const RectList& b) {
-  RectList result = a;
-  for (const RectI& s : b) {
-    RectList next;
-    for (const RectI& r : result) AppendDifference(r, s, next);
-    result.swap(next);
-  }
-  return result;
-}
-
-RectList Intersection(const RectList& a, const RectList& b) {
-  RectList result;
-  for (const RectI& r : a)
-    for (const RectI& s : b) {
-      const RectI c = Common(r, s);
-      if (!IsEmptyRect(c)) result.push_back(c);
-    }
-  return result;
-}
+bool IsEmptyRect(const RectI& r) { return platform::rectset::IsEmpty(r); }
 
 }  // namespace
 

@@ -186,8 +186,9 @@ void TBaliza::Retorna_Lista_Campos(TListaCampos& lista) {
 }
 
 bool TBaliza::Es_Campo_Editable(int campo) {
-  if ((campo >= 701 && campo <= 703) || (campo >= 705 && campo <= 709) || campo == kPosTexto ||
-      (campo >= 716 && campo <= 724) || campo == kRadio || campo == Campo_Base_Datos())
+  if ((campo >= kNombre && campo <= kSimbolo) || (campo >= kPosicion && campo <= kColorFondo) ||
+      campo == kPosTexto || (campo >= kFuente && campo <= kBitCirculo) || campo == kRadio ||
+      campo == Campo_Base_Datos())
     return true;
   return registro_extra != nullptr && registro_extra->Es_Campo_Editable(campo);
 }

@@ -82,10 +82,10 @@ bool Nombre_Fijo(int id, DString& out) {
     return true;
   }
   int entrada = n->entrada;
-  // The track-naming setting renames id 111.
-  if (id == 111 && (g_config == nullptr || g_config->Use_Flight_for_Track.Value())) entrada = 158;
+  // The track-naming setting renames the end of a track its landing.
+  if (id == id_campo::kFinal && (g_config == nullptr || g_config->Use_Flight_for_Track.Value())) entrada = 158;
   out = LanguageText(n->seccion, entrada);
-  if (id == 1 || id == 2) out.Append(" (UTC)");
+  if (id == id_campo::kFecha || id == id_campo::kHora) out.Append(" (UTC)");
   return true;
 }
 
@@ -93,15 +93,15 @@ bool Nombre_Fijo(int id, DString& out) {
 bool Nombre_Corto_Propio(int id, DString& out) {
   switch (id) {
     case 0: out.Assign(" "); return true;
-    case 11: out = LanguageText("ZarerADE", 18); return true;
-    case 19: out.Assign("Pgps"); return true;
-    case 21: out.Assign("V"); return true;
-    case 101: out = LanguageText("ZarerADE", 92); return true;
-    case 102: out = LanguageText("ZarerADE", 93); return true;
-    case 133: out = LanguageText("ZarerADE", 91); return true;
-    case 149: out = LanguageText("Vuelos", 24); return true;
-    case 404: out.Assign("Dist"); return true;
-    case 1304: out.Assign("#"); return true;
+    case id_campo::kTemperatura: out = LanguageText("ZarerADE", 18); return true;
+    case id_campo::kCoordenadasGps: out.Assign("Pgps"); return true;
+    case id_campo::kVelocidadSuelo: out.Assign("V"); return true;
+    case id_campo::kPiloto: out = LanguageText("ZarerADE", 92); return true;
+    case id_campo::kLugar: out = LanguageText("ZarerADE", 93); return true;
+    case id_campo::kFichero: out = LanguageText("ZarerADE", 91); return true;
+    case id_campo::kSimbolo: out = LanguageText("Vuelos", 24); return true;
+    case id_campo::kDistancia: out.Assign("Dist"); return true;
+    case id_campo::kNumeroBaliza: out.Assign("#"); return true;
     default: return false;
   }
 }
@@ -158,7 +158,10 @@ int Tipo_Valor_Campo(int id) {
   return tipo;
 }
 
-int Codigo_Unidad_Campo(int id) { return id == 828 ? 101 : CurrentUnit(Tipo_Valor_Campo(id)); }
+int Codigo_Unidad_Campo(int id) {
+  constexpr int kUnidadMinuto = 101;
+  return id == id_campo::kPeriodoRecarga ? kUnidadMinuto : CurrentUnit(Tipo_Valor_Campo(id));
+}
 
 DString Unidad_Campo(int id) { return UnitName(Codigo_Unidad_Campo(id)); }
 

@@ -47,6 +47,26 @@ enum TipoValorCampo {
 // The first id of the named fields.
 inline constexpr int kPrimerCampoRegistrado = 10000;
 
+// Fixed field ids the code treats apart (the registry's table holds them all).
+namespace id_campo {
+inline constexpr int kFecha = 1;                 // date, UTC
+inline constexpr int kHora = 2;                  // time, UTC
+inline constexpr int kTemperatura = 11;
+inline constexpr int kCoordenadasGps = 19;
+inline constexpr int kVelocidadSuelo = 21;
+inline constexpr int kPiloto = 101;
+inline constexpr int kLugar = 102;
+inline constexpr int kFinal = 111;               // "Landing" under the track-naming setting
+inline constexpr int kFichero = 133;
+inline constexpr int kSimbolo = 149;
+inline constexpr int kHdop = 152;
+inline constexpr int kDistanciaSiguiente = 300;  // to the next waypoint of the route
+inline constexpr int kDistanciaFinal = 301;      // to the end of the route
+inline constexpr int kDistancia = 404;
+inline constexpr int kPeriodoRecarga = 828;      // in minutes where its kind says hours
+inline constexpr int kNumeroBaliza = 1304;
+}  // namespace id_campo
+
 class TListaCampos;
 
 // One entry of a field list: a field, or a group of fields when it has a sub-list.

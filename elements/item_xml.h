@@ -2,10 +2,10 @@
 // TItemXML: one node of the small in-memory XML tree that GPX and KML files and
 // the XML section of map text files are read into and written from.
 //
-// A node has a name, a text (8-bit code page, D2) and an ordered list of children
-// that holds both its attributes and its child elements, attributes first. A leaf
-// whose attribute flag is set is written as an attribute of its parent; any other
-// child is written as an element. Deleting a node deletes its subtree.
+// A node has a name, a text (in the 8-bit code page of all program texts) and an
+// ordered list of children that holds both its attributes and its child elements,
+// attributes first. A leaf whose attribute flag is set is written as an attribute
+// of its parent; any other child is written as an element. Deleting a node deletes its subtree.
 #include <cstdint>
 #include <vector>
 

@@ -14,11 +14,11 @@ constexpr int kUnidadMetro = 10;
 constexpr int kUnidadKm = 11;
 constexpr int kUnidadGrado = 40;
 constexpr int kUnidadRazon = 81;  // map scale as "1:n"
-constexpr int kUnidadMinuto = 101;
-constexpr int kCampoMinutos = 828;
 
 // Distance to the next waypoint and along the route: shown coarser.
-bool Es_Distancia_Navegacion(int campo) { return campo == 300 || campo == 301; }
+bool Es_Distancia_Navegacion(int campo) {
+  return campo == id_campo::kDistanciaSiguiente || campo == id_campo::kDistanciaFinal;
+}
 
 // A number too large for an integer (or not a number) is taken as 0 where an
 // integer is needed.
@@ -57,7 +57,7 @@ void FormatFieldValue(int campo, TValCampo& v, bool bruto, bool con_unidad) {
     case kCampoSiNo: Formatea_Si_No(v); return;
     default: break;
   }
-  const int unidad_actual = campo == kCampoMinutos ? kUnidadMinuto : CurrentUnit(tipo);
+  const int unidad_actual = Codigo_Unidad_Campo(campo);
   int unidad_nombre = unidad_actual;
   if (!bruto) {
     int unidad = unidad_actual;
@@ -79,7 +79,7 @@ void FormatFieldValue(int campo, TValCampo& v, bool bruto, bool con_unidad) {
     decimales = v.valor < 2.0 ? 1 : 0;
     if (unidad_nombre == kUnidadMetro && v.valor > 99.0) v.valor = std::trunc(v.valor / 100.0) * 100.0;
   }
-  if (campo == 152) decimales = 0;
+  if (campo == id_campo::kHdop) decimales = 0;
 
   char buf[400];
   if (ceros > 0) {

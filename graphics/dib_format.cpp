@@ -8,6 +8,7 @@
 #include "core/filenames.h"
 #include "graphics/bmp_codec.h"
 #include "graphics/gif_codec.h"
+#include "graphics/read_progress.h"
 #include "platform/files.h"
 #include "services/file_finder.h"
 #include "services/http.h"
@@ -56,7 +57,9 @@ class Download {
     platform::DeleteFileNarrow(path_.Text());
     platform::RemoveFolderNarrow(folder_.Text());
   }
-  bool Fetch(const char* url, DString& error) {
+  // The transfer reports into the caller's read-progress record (bytes so far
+  // and the announced length) and stops when its cancel flag is set.
+  bool Fetch(const char* url, DString& error, ReadProgress* progress) {
     folder_ = platform::MakePrivateTempFolder().c_str();
     if (folder_.IsEmpty()) {
       error = "Error creating a temporary folder for the download";
@@ -68,6 +71,12 @@ class Download {
     HttpConnection http;
     http.SetCaBundle(DownloadOptions().ca_bundle.Text());
     http.SetFileLimit(DownloadOptions().max_bytes);
+    if (progress != nullptr)
+      http.SetProgressHook([progress](long long done, long long total) {
+        progress->done = done;
+        progress->total = total;
+        return !progress->cancel;
+      });
     return http.GetToFile(url, path_.Text(), error, nullptr, nullptr, nullptr);
   }
   const DString& Path() const { return path_; }
@@ -110,7 +119,7 @@ bool TDibIGformat::Open(const char* path, DString& error, ReadProgress* progress
   if (!path) path = "";
   if (!IsUrl(path)) return OpenLocal(path, error, progress);
   Download copy;
-  if (!copy.Fetch(path, error)) return false;
+  if (!copy.Fetch(path, error, progress)) return false;
   return OpenLocal(copy.Path().Text(), error, progress);
 }
 

@@ -291,6 +291,8 @@ ImageResult ReadImage(ByteReader& in, ColourTable table, int transparent, TDibIG
   if ((d[8] & 0x80) && !ReadTable(in, table, d[8] & 7)) return ImageResult::kNoImage;
   if (width == 0 || height == 0 || !Plausible(std::int64_t(width) * height, in.Remaining()))
     return ImageResult::kNoImage;
+  // A side the bitmap cannot hold is this file's error, not a failure to report aloud.
+  if (width > TDibIG::kMaxSide || height > TDibIG::kMaxSide) return ImageResult::kNoBitmap;
   const int bits = table.size < 3 ? 1 : table.size < 17 ? 4 : 8;
   if (table.present) {
     const std::vector<RGBQuadIG> entries = BitmapTable(table, transparent >= 0);

@@ -1,5 +1,6 @@
 #include "graphics/gui_look.h"
 
+#include "core/region.h"
 #include "graphics/canvas.h"
 #include "graphics/rgb565.h"
 
@@ -15,8 +16,12 @@ void Caption(const platform::PaintContext& pc, platform::Rect r, const std::stri
   if (text.empty()) return;
   Canvas canvas;
   canvas.BindPixels(pc.screen.pixels, pc.screen.width, pc.screen.height, pc.screen.stride * 2);
-  const RectI clip(pc.clip.left, pc.clip.top, pc.clip.right, pc.clip.bottom);
-  canvas.SelectClipRect(&clip);
+  GdiRegion clip;
+  for (const platform::Rect& c : pc.clipRects) {
+    GdiRegion part(RectI(c.left, c.top, c.right, c.bottom));
+    GdiRegion::Combine(clip, clip, part, kRegionOr);
+  }
+  canvas.SelectClipRgn(&clip);
   canvas.SelectFont(ShellFont(height));
   canvas.SetTextColor(ColourFrom565(ink));
   canvas.SetBkMode(kBkTransparent);
@@ -61,6 +66,13 @@ void TGuiLook::PaintToolbar(const platform::PaintContext& pc, const platform::Re
       Caption(pc, {left, r.top, right, r.bottom}, item.text, ink, 13 * scale);
     }
   }
+}
+
+void TGuiLook::PaintTooltip(const platform::PaintContext& pc, const platform::Rect& frame, const std::string& text,
+                            int scale) {
+  PlainGuiPainter::PaintTooltip(pc, frame, text, scale);
+  Caption(pc, {frame.left + 4 * scale, frame.top, frame.right - 2 * scale, frame.bottom}, text, platform::kLookText,
+          13 * scale);
 }
 
 void InstallGuiLook() {

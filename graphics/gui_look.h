@@ -12,6 +12,8 @@ class TGuiLook : public platform::PlainGuiPainter {
   void PaintToolbar(const platform::PaintContext& pc, const platform::Rect& bar,
                     const std::vector<platform::ToolbarItemLook>& items, const platform::Pixels565& images,
                     uint16_t key, int scale) override;
+  void PaintTooltip(const platform::PaintContext& pc, const platform::Rect& frame, const std::string& text,
+                    int scale) override;
 };
 
 // Makes the window system draw menus and toolbars with text.

@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -12,6 +13,10 @@
 #include "services/fichero.h"
 
 namespace {
+
+// Pixels a decoded picture may hold (128 MB at 32 bits): a small file can declare
+// far more than it would be sane to allocate before a row is read.
+constexpr std::uint64_t kMaxPngPixels = std::uint64_t(1) << 25;
 
 struct WriteSink {
   std::vector<std::uint8_t>* out;
@@ -132,7 +137,8 @@ bool DecodePng(const std::uint8_t* data, std::size_t size, TDibIG& out, DString&
     png_set_read_fn(png, &source, ReadBytes);
     ok = ReadHeader(png, info, &width, &height, &alpha);
   }
-  if (ok && (width == 0 || height == 0 || width > TDibIG::kMaxSide || height > TDibIG::kMaxSide)) {
+  if (ok && (width == 0 || height == 0 || width > TDibIG::kMaxSide || height > TDibIG::kMaxSide ||
+             std::uint64_t(width) * height > kMaxPngPixels)) {
     message = "image too large";
     ok = false;
   }

@@ -163,7 +163,10 @@ std::string FollowLinks(const std::string& os_path) {
     if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
     char buf[4096];
     const ssize_t n = ::readlink(p.c_str(), buf, sizeof buf);
-    if (n <= 0 || static_cast<size_t>(n) >= sizeof buf) return p;
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof buf) {
+      if (n > 0) errno = ENAMETOOLONG;
+      return std::string();
+    }
     std::string target(buf, static_cast<size_t>(n));
     if (target[0] != '/') {
       const size_t slash = p.rfind('/');
@@ -171,12 +174,16 @@ std::string FollowLinks(const std::string& os_path) {
     }
     p = std::move(target);
   }
-  return p;
+  // A loop, or a chain longer than the kernel follows: no file to write.
+  errno = ELOOP;
+  return std::string();
 }
 
 std::string SaveTargetNarrow(const char* path) {
   const std::string p = Os(path);
-  return p.empty() ? std::string(path ? path : "") : Ansi(FollowLinks(p).c_str());
+  if (p.empty()) return std::string(path ? path : "");
+  const std::string target = FollowLinks(p);
+  return target.empty() ? target : Ansi(target.c_str());
 }
 
 bool ReplaceFileNarrow(const char* from, const char* to) {

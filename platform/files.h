@@ -29,12 +29,15 @@ bool MoveFileNarrow(const char* from, const char* to);
 
 // Renames a file over an existing one in one atomic step. The new file takes
 // the permission bits of the one it replaces, and a symbolic link at `to` is
-// followed: the file it points to is replaced, the link stays.
+// followed: the file it points to is replaced, the link stays (links that lead
+// round in a loop fail).
 bool ReplaceFileNarrow(const char* from, const char* to);
 
 // Where a save of `path` must write: the file that a symbolic link (or a chain
 // of them) points to, else the path itself. A temporary file for the save
-// belongs beside it, so that the final rename stays on one file system.
+// belongs beside it, so that the final rename stays on one file system. Empty,
+// with errno set (ELOOP for a loop), when the links lead to no file: such a
+// save must fail rather than replace the link.
 std::string SaveTargetNarrow(const char* path);
 // The same for a path in the OS's encoding.
 std::string FollowLinks(const std::string& os_path);

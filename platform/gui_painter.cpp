@@ -111,6 +111,11 @@ void PlainGuiPainter::PaintToolbar(const PaintContext& pc, const Rect& bar, cons
   }
 }
 
+void PlainGuiPainter::PaintTooltip(const PaintContext& pc, const Rect& frame, const std::string&, int) {
+  pc.Fill(frame, kLookTooltip);
+  Frame(pc, frame, kLookText, kLookText);
+}
+
 namespace {
 std::atomic<GuiPainter*> g_painter{nullptr};
 }  // namespace

@@ -40,6 +40,7 @@ constexpr uint16_t kLookText = 0x0000;
 constexpr uint16_t kLookGrayText = MakeRgb565(128, 128, 128);
 constexpr uint16_t kLookHighlight = MakeRgb565(0, 0, 128);
 constexpr uint16_t kLookChecked = MakeRgb565(236, 233, 216);
+constexpr uint16_t kLookTooltip = MakeRgb565(255, 255, 225);
 
 class GuiPainter {
  public:
@@ -53,6 +54,8 @@ class GuiPainter {
   // side by side, `key` is their transparent colour.
   virtual void PaintToolbar(const PaintContext& pc, const Rect& bar, const std::vector<ToolbarItemLook>& items,
                             const Pixels565& images, uint16_t key, int scale) = 0;
+  // A tooltip: its frame and one line of text.
+  virtual void PaintTooltip(const PaintContext& pc, const Rect& frame, const std::string& text, int scale) = 0;
 };
 
 // The plain look without text.
@@ -63,6 +66,7 @@ class PlainGuiPainter : public GuiPainter {
                  int scale) override;
   void PaintToolbar(const PaintContext& pc, const Rect& bar, const std::vector<ToolbarItemLook>& items,
                     const Pixels565& images, uint16_t key, int scale) override;
+  void PaintTooltip(const PaintContext& pc, const Rect& frame, const std::string& text, int scale) override;
 
  protected:
   // Pieces a painter with text reuses.

@@ -54,6 +54,7 @@ bool WriteAll(int fd, const std::string& data) {
 // beside `path`: a full copy of the settings, secrets included. Those older
 // than a minute are removed (a younger one may be another instance's save).
 void RemoveStaleTemporaries(const std::string& path) {
+  if (path.empty() || path.back() == '/') return;  // no file (a link loop): nothing beside it
   const size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
   const std::string prefix = path.substr(slash == std::string::npos ? 0 : slash + 1) + ".";
@@ -76,6 +77,7 @@ void RemoveStaleTemporaries(const std::string& path) {
 // link at `path` is written through.
 bool ReplaceFileAtomically(const std::string& link, const std::string& data) {
   const std::string path = FollowLinks(link);
+  if (path.empty()) return false;  // links in a loop: the link is not replaced
   RemoveStaleTemporaries(path);
   std::string tmp = path + ".XXXXXX";
   const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);  // created with mode 0600

@@ -8,6 +8,19 @@
 namespace platform {
 
 const char* const Toolbar::kClassName = "#toolbar";
+const char* const Toolbar::kTooltipClassName = "#tooltip";
+
+namespace {
+
+intptr_t TooltipProc(WindowSystem& windows, Message& m) {
+  if (m.code != kMsgPaint) return WindowSystem::DefaultProc(windows, m);
+  const PaintContext pc = windows.BeginPaint(m.window);
+  CurrentGuiPainter().PaintTooltip(pc, windows.ClientRect(m.window), windows.Text(m.window),
+                                   windows.Screen().ShellScale());
+  return 0;
+}
+
+}  // namespace
 
 WinHandle Toolbar::Create(WindowSystem& windows, WinHandle parent, int id, const Rect& rect) {
   if (!windows.IsClassRegistered(kClassName)) windows.RegisterClass({kClassName, Proc, 0, -1});
@@ -19,6 +32,15 @@ WinHandle Toolbar::Create(WindowSystem& windows, WinHandle parent, int id, const
 
 Toolbar* Toolbar::Of(WindowSystem& windows, WinHandle window) {
   return windows.ClassName(window) == kClassName ? windows.Object<Toolbar>(window) : nullptr;
+}
+
+void Toolbar::SetTooltips(const std::vector<std::string>& texts) {
+  size_t next = 0;
+  for (ToolbarButton& b : buttons_) {
+    if (b.Separator()) continue;
+    if (next >= texts.size()) break;
+    b.tooltip = texts[next++];
+  }
 }
 
 void Toolbar::SetImages(const Pixels565& strip, uint16_t key) {
@@ -48,6 +70,7 @@ bool Toolbar::AddCombo(int id, int width, const std::vector<std::string>& entrie
 bool Toolbar::DeleteButton(int index) {
   if (index < 0 || index >= ButtonCount()) return false;
   buttons_.erase(buttons_.begin() + index);
+  StopHold();
   pressed_ = -1;
   windows_.Invalidate(window_);
   return true;
@@ -151,13 +174,47 @@ void Toolbar::Press(Point p) {
   windows_.SetCapture(window_);
   const Rect r = ItemRect(i);
   windows_.Invalidate(window_, &r);
+  windows_.SetTimer(window_, kTooltipTimer, ScreenModel::kHoldMillis);
   Notify(kNotifyButtonPress, buttons_[i].id);
+}
+
+void Toolbar::StopHold() {
+  windows_.KillTimer(window_, kTooltipTimer);
+  HideTooltip();
+}
+
+void Toolbar::ShowTooltip(int index) {
+  HideTooltip();
+  const std::string& text = buttons_[index].tooltip;
+  if (text.empty()) return;
+  if (!windows_.IsClassRegistered(kTooltipClassName))
+    windows_.RegisterClass({kTooltipClassName, TooltipProc, 0, -1});
+  const int s = windows_.Screen().ShellScale();
+  const int width = CurrentGuiPainter().TextWidth(text, 13 * s) + 8 * s, height = 18 * s;
+  // Beside the button, on the side of the bar that faces the middle of the screen.
+  const Rect r = ItemRect(index);
+  const Rect client = windows_.ClientRect(window_);
+  const bool above = windows_.ScreenRect(window_).top > windows_.Screen().height / 2;
+  const Point corner =
+      windows_.ClientToScreen(window_, {r.left, above ? client.top - height - s : client.bottom + s});
+  const int x = std::clamp(corner.x, 0, std::max(0, windows_.Screen().width - width));
+  const int y = std::clamp(corner.y, 0, std::max(0, windows_.Screen().height - height));
+  tooltip_ = windows_.CreateWindow(kTooltipClassName, text, kStylePopup | kStyleVisible,
+                                   {x, y, x + width, y + height});
+}
+
+void Toolbar::HideTooltip() {
+  if (tooltip_ == 0) return;
+  const WinHandle t = tooltip_;
+  tooltip_ = 0;
+  windows_.DestroyWindow(t);
 }
 
 void Toolbar::Release(Point p) {
   if (pressed_ < 0) return;
   const int i = pressed_;
   pressed_ = -1;
+  StopHold();
   windows_.ReleaseCapture();
   const Rect r = ItemRect(i);
   windows_.Invalidate(window_, &r);
@@ -211,6 +268,18 @@ intptr_t Toolbar::Proc(WindowSystem& windows, Message& m) {
     case kMsgButtonUp:
       bar->Release(UnpackPoint(m.lparam));
       return 0;
+    case kMsgMouseMove:
+      // Off the held button: no tooltip for it.
+      if (bar->pressed_ >= 0 && bar->HitTest(UnpackPoint(m.lparam)) != bar->pressed_) bar->StopHold();
+      return 0;
+    case kMsgTimer:
+      if (m.wparam != kTooltipTimer) return WindowSystem::DefaultProc(windows, m);
+      windows.KillTimer(m.window, kTooltipTimer);
+      if (bar->pressed_ >= 0) bar->ShowTooltip(bar->pressed_);
+      return 0;
+    case kMsgDestroy:
+      bar->StopHold();
+      return WindowSystem::DefaultProc(windows, m);
     default:
       return WindowSystem::DefaultProc(windows, m);
   }

@@ -3,7 +3,9 @@
 // separators, drop-down buttons that open a popup menu, and a combo box.
 // Pressing a button sends its parent kMsgNotify with kNotifyButtonPress,
 // lifting sends kNotifyButtonRelease, and a tap (press and lift on the same
-// enabled button) sends kMsgCommand with the button's id.
+// enabled button) sends kMsgCommand with the button's id. Holding the stylus
+// on a button (ScreenModel::kHoldMillis) shows its tooltip beside the bar until
+// the stylus is lifted or leaves the button.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,6 +29,7 @@ struct ToolbarButton {
   uint8_t state = kButtonEnabled;
   uint8_t style = 0;
   std::string text;     // caption of a drop-down button
+  std::string tooltip;  // shown while the stylus is held on the button; empty: none
   MenuRef menu;         // the menu a drop-down button opens
   // The combo box: its width in unscaled pixels (0: not a combo), entries and selection.
   int comboWidth = 0;
@@ -52,6 +55,9 @@ struct ToolbarButton {
 class Toolbar {
  public:
   static const char* const kClassName;
+  static const char* const kTooltipClassName;
+  // The timer (of the bar's window) that waits for a hold.
+  static constexpr uint32_t kTooltipTimer = 1;
   // A toolbar child window of `parent` (registering the class on first use).
   static WinHandle Create(WindowSystem& windows, WinHandle parent, int id, const Rect& rect);
   // The toolbar of a toolbar window, null for any other window.
@@ -74,6 +80,11 @@ class Toolbar {
   bool IsButtonEnabled(int id) const;
   bool IsButtonChecked(int id) const;
   bool SetComboSelection(int selection);
+  // One text per button that is not a separator, in order (the list a program
+  // hands over once its buttons are in); buttons past the list keep theirs.
+  void SetTooltips(const std::vector<std::string>& texts);
+  // The tooltip window while one is shown, else 0.
+  WinHandle TooltipWindow() const { return tooltip_; }
 
   // Where an item lies (window coordinates), and which item is at a point (-1: none).
   Rect ItemRect(int index) const;
@@ -87,6 +98,9 @@ class Toolbar {
   void Release(Point p);
   void Notify(int code, int button);
   void Click(int index);
+  void ShowTooltip(int index);
+  void HideTooltip();
+  void StopHold();
   int ItemWidth(const ToolbarButton& b) const;
   bool SetState(int id, uint8_t bit, bool on);
 
@@ -96,6 +110,7 @@ class Toolbar {
   OwnedPixels565 images_;
   uint16_t key_ = 0xF81F;
   int pressed_ = -1;
+  WinHandle tooltip_ = 0;
 };
 
 }  // namespace platform

@@ -22,7 +22,7 @@ struct WindowSystem::Window {
   bool enabled = true;
   bool destroying = false;
   std::shared_ptr<void> object;
-  Rect dirty;  // window coordinates
+  std::vector<Rect> dirty;  // window coordinates, disjoint
   bool erase = false;
 };
 

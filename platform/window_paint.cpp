@@ -2,6 +2,7 @@
 // screen, in what order, and handing the result to the display.
 #include <algorithm>
 
+#include "platform/rect_set.h"
 #include "platform/window_internal.h"
 
 namespace platform {
@@ -28,7 +29,9 @@ void WindowSystem::MarkDirty(Window* w, const Rect& screenRect, bool erase) {
     const Rect part = screenRect.Intersect(VisibleScreenRect(x));
     if (part.IsEmpty()) continue;
     const Point o = Origin(x);
-    x->dirty = x->dirty.Union(part.Offset(-o.x, -o.y));
+    rectset::AddTo(x->dirty, {part.Offset(-o.x, -o.y)});
+    // Many scattered pieces cost more to track than to repaint together.
+    if (x->dirty.size() > kMaxDirtyRects) x->dirty = {rectset::Bounds(x->dirty)};
     // A window painted over the invalidated one redraws its part in full.
     x->erase = x->erase || erase || x != w;
   }
@@ -55,19 +58,24 @@ void WindowSystem::Invalidate(WinHandle window, const Rect* rect, bool erase) {
 
 void WindowSystem::Validate(WinHandle window) {
   if (Window* w = Find(window)) {
-    w->dirty = {};
+    w->dirty.clear();
     w->erase = false;
   }
 }
 
 Rect WindowSystem::DirtyRect(WinHandle window) const {
   const Window* w = Find(window);
-  return w != nullptr ? w->dirty : Rect{};
+  return w != nullptr ? rectset::Bounds(w->dirty) : Rect{};
+}
+
+std::vector<Rect> WindowSystem::DirtyRegion(WinHandle window) const {
+  const Window* w = Find(window);
+  return w != nullptr ? w->dirty : std::vector<Rect>{};
 }
 
 void WindowSystem::UpdateWindow(WinHandle window) {
   const Window* w = Find(window);
-  if (w == nullptr || w->dirty.IsEmpty() || !IsVisible(window)) return;
+  if (w == nullptr || w->dirty.empty() || !IsVisible(window)) return;
   Message m{window, kMsgPaint, 0, 0, nullptr};
   Dispatch(m);
 }
@@ -76,18 +84,18 @@ PaintContext WindowSystem::BeginPaint(WinHandle window) {
   if (painting_ != nullptr && paintingWindow_ == window) return *painting_;
   // Outside a paint message: the whole visible window, presented as painted.
   Window* w = Find(window);
-  if (w == nullptr) return PaintContext{ScreenSurface(), {}, {}, {}};
+  if (w == nullptr) return PaintContext{ScreenSurface(), {}, {}, {}, {}};
   const Point o = Origin(w);
   const Rect visible = IsVisible(window) ? VisibleScreenRect(w) : Rect{};
   screenDirty_ = screenDirty_.Union(visible);
-  return PaintContext{ScreenSurface(), o, visible, visible.Offset(-o.x, -o.y)};
+  return PaintContext{ScreenSurface(), o, visible, visible.Offset(-o.x, -o.y), {visible}};
 }
 
 bool WindowSystem::NextPaint(Message& out) {
   std::vector<Window*> order;
   PaintOrder(order);
   for (Window* w : order) {
-    if (w->dirty.IsEmpty()) continue;
+    if (w->dirty.empty()) continue;
     out = Message{w->handle, kMsgPaint, 0, 0, nullptr};
     return true;
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/clock.h"
+#include "platform/rect_set.h"
 #include "platform/window_internal.h"
 
 namespace platform {
@@ -328,10 +329,18 @@ intptr_t WindowSystem::Dispatch(Message& message) {
   if (message.code != kMsgPaint) return cls->proc(*this, message);
 
   const Point o = Origin(w);
-  PaintContext context{ScreenSurface(), o, w->dirty.Offset(o.x, o.y).Intersect(VisibleScreenRect(w)), w->dirty};
+  const Rect visible = VisibleScreenRect(w);
+  std::vector<Rect> parts;
+  for (const Rect& r : w->dirty) {
+    const Rect part = r.Offset(o.x, o.y).Intersect(visible);
+    if (!part.IsEmpty()) parts.push_back(part);
+  }
+  const Rect clip = rectset::Bounds(parts);
+  PaintContext context{ScreenSurface(), o, clip, clip.Offset(-o.x, -o.y), std::move(parts)};
   if (w->erase && cls->background >= 0)
-    FillRect(context.screen, context.clip, static_cast<uint16_t>(cls->background));
-  w->dirty = {};
+    for (const Rect& part : context.clipRects)
+      FillRect(context.screen, part, static_cast<uint16_t>(cls->background));
+  w->dirty.clear();
   w->erase = false;
   PaintContext* outer = painting_;
   WinHandle outerWindow = paintingWindow_;

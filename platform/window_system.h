@@ -38,15 +38,20 @@ struct WindowClass {
 };
 
 // What a window paints with: the whole screen surface, where the window's
-// client area starts on it, and the part to paint (the clip, in screen
-// coordinates; `dirty` is the same rectangle in window coordinates).
+// client area starts on it, and the part to paint: `clipRects`, disjoint
+// rectangles in screen coordinates, whose bounds are `clip` (`dirty` is the
+// same bounds in window coordinates). Drawing outside the rectangles but inside
+// the bounds would redraw what is already right.
 struct PaintContext {
   Pixels565 screen;
   Point origin;
   Rect clip;
   Rect dirty;
-  // Fills a rectangle given in window coordinates, inside the clip.
-  void Fill(const Rect& r, uint16_t colour) const { FillRect(screen, r.Offset(origin.x, origin.y), colour, clip); }
+  std::vector<Rect> clipRects;
+  // Fills a rectangle given in window coordinates, inside the clip rectangles.
+  void Fill(const Rect& r, uint16_t colour) const {
+    for (const Rect& c : clipRects) FillRect(screen, r.Offset(origin.x, origin.y), colour, c);
+  }
 };
 
 class WindowSystem {
@@ -190,12 +195,16 @@ class WindowSystem {
   // ---- painting ----
   // Adds a rectangle of the window (null: all of it) to its dirty area, and
   // the parts of windows painted over it; `erase` clears to the class
-  // background. A window's dirty area is one rectangle, the smallest that
-  // holds every part invalidated since it was last painted.
+  // background. A window's dirty area is a region: the parts invalidated since
+  // it was last painted, as disjoint rectangles (past kMaxDirtyRects of them,
+  // their bounds), so two small changes far apart repaint only themselves.
   void Invalidate(WinHandle window, const Rect* rect = nullptr, bool erase = true);
   void Validate(WinHandle window);
-  // The dirty area in window coordinates (empty when clean).
+  // The bounds of the dirty area in window coordinates (empty when clean).
   Rect DirtyRect(WinHandle window) const;
+  // The dirty area itself, disjoint rectangles in window coordinates.
+  std::vector<Rect> DirtyRegion(WinHandle window) const;
+  static constexpr size_t kMaxDirtyRects = 16;
   // Paints the window now when it is dirty.
   void UpdateWindow(WinHandle window);
   // Inside kMsgPaint: the paint context, and the window counts as clean.

@@ -172,6 +172,10 @@ bool TFicheroQJX::Abre(const char* path, int flags) {
     // A link is saved through: the file it points to is replaced, beside which
     // the temporary file is written.
     target_path_.Assign(platform::SaveTargetNarrow(path).c_str());
+    if (target_path_.IsEmpty()) {
+      error_.Assign("The file is a symbolic link that leads to no file (a loop of links)");
+      return false;
+    }
     safe_save_pending_ = true;
     open_path = target_path_;
     open_path.Append(".$$$");

@@ -115,6 +115,8 @@ struct HttpConnection::Sink {
   long long memory_limit = 0;  // the most bytes a text takes
   long long file_limit = 0;    // the most bytes a file takes; 0: no limit
   TMonitorProc* monitor = nullptr;
+  const HttpConnection::ProgressHook* hook = nullptr;
+  long long total = 0;  // the announced length, 0 when unknown
   bool cancelled = false;
   bool write_failed = false;
   bool too_large = false;
@@ -142,7 +144,12 @@ struct HttpConnection::Sink {
       monitor->SetPosition(ClampInt(count));
       SetTransferText(monitor);
     }
-    return true;
+    return Report();
+  }
+  // Hands the progress to the caller's hook; false (and cancelled) when it says stop.
+  bool Report() {
+    if (hook != nullptr && *hook && !(*hook)(count, total)) cancelled = true;
+    return !cancelled;
   }
   // Keeps the file only when every write and the close worked.
   bool Finish() {
@@ -211,7 +218,7 @@ bool HttpConnection::OpenSink(Sink& sink, bool toFile, DString* out, const char*
         !sink.file->Abre(sink.temp, TFicheroQJX::kWrite | TFicheroQJX::kBinary)) {
       sink.file.reset();
       error = "Error opening the local file for HTTP download: \"";
-      error += sink.path;
+      error += path ? path : "";
       error += "\"";
       return false;
     }
@@ -234,6 +241,7 @@ bool HttpConnection::HttpDownload(const char* url, bool toFile, DString* out, co
   }
   Sink sink;
   sink.monitor = monitor;
+  sink.hook = &progress_hook_;
   sink.file_limit = file_limit_;
   if (!OpenSink(sink, toFile, out, path, error)) return false;
   bool ok = Transfer(url, false, nullptr, sink, error, monitor, fileName, contentType);
@@ -252,6 +260,7 @@ bool HttpConnection::Post(const char* url, const char* body, DString& out, DStri
   if (monitor && !monitor->IsValid()) monitor = nullptr;
   Sink sink;
   sink.monitor = monitor;
+  sink.hook = &progress_hook_;
   sink.out = &out;
   sink.memory_limit = memory_limit_;
   out.Clear();
@@ -281,11 +290,12 @@ bool HttpConnection::Transfer(const char* url, bool post, const char* body, Sink
       monitor->SetTotal(ClampInt(head.content_length));
       SetTransferText(monitor);
     }
+    sink.total = head.content_length > 0 ? head.content_length : 0;
   };
   cb.on_data = [&](const char* data, size_t n) { return sink.Put(data, n); };
   cb.on_progress = [&](long long, long long) {
     if (monitor && monitor->IsCancelled()) sink.cancelled = true;
-    return !sink.cancelled;
+    return sink.Report();
   };
 
   const platform::HttpResult r = platform::HttpTransfer(req, cb);

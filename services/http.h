@@ -10,6 +10,7 @@
 // ("HTTP error <code>") and leaves no file behind; a file name chosen by the
 // server is reduced to a safe base name.
 #include <climits>
+#include <functional>
 
 #include "core/dstring.h"
 
@@ -63,6 +64,12 @@ class HttpConnection {
   // The largest answer written to a file (GetToFile; 0: no limit); a larger
   // one fails the transfer and leaves no file.
   void SetFileLimit(long long bytes) { file_limit_ = bytes < 0 ? 0 : bytes; }
+  // Called on the transferring thread as a body arrives, with the bytes so far
+  // and the announced length (0 when unknown); an answer of false cancels the
+  // transfer ("Operation Canceled"). For callers that follow progress in a
+  // record of their own rather than a TMonitorProc.
+  using ProgressHook = std::function<bool(long long done, long long total)>;
+  void SetProgressHook(ProgressHook hook) { progress_hook_ = std::move(hook); }
   void SetTimeouts(int connectMs, int idleMs) {
     connect_timeout_ms_ = connectMs;
     idle_timeout_ms_ = idleMs;
@@ -75,6 +82,7 @@ class HttpConnection {
   bool PlainGet(const char* url, Sink& sink, DString& error);
   bool OpenSink(Sink& sink, bool toFile, DString* out, const char* path, DString& error);
 
+  ProgressHook progress_hook_;
   DString user_;
   DString password_;
   DString ca_bundle_;

@@ -190,6 +190,7 @@ void TSymbianIniManager::Save() {
   // Written under a temporary name and put in place whole, so that a failed
   // write never leaves a truncated file.
   const std::string target = platform::SaveTargetNarrow(file_name_.c_str());  // through a link
+  if (target.empty()) return;  // links in a loop: kept modified, the link untouched
   const std::string temp = target + ".$$$";
   TFicheroQJX file;
   if (!file.Abre(temp.c_str(), TFicheroQJX::kWrite | TFicheroQJX::kBinary)) return;

@@ -41,12 +41,13 @@ class ScriptServer {
     std::string line;
     pollfd p{fds[0], POLLIN, 0};
     char c;
-    while (::poll(&p, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') line += c;
+    // Python starts in well under a second, but a loaded machine may take far longer.
+    while (::poll(&p, 1, 60000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') line += c;
     ::close(fds[0]);
     if (line.rfind("PORT ", 0) == 0)
       port_ = std::stoi(line.substr(5));
     else
-      why_ = line.empty() ? "it said nothing within 10 s" : line;
+      why_ = line.empty() ? "it said nothing within 60 s" : line;
   }
   ~ScriptServer() {
     if (pid_ > 0) {

@@ -19,6 +19,16 @@ std::string SharedTestdata() {
   return fs::is_directory(p, ec) ? p.string() + "/" : std::string();
 }
 
+bool UnderCi() {
+  const char* ci = std::getenv("CI");
+  return ci != nullptr && std::string(ci) == "true";
+}
+
+bool HaveTool(const char* name) {
+  const std::string command = std::string("command -v ") + name + " > /dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
 std::string ScratchDir() {
   const char* s = std::getenv("TARVOLIN_TEST_SCRATCH");
   return s ? std::string(s) + "/" : std::string("/tmp/");

@@ -12,10 +12,24 @@ std::string FixtureDir();
 std::string SharedTestdata();
 // A scratch folder of this test process (trailing '/'); removed at exit.
 std::string ScratchDir();
+// Whether this is the CI's run (CI=true): there a missing outside reference is a
+// lost install step, not a reason to skip.
+bool UnderCi();
+// Whether a program is on the PATH.
+bool HaveTool(const char* name);
 
 }  // namespace testenv
 
-// Skips the current test when the shared test data is not present.
+// Ends the current test when an outside reference (a tool, a font, a data
+// package, a locale) is missing: a skip on a developer's machine, a failure
+// under CI. The reason is streamed: MISSING_REFERENCE() << "cs2cs not installed";
+#define MISSING_REFERENCE()                                                                  \
+  return GTEST_MESSAGE_("Outside reference missing", testenv::UnderCi()                      \
+                                                         ? ::testing::TestPartResult::kFatalFailure \
+                                                         : ::testing::TestPartResult::kSkip)
+
+// Skips the current test when the shared test data is not present (held apart
+// from the source tree, and not part of every checkout).
 #define REQUIRE_SHARED_TESTDATA()                                            \
   do {                                                                       \
     if (testenv::SharedTestdata().empty())                                   \

@@ -16,6 +16,7 @@
 #include "core/dstring.h"
 #include "core/dstring_parse.h"
 #include "core/fatal.h"
+#include "tests/common/test_env.h"
 
 namespace {
 
@@ -426,7 +427,7 @@ TEST(DString, NumbersIgnoreTheUserLocale) {
       chosen = name;
       break;
     }
-  if (chosen == nullptr) GTEST_SKIP() << "no locale with a decimal comma installed";
+  if (chosen == nullptr) MISSING_REFERENCE() << "no locale with a decimal comma installed";
   char probe[16];
   std::snprintf(probe, sizeof probe, "%.1f", 1.5);
   bool commaLocale = std::string(probe) == "1,5";

@@ -9,6 +9,7 @@
 #include "core/dstring.h"
 #include "core/dstring_parse.h"
 #include "platform/codepage.h"
+#include "tests/common/test_env.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ bool Undefined(int b) { return b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 
 TEST(CodePage, EveryByteAgainstIconv) {
   bool ok = false;
   Iconv("UTF-8", "CP1252", "a", ok);
-  if (!ok) GTEST_SKIP() << "iconv has no CP1252";
+  if (!ok) MISSING_REFERENCE() << "iconv has no CP1252";
   for (int b = 1; b < 256; ++b) {
     std::string one(1, static_cast<char>(b));
     std::string utf8 = platform::Cp1252ToUtf8(one);

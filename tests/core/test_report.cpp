@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "tests/common/wait.h"
 
 namespace {
 
@@ -173,7 +174,7 @@ TEST(ReportSinkRemoval, WaitsForCallsInFlight) {
       },
       context);
   std::thread reporter([] { ReportProgress(5, "busy", kReportNotice); });
-  while (!context->entered.load()) std::this_thread::yield();
+  ASSERT_TRUE(testenv::WaitUntil([&] { return context->entered.load(); }));
   std::atomic<bool> removed{false};
   std::thread remover([&] {
     ReportSink::Install(nullptr, nullptr);

@@ -8,18 +8,9 @@
 #include <stdexcept>
 #include <thread>
 
-namespace {
+#include "tests/common/wait.h"
 
-// Waits (bounded) until the predicate holds; the bound only guards against a hang.
-template <class Pred>
-bool Eventually(Pred pred) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > limit) return false;
-    std::this_thread::yield();
-  }
-  return true;
-}
+namespace {
 
 class ScriptedThread : public TThreadQJX {
  public:
@@ -63,7 +54,7 @@ TEST(TThreadQJX, BusyFallsWhateverRunAndOnFinishThrow) {
     EXPECT_NE(t.ThreadId(), 0u);
     EXPECT_EQ(t.IsBusy(), 1) << c.what << ": the body is held at the gate";
     gate.Set();
-    ASSERT_TRUE(Eventually([&] { return t.IsBusy() == 0; })) << c.what;
+    ASSERT_TRUE(testenv::WaitUntil([&] { return t.IsBusy() == 0; })) << c.what;
     EXPECT_TRUE(t.ran) << c.what;
     EXPECT_TRUE(t.finished) << c.what << ": OnFinish runs after a failing body";
   }
@@ -74,11 +65,11 @@ TEST(TThreadQJX, StartsOnceAndCarriesItsName) {
   EXPECT_EQ(t.Name(), "scripted");
   ASSERT_EQ(t.Start(), 1);
   EXPECT_EQ(t.Start(), 0);  // a second start would lose the running thread
-  ASSERT_TRUE(Eventually([&] { return t.IsBusy() == 0; }));
+  ASSERT_TRUE(testenv::WaitUntil([&] { return t.IsBusy() == 0; }));
   ScriptedThread other(ScriptedThread::kNone, nullptr);
   ASSERT_EQ(other.Start(), 1);
   EXPECT_NE(other.ThreadId(), t.ThreadId());
-  ASSERT_TRUE(Eventually([&] { return other.IsBusy() == 0; }));
+  ASSERT_TRUE(testenv::WaitUntil([&] { return other.IsBusy() == 0; }));
 }
 
 TEST(ScopedLock, HoldsExactlyWhatItEntered) {
@@ -147,7 +138,7 @@ TEST(SyncEvent, AutoResetReleasesExactlyOneOfTwoWaiters) {
   };
   std::thread a(waiter), b(waiter);
   event.Set();
-  ASSERT_TRUE(Eventually([&] { return woken.load() >= 1; }));
+  ASSERT_TRUE(testenv::WaitUntil([&] { return woken.load() >= 1; }));
   // The one release consumed the signal: the event is down again and the other
   // waiter stays blocked.
   EXPECT_EQ(event.Wait(0), SyncEvent::kTimeout);

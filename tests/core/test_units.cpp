@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/fatal.h"
+#include "tests/common/test_env.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ double GnuUnits(const std::string& from, const std::string& to) {
 bool HaveGnuUnits() { return !std::isnan(GnuUnits("m", "m")); }
 
 TEST_F(Units, EveryConvertiblePairAgreesWithGnuUnits) {
-  if (!HaveGnuUnits()) GTEST_SKIP() << "GNU units is not installed";
+  if (!HaveGnuUnits()) MISSING_REFERENCE() << "GNU units is not installed";
   // Our unit codes by magnitude, with the name GNU units knows them by.
   const std::vector<std::pair<int, std::vector<std::pair<int, const char*>>>> groups = {
       {kMagDistance, {{10, "m"}, {11, "km"}, {12, "mile"}, {13, "nmi"}, {14, "ft"}, {15, "fathom"}}},
@@ -92,6 +93,7 @@ TEST_F(Units, TemperaturesThroughCelsiusAgreeWithGnuUnits) {
       {451, 31, 30, "tempF(451)", "tempC"},
   };
   const bool gnu = HaveGnuUnits();
+  if (!gnu && testenv::UnderCi()) ADD_FAILURE() << "GNU units is not installed";
   for (const auto& c : cases) {
     const double ours = ConvertUnits(c.value, kMagTemperature, c.from, c.to);
     if (gnu) {

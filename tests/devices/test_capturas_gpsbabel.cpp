@@ -60,7 +60,7 @@ bool MismaPosicion(const TDatosGPSActual& f, const PuntoGpx& p) {
 
 TEST(CapturasGpsbabel, PuntosIgualAGpsbabel) {
   REQUIRE_SHARED_TESTDATA();
-  if (std::system("command -v gpsbabel > /dev/null 2>&1") != 0) GTEST_SKIP() << "gpsbabel not installed";
+  if (std::system("command -v gpsbabel > /dev/null 2>&1") != 0) MISSING_REFERENCE() << "gpsbabel not installed";
   int total = 0;
   for (const std::string& c : devtest::Capturas()) {
     const std::string ruta = devtest::CarpetaGpsd() + c;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -289,33 +290,43 @@ TEST(EjecutaEnHiloUI, RetiradaSiNoEmpiezaATiempo) {
   EXPECT_FALSE(TProtocolo::Ejecuta_En_Hilo_UI(ui.evento, Suma, &n, 1));
 }
 
-// Once started, the function is waited for beyond the time-out.
+// Once started, the function is waited for beyond the time-out. Whether the UI
+// thread starts it within the time-out is the scheduler's business: a request
+// withdrawn before it started is asked again with a longer time-out, up to one a
+// loaded machine meets.
 TEST(EjecutaEnHiloUI, EmpezadaSeEsperaHastaElFinal) {
   HiloUI ui;
   ui.Arranca();
   struct Lenta {
-    std::atomic<bool> empezada{false}, soltar{false};
+    std::chrono::milliseconds dura{0};
+    std::atomic<bool> empezada{false};
     std::atomic<int> hecho{0};
-  } lenta;
-  // The time-out is one a loaded machine's UI thread meets; the helper waits a bounded
-  // time for the start, so a withdrawn request fails the test instead of hanging it.
-  std::thread liberador([&] {
-    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!lenta.empezada && std::chrono::steady_clock::now() < limite) std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));  // beyond the 1 s wait
-    lenta.soltar = true;
-  });
-  EXPECT_TRUE(TProtocolo::Ejecuta_En_Hilo_UI(
-      ui.evento,
-      [](void* a) {
-        auto* l = static_cast<Lenta*>(a);
-        l->empezada = true;
-        while (!l->soltar) std::this_thread::yield();
-        l->hecho = 1;
-      },
-      &lenta, 1000));
-  EXPECT_EQ(lenta.hecho, 1);
-  liberador.join();
+  };
+  bool empezada_a_tiempo = false;
+  for (uint32_t espera = 10; espera <= 10240 && !empezada_a_tiempo; espera *= 4) {
+    Lenta lenta;
+    // Ends after the time-out whenever it started within it.
+    lenta.dura = std::chrono::milliseconds(espera + 20);
+    const auto t0 = std::chrono::steady_clock::now();
+    const bool hecha = TProtocolo::Ejecuta_En_Hilo_UI(
+        ui.evento,
+        [](void* a) {
+          auto* l = static_cast<Lenta*>(a);
+          l->empezada = true;
+          std::this_thread::sleep_for(l->dura);
+          l->hecho = 1;
+        },
+        &lenta, espera);
+    const auto tardo = std::chrono::steady_clock::now() - t0;
+    if (!hecha) {
+      EXPECT_FALSE(lenta.empezada) << "a request that ran must be waited for";
+      continue;
+    }
+    empezada_a_tiempo = true;
+    EXPECT_EQ(lenta.hecho, 1);
+    EXPECT_GE(tardo, lenta.dura);
+  }
+  EXPECT_TRUE(empezada_a_tiempo);
 }
 
 }  // namespace

@@ -24,10 +24,7 @@ void CargaEntorno() {
   });
 }
 
-bool HayHerramienta(const char* nombre) {
-  const std::string orden = std::string("command -v ") + nombre + " > /dev/null 2>&1";
-  return std::system(orden.c_str()) == 0;
-}
+bool HayHerramienta(const char* nombre) { return testenv::HaveTool(nombre); }
 
 std::string Ejecuta(const std::string& orden, int* status) {
   std::string out;

@@ -3,6 +3,8 @@
 // the program's datum list and English texts.
 #include <string>
 
+#include "tests/common/test_env.h"
+
 namespace elemtest {
 
 // Loads the built-in datum list and the tests' language file once.
@@ -20,7 +22,7 @@ std::string Temporal(const std::string& name);
 
 }  // namespace elemtest
 
-#define REQUIRE_TOOL(tool)                                                     \
-  do {                                                                         \
-    if (!elemtest::HayHerramienta(tool)) GTEST_SKIP() << tool " not installed"; \
+#define REQUIRE_TOOL(tool)                                                           \
+  do {                                                                               \
+    if (!elemtest::HayHerramienta(tool)) MISSING_REFERENCE() << tool " not installed"; \
   } while (0)

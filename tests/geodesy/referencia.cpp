@@ -38,10 +38,7 @@ void PreparaTextos() {
   Config().Precision_Display.Set(0);
 }
 
-bool HayHerramienta(const char* nombre) {
-  const std::string orden = std::string("command -v ") + nombre + " > /dev/null 2>&1";
-  return std::system(orden.c_str()) == 0;
-}
+bool HayHerramienta(const char* nombre) { return testenv::HaveTool(nombre); }
 
 std::vector<std::array<double, 3>> Ejecuta(const std::string& orden, const std::vector<std::string>& lineas) {
   static int n = 0;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/test_env.h"
+
 namespace geotest {
 
 // Loads the program's datum list once (the built-in file the build generated) and the
@@ -30,5 +32,5 @@ std::string Linea(double x, double y, double z);
 
 #define REQUIRE_PROJ_TOOL(tool)                                                      \
   do {                                                                               \
-    if (!geotest::HayHerramienta(tool)) GTEST_SKIP() << tool " (proj-bin) not installed"; \
+    if (!geotest::HayHerramienta(tool)) MISSING_REFERENCE() << tool " (proj-bin) not installed"; \
   } while (0)

@@ -496,7 +496,7 @@ std::vector<std::pair<double, double>> Gpsbabel_Puntos(const std::string& igc) {
 }
 
 TEST_F(CoordTextoTest, IgcTextEqualsGpsbabelBRecords) {
-  if (!geotest::HayHerramienta("gpsbabel")) GTEST_SKIP() << "gpsbabel not installed";
+  if (!geotest::HayHerramienta("gpsbabel")) MISSING_REFERENCE() << "gpsbabel not installed";
   // Points on whole thousandths of a minute, as IGC positions are, in every quadrant.
   std::mt19937 rng(11);
   std::uniform_int_distribution<int> lat(-89 * 60000, 89 * 60000), lon(-179 * 60000, 179 * 60000);
@@ -539,7 +539,7 @@ TEST_F(CoordTextoTest, IgcTextEqualsGpsbabelBRecords) {
 
 TEST_F(CoordTextoTest, IgcFilesReadAsGpsbabelReadsThem) {
   REQUIRE_SHARED_TESTDATA();
-  if (!geotest::HayHerramienta("gpsbabel")) GTEST_SKIP() << "gpsbabel not installed";
+  if (!geotest::HayHerramienta("gpsbabel")) MISSING_REFERENCE() << "gpsbabel not installed";
   std::vector<std::string> ficheros;
   for (const auto& e : std::filesystem::recursive_directory_iterator(testenv::SharedTestdata()))
     if (e.is_regular_file() && e.path().extension() == ".igc") ficheros.push_back(e.path().string());

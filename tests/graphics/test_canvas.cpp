@@ -1,10 +1,13 @@
 // The software canvas: pens, brushes, raster operations, clipping, text and blits.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "graphics/canvas.h"
 #include "graphics/memory_dc.h"
@@ -127,8 +130,17 @@ TEST_F(CanvasTest, PolygonFillsPixelCentresInside) {
   EXPECT_EQ(c_->GetPixel(5, 5), kBlue);
 }
 
-// Shapes with coordinates anywhere in the int range stay inside the pixels.
+// Shapes with coordinates anywhere in the int range stay inside the clip: every
+// pixel outside it (a wrong row or column as much as a wrong address) keeps its
+// value, and the pixels inside are drawn.
 TEST_F(CanvasTest, FarCoordinatesNeverWriteOutside) {
+  GdiRegion upper(RectI(5, 4, 18, 14)), lower(RectI(22, 16, 36, 27)), clip;
+  GdiRegion::Combine(clip, upper, lower, kRegionOr);
+  const auto inside = [](int x, int y) {
+    return (x >= 5 && x < 18 && y >= 4 && y < 14) || (x >= 22 && x < 36 && y >= 16 && y < 27);
+  };
+  c_->SelectClipRgn(&clip);
+  const std::vector<std::uint16_t> before(dc_.Pixels(), dc_.Pixels() + 40 * 30);
   const int extremes[] = {INT_MIN, INT_MIN + 1, -1, 0, 5, INT_MAX - 1, INT_MAX};
   c_->SelectFont(TFont::Create({"Arial", 14, 0, false, true}));
   c_->SetBkMode(kBkOpaque);
@@ -156,7 +168,24 @@ TEST_F(CanvasTest, FarCoordinatesNeverWriteOutside) {
       default: c_->ExtTextOut(p[0].x, p[0].y, "Wq", 2);
     }
   }
+  const auto outside_untouched = [&] {
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 40; ++x)
+        if (!inside(x, y)) {
+          ASSERT_EQ(dc_.Pixels()[y * 40 + x], before[y * 40 + x]) << "pixel " << x << "," << y << " outside the clip";
+        }
+  };
+  outside_untouched();
+  // The whole int range filled: exactly the clip's pixels change, to the edges.
+  c_->FillRect(RectI(INT_MIN, INT_MIN, INT_MAX, INT_MAX), kBlue);
+  outside_untouched();
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x)
+      if (inside(x, y)) {
+        ASSERT_EQ(c_->GetPixel(x, y), kBlue) << x << "," << y;
+      }
 }
+
 
 TEST_F(CanvasTest, BlitsCopyScaleAndKeyOut) {
   MemoryDC src;
@@ -325,6 +354,27 @@ TEST(Png, PicturesRoundTripAndBadDataFails) {
     EXPECT_FALSE(error.IsEmpty());
   }
   EXPECT_FALSE(LoadPng((testenv::ScratchDir() + "missing.png").c_str(), back, error));
+
+  // A small file declaring 20,000 x 20,000 pixels (each side within the bitmap's
+  // limit) is refused before the memory is taken.
+  const auto declare = [&bytes](std::uint32_t width, std::uint32_t height) {
+    std::vector<std::uint8_t> v = bytes;
+    for (int i = 0; i < 4; ++i) {
+      v[16 + i] = static_cast<std::uint8_t>(width >> (24 - 8 * i));
+      v[20 + i] = static_cast<std::uint8_t>(height >> (24 - 8 * i));
+    }
+    const uLong crc = crc32(crc32(0, nullptr, 0), &v[12], 17);  // chunk type and header
+    for (int i = 0; i < 4; ++i) v[29 + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+    return v;
+  };
+  const std::vector<std::uint8_t> huge = declare(20000, 20000);
+  TDibIG out;
+  EXPECT_FALSE(DecodePng(huge.data(), huge.size(), out, error));
+  EXPECT_EQ(error, "PNG: image too large");
+  EXPECT_TRUE(out.IsEmpty());
+  // The same header patch with the true size still reads: the patch itself is sound.
+  const std::vector<std::uint8_t> same = declare(7, 3);
+  EXPECT_TRUE(DecodePng(same.data(), same.size(), out, error)) << error.Text();
 }
 
 // Pens, brushes, XOR, clipping and text together, against the golden picture.

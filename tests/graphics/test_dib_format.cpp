@@ -256,6 +256,27 @@ TEST_F(ImageDownload, FailuresLeaveNothingBehind) {
   EXPECT_TRUE(image.IsEmpty());
 }
 
+// The download reports into the caller's progress record and stops when its
+// cancel flag is set; nothing is left behind either way.
+TEST_F(ImageDownload, ReportsProgressAndStopsWhenCancelled) {
+  TDibIGformat image;
+  DString error;
+  ReadProgress progress;
+  // No image kind in the address: all of it arrives, then the open fails.
+  EXPECT_FALSE(image.Open(server_->Url("/slow/60000").c_str(), error, &progress));
+  EXPECT_EQ(progress.done.load(), 60000);
+  EXPECT_EQ(progress.total.load(), 60000);
+  EXPECT_TRUE(TempFolderEmpty());
+
+  ReadProgress cancelled;
+  cancelled.cancel = true;
+  EXPECT_FALSE(image.Open(server_->Url("/slow/2000000").c_str(), error, &cancelled));
+  EXPECT_EQ(error, "Operation Canceled");
+  EXPECT_LT(cancelled.done.load(), 2000000);
+  EXPECT_TRUE(TempFolderEmpty());
+  EXPECT_TRUE(image.IsEmpty());
+}
+
 // https: the certificate is verified; the test CA is trusted only when given.
 TEST(ImageDownloadTls, VerifiesTheServerCertificate) {
   const std::string dir = testenv::ScratchDir() + "image_tls/";

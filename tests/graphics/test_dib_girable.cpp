@@ -2,6 +2,7 @@
 // turned copy kept per 0.02 radian, and drawing unturned when turning fails.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "graphics/dib_girable.h"
@@ -118,17 +119,46 @@ TEST(IconIG, SetFileNeedsAFileAndKeepsTheHandle) {
   EXPECT_FALSE(g.Load(scratch.c_str(), error));
 }
 
+// The outcome of loading one damaged icon: an image whose transparent pixels
+// (by its mask of the same size) hold the key, or nothing at all.
+void ExpectCleanIcon(bool loaded, TDibIGGirable& g) {
+  TDibIG* dib = g.GetDib();
+  if (!loaded) {
+    EXPECT_TRUE(dib->IsEmpty());
+    EXPECT_TRUE(g.Mask().IsEmpty());
+    return;
+  }
+  ASSERT_FALSE(dib->IsEmpty());
+  ASSERT_EQ(g.Mask().GetWidth(), dib->GetWidth());
+  ASSERT_EQ(std::abs(g.Mask().GetHeight()), std::abs(dib->GetHeight()));
+  for (int y = 0; y < std::abs(dib->GetHeight()); ++y)
+    for (int x = 0; x < dib->GetWidth(); ++x)
+      if (g.Mask().GetPixelValue(x, y)) {
+        ASSERT_EQ(dib->GetPixel(x, y), TColorIG(248, 0, 248)) << x << "," << y;
+      }
+}
+
 // Every prefix of an icon file, and single damaged bytes in its directory and
-// headers, load or fail without touching memory they should not.
-TEST(IconIG, DamagedIconFilesNeverCrash) {
+// headers, load or fail without touching memory they should not, and leave
+// either a whole image with its mask or nothing. A prefix that loads means the
+// image data was all there: every longer one loads too.
+TEST(IconIG, DamagedIconFilesLoadWholeOrNotAtAll) {
   const std::string scratch = testenv::ScratchDir() + "icon_fuzz.ico";
   for (const char* name : {"icon_32.ico", "icon_4.ico"}) {
+    SCOPED_TRACE(name);
     const std::string bytes = imagetest::FileBytes(ImagePath(name));
-    for (std::size_t n = 0; n < bytes.size(); n += 1 + n / 8) {
+    bool loaded_before = false;
+    for (std::size_t n = 0; n <= bytes.size(); n += 1 + n / 8) {
+      SCOPED_TRACE(n);
       imagetest::WriteBytes(scratch, bytes.substr(0, n));
       TDibIGGirable g;
       DString error;
-      g.Load(scratch.c_str(), error);
+      const bool loaded = g.Load(scratch.c_str(), error);
+      ExpectCleanIcon(loaded, g);
+      if (loaded_before) {
+        EXPECT_TRUE(loaded);
+      }
+      loaded_before = loaded_before || loaded;
     }
     for (std::size_t i = 0; i < 70; i += 2)
       for (int v : {0x00, 0xFF}) {
@@ -137,7 +167,7 @@ TEST(IconIG, DamagedIconFilesNeverCrash) {
         imagetest::WriteBytes(scratch, damaged);
         TDibIGGirable g;
         DString error;
-        g.Load(scratch.c_str(), error);
+        ExpectCleanIcon(g.Load(scratch.c_str(), error), g);
       }
   }
 }

@@ -23,9 +23,9 @@ constexpr int kWidth = 480, kHeight = 640;
 class RealWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!server_.Running()) GTEST_SKIP() << "no real-window test: " << server_.Why();
+    if (!server_.Running()) MISSING_REFERENCE() << "no real-window test: " << server_.Why();
     for (const char* tool : {"xdotool", "import"})
-      if (!ProgramInPath(tool)) GTEST_SKIP() << tool << " is not installed (packages xdotool, imagemagick)";
+      if (!ProgramInPath(tool)) MISSING_REFERENCE() << tool << " is not installed (packages xdotool, imagemagick)";
     // One window for the whole run, kept open to the end: the window library
     // unloads its helper libraries when closed, and the leak checker then
     // cannot see the memory they still hold.

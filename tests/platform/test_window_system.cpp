@@ -8,6 +8,7 @@
 #include <atomic>
 #include <thread>
 
+#include "tests/common/wait.h"
 #include "tests/platform/gui_fixture.h"
 
 namespace {
@@ -70,7 +71,7 @@ TEST_F(Windows, LoopOrderIsSentPostedQuitInputPaintTimer) {
   windows_.Post(w, kMsgUser + 2);
   intptr_t answer = -1;
   std::thread sender([&] { answer = windows_.Send(w, kMsgUser + 9, 0, 0); });
-  while (windows_.Queue().SentCount() == 0) std::this_thread::yield();
+  ASSERT_TRUE(testenv::WaitUntil([&] { return windows_.Queue().SentCount() != 0; }));
   Message m;
   std::vector<uint32_t> got;
   for (;;) {
@@ -101,16 +102,16 @@ TEST_F(Windows, SendFromAnotherThreadWaitsForTheAnswer) {
   const WinHandle w = windows_.CreateWindow("doubler", "", 0, {});
   std::atomic<intptr_t> answer{0};
   std::thread sender([&] { answer = windows_.Send(w, kMsgUser, 21); });
-  while (answer.load() == 0) {
+  EXPECT_TRUE(testenv::WaitUntil([&] {
     windows_.RunUntilIdle();
-    std::this_thread::yield();
-  }
+    return answer.load() != 0;
+  }));
   sender.join();
   EXPECT_EQ(answer.load(), 42);
   // A send to a window that goes away while the sender waits is answered 0.
   intptr_t late = -1;
   std::thread stale([&] { late = windows_.Send(w, kMsgUser, 5); });
-  while (windows_.Queue().SentCount() == 0) std::this_thread::yield();
+  ASSERT_TRUE(testenv::WaitUntil([&] { return windows_.Queue().SentCount() != 0; }));
   windows_.DestroyWindow(w);
   stale.join();
   EXPECT_EQ(late, 0);
@@ -175,6 +176,59 @@ TEST_F(Windows, InvalidatingAParentRepaintsTheChildrenOverItAndPresentsTheArea) 
   EXPECT_EQ(Codes(true), (std::vector<uint32_t>{kMsgPaint}));
   EXPECT_EQ(seen_[0].window, main);
   EXPECT_EQ(display_.TakePresented(), (Rect{20, 20, 120, 120}));
+}
+
+// Two small changes at opposite corners repaint only themselves: the dirty
+// area is a region, the paint is clipped to its rectangles, and the erase and
+// the window's fills leave the rest of the window as it was.
+TEST_F(Windows, DirtyAreaIsARegionAndThePaintKeepsToIt) {
+  uint16_t ink = 0x07E0;
+  std::vector<std::vector<Rect>> painted;
+  WindowClass painter{"painter",
+                      [&](WindowSystem& ws, Message& m) -> intptr_t {
+                        if (m.code != kMsgPaint) return WindowSystem::DefaultProc(ws, m);
+                        const PaintContext pc = ws.BeginPaint(m.window);
+                        painted.push_back(pc.clipRects);
+                        pc.Fill({0, 0, 240, 320}, ink);
+                        return 0;
+                      },
+                      0, 0x001F};
+  windows_.RegisterClass(painter);
+  const WinHandle w = windows_.CreateWindow("painter", "", kStyleVisible, {0, 0, 240, 320});
+  windows_.RunUntilIdle();
+  ASSERT_EQ(painted.size(), 1u);
+  painted.clear();
+
+  ink = 0xF800;
+  const Rect corner1{0, 0, 10, 10}, corner2{230, 310, 240, 320};
+  windows_.Invalidate(w, &corner1);
+  windows_.Invalidate(w, &corner2);
+  EXPECT_EQ(windows_.DirtyRegion(w), (std::vector<Rect>{corner1, corner2}));
+  EXPECT_EQ(windows_.DirtyRect(w), (Rect{0, 0, 240, 320}));  // the bounds
+  windows_.RunUntilIdle();
+  ASSERT_EQ(painted.size(), 1u);
+  EXPECT_EQ(painted[0], (std::vector<Rect>{corner1, corner2}));
+  const Pixels565 screen = windows_.ScreenSurface();
+  for (int y = 0; y < 320; ++y)
+    for (int x = 0; x < 240; ++x) {
+      const bool dirty = corner1.Contains({x, y}) || corner2.Contains({x, y});
+      ASSERT_EQ(screen.At(x, y), dirty ? 0xF800 : 0x07E0) << x << "," << y;
+    }
+
+  // Overlapping parts are held once; many scattered ones become their bounds.
+  const Rect a{0, 0, 20, 20}, b{10, 10, 30, 30};
+  windows_.Invalidate(w, &a);
+  windows_.Invalidate(w, &b);
+  int area = 0;
+  for (const Rect& r : windows_.DirtyRegion(w)) area += r.Width() * r.Height();
+  EXPECT_EQ(area, 400 + 400 - 100);
+  windows_.Validate(w);
+  for (int i = 0; i <= static_cast<int>(WindowSystem::kMaxDirtyRects); ++i) {
+    const Rect dot{i * 10, i * 10, i * 10 + 1, i * 10 + 1};
+    windows_.Invalidate(w, &dot);
+  }
+  const int last = static_cast<int>(WindowSystem::kMaxDirtyRects) * 10 + 1;
+  EXPECT_EQ(windows_.DirtyRegion(w), (std::vector<Rect>{{0, 0, last, last}}));
 }
 
 TEST_F(Windows, MovingResizesRepaintsAndKeepsTheChildrenInPlace) {

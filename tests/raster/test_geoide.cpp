@@ -66,8 +66,8 @@ TEST(Geoide, TablasCompartenLosMeridianos0y180) {
 
 // The checked-in table is exactly what its generator writes from PROJ's grid.
 TEST(Geoide, TablaIgualASuGenerador) {
-  if (!std::ifstream(kEgm96).good()) GTEST_SKIP() << kEgm96 << " (proj-data) not installed";
-  if (std::system("command -v python3 > /dev/null 2>&1") != 0) GTEST_SKIP() << "python3 not installed";
+  if (!std::ifstream(kEgm96).good()) MISSING_REFERENCE() << kEgm96 << " (proj-data) not installed";
+  if (std::system("command -v python3 > /dev/null 2>&1") != 0) MISSING_REFERENCE() << "python3 not installed";
   const std::string dir = testenv::SourceDir() + "/raster/";
   const std::string salida = testenv::ScratchDir() + "geoide_tabla.cpp";
   ASSERT_EQ(std::system(("python3 " + dir + "geoide_tabla.py " + kEgm96 + " > " + salida).c_str()), 0);
@@ -91,7 +91,7 @@ std::vector<double> GeoideProj(const std::vector<std::pair<double, double>>& lon
 // Nodes of the rows taken from EGM96 are its value rounded to the metre.
 TEST(Geoide, NodosIgualAEgm96Redondeado) {
   REQUIRE_PROJ_TOOL("cs2cs");
-  if (!std::ifstream(kEgm96).good()) GTEST_SKIP() << kEgm96 << " (proj-data) not installed";
+  if (!std::ifstream(kEgm96).good()) MISSING_REFERENCE() << kEgm96 << " (proj-data) not installed";
   std::vector<std::pair<double, double>> nodos;
   for (int r = 0; r < 17; ++r) {
     const int lat = 80 - 10 * r;
@@ -116,7 +116,7 @@ TEST(Geoide, NodosIgualAEgm96Redondeado) {
 // geoid slopes south of the Himalaya and around New Guinea).
 TEST(Geoide, InterpolacionFrenteAProj) {
   REQUIRE_PROJ_TOOL("cs2cs");
-  if (!std::ifstream(kEgm96).good()) GTEST_SKIP() << kEgm96 << " (proj-data) not installed";
+  if (!std::ifstream(kEgm96).good()) MISSING_REFERENCE() << kEgm96 << " (proj-data) not installed";
   std::mt19937 rng(2026);
   std::uniform_real_distribution<double> dlon(-180, 180), dlat(-80, 80);
   std::vector<std::pair<double, double>> pos;

@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
 
+#include "platform/files.h"
 #include "services/fichero.h"
 #include "services/ini.h"
 #include "services/monitor.h"
@@ -203,6 +205,40 @@ TEST(FicheroSave, SafeSaveKeepsPermissionBitsAndSymlinks) {
     EXPECT_NE(ReadBytes(file).find("two"), std::string::npos);
     EXPECT_EQ(ModeOf(file), 0600);
   }
+}
+
+// A name that is a loop of links names no file: the save fails with a clear
+// error, both links stay as they were and nothing is left beside them.
+TEST(FicheroSave, SaveOntoALoopOfLinksFailsAndKeepsTheLinks) {
+  const std::string dir = Scratch("loop/");
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string a = dir + "a.txt", b = dir + "b.txt";
+  ASSERT_EQ(::symlink("b.txt", a.c_str()), 0);
+  ASSERT_EQ(::symlink("a.txt", b.c_str()), 0);
+  const auto links_untouched = [&] {
+    EXPECT_EQ(fs::read_symlink(a), "b.txt");
+    EXPECT_EQ(fs::read_symlink(b), "a.txt");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+  };
+
+  TFicheroQJX f;
+  EXPECT_FALSE(f.Abre(a.c_str(), kSafeText));
+  EXPECT_EQ(f.ErrorText(), "The file is a symbolic link that leads to no file (a loop of links)");
+  links_untouched();
+
+  TSymbianIniManager ini;
+  ini.Load(a.c_str());
+  ASSERT_TRUE(ini.SetValue("S", "k", "v"));
+  ini.Save();
+  links_untouched();
+
+  const std::string temp = dir + "new.txt";
+  WriteBytes(temp, "new");
+  EXPECT_FALSE(platform::ReplaceFileNarrow(temp.c_str(), a.c_str()));
+  EXPECT_EQ(errno, ELOOP);
+  fs::remove(temp);
+  links_untouched();
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "core/error_pr.h"
 #include "core/filenames.h"
 #include "services/registra.h"
+#include "tests/common/wait.h"
 #include "tests/services/qjx_test_util.h"
 
 using qjxtest::Exists;
@@ -223,7 +224,7 @@ TEST(Registra, LoggingWhileTheGlobalLogIsDestroyed) {
         });
     }
     const int seen = lines.load();
-    while (lines.load() < seen + 3) std::this_thread::yield();
+    EXPECT_TRUE(testenv::WaitUntil([&] { return lines.load() >= seen + 3; }));
     delete log;
   }
   stop.store(true);

@@ -23,7 +23,7 @@ class DibujoRutaTest : public ::testing::Test {
   void SetUp() override {
     elemtest::CargaEntorno();
     std::string why;
-    if (!TFont::FontsAvailable(&why)) GTEST_SKIP() << why;
+    if (!TFont::FontsAvailable(&why)) MISSING_REFERENCE() << why;
   }
 };
 

@@ -27,7 +27,7 @@ class DibujoBalizasTest : public ::testing::Test {
   void SetUp() override {
     elemtest::CargaEntorno();
     std::string why;
-    if (!TFont::FontsAvailable(&why)) GTEST_SKIP() << why;
+    if (!TFont::FontsAvailable(&why)) MISSING_REFERENCE() << why;
     datos_ = testenv::FixtureDir() + "elements/";
     simbolos_ = Config().IconosBalizas_Combo_2.Get();
     iconos_ = Config().IconsPlay.Get();

@@ -162,6 +162,7 @@ TEST(LectorXML, WriteAndReadBackKeepEveryText) {
   DString error;
   TLectorXML writer;
   ASSERT_TRUE(writer.Guarda_Fichero(path.c_str(), root, error)) << error.Text();
+  if (!elemtest::HayHerramienta("xmllint") && testenv::UnderCi()) ADD_FAILURE() << "xmllint not installed";
   if (elemtest::HayHerramienta("xmllint")) {
     int status = -1;
     elemtest::Ejecuta("xmllint --noout '" + path + "' 2>&1", &status);

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "elements/thread_block_elem.h"
+#include "tests/common/wait.h"
 #include "tests/geodesy/referencia.h"
 #include "tests/tracks/track_util.h"
 
@@ -131,10 +132,10 @@ TEST(Vivo, ReaderThreadWhileRecording) {
   });
   Graba(t, f, orden, [&](int hechas) {
     if (hechas % 200 != 0) return;
-    while (lecturas.load() < pedidas.load() - 1) std::this_thread::yield();
+    EXPECT_TRUE(testenv::WaitUntil([&] { return lecturas.load() >= pedidas.load() - 1; }));
     ++pedidas;
   });
-  while (lecturas.load() < pedidas.load()) std::this_thread::yield();
+  EXPECT_TRUE(testenv::WaitUntil([&] { return lecturas.load() >= pedidas.load(); }));
   fin = true;
   lector.join();
   EXPECT_GT(lecturas.load(), 5);

@@ -212,6 +212,55 @@ TEST_F(Toolbars, ATapSendsPressReleaseAndTheCommand) {
   EXPECT_EQ(windows_.Capture(), 0u);
 }
 
+// Holding the stylus on a button shows its tooltip above the bar (which sits
+// low on the screen) until the lift, and the lift still taps the button; a
+// quick tap, or a press that slides off the button, shows none.
+TEST_F(Toolbars, HoldingAButtonShowsItsTooltipUntilTheLift) {
+  tb_->SetTooltips({"Open a file", "Save", "Grid"});  // the separator takes none
+  EXPECT_EQ(tb_->Button(0).tooltip, "Open a file");
+  EXPECT_EQ(tb_->Button(2).tooltip, "");
+  EXPECT_EQ(tb_->Button(3).tooltip, "Grid");
+  EXPECT_EQ(tb_->Button(4).tooltip, "");  // past the list
+  const Rect r = tb_->ItemRect(0);
+  const Point p = windows_.ClientToScreen(bar_, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  windows_.InjectStylus(InputKind::kStylusDown, p.x, p.y);
+  windows_.RunUntilIdle();
+  clock_.Advance(ScreenModel::kHoldMillis - 1);
+  windows_.RunUntilIdle();
+  EXPECT_EQ(tb_->TooltipWindow(), 0u);
+  clock_.Advance(1);
+  windows_.RunUntilIdle();
+  const WinHandle tip = tb_->TooltipWindow();
+  ASSERT_NE(tip, 0u);
+  EXPECT_EQ(windows_.Text(tip), "Open a file");
+  const Rect at = windows_.ScreenRect(tip);
+  EXPECT_LE(at.bottom, 294);
+  EXPECT_GE(at.left, 0);
+  EXPECT_FALSE(at.IsEmpty());
+  seen_.clear();
+  windows_.InjectStylus(InputKind::kStylusUp, p.x, p.y);
+  windows_.RunUntilIdle();
+  EXPECT_EQ(tb_->TooltipWindow(), 0u);
+  EXPECT_FALSE(windows_.IsWindow(tip));
+  EXPECT_EQ(Received(), (std::vector<std::pair<uint32_t, int>>{{kMsgNotify, kNotifyButtonRelease},
+                                                              {kMsgCommand, kOpen}}));
+
+  Tap(0);
+  windows_.RunUntilIdle();
+  clock_.Advance(2 * ScreenModel::kHoldMillis);
+  windows_.RunUntilIdle();
+  EXPECT_EQ(tb_->TooltipWindow(), 0u);
+
+  windows_.InjectStylus(InputKind::kStylusDown, p.x, p.y);
+  windows_.InjectStylus(InputKind::kStylusMove, p.x, p.y - 100);
+  windows_.RunUntilIdle();
+  clock_.Advance(2 * ScreenModel::kHoldMillis);
+  windows_.RunUntilIdle();
+  EXPECT_EQ(tb_->TooltipWindow(), 0u);
+  windows_.InjectStylus(InputKind::kStylusUp, p.x, p.y - 100);
+  windows_.RunUntilIdle();
+}
+
 TEST_F(Toolbars, AParentThatDestroysTheBarOnReleaseGetsNoCommand) {
   bool commanded = false;
   windows_.RegisterClass({"destroyer", [&](WindowSystem& ws, Message& m) -> intptr_t {

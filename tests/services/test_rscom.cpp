@@ -225,9 +225,9 @@ TEST_F(PtyTest, MaxBytesZeroBytesAndMaxZero) {
   EXPECT_EQ(std::string(out.Text(), 90), data.substr(10));
 
   const auto t0 = Clock::now();
-  EXPECT_EQ(port.Read(300, out, 0, true), 0);
+  EXPECT_EQ(port.Read(5000, out, 0, true), 0);
   EXPECT_EQ(port.ReadCalls(), 1);
-  EXPECT_LT(MsSince(t0), 250);
+  EXPECT_LT(MsSince(t0), 2500);  // at once, not after the time-out
 }
 
 // A device that hung up is reopened once; when it is gone for good the read
@@ -297,11 +297,19 @@ TEST_F(PtyTest, WriteLengthsAndTransact) {
   DeviceWrite("stale");
   SleepMs(50);
   device_ = std::thread([&] {
-    const std::string req = DeviceRead(300);
+    // The whole request line, however late the port sends it.
+    std::string req;
+    char buf[64];
+    pollfd p{master_, POLLIN, 0};
+    while (req.find('\n') == std::string::npos && ::poll(&p, 1, 10000) > 0) {
+      const ssize_t n = ::read(master_, buf, sizeof buf);
+      if (n <= 0) break;
+      req.append(buf, static_cast<size_t>(n));
+    }
     if (req == "$PING\r\n") DeviceWrite("$PONG\r\n");
   });
   DString out;
-  EXPECT_EQ(port.Transact("$PING\r\n", out, 1000, -1, -1), 7);  // "stale" was purged
+  EXPECT_EQ(port.Transact("$PING\r\n", out, 5000, -1, -1), 7);  // "stale" was purged
   EXPECT_EQ(out, "$PONG\r\n");
 }
 

@@ -1,8 +1,8 @@
 // The transverse Mercator series at fixed points against PROJ's cs2cs (+approx, the
 // same series family): near the boundary of two UTM zones in both hemispheres, and
 // with a latitude of origin on two other ellipsoids. The tolerances are the measured
-// accuracy of the series (see test_tm.cpp), so another maths library passes and a
-// wrong formula does not; the inverse must give the point back.
+// accuracy of the series (see test_proyeccion_tm.cpp), so another maths library
+// passes and a wrong formula does not; the inverse must give the point back.
 #include <gtest/gtest.h>
 
 #include <algorithm>

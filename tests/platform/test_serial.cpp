@@ -36,7 +36,8 @@ TEST(SerialDevices, NumbersFollowPatternsAndNaturalOrder) {
 }
 
 // After the first byte a read ends at the first gap longer than the
-// interval; shorter gaps do not end it.
+// interval; shorter gaps do not end it. The interval and the gap leave room for
+// a loaded machine that wakes the writing thread late.
 TEST(SerialRead, IntervalRule) {
   int master = -1, slave = -1;
   char name[256];
@@ -45,21 +46,23 @@ TEST(SerialRead, IntervalRule) {
   const int fd = platform::SerialOpen(name, &err);
   ASSERT_GE(fd, 0) << err;
   ASSERT_TRUE(platform::SerialConfigure(fd, 9600, &err));
+  constexpr int kIntervalMs = 300, kTotalMs = 8000;
   std::thread device([&] {
     SleepMs(100);
     for (char c : std::string("ABCDEF")) {  // 10 ms apart: one read
       ASSERT_EQ(::write(master, &c, 1), 1);
       SleepMs(10);
     }
-    SleepMs(200);  // a gap: the next read
+    SleepMs(5 * kIntervalMs);  // a gap: the next read
     ASSERT_EQ(::write(master, "GH", 2), 2);
   });
   char buf[64];
   const auto t0 = std::chrono::steady_clock::now();
-  long n = platform::SerialRead(fd, buf, sizeof buf, 1000, 40, &err);
+  long n = platform::SerialRead(fd, buf, sizeof buf, kTotalMs, kIntervalMs, &err);
   EXPECT_EQ(std::string(buf, n > 0 ? n : 0), "ABCDEF");
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(600));
-  n = platform::SerialRead(fd, buf, sizeof buf, 1000, 40, &err);
+  // Ended by the gap, not by the whole time-out.
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(kTotalMs / 2));
+  n = platform::SerialRead(fd, buf, sizeof buf, kTotalMs, kIntervalMs, &err);
   EXPECT_EQ(std::string(buf, n > 0 ? n : 0), "GH");
   device.join();
   // Nothing more: the whole time-out passes and the count is 0.

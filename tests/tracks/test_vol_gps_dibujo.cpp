@@ -30,7 +30,7 @@ class DibujoTrackTest : public testing::Test {
   void SetUp() override {
     elemtest::CargaEntorno();
     std::string why;
-    if (!TFont::FontsAvailable(&why)) GTEST_SKIP() << why;
+    if (!TFont::FontsAvailable(&why)) MISSING_REFERENCE() << why;
   }
   void TearDown() override {
     Config().Modo_Pintar_Puntos_Track.Set(0);

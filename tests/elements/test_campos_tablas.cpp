@@ -1,6 +1,6 @@
-// The program's fixed tables against the tables extracted mechanically from the
-// design text (tests/data/elements/extract_tables.py): every field id's name,
-// short name, kind and width, and every symbol row in order with its look-ups.
+// The program's fixed tables against the tables transcribed apart from them
+// (tests/elements/tablas_tsv.h): every field id's name, short name, kind and
+// width, and every symbol row in order with its look-ups.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -30,7 +30,7 @@ std::string Texto_De(const std::string& fuente) {
   return LanguageText(fuente.substr(0, blanco).c_str(), std::stoi(numero)).Text();
 }
 
-TEST(TablasExtraidas, EveryFixedFieldIdMatches) {
+TEST(TablasTranscritas, EveryFixedFieldIdMatches) {
   prueba::Carga_Idioma();
   const auto filas = prueba::Lee_Tsv("campos.tsv");
   ASSERT_GT(filas.size(), 400u);
@@ -62,7 +62,7 @@ TEST(TablasExtraidas, EveryFixedFieldIdMatches) {
   }
 }
 
-TEST(TablasExtraidas, InstrumentCodesAndDefaultSet) {
+TEST(TablasTranscritas, InstrumentCodesAndDefaultSet) {
   const auto sensores = prueba::Lee_Tsv("sensores.tsv");
   ASSERT_EQ(sensores.size(), 17u);
   std::map<int, std::set<std::string>> codigos;
@@ -90,7 +90,7 @@ std::string Bajas(std::string s) {
   return s;
 }
 
-TEST(TablasExtraidas, SymbolRowsInOrder) {
+TEST(TablasTranscritas, SymbolRowsInOrder) {
   const auto filas = prueba::Lee_Tsv("iconos.tsv");
   ASSERT_EQ(Num_Iconos_Garmin(), 292);
   ASSERT_EQ(filas.size(), 292u);
@@ -111,7 +111,7 @@ TEST(TablasExtraidas, SymbolRowsInOrder) {
 // Every numbering, in each direction the table offers, answers the first row
 // that matches; a row that is the first for both its number and its name comes
 // back to itself.
-TEST(TablasExtraidas, SymbolLookUpsTakeTheFirstRowAndRoundTrip) {
+TEST(TablasTranscritas, SymbolLookUpsTakeTheFirstRowAndRoundTrip) {
   const auto filas = prueba::Lee_Tsv("iconos.tsv");
   ASSERT_EQ(filas.size(), 292u);
   std::map<std::string, const FilaTsv*> por_nombre, por_gpx, por_magellan;
