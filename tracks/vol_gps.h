@@ -323,6 +323,9 @@ class TVolGPS : public TTrackRutaBase, public TPuntosTrack {
   bool Guarda_TRK(DString& error, TMonitorProc* monitor);
   // Writes the lines; false on a write error or a cancel (the caller drops the file).
   bool Escribe_TRK(TFicheroQJX& f, TMonitorProc* monitor);
+  // The lines of one point of the own format (segment and attachment lines
+  // included), each ended by CR LF, appended to `bloque`.
+  static void Anyade_Texto_Punto(std::string& bloque, const TPuntVol& p, int sistema);
   bool Lee_TRK_Fichero(const char* fichero, DString& error, TMonitorProc* monitor, bool solo_cabecera);
   bool Lee_TRK(TFicheroQJX& f, DString& error, TMonitorProc* monitor, bool solo_cabecera);
   bool Lee_PLT_Fichero(const char* fichero, DString& error, TMonitorProc* monitor);
