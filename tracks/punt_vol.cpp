@@ -185,17 +185,6 @@ void TPuntVol::Copia(const TPuntVol& o) {
     Pon_Adjuntos(nullptr);
 }
 
-std::optional<float> TPuntVol::Altitud(int modo_gps) const {
-  const std::optional<float> gps = Altitud_GPS(), baro = Altitud_Baro();
-  if (!gps && !baro) {
-    if (posicion.altitud >= kAltitudNinguna) return posicion.altitud;
-    return std::nullopt;
-  }
-  if (!baro) return gps;
-  if (!gps) return baro;
-  return modo_gps != 0 ? gps : baro;
-}
-
 std::optional<float> TPuntVol::Altitud() const { return Altitud(Config().Altitude_Mode_Baro_GPS.Value()); }
 
 void TPuntVol::Pon_Altura(float v) {

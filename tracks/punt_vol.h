@@ -193,7 +193,14 @@ class TPuntVol {
   // kAltitudNinguna) when neither device altitude is known; else the one device
   // altitude that is known; else (both known or both missing) the GPS altitude when
   // `modo_gps` is not 0, the barometric one otherwise. None when that has none.
-  std::optional<float> Altitud(int modo_gps) const;
+  // Inline: the statistics ask it several times for every point.
+  std::optional<float> Altitud(int modo_gps) const {
+    const bool gps = !std::isnan(alt_gps_), baro = !std::isnan(alt_baro_);
+    if (gps && (!baro || modo_gps != 0)) return alt_gps_;
+    if (baro) return alt_baro_;
+    if (posicion.altitud >= kAltitudNinguna) return posicion.altitud;
+    return std::nullopt;
+  }
   // The same with the setting Altitude_Mode_Baro_GPS of section Tracks.
   std::optional<float> Altitud() const;
   // The shown altitude as a number for the track's formulas, kAltitudSinDato when
