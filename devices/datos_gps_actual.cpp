@@ -9,14 +9,14 @@ TDatosGPSActual::TDatosGPSActual() = default;
 void TDatosGPSActual::Copia_a_PuntVol(TPuntVol& p) const {
   p.posicion = position;
   p.posicion.altitud = altitude.value_or(kAltitudSinDato);
-  p.tiempo = time;
+  p.Pon_Tiempo(time);
   p.satelites = static_cast<int8_t>(satellites < -1 ? -1 : satellites > 127 ? 127 : satellites);
-  p.velocidad = static_cast<float>(speed.value_or(0.0));  // the point's "computed by the track"
-  p.altitud_gps = altitude.value_or(kAltitudSinDato);
-  p.altitud_baro = baro_altitude ? static_cast<float>(*baro_altitude) : kAltitudSinDato;
-  if (course) p.rumbo = static_cast<float>(*course * 180.0 / M_PI);  // the point keeps degrees
+  p.Pon_Velocidad(speed ? std::optional<float>(static_cast<float>(*speed)) : std::nullopt);
+  p.Pon_Altitud_GPS(altitude);
+  p.Pon_Altitud_Baro(baro_altitude ? std::optional<float>(static_cast<float>(*baro_altitude)) : std::nullopt);
+  if (course) p.Pon_Rumbo(static_cast<float>(*course * 180.0 / M_PI));  // the point keeps degrees
   if (vario_ok) p.vario = static_cast<float>(vario);
-  if (air_temperature_ok) p.temperatura = static_cast<float>(air_temperature);
+  if (air_temperature_ok) p.Pon_Temperatura(static_cast<float>(air_temperature));
 }
 
 LoteDatosGPSActual::LoteDatosGPSActual() { records_.Insert(new TDatosGPSActual(), -1); }

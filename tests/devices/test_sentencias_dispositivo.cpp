@@ -82,9 +82,9 @@ TEST(SentenciasDispositivo, PuntoTrackMLR) {
   Lee_Punto_Track_MLR(Lee(s, "$GPWPL,4807.038,N,01131.000,E,P00012 A 000850 093802 160305"), p, n);
   EXPECT_EQ(n, 12);
   EXPECT_EQ(p.validez, 'A');
-  EXPECT_EQ(p.altitud_gps, 850);
-  EXPECT_EQ(p.altitud_baro, 850);
-  EXPECT_EQ(p.tiempo, TTemps(2005, 3, 16, 9, 38, 2));
+  EXPECT_EQ(p.Altitud_GPS().value_or(kAltitudSinDato), 850);
+  EXPECT_EQ(p.Altitud_Baro().value_or(kAltitudSinDato), 850);
+  EXPECT_EQ(p.Tiempo(), TTemps(2005, 3, 16, 9, 38, 2));
   // A packed field cut before the year is refused, never read past its end.
   EXPECT_EQ(Error([&] { Lee_Punto_Track_MLR(Lee(s, "$GPWPL,4807.038,N,01131.000,E,P00012 A 000850 093802 1603"), p, n); }),
             std::make_pair(1, std::string("NMEA-MLR:Error en el mensaje WPL: ultima palabra corta")));
@@ -184,18 +184,18 @@ TEST(SentenciasDispositivo, TrackMagellan) {
   TSentenciaNMEA s;
   TPuntVol p;
   Lee_PMGNTRK(Lee(s, "$PMGNTRK,4807.038,N,01131.000,E,00850,M,093802.50,A,,160305"), p);
-  EXPECT_EQ(p.altitud_gps, 850);
-  EXPECT_EQ(p.tiempo.year, 2005);
-  EXPECT_FLOAT_EQ(p.tiempo.seconds, 2.5f);
+  EXPECT_EQ(p.Altitud_GPS().value_or(kAltitudSinDato), 850);
+  EXPECT_EQ(p.Tiempo().year, 2005);
+  EXPECT_FLOAT_EQ(p.Tiempo().seconds, 2.5f);
   DString out;
   Genera_PMGNTRK(p, out);
   TPuntVol r;
   Lee_PMGNTRK(Lee(s, out.Text()), r);
-  EXPECT_EQ(r.tiempo, TTemps(2005, 3, 16, 9, 38, 2));
+  EXPECT_EQ(r.Tiempo(), TTemps(2005, 3, 16, 9, 38, 2));
   EXPECT_NEAR(r.posicion.lat, p.posicion.lat, 1e-5);
   // No time: the marker time.
   Lee_PMGNTRK(Lee(s, "$PMGNTRK,4807.038,N,01131.000,E,0,M"), r);
-  EXPECT_EQ(r.tiempo, TTemps(1962, 3, 23, 23, 11, 23));
+  EXPECT_EQ(r.Tiempo(), TTemps(1962, 3, 23, 23, 11, 23));
   EXPECT_EQ(r.posicion.altitud, kAltitudSinDato);
 }
 
@@ -210,7 +210,7 @@ TEST(SentenciasDispositivo, AnyosYNumerosDanyados) {
   for (const Caso& c : casos) {
     TPuntVol p;
     Lee_PMGNTRK(Lee(s, (std::string("$PMGNTRK,4807.038,N,01131.000,E,00850,M,093802.50,A,,") + c.fecha).c_str()), p);
-    EXPECT_EQ(p.tiempo.year, c.anyo) << c.fecha;
+    EXPECT_EQ(p.Tiempo().year, c.anyo) << c.fecha;
     TTemps t;
     if (Lee_Hora_Fecha("093802", c.fecha, t)) {
       EXPECT_EQ(t.year, c.anyo) << c.fecha;
@@ -218,11 +218,11 @@ TEST(SentenciasDispositivo, AnyosYNumerosDanyados) {
   }
   TPuntVol p;
   Lee_PMGNTRK(Lee(s, "$PMGNTRK,4807.038,N,01131.000,E,1e300,M,093802.50,A,,16032147483647"), p);
-  EXPECT_EQ(p.tiempo.year, 2021);  // the two year digits are "21"
+  EXPECT_EQ(p.Tiempo().year, 2021);  // the two year digits are "21"
   Lee_PMGNTRK(Lee(s, "$PMGNTRK,4807.038,N,01131.000,E,nan,M,093802.50,A,,160305"), p);
   int n = 0;
   Lee_Punto_Track_MLR(Lee(s, "$GPWPL,4807.038,N,01131.000,E,P00012 A 000850 093802 160399"), p, n);
-  EXPECT_EQ(p.tiempo.year, 1999);
+  EXPECT_EQ(p.Tiempo().year, 1999);
   Lee(s, "$GPRTE,99999999999,-99999999999,c,1e40,x");
   EXPECT_EQ(s.Campo_Int(1), INT_MAX);
   EXPECT_EQ(s.Campo_Int(2), INT_MIN);
