@@ -80,9 +80,6 @@ void TPuntVol::Copia(const TPuntVol& o) {
   rumbo = o.rumbo;
   altitud_gps = o.altitud_gps;
   altitud_baro = o.altitud_baro;
-  pantalla_x = o.pantalla_x;
-  pantalla_y = o.pantalla_y;
-  proyectado = o.proyectado;
   distancia = o.distancia;
   distancia_ruta = o.distancia_ruta;
   if (o.tramo != nullptr) {

@@ -85,9 +85,6 @@ class TPuntVol {
   float temperatura = -1.0f;            // degrees; above -1 = a reading
   int8_t satelites = -1;                // satellites in use; negative = none
   float rumbo = -1.0f;                  // heading or course in degrees; negative = none
-  int32_t pantalla_x = 0;               // where the point was last drawn
-  int32_t pantalla_y = 0;
-  vector3D proyectado;                  // position in the track's projection
   TDatosTramoTrack* tramo = nullptr;    // on the first point of a segment; owned
   float distancia = -1.0f;              // metres from the first point; -1 = not computed
   float distancia_ruta = -1.0f;         // distance along a followed route

@@ -93,7 +93,11 @@ TEST_F(DibujoTrackTest, OffScreenTrackIsNotTransformed) {
   t.Dibuja_Vista(v, TVolGPS::kDibujaLinea, -1, -1);
   EXPECT_EQ(t.cuentas_dibujo.transformados, 0);
   EXPECT_EQ(v.Inked(), 0);
-  for (int i = 0; i < 50; ++i) EXPECT_EQ(t.puntos[i].pantalla_x, -10000);
+  for (int i = 0; i < 50; ++i) {
+    PointI p;
+    EXPECT_FALSE(t.Punto_En_Pantalla(v, i, p));
+    EXPECT_EQ(p.x, TPantalla::kNoPoint);
+  }
 }
 
 TEST_F(DibujoTrackTest, DecimationKeepsTheLastTwentyPoints) {
@@ -108,7 +112,9 @@ TEST_F(DibujoTrackTest, DecimationKeepsTheLastTwentyPoints) {
   // Points 0..49: one of every two kept (25), the last 20 all kept.
   EXPECT_EQ(t.cuentas_dibujo.vertices, 25 + 20);
   EXPECT_EQ(t.cuentas_dibujo.omitidos, 25);
-  EXPECT_EQ(t.puntos[69].pantalla_x, 20 + 69 * 5);
+  PointI p69;
+  ASSERT_TRUE(t.Punto_En_Pantalla(v, 69, p69));
+  EXPECT_EQ(p69.x, 20 + 69 * 5);
   // A leg between two outside points that crosses the view is drawn.
   TVolGPS cruza(nullptr);
   cruza.Anyade_Punto(En(v, -300, 50, 500, 0), false);
@@ -218,14 +224,21 @@ TEST_F(DibujoTrackTest, DrawnOnTheMapView) {
   view.Clear(TColorIG::White);
   t.Dibuja(&view, TVolGPS::kDibujaLinea);
   view.EndBackBuffer();
+  const TPantalla pantalla(view);
   EXPECT_EQ(t.cuentas_dibujo.transformados, 30);
   EXPECT_GE(t.cuentas_dibujo.vertices, 2);
   for (int i : {0, 17, 29}) {
     PointI p;
     ASSERT_TRUE(view.WorldToScreen(t.puntos[i].posicion, p));
-    EXPECT_EQ(t.puntos[i].pantalla_x, p.x);
-    EXPECT_EQ(t.puntos[i].pantalla_y, p.y);
+    PointI guardado;
+    ASSERT_TRUE(t.Punto_En_Pantalla(pantalla, i, guardado));
+    EXPECT_EQ(guardado, p);
   }
+  // Forgotten on request (the track was reduced, say).
+  t.Invalida_Pantalla();
+  PointI olvidado;
+  EXPECT_FALSE(t.Punto_En_Pantalla(pantalla, 17, olvidado));
+  EXPECT_EQ(olvidado, PointI(TPantalla::kNoPoint, TPantalla::kNoPoint));
   // The straight line passes through (or next to) the pixel of a middle point.
   PointI medio;
   ASSERT_TRUE(view.WorldToScreen(t.puntos[15].posicion, medio));
