@@ -85,7 +85,6 @@ bool TRecorte::Bloque_Fuera(const TTrozoRecorte& tr, int b) const {
     l.Extiende(TruncToInt(dx0 - 1), TruncToInt(dy0 - 1));
     l.Extiende(TruncToInt(dx1 + 1), TruncToInt(dy1 + 1));
   }
-  if (c.sin_posicion) l.Extiende(TPantalla::kNoPoint, TPantalla::kNoPoint);
   if (hay_prev_) l.Extiende(prev_.x, prev_.y);
   if (l.Vacio()) return true;
   const int w = e_.ancho, h = e_.alto;
@@ -107,13 +106,13 @@ void TRecorte::Trozo(const TTrozoRecorte& tr) {
           // needed, as the previous point of what follows.
           const int fin = std::min({tr.cuenta - 1, (b + 1) * kEntradasBloque - tr.origen - 1, j + c1 - g_});
           const int k = tr.Indice(fin);
-          e_.transforma.A_Pantalla(e_.plano[k], prev_);
+          hay_prev_ = e_.transforma.A_Pantalla(e_.plano[k], prev_);
           ++s_.transformados;
           ++s_.bloques_omitidos;
           prev_indice_ = k;
-          hay_prev_ = true;
           g_ += fin - j + 1;
           j = fin + 1;
+          revisado = -1;  // what is left of the block (past a chunk's end) may go too
           if (g_ - 1 == c1) Fin_Trozo();
           continue;
         }
@@ -129,12 +128,18 @@ void TRecorte::Punto(int k, int k_previo) {
   const int c0 = g_ - g_ % kTrozo;
   const int c1 = std::min(c0 + kTrozo - 1, total_ - 1);
   PointI s;
-  const bool proyecta = e_.transforma.A_Pantalla(e_.plano[k], s);
   ++s_.transformados;
+  if (!e_.transforma.A_Pantalla(e_.plano[k], s)) {
+    // A point without a screen position is left out: the line stops before it
+    // and starts again after it (no leg runs to the marker far off screen).
+    Cierra_Tirada();
+    prev_dentro_ = hay_prev_ = false;
+    return;
+  }
   const int w = e_.ancho, h = e_.alto;
-  bool dentro = proyecta && s.x > -kMargen && s.x < w + kMargen && s.y > -kMargen && s.y < h + kMargen;
+  bool dentro = s.x > -kMargen && s.x < w + kMargen && s.y > -kMargen && s.y < h + kMargen;
   // A leg that crosses the whole view between two outside points is drawn.
-  if (!dentro && proyecta && hay_prev_ && !prev_dentro_)
+  if (!dentro && hay_prev_ && !prev_dentro_)
     dentro = (s.x < 0 && prev_.x > w + kMargen) || (s.x > w + kMargen && prev_.x < 0) ||
              (s.y < 0 && prev_.y > h + kMargen) || (s.y > h + kMargen && prev_.y < 0);
   if (dentro) {
@@ -180,10 +185,7 @@ bool TTransformaPlano::A_Pantalla(const vector2D& p, PointI& s) const {
 double TTransformaPlano::Escala() const { return std::sqrt(std::abs(m[0][0] * m[1][1] - m[0][1] * m[1][0])); }
 
 void TCajaBloque::Extiende(const vector2D& p) {
-  if (std::isnan(p.x)) {
-    sin_posicion = true;
-    return;
-  }
+  if (std::isnan(p.x)) return;
   if (x0 > x1) {
     x0 = x1 = p.x;
     y0 = y1 = p.y;

@@ -8,7 +8,8 @@
 // The points are taken in chunks of 1000, as the drawing always did: a run is
 // cut at the end of each chunk and the next one goes on from its last point.
 // The last 20 points of the track and the last point of each chunk are never
-// thinned, so the end of a live track stays exact.
+// thinned, so the end of a live track stays exact. A point without a screen
+// position breaks the line.
 #include <cstdint>
 #include <vector>
 
@@ -26,11 +27,10 @@ struct TTransformaPlano {
   double Escala() const;
 };
 
-// The box of a block of consecutive entries in plane coordinates; empty (x0 >
-// x1) when none of them has a position. `sin_posicion` when one has none.
+// The box of a block of consecutive entries in plane coordinates (those with a
+// position); empty (x0 > x1) when none has one.
 struct TCajaBloque {
   double x0 = 1, y0 = 1, x1 = 0, y1 = 0;
-  bool sin_posicion = false;
 
   void Extiende(const vector2D& p);
 };
