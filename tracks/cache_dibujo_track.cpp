@@ -55,7 +55,7 @@ void TCacheDibujoTrack::Construye(const VectorQ<TPuntVol>& puntos) {
   for (int k = 0; k < n; ++k) {
     const TPuntVol& p = puntos[k];
     plano_[k] = Proyecta(p);
-    if (k > 0 && p.tramo != nullptr) inicios_.push_back(k);
+    if (k > 0 && p.Tramo() != nullptr) inicios_.push_back(k);
     if (k > 0 && !std::isnan(plano_[k].x) && !std::isnan(plano_[k - 1].x)) {
       suma_tramos_ += std::sqrt(Distancia2(plano_[k], plano_[k - 1]));
       ++tramos_;
@@ -85,7 +85,7 @@ void TCacheDibujoTrack::Inserta(const VectorQ<TPuntVol>& puntos, int i) {
   const int n = puntos.Count(), n_viejo = n_;
   const int cola_vieja = std::min(n_viejo, kPuntosFinales);
   // A new segment record there would make a point already decided a segment's last.
-  const bool nuevo_fin = i > 0 && puntos[i].tramo != nullptr && i - 1 < n_viejo - cola_vieja;
+  const bool nuevo_fin = i > 0 && puntos[i].Tramo() != nullptr && i - 1 < n_viejo - cola_vieja;
   if (!vigente_ || n != n_viejo + 1 || i < n_viejo - cola_vieja || i > n_viejo || nuevo_fin) {
     vigente_ = false;
     return;
@@ -98,7 +98,7 @@ void TCacheDibujoTrack::Inserta(const VectorQ<TPuntVol>& puntos, int i) {
   }
   auto s = std::lower_bound(inicios_.begin(), inicios_.end(), i);
   for (auto it = s; it != inicios_.end(); ++it) ++*it;
-  if (i > 0 && puntos[i].tramo != nullptr) inicios_.insert(s, i);
+  if (i > 0 && puntos[i].Tramo() != nullptr) inicios_.insert(s, i);
   if (i == n - 1 && n % kEntradasBloque != 1 && !cajas_.empty()) {
     cajas_.back().Extiende(v);
   } else {
@@ -118,7 +118,7 @@ void TCacheDibujoTrack::Inserta(const VectorQ<TPuntVol>& puntos, int i) {
 }
 
 void TCacheDibujoTrack::Comprueba_Tramos(const VectorQ<TPuntVol>& puntos) {
-  if (vigente_ && !inicios_.empty() && (inicios_[0] >= puntos.Count() || puntos[inicios_[0]].tramo == nullptr))
+  if (vigente_ && !inicios_.empty() && (inicios_[0] >= puntos.Count() || puntos[inicios_[0]].Tramo() == nullptr))
     vigente_ = false;
 }
 
@@ -137,8 +137,8 @@ int TCacheDibujoTrack::Fin_Tramo(int inicio) const {
 
 void TCacheDibujoTrack::Asienta(const VectorQ<TPuntVol>& puntos, TNivel& nivel, int k) const {
   const TPuntVol& p = puntos[k];
-  bool queda = nivel.asentados == 0 || k == 0 || p.tramo != nullptr || p.adjuntos != nullptr ||
-               (k + 1 < puntos.Count() && puntos[k + 1].tramo != nullptr) || std::isnan(plano_[k].x);
+  bool queda = nivel.asentados == 0 || k == 0 || p.Tramo() != nullptr || p.Adjuntos() != nullptr ||
+               (k + 1 < puntos.Count() && puntos[k + 1].Tramo() != nullptr) || std::isnan(plano_[k].x);
   if (!queda) {
     const vector2D& previo = plano_[nivel.indices[nivel.asentados - 1]];
     queda = std::isnan(previo.x) || Distancia2(plano_[k], previo) >= nivel.distancia * nivel.distancia;

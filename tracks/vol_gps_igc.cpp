@@ -424,11 +424,11 @@ void Lee_L_Punto(TLecturaIGC& s, const char* l, int n) {
     p.Lee_Adjunto(linea.Text(), &s.t, true);
     return;
   }
-  if (p.tramo == nullptr) p.tramo = new TDatosTramoTrack;
+  TDatosTramoTrack* tramo = p.Crea_Tramo();
   if (Es_L(l, n, "TRC"))
-    Anyade_Linea(p.tramo->nombre, l + 12, n - 12);
+    Anyade_Linea(tramo->nombre, l + 12, n - 12);
   else
-    Anyade_Linea(p.tramo->nombre, l + 1, n - 1);
+    Anyade_Linea(tramo->nombre, l + 1, n - 1);
 }
 
 void Lee_A(TVolGPS& t, const char* l, int n) {
@@ -587,13 +587,14 @@ bool TVolGPS::Lee_IGC_Bytes(const std::string& bytes, DString& error, TMonitorPr
   registros_b_iguales = (s.b_max < 0 || s.b_min == s.b_max) ? 1 : 0;
   bool baro = false, gps = false;
   for (int i = 0; i < puntos.Count(); ++i) {
-    baro = baro || puntos[i].altitud_baro > 0.5f;
-    gps = gps || puntos[i].altitud_gps > 0.5f;
+    baro = baro || puntos[i].Altitud_Baro().value_or(0.0f) > 0.5f;
+    gps = gps || puntos[i].Altitud_GPS().value_or(0.0f) > 0.5f;
   }
+  // A logger without one of the sensors writes 0 in its column: no altitude.
   if (!baro || !gps)
     for (int i = 0; i < puntos.Count(); ++i) {
-      if (!baro) puntos[i].altitud_baro = kAltitudSinDato;
-      if (!gps) puntos[i].altitud_gps = kAltitudSinDato;
+      if (!baro) puntos[i].Pon_Altitud_Baro(std::nullopt);
+      if (!gps) puntos[i].Pon_Altitud_GPS(std::nullopt);
       puntos[i].posicion.altitud = puntos[i].Altura();
     }
   Marca_Modificado();

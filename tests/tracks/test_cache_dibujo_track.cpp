@@ -34,7 +34,7 @@ class CacheDibujoTrackTest : public testing::Test {
     este_ += std::cos(rumbo_) * paso;
     norte_ += std::sin(rumbo_) * paso;
     TPuntVol* p = tracktest::Punto_Metros(este_, norte_, 500, s_++);
-    if (s_ % 1777 == 0) p->tramo = new TDatosTramoTrack;
+    if (s_ % 1777 == 0) p->Crea_Tramo();
     if (s_ % 2311 == 0) p->Pon_Imagen("pk.bmp", "PK", &t);
     return p;
   }
@@ -102,8 +102,8 @@ TEST_F(CacheDibujoTrackTest, AppendsAndLateFixesAreFollowedAsAFreshBuild) {
   for (int i : nivel->indices) esta[i] = true;
   const int n = t.Num_Puntos();
   for (int i = 0; i < n; ++i) {
-    const bool debe = i == 0 || i >= n - TCacheDibujoTrack::kPuntosFinales || t.puntos[i].tramo != nullptr ||
-                      t.puntos[i].adjuntos != nullptr || (i + 1 < n && t.puntos[i + 1].tramo != nullptr);
+    const bool debe = i == 0 || i >= n - TCacheDibujoTrack::kPuntosFinales || t.puntos[i].Tramo() != nullptr ||
+                      t.puntos[i].Adjuntos() != nullptr || (i + 1 < n && t.puntos[i + 1].Tramo() != nullptr);
     if (debe) {
       EXPECT_TRUE(esta[i]) << i;
     }
@@ -126,17 +126,14 @@ TEST_F(CacheDibujoTrackTest, WhatMakesItBuildAgain) {
   EXPECT_TRUE(c.Vigente());
   // Nor a new segment whose previous point was already decided.
   TPuntVol* p = Siguiente(t);
-  p->tramo = new TDatosTramoTrack;
+  p->Crea_Tramo();
   t.puntos.Insert(p, t.Num_Puntos() - TCacheDibujoTrack::kPuntosFinales);
   c.Inserta(t.puntos, t.Num_Puntos() - 1 - TCacheDibujoTrack::kPuntosFinales);
   EXPECT_FALSE(c.Vigente());
   ASSERT_TRUE(c.Prepara(t.puntos, &utm));
   EXPECT_EQ(c.Fin_Tramo(0), t.Num_Puntos() - 2 - TCacheDibujoTrack::kPuntosFinales);
   // A recalculation that drops the segment records.
-  for (int i = 0; i < t.Num_Puntos(); ++i) {
-    delete t.puntos[i].tramo;
-    t.puntos[i].tramo = nullptr;
-  }
+  for (int i = 0; i < t.Num_Puntos(); ++i) t.puntos[i].Borra_Tramo();
   c.Comprueba_Tramos(t.puntos);
   EXPECT_FALSE(c.Vigente());
   ASSERT_TRUE(c.Prepara(t.puntos, &utm));
