@@ -50,12 +50,14 @@ void TCacheDibujoTrack::Construye(const VectorQ<TPuntVol>& puntos) {
   const int n = puntos.Count();
   plano_.resize(static_cast<size_t>(n));
   inicios_.clear();
+  con_adjuntos_.clear();
   suma_tramos_ = 0;
   tramos_ = 0;
   for (int k = 0; k < n; ++k) {
     const TPuntVol& p = puntos[k];
     plano_[k] = Proyecta(p);
     if (k > 0 && p.Tramo() != nullptr) inicios_.push_back(k);
+    if (p.Adjuntos() != nullptr) con_adjuntos_.push_back(k);
     if (k > 0 && !std::isnan(plano_[k].x) && !std::isnan(plano_[k - 1].x)) {
       suma_tramos_ += std::sqrt(Distancia2(plano_[k], plano_[k - 1]));
       ++tramos_;
@@ -96,9 +98,14 @@ void TCacheDibujoTrack::Inserta(const VectorQ<TPuntVol>& puntos, int i) {
     suma_tramos_ += std::sqrt(Distancia2(v, plano_[i - 1]));
     ++tramos_;
   }
-  auto s = std::lower_bound(inicios_.begin(), inicios_.end(), i);
-  for (auto it = s; it != inicios_.end(); ++it) ++*it;
-  if (i > 0 && puntos[i].Tramo() != nullptr) inicios_.insert(s, i);
+  // The lists of points from i on move up by one; i joins them when it belongs.
+  const auto inserta = [i](std::vector<int32_t>& lista, bool esta) {
+    auto s = std::lower_bound(lista.begin(), lista.end(), i);
+    for (auto it = s; it != lista.end(); ++it) ++*it;
+    if (esta) lista.insert(s, i);
+  };
+  inserta(inicios_, i > 0 && puntos[i].Tramo() != nullptr);
+  inserta(con_adjuntos_, puntos[i].Adjuntos() != nullptr);
   if (i == n - 1 && n % kEntradasBloque != 1 && !cajas_.empty()) {
     cajas_.back().Extiende(v);
   } else {

@@ -4,7 +4,8 @@
 //   - The plane position of every point in the projection of the view that
 //     drew it last, and the boxes of blocks of points, so that stretches off
 //     view are skipped without transforming their points.
-//   - The first points of the segments (no walk over the points per frame).
+//   - The first points of the segments and the points with attachments (no
+//     walk over the points per frame).
 //   - Levels of detail for zoomed-out views, each built on first use: level l
 //     keeps a point that lies kDistanciaNivel1 x 4^(l-1) plane units or more
 //     from the previous point kept, and always the first and last point of
@@ -69,6 +70,8 @@ class TCacheDibujoTrack {
   void Comprueba_Tramos(const VectorQ<TPuntVol>& puntos);
   // In step with the points (prepared and not invalidated since).
   bool Vigente() const { return vigente_; }
+  // The points it was prepared for.
+  int Puntos() const { return n_; }
   // Prepared for `n` points in the holder `proyeccion` as it was when last
   // compared (the frame's first Prepara compares the projections themselves).
   bool Preparada(const TProyeccion* proyeccion, int n) const {
@@ -82,6 +85,8 @@ class TCacheDibujoTrack {
   bool Plano(int i, vector2D& p) const;
   // The last point of the segment that runs on from `inicio`.
   int Fin_Tramo(int inicio) const;
+  // The points that have attachments, in order.
+  const std::vector<int32_t>& Con_Adjuntos() const { return con_adjuntos_; }
   // The coarsest level whose thinning stays below kPixelesNivel at `escala`
   // pixels per plane unit (built now when it is the first use); null when every
   // point is to be drawn.
@@ -124,6 +129,7 @@ class TCacheDibujoTrack {
   std::vector<vector2D> plano_;
   std::vector<TCajaBloque> cajas_;
   std::vector<int32_t> inicios_;  // points after the first that carry a segment record
+  std::vector<int32_t> con_adjuntos_;
   double suma_tramos_ = 0;        // plane length of the legs between points with positions
   int tramos_ = 0;
   std::unique_ptr<TNivel> niveles_[kNiveles];

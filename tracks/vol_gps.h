@@ -35,10 +35,10 @@
 #include "elements/track_ruta_base.h"
 #include "geodesy/proyeccion.h"
 #include "geodesy/rect_proy.h"
+#include "tracks/cache_dibujo_track.h"
 #include "tracks/campo_punt_vol.h"
 #include "tracks/puntos_track.h"
 
-class TCacheDibujoTrack;
 class TDatosMovilMovingMap;
 class IDC;
 class TFicheroQJX;
@@ -434,7 +434,10 @@ class TVolGPS : public TTrackRutaBase, public TPuntosTrack {
   // The drawing's cache, made on first use and rebuilt after any change of the
   // track it did not follow.
   TCacheDibujoTrack& Cache_Dibujo();
-  bool Dibujo_En_Paso() const { return dibujo_ != nullptr && version_dibujo_ == cambios_.load(); }
+  bool Dibujo_En_Paso() const {
+    return dibujo_ != nullptr && version_dibujo_ == cambios_.load() && dibujo_->Vigente() &&
+           dibujo_->Puntos() == puntos.Count();
+  }
   // A point inserted at i: the cache follows it when it was in step before.
   void Sigue_Insercion(bool en_paso, int i);
   // The drawing's cache and work buffers, kept from frame to frame.

@@ -267,7 +267,18 @@ void TVolGPS::Dibuja_Adjuntos(TPantalla& vista, int primero, int ultimo) {
   const int n = puntos.Count();
   if (ultimo > n - 1) ultimo = n - 1;
   IDC& dc = vista.Contexto();
-  for (int k = std::max(primero, 0); k <= ultimo; ++k) {
+  // The points with attachments, from the drawing's list when it is in step.
+  std::vector<int32_t> todos;
+  const std::vector<int32_t>* lista = Dibujo_En_Paso() ? &dibujo_->Con_Adjuntos() : nullptr;
+  if (lista == nullptr) {
+    for (int k = std::max(primero, 0); k <= ultimo; ++k)
+      if (puntos[k].Adjuntos() != nullptr) todos.push_back(k);
+    lista = &todos;
+  }
+  const auto desde = std::lower_bound(lista->begin(), lista->end(), primero);
+  const auto hasta = std::upper_bound(lista->begin(), lista->end(), ultimo);
+  for (auto it = desde; it != hasta; ++it) {
+    const int k = *it;
     const TPuntVol& p = puntos[k];
     if (p.Adjuntos() == nullptr) continue;
     DString etiqueta;
