@@ -98,9 +98,10 @@ void TVolGPS::Dibuja_Vista(TPantalla& vista, int flags, int punto, int seleccion
 void TVolGPS::Dibuja_Coloreado(int ancho_extra, TPantalla& vista, int primero, int ultimo, const uint32_t* color,
                                bool guarda) {
   cuentas_dibujo = TCuentasDibujo();
-  if (!Es_Visible() || vista.Es_Perspectiva()) return;
+  if (vista.Es_Perspectiva()) return;
+  // The visible bit shares its word with the modified bit an append sets.
   TThreadBlockElem cerrojo(this, false);
-  if (!cerrojo || puntos.Count() == 0) return;
+  if (!cerrojo || !Es_Visible() || puntos.Count() == 0) return;
   int ancho_px = ancho + std::max(ancho_extra, 0);
   double ancho_m = ancho_metros;
   if (en_vivo) {

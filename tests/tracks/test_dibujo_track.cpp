@@ -3,8 +3,10 @@
 // rules, the element limit and the live tail.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "elements/fitxcont.h"
@@ -313,6 +315,32 @@ TEST_F(DibujoTrackTest, LevelOfDetailFollowsWhatReachesTheScreen) {
   EXPECT_GT(cerca_vista.Inked(), 100);
   EXPECT_GT(t.cuentas_dibujo.bloques_omitidos, 100);
   EXPECT_LT(t.cuentas_dibujo.transformados, n / 10);
+}
+
+// A live track drawn on the user-interface thread while the receiver's thread
+// appends: the drawing's cache follows the appends under the track's lock.
+TEST_F(DibujoTrackTest, DrawnWhileAnotherThreadAppends) {
+  PantallaPrueba v(200, 100, 0.02);
+  std::vector<TPuntoCoord> pos;
+  for (int i = 0; i < 3000; ++i) pos.push_back(v.En(10 + i % 180, 10 + (i / 180) * 5));
+  TVolGPS t(nullptr);
+  for (int i = 0; i < 10; ++i) t.Anyade_Punto(tracktest::Punto(pos[i].lon, pos[i].lat, 500, i), false);
+  t.Recalculate();
+  t.Dibuja_Coloreado(0, v, -1, -1, nullptr, true);
+  std::atomic<bool> fin{false};
+  std::thread receptor([&] {
+    for (int i = 10; i < 3000; ++i) t.Anyade_Punto(tracktest::Punto(pos[i].lon, pos[i].lat, 500, i), false);
+    fin = true;
+  });
+  for (int k = 0; k < 300 && !fin; ++k) t.Dibuja_Coloreado(0, v, -1, -1, nullptr, true);
+  receptor.join();
+  vector2D plano;
+  EXPECT_TRUE(t.Proyectado(2999, plano));  // followed, not to be built again
+  t.Dibuja_Coloreado(0, v, -1, -1, nullptr, true);
+  PointI s;
+  ASSERT_TRUE(t.Punto_En_Pantalla(v, 2999, s));
+  EXPECT_EQ(s, PointI(10 + 2999 % 180, 10 + (2999 / 180) * 5));
+  EXPECT_NE(v.Pixel(s.x, s.y), v.Fondo());
 }
 
 // On the map view itself: the points land where the view puts their positions,
