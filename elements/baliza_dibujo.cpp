@@ -273,7 +273,7 @@ int TBalizas::Dibuja_Balizas(IDCcoord& dc, bool vista_pequenya, bool solo_con_no
   int mostradas = 0;
   for (int i = 0; i < n; ++i) {
     TBaliza& w = *balizas_.At(i);
-    pts[i].y = -10000;
+    pts[i].y = TPantalla::kNoPoint;
     PointI p;
     if (!w.Es_Visible() || !caja.Contiene(vector2D(w.posicion.lon, w.posicion.lat), 0) ||
         !vista.A_Pantalla(w.posicion, p))
@@ -290,7 +290,7 @@ int TBalizas::Dibuja_Balizas(IDCcoord& dc, bool vista_pequenya, bool solo_con_no
   if (mostradas > 10) etiquetas = false;
   const bool completo = mostradas <= 5000;
   for (int i = 0; i < n; ++i) {
-    if (pts[i].y <= -9999) continue;
+    if (pts[i].y == TPantalla::kNoPoint) continue;
     TBaliza& w = *balizas_.At(i);
     if (solo_con_nombre && w.nombre_simbolo.IsEmpty() && w.nombre.IsEmpty()) continue;
     const int rpx = static_cast<int>(w.Radio_Proximidad() * vista.Pixeles_Por_Metro(pts[i].y));

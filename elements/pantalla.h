@@ -10,6 +10,9 @@
 
 class TPantalla {
  public:
+  // Either coordinate of the screen point of a position that cannot be drawn.
+  static constexpr int kNoPoint = static_cast<int>(IDCcoord::kNoPoint);
+
   explicit TPantalla(IDCcoord& vista) : vista_(vista) {}
 
   IDCcoord& Vista() const { return vista_; }

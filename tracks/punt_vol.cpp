@@ -165,9 +165,6 @@ void TPuntVol::Copia(const TPuntVol& o) {
   rumbo_ = o.rumbo_;
   alt_gps_ = o.alt_gps_;
   alt_baro_ = o.alt_baro_;
-  pantalla_x = o.pantalla_x;
-  pantalla_y = o.pantalla_y;
-  proyectado = o.proyectado;
   distancia = o.distancia;
   distancia_ruta = o.distancia_ruta;
   if (o.anexos_ == nullptr && anexos_ == nullptr) return;

@@ -66,9 +66,10 @@ class TDatosTramoTrack {
 
 // One recorded fix.
 //
-// Layout: the values every fix has are held inline (88 bytes with the screen cache
-// out of it); the segment record, the attached files and the instrument values few
-// tracks carry (airspeed, wind, temperature) hang behind one pointer that is null on
+// Layout: the values every fix has are held inline (72 bytes; the projected and
+// screen positions are the drawing's, kept per view); the segment record, the
+// attached files and the instrument values few tracks carry (airspeed, wind,
+// temperature) hang behind one pointer that is null on
 // the ordinary point. The time is one count of milliseconds since 1970 (UTC).
 // Altitudes, ground speed and course are optional values: stored as NaN when there
 // is none, answered as std::optional, set together with their validity; only the
@@ -96,11 +97,6 @@ class TPuntVol {
   };
 
   int64_t ms_ = kSinTiempo;             // milliseconds since 1970 UTC; kSinTiempo = no time
-
- public:
-  vector2D proyectado;                  // position in the track's projection
-
- private:
   TAnexos* anexos_ = nullptr;
   float alt_gps_ = NAN;                 // metres; NaN = none
   float alt_baro_ = NAN;                // metres; NaN = none
@@ -115,8 +111,6 @@ class TPuntVol {
  public:
   float distancia = -1.0f;              // metres from the first point; -1 = not computed
   float distancia_ruta = -1.0f;         // distance along a followed route
-  int32_t pantalla_x = 0;               // where the point was last drawn
-  int32_t pantalla_y = 0;
   int8_t satelites = -1;                // satellites in use; negative = none
   uint8_t conectado = 1;                // 0: the point starts a new line (a break)
   char validez = 0;                     // IGC 'A' or 'V' as read; 0 = from the flags

@@ -9,6 +9,7 @@
 #include "elements/fitxcont.h"
 #include "elements/thread_block_elem.h"
 #include "services/config.h"
+#include "tracks/cache_dibujo_track.h"
 #include "tracks/distancia_track.h"
 #include "tracks/gps_utc.h"
 
@@ -80,14 +81,13 @@ void TVolGPS::Reserva_Puntos(long long n, long long bytes_fichero) {
 }
 
 bool TVolGPS::Anyade_Punto(TPuntVol* p, bool recalcular) {
-  // Projected before it is shared: a reader may see it as soon as it is in the list.
-  if (!proyeccion.Vacia()) proyeccion.Proyecta(p->posicion, p->proyectado, -1);
   {
     TThreadBlockElem cerrojo(this, true);
     if (!cerrojo) {
       delete p;
       return false;
     }
+    const bool en_paso = Dibujo_En_Paso();
     if (puntos.Count() >= puntos.Capacity()) puntos.ReserveBlock(std::max(1000, puntos.Count() / 2 * 3), false);
     const int k = puntos.Insert(p);
     // A reader that gets the lock next sees the new point's distance, not -1.
@@ -102,6 +102,7 @@ bool TVolGPS::Anyade_Punto(TPuntVol* p, bool recalcular) {
     }
     Marca_Modificado();
     Borra_Firma_IGC();
+    Sigue_Insercion(en_paso, puntos.Count() - 1);
     // Recalculated before the lock goes, so no reader sees the track half-updated.
     if (recalcular) Recalcula_Sin_Cerrojo();
   }
@@ -110,9 +111,9 @@ bool TVolGPS::Anyade_Punto(TPuntVol* p, bool recalcular) {
 
 int TVolGPS::Inserta_Punto(TPuntVol* p, int indice, bool actualiza) {
   // Room grows by half, so that appending a long live recording stays linear.
+  const bool en_paso = Dibujo_En_Paso();
   if (puntos.Count() >= puntos.Capacity()) puntos.ReserveBlock(std::max(1000, puntos.Count() / 2 * 3), false);
   const int i = puntos.Insert(p, indice);
-  if (!proyeccion.Vacia()) proyeccion.Proyecta(p->posicion, p->proyectado, -1);
   estadisticas.extension_valida = 1;
   if (actualiza) {
     // The box of all points is the old box grown by the new point.
@@ -122,6 +123,7 @@ int TVolGPS::Inserta_Punto(TPuntVol* p, int indice, bool actualiza) {
       Recalcula_Limites();
     Marca_Modificado();
   }
+  Sigue_Insercion(en_paso, i);
   return i;
 }
 
@@ -312,10 +314,24 @@ bool TVolGPS::Tiene_Pausas() const {
 
 // ---- Projection and extent ----
 
-void TVolGPS::Proyecta_Puntos(const TProyeccion* p) {
-  if (p == nullptr || p->Vacia() || (!proyeccion.Vacia() && proyeccion.Igual(*p))) return;
-  for (int k = 0; k < puntos.Count(); ++k) p->Proyecta(puntos[k].posicion, puntos[k].proyectado, -1);
-  proyeccion.Copia(p);
+void TVolGPS::Proyecta_Puntos(const TProyeccion* p) { Cache_Dibujo().Prepara(puntos, p); }
+
+bool TVolGPS::Proyectado(int i, vector2D& p) const { return Dibujo_En_Paso() && dibujo_->Plano(i, p); }
+
+TCacheDibujoTrack& TVolGPS::Cache_Dibujo() {
+  if (dibujo_ == nullptr) dibujo_ = std::make_unique<TCacheDibujoTrack>();
+  const uint64_t cambios = cambios_.load();
+  if (version_dibujo_ != cambios) {
+    dibujo_->Invalida();
+    version_dibujo_ = cambios;
+  }
+  return *dibujo_;
+}
+
+void TVolGPS::Sigue_Insercion(bool en_paso, int i) {
+  if (!en_paso) return;
+  dibujo_->Inserta(puntos, i);
+  version_dibujo_ = cambios_.load();
 }
 
 void TVolGPS::Recalcula_Limites() {
@@ -347,7 +363,7 @@ bool TVolGPS::Anyade_Limites_Puntos(TRectProy& caja, int primero, int ultimo) co
 }
 
 void TVolGPS::Invalida_Pantalla() {
-  for (int k = 0; k < puntos.Count(); ++k) puntos[k].pantalla_x = -10000;
+  if (dibujo_ != nullptr) dibujo_->Olvida_Pantalla(nullptr);
 }
 
 // ---- Statistics ----
@@ -362,9 +378,9 @@ void TVolGPS::Recalculate() {
 void TVolGPS::Recalcula_Sin_Cerrojo() {
   if (!recalcular_.exchange(0)) return;
   try {
-    proyeccion.Borra();
     Normaliza_Puntos();
     Calcula_Estadisticas(altitud_maxima_reportada);
+    if (dibujo_ != nullptr) dibujo_->Comprueba_Tramos(puntos);
     Pon_Extension();
   } catch (...) {
     ReportProgress(4001, "Exception in TVolGPS::Recalculate()", 1);
@@ -439,6 +455,7 @@ bool TVolGPS::Es_Formato_Exportacion(const char* f) {
 void TVolGPS::Marca_Modificado() {
   TTrackRutaBase::Marca_Modificado();
   recalcular_.store(1, std::memory_order_release);
+  cambios_.fetch_add(1);
 }
 
 bool TVolGPS::Acepta_Elemento(TElementoGPS* item, bool soltar) {

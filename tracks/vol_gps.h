@@ -24,6 +24,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@
 #include "elements/track_ruta_base.h"
 #include "geodesy/proyeccion.h"
 #include "geodesy/rect_proy.h"
+#include "tracks/cache_dibujo_track.h"
 #include "tracks/campo_punt_vol.h"
 #include "tracks/puntos_track.h"
 
@@ -122,7 +124,6 @@ class TVolGPS : public TTrackRutaBase, public TPuntosTrack {
   int32_t numero_vuelo = 0;
   int32_t estilo = 0;
   DString nombre_track_dispositivo;
-  TProyeccion proyeccion;     // of the points' projected positions; empty when none
   TRectProy extension;        // box of all point positions
   int32_t tipo_track = -1, estilo_relleno = -1, color_relleno = 0;
   uint8_t en_vivo = 0;
@@ -190,9 +191,14 @@ class TVolGPS : public TTrackRutaBase, public TPuntosTrack {
   bool Tiene_Pausas() const;
 
   // ---- Projection and extent ----
+  // The points' plane positions in `p` (a view's projection), kept for the drawing.
   void Proyecta_Puntos(const TProyeccion* p);
+  // Point i's plane position from the last Proyecta_Puntos; false when it has none
+  // or the points changed since.
+  bool Proyectado(int i, vector2D& p) const;
   void Recalcula_Limites();
   bool Anyade_Limites_Puntos(TRectProy& caja, int primero, int ultimo) const;
+  // Every view's screen positions of the points become unknown.
   void Invalida_Pantalla();
 
   // ---- Statistics ----
@@ -374,7 +380,8 @@ class TVolGPS : public TTrackRutaBase, public TPuntosTrack {
   // The track on a view: the selected point (when `seleccion` >= 0) and the line.
   void Dibuja_Vista(TPantalla& vista, int flags, int punto, int seleccion);
   // The line segment by segment; `color` (may be null) overrides the segments'
-  // colours; with `guarda` the screen positions are stored in the points.
+  // colours; with `guarda` the points' screen positions on this view are kept
+  // (Punto_En_Pantalla).
   void Dibuja_Coloreado(int ancho_extra, TPantalla& vista, int primero, int ultimo, const uint32_t* color,
                         bool guarda);
   // One segment from point `primero`; the index of the next segment's start, or -1.
@@ -384,14 +391,20 @@ class TVolGPS : public TTrackRutaBase, public TPuntosTrack {
   static void Dibuja_Cuadros(IDC& dc, const PointI* puntos, int n, const uint8_t* mascara, const uint32_t* colores);
   // The symbols (and labels) of the points first..last that have attachments.
   void Dibuja_Adjuntos(TPantalla& vista, int primero, int ultimo);
+  // Where point i lies on `vista` in the last drawing there that kept screen
+  // positions; false with (kNoPoint, kNoPoint) when unknown (not drawn there, the
+  // track off view, or its points changed since).
+  bool Punto_En_Pantalla(const TPantalla& vista, int i, PointI& p) const;
   // What the last Dibuja_Coloreado did (for the frame statistics and the checks).
   struct TCuentasDibujo {
-    int transformados = 0;    // points turned into screen positions
-    int vertices = 0;         // polyline vertices drawn
+    int transformados = 0;     // points turned into screen positions
+    int vertices = 0;          // polyline vertices drawn
     int polilineas = 0;
-    int omitidos = 0;         // inside points left out as too close to the previous vertex
-    int tramos_omitidos = 0;  // segments whose extent is off screen
-    int simbolos = 0;         // attachment symbols drawn
+    int omitidos = 0;          // inside points left out as too close to the previous vertex
+    int tramos_omitidos = 0;   // segments whose extent is off screen
+    int bloques_omitidos = 0;  // blocks of points off view, skipped untransformed
+    int nivel = 0;             // level of detail drawn (0: every point)
+    int simbolos = 0;          // attachment symbols drawn
   };
   TCuentasDibujo cuentas_dibujo;
 
@@ -424,13 +437,24 @@ class TVolGPS : public TTrackRutaBase, public TPuntosTrack {
   // stretch (`tope` when it never does).
   int Fin_Parada(int desde, int paso, int tope) const;
   bool Es_Punto_Parado(int i) const;
-  void Dibuja_Marcas(IDC& dc, const PointI* run, const int* idx, int n, int modo);
-  // Work buffers of the drawing, reused from frame to frame.
-  std::vector<int> indices_dibujo_;
+  void Dibuja_Marcas(IDC& dc, const PointI* run, const int32_t* idx, int n, int modo);
+  // The drawing's cache, made on first use and rebuilt after any change of the
+  // track it did not follow.
+  TCacheDibujoTrack& Cache_Dibujo();
+  bool Dibujo_En_Paso() const {
+    return dibujo_ != nullptr && version_dibujo_ == cambios_.load() && dibujo_->Vigente() &&
+           dibujo_->Puntos() == puntos.Count();
+  }
+  // A point inserted at i: the cache follows it when it was in step before.
+  void Sigue_Insercion(bool en_paso, int i);
+  // The drawing's cache and work buffers, kept from frame to frame.
+  std::unique_ptr<TCacheDibujoTrack> dibujo_;
+  uint64_t version_dibujo_ = 0;  // the count of changes the cache is in step with
   std::vector<uint32_t> colores_dibujo_;
   std::vector<uint8_t> mascara_dibujo_;
   // After points were removed: the modified mark, the security record, the statistics.
   void Tras_Borrar();
 
   std::atomic<uint8_t> recalcular_{1};
+  std::atomic<uint64_t> cambios_{0};  // Marca_Modificado calls
 };

@@ -20,17 +20,16 @@
 #include "graphics/dib_girable.h"
 #include "graphics/font.h"
 #include "graphics/idc.h"
+#include "graphics/idc_coord.h"
 #include "graphics/symbol_cache.h"
 #include "services/config.h"
 #include "services/config_vars.h"
+#include "tracks/cache_dibujo_track.h"
+#include "tracks/recorte_track.h"
 #include "tracks/vol_gps.h"
 
 namespace {
 
-constexpr int kTrozo = 1000;          // points transformed at a time
-constexpr int kMargen = 10;           // pixels beyond the view that still count as inside
-constexpr int kDistanciaMinima = 10;  // pixels between kept vertices
-constexpr int kPuntosFinales = 20;    // never decimated at the track's end
 constexpr double kVarioRampa = 5.0;   // m/s at both ends of the point-mark ramp
 constexpr int kAdjuntoSimbolo = 3;
 
@@ -40,6 +39,15 @@ bool Caja_Visible(const TRectProy& r, const TCajaGrados& vista) {
   TLimitesGrados g;
   r.Limites(g);
   return !(g.este < vista.lon_min || g.oeste > vista.lon_max || g.norte < vista.lat_min || g.sur > vista.lat_max);
+}
+
+// The view's plane-to-screen transform (a flat view's is affine).
+TTransformaPlano Transforma_Vista(const IDCcoord& vista) {
+  TTransformaPlano t;
+  const TMatriz3& m = vista.Forward();
+  for (int i = 0; i < 2; ++i)
+    for (int j = 0; j < 3; ++j) t.m[i][j] = m.m[i][j];
+  return t;
 }
 
 // Vertical speed to colour: the default ramp placed over -5..+5 m/s, made once.
@@ -90,9 +98,10 @@ void TVolGPS::Dibuja_Vista(TPantalla& vista, int flags, int punto, int seleccion
 void TVolGPS::Dibuja_Coloreado(int ancho_extra, TPantalla& vista, int primero, int ultimo, const uint32_t* color,
                                bool guarda) {
   cuentas_dibujo = TCuentasDibujo();
-  if (!Es_Visible() || vista.Es_Perspectiva()) return;
+  if (vista.Es_Perspectiva()) return;
+  // The visible bit shares its word with the modified bit an append sets.
   TThreadBlockElem cerrojo(this, false);
-  if (!cerrojo || puntos.Count() == 0) return;
+  if (!cerrojo || !Es_Visible() || puntos.Count() == 0) return;
   int ancho_px = ancho + std::max(ancho_extra, 0);
   double ancho_m = ancho_metros;
   if (en_vivo) {
@@ -120,10 +129,13 @@ void TVolGPS::Dibuja_Coloreado(int ancho_extra, TPantalla& vista, int primero, i
   const int f = std::max(1, dc.SizeFactor());
   const double en_px = vista.Pixeles_Por_Metro() * ancho_m / f;
   if (en_px > ancho_px && en_px > 2.0) ancho_px = static_cast<int>(en_px);
+  TCacheDibujoTrack& cache = Cache_Dibujo();
   if (!Caja_Visible(extension, vista.Caja_Visible())) {
-    Invalida_Pantalla();
+    cache.Olvida_Pantalla(&vista.Vista());
     return;
   }
+  // Once a frame the view's projection itself is compared with the cache's.
+  if (!cache.Prepara(puntos, vista.Vista().GetProyeccion())) return;
   for (int i = 0; i >= 0;) i = Dibuja_Tramo(i, i, ancho_px, vista, primero, ultimo, color, guarda);
 }
 
@@ -131,7 +143,10 @@ int TVolGPS::Dibuja_Tramo(int inicio, int primero, int ancho_px, TPantalla& vist
                           int limite_ultimo, const uint32_t* color, bool guarda) {
   const int n = puntos.Count();
   if (n == 0 || inicio > n - 1 || primero > n - 1) return -1;
-  const int fin = std::min(Fin_Tramo(inicio), n - 1);
+  IDCcoord& v = vista.Vista();
+  TCacheDibujoTrack& cache = Cache_Dibujo();
+  if (!cache.Preparada(v.GetProyeccion(), n) && !cache.Prepara(puntos, v.GetProyeccion())) return -1;
+  const int fin = std::min(cache.Fin_Tramo(inicio), n - 1);
   const int siguiente = fin < n - 1 ? fin + 1 : -1;
   const TDatosTramoTrack* r = puntos[inicio].Tramo();
   if (r != nullptr && r->extension != nullptr && !Caja_Visible(*r->extension, vista.Caja_Visible())) {
@@ -149,7 +164,8 @@ int TVolGPS::Dibuja_Tramo(int inicio, int primero, int ancho_px, TPantalla& vist
     if (r->ancho_metros > 0 && en_px >= ancho_px) ancho_px = static_cast<int>(en_px);
     if (r->estilo >= 0) estilo_pen = r->estilo;
   }
-  dc.SetPen(TColorIG(c & 0xFFFFFFu), ancho_px * f, estilo_pen);
+  const TColorIG color_pen(c & 0xFFFFFFu);
+  dc.SetPen(color_pen, ancho_px * f, estilo_pen);
   const int modo_marcas = Config().Modo_Pintar_Puntos_Track;
   const bool marcas = modo_marcas > 0 && vista.Pixeles_Por_Metro() * estadisticas.espaciado_medio > 7.0;
   // The live tail and the delayed animation limit the points drawn.
@@ -158,80 +174,66 @@ int TVolGPS::Dibuja_Tramo(int inicio, int primero, int ancho_px, TPantalla& vist
   if (limite_ultimo >= 0 && limite_ultimo < b) b = limite_ultimo;
   if (a > b) return siguiente;
 
-  int w = 0, h = 0;
-  dc.GetSize(w, h);
-  PointI* run = dc.PointBuffer(kTrozo + 2);
-  if (run == nullptr) return siguiente;
-  indices_dibujo_.resize(kTrozo + 2);
-  int* idx = indices_dibujo_.data();
-  int nrun = 0;
+  TEntradaRecorte e;
+  e.plano = cache.Plano();
+  e.transforma = Transforma_Vista(v);
+  dc.GetSize(e.ancho, e.alto);
+  e.num_puntos = n;
+  if (guarda) cache.Guarda_Pantalla(&v, e.transforma);
+  // Zoomed out, the points of a coarser level stand in for the rest; the exact
+  // ends of the stretch are drawn from the points themselves.
+  TTrozoRecorte trozos[3];
+  int num_trozos = 0;
+  const TCacheDibujoTrack::TNivel* nivel = cache.Nivel(puntos, e.transforma.Escala());
+  if (nivel == nullptr) {
+    trozos[num_trozos++] = {nullptr, a, b - a + 1, cache.Cajas(), a};
+  } else {
+    const std::vector<int32_t>& l = nivel->indices;
+    const int j0 = static_cast<int>(std::lower_bound(l.begin(), l.end(), a) - l.begin());
+    const int j1 = static_cast<int>(std::upper_bound(l.begin(), l.end(), b) - l.begin());
+    if (j0 >= j1 || l[j0] != a) trozos[num_trozos++] = {nullptr, a, 1, nullptr, 0};
+    if (j0 < j1) trozos[num_trozos++] = {l.data() + j0, 0, j1 - j0, nivel->cajas.data(), j0};
+    if (j0 >= j1 || l[j1 - 1] != b) trozos[num_trozos++] = {nullptr, b, a < b ? 1 : 0, nullptr, 0};
+    cuentas_dibujo.nivel = nivel->numero;
+  }
+  e.trozos = trozos;
+  e.num_trozos = num_trozos;
+  TSalidaRecorte& s = cache.salida;
+  Recorta_Track(e, s);
+  cuentas_dibujo.transformados += s.transformados;
+  cuentas_dibujo.omitidos += s.omitidos;
+  cuentas_dibujo.bloques_omitidos += s.bloques_omitidos;
+
   int adj_primero = -1, adj_ultimo = -1;
-  const auto dibuja_run = [&]() {
-    if (nrun >= 2) {
-      dc.StyledPolyline(run, nrun, nullptr, ancho_px * f);
-      cuentas_dibujo.vertices += nrun;
+  for (const TTiradaTrack& t : s.tiradas) {
+    const PointI* run = s.vertices.data() + t.inicio;
+    const int32_t* idx = s.indices.data() + t.inicio;
+    if (t.cuenta >= 2) {
+      dc.StyledPolyline(run, t.cuenta, nullptr, ancho_px * f);
+      cuentas_dibujo.vertices += t.cuenta;
       ++cuentas_dibujo.polilineas;
     }
-    if (marcas && nrun > 0) Dibuja_Marcas(dc, run, idx, nrun, modo_marcas);
-    for (int k = 0; k < nrun; ++k)
+    if (marcas) {
+      Dibuja_Marcas(dc, run, idx, t.cuenta, modo_marcas);
+      // The squares leave their own pen: the line goes on in the segment's.
+      dc.SetPen(color_pen, ancho_px * f, estilo_pen);
+    }
+    for (int k = 0; k < t.cuenta; ++k)
       if (puntos[idx[k]].Adjuntos() != nullptr) {
         if (adj_primero < 0 || idx[k] < adj_primero) adj_primero = idx[k];
         adj_ultimo = std::max(adj_ultimo, idx[k]);
       }
-    nrun = 0;
-  };
-  PointI prev(-10000, -10000);
-  bool prev_dentro = false, hay_prev = false;
-  for (int c0 = a; c0 <= b; c0 += kTrozo) {
-    const int c1 = std::min(c0 + kTrozo - 1, b);
-    for (int k = c0; k <= c1; ++k) {
-      TPuntVol& p = puntos[k];
-      PointI s;
-      const bool proyecta = vista.A_Pantalla(p.posicion, s);
-      if (!proyecta) s = PointI(-10000, -10000);
-      ++cuentas_dibujo.transformados;
-      if (guarda) p.pantalla_x = s.x, p.pantalla_y = s.y;
-      bool dentro =
-          proyecta && s.x > -kMargen && s.x < w + kMargen && s.y > -kMargen && s.y < h + kMargen;
-      // A leg that crosses the whole view between two outside points is drawn.
-      if (!dentro && proyecta && hay_prev && !prev_dentro)
-        dentro = (s.x < 0 && prev.x > w + kMargen) || (s.x > w + kMargen && prev.x < 0) ||
-                 (s.y < 0 && prev.y > h + kMargen) || (s.y > h + kMargen && prev.y < 0);
-      if (dentro) {
-        if (!prev_dentro && hay_prev && k != c0) {
-          idx[nrun] = k - 1;
-          run[nrun++] = prev;
-        }
-        const bool cerca = prev_dentro && nrun > 0 &&
-                           std::abs(s.x - run[nrun - 1].x) + std::abs(s.y - run[nrun - 1].y) < kDistanciaMinima;
-        if (cerca && k < n - kPuntosFinales && k != c1) {
-          ++cuentas_dibujo.omitidos;
-        } else {
-          idx[nrun] = k;
-          run[nrun++] = s;
-        }
-      } else if (prev_dentro) {
-        idx[nrun] = k;
-        run[nrun++] = s;
-        dibuja_run();
-      }
-      prev = s;
-      prev_dentro = dentro;
-      hay_prev = true;
-    }
-    dibuja_run();
-    // The next chunk goes on from the last point of this one.
-    if (prev_dentro && c1 < b) {
-      idx[0] = c1;
-      run[0] = prev;
-      nrun = 1;
-    }
   }
   if (adj_primero >= 0) Dibuja_Adjuntos(vista, adj_primero, adj_ultimo);
   return siguiente;
 }
 
-void TVolGPS::Dibuja_Marcas(IDC& dc, const PointI* run, const int* idx, int n, int modo) {
+bool TVolGPS::Punto_En_Pantalla(const TPantalla& vista, int i, PointI& p) const {
+  p = {TPantalla::kNoPoint, TPantalla::kNoPoint};
+  return Dibujo_En_Paso() && dibujo_->Pantalla(&vista.Vista(), i, p);
+}
+
+void TVolGPS::Dibuja_Marcas(IDC& dc, const PointI* run, const int32_t* idx, int n, int modo) {
   colores_dibujo_.resize(static_cast<size_t>(n));
   mascara_dibujo_.resize(static_cast<size_t>(n));
   TColorVariableParams& rampa = Rampa_Vario();
@@ -266,7 +268,18 @@ void TVolGPS::Dibuja_Adjuntos(TPantalla& vista, int primero, int ultimo) {
   const int n = puntos.Count();
   if (ultimo > n - 1) ultimo = n - 1;
   IDC& dc = vista.Contexto();
-  for (int k = std::max(primero, 0); k <= ultimo; ++k) {
+  // The points with attachments, from the drawing's list when it is in step.
+  std::vector<int32_t> todos;
+  const std::vector<int32_t>* lista = Dibujo_En_Paso() ? &dibujo_->Con_Adjuntos() : nullptr;
+  if (lista == nullptr) {
+    for (int k = std::max(primero, 0); k <= ultimo; ++k)
+      if (puntos[k].Adjuntos() != nullptr) todos.push_back(k);
+    lista = &todos;
+  }
+  const auto desde = std::lower_bound(lista->begin(), lista->end(), primero);
+  const auto hasta = std::upper_bound(lista->begin(), lista->end(), ultimo);
+  for (auto it = desde; it != hasta; ++it) {
+    const int k = *it;
     const TPuntVol& p = puntos[k];
     if (p.Adjuntos() == nullptr) continue;
     DString etiqueta;

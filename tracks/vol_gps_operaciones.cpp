@@ -27,7 +27,6 @@ constexpr double kVarioParada = 2.0;      // m/s
 
 void TVolGPS::Cambia_Datum(int datum_de, int datum_a) {
   for (int k = 0; k < puntos.Count(); ++k) puntos[k].Cambia_Datum(datum_de, datum_a);
-  proyeccion.Borra();
   Marca_Modificado();
   recalcular_ = 1;
   Recalculate();

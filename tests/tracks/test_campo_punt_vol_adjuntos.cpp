@@ -97,17 +97,23 @@ TEST_F(AdjuntosPuntoTest, AppendedPointsFollowTheStoredProjection) {
   utm.Pon_TM(3.0);
   t.Anyade_Punto(tracktest::Punto(2.0, 41.0, 0, 0), false);
   t.Proyecta_Puntos(&utm);
-  EXPECT_FALSE(t.proyeccion.Vacia());
+  vector2D a, b;
+  ASSERT_TRUE(t.Proyectado(0, a));
   EXPECT_TRUE(t.firma.IsEmpty());  // an appended point drops the security record
   t.Anyade_Punto(tracktest::Punto(2.001, 41.0, 0, 1), false);
   vector3D esperado;
   ASSERT_TRUE(utm.Proyecta(t.puntos[1].posicion, esperado, -1));
-  EXPECT_NEAR(t.puntos[1].proyectado.x, esperado.x, 1e-6);
-  EXPECT_NEAR(t.puntos[1].proyectado.x - t.puntos[0].proyectado.x, 84.0, 1.0);
-  // Recalculating forgets the projection (the next drawing projects again).
+  ASSERT_TRUE(t.Proyectado(1, b));
+  EXPECT_NEAR(b.x, esperado.x, 1e-6);
+  EXPECT_NEAR(b.x - a.x, 84.0, 1.0);
+  // Appends are followed through a recalculation; another edit of the points
+  // forgets the positions (the next drawing projects again).
   t.Anyade_Punto(tracktest::Punto(2.002, 41.0, 0, 2), true);
-  EXPECT_TRUE(t.proyeccion.Vacia());
-  EXPECT_EQ(t.Num_Puntos(), 3);
+  ASSERT_TRUE(t.Proyectado(2, b));
+  EXPECT_NEAR(b.x - a.x, 168.0, 2.0);
+  t.Borra_Primeros(1);
+  EXPECT_FALSE(t.Proyectado(0, a));
+  EXPECT_EQ(t.Num_Puntos(), 2);
 }
 
 }  // namespace

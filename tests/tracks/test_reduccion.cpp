@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 
+#include "tests/elements/pantalla_prueba.h"
 #include "tests/geodesy/referencia.h"
 #include "tests/tracks/track_util.h"
 #include "tracks/reduccion.h"
@@ -147,6 +148,10 @@ TEST_F(ReduccionTest, ReducedTrackIsRecalculatedAndMarked) {
     t.Inserta_Punto(tracktest::Punto_Metros(i * 10.0, 30 * std::sin(i * 0.3), 100, i), -1, true);
   t.Recalculate();
   t.Desmarca_Modificado();
+  prueba::PantallaPrueba v(400, 400, 0.0005);  // 2 km a pixel: the track is in view
+  t.Dibuja_Coloreado(0, v, -1, -1, nullptr, true);
+  PointI p;
+  ASSERT_TRUE(t.Punto_En_Pantalla(v, 10, p));
   const double antes = t.Distancia_Total();
   TFuenteReduccion fuente;
   Inicia_Reduccion_Track(fuente, &t);
@@ -157,7 +162,8 @@ TEST_F(ReduccionTest, ReducedTrackIsRecalculatedAndMarked) {
   EXPECT_FALSE(t.Necesita_Recalculo());
   EXPECT_LT(t.Distancia_Total(), antes);
   EXPECT_GT(t.Distancia_Total(), 1990.0 * 0.99);  // never shorter than the straight line
-  EXPECT_EQ(t.puntos[10].pantalla_x, -10000);
+  EXPECT_FALSE(t.Punto_En_Pantalla(v, 10, p));
+  EXPECT_EQ(p.x, TPantalla::kNoPoint);
 }
 
 }  // namespace

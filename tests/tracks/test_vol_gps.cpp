@@ -183,8 +183,6 @@ TEST_F(VolGPSTest, TimesIndexesAndExtent) {
   EXPECT_EQ(t.Indice_Punto_Distancia(1e9), 4);
   EXPECT_NEAR(t.Distancia_Hasta(4), t.Distancia_Total(), 1e-3);
   EXPECT_EQ(t.Retorna_Posicion(7), nullptr);
-  t.Invalida_Pantalla();
-  EXPECT_EQ(t.puntos[3].pantalla_x, -10000);
 }
 
 TEST_F(VolGPSTest, MergedFixFillsTheLastPoint) {

@@ -3,8 +3,11 @@
 // rules, the element limit and the live tail.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "elements/fitxcont.h"
 #include "elements/pantalla.h"
@@ -93,7 +96,11 @@ TEST_F(DibujoTrackTest, OffScreenTrackIsNotTransformed) {
   t.Dibuja_Vista(v, TVolGPS::kDibujaLinea, -1, -1);
   EXPECT_EQ(t.cuentas_dibujo.transformados, 0);
   EXPECT_EQ(v.Inked(), 0);
-  for (int i = 0; i < 50; ++i) EXPECT_EQ(t.puntos[i].pantalla_x, -10000);
+  for (int i = 0; i < 50; ++i) {
+    PointI p;
+    EXPECT_FALSE(t.Punto_En_Pantalla(v, i, p));
+    EXPECT_EQ(p.x, TPantalla::kNoPoint);
+  }
 }
 
 TEST_F(DibujoTrackTest, DecimationKeepsTheLastTwentyPoints) {
@@ -108,7 +115,9 @@ TEST_F(DibujoTrackTest, DecimationKeepsTheLastTwentyPoints) {
   // Points 0..49: one of every two kept (25), the last 20 all kept.
   EXPECT_EQ(t.cuentas_dibujo.vertices, 25 + 20);
   EXPECT_EQ(t.cuentas_dibujo.omitidos, 25);
-  EXPECT_EQ(t.puntos[69].pantalla_x, 20 + 69 * 5);
+  PointI p69;
+  ASSERT_TRUE(t.Punto_En_Pantalla(v, 69, p69));
+  EXPECT_EQ(p69.x, 20 + 69 * 5);
   // A leg between two outside points that crosses the view is drawn.
   TVolGPS cruza(nullptr);
   cruza.Anyade_Punto(En(v, -300, 50, 500, 0), false);
@@ -202,6 +211,138 @@ TEST_F(DibujoTrackTest, ElementLimitAndLiveTail) {
   Config().Animacion_Retardada.Set(retardo.Text());
 }
 
+// After the point squares of a run the line goes on in its own pen: in the
+// chunk after the first 1,000 points and after it left the view and came back.
+TEST_F(DibujoTrackTest, TheLineKeepsItsPenAfterPointSquares) {
+  Config().Modo_Pintar_Puntos_Track.Set(1);
+  PantallaPrueba v(400, 440, 0.5);
+  TVolGPS t(nullptr);
+  t.Pon_Color(0x00C05000);
+  t.ancho = 2;
+  // A serpentine of 34 rows of 36 points 10 pixels apart, at one altitude (one
+  // square colour); after row 20 the track leaves the view and comes back.
+  std::vector<PointI> en;
+  for (int fila = 0; fila < 34; ++fila) {
+    for (int c = 0; c < 36; ++c) en.emplace_back(fila % 2 ? 370 - 10 * c : 20 + 10 * c, 10 + 12 * fila);
+    if (fila == 20) en.emplace_back(1500, 10 + 12 * fila);
+  }
+  for (size_t i = 0; i < en.size(); ++i) t.Anyade_Punto(En(v, en[i].x, en[i].y, 800, static_cast<double>(i)), false);
+  t.Recalculate();
+  t.Dibuja_Vista(v, TVolGPS::kDibujaLinea, -1, -1);
+  ASSERT_GT(t.cuentas_dibujo.polilineas, 2);
+  // The line's colour, between the squares of the first leg.
+  const TColorIG linea = v.Pixel(25, 10);
+  ASSERT_NE(linea, v.Fondo());
+  ASSERT_NE(linea, v.Pixel(20, 10));  // a square's colour differs
+  int malos = 0, vistos = 0;
+  for (size_t i = 0; i + 1 < en.size(); ++i) {
+    if (en[i].y != en[i + 1].y || std::abs(en[i].x - en[i + 1].x) != 10) continue;
+    // The middle of the leg, 5 pixels from either square, both line rows.
+    const int x = (en[i].x + en[i + 1].x) / 2;
+    ++vistos;
+    malos += v.Pixel(x, en[i].y) != linea || v.Pixel(x, en[i].y - 1) != linea;
+  }
+  EXPECT_GT(vistos, 1150);
+  EXPECT_EQ(malos, 0);
+}
+
+// A long track (beyond the element drawing's limit: drawn as the moving map
+// draws it) zoomed out is drawn from a coarser level, close to the line of
+// every point; zoomed in, the blocks off view are skipped.
+TEST_F(DibujoTrackTest, LevelOfDetailFollowsWhatReachesTheScreen) {
+  const int n = 40000;
+  PantallaPrueba lejos(320, 240, 0.01);  // 100 m a pixel
+  TVolGPS t(nullptr);
+  t.Pon_Color(0x000000FF);
+  t.Reserva_Puntos(n, -1);
+  // A spiral with a wobble, a point every 2 metres or so, its middle point in
+  // the middle of the view.
+  const auto espiral = [](int i) {
+    const double a = i * 2e-4, r = 20.0 + i * 0.002;  // pixels
+    return vector2D(r * std::cos(a) + std::sin(i * 0.05) * 0.3, r * std::sin(a));
+  };
+  std::vector<vector2D> xy(n);
+  for (int i = 0; i < n; ++i) {
+    const vector2D d = espiral(i) - espiral(n / 2);
+    xy[i] = vector2D(160.0 + d.x, 120.0 + d.y);
+    TPuntVol* p = t.Nuevo_Punto();
+    const TPuntoCoord c = lejos.En(xy[i].x - 0.5, xy[i].y - 0.5);
+    p->posicion.lon = c.lon;
+    p->posicion.lat = c.lat;
+  }
+  t.Recalculate();
+  t.Dibuja_Coloreado(0, lejos, -1, -1, nullptr, true);
+  EXPECT_GT(t.cuentas_dibujo.nivel, 0);
+  EXPECT_LT(t.cuentas_dibujo.transformados, n / 10);
+  // The same line drawn through every point, thinned by nothing.
+  PantallaPrueba todo(320, 240, 0.01);
+  std::vector<PointI> px(n);
+  for (int i = 0; i < n; ++i) px[i] = todo.Punto(t.puntos[i].posicion);
+  todo.Contexto().SetPen(TColorIG(0x0000FF), t.ancho, 0);
+  todo.Contexto().StyledPolyline(px.data(), n, nullptr, t.ancho);
+  // Every pixel of either picture lies within 3 pixels of one of the other.
+  const auto cerca = [](PantallaPrueba& a, PantallaPrueba& b) {
+    int lejanos = 0;
+    for (int y = 0; y < 240; ++y)
+      for (int x = 0; x < 320; ++x) {
+        if (a.Pixel(x, y) == a.Fondo()) continue;
+        bool hay = false;
+        for (int dy = -3; dy <= 3 && !hay; ++dy)
+          for (int dx = -3; dx <= 3 && !hay; ++dx) {
+            const int xx = x + dx, yy = y + dy;
+            hay = xx >= 0 && yy >= 0 && xx < 320 && yy < 240 && b.Pixel(xx, yy) != b.Fondo();
+          }
+        lejanos += !hay;
+      }
+    return lejanos;
+  };
+  EXPECT_GT(lejos.Inked(), 500);
+  EXPECT_EQ(cerca(lejos, todo), 0);
+  EXPECT_EQ(cerca(todo, lejos), 0);
+  // Appended points are followed without a new build: the track's positions
+  // answer at once, and the next frame still draws from the level.
+  const TPuntoCoord c = lejos.En(300, 200);
+  t.Anyade_Punto(tracktest::Punto(c.lon, c.lat, 500, 0), false);
+  vector2D plano;
+  EXPECT_TRUE(t.Proyectado(n, plano));
+  t.Dibuja_Coloreado(0, lejos, -1, -1, nullptr, true);
+  EXPECT_GT(t.cuentas_dibujo.nivel, 0);
+  EXPECT_NE(lejos.Pixel(300, 200), lejos.Fondo());
+  // Zoomed in on a piece of the spiral: every point there, few transformed.
+  PantallaPrueba cerca_vista(320, 240, 4.0);
+  t.Dibuja_Coloreado(0, cerca_vista, -1, -1, nullptr, true);
+  EXPECT_EQ(t.cuentas_dibujo.nivel, 0);
+  EXPECT_GT(cerca_vista.Inked(), 100);
+  EXPECT_GT(t.cuentas_dibujo.bloques_omitidos, 100);
+  EXPECT_LT(t.cuentas_dibujo.transformados, n / 10);
+}
+
+// A live track drawn on the user-interface thread while the receiver's thread
+// appends: the drawing's cache follows the appends under the track's lock.
+TEST_F(DibujoTrackTest, DrawnWhileAnotherThreadAppends) {
+  PantallaPrueba v(200, 100, 0.02);
+  std::vector<TPuntoCoord> pos;
+  for (int i = 0; i < 3000; ++i) pos.push_back(v.En(10 + i % 180, 10 + (i / 180) * 5));
+  TVolGPS t(nullptr);
+  for (int i = 0; i < 10; ++i) t.Anyade_Punto(tracktest::Punto(pos[i].lon, pos[i].lat, 500, i), false);
+  t.Recalculate();
+  t.Dibuja_Coloreado(0, v, -1, -1, nullptr, true);
+  std::atomic<bool> fin{false};
+  std::thread receptor([&] {
+    for (int i = 10; i < 3000; ++i) t.Anyade_Punto(tracktest::Punto(pos[i].lon, pos[i].lat, 500, i), false);
+    fin = true;
+  });
+  for (int k = 0; k < 300 && !fin; ++k) t.Dibuja_Coloreado(0, v, -1, -1, nullptr, true);
+  receptor.join();
+  vector2D plano;
+  EXPECT_TRUE(t.Proyectado(2999, plano));  // followed, not to be built again
+  t.Dibuja_Coloreado(0, v, -1, -1, nullptr, true);
+  PointI s;
+  ASSERT_TRUE(t.Punto_En_Pantalla(v, 2999, s));
+  EXPECT_EQ(s, PointI(10 + 2999 % 180, 10 + (2999 / 180) * 5));
+  EXPECT_NE(v.Pixel(s.x, s.y), v.Fondo());
+}
+
 // On the map view itself: the points land where the view puts their positions,
 // the line is drawn into its back buffer, and a tilted view draws nothing.
 TEST_F(DibujoTrackTest, DrawnOnTheMapView) {
@@ -218,14 +359,21 @@ TEST_F(DibujoTrackTest, DrawnOnTheMapView) {
   view.Clear(TColorIG::White);
   t.Dibuja(&view, TVolGPS::kDibujaLinea);
   view.EndBackBuffer();
+  const TPantalla pantalla(view);
   EXPECT_EQ(t.cuentas_dibujo.transformados, 30);
   EXPECT_GE(t.cuentas_dibujo.vertices, 2);
   for (int i : {0, 17, 29}) {
     PointI p;
     ASSERT_TRUE(view.WorldToScreen(t.puntos[i].posicion, p));
-    EXPECT_EQ(t.puntos[i].pantalla_x, p.x);
-    EXPECT_EQ(t.puntos[i].pantalla_y, p.y);
+    PointI guardado;
+    ASSERT_TRUE(t.Punto_En_Pantalla(pantalla, i, guardado));
+    EXPECT_EQ(guardado, p);
   }
+  // Forgotten on request (the track was reduced, say).
+  t.Invalida_Pantalla();
+  PointI olvidado;
+  EXPECT_FALSE(t.Punto_En_Pantalla(pantalla, 17, olvidado));
+  EXPECT_EQ(olvidado, PointI(TPantalla::kNoPoint, TPantalla::kNoPoint));
   // The straight line passes through (or next to) the pixel of a middle point.
   PointI medio;
   ASSERT_TRUE(view.WorldToScreen(t.puntos[15].posicion, medio));

@@ -1,0 +1,165 @@
+// The track drawing's cache: levels of detail and segment ends followed through
+// appends and late fixes come out as a fresh build of the same points; the
+// rules of what a level keeps; what makes it build again.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "geodesy/proyeccion.h"
+#include "tests/geodesy/referencia.h"
+#include "tests/tracks/track_util.h"
+#include "tracks/cache_dibujo_track.h"
+#include "tracks/vol_gps.h"
+
+namespace {
+
+// The scales at which the levels are asked for (pixels per metre).
+constexpr double kEscalas[] = {1.0, 0.1, 0.01, 0.0004};
+
+class CacheDibujoTrackTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    geotest::CargaDatums();
+    utm.Pon_TM(3.0);
+  }
+
+  // A wandering walk, a point every few metres; now and then a segment record
+  // or an attachment.
+  TPuntVol* Siguiente(TVolGPS& t) {
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    rumbo_ += u(rng_) * 0.3;
+    const double paso = 2.0 + u(rng_);
+    este_ += std::cos(rumbo_) * paso;
+    norte_ += std::sin(rumbo_) * paso;
+    TPuntVol* p = tracktest::Punto_Metros(este_, norte_, 500, s_++);
+    if (s_ % 1777 == 0) p->Crea_Tramo();
+    if (s_ % 2311 == 0) p->Pon_Imagen("pk.bmp", "PK", &t);
+    return p;
+  }
+
+  static void Igual(const TCacheDibujoTrack::TNivel* a, const TCacheDibujoTrack::TNivel* b, double escala) {
+    ASSERT_EQ(a == nullptr, b == nullptr) << escala;
+    if (a == nullptr) return;
+    EXPECT_EQ(a->numero, b->numero);
+    EXPECT_EQ(a->asentados, b->asentados);
+    ASSERT_EQ(a->indices, b->indices) << escala;
+    ASSERT_EQ(a->cajas.size(), b->cajas.size());
+    for (size_t i = 0; i < a->cajas.size(); ++i) {
+      EXPECT_EQ(a->cajas[i].x0, b->cajas[i].x0);
+      EXPECT_EQ(a->cajas[i].y1, b->cajas[i].y1);
+    }
+  }
+
+  // Everything `a` answers equals what `b` answers.
+  void Iguales(TCacheDibujoTrack& a, TCacheDibujoTrack& b, TVolGPS& t) {
+    const int n = t.Num_Puntos();
+    for (int i = 0; i < n; ++i) {
+      vector2D pa, pb;
+      ASSERT_EQ(a.Plano(i, pa), b.Plano(i, pb));
+      EXPECT_EQ(pa.x, pb.x);
+    }
+    for (int i = 0; i < n; i += 97) EXPECT_EQ(a.Fin_Tramo(i), b.Fin_Tramo(i)) << i;
+    for (int k = 0; k < (n + kEntradasBloque - 1) / kEntradasBloque; ++k) {
+      EXPECT_EQ(a.Cajas()[k].x0, b.Cajas()[k].x0);
+      EXPECT_EQ(a.Cajas()[k].y1, b.Cajas()[k].y1);
+    }
+    for (double e : kEscalas) Igual(a.Nivel(t.puntos, e), b.Nivel(t.puntos, e), e);
+  }
+
+  TProyeccion utm;
+
+ private:
+  std::mt19937 rng_{3};
+  double este_ = 0, norte_ = 0, rumbo_ = 0;
+  int s_ = 1;
+};
+
+TEST_F(CacheDibujoTrackTest, AppendsAndLateFixesAreFollowedAsAFreshBuild) {
+  TVolGPS t(nullptr);
+  for (int i = 0; i < 6000; ++i) t.puntos.Insert(Siguiente(t));
+  TCacheDibujoTrack seguida;
+  ASSERT_TRUE(seguida.Prepara(t.puntos, &utm));
+  for (double e : kEscalas) seguida.Nivel(t.puntos, e);
+  for (int i = 0; i < 4000; ++i) {
+    TPuntVol* p = Siguiente(t);
+    // Every 50th fix comes late, among the last few points.
+    const int donde = i % 50 == 49 ? t.Num_Puntos() - 1 - i % 7 : t.Num_Puntos();
+    t.puntos.Insert(p, donde);
+    seguida.Inserta(t.puntos, donde);
+    ASSERT_TRUE(seguida.Vigente()) << i;
+  }
+  TCacheDibujoTrack nueva;
+  ASSERT_TRUE(nueva.Prepara(t.puntos, &utm));
+  Iguales(seguida, nueva, t);
+  // A coarser level leaves points out; the first, the segment ends, the points
+  // with attachments and the last 20 stay.
+  const auto* nivel = nueva.Nivel(t.puntos, 0.01);
+  ASSERT_NE(nivel, nullptr);
+  EXPECT_LT(static_cast<int>(nivel->indices.size()), t.Num_Puntos() / 10);
+  std::vector<bool> esta(t.Num_Puntos());
+  for (int i : nivel->indices) esta[i] = true;
+  const int n = t.Num_Puntos();
+  for (int i = 0; i < n; ++i) {
+    const bool debe = i == 0 || i >= n - TCacheDibujoTrack::kPuntosFinales || t.puntos[i].Tramo() != nullptr ||
+                      t.puntos[i].Adjuntos() != nullptr || (i + 1 < n && t.puntos[i + 1].Tramo() != nullptr);
+    if (debe) {
+      EXPECT_TRUE(esta[i]) << i;
+    }
+  }
+  for (size_t k = 1; k < nivel->indices.size(); ++k) EXPECT_LT(nivel->indices[k - 1], nivel->indices[k]);
+}
+
+TEST_F(CacheDibujoTrackTest, WhatMakesItBuildAgain) {
+  TVolGPS t(nullptr);
+  for (int i = 0; i < 100; ++i) t.puntos.Insert(Siguiente(t));
+  TCacheDibujoTrack c;
+  EXPECT_FALSE(c.Prepara(t.puntos, nullptr));
+  ASSERT_TRUE(c.Prepara(t.puntos, &utm));
+  EXPECT_EQ(c.Fin_Tramo(0), 99);
+  // A point inserted before the last ones is not followed.
+  t.puntos.Insert(Siguiente(t), 50);
+  c.Inserta(t.puntos, 50);
+  EXPECT_FALSE(c.Vigente());
+  ASSERT_TRUE(c.Prepara(t.puntos, &utm));
+  EXPECT_TRUE(c.Vigente());
+  // Nor a new segment whose previous point was already decided.
+  TPuntVol* p = Siguiente(t);
+  p->Crea_Tramo();
+  t.puntos.Insert(p, t.Num_Puntos() - TCacheDibujoTrack::kPuntosFinales);
+  c.Inserta(t.puntos, t.Num_Puntos() - 1 - TCacheDibujoTrack::kPuntosFinales);
+  EXPECT_FALSE(c.Vigente());
+  ASSERT_TRUE(c.Prepara(t.puntos, &utm));
+  EXPECT_EQ(c.Fin_Tramo(0), t.Num_Puntos() - 2 - TCacheDibujoTrack::kPuntosFinales);
+  // A recalculation that drops the segment records.
+  for (int i = 0; i < t.Num_Puntos(); ++i) t.puntos[i].Borra_Tramo();
+  c.Comprueba_Tramos(t.puntos);
+  EXPECT_FALSE(c.Vigente());
+  ASSERT_TRUE(c.Prepara(t.puntos, &utm));
+  EXPECT_EQ(c.Fin_Tramo(0), t.Num_Puntos() - 1);
+  // Another projection: the positions are those of the new one.
+  TProyeccion otra;
+  otra.Crea_Por_Tipo(0);  // UTM, zone 32
+  otra.Pon_Zona_Letra(32, 'N');
+  vector2D antes, despues;
+  ASSERT_TRUE(c.Plano(3, antes));
+  ASSERT_TRUE(c.Prepara(t.puntos, &otra));
+  ASSERT_TRUE(c.Plano(3, despues));
+  EXPECT_GT(std::abs(despues.x - antes.x), 1000.0);
+}
+
+TEST_F(CacheDibujoTrackTest, ShortOrSparseTracksHaveNoLevels) {
+  TVolGPS t(nullptr);
+  for (int i = 0; i < TCacheDibujoTrack::kMinimoPuntosNivel - 1; ++i) t.puntos.Insert(Siguiente(t));
+  TCacheDibujoTrack c;
+  ASSERT_TRUE(c.Prepara(t.puntos, &utm));
+  EXPECT_EQ(c.Nivel(t.puntos, 0.001), nullptr);
+  t.puntos.Insert(Siguiente(t));
+  c.Inserta(t.puntos, t.Num_Puntos() - 1);
+  EXPECT_NE(c.Nivel(t.puntos, 0.001), nullptr);
+  // Points 2 m apart are 6 pixels apart at 3 pixels a metre: drawn as they are.
+  EXPECT_EQ(c.Nivel(t.puntos, 3.0), nullptr);
+}
+
+}  // namespace
