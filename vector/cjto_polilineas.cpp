@@ -300,7 +300,7 @@ void TCjtoPolilineasCoords::Crea_de_Track(TVolGPS& track, TPolilineaVectorial& p
   e.ancho_metros = static_cast<float>(track.ancho_metros);
   p.Pon_Nombre(FileTitleOf(track.Nombre().Text()).Text());
   if (a < n) {
-    if (const TDatosTramoTrack* t = track.puntos.At(a)->tramo) {
+    if (const TDatosTramoTrack* t = track.puntos.At(a)->Tramo()) {
       if (t->color >= 0) e.color = static_cast<uint32_t>(t->color);
       if (t->ancho >= 0) e.ancho_minimo = t->ancho;
       if (t->ancho_metros >= 0) e.ancho_metros = t->ancho_metros;
@@ -317,8 +317,8 @@ void TCjtoPolilineasCoords::Crea_de_Track(TVolGPS& track, TPolilineaVectorial& p
     const TPuntVol& t = *track.puntos.At(i);
     TPuntoCoord pos = t.posicion;
     double pk = -1.0;
-    if (t.adjuntos != nullptr) {
-      const DString texto = t.adjuntos->Descripcion();
+    if (t.Adjuntos() != nullptr) {
+      const DString texto = t.Adjuntos()->Descripcion();
       if (std::strncmp(texto.Text(), "PK ", 3) == 0) {
         pk = std::strtod(texto.Text() + 3, nullptr);
         if (!con_pk) p.Pon_Tipo_Dato_Aux(2);

@@ -144,8 +144,7 @@ TEST(CjtoPolilineas, TrackWithKilometreCommentsBecomesALine) {
     TPuntVol* p = track.Nuevo_Punto();
     p->posicion = Pos(i * 100.0, 0);
     if (i == 2) {
-      p->adjuntos = new TVecFitxCont(&track);
-      p->adjuntos->Anyade("", "PK 12.5");
+      p->Crea_Adjuntos(&track)->Anyade("", "PK 12.5");
     }
   }
   TCjtoPolilineasCoords cjto;
