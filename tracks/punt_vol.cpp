@@ -51,6 +51,7 @@ void TDatosTramoTrack::Copia_Estilo(const TDatosTramoTrack& o) {
   ancho = o.ancho;
   ancho_metros = o.ancho_metros;
   estilo = o.estilo;
+  comentario = o.comentario;
 }
 
 bool TDatosTramoTrack::Es_Defecto() const {
@@ -145,7 +146,9 @@ void TPuntVol::Escribe_Texto(DString& out, int sistema) const {
   out.Format("T  %s %s %s %s %.1f %.1f %.1f %d %.1f %.1f %d -1 %.1f", pos.Text(), fecha.Text(), conectado ? "s" : "N",
              altura.Text(), velocidad, velocidad_aire, viento_velocidad, viento_direccion, vario, temperatura,
              static_cast<int>(satelites), rumbo);
-  if (tramo != nullptr && !tramo->Es_Defecto()) {
+  // The text format has no comment lines: a comment holder is not written, so
+  // that it never comes back as a segment.
+  if (Empieza_Tramo() && !tramo->Es_Defecto()) {
     DString nombre(tramo->nombre);
     for (int i = 0; i < nombre.Length(); ++i)
       if (nombre.CharAt(i) == '\r' || nombre.CharAt(i) == '\n') nombre.At(i) = ' ';

@@ -47,6 +47,9 @@ class TDatosTramoTrack {
   int16_t estilo = -1;         // pen style; -1 = the track's style
   TRectProy* extension = nullptr;   // extent of the segment; null = unknown; owned
   TVecFitxCont* adjuntos = nullptr;  // files attached to the segment; owned
+  // Made only to hold the comment lines another logger wrote after the point:
+  // the point stays on the line of the segment before it (no segment starts).
+  uint8_t comentario = 0;
 
   TDatosTramoTrack() = default;
   TDatosTramoTrack(const TDatosTramoTrack&) = delete;
@@ -112,6 +115,8 @@ class TPuntVol {
   // The same with the setting Altitude_Mode_Baro_GPS of section Tracks.
   float Altura() const;
   // GPS, barometric and position altitude all become `v`.
+  // A segment starts here: a segment record that is not only a comment holder.
+  bool Empieza_Tramo() const { return tramo != nullptr && tramo->comentario == 0; }
   void Pon_Altura(float v);
   bool Valida() const { return posicion.Valida(); }
   // Between two datums (-1 = the current one).

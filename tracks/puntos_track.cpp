@@ -477,7 +477,7 @@ void TPuntosTrack::Calcula_Estadisticas(int altitud_maxima_reportada) {
       e.altitud_minima = std::min(e.altitud_minima, alt);
     }
     if (t < k1990) ++s.viejos;
-    if (p.tramo != nullptr) {
+    if (p.Empieza_Tramo()) {
       ++s.registros;
       if (!p.tramo->nombre.IsEmpty()) s.nombrados = true;
     }
@@ -485,6 +485,7 @@ void TPuntosTrack::Calcula_Estadisticas(int altitud_maxima_reportada) {
   // A file that gave (nearly) every point its own segment: no segments at all.
   if (s.registros * 1.1 > n) {
     for (int k = 0; k < n; ++k) {
+      if (!puntos[k].Empieza_Tramo()) continue;
       delete puntos[k].tramo;
       puntos[k].tramo = nullptr;
     }

@@ -190,14 +190,14 @@ bool TVolGPS::Fusiona_Ultimo_Punto(const TPuntVol& p) {
 
 int TVolGPS::Inicio_Tramo(int indice) const {
   int i = std::min(indice, Ultimo());
-  while (i > 0 && puntos[i].tramo == nullptr) --i;
+  while (i > 0 && !puntos[i].Empieza_Tramo()) --i;
   return std::max(i, 0);
 }
 
 int TVolGPS::Fin_Tramo(int indice) const {
   const int n = puntos.Count();
   for (int j = std::max(indice + 1, 0); j < n; ++j)
-    if (puntos[j].tramo != nullptr) return j - 1;
+    if (puntos[j].Empieza_Tramo()) return j - 1;
   return n;
 }
 
@@ -233,7 +233,7 @@ void TVolGPS::Borra_Tramo(int indice) {
   const int a = Inicio_Tramo(indice);
   int b = Ultimo();
   for (int j = indice + 1; j < puntos.Count(); ++j)
-    if (puntos[j].tramo != nullptr) {
+    if (puntos[j].Empieza_Tramo()) {
       b = j - 1;
       break;
     }

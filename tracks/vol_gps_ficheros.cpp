@@ -283,6 +283,10 @@ bool TVolGPS::Lee_TRK(TFicheroQJX& f, DString& error, TMonitorProc* monitor, boo
     const int n = linea.Length();
     switch (linea.CharAt(0)) {
       case 'T': {
+        // A file without a count line: the first point's line length tells
+        // how many the rest of the file can hold.
+        if (puntos.Count() == 0 && puntos.Capacity() == 0)
+          Reserva_Puntos((f.Size() - f.Tell()) / (n + 2) + 1, f.Size());
         TPuntVol* p = Nuevo_Punto();
         ultimo = p;
         if (p->Lee_Texto(linea, sistema)) {
@@ -441,14 +445,15 @@ bool TVolGPS::Lee_PLT_Fichero(const char* fichero, DString& error, TMonitorProc*
         return false;
       }
     }
-    auto* p = new TPuntVol;
+    // The header's count is not trusted (files hold fewer points than it says):
+    // the first point's line length tells how many the rest of the file can hold.
+    if (puntos.Count() == 0) Reserva_Puntos((f.Size() - f.Tell()) / (linea.Length() + 2) + 1, f.Size());
+    TPuntVol* p = Nuevo_Punto();
     if (!p->Lee_PLT(linea, true, datum, version)) {
-      delete p;
+      puntos.Remove(puntos.Count() - 1);
       error = kErrorCoordenadas;
       return false;
     }
-    if (puntos.Count() >= puntos.Capacity()) puntos.ReserveBlock(std::max(1000, puntos.Count() / 2 * 3), false);
-    puntos.Insert(p);
   }
   return true;
 }
