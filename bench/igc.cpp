@@ -33,9 +33,9 @@ const std::string& Fichero() {
       TPuntVol* p = t.Nuevo_Punto();
       p->posicion.lon = x.lon;
       p->posicion.lat = x.lat;
-      p->altitud_gps = static_cast<float>(x.alt);
-      p->altitud_baro = static_cast<float>(x.alt - 20);
-      p->tiempo.FromSeconds(x.s);
+      p->Pon_Altitud_GPS(static_cast<float>(x.alt));
+      p->Pon_Altitud_Baro(static_cast<float>(x.alt - 20));
+      p->Pon_Segundos(x.s);
     }
     const std::string r = kCarpeta + "/vuelo.igc";
     TFicheroQJX f;

@@ -108,7 +108,7 @@ void TrackDraw100k(benchmark::State& state) {
     p->posicion.lat = lat;
     p->posicion.lon = lon;
     p->Pon_Altura(static_cast<float>(alt));
-    p->tiempo.FromSeconds(s);
+    p->Pon_Segundos(s);
   }
   t.Recalculate();
   Vista v;

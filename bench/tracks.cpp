@@ -34,7 +34,7 @@ void Llena(TPuntVol& p, const Fijo& x) {
   p.posicion.lon = x.lon;
   p.posicion.lat = x.lat;
   p.Pon_Altura(static_cast<float>(x.alt));
-  p.tiempo.FromSeconds(x.s);
+  p.Pon_Segundos(x.s);
 }
 
 // A loaded track: the points in one reserved block, as a reader fills them.

@@ -1,6 +1,7 @@
 #include "core/containers.h"
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -15,7 +16,7 @@ VectorSlots::VectorSlots(int capacity, int step, bool owns, BaseIndex base)
   if (capacity > 0) Reallocate(capacity);
 }
 
-VectorSlots::~VectorSlots() { delete[] slots_; }
+VectorSlots::~VectorSlots() { std::free(static_cast<void*>(slots_)); }
 
 bool VectorSlots::IsValidIndex(int i) const {
   const long long s = SlotOf(i, base_);
@@ -25,6 +26,8 @@ bool VectorSlots::IsValidIndex(int i) const {
 void VectorSlots::GrowBy(int n, int step) {
   if (n <= 0) return;
   EnsureRoom(n, step);
+  // Slots past the count hold anything: the new ones are empty.
+  std::memset(static_cast<void*>(slots_ + count_), 0, sizeof(void*) * n);
   count_ += n;
 }
 
@@ -81,7 +84,11 @@ void VectorSlots::EnsureRoom(int n, int step) {
   if (needed <= capacity_) return;
   if (step == 0) RaiseContainerError(6);
   if (needed > INT_MAX) RaiseContainerError(15);
-  const long long wanted = needed + step + 2;
+  // At least the step, and half again what the array holds, so that appending one
+  // element at a time copies each slot a bounded number of times.
+  long long wanted = needed + step + 2;
+  const long long geometric = static_cast<long long>(capacity_) + capacity_ / 2;
+  if (geometric > wanted) wanted = geometric;
   Reallocate(wanted > INT_MAX ? INT_MAX : static_cast<int>(wanted));
 }
 
@@ -90,6 +97,8 @@ void VectorSlots::Place(void* element, int slot, int growth) {
   count_ += growth;
   if (slot < old_count && growth > 0)
     std::memmove(slots_ + slot + 1, slots_ + slot, sizeof(void*) * (old_count - slot));
+  else if (slot > old_count)  // an insertion beyond the end pads the gap with empty slots
+    std::memset(static_cast<void*>(slots_ + old_count), 0, sizeof(void*) * (slot - old_count));
   slots_[slot] = element;
 }
 
@@ -107,20 +116,21 @@ int VectorSlots::SlotInUse(int i) const {
 }
 
 void VectorSlots::NullAll() {
-  if (capacity_ > 0) std::memset(slots_, 0, sizeof(void*) * capacity_);
+  if (count_ > 0) std::memset(static_cast<void*>(slots_), 0, sizeof(void*) * count_);
   count_ = 0;
 }
 
 void VectorSlots::FreeArray() {
-  delete[] slots_;
+  std::free(static_cast<void*>(slots_));
   slots_ = nullptr;
   count_ = capacity_ = 0;
 }
 
 void VectorSlots::Reallocate(int capacity) {
-  void** fresh = CheckAllocation(new (std::nothrow) void*[capacity]());
-  if (count_ > 0) std::memcpy(fresh, slots_, sizeof(void*) * count_);
-  delete[] slots_;
-  slots_ = fresh;
+  // realloc keeps the slots in use (often in place, for a large array without a
+  // copy at all); what lies past the count is written before it is read.
+  void* fresh = std::realloc(static_cast<void*>(slots_), sizeof(void*) * (capacity > 0 ? capacity : 1));
+  if (fresh == nullptr) RaiseContainerError(15);
+  slots_ = static_cast<void**>(fresh);
   capacity_ = capacity;
 }

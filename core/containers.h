@@ -42,8 +42,9 @@ class VectorSlots {
 
   // i lies within the slots in use and its slot holds an element.
   bool IsValidIndex(int i) const;
-  // Makes the count n larger with empty slots, growing the array to count + n + step
-  // + 2 slots when it is too small. n <= 0 changes nothing.
+  // Makes the count n larger with empty slots, growing the array when it is too
+  // small to count + n + step + 2 slots or one and a half times its size, whichever
+  // is larger. n <= 0 changes nothing.
   void Grow(int n) { GrowBy(n, step_); }
   // Exchanges two slots.
   void Swap(int i, int j);
@@ -69,8 +70,9 @@ class VectorSlots {
   // is filled in place; otherwise the slots from `slot` on move up by one. Beyond the
   // end, empty slots pad the gap.
   int InsertGrowth(int slot, bool fill_empty) const;
-  // Grows the array (not the count) to hold count + n slots: raises 6 with a zero
-  // step, 15 when it cannot be allocated. `step` < 0 uses the container's own.
+  // Grows the array (not the count) to hold count + n slots, geometrically as Grow
+  // says: raises 6 with a zero step, 15 when it cannot be allocated. `step` < 0
+  // uses the container's own. Slots past the count are not cleared.
   void EnsureRoom(int n, int step = -1);
   // Stores an element at `slot` after EnsureRoom(growth): the count grows by
   // `growth`, and an insertion among the slots in use moves the later slots up.
@@ -276,7 +278,7 @@ class VectorQ {
   // Block mode is never used beyond this many bytes of elements.
   static constexpr long long kMaxBlockBytes = 300000000;
 
-  // The grow step is ignored: growth without a given step adds 1000 slots.
+  // The grow step is ignored: growth without a given step adds at least 1000 slots.
   explicit VectorQ(int capacity = 0, int /*step*/ = 1000, bool block = false) {
     if (block)
       AllocateBlock(capacity);

@@ -8,14 +8,14 @@ TDatosGPSActual::TDatosGPSActual() { position.altitud = kAltitudDesconocida; }
 
 void TDatosGPSActual::Copia_a_PuntVol(TPuntVol& p) const {
   p.posicion = position;
-  p.tiempo = time;
+  p.Pon_Tiempo(time);
   p.satelites = static_cast<int8_t>(satellites < -1 ? -1 : satellites > 127 ? 127 : satellites);
-  p.velocidad = static_cast<float>(speed);
-  p.altitud_gps = position.altitud;
-  p.altitud_baro = baro_altitude_ok ? static_cast<float>(baro_altitude) : -1000.0f;
-  if (course >= 0) p.rumbo = static_cast<float>(course * 180.0 / M_PI);  // the point keeps degrees
+  p.Pon_Velocidad(static_cast<float>(speed));
+  p.Pon_Altitud_GPS(position.altitud);
+  p.Pon_Altitud_Baro(baro_altitude_ok ? std::optional<float>(static_cast<float>(baro_altitude)) : std::nullopt);
+  if (course >= 0) p.Pon_Rumbo(static_cast<float>(course * 180.0 / M_PI));  // the point keeps degrees
   if (vario_ok) p.vario = static_cast<float>(vario);
-  if (air_temperature_ok) p.temperatura = static_cast<float>(air_temperature);
+  if (air_temperature_ok) p.Pon_Temperatura(static_cast<float>(air_temperature));
 }
 
 LoteDatosGPSActual::LoteDatosGPSActual() { records_.Insert(new TDatosGPSActual(), -1); }

@@ -86,8 +86,8 @@ void Lee_Punto_Track_MLR(const TSentenciaNMEA& s, TPuntVol& p, int& numero) {
   numero = Entero(t, 1, 5);
   p.validez = t[7] == 'A' ? 'A' : 'V';
   p.Pon_Altura(static_cast<float>(Entero(t, 9, 6)));
-  p.tiempo = TTempsUTC(TTemps(2000 + Entero(t, 27, 2), Entero(t, 25, 2), Entero(t, 23, 2), Entero(t, 16, 2),
-                              Entero(t, 18, 2), Entero(t, 20, 2)));
+  p.Pon_Tiempo(TTemps(2000 + Entero(t, 27, 2), Entero(t, 25, 2), Entero(t, 23, 2), Entero(t, 16, 2),
+                      Entero(t, 18, 2), Entero(t, 20, 2)));
 }
 
 void Lee_RTE_MLR(const TSentenciaNMEA& s, const TBalizas& balizas, TRutaNMEA& ruta) {
@@ -136,22 +136,23 @@ void Lee_PMGNTRK(const TSentenciaNMEA& s, TPuntVol& p) {
   if (s.Campo_Empieza(6, 'f')) alt *= kPieAMetro;
   if (static_cast<long long>(alt) != 0) {
     p.posicion.altitud = static_cast<float>(alt);
-    p.altitud_gps = static_cast<float>(alt);
+    p.Pon_Altitud_GPS(static_cast<float>(alt));
   }
   // A marker time, for points that come without one.
-  p.tiempo = TTempsUTC(TTemps(1962, 3, 23, 23, 11, 23));
+  TTemps tiempo(1962, 3, 23, 23, 11, 23);
   const char* hora = s.Campo(7);
   if (s.Num_Campos() > 7 && std::strlen(hora) > 8) {
-    p.tiempo.hour = Entero(hora, 0, 2);
-    p.tiempo.minute = Entero(hora, 2, 2);
-    p.tiempo.seconds = static_cast<float>(StringToDouble(hora + 4));
+    tiempo.hour = Entero(hora, 0, 2);
+    tiempo.minute = Entero(hora, 2, 2);
+    tiempo.seconds = static_cast<float>(StringToDouble(hora + 4));
   }
   const char* fecha = s.Campo(10);
   if (s.Num_Campos() >= 11 && std::strlen(fecha) > 5) {
-    p.tiempo.day = Entero(fecha, 0, 2);
-    p.tiempo.month = Entero(fecha, 2, 2);
-    p.tiempo.year = 2000 + DString(fecha + 4).ToInt();
+    tiempo.day = Entero(fecha, 0, 2);
+    tiempo.month = Entero(fecha, 2, 2);
+    tiempo.year = 2000 + DString(fecha + 4).ToInt();
   }
+  p.Pon_Tiempo(tiempo);
 }
 
 void Lee_WPR(const TSentenciaNMEA& s, TBaliza& b) {
@@ -233,12 +234,13 @@ void Genera_PMGNTRK(const TPuntVol& p, DString& out) {
   s.Escribe_Coordenada(p.posicion, 0);
   s.Anyade_Int(MetrosEnteros(p.Altura()));
   s.Anyade_Campo("M");
+  const TTemps tiempo = p.Tiempo();
   DString t;
-  t.Format("%02d%02d%02d.00", p.tiempo.hour, p.tiempo.minute, static_cast<int>(p.tiempo.seconds));
+  t.Format("%02d%02d%02d.00", tiempo.hour, tiempo.minute, static_cast<int>(tiempo.seconds));
   s.Anyade_Campo(t);
   s.Anyade_Campo("A");
   s.Anyade_Campo("");
-  t.Format("%02d%02d%02d", p.tiempo.day, p.tiempo.month, p.tiempo.year % 100);
+  t.Format("%02d%02d%02d", tiempo.day, tiempo.month, tiempo.year % 100);
   s.Anyade_Campo(t);
   s.Genera(out);
 }

@@ -61,59 +61,148 @@ bool TDatosTramoTrack::Es_Defecto() const {
 // ---- Point ----
 
 TPuntVol::~TPuntVol() {
-  delete tramo;
-  delete adjuntos;
+  if (anexos_ == nullptr) return;
+  delete anexos_->tramo;
+  delete anexos_->adjuntos;
+  delete anexos_;
+}
+
+TPuntVol::TAnexos& TPuntVol::Anexos() {
+  if (anexos_ == nullptr) anexos_ = new TAnexos;
+  return *anexos_;
+}
+
+void TPuntVol::Suelta_Anexos() {
+  static const TAnexos kDefecto;
+  const TAnexos* a = anexos_;
+  if (a == nullptr || a->tramo != nullptr || a->adjuntos != nullptr || a->velocidad_aire != kDefecto.velocidad_aire ||
+      a->viento_velocidad != kDefecto.viento_velocidad || a->viento_direccion != kDefecto.viento_direccion ||
+      a->temperatura != kDefecto.temperatura)
+    return;
+  delete anexos_;
+  anexos_ = nullptr;
+}
+
+void TPuntVol::Pon_Velocidad_Aire(float v) {
+  Anexos().velocidad_aire = v;
+  Suelta_Anexos();
+}
+
+void TPuntVol::Pon_Viento_Velocidad(float v) {
+  Anexos().viento_velocidad = v;
+  Suelta_Anexos();
+}
+
+void TPuntVol::Pon_Viento_Direccion(int32_t v) {
+  Anexos().viento_direccion = v;
+  Suelta_Anexos();
+}
+
+void TPuntVol::Pon_Temperatura(float v) {
+  Anexos().temperatura = v;
+  Suelta_Anexos();
+}
+
+TDatosTramoTrack* TPuntVol::Crea_Tramo() {
+  TAnexos& a = Anexos();
+  if (a.tramo == nullptr) a.tramo = new TDatosTramoTrack;
+  return a.tramo;
+}
+
+void TPuntVol::Pon_Tramo(TDatosTramoTrack* t) {
+  if (t == Tramo()) return;
+  if (anexos_ == nullptr && t == nullptr) return;
+  TAnexos& a = Anexos();
+  delete a.tramo;
+  a.tramo = t;
+  Suelta_Anexos();
+}
+
+TVecFitxCont* TPuntVol::Crea_Adjuntos(TElementoGPS* propietario) {
+  TAnexos& a = Anexos();
+  if (a.adjuntos == nullptr) a.adjuntos = new TVecFitxCont(propietario);
+  return a.adjuntos;
+}
+
+void TPuntVol::Pon_Adjuntos(TVecFitxCont* l) {
+  if (l == Adjuntos()) return;
+  if (anexos_ == nullptr && l == nullptr) return;
+  TAnexos& a = Anexos();
+  delete a.adjuntos;
+  a.adjuntos = l;
+  Suelta_Anexos();
+}
+
+TTempsUTC TPuntVol::Tiempo() const {
+  TTempsUTC t;
+  if (ms_ != kSinTiempo) t.FromSeconds(static_cast<double>(ms_) * 0.001);
+  return t;
+}
+
+void TPuntVol::Pon_Tiempo(const TTemps& t) {
+  if (t.IsUnset())
+    ms_ = kSinTiempo;
+  else
+    Pon_Segundos(t.ToSeconds());
+}
+
+void TPuntVol::Pon_Segundos(double s) {
+  // The calendar's own range (about 200,000 years) is far inside an int64 of ms.
+  constexpr double kLimite = 6.4e15;
+  const double ms = std::round(s * 1000.0);
+  ms_ = std::isfinite(ms) && std::fabs(ms) < kLimite ? static_cast<int64_t>(ms) : kSinTiempo;
 }
 
 void TPuntVol::Copia(const TPuntVol& o) {
   posicion = o.posicion;
-  tiempo = o.tiempo;
+  ms_ = o.ms_;
   conectado = o.conectado;
   flags = o.flags;
   validez = o.validez;
-  velocidad = o.velocidad;
-  velocidad_aire = o.velocidad_aire;
-  viento_velocidad = o.viento_velocidad;
-  viento_direccion = o.viento_direccion;
+  velocidad_ = o.velocidad_;
   vario = o.vario;
-  temperatura = o.temperatura;
   satelites = o.satelites;
-  rumbo = o.rumbo;
-  altitud_gps = o.altitud_gps;
-  altitud_baro = o.altitud_baro;
+  rumbo_ = o.rumbo_;
+  alt_gps_ = o.alt_gps_;
+  alt_baro_ = o.alt_baro_;
   pantalla_x = o.pantalla_x;
   pantalla_y = o.pantalla_y;
   proyectado = o.proyectado;
   distancia = o.distancia;
   distancia_ruta = o.distancia_ruta;
-  if (o.tramo != nullptr) {
-    if (tramo == nullptr) tramo = new TDatosTramoTrack;
-    tramo->Copia_Estilo(*o.tramo);
-  } else {
-    delete tramo;
-    tramo = nullptr;
-  }
-  if (o.adjuntos != nullptr) {
-    if (adjuntos == nullptr) adjuntos = new TVecFitxCont(o.adjuntos->Propietario());
-    adjuntos->Copia(*o.adjuntos);
-  } else {
-    delete adjuntos;
-    adjuntos = nullptr;
-  }
+  if (o.anexos_ == nullptr && anexos_ == nullptr) return;
+  Pon_Velocidad_Aire(o.Velocidad_Aire());
+  Pon_Viento_Velocidad(o.Viento_Velocidad());
+  Pon_Viento_Direccion(o.Viento_Direccion());
+  Pon_Temperatura(o.Temperatura());
+  if (o.Tramo() != nullptr)
+    Crea_Tramo()->Copia_Estilo(*o.Tramo());
+  else
+    Borra_Tramo();
+  if (o.Adjuntos() != nullptr)
+    Crea_Adjuntos(o.Adjuntos()->Propietario())->Copia(*o.Adjuntos());
+  else
+    Pon_Adjuntos(nullptr);
 }
 
-float TPuntVol::Altura(int modo_gps) const {
-  const bool gps = altitud_gps > kAltitudNinguna, baro = altitud_baro > kAltitudNinguna;
-  if (posicion.altitud >= kAltitudNinguna && altitud_gps < kAltitudNinguna && altitud_baro < kAltitudNinguna)
-    return posicion.altitud;
-  if (!baro && gps) return altitud_gps;
-  if (baro && !gps) return altitud_baro;
-  return modo_gps != 0 ? altitud_gps : altitud_baro;
+std::optional<float> TPuntVol::Altitud(int modo_gps) const {
+  const std::optional<float> gps = Altitud_GPS(), baro = Altitud_Baro();
+  if (!gps && !baro) {
+    if (posicion.altitud >= kAltitudNinguna) return posicion.altitud;
+    return std::nullopt;
+  }
+  if (!baro) return gps;
+  if (!gps) return baro;
+  return modo_gps != 0 ? gps : baro;
 }
 
-float TPuntVol::Altura() const { return Altura(Config().Altitude_Mode_Baro_GPS.Value()); }
+std::optional<float> TPuntVol::Altitud() const { return Altitud(Config().Altitude_Mode_Baro_GPS.Value()); }
 
-void TPuntVol::Pon_Altura(float v) { altitud_gps = altitud_baro = posicion.altitud = v; }
+void TPuntVol::Pon_Altura(float v) {
+  Pon_Altitud_GPS(v);
+  Pon_Altitud_Baro(v);
+  posicion.altitud = v;
+}
 
 char TPuntVol::Validez_IGC() const {
   if (validez != 0) return validez;
@@ -127,7 +216,7 @@ void TPuntVol::Pon_Validez_IGC(char v) {
   if (v == 'A')
     flags |= 0x1F;
   else
-    flags = (flags & ~0x07u) | 0x18u;
+    flags = static_cast<uint8_t>((flags & ~0x07u) | 0x18u);
 }
 
 // ---- Own text format ----
@@ -136,16 +225,18 @@ void TPuntVol::Escribe_Texto(DString& out, int sistema) const {
   if (sistema != 0) sistema = 1;
   DString pos, fecha;
   Texto_Grados(posicion, pos, " ", sistema);
-  tiempo.DateMonTimeText(fecha);
-  const float alt = Altura();
+  Tiempo().DateMonTimeText(fecha);
+  // The format's markers of values the point does not have.
+  const std::optional<float> alt = Altitud();
   DString altura;
-  if (alt < -1000.0f)
-    altura = "-9999";
+  if (!alt || *alt < -1000.0f)
+    altura = kMarcaSinAltitudTRK;
   else
-    altura.Format("%.1f", alt);
+    altura.Format("%.1f", *alt);
   out.Format("T  %s %s %s %s %.1f %.1f %.1f %d %.1f %.1f %d -1 %.1f", pos.Text(), fecha.Text(), conectado ? "s" : "N",
-             altura.Text(), velocidad, velocidad_aire, viento_velocidad, viento_direccion, vario, temperatura,
-             static_cast<int>(satelites), rumbo);
+             altura.Text(), Velocidad().value_or(0.0f), Velocidad_Aire(), Viento_Velocidad(), Viento_Direccion(), vario,
+             Temperatura(), static_cast<int>(satelites), Rumbo().value_or(-1.0f));
+  const TDatosTramoTrack* tramo = Tramo();
   // The text format has no comment lines: a comment holder is not written, so
   // that it never comes back as a segment.
   if (Empieza_Tramo() && !tramo->Es_Defecto()) {
@@ -163,9 +254,9 @@ void TPuntVol::Escribe_Texto(DString& out, int sistema) const {
       out += lineas;
     }
   }
-  if (adjuntos != nullptr) {
+  if (Adjuntos() != nullptr) {
     DString lineas;
-    adjuntos->Escribe_Lineas(lineas, false);
+    Adjuntos()->Escribe_Lineas(lineas, false);
     out += "\r\n";
     out += lineas;
   }
@@ -177,19 +268,21 @@ bool TPuntVol::Lee_Texto(const DString& linea, int sistema) {
   const int n = t.Count();
   if (n <= 5) return false;
   if (!Lee_Campos(posicion, t, 1, sistema)) return false;
+  TTemps tiempo = Tiempo();
   tiempo.ParseDateMon(t[4]);
   tiempo.ParseTime(t[5]);
+  Pon_Tiempo(tiempo);
   conectado = n < 7 || t[6][0] != 'N' ? 1 : 0;
   if (n > 7) Pon_Altura(Float(StringToDouble(t[7])));
   const auto num = [&](int i) { return Float(StringToDouble(t[i])); };
-  if (n > 8) velocidad = std::fmax(num(8), -1.0f);
-  if (n > 9) velocidad_aire = num(9);
-  if (n > 10) viento_velocidad = num(10);
-  if (n > 11) viento_direccion = Int32(Numero_Entero(t[11]));
+  if (n > 8) Pon_Velocidad(std::fmax(num(8), -1.0f));
+  if (n > 9) Pon_Velocidad_Aire(num(9));
+  if (n > 10) Pon_Viento_Velocidad(num(10));
+  if (n > 11) Pon_Viento_Direccion(Int32(Numero_Entero(t[11])));
   if (n > 12) vario = num(12);
-  if (n > 13) temperatura = num(13);
+  if (n > 13) Pon_Temperatura(num(13));
   if (n > 14) satelites = Int8(Numero_Entero(t[14]));
-  if (n > 16) rumbo = num(16);
+  if (n > 16) Pon_Rumbo(num(16));
   flags |= kFijaPosicion;
   return true;
 }
@@ -200,7 +293,7 @@ bool TPuntVol::Lee_Tramo_Texto(const DString& linea) {
   TokenSplitter t(resto, "|", -1, true);
   const int n = t.Count();
   if (n < 1) return false;
-  if (tramo == nullptr) tramo = new TDatosTramoTrack;
+  TDatosTramoTrack* tramo = Crea_Tramo();
   DString color(t[0]);
   color.Trim();
   tramo->color = static_cast<int32_t>(std::strtoul(color.Text(), nullptr, 10));
@@ -241,7 +334,11 @@ bool TPuntVol::Lee_PLT(const DString& linea, bool pies, int datum, int version) 
   if (f.Count() > 4) {
     const double dias = StringToDouble(f[4].Text());
     // Seven decimals of a day resolve about 10 ms, and the files hold whole seconds.
-    if (dias > 1.0) tiempo.FromSeconds(std::round(kDia0PLT + dias * 86400.0));
+    if (dias > 1.0) {
+      TTemps t;
+      t.FromSeconds(std::round(kDia0PLT + dias * 86400.0));
+      Pon_Tiempo(t);
+    }
   }
   return true;
 }
@@ -253,21 +350,22 @@ namespace {
 // The kind-3 picture attachment of a point (the symbol shown at it).
 constexpr int kAdjuntoImagenPunto = 3;
 
-float Hasta_Menos_Mil(float v) { return v < -1000.0f ? -1000.0f : v; }
+// A device altitude as a field value: -1000 for none (and at most below).
+float Hasta_Menos_Mil(std::optional<float> v) { return !v || *v < -1000.0f ? -1000.0f : *v; }
 
 }  // namespace
 
 bool TPuntVol::Retorna_Val_Campo(int campo, TValCampo& valor) const {
   switch (campo) {
     case 4:
-      valor.valor = velocidad_aire;
+      valor.valor = Velocidad_Aire();
       return true;
     case 6:
       valor.valor = Altura();
       return true;
     case 11:
-      if (temperatura > -1.0f) {
-        valor.valor = temperatura;
+      if (Temperatura() > -1.0f) {
+        valor.valor = Temperatura();
       } else {
         valor.valor = 0;
         valor.texto = "-";
@@ -285,13 +383,13 @@ bool TPuntVol::Retorna_Val_Campo(int campo, TValCampo& valor) const {
       valor.objeto = const_cast<TPuntoCoord*>(&posicion);
       return true;
     case 43:
-      valor.valor = Hasta_Menos_Mil(altitud_gps);
+      valor.valor = Hasta_Menos_Mil(Altitud_GPS());
       return true;
     case 44:
-      valor.valor = Hasta_Menos_Mil(altitud_baro);
+      valor.valor = Hasta_Menos_Mil(Altitud_Baro());
       return true;
     case 97:
-      if (adjuntos != nullptr) valor.texto = adjuntos->Descripcion();
+      if (Adjuntos() != nullptr) valor.texto = Adjuntos()->Descripcion();
       return true;
     default:
       return false;
@@ -303,38 +401,40 @@ bool TPuntVol::Asigna_Val_Campo(int campo, const TValCampo& valor) {
   switch (campo) {
     case 1:
       if (!valor.texto.IsEmpty()) {
-        TTemps t = tiempo;
-        if (t.ParseDateTimeIso(valor.texto) || t.ParseDateIso(valor.texto) || t.ParseDate(valor.texto)) tiempo = t;
+        TTemps t = Tiempo();
+        if (t.ParseDateTimeIso(valor.texto) || t.ParseDateIso(valor.texto) || t.ParseDate(valor.texto)) Pon_Tiempo(t);
       } else if (valor.valor > 1.0) {
         TTemps d;
         d.FromSeconds(valor.valor);
-        tiempo.day = d.day;
-        tiempo.month = d.month;
-        tiempo.year = d.year;
+        TTemps t = Tiempo();
+        t.day = d.day;
+        t.month = d.month;
+        t.year = d.year;
+        Pon_Tiempo(t);
       }
       return true;
     case 2: {
-      TTemps t = tiempo;
-      if (t.ParseTime(valor.texto)) tiempo = t;
+      TTemps t = Tiempo();
+      if (t.ParseTime(valor.texto)) Pon_Tiempo(t);
       return true;
     }
-    case 3: velocidad = f; return true;
-    case 4: velocidad_aire = f; return true;
+    case 3: Pon_Velocidad(f); return true;
+    case 4: Pon_Velocidad_Aire(f); return true;
     case 5: conectado = valor.valor != 0 ? 1 : 0; return true;
-    case 6: altitud_gps = f; return true;
-    case 8: viento_velocidad = f; return true;
-    case 9: viento_direccion = Int32(valor.valor); return true;
+    case 6: Pon_Altitud_GPS(f); return true;
+    case 8: Pon_Viento_Velocidad(f); return true;
+    case 9: Pon_Viento_Direccion(Int32(valor.valor)); return true;
     case 10: vario = f; return true;
-    case 11: temperatura = f; return true;
+    case 11: Pon_Temperatura(f); return true;
     case 13: satelites = Int8(valor.valor); return true;
-    case 16: rumbo = f; return true;
-    case 38: flags = (flags & ~1u) | (static_cast<uint32_t>(Int32(valor.valor)) & 1u); return true;
-    case 43: altitud_gps = f; return true;
-    case 44: altitud_baro = f; return true;
+    case 16: Pon_Rumbo(f); return true;
+    case 38: flags = static_cast<uint8_t>((flags & ~1u) | (static_cast<uint32_t>(Int32(valor.valor)) & 1u)); return true;
+    case 43: Pon_Altitud_GPS(f); return true;
+    case 44: Pon_Altitud_Baro(f); return true;
     case 717:
-      if (valor.objeto != adjuntos) {
-        delete adjuntos;
-        adjuntos = static_cast<TVecFitxCont*>(valor.objeto);
+      if (valor.objeto != Adjuntos()) {
+        // The list is taken over (and the old one deleted) without freeing it twice.
+        Pon_Adjuntos(static_cast<TVecFitxCont*>(valor.objeto));
       }
       return true;
     default:
@@ -348,44 +448,48 @@ bool TPuntVol::Pon_Datos_PlugIn(const TPuntoPlugIn& r) {
   if (!Transforma_Grados_Datum(g, 0, -1, error)) return false;
   posicion.lon = g.x;
   posicion.lat = g.y;
-  altitud_gps = Float(r.altitud_gps);
-  altitud_baro = Float(r.altitud_baro);
+  Pon_Altitud_GPS(Float(r.altitud_gps));
+  Pon_Altitud_Baro(Float(r.altitud_baro));
   posicion.altitud = Altura();
-  tiempo.FromSeconds(r.segundos);
+  TTemps t;
+  t.FromSeconds(r.segundos);
+  Pon_Tiempo(t);
   return true;
 }
 
 // ---- Attachments ----
 
 bool TPuntVol::Lee_Adjunto(const char* linea, TElementoGPS* propietario, bool en_tramo) {
-  TVecFitxCont** lista = &adjuntos;
   if (en_tramo) {
+    TDatosTramoTrack* tramo = Tramo();
     if (tramo == nullptr) return false;
-    lista = &tramo->adjuntos;
+    if (tramo->adjuntos != nullptr) return tramo->adjuntos->Lee_Linea(linea);
+  } else if (Adjuntos() != nullptr) {
+    return Adjuntos()->Lee_Linea(linea);
   }
-  if (*lista != nullptr) return (*lista)->Lee_Linea(linea);
   auto* nueva = new TVecFitxCont(propietario);
   if (!nueva->Lee_Linea(linea)) {
     delete nueva;
     return false;
   }
-  *lista = nueva;
+  if (en_tramo)
+    Tramo()->adjuntos = nueva;
+  else
+    Pon_Adjuntos(nueva);
   return true;
 }
 
 void TPuntVol::Pon_Imagen(const char* fichero, const char* descripcion, TElementoGPS* propietario) {
   const bool vacio = (fichero == nullptr || !*fichero) && (descripcion == nullptr || !*descripcion);
+  TVecFitxCont* adjuntos = Adjuntos();
   if (vacio) {
     if (adjuntos == nullptr) return;
     for (int i = adjuntos->Count() - 1; i >= 0; --i)
       if (adjuntos->At(i)->tipo == kAdjuntoImagenPunto) adjuntos->Borra(i);
-    if (adjuntos->Vacia()) {
-      delete adjuntos;
-      adjuntos = nullptr;
-    }
+    if (adjuntos->Vacia()) Pon_Adjuntos(nullptr);
     return;
   }
-  if (adjuntos == nullptr) adjuntos = new TVecFitxCont(propietario);
+  if (adjuntos == nullptr) adjuntos = Crea_Adjuntos(propietario);
   TFitxCont* f = adjuntos->Busca_Tipo(kAdjuntoImagenPunto);
   if (f == nullptr) f = adjuntos->Anyade(fichero, descripcion, kAdjuntoImagenPunto);
   f->Pon_Nombre(fichero != nullptr ? fichero : "");

@@ -8,7 +8,10 @@
 //
 // Units: altitudes metres, speeds metres per second, the wind direction and the
 // heading in degrees, distances metres, times UTC.
+#include <climits>
+#include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/containers.h"
@@ -36,6 +39,7 @@ struct TPuntoPlugIn {
 constexpr float kAltitudNinguna = -999.0f;
 // What a missing altitude is written as in the program's own files.
 constexpr float kAltitudSinDato = -9999.0f;
+constexpr const char* kMarcaSinAltitudTRK = "-9999";
 
 // Style and name of one segment of a track; the first point of the segment owns it.
 class TDatosTramoTrack {
@@ -64,36 +68,62 @@ class TDatosTramoTrack {
 };
 
 // One recorded fix.
+//
+// Layout: the values every fix has are held inline (88 bytes with the screen cache
+// out of it); the segment record, the attached files and the instrument values few
+// tracks carry (airspeed, wind, temperature) hang behind one pointer that is null on
+// the ordinary point. The time is one count of milliseconds since 1970 (UTC).
+// Altitudes, ground speed and course are optional values: stored as NaN when there
+// is none, answered as std::optional, set together with their validity; only the
+// file writers spell "none" as their format's marker.
 class TPuntVol {
  public:
   // Fix-flag bits: position known, altitude known, and three further fix qualities;
   // a valid 3-D fix has all five.
-  static constexpr uint32_t kFijaPosicion = 0x01;
-  static constexpr uint32_t kFijaAltitud = 0x02;
-  static constexpr uint32_t kFijaCompleta = 0x1F;
+  static constexpr uint8_t kFijaPosicion = 0x01;
+  static constexpr uint8_t kFijaAltitud = 0x02;
+  static constexpr uint8_t kFijaCompleta = 0x1F;
 
   TPuntoCoord posicion{-1.0f, 0.0f, 200.0, 0.0};  // current datum; altitud = shown altitude
-  TTempsUTC tiempo;                     // unset = no time
-  uint8_t conectado = 1;                // 0: the point starts a new line (a break)
-  float altitud_gps = -9000.0f;         // metres; <= -999 = none
-  float altitud_baro = -9000.0f;        // metres; <= -999 = none
-  TVecFitxCont* adjuntos = nullptr;     // attached files; owned
-  uint32_t flags = 0xFF;                // fix flags (bits above)
-  char validez = 0;                     // IGC 'A' or 'V' as read; 0 = from the flags
-  float velocidad = 0.0f;               // ground speed as recorded; <= 0 = computed by the track
-  float velocidad_aire = 0.0f;          // airspeed
-  float viento_velocidad = 0.0f;        // wind speed
-  int32_t viento_direccion = 0;         // wind direction, whole degrees
+
+ private:
+  static constexpr int64_t kSinTiempo = INT64_MIN;
+  // The values few points carry; made on the first one set.
+  struct TAnexos {
+    TDatosTramoTrack* tramo = nullptr;   // owned
+    TVecFitxCont* adjuntos = nullptr;    // owned
+    float velocidad_aire = 0.0f;
+    float viento_velocidad = 0.0f;
+    int32_t viento_direccion = 0;
+    float temperatura = -1.0f;
+  };
+
+  int64_t ms_ = kSinTiempo;             // milliseconds since 1970 UTC; kSinTiempo = no time
+
+ public:
+  vector2D proyectado;                  // position in the track's projection
+
+ private:
+  TAnexos* anexos_ = nullptr;
+  float alt_gps_ = NAN;                 // metres; NaN = none
+  float alt_baro_ = NAN;                // metres; NaN = none
+  float velocidad_ = NAN;               // ground speed as recorded; NaN = none
+
+ public:
   float vario = -1000.0f;               // vertical speed as recorded; <= -100 = computed by the track
-  float temperatura = -1.0f;            // degrees; above -1 = a reading
-  int8_t satelites = -1;                // satellites in use; negative = none
-  float rumbo = -1.0f;                  // heading or course in degrees; negative = none
-  int32_t pantalla_x = 0;               // where the point was last drawn
-  int32_t pantalla_y = 0;
-  vector3D proyectado;                  // position in the track's projection
-  TDatosTramoTrack* tramo = nullptr;    // on the first point of a segment; owned
+
+ private:
+  float rumbo_ = NAN;                   // heading or course in degrees; NaN = none
+
+ public:
   float distancia = -1.0f;              // metres from the first point; -1 = not computed
   float distancia_ruta = -1.0f;         // distance along a followed route
+  int32_t pantalla_x = 0;               // where the point was last drawn
+  int32_t pantalla_y = 0;
+  int8_t satelites = -1;                // satellites in use; negative = none
+  uint8_t conectado = 1;                // 0: the point starts a new line (a break)
+  char validez = 0;                     // IGC 'A' or 'V' as read; 0 = from the flags
+  uint8_t flags = 0xFF;                 // fix flags (bits above)
 
   TPuntVol() = default;
   // Deep copy: segment record style and attachments included (see Copia).
@@ -102,27 +132,87 @@ class TPuntVol {
     if (this != &o) Copia(o);
     return *this;
   }
-  virtual ~TPuntVol();
+  ~TPuntVol();
 
   // Every value of `o`; the segment record gets o's style (created when missing,
   // deleted when o has none), the attachments are copied (or deleted likewise).
   void Copia(const TPuntVol& o);
 
-  // The altitude the point shows: the position altitude when neither device altitude
-  // is known; else the one device altitude that is known; else (both known or both
-  // missing) the GPS altitude when `modo_gps` is not 0, the barometric one otherwise.
-  float Altura(int modo_gps) const;
-  // The same with the setting Altitude_Mode_Baro_GPS of section Tracks.
-  float Altura() const;
-  // GPS, barometric and position altitude all become `v`.
+  // ---- Time ----
+  bool Tiene_Tiempo() const { return ms_ != kSinTiempo; }
+  // The time as calendar fields; unset when the point has none.
+  TTempsUTC Tiempo() const;
+  // Seconds since 1970 (0 without a time, as TTemps::ToSeconds of an unset time).
+  double Segundos() const { return ms_ == kSinTiempo ? 0.0 : static_cast<double>(ms_) * 0.001; }
+  // Milliseconds since 1970; 0 without a time.
+  int64_t Milisegundos() const { return ms_ == kSinTiempo ? 0 : ms_; }
+  // An unset time removes the point's time.
+  void Pon_Tiempo(const TTemps& t);
+  // Seconds since 1970, rounded to the millisecond; a value that is not finite or
+  // lies beyond the calendar's range removes the time.
+  void Pon_Segundos(double s);
+  void Borra_Tiempo() { ms_ = kSinTiempo; }
+
+  // ---- Optional values ----
+  // Device altitudes: a value at or below kAltitudNinguna is none, as the devices
+  // and files spell it.
+  std::optional<float> Altitud_GPS() const { return Opcional(alt_gps_); }
+  std::optional<float> Altitud_Baro() const { return Opcional(alt_baro_); }
+  void Pon_Altitud_GPS(std::optional<float> v) { alt_gps_ = Altitud_O_Nada(v); }
+  void Pon_Altitud_Baro(std::optional<float> v) { alt_baro_ = Altitud_O_Nada(v); }
+  // The ground speed as recorded (m/s); the track computes its own where this is
+  // none or not above 0.
+  std::optional<float> Velocidad() const { return Opcional(velocidad_); }
+  void Pon_Velocidad(std::optional<float> v) { velocidad_ = v ? *v : NAN; }
+  // Heading or course (degrees); a negative value is none.
+  std::optional<float> Rumbo() const { return Opcional(rumbo_); }
+  void Pon_Rumbo(std::optional<float> v) { rumbo_ = v && *v >= 0.0f ? *v : NAN; }
+
+  // ---- Instrument values few tracks carry ----
+  float Velocidad_Aire() const { return anexos_ != nullptr ? anexos_->velocidad_aire : 0.0f; }
+  float Viento_Velocidad() const { return anexos_ != nullptr ? anexos_->viento_velocidad : 0.0f; }
+  int32_t Viento_Direccion() const { return anexos_ != nullptr ? anexos_->viento_direccion : 0; }
+  // Degrees; above -1 is a reading.
+  float Temperatura() const { return anexos_ != nullptr ? anexos_->temperatura : -1.0f; }
+  void Pon_Velocidad_Aire(float v);
+  void Pon_Viento_Velocidad(float v);
+  void Pon_Viento_Direccion(int32_t v);
+  void Pon_Temperatura(float v);
+
+  // ---- Segment record and attached files (owned) ----
+  TDatosTramoTrack* Tramo() const { return anexos_ != nullptr ? anexos_->tramo : nullptr; }
   // A segment starts here: a segment record that is not only a comment holder.
-  bool Empieza_Tramo() const { return tramo != nullptr && tramo->comentario == 0; }
+  bool Empieza_Tramo() const { return Tramo() != nullptr && Tramo()->comentario == 0; }
+  // The segment record, made when missing.
+  TDatosTramoTrack* Crea_Tramo();
+  // Takes `t` over (null deletes the record).
+  void Pon_Tramo(TDatosTramoTrack* t);
+  void Borra_Tramo() { Pon_Tramo(nullptr); }
+  TVecFitxCont* Adjuntos() const { return anexos_ != nullptr ? anexos_->adjuntos : nullptr; }
+  // The attachment list, made for `propietario` when missing.
+  TVecFitxCont* Crea_Adjuntos(TElementoGPS* propietario);
+  // Takes `a` over (null deletes the list).
+  void Pon_Adjuntos(TVecFitxCont* a);
+
+  // The altitude the point shows: the position altitude (when not below
+  // kAltitudNinguna) when neither device altitude is known; else the one device
+  // altitude that is known; else (both known or both missing) the GPS altitude when
+  // `modo_gps` is not 0, the barometric one otherwise. None when that has none.
+  std::optional<float> Altitud(int modo_gps) const;
+  // The same with the setting Altitude_Mode_Baro_GPS of section Tracks.
+  std::optional<float> Altitud() const;
+  // The shown altitude as a number for the track's formulas, kAltitudSinDato when
+  // there is none (below every bound they test).
+  float Altura(int modo_gps) const { return Altitud(modo_gps).value_or(kAltitudSinDato); }
+  float Altura() const { return Altitud().value_or(kAltitudSinDato); }
+  // GPS, barometric and position altitude all become `v` (none for the devices'
+  // altitudes at or below kAltitudNinguna; the position keeps the number).
   void Pon_Altura(float v);
   bool Valida() const { return posicion.Valida(); }
   // Between two datums (-1 = the current one).
   void Cambia_Datum(int from, int to) { posicion.Cambia_Datum(from, to); }
   // The point owns an attachment list or a segment record.
-  bool Tiene_Adjuntos() const { return adjuntos != nullptr || tramo != nullptr; }
+  bool Tiene_Adjuntos() const { return Adjuntos() != nullptr || Tramo() != nullptr; }
 
   // ---- Data fields (a field the point does not keep answers false) ----
   // The point's own value of a field: 4 airspeed, 6 altitude, 11 temperature
@@ -198,4 +288,14 @@ class TPuntVol {
   // altitude and no breaks. The day number (days since 1899-12-30, UTC) gives the
   // time. False for fewer than two fields or a failed datum shift.
   bool Lee_PLT(const DString& linea, bool pies, int datum, int version);
+
+ private:
+  static std::optional<float> Opcional(float v) {
+    if (std::isnan(v)) return std::nullopt;
+    return v;
+  }
+  static float Altitud_O_Nada(std::optional<float> v) { return v && *v > kAltitudNinguna ? *v : NAN; }
+  TAnexos& Anexos();
+  // Frees the record when it holds nothing but defaults.
+  void Suelta_Anexos();
 };

@@ -78,18 +78,18 @@ void Fecha_H(std::string& out, const TTemps& t) {
 
 double TPuntVol::Valor_Extension(int campo) const {
   switch (campo) {
-    case 3: return velocidad;
-    case 4: return velocidad_aire;
+    case 3: return Velocidad().value_or(0.0f);
+    case 4: return Velocidad_Aire();
     case 6:
-    case 43: return altitud_gps;
-    case 8: return viento_velocidad;
-    case 9: return viento_direccion;
+    case 43: return Altitud_GPS().value_or(0.0f);
+    case 8: return Viento_Velocidad();
+    case 9: return Viento_Direccion();
     case 10: return vario;
-    case 11: return temperatura;
+    case 11: return Temperatura();
     case 13: return satelites;
     case 14: return distancia;
-    case 16: return rumbo;
-    case 44: return altitud_baro;
+    case 16: return Rumbo().value_or(0.0f);
+    case 44: return Altitud_Baro().value_or(0.0f);
     default: {
       TValCampo v;
       return Retorna_Val_Campo(campo, v) ? v.valor : 0.0;
@@ -107,24 +107,29 @@ bool TPuntVol::Guarda_IGC(std::string& out, const Vector<TCampoPuntVol>& extensi
     error = "Position out of range for IGC";
     return false;
   }
-  const double t = tiempo.IsUnset() ? 0.0 : tiempo.ToSeconds();
+  const double t = Segundos();
   // Only a gap the readers cannot infer gets a date record: crossing midnight
   // within a flight is read from the time running backwards, and a date record
   // there makes other readers add the day twice.
   if (corriente >= 0 && t - corriente >= kRepiteFecha && std::floor(t / kDia) != std::floor(corriente / kDia))
-    Fecha_H(out, tiempo);
+    Fecha_H(out, Tiempo());
   corriente = t;
 
-  int gnss = Metros_B(altitud_gps);
-  if (altitud_baro < -999 && altitud_gps < -999 && posicion.altitud >= 0) gnss = Metros_B(posicion.altitud);
+  // No altitude is written as 0, the B record's only way to say it.
+  const std::optional<float> gps = Altitud_GPS(), baro = Altitud_Baro();
+  int gnss = gps ? Metros_B(*gps) : 0;
+  if (!baro && !gps && posicion.altitud >= 0) gnss = Metros_B(posicion.altitud);
   char b[64];
   b[0] = 'B';
-  Digitos_En(b + 1, tiempo.hour, 2);
-  Digitos_En(b + 3, tiempo.minute, 2);
-  Digitos_En(b + 5, static_cast<int>(tiempo.seconds), 2);
+  // The time of day straight from the count (whole seconds, truncated).
+  const int64_t ms = Milisegundos();
+  const int64_t dia = ms >= 0 ? (ms / 1000) % 86400 : ((ms - 999) / 1000 % 86400 + 86400) % 86400;
+  Digitos_En(b + 1, static_cast<int>(dia / 3600), 2);
+  Digitos_En(b + 3, static_cast<int>(dia / 60 % 60), 2);
+  Digitos_En(b + 5, static_cast<int>(dia % 60), 2);
   std::memcpy(b + 7, coordenadas.Text(), 17);
   b[24] = Validez_IGC();
-  Digitos_En(b + 25, Metros_B(altitud_baro), 5);
+  Digitos_En(b + 25, baro ? Metros_B(*baro) : 0, 5);
   Digitos_En(b + 30, gnss, 5);
   b[35] = 0;
   if (extensiones.Count() == 0) {
@@ -137,6 +142,7 @@ bool TPuntVol::Guarda_IGC(std::string& out, const Vector<TCampoPuntVol>& extensi
   }
   out += "\r\n";
 
+  const TDatosTramoTrack* tramo = Tramo();
   if (tramo != nullptr && tramo->comentario) {
     // Another logger's comment lines go back out as they came.
     Lineas_L(out, "L", tramo->nombre);
@@ -160,9 +166,9 @@ bool TPuntVol::Guarda_IGC(std::string& out, const Vector<TCampoPuntVol>& extensi
   } else if (!conectado) {
     out += "LXQV     TRX0\r\n";
   }
-  if (adjuntos != nullptr && adjuntos->Count() > 0) {
+  if (Adjuntos() != nullptr && Adjuntos()->Count() > 0) {
     DString a;
-    adjuntos->Escribe_IGC(a, false);
+    Adjuntos()->Escribe_IGC(a, false);
     out += a.Text();
     out += "\r\n";
   }
@@ -182,18 +188,18 @@ bool TPuntVol::Lee_IGC(const char* l, int n, double& corriente, const Vector<TCa
   }
   posicion.lon = g.x;
   posicion.lat = g.y;
-  altitud_gps = static_cast<float>(gnss);
-  altitud_baro = static_cast<float>(baro);
+  Pon_Altitud_GPS(static_cast<float>(gnss));
+  Pon_Altitud_Baro(static_cast<float>(baro));
   posicion.altitud = Altura();
 
   const double hms = Digitos(l + 1, 2) * 3600.0 + Digitos(l + 3, 2) * 60.0 + Digitos(l + 5, 2);
   if (corriente >= 0) {
     double t = std::floor(corriente / kDia) * kDia + hms;
     if (t < corriente - kSaltoMedianoche) t += kDia;
-    tiempo.FromSeconds(t);
+    Pon_Segundos(t);
     corriente = t;
   } else {
-    tiempo = TTempsUTC();
+    Borra_Tiempo();
   }
   Pon_Validez_IGC(l[24]);
   conectado = 1;
@@ -216,7 +222,7 @@ void TPuntVol::Lee_Tramo_IGC(const char* texto) {
   char* fin;
   conectado = std::strtol(p, &fin, 10) != 0 ? 1 : 0;
   if (*fin != ',') return;
-  if (tramo == nullptr) tramo = new TDatosTramoTrack;
+  TDatosTramoTrack* tramo = Crea_Tramo();
   p = fin + 1;
   tramo->color = static_cast<int32_t>(std::strtoul(p, &fin, 10));
   if (*fin != ',') return;

@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include "geodesy/distancias.h"
-#include "platform/clock.h"
 #include "geodesy/tm_serie.h"
 #include "services/config.h"
 #include "tracks/distancia_track.h"
@@ -16,58 +14,18 @@ namespace {
 constexpr double k1990 = 631152000.0;
 constexpr double kGradRad = 0.017453292519943295;
 
-// TTemps::ToSeconds for a run of points: the same arithmetic (whole seconds through
-// the civil day count, the fraction rounded to milliseconds), with the day count of
-// the previous point reused while the date stays the same.
-class Segundos_Puntos {
- public:
-  double operator()(const TTemps& t) {
-    if (t.IsUnset()) return 0.0;
-    if (t.year != y_ || t.month != m_ || t.day != d_) {
-      y_ = t.year;
-      m_ = t.month;
-      d_ = t.day;
-      dias_ = platform::DaysFromCivil(y_, m_, d_);
-    }
-    const int entero = static_cast<int>(t.seconds);
-    const int milis = static_cast<int>(std::lround((static_cast<double>(t.seconds) - entero) * 1000.0));
-    const int64_t s = dias_ * 86400 + t.hour * 3600LL + t.minute * 60LL + entero;
-    return static_cast<double>(s) + milis * 0.001;
-  }
-
- private:
-  int y_ = -1, m_ = -1, d_ = -1;
-  int64_t dias_ = 0;
-};
-
-// The per-point formulas read a track through a view: straight from the points, or
-// from arrays of times and altitudes computed once by the statistics passes.
+// The per-point formulas read the points through a view that fixes the altitude
+// mode once (the setting is read once per call or pass, not per point).
 struct VistaDirecta {
   const VectorQ<TPuntVol>& p;
   int modo;
   int n() const { return p.Count(); }
-  double t(int i) const { return p[i].tiempo.ToSeconds(); }
+  double t(int i) const { return p[i].Segundos(); }
   double alt(int i) const { return p[i].Altura(modo); }
   float cum(int i) const { return p[i].distancia; }
-  float vel(int i) const { return p[i].velocidad; }
+  float vel(int i) const { return p[i].Velocidad().value_or(0.0f); }
   float var(int i) const { return p[i].vario; }
   const TPuntoCoord& pos(int i) const { return p[i].posicion; }
-};
-
-// What the statistics read of every point, gathered in one pass over the points
-// into compact arrays, so the passes after it stream a few bytes per point instead
-// of whole point records.
-struct VistaCache {
-  std::vector<TPuntoCoord> posiciones;
-  std::vector<double> ts;
-  std::vector<float> alts, cums, vels, vars;
-  int n() const { return static_cast<int>(ts.size()); }
-  double t(int i) const { return ts[i]; }
-  double alt(int i) const { return alts[i]; }
-  float cum(int i) const { return cums[i]; }
-  float vel(int i) const { return vels[i]; }
-  float var(int i) const { return vars[i]; }
-  const TPuntoCoord& pos(int i) const { return posiciones[i]; }
 };
 
 template <class V>
@@ -164,9 +122,9 @@ double TPuntosTrack::Calcula_Rumbo(int i) const {
 
 double TPuntosTrack::Rumbo_Punto(int i) const {
   if (!Valido(i)) return 0.0;
-  const float h = puntos[i].rumbo;
+  const std::optional<float> h = puntos[i].Rumbo();
   // The recorded heading is kept in degrees; the track's courses are radians.
-  if (h > -0.5f && h < 360.1f) return h * kGradRad;
+  if (h && *h > -0.5f && *h < 360.1f) return *h * kGradRad;
   return Calcula_Rumbo(i);
 }
 
@@ -201,7 +159,7 @@ void TPuntosTrack::Vector_Velocidad(vector2D& out, int i) const {
       v = vector2D(v.x * f, v.y * f);
     }
   }
-  const double dt = puntos[b].tiempo.ToSeconds() - puntos[a].tiempo.ToSeconds();
+  const double dt = puntos[b].Segundos() - puntos[a].Segundos();
   if (dt < 0.001) return;
   out = vector2D(v.x / dt, v.y / dt);
 }
@@ -214,7 +172,7 @@ void TPuntosTrack::Aceleraciones(int i, double& radio, double& lateral, double& 
   const int mitad = ancha ? 4 : 3;
   int lo = std::max(1, i - mitad), hi = std::min(i + mitad, Ultimo());
   if (!ancha && hi > lo &&
-      (puntos[hi].tiempo.ToSeconds() - puntos[lo].tiempo.ToSeconds()) / (hi - lo) > 1.5) {
+      (puntos[hi].Segundos() - puntos[lo].Segundos()) / (hi - lo) > 1.5) {
     lo = i - 1;
     hi = std::min(i + 1, Ultimo());
   }
@@ -225,7 +183,7 @@ void TPuntosTrack::Aceleraciones(int i, double& radio, double& lateral, double& 
   for (int j = lo + 1; j <= hi; ++j) {
     vector2D v;
     Vector_Velocidad(v, j);
-    const double dt = puntos[j].tiempo.ToSeconds() - puntos[j - 1].tiempo.ToSeconds();
+    const double dt = puntos[j].Segundos() - puntos[j - 1].Segundos();
     if (dt > 0.001) {
       suma = vector2D(suma.x + (v.x - previa.x) / dt, suma.y + (v.y - previa.y) / dt);
       ++cuenta;
@@ -246,7 +204,7 @@ void TPuntosTrack::Aceleraciones(int i, double& radio, double& lateral, double& 
 
 double TPuntosTrack::Potencia_Entre(int i, int j) const {
   if (!Valido(i) || !Valido(j)) return 0.0;
-  const double dt = puntos[j].tiempo.ToSeconds() - puntos[i].tiempo.ToSeconds();
+  const double dt = puntos[j].Segundos() - puntos[i].Segundos();
   if (dt < 0.5) return 0.0;
   return (puntos[j].Altura() - puntos[i].Altura()) * masa * kGravedad / dt;
 }
@@ -256,19 +214,19 @@ namespace {
 // most 39 points back, never before point 0.
 int Punto_Con_Viento(const VectorQ<TPuntVol>& p, int i) {
   int j = i;
-  for (int pasos = 0; j > 0 && pasos < 39 && p[j].viento_velocidad < 0; ++pasos) --j;
+  for (int pasos = 0; j > 0 && pasos < 39 && p[j].Viento_Velocidad() < 0; ++pasos) --j;
   return j;
 }
 }  // namespace
 
 double TPuntosTrack::Viento_Velocidad_Punto(int i) const {
   if (!Valido(i)) return -1.0;
-  return puntos[Punto_Con_Viento(puntos, i)].viento_velocidad;
+  return puntos[Punto_Con_Viento(puntos, i)].Viento_Velocidad();
 }
 
 double TPuntosTrack::Viento_Direccion_Punto(int i) const {
   if (!Valido(i)) return -1.0;
-  return puntos[Punto_Con_Viento(puntos, i)].viento_direccion;
+  return puntos[Punto_Con_Viento(puntos, i)].Viento_Direccion();
 }
 
 double TPuntosTrack::Velocidad_Ruta(int i) const {
@@ -276,7 +234,7 @@ double TPuntosTrack::Velocidad_Ruta(int i) const {
   if (n <= 3) return 0.0;
   const int j = std::min(i, n - 1);
   if (j < 1) return 0.0;
-  const double dt = puntos[j].tiempo.ToSeconds() - puntos[j - 1].tiempo.ToSeconds();
+  const double dt = puntos[j].Segundos() - puntos[j - 1].Segundos();
   if (dt < 0.001) return 0.0;
   const double v = (puntos[j].distancia_ruta - puntos[j - 1].distancia_ruta) / dt;
   return v > 1000.0 ? 0.0 : v;
@@ -295,12 +253,12 @@ double TPuntosTrack::Desnivel_Acumulado(int primero, int ultimo, bool ascenso, d
   if (ultimo < 0 || ultimo >= n) ultimo = n - 1;
   if (primero >= n) return 0.0;
   const int modo = Config().Altitude_Mode_Baro_GPS.Value();
-  double ref_alt = puntos[primero].Altura(modo), ref_t = puntos[primero].tiempo.ToSeconds();
+  double ref_alt = puntos[primero].Altura(modo), ref_t = puntos[primero].Segundos();
   float ref_d = puntos[primero].distancia;
   double racha = 0, caida = 0, total = 0;
   for (int k = primero + 1; k <= ultimo; ++k) {
     const TPuntVol& p = puntos[k];
-    const double t = p.tiempo.ToSeconds();
+    const double t = p.Segundos();
     const bool es_ultimo = k == ultimo;
     if (!(t - ref_t > 10.0 || p.distancia - ref_d > 50.0f || es_ultimo)) continue;
     const double alt = p.Altura(modo);
@@ -329,16 +287,19 @@ double TPuntosTrack::Area() const {
   if (n < 3) return 0.0;
   TParametrosTM tm;
   tm.lon_origin = puntos[0].posicion.lon;
-  std::vector<vector2D> xy(n);
-  for (int i = 0; i < n; ++i) {
+  // Each point is projected once, as it is reached; the closing leg starts at the last.
+  const auto plano = [&](int i) {
     const TPuntoCoord& c = puntos[i].posicion;
-    if (!Grados_a_TM_Serie(TPuntoGrados(c.lon, c.lat), xy[i], -1, tm)) xy[i] = vector2D();
-  }
+    vector2D xy;
+    if (!Grados_a_TM_Serie(TPuntoGrados(c.lon, c.lat), xy, -1, tm)) xy = vector2D();
+    return xy;
+  };
+  vector2D a = plano(n - 1);
   double s = 0;
   for (int i = 0; i < n; ++i) {
-    const vector2D& a = xy[i == 0 ? n - 1 : i - 1];
-    const vector2D& b = xy[i];
+    const vector2D b = plano(i);
     s += (b.x - a.x) * (b.y + a.y) * 0.5;
+    a = b;
   }
   return s;
 }
@@ -354,12 +315,12 @@ double TPuntosTrack::Velocidad_Media(bool todo) const {
 
 TTemps TPuntosTrack::Hora_Inicio() const {
   if (hora_inicio_explicita.IsValid()) return hora_inicio_explicita;
-  if (puntos.Count() > 0) return puntos[0].tiempo;
+  if (puntos.Count() > 0) return puntos[0].Tiempo();
   return TTemps();
 }
 
 TTemps TPuntosTrack::Hora_Final() const {
-  if (puntos.Count() > 0) return puntos[Ultimo()].tiempo;
+  if (puntos.Count() > 0) return puntos[Ultimo()].Tiempo();
   return TTemps();
 }
 
@@ -413,9 +374,9 @@ void TPuntosTrack::Extiende_Caja_Valida(const TPuntoCoord& c) {
   a.altitud = std::max(a.altitud, c.altitud);
 }
 
-// The first pass streams the points once: it gathers what the rest needs into compact
-// arrays, sums the legs, writes every point's cumulative distance and finds the
-// extremes. The second pass reads only the arrays.
+// Two passes straight over the points, with nothing allocated: the first sums the
+// legs, writes every point's cumulative distance and finds the extremes; the second
+// reads its neighbours through the same view as the per-point operations.
 void TPuntosTrack::Calcula_Estadisticas(int altitud_maxima_reportada) {
   const int n = puntos.Count();
   const int modo = Config().Altitude_Mode_Baro_GPS.Value();
@@ -427,44 +388,31 @@ void TPuntosTrack::Calcula_Estadisticas(int altitud_maxima_reportada) {
   e.altitud_maxima = altitud_maxima_reportada > 0 ? static_cast<float>(altitud_maxima_reportada) : 0.0f;
   caja_valida = TCajaValida();
 
-  VistaCache v;
-  v.posiciones.resize(n);
-  v.ts.resize(n);
-  v.alts.resize(n);
-  v.cums.resize(n);
-  v.vels.resize(n);
-  v.vars.resize(n);
-  std::vector<uint8_t> unidos(n);
-  Segundos_Puntos segundos;
+  const VistaDirecta v{puntos, modo};
   Sumas s;
-  double cos_previo = 0;
+  double cos_previo = 0, t_previo = 0;
+  float alt_previa = 0, cum_previa = 0;
+  const TPuntoCoord* pos_previa = nullptr;
   for (int k = 0; k < n; ++k) {
     TPuntVol& p = puntos[k];
-    const double t = segundos(p.tiempo);
+    const double t = p.Segundos();
     const float alt = p.Altura(modo);
-    v.posiciones[k] = p.posicion;
-    v.ts[k] = t;
-    v.alts[k] = alt;
-    v.vels[k] = p.velocidad;
-    v.vars[k] = p.vario;
     const bool unido = k > 0 && p.conectado;
-    unidos[k] = unido;
     const double cos_k = Coseno_Latitud(p.posicion);
     double d = 0;
     if (unido) {
-      d = Distancia_Track_Cos(v.posiciones[k - 1], cos_previo, p.posicion, cos_k);
+      d = Distancia_Track_Cos(*pos_previa, cos_previo, p.posicion, cos_k);
       if (d < kTramoMaximo) s.l2 += d;
-      const double dz = alt - v.alts[k - 1];
+      const double dz = alt - alt_previa;
       s.l3 += std::sqrt(d * d + dz * dz);
-      s.t += t - v.ts[k - 1];
+      s.t += t - t_previo;
       ++s.tramos;
     }
     cos_previo = cos_k;
-    if (!distancias_guardadas || p.distancia < 0) p.distancia = k == 0 ? 0.0f : Acumula(v.cums[k - 1], d, unido);
-    v.cums[k] = p.distancia;
-    if (k > 0 && v.cums[k] < v.cums[k - 1]) s.monotona = false;
-    if (p.altitud_gps > 0) e.tiene_gps = 1;
-    if (p.altitud_baro > 0) e.tiene_baro = 1;
+    if (!distancias_guardadas || p.distancia < 0) p.distancia = k == 0 ? 0.0f : Acumula(cum_previa, d, unido);
+    if (k > 0 && p.distancia < cum_previa) s.monotona = false;
+    if (p.Altitud_GPS().value_or(0.0f) > 0) e.tiene_gps = 1;
+    if (p.Altitud_Baro().value_or(0.0f) > 0) e.tiene_baro = 1;
     if (p.posicion.Definida()) {
       s.lon_min = std::min(s.lon_min, p.posicion.lon);
       s.lon_max = std::max(s.lon_max, p.posicion.lon);
@@ -477,18 +425,19 @@ void TPuntosTrack::Calcula_Estadisticas(int altitud_maxima_reportada) {
       e.altitud_minima = std::min(e.altitud_minima, alt);
     }
     if (t < k1990) ++s.viejos;
-    if (p.Empieza_Tramo()) {
+    if (const TDatosTramoTrack* r = p.Empieza_Tramo() ? p.Tramo() : nullptr) {
       ++s.registros;
-      if (!p.tramo->nombre.IsEmpty()) s.nombrados = true;
+      if (!r->nombre.IsEmpty()) s.nombrados = true;
     }
+    t_previo = t;
+    alt_previa = alt;
+    cum_previa = p.distancia;
+    pos_previa = &p.posicion;
   }
   // A file that gave (nearly) every point its own segment: no segments at all.
   if (s.registros * 1.1 > n) {
-    for (int k = 0; k < n; ++k) {
-      if (!puntos[k].Empieza_Tramo()) continue;
-      delete puntos[k].tramo;
-      puntos[k].tramo = nullptr;
-    }
+    for (int k = 0; k < n; ++k)
+      if (puntos[k].Empieza_Tramo()) puntos[k].Borra_Tramo();
     s.nombrados = false;
   }
   e.tramos_con_nombre = s.nombrados ? 1 : 0;
@@ -497,17 +446,18 @@ void TPuntosTrack::Calcula_Estadisticas(int altitud_maxima_reportada) {
   // stretch of the slope slides along with k while the cumulative distances only grow.
   int atras = 0, adelante = 0;
   for (int k = 1; k < n; ++k) {
+    const TPuntVol& p = puntos[k];
     if (s.monotona) {
-      const float c = v.cums[k];
-      while (atras + 1 <= k && c - v.cums[atras + 1] >= 100.0f) ++atras;
+      const float c = p.distancia;
+      while (atras + 1 <= k && c - v.cum(atras + 1) >= 100.0f) ++atras;
       adelante = std::max(adelante, k);
-      while (adelante < n - 1 && v.cums[adelante] - c < 100.0f) ++adelante;
+      while (adelante < n - 1 && v.cum(adelante) - c < 100.0f) ++adelante;
     }
-    if (!unidos[k]) continue;
+    if (!p.conectado) continue;
     const double w = Vario_En(v, k);
     e.vario_maximo = std::max(e.vario_maximo, w);
     e.vario_minimo = std::min(e.vario_minimo, w);
-    const double dt = v.ts[k] - v.ts[k - 1];
+    const double dt = p.Segundos() - puntos[k - 1].Segundos();
     const double vel = Velocidad_En(v, k);
     e.velocidad_maxima = std::max(e.velocidad_maxima, vel);
     if (vel < parado) e.tiempo_parado += TDifTemps(dt);

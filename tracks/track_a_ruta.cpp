@@ -19,7 +19,7 @@ std::unique_ptr<TVolGPS> Copia(const TVolGPS& track) {
 
 int Puntos_Con_Adjuntos(const TVolGPS& t) {
   int n = 0;
-  for (int k = 0; k < t.puntos.Count(); ++k) n += t.puntos.At(k)->adjuntos != nullptr ? 1 : 0;
+  for (int k = 0; k < t.puntos.Count(); ++k) n += t.puntos.At(k)->Adjuntos() != nullptr ? 1 : 0;
   return n;
 }
 
@@ -72,9 +72,9 @@ void Convierte_Track_a_Ruta(const TVolGPS& track, TRuta& ruta, int modo, double 
     // The numbers go to points after the start: the start has its waypoint, and a
     // track whose times are all equal would otherwise get an empty first leg.
     DString nombre;
-    if (punto.adjuntos != nullptr) {
-      nombre = punto.adjuntos->Descripcion();
-    } else if (k > 0 && d > 0 && j < d && reducida->puntos.At(j)->tiempo <= punto.tiempo) {
+    if (punto.Adjuntos() != nullptr) {
+      nombre = punto.Adjuntos()->Descripcion();
+    } else if (k > 0 && d > 0 && j < d && reducida->puntos.At(j)->Segundos() <= punto.Segundos()) {
       nombre.AppendInt(j);
       ++j;
     }
@@ -83,10 +83,10 @@ void Convierte_Track_a_Ruta(const TVolGPS& track, TRuta& ruta, int modo, double 
 
     tramo.reset(Cierra_Tramo(ruta, tramo.release()));
     TBaliza* b = ruta.Anyade_Baliza_En(p, nombre.Text());
-    if (punto.adjuntos != nullptr) {
+    if (const TVecFitxCont* adjuntos = punto.Adjuntos()) {
       b->adjuntos = new TVecFitxCont(b);
-      b->adjuntos->Copia(*punto.adjuntos);
-      if (const TFitxCont* simbolo = punto.adjuntos->Busca_Tipo(3)) b->Pon_Simbolo(simbolo->Nombre().Text());
+      b->adjuntos->Copia(*adjuntos);
+      if (const TFitxCont* simbolo = adjuntos->Busca_Tipo(3)) b->Pon_Simbolo(simbolo->Nombre().Text());
     }
     tramo->Inserta_Punto(p);
   }

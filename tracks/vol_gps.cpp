@@ -116,15 +116,15 @@ int TVolGPS::Inserta_Punto(TPuntVol* p, int indice, bool actualiza) {
 
 int TVolGPS::Inserta_Punto_Tiempo(TPuntVol* p, double hueco_maximo) {
   const int n0 = puntos.Count();
-  const double t = p->tiempo.ToSeconds();
+  const double t = p->Segundos();
   int c = -1;
-  if (n0 > 0 && !p->tiempo.IsUnset() && t <= puntos[n0 - 1].tiempo.ToSeconds()) {
+  if (n0 > 0 && p->Tiene_Tiempo() && t <= puntos[n0 - 1].Segundos()) {
     // The first point at or after the new one's time. A live track is kept in time
     // order, so the walk back from its end finds it after the few points the fix
     // came late by, not after a scan of the whole recording.
     c = n0 - 1;
-    while (c > 0 && puntos[c - 1].tiempo.ToSeconds() >= t) --c;
-    if (c >= 0 && puntos[c].tiempo.ToSeconds() - t < kDuplicadoSegundos &&
+    while (c > 0 && puntos[c - 1].Segundos() >= t) --c;
+    if (c >= 0 && puntos[c].Segundos() - t < kDuplicadoSegundos &&
         Distancia_Track(puntos[c].posicion, p->posicion) < kDuplicadoMetros)
       return -1;
   }
@@ -142,8 +142,8 @@ int TVolGPS::Inserta_Punto_Tiempo(TPuntVol* p, double hueco_maximo) {
   // Line flags first, so that the distances below follow the same rules as the
   // full recalculation (a break or a leg of 100 km adds nothing).
   if (hueco_maximo > 0) {
-    if (c > 0) puntos[c].conectado = t - puntos[c - 1].tiempo.ToSeconds() < hueco_maximo ? 1 : 0;
-    if (c + 1 < n) puntos[c + 1].conectado = puntos[c + 1].tiempo.ToSeconds() - t < hueco_maximo ? 1 : 0;
+    if (c > 0) puntos[c].conectado = t - puntos[c - 1].Segundos() < hueco_maximo ? 1 : 0;
+    if (c + 1 < n) puntos[c + 1].conectado = puntos[c + 1].Segundos() - t < hueco_maximo ? 1 : 0;
   }
   int i = c;
   while (i > 0 && puntos[i].distancia < 0.5f) --i;
@@ -163,7 +163,7 @@ int TVolGPS::Inserta_Punto_Tiempo(TPuntVol* p, double hueco_maximo) {
   estadisticas.longitud += tramo(c) + tramo(c + 1) - partido;
   if (c == n - 1 && c > 0) {
     const TPuntVol& a = puntos[c - 1];
-    const double dt = t - a.tiempo.ToSeconds();
+    const double dt = t - a.Segundos();
     if (dt > 0.1 && Distancia_Track(a.posicion, p->posicion) / dt < Config().Stopped_Points_Speed.Value())
       estadisticas.tiempo_parado += TDifTemps(dt);
     if (t > k1990) tiempos_invalidos = 0;
@@ -172,16 +172,17 @@ int TVolGPS::Inserta_Punto_Tiempo(TPuntVol* p, double hueco_maximo) {
 }
 
 bool TVolGPS::Fusiona_Ultimo_Punto(const TPuntVol& p) {
-  if (puntos.Count() == 0 || p.tiempo.IsUnset()) return false;
+  if (puntos.Count() == 0 || !p.Tiene_Tiempo()) return false;
   TPuntVol& u = puntos[puntos.Count() - 1];
-  if (p.tiempo != u.tiempo) {
+  if (p.Milisegundos() != u.Milisegundos() || !u.Tiene_Tiempo()) {
     if (u.Altura() < 1 && p.Altura() >= 0) u.Pon_Altura(p.Altura());
     return false;
   }
-  if (u.velocidad <= 0 && p.velocidad > 0) u.velocidad = p.velocidad;
-  if (u.rumbo <= 0 && p.rumbo > 0) u.rumbo = p.rumbo;
-  if (u.altitud_gps < 1 && p.altitud_gps >= 1) u.altitud_gps = p.altitud_gps;
-  if (u.altitud_baro < 1 && p.altitud_baro >= 1) u.altitud_baro = p.altitud_baro;
+  // What the last point misses (none, or not above the bound) and the new one has.
+  if (u.Velocidad().value_or(0.0f) <= 0 && p.Velocidad().value_or(0.0f) > 0) u.Pon_Velocidad(p.Velocidad());
+  if (u.Rumbo().value_or(0.0f) <= 0 && p.Rumbo().value_or(0.0f) > 0) u.Pon_Rumbo(p.Rumbo());
+  if (u.Altitud_GPS().value_or(0.0f) < 1 && p.Altitud_GPS().value_or(0.0f) >= 1) u.Pon_Altitud_GPS(p.Altitud_GPS());
+  if (u.Altitud_Baro().value_or(0.0f) < 1 && p.Altitud_Baro().value_or(0.0f) >= 1) u.Pon_Altitud_Baro(p.Altitud_Baro());
   if (u.satelites < 1 && p.satelites > 0) u.satelites = p.satelites;
   return true;
 }
@@ -205,7 +206,7 @@ void TVolGPS::Pon_Color_Tramo_Nuevo(int k) {
   // Colour of the segment a point lies in (the track's where no record says).
   const auto color_en = [this](int i) -> int64_t {
     if (!Valido(i)) return -2;
-    const TDatosTramoTrack* r = puntos[Inicio_Tramo(i)].tramo;
+    const TDatosTramoTrack* r = puntos[Inicio_Tramo(i)].Tramo();
     return r != nullptr && r->color != -1 ? r->color : static_cast<int64_t>(Color());
   };
   const int64_t antes = color_en(k - 1), despues = color_en(Fin_Tramo(k) + 1);
@@ -213,14 +214,14 @@ void TVolGPS::Pon_Color_Tramo_Nuevo(int k) {
   // Bounded: a palette whose every colour equals a neighbour's gives its last try.
   for (int intento = 1; intento < kIntentosColorTramo && (c == antes || c == despues); ++intento)
     c = NextPaletteColourNotWhite().Value();
-  puntos[k].tramo->color = static_cast<int32_t>(c);
+  puntos[k].Tramo()->color = static_cast<int32_t>(c);
 }
 
 void TVolGPS::Nuevo_Tramo(int indice) {
   if (indice <= 1 || !Valido(indice) || !puntos[indice].conectado) return;
   auto* copia = new TPuntVol(puntos[indice]);
   copia->conectado = 0;
-  if (copia->tramo == nullptr) copia->tramo = new TDatosTramoTrack;
+  copia->Crea_Tramo();
   const int k = puntos.Insert(copia, indice + 1);
   Pon_Color_Tramo_Nuevo(k);
   recalcular_ = 1;
@@ -259,9 +260,9 @@ int TVolGPS::Indice_Punto_Tiempo(const TTemps& tiempo, bool forzado) {
   const int n = puntos.Count();
   if (n == 0) return -1;
   const double t = tiempo.ToSeconds();
-  if (!forzado && (t < puntos[0].tiempo.ToSeconds() || t > puntos[n - 1].tiempo.ToSeconds())) return -1;
+  if (!forzado && (t < puntos[0].Segundos() || t > puntos[n - 1].Segundos())) return -1;
   for (int i = 0; i < n; ++i)
-    if (puntos[i].tiempo.ToSeconds() >= t) return i;
+    if (puntos[i].Segundos() >= t) return i;
   return n - 1;
 }
 
@@ -269,14 +270,15 @@ void TVolGPS::Cambia_Fecha(const TTemps& fecha) {
   TTemps dia = fecha;
   double anterior = 0;
   for (int k = 0; k < puntos.Count(); ++k) {
-    TTemps& t = puntos[k].tiempo;
-    const double leido = t.ToSeconds();
+    TTemps t = puntos[k].Tiempo();
+    const double leido = puntos[k].Segundos();
     // A time earlier than its predecessor's: the recording crossed midnight.
     if (k > 0 && leido < anterior) dia += TDifTemps(86400.0);
     anterior = leido;
     t.day = dia.day;
     t.month = dia.month;
     t.year = dia.year;
+    puntos[k].Pon_Tiempo(t);
   }
   tiempos_invalidos = 0;
   formato = 0;
@@ -285,14 +287,14 @@ void TVolGPS::Cambia_Fecha(const TTemps& fecha) {
 }
 
 void TVolGPS::Corrige_Segundos_GPS() {
-  for (int k = 0; k < puntos.Count(); ++k) puntos[k].tiempo = Tiempo_GPS_A_UTC(puntos[k].tiempo);
+  for (int k = 0; k < puntos.Count(); ++k) puntos[k].Pon_Tiempo(Tiempo_GPS_A_UTC(puntos[k].Tiempo()));
   Marca_Modificado();
 }
 
 bool TVolGPS::Tiene_Pausas() const {
   for (int k = 1; k + 2 < puntos.Count(); ++k)
     if (!puntos[k].conectado &&
-        std::fabs(puntos[k].tiempo.ToSeconds() - puntos[k - 1].tiempo.ToSeconds()) > 600.0)
+        std::fabs(puntos[k].Segundos() - puntos[k - 1].Segundos()) > 600.0)
       return true;
   return false;
 }
@@ -377,8 +379,8 @@ bool TVolGPS::Retorna_Indicador_3() {
   if (estadisticas.tiene_gps || estadisticas.tiene_baro) return true;
   if (puntos.Count() == 0) return false;
   const TPuntVol& u = puntos[Ultimo()];
-  if (u.altitud_gps > 0) estadisticas.tiene_gps = 1;
-  if (u.altitud_baro > 0) estadisticas.tiene_baro = 1;
+  if (u.Altitud_GPS().value_or(0.0f) > 0) estadisticas.tiene_gps = 1;
+  if (u.Altitud_Baro().value_or(0.0f) > 0) estadisticas.tiene_baro = 1;
   return estadisticas.tiene_gps || estadisticas.tiene_baro;
 }
 
@@ -452,7 +454,7 @@ TTempsLocal& TVolGPS::Tiempo_Punto(TTempsLocal& out, int i) {
 }
 
 TTempsUTC& TVolGPS::Tiempo_Punto_UTC(TTempsUTC& out, int i) {
-  out = puntos.Count() == 0 ? TTempsUTC() : puntos[std::clamp(i, 0, Ultimo())].tiempo;
+  out = puntos.Count() == 0 ? TTempsUTC() : TTempsUTC(puntos[std::clamp(i, 0, Ultimo())].Tiempo());
   return out;
 }
 
@@ -463,7 +465,7 @@ double TVolGPS::Distancia_Hasta(int i) {
 
 const char* TVolGPS::Nombre_Punto(int, int i) {
   if (!Valido(i)) return nullptr;
-  const TDatosTramoTrack* r = puntos[i].tramo;
+  const TDatosTramoTrack* r = puntos[i].Tramo();
   return r != nullptr ? r->nombre.Text() : "";
 }
 

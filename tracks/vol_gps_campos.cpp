@@ -270,14 +270,14 @@ bool TVolGPS::Campo_Punto(int campo, int i, TValCampo& v, bool, bool& formatear)
         formatear = false;
         return true;
       }
-      const TTemps t = campo == 1 ? static_cast<TTemps>(p.tiempo) : p.tiempo - Retorna_Zona_Horaria();
+      const TTemps t = campo == 1 ? p.Tiempo() : p.Tiempo() - Retorna_Zona_Horaria();
       v.valor = t.ToSeconds();
       t.DateText(v.texto);
       return true;
     }
     case 2:
     case 35: {
-      const TTemps t = campo == 2 ? static_cast<TTemps>(p.tiempo) : p.tiempo - Retorna_Zona_Horaria();
+      const TTemps t = campo == 2 ? p.Tiempo() : p.Tiempo() - Retorna_Zona_Horaria();
       v.valor = t.ToSeconds();
       t.TimeText(v.texto);
       return true;
@@ -301,13 +301,13 @@ bool TVolGPS::Campo_Punto(int campo, int i, TValCampo& v, bool, bool& formatear)
     case 31: v.valor = Planeo_Punto(i); return true;
     case 60: v.valor = Pendiente(i); return true;
     case 217: {
-      const TDatosTramoTrack* r = puntos[Inicio_Tramo(i)].tramo;
+      const TDatosTramoTrack* r = puntos[Inicio_Tramo(i)].Tramo();
       if (r != nullptr) v.texto = r->nombre;
       return true;
     }
     case 1301: {
       int j = i - 1;
-      while (j > 0 && puntos[j].adjuntos == nullptr) --j;
+      while (j > 0 && puntos[j].Adjuntos() == nullptr) --j;
       v.valor = i == 0 ? 0.0 : p.distancia - puntos[std::max(j, 0)].distancia;
       return true;
     }
@@ -451,8 +451,8 @@ bool TVolGPS::Estado_En_Tiempo(const TTemps& tiempo, TEstadoTrack& e) {
     const TPuntVol& p = puntos[0];
     e.interpolado = 0;
     e.posicion = p.posicion;
-    e.altitud_gps = p.altitud_gps;
-    e.altitud_baro = p.altitud_baro;
+    e.altitud_gps = p.Altitud_GPS().value_or(kAltitudSinDato);
+    e.altitud_baro = p.Altitud_Baro().value_or(kAltitudSinDato);
     e.vario = Vario_Punto(0);
     e.velocidad_aire = e.velocidad = 0;
     return true;
@@ -460,7 +460,7 @@ bool TVolGPS::Estado_En_Tiempo(const TTemps& tiempo, TEstadoTrack& e) {
   e.interpolado = 1;
   const TPuntVol& p0 = puntos[b - 1];
   const TPuntVol& p1 = puntos[b];
-  const double t0 = p0.tiempo.ToSeconds(), t1 = p1.tiempo.ToSeconds(), pedido = tiempo.ToSeconds();
+  const double t0 = p0.Segundos(), t1 = p1.Segundos(), pedido = tiempo.ToSeconds();
   double t = pedido;
   if (t > t1 + 1.0) {
     e.pasado_final = 1;
@@ -480,9 +480,12 @@ bool TVolGPS::Estado_En_Tiempo(const TTemps& tiempo, TEstadoTrack& e) {
     e.posicion.lat = Interpola(p0.posicion.lat, p1.posicion.lat, f);
     e.posicion.altitud = static_cast<float>(Interpola(p0.Altura(), p1.Altura(), f));
   }
-  if (q & TEstadoTrack::kAltitudGPS) e.altitud_gps = Interpola(p0.altitud_gps, p1.altitud_gps, f);
-  if (q & TEstadoTrack::kAltitudBaro) e.altitud_baro = Interpola(p0.altitud_baro, p1.altitud_baro, f);
-  if (q & TEstadoTrack::kVelocidadAire) e.velocidad_aire = Interpola(p0.velocidad_aire, p1.velocidad_aire, f);
+  // A device altitude that is none takes part as the own files' number for none.
+  const auto gps = [](const TPuntVol& p) { return p.Altitud_GPS().value_or(kAltitudSinDato); };
+  const auto baro = [](const TPuntVol& p) { return p.Altitud_Baro().value_or(kAltitudSinDato); };
+  if (q & TEstadoTrack::kAltitudGPS) e.altitud_gps = Interpola(gps(p0), gps(p1), f);
+  if (q & TEstadoTrack::kAltitudBaro) e.altitud_baro = Interpola(baro(p0), baro(p1), f);
+  if (q & TEstadoTrack::kVelocidadAire) e.velocidad_aire = Interpola(p0.Velocidad_Aire(), p1.Velocidad_Aire(), f);
   if (q & TEstadoTrack::kVelocidad) e.velocidad = Interpola(Velocidad_Punto(b - 1), Velocidad_Punto(b), f);
   if (q & TEstadoTrack::kVario) e.vario = Interpola(Vario_Punto(b - 1), Vario_Punto(b), f);
   if (q & TEstadoTrack::kCampo) {
@@ -492,11 +495,11 @@ bool TVolGPS::Estado_En_Tiempo(const TTemps& tiempo, TEstadoTrack& e) {
     e.valor_campo = Interpola(v0.valor, v1.valor, f);
   }
   if (q & TEstadoTrack::kAdjuntos) {
-    e.adjuntos = p0.adjuntos;
+    e.adjuntos = p0.Adjuntos();
     if (e.adjuntos == nullptr) {
       const int s = Inicio_Tramo(b - 1);
-      if (puntos[s].tramo != nullptr) e.adjuntos = puntos[s].tramo->adjuntos;
-      e.tiempo_en_tramo = pedido - puntos[s].tiempo.ToSeconds();
+      if (puntos[s].Tramo() != nullptr) e.adjuntos = puntos[s].Tramo()->adjuntos;
+      e.tiempo_en_tramo = pedido - puntos[s].Segundos();
     }
   }
   const bool norte_sur = (q & TEstadoTrack::kRumboNorteSur) != 0;
@@ -507,10 +510,10 @@ bool TVolGPS::Estado_En_Tiempo(const TTemps& tiempo, TEstadoTrack& e) {
   bool hay_vecino;
   if (t < tm) {
     const double cv = Rumbo_Tramo_Estado(b - 2, b - 1, true, hay_vecino);
-    e.rumbo = hay_vecino ? Mezcla_Rumbos(cv, (puntos[b - 2].tiempo.ToSeconds() + t0) * 0.5, c, tm, t) : Normaliza_2Pi(c);
+    e.rumbo = hay_vecino ? Mezcla_Rumbos(cv, (puntos[b - 2].Segundos() + t0) * 0.5, c, tm, t) : Normaliza_2Pi(c);
   } else {
     const double cv = Rumbo_Tramo_Estado(b, b + 1, true, hay_vecino);
-    e.rumbo = hay_vecino ? Mezcla_Rumbos(c, tm, cv, (t1 + puntos[b + 1].tiempo.ToSeconds()) * 0.5, t) : Normaliza_2Pi(c);
+    e.rumbo = hay_vecino ? Mezcla_Rumbos(c, tm, cv, (t1 + puntos[b + 1].Segundos()) * 0.5, t) : Normaliza_2Pi(c);
   }
   return true;
 }

@@ -133,7 +133,7 @@ int TVolGPS::Dibuja_Tramo(int inicio, int primero, int ancho_px, TPantalla& vist
   if (n == 0 || inicio > n - 1 || primero > n - 1) return -1;
   const int fin = std::min(Fin_Tramo(inicio), n - 1);
   const int siguiente = fin < n - 1 ? fin + 1 : -1;
-  const TDatosTramoTrack* r = puntos[inicio].tramo;
+  const TDatosTramoTrack* r = puntos[inicio].Tramo();
   if (r != nullptr && r->extension != nullptr && !Caja_Visible(*r->extension, vista.Caja_Visible())) {
     ++cuentas_dibujo.tramos_omitidos;
     return siguiente;
@@ -174,7 +174,7 @@ int TVolGPS::Dibuja_Tramo(int inicio, int primero, int ancho_px, TPantalla& vist
     }
     if (marcas && nrun > 0) Dibuja_Marcas(dc, run, idx, nrun, modo_marcas);
     for (int k = 0; k < nrun; ++k)
-      if (puntos[idx[k]].adjuntos != nullptr) {
+      if (puntos[idx[k]].Adjuntos() != nullptr) {
         if (adj_primero < 0 || idx[k] < adj_primero) adj_primero = idx[k];
         adj_ultimo = std::max(adj_ultimo, idx[k]);
       }
@@ -268,10 +268,10 @@ void TVolGPS::Dibuja_Adjuntos(TPantalla& vista, int primero, int ultimo) {
   IDC& dc = vista.Contexto();
   for (int k = std::max(primero, 0); k <= ultimo; ++k) {
     const TPuntVol& p = puntos[k];
-    if (p.adjuntos == nullptr) continue;
+    if (p.Adjuntos() == nullptr) continue;
     DString etiqueta;
     TDibIGGirable* imagen = nullptr;
-    if (const TFitxCont* simbolo = p.adjuntos->Busca_Tipo(kAdjuntoSimbolo)) {
+    if (const TFitxCont* simbolo = p.Adjuntos()->Busca_Tipo(kAdjuntoSimbolo)) {
       imagen = Busca_o_Carga_Simbolo(simbolo->Ruta().Text());
       etiqueta = simbolo->descripcion;
     }

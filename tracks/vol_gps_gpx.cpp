@@ -57,12 +57,12 @@ void TVolGPS::Escribe_GPX(TItemXML& trk) const {
     pt->Anyade_Valor("lon", texto, true);
     // A point without an altitude or a time has no such element (an "ele" of
     // -9999 or a time of year 0 would be read as real values).
-    const float alt = p.Altura();
-    if (alt > kAltitudNinguna) {
-      Texto_Numero(texto, "%.1f", alt);
+    const std::optional<float> alt = p.Altitud();
+    if (alt && *alt > kAltitudNinguna) {
+      Texto_Numero(texto, "%.1f", *alt);
       pt->Anyade_Valor("ele", texto, false);
     }
-    if (!p.tiempo.IsUnset()) pt->Anyade_Valor("time", Texto_Hora_GPX(p.tiempo), false);
+    if (p.Tiene_Tiempo()) pt->Anyade_Valor("time", Texto_Hora_GPX(p.Tiempo()), false);
   }
 }
 
@@ -186,12 +186,12 @@ void TVolGPS::Lee_Punto_GPX(const TItemXML& pt, bool& nuevo_tramo) {
   p->posicion.lat = lat;
   p->posicion.altitud = ele;
   p->posicion.Cambia_Datum(kWGS84, -1);
-  if (ele > kAltitudNinguna) p->altitud_gps = ele;
-  p->tiempo = tiempo;
+  if (ele > kAltitudNinguna) p->Pon_Altitud_GPS(ele);
+  p->Pon_Tiempo(tiempo);
   if (nuevo_tramo) {
     nuevo_tramo = false;
     p->conectado = 0;
-    p->tramo = new TDatosTramoTrack;
+    p->Crea_Tramo();
     Pon_Color_Tramo_Nuevo(puntos.Count() - 1);
   }
 }

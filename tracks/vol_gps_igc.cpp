@@ -402,7 +402,7 @@ void Lee_L_Punto(TLecturaIGC& s, const char* l, int n) {
     DString v;
     v.Assign(l + 12, n - 12);
     p.Lee_Tramo_IGC(v.Text());
-    if (p.tramo != nullptr) p.tramo->comentario = 0;  // our own record: a segment
+    if (p.Tramo() != nullptr) p.Tramo()->comentario = 0;  // our own record: a segment
     return;
   }
   DString linea;
@@ -416,18 +416,15 @@ void Lee_L_Punto(TLecturaIGC& s, const char* l, int n) {
     return;
   }
   const bool propio = Es_L(l, n, "TRC");
-  if (p.tramo == nullptr) {
-    p.tramo = new TDatosTramoTrack;
-    // Another logger's comment after a fix is no segment of ours (some write
-    // one after nearly every fix): the point stays on the line.
-    p.tramo->comentario = propio ? 0 : 1;
-  } else if (propio) {
-    p.tramo->comentario = 0;
-  }
+  const bool nuevo = p.Tramo() == nullptr;
+  TDatosTramoTrack* tramo = p.Crea_Tramo();
+  // Another logger's comment after a fix is no segment of ours (some write one
+  // after nearly every fix): the point stays on the line.
+  if (nuevo || propio) tramo->comentario = propio ? 0 : 1;
   if (propio)
-    Anyade_Linea(p.tramo->nombre, l + 12, n - 12);
+    Anyade_Linea(tramo->nombre, l + 12, n - 12);
   else
-    Anyade_Linea(p.tramo->nombre, l + 1, n - 1);
+    Anyade_Linea(tramo->nombre, l + 1, n - 1);
 }
 
 void Lee_A(TVolGPS& t, const char* l, int n) {
@@ -682,13 +679,14 @@ bool TVolGPS::Termina_Lectura_IGC(TLecturaIGC& s, bool seguir, const std::functi
   registros_b_iguales = (s.b_max < 0 || s.b_min == s.b_max) ? 1 : 0;
   bool baro = false, gps = false;
   for (int i = 0; i < puntos.Count(); ++i) {
-    baro = baro || puntos[i].altitud_baro > 0.5f;
-    gps = gps || puntos[i].altitud_gps > 0.5f;
+    baro = baro || puntos[i].Altitud_Baro().value_or(0.0f) > 0.5f;
+    gps = gps || puntos[i].Altitud_GPS().value_or(0.0f) > 0.5f;
   }
+  // A logger without one of the sensors writes 0 in its column: no altitude.
   if (!baro || !gps)
     for (int i = 0; i < puntos.Count(); ++i) {
-      if (!baro) puntos[i].altitud_baro = kAltitudSinDato;
-      if (!gps) puntos[i].altitud_gps = kAltitudSinDato;
+      if (!baro) puntos[i].Pon_Altitud_Baro(std::nullopt);
+      if (!gps) puntos[i].Pon_Altitud_GPS(std::nullopt);
       puntos[i].posicion.altitud = puntos[i].Altura();
     }
   Marca_Modificado();

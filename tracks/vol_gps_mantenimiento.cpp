@@ -78,24 +78,24 @@ void TVolGPS::Busca_Puntos_Aberrantes(Vector<int>& lista) {
   const int n = puntos.Count();
   if (n == 0) return;
   Recalculate();
-  double t0 = puntos[0].tiempo.ToSeconds(), t1 = t0;
+  double t0 = puntos[0].Segundos(), t1 = t0;
   for (int i = 1; i < n; ++i) {
-    const double t = puntos[i].tiempo.ToSeconds();
+    const double t = puntos[i].Segundos();
     t0 = std::min(t0, t);
     t1 = std::max(t1, t);
   }
   const bool fecha = t1 - t0 > kSpanMaximo;
   for (int i = 0; i < n; ++i) {
     const TPuntVol& p = puntos[i];
-    bool mala = fecha && p.tiempo.ToSeconds() < kFechaMinima;
+    bool mala = fecha && p.Segundos() < kFechaMinima;
     double l0 = 0, v0 = 0, l1 = 0, v1 = 0;
     if (i > 0) {
       l0 = std::fabs(p.distancia - puntos[i - 1].distancia);
-      v0 = l0 / std::max(1.0, p.tiempo.ToSeconds() - puntos[i - 1].tiempo.ToSeconds());
+      v0 = l0 / std::max(1.0, p.Segundos() - puntos[i - 1].Segundos());
     }
     if (i + 1 < n) {
       l1 = std::fabs(puntos[i + 1].distancia - p.distancia);
-      v1 = l1 / std::max(0.1, puntos[i + 1].tiempo.ToSeconds() - p.tiempo.ToSeconds());
+      v1 = l1 / std::max(0.1, puntos[i + 1].Segundos() - p.Segundos());
     }
     if (i == 0 && (v1 > kVelocidadPrimero || l1 > kSaltoMaximo)) mala = true;
     if ((v0 > kVelocidadMaxima && v1 > kVelocidadMaxima) || (l0 > kSaltoMaximo && l1 > kSaltoMaximo)) mala = true;
@@ -109,8 +109,8 @@ void TVolGPS::Borra_Puntos_Marcados(const Vector<int>& lista) {
   const float limite = static_cast<float>(Config().Aberrant_Altitude_Limit.Value());
   for (int i = 0; i < puntos.Count(); ++i) {
     TPuntVol& p = puntos[i];
-    if (p.altitud_gps > limite) p.altitud_gps = -1.0f;
-    if (p.altitud_baro > limite) p.altitud_baro = -1.0f;
+    if (p.Altitud_GPS().value_or(kAltitudSinDato) > limite) p.Pon_Altitud_GPS(-1.0f);
+    if (p.Altitud_Baro().value_or(kAltitudSinDato) > limite) p.Pon_Altitud_Baro(-1.0f);
     if (p.posicion.altitud > limite) p.posicion.altitud = -1.0f;
   }
   Marca_Modificado();
@@ -147,7 +147,8 @@ void TVolGPS::Interpola_Huecos() {
     p.posicion.lat = a.posicion.lat + (b.posicion.lat - a.posicion.lat) * f;
   });
   Interpola(puntos, TPuntVol::kFijaAltitud, 0, [](TPuntVol& p, const TPuntVol& a, const TPuntVol& b, double f) {
-    p.altitud_gps = static_cast<float>(a.altitud_gps + (b.altitud_gps - a.altitud_gps) * f);
+    const std::optional<float> za = a.Altitud_GPS(), zb = b.Altitud_GPS();
+    if (za && zb) p.Pon_Altitud_GPS(static_cast<float>(*za + (*zb - *za) * f));
   });
   Marca_Modificado();
 }
@@ -200,9 +201,10 @@ void TVolGPS::Asigna_Nombre_Descarga(int indice, const char* sufijo) {
 namespace {
 
 bool Etiqueta_PK(const TPuntVol& p, double& valor) {
-  if (p.adjuntos == nullptr) return false;
-  for (int k = 0; k < p.adjuntos->Count(); ++k) {
-    const DString& d = p.adjuntos->At(k)->descripcion;
+  const TVecFitxCont* adjuntos = p.Adjuntos();
+  if (adjuntos == nullptr) return false;
+  for (int k = 0; k < adjuntos->Count(); ++k) {
+    const DString& d = adjuntos->At(k)->descripcion;
     if (d.Compare("PK ", 3) != 0) continue;
     valor = std::atof(d.Text() + 3);
     if (valor >= -0.5) return true;
@@ -401,8 +403,8 @@ bool TVolGPS::Vuelca_Buffer(TFicheroQJX& f, std::string& buf, DString& error) {
 }
 
 void TVolGPS::Tras_Volcado(int mantener) {
-  if (!hora_inicio_explicita.IsValid()) hora_inicio_explicita = puntos[0].tiempo;
-  ultimo_escrito = puntos[puntos.Count() - 1].tiempo;
+  if (!hora_inicio_explicita.IsValid()) hora_inicio_explicita = puntos[0].Tiempo();
+  ultimo_escrito = puntos[puntos.Count() - 1].Tiempo();
   const int quitar = puntos.Count() - std::max(0, mantener);
   if (quitar > 0) {
     puntos.RemoveWhere([quitar](int i, const TPuntVol&) { return i < quitar; });

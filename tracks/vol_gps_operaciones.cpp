@@ -119,9 +119,9 @@ bool TVolGPS::Construye_Menu(TVectorComandas& lista, bool a, bool b, int punto) 
   lista.Anyade_Comando(759, false, "");
   lista.Anyade_Comando(753, false, "");
   if (Valido(punto)) {
-    const TVecFitxCont* adj = puntos[punto].adjuntos;
+    const TVecFitxCont* adj = puntos[punto].Adjuntos();
     if (adj == nullptr || adj->Count() == 0) {
-      const TDatosTramoTrack* r = puntos[Inicio_Tramo(punto)].tramo;
+      const TDatosTramoTrack* r = puntos[Inicio_Tramo(punto)].Tramo();
       adj = r != nullptr ? r->adjuntos : nullptr;
     }
     const DString titulo = LanguageText("ZarerADE", 137);
@@ -218,20 +218,20 @@ void TVolGPS::Asigna_Campo_Vuelo_Manual(int campo, const DString& texto, double 
     case 107: distancia_reportada = base; break;
     case 108: {
       TDifTemps d;
-      if (d.Parse(texto)) b.tiempo = a.tiempo + d;
+      if (d.Parse(texto)) b.Pon_Tiempo(a.Tiempo() + d);
       break;
     }
     case 110: {
       TTemps hora;
       if (!hora.ParseTime(texto)) break;
-      const double duracion = b.tiempo.ToSeconds() - a.tiempo.ToSeconds();
+      const double duracion = b.Segundos() - a.Segundos();
       // The time of day is local: the track's offset (UTC minus local) brings it to UTC.
-      TTemps local = a.tiempo - Retorna_Zona_Horaria();
+      TTemps local = a.Tiempo() - Retorna_Zona_Horaria();
       local.hour = hora.hour;
       local.minute = hora.minute;
       local.seconds = hora.seconds;
-      a.tiempo = local + Retorna_Zona_Horaria();
-      b.tiempo.FromSeconds(a.tiempo.ToSeconds() + duracion);
+      a.Pon_Tiempo(local + Retorna_Zona_Horaria());
+      b.Pon_Segundos(a.Segundos() + duracion);
       break;
     }
     case 119: altitud_maxima_reportada = static_cast<int32_t>(base); break;
@@ -320,7 +320,7 @@ bool TVolGPS::Divide(int modo, const Anyade_Track& anyade, int tamanyo) {
     int inicio = 0;
     for (int k = 1; k < n - 2; ++k)
       if (!puntos[k].conectado &&
-          std::fabs(puntos[k].tiempo.ToSeconds() - puntos[k - 1].tiempo.ToSeconds()) > 600.0) {
+          std::fabs(puntos[k].Segundos() - puntos[k - 1].Segundos()) > 600.0) {
         pieza(inicio, k - 1);
         inicio = k;
       }
@@ -346,10 +346,10 @@ void TVolGPS::Pon_Tiempos_Velocidad(const TTemps& inicio, double velocidad) {
   Borra_Firma_IGC();
   if (puntos.Count() == 0 || velocidad < 0.0001) return;
   double t = inicio.ToSeconds();
-  puntos[0].tiempo = inicio;
+  puntos[0].Pon_Tiempo(inicio);
   for (int k = 1; k < puntos.Count(); ++k) {
     t += Distancia_Track(puntos[k - 1].posicion, puntos[k].posicion) / velocidad;
-    puntos[k].tiempo.FromSeconds(t);
+    puntos[k].Pon_Segundos(t);
   }
   Marca_Modificado();
   recalcular_ = 1;

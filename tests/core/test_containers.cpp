@@ -151,6 +151,27 @@ TEST(VectorI, GrowsByCountPlusStepPlusTwo) {
   EXPECT_EQ(v.Capacity(), 23);
 }
 
+// Appending one at a time must not copy the array every few elements: past the
+// step the array grows by half of itself, so a million appends reallocate a few
+// dozen times and every slot stays as it was put.
+TEST(VectorI, AppendingGrowsGeometrically) {
+  VectorI<int> v(10, 10);
+  int reallocations = 0, last = v.Capacity();
+  for (int i = 0; i < 1000000; ++i) {
+    *v.InsertNew(-1) = i;
+    if (v.Capacity() != last) {
+      EXPECT_GE(v.Capacity(), last + last / 2);
+      last = v.Capacity();
+      ++reallocations;
+    }
+  }
+  EXPECT_LT(reallocations, 40);
+  for (int i = 0; i < 1000000; i += 997) ASSERT_EQ(v[i], i);
+  v.Insert(new int(7), 1000005);  // beyond the end: the gap is empty slots
+  EXPECT_FALSE(v.IsValidIndex(1000002));
+  EXPECT_TRUE(v.IsValidIndex(1000005));
+}
+
 TEST(VectorI, InsertFillsPadsAndShifts) {
   int a = 1, b = 2, c = 3, d = 4;
   VectorI<int> v(0, 4, false);
@@ -444,8 +465,8 @@ TEST(VectorQ, GrowUsesSpareBlockRoomElseEmptySlots) {
   EXPECT_FALSE(q.IsValidIndex(2));
   q.Grow(1002);  // fits the room left
   EXPECT_EQ(q.Capacity(), 1009);
-  q.Grow(1, 3);  // a step of the caller's
-  EXPECT_EQ(q.Capacity(), 1010 + 3 + 2);
+  q.Grow(1, 3);  // a step of the caller's, smaller than half the array
+  EXPECT_EQ(q.Capacity(), 1009 + 1009 / 2);
 }
 
 TEST(FixedArray, ResizeReplacesTheElements) {

@@ -80,9 +80,9 @@ TEST(SentenciasDispositivo, PuntoTrackMLR) {
   Lee_Punto_Track_MLR(Lee(s, "$GPWPL,4807.038,N,01131.000,E,P00012 A 000850 093802 160305"), p, n);
   EXPECT_EQ(n, 12);
   EXPECT_EQ(p.validez, 'A');
-  EXPECT_EQ(p.altitud_gps, 850);
-  EXPECT_EQ(p.altitud_baro, 850);
-  EXPECT_EQ(p.tiempo, TTemps(2005, 3, 16, 9, 38, 2));
+  EXPECT_EQ(p.Altitud_GPS().value_or(kAltitudSinDato), 850);
+  EXPECT_EQ(p.Altitud_Baro().value_or(kAltitudSinDato), 850);
+  EXPECT_EQ(p.Tiempo(), TTemps(2005, 3, 16, 9, 38, 2));
   // A packed field cut before the year is refused, never read past its end.
   EXPECT_EQ(Error([&] { Lee_Punto_Track_MLR(Lee(s, "$GPWPL,4807.038,N,01131.000,E,P00012 A 000850 093802 1603"), p, n); }),
             std::make_pair(1, std::string("NMEA-MLR:Error en el mensaje WPL: ultima palabra corta")));
@@ -182,18 +182,18 @@ TEST(SentenciasDispositivo, TrackMagellan) {
   TSentenciaNMEA s;
   TPuntVol p;
   Lee_PMGNTRK(Lee(s, "$PMGNTRK,4807.038,N,01131.000,E,00850,M,093802.50,A,,160305"), p);
-  EXPECT_EQ(p.altitud_gps, 850);
-  EXPECT_EQ(p.tiempo.year, 2005);
-  EXPECT_FLOAT_EQ(p.tiempo.seconds, 2.5f);
+  EXPECT_EQ(p.Altitud_GPS().value_or(kAltitudSinDato), 850);
+  EXPECT_EQ(p.Tiempo().year, 2005);
+  EXPECT_FLOAT_EQ(p.Tiempo().seconds, 2.5f);
   DString out;
   Genera_PMGNTRK(p, out);
   TPuntVol r;
   Lee_PMGNTRK(Lee(s, out.Text()), r);
-  EXPECT_EQ(r.tiempo, TTemps(2005, 3, 16, 9, 38, 2));
+  EXPECT_EQ(r.Tiempo(), TTemps(2005, 3, 16, 9, 38, 2));
   EXPECT_NEAR(r.posicion.lat, p.posicion.lat, 1e-5);
   // No time: the marker time.
   Lee_PMGNTRK(Lee(s, "$PMGNTRK,4807.038,N,01131.000,E,0,M"), r);
-  EXPECT_EQ(r.tiempo, TTemps(1962, 3, 23, 23, 11, 23));
+  EXPECT_EQ(r.Tiempo(), TTemps(1962, 3, 23, 23, 11, 23));
   EXPECT_EQ(r.posicion.altitud, kAltitudSinDato);
 }
 

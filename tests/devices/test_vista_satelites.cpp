@@ -87,16 +87,16 @@ TEST(DatosGPSActual, PuntoDeTrack) {
   f.satellites = 8;
   f.speed = 12.5;
   TPuntVol p;
-  p.rumbo = 45;
+  p.Pon_Rumbo(45);
   p.vario = 1.5f;
   f.Copia_a_PuntVol(p);
   EXPECT_EQ(p.posicion.lat, 40.5);
-  EXPECT_EQ(p.tiempo, f.time);
+  EXPECT_EQ(p.Tiempo(), f.time);
   EXPECT_EQ(p.satelites, 8);
-  EXPECT_EQ(p.velocidad, 12.5f);
-  EXPECT_EQ(p.altitud_gps, 650);
-  EXPECT_EQ(p.altitud_baro, -1000.0f);  // no barometric data
-  EXPECT_EQ(p.rumbo, 45);               // course not known: the point's stays
+  EXPECT_EQ(p.Velocidad().value_or(0.0f), 12.5f);
+  EXPECT_EQ(p.Altitud_GPS().value_or(kAltitudSinDato), 650);
+  EXPECT_FALSE(p.Altitud_Baro().has_value());  // no barometric data
+  EXPECT_EQ(p.Rumbo().value_or(-1.0f), 45);               // course not known: the point's stays
   EXPECT_EQ(p.vario, 1.5f);
   f.course = M_PI;
   f.baro_altitude = 640;
@@ -106,10 +106,10 @@ TEST(DatosGPSActual, PuntoDeTrack) {
   f.air_temperature = 290;
   f.air_temperature_ok = 1;
   f.Copia_a_PuntVol(p);
-  EXPECT_FLOAT_EQ(p.rumbo, 180);
-  EXPECT_EQ(p.altitud_baro, 640);
+  EXPECT_FLOAT_EQ(p.Rumbo().value_or(-1.0f), 180);
+  EXPECT_EQ(p.Altitud_Baro().value_or(kAltitudSinDato), 640);
   EXPECT_EQ(p.vario, -2);
-  EXPECT_EQ(p.temperatura, 290);
+  EXPECT_EQ(p.Temperatura(), 290);
 }
 
 TEST(DatosGPSActual, CopiaCompleta) {

@@ -24,12 +24,12 @@ TEST_F(AdjuntosPuntoTest, AttachmentsAreReadWrittenCopiedAndRemoved) {
   p.posicion.lon = 2;
   EXPECT_FALSE(p.Lee_Adjunto("A /x/seg.jpg,0", &t, true));  // no segment record
   EXPECT_FALSE(p.Lee_Adjunto("W nothing", &t, false));
-  EXPECT_EQ(p.adjuntos, nullptr);  // the list made for a bad line is dropped
+  EXPECT_EQ(p.Adjuntos(), nullptr);  // the list made for a bad line is dropped
   ASSERT_TRUE(p.Lee_Adjunto("a /x/photo.jpg,0", &t, false));
-  ASSERT_NE(p.adjuntos, nullptr);
-  EXPECT_EQ(p.adjuntos->Count(), 1);
+  ASSERT_NE(p.Adjuntos(), nullptr);
+  EXPECT_EQ(p.Adjuntos()->Count(), 1);
   EXPECT_TRUE(p.Tiene_Adjuntos());
-  p.tramo = new TDatosTramoTrack;
+  p.Crea_Tramo();
   ASSERT_TRUE(p.Lee_Adjunto("A /x/seg.wav,0", &t, true));
   // The point line carries the segment line, its "A " lines, then the "a " lines.
   DString s;
@@ -44,9 +44,9 @@ TEST_F(AdjuntosPuntoTest, AttachmentsAreReadWrittenCopiedAndRemoved) {
   EXPECT_LT(a_seg, a_pto);
   // A copy has its own copies of the attachments.
   TPuntVol c(p);
-  ASSERT_NE(c.adjuntos, nullptr);
-  EXPECT_NE(c.adjuntos, p.adjuntos);
-  EXPECT_EQ(c.adjuntos->Count(), 1);
+  ASSERT_NE(c.Adjuntos(), nullptr);
+  EXPECT_NE(c.Adjuntos(), p.Adjuntos());
+  EXPECT_EQ(c.Adjuntos()->Count(), 1);
   TValCampo v;
   EXPECT_TRUE(c.Retorna_Val_Campo(97, v));
   EXPECT_FALSE(v.texto.IsEmpty());
@@ -54,15 +54,15 @@ TEST_F(AdjuntosPuntoTest, AttachmentsAreReadWrittenCopiedAndRemoved) {
   TPuntVol q;
   q.Pon_Imagen("/x/a.bmp", "first", &t);
   q.Pon_Imagen("/x/b.bmp", "second", &t);
-  ASSERT_NE(q.adjuntos, nullptr);
-  ASSERT_EQ(q.adjuntos->Count(), 1);
-  EXPECT_STREQ(q.adjuntos->At(0)->Ruta().Text(), "/x/b.bmp");
-  EXPECT_STREQ(q.adjuntos->At(0)->descripcion.Text(), "second");
+  ASSERT_NE(q.Adjuntos(), nullptr);
+  ASSERT_EQ(q.Adjuntos()->Count(), 1);
+  EXPECT_STREQ(q.Adjuntos()->At(0)->Ruta().Text(), "/x/b.bmp");
+  EXPECT_STREQ(q.Adjuntos()->At(0)->descripcion.Text(), "second");
   q.Pon_Imagen("", "", &t);
-  EXPECT_EQ(q.adjuntos, nullptr);
+  EXPECT_EQ(q.Adjuntos(), nullptr);
   q.Pon_Simbolo("flags", "red", "", &t);
-  ASSERT_NE(q.adjuntos, nullptr);
-  const std::string ruta = q.adjuntos->At(0)->Ruta().Text();
+  ASSERT_NE(q.Adjuntos(), nullptr);
+  const std::string ruta = q.Adjuntos()->At(0)->Ruta().Text();
   EXPECT_NE(ruta.find("symbols/flags/red.bmp"), std::string::npos) << ruta;
 }
 

@@ -81,7 +81,7 @@ TEST_F(CamposTrackTest, PointValuesAndRanges) {
   TVolGPS t(nullptr);
   for (int i = 0; i < 10; ++i) t.Inserta_Punto(Punto_Metros(i * 20.0, 0, 100 + i, i * 2.0), -1, true);
   t.puntos[4].satelites = 8;
-  t.puntos[6].adjuntos = nullptr;
+  t.puntos[6].Pon_Adjuntos(nullptr);
   t.Recalculate();
   TValCampo v;
   EXPECT_TRUE(t.Retorna_Val_Campo_Punto(13, 4, v, true, false));
@@ -122,27 +122,27 @@ TEST_F(CamposTrackTest, PointRecordFields) {
   const Caso asignados[] = {{3, 7.5, ""}, {4, 12, ""}, {5, 0, ""}, {6, 321, ""}, {9, 271.9, ""}, {10, -2.5, ""},
                             {13, 9, ""}, {38, 0, ""}, {44, 300, ""}, {2, 0, "13:14:15"}, {1, 0, "2023-08-09"}};
   for (const Caso& c : asignados) EXPECT_TRUE(p.Asigna_Val_Campo(c.campo, TValCampo(c.valor, c.texto))) << c.campo;
-  EXPECT_EQ(p.velocidad, 7.5f);
-  EXPECT_EQ(p.velocidad_aire, 12.0f);
+  EXPECT_EQ(p.Velocidad().value_or(0.0f), 7.5f);
+  EXPECT_EQ(p.Velocidad_Aire(), 12.0f);
   EXPECT_EQ(p.conectado, 0);
-  EXPECT_EQ(p.altitud_gps, 321.0f);
-  EXPECT_EQ(p.viento_direccion, 271);
+  EXPECT_EQ(p.Altitud_GPS().value_or(kAltitudSinDato), 321.0f);
+  EXPECT_EQ(p.Viento_Direccion(), 271);
   EXPECT_EQ(p.vario, -2.5f);
   EXPECT_EQ(p.satelites, 9);
   EXPECT_EQ(p.flags & 1u, 0u);
-  EXPECT_EQ(p.altitud_baro, 300.0f);
-  EXPECT_EQ(p.tiempo.hour, 13);
-  EXPECT_EQ(p.tiempo.year, 2023);
-  EXPECT_EQ(p.tiempo.day, 9);
+  EXPECT_EQ(p.Altitud_Baro().value_or(kAltitudSinDato), 300.0f);
+  EXPECT_EQ(p.Tiempo().hour, 13);
+  EXPECT_EQ(p.Tiempo().year, 2023);
+  EXPECT_EQ(p.Tiempo().day, 9);
   // Seconds with an empty text change only the date.
   TTemps d(2001, 2, 3, 4, 5, 6);
   EXPECT_TRUE(p.Asigna_Val_Campo(1, TValCampo(d.ToSeconds(), "")));
-  EXPECT_EQ(p.tiempo.year, 2001);
-  EXPECT_EQ(p.tiempo.hour, 13);
+  EXPECT_EQ(p.Tiempo().year, 2001);
+  EXPECT_EQ(p.Tiempo().hour, 13);
   EXPECT_FALSE(p.Asigna_Val_Campo(999, TValCampo(1, "")));
   EXPECT_TRUE(p.Retorna_Val_Campo(43, v));
   EXPECT_EQ(v.valor, 321);
-  p.altitud_baro = -9000;
+  p.Pon_Altitud_Baro(-9000);
   EXPECT_TRUE(p.Retorna_Val_Campo(44, v));
   EXPECT_EQ(v.valor, -1000);
 }
@@ -235,9 +235,9 @@ TEST_F(CamposTrackTest, CourseBlendAcrossNorth) {
 TEST_F(CamposTrackTest, StateCarriesFieldsAttachmentsAndTimeInSegment) {
   TVolGPS t(nullptr);
   for (int i = 0; i < 6; ++i) t.Inserta_Punto(Punto_Metros(i * 50.0, 0, 100, i * 10.0), -1, true);
-  t.puntos[3].tramo = new TDatosTramoTrack;
-  t.puntos[3].tramo->adjuntos = new TVecFitxCont(&t);
-  t.puntos[3].tramo->adjuntos->Anyade("/x/leg.wav");
+  t.puntos[3].Crea_Tramo();
+  t.puntos[3].Tramo()->adjuntos = new TVecFitxCont(&t);
+  t.puntos[3].Tramo()->adjuntos->Anyade("/x/leg.wav");
   t.puntos[1].satelites = 4;
   t.puntos[2].satelites = 8;
   t.Recalculate();
@@ -253,7 +253,7 @@ TEST_F(CamposTrackTest, StateCarriesFieldsAttachmentsAndTimeInSegment) {
   EXPECT_NEAR(e.inclinacion, 0.0, 1e-3);  // straight flight: no bank
   m.FromSeconds(tracktest::kT0 + 42);  // between points 4 and 5, in the second segment
   ASSERT_TRUE(t.Estado_En_Tiempo(m, e));
-  EXPECT_EQ(e.adjuntos, t.puntos[3].tramo->adjuntos);
+  EXPECT_EQ(e.adjuntos, t.puntos[3].Tramo()->adjuntos);
   EXPECT_NEAR(e.tiempo_en_tramo, 12.0, 1e-9);
 }
 
@@ -269,7 +269,7 @@ TEST_F(CamposTrackTest, PlugInPointRecord) {
   EXPECT_NEAR(p.posicion.lon, 2.5, 1e-9);
   EXPECT_NEAR(p.posicion.lat, 41.25, 1e-9);
   EXPECT_EQ(p.posicion.altitud, 812.0f);  // the only known device altitude
-  EXPECT_NEAR(p.tiempo.ToSeconds(), tracktest::kT0 + 3.5, 1e-6);
+  EXPECT_NEAR(p.Segundos(), tracktest::kT0 + 3.5, 1e-6);
 }
 
 }  // namespace

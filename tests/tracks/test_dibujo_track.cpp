@@ -58,9 +58,9 @@ TEST_F(DibujoTrackTest, GoldenColouredSegmentsMarksAndKilometreSymbols) {
     TPuntVol* p = En(v, 180 + i * 20, 60 + i * 14, 2600 - i * 120, s);
     if (i == 0) {
       p->conectado = 0;
-      p->tramo = new TDatosTramoTrack;
-      p->tramo->color = 0x000000E0;
-      p->tramo->ancho = 4;
+      p->Crea_Tramo();
+      p->Tramo()->color = 0x000000E0;
+      p->Tramo()->ancho = 4;
     }
     t.Anyade_Punto(p, false);
   }
@@ -68,9 +68,9 @@ TEST_F(DibujoTrackTest, GoldenColouredSegmentsMarksAndKilometreSymbols) {
     TPuntVol* p = En(v, 290 - i * 50, 180 - i * 2, 1400, s);
     if (i == 0) {
       p->conectado = 0;
-      p->tramo = new TDatosTramoTrack;
-      p->tramo->color = 0;
-      p->tramo->estilo = 1;
+      p->Crea_Tramo();
+      p->Tramo()->color = 0;
+      p->Tramo()->estilo = 1;
     }
     t.Anyade_Punto(p, false);
   }
@@ -126,8 +126,8 @@ TEST_F(DibujoTrackTest, SegmentColoursAndPointMarks) {
   // Climbing then descending, 40 pixels (2 km) apart, 100 s apart.
   const double alt[] = {500, 900, 1300, 900, 500};
   for (int i = 0; i < 5; ++i) t.Anyade_Punto(En(v, 20 + i * 40, 50, alt[i], i * 100.0), false);
-  t.puntos[0].tramo = new TDatosTramoTrack;
-  t.puntos[0].tramo->color = 0;  // the track's colour
+  t.puntos[0].Crea_Tramo();
+  t.puntos[0].Tramo()->color = 0;  // the track's colour
   t.Recalculate();
   t.Dibuja_Vista(v, TVolGPS::kDibujaLinea | TVolGPS::kDibujaSeleccion, 2, -1);
   // Line pixels between marks are the track's blue.
@@ -156,8 +156,8 @@ TEST_F(DibujoTrackTest, SquaresMaskAndAPhotoShowsTheShortcutSymbol) {
   TVolGPS t(nullptr);
   t.Anyade_Punto(En(w, 50, 50, 500, 0), false);
   t.Anyade_Punto(En(w, 50, 90, 500, 10), false);
-  t.puntos[0].adjuntos = new TVecFitxCont(&t);
-  t.puntos[0].adjuntos->Anyade("/photos/view.jpg", "the view", 5);
+  t.puntos[0].Pon_Adjuntos(new TVecFitxCont(&t));
+  t.puntos[0].Adjuntos()->Anyade("/photos/view.jpg", "the view", 5);
   t.Recalculate();
   t.Dibuja_Vista(w, TVolGPS::kDibujaLinea, -1, -1);
   EXPECT_EQ(t.cuentas_dibujo.simbolos, 1);

@@ -73,15 +73,15 @@ TEST_F(EstadisticasTest, SmallTrackCases) {
     Llena(t, {Punto_Metros(0, 0, 0, 0), Punto_Metros(100, 0, 0, 10), Punto_Metros(200, 0, 0, 20)});
     for (int i = 0; i < 3; ++i) {
       t.puntos[i].conectado = 0;
-      t.puntos[i].tramo = new TDatosTramoTrack;
-      t.puntos[i].tramo->nombre = "x";
+      t.puntos[i].Crea_Tramo();
+      t.puntos[i].Tramo()->nombre = "x";
     }
     t.Marca_Modificado();
     t.Recalculate();
     EXPECT_NEAR(t.Distancia_Total(), 200.0, 1e-6);
     for (int i = 0; i < 3; ++i) {
       EXPECT_EQ(t.puntos[i].conectado, 1);
-      EXPECT_EQ(t.puntos[i].tramo, nullptr);
+      EXPECT_EQ(t.puntos[i].Tramo(), nullptr);
     }
     EXPECT_EQ(t.estadisticas.tramos_con_nombre, 0);
   }
@@ -92,7 +92,7 @@ TEST_F(EstadisticasTest, OldTimesAndTheSecondPassOnLargeTracks) {
     TVolGPS t(nullptr);
     for (int i = 0; i < 4; ++i) {
       TPuntVol* p = Punto_Metros(i * 10.0, 0, 0, i);
-      if (i < viejos) p->tiempo = TTempsUTC(TTemps(1985, 1, 1, 0, 0, i));
+      if (i < viejos) p->Pon_Tiempo(TTempsUTC(TTemps(1985, 1, 1, 0, 0, i)));
       t.Inserta_Punto(p, -1, true);
     }
     t.Recalculate();
@@ -123,7 +123,7 @@ TEST_F(EstadisticasTest, PerPointQuantities) {
   EXPECT_NEAR(t.Calcula_Rumbo(30), kPi / 2, 1e-3);  // due east
   EXPECT_EQ(t.Calcula_Rumbo(0), 0.0);
   // The recorded heading is degrees; the course answers radians.
-  t.puntos[30].rumbo = 180.0f;
+  t.puntos[30].Pon_Rumbo(180.0f);
   EXPECT_NEAR(t.Rumbo_Punto(30), kPi, 1e-6);
   // Power: mass x climb x g (no drag), and between two points.
   EXPECT_NEAR(t.Potencia_Punto(30), t.masa * 1.0 * 9.80665, 1e-6);
@@ -177,13 +177,13 @@ TEST_F(EstadisticasTest, CirclingGivesTurnRadiusAndWindWalksBack) {
   EXPECT_NEAR(std::fabs(lat), 100.0 / 60.0, 0.1);
   EXPECT_NEAR(lon, 0.0, 0.2);
   // Wind: walk back over points without wind (negative speed), at most 39.
-  for (int i = 0; i < 40; ++i) t.puntos[i].viento_velocidad = -1;
-  t.puntos[5].viento_velocidad = 4;
-  t.puntos[5].viento_direccion = 200;
+  for (int i = 0; i < 40; ++i) t.puntos[i].Pon_Viento_Velocidad(-1);
+  t.puntos[5].Pon_Viento_Velocidad(4);
+  t.puntos[5].Pon_Viento_Direccion(200);
   EXPECT_EQ(t.Viento_Velocidad_Punto(30), 4.0);
   EXPECT_EQ(t.Viento_Direccion_Punto(30), 200.0);
   EXPECT_EQ(t.Viento_Velocidad_Punto(39), 4.0);  // 34 points back: within the 39
-  t.puntos[5].viento_velocidad = -1;
+  t.puntos[5].Pon_Viento_Velocidad(-1);
   EXPECT_EQ(t.Viento_Velocidad_Punto(39), -1.0);
 }
 

@@ -71,16 +71,16 @@ void Llena(TVolGPS& t) {
   t.id_usuario = "u42";
   for (int i = 0; i < 6; ++i) {
     TPuntVol* p = Punto(1.5 + i * 0.001, 42.5 + i * 0.0005, 1000 + i * 10.5, i * 10);
-    p->velocidad = 5.5f;
+    p->Pon_Velocidad(5.5f);
     if (i == 3) {
       p->conectado = 0;
-      p->tramo = new TDatosTramoTrack;
-      p->tramo->color = 0x0000FF;
-      p->tramo->nombre = "leg two";
-      p->tramo->ancho = 4;
-      p->tramo->estilo = 1;
-      p->tramo->adjuntos = new TVecFitxCont(&t);
-      p->tramo->adjuntos->Anyade("/photos/leg.jpg", "the leg", 2);
+      p->Crea_Tramo();
+      p->Tramo()->color = 0x0000FF;
+      p->Tramo()->nombre = "leg two";
+      p->Tramo()->ancho = 4;
+      p->Tramo()->estilo = 1;
+      p->Tramo()->adjuntos = new TVecFitxCont(&t);
+      p->Tramo()->adjuntos->Anyade("/photos/leg.jpg", "the leg", 2);
     }
     if (i == 1) p->Pon_Imagen("/symbols/pk.bmp", "PK 1", &t);
     t.Anyade_Punto(p, false);
@@ -128,15 +128,15 @@ TEST_F(FicherosTrackTest, TrkWriteReadWriteGivesTheSameBytes) {
                                 {&r.nombre_corto, &t.nombre_corto}, {&r.tipo_planeador, &t.tipo_planeador},
                                 {&r.icono_3d, &t.icono_3d}, {&r.id_usuario, &t.id_usuario}})
     EXPECT_EQ(*leido, *escrito);
-  ASSERT_NE(r.puntos[3].tramo, nullptr);
+  ASSERT_NE(r.puntos[3].Tramo(), nullptr);
   EXPECT_EQ(r.puntos[3].conectado, 0);
-  EXPECT_EQ(r.puntos[3].tramo->nombre, DString("leg two"));
-  ASSERT_NE(r.puntos[3].tramo->adjuntos, nullptr);
-  EXPECT_EQ(r.puntos[3].tramo->adjuntos->Count(), 1);
-  ASSERT_NE(r.puntos[1].adjuntos, nullptr);
-  EXPECT_EQ(r.puntos[1].adjuntos->At(0)->descripcion, DString("PK 1"));
+  EXPECT_EQ(r.puntos[3].Tramo()->nombre, DString("leg two"));
+  ASSERT_NE(r.puntos[3].Tramo()->adjuntos, nullptr);
+  EXPECT_EQ(r.puntos[3].Tramo()->adjuntos->Count(), 1);
+  ASSERT_NE(r.puntos[1].Adjuntos(), nullptr);
+  EXPECT_EQ(r.puntos[1].Adjuntos()->At(0)->descripcion, DString("PK 1"));
   EXPECT_NEAR(r.puntos[5].posicion.lon, 1.505, 1e-7);
-  EXPECT_EQ(r.puntos[5].tiempo.ToSeconds(), tracktest::kT0 + 50);
+  EXPECT_EQ(r.puntos[5].Segundos(), tracktest::kT0 + 50);
 }
 
 // Small hand-written files: the reader's rules on each kind of line.
@@ -177,7 +177,7 @@ TEST_F(FicherosTrackTest, TrkReaderCases) {
       EXPECT_EQ(t.lugar, DString("Montsec"));
     }
     if (std::string(c.nombre) == "t a A before any point ignored") {
-      EXPECT_EQ(t.puntos[0].tramo, nullptr);
+      EXPECT_EQ(t.puntos[0].Tramo(), nullptr);
     }
   }
 }
@@ -376,7 +376,7 @@ TEST_F(FicherosTrackTest, GpsbabelPltEqualsItsGpx) {
     if (b.Altura() > kAltitudNinguna) {
       EXPECT_NEAR(a.Altura(), b.Altura(), 0.016) << i;
     }
-    EXPECT_EQ(a.tiempo.ToSeconds(), b.tiempo.ToSeconds()) << i;
+    EXPECT_EQ(a.Segundos(), b.Segundos()) << i;
   }
   // -777 is no altitude, as the GPX point has no "ele".
   EXPECT_LE(plt.puntos[4].Altura(), kAltitudNinguna);
@@ -446,7 +446,7 @@ TEST_F(FicherosTrackTest, SharedPltWithForeignTextsReads) {
     EXPECT_NEAR(plt.puntos[i].Altura(), gpx.puntos[i].Altura(), 0.01);
     // The day numbers of this file give whole seconds that differ by up to a
     // second from its own time texts, which gpsbabel's GPX follows.
-    EXPECT_NEAR(plt.puntos[i].tiempo.ToSeconds(), gpx.puntos[i].tiempo.ToSeconds(), 1.0);
+    EXPECT_NEAR(plt.puntos[i].Segundos(), gpx.puntos[i].Segundos(), 1.0);
   }
 }
 
@@ -460,15 +460,15 @@ TEST_F(FicherosTrackTest, GpsbabelGpxReads) {
   ASSERT_EQ(t.Num_Puntos(), 7);
   EXPECT_EQ(t.Nombre(), DString(path.c_str()));  // the file's track name does not replace the path
   EXPECT_EQ(t.descripcion, DString("Morning flight"));
-  EXPECT_EQ(t.puntos[0].tramo, nullptr);
+  EXPECT_EQ(t.puntos[0].Tramo(), nullptr);
   EXPECT_EQ(t.puntos[0].conectado, 1);
-  ASSERT_NE(t.puntos[3].tramo, nullptr);
+  ASSERT_NE(t.puntos[3].Tramo(), nullptr);
   EXPECT_EQ(t.puntos[3].conectado, 0);
-  EXPECT_NE(static_cast<uint32_t>(t.puntos[3].tramo->color) & 0xFFFFFFu, 0xFFFFFFu);
+  EXPECT_NE(static_cast<uint32_t>(t.puntos[3].Tramo()->color) & 0xFFFFFFu, 0xFFFFFFu);
   EXPECT_NEAR(t.puntos[1].posicion.lat, 42.501234, 1e-9);
   EXPECT_FLOAT_EQ(t.puntos[2].Altura(), 1275.5f);
   EXPECT_LE(t.puntos[4].Altura(), kAltitudNinguna);
-  EXPECT_EQ(t.puntos[6].tiempo.ToSeconds(), 1110671999.0);
+  EXPECT_EQ(t.puntos[6].Segundos(), 1110671999.0);
   // The multi-element reader's new track has no name yet: the trk's name is taken.
   TItemXML trk("trk");
   trk.Anyade_Valor("name", "Morning", false);
@@ -567,7 +567,7 @@ TEST_F(FicherosTrackTest, OurGpxIsValidAndGpsbabelReadsOurPoints) {
   ASSERT_TRUE(t.Lee_Fichero(Fixture("two_segments.gpx").c_str(), error, nullptr, false)) << error.Text();
   // A point without a time.
   t.Anyade_Punto(Punto(1.52, 42.52, 1500, 0), true);
-  t.puntos[7].tiempo = TTempsUTC();
+  t.puntos[7].Pon_Tiempo(TTempsUTC());
   const std::string path = Temporal("ours.gpx");
   ASSERT_TRUE(t.Guarda_Como(path.c_str(), error, nullptr)) << error.Text();
   const std::string xml = LeeBytes(path);
@@ -581,7 +581,7 @@ TEST_F(FicherosTrackTest, OurGpxIsValidAndGpsbabelReadsOurPoints) {
   for (int i = 0; i < 8; ++i) {
     EXPECT_EQ(r.puntos[i].conectado, 1) << i;
     EXPECT_NEAR(r.puntos[i].posicion.lat, t.puntos[i].posicion.lat, 5e-7) << i;
-    EXPECT_EQ(r.puntos[i].tiempo.ToSeconds(), t.puntos[i].tiempo.ToSeconds()) << i;
+    EXPECT_EQ(r.puntos[i].Segundos(), t.puntos[i].Segundos()) << i;
   }
   EXPECT_LE(r.puntos[4].Altura(), kAltitudNinguna);
 

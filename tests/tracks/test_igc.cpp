@@ -59,12 +59,12 @@ TEST_F(IGCTest, BRecordFieldsAndRejectedLines) {
   const TPuntVol& p = t.puntos[0];
   EXPECT_NEAR(p.posicion.lat, 45.508333, 1e-6);
   EXPECT_NEAR(p.posicion.lon, 6.183333, 1e-6);
-  EXPECT_EQ(p.tiempo.ToSeconds(), TTemps(2005, 3, 12, 10, 10, 0).ToSeconds());
-  EXPECT_EQ(p.altitud_baro, 1234);
-  EXPECT_EQ(p.altitud_gps, 1250);
+  EXPECT_EQ(p.Segundos(), TTemps(2005, 3, 12, 10, 10, 0).ToSeconds());
+  EXPECT_EQ(p.Altitud_Baro().value_or(kAltitudSinDato), 1234);
+  EXPECT_EQ(p.Altitud_GPS().value_or(kAltitudSinDato), 1250);
   EXPECT_EQ(p.Validez_IGC(), 'A');
   EXPECT_EQ(t.puntos[1].Validez_IGC(), 'V');
-  EXPECT_EQ(t.puntos[1].tiempo.ToSeconds() - p.tiempo.ToSeconds(), 3);
+  EXPECT_EQ(t.puntos[1].Segundos() - p.Segundos(), 3);
   // One short B record: the lengths differ.
   EXPECT_EQ(t.registros_b_iguales, 0);
 }
@@ -92,8 +92,8 @@ TEST_F(IGCTest, ForeignCommentsKeepThePointsOnTheLine) {
                                "LPLTLOCAL TIME 10:10:03\r\n"));
   ASSERT_EQ(t.Num_Puntos(), 4);
   EXPECT_EQ(Inicios(t), std::vector<int>({2}));
-  ASSERT_NE(t.puntos[1].tramo, nullptr);
-  EXPECT_STREQ(t.puntos[1].tramo->nombre.Text(), "FLA101001 ID 6 4A0FB2");
+  ASSERT_NE(t.puntos[1].Tramo(), nullptr);
+  EXPECT_STREQ(t.puntos[1].Tramo()->nombre.Text(), "FLA101001 ID 6 4A0FB2");
   EXPECT_EQ(t.puntos[1].conectado, 1);
   EXPECT_EQ(t.Fin_Tramo(0), 1);
   EXPECT_EQ(t.Inicio_Tramo(3), 2);
@@ -112,7 +112,7 @@ TEST_F(IGCTest, ForeignCommentsKeepThePointsOnTheLine) {
   TVolGPS x(nullptr);
   ASSERT_TRUE(igctest::Lee(x, testenv::SharedTestdata() + "aerofiles/xctrack-2022-04-07.igc"));
   int comentarios = 0;
-  for (int i = 0; i < x.puntos.Count(); ++i) comentarios += x.puntos[i].tramo != nullptr;
+  for (int i = 0; i < x.puntos.Count(); ++i) comentarios += x.puntos[i].Tramo() != nullptr;
   EXPECT_GT(comentarios, 5);
   EXPECT_TRUE(Inicios(x).empty());
   EXPECT_GE(x.Fin_Tramo(0), x.Num_Puntos() - 1);
@@ -140,7 +140,7 @@ TEST_F(IGCTest, LineEndsAndBlockBoundaries) {
     ASSERT_EQ(z.Num_Puntos(), 4000) << "line end " << static_cast<int>(fin[0]);
     for (int i : {0, 1770, 1771, 3999}) {
       EXPECT_DOUBLE_EQ(z.puntos[i].posicion.lat, a.puntos[i].posicion.lat) << i;
-      EXPECT_EQ(z.puntos[i].tiempo.ToSeconds(), a.puntos[i].tiempo.ToSeconds()) << i;
+      EXPECT_EQ(z.puntos[i].Segundos(), a.puntos[i].Segundos()) << i;
     }
   }
 }
@@ -167,11 +167,11 @@ TEST_F(IGCTest, DatesMidnightEmptyLinesAndMissingAltitudes) {
     TVolGPS t(nullptr);
     ASSERT_TRUE(Lee_Texto(t, c.texto)) << c.nombre;
     ASSERT_EQ(t.Num_Puntos(), c.puntos) << c.nombre;
-    EXPECT_EQ(t.puntos[0].tiempo.ToSeconds(), c.primero) << c.nombre;
-    EXPECT_EQ(t.puntos[c.puntos - 1].tiempo.ToSeconds(), c.ultimo) << c.nombre;
+    EXPECT_EQ(t.puntos[0].Segundos(), c.primero) << c.nombre;
+    EXPECT_EQ(t.puntos[c.puntos - 1].Segundos(), c.ultimo) << c.nombre;
     // All altitudes 0: neither kind is known.
-    EXPECT_EQ(t.puntos[0].altitud_baro, kAltitudSinDato) << c.nombre;
-    EXPECT_EQ(t.puntos[0].altitud_gps, kAltitudSinDato) << c.nombre;
+    EXPECT_EQ(t.puntos[0].Altitud_Baro().value_or(kAltitudSinDato), kAltitudSinDato) << c.nombre;
+    EXPECT_EQ(t.puntos[0].Altitud_GPS().value_or(kAltitudSinDato), kAltitudSinDato) << c.nombre;
   }
   TVolGPS t(nullptr);
   DString error;
@@ -202,16 +202,16 @@ void Llena(TVolGPS& t, int n) {
   t.descripcion = "line one\r\nline two";
   for (int i = 0; i < n; ++i) {
     TPuntVol* p = tracktest::Punto_Metros(i * 20.0, i * 10.0, 500 + i, i * 2.0);
-    p->altitud_baro = static_cast<float>(480 + i);
-    p->velocidad = 10.0f;
+    p->Pon_Altitud_Baro(static_cast<float>(480 + i));
+    p->Pon_Velocidad(10.0f);
     t.Inserta_Punto(p, -1, false);
   }
-  t.puntos[5].tramo = new TDatosTramoTrack;
-  t.puntos[5].tramo->nombre = "leg A\r\nsecond line";
-  t.puntos[5].tramo->color = 0xFF00;
-  t.puntos[5].tramo->ancho = 4;
-  t.puntos[5].tramo->estilo = 1;
-  t.puntos[5].tramo->ancho_metros = 2.5f;
+  t.puntos[5].Crea_Tramo();
+  t.puntos[5].Tramo()->nombre = "leg A\r\nsecond line";
+  t.puntos[5].Tramo()->color = 0xFF00;
+  t.puntos[5].Tramo()->ancho = 4;
+  t.puntos[5].Tramo()->estilo = 1;
+  t.puntos[5].Tramo()->ancho_metros = 2.5f;
   t.puntos[8].conectado = 0;
   t.puntos[9].Lee_Adjunto("LXQV     TRAphoto.jpg,0", &t, false);
 }
@@ -257,12 +257,12 @@ TEST_F(IGCTest, WrittenTrackReadsBackWithItsSettings) {
   for (int i = 0; i < 12; ++i) {
     EXPECT_NEAR(r.puntos[i].posicion.lat, t.puntos[i].posicion.lat, 1.0 / 60000);
     EXPECT_NEAR(r.puntos[i].posicion.lon, t.puntos[i].posicion.lon, 1.0 / 60000);
-    EXPECT_EQ(r.puntos[i].tiempo.ToSeconds(), t.puntos[i].tiempo.ToSeconds());
-    EXPECT_EQ(r.puntos[i].altitud_gps, std::trunc(t.puntos[i].altitud_gps));
-    EXPECT_EQ(r.puntos[i].altitud_baro, std::trunc(t.puntos[i].altitud_baro));
-    EXPECT_NEAR(r.puntos[i].velocidad, 10.0, 1e-4);
+    EXPECT_EQ(r.puntos[i].Segundos(), t.puntos[i].Segundos());
+    EXPECT_EQ(r.puntos[i].Altitud_GPS().value_or(kAltitudSinDato), std::trunc(t.puntos[i].Altitud_GPS().value_or(kAltitudSinDato)));
+    EXPECT_EQ(r.puntos[i].Altitud_Baro().value_or(kAltitudSinDato), std::trunc(t.puntos[i].Altitud_Baro().value_or(kAltitudSinDato)));
+    EXPECT_NEAR(r.puntos[i].Velocidad().value_or(0.0f), 10.0, 1e-4);
   }
-  const TDatosTramoTrack* s = r.puntos[5].tramo;
+  const TDatosTramoTrack* s = r.puntos[5].Tramo();
   ASSERT_NE(s, nullptr);
   EXPECT_STREQ(s->nombre.Text(), "leg A\r\nsecond line");
   EXPECT_EQ(s->color, 0xFF00);
@@ -271,8 +271,8 @@ TEST_F(IGCTest, WrittenTrackReadsBackWithItsSettings) {
   EXPECT_FLOAT_EQ(s->ancho_metros, 2.5f);
   EXPECT_EQ(r.puntos[8].conectado, 0);
   EXPECT_EQ(r.puntos[7].conectado, 1);
-  ASSERT_NE(r.puntos[9].adjuntos, nullptr);
-  EXPECT_STREQ(r.puntos[9].adjuntos->At(0)->Ruta().Text(), "photo.jpg");
+  ASSERT_NE(r.puntos[9].Adjuntos(), nullptr);
+  EXPECT_STREQ(r.puntos[9].Adjuntos()->At(0)->Ruta().Text(), "photo.jpg");
 
   // Written again, the reread track gives the same text (its kept A line, I
   // record and header texts included) but for the extent of the rounded positions.
@@ -353,7 +353,7 @@ TEST_F(IGCTest, CompressedFilesReadLikeText) {
 TEST_F(IGCTest, FileNames) {
   TVolGPS t(nullptr);
   t.Inserta_Punto(tracktest::Punto(2, 41, 100, 0), -1, false);
-  t.puntos[0].tiempo = TTemps(2005, 11, 25, 10, 0, 0);
+  t.puntos[0].Pon_Tiempo(TTemps(2005, 11, 25, 10, 0, 0));
   Config().Default_IGC_Name.Set("XABC");
   DString n;
   t.Nombre_Corto_IGC(n, 3);
@@ -495,15 +495,15 @@ void Compara(const TVolGPS& t, const std::vector<igctest::FijoBabel>& b, bool pr
   bool dia_extra = false;
   for (size_t i = 0; i < b.size(); ++i) {
     const TPuntVol& p = t.puntos[static_cast<int>(i)];
-    if (i > 0 && p.tiempo < t.puntos[static_cast<int>(i) - 1].tiempo) dia_extra = true;
+    if (i > 0 && p.Tiempo() < t.puntos[static_cast<int>(i) - 1].Tiempo()) dia_extra = true;
     ASSERT_NEAR(p.posicion.lat, b[i].lat, 1.5e-6) << que << " point " << i;
     ASSERT_NEAR(p.posicion.lon, b[i].lon, 1.5e-6) << que << " point " << i;
     if (dia_extra) {
-      ASSERT_EQ(std::fmod(b[i].segundos - p.tiempo.ToSeconds(), 86400.0), 0.0) << que << " point " << i;
+      ASSERT_EQ(std::fmod(b[i].segundos - p.Segundos(), 86400.0), 0.0) << que << " point " << i;
     } else {
-      ASSERT_EQ(p.tiempo.ToSeconds(), b[i].segundos) << que << " point " << i;
+      ASSERT_EQ(p.Segundos(), b[i].segundos) << que << " point " << i;
     }
-    const float alt = presion ? p.altitud_baro : p.altitud_gps;
+    const float alt = presion ? p.Altitud_Baro().value_or(kAltitudSinDato) : p.Altitud_GPS().value_or(kAltitudSinDato);
     if (!std::isnan(b[i].alt)) {
       ASSERT_EQ(alt, b[i].alt) << que << " point " << i;
     }
@@ -534,7 +534,7 @@ TEST_F(IGCTest, GpsbabelReadsOurFileBack) {
   TVolGPS t(nullptr);
   Llena(t, 40);
   // Across midnight UTC, with a break and a segment record on the way.
-  for (int i = 0; i < 40; ++i) t.puntos[i].tiempo.FromSeconds(TTemps(2024, 6, 30, 23, 59, 30).ToSeconds() + i * 2);
+  for (int i = 0; i < 40; ++i) t.puntos[i].Pon_Segundos(TTemps(2024, 6, 30, 23, 59, 30).ToSeconds() + i * 2);
   const std::string ruta = Temporal("babel.igc");
   igctest::Escribe(t, ruta, true);
   std::vector<igctest::FijoBabel> presion, gnss;
@@ -624,13 +624,13 @@ TEST(IGCExtensiones, PointValuesRoundTrip) {
   }
   for (int i = 0; i < 5; ++i) {
     TPuntVol* p = tracktest::Punto_Metros(i * 30.0, 0, 800, i);
-    p->velocidad = 10.0f + i * 2.5f;          // 36, 45, 54 ... km/h
-    p->velocidad_aire = 12.5f;                // 45 km/h
+    p->Pon_Velocidad(10.0f + i * 2.5f);          // 36, 45, 54 ... km/h
+    p->Pon_Velocidad_Aire(12.5f);                // 45 km/h
     p->vario = i % 2 ? -1.5f : 2.3f;          // tenths with a sign
-    p->viento_direccion = 90 * i;
-    p->viento_velocidad = 5.0f;               // 18 km/h
-    p->rumbo = 45.0f * i;
-    p->temperatura = 21.0f;
+    p->Pon_Viento_Direccion(90 * i);
+    p->Pon_Viento_Velocidad(5.0f);               // 18 km/h
+    p->Pon_Rumbo(45.0f * i);
+    p->Pon_Temperatura(21.0f);
     p->satelites = static_cast<int8_t>(7 + i);
     t.Inserta_Punto(p, -1, false);
   }
@@ -645,13 +645,13 @@ TEST(IGCExtensiones, PointValuesRoundTrip) {
   for (int i = 0; i < 5; ++i) {
     const TPuntVol& a = t.puntos[i];
     const TPuntVol& b = r.puntos[i];
-    EXPECT_NEAR(b.velocidad, a.velocidad, 1e-4) << i;
-    EXPECT_NEAR(b.velocidad_aire, a.velocidad_aire, 1e-4) << i;
+    EXPECT_NEAR(b.Velocidad().value_or(0.0f), a.Velocidad().value_or(0.0f), 1e-4) << i;
+    EXPECT_NEAR(b.Velocidad_Aire(), a.Velocidad_Aire(), 1e-4) << i;
     EXPECT_NEAR(b.vario, a.vario, 1e-4) << i;
-    EXPECT_EQ(b.viento_direccion, a.viento_direccion) << i;
-    EXPECT_NEAR(b.viento_velocidad, a.viento_velocidad, 1e-4) << i;
-    EXPECT_NEAR(b.rumbo, a.rumbo, 1e-4) << i;
-    EXPECT_NEAR(b.temperatura, a.temperatura, 1e-4) << i;
+    EXPECT_EQ(b.Viento_Direccion(), a.Viento_Direccion()) << i;
+    EXPECT_NEAR(b.Viento_Velocidad(), a.Viento_Velocidad(), 1e-4) << i;
+    EXPECT_NEAR(b.Rumbo().value_or(-1.0f), a.Rumbo().value_or(-1.0f), 1e-4) << i;
+    EXPECT_NEAR(b.Temperatura(), a.Temperatura(), 1e-4) << i;
     EXPECT_EQ(b.satelites, a.satelites) << i;
   }
 }

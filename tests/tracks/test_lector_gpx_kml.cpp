@@ -116,7 +116,7 @@ TEST_F(LectorGPXKMLTest, NestedFolders) {
   EXPECT_EQ(t->Color(), 0x0000FFu);  // red, 0x00BBGGRR
   ASSERT_EQ(t->puntos.Count(), 3);
   EXPECT_DOUBLE_EQ(t->puntos[1].posicion.lon, 2.1);
-  EXPECT_FLOAT_EQ(t->puntos[1].altitud_gps, 200);
+  EXPECT_FLOAT_EQ(t->puntos[1].Altitud_GPS().value_or(kAltitudSinDato), 200);
   const TBaliza* p1 = static_cast<TBalizas*>(lista.At(2))->Retorna_Baliza(0);
   EXPECT_STREQ(p1->nombre.Text(), "p1");
   EXPECT_DOUBLE_EQ(p1->posicion.lat, 40.5);

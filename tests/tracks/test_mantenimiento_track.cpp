@@ -31,7 +31,7 @@ class MantenimientoTest : public testing::Test {
 void Anyade(TVolGPS& t, int desde, int n) {
   for (int i = desde; i < desde + n; ++i) {
     TPuntVol* p = Punto_Metros(i * 20.0, 0, 500 + i % 7, i * 2.0);
-    p->altitud_baro = static_cast<float>(480 + i % 5);
+    p->Pon_Altitud_Baro(static_cast<float>(480 + i % 5));
     t.Inserta_Punto(p, -1, false);
   }
 }
@@ -41,32 +41,32 @@ TEST_F(MantenimientoTest, AberrantPoints) {
   // point with both legs too fast.
   TVolGPS t(nullptr);
   Anyade(t, 0, 10);
-  t.puntos[0].tiempo = TTemps(1980, 1, 6, 0, 0, 0);
-  for (int i = 1; i < 10; ++i) t.puntos[i].tiempo = TTemps(2005, 3, 12, 10, 0, i);
+  t.puntos[0].Pon_Tiempo(TTemps(1980, 1, 6, 0, 0, 0));
+  for (int i = 1; i < 10; ++i) t.puntos[i].Pon_Tiempo(TTemps(2005, 3, 12, 10, 0, i));
   t.puntos[5].posicion.lat += 0.5;  // 55 km away and back within a second each
   Vector<int> lista;
   t.Busca_Puntos_Aberrantes(lista);
   ASSERT_EQ(lista.Count(), 2);
   EXPECT_EQ(lista[0], 0);
   EXPECT_EQ(lista[1], 5);
-  t.puntos[3].altitud_gps = 12000;
+  t.puntos[3].Pon_Altitud_GPS(12000);
   t.Borra_Puntos_Marcados(lista);
   EXPECT_EQ(t.Num_Puntos(), 8);
   // The limit is a setting: the default resets 12,000 m, a raised one keeps it.
-  EXPECT_EQ(t.puntos[2].altitud_gps, -1.0f);
+  EXPECT_EQ(t.puntos[2].Altitud_GPS().value_or(kAltitudSinDato), -1.0f);
 
   TVolGPS alto(nullptr);
   Anyade(alto, 0, 5);
-  alto.puntos[2].altitud_gps = 12000;
+  alto.puntos[2].Pon_Altitud_GPS(12000);
   Config().Aberrant_Altitude_Limit.Set(20000.0);
   alto.Borra_Puntos_Marcados(Vector<int>());
   Config().Aberrant_Altitude_Limit.Set(10000.0);
-  EXPECT_EQ(alto.puntos[2].altitud_gps, 12000.0f);
+  EXPECT_EQ(alto.puntos[2].Altitud_GPS().value_or(kAltitudSinDato), 12000.0f);
 
   // Points within one day stay, whatever their year.
   TVolGPS viejo(nullptr);
   Anyade(viejo, 0, 10);
-  for (int i = 0; i < 10; ++i) viejo.puntos[i].tiempo = TTemps(1980, 1, 6, 10, 0, i * 2);
+  for (int i = 0; i < 10; ++i) viejo.puntos[i].Pon_Tiempo(TTemps(1980, 1, 6, 10, 0, i * 2));
   viejo.Busca_Puntos_Aberrantes(lista);
   EXPECT_EQ(lista.Count(), 0);
 }
@@ -79,12 +79,12 @@ TEST_F(MantenimientoTest, GapsAreFilledFromTheKnownPoints) {
   t.puntos[4].flags = TPuntVol::kFijaPosicion;
   t.puntos[1].posicion.lon = 1.0;
   t.puntos[4].posicion.lon = 4.0;
-  t.puntos[1].altitud_gps = 100;
+  t.puntos[1].Pon_Altitud_GPS(100);
   t.Interpola_Huecos();
   const double lon[] = {1, 1, 2, 3, 4, 4};
   for (int i = 0; i < 6; ++i) {
     EXPECT_DOUBLE_EQ(t.puntos[i].posicion.lon, lon[i]) << i;
-    EXPECT_EQ(t.puntos[i].altitud_gps, 100.0f) << i;
+    EXPECT_EQ(t.puntos[i].Altitud_GPS().value_or(kAltitudSinDato), 100.0f) << i;
   }
 }
 
@@ -97,7 +97,7 @@ TEST_F(MantenimientoTest, KilometrePoints) {
   EXPECT_NEAR(t.Valor_PK(5), 0.5, 1e-3);
   t.Pon_PK(10, 3.0);  // a new label replaces the old one
   EXPECT_NEAR(t.Valor_PK(13), 3.3, 1e-3);
-  EXPECT_EQ(t.puntos[10].adjuntos->Count(), 1);
+  EXPECT_EQ(t.puntos[10].Adjuntos()->Count(), 1);
 }
 
 TEST_F(MantenimientoTest, DownloadNamesStayInTheirFolder) {

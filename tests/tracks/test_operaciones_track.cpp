@@ -53,8 +53,8 @@ TEST_F(OperacionesTrackTest, CortaParadasRemovesBothStationaryEnds) {
   // stays below 5 km/h (the one before the last still point) and ends before the
   // first still point after the landing.
   EXPECT_EQ(t.Num_Puntos(), aterrizaje - (despegue - 2));
-  EXPECT_NEAR(t.puntos[0].tiempo.ToSeconds() - tracktest::kT0, (despegue - 2) * 10.0, 0.5);
-  EXPECT_NEAR(t.puntos[t.Num_Puntos() - 1].tiempo.ToSeconds() - tracktest::kT0, (aterrizaje - 1) * 10.0, 0.5);
+  EXPECT_NEAR(t.puntos[0].Segundos() - tracktest::kT0, (despegue - 2) * 10.0, 0.5);
+  EXPECT_NEAR(t.puntos[t.Num_Puntos() - 1].Segundos() - tracktest::kT0, (aterrizaje - 1) * 10.0, 0.5);
   EXPECT_TRUE(t.Esta_Modificado());
   EXPECT_EQ(t.puntos[0].conectado, 1);
 }
@@ -93,7 +93,7 @@ TEST_F(OperacionesTrackTest, DivideBoundaries) {
   for (int k = 0; k < 5; ++k) {
     TVolGPS& p = *piezas[k];
     ASSERT_EQ(p.Num_Puntos(), hasta[k] - desde[k] + 1) << k;
-    EXPECT_EQ(p.puntos[0].tiempo.ToSeconds(), t.puntos[desde[k]].tiempo.ToSeconds()) << k;
+    EXPECT_EQ(p.puntos[0].Segundos(), t.puntos[desde[k]].Segundos()) << k;
     EXPECT_EQ(p.piloto, DString("Anna"));
     EXPECT_NE(p.Color() & 0xFFFFFFu, 0xFFFFFFu);
   }
@@ -101,7 +101,7 @@ TEST_F(OperacionesTrackTest, DivideBoundaries) {
   piezas.clear();
   TVolGPS pausa(nullptr);
   Recta(pausa, 20, 20, 5);
-  for (int i = 10; i < 20; ++i) pausa.puntos[i].tiempo.FromSeconds(pausa.puntos[i].tiempo.ToSeconds() + 3600);
+  for (int i = 10; i < 20; ++i) pausa.puntos[i].Pon_Segundos(pausa.puntos[i].Segundos() + 3600);
   pausa.puntos[10].conectado = 0;
   ASSERT_TRUE(pausa.Divide(0, anyade, 0));
   ASSERT_EQ(piezas.size(), 2u);
@@ -116,10 +116,10 @@ TEST_F(OperacionesTrackTest, TimesFromASpeed) {
   TTemps inicio(2024, 5, 1, 12, 0, 0);
   t.Pon_Tiempos_Velocidad(inicio, 10.0);
   EXPECT_TRUE(t.firma.IsEmpty());
-  for (int i = 0; i < 5; ++i) EXPECT_NEAR(t.puntos[i].tiempo.ToSeconds() - inicio.ToSeconds(), 10.0 * i, 0.01) << i;
-  const double antes = t.puntos[4].tiempo.ToSeconds();
+  for (int i = 0; i < 5; ++i) EXPECT_NEAR(t.puntos[i].Segundos() - inicio.ToSeconds(), 10.0 * i, 0.01) << i;
+  const double antes = t.puntos[4].Segundos();
   t.Pon_Tiempos_Velocidad(TTemps(2030, 1, 1), 0.00001);
-  EXPECT_EQ(t.puntos[4].tiempo.ToSeconds(), antes);
+  EXPECT_EQ(t.puntos[4].Segundos(), antes);
 }
 
 TEST_F(OperacionesTrackTest, FieldsFromText) {
@@ -140,17 +140,17 @@ TEST_F(OperacionesTrackTest, FieldsFromText) {
   EXPECT_EQ(t.estilo, 3);
   // Hand-entered flight fields need the editable flag and exactly two points.
   t.Asigna_Val_Campo_Texto(108, "02:00:00", 0);
-  EXPECT_NEAR(t.puntos[1].tiempo.ToSeconds() - t.puntos[0].tiempo.ToSeconds(), 600.0, 1e-6);
+  EXPECT_NEAR(t.puntos[1].Segundos() - t.puntos[0].Segundos(), 600.0, 1e-6);
   t.campos_editables = 1;
   t.Asigna_Val_Campo_Texto(108, "02:00:00", 0);
-  EXPECT_NEAR(t.puntos[1].tiempo.ToSeconds() - t.puntos[0].tiempo.ToSeconds(), 7200.0, 1e-6);
+  EXPECT_NEAR(t.puntos[1].Segundos() - t.puntos[0].Segundos(), 7200.0, 1e-6);
   t.Asigna_Val_Campo_Texto(137, "", 1234.0);
   EXPECT_FLOAT_EQ(t.puntos[0].Altura(), 1234.0f);
   // Time of day 10:15 local with the track's offset -1:30 (local = UTC + 1:30).
   t.Asigna_Val_Campo_Texto(110, "10:15:00", 0);
-  EXPECT_EQ(t.puntos[0].tiempo.hour, 8);
-  EXPECT_EQ(t.puntos[0].tiempo.minute, 45);
-  EXPECT_NEAR(t.puntos[1].tiempo.ToSeconds() - t.puntos[0].tiempo.ToSeconds(), 7200.0, 1e-6);
+  EXPECT_EQ(t.puntos[0].Tiempo().hour, 8);
+  EXPECT_EQ(t.puntos[0].Tiempo().minute, 45);
+  EXPECT_NEAR(t.puntos[1].Segundos() - t.puntos[0].Segundos(), 7200.0, 1e-6);
 }
 
 TEST_F(OperacionesTrackTest, CopyDataAndCopyInto) {
@@ -204,8 +204,8 @@ std::vector<int> Ids(const TVectorComandas& l) {
 TEST_F(OperacionesTrackTest, ContextMenu) {
   TVolGPS t(nullptr);
   Recta(t, 3, 100, 10);
-  t.puntos[1].adjuntos = new TVecFitxCont(&t);
-  t.puntos[1].adjuntos->Anyade("/photos/one.jpg", "one", 5);
+  t.puntos[1].Pon_Adjuntos(new TVecFitxCont(&t));
+  t.puntos[1].Adjuntos()->Anyade("/photos/one.jpg", "one", 5);
   TVectorComandas l;
   ASSERT_TRUE(t.Construye_Menu(l, false, false, 1));
   EXPECT_EQ(Ids(l), (std::vector<int>{751, 750, 758, 759, 753, 150, 10, 755, 761, 10, 10, 10, -1, -1, 10, -1}));
@@ -213,7 +213,7 @@ TEST_F(OperacionesTrackTest, ContextMenu) {
   EXPECT_NE(std::string(l.At(5)->texto.Text()).find("one.jpg"), std::string::npos) << l.At(5)->texto.Text();
   EXPECT_EQ(Ids(*l.At(15)->submenu), (std::vector<int>{786, 2206, 2207, 2209, 754}));
   // b: close-others and zoom, no segment submenu; several attachments give a submenu.
-  t.puntos[1].adjuntos->Anyade("/photos/two.jpg", "two", 5);
+  t.puntos[1].Adjuntos()->Anyade("/photos/two.jpg", "two", 5);
   TVectorComandas m;
   t.Construye_Menu(m, false, true, 1);
   EXPECT_EQ(Ids(m), (std::vector<int>{751, 750, 758, 786, 759, 753, -1, 10, 755, 123, 10, 10, 10, -1, 10, -1}));

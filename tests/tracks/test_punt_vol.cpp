@@ -31,14 +31,14 @@ TEST_F(PuntVolTest, AltitudeChoiceFollowsKnownAltitudesAndSetting) {
       {100, 500, 480, 0, 480},              // both: the setting decides
       {100, 500, 480, 1, 500},
       {-9999, -9999, -9999, 0, -9999},      // nothing known anywhere
-      {100, -999, -9000, 0, -9000},         // -999 counts as none for the device fields
+      {100, -999, -9000, 0, 100},           // -999 counts as none: the position altitude shows
       {100, -998.5f, -9000, 0, -998.5f},
   };
   for (const Caso& c : casos) {
     TPuntVol p;
     p.posicion.altitud = c.pos;
-    p.altitud_gps = c.gps;
-    p.altitud_baro = c.baro;
+    p.Pon_Altitud_GPS(c.gps);
+    p.Pon_Altitud_Baro(c.baro);
     Config().Altitude_Mode_Baro_GPS.Set(c.modo);
     EXPECT_EQ(p.Altura(), c.esperada) << c.pos << " " << c.gps << " " << c.baro << " mode " << c.modo;
   }
@@ -47,7 +47,7 @@ TEST_F(PuntVolTest, AltitudeChoiceFollowsKnownAltitudesAndSetting) {
 TEST_F(PuntVolTest, IgcValidityFromFlagsOrAsRead) {
   TPuntVol p;
   EXPECT_EQ(p.Validez_IGC(), 'A');  // all fix bits, nothing read
-  p.altitud_gps = 800;
+  p.Pon_Altitud_GPS(800);
   p.Pon_Validez_IGC('V');
   EXPECT_EQ(p.Validez_IGC(), 'V');
   EXPECT_EQ(p.flags & 0x1F, 0x18u);
@@ -67,8 +67,8 @@ TEST_F(PuntVolTest, PointLineIsWrittenExactly) {
   TPuntVol p;
   p.posicion.lat = 40.5;
   p.posicion.lon = 2.25;
-  p.tiempo = TTempsUTC(TTemps(2005, 3, 12, 10, 11, 12));
-  p.altitud_gps = 1234.5f;
+  p.Pon_Tiempo(TTempsUTC(TTemps(2005, 3, 12, 10, 11, 12)));
+  p.Pon_Altitud_GPS(1234.5f);
   DString s;
   p.Escribe_Texto(s, 1);
   EXPECT_STREQ(s.Text(),
@@ -76,13 +76,13 @@ TEST_F(PuntVolTest, PointLineIsWrittenExactly) {
                "E 12-MAR-05 10:11:12 s 1234.5 0.0 0.0 0.0 0 -1000.0 -1.0 -1 -1 -1.0");
   p.conectado = 0;
   p.Pon_Altura(-5000);
-  p.tramo = new TDatosTramoTrack;
+  p.Crea_Tramo();
   p.Escribe_Texto(s, 1);  // a default segment record is not written
   EXPECT_NE(std::string(s.Text()).find(" N -9999 "), std::string::npos) << s.Text();
   EXPECT_EQ(std::string(s.Text()).find("\r\n"), std::string::npos);
-  p.tramo->nombre = "Climb\r\none";
-  p.tramo->color = 0x00FF00;
-  p.tramo->ancho_metros = 12.25f;
+  p.Tramo()->nombre = "Climb\r\none";
+  p.Tramo()->color = 0x00FF00;
+  p.Tramo()->ancho_metros = 12.25f;
   p.Escribe_Texto(s, 1);
   const std::string t(s.Text());
   EXPECT_EQ(t.substr(t.find("\r\n")), "\r\nt 65280|Climb  one|-1|-1|12.2");
@@ -92,16 +92,16 @@ TEST_F(PuntVolTest, PointLineRoundTripAndTokenRules) {
   TPuntVol a;
   a.posicion.lat = -33.25;
   a.posicion.lon = -70.75;
-  a.tiempo = TTempsUTC(TTemps(2021, 11, 30, 23, 59, 58));
+  a.Pon_Tiempo(TTempsUTC(TTemps(2021, 11, 30, 23, 59, 58)));
   a.Pon_Altura(712.3f);
-  a.velocidad = 12.5f;
-  a.velocidad_aire = 14.1f;
-  a.viento_velocidad = 3.2f;
-  a.viento_direccion = 270;
+  a.Pon_Velocidad(12.5f);
+  a.Pon_Velocidad_Aire(14.1f);
+  a.Pon_Viento_Velocidad(3.2f);
+  a.Pon_Viento_Direccion(270);
   a.vario = -1.4f;
-  a.temperatura = 21.5f;
+  a.Pon_Temperatura(21.5f);
   a.satelites = 9;
-  a.rumbo = 181.5f;
+  a.Pon_Rumbo(181.5f);
   a.conectado = 0;
   for (int sistema : {0, 1}) {
     DString s;
@@ -110,18 +110,18 @@ TEST_F(PuntVolTest, PointLineRoundTripAndTokenRules) {
     ASSERT_TRUE(b.Lee_Texto(s, sistema)) << s.Text();
     EXPECT_NEAR(b.posicion.lat, a.posicion.lat, sistema == 1 ? 1e-9 : 1e-5);
     EXPECT_NEAR(b.posicion.lon, a.posicion.lon, sistema == 1 ? 1e-9 : 1e-5);
-    EXPECT_TRUE(b.tiempo == a.tiempo);
+    EXPECT_TRUE(b.Tiempo() == a.Tiempo());
     EXPECT_EQ(b.conectado, 0);
-    EXPECT_FLOAT_EQ(b.altitud_gps, 712.3f);
-    EXPECT_FLOAT_EQ(b.altitud_baro, 712.3f);
-    EXPECT_FLOAT_EQ(b.velocidad, 12.5f);
-    EXPECT_FLOAT_EQ(b.velocidad_aire, 14.1f);
-    EXPECT_FLOAT_EQ(b.viento_velocidad, 3.2f);
-    EXPECT_EQ(b.viento_direccion, 270);
+    EXPECT_FLOAT_EQ(b.Altitud_GPS().value_or(kAltitudSinDato), 712.3f);
+    EXPECT_FLOAT_EQ(b.Altitud_Baro().value_or(kAltitudSinDato), 712.3f);
+    EXPECT_FLOAT_EQ(b.Velocidad().value_or(0.0f), 12.5f);
+    EXPECT_FLOAT_EQ(b.Velocidad_Aire(), 14.1f);
+    EXPECT_FLOAT_EQ(b.Viento_Velocidad(), 3.2f);
+    EXPECT_EQ(b.Viento_Direccion(), 270);
     EXPECT_FLOAT_EQ(b.vario, -1.4f);
-    EXPECT_FLOAT_EQ(b.temperatura, 21.5f);
+    EXPECT_FLOAT_EQ(b.Temperatura(), 21.5f);
     EXPECT_EQ(b.satelites, 9);
-    EXPECT_FLOAT_EQ(b.rumbo, 181.5f);
+    EXPECT_FLOAT_EQ(b.Rumbo().value_or(-1.0f), 181.5f);
   }
   struct Caso {
     const char* linea;
@@ -140,27 +140,27 @@ TEST_F(PuntVolTest, PointLineRoundTripAndTokenRules) {
     EXPECT_EQ(p.Lee_Texto(c.linea, 1), c.ok) << c.linea;
     if (!c.ok) continue;
     EXPECT_EQ(p.conectado, c.conectado) << c.linea;
-    EXPECT_EQ(p.altitud_gps, -9000.0f);
-    EXPECT_EQ(p.altitud_baro, -9000.0f);
-    EXPECT_EQ(p.tiempo.hour, 10);
-    EXPECT_EQ(p.tiempo.month, 3);
+    EXPECT_FALSE(p.Altitud_GPS().has_value());
+    EXPECT_FALSE(p.Altitud_Baro().has_value());
+    EXPECT_EQ(p.Tiempo().hour, 10);
+    EXPECT_EQ(p.Tiempo().month, 3);
   }
 }
 
 TEST_F(PuntVolTest, SegmentLineFillsOnlyGivenFields) {
   TPuntVol p;
   ASSERT_TRUE(p.Lee_Tramo_Texto("t 255|Glide|3"));
-  ASSERT_NE(p.tramo, nullptr);
-  EXPECT_EQ(p.tramo->color, 255);
-  EXPECT_STREQ(p.tramo->nombre.Text(), "Glide");
-  EXPECT_EQ(p.tramo->ancho, 3);
-  EXPECT_EQ(p.tramo->estilo, -1);
-  EXPECT_EQ(p.tramo->ancho_metros, -1.0f);
+  ASSERT_NE(p.Tramo(), nullptr);
+  EXPECT_EQ(p.Tramo()->color, 255);
+  EXPECT_STREQ(p.Tramo()->nombre.Text(), "Glide");
+  EXPECT_EQ(p.Tramo()->ancho, 3);
+  EXPECT_EQ(p.Tramo()->estilo, -1);
+  EXPECT_EQ(p.Tramo()->ancho_metros, -1.0f);
   ASSERT_TRUE(p.Lee_Tramo_Texto("t 4294967295||2|1|7.5"));
-  EXPECT_EQ(p.tramo->color, -1);
-  EXPECT_TRUE(p.tramo->nombre.IsEmpty());
-  EXPECT_EQ(p.tramo->estilo, 1);
-  EXPECT_FLOAT_EQ(p.tramo->ancho_metros, 7.5f);
+  EXPECT_EQ(p.Tramo()->color, -1);
+  EXPECT_TRUE(p.Tramo()->nombre.IsEmpty());
+  EXPECT_EQ(p.Tramo()->estilo, 1);
+  EXPECT_FLOAT_EQ(p.Tramo()->ancho_metros, 7.5f);
 }
 
 TEST_F(PuntVolTest, PltPointLines) {
@@ -191,30 +191,117 @@ TEST_F(PuntVolTest, PltPointLines) {
   // The day number gives the time: 38423.4236111 is 2005-03-12 10:10:00 UTC.
   TPuntVol p;
   ASSERT_TRUE(p.Lee_PLT("40.5,2.25,0,100,38423.4236111,12-Mar-05,10:10:00", false, 0, 21));
-  EXPECT_EQ(p.tiempo.year, 2005);
-  EXPECT_EQ(p.tiempo.day, 12);
-  EXPECT_EQ(p.tiempo.hour, 10);
-  EXPECT_EQ(p.tiempo.minute, 10);
-  EXPECT_NEAR(p.tiempo.seconds, 0.0, 0.01);
+  EXPECT_EQ(p.Tiempo().year, 2005);
+  EXPECT_EQ(p.Tiempo().day, 12);
+  EXPECT_EQ(p.Tiempo().hour, 10);
+  EXPECT_EQ(p.Tiempo().minute, 10);
+  EXPECT_NEAR(p.Tiempo().seconds, 0.0, 0.01);
 }
 
 TEST_F(PuntVolTest, CopyTakesSegmentStyleAndDropsStaleRecord) {
   TPuntVol a;
   a.Pon_Altura(10);
-  a.tramo = new TDatosTramoTrack;
-  a.tramo->nombre = "Leg";
-  a.tramo->color = 7;
-  a.tramo->extension = nullptr;
+  a.Crea_Tramo();
+  a.Tramo()->nombre = "Leg";
+  a.Tramo()->color = 7;
+  a.Tramo()->extension = nullptr;
   TPuntVol b(a);
-  ASSERT_NE(b.tramo, nullptr);
-  EXPECT_NE(b.tramo, a.tramo);
-  EXPECT_STREQ(b.tramo->nombre.Text(), "Leg");
-  EXPECT_EQ(b.tramo->color, 7);
-  EXPECT_EQ(b.altitud_gps, 10.0f);
+  ASSERT_NE(b.Tramo(), nullptr);
+  EXPECT_NE(b.Tramo(), a.Tramo());
+  EXPECT_STREQ(b.Tramo()->nombre.Text(), "Leg");
+  EXPECT_EQ(b.Tramo()->color, 7);
+  EXPECT_EQ(b.Altitud_GPS().value_or(kAltitudSinDato), 10.0f);
   TPuntVol sin;
   b = sin;
-  EXPECT_EQ(b.tramo, nullptr);
+  EXPECT_EQ(b.Tramo(), nullptr);
   EXPECT_FALSE(b.Tiene_Adjuntos());
+}
+
+}  // namespace
+
+namespace {
+
+// The ordinary point holds no allocation and fits the budget of a long track; the
+// values few tracks carry live apart and come back unchanged through a copy.
+TEST_F(PuntVolTest, PlainPointIsCompactAndRareValuesLiveApart) {
+  static_assert(sizeof(TPuntVol) <= 96, "a plain track point takes at most 96 bytes");
+  TPuntVol p;
+  EXPECT_FALSE(p.Tiene_Tiempo());
+  EXPECT_FALSE(p.Altitud_GPS() || p.Altitud_Baro() || p.Velocidad() || p.Rumbo());
+  EXPECT_EQ(p.Temperatura(), -1.0f);
+  p.Pon_Temperatura(21.5f);
+  p.Pon_Viento_Direccion(270);
+  p.Crea_Tramo()->nombre = "leg";
+  TPuntVol q(p);
+  EXPECT_EQ(q.Temperatura(), 21.5f);
+  EXPECT_EQ(q.Viento_Direccion(), 270);
+  ASSERT_NE(q.Tramo(), nullptr);
+  EXPECT_EQ(std::string(q.Tramo()->nombre.Text()), "leg");
+  // Back to defaults: the copy drops what the source no longer has.
+  p.Pon_Temperatura(-1.0f);
+  p.Pon_Viento_Direccion(0);
+  p.Borra_Tramo();
+  q = p;
+  EXPECT_EQ(q.Tramo(), nullptr);
+  EXPECT_EQ(q.Temperatura(), -1.0f);
+}
+
+// The time is one count of milliseconds: calendar times go in and come back alike,
+// the count's arithmetic needs no calendar, and an unset time stays "no time".
+TEST_F(PuntVolTest, TimeIsACountOfMilliseconds) {
+  struct Caso {
+    TTemps t;
+    double segundos;
+  };
+  const Caso casos[] = {
+      {TTemps(2005, 3, 12, 10, 11, 12), 1110622272.0},
+      {TTemps(1969, 12, 31, 23, 59, 59), -1.0},    // before the epoch
+      {TTemps(2000, 2, 29, 0, 0, 0), 951782400.0},  // leap day
+  };
+  for (const Caso& c : casos) {
+    TPuntVol p;
+    p.Pon_Tiempo(c.t);
+    EXPECT_EQ(p.Segundos(), c.segundos);
+    EXPECT_EQ(p.Tiempo(), c.t);
+  }
+  TPuntVol p;
+  TTemps t(2021, 6, 1, 8, 0, 0);
+  t.seconds = 1.25f;
+  p.Pon_Tiempo(t);
+  EXPECT_EQ(p.Milisegundos(), 1622534401250LL);
+  EXPECT_FLOAT_EQ(p.Tiempo().seconds, 1.25f);
+  p.Pon_Tiempo(TTemps());
+  EXPECT_FALSE(p.Tiene_Tiempo());
+  EXPECT_EQ(p.Segundos(), 0.0);
+  EXPECT_TRUE(p.Tiempo().IsUnset());
+  p.Pon_Segundos(std::nan(""));
+  EXPECT_FALSE(p.Tiene_Tiempo());
+}
+
+// An optional value is set with its validity: the devices' and files' "no altitude"
+// numbers are none, a course below 0 is none, and the own point line spells none as
+// its markers.
+TEST_F(PuntVolTest, OptionalValuesAndTheirMarkers) {
+  TPuntVol p;
+  p.Pon_Altitud_GPS(-1000.0f);
+  p.Pon_Altitud_Baro(-9999.0f);
+  EXPECT_FALSE(p.Altitud_GPS().has_value());
+  EXPECT_FALSE(p.Altitud_Baro().has_value());
+  p.Pon_Rumbo(-1.0f);
+  EXPECT_FALSE(p.Rumbo().has_value());
+  p.Pon_Rumbo(0.0f);
+  EXPECT_EQ(p.Rumbo(), 0.0f);
+  p.Pon_Velocidad(std::nullopt);
+  p.Pon_Rumbo(std::nullopt);
+  p.posicion = TPuntoCoord{-1000.0f, 0.0f, 2.25, 40.5};
+  for (int modo : {0, 1}) {
+    Config().Altitude_Mode_Baro_GPS.Set(modo);
+    EXPECT_FALSE(p.Altitud().has_value()) << modo;
+    DString linea;
+    p.Escribe_Texto(linea, 1);
+    EXPECT_NE(std::string(linea.Text()).find(" s -9999 0.0 "), std::string::npos) << linea.Text();
+    EXPECT_EQ(std::string(linea.Text()).substr(linea.Length() - 5), " -1.0") << linea.Text();
+  }
 }
 
 }  // namespace

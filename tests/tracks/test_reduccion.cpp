@@ -21,13 +21,13 @@ void Llena(VectorQ<TPuntVol>& l, int n, double onda) {
 }
 
 void Protege(VectorQ<TPuntVol>& l, const std::set<int>& cuales) {
-  for (int i : cuales) l[i].tramo = new TDatosTramoTrack;
+  for (int i : cuales) l[i].Crea_Tramo();
 }
 
 // The surviving points by original number.
 std::set<int> Quedan(const VectorQ<TPuntVol>& l) {
   std::set<int> s;
-  for (int i = 0; i < l.Count(); ++i) s.insert(static_cast<int>(l[i].altitud_gps) - 100);
+  for (int i = 0; i < l.Count(); ++i) s.insert(static_cast<int>(l[i].Altitud_GPS().value_or(kAltitudSinDato)) - 100);
   return s;
 }
 

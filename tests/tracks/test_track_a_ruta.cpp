@@ -78,8 +78,8 @@ std::vector<std::string> Huella(const TVolGPS& t) {
     const TPuntVol& p = *t.puntos.At(i);
     char linea[200];
     snprintf(linea, sizeof linea, "%.12f %.12f %.3f %.3f %.3f %.3f %d", p.posicion.lon, p.posicion.lat,
-             p.posicion.altitud, p.altitud_gps, p.altitud_baro, p.tiempo.ToSeconds(),
-             p.adjuntos != nullptr ? p.adjuntos->Count() : -1);
+             p.posicion.altitud, p.Altitud_GPS().value_or(kAltitudSinDato), p.Altitud_Baro().value_or(kAltitudSinDato), p.Segundos(),
+             p.Adjuntos() != nullptr ? p.Adjuntos()->Count() : -1);
     out.push_back(linea);
   }
   out.push_back(std::string(t.Nombre().Text()) + " flags " + std::to_string(t.Flags()));
@@ -169,10 +169,10 @@ TEST_F(TrackARutaTest, AttachmentPointsNameTheirWaypointsAndStayOnTheTrack) {
   const int con[] = {5, 17, 30};
   for (int k : con) {
     TPuntVol* p = t.puntos.At(k);
-    p->adjuntos = new TVecFitxCont(&t);
-    p->adjuntos->Anyade(("/fotos/p" + std::to_string(k) + ".jpg").c_str(), k == 17 ? "summit" : nullptr);
+    p->Pon_Adjuntos(new TVecFitxCont(&t));
+    p->Adjuntos()->Anyade(("/fotos/p" + std::to_string(k) + ".jpg").c_str(), k == 17 ? "summit" : nullptr);
   }
-  t.puntos.At(30)->adjuntos->Anyade("/iconos/flag.bmp", nullptr, 3);
+  t.puntos.At(30)->Adjuntos()->Anyade("/iconos/flag.bmp", nullptr, 3);
   const auto huella = Huella(t);
   TRuta r;
   Convierte_Track_a_Ruta(t, r, 0, 10);
@@ -180,7 +180,7 @@ TEST_F(TrackARutaTest, AttachmentPointsNameTheirWaypointsAndStayOnTheTrack) {
   const TBaliza* b30 = r.Retorna_Baliza(3);
   ASSERT_NE(b30->adjuntos, nullptr);
   EXPECT_EQ(b30->adjuntos->Count(), 2);
-  EXPECT_NE(b30->adjuntos, t.puntos.At(30)->adjuntos) << "copies, not the track's own";
+  EXPECT_NE(b30->adjuntos, t.puntos.At(30)->Adjuntos()) << "copies, not the track's own";
   EXPECT_EQ(std::string(b30->nombre_simbolo.Text()), "/iconos/flag.bmp");
   EXPECT_EQ(Huella(t), huella) << "the symbol attachment stays on the track point";
   Comprueba_Tramos(t, r);
@@ -190,7 +190,7 @@ TEST_F(TrackARutaTest, InvalidTimesAreReplacedOnACopy) {
   TVolGPS t(nullptr);
   for (int i = 0; i < 20; ++i) {
     TPuntVol* p = Punto_Metros(i * 100.0, 0, 100, 0);
-    p->tiempo.FromSeconds(86400.0 * 365 + i);  // 1971
+    p->Pon_Segundos(86400.0 * 365 + i);  // 1971
     t.Anyade_Punto(p, false);
   }
   t.Recalculate();

@@ -79,7 +79,7 @@ void Compara_Con_Recalculo(TVolGPS& t) {
   t.Recalculate();
   for (int i = 0; i < n; ++i) ASSERT_EQ(vivo[i], t.puntos[i].distancia) << i;
   EXPECT_NEAR(longitud, t.Distancia_Total(), t.Distancia_Total() * 1e-6);
-  for (int i = 1; i < n; ++i) ASSERT_LT(t.puntos[i - 1].tiempo.ToSeconds(), t.puntos[i].tiempo.ToSeconds()) << i;
+  for (int i = 1; i < n; ++i) ASSERT_LT(t.puntos[i - 1].Segundos(), t.puntos[i].Segundos()) << i;
 }
 
 TEST(Vivo, OutOfOrderDuplicatesAndGapsMatchAFullRecalculation) {

@@ -87,9 +87,9 @@ TEST_F(VolGPSTest, SegmentsSplitAndDelete) {
   t.Nuevo_Tramo(5);
   ASSERT_EQ(t.Num_Puntos(), 11);
   EXPECT_EQ(t.puntos[6].conectado, 0);
-  ASSERT_NE(t.puntos[6].tramo, nullptr);
+  ASSERT_NE(t.puntos[6].Tramo(), nullptr);
   EXPECT_EQ(t.puntos[6].posicion.lon, t.puntos[5].posicion.lon);
-  EXPECT_NE(static_cast<uint32_t>(t.puntos[6].tramo->color), t.Color());
+  EXPECT_NE(static_cast<uint32_t>(t.puntos[6].Tramo()->color), t.Color());
   EXPECT_EQ(t.Inicio_Tramo(8), 6);
   EXPECT_EQ(t.Inicio_Tramo(5), 0);
   EXPECT_EQ(t.Fin_Tramo(2), 5);
@@ -111,23 +111,23 @@ TEST_F(VolGPSTest, NewSegmentColourSearchEnds) {
   for (int i = 0; i < 6; ++i) t.Inserta_Punto(Punto_Metros(i * 20.0, 0, 100, i), -1, true);
   t.Nuevo_Tramo(3);
   ASSERT_EQ(t.Num_Puntos(), 7);
-  ASSERT_NE(t.puntos[4].tramo, nullptr);
-  EXPECT_EQ(t.puntos[4].tramo->color, 0x00FF00);
+  ASSERT_NE(t.puntos[4].Tramo(), nullptr);
+  EXPECT_EQ(t.puntos[4].Tramo()->color, 0x00FF00);
 }
 
 TEST_F(VolGPSTest, DateChangeCrossesMidnight) {
   TVolGPS t(nullptr);
   for (int m = 0; m <= 30; m += 5) {
     TPuntVol* p = Punto_Metros(m * 10.0, 0, 100, 0);
-    p->tiempo = TTempsUTC(TTemps(2020, 1, 1, m < 10 ? 23 : 0, m < 10 ? 50 + m : m - 10, 0));
+    p->Pon_Tiempo(TTempsUTC(TTemps(2020, 1, 1, m < 10 ? 23 : 0, m < 10 ? 50 + m : m - 10, 0)));
     t.Inserta_Punto(p, -1, true);
   }
   t.Cambia_Fecha(TTemps(2024, 2, 28));
-  EXPECT_EQ(t.puntos[0].tiempo.day, 28);
-  EXPECT_EQ(t.puntos[1].tiempo.day, 28);
+  EXPECT_EQ(t.puntos[0].Tiempo().day, 28);
+  EXPECT_EQ(t.puntos[1].Tiempo().day, 28);
   for (int i = 2; i < t.Num_Puntos(); ++i) {
-    EXPECT_EQ(t.puntos[i].tiempo.day, 29) << i;
-    EXPECT_EQ(t.puntos[i].tiempo.month, 2);
+    EXPECT_EQ(t.puntos[i].Tiempo().day, 29) << i;
+    EXPECT_EQ(t.puntos[i].Tiempo().month, 2);
   }
   EXPECT_EQ(t.formato, 0);
   EXPECT_NEAR(t.Duracion(), 1800.0, 1e-6);
@@ -136,14 +136,14 @@ TEST_F(VolGPSTest, DateChangeCrossesMidnight) {
 TEST_F(VolGPSTest, GpsTimeIsCorrectedByTheLeapSecondsOfItsDate) {
   TVolGPS t(nullptr);
   TPuntVol* a = Punto(2, 41, 0, 0);
-  a->tiempo = TTempsUTC(TTemps(2005, 6, 1, 12, 0, 13));
+  a->Pon_Tiempo(TTempsUTC(TTemps(2005, 6, 1, 12, 0, 13)));
   TPuntVol* b = Punto(2, 41.001, 0, 0);
-  b->tiempo = TTempsUTC(TTemps(2024, 6, 1, 12, 0, 18));
+  b->Pon_Tiempo(TTempsUTC(TTemps(2024, 6, 1, 12, 0, 18)));
   t.Inserta_Punto(a, -1, true);
   t.Inserta_Punto(b, -1, true);
   t.Corrige_Segundos_GPS();
-  EXPECT_TRUE(t.puntos[0].tiempo == TTemps(2005, 6, 1, 12, 0, 0));
-  EXPECT_TRUE(t.puntos[1].tiempo == TTemps(2024, 6, 1, 12, 0, 0));
+  EXPECT_TRUE(t.puntos[0].Tiempo() == TTemps(2005, 6, 1, 12, 0, 0));
+  EXPECT_TRUE(t.puntos[1].Tiempo() == TTemps(2024, 6, 1, 12, 0, 0));
 }
 
 TEST_F(VolGPSTest, ReservationIsBoundedByTheFileSize) {
@@ -190,20 +190,21 @@ TEST_F(VolGPSTest, TimesIndexesAndExtent) {
 TEST_F(VolGPSTest, MergedFixFillsTheLastPoint) {
   TVolGPS t(nullptr);
   TPuntVol* a = Punto(2, 41, -9000, 0);
-  a->altitud_gps = a->altitud_baro = -9000;
+  a->Pon_Altitud_GPS(-9000);
+  a->Pon_Altitud_Baro(-9000);
   t.Inserta_Punto(a, -1, true);
   TPuntVol b;
-  b.tiempo = t.puntos[0].tiempo;
-  b.velocidad = 5;
-  b.rumbo = 90;
+  b.Pon_Tiempo(t.puntos[0].Tiempo());
+  b.Pon_Velocidad(5);
+  b.Pon_Rumbo(90);
   b.satelites = 7;
-  b.altitud_gps = 300;
+  b.Pon_Altitud_GPS(300);
   EXPECT_TRUE(t.Fusiona_Ultimo_Punto(b));
-  EXPECT_EQ(t.puntos[0].velocidad, 5);
-  EXPECT_EQ(t.puntos[0].rumbo, 90);
+  EXPECT_EQ(t.puntos[0].Velocidad().value_or(0.0f), 5);
+  EXPECT_EQ(t.puntos[0].Rumbo().value_or(-1.0f), 90);
   EXPECT_EQ(t.puntos[0].satelites, 7);
-  EXPECT_EQ(t.puntos[0].altitud_gps, 300);
-  b.tiempo += TDifTemps(1.0);
+  EXPECT_EQ(t.puntos[0].Altitud_GPS().value_or(kAltitudSinDato), 300);
+  b.Pon_Segundos(b.Segundos() + 1.0);
   EXPECT_FALSE(t.Fusiona_Ultimo_Punto(b));
   TPuntVol sin_tiempo;
   EXPECT_FALSE(t.Fusiona_Ultimo_Punto(sin_tiempo));

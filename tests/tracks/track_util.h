@@ -22,7 +22,7 @@ inline TPuntVol* Punto(double lon, double lat, double alt, double s) {
   p->posicion.lon = lon;
   p->posicion.lat = lat;
   p->Pon_Altura(static_cast<float>(alt));
-  p->tiempo.FromSeconds(kT0 + s);
+  p->Pon_Segundos(kT0 + s);
   return p;
 }
 
@@ -79,10 +79,10 @@ inline TPuntVol* Punto_De(const Fijo& x) {
   auto* p = new TPuntVol;
   p->posicion.lon = x.lon;
   p->posicion.lat = x.lat;
-  p->altitud_baro = static_cast<float>(x.alt_baro);
-  p->altitud_gps = static_cast<float>(x.alt_gps);
+  p->Pon_Altitud_Baro(static_cast<float>(x.alt_baro));
+  p->Pon_Altitud_GPS(static_cast<float>(x.alt_gps));
   p->posicion.altitud = p->Altura();
-  p->tiempo.FromSeconds(x.segundos);
+  p->Pon_Segundos(x.segundos);
   p->Pon_Validez_IGC(x.validez);
   return p;
 }
