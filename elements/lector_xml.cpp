@@ -192,8 +192,8 @@ template <class Src>
 class Parser {
  public:
   Parser(Src& src, TMonitorProc* monitor, DString& error, const TLectorXML::Consumidor* consumidor = nullptr,
-         const TLectorXML::Consumidor_Interior* interior = nullptr)
-      : s_(src), monitor_(monitor), error_(error), consumidor_(consumidor), interior_(interior) {}
+         const TLectorXML::Consumidor_Interior* interior = nullptr, long long* posicion = nullptr)
+      : s_(src), monitor_(monitor), error_(error), consumidor_(consumidor), interior_(interior), posicion_(posicion) {}
   ~Parser() {
     for (TItemXML* node : libres_) delete node;
   }
@@ -328,6 +328,7 @@ class Parser {
   }
   void ReadName(DString& out) {
     ReadName();
+    if (name_.size() > static_cast<size_t>(TLectorXML::kMaxTexto)) name_.resize(TLectorXML::kMaxTexto);
     out.Assign(name_.data(), static_cast<int>(name_.size()));
   }
 
@@ -372,6 +373,13 @@ class Parser {
     text_.push_back(CodePageChar(u));
   }
 
+  // The text gathered, into out; one beyond what a string holds fails.
+  bool Give(DString& out) {
+    if (text_.size() > static_cast<size_t>(TLectorXML::kMaxTexto)) return Fail(TLectorXML::kTextoLargo);
+    out.Assign(text_.data(), static_cast<int>(text_.size()));
+    return true;
+  }
+
   // Element text from its first character up to '<' (left unread); runs of white
   // space become one blank.
   bool ReadText(DString& out) {
@@ -390,8 +398,7 @@ class Parser {
       }
       AddChar(c);
     }
-    out.Assign(text_.data(), static_cast<int>(text_.size()));
-    return true;
+    return Give(out);
   }
 
   // After "<![": a CDATA section, kept as written (only converted to the code page).
@@ -404,8 +411,7 @@ class Parser {
     } else {
       text_ = platform::Utf8ToCp1252(raw_);
     }
-    out.Assign(text_.data(), static_cast<int>(text_.size()));
-    return true;
+    return Give(out);
   }
 
   // An attribute value after its opening quote.
@@ -421,8 +427,7 @@ class Parser {
       if (IsSpace(c)) text_.push_back(' ');
       else AddChar(c);
     }
-    out.Assign(text_.data(), static_cast<int>(text_.size()));
-    return true;
+    return Give(out);
   }
 
   // After '<': the name and attributes; `closed` tells "/>".
@@ -474,6 +479,7 @@ class Parser {
   // document element's children, or that of the elements below them.
   void Attach(const std::vector<TItemXML*>& open, TItemXML* child) {
     TItemXML& parent = *open.back();
+    if (posicion_ != nullptr) *posicion_ = s_.Offset();
     const bool taken = open.size() == 1 ? consumidor_ != nullptr && (*consumidor_)(parent, *child)
                                         : interior_ != nullptr && (*interior_)(open, *child);
     if (taken) {
@@ -550,6 +556,7 @@ class Parser {
   DString& error_;
   const TLectorXML::Consumidor* consumidor_;
   const TLectorXML::Consumidor_Interior* interior_;
+  long long* posicion_;
   // Nodes of consumed children, for reuse.
   std::vector<TItemXML*> libres_;
   bool single_byte_ = false;
@@ -645,6 +652,7 @@ bool TLectorXML::Lee_Fichero(const DString& path, TItemXML& root, DString& error
     return false;
   }
   const int64_t size = file.Size();
+  tamanyo_ = size;
   if (monitor_ != nullptr) monitor_->Start(static_cast<int>(std::min<int64_t>(size, INT_MAX)));
   const Origen pull = [&file, size](char* buf, size_t n) -> long long {
     const int64_t left = size - file.Tell();
@@ -661,7 +669,7 @@ bool TLectorXML::Lee_Fichero(const DString& path, TItemXML& root, DString& error
 bool TLectorXML::Lee_Origen(const Origen& pull, TItemXML& root, DString& error) {
   ChunkSource src(pull);
   Parser<ChunkSource> parser(src, monitor_, error, consumidor_ ? &consumidor_ : nullptr,
-                             interior_ ? &interior_ : nullptr);
+                             interior_ ? &interior_ : nullptr, &posicion_);
   // A tree larger than memory is a refused file, not the end of the program.
   try {
     const bool ok = parser.Document(root);

@@ -27,6 +27,7 @@
 //   "Err8"       an attribute value not in quotes
 //   kTooDeep     elements nested deeper than kMaxDepth
 //   kSinMemoria  the tree does not fit in memory (the tree is then emptied)
+//   kTextoLargo  a text or attribute value longer than kMaxTexto
 // and the language texts 50 / 51 of section ZarerADE for files that cannot be
 // opened for reading / writing.
 #include <cstddef>
@@ -46,6 +47,9 @@ class TLectorXML {
   static constexpr int kMaxDepth = 256;
   static constexpr const char* kTooDeep = "XML elements nested too deeply";
   static constexpr const char* kSinMemoria = "Not enough memory to read this XML file";
+  // The longest text or attribute value one node holds.
+  static constexpr int kMaxTexto = 1 << 30;
+  static constexpr const char* kTextoLargo = "XML text too long";
 
   // Fills buf with up to n bytes of the document; 0 at its end, < 0 on a read error.
   using Origen = std::function<long long(char* buf, size_t n)>;
@@ -64,6 +68,11 @@ class TLectorXML {
   explicit TLectorXML(TMonitorProc* monitor = nullptr) : monitor_(monitor) {}
   void Pon_Consumidor(Consumidor consumidor) { consumidor_ = std::move(consumidor); }
   void Pon_Consumidor_Interior(Consumidor_Interior consumidor) { interior_ = std::move(consumidor); }
+  // While a consumer runs: the bytes of the document read so far (the element
+  // it is given ends there), and the file's size (-1 when not read from a file);
+  // readers estimate from them how many elements the file holds.
+  long long Posicion() const { return posicion_; }
+  long long Tamanyo() const { return tamanyo_; }
 
   // Reads the document element of the file into root (emptied first), block by
   // block: the file is never held whole. The monitor, when given, replaces the
@@ -91,6 +100,8 @@ class TLectorXML {
   TMonitorProc* monitor_;
   Consumidor consumidor_;
   Consumidor_Interior interior_;
+  long long posicion_ = 0;
+  long long tamanyo_ = -1;
 };
 
 // Language text `entry` of section ZarerADE with the path put in its place.

@@ -79,6 +79,16 @@ void TVolGPS::Reserva_Puntos(long long n, long long bytes_fichero) {
   puntos.ReserveBlock(static_cast<int>(n), true);
 }
 
+void TVolGPS::Reserva_Tras_Primeros(long long n, long long bytes_fichero) {
+  const int k = puntos.Count();
+  if (k == 0 || k > 16 || puntos.IsBlock() || n <= k) return;
+  std::vector<TPuntVol> primeros;
+  for (int i = 0; i < k; ++i) primeros.push_back(puntos[i]);
+  puntos.Clear();
+  Reserva_Puntos(n, bytes_fichero);
+  for (const TPuntVol& p : primeros) *Nuevo_Punto() = p;
+}
+
 bool TVolGPS::Anyade_Punto(TPuntVol* p, bool recalcular) {
   // Projected before it is shared: a reader may see it as soon as it is in the list.
   if (!proyeccion.Vacia()) proyeccion.Proyecta(p->posicion, p->proyectado, -1);

@@ -151,6 +151,9 @@ class TVolGPS : public TTrackRutaBase, public TPuntosTrack {
   // size): one block of default points when the count is credible, bounded by what
   // the file can hold and by kBloqueMaximo; points beyond it are appended one by one.
   void Reserva_Puntos(long long n, long long bytes_fichero);
+  // The same once the first points were read one by one (a reader that learns
+  // the size of a point from them): they move into the block.
+  void Reserva_Tras_Primeros(long long n, long long bytes_fichero);
   // The next point of a reserved block (or a new single point), already in the list.
   TPuntVol* Nuevo_Punto() { return puntos.AppendNew(); }
   // Appends a point (taken over) under the exclusive lock; projects it, marks the
@@ -277,7 +280,7 @@ class TVolGPS : public TTrackRutaBase, public TPuntosTrack {
   // After the last line: the security record checked against the whole text
   // (`texto` gives it, asked only when there is a record), altitudes settled,
   // statistics computed.
-  bool Termina_Lectura_IGC(TLecturaIGC& s, bool seguir, const std::function<bool(std::string&)>& texto,
+  bool Termina_Lectura_IGC(TLecturaIGC& s, bool seguir, const std::function<bool(DString&)>& texto,
                            DString& error);
   // File names: 8 characters (year digit, month, day, setting, flight number) and
   // the long dated form; no extension.

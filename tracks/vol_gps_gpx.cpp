@@ -73,9 +73,10 @@ void TVolGPS::Lee_Trk_GPX_Por_Puntos(TLectorXML& lector, Pide_Track pide, Fin_Tr
     bool pedido = false;       // asked already for the open "trk"
     bool en_tramo = false;     // a point of the open "trkseg" has been read
     bool nuevo_tramo = false;
+    long long fin_primero = -1;  // where the track's first point ended in the file
   };
   auto e = std::make_shared<Estado>();
-  lector.Pon_Consumidor_Interior([e, pide](const std::vector<TItemXML*>& ancestros, const TItemXML& hijo) {
+  lector.Pon_Consumidor_Interior([e, pide, &lector](const std::vector<TItemXML*>& ancestros, const TItemXML& hijo) {
     if (ancestros.size() < 2 || ancestros[1]->nombre != "trk") return false;
     if (ancestros.size() == 2) {
       if (hijo.nombre != "trkseg") return false;
@@ -93,6 +94,16 @@ void TVolGPS::Lee_Trk_GPX_Por_Puntos(TLectorXML& lector, Pide_Track pide, Fin_Tr
       e->en_tramo = true;
     }
     e->track->Lee_Punto_GPX(hijo, e->nuevo_tramo);
+    // The span of the second point tells how many the rest of the file holds:
+    // one block for them all instead of an allocation per point.
+    const int n = e->track->puntos.Count();
+    if (n == 1 && e->fin_primero < 0) {
+      e->fin_primero = lector.Posicion();
+    } else if (n == 2 && e->fin_primero >= 0 && lector.Tamanyo() > 0) {
+      const long long por_punto = std::max(1LL, lector.Posicion() - e->fin_primero);
+      e->track->Reserva_Tras_Primeros((lector.Tamanyo() - lector.Posicion()) / por_punto * 11 / 10 + 16,
+                                      lector.Tamanyo());
+    }
     return true;
   });
   lector.Pon_Consumidor([e, fin, otros](const TItemXML& documento, const TItemXML& hijo) {

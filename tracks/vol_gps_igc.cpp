@@ -1,6 +1,7 @@
 // IGC flight logs of a track: the writer (A, H, L, C, I, B records and the G
 // record) and the reader, and the IGC file names.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -585,8 +586,8 @@ bool TVolGPS::Lee_IGC_Bytes(const std::string& bytes, DString& error, TMonitorPr
   bool seguir = true;
   int lineas = 0;
   Lee_Bloque_IGC(s, texto.data(), texto.size(), true, seguir, monitor, lineas);
-  return Termina_Lectura_IGC(s, seguir, [&texto](std::string& out) {
-    out = texto;
+  return Termina_Lectura_IGC(s, seguir, [&texto](DString& out) {
+    out.Assign(texto.data(), static_cast<int>(texto.size()));
     return true;
   }, error);
 }
@@ -629,9 +630,18 @@ bool TVolGPS::Lee_IGC(TFicheroQJX& f, DString& error, TMonitorProc* monitor, boo
       lleno += static_cast<size_t>(k);
       restante -= k;
     }
-    buf = std::string();
-    return Termina_Lectura_IGC(s, seguir, [&f, inicio](std::string& out) {
-      return f.SetPos(inicio) && f.ReadAll(out) && !f.HasError();
+    return Termina_Lectura_IGC(s, seguir, [&f, &buf, inicio, total](DString& out) {
+      // Straight into the text, one block at a time: the file is not held twice.
+      if (total > INT_MAX - 16 || !f.SetPos(inicio)) return false;
+      out.Clear();
+      out.Reserve(static_cast<int>(total));
+      for (int64_t hecho = 0; hecho < total;) {
+        const int64_t k = std::min<int64_t>(total - hecho, static_cast<int64_t>(buf.size()));
+        if (!f.ReadBlock(buf.data(), k)) return false;
+        out.WriteAt(static_cast<int>(hecho), buf.data(), static_cast<int>(k));
+        hecho += k;
+      }
+      return !f.HasError();
     }, error);
   } catch (const std::bad_alloc&) {
     error = "Not enough memory to read the IGC file";
@@ -639,7 +649,7 @@ bool TVolGPS::Lee_IGC(TFicheroQJX& f, DString& error, TMonitorProc* monitor, boo
   }
 }
 
-bool TVolGPS::Termina_Lectura_IGC(TLecturaIGC& s, bool seguir, const std::function<bool(std::string&)>& texto,
+bool TVolGPS::Termina_Lectura_IGC(TLecturaIGC& s, bool seguir, const std::function<bool(DString&)>& texto,
                                   DString& error) {
   if (s.cancelado) {
     error = s.error;
@@ -654,15 +664,18 @@ bool TVolGPS::Termina_Lectura_IGC(TLecturaIGC& s, bool seguir, const std::functi
 
   if (!firma.IsEmpty()) {
     // The security record covers the bytes before it: only now are they read
-    // again, and only for a file that carries one.
-    std::string todo;
-    if (!texto(todo)) {
+    // again, and only for a file that carries one. Another origin's record is
+    // kept with the whole text, which a save writes back unchanged.
+    if (!texto(texto_igc)) {
+      texto_igc.Clear();
       error = "Read error";
       return false;
     }
-    firma_propia = Es_Firma_Propia(firma.Text()) ? 1 : 0;
-    if (firma_propia) {
-      if (!Verifica_Registro_G(todo.data(), s.firmado, firma.Text())) {
+    const char* todo = texto_igc.Text();
+    const bool propia = Es_Firma_Propia(firma.Text());
+    firma_propia = propia ? 1 : 0;
+    if (propia) {
+      if (!Verifica_Registro_G(todo, s.firmado, firma.Text())) {
         DString log("Detected modified Tarvolin IGC file ");
         log += Nombre();
         log += " ";
@@ -672,9 +685,8 @@ bool TVolGPS::Termina_Lectura_IGC(TLecturaIGC& s, bool seguir, const std::functi
         firma_propia = 0;
         firma.Clear();
       }
-    } else if (std::memchr(todo.data(), 0, todo.size()) == nullptr) {
-      texto_igc.Assign(todo.data(), static_cast<int>(todo.size()));
     }
+    if (propia || std::memchr(todo, 0, static_cast<size_t>(s.tamanyo)) != nullptr) texto_igc.Clear();
   }
   registros_b_iguales = (s.b_max < 0 || s.b_min == s.b_max) ? 1 : 0;
   bool baro = false, gps = false;

@@ -525,6 +525,31 @@ TEST_F(FicherosTrackTest, GpxFirstTrackWithPoints) {
   EXPECT_EQ(v.descripcion, DString("first"));
 }
 
+// The reader sizes its block of points from the span of the second point; files
+// whose later points are longer or shorter than the first ones read whole.
+TEST_F(FicherosTrackTest, GpxPointsBeyondTheEstimate) {
+  for (bool largos_primero : {true, false}) {
+    std::string gpx = "<gpx><trk><trkseg>";
+    const std::string relleno(largos_primero ? 400 : 0, ' ');
+    for (int i = 0; i < 2000; ++i) {
+      const bool largo = largos_primero ? i < 2 : i >= 2;
+      gpx += "<trkpt lat=\"42." + std::to_string(i) + "\" lon=\"1.5\">" +
+             (largo ? "<desc>" + std::string(300, 'x') + "</desc>" : std::string()) + relleno + "</trkpt>";
+      if (i == 0) gpx += "</trkseg><trkseg>";  // the second point starts a segment
+    }
+    gpx += "</trkseg></trk></gpx>";
+    const std::string ruta = Temporal("estimado.gpx");
+    EscribeBytes(ruta, gpx);
+    TVolGPS t(nullptr);
+    DString error;
+    ASSERT_TRUE(t.Lee_Fichero(ruta.c_str(), error, nullptr, false)) << error.Text();
+    ASSERT_EQ(t.Num_Puntos(), 2000) << largos_primero;
+    EXPECT_EQ(t.puntos[1].conectado, 0);
+    EXPECT_TRUE(t.puntos[1].Empieza_Tramo());
+    EXPECT_DOUBLE_EQ(t.puntos[1999].posicion.lat, 42.1999);
+  }
+}
+
 // Every GPX the program writes passes the GPX 1.1 schema: a track with points,
 // an empty track (an empty segment, never an attribute) and waypoint sets,
 // an empty one included.
