@@ -5,6 +5,7 @@
 #include <limits>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -211,11 +212,17 @@ bool Lee_GPX_Elementos(const char* fichero, TListaElementos& lista, DString& err
 
 bool Lee_GPX_KML(const char* fichero, TListaElementos& lista, DString& error, TMonitorProc* monitor) {
   const bool kml = HasExtension(fichero, "kml") || HasExtension(fichero, "kmz");
-  if (kml) {
-    TItemXML raiz;
-    if (!Lee_Arbol_GPX_KML(DString(fichero), raiz, error, monitor)) return false;
-    if (!Lee_KML_Carpeta(raiz, lista, DString(fichero), error)) return false;
-  } else if (!Lee_GPX_Elementos(fichero, lista, error, monitor)) {
+  // A file larger than memory is refused with a text, never the end of the program.
+  try {
+    if (kml) {
+      TItemXML raiz;
+      if (!Lee_Arbol_GPX_KML(DString(fichero), raiz, error, monitor)) return false;
+      if (!Lee_KML_Carpeta(raiz, lista, DString(fichero), error)) return false;
+    } else if (!Lee_GPX_Elementos(fichero, lista, error, monitor)) {
+      return false;
+    }
+  } catch (const std::bad_alloc&) {
+    error = DString("Not enough memory to read ") + fichero;
     return false;
   }
   if (lista.Count() == 0) {

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <type_traits>
 #include <cstdio>
 
@@ -111,7 +112,12 @@ bool TVolGPS::Lee_Fichero(const char* fichero, DString& error, TMonitorProc* mon
   } else if (HasExtension(fichero, "plt")) {
     ok = Lee_PLT_Fichero(fichero, error, monitor);
   } else if (HasExtension(fichero, "gpx")) {
-    ok = Lee_GPX_Fichero(fichero, error);
+    try {
+      ok = Lee_GPX_Fichero(fichero, error);
+    } catch (const std::bad_alloc&) {
+      error = DString("Not enough memory to read ") + fichero;
+      return false;
+    }
   } else if (HasExtension(fichero, "igc") || HasExtension(fichero, "igz")) {
     ok = Lee_IGC_Fichero(fichero, error, monitor, solo_cabecera);
   } else {
