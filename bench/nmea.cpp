@@ -1,42 +1,43 @@
-// Receiver sentences per second: every line of a capture file through the sentence
-// library into the current fix, as the real-time reading takes them. The reference
+// Receiver sentences per second: the bytes of a capture file through the links'
+// stream reader into the current fix, as the real-time reading takes them. The reference
 // (gpsdecode on the same bytes) is timed by bench/nmea_gpsdecode.sh, which runs this
 // program and prints the ratio.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <string>
-#include <vector>
 
 #include "devices/datos_gps_actual.h"
-#include "devices/lectores_nmea.h"
-#include "devices/sentencia_nmea.h"
+#include "devices/lector_nmea.h"
 #include "services/config.h"
 #include "services/config_puertos.h"
 
 namespace {
 
-std::vector<std::string> g_lineas;
+std::string g_bytes;
 
+// The bytes through the links' stream reader, as the real-time read takes them from
+// a port (in chunks of a read's size).
 void BM_NMEA_Fijos(benchmark::State& state) {
   TConfigPuerto config;
   TDatosGPSActual fix;
-  TSentenciaNMEA s;
-  TErrorPr error;
-  DString anterior;
-  int64_t fijos = 0;
+  TLectorNMEA lector;
+  constexpr size_t kTrozo = 100;
+  int64_t fijos = 0, lineas = 0;
+  const int limite = Config().Num_Mensajes_NMEA_Error.Value();
   for (auto _ : state) {
-    for (const std::string& l : g_lineas) {
-      if (!s.Lee(l.c_str(), error) || !s.checksum_ok) continue;
-      fijos += s.Despacha(fix, config, anterior.Text());
-      if (s.type == "VTG") Lee_VTG(s, fix);
-      anterior = s.type;
+    for (size_t i = 0; i < g_bytes.size(); i += kTrozo) {
+      lector.Anyade(g_bytes.data() + i, std::min(kTrozo, g_bytes.size() - i));
+      for (int r; (r = lector.Siguiente(fix, config, limite, [&](const std::string&, int) { ++lineas; })) >= 0;)
+        fijos += r;
     }
   }
   benchmark::DoNotOptimize(fijos);
-  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(g_lineas.size()));
+  state.SetItemsProcessed(lineas);
 }
 BENCHMARK(BM_NMEA_Fijos)->Unit(benchmark::kMillisecond);
 
@@ -49,7 +50,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::ifstream f(fichero, std::ios::binary);
-  for (std::string l; std::getline(f, l);) g_lineas.push_back(l + "\n");
+  g_bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
   if (argc > 1 && argv[1][0] != '-') {
     --argc;
     ++argv;

@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
   const auto& tm = reporter.times;
   std::printf("\n");
   if (tm.count("RecalculateTrack") && tm.count("PlainLoop")) {
-    std::printf("Recalculate of %d points: %.1f million points/s (%.1f ms)\n", kPuntos,
+    std::printf("Recalculate of %d points: %.1f million points/s (%.1f ms); aim 10 million points/s\n", kPuntos,
                 kPuntos / tm.at("RecalculateTrack") / 1e3, tm.at("RecalculateTrack"));
     std::printf("  ratio plain loop / Recalculate: %.2f\n", tm.at("PlainLoop") / tm.at("RecalculateTrack"));
   }
@@ -155,11 +155,11 @@ int main(int argc, char** argv) {
     const std::string a = std::string(nombre) + "/10000", b = std::string(nombre) + "/1000000";
     if (!tm.count(a) || !tm.count(b)) continue;
     const double x = tm.at(a) / 1e4, y = tm.at(b) / 1e6;
-    std::printf("%s per point: %.0f ns at 10,000, %.0f ns at 1,000,000: ratio %.2f\n", nombre, x * 1e6, y * 1e6,
-                y / x);
+    std::printf("%s per point: %.0f ns at 10,000, %.0f ns at 1,000,000: ratio %.2f; aim 1.3 or less\n", nombre,
+                x * 1e6, y * 1e6, y / x);
   }
-  std::printf("Bytes per point: %.0f in a read block, %.0f recorded live\n", Bytes_Por_Punto(true),
-              Bytes_Por_Punto(false));
+  std::printf("Bytes per point: %.0f in a read block, %.0f recorded live (the point itself %zu); aim 96\n",
+              Bytes_Por_Punto(true), Bytes_Por_Punto(false), sizeof(TPuntVol));
   benchmark::Shutdown();
   return 0;
 }

@@ -4,16 +4,17 @@
 
 #include "tracks/punt_vol.h"
 
-TDatosGPSActual::TDatosGPSActual() { position.altitud = kAltitudDesconocida; }
+TDatosGPSActual::TDatosGPSActual() = default;
 
 void TDatosGPSActual::Copia_a_PuntVol(TPuntVol& p) const {
   p.posicion = position;
+  p.posicion.altitud = altitude.value_or(kAltitudSinDato);
   p.Pon_Tiempo(time);
   p.satelites = static_cast<int8_t>(satellites < -1 ? -1 : satellites > 127 ? 127 : satellites);
-  p.Pon_Velocidad(static_cast<float>(speed));
-  p.Pon_Altitud_GPS(position.altitud);
-  p.Pon_Altitud_Baro(baro_altitude_ok ? std::optional<float>(static_cast<float>(baro_altitude)) : std::nullopt);
-  if (course >= 0) p.Pon_Rumbo(static_cast<float>(course * 180.0 / M_PI));  // the point keeps degrees
+  p.Pon_Velocidad(speed ? std::optional<float>(static_cast<float>(*speed)) : std::nullopt);
+  p.Pon_Altitud_GPS(altitude);
+  p.Pon_Altitud_Baro(baro_altitude ? std::optional<float>(static_cast<float>(*baro_altitude)) : std::nullopt);
+  if (course) p.Pon_Rumbo(static_cast<float>(*course * 180.0 / M_PI));  // the point keeps degrees
   if (vario_ok) p.vario = static_cast<float>(vario);
   if (air_temperature_ok) p.Pon_Temperatura(static_cast<float>(air_temperature));
 }

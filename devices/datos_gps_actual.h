@@ -3,6 +3,7 @@
 // fills it and the live position consumes it; LoteDatosGPSActual: the batch one read
 // fills (the newest record is the one being filled).
 #include <cstdint>
+#include <optional>
 
 #include "core/containers.h"
 #include "core/dstring.h"
@@ -10,11 +11,6 @@
 #include "geodesy/puntos.h"
 
 class TPuntVol;
-
-// The altitude of a position that no sentence has given yet.
-inline constexpr float kAltitudDesconocida = -9999.0f;
-// Speed, course and heading not known.
-inline constexpr double kValorDesconocido = -1.0;
 
 // Status of a GPS source as its fixes report it.
 enum EstadoGPS : int32_t {
@@ -29,19 +25,23 @@ class TDatosGPSActual {
 
   // Every field, texts by value.
   void Copia(const TDatosGPSActual& other) { *this = other; }
-  // Fills a track point from the fix: position, time, satellites, speed, the GPS
-  // altitude; the barometric altitude (-1000 without one), course, vertical speed
-  // and air temperature only when the fix has them (the point keeps its own).
+  // Fills a track point from the fix: position, time, satellites, speed, the GPS and
+  // barometric altitudes (the point's "none" where the fix has no value); course,
+  // vertical speed and air temperature only when the fix has them (the point keeps
+  // its own).
   void Copia_a_PuntVol(TPuntVol& punto) const;
 
-  TPuntoCoord position;          // current datum; altitude kAltitudDesconocida until read
+  // Values a sentence may or may not give are optional: "not known" is no value, never
+  // a number that could be mistaken for one (a file's marker is the writer's business).
+  TPuntoCoord position;          // current datum; its altitude is unused (see `altitude`)
+  std::optional<float> altitude;  // metres
   TTempsUTC time;                // all zero when unset
   uint8_t time_valid = 1;        // 0 when a GLL sentence came without a time
   uint8_t fix_valid = 0;
   int32_t satellites = -1;       // used in the fix; -1 unknown
   uint8_t differential = 0;
-  double speed = kValorDesconocido;   // m/s
-  double course = kValorDesconocido;  // radians clockwise from true north
+  std::optional<double> speed;   // m/s
+  std::optional<double> course;  // radians clockwise from true north
   DString mobile_name;           // another station's fix; empty for the own receiver
   double hdop = 0.0;
   DString sentence_text;         // the last position sentence
@@ -57,7 +57,7 @@ class TDatosGPSActual {
   // Instrument values (flight instruments, marine sensors), base units.
   double vario = 0;              // m/s
   double value2 = 0;
-  double baro_altitude = 0;      // m
+  std::optional<double> baro_altitude;  // m
   double value3 = 0;
   double value4 = 0;
   double air_temperature = 0;    // K
@@ -65,7 +65,7 @@ class TDatosGPSActual {
   double wind_speed = 0;         // m/s
   double wind_direction = 0;     // radians (VWT), as sent (instrument "D" sentence)
   double value13 = 0, value12 = 0;
-  double true_heading = kValorDesconocido;  // radians
+  std::optional<double> true_heading;  // radians
   double water_speed = 0;        // m/s
   double water_temperature = 0;  // K
   double depth = 0;              // m
@@ -75,7 +75,6 @@ class TDatosGPSActual {
   uint8_t spare_flag_1 = 1;
   uint8_t vario_ok = 0;
   uint8_t spare_flag_2 = 0;
-  uint8_t baro_altitude_ok = 0;
   uint8_t value4_ok = 0;
   uint8_t air_temperature_ok = 0;
   uint8_t spare_flag_3 = 0;
@@ -86,7 +85,6 @@ class TDatosGPSActual {
   uint8_t water_temperature_ok = 0;
   uint8_t depth_ok = 0;
   uint8_t relative_wind_ok = 0;
-  uint8_t true_heading_ok = 0;
 };
 
 // The records one real-time read fills; created holding one fresh record.

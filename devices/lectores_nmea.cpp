@@ -19,27 +19,65 @@ constexpr int kMaxTextoSatelites = 8192;
 
 bool UsaChecksum() { return Config().Use_Checksum_NMEA.Value(); }
 
+// A field scaled to base units; an empty field is not known (not zero).
+std::optional<double> Opcional(const TSentenciaNMEA& s, int campo, double escala) {
+  if (s.Campo_Vacio(campo)) return std::nullopt;
+  return s.Campo_Double(campo) * escala;
+}
+
+}  // namespace
+
+namespace {
+
+// The time of a position sentence into `tiempo` without touching the fix: a date
+// field when given, else the fix's date (today's while it has none). An empty time
+// field gives nothing (false), as a malformed one.
+bool LeeTiempo(const char* hora, const char* fecha, const TTempsUTC& actual, TTempsUTC& tiempo) {
+  if (hora[0] == '\0') return false;
+  tiempo = actual;
+  if (tiempo.year == 0) tiempo.SetNow();
+  return Lee_Hora_Fecha(hora, fecha, tiempo);
+}
+
+// The position fields at `campo` (lat, N/S, lon, E/W): false when refused.
+bool LeePosicion(const TSentenciaNMEA& s, int campo, const TConfigPuerto& config, TPuntoCoord& pos) {
+  return Lee_Coordenada(s.Campo(campo), s.Campo(campo + 1), s.Campo(campo + 2), s.Campo(campo + 3), config.datum,
+                        pos);
+}
+
 }  // namespace
 
 // $GPGGA,093802,5213.1439,N,02100.6511,E,2,10,0.9,137.2,M,36.2,M,,*43
 // time, lat, N/S, lon, E/W, quality, satellites, HDOP, altitude, unit, geoid separation, unit
-int Lee_GGA(const TSentenciaNMEA& s, TDatosGPSActual& fix, const TConfigPuerto& config) {
+MascaraFix Lee_GGA(const TSentenciaNMEA& s, TDatosGPSActual& fix, const TConfigPuerto& config) {
   if (s.Num_Campos() < 7) return 0;
-  if (fix.time.year == 0) fix.time.SetNow();  // a date until a sentence gives one
-  fix.sentence_text = s.raw_text;
-  Lee_Hora_Fecha(s.Campo(1), nullptr, fix.time);
-  // An empty quality field is no fix, as quality 0.
-  fix.fix_valid = !s.Campo_Vacio(6) && !s.Campo_Es(6, "0");
-  fix.differential = s.Campo_Es(6, "2");
-  if (s.Num_Campos() > 7) fix.satellites = s.Campo_Int(7);
-  if (!fix.fix_valid || std::strlen(s.Campo(2)) <= 2) {
-    fix.fix_valid = 0;
-    return 1;
+  // An empty quality field is no fix, as quality 0; a fix without a position is none.
+  bool valido = !s.Campo_Vacio(6) && !s.Campo_Es(6, "0") && std::strlen(s.Campo(2)) > 2;
+  TPuntoCoord pos = fix.position;
+  if (valido && !LeePosicion(s, 2, config, pos)) return 0;
+  MascaraFix m = kCambioEstado | kCambioSentencia;
+  TTempsUTC t;
+  if (LeeTiempo(s.Campo(1), nullptr, fix.time, t)) {
+    fix.time = t;
+    m |= kCambioTiempo;
   }
-  if (!Lee_Coordenada(s.Campo(2), s.Campo(3), s.Campo(4), s.Campo(5), config.datum, fix.position)) return 0;
-  fix.position.altitud = kAltitudDesconocida;
-  if (s.Num_Campos() > 10) {
+  fix.sentence_text = s.raw_text;
+  fix.fix_valid = valido;
+  fix.differential = s.Campo_Es(6, "2");
+  if (s.Num_Campos() > 7 && !s.Campo_Vacio(7)) {
+    fix.satellites = s.Campo_Int(7);
+    m |= kCambioSatelites;
+  }
+  if (!valido) return m;
+  fix.position = pos;
+  m |= kCambioPosicion;
+  if (s.Num_Campos() > 8 && !s.Campo_Vacio(8)) {
     fix.hdop = s.Campo_Double(8);
+    m |= kCambioSatelites;
+  }
+  if (s.Num_Campos() > 10) {
+    m |= kCambioAltitud;
+    fix.altitude.reset();
     double alt = s.Campo_Double(9);
     if (std::fabs(alt) >= 0.001) {
       // A missing separation field reads as 0 and is then taken from the grid.
@@ -53,96 +91,124 @@ int Lee_GGA(const TSentenciaNMEA& s, TDatosGPSActual& fix, const TConfigPuerto& 
         if (std::fabs(sep) < 0.001) sep = Altura_Geoide(fix.position);
         alt -= sep;
       }
-      fix.position.altitud = static_cast<float>(alt);
+      fix.altitude = static_cast<float>(alt);
     }
   }
-  return 1;
+  return m;
 }
 
 // $GPRMC,093802,A,5213.1439,N,02100.6511,E,000.0,226.0,160305,004.2,E,D*15
 // time, status, lat, N/S, lon, E/W, speed (knots), course (degrees), date
-int Lee_RMC(const TSentenciaNMEA& s, TDatosGPSActual& fix, const TConfigPuerto& config) {
+MascaraFix Lee_RMC(const TSentenciaNMEA& s, TDatosGPSActual& fix, const TConfigPuerto& config) {
   if (s.Num_Campos() < 7) return 0;
-  fix.sentence_text = s.raw_text;
-  if (s.Num_Campos() < 10) fix.time.SetNow();
-  Lee_Hora_Fecha(s.Campo(1), s.Num_Campos() < 10 ? nullptr : s.Campo(9), fix.time);
-  fix.fix_valid = s.Campo_Es(2, "A");
-  if (fix.fix_valid && std::strlen(s.Campo(3)) >= 3) {
-    if (!Lee_Coordenada(s.Campo(3), s.Campo(4), s.Campo(5), s.Campo(6), config.datum, fix.position)) return 0;
-    fix.position.altitud = kAltitudDesconocida;
-  } else {
-    fix.fix_valid = 0;
+  const bool valido = s.Campo_Es(2, "A") && std::strlen(s.Campo(3)) >= 3;
+  TPuntoCoord pos = fix.position;
+  if (valido && !LeePosicion(s, 3, config, pos)) return 0;
+  MascaraFix m = kCambioEstado | kCambioSentencia;
+  TTempsUTC t;
+  if (LeeTiempo(s.Campo(1), s.Num_Campos() < 10 ? nullptr : s.Campo(9), fix.time, t)) {
+    fix.time = t;
+    m |= kCambioTiempo;
   }
-  // An empty speed or course is not known (not zero).
-  if (s.Num_Campos() > 7) fix.speed = s.Campo_Vacio(7) ? kValorDesconocido : s.Campo_Double(7) * kNudoAMs;
-  if (s.Num_Campos() > 8) fix.course = s.Campo_Vacio(8) ? kValorDesconocido : s.Campo_Double(8) * kGradoARad;
-  return 1;
+  fix.sentence_text = s.raw_text;
+  fix.fix_valid = valido;
+  if (valido) {
+    fix.position = pos;
+    m |= kCambioPosicion;
+  }
+  if (s.Num_Campos() > 7) {
+    fix.speed = Opcional(s, 7, kNudoAMs);
+    m |= kCambioVelocidad;
+  }
+  if (s.Num_Campos() > 8) {
+    fix.course = Opcional(s, 8, kGradoARad);
+    m |= kCambioRumbo;
+  }
+  return m;
 }
 
 // $GPGLL,5213.1439,N,02100.6511,E,093802,A,D*48
 // lat, N/S, lon, E/W, time, status; the oldest receivers stop after the longitude
-int Lee_GLL(const TSentenciaNMEA& s, TDatosGPSActual& fix, const TConfigPuerto& config) {
+// (no status: the fix keeps its state).
+MascaraFix Lee_GLL(const TSentenciaNMEA& s, TDatosGPSActual& fix, const TConfigPuerto& config) {
   if (s.Num_Campos() < 5) return 0;
-  fix.sentence_text = s.raw_text;
-  if (s.Num_Campos() > 6) fix.fix_valid = s.Campo_Empieza(6, 'a');
-  if (fix.fix_valid && std::strlen(s.Campo(1)) > 2) {
-    if (!Lee_Coordenada(s.Campo(1), s.Campo(2), s.Campo(3), s.Campo(4), config.datum, fix.position)) return 0;
-    fix.position.altitud = kAltitudDesconocida;
-  } else {
-    fix.fix_valid = 0;
-  }
+  const bool con_estado = s.Num_Campos() > 6;
+  const bool valido = (con_estado ? s.Campo_Empieza(6, 'a') : fix.fix_valid != 0) && std::strlen(s.Campo(1)) > 2;
+  TPuntoCoord pos = fix.position;
+  if (valido && !LeePosicion(s, 1, config, pos)) return 0;
+  MascaraFix m = kCambioEstado | kCambioSentencia | kCambioTiempo;
   // No date in this sentence: today's.
-  fix.time.SetNow();
-  fix.time_valid = 0;
-  if (s.Num_Campos() > 5 && !s.Campo_Vacio(5)) fix.time_valid = Lee_Hora_Fecha(s.Campo(5), nullptr, fix.time);
-  return 1;
+  TTempsUTC t;
+  t.SetNow();
+  fix.time_valid = s.Num_Campos() > 5 && !s.Campo_Vacio(5) && Lee_Hora_Fecha(s.Campo(5), nullptr, t);
+  if (fix.time_valid) fix.time = t;
+  fix.sentence_text = s.raw_text;
+  fix.fix_valid = valido;
+  if (valido) {
+    fix.position = pos;
+    m |= kCambioPosicion;
+  }
+  return m;
 }
 
 // $GPGGAM,hhmmss,lat,N,lon,E,1,5,0,alt,M,0,M,0,0,speed km/h,course deg,name,text,,text
 // The program's own GGA with the speed, course and name of a mobile. The speed is in
 // km/h both ways; the date is the receiver's today.
-int Lee_GGAM(const TSentenciaNMEA& s, TDatosGPSActual& fix, const TConfigPuerto& config) {
+MascaraFix Lee_GGAM(const TSentenciaNMEA& s, TDatosGPSActual& fix, const TConfigPuerto& config) {
   if (s.Num_Campos() < 13) return 0;
   if (!s.checksum_ok && UsaChecksum()) return 0;
-  fix.time.SetNow();
+  const bool valido = !s.Campo_Es(6, "0") && std::strlen(s.Campo(2)) >= 3;
+  TPuntoCoord pos = fix.position;
+  if (valido && !LeePosicion(s, 2, config, pos)) return 0;
+  MascaraFix m = kCambioEstado | kCambioSentencia | kCambioSatelites | kCambioVelocidad | kCambioRumbo;
+  TTempsUTC t;
+  t.SetNow();
+  if (s.Campo_Vacio(1) || Lee_Hora_Fecha(s.Campo(1), nullptr, t)) {
+    fix.time = t;
+    m |= kCambioTiempo;
+  }
   fix.sentence_text = s.raw_text;
-  Lee_Hora_Fecha(s.Campo(1), nullptr, fix.time);
   fix.status = kEstadoRecibiendo;
-  fix.fix_valid = !s.Campo_Es(6, "0");
+  fix.fix_valid = valido;
   fix.satellites = s.Campo_Int(7);
-  fix.speed = kValorDesconocido;
-  fix.course = kValorDesconocido;
-  if (!fix.fix_valid || std::strlen(s.Campo(2)) < 3) return 1;
-  if (!Lee_Coordenada(s.Campo(2), s.Campo(3), s.Campo(4), s.Campo(5), config.datum, fix.position)) return 0;
+  fix.speed.reset();
+  fix.course.reset();
+  if (!valido) return m;
+  fix.position = pos;
   fix.hdop = s.Campo_Double(8);
   double alt = s.Campo_Int(9), sep = s.Campo_Int(11);
   if (s.Campo_Empieza(10, 'f')) alt *= kPieAMetro;
   if (s.Campo_Empieza(12, 'f')) sep *= kPieAMetro;
-  fix.position.altitud = static_cast<float>(alt + sep);
+  // The writer leaves the altitude empty when it has none.
+  if (s.Campo_Vacio(9)) fix.altitude.reset();
+  else fix.altitude = static_cast<float>(alt + sep);
+  m |= kCambioPosicion | kCambioAltitud;
   const int n = s.Num_Campos();
-  if (n > 15 && !s.Campo_Vacio(15)) fix.speed = s.Campo_Double(15);
-  if (n > 16) fix.course = s.Campo_Double(16);
-  if (n > 17) fix.mobile_name = s.Campo(17);
+  // The sender writes -1 for a speed or course it does not know.
+  if (n > 15 && !s.Campo_Vacio(15) && s.Campo_Double(15) >= -0.5) fix.speed = s.Campo_Double(15) / 3.6;
+  if (n > 16 && !s.Campo_Vacio(16) && s.Campo_Double(16) >= -0.5) fix.course = s.Campo_Double(16) * kGradoARad;
+  if (n > 17) {
+    fix.mobile_name = s.Campo(17);
+    m |= kCambioMovil;
+  }
   if (n > 18) fix.extra_text_1 = s.Campo(18);
   if (n > 20) fix.extra_text_2 = s.Campo(20);
-  fix.speed = fix.speed >= -0.5 ? fix.speed / 3.6 : kValorDesconocido;
-  fix.course = fix.course >= -0.5 ? fix.course * kGradoARad : kValorDesconocido;
-  return 1;
+  return m;
 }
 
 // $GPVTG,226,T,222,M,000.0,N,0000.0,K,D*12: course true, magnetic, speed knots, km/h
-int Lee_VTG(const TSentenciaNMEA& s, TDatosGPSActual& fix) {
+MascaraFix Lee_VTG(const TSentenciaNMEA& s, TDatosGPSActual& fix) {
   if (s.Num_Campos() < 7) return 0;
-  fix.course = s.Campo_Vacio(1) ? kValorDesconocido : s.Campo_Double(1) * kGradoARad;
-  fix.speed = s.Campo_Vacio(5) ? kValorDesconocido : s.Campo_Double(5) * kNudoAMs;
-  return 1;
+  fix.course = Opcional(s, 1, kGradoARad);
+  fix.speed = Opcional(s, 5, kNudoAMs);
+  return kCambioRumbo | kCambioVelocidad;
 }
 
 namespace {
 
 // $--VWR,angle,L/R,speed knots,N,...: the wind angle off the bow, 0 to 2 pi clockwise.
 bool LeeViento(const TSentenciaNMEA& s, double& angulo, double& velocidad) {
-  if (s.Num_Campos() < 5) return false;
+  if (s.Num_Campos() < 5 || s.Campo_Vacio(1) || s.Campo_Vacio(3)) return false;
   double a = s.Campo_Double(1) * kGradoARad;
   if (s.Campo_Empieza(2, 'L')) a = -a;
   if (a < 0) a += 2 * M_PI;
@@ -153,57 +219,56 @@ bool LeeViento(const TSentenciaNMEA& s, double& angulo, double& velocidad) {
 
 }  // namespace
 
-int Lee_VWR(const TSentenciaNMEA& s, TDatosGPSActual& fix) {
+MascaraFix Lee_VWR(const TSentenciaNMEA& s, TDatosGPSActual& fix) {
   if (!LeeViento(s, fix.relative_wind_angle, fix.relative_wind_speed)) return 0;
   fix.relative_wind_ok = 1;
-  return 1;
+  return kCambioViento;
 }
 
-int Lee_VWT(const TSentenciaNMEA& s, TDatosGPSActual& fix) {
+MascaraFix Lee_VWT(const TSentenciaNMEA& s, TDatosGPSActual& fix) {
   if (!LeeViento(s, fix.wind_direction, fix.wind_speed)) return 0;
   fix.wind_ok = 1;
-  return 1;
+  return kCambioViento;
 }
 
 // $INMTW,17.9,C*1B: water temperature in Celsius
-int Lee_MTW(const TSentenciaNMEA& s, TDatosGPSActual& fix) {
-  if (s.Num_Campos() < 3) return 0;
+MascaraFix Lee_MTW(const TSentenciaNMEA& s, TDatosGPSActual& fix) {
+  if (s.Num_Campos() < 3 || s.Campo_Vacio(1)) return 0;
   fix.water_temperature = s.Campo_Double(1) + kCeroCelsius;
   fix.water_temperature_ok = 1;
-  return 1;
+  return kCambioAgua;
 }
 
 // $--VHW,heading T,T,heading M,M,speed knots,N,speed km/h,K
-int Lee_VHW(const TSentenciaNMEA& s, TDatosGPSActual& fix) {
-  if (s.Num_Campos() < 7) return 0;
+MascaraFix Lee_VHW(const TSentenciaNMEA& s, TDatosGPSActual& fix) {
+  if (s.Num_Campos() < 7 || s.Campo_Vacio(5)) return 0;
   fix.water_speed = s.Campo_Double(5) * kNudoAMs;
   fix.water_speed_ok = 1;
-  return 1;
+  return kCambioAgua;
 }
 
 // $SDDBT,7.7,f,2.3,M,1.3,F: depth below the transducer; field 1 in the unit of field 2
-int Lee_DBT(const TSentenciaNMEA& s, TDatosGPSActual& fix, double& profundidad) {
+MascaraFix Lee_DBT(const TSentenciaNMEA& s, TDatosGPSActual& fix, double& profundidad) {
   if (s.Num_Campos() < 3 || s.Campo_Vacio(1)) return 0;
   profundidad = s.Campo_Double(1) * (s.Campo_Empieza(2, 'f') ? kPieAMetro : 1.0);
   fix.depth = profundidad;
   fix.depth_ok = 1;
-  return 1;
+  return kCambioAgua;
 }
 
 // $--HDT,heading,T: true heading in degrees
-int Lee_HDT(const TSentenciaNMEA& s, TDatosGPSActual& fix) {
+MascaraFix Lee_HDT(const TSentenciaNMEA& s, TDatosGPSActual& fix) {
   if (s.Num_Campos() < 3 || s.Campo_Vacio(1)) return 0;
   fix.true_heading = s.Campo_Double(1) * kGradoARad;
-  fix.true_heading_ok = 1;
-  return 1;
+  return kCambioRumboVerdadero;
 }
 
 // $d,vario in decimetres per second
-int Lee_d(const TSentenciaNMEA& s, TDatosGPSActual& fix) {
-  if (s.Num_Campos() < 2) return 0;
-  fix.vario_ok = !s.Campo_Vacio(1);
-  if (fix.vario_ok) fix.vario = s.Campo_Double(1) * 0.1;
-  return fix.vario_ok;
+MascaraFix Lee_d(const TSentenciaNMEA& s, TDatosGPSActual& fix) {
+  if (s.Num_Campos() < 2 || s.Campo_Vacio(1)) return 0;
+  fix.vario = s.Campo_Double(1) * 0.1;
+  fix.vario_ok = 1;
+  return kCambioInstrumentos;
 }
 
 double Altitud_Barometrica(double hPa) {
@@ -219,7 +284,7 @@ double Altitud_Barometrica(double hPa) {
 
 // $D,vario dm/s,pressure Pa x 100,value 3,value 4,temperature C,value 6,value 7 km/h,
 //    value 8,wind speed km/h,wind direction,,value 12 km/h
-int Lee_D(const TSentenciaNMEA& s, TDatosGPSActual& fix) {
+MascaraFix Lee_D(const TSentenciaNMEA& s, TDatosGPSActual& fix) {
   if (s.Num_Campos() < 13) return 0;
   if (!s.Campo_Vacio(1)) {
     fix.vario = s.Campo_Double(1) * 0.1;
@@ -227,7 +292,6 @@ int Lee_D(const TSentenciaNMEA& s, TDatosGPSActual& fix) {
   }
   if (!s.Campo_Vacio(2)) {
     fix.baro_altitude = Altitud_Barometrica(s.Campo_Double(2) * 0.01);
-    fix.baro_altitude_ok = 1;
   }
   fix.value3 = s.Campo_Double(3);
   if (!s.Campo_Vacio(4)) {
@@ -250,13 +314,13 @@ int Lee_D(const TSentenciaNMEA& s, TDatosGPSActual& fix) {
     fix.value12 = s.Campo_Double(12) / 3.6;
     fix.value12_ok = 1;
   }
-  return 1;
+  return kCambioInstrumentos | (s.Campo_Vacio(9) ? 0u : static_cast<MascaraFix>(kCambioViento));
 }
 
 // $VABD,altitude,,baro altitude,,vario,,,,value 4,,temperature C,,value 13
-int Lee_VABD(const TSentenciaNMEA& s, TDatosGPSActual& fix) {
+MascaraFix Lee_VABD(const TSentenciaNMEA& s, TDatosGPSActual& fix) {
   if (s.Num_Campos() < 13) return 0;
-  fix.position.altitud = static_cast<float>(s.Campo_Double(1));
+  fix.altitude = static_cast<float>(s.Campo_Double(1));
   fix.baro_altitude = s.Campo_Double(3);
   fix.vario = s.Campo_Double(5);
   fix.value4 = s.Campo_Double(9);
@@ -265,17 +329,17 @@ int Lee_VABD(const TSentenciaNMEA& s, TDatosGPSActual& fix) {
     fix.value13 = s.Campo_Double(13);
     fix.value13_ok = 0;
   }
-  fix.vario_ok = fix.value4_ok = fix.baro_altitude_ok = fix.air_temperature_ok = 1;
-  return 1;
+  fix.vario_ok = fix.value4_ok = fix.air_temperature_ok = 1;
+  return kCambioInstrumentos | kCambioAltitud;
 }
 
-int Lee_WPL_Movil(const TSentenciaNMEA& s, TDatosGPSActual& fix, const TConfigPuerto& config) {
+MascaraFix Lee_WPL_Movil(const TSentenciaNMEA& s, TDatosGPSActual& fix, const TConfigPuerto& config) {
   if (s.Num_Campos() <= 5) return 0;
-  if (!Lee_Coordenada(s.Campo(1), s.Campo(2), s.Campo(3), s.Campo(4), config.datum, fix.position)) return 0;
+  if (!LeePosicion(s, 1, config, fix.position)) return 0;
   fix.mobile_name = s.Campo(5);
   fix.time.SetNow();
   fix.fix_valid = 1;
-  return 1;
+  return kCambioPosicion | kCambioEstado | kCambioTiempo | kCambioMovil;
 }
 
 namespace {
@@ -298,7 +362,7 @@ void Guarda_GSA(const TSentenciaNMEA& s, TDatosGPSActual& fix, const char* tipo_
 
 // ----------------------------------------------------------------------- dispatch
 
-int TSentenciaNMEA::Despacha(TDatosGPSActual& fix, const TConfigPuerto& config, const char* tipo_anterior) const {
+uint32_t TSentenciaNMEA::Despacha(TDatosGPSActual& fix, const TConfigPuerto& config, const char* tipo_anterior) const {
   if (Checksum_Erroneo()) return 0;
   const char* t = type.Text();
   if (std::strcmp(t, "GGA") == 0 || std::strcmp(t, "RMC") == 0) {
@@ -308,8 +372,14 @@ int TSentenciaNMEA::Despacha(TDatosGPSActual& fix, const TConfigPuerto& config, 
     return t[0] == 'G' ? Lee_GGA(*this, fix, config) : Lee_RMC(*this, fix, config);
   }
   if (std::strcmp(t, "GGAM") == 0) return Lee_GGAM(*this, fix, config);
-  if (std::strcmp(t, "GSV") == 0) Guarda_GSV(*this, fix, tipo_anterior ? tipo_anterior : "");
-  else if (std::strcmp(t, "GSA") == 0) Guarda_GSA(*this, fix, tipo_anterior ? tipo_anterior : "");
+  if (std::strcmp(t, "GSV") == 0) {
+    Guarda_GSV(*this, fix, tipo_anterior ? tipo_anterior : "");
+    return kCambioTextoSatelites;
+  }
+  if (std::strcmp(t, "GSA") == 0) {
+    Guarda_GSA(*this, fix, tipo_anterior ? tipo_anterior : "");
+    return kCambioTextoSatelites;
+  }
   return 0;
 }
 
@@ -326,16 +396,17 @@ void TSentenciaNMEA::Genera_GGA(const char* kind, const TDatosGPSActual& fix) {
   Anyade_Campo("1");
   Anyade_Campo("5");
   Anyade_Campo("0");
-  Anyade_Double(fix.position.altitud, 1);
+  if (fix.altitude) Anyade_Double(*fix.altitude, 1);
+  else Anyade_Campo("");  // NMEA's own "not known"
   Anyade_Campo("M");
   Anyade_Campo("0");
   Anyade_Campo("M");
   Anyade_Campo("0");
   Anyade_Campo("0");
   if (!extendida) return;
-  if (fix.speed < 0) Anyade_Campo("-1");
-  else Anyade_Double(fix.speed * 3.6, 1);
-  if (fix.course < 0) Anyade_Campo("-1");
-  else Anyade_Double(fix.course / kGradoARad, 1);
+  if (!fix.speed) Anyade_Campo("-1");
+  else Anyade_Double(*fix.speed * 3.6, 1);
+  if (!fix.course) Anyade_Campo("-1");
+  else Anyade_Double(*fix.course / kGradoARad, 1);
   Anyade_Texto(fix.mobile_name.Text());
 }

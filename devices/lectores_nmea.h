@@ -2,43 +2,66 @@
 // The readers that move a standard sentence into the current fix. Each takes the
 // parsed sentence, the fix and, where positions or altitudes are read, the port
 // configuration (its datum, altitude offset and geoid correction flag). A reader
-// whose sentence holds fewer fields than it needs changes nothing and answers 0.
+// changes only what its sentence gave and answers a mask of what it changed (0: the
+// fix untouched, the sentence too short or refused), so one stream loop can merge
+// the sentences of a receiver's cycle into one fix.
 // Units: knots -> m/s, degrees -> radians, feet -> metres, Celsius -> kelvin.
+#include <cstdint>
+
 #include "devices/datos_gps_actual.h"
 #include "devices/sentencia_nmea.h"
 
 class TConfigPuerto;
 
-// Position sentences: 1 when the sentence was taken (the fix says whether it holds a
-// valid position), 0 when it is too short or its coordinates are malformed.
-int Lee_GGA(const TSentenciaNMEA& s, TDatosGPSActual& fix, const TConfigPuerto& config);
-int Lee_RMC(const TSentenciaNMEA& s, TDatosGPSActual& fix, const TConfigPuerto& config);
-int Lee_GLL(const TSentenciaNMEA& s, TDatosGPSActual& fix, const TConfigPuerto& config);
+// What a reader changed in the fix.
+enum CambioFix : uint32_t {
+  kCambioTiempo = 1u << 0,      // time (and date), time_valid
+  kCambioEstado = 1u << 1,      // fix_valid, differential
+  kCambioPosicion = 1u << 2,    // latitude and longitude
+  kCambioAltitud = 1u << 3,     // altitude (a value or none)
+  kCambioVelocidad = 1u << 4,   // speed
+  kCambioRumbo = 1u << 5,       // course
+  kCambioSatelites = 1u << 6,   // satellites in use, HDOP
+  kCambioMovil = 1u << 7,       // another station's fix (name, texts)
+  kCambioSentencia = 1u << 8,   // sentence_text: a position sentence was taken
+  kCambioInstrumentos = 1u << 9,  // vario, pressure altitude, temperatures, values
+  kCambioViento = 1u << 10,     // true or relative wind
+  kCambioAgua = 1u << 11,       // water speed, temperature, depth
+  kCambioRumboVerdadero = 1u << 12,  // true heading
+  kCambioTextoSatelites = 1u << 13,  // GSV / GSA texts
+};
+using MascaraFix = uint32_t;
+
+// Position sentences. A sentence whose coordinates are refused answers 0 and leaves
+// the fix as it was (fix_valid, position and time included).
+MascaraFix Lee_GGA(const TSentenciaNMEA& s, TDatosGPSActual& fix, const TConfigPuerto& config);
+MascaraFix Lee_RMC(const TSentenciaNMEA& s, TDatosGPSActual& fix, const TConfigPuerto& config);
+MascaraFix Lee_GLL(const TSentenciaNMEA& s, TDatosGPSActual& fix, const TConfigPuerto& config);
 // The program's own extended GGA; refused (0) without a good checksum while the
 // setting "Use_Checksum_NMEA" is on.
-int Lee_GGAM(const TSentenciaNMEA& s, TDatosGPSActual& fix, const TConfigPuerto& config);
+MascaraFix Lee_GGAM(const TSentenciaNMEA& s, TDatosGPSActual& fix, const TConfigPuerto& config);
 
-// Other sentences: 1 when read.
-int Lee_VTG(const TSentenciaNMEA& s, TDatosGPSActual& fix);
-int Lee_VWR(const TSentenciaNMEA& s, TDatosGPSActual& fix);  // relative wind
-int Lee_VWT(const TSentenciaNMEA& s, TDatosGPSActual& fix);  // true wind
-int Lee_MTW(const TSentenciaNMEA& s, TDatosGPSActual& fix);  // water temperature
-int Lee_VHW(const TSentenciaNMEA& s, TDatosGPSActual& fix);  // speed through the water
+// Other sentences.
+MascaraFix Lee_VTG(const TSentenciaNMEA& s, TDatosGPSActual& fix);
+MascaraFix Lee_VWR(const TSentenciaNMEA& s, TDatosGPSActual& fix);  // relative wind
+MascaraFix Lee_VWT(const TSentenciaNMEA& s, TDatosGPSActual& fix);  // true wind
+MascaraFix Lee_MTW(const TSentenciaNMEA& s, TDatosGPSActual& fix);  // water temperature
+MascaraFix Lee_VHW(const TSentenciaNMEA& s, TDatosGPSActual& fix);  // speed through the water
 // Depth below the transducer; `profundidad` gets it in metres.
-int Lee_DBT(const TSentenciaNMEA& s, TDatosGPSActual& fix, double& profundidad);
-int Lee_HDT(const TSentenciaNMEA& s, TDatosGPSActual& fix);  // true heading
-// Flight-instrument sentences: "d" (vario alone; answers whether it was present),
+MascaraFix Lee_DBT(const TSentenciaNMEA& s, TDatosGPSActual& fix, double& profundidad);
+MascaraFix Lee_HDT(const TSentenciaNMEA& s, TDatosGPSActual& fix);  // true heading
+// Flight-instrument sentences: "d" (vario alone; 0 when it is empty),
 // "D" (vario, pressure, temperature, wind ...) and "VABD".
-int Lee_d(const TSentenciaNMEA& s, TDatosGPSActual& fix);
-int Lee_D(const TSentenciaNMEA& s, TDatosGPSActual& fix);
-int Lee_VABD(const TSentenciaNMEA& s, TDatosGPSActual& fix);
+MascaraFix Lee_d(const TSentenciaNMEA& s, TDatosGPSActual& fix);
+MascaraFix Lee_D(const TSentenciaNMEA& s, TDatosGPSActual& fix);
+MascaraFix Lee_VABD(const TSentenciaNMEA& s, TDatosGPSActual& fix);
 
 // Pressure altitude in metres of a pressure in hPa, clamped to [-300, 9999].
 double Altitud_Barometrica(double hPa);
 
 // A "WPL" sentence as the fix of another station (radios that relay positions):
-// fields 1-4 the position, field 5 the station's name. 0 when shorter.
-int Lee_WPL_Movil(const TSentenciaNMEA& s, TDatosGPSActual& fix, const TConfigPuerto& config);
+// fields 1-4 the position, field 5 the station's name. 0 when shorter or refused.
+MascaraFix Lee_WPL_Movil(const TSentenciaNMEA& s, TDatosGPSActual& fix, const TConfigPuerto& config);
 
 // Appends a GSV sentence to the fix's satellite texts (a new series when the
 // previous sentence was not a GSV), or replaces the GSA text (consecutive GSA

@@ -104,6 +104,7 @@ TProtocoloNMEA::TProtocoloNMEA(const char* nombre, const char* codigo) : TProtoc
 }
 
 TProtocolo_Kenwood_Nmea::TProtocolo_Kenwood_Nmea() : TProtocoloNMEA("Kenwood nmea", "NMEA") {
+  kenwood_mode = 1;
   ficha_ = Ficha("01000000000000", 0, -1, kBaudiosNMEA, 4800);
   Opciones(ficha_, 1, 0);
 }

@@ -2,6 +2,9 @@
 // The protocol classes of the protocol list: each one's name, code, baud rates and
 // capability answers. Their exchanges with the devices are built on this base
 // (connection, transfers, real-time reading), class by class.
+#include <cstdint>
+#include <string>
+
 #include "devices/protocolo.h"
 
 // Automatic choice among the other protocols; answers for the protocol an
@@ -36,16 +39,43 @@ class TProtocolo_Sirf : public TProtocolo {
   int Descarga_Balizas_Con_Tracks() const override { return ficha_.balizas_con_tracks; }
 };
 
-// The line-based protocols (NMEA and the instruments that talk in text lines).
+// The line-based protocols (NMEA and the instruments that talk in text lines). The
+// state the reading keeps between sentences belongs to the link (its port's
+// stream reader), never to this shared object.
 class TProtocolo_Terminal : public TProtocolo {
  public:
   int Baudios_Forzados(const TPuertoCom*, int) const override { return ficha_.baudios_forzados; }
   int Descarga_Balizas_Con_Tracks() const override { return ficha_.balizas_con_tracks; }
 
+  // The real-time read: lines of the port through its stream reader until one
+  // completes a position (1). 0 with the reason in `error`: no line within the
+  // setting "Comm_NNEA_Timeout" (code 1), bytes that are not sentences (code 0),
+  // "Num_Mensajes_NMEA_Error" sentences without a position (code 1), cancelled.
+  int Pregunta_Datos_Actual(LoteDatosGPSActual& lote, TPuertoCom& puerto, const TCancelacion& cancel, int flag,
+                            TErrorPr& error) override;
+
+  // Waits for a complete line in the port's pending input, reading chunks of at
+  // most 100 bytes (100 ms each with `espera`, one 1 ms read without) within the
+  // setting "Comm_NNEA_Timeout"; with `espera` the wait restarts while bytes trickle
+  // in and fewer than 100 are pending. The line end's position, or -1 (with
+  // `espera`, `error` says why). `marca` gets the milliseconds the reads took.
+  int Espera_Linea_NMEA(TPuertoCom& puerto, bool espera, uint32_t& marca, TErrorPr& error) const;
+  // Espera_Linea_NMEA, then the line (line end included) cut off the pending input.
+  int Recibe_Linea_NMEA(TPuertoCom& puerto, std::string& linea, bool espera, uint32_t& marca,
+                        TErrorPr& error) const;
+
  protected:
   // Only the concrete protocols are built.
   TProtocolo_Terminal(const char* nombre, const char* codigo) : TProtocolo(nombre, codigo) {}
+
+  uint8_t kenwood_mode = 0;  // waypoint sentences are other stations' fixes
 };
+
+// Up to 8 hexadecimal digits (upper case), the missing leading ones extending the
+// sign of the first: "FFFE" is -2, "7FF" 2047, "8" -8.
+int32_t Texto_Hex_A_Entero(const char* texto);
+// The first position of `patron` (length -1: its text length) in the buffer, or -1.
+int Busca_Bytes(const char* buffer, int longitud, const char* patron, int longitud_patron);
 
 class TProtocoloNMEA : public TProtocolo_Terminal {
  public:

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/dstring.h"
+#include "devices/lector_nmea.h"
 #include "services/config_puertos.h"
 #include "services/rscom.h"
 
@@ -31,4 +32,6 @@ class TPuertoCom : public TRscombase {
   // The status of the caller's current fix while it connects (owned by the caller),
   // or null.
   int* estado = nullptr;
+  // The text protocols' reader of this link's byte stream (its pending input).
+  TLectorNMEA lector_nmea;
 };

@@ -1,5 +1,6 @@
 #include "devices/sentencia_nmea.h"
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -141,7 +142,9 @@ double TSentenciaNMEA::Campo_Double(int i) const { return StringToDouble(Campo(i
 
 int TSentenciaNMEA::Campo_Int(int i) const {
   const double v = Campo_Double(i);
-  if (!(v > -2147483648.0 && v < 2147483648.0)) return 0;
+  if (std::isnan(v)) return 0;
+  if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
+  if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
   return static_cast<int>(v);
 }
 
@@ -221,6 +224,11 @@ int DosDigitos(const char* p) {
 
 }  // namespace
 
+int Anyo_Dos_Cifras(int aa) {
+  if (aa < 0 || aa > 99) aa = 0;
+  return aa >= 80 ? 1900 + aa : 2000 + aa;
+}
+
 bool Lee_Hora_Fecha(const char* hora, const char* fecha, TTemps& tiempo) {
   if (hora[0] == '\0') {
     TTempsUTC ahora;
@@ -247,7 +255,7 @@ bool Lee_Hora_Fecha(const char* hora, const char* fecha, TTemps& tiempo) {
   if (conFecha) {
     tiempo.day = d;
     tiempo.month = mes;
-    tiempo.year = 2000 + a;
+    tiempo.year = Anyo_Dos_Cifras(a);
   }
   return true;
 }

@@ -52,7 +52,8 @@ class TSentenciaNMEA {
   // Field i (0 is the address); the empty text when the sentence has no field i.
   const char* Campo(int i) const { return i >= 0 && i < fields.Count() ? fields.Token(i) : EmptyText; }
   bool Campo_Vacio(int i) const { return Campo(i)[0] == '\0'; }
-  // The field read as a number (C locale); 0 when empty or not a number.
+  // The field read as a number (C locale); 0 when empty or not a number. Campo_Int
+  // saturates at the ends of int (truncating the fraction).
   double Campo_Double(int i) const;
   int Campo_Int(int i) const;
   // The field's first character is `c` in either case.
@@ -80,11 +81,11 @@ class TSentenciaNMEA {
   // ---- Feeding the current fix ----
   // Moves a parsed standard sentence into the fix (GGA, RMC, GGAM; GSV and GSA kept
   // as texts). `tipo_anterior` is the type of the sentence before this one (a new
-  // GSV series starts after any other sentence). Non-zero when a position sentence
-  // was handled. A sentence whose checksum does not match is refused (0, the fix
-  // untouched); one without a checksum is taken (the text protocols drop those
-  // while the setting "Use_Checksum_NMEA" is on).
-  int Despacha(TDatosGPSActual& fix, const TConfigPuerto& config, const char* tipo_anterior) const;
+  // GSV series starts after any other sentence). Answers the mask of what changed in
+  // the fix (the readers' CambioFix bits), 0 for nothing. A sentence whose checksum
+  // does not match is refused (0, the fix untouched); one without a checksum is taken
+  // (the text protocols drop those while the setting "Use_Checksum_NMEA" is on).
+  uint32_t Despacha(TDatosGPSActual& fix, const TConfigPuerto& config, const char* tipo_anterior) const;
   // Fills the output fields of a "GPGGA" (kind "GGA") or the program's own extended
   // "GPGGAM" (kind "GGAM") sentence from a fix.
   void Genera_GGA(const char* kind, const TDatosGPSActual& fix);
@@ -117,6 +118,9 @@ bool Lee_Coordenada(const char* lat, const char* hemLat, const char* lon, const 
 // "hhmmss[.sss]" and, when given and not empty, "ddmmyy" into the time. An empty time
 // text sets the time to now (UTC). False (time unchanged) when a text is malformed.
 bool Lee_Hora_Fecha(const char* hora, const char* fecha, TTemps& tiempo);
+// The year of a device's two-digit year (0-99): 80-99 are 19xx, 00-79 20xx, as the
+// receivers' own week-number logic implies. Anything else is taken as 0.
+int Anyo_Dos_Cifras(int aa);
 // Degrees and decimal minutes: "%02d" (latitude) or "%03d" (longitude) whole degrees,
 // "%02d" whole minutes, "." and three decimals rounded half up; a rounding to
 // 60.000 minutes carries into the degrees. The sign is left to the hemisphere.

@@ -1,5 +1,6 @@
 #include "devices/sentencias_dispositivo.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -45,7 +46,11 @@ DString Relleno(DString t, int n) {
   return t.Substring(0, n);
 }
 
-int MetrosEnteros(double v) { return static_cast<int>(std::lround(v)); }
+// Whole metres, saturated so a damaged altitude cannot overflow the conversion.
+int MetrosEnteros(double v) {
+  if (std::isnan(v)) return 0;
+  return static_cast<int>(std::lround(std::clamp(v, -1e9, 1e9)));
+}
 
 // Appends a copy of the set's waypoint of that name to the route.
 void AnyadeParada(const TSentenciaNMEA& s, const TBalizas& balizas, const char* nombre, TRutaNMEA& ruta,
@@ -86,7 +91,7 @@ void Lee_Punto_Track_MLR(const TSentenciaNMEA& s, TPuntVol& p, int& numero) {
   numero = Entero(t, 1, 5);
   p.validez = t[7] == 'A' ? 'A' : 'V';
   p.Pon_Altura(static_cast<float>(Entero(t, 9, 6)));
-  p.Pon_Tiempo(TTemps(2000 + Entero(t, 27, 2), Entero(t, 25, 2), Entero(t, 23, 2), Entero(t, 16, 2),
+  p.Pon_Tiempo(TTemps(Anyo_Dos_Cifras(Entero(t, 27, 2)), Entero(t, 25, 2), Entero(t, 23, 2), Entero(t, 16, 2),
                       Entero(t, 18, 2), Entero(t, 20, 2)));
 }
 
@@ -134,7 +139,7 @@ void Lee_PMGNTRK(const TSentenciaNMEA& s, TPuntVol& p) {
   p.posicion.altitud = kAltitudSinDato;
   double alt = s.Campo_Double(5);
   if (s.Campo_Empieza(6, 'f')) alt *= kPieAMetro;
-  if (static_cast<long long>(alt) != 0) {
+  if (std::fabs(alt) >= 1.0) {  // under a metre: none (NaN too)
     p.posicion.altitud = static_cast<float>(alt);
     p.Pon_Altitud_GPS(static_cast<float>(alt));
   }
@@ -150,7 +155,7 @@ void Lee_PMGNTRK(const TSentenciaNMEA& s, TPuntVol& p) {
   if (s.Num_Campos() >= 11 && std::strlen(fecha) > 5) {
     tiempo.day = Entero(fecha, 0, 2);
     tiempo.month = Entero(fecha, 2, 2);
-    tiempo.year = 2000 + DString(fecha + 4).ToInt();
+    tiempo.year = Anyo_Dos_Cifras(Entero(fecha, 4, 2));
   }
   p.Pon_Tiempo(tiempo);
 }

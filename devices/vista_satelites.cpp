@@ -25,6 +25,18 @@ const char* Busca(const char* desde, const char* tipo) {
 
 double Numero(const char* campo) { return StringToDouble(campo); }
 
+// The system of a sentence's talker ("GP", "GL" ...); unknown for "GN" (several).
+int SistemaDelEmisor(const char* sentencia) {
+  static const struct {
+    const char* emisor;
+    int sistema;
+  } kEmisores[] = {{"GP", kSistemaGPS},    {"GL", kSistemaGLONASS}, {"GA", kSistemaGalileo}, {"GB", kSistemaBeiDou},
+                   {"BD", kSistemaBeiDou}, {"GQ", kSistemaQZSS},    {"GI", kSistemaNavIC}};
+  for (const auto& e : kEmisores)
+    if (std::strncmp(sentencia, e.emisor, 2) == 0) return e.sistema;
+  return kSistemaDesconocido;
+}
+
 }  // namespace
 
 void TVistaSatelites::Lee_NMEA(const char* texto, bool fix, bool datos) {
@@ -58,11 +70,19 @@ void TVistaSatelites::Lee_GSA(const char* sentencia, bool& primera) {
     vdop = Numero(f[17]);
     primera = false;
   }
+  // NMEA 4.10 and later end the sentence with the system id; before it, the talker
+  // says it ("GN": any system, told apart by their number ranges).
+  int sistema = SistemaDelEmisor(sentencia);
+  if (f.Count() > 18 && f[18][0] != '\0') sistema = DString(f[18]).ToInt();
   for (int i = 3; i <= 14; ++i) {
     if (f[i][0] == '\0') continue;
     const int prn = DString(f[i]).ToInt();
-    for (int k = 0; k < satelites_.Count(); ++k)
-      if (satelites_.At(k)->prn == prn) satelites_.At(k)->used = 1;
+    for (int k = 0; k < satelites_.Count(); ++k) {
+      TInfoSatelite& sat = *satelites_.At(k);
+      const bool mismo_sistema =
+          sistema == kSistemaDesconocido || sat.sistema == kSistemaDesconocido || sat.sistema == sistema;
+      if (sat.prn == prn && mismo_sistema) sat.used = 1;
+    }
   }
 }
 
@@ -70,10 +90,12 @@ void TVistaSatelites::Lee_GSA(const char* sentencia, bool& primera) {
 void TVistaSatelites::Lee_GSV(const char* sentencia) {
   DString s = Sentencia(sentencia);
   TokenSplitter f(s, ",", -1, true);
+  const int sistema = SistemaDelEmisor(sentencia);
   for (int g = 4; g + 3 < f.Count() && g <= 16; g += 4) {
     if (f[g][0] == '\0') continue;  // an empty group pads the last sentence of a series
     auto* sat = new TInfoSatelite();
     sat->prn = DString(f[g]).ToInt();
+    sat->sistema = sistema;
     sat->elevation = Numero(f[g + 1]);
     sat->azimuth = Numero(f[g + 2]);
     const double snr = Numero(f[g + 3]) * 2.0;

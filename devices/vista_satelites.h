@@ -13,9 +13,21 @@
 class IDC;
 class TDatosGPSActual;
 
+// The satellite systems by their NMEA system id; 0 when the sentence does not say.
+enum SistemaSatelites : int {
+  kSistemaDesconocido = 0,
+  kSistemaGPS = 1,
+  kSistemaGLONASS = 2,
+  kSistemaGalileo = 3,
+  kSistemaBeiDou = 4,
+  kSistemaQZSS = 5,
+  kSistemaNavIC = 6,
+};
+
 class TInfoSatelite {
  public:
   int prn = 0;
+  int sistema = kSistemaDesconocido;  // from the talker of its GSV
   double elevation = 0;  // degrees above the horizon
   double azimuth = 0;    // degrees clockwise from north
   double signal = 0;     // 0 to 100
@@ -27,7 +39,8 @@ class TVistaSatelites {
   // Rebuilds the list from a text holding GSV sentences and GSA sentences, or one
   // satellite sentence of the program's own kind ("$QJXSIRFGSV"), which then
   // stands alone. The two flags are the caller's knowledge; a complete GSA
-  // overrides the fix flag.
+  // overrides the fix flag. A GSA marks used only the satellites of its own system
+  // (its system id field, else its talker), as numbers repeat across systems.
   void Lee_NMEA(const char* texto, bool hay_fix, bool hay_datos);
 
   // The satellites page: the fix text, the signal bars and the sky plot, side by

@@ -13,6 +13,7 @@
 // and the UI thread can both reach an element (the live track, a track being
 // recalculated) they take the element lock (TThreadBlockElem, below) around
 // every read or write of its points; nothing else in the element is guarded.
+#include <atomic>
 #include <cstdint>
 #include <shared_mutex>
 
@@ -103,9 +104,12 @@ class TCerrojoElemento {
   TCerrojoElemento(const TCerrojoElemento&) {}
   TCerrojoElemento& operator=(const TCerrojoElemento&) { return *this; }
   std::shared_timed_mutex& Mutex() const { return mutex_; }
+  // Writers waiting for the lock: new readers hold back while there are any.
+  std::atomic<int>& Escritores_Esperando() const { return escritores_esperando_; }
 
  private:
   mutable std::shared_timed_mutex mutex_;
+  mutable std::atomic<int> escritores_esperando_{0};
 };
 
 class TElementoGPS {

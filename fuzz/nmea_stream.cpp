@@ -1,7 +1,7 @@
-// A receiver's byte stream, split into sentences at line ends, through the
-// sentence parser, the current-fix dispatcher, every standard reader, the
-// satellite view and the waypoint, route and track sentences of devices: no
-// read past a sentence, and the fix keeps a finite position on the globe.
+// A receiver's byte stream through the links' stream reader into the current fix,
+// each line also through every standard reader and the waypoint, route and track
+// sentences of devices, then the satellite view: no read past a sentence, and the
+// fix keeps a finite position on the globe.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +9,7 @@
 
 #include "core/error_pr.h"
 #include "devices/datos_gps_actual.h"
+#include "devices/lector_nmea.h"
 #include "devices/lectores_nmea.h"
 #include "devices/sentencia_nmea.h"
 #include "devices/sentencias_dispositivo.h"
@@ -79,28 +80,31 @@ void ThroughFixReaders(const TSentenciaNMEA& s, const TConfigPuerto& config, TDa
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::LoadEnvironment();
-  const std::string bytes(reinterpret_cast<const char*>(data), size);
   TConfigPuerto config;
   TDatosGPSActual fix;
   TVistaSatelites view;
   DeviceTargets targets;
-  DString previous;
-  size_t start = 0;
-  while (start < bytes.size()) {
-    size_t end = bytes.find_first_of("\r\n", start);
-    if (end == std::string::npos) end = bytes.size();
-    const std::string line = bytes.substr(start, end - start);
-    start = end + 1;
+  // The link's stream reader takes the bytes as a port delivers them, in two
+  // chunks so that a line may be split between reads.
+  TLectorNMEA reader;
+  const auto each_line = [&](const std::string& line, int) {
     TSentenciaNMEA s;
     TErrorPr error;
-    if (!s.Lee(line.c_str(), error)) continue;
+    if (!s.Lee(line.c_str(), error)) return;
     if (s.Num_Campos() > static_cast<int>(line.size()) + 1) std::abort();
-    s.Despacha(fix, config, previous.Text());
-    ThroughFixReaders(s, config, fix);
+    TDatosGPSActual other;
+    ThroughFixReaders(s, config, other);
     ThroughDeviceReaders(s, targets);
-    previous = s.type;
     if (!std::isfinite(fix.position.lat) || !std::isfinite(fix.position.lon) || std::fabs(fix.position.lat) > 90.0)
       std::abort();
+  };
+  const size_t half = size / 2;
+  reader.Anyade(reinterpret_cast<const char*>(data), half);
+  while (reader.Siguiente(fix, config, 50, each_line) >= 0) {
+  }
+  reader.Anyade(reinterpret_cast<const char*>(data) + half, size - half);
+  reader.Anyade("\n", 1);
+  while (reader.Siguiente(fix, config, 50, each_line) >= 0) {
   }
   view.Lee_NMEA((fix.gsv_text + fix.gsa_text).Text(), true, true);
   return 0;

@@ -78,9 +78,8 @@ void SetSerialDevicePatterns(const std::vector<std::string>& patterns) {
   g_patterns = patterns;
 }
 
-std::string SerialDevicePath(int n) {
-  if (n < 0) return {};
-  int index = 0;
+std::vector<std::string> SerialDevicePaths() {
+  std::vector<std::string> all;
   for (const std::string& pattern : SerialDevicePatterns()) {
     glob_t g{};
     std::vector<std::string> found;
@@ -88,10 +87,15 @@ std::string SerialDevicePath(int n) {
       for (size_t i = 0; i < g.gl_pathc; ++i) found.emplace_back(g.gl_pathv[i]);
     ::globfree(&g);
     std::sort(found.begin(), found.end(), NaturalLess);
-    for (const std::string& path : found)
-      if (index++ == n) return path;
+    all.insert(all.end(), found.begin(), found.end());
   }
-  return {};
+  return all;
+}
+
+std::string SerialDevicePath(int n) {
+  if (n < 0) return {};
+  const std::vector<std::string> all = SerialDevicePaths();
+  return static_cast<size_t>(n) < all.size() ? all[static_cast<size_t>(n)] : std::string();
 }
 
 int SerialOpen(const std::string& path, int* err) {

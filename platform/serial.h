@@ -14,8 +14,23 @@ namespace platform {
 std::vector<std::string> SerialDevicePatterns();
 void SetSerialDevicePatterns(const std::vector<std::string>& patterns);
 
+// Every device path the patterns give, in port-number order.
+std::vector<std::string> SerialDevicePaths();
 // The device path of 0-based port number n, "" when there are fewer devices.
 std::string SerialDevicePath(int n);
+
+// What the system tells of a serial device, for the port list.
+struct SerialDeviceInfo {
+  std::string path;    // as the patterns gave it
+  std::string driver;  // kernel driver ("ftdi_sio", "cdc_acm", "serial8250"), "" unknown
+  std::string by_id;   // its persistent name under /dev/serial/by-id, "" when none
+  bool bluetooth = false;  // an RFCOMM channel
+  bool present = true;     // false: a built-in UART slot without hardware behind it
+};
+// The devices of SerialDevicePaths() described from the tty class folder of sysfs
+// and the by-id folder (both given so tests can stand in fake trees).
+std::vector<SerialDeviceInfo> DescribeSerialDevices(const std::string& sys_class_tty = "/sys/class/tty",
+                                                    const std::string& by_id = "/dev/serial/by-id");
 
 // Opens a terminal device for reading and writing, without making it the
 // controlling terminal, non-blocking, and exclusive (TIOCEXCL and an flock

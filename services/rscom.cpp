@@ -220,6 +220,22 @@ int TRscombase::Read(int timeoutMs, DString& out, int maxBytes, bool throwOnErro
   return got;
 }
 
+int TRscombase::ReadAvailable(int timeoutMs, char* buf, int maxBytes, bool throwOnError) {
+  if (maxBytes <= 0) return 0;
+  if (port_ == PUERTO_SIMULADO) {
+    DString out;
+    const int n = Read(timeoutMs, out, maxBytes, throwOnError);
+    if (n > 0) std::memcpy(buf, out.Text(), static_cast<size_t>(n));
+    return n;
+  }
+  CheckOpen();
+  int err = 0;
+  const long n = platform::SerialRead(fd_, buf, static_cast<size_t>(maxBytes), std::max(timeoutMs, 0), 0, &err);
+  if (n >= 0) return static_cast<int>(n);
+  if (throwOnError) throw TXErrorRScom(3, static_cast<unsigned>(err));
+  return -1;
+}
+
 void TRscombase::Write(const char* data, int length) {
   CheckOpen();
   DString bytes;

@@ -65,6 +65,11 @@ class TRscombase {
   // Gives the count, 0 on a time-out, -1 on a failed read that does not throw
   // (kind 3 when throwOnError).
   int Read(int timeoutMs, DString& out, int maxBytes, bool throwOnError);
+  // Waits up to timeoutMs for the first byte, then takes at most maxBytes of what
+  // has arrived without waiting further (the stream readers: a sentence is handed
+  // on as soon as its last byte is there). Count, 0 on a time-out, -1 on a failed
+  // read that does not throw (kind 3 when throwOnError).
+  int ReadAvailable(int timeoutMs, char* buf, int maxBytes, bool throwOnError);
   // Sends every byte of the prepared data; a device that takes nothing for
   // the write time-out throws kind 5.
   void Write(const char* data, int length);

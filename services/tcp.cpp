@@ -100,9 +100,17 @@ bool TcpSocket::RecibeTodo(DString& out, int& total, DString& error) {
   int err = 0;
   while ((n = platform::TcpRecv(fd_, buf.data(), 65535, idle_timeout_ms_, &err)) >= 1) {
     Pause(pause_ms_);
+    const bool too_large = n > receive_limit_ - total;
+    if (too_large) n = receive_limit_ - total;
     out.WriteAt(base + total, buf.data(), static_cast<int>(n));
     total += static_cast<int>(n);
     out.At(base + total) = '\0';
+    if (too_large) {
+      error = "Error recv: the answer is larger than ";
+      error.AppendInt(receive_limit_);
+      error += " bytes";
+      return false;
+    }
   }
   if (n < 0) {
     error = "Error recv: SOCKET_ERROR";

@@ -24,8 +24,13 @@ class TcpSocket {
   // terminator); `size` becomes the count, 0 when the peer has closed.
   bool Recv(DString& out, int& size, DString& error);
   // Receives until the peer closes, appending every byte to `out`; false when
-  // nothing at all came. The connection stays open.
+  // nothing at all came, or when the answer grows beyond the receive limit (what
+  // came up to the limit is kept, `total` counts it). The connection stays open.
   bool RecibeTodo(DString& out, int& total, DString& error);
+  // The largest answer RecibeTodo takes (64 MB unless changed, as an HTTP answer
+  // taken into memory).
+  static constexpr int kDefaultReceiveLimit = 64 * 1024 * 1024;
+  void SetReceiveLimit(int bytes) { receive_limit_ = bytes < 0 ? 0 : bytes; }
 
   bool IsOpen() const { return open_; }
   void SetTimeouts(int connectMs, int idleMs) {
@@ -46,4 +51,5 @@ class TcpSocket {
   int connect_timeout_ms_ = 30000;
   int idle_timeout_ms_ = 60000;
   int pause_ms_ = 100;
+  int receive_limit_ = kDefaultReceiveLimit;
 };

@@ -14,6 +14,7 @@
 #include "geodesy/datum.h"
 #include "geodesy/rect_proy.h"
 #include "services/config.h"
+#include "tracks/campos_punto.h"
 
 namespace {
 
@@ -357,13 +358,13 @@ float Hasta_Menos_Mil(std::optional<float> v) { return !v || *v < -1000.0f ? -10
 
 bool TPuntVol::Retorna_Val_Campo(int campo, TValCampo& valor) const {
   switch (campo) {
-    case 4:
+    case campos_punto::kVelocidadAire:
       valor.valor = Velocidad_Aire();
       return true;
-    case 6:
+    case campos_punto::kAltitud:
       valor.valor = Altura();
       return true;
-    case 11:
+    case campos_punto::kTemperatura:
       if (Temperatura() > -1.0f) {
         valor.valor = Temperatura();
       } else {
@@ -371,24 +372,24 @@ bool TPuntVol::Retorna_Val_Campo(int campo, TValCampo& valor) const {
         valor.texto = "-";
       }
       return true;
-    case 13:
+    case campos_punto::kSatelites:
       valor.valor = satelites;
       if (satelites < 0)
         valor.texto = "-";
       else
         valor.texto.Format("%d", static_cast<int>(satelites));
       return true;
-    case 24:
+    case campos_punto::kPosicion:
       Texto(posicion, valor.texto, false);
       valor.objeto = const_cast<TPuntoCoord*>(&posicion);
       return true;
-    case 43:
+    case campos_punto::kAltitudGPS:
       valor.valor = Hasta_Menos_Mil(Altitud_GPS());
       return true;
-    case 44:
+    case campos_punto::kAltitudBaro:
       valor.valor = Hasta_Menos_Mil(Altitud_Baro());
       return true;
-    case 97:
+    case campos_punto::kDescripcionAdjuntos:
       if (Adjuntos() != nullptr) valor.texto = Adjuntos()->Descripcion();
       return true;
     default:
@@ -399,7 +400,7 @@ bool TPuntVol::Retorna_Val_Campo(int campo, TValCampo& valor) const {
 bool TPuntVol::Asigna_Val_Campo(int campo, const TValCampo& valor) {
   const float f = Float(valor.valor);
   switch (campo) {
-    case 1:
+    case campos_punto::kFecha:
       if (!valor.texto.IsEmpty()) {
         TTemps t = Tiempo();
         if (t.ParseDateTimeIso(valor.texto) || t.ParseDateIso(valor.texto) || t.ParseDate(valor.texto)) Pon_Tiempo(t);
@@ -413,25 +414,25 @@ bool TPuntVol::Asigna_Val_Campo(int campo, const TValCampo& valor) {
         Pon_Tiempo(t);
       }
       return true;
-    case 2: {
+    case campos_punto::kHora: {
       TTemps t = Tiempo();
       if (t.ParseTime(valor.texto)) Pon_Tiempo(t);
       return true;
     }
-    case 3: Pon_Velocidad(f); return true;
-    case 4: Pon_Velocidad_Aire(f); return true;
-    case 5: conectado = valor.valor != 0 ? 1 : 0; return true;
-    case 6: Pon_Altitud_GPS(f); return true;
-    case 8: Pon_Viento_Velocidad(f); return true;
-    case 9: Pon_Viento_Direccion(Int32(valor.valor)); return true;
-    case 10: vario = f; return true;
-    case 11: Pon_Temperatura(f); return true;
-    case 13: satelites = Int8(valor.valor); return true;
-    case 16: Pon_Rumbo(f); return true;
-    case 38: flags = static_cast<uint8_t>((flags & ~1u) | (static_cast<uint32_t>(Int32(valor.valor)) & 1u)); return true;
-    case 43: Pon_Altitud_GPS(f); return true;
-    case 44: Pon_Altitud_Baro(f); return true;
-    case 717:
+    case campos_punto::kVelocidad: Pon_Velocidad(f); return true;
+    case campos_punto::kVelocidadAire: Pon_Velocidad_Aire(f); return true;
+    case campos_punto::kConectado: conectado = valor.valor != 0 ? 1 : 0; return true;
+    case campos_punto::kAltitud: Pon_Altitud_GPS(f); return true;
+    case campos_punto::kVientoVelocidad: Pon_Viento_Velocidad(f); return true;
+    case campos_punto::kVientoDireccion: Pon_Viento_Direccion(Int32(valor.valor)); return true;
+    case campos_punto::kVario: vario = f; return true;
+    case campos_punto::kTemperatura: Pon_Temperatura(f); return true;
+    case campos_punto::kSatelites: satelites = Int8(valor.valor); return true;
+    case campos_punto::kRumbo: Pon_Rumbo(f); return true;
+    case campos_punto::kFijaPosicion: flags = static_cast<uint8_t>((flags & ~1u) | (static_cast<uint32_t>(Int32(valor.valor)) & 1u)); return true;
+    case campos_punto::kAltitudGPS: Pon_Altitud_GPS(f); return true;
+    case campos_punto::kAltitudBaro: Pon_Altitud_Baro(f); return true;
+    case campos_punto::kListaAdjuntos:
       if (valor.objeto != Adjuntos()) {
         // The list is taken over (and the old one deleted) without freeing it twice.
         Pon_Adjuntos(static_cast<TVecFitxCont*>(valor.objeto));

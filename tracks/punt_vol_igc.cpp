@@ -9,6 +9,7 @@
 #include "geodesy/coord_texto.h"
 #include "geodesy/datum.h"
 #include "tracks/campo_punt_vol.h"
+#include "tracks/campos_punto.h"
 #include "tracks/punt_vol.h"
 
 namespace {
@@ -78,18 +79,18 @@ void Fecha_H(std::string& out, const TTemps& t) {
 
 double TPuntVol::Valor_Extension(int campo) const {
   switch (campo) {
-    case 3: return Velocidad().value_or(0.0f);
-    case 4: return Velocidad_Aire();
-    case 6:
-    case 43: return Altitud_GPS().value_or(0.0f);
-    case 8: return Viento_Velocidad();
-    case 9: return Viento_Direccion();
-    case 10: return vario;
-    case 11: return Temperatura();
-    case 13: return satelites;
-    case 14: return distancia;
-    case 16: return Rumbo().value_or(0.0f);
-    case 44: return Altitud_Baro().value_or(0.0f);
+    case campos_punto::kVelocidad: return Velocidad().value_or(0.0f);
+    case campos_punto::kVelocidadAire: return Velocidad_Aire();
+    case campos_punto::kAltitud:
+    case campos_punto::kAltitudGPS: return Altitud_GPS().value_or(0.0f);
+    case campos_punto::kVientoVelocidad: return Viento_Velocidad();
+    case campos_punto::kVientoDireccion: return Viento_Direccion();
+    case campos_punto::kVario: return vario;
+    case campos_punto::kTemperatura: return Temperatura();
+    case campos_punto::kSatelites: return satelites;
+    case campos_punto::kDistancia: return distancia;
+    case campos_punto::kRumbo: return Rumbo().value_or(0.0f);
+    case campos_punto::kAltitudBaro: return Altitud_Baro().value_or(0.0f);
     default: {
       TValCampo v;
       return Retorna_Val_Campo(campo, v) ? v.valor : 0.0;

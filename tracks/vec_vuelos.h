@@ -35,7 +35,9 @@ class TVecVuelos : public TElementoGPS {
   bool Acepta_Elemento(TElementoGPS* item, bool soltar) override;
   bool Anyade_Soltado(TElementoGPS*) override { return false; }
   int Tipo_Hijos() override { return kTipoTrack; }
-  uint32_t Operaciones() override { return 4; }
+  // Bit 2 only, as every collection of the data model.
+  static constexpr uint32_t kOperacionesColeccion = 0x04;
+  uint32_t Operaciones() override { return kOperacionesColeccion; }
   bool Construye_Menu(TVectorComandas& lista, int flags) override;
 
  private:

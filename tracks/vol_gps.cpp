@@ -99,11 +99,22 @@ bool TVolGPS::Anyade_Punto(TPuntVol* p, bool recalcular) {
       return false;
     }
     if (puntos.Count() >= puntos.Capacity()) puntos.ReserveBlock(std::max(1000, puntos.Count() / 2 * 3), false);
-    puntos.Insert(p);
+    const int k = puntos.Insert(p);
+    // A reader that gets the lock next sees the new point's distance, not -1.
+    if (p->distancia < 0) {
+      if (k == 0) {
+        p->distancia = 0.0f;
+      } else {
+        const TPuntVol& a = puntos[k - 1];
+        const bool unido = p->conectado != 0;
+        p->distancia = Acumula(std::max(a.distancia, 0.0f), unido ? Distancia_Track(a.posicion, p->posicion) : 0.0, unido);
+      }
+    }
     Marca_Modificado();
     Borra_Firma_IGC();
+    // Recalculated before the lock goes, so no reader sees the track half-updated.
+    if (recalcular) Recalcula_Sin_Cerrojo();
   }
-  if (recalcular) Recalculate();
   return true;
 }
 

@@ -233,10 +233,14 @@ class TVolGPS : public TTrackRutaBase, public TPuntosTrack {
   bool Tiene_Datos() override { return true; }
   bool Contiene(const TElementoGPS* e) override { return e == this; }
   void Marca_Modificado() override;
-  int Permite_Edicion(int operacion) override { return operacion == 2 ? 2 : 0; }
+  // Operation 2 edits the points (editing mode 2); a track allows operations 0 to 3.
+  static constexpr int kOperacionEditar = 2;
+  static constexpr int kModoEdicionPuntos = 2;
+  static constexpr uint32_t kOperacionesTrack = 0x0F;
+  int Permite_Edicion(int operacion) override { return operacion == kOperacionEditar ? kModoEdicionPuntos : 0; }
   bool Acepta_Elemento(TElementoGPS* item, bool soltar) override;
   bool Anyade_Soltado(TElementoGPS*) override { return false; }
-  uint32_t Operaciones() override { return 15; }
+  uint32_t Operaciones() override { return kOperacionesTrack; }
   TPuntoCoord* Retorna_Posicion(int punto) override;
 
   // ---- Point-sequence operations ----
@@ -335,6 +339,9 @@ class TVolGPS : public TTrackRutaBase, public TPuntosTrack {
   bool Guarda_TRK(DString& error, TMonitorProc* monitor);
   // Writes the lines; false on a write error or a cancel (the caller drops the file).
   bool Escribe_TRK(TFicheroQJX& f, TMonitorProc* monitor);
+  // The lines of one point of the own format (segment and attachment lines
+  // included), each ended by CR LF, appended to `bloque`.
+  static void Anyade_Texto_Punto(std::string& bloque, const TPuntVol& p, int sistema);
   bool Lee_TRK_Fichero(const char* fichero, DString& error, TMonitorProc* monitor, bool solo_cabecera);
   bool Lee_TRK(TFicheroQJX& f, DString& error, TMonitorProc* monitor, bool solo_cabecera);
   bool Lee_PLT_Fichero(const char* fichero, DString& error, TMonitorProc* monitor);

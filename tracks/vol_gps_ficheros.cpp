@@ -187,6 +187,15 @@ bool TVolGPS::Guarda_TRK(DString& error, TMonitorProc* monitor) {
   return true;
 }
 
+void TVolGPS::Anyade_Texto_Punto(std::string& bloque, const TPuntVol& p, int sistema) {
+  DString linea;
+  p.Escribe_Texto(linea, sistema);
+  bloque.append(linea.Text(), linea.Length());
+  // Attachment lines come with their own line ends.
+  const int n = linea.Length();
+  if (n < 2 || linea.CharAt(n - 1) != '\n') bloque.append("\r\n");
+}
+
 bool TVolGPS::Escribe_TRK(TFicheroQJX& f, TMonitorProc* monitor) {
   f.SetSeparator('\0');
   TDatum::Escribe_Linea(f);
@@ -238,14 +247,9 @@ bool TVolGPS::Escribe_TRK(TFicheroQJX& f, TMonitorProc* monitor) {
   }
   f.WriteBlock(h.Text(), h.Length());
   if (monitor != nullptr) monitor->Start(puntos.Count());
-  DString linea;
   std::string bloque;
   for (int k = 0; k < puntos.Count(); ++k) {
-    puntos[k].Escribe_Texto(linea, sistema);
-    bloque.append(linea.Text(), linea.Length());
-    // Attachment lines come with their own line ends.
-    const int n = linea.Length();
-    if (n < 2 || linea.CharAt(n - 1) != '\n') bloque.append("\r\n");
+    Anyade_Texto_Punto(bloque, puntos[k], sistema);
     // Points go out in blocks: one write per point would cost more than the text.
     if (bloque.size() > 60000) {
       if (!f.WriteBlock(bloque.data(), static_cast<int64_t>(bloque.size()))) return false;

@@ -8,6 +8,7 @@
 
 #include "core/filenames.h"
 #include "elements/fitxcont.h"
+#include "elements/lineas_propias.h"
 #include "geodesy/datum.h"
 #include "platform/files.h"
 #include "services/config.h"
@@ -254,6 +255,15 @@ bool TVolGPS::Guarda_IGC_Seguro(DString& error, bool con_firma) {
     ok = false;
     error = f.ErrorText();
   }
+  // The new bytes reach the disk before the rename makes them the file: a power cut
+  // after it must not leave an empty or partial flight log in place of the old one.
+  if (ok) {
+    platform::File disco;
+    if (!disco.Open(tmp.Text(), platform::File::kRead, platform::File::kOpenExisting) || !disco.Sync()) {
+      ok = false;
+      error = "Error writing the file to disk";
+    }
+  }
   if (!ok) {
     platform::DeleteFileNarrow(tmp.Text());
     return false;
@@ -379,13 +389,9 @@ bool TVolGPS::GravateAppendReduciendo(DString& error, int mantener) {
       double corriente = ultimo_escrito.ToSeconds();
       ok = Escribe_Puntos_IGC(f, buf, std::max(0, i), corriente, error) && Vuelca_Buffer(f, buf, error);
     } else {
-      const int sistema = Config().Sistema_Guardar.Value();
-      for (int k = std::max(0, i); k < puntos.Count(); ++k) {
-        DString l;
-        puntos[k].Escribe_Texto(l, sistema);
-        buf += l.Text();
-        buf += "\r\n";
-      }
+      // Each point as the full write spells it, so the log equals one full write.
+      const int sistema = Sistema_Escritura();
+      for (int k = std::max(0, i); k < puntos.Count(); ++k) Anyade_Texto_Punto(buf, puntos[k], sistema);
       ok = Vuelca_Buffer(f, buf, error);
     }
     if (!Cierra(f, ok, error)) return false;

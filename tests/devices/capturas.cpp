@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "devices/lectores_nmea.h"
-#include "devices/sentencia_nmea.h"
+#include "devices/lector_nmea.h"
+#include "services/config.h"
 #include "tests/common/test_env.h"
 
 namespace devtest {
@@ -119,21 +119,13 @@ double SegundosIso(const std::string& iso) {
 
 void Reproduce(const std::vector<std::string>& sentencias, const TConfigPuerto& config, TDatosGPSActual& fix,
                const std::function<void(size_t, const char*, bool)>& tras) {
-  DString anterior;
-  bool acepta_gll = true;
+  TLectorNMEA lector;
+  const int limite = Config().Num_Mensajes_NMEA_Error.Value();
   for (size_t i = 0; i < sentencias.size(); ++i) {
-    TSentenciaNMEA s;
-    TErrorPr error;
-    if (!s.Lee(sentencias[i].c_str(), error) || !s.checksum_ok) {
-      tras(i, "", false);
-      continue;
-    }
-    int r = s.Despacha(fix, config, anterior.Text());
-    if (r && (s.type == "GGA" || s.type == "RMC")) acepta_gll = false;
-    if (s.type == "GLL" && acepta_gll) r = Lee_GLL(s, fix, config);
-    if (s.type == "VTG") Lee_VTG(s, fix);
-    tras(i, s.type.Text(), r != 0);
-    anterior = s.type;
+    const std::string linea = sentencias[i] + "\r\n";
+    lector.Anyade(linea.data(), linea.size());
+    lector.Siguiente(fix, config, limite,
+                     [&](const std::string&, int resultado) { tras(i, lector.Tipo(), resultado != 0); });
   }
 }
 

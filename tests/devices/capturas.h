@@ -46,10 +46,9 @@ std::vector<Paso> LeeChk(const std::string& ruta);
 // Seconds since 1970 of gpsd's "2005-03-16T09:38:02.000Z"; -1 when malformed.
 double SegundosIso(const std::string& iso);
 
-// Replays sentences into one fix, as the real-time reading does: every sentence
-// whose checksum matches goes through the dispatcher, GLL is read until the first
-// GGA or RMC, VTG gives speed and course. `tras` is called after every line with its
-// index, the sentence type (empty when refused) and whether a position was taken.
+// Replays sentences into one fix through the link's stream reader, as the real-time
+// reading does. `tras` is called after every line with its index, the sentence type
+// (empty when refused) and whether the line completed a position.
 void Reproduce(const std::vector<std::string>& sentencias, const TConfigPuerto& config, TDatosGPSActual& fix,
                const std::function<void(size_t indice, const char* tipo, bool posicion)>& tras);
 

@@ -91,9 +91,9 @@ TEST(CapturasGpsbabel, PuntosIgualAGpsbabel) {
       for (const TDatosGPSActual& f : nuestros) {
         if (!MismaPosicion(f, p)) continue;
         posicion = true;
-        if (f.position.altitud == kAltitudDesconocida) continue;
+        if (!f.altitude) continue;
         con_altitud = true;
-        altitud = altitud || std::fabs(f.position.altitud - p.ele) <= 0.01;
+        altitud = altitud || std::fabs(*f.altitude - p.ele) <= 0.01;
       }
       // A GGA altitude of exactly 0 ("00000" of some Magellan receivers) is read as
       // not known; GPSBabel writes 0.

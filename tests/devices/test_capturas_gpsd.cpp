@@ -106,14 +106,13 @@ Resultado Compara(const std::string& nombre) {
         const double t = devtest::SegundosIso(r.texto.at("time"));
         if (std::fabs(fix.time.ToSeconds() - t) > 0.0015) difiere("time", fix.time.ToSeconds(), t);
       }
-      if (r.Tiene("altMSL") && fix.position.altitud != kAltitudDesconocida &&
-          std::fabs(fix.position.altitud - r.num.at("altMSL")) > 0.01)
-        difiere("altitude", fix.position.altitud, r.num.at("altMSL"));
+      if (r.Tiene("altMSL") && fix.altitude && std::fabs(*fix.altitude - r.num.at("altMSL")) > 0.01)
+        difiere("altitude", *fix.altitude, r.num.at("altMSL"));
       if (!lleva_velocidad) continue;
-      if (r.Tiene("speed") && fix.speed >= 0 && std::fabs(fix.speed - r.num.at("speed")) > 1e-3)
-        difiere("speed", fix.speed, r.num.at("speed"));
-      if (r.Tiene("track") && fix.course >= 0 && std::fabs(fix.course * kRad - r.num.at("track")) > 1e-3)
-        difiere("course", fix.course * kRad, r.num.at("track"));
+      if (r.Tiene("speed") && fix.speed && std::fabs(*fix.speed - r.num.at("speed")) > 1e-3)
+        difiere("speed", *fix.speed, r.num.at("speed"));
+      if (r.Tiene("track") && fix.course && std::fabs(*fix.course * kRad - r.num.at("track")) > 1e-3)
+        difiere("course", *fix.course * kRad, r.num.at("track"));
     }
   });
   return res;

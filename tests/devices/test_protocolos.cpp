@@ -295,9 +295,12 @@ TEST(EjecutaEnHiloUI, EmpezadaSeEsperaHastaElFinal) {
     std::atomic<bool> empezada{false}, soltar{false};
     std::atomic<int> hecho{0};
   } lenta;
+  // The time-out is one a loaded machine's UI thread meets; the helper waits a bounded
+  // time for the start, so a withdrawn request fails the test instead of hanging it.
   std::thread liberador([&] {
-    while (!lenta.empezada) std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(40));  // beyond the 10 ms wait
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!lenta.empezada && std::chrono::steady_clock::now() < limite) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));  // beyond the 1 s wait
     lenta.soltar = true;
   });
   EXPECT_TRUE(TProtocolo::Ejecuta_En_Hilo_UI(
@@ -308,7 +311,7 @@ TEST(EjecutaEnHiloUI, EmpezadaSeEsperaHastaElFinal) {
         while (!l->soltar) std::this_thread::yield();
         l->hecho = 1;
       },
-      &lenta, 10));
+      &lenta, 1000));
   EXPECT_EQ(lenta.hecho, 1);
   liberador.join();
 }

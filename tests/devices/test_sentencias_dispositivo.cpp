@@ -2,8 +2,10 @@
 // read back, and hostile names that must never break a sentence.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "devices/protocolos.h"
 #include "devices/puerto_com.h"
@@ -195,6 +197,38 @@ TEST(SentenciasDispositivo, TrackMagellan) {
   Lee_PMGNTRK(Lee(s, "$PMGNTRK,4807.038,N,01131.000,E,0,M"), r);
   EXPECT_EQ(r.Tiempo(), TTemps(1962, 3, 23, 23, 11, 23));
   EXPECT_EQ(r.posicion.altitud, kAltitudSinDato);
+}
+
+// Two-digit years pivot at 80; damaged numbers saturate instead of overflowing (the
+// sanitizers stop the run on an overflow).
+TEST(SentenciasDispositivo, AnyosYNumerosDanyados) {
+  struct Caso {
+    const char* fecha;
+    int anyo;
+  } casos[] = {{"160399", 1999}, {"160380", 1980}, {"160379", 2079}, {"160300", 2000}, {"1603x9", 2000}};
+  TSentenciaNMEA s;
+  for (const Caso& c : casos) {
+    TPuntVol p;
+    Lee_PMGNTRK(Lee(s, (std::string("$PMGNTRK,4807.038,N,01131.000,E,00850,M,093802.50,A,,") + c.fecha).c_str()), p);
+    EXPECT_EQ(p.Tiempo().year, c.anyo) << c.fecha;
+    TTemps t;
+    if (Lee_Hora_Fecha("093802", c.fecha, t)) {
+      EXPECT_EQ(t.year, c.anyo) << c.fecha;
+    }
+  }
+  TPuntVol p;
+  Lee_PMGNTRK(Lee(s, "$PMGNTRK,4807.038,N,01131.000,E,1e300,M,093802.50,A,,16032147483647"), p);
+  EXPECT_EQ(p.Tiempo().year, 2021);  // the two year digits are "21"
+  Lee_PMGNTRK(Lee(s, "$PMGNTRK,4807.038,N,01131.000,E,nan,M,093802.50,A,,160305"), p);
+  int n = 0;
+  Lee_Punto_Track_MLR(Lee(s, "$GPWPL,4807.038,N,01131.000,E,P00012 A 000850 093802 160399"), p, n);
+  EXPECT_EQ(p.Tiempo().year, 1999);
+  Lee(s, "$GPRTE,99999999999,-99999999999,c,1e40,x");
+  EXPECT_EQ(s.Campo_Int(1), INT_MAX);
+  EXPECT_EQ(s.Campo_Int(2), INT_MIN);
+  EXPECT_EQ(s.Campo_Int(4), INT_MAX);
+  EXPECT_EQ(s.Campo_Int(5), 0);
+  EXPECT_EQ(Anyo_Dos_Cifras(2147483647), 2000);
 }
 
 // Names and comments come from files: none may end a field or the sentence, or start

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+#include <sstream>
+#include <string>
 
 #include "core/fatal.h"
 #include "devices/datos_gps_actual.h"
 #include "devices/vista_satelites.h"
+#include "services/config.h"
 #include "tracks/punt_vol.h"
 
 namespace {
@@ -39,6 +43,42 @@ TEST(VistaSatelites, GSVyGSA) {
   EXPECT_TRUE(v.hay_fix);
   EXPECT_EQ(v.Satelite(0).used, 0);
   EXPECT_EQ(v.pdop, 3.1);
+}
+
+// Numbers repeat across systems: a receiver of NMEA 4.10 and later says the system of
+// each GSA in its last field, an older one by its talker; a Galileo GSA listing 05
+// never marks GPS satellite 5 used, and a multi-system "GN" GSA without the field
+// marks by number alone.
+TEST(VistaSatelites, GSAMarcaSoloSuSistema) {
+  const char* kVista =
+      "$GPGSV,1,1,03,05,40,083,40,07,20,120,35,10,10,300,30,1*60\r\n"
+      "$GLGSV,1,1,01,05,30,200,33,1*00\r\n"
+      "$GAGSV,1,1,02,05,50,010,42,07,60,220,41,7*00\r\n";
+  struct Caso {
+    const char* gsa;
+    const char* usados;  // per satellite in view order: GPS 5, 7, 10; GLONASS 5; Galileo 5, 7
+  } casos[] = {
+      {"$GNGSA,A,3,05,07,,,,,,,,,,,1.5,0.8,1.2,3*00\r\n", "000011"},
+      {"$GNGSA,A,3,07,10,,,,,,,,,,,1.5,0.8,1.2,1*00\r\n$GNGSA,A,3,05,,,,,,,,,,,,1.5,0.8,1.2,3*00\r\n", "011010"},
+      {"$GNGSA,A,3,05,,,,,,,,,,,,1.5,0.8,1.2,2*00\r\n", "000100"},
+      {"$GAGSA,A,3,05,,,,,,,,,,,,1.5,0.8,1.2*00\r\n", "000010"},  // talker alone
+      {"$GPGSA,A,3,05,,,,,,,,,,,,1.5,0.8,1.2*00\r\n", "100000"},
+      {"$GNGSA,A,3,05,,,,,,,,,,,,1.5,0.8,1.2*00\r\n", "100110"},  // no system: by number
+  };
+  for (const Caso& c : casos) {
+    TVistaSatelites v;
+    v.Lee_NMEA((std::string(kVista) + c.gsa).c_str(), false, true);
+    ASSERT_EQ(v.Num_Satelites(), 6);
+    std::string usados;
+    for (int i = 0; i < v.Num_Satelites(); ++i) usados += v.Satelite(i).used ? '1' : '0';
+    EXPECT_EQ(usados, c.usados) << c.gsa;
+    EXPECT_TRUE(v.fix_3d) << c.gsa;
+  }
+  TVistaSatelites v;
+  v.Lee_NMEA(kVista, false, true);
+  EXPECT_EQ(v.Satelite(0).sistema, kSistemaGPS);
+  EXPECT_EQ(v.Satelite(3).sistema, kSistemaGLONASS);
+  EXPECT_EQ(v.Satelite(5).sistema, kSistemaGalileo);
 }
 
 TEST(VistaSatelites, SentenciaPropia) {
@@ -82,7 +122,7 @@ TEST(DatosGPSActual, PuntoDeTrack) {
   TDatosGPSActual f;
   f.position.lat = 40.5;
   f.position.lon = -3.25;
-  f.position.altitud = 650;
+  f.altitude = 650;
   f.time = TTemps(2024, 7, 1, 10, 11, 12);
   f.satellites = 8;
   f.speed = 12.5;
@@ -93,14 +133,13 @@ TEST(DatosGPSActual, PuntoDeTrack) {
   EXPECT_EQ(p.posicion.lat, 40.5);
   EXPECT_EQ(p.Tiempo(), f.time);
   EXPECT_EQ(p.satelites, 8);
-  EXPECT_EQ(p.Velocidad().value_or(0.0f), 12.5f);
-  EXPECT_EQ(p.Altitud_GPS().value_or(kAltitudSinDato), 650);
+  EXPECT_EQ(p.Velocidad(), 12.5f);
+  EXPECT_EQ(p.Altitud_GPS(), 650.0f);
   EXPECT_FALSE(p.Altitud_Baro().has_value());  // no barometric data
-  EXPECT_EQ(p.Rumbo().value_or(-1.0f), 45);               // course not known: the point's stays
+  EXPECT_EQ(p.Rumbo(), 45.0f);                 // course not known: the point's stays
   EXPECT_EQ(p.vario, 1.5f);
   f.course = M_PI;
   f.baro_altitude = 640;
-  f.baro_altitude_ok = 1;
   f.vario = -2;
   f.vario_ok = 1;
   f.air_temperature = 290;
@@ -110,6 +149,44 @@ TEST(DatosGPSActual, PuntoDeTrack) {
   EXPECT_EQ(p.Altitud_Baro().value_or(kAltitudSinDato), 640);
   EXPECT_EQ(p.vario, -2);
   EXPECT_EQ(p.Temperatura(), 290);
+}
+
+// From fix to the saved line: a value the fix does not have is written as the file's
+// "no altitude", whichever altitude the setting prefers.
+TEST(DatosGPSActual, AltitudHastaLaLineaGuardada) {
+  struct Caso {
+    std::optional<float> gps;
+    std::optional<double> baro;
+    int modo;  // 0 barometric first, 1 GPS first
+    const char* altura;
+  };
+  const Caso casos[] = {
+      {{}, {}, 0, "-9999"},        {{}, {}, 1, "-9999"},        {650.0f, {}, 0, "650.0"},
+      {650.0f, {}, 1, "650.0"},    {{}, 640.0, 0, "640.0"},     {{}, 640.0, 1, "640.0"},
+      {650.0f, 640.0, 0, "640.0"}, {650.0f, 640.0, 1, "650.0"},
+  };
+  for (const Caso& c : casos) {
+    Config().Altitude_Mode_Baro_GPS.Set(c.modo);
+    TDatosGPSActual f;
+    f.position.lat = 40.5;
+    f.position.lon = -3.25;
+    f.time = TTemps(2024, 7, 1, 10, 11, 12);
+    f.altitude = c.gps;
+    f.baro_altitude = c.baro;
+    TPuntVol p;
+    f.Copia_a_PuntVol(p);
+    DString linea;
+    p.Escribe_Texto(linea, 0);
+    // "T  <position> <date> <time> s <altitude> ...": the altitude follows the
+    // connection flag.
+    std::istringstream campos(linea.Text());
+    std::string campo, altura;
+    while (campos >> campo && campo != "s") {
+    }
+    campos >> altura;
+    EXPECT_EQ(altura, c.altura) << linea.Text() << " mode " << c.modo;
+  }
+  Config().Altitude_Mode_Baro_GPS.Set(0);
 }
 
 TEST(DatosGPSActual, CopiaCompleta) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -99,6 +101,53 @@ TEST(ThreadBlockElem, TimeOutFailsWithoutBreakingTheLock) {
   // Released by its holders, the lock works in both modes again.
   EXPECT_TRUE(TThreadBlockElem(&e, true, 0).Adquirido());
   EXPECT_TRUE(TThreadBlockElem(&e, false, 0).Adquirido());
+}
+
+// A reader that takes the lock again and again must not keep a writer out until its
+// time-out: a waiting writer holds new readers back. Each append below would wait
+// out its 10 s (and drop the fix) if readers could slip in ahead of it.
+TEST(ThreadBlockElem, WaitingWriterHoldsNewReadersBack) {
+  Elemento e;
+  std::atomic<bool> fin{false};
+  std::atomic<int> lecturas{0};
+  std::thread lector([&] {
+    while (!fin.load()) {
+      TThreadBlockElem bloqueo(&e, false);
+      if (!bloqueo) continue;
+      ++lecturas;
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+  });
+  // The reader is in its loop before the writes start.
+  for (int i = 0; i < 10000 && lecturas.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  int escrituras = 0;
+  for (int i = 0; i < 20; ++i)
+    if (TThreadBlockElem(&e, true).Adquirido()) ++escrituras;
+  fin = true;
+  lector.join();
+  EXPECT_EQ(escrituras, 20);
+  EXPECT_GT(lecturas.load(), 0);
+}
+
+// Writers first, but a thread that already reads the element takes its lock again
+// (it would otherwise wait for a writer that waits for it); other new readers wait.
+TEST(ThreadBlockElem, ReaderReentersWhileWriterWaits) {
+  Elemento e;
+  auto lectura = std::make_unique<TThreadBlockElem>(&e, false);
+  ASSERT_TRUE(lectura->Adquirido());
+  std::atomic<bool> escrito{false};
+  std::thread escritor([&] { escrito = TThreadBlockElem(&e, true).Adquirido(); });
+  for (int i = 0; i < 10000 && e.Cerrojo().Escritores_Esperando().load() == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(e.Cerrojo().Escritores_Esperando().load(), 1);
+  EXPECT_TRUE(TThreadBlockElem(&e, false, 0).Adquirido());  // this thread again
+  std::atomic<bool> otro{true};
+  std::thread([&] { otro = TThreadBlockElem(&e, false, 0).Adquirido(); }).join();
+  EXPECT_FALSE(otro.load());  // a new reader holds back
+  lectura.reset();
+  escritor.join();
+  EXPECT_TRUE(escrito.load());
+  EXPECT_EQ(e.Cerrojo().Escritores_Esperando().load(), 0);
 }
 
 TEST(ThreadBlockElem, NullElementNeitherWaitsNorLocks) {

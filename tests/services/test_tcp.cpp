@@ -182,6 +182,26 @@ TEST(TcpSocket, ReceiveAllKeepsZeroBytes) {
   EXPECT_TRUE(std::string(out.Text(), 70000) == reply);
 }
 
+// An answer beyond the receive limit stops the gathering with an error; what came up
+// to the limit is kept.
+TEST(TcpSocket, ReceiveAllIsBounded) {
+  const std::string reply(300000, 'x');
+  OneShotServer server([&](int c) { SendAll(c, reply); });
+  TcpSocket s;
+  s.host = "127.0.0.1";
+  s.port = server.port();
+  s.SetPause(0);
+  s.SetReceiveLimit(100000);
+  DString err, out;
+  ASSERT_TRUE(s.Connect(err));
+  int total = 0;
+  EXPECT_FALSE(s.RecibeTodo(out, total, err));
+  EXPECT_EQ(err, "Error recv: the answer is larger than 100000 bytes");
+  EXPECT_EQ(total, 100000);
+  EXPECT_EQ(out.Length(), 100000);
+  s.Close();
+}
+
 TEST(TcpSocket, PeerCloseAndTimeout) {
   {
     OneShotServer server([](int) {});

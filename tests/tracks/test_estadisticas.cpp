@@ -3,10 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "services/config.h"
 #include "tests/common/test_env.h"
+#include "tests/elements/elements_util.h"
 #include "tests/geodesy/referencia.h"
 #include "tests/tracks/track_util.h"
 
@@ -274,6 +282,73 @@ TEST_F(EstadisticasTest, RealFlightAgainstPlainLoopsAndGeod) {
   EXPECT_EQ(t.estadisticas.tiene_baro, 1);
   EXPECT_EQ(t.estadisticas.tiene_gps, 1);
   EXPECT_EQ(t.tiempos_invalidos, 0);
+}
+
+// The whole-track figures behind the track's data fields (highest climb and sink,
+// altitude extremes, mean speeds, glide ratios) against a separate computation over
+// the same real flight (tests/data/tracks/whole_track_stats.py), then the figures a
+// device reported, which take their place.
+TEST_F(EstadisticasTest, WholeTrackFiguresAgainstASeparateComputation) {
+  REQUIRE_SHARED_TESTDATA();
+  REQUIRE_TOOL("python3");
+  const std::string igc = testenv::SharedTestdata() + "igc_lib/napret.igc";
+  const std::string orden =
+      "python3 " + testenv::SourceDir() + "/tests/data/tracks/whole_track_stats.py " + igc;
+  std::map<std::string, double> ref;
+  std::vector<std::array<double, 3>> planeos;
+  {
+    FILE* p = popen(orden.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, p) != nullptr) {
+      std::istringstream in(buf);
+      std::string nombre;
+      in >> nombre;
+      if (nombre == "glide") {
+        std::array<double, 3> g{};
+        in >> g[0] >> g[1] >> g[2];
+        planeos.push_back(g);
+      } else {
+        in >> ref[nombre];
+      }
+    }
+    ASSERT_EQ(pclose(p), 0);
+  }
+  ASSERT_EQ(ref.size(), 6u);
+  ASSERT_EQ(planeos.size(), 5u);
+
+  const auto fijos = tracktest::Lee_B(igc);
+  TVolGPS t(nullptr);
+  t.Reserva_Puntos(static_cast<long long>(fijos.size()), -1);
+  for (const auto& x : fijos) *t.Nuevo_Punto() = *std::unique_ptr<TPuntVol>(tracktest::Punto_De(x));
+  t.Recalculate();
+  EXPECT_NEAR(t.Ascenso_Maximo(), ref["climb"], 1e-6);
+  EXPECT_NEAR(t.Descenso_Maximo(), ref["sink"], 1e-6);
+  int maxima = 0, minima = 0;
+  t.Altitudes_Extremas(maxima, minima);
+  EXPECT_EQ(maxima, static_cast<int>(ref["alt_max"]));
+  EXPECT_EQ(minima, static_cast<int>(ref["alt_min"]));
+  EXPECT_NEAR(t.Velocidad_Media(true), ref["mean_all"], 1e-6);
+  EXPECT_NEAR(t.Velocidad_Media(false), ref["mean_moving"], 1e-6);
+  for (const auto& g : planeos)
+    EXPECT_NEAR(t.Planeo(static_cast<int>(g[0]), static_cast<int>(g[1])), g[2], std::fabs(g[2]) * 1e-4 + 1e-6)
+        << "glide at " << g[0] << " over " << g[1];
+
+  // What the device reported stands in for the computed figures.
+  t.ascenso_reportado = 3.5f;
+  t.descenso_reportado = -4.25f;
+  t.altitud_maxima_reportada = 1200;
+  t.altitud_minima_reportada = 150;
+  EXPECT_EQ(t.Ascenso_Maximo(), 3.5);
+  EXPECT_EQ(t.Descenso_Maximo(), -4.25);
+  t.Altitudes_Extremas(maxima, minima);
+  EXPECT_EQ(maxima, 1200);
+  EXPECT_EQ(minima, 150);
+  // A report below one whole unit (or beyond 9,999) is no report.
+  t.ascenso_reportado = 0.5f;
+  t.descenso_reportado = -10000.0f;
+  EXPECT_NEAR(t.Ascenso_Maximo(), ref["climb"], 1e-6);
+  EXPECT_NEAR(t.Descenso_Maximo(), ref["sink"], 1e-6);
 }
 
 }  // namespace

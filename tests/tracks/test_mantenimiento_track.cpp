@@ -219,6 +219,53 @@ TEST_F(MantenimientoTest, LiveLogEqualsOneFullWrite) {
   }
 }
 
+// The own text formats: the points a live log appends batch after batch are the
+// bytes one full write gives for them (attachment and segment lines included), the
+// header is the one written with the first batch, and the log reads back whole.
+TEST_F(MantenimientoTest, TextLiveLogAppendsEqualOneFullWrite) {
+  // Everything from the first point line on.
+  const auto puntos_de = [](const std::string& b) {
+    const size_t i = b.find("\r\nT  ");
+    return i == std::string::npos ? std::string() : b.substr(i + 2);
+  };
+  for (const char* ext : {"trk", "ple"}) {
+    SCOPED_TRACE(ext);
+    const std::string ruta = Temporal(std::string("vivo.") + ext);
+    TVolGPS vivo(nullptr), todo(nullptr);
+    vivo.Pon_Nombre(ruta.c_str());
+    todo.Pon_Color(vivo.Color());
+    DString error;
+    std::string cabecera;
+    int n = 0;
+    for (int ciclo = 0; ciclo < 30; ++ciclo) {
+      const int k = 2 + ciclo % 4;
+      Anyade(vivo, n, k);
+      Anyade(todo, n, k);
+      if (ciclo % 7 == 3) {  // a photo at one point and a named segment at another
+        for (TVolGPS* t : {&vivo, &todo}) {
+          const int u = t->Num_Puntos() - 1;
+          t->puntos[u].Crea_Adjuntos(t)->Anyade("/fotos/cumbre.jpg");
+          t->puntos[u - 1].Crea_Tramo()->nombre = "tramo";
+        }
+      }
+      n += k;
+      ASSERT_TRUE(vivo.GravateAppendReduciendo(error, 40)) << error.Text();
+      if (ciclo == 0) cabecera = LeeBytes(ruta).substr(0, LeeBytes(ruta).find("\r\nT  ") + 2);
+    }
+    const std::string completo = Temporal(std::string("completo.") + ext);
+    ASSERT_TRUE(todo.Guarda_Como(completo.c_str(), error, nullptr)) << error.Text();
+    const std::string registro = LeeBytes(ruta);
+    EXPECT_EQ(registro.substr(0, cabecera.size()), cabecera);
+    EXPECT_TRUE(puntos_de(registro) == puntos_de(LeeBytes(completo)));
+    TVolGPS r(nullptr);
+    ASSERT_TRUE(r.Lee_Fichero(ruta.c_str(), error, nullptr, false)) << error.Text();
+    ASSERT_EQ(r.Num_Puntos(), n);
+    int con_adjuntos = 0;
+    for (int i = 0; i < n; ++i) con_adjuntos += r.puntos[i].Adjuntos() != nullptr ? 1 : 0;
+    EXPECT_EQ(con_adjuntos, 4);
+  }
+}
+
 TEST_F(MantenimientoTest, LiveLogSignedAtCloseVerifies) {
   const std::string ruta = Temporal("vivo_firmado.igc");
   TVolGPS vivo(nullptr);

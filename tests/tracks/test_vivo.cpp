@@ -143,3 +143,39 @@ TEST(Vivo, ReaderThreadWhileRecording) {
 }
 
 }  // namespace
+
+namespace {
+
+// A device download appends with Anyade_Punto while the map reads: whenever a
+// reader holds the lock, every point it sees has its cumulative distance, the
+// newest one included (never the -1 of a point not yet computed).
+TEST(Vivo, ReaderNeverSeesTheNewestPointWithoutDistance) {
+  geotest::CargaDatums();
+  const auto f = Vuelo(1500, 7);
+  TVolGPS t(nullptr);
+  std::atomic<bool> fin{false};
+  std::atomic<int> lecturas{0}, sin_distancia{0};
+  std::thread lector([&] {
+    while (!fin.load()) {
+      TThreadBlockElem cerrojo(&t, false);
+      if (!cerrojo) continue;
+      const int n = t.Num_Puntos();
+      if (n > 0 && t.puntos[n - 1].distancia < 0) ++sin_distancia;
+      ++lecturas;
+    }
+  });
+  for (int i = 0; i < 1500; ++i)
+    ASSERT_TRUE(t.Anyade_Punto(tracktest::Punto_Metros(f[i].este, f[i].norte, f[i].alt, f[i].s), i % 100 == 99));
+  fin = true;
+  lector.join();
+  EXPECT_EQ(sin_distancia.load(), 0);
+  EXPECT_GT(lecturas.load(), 0);
+  // The distances kept point by point are those of a full recalculation.
+  std::vector<float> vivo;
+  for (int i = 0; i < t.Num_Puntos(); ++i) vivo.push_back(t.puntos[i].distancia);
+  t.Marca_Modificado();
+  t.Recalculate();
+  for (int i = 0; i < t.Num_Puntos(); ++i) ASSERT_NEAR(vivo[i], t.puntos[i].distancia, 0.01f + vivo[i] * 1e-6f) << i;
+}
+
+}  // namespace

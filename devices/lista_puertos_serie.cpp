@@ -1,0 +1,86 @@
+#include "devices/lista_puertos_serie.h"
+
+#include "platform/serial.h"
+
+namespace {
+
+TDescPuertoSerie* Descripcion(int numero) {
+  auto* d = new TDescPuertoSerie();
+  d->port_number = numero;
+  d->port_name = "COM";
+  d->port_name.AppendInt(numero + 1);
+  return d;
+}
+
+// The name shown for a device: its persistent USB name, else its driver.
+DString NombreAmigable(const platform::SerialDeviceInfo& info) {
+  DString n;
+  if (!info.by_id.empty()) n = info.by_id.c_str();
+  else if (info.bluetooth) n = "Bluetooth";
+  else n = info.driver.c_str();
+  return n;
+}
+
+}  // namespace
+
+void ListaPuertosSerie::Actualiza(const std::string& sys_class_tty, const std::string& by_id) {
+  const std::vector<platform::SerialDeviceInfo> dispositivos = platform::DescribeSerialDevices(sys_class_tty, by_id);
+  std::lock_guard<std::mutex> guard(lock_);
+  puertos_.RemoveAll();
+  for (size_t n = 0; n < dispositivos.size(); ++n) {
+    if (!dispositivos[n].present) continue;
+    TDescPuertoSerie* d = Descripcion(static_cast<int>(n));
+    d->friendly_name = NombreAmigable(dispositivos[n]);
+    d->device_path = dispositivos[n].path.c_str();
+    puertos_.Insert(d, -1);
+  }
+}
+
+void ListaPuertosSerie::Anyade_Puerto(int numero) {
+  std::lock_guard<std::mutex> guard(lock_);
+  puertos_.Insert(Descripcion(numero), -1);
+}
+
+void ListaPuertosSerie::Pon_Nombre(int numero, const char* texto) {
+  std::lock_guard<std::mutex> guard(lock_);
+  for (int i = 0; i < puertos_.Count(); ++i)
+    if (puertos_.At(i + puertos_.Base())->port_number == numero) puertos_.At(i + puertos_.Base())->friendly_name = texto;
+}
+
+int ListaPuertosSerie::BuscaLocked(int numero) const {
+  if (puertos_.Count() == 0) return 0;
+  if (numero >= 0)
+    for (int i = 0; i < puertos_.Count(); ++i)
+      if (puertos_.At(i + puertos_.Base())->port_number == numero) return numero;
+  return puertos_.At(puertos_.Base())->port_number;
+}
+
+int ListaPuertosSerie::Busca(int numero) const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return BuscaLocked(numero);
+}
+
+int ListaPuertosSerie::Siguiente(int numero) const {
+  std::lock_guard<std::mutex> guard(lock_);
+  const int n = puertos_.Count();
+  if (n == 0) return 0;
+  for (int i = 0; i < n; ++i)
+    if (puertos_.At(i + puertos_.Base())->port_number == numero)
+      return puertos_.At((i + 1) % n + puertos_.Base())->port_number;
+  return BuscaLocked(-1);
+}
+
+int ListaPuertosSerie::Count() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return puertos_.Count();
+}
+
+TDescPuertoSerie ListaPuertosSerie::At(int i) const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return *puertos_.At(i + puertos_.Base());
+}
+
+ListaPuertosSerie& Lista_Puertos_Serie() {
+  static ListaPuertosSerie lista;
+  return lista;
+}
