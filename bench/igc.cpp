@@ -1,5 +1,5 @@
 // IGC flight logs: reading a flight of 100,000 B records against gpsbabel reading
-// the same file (`gpsbabel -t -i igc -f FILE -o unicsv -F /dev/null`, run as a
+// the same file (`gpsbabel -t -i igc -f FILE`, run as a
 // process, as a user would), and writing it with the G record (MB/s) against
 // md5sum over the same bytes. Without gpsbabel or md5sum their runs are skipped.
 #include <benchmark/benchmark.h>
@@ -65,7 +65,7 @@ void BM_Gpsbabel(benchmark::State& s) {
     s.SkipWithError("gpsbabel not installed");
     return;
   }
-  const std::string orden = "gpsbabel -t -i igc -f '" + Fichero() + "' -o unicsv -F /dev/null";
+  const std::string orden = "gpsbabel -t -i igc -f '" + Fichero() + "'";
   for (auto _ : s)
     if (std::system(orden.c_str()) != 0) s.SkipWithError("gpsbabel failed");
 }

@@ -1,30 +1,24 @@
-// Track files and drawing.
+// Track files and drawing, inside one process.
 //   Reading a track of 1,000,000 points from the own text format (TRK) and from
-//   GPX, against gpsbabel reading the same GPX (`gpsbabel -t -i gpx -f FILE -o
-//   unicsv -F /dev/null`, the process timed whole). Prints the ratios (gpsbabel's
-//   time / ours; above 1 ours is faster). Without gpsbabel only our side is timed.
-//   Drawing a 100,000-point track on an 800 x 480 view: milliseconds per frame.
+//   GPX, warm (the comparison with gpsbabel, whole processes on both sides, is
+//   bench_track_readers).
+//   Drawing a 100,000-point track on an 800 x 480 map view: milliseconds per frame.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
-#include "bench/ratio_report.h"
+#include "bench/gpx_sintetico.h"
 #include "elements/pantalla.h"
-#include "geodesy/caja_grados.h"
 #include "geodesy/datum.h"
-#include "graphics/idc.h"
+#include "geodesy/proyeccion.h"
+#include "graphics/map_view.h"
 #include "graphics/memory_dc.h"
 #include "tracks/vol_gps.h"
 
 namespace {
 
 constexpr int kPuntos = 1000000;
-constexpr double kT0 = 1719792000.0;
 
 std::string Temporal(const char* nombre) { return (std::filesystem::temp_directory_path() / nombre).string(); }
 
@@ -36,36 +30,10 @@ bool Datums() {
   return ok;
 }
 
-// A wandering flight: position, altitude and time of point i.
-void Punto(int i, double& lat, double& lon, double& alt, double& t) {
-  lat = 42.0 + 0.3 * std::sin(i * 1e-5) + 1e-4 * std::sin(i * 0.01);
-  lon = 1.5 + 0.5 * std::cos(i * 0.7e-5) + 1e-4 * std::cos(i * 0.013);
-  alt = 1500.0 + 800.0 * std::sin(i * 3e-5);
-  t = kT0 + i;
-}
-
 const std::string& GpxFile() {
   static const std::string path = [] {
     const std::string p = Temporal("tarvolin_bench_track_1m.gpx");
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<gpx xmlns=\"http://www.topografix.com/GPX/1/1\" version=\"1.1\" creator=\"bench\">\n"
-           "  <trk>\n    <name>bench</name>\n    <trkseg>\n";
-    char line[256];
-    for (int i = 0; i < kPuntos; ++i) {
-      double lat, lon, alt, t;
-      Punto(i, lat, lon, alt, t);
-      const time_t s = static_cast<time_t>(t);
-      struct tm g;
-      gmtime_r(&s, &g);
-      std::snprintf(line, sizeof line,
-                    "      <trkpt lat=\"%.6f\" lon=\"%.6f\">\n        <ele>%.1f</ele>\n"
-                    "        <time>%04d-%02d-%02dT%02d:%02d:%02dZ</time>\n      </trkpt>\n",
-                    lat, lon, alt, g.tm_year + 1900, g.tm_mon + 1, g.tm_mday, g.tm_hour, g.tm_min, g.tm_sec);
-      out << line;
-    }
-    out << "    </trkseg>\n  </trk>\n</gpx>\n";
-    return p;
+    return bench::Escribe_GPX_Errante(p, kPuntos) ? p : std::string();
   }();
   return path;
 }
@@ -99,50 +67,34 @@ BENCHMARK(TrackTrkOurs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteration
 void TrackGpxOurs(benchmark::State& state) { Lee(state, GpxFile()); }
 BENCHMARK(TrackGpxOurs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
-void TrackGpxGpsbabel(benchmark::State& state) {
-  if (std::system("command -v gpsbabel > /dev/null 2>&1") != 0) {
-    state.SkipWithError("gpsbabel not installed");
-    return;
-  }
-  const std::string command = "gpsbabel -t -i gpx -f '" + GpxFile() + "' -o unicsv -F /dev/null";
-  for (auto _ : state)
-    if (std::system(command.c_str()) != 0) state.SkipWithError("gpsbabel failed");
-}
-BENCHMARK(TrackGpxGpsbabel)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-
 // ---- Drawing ----
 
-class Contexto : public IDC {
- public:
-  void GetSize(int& w, int& h) const override { w = 800, h = 480; }
+// The program's map view on UTM zone 31 drawing into an 800 x 480 picture, at
+// 200 m a pixel: the whole flight is in sight.
+struct VistaEnMemoria {
+  IDC_Tarvolin vista;
+  MemoryDC dc;
 };
 
-// A flat view of the whole flight area: 800 x 480 pixels.
-class Vista : public TPantalla {
+class Vista : private VistaEnMemoria, public TPantalla {
  public:
-  Vista() {
-    dc_.Create(800, 480);
-    idc_.PushDC(dc_.GetDC());
+  Vista() : TPantalla(VistaEnMemoria::vista) {
+    dc.Create(800, 480);
+    vista.PushDC(dc.GetDC());
+    vista.SetFixedRect(RectI(0, 0, 800, 480));
+    vista.axis = TMatriz3(1, 0, 0, 0, -1, 0, 0, 0, 1);
+    TProyeccion utm;
+    utm.Crea_Por_Tipo(0);
+    utm.Pon_Zona_Letra(31, 'N');
+    vista.SetProjection(utm);
+    vista.UpdateTransform();
+    TPuntoCoord centro;
+    centro.lon = 1.5;
+    centro.lat = 42.0;
+    vista.CentreAt(centro, 0.005);
+    vista.SetViewRect();
   }
-  IDC& Contexto() override { return idc_; }
-  double Pixeles_Por_Metro(int) const override { return kEscala; }
-  bool A_Pantalla(const TPuntoCoord& p, PointI& out) const override {
-    out.x = 400 + static_cast<int>(std::lround((p.lon - 1.5) * 82000.0 * kEscala));
-    out.y = 240 - static_cast<int>(std::lround((p.lat - 42.0) * 111000.0 * kEscala));
-    return true;
-  }
-  TCajaGrados Caja_Visible() const override {
-    TCajaGrados c;
-    c.Extiende(vector2D(1.5 - 400 / (82000.0 * kEscala), 42.0 - 240 / (111000.0 * kEscala)));
-    c.Extiende(vector2D(1.5 + 400 / (82000.0 * kEscala), 42.0 + 240 / (111000.0 * kEscala)));
-    return c;
-  }
-  void Borra() { dc_.GetDC()->FillRect(RectI(0, 0, 800, 480), TColorIG(255, 255, 255)); }
-
- private:
-  static constexpr double kEscala = 0.005;  // 200 m a pixel: the flight fills the view
-  MemoryDC dc_;
-  ::Contexto idc_;
+  void Borra() { dc.GetDC()->FillRect(RectI(0, 0, 800, 480), TColorIG(255, 255, 255)); }
 };
 
 void TrackDraw100k(benchmark::State& state) {
@@ -151,7 +103,7 @@ void TrackDraw100k(benchmark::State& state) {
   t.Reserva_Puntos(100000, -1);
   for (int i = 0; i < 100000; ++i) {
     double lat, lon, alt, s;
-    Punto(i * 10, lat, lon, alt, s);
+    bench::Punto_Errante(i * 10, lat, lon, alt, s);
     TPuntVol* p = t.Nuevo_Punto();
     p->posicion.lat = lat;
     p->posicion.lon = lon;
@@ -173,7 +125,8 @@ BENCHMARK(TrackDraw100k)->Unit(benchmark::kMillisecond)->UseRealTime();
 int main(int argc, char** argv) {
   // The files are made with the datum list in place.
   if (!Datums()) std::fprintf(stderr, "no datum list\n");
-  return bench::RunWithRatios(argc, argv,
-                              {{"TrackTrkOurs/iterations:2/real_time", "TrackGpxGpsbabel/iterations:2/real_time"},
-                               {"TrackGpxOurs/iterations:2/real_time", "TrackGpxGpsbabel/iterations:2/real_time"}});
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
 }

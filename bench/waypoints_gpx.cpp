@@ -1,5 +1,5 @@
 // Reading a GPX file of 200,000 waypoints into a waypoint set, against gpsbabel
-// reading the same file (`gpsbabel -i gpx -f FILE -o unicsv -F /dev/null`, the
+// reading the same file (`gpsbabel -i gpx -f FILE`, the
 // process timed whole). Prints the ratio (gpsbabel's time / ours; above 1 ours is
 // faster). Without gpsbabel only our side is timed.
 #include <benchmark/benchmark.h>
@@ -53,7 +53,7 @@ void WaypointsGpsbabel(benchmark::State& state) {
     state.SkipWithError("gpsbabel not installed");
     return;
   }
-  const std::string command = "gpsbabel -i gpx -f '" + GpxFile() + "' -o unicsv -F /dev/null";
+  const std::string command = "gpsbabel -i gpx -f '" + GpxFile() + "'";
   for (auto _ : state) {
     if (std::system(command.c_str()) != 0) state.SkipWithError("gpsbabel failed");
   }

@@ -91,6 +91,13 @@ class TBalizas : public TTrackRutaBase {
   // ---- XML children ----
   // Reads the children tagged `tag` ("wpt", "rtept" or "Placemark") of a node.
   bool Lee_Balizas_XML(const TItemXML& nodo, const char* tag);
+  // One "wpt", "rtept" or "Placemark" node into a new waypoint; false (nothing
+  // added) without a position. Readers that stream call it per element,
+  // between Empieza_Lectura_XML and Termina_Lectura_XML.
+  bool Lee_Baliza_XML(const TItemXML& nodo);
+  void Empieza_Lectura_XML() { origen_simple_ = 1; }
+  // Drops the symbol look-ups of the reading and recomputes the extent.
+  void Termina_Lectura_XML();
   // Appends one child per waypoint: lat and lon (WGS 84), ele, name, cmt, link
   // and sym, in the order of the GPX schema.
   bool Escribe_Balizas_XML(TItemXML& nodo, const char* tag, DString& error) const;
@@ -146,10 +153,7 @@ class TBalizas : public TTrackRutaBase {
   int Num_Puntos() override { return Num_Balizas(); }
 
  private:
-  // One "wpt", "rtept" or "Placemark" node into a new waypoint; false (nothing
-  // added) without a position.
-  bool Lee_Baliza_XML(const TItemXML& nodo);
-  // Reads the Placemarks of a KML Document or Folder, and of its Folders.
+  // Reads the Placemarks found anywhere below a KML element (Document, Folder or any other).
   void Lee_Carpeta_KML(const TItemXML& carpeta);
 
   int modo_;

@@ -268,8 +268,8 @@ bool TBalizas::Lee_GPX(const char* fichero, DString& error) {
     return false;
   }
   if (root.nombre == "kml") {
-    const TItemXML* document = root.Busca_Hijo("Document");
-    Lee_Carpeta_KML(document != nullptr ? *document : root);
+    Lee_Carpeta_KML(root);
+    simbolos_gpx_.clear();
   }
   Recalcula_Extension();
   Pon_Nombre(fichero);

@@ -7,31 +7,13 @@
 #include "core/containers.h"
 #include "core/dstring_parse.h"
 #include "elements/balizas.h"
+#include "elements/gpx_kml.h"
 #include "elements/iconos_garmin.h"
 #include "elements/item_xml.h"
 
 namespace {
 
 constexpr int kWGS84 = 0;
-
-// "lon,lat[,alt]" of a KML Point; false with fewer than two numbers.
-bool Lee_Coordenadas_Punto(const DString& text, TPuntoCoord& p, bool& con_altitud) {
-  Vector<DString> parts(4, 4);
-  SplitFields(text.Text(), ",", parts);
-  int n = 0;
-  double v[3] = {0, 0, 0};
-  for (int i = 0; i < parts.Count() && n < 3; ++i) {
-    DString part = parts[i];
-    part.TrimBlanks();
-    if (!part.IsEmpty()) v[n++] = part.ToDouble();
-  }
-  if (n < 2) return false;
-  p.lon = v[0];
-  p.lat = v[1];
-  con_altitud = n > 2;
-  if (con_altitud) p.altitud = static_cast<float>(v[2]);
-  return true;
-}
 
 void Texto_Numero(DString& out, const char* format, double v) {
   char text[64];
@@ -42,16 +24,20 @@ void Texto_Numero(DString& out, const char* format, double v) {
 }  // namespace
 
 bool TBalizas::Lee_Balizas_XML(const TItemXML& nodo, const char* tag) {
-  origen_simple_ = 1;
+  Empieza_Lectura_XML();
   const bool kml = DString(tag).EqualsNoCase("Placemark");
   for (int i = 0; i < nodo.Num_Hijos(); ++i) {
     const TItemXML& child = nodo.Hijo(i);
     if (kml && child.nombre == "name") Pon_Nombre(child.texto.Text());
     else if (child.nombre == tag) Lee_Baliza_XML(child);
   }
+  Termina_Lectura_XML();
+  return true;
+}
+
+void TBalizas::Termina_Lectura_XML() {
   simbolos_gpx_.clear();
   Recalcula_Extension();
-  return true;
 }
 
 bool TBalizas::Lee_Baliza_XML(const TItemXML& child) {
@@ -97,9 +83,9 @@ bool TBalizas::Lee_Baliza_XML(const TItemXML& child) {
         }
         break;
       case 'P':
-        if (name == "Point" && e.Num_Hijos() > 0 && e.Hijo(0).nombre == "coordinates") {
+        if (name == "Point") {
           bool con_altitud = false;
-          if (Lee_Coordenadas_Punto(e.Hijo(0).texto, p, con_altitud)) has_lat = has_lon = true;
+          if (Lee_Punto_KML(e, p, con_altitud)) has_lat = has_lon = true;
         }
         break;
       default: break;
@@ -136,7 +122,11 @@ bool TBalizas::Escribe_Balizas_XML(TItemXML& nodo, const char* tag, DString&) co
 }
 
 void TBalizas::Lee_Carpeta_KML(const TItemXML& carpeta) {
-  Lee_Balizas_XML(carpeta, "Placemark");
-  for (int i = 0; i < carpeta.Num_Hijos(); ++i)
-    if (carpeta.Hijo(i).nombre == "Folder") Lee_Carpeta_KML(carpeta.Hijo(i));
+  // Placemarks are read wherever they stand: in the document element itself,
+  // a Document, a Folder or any other element holding them.
+  for (int i = 0; i < carpeta.Num_Hijos(); ++i) {
+    const TItemXML& hijo = carpeta.Hijo(i);
+    if (hijo.nombre == "Placemark") Lee_Baliza_XML(hijo);
+    else if (hijo.Num_Hijos() > 0) Lee_Carpeta_KML(hijo);
+  }
 }

@@ -2,8 +2,11 @@
 
 #include <cstdio>
 
+#include "core/containers.h"
+#include "core/dstring_parse.h"
 #include "core/temps.h"
 #include "elements/item_xml.h"
+#include "geodesy/puntos.h"
 #include "geodesy/rect_proy.h"
 
 namespace {
@@ -116,5 +119,27 @@ bool Lee_Hora_GPX(const DString& text, TTemps& time) {
     if (offset != 0) read -= TDifTemps(offset);
   }
   time = read;
+  return true;
+}
+
+bool Lee_Punto_KML(const TItemXML& point, TPuntoCoord& p, bool& con_altitud) {
+  const TItemXML* coordinates = nullptr;
+  for (int i = 0; i < point.Num_Hijos() && coordinates == nullptr; ++i)
+    if (!point.Hijo(i).Es_Atributo()) coordinates = &point.Hijo(i);
+  if (coordinates == nullptr || coordinates->nombre != "coordinates") return false;
+  Vector<DString> parts(4, 4);
+  SplitFields(coordinates->texto.Text(), ",", parts);
+  int n = 0;
+  double v[3] = {0, 0, 0};
+  for (int i = 0; i < parts.Count() && n < 3; ++i) {
+    DString part = parts[i];
+    part.TrimBlanks();
+    if (!part.IsEmpty()) v[n++] = part.ToDouble();
+  }
+  if (n < 2) return false;
+  p.lon = v[0];
+  p.lat = v[1];
+  con_altitud = n > 2;
+  if (con_altitud) p.altitud = static_cast<float>(v[2]);
   return true;
 }

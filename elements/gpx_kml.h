@@ -5,6 +5,7 @@
 
 class TItemXML;
 class TTemps;
+struct TPuntoCoord;
 struct TLimitesGrados;
 
 // The project's own address and name, written in every GPX file's metadata.
@@ -28,3 +29,10 @@ DString Texto_Hora_GPX(const TTemps& time);
 // else 19yy. False (time unchanged) for fewer than six fields, a month outside
 // 1-12 or a day outside 1-31.
 bool Lee_Hora_GPX(const DString& text, TTemps& time);
+
+// The position of a KML "Point" whose first child element is "coordinates":
+// "lon,lat[,alt]" in WGS 84 degrees and metres, blanks around the numbers
+// allowed. Without a third number the point has no altitude (con_altitud false,
+// the altitude left as it was). False when the first child is another element
+// or fewer than two numbers are given.
+bool Lee_Punto_KML(const TItemXML& point, TPuntoCoord& p, bool& con_altitud);

@@ -19,6 +19,9 @@ int TItemXML::Anyade_Valor(const char* name, const DString& text, bool as_attrib
 
 TItemXML* TItemXML::Anyade_Elemento(const char* name) {
   TItemXML* child = new TItemXML(name);
+  // An element even while it is empty (an empty track segment): as an
+  // attribute it would be written name="" and break the document's schema.
+  child->atributo = 0;
   Hijos().Append(child);
   return child;
 }

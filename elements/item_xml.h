@@ -40,7 +40,8 @@ class TItemXML {
   int Anyade_Valor(const char* name, const char* text, bool as_attribute) {
     return Anyade_Valor(name, DString(text), as_attribute);
   }
-  // Appends a new child made by the constructor and gives it (owned by this node).
+  // Appends a new child element and gives it (owned by this node); it is
+  // written as an element even when it stays empty.
   TItemXML* Anyade_Elemento(const char* name);
   // Appends an existing node as the last child and takes ownership of it.
   void Anyade_Hijo(TItemXML* node);

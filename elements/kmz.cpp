@@ -8,7 +8,6 @@
 
 #include "core/filenames.h"
 #include "elements/lector_xml.h"
-#include "services/fichero.h"
 
 namespace {
 
@@ -42,24 +41,18 @@ zip_int64_t FindKml(zip_t* archive) {
 
 }  // namespace
 
-bool Lee_KML_De_KMZ(const DString& path, std::string& kml, DString& error) {
-  std::string bytes;
-  {
-    TFicheroQJX file;
-    if (!file.Abre(path, TFicheroQJX::kRead | TFicheroQJX::kBinary) || !file.ReadAll(bytes)) {
-      error = Texto_Error_Fichero(50, path);
-      return false;
-    }
-  }
-  zip_error_t zerror;
-  zip_error_init(&zerror);
-  zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &zerror);
-  std::unique_ptr<zip_t, ZipCloser> archive(
-      source ? zip_open_from_source(source, ZIP_RDONLY, &zerror) : nullptr);
-  zip_error_fini(&zerror);
+bool Lee_Arbol_GPX_KML(const DString& path, TItemXML& root, DString& error, TMonitorProc* monitor,
+                       TLectorXML::Consumidor consumidor) {
+  TLectorXML reader(monitor);
+  reader.Pon_Consumidor(std::move(consumidor));
+  if (!HasExtension(path.Text(), "kmz")) return reader.Lee_Fichero(path, root, error);
+  // The archive is read where it stands and its KML inflated block by block as
+  // the XML reader asks: neither is ever held whole.
+  int code = 0;
+  std::unique_ptr<zip_t, ZipCloser> archive(zip_open(path.Text(), ZIP_RDONLY, &code));
   if (!archive) {
-    if (source) zip_source_free(source);
-    error = DString("Not a KMZ (zip) file: ") + path;
+    error = code == ZIP_ER_NOZIP || code == ZIP_ER_INCONS ? DString("Not a KMZ (zip) file: ") + path
+                                                          : Texto_Error_Fichero(50, path);
     return false;
   }
   const zip_int64_t index = FindKml(archive.get());
@@ -71,21 +64,14 @@ bool Lee_KML_De_KMZ(const DString& path, std::string& kml, DString& error) {
   }
   std::unique_ptr<zip_file_t, ZipFileCloser> member(
       zip_fopen_index(archive.get(), static_cast<zip_uint64_t>(index), 0));
-  kml.resize(stat.size);
-  const zip_int64_t got = member ? zip_fread(member.get(), kml.data(), stat.size) : -1;
-  if (got < 0 || static_cast<zip_uint64_t>(got) != stat.size) {
+  if (!member) {
     error = DString("No KML document in ") + path + ": " + zip_strerror(archive.get());
     return false;
   }
-  return true;
-}
-
-bool Lee_Arbol_GPX_KML(const DString& path, TItemXML& root, DString& error, TMonitorProc* monitor,
-                       TLectorXML::Consumidor consumidor) {
-  TLectorXML reader(monitor);
-  reader.Pon_Consumidor(std::move(consumidor));
-  if (!HasExtension(path.Text(), "kmz")) return reader.Lee_Fichero(path, root, error);
-  std::string kml;
-  if (!Lee_KML_De_KMZ(path, kml, error)) return false;
-  return reader.Lee_Memoria(kml.data(), kml.size(), root, error);
+  const TLectorXML::Origen pull = [&member](char* buf, size_t n) -> long long {
+    return zip_fread(member.get(), buf, n);
+  };
+  if (reader.Lee_Origen(pull, root, error)) return true;
+  if (error == "Read error") error = DString("No KML document in ") + path + ": " + zip_file_strerror(member.get());
+  return false;
 }

@@ -1,8 +1,12 @@
 #include "elements/lector_xml.h"
 
+#include <algorithm>
 #include <cctype>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -38,6 +42,60 @@ class MemSource {
   const char* begin_;
   const char* p_;
   const char* end_;
+};
+
+// A document pulled in blocks (an open file, a zip member): only one block is
+// held at a time, so a file of any size is read in constant memory.
+class ChunkSource {
+ public:
+  explicit ChunkSource(const TLectorXML::Origen& pull) : pull_(pull) {}
+  int Peek() { return (p_ < end_ || Refill()) ? static_cast<unsigned char>(*p_) : -1; }
+  int Get() { return (p_ < end_ || Refill()) ? static_cast<unsigned char>(*p_++) : -1; }
+  long long Offset() const { return consumed_ + (p_ - buf_.data()); }
+  void Finish() {}
+  template <class Keep>
+  void TakeWhile(Keep keep, std::string& out) {
+    while (p_ < end_ || Refill()) {
+      const char* start = p_;
+      while (p_ < end_ && keep(static_cast<unsigned char>(*p_))) ++p_;
+      out.append(start, static_cast<size_t>(p_ - start));
+      if (p_ < end_) return;
+    }
+  }
+  template <class Skip>
+  void SkipWhile(Skip skip) {
+    while (p_ < end_ || Refill()) {
+      while (p_ < end_ && skip(static_cast<unsigned char>(*p_))) ++p_;
+      if (p_ < end_) return;
+    }
+  }
+  // The source failed (not merely ended) on a read.
+  bool Failed() const { return failed_; }
+
+ private:
+  static constexpr size_t kBlock = 1 << 16;
+  bool Refill() {
+    if (done_) return false;
+    consumed_ += p_ - buf_.data();
+    if (buf_.empty()) buf_.resize(kBlock);
+    const long long n = pull_(buf_.data(), buf_.size());
+    if (n <= 0) {
+      failed_ = n < 0;
+      done_ = true;
+      p_ = end_ = buf_.data();
+      return false;
+    }
+    p_ = buf_.data();
+    end_ = p_ + n;
+    return true;
+  }
+  const TLectorXML::Origen& pull_;
+  std::string buf_;
+  const char* p_ = nullptr;
+  const char* end_ = nullptr;
+  long long consumed_ = 0;
+  bool done_ = false;
+  bool failed_ = false;
 };
 
 // One character of look-ahead over the file; Finish hands an unused one back.
@@ -134,8 +192,8 @@ template <class Src>
 class Parser {
  public:
   Parser(Src& src, TMonitorProc* monitor, DString& error, const TLectorXML::Consumidor* consumidor = nullptr,
-         const TLectorXML::Consumidor_Interior* interior = nullptr)
-      : s_(src), monitor_(monitor), error_(error), consumidor_(consumidor), interior_(interior) {}
+         const TLectorXML::Consumidor_Interior* interior = nullptr, long long* posicion = nullptr)
+      : s_(src), monitor_(monitor), error_(error), consumidor_(consumidor), interior_(interior), posicion_(posicion) {}
   ~Parser() {
     for (TItemXML* node : libres_) delete node;
   }
@@ -270,6 +328,7 @@ class Parser {
   }
   void ReadName(DString& out) {
     ReadName();
+    if (name_.size() > static_cast<size_t>(TLectorXML::kMaxTexto)) name_.resize(TLectorXML::kMaxTexto);
     out.Assign(name_.data(), static_cast<int>(name_.size()));
   }
 
@@ -314,6 +373,13 @@ class Parser {
     text_.push_back(CodePageChar(u));
   }
 
+  // The text gathered, into out; one beyond what a string holds fails.
+  bool Give(DString& out) {
+    if (text_.size() > static_cast<size_t>(TLectorXML::kMaxTexto)) return Fail(TLectorXML::kTextoLargo);
+    out.Assign(text_.data(), static_cast<int>(text_.size()));
+    return true;
+  }
+
   // Element text from its first character up to '<' (left unread); runs of white
   // space become one blank.
   bool ReadText(DString& out) {
@@ -332,8 +398,7 @@ class Parser {
       }
       AddChar(c);
     }
-    out.Assign(text_.data(), static_cast<int>(text_.size()));
-    return true;
+    return Give(out);
   }
 
   // After "<![": a CDATA section, kept as written (only converted to the code page).
@@ -346,8 +411,7 @@ class Parser {
     } else {
       text_ = platform::Utf8ToCp1252(raw_);
     }
-    out.Assign(text_.data(), static_cast<int>(text_.size()));
-    return true;
+    return Give(out);
   }
 
   // An attribute value after its opening quote.
@@ -363,8 +427,7 @@ class Parser {
       if (IsSpace(c)) text_.push_back(' ');
       else AddChar(c);
     }
-    out.Assign(text_.data(), static_cast<int>(text_.size()));
-    return true;
+    return Give(out);
   }
 
   // After '<': the name and attributes; `closed` tells "/>".
@@ -416,6 +479,7 @@ class Parser {
   // document element's children, or that of the elements below them.
   void Attach(const std::vector<TItemXML*>& open, TItemXML* child) {
     TItemXML& parent = *open.back();
+    if (posicion_ != nullptr) *posicion_ = s_.Offset();
     const bool taken = open.size() == 1 ? consumidor_ != nullptr && (*consumidor_)(parent, *child)
                                         : interior_ != nullptr && (*interior_)(open, *child);
     if (taken) {
@@ -492,6 +556,7 @@ class Parser {
   DString& error_;
   const TLectorXML::Consumidor* consumidor_;
   const TLectorXML::Consumidor_Interior* interior_;
+  long long* posicion_;
   // Nodes of consumed children, for reuse.
   std::vector<TItemXML*> libres_;
   bool single_byte_ = false;
@@ -586,21 +651,47 @@ bool TLectorXML::Lee_Fichero(const DString& path, TItemXML& root, DString& error
     error = Texto_Error_Fichero(50, path);
     return false;
   }
-  std::string bytes;
-  const bool read = file.ReadAll(bytes);
-  file.Close();
-  if (!read) {
-    error = Texto_Error_Fichero(50, path);
+  const int64_t size = file.Size();
+  tamanyo_ = size;
+  if (monitor_ != nullptr) monitor_->Start(static_cast<int>(std::min<int64_t>(size, INT_MAX)));
+  const Origen pull = [&file, size](char* buf, size_t n) -> long long {
+    const int64_t left = size - file.Tell();
+    if (left < 0) return -1;
+    const int64_t k = std::min<int64_t>(static_cast<int64_t>(n), left);
+    if (k == 0) return 0;
+    return file.ReadBlock(buf, k) ? k : -1;
+  };
+  if (Lee_Origen(pull, root, error)) return true;
+  if (file.HasError()) error = Texto_Error_Fichero(50, path) + ": " + file.ErrorText();
+  return false;
+}
+
+bool TLectorXML::Lee_Origen(const Origen& pull, TItemXML& root, DString& error) {
+  ChunkSource src(pull);
+  Parser<ChunkSource> parser(src, monitor_, error, consumidor_ ? &consumidor_ : nullptr,
+                             interior_ ? &interior_ : nullptr, &posicion_);
+  // A tree larger than memory is a refused file, not the end of the program.
+  try {
+    const bool ok = parser.Document(root);
+    if (!ok && src.Failed()) error = "Read error";
+    return ok;
+  } catch (const std::bad_alloc&) {
+    root.Vacia();
+    error = kSinMemoria;
     return false;
   }
-  if (monitor_ != nullptr) monitor_->Start(static_cast<int>(bytes.size()));
-  return Lee_Memoria(bytes.data(), bytes.size(), root, error);
 }
 
 bool TLectorXML::Lee_Memoria(const char* data, size_t n, TItemXML& root, DString& error) {
   MemSource src(data, n);
   Parser<MemSource> parser(src, monitor_, error, consumidor_ ? &consumidor_ : nullptr, interior_ ? &interior_ : nullptr);
-  return parser.Document(root);
+  try {
+    return parser.Document(root);
+  } catch (const std::bad_alloc&) {
+    root.Vacia();
+    error = kSinMemoria;
+    return false;
+  }
 }
 
 bool TLectorXML::Lee_Elemento(TFicheroQJX& file, TItemXML& node, DString& error) {

@@ -26,6 +26,8 @@
 //   "Err7"       an attribute without '='
 //   "Err8"       an attribute value not in quotes
 //   kTooDeep     elements nested deeper than kMaxDepth
+//   kSinMemoria  the tree does not fit in memory (the tree is then emptied)
+//   kTextoLargo  a text or attribute value longer than kMaxTexto
 // and the language texts 50 / 51 of section ZarerADE for files that cannot be
 // opened for reading / writing.
 #include <cstddef>
@@ -44,6 +46,13 @@ class TLectorXML {
  public:
   static constexpr int kMaxDepth = 256;
   static constexpr const char* kTooDeep = "XML elements nested too deeply";
+  static constexpr const char* kSinMemoria = "Not enough memory to read this XML file";
+  // The longest text or attribute value one node holds.
+  static constexpr int kMaxTexto = 1 << 30;
+  static constexpr const char* kTextoLargo = "XML text too long";
+
+  // Fills buf with up to n bytes of the document; 0 at its end, < 0 on a read error.
+  using Origen = std::function<long long(char* buf, size_t n)>;
 
   // Takes a child of the document element as soon as it has been read whole
   // (the document element and the child); when it answers true the child is
@@ -59,13 +68,22 @@ class TLectorXML {
   explicit TLectorXML(TMonitorProc* monitor = nullptr) : monitor_(monitor) {}
   void Pon_Consumidor(Consumidor consumidor) { consumidor_ = std::move(consumidor); }
   void Pon_Consumidor_Interior(Consumidor_Interior consumidor) { interior_ = std::move(consumidor); }
+  // While a consumer runs: the bytes of the document read so far (the element
+  // it is given ends there), and the file's size (-1 when not read from a file);
+  // readers estimate from them how many elements the file holds.
+  long long Posicion() const { return posicion_; }
+  long long Tamanyo() const { return tamanyo_; }
 
-  // Reads the document element of the file into root (emptied first). The
-  // monitor, when given, replaces the reader's own for this read; it follows
-  // the bytes read and its cancel flag stops the read.
+  // Reads the document element of the file into root (emptied first), block by
+  // block: the file is never held whole. The monitor, when given, replaces the
+  // reader's own for this read; it follows the bytes read and its cancel flag
+  // stops the read.
   bool Lee_Fichero(const DString& path, TItemXML& root, DString& error,
                    TMonitorProc* monitor = nullptr);
-  // The same for a document held in memory (a zip member, a plug-in's output).
+  // The same for a document pulled block by block (a zip member); only one
+  // block is held at a time. "Read error" when the source fails.
+  bool Lee_Origen(const Origen& pull, TItemXML& root, DString& error);
+  // The same for a document held in memory (a plug-in's output).
   bool Lee_Memoria(const char* data, size_t n, TItemXML& root, DString& error);
   // Reads one element with its subtree from the file's current position (the XML
   // section of a map text file); the characters after it stay unread.
@@ -82,6 +100,8 @@ class TLectorXML {
   TMonitorProc* monitor_;
   Consumidor consumidor_;
   Consumidor_Interior interior_;
+  long long posicion_ = 0;
+  long long tamanyo_ = -1;
 };
 
 // Language text `entry` of section ZarerADE with the path put in its place.

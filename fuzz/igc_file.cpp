@@ -1,5 +1,5 @@
-// IGC flight logs, as text or gzip-compressed (IGZ), from memory: a track or an
-// error text; a track read whole is saved as IGC and reads back with as many
+// IGC flight logs, as text or gzip-compressed (IGZ), from memory and from a
+// file read block by block (the same answer): a track or an error text; a track read whole is saved as IGC and reads back with as many
 // points.
 #include <cstdint>
 #include <cstdlib>
@@ -15,7 +15,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DString error;
   header.Lee_IGC_Bytes(bytes, error, nullptr, true);
   TVolGPS track(nullptr);
-  if (!track.Lee_IGC_Bytes(bytes, error, nullptr, false)) {
+  const bool read = track.Lee_IGC_Bytes(bytes, error, nullptr, false);
+  // The file read block by block gives the same answer and points.
+  const std::string input = fuzz::WriteInput("input.igc", data, size);
+  TVolGPS streamed(nullptr);
+  DString streamed_error;
+  if (streamed.Lee_Fichero(input.c_str(), streamed_error, nullptr, false) != read ||
+      streamed.Num_Puntos() != track.Num_Puntos())
+    std::abort();
+  if (!read) {
     if (error.IsEmpty()) std::abort();
     return 0;
   }

@@ -1,4 +1,4 @@
-// KMZ archives: the KML document or an error text, and the waypoints of a
+// KMZ archives: the KML tree or an error text, and the waypoints of a
 // document that was found.
 #include <cstdint>
 #include <cstdlib>
@@ -11,9 +11,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::LoadEnvironment();
   const std::string path = fuzz::WriteInput("points.kmz", data, size);
-  std::string kml;
+  TItemXML root;
   DString error;
-  if (!Lee_KML_De_KMZ(DString(path.c_str()), kml, error)) {
+  if (!Lee_Arbol_GPX_KML(DString(path.c_str()), root, error)) {
     if (error.IsEmpty()) std::abort();
     return 0;
   }

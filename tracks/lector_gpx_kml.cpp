@@ -1,8 +1,13 @@
 #include "tracks/lector_gpx_kml.h"
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <utility>
+#include <vector>
 
 #include "core/filenames.h"
 #include "elements/baliza.h"
@@ -24,13 +29,6 @@ bool A_Datum_Actual(double lon, double lat, TPuntoCoord& out) {
   return true;
 }
 
-// The first child that is an element (attributes are children of the node too).
-const TItemXML* Primer_Elemento(const TItemXML& nodo) {
-  for (int i = 0; i < nodo.Num_Hijos(); ++i)
-    if (!nodo.Hijo(i).Es_Atributo()) return &nodo.Hijo(i);
-  return nullptr;
-}
-
 void Anyade_Set(std::unique_ptr<TBalizas>& set, TListaElementos& lista) {
   if (set->Num_Balizas() == 0) return;
   set->Recalcula_Extension();
@@ -48,7 +46,8 @@ bool Lee_Coordenadas_KML(const char* texto, Vector<vector3D>& puntos, DString& e
     if (!*p) break;
     const char* fin = p;
     while (*fin && !std::strchr(" \t\r\n", *fin)) ++fin;
-    double v[3] = {0, 0, 0};
+    // No third number: no altitude (NaN), never 0 m.
+    double v[3] = {0, 0, std::numeric_limits<double>::quiet_NaN()};
     int n = 0;
     for (const char* q = p; q < fin;) {
       const char* c = q;
@@ -71,7 +70,7 @@ bool Lee_Placemark_KML(const TItemXML& placemark, TBaliza*& baliza, TVolGPS*& tr
   track = nullptr;
   DString nombre;
   bool hay_punto = false, hay_color = false;
-  double punto[3] = {0, 0, 0};
+  TPuntoCoord punto;
   uint32_t color = 0;
   std::unique_ptr<TVolGPS> t;
   for (int i = 0; i < placemark.Num_Hijos(); ++i) {
@@ -79,15 +78,11 @@ bool Lee_Placemark_KML(const TItemXML& placemark, TBaliza*& baliza, TVolGPS*& tr
     if (h.nombre == "name") {
       nombre = h.texto;
     } else if (h.nombre == "Point") {
-      const TItemXML* c = Primer_Elemento(h);
-      if (c == nullptr || c->nombre != "coordinates") continue;
-      Vector<vector3D> v;
-      DString e;
-      // A Point reads its one tuple like a line would; fewer than two numbers: no point.
-      if (Lee_Coordenadas_KML(c->texto.Text(), v, e) && v.Count() > 0) {
-        punto[0] = v[0].x;
-        punto[1] = v[0].y;
-        punto[2] = v[0].z;
+      TPuntoCoord c;
+      c.altitud = TBaliza::kSinAltitud;
+      bool con_altitud = false;
+      if (Lee_Punto_KML(h, c, con_altitud)) {
+        punto = c;
         hay_punto = true;
       }
     } else if (h.nombre == "LineString") {
@@ -99,7 +94,7 @@ bool Lee_Placemark_KML(const TItemXML& placemark, TBaliza*& baliza, TVolGPS*& tr
         for (int j = 0; j < v.Count(); ++j) {
           auto p = std::make_unique<TPuntVol>();
           if (!A_Datum_Actual(v[j].x, v[j].y, p->posicion)) continue;
-          p->Pon_Altura(static_cast<float>(v[j].z));
+          p->Pon_Altura(std::isnan(v[j].z) ? kAltitudSinDato : static_cast<float>(v[j].z));
           t->Inserta_Punto(p.release(), -1, false);
         }
       }
@@ -121,8 +116,8 @@ bool Lee_Placemark_KML(const TItemXML& placemark, TBaliza*& baliza, TVolGPS*& tr
     track = t.release();
   } else if (hay_punto) {
     auto b = std::make_unique<TBaliza>(nullptr);
-    if (!A_Datum_Actual(punto[0], punto[1], b->posicion)) return true;
-    b->posicion.altitud = static_cast<float>(punto[2]);
+    if (!A_Datum_Actual(punto.lon, punto.lat, b->posicion)) return true;
+    b->posicion.altitud = punto.altitud;
     b->nombre = nombre;
     baliza = b.release();
   }
@@ -144,49 +139,91 @@ bool Lee_KML_Carpeta(const TItemXML& carpeta, TListaElementos& lista, const DStr
     }
   }
   Anyade_Set(set, lista);
+  // Placemarks are read wherever they stand: below a Folder (a set named after
+  // it), a Document (named after the file) or any other element.
   for (int i = 0; i < carpeta.Num_Hijos(); ++i) {
     const TItemXML& f = carpeta.Hijo(i);
-    if (f.nombre != "Folder") continue;
+    if (f.nombre == "Placemark" || f.Num_Hijos() == 0) continue;
     DString nombre;
-    for (int k = 0; k < f.Num_Hijos(); ++k)
-      if (f.Hijo(k).nombre == "name") nombre = f.Hijo(k).texto;
+    if (f.nombre == "Document") {
+      nombre = nombre_set;
+    } else {
+      for (int k = 0; k < f.Num_Hijos(); ++k)
+        if (f.Hijo(k).nombre == "name") nombre = f.Hijo(k).texto;
+    }
     if (!Lee_KML_Carpeta(f, lista, nombre, error)) return false;
   }
   return true;
 }
 
-bool Lee_GPX_KML(const char* fichero, TListaElementos& lista, DString& error, TMonitorProc* monitor) {
-  TItemXML raiz;
-  if (!Lee_Arbol_GPX_KML(DString(fichero), raiz, error, monitor)) return false;
-  const bool kml = HasExtension(fichero, "kml") || HasExtension(fichero, "kmz");
-  if (kml) {
-    const TItemXML* documento = raiz.Busca_Hijo("Document");
-    if (documento != nullptr) return Lee_KML_Carpeta(*documento, lista, DString(fichero), error);
-  } else {
-    auto set = std::make_unique<TBalizas>(nullptr);
-    set->Pon_Nombre(fichero);
-    if (set->Lee_Balizas_XML(raiz, "wpt")) Anyade_Set(set, lista);
-    for (int i = 0; i < raiz.Num_Hijos(); ++i) {
-      const TItemXML& h = raiz.Hijo(i);
-      if (h.Num_Hijos() == 0) continue;
-      if (h.nombre == "trk") {
-        auto t = std::make_unique<TVolGPS>(nullptr);
-        if (!t->Lee_GPX(h)) {
-          error = DString("Error reading a track of ") + fichero;
-          return false;
+namespace {
+
+// A GPX document read as the XML reader meets its parts: waypoints into one
+// set, the points of each track straight into it, each route when it ends; so
+// a long file never stands whole as a tree. The set comes first in the list,
+// then the tracks and routes in their order.
+bool Lee_GPX_Elementos(const char* fichero, TListaElementos& lista, DString& error, TMonitorProc* monitor) {
+  auto set = std::make_unique<TBalizas>(nullptr);
+  set->Pon_Nombre(fichero);
+  set->Empieza_Lectura_XML();
+  std::vector<std::unique_ptr<TElementoGPS>> leidos;
+  std::unique_ptr<TVolGPS> track;
+  bool fallo = false;
+  TLectorXML lector(monitor);
+  TVolGPS::Lee_Trk_GPX_Por_Puntos(
+      lector,
+      [&]() {
+        track = std::make_unique<TVolGPS>(nullptr);
+        return track.get();
+      },
+      [&](TVolGPS* t, const TItemXML& trk) {
+        // A track without points is passed over, like an empty "trk".
+        if (t == nullptr || t->puntos.Count() == 0) {
+          track.reset();
+          return;
         }
-        t->Recalculate();
+        t->Lee_GPX(trk);
         t->Pon_Flag(kFlagSinFichero);
-        lista.Insert(t.release());
-      } else if (h.nombre == "rte") {
-        auto r = std::make_unique<TRuta>(nullptr);
-        if (!r->Lee_Tramo_GPX(h)) {
-          error = DString("Error reading a route of ") + fichero;
-          return false;
+        leidos.push_back(std::move(track));
+      },
+      [&](const TItemXML&, const TItemXML& hijo) {
+        if (hijo.nombre == "wpt") {
+          set->Lee_Baliza_XML(hijo);
+        } else if (hijo.nombre == "rte" && hijo.Num_Hijos() > 0 && !fallo) {
+          auto r = std::make_unique<TRuta>(nullptr);
+          if (r->Lee_Tramo_GPX(hijo)) leidos.push_back(std::move(r));
+          else fallo = true;
         }
-        lista.Insert(r.release());
-      }
+        return true;
+      });
+  TItemXML raiz("gpx");
+  if (!lector.Lee_Fichero(DString(fichero), raiz, error)) return false;
+  if (fallo) {
+    error = DString("Error reading a route of ") + fichero;
+    return false;
+  }
+  set->Termina_Lectura_XML();
+  Anyade_Set(set, lista);
+  for (auto& e : leidos) lista.Insert(e.release());
+  return true;
+}
+
+}  // namespace
+
+bool Lee_GPX_KML(const char* fichero, TListaElementos& lista, DString& error, TMonitorProc* monitor) {
+  const bool kml = HasExtension(fichero, "kml") || HasExtension(fichero, "kmz");
+  // A file larger than memory is refused with a text, never the end of the program.
+  try {
+    if (kml) {
+      TItemXML raiz;
+      if (!Lee_Arbol_GPX_KML(DString(fichero), raiz, error, monitor)) return false;
+      if (!Lee_KML_Carpeta(raiz, lista, DString(fichero), error)) return false;
+    } else if (!Lee_GPX_Elementos(fichero, lista, error, monitor)) {
+      return false;
     }
+  } catch (const std::bad_alloc&) {
+    error = DString("Not enough memory to read ") + fichero;
+    return false;
   }
   if (lista.Count() == 0) {
     error = DString("Tarvolin could not read any usefull data from ") + fichero;

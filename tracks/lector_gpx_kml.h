@@ -22,5 +22,5 @@ bool Lee_KML_Carpeta(const TItemXML& carpeta, TListaElementos& lista, const DStr
 // A Placemark: a track (LineString) or else a waypoint (Point), or nothing.
 bool Lee_Placemark_KML(const TItemXML& placemark, TBaliza*& baliza, TVolGPS*& track, DString& error);
 // "lon,lat[,alt] lon,lat[,alt] ..." appended to `puntos` (x longitude, y latitude,
-// z altitude, 0 when missing).
+// z altitude, NaN when missing: no altitude).
 bool Lee_Coordenadas_KML(const char* texto, Vector<vector3D>& puntos, DString& error);

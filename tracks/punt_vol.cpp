@@ -52,6 +52,7 @@ void TDatosTramoTrack::Copia_Estilo(const TDatosTramoTrack& o) {
   ancho = o.ancho;
   ancho_metros = o.ancho_metros;
   estilo = o.estilo;
+  comentario = o.comentario;
 }
 
 bool TDatosTramoTrack::Es_Defecto() const {
@@ -223,7 +224,9 @@ void TPuntVol::Escribe_Texto(DString& out, int sistema) const {
              altura.Text(), Velocidad().value_or(0.0f), Velocidad_Aire(), Viento_Velocidad(), Viento_Direccion(), vario,
              Temperatura(), static_cast<int>(satelites), Rumbo().value_or(-1.0f));
   const TDatosTramoTrack* tramo = Tramo();
-  if (tramo != nullptr && !tramo->Es_Defecto()) {
+  // The text format has no comment lines: a comment holder is not written, so
+  // that it never comes back as a segment.
+  if (Empieza_Tramo() && !tramo->Es_Defecto()) {
     DString nombre(tramo->nombre);
     for (int i = 0; i < nombre.Length(); ++i)
       if (nombre.CharAt(i) == '\r' || nombre.CharAt(i) == '\n') nombre.At(i) = ' ';

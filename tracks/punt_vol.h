@@ -51,6 +51,9 @@ class TDatosTramoTrack {
   int16_t estilo = -1;         // pen style; -1 = the track's style
   TRectProy* extension = nullptr;   // extent of the segment; null = unknown; owned
   TVecFitxCont* adjuntos = nullptr;  // files attached to the segment; owned
+  // Made only to hold the comment lines another logger wrote after the point:
+  // the point stays on the line of the segment before it (no segment starts).
+  uint8_t comentario = 0;
 
   TDatosTramoTrack() = default;
   TDatosTramoTrack(const TDatosTramoTrack&) = delete;
@@ -172,6 +175,8 @@ class TPuntVol {
 
   // ---- Segment record and attached files (owned) ----
   TDatosTramoTrack* Tramo() const { return anexos_ != nullptr ? anexos_->tramo : nullptr; }
+  // A segment starts here: a segment record that is not only a comment holder.
+  bool Empieza_Tramo() const { return Tramo() != nullptr && Tramo()->comentario == 0; }
   // The segment record, made when missing.
   TDatosTramoTrack* Crea_Tramo();
   // Takes `t` over (null deletes the record).

@@ -144,7 +144,11 @@ bool TPuntVol::Guarda_IGC(std::string& out, const Vector<TCampoPuntVol>& extensi
   out += "\r\n";
 
   const TDatosTramoTrack* tramo = Tramo();
-  if (tramo != nullptr) {
+  if (tramo != nullptr && tramo->comentario) {
+    // Another logger's comment lines go back out as they came.
+    Lineas_L(out, "L", tramo->nombre);
+    if (!conectado) out += "LXQV     TRX0\r\n";
+  } else if (tramo != nullptr) {
     Lineas_L(out, "LXQV     TRC", tramo->nombre);
     if (tramo->color != -1 || tramo->ancho > 0 || tramo->ancho_metros > 0 || tramo->estilo >= 0) {
       std::snprintf(b, sizeof b, "LXQV     TRX%d,%u,%d,%d,%.1f\r\n", conectado ? 1 : 0,

@@ -425,7 +425,7 @@ void TPuntosTrack::Calcula_Estadisticas(int altitud_maxima_reportada) {
       e.altitud_minima = std::min(e.altitud_minima, alt);
     }
     if (t < k1990) ++s.viejos;
-    if (const TDatosTramoTrack* r = p.Tramo()) {
+    if (const TDatosTramoTrack* r = p.Empieza_Tramo() ? p.Tramo() : nullptr) {
       ++s.registros;
       if (!r->nombre.IsEmpty()) s.nombrados = true;
     }
@@ -436,7 +436,8 @@ void TPuntosTrack::Calcula_Estadisticas(int altitud_maxima_reportada) {
   }
   // A file that gave (nearly) every point its own segment: no segments at all.
   if (s.registros * 1.1 > n) {
-    for (int k = 0; k < n; ++k) puntos[k].Borra_Tramo();
+    for (int k = 0; k < n; ++k)
+      if (puntos[k].Empieza_Tramo()) puntos[k].Borra_Tramo();
     s.nombrados = false;
   }
   e.tramos_con_nombre = s.nombrados ? 1 : 0;

@@ -80,6 +80,16 @@ void TVolGPS::Reserva_Puntos(long long n, long long bytes_fichero) {
   puntos.ReserveBlock(static_cast<int>(n), true);
 }
 
+void TVolGPS::Reserva_Tras_Primeros(long long n, long long bytes_fichero) {
+  const int k = puntos.Count();
+  if (k == 0 || k > 16 || puntos.IsBlock() || n <= k) return;
+  std::vector<TPuntVol> primeros;
+  for (int i = 0; i < k; ++i) primeros.push_back(puntos[i]);
+  puntos.Clear();
+  Reserva_Puntos(n, bytes_fichero);
+  for (const TPuntVol& p : primeros) *Nuevo_Punto() = p;
+}
+
 bool TVolGPS::Anyade_Punto(TPuntVol* p, bool recalcular) {
   {
     TThreadBlockElem cerrojo(this, true);
@@ -204,14 +214,14 @@ bool TVolGPS::Fusiona_Ultimo_Punto(const TPuntVol& p) {
 
 int TVolGPS::Inicio_Tramo(int indice) const {
   int i = std::min(indice, Ultimo());
-  while (i > 0 && puntos[i].Tramo() == nullptr) --i;
+  while (i > 0 && !puntos[i].Empieza_Tramo()) --i;
   return std::max(i, 0);
 }
 
 int TVolGPS::Fin_Tramo(int indice) const {
   const int n = puntos.Count();
   for (int j = std::max(indice + 1, 0); j < n; ++j)
-    if (puntos[j].Tramo() != nullptr) return j - 1;
+    if (puntos[j].Empieza_Tramo()) return j - 1;
   return n;
 }
 
@@ -247,7 +257,7 @@ void TVolGPS::Borra_Tramo(int indice) {
   const int a = Inicio_Tramo(indice);
   int b = Ultimo();
   for (int j = indice + 1; j < puntos.Count(); ++j)
-    if (puntos[j].Tramo() != nullptr) {
+    if (puntos[j].Empieza_Tramo()) {
       b = j - 1;
       break;
     }

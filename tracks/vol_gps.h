@@ -32,6 +32,7 @@
 #include "core/rect.h"
 #include "core/dstring.h"
 #include "core/temps.h"
+#include "elements/lector_xml.h"
 #include "elements/track_ruta_base.h"
 #include "geodesy/proyeccion.h"
 #include "geodesy/rect_proy.h"
@@ -40,6 +41,7 @@
 #include "tracks/puntos_track.h"
 
 class TDatosMovilMovingMap;
+struct TLecturaIGC;
 class IDC;
 class TFicheroQJX;
 class TItemXML;
@@ -150,6 +152,9 @@ class TVolGPS : public TTrackRutaBase, public TPuntosTrack {
   // size): one block of default points when the count is credible, bounded by what
   // the file can hold and by kBloqueMaximo; points beyond it are appended one by one.
   void Reserva_Puntos(long long n, long long bytes_fichero);
+  // The same once the first points were read one by one (a reader that learns
+  // the size of a point from them): they move into the block.
+  void Reserva_Tras_Primeros(long long n, long long bytes_fichero);
   // The next point of a reserved block (or a new single point), already in the list.
   TPuntVol* Nuevo_Punto() { return puntos.AppendNew(); }
   // Appends a point (taken over) under the exclusive lock; projects it, marks the
@@ -280,6 +285,13 @@ class TVolGPS : public TTrackRutaBase, public TPuntosTrack {
   bool Lee_IGC(TFicheroQJX& f, DString& error, TMonitorProc* monitor, bool solo_cabecera);
   // The same over the bytes of a file held in memory.
   bool Lee_IGC_Bytes(const std::string& bytes, DString& error, TMonitorProc* monitor, bool solo_cabecera);
+  // What every IGC reading starts with: no headers, texts or security record.
+  void Empieza_Lectura_IGC();
+  // After the last line: the security record checked against the whole text
+  // (`texto` gives it, asked only when there is a record), altitudes settled,
+  // statistics computed.
+  bool Termina_Lectura_IGC(TLecturaIGC& s, bool seguir, const std::function<bool(DString&)>& texto,
+                           DString& error);
   // File names: 8 characters (year digit, month, day, setting, flight number) and
   // the long dated form; no extension.
   void Nombre_Corto_IGC(DString& out, int vuelo) const;
@@ -345,6 +357,16 @@ class TVolGPS : public TTrackRutaBase, public TPuntosTrack {
   bool Lee_GPX_Fichero(const char* fichero, DString& error);
   // Fills the track from a "trk" node; true.
   bool Lee_GPX(const TItemXML& trk);
+  // Installs on `lector` consumers that read every "trk" of a GPX document
+  // point by point as the reader meets it, so a long track never stands whole
+  // as a tree. `pide` is asked at a trk's first point for the track its points
+  // go to (null: they are skipped); `fin` gets each trk as it ends (its name
+  // and description still in it) with that track, null when the trk had no
+  // point. `otros` (may be null) takes the document element's other children.
+  using Pide_Track = std::function<TVolGPS*()>;
+  using Fin_Track = std::function<void(TVolGPS* track, const TItemXML& trk)>;
+  static void Lee_Trk_GPX_Por_Puntos(TLectorXML& lector, Pide_Track pide, Fin_Track fin,
+                                     TLectorXML::Consumidor otros);
 
   // ---- Element operations on the whole track ----
   void Cambia_Datum(int datum_de, int datum_a) override;

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <type_traits>
 #include <cstdio>
 
@@ -111,7 +112,12 @@ bool TVolGPS::Lee_Fichero(const char* fichero, DString& error, TMonitorProc* mon
   } else if (HasExtension(fichero, "plt")) {
     ok = Lee_PLT_Fichero(fichero, error, monitor);
   } else if (HasExtension(fichero, "gpx")) {
-    ok = Lee_GPX_Fichero(fichero, error);
+    try {
+      ok = Lee_GPX_Fichero(fichero, error);
+    } catch (const std::bad_alloc&) {
+      error = DString("Not enough memory to read ") + fichero;
+      return false;
+    }
   } else if (HasExtension(fichero, "igc") || HasExtension(fichero, "igz")) {
     ok = Lee_IGC_Fichero(fichero, error, monitor, solo_cabecera);
   } else {
@@ -287,6 +293,10 @@ bool TVolGPS::Lee_TRK(TFicheroQJX& f, DString& error, TMonitorProc* monitor, boo
     const int n = linea.Length();
     switch (linea.CharAt(0)) {
       case 'T': {
+        // A file without a count line: the first point's line length tells
+        // how many the rest of the file can hold.
+        if (puntos.Count() == 0 && puntos.Capacity() == 0)
+          Reserva_Puntos((f.Size() - f.Tell()) / (n + 2) + 1, f.Size());
         TPuntVol* p = Nuevo_Punto();
         ultimo = p;
         if (p->Lee_Texto(linea, sistema)) {
@@ -445,14 +455,15 @@ bool TVolGPS::Lee_PLT_Fichero(const char* fichero, DString& error, TMonitorProc*
         return false;
       }
     }
-    auto* p = new TPuntVol;
+    // The header's count is not trusted (files hold fewer points than it says):
+    // the first point's line length tells how many the rest of the file can hold.
+    if (puntos.Count() == 0) Reserva_Puntos((f.Size() - f.Tell()) / (linea.Length() + 2) + 1, f.Size());
+    TPuntVol* p = Nuevo_Punto();
     if (!p->Lee_PLT(linea, true, datum, version)) {
-      delete p;
+      puntos.Remove(puntos.Count() - 1);
       error = kErrorCoordenadas;
       return false;
     }
-    if (puntos.Count() >= puntos.Capacity()) puntos.ReserveBlock(std::max(1000, puntos.Count() / 2 * 3), false);
-    puntos.Insert(p);
   }
   return true;
 }

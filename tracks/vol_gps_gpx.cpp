@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 #include <algorithm>
+#include <memory>
 
 #include "core/filenames.h"
 #include "core/temps.h"
@@ -65,45 +66,84 @@ void TVolGPS::Escribe_GPX(TItemXML& trk) const {
   }
 }
 
-bool TVolGPS::Lee_GPX_Fichero(const char* fichero, DString& error) {
-  // The points of the first "trk" are taken one by one as the reader meets them,
-  // so a long track never stands whole as a tree; the "trk" itself keeps its
-  // other children (name, description) until it ends.
-  bool segmentos = false;  // the open "trk" had a "trkseg" (taken by the reader)
-  bool leido = false;      // the first "trk" with children has been read
-  bool nuevo_tramo = false;
-  bool en_tramo = false;   // a point of the open "trkseg" has been read
-  recalcular_ = 1;
-  TLectorXML lector;
-  lector.Pon_Consumidor_Interior([&](const std::vector<TItemXML*>& ancestros, const TItemXML& hijo) {
-    if (leido || ancestros.size() < 2 || ancestros[1]->nombre != "trk") return false;
-    const TItemXML& padre = *ancestros.back();
+void TVolGPS::Lee_Trk_GPX_Por_Puntos(TLectorXML& lector, Pide_Track pide, Fin_Track fin,
+                                     TLectorXML::Consumidor otros) {
+  struct Estado {
+    TVolGPS* track = nullptr;  // the track the open "trk" fills
+    bool pedido = false;       // asked already for the open "trk"
+    bool en_tramo = false;     // a point of the open "trkseg" has been read
+    bool nuevo_tramo = false;
+    long long fin_primero = -1;  // where the track's first point ended in the file
+  };
+  auto e = std::make_shared<Estado>();
+  lector.Pon_Consumidor_Interior([e, pide, &lector](const std::vector<TItemXML*>& ancestros, const TItemXML& hijo) {
+    if (ancestros.size() < 2 || ancestros[1]->nombre != "trk") return false;
     if (ancestros.size() == 2) {
       if (hijo.nombre != "trkseg") return false;
-      en_tramo = false;
-      segmentos = true;
+      e->en_tramo = false;
       return true;
     }
-    if (ancestros.size() != 3 || hijo.nombre != "trkpt" || padre.nombre != "trkseg") return false;
-    if (!en_tramo) {
-      nuevo_tramo = puntos.Count() > 0;
-      en_tramo = true;
+    if (ancestros.size() != 3 || hijo.nombre != "trkpt" || ancestros.back()->nombre != "trkseg") return false;
+    if (!e->pedido) {
+      e->track = pide();
+      e->pedido = true;
     }
-    Lee_Punto_GPX(hijo, nuevo_tramo);
+    if (e->track == nullptr) return true;
+    if (!e->en_tramo) {
+      e->nuevo_tramo = e->track->puntos.Count() > 0;
+      e->en_tramo = true;
+    }
+    e->track->Lee_Punto_GPX(hijo, e->nuevo_tramo);
+    // The span of the second point tells how many the rest of the file holds:
+    // one block for them all instead of an allocation per point.
+    const int n = e->track->puntos.Count();
+    if (n == 1 && e->fin_primero < 0) {
+      e->fin_primero = lector.Posicion();
+    } else if (n == 2 && e->fin_primero >= 0 && lector.Tamanyo() > 0) {
+      const long long por_punto = std::max(1LL, lector.Posicion() - e->fin_primero);
+      e->track->Reserva_Tras_Primeros((lector.Tamanyo() - lector.Posicion()) / por_punto * 11 / 10 + 16,
+                                      lector.Tamanyo());
+    }
     return true;
   });
-  lector.Pon_Consumidor([&](const TItemXML&, const TItemXML& hijo) {
-    if (hijo.nombre != "trk") return true;
-    // Its segments were taken as they ended: they count among its children.
-    if (!leido && (hijo.Num_Hijos() > 0 || segmentos)) {
-      Lee_GPX(hijo);
-      leido = true;
-    }
-    segmentos = false;
+  lector.Pon_Consumidor([e, fin, otros](const TItemXML& documento, const TItemXML& hijo) {
+    if (hijo.nombre != "trk") return otros ? otros(documento, hijo) : true;
+    TVolGPS* track = e->track;
+    *e = Estado();
+    fin(track, hijo);
     return true;
   });
+}
+
+bool TVolGPS::Lee_GPX_Fichero(const char* fichero, DString& error) {
+  // The first "trk" that holds points is the track (an empty one before it is
+  // passed over); without any, the first "trk" gives the name and description
+  // of an empty track.
+  recalcular_ = 1;
+  bool leido = false;
+  bool vacio = false;
+  DString nombre_vacio, descripcion_vacia;
+  TLectorXML lector;
+  Lee_Trk_GPX_Por_Puntos(
+      lector, [&]() { return leido ? nullptr : this; },
+      [&](TVolGPS* track, const TItemXML& trk) {
+        if (track != nullptr && track->puntos.Count() > 0 && !leido) {
+          Lee_GPX(trk);
+          leido = true;
+        } else if (!vacio && !leido) {
+          vacio = true;
+          if (const TItemXML* n = trk.Busca_Hijo("name")) nombre_vacio = n->texto;
+          if (const TItemXML* d = trk.Busca_Hijo("desc")) descripcion_vacia = d->texto;
+        }
+      },
+      nullptr);
   TItemXML root("gpx");
   if (!lector.Lee_Fichero(fichero, root, error)) return false;
+  if (!leido && vacio) {
+    if (Nombre().IsEmpty()) Pon_Nombre(nombre_vacio.Text());
+    descripcion = descripcion_vacia;
+    leido = true;
+  }
   if (!leido) {
     error = "No trk sections in this GPS!";
     return false;

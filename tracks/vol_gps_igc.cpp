@@ -1,10 +1,13 @@
 // IGC flight logs of a track: the writer (A, H, L, C, I, B records and the G
 // record) and the reader, and the IGC file names.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <functional>
+#include <string>
 #include <new>
 
 #include "core/filenames.h"
@@ -271,27 +274,12 @@ bool TVolGPS::Guarda_IGC_2(TFicheroQJX& f, DString& error, bool resumen) {
 
 // ---- Reading ----
 
-bool TVolGPS::Lee_IGC(TFicheroQJX& f, DString& error, TMonitorProc* monitor, bool solo_cabecera) {
-  try {
-    std::string bytes;
-    if (!f.ReadAll(bytes) || f.HasError()) {
-      error = f.ErrorText().IsEmpty() ? DString("Read error") : f.ErrorText();
-      return false;
-    }
-    return Lee_IGC_Bytes(bytes, error, monitor, solo_cabecera);
-  } catch (const std::bad_alloc&) {
-    error = "Not enough memory to read the IGC file";
-    return false;
-  }
-}
-
-namespace {
-
 // The state of one reading.
 struct TLecturaIGC {
-  TLecturaIGC(TVolGPS& v, const std::string& x, bool c) : t(v), texto(x), solo_cabecera(c) {}
+  TLecturaIGC(TVolGPS& v, long long n, bool c) : t(v), tamanyo(n), solo_cabecera(c) {}
   TVolGPS& t;
-  const std::string& texto;
+  long long tamanyo;      // bytes of text in all
+  long long leidos = 0;   // bytes of text before the line being read
   bool solo_cabecera;
   double corriente = -1;  // running time, seconds since 1970; -1 = no date yet
   Vector<int> nombrados;  // ids of the "LXQV FIELD:" records in order
@@ -300,8 +288,11 @@ struct TLecturaIGC {
   int64_t firmado = -1;   // bytes before the first G record
   bool fin_cabecera = false;
   bool primer_c = true;   // the next C record is the task's first
+  bool cancelado = false;
   DString error;
 };
+
+namespace {
 
 void Lee_H(TLecturaIGC& s, const char* l, int n) {
   TVolGPS& t = s.t;
@@ -379,7 +370,7 @@ void Lee_L_Cabecera(TLecturaIGC& s, const char* l, int n) {
   if (Empieza(l, n, "LXQV POINTSCOUNT")) {
     if (hay_valor) {
       const long long k = std::atoll(v.Text());
-      if (k > 0 && k < 10000000) t.Reserva_Puntos(k, static_cast<long long>(s.texto.size()));
+      if (k > 0 && k < 10000000) t.Reserva_Puntos(k, s.tamanyo);
     }
     return;
   }
@@ -412,6 +403,7 @@ void Lee_L_Punto(TLecturaIGC& s, const char* l, int n) {
     DString v;
     v.Assign(l + 12, n - 12);
     p.Lee_Tramo_IGC(v.Text());
+    if (p.Tramo() != nullptr) p.Tramo()->comentario = 0;  // our own record: a segment
     return;
   }
   DString linea;
@@ -424,8 +416,13 @@ void Lee_L_Punto(TLecturaIGC& s, const char* l, int n) {
     p.Lee_Adjunto(linea.Text(), &s.t, true);
     return;
   }
+  const bool propio = Es_L(l, n, "TRC");
+  const bool nuevo = p.Tramo() == nullptr;
   TDatosTramoTrack* tramo = p.Crea_Tramo();
-  if (Es_L(l, n, "TRC"))
+  // Another logger's comment after a fix is no segment of ours (some write one
+  // after nearly every fix): the point stays on the line.
+  if (nuevo || propio) tramo->comentario = propio ? 0 : 1;
+  if (propio)
     Anyade_Linea(tramo->nombre, l + 12, n - 12);
   else
     Anyade_Linea(tramo->nombre, l + 1, n - 1);
@@ -458,6 +455,9 @@ bool Lee_Linea_IGC(TLecturaIGC& s, const char* l, int n) {
       }
       s.b_min = std::min(s.b_min, n);
       s.b_max = std::max(s.b_max, n);
+      // Other loggers give no count: the first fix's record length tells how
+      // many the rest of the file can hold.
+      if (t.puntos.Count() == 0) t.Reserva_Puntos((s.tamanyo - s.leidos) / (n + 1) + 1, s.tamanyo);
       TPuntVol* p = t.Nuevo_Punto();
       if (p->Lee_IGC(l, n, s.corriente, t.extensiones)) {
         s.ultimo = t.puntos.Count() - 1;
@@ -524,10 +524,49 @@ bool Texto_IGC(const std::string& bytes, std::string& inflado, DString& error) {
 
 }  // namespace
 
-bool TVolGPS::Lee_IGC_Bytes(const std::string& bytes, DString& error, TMonitorProc* monitor, bool solo_cabecera) {
-  std::string inflado;
-  if (!Texto_IGC(bytes, inflado, error)) return false;
-  const std::string& texto = inflado.empty() ? bytes : inflado;
+namespace {
+
+// Reads the lines of `n` bytes at `p`, the text from byte s.leidos on; a line
+// cut by the end of the block is left for the next one unless `ultimo`. Gives
+// the bytes used (false in `seguir` ends the reading).
+size_t Lee_Bloque_IGC(TLecturaIGC& s, const char* p, size_t n, bool ultimo, bool& seguir,
+                      TMonitorProc* monitor, int& lineas) {
+  const char* base = p;
+  const char* fin = p + n;
+  while (p < fin && seguir) {
+    const char* l = p;
+    const void* nl = std::memchr(p, '\n', static_cast<size_t>(fin - p));
+    const char* cr = nullptr;
+    const char* e = nl != nullptr ? static_cast<const char*>(nl) : fin;
+    // A CR alone also ends a line.
+    if (const void* c = std::memchr(p, '\r', static_cast<size_t>(e - p))) cr = static_cast<const char*>(c);
+    if (cr != nullptr) e = cr;
+    if (e == fin && !ultimo) break;
+    if (cr != nullptr && cr + 1 == fin && !ultimo) break;  // its LF may be in the next block
+    p = e;
+    if (p < fin && *p == '\r') ++p;
+    if (p < fin && *p == '\n') ++p;
+    const int len = static_cast<int>(e - l);
+    const long long desde = s.leidos;
+    s.leidos += p - l;
+    if (len == 0) continue;  // every empty line is skipped; none ends the reading
+    if (s.firmado < 0 && l[0] == 'G') s.firmado = desde;
+    seguir = Lee_Linea_IGC(s, l, len);
+    if (monitor != nullptr && (++lineas & 1023) == 0) {
+      monitor->SetPosition(static_cast<int>(std::min<long long>(s.leidos, 0x7FFFFFFF)));
+      if (monitor->IsCancelled()) {
+        s.error = LanguageText("ZarerADE", 81);
+        s.cancelado = true;
+        seguir = false;
+      }
+    }
+  }
+  return static_cast<size_t>(p - base);
+}
+
+}  // namespace
+
+void TVolGPS::Empieza_Lectura_IGC() {
   texto_igc.Clear();
   for (DString& c : cabeceras_igc) c.Clear();
   firma.Clear();
@@ -535,30 +574,86 @@ bool TVolGPS::Lee_IGC_Bytes(const std::string& bytes, DString& error, TMonitorPr
   firma_leida = 0;
   firma_propia = 0;
   estadisticas.extension_valida = 1;
-  if (monitor != nullptr) monitor->Start(static_cast<int>(std::min<size_t>(texto.size(), 0x7FFFFFFF)));
+}
 
-  TLecturaIGC s{*this, texto, solo_cabecera};
-  const char* base = texto.data();
-  const char* fin = base + texto.size();
-  const char* p = base;
-  int lineas = 0;
+bool TVolGPS::Lee_IGC_Bytes(const std::string& bytes, DString& error, TMonitorProc* monitor, bool solo_cabecera) {
+  std::string inflado;
+  if (!Texto_IGC(bytes, inflado, error)) return false;
+  const std::string& texto = inflado.empty() ? bytes : inflado;
+  Empieza_Lectura_IGC();
+  if (monitor != nullptr) monitor->Start(static_cast<int>(std::min<size_t>(texto.size(), 0x7FFFFFFF)));
+  TLecturaIGC s{*this, static_cast<long long>(texto.size()), solo_cabecera};
   bool seguir = true;
-  while (p < fin && seguir) {
-    const char* l = p;
-    while (p < fin && *p != '\n' && *p != '\r') ++p;
-    const int n = static_cast<int>(p - l);
-    if (p < fin && *p == '\r') ++p;
-    if (p < fin && *p == '\n') ++p;
-    if (n == 0) continue;  // every empty line is skipped; none ends the reading
-    if (s.firmado < 0 && l[0] == 'G') s.firmado = l - base;
-    seguir = Lee_Linea_IGC(s, l, n);
-    if (monitor != nullptr && (++lineas & 1023) == 0) {
-      monitor->SetPosition(static_cast<int>(std::min<int64_t>(p - base, 0x7FFFFFFF)));
-      if (monitor->IsCancelled()) {
-        error = LanguageText("ZarerADE", 81);
-        return false;
-      }
+  int lineas = 0;
+  Lee_Bloque_IGC(s, texto.data(), texto.size(), true, seguir, monitor, lineas);
+  return Termina_Lectura_IGC(s, seguir, [&texto](DString& out) {
+    out.Assign(texto.data(), static_cast<int>(texto.size()));
+    return true;
+  }, error);
+}
+
+bool TVolGPS::Lee_IGC(TFicheroQJX& f, DString& error, TMonitorProc* monitor, bool solo_cabecera) {
+  // Read block by block: the file is never held whole (but for a compressed
+  // one, inflated at once, and a signed one, whose record covers every byte).
+  try {
+    const int64_t inicio = f.Tell();
+    const int64_t total = std::max<int64_t>(0, f.Size() - inicio);
+    constexpr size_t kBloque = 1 << 16;
+    std::string buf(static_cast<size_t>(std::min<int64_t>(total, kBloque)), '\0');
+    const auto falla = [&]() {
+      error = f.ErrorText().IsEmpty() ? DString("Read error") : f.ErrorText();
+      return false;
+    };
+    if (!buf.empty() && !f.ReadBlock(buf.data(), static_cast<int64_t>(buf.size()))) return falla();
+    if (buf.size() >= 2 && static_cast<unsigned char>(buf[0]) == 0x1F && static_cast<unsigned char>(buf[1]) == 0x8B) {
+      std::string resto;
+      if (!f.ReadAll(resto) || f.HasError()) return falla();
+      return Lee_IGC_Bytes(buf + resto, error, monitor, solo_cabecera);
     }
+    Empieza_Lectura_IGC();
+    if (monitor != nullptr) monitor->Start(static_cast<int>(std::min<int64_t>(total, 0x7FFFFFFF)));
+    TLecturaIGC s{*this, total, solo_cabecera};
+    bool seguir = true;
+    int lineas = 0;
+    int64_t restante = total - static_cast<int64_t>(buf.size());
+    size_t lleno = buf.size();
+    for (;;) {
+      const bool ultimo = restante == 0;
+      const size_t usado = Lee_Bloque_IGC(s, buf.data(), lleno, ultimo, seguir, monitor, lineas);
+      if (ultimo || !seguir) break;
+      // The cut line moves to the front; a line longer than the block grows it.
+      buf.erase(0, usado);
+      lleno -= usado;
+      if (buf.size() < lleno + kBloque) buf.resize(lleno + kBloque);
+      const int64_t k = std::min<int64_t>(restante, static_cast<int64_t>(buf.size() - lleno));
+      if (!f.ReadBlock(buf.data() + lleno, k)) return falla();
+      lleno += static_cast<size_t>(k);
+      restante -= k;
+    }
+    return Termina_Lectura_IGC(s, seguir, [&f, &buf, inicio, total](DString& out) {
+      // Straight into the text, one block at a time: the file is not held twice.
+      if (total > INT_MAX - 16 || !f.SetPos(inicio)) return false;
+      out.Clear();
+      out.Reserve(static_cast<int>(total));
+      for (int64_t hecho = 0; hecho < total;) {
+        const int64_t k = std::min<int64_t>(total - hecho, static_cast<int64_t>(buf.size()));
+        if (!f.ReadBlock(buf.data(), k)) return false;
+        out.WriteAt(static_cast<int>(hecho), buf.data(), static_cast<int>(k));
+        hecho += k;
+      }
+      return !f.HasError();
+    }, error);
+  } catch (const std::bad_alloc&) {
+    error = "Not enough memory to read the IGC file";
+    return false;
+  }
+}
+
+bool TVolGPS::Termina_Lectura_IGC(TLecturaIGC& s, bool seguir, const std::function<bool(DString&)>& texto,
+                                  DString& error) {
+  if (s.cancelado) {
+    error = s.error;
+    return false;
   }
   if (!seguir && !s.fin_cabecera) {
     error = s.error;
@@ -568,9 +663,19 @@ bool TVolGPS::Lee_IGC_Bytes(const std::string& bytes, DString& error, TMonitorPr
   error = s.error;
 
   if (!firma.IsEmpty()) {
-    firma_propia = Es_Firma_Propia(firma.Text()) ? 1 : 0;
-    if (firma_propia) {
-      if (!Verifica_Registro_G(base, s.firmado, firma.Text())) {
+    // The security record covers the bytes before it: only now are they read
+    // again, and only for a file that carries one. Another origin's record is
+    // kept with the whole text, which a save writes back unchanged.
+    if (!texto(texto_igc)) {
+      texto_igc.Clear();
+      error = "Read error";
+      return false;
+    }
+    const char* todo = texto_igc.Text();
+    const bool propia = Es_Firma_Propia(firma.Text());
+    firma_propia = propia ? 1 : 0;
+    if (propia) {
+      if (!Verifica_Registro_G(todo, s.firmado, firma.Text())) {
         DString log("Detected modified Tarvolin IGC file ");
         log += Nombre();
         log += " ";
@@ -580,9 +685,8 @@ bool TVolGPS::Lee_IGC_Bytes(const std::string& bytes, DString& error, TMonitorPr
         firma_propia = 0;
         firma.Clear();
       }
-    } else if (std::memchr(base, 0, texto.size()) == nullptr) {
-      texto_igc.Assign(base, static_cast<int>(texto.size()));
     }
+    if (propia || std::memchr(todo, 0, static_cast<size_t>(s.tamanyo)) != nullptr) texto_igc.Clear();
   }
   registros_b_iguales = (s.b_max < 0 || s.b_min == s.b_max) ? 1 : 0;
   bool baro = false, gps = false;

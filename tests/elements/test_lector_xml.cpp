@@ -2,7 +2,10 @@
 // real GPX and KML files of the shared test data against xmllint's view of them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -23,6 +26,20 @@ std::string Read(const std::string& doc, TItemXML& root) {
   DString error;
   TLectorXML reader;
   return reader.Lee_Memoria(doc.data(), doc.size(), root, error) ? "" : error.Text();
+}
+
+// The same pulled in pieces of `piece` bytes, as a file or a zip member is read.
+std::string ReadInPieces(const std::string& doc, size_t piece, TItemXML& root) {
+  size_t at = 0;
+  const TLectorXML::Origen pull = [&](char* buf, size_t n) -> long long {
+    const size_t k = std::min({n, piece, doc.size() - at});
+    std::memcpy(buf, doc.data() + at, k);
+    at += k;
+    return static_cast<long long>(k);
+  };
+  DString error;
+  TLectorXML reader;
+  return reader.Lee_Origen(pull, root, error) ? "" : error.Text();
 }
 
 // The tree as one line: name[attr=value ...]{text}(children).
@@ -97,7 +114,37 @@ TEST(LectorXML, ReadsTheSubsetTheFilesUse) {
     if (c.error.empty()) {
       EXPECT_EQ(Dump(root), c.tree) << c.what;
     }
+    // Read block by block, every token may be cut between two blocks.
+    for (size_t piece : {1, 2, 5}) {
+      TItemXML pieces;
+      EXPECT_EQ(ReadInPieces(c.doc, piece, pieces), c.error) << c.what << " in pieces of " << piece;
+      if (c.error.empty()) {
+        EXPECT_EQ(Dump(pieces), c.tree) << c.what << " in pieces of " << piece;
+      }
+    }
   }
+}
+
+// A source that fails is a read error, never a document cut short; a tree too
+// large for memory is an error text, never the end of the program.
+TEST(LectorXML, FailingSourceAndNoMemory) {
+  int calls = 0;
+  const TLectorXML::Origen broken = [&](char* buf, size_t) -> long long {
+    if (calls++ > 0) return -1;
+    std::memcpy(buf, "<a><b>1", 7);
+    return 7;
+  };
+  TItemXML root;
+  DString error;
+  TLectorXML reader;
+  EXPECT_FALSE(reader.Lee_Origen(broken, root, error));
+  EXPECT_STREQ(error.Text(), "Read error");
+
+  const TLectorXML::Origen greedy = [&](char*, size_t) -> long long { throw std::bad_alloc(); };
+  root.Anyade_Elemento("old");
+  EXPECT_FALSE(reader.Lee_Origen(greedy, root, error));
+  EXPECT_STREQ(error.Text(), TLectorXML::kSinMemoria);
+  EXPECT_EQ(root.Num_Hijos(), 0);
 }
 
 TEST(LectorXML, NestingDepthIsLimited) {
@@ -145,6 +192,12 @@ TEST(LectorXML, WritesTheHouseLayout) {
   out.clear();
   TLectorXML::Escribe_Documento(empty, out);
   EXPECT_NE(out.find("<q></q>\r\n"), std::string::npos);
+  // A child element added empty stays an element (an empty track segment).
+  TItemXML trk("trk");
+  trk.Anyade_Elemento("trkseg");
+  out.clear();
+  TLectorXML::Escribe_Documento(trk, out);
+  EXPECT_NE(out.find("<trk>\r\n  <trkseg></trkseg>\r\n</trk>\r\n"), std::string::npos) << out;
 }
 
 // Texts with every escaped character, accents, the euro sign, line breaks: written,

@@ -2,6 +2,11 @@
 // in their order; KML documents and nested folders as tracks then waypoint sets.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "elements/baliza.h"
 #include "elements/balizas.h"
 #include "elements/ruta.h"
@@ -116,6 +121,72 @@ TEST_F(LectorGPXKMLTest, NestedFolders) {
   EXPECT_STREQ(p1->nombre.Text(), "p1");
   EXPECT_DOUBLE_EQ(p1->posicion.lat, 40.5);
   EXPECT_FLOAT_EQ(p1->posicion.altitud, 12);
+}
+
+// The open command's reader and the waypoint set's reader agree: a Point
+// without altitude has none, and Placemarks count wherever they stand (in the
+// document element, a Document, a Folder outside any Document, a Document in a
+// Folder).
+TEST_F(LectorGPXKMLTest, BothKmlReadersAgree) {
+  const std::string ruta = Temporal("sueltos.kml");
+  EscribeBytes(ruta, R"(<?xml version="1.0" encoding="UTF-8"?>
+<kml xmlns="http://www.opengis.net/kml/2.2">
+<Placemark><name>top</name><Point id="p"><coordinates> 1.5 , 40.5 </coordinates></Point></Placemark>
+<Folder><name>F</name>
+  <Placemark><name>high</name><Point><coordinates>2,41,250</coordinates></Point></Placemark>
+  <Document><name>inner</name>
+    <Placemark><name>deep</name><Point><coordinates>3,42</coordinates></Point></Placemark>
+  </Document>
+</Folder>
+<Placemark><name>line</name><LineString><coordinates>2,41 2.1,41.1,30</coordinates></LineString></Placemark>
+</kml>)");
+  ASSERT_TRUE(Lee_GPX_KML(ruta.c_str(), lista, error, nullptr)) << error.Text();
+  // name -> has altitude, altitude
+  std::map<std::string, std::pair<bool, float>> abiertos, conjunto;
+  for (int i = 0; i < lista.Count(); ++i) {
+    if (lista.At(i)->Tipo() != kTipoBalizas) continue;
+    auto* s = static_cast<TBalizas*>(lista.At(i));
+    for (int k = 0; k < s->Num_Balizas(); ++k) {
+      const TBaliza* b = s->Retorna_Baliza(k);
+      abiertos[b->nombre.Text()] = {b->Tiene_Altitud(), b->posicion.altitud};
+    }
+  }
+  TBalizas set(nullptr);
+  ASSERT_TRUE(set.Lee(ruta.c_str(), error, nullptr)) << error.Text();
+  for (int k = 0; k < set.Num_Balizas(); ++k) {
+    const TBaliza* b = set.Retorna_Baliza(k);
+    conjunto[b->nombre.Text()] = {b->Tiene_Altitud(), b->posicion.altitud};
+  }
+  EXPECT_EQ(abiertos.size(), 3u);
+  EXPECT_EQ(abiertos, conjunto);
+  EXPECT_FALSE(abiertos["top"].first);
+  EXPECT_FALSE(abiertos["deep"].first);
+  EXPECT_TRUE(abiertos["high"].first);
+  EXPECT_FLOAT_EQ(abiertos["high"].second, 250);
+  // The line: the first point has no altitude, the second 30 m.
+  const TVolGPS* t = nullptr;
+  for (int i = 0; i < lista.Count(); ++i)
+    if (lista.At(i)->Tipo() == kTipoTrack) t = static_cast<TVolGPS*>(lista.At(i));
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->puntos.Count(), 2);
+  EXPECT_LE(t->puntos[0].Altura(), kAltitudNinguna);
+  EXPECT_FLOAT_EQ(t->puntos[1].Altura(), 30);
+}
+
+// A GPX whose first track is empty: the open command takes the track that
+// holds points, and ignores the empty one.
+TEST_F(LectorGPXKMLTest, GpxEmptyTrackBeforeAFullOne) {
+  const std::string ruta = Temporal("primero_vacio.gpx");
+  EscribeBytes(ruta, "<gpx><wpt lat=\"1\" lon=\"2\"><name>w</name></wpt><trk><name>e</name><trkseg/></trk>"
+                     "<trk><name>f</name><trkseg><trkpt lat=\"42\" lon=\"1\"/></trkseg>"
+                     "<trkseg><trkpt lat=\"43\" lon=\"1\"/><trkpt lat=\"44\" lon=\"1\"/></trkseg></trk></gpx>");
+  ASSERT_TRUE(Lee_GPX_KML(ruta.c_str(), lista, error, nullptr)) << error.Text();
+  const std::vector<std::string> esperado = {"set:" + ruta + "(1)", "track:f"};
+  EXPECT_EQ(Resumen(), esperado);
+  const TVolGPS* t = static_cast<TVolGPS*>(lista.At(1));
+  ASSERT_EQ(t->puntos.Count(), 3);
+  EXPECT_EQ(t->puntos[1].conectado, 0);  // the second segment starts a new line
+  EXPECT_EQ(t->puntos[2].conectado, 1);
 }
 
 TEST_F(LectorGPXKMLTest, BadCoordinateTupleFails) {

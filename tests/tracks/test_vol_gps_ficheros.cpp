@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "core/filenames.h"
+#include "elements/baliza.h"
+#include "elements/balizas.h"
 #include "elements/fitxcont.h"
 #include "elements/gpx_kml.h"
 #include "elements/item_xml.h"
@@ -496,6 +498,92 @@ TEST_F(FicherosTrackTest, GpxFirstTrackOnlyAndNoTrack) {
   const std::string sin_trk = testenv::FixtureDir() + "elements/gpsbabel_wpt.gpx";
   EXPECT_FALSE(w.Lee_Fichero(sin_trk.c_str(), error, nullptr, false));
   EXPECT_EQ(error, DString("No trk sections in this GPS!"));
+}
+
+// A first "trk" without points is passed over for the first that holds some;
+// a file whose tracks are all empty gives an empty track named after the first.
+TEST_F(FicherosTrackTest, GpxFirstTrackWithPoints) {
+  const std::string ruta = Temporal("vacio_primero.gpx");
+  EscribeBytes(ruta,
+               "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"x\">"
+               "<trk><name>empty</name><trkseg></trkseg></trk>"
+               "<trk><name>full</name><desc>d</desc><trkseg><trkpt lat=\"42.5\" lon=\"1.5\"/>"
+               "<trkpt lat=\"42.6\" lon=\"1.6\"/></trkseg></trk>"
+               "<trk><trkseg><trkpt lat=\"1\" lon=\"1\"/></trkseg></trk></gpx>");
+  TVolGPS t(nullptr);
+  DString error;
+  ASSERT_TRUE(t.Lee_Fichero(ruta.c_str(), error, nullptr, false)) << error.Text();
+  ASSERT_EQ(t.Num_Puntos(), 2);
+  EXPECT_DOUBLE_EQ(t.puntos[1].posicion.lat, 42.6);
+  EXPECT_EQ(t.descripcion, DString("d"));
+
+  const std::string vacios = Temporal("todos_vacios.gpx");
+  EscribeBytes(vacios, "<gpx><trk><name>a</name><desc>first</desc></trk><trk><trkseg/></trk></gpx>");
+  TVolGPS v(nullptr);
+  ASSERT_TRUE(v.Lee_Fichero(vacios.c_str(), error, nullptr, false)) << error.Text();
+  EXPECT_EQ(v.Num_Puntos(), 0);
+  EXPECT_EQ(v.descripcion, DString("first"));
+}
+
+// The reader sizes its block of points from the span of the second point; files
+// whose later points are longer or shorter than the first ones read whole.
+TEST_F(FicherosTrackTest, GpxPointsBeyondTheEstimate) {
+  for (bool largos_primero : {true, false}) {
+    std::string gpx = "<gpx><trk><trkseg>";
+    const std::string relleno(largos_primero ? 400 : 0, ' ');
+    for (int i = 0; i < 2000; ++i) {
+      const bool largo = largos_primero ? i < 2 : i >= 2;
+      gpx += "<trkpt lat=\"42." + std::to_string(i) + "\" lon=\"1.5\">" +
+             (largo ? "<desc>" + std::string(300, 'x') + "</desc>" : std::string()) + relleno + "</trkpt>";
+      if (i == 0) gpx += "</trkseg><trkseg>";  // the second point starts a segment
+    }
+    gpx += "</trkseg></trk></gpx>";
+    const std::string ruta = Temporal("estimado.gpx");
+    EscribeBytes(ruta, gpx);
+    TVolGPS t(nullptr);
+    DString error;
+    ASSERT_TRUE(t.Lee_Fichero(ruta.c_str(), error, nullptr, false)) << error.Text();
+    ASSERT_EQ(t.Num_Puntos(), 2000) << largos_primero;
+    EXPECT_EQ(t.puntos[1].conectado, 0);
+    EXPECT_TRUE(t.puntos[1].Empieza_Tramo());
+    EXPECT_DOUBLE_EQ(t.puntos[1999].posicion.lat, 42.1999);
+  }
+}
+
+// Every GPX the program writes passes the GPX 1.1 schema: a track with points,
+// an empty track (an empty segment, never an attribute) and waypoint sets,
+// an empty one included.
+TEST_F(FicherosTrackTest, EveryGpxWrittenPassesTheSchema) {
+  REQUIRE_SHARED_TESTDATA();
+  REQUIRE_TOOL("xmllint");
+  DString error;
+  std::vector<std::string> ficheros;
+  TVolGPS vacio(nullptr);
+  ficheros.push_back(Temporal("vacio.gpx"));
+  ASSERT_TRUE(vacio.Guarda_Como(ficheros.back().c_str(), error, nullptr)) << error.Text();
+  EXPECT_EQ(LeeBytes(ficheros.back()).find("trkseg=\""), std::string::npos);
+  TVolGPS lleno(nullptr);
+  lleno.Anyade_Punto(Punto(1.5, 42.5, 1000, TTemps(2024, 1, 2, 3, 4, 5).ToSeconds()), true);
+  lleno.descripcion = "a <b> & c";
+  ficheros.push_back(Temporal("lleno.gpx"));
+  ASSERT_TRUE(lleno.Guarda_Como(ficheros.back().c_str(), error, nullptr)) << error.Text();
+  TBalizas set_vacio(nullptr), set(nullptr);
+  auto* b = new TBaliza(&set);
+  b->posicion.lat = 42.5;
+  b->posicion.lon = 1.5;
+  b->nombre = "w";
+  set.Anyade_Baliza(b);
+  for (TBalizas* s : {&set_vacio, &set}) {
+    ficheros.push_back(Temporal(s == &set ? "set.gpx" : "set_vacio.gpx"));
+    s->Pon_Nombre(ficheros.back().c_str());
+    ASSERT_TRUE(s->Guarda_GPX(error)) << error.Text();
+  }
+  for (const std::string& f : ficheros) {
+    int status = -1;
+    const std::string lint = elemtest::Ejecuta(
+        "xmllint --noout --schema '" + testenv::SharedTestdata() + "gpx-schema/gpx11.xsd' '" + f + "' 2>&1", &status);
+    EXPECT_EQ(status, 0) << f << "\n" << lint;
+  }
 }
 
 TEST_F(FicherosTrackTest, OurGpxIsValidAndGpsbabelReadsOurPoints) {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "elements/campos.h"
 #include "elements/fitxcont.h"
@@ -65,6 +67,82 @@ TEST_F(IGCTest, BRecordFieldsAndRejectedLines) {
   EXPECT_EQ(t.puntos[1].Segundos() - p.Segundos(), 3);
   // One short B record: the lengths differ.
   EXPECT_EQ(t.registros_b_iguales, 0);
+}
+
+// The segment starts of a track: points whose record is not only a comment holder.
+std::vector<int> Inicios(const TVolGPS& t) {
+  std::vector<int> out;
+  for (int i = 0; i < t.puntos.Count(); ++i)
+    if (t.puntos[i].Empieza_Tramo()) out.push_back(i);
+  return out;
+}
+
+// Another logger's L record after a fix holds its comment but starts no
+// segment: the line goes on through the point. Only the program's own segment
+// records break it, and both survive a save as they came.
+TEST_F(IGCTest, ForeignCommentsKeepThePointsOnTheLine) {
+  TVolGPS t(nullptr);
+  ASSERT_TRUE(Lee_Texto(t, std::string(kCabecera) +
+                               "B1010004530500N00611000EA0123401250\r\n"
+                               "B1010014530510N00611000EA0123401250\r\n"
+                               "LFLA101001 ID 6 4A0FB2\r\n"
+                               "B1010024530520N00611000EA0123401250\r\n"
+                               "LXQV     TRCsecond leg\r\n"
+                               "B1010034530530N00611000EA0123401250\r\n"
+                               "LPLTLOCAL TIME 10:10:03\r\n"));
+  ASSERT_EQ(t.Num_Puntos(), 4);
+  EXPECT_EQ(Inicios(t), std::vector<int>({2}));
+  ASSERT_NE(t.puntos[1].Tramo(), nullptr);
+  EXPECT_STREQ(t.puntos[1].Tramo()->nombre.Text(), "FLA101001 ID 6 4A0FB2");
+  EXPECT_EQ(t.puntos[1].conectado, 1);
+  EXPECT_EQ(t.Fin_Tramo(0), 1);
+  EXPECT_EQ(t.Inicio_Tramo(3), 2);
+
+  const std::string ruta = Temporal("comentarios.igc");
+  const std::string texto = igctest::Escribe(t, ruta, false);
+  EXPECT_NE(texto.find("LFLA101001 ID 6 4A0FB2\r\n"), std::string::npos) << texto;
+  EXPECT_NE(texto.find("LPLTLOCAL TIME 10:10:03\r\n"), std::string::npos) << texto;
+  EXPECT_NE(texto.find("LXQV     TRCsecond leg\r\n"), std::string::npos) << texto;
+  TVolGPS r(nullptr);
+  ASSERT_TRUE(igctest::Lee(r, ruta));
+  EXPECT_EQ(Inicios(r), std::vector<int>({2}));
+
+  // A real logger that writes a comment after many of its fixes: one line.
+  REQUIRE_SHARED_TESTDATA();
+  TVolGPS x(nullptr);
+  ASSERT_TRUE(igctest::Lee(x, testenv::SharedTestdata() + "aerofiles/xctrack-2022-04-07.igc"));
+  int comentarios = 0;
+  for (int i = 0; i < x.puntos.Count(); ++i) comentarios += x.puntos[i].Tramo() != nullptr;
+  EXPECT_GT(comentarios, 5);
+  EXPECT_TRUE(Inicios(x).empty());
+  EXPECT_GE(x.Fin_Tramo(0), x.Num_Puntos() - 1);
+}
+
+// The file is read block by block: lines cut between blocks, CR-only and LF
+// line ends read like CR LF.
+TEST_F(IGCTest, LineEndsAndBlockBoundaries) {
+  std::string crlf = kCabecera;
+  char b[64];
+  for (int i = 0; i < 4000; ++i) {
+    std::snprintf(b, sizeof b, "B%02d%02d%02d45%05dN00611000EA0123401250\r\n", 10 + i / 3600, i / 60 % 60, i % 60,
+                  30500 + i);
+    crlf += b;
+  }
+  ASSERT_GT(crlf.size(), 2u << 16);
+  for (const char* fin : {"\r", "\n"}) {
+    std::string otro;
+    for (char c : crlf)
+      if (c != '\n') otro += c == '\r' ? fin : std::string(1, c);
+    TVolGPS a(nullptr), z(nullptr);
+    ASSERT_TRUE(Lee_Texto(a, crlf));
+    ASSERT_TRUE(Lee_Texto(z, otro));
+    ASSERT_EQ(a.Num_Puntos(), 4000);
+    ASSERT_EQ(z.Num_Puntos(), 4000) << "line end " << static_cast<int>(fin[0]);
+    for (int i : {0, 1770, 1771, 3999}) {
+      EXPECT_DOUBLE_EQ(z.puntos[i].posicion.lat, a.puntos[i].posicion.lat) << i;
+      EXPECT_EQ(z.puntos[i].Segundos(), a.puntos[i].Segundos()) << i;
+    }
+  }
 }
 
 TEST_F(IGCTest, DatesMidnightEmptyLinesAndMissingAltitudes) {
