@@ -11,6 +11,7 @@
 #include "devices/datos_gps_actual.h"
 #include "devices/vista_satelites.h"
 #include "services/config.h"
+#include "tests/geodesy/referencia.h"
 #include "tracks/punt_vol.h"
 
 namespace {
@@ -165,6 +166,7 @@ TEST(DatosGPSActual, AltitudHastaLaLineaGuardada) {
       {650.0f, {}, 1, "650.0"},    {{}, 640.0, 0, "640.0"},     {{}, 640.0, 1, "640.0"},
       {650.0f, 640.0, 0, "640.0"}, {650.0f, 640.0, 1, "650.0"},
   };
+  geotest::CargaDatums();  // the saved line writes the position through the datum list
   for (const Caso& c : casos) {
     Config().Altitude_Mode_Baro_GPS.Set(c.modo);
     TDatosGPSActual f;
