@@ -298,7 +298,7 @@ class TVolGPS : public TTrackRutaBase, public TPuntosTrack {
   bool Tiene_Firma_IGC() const;
   int Estado_Seguridad() const;
   void Invalida_Firma_IGC();
-  bool Cambia_Seguridad(int operacion);
+  bool Cambia_Seguridad(int operacion) override;
   bool Verifica_Firma_IGC() const;
   // Asked before a field the IGC file carries is edited on a track that keeps an
   // instrument's signed file: whether the user accepts losing that record. Unset:
