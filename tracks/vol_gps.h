@@ -296,7 +296,7 @@ class TVolGPS : public TTrackRutaBase, public TPuntosTrack {
   // over the whole file as it stands.
   bool Cierra_Registro_Vivo(DString& error, bool con_firma);
   bool Tiene_Firma_IGC() const;
-  int Estado_Seguridad() const;
+  int Estado_Seguridad() const override;
   void Invalida_Firma_IGC();
   bool Cambia_Seguridad(int operacion) override;
   bool Verifica_Firma_IGC() const;
