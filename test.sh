@@ -27,6 +27,7 @@ stage() {
 report_stages() {
   local status=$? i total=0
   stage ""
+  [ ${#stage_names[@]} -gt 0 ] || return $status
   echo "== wall time of each stage (s)"
   for i in "${!stage_names[@]}"; do
     printf '  %-10s %8s\n' "${stage_names[$i]}" "${stage_times[$i]}"
