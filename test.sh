@@ -1,27 +1,67 @@
 #!/usr/bin/env bash
 # Builds every test and runs them, as the CI does: warnings are errors, the
 # layer rule is checked, and the tests run under sanitizers.
-#   ./test.sh          all tests, AddressSanitizer and UndefinedBehaviorSanitizer,
-#                      then every fuzz target for a few seconds (scripts/fuzz.sh)
-#   ./test.sh quick    the same without the tests labelled slow
+#   ./test.sh          all tests under AddressSanitizer and UndefinedBehaviorSanitizer
+#                      (clang, build/test), then every fuzz target for a few seconds
+#                      (scripts/fuzz.sh) from the same build; the benchmarks are built
+#                      too, so none stops compiling unseen
+#   ./test.sh quick    the same without the tests labelled slow and the fuzzing
 #   ./test.sh thread   all but the slow tests under ThreadSanitizer (build/tsan)
+# At its end it prints the wall time of each stage.
 # One test after a build: build/test/tests/test_<layer> --gtest_filter='Suite.Name'
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/deps.sh
-ensure_packages scripts/packages-build.txt scripts/packages-test.txt
+. scripts/test_build.sh
+
+# stage NAME: closes the stage running (its wall time is kept) and opens NAME.
+stage_names=() stage_times=() stage_now="" stage_t0=""
+stage() {
+  local now=$EPOCHREALTIME
+  if [ -n "$stage_now" ]; then
+    stage_names+=("$stage_now")
+    stage_times+=("$(awk -v a="$stage_t0" -v b="$now" 'BEGIN { printf "%.1f", b - a }')")
+  fi
+  stage_now=$1 stage_t0=$now
+}
+report_stages() {
+  local status=$? i total=0
+  stage ""
+  [ ${#stage_names[@]} -gt 0 ] || return $status
+  echo "== wall time of each stage (s)"
+  for i in "${!stage_names[@]}"; do
+    printf '  %-10s %8s\n' "${stage_names[$i]}" "${stage_times[$i]}"
+    total=$(awk -v a="$total" -v b="${stage_times[$i]}" 'BEGIN { print a + b }')
+  done
+  printf '  %-10s %8.1f\n' total "$total"
+  return $status
+}
+trap report_stages EXIT
+
 mode=${1:-all}
 case "$mode" in
-  all | quick) dir=build/test sanitize=address ;;
-  thread) dir=build/tsan sanitize=thread ;;
+  all | quick) dir=$test_build_dir ;;
+  thread) dir=build/tsan ;;
   *)
     echo "usage: ./test.sh [quick|thread]" >&2
     exit 2
     ;;
 esac
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARVOLIN_SANITIZE="$sanitize" -DTARVOLIN_WERROR=ON > /dev/null
-cmake --build "$dir"
-cd "$dir"
+stage packages
+ensure_packages scripts/packages-build.txt scripts/packages-test.txt
+stage configure
+if [ "$mode" = thread ]; then
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARVOLIN_SANITIZE=thread -DTARVOLIN_WERROR=ON > /dev/null
+else
+  configure_test_build
+fi
+stage build
+if [ "$mode" = thread ]; then
+  cmake --build "$dir"
+else
+  cmake --build "$dir" --target all bench
+fi
+stage tests
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 # Mesa's software rasteriser (loaded by SDL in the real-window tests) races between
@@ -29,8 +69,8 @@ export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 if [ "$mode" = thread ]; then export LP_NUM_THREADS=0; fi
 select=()
 [ "$mode" = all ] || select=(-LE slow)
-ctest --output-on-failure -j "$(nproc)" --timeout 600 "${select[@]}"
+ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" --timeout 600 "${select[@]}"
 if [ "$mode" = all ]; then
-  cd ../..
-  scripts/fuzz.sh 3  # about two minutes for the thirty-odd targets
+  stage fuzz
+  scripts/fuzz.sh --built 3  # about two minutes for the thirty-odd targets
 fi

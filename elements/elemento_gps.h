@@ -239,7 +239,7 @@ class TElementoGPS {
   virtual uint32_t Operaciones() { return 0; }
   virtual bool Se_Puede_Mover() { return false; }
   // Security state of a track for an operation: 0 nothing to lose.
-  virtual int Estado_Seguridad() { return 0; }
+  virtual int Estado_Seguridad() const { return 0; }
   virtual bool Cambia_Seguridad(int operacion);
   virtual bool Consulta_Imagen() { return false; }
   virtual bool Tiene_Datos() { return false; }

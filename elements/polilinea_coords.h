@@ -64,6 +64,7 @@ class TPolilineaCoords : public TElementoGPS {
   const TPuntoCoord& Punto(int i) const { return *puntos_.At(i); }
   // Inserts a copy at i (-1: at the end).
   void Inserta_Punto(const TPuntoCoord& p, int i = -1);
+  using TElementoGPS::Inserta_Punto;
   // Empties the points (the style stays).
   void Vacia_Puntos();
   // Reverses the order of the points.

@@ -225,7 +225,7 @@ void IDC::Arrow(const PointI& p1, const PointI& p2, int L, bool filled, bool mid
     const double s = (std::sqrt(d.x * d.x + d.y * d.y) - L) / 2;
     tip = PointI::FromVector(vector2D(p2.x - s * std::cos(a), p2.y - s * std::sin(a)));
     if (extra > 0) {
-      const double e = std::min<double>(L + extra, s);
+      const double e = std::min<double>(double(L) + extra, s);
       Line(tip, PointI::FromVector(vector2D(tip.x - e * std::cos(a), tip.y - e * std::sin(a))));
     }
   }

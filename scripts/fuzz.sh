@@ -1,20 +1,28 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets (fuzz/, clang with libFuzzer, ASan and UBSan, in
-# build/fuzz) and runs each one, seeded from the test fixtures and the shared
-# test data. ./test.sh runs them briefly; a longer run is one command:
+# Builds the fuzz targets (fuzz/: libFuzzer, ASan and UBSan, in the sanitizer build
+# of the tests, build/test) and runs each one, seeded from the test fixtures and
+# the shared test data. ./test.sh runs them briefly; a longer run is one command:
 #   scripts/fuzz.sh            5 s per target (./test.sh gives each 3 s)
 #   scripts/fuzz.sh 600        10 minutes per target
 #   scripts/fuzz.sh 60 ini_file   one target
-# A crash stops the run; its input is kept as build/fuzz/crash-<target>-*.
+# --built first skips the build (./test.sh has just made it).
+# A crash stops the run; its input is kept as build/test/fuzz/crash-<target>-*.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/test_build.sh
+build=1
+if [ "${1:-}" = --built ]; then
+  build=0
+  shift
+fi
 seconds=${1:-5}
 only=${2:-}
-export CCACHE_BASEDIR=$PWD
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DTARVOLIN_TESTS=OFF -DTARVOLIN_SANITIZE=fuzzer -DTARVOLIN_FUZZ=ON > /dev/null
-cmake --build build/fuzz
-out=build/fuzz
+if [ $build = 1 ]; then
+  configure_test_build
+  cmake --build "$test_build_dir" --target fuzz tarvolin
+fi
+bin_dir=$test_build_dir
+out=$test_build_dir/fuzz
 testdata=../shared/testdata
 seeds=$out/seeds
 rm -rf "$seeds"
@@ -51,9 +59,9 @@ seed language_file tests/data/idioma/two_languages.def
 # A cache as the program writes it, from a run with a private home.
 mkdir -p "$seeds/home"
 TARVOLIN_HOME=$PWD/$seeds/home TARVOLIN_CONFIG_DIR=$PWD/$seeds/home HOME=$PWD/$seeds/home \
-  $out/tarvolin > /dev/null 2>&1 || true
+  $bin_dir/tarvolin > /dev/null 2>&1 || true
 seed language_cache "$seeds/home/IDIOMA.FST"
-seed datum_file $out/data/datumsb.dat
+seed datum_file $bin_dir/data/datumsb.dat
 text projection_file $'NAME=Test grid\nVERSION=1\nPROJECTION=TM\nLAT_ORIGIN=0\nLON_ORIGIN=3\nSCALE_FACTOR=0.9996\nFE=500000\nFN=0\nPREFERED_DATUM=WGS 84\n'
 # Track files: the first byte chooses the reader (0 own format, 1 PLT, 2 GPX).
 mkdir -p "$seeds/track_files"
@@ -136,7 +144,7 @@ text map_definition $'Tarvolin MAP File\r\n<Header>\r\nProjection=1,Lat/Long,\r\
   $'sheet.bmp\r\n0\r\n0\r\n431000\r\n4651000\r\n1000\r\n1000\r\n441000\r\n4641000\r\nx\r\n1000\r\n1000\r\n31T\r\n0\r\n0,UTM,31,N,\r\n31T\r\n2\r\n2\r\n0\r\n0\r\n431000\r\n4651000\r\n31T\r\n1000\r\n1000\r\n441000\r\n4641000\r\n31T\r\n8\r\n'
 
 status=0
-for bin in "$out"/fuzz/fuzz_*; do
+for bin in "$out"/fuzz_*; do
   target=${bin##*/fuzz_}
   [ -z "$only" ] || [ "$only" = "$target" ] || continue
   mkdir -p "$seeds/$target" "$out/corpus/$target"

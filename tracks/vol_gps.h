@@ -318,9 +318,9 @@ class TVolGPS : public TTrackRutaBase, public TPuntosTrack {
   // over the whole file as it stands.
   bool Cierra_Registro_Vivo(DString& error, bool con_firma);
   bool Tiene_Firma_IGC() const;
-  int Estado_Seguridad() const;
+  int Estado_Seguridad() const override;
   void Invalida_Firma_IGC();
-  bool Cambia_Seguridad(int operacion);
+  bool Cambia_Seguridad(int operacion) override;
   bool Verifica_Firma_IGC() const;
   // Asked before a field the IGC file carries is edited on a track that keeps an
   // instrument's signed file: whether the user accepts losing that record. Unset:

@@ -250,7 +250,9 @@ TEST_F(ListaProy, EveryProjectionClonesIntoOneThatConvertsAlike) {
   for (const auto& p : casos) {
     SCOPED_TRACE(p->Tipo());
     std::unique_ptr<TProyeccionVirtual> copia(p->Clona());
-    EXPECT_EQ(typeid(*copia), typeid(*p));
+    const TProyeccionVirtual& hecha = *copia;
+    const TProyeccionVirtual& original = *p;
+    EXPECT_EQ(typeid(hecha), typeid(original));
     EXPECT_EQ(copia->Tipo(), p->Tipo());
     EXPECT_EQ(copia->Datum(), p->Datum());
     EXPECT_EQ(copia->Metros(), p->Metros());

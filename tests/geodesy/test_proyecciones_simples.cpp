@@ -181,7 +181,8 @@ TEST_F(ProyeccionTest, Geographic) {
   TProyeccionLatLonGrados grados;
   EXPECT_EQ(grados.Tipo(), 1);
   std::unique_ptr<TProyeccionVirtual> copia(grados.Clona());
-  EXPECT_EQ(typeid(*copia), typeid(TProyeccionLatLon));
+  const TProyeccionVirtual& hecha = *copia;
+  EXPECT_EQ(typeid(hecha), typeid(TProyeccionLatLon));
   ll.Pon_Datum(3);
   std::unique_ptr<TProyeccionVirtual> copia2(ll.Clona());
   EXPECT_TRUE(copia2->Metros());
