@@ -5,7 +5,7 @@
 
 class TItemXML;
 class TTemps;
-struct TPuntoCoord;
+class TPuntoCoord;
 struct TLimitesGrados;
 
 // The project's own address and name, written in every GPX file's metadata.
