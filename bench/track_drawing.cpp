@@ -16,6 +16,7 @@
 
 #include "bench/datum_list.h"
 #include "bench/ratio_report.h"
+#include "bench/vista_utm.h"
 #include "elements/pantalla.h"
 #include "geodesy/proyeccion.h"
 #include "graphics/map_view.h"
@@ -54,28 +55,16 @@ TVolGPS& Track() {
 }
 
 // The map view and its picture.
-struct Vista {
-  IDC_Tarvolin view;
-  MemoryDC dc;
+struct Vista : bench::VistaUTM {
+  IDC_Tarvolin& view = vista;
 
-  explicit Vista(double escala) {
-    bench::LoadDatums();
-    dc.Create(kAncho, kAlto);
-    view.PushDC(dc.GetDC());
-    view.SetFixedRect(RectI(0, 0, kAncho, kAlto));
-    view.axis = TMatriz3(1, 0, 0, 0, -1, 0, 0, 0, 1);
-    TProyeccion utm;
-    utm.Crea_Por_Tipo(0);
-    utm.Pon_Zona_Letra(31, 'N');
-    view.SetProjection(utm);
-    view.UpdateTransform();
+  // The datum list is read before the view takes its projection.
+  explicit Vista(double escala) : bench::VistaUTM((bench::LoadDatums(), kAncho), kAlto) {
     // Zoomed out on the middle of the flight area, zoomed in on a point of it.
     TPuntoCoord centro = escala < 0.1 ? Posicion(0) : Posicion(kPuntos / 3);
     if (escala < 0.1) centro.lat = 42.0, centro.lon = 1.5;
-    view.CentreAt(centro, escala);
-    view.SetViewRect();
+    Centra(centro, escala);
   }
-  void Borra() { dc.GetDC()->FillRect(RectI(0, 0, kAncho, kAlto), TColorIG(255, 255, 255)); }
 };
 
 void Ours(benchmark::State& state, double escala, bool cambia) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "bench/gpx_sintetico.h"
+#include "bench/vista_utm.h"
 #include "elements/pantalla.h"
 #include "geodesy/datum.h"
 #include "geodesy/proyeccion.h"
@@ -71,30 +72,15 @@ BENCHMARK(TrackGpxOurs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteration
 
 // The program's map view on UTM zone 31 drawing into an 800 x 480 picture, at
 // 200 m a pixel: the whole flight is in sight.
-struct VistaEnMemoria {
-  IDC_Tarvolin vista;
-  MemoryDC dc;
-};
-
-class Vista : private VistaEnMemoria, public TPantalla {
+class Vista : private bench::VistaUTM, public TPantalla {
  public:
-  Vista() : TPantalla(VistaEnMemoria::vista) {
-    dc.Create(800, 480);
-    vista.PushDC(dc.GetDC());
-    vista.SetFixedRect(RectI(0, 0, 800, 480));
-    vista.axis = TMatriz3(1, 0, 0, 0, -1, 0, 0, 0, 1);
-    TProyeccion utm;
-    utm.Crea_Por_Tipo(0);
-    utm.Pon_Zona_Letra(31, 'N');
-    vista.SetProjection(utm);
-    vista.UpdateTransform();
+  Vista() : bench::VistaUTM(800, 480), TPantalla(bench::VistaUTM::vista) {
     TPuntoCoord centro;
     centro.lon = 1.5;
     centro.lat = 42.0;
-    vista.CentreAt(centro, 0.005);
-    vista.SetViewRect();
+    Centra(centro, 0.005);
   }
-  void Borra() { dc.GetDC()->FillRect(RectI(0, 0, 800, 480), TColorIG(255, 255, 255)); }
+  using bench::VistaUTM::Borra;
 };
 
 void TrackDraw100k(benchmark::State& state) {

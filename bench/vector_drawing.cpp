@@ -12,6 +12,7 @@
 
 #include "bench/datum_list.h"
 #include "bench/ratio_report.h"
+#include "bench/vista_utm.h"
 #include "graphics/map_view.h"
 #include "graphics/memory_dc.h"
 #include "vector/cjto_polilineas.h"
@@ -20,27 +21,15 @@ namespace {
 
 constexpr int kWidth = 800, kHeight = 480, kLineas = 100000, kPuntos = 10;
 
-struct Escena {
-  IDC_Tarvolin vista;
-  MemoryDC dc;
+struct Escena : bench::VistaUTM {
   TCjtoPolilineasCoords cjto;
   std::vector<std::vector<PointI>> pantalla;  // the same lines in pixels, for cairo
 
-  Escena() {
-    dc.Create(kWidth, kHeight);
-    vista.PushDC(dc.GetDC());
-    vista.SetFixedRect(RectI(0, 0, kWidth, kHeight));
-    vista.axis = TMatriz3(1, 0, 0, 0, -1, 0, 0, 0, 1);
-    TProyeccion utm;
-    utm.Crea_Por_Tipo(0);
-    utm.Pon_Zona_Letra(31, 'N');
-    vista.SetProjection(utm);
-    vista.UpdateTransform();
+  Escena() : bench::VistaUTM(kWidth, kHeight) {
     TPuntoCoord centro;
     centro.lon = 3.0;
     centro.lat = 45.0;
-    vista.CentreAt(centro, 0.1);
-    vista.SetViewRect();
+    Centra(centro, 0.1);
     const uint32_t rojo = 0x000080;
     cjto.Capas().Anyade_Capa(1, true, 0, &rojo, nullptr, -1);
     cjto.Capas().Capa(0)->estilo.ancho_minimo = 3;

@@ -28,10 +28,11 @@ bool HaveTool(const char* name);
                                                          ? ::testing::TestPartResult::kFatalFailure \
                                                          : ::testing::TestPartResult::kSkip)
 
-// Skips the current test when the shared test data is not present (held apart
-// from the source tree, and not part of every checkout).
-#define REQUIRE_SHARED_TESTDATA()                                            \
-  do {                                                                       \
-    if (testenv::SharedTestdata().empty())                                   \
-      GTEST_SKIP() << "../shared/testdata not found beside the source tree"; \
+// Ends the current test when the shared test data is not present (held apart
+// from the source tree, and not part of every checkout): a skip on a developer's
+// machine, a failure under CI, whose run has it beside the clone.
+#define REQUIRE_SHARED_TESTDATA()                                                         \
+  do {                                                                                    \
+    if (testenv::SharedTestdata().empty())                                                \
+      MISSING_REFERENCE() << "../shared/testdata not found beside the source tree";      \
   } while (0)
