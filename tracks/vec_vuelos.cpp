@@ -4,16 +4,9 @@
 #include "elements/valcampo.h"
 #include "elements/vec_balizas.h"
 #include "elements/vector_comandas.h"
+#include "tracks/campos_track.h"
 
-namespace {
-enum : int {
-  kNumTracks = 1901,
-  kNumPuntos = 1902,
-  kLongitud3D = 153,
-  kAscensoAcumulado = 124,
-  kDescensoAcumulado = 186,
-};
-}
+namespace ct = campos_track;
 
 TVecVuelos::TVecVuelos(TElementoGPS* padre) : TElementoGPS(kTipoVecVuelos, padre) {
   flags_ = (flags_ & ~0x3Eu) | kFlagVisible;
@@ -44,20 +37,20 @@ bool TVecVuelos::Retorna_Val_Campo_Global(int campo, TValCampo& v, bool bruto, b
   v.valor = 0;
   v.texto.Clear();
   switch (campo) {
-    case kNumTracks: v.valor = tracks_.Count(); break;
-    case kNumPuntos:
+    case ct::kNumTracks: v.valor = tracks_.Count(); break;
+    case ct::kNumPuntosLista:
       for (int i = 0; i < tracks_.Count(); ++i) v.valor += tracks_.At(i)->puntos.Count();
       break;
-    case kLongitud3D:
+    case ct::kLongitud3D:
       for (int i = 0; i < tracks_.Count(); ++i) {
         tracks_.At(i)->Recalculate();
         v.valor += tracks_.At(i)->Distancia_3D();
       }
       break;
-    case kAscensoAcumulado:
-    case kDescensoAcumulado:
+    case ct::kAscensoAcumulado:
+    case ct::kDescensoAcumulado:
       for (int i = 0; i < tracks_.Count(); ++i)
-        v.valor += tracks_.At(i)->Desnivel_Acumulado(0, -1, campo == kAscensoAcumulado);
+        v.valor += tracks_.At(i)->Desnivel_Acumulado(0, -1, campo == ct::kAscensoAcumulado);
       break;
     default: return false;
   }
@@ -75,7 +68,7 @@ void TVecVuelos::Retorna_Icono(int& icono, DString& fichero_simbolo) {
 }
 
 void TVecVuelos::Retorna_Lista_Campos(TListaCampos& lista) {
-  for (int id : {kNumTracks, kNumPuntos, kLongitud3D, kAscensoAcumulado}) Anyade_Campo(lista, id);
+  for (int id : {ct::kNumTracks, ct::kNumPuntosLista, ct::kLongitud3D, ct::kAscensoAcumulado}) Anyade_Campo(lista, id);
 }
 
 bool TVecVuelos::Acepta_Elemento(TElementoGPS* item, bool soltar) {

@@ -14,8 +14,11 @@
 #include "graphics/idc.h"
 #include "geodesy/distancias.h"
 #include "services/idioma.h"
+#include "tracks/campos_track.h"
 #include "tracks/distancia_track.h"
 #include "tracks/vol_gps.h"
+
+namespace ct = campos_track;
 
 namespace {
 
@@ -94,27 +97,27 @@ bool TVolGPS::Campo_Global(int campo, TValCampo& v, bool& formatear) {
   const auto alt_entera = [&](int i) { return static_cast<double>(static_cast<int>(puntos[i].Altura())); };
   DString t;
   switch (campo) {
-    case 100: v.texto = Nombre(); break;
-    case 101: v.texto = Retorna_Piloto(); break;
-    case 102: v.texto = lugar; break;
-    case 103:
+    case ct::kNombre: v.texto = Nombre(); break;
+    case ct::kPiloto: v.texto = Retorna_Piloto(); break;
+    case ct::kLugar: v.texto = lugar; break;
+    case ct::kZonaHoraria:
       if (zona_propia) {
         v.texto = Duracion_Texto(zona_horaria.value);
       } else {
         v.texto.Format(" %s %s ", LanguageText("Vuelos", 29).Text(), Duracion_Texto(TimeZoneOffset.value).Text());
       }
       break;
-    case 104: v.valor = Ascenso_Maximo(); break;
-    case 105: v.valor = Descenso_Maximo(); break;
-    case 106: v.texto = segundo_tripulante; break;
-    case 107:
+    case ct::kAscensoMaximo: v.valor = Ascenso_Maximo(); break;
+    case ct::kDescensoMaximo: v.valor = Descenso_Maximo(); break;
+    case ct::kSegundoTripulante: v.texto = segundo_tripulante; break;
+    case ct::kDistanciaDirecta:
       if (N < 2) return sin_valor(), true;
       v.valor = distancia_reportada > 0.5 ? distancia_reportada
                                           : Distancia_Track(puntos[0].posicion, puntos[N - 1].posicion);
       v.texto.Format("%03f", v.valor);
       break;
-    case 108: v.valor = D; v.texto = Duracion_Texto(D); break;
-    case 109:
+    case ct::kDuracion: v.valor = D; v.texto = Duracion_Texto(D); break;
+    case ct::kFecha:
       if (tiempos_invalidos) {
         v.texto = LanguageText("Vuelos", 102);
       } else {
@@ -122,121 +125,123 @@ bool TVolGPS::Campo_Global(int campo, TValCampo& v, bool& formatear) {
         ini.DateText(v.texto);
       }
       break;
-    case 110:
-    case 111: {
-      const TTemps& x = campo == 110 ? ini : fin;
+    case ct::kHoraInicio:
+    case ct::kHoraFinal: {
+      const TTemps& x = campo == ct::kHoraInicio ? ini : fin;
       if (mismo_dia) x.TimeText(v.texto); else x.DateTimeText(v.texto);
       break;
     }
-    case 112: v.valor = estadisticas.longitud; break;
-    case 113: v.texto = descripcion; break;
-    case 114: v.texto = modelo_dispositivo; break;
-    case 115: v.texto = id_dispositivo; break;
-    case 116: Valor_Y_Texto(v, N); break;
-    case 117:
+    case ct::kLongitud: v.valor = estadisticas.longitud; break;
+    case ct::kDescripcion: v.texto = descripcion; break;
+    case ct::kModeloDispositivo: v.texto = modelo_dispositivo; break;
+    case ct::kIdDispositivo: v.texto = id_dispositivo; break;
+    case ct::kNumPuntos: Valor_Y_Texto(v, N); break;
+    case ct::kIntervaloMedio:
       v.valor = estadisticas.intervalo_medio;
       if (v.valor < 2.5) v.texto.Format("%.1f", v.valor); else v.texto.Format("%d", static_cast<int>(v.valor));
       break;
-    case 118: v.texto = Si_No(con_altura && extension_ok); break;
-    case 119: Valor_Y_Texto(v, alt_max); break;
-    case 121: Valor_Y_Texto(v, alt_min); break;
-    case 122:
+    case ct::kAltitudValida: v.texto = Si_No(con_altura && extension_ok); break;
+    case ct::kAltitudMaxima: Valor_Y_Texto(v, alt_max); break;
+    case ct::kAltitudMinima: Valor_Y_Texto(v, alt_min); break;
+    case ct::kDesnivel:
       if (N < 2) return sin_valor(), true;
       Valor_Y_Texto(v, alt_entera(N - 1) - alt_entera(0));
       break;
-    case 123: Valor_Y_Texto(v, alt_max - alt_min); break;
-    case 124: Valor_Y_Texto(v, static_cast<int>(Desnivel_Acumulado(0, -1, true))); break;
-    case 125:
+    case ct::kRangoAltitud: Valor_Y_Texto(v, alt_max - alt_min); break;
+    case ct::kAscensoAcumulado: Valor_Y_Texto(v, static_cast<int>(Desnivel_Acumulado(0, -1, true))); break;
+    case ct::kGananciaAltura:
       if (N < 2) return sin_valor(), true;
       if (con_altura) Valor_Y_Texto(v, static_cast<int>(alt_max - puntos[0].Altura())); else v.texto = "0";
       break;
-    case 126: v.valor = estadisticas.velocidad_maxima; break;
-    case 127: v.valor = Velocidad_Media(true); break;
-    case 128: v.texto = tipo_planeador; break;
-    case 129: v.texto = id_planeador; break;
-    case 132: v.texto.Format("%d", numero_vuelo); break;
-    case 133: v.texto = FileNameOf(Nombre().Text()); break;
-    case 135: v.texto = Si_No(con_altura); break;
-    case 136: v.texto = Si_No(extension_ok); break;
-    case 137:
-    case 138:
+    case ct::kVelocidadMaxima: v.valor = estadisticas.velocidad_maxima; break;
+    case ct::kVelocidadMedia: v.valor = Velocidad_Media(true); break;
+    case ct::kTipoPlaneador: v.texto = tipo_planeador; break;
+    case ct::kIdPlaneador: v.texto = id_planeador; break;
+    case ct::kNumeroVuelo: v.texto.Format("%d", numero_vuelo); break;
+    case ct::kFichero: v.texto = FileNameOf(Nombre().Text()); break;
+    case ct::kConAltura: v.texto = Si_No(con_altura); break;
+    case ct::kExtensionValida: v.texto = Si_No(extension_ok); break;
+    case ct::kAltitudInicial:
+    case ct::kAltitudFinal:
       if (N < 2) return sin_valor(), true;
-      if (con_altura) Valor_Y_Texto(v, alt_entera(campo == 137 ? 0 : N - 1)); else v.texto = "0";
+      if (con_altura) Valor_Y_Texto(v, alt_entera(campo == ct::kAltitudInicial ? 0 : N - 1)); else v.texto = "0";
       break;
-    case 139:
+    case ct::kFirmado:
       v.texto = Si_No(!firma.IsEmpty());
       if (!firma.IsEmpty() && firma_propia) v.texto += "     (Tarvolin)";
       break;
-    case 140: v.texto = polar; break;
-    case 141: v.texto = id_competicion; break;
-    case 142: v.texto = clase_competicion; break;
-    case 143:
+    case ct::kPolar: v.texto = polar; break;
+    case ct::kIdCompeticion: v.texto = id_competicion; break;
+    case ct::kClaseCompeticion: v.texto = clase_competicion; break;
+    case ct::kDistanciaTarea:
       v.valor = tarea != nullptr ? tarea->Distancia_Total() : 0.0;
       v.texto.Format("%03f", v.valor);
       break;
-    case 145: v.valor = estadisticas.espaciado_medio; break;
-    case 147: fin.DateText(v.texto); break;
-    case 149: return false;
-    case 153: v.valor = estadisticas.longitud_3d; break;
-    case 157: v.texto = sensor_presion; break;
-    case 158: v.valor = estadisticas.pendiente_maxima; break;
-    case 159: v.valor = estadisticas.pendiente_minima; break;
-    case 160: Valor_Y_Texto(v, ancho); break;
-    case 161: v.valor = estadisticas.tiempo_parado.value; v.texto = Duracion_Texto(v.valor); break;
-    case 162:
+    case ct::kEspaciadoMedio: v.valor = estadisticas.espaciado_medio; break;
+    case ct::kFechaFinal: fin.DateText(v.texto); break;
+    case ct::kSimbolo: return false;
+    case ct::kLongitud3D: v.valor = estadisticas.longitud_3d; break;
+    case ct::kSensorPresion: v.texto = sensor_presion; break;
+    case ct::kPendienteMaxima: v.valor = estadisticas.pendiente_maxima; break;
+    case ct::kPendienteMinima: v.valor = estadisticas.pendiente_minima; break;
+    case ct::kAncho: Valor_Y_Texto(v, ancho); break;
+    case ct::kTiempoParado: v.valor = estadisticas.tiempo_parado.value; v.texto = Duracion_Texto(v.valor); break;
+    case ct::kTiempoMovimiento:
       v.valor = D - estadisticas.tiempo_parado.value;
       v.texto = Duracion_Texto(v.valor);
       break;
-    case 163: v.valor = estadisticas.tiempo_ascenso.value; v.texto = Duracion_Texto(v.valor); break;
-    case 164: v.valor = std::fabs(Area()); break;
-    case 169: v.valor = Color(); break;
-    case 170: v.texto = icono_3d; formatear = false; break;
-    case 171:
+    case ct::kTiempoAscenso: v.valor = estadisticas.tiempo_ascenso.value; v.texto = Duracion_Texto(v.valor); break;
+    case ct::kArea: v.valor = std::fabs(Area()); break;
+    case ct::kColor: v.valor = Color(); break;
+    case ct::kIcono3D: v.texto = icono_3d; formatear = false; break;
+    case ct::kExtensiones:
       for (int i = 0; i < extensiones.Count(); ++i) {
         Nombre_Campo(extensiones[i].campo, t);
         v.texto += t;
         v.texto += ", ";
       }
       break;
-    case 172: v.valor = ancho_metros; break;
-    case 173: v.texto = aterrizaje; break;
-    case 174: v.valor = energia_reportada > 0 ? energia_reportada : estadisticas.energia; break;
-    case 175:
+    case ct::kAnchoMetros: v.valor = ancho_metros; break;
+    case ct::kAterrizaje: v.texto = aterrizaje; break;
+    case ct::kEnergia: v.valor = energia_reportada > 0 ? energia_reportada : estadisticas.energia; break;
+    case ct::kEstiloLinea:
       v.valor = estilo;
       if (estilo >= 0 && estilo < static_cast<int>(Estilos_Linea().size())) {
         v.texto = Estilos_Linea()[estilo];
         formatear = false;
       }
       break;
-    case 176: {
+    case ct::kPotenciaMedia: {
       const double e = energia_reportada > 0 ? energia_reportada : estadisticas.energia;
       v.valor = D > 1 ? e / D : 0.0;
       break;
     }
-    case 177:
+    case ct::kPotenciaAscenso:
       v.valor = estadisticas.tiempo_ascenso.value > 1 ? estadisticas.energia_ascenso / estadisticas.tiempo_ascenso.value : 0;
       break;
-    case 178: v.valor = masa; break;
-    case 179: v.valor = coef_arrastre; break;
-    case 180: case 181: v.valor = estadisticas.cadencia[campo - 180]; break;
-    case 182: case 183: v.valor = estadisticas.pulso[campo - 182]; break;
-    case 184: v.texto = nombre_corto; break;
-    case 186: Valor_Y_Texto(v, static_cast<int>(Desnivel_Acumulado(0, -1, false))); break;
-    case 200:
+    case ct::kMasa: v.valor = masa; break;
+    case ct::kCoefArrastre: v.valor = coef_arrastre; break;
+    case ct::kCadenciaMedia:
+    case ct::kCadenciaMaxima: v.valor = estadisticas.cadencia[campo - ct::kCadenciaMedia]; break;
+    case ct::kPulsoMedio: case ct::kPulsoMaximo: v.valor = estadisticas.pulso[campo - ct::kPulsoMedio]; break;
+    case ct::kNombreCorto: v.texto = nombre_corto; break;
+    case ct::kDescensoAcumulado: Valor_Y_Texto(v, static_cast<int>(Desnivel_Acumulado(0, -1, false))); break;
+    case ct::kVarioMedio:
       if (N < 2) return sin_valor(), true;
       v.valor = D > 1 ? (alt_entera(N - 1) - alt_entera(0)) / D : 0.0;
       break;
-    case 201: case 202: case 203: v.texto = "x"; break;
-    case 208:
-    case 209: {
+    case ct::kTiempoSubiendo: case ct::kTiempoPlaneando: case ct::kProporcionAscenso: v.texto = "x"; break;
+    case ct::kPlaneoTrack:
+    case ct::kPlaneoDirecto: {
       if (N < 2) return sin_valor(), true;
       const double perdida = alt_entera(0) - alt_entera(N - 1);
-      const double d = campo == 208 ? estadisticas.longitud : Distancia_Track(puntos[0].posicion, puntos[N - 1].posicion);
+      const double d = campo == ct::kPlaneoTrack ? estadisticas.longitud
+                                                 : Distancia_Track(puntos[0].posicion, puntos[N - 1].posicion);
       v.valor = std::fabs(perdida) > 1 ? d / perdida : 0.0;
       break;
     }
-    case 213: v.valor = Potencia_Entre(0, N - 1); break;
-    case 214:
+    case ct::kPotenciaPuntos: v.valor = Potencia_Entre(0, N - 1); break;
+    case ct::kPendienteMedia:
       if (N < 2) return sin_valor(), true;
       v.valor = estadisticas.longitud > 1 ? (alt_entera(N - 1) - alt_entera(0)) / estadisticas.longitud : 0.0;
       break;
@@ -300,12 +305,12 @@ bool TVolGPS::Campo_Punto(int campo, int i, TValCampo& v, bool, bool& formatear)
     case 27: v.valor = Potencia_Punto(i); return true;
     case 31: v.valor = Planeo_Punto(i); return true;
     case 60: v.valor = Pendiente(i); return true;
-    case 217: {
+    case ct::kTramo: {
       const TDatosTramoTrack* r = puntos[Inicio_Tramo(i)].Tramo();
       if (r != nullptr) v.texto = r->nombre;
       return true;
     }
-    case 1301: {
+    case ct::kDistanciaAdjunto: {
       int j = i - 1;
       while (j > 0 && puntos[j].Adjuntos() == nullptr) --j;
       v.valor = i == 0 ? 0.0 : p.distancia - puntos[std::max(j, 0)].distancia;
@@ -357,16 +362,25 @@ void TVolGPS::Retorna_Lista_Campos(TListaCampos& lista) {
     std::initializer_list<int> campos;
   };
   const Grupo grupos[] = {
-      {"Trk:Track Data", "Opciones", 90, nullptr, {133, 101, 106, 102, 173, 113, 185}},
-      {"Trk:Time", "Vuelos", 251, nullptr, {109, 110, 111, 108, 103, 161, 162, 163}},
-      {"Trk:Points", "Vuelos", 252, nullptr, {116, 117, 171}},
-      {"Trk:View", "Menu", 32, nullptr, {160, 172, 169, 175, 149, 170}},
-      {"Trk:GPS", nullptr, 0, "GPS", {114, 157, 115, 139}},
-      {"Trk:Dist", "Vuelos", 250, nullptr, {112, 153, 107, 164}},
-      {"Trk:Vels", "Vuelos", 248, nullptr, {127, 126, 165}},
-      {"Trk:Alts", "Vuelos", 249, nullptr, {118, 119, 121, 137, 138, 125, 122, 123, 124, 186, 104, 105, 158, 159}},
-      {"Trk:igc", nullptr, 0, "IGC", {128, 129, 141, 142}},
-      {"Trk:energy", "Vuelos", 296, nullptr, {178, 179, 174, 176, 177}},
+      {"Trk:Track Data", "Opciones", 90, nullptr,
+          {ct::kFichero, ct::kPiloto, ct::kSegundoTripulante, ct::kLugar, ct::kAterrizaje, ct::kDescripcion,
+           ct::kDatoSinNombre}},
+      {"Trk:Time", "Vuelos", 251, nullptr,
+          {ct::kFecha, ct::kHoraInicio, ct::kHoraFinal, ct::kDuracion, ct::kZonaHoraria, ct::kTiempoParado,
+           ct::kTiempoMovimiento, ct::kTiempoAscenso}},
+      {"Trk:Points", "Vuelos", 252, nullptr, {ct::kNumPuntos, ct::kIntervaloMedio, ct::kExtensiones}},
+      {"Trk:View", "Menu", 32, nullptr,
+          {ct::kAncho, ct::kAnchoMetros, ct::kColor, ct::kEstiloLinea, ct::kSimbolo, ct::kIcono3D}},
+      {"Trk:GPS", nullptr, 0, "GPS", {ct::kModeloDispositivo, ct::kSensorPresion, ct::kIdDispositivo, ct::kFirmado}},
+      {"Trk:Dist", "Vuelos", 250, nullptr, {ct::kLongitud, ct::kLongitud3D, ct::kDistanciaDirecta, ct::kArea}},
+      {"Trk:Vels", "Vuelos", 248, nullptr, {ct::kVelocidadMedia, ct::kVelocidadMaxima, ct::kVelocidadAscenso}},
+      {"Trk:Alts", "Vuelos", 249, nullptr,
+          {ct::kAltitudValida, ct::kAltitudMaxima, ct::kAltitudMinima, ct::kAltitudInicial, ct::kAltitudFinal,
+           ct::kGananciaAltura, ct::kDesnivel, ct::kRangoAltitud, ct::kAscensoAcumulado, ct::kDescensoAcumulado,
+           ct::kAscensoMaximo, ct::kDescensoMaximo, ct::kPendienteMaxima, ct::kPendienteMinima}},
+      {"Trk:igc", nullptr, 0, "IGC", {ct::kTipoPlaneador, ct::kIdPlaneador, ct::kIdCompeticion, ct::kClaseCompeticion}},
+      {"Trk:energy", "Vuelos", 296, nullptr,
+          {ct::kMasa, ct::kCoefArrastre, ct::kEnergia, ct::kPotenciaMedia, ct::kPotenciaAscenso}},
   };
   const bool rpm = Canal(extensiones, "RPM"), pul = Canal(extensiones, "PUL");
   for (const Grupo& g : grupos) {
@@ -376,22 +390,27 @@ void TVolGPS::Retorna_Lista_Campos(TListaCampos& lista) {
     for (int id : g.campos) Anyade_Campo_Elemento(*d, id);
     const bool vels = std::string_view(g.nombre) == "Trk:Vels", energia = std::string_view(g.nombre) == "Trk:energy";
     if (vels && rpm) {
-      Anyade_Campo_Elemento(*d, 180);
-      Anyade_Campo_Elemento(*d, 181);
+      Anyade_Campo_Elemento(*d, ct::kCadenciaMedia);
+      Anyade_Campo_Elemento(*d, ct::kCadenciaMaxima);
     }
     if (energia && pul) {
-      Anyade_Campo_Elemento(*d, 182);
-      Anyade_Campo_Elemento(*d, 183);
+      Anyade_Campo_Elemento(*d, ct::kPulsoMedio);
+      Anyade_Campo_Elemento(*d, ct::kPulsoMaximo);
     }
   }
 }
 
 bool TVolGPS::Es_Campo_Editable(int campo) {
   switch (campo) {
-    case 101: case 102: case 103: case 106: case 113: case 128: case 129: case 140: case 141: case 142:
-    case 149: case 160: case 169: case 170: case 172: case 173: case 175: case 178: case 179: case 184:
+    case ct::kPiloto: case ct::kLugar: case ct::kZonaHoraria: case ct::kSegundoTripulante: case ct::kDescripcion:
+    case ct::kTipoPlaneador: case ct::kIdPlaneador: case ct::kPolar: case ct::kIdCompeticion:
+    case ct::kClaseCompeticion:
+    case ct::kSimbolo: case ct::kAncho: case ct::kColor: case ct::kIcono3D: case ct::kAnchoMetros:
+    case ct::kAterrizaje: case ct::kEstiloLinea: case ct::kMasa: case ct::kCoefArrastre: case ct::kNombreCorto:
       return true;
-    case 109: case 104: case 105: case 107: case 108: case 110: case 119: case 121: case 137: case 138:
+    case ct::kFecha: case ct::kAscensoMaximo: case ct::kDescensoMaximo: case ct::kDistanciaDirecta: case ct::kDuracion:
+    case ct::kHoraInicio: case ct::kAltitudMaxima: case ct::kAltitudMinima: case ct::kAltitudInicial:
+    case ct::kAltitudFinal:
       return campos_editables != 0;
     default:
       return false;
@@ -399,7 +418,7 @@ bool TVolGPS::Es_Campo_Editable(int campo) {
 }
 
 bool TVolGPS::Retorna_Opciones_Campo(int campo, VectorP<TValCampo>& opciones) {
-  if (campo != 175) return false;
+  if (campo != ct::kEstiloLinea) return false;
   const std::vector<DString>& nombres = Estilos_Linea();
   for (int i = 0; i < static_cast<int>(nombres.size()); ++i) opciones.Insert(new TValCampo(i, nombres[i].Text()));
   return true;

@@ -12,8 +12,11 @@
 #include "elements/vector_comandas.h"
 #include "geodesy/rect_proy.h"
 #include "services/idioma.h"
+#include "tracks/campos_track.h"
 #include "tracks/distancia_track.h"
 #include "tracks/vol_gps.h"
+
+namespace ct = campos_track;
 
 namespace {
 
@@ -168,13 +171,13 @@ bool TVolGPS::Construye_Menu(TVectorComandas& lista, bool a, bool b, int punto) 
 void TVolGPS::Asigna_Val_Campo_Texto(int campo, const char* texto_c, double numero) {
   const DString texto(texto_c != nullptr ? texto_c : "");
   switch (campo) {
-    case 101: piloto = texto; break;
-    case 102: lugar = texto; break;
-    case 103:
+    case ct::kPiloto: piloto = texto; break;
+    case ct::kLugar: lugar = texto; break;
+    case ct::kZonaHoraria:
       if (zona_horaria.Parse(texto)) zona_propia = 1;
       break;
-    case 106: segundo_tripulante = texto; break;
-    case 109:
+    case ct::kSegundoTripulante: segundo_tripulante = texto; break;
+    case ct::kFecha:
       if (texto.IsEmpty() && numero >= 0) {
         TTemps fecha;
         fecha.FromSeconds(numero);
@@ -182,21 +185,21 @@ void TVolGPS::Asigna_Val_Campo_Texto(int campo, const char* texto_c, double nume
         Borra_Firma_IGC();
       }
       break;
-    case 113: descripcion = texto; break;
-    case 128: tipo_planeador = texto; break;
-    case 129: id_planeador = texto; break;
-    case 140: polar = texto; break;
-    case 141: id_competicion = texto; break;
-    case 142: clase_competicion = texto; break;
-    case 160: ancho = texto.ToInt(); break;
-    case 169: Pon_Color(static_cast<uint32_t>(std::strtoul(texto.Text(), nullptr, 10))); break;
-    case 170: icono_3d = texto; break;
-    case 172: ancho_metros = numero; break;
-    case 173: aterrizaje = texto; break;
-    case 175: estilo = static_cast<int32_t>(numero); break;
-    case 178: masa = numero; break;
-    case 179: coef_arrastre = numero; break;
-    case 184: nombre_corto = texto; break;
+    case ct::kDescripcion: descripcion = texto; break;
+    case ct::kTipoPlaneador: tipo_planeador = texto; break;
+    case ct::kIdPlaneador: id_planeador = texto; break;
+    case ct::kPolar: polar = texto; break;
+    case ct::kIdCompeticion: id_competicion = texto; break;
+    case ct::kClaseCompeticion: clase_competicion = texto; break;
+    case ct::kAncho: ancho = texto.ToInt(); break;
+    case ct::kColor: Pon_Color(static_cast<uint32_t>(std::strtoul(texto.Text(), nullptr, 10))); break;
+    case ct::kIcono3D: icono_3d = texto; break;
+    case ct::kAnchoMetros: ancho_metros = numero; break;
+    case ct::kAterrizaje: aterrizaje = texto; break;
+    case ct::kEstiloLinea: estilo = static_cast<int32_t>(numero); break;
+    case ct::kMasa: masa = numero; break;
+    case ct::kCoefArrastre: coef_arrastre = numero; break;
+    case ct::kNombreCorto: nombre_corto = texto; break;
     default:
       if (campos_editables && puntos.Count() == 2) Asigna_Campo_Vuelo_Manual(campo, texto, numero);
       break;
@@ -212,15 +215,15 @@ void TVolGPS::Asigna_Campo_Vuelo_Manual(int campo, const DString& texto, double 
   TPuntVol& a = puntos[0];
   TPuntVol& b = puntos[1];
   switch (campo) {
-    case 104: ascenso_reportado = static_cast<float>(base); break;
-    case 105: descenso_reportado = static_cast<float>(base); break;
-    case 107: distancia_reportada = base; break;
-    case 108: {
+    case ct::kAscensoMaximo: ascenso_reportado = static_cast<float>(base); break;
+    case ct::kDescensoMaximo: descenso_reportado = static_cast<float>(base); break;
+    case ct::kDistanciaDirecta: distancia_reportada = base; break;
+    case ct::kDuracion: {
       TDifTemps d;
       if (d.Parse(texto)) b.Pon_Tiempo(a.Tiempo() + d);
       break;
     }
-    case 110: {
+    case ct::kHoraInicio: {
       TTemps hora;
       if (!hora.ParseTime(texto)) break;
       const double duracion = b.Segundos() - a.Segundos();
@@ -233,10 +236,10 @@ void TVolGPS::Asigna_Campo_Vuelo_Manual(int campo, const DString& texto, double 
       b.Pon_Segundos(a.Segundos() + duracion);
       break;
     }
-    case 119: altitud_maxima_reportada = static_cast<int32_t>(base); break;
-    case 121: altitud_minima_reportada = static_cast<int32_t>(base); break;
-    case 137: a.Pon_Altura(static_cast<float>(base)); break;
-    case 138: b.Pon_Altura(static_cast<float>(base)); break;
+    case ct::kAltitudMaxima: altitud_maxima_reportada = static_cast<int32_t>(base); break;
+    case ct::kAltitudMinima: altitud_minima_reportada = static_cast<int32_t>(base); break;
+    case ct::kAltitudInicial: a.Pon_Altura(static_cast<float>(base)); break;
+    case ct::kAltitudFinal: b.Pon_Altura(static_cast<float>(base)); break;
     default: break;
   }
 }
