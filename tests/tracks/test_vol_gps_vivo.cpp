@@ -165,8 +165,15 @@ TEST(Vivo, ReaderNeverSeesTheNewestPointWithoutDistance) {
       ++lecturas;
     }
   });
-  for (int i = 0; i < 1500; ++i)
+  for (int i = 0; i < 1500; ++i) {
     ASSERT_TRUE(t.Anyade_Punto(tracktest::Punto_Metros(f[i].este, f[i].norte, f[i].alt, f[i].s), i % 100 == 99));
+    // Midway the reader is given its turn, however busy the machine, so reads
+    // fall among the appends.
+    if (i == 750) {
+      const int antes = lecturas.load();
+      EXPECT_TRUE(testenv::WaitUntil([&] { return lecturas.load() > antes; }));
+    }
+  }
   fin = true;
   lector.join();
   EXPECT_EQ(sin_distancia.load(), 0);

@@ -1,7 +1,7 @@
 // Polyline geometry against shapely: area and point in polygon on random
 // multi-part polygons, nearest vertex or segment on random lines, and
 // clipping (difference, intersection, union) on random polygons. Then the
-// spec's own cases: kilometre points, inserting, stroke reshaping.
+// edge cases: kilometre points, inserting, stroke reshaping.
 #include <gtest/gtest.h>
 
 #include <cmath>
