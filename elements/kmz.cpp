@@ -45,6 +45,10 @@ bool Lee_Arbol_GPX_KML(const DString& path, TItemXML& root, DString& error, TMon
                        TLectorXML::Consumidor consumidor) {
   TLectorXML reader(monitor);
   reader.Pon_Consumidor(std::move(consumidor));
+  return Lee_Con_Lector_GPX_KML(path, reader, root, error);
+}
+
+bool Lee_Con_Lector_GPX_KML(const DString& path, TLectorXML& reader, TItemXML& root, DString& error) {
   if (!HasExtension(path.Text(), "kmz")) return reader.Lee_Fichero(path, root, error);
   // The archive is read where it stands and its KML inflated block by block as
   // the XML reader asks: neither is ever held whole.
