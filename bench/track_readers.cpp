@@ -1,8 +1,9 @@
 // Track file reading against gpsbabel, whole processes on both sides.
 //   Each case runs `bench_lee_fichero FILE` (our reader program, bench/tools)
-//   and `gpsbabel -i FMT -f FILE` (reading only, no output) under
-//   /usr/bin/time, and takes the CPU time (user + system) and the peak
-//   resident memory of each process; the best of the runs counts.
+//   and `gpsbabel -i FMT -f FILE` (reading only, no output) as child
+//   processes, and takes the CPU time (user + system, to the microsecond) and
+//   the peak resident memory of each from the kernel; the best of the runs
+//   counts (small files run more often: start-up is most of their time).
 //   Files the program did not write: GPX generated here, IGC and PLT written by
 //   gpsbabel from that GPX, at 10,000, 100,000 and 1,000,000 points, and the
 //   real files of ../shared/testdata. TRK is the program's own format (written
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "bench/gpx_sintetico.h"
+#include "platform/spawn.h"
 
 namespace {
 
@@ -40,7 +42,7 @@ std::string Temporal(const std::string& nombre) {
 }
 
 bool Hay_Gpsbabel() {
-  static const bool hay = std::system("command -v gpsbabel > /dev/null 2>&1") == 0 && fs::exists("/usr/bin/time");
+  static const bool hay = platform::ProgramInPath("gpsbabel");
   return hay;
 }
 
@@ -75,25 +77,21 @@ std::string Convertido(int n, const std::string& formato) {
   return p;
 }
 
-// Runs the command under /usr/bin/time; false when it failed.
-bool Mide(const std::string& orden, Medida& m) {
-  const std::string salida = Temporal("time.txt");
-  const std::string todo = "/usr/bin/time -f '%U %S %M' -o '" + salida + "' " + orden + " > /dev/null";
-  if (std::system(todo.c_str()) != 0) return false;
-  std::ifstream in(salida);
-  double u = 0, s = 0;
-  long k = 0;
-  if (!(in >> u >> s >> k)) return false;
-  m.cpu = u + s;
-  m.pico = k;
+// Runs the program (no shell between); false when it failed.
+bool Mide(const std::vector<std::string>& orden, Medida& m) {
+  int codigo = 0, err = 0;
+  platform::ProcessUsage uso;
+  if (!platform::SpawnQuietMeasured(orden, &codigo, &err, &uso) || codigo != 0) return false;
+  m.cpu = uso.cpu_seconds;
+  m.pico = uso.peak_kib;
   return true;
 }
 
-void Caso(benchmark::State& state, const std::string& nombre, const std::string& orden) {
+void Caso(benchmark::State& state, const std::string& nombre, const std::vector<std::string>& orden) {
   for (auto _ : state) {
     Medida m;
     if (!Mide(orden, m)) {
-      state.SkipWithError(("failed: " + orden).c_str());
+      state.SkipWithError(("failed: " + orden[0] + " " + orden.back()).c_str());
       return;
     }
     state.SetIterationTime(m.cpu);
@@ -116,13 +114,13 @@ void Registra(const Par& par, int iteraciones) {
   g_pares.push_back(par);
   benchmark::RegisterBenchmark(("Ours/" + par.nombre).c_str(),
                                [par](benchmark::State& s) {
-                                 Caso(s, "Ours/" + par.nombre, "'" + g_lector + "' '" + par.fichero + "'");
+                                 Caso(s, "Ours/" + par.nombre, {g_lector, par.fichero});
                                })
       ->UseManualTime()->Iterations(iteraciones)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark(("Gpsbabel/" + par.nombre).c_str(),
                                [par](benchmark::State& s) {
                                  Caso(s, "Gpsbabel/" + par.nombre,
-                                      "gpsbabel -i " + par.formato + " -f '" + par.fichero_babel + "'");
+                                      {"gpsbabel", "-i", par.formato, "-f", par.fichero_babel});
                                })
       ->UseManualTime()->Iterations(iteraciones)->Unit(benchmark::kMillisecond);
 }
@@ -133,12 +131,12 @@ int main(int argc, char** argv) {
   g_lector = (fs::path(argv[0]).parent_path() / "bench_lee_fichero").string();
   benchmark::Initialize(&argc, argv);
   if (!Hay_Gpsbabel() || !fs::exists(g_lector)) {
-    std::fprintf(stderr, "needs gpsbabel, /usr/bin/time and %s\n", g_lector.c_str());
+    std::fprintf(stderr, "needs gpsbabel and %s\n", g_lector.c_str());
     return 1;
   }
   for (int n : {10000, 100000, 1000000}) {
     const std::string k = std::to_string(n / 1000) + "k";
-    const int it = n >= 1000000 ? 2 : 3;
+    const int it = n >= 1000000 ? 2 : n >= 100000 ? 4 : 15;
     const std::string gpx = Gpx_Generado(n);
     Registra({"gpx_" + k, gpx, gpx, "gpx"}, it);
     const std::string igc = Convertido(n, "igc");
@@ -156,7 +154,7 @@ int main(int argc, char** argv) {
       {"gpsbabel/track/20070813_short.plt", "ozi"}};
   for (const auto& [f, formato] : reales) {
     const std::string p = datos + "/" + f;
-    if (fs::exists(p)) Registra({"real:" + f, p, p, formato}, 3);
+    if (fs::exists(p)) Registra({"real:" + f, p, p, formato}, 15);
   }
   benchmark::RunSpecifiedBenchmarks();
   std::printf("\n%-44s %9s %9s %7s %9s %9s %7s\n", "case", "ours_ms", "babel_ms", "speed", "ours_KiB", "babel_KiB",
@@ -164,9 +162,8 @@ int main(int argc, char** argv) {
   for (const Par& p : g_pares) {
     const auto o = g_mejor.find("Ours/" + p.nombre), b = g_mejor.find("Gpsbabel/" + p.nombre);
     if (o == g_mejor.end() || b == g_mejor.end()) continue;
-    // CPU times come in hundredths of a second: a zero counts as 5 ms.
-    const double oc = std::max(o->second.cpu, 0.005), bc = std::max(b->second.cpu, 0.005);
-    std::printf("%-44s %9.0f %9.0f %6.2fx %9ld %9ld %6.2fx\n", p.nombre.c_str(), o->second.cpu * 1000,
+    const double oc = std::max(o->second.cpu, 1e-6), bc = std::max(b->second.cpu, 1e-6);
+    std::printf("%-44s %9.1f %9.1f %6.2fx %9ld %9ld %6.2fx\n", p.nombre.c_str(), o->second.cpu * 1000,
                 b->second.cpu * 1000, bc / oc, o->second.pico, b->second.pico,
                 static_cast<double>(o->second.pico) / static_cast<double>(b->second.pico));
   }

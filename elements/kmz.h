@@ -11,3 +11,5 @@
 // for a damaged member).
 bool Lee_Arbol_GPX_KML(const DString& path, TItemXML& root, DString& error,
                        TMonitorProc* monitor = nullptr, TLectorXML::Consumidor consumidor = nullptr);
+// The same through a reader the caller has set up (its consumers).
+bool Lee_Con_Lector_GPX_KML(const DString& path, TLectorXML& reader, TItemXML& root, DString& error);

@@ -50,6 +50,8 @@ void TDatum::Calcula() {
   pie[2] = 1.5729166666666665 * n3;  // 151/96
   pie[3] = 1097.0 / 512.0 * n4;
   inv_1_menos_e2 = 1 / (1 - e2);
+  inv_a = 1 / a;
+  inv_arco0 = 1 / arco[0];
   SplitFields(texto_alias.Text(), ";", alias);
 }
 

@@ -39,6 +39,8 @@ class TDatum {
   double arco[4] = {0, 0, 0, 0};
   double pie[4] = {0, 0, 0, 0};
   double inv_1_menos_e2 = 0;  // 1 / (1 - e^2)
+  double inv_a = 0;           // 1 / a, per metre
+  double inv_arco0 = 0;       // 1 / arco[0], per metre
 
   TDatum() = default;
   TDatum(const TDatum&) = delete;

@@ -209,12 +209,14 @@ bool TProyeccion::Desproyecta(const vector3D& in, TPuntoCoord& out, int datum) c
   vector3D v = in;
   Entrada(v.x, v.y);
   if (proy_ == nullptr) return false;
-  TPuntoCoord c = out;
-  c.altitud = static_cast<float>(in.z);
-  TPuntoProy p(c);
-  if (!proy_->Proy_a_Coord(v, p, datum)) return false;
+  // Straight to degrees, the mirror of Proyecta: every projection's inverse to a
+  // projected point followed by its conversion to degrees gives the same.
+  TPuntoGrados g;
+  g.altitud = in.z;
+  if (!proy_->Proy_a_Grados(v, g, datum)) return false;
   TPuntoCoord r;
-  if (!En_Coord(p, r, datum)) return false;
+  r.lon = g.x;
+  r.lat = g.y;
   r.valor_extra = out.valor_extra;
   r.altitud = static_cast<float>(in.z / factor_altura);
   out = r;

@@ -133,6 +133,9 @@ bool TProyeccionUTM::Proy_a_Grados(const vector3D& in, TPuntoGrados& out, int da
   u.zona = static_cast<char>(zona);
   u.letra = letra;
   u.altitud = -9999.0f;
+  // The band of the northing, as Proy_a_Coord takes it: a negative northing of a
+  // southern zone lies north of the equator.
+  Letra_Banda_UTM(u.Zona_Letra(), u.y, norte != 0);
   DString error;
   return TM_a_Grados(u, out, datum, datum, error);
 }

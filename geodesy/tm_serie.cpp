@@ -123,12 +123,15 @@ namespace {
 
 [[gnu::always_inline]] inline bool SerieInversa(const vector2D& in, TPuntoGrados& out, const TDatum& d,
                                                 const TParametrosTM& p) {
+  // Products by reciprocals in place of divisions: the divisions' latency was
+  // most of the time of a conversion (1 / scale_factor folds to a constant for UTM).
+  const double inv_k = 1.0 / p.scale_factor;
   const double m0 = p.lat_origin == 0 ? 0 : Arco(d, p.lat_origin * kGradARad);
-  const double M = m0 + (in.y - p.false_northing) / p.scale_factor;
+  const double M = m0 + (in.y - p.false_northing) * inv_k;
   // Footpoint latitude phi1 = mu + delta. Its sine and cosine follow from those of mu
   // by the angle sum, with delta (below 0.003 rad) through its Taylor series, which
   // saves a second trigonometric call.
-  const double mu = M / d.arco[0];
+  const double mu = M * d.inv_arco0;
   const double smu = std::sin(mu), cmu = std::cos(mu);
   const Multiples m(smu, cmu);
   const double delta = d.pie[0] * m.s2 + d.pie[1] * m.s4 + d.pie[2] * m.s6 + d.pie[3] * m.s8;
@@ -139,19 +142,20 @@ namespace {
   const double s = smu * cd + cmu * sd, c = cmu * cd - smu * sd;
   const double w = 1 - d.e * (d.e * s * s);
   if (w < 0) return false;
-  const double N1 = d.a / std::sqrt(w);
   const double ep2 = d.e2_prima;
-  const double t = s / c;
+  const double inv_c = 1 / c;
+  const double t = s * inv_c;
   const double T1 = t * t;
   const double C1 = ep2 * c * c;
   // N1 tan(phi1) / R1 with R1 = a (1 - e^2) / w^1.5 and N1 = a / w^0.5.
   const double q = t * w * d.inv_1_menos_e2;
-  const double D = (in.x - p.false_easting) / (N1 * p.scale_factor);
+  // (x - x0) / (N1 k) with 1 / N1 = sqrt(w) / a.
+  const double D = (in.x - p.false_easting) * std::sqrt(w) * d.inv_a * inv_k;
   const double D2 = D * D;
   const double lam =
       D * (1 - D2 * ((1 + 2 * T1 + C1) * k1_6 -
-                     D2 * (5 - 2 * C1 + 28 * T1 - 3 * C1 * C1 + 8 * ep2 + 24 * T1 * T1) * k1_120)) /
-      c;
+                     D2 * (5 - 2 * C1 + 28 * T1 - 3 * C1 * C1 + 8 * ep2 + 24 * T1 * T1) * k1_120)) *
+      inv_c;
   const double phi =
       phi1 - q * D2 *
                  (0.5 - D2 * ((5 + 3 * T1 + 10 * C1 - 4 * C1 * C1 - 9 * ep2) * k1_24 -

@@ -32,6 +32,8 @@ class TDibIGformat : public TDibIG {
   int GetHeight() const override;
   int GetBitsPerPixel() const override;
   int HasReader() const override { return reader_ != nullptr; }
+  // The reader's place description at a position; false without a reader.
+  bool Geocodifica(const TPuntoCoord& position, DString& text) { return reader_ && reader_->Geocodifica(position, text); }
   // Deletes the reader, then frees the bitmap.
   void Free() override;
   // With a reader, the filter goes to the reader, which applies it to what it

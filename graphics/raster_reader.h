@@ -10,6 +10,7 @@
 #include "core/color.h"
 #include "core/dstring.h"
 #include "core/rect.h"
+#include "geodesy/puntos.h"
 
 class TDibIG;
 class TFiltroDib;
@@ -50,6 +51,9 @@ class TVisorRaster {
   virtual void SetFilter(TFiltroDib* filter, void* context) = 0;
   // The tiling of a plug-in raster; false when it offers no tiles.
   virtual bool Datos_Abrir(TDatosTeselado&) { return false; }
+  // The place description at a position (current datum), from the service
+  // behind the raster (a web map's place names); false when it offers none.
+  virtual bool Geocodifica(const TPuntoCoord&, DString&) { return false; }
 
   int width = 0;
   int height = 0;

@@ -1,6 +1,8 @@
 #include "platform/spawn.h"
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,7 +13,11 @@ extern char** environ;
 
 namespace platform {
 
-bool SpawnAndWait(const std::vector<std::string>& argv, int* exitCode, int* err) {
+namespace {
+
+// Starts argv (quiet: output and errors to /dev/null) and waits; the
+// child's resource use in *usage when given.
+bool Run(const std::vector<std::string>& argv, bool quiet, int* exitCode, int* err, ProcessUsage* usage) {
   *err = 0;
   *exitCode = -1;
   if (argv.empty()) {
@@ -21,18 +27,31 @@ bool SpawnAndWait(const std::vector<std::string>& argv, int* exitCode, int* err)
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (quiet) {
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  }
   pid_t pid = 0;
-  const int rc = ::posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ);
+  const int rc = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     *err = rc;
     return false;
   }
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
+  struct rusage ru {};
+  while (::wait4(pid, &status, 0, &ru) < 0) {
     if (errno != EINTR) {
       *err = errno;
       return false;
     }
+  }
+  if (usage != nullptr) {
+    usage->cpu_seconds = static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+                         static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) * 1e-6;
+    usage->peak_kib = ru.ru_maxrss;
   }
   if (WIFEXITED(status)) {
     *exitCode = WEXITSTATUS(status);
@@ -40,6 +59,16 @@ bool SpawnAndWait(const std::vector<std::string>& argv, int* exitCode, int* err)
   }
   *exitCode = WIFSIGNALED(status) ? -WTERMSIG(status) : -1;
   return false;
+}
+
+}  // namespace
+
+bool SpawnAndWait(const std::vector<std::string>& argv, int* exitCode, int* err) {
+  return Run(argv, false, exitCode, err, nullptr);
+}
+
+bool SpawnQuietMeasured(const std::vector<std::string>& argv, int* exitCode, int* err, ProcessUsage* usage) {
+  return Run(argv, true, exitCode, err, usage);
 }
 
 bool ProgramInPath(const std::string& name) {

@@ -12,6 +12,17 @@ namespace platform {
 // killed by a signal (*err = 0, *exitCode = -signal).
 bool SpawnAndWait(const std::vector<std::string>& argv, int* exitCode, int* err);
 
+// What a finished child process cost: its CPU time (user + system) and its
+// peak resident memory, as the kernel accounts them (microsecond resolution).
+struct ProcessUsage {
+  double cpu_seconds = 0;
+  long peak_kib = 0;
+};
+
+// As SpawnAndWait, with the child's standard output and error sent to
+// /dev/null, and *usage filled when it exited (timing whole processes).
+bool SpawnQuietMeasured(const std::vector<std::string>& argv, int* exitCode, int* err, ProcessUsage* usage);
+
 // Whether a program of that name is found in PATH and executable.
 bool ProgramInPath(const std::string& name);
 

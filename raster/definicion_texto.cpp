@@ -14,6 +14,7 @@
 #include "raster/rutas_mapa.h"
 #include "services/fichero.h"
 #include "services/idioma.h"
+#include "tracks/lector_gpx_kml.h"
 #include "tracks/vol_gps.h"
 
 namespace {
@@ -286,6 +287,10 @@ bool TMapa::Lee_Capas_Paquete(const char* fichero, TFicheroQJX& f, DString& erro
       if (item.nombre.Compare("File") == 0) {
         DString ruta;
         if (!Resuelve_Ruta_Interna(fichero, item.texto, ruta, error)) return false;
+        if (HasExtension(ruta.Text(), "GPX")) {
+          if (!Lee_Capa_GPX(ruta.Text(), error)) return false;
+          continue;
+        }
         const int tipo = Tipo_Capa_Paquete(ruta);
         if (tipo < 0) {
           error = "Zandomap layer cannot be created: ";
@@ -316,6 +321,24 @@ bool TMapa::Lee_Capas_Paquete(const char* fichero, TFicheroQJX& f, DString& erro
     }
   }
   return true;
+}
+
+// A GPX file of a package layer brings every element it holds (its waypoints,
+// routes and tracks) as child elements.
+bool TMapa::Lee_Capa_GPX(const char* ruta, DString& error) {
+  TListaElementos leidos;
+  const bool ok = Lee_GPX_KML(ruta, leidos, error, nullptr);
+  for (int i = 0; i < leidos.Count(); ++i) {
+    TElementoGPS* e = leidos.At(i);
+    if (!ok) {
+      delete e;
+      continue;
+    }
+    e->Pon_Padre(this);
+    e->Pon_Flag(0x10);
+    Listas().hijos.Insert(e);
+  }
+  return ok;
 }
 
 // ---- Older line format ----

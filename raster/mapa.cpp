@@ -57,6 +57,20 @@ TMapaAdjunto* TMapa::Crea_Mapa_Vectorial() {
   return adjunto.get();
 }
 
+bool TMapa::Geocodifica(const TPuntoCoord& posicion, TDireccion& direccion) {
+  if (adjunto) return adjunto->Identifica_Elemento(posicion, 0.0, direccion, &proyeccion);
+  DString texto;
+  if (!visor || !visor->Geocodifica(posicion, texto)) return false;
+  direccion.Vacia();
+  direccion.posicion = posicion;
+  direccion.carretera = texto;
+  return true;
+}
+
+int TMapa::Busca_Punto_Kilometrico(const TDireccion& consulta, VectorP<TDireccion>& resultado) {
+  return adjunto && adjunto->Busca_Punto_Kilometrico(consulta, resultado) ? 1 : 0;
+}
+
 bool TMapa::Vectorial_Autonomo() {
   return adjunto && fichero_imagen.IsEmpty() && !nombre_.IsEmpty() && adjunto->Es_Mapa_Autonomo();
 }

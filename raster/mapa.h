@@ -114,6 +114,14 @@ class TMapa : public TChartBase {
   bool Puntos_Medios_Proy(TPuntoCoord* puntos_medios) const;
   void Rect_Imagen_Proy(BoxD& caja);
   bool Contiene_Punto(const TPuntoCoord& posicion, int modo) override;
+  // The place at a position (current datum): the attached object's
+  // identification, or without one the image reader's place text (in the
+  // record's road or place name); false without either or when none answers.
+  bool Geocodifica(const TPuntoCoord& posicion, TDireccion& direccion) override;
+  // The positions at a kilometre of a road (the query's road name and
+  // kilometre) that the attached object finds, appended to `resultado`; 1 when
+  // one was found, 0 otherwise and without an attached object.
+  int Busca_Punto_Kilometrico(const TDireccion& consulta, VectorP<TDireccion>& resultado);
   double Calcula_Escala() const;  // pixels per metre
   double Escala();                // pixels per metre
   double Escala_Metros_Pixel() override;
@@ -186,8 +194,10 @@ class TMapa : public TChartBase {
   bool Lee_Texto(const char* fichero, TFicheroQJX& f, DString& error, bool& aceptada, TLectura& lectura);
   bool Lee_Formato_Antiguo(const char* fichero, TFicheroQJX& f, const DString& primera, DString& error);
   bool Lee_Capas_Paquete(const char* fichero, TFicheroQJX& f, DString& error, TLectura& lectura);
+  bool Lee_Capa_GPX(const char* ruta, DString& error);
   bool Lee_IMP_Binario_Con(TFicheroQJX& f, DString& error, int profundidad);
   bool Calibra_Ozi(DString& error);
+  bool Val_Campo_Global(int campo, TValCampo& valor, bool bruto, bool con_unidad);
   int Estado_Carga() const;
 
   static TCargador& Cargador();

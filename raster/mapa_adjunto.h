@@ -6,6 +6,7 @@
 // map that needs one reports that it cannot be opened or saved.
 #include <cstdint>
 
+#include "elements/direccion.h"
 #include "elements/elemento_gps.h"
 
 class TMapa;
@@ -28,6 +29,19 @@ class TMapaAdjunto : public TElementoGPS {
   virtual int Datum() { return -1; }
   virtual bool Retorna_Proyeccion_Mapa(TProyeccion&) { return false; }
   virtual void Calcula_Rects() {}
+  // The place at a position (geographic, current datum): the record reset and
+  // filled from the polyline near it (within `tolerancia` metres; 0: the
+  // object's own default) or the area around it, seen through `proyeccion`;
+  // false, the record reset, when there is none.
+  virtual bool Identifica_Elemento(const TPuntoCoord&, double /*tolerancia*/, TDireccion& direccion,
+                                   const TProyeccion*) {
+    direccion.Vacia();
+    return false;
+  }
+  // The position at the query's kilometre of the road the query names: a copy
+  // of the query at that position appended to `resultado`; false when no road
+  // of that name reaches that kilometre.
+  virtual bool Busca_Punto_Kilometrico(const TDireccion&, VectorP<TDireccion>&) { return false; }
   // The "<Layers>" block of a map definition, read from the line after its
   // opening tag through "</Layers>", and written as nested blocks.
   virtual bool Lee_Capas(TFicheroQJX&, DString& error) {

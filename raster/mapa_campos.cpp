@@ -41,6 +41,17 @@ bool Del_Objeto(int campo) { return campo == 819 || campo == 821 || campo == 822
 }  // namespace
 
 bool TMapa::Retorna_Val_Campo_Global(int campo, TValCampo& v, bool bruto, bool con_unidad) {
+  // A failure inside (a container error, an attached object that throws) is
+  // the field's answer, never the caller's.
+  try {
+    return Val_Campo_Global(campo, v, bruto, con_unidad);
+  } catch (...) {
+    v.texto = "Undef. error in TMapa::Retorna_Val_Campo_Global";
+    return false;
+  }
+}
+
+bool TMapa::Val_Campo_Global(int campo, TValCampo& v, bool bruto, bool con_unidad) {
   v.texto.Clear();
   v.valor = 0;
   if (Del_Objeto(campo)) return adjunto && adjunto->Retorna_Val_Campo_Global(campo, v, bruto, con_unidad);

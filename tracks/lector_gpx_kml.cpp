@@ -124,38 +124,6 @@ bool Lee_Placemark_KML(const TItemXML& placemark, TBaliza*& baliza, TVolGPS*& tr
   return true;
 }
 
-bool Lee_KML_Carpeta(const TItemXML& carpeta, TListaElementos& lista, const DString& nombre_set, DString& error) {
-  auto set = std::make_unique<TBalizas>(nullptr);
-  set->Pon_Nombre(nombre_set.Text());
-  for (int i = 0; i < carpeta.Num_Hijos(); ++i) {
-    if (carpeta.Hijo(i).nombre != "Placemark") continue;
-    TBaliza* b;
-    TVolGPS* t;
-    if (!Lee_Placemark_KML(carpeta.Hijo(i), b, t, error)) return false;
-    if (b != nullptr) set->Anyade_Baliza(b);
-    if (t != nullptr) {
-      t->Pon_Flag(kFlagSinFichero);
-      lista.Insert(t);
-    }
-  }
-  Anyade_Set(set, lista);
-  // Placemarks are read wherever they stand: below a Folder (a set named after
-  // it), a Document (named after the file) or any other element.
-  for (int i = 0; i < carpeta.Num_Hijos(); ++i) {
-    const TItemXML& f = carpeta.Hijo(i);
-    if (f.nombre == "Placemark" || f.Num_Hijos() == 0) continue;
-    DString nombre;
-    if (f.nombre == "Document") {
-      nombre = nombre_set;
-    } else {
-      for (int k = 0; k < f.Num_Hijos(); ++k)
-        if (f.Hijo(k).nombre == "name") nombre = f.Hijo(k).texto;
-    }
-    if (!Lee_KML_Carpeta(f, lista, nombre, error)) return false;
-  }
-  return true;
-}
-
 namespace {
 
 // A GPX document read as the XML reader meets its parts: waypoints into one
@@ -208,6 +176,131 @@ bool Lee_GPX_Elementos(const char* fichero, TListaElementos& lista, DString& err
   return true;
 }
 
+// A KML document read as the XML reader closes its elements: each Placemark
+// becomes its element as soon as it ends and every folder is dropped when it
+// ends, so a long file never stands whole as a tree. The elements come out in
+// this order: per folder (Document, Folder or any other element) its tracks, its waypoint set, then
+// what its sub-folders gave, in their order.
+class TLectorKML {
+ public:
+  explicit TLectorKML(const char* fichero) : fichero_(fichero) {}
+
+  bool Lee(TMonitorProc* monitor, TListaElementos& lista, DString& error) {
+    TLectorXML lector(monitor);
+    lector.Pon_Consumidor([this](const TItemXML& documento, const TItemXML& hijo) {
+      const std::vector<TItemXML*> ancestros = {const_cast<TItemXML*>(&documento)};
+      return Cierra(ancestros, hijo);
+    });
+    lector.Pon_Consumidor_Interior(
+        [this](const std::vector<TItemXML*>& ancestros, const TItemXML& hijo) { return Cierra(ancestros, hijo); });
+    TItemXML raiz;
+    const bool leido = Lee_Con_Lector_GPX_KML(fichero_, lector, raiz, error);
+    // The document element is the outermost folder, its set named after the file.
+    std::vector<TSalida> salidas = Termina_Nivel(0, false, fichero_);
+    if (!leido || fallo_) {
+      if (leido) error = error_;
+      return false;
+    }
+    for (TSalida& s : salidas) {
+      if (s.track) {
+        lista.Insert(s.track.release());
+        continue;
+      }
+      auto set = std::make_unique<TBalizas>(nullptr);
+      set->Pon_Nombre(s.nombre.Text());
+      for (auto& b : s.balizas) set->Anyade_Baliza(b.release());
+      Anyade_Set(set, lista);
+    }
+    return true;
+  }
+
+ private:
+  // A finished track, or the waypoints of a folder's set with its name (or,
+  // for a Document, the name of the folder around it, not known yet).
+  struct TSalida {
+    std::unique_ptr<TVolGPS> track;
+    std::vector<std::unique_ptr<TBaliza>> balizas;
+    bool hereda = false;
+    DString nombre;
+  };
+  // What an open folder gathered: its placemarks' tracks and waypoints, and what
+  // its closed sub-folders gave.
+  struct TNivel {
+    std::vector<std::unique_ptr<TVolGPS>> tracks;
+    std::vector<std::unique_ptr<TBaliza>> balizas;
+    std::vector<TSalida> hijos;
+  };
+
+  TNivel& Nivel(size_t n) {
+    if (niveles_.size() <= n) niveles_.resize(n + 1);
+    return niveles_[n];
+  }
+
+  std::vector<TSalida> Termina_Nivel(size_t n, bool hereda, const DString& nombre) {
+    TNivel nivel = std::move(Nivel(n));
+    niveles_[n] = TNivel();
+    std::vector<TSalida> salidas;
+    for (auto& t : nivel.tracks) {
+      TSalida s;
+      s.track = std::move(t);
+      salidas.push_back(std::move(s));
+    }
+    if (!nivel.balizas.empty()) {
+      TSalida s;
+      s.balizas = std::move(nivel.balizas);
+      s.hereda = true;
+      salidas.push_back(std::move(s));
+    }
+    for (TSalida& h : nivel.hijos) salidas.push_back(std::move(h));
+    // A Document's set, and those of Documents inside it, take the name of the
+    // folder around it; any other folder names them.
+    if (!hereda) {
+      for (TSalida& s : salidas)
+        if (s.hereda) {
+          s.nombre = nombre;
+          s.hereda = false;
+        }
+    }
+    return salidas;
+  }
+
+  // An element has been read whole below the folder ancestros.back().
+  bool Cierra(const std::vector<TItemXML*>& ancestros, const TItemXML& hijo) {
+    // Inside a Placemark everything stays for the Placemark's reading.
+    for (const TItemXML* a : ancestros)
+      if (a->nombre == "Placemark") return false;
+    const size_t n = ancestros.size();
+    if (hijo.nombre == "Placemark") {
+      if (fallo_) return true;
+      TBaliza* b;
+      TVolGPS* t;
+      if (!Lee_Placemark_KML(hijo, b, t, error_)) {
+        fallo_ = true;
+        return true;
+      }
+      if (b != nullptr) Nivel(n - 1).balizas.emplace_back(b);
+      if (t != nullptr) {
+        t->Pon_Flag(kFlagSinFichero);
+        Nivel(n - 1).tracks.emplace_back(t);
+      }
+      return true;
+    }
+    // A folder's name is the last "name" among its children: kept until it ends.
+    if (hijo.nombre == "name" && hijo.Num_Hijos() == 0) return false;
+    DString nombre;
+    for (int k = 0; k < hijo.Num_Hijos(); ++k)
+      if (hijo.Hijo(k).nombre == "name") nombre = hijo.Hijo(k).texto;
+    std::vector<TSalida> salidas = Termina_Nivel(n, hijo.nombre == "Document", nombre);
+    for (TSalida& s : salidas) Nivel(n - 1).hijos.push_back(std::move(s));
+    return true;
+  }
+
+  DString fichero_;
+  std::vector<TNivel> niveles_;
+  bool fallo_ = false;
+  DString error_;
+};
+
 }  // namespace
 
 bool Lee_GPX_KML(const char* fichero, TListaElementos& lista, DString& error, TMonitorProc* monitor) {
@@ -215,9 +308,8 @@ bool Lee_GPX_KML(const char* fichero, TListaElementos& lista, DString& error, TM
   // A file larger than memory is refused with a text, never the end of the program.
   try {
     if (kml) {
-      TItemXML raiz;
-      if (!Lee_Arbol_GPX_KML(DString(fichero), raiz, error, monitor)) return false;
-      if (!Lee_KML_Carpeta(raiz, lista, DString(fichero), error)) return false;
+      TLectorKML lector(fichero);
+      if (!lector.Lee(monitor, lista, error)) return false;
     } else if (!Lee_GPX_Elementos(fichero, lista, error, monitor)) {
       return false;
     }

@@ -14,11 +14,13 @@ class TBaliza;
 class TVolGPS;
 
 // Appends the elements found (the caller owns them; on a failure those already
-// appended stay in the list for the caller to discard).
+// appended stay in the list for the caller to discard). A KML document gives,
+// per folder (the document element, a Document, a Folder or any other element
+// holding Placemarks), its placemarks' tracks, then its waypoint set when it
+// holds any (named after the Folder, or for the document element and a Document
+// after the folder around it, the file at the top), then each sub-folder the
+// same way.
 bool Lee_GPX_KML(const char* fichero, TListaElementos& lista, DString& error, TMonitorProc* monitor);
-// A Document or Folder: its placemarks' tracks, then its waypoint set (named
-// `nombre_set`) when it holds any, then each sub-folder the same way.
-bool Lee_KML_Carpeta(const TItemXML& carpeta, TListaElementos& lista, const DString& nombre_set, DString& error);
 // A Placemark: a track (LineString) or else a waypoint (Point), or nothing.
 bool Lee_Placemark_KML(const TItemXML& placemark, TBaliza*& baliza, TVolGPS*& track, DString& error);
 // "lon,lat[,alt] lon,lat[,alt] ..." appended to `puntos` (x longitude, y latitude,

@@ -11,6 +11,8 @@
 #include "core/filenames.h"
 #include "elements/elemento_gps.h"
 #include "geodesy/datum.h"
+#include "services/config.h"
+#include "services/idioma.h"
 #include "tracks/lector_gpx_kml.h"
 #include "tracks/vol_gps.h"
 
@@ -22,7 +24,12 @@ int main(int argc, char** argv) {
   }
   const char* fichero = argv[a_trk ? 2 : 1];
   DString error;
-  // A user's program has its datum list loaded before any file is opened.
+  // A user's program has its language and datum list loaded before any file
+  // is opened (a track's task declaration names its route from a language text).
+  if (!Idioma().Configure(Config().num_idioma < 0 ? 0 : Config().num_idioma, error)) {
+    std::fprintf(stderr, "language: %s\n", error.Text());
+    return 1;
+  }
   if (!ListaDatums().Lee_Datums(error)) {
     std::fprintf(stderr, "datum list: %s\n", error.Text());
     return 1;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/filenames.h"
+#include "elements/ruta.h"
 #include "geodesy/datum.h"
 #include "raster/mapa.h"
 #include "services/fichero.h"
@@ -153,6 +154,42 @@ TEST_F(FicherosMapa, CapasDePaquete) {
                            "<ZandomapLayers>\r\n<ZLayer><File>x.doc</File></ZLayer>\r\n</ZandomapLayers>\r\n";
   EXPECT_EQ(maptest::Lee(maptest::Escribe("pkg/raro.imp", raro), error), nullptr);
   EXPECT_NE(error.FindText(" unknown file type: "), -1) << error.Text();
+}
+
+// A GPX file of a package brings all it holds: its waypoints, routes and
+// tracks, each a child element of the map; a GPX without any fails the read.
+TEST_F(FicherosMapa, CapaDePaqueteGPX) {
+  const std::string carpeta = testenv::ScratchDir() + "gpxpkg/";
+  ASSERT_EQ(std::system(("mkdir -p " + carpeta).c_str()), 0);
+  maptest::Escribe("gpxpkg/todo.gpx",
+                   "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"t\">"
+                   "<wpt lat=\"41.5\" lon=\"2.5\"><name>A</name></wpt>"
+                   "<rte><name>R</name><rtept lat=\"41.4\" lon=\"2.4\"/><rtept lat=\"41.6\" lon=\"2.6\"/></rte>"
+                   "<trk><name>T</name><trkseg><trkpt lat=\"41.1\" lon=\"2.1\"/><trkpt lat=\"41.2\" lon=\"2.2\"/>"
+                   "</trkseg></trk></gpx>\n");
+  maptest::Escribe("gpxpkg/a.imp", Definicion("", "P0=0,0,A,2,42\r\nP1=1000,1000,A,3,41\r\n"));
+  maptest::Escribe("gpxpkg/vacio.gpx", "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"t\"></gpx>\n");
+  const std::string cabecera = std::string(kCabecera) +
+                               "<Header>\r\nDatum=WGS 84\r\n</Header>\r\n<ZandomapLayers>\r\n<ZLayer><File>a.imp</File></ZLayer>";
+  DString error;
+  auto m = maptest::Lee(
+      maptest::Escribe("gpxpkg/p.imp", cabecera + "<ZLayer><File>todo.gpx</File></ZLayer>\r\n</ZandomapLayers>\r\n"),
+      error);
+  ASSERT_NE(m, nullptr) << error.Text();
+  ASSERT_EQ(m->listas->hijos.Count(), 3);
+  EXPECT_EQ(m->listas->hijos.At(0)->Tipo(), kTipoBalizas);
+  EXPECT_NE(dynamic_cast<TRuta*>(m->listas->hijos.At(1)), nullptr);
+  EXPECT_EQ(m->listas->hijos.At(2)->Tipo(), kTipoTrack);
+  for (int i = 0; i < 3; ++i) {
+    TElementoGPS* e = m->listas->hijos.At(i);
+    EXPECT_TRUE(e->Tiene_Flag(0x10)) << i;
+    EXPECT_EQ(e->Padre(), m.get()) << i;
+  }
+  EXPECT_EQ(maptest::Lee(maptest::Escribe("gpxpkg/q.imp",
+                                          cabecera + "<ZLayer><File>vacio.gpx</File></ZLayer>\r\n</ZandomapLayers>\r\n"),
+                         error),
+            nullptr);
+  EXPECT_NE(error.FindText("vacio.gpx"), -1) << error.Text();
 }
 
 TEST_F(FicherosMapa, EscribeYLeeDeNuevo) {

@@ -2,10 +2,13 @@
 // map's part in saving, emptying and the context menu.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/error_pr.h"
 #include "core/filenames.h"
 #include "elements/campos.h"
 #include "elements/valcampo.h"
@@ -33,6 +36,37 @@ class VectorialPrueba : public TMapaAdjunto {
 
  private:
   std::vector<std::string>* guardados_;
+};
+
+// A vector map that knows one road, "N-II", from kilometre 0 at (2, 41) to 10
+// at (2.1, 41): it names it near its line and gives positions along it; its
+// field 819 fails inside.
+class CarreteraPrueba : public TMapaAdjunto {
+ public:
+  explicit CarreteraPrueba(TElementoGPS* padre) : TMapaAdjunto(kTipoMapaVectorial, padre) {}
+  bool Identifica_Elemento(const TPuntoCoord& p, double, TDireccion& d, const TProyeccion* proy) override {
+    d.Vacia();
+    proyeccion_vista = proy;
+    if (std::fabs(p.lat - 41.0) > 0.001 || p.lon < 2.0 || p.lon > 2.1) return false;
+    d.carretera = "N-II";
+    d.kilometro = static_cast<int32_t>(std::lround((p.lon - 2.0) * 100.0));
+    d.mapa = "roads.mpv";
+    return true;
+  }
+  bool Busca_Punto_Kilometrico(const TDireccion& q, VectorP<TDireccion>& out) override {
+    if (q.carretera != DString("N-II") || q.kilometro < 0 || q.kilometro > 10) return false;
+    auto* d = new TDireccion();
+    d->Copia(q);
+    d->posicion.lon = 2.0 + q.kilometro / 100.0;
+    d->posicion.lat = 41.0;
+    out.Insert(d);
+    return true;
+  }
+  bool Retorna_Val_Campo_Global(int campo, TValCampo&, bool, bool) override {
+    if (campo == 819) throw TErrorPr(7, "Vector", "index out of range");
+    return false;
+  }
+  const TProyeccion* proyeccion_vista = nullptr;
 };
 
 class Mapa : public ::testing::Test {
@@ -182,6 +216,54 @@ TEST_F(Mapa, VaciarYMenu) {
   for (int i = 0; i < vacio.Count(); ++i) ids.push_back(vacio.At(i)->id);
   EXPECT_EQ(ids[0], 354);
   EXPECT_EQ(ids[1], TComanda::kSeparador);  // a placeholder has no save entries
+}
+
+
+// Place names and kilometre points come from the attached vector map; without
+// one (and without an image reader that offers them) the map knows none.
+TEST_F(Mapa, LugaresYPuntosKilometricos) {
+  TMapa m;
+  TPuntoCoord cerca;
+  cerca.lon = 2.05;
+  cerca.lat = 41.0;
+  TDireccion d;
+  d.carretera = "stale";
+  EXPECT_FALSE(m.Geocodifica(cerca, d));
+  TDireccion consulta;
+  consulta.carretera = "N-II";
+  consulta.kilometro = 7;
+  VectorP<TDireccion> halladas(2, 2, true);
+  EXPECT_EQ(m.Busca_Punto_Kilometrico(consulta, halladas), 0);
+  EXPECT_EQ(halladas.Count(), 0);
+
+  auto* carretera = new CarreteraPrueba(&m);
+  m.adjunto.reset(carretera);
+  ASSERT_TRUE(m.Geocodifica(cerca, d));
+  EXPECT_STREQ(d.carretera.Text(), "N-II");
+  EXPECT_EQ(d.kilometro, 5);
+  EXPECT_EQ(carretera->proyeccion_vista, &m.proyeccion);
+  TPuntoCoord lejos = cerca;
+  lejos.lat = 42.0;
+  EXPECT_FALSE(m.Geocodifica(lejos, d));
+  EXPECT_TRUE(d.carretera.IsEmpty());
+
+  ASSERT_EQ(m.Busca_Punto_Kilometrico(consulta, halladas), 1);
+  ASSERT_EQ(halladas.Count(), 1);
+  EXPECT_NEAR(halladas.At(0)->posicion.lon, 2.07, 1e-12);
+  EXPECT_STREQ(halladas.At(0)->carretera.Text(), "N-II");
+  consulta.kilometro = 11;
+  EXPECT_EQ(m.Busca_Punto_Kilometrico(consulta, halladas), 0);
+  EXPECT_EQ(halladas.Count(), 1);
+}
+
+// A field whose attached object fails inside answers with the map's error text.
+TEST_F(Mapa, CampoQueFallaDentro) {
+  TMapa m;
+  m.adjunto = std::make_unique<CarreteraPrueba>(&m);
+  TValCampo v;
+  EXPECT_FALSE(m.Retorna_Val_Campo_Global(819, v, false, false));
+  EXPECT_STREQ(v.texto.Text(), "Undef. error in TMapa::Retorna_Val_Campo_Global");
+  EXPECT_TRUE(m.Retorna_Val_Campo_Global(802, v, false, false));
 }
 
 }  // namespace

@@ -189,6 +189,27 @@ TEST_F(LectorGPXKMLTest, GpxEmptyTrackBeforeAFullOne) {
   EXPECT_EQ(t->puntos[2].conectado, 1);
 }
 
+// Read as it streams, a folder still gives its own tracks and set before its
+// sub-folders' elements, however they interleave in the file, and a name that
+// comes after the content still names the set (of the Document inside, too).
+TEST_F(LectorGPXKMLTest, FolderOrderAndLateNames) {
+  const std::string ruta = Temporal("tarde.kml");
+  EscribeBytes(ruta, R"(<kml><Folder>
+<Placemark><name>t1</name><LineString><coordinates>1,1 2,2</coordinates></LineString></Placemark>
+<Folder><Placemark><name>g</name><Point><coordinates>5,5</coordinates></Point></Placemark><name>G</name></Folder>
+<Placemark><name>w</name><Point><coordinates>3,3</coordinates></Point></Placemark>
+<Placemark><name>t2</name><LineString><coordinates>3,3 4,4</coordinates></LineString></Placemark>
+<Document><Placemark><name>d</name><Point><coordinates>6,6</coordinates></Point></Placemark>
+  <Document><Placemark><name>dd</name><Point><coordinates>7,7</coordinates></Point></Placemark></Document>
+</Document>
+<name>F</name></Folder>
+<Placemark><name>top</name><Point><coordinates>8,8</coordinates></Point></Placemark></kml>)");
+  ASSERT_TRUE(Lee_GPX_KML(ruta.c_str(), lista, error, nullptr)) << error.Text();
+  const std::vector<std::string> esperado = {"set:" + ruta + "(1)", "track:t1", "track:t2", "set:F(1)", "set:G(1)",
+                                             "set:F(1)", "set:F(1)"};
+  EXPECT_EQ(Resumen(), esperado);
+}
+
 TEST_F(LectorGPXKMLTest, BadCoordinateTupleFails) {
   const std::string ruta = Temporal("malo.kml");
   EscribeBytes(ruta, "<kml><Document><Placemark><LineString><coordinates>2,41 7 </coordinates>"
