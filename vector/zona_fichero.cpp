@@ -29,6 +29,20 @@ constexpr int64_t kRazonMaximaZlib = 1032;
 
 int64_t Restantes(TFicheroQJX& f) { return f.Size() - f.Tell(); }
 
+// The owner text through the scrambler of its method; a scrambler that gives
+// nothing (an unknown method) leaves the text as it stands.
+DString Cifra(const DString& texto) {
+  DString out = texto;
+  TCryptQJX(TZonaMapa::kMetodoCifrado).Codifica(texto.Text(), out);
+  return out;
+}
+
+DString Descifra(const DString& texto) {
+  DString out;
+  if (!TCryptQJX(TZonaMapa::kMetodoCifrado).Decode(texto.Text(), out)) out = texto;
+  return out;
+}
+
 bool Fallo(TFicheroQJX& f, DString& error, const char* texto) {
   error = f.HasError() ? f.ErrorText() : DString(texto);
   return false;
@@ -92,9 +106,7 @@ bool TZonaMapa::Lee_Cabecera_ZNA(TFicheroQJX& f, int v, DString& error, bool& ge
     f.ReadBool(marca).ReadString(cifrado);
     if (f.HasError()) return Fallo(f, error, "");
     marca_cabecera = marca;
-    TCryptQJX cripta(kMetodoCifrado);
-    texto_propietario.Clear();
-    cripta.Decode(cifrado.Text(), texto_propietario);
+    texto_propietario = Descifra(cifrado);
   }
   if (v >= 6 && !Salta_Borde(f, geograficas, error)) return false;
   if (v >= 9) {
@@ -293,9 +305,7 @@ bool TZonaMapa::Escribe_Cabecera(TFicheroQJX& f, DString& error) {
   Guarda_Posicion(f, esquinas[2], true);
   cjto_.Proyeccion().Escribe_Tipo(f);
   f.WriteDouble(inversa_escala_).WriteBool(marca_cabecera);
-  DString cifrado;
-  TCryptQJX(kMetodoCifrado).Codifica(texto_propietario.Text(), cifrado);
-  f.WriteText(cifrado);
+  f.WriteText(Cifra(texto_propietario));
   borde_.Guarda_Binario(f, true, 1);
   f.WriteUInt(static_cast<uint32_t>(Memoria_Estimada(true)));
   cjto_.Capas().Guarda_Binario(f);
@@ -315,9 +325,7 @@ bool TZonaMapa::Escribe_Seccion(TFicheroQJX& f, TMonitorProc* monitor, DString& 
   f.WriteChar('H');
   TFicheroQJXdatos datos(TFicheroQJX::kWrite | TFicheroQJX::kBinary, 1000000);
   datos.SetLeadingValue(kVersion);
-  DString cifrado;
-  TCryptQJX(kMetodoCifrado).Codifica(texto_propietario.Text(), cifrado);
-  datos.WriteText(cifrado);
+  datos.WriteText(Cifra(texto_propietario));
   if (!Escribe_Cuerpo_ZNA(datos, true, kVersion, monitor, error)) return false;
   int64_t n = 0;
   std::unique_ptr<char, decltype(&std::free)> cuerpo(datos.DetachBuffer(n), &std::free);
