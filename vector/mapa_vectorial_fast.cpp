@@ -331,15 +331,13 @@ bool TMapaVectorialFast::Celdas_Vista(IDCcoord& vista, TCapaVectorialFast& nivel
   y0 = std::max(y0, 0.0);
   x1 = std::min(x1, nivel.columnas - 1.0);
   y1 = std::min(y1, nivel.filas - 1.0);
-  if (!(x0 <= x1 && y0 <= y1)) {
-    c0 = f0 = 0;
-    c1 = f1 = -1;
-    return true;
-  }
-  c0 = static_cast<int>(x0);
-  c1 = static_cast<int>(x1);
-  f0 = static_cast<int>(y0);
-  f1 = static_cast<int>(y1);
+  // A view beyond the grid leaves a last index below the first: no cell.
+  auto entero = [](double x) { return std::isnan(x) ? -1 : static_cast<int>(std::clamp(x, -1e9, 1e9)); };
+  c0 = entero(x0);
+  c1 = entero(x1);
+  f0 = entero(y0);
+  f1 = entero(y1);
+  if (c1 < c0 || f1 < f0) c1 = f1 = -1, c0 = f0 = 0;
   return true;
 }
 

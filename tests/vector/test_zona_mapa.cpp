@@ -154,8 +154,9 @@ TEST_F(ZonaMapa, DamagedFilesFailWithATextAndLeaveTheMapEmpty) {
   }
   TZonaMapa m;
   DString error;
-  EXPECT_FALSE(m.Lee(vectest::Scratch("none.zna").c_str(), error, nullptr));
-  EXPECT_NE(std::string(error.Text()).find("none.zna"), std::string::npos) << error.Text();
+  const std::string falta = vectest::Scratch("none.zna");
+  EXPECT_FALSE(m.Lee(falta.c_str(), error, nullptr));
+  EXPECT_EQ(error, FormatLanguageText(LanguageText("ZarerADE", 50).Text(), falta.c_str()));
 }
 
 // Cancels the operation after a number of steps.
