@@ -146,11 +146,12 @@ TPlumaFast Pluma_Fast(const TCapaPolilineas* capa, double escala, bool perspecti
 // 8 bottom, 16 not accepted).
 int Fuera_Pantalla(const vector2D& p, bool aceptado, const RectI& pantalla);
 // The runs a line is drawn in: for each run its first index into the points
-// and its count. A point within 10 pixels of the last one kept is dropped
-// (not the line's last). `kept` receives the indices of the points drawn.
+// and its count into `indices`, which receives the indices of the points
+// drawn. A point within 10 pixels of the last one kept is dropped (not the
+// line's last).
 struct TTramoFast {
   int inicio = 0;
   int cuenta = 0;
 };
-std::vector<TTramoFast> Tramos_Visibles(const std::vector<vector2D>& puntos, const std::vector<int>& fuera,
-                                        std::vector<int>& indices);
+void Tramos_Visibles(const std::vector<vector2D>& puntos, const std::vector<int>& fuera, std::vector<int>& indices,
+                     std::vector<TTramoFast>& tramos);

@@ -73,12 +73,13 @@ int Fuera_Pantalla(const vector2D& p, bool aceptado, const RectI& r) {
   return f;
 }
 
-std::vector<TTramoFast> Tramos_Visibles(const std::vector<vector2D>& q, const std::vector<int>& fuera,
-                                        std::vector<int>& indices) {
+void Tramos_Visibles(const std::vector<vector2D>& q, const std::vector<int>& fuera, std::vector<int>& indices,
+                     std::vector<TTramoFast>& tramos) {
   const int n = static_cast<int>(q.size());
-  std::vector<TTramoFast> tramos;
+  tramos.clear();
   indices.clear();
-  std::vector<char> visible(static_cast<size_t>(n));
+  thread_local std::vector<char> visible;
+  visible.assign(static_cast<size_t>(n), 0);
   for (int i = 0; i < n; ++i)
     visible[i] = fuera[i] == 0 || (i > 0 && (fuera[i] & 16) == 0 && (fuera[i - 1] & 16) == 0 &&
                                    Opuestos(fuera[i], fuera[i - 1]));
@@ -103,7 +104,6 @@ std::vector<TTramoFast> Tramos_Visibles(const std::vector<vector2D>& q, const st
     tramos.push_back(t);
     i = j + 1;
   }
-  return tramos;
 }
 
 void TDibVect::Dibuja(IDCcoord& vista, const RectI& pantalla, const BoxD& vista_caja, int pasada, int modo,
@@ -154,19 +154,22 @@ void TDibVect::Dibuja_Polilinea(IDCcoord& vista, const RectI& pantalla, const Bo
   if (!superficie && estilo == kEstiloInterior) estilo = kStyleInnerOnly;
   vista.SetPen(TColorIG(pluma.color), static_cast<int>(pluma.ancho), estilo);
   if (!superficie && estilo >= 6) vista.SetBrush(TColorIG(estilo == kStyleInnerOnly ? pluma.color : pluma.color_2));
-  std::vector<vector2D> q(static_cast<size_t>(n));
-  std::vector<int> fuera(static_cast<size_t>(n));
+  // Work buffers kept from one polyline to the next: no allocation per line.
+  thread_local std::vector<vector2D> q;
+  thread_local std::vector<int> fuera, indices;
+  thread_local std::vector<TTramoFast> tramos;
+  q.resize(static_cast<size_t>(n));
+  fuera.resize(static_cast<size_t>(n));
   for (int j = 0; j < n; ++j) {
     const bool ok = vista.WorldToDeviceFront(vector2D(a[j].x, a[j].y), q[j]);
     fuera[j] = Fuera_Pantalla(q[j], ok, pantalla);
   }
-  std::vector<int> indices;
-  std::vector<TTramoFast> tramos;
   if (superficie) {
+    indices.clear();
     for (int j = 0; j < n; ++j) indices.push_back(j);
-    tramos.push_back({0, n});
+    tramos.assign(1, TTramoFast{0, n});
   } else {
-    tramos = Tramos_Visibles(q, fuera, indices);
+    Tramos_Visibles(q, fuera, indices, tramos);
   }
   for (const TTramoFast& t : tramos) {
     PointI* r = vista.PointBuffer(t.cuenta);

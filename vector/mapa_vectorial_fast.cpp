@@ -35,6 +35,24 @@ TCacheCeldas& Cache() {
 
 int64_t Restantes(TFicheroQJX& f) { return f.Size() - f.Tell(); }
 
+// The box around the world points under the rectangle's four corners.
+BoxD Caja_Mundo(const IDCcoord& vista, const RectI& r) {
+  BoxD caja;
+  bool primero = true;
+  for (const PointI& p : {PointI(r.left, r.top), PointI(r.right, r.top), PointI(r.right, r.bottom),
+                          PointI(r.left, r.bottom)}) {
+    vector2D w;
+    vista.DeviceToWorld(vector2D(p.x, p.y), w);
+    if (primero) caja = BoxD(w.x, w.x, w.y, w.y);
+    caja.xmin = std::min(caja.xmin, w.x);
+    caja.xmax = std::max(caja.xmax, w.x);
+    caja.ymin = std::min(caja.ymin, w.y);
+    caja.ymax = std::max(caja.ymax, w.y);
+    primero = false;
+  }
+  return caja;
+}
+
 }  // namespace
 
 namespace CeldasMPVF {
@@ -297,19 +315,7 @@ bool TMapaVectorialFast::Celdas_Vista(IDCcoord& vista, TCapaVectorialFast& nivel
                                       int& f1) {
   RectI r = vista.GetRect();
   if (vista.IsPerspective()) r.top = std::max(r.top, vista.HorizonRow());
-  BoxD caja;
-  bool primero = true;
-  for (const PointI& p : {PointI(r.left, r.top), PointI(r.right, r.top), PointI(r.right, r.bottom),
-                          PointI(r.left, r.bottom)}) {
-    vector2D w;
-    vista.DeviceToWorld(vector2D(p.x, p.y), w);
-    if (primero) caja = BoxD(w.x, w.x, w.y, w.y);
-    caja.xmin = std::min(caja.xmin, w.x);
-    caja.xmax = std::max(caja.xmax, w.x);
-    caja.ymin = std::min(caja.ymin, w.y);
-    caja.ymax = std::max(caja.ymax, w.y);
-    primero = false;
-  }
+  BoxD caja = Caja_Mundo(vista, r);
   const TProyeccion* pv = vista.GetProyeccion();
   if (pv == nullptr) return false;
   if (!pv->Igual(proyeccion_) || datum != Datum_Actual_Indice()) {
@@ -384,22 +390,9 @@ void TMapaVectorialFast::Dibuja_Celda(IDCcoord& vista, TDibVect& celda, int pasa
   }
   const double s = vista.GetScaleAtRow(aceptadas > 0 ? suma / aceptadas : 0);
   if (s >= 0.0000001) {
-    // The view box in map coordinates: the screen's corners taken back.
-    RectI r = vista.GetRect();
-    BoxD caja;
-    bool primero = true;
-    for (const PointI& p : {PointI(r.left, r.top), PointI(r.right, r.top), PointI(r.right, r.bottom),
-                            PointI(r.left, r.bottom)}) {
-      vector2D w;
-      vista.DeviceToWorld(vector2D(p.x, p.y), w);
-      if (primero) caja = BoxD(w.x, w.x, w.y, w.y);
-      caja.xmin = std::min(caja.xmin, w.x);
-      caja.xmax = std::max(caja.xmax, w.x);
-      caja.ymin = std::min(caja.ymin, w.y);
-      caja.ymax = std::max(caja.ymax, w.y);
-      primero = false;
-    }
-    celda.Dibuja(vista, r, caja, pasada, vista.drawing_mode, 1.0 / s);
+    // The view box in map coordinates (the cell's transform is in the view's).
+    const RectI r = vista.GetRect();
+    celda.Dibuja(vista, r, Caja_Mundo(vista, r), pasada, vista.drawing_mode, 1.0 / s);
   }
   if (transforma) vista.PopMatrix();
 }

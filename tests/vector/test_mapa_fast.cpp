@@ -197,7 +197,8 @@ TEST(ReglasFast, PensRunsAndVisibility) {
   std::vector<int> fuera;
   for (const vector2D& x : q) fuera.push_back(Fuera_Pantalla(x, true, pantalla));
   std::vector<int> indices;
-  const std::vector<TTramoFast> tramos = Tramos_Visibles(q, fuera, indices);
+  std::vector<TTramoFast> tramos;
+  Tramos_Visibles(q, fuera, indices, tramos);
   ASSERT_EQ(tramos.size(), 2u);
   // Run 1: the point before, 1, (2 dropped: 3 pixels from 1), 3, 4 (the first outside).
   EXPECT_EQ(std::vector<int>(indices.begin(), indices.begin() + tramos[0].cuenta), (std::vector<int>{0, 1, 3, 4}));
@@ -330,6 +331,15 @@ TEST_F(MapaFast, LevelAndCellChoice) {
     CeldasMPVF::Borra_Nivel(m->Nivel(0));
     CeldasMPVF::Borra_Nivel(m->Nivel(1));
   }
+  // A quick repaint draws only cells already cached.
+  prueba::PantallaPrueba p(100, 100, s);
+  Vista(p).quick_repaint = 1;
+  EXPECT_FALSE(m->Dibuja_Polilineas(p.Vista(), 0));
+  EXPECT_EQ(CeldasMPVF::Numero(), 0);
+  Vista(p).quick_repaint = 0;
+  EXPECT_TRUE(m->Dibuja_Polilineas(p.Vista(), 0));
+  Vista(p).quick_repaint = 1;
+  EXPECT_TRUE(m->Dibuja_Polilineas(p.Vista(), 0));
   // Level 0 serves below 30 metres per pixel, the last level beyond.
   EXPECT_EQ(m->Nivel_Para(17.5), 0);
   EXPECT_EQ(m->Nivel_Para(45.0), 1);
