@@ -171,7 +171,13 @@ void TDibVect::Dibuja_Polilinea(IDCcoord& vista, const RectI& pantalla, const Bo
   } else {
     Tramos_Visibles(q, fuera, indices, tramos);
   }
-  for (const TTramoFast& t : tramos) {
+  for (TTramoFast t : tramos) {
+    // A point behind the viewer has no place on the screen: a run does not start there.
+    if (perspectiva && t.cuenta > 0 && (fuera[indices[t.inicio]] & 16) != 0) {
+      ++t.inicio;
+      --t.cuenta;
+    }
+    if (t.cuenta < 2) continue;
     PointI* r = vista.PointBuffer(t.cuenta);
     if (r == nullptr) return;
     for (int k = 0; k < t.cuenta; ++k) r[k] = RoundPixel(q[indices[t.inicio + k]]);
@@ -186,22 +192,25 @@ void TDibVect::Dibuja_Polilinea(IDCcoord& vista, const RectI& pantalla, const Bo
 
 void TDibVect::Dibuja_Perspectiva(IDCcoord& vista, const RectI& pantalla, const TPolilineaFast& p, const PointI* q,
                                   int n, double metros, double minimo) {
-  const int limite = 2 * pantalla.bottom;
+  const int limite = 2 * pantalla.bottom, horizonte = vista.HorizonRow();
   bool anterior = false;
   for (int k = 0; k + 1 < n; ++k) {
     PointI a = q[k], b = q[k + 1];
-    if (a.y > limite && b.y > limite) {
+    if ((a.y > limite && b.y > limite) || (a.y < horizonte && b.y < horizonte)) {
       anterior = false;
       continue;
     }
-    // The end beyond twice the bottom row comes back to it along the segment.
-    auto recorta = [&](PointI& x, const PointI& y) {
-      if (x.y <= limite || x.y == y.y) return;
-      const double t = double(limite - y.y) / double(x.y - y.y);
-      x = PointI(y.x + TruncToInt((x.x - y.x) * t), limite);
+    // An end beyond twice the bottom row, or above the horizon, comes back to
+    // that row along the segment.
+    auto recorta = [](PointI& x, const PointI& y, int fila) {
+      if (x.y == y.y) return;
+      const double t = double(fila - y.y) / double(x.y - y.y);
+      x = PointI(y.x + TruncToInt((x.x - y.x) * t), fila);
     };
-    recorta(a, b);
-    recorta(b, a);
+    if (a.y > limite) recorta(a, b, limite);
+    if (b.y > limite) recorta(b, a, limite);
+    if (a.y < horizonte) recorta(a, b, horizonte);
+    if (b.y < horizonte) recorta(b, a, horizonte);
     const double sa = vista.GetScaleAtRow(a.y), sb = vista.GetScaleAtRow(b.y);
     const bool dibuja = p.capa != nullptr ? p.capa->Visible_A_Escala(2.0 / std::max(sa, sb))
                                           : (a.y > vista.HorizonRow() || b.y > vista.HorizonRow());

@@ -423,6 +423,25 @@ TEST_F(MapaFast, PassesAndDrawingModes) {
   EXPECT_EQ(dibuja(2, 0, lago), 0);
 }
 
+// A tilted view: the cells under the view down to the horizon are drawn,
+// roads as tapered segments, and no labels are written.
+TEST_F(MapaFast, TiltedViewDrawsBelowTheHorizon) {
+  auto m = Abre(17);
+  const double s = 100.0 / 1750.0;
+  prueba::PantallaPrueba p(200, 200, s);
+  IDC_Tarvolin& v = Vista(p);
+  v.CentreAt(Utm(kE0 + 875, kN0 + 875), s);
+  v.SetPerspective(true);
+  v.tilt = 0.6;
+  v.UpdateTransform();
+  v.SetViewRect();
+  ASSERT_TRUE(m->Dibuja_Polilineas(p.Vista(), 0));
+  EXPECT_GT(p.Inked(RectI(0, 100, 200, 200)), 500);
+  // Nothing above the horizon row.
+  ASSERT_GT(v.HorizonRow(), 1);
+  EXPECT_EQ(p.Inked(RectI(0, 0, 200, v.HorizonRow() - 1)), 0);
+}
+
 TEST_F(MapaFast, GoldenCells) {
   auto m = Abre(17);
   const double s = 200.0 / 1750.0;
