@@ -30,8 +30,8 @@ std::string Fixtures() {
   return dir;
 }
 
-// The map box of the fixtures: 14 km square on 1.5E 42.5N in UTM 31.
-constexpr double kE0 = 376749.547962, kN0 = 4706383.170451, kMitad = 7000.0;
+// The centre of the fixtures' map box (14 km square): 1.5E 42.5N in UTM 31.
+constexpr double kE0 = 376749.547962, kN0 = 4706383.170451;
 
 bool Lee_Tesela(const std::string& nombre, TDibVect& t, DString& error, const TCapasPolilineas* capas = nullptr,
                 int version = 0) {
