@@ -263,6 +263,14 @@ TEST_F(MapaFast, ReadsEveryVersionAndIdentifiesTheRoad) {
     EXPECT_EQ(std::string(d.mapa.Text()), "m" + std::to_string(v) + ".mpvf");
     // Outside the first level's grid: nothing.
     EXPECT_FALSE(m->Identifica_Elemento(Utm(kE0 + 8000, kN0), 0, 0, d, nullptr));
+    // Drawn with the cell (4, 4) filling the view: the road crosses its middle
+    // row, the lake fills the lower left.
+    const double s = 100.0 / 1750.0;
+    prueba::PantallaPrueba vista(100, 100, s);
+    Vista(vista).CentreAt(Utm(kE0 + 875, kN0 + 875), s);
+    ASSERT_TRUE(m->Dibuja_Polilineas(vista.Vista(), 0));
+    EXPECT_GT(vista.Inked(RectI(0, 46, 100, 54)), 90);
+    EXPECT_GT(vista.Inked(RectI(15, 68, 30, 85)), 100);
   }
 }
 
