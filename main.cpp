@@ -15,6 +15,7 @@
 #include "services/idioma.h"
 #include "services/registra.h"
 #include "services/shell_hooks.h"
+#include "vector/mapa_vectorial_base.h"
 
 namespace {
 
@@ -81,6 +82,8 @@ int main() {
     ShowMessage(nullptr, error.Text(), "Tarvolin", kMessageIconError);
     return 1;
   }
+  // Raster maps create their attached vector maps through the vector layer.
+  Instala_Mapas_Vectoriales();
   ReportSetUp(config);
   return 0;
 }

@@ -94,6 +94,8 @@ class IDCcoord : public IDCvar {
   int horizon_row = 0;           // rows above it show nothing (perspective)
   std::uint8_t view_moving = 0;  // the map is being dragged: draw a lighter picture
   int map_mix_mode = 0;          // 2 while raster and vector maps are drawn together
+  int drawing_mode = 0;          // vector maps draw 0 everything, 1 only filled areas, 2 all but areas
+  std::uint8_t quick_repaint = 0;  // an inner repaint: vector maps draw only what they hold already
 
  protected:
   // Plane coordinates of a position; false without projection or when refused.

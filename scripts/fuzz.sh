@@ -89,6 +89,19 @@ for v in 1 11 16 20 22 25; do
 done
 python3 tests/data/vector/vector_fixtures.py layers 14 "$seeds/layers14"
 { printf '\360'; cat "$seeds/layers14"; } > "$seeds/vector_records/layers14"
+# Zone and fast vector maps and tiles from their independent writers; a tile
+# seed's first byte gives the map's tile version (low 4 bits) and storage mode.
+mkdir -p "$seeds/zna" "$seeds/mpvf"
+python3 tests/data/vector/zna_fixtures.py all "$seeds/zna"
+python3 tests/data/vector/mpvf_fixtures.py all "$seeds/mpvf"
+seed zone_map "$seeds"/zna/v*.zna
+seed fast_map "$seeds"/mpvf/m*.mpvf
+mkdir -p "$seeds/fast_tile"
+for v in 1 2 4 5 6 7 8 9 10; do
+  given=$v
+  [ $v -le 8 ] && given=0
+  { printf "\\$(printf '%03o' $given)"; cat "$seeds/mpvf/t$v.tile"; } > "$seeds/fast_tile/t$v"
+done
 
 images=tests/data/graphics/images
 seed bmp_file $images/bmp_*.bmp $images/symbol_magenta.bmp

@@ -14,36 +14,9 @@
 #include "graphics/symbol_cache.h"
 #include "services/fichero.h"
 #include "vector/polilinea.h"
+#include "vector/posicion_binaria.h"
 
 namespace {
-
-constexpr int kBytesGeograficas = 24;  // longitude, latitude, altitude (doubles)
-constexpr int kBytesUTM = 22;          // easting, northing (doubles), altitude (float), zone, letter
-
-void Guarda_Posicion(TFicheroQJX& f, const TPuntoCoord& p, bool geograficas) {
-  if (geograficas) {
-    f.WriteDouble(p.lon).WriteDouble(p.lat).WriteDouble(p.altitud);
-    return;
-  }
-  TPuntoUTM u;
-  p.A_UTM(u, -1);
-  u.altitud = p.altitud;
-  u.Guarda(f);
-}
-
-bool Lee_Posicion(TFicheroQJX& f, TPuntoCoord& p, bool geograficas) {
-  if (geograficas) {
-    double alt = 0;
-    f.ReadDouble(p.lon).ReadDouble(p.lat).ReadDouble(alt);
-    p.altitud = static_cast<float>(alt);
-    return !f.HasError();
-  }
-  TPuntoUTM u;
-  if (!u.Lee(f)) return false;
-  p.Desde_UTM(u);
-  p.altitud = u.altitud;
-  return true;
-}
 
 // The symbol's file title, empty without symbol.
 DString Titulo_Simbolo(const TEstiloPolilinea* e) {

@@ -1,0 +1,46 @@
+#include "vector/mapa_vectorial_base.h"
+
+#include "core/filenames.h"
+#include "elements/direccion.h"
+#include "geodesy/proyeccion.h"
+#include "raster/mapa.h"
+#include "vector/mapa_vectorial_fast.h"
+#include "vector/zona_mapa.h"
+
+TMapaVectorialBase::TMapaVectorialBase(uint8_t tipo, TElementoGPS* padre) : TMapaAdjunto(tipo, padre) {}
+
+TMapaVectorialBase::~TMapaVectorialBase() = default;
+
+bool TMapaVectorialBase::Retorna_Proyeccion_Mapa(TProyeccion& out) {
+  const TProyeccion* p = Proyeccion_Mapa();
+  if (p == nullptr) return false;
+  out = *p;
+  return true;
+}
+
+bool TMapaVectorialBase::Identifica_Elemento(const TPuntoCoord&, double, double, TDireccion&, const TProyeccion*) {
+  return false;
+}
+
+bool TMapaVectorialBase::Busca_Punto_Kilometrico(const TDireccion&, VectorP<TDireccion>&) { return false; }
+
+void TMapaVectorialBase::Cambia_Proyeccion(const TProyeccion&) {}
+
+void TMapaVectorialBase::Polilinea_Cercana(const TPuntoCoord&, int64_t& identificacion, double& vertice, int& otro_1,
+                                           int& otro_2, double) {
+  identificacion = -1;
+  vertice = -1.0;
+  otro_1 = otro_2 = -1;
+}
+
+bool TMapaVectorialBase::Abre(const char*, DString&) { return false; }
+
+void TMapaVectorialBase::Borra_Capa(TCapaPolilineas*, bool) {}
+
+TMapaAdjunto* Crea_Mapa_Vectorial(TMapa* padre, const DString& fichero_vectorial) {
+  if (HasExtension(fichero_vectorial.Text(), "mpvf") || HasExtension(fichero_vectorial.Text(), "vmap"))
+    return new TMapaVectorialFast(padre);
+  return new TZonaMapa(padre);
+}
+
+void Instala_Mapas_Vectoriales() { Pon_Fabrica_Mapa_Adjunto(&Crea_Mapa_Vectorial); }
