@@ -58,7 +58,7 @@ TMapaAdjunto* TMapa::Crea_Mapa_Vectorial() {
 }
 
 bool TMapa::Geocodifica(const TPuntoCoord& posicion, TDireccion& direccion) {
-  if (adjunto) return adjunto->Identifica_Elemento(posicion, 0.0, direccion, &proyeccion);
+  if (adjunto) return adjunto->Identifica_Elemento(posicion, -1.0, Escala_Metros_Pixel(), direccion, &proyeccion);
   DString texto;
   if (!visor || !visor->Geocodifica(posicion, texto)) return false;
   direccion.Vacia();

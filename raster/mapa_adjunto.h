@@ -29,11 +29,11 @@ class TMapaAdjunto : public TElementoGPS {
   virtual int Datum() { return -1; }
   virtual bool Retorna_Proyeccion_Mapa(TProyeccion&) { return false; }
   virtual void Calcula_Rects() {}
-  // The place at a position (geographic, current datum): the record reset and
-  // filled from the polyline near it (within `tolerancia` metres; 0: the
-  // object's own default) or the area around it, seen through `proyeccion`;
+  // The place at a position (geographic, current datum): the record filled
+  // from the polyline near it (within `tolerancia` metres; negative: ten pixels
+  // at `mpp` metres per pixel) or the area around it, seen through `proyeccion`;
   // false, the record reset, when there is none.
-  virtual bool Identifica_Elemento(const TPuntoCoord&, double /*tolerancia*/, TDireccion& direccion,
+  virtual bool Identifica_Elemento(const TPuntoCoord&, double /*tolerancia*/, double /*mpp*/, TDireccion& direccion,
                                    const TProyeccion*) {
     direccion.Vacia();
     return false;

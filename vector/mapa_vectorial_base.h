@@ -54,10 +54,10 @@ class TMapaVectorialBase : public TMapaAdjunto {
   void Pon_Escala_Etiquetas(double metros_pixel) override = 0;
   // The place at a position: `tolerancia` metres (negative: `pixeles` pixels
   // at `mpp` metres per pixel) for maps that search by distance.
-  virtual bool Identifica_Elemento(const TPuntoCoord& posicion, double tolerancia, double mpp, TDireccion& direccion,
-                                   const TProyeccion* proyeccion);
+  bool Identifica_Elemento(const TPuntoCoord& posicion, double tolerancia, double mpp, TDireccion& direccion,
+                           const TProyeccion* proyeccion) override;
   // The positions at a kilometre of a road named in the query, appended to the list.
-  virtual bool Busca_Punto_Kilometrico(const TDireccion& consulta, VectorP<TDireccion>& resultado);
+  bool Busca_Punto_Kilometrico(const TDireccion& consulta, VectorP<TDireccion>& resultado) override;
   virtual void Cambia_Proyeccion(const TProyeccion& proyeccion);
   // The polyline nearest to a position at a view scale (pixels per metre):
   // its identification, the vertex (-1 for a segment) and two further values

@@ -44,7 +44,7 @@ class VectorialPrueba : public TMapaAdjunto {
 class CarreteraPrueba : public TMapaAdjunto {
  public:
   explicit CarreteraPrueba(TElementoGPS* padre) : TMapaAdjunto(kTipoMapaVectorial, padre) {}
-  bool Identifica_Elemento(const TPuntoCoord& p, double, TDireccion& d, const TProyeccion* proy) override {
+  bool Identifica_Elemento(const TPuntoCoord& p, double, double, TDireccion& d, const TProyeccion* proy) override {
     d.Vacia();
     proyeccion_vista = proy;
     if (std::fabs(p.lat - 41.0) > 0.001 || p.lon < 2.0 || p.lon > 2.1) return false;
