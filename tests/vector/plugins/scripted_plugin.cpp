@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -251,8 +252,10 @@ TARVO_PLUGIN_EXPORT int32_t TarvoPlugIn_Lee_DEM(const char* fichero, TDemPlugIn*
   Texto(dem->cabecera, "ENVI\nsamples = 2\nlines = 2\n");
   Texto(dem->proyeccion, "Projection=UTM\nZone=30\n");
   if (con_datos) {
-    int16_t* datos = Entero(g, "ajeno", 0) ? static_cast<int16_t*>(std::malloc(8))
-                                           : static_cast<int16_t*>(dem->Reserva(dem, 8));
+    // A block of its own is kept here (and freed at unload): the program refuses it.
+    static std::unique_ptr<int16_t[]> ajeno;
+    if (Entero(g, "ajeno", 0)) ajeno.reset(new int16_t[4]);
+    int16_t* datos = Entero(g, "ajeno", 0) ? ajeno.get() : static_cast<int16_t*>(dem->Reserva(dem, 8));
     if (!datos) return 0;
     for (int i = 0; i < 4; ++i) datos[i] = static_cast<int16_t>(100 * (i + 1));
     dem->datos = datos;
