@@ -50,6 +50,8 @@ class TVisorRaster {
   virtual void SetFilter(TFiltroDib* filter, void* context) = 0;
   // The tiling of a plug-in raster; false when it offers no tiles.
   virtual bool Datos_Abrir(TDatosTeselado&) { return false; }
+  // Why the last region read failed; empty when the reader does not say.
+  virtual DString ReadError() const { return DString(); }
 
   int width = 0;
   int height = 0;

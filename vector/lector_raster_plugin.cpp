@@ -43,6 +43,7 @@ bool TLectorRasterPlugIn::ReadRegion(const RectI& source, const RectI& destinati
   const bool ok = ListaPlugIns().AbreZona(raster_, source, &ancho, &alto, params.target, nullptr, error, &valor,
                                           nullptr, nullptr);
   if (!ok) {
+    std::lock_guard<std::mutex> guarda(error_lock_);
     error_ = error;
     return false;
   }
@@ -51,6 +52,11 @@ bool TLectorRasterPlugIn::ReadRegion(const RectI& source, const RectI& destinati
     if (filtro_->Aplica(*params.target, filtrada, nullptr) == 1) params.target->Swap(filtrada);
   }
   return true;
+}
+
+DString TLectorRasterPlugIn::ReadError() const {
+  std::lock_guard<std::mutex> guarda(error_lock_);
+  return error_;
 }
 
 void Instala_Lectores_PlugIn() {

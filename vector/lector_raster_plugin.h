@@ -24,15 +24,16 @@ class TLectorRasterPlugIn : public TVisorRaster {
   int BitsPerPixel() const override { return raster_.bits_pixel; }
   void SetFilter(TFiltroDib* filter, void*) override { filtro_ = filter; }
 
+  DString ReadError() const override;
+
   const OpcionesMapaPlugIn& Opciones() const { return opciones_; }
-  // The text of the last failed region read.
-  const DString& Error() const { return error_; }
 
  private:
   plugin_abi::TRasterPlugIn raster_;
   OpcionesMapaPlugIn opciones_;
   std::mutex lock_;
   TFiltroDib* filtro_ = nullptr;
+  mutable std::mutex error_lock_;
   DString error_;
 };
 

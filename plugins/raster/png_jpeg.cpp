@@ -8,6 +8,7 @@
 // grey images as 8-bit grey, colour images as 24-bit and images with an alpha
 // channel as 32-bit (blue, green, red, alpha); 16-bit samples are rounded to
 // 8 bits. Every call works on its own file handle, so calls may run at once.
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -27,6 +28,8 @@ namespace {
 // Images up to this many pixels are read whole by the program at once.
 constexpr long long kPixelesEnteros = 4096LL * 4096LL;
 constexpr int kLadoEntero = 32768;
+// Columns decoded beyond a JPEG zone on each side (one block of 2 x 2 chroma).
+constexpr int kMargenJpeg = 16;
 
 enum class Formato { kPng, kJpeg };
 
@@ -336,8 +339,12 @@ int Zona(TRasterPlugIn* raster, int left, int right, int top, int bottom, int* p
   } else {
     const int escala = EscalaJpeg(zw, zh, w, h);
     const Muestreo m = Muestrea(left, right, top, bottom, w, h, escala);
-    const int x0 = left / escala;
-    const int x1 = m.xs.back() + 1;
+    // Chroma is smoothed across neighbouring samples, so a block more is
+    // decoded on each side: the pixels at the zone's edges then come out as
+    // in a decode of the whole image.
+    const int ancho_escalado = (img->ancho + escala - 1) / escala;
+    const int x0 = std::max(0, left / escala - kMargenJpeg);
+    const int x1 = std::min(ancho_escalado, m.xs.back() + 1 + kMargenJpeg);
     ErrorJpeg e{};
     ok = DecodificaJpeg(f, &m, escala, x0, x1, bpp, peticion->pixels, peticion->bytes_fila, &e, &memoria);
     texto = e.texto;

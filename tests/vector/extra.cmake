@@ -27,3 +27,5 @@ target_compile_definitions(TarvoPlugIn_SinCierre PRIVATE SIN_CIERRE)
 add_dependencies(test_vector TarvoPlugIn_Raster)
 target_compile_definitions(test_vector PRIVATE "TARVOLIN_TEST_PLUGIN_DIR=\"${test_plugin_dir}\""
                            "TARVOLIN_PLUGIN_DIR=\"${PROJECT_BINARY_DIR}/plugins\"")
+# The map tests' helpers, for maps whose images a plug-in reads.
+target_sources(test_vector PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/raster/mapas_util.cpp)
