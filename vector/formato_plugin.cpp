@@ -107,6 +107,7 @@ bool TFormatMapaPlugIn::Carga_Con(const char* path, DString& error) {
   Abre_Raster = Busca<TarvoPlugIn_Abre_Raster_t>("TarvoPlugIn_Abre_Raster");
   Abre_Zona = Busca<TarvoPlugIn_Abre_Zona_t>("TarvoPlugIn_Abre_Zona");
   Cierra_Raster = Busca<TarvoPlugIn_Cierra_Raster_t>("TarvoPlugIn_Cierra_Raster");
+  Abre_Jpeg_Memoria = Busca<TarvoPlugIn_Abre_Jpeg_Memoria_t>("TarvoPlugIn_Abre_Jpeg_Memoria");
   GetLocalizacion = Busca<TarvoPlugIn_GetLocalizacion_t>("TarvoPlugIn_GetLocalizacion");
   GetCoordsLocalizacion = modulo.Symbol("TarvoPlugIn_GetCoordsLocalizacion");
   CalculaRuta = Busca<TarvoPlugIn_CalculaRuta_t>("TarvoPlugIn_CalculaRuta");

@@ -51,6 +51,7 @@ class TFormatMapaPlugIn : public TElementoGPS {
   plugin_abi::TarvoPlugIn_Abre_Raster_t Abre_Raster = nullptr;
   plugin_abi::TarvoPlugIn_Abre_Zona_t Abre_Zona = nullptr;
   plugin_abi::TarvoPlugIn_Cierra_Raster_t Cierra_Raster = nullptr;
+  plugin_abi::TarvoPlugIn_Abre_Jpeg_Memoria_t Abre_Jpeg_Memoria = nullptr;
   plugin_abi::TarvoPlugIn_GetLocalizacion_t GetLocalizacion = nullptr;
   void* GetCoordsLocalizacion = nullptr;
   plugin_abi::TarvoPlugIn_CalculaRuta_t CalculaRuta = nullptr;

@@ -5,6 +5,7 @@
 
 #include "elements/tipos_fichero.h"
 #include "graphics/dib.h"
+#include "raster/contenedor_raster.h"
 
 TLectorRasterPlugIn::TLectorRasterPlugIn() : raster_(Nuevo_Raster_PlugIn()) {}
 
@@ -59,7 +60,16 @@ DString TLectorRasterPlugIn::ReadError() const {
   return error_;
 }
 
+namespace {
+
+bool DecodificaJpegTesela(const std::uint8_t* datos, std::size_t largo, TDibIG& imagen, DString& error) {
+  return ListaPlugIns().Abre_Jpeg_Memoria(datos, largo, imagen, error);
+}
+
+}  // namespace
+
 void Instala_Lectores_PlugIn() {
+  InstallJpegTileDecoder(DecodificaJpegTesela);
   TRasterReaders lectores = RasterReaders();
   lectores.plugin_accepts = [](const char* path) { return ListaPlugIns().Admite_Raster(path, false); };
   lectores.plugin_viewer = []() -> std::unique_ptr<TVisorRaster> { return std::make_unique<TLectorRasterPlugIn>(); };

@@ -38,6 +38,7 @@ class TLectorRasterPlugIn : public TVisorRaster {
 };
 
 // Makes the image opener take the raster types of the loaded plug-ins (the
-// other readers stay as installed) and the file dialogs offer the plug-ins'
-// types.
+// other readers stay as installed), the JPEG tiles of tiled files go to the
+// plug-in that reads JPEG from memory, and the file dialogs offer the
+// plug-ins' types.
 void Instala_Lectores_PlugIn();

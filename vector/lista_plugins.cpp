@@ -29,7 +29,10 @@ TListaMapasPlugIn::TListaMapasPlugIn() : TElementoGPS(kTipoItem, nullptr) {}
 
 TListaMapasPlugIn::~TListaMapasPlugIn() = default;
 
-void TListaMapasPlugIn::Vacia() { plugins_.RemoveAll(); }
+void TListaMapasPlugIn::Vacia() {
+  plugins_.RemoveAll();
+  TElementoGPS::Vacia();
+}
 
 TFormatMapaPlugIn* TListaMapasPlugIn::PlugIn(int indice) const {
   return indice >= 0 && indice < plugins_.Count() ? plugins_.At(indice) : nullptr;

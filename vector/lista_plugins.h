@@ -65,7 +65,7 @@ class TListaMapasPlugIn : public TElementoGPS {
   void Carga_PlugIns(const std::vector<std::string>& carpetas, DString& error);
   // Loads one library; its index, or -1 with the reason in `error`.
   int Carga_PlugIn(const char* path, DString& error);
-  void Vacia();
+  void Vacia() override;
 
   int Numero() const { return plugins_.Count(); }
   TFormatMapaPlugIn* PlugIn(int indice) const;
@@ -107,6 +107,9 @@ class TListaMapasPlugIn : public TElementoGPS {
   bool AbreZona(plugin_abi::TRasterPlugIn& raster, const RectI& zona, int* ancho, int* alto, TDibIG* imagen,
                 TMonitorProc* monitor, DString& error, double* valor, const char* guardar_como, bool* guardado);
   void Cierra_Raster(plugin_abi::TRasterPlugIn& raster);
+  // A whole JPEG image held in memory (a tile of a tiled file), decoded by the
+  // first plug-in that reads "jpg" rasters and offers decoding from memory.
+  bool Abre_Jpeg_Memoria(const uint8_t* datos, size_t largo, TDibIG& imagen, DString& error);
   bool Coords_a_Geocode(plugin_abi::TRasterPlugIn* raster, const TPuntoCoord& posicion, int, int, DString& respuesta);
   int Calcula_Ruta(plugin_abi::TRasterPlugIn* raster, const TPuntoGrados& inicio, const TPuntoGrados& destino,
                    DString& ruta);

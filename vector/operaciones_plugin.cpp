@@ -221,6 +221,37 @@ bool TListaMapasPlugIn::Zona_De_Fichero(TFormatMapaPlugIn& plugin, const char* n
   return ok;
 }
 
+bool TListaMapasPlugIn::Abre_Jpeg_Memoria(const uint8_t* datos, size_t largo, TDibIG& imagen, DString& error) {
+  TFormatMapaPlugIn* plugin = nullptr;
+  for (int i = 0; i < plugins_.Count() && plugin == nullptr; ++i) {
+    const TFormatMapaPlugIn& p = *plugins_.At(i);
+    for (int j = 0; j < p.rasters.Count() && p.Abre_Jpeg_Memoria; ++j)
+      if (p.rasters[j].extension.EqualsNoCase("jpg")) plugin = plugins_.At(i);
+  }
+  if (plugin == nullptr) {
+    error = "There is No plugIn for this extension";
+    return false;
+  }
+  plugin_abi::TPeticionZonaPlugIn peticion{};
+  peticion.size = sizeof peticion;
+  peticion.imagen = &imagen;
+  peticion.CrearImagen = CrearImagen;
+  peticion.valor = -1.0f;
+  TTextoHost texto_error;
+  int resultado = 0;
+  try {
+    resultado = plugin->Abre_Jpeg_Memoria(datos, largo, &peticion, texto_error.Record());
+  } catch (...) {
+    error = "Exception in TarvoPlugIn_Abre_Jpeg_Memoria";
+    return false;
+  }
+  if (resultado != TARVO_ZONA_OK || peticion.pixels == nullptr) {
+    error = texto_error.texto.IsEmpty() ? DString("Error in TarvoPlugIn_Abre_Jpeg_Memoria") : texto_error.texto;
+    return false;
+  }
+  return true;
+}
+
 void TListaMapasPlugIn::Cierra_Raster(plugin_abi::TRasterPlugIn& raster) {
   TFormatMapaPlugIn* plugin = PlugInDe(raster.indice_plugin);
   if (plugin == nullptr) return;

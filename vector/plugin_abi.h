@@ -204,6 +204,10 @@ typedef int32_t (*TarvoPlugIn_Abre_Zona_t)(TRasterPlugIn* raster, int32_t left, 
                                            TPeticionZonaPlugIn* request, TTextoPlugIn* error,
                                            TMonitorProcessPlugIn* progress);
 typedef void (*TarvoPlugIn_Cierra_Raster_t)(TRasterPlugIn* raster);
+/* Decodes a whole JPEG image held in memory (a tile of the program's tiled
+ * files) into the request, as a zone is delivered; optional. */
+typedef int32_t (*TarvoPlugIn_Abre_Jpeg_Memoria_t)(const uint8_t* data, uint64_t length,
+                                                   TPeticionZonaPlugIn* request, TTextoPlugIn* error);
 typedef int32_t (*TarvoPlugIn_GetLocalizacion_t)(TRasterPlugIn* raster, double lon, double lat, int32_t a,
                                                  int32_t b, char* buffer, int32_t limit, TTextoPlugIn* error);
 typedef int32_t (*TarvoPlugIn_CalculaRuta_t)(TRasterPlugIn* raster, double lon1, double lat1, double lon2,

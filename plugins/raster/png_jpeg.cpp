@@ -8,6 +8,7 @@
 // grey images as 8-bit grey, colour images as 24-bit and images with an alpha
 // channel as 32-bit (blue, green, red, alpha); 16-bit samples are rounded to
 // 8 bits. Every call works on its own file handle, so calls may run at once.
+// JPEG tiles of the program's tiled files are decoded from memory.
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
@@ -203,7 +204,19 @@ void JpegError(j_common_ptr cinfo) {
 
 void JpegAviso(j_common_ptr, int) {}
 
-bool CabeceraJpeg(std::FILE* f, Imagen* img, ErrorJpeg* e) {
+// Where JPEG bytes come from: a file or memory.
+struct FuenteJpeg {
+  std::FILE* f = nullptr;
+  const uint8_t* datos = nullptr;
+  unsigned long largo = 0;
+};
+
+void Origen(jpeg_decompress_struct* cinfo, const FuenteJpeg* fuente) {
+  if (fuente->f != nullptr) jpeg_stdio_src(cinfo, fuente->f);
+  else jpeg_mem_src(cinfo, fuente->datos, fuente->largo);
+}
+
+bool CabeceraJpeg(const FuenteJpeg* fuente, Imagen* img, ErrorJpeg* e) {
   jpeg_decompress_struct cinfo;
   cinfo.err = jpeg_std_error(&e->mgr);
   e->mgr.error_exit = JpegError;
@@ -213,7 +226,7 @@ bool CabeceraJpeg(std::FILE* f, Imagen* img, ErrorJpeg* e) {
     return false;
   }
   jpeg_create_decompress(&cinfo);
-  jpeg_stdio_src(&cinfo, f);
+  Origen(&cinfo, fuente);
   jpeg_read_header(&cinfo, TRUE);
   img->ancho = static_cast<int>(cinfo.image_width);
   img->alto = static_cast<int>(cinfo.image_height);
@@ -224,7 +237,7 @@ bool CabeceraJpeg(std::FILE* f, Imagen* img, ErrorJpeg* e) {
 
 // Decodes the rows the sampling needs (in units of the scaled image) into
 // `salida`; columns from `x0` to `x1` (exclusive) are all that is decoded.
-bool DecodificaJpeg(std::FILE* f, const Muestreo* m, int escala, int x0, int x1, int bpp, uint8_t* salida,
+bool DecodificaJpeg(const FuenteJpeg* fuente, const Muestreo* m, int escala, int x0, int x1, int bpp, uint8_t* salida,
                     int bytes_fila, ErrorJpeg* e, std::vector<uint8_t>* memoria) {
   jpeg_decompress_struct cinfo;
   cinfo.err = jpeg_std_error(&e->mgr);
@@ -235,7 +248,7 @@ bool DecodificaJpeg(std::FILE* f, const Muestreo* m, int escala, int x0, int x1,
     return false;
   }
   jpeg_create_decompress(&cinfo);
-  jpeg_stdio_src(&cinfo, f);
+  Origen(&cinfo, fuente);
   jpeg_read_header(&cinfo, TRUE);
   const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
   if (cinfo.jpeg_color_space == JCS_GRAYSCALE) cinfo.out_color_space = JCS_GRAYSCALE;
@@ -346,7 +359,9 @@ int Zona(TRasterPlugIn* raster, int left, int right, int top, int bottom, int* p
     const int x0 = std::max(0, left / escala - kMargenJpeg);
     const int x1 = std::min(ancho_escalado, m.xs.back() + 1 + kMargenJpeg);
     ErrorJpeg e{};
-    ok = DecodificaJpeg(f, &m, escala, x0, x1, bpp, peticion->pixels, peticion->bytes_fila, &e, &memoria);
+    FuenteJpeg fuente;
+    fuente.f = f;
+    ok = DecodificaJpeg(&fuente, &m, escala, x0, x1, bpp, peticion->pixels, peticion->bytes_fila, &e, &memoria);
     texto = e.texto;
   }
   std::fclose(f);
@@ -399,7 +414,9 @@ TARVO_PLUGIN_EXPORT int32_t TarvoPlugIn_Abre_Raster(const char* fichero, TRaster
       texto = e.texto;
     } else if (conocida) {
       ErrorJpeg e{};
-      ok = CabeceraJpeg(f, img, &e);
+      FuenteJpeg fuente;
+      fuente.f = f;
+      ok = CabeceraJpeg(&fuente, img, &e);
       texto = e.texto;
     }
     std::fclose(f);
@@ -433,6 +450,46 @@ TARVO_PLUGIN_EXPORT int32_t TarvoPlugIn_Abre_Zona(TRasterPlugIn* raster, int32_t
                                                   TMonitorProcessPlugIn*) {
   try {
     return Zona(raster, left, right, top, bottom, width, height, peticion, error);
+  } catch (...) {
+    Texto(error, "Out of memory");
+    return TARVO_ZONA_ERROR;
+  }
+}
+
+TARVO_PLUGIN_EXPORT int32_t TarvoPlugIn_Abre_Jpeg_Memoria(const uint8_t* datos, uint64_t largo,
+                                                          TPeticionZonaPlugIn* peticion, TTextoPlugIn* error) {
+  if (datos == nullptr || peticion == nullptr) {
+    Texto(error, "Bad call");
+    return TARVO_ZONA_ERROR;
+  }
+  try {
+    FuenteJpeg fuente;
+    fuente.datos = datos;
+    fuente.largo = static_cast<unsigned long>(largo);
+    Imagen img;
+    ErrorJpeg e{};
+    if (!CabeceraJpeg(&fuente, &img, &e)) {
+      Texto(error, e.texto);
+      return TARVO_ZONA_ERROR;
+    }
+    peticion->ancho = img.ancho;
+    peticion->alto = -img.alto;
+    peticion->bits = img.bits;
+    peticion->num_colores = 0;
+    peticion->paleta = nullptr;
+    peticion->CrearImagen(peticion);
+    if (peticion->pixels == nullptr) {
+      Texto(error, "The program could not make an image of that size");
+      return TARVO_ZONA_ERROR;
+    }
+    const Muestreo m = Muestrea(0, img.ancho, 0, img.alto, img.ancho, img.alto, 1);
+    std::vector<uint8_t> memoria;
+    if (!DecodificaJpeg(&fuente, &m, 1, 0, img.ancho, img.bits / 8, peticion->pixels, peticion->bytes_fila, &e,
+                        &memoria)) {
+      Texto(error, e.texto);
+      return TARVO_ZONA_ERROR;
+    }
+    return TARVO_ZONA_OK;
   } catch (...) {
     Texto(error, "Out of memory");
     return TARVO_ZONA_ERROR;

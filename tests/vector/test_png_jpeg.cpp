@@ -216,6 +216,30 @@ TEST_F(RasterPlugIn, ReducedZonesSampleTheZone) {
   }
 }
 
+// JPEG tiles of tiled files are decoded from memory, as the same bytes are
+// from a file.
+TEST_F(RasterPlugIn, JpegFromMemory) {
+  for (const char* argumentos : {"-quality 85 -sampling-factor 2x2", "-colorspace Gray", "-interlace JPEG"}) {
+    SCOPED_TRACE(argumentos);
+    const std::string fichero = Scratch("tile.jpg");
+    ASSERT_TRUE(Convert("'" + fuente_ + "' -crop 256x256+300+400 +repage " + argumentos + " '" + fichero + "'"));
+    const std::string bytes = Bytes(fichero);
+    TDibIG tesela;
+    DString error;
+    ASSERT_TRUE(ListaPlugIns().Abre_Jpeg_Memoria(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), tesela,
+                                                 error))
+        << error.Text();
+    ASSERT_EQ(tesela.GetWidth(), 256);
+    EXPECT_EQ(Diferentes(Pixeles(tesela, false), Referencia(fichero, false)), 0);
+  }
+  const std::string roto = "\xff\xd8\xff\xe0 not really a JPEG";
+  TDibIG tesela;
+  DString error;
+  EXPECT_FALSE(ListaPlugIns().Abre_Jpeg_Memoria(reinterpret_cast<const uint8_t*>(roto.data()), roto.size(), tesela,
+                                                error));
+  EXPECT_NE(error.FindText("JPEG error"), -1) << error.Text();
+}
+
 TEST_F(RasterPlugIn, BadFilesFailWithAText) {
   const std::string cortado = Scratch("cut.png");
   ASSERT_TRUE(Convert("'" + fuente_ + "' PNG24:'" + cortado + "'"));
