@@ -43,8 +43,12 @@ class PlugInFolder : public ::testing::Test {
   std::string Instala(const std::string& variante, std::string nombre = "") {
     if (nombre.empty()) nombre = variante;
     const std::string destino = carpeta_ + "/TarvoPlugIn_" + nombre + ".so";
-    fs::copy_file(std::string(TARVOLIN_TEST_PLUGIN_DIR) + "/TarvoPlugIn_" + variante + ".so", destino,
-                  fs::copy_options::overwrite_existing);
+    // Appended piece by piece: GCC 12 sees a false bound in a chain of '+'.
+    std::string origen = TARVOLIN_TEST_PLUGIN_DIR;
+    origen += "/TarvoPlugIn_";
+    origen += variante;
+    origen += ".so";
+    fs::copy_file(origen, destino, fs::copy_options::overwrite_existing);
     ::chmod(destino.c_str(), 0755);
     return destino;
   }
