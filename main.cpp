@@ -16,6 +16,8 @@
 #include "services/registra.h"
 #include "services/shell_hooks.h"
 #include "vector/mapa_vectorial_base.h"
+#include "vector/lector_raster_plugin.h"
+#include "vector/lista_plugins.h"
 
 namespace {
 
@@ -54,7 +56,10 @@ void ReportSetUp(TConfig& config) {
   line.AppendInt(ListaProyecciones().Count());
   line.Append(" projections, ");
   line.AppendInt(ListaProtocolos().Count());
-  line.Append(" device protocols.");
+  line.Append(" device protocols, ");
+  line.AppendInt(ListaPlugIns().Numero());
+  line.Append(ListaPlugIns().Numero() == 1 ? " plug-in" : " plug-ins");
+  line.Append(ListaPlugIns().Hay_PlugIn_PNG() ? " (PNG maps open)." : " (no plug-in reads PNG maps).");
   Say(line);
   SayFolder("Settings", DString(platform::Utf8ToCp1252(platform::ConfigFolder()).c_str()));
   SayFolder("Tracks", config.Vuelos.Get());
@@ -84,6 +89,12 @@ int main() {
   }
   // Raster maps create their attached vector maps through the vector layer.
   Instala_Mapas_Vectoriales();
+  // The plug-ins, once the rest has started; a refused one is shown and the
+  // program goes on without it.
+  DString plugin_errors;
+  ListaPlugIns().Carga_PlugIns(plugin_errors);
+  Instala_Lectores_PlugIn();
+  if (!plugin_errors.IsEmpty()) ShowMessage(nullptr, plugin_errors.Text(), "Tarvolin", kMessageIconError);
   ReportSetUp(config);
   return 0;
 }

@@ -42,7 +42,7 @@ const TZip& Zip() {
   static const TZip zip = [] {
     static platform::SharedLibrary lib;
     TZip z;
-    if (!lib.Open(TARVOLIN_LIBZIP_SONAME, &z.error)) return z;
+    if (!lib.OpenSystem(TARVOLIN_LIBZIP_SONAME, z.error)) return z;
     if (!Simbolo(lib, "zip_open", z.open) || !Simbolo(lib, "zip_discard", z.discard) ||
         !Simbolo(lib, "zip_get_num_entries", z.num_entries) || !Simbolo(lib, "zip_get_name", z.get_name) ||
         !Simbolo(lib, "zip_stat_index", z.stat_index) || !Simbolo(lib, "zip_fopen_index", z.fopen_index) ||

@@ -196,7 +196,12 @@ bool TDibIGformat::FinishOpen(const char* path, DString& error, ReadProgress* pr
   } catch (...) {
     ok = false;
   }
-  if (ok) SetPelsPerMeter(kWholeImageResolution, kWholeImageResolution);
+  if (ok) {
+    SetPelsPerMeter(kWholeImageResolution, kWholeImageResolution);
+  } else {
+    error = reader->ReadError();
+    if (error.IsEmpty()) error = DString("Error reading the image ") + path;
+  }
   return ok;
 }
 

@@ -54,6 +54,8 @@ class TVisorRaster {
   // The place description at a position (current datum), from the service
   // behind the raster (a web map's place names); false when it offers none.
   virtual bool Geocodifica(const TPuntoCoord&, DString&) { return false; }
+  // Why the last region read failed; empty when the reader does not say.
+  virtual DString ReadError() const { return DString(); }
 
   int width = 0;
   int height = 0;

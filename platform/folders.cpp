@@ -117,6 +117,17 @@ std::vector<std::string> DataFolders() {
   return out;
 }
 
+std::vector<std::string> PlugInFolders() {
+  std::vector<std::string> out;
+  const std::string exe = ExecutableFolder();
+  if (exe.empty()) return out;
+  const std::string installed = exe + "../share/tarvolin/plugins/";
+  if (IsFolder(installed)) out.push_back(installed);
+  const std::string build = WithSlash(TARVOLIN_BUILD_DIR);
+  if (exe.compare(0, build.size(), build) == 0 && IsFolder(build + "plugins")) out.push_back(build + "plugins/");
+  return out;
+}
+
 std::string UserFolder() {
   return XdgFolder("TARVOLIN_HOME", "XDG_DATA_HOME", ".local/share/tarvolin", 0700);
 }

@@ -10,6 +10,11 @@ namespace platform {
 // install prefix, then the build tree's generated data and the source tree's data/.
 std::vector<std::string> DataFolders();
 
+// Folders that plug-ins are loaded from, in order: share/tarvolin/plugins beside
+// the executable's install prefix, then the build tree's plugins folder when the
+// executable runs from inside the build tree. Only folders that exist are given.
+std::vector<std::string> PlugInFolders();
+
 // The per-user folder for files the program writes (log, caches, user datums,
 // live track, workspace): TARVOLIN_HOME, else $XDG_DATA_HOME/tarvolin, else
 // ~/.local/share/tarvolin. Created on first use.

@@ -1,11 +1,14 @@
 #pragma once
-// A shared library loaded at run time by its file name (the dynamic loader's
-// search), for a library that only a rarely used feature needs: a program
-// that never uses the feature never pays for loading it.
+// Shared objects loaded at run time (the plug-ins), and the checks that decide
+// whether a file or folder may be trusted to hold code the program runs. Paths
+// are 8-bit (Windows-1252) texts like every path of the program.
 #include <string>
 
 namespace platform {
 
+// One loaded shared object. Loading resolves every symbol at once and keeps
+// the object's symbols to itself (they never satisfy another object's needs).
+// Not copyable; closing (or destroying) unloads it.
 class SharedLibrary {
  public:
   SharedLibrary() = default;
@@ -13,15 +16,38 @@ class SharedLibrary {
   SharedLibrary(const SharedLibrary&) = delete;
   SharedLibrary& operator=(const SharedLibrary&) = delete;
 
-  // Loads the library (e.g. "libzip.so.4"); false with the loader's reason in
-  // *error when it cannot be found or loaded.
-  bool Open(const char* name, std::string* error);
-  // The address of a symbol of the loaded library; null when it has none (or
-  // nothing is loaded).
+  // Loads the object at an absolute path; false with the loader's message in
+  // `error` (a relative path is refused, so no search path is ever used).
+  bool Open(const char* path, std::string& error);
+  // Loads a system library by the soname the build found for it (e.g.
+  // "libzip.so.4"), through the loader's own search of the system folders; for
+  // a library only a rarely used feature needs, so a program that never uses
+  // the feature never pays for loading it. Never given a name from outside.
+  bool OpenSystem(const char* soname, std::string& error);
+  bool IsOpen() const { return handle_ != nullptr; }
+  // The address of an exported symbol; null when there is none (or not open).
   void* Symbol(const char* name) const;
+  void Close();
 
  private:
+  bool Load(const char* name, std::string& error);
   void* handle_ = nullptr;
 };
+
+// Whether `path` may hold code the program runs: it exists, is no symbolic link,
+// is owned by root or by the user running the program, and neither its group
+// nor others may write it. A folder must be a folder, a file a regular file.
+// False with the reason in `reason` (e.g. "is a symbolic link", "is writable by
+// its group or by others", "is owned by another user").
+bool IsTrustedCodePath(const char* path, bool folder, std::string& reason);
+
+// Whether `path` names a regular file (not a symbolic link) lying directly in
+// `folder` once both are resolved; a plug-in's hand-over files are taken only
+// from the private folder the program gave it.
+bool IsPlainFileIn(const char* folder, const char* path);
+
+// Deletes a folder the program made for itself and every plain file in it
+// (nothing below a sub-folder or through a link is followed).
+void RemoveOwnFolder(const char* folder);
 
 }  // namespace platform

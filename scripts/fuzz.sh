@@ -108,6 +108,7 @@ seed bmp_file $images/bmp_*.bmp $images/symbol_magenta.bmp
 seed gif_file $images/gif_*.gif
 seed icon_file $images/icon_*.ico
 seed png_image tests/data/graphics/*.png tests/data/devices/*.png tests/data/elements/*.png
+seed raster_plugin tests/data/graphics/*.png "$testdata/mapsoft2/ms2render/o37-122.jpg"
 seed image_file $images/bmp_24.bmp $images/bmp_8.bmp $images/bmp_os2_8.bmp $images/gif_256_transparent.gif \
   $images/gif_interlaced.gif
 seed xml_tree tests/data/elements/*.gpx $testdata/gpsbabel/kml-points.kml $testdata/gpsbabel/unknowntag.gpx \

@@ -1,0 +1,505 @@
+// The program's own raster plug-in: PNG images (libpng) and JPEG images
+// (libjpeg-turbo) as raster maps. An image is opened by reading its header;
+// every zone is decoded straight from the file, scaled to the size asked for
+// by nearest sampling (JPEG zones first use the decoder's own 1/2, 1/4 or 1/8
+// scaling when the zone is that much reduced).
+//
+// Zones come out top-down: palette PNGs as 8-bit images with their palette,
+// grey images as 8-bit grey, colour images as 24-bit and images with an alpha
+// channel as 32-bit (blue, green, red, alpha); 16-bit samples are rounded to
+// 8 bits. Every call works on its own file handle, so calls may run at once.
+// JPEG tiles of the program's tiled files are decoded from memory.
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+#include <png.h>
+
+#include "vector/plugin_abi.h"
+
+using namespace plugin_abi;
+
+namespace {
+
+// Images up to this many pixels are read whole by the program at once.
+constexpr long long kPixelesEnteros = 4096LL * 4096LL;
+constexpr int kLadoEntero = 32768;
+// Columns decoded beyond a JPEG zone on each side (one block of 2 x 2 chroma).
+constexpr int kMargenJpeg = 16;
+
+enum class Formato { kPng, kJpeg };
+
+// The state of one open image.
+struct Imagen {
+  std::string fichero;
+  Formato formato = Formato::kPng;
+  int ancho = 0;
+  int alto = 0;
+  int bits = 24;                  // depth of the zones delivered
+  std::vector<uint8_t> paleta;    // palette PNGs: 4 bytes an entry (blue, green, red, 0)
+};
+
+void Texto(TTextoPlugIn* t, const std::string& texto) {
+  if (t != nullptr && t->Pon != nullptr) t->Pon(t, texto.c_str());
+}
+
+// Which pixels of the zone each output column and row takes.
+struct Muestreo {
+  std::vector<int> xs;  // source column per output column
+  std::vector<int> ys;  // source row per output row (increasing)
+};
+
+Muestreo Muestrea(int left, int right, int top, int bottom, int w, int h, int escala) {
+  Muestreo m;
+  m.xs.resize(static_cast<size_t>(w));
+  m.ys.resize(static_cast<size_t>(h));
+  const long long zw = right - left, zh = bottom - top;
+  for (int x = 0; x < w; ++x) m.xs[static_cast<size_t>(x)] = static_cast<int>((left + x * zw / w) / escala);
+  for (int y = 0; y < h; ++y) m.ys[static_cast<size_t>(y)] = static_cast<int>((top + y * zh / h) / escala);
+  return m;
+}
+
+// Copies the sampled pixels of one decoded row (whose first column is `x0`)
+// into every output row that takes it; `siguiente` is the next output row
+// still waiting, advanced past the rows filled.
+void CopiaFila(const uint8_t* fila, int x0, int fila_fuente, const Muestreo& m, int bpp, uint8_t* salida,
+               int bytes_fila, size_t& siguiente) {
+  while (siguiente < m.ys.size() && m.ys[siguiente] == fila_fuente) {
+    uint8_t* d = salida + static_cast<long long>(bytes_fila) * static_cast<long long>(siguiente);
+    for (size_t x = 0; x < m.xs.size(); ++x)
+      std::memcpy(d + x * static_cast<size_t>(bpp), fila + static_cast<size_t>(m.xs[x] - x0) * static_cast<size_t>(bpp),
+                  static_cast<size_t>(bpp));
+    ++siguiente;
+  }
+}
+
+// ---- PNG ----
+
+struct ErrorPng {
+  std::jmp_buf salto;
+  char texto[200];
+};
+
+void PngError(png_structp png, png_const_charp mensaje) {
+  ErrorPng* e = static_cast<ErrorPng*>(png_get_error_ptr(png));
+  std::snprintf(e->texto, sizeof e->texto, "PNG error: %s", mensaje);
+  std::longjmp(e->salto, 1);
+}
+
+void PngAviso(png_structp, png_const_charp) {}
+
+// The transforms that bring every PNG to the depths delivered.
+void TransformaPng(png_structp png, png_infop info) {
+  const int tipo = png_get_color_type(png, info);
+  png_set_scale_16(png);
+  png_set_packing(png);
+  if (tipo == PNG_COLOR_TYPE_GRAY) png_set_expand_gray_1_2_4_to_8(png);
+  if (tipo == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+  if (tipo & PNG_COLOR_MASK_COLOR) png_set_bgr(png);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+}
+
+// Reads the header; false with the error in e->texto. No C++ object lives
+// in this frame, so the error jump skips no destructor.
+bool CabeceraPng(std::FILE* f, Imagen* img, ErrorPng* e) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, e, PngError, PngAviso);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    std::snprintf(e->texto, sizeof e->texto, "PNG error: out of memory");
+    return false;
+  }
+  if (setjmp(e->salto)) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  png_init_io(png, f);
+  png_read_info(png, info);
+  img->ancho = static_cast<int>(png_get_image_width(png, info));
+  img->alto = static_cast<int>(png_get_image_height(png, info));
+  const int tipo = png_get_color_type(png, info);
+  if (tipo == PNG_COLOR_TYPE_PALETTE) {
+    png_colorp colores = nullptr;
+    int n = 0;
+    png_get_PLTE(png, info, &colores, &n);
+    img->bits = 8;
+    img->paleta.assign(256u * 4u, 0);
+    for (int i = 0; i < n && i < 256; ++i) {
+      img->paleta[static_cast<size_t>(i) * 4] = colores[i].blue;
+      img->paleta[static_cast<size_t>(i) * 4 + 1] = colores[i].green;
+      img->paleta[static_cast<size_t>(i) * 4 + 2] = colores[i].red;
+    }
+  } else if (tipo == PNG_COLOR_TYPE_GRAY) {
+    img->bits = 8;
+  } else {
+    img->bits = (tipo & PNG_COLOR_MASK_ALPHA) ? 32 : 24;
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  return true;
+}
+
+// Decodes the rows the sampling needs into `salida`. `fila` holds one row of
+// the transformed image, or the whole image when it is interlaced (`filas`
+// then points at each of its rows).
+bool DecodificaPng(std::FILE* f, const Muestreo* m, int bpp, uint8_t* salida, int bytes_fila, ErrorPng* e,
+                   std::vector<uint8_t>* memoria, std::vector<png_bytep>* filas) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, e, PngError, PngAviso);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    std::snprintf(e->texto, sizeof e->texto, "PNG error: out of memory");
+    return false;
+  }
+  if (setjmp(e->salto)) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  png_init_io(png, f);
+  png_read_info(png, info);
+  TransformaPng(png, info);
+  const png_uint_32 alto = png_get_image_height(png, info);
+  const size_t bytes = png_get_rowbytes(png, info);
+  const bool entrelazada = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+  size_t siguiente = 0;
+  if (entrelazada) {
+    // Every pass touches every row: the whole image is decoded first.
+    memoria->resize(bytes * alto);
+    filas->resize(alto);
+    for (png_uint_32 y = 0; y < alto; ++y) (*filas)[y] = memoria->data() + bytes * y;
+    png_read_image(png, filas->data());
+    for (png_uint_32 y = 0; y < alto && siguiente < m->ys.size(); ++y)
+      CopiaFila((*filas)[y], 0, static_cast<int>(y), *m, bpp, salida, bytes_fila, siguiente);
+  } else {
+    memoria->resize(bytes);
+    for (png_uint_32 y = 0; y < alto && siguiente < m->ys.size(); ++y) {
+      png_read_row(png, memoria->data(), nullptr);
+      CopiaFila(memoria->data(), 0, static_cast<int>(y), *m, bpp, salida, bytes_fila, siguiente);
+    }
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  return true;
+}
+
+// ---- JPEG ----
+
+struct ErrorJpeg {
+  jpeg_error_mgr mgr;
+  std::jmp_buf salto;
+  char texto[JMSG_LENGTH_MAX + 16];
+};
+
+void JpegError(j_common_ptr cinfo) {
+  ErrorJpeg* e = reinterpret_cast<ErrorJpeg*>(cinfo->err);
+  char mensaje[JMSG_LENGTH_MAX];
+  cinfo->err->format_message(cinfo, mensaje);
+  std::snprintf(e->texto, sizeof e->texto, "JPEG error: %s", mensaje);
+  std::longjmp(e->salto, 1);
+}
+
+void JpegAviso(j_common_ptr, int) {}
+
+// Where JPEG bytes come from: a file or memory.
+struct FuenteJpeg {
+  std::FILE* f = nullptr;
+  const uint8_t* datos = nullptr;
+  unsigned long largo = 0;
+};
+
+void Origen(jpeg_decompress_struct* cinfo, const FuenteJpeg* fuente) {
+  if (fuente->f != nullptr) jpeg_stdio_src(cinfo, fuente->f);
+  else jpeg_mem_src(cinfo, fuente->datos, fuente->largo);
+}
+
+bool CabeceraJpeg(const FuenteJpeg* fuente, Imagen* img, ErrorJpeg* e) {
+  jpeg_decompress_struct cinfo;
+  cinfo.err = jpeg_std_error(&e->mgr);
+  e->mgr.error_exit = JpegError;
+  e->mgr.emit_message = JpegAviso;
+  if (setjmp(e->salto)) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  jpeg_create_decompress(&cinfo);
+  Origen(&cinfo, fuente);
+  jpeg_read_header(&cinfo, TRUE);
+  img->ancho = static_cast<int>(cinfo.image_width);
+  img->alto = static_cast<int>(cinfo.image_height);
+  img->bits = cinfo.jpeg_color_space == JCS_GRAYSCALE ? 8 : 24;
+  jpeg_destroy_decompress(&cinfo);
+  return true;
+}
+
+// Decodes the rows the sampling needs (in units of the scaled image) into
+// `salida`; columns from `x0` to `x1` (exclusive) are all that is decoded.
+bool DecodificaJpeg(const FuenteJpeg* fuente, const Muestreo* m, int escala, int x0, int x1, int bpp, uint8_t* salida,
+                    int bytes_fila, ErrorJpeg* e, std::vector<uint8_t>* memoria) {
+  jpeg_decompress_struct cinfo;
+  cinfo.err = jpeg_std_error(&e->mgr);
+  e->mgr.error_exit = JpegError;
+  e->mgr.emit_message = JpegAviso;
+  if (setjmp(e->salto)) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  jpeg_create_decompress(&cinfo);
+  Origen(&cinfo, fuente);
+  jpeg_read_header(&cinfo, TRUE);
+  const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+  if (cinfo.jpeg_color_space == JCS_GRAYSCALE) cinfo.out_color_space = JCS_GRAYSCALE;
+  else if (cmyk) cinfo.out_color_space = JCS_CMYK;
+  else cinfo.out_color_space = JCS_EXT_BGR;
+  cinfo.scale_num = 1;
+  cinfo.scale_denom = static_cast<unsigned>(escala);
+  jpeg_start_decompress(&cinfo);
+  JDIMENSION inicio = static_cast<JDIMENSION>(x0);
+  JDIMENSION ancho = static_cast<JDIMENSION>(x1 - x0);
+  if (inicio > 0 || ancho < cinfo.output_width) jpeg_crop_scanline(&cinfo, &inicio, &ancho);
+  const size_t componentes = static_cast<size_t>(cinfo.output_components);
+  memoria->resize(static_cast<size_t>(ancho) * componentes + static_cast<size_t>(ancho) * 3);
+  uint8_t* fila = memoria->data();
+  uint8_t* bgr = fila + static_cast<size_t>(ancho) * componentes;
+  size_t siguiente = 0;
+  const JDIMENSION primera = m->ys.empty() ? 0 : static_cast<JDIMENSION>(m->ys.front());
+  if (primera > 0) jpeg_skip_scanlines(&cinfo, primera);
+  while (siguiente < m->ys.size() && cinfo.output_scanline < cinfo.output_height) {
+    const int y = static_cast<int>(cinfo.output_scanline);
+    JSAMPROW filas[1] = {fila};
+    jpeg_read_scanlines(&cinfo, filas, 1);
+    const uint8_t* pixeles = fila;
+    if (cmyk) {
+      // Inverted CMYK as such files store it: each channel times K.
+      for (JDIMENSION x = 0; x < ancho; ++x) {
+        const unsigned c = fila[x * 4], mm = fila[x * 4 + 1], yy = fila[x * 4 + 2], k = fila[x * 4 + 3];
+        bgr[x * 3] = static_cast<uint8_t>((yy * k + 127) / 255);
+        bgr[x * 3 + 1] = static_cast<uint8_t>((mm * k + 127) / 255);
+        bgr[x * 3 + 2] = static_cast<uint8_t>((c * k + 127) / 255);
+      }
+      pixeles = bgr;
+    }
+    CopiaFila(pixeles, static_cast<int>(inicio), y, *m, bpp, salida, bytes_fila, siguiente);
+  }
+  jpeg_abort_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  return true;
+}
+
+// The largest of the decoder's reductions (1, 2, 4, 8) that still gives at
+// least the pixels asked for.
+int EscalaJpeg(int zw, int zh, int w, int h) {
+  int escala = 1;
+  while (escala < 8 && zw / (escala * 2) >= w && zh / (escala * 2) >= h) escala *= 2;
+  return escala;
+}
+
+Formato Firma(std::FILE* f, bool* conocida) {
+  unsigned char b[8] = {};
+  const size_t n = std::fread(b, 1, sizeof b, f);
+  std::rewind(f);
+  *conocida = true;
+  if (n == 8 && png_sig_cmp(b, 0, 8) == 0) return Formato::kPng;
+  if (n >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return Formato::kJpeg;
+  *conocida = false;
+  return Formato::kPng;
+}
+
+int Zona(TRasterPlugIn* raster, int left, int right, int top, int bottom, int* pw, int* ph,
+         TPeticionZonaPlugIn* peticion, TTextoPlugIn* error) {
+  Imagen* img = raster ? static_cast<Imagen*>(raster->propio) : nullptr;
+  if (img == nullptr || peticion == nullptr || pw == nullptr || ph == nullptr) {
+    Texto(error, "The image is not open");
+    return TARVO_ZONA_ERROR;
+  }
+  if (left < 0) left = 0;
+  if (top < 0) top = 0;
+  if (right > img->ancho) right = img->ancho;
+  if (bottom > img->alto) bottom = img->alto;
+  const int zw = right - left, zh = bottom - top;
+  if (zw < 1 || zh < 1) return TARVO_ZONA_SIN_DATOS;
+  // Never enlarged beyond the zone's own pixels.
+  const int w = *pw < 1 || *pw > zw ? zw : *pw;
+  const int h = *ph < 1 || *ph > zh ? zh : *ph;
+  peticion->ancho = w;
+  peticion->alto = -h;
+  peticion->bits = img->bits;
+  peticion->num_colores = img->paleta.empty() ? 0 : 256;
+  peticion->paleta = img->paleta.empty() ? nullptr : img->paleta.data();
+  peticion->CrearImagen(peticion);
+  if (peticion->pixels == nullptr) {
+    Texto(error, "The program could not make an image of that size");
+    return TARVO_ZONA_ERROR;
+  }
+  std::FILE* f = std::fopen(img->fichero.c_str(), "rb");
+  if (f == nullptr) {
+    Texto(error, "Cannot open the file " + img->fichero);
+    return TARVO_ZONA_ERROR;
+  }
+  const int bpp = img->bits / 8;
+  std::vector<uint8_t> memoria;
+  bool ok;
+  std::string texto;
+  if (img->formato == Formato::kPng) {
+    const Muestreo m = Muestrea(left, right, top, bottom, w, h, 1);
+    std::vector<png_bytep> filas;
+    ErrorPng e{};
+    ok = DecodificaPng(f, &m, bpp, peticion->pixels, peticion->bytes_fila, &e, &memoria, &filas);
+    texto = e.texto;
+  } else {
+    const int escala = EscalaJpeg(zw, zh, w, h);
+    const Muestreo m = Muestrea(left, right, top, bottom, w, h, escala);
+    // Chroma is smoothed across neighbouring samples, so a block more is
+    // decoded on each side: the pixels at the zone's edges then come out as
+    // in a decode of the whole image.
+    const int ancho_escalado = (img->ancho + escala - 1) / escala;
+    const int x0 = std::max(0, left / escala - kMargenJpeg);
+    const int x1 = std::min(ancho_escalado, m.xs.back() + 1 + kMargenJpeg);
+    ErrorJpeg e{};
+    FuenteJpeg fuente;
+    fuente.f = f;
+    ok = DecodificaJpeg(&fuente, &m, escala, x0, x1, bpp, peticion->pixels, peticion->bytes_fila, &e, &memoria);
+    texto = e.texto;
+  }
+  std::fclose(f);
+  if (!ok) {
+    Texto(error, texto);
+    return TARVO_ZONA_ERROR;
+  }
+  *pw = w;
+  *ph = h;
+  return TARVO_ZONA_OK;
+}
+
+}  // namespace
+
+extern "C" {
+
+TARVO_PLUGIN_EXPORT int32_t TarvoPlugIn_Version(void) { return TARVO_PLUGIN_VERSION; }
+
+TARVO_PLUGIN_EXPORT const char* TarvoPlugIn_VersionStr(void) { return "PNG and JPEG maps 1.0"; }
+
+TARVO_PLUGIN_EXPORT int32_t TarvoPlugIn_Init(int32_t* valor) {
+  if (valor) *valor = 0;
+  return 1;
+}
+
+TARVO_PLUGIN_EXPORT const char* TarvoPlugIn_GetTipoArchivos(void) {
+  return "1001|PNG image|png|1001|JPEG image|jpg|1001|JPEG image|jpeg";
+}
+
+TARVO_PLUGIN_EXPORT int32_t TarvoPlugIn_Abre_Raster(const char* fichero, TRasterPlugIn* raster, TTextoPlugIn* error) {
+  if (fichero == nullptr || raster == nullptr || raster->size < static_cast<int32_t>(sizeof(TRasterPlugIn))) {
+    Texto(error, "Bad call");
+    return 0;
+  }
+  try {
+    std::FILE* f = std::fopen(fichero, "rb");
+    if (f == nullptr) {
+      Texto(error, std::string("Cannot open the file ") + fichero);
+      return 0;
+    }
+    Imagen* img = new Imagen();
+    img->fichero = fichero;
+    bool conocida = false;
+    img->formato = Firma(f, &conocida);
+    bool ok = false;
+    std::string texto = "Not a PNG or JPEG image";
+    if (conocida && img->formato == Formato::kPng) {
+      ErrorPng e{};
+      ok = CabeceraPng(f, img, &e);
+      texto = e.texto;
+    } else if (conocida) {
+      ErrorJpeg e{};
+      FuenteJpeg fuente;
+      fuente.f = f;
+      ok = CabeceraJpeg(&fuente, img, &e);
+      texto = e.texto;
+    }
+    std::fclose(f);
+    if (ok && (img->ancho < 1 || img->alto < 1)) {
+      ok = false;
+      texto = "The image has no pixels";
+    }
+    if (!ok) {
+      delete img;
+      Texto(error, texto);
+      return 0;
+    }
+    raster->ancho = img->ancho;
+    raster->alto = img->alto;
+    raster->bits_pixel = img->bits;
+    raster->pequena = static_cast<long long>(img->ancho) * img->alto <= kPixelesEnteros && img->ancho <= kLadoEntero &&
+                      img->alto <= kLadoEntero;
+    raster->propio = img;
+    // Each zone reads the file on its own: calls may overlap.
+    if (raster->opciones) Texto(raster->opciones, "concurrent=1");
+    return 1;
+  } catch (...) {
+    Texto(error, "Out of memory");
+    return 0;
+  }
+}
+
+TARVO_PLUGIN_EXPORT int32_t TarvoPlugIn_Abre_Zona(TRasterPlugIn* raster, int32_t left, int32_t right, int32_t top,
+                                                  int32_t bottom, int32_t* width, int32_t* height,
+                                                  TPeticionZonaPlugIn* peticion, TTextoPlugIn* error,
+                                                  TMonitorProcessPlugIn*) {
+  try {
+    return Zona(raster, left, right, top, bottom, width, height, peticion, error);
+  } catch (...) {
+    Texto(error, "Out of memory");
+    return TARVO_ZONA_ERROR;
+  }
+}
+
+TARVO_PLUGIN_EXPORT int32_t TarvoPlugIn_Abre_Jpeg_Memoria(const uint8_t* datos, uint64_t largo,
+                                                          TPeticionZonaPlugIn* peticion, TTextoPlugIn* error) {
+  if (datos == nullptr || peticion == nullptr) {
+    Texto(error, "Bad call");
+    return TARVO_ZONA_ERROR;
+  }
+  try {
+    FuenteJpeg fuente;
+    fuente.datos = datos;
+    fuente.largo = static_cast<unsigned long>(largo);
+    Imagen img;
+    ErrorJpeg e{};
+    if (!CabeceraJpeg(&fuente, &img, &e)) {
+      Texto(error, e.texto);
+      return TARVO_ZONA_ERROR;
+    }
+    peticion->ancho = img.ancho;
+    peticion->alto = -img.alto;
+    peticion->bits = img.bits;
+    peticion->num_colores = 0;
+    peticion->paleta = nullptr;
+    peticion->CrearImagen(peticion);
+    if (peticion->pixels == nullptr) {
+      Texto(error, "The program could not make an image of that size");
+      return TARVO_ZONA_ERROR;
+    }
+    const Muestreo m = Muestrea(0, img.ancho, 0, img.alto, img.ancho, img.alto, 1);
+    std::vector<uint8_t> memoria;
+    if (!DecodificaJpeg(&fuente, &m, 1, 0, img.ancho, img.bits / 8, peticion->pixels, peticion->bytes_fila, &e,
+                        &memoria)) {
+      Texto(error, e.texto);
+      return TARVO_ZONA_ERROR;
+    }
+    return TARVO_ZONA_OK;
+  } catch (...) {
+    Texto(error, "Out of memory");
+    return TARVO_ZONA_ERROR;
+  }
+}
+
+TARVO_PLUGIN_EXPORT void TarvoPlugIn_Cierra_Raster(TRasterPlugIn* raster) {
+  if (raster == nullptr) return;
+  delete static_cast<Imagen*>(raster->propio);
+  raster->propio = nullptr;
+}
+
+}  // extern "C"

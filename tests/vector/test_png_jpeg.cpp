@@ -1,0 +1,294 @@
+// The program's PNG and JPEG raster plug-in, loaded from the build tree's
+// plug-in folder: images of every PNG kind and the usual JPEG kinds, made by
+// ImageMagick from a real map sheet, decode whole and in zones to the pixels
+// ImageMagick decodes from the same files; calibrated PNG and JPEG maps open.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "graphics/dib.h"
+#include "graphics/dib_format.h"
+#include "raster/mapa.h"
+#include "tests/common/test_env.h"
+#include "tests/raster/mapas_util.h"
+#include "vector/lector_raster_plugin.h"
+#include "vector/lista_plugins.h"
+
+namespace {
+
+class RasterPlugIn : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    DString error;
+    ListaPlugIns().Carga_PlugIns({TARVOLIN_PLUGIN_DIR}, error);
+    carga_ = error.Text();
+    Instala_Lectores_PlugIn();
+  }
+  static void TearDownTestSuite() { ListaPlugIns().Vacia(); }
+  void SetUp() override {
+    ASSERT_EQ(carga_, "");
+    ASSERT_TRUE(ListaPlugIns().Hay_PlugIn_PNG());
+    REQUIRE_SHARED_TESTDATA();
+    if (!testenv::HaveTool("convert")) MISSING_REFERENCE() << "ImageMagick's convert not installed";
+    fuente_ = testenv::SharedTestdata() + "mapsoft2/ms2render/o37-122.jpg";
+  }
+
+  static std::string Scratch(const std::string& nombre) { return testenv::ScratchDir() + nombre; }
+
+  static std::string Bytes(const std::string& ruta) {
+    std::ifstream f(ruta, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+  }
+
+  // Runs convert with the arguments; false when it fails.
+  static bool Convert(const std::string& argumentos) {
+    return std::system(("convert " + argumentos + " 2>/dev/null").c_str()) == 0;
+  }
+
+  // ImageMagick's decode of the file: 8-bit RGB, or RGBA with `alfa`. A
+  // 16-bit file is decoded to 16 bits and each sample rounded to the nearest
+  // 8-bit value (ImageMagick's own reduction truncates).
+  static std::string Referencia(const std::string& fichero, bool alfa, bool dieciseis = false) {
+    const std::string salida = Scratch("ref.raw");
+    EXPECT_TRUE(Convert("'" + fichero + "' -endian MSB -depth " + (dieciseis ? "16 " : "8 ") + (alfa ? "rgba:" : "rgb:") +
+                        "'" + salida + "'"));
+    const std::string bytes = Bytes(salida);
+    if (!dieciseis) return bytes;
+    std::string out;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+      const int v = static_cast<unsigned char>(bytes[i]) * 256 + static_cast<unsigned char>(bytes[i + 1]);
+      out += static_cast<char>((v * 2 + 257) / 514);
+    }
+    return out;
+  }
+
+  // The same from our bitmap, row by row from the top.
+  static std::string Pixeles(const TDibIG& imagen, bool alfa) {
+    std::string out;
+    const int w = imagen.GetWidth(), h = std::abs(imagen.GetHeight());
+    for (int y = 0; y < h; ++y) {
+      const int fila = imagen.IsTopDown() ? y : h - 1 - y;
+      for (int x = 0; x < w; ++x) {
+        const TColorIG c = imagen.GetPixel(x, fila);
+        out += static_cast<char>(c.red());
+        out += static_cast<char>(c.green());
+        out += static_cast<char>(c.blue());
+        if (alfa) out += static_cast<char>(imagen.GetBits()[int64_t(imagen.GetRowBytes()) * fila + x * 4 + 3]);
+      }
+    }
+    return out;
+  }
+
+  // The rectangle (x, y, w, h) of a top-down RGB(A) byte image of width `ancho`.
+  static std::string Recorte(const std::string& todo, int ancho, int bpp, int x, int y, int w, int h) {
+    std::string out;
+    for (int f = y; f < y + h; ++f) out += todo.substr((size_t(f) * ancho + x) * bpp, size_t(w) * bpp);
+    return out;
+  }
+
+  // Differing bytes of two byte images, as ImageMagick's AE counts them.
+  static int Diferentes(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return -1;
+    int n = 0;
+    for (size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+    return n;
+  }
+
+  static inline std::string carga_;
+  std::string fuente_;
+};
+
+struct Caso {
+  const char* nombre;
+  const char* argumentos;  // convert's arguments from the source crop
+  int bits;                // depth the plug-in delivers
+  bool alfa;
+  bool dieciseis = false;  // 16-bit samples
+};
+
+const Caso kCasos[] = {
+    {"rgb.png", "PNG24:", 24, false},
+    {"rgba.png", "-alpha set -channel A -fx 'i/w' +channel PNG32:", 32, true},
+    {"grey.png", "-colorspace Gray -depth 8 PNG:", 8, false},
+    {"grey16.png", "-colorspace Gray -depth 16 PNG:", 8, false, true},
+    {"grey_alpha.png", "-colorspace Gray -alpha set -channel A -fx 'j/h' +channel -type GrayscaleAlpha PNG:", 32, true},
+    {"mono.png", "-monochrome PNG:", 8, false},
+    {"rgb16.png", "-depth 16 PNG48:", 24, false, true},
+    {"rgba16.png", "-alpha set -channel A -fx 'i/w' +channel -depth 16 PNG64:", 32, true, true},
+    {"palette.png", "-colors 200 PNG8:", 8, false},
+    {"palette4.png", "-colors 12 -depth 4 PNG8:", 8, false},
+    {"interlaced.png", "-interlace PNG PNG24:", 24, false},
+    {"baseline420.jpg", "-quality 85 -sampling-factor 2x2 JPEG:", 24, false},
+    {"baseline444.jpg", "-quality 92 -sampling-factor 1x1 JPEG:", 24, false},
+    {"progressive.jpg", "-quality 80 -interlace JPEG JPEG:", 24, false},
+    {"grey.jpg", "-colorspace Gray -quality 90 JPEG:", 8, false},
+};
+
+// Whole images and zones at full size equal ImageMagick's decode exactly.
+TEST_F(RasterPlugIn, DecodesLikeImageMagick) {
+  // An odd-sized crop of the real sheet, so rows and blocks do not line up.
+  const std::string recorte = Scratch("crop.ppm");
+  ASSERT_TRUE(Convert("'" + fuente_ + "' -crop 301x203+217+333 +repage '" + recorte + "'"));
+  for (const Caso& c : kCasos) {
+    SCOPED_TRACE(c.nombre);
+    const std::string fichero = Scratch(c.nombre);
+    ASSERT_TRUE(Convert("'" + recorte + "' " + c.argumentos + "'" + fichero + "'"));
+    const std::string referencia = Referencia(fichero, c.alfa, c.dieciseis);
+    const int bpp = c.alfa ? 4 : 3;
+
+    TDibIGformat imagen;
+    DString error;
+    ASSERT_TRUE(imagen.Open(fichero.c_str(), error)) << error.Text();
+    EXPECT_FALSE(imagen.HasReader()) << "read whole";
+    ASSERT_EQ(imagen.GetWidth(), 301);
+    ASSERT_EQ(std::abs(imagen.GetHeight()), 203);
+    EXPECT_EQ(imagen.GetBitsPerPixel(), c.bits);
+    EXPECT_EQ(Diferentes(Pixeles(imagen, c.alfa), referencia), 0);
+
+    // Zones at full size, one touching the right and bottom edges.
+    TLectorRasterPlugIn lector;
+    ASSERT_TRUE(lector.Open(fichero.c_str(), error, 1)) << error.Text();
+    for (const RectI& z : {RectI(37, 21, 138, 98), RectI(250, 150, 301, 203), RectI(0, 0, 16, 9)}) {
+      TDibIG zona;
+      TParamsLeeRaster params;
+      params.target = &zona;
+      ASSERT_TRUE(lector.ReadRegion(z, RectI(0, 0, z.Width(), z.Height()), params)) << lector.ReadError().Text();
+      ASSERT_EQ(zona.GetWidth(), z.Width());
+      EXPECT_EQ(Diferentes(Pixeles(zona, c.alfa), Recorte(referencia, 301, bpp, z.left, z.top, z.Width(), z.Height())),
+                0)
+          << "zone " << z.left << "," << z.top;
+    }
+  }
+}
+
+// Reduced zones: a PNG zone takes the zone's pixel each output pixel stands
+// for; a JPEG zone comes from the decoder's own reduction, which averages the
+// block each output pixel stands for.
+TEST_F(RasterPlugIn, ReducedZonesSampleTheZone) {
+  for (const char* nombre : {"reduced.png", "reduced.jpg"}) {
+    SCOPED_TRACE(nombre);
+    const bool png = std::string(nombre).ends_with(".png");
+    const std::string fichero = Scratch(nombre);
+    ASSERT_TRUE(Convert("'" + fuente_ + "' -quality 95 -sampling-factor 1x1 '" + fichero + "'"));
+    const std::string referencia = Referencia(fichero, false);
+    TLectorRasterPlugIn lector;
+    DString error;
+    ASSERT_TRUE(lector.Open(fichero.c_str(), error, 1)) << error.Text();
+    ASSERT_EQ(lector.width, 788);
+    const RectI z(96, 200, 736, 920);  // 640 x 720 into 80 x 90: one eighth
+    TDibIG zona;
+    TParamsLeeRaster params;
+    params.target = &zona;
+    ASSERT_TRUE(lector.ReadRegion(z, RectI(0, 0, 80, 90), params)) << lector.ReadError().Text();
+    ASSERT_EQ(zona.GetWidth(), 80);
+    ASSERT_EQ(std::abs(zona.GetHeight()), 90);
+    const std::string nuestro = Pixeles(zona, false);
+    const auto ref = [&](int x, int y, int k) {
+      return static_cast<unsigned char>(referencia[(size_t(y) * 788 + x) * 3 + k]);
+    };
+    double suma = 0;
+    int exactos = 0;
+    for (int y = 0; y < 90; ++y)
+      for (int x = 0; x < 80; ++x)
+        for (int k = 0; k < 3; ++k) {
+          const int a = static_cast<unsigned char>(nuestro[(size_t(y) * 80 + x) * 3 + k]);
+          double b = ref(96 + x * 8, 200 + y * 8, k);
+          if (!png) {
+            b = 0;
+            for (int j = 0; j < 8; ++j)
+              for (int i = 0; i < 8; ++i) b += ref(96 + x * 8 + i, 200 + y * 8 + j, k);
+            b /= 64;
+          }
+          suma += std::abs(a - b);
+          exactos += a == b;
+        }
+    if (png) {
+      EXPECT_EQ(exactos, 80 * 90 * 3);
+    } else {
+      EXPECT_LT(suma / (80 * 90 * 3), 3.0);
+    }
+  }
+}
+
+// JPEG tiles of tiled files are decoded from memory, as the same bytes are
+// from a file.
+TEST_F(RasterPlugIn, JpegFromMemory) {
+  for (const char* argumentos : {"-quality 85 -sampling-factor 2x2", "-colorspace Gray", "-interlace JPEG"}) {
+    SCOPED_TRACE(argumentos);
+    const std::string fichero = Scratch("tile.jpg");
+    ASSERT_TRUE(Convert("'" + fuente_ + "' -crop 256x256+300+400 +repage " + argumentos + " '" + fichero + "'"));
+    const std::string bytes = Bytes(fichero);
+    TDibIG tesela;
+    DString error;
+    ASSERT_TRUE(ListaPlugIns().Abre_Jpeg_Memoria(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), tesela,
+                                                 error))
+        << error.Text();
+    ASSERT_EQ(tesela.GetWidth(), 256);
+    EXPECT_EQ(Diferentes(Pixeles(tesela, false), Referencia(fichero, false)), 0);
+  }
+  const std::string roto = "\xff\xd8\xff\xe0 not really a JPEG";
+  TDibIG tesela;
+  DString error;
+  EXPECT_FALSE(ListaPlugIns().Abre_Jpeg_Memoria(reinterpret_cast<const uint8_t*>(roto.data()), roto.size(), tesela,
+                                                error));
+  EXPECT_NE(error.FindText("JPEG error"), -1) << error.Text();
+}
+
+TEST_F(RasterPlugIn, BadFilesFailWithAText) {
+  const std::string cortado = Scratch("cut.png");
+  ASSERT_TRUE(Convert("'" + fuente_ + "' PNG24:'" + cortado + "'"));
+  const std::string bytes = Bytes(cortado);
+  std::ofstream(cortado, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+  const std::string falso = Scratch("fake.jpg");
+  std::ofstream(falso) << "GIF89a this is not a JPEG";
+  TDibIGformat imagen;
+  DString error;
+  EXPECT_FALSE(imagen.Open(cortado.c_str(), error));
+  EXPECT_NE(error.FindText("PNG error"), -1) << error.Text();
+  EXPECT_TRUE(imagen.IsEmpty());
+  EXPECT_FALSE(imagen.Open(falso.c_str(), error));
+  EXPECT_STREQ(error.Text(), "Not a PNG or JPEG image");
+  EXPECT_FALSE(imagen.Open(Scratch("missing.png").c_str(), error));
+}
+
+// A calibrated map of the real sheet opens its JPEG, and the same sheet as
+// PNG, through the plug-in, whole.
+TEST_F(RasterPlugIn, CalibratedJpegAndPngMapsOpen) {
+  maptest::Prepara();
+  const std::string mapa_jpg = testenv::SharedTestdata() + "mapsoft2/ms2render/o37-122.map";
+  const std::string png = Scratch("o37-122.png");
+  ASSERT_TRUE(Convert("'" + fuente_ + "' PNG24:'" + png + "'"));
+  std::string texto = Bytes(mapa_jpg);
+  const size_t at = texto.find("o37-122.jpg");
+  ASSERT_NE(at, std::string::npos);
+  texto.replace(at, 11, "o37-122.png");
+  const std::string mapa_png = maptest::Escribe("o37-122.map", texto);
+
+  const std::string referencia = Referencia(fuente_, false);
+  for (const std::string& ruta : {mapa_jpg, mapa_png}) {
+    SCOPED_TRACE(ruta);
+    DString error;
+    auto mapa = maptest::Lee(ruta, error);
+    ASSERT_NE(mapa, nullptr) << error.Text();
+    mapa->visor = std::make_unique<TDibIGformat>();
+    ASSERT_TRUE(mapa->visor->Open(mapa->fichero_imagen.Text(), error)) << error.Text();
+    EXPECT_EQ(mapa->visor->GetWidth(), 788);
+    EXPECT_EQ(std::abs(mapa->visor->GetHeight()), 933);
+    EXPECT_FALSE(mapa->visor->HasReader());
+    EXPECT_EQ(Diferentes(Pixeles(*mapa->visor, false), referencia), 0);
+    // The calibration point at pixel (34, 32): 56 deg 39.998364' N, 36 deg 29.882477' E.
+    TPuntoCoord posicion;
+    ASSERT_TRUE(mapa->Pixel_a_Coord(vector2D(34, 32), posicion));
+    // The fit through the four points leaves a fraction of a pixel (42 m) there.
+    EXPECT_NEAR(posicion.lat, 56 + 39.998364 / 60, 3e-4);
+    EXPECT_NEAR(posicion.lon, 36 + 29.882477 / 60, 3e-4);
+  }
+}
+
+}  // namespace

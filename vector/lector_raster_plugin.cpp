@@ -1,0 +1,86 @@
+#include "vector/lector_raster_plugin.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "elements/tipos_fichero.h"
+#include "graphics/dib.h"
+#include "raster/contenedor_raster.h"
+
+TLectorRasterPlugIn::TLectorRasterPlugIn() : raster_(Nuevo_Raster_PlugIn()) {}
+
+TLectorRasterPlugIn::~TLectorRasterPlugIn() { TLectorRasterPlugIn::Close(); }
+
+void TLectorRasterPlugIn::Close() {
+  ListaPlugIns().Cierra_Raster(raster_);
+  opened = false;
+}
+
+bool TLectorRasterPlugIn::Open(const char* path, DString& error, int) {
+  if (opened) return true;
+  raster_ = Nuevo_Raster_PlugIn();
+  if (!ListaPlugIns().Abre_Raster(path, raster_, opciones_, error)) return false;
+  if (raster_.ancho < 1 || raster_.alto == 0) {
+    error = "The plug-in gave no size for the image";
+    Close();
+    return false;
+  }
+  width = raster_.ancho;
+  height = raster_.alto;
+  opened = true;
+  return true;
+}
+
+bool TLectorRasterPlugIn::ReadRegion(const RectI& source, const RectI& destination, TParamsLeeRaster& params) {
+  if (params.target == nullptr || !opened) return false;
+  // Never enlarged: the picture has the smaller of the two sizes.
+  int ancho = std::min(destination.Width(), source.Width());
+  int alto = std::min(destination.Height(), source.Height());
+  if (ancho < 1 || alto < 1) return false;
+  std::unique_lock<std::mutex> uno_a_uno(lock_, std::defer_lock);
+  if (opciones_.concurrent == 0) uno_a_uno.lock();
+  double valor = -1.0;
+  DString error;
+  const bool ok = ListaPlugIns().AbreZona(raster_, source, &ancho, &alto, params.target, nullptr, error, &valor,
+                                          nullptr, nullptr);
+  if (!ok) {
+    std::lock_guard<std::mutex> guarda(error_lock_);
+    error_ = error;
+    return false;
+  }
+  if (filtro_ != nullptr && filtro_->Bits_Salida(*params.target) != 0) {
+    TDibIG filtrada;
+    if (filtro_->Aplica(*params.target, filtrada, nullptr) == 1) params.target->Swap(filtrada);
+  }
+  return true;
+}
+
+DString TLectorRasterPlugIn::ReadError() const {
+  std::lock_guard<std::mutex> guarda(error_lock_);
+  return error_;
+}
+
+namespace {
+
+bool DecodificaJpegTesela(const std::uint8_t* datos, std::size_t largo, TDibIG& imagen, DString& error) {
+  return ListaPlugIns().Abre_Jpeg_Memoria(datos, largo, imagen, error);
+}
+
+}  // namespace
+
+void Instala_Lectores_PlugIn() {
+  InstallJpegTileDecoder(DecodificaJpegTesela);
+  TRasterReaders lectores = RasterReaders();
+  lectores.plugin_accepts = [](const char* path) { return ListaPlugIns().Admite_Raster(path, false); };
+  lectores.plugin_viewer = []() -> std::unique_ptr<TVisorRaster> { return std::make_unique<TLectorRasterPlugIn>(); };
+  InstallRasterReaders(lectores);
+  Instala_Filtros_PlugIn([](TVecDatosSubtipo& lista, DString& filtro, ClasePlugIn clase) {
+    const TListaMapasPlugIn& plugins = ListaPlugIns();
+    switch (clase) {
+      case kPlugInTracks: plugins.Filtros_Track(lista, filtro); break;
+      case kPlugInMapas: plugins.Filtros_Calibracion(lista, filtro); break;
+      case kPlugInBalizas: plugins.Filtros_Wpts(lista, filtro); break;
+      case kPlugInRaster: plugins.Filtros_Raster(lista, filtro, true); break;
+    }
+  });
+}

@@ -1,0 +1,59 @@
+#include "vector/texto_plugin.h"
+
+#include <cstring>
+#include <type_traits>
+
+#include "services/monitor.h"
+
+namespace {
+
+void PonTexto(plugin_abi::TTextoPlugIn* record, const char* text) {
+  if (record == nullptr) return;
+  TTextoHost* host = reinterpret_cast<TTextoHost*>(record);
+  if (text == nullptr) {
+    host->texto.Clear();
+    return;
+  }
+  host->texto.Assign(text, static_cast<int>(strnlen(text, kMaxTextoPlugIn)));
+}
+
+}  // namespace
+
+static_assert(std::is_standard_layout_v<TTextoHost>, "the record must sit at the start of the host text");
+static_assert(std::is_standard_layout_v<TMonitorProcessPlugInPriv>, "the record must sit at the start");
+
+TTextoHost::TTextoHost() {
+  record.size = sizeof(plugin_abi::TTextoPlugIn);
+  record.Pon = PonTexto;
+}
+
+DString TextoDePlugIn(const char* text) {
+  DString out;
+  if (text != nullptr) out.Assign(text, static_cast<int>(strnlen(text, kMaxTextoPlugIn)));
+  return out;
+}
+
+TMonitorProcessPlugInPriv::TMonitorProcessPlugInPriv(TMonitorProc* monitor) : monitor_(monitor), monitor2_(monitor) {
+  static const plugin_abi::TMonitorProcessPlugInTabla tabla = {Start, Advance, Nada, Cancelled};
+  record_.size = sizeof record_;
+  record_.tabla = &tabla;
+}
+
+TMonitorProc* TMonitorProcessPlugInPriv::MonitorOf(plugin_abi::TMonitorProcessPlugIn* self) {
+  if (self == nullptr) return nullptr;
+  // The record is the first member, so its address is the object's.
+  return reinterpret_cast<TMonitorProcessPlugInPriv*>(self)->monitor_;
+}
+
+void TMonitorProcessPlugInPriv::Start(plugin_abi::TMonitorProcessPlugIn* self, int32_t total, int32_t) {
+  if (TMonitorProc* m = MonitorOf(self)) m->Start(total);
+}
+
+void TMonitorProcessPlugInPriv::Advance(plugin_abi::TMonitorProcessPlugIn* self, int32_t steps, int32_t) {
+  if (TMonitorProc* m = MonitorOf(self)) m->Advance(steps);
+}
+
+int32_t TMonitorProcessPlugInPriv::Cancelled(plugin_abi::TMonitorProcessPlugIn* self) {
+  TMonitorProc* m = MonitorOf(self);
+  return m != nullptr && m->IsCancelled() ? 1 : 0;
+}
