@@ -91,8 +91,7 @@ int TFiltroDibDem::Aplica(const TDibIG& source, TDibIG& destination, const std::
   for (int y = 0; y < rows; ++y) {
     std::uint8_t* out = destination.GetBits() + std::ptrdiff_t(destination.GetRowBytes()) * y;
     for (int x = 0; x < width; ++x) {
-      TColorIG c;
-      ramp.Color_Valor_SinBloqueo(c, CotaCuantizada(*this, s.At(x, y), settings.step));
+      const TColorIG c = ramp.Color_Valor_Entero(CotaCuantizada(*this, s.At(x, y), settings.step));
       const int h = settings.shading ? Brightness(s, x, y, espaciado) : 230;
       const std::uint16_t v = Rgb565(c.red() * h >> 8, c.green() * h >> 8, c.blue() * h >> 8);
       std::memcpy(out + 2 * x, &v, 2);
