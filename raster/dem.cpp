@@ -171,7 +171,8 @@ bool Tdem::Pon_Cabecera(const TCabeceraDEM& c, DString& error) {
 }
 
 bool Tdem::Comprueba_Espaciado(DString& error) const {
-  if (!(std::fabs(xdim_) >= 0.000001) || !(std::fabs(ydim_) >= 0.000001)) {
+  if (!(std::fabs(xdim_) >= 0.000001) || !(std::fabs(ydim_) >= 0.000001) || !std::isfinite(xdim_) ||
+      !std::isfinite(ydim_) || !std::isfinite(esquinas_[0] + esquinas_[1] + esquinas_[2] + esquinas_[3])) {
     error = "Error in dx or dy value";
     return false;
   }

@@ -9,6 +9,8 @@
 
 namespace {
 
+// Most points of one profile: far beyond any screen or graph.
+constexpr double kPuntosPerfilMax = 1e7;
 // Container tiles kept for sample reads.
 constexpr size_t kTeselasCache = 16;
 // Metres per degree of latitude on the mean sphere, to compare a step in
@@ -94,7 +96,7 @@ bool Tdem::Posicion_Rejilla(const TPuntoCoord& posicion, double& fx, double& fy)
 
 double Tdem::Altura_Rejilla(double fx, double fy, double defecto, int nivel) {
   const double cols = double(columnas_), rows = double(filas_);
-  if (fx < -1 || fy < -1 || fx > cols || fy > rows) return defecto;
+  if (!(fx >= -1 && fy >= -1 && fx <= cols && fy <= rows)) return defecto;
   fx = fx < 0 ? 0 : fx >= cols ? cols - 1 : fx;
   fy = fy < 0 ? 0 : fy >= rows ? rows - 1 : fy;
   const int64_t ix = static_cast<int64_t>(fx), iy = static_cast<int64_t>(fy);
@@ -146,7 +148,7 @@ void Tdem::Calcula_Perfil(const TPuntoCoord& a, const TPuntoCoord& b, std::vecto
   const double paso = std::max(s, grados ? paso_minimo / kMetrosGrado : paso_minimo);
   const int nivel = static_cast<int>(paso / s);
   const double d = std::hypot(pb.x - pa.x, pb.y - pa.y);
-  if (d < 1e-7) return;
+  if (!(d >= 1e-7) || !(d / paso < kPuntosPerfilMax)) return;
   const int64_t n = std::max<int64_t>(2, static_cast<int64_t>(d / paso));
   const double dx = (pb.x - pa.x) / double(n), dy = (pb.y - pa.y) / double(n);
   const double dh = (double(b.altitud) - double(a.altitud)) / double(n);

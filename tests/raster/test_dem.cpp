@@ -5,11 +5,13 @@
 // map index's record, and the hypsometric and shaded pictures (golden PNGs).
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/filenames.h"
@@ -331,6 +333,32 @@ TEST_F(Dem, WorldFileAndHeaderRecord) {
   std::string malo = con_datum("Nowhere");
   TFicheroQJXdatos f3(TFicheroQJX::kRead | TFicheroQJX::kBinary, malo.data(), static_cast<int64_t>(malo.size()));
   EXPECT_FALSE(e.Lee_Cabecera_DEM(f3, error));
+}
+
+// Two threads query a QDEM model at once: both read through the model's tile
+// cache and the container's file lock and agree with GDAL's samples.
+TEST_F(Dem, QdemAltitudesFromTwoThreads) {
+  REQUIRE_TOOL("gdallocationinfo");
+  Tdem d(nullptr, nullptr);
+  DString error;
+  ASSERT_TRUE(d.Lee2((carpeta_ + "qdem.qdem").c_str(), error, true, nullptr)) << error.Text();
+  ASSERT_TRUE(d.Tiene_Contenedor());
+  std::vector<std::vector<double>> centros;
+  for (const auto& f : Tabla(carpeta_ + "qdem.centres"))
+    if (f[2] > d.Sin_Dato()) centros.push_back(f);
+  std::vector<TPuntoCoord> pos;
+  for (const auto& f : centros) pos.push_back(En(d, f[0], f[1]));
+  std::atomic<int> malas{0};
+  auto consulta = [&](int desde) {
+    for (size_t k = 0; k < pos.size(); ++k) {
+      const size_t i = (k * 7 + static_cast<size_t>(desde)) % pos.size();
+      if (std::fabs(d.Altura_Punto(pos[i], -9999) - centros[i][2]) > 1e-3) ++malas;
+    }
+  };
+  std::thread otro(consulta, 3);
+  consulta(0);
+  otro.join();
+  EXPECT_EQ(malas.load(), 0);
 }
 
 // A hill over 0 to 3600 m with a lake and a no-data hole, as the display map's
