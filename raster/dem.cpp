@@ -50,8 +50,7 @@ Tdem::Tdem(TElementoGPS* padre, TMapa* mapa) : TElementoGPS(kTipoDem, padre), ma
 Tdem::~Tdem() { Reinicia(); }
 
 void Tdem::Reinicia() {
-  datos_.clear();
-  datos_.shrink_to_fit();
+  datos_.reset();
   contenedor_.reset();
   filtro_.reset();
   {
@@ -249,9 +248,10 @@ bool Tdem::Lee_Muestras(const char* ruta, DString& error, TMonitorProc* monitor)
     error = LanguageText("Relieves", 65);
     return false;
   }
-  datos_.resize(static_cast<size_t>(n));
-  if (!f.ReadBlock(datos_.data(), n, monitor)) {
-    datos_.clear();
+  // Every byte is read over, so the block is not cleared first.
+  datos_ = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(n));
+  if (!f.ReadBlock(datos_.get(), n, monitor)) {
+    datos_.reset();
     error = LanguageText("ZarerADE", 81);
     return false;
   }
@@ -355,7 +355,7 @@ bool Tdem::Retorna_Val_Campo_Global(int campo, TValCampo& v, bool, bool) {
   v.valor = 0;
   switch (campo) {
     case 807:
-      v.valor = datos_.empty() ? 0.0 : double(bytes_fila_) * double(filas_) * 0.000001;
+      v.valor = !datos_ ? 0.0 : double(bytes_fila_) * double(filas_) * 0.000001;
       v.texto.AppendDouble(v.valor);
       v.texto.Append(" Mb");
       return true;

@@ -180,7 +180,7 @@ class Tdem : public TElementoGPS {
   int offset_fila_ = 0;
   TMapa* mapa_ = nullptr;
   std::unique_ptr<TMapa> mapa_propio_;
-  std::vector<uint8_t> datos_;
+  std::unique_ptr<uint8_t[]> datos_;  // the samples in memory, or null
   std::unique_ptr<TFiltroDibDem> filtro_;
   std::unique_ptr<TContenedorRaster> contenedor_;
   int minimo_ = -9999;

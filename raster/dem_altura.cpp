@@ -36,10 +36,10 @@ double Tdem::Muestra(int64_t i, int64_t j, int nivel) {
   if (columnas_ <= 0 || filas_ <= 0) return -1.0;
   i = std::clamp<int64_t>(i + offset_columna_, 0, columnas_ - 1);
   j = std::clamp<int64_t>(j + offset_fila_, 0, filas_ - 1);
-  if (!datos_.empty()) {
+  if (datos_) {
     const int64_t pos = i * bytes_muestra_ + j * bytes_fila_;
     if (pos + bytes_muestra_ > tamanyo_datos_) return -1.0;
-    const uint8_t* p = datos_.data() + pos;
+    const uint8_t* p = datos_.get() + pos;
     if (bytes_muestra_ == 2) return Entero16(p, little_endian_);
     // Floats follow the grid's byte order too, so a big-endian float grid reads right.
     if (bytes_muestra_ == 4) return Real32(p, little_endian_);
@@ -177,7 +177,7 @@ void Tdem::Aplica_Alturas(TPolilineaCoords& polilinea) {
 }
 
 void Tdem::Rango_Alturas() {
-  if (datos_.empty() || maximo_ > 0) return;
+  if (!datos_ || maximo_ > 0) return;
   int minimo = 9999, maximo = -9999;
   for (int64_t j = 0; j < filas_; ++j)
     for (int64_t i = 0; i < columnas_; ++i) {

@@ -45,7 +45,7 @@ void Tdem::Calibra_Mapa() {
 void Tdem::Crea_Imagen_Hipsometrica(bool forzado, TMonitorProc* monitor) {
   if (mapa_ != nullptr && !forzado) return;
   const int64_t limite = Config().DEM_Max_Size_Filtering.Value();
-  const bool en_memoria = bytes_muestra_ != 0 && !datos_.empty() && tamanyo_datos_ > 2 && tamanyo_datos_ < limite;
+  const bool en_memoria = bytes_muestra_ != 0 && datos_ && tamanyo_datos_ > 2 && tamanyo_datos_ < limite;
   if (!contenedor_ && !en_memoria) return;
   if (monitor != nullptr) monitor->SetText("Creating ipsometric colors...");
   if (mapa_ == nullptr) {
@@ -69,7 +69,7 @@ void Tdem::Crea_Imagen_Hipsometrica(bool forzado, TMonitorProc* monitor) {
     }
     const int64_t paso = imagen.GetRowBytes();
     for (int64_t j = 0; j < filas_; ++j)
-      std::memcpy(imagen.GetBits() + j * paso, datos_.data() + j * bytes_fila_, static_cast<size_t>(bytes_fila_));
+      std::memcpy(imagen.GetBits() + j * paso, datos_.get() + j * bytes_fila_, static_cast<size_t>(bytes_fila_));
   } else {
     m.visor.reset();
     return;
