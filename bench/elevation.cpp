@@ -95,11 +95,17 @@ void Ours_Altitudes(benchmark::State& state) {
 
 void Gdal_Altitudes(benchmark::State& state) {
   GDALDatasetH ds = GDALOpen((Carpeta() + "grid.bil").c_str(), GA_ReadOnly);
-  if (ds == nullptr) state.SkipWithError("GDAL cannot open the grid");
+  if (ds == nullptr) {
+    state.SkipWithError("GDAL cannot open the grid");
+    return;
+  }
   GDALRasterBandH banda = GDALGetRasterBand(ds, 1);
   double gt[6], inv[6];
-  GDALGetGeoTransform(ds, gt);
-  GDALInvGeoTransform(gt, inv);
+  if (GDALGetGeoTransform(ds, gt) != CE_None || !GDALInvGeoTransform(gt, inv)) {
+    state.SkipWithError("no geotransform");
+    GDALClose(ds);
+    return;
+  }
   const int n = Lado();
   for (auto _ : state) {
     double suma = 0;
