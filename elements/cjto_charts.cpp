@@ -58,11 +58,6 @@ ListaMapasElementos& TChartBase::Listas() {
   return *listas;
 }
 
-void TRelieves::Actualiza_Lista() {
-  capas.RemoveAll();
-  for (int i = 0; i < ofrecidas.Count(); ++i) capas.Insert(ofrecidas.At(i));
-}
-
 TCjtoCharts::TCjtoCharts(TElementoGPS* padre) : TElementoGPS(kTipoCjtoCharts, padre) {
   flags_ = (flags_ & ~0x3Eu) | kFlagVisible;
   cabe_memoria = [this](int64_t bytes) { return FitsMemoryLimit(Memoria_Mapas() + bytes); };

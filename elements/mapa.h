@@ -7,6 +7,7 @@
 // of the data model live beside the other collections.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/containers.h"
 #include "core/dstring.h"
@@ -143,19 +144,75 @@ class TChartBase : public TElementoGPS {
   virtual bool Geocodifica(const TPuntoCoord&, TDireccion&) { return false; }
 
   // ---- Relief ----
-  // The relief layer this map provides; null when none.
+  // The relief layer this map provides; null when none. A relief layer is its
+  // own, and answers the queries below from its elevation model; any other map
+  // has no altitudes.
   virtual TChartBase* Relieve() { return nullptr; }
+  // The altitude at a position (current datum), or `defecto`.
+  virtual double Altura_Punto(const TPuntoCoord&, double defecto) { return defecto; }
+  // Whether the relief has a sample at the position (its grid grown by one
+  // sample when `borde`); with `sin_datos` a no-data sample does not count.
+  virtual bool Tiene_Datos_Punto(const TPuntoCoord&, bool, bool) { return false; }
+  // Appends the profile from A to B (see Tdem::Calcula_Perfil).
+  virtual void Calcula_Perfil(const TPuntoCoord&, const TPuntoCoord&, std::vector<TPuntoCoord>&, double, bool) {}
+  // Every point of the polyline gets its altitude.
+  virtual void Aplica_Alturas(TPolilineaCoords&) {}
+  // Metres per sample of the relief's model; 0 without one.
+  virtual double Tamanyo_Pixel_Relieve() { return 0.0; }
 };
 
-// The relief set of the data model, element kind 29: the relief layers the open
-// maps provide (the second list) and the layers drawn (the first list), which
-// Actualiza_Lista rebuilds from the second. Neither list owns its layers: each
-// belongs to the map that provides it. Without elevation code of its own the set
-// draws every layer the maps provide.
+// The relief set of the data model, element kind 29 (default name "Relleus").
+// Three lists: the reliefs the user loaded (owned, finest first), the reliefs
+// the open maps provide (filled by the map set, owned by their maps) and all of
+// them, own first. The active list, which every query works on, is all of them
+// while the setting Mapa/Dems_as_Maps is on, else the own reliefs.
 class TRelieves : public TElementoGPS {
  public:
-  explicit TRelieves(TElementoGPS* padre = nullptr) : TElementoGPS(kTipoRelieves, padre) {}
-  VectorI<TChartBase> capas{5, 5, false};     // first list: the layers in use
-  VectorI<TChartBase> ofrecidas{5, 5, false}; // second list: the layers the maps provide
+  explicit TRelieves(TElementoGPS* padre = nullptr);
+  ~TRelieves() override;
+
+  VectorP<TChartBase> propios{10, 10, true};    // own reliefs, owned
+  VectorI<TChartBase> ofrecidas{10, 10, false}; // map reliefs
+  VectorI<TChartBase> capas{10, 10, false};     // own reliefs, then map reliefs
+  // Rebuilds the list of all reliefs.
   virtual void Actualiza_Lista();
+
+  // ---- The active list ----
+  int Primer_Indice() const { return 0; }
+  int Num_Relieves();
+  bool Existe_Relieve(int i);
+  bool Hay_Relieves() { return Num_Relieves() > 0; }
+  // Entry i (a bad index is a fatal container error).
+  TChartBase* Relieve(int i);
+  // Inserts an own relief (at `indice`, -1 appends; the set takes it) and
+  // keeps the own reliefs in ascending order of pixel size.
+  bool Anyade_Relieve(TChartBase* relieve, int indice = -1);
+  // Deletes own relief i.
+  void Borra_Relieve(int i);
+  TChartBase* Busca_Relieve_Fichero(const char* nombre);
+  // The first entry that covers the position (hidden ones only when
+  // `ocultos`); -1 when none.
+  int Busca_Relieve_Punto(const TPuntoCoord& posicion, bool ocultos);
+  double Altura_Punto(const TPuntoCoord& posicion, double defecto);
+  // The first entry's profile; nothing without reliefs.
+  void Calcula_Perfil(const TPuntoCoord& a, const TPuntoCoord& b, std::vector<TPuntoCoord>& puntos,
+                      double paso_minimo, bool ajusta);
+  // The first entry fills the altitudes of the polyline's points.
+  void Aplica_Relieve(TPolilineaCoords& polilinea);
+
+  // ---- Element operations ----
+  void Vacia() override;
+  void Cambia_Datum(int datum_de, int datum_a) override;
+  bool Retorna_Val_Campo_Global(int campo, TValCampo& valor, bool bruto, bool con_unidad) override;
+  bool Anyade_Limites(TRectProy& caja, int flag) override;
+  void Anyade_Hijos(TListaElementos& lista, int flag) override;
+  int Num_Hijos() override { return propios.Count() > 0 ? 1 : 0; }
+  void Retorna_Icono(int& icono, DString& fichero_simbolo) override;
+  void Retorna_Lista_Campos(TListaCampos& lista) override;
+  uint32_t Operaciones() override { return 4; }
+  bool Construye_Menu(TVectorComandas& lista, int flags) override;
+
+ private:
+  VectorI<TChartBase>& Activa();
+  void Ordena_Propios();
 };

@@ -62,6 +62,8 @@ class TPolilineaCoords : public TElementoGPS {
   // ---- Points ----
   int Num_Puntos() const { return puntos_.Count(); }
   const TPuntoCoord& Punto(int i) const { return *puntos_.At(i); }
+  // Sets the altitude of point i (metres).
+  void Pon_Altitud(int i, float altitud) { puntos_.At(i)->altitud = altitud; }
   // Inserts a copy at i (-1: at the end).
   void Inserta_Punto(const TPuntoCoord& p, int i = -1);
   using TElementoGPS::Inserta_Punto;

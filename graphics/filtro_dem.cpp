@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "graphics/color_variable.h"
 #include "graphics/rgb565.h"
@@ -88,11 +89,19 @@ int TFiltroDibDem::Aplica(const TDibIG& source, TDibIG& destination, const std::
   const int width = s.Width(), rows = s.Rows();
   TColorVariableHipsometrico& ramp = ColorHipsometrico();
   std::lock_guard<std::recursive_mutex> hold(ramp.Bloqueo());
+  // The colour of each sample value met, worked out once: a picture holds far
+  // fewer distinct heights than pixels.
+  constexpr std::uint32_t kSinColor = 0xFFFFFFFFu;  // ramp colours leave the top byte 0
+  std::vector<std::uint32_t> colores(65536, kSinColor);
+  auto color = [&](int sample) {
+    std::uint32_t& c = colores[static_cast<std::uint16_t>(sample)];
+    if (c == kSinColor) c = ramp.Color_Valor_Entero(CotaCuantizada(*this, sample, settings.step)).Value();
+    return TColorIG(c);
+  };
   for (int y = 0; y < rows; ++y) {
     std::uint8_t* out = destination.GetBits() + std::ptrdiff_t(destination.GetRowBytes()) * y;
     for (int x = 0; x < width; ++x) {
-      TColorIG c;
-      ramp.Color_Valor_SinBloqueo(c, CotaCuantizada(*this, s.At(x, y), settings.step));
+      const TColorIG c = color(s.At(x, y));
       const int h = settings.shading ? Brightness(s, x, y, espaciado) : 230;
       const std::uint16_t v = Rgb565(c.red() * h >> 8, c.green() * h >> 8, c.blue() * h >> 8);
       std::memcpy(out + 2 * x, &v, 2);

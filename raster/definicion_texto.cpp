@@ -11,6 +11,7 @@
 #include "geodesy/datum.h"
 #include "geodesy/zona_utm.h"
 #include "raster/mapa.h"
+#include "raster/relieve.h"
 #include "raster/rutas_mapa.h"
 #include "services/fichero.h"
 #include "services/idioma.h"
@@ -41,12 +42,14 @@ int Campos(const DString& valor, Vector<DString>& campos) {
 
 double Numero(const DString& texto) { return StringToDouble(texto.Text()); }
 
-// The element a package layer's file makes, by its extension: a map, a track or
-// a waypoint set; -1 for any other file.
+// The element a package layer's file makes, by its extension: a map, a relief
+// layer, a track or a waypoint set; -1 for any other file.
 int Tipo_Capa_Paquete(const DString& ruta) {
   const char* f = ruta.Text();
   for (const char* e : {"IMP", "MAP"})
     if (HasExtension(f, e)) return kTipoMapa;
+  for (const char* e : {"HDR", "QDEM"})
+    if (HasExtension(f, e)) return kTipoRelieve;
   for (const char* e : {"TRK", "PLE", "PLT", "IGC", "IGZ"})
     if (HasExtension(f, e)) return kTipoTrack;
   for (const char* e : {"WPT", "MRK", "MMK"})
@@ -305,6 +308,12 @@ bool TMapa::Lee_Capas_Paquete(const char* fichero, TFicheroQJX& f, DString& erro
           sub->Pon_Flag(0x10);
           ultimo = sub.get();
           Listas().submapas.Insert(sub.release());
+        } else if (tipo == kTipoRelieve) {
+          auto relieve = std::make_unique<TRelieve>(this);
+          if (!relieve->Lee(ruta.Text(), error, nullptr)) return false;
+          relieve->Pon_Flag(0x10);
+          ultimo = relieve.get();
+          Listas().submapas.Insert(relieve.release());
         } else {
           std::unique_ptr<TElementoGPS> hijo;
           if (tipo == kTipoTrack) hijo = std::make_unique<TVolGPS>(this);

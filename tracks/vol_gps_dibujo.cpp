@@ -240,9 +240,7 @@ void TVolGPS::Dibuja_Marcas(IDC& dc, const PointI* run, const int32_t* idx, int 
   std::lock_guard<std::recursive_mutex> bloqueo(rampa.Bloqueo());
   for (int k = 0; k < n; ++k) {
     const double v = Vario_Punto(idx[k]);
-    TColorIG col;
-    rampa.Color_Valor_SinBloqueo(col, v);
-    colores_dibujo_[k] = col.Value();
+    colores_dibujo_[k] = rampa.Color_Valor(v).Value();
     mascara_dibujo_[k] = modo != 2 || v > 0 ? 1 : 0;
   }
   Dibuja_Cuadros(dc, run, n, mascara_dibujo_.data(), colores_dibujo_.data());

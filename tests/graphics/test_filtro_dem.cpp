@@ -23,7 +23,7 @@ class ElevationFilter : public ::testing::Test {
   void SetUp() override { Set(0, true, false); }
   void TearDown() override {
     Set(0, true, false);
-    ColorHipsometrico().Rampa_Por_Defecto();
+    ColorHipsometrico().Pon_Por_Defecto();
   }
   static void Set(double step, bool shading, bool contours) {
     Config().Salto_Color_Todo_DEM.Set(step);
@@ -41,7 +41,10 @@ class ElevationFilter : public ::testing::Test {
       }
   }
   static void WhiteRamp() {
-    ColorHipsometrico().Pon_Pasos({{0, 0, TColorIG(255, 255, 255)}, {1, 0, TColorIG(255, 255, 255)}});
+    TColorVariableHipsometrico& ramp = ColorHipsometrico();
+    std::lock_guard<std::recursive_mutex> hold(ramp.Bloqueo());
+    ramp.Vacia_Pasos();
+    for (double v : {-40000.0, 40000.0}) ramp.Inserta_Paso({TColorIG(255, 255, 255), v, v, true});
   }
   static std::uint16_t Shaded(int h) { return Rgb565(255 * h >> 8, 255 * h >> 8, 255 * h >> 8); }
   TFiltroDibDem filter_{true, 500, kNoData};
@@ -148,7 +151,7 @@ TEST_F(ElevationFilter, RampEditsWaitForATileInProgress) {
     for (int k = 0; k < 20; ++k) {
       std::lock_guard<std::recursive_mutex> hold(ColorHipsometrico().Bloqueo());
       WhiteRamp();
-      ColorHipsometrico().Rampa_Por_Defecto();
+      ColorHipsometrico().Pon_Por_Defecto();
     }
   });
   for (int k = 0; k < 10; ++k) {

@@ -1,0 +1,191 @@
+// Altitudes of an elevation model: samples, bilinear altitudes, profiles.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "elements/polilinea_coords.h"
+#include "raster/contenedor_raster.h"
+#include "raster/dem.h"
+
+namespace {
+
+// Most points of one profile: far beyond any screen or graph.
+constexpr double kPuntosPerfilMax = 1e7;
+// Container tiles kept for sample reads.
+constexpr size_t kTeselasCache = 16;
+// Metres per degree of latitude on the mean sphere, to compare a step in
+// metres with the spacing of a grid in degrees.
+constexpr double kMetrosGrado = 6371000.0 * M_PI / 180.0;
+
+int16_t Entero16(const uint8_t* p, bool little_endian) {
+  const uint16_t v = little_endian ? uint16_t(p[0] | p[1] << 8) : uint16_t(p[1] | p[0] << 8);
+  return static_cast<int16_t>(v);
+}
+
+float Real32(const uint8_t* p, bool little_endian) {
+  const uint32_t v = little_endian ? uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24
+                                   : uint32_t(p[3]) | uint32_t(p[2]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[0]) << 24;
+  float f;
+  std::memcpy(&f, &v, 4);
+  return f;
+}
+
+}  // namespace
+
+double Tdem::Muestra(int64_t i, int64_t j, int nivel) {
+  if (columnas_ <= 0 || filas_ <= 0) return -1.0;
+  i = std::clamp<int64_t>(i + offset_columna_, 0, columnas_ - 1);
+  j = std::clamp<int64_t>(j + offset_fila_, 0, filas_ - 1);
+  if (datos_) {
+    const int64_t pos = i * bytes_muestra_ + j * bytes_fila_;
+    if (pos + bytes_muestra_ > tamanyo_datos_) return -1.0;
+    const uint8_t* p = datos_.get() + pos;
+    if (bytes_muestra_ == 2) return Entero16(p, little_endian_);
+    // Floats follow the grid's byte order too, so a big-endian float grid reads right.
+    if (bytes_muestra_ == 4) return Real32(p, little_endian_);
+    return -1.0;
+  }
+  if (contenedor_) return Muestra_Contenedor(i, j, nivel);
+  return -1.0;
+}
+
+double Tdem::Muestra_Contenedor(int64_t i, int64_t j, int nivel) {
+  TContenedorRaster& c = *contenedor_;
+  if (c.NumNiveles() == 0 || c.bits_pixel != 16) return -1.0;
+  // The coarsest present level whose pixels are no larger than `nivel` samples.
+  size_t n = 0;
+  for (size_t k = 1; k < c.NumNiveles(); ++k)
+    if (double(nivel) >= c.Nivel(k).factor) n = k;
+  DString error;
+  if (!c.LeeNivel(n, error)) return -1.0;
+  const NivelContenedor lv = c.Nivel(n);
+  const int alto = std::abs(lv.alto);
+  const int64_t x = std::min<int64_t>(i >> lv.exponente, lv.ancho - 1);
+  const int64_t y = std::min<int64_t>(j >> lv.exponente, alto - 1);
+  // Tiles follow the rows in memory order: from the bottom for bottom-up images.
+  const int64_t m = lv.alto < 0 ? y : alto - 1 - y;
+  const int col = static_cast<int>(x / c.ancho_celda), fila = static_cast<int>(m / c.alto_celda);
+  std::lock_guard<std::mutex> hold(cerrojo_teselas_);
+  auto it = std::find_if(teselas_.begin(), teselas_.end(), [&](const std::unique_ptr<TeselaCache>& t) {
+    return t->nivel == n && t->columna == col && t->fila == fila;
+  });
+  if (it != teselas_.end()) {
+    teselas_.splice(teselas_.begin(), teselas_, it);
+  } else {
+    auto t = std::make_unique<TeselaCache>();
+    t->nivel = n, t->columna = col, t->fila = fila;
+    t->vacia = c.LeeCelda(n, col, fila, t->dib, error) != TContenedorRaster::Celda::kCargada;
+    teselas_.push_front(std::move(t));
+    if (teselas_.size() > kTeselasCache) teselas_.pop_back();
+  }
+  const TeselaCache& t = *teselas_.front();
+  const int64_t tx = x % c.ancho_celda, ty = m % c.alto_celda;
+  if (t.vacia || tx >= t.dib.GetWidth() || ty >= std::abs(t.dib.GetHeight())) return sin_dato_;
+  return Entero16(t.dib.GetBits() + t.dib.GetRowBytes() * ty + 2 * tx, little_endian_);
+}
+
+bool Tdem::Posicion_Rejilla(const TPuntoCoord& posicion, double& fx, double& fy) const {
+  if (columnas_ <= 0 || filas_ <= 0) return false;
+  vector2D p;
+  if (!proyeccion_.Proyecta(posicion, p, -1)) return false;
+  const double ytop = ydim_ > 0 ? caja_[2] : caja_[3];
+  fx = (p.x - caja_[0]) / xdim_;
+  fy = (ytop - p.y) / ydim_;
+  return std::isfinite(fx) && std::isfinite(fy);
+}
+
+double Tdem::Altura_Rejilla(double fx, double fy, double defecto, int nivel) {
+  const double cols = double(columnas_), rows = double(filas_);
+  if (!(fx >= -1 && fy >= -1 && fx <= cols && fy <= rows)) return defecto;
+  fx = fx < 0 ? 0 : fx >= cols ? cols - 1 : fx;
+  fy = fy < 0 ? 0 : fy >= rows ? rows - 1 : fy;
+  const int64_t ix = static_cast<int64_t>(fx), iy = static_cast<int64_t>(fy);
+  // Above the finest level the nearest sample is enough.
+  if (nivel > 1) {
+    const double s = Muestra(ix, iy, nivel);
+    return s <= sin_dato_ ? defecto : s;
+  }
+  const double s00 = Muestra(ix, iy), s10 = Muestra(ix + 1, iy);
+  const double s01 = Muestra(ix, iy + 1), s11 = Muestra(ix + 1, iy + 1);
+  const double tx = fx - double(ix), sx = double(ix + 1) - fx;
+  auto fila = [&](double a, double b) {
+    const bool va = a > sin_dato_, vb = b > sin_dato_;
+    if (va && vb) return (a * sx + b * tx) / (sx + tx);
+    return va ? a : vb ? b : defecto;
+  };
+  const double arriba = fila(s00, s10), abajo = fila(s01, s11);
+  const double ty = fy - double(iy), sy = double(iy + 1) - fy;
+  if (abajo <= defecto) return arriba;
+  if (arriba <= defecto) return abajo;
+  return (ty * abajo + sy * arriba) / (sy + ty);
+}
+
+double Tdem::Altura_Punto(const TPuntoCoord& posicion, double defecto) {
+  double fx, fy;
+  if (!Posicion_Rejilla(posicion, fx, fy)) return defecto;
+  return Altura_Rejilla(fx, fy, defecto, 1);
+}
+
+bool Tdem::Tiene_Datos_Punto(const TPuntoCoord& posicion, bool borde, bool sin_datos) {
+  if (columnas_ <= 0 || filas_ <= 0) return false;
+  vector2D p;
+  if (!proyeccion_.Proyecta(posicion, p, -1)) return false;
+  const double mx = borde ? std::fabs(xdim_) : 0.0, my = borde ? std::fabs(ydim_) : 0.0;
+  if (p.x < caja_[0] - mx || p.x > caja_[1] + mx || p.y < caja_[3] - my || p.y > caja_[2] + my) return false;
+  double fx, fy;
+  if (!Posicion_Rejilla(posicion, fx, fy)) return false;
+  const double s = Muestra(static_cast<int64_t>(fx), static_cast<int64_t>(fy));
+  return !(sin_datos && s == sin_dato_);
+}
+
+void Tdem::Calcula_Perfil(const TPuntoCoord& a, const TPuntoCoord& b, std::vector<TPuntoCoord>& puntos,
+                          double paso_minimo, bool ajusta) {
+  vector2D pa, pb;
+  if (columnas_ <= 0 || !proyeccion_.Proyecta(a, pa, -1) || !proyeccion_.Proyecta(b, pb, -1)) return;
+  const double s = std::min(std::fabs(xdim_), std::fabs(ydim_));
+  // A grid in degrees takes the step in degrees too.
+  const bool grados = proyeccion_.Tipo() == kProyLatLon && !proyeccion_.Unidades_Metros();
+  const double paso = std::max(s, grados ? paso_minimo / kMetrosGrado : paso_minimo);
+  const int nivel = static_cast<int>(paso / s);
+  const double d = std::hypot(pb.x - pa.x, pb.y - pa.y);
+  if (!(d >= 1e-7) || !(d / paso < kPuntosPerfilMax)) return;
+  const int64_t n = std::max<int64_t>(2, static_cast<int64_t>(d / paso));
+  const double dx = (pb.x - pa.x) / double(n), dy = (pb.y - pa.y) / double(n);
+  const double dh = (double(b.altitud) - double(a.altitud)) / double(n);
+  double altura_linea = a.altitud;
+  const double ytop = ydim_ > 0 ? caja_[2] : caja_[3];
+  vector2D p = pa;
+  for (int64_t k = 0; k < n; ++k) {
+    double v = Altura_Rejilla((p.x - caja_[0]) / xdim_, (ytop - p.y) / ydim_, kSinAltura, nivel);
+    if (ajusta) {
+      if (v < altura_linea) v = altura_linea;
+      altura_linea += dh;
+    }
+    TPuntoCoord c;
+    if (v > -0.5 && proyeccion_.Desproyecta(p, c, -1)) {
+      c.altitud = static_cast<float>(v);
+      puntos.push_back(c);
+    }
+    p.x += dx;
+    p.y += dy;
+  }
+}
+
+void Tdem::Aplica_Alturas(TPolilineaCoords& polilinea) {
+  for (int i = 0; i < polilinea.Num_Puntos(); ++i)
+    polilinea.Pon_Altitud(i, static_cast<float>(Altura_Punto(polilinea.Punto(i), -1)));
+}
+
+void Tdem::Rango_Alturas() {
+  if (!datos_ || maximo_ > 0) return;
+  int minimo = 9999, maximo = -9999;
+  for (int64_t j = 0; j < filas_; ++j)
+    for (int64_t i = 0; i < columnas_; ++i) {
+      const double v = Muestra(i, j);
+      if (v < -499 || v > 9999) continue;
+      minimo = std::min(minimo, static_cast<int>(v));
+      maximo = std::max(maximo, static_cast<int>(v));
+    }
+  minimo_ = minimo;
+  maximo_ = maximo;
+}
