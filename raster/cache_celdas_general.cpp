@@ -32,6 +32,7 @@ void TCeldaRaster_GENERAL::Progreso(double& progreso, DString& t) const {
   } else {
     progreso = 1.0;
   }
+  std::lock_guard<std::recursive_mutex> l(visor->cache->cerrojo);  // a reader writes the text under it
   t = texto;
 }
 

@@ -11,9 +11,12 @@
 
 #include "core/matriz.h"
 #include "core/report.h"
+#include "graphics/idc.h"
+#include "graphics/memory_dc.h"
 #include "platform/clock.h"
 #include "raster/visor_cache.h"
 #include "services/config.h"
+#include "tests/common/golden.h"
 #include "tests/common/wait.h"
 #include "tests/raster/decodificador_prueba.h"
 
@@ -174,6 +177,42 @@ TEST(CacheTeselas, ACoarserTileStandsInWhileTheFineOneIsRead) {
   // Where no ancestor is cached, the grey placeholder.
   ASSERT_EQ(v.Lee(RectI(640, 640, 704, 704), RectI(0, 0, 64, 64), out, true), 1);
   EXPECT_EQ(out.GetPixel(30, 30), Gris());
+  v.dec->Abre_Puerta();
+}
+
+class ContextoPrueba : public IDC {
+ public:
+  ContextoPrueba(int w, int h) : w_(w), h_(h) {}
+  void GetSize(int& w, int& h) const override { w = w_, h = h_; }
+
+ private:
+  int w_, h_;
+};
+
+// Drawn into a context while level 0 is being read: where level 1 is cached
+// its tiles stand in, scaled up, elsewhere the grey placeholder; every tile
+// still loading gets a progress bar (black, red over the part done).
+TEST(CacheTeselas, AZoneDrawnIntoAContextWhileLoadingIsTheGoldenPicture) {
+  TCacheCeldas_GENERAL cache(10);
+  Estadisticas e;
+  Visor v(cache, e, 2048, -2048, true);
+  v.v->barras = true;
+  TDibIG out;
+  ASSERT_EQ(v.Lee(RectI(0, 0, 256, 256), RectI(0, 0, 128, 128), out, false), 1);
+  v.dec->Cierra_Puerta();
+  MemoryDC memoria;
+  ASSERT_TRUE(memoria.Create(256, 192));
+  ContextoPrueba dc(256, 192);
+  dc.PushDC(memoria.GetDC());
+  TParamsLeeRaster p;
+  p.dc = &dc;
+  const RectI zona(64, 0, 320, 192);
+  EXPECT_EQ(v.v->Lee_Zona(zona, RectI(0, 0, 256, 192), p), 1);
+  EXPECT_EQ(p.result_kind, 2);
+  EXPECT_LT(p.load_progress, 0.1);
+  dc.PopDC();
+  EXPECT_TRUE(golden::MatchesGolden(memoria.Bitmap(), "raster/zona_cargando"));
+  for (auto& capa : v.v->capas) cache.Cancela_Capa(capa.get());
   v.dec->Abre_Puerta();
 }
 
