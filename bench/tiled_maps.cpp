@@ -11,9 +11,16 @@
 // The files are written on the first run into the folder TARVOLIN_BENCH_DATA
 // (about 2.5 GB, a few minutes) and reused afterwards. Prints reference time
 // / our time.
+//
+// A cold read allocates its tiles afresh; where the allocator hands freed
+// memory back to the system at once, each cold read pays the page faults of
+// new memory (costly in a virtual machine) and the figures vary from run to
+// run. GLIBC_TUNABLES=glibc.malloc.trim_threshold=268435456:glibc.malloc.mmap_threshold=33554432
+// keeps freed memory in the process for both sides.
 #include <benchmark/benchmark.h>
 #include <gdal.h>
 #include <cpl_conv.h>
+#include <cpl_string.h>
 #include <zlib.h>
 
 #include <cstdint>

@@ -180,6 +180,42 @@ TEST(CacheTeselas, ACoarserTileStandsInWhileTheFineOneIsRead) {
   v.dec->Abre_Puerta();
 }
 
+// Turns every colour to 255 - channel + shift.
+struct Invierte : TFiltroDib {
+  int Aplica(const TDibIG& s, TDibIG& d, const std::vector<const TDibIG*>*) override {
+    ++aplicado;
+    if (!d.CopyFrom(s)) return 0;
+    for (int y = 0; y < std::abs(s.GetHeight()); ++y)
+      for (int x = 0; x < s.GetWidth(); ++x) d.SetPixel(x, y, Color(s.GetPixel(x, y)));
+    return 1;
+  }
+  int Bits_Salida(const TDibIG&) const override { return 0; }
+  TColorIG Color(TColorIG c) const {
+    return TColorIG((255 - c.red() + desplaza) % 256, (255 - c.green()) % 256, (255 - c.blue()) % 256);
+  }
+  int desplaza = 0;
+  int aplicado = 0;
+};
+
+TEST(CacheTeselas, FilteredTilesAreMadeAgainWhenTheFilterChanges) {
+  TCacheCeldas_GENERAL cache(10);
+  Estadisticas e;
+  Visor v(cache, e, 2048, -2048, false);
+  Invierte filtro;
+  v.v->Pon_Filtro(&filtro);
+  TDibIG out;
+  const RectI zona(0, 0, 64, 64);
+  ASSERT_EQ(v.Lee(zona, zona, out, false), 1);
+  EXPECT_EQ(out.GetPixel(5, 7), filtro.Color(Prueba_Color(5, 7)));
+  ASSERT_EQ(v.Lee(zona, zona, out, false), 1);
+  EXPECT_EQ(filtro.aplicado, 1);
+  filtro.desplaza = 10;
+  v.v->Filtro_Cambiado();
+  ASSERT_EQ(v.Lee(zona, zona, out, false), 1);
+  EXPECT_EQ(out.GetPixel(5, 7), filtro.Color(Prueba_Color(5, 7)));
+  EXPECT_EQ(filtro.aplicado, 2);
+}
+
 class ContextoPrueba : public IDC {
  public:
   ContextoPrueba(int w, int h) : w_(w), h_(h) {}
