@@ -288,9 +288,9 @@ void TCacheCeldas_GENERAL::VaciaCapa(TCapaRaster_BASE* capa, TVisorTarvolinForma
     std::erase_if(entradas_, [&](const Entrada& e) { return de_capa(e) && !e.celda->flag_thread_ahora; });
     const auto quedan = std::count_if(entradas_.begin(), entradas_.end(), de_capa);
     if (quedan == 0) return;
-    if (leida_.wait_until(l, avisado ? std::chrono::steady_clock::time_point::max() : limite) ==
-            std::cv_status::timeout &&
-        !avisado) {
+    if (avisado) {
+      leida_.wait_for(l, std::chrono::seconds(1));
+    } else if (leida_.wait_until(l, limite) == std::cv_status::timeout) {
       // The decoder must outlive its reads: report, and go on waiting.
       ReportProgress(1008, ("TCacheCeldas_GENERAL::VaciaCapa: time-out: algun thread no acaba nth=" +
                             std::to_string(quedan) + " umapa=" + visor->fichero.Text()).c_str(), kReportError);
