@@ -1,5 +1,6 @@
 #include "raster/capa_raster.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -78,8 +79,8 @@ void TCapaRaster_BASE::Pon_Tamano(int ancho_capa, int alto_capa) {
 
 RectI TCapaRaster_BASE::Rect_Origen(int columna, int fila) const {
   const double w = visor->ancho_celda * factor, h = visor->alto_celda * factor;
-  return RectI(static_cast<int>(columna * w), static_cast<int>(fila * h), static_cast<int>((columna + 1) * w),
-               static_cast<int>((fila + 1) * h));
+  auto a_int = [](double v) { return v >= 2147483647.0 ? INT_MAX : static_cast<int>(v); };
+  return RectI(a_int(columna * w), a_int(fila * h), a_int((columna + 1) * w), a_int((fila + 1) * h));
 }
 
 // ---- Tiles ----

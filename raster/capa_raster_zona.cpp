@@ -1,6 +1,8 @@
 // TCapaRaster_BASE::Lee_Zona_Ex: a zone of a level drawn from its tiles, with
 // coarser stand-ins, the grey placeholder and progress bars.
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -18,8 +20,12 @@ namespace {
 // A right or bottom edge this close before a tile boundary also visits the
 // tile beyond it.
 constexpr double kHolguraBorde = 0.0999999;
+// Coarser levels further than this factor apart stand in for nothing.
+constexpr double kMaxRelacion = 1 << 20;
 
-int Trunc(double v) { return static_cast<int>(v); }
+// To int, truncated, within the int range.
+int Trunc(double v) { return v >= 2147483647.0 ? INT_MAX : v <= -2147483648.0 ? INT_MIN : static_cast<int>(v); }
+int Limita(std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX)); }
 
 bool Interseca(const RectI& a, const RectI& b, RectI& out) {
   out = RectI(std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
@@ -70,7 +76,8 @@ int TCapaRaster_BASE::Lee_Zona_Ex(const TZonaCapa& zona, const RectI& destino, T
 
   for (int fila = f0; fila <= f1; ++fila) {
     for (int col = c0; col <= c1; ++col) {
-      const RectI rect_celda(col * tw, fila * th, (col + 1) * tw, (fila + 1) * th);
+      const RectI rect_celda(Limita(std::int64_t{col} * tw), Limita(std::int64_t{fila} * th),
+                             Limita(std::int64_t{col + 1} * tw), Limita(std::int64_t{fila + 1} * th));
       RectI inter;
       if (Interseca(rect_celda, zona_i, inter)) {
         Pintura pt;
@@ -148,7 +155,7 @@ int TCapaRaster_BASE::Lee_Zona_Ex(const TZonaCapa& zona, const RectI& destino, T
                 TMatriz3 escala, traslacion;
                 TCapaRaster_BASE* sust = pin_sustituto.Celda()->capa;
                 escala.Scale(sust->factor);
-                traslacion.Translation(vector2D((col / f) * tw, (fila / f) * th));
+                traslacion.Translation(vector2D(double(col / f) * tw, double(fila / f) * th));
                 matriz = *p.matrix;
                 matriz.Product(escala);
                 matriz.Product(traslacion);
@@ -180,10 +187,15 @@ int TCapaRaster_BASE::Lee_Zona_Ex(const TZonaCapa& zona, const RectI& destino, T
 // The best coarser tile the cache holds; else the tile three levels up is
 // asked for (it is 64 times cheaper to read) and taken when already loaded.
 bool TCapaRaster_BASE::Busca_Sustituto(int fila, int columna, TParamsLeeRaster& p, TBlockerCelda& pin, int& f) {
+  // f: the coarser level's factor over this one's (2, 4, ...; a file may lack
+  // levels between them).
+  auto relacion = [&](const TCapaRaster_BASE* c) {
+    const double r = factor > 0 ? c->factor / factor : 0;
+    return r >= 2 && r <= kMaxRelacion ? static_cast<int>(r + 0.5) : 0;
+  };
   {
     std::lock_guard<std::recursive_mutex> l(visor->cache->cerrojo);
-    f = 2;
-    for (TCapaRaster_BASE* c = gruesa; c != nullptr; c = c->gruesa, f *= 2) {
+    for (TCapaRaster_BASE* c = gruesa; c != nullptr && (f = relacion(c)) != 0; c = c->gruesa) {
       TCeldaRaster_BASE* s = visor->cache->Busca(c, fila / f, columna / f, pin);
       if (s != nullptr && s->cargada.load(std::memory_order_acquire) && !s->imagen.IsEmpty()) return true;
       pin.Libera();
@@ -191,9 +203,8 @@ bool TCapaRaster_BASE::Busca_Sustituto(int fila, int columna, TParamsLeeRaster& 
   }
   // Outside the cache lock: this may read the tile, or wait for its reader.
   TCapaRaster_BASE* tercera = gruesa && gruesa->gruesa ? gruesa->gruesa->gruesa : nullptr;
-  if (tercera == nullptr || !visor->Prepara_Capa(*tercera)) return false;
-  f = 8;
-  TCeldaRaster_BASE* s = visor->cache->Busca_o_Crea(tercera, fila / 8, columna / 8, p, pin);
+  if (tercera == nullptr || (f = relacion(tercera)) == 0 || !visor->Prepara_Capa(*tercera)) return false;
+  TCeldaRaster_BASE* s = visor->cache->Busca_o_Crea(tercera, fila / f, columna / f, p, pin);
   if (s != nullptr && s->cargada.load(std::memory_order_acquire) && !s->imagen.IsEmpty()) return true;
   pin.Libera();
   return false;

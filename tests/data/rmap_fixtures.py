@@ -23,7 +23,8 @@ the raw word at 16 bits. LEVEL counts present levels. NAME.extra holds the
 expected extra text when there is one; NAME.ppm the finest level as a picture
 (not for 16 bits).
 Damaged files are bad_*.rmap. picture.rmap is a larger map-like picture whose
-levels are 2 x 2 means of the one below, with its full picture as picture.ppm.
+levels are 2 x 2 means of the one below, with its full picture as picture.ppm;
+deep.rmap has forty levels.
 """
 import os
 import struct
@@ -352,6 +353,12 @@ def main():
         f.write(six_byte_swap())
     bad_files(out)
     picture(out)
+    # Forty levels of one tile each, the finest empty: a stand-in is searched
+    # for through all of them.
+    deep, _ = build(Image("deep.rmap", 8, 20, 20, 8, levels=tuple(range(40)),
+                          kinds=lambda lv, c, r: 8 if lv == 0 else 2))
+    with open(os.path.join(out, "deep.rmap"), "wb") as f:
+        f.write(deep)
 
 
 if __name__ == "__main__":

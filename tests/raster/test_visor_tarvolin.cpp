@@ -157,4 +157,21 @@ TEST_F(VisorContenedor, AnAbsentLevelIsComposedFromAFinerOne) {
   EXPECT_EQ(tile.GetPixel(3, 5), lleno.GetPixel(6, 10));
 }
 
+// Regression: the factor between a level and its coarser ones overflowed int
+// past thirty levels while a stand-in was searched for.
+TEST_F(VisorContenedor, StandInSearchThroughFortyLevelsStaysInRange) {
+  TCacheCeldas cache(2);
+  TVisorTarvolinFormat v(&cache);
+  DString error;
+  ASSERT_TRUE(v.Abre(Ruta("deep.rmap").c_str(), error, 1)) << error.Text();
+  EXPECT_EQ(v.num_capas, 40);
+  TDibIG out;
+  TParamsLeeRaster p;
+  p.target = &out;
+  p.multithread = false;
+  // The empty finest tile: the tile three levels up stands in.
+  EXPECT_EQ(v.Lee_Zona(RectI(0, 0, 20, 20), RectI(0, 0, 20, 20), p), 1);
+  EXPECT_EQ(out.GetWidth(), 20);
+}
+
 }  // namespace
