@@ -10,6 +10,7 @@
 #include "platform/codepage.h"
 #include "platform/folders.h"
 #include "platform/terminal.h"
+#include "raster/visores.h"
 #include "services/config.h"
 #include "services/config_puertos.h"
 #include "services/idioma.h"
@@ -30,6 +31,7 @@ bool StartupLoad(TConfig& config, TRegistraGPS& log, DString& error) {
   if (!error.IsEmpty()) log.Write(error.Text(), true);
   ListaProyecciones().Lee_Proyecciones_TM_Usuario();
   ListaProtocolos().FillProtocolList();
+  InstalaVisoresRaster();
   CreaCarpetaPuntos(config);
   SetPalette(config.Basic_Colors.Get().Text());
   ReadTimeZoneOffset();

@@ -7,6 +7,7 @@
 
 #include "graphics/dib.h"
 #include "graphics/kit_surfaces.h"
+#include "graphics/rgb565.h"
 #include "graphics/read_progress.h"
 
 namespace {
@@ -38,6 +39,15 @@ int TDibIG::StretchFrom(const RectI& d, const RectI& s, const TDibIG& bitmap) {
       std::uint8_t* out = RowAddress(y) + std::ptrdiff_t(d.left) * bytes;
       for (int x = d.left; x < right; ++x, sx += hscale, out += bytes)
         std::memcpy(out, in + std::ptrdiff_t(std::min(static_cast<int>(sx), last_column)) * bytes, bytes);
+    } else if (bits == 16 && source_bits == 24) {
+      // 24-bit tiles into a 16-bit picture (the usual map read), converted inline.
+      const std::uint8_t* in = bitmap.RowAddress(sy);
+      std::uint8_t* out = RowAddress(y) + std::ptrdiff_t(d.left) * 2;
+      for (int x = d.left; x < right; ++x, sx += hscale, out += 2) {
+        const std::uint8_t* p = in + std::ptrdiff_t(std::min(static_cast<int>(sx), last_column)) * 3;
+        const std::uint16_t v = Rgb565(p[2], p[1], p[0]);
+        std::memcpy(out, &v, 2);
+      }
     } else if (bits == source_bits) {
       for (int x = d.left; x < right; ++x, sx += hscale)
         SetPixelValue(x, y, bitmap.GetPixelValue(std::min(static_cast<int>(sx), last_column), sy));

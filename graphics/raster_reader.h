@@ -4,26 +4,82 @@
 // tiled reader over the tile cache, the reader of plug-in rasters), and the
 // parameters of one region read. The raster layer installs its readers at
 // start-up (InstallRasterReaders); until then only BMP and GIF files open.
+#include <cstdint>
 #include <functional>
 #include <memory>
 
 #include "core/color.h"
 #include "core/dstring.h"
 #include "core/rect.h"
+#include "core/vectores.h"
 #include "geodesy/puntos.h"
 
 class TDibIG;
 class TFiltroDib;
+class IDC;
+class TMonitorProc;
+class TMatriz3;
 struct ReadProgress;
 
-// One region read: the bitmap that receives it, the progress record, the scale
-// and the map colour.
+// One region read (what the raster viewers take and fill). Everything but
+// `text` is borrowed from the caller. The fields marked "result" are written by
+// the read.
 struct TParamsLeeRaster {
+  // Called by a threaded tile read when it starts and when it ends, both times
+  // with -1; on a reader thread, so it must only post.
+  struct Listener {
+    void (*function)(std::intptr_t context, float value) = nullptr;
+    std::intptr_t context = 0;
+  };
+  // Given a point of the source image (pixels), the output point and its scale.
+  struct PointCallback {
+    bool (*function)(std::intptr_t context, const vector2D& source, vector2D& output, double& scale) = nullptr;
+    std::intptr_t context = 0;
+  };
+
+  // The bitmap that receives the picture; the read creates its pixels when it
+  // paints the first tile.
   TDibIG* target = nullptr;
   ReadProgress* progress = nullptr;
   double scale = 1.0;
   const TColorIG* map_colour = nullptr;
+  // True: tiles missing from the cache are queued for reader threads and the
+  // read returns at once with stand-ins; false: the read waits for every tile.
   bool multithread = true;
+
+  // When set, tiles are drawn straight into this context instead of `target`.
+  IDC* dc = nullptr;
+  // Progress and cancel of the read; null: none.
+  TMonitorProc* monitor = nullptr;
+  Listener listener;
+  // This colour is not drawn; null: opaque.
+  const TColorIG* transparent = nullptr;
+  // Result: the error text, or the status text of a loading tile.
+  DString text;
+  // Result: the mean load progress of the zone's tiles, 1 when all are loaded.
+  double load_progress = 1.0;
+  // Result: 0 nothing painted, 1 painted into `target`, 2 drawn into `dc`.
+  int result_kind = 0;
+  // Result: the number the decoder reported with its last zone; -1 none.
+  double decoder_value = -1.0;
+  // Draw progress bars over tiles that are still loading.
+  bool bars = true;
+  // A plug-in zone read keeps the file it produced under this path (null: no),
+  // and says so in `saved` (result).
+  DString* save_as = nullptr;
+  bool saved = false;
+  // Tiles missing from the cache are neither created nor read.
+  bool find_only = false;
+  // Each tile is drawn turned by `angle` (radians) and scaled about the point
+  // that `point_callback` gives for the tile's centre; `tile_scale` is the
+  // scale used for the last tile (result).
+  bool centre_transform = false;
+  double angle = 0.0;
+  double tile_scale = 1.0;
+  // When set, tiles are drawn through it, from source-image pixels to
+  // context pixels.
+  const TMatriz3* matrix = nullptr;
+  PointCallback point_callback;
 };
 
 // How a plug-in raster is tiled (its tiling data).

@@ -22,7 +22,9 @@ the colour as RRGGBB (palette depths through the palette, else the bytes), or
 the raw word at 16 bits. LEVEL counts present levels. NAME.extra holds the
 expected extra text when there is one; NAME.ppm the finest level as a picture
 (not for 16 bits).
-Damaged files are bad_*.rmap.
+Damaged files are bad_*.rmap. picture.rmap is a larger map-like picture whose
+levels are 2 x 2 means of the one below, with its full picture as picture.ppm;
+deep.rmap has forty levels.
 """
 import os
 import struct
@@ -84,11 +86,12 @@ def colour(v, bits, palette):
 
 class Image:
     def __init__(self, name, version, width, height, bits, tw=16, th=16, palette=None, levels=(0, 1),
-                 kinds=None, extra=None, extra_kind=1):
+                 kinds=None, extra=None, extra_kind=1, pixel=None):
         self.name, self.version, self.width, self.height, self.bits = name, version, width, height, bits
         self.tw, self.th, self.palette, self.levels = tw, th, palette or [], levels
         self.kinds = kinds or (lambda lv, c, r: 2)
         self.extra, self.extra_kind = extra, extra_kind
+        self.pixel = pixel or (lambda lv, x, y: value(lv, x, y, bits))
 
 
 def build(img, flip_heights=False):
@@ -135,7 +138,7 @@ def build(img, flip_heights=False):
                     data += struct.pack("<i", 8)
                     expect.append("tile %d %d %d empty 0 0" % (present, c, r))
                     continue
-                pix = [[value(e, c * img.tw + x, r * img.th + y, img.bits) for x in range(w)] for y in range(h)]
+                pix = [[img.pixel(e, c * img.tw + x, r * img.th + y) for x in range(w)] for y in range(h)]
                 raw = b"".join(pack_row(row, img.bits) for row in pix)
                 if kind == 4:
                     raw = swap_order(raw)
@@ -256,6 +259,59 @@ def bad_files(out):
         f.write(good)
 
 
+def picture_levels(w, h, count):
+    """A map-like picture (colour fields, a grid every 64 pixels, rings) as
+    0xRRGGBB rows, and each coarser level the rounded mean of 2 x 2 pixels."""
+    cx, cy = w * 2 // 3, h // 2
+    base = []
+    for y in range(h):
+        row = []
+        for x in range(w):
+            if x % 64 == 0 or y % 64 == 0:
+                r = g = b = 250
+            elif (((x - cx) ** 2 + (y - cy) ** 2) // 1600) % 3 == 0:
+                r, g, b = 40, 60 + x * 120 // w, 120
+            else:
+                r, g, b = x * 255 // (w - 1), y * 255 // (h - 1), (x * y // 97) % 256
+            row.append((r << 16) | (g << 8) | b)
+        base.append(row)
+    levels = [base]
+    for _ in range(1, count):
+        prev = levels[-1]
+        lw, lh = len(prev[0]) // 2, len(prev) // 2
+        nxt = []
+        for y in range(lh):
+            a, b2 = prev[2 * y], prev[2 * y + 1]
+            row = []
+            for x in range(lw):
+                q = (a[2 * x], a[2 * x + 1], b2[2 * x], b2[2 * x + 1])
+                v = 0
+                for shift in (16, 8, 0):
+                    v |= ((sum((p >> shift) & 255 for p in q) + 2) // 4) << shift
+                row.append(v)
+            nxt.append(row)
+        levels.append(nxt)
+    return levels
+
+
+def picture(out):
+    """picture.rmap: 1152 x 320 top-down, 24 bits, tiles of 64, four levels
+    made by 2 x 2 means; picture.ppm: the full picture."""
+    w, h = 1152, 320
+    levels = picture_levels(w, h, 4)
+    img = Image("picture.rmap", 8, w, -h, 24, tw=64, th=64, levels=(0, 1, 2, 3),
+                pixel=lambda lv, x, y: levels[lv][y][x])
+    data, _ = build(img)
+    with open(os.path.join(out, img.name), "wb") as f:
+        f.write(data)
+    ppm = bytearray(b"P6\n%d %d\n255\n" % (w, h))
+    for row in levels[0]:
+        for v in row:
+            ppm += bytes([(v >> 16) & 255, (v >> 8) & 255, v & 255])
+    with open(os.path.join(out, "picture.ppm"), "wb") as f:
+        f.write(ppm)
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
@@ -296,6 +352,13 @@ def main():
     with open(os.path.join(out, "swap6.rmap"), "wb") as f:
         f.write(six_byte_swap())
     bad_files(out)
+    picture(out)
+    # Forty levels of one tile each, the finest empty: a stand-in is searched
+    # for through all of them.
+    deep, _ = build(Image("deep.rmap", 8, 20, 20, 8, levels=tuple(range(40)),
+                          kinds=lambda lv, c, r: 8 if lv == 0 else 2))
+    with open(os.path.join(out, "deep.rmap"), "wb") as f:
+        f.write(deep)
 
 
 if __name__ == "__main__":

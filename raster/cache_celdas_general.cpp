@@ -1,0 +1,355 @@
+#include "raster/cache_celdas_general.h"
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+
+#include "core/report.h"
+#include "services/config.h"
+#include "raster/visor_teselado.h"
+
+namespace {
+
+constexpr char kCancelada[] = "Canceled!";
+constexpr char kSinDatos[] = "Overzoom";
+// Only tiles looked up among the last this many look-ups are read by the
+// shared reader.
+constexpr std::uint32_t kSellosRecientes = 20;
+constexpr double kMB = 1.0 / (1024.0 * 1024.0);
+
+void Avisa(const TParamsLeeRaster::Listener& oyente) {
+  if (oyente.function != nullptr) oyente.function(oyente.context, -1.0f);
+}
+
+}  // namespace
+
+void TCeldaRaster_GENERAL::Progreso(double& progreso, DString& t) const {
+  if (en_cola.load()) {
+    progreso = 0.02;
+  } else if (flag_thread_ahora.load()) {
+    const int e = estimado.load();
+    progreso = e > 0 ? std::clamp(double(TickCeldas() - inicio.load()) / e, 0.02, 0.97) : 0.6;
+  } else {
+    progreso = 1.0;
+  }
+  std::lock_guard<std::recursive_mutex> l(visor->cache->cerrojo);  // a reader writes the text under it
+  t = texto;
+}
+
+TCacheCeldas_GENERAL::TCacheCeldas_GENERAL(double megas) : megas_(megas) {}
+
+TCacheCeldas_GENERAL::~TCacheCeldas_GENERAL() {
+  Para();
+  Bloqueo l(cerrojo);
+  entradas_.clear();
+}
+
+TCacheCeldas_GENERAL& CacheCeldasGeneral() {
+  static TCacheCeldas_GENERAL cache;
+  return cache;
+}
+
+double TCacheCeldas_GENERAL::Megas() const {
+  return megas_ >= 0 ? megas_ : double(Config().Maximum_MegaRAM_Cache_Maps_v25.Value());
+}
+
+void TCacheCeldas_GENERAL::Para() {
+  std::vector<std::thread> lectores;
+  {
+    Bloqueo l(cerrojo);
+    parar_ = true;
+    for (Entrada& e : entradas_)
+      if (e.celda->flag_thread_ahora) e.celda->monitor.Cancel();
+    lectores.swap(lectores_);
+    trabajo_.notify_all();
+  }
+  for (std::thread& t : lectores) t.join();
+}
+
+int TCacheCeldas_GENERAL::Num_Entradas() {
+  Bloqueo l(cerrojo);
+  return static_cast<int>(entradas_.size());
+}
+
+int TCacheCeldas_GENERAL::Leyendo() {
+  Bloqueo l(cerrojo);
+  int n = 0;
+  for (const auto& [visor, cuantas] : en_curso_) n += cuantas;
+  return n;
+}
+
+std::int64_t TCacheCeldas_GENERAL::Memoria() {
+  Bloqueo l(cerrojo);
+  std::int64_t total = 0;
+  for (const Entrada& e : entradas_)
+    if (e.celda->cargada.load(std::memory_order_acquire)) total += e.celda->Bytes();
+  return total;
+}
+
+double TCacheCeldas_GENERAL::Megas_Usados() const {
+  double total = 0;
+  for (const Entrada& e : entradas_)
+    if (e.celda->cargada.load(std::memory_order_acquire)) total += double(e.celda->Bytes());
+  return total * kMB;
+}
+
+// ---- Looking up ----
+
+TCeldaRaster_BASE* TCacheCeldas_GENERAL::Busca(TCapaRaster_BASE* capa, int fila, int columna, TBlockerCelda& pin) {
+  Bloqueo l(cerrojo);
+  Entrada* e = Encuentra_Entrada(entradas_, capa, fila, columna);
+  if (e == nullptr) return nullptr;
+  pin.Block(e->celda);
+  e->sello = siguiente_++;
+  return e->celda.get();
+}
+
+TCeldaRaster_BASE* TCacheCeldas_GENERAL::Busca_o_Crea(TCapaRaster_BASE* capa, int fila, int columna,
+                                                     TParamsLeeRaster& p, TBlockerCelda& pin) {
+  Bloqueo l(cerrojo);
+  TVisorTarvolinFormat_BASE* visor = capa->visor;
+  if (Entrada* e = Encuentra_Entrada(entradas_, capa, fila, columna)) {
+    std::shared_ptr<TCeldaRaster_GENERAL> c = e->celda;
+    pin.Block(c);
+    e->sello = siguiente_++;
+    if (p.find_only) return c.get();
+    if (c->en_cola && ociosos_ > 0) trabajo_.notify_one();
+    if ((!c->en_cola && !c->flag_thread_ahora) || p.multithread) return c.get();
+    if (c->flag_thread_ahora) {
+      // A request that may not use threads waits for the reader, bounded;
+      // on time-out it answers nothing rather than a tile still being written.
+      const bool leida = leida_.wait_for(l, std::chrono::milliseconds(espera_maxima_ms_),
+                                         [&] { return !c->flag_thread_ahora.load(); });
+      if (!leida) {
+        ReportProgress(1072, "TCacheCeldas_GENERAL::Busca_o_Crea: params.multithread=false; pero la celda esta "
+                             "siendo procesasa en un thread AHORA!: FATAL!!!!", kReportError);
+        pin.Libera();
+        return nullptr;
+      }
+      return c.get();
+    }
+    // Queued: read it now, here.
+    c->en_cola = false;
+    c->flag_thread_ahora = true;
+    Lee(c, l);
+    return c.get();
+  }
+  if (p.find_only || fila < 0 || columna < 0 || fila >= capa->filas || columna >= capa->columnas) return nullptr;
+  auto c = std::make_shared<TCeldaRaster_GENERAL>(capa, columna, fila);
+  if (visor->hilos && p.multithread) {
+    c->en_cola = true;
+    c->oyente = p.listener;
+    pin.Block(c);
+    entradas_.push_back({c, capa, capa->serial, columna, fila, siguiente_++});
+    Despierta();
+    return c.get();
+  }
+  // Read now; no other thread can see the new tile until it is appended.
+  l.unlock();
+  DString texto;
+  const bool ok = visor->Lee_Celda(*c, p.monitor, texto);
+  l.lock();
+  if (!ok) {
+    if (p.text.IsEmpty()) p.text = texto;
+    return nullptr;
+  }
+  c->cargada.store(true, std::memory_order_release);
+  if (Entrada* e = Encuentra_Entrada(entradas_, capa, fila, columna)) {  // another thread read it meanwhile
+    pin.Block(e->celda);
+    e->sello = siguiente_++;
+    return e->celda.get();
+  }
+  pin.Block(c);
+  entradas_.push_back({c, capa, capa->serial, columna, fila, siguiente_++});
+  Descarga_Antiguo();
+  return c.get();
+}
+
+// ---- Readers ----
+
+// Under the cache lock: wakes an idle reader, or starts one while there are
+// fewer than the most.
+void TCacheCeldas_GENERAL::Despierta() {
+  if (parar_) return;
+  if (ociosos_ > 0) {
+    trabajo_.notify_one();
+  } else if (static_cast<int>(lectores_.size()) < kMaxLectores) {
+    lectores_.emplace_back([this] { Lector(); });
+  }
+}
+
+void TCacheCeldas_GENERAL::Lector() {
+  Bloqueo l(cerrojo);
+  while (!parar_) {
+    std::shared_ptr<TCeldaRaster_GENERAL> c;
+    try {
+      c = Elige();
+    } catch (...) {
+      ReportProgress(1004, "TThreadCacheGlobal::Run() undef exception", kReportError);
+    }
+    if (!c) {
+      ++ociosos_;
+      trabajo_.wait(l);
+      --ociosos_;
+      continue;
+    }
+    Avisa(c->oyente);
+    Lee(c, l);
+    Avisa(c->oyente);
+    Descarga_Antiguo();
+  }
+}
+
+std::shared_ptr<TCeldaRaster_GENERAL> TCacheCeldas_GENERAL::Elige() {
+  const std::uint32_t ahora = TickCeldas();
+  Entrada* mejor = nullptr;
+  for (Entrada& e : entradas_) {
+    TCeldaRaster_GENERAL& c = *e.celda;
+    if (!c.en_cola || (mejor != nullptr && e.sello <= mejor->sello)) continue;
+    const int limite = c.visor->limite_hilos;
+    if (limite <= 0) {
+      if (lectura_comun_ > 0 || siguiente_ - e.sello >= kSellosRecientes) continue;
+    } else {
+      auto it = en_curso_.find(c.visor);
+      if ((it != en_curso_.end() && it->second >= limite) || ahora - c.ultimo_pin.load() > kEdadPinMs) continue;
+    }
+    mejor = &e;
+  }
+  if (mejor == nullptr) return nullptr;
+  std::shared_ptr<TCeldaRaster_GENERAL> c = mejor->celda;
+  c->en_cola = false;
+  c->flag_thread_ahora = true;
+  return c;
+}
+
+// Called under the cache lock with the tile marked as being read; returns
+// with the lock held and the tile's read over.
+void TCacheCeldas_GENERAL::Lee(const std::shared_ptr<TCeldaRaster_GENERAL>& c, Bloqueo& l) {
+  TVisorTarvolinFormat_BASE* visor = c->visor;
+  const bool comun = visor->limite_hilos <= 0;
+  if (comun) ++lectura_comun_;
+  ++en_curso_[visor];
+  c->inicio = TickCeldas();
+  c->estimado = estimado_ms_;
+  TBlockerCelda pin;
+  pin.Block(c);
+  l.unlock();
+  DString texto;
+  bool ok = false;
+  try {
+    ok = !c->monitor.IsCancelled() && visor->Lee_Celda(*c, &c->monitor, texto);
+    if (!ok && texto.IsEmpty()) texto = kCancelada;
+  } catch (...) {
+    ReportProgress(1006, "TCacheCeldas_GENERAL::Lee_Raster_Thread undef exception", kReportError);
+    texto = "TCacheCeldas_GENERAL::Lee_Raster_Thread undef exception";
+  }
+  const int ms = static_cast<int>(TickCeldas() - c->inicio.load());
+  l.lock();
+  estimado_ms_ = ms + 500;
+  if (!ok) c->texto = texto;
+  c->cargada.store(ok, std::memory_order_release);
+  // The reader's pin goes before the tile is seen as done (cache lock, then pin lock).
+  pin.Libera();
+  c->flag_thread_ahora = false;
+  if (comun) --lectura_comun_;
+  if (--en_curso_[visor] <= 0) en_curso_.erase(visor);
+  leida_.notify_all();
+  // Another reader may now take a tile this one's limit held back.
+  if (ociosos_ > 0) trabajo_.notify_all();
+}
+
+// ---- Cancelling and emptying ----
+
+// Under the cache lock.
+void TCacheCeldas_GENERAL::Cancela(TCeldaRaster_GENERAL& c) {
+  if (c.en_cola) {
+    c.en_cola = false;
+    c.texto = kCancelada;
+  }
+  if (c.flag_thread_ahora) c.monitor.Cancel();
+}
+
+void TCacheCeldas_GENERAL::Cancela_Capa(TCapaRaster_BASE* capa) {
+  Bloqueo l(cerrojo);
+  for (auto it = entradas_.rbegin(); it != entradas_.rend(); ++it)
+    if (it->De_Capa(capa)) Cancela(*it->celda);
+}
+
+void TCacheCeldas_GENERAL::VaciaCapa(TCapaRaster_BASE* capa, TVisorTarvolinFormat_BASE* visor) {
+  Bloqueo l(cerrojo);
+  auto de_capa = [&](const Entrada& e) { return e.De_Capa(capa); };
+  for (auto it = entradas_.rbegin(); it != entradas_.rend(); ++it)
+    if (de_capa(*it)) Cancela(*it->celda);
+  const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  bool avisado = false;
+  for (;;) {
+    // A tile pinned elsewhere lives on with its pin; one being read keeps
+    // the entry until its reader is done with the viewer's decoder.
+    std::erase_if(entradas_, [&](const Entrada& e) { return de_capa(e) && !e.celda->flag_thread_ahora; });
+    const auto quedan = std::count_if(entradas_.begin(), entradas_.end(), de_capa);
+    if (quedan == 0) return;
+    if (avisado) {
+      leida_.wait_for(l, std::chrono::seconds(1));
+    } else if (leida_.wait_until(l, limite) == std::cv_status::timeout) {
+      // The decoder must outlive its reads: report, and go on waiting.
+      ReportProgress(1008, ("TCacheCeldas_GENERAL::VaciaCapa: time-out: algun thread no acaba nth=" +
+                            std::to_string(quedan) + " umapa=" + visor->fichero.Text()).c_str(), kReportError);
+      avisado = true;
+    }
+  }
+}
+
+void TCacheCeldas_GENERAL::Descarta_Filtradas(TVisorTarvolinFormat_BASE* visor) {
+  Bloqueo l(cerrojo);
+  for (Entrada& e : entradas_) {
+    if (e.celda->visor != visor || e.celda->flag_thread_ahora) continue;
+    e.celda->filtrada.reset();
+    e.celda->refiltrar = true;
+  }
+}
+
+// ---- Eviction and purge ----
+
+void TCacheCeldas_GENERAL::Descarga_Antiguo() {
+  Bloqueo l(cerrojo);
+  if (entradas_.size() < 2) return;
+  const double limite = Megas() * 0.9;
+  double usados = Megas_Usados();
+  if (usados > limite) {
+    bool primera = true;
+    while (primera || usados > 1.2 * limite) {
+      primera = false;
+      auto victima = entradas_.end();
+      for (auto it = entradas_.begin(); it != entradas_.end(); ++it)
+        if (it->celda->blocked_use.load() == 0 && !it->celda->flag_thread_ahora &&
+            (victima == entradas_.end() || it->sello < victima->sello))
+          victima = it;
+      if (victima == entradas_.end()) {
+        ReportProgress(1009, "TCacheCeldas_GENERAL::Descarga_Antiguo : no puede descargar!", kReportErrorLimited);
+        break;
+      }
+      entradas_.erase(victima);
+      usados = Megas_Usados();
+    }
+  }
+  Purga();
+}
+
+// Under the cache lock.
+void TCacheCeldas_GENERAL::Purga() {
+  const std::uint32_t ahora = TickCeldas();
+  if (ahora - ultima_purga_ <= kPurgaMs) return;
+  ultima_purga_ = ahora;
+  std::erase_if(entradas_, [](const Entrada& e) {
+    const TCeldaRaster_GENERAL& c = *e.celda;
+    return !c.cargada.load() && !c.Ocupada() && !c.texto.IsEmpty() && c.texto.Compare(kSinDatos) != 0 &&
+           c.blocked_use.load() == 0;
+  });
+}
+
+bool TCacheCeldas_GENERAL::Espera_Lecturas(int ms) {
+  Bloqueo l(cerrojo);
+  return leida_.wait_for(l, std::chrono::milliseconds(ms), [&] {
+    return std::none_of(entradas_.begin(), entradas_.end(), [](const Entrada& e) { return e.celda->Ocupada(); });
+  });
+}
