@@ -8,10 +8,10 @@
 namespace {
 
 constexpr int kPidComando = 10;
-// The first read asks for the smallest useful head, so that an ACK or a NAK (8
-// bytes) completes in one read; the fast exchange asks one byte less.
-constexpr int kCabecera = 8;
-constexpr int kCabeceraRapida = 7;
+// The first read asks for the shortest frame (a packet without data): asking for
+// more would take the head of the next frame with a short one, and lose it. The
+// rest is read for exactly the missing count.
+constexpr int kCabecera = 6;
 
 // Every byte's decimal value followed by ",".
 DString Bytes_Texto(const std::string& b) {
@@ -237,7 +237,7 @@ void Transrec_Rapido(TRscombase& puerto, TPaqueteRx& respuesta, const TPaqueteRx
   platform::SleepMillis(5);
   Envia_Paquete(puerto, envio, false);
   const int plazo = Timeout_Garmin();
-  respuesta = Completa_Trama(puerto, Lee_Cabecera(puerto, kCabeceraRapida, plazo), plazo);
+  respuesta = Completa_Trama(puerto, Lee_Cabecera(puerto, kCabecera, plazo), plazo);
 }
 
 void Envia_ACK(TRscombase& puerto, int pid) { Envia_Paquete(puerto, Paquete_ACK(pid), true); }
