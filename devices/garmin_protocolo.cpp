@@ -182,6 +182,10 @@ struct TDescargaTrack {
   TVolGPS* actual = nullptr;
   bool cabecera_recibida = false;  // the current track got its points from this download
   TPaqueteRx preparado = Paquete_ACK(kPidPuntoTrack);
+  // A packet was received whose answer goes with the next fast read. Before the
+  // first one there is nothing to answer: an early ACK would set the receiver one
+  // packet ahead of the host, and a refused packet would then come twice.
+  bool por_responder = false;
 };
 
 TVolGPS* Nuevo_Track(TDescargaTrack& d, bool copia) {
@@ -196,16 +200,15 @@ TVolGPS* Nuevo_Track(TDescargaTrack& d, bool copia) {
 bool Lee_Record_Track(TEventoGPS* evento, TPuertoCom& puerto, TEstadoGarmin& e, TDescargaTrack& d) {
   const bool rapido = Config().Comm_Fast_Garmin.Value();
   for (int errores = 0;;) {
-    bool acusado = false;
+    // In the fast exchange the answer to this packet, whatever it is, goes out with
+    // the next read.
+    bool acusado = rapido;
     TPaqueteRx p;
     DString error;
     try {
-      if (rapido) {
-        Transrec_Rapido(puerto, p, d.preparado);
-        acusado = true;
-      } else {
-        Recibe_Paquete_O_Lanza(puerto, p, -1);
-      }
+      if (rapido && d.por_responder) Transrec_Rapido(puerto, p, d.preparado);
+      else Recibe_Paquete_O_Lanza(puerto, p, -1);
+      d.por_responder = rapido;
       d.preparado = Paquete_ACK(kPidPuntoTrack);
       switch (p.id) {
         case kPidTransferComplete:

@@ -65,6 +65,7 @@ class Link:
             os.write(self.fd, raw)
 
     def send(self, pid, data=b""):
+        sys.stderr.write("device: sent %d\n" % pid)
         self.write(frame(pid, data))
 
     def _fill(self, timeout):
@@ -246,7 +247,7 @@ def lap_record(lap, index):
 
 
 def pvt_record(v):
-    return struct.pack("<ffffhdddfffffhi", v.get("alt", 0.0), v.get("epe", 3.0), 2.0, 2.5, v.get("fix", 3),
+    return struct.pack("<ffffhdddffffhi", v.get("alt", 0.0), v.get("epe", 3.0), 2.0, 2.5, v.get("fix", 3),
                        v["tow"], math.radians(v["lat"]), math.radians(v["lon"]), v.get("ve", 0.0),
                        v.get("vn", 0.0), 0.0, v.get("msl", 0.0), v.get("leap", 18), v["days"])
 
@@ -330,9 +331,11 @@ class Device:
             arr = b"".join(bytes([ord(t)]) + struct.pack("<H", n) for t, n in self.caps)
             self.link.send_wait(253, arr)
 
-    def send_records(self, packets, command):
-        """A transfer: the count, the records (an unacknowledged record ends it), complete."""
-        if not self.link.send_wait(27, struct.pack("<h", len(packets))):
+    def send_records(self, packets, command, acknowledged=True):
+        """A transfer: the count, the records, complete. Where the host acknowledges
+        the records, one left unacknowledged ends it; else each waits briefly."""
+        if not self.link.send_wait(27, struct.pack("<h", len(packets)), 0.4 if acknowledged else 0.05) and \
+                (acknowledged or self.link.pending):
             return
         for i, (pid, data) in enumerate(packets):
             if self.cfg.get("nak_track_point") == i and pid == 34 and not self.nak_done:
@@ -341,9 +344,10 @@ class Device:
                 p = self.link.receive(0.6)
                 if p is None or p[0] != NAK:
                     sys.stderr.write("device: a corrupted point was not refused\n")
-            if not self.link.send_wait(pid, data):
+            if not self.link.send_wait(pid, data, 0.4 if acknowledged else 0.05) and \
+                    (acknowledged or self.link.pending):
                 return
-        self.link.send_wait(12, struct.pack("<H", command))
+        self.link.send_wait(12, struct.pack("<H", command), 0.4 if acknowledged else 0.05)
 
     def waypoints(self):
         d = self.wpt_d()
@@ -381,7 +385,7 @@ class Device:
 
     def laps(self):
         laps = self.cfg.get("laps", [])
-        self.send_records([(149, lap_record(l, i)) for i, l in enumerate(laps)], 117)
+        self.send_records([(149, lap_record(l, i)) for i, l in enumerate(laps)], 117, acknowledged=False)
 
     def command(self, n):
         self.store["commands"].append(n)
@@ -460,13 +464,13 @@ class Device:
                 continue
             if pid in (ACK, NAK):
                 continue
+            if pid not in (10, 254):
+                self.upload(pid, data)  # stored before the host hears it was taken
             self.link.send(ACK, struct.pack("<H", pid))
             if pid == 254:
                 self.product()
             elif pid == 10 and len(data) >= 2:
                 self.command(struct.unpack("<H", data[:2])[0])
-            else:
-                self.upload(pid, data)
             if self.streaming:
                 self.stream()
 

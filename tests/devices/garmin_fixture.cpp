@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -36,7 +37,9 @@ ReceptorGarmin::ReceptorGarmin(const std::string& config) {
   static std::atomic<int> contador{0};
   const int n = contador++;
   const std::string script = testenv::SourceDir() + "/tests/devices/garmin_device.py";
-  if (!testenv::HaveTool("python3")) return;
+  // The system's interpreter starts at once; a version manager's shim takes seconds.
+  const std::string python = std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+  if (!testenv::HaveTool("python3") && python == "python3") return;
   almacen_ = testenv::ScratchDir() + "garmin-" + std::to_string(n) + ".txt";
   const std::string fichero = testenv::ScratchDir() + "garmin-" + std::to_string(n) + ".json";
   std::remove(almacen_.c_str());
@@ -45,7 +48,7 @@ ReceptorGarmin::ReceptorGarmin(const std::string& config) {
     const size_t llave = config.rfind('}');
     f << config.substr(0, llave) << ", \"store\": \"" << almacen_ << "\"}";
   }
-  const std::string orden = "python3 " + Entrecomilla(script) + " " + Entrecomilla(fichero) + " 2> " +
+  const std::string orden = python + " " + Entrecomilla(script) + " " + Entrecomilla(fichero) + " 2> " +
                             Entrecomilla(fichero + ".log");
   proceso_ = ::popen(orden.c_str(), "r");
   if (proceso_ == nullptr) return;
