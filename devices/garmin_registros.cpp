@@ -8,10 +8,12 @@
 #include "core/filenames.h"
 #include "devices/datos_gps_actual.h"
 #include "devices/garmin_bytes.h"
+#include "devices/semana_gps.h"
 #include "elements/baliza.h"
 #include "elements/iconos_garmin.h"
 #include "elements/ruta.h"
 #include "geodesy/datum.h"
+#include "platform/clock.h"
 
 using namespace garmin_bytes;
 
@@ -366,10 +368,8 @@ void Lee_PVT_Garmin(int numero, const BufferGarmin& d, TDatosGPSActual& fix) {
   fix.position.lat = g.y;
   const double t = U32(p + 60) * 86400.0 + F64(p + 18) - I16(p + 58);
   if (!(t >= 0.0 && t < 4294967296.0)) LanzaError(TErrorPr::kFailed, "Error: tiempo PVT fuera de rango");
-  const double entero = std::floor(t);
-  TTemps tiempo = Garmin_A_Tiempo(static_cast<uint32_t>(entero));
-  tiempo.AddSeconds(t - entero);
-  static_cast<TTemps&>(fix.time) = tiempo;
+  // Firmware with the week wrap bug reports dates 1024 weeks back.
+  static_cast<TTemps&>(fix.time).FromSeconds(Ciclo_GPS_Cercano(t + kEpocaGarmin, platform::NowUtcMillis()));
   const int tipo = I16(p + 16);
   fix.fix_valid = tipo != 0 && tipo != 1;
   const double este = F32(p + 42), norte = F32(p + 46);

@@ -56,6 +56,8 @@ void Lee_Fecha_Hora_Garmin(int numero, const BufferGarmin& datos, TTemps& t);
 BufferGarmin Escribe_Fecha_Hora_Garmin(int numero, const TTemps& t);
 // Almanac numbers are known but never decoded: an unknown one throws.
 void Comprueba_Almanaque_Garmin(int numero);
+// The real-time record; its time is taken in the 1024-week cycle nearest the
+// clock's present (some firmware wraps its week count into the dates it reports).
 void Lee_PVT_Garmin(int numero, const BufferGarmin& datos, TDatosGPSActual& fix);
 // The satellite packet as the program's own satellite sentence in the fix.
 void Sentencia_Satelites_Garmin(const BufferGarmin& datos, TDatosGPSActual& fix);

@@ -9,6 +9,7 @@
 #include "devices/evento_gps.h"
 #include "devices/protocolos.h"
 #include "devices/puerto_com.h"
+#include "devices/semana_gps.h"
 #include "geodesy/datum.h"
 #include "geodesy/proyeccion_virtual.h"
 #include "geodesy/proyecciones_simples.h"
@@ -136,15 +137,8 @@ bool Lee_Mensaje_Sirf(TRscombase& puerto, MensajeSirf& m, TErrorPr& error) {
 }
 
 TTemps Tiempo_Sirf(int semana, uint32_t centesimas, int64_t ahora_ms) {
-  const double tow = centesimas * 0.01;
-  double segundos = semana * kSegundosSemana + tow + kEpocaGPS;
-  if (semana < 1024) {
-    // The week the receiver counts wraps every 1024 weeks: the cycle nearest now.
-    const double ciclo = 1024.0 * kSegundosSemana;
-    const double ahora = static_cast<double>(ahora_ms) / 1000.0;
-    const double k = std::round((ahora - segundos) / ciclo);
-    if (k > 0) segundos += k * ciclo;
-  }
+  double segundos = semana * kSegundosSemana + centesimas * 0.01 + kEpocaGPS;
+  if (semana < 1024) segundos = Ciclo_GPS_Cercano(segundos, ahora_ms);
   TTemps gps;
   gps.FromSeconds(segundos);
   return Tiempo_GPS_A_UTC(gps);
