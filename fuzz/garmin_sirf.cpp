@@ -27,18 +27,23 @@ void Refusable(F&& f) {
   }
 }
 
+// The receive loop over the input: a head of 6 bytes, then exactly what the scan
+// says is missing, frame after frame until the bytes end or one is refused.
 void Frames(const std::string& bytes) {
-  // The receive loop: scan the head, then decode what the scan calls complete.
-  for (size_t n = 3; n <= bytes.size() && n <= 600; ++n) {
-    const std::string head = bytes.substr(0, n);
-    int missing = -1;
-    Refusable([&] { missing = Faltan_Bytes(head); });
-    if (missing != 0) continue;
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t n = 6;
+    bool refused = true;
     Refusable([&] {
-      const TPaqueteRx p = Decodifica_Trama(head);
+      for (int missing; start + n <= bytes.size() && (missing = Faltan_Bytes(bytes.substr(start, n))) > 0;)
+        n += static_cast<size_t>(missing);
+      if (start + n > bytes.size()) return;
+      const TPaqueteRx p = Decodifica_Trama(bytes.substr(start, n));
       if (!(Decodifica_Trama(Trama_Garmin(p)) == p)) std::abort();
+      refused = false;
     });
-    break;
+    if (refused) return;
+    start += n;
   }
 }
 
