@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "devices/datos_gps_actual.h"
+#include "devices/evento_gps.h"
 #include "devices/protocolos.h"
 #include "devices/puerto_com.h"
 #include "elements/balizas.h"
@@ -290,6 +291,47 @@ TEST_F(ProtocoloGarmin, EcoNoIdentifica) {
   } catch (const TErrorPr& e) {
     EXPECT_EQ(e.message, LanguageText("Comunicaciones", 19));
   }
+}
+
+// Records the messages posted; cancels the transfer at the first text shown.
+class Sumidero : public TEventoGPS {
+ public:
+  explicit Sumidero(TCancelacion& cancel) : cancel_(cancel) {}
+  using TEventoGPS::Envia;
+  int Envia(uint32_t code, uintptr_t, intptr_t, std::unique_ptr<platform::Payload>) override {
+    codigos.push_back(code);
+    if (code == 5689) cancel_ = 1;
+    return 1;
+  }
+  void Envia_Si_No_Pendiente(uint32_t code, uintptr_t w, intptr_t l,
+                             std::unique_ptr<platform::Payload> p) override {
+    Envia(code, w, l, std::move(p));
+  }
+  std::vector<uint32_t> codigos;
+
+ private:
+  TCancelacion& cancel_;
+};
+
+TEST_F(ProtocoloGarmin, EcoConPersistencia) {
+  // Echo after echo: from the fourth on the user is told, and a cancel ends it.
+  ReceptorGarmin r(Config(kCapacidades, R"(, "echo": true)"));
+  REQUIERE_RECEPTOR(r);
+  TPuertoCom puerto;
+  ASSERT_TRUE(puerto.Open_Device(r.Ruta().c_str(), 9600, false));
+  int estado = kEstadoRecibiendo;
+  puerto.estado = &estado;
+  Sumidero sumidero(cancel_);
+  try {
+    garmin_.Identifica(&sumidero, identificacion_, puerto, nullptr, cancel_, 1, serie_, otro_, extra_, 4);
+    ADD_FAILURE() << "an echo identified";
+  } catch (const TErrorPr& e) {
+    EXPECT_EQ(e.code, TErrorPr::kNotOffered);
+    EXPECT_EQ(e.message, LanguageText("Comunicaciones", 8));
+  }
+  EXPECT_EQ(sumidero.codigos, (std::vector<uint32_t>{5202, 5202, 5202, 5202, 5689}));
+  EXPECT_EQ(estado, kEstadoSinDatos);
+  puerto.estado = nullptr;
 }
 
 TEST_F(ProtocoloGarmin, TrackConErroresYVueltas) {
