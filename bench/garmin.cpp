@@ -12,11 +12,13 @@
 #include <sstream>
 #include <string>
 
+#include "bench/datum_list.h"
 #include "bench/ratio_report.h"
 #include "devices/garmin_enlace.h"
 #include "devices/protocolos.h"
 #include "devices/puerto_com.h"
 #include "elements/balizas.h"
+#include "services/idioma.h"
 
 namespace {
 
@@ -91,8 +93,12 @@ void BM_Garmin_Descarga(benchmark::State& state) {
     DString id, a, b, c;
     garmin.Identifica(nullptr, id, puerto, nullptr, cancel, 0, a, b, c, 4);
     TBalizas balizas;
-    garmin.Descarga_Balizas(nullptr, balizas, puerto, cancel);
-    if (balizas.Num_Balizas() != state.range(0)) std::abort();
+    try {
+      garmin.Descarga_Balizas(nullptr, balizas, puerto, cancel);
+    } catch (const TErrorPr& e) {
+      state.SkipWithError((std::string(e.message.Text()) + " " + e.detail.Text()).c_str());
+    }
+    if (balizas.Num_Balizas() != state.range(0)) state.SkipWithError("waypoints missing");
   }
 }
 
@@ -111,6 +117,9 @@ BENCHMARK(BM_Gpsbabel_Descarga)->Arg(10000)->Iterations(1)->Unit(benchmark::kSec
 }  // namespace
 
 int main(int argc, char** argv) {
+  DString error;
+  if (!Idioma().Configure(0, error)) std::fprintf(stderr, "language file: %s\n", error.Text());
+  if (!bench::LoadDatums()) return 1;
   return bench::RunWithRatios(argc, argv, {{"BM_Garmin_Descarga/10000/iterations:1",
                                             "BM_Gpsbabel_Descarga/10000/iterations:1"}});
 }

@@ -492,6 +492,15 @@ void TProtocoloGarmin::Descarga_Balizas(TEventoGPS* evento, TBalizas& balizas, T
                                         const TCancelacion& cancel) {
   TEstadoGarmin& e = Estado(puerto);
   Envia_Con_ACK(puerto, Paquete_Comando(kCmdBalizas), true);
+  // The set is marked modified (its extent recomputed) once, not at every one of
+  // thousands of waypoints; also when the download fails halfway.
+  struct Marca {
+    TBalizas& balizas;
+    int anyadidas = 0;
+    ~Marca() {
+      if (anyadidas > 0) balizas.Marca_Modificado();
+    }
+  } marca{balizas};
   for (bool fin = false; !fin;) {
     TPaqueteRx p = Recibe(puerto);
     if (p.id == kPidRegistros) {
@@ -509,7 +518,8 @@ void TProtocoloGarmin::Descarga_Balizas(TEventoGPS* evento, TBalizas& balizas, T
       auto b = std::make_unique<TBaliza>();
       Lee_Baliza_Garmin(e.caps.baliza, p.datos, *b);
       Envia_ACK(puerto, kPidBaliza);
-      balizas.Anyade_Baliza(b.release());
+      balizas.Anyade_Baliza(b.release(), -1, false);
+      ++marca.anyadidas;
     }
     Paso(evento);
     if (!fin && cancel.load()) Cancelado();
