@@ -25,18 +25,69 @@ class TProtocoloGlobal : public TProtocolo {
   const TProtocolo* Detectado(const TPuertoCom* puerto) const;
 };
 
+// Garmin receivers on a serial line (garmin_protocolo.cpp). What the receiver
+// announced when it was identified (product, capability list) and whether it
+// streams positions belong to the link: they live in the port.
 class TProtocoloGarmin : public TProtocolo {
  public:
   TProtocoloGarmin();
   int Baudios_Forzados(const TPuertoCom*, int) const override { return ficha_.baudios_forzados; }
   int Descarga_Balizas_Con_Tracks() const override { return ficha_.balizas_con_tracks; }
+
+  // Asks for the product and its capability list until the receiver answers (with
+  // `persiste`; else one round). The identification is "id=<product>  <description>";
+  // texto2 gets the unit number ("NA" when it could not be read), texto4 the further
+  // product texts and the capability list; `contexto`, when given, is an int that
+  // receives the product id.
+  void Identifica(TEventoGPS* evento, DString& identificacion, TPuertoCom& puerto, void* contexto,
+                  const TCancelacion& cancel, int persiste, DString& texto2, DString& texto3, DString& texto4,
+                  int orden) override;
+  // The tracks (and the laps that split them, when the receiver lists laps) go into
+  // the collection: the first device track into its last track while that is empty,
+  // further ones appended.
+  void Descarga_Tracks(TEventoGPS* evento, VectorI<TVolGPS>& tracks, TPuertoCom& puerto,
+                       const TCancelacion& cancel) override;
+  void Descarga_Balizas(TEventoGPS* evento, TBalizas& balizas, TPuertoCom& puerto,
+                        const TCancelacion& cancel) override;
+  void Descarga_Rutas(TEventoGPS* evento, VectorI<TRuta>& rutas, TPuertoCom& puerto,
+                      const TCancelacion& cancel) override;
+  void Envia_Balizas(TEventoGPS* evento, TBalizas& balizas, TPuertoCom& puerto, const TCancelacion& cancel) override;
+  void Envia_Rutas(TEventoGPS* evento, TRuta& ruta, TPuertoCom& puerto, const TCancelacion& cancel) override;
+  // Throws TErrorPr code 1 with the count when some points could not be sent.
+  void Envia_Tracks(TEventoGPS* evento, VectorI<TVolGPS>& tracks, TPuertoCom& puerto,
+                    const TCancelacion& cancel) override;
+  // The position, velocity and time stream when the receiver has one, else the
+  // position and the date polled. 1; 0 with `error` filled when the exchange failed.
+  int Pregunta_Datos_Actual(LoteDatosGPSActual& lote, TPuertoCom& puerto, const TCancelacion& cancel, int flag,
+                            TErrorPr& error) override;
+  void Apaga_Dispositivo(TPuertoCom& puerto) override;
+  void Orden_17(TEventoGPS*, TPuertoCom&, void*, int) override {}
+  void Orden_18(TEventoGPS*, TPuertoCom&, void*, int) override {}
+  // `datos`: the UTC time to set (a TTemps), or null for now.
+  void Envia_Fecha_Hora(TPuertoCom& puerto, void* datos) override;
+
+  // Chooses the name tracks are sent under, on the UI thread: true with the name
+  // (empty: each track's own), false to send nothing. Unset: the first track's name.
+  static bool (*elige_nombre_track)(VectorI<TVolGPS>& tracks, DString& nombre);
 };
 
+// SiRF binary receivers (sirf.cpp): positions and satellites only.
 class TProtocolo_Sirf : public TProtocolo {
  public:
   TProtocolo_Sirf();
   int Baudios_Forzados(const TPuertoCom*, int) const override { return ficha_.baudios_forzados; }
   int Descarga_Balizas_Con_Tracks() const override { return ficha_.balizas_con_tracks; }
+  // Reads frames until one arrives ("Sirf"); 0 at once when the bytes are not SiRF.
+  int ConectaP(TEventoGPS* evento, TPuertoCom& puerto, DString& identificacion, const TCancelacion& cancel,
+               void* contexto, int orden, DString& texto2, DString& texto3, DString& texto4, int persiste,
+               TErrorPr& error) override;
+  void Identifica(TEventoGPS* evento, DString& identificacion, TPuertoCom& puerto, void* contexto,
+                  const TCancelacion& cancel, int persiste, DString& texto2, DString& texto3, DString& texto4,
+                  int orden) override;
+  // Frames until a navigation message gives the fix (1); the tracker messages on
+  // the way fill its satellites. 0 with `error` filled otherwise.
+  int Pregunta_Datos_Actual(LoteDatosGPSActual& lote, TPuertoCom& puerto, const TCancelacion& cancel, int flag,
+                            TErrorPr& error) override;
 };
 
 // The line-based protocols (NMEA and the instruments that talk in text lines). The

@@ -5,4 +5,5 @@ void TPuertoCom::Cierra_Puerto() {
   aux_entrada.reset();
   lector_aux.Vacia();
   aux_salida.reset();
+  estado_enlace.reset();
 }

@@ -10,6 +10,13 @@
 #include "services/config_puertos.h"
 #include "services/rscom.h"
 
+// What a protocol remembers about one link between its calls (what a binary
+// device announced when it was identified).
+class TEstadoEnlace {
+ public:
+  virtual ~TEstadoEnlace() = default;
+};
+
 class TPuertoCom : public TRscombase {
  public:
   // No port open, the configuration in its initial state, no auxiliary ports.
@@ -36,4 +43,6 @@ class TPuertoCom : public TRscombase {
   // of the auxiliary input port's.
   TLectorNMEA lector_nmea;
   TLectorNMEA lector_aux;
+  // The state the link's protocol keeps (owned), or null.
+  std::unique_ptr<TEstadoEnlace> estado_enlace;
 };

@@ -132,6 +132,8 @@ seed nmea_stream $testdata/gpsd/*.log $testdata/gpsbabel/waypoints.nmea $testdat
 text nmea_stream $'$GPWPL,4807.038,N,01131.000,E,P00012 A 000850 093802 160305\r\n$GPRTE,2,1,C,07,ALFA  ,BRAVO,,ALFA,\r\n$PMGNWPL,4807.038,N,01131.000,E,1000,F,CASA,Mi casa,a\r\n$PMGNRTE,1,1,c,2,Ida,ALFA,a,BRAVO,a\r\n$PMGNTRK,4807.038,N,01131.000,E,00850,M,093802.50,A,,160305\r\n$PBRWPR,4807.038,N,01131.000,E,,CUMBRE,1234\r\n' \
   $'$GPGGAM,101112,3330.000,S,15115.000,E,1,5,0,812.0,M,0,M,0,0,36.0,90.0,EC-ABC*57\r\n$IIVWR,30.0,L,12.0,N,6.2,M,22.2,K\r\n$IIVWT,45.5,R,10.0,N,5.1,M,18.5,K\r\n$IIVHW,,T,,M,5.5,N,10.2,K\r\n$HEHDT,274.07,T\r\n$d,-15\r\n$D,12,101325,3,4,21.5,6,36,8,18,270,,72\r\n$VABD,1250,,1230,,2.5,,,,9,,18,,13,14\r\n'
 
+seed garmin_sirf $testdata/gpsd-sirf/*.log $testdata/gpsd/garmin18x-bin.log $testdata/gpsd/bu303-*.log
+
 seed route_file $testdata/gpsbabel/route/*.rte
 text route_file $'G  WGS 84\r\nU  1\r\nR  255,Name,2,5\r\nW  A A 42.5000000000\xBAN 1.5000000000\xBAE 27-MAR-62 00:00:00 100.000000 \r\np  A 42.5\xBAN 1.5\xBAE 7.0\r\np  A 42.55\xBAN 1.55\xBAE\r\na photo.jpg,0\r\nW  B A 42.6000000000\xBAN 1.6000000000\xBAE 27-MAR-62 00:00:00 100.000000 \r\n' \
   $'G  European 1950\r\nU  0\r\nz  1.0,42.0,2.0,43.0\r\nW  C U 31T 430000 4484000 27-MAR-62 00:00:00 1.0\r\n'

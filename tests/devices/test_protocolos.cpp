@@ -159,8 +159,17 @@ TEST_F(Protocolos, RespuestasQueDependenDelEnlace) {
   }
 }
 
+// A protocol that keeps every default of the base.
+class Basico : public TProtocolo {
+ public:
+  Basico() : TProtocolo("Basico", "BAS") {}
+  int Baudios_Forzados(const TPuertoCom*, int) const override { return -1; }
+  int Descarga_Balizas_Con_Tracks() const override { return 0; }
+};
+
 TEST_F(Protocolos, ValoresPorDefectoDeLaBase) {
-  TProtocolo& p = *lista.At(5);  // keeps every default it can
+  Basico basico;
+  TProtocolo& p = basico;
   TPuertoCom puerto;
   TCancelacion cancel{0};
   TErrorPr error;

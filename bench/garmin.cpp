@@ -1,0 +1,125 @@
+// Garmin links: frames decoded in memory (waypoint frames per second, against what a
+// 115200-baud line can carry), and a waypoint download from the scripted receiver
+// of the tests on a pseudo-terminal paced at 115200 baud, the program against
+// GPSBabel downloading from the same receiver.
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "bench/datum_list.h"
+#include "bench/ratio_report.h"
+#include "devices/garmin_enlace.h"
+#include "devices/protocolos.h"
+#include "devices/puerto_com.h"
+#include "elements/balizas.h"
+#include "services/idioma.h"
+
+namespace {
+
+constexpr double kBaudios = 115200.0;
+
+// A waypoint frame of the size a D108 record with short texts takes.
+std::string Trama_Baliza(int i) {
+  BufferGarmin d(48 + 16, 0);
+  for (size_t k = 0; k < d.size(); ++k) d[k] = static_cast<uint8_t>((k * 31 + static_cast<size_t>(i)) & 0xFF);
+  return Trama_Garmin(TPaqueteRx(35, d));
+}
+
+void BM_Garmin_Tramas(benchmark::State& state) {
+  std::string flujo;
+  constexpr int kTramas = 1000;
+  for (int i = 0; i < kTramas; ++i) flujo += Trama_Baliza(i);
+  int64_t tramas = 0;
+  for (auto _ : state) {
+    size_t a = 0;
+    while (a < flujo.size()) {
+      size_t n = 6;
+      int faltan;
+      while ((faltan = Faltan_Bytes(flujo.substr(a, n))) > 0) n += static_cast<size_t>(faltan);
+      benchmark::DoNotOptimize(Decodifica_Trama(flujo.substr(a, n)));
+      a += n;
+      ++tramas;
+    }
+  }
+  state.SetItemsProcessed(tramas);
+  state.counters["line_ceiling_per_s"] = kBaudios / 10.0 / (static_cast<double>(flujo.size()) / kTramas);
+}
+BENCHMARK(BM_Garmin_Tramas)->Unit(benchmark::kMillisecond);
+
+// The scripted receiver with n waypoints, paced at the line rate.
+struct Receptor {
+  FILE* proceso = nullptr;
+  int pid = -1;
+  std::string ruta;
+  explicit Receptor(int n) {
+    const std::string config = "/tmp/tarvolin_bench_garmin.json";
+    std::ofstream f(config);
+    f << R"({"product": 130, "description": "eTrex", "caps": "L001 A010 A100 D108", "pace_baud": 115200, )"
+      << R"("waypoints": [)";
+    for (int i = 0; i < n; ++i) {
+      f << (i ? "," : "") << R"({"name": "WP)" << i << R"(", "lat": )" << (40.0 + i * 1e-4) << R"(, "lon": )"
+        << (-3.0 - i * 1e-4) << R"(, "alt": 650, "cmt": "bench", "sym": 18})";
+    }
+    f << "]}";
+    f.close();
+    proceso = ::popen(("/usr/bin/python3 " TARVOLIN_SOURCE "/tests/devices/garmin_device.py " + config +
+                       " 2> /dev/null").c_str(), "r");
+    char linea[256];
+    if (proceso == nullptr || std::fgets(linea, sizeof linea, proceso) == nullptr) std::abort();
+    std::istringstream in(linea);
+    in >> ruta >> pid;
+  }
+  ~Receptor() {
+    ::kill(pid, SIGTERM);
+    ::pclose(proceso);
+  }
+};
+
+void BM_Garmin_Descarga(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    Receptor r(static_cast<int>(state.range(0)));
+    state.ResumeTiming();
+    TPuertoCom puerto;
+    if (!puerto.Open_Device(r.ruta.c_str(), 9600, false)) std::abort();
+    TProtocoloGarmin garmin;
+    TCancelacion cancel{0};
+    DString id, a, b, c;
+    garmin.Identifica(nullptr, id, puerto, nullptr, cancel, 0, a, b, c, 4);
+    TBalizas balizas;
+    try {
+      garmin.Descarga_Balizas(nullptr, balizas, puerto, cancel);
+    } catch (const TErrorPr& e) {
+      state.SkipWithError((std::string(e.message.Text()) + " " + e.detail.Text()).c_str());
+    }
+    if (balizas.Num_Balizas() != state.range(0)) state.SkipWithError("waypoints missing");
+  }
+}
+
+void BM_Gpsbabel_Descarga(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    Receptor r(static_cast<int>(state.range(0)));
+    state.ResumeTiming();
+    const std::string orden = "gpsbabel -w -i garmin -f " + r.ruta + " -o gpx -F /tmp/tarvolin_bench_garmin.gpx";
+    if (std::system(orden.c_str()) != 0) std::abort();
+  }
+}
+BENCHMARK(BM_Garmin_Descarga)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_Gpsbabel_Descarga)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  DString error;
+  if (!Idioma().Configure(0, error)) std::fprintf(stderr, "language file: %s\n", error.Text());
+  if (!bench::LoadDatums()) return 1;
+  return bench::RunWithRatios(argc, argv, {{"BM_Garmin_Descarga/10000/iterations:1",
+                                            "BM_Gpsbabel_Descarga/10000/iterations:1"}});
+}

@@ -1,0 +1,277 @@
+// SiRF binary receivers: frames over a pseudo-terminal (checksum, length limits,
+// resynchronisation), the GPS week and UTC, and gpsd's SiRF captures replayed on a
+// pseudo-terminal against gpsd's expected reports. Also the Garmin binary capture
+// through the Garmin link and its real-time records.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "devices/datos_gps_actual.h"
+#include "devices/garmin_enlace.h"
+#include "devices/garmin_registros.h"
+#include "devices/protocolos.h"
+#include "devices/puerto_com.h"
+#include "devices/sirf.h"
+#include "platform/clock.h"
+#include "tests/common/test_env.h"
+#include "tests/devices/capturas.h"
+#include "tests/geodesy/referencia.h"
+#include "tracks/gps_utc.h"
+
+namespace {
+
+std::string Be16(int v) { return std::string{static_cast<char>(v >> 8), static_cast<char>(v & 0xFF)}; }
+std::string Be32(uint32_t v) { return Be16(static_cast<int>(v >> 16)) + Be16(static_cast<int>(v & 0xFFFF)); }
+
+// A navigation message (id 2) of the payload table.
+std::string Navegacion(int32_t x, int32_t y, int32_t z, int modo1, int semana, uint32_t centesimas) {
+  std::string p(1, '\x02');
+  p += Be32(static_cast<uint32_t>(x)) + Be32(static_cast<uint32_t>(y)) + Be32(static_cast<uint32_t>(z));
+  p += std::string(6, '\0');
+  p += static_cast<char>(modo1);
+  p += '\x07';  // dilution
+  p += '\0';
+  p += Be16(semana) + Be32(centesimas);
+  p += std::string(41 - p.size(), '\0');
+  return p;
+}
+
+int64_t Ms(int y, int m, int d) { return static_cast<int64_t>(TTemps(y, m, d).ToSeconds()) * 1000; }
+
+class Sirf : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    geotest::CargaDatums();
+    char nombre[256];
+    int esclavo = -1;
+    ASSERT_EQ(::openpty(&maestro_, &esclavo, nombre, nullptr, nullptr), 0);
+    ::close(esclavo);
+    ASSERT_TRUE(puerto_.Open_Device(nombre, 4800, true));
+  }
+  void TearDown() override {
+    if (escritor_.joinable()) escritor_.join();
+    puerto_.Cierra_Puerto();
+    ::close(maestro_);
+  }
+  // The device sends `bytes` (the writer waits while the port's buffer is full).
+  void Envia(std::string bytes) {
+    if (escritor_.joinable()) escritor_.join();
+    escritor_ = std::thread([this, bytes] {
+      for (size_t i = 0; i < bytes.size();) {
+        const ssize_t n = ::write(maestro_, bytes.data() + i, std::min<size_t>(bytes.size() - i, 1024));
+        if (n <= 0) return;
+        i += static_cast<size_t>(n);
+      }
+    });
+  }
+  // 1500 bytes that are not SiRF: the reading ends at once (code 0), not after its waits.
+  static std::string Fin() { return std::string(1500, '\x55'); }
+
+  int maestro_ = -1;
+  TPuertoCom puerto_;
+  std::thread escritor_;
+  TProtocolo_Sirf sirf_;
+  TCancelacion cancel_{0};
+};
+
+TEST_F(Sirf, Tramas) {
+  const std::string nav = Navegacion(4360953, 579351, 4604558, 4, 302, 39810228);
+  std::string malo = Trama_Sirf(nav);
+  malo[malo.size() - 3] ^= 1;  // checksum
+  std::string largo = Trama_Sirf(std::string(500, '\x33'));
+  std::string demasiado = Trama_Sirf(std::string(501, '\x33'));
+  Envia(malo + Trama_Sirf(nav) + largo + demasiado.substr(0, 4) + std::string(49, 'x') + std::string("\xA0\x00", 2) +
+        Trama_Sirf("\x09zz") + std::string(60, 'y') + "\xA0\x01" + Be16(1) + "\x0B" + Be16(0x0B) + "\xB0\xB3");
+  MensajeSirf m;
+  TErrorPr e;
+  EXPECT_FALSE(Lee_Mensaje_Sirf(puerto_, m, e));
+  EXPECT_STREQ(e.message.Text(), "Error de checksum SiRF");
+  ASSERT_TRUE(Lee_Mensaje_Sirf(puerto_, m, e)) << e.message.Text();
+  EXPECT_EQ(m.datos, nav);
+  ASSERT_TRUE(Lee_Mensaje_Sirf(puerto_, m, e)) << "500 bytes are allowed";
+  EXPECT_EQ(m.longitud, 500);
+  EXPECT_FALSE(Lee_Mensaje_Sirf(puerto_, m, e));
+  EXPECT_STREQ(e.message.Text(), "Error in packet size.");
+  // Noise and a false start: found again.
+  ASSERT_TRUE(Lee_Mensaje_Sirf(puerto_, m, e)) << e.message.Text();
+  EXPECT_EQ(m.datos, "\x09zz");
+  // After 50 bytes of noise any byte after 0xA0 starts a frame.
+  ASSERT_TRUE(Lee_Mensaje_Sirf(puerto_, m, e)) << e.message.Text();
+  EXPECT_EQ(m.datos, "\x0B");
+  Envia(std::string(500, 'n'));
+  EXPECT_FALSE(Lee_Mensaje_Sirf(puerto_, m, e));
+  EXPECT_EQ(e.code, TErrorPr::kNotOffered);
+  EXPECT_STREQ(e.message.Text(), "Error, received data is not SIRF protocol!");
+}
+
+TEST_F(Sirf, SemanaYHora) {
+  // Week 200, time of week 0: 2003-06-22 00:00:00 GPS, 13 s ahead of UTC then.
+  EXPECT_TRUE(Tiempo_Sirf(200, 0, Ms(2003, 7, 1)) == TTemps(2003, 6, 21, 23, 59, 47));
+  // The 10-bit week after the 2019 wrap, and a full week number.
+  EXPECT_TRUE(Tiempo_Sirf(2, 0, Ms(2019, 4, 24)) == TTemps(2019, 4, 20, 23, 59, 42));
+  EXPECT_TRUE(Tiempo_Sirf(2050, 0, Ms(2005, 1, 1)) == TTemps(2019, 4, 20, 23, 59, 42));
+  EXPECT_TRUE(Tiempo_Sirf(302, 0, Ms(2005, 6, 1)) == TTemps(2005, 6, 4, 23, 59, 47));
+
+  TDatosGPSActual fix;
+  ASSERT_TRUE(Lee_Navegacion_Sirf(Navegacion(4360953, 579351, 4604558, 0x80, 302, 0), fix, Ms(2005, 6, 1)));
+  EXPECT_FALSE(fix.fix_valid) << "mode 0x80 is negative";
+  EXPECT_EQ(fix.hdop, 7.0);
+  EXPECT_FALSE(Lee_Navegacion_Sirf(std::string(40, '\x02'), fix, 0));
+  std::string rastreo(185, '\0');
+  rastreo[0] = 4;
+  rastreo[7] = 12;
+  rastreo[8] = 17;
+  rastreo[9] = 100;  // azimuth 150
+  rastreo[10] = 90;  // elevation 45
+  rastreo[11] = 0;
+  rastreo[12] = static_cast<char>(0xBF);
+  ASSERT_TRUE(Sentencia_Satelites_Sirf(rastreo, fix));
+  EXPECT_EQ(std::string(fix.gsv_text.Text()).substr(0, 36), "$QJXSIRFGSV,12,12,17,45.0,150.0,0.8,");
+  EXPECT_FALSE(Sentencia_Satelites_Sirf(rastreo.substr(0, 184), fix));
+}
+
+TEST_F(Sirf, SoloSatelites) {
+  std::string rastreo(185, '\0');
+  rastreo[0] = 4;
+  std::string flujo;
+  for (int i = 0; i < 50; ++i) flujo += Trama_Sirf(rastreo);
+  Envia(flujo);
+  LoteDatosGPSActual lote;
+  TErrorPr e;
+  EXPECT_EQ(sirf_.Pregunta_Datos_Actual(lote, puerto_, cancel_, 0, e), 0);
+  EXPECT_STREQ(e.message.Text(), "Sirf error: No position messages received!");
+  EXPECT_NE(lote.Actual().gsv_text.FindText("$QJXSIRFGSV,0,12,"), -1);
+}
+
+// The valid fixes of a SiRF capture replayed through the real-time reading.
+std::vector<TDatosGPSActual> Reproduce(TPuertoCom& puerto, TProtocolo_Sirf& sirf, const std::string& ruta,
+                                       std::thread& escritor, int maestro) {
+  std::ifstream f(ruta, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  std::string bytes = ss.str();
+  size_t inicio = 0;
+  while (inicio < bytes.size() && bytes[inicio] == '#') inicio = bytes.find('\n', inicio) + 1;
+  bytes = bytes.substr(inicio) + std::string(1500, '\x55');
+  escritor = std::thread([bytes, maestro] {
+    for (size_t i = 0; i < bytes.size();) {
+      const ssize_t n = ::write(maestro, bytes.data() + i, std::min<size_t>(bytes.size() - i, 1024));
+      if (n <= 0) return;
+      i += static_cast<size_t>(n);
+    }
+  });
+  std::vector<TDatosGPSActual> fixes;
+  TCancelacion cancel{0};
+  for (int i = 0; i < 10000; ++i) {
+    LoteDatosGPSActual lote;
+    TErrorPr e;
+    if (sirf.Pregunta_Datos_Actual(lote, puerto, cancel, 0, e) == 0) {
+      if (e.code == TErrorPr::kNotOffered) break;
+      continue;
+    }
+    if (lote.Actual().fix_valid) fixes.push_back(lote.Actual());
+  }
+  return fixes;
+}
+
+TEST_F(Sirf, CapturasDeGpsd) {
+  REQUIRE_SHARED_TESTDATA();
+  struct Caso {
+    const char* fichero;
+    int y, m, d;  // when it was recorded: the clock of the replay
+    size_t fixes;  // valid navigation messages in it
+  } casos[] = {{"gpsd/bu303-moving.log", 2005, 6, 9, 12},
+               {"gpsd/bu303-climbing.log", 2005, 6, 9, 8},
+               {"gpsd/bu303-nofix.log", 2005, 6, 9, 0},
+               {"gpsd-sirf/ublox-sirf1.log", 2005, 6, 11, 7},
+               {"gpsd-sirf/sirfstarv.log", 2019, 4, 24, 59}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.fichero);
+    platform::ManualClock reloj(Ms(c.y, c.m, c.d));
+    platform::ScopedClock instalado(reloj);
+    const std::string ruta = testenv::SharedTestdata() + c.fichero;
+    const std::vector<TDatosGPSActual> fixes = Reproduce(puerto_, sirf_, ruta, escritor_, maestro_);
+    escritor_.join();
+    std::vector<devtest::Informe> tpv;
+    for (const devtest::Paso& p : devtest::LeeChk(ruta + ".chk"))
+      for (const devtest::Informe& i : p.informes)
+        if (i.clase == "TPV" && i.Tiene("lat") && i.texto.count("time")) tpv.push_back(i);
+    size_t iguales = 0;
+    for (const TDatosGPSActual& f : fixes) {
+      // Where the receiver does not say the leap seconds gpsd takes its own count (18)
+      // for them; the program takes the count in force at the fix's date (13 s in
+      // 2005). A receiver's own UTC message gives gpsd the right count.
+      const double t = f.time.ToSeconds(), gpsd_18 = t + Segundos_GPS_UTC(f.time) - 18;
+      for (const devtest::Informe& i : tpv) {
+        // gpsd may stamp a fix with another message's time of the same second.
+        const double ti = devtest::SegundosIso(i.texto.at("time"));
+        if (std::fabs(ti - t) > 0.02 && std::fabs(ti - gpsd_18) > 0.02) continue;
+        // Positions from whole metres of the earth-centred frame: within 2 m.
+        EXPECT_NEAR(f.position.lat, i.num.at("lat"), 2e-5) << i.texto.at("time");
+        EXPECT_NEAR(f.position.lon, i.num.at("lon"), 2e-5) << i.texto.at("time");
+        ++iguales;
+        break;
+      }
+    }
+    // A few navigation messages fall where gpsd reports another message's fix.
+    EXPECT_GE(iguales * 10, fixes.size() * 9) << iguales << " of " << fixes.size() << " fixes are gpsd's";
+    EXPECT_EQ(fixes.size(), c.fixes);
+  }
+}
+
+TEST_F(Sirf, CapturaBinariaGarmin) {
+  REQUIRE_SHARED_TESTDATA();
+  const std::string ruta = testenv::SharedTestdata() + "gpsd/garmin18x-bin.log";
+  std::ifstream f(ruta, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  std::string bytes = ss.str();
+  size_t inicio = 0;
+  while (inicio < bytes.size() && bytes[inicio] == '#') inicio = bytes.find('\n', inicio) + 1;
+  Envia(bytes.substr(inicio));
+  std::vector<TDatosGPSActual> fixes;
+  int satelites = 0, errores = 0;
+  for (;;) {
+    TPaqueteRx p;
+    TErrorPr e;
+    if (!Recibe_Paquete(puerto_, p, 300, e)) {
+      if (e.flag == 1) break;
+      ++errores;  // the capture ends in the middle of a frame
+      continue;
+    }
+    TDatosGPSActual fix;
+    if (p.id == 114) {
+      Sentencia_Satelites_Garmin(p.datos, fix);
+      satelites += fix.satellites > 0;
+    } else if (p.id == 51) {
+      Lee_PVT_Garmin(800, p.datos, fix);
+      fixes.push_back(fix);
+    }
+  }
+  EXPECT_LE(errores, 1);
+  EXPECT_EQ(satelites, 29);
+  ASSERT_EQ(fixes.size(), 29u);
+  std::vector<devtest::Informe> tpv;
+  for (const devtest::Paso& p : devtest::LeeChk(ruta + ".chk"))
+    for (const devtest::Informe& i : p.informes)
+      if (i.clase == "TPV" && i.Tiene("lat")) tpv.push_back(i);
+  ASSERT_EQ(tpv.size(), 29u);
+  for (size_t k = 0; k < fixes.size(); ++k) {
+    // The receiver's dates are 1024 weeks back: they come out in December 2019.
+    EXPECT_NEAR(fixes[k].time.ToSeconds(), devtest::SegundosIso(tpv[k].texto.at("time")), 0.005) << k;
+    EXPECT_NEAR(fixes[k].position.lat, tpv[k].num.at("lat"), 1e-8);
+    EXPECT_NEAR(fixes[k].position.lon, tpv[k].num.at("lon"), 1e-8);
+    EXPECT_NEAR(*fixes[k].altitude, tpv[k].num.at("altMSL"), 0.01);
+    EXPECT_NEAR(*fixes[k].speed, tpv[k].num.at("speed"), 0.01);
+  }
+}
+
+}  // namespace
