@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "graphics/dib.h"
@@ -248,8 +249,36 @@ void Canvas::Disc(double cx, double cy, double radius, SpanFn& span) {
   }
 }
 
+// The disc of a pen about the centre of pixel (0, 0): its rows and their
+// first and last pixels. A disc about the centre of pixel (X, Y) is the same
+// moved by (X, Y): with half-pixel centres and a radius of whole or half
+// pixels the row limits differ from whole numbers either by nothing or by far
+// more than the rounding of coordinates below 2^22.
+struct Canvas::DiscRows {
+  static constexpr int kMaxWidth = 64;
+  int top = 0, count = 0;
+  int x0[kMaxWidth + 2], x1[kMaxWidth + 2];
+
+  explicit DiscRows(double radius) {
+    top = CeilInt(0.5 - radius - 0.5);
+    const int bottom = FloorInt(0.5 + radius - 0.5);
+    for (int y = top; y <= bottom; ++y, ++count) {
+      const double dy = y + 0.5 - 0.5, half = std::sqrt(std::max(0.0, radius * radius - dy * dy));
+      x0[count] = CeilInt(0.5 - half - 0.5);
+      x1[count] = FloorInt(0.5 + half - 0.5);
+    }
+  }
+  template <class SpanFn>
+  void Paint(PointI centre, int height, SpanFn& span) const {
+    for (int k = 0; k < count; ++k) {
+      const int y = centre.y + top + k;
+      if (y >= 0 && y < height && x0[k] <= x1[k]) span(y, centre.x + x0[k], centre.x + x1[k]);
+    }
+  }
+};
+
 template <class SpanFn>
-void Canvas::WideLine(PointI a, PointI b, SpanFn& span, PointD& joint) {
+void Canvas::WideLine(PointI a, PointI b, SpanFn& span, PointD& joint, const DiscRows* disc) {
   const double w = pen_.width / 2.0;
   double x0 = a.x + 0.5, y0 = a.y + 0.5, x1 = b.x + 0.5, y1 = b.y + 0.5;
   // Ends within the box are left as they are, which is what the cut gives them.
@@ -267,8 +296,14 @@ void Canvas::WideLine(PointI a, PointI b, SpanFn& span, PointD& joint) {
     ScanFill(quad, 4, 0, height_, span);
   }
   // The disc the previous segment ended with is not painted again.
-  if (!(joint.x == x0 && joint.y == y0)) Disc(x0, y0, w, span);
-  Disc(x1, y1, w, span);
+  const bool first = !(joint.x == x0 && joint.y == y0);
+  if (inside && disc != nullptr) {
+    if (first) disc->Paint(a, height_, span);
+    disc->Paint(b, height_, span);
+  } else {
+    if (first) Disc(x0, y0, w, span);
+    Disc(x1, y1, w, span);
+  }
   joint = {x1, y1};
 }
 
@@ -280,6 +315,9 @@ void Canvas::Polyline(const PointI* points, int n) {
     // paint every disc of every segment.
     const bool copy = rop_ == kRopCopyPen;
     PointD joint{NAN, NAN};
+    std::optional<DiscRows> rows;
+    if (pen_.width <= DiscRows::kMaxWidth && width_ < (1 << 22) && height_ < (1 << 22)) rows.emplace(pen_.width / 2.0);
+    const DiscRows* disc = rows ? &*rows : nullptr;
     auto span = [&](int y, int xa, int xb) { Span(y, std::max(xa, -1), std::min(xb, width_), value); };
     if (copy && clip_.size() == 1) {
       // The common case: one clip rectangle.
@@ -288,10 +326,10 @@ void Canvas::Polyline(const PointI* points, int n) {
         xa = std::max(xa, c.left), xb = std::min(xb, c.right - 1);
         if (y >= c.top && y < c.bottom && xa <= xb) Fill16(Row(y) + xa, xb - xa + 1, value);
       };
-      for (int i = 1; i < n; ++i) WideLine(points[i - 1], points[i], plain, joint);
+      for (int i = 1; i < n; ++i) WideLine(points[i - 1], points[i], plain, joint, disc);
     } else {
       for (int i = 1; i < n; ++i) {
-        WideLine(points[i - 1], points[i], span, joint);
+        WideLine(points[i - 1], points[i], span, joint, disc);
         if (!copy) joint = {NAN, NAN};
       }
     }

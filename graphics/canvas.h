@@ -155,8 +155,10 @@ class Canvas {
   // A segment of a wide pen: a rectangle and a disc at each end, its rows
   // given to span(y, x0, x1). `joint` is the centre of the disc last painted,
   // left out at the start; it becomes this segment's end (NaN when none).
+  // `disc`, when given, holds the rows of the pen's disc about a pixel centre.
+  struct DiscRows;
   template <class SpanFn>
-  void WideLine(PointI a, PointI b, SpanFn& span, PointD& joint);
+  void WideLine(PointI a, PointI b, SpanFn& span, PointD& joint, const DiscRows* disc);
   void FillPolygon(const PointI* points, int n);
   template <class SpanFn>
   void Disc(double cx, double cy, double radius, SpanFn& span);
