@@ -2,7 +2,7 @@
 // geographic projection in degrees, so positions are the plane points):
 //   point in polygon: 1,000,000 random points against a 10,000-vertex star
 //     polygon, ours (Contiene_Punto) against GEOSPreparedContains;
-//   nearest segment: 1,000 random points among the 100,000 segments of one
+//   nearest segment: 100,000 random points among the 100,000 segments of one
 //     line, ours (Busca_Cercano, vertices and segments within a tolerance
 //     that holds the whole line) against GEOSSTRtree_nearest over the
 //     segments (the tree built outside the timing, as ours keeps its
@@ -22,7 +22,7 @@
 namespace {
 
 constexpr int kVertices = 10000, kConsultas = 1000000;
-constexpr int kSegmentos = 100000, kCercanos = 1000;
+constexpr int kSegmentos = 100000, kCercanos = 100000;
 
 const TProyeccion& Geografica() {
   static const TProyeccion p = [] {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "graphics/dib.h"
@@ -223,37 +224,119 @@ void Canvas::ThinLine(PointI a, PointI b, std::uint16_t value, int& pattern_pos,
   }
 }
 
-void Canvas::Disc(double cx, double cy, double radius, std::uint16_t value) {
-  const int top = static_cast<int>(std::ceil(cy - radius - 0.5)), bottom = static_cast<int>(std::floor(cy + radius - 0.5));
+namespace {
+
+// Ceiling and floor of values well inside the int range, without a call.
+int CeilInt(double v) {
+  const int i = static_cast<int>(v);
+  return i + (i < v);
+}
+int FloorInt(double v) {
+  const int i = static_cast<int>(v);
+  return i - (i > v);
+}
+
+}  // namespace
+
+// The centre lies within a few radii of the surface (the wide line's cut box).
+template <class SpanFn>
+void Canvas::Disc(double cx, double cy, double radius, SpanFn& span) {
+  const int top = CeilInt(cy - radius - 0.5), bottom = FloorInt(cy + radius - 0.5);
   for (int y = std::max(top, 0); y <= std::min(bottom, height_ - 1); ++y) {
     const double dy = y + 0.5 - cy, half = std::sqrt(std::max(0.0, radius * radius - dy * dy));
-    const int x0 = static_cast<int>(std::ceil(cx - half - 0.5)), x1 = static_cast<int>(std::floor(cx + half - 0.5));
-    if (x0 <= x1) Span(y, std::max(x0, -1), std::min(x1, width_), value);
+    const int x0 = CeilInt(cx - half - 0.5), x1 = FloorInt(cx + half - 0.5);
+    if (x0 <= x1) span(y, x0, x1);
   }
 }
 
-void Canvas::WideLine(PointI a, PointI b, std::uint16_t value) {
+// The disc of a pen about the centre of pixel (0, 0): its rows and their
+// first and last pixels. A disc about the centre of pixel (X, Y) is the same
+// moved by (X, Y): with half-pixel centres and a radius of whole or half
+// pixels the row limits differ from whole numbers either by nothing or by far
+// more than the rounding of coordinates below 2^22.
+struct Canvas::DiscRows {
+  static constexpr int kMaxWidth = 64;
+  int top = 0, count = 0;
+  int x0[kMaxWidth + 2], x1[kMaxWidth + 2];
+
+  explicit DiscRows(double radius) {
+    top = CeilInt(0.5 - radius - 0.5);
+    const int bottom = FloorInt(0.5 + radius - 0.5);
+    for (int y = top; y <= bottom; ++y, ++count) {
+      const double dy = y + 0.5 - 0.5, half = std::sqrt(std::max(0.0, radius * radius - dy * dy));
+      x0[count] = CeilInt(0.5 - half - 0.5);
+      x1[count] = FloorInt(0.5 + half - 0.5);
+    }
+  }
+  template <class SpanFn>
+  void Paint(PointI centre, int height, SpanFn& span) const {
+    for (int k = 0; k < count; ++k) {
+      const int y = centre.y + top + k;
+      if (y >= 0 && y < height && x0[k] <= x1[k]) span(y, centre.x + x0[k], centre.x + x1[k]);
+    }
+  }
+};
+
+template <class SpanFn>
+void Canvas::WideLine(PointI a, PointI b, SpanFn& span, PointD& joint, const DiscRows* disc) {
   const double w = pen_.width / 2.0;
   double x0 = a.x + 0.5, y0 = a.y + 0.5, x1 = b.x + 0.5, y1 = b.y + 0.5;
-  if (!ClipToBox(x0, y0, x1, y1, -w - 2, -w - 2, width_ + w + 2, height_ + w + 2)) return;
+  // Ends within the box are left as they are, which is what the cut gives them.
+  const double left = -w - 2, top = -w - 2, right = width_ + w + 2, bottom = height_ + w + 2;
+  const bool inside = x0 >= left && x0 <= right && x1 >= left && x1 <= right && y0 >= top && y0 <= bottom &&
+                      y1 >= top && y1 <= bottom;
+  if (!inside && !ClipToBox(x0, y0, x1, y1, left, top, right, bottom)) {
+    joint = {NAN, NAN};
+    return;
+  }
   const double len = std::hypot(x1 - x0, y1 - y0);
   if (len > 0) {
     const double nx = -(y1 - y0) / len * w, ny = (x1 - x0) / len * w;
     const PointD quad[4] = {{x0 + nx, y0 + ny}, {x1 + nx, y1 + ny}, {x1 - nx, y1 - ny}, {x0 - nx, y0 - ny}};
-    ScanFill(quad, 4, 0, height_, [&](int y, int xa, int xb) { Span(y, std::max(xa, -1), std::min(xb, width_), value); });
+    ScanFill(quad, 4, 0, height_, span);
   }
-  Disc(x0, y0, w, value);
-  Disc(x1, y1, w, value);
+  // The disc the previous segment ended with is not painted again.
+  const bool first = !(joint.x == x0 && joint.y == y0);
+  if (inside && disc != nullptr) {
+    if (first) disc->Paint(a, height_, span);
+    disc->Paint(b, height_, span);
+  } else {
+    if (first) Disc(x0, y0, w, span);
+    Disc(x1, y1, w, span);
+  }
+  joint = {x1, y1};
 }
 
 void Canvas::Polyline(const PointI* points, int n) {
   if (!base_ || !points || n < 2 || pen_.style == kPenNull) return;
   const std::uint16_t value = Rgb565(pen_.colour);
-  int pattern_pos = 0;
-  for (int i = 1; i < n; ++i) {
-    if (pen_.width > 1) WideLine(points[i - 1], points[i], value);
-    else ThinLine(points[i - 1], points[i], value, pattern_pos, false);
+  if (pen_.width > 1) {
+    // Painting twice changes nothing only with the copy operation: the others
+    // paint every disc of every segment.
+    const bool copy = rop_ == kRopCopyPen;
+    PointD joint{NAN, NAN};
+    std::optional<DiscRows> rows;
+    if (pen_.width <= DiscRows::kMaxWidth && width_ < (1 << 22) && height_ < (1 << 22)) rows.emplace(pen_.width / 2.0);
+    const DiscRows* disc = rows ? &*rows : nullptr;
+    auto span = [&](int y, int xa, int xb) { Span(y, std::max(xa, -1), std::min(xb, width_), value); };
+    if (copy && clip_.size() == 1) {
+      // The common case: one clip rectangle.
+      const RectI c = clip_[0];
+      auto plain = [&](int y, int xa, int xb) {
+        xa = std::max(xa, c.left), xb = std::min(xb, c.right - 1);
+        if (y >= c.top && y < c.bottom && xa <= xb) Fill16(Row(y) + xa, xb - xa + 1, value);
+      };
+      for (int i = 1; i < n; ++i) WideLine(points[i - 1], points[i], plain, joint, disc);
+    } else {
+      for (int i = 1; i < n; ++i) {
+        WideLine(points[i - 1], points[i], span, joint, disc);
+        if (!copy) joint = {NAN, NAN};
+      }
+    }
+    return;
   }
+  int pattern_pos = 0;
+  for (int i = 1; i < n; ++i) ThinLine(points[i - 1], points[i], value, pattern_pos, false);
 }
 
 void Canvas::Polygon(const PointI* points, int n) {

@@ -20,6 +20,7 @@
 #include "graphics/font.h"
 
 class TDibIG;
+struct PointD;
 
 // Pen styles; widths above 1 draw solid whatever the style.
 constexpr int kPenSolid = 0;
@@ -151,9 +152,16 @@ class Canvas {
  private:
   void ResetClipToSurface();
   void ThinLine(PointI a, PointI b, std::uint16_t value, int& pattern_pos, bool last);
-  void WideLine(PointI a, PointI b, std::uint16_t value);
+  // A segment of a wide pen: a rectangle and a disc at each end, its rows
+  // given to span(y, x0, x1). `joint` is the centre of the disc last painted,
+  // left out at the start; it becomes this segment's end (NaN when none).
+  // `disc`, when given, holds the rows of the pen's disc about a pixel centre.
+  struct DiscRows;
+  template <class SpanFn>
+  void WideLine(PointI a, PointI b, SpanFn& span, PointD& joint, const DiscRows* disc);
   void FillPolygon(const PointI* points, int n);
-  void Disc(double cx, double cy, double radius, std::uint16_t value);
+  template <class SpanFn>
+  void Disc(double cx, double cy, double radius, SpanFn& span);
   std::uint16_t SourcePixel(int x, int y) const;
   void BlendPixel(int x, int y, std::uint16_t value, int coverage);
 

@@ -545,12 +545,16 @@ bool TCapasPolilineas::Guarda_Como(const char* fichero, DString& error, TMonitor
   return true;
 }
 
+// A stream in text mode asks for the layer text, which its owner writes and
+// reads itself (the map definition text): the binary block stays out of it.
 bool TCapasPolilineas::Guarda_Stream(TFicheroQJX& f) {
+  if ((f.Flags() & TFicheroQJX::kText) != 0) return true;
   Guarda_Binario(f);
   return !f.HasError();
 }
 
 bool TCapasPolilineas::Lee_Stream(TFicheroQJX& f) {
+  if ((f.Flags() & TFicheroQJX::kText) != 0) return false;
   DString error;
   return Lee_Binario(f, error, nullptr);
 }

@@ -24,6 +24,7 @@
 #include "core/vectores.h"
 #include "elements/polilinea_coords.h"
 
+class BoxTree;
 class IDCcoord;
 class TCapaPolilineas;
 class TDatosShapeDBF;
@@ -230,14 +231,13 @@ class TPolilineaVectorial : public TPolilineaCoords {
   std::vector<vector2D> proyectados_;
   // The segments of the projected points by horizontal band (built by the
   // first containment test: segments within parts, the closing segment of
-  // closed lines) and by square cell (built by the first nearest search:
-  // every segment), both dropped when the projected points change.
+  // closed lines) and in an R-tree (built by the first nearest search: every
+  // segment), both dropped when the projected points change.
   struct Bandas;
-  struct Celdas;
   std::shared_ptr<const Bandas> bandas_contiene_;
-  std::shared_ptr<const Celdas> bandas_busca_;
+  std::shared_ptr<const BoxTree> arbol_segmentos_;
   void Olvida_Bandas() {
     bandas_contiene_.reset();
-    bandas_busca_.reset();
+    arbol_segmentos_.reset();
   }
 };

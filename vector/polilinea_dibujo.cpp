@@ -2,6 +2,7 @@
 // the painting of lines, areas, meshes and point features.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "core/color.h"
 #include "graphics/canvas.h"
@@ -187,7 +188,20 @@ void TPolilineaVectorial::Dibuja(IDCcoord& vista, int modo, const TEstiloPolilin
   const int m = static_cast<int>(indices.size());
   PointI* pantalla = vista.PointBuffer(m);
   if (pantalla == nullptr) return;
-  for (int k = 0; k < m; ++k) vista.ProjectedToScreen(proyectados_[indices[k]], pantalla[k]);
+  if (vista.IsPerspective()) {
+    // Points above the horizon row (or behind the viewer) are moved along
+    // their segments onto that row.
+    std::uint8_t* visibles = vista.FlagBuffer(m);
+    if (visibles == nullptr) return;
+    const int horizonte = vista.HorizonRow();
+    for (int k = 0; k < m; ++k) {
+      const bool delante = vista.WorldToPixelFront(proyectados_[indices[k]], pantalla[k]);
+      visibles[k] = delante && pantalla[k].y >= horizonte ? 1 : 0;
+    }
+    vista.ClipPointsToRow(m, horizonte, cerrar);
+  } else {
+    for (int k = 0; k < m; ++k) vista.ProjectedToScreen(proyectados_[indices[k]], pantalla[k]);
+  }
   const TPlumaLinea pluma = Pluma_Linea(e, escala);
   vista.SetPen(TColorIG(pluma.color), pluma.ancho, pluma.estilo);
   if (pluma.estilo >= 6) vista.SetBrush(TColorIG(pluma.interior));

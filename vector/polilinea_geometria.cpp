@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/box_tree.h"
 #include "core/geometria.h"
 #include "geodesy/distancias.h"
 #include "geodesy/proyeccion.h"
@@ -112,66 +113,24 @@ struct TPolilineaVectorial::Bandas {
   }
 };
 
-// Square cells over the projected points, each listing the segments whose
-// box reaches into it, about one segment per cell.
-struct TPolilineaVectorial::Celdas {
-  double x0 = 0, y0 = 0, lado = 1;
-  int nx = 1, ny = 1;
-  std::vector<std::vector<int>> segmentos;  // first vertex of each segment, per cell
+namespace {
 
-  int Col(double x) const { return static_cast<int>(std::clamp(std::floor((x - x0) / lado), 0.0, nx - 1.0)); }
-  int Fila(double y) const { return static_cast<int>(std::clamp(std::floor((y - y0) / lado), 0.0, ny - 1.0)); }
-  double Distancia(int cx, int cy, const vector2D& q) const {
-    const double ax = x0 + lado * cx, ay = y0 + lado * cy;
-    const double dx = q.x < ax ? ax - q.x : q.x > ax + lado ? q.x - ax - lado : 0.0;
-    const double dy = q.y < ay ? ay - q.y : q.y > ay + lado ? q.y - ay - lado : 0.0;
-    return std::sqrt(dx * dx + dy * dy);
+// The segments of the projected points in a packed R-tree, each box grown by
+// more than the tolerances of PointSegmentDistance (1e-5 around the end it
+// measures from, 1e-6 of the length across the line), so that no segment that
+// function calls near is pruned by its box.
+std::shared_ptr<const BoxTree> Arbol_Segmentos(const std::vector<vector2D>& xy) {
+  std::vector<BoxTree::Box> cajas(xy.size() - 1);
+  for (size_t i = 0; i + 1 < xy.size(); ++i) {
+    const vector2D& a = xy[i];
+    const vector2D& b = xy[i + 1];
+    const double m = 1e-5 + 2e-6 * std::sqrt(Distancia2(a, b));
+    cajas[i] = {std::min(a.x, b.x) - m, std::min(a.y, b.y) - m, std::max(a.x, b.x) + m, std::max(a.y, b.y) + m};
   }
-  // Calls f with the segments of every cell nearer to q than `limite()` (read
-  // anew after each cell), in rings of cells around q's cell.
-  template <class L, class F>
-  void Recorre(const vector2D& q, L limite, F f) const {
-    const int cx = Col(q.x), cy = Fila(q.y);
-    for (int j = 0; j <= std::max(nx, ny); ++j) {
-      if (j > 1 && (j - 1) * lado >= limite()) break;
-      for (int y = cy - j; y <= cy + j; ++y) {
-        if (y < 0 || y >= ny) continue;
-        const int paso = (y == cy - j || y == cy + j) ? 1 : 2 * j;
-        for (int x = cx - j; x <= cx + j; x += std::max(1, paso)) {
-          if (x < 0 || x >= nx || Distancia(x, y, q) >= limite()) continue;
-          for (int s : segmentos[static_cast<size_t>(y) * nx + x]) f(s);
-        }
-      }
-    }
-  }
+  return std::make_shared<const BoxTree>(cajas);
+}
 
-  static std::shared_ptr<const Celdas> Construye(const std::vector<vector2D>& xy) {
-    auto c = std::make_shared<Celdas>();
-    double x1 = xy[0].x, y1 = xy[0].y;
-    c->x0 = x1;
-    c->y0 = y1;
-    for (const vector2D& v : xy) {
-      c->x0 = std::min(c->x0, v.x);
-      c->y0 = std::min(c->y0, v.y);
-      x1 = std::max(x1, v.x);
-      y1 = std::max(y1, v.y);
-    }
-    const double n = static_cast<double>(xy.size());
-    const double ancho = std::max(x1 - c->x0, 1e-300), alto = std::max(y1 - c->y0, 1e-300);
-    c->lado = std::max({std::sqrt(ancho * alto / n), ancho / n, alto / n, 1e-300});
-    c->nx = static_cast<int>(std::min(ancho / c->lado + 1, n + 1));
-    c->ny = static_cast<int>(std::min(alto / c->lado + 1, n + 1));
-    c->segmentos.resize(static_cast<size_t>(c->nx) * c->ny);
-    for (int i = 0; i + 1 < static_cast<int>(xy.size()); ++i) {
-      const vector2D& a = xy[i];
-      const vector2D& b = xy[i + 1];
-      for (int y = c->Fila(std::min(a.y, b.y)); y <= c->Fila(std::max(a.y, b.y)); ++y)
-        for (int x = c->Col(std::min(a.x, b.x)); x <= c->Col(std::max(a.x, b.x)); ++x)
-          c->segmentos[static_cast<size_t>(y) * c->nx + x].push_back(i);
-    }
-    return c;
-  }
-};
+}  // namespace
 
 bool TPolilineaVectorial::Contiene_Punto(const TPuntoCoord& posicion, const TProyeccion* p) {
   if (!Calcula_Proyectados(p)) return false;
@@ -216,9 +175,10 @@ bool TPolilineaVectorial::Busca_Cercano_Plano(const vector2D& q, double toleranc
                                               const TProyeccion* p, int flags) {
   if (!Calcula_Proyectados(p)) return false;
   const int n = static_cast<int>(proyectados_.size());
-  if (n >= 2 && !bandas_busca_) bandas_busca_ = Celdas::Construye(proyectados_);
+  if (n >= 2 && !arbol_segmentos_) arbol_segmentos_ = Arbol_Segmentos(proyectados_);
   // Every vertex and segment in index order, nearest first, the earliest of
-  // equals kept; only the bands that can hold something nearer are looked at.
+  // equals kept; only the segments whose box can hold something nearer are
+  // looked at.
   vertice = -1;
   double mejor = tolerancia2;
   auto mira_vertice = [&](int i) {
@@ -232,7 +192,7 @@ bool TPolilineaVectorial::Busca_Cercano_Plano(const vector2D& q, double toleranc
   if ((flags & kBuscaVertices) != 0) {
     if (n == 1) mira_vertice(0);
     else
-      bandas_busca_->Recorre(q, [&] { return std::sqrt(mejor); }, [&](int s) {
+      arbol_segmentos_->VisitNear(q, [&] { return mejor; }, [&](int s) {
         mira_vertice(s);
         mira_vertice(s + 1);
       });
@@ -241,15 +201,14 @@ bool TPolilineaVectorial::Busca_Cercano_Plano(const vector2D& q, double toleranc
   vector2D pie;
   if (n >= 2 && ((flags & kBuscaSegmentos) != 0 || ((flags & kSegmentosSiNoVertice) != 0 && vertice < 0))) {
     double r = std::sqrt(mejor);
-    bandas_busca_->Recorre(q, [&] { return r; }, [&](int s) {
+    arbol_segmentos_->VisitNear(q, [&] { return r * r; }, [&](int s) {
       const vector2D& a = proyectados_[s];
       const vector2D& b = proyectados_[s + 1];
-      // Only segments whose box grown by the radius holds the position.
-      if (q.x < std::min(a.x, b.x) - r || q.x > std::max(a.x, b.x) + r || q.y < std::min(a.y, b.y) - r ||
-          q.y > std::max(a.y, b.y) + r)
-        return;
-      vector2D f;
+      // Near b, on a point-like segment and on the line itself the distance
+      // leaves the foot unwritten: it is b, or q itself at distance 0.
+      vector2D f = b;
       const double d = PointSegmentDistance(q, a, b, &f);
+      if (d == 0.0) f = q;
       if (d > -0.0001 && (d < r || (d == r && segmento >= 0 && s < segmento))) {
         segmento = s;
         vertice = -1;

@@ -108,6 +108,24 @@ TEST_P(BloqueCapas, ReadsEveryVersionOfTheIndependentBlock) {
 
 INSTANTIATE_TEST_SUITE_P(Versiones, BloqueCapas, ::testing::Range(1, 15));
 
+TEST(StreamCapas, CarriesTheBlockOnlyInBinaryMode) {
+  const std::string bytes = vectest::Fixture("layers " + std::to_string(TCapasPolilineas::kVersionBinaria));
+  TCapasPolilineas capas;
+  ASSERT_TRUE(capas.Lee_Stream(*vectest::Lector(bytes)));
+  ASSERT_EQ(capas.Num_Capas(), 2);
+  auto w = vectest::Escritor();
+  EXPECT_TRUE(capas.Guarda_Stream(*w));
+  EXPECT_EQ(vectest::Contenido(*w), bytes);
+  // A text stream gets no binary bytes, and a text stream read leaves the set as it was.
+  TFicheroQJXdatos texto(TFicheroQJX::kWrite | TFicheroQJX::kText, 1000);
+  EXPECT_TRUE(capas.Guarda_Stream(texto));
+  EXPECT_EQ(vectest::Contenido(texto), "");
+  TFicheroQJXdatos lector(TFicheroQJX::kRead | TFicheroQJX::kText, bytes.data(), static_cast<int64_t>(bytes.size()));
+  EXPECT_FALSE(capas.Lee_Stream(lector));
+  EXPECT_EQ(capas.Num_Capas(), 2);
+  EXPECT_EQ(lector.Tell(), 0);
+}
+
 TEST(BloqueCapasDanyado, TooNewTooManyTooDeepAndCutBlocksAreRefused) {
   TCapasPolilineas capas;
   DString error;

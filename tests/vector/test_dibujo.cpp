@@ -157,6 +157,22 @@ TEST_F(Dibujo, MeshDrawsWholeQuadrilateralsOnly) {
   }
 }
 
+TEST_F(Dibujo, TiltedViewCutsLinesAtTheHorizonRow) {
+  prueba::PantallaPrueba v(200, 200, 1.0);
+  // A road running north from the bottom of the view, far beyond the top.
+  std::unique_ptr<TPolilineaVectorial> p(En(v, {{100, 190}, {100, -5000}}, kPolLinea));
+  auto& inclinada = dynamic_cast<IDC_Tarvolin&>(v.Vista());
+  inclinada.SetPerspective(true);
+  inclinada.tilt = IDC_Tarvolin::kMaxTilt;
+  ASSERT_TRUE(inclinada.UpdateTransform());
+  const int horizonte = inclinada.HorizonRow();
+  ASSERT_EQ(horizonte, 20);
+  p->Dibuja(v.Vista(), TPolilineaVectorial::kModoNormal, nullptr, true);
+  EXPECT_EQ(v.Inked(RectI(0, 0, 200, horizonte)), 0);  // nothing above the horizon
+  EXPECT_GT(v.Inked(RectI(90, horizonte, 110, horizonte + 5)), 0);  // up to it
+  EXPECT_GT(v.Inked(RectI(90, 150, 110, 190)), 0);
+}
+
 // Roads of a double-line layer crossing, a river, a lake with an island, a
 // wood drawn as an outline (opacity 0.5) and named and unnamed point features.
 TEST_F(Dibujo, GoldenRoadsAndAreas) {

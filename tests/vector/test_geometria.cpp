@@ -139,44 +139,100 @@ TEST_F(Geometria, AreaAndPointInPolygonMatchShapelyOnRandomMultiPartPolygons) {
 }
 
 TEST_F(Geometria, NearestVertexOrSegmentMatchesShapely) {
+  // Scattered vertices with a tolerance that leaves many misses, and a long
+  // random walk (repeated vertices included) searched from near and far,
+  // which the search index must prune without losing the nearest.
+  struct Caso {
+    int vertices;
+    bool paseo;
+    double tolerancia;
+    int consultas;
+  };
+  const Caso casos[] = {{60, false, 400.0, 500}, {600, true, 50000.0, 120}};
   std::mt19937 g(101);
-  std::uniform_real_distribution<double> u(-3000, 3000);
-  TPolilineaVectorial p;
-  for (int i = 0; i < 60; ++i) p.Inserta_Punto(Pos(u(g), u(g)));
-  p.Calcula_Caja();
-  ASSERT_TRUE(p.Calcula_Proyectados(&utm_));
-  const double tolerancia = 400.0;
-  std::vector<TPuntoCoord> qs;
+  std::uniform_real_distribution<double> u(-3000, 3000), paso(-60, 60);
+  std::vector<TPolilineaVectorial> lineas(std::size(casos));
+  std::vector<std::vector<TPuntoCoord>> qs(std::size(casos));
   std::ostringstream in;
   in.precision(17);
-  in << "[{\"que\":\"cercano\",\"tolerancia\":" << tolerancia << ",\"linea\":";
-  Json_Anillo(in, p.Proyectados());
-  in << ",\"puntos\":[";
-  for (int i = 0; i < 500; ++i) {
-    qs.push_back(Pos(u(g), u(g)));
-    const vector2D v = Plano(qs.back());
-    in << (i ? "," : "") << "[" << v.x << "," << v.y << "]";
+  in << "[";
+  for (size_t c = 0; c < std::size(casos); ++c) {
+    TPolilineaVectorial& p = lineas[c];
+    std::vector<vector2D> v(1);
+    for (int i = 0; i < casos[c].vertices; ++i) {
+      if (!casos[c].paseo) v.back() = vector2D(u(g), u(g));
+      else if (i % 97 != 0) v.push_back(v.back() + vector2D(paso(g), paso(g)));
+      p.Inserta_Punto(Pos(v.back().x, v.back().y));
+    }
+    p.Calcula_Caja();
+    ASSERT_TRUE(p.Calcula_Proyectados(&utm_));
+    in << (c ? "," : "") << "{\"que\":\"cercano\",\"tolerancia\":" << casos[c].tolerancia << ",\"linea\":";
+    Json_Anillo(in, p.Proyectados());
+    in << ",\"puntos\":[";
+    std::uniform_real_distribution<double> cerca(-150, 150);
+    for (int i = 0; i < casos[c].consultas; ++i) {
+      // A walk's queries: every other one beside one of its vertices.
+      const vector2D q = casos[c].paseo && i % 2 ? v[i * 7 % v.size()] + vector2D(cerca(g), cerca(g))
+                                                 : vector2D(u(g), u(g));
+      qs[c].push_back(Pos(q.x, q.y));
+      const vector2D w = Plano(qs[c].back());
+      in << (i ? "," : "") << "[" << w.x << "," << w.y << "]";
+    }
+    in << "]}";
   }
-  in << "]}]";
+  in << "]";
   const std::string entrada = vectest::Scratch("cercano.json"), salida = vectest::Scratch("cercano.txt");
   std::ofstream(entrada) << in.str();
   if (!vectest::Shapely(entrada, salida)) GTEST_SKIP() << "shapely is missing";
-  const std::vector<std::string> lineas = Lineas(salida);
-  ASSERT_EQ(lineas.size(), 1u);
-  std::istringstream l(lineas[0]);
-  int vistos = 0;
-  for (const TPuntoCoord& q : qs) {
-    std::string esperado;
-    l >> esperado;
-    int insercion = 0, v = -1, s = -1;
-    std::string obtenido = "-";
-    if (p.Busca_Cercano(q, insercion, v, s, tolerancia, nullptr, nullptr, &utm_,
-                        TPolilineaCoords::kBuscaVertices | TPolilineaCoords::kBuscaSegmentos))
-      obtenido = v >= 0 ? "v" + std::to_string(v) : "s" + std::to_string(s);
-    EXPECT_EQ(obtenido, esperado);
-    vistos += esperado != "-";
+  const std::vector<std::string> esperadas = Lineas(salida);
+  ASSERT_EQ(esperadas.size(), std::size(casos));
+  for (size_t c = 0; c < std::size(casos); ++c) {
+    std::istringstream l(esperadas[c]);
+    int vistos = 0, segmentos = 0;
+    for (const TPuntoCoord& q : qs[c]) {
+      std::string esperado;
+      l >> esperado;
+      int insercion = 0, v = -1, s = -1;
+      std::string obtenido = "-";
+      if (lineas[c].Busca_Cercano(q, insercion, v, s, casos[c].tolerancia, nullptr, nullptr, &utm_,
+                                  TPolilineaCoords::kBuscaVertices | TPolilineaCoords::kBuscaSegmentos))
+        obtenido = v >= 0 ? "v" + std::to_string(v) : "s" + std::to_string(s);
+      EXPECT_EQ(obtenido, esperado) << "case " << c;
+      vistos += esperado != "-";
+      segmentos += esperado[0] == 's';
+    }
+    // Enough hits, and of both kinds, to mean something.
+    EXPECT_GT(vistos, casos[c].consultas / 5) << "case " << c;
+    EXPECT_GT(segmentos, casos[c].consultas / 10) << "case " << c;
   }
-  EXPECT_GT(vistos, 100);  // the tolerance leaves enough hits to mean something
+}
+
+TEST_F(Geometria, NearestPointOnASegmentIsItsFoot) {
+  // On the segment's own line the distance is 0 and the nearest point is the
+  // position itself; beside it, the foot of the perpendicular.
+  TPolilineaVectorial p;
+  p.Inserta_Punto(Pos(0, 0));
+  p.Inserta_Punto(Pos(1000, 0));
+  p.Inserta_Punto(Pos(1000, 1000));
+  p.Calcula_Caja();
+  ASSERT_TRUE(p.Calcula_Proyectados(&utm_));
+  const vector2D a = p.Proyectados()[0], b = p.Proyectados()[1];
+  const vector2D dir = (b - a) / (b - a).Length();
+  for (double lado : {0.0, 30.0, -12.5}) {
+    const vector2D pie = a + (b - a) * 0.37;
+    const vector2D q = pie + vector2D(-dir.y, dir.x) * lado;
+    TPuntoCoord posicion, cercano;
+    ASSERT_TRUE(utm_.Desproyecta(q, posicion, -1));
+    int ins = 0, v = -1, s = -1;
+    ASSERT_TRUE(p.Busca_Cercano(posicion, ins, v, s, 100.0, &cercano, nullptr, &utm_,
+                                TPolilineaCoords::kBuscaSegmentos | TPolilineaCoords::kDaPunto))
+        << lado;
+    EXPECT_EQ(s, 0) << lado;
+    const vector2D w = Plano(cercano);
+    // The projection's round trip keeps a tenth of a millimetre.
+    EXPECT_NEAR(w.x, pie.x, 1e-3) << lado;
+    EXPECT_NEAR(w.y, pie.y, 1e-3) << lado;
+  }
 }
 
 TEST_F(Geometria, ClippingMatchesShapelyOnRandomPolygons) {

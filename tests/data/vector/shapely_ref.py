@@ -37,17 +37,20 @@ def contiene(case):
 def cercano(case):
     line = case["linea"]
     tol = case["tolerancia"]
+    vertices = [Point(v) for v in line]
+    segments = [LineString([line[i], line[i + 1]]) for i in range(len(line) - 1)]
     out = []
     for q in case["puntos"]:
         pq = Point(q)
         dv, iv = math.inf, -1
-        for i, v in enumerate(line):
-            d = pq.distance(Point(v))
+        for i, v in enumerate(vertices):
+            d = pq.distance(v)
             if d < dv:
                 dv, iv = d, i
         ds, is_ = math.inf, -1
-        for i in range(len(line) - 1):
-            seg = LineString([line[i], line[i + 1]])
+        for i, seg in enumerate(segments):
+            if seg.length == 0.0:
+                continue
             t = seg.project(pq, normalized=True)
             if 0.0 < t < 1.0:
                 d = pq.distance(seg)
