@@ -33,7 +33,7 @@ DString TextoDePlugIn(const char* text) {
   return out;
 }
 
-TMonitorProcessPlugInPriv::TMonitorProcessPlugInPriv(TMonitorProc* monitor) : monitor_(monitor), monitor2_(monitor) {
+TMonitorProcessPlugInPriv::TMonitorProcessPlugInPriv(TMonitorProc* monitor) : monitor_(monitor) {
   static const plugin_abi::TMonitorProcessPlugInTabla tabla = {Start, Advance, Nada, Cancelled};
   record_.size = sizeof record_;
   record_.tabla = &tabla;

@@ -45,5 +45,4 @@ class TMonitorProcessPlugInPriv {
 
   plugin_abi::TMonitorProcessPlugIn record_;  // first: the plug-in's pointer is ours
   TMonitorProc* monitor_;
-  TMonitorProc* monitor2_;
 };
