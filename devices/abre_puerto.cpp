@@ -57,11 +57,10 @@ int Intenta(TEventoGPS* evento, DString& identificacion, const TCancelacion& can
 
 // The search's announcement of the port it tries next; the message owns its text.
 void Anuncia(TEventoGPS* evento, int numero) {
-  if (evento == nullptr) return;
   DString com = "COM";
   com.AppendInt(numero + 1);
   const DString texto = FormatLanguageText(LanguageText("Comunicaciones", 12).Text(), com.Text());
-  evento->Envia(MSG_COMM_BUSCANDO_PUERTO, 0, 0, std::make_unique<platform::PayloadOf<DString>>(texto));
+  Envia_Texto(evento, MSG_COMM_AUTODETECCION, texto.Text());
 }
 
 }  // namespace
@@ -101,9 +100,11 @@ int AbrePuertoCOM(int baudios, int numero, TPuertoCom& puerto, int baudios_confi
     if (Abre_Puerto(puerto, baudios, numero, baudios_config, config) != 0) return 1;
   } catch (const TErrorPr& e) {
     DString texto = TextoPuerto(numero);
-    texto += " (";
-    texto += e.message;
-    texto += ")";
+    if (!e.message.IsEmpty()) {
+      texto += " (";
+      texto += e.message;
+      texto += ")";
+    }
     LanzaError(TErrorPr::kFailed, texto.Text());
   }
   error = TErrorPr(TErrorPr::kFailed, TextoPuerto(numero).Text());

@@ -12,9 +12,6 @@ class TConfigPuerto;
 class TEventoGPS;
 class TPuertoCom;
 
-// The message that announces each port a search tries; its payload owns the text.
-inline constexpr uint32_t MSG_COMM_BUSCANDO_PUERTO = 5697;
-
 // Opens `puerto` as the configuration says: the main port at `baudios` (nothing for
 // USB), then the auxiliary input port (its failure throws "Error opening auxiliar
 // IN COM port") and the auxiliary output port (silently absent when it fails).

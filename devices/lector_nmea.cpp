@@ -7,6 +7,7 @@
 #include "devices/lectores_nmea.h"
 #include "devices/sentencia_nmea.h"
 #include "services/config.h"
+#include "services/registra.h"
 
 void TLectorNMEA::Anyade(const char* datos, size_t n) {
   pendiente_.append(datos, n);
@@ -30,6 +31,12 @@ bool TLectorNMEA::Extrae_Linea(std::string& linea) {
   return true;
 }
 
+// The runtime switch "Log NMEA on": every sentence read goes to the log.
+void TLectorNMEA::Registra_Linea(const char* linea, bool checksum_ok) {
+  ProgramLog().Write(linea, true);
+  if (!checksum_ok) ProgramLog().Write("ChecksumError!", false);
+}
+
 void TLectorNMEA::Regla_Profundidad(TDatosGPSActual& fix) const {
   // An echo sounder's depth stands for the altitude of every later position.
   if (ultima_profundidad_ < 0) return;
@@ -43,6 +50,7 @@ int TLectorNMEA::Interpreta_Sentencia(const char* linea, TDatosGPSActual& fix, c
   TSentenciaNMEA s;
   TErrorPr error;
   if (!s.Lee(linea, error)) return 0;
+  if (Config().Log_NMEA.load(std::memory_order_relaxed)) Registra_Linea(linea, s.checksum_ok != 0);
   if (!s.checksum_ok && Config().Use_Checksum_NMEA.Value()) return 0;
   tipo_ = s.type;
   const DString anterior = tipo_anterior_;

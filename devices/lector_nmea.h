@@ -63,6 +63,7 @@ class TLectorNMEA {
 
  private:
   void Regla_Profundidad(TDatosGPSActual& fix) const;
+  static void Registra_Linea(const char* linea, bool checksum_ok);
 
   std::string pendiente_;
   DString tipo_;           // of the last line interpreted
