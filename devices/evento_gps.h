@@ -27,6 +27,11 @@ inline constexpr uint32_t MSG_COMM_RESERVADO_2 = 5700;     // accepted, nothing 
 inline constexpr uint32_t MSG_COMM_ERROR_GPS = 5701;       // text: the receiver's satellite sentences
 inline constexpr uint32_t MSG_COMM_PREGUNTA = 5702;        // run a function on the UI thread
 
+// The real-time message of a GPS source to the main window; wparam kFuenteNuevoEstado
+// says the source's status changed.
+inline constexpr uint32_t MSG_TIEMPO_REAL = 5202;
+inline constexpr uintptr_t kFuenteNuevoEstado = 4;
+
 // The flag of MSG_COMM_PROGRESO_PASO that refreshes the dialog's lines.
 inline constexpr uintptr_t kPasoRefresca = 2;
 

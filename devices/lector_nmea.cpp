@@ -10,6 +10,10 @@
 #include "services/registra.h"
 
 void TLectorNMEA::Anyade(const char* datos, size_t n) {
+  if (inicio_ > 0) {
+    pendiente_.erase(0, inicio_);
+    inicio_ = 0;
+  }
   pendiente_.append(datos, n);
   // A stream without line ends keeps only its newest bytes.
   if (pendiente_.size() > static_cast<size_t>(kMaxPendiente))
@@ -17,15 +21,16 @@ void TLectorNMEA::Anyade(const char* datos, size_t n) {
 }
 
 int TLectorNMEA::Fin_De_Linea() const {
-  const size_t fin = pendiente_.find('\n');
-  return fin == std::string::npos ? -1 : static_cast<int>(fin);
+  const size_t fin = pendiente_.find('\n', inicio_);
+  return fin == std::string::npos ? -1 : static_cast<int>(fin - inicio_);
 }
 
 bool TLectorNMEA::Extrae_Linea(std::string& linea) {
   const int fin = Fin_De_Linea();
   if (fin < 0) return false;
-  linea.assign(pendiente_, 0, static_cast<size_t>(fin) + 1);
-  pendiente_.erase(0, static_cast<size_t>(fin) + 1);
+  linea.assign(pendiente_, inicio_, static_cast<size_t>(fin) + 1);
+  inicio_ += static_cast<size_t>(fin) + 1;
+  if (inicio_ == pendiente_.size()) Vacia();
   for (char& c : linea)
     if (c == '\0') c = ' ';
   return true;

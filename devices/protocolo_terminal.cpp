@@ -17,7 +17,10 @@
 
 namespace {
 
-constexpr int kTrozo = 100;  // bytes per read while waiting for a line
+constexpr int kTrozo = 100;  // a line's worth of bytes: less pending is a receiver still talking
+// Bytes taken per read: whatever has arrived, so a fast stream costs one wake-up per
+// block rather than one per line.
+constexpr int kLectura = 4096;
 constexpr const char* kNoNMEA = "Error: Receiving no-nmea bytes. Perhaps the GPS is using an other protocol.";
 constexpr const char* kSinMensaje = " Error receiving NMEA, no message received! ";
 constexpr const char* kSinPosicion = "No se reciben mensajes NMEA de posicion";
@@ -44,11 +47,11 @@ int TProtocolo_Terminal::Espera_Linea_NMEA(TPuertoCom& puerto, bool espera, uint
   const int presupuesto = Config().Comm_NNEA_Timeout.Value();
   const int plazo = espera ? kTrozo : 1;
   int usado = 0;
-  char buf[kTrozo];
-  const auto completa = [&] { return lector.Fin_De_Linea() >= 0 && lector.Pendiente().find('$') != std::string::npos; };
+  char buf[kLectura];
+  const auto completa = [&] { return lector.Fin_De_Linea() >= 0 && lector.Pendiente().find('$') != std::string_view::npos; };
   while (!completa() && usado < presupuesto) {
     const uint64_t t0 = platform::MonotonicMillis();
-    const int n = puerto.ReadAvailable(plazo, buf, kTrozo, false);
+    const int n = puerto.ReadAvailable(plazo, buf, kLectura, false);
     if (n < 0) {
       // The device is gone: the reading stops.
       DString texto;
@@ -69,9 +72,9 @@ int TProtocolo_Terminal::Espera_Linea_NMEA(TPuertoCom& puerto, bool espera, uint
   if (lector.Pendientes() <= kTrozo) {
     error = TErrorPr(TErrorPr::kFailed, kSinMensaje);
   } else {
-    const std::string& p = lector.Pendiente();
+    const std::string_view p = lector.Pendiente();
     DString detalle;
-    detalle.Assign(p.c_str(), std::min(static_cast<int>(p.size()), kMaxDetalle));
+    detalle.Assign(p.data(), std::min(static_cast<int>(p.size()), kMaxDetalle));
     error = TErrorPr(TErrorPr::kNotOffered, kNoNMEA, detalle.Text());
   }
   return -1;
@@ -128,12 +131,13 @@ int TProtocolo_Terminal::Pregunta_Datos_Actual(LoteDatosGPSActual& lote, TPuerto
   }
 }
 
-int TProtocolo_Terminal::ConectaP(TEventoGPS*, TPuertoCom& puerto, DString&, const TCancelacion& cancel, void*,
-                                  int orden, DString&, DString&, DString&, int persiste, TErrorPr& error) {
+int TProtocolo_Terminal::ConectaP(TEventoGPS* evento, TPuertoCom& puerto, DString&, const TCancelacion& cancel,
+                                  void*, int orden, DString&, DString&, DString&, int persiste, TErrorPr& error) {
   TLectorNMEA& lector = puerto.lector_nmea;
   lector.Vacia();
   if (orden == 1 || orden == 3 || orden == 6 || orden == 15) return 1;
   Traza("TerminalProtocol: Waiting for bytes");
+  int esperado = 0;  // ms of silence so far
   char buf[kTrozo * 10];
   try {
     do {
@@ -144,7 +148,15 @@ int TProtocolo_Terminal::ConectaP(TEventoGPS*, TPuertoCom& puerto, DString&, con
         if (n <= 0) Traza("No bytes received!");
         else ProgramLog().Write(DString(std::string(buf, static_cast<size_t>(n)).c_str()), false);
       }
-      if (n <= 0) continue;
+      if (n <= 0) {
+        // Silent for about a second: the source shows "no data" while the wait goes on.
+        if (esperado > 700 && esperado < 1700 && puerto.estado != nullptr) {
+          *puerto.estado = kEstadoSinDatos;
+          if (evento != nullptr) evento->Envia(MSG_TIEMPO_REAL, kFuenteNuevoEstado, 0);
+        }
+        esperado += 300;
+        continue;
+      }
       const std::string recibido(buf, static_cast<size_t>(n));
       const size_t inicio = recibido.find('$');
       if (inicio != std::string::npos) {
@@ -268,7 +280,7 @@ void TProtocoloNMEA::Envia_Rutas(TEventoGPS*, TRuta&, TPuertoCom&, const TCancel
 
 int TProtocolo_Terminal::Lee_Linea(TPuertoCom& puerto, std::string& linea, bool lanza, int vacias, int trozo) const {
   TLectorNMEA& lector = puerto.lector_nmea;
-  linea = lector.Pendiente();
+  linea.assign(lector.Pendiente());
   lector.Vacia();
   size_t fin = linea.find('\n');
   if (fin == std::string::npos) {

@@ -13,7 +13,6 @@
 #include "elements/balizas.h"
 #include "elements/ruta.h"
 #include "platform/clock.h"
-#include "platform/serial.h"
 #include "services/config.h"
 #include "services/idioma.h"
 #include "tracks/vol_gps.h"
@@ -348,9 +347,8 @@ void TThreadComm::Autodetecta() {
   for (const int espera : kEsperas) {
     for (int numero = -1; numero <= 9 && cancel_.load() == 0; ++numero) {
       Anuncia_Puerto(numero, kBaudios[0]);
-      // Reading only, but never from a port another program is using.
-      const std::string ruta = platform::SerialDevicePath(numero);
-      if (ruta.empty() || platform::SerialDeviceHeldElsewhere(ruta)) continue;
+      // Reading only, but only where a search may look.
+      if (!Puerto_Buscable(numero)) continue;
       TErrorPr error;
       TConfigPuerto nueva;
       try {

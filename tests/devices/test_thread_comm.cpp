@@ -102,8 +102,11 @@ class Transferencia : public ::testing::Test {
     ListaProtocolos().FillProtocolList();
     patrones_ = platform::SerialDevicePatterns();
     guardada_.Copia(Config().Puertos.At(0));
+    permitidos_ = Config().Comm_Search_Ports.Get();
+    Config().Comm_Search_Ports.Set("/dev/pts/*");
   }
   void TearDown() override {
+    Config().Comm_Search_Ports.Set(permitidos_);
     platform::SetSerialDevicePatterns(patrones_);
     Config().Puertos.At(0).Copia(guardada_);
   }
@@ -140,6 +143,7 @@ class Transferencia : public ::testing::Test {
   std::shared_ptr<Grabador> grabador_ = std::make_shared<Grabador>();
   std::vector<std::string> patrones_;
   TConfigPuerto guardada_;
+  DString permitidos_;
 };
 
 TEST_F(Transferencia, Orden1_EnviaLasBalizasComoSentenciasSeguras) {
@@ -401,6 +405,38 @@ TEST_F(Transferencia, FallosDeConexionYOrdenDesconocida) {
   grabador_ = std::make_shared<Grabador>();
   const auto sin_datos = Corre(kOrdenEnviaBalizas, nullptr, Configuracion(0, "NMEA"));
   Fin_Esperado(false, "TThreadComm: the order has no data");
+}
+
+}  // namespace
+
+namespace {
+
+// A receiver silent for about a second while its link connects: the source's status
+// turns to "no data" and the main window hears of it, three times in the 700 to
+// 1700 ms of silence, while the wait goes on until cancelled.
+TEST(EsperaConexion, FuenteCalladaAvisaSinDatos) {
+  geotest::CargaDatums();
+  DispositivoPty mudo;
+  TPuertoCom puerto;
+  ASSERT_TRUE(puerto.Open_Device(mudo.Ruta().c_str(), 4800, false));
+  int estado = kEstadoConectando;
+  puerto.estado = &estado;
+  Grabador grabador;
+  TCancelacion cancel{0};
+  std::thread usuario([&] {
+    testenv::WaitUntil([&] { return grabador.De(MSG_TIEMPO_REAL).size() >= 3; });
+    cancel = 1;
+  });
+  TProtocoloNMEA nmea;
+  DString id, t2, t3, t4;
+  TErrorPr error;
+  EXPECT_EQ(nmea.ConectaP(&grabador, puerto, id, cancel, nullptr, 14, t2, t3, t4, 1, error), 0);
+  usuario.join();
+  EXPECT_EQ(error.message.Text(), Com(8));
+  EXPECT_EQ(estado, kEstadoSinDatos);
+  const auto avisos = grabador.De(MSG_TIEMPO_REAL);
+  ASSERT_EQ(avisos.size(), 3u);
+  EXPECT_EQ(avisos[0].wparam, kFuenteNuevoEstado);
 }
 
 }  // namespace
