@@ -3,11 +3,14 @@
 // what it leaves in its data, cancels honoured, and the port scan.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "capturas.h"
@@ -437,6 +440,46 @@ TEST(EsperaConexion, FuenteCalladaAvisaSinDatos) {
   const auto avisos = grabador.De(MSG_TIEMPO_REAL);
   ASSERT_EQ(avisos.size(), 3u);
   EXPECT_EQ(avisos[0].wparam, kFuenteNuevoEstado);
+}
+
+}  // namespace
+
+namespace {
+
+// One protocol object serves two real-time links and a transfer at once: each link
+// reads its own receiver's fixes (the per-link state lives in the link's port).
+TEST_F(Transferencia, DosLinksYUnaTransferenciaSobreUnProtocolo) {
+  DispositivoPty a, b, c;
+  a.Repite({kGSV, kGGA}, 20);
+  b.Repite({Sentencia("GPGGA,101010,4130.5000,N,00210.2500,E,1,08,1.0,50.0,M,50.0,M,,")}, 20);
+  c.Repite({kGSV, kRMC}, 20);
+  Puertos({&a, &b, &c});
+  TProtocolo& nmea = *ListaProtocolos().At(ListaProtocolos().Indice_Protocolo("NMEA"));
+  auto transferencia =
+      std::make_unique<TThreadComm>(kOrdenEsperaPosicion, nullptr, Configuracion(2, "NMEA"), &nmea, grabador_);
+  ASSERT_EQ(transferencia->Start(), 1);
+  std::atomic<int> malas{0};
+  const auto lee = [&](int numero, double lat) {
+    TPuertoCom puerto;
+    if (!puerto.Open(numero, 4800, false)) {
+      ++malas;
+      return;
+    }
+    TCancelacion cancel{0};
+    for (int leidos = 0; leidos < 20;) {
+      LoteDatosGPSActual lote;
+      TErrorPr error;
+      if (nmea.Pregunta_Datos_Actual(lote, puerto, cancel, 0, error) == 0) continue;
+      if (std::abs(lote.Actual().position.lat - lat) > 1e-6) ++malas;
+      ++leidos;
+    }
+  };
+  std::thread uno(lee, 0, 52.219065), dos(lee, 1, 41.508333333);
+  uno.join();
+  dos.join();
+  EXPECT_EQ(malas.load(), 0);
+  ASSERT_TRUE(testenv::WaitUntil([&] { return transferencia->IsBusy() == 0; }));
+  Fin_Esperado(true, "");
 }
 
 }  // namespace
