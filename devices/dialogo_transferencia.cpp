@@ -65,7 +65,7 @@ void TDialogoTransferencia::Pon_Linea(int control, const DString& texto) {
 }
 
 void TDialogoTransferencia::Inicia(std::shared_ptr<TEventoGPS> evento) {
-  if (hilo_ == nullptr) hilo_ = std::make_unique<TThreadComm>(orden_, datos_, indice_config_, evento);
+  if (hilo_ == nullptr) hilo_ = std::make_unique<TThreadComm>(orden_, datos_, indice_config_, nullptr);
   hilo_->Pon_Evento(std::move(evento));
   Pon_Linea(kIdEstado, LanguageText("Comunicaciones", 0));
 

@@ -22,16 +22,14 @@ int Grabador::Envia(uint32_t code, uintptr_t wparam, intptr_t lparam, std::uniqu
     m.con_texto = true;
     m.texto = t->value.Text();
   }
-  // The UI's answer to a track choice.
-  if (const auto* p = dynamic_cast<const platform::PayloadOf<std::shared_ptr<TPeticionTrack>>*>(payload.get())) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (int i = 0; i < p->value->lista.Count(); ++i) ofrecidos.emplace_back(p->value->lista.At(i)->texto.Text());
-  }
+  // A track choice is answered as the user would, after the list is noted.
   std::shared_ptr<TPeticionTrack> peticion;
   if (const auto* p = dynamic_cast<const platform::PayloadOf<std::shared_ptr<TPeticionTrack>>*>(payload.get()))
     peticion = p->value;
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (peticion)
+      for (int i = 0; i < peticion->lista.Count(); ++i) ofrecidos.emplace_back(peticion->lista.At(i)->texto.Text());
     mensajes_.push_back(m);
     cargas_.push_back(std::move(payload));
   }
