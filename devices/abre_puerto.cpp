@@ -7,6 +7,7 @@
 #include "devices/lista_puertos_serie.h"
 #include "devices/puerto_com.h"
 #include "platform/gui_types.h"
+#include "platform/files.h"
 #include "platform/serial.h"
 #include "services/config.h"
 #include "services/config_puertos.h"
@@ -20,16 +21,6 @@ DString TextoPuerto(int numero) {
   DString n;
   n.AppendInt(numero + 1);
   return FormatLanguageText(LanguageText("Comunicaciones", 5).Text(), n.Text());
-}
-
-// A port a search may try: one of the device list, not a built-in UART slot (a
-// console or a modem more often than a GPS), and open in no other process.
-bool Buscable(int numero) {
-  const std::string ruta = platform::SerialDevicePath(numero);
-  if (ruta.empty()) return false;
-  const size_t barra = ruta.find_last_of('/');
-  if (ruta.compare(barra + 1, 4, "ttyS") == 0) return false;
-  return !platform::SerialDeviceHeldElsewhere(ruta);
 }
 
 // One attempt on port `numero`: open, then connect. 1 connected (or opened when
@@ -57,14 +48,28 @@ int Intenta(TEventoGPS* evento, DString& identificacion, const TCancelacion& can
 
 // The search's announcement of the port it tries next; the message owns its text.
 void Anuncia(TEventoGPS* evento, int numero) {
-  if (evento == nullptr) return;
   DString com = "COM";
   com.AppendInt(numero + 1);
   const DString texto = FormatLanguageText(LanguageText("Comunicaciones", 12).Text(), com.Text());
-  evento->Envia(MSG_COMM_BUSCANDO_PUERTO, 0, 0, std::make_unique<platform::PayloadOf<DString>>(texto));
+  Envia_Texto(evento, MSG_COMM_AUTODETECCION, texto.Text());
 }
 
 }  // namespace
+
+bool Puerto_Buscable(int numero) {
+  const std::string ruta = platform::SerialDevicePath(numero);
+  if (ruta.empty()) return false;
+  const std::string patrones = Config().Comm_Search_Ports.Get().Text();
+  bool permitido = false;
+  for (size_t i = 0; i <= patrones.size() && !permitido;) {
+    size_t fin = patrones.find(';', i);
+    if (fin == std::string::npos) fin = patrones.size();
+    const std::string patron = patrones.substr(i, fin - i);
+    permitido = !patron.empty() && platform::WildcardMatch(patron.c_str(), ruta.c_str());
+    i = fin + 1;
+  }
+  return permitido && !platform::SerialDeviceHeldElsewhere(ruta);
+}
 
 int Abre_Puerto(TPuertoCom& puerto, int baudios, int numero, int baudios_config, const TConfigPuerto& config) {
   puerto.numero_puerto = numero;
@@ -101,9 +106,11 @@ int AbrePuertoCOM(int baudios, int numero, TPuertoCom& puerto, int baudios_confi
     if (Abre_Puerto(puerto, baudios, numero, baudios_config, config) != 0) return 1;
   } catch (const TErrorPr& e) {
     DString texto = TextoPuerto(numero);
-    texto += " (";
-    texto += e.message;
-    texto += ")";
+    if (!e.message.IsEmpty()) {
+      texto += " (";
+      texto += e.message;
+      texto += ")";
+    }
     LanzaError(TErrorPr::kFailed, texto.Text());
   }
   error = TErrorPr(TErrorPr::kFailed, TextoPuerto(numero).Text());
@@ -135,7 +142,7 @@ int AbrePuertoGPS(TEventoGPS* evento, DString& identificacion, const TCancelacio
   // them all and found none searchable stops.
   int intentos_vacios = 0;
   for (;;) {
-    if (!busca || Buscable(numero)) {
+    if (!busca || Puerto_Buscable(numero)) {
       try {
         if (Intenta(evento, identificacion, cancel, contexto, orden, config, protocolo, puerto, conecta, baudios, numero,
                     acepta_sin_respuesta, texto2, texto3, texto4, error) != 0) {

@@ -3,8 +3,9 @@
 // search that goes round the serial ports until a device answers.
 //
 // A search only ever reads from ports that are free: a port another process has
-// open is skipped, every port is opened exclusively, and the built-in UART slots
-// (consoles, modems) are not searched unless the connection names them.
+// open is skipped, every port is opened exclusively, and only the ports the user
+// allows a search to use are tried (by default USB and Bluetooth serial devices,
+// not the built-in UARTs that are consoles and modems more often than receivers).
 #include "core/dstring.h"
 #include "devices/protocolo.h"
 
@@ -12,8 +13,9 @@ class TConfigPuerto;
 class TEventoGPS;
 class TPuertoCom;
 
-// The message that announces each port a search tries; its payload owns the text.
-inline constexpr uint32_t MSG_COMM_BUSCANDO_PUERTO = 5697;
+// Whether a port search may open port `numero`: its device path matches the
+// setting "Comm_Search_Ports" and no other process has the device open.
+bool Puerto_Buscable(int numero);
 
 // Opens `puerto` as the configuration says: the main port at `baudios` (nothing for
 // USB), then the auxiliary input port (its failure throws "Error opening auxiliar

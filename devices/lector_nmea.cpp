@@ -7,8 +7,13 @@
 #include "devices/lectores_nmea.h"
 #include "devices/sentencia_nmea.h"
 #include "services/config.h"
+#include "services/registra.h"
 
 void TLectorNMEA::Anyade(const char* datos, size_t n) {
+  if (inicio_ > 0) {
+    pendiente_.erase(0, inicio_);
+    inicio_ = 0;
+  }
   pendiente_.append(datos, n);
   // A stream without line ends keeps only its newest bytes.
   if (pendiente_.size() > static_cast<size_t>(kMaxPendiente))
@@ -16,18 +21,25 @@ void TLectorNMEA::Anyade(const char* datos, size_t n) {
 }
 
 int TLectorNMEA::Fin_De_Linea() const {
-  const size_t fin = pendiente_.find('\n');
-  return fin == std::string::npos ? -1 : static_cast<int>(fin);
+  const size_t fin = pendiente_.find('\n', inicio_);
+  return fin == std::string::npos ? -1 : static_cast<int>(fin - inicio_);
 }
 
 bool TLectorNMEA::Extrae_Linea(std::string& linea) {
   const int fin = Fin_De_Linea();
   if (fin < 0) return false;
-  linea.assign(pendiente_, 0, static_cast<size_t>(fin) + 1);
-  pendiente_.erase(0, static_cast<size_t>(fin) + 1);
+  linea.assign(pendiente_, inicio_, static_cast<size_t>(fin) + 1);
+  inicio_ += static_cast<size_t>(fin) + 1;
+  if (inicio_ == pendiente_.size()) Vacia();
   for (char& c : linea)
     if (c == '\0') c = ' ';
   return true;
+}
+
+// The runtime switch "Log NMEA on": every sentence read goes to the log.
+void TLectorNMEA::Registra_Linea(const char* linea, bool checksum_ok) {
+  ProgramLog().Write(linea, true);
+  if (!checksum_ok) ProgramLog().Write("ChecksumError!", false);
 }
 
 void TLectorNMEA::Regla_Profundidad(TDatosGPSActual& fix) const {
@@ -43,6 +55,7 @@ int TLectorNMEA::Interpreta_Sentencia(const char* linea, TDatosGPSActual& fix, c
   TSentenciaNMEA s;
   TErrorPr error;
   if (!s.Lee(linea, error)) return 0;
+  if (Config().Log_NMEA.load(std::memory_order_relaxed)) Registra_Linea(linea, s.checksum_ok != 0);
   if (!s.checksum_ok && Config().Use_Checksum_NMEA.Value()) return 0;
   tipo_ = s.type;
   const DString anterior = tipo_anterior_;

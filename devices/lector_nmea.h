@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "core/dstring.h"
 
@@ -27,9 +28,13 @@ class TLectorNMEA {
   // Appends received bytes (zero bytes included) to the pending input.
   void Anyade(const char* datos, size_t n);
   // Drops the pending input.
-  void Vacia() { pendiente_.clear(); }
-  int Pendientes() const { return static_cast<int>(pendiente_.size()); }
-  const std::string& Pendiente() const { return pendiente_; }
+  void Vacia() {
+    pendiente_.clear();
+    inicio_ = 0;
+  }
+  int Pendientes() const { return static_cast<int>(pendiente_.size() - inicio_); }
+  // The pending input, valid until the next change of the reader.
+  std::string_view Pendiente() const { return std::string_view(pendiente_).substr(inicio_); }
   // Whether the pending input holds a line end, and where (-1: none).
   int Fin_De_Linea() const;
   // Cuts the next line (up to and including its line end) off the pending input,
@@ -63,8 +68,12 @@ class TLectorNMEA {
 
  private:
   void Regla_Profundidad(TDatosGPSActual& fix) const;
+  static void Registra_Linea(const char* linea, bool checksum_ok);
 
+  // The received bytes; those before inicio_ are consumed (cut lines are not moved
+  // out one by one: the buffer is compacted when new bytes come).
   std::string pendiente_;
+  size_t inicio_ = 0;
   DString tipo_;           // of the last line interpreted
   DString tipo_anterior_;  // of the sentence before it
   int contador_ = 0;

@@ -35,6 +35,11 @@ void TProtocolo::Identifica(TEventoGPS*, DString& identificacion, TPuertoCom&, v
 void TProtocolo::Descarga_Tracks(TEventoGPS*, VectorI<TVolGPS>&, TPuertoCom&, const TCancelacion&) {
   RaiseFatalError("NOP");
 }
+void TProtocolo::Descarga_Tracks_Elegido(TEventoGPS* evento, VectorI<TVolGPS>& tracks, TPuertoCom& puerto,
+                                         const TCancelacion& cancel, uint8_t, int) {
+  Descarga_Tracks(evento, tracks, puerto, cancel);
+}
+
 void TProtocolo::Orden_16(TEventoGPS*, TPuertoCom&, void*, const TCancelacion&) { RaiseFatalError("NOP"); }
 void TProtocolo::Orden_17(TEventoGPS*, TPuertoCom&, void*, int) { RaiseFatalError("NOP"); }
 void TProtocolo::Orden_18(TEventoGPS*, TPuertoCom&, void*, int) { RaiseFatalError("NOP"); }

@@ -95,6 +95,11 @@ class TProtocolo {
   // ---- Transfers (orders of the transfer thread) ----
   virtual void Descarga_Tracks(TEventoGPS* evento, VectorI<TVolGPS>& tracks, TPuertoCom& puerto,
                                const TCancelacion& cancel);  // fatal NOP
+  // The track download of the transfer orders, with the order's flag and the key of
+  // the stored track the user chose (-1: the device offered no list, Lista_Tracks).
+  // Default: Descarga_Tracks, for protocols that have neither.
+  virtual void Descarga_Tracks_Elegido(TEventoGPS* evento, VectorI<TVolGPS>& tracks, TPuertoCom& puerto,
+                                       const TCancelacion& cancel, uint8_t flag, int eleccion);
   virtual void Envia_Balizas(TEventoGPS*, TBalizas&, TPuertoCom&, const TCancelacion&) {}
   virtual void Envia_Tracks(TEventoGPS*, VectorI<TVolGPS>&, TPuertoCom&, const TCancelacion&) {}
   virtual void Descarga_Balizas(TEventoGPS*, TBalizas&, TPuertoCom&, const TCancelacion&) {}

@@ -42,3 +42,11 @@ int TProtocolo_APRS::Pregunta_Datos_Actual(LoteDatosGPSActual& lote, TPuertoCom&
     lector.Anyade(buf, static_cast<size_t>(n));
   }
 }
+
+int TProtocolo_APRS::ConectaP(TEventoGPS*, TPuertoCom& puerto, DString&, const TCancelacion&, void*, int, DString&,
+                              DString&, DString&, int, TErrorPr&) {
+  puerto.SetReadInterval(300);
+  puerto.Escape(5);
+  puerto.Escape(3);
+  return 1;
+}

@@ -3,21 +3,41 @@
 #include <cstring>
 
 #include "devices/datos_gps_actual.h"
+#include "devices/evento_gps.h"
 #include "devices/protocolos.h"
 #include "devices/puerto_com.h"
 #include "devices/sentencia_nmea.h"
+#include "devices/sentencias_dispositivo.h"
+#include "elements/balizas.h"
 #include "platform/clock.h"
 #include "services/config.h"
 #include "services/idioma.h"
+#include "services/registra.h"
+#include "tracks/vol_gps.h"
 
 namespace {
 
-constexpr int kTrozo = 100;  // bytes per read while waiting for a line
+constexpr int kTrozo = 100;  // a line's worth of bytes: less pending is a receiver still talking
+// Bytes taken per read: whatever has arrived, so a fast stream costs one wake-up per
+// block rather than one per line.
+constexpr int kLectura = 4096;
 constexpr const char* kNoNMEA = "Error: Receiving no-nmea bytes. Perhaps the GPS is using an other protocol.";
 constexpr const char* kSinMensaje = " Error receiving NMEA, no message received! ";
 constexpr const char* kSinPosicion = "No se reciben mensajes NMEA de posicion";
 // The pending text given as an error's detail, cut: it is device noise.
 constexpr int kMaxDetalle = 200;
+
+void Traza(const char* texto) { ProgramLog().Write(texto, true); }
+
+// Waits `ms`, in slices, while the user has not cancelled; false when cancelled.
+bool Pausa(int ms, const TCancelacion& cancel) {
+  constexpr int kRodaja = 100;
+  for (int hecho = 0; hecho < ms; hecho += kRodaja) {
+    if (cancel.load() != 0) return false;
+    platform::SleepMillis(static_cast<uint32_t>(std::min(kRodaja, ms - hecho)));
+  }
+  return cancel.load() == 0;
+}
 
 }  // namespace
 
@@ -27,11 +47,11 @@ int TProtocolo_Terminal::Espera_Linea_NMEA(TPuertoCom& puerto, bool espera, uint
   const int presupuesto = Config().Comm_NNEA_Timeout.Value();
   const int plazo = espera ? kTrozo : 1;
   int usado = 0;
-  char buf[kTrozo];
-  const auto completa = [&] { return lector.Fin_De_Linea() >= 0 && lector.Pendiente().find('$') != std::string::npos; };
+  char buf[kLectura];
+  const auto completa = [&] { return lector.Fin_De_Linea() >= 0 && lector.Pendiente().find('$') != std::string_view::npos; };
   while (!completa() && usado < presupuesto) {
     const uint64_t t0 = platform::MonotonicMillis();
-    const int n = puerto.ReadAvailable(plazo, buf, kTrozo, false);
+    const int n = puerto.ReadAvailable(plazo, buf, kLectura, false);
     if (n < 0) {
       // The device is gone: the reading stops.
       DString texto;
@@ -52,9 +72,9 @@ int TProtocolo_Terminal::Espera_Linea_NMEA(TPuertoCom& puerto, bool espera, uint
   if (lector.Pendientes() <= kTrozo) {
     error = TErrorPr(TErrorPr::kFailed, kSinMensaje);
   } else {
-    const std::string& p = lector.Pendiente();
+    const std::string_view p = lector.Pendiente();
     DString detalle;
-    detalle.Assign(p.c_str(), std::min(static_cast<int>(p.size()), kMaxDetalle));
+    detalle.Assign(p.data(), std::min(static_cast<int>(p.size()), kMaxDetalle));
     error = TErrorPr(TErrorPr::kNotOffered, kNoNMEA, detalle.Text());
   }
   return -1;
@@ -111,18 +131,32 @@ int TProtocolo_Terminal::Pregunta_Datos_Actual(LoteDatosGPSActual& lote, TPuerto
   }
 }
 
-int TProtocolo_Terminal::ConectaP(TEventoGPS*, TPuertoCom& puerto, DString&, const TCancelacion& cancel, void*,
-                                  int orden, DString&, DString&, DString&, int persiste, TErrorPr& error) {
+int TProtocolo_Terminal::ConectaP(TEventoGPS* evento, TPuertoCom& puerto, DString&, const TCancelacion& cancel,
+                                  void*, int orden, DString&, DString&, DString&, int persiste, TErrorPr& error) {
   TLectorNMEA& lector = puerto.lector_nmea;
   lector.Vacia();
   if (orden == 1 || orden == 3 || orden == 6 || orden == 15) return 1;
+  Traza("TerminalProtocol: Waiting for bytes");
+  int esperado = 0;  // ms of silence so far
   char buf[kTrozo * 10];
   try {
     do {
       lector.Vacia();
       puerto.Escape(5);  // DTR: wakes some receivers; a pseudo-terminal refuses it
       const int n = puerto.ReadAvailable(300, buf, static_cast<int>(sizeof buf), true);
-      if (n <= 0) continue;
+      if (Config().Log_NMEA.load()) {
+        if (n <= 0) Traza("No bytes received!");
+        else ProgramLog().Write(DString(std::string(buf, static_cast<size_t>(n)).c_str()), false);
+      }
+      if (n <= 0) {
+        // Silent for about a second: the source shows "no data" while the wait goes on.
+        if (esperado > 700 && esperado < 1700 && puerto.estado != nullptr) {
+          *puerto.estado = kEstadoSinDatos;
+          if (evento != nullptr) evento->Envia(MSG_TIEMPO_REAL, kFuenteNuevoEstado, 0);
+        }
+        esperado += 300;
+        continue;
+      }
       const std::string recibido(buf, static_cast<size_t>(n));
       const size_t inicio = recibido.find('$');
       if (inicio != std::string::npos) {
@@ -144,6 +178,7 @@ int TProtocolo_Terminal::ConectaP(TEventoGPS*, TPuertoCom& puerto, DString&, con
     error = TErrorPr(TErrorPr::kNotOffered, LanguageText("Comunicaciones", 8).Text());
     return 0;
   }
+  Traza("Terminal Protocol: Bytes received!");
   return 1;
 }
 
@@ -166,9 +201,11 @@ int TProtocoloNMEA::ConectaP(TEventoGPS* evento, TPuertoCom& puerto, DString& id
 void TProtocoloNMEA::Identifica(TEventoGPS*, DString& identificacion, TPuertoCom& puerto, void*,
                                 const TCancelacion& cancel, int persiste, DString&, DString&, DString&, int) {
   if (persiste != 0) {
+    Traza("Not Trying NMEA protocol... ");
     identificacion = "NMEA";
     return;
   }
+  Traza("Trying NMEA protocol...");
   puerto.Purge(false);
   DString anterior;
   for (int malas = 0;;) {
@@ -180,6 +217,7 @@ void TProtocoloNMEA::Identifica(TEventoGPS*, DString& identificacion, TPuertoCom
     if (!s.Lee(linea.c_str(), error)) LanzaError(error);
     TDatosGPSActual fix;
     if (s.Despacha(fix, puerto.config, anterior.Text()) != 0 || s.type == "GSV") {
+      Traza("NMEA protocol detected!");
       identificacion = "NMEA";
       return;
     }
@@ -196,6 +234,89 @@ int TProtocoloNMEA::Envia_Punto(TPuertoCom& puerto, const TDatosGPSActual& fix) 
   s.Genera(texto);
   puerto.Write(texto.Text(), texto.Length());
   return 1;
+}
+
+void TProtocoloNMEA::Envia_Balizas(TEventoGPS* evento, TBalizas& balizas, TPuertoCom& puerto,
+                                   const TCancelacion& cancel) {
+  Envia_Rango(evento, balizas.Num_Balizas());
+  for (int i = 0; i < balizas.Num_Balizas(); ++i) {
+    DString s;
+    Genera_WPL(*balizas.Retorna_Baliza(i), s);
+    puerto.Write(s.Text(), s.Length());
+    // Receivers store a waypoint sentence at a time.
+    const bool sigue = Pausa(500, cancel);
+    Envia_Paso(evento, i + 1);
+    if (!sigue) LanzaError(TErrorPr::kNotOffered, LanguageText("Comunicaciones", 8).Text());
+  }
+}
+
+void TProtocoloNMEA::Envia_Tracks(TEventoGPS* evento, VectorI<TVolGPS>& tracks, TPuertoCom& puerto,
+                                  const TCancelacion& cancel) {
+  for (int t = 0; t < tracks.Count(); ++t) {
+    TVolGPS* track = tracks.Get(t);
+    if (track == nullptr) continue;
+    Envia_Rango(evento, track->Num_Puntos());
+    for (int i = 0; i < track->Num_Puntos(); ++i) {
+      // The device follows the track as a simulated position, one fix every 2 s.
+      const TPuntVol& punto = *track->puntos.At(i);
+      TDatosGPSActual fix;
+      fix.position = punto.posicion;
+      fix.time = punto.Tiempo();
+      fix.fix_valid = 1;
+      TSentenciaNMEA s;
+      s.Genera_GGA("GGA", fix);
+      DString texto;
+      s.Genera(texto);
+      puerto.Write(texto.Text(), texto.Length());
+      Envia_Paso(evento, i);
+      if (!Pausa(2000, cancel)) return;
+    }
+  }
+}
+
+void TProtocoloNMEA::Envia_Rutas(TEventoGPS*, TRuta&, TPuertoCom&, const TCancelacion&) {
+  LanzaError(TErrorPr::kNotOffered, "NOP");
+}
+
+int TProtocolo_Terminal::Lee_Linea(TPuertoCom& puerto, std::string& linea, bool lanza, int vacias, int trozo) const {
+  TLectorNMEA& lector = puerto.lector_nmea;
+  linea.assign(lector.Pendiente());
+  lector.Vacia();
+  size_t fin = linea.find('\n');
+  if (fin == std::string::npos) {
+    if (trozo <= 0) trozo = 1000;
+    std::string buf(static_cast<size_t>(trozo), '\0');
+    int n = 0;
+    for (int vacia = 0; vacia < std::max(vacias, 1);) {
+      n = puerto.ReadAvailable(read_timeout, buf.data(), trozo, true);
+      if (n > 0) {
+        linea.append(buf.data(), static_cast<size_t>(n));
+        // A short chunk is usually a line cut in two by the port's timing: the
+        // rest follows within a character interval.
+        if (n < kTrozo) {
+          const int m = puerto.ReadAvailable(kTrozo, buf.data(), trozo, true);
+          if (m > 0) linea.append(buf.data(), static_cast<size_t>(m));
+        }
+        break;
+      }
+      ++vacia;
+    }
+    if (n <= 0 && lanza)
+      LanzaError(TErrorPr::kFailed, LanguageText("Comunicaciones", 1).Text(), " Se han dejado de recibir paquetes");
+    fin = linea.find('\n');
+    if (fin == std::string::npos) fin = linea.size();
+  }
+  if (fin < linea.size()) lector.Anyade(linea.data() + fin + 1, linea.size() - fin - 1);
+  linea.resize(fin);
+  return static_cast<int>(fin);
+}
+
+int TProtocolo_Terminal::Lee_Linea_NMEA(TPuertoCom& puerto, std::string& linea, bool reintenta, bool lanza,
+                                        int vacias) const {
+  int r = Lee_Linea(puerto, linea, lanza, vacias);
+  if (reintenta && linea.find('$') == std::string::npos) r = Lee_Linea(puerto, linea, lanza, vacias);
+  if (Config().Comm_Register_All.Value()) ProgramLog().Write(DString(linea.c_str()), true);
+  return r;
 }
 
 int32_t Texto_Hex_A_Entero(const char* texto) {

@@ -147,6 +147,7 @@ TProtocoloMagellan::TProtocoloMagellan() : TProtocolo_Terminal("Magellan", "MAG"
 
 TProtocoloTOP::TProtocoloTOP(const char* nombre) : TProtocolo_Terminal(nombre, "ATN") {
   ficha_ = Ficha("00101100000110", 0, 9600, kBaudiosTOP, 9600);
+  read_timeout = 600;
 }
 
 int TProtocoloTOP::Baudios_Forzados(const TPuertoCom*, int orden) const {

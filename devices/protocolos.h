@@ -125,11 +125,24 @@ class TProtocolo_Terminal : public TProtocolo {
                void* contexto, int orden, DString& texto2, DString& texto3, DString& texto4, int persiste,
                TErrorPr& error) override;
 
+  // The line reader of the device dialogues: the next line of the port's pending
+  // input (line end cut off). When no line end is pending, reads once: chunks of at
+  // most `trozo` bytes, `read_timeout` ms each, until bytes come or `vacias` reads
+  // came empty (a short chunk is joined at once by the bytes that follow it); what
+  // came is taken as the line when it holds no line end. With `lanza`, a read that
+  // ends empty throws TErrorPr code 1 ("Comunicaciones" 1). The position of the line
+  // end in what was read (the line's length when it had none).
+  int Lee_Linea(TPuertoCom& puerto, std::string& linea, bool lanza, int vacias, int trozo = 1000) const;
+  // Lee_Linea, once more when the line holds no "$" and `reintenta` is set; the line
+  // goes to the log when the setting "Comm_Register_All" is on.
+  int Lee_Linea_NMEA(TPuertoCom& puerto, std::string& linea, bool reintenta, bool lanza, int vacias) const;
+
  protected:
   // Only the concrete protocols are built.
   TProtocolo_Terminal(const char* nombre, const char* codigo) : TProtocolo(nombre, codigo) {}
 
   uint8_t kenwood_mode = 0;  // waypoint sentences are other stations' fixes
+  int read_timeout = 500;    // ms per chunk of the dialogue line reader
 };
 
 // Up to 8 hexadecimal digits (upper case), the missing leading ones extending the
@@ -156,6 +169,15 @@ class TProtocoloNMEA : public TProtocolo_Terminal {
   // Writes the fix as a GGA sentence (the program's own extended GGA for another
   // station's fix); 1.
   int Envia_Punto(TPuertoCom& puerto, const TDatosGPSActual& fix) override;
+  // One WPL sentence per waypoint, 500 ms apart (names made sentence-safe); a cancel
+  // throws "Comunicaciones" 8 after the waypoint under way.
+  void Envia_Balizas(TEventoGPS* evento, TBalizas& balizas, TPuertoCom& puerto, const TCancelacion& cancel) override;
+  // Each track as a position stream: one GGA sentence per point, 2 s apart; a cancel
+  // stops it without error.
+  void Envia_Tracks(TEventoGPS* evento, VectorI<TVolGPS>& tracks, TPuertoCom& puerto,
+                    const TCancelacion& cancel) override;
+  // Routes cannot be sent as plain sentences: the NOP error.
+  void Envia_Rutas(TEventoGPS* evento, TRuta& ruta, TPuertoCom& puerto, const TCancelacion& cancel) override;
 
  protected:
   TProtocoloNMEA(const char* nombre, const char* codigo);
@@ -260,6 +282,11 @@ class TProtocolo_APRS : public TProtocolo_Terminal {
  public:
   TProtocolo_APRS();
   int Admite_Prueba_Tiempo_Real(const TPuertoCom*) const override { return 0; }
+  // No exchange: the read interval becomes 300 ms and DTR then RTS are raised (a
+  // pseudo-terminal's refusal does not matter); 1.
+  int ConectaP(TEventoGPS* evento, TPuertoCom& puerto, DString& identificacion, const TCancelacion& cancel,
+               void* contexto, int orden, DString& texto2, DString& texto3, DString& texto4, int persiste,
+               TErrorPr& error) override;
   // Reads the controller's monitor lines until one carries a position (1); 0 when
   // cancelled or the port fails (the reason in `error`).
   int Pregunta_Datos_Actual(LoteDatosGPSActual& lote, TPuertoCom& puerto, const TCancelacion& cancel, int flag,

@@ -26,6 +26,12 @@ class TPuertoCom : public TRscombase {
 
   // Closes the port (purge and close) and deletes both auxiliary ports.
   void Cierra_Puerto();
+  // Opens the same port again at another rate (a protocol that switches speed, the
+  // port scan); 300 ms pass first when the new rate is 4800, which slow receivers
+  // need after a close. `intervalo_ms` > 0 sets the read interval, else the setting
+  // "Comm_Timeout_Chars2". 1 when open again (the USB link: nothing to do), 0 when
+  // the port would not open at that rate.
+  int Reabre_Puerto(int baudios, int intervalo_ms);
 
   int baudios_config = 0;          // the configuration's rate when the port was opened
   int indice_detectado = 0;        // the candidate an auto-detection found (list index)

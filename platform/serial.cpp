@@ -169,6 +169,7 @@ long SerialRead(int fd, char* buf, size_t want, int totalMs, int intervalMs, int
     const ssize_t n = ::read(fd, buf + got, want - got);
     if (n > 0) {
       got += static_cast<size_t>(n);
+      if (intervalMs <= 0) break;
     } else if (n == 0) {
       *err = EIO;  // the other side is gone
       return got > 0 ? static_cast<long>(got) : -1;

@@ -45,7 +45,9 @@ bool SerialConfigure(int fd, int baud, int* err);
 
 // One read in the manner of a serial driver with an interval time-out: waits
 // up to totalMs for the first byte, then takes further bytes until intervalMs
-// pass without one, until `want` bytes came or totalMs passed in all.
+// pass without one, until `want` bytes came or totalMs passed in all. With
+// intervalMs 0 it takes what the first wake-up finds and returns: asking a
+// terminal whether more has come costs a wait for its input worker.
 // Gives the number of bytes (0 on a time-out), or -1 with *err set (a device
 // that hung up gives EIO).
 long SerialRead(int fd, char* buf, size_t want, int totalMs, int intervalMs, int* err);

@@ -93,6 +93,9 @@ class TConfig : public TConfiguracion {
   TboolConfig Comm_Register_All{1, "Com", "Comm_Register_All", this, 0};
   TboolConfig Shutdown_GPS_at_end{1, "Com", "Shutdown_GPS_at_end", this, 0};
   TintConfig Last_Autodetect_Protocol{1, "Com", "Last_Autodetect_Protocol", this, 0};
+  // The device paths a port search may open, patterns separated by ';': by default
+  // the USB and Bluetooth serial devices, never a built-in UART (a console or modem).
+  TstringConfig Comm_Search_Ports{1, "Com", "Comm_Search_Ports", this, "/dev/ttyUSB*;/dev/ttyACM*;/dev/rfcomm*"};
   TstringConfig Id_bluetooth{1, "Com", "Id_bluetooth", this, ""};
   TstringConfig Id_bluetooth_uuid{1, "Com", "Id_bluetooth_uuid", this, ""};
   TintConfig Id_bluetooth_class{1, "Com", "Id_bluetooth_class", this, 0};

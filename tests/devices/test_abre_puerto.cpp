@@ -19,6 +19,7 @@
 #include "devices/protocolos.h"
 #include "devices/puerto_com.h"
 #include "platform/serial.h"
+#include "services/config.h"
 #include "services/config_puertos.h"
 #include "services/idioma.h"
 
@@ -63,8 +64,11 @@ class Busqueda : public ::testing::Test {
     ASSERT_TRUE(platform::SerialDeviceHeldElsewhere(ptys_[1].ruta));
     config_.puerto = PUERTO_POR_NOMBRE;
     config_.baudios = 4800;
+    permitidos_ = Config().Comm_Search_Ports.Get();
+    Config().Comm_Search_Ports.Set("/dev/ttyUSB*;/dev/pts/*");
   }
   void TearDown() override {
+    Config().Comm_Search_Ports.Set(permitidos_);
     fin_ = true;
     for (std::thread& h : dispositivos_) h.join();
     platform::SetSerialDevicePatterns(guardados_);
@@ -92,6 +96,7 @@ class Busqueda : public ::testing::Test {
   std::vector<std::thread> dispositivos_;
   TConfigPuerto config_;
   TProtocoloNMEA nmea_;
+  DString permitidos_;
 };
 
 TEST_F(Busqueda, EncuentraElReceptorYLoRecuerda) {

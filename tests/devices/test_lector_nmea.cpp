@@ -19,6 +19,7 @@
 #include "devices/protocolos.h"
 #include "devices/puerto_com.h"
 #include "services/config.h"
+#include "services/idioma.h"
 #include "tests/common/test_env.h"
 #include "tests/devices/capturas.h"
 
@@ -322,6 +323,50 @@ TEST(LectorNMEA, DosEnlacesEnParaleloSobreUnProtocolo) {
     ::close(e.master);
     ::close(e.slave);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The dialogue line reader: a line that comes in two pieces is joined, the bytes
+// after it stay pending for the next call, a text without a line end is taken
+// whole, and a device that stops talking ends the read with the receive error.
+TEST(LectorNMEA, LineasDeDialogo) {
+  DString e;
+  ASSERT_TRUE(Idioma().Configure(0, e)) << e.Text();
+  int master = -1, slave = -1;
+  char nombre[256];
+  ASSERT_EQ(::openpty(&master, &slave, nombre, nullptr, nullptr), 0);
+  TPuertoCom puerto;
+  ASSERT_TRUE(puerto.Open_Device(nombre, 4800, false));
+  TProtocoloNMEA nmea;
+  std::thread dispositivo([master] {
+    const std::string a = "$PMGNCSM,5", b = "A*1F\r\nOK\r\nSIN FIN";
+    if (::write(master, a.data(), a.size()) < 0) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    if (::write(master, b.data(), b.size()) < 0) return;
+  });
+  std::string linea;
+  EXPECT_EQ(nmea.Lee_Linea(puerto, linea, true, 8), 15);
+  EXPECT_EQ(linea, "$PMGNCSM,5A*1F\r");
+  dispositivo.join();
+  EXPECT_EQ(nmea.Lee_Linea(puerto, linea, true, 8), 3);
+  EXPECT_EQ(linea, "OK\r");
+  EXPECT_EQ(nmea.Lee_Linea(puerto, linea, false, 1), 7);
+  EXPECT_EQ(linea, "SIN FIN");
+  try {
+    nmea.Lee_Linea(puerto, linea, true, 2);
+    ADD_FAILURE() << "no error";
+  } catch (const TErrorPr& err) {
+    EXPECT_EQ(err.code, TErrorPr::kFailed);
+    EXPECT_STREQ(err.message.Text(), LanguageText("Comunicaciones", 1).Text());
+  }
+  // Without the throw flag an empty read gives an empty line.
+  EXPECT_EQ(nmea.Lee_Linea(puerto, linea, false, 1), 0);
+  EXPECT_EQ(linea, "");
+  ::close(master);
+  ::close(slave);
 }
 
 }  // namespace

@@ -74,9 +74,9 @@ TEST(ConfigTable, EverySettingHasTheSectionKeyTypeAndDefaultOfTheTable) {
   for (const auto* l : c.Lists()) lists[std::string(l->Section()) + "/" + l->Key()] = l;
 
   const auto rows = GoldenTable();
-  // 283 settings of the original tables and the aberrant-altitude limit, which
-  // was a fixed 10,000 m there.
-  ASSERT_EQ(rows.size(), 284u);
+  // 283 settings of the original tables, the aberrant-altitude limit, which was a
+  // fixed 10,000 m there, and the ports a device search may open.
+  ASSERT_EQ(rows.size(), 285u);
   std::set<std::string> seen;
   for (const GoldenRow& r : rows) {
     const std::string id = r.section + "/" + r.key;
