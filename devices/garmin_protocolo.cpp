@@ -26,12 +26,6 @@ bool (*TProtocoloGarmin::elige_nombre_track)(VectorI<TVolGPS>& tracks, DString& 
 
 namespace {
 
-// Window messages of the transfers.
-constexpr uint32_t kMsgProgresoRango = 5687;
-constexpr uint32_t kMsgProgresoPaso = 5688;
-constexpr uint32_t kMsgTexto = 5689;
-constexpr uint32_t kMsgEstadoGPS = 5202;
-
 // Packet ids.
 constexpr int kPidTransferComplete = 12;
 constexpr int kPidFechaHora = 14;
@@ -93,18 +87,12 @@ DString Comunicaciones(int n) { return LanguageText("Comunicaciones", n); }
 
 [[noreturn]] void Cancelado() { LanzaError(TErrorPr::kNotOffered, Comunicaciones(8).Text()); }
 
-void Rango(TEventoGPS* evento, int n) {
-  if (evento != nullptr) evento->Envia(kMsgProgresoRango, static_cast<uintptr_t>(n), 0);
-}
-void Paso(TEventoGPS* evento, int flags = 2, intptr_t posicion = -1) {
-  if (evento != nullptr) evento->Envia(kMsgProgresoPaso, static_cast<uintptr_t>(flags), posicion);
-}
 
 // The link's fix status falls to "no data" and the real-time view is told.
 void Sin_Datos(TEventoGPS* evento, TPuertoCom& puerto) {
   if (puerto.estado == nullptr) return;
   *puerto.estado = kEstadoSinDatos;
-  if (evento != nullptr) evento->Envia(kMsgEstadoGPS, 4, 0);
+  if (evento != nullptr) evento->Envia(MSG_TIEMPO_REAL, 4, 0);
 }
 
 int Pid_Wpt_Data(const TProtCaps& c) {
@@ -215,7 +203,7 @@ bool Lee_Record_Track(TEventoGPS* evento, TPuertoCom& puerto, TEstadoGarmin& e, 
           return true;
         case kPidRegistros: {
           const int n = Cuenta(p);
-          Rango(evento, n);
+          Envia_Rango(evento, n);
           if (n <= 0) return true;
           break;
         }
@@ -287,7 +275,7 @@ void Lee_Vueltas(TEventoGPS* evento, TPuertoCom& puerto, VectorI<TVolGPS>& track
     if (p.id == kPidRegistros) {
       const int n = Cuenta(p);
       if (n < 1) return;
-      Rango(evento, n);
+      Envia_Rango(evento, n);
     } else if (p.id == kPidVuelta && p.Longitud() >= 38) {
       const TTemps inicio = Garmin_A_Tiempo(U32(p.datos.data() + 4));
       const double julios = U16(p.datos.data() + 36) * 1000.0 * 4.186;
@@ -305,7 +293,7 @@ void Lee_Vueltas(TEventoGPS* evento, TPuertoCom& puerto, VectorI<TVolGPS>& track
 // ---------------------------------------------------------------- uploads
 
 void Envia_Numero_Registros(TEventoGPS* evento, TPuertoCom& puerto, int n) {
-  Rango(evento, n);
+  Envia_Rango(evento, n);
   BufferGarmin d(2);
   PonI16(d.data(), static_cast<int16_t>(n));
   Envia_Con_ACK(puerto, TPaqueteRx(kPidRegistros, std::move(d)), false);
@@ -451,7 +439,7 @@ void TProtocoloGarmin::Identifica(TEventoGPS* evento, DString& identificacion, T
       else ++errores;
     }
     if (errores > 3 && evento != nullptr)
-      evento->Envia(kMsgTexto, 0, 0, std::make_unique<platform::PayloadOf<DString>>(Comunicaciones(20)));
+      evento->Envia(MSG_COMM_TEXTO, 0, 0, std::make_unique<platform::PayloadOf<DString>>(Comunicaciones(20)));
   }
   platform::SleepMillis(200);
   TPaqueteRx p = Recibe(puerto);
@@ -505,7 +493,7 @@ void TProtocoloGarmin::Descarga_Balizas(TEventoGPS* evento, TBalizas& balizas, T
     TPaqueteRx p = Recibe(puerto);
     if (p.id == kPidRegistros) {
       const int n = Cuenta(p);
-      Rango(evento, n);
+      Envia_Rango(evento, n);
       if (n <= 0) return;
       Envia_ACK(puerto, kPidRegistros);
       p = Recibe(puerto);
@@ -521,7 +509,7 @@ void TProtocoloGarmin::Descarga_Balizas(TEventoGPS* evento, TBalizas& balizas, T
       balizas.Anyade_Baliza(b.release(), -1, false);
       ++marca.anyadidas;
     }
-    Paso(evento);
+    Envia_Paso(evento, -1);
     if (!fin && cancel.load()) Cancelado();
   }
 }
@@ -539,7 +527,7 @@ void TProtocoloGarmin::Descarga_Rutas(TEventoGPS* evento, VectorI<TRuta>& rutas,
         break;
       case kPidRegistros: {
         const int n = Cuenta(p);
-        Rango(evento, n);
+        Envia_Rango(evento, n);
         if (n <= 0) return;
         break;
       }
@@ -562,7 +550,7 @@ void TProtocoloGarmin::Descarga_Rutas(TEventoGPS* evento, VectorI<TRuta>& rutas,
       default:
         Falla("Error en Pid al recibir paquete de ruta", &p);
     }
-    Paso(evento);
+    Envia_Paso(evento, -1);
     Envia_ACK(puerto, p.id);
     if (!fin && cancel.load()) Cancelado();
   }
@@ -577,7 +565,7 @@ void TProtocoloGarmin::Descarga_Tracks(TEventoGPS* evento, VectorI<TVolGPS>& tra
   bool fin = false;
   for (int llamadas = 1; !fin && !cancel.load(); ++llamadas) {
     fin = Lee_Record_Track(evento, puerto, e, d);
-    if (llamadas % 5 == 0) Paso(evento, 3, llamadas);
+    if (llamadas % 5 == 0) Envia_Paso(evento, llamadas, 3);
   }
   for (int i = 0; i < tracks.Count(); ++i) tracks.At(i)->Recalculate();
   if (!fin) Cancelado();
@@ -592,7 +580,7 @@ void TProtocoloGarmin::Envia_Balizas(TEventoGPS* evento, TBalizas& balizas, TPue
   for (int i = 0; i < n; ++i) {
     Envia_Baliza(puerto, e, *balizas.Retorna_Baliza(i), false);
     if (i + 1 < n && cancel.load()) Cancelado();
-    Paso(evento);
+    Envia_Paso(evento, -1);
   }
   Envia_Transfer_Complete(puerto, 6);
 }
@@ -603,12 +591,12 @@ void TProtocoloGarmin::Envia_Rutas(TEventoGPS* evento, TRuta& ruta, TPuertoCom& 
   const int n = ruta.Num_Balizas();
   Envia_Numero_Registros(evento, puerto, n + 1);
   Envia_Con_ACK(puerto, TPaqueteRx(kPidCabeceraRuta, Escribe_Cabecera_Ruta_Garmin(e.caps.cabecera_ruta, ruta)), false);
-  Paso(evento);
+  Envia_Paso(evento, -1);
   for (int i = 0; i < n; ++i) {
     Envia_Baliza(puerto, e, *ruta.Retorna_Baliza(i), true);
     if (e.caps.a[2] == 201)
       Envia_Con_ACK(puerto, TPaqueteRx(kPidEnlaceRuta, Crea_Enlace_Ruta_Garmin(e.caps.enlace_ruta)), false);
-    Paso(evento);
+    Envia_Paso(evento, -1);
     if (i + 1 < n && cancel.load()) Cancelado();
   }
   Envia_Transfer_Complete(puerto, 6);
@@ -638,7 +626,7 @@ void TProtocoloGarmin::Envia_Tracks(TEventoGPS* evento, VectorI<TVolGPS>& tracks
     }
     for (int i = 0; i < n; ++i) {
       if (!Envia_Punto_Track(puerto, e, *t.puntos.At(i))) ++perdidos;
-      if (i % 5 == 0) Paso(evento, 2, i);
+      if (i % 5 == 0) Envia_Paso(evento, i);
       platform::SleepMillis(0);
       if (i + 1 < n && cancel.load()) Cancelado();
     }
