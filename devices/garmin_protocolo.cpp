@@ -559,6 +559,7 @@ void TProtocoloGarmin::Descarga_Rutas(TEventoGPS* evento, VectorI<TRuta>& rutas,
 void TProtocoloGarmin::Descarga_Tracks(TEventoGPS* evento, VectorI<TVolGPS>& tracks, TPuertoCom& puerto,
                                        const TCancelacion& cancel) {
   TEstadoGarmin& e = Estado(puerto);
+  const uint64_t inicio = platform::MonotonicMillis();
   Envia_Con_ACK(puerto, Paquete_Comando(kCmdTracks), true);
   TDescargaTrack d{tracks};
   if (tracks.Count() > 0) d.actual = tracks.At(tracks.Count() - 1);
@@ -567,7 +568,14 @@ void TProtocoloGarmin::Descarga_Tracks(TEventoGPS* evento, VectorI<TVolGPS>& tra
     fin = Lee_Record_Track(evento, puerto, e, d);
     if (llamadas % 5 == 0) Envia_Paso(evento, llamadas, 3);
   }
-  for (int i = 0; i < tracks.Count(); ++i) tracks.At(i)->Recalculate();
+  // Points logged without a fix arrive with void positions: they take theirs
+  // from the located points around them.
+  for (int i = 0; i < tracks.Count(); ++i) {
+    tracks.At(i)->Interpola_Huecos();
+    tracks.At(i)->Recalculate();
+  }
+  if (tracks.Count() > 0)
+    tracks.At(0)->valor_reportado = static_cast<int32_t>(platform::MonotonicMillis() - inicio);
   if (!fin) Cancelado();
   if (e.caps.Tiene_A906()) Lee_Vueltas(evento, puerto, tracks, cancel);
 }

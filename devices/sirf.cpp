@@ -13,6 +13,7 @@
 #include "geodesy/datum.h"
 #include "geodesy/proyeccion_virtual.h"
 #include "geodesy/proyecciones_simples.h"
+#include "graphics/beep.h"
 #include "platform/clock.h"
 #include "services/idioma.h"
 #include "services/rscom.h"
@@ -222,6 +223,7 @@ void TProtocolo_Sirf::Identifica(TEventoGPS*, DString& identificacion, TPuertoCo
       return;
     }
   }
+  MessageBeepIG(0, "SiRF receiver not identified");
   LanzaError(fallo.code, fallo.message.Text(), fallo.detail.Text());
 }
 

@@ -121,7 +121,7 @@ class TVolGPS : public TTrackRutaBase, public TPuntosTrack {
   float ascenso_reportado = 0, descenso_reportado = 0;
   int32_t altitud_minima_reportada = 0, altitud_maxima_reportada = 0;
   double distancia_reportada = 0;
-  int32_t valor_reportado = 0;
+  int32_t valor_reportado = 0;       // a device download's duration in milliseconds
   float energia_reportada = -1.0f;
   int32_t numero_vuelo = 0;
   int32_t estilo = 0;

@@ -12,7 +12,7 @@ on standard error.
 Configuration (JSON): product, version, description, extra (texts after the
 description), ext_product (text of packet 248, or null), caps ("L001 A010 A100 D108
 ..."), serial, waypoints [{name, lat, lon, alt, cmt, sym}], routes [{name, waypoints}],
-tracks [{name, color, points [{lat, lon, alt, time, new_seg}]}], laps [{start,
+tracks [{name, color, points [{lat, lon (null: no fix), alt, time, new_seg}]}], laps [{start,
 calories}], position {lat, lon}, date [y, m, d, h, mi, s], pvt [{lat, lon, alt, msl,
 tow, days, leap, ve, vn, fix}], echo (a loop-back cable), nak_track_point (refuse the
 first try of that track point index), garbage_track (an unknown packet among the
@@ -147,6 +147,8 @@ class Link:
 # ---------------------------------------------------------------- records
 
 def pos(lat, lon):
+    if lat is None or lon is None:  # no fix: the void position
+        return struct.pack("<ii", 0x7FFFFFFF, 0x7FFFFFFF)
     return struct.pack("<ii", int(round(lat * SEMI)), int(round(lon * SEMI)))
 
 

@@ -359,6 +359,44 @@ TEST_F(ProtocoloGarmin, TrackConErroresYVueltas) {
   }
 }
 
+TEST_F(ProtocoloGarmin, TrackSinFijoYDuracionDeLaDescarga) {
+  // Points logged without a fix (void positions) before, between and after the
+  // located ones take positions from them; the first track keeps how long the
+  // download took.
+  ReceptorGarmin r(std::string(R"({"product": 130, "version": 300, "description": "eTrex", "serial": 1, "caps": ")") +
+                   kCapacidades + R"(", "tracks": [
+     {"name": "ACTIVE LOG", "points": [
+       {"lat": null, "lon": null, "time": 1700000000, "new_seg": 1},
+       {"lat": 46.0, "lon": 7.0, "time": 1700000010},
+       {"lat": null, "lon": null, "time": 1700000020},
+       {"lat": null, "lon": null, "time": 1700000030},
+       {"lat": 46.003, "lon": 7.006, "time": 1700000040},
+       {"lat": null, "lon": null, "time": 1700000050}]},
+     {"name": "SAVED", "points": [{"lat": -12.5, "lon": 130.25, "time": 1600000000, "new_seg": 1}]}]})");
+  REQUIERE_RECEPTOR(r);
+  TPuertoCom puerto;
+  ASSERT_TRUE(Conecta(r, puerto));
+  VectorP<TVolGPS> tracks(5, 5, true);
+  const auto antes = std::chrono::steady_clock::now();
+  garmin_.Descarga_Tracks(nullptr, tracks, puerto, cancel_);
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - antes);
+  ASSERT_EQ(tracks.Count(), 2);
+  const TVolGPS& t = *tracks.At(0);
+  ASSERT_EQ(t.puntos.Count(), 6);
+  const double lat[] = {46.0, 46.0, 46.001, 46.002, 46.003, 46.003};
+  const double lon[] = {7.0, 7.0, 7.002, 7.004, 7.006, 7.006};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_NEAR(t.puntos[i].posicion.lat, lat[i], 1e-6) << i;
+    EXPECT_NEAR(t.puntos[i].posicion.lon, lon[i], 1e-6) << i;
+  }
+  EXPECT_FALSE(t.Necesita_Recalculo());
+  EXPECT_FALSE(tracks.At(1)->Necesita_Recalculo());
+  // Commands and the receiver's answers cross a pseudo-terminal: more than nothing.
+  EXPECT_GT(t.valor_reportado, 0);
+  EXPECT_LE(t.valor_reportado, ms.count() + 1);
+  EXPECT_EQ(tracks.At(1)->valor_reportado, 0);
+}
+
 TEST_F(ProtocoloGarmin, FechaYApagado) {
   ReceptorGarmin r(Config());
   REQUIERE_RECEPTOR(r);

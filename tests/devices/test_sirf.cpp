@@ -7,6 +7,7 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/fatal.h"
 #include "devices/datos_gps_actual.h"
 #include "devices/garmin_enlace.h"
 #include "devices/garmin_registros.h"
@@ -149,6 +151,31 @@ TEST_F(Sirf, SoloSatelites) {
   EXPECT_EQ(sirf_.Pregunta_Datos_Actual(lote, puerto_, cancel_, 0, e), 0);
   EXPECT_STREQ(e.message.Text(), "Sirf error: No position messages received!");
   EXPECT_NE(lote.Actual().gsv_text.FindText("$QJXSIRFGSV,0,12,"), -1);
+}
+
+TEST_F(Sirf, Identificacion) {
+  static std::vector<std::string> registro;
+  registro.clear();
+  const ProgramLogWriter previo = SetProgramLogWriter([](const char* linea) { registro.emplace_back(linea); });
+  DString id, serie, otro, extra;
+  // A frame after noise identifies the receiver.
+  Envia(std::string(600, '\x55') + Trama_Sirf("\x09zz"));
+  sirf_.Identifica(nullptr, id, puerto_, nullptr, cancel_, 0, serie, otro, extra, 0);
+  EXPECT_STREQ(id.Text(), "Sirf");
+  EXPECT_TRUE(registro.empty());
+  // Three reads of noise, then silence: the fourth failure is the one reported.
+  Envia(Fin());
+  TErrorPr e;
+  try {
+    sirf_.Identifica(nullptr, id, puerto_, nullptr, cancel_, 0, serie, otro, extra, 0);
+  } catch (const TErrorPr& lanzado) {
+    e = lanzado;
+  }
+  SetProgramLogWriter(previo);
+  EXPECT_EQ(e.code, TErrorPr::kFailed);
+  EXPECT_STREQ(e.message.Text(), "Timeout error in start byte");
+  EXPECT_EQ(std::count_if(registro.begin(), registro.end(), [](const std::string& l) { return l.rfind("Beep ", 0) == 0; }),
+            1);
 }
 
 // The valid fixes of a SiRF capture replayed through the real-time reading.
