@@ -10,9 +10,11 @@
 //    hypsometric picture against "hillshade" plus "color-relief": GDAL's way
 //    to both pictures our one pass makes (their blend left out, which favours
 //    GDAL). GDAL writes 8-bit channels where ours are RGB565.
+// Both sides take large blocks fresh from the system at each iteration (cold).
 // The grid size can be set with TARVOLIN_BENCH_DEM_SIDE (default 4000).
 #include <gdal.h>
 #include <gdal_utils.h>
+#include <malloc.h>
 
 #include <cmath>
 #include <cstdint>
@@ -179,6 +181,10 @@ BENCHMARK(Gdal_ColorRelief_Hillshade)->Unit(benchmark::kMillisecond)->Iterations
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Large blocks always come fresh from the system, so each picture pays its
+  // first touch of memory on both sides, as a user opening a grid does (the
+  // allocator would otherwise keep earlier iterations' blocks for one side).
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
   // Settings and user files go to a private folder, never the user's own.
   char plantilla[] = "/tmp/tarvolin-bench-dem-XXXXXX";
   if (mkdtemp(plantilla) == nullptr) return 1;
