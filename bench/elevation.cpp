@@ -7,10 +7,14 @@
 //  - Pictures: reading the grid and building its coloured picture in memory:
 //    Tdem::Lee with the hypsometric colours (shading off) against GDAL's
 //    DEM processing "color-relief" (the same ramp, MEM output), and the shaded
-//    hypsometric picture against "hillshade" (grey only: less work than ours).
+//    hypsometric picture against "hillshade" plus "color-relief": GDAL's way
+//    to both pictures our one pass makes (their blend left out, which favours
+//    GDAL). GDAL writes 8-bit channels where ours are RGB565.
+// Both sides take large blocks fresh from the system at each iteration (cold).
 // The grid size can be set with TARVOLIN_BENCH_DEM_SIDE (default 4000).
 #include <gdal.h>
 #include <gdal_utils.h>
+#include <malloc.h>
 
 #include <cmath>
 #include <cstdint>
@@ -140,36 +144,47 @@ void Ours_Picture(benchmark::State& state, bool sombra) {
 void Ours_Hypsometric(benchmark::State& state) { Ours_Picture(state, false); }
 void Ours_Shaded(benchmark::State& state) { Ours_Picture(state, true); }
 
-void Gdal_Dem(benchmark::State& state, const char* proceso) {
+// One GDAL DEM process on the open grid into memory; false when it fails.
+bool Gdal_Proceso(GDALDatasetH ds, const char* proceso) {
   const std::string colores = Carpeta() + "ramp.txt";
+  char* args[] = {const_cast<char*>("-of"), const_cast<char*>("MEM"), nullptr};
+  GDALDEMProcessingOptions* o = GDALDEMProcessingOptionsNew(args, nullptr);
+  int error = 0;
+  GDALDatasetH out = GDALDEMProcessing("", ds, proceso, std::string(proceso) == "color-relief" ? colores.c_str() : nullptr,
+                                       o, &error);
+  benchmark::DoNotOptimize(out);
+  GDALDEMProcessingOptionsFree(o);
+  if (out == nullptr) return false;
+  GDALClose(out);
+  return true;
+}
+
+void Gdal_Dem(benchmark::State& state, bool sombra) {
   for (auto _ : state) {
     GDALDatasetH ds = GDALOpen((Carpeta() + "grid.bil").c_str(), GA_ReadOnly);
-    char* args[] = {const_cast<char*>("-of"), const_cast<char*>("MEM"), nullptr};
-    GDALDEMProcessingOptions* o = GDALDEMProcessingOptionsNew(args, nullptr);
-    int error = 0;
-    GDALDatasetH out = GDALDEMProcessing("", ds, proceso, std::string(proceso) == "color-relief" ? colores.c_str() : nullptr,
-                                         o, &error);
-    if (out == nullptr) state.SkipWithError("gdaldem failed");
-    benchmark::DoNotOptimize(out);
-    GDALClose(out);
-    GDALDEMProcessingOptionsFree(o);
-    GDALClose(ds);
+    if (ds == nullptr || !Gdal_Proceso(ds, "color-relief") || (sombra && !Gdal_Proceso(ds, "hillshade")))
+      state.SkipWithError("gdaldem failed");
+    if (ds != nullptr) GDALClose(ds);
   }
 }
 
-void Gdal_ColorRelief(benchmark::State& state) { Gdal_Dem(state, "color-relief"); }
-void Gdal_Hillshade(benchmark::State& state) { Gdal_Dem(state, "hillshade"); }
+void Gdal_ColorRelief(benchmark::State& state) { Gdal_Dem(state, false); }
+void Gdal_ColorRelief_Hillshade(benchmark::State& state) { Gdal_Dem(state, true); }
 
 BENCHMARK(Ours_Altitudes)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(Gdal_Altitudes)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(Ours_Hypsometric)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Gdal_ColorRelief)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Ours_Shaded)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(Gdal_Hillshade)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Gdal_ColorRelief_Hillshade)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Large blocks always come fresh from the system, so each picture pays its
+  // first touch of memory on both sides, as a user opening a grid does (the
+  // allocator would otherwise keep earlier iterations' blocks for one side).
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
   // Settings and user files go to a private folder, never the user's own.
   char plantilla[] = "/tmp/tarvolin-bench-dem-XXXXXX";
   if (mkdtemp(plantilla) == nullptr) return 1;
@@ -187,7 +202,7 @@ int main(int argc, char** argv) {
   const int r = bench::RunWithRatios(argc, argv,
                                      {{"Ours_Altitudes/iterations:5", "Gdal_Altitudes/iterations:5"},
                                       {"Ours_Hypsometric/iterations:3", "Gdal_ColorRelief/iterations:3"},
-                                      {"Ours_Shaded/iterations:3", "Gdal_Hillshade/iterations:3"}});
+                                      {"Ours_Shaded/iterations:3", "Gdal_ColorRelief_Hillshade/iterations:3"}});
   for (const char* f : {"grid.hdr", "grid.bil", "grid.prj", "ramp.txt"}) std::remove((Carpeta() + f).c_str());
   std::system(("rm -rf '" + Carpeta() + "'").c_str());
   return r;

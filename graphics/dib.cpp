@@ -102,9 +102,9 @@ std::int64_t TDibIG::GetSizeBytes() const {
   return std::int64_t(std::abs(GetHeight())) * GetBitsPerPixel() * GetWidth() / 8;
 }
 
-int TDibIG::Create(int width, int height, int bits, int count, const RGBQuadIG* entries) {
-  if (block_ && width == GetWidth() && height == GetHeight() && bits == GetBitsPerPixel()) return 1;
-  Free();
+namespace {
+
+TDibInfo InfoFor(int width, int height, int bits, int count, const RGBQuadIG* entries) {
   TDibInfo info;
   BitmapInfoHeader& h = info.header;
   h.width = width;
@@ -128,10 +128,22 @@ int TDibIG::Create(int width, int height, int bits, int count, const RGBQuadIG* 
       }
     }
   }
-  return CreateFromInfo(info);
+  return info;
 }
 
-int TDibIG::CreateFromInfo(const TDibInfo& info) {
+}  // namespace
+
+int TDibIG::Create(int width, int height, int bits, int count, const RGBQuadIG* entries) {
+  if (block_ && width == GetWidth() && height == GetHeight() && bits == GetBitsPerPixel()) return 1;
+  return CreateFromInfo(InfoFor(width, height, bits, count, entries));
+}
+
+int TDibIG::CreateForOverwrite(int width, int height, int bits) {
+  if (block_ && width == GetWidth() && height == GetHeight() && bits == GetBitsPerPixel()) return 1;
+  return CreateFromInfo(InfoFor(width, height, bits, 0, nullptr), false);
+}
+
+int TDibIG::CreateFromInfo(const TDibInfo& info, bool cleared) {
   Free();
   const BitmapInfoHeader& h = info.header;
   const int bits = h.bitCount;
@@ -141,8 +153,16 @@ int TDibIG::CreateFromInfo(const TDibInfo& info) {
     MessageBeepIG(0, "bitmap: size or depth out of range");
     return 0;
   }
-  const std::int64_t bytes = std::int64_t(DibRowBytes(h.width, bits)) * rows;
-  std::unique_ptr<std::uint8_t[]> pixels(new (std::nothrow) std::uint8_t[bytes]());
+  const std::int64_t rowBytes = DibRowBytes(h.width, bits);
+  const std::int64_t bytes = rowBytes * rows;
+  std::unique_ptr<std::uint8_t[]> pixels(cleared ? new (std::nothrow) std::uint8_t[bytes]()
+                                                 : new (std::nothrow) std::uint8_t[bytes]);
+  // Pixels the caller writes are left as they come; the padding at each row's
+  // end is no pixel, so it is cleared here (files and copies carry it).
+  const std::int64_t written = (std::int64_t(h.width) * bits + 7) / 8;
+  if (pixels && !cleared && written < rowBytes)
+    for (std::int64_t y = 0; y < rows; ++y)
+      std::memset(pixels.get() + y * rowBytes + written, 0, static_cast<std::size_t>(rowBytes - written));
   std::unique_ptr<HeaderBlock> block(new (std::nothrow) HeaderBlock);
   if (!pixels || !block) {
     MessageBeepIG(0, "bitmap: out of memory");

@@ -117,8 +117,12 @@ class TDibIG {
   // them) become the colour table, or a grey ramp of the raw index without them.
   // A failure (size out of range, no memory) beeps, answers 0 and leaves it empty.
   int Create(int width, int height, int bits, int count = 0, const RGBQuadIG* entries = nullptr);
-  // Builds the bitmap from a complete description (the image readers use it).
-  int CreateFromInfo(const TDibInfo& info);
+  // Create for a caller that writes every pixel next: the pixels are left
+  // uncleared (only the row padding is zeroed), which spares a pass over them.
+  int CreateForOverwrite(int width, int height, int bits);
+  // Builds the bitmap from a complete description (the image readers use it);
+  // `cleared` false leaves the pixels for the caller to write.
+  int CreateFromInfo(const TDibInfo& info, bool cleared = true);
 
   // ---- Files and blits (graphics/bmp_codec.cpp, graphics/dib_blit.cpp) ----
   // Reads a BMP file; false with the reason in `error` ("Error: File not found: "

@@ -28,15 +28,18 @@ DemSettings ReadSettings() {
 // Samples of one raster, bytes swapped when stored the other way round.
 class Samples {
  public:
+  Samples(const std::uint8_t* bits, int stride, int width, int rows, bool machineOrder)
+      : bits_(bits), stride_(stride), width_(width), rows_(rows), swap_(!machineOrder) {}
   Samples(const TDibIG& b, bool machineOrder)
-      : bits_(b.GetBits()), stride_(b.GetRowBytes()), width_(b.GetWidth()), rows_(std::abs(b.GetHeight())),
-        swap_(!machineOrder) {}
-  int At(int x, int y) const {
+      : Samples(b.GetBits(), b.GetRowBytes(), b.GetWidth(), std::abs(b.GetHeight()), machineOrder) {}
+  const std::uint8_t* Row(int y) const { return bits_ + std::ptrdiff_t(stride_) * y; }
+  int In(const std::uint8_t* row, int x) const {
     std::uint16_t v;
-    std::memcpy(&v, bits_ + std::ptrdiff_t(stride_) * y + 2 * x, 2);
+    std::memcpy(&v, row + 2 * x, 2);
     if (swap_) v = static_cast<std::uint16_t>(v << 8 | v >> 8);
     return static_cast<std::int16_t>(v);
   }
+  int At(int x, int y) const { return In(Row(y), x); }
   int Width() const { return width_; }
   int Rows() const { return rows_; }
 
@@ -47,26 +50,36 @@ class Samples {
 };
 
 // A neighbour usable with the source: present, 16 bits, the same width and rows.
-const TDibIG* Neighbour(const std::vector<const TDibIG*>* list, int i, const TDibIG& source) {
+const TDibIG* Neighbour(const std::vector<const TDibIG*>* list, int i, int width, int rows) {
   if (!list || static_cast<int>(list->size()) <= i) return nullptr;
   const TDibIG* n = (*list)[i];
-  return n && !n->IsEmpty() && n->GetBitsPerPixel() == 16 && n->GetWidth() == source.GetWidth() &&
-                 std::abs(n->GetHeight()) == std::abs(source.GetHeight())
+  return n && !n->IsEmpty() && n->GetBitsPerPixel() == 16 && n->GetWidth() == width && std::abs(n->GetHeight()) == rows
              ? n
              : nullptr;
 }
 
-// Brightness 0..256 from the slope between the rows around a sample.
-int Brightness(const Samples& s, int x, int y, int spacing) {
-  const int last = s.Rows() - 1;
-  int o = y > 0 ? s.At(x, y - 1) : s.At(x, y);
-  int t = y < last ? s.At(x, y + 1) : s.At(x, y);
-  if (o < -9998) o = -1;
-  if (t < -9998) t = -1;
-  const int d = std::max(1, y == 0 || y == last ? spacing / 2 : spacing);
-  const int u = std::clamp((o - t) * 256 / d + 100, 0, 256);
-  return 256 - u;
-}
+// Brightness 0..256 from the slope between the rows around a sample:
+// 256 - clamp((o - t) * 256 / d + 100, 0, 256) for the heights o above and t
+// below, d the spacing. The division is worked out once per difference: past
+// +-limit (or the widest difference of two samples) the result no longer changes.
+class Brightness {
+ public:
+  explicit Brightness(int d)
+      : limit_(static_cast<int>(std::min<std::int64_t>(157 * std::int64_t{d} / 256 + 2, 65536))), table_(2 * static_cast<std::size_t>(limit_) + 1) {
+    for (int k = -limit_; k <= limit_; ++k)
+      table_[static_cast<std::size_t>(k + limit_)] =
+          static_cast<std::uint16_t>(256 - std::clamp(k * 256 / d + 100, 0, 256));
+  }
+  int operator()(int o, int t) const {
+    if (o < -9998) o = -1;
+    if (t < -9998) t = -1;
+    return table_[static_cast<std::size_t>(std::clamp(o - t, -limit_, limit_) + limit_)];
+  }
+
+ private:
+  int limit_;
+  std::vector<std::uint16_t> table_;
+};
 
 }  // namespace
 
@@ -83,10 +96,22 @@ bool TFiltroDibDem::Usa_Vecinos() const { return ReadSettings().contours; }
 
 int TFiltroDibDem::Aplica(const TDibIG& source, TDibIG& destination, const std::vector<const TDibIG*>* neighbours) {
   if (source.IsEmpty() || source.GetBitsPerPixel() != 16) return 0;
-  if (!destination.Create(source.GetWidth(), source.GetHeight(), 16)) return 0;
+  return Pinta(source.GetBits(), source.GetRowBytes(), source.GetWidth(), source.GetHeight(), destination,
+               neighbours);
+}
+
+int TFiltroDibDem::Aplica_Muestras(const std::uint8_t* samples, int rowBytes, int width, int height,
+                                   TDibIG& destination) {
+  return Pinta(samples, rowBytes, width, height, destination, nullptr);
+}
+
+int TFiltroDibDem::Pinta(const std::uint8_t* samples, int rowBytes, int width, int height, TDibIG& destination,
+                         const std::vector<const TDibIG*>* neighbours) {
+  // Every pixel is written below.
+  if (!destination.CreateForOverwrite(width, height, 16)) return 0;
   const DemSettings settings = ReadSettings();
-  const Samples s(source, orden_bytes);
-  const int width = s.Width(), rows = s.Rows();
+  const Samples s(samples, rowBytes, width, std::abs(height), orden_bytes);
+  const int rows = s.Rows();
   TColorVariableHipsometrico& ramp = ColorHipsometrico();
   std::lock_guard<std::recursive_mutex> hold(ramp.Bloqueo());
   // The colour of each sample value met, worked out once: a picture holds far
@@ -98,11 +123,16 @@ int TFiltroDibDem::Aplica(const TDibIG& source, TDibIG& destination, const std::
     if (c == kSinColor) c = ramp.Color_Valor_Entero(CotaCuantizada(*this, sample, settings.step)).Value();
     return TColorIG(c);
   };
+  const Brightness inner(std::max(1, espaciado)), edge(std::max(1, espaciado / 2));
   for (int y = 0; y < rows; ++y) {
     std::uint8_t* out = destination.GetBits() + std::ptrdiff_t(destination.GetRowBytes()) * y;
+    const std::uint8_t* row = s.Row(y);
+    const std::uint8_t* above = y > 0 ? s.Row(y - 1) : row;
+    const std::uint8_t* below = y < rows - 1 ? s.Row(y + 1) : row;
+    const Brightness& light = y == 0 || y == rows - 1 ? edge : inner;
     for (int x = 0; x < width; ++x) {
-      const TColorIG c = color(s.At(x, y));
-      const int h = settings.shading ? Brightness(s, x, y, espaciado) : 230;
+      const TColorIG c = color(s.In(row, x));
+      const int h = settings.shading ? light(s.In(above, x), s.In(below, x)) : 230;
       const std::uint16_t v = Rgb565(c.red() * h >> 8, c.green() * h >> 8, c.blue() * h >> 8);
       std::memcpy(out + 2 * x, &v, 2);
     }
@@ -119,7 +149,7 @@ int TFiltroDibDem::Aplica(const TDibIG& source, TDibIG& destination, const std::
   for (int y = 0; y < rows; ++y)
     for (int x = 0; x < width; ++x) g(x + 1, y + 1) = q(s, x, y);
   const TDibIG* n[4];
-  for (int i = 0; i < 4; ++i) n[i] = Neighbour(neighbours, i, source);
+  for (int i = 0; i < 4; ++i) n[i] = Neighbour(neighbours, i, width, rows);
   if (n[0]) {
     const Samples a(*n[0], orden_bytes);
     for (int x = 0; x < width; ++x) g(x + 1, 0) = q(a, x, rows - 1);

@@ -24,12 +24,19 @@ class TFiltroDibDem : public TFiltroDib {
   // the one after its last, 2 the one left of its first column, 3 right of its
   // last; null entries are missing. Each has the source's width and layout.
   int Aplica(const TDibIG& source, TDibIG& destination, const std::vector<const TDibIG*>* neighbours) override;
+  // The same picture from 16-bit samples held elsewhere: `height` rows of
+  // `rowBytes` bytes (negative: top-down, as a bitmap's height), no neighbours.
+  int Aplica_Muestras(const std::uint8_t* samples, int rowBytes, int width, int height, TDibIG& destination);
   // 24: the depth the filter announces.
   int Bits_Salida(const TDibIG&) const override { return 24; }
 
   bool orden_bytes;
   int espaciado;
   int sin_dato;
+
+ private:
+  int Pinta(const std::uint8_t* samples, int rowBytes, int width, int height, TDibIG& destination,
+            const std::vector<const TDibIG*>* neighbours);
 };
 
 // The quantised height of a sample for colour and contours: the no-data value

@@ -1,6 +1,4 @@
 // The hypsometric picture of an elevation model, inside its display map.
-#include <cstring>
-
 #include "geodesy/datum.h"
 #include "graphics/dib_format.h"
 #include "graphics/filtro_dem.h"
@@ -56,31 +54,26 @@ void Tdem::Crea_Imagen_Hipsometrica(bool forzado, TMonitorProc* monitor) {
   TMapa& m = *mapa_;
   m.visor = std::make_unique<TDibIGformat>();
   TDibIGformat& imagen = *m.visor;
+  if (!filtro_) filtro_ = std::make_unique<TFiltroDibDem>(little_endian_, kEspaciadoSombreado, sin_dato_);
   if (contenedor_) {
     DString error;
     if (!imagen.Open(nombre_.Text(), error)) {
       m.visor.reset();
       return;
     }
-  } else if (bytes_muestra_ == 2) {
-    if (imagen.Create(static_cast<int>(columnas_), -static_cast<int>(filas_), 16) != 1) {
-      m.visor.reset();
-      return;
+    if (imagen.HasReader()) {
+      imagen.ApplyFilter(*filtro_);
+    } else {
+      // A picture held whole is filtered in place (the loader's own filter
+      // call only reaches readers).
+      imagen.TDibIG::ApplyFilter(*filtro_);
     }
-    const int64_t paso = imagen.GetRowBytes();
-    for (int64_t j = 0; j < filas_; ++j)
-      std::memcpy(imagen.GetBits() + j * paso, datos_.get() + j * bytes_fila_, static_cast<size_t>(bytes_fila_));
-  } else {
+  } else if (bytes_muestra_ != 2 ||
+             // Samples in memory are coloured straight into the picture.
+             filtro_->Aplica_Muestras(datos_.get(), static_cast<int>(bytes_fila_), static_cast<int>(columnas_),
+                                      -static_cast<int>(filas_), imagen) != 1) {
     m.visor.reset();
     return;
-  }
-  if (!filtro_) filtro_ = std::make_unique<TFiltroDibDem>(little_endian_, kEspaciadoSombreado, sin_dato_);
-  if (imagen.HasReader()) {
-    imagen.ApplyFilter(*filtro_);
-  } else {
-    // A picture held whole is filtered in place (the loader's own filter call
-    // only reaches readers).
-    imagen.TDibIG::ApplyFilter(*filtro_);
   }
   m.Completa_Bits_Pixel();
 }
