@@ -52,6 +52,7 @@ void Texto(TTextoPlugIn* t, const std::string& texto) {
 struct Muestreo {
   std::vector<int> xs;  // source column per output column
   std::vector<int> ys;  // source row per output row (increasing)
+  bool seguido = false;  // the columns are one run (a zone at full size)
 };
 
 Muestreo Muestrea(int left, int right, int top, int bottom, int w, int h, int escala) {
@@ -61,6 +62,8 @@ Muestreo Muestrea(int left, int right, int top, int bottom, int w, int h, int es
   const long long zw = right - left, zh = bottom - top;
   for (int x = 0; x < w; ++x) m.xs[static_cast<size_t>(x)] = static_cast<int>((left + x * zw / w) / escala);
   for (int y = 0; y < h; ++y) m.ys[static_cast<size_t>(y)] = static_cast<int>((top + y * zh / h) / escala);
+  m.seguido = true;
+  for (size_t x = 1; x < m.xs.size(); ++x) m.seguido = m.seguido && m.xs[x] == m.xs[x - 1] + 1;
   return m;
 }
 
@@ -71,6 +74,12 @@ void CopiaFila(const uint8_t* fila, int x0, int fila_fuente, const Muestreo& m, 
                int bytes_fila, size_t& siguiente) {
   while (siguiente < m.ys.size() && m.ys[siguiente] == fila_fuente) {
     uint8_t* d = salida + static_cast<long long>(bytes_fila) * static_cast<long long>(siguiente);
+    if (m.seguido) {
+      std::memcpy(d, fila + static_cast<size_t>(m.xs.front() - x0) * static_cast<size_t>(bpp),
+                  m.xs.size() * static_cast<size_t>(bpp));
+      ++siguiente;
+      continue;
+    }
     for (size_t x = 0; x < m.xs.size(); ++x)
       std::memcpy(d + x * static_cast<size_t>(bpp), fila + static_cast<size_t>(m.xs[x] - x0) * static_cast<size_t>(bpp),
                   static_cast<size_t>(bpp));
@@ -269,8 +278,16 @@ bool DecodificaJpeg(const FuenteJpeg* fuente, const Muestreo* m, int escala, int
   if (primera > 0) jpeg_skip_scanlines(&cinfo, primera);
   while (siguiente < m->ys.size() && cinfo.output_scanline < cinfo.output_height) {
     const int y = static_cast<int>(cinfo.output_scanline);
-    JSAMPROW filas[1] = {fila};
+    // A row that is one output row as it stands goes straight into the image.
+    const bool directa = !cmyk && m->seguido && m->xs.front() == static_cast<int>(inicio) && ancho == m->xs.size() &&
+                         m->ys[siguiente] == y && (siguiente + 1 == m->ys.size() || m->ys[siguiente + 1] != y);
+    JSAMPROW filas[1] = {directa ? salida + static_cast<long long>(bytes_fila) * static_cast<long long>(siguiente)
+                                 : fila};
     jpeg_read_scanlines(&cinfo, filas, 1);
+    if (directa) {
+      ++siguiente;
+      continue;
+    }
     const uint8_t* pixeles = fila;
     if (cmyk) {
       // Inverted CMYK as such files store it: each channel times K.

@@ -1,12 +1,15 @@
 // The program's PNG and JPEG raster plug-in, loaded from the build tree's
 // plug-in folder: images of every PNG kind and the usual JPEG kinds, made by
 // ImageMagick from a real map sheet, decode whole and in zones to the pixels
-// ImageMagick decodes from the same files; calibrated PNG and JPEG maps open.
+// ImageMagick decodes from the same files, JPEG zones at every reduction to
+// the pixels djpeg (of the same JPEG library) decodes at that reduction;
+// calibrated PNG and JPEG maps open.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -126,6 +129,7 @@ const Caso kCasos[] = {
     {"interlaced.png", "-interlace PNG PNG24:", 24, false},
     {"baseline420.jpg", "-quality 85 -sampling-factor 2x2 JPEG:", 24, false},
     {"baseline444.jpg", "-quality 92 -sampling-factor 1x1 JPEG:", 24, false},
+    {"baseline422.jpg", "-quality 88 -sampling-factor 2x1 JPEG:", 24, false},
     {"progressive.jpg", "-quality 80 -interlace JPEG JPEG:", 24, false},
     {"grey.jpg", "-colorspace Gray -quality 90 JPEG:", 8, false},
 };
@@ -212,6 +216,87 @@ TEST_F(RasterPlugIn, ReducedZonesSampleTheZone) {
       EXPECT_EQ(exactos, 80 * 90 * 3);
     } else {
       EXPECT_LT(suma / (80 * 90 * 3), 3.0);
+    }
+  }
+}
+
+// djpeg's decode of a JPEG file reduced by 1/`escala`, as top-down RGB bytes
+// with its width and height; empty when djpeg fails. The plug-in asks the
+// library for its defaults (accurate integer DCT, smooth upsampling), which
+// are djpeg's; the options are written out so that a change of either shows.
+struct Pnm {
+  std::string rgb;
+  int ancho = 0, alto = 0;
+};
+
+Pnm Djpeg(const std::string& fichero, int escala, const std::string& salida) {
+  Pnm p;
+  const std::string orden = "djpeg -dct int -pnm -scale 1/" + std::to_string(escala) + " -outfile '" + salida + "' '" +
+                            fichero + "' 2>/dev/null";
+  if (std::system(orden.c_str()) != 0) return p;
+  std::ifstream f(salida, std::ios::binary);
+  std::string magia;
+  int maximo = 0;
+  f >> magia >> p.ancho >> p.alto >> maximo;
+  f.get();
+  if ((magia != "P6" && magia != "P5") || maximo != 255 || p.ancho < 1 || p.alto < 1) return {};
+  std::string datos((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  const size_t muestras = size_t(p.ancho) * size_t(p.alto) * (magia == "P6" ? 3 : 1);
+  if (datos.size() != muestras) return {};
+  if (magia == "P6") {
+    p.rgb = std::move(datos);
+  } else {
+    for (const char g : datos) p.rgb.append(3, g);
+  }
+  return p;
+}
+
+// JPEG zones reduced by the decoder's own 1/2, 1/4 and 1/8 come out as
+// djpeg's decode at that reduction, byte for byte; at full size too. The
+// whole sheet (788 x 933: neither side a whole number of blocks) is read as
+// one zone, with zones inside, on both edges and on odd rows.
+TEST_F(RasterPlugIn, JpegZonesEqualDjpegAtEveryScale) {
+  if (!testenv::HaveTool("djpeg")) MISSING_REFERENCE() << "djpeg (libjpeg-turbo-progs) not installed";
+  for (const Caso& c : kCasos) {
+    if (!std::string(c.nombre).ends_with(".jpg")) continue;
+    SCOPED_TRACE(c.nombre);
+    const std::string fichero = Scratch(std::string("sheet_") + c.nombre);
+    ASSERT_TRUE(Convert("'" + fuente_ + "' " + c.argumentos + "'" + fichero + "'"));
+    TLectorRasterPlugIn lector;
+    DString error;
+    ASSERT_TRUE(lector.Open(fichero.c_str(), error, 1)) << error.Text();
+    ASSERT_EQ(lector.width, 788);
+    ASSERT_EQ(lector.height, 933);
+    for (const int escala : {1, 2, 4, 8}) {
+      SCOPED_TRACE("1/" + std::to_string(escala));
+      const Pnm ref = Djpeg(fichero, escala, Scratch("djpeg.pnm"));
+      ASSERT_EQ(ref.ancho, (788 + escala - 1) / escala);
+      ASSERT_EQ(ref.alto, (933 + escala - 1) / escala);
+      // Zones of whole reduced pixels; (x, y) of the first in djpeg's image.
+      // The whole image leaves out djpeg's last partial column and row.
+      struct Zona {
+        RectI fuente;
+        int x, y;
+      };
+      const int e = escala;
+      const Zona zonas[] = {
+          {RectI(0, 0, 788 / e * e, 933 / e * e), 0, 0},
+          {RectI(8 * e, 5 * e, 8 * e + 40 * e, 5 * e + 33 * e), 8, 5},
+          {RectI(104, 501, 104 + 37 * e, 501 + 21 * e), 104 / e, 501 / e},
+          {RectI(788 - 24 * e, 933 - 17 * e, 788, 933), (788 - 24 * e) / e, (933 - 17 * e) / e},
+      };
+      for (const Zona& z : zonas) {
+        SCOPED_TRACE("zone " + std::to_string(z.fuente.left) + "," + std::to_string(z.fuente.top));
+        const int w = z.fuente.Width() / e, h = z.fuente.Height() / e;
+        TDibIG zona;
+        TParamsLeeRaster params;
+        params.target = &zona;
+        ASSERT_TRUE(lector.ReadRegion(z.fuente, RectI(0, 0, w, h), params)) << lector.ReadError().Text();
+        ASSERT_EQ(zona.GetWidth(), w);
+        ASSERT_EQ(std::abs(zona.GetHeight()), h);
+        EXPECT_EQ(zona.GetBitsPerPixel(), c.bits);
+        EXPECT_EQ(Diferentes(Pixeles(zona, false), Recorte(ref.rgb, ref.ancho, 3, z.x, z.y, w, h)), 0);
+      }
     }
   }
 }

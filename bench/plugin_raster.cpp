@@ -1,0 +1,273 @@
+// The raster plug-in through the host: a 10000 x 10000 JPEG map and PNG map
+// decoded whole and as 256 zones (a 16 x 16 grid, each at full size) by the
+// plug-in reader (the zones also a band at a time), against libjpeg-turbo's and libpng's own decode of the same
+// files and zones in the same run. Each reference writes into a fresh image
+// of the same size, as the host's reader does. Prints reference time / our time.
+//
+// The two images are written once by the libraries themselves into the
+// folder TARVOLIN_BENCH_DATA and reused afterwards.
+#include <benchmark/benchmark.h>
+#include <jpeglib.h>
+#include <png.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/ratio_report.h"
+#include "graphics/dib.h"
+#include "vector/lector_raster_plugin.h"
+#include "vector/lista_plugins.h"
+
+namespace {
+
+constexpr int kLado = 10000;
+constexpr int kCuadros = 16;  // zones on each side
+
+std::string Ruta(const char* nombre) { return std::string(TARVOLIN_BENCH_DATA) + "/" + nombre; }
+const std::string kJpeg = Ruta("plugin_map_10000.jpg");
+const std::string kPng = Ruta("plugin_map_10000.png");
+
+// A map-like row: colour fields, grid lines and a little noise.
+void Fila(int y, std::vector<uint8_t>& rgb, unsigned& ruido) {
+  for (int x = 0; x < kLado; ++x) {
+    ruido = ruido * 1103515245u + 12345u;
+    const int n = static_cast<int>(ruido >> 28);
+    const bool linea = x % 250 < 2 || y % 250 < 2 || (x + y) % 731 < 3;
+    const int campo = (x / 97 * 31 + y / 113 * 57) & 0xFF;
+    uint8_t* p = &rgb[static_cast<size_t>(x) * 3];
+    p[0] = static_cast<uint8_t>(linea ? 40 : 150 + (campo & 0x3F) + n);
+    p[1] = static_cast<uint8_t>(linea ? 40 : 120 + (campo >> 2) + n);
+    p[2] = static_cast<uint8_t>(linea ? 160 : 100 + (campo & 0x7F) + n);
+  }
+}
+
+bool EscribeJpeg(const std::string& ruta) {
+  std::FILE* f = std::fopen(ruta.c_str(), "wb");
+  if (!f) return false;
+  jpeg_compress_struct c;
+  jpeg_error_mgr e;
+  c.err = jpeg_std_error(&e);
+  jpeg_create_compress(&c);
+  jpeg_stdio_dest(&c, f);
+  c.image_width = kLado;
+  c.image_height = kLado;
+  c.input_components = 3;
+  c.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, 85, TRUE);
+  jpeg_start_compress(&c, TRUE);
+  std::vector<uint8_t> rgb(kLado * 3);
+  unsigned ruido = 1;
+  for (int y = 0; y < kLado; ++y) {
+    Fila(y, rgb, ruido);
+    JSAMPROW fila = rgb.data();
+    jpeg_write_scanlines(&c, &fila, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  return std::fclose(f) == 0;
+}
+
+bool EscribePng(const std::string& ruta) {
+  std::FILE* f = std::fopen(ruta.c_str(), "wb");
+  if (!f) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    return false;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, kLado, kLado, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<uint8_t> rgb(kLado * 3);
+  unsigned ruido = 1;
+  for (int y = 0; y < kLado; ++y) {
+    Fila(y, rgb, ruido);
+    png_write_row(png, rgb.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(f) == 0;
+}
+
+// Writes the file through a temporary name unless it is there.
+bool Prepara(const std::string& ruta, bool (*escribe)(const std::string&)) {
+  if (std::filesystem::exists(ruta)) return true;
+  const std::string temporal = ruta + ".part";
+  if (!escribe(temporal)) return false;
+  std::filesystem::rename(temporal, ruta);
+  return true;
+}
+
+// ---- ours: the host's plug-in reader ----
+
+// Zone runs take as argument how many of the 16 bands of zones they read: a
+// PNG zone decodes every row above it, so the whole grid costs about 136
+// decodes of the image, and one band alone shows the cost of each call.
+int Bandas(const benchmark::State& state) { return static_cast<int>(state.range(0)); }
+
+// Reads the whole image (one zone) or the bands of zones through the reader.
+void Nuestro(benchmark::State& state, const std::string& ruta, bool zonas) {
+  for (auto _ : state) {
+    TLectorRasterPlugIn lector;
+    DString error;
+    if (!lector.Open(ruta.c_str(), error, 1)) {
+      state.SkipWithError(error.Text());
+      return;
+    }
+    const int n = zonas ? kCuadros : 1, lado = kLado / n, bandas = zonas ? Bandas(state) : 1;
+    for (int j = 0; j < bandas; ++j)
+      for (int i = 0; i < n; ++i) {
+        TDibIG imagen;
+        TParamsLeeRaster params;
+        params.target = &imagen;
+        const RectI zona(i * lado, j * lado, (i + 1) * lado, (j + 1) * lado);
+        if (!lector.ReadRegion(zona, RectI(0, 0, lado, lado), params)) {
+          state.SkipWithError(lector.ReadError().Text());
+          return;
+        }
+        benchmark::DoNotOptimize(imagen.GetBits());
+      }
+  }
+}
+
+// ---- libjpeg-turbo ----
+
+struct ErrorJpeg {
+  jpeg_error_mgr mgr;
+  std::jmp_buf salto;
+};
+
+void SaltaJpeg(j_common_ptr c) { std::longjmp(reinterpret_cast<ErrorJpeg*>(c->err)->salto, 1); }
+
+// The zone (x, y, lado) decoded as the library offers: columns cropped, rows
+// above skipped, rows read straight into the image.
+bool ZonaJpeg(const std::string& ruta, int x, int y, int lado) {
+  std::FILE* f = std::fopen(ruta.c_str(), "rb");
+  if (!f) return false;
+  std::vector<uint8_t> imagen(static_cast<size_t>(lado) * lado * 3);
+  jpeg_decompress_struct c;
+  ErrorJpeg e;
+  c.err = jpeg_std_error(&e.mgr);
+  e.mgr.error_exit = SaltaJpeg;
+  if (setjmp(e.salto)) {
+    jpeg_destroy_decompress(&c);
+    std::fclose(f);
+    return false;
+  }
+  jpeg_create_decompress(&c);
+  jpeg_stdio_src(&c, f);
+  jpeg_read_header(&c, TRUE);
+  c.out_color_space = JCS_EXT_BGR;
+  jpeg_start_decompress(&c);
+  JDIMENSION inicio = static_cast<JDIMENSION>(x), ancho = static_cast<JDIMENSION>(lado);
+  if (lado < kLado) jpeg_crop_scanline(&c, &inicio, &ancho);
+  std::vector<uint8_t> fila(static_cast<size_t>(ancho) * 3);
+  if (y > 0) jpeg_skip_scanlines(&c, static_cast<JDIMENSION>(y));
+  const size_t desde = static_cast<size_t>(x - static_cast<int>(inicio)) * 3;
+  for (int r = 0; r < lado; ++r) {
+    uint8_t* destino = &imagen[static_cast<size_t>(r) * lado * 3];
+    JSAMPROW filas[1] = {lado < kLado ? fila.data() : destino};
+    jpeg_read_scanlines(&c, filas, 1);
+    if (lado < kLado) std::copy_n(fila.data() + desde, static_cast<size_t>(lado) * 3, destino);
+  }
+  jpeg_abort_decompress(&c);
+  jpeg_destroy_decompress(&c);
+  std::fclose(f);
+  benchmark::DoNotOptimize(imagen.data());
+  return true;
+}
+
+// ---- libpng ----
+
+// The zone: rows decoded from the top down to its last, its columns kept.
+bool ZonaPng(const std::string& ruta, int x, int y, int lado) {
+  std::FILE* f = std::fopen(ruta.c_str(), "rb");
+  if (!f) return false;
+  std::vector<uint8_t> imagen(static_cast<size_t>(lado) * lado * 3);
+  std::vector<uint8_t> fila(static_cast<size_t>(kLado) * 3);
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return false;
+  }
+  png_init_io(png, f);
+  png_read_info(png, info);
+  png_set_bgr(png);
+  png_read_update_info(png, info);
+  for (int r = 0; r < y + lado; ++r) {
+    const bool entera = lado == kLado;
+    uint8_t* destino = r >= y ? &imagen[static_cast<size_t>(r - y) * lado * 3] : nullptr;
+    png_read_row(png, entera && destino ? destino : fila.data(), nullptr);
+    if (destino && !entera) std::copy_n(fila.data() + static_cast<size_t>(x) * 3, static_cast<size_t>(lado) * 3, destino);
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(f);
+  benchmark::DoNotOptimize(imagen.data());
+  return true;
+}
+
+void Referencia(benchmark::State& state, const std::string& ruta, bool zonas,
+                bool (*zona)(const std::string&, int, int, int)) {
+  for (auto _ : state) {
+    const int n = zonas ? kCuadros : 1, lado = kLado / n, bandas = zonas ? Bandas(state) : 1;
+    for (int j = 0; j < bandas; ++j)
+      for (int i = 0; i < n; ++i)
+        if (!zona(ruta, i * lado, j * lado, lado)) {
+          state.SkipWithError("the library failed to decode");
+          return;
+        }
+  }
+}
+
+void BM_JpegWhole_Ours(benchmark::State& s) { Nuestro(s, kJpeg, false); }
+void BM_JpegWhole_Turbo(benchmark::State& s) { Referencia(s, kJpeg, false, ZonaJpeg); }
+void BM_JpegZones_Ours(benchmark::State& s) { Nuestro(s, kJpeg, true); }
+void BM_JpegZones_Turbo(benchmark::State& s) { Referencia(s, kJpeg, true, ZonaJpeg); }
+void BM_PngWhole_Ours(benchmark::State& s) { Nuestro(s, kPng, false); }
+void BM_PngWhole_Libpng(benchmark::State& s) { Referencia(s, kPng, false, ZonaPng); }
+void BM_PngZones_Ours(benchmark::State& s) { Nuestro(s, kPng, true); }
+void BM_PngZones_Libpng(benchmark::State& s) { Referencia(s, kPng, true, ZonaPng); }
+
+// The zone runs decode the image many times over: one iteration a repetition.
+BENCHMARK(BM_JpegWhole_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JpegWhole_Turbo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JpegZones_Ours)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(1)->Arg(kCuadros);
+BENCHMARK(BM_JpegZones_Turbo)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(1)->Arg(kCuadros);
+BENCHMARK(BM_PngWhole_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngWhole_Libpng)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngZones_Ours)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(1)->Arg(kCuadros);
+BENCHMARK(BM_PngZones_Libpng)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(1)->Arg(kCuadros);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::filesystem::create_directories(TARVOLIN_BENCH_DATA);
+  if (!Prepara(kJpeg, EscribeJpeg) || !Prepara(kPng, EscribePng)) {
+    std::fprintf(stderr, "cannot write the benchmark images in %s\n", TARVOLIN_BENCH_DATA);
+    return 1;
+  }
+  DString error;
+  ListaPlugIns().Carga_PlugIns({TARVOLIN_PLUGIN_DIR}, error);
+  if (!ListaPlugIns().Hay_PlugIn_PNG()) {
+    std::fprintf(stderr, "the raster plug-in did not load: %s\n", error.Text());
+    return 1;
+  }
+  Instala_Lectores_PlugIn();
+  return bench::RunWithRatios(argc, argv,
+                              {{"BM_JpegWhole_Ours", "BM_JpegWhole_Turbo"},
+                               {"BM_JpegZones_Ours/1/iterations:1", "BM_JpegZones_Turbo/1/iterations:1"},
+                               {"BM_JpegZones_Ours/16/iterations:1", "BM_JpegZones_Turbo/16/iterations:1"},
+                               {"BM_PngWhole_Ours", "BM_PngWhole_Libpng"},
+                               {"BM_PngZones_Ours/1/iterations:1", "BM_PngZones_Libpng/1/iterations:1"},
+                               {"BM_PngZones_Ours/16/iterations:1", "BM_PngZones_Libpng/16/iterations:1"}});
+}
