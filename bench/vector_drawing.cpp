@@ -5,11 +5,11 @@
 // projected points are cached, as a map redraw does. Prints cairo time / our
 // time (>= 1: ours as fast or faster).
 #include <benchmark/benchmark.h>
-#include <cairo.h>
 
 #include <random>
 #include <vector>
 
+#include "bench/cairo_polilineas.h"
 #include "bench/datum_list.h"
 #include "bench/ratio_report.h"
 #include "bench/vista_utm.h"
@@ -72,21 +72,7 @@ BENCHMARK(BM_OursStyledPolylines)->Unit(benchmark::kMillisecond);
 
 void BM_CairoPolylines(benchmark::State& state) {
   Escena& e = E();
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB16_565, kWidth, kHeight);
-  cairo_t* cr = cairo_create(surface);
-  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-  cairo_set_source_rgb(cr, 0x80 / 255.0, 0, 0);
-  cairo_set_line_width(cr, 3);
-  for (auto _ : state) {
-    for (const auto& l : e.pantalla) {
-      cairo_move_to(cr, l[0].x + 0.5, l[0].y + 0.5);
-      for (size_t i = 1; i < l.size(); ++i) cairo_line_to(cr, l[i].x + 0.5, l[i].y + 0.5);
-      cairo_stroke(cr);
-    }
-    cairo_surface_flush(surface);
-  }
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
+  StrokeWithCairo(state, e.pantalla, kWidth, kHeight, 3);
 }
 BENCHMARK(BM_CairoPolylines)->Unit(benchmark::kMillisecond);
 

@@ -114,16 +114,22 @@ void TransformaPng(png_structp png, png_infop info) {
   png_read_update_info(png, info);
 }
 
+// A libpng reader reporting to `e`; false, with the text, when out of memory.
+bool CreaLectorPng(ErrorPng* e, png_structp* png, png_infop* info) {
+  *png = png_create_read_struct(PNG_LIBPNG_VER_STRING, e, PngError, PngAviso);
+  *info = *png ? png_create_info_struct(*png) : nullptr;
+  if (*info) return true;
+  png_destroy_read_struct(png, nullptr, nullptr);
+  std::snprintf(e->texto, sizeof e->texto, "PNG error: out of memory");
+  return false;
+}
+
 // Reads the header; false with the error in e->texto. No C++ object lives
 // in this frame, so the error jump skips no destructor.
 bool CabeceraPng(std::FILE* f, Imagen* img, ErrorPng* e) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, e, PngError, PngAviso);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!info) {
-    png_destroy_read_struct(&png, nullptr, nullptr);
-    std::snprintf(e->texto, sizeof e->texto, "PNG error: out of memory");
-    return false;
-  }
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  if (!CreaLectorPng(e, &png, &info)) return false;
   if (setjmp(e->salto)) {
     png_destroy_read_struct(&png, &info, nullptr);
     return false;
@@ -158,13 +164,9 @@ bool CabeceraPng(std::FILE* f, Imagen* img, ErrorPng* e) {
 // then points at each of its rows).
 bool DecodificaPng(std::FILE* f, const Muestreo* m, int bpp, uint8_t* salida, int bytes_fila, ErrorPng* e,
                    std::vector<uint8_t>* memoria, std::vector<png_bytep>* filas) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, e, PngError, PngAviso);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!info) {
-    png_destroy_read_struct(&png, nullptr, nullptr);
-    std::snprintf(e->texto, sizeof e->texto, "PNG error: out of memory");
-    return false;
-  }
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  if (!CreaLectorPng(e, &png, &info)) return false;
   if (setjmp(e->salto)) {
     png_destroy_read_struct(&png, &info, nullptr);
     return false;

@@ -15,8 +15,6 @@
 
 namespace devtest {
 
-namespace {
-
 std::string Etiqueta(const std::string& bloque, const std::string& tag) {
   const size_t a = bloque.find("<" + tag + ">");
   if (a == std::string::npos) return "";
@@ -28,6 +26,8 @@ double Atributo(const std::string& bloque, const std::string& nombre) {
   const size_t a = bloque.find(nombre + "=\"");
   return a == std::string::npos ? NAN : std::atof(bloque.c_str() + a + nombre.size() + 2);
 }
+
+namespace {
 
 std::string Entrecomilla(const std::string& s) { return "'" + s + "'"; }
 

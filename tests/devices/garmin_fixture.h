@@ -30,6 +30,11 @@ class ReceptorGarmin {
   std::string ruta_, almacen_;
 };
 
+// The text between <tag> and </tag> in `bloque`, or "".
+std::string Etiqueta(const std::string& bloque, const std::string& tag);
+// The number in the attribute `nombre="..."` of `bloque`; NaN without it.
+double Atributo(const std::string& bloque, const std::string& nombre);
+
 // One waypoint, route point or track point of a GPX file.
 struct ElementoGpx {
   std::string tipo;  // "wpt", "rtept", "trkpt"

@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "tests/common/test_env.h"
 #include "tests/devices/capturas.h"
+#include "tests/devices/garmin_fixture.h"
 
 namespace {
 
@@ -19,18 +20,8 @@ struct PuntoGpx {
   double lat = 0, lon = 0, ele = NAN, t = -1;
 };
 
-// The text between <tag> and </tag> in `bloque`, or "".
-std::string Etiqueta(const std::string& bloque, const std::string& tag) {
-  const size_t a = bloque.find("<" + tag + ">");
-  if (a == std::string::npos) return "";
-  const size_t b = bloque.find("</" + tag + ">", a);
-  return bloque.substr(a + tag.size() + 2, b - a - tag.size() - 2);
-}
-
-double Atributo(const std::string& bloque, const std::string& nombre) {
-  const size_t a = bloque.find(nombre + "=\"");
-  return a == std::string::npos ? NAN : std::atof(bloque.c_str() + a + nombre.size() + 2);
-}
+using devtest::Atributo;
+using devtest::Etiqueta;
 
 std::vector<PuntoGpx> Gpsbabel(const std::string& captura) {
   const std::string salida = testenv::ScratchDir() + "babel.gpx";
