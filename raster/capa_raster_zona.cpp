@@ -125,7 +125,10 @@ int TCapaRaster_BASE::Lee_Zona_Ex(const TZonaCapa& zona, const RectI& destino, T
         }
         bool pinta = true;
         std::unique_ptr<TDibIG> trozo;  // a stand-in's sub-tile under the centre transform
-        if (celda != nullptr && celda->cargada.load(std::memory_order_acquire)) {
+        // Read once: a reader thread may finish the tile while this one draws,
+        // and the progress must tell what was drawn.
+        const bool cargada = celda != nullptr && celda->cargada.load(std::memory_order_acquire);
+        if (cargada) {
           pt.imagen = celda->Filtrada(false);
         } else {
           if (celda != nullptr) celda->Progreso(pt.progreso, pt.texto);
@@ -169,7 +172,7 @@ int TCapaRaster_BASE::Lee_Zona_Ex(const TZonaCapa& zona, const RectI& destino, T
           }
         }
         if (pinta && !Pinta(pt, p)) return 0;
-        suma += celda != nullptr && celda->cargada.load() ? 1.0 : pt.progreso;
+        suma += cargada ? 1.0 : pt.progreso;
         ++contadas;
       }
       monitor->Advance(1);
