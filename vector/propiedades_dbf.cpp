@@ -65,14 +65,13 @@ bool TPropiedadesCapaDBF::Lee(const char* fichero) {
     if (fin == std::string::npos) fin = texto.size();
     std::string linea = texto.substr(desde, fin - desde);
     desde = fin + 1;
+    if (cabecera) {
+      cabecera = Recortado(linea.data(), static_cast<int>(linea.size())).IsEmpty();
+      continue;
+    }
     const size_t comentario = linea.find(';');
     if (comentario != std::string::npos) linea.resize(comentario);
     const DString entera = Recortado(linea.data(), static_cast<int>(linea.size()));
-    if (entera.IsEmpty()) continue;
-    if (cabecera) {
-      cabecera = false;
-      continue;
-    }
     if (entera.Compare("VOID") == 0) break;
     const size_t igual = linea.find('=');
     if (igual == std::string::npos) continue;
