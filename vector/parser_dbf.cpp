@@ -85,9 +85,9 @@ bool TParserDBF::ReadDbfHeader(const char* fichero, DString& error) {
     unsigned char d[kDescriptor];
     const bool hay_byte = tamano - pos >= 1 && file_.ReadAt(pos, d, 1);
     if (hay_byte && d[0] == kTerminador) break;
-    // A header length that leaves no room for another column ends the list
-    // too, whatever byte stands there.
-    if (long_cabecera > kCabecera && pos + kDescriptor > long_cabecera) break;
+    // A header length that leaves room for nothing but the terminator here
+    // ends the list too, whatever byte stands in the terminator's place.
+    if (long_cabecera == pos + 1) break;
     if (!hay_byte || tamano - pos < kDescriptor || !file_.ReadAt(pos, d, kDescriptor)) {
       error.Format("%s: the column list of the DBF table has no end", fichero);
       CloseDbf();
@@ -110,7 +110,7 @@ bool TParserDBF::ReadDbfHeader(const char* fichero, DString& error) {
   // Some writers leave bytes between the terminator and the records; the
   // header length says where the records start whenever it can be right.
   const int64_t calculado = pos + 1;
-  offset_datos_ = long_cabecera >= calculado ? long_cabecera : calculado;
+  offset_datos_ = long_cabecera >= calculado && long_cabecera <= tamano ? long_cabecera : calculado;
   if (long_registro_ < 1 || cuenta > static_cast<uint32_t>(INT32_MAX) ||
       offset_datos_ + static_cast<int64_t>(cuenta) * long_registro_ > tamano) {
     error.Format("%s: the DBF table is shorter than its %u records", fichero, cuenta);

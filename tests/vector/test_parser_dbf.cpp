@@ -83,6 +83,19 @@ TEST(ParserDBF, PaddedHeaderReadsFromTheHeaderLength) {
   EXPECT_EQ(t.Offset_Datos(), 32 + 32 + 1 + 1);
   ASSERT_TRUE(t.ReadDbfField(1, 0, v));
   EXPECT_STREQ(v.Text(), "Bo");
+
+  // A header length that cannot be right (short of the columns, past the
+  // file's end) gives way to the one the columns make.
+  for (int longitud : {0, 40, 0xFFFF}) {
+    std::string bytes = dbftest::Tabla({{"NAME", 'C', 6}}, {{"Ann"}, {"Bo"}});
+    bytes[8] = static_cast<char>(longitud & 0xFF);
+    bytes[9] = static_cast<char>(longitud >> 8);
+    dbftest::Escribe(path, bytes);
+    ASSERT_TRUE(t.ReadDbfHeader(path.c_str(), error)) << longitud << ": " << error.Text();
+    EXPECT_EQ(t.Offset_Datos(), 32 + 32 + 1) << longitud;
+    ASSERT_TRUE(t.ReadDbfField(1, 0, v));
+    EXPECT_STREQ(v.Text(), "Bo") << longitud;
+  }
 }
 
 TEST(ParserDBF, ReadsTablesOfShapelibAndGdal) {
