@@ -78,19 +78,44 @@ bool TParserDBF::ReadDbfHeader(const char* fichero, DString& error) {
   const int long_cabecera = Le16(cab + 8);
   long_registro_ = Le16(cab + 10);
 
-  // Columns up to the terminator; the file's end before it is a broken header.
   int64_t pos = kCabecera;
+  if (!Lee_Columnas(tamano, long_cabecera, pos, error)) {
+    CloseDbf();
+    return false;
+  }
+  // Some writers leave bytes between the terminator and the records; the
+  // header length says where the records start whenever it can be right.
+  const int64_t calculado = pos + 1;
+  offset_datos_ = long_cabecera >= calculado && long_cabecera <= tamano ? long_cabecera : calculado;
+  if (long_registro_ < 1) {
+    error.Format("%s: the DBF table gives its records no length", fichero);
+    CloseDbf();
+    return false;
+  }
+  if (cuenta > static_cast<uint32_t>(INT32_MAX) ||
+      offset_datos_ + static_cast<int64_t>(cuenta) * long_registro_ > tamano) {
+    error.Format("%s: the DBF table is shorter than its %u records", fichero, cuenta);
+    CloseDbf();
+    return false;
+  }
+  num_registros_ = static_cast<int32_t>(cuenta);
+  return true;
+}
+
+// Columns up to the terminator; the file's end before it is a broken header.
+// pos ends at the terminator.
+bool TParserDBF::Lee_Columnas(int64_t tamano, int long_cabecera, int64_t& pos, DString& error) {
+  const char* fichero = fichero_.Text();
   int32_t suma = 0;
   for (;;) {
     unsigned char d[kDescriptor];
     const bool hay_byte = tamano - pos >= 1 && file_.ReadAt(pos, d, 1);
-    if (hay_byte && d[0] == kTerminador) break;
+    if (hay_byte && d[0] == kTerminador) return true;
     // A header length that leaves room for nothing but the terminator here
     // ends the list too, whatever byte stands in the terminator's place.
-    if (long_cabecera == pos + 1) break;
+    if (long_cabecera == pos + 1) return true;
     if (!hay_byte || tamano - pos < kDescriptor || !file_.ReadAt(pos, d, kDescriptor)) {
       error.Format("%s: the column list of the DBF table has no end", fichero);
-      CloseDbf();
       return false;
     }
     TCampoDBF c;
@@ -103,22 +128,9 @@ bool TParserDBF::ReadDbfHeader(const char* fichero, DString& error) {
     pos += kDescriptor;
     if (suma + 1 > long_registro_) {
       error = "Error reading DBF fields";
-      CloseDbf();
       return false;
     }
   }
-  // Some writers leave bytes between the terminator and the records; the
-  // header length says where the records start whenever it can be right.
-  const int64_t calculado = pos + 1;
-  offset_datos_ = long_cabecera >= calculado && long_cabecera <= tamano ? long_cabecera : calculado;
-  if (long_registro_ < 1 || cuenta > static_cast<uint32_t>(INT32_MAX) ||
-      offset_datos_ + static_cast<int64_t>(cuenta) * long_registro_ > tamano) {
-    error.Format("%s: the DBF table is shorter than its %u records", fichero, cuenta);
-    CloseDbf();
-    return false;
-  }
-  num_registros_ = static_cast<int32_t>(cuenta);
-  return true;
 }
 
 const char* TParserDBF::Registro(int registro) {

@@ -69,6 +69,7 @@ class TParserDBF {
   const DString& Error() const { return error_; }
 
  private:
+  bool Lee_Columnas(int64_t tamano, int long_cabecera, int64_t& pos, DString& error);
   // The record's bytes (flag byte first) from the read window; null when
   // out of range or unreadable.
   const char* Registro(int registro);
