@@ -17,7 +17,7 @@
 #include "services/registra.h"
 #include "services/shell_hooks.h"
 #include "vector/mapa_vectorial_base.h"
-#include "vector/lector_raster_plugin.h"
+#include "vector/visor_plugin_rasters.h"
 #include "vector/lista_plugins.h"
 
 namespace {

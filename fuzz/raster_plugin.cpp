@@ -9,7 +9,7 @@
 #include "fuzz/fuzz_util.h"
 #include "graphics/dib.h"
 #include "graphics/dib_format.h"
-#include "vector/lector_raster_plugin.h"
+#include "vector/visor_plugin_rasters.h"
 #include "vector/lista_plugins.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)loaded;
   const char* name = size > 0 && data[0] == 0x89 ? "image.png" : "image.jpg";
   const std::string path = fuzz::WriteInput(name, data, size);
-  TLectorRasterPlugIn reader;
+  TVisorPlugInRasters reader;
   DString error;
   if (!reader.Open(path.c_str(), error, 1)) {
     if (error.IsEmpty()) std::abort();

@@ -18,7 +18,7 @@
 #include "raster/mapa.h"
 #include "tests/common/test_env.h"
 #include "tests/raster/mapas_util.h"
-#include "vector/lector_raster_plugin.h"
+#include "vector/visor_plugin_rasters.h"
 #include "vector/lista_plugins.h"
 
 namespace {
@@ -156,7 +156,7 @@ TEST_F(RasterPlugIn, DecodesLikeImageMagick) {
     EXPECT_EQ(Diferentes(Pixeles(imagen, c.alfa), referencia), 0);
 
     // Zones at full size, one touching the right and bottom edges.
-    TLectorRasterPlugIn lector;
+    TVisorPlugInRasters lector;
     ASSERT_TRUE(lector.Open(fichero.c_str(), error, 1)) << error.Text();
     for (const RectI& z : {RectI(37, 21, 138, 98), RectI(250, 150, 301, 203), RectI(0, 0, 16, 9)}) {
       TDibIG zona;
@@ -181,7 +181,7 @@ TEST_F(RasterPlugIn, ReducedZonesSampleTheZone) {
     const std::string fichero = Scratch(nombre);
     ASSERT_TRUE(Convert("'" + fuente_ + "' -quality 95 -sampling-factor 1x1 '" + fichero + "'"));
     const std::string referencia = Referencia(fichero, false);
-    TLectorRasterPlugIn lector;
+    TVisorPlugInRasters lector;
     DString error;
     ASSERT_TRUE(lector.Open(fichero.c_str(), error, 1)) << error.Text();
     ASSERT_EQ(lector.width, 788);
@@ -262,7 +262,7 @@ TEST_F(RasterPlugIn, JpegZonesEqualDjpegAtEveryScale) {
     SCOPED_TRACE(c.nombre);
     const std::string fichero = Scratch(std::string("sheet_") + c.nombre);
     ASSERT_TRUE(Convert("'" + fuente_ + "' " + c.argumentos + "'" + fichero + "'"));
-    TLectorRasterPlugIn lector;
+    TVisorPlugInRasters lector;
     DString error;
     ASSERT_TRUE(lector.Open(fichero.c_str(), error, 1)) << error.Text();
     ASSERT_EQ(lector.width, 788);
