@@ -19,8 +19,8 @@
 
 #include "bench/ratio_report.h"
 #include "graphics/dib.h"
-#include "vector/visor_plugin_rasters.h"
 #include "vector/lista_plugins.h"
+#include "vector/visor_plugin_rasters.h"
 
 namespace {
 

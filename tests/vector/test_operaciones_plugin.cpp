@@ -14,8 +14,8 @@
 #include "graphics/dib.h"
 #include "platform/shared_library.h"
 #include "tests/vector/plugin_util.h"
-#include "vector/visor_plugin_rasters.h"
 #include "vector/lista_plugins.h"
+#include "vector/visor_plugin_rasters.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "raster/visores.h"
 #include "tests/common/test_env.h"
 #include "tests/raster/mapas_util.h"
-#include "vector/visor_plugin_rasters.h"
 #include "vector/lista_plugins.h"
+#include "vector/visor_plugin_rasters.h"
 
 namespace {
 
