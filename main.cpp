@@ -16,9 +16,9 @@
 #include "services/idioma.h"
 #include "services/registra.h"
 #include "services/shell_hooks.h"
-#include "vector/mapa_vectorial_base.h"
-#include "vector/lector_raster_plugin.h"
 #include "vector/lista_plugins.h"
+#include "vector/mapa_vectorial_base.h"
+#include "vector/visor_plugin_rasters.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 
 #include "bench/ratio_report.h"
 #include "graphics/dib.h"
-#include "vector/lector_raster_plugin.h"
 #include "vector/lista_plugins.h"
+#include "vector/visor_plugin_rasters.h"
 
 namespace {
 
@@ -116,7 +116,7 @@ int Bandas(const benchmark::State& state) { return static_cast<int>(state.range(
 // Reads the whole image (one zone) or the bands of zones through the reader.
 void Nuestro(benchmark::State& state, const std::string& ruta, bool zonas) {
   for (auto _ : state) {
-    TLectorRasterPlugIn lector;
+    TVisorPlugInRasters lector;
     DString error;
     if (!lector.Open(ruta.c_str(), error, 1)) {
       state.SkipWithError(error.Text());

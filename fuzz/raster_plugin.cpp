@@ -9,8 +9,8 @@
 #include "fuzz/fuzz_util.h"
 #include "graphics/dib.h"
 #include "graphics/dib_format.h"
-#include "vector/lector_raster_plugin.h"
 #include "vector/lista_plugins.h"
+#include "vector/visor_plugin_rasters.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool loaded = [] {
@@ -24,14 +24,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)loaded;
   const char* name = size > 0 && data[0] == 0x89 ? "image.png" : "image.jpg";
   const std::string path = fuzz::WriteInput(name, data, size);
-  TLectorRasterPlugIn reader;
+  TVisorPlugInRasters reader;
   DString error;
   if (!reader.Open(path.c_str(), error, 1)) {
     if (error.IsEmpty()) std::abort();
     return 0;
   }
-  // Large images (a header may claim anything) are only opened.
-  if (int64_t(reader.width) * reader.height > (int64_t(1) << 22)) return 0;
+  // Large images (a header may claim anything) are only opened. Rows count
+  // from the top: the height is negative.
+  const int height = std::abs(reader.height);
+  if (int64_t(reader.width) * height > (int64_t(1) << 22)) return 0;
   if (reader.ReadWhole()) {
     TDibIGformat image;
     if (!image.Open(path.c_str(), error) && error.IsEmpty()) std::abort();
@@ -39,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TDibIG zone;
   TParamsLeeRaster params;
   params.target = &zone;
-  const RectI all(0, 0, reader.width, reader.height);
-  if (!reader.ReadRegion(all, RectI(0, 0, (reader.width + 3) / 4, (reader.height + 3) / 4), params) &&
+  const RectI all(0, 0, reader.width, height);
+  if (!reader.ReadRegion(all, RectI(0, 0, (reader.width + 3) / 4, (height + 3) / 4), params) &&
       reader.ReadError().IsEmpty())
     std::abort();
   return 0;

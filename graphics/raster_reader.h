@@ -82,12 +82,17 @@ struct TParamsLeeRaster {
   PointCallback point_callback;
 };
 
-// How a plug-in raster is tiled (its tiling data).
+// How a plug-in raster is tiled (its tiling data): the tile cache it is
+// shown through is built from these.
 struct TDatosTeselado {
   int width = 0, height = 0;
   int tile_width = 0, tile_height = 0;
   int flags = 0;
-  double scale = 0.5;
+  double scale = 0.5;       // the level bias
+  bool threads = true;      // tiles are read by reader threads
+  bool bars = true;         // progress bars over loading tiles
+  bool clip = false;        // the image's border is cut
+  int thread_limit = 0;     // reads of this image at once; 0: the shared reader
 };
 
 // A raster viewer. Rectangles have their right and bottom edges outside.

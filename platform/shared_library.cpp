@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 
@@ -85,16 +86,37 @@ bool IsTrustedCodePath(const char* path, bool folder, std::string& reason) {
   return true;
 }
 
-bool IsPlainFileIn(const char* folder, const char* path) {
-  const std::string f = Resolved(Os(folder));
-  const std::string p = Os(path);
-  if (f.empty() || p.empty()) return false;
-  struct stat st;
-  if (::lstat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+namespace {
+
+// Whether `p` lies directly in the resolved folder `f` (the name part itself
+// is not resolved) and is neither "." nor "..".
+bool DirectlyIn(const std::string& f, const std::string& p) {
   const std::size_t slash = p.rfind('/');
-  if (slash == std::string::npos) return false;
-  const std::string parent = Resolved(slash == 0 ? std::string("/") : p.substr(0, slash));
-  return parent == f;
+  if (f.empty() || slash == std::string::npos) return false;
+  const std::string name = p.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..") return false;
+  return Resolved(slash == 0 ? std::string("/") : p.substr(0, slash)) == f;
+}
+
+}  // namespace
+
+bool IsPlainFileIn(const char* folder, const char* path) {
+  const std::string p = Os(path);
+  struct stat st;
+  if (p.empty() || ::lstat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  return DirectlyIn(Resolved(Os(folder)), p);
+}
+
+bool IsNewOrPlainFileIn(const char* folder, const char* path) {
+  const std::string p = Os(path);
+  struct stat st;
+  if (p.empty()) return false;
+  if (::lstat(p.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) return false;
+  } else if (errno != ENOENT) {
+    return false;
+  }
+  return DirectlyIn(Resolved(Os(folder)), p);
 }
 
 void RemoveOwnFolder(const char* folder) {

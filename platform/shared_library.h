@@ -45,6 +45,8 @@ bool IsTrustedCodePath(const char* path, bool folder, std::string& reason);
 // `folder` once both are resolved; a plug-in's hand-over files are taken only
 // from the private folder the program gave it.
 bool IsPlainFileIn(const char* folder, const char* path);
+// The same for a file about to be written: it may also not exist yet.
+bool IsNewOrPlainFileIn(const char* folder, const char* path);
 
 // Deletes a folder the program made for itself and every plain file in it
 // (nothing below a sub-folder or through a link is followed).

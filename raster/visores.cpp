@@ -13,6 +13,11 @@ void InstalaVisoresRaster() {
     if (visor == nullptr) return nullptr;
     std::unique_ptr<TVisorGrandesBitmaps> decodificador(visor);
     dentro.release();
+    // A decoder that gives its own tiling (a plug-in raster) stays open.
+    TDatosTeselado t;
+    if (decodificador->Datos_Abrir(t))
+      return std::make_unique<TVisorTarvolinFormat_Cache>(std::move(decodificador), t.tile_width, t.tile_height,
+                                                          t.threads, t.scale, t.bars, t.clip, t.thread_limit);
     int tw = 64, th = 64;
     bool recorte = false;
     if (auto* contenedor = dynamic_cast<TVisorTarvolinFormat*>(visor)) {

@@ -72,6 +72,8 @@ struct TMonitorProcessPlugIn {
   const TMonitorProcessPlugInTabla* tabla;
 };
 
+typedef struct TServicioDescargaPlugIn TServicioDescargaPlugIn;
+
 /* An open raster image; built by the program, filled by the plug-in on open. */
 typedef struct TRasterPlugIn {
   int32_t size;
@@ -87,11 +89,48 @@ typedef struct TRasterPlugIn {
   /* During TarvoPlugIn_GetLocalizacion only: points at the detail level (10). */
   int32_t* nivel_geocodigo;
   /* The program's download service for this image, or null. */
-  void* descarga;
+  TServicioDescargaPlugIn* descarga;
   /* For the plug-in's own use (its state of the open image); the program
    * neither sets nor reads it. */
   void* propio;
 } TRasterPlugIn;
+
+/* One download the plug-in asks of the program's HTTP client (see
+ * TServicioDescargaPlugIn). The plug-in fills the fields up to tamano_memoria;
+ * the program writes the answers. */
+typedef struct TPeticionDescargaPlugIn {
+  int32_t size;
+  int32_t a_fichero;        /* nonzero: into the file `fichero`; 0: into `memoria` */
+  const char* url;          /* http or https only */
+  /* The progress record the program gave the plug-in with its current call:
+   * the download reports to it and is cancelled through it; null: none. */
+  TMonitorProcessPlugIn* progreso;
+  /* File mode: the full name of the file to write, directly inside the
+   * temporary folder the program gave the plug-in (any other is refused). */
+  const char* fichero;
+  uint8_t* memoria;         /* memory mode: receives the answer's first bytes, no terminator added */
+  int32_t tamano_memoria;   /* memory mode: bytes `memoria` holds */
+  /* Answers, file mode: the file name the server announced (a base name, for
+   * the plug-in's information only) and the content type; terminated. */
+  char nombre_servidor[100];
+  char tipo_contenido[100];
+  char error[90];           /* answer on failure: the reason, terminated */
+  /* Answer: the bytes the server sent (memory mode: more than tamano_memoria
+   * when the answer was cut to the buffer). */
+  int64_t longitud;
+} TPeticionDescargaPlugIn;
+
+/* The download service the program lends the plug-in of an open raster
+ * image (TRasterPlugIn::descarga), valid while the image is open. Downloads
+ * go through the program's HTTP client: certificates verified, https never
+ * continued over http, answers capped in size. */
+struct TServicioDescargaPlugIn {
+  int32_t size;
+  /* Runs one download on the calling thread; nonzero on success, 0 with the
+   * reason in peticion->error. */
+  int32_t (*Descarga)(void* contexto, TPeticionDescargaPlugIn* peticion);
+  void* contexto;           /* passed back to Descarga as it stands */
+};
 
 /* One zone request. The plug-in sets ancho, alto, bits, num_colores and paleta,
  * then calls CrearImagen, which makes the target image and sets pixels and

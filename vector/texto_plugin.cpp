@@ -33,10 +33,17 @@ DString TextoDePlugIn(const char* text) {
   return out;
 }
 
+const plugin_abi::TMonitorProcessPlugInTabla TMonitorProcessPlugInPriv::kTabla = {Start, Advance, Nada, Cancelled};
+
 TMonitorProcessPlugInPriv::TMonitorProcessPlugInPriv(TMonitorProc* monitor) : monitor_(monitor) {
-  static const plugin_abi::TMonitorProcessPlugInTabla tabla = {Start, Advance, Nada, Cancelled};
   record_.size = sizeof record_;
-  record_.tabla = &tabla;
+  record_.tabla = &kTabla;
+}
+
+TMonitorProc* TMonitorProcessPlugInPriv::Monitor_De(const plugin_abi::TMonitorProcessPlugIn* record) {
+  // Only the program's own records carry its table.
+  if (record == nullptr || record->tabla != &kTabla) return nullptr;
+  return MonitorOf(const_cast<plugin_abi::TMonitorProcessPlugIn*>(record));
 }
 
 TMonitorProc* TMonitorProcessPlugInPriv::MonitorOf(plugin_abi::TMonitorProcessPlugIn* self) {

@@ -35,6 +35,9 @@ class TMonitorProcessPlugInPriv {
  public:
   explicit TMonitorProcessPlugInPriv(TMonitorProc* monitor);
   plugin_abi::TMonitorProcessPlugIn* Record() { return &record_; }
+  // The monitor behind a progress record a plug-in hands back; null for null
+  // and for any record that is not one of these.
+  static TMonitorProc* Monitor_De(const plugin_abi::TMonitorProcessPlugIn* record);
 
  private:
   static void Start(plugin_abi::TMonitorProcessPlugIn* self, int32_t total, int32_t);
@@ -42,6 +45,7 @@ class TMonitorProcessPlugInPriv {
   static void Nada(plugin_abi::TMonitorProcessPlugIn*) {}
   static int32_t Cancelled(plugin_abi::TMonitorProcessPlugIn* self);
   static TMonitorProc* MonitorOf(plugin_abi::TMonitorProcessPlugIn* self);
+  static const plugin_abi::TMonitorProcessPlugInTabla kTabla;
 
   plugin_abi::TMonitorProcessPlugIn record_;  // first: the plug-in's pointer is ours
   TMonitorProc* monitor_;

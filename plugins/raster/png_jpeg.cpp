@@ -4,6 +4,8 @@
 // by nearest sampling (JPEG zones first use the decoder's own 1/2, 1/4 or 1/8
 // scaling when the zone is that much reduced).
 //
+// Images above 4096 x 4096 pixels ask to be shown through the tile cache.
+//
 // Zones come out top-down: palette PNGs as 8-bit images with their palette,
 // grey images as 8-bit grey, colour images as 24-bit and images with an alpha
 // channel as 32-bit (blue, green, red, alpha); 16-bit samples are rounded to
@@ -449,13 +451,20 @@ TARVO_PLUGIN_EXPORT int32_t TarvoPlugIn_Abre_Raster(const char* fichero, TRaster
       return 0;
     }
     raster->ancho = img->ancho;
-    raster->alto = img->alto;
+    raster->alto = -img->alto;  // zone rows count from the top
     raster->bits_pixel = img->bits;
     raster->pequena = static_cast<long long>(img->ancho) * img->alto <= kPixelesEnteros && img->ancho <= kLadoEntero &&
                       img->alto <= kLadoEntero;
     raster->propio = img;
-    // Each zone reads the file on its own: calls may overlap.
-    if (raster->opciones) Texto(raster->opciones, "concurrent=1");
+    // Each zone reads the file on its own: calls may overlap. A large image
+    // is shown through the tile cache, its tiles read by reader threads, so
+    // the map draws while they load; tiles are large because every zone is
+    // decoded from the top of the file, and those on the image's edges stop
+    // at the edge (cut border).
+    if (raster->opciones)
+      Texto(raster->opciones, raster->pequena ? "concurrent=1"
+                                              : "concurrent=2\ncache_it=1\ncache_dx=512\ncache_dy=512\n"
+                                                "cache_multithread=1\ncutsburder=1");
     return 1;
   } catch (...) {
     Texto(error, "Out of memory");

@@ -14,8 +14,8 @@
 #include "graphics/dib.h"
 #include "platform/shared_library.h"
 #include "tests/vector/plugin_util.h"
-#include "vector/lector_raster_plugin.h"
 #include "vector/lista_plugins.h"
+#include "vector/visor_plugin_rasters.h"
 
 namespace {
 
@@ -329,7 +329,7 @@ TEST_F(PlugInCalls, ReaderSerialisesZonesUnlessConcurrent) {
 
   for (const char* concurrente : {"0", "1"}) {
     SCOPED_TRACE(concurrente);
-    TLectorRasterPlugIn lector;
+    TVisorPlugInRasters lector;
     DString error;
     const std::string guion =
         Guion("c.tst", std::string("pequena=0\nancho=4000\nalto=3000\nespera=5\nopciones=concurrent=") + concurrente);

@@ -16,10 +16,11 @@
 #include "graphics/dib.h"
 #include "graphics/dib_format.h"
 #include "raster/mapa.h"
+#include "raster/visores.h"
 #include "tests/common/test_env.h"
 #include "tests/raster/mapas_util.h"
-#include "vector/lector_raster_plugin.h"
 #include "vector/lista_plugins.h"
+#include "vector/visor_plugin_rasters.h"
 
 namespace {
 
@@ -156,7 +157,7 @@ TEST_F(RasterPlugIn, DecodesLikeImageMagick) {
     EXPECT_EQ(Diferentes(Pixeles(imagen, c.alfa), referencia), 0);
 
     // Zones at full size, one touching the right and bottom edges.
-    TLectorRasterPlugIn lector;
+    TVisorPlugInRasters lector;
     ASSERT_TRUE(lector.Open(fichero.c_str(), error, 1)) << error.Text();
     for (const RectI& z : {RectI(37, 21, 138, 98), RectI(250, 150, 301, 203), RectI(0, 0, 16, 9)}) {
       TDibIG zona;
@@ -181,7 +182,7 @@ TEST_F(RasterPlugIn, ReducedZonesSampleTheZone) {
     const std::string fichero = Scratch(nombre);
     ASSERT_TRUE(Convert("'" + fuente_ + "' -quality 95 -sampling-factor 1x1 '" + fichero + "'"));
     const std::string referencia = Referencia(fichero, false);
-    TLectorRasterPlugIn lector;
+    TVisorPlugInRasters lector;
     DString error;
     ASSERT_TRUE(lector.Open(fichero.c_str(), error, 1)) << error.Text();
     ASSERT_EQ(lector.width, 788);
@@ -262,11 +263,11 @@ TEST_F(RasterPlugIn, JpegZonesEqualDjpegAtEveryScale) {
     SCOPED_TRACE(c.nombre);
     const std::string fichero = Scratch(std::string("sheet_") + c.nombre);
     ASSERT_TRUE(Convert("'" + fuente_ + "' " + c.argumentos + "'" + fichero + "'"));
-    TLectorRasterPlugIn lector;
+    TVisorPlugInRasters lector;
     DString error;
     ASSERT_TRUE(lector.Open(fichero.c_str(), error, 1)) << error.Text();
     ASSERT_EQ(lector.width, 788);
-    ASSERT_EQ(lector.height, 933);
+    ASSERT_EQ(lector.height, -933) << "rows count from the top";
     for (const int escala : {1, 2, 4, 8}) {
       SCOPED_TRACE("1/" + std::to_string(escala));
       const Pnm ref = Djpeg(fichero, escala, Scratch("djpeg.pnm"));
@@ -340,6 +341,54 @@ TEST_F(RasterPlugIn, BadFilesFailWithAText) {
   EXPECT_FALSE(imagen.Open(falso.c_str(), error));
   EXPECT_STREQ(error.Text(), "Not a PNG or JPEG image");
   EXPECT_FALSE(imagen.Open(Scratch("missing.png").c_str(), error));
+}
+
+// An image too large to be read whole opens through the tile cache: what the
+// cache puts together from the plug-in's tiles, at full size, is ImageMagick's
+// decode (in the 5, 6 and 5 bits a colour keeps in the cache's target), on
+// tile borders and at the image's last row and column too.
+TEST_F(RasterPlugIn, LargeImagesOpenThroughTheTileCache) {
+  InstalaVisoresRaster();
+  const std::string grande = Scratch("large.ppm");
+  ASSERT_TRUE(Convert("'" + fuente_ + "' -scale 4160x4128! -depth 8 '" + grande + "'"));
+  for (const char* nombre : {"large.png", "large.jpg"}) {
+    SCOPED_TRACE(nombre);
+    const bool png = std::string(nombre).ends_with(".png");
+    const std::string fichero = Scratch(nombre);
+    ASSERT_TRUE(Convert("'" + grande + "' -quality 92 -sampling-factor 1x1 -define png:compression-level=1 '" +
+                        fichero + "'"));
+    // The PNG holds the picture ImageMagick wrote, so its source is the reference.
+    std::string todo = png ? Bytes(grande) : Referencia(fichero, false);
+    if (png) todo.erase(0, std::string("P6\n4160 4128\n255\n").size());
+    ASSERT_EQ(todo.size(), size_t(4160) * 4128 * 3);
+    TDibIGformat imagen;
+    DString error;
+    ASSERT_TRUE(imagen.Open(fichero.c_str(), error)) << error.Text();
+    ASSERT_TRUE(imagen.HasReader()) << "read through tiles";
+    ASSERT_EQ(imagen.GetWidth(), 4160);
+    ASSERT_EQ(std::abs(imagen.GetHeight()), 4128);
+    for (const RectI& z : {RectI(0, 0, 300, 200), RectI(400, 480, 700, 560), RectI(3900, 100, 4160, 300),
+                          RectI(100, 4000, 300, 4128)}) {
+      SCOPED_TRACE("zone " + std::to_string(z.left) + "," + std::to_string(z.top));
+      const std::string referencia = Recorte(todo, 4160, 3, z.left, z.top, z.Width(), z.Height());
+      TDibIG zona;
+      TParamsLeeRaster params;
+      params.target = &zona;
+      params.multithread = false;
+      RectI fuente = z;
+      ASSERT_EQ(imagen.ReadRegion(RectI(0, 0, z.Width(), z.Height()), fuente, &params), 1) << params.text.Text();
+      ASSERT_EQ(zona.GetWidth(), z.Width());
+      ASSERT_EQ(std::abs(zona.GetHeight()), z.Height());
+      const std::string nuestro = Pixeles(zona, false);
+      ASSERT_EQ(nuestro.size(), referencia.size());
+      int diferentes = 0;
+      for (size_t i = 0; i < nuestro.size(); ++i) {
+        const int bits = i % 3 == 1 ? 2 : 3;
+        diferentes += (static_cast<unsigned char>(nuestro[i]) >> bits) != (static_cast<unsigned char>(referencia[i]) >> bits);
+      }
+      EXPECT_EQ(diferentes, 0);
+    }
+  }
 }
 
 // A calibrated map of the real sheet opens its JPEG, and the same sheet as

@@ -27,6 +27,8 @@ std::string g_carpeta_temporal;
 std::atomic<int> g_simultaneas{0};
 std::atomic<int> g_max_simultaneas{0};
 std::atomic<int> g_zonas{0};
+std::atomic<int> g_aperturas{0};
+std::string g_descarga;  // what the last download answered
 
 using Guion = std::map<std::string, std::string>;
 
@@ -81,6 +83,46 @@ struct Abierta {
   Guion guion;
 };
 
+// A download through the program's service, as a web-map plug-in makes one
+// (script keys url, modo fichero or memoria, destino: a name in the temporary
+// folder or an absolute path, buffer: bytes of the memory buffer, progreso 1:
+// with the call's progress record). What it answered goes to g_descarga; in
+// file mode the file's name to `fichero`.
+int32_t Descarga(TRasterPlugIn* raster, const Guion& g, TMonitorProcessPlugIn* progreso, std::string& fichero,
+                 std::string& error) {
+  TPeticionDescargaPlugIn p{};
+  p.size = sizeof p;
+  const std::string url = Valor(g, "url");
+  p.url = url.c_str();
+  p.a_fichero = Valor(g, "modo") == "fichero" ? 1 : 0;
+  if (Entero(g, "progreso", 0)) p.progreso = progreso;
+  fichero = Valor(g, "destino");
+  if (!fichero.empty() && fichero[0] != '/') fichero = g_carpeta_temporal + "/" + fichero;
+  p.fichero = fichero.c_str();
+  // Guard bytes after the buffer show whether the service wrote beyond it.
+  const int tam = Entero(g, "buffer", 0);
+  std::string memoria(static_cast<size_t>(tam) + 4, '\xEE');
+  p.memoria = reinterpret_cast<uint8_t*>(memoria.data());
+  p.tamano_memoria = tam;
+  std::memset(p.error, 'Z', sizeof p.error);
+  const int32_t r = raster->descarga->Descarga(raster->descarga->contexto, &p);
+  char hex[3];
+  std::string bytes;
+  for (int i = 0; i < tam; ++i) {
+    std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(memoria[static_cast<size_t>(i)]));
+    bytes += hex;
+  }
+  const bool terminados = std::memchr(p.error, 0, sizeof p.error) && std::memchr(p.nombre_servidor, 0, 100) &&
+                          std::memchr(p.tipo_contenido, 0, 100);
+  g_descarga = "resultado=" + std::to_string(r) + "\nlongitud=" + std::to_string(p.longitud) +
+               "\nnombre=" + (terminados ? p.nombre_servidor : "?") + "\ntipo=" +
+               (terminados ? p.tipo_contenido : "?") + "\nguarda=" +
+               (memoria.compare(static_cast<size_t>(tam), 4, "\xEE\xEE\xEE\xEE") == 0 ? "1" : "0") +
+               "\nbytes=" + bytes;
+  error = terminados ? p.error : "unterminated error text";
+  return r;
+}
+
 }  // namespace
 
 extern "C" {
@@ -114,11 +156,14 @@ TARVO_PLUGIN_EXPORT const char* TarvoPlugIn_GetTipoArchivos(void) {
 
 TARVO_PLUGIN_EXPORT int32_t TestPlugIn_MaxSimultaneas(void) { return g_max_simultaneas; }
 TARVO_PLUGIN_EXPORT int32_t TestPlugIn_Zonas(void) { return g_zonas; }
-TARVO_PLUGIN_EXPORT void TestPlugIn_Reinicia(void) { g_max_simultaneas = 0, g_zonas = 0; }
+TARVO_PLUGIN_EXPORT int32_t TestPlugIn_Aperturas(void) { return g_aperturas; }
+TARVO_PLUGIN_EXPORT const char* TestPlugIn_Descarga(void) { return g_descarga.c_str(); }
+TARVO_PLUGIN_EXPORT void TestPlugIn_Reinicia(void) { g_max_simultaneas = 0, g_zonas = 0, g_aperturas = 0; }
 
 // Script keys: abre (0 fails), excepcion (1 throws), ancho, alto, pequena,
 // bits, opciones (the option text), error (the error text given).
 TARVO_PLUGIN_EXPORT int32_t TarvoPlugIn_Abre_Raster(const char* fichero, TRasterPlugIn* raster, TTextoPlugIn* error) {
+  ++g_aperturas;
   Abierta* a = new Abierta{LeeGuion(fichero)};
   const Guion& g = a->guion;
   if (Valor(g, "excepcion") == "1") {
@@ -143,7 +188,9 @@ TARVO_PLUGIN_EXPORT int32_t TarvoPlugIn_Abre_Raster(const char* fichero, TRaster
 // blue 7), sindatos, error, excepcion, otro (result 5), fichero (a BMP in the
 // temporary folder), html (an HTML page there), fuera (the name in ruta),
 // enlace (the name enlace.bmp in the folder), sinterminar (512
-// characters without terminator), enorme (asks for 100000 x 100000);
+// characters without terminator), enorme (asks for 100000 x 100000),
+// descarga (a download, see Descarga; file mode hands the file back as the
+// zone, memory mode gives an ok zone);
 // espera (milliseconds each call lasts); valor (the value handed back).
 #ifndef SIN_CIERRE
 TARVO_PLUGIN_EXPORT void TarvoPlugIn_Cierra_Raster(TRasterPlugIn* raster) {
@@ -165,8 +212,9 @@ TARVO_PLUGIN_EXPORT int32_t TarvoPlugIn_Abre_Zona(TRasterPlugIn* raster, int32_t
   if (espera > 0) std::this_thread::sleep_for(std::chrono::milliseconds(espera));
   --g_simultaneas;
   p->valor = static_cast<float>(std::atof(Valor(g, "valor", "-1").c_str()));
-  if (progreso) progreso->tabla->Start(progreso, 10, 0);
   const std::string zona = Valor(g, "zona", "ok");
+  // A download reports its own progress.
+  if (progreso && zona != "descarga") progreso->tabla->Start(progreso, 10, 0);
   const std::string carpeta = g_carpeta_temporal;
   if (zona == "sindatos") return TARVO_ZONA_SIN_DATOS;
   if (zona == "error") {
@@ -180,7 +228,14 @@ TARVO_PLUGIN_EXPORT int32_t TarvoPlugIn_Abre_Zona(TRasterPlugIn* raster, int32_t
     return TARVO_ZONA_OK;
   }
   std::string nombre;
-  if (zona == "fichero") {
+  if (zona == "descarga") {
+    std::string fichero, texto;
+    if (Descarga(raster, g, progreso, fichero, texto) == 0) {
+      Texto(error, texto);
+      return TARVO_ZONA_ERROR;
+    }
+    if (Valor(g, "modo") == "fichero") nombre = fichero;
+  } else if (zona == "fichero") {
     nombre = carpeta + "/zona.bmp";
     EscribeBmp(nombre);
   } else if (zona == "html") {
