@@ -1,8 +1,6 @@
 #include "devices/protocolos.h"
 
-#include "devices/lista_protocolos.h"
 #include "devices/puerto_com.h"
-#include "services/config.h"
 
 namespace {
 
