@@ -1,8 +1,6 @@
 #include "devices/protocolos.h"
 
-#include "devices/lista_protocolos.h"
 #include "devices/puerto_com.h"
-#include "services/config.h"
 
 namespace {
 
@@ -50,45 +48,6 @@ void Opciones(TFichaProtocolo& f, int datum, int geoide) {
 // Capability columns: identify, real time, track download, track upload, waypoint
 // upload, waypoint download, delete tracks, delete waypoints, delete routes, command
 // 1018, command 1011, route upload, route download, command 1020.
-
-TProtocoloGlobal::TProtocoloGlobal() : TProtocolo("Auto-Detect", "Auto") {
-  ficha_ = Ficha("11111100001110", 1, -1, nullptr, 0);
-  Opciones(ficha_, 0, 1);
-}
-
-const TProtocolo* TProtocoloGlobal::Detectado(const TPuertoCom* puerto) const {
-  if (puerto == nullptr) return nullptr;
-  const TListaProtocolos& lista = ListaProtocolos();
-  const int i = puerto->indice_detectado;
-  if (i <= 0 || i >= lista.Count()) return nullptr;
-  const TProtocolo* p = lista.At(i);
-  return p == this ? nullptr : p;
-}
-
-int TProtocoloGlobal::Baudios_Forzados(const TPuertoCom* puerto, int orden) const {
-  const TProtocolo* p = Detectado(puerto);
-  return p ? p->Baudios_Forzados(puerto, orden) : ficha_.baudios_forzados;
-}
-
-int TProtocoloGlobal::Admite(Capacidad c, const TPuertoCom* puerto) const {
-  if (c != kAdmiteDescargaBalizas && c != kAdmiteOrden1011) return TProtocolo::Admite(c, puerto);
-  // Asked before a link exists (or before anything was detected on it) the command
-  // is offered: the detection happens when it runs.
-  const TProtocolo* p = Detectado(puerto);
-  return p ? p->Admite(c, puerto) : 1;
-}
-
-void TProtocoloGlobal::Registro_Opciones(Vector<int>& baudios, int& defecto) const {
-  const TListaProtocolos& lista = ListaProtocolos();
-  const int i = Config().Last_Autodetect_Protocol.Value();
-  if (i > 0 && i < lista.Count() && lista.At(i) != this) lista.At(i)->Registro_Opciones(baudios, defecto);
-}
-
-void TProtocoloGlobal::Retorna_Codigo_Efectivo(DString& out, const TPuertoCom* puerto) const {
-  const TProtocolo* p = Detectado(puerto);
-  if (p) p->Retorna_Codigo_Efectivo(out, puerto);
-  else out = code;
-}
 
 TProtocoloGarmin::TProtocoloGarmin() : TProtocolo("Garmin", "GAR") {
   ficha_ = Ficha("11111100001110", 1, 9600, kBaudiosGarmin, 9600);

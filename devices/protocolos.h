@@ -4,25 +4,73 @@
 // (connection, transfers, real-time reading), class by class.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "devices/protocolo.h"
 
-// Automatic choice among the other protocols; answers for the protocol an
-// auto-detection found on the link (its index in the port).
+// "Auto-Detect": tries candidate protocols on the link until one identifies the
+// device, then answers for it (protocolo_global.cpp). The candidates are the
+// protocol list's own objects and the one found is kept in the port (its list
+// index), so one object serves every link without state of its own.
 class TProtocoloGlobal : public TProtocolo {
  public:
   TProtocoloGlobal();
+
+  // The candidates for an order on port `numero_puerto`, as protocol list indices
+  // in trial order (those the list holds).
+  static std::vector<int> Crea_Candidatos(int orden, int numero_puerto);
+
+  // Tries the candidates in turn, from the one that answered last (setting
+  // "Last_Autodetect_Protocol"), until one gives an identification: the first
+  // trial is made twice; each trial is announced (MSG_COMM_AUTODETECCION) and
+  // made at the candidate's rate. Without `persiste` one round over the
+  // candidates, else rounds until an answer or a cancel. 1 (the identification
+  // may be empty after a round without answer); 0 with `error` when cancelled.
+  int ConectaP(TEventoGPS* evento, TPuertoCom& puerto, DString& identificacion, const TCancelacion& cancel,
+               void* contexto, int orden, DString& texto2, DString& texto3, DString& texto4, int persiste,
+               TErrorPr& error) override;
+
+  // Forwarded to the protocol found on the link; refused (the NOP error) before
+  // one was found.
+  void Identifica(TEventoGPS* evento, DString& identificacion, TPuertoCom& puerto, void* contexto,
+                  const TCancelacion& cancel, int persiste, DString& texto2, DString& texto3, DString& texto4,
+                  int orden) override;
+  void Descarga_Tracks(TEventoGPS* evento, VectorI<TVolGPS>& tracks, TPuertoCom& puerto,
+                       const TCancelacion& cancel) override;
+  void Descarga_Tracks_Elegido(TEventoGPS* evento, VectorI<TVolGPS>& tracks, TPuertoCom& puerto,
+                               const TCancelacion& cancel, uint8_t flag, int eleccion) override;
+  void Envia_Balizas(TEventoGPS* evento, TBalizas& b, TPuertoCom& puerto, const TCancelacion& cancel) override;
+  void Envia_Tracks(TEventoGPS* evento, VectorI<TVolGPS>& t, TPuertoCom& puerto, const TCancelacion& cancel) override;
+  void Descarga_Balizas(TEventoGPS* evento, TBalizas& b, TPuertoCom& puerto, const TCancelacion& cancel) override;
+  void Envia_Rutas(TEventoGPS* evento, TRuta& r, TPuertoCom& puerto, const TCancelacion& cancel) override;
+  void Descarga_Rutas(TEventoGPS* evento, VectorI<TRuta>& r, TPuertoCom& puerto, const TCancelacion& cancel) override;
+  // 0 with the NOP error before a protocol was found.
+  int Pregunta_Datos_Actual(LoteDatosGPSActual& lote, TPuertoCom& puerto, const TCancelacion& cancel, int flag,
+                            TErrorPr& error) override;
+  void Apaga_Dispositivo(TPuertoCom& puerto) override;
+  void Pon_Nombre_Dispositivo(const DString& nombre, TPuertoCom& puerto) override;
+  void Borra_Tracks(TPuertoCom& puerto) override;
+  void Orden_13(TPuertoCom& puerto, void* datos) override;
+  void Orden_17(TEventoGPS* evento, TPuertoCom& puerto, void* datos, int cancelado) override;
+  void Orden_18(TEventoGPS* evento, TPuertoCom& puerto, void* datos, int cancelado) override;
+  void Envia_Fecha_Hora(TPuertoCom& puerto, void* datos) override;
+  void Lista_Tracks(TPuertoCom& puerto, TVectorTracksDisp& lista) override;
+
+  // Forwarded when the link has a protocol found, else this class's own answer.
   int Baudios_Forzados(const TPuertoCom* puerto, int orden) const override;
   int Descarga_Balizas_Con_Tracks() const override { return ficha_.balizas_con_tracks; }
   int Admite(Capacidad c, const TPuertoCom* puerto) const override;
-  // The rates of the protocol the last auto-detection found (setting
-  // "Last_Autodetect_Protocol"); none before one has run.
-  void Registro_Opciones(Vector<int>& baudios, int& defecto) const override;
+  int Texto_Instrucciones(const TPuertoCom* puerto, int orden, DString& texto) const override;
+  void Retorna_Nombre(DString& out, const TPuertoCom* puerto) const override;
+  void Retorna_Codigo(DString& out, const TPuertoCom* puerto) const override;
   void Retorna_Codigo_Efectivo(DString& out, const TPuertoCom* puerto) const override;
+  // No rate of its own: the candidates bring theirs.
+  void Registro_Opciones(Vector<int>&, int&) const override {}
 
  private:
-  // The detected protocol of the link, or null.
-  const TProtocolo* Detectado(const TPuertoCom* puerto) const;
+  // The protocol found on the link, or null.
+  TProtocolo* Detectado(const TPuertoCom* puerto) const;
+  TProtocolo& Reenvio(TPuertoCom& puerto) const;
 };
 
 // Garmin receivers on a serial line (garmin_protocolo.cpp). What the receiver
@@ -272,9 +320,40 @@ class TProtocoloFlytech5030 : public TProtocoloGalileo {
   TProtocoloFlytech5030() : TProtocoloGalileo("Flytech 5030") {}
 };
 
+// Digifly flight instruments (protocolo_graviter.cpp): identification and flight
+// downloads only. The model the instrument named belongs to the link (its port).
 class TProtocoloGraviter : public TProtocolo_Terminal {
  public:
   TProtocoloGraviter();
+  // The base connection (identification), not the text protocols' wait.
+  int ConectaP(TEventoGPS* evento, TPuertoCom& puerto, DString& identificacion, const TCancelacion& cancel,
+               void* contexto, int orden, DString& texto2, DString& texto3, DString& texto4, int persiste,
+               TErrorPr& error) override;
+  // "V": the identification (first 25 or 26 characters), texto2 the serial number,
+  // texto3 the rest of the line. Throws TErrorPr code 1 when the instrument does not
+  // answer (repeated while `persiste`) or the answer is not its identification line.
+  void Identifica(TEventoGPS* evento, DString& identificacion, TPuertoCom& puerto, void* contexto,
+                  const TCancelacion& cancel, int persiste, DString& texto2, DString& texto3, DString& texto4,
+                  int orden) override;
+  // The last flight (choice 1 or -1) or the whole memory (choice 0); the memory
+  // dump is kept in the user's folder as "graviter.dat". With `flag` every flight
+  // of the memory gets a track of its own. A model that cannot download refuses.
+  void Descarga_Tracks_Elegido(TEventoGPS* evento, VectorI<TVolGPS>& tracks, TPuertoCom& puerto,
+                               const TCancelacion& cancel, uint8_t flag, int eleccion) override;
+  // The last flight (the models without a choice).
+  void Descarga_Tracks(TEventoGPS* evento, VectorI<TVolGPS>& tracks, TPuertoCom& puerto,
+                       const TCancelacion& cancel) override;
+  // The two choices (last flight, whole memory) for the models that offer both.
+  void Lista_Tracks(TPuertoCom& puerto, TVectorTracksDisp& lista) override;
+  void Envia_Balizas(TEventoGPS*, TBalizas&, TPuertoCom&, const TCancelacion&) override;
+  void Descarga_Balizas(TEventoGPS*, TBalizas&, TPuertoCom&, const TCancelacion&) override;
+  void Envia_Rutas(TEventoGPS*, TRuta&, TPuertoCom&, const TCancelacion&) override;
+  void Descarga_Rutas(TEventoGPS*, VectorI<TRuta>&, TPuertoCom&, const TCancelacion&) override;
+  void Apaga_Dispositivo(TPuertoCom&) override;
+
+  // The file name of the kept memory dump, in the user's folder.
+  static constexpr const char* kFicheroVolcado = "graviter.dat";
+  int binary_timeout = 1000;  // ms per binary read
 };
 
 // Reads positions in real time but is not offered for the real-time test.

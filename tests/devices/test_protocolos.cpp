@@ -143,12 +143,13 @@ TEST_F(Protocolos, RespuestasQueDependenDelEnlace) {
   EXPECT_STREQ(codigo.Text(), "GAR");
   autom.Retorna_Codigo_Efectivo(codigo, nullptr);
   EXPECT_STREQ(codigo.Text(), "Auto");
+  // The options page offers no rate for it: each candidate brings its own.
   Config().Last_Autodetect_Protocol.Set(1);
   Vector<int> baudios;
   int defecto = 0;
   autom.Registro_Opciones(baudios, defecto);
-  EXPECT_EQ(baudios.Count(), 1);
-  EXPECT_EQ(defecto, 9600);
+  EXPECT_EQ(baudios.Count(), 0);
+  EXPECT_EQ(defecto, 0);
   Config().Last_Autodetect_Protocol.Set(0);
 
   // Track downloads of the Aircotec classes use the port's rate.

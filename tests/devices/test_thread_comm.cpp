@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "capturas.h"
+#include "digifly_sim.h"
 #include "devices/datos_gps_actual.h"
 #include "devices/dialogo_transferencia.h"
 #include "devices/evento_gps.h"
@@ -253,6 +254,30 @@ TEST_F(Transferencia, Orden2_EleccionDelTrack) {
     if (con_dialogo) Fin_Esperado(false, Com(8));
     EXPECT_EQ(guion.eleccion_, -100);  // nothing downloaded
   }
+}
+
+// Through the transfer thread, Auto-Detect finds a Digifly instrument, the
+// instrument's two choices are offered and the whole memory chosen comes down,
+// one track per flight, each stamped with the protocol really spoken.
+TEST_F(Transferencia, Orden2_AutoDetectaUnDigifly) {
+  digisim::Memoria memoria;
+  for (int n : {30, 45}) memoria.Anyade(digisim::Vuelo(digisim::Muestras(n)));
+  digisim::Instrumento digifly(digisim::Linea_V("DIGIFLY LEONARDO"), "", memoria.Volcado());
+  platform::SetSerialDevicePatterns({digifly.Ruta()});
+  const int recordado = Config().Last_Autodetect_Protocol.Value();
+  Config().Last_Autodetect_Protocol.Set(0);
+  VectorP<TVolGPS> tracks(1, 1, true);
+  TDescargaTracks datos{&tracks, 1};
+  grabador_->respuesta_track = 0;
+  const auto hilo = Corre(kOrdenDescargaTracks, &datos, Configuracion(0, "Auto-Detect"));
+  Config().Last_Autodetect_Protocol.Set(recordado);
+  Fin_Esperado(true, "");
+  EXPECT_EQ(grabador_->ofrecidos, (std::vector<std::string>{Com(22), Com(23)}));
+  ASSERT_EQ(tracks.Count(), 2);
+  EXPECT_EQ(tracks.At(0)->Num_Puntos(), 30);
+  EXPECT_EQ(tracks.At(1)->Num_Puntos(), 45);
+  EXPECT_EQ(std::string(tracks.At(1)->modelo_dispositivo.Text()).rfind("Digifly  DIGIFLY LEONARDO", 0), 0u);
+  EXPECT_EQ(digifly.Ordenes().substr(digifly.Ordenes().size() - 2), "Vy");
 }
 
 TEST_F(Transferencia, Orden9_PruebaTiempoRealDaLaDiferenciaDeReloj) {
