@@ -119,54 +119,66 @@ TEST_F(TmTest, SeriesEqualTheFormulas) {
   EXPECT_NEAR(Latitud_Pie(Latitud_Rectificante(M, 0), 0), 0.7, 1e-9);
 }
 
-// Every zone, both hemispheres, forward and inverse against cs2cs.
+// Every zone, both hemispheres, forward and inverse against cs2cs. A zone's
+// projection is zone 31's moved by whole zones in longitude, so cs2cs is given
+// each point moved into zone 31: one cs2cs run per hemisphere and direction
+// instead of one per zone.
 TEST_F(TmTest, UtmMatchesCs2csInAllZones) {
   REQUIRE_PROJ_TOOL("cs2cs");
   double peor_cerca = 0, peor_lejos = 0, peor_inv_cerca = 0, peor_inv_lejos = 0, peor_vuelta = 0;
-  for (int zona = 1; zona <= 60; ++zona) {
-    for (int sur = 0; sur <= 1; ++sur) {
+  for (int sur = 0; sur <= 1; ++sur) {
+    struct Punto {
+      int zona;
+      double dl;
+      TPuntoGrados g;
+    };
+    std::vector<Punto> pts;
+    std::vector<std::string> lineas;
+    for (int zona = 1; zona <= 60; ++zona) {
       const double lon0 = 6.0 * zona - 183;
-      std::vector<TPuntoGrados> pts;
-      std::vector<std::string> lineas;
       for (double lat = 0.5; lat <= 80; lat += 4.5) {
         for (double dl = -6; dl <= 6.001; dl += 0.75) {
           const double la = sur ? -std::min(lat, 80.0) : lat;
-          pts.emplace_back(Normaliza_Longitud(lon0 + dl), la);
-          lineas.push_back(geotest::Linea(pts.back().x, la));
+          pts.push_back({zona, dl, TPuntoGrados(Normaliza_Longitud(lon0 + dl), la)});
+          lineas.push_back(geotest::Linea(3.0 + dl, la));
         }
       }
-      const std::string utm = "+proj=utm +approx +ellps=WGS84 +zone=" + std::to_string(zona) + (sur ? " +south" : "");
-      const auto ref = geotest::Ejecuta("cs2cs -f %.6f +proj=longlat +ellps=WGS84 +to " + utm, lineas);
-      ASSERT_EQ(ref.size(), pts.size());
-      std::vector<std::string> inversas;
-      for (const auto& r : ref) inversas.push_back(geotest::Linea(r[0], r[1]));
-      const auto ref_inv = geotest::Ejecuta("cs2cs -f %.12f " + utm + " +to +proj=longlat +ellps=WGS84", inversas);
-      ASSERT_EQ(ref_inv.size(), pts.size());
-      const char zl[2] = {static_cast<char>(zona), sur ? 'H' : 'T'};
-      for (size_t i = 0; i < pts.size(); ++i) {
-        const double dl = std::fabs(Normaliza_Longitud(pts[i].x - lon0));
-        DString error;
-        TPuntoUTM u;
-        ASSERT_TRUE(Grados_a_TM(pts[i], u, 0, 0, error, zl));
-        const double df = std::hypot(u.x - ref[i][0], u.y - ref[i][1]);
-        (dl <= 3.0001 ? peor_cerca : peor_lejos) = std::max(dl <= 3.0001 ? peor_cerca : peor_lejos, df);
+    }
+    const std::string utm = std::string("+proj=utm +approx +ellps=WGS84 +zone=31") + (sur ? " +south" : "");
+    const auto ref = geotest::Ejecuta("cs2cs -f %.6f +proj=longlat +ellps=WGS84 +to " + utm, lineas);
+    ASSERT_EQ(ref.size(), pts.size());
+    std::vector<std::string> inversas;
+    for (const auto& r : ref) inversas.push_back(geotest::Linea(r[0], r[1]));
+    const auto ref_inv = geotest::Ejecuta("cs2cs -f %.12f " + utm + " +to +proj=longlat +ellps=WGS84", inversas);
+    ASSERT_EQ(ref_inv.size(), pts.size());
+    for (size_t i = 0; i < pts.size(); ++i) {
+      const Punto& pt = pts[i];
+      const double lon0 = 6.0 * pt.zona - 183;
+      const double dl = std::fabs(pt.dl);
+      const char zl[2] = {static_cast<char>(pt.zona), sur ? 'H' : 'T'};
+      DString error;
+      TPuntoUTM u;
+      ASSERT_TRUE(Grados_a_TM(pt.g, u, 0, 0, error, zl));
+      const double df = std::hypot(u.x - ref[i][0], u.y - ref[i][1]);
+      (dl <= 3.0001 ? peor_cerca : peor_lejos) = std::max(dl <= 3.0001 ? peor_cerca : peor_lejos, df);
 
-        TPuntoUTM r;
-        r.x = ref[i][0];
-        r.y = ref[i][1];
-        r.zona = static_cast<char>(zona);
-        r.letra = zl[1];
-        TPuntoGrados g;
-        ASSERT_TRUE(TM_a_Grados(r, g, 0, 0, error)) << error.Text() << " " << r.x << " " << r.y << " zone " << zona << " at " << pts[i].x << "," << pts[i].y;
-        const double di = Metros(Normaliza_Longitud(g.x - ref_inv[i][0]), g.y - ref_inv[i][1], g.y);
-        (dl <= 3.0001 ? peor_inv_cerca : peor_inv_lejos) = std::max(dl <= 3.0001 ? peor_inv_cerca : peor_inv_lejos, di);
+      TPuntoUTM r;
+      r.x = ref[i][0];
+      r.y = ref[i][1];
+      r.zona = static_cast<char>(pt.zona);
+      r.letra = zl[1];
+      TPuntoGrados g;
+      ASSERT_TRUE(TM_a_Grados(r, g, 0, 0, error)) << error.Text() << " " << r.x << " " << r.y << " zone " << pt.zona
+                                                  << " at " << pt.g.x << "," << pt.g.y;
+      const double lon_ref = Normaliza_Longitud(ref_inv[i][0] - 3.0 + lon0);
+      const double di = Metros(Normaliza_Longitud(g.x - lon_ref), g.y - ref_inv[i][1], g.y);
+      (dl <= 3.0001 ? peor_inv_cerca : peor_inv_lejos) = std::max(dl <= 3.0001 ? peor_inv_cerca : peor_inv_lejos, di);
 
-        if (dl <= 3.0001) {
-          TPuntoGrados vuelta;
-          ASSERT_TRUE(TM_a_Grados(u, vuelta, 0, 0, error));
-          peor_vuelta = std::max({peor_vuelta, std::fabs(Normaliza_Longitud(vuelta.x - pts[i].x)),
-                                  std::fabs(vuelta.y - pts[i].y)});
-        }
+      if (dl <= 3.0001) {
+        TPuntoGrados vuelta;
+        ASSERT_TRUE(TM_a_Grados(u, vuelta, 0, 0, error));
+        peor_vuelta = std::max({peor_vuelta, std::fabs(Normaliza_Longitud(vuelta.x - pt.g.x)),
+                                std::fabs(vuelta.y - pt.g.y)});
       }
     }
   }
