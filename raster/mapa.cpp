@@ -188,11 +188,6 @@ bool TMapa::Guarda_Como(const char* fichero, DString& error, TMonitorProc* monit
   return Guarda_IMP(fichero, error);
 }
 
-bool TMapa::Lee(const char* fichero, DString& error, TMonitorProc*) {
-  TLectura lectura;
-  return Lee_Con(fichero, error, lectura) && Termina_Lectura(error);
-}
-
 bool TMapa::Es_Vacio() {
   if (mapa_rectangulo != 0) return true;
   if (listas) return false;

@@ -144,6 +144,17 @@ class TMapa : public TChartBase {
   // false with the error text when it leads outside that folder tree.
   static bool Resuelve_Ruta_Interna(const char* referencia, const DString& ruta, DString& out, DString& error);
 
+  // ---- Outline ----
+  // The kind of the border polyline: a closed line, drawn closed, not filled.
+  static constexpr int8_t kBordeCerrado = 6;
+  // The bitmap polygon becomes the four image corners when empty; then the border follows it.
+  void Poligono_Imagen_Defecto();
+  // The border from the bitmap polygon's pixels (altitude -1), emptied when a
+  // pixel has no position; nothing for a vector map or an empty polygon.
+  void Borde_Desde_Poligono();
+  // The bitmap polygon from the border's positions.
+  void Poligono_Desde_Borde();
+
   // ---- Element operations ----
   using TChartBase::Dibuja;
   void Dibuja(IDCcoord* vista, DString& texto, int argumento, bool paso, TParamsLeeRaster* peticion) override;
@@ -186,7 +197,8 @@ class TMapa : public TChartBase {
     std::set<std::string> abiertos;
     int profundidad = 0;
   };
-  bool Lee_Con(const char* fichero, DString& error, TLectura& lectura);
+  bool Lee_Con(const char* fichero, DString& error, TLectura& lectura, TMonitorProc* monitor = nullptr);
+  bool Lee_Definicion_Memoria(const char* fichero, const DString& texto, DString& error, TLectura& lectura);
   // After a map object's files are read: the fit, the whole-world flag and the
   // kind bits.
   bool Termina_Lectura(DString& error);
