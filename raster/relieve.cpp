@@ -41,7 +41,7 @@ void TRelieve::Dibuja_DEM(IDCcoord* vista, TMonitorProc* monitor) {
   if (visor && !Config().Dems_as_Maps.Value()) {
     DString texto;
     TParamsLeeRaster peticion;
-    TMapa::Dibuja(vista, texto, 0, false, &peticion);
+    Dibuja_Contenido(vista, texto, -1, -1, monitor, &peticion, 0);
   }
 }
 
@@ -108,6 +108,13 @@ bool TRelieve::Lee(const char* fichero, DString& error, TMonitorProc* monitor) {
     if (HasExtension(fichero, ext)) return Abre_DEM(fichero, error, monitor);
   error = LanguageText("Mapas", 24) + " " + fichero;
   return false;
+}
+
+bool TRelieve::Carga(int, DString&, bool& falta_imagen, bool, TMonitorProc* monitor) {
+  falta_imagen = false;
+  hora_carga = TTempsUTC();
+  if (dem_) dem_->Crea_Imagen_Hipsometrica(true, monitor);
+  return true;
 }
 
 DString& TRelieve::Retorna_Fichero_Guardar(DString& out) {
