@@ -22,6 +22,12 @@ TServiciosMapa Defecto() {
     error.Append(FileNameOf(ruta));
     return false;
   };
+  s.admite_dem = [](const char*) { return false; };
+  s.lee_dem = [](const char* ruta, DString&, DString&, std::unique_ptr<uint8_t[]>&, uint64_t&, DString& error, bool,
+                 TMonitorProc*) {
+    error = LanguageText("Mapas", 24) + " " + ruta;
+    return false;
+  };
   s.abre_vectorial = [](TMapa& mapa, int, DString& error, bool, TMonitorProc*) {
     error = "Format not supported: ";
     error.Append(FileNameOf(mapa.fichero_vectorial.Text()));
@@ -53,6 +59,8 @@ void Instala_Servicios_Mapa(const TServiciosMapa& nuevos) {
   TServiciosMapa& s = Servicios();
   if (nuevos.admite_calibracion) s.admite_calibracion = nuevos.admite_calibracion;
   if (nuevos.lee_calibracion) s.lee_calibracion = nuevos.lee_calibracion;
+  if (nuevos.admite_dem) s.admite_dem = nuevos.admite_dem;
+  if (nuevos.lee_dem) s.lee_dem = nuevos.lee_dem;
   if (nuevos.abre_vectorial) s.abre_vectorial = nuevos.abre_vectorial;
   if (nuevos.abre_vectorial_como_mapa) s.abre_vectorial_como_mapa = nuevos.abre_vectorial_como_mapa;
   if (nuevos.tarea_lenta) s.tarea_lenta = nuevos.tarea_lenta;
@@ -147,10 +155,11 @@ bool TMapa::Lee_Con(const char* fichero, DString& error, TLectura& lectura, TMon
 // path on success.
 bool TMapa::Lee_Definicion_Memoria(const char* fichero, const DString& texto, DString& error, TLectura& lectura) {
   TFicheroQJXdatos f(TFicheroQJX::kRead | TFicheroQJX::kText, texto.Text(), texto.Length());
-  DString primera;
-  f.ReadRawLine(primera);
+  // The heading line is optional in a text made in memory.
+  const int fin = texto.FindChar('\n');
+  DString primera = texto.Substring(0, fin < 0 ? texto.Length() : fin);
   primera.TrimLineBreaks();
-  if (primera.Compare(kCabeceraDefinicion) != 0) f.SetPos(0);
+  if (primera.Compare(kCabeceraDefinicion) == 0) f.SetPos(fin < 0 ? texto.Length() : fin + 1);
   bool aceptada = true;
   if (!Lee_Texto(fichero, f, error, aceptada, lectura)) return false;
   if (!aceptada) {

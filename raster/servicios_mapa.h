@@ -2,10 +2,12 @@
 // What opening and loading a map asks of the layers above the raster layer: the
 // plug-in host's calibration reader, the vector map element, and the slow-task
 // runner. Each layer installs its part at start-up; until then a map file of a
-// plug-in's calibration kind is not taken, a vector map cannot be opened (a clear
+// plug-in's calibration or elevation kind is not taken, a vector map cannot be opened (a clear
 // error, never a silent success) and a slow task runs at once on the caller's
 // thread.
+#include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "core/dstring.h"
 
@@ -17,6 +19,13 @@ struct TServiciosMapa {
   std::function<bool(const char* ruta)> admite_calibracion;
   // The map definition text the plug-in makes of the calibration file.
   std::function<bool(const char* ruta, DString& definicion, DString& error)> lee_calibracion;
+  // Whether a loaded plug-in reads the path's extension as an elevation model.
+  std::function<bool(const char* ruta)> admite_dem;
+  // The plug-in's elevation model: its header text, its projection header
+  // text and, with `con_datos`, the sample block and its size in bytes.
+  std::function<bool(const char* ruta, DString& cabecera, DString& proyeccion, std::unique_ptr<uint8_t[]>& datos,
+                     uint64_t& bytes, DString& error, bool con_datos, TMonitorProc* monitor)>
+      lee_dem;
   // Opens the map's vector map file into its attached object (`segundo_plano`:
   // the open may run in the background) and calibrates the map from it.
   std::function<bool(TMapa& mapa, int flags, DString& error, bool segundo_plano, TMonitorProc* monitor)>
