@@ -52,27 +52,21 @@ TEST_F(MapasPlugIn, ACalibrationFileOpensAsAMap) {
 // The scripted model's block holds four samples (100 to 400): a 2 x 2 grid
 // reads them, a 3 x 3 grid would need more and is refused.
 TEST_F(MapasPlugIn, AnElevationModelUsesItsBlockOnlyAsFarAsItReaches) {
-  const char* proyeccion = "proyeccion=Projection Lat/Long\\nDatum WGS 84\n";
+  // A script for an n x n grid of 0.01 degree cells whose top-left sample lies at 3E 45N.
+  auto guion = [&](const char* nombre, int n) {
+    const std::string lado = std::to_string(n);
+    return Guion(nombre, "proyeccion=Projection Lat/Long\\nDatum WGS 84\ncabecera=NROWS " + lado + "\\nNCOLS " +
+                             lado + "\\nNBITS 16\\nBYTEORDER I\\nULXMAP 3\\nULYMAP 45\\nXDIM 0.01\\nYDIM 0.01\\n");
+  };
   TRelieve bueno;
   DString error;
-  ASSERT_TRUE(bueno.Lee(Guion("g.tdem",
-                              std::string(proyeccion) +
-                                  "cabecera=NROWS 2\\nNCOLS 2\\nNBITS 16\\nBYTEORDER I\\nULXMAP 3\\nULYMAP 45\\n"
-                                  "XDIM 0.01\\nYDIM 0.01\\n")
-                            .c_str(),
-                        error, nullptr))
-      << error.Text();
+  ASSERT_TRUE(bueno.Lee(guion("g.tdem", 2).c_str(), error, nullptr)) << error.Text();
   EXPECT_DOUBLE_EQ(bueno.Altura_Punto(maptest::Pos(3.0, 45.0), -9999), 100);
   EXPECT_NEAR(bueno.Altura_Punto(maptest::Pos(3.01, 44.99), -9999), 400, 1e-6);
   EXPECT_NEAR(bueno.Altura_Punto(maptest::Pos(3.005, 44.995), -9999), 250, 1e-6);
   EXPECT_TRUE(bueno.Tiene_Flag(0x01));
   TRelieve grande;
-  EXPECT_FALSE(grande.Lee(Guion("h.tdem",
-                                std::string(proyeccion) +
-                                    "cabecera=NROWS 3\\nNCOLS 3\\nNBITS 16\\nBYTEORDER I\\nULXMAP 3\\nULYMAP 45\\n"
-                                    "XDIM 0.01\\nYDIM 0.01\\n")
-                              .c_str(),
-                          error, nullptr));
+  EXPECT_FALSE(grande.Lee(guion("h.tdem", 3).c_str(), error, nullptr));
   EXPECT_STREQ(error.Text(), "The plug-in's elevation data are smaller than its grid: h.tdem");
 }
 
