@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/filenames.h"
@@ -68,6 +69,24 @@ TEST_F(CargaMapa, TheReaderFollowsTheExtensionInAnyCase) {
   // the reason, never opened as an empty map.
   EXPECT_EQ(Abre_Mapa(Fichero("v.mpv").c_str(), error), nullptr);
   EXPECT_STREQ(error.Text(), "Format not supported: v.mpv");
+}
+
+// Definitions written with bare line feeds read as those written with CR LF.
+TEST_F(CargaMapa, DefinitionsWithEitherLineEndOpen) {
+  std::string texto =
+      "Tarvolin MAP File\r\n<Header>\r\nProjection=1,Lat/Long,\r\nDatum=WGS 84\r\nCoordinates=1\r\n</Header>\r\n"
+      "<Map>\r\nBitmap=a.bmp\r\nBitmapWidth=200\r\nBitmapHeight=100\r\n</Map>\r\n<Calibration>\r\n"
+      "P0=0,0,A,2.0,42.0\r\nP1=200,100,A,3.0,41.5\r\n</Calibration>\r\n";
+  for (int lf = 0; lf < 2; ++lf) {
+    if (lf == 1)
+      for (size_t i; (i = texto.find('\r')) != std::string::npos;) texto.erase(i, 1);
+    DString error;
+    auto mapa = Abre_Mapa(Fichero("mapas/finales.imp", texto).c_str(), error);
+    ASSERT_NE(mapa, nullptr) << lf << ": " << error.Text();
+    TPuntoCoord c;
+    ASSERT_TRUE(mapa->Pixel_a_Coord(vector2D(100, 50), c));
+    EXPECT_NEAR(c.lon, 2.5, 1e-9) << lf;
+  }
 }
 
 // A map package's main map is its member "mainfile.imp"; its folder is the
@@ -225,6 +244,31 @@ TEST_F(CargaMapa, TheEndOfAThreadedReadPostsARedrawToTheView) {
   ASSERT_EQ(vista.avisos.size(), 2u);
   EXPECT_EQ(vista.avisos[0].first, 4);
   EXPECT_EQ(*reinterpret_cast<const std::atomic<float>*>(vista.avisos[1].second), -1.0f);
+}
+
+// Reader threads end their reads while the user-interface thread reads the
+// progress and moves the map to another view.
+TEST_F(CargaMapa, EndOfReadNoticesFromSeveralThreads) {
+  TMapa mapa;
+  // Each view counts on its own: the threads post to whichever view is set.
+  struct Vista : IDC_Tarvolin {
+    std::atomic<int> avisos{0};
+    void PostToWindow(int, std::intptr_t) override { ++avisos; }
+  } a, b;
+  mapa.vista_avisar = &a;
+  std::vector<std::thread> hilos;
+  for (int t = 0; t < 4; ++t)
+    hilos.emplace_back([&mapa, t] {
+      for (int i = 0; i < 500; ++i) TMapa::Fin_Lectura(reinterpret_cast<std::intptr_t>(&mapa), (t * 500 + i) / 2000.0f);
+    });
+  double suma = 0;
+  for (int i = 0; i < 500; ++i) {
+    suma += mapa.progreso_carga;
+    if (i == 250) mapa.vista_avisar = &b;
+  }
+  for (auto& h : hilos) h.join();
+  EXPECT_EQ(a.avisos + b.avisos, 2000);
+  EXPECT_GE(suma, 0.0);
 }
 
 // The border in red (flag 1) round a map; the transparent colour leaves the
