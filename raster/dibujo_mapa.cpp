@@ -101,7 +101,13 @@ bool TMapa::Rect_Pantalla(IDCcoord* vista, int ancho_fuente, int alto_fuente, Re
                               {double(origen.left), double(origen.bottom)}};
   vector2D en_pantalla[4];
   for (int i = 0; i < 4; ++i)
-    if (!Pixel_a_Pantalla(vista, cuatro[i], en_pantalla[i])) return false;
+    if (!Pixel_a_Pantalla(vista, cuatro[i], en_pantalla[i])) {
+      // In perspective a far corner of that part may lie beyond the horizon:
+      // the picture then goes through the matrix onto the view's ground.
+      if (!vista->IsPerspective()) return false;
+      pantalla = vista_rect;
+      return true;
+    }
   pantalla = RectI(static_cast<int>(std::lround(en_pantalla[0].x)), static_cast<int>(std::lround(en_pantalla[0].y)),
                    static_cast<int>(std::lround(en_pantalla[2].x)), static_cast<int>(std::lround(en_pantalla[2].y)));
   pantalla.Normalize();
@@ -117,8 +123,9 @@ bool TMapa::Matriz_Pixel_Pantalla(IDCcoord* vista, TMatriz3& matriz) {
   BoxD imagen;
   Rect_Imagen_Proy(imagen);
   const RectI r = vista->GetRect();
-  const vector2D esquinas[4] = {{double(r.left), double(std::max(r.top, vista->IsPerspective() ? vista->HorizonRow() : r.top))},
-                                {double(r.right), double(r.top)},
+  const double arriba = vista->IsPerspective() ? std::max(r.top, vista->HorizonRow()) : r.top;
+  const vector2D esquinas[4] = {{double(r.left), arriba},
+                                {double(r.right), arriba},
                                 {double(r.right), double(r.bottom)},
                                 {double(r.left), double(r.bottom)}};
   BoxD vista_caja;
