@@ -136,7 +136,7 @@ bool TMapa::Recalcula_Desde_Proyectadas(DString& error) {
     for (int i = 0; i < Num_Submapas(); ++i) {
       TMapa* sub = dynamic_cast<TMapa*>(Submapa(i));
       if (sub == nullptr) continue;
-      sub->vista_avisar = vista_avisar;
+      sub->vista_avisar = vista_avisar.load();
       if (!sub->Recalcula_Desde_Proyectadas(error)) todos = false;
     }
     return todos;

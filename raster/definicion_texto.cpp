@@ -74,10 +74,18 @@ bool TMapa::Lee_Definicion_Con(const char* fichero, DString& error, TLectura& le
     return false;
   }
   nombre_ = fichero;
+  // The text format is read by lines throughout (a raw read of the heading
+  // would leave the next line's first character behind after a bare line
+  // feed); the older line format is read raw from its first line.
   DString primera;
-  f.ReadRawLine(primera);
+  f.ReadLine(primera);
   primera.TrimLineBreaks();
-  if (primera.Compare(kCabecera) != 0) return Lee_Formato_Antiguo(fichero, f, primera, error);
+  if (primera.Compare(kCabecera) != 0) {
+    f.SetPos(0);
+    f.ReadRawLine(primera);
+    primera.TrimLineBreaks();
+    return Lee_Formato_Antiguo(fichero, f, primera, error);
+  }
   bool aceptada = true;
   if (!Lee_Texto(fichero, f, error, aceptada, lectura)) return false;
   if (!aceptada && error.IsEmpty()) error = "Map definition not accepted";

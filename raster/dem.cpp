@@ -13,6 +13,7 @@
 #include "graphics/filtro_dem.h"
 #include "raster/contenedor_raster.h"
 #include "raster/mapa.h"
+#include "raster/servicios_mapa.h"
 #include "services/fichero.h"
 #include "services/fichero_datos.h"
 #include "services/idioma.h"
@@ -80,6 +81,8 @@ bool Tdem::Lee2(const char* ruta, DString& error, bool muestras, TMonitorProc* m
   nombre_ = ruta;
   int paso = 0;
   try {
+    if (!HasExtension(ruta, "HDR") && Servicios_Mapa().admite_dem(ruta))
+      return Lee_PlugIn(ruta, error, muestras, monitor);
     if (HasExtension(ruta, "QDEM")) return Lee_QDEM(ruta, error, muestras);
     if (!HasExtension(ruta, "HDR")) {
       error = LanguageText("Mapas", 24) + " " + ruta;
@@ -285,6 +288,36 @@ bool Tdem::Lee_QDEM(const char* ruta, DString& error, bool muestras) {
     return false;
   }
   if (!muestras) contenedor_.reset();
+  return true;
+}
+
+// A plug-in's model: its two header texts read as a grid's, and its sample
+// block used only as far as the block reaches: a header whose grid needs more
+// bytes than the plug-in delivered is refused.
+bool Tdem::Lee_PlugIn(const char* ruta, DString& error, bool muestras, TMonitorProc* monitor) {
+  DString cabecera, proyeccion;
+  std::unique_ptr<uint8_t[]> bloque;
+  uint64_t bytes = 0;
+  if (!Servicios_Mapa().lee_dem(ruta, cabecera, proyeccion, bloque, bytes, error, muestras, monitor)) return false;
+  TCabeceraDEM c;
+  TFicheroQJXdatos fc(TFicheroQJX::kRead | TFicheroQJX::kText, cabecera.Text(), cabecera.Length());
+  TFicheroQJXdatos fp(TFicheroQJX::kRead | TFicheroQJX::kText, proyeccion.Text(), proyeccion.Length());
+  if (!Lee_Texto_HDR(fc, c, error) || !Pon_Cabecera(c, error) ||
+      !Lee_Cabecera_Proyeccion(proyeccion_, fp, error, datum_) || !Comprueba_Espaciado(error))
+    return false;
+  if (muestras) {
+    const uint64_t necesarios = static_cast<uint64_t>(filas_) * static_cast<uint64_t>(bytes_fila_);
+    if (bloque == nullptr || bytes < necesarios) {
+      error = "The plug-in's elevation data are smaller than its grid: ";
+      error.Append(FileNameOf(ruta));
+      return false;
+    }
+    datos_ = std::move(bloque);
+    tamanyo_datos_ = static_cast<int64_t>(necesarios);
+  }
+  if (!Calcula_Extension(error)) return false;
+  Pon_Flag(0x01);
+  if (Padre() != nullptr) Padre()->Pon_Flag(0x01);
   return true;
 }
 

@@ -147,6 +147,7 @@ class Tdem : public TElementoGPS {
   void Reinicia();
   bool Lee_HDR(const char* ruta, DString& error, bool muestras, TMonitorProc* monitor, int& paso);
   bool Lee_QDEM(const char* ruta, DString& error, bool muestras);
+  bool Lee_PlugIn(const char* ruta, DString& error, bool muestras, TMonitorProc* monitor);
   bool Lee_Muestras(const char* ruta, DString& error, TMonitorProc* monitor);
   // Takes a header: the sizes, spacing and grid corners.
   bool Pon_Cabecera(const TCabeceraDEM& c, DString& error);

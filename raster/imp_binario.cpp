@@ -170,46 +170,6 @@ bool TMapa::Lee_IMP_Binario_Con(TFicheroQJX& f, DString& error, int profundidad)
   return true;
 }
 
-// ---- Opening by kind ----
-
-bool TMapa::Lee_Con(const char* fichero, DString& error, TLectura& lectura) {
-  const std::string clave = Ruta_Normalizada(fichero);
-  if (lectura.profundidad > 0 && lectura.abiertos.count(clave) != 0) {
-    error = "The map file is read again through itself: ";
-    error.Append(fichero);
-    return false;
-  }
-  if (lectura.profundidad >= kProfundidadMaxima) {
-    error = "Map files nested too deep: ";
-    error.Append(fichero);
-    return false;
-  }
-  lectura.abiertos.insert(clave);
-  ++lectura.profundidad;
-  bool ok;
-  if (HasExtension(fichero, "IMP")) {
-    ok = Lee_Definicion_Con(fichero, error, lectura);
-  } else if (HasExtension(fichero, "MAP")) {
-    ok = Lee_Ozi(fichero, error);
-  } else {
-    error = "Format not supported: ";
-    error.Append(FileNameOf(fichero));
-    ok = false;
-  }
-  --lectura.profundidad;
-  return ok;
-}
-
-bool TMapa::Termina_Lectura(DString& error) {
-  if (Num_Submapas() == 0 && !Ajusta_Calibracion() && !fichero_imagen.IsEmpty()) {
-    error = "Error creating transformation matrix for this map";
-    return false;
-  }
-  Calcula_Mundo();
-  Actualiza_Tipo();
-  return true;
-}
-
 // ---- Saving with an attached vector map ----
 
 bool TMapa::Guarda_Vectorial(const char* fichero, DString& error, TMonitorProc* monitor) {

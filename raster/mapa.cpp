@@ -28,13 +28,6 @@ bool Con_Extension(const DString& fichero, std::initializer_list<const char*> ex
 void Pon_Fabrica_Mapa_Adjunto(FabricaMapaAdjunto fabrica) { Fabrica() = fabrica; }
 FabricaMapaAdjunto Fabrica_Mapa_Adjunto() { return Fabrica(); }
 
-TMapa::TCargador& TMapa::Cargador() {
-  static TCargador cargador;
-  return cargador;
-}
-
-void TMapa::Pon_Cargador(TCargador cargador) { Cargador() = std::move(cargador); }
-
 TMapa::TMapa(TElementoGPS* padre, uint8_t tipo) : TChartBase(padre, tipo) {}
 
 // The members release the image viewer, the attached object, the map lists and
@@ -129,11 +122,6 @@ void TMapa::Completa_Bits_Pixel() {
   }
 }
 
-int TMapa::Estado_Carga() const {
-  if (visor && fichero_imagen.Compare("http://", 7) == 0) return 3;
-  return remoto != 0 ? 2 : 0;
-}
-
 TChartBase* TMapa::Busca_Submapa(TChartBase* mapa) {
   return listas && listas->submapas.IndexOf(mapa) >= 0 ? mapa : nullptr;
 }
@@ -145,22 +133,16 @@ void TMapa::Marca_Modificado() {
 
 // ---- Element operations ----
 
-void TMapa::Dibuja(IDCcoord* vista, DString&, int, bool, TParamsLeeRaster* peticion) {
-  if (peticion != nullptr && Cargador().dibuja) Cargador().dibuja(*this, vista, peticion);
-  if (adjunto) adjunto->Dibuja(vista, 4);
-}
-
 bool TMapa::Abre(int modo, void*, bool& marca) {
   marca = false;
-  hora_carga = TTempsUTC();
-  if (!Cargador().carga) return true;
-  DString error;
-  return Cargador().carga(*this, modo, error);
+  error_carga.Clear();
+  return Carga(1, error_carga, marca, modo == 2, nullptr);
 }
 
 bool TMapa::Recarga() {
   bool marca = false;
-  return Abre(1, nullptr, marca);
+  error_carga.Clear();
+  return Carga(1, error_carga, marca, false, nullptr);
 }
 
 DString& TMapa::Retorna_Descripcion(DString& out) {
@@ -186,11 +168,6 @@ bool TMapa::Guarda_Como(const char* fichero, DString& error, TMonitorProc* monit
     return false;
   }
   return Guarda_IMP(fichero, error);
-}
-
-bool TMapa::Lee(const char* fichero, DString& error, TMonitorProc*) {
-  TLectura lectura;
-  return Lee_Con(fichero, error, lectura) && Termina_Lectura(error);
 }
 
 bool TMapa::Es_Vacio() {

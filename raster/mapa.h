@@ -15,6 +15,7 @@
 // tree; the path the user opens is taken as given.
 //
 // Threads: the user-interface thread.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -39,15 +40,6 @@ class TMapa : public TChartBase {
   // Most calibration points a binary record may hold.
   static constexpr int kPuntosMaximos = 1000;
 
-  // What opening and drawing the image need from the map loaders: opening the
-  // image (mode 1 now, 2 in the background) and drawing it. Without a loader a
-  // map has nothing to open (answer true) and draws only its attached object.
-  struct TCargador {
-    std::function<bool(TMapa& mapa, int modo, DString& error)> carga;
-    std::function<void(TMapa& mapa, IDCcoord* vista, TParamsLeeRaster* peticion)> dibuja;
-  };
-  static void Pon_Cargador(TCargador cargador);
-
   explicit TMapa(TElementoGPS* padre = nullptr, uint8_t tipo = kTipoMapa);
   ~TMapa() override;
 
@@ -65,8 +57,12 @@ class TMapa : public TChartBase {
   TTemps hora_carga;
   std::unique_ptr<TDibIGformat> visor;
   int32_t calibracion_proyectada = 0;  // the points were given in the map's projection
-  IDCcoord* vista_avisar = nullptr;
-  double progreso_carga = 1.0;
+  // The view told to redraw when a threaded read of the image ends; set on the
+  // user-interface thread, read by the reader threads.
+  std::atomic<IDCcoord*> vista_avisar{nullptr};
+  // The share of the image's tiles in sight that are loaded (0 to 1), written
+  // by the reader threads too.
+  std::atomic<double> progreso_carga{1.0};
   double valor_decodificador = -1.0;
   uint8_t mapa_rectangulo = 0;   // calibrated from a rectangle, no image of its own
   float max_metros_pixel = -1.0f;  // "MaxZoomLevel"
@@ -144,9 +140,65 @@ class TMapa : public TChartBase {
   // false with the error text when it leads outside that folder tree.
   static bool Resuelve_Ruta_Interna(const char* referencia, const DString& ruta, DString& out, DString& error);
 
+  // ---- Loading for display ----
+  // Loads the image and the vector map (or every sub-map of a group, which is
+  // then calibrated on their joint extent). `falta_imagen` tells that the image
+  // file was not found; `segundo_plano` lets the open run in the background.
+  virtual bool Carga(int flags, DString& error, bool& falta_imagen, bool segundo_plano, TMonitorProc* monitor);
+  bool Abre_Imagen(DString& error, bool segundo_plano, bool& falta_imagen, TMonitorProc* monitor);
+  // The image file as it is opened: addresses as they stand, files through
+  // Resuelve_Ruta; false without image file or when the path is refused (the
+  // reason in `error`).
+  bool Ruta_Imagen(DString& ruta, DString* error = nullptr);
+  // A path named by this map, resolved against the map file's folder: an
+  // absolute path that is gone is taken by its file name there. False, with the
+  // reason, for a path that leads out of that folder tree.
+  bool Resuelve_Ruta(const DString& ruta, DString& out, DString& error) const;
+  // 3: an address image open without a reader; 2: a remote map; else 0.
+  int Estado_Carga() const;
+  // Why the last Abre or Recarga failed.
+  DString error_carga;
+
+  // ---- Drawing ----
+  // Shown, and the view's metres per pixel within the display-scale limits
+  // (a limit of -1 or 0 is none).
+  bool Visible_A_Escala(double metros_pixel) const;
+  // What the map collection asks while it draws: overlay, vector overlay, an
+  // unused flag, and the opacity.
+  void Modo_Transparencia(bool& superpuesto, bool& vectorial, bool& tercero, int& opacidad_out) const;
+  // The image, the attached object's polylines and the child elements; whether
+  // the image was drawn or an object is attached.
+  bool Dibuja_Contenido(IDCcoord* vista, DString& texto, int palabra1, int palabra2, TMonitorProc* monitor,
+                        TParamsLeeRaster* peticion, int flag);
+  // The image through its viewer into the view, turned, in perspective or with
+  // the request's transparent colour; true when something was drawn (or the
+  // image lies turned and cannot be drawn on this view).
+  bool Dibuja_Imagen(IDCcoord* vista, TMonitorProc* monitor, int flag, TParamsLeeRaster* peticion);
+  // The border: red for flag 1, blue for flag 2, else the setting's colour.
+  void Dibuja_Borde(IDCcoord* vista, int flags);
+  // The read request's point callback: the screen point of an image point and
+  // the screen pixels per image pixel there.
+  static bool Escala_Pantalla(std::intptr_t contexto, const vector2D& pixel, vector2D& pantalla, double& escala);
+  // The read request's listener: at the end of a threaded read, the progress
+  // and a redraw notice posted to the view.
+  static void Fin_Lectura(std::intptr_t contexto, float valor);
+
+  // ---- Outline ----
+  // The kind of the border polyline: a closed line, drawn closed, not filled.
+  static constexpr int8_t kBordeCerrado = 6;
+  // The bitmap polygon becomes the four image corners when empty; then the border follows it.
+  void Poligono_Imagen_Defecto();
+  // The border from the bitmap polygon's pixels (altitude -1), emptied when a
+  // pixel has no position; nothing for a vector map or an empty polygon.
+  void Borde_Desde_Poligono();
+  // The bitmap polygon from the border's positions.
+  void Poligono_Desde_Borde();
+
   // ---- Element operations ----
   using TChartBase::Dibuja;
-  void Dibuja(IDCcoord* vista, DString& texto, int argumento, bool paso, TParamsLeeRaster* peticion) override;
+  // flags other than 0 draw the border; flag 4 draws the content.
+  void Dibuja(IDCcoord* vista, DString& texto, int flags, bool paso, TParamsLeeRaster* peticion) override;
+  void Dibuja(IDCcoord* vista, int flags) override;
   bool Abre(int modo, void* argumentos, bool& marca) override;
   DString& Retorna_Descripcion(DString& out) override;
   DString& Retorna_Nombre(DString& out) override;
@@ -186,7 +238,8 @@ class TMapa : public TChartBase {
     std::set<std::string> abiertos;
     int profundidad = 0;
   };
-  bool Lee_Con(const char* fichero, DString& error, TLectura& lectura);
+  bool Lee_Con(const char* fichero, DString& error, TLectura& lectura, TMonitorProc* monitor = nullptr);
+  bool Lee_Definicion_Memoria(const char* fichero, const DString& texto, DString& error, TLectura& lectura);
   // After a map object's files are read: the fit, the whole-world flag and the
   // kind bits.
   bool Termina_Lectura(DString& error);
@@ -198,7 +251,6 @@ class TMapa : public TChartBase {
   bool Lee_IMP_Binario_Con(TFicheroQJX& f, DString& error, int profundidad);
   bool Calibra_Ozi(DString& error);
   bool Val_Campo_Global(int campo, TValCampo& valor, bool bruto, bool con_unidad);
-  int Estado_Carga() const;
-
-  static TCargador& Cargador();
+  bool Rect_Pantalla(IDCcoord* vista, int ancho_fuente, int alto_fuente, RectI& pantalla, RectI& origen) const;
+  bool Matriz_Pixel_Pantalla(IDCcoord* vista, TMatriz3& matriz);
 };

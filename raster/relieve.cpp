@@ -6,6 +6,7 @@
 #include "elements/valcampo.h"
 #include "elements/vector_comandas.h"
 #include "graphics/raster_reader.h"
+#include "raster/servicios_mapa.h"
 #include "services/config.h"
 #include "services/idioma.h"
 
@@ -41,7 +42,7 @@ void TRelieve::Dibuja_DEM(IDCcoord* vista, TMonitorProc* monitor) {
   if (visor && !Config().Dems_as_Maps.Value()) {
     DString texto;
     TParamsLeeRaster peticion;
-    TMapa::Dibuja(vista, texto, 0, false, &peticion);
+    Dibuja_Contenido(vista, texto, -1, -1, monitor, &peticion, 0);
   }
 }
 
@@ -106,8 +107,16 @@ bool TRelieve::Lee(const char* fichero, DString& error, TMonitorProc* monitor) {
   if (HasExtension(fichero, "3DR")) return false;
   for (const char* ext : {"HDR", "AUX", "PRJ", "GZ", "DAT", "FIL", "TIF", "USGS", "QDEM"})
     if (HasExtension(fichero, ext)) return Abre_DEM(fichero, error, monitor);
+  if (Servicios_Mapa().admite_dem(fichero)) return Abre_DEM(fichero, error, monitor);
   error = LanguageText("Mapas", 24) + " " + fichero;
   return false;
+}
+
+bool TRelieve::Carga(int, DString&, bool& falta_imagen, bool, TMonitorProc* monitor) {
+  falta_imagen = false;
+  hora_carga = TTempsUTC();
+  if (dem_) dem_->Crea_Imagen_Hipsometrica(true, monitor);
+  return true;
 }
 
 DString& TRelieve::Retorna_Fichero_Guardar(DString& out) {

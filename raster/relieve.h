@@ -46,6 +46,8 @@ class TRelieve : public TMapa {
   void Vacia() override;
   bool Guarda_Como(const char*, DString&, TMonitorProc*) override { return false; }
   bool Lee(const char* fichero, DString& error, TMonitorProc* monitor) override;
+  // The model builds its picture again.
+  bool Carga(int flags, DString& error, bool& falta_imagen, bool segundo_plano, TMonitorProc* monitor) override;
   bool Es_Vacio() override { return dem_ == nullptr; }
   DString& Retorna_Fichero_Guardar(DString& out) override;
   void Cambia_Datum(int datum_de, int datum_a) override;

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 
 #include "elements/tipos_fichero.h"
 #include "geodesy/puntos.h"
 #include "graphics/dib.h"
 #include "raster/contenedor_raster.h"
+#include "raster/servicios_mapa.h"
 #include "vector/descarga_plugin.h"
 
 TVisorPlugInRasters::TVisorPlugInRasters() : raster_(Nuevo_Raster_PlugIn()) {}
@@ -120,6 +123,31 @@ bool DecodificaJpegTesela(const std::uint8_t* datos, std::size_t largo, TDibIG& 
   return ListaPlugIns().Abre_Jpeg_Memoria(datos, largo, imagen, error);
 }
 
+// Map files a plug-in reads as calibration files or elevation models.
+TServiciosMapa Servicios_PlugIn() {
+  TServiciosMapa s;
+  s.admite_calibracion = [](const char* ruta) { return ListaPlugIns().Admite_Calibracion(ruta); };
+  s.lee_calibracion = [](const char* ruta, DString& definicion, DString& error) {
+    return ListaPlugIns().Lee_Calibracion(ruta, definicion, error);
+  };
+  s.admite_dem = [](const char* ruta) { return ListaPlugIns().Admite_DEM(ruta); };
+  s.lee_dem = [](const char* ruta, DString& cabecera, DString& proyeccion, std::unique_ptr<uint8_t[]>& datos,
+                 uint64_t& bytes, DString& error, bool con_datos, TMonitorProc* monitor) {
+    void* bloque = nullptr;
+    bytes = 0;
+    const bool ok =
+        ListaPlugIns().Lee_DEM(ruta, cabecera, proyeccion, &bloque, &bytes, error, con_datos, monitor);
+    if (ok && bloque != nullptr && bytes > 0) {
+      datos.reset(new uint8_t[bytes]);
+      std::memcpy(datos.get(), bloque, bytes);
+    }
+    std::free(bloque);
+    if (!ok) bytes = 0;
+    return ok;
+  };
+  return s;
+}
+
 }  // namespace
 
 void Instala_Lectores_PlugIn() {
@@ -128,6 +156,7 @@ void Instala_Lectores_PlugIn() {
   lectores.plugin_accepts = [](const char* path) { return ListaPlugIns().Admite_Raster(path, false); };
   lectores.plugin_viewer = []() -> std::unique_ptr<TVisorRaster> { return std::make_unique<TVisorPlugInRasters>(); };
   InstallRasterReaders(lectores);
+  Instala_Servicios_Mapa(Servicios_PlugIn());
   Instala_Filtros_PlugIn([](TVecDatosSubtipo& lista, DString& filtro, ClasePlugIn clase) {
     const TListaMapasPlugIn& plugins = ListaPlugIns();
     switch (clase) {

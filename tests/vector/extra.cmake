@@ -29,3 +29,5 @@ target_compile_definitions(test_vector PRIVATE "TARVOLIN_TEST_PLUGIN_DIR=\"${tes
                            "TARVOLIN_PLUGIN_DIR=\"${PROJECT_BINARY_DIR}/plugins\"")
 # The map tests' helpers, for maps whose images a plug-in reads.
 target_sources(test_vector PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/raster/mapas_util.cpp)
+# Maps drawn through the map view against GDAL's warp.
+target_sources(test_vector PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/raster/dibujo_util.cpp)

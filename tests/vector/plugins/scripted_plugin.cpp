@@ -295,8 +295,9 @@ TARVO_PLUGIN_EXPORT int32_t TarvoPlugIn_Lee_Calibracion(const char* fichero, TTe
   return Entero(g, "abre", 1);
 }
 
-// Script keys: abre, filas x columnas int16 values allocated through the
-// program (ajeno=1: a block of its own instead).
+// Script keys: abre, cabecera and proyeccion (the two header texts), and four
+// int16 values 100 to 400 allocated through the program (ajeno=1: a block of
+// its own instead).
 TARVO_PLUGIN_EXPORT int32_t TarvoPlugIn_Lee_DEM(const char* fichero, TDemPlugIn* dem, TTextoPlugIn* error,
                                                 TMonitorProcessPlugIn*, int32_t con_datos) {
   const Guion g = LeeGuion(fichero);
@@ -304,8 +305,8 @@ TARVO_PLUGIN_EXPORT int32_t TarvoPlugIn_Lee_DEM(const char* fichero, TDemPlugIn*
     Texto(error, "scripted DEM failure");
     return 0;
   }
-  Texto(dem->cabecera, "ENVI\nsamples = 2\nlines = 2\n");
-  Texto(dem->proyeccion, "Projection=UTM\nZone=30\n");
+  Texto(dem->cabecera, Lineas(Valor(g, "cabecera", "ENVI\\nsamples = 2\\nlines = 2\\n")));
+  Texto(dem->proyeccion, Lineas(Valor(g, "proyeccion", "Projection=UTM\\nZone=30\\n")));
   if (con_datos) {
     // A block of its own is kept here (and freed at unload): the program refuses it.
     static std::unique_ptr<int16_t[]> ajeno;

@@ -1,0 +1,46 @@
+#pragma once
+// What opening and loading a map asks of the layers above the raster layer: the
+// plug-in host's calibration reader, the vector map element, and the slow-task
+// runner. Each layer installs its part at start-up; until then a map file of a
+// plug-in's calibration or elevation kind is not taken, a vector map cannot be opened (a clear
+// error, never a silent success) and a slow task runs at once on the caller's
+// thread.
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "core/dstring.h"
+
+class TMapa;
+class TMonitorProc;
+
+struct TServiciosMapa {
+  // Whether a loaded plug-in reads the path's extension as a calibration file.
+  std::function<bool(const char* ruta)> admite_calibracion;
+  // The map definition text the plug-in makes of the calibration file.
+  std::function<bool(const char* ruta, DString& definicion, DString& error)> lee_calibracion;
+  // Whether a loaded plug-in reads the path's extension as an elevation model.
+  std::function<bool(const char* ruta)> admite_dem;
+  // The plug-in's elevation model: its header text, its projection header
+  // text and, with `con_datos`, the sample block and its size in bytes.
+  std::function<bool(const char* ruta, DString& cabecera, DString& proyeccion, std::unique_ptr<uint8_t[]>& datos,
+                     uint64_t& bytes, DString& error, bool con_datos, TMonitorProc* monitor)>
+      lee_dem;
+  // Opens the map's vector map file into its attached object (`segundo_plano`:
+  // the open may run in the background) and calibrates the map from it.
+  std::function<bool(TMapa& mapa, int flags, DString& error, bool segundo_plano, TMonitorProc* monitor)>
+      abre_vectorial;
+  // Opens a vector map file as a map of its own: the border from the file, the
+  // calibration from its extent; the map's path and vector map file become it.
+  std::function<bool(TMapa& mapa, const char* ruta, DString& error, TMonitorProc* monitor)> abre_vectorial_como_mapa;
+  // Runs `tarea` as a slow task under a progress dialog with the caption and
+  // text; false with the task's error text when it failed or was cancelled.
+  std::function<bool(const DString& titulo, const DString& texto, bool segundo_plano,
+                     const std::function<bool(DString& error)>& tarea, DString& error)>
+      tarea_lenta;
+};
+
+// Installs the services: an empty member keeps its default.
+void Instala_Servicios_Mapa(const TServiciosMapa& servicios);
+// The services in force, every member set (the defaults where none was installed).
+const TServiciosMapa& Servicios_Mapa();
