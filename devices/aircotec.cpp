@@ -282,11 +282,11 @@ void TProtocoloTOP::Descarga_Balizas(TEventoGPS* evento, TBalizas& balizas, TPue
   if (balizas.Num_Balizas() == 0) Lanza_Cancelado();
 }
 
-void TProtocoloTOP::Envia_Con_Respuesta(TEventoGPS* evento, TPuertoCom& puerto, const DString& paquete,
+void TProtocoloTOP::Envia_Con_Respuesta(TEventoGPS* evento, TPuertoCom& puerto, const std::string& paquete,
                                         int esperados, const TCancelacion& cancel, const char* error) const {
   DString respuesta;
   for (int intentos = 1;; ++intentos) {
-    if (puerto.Transact(paquete.Text(), respuesta, 1000, paquete.Length(), esperados) > 0) break;
+    if (puerto.Transact(paquete.data(), respuesta, 1000, static_cast<int>(paquete.size()), esperados) > 0) break;
     if (intentos == kIntentosSinAviso) Envia_Texto(evento, MSG_COMM_TEXTO, Comunicaciones(39).Text());
     if (cancel.load() != 0) Lanza_Cancelado();
   }
@@ -300,18 +300,14 @@ void TProtocoloTOP::Envia_Balizas(TEventoGPS* evento, TBalizas& balizas, TPuerto
     if (cancel.load() != 0) return;
     std::string paquete;
     if (!Genera_Paquete_WP(*balizas.Retorna_Baliza(i), paquete)) LanzaError(TErrorPr::kFailed, "errutm");
-    DString texto;
-    texto.Assign(paquete.data(), static_cast<int>(paquete.size()));
-    Envia_Con_Respuesta(evento, puerto, texto, 31, cancel, "Error en la recepción 0x1B al enviar balizas.");
+    Envia_Con_Respuesta(evento, puerto, paquete, 31, cancel, "Error en la recepción 0x1B al enviar balizas.");
     Envia_Paso(evento, i + 1);
   }
 }
 
 void TProtocoloTOP::Envia_Rutas(TEventoGPS* evento, TRuta& ruta, TPuertoCom& puerto, const TCancelacion& cancel) {
-  const std::string cabecera = Genera_Paquete_RT(ruta.Num_Balizas());
-  DString texto;
-  texto.Assign(cabecera.data(), static_cast<int>(cabecera.size()));
-  Envia_Con_Respuesta(evento, puerto, texto, 8, cancel, "Error en la recepción de OK al enviar ruta.");
+  Envia_Con_Respuesta(evento, puerto, Genera_Paquete_RT(ruta.Num_Balizas()), 8, cancel,
+                      "Error en la recepción de OK al enviar ruta.");
   Envia_Balizas(evento, ruta, puerto, cancel);
 }
 

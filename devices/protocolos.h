@@ -341,7 +341,7 @@ class TProtocoloTOP : public TProtocolo_Terminal {
   // one started and its rest never came (the instrument has stopped sending).
   int Recibe_Paquete_WP(TPuertoCom& puerto, TBaliza& baliza, bool espera, const TCancelacion& cancel) const;
   // Sends `paquete` until the instrument answers; its first 4 bytes must be "@@OK".
-  void Envia_Con_Respuesta(TEventoGPS* evento, TPuertoCom& puerto, const DString& paquete, int esperados,
+  void Envia_Con_Respuesta(TEventoGPS* evento, TPuertoCom& puerto, const std::string& paquete, int esperados,
                            const TCancelacion& cancel, const char* error) const;
 
   uint8_t version_larga_ = 0;  // the flight header's version field has 4 characters
