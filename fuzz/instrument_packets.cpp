@@ -15,13 +15,7 @@
 
 namespace {
 
-template <class F>
-void Refusable(F&& f) {
-  try {
-    f();
-  } catch (const TErrorPr&) {
-  }
-}
+using fuzz::Refusable;
 
 // The input as the transfer's byte source; its end is the user's cancel.
 class Bytes : public TFuenteMLR {
