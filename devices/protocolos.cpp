@@ -85,18 +85,23 @@ int TProtocoloMLR::Admite(Capacidad c, const TPuertoCom* puerto) const {
 
 TProtocolo_Log_It::TProtocolo_Log_It(const char* nombre, const char* codigo) : TProtocoloMLR(nombre, codigo) {
   ficha_ = Ficha("10100010010000", 1, 4800, kBaudiosLogIt, 57600);
+  puntos_track_ = 32000;
 }
 
 TProtocolo_MuzzyLogger::TProtocolo_MuzzyLogger() : TProtocolo_Log_It("Muzzy Logger", "MLR") {
   ficha_ = Ficha("10100010010000", 1, 4800, kBaudiosLogIt, 57600);
+  varios_tracks_ = 1;
 }
 
 TProtocolo_Tracklogger::TProtocolo_Tracklogger() : TProtocolo_Log_It("GPS Tracklogger", "MLR") {
   ficha_ = Ficha("10100010010000", 1, 4800, kBaudiosTracklogger, 57600);
+  varios_tracks_ = 1;
 }
 
 TProtocolo_Renschler::TProtocolo_Renschler() : TProtocoloMLR("Renschler SOL", "MLR") {
   ficha_ = Ficha("10100000000000", 1, 4800, kBaudiosMLR, 38400);
+  barometrica_ = 1;
+  puntos_track_ = 50000;
 }
 
 TProtocoloMagellan::TProtocoloMagellan() : TProtocolo_Terminal("Magellan", "MAG") {
@@ -119,6 +124,7 @@ TProtocoloTOP_Rapido::TProtocoloTOP_Rapido(const char* nombre) : TProtocoloTOP(n
 
 TProtocoloAircotec_XC_MXP::TProtocoloAircotec_XC_MXP() : TProtocoloTOP_Rapido("Aircotec XC Trainer MXP") {
   ficha_ = Ficha("00101100000110", 0, 9600, kBaudiosXC, 19200);
+  version_larga_ = 1;
 }
 
 TProtocoloGalileo::TProtocoloGalileo(const char* nombre) : TProtocolo_Terminal(nombre, "BRA") {

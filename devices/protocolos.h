@@ -8,6 +8,8 @@
 
 #include "devices/protocolo.h"
 
+class TSentenciaNMEA;
+
 // "Auto-Detect": tries candidate protocols on the link until one identifies the
 // device, then answers for it (protocolo_global.cpp). The candidates are the
 // protocol list's own objects and the one found is kept in the port (its list
@@ -240,8 +242,47 @@ class TProtocolo_MLR_Nmea : public TProtocoloNMEA {
  public:
   TProtocolo_MLR_Nmea() : TProtocolo_MLR_Nmea("MLR nmea mode", "MLR") {}
 
+  // The connection is the identification loop of the base class.
+  int ConectaP(TEventoGPS* evento, TPuertoCom& puerto, DString& identificacion, const TCancelacion& cancel,
+               void* contexto, int orden, DString& texto2, DString& texto3, DString& texto4, int persiste,
+               TErrorPr& error) override;
+  // "$PMLR,26": the identification, texto2 the serial number, texto3 the other text.
+  void Identifica(TEventoGPS* evento, DString& identificacion, TPuertoCom& puerto, void* contexto,
+                  const TCancelacion& cancel, int persiste, DString& texto2, DString& texto3, DString& texto4,
+                  int orden) override;
+  // The receiver's cyclic list of "TR" waypoints into the first track.
+  void Descarga_Tracks(TEventoGPS* evento, VectorI<TVolGPS>& tracks, TPuertoCom& puerto,
+                       const TCancelacion& cancel) override;
+  // Waypoint sentences until the device repeats its list.
+  void Descarga_Balizas(TEventoGPS* evento, TBalizas& balizas, TPuertoCom& puerto,
+                        const TCancelacion& cancel) override;
+  void Envia_Balizas(TEventoGPS* evento, TBalizas& balizas, TPuertoCom& puerto, const TCancelacion& cancel) override;
+  void Envia_Tracks(TEventoGPS*, VectorI<TVolGPS>&, TPuertoCom&, const TCancelacion&) override {}
+  // The route's waypoints, then its route sentences.
+  void Envia_Rutas(TEventoGPS* evento, TRuta& ruta, TPuertoCom& puerto, const TCancelacion& cancel) override;
+  // `datos`: a VectorI<TTrackRutaBase>; every point of each goes as a track point.
+  void Orden_16(TEventoGPS* evento, TPuertoCom& puerto, void* datos, const TCancelacion& cancel) override;
+  int Texto_Instrucciones(const TPuertoCom* puerto, int orden, DString& texto) const override;
+  // The number of points a track download expects (the progress range): fixed by
+  // the class, or asked of a logger that stores several tracks (t < 1: the current
+  // one); without a port such a logger answers 32000.
+  virtual int Num_Puntos_Track(TPuertoCom* puerto, int t);
+
+  // Back to NMEA output at 4800 baud, the line emptied: before and after every exchange.
+  void Modo_NMEA(TPuertoCom& puerto) const;
+
  protected:
   TProtocolo_MLR_Nmea(const char* nombre, const char* codigo);
+  // Sends the waypoints as sentences, 500 ms apart.
+  void Envia_WPL(TEventoGPS* evento, TBalizas& balizas, TPuertoCom& puerto, const TCancelacion& cancel) const;
+  // A line of the dialogue (see Lee_Linea_Completa).
+  int Linea(TPuertoCom& puerto, std::string& linea, bool reintenta, bool lanza, int vacias) const;
+  // Reads lines until a waypoint sentence; the user's cancel is the cancel error.
+  void Siguiente_WPL(TPuertoCom& puerto, const TCancelacion& cancel, std::string& linea, TSentenciaNMEA& s) const;
+
+  uint8_t varios_tracks_ = 0;  // the logger stores several tracks
+  uint8_t barometrica_ = 0;    // binary track altitudes are barometric
+  int puntos_track_ = 8000;    // Num_Puntos_Track of a one-track device
 };
 
 class TProtocoloMLR : public TProtocolo_MLR_Nmea {
@@ -249,6 +290,26 @@ class TProtocoloMLR : public TProtocolo_MLR_Nmea {
   TProtocoloMLR() : TProtocoloMLR("MLR", "MLR") {}
   // Waypoint download: any MLR device until identified, then only the SP24XC.
   int Admite(Capacidad c, const TPuertoCom* puerto) const override;
+
+  // The binary track transfer at the port's baud (adjusted); `eleccion` > 0 selects
+  // a stored track first.
+  void Descarga_Tracks(TEventoGPS* evento, VectorI<TVolGPS>& tracks, TPuertoCom& puerto,
+                       const TCancelacion& cancel) override;
+  void Descarga_Tracks_Elegido(TEventoGPS* evento, VectorI<TVolGPS>& tracks, TPuertoCom& puerto,
+                               const TCancelacion& cancel, uint8_t flag, int eleccion) override;
+  // The binary waypoint transfer (19200 or 38400 baud only).
+  void Descarga_Balizas(TEventoGPS* evento, TBalizas& balizas, TPuertoCom& puerto,
+                        const TCancelacion& cancel) override;
+  // Sent, then read back and compared.
+  void Envia_Balizas(TEventoGPS* evento, TBalizas& balizas, TPuertoCom& puerto, const TCancelacion& cancel) override;
+  void Descarga_Rutas(TEventoGPS* evento, VectorI<TRuta>& rutas, TPuertoCom& puerto,
+                      const TCancelacion& cancel) override;
+  void Apaga_Dispositivo(TPuertoCom& puerto) override;
+
+  // A baud the class cannot use becomes its default.
+  virtual void Ajusta_Baudios(int& baudios) const;
+  // Whether a failed packet read may be tried once more.
+  virtual bool Sigue_Tras_Error(int) const { return false; }
 
  protected:
   TProtocoloMLR(const char* nombre, const char* codigo);
@@ -258,6 +319,12 @@ class TProtocolo_Log_It : public TProtocoloMLR {
  public:
   TProtocolo_Log_It() : TProtocolo_Log_It("Log_It", "MLR") {}
   int Admite(Capacidad c, const TPuertoCom* puerto) const override { return TProtocolo::Admite(c, puerto); }
+  void Descarga_Balizas(TEventoGPS* evento, TBalizas& balizas, TPuertoCom& puerto,
+                        const TCancelacion& cancel) override;
+  // The name padded with spaces and cut to 9 characters (made sentence-safe).
+  void Pon_Nombre_Dispositivo(const DString& nombre, TPuertoCom& puerto) override;
+  // Erases every stored track.
+  void Borra_Tracks(TPuertoCom& puerto) override;
 
  protected:
   TProtocolo_Log_It(const char* nombre, const char* codigo);
@@ -266,6 +333,8 @@ class TProtocolo_Log_It : public TProtocoloMLR {
 class TProtocolo_MuzzyLogger : public TProtocolo_Log_It {
  public:
   TProtocolo_MuzzyLogger();
+  // The stored tracks with their start times; none when the logger holds one.
+  void Lista_Tracks(TPuertoCom& puerto, TVectorTracksDisp& lista) override;
 };
 
 class TProtocolo_Tracklogger : public TProtocolo_Log_It {
@@ -277,6 +346,9 @@ class TProtocolo_Renschler : public TProtocoloMLR {
  public:
   TProtocolo_Renschler();
   int Admite(Capacidad c, const TPuertoCom* puerto) const override { return TProtocolo::Admite(c, puerto); }
+  void Descarga_Balizas(TEventoGPS* evento, TBalizas& balizas, TPuertoCom& puerto,
+                        const TCancelacion& cancel) override;
+  int Texto_Instrucciones(const TPuertoCom* puerto, int orden, DString& texto) const override;
 };
 
 class TProtocoloMagellan : public TProtocolo_Terminal {
@@ -284,19 +356,52 @@ class TProtocoloMagellan : public TProtocolo_Terminal {
   TProtocoloMagellan();
 };
 
+class TBaliza;
+
 class TProtocoloTOP : public TProtocolo_Terminal {
  public:
   TProtocoloTOP() : TProtocoloTOP("Aircotec TOP Navigator TNCOM") {}
   // The port setting for track downloads (orders 2, 8 and 20), else 9600.
   int Baudios_Forzados(const TPuertoCom* puerto, int orden) const override;
 
+  void Identifica(TEventoGPS* evento, DString& identificacion, TPuertoCom& puerto, void* contexto,
+                  const TCancelacion& cancel, int persiste, DString& texto2, DString& texto3, DString& texto4,
+                  int orden) override;
+  // The flight the user sends from the instrument (TNCOM lines) into the first track.
+  void Descarga_Tracks(TEventoGPS* evento, VectorI<TVolGPS>& tracks, TPuertoCom& puerto,
+                       const TCancelacion& cancel) override;
+  void Envia_Tracks(TEventoGPS* evento, VectorI<TVolGPS>& tracks, TPuertoCom& puerto,
+                    const TCancelacion& cancel) override;
+  // Waypoint packets, each answered, until the user cancels.
+  void Descarga_Balizas(TEventoGPS* evento, TBalizas& balizas, TPuertoCom& puerto,
+                        const TCancelacion& cancel) override;
+  // One packet per waypoint, each waited for the instrument's answer.
+  void Envia_Balizas(TEventoGPS* evento, TBalizas& balizas, TPuertoCom& puerto, const TCancelacion& cancel) override;
+  void Envia_Rutas(TEventoGPS* evento, TRuta& ruta, TPuertoCom& puerto, const TCancelacion& cancel) override;
+  void Descarga_Rutas(TEventoGPS* evento, VectorI<TRuta>& rutas, TPuertoCom& puerto,
+                      const TCancelacion& cancel) override;
+  void Apaga_Dispositivo(TPuertoCom& puerto) override;
+  int Texto_Instrucciones(const TPuertoCom* puerto, int orden, DString& texto) const override;
+
  protected:
   explicit TProtocoloTOP(const char* nombre);
+  // One waypoint packet, answered: 1 with the waypoint, 0 when none came, -1 when
+  // one started and its rest never came (the instrument has stopped sending).
+  int Recibe_Paquete_WP(TPuertoCom& puerto, TBaliza& baliza, bool espera, const TCancelacion& cancel) const;
+  // Sends `paquete` until the instrument answers; its first 4 bytes must be "@@OK".
+  void Envia_Con_Respuesta(TEventoGPS* evento, TPuertoCom& puerto, const std::string& paquete, int esperados,
+                           const TCancelacion& cancel, const char* error) const;
+
+  uint8_t version_larga_ = 0;  // the flight header's version field has 4 characters
 };
 
 class TProtocoloTOP_Rapido : public TProtocoloTOP {
  public:
   TProtocoloTOP_Rapido() : TProtocoloTOP_Rapido("Aircotec Top Navigator PWC") {}
+  // The PWC flight: a header that announces its position lines.
+  void Descarga_Tracks(TEventoGPS* evento, VectorI<TVolGPS>& tracks, TPuertoCom& puerto,
+                       const TCancelacion& cancel) override;
+  int Texto_Instrucciones(const TPuertoCom* puerto, int orden, DString& texto) const override;
 
  protected:
   explicit TProtocoloTOP_Rapido(const char* nombre);
@@ -305,6 +410,7 @@ class TProtocoloTOP_Rapido : public TProtocoloTOP {
 class TProtocoloAircotec_XC_MXP : public TProtocoloTOP_Rapido {
  public:
   TProtocoloAircotec_XC_MXP();
+  int Texto_Instrucciones(const TPuertoCom* puerto, int orden, DString& texto) const override;
 };
 
 class TProtocoloGalileo : public TProtocolo_Terminal {

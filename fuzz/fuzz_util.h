@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/error_pr.h"
+
 namespace fuzz {
 
 // The scratch folder, ending in '/'; made on first use, removed at exit.
@@ -17,5 +19,14 @@ void SilenceMessages();
 void LoadEnvironment();
 // Writes the bytes to Scratch() + name and answers the path.
 std::string WriteInput(const char* name, const uint8_t* data, size_t size);
+
+// Runs a decoder on fuzz input: its refusal (an error record thrown) is a fine answer.
+template <class F>
+void Refusable(F&& f) {
+  try {
+    f();
+  } catch (const TErrorPr&) {
+  }
+}
 
 }  // namespace fuzz
