@@ -27,6 +27,7 @@ constexpr TCandidato kCandidatosPosicion[] = {
 // Transfers: the devices that answer an identification, in trial order.
 constexpr TCandidato kCandidatosTransferencia[] = {
     {"Garmin", false},
+    {"MLR", false},
     {"Digifly", false},
 };
 
