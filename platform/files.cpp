@@ -224,6 +224,8 @@ bool GetFileStatus(const char* path, FileStatus* out) {
   out->is_folder = S_ISDIR(st.st_mode);
   out->size = out->is_folder ? 0 : static_cast<int64_t>(st.st_size);
   out->mtime = MTime(st);
+  out->device = static_cast<uint64_t>(st.st_dev);
+  out->inode = static_cast<uint64_t>(st.st_ino);
   return true;
 }
 
@@ -263,6 +265,8 @@ bool ListFolder(const char* folder, const char* mask, std::vector<FolderEntry>* 
       fe.is_folder = S_ISDIR(st.st_mode);
       fe.size = fe.is_folder ? 0 : static_cast<int64_t>(st.st_size);
       fe.mtime = MTime(st);
+      fe.device = static_cast<uint64_t>(st.st_dev);
+      fe.inode = static_cast<uint64_t>(st.st_ino);
     } else if (e->d_type == DT_DIR) {
       fe.is_folder = true;
     } else {
