@@ -252,14 +252,15 @@ bool ListFolder(const char* folder, const char* mask, std::vector<FolderEntry>* 
   if (base.empty()) base.assign(1, '.');
   DIR* d = ::opendir(base.c_str());
   if (!d) return false;
-  if (base.back() != '/') base += '/';
   while (const dirent* e = ::readdir(d)) {
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
     FolderEntry fe;
     fe.name = Ansi(e->d_name);
     if (!WildcardMatch(mask, fe.name.c_str())) continue;
     struct stat st;
-    if (StatOs(base + e->d_name, &st)) {
+    // Relative to the open folder: the kernel does not walk the folder's path
+    // again for every entry (a scan of thousands of files pays it each time).
+    if (::fstatat(::dirfd(d), e->d_name, &st, 0) == 0) {
       // Only files and folders: opening a FIFO found by a scan would block.
       if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
       fe.is_folder = S_ISDIR(st.st_mode);

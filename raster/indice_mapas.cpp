@@ -4,12 +4,15 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "core/filenames.h"
+#include "platform/files.h"
 #include "elements/vector_comandas.h"
 #include "graphics/dib_format.h"
 #include "services/config.h"
 #include "services/fichero.h"
+#include "services/fichero_datos.h"
 #include "services/idioma.h"
 
 namespace {
@@ -85,6 +88,12 @@ void TChartIndex::Dibuja(IDCcoord* vista, DString&, int argumento, bool, TParams
   if (Dibujo_Contorno()) Dibujo_Contorno()(*this, vista, argumento);
 }
 
+void TChartIndex::Asegura_Ajuste() {
+  if (!ajuste_pendiente) return;
+  ajuste_pendiente = false;
+  Ajusta_Entrada(*this);
+}
+
 DString& TChartIndex::Retorna_Descripcion(DString& out) {
   out = FileNameOf(nombre_.Text());
   return out;
@@ -128,6 +137,13 @@ void TIndiceMapas::Vacia() {
   otros_.RemoveAll();
 }
 
+TMapa* TIndiceMapas::Mapa(int i) const {
+  // Every entry of the list is an index entry.
+  auto* entrada = static_cast<TChartIndex*>(mapas_.At(i));
+  entrada->Asegura_Ajuste();
+  return entrada;
+}
+
 int TIndiceMapas::Busca_Entrada(const char* ruta) const { return Busca_Por_Ruta(mapas_, ruta); }
 
 int TIndiceMapas::Busca_Entrada_DEM(const char* ruta) const { return Busca_Por_Ruta(dems_, ruta); }
@@ -140,14 +156,44 @@ int TIndiceMapas::Inserta_DEM(Tdem* dem) {
   return dems_.AddSorted(dem, [](const Tdem& a, const Tdem& b) { return a.Nombre().Compare(b.Nombre()) < 0; });
 }
 
+TIndiceMapas::TIdentidad TIndiceMapas::Identidad_Fichero() const {
+  TIdentidad id;
+  platform::FileStatus st;
+  if (!platform::GetFileStatus(fichero_.Text(), &st) || st.is_folder) return id;
+  id.dispositivo = st.device;
+  id.nodo = st.inode;
+  id.tamanyo = st.size;
+  id.hora = st.mtime;
+  return id;
+}
+
 bool TIndiceMapas::Lee() {
-  Vacia();
   error_.Clear();
-  TFicheroQJX f;
-  if (!f.Abre(fichero_, TFicheroQJX::kRead | TFicheroQJX::kBinary)) {
-    error_ = FormatLanguageText(LanguageText("ZarerADE", 50).Text(), fichero_.Text());
-    return false;
+  // A rescan in the same session: the file is what the lists already hold
+  // (every save replaces the file, so a file written since has another node).
+  if (al_dia_.tamanyo >= 0 && Identidad_Fichero() == al_dia_) {
+    for (int i = 0; i < mapas_.Count(); ++i) mapas_.At(i)->marca_indice = 0;
+    for (int i = 0; i < otros_.Count(); ++i) otros_.At(i)->visto = 0;
+    return true;
   }
+  Cambia_Listas();
+  Vacia();
+  // The whole file is parsed from memory: a scan reads it every time, and its
+  // thousands of short texts would each ask the file system for its size.
+  std::string bytes;
+  {
+    TFicheroQJX f;
+    if (!f.Abre(fichero_, TFicheroQJX::kRead | TFicheroQJX::kBinary)) {
+      error_ = FormatLanguageText(LanguageText("ZarerADE", 50).Text(), fichero_.Text());
+      return false;
+    }
+    if (!f.ReadAll(bytes)) {
+      error_ = "The map index cannot be read: ";
+      error_.Append(f.ErrorText());
+      return false;
+    }
+  }
+  TFicheroQJXdatos f(TFicheroQJX::kRead | TFicheroQJX::kBinary, bytes.data(), static_cast<int64_t>(bytes.size()));
   int32_t version = 0, total = 0;
   f.ReadInt32(version).ReadInt32(total);
   if (f.HasError()) {
@@ -160,6 +206,7 @@ bool TIndiceMapas::Lee() {
     error_.AppendInt(version);
     return false;
   }
+  const TIdentidad leida = Identidad_Fichero();
   Lee_Registros(f);
   if (!error_.IsEmpty()) {
     DString texto = "The map index ";
@@ -169,6 +216,7 @@ bool TIndiceMapas::Lee() {
     error_ = texto;
     return false;
   }
+  al_dia_ = leida;
   return true;
 }
 
@@ -191,7 +239,7 @@ void TIndiceMapas::Lee_Registros(TFicheroQJX& f) {
       if (error_.IsEmpty()) error_ = f.HasError() ? f.ErrorText() : DString("an unreadable map record");
       return;
     }
-    Ajusta_Entrada(*mapa);
+    mapa->ajuste_pendiente = true;
     f.ReadTemps(mapa->fecha_fichero);
     if (f.HasError()) {
       error_ = f.ErrorText();
@@ -239,6 +287,7 @@ void TIndiceMapas::Lee_Registros(TFicheroQJX& f) {
 }
 
 bool TIndiceMapas::Guarda() {
+  Cambia_Listas();
   TFicheroQJX f;
   if (!f.Abre(fichero_, TFicheroQJX::kWrite | TFicheroQJX::kBinary | TFicheroQJX::kSafeSave)) {
     error_ = f.ErrorText();
@@ -257,13 +306,14 @@ bool TIndiceMapas::Guarda() {
     error_ = f.ErrorText();
     return false;
   }
+  al_dia_ = Identidad_Fichero();
   return true;
 }
 
 bool TIndiceMapas::Escribe_Registros(TFicheroQJX& f) {
   f.WriteInt(mapas_.Count());
   for (int i = 0; i < mapas_.Count(); ++i) {
-    TMapa& m = *mapas_.At(i);
+    TMapa& m = *Mapa(i);
     f.WriteText(m.Nombre());
     if (!m.Escribe_IMP_Binario(f)) {
       error_ = "The map record of ";
@@ -298,6 +348,7 @@ bool TIndiceMapas::Escribe_Registros(TFicheroQJX& f) {
 
 bool TIndiceMapas::Anyade_Mapa(const char* ruta) {
   Config().Scan_forMaps_NextTime.Set(true);
+  Cambia_Listas();
   if (HasExtension(ruta, "HDR")) return Anyade_DEM(ruta);
   auto mapa = std::make_unique<TChartIndex>();
   DString error;
@@ -310,6 +361,7 @@ bool TIndiceMapas::Anyade_Mapa(const char* ruta) {
 
 bool TIndiceMapas::Anyade_DEM(const char* ruta) {
   Config().Scan_forMaps_NextTime.Set(true);
+  Cambia_Listas();
   auto dem = std::make_unique<Tdem>(nullptr, nullptr);
   DString error;
   if (!dem->Lee(ruta, error, nullptr)) return false;
@@ -367,6 +419,7 @@ int64_t TIndiceMapas::Memoria_Usada() {
 }
 
 void TIndiceMapas::Reproyecta(int datum_de, int datum_a) {
-  for (int i = 0; i < mapas_.Count(); ++i) mapas_.At(i)->Cambia_Datum(datum_de, datum_a);
+  Cambia_Listas();
+  for (int i = 0; i < mapas_.Count(); ++i) Mapa(i)->Cambia_Datum(datum_de, datum_a);
   for (int i = 0; i < dems_.Count(); ++i) dems_.At(i)->Cambia_Datum(datum_de, datum_a);
 }

@@ -58,6 +58,12 @@ class TChartIndex : public TMapa {
   // Commands 361 ("<text 104 of Mapas>: "<name>""), 367 and 329.
   bool Construye_Menu(TVectorComandas& lista, int flags) override;
   bool Es_Indice() override { return true; }
+
+  // Read from the index file and not fitted yet: the index fits an entry's
+  // calibration the first time it is looked at, so that a scan, which reads
+  // the whole file every time, fits none of those it only compares.
+  bool ajuste_pendiente = false;
+  void Asegura_Ajuste();
 };
 
 // An indexed file that is not a map (only index files written elsewhere hold
@@ -95,7 +101,8 @@ class TIndiceMapas {
 
   // ---- The lists ----
   int Num_Mapas() const { return mapas_.Count(); }
-  TMapa* Mapa(int i) const { return mapas_.At(i); }
+  // Entry i, its calibration fitted.
+  TMapa* Mapa(int i) const;
   int Num_DEMs() const { return dems_.Count(); }
   Tdem* DEM(int i) const { return dems_.At(i); }
   int Num_Otros() const { return otros_.Count(); }
@@ -105,6 +112,8 @@ class TIndiceMapas {
   // ---- The index file ----
   // Empties the lists and reads the file; false, with the reason in Error(), for
   // a missing or damaged file or another version (the entries read so far stay).
+  // When the lists are what this object last read from or wrote to the file,
+  // and the file is still that one, only the scan marks are cleared.
   bool Lee();
   const DString& Error() const { return error_; }
   // Writes the file through a temporary file; false when it could not be
@@ -170,10 +179,12 @@ class TIndiceMapas {
 
  private:
   // A scan's bookkeeping: the folders entered and the image file names of the
-  // entries (upper case), which a file must not be indexed under again.
+  // entries (upper case), which a file must not be indexed under again; those
+  // are gathered when a file is first not found by its path.
   struct TRecorrido {
     std::set<std::pair<uint64_t, uint64_t>> carpetas;
     std::unordered_map<std::string, int> imagenes;
+    bool imagenes_listas = false;
     TMonitorProc* monitor = nullptr;
   };
   static TPlugIns& Plug_Ins();
@@ -185,13 +196,24 @@ class TIndiceMapas {
   int Inserta_DEM(Tdem* dem);
   void Lee_Registros(TFicheroQJX& f);
   bool Escribe_Registros(TFicheroQJX& f);
-  void Prepara_Recorrido(TRecorrido& r) const;
+  void Prepara_Imagenes(TRecorrido& r) const;
   void Recorre(const DString& carpeta, int profundidad, bool& cambiado, TRecorrido& r);
   bool Paso_Mapa(const DString& ruta, int64_t hora, bool& cambiado, TRecorrido& r);
   bool Paso_DEM(const DString& ruta, bool& cambiado);
   void Cuenta(const char* nombre, TRecorrido& r);
   bool Es_Fichero_Mapa(const char* nombre) const;
   bool Es_Fichero_DEM(const char* nombre) const;
+
+  // The identity of the index file when the lists last matched it (after a
+  // read or a write), or unset when they have changed since.
+  struct TIdentidad {
+    uint64_t dispositivo = 0, nodo = 0;
+    int64_t tamanyo = -1, hora = 0;
+    bool operator==(const TIdentidad&) const = default;
+  };
+  TIdentidad Identidad_Fichero() const;
+  void Cambia_Listas() { al_dia_ = TIdentidad(); }
+  TIdentidad al_dia_;
 
   VectorPO<TMapa> mapas_{300, 300, true};
   VectorPO<Tdem> dems_{100, 100, true};

@@ -1,5 +1,6 @@
 // The folder scan of the map index: which files are maps or elevation models,
 // when a file is read again, and what a scan drops.
+#include <cctype>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -19,7 +20,17 @@ namespace {
 // index no longer forces a scan.
 constexpr double kIntervaloSinIndice = 22895000.0;
 
-bool Es_Principal_Paquete(const char* ruta) { return FileNameOf(ruta).EqualsNoCase("mainfile.imp"); }
+// Whether the file-name part is "mainfile.imp" (any case); asked of every
+// file a scan meets, so nothing is copied.
+bool Es_Principal_Paquete(const char* ruta) {
+  const char* nombre = ruta;
+  for (const char* p = ruta; *p != '\0'; ++p)
+    if (*p == '/' || *p == '\\') nombre = p + 1;
+  const char* principal = "mainfile.imp";
+  for (; *nombre != '\0' && *principal != '\0'; ++nombre, ++principal)
+    if (std::tolower(static_cast<unsigned char>(*nombre)) != *principal) return false;
+  return *nombre == '\0' && *principal == '\0';
+}
 
 // The path an entry is kept under: the file's own, or for the main file of a
 // package the package.
@@ -86,7 +97,6 @@ void TIndiceMapas::Busca_Mapas_Disco(TMonitorProc* monitor, bool forzado) {
   bool cambiado = false;
   TRecorrido r;
   r.monitor = monitor;
-  Prepara_Recorrido(r);
   const TCarpetasMapas& carpetas = Config().Carpetas_Mapas;
   for (int i = 0; i < carpetas.Count(); ++i)
     if (carpetas.At(i)->Length() > 1) Busca_Carpeta(*carpetas.At(i), cambiado, r);
@@ -96,6 +106,7 @@ void TIndiceMapas::Busca_Mapas_Disco(TMonitorProc* monitor, bool forzado) {
   if (!listada && !relieves.IsEmpty() && relieves.CharAt(0) != '.') Busca_Carpeta(relieves, cambiado, r);
   Borra_No_Encontrados(cambiado);
   Completa_Bits_Pixel(cambiado);
+  if (cambiado || Cancelado(monitor)) Cambia_Listas();
   if (Cancelado(monitor)) return;
   if (cambiado && !Guarda()) LogGlobal(error_.Text());
   Config().Scan_forMaps_NextTime.Set(false);
@@ -103,9 +114,9 @@ void TIndiceMapas::Busca_Mapas_Disco(TMonitorProc* monitor, bool forzado) {
 }
 
 void TIndiceMapas::Busca_Carpeta(const char* carpeta, bool& cambiado, TMonitorProc* monitor) {
+  Cambia_Listas();
   TRecorrido r;
   r.monitor = monitor;
-  Prepara_Recorrido(r);
   Busca_Carpeta(DString(carpeta), cambiado, r);
 }
 
@@ -117,7 +128,9 @@ void TIndiceMapas::Busca_Carpeta(const DString& carpeta, bool& cambiado, TRecorr
   Recorre(carpeta, 0, cambiado, r);
 }
 
-void TIndiceMapas::Prepara_Recorrido(TRecorrido& r) const {
+void TIndiceMapas::Prepara_Imagenes(TRecorrido& r) const {
+  if (r.imagenes_listas) return;
+  r.imagenes_listas = true;
   for (int i = 0; i < mapas_.Count(); ++i)
     if (!mapas_.At(i)->fichero_imagen.IsEmpty()) ++r.imagenes[Clave_Imagen(mapas_.At(i)->fichero_imagen)];
 }
@@ -143,18 +156,20 @@ void TIndiceMapas::Recorre(const DString& carpeta, int profundidad, bool& cambia
 }
 
 bool TIndiceMapas::Paso_Mapa(const DString& ruta, int64_t hora, bool& cambiado, TRecorrido& r) {
-  const int i = Busca_Entrada(Ruta_Entrada(ruta).Text());
+  const int i = Es_Principal_Paquete(ruta.Text()) ? Busca_Entrada(Ruta_Entrada(ruta).Text()) : Busca_Entrada(ruta.Text());
   if (i >= 0) {
     TMapa& m = *mapas_.At(i);
     if (std::fabs(m.fecha_fichero.ToSeconds() - static_cast<double>(hora)) <= kToleranciaFecha) {
       m.marca_indice = 1;
       return true;
     }
+    Prepara_Imagenes(r);
     if (!m.fichero_imagen.IsEmpty()) --r.imagenes[Clave_Imagen(m.fichero_imagen)];
     mapas_.Delete(i);
     cambiado = true;
   } else {
     // The image of a map already known (a sheet beside its definition).
+    Prepara_Imagenes(r);
     const auto imagen = r.imagenes.find(Clave_Imagen(ruta));
     if (imagen != r.imagenes.end() && imagen->second > 0) return false;
   }
@@ -173,6 +188,7 @@ bool TIndiceMapas::Paso_Mapa(const DString& ruta, int64_t hora, bool& cambiado, 
     const DString sub = entrada->Submapa(k)->Nombre();
     if (!sub.IsEmpty() && Es_Fichero_DEM(sub.Text())) Paso_DEM(sub, cambiado);
   }
+  Prepara_Imagenes(r);
   if (!entrada->fichero_imagen.IsEmpty()) ++r.imagenes[Clave_Imagen(entrada->fichero_imagen)];
   Inserta_Mapa(entrada.release());
   cambiado = true;
@@ -202,6 +218,7 @@ void TIndiceMapas::Cuenta(const char* nombre, TRecorrido& r) {
 }
 
 void TIndiceMapas::Borra_No_Encontrados(bool& cambiado) {
+  const int antes = mapas_.Count() + dems_.Count() + otros_.Count();
   for (int i = mapas_.Count() - 1; i >= 0; --i)
     if (mapas_.At(i)->marca_indice == 0) {
       mapas_.Delete(i);
@@ -219,6 +236,7 @@ void TIndiceMapas::Borra_No_Encontrados(bool& cambiado) {
       dems_.Delete(i);
       cambiado = true;
     }
+  if (mapas_.Count() + dems_.Count() + otros_.Count() != antes) Cambia_Listas();
 }
 
 void TIndiceMapas::Completa_Bits_Pixel(bool& cambiado) {
@@ -226,6 +244,9 @@ void TIndiceMapas::Completa_Bits_Pixel(bool& cambiado) {
     TMapa& m = *mapas_.At(i);
     if (m.fichero_imagen.IsEmpty() || m.bits_pixel != 0) continue;
     m.Completa_Bits_Pixel();
-    if (m.bits_pixel != 0) cambiado = true;
+    if (m.bits_pixel != 0) {
+      cambiado = true;
+      Cambia_Listas();
+    }
   }
 }

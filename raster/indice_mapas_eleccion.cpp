@@ -42,7 +42,7 @@ int TIndiceMapas::Busca_Mapa_Punto(const TPuntoCoord& posicion, bool, double t, 
   bool primero = true;
   for (int i = 0; i < mapas_.Count(); ++i) {
     try {
-      TMapa& m = *mapas_.At(i);
+      TMapa& m = *Mapa(i);
       if (!m.Contiene_Punto(posicion, 0) || (m.Tipo_Mapa() & mascara) == 0 || !Elegible(m)) continue;
       const double s = m.Escala();
       double valor = 0.0;
@@ -85,7 +85,7 @@ int TIndiceMapas::Busca_Mapa_Zona(const TPuntoCoord& p1, const TPuntoCoord& p2, 
   int elegido = -1;
   double mejor = 0.0;
   for (int i = 0; i < mapas_.Count(); ++i) {
-    TMapa& m = *mapas_.At(i);
+    TMapa& m = *Mapa(i);
     if (!m.Contiene_Punto(p1, 0) || !m.Contiene_Punto(p2, 0) || !Elegible(m)) continue;
     const double s = m.Escala();
     if (s > mejor) {
@@ -103,7 +103,7 @@ void TIndiceMapas::Mapas_En_Punto(const TPuntoCoord& posicion, VectorI<TMapa>& l
   std::vector<double> escalas;
   for (int j = 0; j < lista.Count(); ++j) escalas.push_back(lista.At(j)->Escala());
   for (int i = 0; i < mapas_.Count(); ++i) {
-    TMapa* m = mapas_.At(i);
+    TMapa* m = Mapa(i);
     if (!todos && !m->Contiene_Punto(posicion, 0)) continue;
     if (m->remoto != 0 && !remotos) continue;
     if (!Pasa_Filtro(Forma_Comparable(FileNameOf(m->Nombre().Text()).Text()), f)) continue;

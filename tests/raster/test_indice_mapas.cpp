@@ -264,6 +264,31 @@ TEST_F(IndiceMapas, DamagedOrForeignIndexFilesAreRefusedWithAReason) {
   }
 }
 
+// Reading again keeps the lists only while they are what the file holds.
+TEST_F(IndiceMapas, ReadingAgainSeesEveryChangeOfTheFile) {
+  const std::string fichero = raiz_ + "indexmap.dat";
+  Escribe(raiz_ + "maps/a.imp", Definicion(0.1));
+  Escribe(raiz_ + "b.imp", Definicion(0.1));
+  TIndiceMapas indice(fichero.c_str());
+  indice.Busca_Mapas_Disco(nullptr, true);
+  ASSERT_EQ(indice.Num_Mapas(), 1);
+  // An entry added and not saved goes with the next read.
+  ASSERT_TRUE(indice.Anyade_Mapa((raiz_ + "b.imp").c_str()));
+  ASSERT_TRUE(indice.Lee());
+  EXPECT_EQ(indice.Num_Mapas(), 1);
+  // Another index object saves a second entry: this one reads it.
+  TIndiceMapas otra(fichero.c_str());
+  ASSERT_TRUE(otra.Lee());
+  ASSERT_TRUE(otra.Anyade_Mapa((raiz_ + "b.imp").c_str()));
+  ASSERT_TRUE(otra.Guarda());
+  ASSERT_TRUE(indice.Lee());
+  EXPECT_EQ(indice.Num_Mapas(), 2);
+  // The scan drops it again (it lies outside the map folders) and says so in the file.
+  indice.Busca_Mapas_Disco(nullptr, true);
+  ASSERT_TRUE(otra.Lee());
+  EXPECT_EQ(otra.Num_Mapas(), 1);
+}
+
 TEST_F(IndiceMapas, TheIndexLivesInTheUsersFolder) {
   TIndiceMapas indice;
   EXPECT_EQ(std::string(indice.Fichero_Indice().Text()), platform::UserFolder() + "indexmap.dat");
