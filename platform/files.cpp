@@ -224,6 +224,8 @@ bool GetFileStatus(const char* path, FileStatus* out) {
   out->is_folder = S_ISDIR(st.st_mode);
   out->size = out->is_folder ? 0 : static_cast<int64_t>(st.st_size);
   out->mtime = MTime(st);
+  out->device = static_cast<uint64_t>(st.st_dev);
+  out->inode = static_cast<uint64_t>(st.st_ino);
   return true;
 }
 
@@ -250,19 +252,22 @@ bool ListFolder(const char* folder, const char* mask, std::vector<FolderEntry>* 
   if (base.empty()) base.assign(1, '.');
   DIR* d = ::opendir(base.c_str());
   if (!d) return false;
-  if (base.back() != '/') base += '/';
   while (const dirent* e = ::readdir(d)) {
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
     FolderEntry fe;
     fe.name = Ansi(e->d_name);
     if (!WildcardMatch(mask, fe.name.c_str())) continue;
     struct stat st;
-    if (StatOs(base + e->d_name, &st)) {
+    // Relative to the open folder: the kernel does not walk the folder's path
+    // again for every entry (a scan of thousands of files pays it each time).
+    if (::fstatat(::dirfd(d), e->d_name, &st, 0) == 0) {
       // Only files and folders: opening a FIFO found by a scan would block.
       if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
       fe.is_folder = S_ISDIR(st.st_mode);
       fe.size = fe.is_folder ? 0 : static_cast<int64_t>(st.st_size);
       fe.mtime = MTime(st);
+      fe.device = static_cast<uint64_t>(st.st_dev);
+      fe.inode = static_cast<uint64_t>(st.st_ino);
     } else if (e->d_type == DT_DIR) {
       fe.is_folder = true;
     } else {

@@ -60,6 +60,10 @@ struct FileStatus {
   bool is_folder = false;
   int64_t size = 0;
   int64_t mtime = 0;  // seconds since 1970-01-01 00:00:00 UTC
+  // Which file it is: the same pair names the same file, whatever the path
+  // (a folder reached again through a link gives the pair it had).
+  uint64_t device = 0;
+  uint64_t inode = 0;
 };
 bool GetFileStatus(const char* path, FileStatus* out);
 
@@ -72,6 +76,8 @@ struct FolderEntry {
   bool is_folder = false;
   int64_t size = 0;   // 0 for a folder
   int64_t mtime = 0;  // seconds since 1970, UTC
+  uint64_t device = 0;  // with inode, which file it is (as in FileStatus)
+  uint64_t inode = 0;
 };
 
 // Whether name matches mask: '*' any run, '?' one character, case ignored

@@ -162,6 +162,9 @@ seed gpx_kml_elements $testdata/gpsbabel/basecamp.gpx $testdata/gpsbabel/route/r
 # Maps: definition texts, OziExplorer files, binary records and tiled raster files from the independent encoders.
 mkdir -p "$seeds/imp_binary"
 python3 tests/data/imp_fixtures.py "$seeds/imp_binary"
+mkdir -p "$seeds/map_index"
+python3 tests/data/indice_fixtures.py "$seeds/map_index"
+rm -f "$seeds/map_index/grid.qdem"
 mkdir -p "$seeds/tiled_raster"
 python3 tests/data/rmap_fixtures.py "$seeds/tiled_raster"
 rm -f "$seeds/tiled_raster"/*.expect "$seeds/tiled_raster"/*.extra "$seeds/tiled_raster"/*.ppm

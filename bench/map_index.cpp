@@ -1,0 +1,169 @@
+// The map index over a tree of 10,000 map files (100 folders of 100, half of
+// them real OziExplorer calibrations, half map definitions): the
+// first scan (every file opened and its calibration fitted, the index written)
+// and a rescan where nothing changed (the index read back, the tree listed,
+// nothing opened, nothing written). The references are the floors of the same
+// walks through the standard library: reading every file whole once, and
+// asking the file system for every file's time. The last two ratios are the
+// first scan's time over a rescan's: at start-up (a new index object reads the
+// file) and later in the same session (the object that scanned scans again).
+//
+//   build/release/bench/bench_map_index [--benchmark_repetitions=N]
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "bench/datum_list.h"
+#include "bench/ratio_report.h"
+#include "raster/indice_mapas.h"
+#include "services/config.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kCarpetas = 100;
+constexpr int kPorCarpeta = 100;
+
+std::string& Carpeta() {
+  static std::string c;
+  return c;
+}
+
+std::string Mapas() { return Carpeta() + "maps"; }
+std::string Indice() { return Carpeta() + "indexmap.dat"; }
+
+// The real OziExplorer calibrations of the shared test data (tiles of a tile
+// set and sheets of a topographic series), when present.
+std::vector<std::string> Ozi_Reales() {
+  std::vector<std::string> out;
+  const fs::path carpeta = fs::path(TARVOLIN_TESTDATA) / "mapsoft2" / "ms2render";
+  for (const char* n : {"9410_4633_14.map", "m47-022.map", "o37-122.map"}) {
+    std::ifstream f(carpeta / n, std::ios::binary);
+    std::string texto((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    if (!texto.empty()) out.push_back(texto);
+  }
+  return out;
+}
+
+// Every other file one of those calibrations (each under its own name, so its
+// image name differs too), the rest definitions of 10 km sheets in UTM zone
+// 31, each with its own calibration and border.
+void Escribe_Arbol() {
+  const std::vector<std::string> ozi = Ozi_Reales();
+  if (ozi.empty()) std::fprintf(stderr, "shared test data missing: only definition files are scanned\n");
+  for (int c = 0; c < kCarpetas; ++c) {
+    const std::string carpeta = Mapas() + "/zone" + std::to_string(c);
+    fs::create_directories(carpeta);
+    for (int k = 0; k < kPorCarpeta; ++k) {
+      const std::string base = carpeta + "/sheet_" + std::to_string(k);
+      if (!ozi.empty() && k % 2 == 1) {
+        std::ofstream(base + ".map", std::ios::binary) << ozi[static_cast<size_t>(k / 2) % ozi.size()];
+        continue;
+      }
+      const double e = 300000 + 10000.0 * k, n = 4000000 + 10000.0 * c;
+      char texto[1000];
+      std::snprintf(texto, sizeof texto,
+                    "Tarvolin MAP File\r\n<Header>\r\nProjection=0,UTM,31,N,\r\nDatum=WGS 84\r\nCoordinates=0\r\n"
+                    "</Header>\r\n<Map>\r\nBitmap=sheet_%d_%d.jpg\r\nBitmapWidth=2000\r\nBitmapHeight=2000\r\n"
+                    "BitsPerPixel=24\r\n</Map>\r\n<Calibration>\r\nP0=0,0,31T,%.1f,%.1f\r\n"
+                    "P1=2000,2000,31T,%.1f,%.1f\r\nP2=0,2000,31T,%.1f,%.1f\r\nP3=2000,0,31T,%.1f,%.1f\r\n"
+                    "</Calibration>\r\n<MainPolygonBitmap>\r\nM0=20,20\r\nM1=1980,20\r\nM2=1980,1980\r\n"
+                    "M3=20,1980\r\n</MainPolygonBitmap>\r\n",
+                    c, k, e, n + 10000, e + 10000, n, e, n, e + 10000, n + 10000);
+      std::ofstream(base + ".imp", std::ios::binary) << texto;
+    }
+  }
+}
+
+void Busca(benchmark::State& state) {
+  TIndiceMapas indice(Indice().c_str());
+  indice.Busca_Mapas_Disco(nullptr, true);
+  if (indice.Num_Mapas() != kCarpetas * kPorCarpeta) state.SkipWithError("the scan missed maps");
+}
+
+void Ours_FirstScan(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove(Indice());
+    state.ResumeTiming();
+    Busca(state);
+  }
+}
+
+// At start-up: a new index object reads the file the last run wrote.
+void Ours_Rescan(benchmark::State& state) {
+  Busca(state);
+  const auto antes = fs::last_write_time(Indice());
+  for (auto _ : state) Busca(state);
+  if (fs::last_write_time(Indice()) != antes) state.SkipWithError("a rescan of an unchanged tree wrote the index");
+}
+
+// Later in the session (the folders page): the index object that scanned at
+// start-up scans again.
+void Ours_RescanSameSession(benchmark::State& state) {
+  TIndiceMapas indice(Indice().c_str());
+  indice.Busca_Mapas_Disco(nullptr, true);
+  const auto antes = fs::last_write_time(Indice());
+  for (auto _ : state) indice.Busca_Mapas_Disco(nullptr, true);
+  if (indice.Num_Mapas() != kCarpetas * kPorCarpeta || fs::last_write_time(Indice()) != antes)
+    state.SkipWithError("a rescan of an unchanged tree changed the index");
+}
+
+void Reference_ReadEveryFile(benchmark::State& state) {
+  std::vector<char> buffer(1 << 16);
+  for (auto _ : state) {
+    size_t bytes = 0;
+    for (const auto& e : fs::recursive_directory_iterator(Mapas())) {
+      if (!e.is_regular_file()) continue;
+      std::ifstream f(e.path(), std::ios::binary);
+      while (f.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || f.gcount() > 0)
+        bytes += static_cast<size_t>(f.gcount());
+    }
+    benchmark::DoNotOptimize(bytes);
+  }
+}
+
+void Reference_StatEveryFile(benchmark::State& state) {
+  for (auto _ : state) {
+    int64_t suma = 0;
+    for (const auto& e : fs::recursive_directory_iterator(Mapas()))
+      suma += e.last_write_time().time_since_epoch().count();
+    benchmark::DoNotOptimize(suma);
+  }
+}
+
+BENCHMARK(Ours_FirstScan)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Reference_ReadEveryFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Ours_Rescan)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(Ours_RescanSameSession)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(Reference_StatEveryFile)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Settings, user files and the tree go to a private folder, never the user's own.
+  char plantilla[] = "/tmp/tarvolin-bench-index-XXXXXX";
+  if (mkdtemp(plantilla) == nullptr) return 1;
+  Carpeta() = std::string(plantilla) + "/";
+  setenv("TARVOLIN_CONFIG_DIR", (Carpeta() + "config").c_str(), 1);
+  setenv("TARVOLIN_HOME", (Carpeta() + "home").c_str(), 1);
+  if (!bench::LoadDatums()) return 1;
+  Config().Datum.Set(0);
+  Config().Carpetas_Mapas.RemoveAll();
+  Config().Carpetas_Mapas.Add(DString(Mapas().c_str()));
+  Config().Relieves.Set("");
+  Escribe_Arbol();
+  const int r = bench::RunWithRatios(argc, argv,
+                                     {{"Ours_FirstScan/iterations:3", "Reference_ReadEveryFile/iterations:3"},
+                                      {"Ours_Rescan/iterations:5", "Reference_StatEveryFile/iterations:5"},
+                                      {"Ours_RescanSameSession/iterations:5", "Reference_StatEveryFile/iterations:5"},
+                                      {"Ours_Rescan/iterations:5", "Ours_FirstScan/iterations:3"},
+                                      {"Ours_RescanSameSession/iterations:5", "Ours_FirstScan/iterations:3"}});
+  fs::remove_all(Carpeta());
+  return r;
+}
