@@ -170,18 +170,11 @@ void TProtocoloGalileo::Descarga_Tracks_Elegido(TEventoGPS* evento, VectorI<TVol
 
   Estado(evento, "Finished. Reading the IGC data...");
   Guarda_Copia_Vuelo(texto);
-  if (texto.size() <= 4) LanzaError(TErrorPr::kFailed, LanguageText("Comunicaciones", 9).Text());
-
   if (tracks.Count() == 0) tracks.Insert(new TVolGPS(nullptr), -1);
   TVolGPS& track = *tracks.At(0);
   TVolGPS leido(nullptr);
   DString error;
-  DString igc;
-  igc.Assign(texto.data(), static_cast<int>(texto.size()));
-  if (!leido.Lee_IGC_Memoria(igc, error, nullptr)) LanzaError(TErrorPr::kFailed, error.Text());
-  // A byte lost on the line leaves one fix record shorter than the others.
-  if (leido.registros_b_iguales == 0)
-    LanzaError(TErrorPr::kFailed, "Error Downloading the track. Some characters have been lost. Please retry");
+  if (!Lee_Vuelo_Instrumento(texto, parcial, leido, error)) LanzaError(TErrorPr::kFailed, error.Text());
   if (parcial) {
     leido.descripcion.Format("Incomplete flight: the download was cancelled after %d characters",
                              static_cast<int>(texto.size()));

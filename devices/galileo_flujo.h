@@ -6,6 +6,10 @@
 #include <cstddef>
 #include <string>
 
+#include "core/dstring.h"
+
+class TVolGPS;
+
 class TFiltroFlujo {
  public:
   void Anyade(const char* datos, size_t n);
@@ -14,3 +18,9 @@ class TFiltroFlujo {
  private:
   std::string texto_;
 };
+
+// Reads a flight's text into `leido`: false with `error` filled when no flight came
+// (4 characters or fewer), the IGC reader refuses it, or its fix records are not all
+// of one length (a byte was lost on the line). A cancelled download (`parcial`)
+// keeps only its whole lines.
+bool Lee_Vuelo_Instrumento(std::string texto, bool parcial, TVolGPS& leido, DString& error);

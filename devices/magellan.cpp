@@ -7,6 +7,7 @@
 #include <string>
 
 #include "devices/evento_gps.h"
+#include "devices/magellan_lineas.h"
 #include "devices/protocolos.h"
 #include "devices/puerto_com.h"
 #include "devices/sentencia_nmea.h"
@@ -65,17 +66,16 @@ void Lee_Sentencia(const TProtocolo_Terminal& p, TPuertoCom& puerto, TSentenciaN
   if (!s.Lee(linea.c_str(), error)) LanzaError(error);
 }
 
-// A sentence of that address carrying data; a damaged one (its checksum does not
-// match) is never decoded: it counts as an unexpected line.
-bool Es(const TSentenciaNMEA& s, const char* direccion) {
-  return s.address == direccion && s.Num_Campos() >= 3 && !s.Checksum_Erroneo();
-}
-
-bool Es_Comando(const TSentenciaNMEA& s, const char* orden) {
-  return s.address == "PMGNCMD" && s.Campo_Es(1, orden) && !s.Checksum_Erroneo();
-}
-
 }  // namespace
+
+TLineaMagellan Clasifica_Linea_Magellan(const TSentenciaNMEA& s, const char* direccion) {
+  // A damaged sentence is never decoded.
+  if (s.Checksum_Erroneo()) return TLineaMagellan::kOtra;
+  if (s.address == direccion && s.Num_Campos() >= 3) return TLineaMagellan::kDato;
+  if (s.address != "PMGNCMD") return TLineaMagellan::kOtra;
+  if (s.Campo_Es(1, "END")) return TLineaMagellan::kFin;
+  return s.Campo_Es(1, "UNABLE") ? TLineaMagellan::kRehusa : TLineaMagellan::kOtra;
+}
 
 int TProtocoloMagellan::ConectaP(TEventoGPS* evento, TPuertoCom& puerto, DString& identificacion,
                                  const TCancelacion& cancel, void* contexto, int orden, DString& texto2,
@@ -121,15 +121,16 @@ void TProtocoloMagellan::Descarga_Balizas(TEventoGPS* evento, TBalizas& balizas,
   while (cancel.load() == 0) {
     TSentenciaNMEA s;
     Lee_Sentencia(*this, puerto, s);
-    if (Es(s, "PMGNWPL")) {
+    const TLineaMagellan linea = Clasifica_Linea_Magellan(s, "PMGNWPL");
+    if (linea == TLineaMagellan::kDato) {
       auto b = std::make_unique<TBaliza>();
       Lee_PMGNWPL(s, *b);
       balizas.Anyade_Baliza(b.release(), -1, true);
       Acusa(puerto, s);
       Envia_Paso(evento, -1);
-    } else if (Es_Comando(s, "UNABLE")) {
+    } else if (linea == TLineaMagellan::kRehusa) {
       LanzaError(TErrorPr::kFailed, "PMGNCMD,UNABLE", s.raw_text.Text());
-    } else if (Es_Comando(s, "END")) {
+    } else if (linea == TLineaMagellan::kFin) {
       Acusa(puerto, s);
       return;
     } else {
@@ -151,7 +152,8 @@ void TProtocoloMagellan::Descarga_Rutas(TEventoGPS* evento, VectorI<TRuta>& ruta
   while (cancel.load() == 0) {
     TSentenciaNMEA s;
     Lee_Sentencia(*this, puerto, s);
-    if (Es(s, "PMGNRTE")) {
+    const TLineaMagellan linea = Clasifica_Linea_Magellan(s, "PMGNRTE");
+    if (linea == TLineaMagellan::kDato) {
       auto ruta = std::make_unique<TRuta>();
       TRutaNMEA leida;
       leida.balizas = ruta.get();
@@ -163,7 +165,7 @@ void TProtocoloMagellan::Descarga_Rutas(TEventoGPS* evento, VectorI<TRuta>& ruta
       else rutas.At(rutas.Count() - 1)->Mueve_Balizas(*ruta);
       Acusa(puerto, s);
       Envia_Paso(evento, -1);
-    } else if (Es_Comando(s, "END")) {
+    } else if (linea == TLineaMagellan::kFin) {
       return;
     } else if (++raras > kMaxRarasRutas) {
       LanzaError(TErrorPr::kFailed, "Error reading tracks, no PMGNRTE are arriving", s.raw_text.Text());
@@ -190,7 +192,8 @@ void TProtocoloMagellan::Descarga_Tracks(TEventoGPS* evento, VectorI<TVolGPS>& t
   while (cancel.load() == 0) {
     TSentenciaNMEA s;
     Lee_Sentencia(*this, puerto, s);
-    if (Es(s, "PMGNTRK")) {
+    const TLineaMagellan linea = Clasifica_Linea_Magellan(s, "PMGNTRK");
+    if (linea == TLineaMagellan::kDato) {
       auto punto = std::make_unique<TPuntVol>();
       Lee_PMGNTRK(s, *punto);
       const double t = punto->Segundos();
@@ -204,7 +207,7 @@ void TProtocoloMagellan::Descarga_Tracks(TEventoGPS* evento, VectorI<TVolGPS>& t
         LanzaError(TErrorPr::kFailed, "The track stayed locked; the download stopped");
       Envia_Paso(evento, track.Num_Puntos());
       raras = 0;
-    } else if (Es_Comando(s, "END")) {
+    } else if (linea == TLineaMagellan::kFin) {
       track.Recalculate();
       return;
     } else if (++raras > kMaxRarasTrack) {

@@ -45,7 +45,7 @@ bool Ritmo::Escribe(DispositivoPty& d, const std::string& bytes) {
   if (inicio_us_ < 0) inicio_us_ = Ahora_us();
   // In slices of a few milliseconds of line time, so the host sees a steady stream.
   const size_t rodaja = static_cast<size_t>(baudios_ / 10 / 200 + 1);
-  for (size_t a = 0; a < bytes.size(); a += rodaja) {
+  for (size_t a = 0; a < bytes.size() && !d.Fin(); a += rodaja) {
     const std::string trozo = bytes.substr(a, rodaja);
     if (!d.Escribe(trozo)) return false;
     enviados_ += static_cast<int64_t>(trozo.size());
@@ -169,13 +169,13 @@ void GalileoPty::Sirve_Vuelo(const std::string& texto) {
       salida += (i / static_cast<size_t>(guion_.xonxoff_cada)) % 2 ? '\x11' : '\x13';
     salida += texto[i];
   }
-  for (size_t a = 0; a < salida.size(); a += guion_.trozo)
+  for (size_t a = 0; a < salida.size() && !pty_.Fin(); a += guion_.trozo)
     if (!ritmo_.Escribe(pty_, salida.substr(a, guion_.trozo))) return;
 }
 
 void GalileoPty::Atiende(const std::string& cuerpo) {
   if (Empieza(cuerpo, "PBRSNP,")) {
-    if (snp_ < guion_.snp.size()) ritmo_.Escribe(pty_, Sentencia(guion_.snp[snp_++]));
+    for (const std::string& l : guion_.snp) ritmo_.Escribe(pty_, Sentencia(l));
   } else if (Empieza(cuerpo, "PBRWPS,")) {
     for (const std::string& b : guion_.balizas) ritmo_.Escribe(pty_, Sentencia(b));
   } else if (Empieza(cuerpo, "PBRRTS,")) {

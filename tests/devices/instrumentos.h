@@ -65,7 +65,7 @@ class MagellanPty {
 };
 
 struct GuionGalileo {
-  std::vector<std::string> snp = {"PBRSNP,GALILEO,x,123,1.20"};  // answers to $PBRSNP, in turn
+  std::vector<std::string> snp = {"PBRSNP,GALILEO,x,123,1.20"};  // the answer to $PBRSNP
   std::vector<std::string> balizas, rutas;  // $PBRWPS / $PBRRTS bodies
   std::vector<std::string> vuelos;          // IGC texts; $PBRIGC serves the first
   int pedidos_sin_vuelo = 0;                // $PBRIGC requests left unanswered first
@@ -90,7 +90,6 @@ class GalileoPty {
 
   GuionGalileo guion_;
   Ritmo ritmo_;
-  size_t snp_ = 0;
   mutable std::mutex mutex_;
   std::vector<std::string> recibidas_;
   std::atomic<int> durante_xoff_{0};
