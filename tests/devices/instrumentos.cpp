@@ -104,7 +104,7 @@ void MagellanPty::Envia(const std::string& cuerpo) {
 void MagellanPty::Sirve(const std::vector<std::string>& cuerpos, const std::vector<std::string>* ruido) {
   for (const std::string& c : cuerpos) {
     if (ruido != nullptr)
-      for (const std::string& r : *ruido) ritmo_.Escribe(pty_, Sentencia(r));
+      for (const std::string& r : *ruido) ritmo_.Escribe(pty_, r[0] == '$' ? r + "\r\n" : Sentencia(r));
     Envia(c);
   }
   if (!guion_.sin_fin) Envia("PMGNCMD,END");
@@ -177,7 +177,7 @@ void GalileoPty::Atiende(const std::string& cuerpo) {
   if (Empieza(cuerpo, "PBRSNP,")) {
     for (const std::string& l : guion_.snp) ritmo_.Escribe(pty_, Sentencia(l));
   } else if (Empieza(cuerpo, "PBRWPS,")) {
-    for (const std::string& b : guion_.balizas) ritmo_.Escribe(pty_, Sentencia(b));
+    for (const std::string& b : guion_.balizas) ritmo_.Escribe(pty_, b[0] == '$' ? b + "\r\n" : Sentencia(b));
   } else if (Empieza(cuerpo, "PBRRTS,")) {
     for (const std::string& r : guion_.rutas) ritmo_.Escribe(pty_, Sentencia(r));
   } else if (Empieza(cuerpo, "PBRIGC,")) {

@@ -32,7 +32,8 @@ struct GuionMagellan {
   std::string version = "PMGNVER,33,1.05,MERIDIAN GPS";
   std::vector<std::string> balizas, rutas, track;  // bodies served for each download
   bool rehusa_balizas = false;                     // answers the waypoint request with UNABLE
-  // Sent before each waypoint sentence (lines the host does not expect).
+  // Sent before each waypoint sentence (lines the host does not expect); one that
+  // starts with '$' goes as it stands, checksum included.
   std::vector<std::string> ruido_balizas;
   bool sin_fin = false;  // downloads end in silence instead of END
   int baudios = 0;
@@ -66,7 +67,8 @@ class MagellanPty {
 
 struct GuionGalileo {
   std::vector<std::string> snp = {"PBRSNP,GALILEO,x,123,1.20"};  // the answer to $PBRSNP
-  std::vector<std::string> balizas, rutas;  // $PBRWPS / $PBRRTS bodies
+  // $PBRWPS / $PBRRTS bodies; a waypoint line that starts with '$' goes as it stands.
+  std::vector<std::string> balizas, rutas;
   std::vector<std::string> vuelos;          // IGC texts; $PBRIGC serves the first
   int pedidos_sin_vuelo = 0;                // $PBRIGC requests left unanswered first
   int xonxoff_cada = 0;                     // an XON or XOFF slipped in every n bytes

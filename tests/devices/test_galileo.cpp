@@ -271,7 +271,9 @@ TEST_F(ProtocoloGalileo, BalizasYRutas) {
   GuionGalileo g;
   g.balizas = {"PBRWPS,4807.038,N,01131.000,E,CASA,Front door   ,0545",
                "PBRWPS,4630.000,N,00715.000,E,LAGO,Lake,1200",
-               "PBRWPS,4630.100,N,00715.100,E,LAGO,Other lake,1210"};
+               "PBRWPS,4630.100,N,00715.100,E,LAGO,Other lake,1210",
+               // Damaged on the line: not taken.
+               "$PBRWPS,4500.000,N,00700.000,E,BAD,Bad,0100*00"};
   g.rutas = {"PBRRTS,01,02,01,CASA",  // a point before any header goes nowhere
              "PBRRTS,01,03,00,TOUR ",  "PBRRTS,01,03,01,CASA", "PBRRTS,01,03,02,LAGO",
              "PBRRTS,02,01,00,EMPTY"};

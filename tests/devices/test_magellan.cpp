@@ -299,6 +299,19 @@ TEST_F(ProtocoloMagellan, Dialogo) {
     }
   }
   {
+    // A waypoint sentence damaged on the line is not taken.
+    GuionMagellan g;
+    g.balizas = {wpl};
+    g.ruido_balizas = {"$PMGNWPL,4630.000,N,00715.000,E,0001200,M,LAGO,,a*00"};
+    MagellanPty r(g);
+    TPuertoCom puerto;
+    ASSERT_EQ(Conecta(r, puerto), 1);
+    TBalizas b;
+    mag_.Descarga_Balizas(nullptr, b, puerto, cancel_);
+    ASSERT_EQ(b.Num_Balizas(), 1);
+    EXPECT_STREQ(b.Retorna_Baliza(0)->nombre.Text(), "CASA");
+  }
+  {
     GuionMagellan g;
     g.balizas = {wpl, "PMGNWPL,4630.000,N,00715.000,E,0001200,M,LAGO,,a",
                  "PMGNWPL,3307.407,S,07039.259,W,0003000,M,CIMA,,a"};
