@@ -66,6 +66,24 @@ std::vector<std::string> Track_Magellan(int n) {
   return v;
 }
 
+// Runs one download (timed), checks it brought every point, and reports the time
+// its bytes take on the line and that time over the download's.
+template <class F>
+void Descarga(benchmark::State& state, F descarga, int n, double bytes) {
+  VectorP<TVolGPS> tracks(1, 1, true);
+  state.ResumeTiming();
+  try {
+    descarga(tracks);
+  } catch (const TErrorPr& e) {
+    state.SkipWithError((std::string(e.message.Text()) + " " + e.detail.Text()).c_str());
+  }
+  state.PauseTiming();
+  if (tracks.Count() == 0 || tracks.At(0)->Num_Puntos() != n) state.SkipWithError("points missing");
+  state.counters["line_s"] = bytes / kBytesPorSegundo;
+  state.counters["x_line"] =
+      benchmark::Counter(bytes / kBytesPorSegundo, benchmark::Counter::kIsIterationInvariantRate);
+}
+
 void BM_Galileo_Descarga(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   devtest::GuionGalileo g;
@@ -82,19 +100,9 @@ void BM_Galileo_Descarga(benchmark::State& state) {
     TCancelacion cancel{0};
     DString id, a, b, c;
     bra.Identifica(nullptr, id, puerto, nullptr, cancel, 0, a, b, c, 2);
-    VectorP<TVolGPS> tracks(1, 1, true);
+    Descarga(state, [&](VectorP<TVolGPS>& t) { bra.Descarga_Tracks(nullptr, t, puerto, cancel); }, n, bytes);
     state.ResumeTiming();
-    try {
-      bra.Descarga_Tracks(nullptr, tracks, puerto, cancel);
-    } catch (const TErrorPr& e) {
-      state.SkipWithError((std::string(e.message.Text()) + " " + e.detail.Text()).c_str());
-    }
-    if (tracks.At(0)->Num_Puntos() != n) state.SkipWithError("points missing");
   }
-  // Time on the line, and the download's time over it (the aim: 1.2 or less).
-  state.counters["line_s"] = bytes / kBytesPorSegundo;
-  state.counters["x_line"] = benchmark::Counter(bytes / kBytesPorSegundo, benchmark::Counter::kIsIterationInvariantRate,
-                                                benchmark::Counter::OneK::kIs1000);
 }
 BENCHMARK(BM_Galileo_Descarga)->Arg(50000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
@@ -114,18 +122,9 @@ void BM_Magellan_Descarga(benchmark::State& state) {
     TCancelacion cancel{0};
     DString id, a;
     mag.Identifica(nullptr, id, puerto, nullptr, cancel, 0, a, a, a, 2);
-    VectorP<TVolGPS> tracks(1, 1, true);
+    Descarga(state, [&](VectorP<TVolGPS>& t) { mag.Descarga_Tracks(nullptr, t, puerto, cancel); }, n, bytes);
     state.ResumeTiming();
-    try {
-      mag.Descarga_Tracks(nullptr, tracks, puerto, cancel);
-    } catch (const TErrorPr& e) {
-      state.SkipWithError((std::string(e.message.Text()) + " " + e.detail.Text()).c_str());
-    }
-    if (tracks.At(0)->Num_Puntos() != n) state.SkipWithError("points missing");
   }
-  state.counters["line_s"] = bytes / kBytesPorSegundo;
-  state.counters["x_line"] = benchmark::Counter(bytes / kBytesPorSegundo, benchmark::Counter::kIsIterationInvariantRate,
-                                                benchmark::Counter::OneK::kIs1000);
 }
 BENCHMARK(BM_Magellan_Descarga)->Arg(5000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
