@@ -9,6 +9,7 @@
 #include "core/filenames.h"
 #include "devices/evento_gps.h"
 #include "devices/galileo_flujo.h"
+#include "devices/linea_completa.h"
 #include "devices/protocolos.h"
 #include "devices/puerto_com.h"
 #include "devices/sentencia_nmea.h"
@@ -21,6 +22,7 @@
 #include "services/config.h"
 #include "services/fichero.h"
 #include "services/idioma.h"
+#include "services/registra.h"
 #include "tracks/punt_vol.h"
 #include "tracks/vol_gps.h"
 
@@ -52,6 +54,17 @@ void Pide(TPuertoCom& puerto, const char* tipo, int vacios = 1, const char* camp
   DString texto;
   s.Genera(texto);
   TProtocoloGalileo::Envia_Sentencia_PBR(puerto, texto, espera);
+}
+
+// The next line of the instrument; with `reintenta`, once more when it holds no
+// sentence start; with `lanza`, silence throws.
+void Lee(TPuertoCom& puerto, std::string& linea, bool reintenta, bool lanza, int vacias) {
+  constexpr int kEsperaLinea = 500;  // ms per read
+  Lee_Linea_Completa(puerto, linea, kEsperaLinea, vacias);
+  if (reintenta && linea.find('$') == std::string::npos) Lee_Linea_Completa(puerto, linea, kEsperaLinea, vacias);
+  if (lanza && linea.empty())
+    LanzaError(TErrorPr::kFailed, LanguageText("Comunicaciones", 1).Text(), " Se han dejado de recibir paquetes");
+  if (Config().Comm_Register_All.Value()) ProgramLog().Write(DString(linea.c_str()), true);
 }
 
 // Parses a received line (its parse error is thrown).
@@ -107,7 +120,7 @@ void TProtocoloGalileo::Identifica(TEventoGPS* evento, DString& identificacion, 
   Pide(puerto, "SNP");
   for (int i = 0; i <= kMaxAjenas && cancel.load() == 0; ++i) {
     std::string linea;
-    Lee_Linea_NMEA(puerto, linea, i == 0, true, persiste != 0 ? 8 : 1);
+    Lee(puerto, linea, i == 0, true, persiste != 0 ? 8 : 1);
     TSentenciaNMEA s;
     Analiza(linea, s);
     if (s.address != "PBRSNP" || s.Checksum_Erroneo()) {
@@ -190,7 +203,7 @@ void TProtocoloGalileo::Descarga_Balizas(TEventoGPS* evento, TBalizas& balizas, 
   Pide(puerto, "WPS");
   while (cancel.load() == 0) {
     std::string linea;
-    Lee_Linea_NMEA(puerto, linea, false, false, 2);
+    Lee(puerto, linea, false, false, 2);
     if (linea.empty()) return;  // the instrument has nothing more to say
     TSentenciaNMEA s;
     Analiza(linea, s);
@@ -214,7 +227,7 @@ void TProtocoloGalileo::Descarga_Rutas(TEventoGPS* evento, VectorI<TRuta>& rutas
   TRuta* actual = nullptr;
   for (bool primera_lectura = true; cancel.load() == 0; primera_lectura = false) {
     std::string linea;
-    Lee_Linea_NMEA(puerto, linea, primera_lectura, false, 2);
+    Lee(puerto, linea, primera_lectura, false, 2);
     if (linea.empty()) break;
     TSentenciaNMEA s;
     Analiza(linea, s);
@@ -289,16 +302,16 @@ void TProtocoloGalileo::Apaga_Dispositivo(TPuertoCom&) { RaiseFatalError("NOP");
 
 namespace {
 
-void Borra(const TProtocolo_Terminal& p, TPuertoCom& puerto, const char* tipo) {
+void Borra(TPuertoCom& puerto, const char* tipo) {
   Pide(puerto, tipo, 2, nullptr, true);
   std::string respuesta;
-  p.Lee_Linea(puerto, respuesta, false, 2);
+  Lee(puerto, respuesta, false, false, 2);
 }
 
 }  // namespace
 
-void TProtocoloGalileo::Borra_Balizas(TPuertoCom& puerto) { Borra(*this, puerto, "WPX"); }
-void TProtocoloGalileo::Borra_Rutas(TPuertoCom& puerto) { Borra(*this, puerto, "RTX"); }
+void TProtocoloGalileo::Borra_Balizas(TPuertoCom& puerto) { Borra(puerto, "WPX"); }
+void TProtocoloGalileo::Borra_Rutas(TPuertoCom& puerto) { Borra(puerto, "RTX"); }
 
 int TProtocoloGalileo::Texto_Instrucciones(const TPuertoCom*, int orden, DString& texto) const {
   texto = LanguageText("Comunicaciones", 10);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "devices/evento_gps.h"
+#include "devices/linea_completa.h"
 #include "devices/magellan_lineas.h"
 #include "devices/protocolos.h"
 #include "devices/puerto_com.h"
@@ -30,6 +31,7 @@ constexpr int kMaxRarasRutas = 8;
 constexpr int kMaxRarasTrack = 20;
 // A pause longer than this between two track points starts a new segment (s).
 constexpr double kPausaTramo = 600.0;
+constexpr int kEsperaLinea = 500;  // ms per read of a line
 
 [[noreturn]] void Cancelado() { LanzaError(TErrorPr::kFailed, LanguageText("Comunicaciones", 8).Text()); }
 
@@ -59,9 +61,10 @@ void Acusa(TPuertoCom& puerto, const TSentenciaNMEA& recibida) {
 
 // The next line of the receiver, parsed; silence and lines that are no sentence
 // throw.
-void Lee_Sentencia(const TProtocolo_Terminal& p, TPuertoCom& puerto, TSentenciaNMEA& s, int vacias = 2) {
+void Lee_Sentencia(TPuertoCom& puerto, TSentenciaNMEA& s, int vacias = 2) {
   std::string linea;
-  p.Lee_Linea(puerto, linea, true, vacias);
+  if (!Lee_Linea_Completa(puerto, linea, kEsperaLinea, vacias) && linea.empty())
+    LanzaError(TErrorPr::kFailed, LanguageText("Comunicaciones", 1).Text(), " Se han dejado de recibir paquetes");
   TErrorPr error;
   if (!s.Lee(linea.c_str(), error)) LanzaError(error);
 }
@@ -97,7 +100,7 @@ void TProtocoloMagellan::Identifica(TEventoGPS*, DString& identificacion, TPuert
     Envia_Comando(puerto, "VERSION");
     for (int i = 0; i < 8 && cancel.load() == 0; ++i) {
       TSentenciaNMEA s;
-      Lee_Sentencia(*this, puerto, s, persiste != 0 ? 8 : 2);
+      Lee_Sentencia(puerto, s, persiste != 0 ? 8 : 2);
       if (s.address == "PMGNVER" && s.Num_Campos() >= 3) {
         identificacion = s.Campo(2);
         identificacion += " ";
@@ -120,7 +123,7 @@ void TProtocoloMagellan::Descarga_Balizas(TEventoGPS* evento, TBalizas& balizas,
   int raras = 0;
   while (cancel.load() == 0) {
     TSentenciaNMEA s;
-    Lee_Sentencia(*this, puerto, s);
+    Lee_Sentencia(puerto, s);
     const TLineaMagellan linea = Clasifica_Linea_Magellan(s, "PMGNWPL");
     if (linea == TLineaMagellan::kDato) {
       auto b = std::make_unique<TBaliza>();
@@ -151,7 +154,7 @@ void TProtocoloMagellan::Descarga_Rutas(TEventoGPS* evento, VectorI<TRuta>& ruta
   int raras = 0;
   while (cancel.load() == 0) {
     TSentenciaNMEA s;
-    Lee_Sentencia(*this, puerto, s);
+    Lee_Sentencia(puerto, s);
     const TLineaMagellan linea = Clasifica_Linea_Magellan(s, "PMGNRTE");
     if (linea == TLineaMagellan::kDato) {
       auto ruta = std::make_unique<TRuta>();
@@ -191,7 +194,7 @@ void TProtocoloMagellan::Descarga_Tracks(TEventoGPS* evento, VectorI<TVolGPS>& t
   bool hay_puntos = false;
   while (cancel.load() == 0) {
     TSentenciaNMEA s;
-    Lee_Sentencia(*this, puerto, s);
+    Lee_Sentencia(puerto, s);
     const TLineaMagellan linea = Clasifica_Linea_Magellan(s, "PMGNTRK");
     if (linea == TLineaMagellan::kDato) {
       auto punto = std::make_unique<TPuntVol>();

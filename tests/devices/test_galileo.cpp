@@ -277,6 +277,7 @@ TEST_F(ProtocoloGalileo, BalizasYRutas) {
   g.rutas = {"PBRRTS,01,02,01,CASA",  // a point before any header goes nowhere
              "PBRRTS,01,03,00,TOUR ",  "PBRRTS,01,03,01,CASA", "PBRRTS,01,03,02,LAGO",
              "PBRRTS,02,01,00,EMPTY"};
+  g.baudios = 9600;  // every sentence reaches the port in pieces
   GalileoPty d(g);
   TPuertoCom puerto;
   ASSERT_EQ(Conecta(d, puerto), 1);

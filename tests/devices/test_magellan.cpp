@@ -316,6 +316,7 @@ TEST_F(ProtocoloMagellan, Dialogo) {
     g.balizas = {wpl, "PMGNWPL,4630.000,N,00715.000,E,0001200,M,LAGO,,a",
                  "PMGNWPL,3307.407,S,07039.259,W,0003000,M,CIMA,,a"};
     g.rutas = {"PMGNRTE,2,1,c,1,CASA,a,LAGO,a", "PMGNRTE,2,2,c,1,CIMA,a"};
+    g.baudios = 4800;  // a slow line: every sentence reaches the port in pieces
     MagellanPty r(g);
     TPuertoCom puerto;
     ASSERT_EQ(Conecta(r, puerto), 1);
