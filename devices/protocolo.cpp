@@ -1,5 +1,6 @@
 #include "devices/protocolo.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "devices/puerto_com.h"
 #include "elements/balizas.h"
 #include "geodesy/distancias.h"
+#include "platform/clock.h"
 #include "services/idioma.h"
 
 TProtocolo::TProtocolo(const char* nombre, const char* codigo) : name(nombre), code(codigo ? codigo : "XXX") {}
@@ -89,6 +91,15 @@ void TProtocolo::Verifica_Balizas_Enviadas(TEventoGPS* evento, const TBalizas& e
       LanzaError(TErrorPr::kNotOffered, texto.Text());
     }
   }
+}
+
+bool Pausa_Cancelable(int ms, const TCancelacion& cancel) {
+  constexpr int kRodaja = 100;
+  for (int hecho = 0; hecho < ms; hecho += kRodaja) {
+    if (cancel.load() != 0) return false;
+    platform::SleepMillis(static_cast<uint32_t>(std::min(kRodaja, ms - hecho)));
+  }
+  return cancel.load() == 0;
 }
 
 // ----------------------------------------------------------------------- UI thread

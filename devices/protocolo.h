@@ -186,3 +186,6 @@ class TProtocolo {
  protected:
   TFichaProtocolo ficha_;
 };
+
+// Waits `ms`, in slices, while the user has not cancelled; false when cancelled.
+bool Pausa_Cancelable(int ms, const TCancelacion& cancel);

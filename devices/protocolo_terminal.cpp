@@ -29,16 +29,6 @@ constexpr int kMaxDetalle = 200;
 
 void Traza(const char* texto) { ProgramLog().Write(texto, true); }
 
-// Waits `ms`, in slices, while the user has not cancelled; false when cancelled.
-bool Pausa(int ms, const TCancelacion& cancel) {
-  constexpr int kRodaja = 100;
-  for (int hecho = 0; hecho < ms; hecho += kRodaja) {
-    if (cancel.load() != 0) return false;
-    platform::SleepMillis(static_cast<uint32_t>(std::min(kRodaja, ms - hecho)));
-  }
-  return cancel.load() == 0;
-}
-
 }  // namespace
 
 int TProtocolo_Terminal::Espera_Linea_NMEA(TPuertoCom& puerto, bool espera, uint32_t& marca, TErrorPr& error) const {
@@ -244,7 +234,7 @@ void TProtocoloNMEA::Envia_Balizas(TEventoGPS* evento, TBalizas& balizas, TPuert
     Genera_WPL(*balizas.Retorna_Baliza(i), s);
     puerto.Write(s.Text(), s.Length());
     // Receivers store a waypoint sentence at a time.
-    const bool sigue = Pausa(500, cancel);
+    const bool sigue = Pausa_Cancelable(500, cancel);
     Envia_Paso(evento, i + 1);
     if (!sigue) LanzaError(TErrorPr::kNotOffered, LanguageText("Comunicaciones", 8).Text());
   }
@@ -269,7 +259,7 @@ void TProtocoloNMEA::Envia_Tracks(TEventoGPS* evento, VectorI<TVolGPS>& tracks, 
       s.Genera(texto);
       puerto.Write(texto.Text(), texto.Length());
       Envia_Paso(evento, i);
-      if (!Pausa(2000, cancel)) return;
+      if (!Pausa_Cancelable(2000, cancel)) return;
     }
   }
 }

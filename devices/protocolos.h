@@ -351,9 +351,36 @@ class TProtocolo_Renschler : public TProtocoloMLR {
   int Texto_Instrucciones(const TPuertoCom* puerto, int orden, DString& texto) const override;
 };
 
+// Magellan receivers (magellan.cpp): transfers in the receivers' own sentences,
+// positions as plain NMEA.
 class TProtocoloMagellan : public TProtocolo_Terminal {
  public:
   TProtocoloMagellan();
+  // Refuses the USB connection; else identifies the receiver, then raises DTR.
+  int ConectaP(TEventoGPS* evento, TPuertoCom& puerto, DString& identificacion, const TCancelacion& cancel,
+               void* contexto, int orden, DString& texto2, DString& texto3, DString& texto4, int persiste,
+               TErrorPr& error) override;
+  // STOP, HANDON, VERSION until a version sentence answers (one round without
+  // `persiste`): the identification is its two texts.
+  void Identifica(TEventoGPS* evento, DString& identificacion, TPuertoCom& puerto, void* contexto,
+                  const TCancelacion& cancel, int persiste, DString& texto2, DString& texto3, DString& texto4,
+                  int orden) override;
+  // The receiver's track into the first track of the collection (emptied first); a
+  // pause of more than 600 s between two points starts a new segment.
+  void Descarga_Tracks(TEventoGPS* evento, VectorI<TVolGPS>& tracks, TPuertoCom& puerto,
+                       const TCancelacion& cancel) override;
+  void Descarga_Balizas(TEventoGPS* evento, TBalizas& balizas, TPuertoCom& puerto,
+                        const TCancelacion& cancel) override;
+  // The waypoints first (the routes name them), then the routes.
+  void Descarga_Rutas(TEventoGPS* evento, VectorI<TRuta>& rutas, TPuertoCom& puerto,
+                      const TCancelacion& cancel) override;
+  void Envia_Balizas(TEventoGPS* evento, TBalizas& balizas, TPuertoCom& puerto, const TCancelacion& cancel) override;
+  void Envia_Rutas(TEventoGPS* evento, TRuta& ruta, TPuertoCom& puerto, const TCancelacion& cancel) override;
+  void Envia_Tracks(TEventoGPS* evento, VectorI<TVolGPS>& tracks, TPuertoCom& puerto,
+                    const TCancelacion& cancel) override;
+  void Borra_Tracks(TPuertoCom& puerto) override;
+  void Borra_Balizas(TPuertoCom& puerto) override;
+  void Borra_Rutas(TPuertoCom& puerto) override;
 };
 
 class TBaliza;
@@ -413,9 +440,52 @@ class TProtocoloAircotec_XC_MXP : public TProtocoloTOP_Rapido {
   int Texto_Instrucciones(const TPuertoCom* puerto, int orden, DString& texto) const override;
 };
 
+// Brauniger and Flytec flight instruments (galileo.cpp): waypoints and routes both
+// ways in $PBR sentences, flights downloaded as IGC text. The instrument paces what
+// it is sent with XON/XOFF.
 class TProtocoloGalileo : public TProtocolo_Terminal {
  public:
   TProtocoloGalileo() : TProtocoloGalileo("Brauniger IQ-Compeo") {}
+
+  // The plain identification loop (no wait for NMEA traffic: the instrument is
+  // silent until asked).
+  int ConectaP(TEventoGPS* evento, TPuertoCom& puerto, DString& identificacion, const TCancelacion& cancel,
+               void* contexto, int orden, DString& texto2, DString& texto3, DString& texto4, int persiste,
+               TErrorPr& error) override;
+  // $PBRSNP: the identification is the model and the firmware version, texto2 the
+  // serial number, texto3 the instrument's other text.
+  void Identifica(TEventoGPS* evento, DString& identificacion, TPuertoCom& puerto, void* contexto,
+                  const TCancelacion& cancel, int persiste, DString& texto2, DString& texto3, DString& texto4,
+                  int orden) override;
+  // The current flight ($PBRIGC).
+  void Descarga_Tracks(TEventoGPS* evento, VectorI<TVolGPS>& tracks, TPuertoCom& puerto,
+                       const TCancelacion& cancel) override;
+  // Flight number `eleccion` ($PBRTR), or the current one when it is negative.
+  void Descarga_Tracks_Elegido(TEventoGPS* evento, VectorI<TVolGPS>& tracks, TPuertoCom& puerto,
+                               const TCancelacion& cancel, uint8_t flag, int eleccion) override;
+  void Descarga_Balizas(TEventoGPS* evento, TBalizas& balizas, TPuertoCom& puerto,
+                        const TCancelacion& cancel) override;
+  void Descarga_Rutas(TEventoGPS* evento, VectorI<TRuta>& rutas, TPuertoCom& puerto,
+                      const TCancelacion& cancel) override;
+  void Envia_Balizas(TEventoGPS* evento, TBalizas& balizas, TPuertoCom& puerto, const TCancelacion& cancel) override;
+  void Envia_Rutas(TEventoGPS* evento, TRuta& ruta, TPuertoCom& puerto, const TCancelacion& cancel) override;
+  // Instruments take no tracks: an error.
+  void Envia_Tracks(TEventoGPS* evento, VectorI<TVolGPS>& tracks, TPuertoCom& puerto,
+                    const TCancelacion& cancel) override;
+  void Apaga_Dispositivo(TPuertoCom& puerto) override;
+  void Borra_Balizas(TPuertoCom& puerto) override;
+  void Borra_Rutas(TPuertoCom& puerto) override;
+  // No list: the current flight or the number the caller gives.
+  void Lista_Tracks(TPuertoCom&, TVectorTracksDisp&) override {}
+  void Orden_23(TPuertoCom&, void*, TEventoGPS*, const TCancelacion&) override {}
+  void Orden_24(TPuertoCom&, void*, TEventoGPS*, const TCancelacion&) override {}
+  int Texto_Instrucciones(const TPuertoCom* puerto, int orden, DString& texto) const override;
+  // How many points a flight download is expected to bring.
+  virtual int Tamanyo_Track_Esperado() const { return 50000; }
+
+  // Writes a built sentence; with `espera`, reads the instrument's pacing byte, and
+  // after an XOFF waits up to 5 s for the XON.
+  static void Envia_Sentencia_PBR(TPuertoCom& puerto, const DString& texto, bool espera);
 
  protected:
   explicit TProtocoloGalileo(const char* nombre);

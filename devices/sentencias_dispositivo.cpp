@@ -250,20 +250,57 @@ void Genera_PMGNTRK(const TPuntVol& p, DString& out) {
   s.Genera(out);
 }
 
+DString Texto_Instrumento(const char* texto) {
+  DString t(texto);
+  t.StripAccents();
+  return Relleno(Texto_Seguro(t.Text(), -1), 17);
+}
+
+DString Texto_WPR(const TBaliza& b) {
+  switch (Config().Mode_Sending_Names.Value()) {
+    case 1: return Texto_Instrumento(b.nombre.Text());
+    case 2: return Texto_Instrumento(b.comentario.Text());
+    default: return Texto_Instrumento((b.nombre + " " + b.comentario).Text());
+  }
+}
+
 void Genera_WPR(const TBaliza& b, DString& out) {
   TSentenciaNMEA s("WPR", TSentenciaNMEA::kBrauniger);
   s.Escribe_Coordenada(b.posicion, 0);
   s.Anyade_Campo("");
-  DString texto;
-  switch (Config().Mode_Sending_Names.Value()) {
-    case 1: texto = b.nombre; break;
-    case 2: texto = b.comentario; break;
-    default: texto = b.nombre + " " + b.comentario; break;
-  }
-  texto.StripAccents();
-  s.Anyade_Campo(Relleno(Texto_Seguro(texto.Text(), -1), 17));
+  s.Anyade_Campo(Texto_WPR(b));
   DString alt;
   alt.Format("%04d", b.posicion.altitud < 0 ? 0 : MetrosEnteros(b.posicion.altitud));
   s.Anyade_Campo(alt);
+  s.Genera(out);
+}
+
+namespace {
+
+// Route number and line count of every route line, "%02d".
+void Inicia_RTR(TSentenciaNMEA& s, int numero_ruta, int num_balizas, int indice) {
+  DString t;
+  t.Format("%02d", numero_ruta);
+  s.Anyade_Campo(t);
+  t.Format("%02d", num_balizas + 1);
+  s.Anyade_Campo(t);
+  t.Format("%02d", indice);
+  s.Anyade_Campo(t);
+}
+
+}  // namespace
+
+void Genera_RTR_Cabecera(const char* nombre, int numero_ruta, int num_balizas, DString& out) {
+  TSentenciaNMEA s("RTR", TSentenciaNMEA::kBrauniger);
+  Inicia_RTR(s, numero_ruta, num_balizas, 0);
+  s.Anyade_Campo(Texto_Instrumento(nombre));
+  s.Genera(out);
+}
+
+void Genera_RTR_Punto(const TBaliza& b, int numero_ruta, int num_balizas, int indice, DString& out) {
+  TSentenciaNMEA s("RTR", TSentenciaNMEA::kBrauniger);
+  Inicia_RTR(s, numero_ruta, num_balizas, indice);
+  s.Anyade_Campo("");
+  s.Anyade_Campo(Texto_WPR(b));
   s.Genera(out);
 }

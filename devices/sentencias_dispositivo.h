@@ -53,3 +53,13 @@ void Genera_PMGNRTE(const TBalizas& ruta, int numero_ruta, DString& out);
 void Genera_PMGNTRK(const TPuntVol& punto, DString& out);
 // The text sent as the name follows the setting "Mode_Sending_Names".
 void Genera_WPR(const TBaliza& baliza, DString& out);
+// The flight instruments' 17-character text field: accents folded, made safe,
+// padded with spaces and cut.
+DString Texto_Instrumento(const char* texto);
+// The text a flight instrument stores for the waypoint (the setting
+// "Mode_Sending_Names": name, comment or both), as Texto_Instrumento.
+DString Texto_WPR(const TBaliza& baliza);
+// $PBRRTR,rr,nn,00,name: the header of route rr of n waypoints (nn = n + 1).
+void Genera_RTR_Cabecera(const char* nombre, int numero_ruta, int num_balizas, DString& out);
+// $PBRRTR,rr,nn,ii,,text: waypoint ii (from 1) of the route.
+void Genera_RTR_Punto(const TBaliza& baliza, int numero_ruta, int num_balizas, int indice, DString& out);

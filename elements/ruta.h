@@ -58,6 +58,7 @@ class TRuta : public TBalizas {
   TTemps tiempo_declaracion;  // IGC task declaration; unset
   DString id_tarea;           // IGC task number
   int32_t fai = 0;            // 1: FAI triangle
+  uint8_t numero_ruta = 1;    // the number a device stores the route under
 
   // ---- Distances (metres) ----
   // From waypoint `de` to waypoint `a` (clamped); a leg is the straight

@@ -83,6 +83,12 @@ void DispositivoPty::Repite(std::vector<std::string> lineas, int periodo_ms) {
 
 bool DispositivoPty::Escribe(const std::string& bytes) {
   for (size_t hecho = 0; hecho < bytes.size();) {
+    // A host that stops reading leaves the line full: the test's end still stops the device.
+    pollfd p{master_, POLLOUT, 0};
+    if (::poll(&p, 1, 100) <= 0) {
+      if (fin_) return false;
+      continue;
+    }
     const ssize_t n = ::write(master_, bytes.data() + hecho, bytes.size() - hecho);
     if (n <= 0) return false;
     hecho += static_cast<size_t>(n);

@@ -65,7 +65,7 @@ class DispositivoPty {
   // Writes every line of `lineas` (CR LF added) every `periodo_ms`, until the end.
   void Repite(std::vector<std::string> lineas, int periodo_ms);
   bool Fin() const { return fin_.load(); }
-  // Writes all of it; false when the line is gone.
+  // Writes all of it; false when the line is gone or the test has ended.
   bool Escribe(const std::string& bytes);
   // Reads one line (without its line end) within `ms`; false at the time-out.
   bool Lee_Linea(std::string& linea, int ms);
