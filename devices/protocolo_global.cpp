@@ -28,6 +28,8 @@ constexpr TCandidato kCandidatosPosicion[] = {
 constexpr TCandidato kCandidatosTransferencia[] = {
     {"Garmin", false},
     {"MLR", false},
+    {"Magellan", false},
+    {"Brauniger IQ-Compeo", false},
     {"Digifly", false},
 };
 

@@ -25,11 +25,6 @@ constexpr int64_t kMinimoMapa = 3 + 26 + kTiempo;
 constexpr int64_t kMinimoDEM = 3 + (4 * 3 + 8 * 6 + 3 + 3) + kTiempo;
 constexpr int64_t kMinimoOtro = 3 + 4 + 4 * 8 + kTiempo;
 
-TChartIndex::TDibujoContorno& Dibujo_Contorno() {
-  static TChartIndex::TDibujoContorno dibujo;
-  return dibujo;
-}
-
 // Fits an entry's calibration and those of its sub-maps, which the binary
 // record gives as bare points.
 void Ajusta_Entrada(TMapa& mapa) {
@@ -82,10 +77,8 @@ TChartIndex::TChartIndex(TElementoGPS* padre) : TMapa(padre, kTipoIndiceMapas) {
 
 TChartIndex::~TChartIndex() = default;
 
-void TChartIndex::Pon_Dibujo_Contorno(TDibujoContorno dibujo) { Dibujo_Contorno() = std::move(dibujo); }
-
 void TChartIndex::Dibuja(IDCcoord* vista, DString&, int argumento, bool, TParamsLeeRaster*) {
-  if (Dibujo_Contorno()) Dibujo_Contorno()(*this, vista, argumento);
+  Dibuja_Borde(vista, argumento);
 }
 
 void TChartIndex::Asegura_Ajuste() {
@@ -113,13 +106,6 @@ bool TChartIndex::Construye_Menu(TVectorComandas& lista, int) {
 // ---- The index ----
 
 std::atomic<bool> TIndiceMapas::ocupado_{false};
-
-TIndiceMapas::TPlugIns& TIndiceMapas::Plug_Ins() {
-  static TPlugIns plugins;
-  return plugins;
-}
-
-void TIndiceMapas::Pon_PlugIns(TPlugIns plugins) { Plug_Ins() = std::move(plugins); }
 
 TIndiceMapas::TIndiceMapas(const char* fichero) : fichero_(fichero != nullptr ? fichero : "") {
   if (fichero_.IsEmpty()) {

@@ -21,7 +21,6 @@
 // thread. The lists have no lock; only one scan runs at a time in the process.
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -44,11 +43,6 @@ class TChartIndex : public TMapa {
  public:
   explicit TChartIndex(TElementoGPS* padre = nullptr);
   ~TChartIndex() override;
-
-  // How an entry's outline is drawn (the map's border drawing, which the map
-  // drawing installs); without one an entry draws nothing.
-  using TDibujoContorno = std::function<void(TMapa& mapa, IDCcoord* vista, int flags)>;
-  static void Pon_Dibujo_Contorno(TDibujoContorno dibujo);
 
   using TMapa::Dibuja;
   // The outline only, with the given flags.
@@ -90,14 +84,6 @@ class TIndiceMapas {
   virtual ~TIndiceMapas();
   TIndiceMapas(const TIndiceMapas&) = delete;
   TIndiceMapas& operator=(const TIndiceMapas&) = delete;
-
-  // Whether a file is read as a map calibration or as an elevation model by a
-  // plug-in (the plug-in host installs these; without it, no plug-in reads any).
-  struct TPlugIns {
-    std::function<bool(const char* fichero)> admite_calibracion;
-    std::function<bool(const char* fichero)> admite_dem;
-  };
-  static void Pon_PlugIns(TPlugIns plugins);
 
   // ---- The lists ----
   int Num_Mapas() const { return mapas_.Count(); }
@@ -187,7 +173,6 @@ class TIndiceMapas {
     bool imagenes_listas = false;
     TMonitorProc* monitor = nullptr;
   };
-  static TPlugIns& Plug_Ins();
   void Busca_Carpeta(const DString& carpeta, bool& cambiado, TRecorrido& r);
   void Vacia();
   int Busca_Entrada(const char* ruta) const;

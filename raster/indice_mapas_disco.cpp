@@ -9,6 +9,7 @@
 #include "graphics/dib_format.h"
 #include "platform/files.h"
 #include "raster/indice_mapas.h"
+#include "raster/servicios_mapa.h"
 #include "services/config.h"
 #include "services/idioma.h"
 #include "services/monitor.h"
@@ -69,14 +70,12 @@ bool Toca_Buscar(bool leido) {
 bool TIndiceMapas::Es_Fichero_Mapa(const char* nombre) const {
   for (const char* e : {"IMP", "MAP", "TIF", "ECW", "MPV", "MPR", "KAP", "DBX", "RMAP", "MPVF", "ZMAP", "VMAP"})
     if (HasExtension(nombre, e)) return true;
-  const TPlugIns& p = Plug_Ins();
-  return p.admite_calibracion && p.admite_calibracion(nombre);
+  return Servicios_Mapa().admite_calibracion(nombre);
 }
 
 bool TIndiceMapas::Es_Fichero_DEM(const char* nombre) const {
   if (HasExtension(nombre, "QDEM")) return true;
-  const TPlugIns& p = Plug_Ins();
-  return p.admite_dem && p.admite_dem(nombre);
+  return Servicios_Mapa().admite_dem(nombre);
 }
 
 void TIndiceMapas::Busca_Mapas_Disco(TMonitorProc* monitor, bool forzado) {
