@@ -140,6 +140,18 @@ class TMapa : public TChartBase {
   bool Escribe_IMP_Binario(TFicheroQJX& f, int version = 8);
   bool Lee_IMP_Binario(TFicheroQJX& f, DString& error);
   bool Guarda_Vectorial(const char* fichero, DString& error, TMonitorProc* monitor);
+  // Opens the vector map part (the map's vector map file with its layer
+  // definition file) and calibrates the map from it. flags 2: a reload. With
+  // a monitor the open runs at once, otherwise as a slow task.
+  bool Abre_Vectorial(int flags, DString& error, bool segundo_plano, TMonitorProc* monitor);
+  // A vector map file opened as a map of its own: its outline and extent.
+  bool Abre_Vectorial_Como_Mapa(const char* fichero, DString& error, TMonitorProc* monitor);
+  // What runs a long open without a monitor: a slow task under a progress
+  // dialog (caption, text, in the background or not); false with the task's
+  // error text. None installed: the task runs at once on the caller's thread.
+  using TTareaLenta = std::function<bool(const DString& titulo, const DString& texto, bool segundo_plano,
+                                         const std::function<bool(DString& error)>& tarea, DString& error)>;
+  static void Pon_Tarea_Lenta(TTareaLenta tarea);
   // A path named inside the map file `referencia`, resolved against its folder:
   // false with the error text when it leads outside that folder tree.
   static bool Resuelve_Ruta_Interna(const char* referencia, const DString& ruta, DString& out, DString& error);
@@ -199,6 +211,8 @@ class TMapa : public TChartBase {
   bool Calibra_Ozi(DString& error);
   bool Val_Campo_Global(int campo, TValCampo& valor, bool bruto, bool con_unidad);
   int Estado_Carga() const;
+  bool Abre_Fichero_Vectorial(TMapaAdjunto& objeto, DString& error, TMonitorProc* monitor);
+  static TTareaLenta& Tarea_Lenta();
 
   static TCargador& Cargador();
 };

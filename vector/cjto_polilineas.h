@@ -27,6 +27,8 @@ class TCjtoPolilineasCoords : public TElementoGPS {
   int polilinea_sel = -1;
   int vertice_sel = -1;
   bool dos_pasadas = false;
+  // Named points per metre of the map's extent (0: none); the map derives it.
+  double densidad_etiquetas = 0.0;
 
   int Num_Polilineas() const { return polilineas_.Count(); }
   TPolilineaVectorial* Polilinea(int i) const { return polilineas_.At(i); }
@@ -34,6 +36,8 @@ class TCjtoPolilineasCoords : public TElementoGPS {
   TCapasPolilineas& Niveles() { return niveles_; }
   TProyeccion& Proyeccion() { return proyeccion_; }
   const TRectProy& Caja() const { return caja_; }
+  // Grows the box by a polyline's box (one added outside Anyade_Polilinea).
+  void Extiende_Caja(const TCajaGrados& caja) { caja_.Extiende_Caja(caja); }
   // Takes the table (null: none).
   void Pon_Tabla(std::unique_ptr<TTablaAtributos> tabla);
   TTablaAtributos* Tabla() const { return tabla_.get(); }
