@@ -239,7 +239,9 @@ bool TMapa::Guarda_Vectorial(const char* fichero, DString& error, TMonitorProc* 
     return false;
   }
   const bool mismo = nombre_.EqualsNoCase(fichero);
-  if (mismo && !adjunto->Esta_Modificado()) return imp ? Guarda_IMP(fichero, error) : true;
+  // An unchanged vector map's file already holds it: only a new definition
+  // is written.
+  if ((mismo || imp) && !adjunto->Esta_Modificado()) return imp ? Guarda_IMP(fichero, error) : true;
   DString destino = fichero_vectorial;
   ResolveRelativePath(destino, nombre_.IsEmpty() ? fichero : nombre_.Text());
   // Under a new definition name the vector map keeps its own file, written

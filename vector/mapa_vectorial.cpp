@@ -176,6 +176,8 @@ void TMapaVectorial::Marca_Modificado() {
   TZonaMapa::Marca_Modificado();
 }
 
+bool TMapaVectorial::Esta_Modificado() { return !En_Edicion() && TZonaMapa::Esta_Modificado(); }
+
 bool TMapaVectorial::Anyade_Soltado(TElementoGPS* item) {
   if (!TZonaMapa::Anyade_Soltado(item)) return false;
   if (cargador_ == nullptr) {

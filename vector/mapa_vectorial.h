@@ -49,6 +49,8 @@ class TMapaVectorial : public TZonaMapa {
   // Only while editing a plug-in's file: the polyline leaves it and the set.
   bool Borra_Elemento(TElementoGPS* item, int flag) override;
   void Marca_Modificado() override;
+  // While a plug-in edits the file, the file holds every change: false.
+  bool Esta_Modificado() override;
   bool Anyade_Soltado(TElementoGPS* item) override;
 
   // ---- Vector-map operations ----

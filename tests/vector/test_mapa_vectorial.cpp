@@ -12,6 +12,7 @@
 
 #include "core/filenames.h"
 #include "core/report.h"
+#include "geodesy/datum.h"
 #include "raster/mapa.h"
 #include "services/config.h"
 #include "services/idioma.h"
@@ -210,7 +211,7 @@ TEST_F(PlugInVectorial, EditsAreWrittenBackToThePlugInFile) {
     nueva->Calcula_Caja();
     ASSERT_TRUE(m->Anyade_Soltado(nueva));
     EXPECT_EQ(nueva->numero, 42);  // the plug-in's element id
-    EXPECT_FALSE(m->Esta_Modificado() && m->Tiene_Flag(kFlagModificado));
+    EXPECT_FALSE(m->Esta_Modificado());
     m->Marca_Modificado();
     EXPECT_TRUE(padre.Esta_Modificado());
     EXPECT_FALSE(m->Tiene_Flag(kFlagModificado));
@@ -306,6 +307,50 @@ TEST_F(PlugInVectorial, WholeSetWriteAndCancel) {
   EXPECT_FALSE(cargador.Anyade_Polilinea(*cjto.Polilinea(0), error));
   EXPECT_STREQ(error.Text(), "PlugInVectors is not oppened!");
   EXPECT_FALSE(cargador.Anyade_Capa(*cjto.Capas().Capa(0), error));
+}
+
+// A map whose vector map is a plug-in's file: the layer definition file
+// beside the map, the map's datum, and a new definition name while the
+// plug-in edits the file (the plug-in's file stays as it is).
+TEST_F(PlugInVectorial, MapWithAPlugInVectorMap) {
+  Instala_Mapas_Vectoriales();
+  const std::string tvec = Guion("a.tvec",
+                                 "linea=num:0,nombre:Road\npunto=i:0,x:166979.2,y:5236173.8\n"
+                                 "punto=i:0,x:170318.8,y:5240704.3,fin:1\n");
+  const std::string original = vectest::ReadBytes(tvec);
+  TCapasPolilineas qlay;
+  qlay.Busca_o_Crea_Capa("From qlay", true, 0.0, nullptr, nullptr, 1.0f, 5);
+  DString error;
+  ASSERT_TRUE(qlay.Guarda_Como((datos_ + "/m.qlay").c_str(), error, nullptr)) << error.Text();
+
+  TMapa m;
+  m.Pon_Nombre((datos_ + "/m.imp").c_str());
+  m.fichero_vectorial = "a.tvec";
+  m.proyeccion.Crea_Por_Tipo(2);
+  m.datum = 1;
+  TMonitorProc monitor;
+  EXPECT_FALSE(m.Abre_Vectorial(0, error, false, &monitor));
+  DString nombre;
+  ListaDatums().Nombre(nombre, 1);
+  EXPECT_EQ(std::string(error.Text()), std::string(LanguageText("Mapas", 200).Text()) + ": " + nombre.Text());
+  m.datum = -1;
+  ASSERT_TRUE(m.Abre_Vectorial(0, error, false, &monitor)) << error.Text();
+  auto* v = dynamic_cast<TMapaVectorial*>(m.adjunto.get());
+  ASSERT_NE(v, nullptr);
+  EXPECT_TRUE(v->En_Edicion());
+  EXPECT_EQ(v->Nombre(), "a.tvec");
+  ASSERT_EQ(v->Polilineas().Capas().Num_Capas(), 1);
+  EXPECT_EQ(v->Polilineas().Capas().Capa(0)->Nombre(), "From qlay");
+  ASSERT_EQ(v->Polilineas().Num_Polilineas(), 1);
+  EXPECT_EQ(v->Polilineas().Polilinea(0)->capa_id, 5);
+  EXPECT_NEAR(v->Polilineas().Polilinea(0)->Punto(0).lat, 42.5, 1e-5);
+
+  const std::string imp = datos_ + "/n.imp";
+  ASSERT_TRUE(m.Guarda_Como(imp.c_str(), error, nullptr)) << error.Text();
+  const std::string definicion = vectest::ReadBytes(imp);
+  EXPECT_NE(definicion.find("VectorMap=a.tvec"), std::string::npos);
+  EXPECT_NE(definicion.find("From qlay"), std::string::npos);
+  EXPECT_EQ(vectest::ReadBytes(tvec), original);
 }
 
 TEST_F(PlugInVectorial, OpeningTwiceIsRefused) {
