@@ -103,6 +103,17 @@ for v in 1 2 4 5 6 7 8 9 10; do
   { printf "\\$(printf '%03o' $given)"; cat "$seeds/mpvf/t$v.tile"; } > "$seeds/fast_tile/t$v"
 done
 
+# Attribute tables: two bytes of property-text length, the text, the table.
+mkdir -p "$seeds/dbf_table"
+for f in $testdata/shapelib/mexico/cities.dbf $testdata/shapelib/3dpoints.dbf $testdata/dbfread/*.dbf; do
+  if [ -f "$f" ]; then { printf '\000\000'; cat "$f"; } > "$seeds/dbf_table/${f##*/}"; fi
+done
+prt=$'Roads\n*.name=NAME\n*.oneway=CAPITAL{Y=1,N=-1}\nSTATE_NAME.color.Sinaloa=FF0000\nCAPITAL.item.Y=Yes\nCAPITAL.item.N=No\nPOPULATION.visibleCond=CAPITAL==y\nNAME.SaveDateChanged=1\nPOPULATION.SaveAreaChanged=1\n'
+if [ -f $testdata/shapelib/mexico/cities.dbf ]; then
+  { printf "\\$(printf '%03o' ${#prt})\\000"; printf '%s' "$prt"; cat $testdata/shapelib/mexico/cities.dbf; } \
+    > "$seeds/dbf_table/cities_prt"
+fi
+
 images=tests/data/graphics/images
 seed bmp_file $images/bmp_*.bmp $images/symbol_magenta.bmp
 seed gif_file $images/gif_*.gif

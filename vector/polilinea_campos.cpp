@@ -256,6 +256,6 @@ bool TPolilineaVectorial::Retorna_Opciones_Campo(int campo, VectorP<TValCampo>& 
         opciones.Insert(new TValCampo(static_cast<double>(i - 1), lista[i].texto.Text()));
       return true;
     }
-    default: return false;
+    default: return datos_ && datos_->Retorna_Opciones_Campo(campo, opciones);
   }
 }

@@ -1,0 +1,228 @@
+#include "vector/parser_dbf.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "services/idioma.h"
+
+namespace {
+
+constexpr int kCabecera = 32;
+constexpr int kDescriptor = 32;
+constexpr char kTerminador = 0x0D;
+constexpr char kFinFichero = 0x1A;
+// Bytes of records read at once into the window.
+constexpr int kVentana = 1 << 16;
+
+// Version bytes of the xBase tables laid out like dBASE III (32-byte header,
+// 32-byte column descriptors ended by 0x0D): dBASE III with or without memo,
+// dBASE IV with memo, FoxPro with memo, Visual FoxPro.
+bool Version_Legible(uint8_t v) {
+  switch (v) {
+    case 0x03: case 0x83: case 0x8B: case 0xF5: case 0x30: case 0x31: case 0x32: return true;
+    default: return false;
+  }
+}
+
+int Le16(const unsigned char* p) { return p[0] | (p[1] << 8); }
+uint32_t Le32(const unsigned char* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+}  // namespace
+
+TParserDBF::~TParserDBF() { CloseDbf(); }
+
+void TParserDBF::CloseDbf() {
+  if (file_.Esta_Abierto()) file_.Close();
+  Olvida_Ventana();
+}
+
+const TCampoDBF* TParserDBF::Campo(int columna) const {
+  if (columna < 0 || columna >= Num_Campos()) return nullptr;
+  return &campos_[static_cast<size_t>(columna)];
+}
+
+int TParserDBF::Busca_Campo(const char* nombre) const {
+  for (int i = 0; i < Num_Campos(); ++i)
+    if (campos_[static_cast<size_t>(i)].nombre.Compare(nombre) == 0) return i;
+  return -1;
+}
+
+bool TParserDBF::ReadDbfHeader(const char* fichero, DString& error) {
+  CloseDbf();
+  campos_.clear();
+  num_registros_ = 0;
+  fichero_ = fichero;
+  constexpr int kModo = TFicheroQJX::kBinary | TFicheroQJX::kHandle;
+  escribible_ = file_.Abre(fichero, TFicheroQJX::kRead | TFicheroQJX::kUpdate | kModo);
+  if (!escribible_ && !file_.Abre(fichero, TFicheroQJX::kRead | kModo)) {
+    error = FormatLanguageText(LanguageText("ZarerADE", 50).Text(), fichero);
+    return false;
+  }
+  const int64_t tamano = file_.Size();
+  unsigned char cab[kCabecera];
+  if (tamano < kCabecera + 1 || !file_.ReadAt(0, cab, kCabecera)) {
+    error.Format("%s: too short for a DBF table", fichero);
+    CloseDbf();
+    return false;
+  }
+  if (!Version_Legible(cab[0])) {
+    error.Format("%s: not a dBASE table (version byte 0x%02X)", fichero, cab[0]);
+    CloseDbf();
+    return false;
+  }
+  if (cab[0] != 0x03) escribible_ = false;
+  pos_num_registros_ = 4;
+  const uint32_t cuenta = Le32(cab + 4);
+  const int long_cabecera = Le16(cab + 8);
+  long_registro_ = Le16(cab + 10);
+
+  // Columns up to the terminator; the file's end before it is a broken header.
+  int64_t pos = kCabecera;
+  int32_t suma = 0;
+  for (;;) {
+    unsigned char d[kDescriptor];
+    const bool hay_byte = tamano - pos >= 1 && file_.ReadAt(pos, d, 1);
+    if (hay_byte && d[0] == kTerminador) break;
+    // A header length that leaves no room for another column ends the list
+    // too, whatever byte stands there.
+    if (long_cabecera > kCabecera && pos + kDescriptor > long_cabecera) break;
+    if (!hay_byte || tamano - pos < kDescriptor || !file_.ReadAt(pos, d, kDescriptor)) {
+      error.Format("%s: the column list of the DBF table has no end", fichero);
+      CloseDbf();
+      return false;
+    }
+    TCampoDBF c;
+    c.tipo = static_cast<char>(d[11]);
+    c.nombre.Assign(reinterpret_cast<const char*>(d), static_cast<int>(strnlen(reinterpret_cast<const char*>(d), 11)));
+    c.longitud = d[16];
+    c.offset = suma;
+    suma += c.longitud;
+    campos_.push_back(c);
+    pos += kDescriptor;
+    if (suma + 1 > long_registro_) {
+      error = "Error reading DBF fields";
+      CloseDbf();
+      return false;
+    }
+  }
+  // Some writers leave bytes between the terminator and the records; the
+  // header length says where the records start whenever it can be right.
+  const int64_t calculado = pos + 1;
+  offset_datos_ = long_cabecera >= calculado ? long_cabecera : calculado;
+  if (long_registro_ < 1 || cuenta > static_cast<uint32_t>(INT32_MAX) ||
+      offset_datos_ + static_cast<int64_t>(cuenta) * long_registro_ > tamano) {
+    error.Format("%s: the DBF table is shorter than its %u records", fichero, cuenta);
+    CloseDbf();
+    return false;
+  }
+  num_registros_ = static_cast<int32_t>(cuenta);
+  return true;
+}
+
+const char* TParserDBF::Registro(int registro) {
+  if (registro < 0 || registro >= num_registros_ || !file_.Esta_Abierto()) return nullptr;
+  if (registro < ventana_primero_ || registro >= ventana_primero_ + ventana_cuenta_) {
+    const int cuantos = std::min(std::max(1, kVentana / long_registro_), num_registros_ - registro);
+    ventana_.resize(static_cast<size_t>(cuantos) * static_cast<size_t>(long_registro_));
+    if (!file_.ReadAt(Posicion_Registro(registro), ventana_.data(), static_cast<int64_t>(ventana_.size()))) {
+      Olvida_Ventana();
+      error_.Format("%s: the DBF table could not be read", fichero_.Text());
+      file_.ClearError();
+      return nullptr;
+    }
+    ventana_primero_ = registro;
+    ventana_cuenta_ = cuantos;
+  }
+  return ventana_.data() + static_cast<size_t>(registro - ventana_primero_) * static_cast<size_t>(long_registro_);
+}
+
+bool TParserDBF::Registro_Marcado_Borrado(int registro) {
+  const char* r = Registro(registro);
+  return r != nullptr && r[0] == '*';
+}
+
+bool TParserDBF::ReadDbfField(int registro, int columna, DString& texto) {
+  texto.Clear();
+  const TCampoDBF* c = Campo(columna);
+  const char* r = c != nullptr ? Registro(registro) : nullptr;
+  if (r == nullptr) return false;
+  const char* p = r + 1 + c->offset;
+  const char* fin = p + strnlen(p, c->longitud);
+  while (p < fin && *p == ' ') ++p;
+  while (fin > p && fin[-1] == ' ') --fin;
+  texto.Assign(p, static_cast<int>(fin - p));
+  return true;
+}
+
+bool TParserDBF::Puede_Escribir() {
+  if (file_.Esta_Abierto() && escribible_) return true;
+  error_.Format("%s: the DBF table cannot be written", fichero_.Text());
+  return false;
+}
+
+bool TParserDBF::Escribe(int64_t pos, const void* datos, int64_t n) {
+  if (file_.SetPos(pos) && file_.WriteBlock(datos, n) && file_.Flush()) return true;
+  error_.Format("%s: %s", fichero_.Text(), file_.HasError() ? file_.ErrorText().Text() : "write failed");
+  file_.ClearError();
+  Olvida_Ventana();
+  return false;
+}
+
+bool TParserDBF::WriteDbfField(int registro, int columna, const char* texto) {
+  const TCampoDBF* c = Campo(columna);
+  if (c == nullptr || registro < 0 || !Puede_Escribir()) return false;
+  if (registro >= num_registros_ && !SetDbfRecordCount(registro + 1)) return false;
+  std::string valor(c->longitud, ' ');
+  const size_t n = texto != nullptr ? strnlen(texto, c->longitud) : 0;
+  valor.replace(0, n, texto, n);
+  if (!Escribe(Posicion_Registro(registro) + 1 + c->offset, valor.data(), c->longitud)) return false;
+  if (registro >= ventana_primero_ && registro < ventana_primero_ + ventana_cuenta_) {
+    char* r = ventana_.data() + static_cast<size_t>(registro - ventana_primero_) * static_cast<size_t>(long_registro_);
+    std::memcpy(r + 1 + c->offset, valor.data(), c->longitud);
+  }
+  return true;
+}
+
+bool TParserDBF::SetDbfRecordCount(int cuenta) {
+  if (cuenta < 0 || !Puede_Escribir()) return false;
+  Olvida_Ventana();
+  const int antes = num_registros_;
+  unsigned char n[4] = {static_cast<unsigned char>(cuenta), static_cast<unsigned char>(cuenta >> 8),
+                        static_cast<unsigned char>(cuenta >> 16), static_cast<unsigned char>(cuenta >> 24)};
+  // The blank records first, so that the count never names records that are not there.
+  if (cuenta > antes) {
+    const std::vector<char> blancos(static_cast<size_t>(cuenta - antes) * static_cast<size_t>(long_registro_), ' ');
+    if (!Escribe(Posicion_Registro(antes), blancos.data(), static_cast<int64_t>(blancos.size()))) return false;
+  }
+  if (!Escribe(Posicion_Registro(cuenta), &kFinFichero, 1) || !Escribe(pos_num_registros_, n, 4)) return false;
+  num_registros_ = cuenta;
+  return true;
+}
+
+int TParserDBF::AppendDbfRecord() {
+  const int r = num_registros_;
+  return SetDbfRecordCount(r + 1) ? r : -1;
+}
+
+bool TParserDBF::DeleteDbfRecord(int registro) {
+  if (registro < 0 || registro >= num_registros_ || !Puede_Escribir()) return false;
+  Olvida_Ventana();
+  // The later records move up in blocks; each block is read before it is
+  // written one record lower, so nothing is overwritten before it is read.
+  const int por_bloque = std::max(1, kVentana / long_registro_);
+  std::vector<char> bloque;
+  for (int k = registro + 1; k < num_registros_; k += por_bloque) {
+    const int cuantos = std::min(por_bloque, num_registros_ - k);
+    bloque.resize(static_cast<size_t>(cuantos) * static_cast<size_t>(long_registro_));
+    const auto n = static_cast<int64_t>(bloque.size());
+    if (!file_.ReadAt(Posicion_Registro(k), bloque.data(), n)) {
+      error_.Format("%s: the DBF table could not be read", fichero_.Text());
+      file_.ClearError();
+      return false;
+    }
+    if (!Escribe(Posicion_Registro(k - 1), bloque.data(), n)) return false;
+  }
+  return SetDbfRecordCount(num_registros_ - 1);
+}

@@ -1,0 +1,97 @@
+#pragma once
+// TParserDBF: a dBASE table (.dbf) read and written in place. The header is
+// read once; every value is then read or written at its own position in the
+// file, so a table of any size is handled without loading its records.
+//
+// Tables of version 3 (dBASE III) are read and written. Other xBase tables
+// with the same layout (dBASE with memo, FoxPro, Visual FoxPro) are read only:
+// their memo and binary columns are not this class's to rewrite.
+#include <cstdint>
+#include <vector>
+
+#include "core/dstring.h"
+#include "services/fichero.h"
+
+// One column of the table.
+struct TCampoDBF {
+  DString nombre;      // as stored: trailing spaces kept, zero-byte padding dropped
+  char tipo = 'C';     // the type letter as read ('C', 'N', 'F', 'L', 'D', ...)
+  uint8_t longitud = 0;
+  int32_t offset = 0;  // from the first byte after the record's flag byte
+
+  // 'N' and 'F' hold numbers.
+  bool Es_Numerico() const { return tipo == 'N' || tipo == 'F'; }
+};
+
+class TParserDBF {
+ public:
+  TParserDBF() = default;
+  virtual ~TParserDBF();
+  TParserDBF(const TParserDBF&) = delete;
+  TParserDBF& operator=(const TParserDBF&) = delete;
+
+  // Opens an existing table (read and write, else read only) and reads its
+  // header and columns. False with the reason in error.
+  bool ReadDbfHeader(const char* fichero, DString& error);
+  void CloseDbf();
+
+  const DString& Fichero() const { return fichero_; }
+  int DbfRecordCount() const { return num_registros_; }
+  int Num_Campos() const { return static_cast<int>(campos_.size()); }
+  // Null for an index outside the column list.
+  const TCampoDBF* Campo(int columna) const;
+  // The index of the column of that name (exact), -1 when none.
+  int Busca_Campo(const char* nombre) const;
+  int Longitud_Registro() const { return long_registro_; }
+  int64_t Offset_Datos() const { return offset_datos_; }
+  // Whether values can be written (a writable dBASE III table).
+  bool Se_Puede_Escribir() const { return escribible_; }
+  // Whether another program flagged the record deleted ('*'); such records
+  // are read like any other.
+  bool Registro_Marcado_Borrado(int registro);
+
+  // The value of one column of one record, without leading and trailing
+  // spaces (nor anything after a zero byte). False, text empty, for a record
+  // or column out of range or a failed read.
+  bool ReadDbfField(int registro, int columna, DString& texto);
+  // Writes one value left-aligned, padded with spaces, cut to the column
+  // width; a record at or past the end first extends the table to it.
+  bool WriteDbfField(int registro, int columna, const char* texto);
+  // Adds one blank record; its index, or -1 when the table cannot be written.
+  int AppendDbfRecord();
+  // Removes a record, moving the later ones up.
+  bool DeleteDbfRecord(int registro);
+  // Rewrites the record count and the end-of-file byte; blank records fill a
+  // growth. The file is never shortened.
+  bool SetDbfRecordCount(int cuenta);
+
+  // The reason of the last failed write or read.
+  const DString& Error() const { return error_; }
+
+ private:
+  // The record's bytes (flag byte first) from the read window; null when
+  // out of range or unreadable.
+  const char* Registro(int registro);
+  void Olvida_Ventana() { ventana_primero_ = ventana_cuenta_ = 0; }
+  bool Escribe(int64_t pos, const void* datos, int64_t n);
+  bool Puede_Escribir();
+  int64_t Posicion_Registro(int registro) const {
+    return offset_datos_ + static_cast<int64_t>(registro) * long_registro_;
+  }
+
+  std::vector<TCampoDBF> campos_;
+  DString fichero_;
+  TFicheroQJX file_;
+  int64_t offset_datos_ = 0;
+  int32_t long_registro_ = 0;
+  int32_t num_registros_ = 0;
+  int64_t pos_num_registros_ = 4;
+  bool escribible_ = false;
+  DString error_;
+
+  // Consecutive records read at once, so that reading a table in order
+  // costs one file read per window rather than per value.
+  std::vector<char> ventana_;
+  int ventana_primero_ = 0;
+  int ventana_cuenta_ = 0;
+};

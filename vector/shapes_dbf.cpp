@@ -1,0 +1,97 @@
+#include "vector/shapes_dbf.h"
+
+#include "core/filenames.h"
+#include "elements/campos.h"
+
+namespace {
+
+// The property file of a table: its own (.prt beside it), else "default.prt"
+// in its folder; the extension's case as the folder has it.
+bool Lee_Propiedades(const char* tabla, TPropiedadesCapaDBF& propiedades) {
+  const DString carpeta = DirectoryOf(tabla);
+  DString propio = FileTitleOf(tabla);
+  propio.Append(".PRT");
+  for (const char* nombre : {propio.Text(), "default.PRT"}) {
+    const DString hallado = FindInFolderNoCase(carpeta.Text(), nombre);
+    if (!hallado.IsEmpty() && propiedades.Lee(hallado.Text())) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+TShapesDBFParser::TShapesDBFParser(TElementoGPS* padre) : TElementoGPS(kTipoShapesDBF, padre) {}
+
+TShapesDBFParser::~TShapesDBFParser() {
+  if (tabla_) tabla_->CloseDbf();
+}
+
+bool TShapesDBFParser::Lee(const char* fichero, DString& error, TMonitorProc* /*monitor*/) {
+  campos_.clear();
+  propiedades_.reset();
+  tabla_ = std::make_unique<TParserDBF>();
+  if (!tabla_->ReadDbfHeader(fichero, error)) {
+    tabla_.reset();
+    return false;
+  }
+  Pon_Nombre(fichero);
+  propiedades_ = std::make_unique<TPropiedadesCapaDBF>();
+  if (!Lee_Propiedades(fichero, *propiedades_)) propiedades_.reset();
+  for (int c = 0; c < tabla_->Num_Campos(); ++c) {
+    const TCampoDBF& campo = *tabla_->Campo(c);
+    int tipo = campo.Es_Numerico() ? kCampoNumero121 : kCampoTexto;
+    if (propiedades_) {
+      const TDatoAuxCampoDBF* d = propiedades_->Dato_Columna(campo.nombre);
+      if (d != nullptr && !d->items.empty()) tipo = kCampoNumero120;
+    }
+    DString nombre("ShapesDBF::");
+    nombre.Append(campo.nombre);
+    const int id = Registra_Campo(nombre.Text(), campo.nombre.Text(), tipo);
+    campos_.push_back(id);
+    if (propiedades_) propiedades_->Asigna_Id(campo.nombre, id);
+  }
+  return true;
+}
+
+int TShapesDBFParser::Num_Registros() const { return tabla_ ? tabla_->DbfRecordCount() : -1; }
+
+int TShapesDBFParser::Columna(int id_campo) const {
+  for (size_t c = 0; c < campos_.size(); ++c)
+    if (campos_[c] == id_campo) return static_cast<int>(c);
+  return -1;
+}
+
+bool TShapesDBFParser::Lee_Valor(int registro, int id_campo, DString& texto) const {
+  texto.Clear();
+  const int c = id_campo < 0 ? -1 : Columna(id_campo);
+  return c >= 0 && tabla_ && tabla_->ReadDbfField(registro, c, texto);
+}
+
+bool TShapesDBFParser::Asigna_Registro(int registro, TDatosShapeDBF& datos) {
+  if (!tabla_) return false;
+  datos.Pon_Binder(this, registro);
+  return true;
+}
+
+int TShapesDBFParser::Asigna_o_Anyade_Registro(TDatosShapeDBF& datos, int registro) {
+  if (!tabla_ || registro < 0) return -1;
+  if (registro >= tabla_->DbfRecordCount() && !tabla_->SetDbfRecordCount(registro + 1)) return -1;
+  datos.Pon_Binder(this, registro);
+  return registro;
+}
+
+bool TShapesDBFParser::Borra_Registro(int registro) { return tabla_ && tabla_->DeleteDbfRecord(registro); }
+
+bool TShapesDBFParser::Tiene_Atributos_Estilo() const {
+  const TPropiedadesCapaDBF* p = propiedades_.get();
+  return p != nullptr && (p->id_color >= 0 || p->id_color2 >= 0 || p->id_icono >= 0 || p->sentido.id_campo >= 0 ||
+                          p->nombre.id_campo >= 0 || p->capa.id_campo >= 0);
+}
+
+std::unique_ptr<TDatosShapeDBF> TShapesDBFParser::Anyade_Fila(int indice) {
+  auto datos = std::make_unique<TDatosShapeDBF>();
+  if (Asigna_o_Anyade_Registro(*datos, indice) < 0) return nullptr;
+  return datos;
+}
+
+bool TShapesDBFParser::Borra_Fila(int indice) { return Borra_Registro(indice); }

@@ -1,0 +1,57 @@
+#pragma once
+// TShapesDBFParser: the attribute table of a shapefile (or a waypoint
+// database) bound to the element model. Every column becomes the data field
+// "ShapesDBF::" + its name; each feature keeps a TDatosShapeDBF that reads and
+// writes its own record. The layer property file beside the table (.prt, or
+// "default.prt" in the same folder) says which columns are shown, editable and
+// enumerated and which drive colours, symbols, names, layers and one-way flags.
+#include <memory>
+#include <vector>
+
+#include "elements/elemento_gps.h"
+#include "vector/datos_shape.h"
+#include "vector/parser_dbf.h"
+#include "vector/propiedades_dbf.h"
+
+class TShapesDBFParser : public TElementoGPS, public TTablaAtributos {
+ public:
+  explicit TShapesDBFParser(TElementoGPS* padre = nullptr);
+  ~TShapesDBFParser() override;
+
+  // Opens the table and its property file and registers the data fields.
+  // False with the table's error text when the table cannot be read.
+  bool Lee(const char* fichero, DString& error, TMonitorProc* monitor = nullptr) override;
+
+  // Binds the feature's record to record `registro` of this table; false
+  // when no table is open.
+  bool Asigna_Registro(int registro, TDatosShapeDBF& datos);
+  // The same, the table first extended when the record lies past its end.
+  // The index, or -1 without table or for a negative index.
+  int Asigna_o_Anyade_Registro(TDatosShapeDBF& datos, int registro);
+  // Deletes the record; the later ones move up.
+  bool Borra_Registro(int registro);
+  // The record count, -1 without table.
+  int Num_Registros() const;
+  // Whether the property file binds a colour, second colour, symbol, one-way,
+  // name or layer column.
+  bool Tiene_Atributos_Estilo() const;
+
+  // The attribute table of a polyline set: polyline i keeps record i.
+  std::unique_ptr<TDatosShapeDBF> Anyade_Fila(int indice) override;
+  bool Borra_Fila(int indice) override;
+
+  // ---- What the records reach ----
+  TParserDBF* Tabla() const { return tabla_.get(); }
+  const TPropiedadesCapaDBF* Propiedades() const { return propiedades_.get(); }
+  // The field ids of the columns, in column order.
+  const std::vector<int>& Campos() const { return campos_; }
+  // The column of a field id, -1 when the id is none of this table's.
+  int Columna(int id_campo) const;
+  // A record's value of the column bound to that field id; false when unbound.
+  bool Lee_Valor(int registro, int id_campo, DString& texto) const;
+
+ private:
+  std::unique_ptr<TPropiedadesCapaDBF> propiedades_;
+  std::vector<int> campos_;
+  std::unique_ptr<TParserDBF> tabla_;
+};
