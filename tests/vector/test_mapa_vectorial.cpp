@@ -19,9 +19,11 @@
 #include "services/monitor.h"
 #include "tests/common/test_env.h"
 #include "tests/geodesy/proyecciones_util.h"
+#include "tests/vector/dbf_util.h"
 #include "tests/vector/plugin_util.h"
 #include "tests/vector/vector_util.h"
 #include "vector/cargador_vectorial.h"
+#include "vector/datos_shape.h"
 #include "vector/mapa_vectorial.h"
 
 namespace {
@@ -351,6 +353,34 @@ TEST_F(PlugInVectorial, MapWithAPlugInVectorMap) {
   EXPECT_NE(definicion.find("VectorMap=a.tvec"), std::string::npos);
   EXPECT_NE(definicion.find("From qlay"), std::string::npos);
   EXPECT_EQ(vectest::ReadBytes(tvec), original);
+}
+
+// The attribute table beside the file: polyline i keeps record i and takes
+// its name from the column the property file binds.
+TEST_F(PlugInVectorial, AttributeTableBindsRowIToPolylineI) {
+  const std::string f = Guion("roads.tvec",
+                              "linea=num:0\npunto=i:0,x:2,y:41\npunto=i:0,x:2.1,y:41,fin:1\n"
+                              "linea=num:0,nombre:Own\npunto=i:1,x:2,y:41.1\npunto=i:1,x:2.1,y:41.1,fin:1\n");
+  dbftest::Escribe(datos_ + "/roads.dbf",
+                   dbftest::Tabla({{"NAME", 'C', 12}, {"TYPE", 'C', 8}}, {{"Main St", "road"}, {"", "river"}}));
+  dbftest::Escribe(datos_ + "/roads.prt", "Roads\n*.name=NAME\n");
+  TMapaVectorial m;
+  DString error;
+  ASSERT_TRUE(Abre(m, f, error)) << error.Text();
+  ASSERT_EQ(m.Polilineas().Num_Polilineas(), 2);
+  for (int i = 0; i < 2; ++i) {
+    const TDatosShapeDBF* datos = m.Polilineas().Polilinea(i)->Datos_DBF();
+    ASSERT_NE(datos, nullptr);
+    EXPECT_NE(datos->Binder(), nullptr);
+    EXPECT_EQ(datos->Indice(), i);
+  }
+  EXPECT_EQ(m.Polilineas().Polilinea(0)->Nombre(), "Main St");
+  EXPECT_EQ(m.Polilineas().Polilinea(1)->Nombre(), "Own");  // an empty name column names nothing
+
+  // Without a table the polylines keep no record.
+  TMapaVectorial sin;
+  ASSERT_TRUE(Abre(sin, Guion("plain.tvec", "linea=num:0\npunto=i:0,x:2,y:41,fin:1\n"), error));
+  EXPECT_EQ(sin.Polilineas().Polilinea(0)->Datos_DBF(), nullptr);
 }
 
 TEST_F(PlugInVectorial, OpeningTwiceIsRefused) {
