@@ -84,6 +84,8 @@ class TCjtoPolilineasCoords : public TElementoGPS {
   // 2313: the layers; 2404: the levels.
   bool Retorna_Opciones_Campo(int campo, VectorP<TValCampo>& opciones) override;
   void Vacia() override;
+  // Deletes every polyline (the layers and levels stay), asking no one.
+  void Vacia_Polilineas();
   void Cambia_Datum(int datum_de, int datum_a) override;
   bool Anyade_Limites(TRectProy& caja, int flag) override;
   void Anyade_Hijos(TListaElementos& lista, int flag) override;

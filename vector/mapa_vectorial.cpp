@@ -44,6 +44,9 @@ bool TMapaVectorial::Abre(const char* fichero, const TProyeccion& proyeccion, in
     datum = datum_dado;
     Polilineas().Proyeccion().Copia(&proyeccion);
     cargador_.reset();
+    // Opened again (a reload): the file's polylines replace the old ones; the
+    // layers read for the map stay.
+    Polilineas().Vacia_Polilineas();
     auto cargador = std::make_unique<TPlugInVectorMapLoader>();
     if (!cargador->Abre(fichero, proyeccion, datum_dado, error, monitor, &Polilineas(), extra)) return false;
     // A plug-in that closed its file leaves the map what it read.

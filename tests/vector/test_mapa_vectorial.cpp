@@ -154,6 +154,13 @@ TEST_F(PlugInVectorial, LayersPolylinesAndPointsBecomeTheMap) {
   EXPECT_FLOAT_EQ(area.Punto(2).valor_extra, 3.5f);
   EXPECT_TRUE(area.Caja().Valida());
   EXPECT_EQ(m.Nombre(), f.c_str());
+  EXPECT_TRUE(m.Punto_Dentro(Pos(2.05, 41.05), 0));
+  EXPECT_FALSE(m.Punto_Dentro(Pos(3, 41.05), 0));
+
+  // Opened again (a reload): the same map, nothing twice.
+  ASSERT_TRUE(Abre(m, f, error)) << error.Text();
+  EXPECT_EQ(m.Polilineas().Num_Polilineas(), 3);
+  EXPECT_EQ(m.Polilineas().Capas().Num_Capas(), 1);
 }
 
 // Without layers the map gets layer "0" (id 1); a plug-in that closes its
