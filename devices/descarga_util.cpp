@@ -1,9 +1,6 @@
 #include "devices/descarga_util.h"
 
-#include <algorithm>
-
 #include "core/error_pr.h"
-#include "platform/clock.h"
 #include "services/idioma.h"
 #include "tracks/punt_vol.h"
 #include "tracks/vol_gps.h"
@@ -19,11 +16,3 @@ void Anyade_Punto_Descargado(TVolGPS& track, TPuntVol* punto) {
 }
 
 void Lanza_Cancelado() { LanzaError(TErrorPr::kNotOffered, LanguageText("Comunicaciones", 8).Text()); }
-
-bool Pausa_Cancelable(int ms, const TCancelacion& cancel) {
-  for (int hecho = 0; hecho < ms; hecho += 100) {
-    if (cancel.load() != 0) return false;
-    platform::SleepMillis(static_cast<uint32_t>(std::min(100, ms - hecho)));
-  }
-  return cancel.load() == 0;
-}

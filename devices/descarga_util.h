@@ -14,5 +14,3 @@ TVolGPS& Primer_Track(VectorI<TVolGPS>& tracks);
 void Anyade_Punto_Descargado(TVolGPS& track, TPuntVol* punto);
 // The user's cancel: TErrorPr code 0 with "Comunicaciones" 8.
 [[noreturn]] void Lanza_Cancelado();
-// Waits `ms` in slices of 100 ms; false as soon as the user cancels.
-bool Pausa_Cancelable(int ms, const TCancelacion& cancel);

@@ -28,16 +28,6 @@ TServiciosMapa Defecto() {
     error = LanguageText("Mapas", 24) + " " + ruta;
     return false;
   };
-  s.abre_vectorial = [](TMapa& mapa, int, DString& error, bool, TMonitorProc*) {
-    error = "Format not supported: ";
-    error.Append(FileNameOf(mapa.fichero_vectorial.Text()));
-    return false;
-  };
-  s.abre_vectorial_como_mapa = [](TMapa&, const char* ruta, DString& error, TMonitorProc*) {
-    error = "Format not supported: ";
-    error.Append(FileNameOf(ruta));
-    return false;
-  };
   s.tarea_lenta = [](const DString&, const DString&, bool, const std::function<bool(DString&)>& tarea,
                      DString& error) { return tarea(error); };
   return s;
@@ -61,8 +51,6 @@ void Instala_Servicios_Mapa(const TServiciosMapa& nuevos) {
   if (nuevos.lee_calibracion) s.lee_calibracion = nuevos.lee_calibracion;
   if (nuevos.admite_dem) s.admite_dem = nuevos.admite_dem;
   if (nuevos.lee_dem) s.lee_dem = nuevos.lee_dem;
-  if (nuevos.abre_vectorial) s.abre_vectorial = nuevos.abre_vectorial;
-  if (nuevos.abre_vectorial_como_mapa) s.abre_vectorial_como_mapa = nuevos.abre_vectorial_como_mapa;
   if (nuevos.tarea_lenta) s.tarea_lenta = nuevos.tarea_lenta;
 }
 
@@ -139,7 +127,7 @@ bool TMapa::Lee_Con(const char* fichero, DString& error, TLectura& lectura, TMon
       break;
     }
     case TLectorMapa::kVectorial:
-      ok = Servicios().abre_vectorial_como_mapa(*this, fichero, error, monitor);
+      ok = Abre_Vectorial_Como_Mapa(fichero, error, monitor);
       if (ok && !HasExtension(fichero, "MPV")) Pon_Flag(0x01);
       break;
     case TLectorMapa::kNinguno:

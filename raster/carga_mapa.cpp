@@ -45,7 +45,7 @@ bool TMapa::Carga(int flags, DString& error, bool& falta_imagen, bool segundo_pl
     if (Consulta_Imagen()) segundo_plano = false;
     if (!Abre_Imagen(error, segundo_plano, falta_imagen, monitor)) return false;
   }
-  if (!fichero_vectorial.IsEmpty() && !Servicios_Mapa().abre_vectorial(*this, flags, error, segundo_plano, monitor))
+  if (!fichero_vectorial.IsEmpty() && !Abre_Vectorial(flags, error, segundo_plano, monitor))
     return false;
   return true;
 }

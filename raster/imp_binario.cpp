@@ -188,23 +188,29 @@ bool TMapa::Guarda_Vectorial(const char* fichero, DString& error, TMonitorProc* 
     error = "Cannot save into MPVF";
     return false;
   }
-  if (!HasExtension(fichero, "IMP")) {
+  const bool imp = HasExtension(fichero, "IMP");
+  auto de_dibujo = [](const char* f) {
+    return HasExtension(f, "dxf") || HasExtension(f, "dwg") || Es_Formato_Vectorial_PlugIn(f);
+  };
+  const bool vectorial = HasExtension(fichero_vectorial.Text(), "mpv") || de_dibujo(fichero_vectorial.Text());
+  if (!vectorial || !(imp || de_dibujo(fichero))) {
+    if (imp) return Guarda_IMP(fichero, error);
     error = LanguageText("Mapas", 50);
     return false;
   }
-  // The vector map goes to its own file first, and only then the definition
-  // that names it: the two never share a name.
   const bool mismo = nombre_.EqualsNoCase(fichero);
-  if (!(mismo && !adjunto->Esta_Modificado())) {
-    DString destino = fichero_vectorial;
-    if (destino.IsEmpty() || HasExtension(destino.Text(), "IMP")) {
-      destino = fichero;
-      ChangeExtension(destino, "mpv");
-    } else {
-      ResolveRelativePath(destino, nombre_.IsEmpty() ? fichero : nombre_.Text());
-    }
-    if (!adjunto->Guarda_Como(destino.Text(), error, monitor)) return false;
-    fichero_vectorial = destino;
-  }
+  // An unchanged vector map's file already holds it: only a new definition
+  // is written.
+  if ((mismo || imp) && !adjunto->Esta_Modificado()) return imp ? Guarda_IMP(fichero, error) : true;
+  DString destino = fichero_vectorial;
+  ResolveRelativePath(destino, nombre_.IsEmpty() ? fichero : nombre_.Text());
+  // Under a new definition name the vector map keeps its own file, written
+  // before the definition that names it: the two never share a name.
+  if (!imp && !mismo) destino = fichero;
+  const bool renombrado = imp && destino.EqualsNoCase(fichero);
+  if (renombrado) ChangeExtension(destino, "mpv");
+  if (!adjunto->Guarda_Como(destino.Text(), error, monitor)) return false;
+  if (!imp) return true;
+  if (renombrado) fichero_vectorial = destino;
   return Guarda_IMP(fichero, error);
 }

@@ -28,6 +28,18 @@ bool Con_Extension(const DString& fichero, std::initializer_list<const char*> ex
 void Pon_Fabrica_Mapa_Adjunto(FabricaMapaAdjunto fabrica) { Fabrica() = fabrica; }
 FabricaMapaAdjunto Fabrica_Mapa_Adjunto() { return Fabrica(); }
 
+namespace {
+FormatoVectorialPlugIn& Formato_PlugIn() {
+  static FormatoVectorialPlugIn formato = nullptr;
+  return formato;
+}
+}  // namespace
+
+void Pon_Formato_Vectorial_PlugIn(FormatoVectorialPlugIn formato) { Formato_PlugIn() = formato; }
+bool Es_Formato_Vectorial_PlugIn(const char* fichero) {
+  return Formato_PlugIn() != nullptr && Formato_PlugIn()(fichero);
+}
+
 TMapa::TMapa(TElementoGPS* padre, uint8_t tipo) : TChartBase(padre, tipo) {}
 
 // The members release the image viewer, the attached object, the map lists and

@@ -136,6 +136,12 @@ class TMapa : public TChartBase {
   bool Escribe_IMP_Binario(TFicheroQJX& f, int version = 8);
   bool Lee_IMP_Binario(TFicheroQJX& f, DString& error);
   bool Guarda_Vectorial(const char* fichero, DString& error, TMonitorProc* monitor);
+  // Opens the vector map part (the map's vector map file with its layer
+  // definition file) and calibrates the map from it. flags 2: a reload. With
+  // a monitor the open runs at once, otherwise as a slow task.
+  bool Abre_Vectorial(int flags, DString& error, bool segundo_plano, TMonitorProc* monitor);
+  // A vector map file opened as a map of its own: its outline and extent.
+  bool Abre_Vectorial_Como_Mapa(const char* fichero, DString& error, TMonitorProc* monitor);
   // A path named inside the map file `referencia`, resolved against its folder:
   // false with the error text when it leads outside that folder tree.
   static bool Resuelve_Ruta_Interna(const char* referencia, const DString& ruta, DString& out, DString& error);
@@ -253,4 +259,5 @@ class TMapa : public TChartBase {
   bool Val_Campo_Global(int campo, TValCampo& valor, bool bruto, bool con_unidad);
   bool Rect_Pantalla(IDCcoord* vista, int ancho_fuente, int alto_fuente, RectI& pantalla, RectI& origen) const;
   bool Matriz_Pixel_Pantalla(IDCcoord* vista, TMatriz3& matriz);
+  bool Abre_Fichero_Vectorial(TMapaAdjunto& objeto, DString& error, TMonitorProc* monitor);
 };

@@ -10,6 +10,8 @@
 #include "elements/elemento_gps.h"
 
 class TMapa;
+class TMonitorProc;
+class TPolilineaCoords;
 class TProyeccion;
 
 class TMapaAdjunto : public TElementoGPS {
@@ -29,6 +31,23 @@ class TMapaAdjunto : public TElementoGPS {
   virtual int Datum() { return -1; }
   virtual bool Retorna_Proyeccion_Mapa(TProyeccion&) { return false; }
   virtual void Calcula_Rects() {}
+  // Opens the map's file with the map's projection and datum (`extra` goes to
+  // a plug-in's reader); the default cannot.
+  virtual bool Abre(const char* /*fichero*/, const TProyeccion&, int /*datum*/, DString& /*error*/, TMonitorProc*,
+                    int32_t /*extra*/) {
+    return false;
+  }
+  // Reads the file's outline into `borde` (may be null); with `solo_cabecera`
+  // only what the header holds. The default reads nothing.
+  virtual bool Lee_Borde(const char* /*fichero*/, DString& error, TMonitorProc*, TPolilineaCoords* /*borde*/,
+                         bool /*solo_cabecera*/) {
+    error = "Format not supported";
+    return false;
+  }
+  // The kind value and the flag byte its file carries, which a map shown
+  // from it takes over.
+  virtual uint32_t Valor_Tipo() { return 0; }
+  virtual uint8_t Marca_Fichero() { return 0; }
   // The place at a position (geographic, current datum): the record filled
   // from the polyline near it (within `tolerancia` metres; negative: ten pixels
   // at `mpp` metres per pixel) or the area around it, seen through `proyeccion`;
@@ -57,3 +76,10 @@ class TMapaAdjunto : public TElementoGPS {
 using FabricaMapaAdjunto = TMapaAdjunto* (*)(TMapa* padre, const DString& fichero_vectorial);
 void Pon_Fabrica_Mapa_Adjunto(FabricaMapaAdjunto fabrica);
 FabricaMapaAdjunto Fabrica_Mapa_Adjunto();
+
+// Whether a loaded plug-in reads and writes a file's extension as a vector
+// map. Installed by the vector layer beside the factory; until then no
+// extension is a plug-in's.
+using FormatoVectorialPlugIn = bool (*)(const char* fichero);
+void Pon_Formato_Vectorial_PlugIn(FormatoVectorialPlugIn formato);
+bool Es_Formato_Vectorial_PlugIn(const char* fichero);

@@ -1,17 +1,16 @@
 #pragma once
 // What opening and loading a map asks of the layers above the raster layer: the
-// plug-in host's calibration reader, the vector map element, and the slow-task
-// runner. Each layer installs its part at start-up; until then a map file of a
-// plug-in's calibration or elevation kind is not taken, a vector map cannot be opened (a clear
-// error, never a silent success) and a slow task runs at once on the caller's
-// thread.
+// plug-in host's calibration and elevation readers and the slow-task runner.
+// Each layer installs its part at start-up; until then a map file of a
+// plug-in's calibration or elevation kind is not taken (a clear error, never a
+// silent success) and a slow task runs at once on the caller's thread. (The
+// vector map element reaches a map through the attached-map factory.)
 #include <cstdint>
 #include <functional>
 #include <memory>
 
 #include "core/dstring.h"
 
-class TMapa;
 class TMonitorProc;
 
 struct TServiciosMapa {
@@ -26,13 +25,6 @@ struct TServiciosMapa {
   std::function<bool(const char* ruta, DString& cabecera, DString& proyeccion, std::unique_ptr<uint8_t[]>& datos,
                      uint64_t& bytes, DString& error, bool con_datos, TMonitorProc* monitor)>
       lee_dem;
-  // Opens the map's vector map file into its attached object (`segundo_plano`:
-  // the open may run in the background) and calibrates the map from it.
-  std::function<bool(TMapa& mapa, int flags, DString& error, bool segundo_plano, TMonitorProc* monitor)>
-      abre_vectorial;
-  // Opens a vector map file as a map of its own: the border from the file, the
-  // calibration from its extent; the map's path and vector map file become it.
-  std::function<bool(TMapa& mapa, const char* ruta, DString& error, TMonitorProc* monitor)> abre_vectorial_como_mapa;
   // Runs `tarea` as a slow task under a progress dialog with the caption and
   // text; false with the task's error text when it failed or was cancelled.
   std::function<bool(const DString& titulo, const DString& texto, bool segundo_plano,

@@ -344,8 +344,12 @@ bool TCjtoPolilineasCoords::Retorna_Opciones_Campo(int campo, VectorP<TValCampo>
 }
 
 void TCjtoPolilineasCoords::Vacia() {
-  polilineas_.RemoveAll();
+  Vacia_Polilineas();
   capas_.Vacia();
+}
+
+void TCjtoPolilineasCoords::Vacia_Polilineas() {
+  polilineas_.RemoveAll();
   polilinea_sel = vertice_sel = -1;
   caja_.Invalida();
 }

@@ -27,6 +27,8 @@ class TCjtoPolilineasCoords : public TElementoGPS {
   int polilinea_sel = -1;
   int vertice_sel = -1;
   bool dos_pasadas = false;
+  // Named points per metre of the map's extent (0: none); the map derives it.
+  double densidad_etiquetas = 0.0;
 
   int Num_Polilineas() const { return polilineas_.Count(); }
   TPolilineaVectorial* Polilinea(int i) const { return polilineas_.At(i); }
@@ -34,6 +36,8 @@ class TCjtoPolilineasCoords : public TElementoGPS {
   TCapasPolilineas& Niveles() { return niveles_; }
   TProyeccion& Proyeccion() { return proyeccion_; }
   const TRectProy& Caja() const { return caja_; }
+  // Grows the box by a polyline's box (one added outside Anyade_Polilinea).
+  void Extiende_Caja(const TCajaGrados& caja) { caja_.Extiende_Caja(caja); }
   // Takes the table (null: none).
   void Pon_Tabla(std::unique_ptr<TTablaAtributos> tabla);
   TTablaAtributos* Tabla() const { return tabla_.get(); }
@@ -80,6 +84,8 @@ class TCjtoPolilineasCoords : public TElementoGPS {
   // 2313: the layers; 2404: the levels.
   bool Retorna_Opciones_Campo(int campo, VectorP<TValCampo>& opciones) override;
   void Vacia() override;
+  // Deletes every polyline (the layers and levels stay), asking no one.
+  void Vacia_Polilineas();
   void Cambia_Datum(int datum_de, int datum_a) override;
   bool Anyade_Limites(TRectProy& caja, int flag) override;
   void Anyade_Hijos(TListaElementos& lista, int flag) override;

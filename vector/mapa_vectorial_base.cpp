@@ -4,6 +4,9 @@
 #include "elements/direccion.h"
 #include "geodesy/proyeccion.h"
 #include "raster/mapa.h"
+#include "vector/capa_polilineas.h"
+#include "vector/lista_plugins.h"
+#include "vector/mapa_vectorial.h"
 #include "vector/mapa_vectorial_fast.h"
 #include "vector/zona_mapa.h"
 
@@ -33,14 +36,31 @@ void TMapaVectorialBase::Polilinea_Cercana(const TPuntoCoord&, int64_t& identifi
   otro_1 = otro_2 = -1;
 }
 
-bool TMapaVectorialBase::Abre(const char*, DString&) { return false; }
-
 void TMapaVectorialBase::Borra_Capa(TCapaPolilineas*, bool) {}
+
+bool TMapaVectorialBase::Lee_Capas(TFicheroQJX& f, DString& error) {
+  TCapasPolilineas* capas = Retorna_Capas();
+  if (capas == nullptr) return TMapaAdjunto::Lee_Capas(f, error);
+  capas->Lee_Capas(f, nullptr);
+  return true;
+}
+
+bool TMapaVectorialBase::Escribe_Capas(TFicheroQJX& f) {
+  if (TCapasPolilineas* capas = Retorna_Capas()) capas->Guarda_Capas(f, 0);
+  return true;
+}
 
 TMapaAdjunto* Crea_Mapa_Vectorial(TMapa* padre, const DString& fichero_vectorial) {
   if (HasExtension(fichero_vectorial.Text(), "mpvf") || HasExtension(fichero_vectorial.Text(), "vmap"))
     return new TMapaVectorialFast(padre);
-  return new TZonaMapa(padre);
+  return new TMapaVectorial(padre);
 }
 
-void Instala_Mapas_Vectoriales() { Pon_Fabrica_Mapa_Adjunto(&Crea_Mapa_Vectorial); }
+namespace {
+bool Vectorial_De_PlugIn(const char* fichero) { return ListaPlugIns().Admite_Vectorial(fichero); }
+}  // namespace
+
+void Instala_Mapas_Vectoriales() {
+  Pon_Fabrica_Mapa_Adjunto(&Crea_Mapa_Vectorial);
+  Pon_Formato_Vectorial_PlugIn(&Vectorial_De_PlugIn);
+}

@@ -32,12 +32,14 @@ class TMapaVectorialBase : public TMapaAdjunto {
   DString texto_cabecera;           // fast maps: a text of the header
 
   int Datum() override { return datum; }
+  uint32_t Valor_Tipo() override { return static_cast<uint32_t>(valor_cabecera); }
+  uint8_t Marca_Fichero() override { return marca_cabecera ? 1 : 0; }
 
   // ---- Vector-map operations ----
   // Reads the file's border into `borde` (may be null); with `solo_cabecera`
   // only what the header holds.
-  virtual bool Lee_Borde(const char* fichero, DString& error, TMonitorProc* monitor, TPolilineaCoords* borde,
-                         bool solo_cabecera) = 0;
+  bool Lee_Borde(const char* fichero, DString& error, TMonitorProc* monitor, TPolilineaCoords* borde,
+                 bool solo_cabecera) override = 0;
   // One drawing pass of the map's polylines into the view; false when nothing
   // was drawn.
   virtual bool Dibuja_Polilineas(IDCcoord& vista, int pasada) = 0;
@@ -64,16 +66,18 @@ class TMapaVectorialBase : public TMapaAdjunto {
   // of the derived class; all -1 when none.
   virtual void Polilinea_Cercana(const TPuntoCoord& posicion, int64_t& identificacion, double& vertice,
                                  int& otro_1, int& otro_2, double escala);
-  // Opens the map's file; the base cannot.
-  virtual bool Abre(const char* fichero, DString& error);
   // May the map be opened as a map while its datum differs from the current one.
   virtual bool Abre_Con_Otro_Datum() { return true; }
   virtual bool Es_No_Shape() { return true; }
+  // The "<Layers>" block of a map definition into the layer set, and back.
+  bool Lee_Capas(TFicheroQJX& f, DString& error) override;
+  bool Escribe_Capas(TFicheroQJX& f) override;
   virtual void Borra_Capa(TCapaPolilineas* capa, bool borra_polilineas);
 };
 
 // Creates the vector map for a raster map's vector map file: a fast vector
-// map for the extensions "mpvf" and "vmap", a zone map otherwise. Installed
-// as the raster maps' factory by Instala_Mapas_Vectoriales.
+// map for the extensions "mpvf" and "vmap", a vector map element otherwise.
+// Installed as the raster maps' factory, with the query of the plug-ins'
+// vector formats, by Instala_Mapas_Vectoriales.
 TMapaAdjunto* Crea_Mapa_Vectorial(TMapa* padre, const DString& fichero_vectorial);
 void Instala_Mapas_Vectoriales();

@@ -129,7 +129,8 @@ class TMapaVectorialFast : public TMapaVectorialBase {
   // identificacion: the two words (Identificacion); otro_1, otro_2 -1.
   void Polilinea_Cercana(const TPuntoCoord& posicion, int64_t& identificacion, double& vertice, int& otro_1,
                          int& otro_2, double escala) override;
-  bool Abre(const char*, DString&) override { return true; }
+  // Reading happens in Lee_Borde.
+  bool Abre(const char*, const TProyeccion&, int, DString&, TMonitorProc*, int32_t) override { return true; }
 
   // The identification Retorna_Descripcion describes.
   int64_t seleccion = -1;

@@ -180,6 +180,16 @@ typedef struct TElementoVectorPlugIn {
   float ultimo_valor;     /* -9999 unset */
 } TElementoVectorPlugIn;
 
+/* The label font of a polyline (pointed to by TElementoVectorPlugIn.fuente);
+ * built by the plug-in. The program reads the two sizes and the style only. */
+typedef struct TFuentePlugIn {
+  int32_t size;
+  int32_t reservado;
+  float alto;     /* label height */
+  float alto_2;   /* second size */
+  int32_t estilo; /* style byte */
+} TFuentePlugIn;
+
 /* One point of a polyline (packed: the doubles follow the size directly). */
 #pragma pack(push, 4)
 typedef struct TPuntoPlugIn {

@@ -110,7 +110,9 @@ class TZonaMapa : public TMapaVectorialBase {
   void Polilinea_Cercana(const TPuntoCoord& posicion, int64_t& identificacion, double& vertice, int& otro_1,
                          int& otro_2, double escala) override;
   void Calcula_Rects() override;
-  bool Abre(const char*, DString&) override { return false; }
+
+ protected:
+  TRectProy& Extension_Editable() { return extension_; }
 
  private:
   bool Lee_Seccion(TFicheroQJX& f, int version, bool geograficas, DString& error, TMonitorProc* monitor);

@@ -173,8 +173,9 @@ TEST_F(Mapa, GuardarConMapaVectorialEscribeElVectorialAntes) {
   m.Pon_Nombre("roads.imp");
   EXPECT_STREQ(m.Retorna_Fichero_Guardar(out).Text(), "roads.imp");
   m.Pon_Nombre((carpeta + "roads.dxf").c_str());
-  // Saved under a new ".imp" name: the vector map goes to its own file, never
-  // over the definition that names it.
+  // Saved under a new ".imp" name: the changed vector map goes to its own
+  // file, never over the definition that names it.
+  m.adjunto->Marca_Modificado();
   DString error;
   const std::string imp = carpeta + "roads.imp";
   ASSERT_TRUE(m.Guarda_Como(imp.c_str(), error, nullptr)) << error.Text();

@@ -222,16 +222,7 @@ class MapaFast : public ::testing::Test {
     return m;
   }
   static IDC_Tarvolin& Vista(prueba::PantallaPrueba& p) { return static_cast<IDC_Tarvolin&>(p.Vista()); }
-  static TPuntoCoord Utm(double e, double n) {
-    TPuntoUTM u;
-    u.x = e;
-    u.y = n;
-    u.zona = 31;
-    u.letra = 'T';
-    TPuntoCoord c;
-    c.Desde_UTM(u);
-    return c;
-  }
+  static TPuntoCoord Utm(double e, double n) { return vectest::Utm31(e, n); }
 };
 
 TEST_F(MapaFast, ReadsEveryVersionAndIdentifiesTheRoad) {

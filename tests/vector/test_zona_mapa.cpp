@@ -15,6 +15,7 @@
 #include "services/monitor.h"
 #include "tests/geodesy/proyecciones_util.h"
 #include "tests/vector/vector_util.h"
+#include "vector/mapa_vectorial.h"
 #include "vector/mapa_vectorial_fast.h"
 #include "vector/zona_mapa.h"
 
@@ -354,7 +355,7 @@ TEST(MapaVectorialBase, DefaultsAnswerNothing) {
   EXPECT_EQ(a, -1);
   EXPECT_EQ(b, -1);
   DString error;
-  EXPECT_FALSE(m.Abre("x.mpv", error));
+  EXPECT_FALSE(m.Abre("x.mpv", TProyeccion(), -1, error, nullptr, 0));
   EXPECT_FALSE(m.Punto_Dentro(TPuntoCoord(), 0));
   EXPECT_TRUE(m.Es_No_Shape());
   EXPECT_TRUE(m.Abre_Con_Otro_Datum());
@@ -364,7 +365,7 @@ TEST(MapaVectorialBase, DefaultsAnswerNothing) {
   std::unique_ptr<TMapaAdjunto> fast(Crea_Mapa_Vectorial(nullptr, DString("a/b.VMAP")));
   EXPECT_NE(dynamic_cast<TMapaVectorialFast*>(fast.get()), nullptr);
   std::unique_ptr<TMapaAdjunto> zona(Crea_Mapa_Vectorial(nullptr, DString("a/b.mpv")));
-  EXPECT_NE(dynamic_cast<TZonaMapa*>(zona.get()), nullptr);
+  EXPECT_NE(dynamic_cast<TMapaVectorial*>(zona.get()), nullptr);
 }
 
 }  // namespace

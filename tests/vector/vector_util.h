@@ -9,12 +9,25 @@
 #include <memory>
 #include <string>
 
+#include "geodesy/puntos.h"
 #include "services/fichero_datos.h"
 #include "tests/common/test_env.h"
 
 namespace vectest {
 
 inline std::string Scratch(const std::string& name) { return testenv::ScratchDir() + name; }
+
+// The position of a point of UTM zone 31 (north).
+inline TPuntoCoord Utm31(double e, double n) {
+  TPuntoUTM u;
+  u.x = e;
+  u.y = n;
+  u.zona = 31;
+  u.letra = 'T';
+  TPuntoCoord c;
+  c.Desde_UTM(u);
+  return c;
+}
 
 inline std::string ReadBytes(const std::string& path) {
   std::ifstream f(path, std::ios::binary);

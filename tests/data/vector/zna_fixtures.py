@@ -5,8 +5,9 @@ Usage:
   zna_fixtures.py zna V OUT [SECTION]   the sample map in version V (1-25);
                                         SECTION is the section byte (H, J or any
                                         other letter) for versions 4 and later
-  zna_fixtures.py roundtrip OUT         a version-25 file as this program's
-                                        writer writes it (for byte comparison)
+  zna_fixtures.py roundtrip OUT [P]     a version-25 file as this program's
+                                        writer writes it (for byte comparison);
+                                        P: its projection code (0, UTM)
   zna_fixtures.py damaged NAME OUT      one of the damaged files (see DAMAGED)
   zna_fixtures.py all DIR               every version as DIR/vV.zna and every
                                         damaged file as DIR/NAME.zna
@@ -124,7 +125,7 @@ def extent(polylines):
 
 
 def zna(v, section=None, polylines=None, points=None, layer_block=None, second_count=7, marker=MARKER,
-        coordinate_flag=None, extra_length=None, stored=None, count=None):
+        coordinate_flag=None, extra_length=None, stored=None, count=None, projection=PROJECTION_CODE):
     if polylines is None:
         polylines = [ROAD, LAKE, EMPTY] if v != 1 else [ROAD, EMPTY]
     if points is None:
@@ -135,7 +136,7 @@ def zna(v, section=None, polylines=None, points=None, layer_block=None, second_c
         b += struct.pack("<i", 1 if coordinate_flag is None else coordinate_flag)
         sw, ne = extent(polylines)
         b += position(sw, True) + position(ne, True)
-        b += struct.pack("<id", PROJECTION_CODE, LABEL_INVERSE)
+        b += struct.pack("<id", projection, LABEL_INVERSE)
     if v >= 3:
         b += struct.pack("<B", 1) + text(OWNER)
     if v >= 6:
@@ -174,10 +175,10 @@ def zna(v, section=None, polylines=None, points=None, layer_block=None, second_c
     return bytes(b)
 
 
-def roundtrip():
+def roundtrip(projection=PROJECTION_CODE):
     """What the writer writes back for the sample map: version 25, compressed,
     no point records, second count 0, the polylines of existing layers."""
-    return zna(25, "H", polylines=[ROAD, LAKE], points=[], second_count=0)
+    return zna(25, "H", polylines=[ROAD, LAKE], points=[], second_count=0, projection=projection)
 
 
 DAMAGED = {
@@ -199,7 +200,7 @@ def main():
     if what == "zna":
         data, out = zna(int(sys.argv[2]), sys.argv[4] if len(sys.argv) > 4 else None), sys.argv[3]
     elif what == "roundtrip":
-        data, out = roundtrip(), sys.argv[2]
+        data, out = roundtrip(int(sys.argv[3]) if len(sys.argv) > 3 else PROJECTION_CODE), sys.argv[2]
     elif what == "all":
         for v in range(1, 26):
             with open("%s/v%d.zna" % (sys.argv[2], v), "wb") as f:

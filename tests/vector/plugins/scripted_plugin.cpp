@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "vector/plugin_abi.h"
 
@@ -121,6 +122,192 @@ int32_t Descarga(TRasterPlugIn* raster, const Guion& g, TMonitorProcessPlugIn* p
                "\nbytes=" + bytes;
   error = terminados ? p.error : "unterminated error text";
   return r;
+}
+
+// ---- Vector maps ----
+
+// One layer, polyline or point of a scripted vector file: its class and its
+// fields by key (a polyline keeps its points).
+struct Elemento {
+  std::string clase;
+  std::map<std::string, std::string> campos;
+  std::vector<TPuntoPlugIn> puntos;
+
+  double Numero(const char* k, double defecto) const {
+    const auto it = campos.find(k);
+    return it == campos.end() ? defecto : std::atof(it->second.c_str());
+  }
+  int32_t Entero_(const char* k, int32_t defecto) const { return static_cast<int32_t>(Numero(k, defecto)); }
+  float Real(const char* k, float defecto) const { return static_cast<float>(Numero(k, defecto)); }
+
+  // The record, with the program's defaults for fields not given ("size"
+  // gives a shorter record; "alto" a label font).
+  TElementoVectorPlugIn Registro(TFuentePlugIn& fuente) const {
+    TElementoVectorPlugIn r{};
+    r.size = Entero_("size", sizeof r);
+    r.simbolo = campos.count("simbolo") ? campos.at("simbolo").c_str() : nullptr;
+    r.id = Entero_("id", 0);
+    r.color = Entero_("color", -1);
+    r.color2 = Entero_("color2", -1);
+    r.forma = Entero_("forma", 0);
+    r.capa = Entero_("num", 0);
+    r.nombre = campos.count("nombre") ? campos.at("nombre").c_str() : nullptr;
+    r.ancho_pixels = Real("ancho", 1.0f);
+    if (campos.count("alto")) {
+      fuente.size = sizeof fuente;
+      fuente.alto = Real("alto", 0);
+      fuente.alto_2 = Real("alto2", 0);
+      fuente.estilo = Entero_("estilo", 0);
+      r.fuente = &fuente;
+    }
+    r.num_puntos = Entero_("puntos", -1);
+    r.escala_min = Real("min", 0);
+    r.escala_max = Real("max", 0);
+    r.ancho_linea = Real("opacidad", -1);
+    r.estilo_pluma = Entero_("pluma", -1);
+    r.estilo_relleno = Entero_("relleno", -1);
+    r.conjunto_capas = Entero_("conjunto", -1);
+    r.ancho_metros = Real("metros", -1);
+    r.visible_escala = Entero_("visible", 1);
+    r.tipo_auxiliar = Entero_("aux", 0);
+    r.sentido_unico = Entero_("sentido", 0);
+    r.elevacion = Real("elev", -9999);
+    r.ultimo_valor = Real("ultimo", -9999);
+    return r;
+  }
+  TPuntoPlugIn Punto() const {
+    TPuntoPlugIn p{};
+    p.size = Entero_("size", sizeof p);
+    p.x = Numero("x", 0);
+    p.y = Numero("y", 0);
+    p.z = Numero("z", 0);
+    p.valor = Numero("v", -1);
+    return p;
+  }
+
+  static Elemento De_Registro(const char* clase, const TElementoVectorPlugIn& r) {
+    Elemento e;
+    e.clase = clase;
+    auto pon = [&e](const char* k, double v) {
+      char b[64];
+      std::snprintf(b, sizeof b, "%.10g", v);
+      e.campos[k] = b;
+    };
+    pon("id", r.id);
+    pon("color", r.color);
+    pon("color2", r.color2);
+    pon("forma", r.forma);
+    pon("num", r.capa);
+    pon("ancho", r.ancho_pixels);
+    pon("min", r.escala_min);
+    pon("max", r.escala_max);
+    pon("opacidad", r.ancho_linea);
+    pon("pluma", r.estilo_pluma);
+    pon("relleno", r.estilo_relleno);
+    pon("metros", r.ancho_metros);
+    pon("visible", r.visible_escala);
+    pon("aux", r.tipo_auxiliar);
+    pon("sentido", r.sentido_unico);
+    if (r.nombre) e.campos["nombre"] = r.nombre;
+    if (r.simbolo) e.campos["simbolo"] = r.simbolo;
+    return e;
+  }
+};
+
+// "k:v,k:v" into the element's fields.
+Elemento Parte(const std::string& clase, const std::string& texto) {
+  Elemento e;
+  e.clase = clase;
+  size_t i = 0;
+  while (i <= texto.size()) {
+    size_t fin = texto.find(',', i);
+    if (fin == std::string::npos) fin = texto.size();
+    const std::string campo = texto.substr(i, fin - i);
+    const size_t dos = campo.find(':');
+    if (dos != std::string::npos) e.campos[campo.substr(0, dos)] = campo.substr(dos + 1);
+    i = fin + 1;
+  }
+  return e;
+}
+
+struct EstadoVectorial {
+  std::string fichero;
+  bool crear = false;
+  bool cambiado = false;
+  bool con_elementos = false;
+  int32_t siguiente_id = 42;
+  Guion guion;
+  std::vector<std::string> otras;  // the file's lines that are not elements
+  std::vector<Elemento> orden;     // as read: layers, polylines and points
+  std::vector<Elemento> escritos;  // layers and polylines (with their points) to write back
+
+  void Anyade(Elemento e) {
+    escritos.push_back(std::move(e));
+    cambiado = true;
+  }
+  bool Borra(int32_t id) {
+    for (size_t i = 0; i < escritos.size(); ++i)
+      if (escritos[i].clase == "linea" && escritos[i].Entero_("id", 0) == id) {
+        escritos.erase(escritos.begin() + static_cast<long>(i));
+        cambiado = true;
+        return true;
+      }
+    return false;
+  }
+  void Escribe() const {
+    std::ofstream f(fichero, std::ios::trunc);
+    for (const std::string& l : otras) f << l << "\n";
+    int linea = 0;
+    for (const Elemento& e : escritos) {
+      f << e.clase << "=";
+      bool primero = true;
+      for (const auto& [k, v] : e.campos) {
+        f << (primero ? "" : ",") << k << ":" << v;
+        primero = false;
+      }
+      f << "\n";
+      if (e.clase != "linea") continue;
+      for (size_t i = 0; i < e.puntos.size(); ++i) {
+        char b[200];
+        std::snprintf(b, sizeof b, "punto=i:%d,x:%.10g,y:%.10g,z:%.10g,v:%.10g,fin:%d\n", linea, e.puntos[i].x,
+                      e.puntos[i].y, e.puntos[i].z, e.puntos[i].valor, i + 1 == e.puntos.size() ? 1 : 0);
+        f << b;
+      }
+      ++linea;
+    }
+  }
+};
+
+void LeeElementos(const char* fichero, EstadoVectorial& estado) {
+  std::ifstream f(fichero);
+  std::string linea;
+  while (std::getline(f, linea)) {
+    const size_t igual = linea.find('=');
+    const std::string clave = igual == std::string::npos ? "" : linea.substr(0, igual);
+    if (clave != "capa" && clave != "linea" && clave != "punto") {
+      estado.otras.push_back(linea);
+      continue;
+    }
+    estado.con_elementos = true;
+    Elemento e = Parte(clave, linea.substr(igual + 1));
+    estado.orden.push_back(e);
+    if (clave == "punto") {
+      const int i = e.Entero_("i", -1);
+      int n = -1;
+      for (Elemento& w : estado.escritos)
+        if (w.clase == "linea" && ++n == i) w.puntos.push_back(e.Punto());
+    } else {
+      estado.escritos.push_back(e);
+    }
+  }
+}
+
+std::map<int32_t, std::unique_ptr<EstadoVectorial>> g_mapas;
+int32_t g_ultimo_mapa = 0;
+
+EstadoVectorial* Estado(const TMapaVectorPlugIn* mapa) {
+  const auto it = g_mapas.find(mapa->propio);
+  return it == g_mapas.end() ? nullptr : it->second.get();
 }
 
 }  // namespace
@@ -336,55 +523,122 @@ TARVO_PLUGIN_EXPORT int32_t TarvoPlugIn_Read_Wpts2(const char*, TReceptorPlugIn*
   return 1;
 }
 
+// Vector maps. A file with the lines "capa=...", "linea=..." and "punto=..."
+// (fields "key:value" joined by ','; see Elemento) delivers those, in order;
+// one without delivers one layer "Roads" with a two-point polyline. Keys:
+// abre (0: the open fails), sigue (0: the map is closed after reading), leer
+// (0: the read fails), primer_id (the first element id given, 42),
+// rechaza_x (a polyline with a point of that x is refused). A file opened for
+// creating, or edited, is written back at close in the same form.
 TARVO_PLUGIN_EXPORT int32_t TarvoPlugIn_Open_Vector_Map(const char* fichero, TMapaVectorPlugIn* mapa,
                                                         TTextoPlugIn* error) {
-  const Guion g = LeeGuion(fichero);
-  if (Entero(g, "abre", 1) == 0 || mapa->carpeta_programa == nullptr) {
+  if (mapa->carpeta_programa == nullptr) {
     Texto(error, "scripted vector failure");
     return 0;
   }
-  mapa->sigue_abierto = 1;
+  auto estado = std::make_unique<EstadoVectorial>();
+  estado->fichero = fichero;
+  estado->crear = mapa->crear != 0;
+  if (!estado->crear) {
+    estado->guion = LeeGuion(fichero);
+    if (Entero(estado->guion, "abre", 1) == 0) {
+      Texto(error, "scripted vector failure");
+      return 0;
+    }
+    LeeElementos(fichero, *estado);
+  }
+  estado->siguiente_id = Entero(estado->guion, "primer_id", 42);
+  mapa->sigue_abierto = estado->crear ? 0 : Entero(estado->guion, "sigue", 1);
+  mapa->propio = ++g_ultimo_mapa;
+  g_mapas[mapa->propio] = std::move(estado);
   return 1;
 }
 
-TARVO_PLUGIN_EXPORT int32_t TarvoPlugIn_Read_Vector_Map3(TMapaVectorPlugIn*, TLectorVectorPlugIn* lector,
-                                                         TTextoPlugIn*, TMonitorProcessPlugIn*) {
-  TElementoVectorPlugIn capa{};
-  capa.size = sizeof capa;
-  capa.nombre = "Roads";
-  capa.capa = 3;
-  lector->Capa(lector, &capa);
-  TElementoVectorPlugIn linea = capa;
-  linea.nombre = "A road";
-  linea.num_puntos = 2;
-  lector->Polilinea(lector, &linea);
-  for (int i = 0; i < 2; ++i) {
-    TPuntoPlugIn punto{};
-    punto.size = sizeof punto;
-    punto.x = 10.0 * i;
-    punto.y = 20.0 * i;
-    punto.valor = -1.0;
-    lector->Punto(lector, 0, &punto, i == 1);
+TARVO_PLUGIN_EXPORT int32_t TarvoPlugIn_Read_Vector_Map3(TMapaVectorPlugIn* mapa, TLectorVectorPlugIn* lector,
+                                                         TTextoPlugIn* error, TMonitorProcessPlugIn*) {
+  EstadoVectorial* estado = Estado(mapa);
+  if (estado == nullptr || Entero(estado->guion, "leer", 1) == 0) {
+    Texto(error, "scripted read failure");
+    return 0;
+  }
+  if (!estado->con_elementos) {
+    TElementoVectorPlugIn capa{};
+    capa.size = sizeof capa;
+    capa.nombre = "Roads";
+    capa.capa = 3;
+    lector->Capa(lector, &capa);
+    TElementoVectorPlugIn linea = capa;
+    linea.nombre = "A road";
+    linea.num_puntos = 2;
+    lector->Polilinea(lector, &linea);
+    for (int i = 0; i < 2; ++i) {
+      TPuntoPlugIn punto{};
+      punto.size = sizeof punto;
+      punto.x = 10.0 * i;
+      punto.y = 20.0 * i;
+      punto.valor = -1.0;
+      lector->Punto(lector, 0, &punto, i == 1);
+    }
+    return 1;
+  }
+  for (const Elemento& e : estado->orden) {
+    if (e.clase == "punto") {
+      TPuntoPlugIn p = e.Punto();
+      lector->Punto(lector, static_cast<int32_t>(e.Numero("i", 0)), &p, static_cast<int32_t>(e.Numero("fin", 0)));
+      continue;
+    }
+    TFuentePlugIn fuente{};
+    TElementoVectorPlugIn r = e.Registro(fuente);
+    if (e.clase == "capa") lector->Capa(lector, &r);
+    else lector->Polilinea(lector, &r);
   }
   return 1;
 }
 
-TARVO_PLUGIN_EXPORT int32_t TarvoPlugIn_Add_Poliline_Vector_Map(TMapaVectorPlugIn*, TElementoVectorPlugIn* linea,
+#ifdef CON_CAPAS
+TARVO_PLUGIN_EXPORT int32_t TarvoPlugIn_Add_Layer(TMapaVectorPlugIn* mapa, TElementoVectorPlugIn* capa,
+                                                  TTextoPlugIn* error) {
+  EstadoVectorial* estado = Estado(mapa);
+  if (estado == nullptr) {
+    Texto(error, "not open");
+    return 0;
+  }
+  estado->Anyade(Elemento::De_Registro("capa", *capa));
+  return 1;
+}
+#endif
+
+TARVO_PLUGIN_EXPORT int32_t TarvoPlugIn_Add_Poliline_Vector_Map(TMapaVectorPlugIn* mapa, TElementoVectorPlugIn* linea,
                                                                 int32_t n, const TPuntoPlugIn* puntos,
                                                                 TTextoPlugIn* error) {
-  if (n < 2 || puntos[1].x != 5.0) {
+  EstadoVectorial* estado = Estado(mapa);
+  const std::string rechaza = estado ? Valor(estado->guion, "rechaza_x") : "";
+  bool rechazada = n < 1 || estado == nullptr;
+  for (int i = 0; !rechazada && i < n; ++i)
+    rechazada = !rechaza.empty() && puntos[i].x == std::atof(rechaza.c_str());
+  if (rechazada) {
     Texto(error, "bad points");
     return 0;
   }
-  linea->id = 42;
+  linea->id = estado->siguiente_id++;
+  Elemento e = Elemento::De_Registro("linea", *linea);
+  for (int i = 0; i < n; ++i) e.puntos.push_back(puntos[i]);
+  estado->Anyade(std::move(e));
   return 1;
 }
 
-TARVO_PLUGIN_EXPORT int32_t TarvoPlugIn_Delete_Poliline_Vector_Map(TMapaVectorPlugIn*, int32_t id, TTextoPlugIn*) {
-  if (id != 42) throw std::runtime_error("unknown id");
+TARVO_PLUGIN_EXPORT int32_t TarvoPlugIn_Delete_Poliline_Vector_Map(TMapaVectorPlugIn* mapa, int32_t id,
+                                                                   TTextoPlugIn*) {
+  EstadoVectorial* estado = Estado(mapa);
+  if (estado == nullptr || !estado->Borra(id)) throw std::runtime_error("unknown id");
   return 1;
 }
 
-TARVO_PLUGIN_EXPORT int32_t TarvoPlugIn_Close_Vector_Map(TMapaVectorPlugIn*, TTextoPlugIn*) { return 1; }
+TARVO_PLUGIN_EXPORT int32_t TarvoPlugIn_Close_Vector_Map(TMapaVectorPlugIn* mapa, TTextoPlugIn*) {
+  EstadoVectorial* estado = Estado(mapa);
+  if (estado != nullptr && estado->cambiado) estado->Escribe();
+  g_mapas.erase(mapa->propio);
+  return 1;
+}
 
 }  // extern "C"

@@ -1,0 +1,96 @@
+#pragma once
+// Vector map loaders: a vector map whose file is in a foreign format is read
+// through a loader into the map's polyline set. TPlugInVectorMapLoader reads
+// through the plug-in that declared the file's extension as a vector map,
+// turning every layer, polyline and point the plug-in delivers into the set;
+// when the plug-in keeps the file open for editing, later additions and
+// deletions of polylines go straight back into the plug-in's file, and a whole
+// set can be written as a new plug-in file.
+//
+// What a plug-in hands over is checked: a record is read only as far as the
+// size it states, sizes and counts are bounded, and a point for a polyline
+// that was never announced is refused and counted, never followed.
+//
+// Threads: one thread at a time (the map's).
+#include <cstdint>
+#include <memory>
+
+#include "core/dstring.h"
+#include "geodesy/proyeccion.h"
+#include "vector/plugin_abi.h"
+
+class TCapaPolilineas;
+class TCjtoPolilineasCoords;
+class TMonitorProc;
+class TPolilineaVectorial;
+
+class TVectorMapLoader {
+ public:
+  virtual ~TVectorMapLoader();
+
+  // Opens the file and reads it into `cjto`, its positions converted from
+  // `proyeccion` and `datum` to the current datum; `extra` goes to the reader.
+  virtual bool Abre(const char* fichero, const TProyeccion& proyeccion, int datum, DString& error,
+                    TMonitorProc* monitor, TCjtoPolilineasCoords* cjto, int32_t extra) = 0;
+  // Keeps the file open after reading, taking edits.
+  virtual bool Mantiene_Abierto() { return false; }
+  virtual bool Anyade_Polilinea(TPolilineaVectorial&, DString&) { return false; }
+  virtual bool Borra_Polilinea(TPolilineaVectorial&, DString&) { return false; }
+  virtual bool Anyade_Capa(TCapaPolilineas&, DString&) { return false; }
+  virtual bool Cierra(DString& error) = 0;
+  // Writes the whole set as a new file.
+  virtual bool Guarda_Completo(const char* fichero, DString& error, TMonitorProc* monitor,
+                               TCjtoPolilineasCoords& cjto);
+
+  // The open file; empty while closed.
+  const DString& Fichero() const { return fichero_; }
+
+ protected:
+  DString fichero_;
+};
+
+class TPlugInVectorMapLoader : public TVectorMapLoader {
+ public:
+  TPlugInVectorMapLoader();
+  // Closes an open file (its error text is dropped).
+  ~TPlugInVectorMapLoader() override;
+
+  bool Abre(const char* fichero, const TProyeccion& proyeccion, int datum, DString& error, TMonitorProc* monitor,
+            TCjtoPolilineasCoords* cjto, int32_t extra) override;
+  bool Mantiene_Abierto() override { return edicion_ != 0; }
+  // The polyline's number becomes the element id the plug-in gives it.
+  bool Anyade_Polilinea(TPolilineaVectorial& polilinea, DString& error) override;
+  // By the polyline's number (the plug-in's element id).
+  bool Borra_Polilinea(TPolilineaVectorial& polilinea, DString& error) override;
+  // Not offered by plug-in files: false.
+  bool Anyade_Capa(TCapaPolilineas&, DString&) override { return false; }
+  // Closed afterwards whatever the plug-in answers.
+  bool Cierra(DString& error) override;
+  // The main layers, then every polyline; a cancel through the monitor stops
+  // with "STOP". A failure leaves the new file open until Cierra.
+  bool Guarda_Completo(const char* fichero, DString& error, TMonitorProc* monitor,
+                       TCjtoPolilineasCoords& cjto) override;
+
+  bool Abierto() const { return abierto_ != 0; }
+  // Layers, polylines and points of the last read that were refused (a point
+  // for a polyline never announced, a position that does not convert).
+  int Rechazados() const { return rechazados_; }
+
+ private:
+  struct TLector;
+  static int32_t Capa(plugin_abi::TLectorVectorPlugIn* lector, const plugin_abi::TElementoVectorPlugIn* capa);
+  static int32_t Polilinea(plugin_abi::TLectorVectorPlugIn* lector,
+                           const plugin_abi::TElementoVectorPlugIn* polilinea);
+  static int32_t Punto(plugin_abi::TLectorVectorPlugIn* lector, int32_t indice, const plugin_abi::TPuntoPlugIn* punto,
+                       int32_t ultimo);
+  int32_t Lee_Capa(TCjtoPolilineasCoords* cjto, const plugin_abi::TElementoVectorPlugIn& r);
+  int32_t Lee_Polilinea(TCjtoPolilineasCoords* cjto, const plugin_abi::TElementoVectorPlugIn& r, bool completo);
+  int32_t Lee_Punto(TCjtoPolilineasCoords* cjto, int32_t indice, const plugin_abi::TPuntoPlugIn& p, bool ultimo);
+
+  std::unique_ptr<plugin_abi::TMapaVectorPlugIn> handle_;
+  int abierto_ = 0;
+  TProyeccion proyeccion_;
+  int datum_ = -1;
+  int edicion_ = 0;
+  int rechazados_ = 0;
+};

@@ -1,0 +1,207 @@
+#include "vector/mapa_vectorial.h"
+
+#include <cmath>
+
+#include "core/filenames.h"
+#include "core/report.h"
+#include "elements/valcampo.h"
+#include "services/idioma.h"
+#include "services/monitor.h"
+#include "vector/cargador_vectorial.h"
+#include "vector/lista_plugins.h"
+
+namespace {
+
+bool Con_Extension(const char* fichero, std::initializer_list<const char*> extensiones) {
+  for (const char* e : extensiones)
+    if (HasExtension(fichero, e)) return true;
+  return false;
+}
+
+void Texto_Progreso(TMonitorProc* monitor, const char* texto) {
+  if (monitor != nullptr) monitor->SetText(texto);
+}
+
+}  // namespace
+
+TMapaVectorial::TMapaVectorial(TElementoGPS* padre) : TZonaMapa(padre, kTipoMapaVectorial) {}
+
+// The loader goes first: it may still write to the plug-in's file.
+TMapaVectorial::~TMapaVectorial() { cargador_.reset(); }
+
+bool TMapaVectorial::En_Edicion() const { return cargador_ != nullptr && cargador_->Mantiene_Abierto(); }
+
+// ---- Opening ----
+
+bool TMapaVectorial::Abre(const char* fichero, const TProyeccion& proyeccion, int datum_dado, DString& error,
+                          TMonitorProc* monitor, int32_t extra) {
+  if (Con_Extension(fichero, {"mpv", "DBX", "TXT", "GML"})) {
+    if (!Lee(fichero, error, monitor)) return false;
+  } else if (!ListaPlugIns().Admite_Vectorial(fichero)) {
+    error = Con_Extension(fichero, {"dxf", "dwg"}) ? "File TarvoPlugIn_ACAD.dll not found" : "Unknown file extension ";
+    return false;
+  } else {
+    datum = datum_dado;
+    Polilineas().Proyeccion().Copia(&proyeccion);
+    cargador_.reset();
+    // Opened again (a reload): the file's polylines replace the old ones; the
+    // layers read for the map stay.
+    Polilineas().Vacia_Polilineas();
+    auto cargador = std::make_unique<TPlugInVectorMapLoader>();
+    if (!cargador->Abre(fichero, proyeccion, datum_dado, error, monitor, &Polilineas(), extra)) return false;
+    // A plug-in that closed its file leaves the map what it read.
+    if (cargador->Mantiene_Abierto()) cargador_ = std::move(cargador);
+  }
+  DString dbf = fichero;
+  ChangeExtension(dbf, "DBF");
+  Texto_Progreso(monitor, "Reading DBF...");
+  Paso_DBF(dbf.Text(), monitor);
+  Texto_Progreso(monitor, "Makings Rects...");
+  Calcula_Rects();
+  Paso_Capa_Etiquetas();
+  Texto_Progreso(monitor, "...");
+  Pon_Nombre(fichero);
+  return true;
+}
+
+bool TMapaVectorial::Lee(const char* fichero, DString& error, TMonitorProc* monitor) {
+  if (!Con_Extension(fichero, {"ZNA", "MPV"})) {
+    error = LanguageText("Mapas", kTextoFormatoDesconocido);
+    error += " ";
+    error += fichero;
+    return false;
+  }
+  const bool ok = Lee_ZNA(fichero, error, monitor);
+  Paso_Capa_Etiquetas();
+  return ok;
+}
+
+// ---- The "Labels" layer ----
+
+void TMapaVectorial::Paso_Capa_Etiquetas() {
+  TCjtoPolilineasCoords& cjto = Polilineas();
+  double letras = 0;
+  for (int i = 0; i < cjto.Num_Polilineas(); ++i) {
+    const TPolilineaVectorial* p = cjto.Polilinea(i);
+    if (p->tipo == kPolPunto && p->capa_id == 0) letras += p->Nombre().Length();
+  }
+  cjto.densidad_etiquetas = 0.0;
+  if (letras == 0) return;
+  const double area = Extension().Ancho() * Extension().Alto();
+  if (!(area >= 1.0)) return;
+  // sqrt(320 T / A): the names' share of the map, as the reciprocal of the
+  // metres per pixel beyond which they would overlap.
+  const double densidad = std::sqrt(320.0 * letras) / std::sqrt(area);
+  cjto.densidad_etiquetas = densidad;
+  if (densidad <= 1e-7) return;
+  const uint32_t negro = 0x000000, blanco = 0xFFFFFF;
+  const int id = cjto.Capas().Busca_o_Crea_Capa("Labels", true, 1.0 / densidad, &negro, &blanco, 1.0f,
+                                                kIdCapaEtiquetas);
+  TCapaPolilineas* capa = cjto.Capas().Busca_Capa(id);
+  for (int i = 0; i < cjto.Num_Polilineas(); ++i) {
+    TPolilineaVectorial* p = cjto.Polilinea(i);
+    if (p->tipo != kPolPunto || p->capa_id != 0 || p->Nombre().IsEmpty()) continue;
+    p->capa_id = id;
+    p->capa = capa;
+  }
+}
+
+// ---- Saving ----
+
+bool TMapaVectorial::Guarda_Como(const char* fichero, DString& error, TMonitorProc* monitor) {
+  Paso_Capa_Etiquetas();
+  if (cargador_ != nullptr) {
+    if (cargador_->Fichero().EqualsNoCase(fichero)) {
+      if (cargador_->Mantiene_Abierto()) {
+        error = "Error saving all on a random save map";
+        return false;
+      }
+      return cargador_->Guarda_Completo(fichero, error, monitor, Polilineas());
+    }
+    // Saved elsewhere: the map leaves the plug-in's file.
+    cargador_.reset();
+  }
+  return Escribe_ZNA(fichero, error, monitor);
+}
+
+// ---- Fields ----
+
+bool TMapaVectorial::Retorna_Val_Campo_Global(int campo, TValCampo& valor, bool bruto, bool con_unidad) {
+  if (campo == 835) {
+    FormatFieldValue(campo, valor, bruto, con_unidad);
+    return true;
+  }
+  return TZonaMapa::Retorna_Val_Campo_Global(campo, valor, bruto, con_unidad);
+}
+
+// ---- Editing through the plug-in ----
+
+bool TMapaVectorial::Anyade_Elemento(TElementoGPS* item, int) {
+  if (!En_Edicion() || item == nullptr) return false;
+  DString error;
+  if (item->Tipo() == kTipoPolilinea) {
+    auto* p = dynamic_cast<TPolilineaVectorial*>(item);
+    if (p == nullptr) return false;
+    if (!cargador_->Anyade_Polilinea(*p, error)) {
+      DString aviso = "Error saving polyline: ";
+      aviso += error;
+      ReportProgress(kAvisoPolilineaNoGuardada, aviso, kReportNotice);
+      return false;
+    }
+    Polilineas().Extiende_Caja(p->Caja());
+    Extension_Editable().Extiende_Rect(Polilineas().Caja());
+    return true;
+  }
+  if (item->Tipo() == kTipoCapaPolilineas) {
+    auto* capa = dynamic_cast<TCapaPolilineas*>(item);
+    return capa != nullptr && cargador_->Anyade_Capa(*capa, error);
+  }
+  return false;
+}
+
+bool TMapaVectorial::Borra_Elemento(TElementoGPS* item, int) {
+  if (!En_Edicion() || item == nullptr || item->Tipo() != kTipoPolilinea) return false;
+  auto* p = dynamic_cast<TPolilineaVectorial*>(item);
+  if (p == nullptr) return false;
+  DString error;
+  if (!cargador_->Borra_Polilinea(*p, error)) return false;
+  if (Polilineas().Quita_Hijo(p)) delete p;
+  return true;
+}
+
+void TMapaVectorial::Marca_Modificado() {
+  if (En_Edicion() && Padre() != nullptr) {
+    // The plug-in's file already holds the change: the map has nothing to save.
+    Padre()->Marca_Modificado();
+    Extension_Editable().Extiende_Rect(Polilineas().Caja());
+    return;
+  }
+  TZonaMapa::Marca_Modificado();
+}
+
+bool TMapaVectorial::Esta_Modificado() { return !En_Edicion() && TZonaMapa::Esta_Modificado(); }
+
+bool TMapaVectorial::Anyade_Soltado(TElementoGPS* item) {
+  if (!TZonaMapa::Anyade_Soltado(item)) return false;
+  if (cargador_ == nullptr) {
+    Marca_Modificado();
+  } else if (item->Tipo() == kTipoPolilinea) {
+    if (cargador_->Mantiene_Abierto()) Anyade_Elemento(item, 0);
+    else Marca_Modificado();
+  }
+  return true;
+}
+
+// ---- Vector-map queries ----
+
+bool TMapaVectorial::Punto_Dentro(const TPuntoCoord& posicion, int) {
+  if (Borde().Num_Puntos() > 0) return Borde().Contiene_Punto(posicion, &Polilineas().Proyeccion());
+  if (Extension().valida != 0) return Extension().Contiene(posicion);
+  return false;
+}
+
+bool TMapaVectorial::Es_No_Shape() { return !HasExtension(Nombre().Text(), "shp"); }
+
+void TMapaVectorial::Borra_Capa(TCapaPolilineas* capa, bool borra_polilineas) {
+  Polilineas().Borra_Capa(capa, borra_polilineas);
+}

@@ -1,0 +1,75 @@
+#pragma once
+// TMapaVectorial: the vector map element of the data model (element kind 20),
+// the vector part that raster maps hold. It is a zone map that can also be
+// opened from the formats of vector plug-ins (through a loader), binds the
+// attribute table that lies beside its file to its polylines, and gives its
+// named points a "Labels" layer of their own, shown from a scale that follows
+// how densely the names cover the map.
+//
+// While a plug-in keeps its file open for editing, every polyline added,
+// dropped or deleted goes straight to the plug-in's file: the map itself is
+// then never marked modified (its parent is), and saving over the plug-in's
+// file is refused.
+//
+// Threads: one thread at a time (the map's).
+#include <cstdint>
+#include <memory>
+
+#include "vector/zona_mapa.h"
+
+class TVectorMapLoader;
+
+class TMapaVectorial : public TZonaMapa {
+ public:
+  // The id of the "Labels" layer the map creates, and the language entry of
+  // "cannot read this format".
+  static constexpr int kIdCapaEtiquetas = 17000;
+  static constexpr int kTextoFormatoDesconocido = 24;
+  // The notice of a polyline the plug-in refused to store.
+  static constexpr int kAvisoPolilineaNoGuardada = 15001;
+
+  explicit TMapaVectorial(TElementoGPS* padre = nullptr);
+  ~TMapaVectorial() override;
+
+  // The loader of a plug-in that keeps the file open; null otherwise.
+  TVectorMapLoader* Cargador() const { return cargador_.get(); }
+  // A loader keeps the plug-in's file open and takes the edits.
+  bool En_Edicion() const;
+
+  // ---- Element operations ----
+  // A loader's own file is written back whole through it (refused while it
+  // edits that file); any other path detaches the loader and writes a zone file.
+  bool Guarda_Como(const char* fichero, DString& error, TMonitorProc* monitor) override;
+  // "ZNA" and "MPV" files; a failed read keeps what was read.
+  bool Lee(const char* fichero, DString& error, TMonitorProc* monitor) override;
+  // 835: the value as given.
+  bool Retorna_Val_Campo_Global(int campo, TValCampo& valor, bool bruto, bool con_unidad) override;
+  // Only while editing a plug-in's file: a polyline goes into it.
+  bool Anyade_Elemento(TElementoGPS* item, int flag) override;
+  // Only while editing a plug-in's file: the polyline leaves it and the set.
+  bool Borra_Elemento(TElementoGPS* item, int flag) override;
+  void Marca_Modificado() override;
+  // While a plug-in edits the file, the file holds every change: false.
+  bool Esta_Modificado() override;
+  bool Anyade_Soltado(TElementoGPS* item) override;
+
+  // ---- Vector-map operations ----
+  // The own formats ("mpv", "DBX", "TXT", "GML") or a plug-in's, then the
+  // attribute table, the rectangles and the "Labels" layer.
+  bool Abre(const char* fichero, const TProyeccion& proyeccion, int datum, DString& error, TMonitorProc* monitor,
+            int32_t extra) override;
+  bool Punto_Dentro(const TPuntoCoord& posicion, int modo) override;
+  bool Es_No_Shape() override;
+  void Borra_Capa(TCapaPolilineas* capa, bool borra_polilineas) override;
+
+  // Gives the named points of layer 0 the "Labels" layer, shown up to the
+  // scale at which their names would crowd the map (label density, stored in
+  // the polyline set); none when there are no names or no extent.
+  void Paso_Capa_Etiquetas();
+
+ private:
+  // Binds the attribute table beside the map's file to its polylines.
+  void Paso_DBF(const char* fichero_dbf, TMonitorProc* monitor);
+
+  std::unique_ptr<TVectorMapLoader> cargador_;
+};

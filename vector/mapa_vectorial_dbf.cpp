@@ -1,0 +1,34 @@
+// The attribute table beside a vector map's file: polyline i keeps record i
+// of the table, and takes its colours, symbol, name, layer and direction
+// from it when the layer property file binds them.
+#include <memory>
+
+#include "core/filenames.h"
+#include "services/monitor.h"
+#include "vector/mapa_vectorial.h"
+#include "vector/shapes_dbf.h"
+
+void TMapaVectorial::Paso_DBF(const char* fichero_dbf, TMonitorProc* monitor) {
+  // The table's extension in any letter case, as shapefiles come.
+  DString tabla_en_disco = FindInFolderNoCase(DirectoryOf(fichero_dbf).Text(), FileNameOf(fichero_dbf).Text());
+  if (tabla_en_disco.IsEmpty()) tabla_en_disco = fichero_dbf;
+  TCjtoPolilineasCoords& cjto = Polilineas();
+  cjto.Pon_Tabla(nullptr);
+  auto tabla = std::make_unique<TShapesDBFParser>();
+  TShapesDBFParser& parser = *tabla;
+  cjto.Pon_Tabla(std::move(tabla));
+  // A map without a table (or with one that does not read) opens without
+  // attributes: the reason is not the map's failure.
+  DString error;
+  const bool leida = parser.Lee(tabla_en_disco.Text(), error, monitor);
+  if (monitor != nullptr) monitor->Start(cjto.Num_Polilineas());
+  if (!leida) return;
+  const bool estilo = parser.Tiene_Atributos_Estilo();
+  for (int i = 0; i < cjto.Num_Polilineas(); ++i) {
+    TPolilineaVectorial* p = cjto.Polilinea(i);
+    if (p->Datos_DBF() == nullptr) p->Pon_Datos_DBF(std::make_unique<TDatosShapeDBF>());
+    parser.Asigna_Registro(i, *p->Datos_DBF());
+    if (estilo) p->Aplica_Atributos_DBF();
+    if (monitor != nullptr) monitor->Advance(1);
+  }
+}
