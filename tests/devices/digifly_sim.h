@@ -279,7 +279,7 @@ class Instrumento {
   int master_ = -1, slave_ = -1;
   std::string ruta_;
   std::atomic<bool> fin_{false};
-  char ordenes_[64] = {};
+  char ordenes_[4096] = {};  // every candidate's trial of Auto-Detect fits
   std::atomic<int> n_ordenes_{0};
   std::thread hilo_;
 };
