@@ -227,8 +227,12 @@ class ContextoPrueba : public IDC {
 
 // Drawn into a context while level 0 is being read: where level 1 is cached
 // its tiles stand in, scaled up, elsewhere the grey placeholder; every tile
-// still loading gets a progress bar (black, red over the part done).
+// still loading gets a progress bar (black, red over the part done). The
+// picture is drawn once the one shared read has started (its bar then shows
+// its estimate, which the test clock holds at the start).
 TEST(CacheTeselas, AZoneDrawnIntoAContextWhileLoadingIsTheGoldenPicture) {
+  platform::ManualClock reloj;
+  platform::ScopedClock usa(reloj);
   TCacheCeldas_GENERAL cache(10);
   Estadisticas e;
   Visor v(cache, e, 2048, -2048, true);
@@ -236,17 +240,21 @@ TEST(CacheTeselas, AZoneDrawnIntoAContextWhileLoadingIsTheGoldenPicture) {
   TDibIG out;
   ASSERT_EQ(v.Lee(RectI(0, 0, 256, 256), RectI(0, 0, 128, 128), out, false), 1);
   v.dec->Cierra_Puerta();
-  MemoryDC memoria;
-  ASSERT_TRUE(memoria.Create(256, 192));
-  ContextoPrueba dc(256, 192);
-  dc.PushDC(memoria.GetDC());
-  TParamsLeeRaster p;
-  p.dc = &dc;
   const RectI zona(64, 0, 320, 192);
-  EXPECT_EQ(v.v->Lee_Zona(zona, RectI(0, 0, 256, 192), p), 1);
-  EXPECT_EQ(p.result_kind, 2);
-  EXPECT_LT(p.load_progress, 0.1);
-  dc.PopDC();
+  MemoryDC memoria;
+  for (int vez = 0; vez < 2; ++vez) {
+    ASSERT_TRUE(memoria.Create(256, 192));
+    ContextoPrueba dc(256, 192);
+    dc.PushDC(memoria.GetDC());
+    TParamsLeeRaster p;
+    p.dc = &dc;
+    EXPECT_EQ(v.v->Lee_Zona(zona, RectI(0, 0, 256, 192), p), 1);
+    EXPECT_EQ(p.result_kind, 2);
+    EXPECT_LT(p.load_progress, 0.1);
+    dc.PopDC();
+    // The first draw queues the tiles; one of them is then taken by the reader.
+    if (vez == 0) ASSERT_TRUE(testenv::WaitUntil([&] { return e.en_curso.load() == 1; }));
+  }
   EXPECT_TRUE(golden::MatchesGolden(memoria.Bitmap(), "raster/zona_cargando"));
   for (auto& capa : v.v->capas) cache.Cancela_Capa(capa.get());
   v.dec->Abre_Puerta();
