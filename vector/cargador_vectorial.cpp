@@ -116,6 +116,7 @@ bool TPlugInVectorMapLoader::Abre(const char* fichero, const TProyeccion& proyec
   lector.cargador = this;
   lector.cjto = cjto;
   rechazados_ = 0;
+  en_fichero_.clear();
   const bool leido = ListaPlugIns().Lee_Vectores(*handle_, lector.record, error, monitor);
   if (rechazados_ > 0) {
     if (TRegistraGPS* log = GlobalLog()) {
@@ -255,6 +256,7 @@ int32_t TPlugInVectorMapLoader::Lee_Polilinea(TCjtoPolilineasCoords* cjto, const
     }
   }
   p->numero = r.id;
+  en_fichero_.insert(r.id);
   p->Pon_Tipo_Dato_Aux(static_cast<uint8_t>(r.tipo_auxiliar));
   p->sentido_unico = r.sentido_unico != 0;
   if (r.simbolo != nullptr) {
@@ -358,6 +360,19 @@ bool TPlugInVectorMapLoader::Anyade_Polilinea(TPolilineaVectorial& polilinea, DS
   }
   if (!ListaPlugIns().Anyade_Polilinea(*handle_, r, polilinea.Num_Puntos(), puntos.data(), error)) return false;
   polilinea.numero = r.id;
+  en_fichero_.insert(r.id);
+  return true;
+}
+
+bool TPlugInVectorMapLoader::Cambia_Polilinea(TPolilineaVectorial& polilinea, DString& error) {
+  const int antiguo = polilinea.numero;
+  polilinea.numero = -1;
+  if (!Anyade_Polilinea(polilinea, error)) {
+    polilinea.numero = antiguo;
+    return false;
+  }
+  if (!ListaPlugIns().Borra_Polilinea(*handle_, antiguo, error)) return false;
+  en_fichero_.erase(antiguo);
   return true;
 }
 
@@ -366,13 +381,16 @@ bool TPlugInVectorMapLoader::Borra_Polilinea(TPolilineaVectorial& polilinea, DSt
     error = "PlugInVectors is not oppened!";
     return false;
   }
-  return ListaPlugIns().Borra_Polilinea(*handle_, polilinea.numero, error);
+  if (!ListaPlugIns().Borra_Polilinea(*handle_, polilinea.numero, error)) return false;
+  en_fichero_.erase(polilinea.numero);
+  return true;
 }
 
 bool TPlugInVectorMapLoader::Cierra(DString& error) {
   if (abierto_ == 0) return true;
   const bool ok = ListaPlugIns().Cierra_Mapa_Vectorial(*handle_, error);
   abierto_ = 0;
+  en_fichero_.clear();
   fichero_.Clear();
   return ok;
 }

@@ -8,6 +8,7 @@
 
 #include "core/filenames.h"
 #include "geodesy/datum.h"
+#include "geodesy/proyeccion.h"
 #include "services/compress.h"
 #include "services/fichero_datos.h"
 #include "services/idioma.h"
@@ -41,6 +42,17 @@ DString Descifra(const DString& texto) {
   DString out;
   if (!TCryptQJX(TZonaMapa::kMetodoCifrado).Decode(texto.Text(), out)) out = texto;
   return out;
+}
+
+// The projection's type code; -1, what the writer stores for a map without a
+// projection, leaves the holder empty.
+bool Lee_Proyeccion(TFicheroQJX& f, TProyeccion& proyeccion) {
+  int32_t tipo = -1;
+  f.ReadInt32(tipo);
+  if (f.HasError()) return false;
+  if (tipo != -1) return proyeccion.Crea_Por_Tipo(tipo);
+  proyeccion.Borra();
+  return true;
 }
 
 bool Fallo(TFicheroQJX& f, DString& error, const char* texto) {
@@ -97,7 +109,7 @@ bool TZonaMapa::Lee_Cabecera_ZNA(TFicheroQJX& f, int v, DString& error, bool& ge
     so.Cambia_Datum(datum, -1);
     ne.Cambia_Datum(datum, -1);
     extension_.Desde_Coords(so, ne);
-    if (!cjto_.Proyeccion().Lee_Tipo(f)) return Fallo(f, error, "Damaged zone file header: projection");
+    if (!Lee_Proyeccion(f, cjto_.Proyeccion())) return Fallo(f, error, "Damaged zone file header: projection");
     f.ReadDouble(inversa_escala_);
   }
   if (v >= 3) {
