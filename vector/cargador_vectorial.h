@@ -88,6 +88,8 @@ class TPlugInVectorMapLoader : public TVectorMapLoader {
 
  private:
   struct TLector;
+  template <class T, class F>
+  static int32_t Recibe(plugin_abi::TLectorVectorPlugIn* lector, const T* registro, F lee);
   static int32_t Capa(plugin_abi::TLectorVectorPlugIn* lector, const plugin_abi::TElementoVectorPlugIn* capa);
   static int32_t Polilinea(plugin_abi::TLectorVectorPlugIn* lector,
                            const plugin_abi::TElementoVectorPlugIn* polilinea);

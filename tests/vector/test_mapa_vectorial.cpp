@@ -75,6 +75,36 @@ class PlugInVectorial : public plugtest::PlugInFolder {
     geografica.Crea_Por_Tipo(1);
     return m.Abre(fichero.c_str(), geografica, -1, error, nullptr, 0);
   }
+  // The scripted file opened as the vector map of `padre`; null when it does not open.
+  TMapaVectorial* Abre_En_Mapa(TMapa& padre, const std::string& fichero) {
+    auto* m = new TMapaVectorial(&padre);
+    padre.adjunto.reset(m);
+    DString error;
+    const bool abierto = Abre(*m, fichero, error);
+    EXPECT_TRUE(abierto) << error.Text();
+    return abierto ? m : nullptr;
+  }
+  // The file read again holds these two-point polylines, in this order.
+  struct Esperada {
+    const char* nombre;
+    int numero;        // the plug-in's element id
+    double lon_final;  // of the last point
+  };
+  void Relee(const std::string& fichero, const std::vector<Esperada>& esperadas) {
+    TMapaVectorial otra;
+    DString error;
+    ASSERT_TRUE(Abre(otra, fichero, error)) << error.Text();
+    ASSERT_EQ(otra.Polilineas().Num_Polilineas(), static_cast<int>(esperadas.size()));
+    for (size_t i = 0; i < esperadas.size(); ++i) {
+      const Esperada& e = esperadas[i];
+      SCOPED_TRACE(e.nombre);
+      const TPolilineaVectorial& p = *otra.Polilineas().Polilinea(static_cast<int>(i));
+      EXPECT_EQ(p.Nombre(), e.nombre);
+      EXPECT_EQ(p.numero, e.numero);
+      ASSERT_EQ(p.Num_Puntos(), 2);
+      EXPECT_NEAR(p.Punto(1).lon, e.lon_final, 1e-9);
+    }
+  }
 };
 
 TEST_F(PlugInVectorial, LayersPolylinesAndPointsBecomeTheMap) {
@@ -207,10 +237,8 @@ TEST_F(PlugInVectorial, EditsAreWrittenBackToThePlugInFile) {
                               "punto=i:1,x:2,y:41.2,fin:1\n");
   {
     TMapa padre;
-    auto* m = new TMapaVectorial(&padre);
-    padre.adjunto.reset(m);
-    DString error;
-    ASSERT_TRUE(Abre(*m, f, error)) << error.Text();
+    TMapaVectorial* m = Abre_En_Mapa(padre, f);
+    ASSERT_NE(m, nullptr);
     padre.Desmarca_Modificado();
 
     auto* nueva = new TPolilineaVectorial(&m->Polilineas());
@@ -239,19 +267,11 @@ TEST_F(PlugInVectorial, EditsAreWrittenBackToThePlugInFile) {
     ASSERT_TRUE(m->Polilineas().Borra_Polilinea(1));
     EXPECT_EQ(m->Polilineas().Num_Polilineas(), 2);
     // Saving over the plug-in's own file is refused while it edits it.
+    DString error;
     EXPECT_FALSE(m->Guarda_Como(f.c_str(), error, nullptr));
     EXPECT_STREQ(error.Text(), "Error saving all on a random save map");
   }  // the map closes the plug-in's file, which writes it
-  TMapaVectorial otra;
-  DString error;
-  ASSERT_TRUE(Abre(otra, f, error)) << error.Text();
-  ASSERT_EQ(otra.Polilineas().Num_Polilineas(), 2);
-  EXPECT_EQ(otra.Polilineas().Polilinea(0)->Nombre(), "Old");
-  const TPolilineaVectorial& nueva = *otra.Polilineas().Polilinea(1);
-  EXPECT_EQ(nueva.Nombre(), "New");
-  EXPECT_EQ(nueva.numero, 42);
-  ASSERT_EQ(nueva.Num_Puntos(), 2);
-  EXPECT_NEAR(nueva.Punto(1).lon, 2.4, 1e-9);
+  Relee(f, {{"Old", 5, 2.1}, {"New", 42, 2.4}});
 }
 
 // A polyline of the file changed while the plug-in edits it replaces its old
@@ -269,10 +289,8 @@ TEST_F(PlugInVectorial, ChangedPolylinesReplaceTheirOldSelves) {
                               "punto=i:1,x:2.1,y:41.2,fin:1\n");
   {
     TMapa padre;
-    auto* m = new TMapaVectorial(&padre);
-    padre.adjunto.reset(m);
-    DString error;
-    ASSERT_TRUE(Abre(*m, f, error)) << error.Text();
+    TMapaVectorial* m = Abre_En_Mapa(padre, f);
+    ASSERT_NE(m, nullptr);
     TPolilineaVectorial& movida = *m->Polilineas().Polilinea(0);
     TPolilineaVectorial& guardada = *m->Polilineas().Polilinea(1);
     for (double lon : {2.2, 2.3}) ASSERT_TRUE(movida.Mueve_Vertice(Pos(lon, 41), 1));
@@ -283,18 +301,8 @@ TEST_F(PlugInVectorial, ChangedPolylinesReplaceTheirOldSelves) {
     EXPECT_EQ(guardada.numero, 6);
     EXPECT_EQ(m->Polilineas().Num_Polilineas(), 2);
   }
-  TMapaVectorial otra;
-  DString error;
-  ASSERT_TRUE(Abre(otra, f, error)) << error.Text();
-  ASSERT_EQ(otra.Polilineas().Num_Polilineas(), 2);
-  const TPolilineaVectorial& guardada = *otra.Polilineas().Polilinea(0);
-  EXPECT_EQ(guardada.Nombre(), "Kept");
-  EXPECT_NEAR(guardada.Punto(1).lon, 2.1, 1e-9);
-  const TPolilineaVectorial& movida = *otra.Polilineas().Polilinea(1);
-  EXPECT_EQ(movida.Nombre(), "Moved");
-  EXPECT_EQ(movida.numero, 43);
-  ASSERT_EQ(movida.Num_Puntos(), 2);
-  EXPECT_NEAR(movida.Punto(1).lon, 2.3, 1e-9);
+  // The refused edit left the old "Kept"; "Moved" was written last.
+  Relee(f, {{"Kept", 6, 2.1}, {"Moved", 43, 2.3}});
 }
 
 // Saving elsewhere leaves the plug-in: the map becomes a zone file.
