@@ -9,6 +9,8 @@
 #include "core/filenames.h"
 #include "geodesy/datum.h"
 #include "geodesy/proyeccion.h"
+#include "geodesy/proyeccion_virtual.h"
+#include "geodesy/puntos.h"
 #include "services/compress.h"
 #include "services/fichero_datos.h"
 #include "services/idioma.h"
@@ -53,6 +55,18 @@ bool Lee_Proyeccion(TFicheroQJX& f, TProyeccion& proyeccion) {
   if (tipo != -1) return proyeccion.Crea_Por_Tipo(tipo);
   proyeccion.Borra();
   return true;
+}
+
+// The file stores only the projection's kind: a UTM one takes the zone of the
+// map's centre.
+void Pon_Zona_Centro(TProyeccion& proyeccion, const TRectProy& extension) {
+  const TProyeccionVirtual* p = proyeccion.Proyeccion();
+  char zl[2];
+  proyeccion.Zona_Letra(zl);
+  TPuntoCoord centro;
+  TPuntoUTM u;
+  if (p == nullptr || !p->Zona_UTM() || zl[0] != 0 || !extension.Centro(centro) || centro.A_UTM(u, -1) == 0) return;
+  proyeccion.Pon_Zona_Letra(u.zona, u.letra);
 }
 
 bool Fallo(TFicheroQJX& f, DString& error, const char* texto) {
@@ -110,6 +124,7 @@ bool TZonaMapa::Lee_Cabecera_ZNA(TFicheroQJX& f, int v, DString& error, bool& ge
     ne.Cambia_Datum(datum, -1);
     extension_.Desde_Coords(so, ne);
     if (!Lee_Proyeccion(f, cjto_.Proyeccion())) return Fallo(f, error, "Damaged zone file header: projection");
+    Pon_Zona_Centro(cjto_.Proyeccion(), extension_);
     f.ReadDouble(inversa_escala_);
   }
   if (v >= 3) {

@@ -617,8 +617,11 @@ TEST_F(MapaVectorial, ZoneFilesOpenAsMapsInTheirProjection) {
     EXPECT_NEAR(pixel.x, m.ancho / 2.0, 1.0);
     EXPECT_NEAR(pixel.y, m.alto / 2.0, 1.0);
     if (proyeccion != 0) continue;
+    // The map and its vector map both in the zone of the extent.
     char zl[2];
     m.proyeccion.Zona_Letra(zl);
+    EXPECT_EQ(zl[0], 31);
+    static_cast<TMapaVectorial*>(m.adjunto.get())->Polilineas().Proyeccion().Zona_Letra(zl);
     EXPECT_EQ(zl[0], 31);
     for (int i = 0; i < 2; ++i) {
       vector2D v;
