@@ -421,16 +421,21 @@ bool TMapa::Calibra_Desde_Vectorial() {
   TProyeccion proy;
   if (proyeccion_vista) proy.Copia(proyeccion_vista.get());
   else adjunto->Retorna_Proyeccion_Mapa(proy);
-  vector3D a, b;
-  if (!proy.Proyecta_Punto(caja.p1, a, -1) || !proy.Proyecta_Punto(caja.p2, b, -1)) return false;
-  double w = std::fabs(b.x - a.x), h = std::fabs(b.y - a.y);
+  // The size in pixels comes from the ground size at the label scale (metres per
+  // pixel): measured on the ground, not in projected units, which are degrees for a
+  // geographic map and which a UTM map without its zone cannot give yet (the
+  // calibration picks the zone from the corners).
+  const TPuntoCoord so = A_Coord(caja.p1, -1), ne = A_Coord(caja.p2, -1);
+  const double lon = (so.lon + ne.lon) / 2, lat = (so.lat + ne.lat) / 2;
+  double w = Distancia(Coord(so.lon, lat), Coord(ne.lon, lat), 3);
+  double h = Distancia(Coord(lon, so.lat), Coord(lon, ne.lat), 3);
+  if (w < 0 || h < 0) return false;
   if (w < 50) w += 50;
   if (h < 50) h += 50;
   const double s = adjunto->Escala_Etiquetas();
   const double ancho_p = s > 1e-6 ? w / s : 1000, alto_p = s > 1e-6 ? h / s : 1000;
   const DString nombre = nombre_;
-  const bool ok = Calibra_Por_Rectangulo(A_Coord(caja.p1, -1), A_Coord(caja.p2, -1), ancho_p, alto_p,
-                                         proy.Vacia() ? nullptr : &proy);
+  const bool ok = Calibra_Por_Rectangulo(so, ne, ancho_p, alto_p, proy.Vacia() ? nullptr : &proy);
   mapa_rectangulo = 0;
   nombre_ = nombre;
   return ok;

@@ -116,6 +116,7 @@ bool TPlugInVectorMapLoader::Abre(const char* fichero, const TProyeccion& proyec
   lector.cargador = this;
   lector.cjto = cjto;
   rechazados_ = 0;
+  en_fichero_.clear();
   const bool leido = ListaPlugIns().Lee_Vectores(*handle_, lector.record, error, monitor);
   if (rechazados_ > 0) {
     if (TRegistraGPS* log = GlobalLog()) {
@@ -145,57 +146,44 @@ bool TPlugInVectorMapLoader::Abre(const char* fichero, const TProyeccion& proyec
 
 // ---- The reader's callbacks: no exception goes back into the plug-in ----
 
-int32_t TPlugInVectorMapLoader::Capa(TLectorVectorPlugIn* lector, const TElementoVectorPlugIn* capa) {
+// A record the reader of this loader hands over: a missing one, or one whose
+// reading throws, is counted as refused.
+template <class T, class F>
+int32_t TPlugInVectorMapLoader::Recibe(TLectorVectorPlugIn* lector, const T* registro, F lee) {
   if (lector == nullptr || lector->contexto == nullptr) return -1;
   TLector& l = *static_cast<TLector*>(lector->contexto);
-  if (capa == nullptr) {
-    ++l.cargador->rechazados_;
-    return -1;
-  }
-  TElementoVectorPlugIn r = Nuevo_Elemento_Vector_PlugIn();
-  Copia_Acotada(capa, r);
   try {
-    return l.cargador->Lee_Capa(l.cjto, r);
+    if (registro != nullptr) return lee(*l.cargador, l.cjto);
   } catch (...) {
-    ++l.cargador->rechazados_;
-    return -1;
   }
+  ++l.cargador->rechazados_;
+  return -1;
+}
+
+int32_t TPlugInVectorMapLoader::Capa(TLectorVectorPlugIn* lector, const TElementoVectorPlugIn* capa) {
+  return Recibe(lector, capa, [capa](TPlugInVectorMapLoader& cargador, TCjtoPolilineasCoords* cjto) {
+    TElementoVectorPlugIn r = Nuevo_Elemento_Vector_PlugIn();
+    Copia_Acotada(capa, r);
+    return cargador.Lee_Capa(cjto, r);
+  });
 }
 
 int32_t TPlugInVectorMapLoader::Polilinea(TLectorVectorPlugIn* lector, const TElementoVectorPlugIn* polilinea) {
-  if (lector == nullptr || lector->contexto == nullptr) return -1;
-  TLector& l = *static_cast<TLector*>(lector->contexto);
-  if (polilinea == nullptr) {
-    ++l.cargador->rechazados_;
-    return -1;
-  }
-  TElementoVectorPlugIn r = Nuevo_Elemento_Vector_PlugIn();
-  const bool completo = Copia_Acotada(polilinea, r);
-  try {
-    return l.cargador->Lee_Polilinea(l.cjto, r, completo);
-  } catch (...) {
-    ++l.cargador->rechazados_;
-    return -1;
-  }
+  return Recibe(lector, polilinea, [polilinea](TPlugInVectorMapLoader& cargador, TCjtoPolilineasCoords* cjto) {
+    TElementoVectorPlugIn r = Nuevo_Elemento_Vector_PlugIn();
+    const bool completo = Copia_Acotada(polilinea, r);
+    return cargador.Lee_Polilinea(cjto, r, completo);
+  });
 }
 
 int32_t TPlugInVectorMapLoader::Punto(TLectorVectorPlugIn* lector, int32_t indice, const TPuntoPlugIn* punto,
                                       int32_t ultimo) {
-  if (lector == nullptr || lector->contexto == nullptr) return -1;
-  TLector& l = *static_cast<TLector*>(lector->contexto);
-  if (punto == nullptr) {
-    ++l.cargador->rechazados_;
-    return -1;
-  }
-  TPuntoPlugIn p{};
-  p.valor = -1.0;
-  Copia_Acotada(punto, p);
-  try {
-    return l.cargador->Lee_Punto(l.cjto, indice, p, ultimo != 0);
-  } catch (...) {
-    ++l.cargador->rechazados_;
-    return -1;
-  }
+  return Recibe(lector, punto, [=](TPlugInVectorMapLoader& cargador, TCjtoPolilineasCoords* cjto) {
+    TPuntoPlugIn p{};
+    p.valor = -1.0;
+    Copia_Acotada(punto, p);
+    return cargador.Lee_Punto(cjto, indice, p, ultimo != 0);
+  });
 }
 
 int32_t TPlugInVectorMapLoader::Lee_Capa(TCjtoPolilineasCoords* cjto, const TElementoVectorPlugIn& r) {
@@ -255,6 +243,7 @@ int32_t TPlugInVectorMapLoader::Lee_Polilinea(TCjtoPolilineasCoords* cjto, const
     }
   }
   p->numero = r.id;
+  en_fichero_.insert(r.id);
   p->Pon_Tipo_Dato_Aux(static_cast<uint8_t>(r.tipo_auxiliar));
   p->sentido_unico = r.sentido_unico != 0;
   if (r.simbolo != nullptr) {
@@ -358,6 +347,19 @@ bool TPlugInVectorMapLoader::Anyade_Polilinea(TPolilineaVectorial& polilinea, DS
   }
   if (!ListaPlugIns().Anyade_Polilinea(*handle_, r, polilinea.Num_Puntos(), puntos.data(), error)) return false;
   polilinea.numero = r.id;
+  en_fichero_.insert(r.id);
+  return true;
+}
+
+bool TPlugInVectorMapLoader::Cambia_Polilinea(TPolilineaVectorial& polilinea, DString& error) {
+  const int antiguo = polilinea.numero;
+  polilinea.numero = -1;
+  if (!Anyade_Polilinea(polilinea, error)) {
+    polilinea.numero = antiguo;
+    return false;
+  }
+  if (!ListaPlugIns().Borra_Polilinea(*handle_, antiguo, error)) return false;
+  en_fichero_.erase(antiguo);
   return true;
 }
 
@@ -366,13 +368,16 @@ bool TPlugInVectorMapLoader::Borra_Polilinea(TPolilineaVectorial& polilinea, DSt
     error = "PlugInVectors is not oppened!";
     return false;
   }
-  return ListaPlugIns().Borra_Polilinea(*handle_, polilinea.numero, error);
+  if (!ListaPlugIns().Borra_Polilinea(*handle_, polilinea.numero, error)) return false;
+  en_fichero_.erase(polilinea.numero);
+  return true;
 }
 
 bool TPlugInVectorMapLoader::Cierra(DString& error) {
   if (abierto_ == 0) return true;
   const bool ok = ListaPlugIns().Cierra_Mapa_Vectorial(*handle_, error);
   abierto_ = 0;
+  en_fichero_.clear();
   fichero_.Clear();
   return ok;
 }

@@ -14,6 +14,7 @@
 // Threads: one thread at a time (the map's).
 #include <cstdint>
 #include <memory>
+#include <set>
 
 #include "core/dstring.h"
 #include "geodesy/proyeccion.h"
@@ -35,6 +36,10 @@ class TVectorMapLoader {
   // Keeps the file open after reading, taking edits.
   virtual bool Mantiene_Abierto() { return false; }
   virtual bool Anyade_Polilinea(TPolilineaVectorial&, DString&) { return false; }
+  // A polyline the file already holds, changed: written back in its place.
+  virtual bool Cambia_Polilinea(TPolilineaVectorial&, DString&) { return false; }
+  // Whether the file holds the polyline of that number (read from it or added).
+  virtual bool Contiene_Polilinea(int) const { return false; }
   virtual bool Borra_Polilinea(TPolilineaVectorial&, DString&) { return false; }
   virtual bool Anyade_Capa(TCapaPolilineas&, DString&) { return false; }
   virtual bool Cierra(DString& error) = 0;
@@ -60,6 +65,11 @@ class TPlugInVectorMapLoader : public TVectorMapLoader {
   bool Mantiene_Abierto() override { return edicion_ != 0; }
   // The polyline's number becomes the element id the plug-in gives it.
   bool Anyade_Polilinea(TPolilineaVectorial& polilinea, DString& error) override;
+  // Plug-ins only add and delete: the changed polyline is added as a new
+  // element first, then the old one deleted, so a refusal leaves the file as it
+  // was. The polyline's number becomes the new element id.
+  bool Cambia_Polilinea(TPolilineaVectorial& polilinea, DString& error) override;
+  bool Contiene_Polilinea(int numero) const override { return en_fichero_.count(numero) != 0; }
   // By the polyline's number (the plug-in's element id).
   bool Borra_Polilinea(TPolilineaVectorial& polilinea, DString& error) override;
   // Not offered by plug-in files: false.
@@ -78,6 +88,8 @@ class TPlugInVectorMapLoader : public TVectorMapLoader {
 
  private:
   struct TLector;
+  template <class T, class F>
+  static int32_t Recibe(plugin_abi::TLectorVectorPlugIn* lector, const T* registro, F lee);
   static int32_t Capa(plugin_abi::TLectorVectorPlugIn* lector, const plugin_abi::TElementoVectorPlugIn* capa);
   static int32_t Polilinea(plugin_abi::TLectorVectorPlugIn* lector,
                            const plugin_abi::TElementoVectorPlugIn* polilinea);
@@ -93,4 +105,6 @@ class TPlugInVectorMapLoader : public TVectorMapLoader {
   int datum_ = -1;
   int edicion_ = 0;
   int rechazados_ = 0;
+  // The element ids the open file holds.
+  std::set<int> en_fichero_;
 };

@@ -142,7 +142,10 @@ bool TMapaVectorial::Anyade_Elemento(TElementoGPS* item, int) {
   if (item->Tipo() == kTipoPolilinea) {
     auto* p = dynamic_cast<TPolilineaVectorial*>(item);
     if (p == nullptr) return false;
-    if (!cargador_->Anyade_Polilinea(*p, error)) {
+    // A polyline of the set that the file holds comes back here when it is
+    // changed: it replaces its old self instead of joining it.
+    const bool cambiada = Polilineas().Indice_Polilinea(p) >= 0 && cargador_->Contiene_Polilinea(p->numero);
+    if (!(cambiada ? cargador_->Cambia_Polilinea(*p, error) : cargador_->Anyade_Polilinea(*p, error))) {
       DString aviso = "Error saving polyline: ";
       aviso += error;
       ReportProgress(kAvisoPolilineaNoGuardada, aviso, kReportNotice);
@@ -186,6 +189,8 @@ bool TMapaVectorial::Anyade_Soltado(TElementoGPS* item) {
   if (cargador_ == nullptr) {
     Marca_Modificado();
   } else if (item->Tipo() == kTipoPolilinea) {
+    // Its number, if any, is another file's: here it is a new element.
+    static_cast<TPolilineaVectorial*>(item)->numero = -1;
     if (cargador_->Mantiene_Abierto()) Anyade_Elemento(item, 0);
     else Marca_Modificado();
   }

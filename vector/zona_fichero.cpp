@@ -8,6 +8,9 @@
 
 #include "core/filenames.h"
 #include "geodesy/datum.h"
+#include "geodesy/proyeccion.h"
+#include "geodesy/proyeccion_virtual.h"
+#include "geodesy/puntos.h"
 #include "services/compress.h"
 #include "services/fichero_datos.h"
 #include "services/idioma.h"
@@ -41,6 +44,29 @@ DString Descifra(const DString& texto) {
   DString out;
   if (!TCryptQJX(TZonaMapa::kMetodoCifrado).Decode(texto.Text(), out)) out = texto;
   return out;
+}
+
+// The projection's type code; -1, what the writer stores for a map without a
+// projection, leaves the holder empty.
+bool Lee_Proyeccion(TFicheroQJX& f, TProyeccion& proyeccion) {
+  int32_t tipo = -1;
+  f.ReadInt32(tipo);
+  if (f.HasError()) return false;
+  if (tipo != -1) return proyeccion.Crea_Por_Tipo(tipo);
+  proyeccion.Borra();
+  return true;
+}
+
+// The file stores only the projection's kind: a UTM one takes the zone of the
+// map's centre.
+void Pon_Zona_Centro(TProyeccion& proyeccion, const TRectProy& extension) {
+  const TProyeccionVirtual* p = proyeccion.Proyeccion();
+  char zl[2];
+  proyeccion.Zona_Letra(zl);
+  TPuntoCoord centro;
+  TPuntoUTM u;
+  if (p == nullptr || !p->Zona_UTM() || zl[0] != 0 || !extension.Centro(centro) || centro.A_UTM(u, -1) == 0) return;
+  proyeccion.Pon_Zona_Letra(u.zona, u.letra);
 }
 
 bool Fallo(TFicheroQJX& f, DString& error, const char* texto) {
@@ -97,7 +123,8 @@ bool TZonaMapa::Lee_Cabecera_ZNA(TFicheroQJX& f, int v, DString& error, bool& ge
     so.Cambia_Datum(datum, -1);
     ne.Cambia_Datum(datum, -1);
     extension_.Desde_Coords(so, ne);
-    if (!cjto_.Proyeccion().Lee_Tipo(f)) return Fallo(f, error, "Damaged zone file header: projection");
+    if (!Lee_Proyeccion(f, cjto_.Proyeccion())) return Fallo(f, error, "Damaged zone file header: projection");
+    Pon_Zona_Centro(cjto_.Proyeccion(), extension_);
     f.ReadDouble(inversa_escala_);
   }
   if (v >= 3) {

@@ -26,12 +26,16 @@ void Coloca_Vista(IDC_Tarvolin& vista, const char* proyeccion, int w, int h, con
   vista.SetViewRect();
 }
 
-void Dibuja_Mapa(TMapa& mapa, IDC_Tarvolin& vista, MemoryDC& destino) {
+void Empieza_Dibujo(IDC_Tarvolin& vista, MemoryDC& destino) {
   int w = 0, h = 0;
   vista.GetSize(w, h);
   ASSERT_TRUE(destino.Create(w, h));
   ASSERT_EQ(vista.BeginBackBuffer(destino.GetDC()), 1);
   vista.Clear(TColorIG::White);
+}
+
+void Dibuja_Mapa(TMapa& mapa, IDC_Tarvolin& vista, MemoryDC& destino) {
+  ASSERT_NO_FATAL_FAILURE(Empieza_Dibujo(vista, destino));
   DString texto;
   mapa.Dibuja_Contenido(&vista, texto, -1, -1, nullptr, nullptr, 0);
   vista.EndBackBuffer();

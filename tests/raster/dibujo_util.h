@@ -22,6 +22,8 @@ struct Imagen {
 // centred on `centro` at `escala` pixels per metre and turned by `giro` radians.
 void Coloca_Vista(IDC_Tarvolin& vista, const char* proyeccion, int w, int h, const TPuntoCoord& centro,
                   double escala, double giro = 0.0);
+// Makes `destino` the view's size and starts drawing into it over white.
+void Empieza_Dibujo(IDC_Tarvolin& vista, MemoryDC& destino);
 // Draws the map's content into `destino` (the view's size) over white.
 void Dibuja_Mapa(TMapa& mapa, IDC_Tarvolin& vista, MemoryDC& destino);
 Imagen Captura(MemoryDC& destino);

@@ -90,9 +90,7 @@ TEST(EscenaMapa, ReliefMapTrackAndWaypoints) {
   IDC_Tarvolin vista;
   maptest::Coloca_Vista(vista, "0,UTM,37,N,", 480, 320, Pos(36.45, 56.49), 0.0068);
   MemoryDC destino;
-  ASSERT_TRUE(destino.Create(480, 320));
-  ASSERT_EQ(vista.BeginBackBuffer(destino.GetDC()), 1);
-  vista.Clear(TColorIG::White);
+  ASSERT_NO_FATAL_FAILURE(maptest::Empieza_Dibujo(vista, destino));
   DString texto;
   EXPECT_TRUE(relieve.Dibuja_Contenido(&vista, texto, -1, -1, nullptr, nullptr, 0));
   EXPECT_TRUE(mapa->Dibuja_Contenido(&vista, texto, -1, -1, nullptr, nullptr, 0));

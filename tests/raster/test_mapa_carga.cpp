@@ -290,9 +290,7 @@ TEST_F(CargaMapa, BorderColourKeyAndTurnedMapWithoutSoftwareSurface) {
   IDC_Tarvolin vista;
   maptest::Coloca_Vista(vista, "0,UTM,31,N,", 64, 64, Pos(3.001015, 44.999726), 0.25);
   MemoryDC destino;
-  ASSERT_TRUE(destino.Create(64, 64));
-  ASSERT_EQ(vista.BeginBackBuffer(destino.GetDC()), 1);
-  vista.Clear(TColorIG::White);
+  ASSERT_NO_FATAL_FAILURE(maptest::Empieza_Dibujo(vista, destino));
   TParamsLeeRaster peticion;
   const TColorIG negro(0, 0, 0);
   peticion.transparent = &negro;

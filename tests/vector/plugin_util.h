@@ -1,7 +1,8 @@
 #pragma once
 // Helpers of the plug-in tests: a fresh plug-in folder per test holding
 // copies of the scripted test plug-ins (tests/vector/plugins), scripts for
-// them, and the global plug-in list emptied after each test.
+// them, and the global plug-in list emptied after each test; or the program's
+// own plug-ins, loaded once for a suite.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -12,6 +13,7 @@
 
 #include "tests/common/test_env.h"
 #include "vector/lista_plugins.h"
+#include "vector/visor_plugin_rasters.h"
 
 namespace plugtest {
 
@@ -67,6 +69,22 @@ class PlugInFolder : public ::testing::Test {
   }
 
   std::string root_, carpeta_, datos_;
+};
+
+// The program's own plug-ins (the build's plugins folder) as the map readers,
+// for a whole suite. A derived SetUp calls this one first and stops on its failure.
+class PlugInsPrograma : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    DString error;
+    ListaPlugIns().Carga_PlugIns({TARVOLIN_PLUGIN_DIR}, error);
+    carga_ = error.Text();
+    Instala_Lectores_PlugIn();
+  }
+  static void TearDownTestSuite() { ListaPlugIns().Vacia(); }
+  void SetUp() override { ASSERT_EQ(carga_, ""); }
+
+  static inline std::string carga_;
 };
 
 }  // namespace plugtest

@@ -14,31 +14,24 @@
 #include "tests/geodesy/proyecciones_util.h"
 #include "tests/raster/dibujo_util.h"
 #include "tests/raster/mapas_util.h"
+#include "tests/vector/plugin_util.h"
 #include "vector/visor_plugin_rasters.h"
 #include "vector/lista_plugins.h"
 
 namespace {
 
-class MapaPlugIn : public ::testing::Test {
+class MapaPlugIn : public plugtest::PlugInsPrograma {
  protected:
-  static void SetUpTestSuite() {
-    DString error;
-    ListaPlugIns().Carga_PlugIns({TARVOLIN_PLUGIN_DIR}, error);
-    carga_ = error.Text();
-    Instala_Lectores_PlugIn();
-  }
-  static void TearDownTestSuite() { ListaPlugIns().Vacia(); }
   void SetUp() override {
-    ASSERT_EQ(carga_, "");
+    PlugInsPrograma::SetUp();
+    if (HasFatalFailure()) return;
     REQUIRE_SHARED_TESTDATA();
     if (!testenv::HaveTool("convert")) MISSING_REFERENCE() << "ImageMagick's convert not installed";
     if (!testenv::HaveTool("gdalwarp")) MISSING_REFERENCE() << "gdalwarp not installed";
     maptest::Prepara();
     geotest::CargaProyecciones();
   }
-  static std::string carga_;
 };
-std::string MapaPlugIn::carga_;
 
 // The sheet's OziExplorer file in UTM zone 35, where it lies turned by 0.14
 // rad: the same bounds as the BMP sheet (the decoders agree with GDAL's to the

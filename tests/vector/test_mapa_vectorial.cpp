@@ -19,6 +19,7 @@
 #include "services/monitor.h"
 #include "tests/common/test_env.h"
 #include "tests/geodesy/proyecciones_util.h"
+#include "tests/geodesy/referencia.h"
 #include "tests/vector/dbf_util.h"
 #include "tests/vector/plugin_util.h"
 #include "tests/vector/vector_util.h"
@@ -73,6 +74,36 @@ class PlugInVectorial : public plugtest::PlugInFolder {
     TProyeccion geografica;
     geografica.Crea_Por_Tipo(1);
     return m.Abre(fichero.c_str(), geografica, -1, error, nullptr, 0);
+  }
+  // The scripted file opened as the vector map of `padre`; null when it does not open.
+  TMapaVectorial* Abre_En_Mapa(TMapa& padre, const std::string& fichero) {
+    auto* m = new TMapaVectorial(&padre);
+    padre.adjunto.reset(m);
+    DString error;
+    const bool abierto = Abre(*m, fichero, error);
+    EXPECT_TRUE(abierto) << error.Text();
+    return abierto ? m : nullptr;
+  }
+  // The file read again holds these two-point polylines, in this order.
+  struct Esperada {
+    const char* nombre;
+    int numero;        // the plug-in's element id
+    double lon_final;  // of the last point
+  };
+  void Relee(const std::string& fichero, const std::vector<Esperada>& esperadas) {
+    TMapaVectorial otra;
+    DString error;
+    ASSERT_TRUE(Abre(otra, fichero, error)) << error.Text();
+    ASSERT_EQ(otra.Polilineas().Num_Polilineas(), static_cast<int>(esperadas.size()));
+    for (size_t i = 0; i < esperadas.size(); ++i) {
+      const Esperada& e = esperadas[i];
+      SCOPED_TRACE(e.nombre);
+      const TPolilineaVectorial& p = *otra.Polilineas().Polilinea(static_cast<int>(i));
+      EXPECT_EQ(p.Nombre(), e.nombre);
+      EXPECT_EQ(p.numero, e.numero);
+      ASSERT_EQ(p.Num_Puntos(), 2);
+      EXPECT_NEAR(p.Punto(1).lon, e.lon_final, 1e-9);
+    }
   }
 };
 
@@ -206,10 +237,8 @@ TEST_F(PlugInVectorial, EditsAreWrittenBackToThePlugInFile) {
                               "punto=i:1,x:2,y:41.2,fin:1\n");
   {
     TMapa padre;
-    auto* m = new TMapaVectorial(&padre);
-    padre.adjunto.reset(m);
-    DString error;
-    ASSERT_TRUE(Abre(*m, f, error)) << error.Text();
+    TMapaVectorial* m = Abre_En_Mapa(padre, f);
+    ASSERT_NE(m, nullptr);
     padre.Desmarca_Modificado();
 
     auto* nueva = new TPolilineaVectorial(&m->Polilineas());
@@ -238,19 +267,42 @@ TEST_F(PlugInVectorial, EditsAreWrittenBackToThePlugInFile) {
     ASSERT_TRUE(m->Polilineas().Borra_Polilinea(1));
     EXPECT_EQ(m->Polilineas().Num_Polilineas(), 2);
     // Saving over the plug-in's own file is refused while it edits it.
+    DString error;
     EXPECT_FALSE(m->Guarda_Como(f.c_str(), error, nullptr));
     EXPECT_STREQ(error.Text(), "Error saving all on a random save map");
   }  // the map closes the plug-in's file, which writes it
-  TMapaVectorial otra;
-  DString error;
-  ASSERT_TRUE(Abre(otra, f, error)) << error.Text();
-  ASSERT_EQ(otra.Polilineas().Num_Polilineas(), 2);
-  EXPECT_EQ(otra.Polilineas().Polilinea(0)->Nombre(), "Old");
-  const TPolilineaVectorial& nueva = *otra.Polilineas().Polilinea(1);
-  EXPECT_EQ(nueva.Nombre(), "New");
-  EXPECT_EQ(nueva.numero, 42);
-  ASSERT_EQ(nueva.Num_Puntos(), 2);
-  EXPECT_NEAR(nueva.Punto(1).lon, 2.4, 1e-9);
+  Relee(f, {{"Old", 5, 2.1}, {"New", 42, 2.4}});
+}
+
+// A polyline of the file changed while the plug-in edits it replaces its old
+// self in the file, however often it changes; an edit the plug-in refuses
+// leaves the file's polyline as it was.
+TEST_F(PlugInVectorial, ChangedPolylinesReplaceTheirOldSelves) {
+  const std::string f = Guion("change.tvec",
+                              "rechaza_x=9\n"
+                              "capa=num:1,nombre:Roads\n"
+                              "linea=num:1,id:5,nombre:Moved\n"
+                              "punto=i:0,x:2,y:41\n"
+                              "punto=i:0,x:2.1,y:41,fin:1\n"
+                              "linea=num:1,id:6,nombre:Kept\n"
+                              "punto=i:1,x:2,y:41.2\n"
+                              "punto=i:1,x:2.1,y:41.2,fin:1\n");
+  {
+    TMapa padre;
+    TMapaVectorial* m = Abre_En_Mapa(padre, f);
+    ASSERT_NE(m, nullptr);
+    TPolilineaVectorial& movida = *m->Polilineas().Polilinea(0);
+    TPolilineaVectorial& guardada = *m->Polilineas().Polilinea(1);
+    for (double lon : {2.2, 2.3}) ASSERT_TRUE(movida.Mueve_Vertice(Pos(lon, 41), 1));
+    EXPECT_EQ(movida.numero, 43);  // the plug-in's id of the last copy written
+    Avisos avisos;
+    ASSERT_TRUE(guardada.Mueve_Vertice(Pos(9, 41.2), 1));
+    EXPECT_EQ(avisos.recibidos, std::vector<std::string>{"15001 Error saving polyline: bad points"});
+    EXPECT_EQ(guardada.numero, 6);
+    EXPECT_EQ(m->Polilineas().Num_Polilineas(), 2);
+  }
+  // The refused edit left the old "Kept"; "Moved" was written last.
+  Relee(f, {{"Kept", 6, 2.1}, {"Moved", 43, 2.3}});
 }
 
 // Saving elsewhere leaves the plug-in: the map becomes a zone file.
@@ -523,6 +575,61 @@ TEST_F(MapaVectorial, VectorMapShownAsAMapSavesBack) {
   ASSERT_TRUE(leido.Abre_Vectorial(0, error, false, &monitor)) << error.Text();
   ASSERT_NE(leido.adjunto, nullptr);
   EXPECT_EQ(static_cast<TMapaVectorial*>(leido.adjunto.get())->Polilineas().Num_Polilineas(), 2);
+}
+
+// A zone file in UTM (no zone stored) and a geographic one, opened as maps at
+// their label scale (10 m a pixel here): a UTM map takes the zone of its
+// extent, its corners where cs2cs puts them, and both are as wide as the
+// extent's ground width (geod) in pixels of 10 m.
+TEST_F(MapaVectorial, ZoneFilesOpenAsMapsInTheirProjection) {
+  REQUIRE_PROJ_TOOL("cs2cs");
+  REQUIRE_PROJ_TOOL("geod");
+  // The fixture's extent, 1.50E 42.50N to 1.53E 42.53N, stored in single precision.
+  const auto f = [](double x) { return static_cast<double>(static_cast<float>(x)); };
+  const TPuntoCoord so = Pos(f(1.50), f(42.50)), ne = Pos(f(1.53), f(42.53)), centro = Pos(1.515, 42.515);
+  const auto utm = geotest::Ejecuta("cs2cs +proj=longlat +datum=WGS84 +to +proj=utm +zone=31 +datum=WGS84 -f %.4f",
+                                    {geotest::Linea(so.lon, so.lat), geotest::Linea(ne.lon, ne.lat)});
+  const auto suelo = geotest::Ejecuta("geod +ellps=WGS84 -I -f %.4f", {"42.515 1.50 42.515 1.53"});
+  ASSERT_EQ(utm.size(), 2u);
+  ASSERT_EQ(suelo.size(), 1u);
+  const double ancho_esperado = suelo[0][2] / 10.0;
+  for (int proyeccion : {0, 1}) {
+    SCOPED_TRACE(proyeccion);
+    const std::string mpv = vectest::Scratch("zone_as_map.mpv");
+    const std::string cmd = std::string(vectest::kPython) + " '" + testenv::FixtureDir() +
+                            "vector/zna_fixtures.py' roundtrip '" + mpv + "' " + std::to_string(proyeccion) + " 0.1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    TMapa m;
+    DString error;
+    ASSERT_TRUE(m.Abre_Vectorial_Como_Mapa(mpv.c_str(), error, nullptr)) << error.Text();
+    EXPECT_EQ(m.proyeccion.Tipo(), proyeccion);
+    EXPECT_NEAR(m.ancho, ancho_esperado, 1.0);
+    // The corners of the picture are the extent's.
+    TPuntoCoord esquina;
+    ASSERT_TRUE(m.Pixel_a_Coord(vector2D(0, m.alto), esquina));
+    EXPECT_NEAR(esquina.lon, so.lon, 1e-8);
+    EXPECT_NEAR(esquina.lat, so.lat, 1e-8);
+    ASSERT_TRUE(m.Pixel_a_Coord(vector2D(m.ancho, 0), esquina));
+    EXPECT_NEAR(esquina.lon, ne.lon, 1e-8);
+    EXPECT_NEAR(esquina.lat, ne.lat, 1e-8);
+    vector2D pixel;
+    ASSERT_TRUE(m.Coord_a_Pixel(centro, pixel));
+    EXPECT_NEAR(pixel.x, m.ancho / 2.0, 1.0);
+    EXPECT_NEAR(pixel.y, m.alto / 2.0, 1.0);
+    if (proyeccion != 0) continue;
+    // The map and its vector map both in the zone of the extent.
+    char zl[2];
+    m.proyeccion.Zona_Letra(zl);
+    EXPECT_EQ(zl[0], 31);
+    static_cast<TMapaVectorial*>(m.adjunto.get())->Polilineas().Proyeccion().Zona_Letra(zl);
+    EXPECT_EQ(zl[0], 31);
+    for (int i = 0; i < 2; ++i) {
+      vector2D v;
+      ASSERT_TRUE(m.proyeccion.Proyecta(i == 0 ? so : ne, v, -1));
+      EXPECT_NEAR(v.x, utm[i][0], 0.01);
+      EXPECT_NEAR(v.y, utm[i][1], 0.01);
+    }
+  }
 }
 
 }  // namespace

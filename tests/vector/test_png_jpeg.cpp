@@ -19,22 +19,17 @@
 #include "raster/visores.h"
 #include "tests/common/test_env.h"
 #include "tests/raster/mapas_util.h"
+#include "tests/vector/plugin_util.h"
 #include "vector/lista_plugins.h"
 #include "vector/visor_plugin_rasters.h"
 
 namespace {
 
-class RasterPlugIn : public ::testing::Test {
+class RasterPlugIn : public plugtest::PlugInsPrograma {
  protected:
-  static void SetUpTestSuite() {
-    DString error;
-    ListaPlugIns().Carga_PlugIns({TARVOLIN_PLUGIN_DIR}, error);
-    carga_ = error.Text();
-    Instala_Lectores_PlugIn();
-  }
-  static void TearDownTestSuite() { ListaPlugIns().Vacia(); }
   void SetUp() override {
-    ASSERT_EQ(carga_, "");
+    PlugInsPrograma::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(ListaPlugIns().Hay_PlugIn_PNG());
     REQUIRE_SHARED_TESTDATA();
     if (!testenv::HaveTool("convert")) MISSING_REFERENCE() << "ImageMagick's convert not installed";
@@ -104,7 +99,6 @@ class RasterPlugIn : public ::testing::Test {
     return n;
   }
 
-  static inline std::string carga_;
   std::string fuente_;
 };
 

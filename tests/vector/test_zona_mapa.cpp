@@ -105,25 +105,32 @@ TEST_F(ZonaMapa, AnySectionByteButHReadsPlain) {
   }
 }
 
+// In UTM, geographic, and without a projection (-1, what the writer stores for
+// a map that has none): read, written and read again.
 TEST_F(ZonaMapa, WritesBackTheNewestVersionByteForByte) {
-  const std::string entrada = vectest::Scratch("roundtrip.mpv");
-  const std::string esperado = Zna("roundtrip '" + entrada + "'", entrada);
-  TZonaMapa m;
-  DString error;
-  ASSERT_TRUE(m.Lee_ZNA(entrada.c_str(), error, nullptr)) << error.Text();
-  const std::string salida = vectest::Scratch("written.mpv");
-  ASSERT_TRUE(m.Guarda_Como(salida.c_str(), error, nullptr)) << error.Text();
-  const std::string escrito = vectest::ReadBytes(salida);
-  EXPECT_EQ(escrito.size(), esperado.size());
-  size_t i = 0;
-  while (i < escrito.size() && i < esperado.size() && escrito[i] == esperado[i]) ++i;
-  EXPECT_EQ(i, esperado.size()) << "first difference at byte " << i;
-  EXPECT_FALSE(FileExists((salida + ".$$$").c_str()));
-  // And it reads again into the same map.
-  TZonaMapa otra;
-  ASSERT_TRUE(otra.Lee_ZNA(salida.c_str(), error, nullptr)) << error.Text();
-  EXPECT_EQ(otra.Polilineas().Num_Polilineas(), 2);
-  EXPECT_EQ(otra.texto_propietario, "Owner 7");
+  for (int proyeccion : {0, 1, -1}) {
+    SCOPED_TRACE(proyeccion);
+    const std::string entrada = vectest::Scratch("roundtrip.mpv");
+    const std::string esperado = Zna("roundtrip '" + entrada + "' " + std::to_string(proyeccion), entrada);
+    TZonaMapa m;
+    DString error;
+    ASSERT_TRUE(m.Lee_ZNA(entrada.c_str(), error, nullptr)) << error.Text();
+    EXPECT_EQ(m.Polilineas().Proyeccion().Tipo(), proyeccion);
+    const std::string salida = vectest::Scratch("written.mpv");
+    ASSERT_TRUE(m.Guarda_Como(salida.c_str(), error, nullptr)) << error.Text();
+    const std::string escrito = vectest::ReadBytes(salida);
+    EXPECT_EQ(escrito.size(), esperado.size());
+    size_t i = 0;
+    while (i < escrito.size() && i < esperado.size() && escrito[i] == esperado[i]) ++i;
+    EXPECT_EQ(i, esperado.size()) << "first difference at byte " << i;
+    EXPECT_FALSE(FileExists((salida + ".$$$").c_str()));
+    // And it reads again into the same map.
+    TZonaMapa otra;
+    ASSERT_TRUE(otra.Lee_ZNA(salida.c_str(), error, nullptr)) << error.Text();
+    EXPECT_EQ(otra.Polilineas().Num_Polilineas(), 2);
+    EXPECT_EQ(otra.Polilineas().Proyeccion().Tipo(), proyeccion);
+    EXPECT_EQ(otra.texto_propietario, "Owner 7");
+  }
 }
 
 TEST_F(ZonaMapa, DamagedFilesFailWithATextAndLeaveTheMapEmpty) {

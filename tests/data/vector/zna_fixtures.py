@@ -5,9 +5,11 @@ Usage:
   zna_fixtures.py zna V OUT [SECTION]   the sample map in version V (1-25);
                                         SECTION is the section byte (H, J or any
                                         other letter) for versions 4 and later
-  zna_fixtures.py roundtrip OUT [P]     a version-25 file as this program's
+  zna_fixtures.py roundtrip OUT [P [L]] a version-25 file as this program's
                                         writer writes it (for byte comparison);
-                                        P: its projection code (0, UTM)
+                                        P: its projection code (0, UTM; -1 none),
+                                        L: its label scale as the inverse of
+                                        metres per pixel (0.002)
   zna_fixtures.py damaged NAME OUT      one of the damaged files (see DAMAGED)
   zna_fixtures.py all DIR               every version as DIR/vV.zna and every
                                         damaged file as DIR/NAME.zna
@@ -125,7 +127,8 @@ def extent(polylines):
 
 
 def zna(v, section=None, polylines=None, points=None, layer_block=None, second_count=7, marker=MARKER,
-        coordinate_flag=None, extra_length=None, stored=None, count=None, projection=PROJECTION_CODE):
+        coordinate_flag=None, extra_length=None, stored=None, count=None, projection=PROJECTION_CODE,
+        label_inverse=LABEL_INVERSE):
     if polylines is None:
         polylines = [ROAD, LAKE, EMPTY] if v != 1 else [ROAD, EMPTY]
     if points is None:
@@ -136,7 +139,7 @@ def zna(v, section=None, polylines=None, points=None, layer_block=None, second_c
         b += struct.pack("<i", 1 if coordinate_flag is None else coordinate_flag)
         sw, ne = extent(polylines)
         b += position(sw, True) + position(ne, True)
-        b += struct.pack("<id", projection, LABEL_INVERSE)
+        b += struct.pack("<id", projection, label_inverse)
     if v >= 3:
         b += struct.pack("<B", 1) + text(OWNER)
     if v >= 6:
@@ -175,10 +178,11 @@ def zna(v, section=None, polylines=None, points=None, layer_block=None, second_c
     return bytes(b)
 
 
-def roundtrip(projection=PROJECTION_CODE):
+def roundtrip(projection=PROJECTION_CODE, label_inverse=LABEL_INVERSE):
     """What the writer writes back for the sample map: version 25, compressed,
     no point records, second count 0, the polylines of existing layers."""
-    return zna(25, "H", polylines=[ROAD, LAKE], points=[], second_count=0, projection=projection)
+    return zna(25, "H", polylines=[ROAD, LAKE], points=[], second_count=0, projection=projection,
+               label_inverse=label_inverse)
 
 
 DAMAGED = {
@@ -200,7 +204,9 @@ def main():
     if what == "zna":
         data, out = zna(int(sys.argv[2]), sys.argv[4] if len(sys.argv) > 4 else None), sys.argv[3]
     elif what == "roundtrip":
-        data, out = roundtrip(int(sys.argv[3]) if len(sys.argv) > 3 else PROJECTION_CODE), sys.argv[2]
+        projection = int(sys.argv[3]) if len(sys.argv) > 3 else PROJECTION_CODE
+        label_inverse = float(sys.argv[4]) if len(sys.argv) > 4 else LABEL_INVERSE
+        data, out = roundtrip(projection, label_inverse), sys.argv[2]
     elif what == "all":
         for v in range(1, 26):
             with open("%s/v%d.zna" % (sys.argv[2], v), "wb") as f:
