@@ -7,7 +7,7 @@
 #include <string>
 
 #include "devices/evento_gps.h"
-#include "devices/linea_completa.h"
+#include "devices/lector_lineas.h"
 #include "devices/magellan_lineas.h"
 #include "devices/protocolos.h"
 #include "devices/puerto_com.h"
@@ -63,8 +63,7 @@ void Acusa(TPuertoCom& puerto, const TSentenciaNMEA& recibida) {
 // throw.
 void Lee_Sentencia(TPuertoCom& puerto, TSentenciaNMEA& s, int vacias = 2) {
   std::string linea;
-  if (!Lee_Linea_Completa(puerto, linea, kEsperaLinea, vacias) && linea.empty())
-    LanzaError(TErrorPr::kFailed, LanguageText("Comunicaciones", 1).Text(), " Se han dejado de recibir paquetes");
+  Lee_Linea_Completa(puerto, linea, true, vacias, kEsperaLinea);
   TErrorPr error;
   if (!s.Lee(linea.c_str(), error)) LanzaError(error);
 }

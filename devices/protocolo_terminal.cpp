@@ -4,6 +4,7 @@
 
 #include "devices/datos_gps_actual.h"
 #include "devices/evento_gps.h"
+#include "devices/lector_lineas.h"
 #include "devices/protocolos.h"
 #include "devices/puerto_com.h"
 #include "devices/sentencia_nmea.h"
@@ -269,36 +270,7 @@ void TProtocoloNMEA::Envia_Rutas(TEventoGPS*, TRuta&, TPuertoCom&, const TCancel
 }
 
 int TProtocolo_Terminal::Lee_Linea(TPuertoCom& puerto, std::string& linea, bool lanza, int vacias, int trozo) const {
-  TLectorNMEA& lector = puerto.lector_nmea;
-  linea.assign(lector.Pendiente());
-  lector.Vacia();
-  size_t fin = linea.find('\n');
-  if (fin == std::string::npos) {
-    if (trozo <= 0) trozo = 1000;
-    std::string buf(static_cast<size_t>(trozo), '\0');
-    int n = 0;
-    for (int vacia = 0; vacia < std::max(vacias, 1);) {
-      n = puerto.ReadAvailable(read_timeout, buf.data(), trozo, true);
-      if (n > 0) {
-        linea.append(buf.data(), static_cast<size_t>(n));
-        // A short chunk is usually a line cut in two by the port's timing: the
-        // rest follows within a character interval.
-        if (n < kTrozo) {
-          const int m = puerto.ReadAvailable(kTrozo, buf.data(), trozo, true);
-          if (m > 0) linea.append(buf.data(), static_cast<size_t>(m));
-        }
-        break;
-      }
-      ++vacia;
-    }
-    if (n <= 0 && lanza)
-      LanzaError(TErrorPr::kFailed, LanguageText("Comunicaciones", 1).Text(), " Se han dejado de recibir paquetes");
-    fin = linea.find('\n');
-    if (fin == std::string::npos) fin = linea.size();
-  }
-  if (fin < linea.size()) lector.Anyade(linea.data() + fin + 1, linea.size() - fin - 1);
-  linea.resize(fin);
-  return static_cast<int>(fin);
+  return std::max(Lee_Linea_Completa(puerto, linea, lanza, vacias, read_timeout, trozo), 0);
 }
 
 int TProtocolo_Terminal::Lee_Linea_NMEA(TPuertoCom& puerto, std::string& linea, bool reintenta, bool lanza,

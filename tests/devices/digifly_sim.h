@@ -279,7 +279,9 @@ class Instrumento {
   int master_ = -1, slave_ = -1;
   std::string ruta_;
   std::atomic<bool> fin_{false};
-  char ordenes_[64] = {};
+  // Room for what an auto-detection sends before it reaches this instrument (the
+  // other candidates' identification sentences).
+  char ordenes_[4096] = {};
   std::atomic<int> n_ordenes_{0};
   std::thread hilo_;
 };

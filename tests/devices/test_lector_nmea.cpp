@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -367,6 +368,49 @@ TEST(LectorNMEA, LineasDeDialogo) {
   EXPECT_EQ(linea, "");
   ::close(master);
   ::close(slave);
+}
+
+// On a slow line a sentence reaches the port in pieces well apart (longer than a
+// character interval, shorter than a read's wait): the reader waits for the line's
+// end instead of handing back its first piece, and the bytes after it stay pending.
+TEST(LectorNMEA, LineaLentaEnTrozos) {
+  DString e;
+  ASSERT_TRUE(Idioma().Configure(0, e)) << e.Text();
+  struct Caso {
+    const char* que;
+    std::vector<std::string> trozos;
+    std::string linea, siguiente;
+  };
+  const Caso casos[] = {
+      {"cut inside the sentence",
+       {"$GPWPL,4807.038,N,", "01131.000,E,W", "PT1*5C\r\n$PMGNCSM,5A*1F\r\n"},
+       "$GPWPL,4807.038,N,01131.000,E,WPT1*5C\r",
+       "$PMGNCSM,5A*1F\r"},
+      {"cut between CR and LF", {"OK\r", "\nFIN\r\n"}, "OK\r", "FIN\r"},
+  };
+  for (const Caso& c : casos) {
+    int master = -1, slave = -1;
+    char nombre[256];
+    ASSERT_EQ(::openpty(&master, &slave, nombre, nullptr, nullptr), 0);
+    TPuertoCom puerto;
+    ASSERT_TRUE(puerto.Open_Device(nombre, 4800, false));
+    TProtocoloNMEA nmea;
+    std::thread dispositivo([master, &c] {
+      for (const std::string& t : c.trozos) {
+        if (::write(master, t.data(), t.size()) < 0) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+      }
+    });
+    std::string linea;
+    EXPECT_EQ(nmea.Lee_Linea(puerto, linea, true, 8), static_cast<int>(c.linea.size())) << c.que;
+    EXPECT_EQ(linea, c.linea) << c.que;
+    EXPECT_EQ(nmea.Lee_Linea(puerto, linea, true, 8), static_cast<int>(c.siguiente.size())) << c.que;
+    EXPECT_EQ(linea, c.siguiente) << c.que;
+    dispositivo.join();
+    puerto.Cierra_Puerto();
+    ::close(master);
+    ::close(slave);
+  }
 }
 
 }  // namespace
