@@ -222,6 +222,12 @@ TEST_F(ProtocoloMagellan, GpsbabelLeeLoQueElProgramaEnvia) {
     t->Anyade_Punto(p, false);
   }
   tracks.Insert(t, -1);
+  TRuta ruta;
+  for (int i = 1; i >= 0; --i) {
+    auto* b = new TBaliza();
+    b->Copia(*balizas.Retorna_Baliza(i));
+    ruta.Anyade_Baliza(b);
+  }
 
   std::vector<std::string> recibidas;
   {
@@ -230,13 +236,20 @@ TEST_F(ProtocoloMagellan, GpsbabelLeeLoQueElProgramaEnvia) {
     ASSERT_EQ(Conecta(r, puerto), 1);
     mag_.Envia_Balizas(nullptr, balizas, puerto, cancel_);
     mag_.Envia_Tracks(nullptr, tracks, puerto, cancel_);
+    mag_.Envia_Rutas(nullptr, ruta, puerto, cancel_);
     mag_.Borra_Rutas(puerto);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     recibidas = r.Recibidas();
   }
+  // The route upload sends its waypoints again: the receiver keeps one of each.
   std::string fichero;
-  for (const std::string& c : recibidas)
-    if (c.rfind("PMGNWPL", 0) == 0 || c.rfind("PMGNTRK", 0) == 0) fichero += devtest::Sentencia(c);
+  std::vector<std::string> vistas;
+  for (const std::string& c : recibidas) {
+    if (c.rfind("PMGNWPL", 0) != 0 && c.rfind("PMGNTRK", 0) != 0 && c.rfind("PMGNRTE", 0) != 0) continue;
+    if (std::find(vistas.begin(), vistas.end(), c) != vistas.end()) continue;
+    vistas.push_back(c);
+    fichero += devtest::Sentencia(c);
+  }
   EXPECT_EQ(std::count(recibidas.begin(), recibidas.end(), "PMGNCMD,DELETE,WAYPOINT"), 0);
   EXPECT_EQ(std::count(recibidas.begin(), recibidas.end(), "PMGNCMD,DELETE,ROUTE"), 1);
   const std::string mag = Escribe("mag-programa.mag", fichero);
@@ -248,8 +261,12 @@ TEST_F(ProtocoloMagellan, GpsbabelLeeLoQueElProgramaEnvia) {
               0);
     return De(devtest::LeeGpx(gpx), elemento);
   };
-  const auto wpt = babel("-w", "wpt"), trk = babel("-t", "trkpt");
+  const auto wpt = babel("-w", "wpt"), trk = babel("-t", "trkpt"), rte = babel("-r", "rtept");
   ASSERT_EQ(wpt.size(), 2u) << fichero;
+  // The route's points, by name, in the route's order.
+  ASSERT_EQ(rte.size(), 2u) << fichero;
+  EXPECT_EQ(rte[0].nombre, "ABC");
+  EXPECT_EQ(rte[1].nombre, "CASA");
   EXPECT_EQ(wpt[0].nombre, "CASA");
   EXPECT_EQ(wpt[1].nombre, "ABC");
   for (size_t i = 0; i < 2; ++i) {
