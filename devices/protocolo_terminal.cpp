@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "devices/datos_gps_actual.h"
+#include "devices/descarga_util.h"
 #include "devices/evento_gps.h"
 #include "devices/lector_lineas.h"
 #include "devices/protocolos.h"
@@ -229,40 +230,23 @@ int TProtocoloNMEA::Envia_Punto(TPuertoCom& puerto, const TDatosGPSActual& fix) 
 
 void TProtocoloNMEA::Envia_Balizas(TEventoGPS* evento, TBalizas& balizas, TPuertoCom& puerto,
                                    const TCancelacion& cancel) {
-  Envia_Rango(evento, balizas.Num_Balizas());
-  for (int i = 0; i < balizas.Num_Balizas(); ++i) {
-    DString s;
-    Genera_WPL(*balizas.Retorna_Baliza(i), s);
-    puerto.Write(s.Text(), s.Length());
-    // Receivers store a waypoint sentence at a time.
-    const bool sigue = Pausa_Cancelable(500, cancel);
-    Envia_Paso(evento, i + 1);
-    if (!sigue) LanzaError(TErrorPr::kNotOffered, LanguageText("Comunicaciones", 8).Text());
-  }
+  // Receivers store a waypoint sentence at a time.
+  const auto wpl = [&](int i, DString& texto) { Genera_WPL(*balizas.Retorna_Baliza(i), texto); };
+  if (!Envia_Sentencias(evento, puerto, balizas.Num_Balizas(), 500, cancel, wpl)) Lanza_Cancelado();
 }
 
 void TProtocoloNMEA::Envia_Tracks(TEventoGPS* evento, VectorI<TVolGPS>& tracks, TPuertoCom& puerto,
                                   const TCancelacion& cancel) {
-  for (int t = 0; t < tracks.Count(); ++t) {
-    TVolGPS* track = tracks.Get(t);
-    if (track == nullptr) continue;
-    Envia_Rango(evento, track->Num_Puntos());
-    for (int i = 0; i < track->Num_Puntos(); ++i) {
-      // The device follows the track as a simulated position, one fix every 2 s.
-      const TPuntVol& punto = *track->puntos.At(i);
-      TDatosGPSActual fix;
-      fix.position = punto.posicion;
-      fix.time = punto.Tiempo();
-      fix.fix_valid = 1;
-      TSentenciaNMEA s;
-      s.Genera_GGA("GGA", fix);
-      DString texto;
-      s.Genera(texto);
-      puerto.Write(texto.Text(), texto.Length());
-      Envia_Paso(evento, i);
-      if (!Pausa_Cancelable(2000, cancel)) return;
-    }
-  }
+  // The device follows the track as a simulated position, one fix every 2 s.
+  Envia_Puntos_Tracks(evento, tracks, puerto, 2000, cancel, [](const TPuntVol& punto, DString& texto) {
+    TDatosGPSActual fix;
+    fix.position = punto.posicion;
+    fix.time = punto.Tiempo();
+    fix.fix_valid = 1;
+    TSentenciaNMEA s;
+    s.Genera_GGA("GGA", fix);
+    s.Genera(texto);
+  });
 }
 
 void TProtocoloNMEA::Envia_Rutas(TEventoGPS*, TRuta&, TPuertoCom&, const TCancelacion&) {

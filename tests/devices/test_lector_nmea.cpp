@@ -2,6 +2,7 @@
 // merge sentences into a fix, and real captures replayed on a pseudo-terminal giving
 // the same fixes as the offline parse of the same bytes.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <unistd.h>
 
@@ -15,6 +16,8 @@
 #include <vector>
 
 #include "devices/datos_gps_actual.h"
+#include "elements/baliza.h"
+#include "elements/balizas.h"
 #include "devices/lector_nmea.h"
 #include "devices/lista_puertos_serie.h"
 #include "devices/protocolos.h"
@@ -23,6 +26,9 @@
 #include "services/idioma.h"
 #include "tests/common/test_env.h"
 #include "tests/devices/capturas.h"
+#include "tests/geodesy/referencia.h"
+#include "tracks/punt_vol.h"
+#include "tracks/vol_gps.h"
 
 namespace {
 
@@ -238,6 +244,75 @@ TEST(LectorNMEA, ConexionIdentificacionYEnvio) {
   ASSERT_GT(n, 0);
   EXPECT_EQ(std::string(buf, static_cast<size_t>(n)).rfind("$GPGGA,093802,5213.144,N,02100.651,E,1,", 0), 0u)
       << std::string(buf, static_cast<size_t>(n));
+  puerto.Cierra_Puerto();
+  ::close(master);
+  ::close(slave);
+}
+
+// Uploads go a sentence at a time, each waypoint as a waypoint sentence and each
+// track point as a position; the user's cancel stops them after the sentence on
+// the line (a waypoint upload ends with the cancel error, a track upload quietly).
+TEST(LectorNMEA, SubidasUnaSentenciaALaVez) {
+  geotest::CargaDatums();
+  DString e;
+  ASSERT_TRUE(Idioma().Configure(0, e)) << e.Text();
+  int master = -1, slave = -1;
+  char nombre[256];
+  ASSERT_EQ(::openpty(&master, &slave, nombre, nullptr, nullptr), 0);
+  TPuertoCom puerto;
+  ASSERT_TRUE(puerto.Open_Device(nombre, 4800, false));
+  // The lines the device received so far.
+  const auto recibidas = [master] {
+    std::string todo;
+    char buf[512];
+    for (pollfd p{master, POLLIN, 0}; ::poll(&p, 1, 200) > 0;) {
+      const ssize_t n = ::read(master, buf, sizeof buf);
+      if (n <= 0) break;
+      todo.append(buf, static_cast<size_t>(n));
+    }
+    std::vector<std::string> lineas;
+    for (size_t a = 0, b; (b = todo.find('\n', a)) != std::string::npos; a = b + 1)
+      lineas.push_back(todo.substr(a, b - a));
+    return lineas;
+  };
+  TBalizas balizas;
+  for (const char* n : {"casa", "Lago"}) {
+    auto* b = new TBaliza();
+    b->nombre = n;
+    b->posicion.lat = 46.5;
+    b->posicion.lon = 7.25;
+    balizas.Anyade_Baliza(b);
+  }
+  VectorP<TVolGPS> tracks(1, 1, true);
+  auto* t = new TVolGPS(nullptr);
+  for (int i = 0; i < 2; ++i) {
+    auto* p = new TPuntVol();
+    p->posicion.lat = 46.0;
+    p->posicion.lon = 7.0 + 0.001 * i;
+    p->Pon_Segundos(1715940000.0 + 10 * i);
+    t->Anyade_Punto(p, false);
+  }
+  tracks.Insert(t, -1);
+  TProtocoloNMEA nmea;
+  TCancelacion cancel{0};
+  nmea.Envia_Balizas(nullptr, balizas, puerto, cancel);
+  std::vector<std::string> l = recibidas();
+  ASSERT_EQ(l.size(), 2u);
+  EXPECT_EQ(l[0].rfind("$GPWPL,4630.000,N,00715.000,E,CASA*", 0), 0u) << l[0];
+  EXPECT_EQ(l[1].rfind("$GPWPL,4630.000,N,00715.000,E,LAGO*", 0), 0u) << l[1];
+
+  cancel.store(1);
+  nmea.Envia_Tracks(nullptr, tracks, puerto, cancel);
+  l = recibidas();
+  ASSERT_EQ(l.size(), 1u);
+  EXPECT_EQ(l[0].rfind("$GPGGA,", 0), 0u) << l[0];
+  try {
+    nmea.Envia_Balizas(nullptr, balizas, puerto, cancel);
+    ADD_FAILURE() << "no error";
+  } catch (const TErrorPr& err) {
+    EXPECT_STREQ(err.message.Text(), LanguageText("Comunicaciones", 8).Text());
+  }
+  EXPECT_EQ(recibidas().size(), 1u);
   puerto.Cierra_Puerto();
   ::close(master);
   ::close(slave);
