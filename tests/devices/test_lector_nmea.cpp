@@ -205,14 +205,33 @@ TEST(LectorNMEA, CapturasPorPseudoTerminalComoSinPuerto) {
   EXPECT_GE(capturas, 15);
 }
 
+// A pseudo-terminal whose other end is the link's port (4800 baud), the language
+// texts loaded; all closed at the end.
+struct PuertoPty {
+  PuertoPty() {
+    DString e;
+    abierto = Idioma().Configure(0, e);
+    char nombre[256];
+    abierto = abierto && ::openpty(&master, &slave, nombre, nullptr, nullptr) == 0 &&
+              puerto.Open_Device(nombre, 4800, false);
+  }
+  ~PuertoPty() {
+    puerto.Cierra_Puerto();
+    ::close(master);
+    ::close(slave);
+  }
+  int master = -1, slave = -1;
+  TPuertoCom puerto;
+  bool abierto = false;
+};
+
 // The connect wait, the identification and the position sent, on a pseudo-terminal:
 // noise before the first sentence is dropped, 150 bytes without one are refused.
 TEST(LectorNMEA, ConexionIdentificacionYEnvio) {
-  int master = -1, slave = -1;
-  char nombre[256];
-  ASSERT_EQ(::openpty(&master, &slave, nombre, nullptr, nullptr), 0);
-  TPuertoCom puerto;
-  ASSERT_TRUE(puerto.Open_Device(nombre, 4800, false));
+  PuertoPty pty;
+  ASSERT_TRUE(pty.abierto);
+  const int master = pty.master;
+  TPuertoCom& puerto = pty.puerto;
   TProtocoloNMEA nmea;
   TCancelacion cancel{0};
   DString id, t2, t3, t4;
@@ -244,9 +263,6 @@ TEST(LectorNMEA, ConexionIdentificacionYEnvio) {
   ASSERT_GT(n, 0);
   EXPECT_EQ(std::string(buf, static_cast<size_t>(n)).rfind("$GPGGA,093802,5213.144,N,02100.651,E,1,", 0), 0u)
       << std::string(buf, static_cast<size_t>(n));
-  puerto.Cierra_Puerto();
-  ::close(master);
-  ::close(slave);
 }
 
 // Uploads go a sentence at a time, each waypoint as a waypoint sentence and each
@@ -254,13 +270,10 @@ TEST(LectorNMEA, ConexionIdentificacionYEnvio) {
 // the line (a waypoint upload ends with the cancel error, a track upload quietly).
 TEST(LectorNMEA, SubidasUnaSentenciaALaVez) {
   geotest::CargaDatums();
-  DString e;
-  ASSERT_TRUE(Idioma().Configure(0, e)) << e.Text();
-  int master = -1, slave = -1;
-  char nombre[256];
-  ASSERT_EQ(::openpty(&master, &slave, nombre, nullptr, nullptr), 0);
-  TPuertoCom puerto;
-  ASSERT_TRUE(puerto.Open_Device(nombre, 4800, false));
+  PuertoPty pty;
+  ASSERT_TRUE(pty.abierto);
+  const int master = pty.master;
+  TPuertoCom& puerto = pty.puerto;
   // The lines the device received so far.
   const auto recibidas = [master] {
     std::string todo;
@@ -313,9 +326,6 @@ TEST(LectorNMEA, SubidasUnaSentenciaALaVez) {
     EXPECT_STREQ(err.message.Text(), LanguageText("Comunicaciones", 8).Text());
   }
   EXPECT_EQ(recibidas().size(), 1u);
-  puerto.Cierra_Puerto();
-  ::close(master);
-  ::close(slave);
 }
 
 // An instrument on the auxiliary input port adds to the receiver's fix; every line
@@ -409,13 +419,10 @@ namespace {
 // after it stay pending for the next call, a text without a line end is taken
 // whole, and a device that stops talking ends the read with the receive error.
 TEST(LectorNMEA, LineasDeDialogo) {
-  DString e;
-  ASSERT_TRUE(Idioma().Configure(0, e)) << e.Text();
-  int master = -1, slave = -1;
-  char nombre[256];
-  ASSERT_EQ(::openpty(&master, &slave, nombre, nullptr, nullptr), 0);
-  TPuertoCom puerto;
-  ASSERT_TRUE(puerto.Open_Device(nombre, 4800, false));
+  PuertoPty pty;
+  ASSERT_TRUE(pty.abierto);
+  const int master = pty.master;
+  TPuertoCom& puerto = pty.puerto;
   TProtocoloNMEA nmea;
   std::thread dispositivo([master] {
     const std::string a = "$PMGNCSM,5", b = "A*1F\r\nOK\r\nSIN FIN";
@@ -441,16 +448,12 @@ TEST(LectorNMEA, LineasDeDialogo) {
   // Without the throw flag an empty read gives an empty line.
   EXPECT_EQ(nmea.Lee_Linea(puerto, linea, false, 1), 0);
   EXPECT_EQ(linea, "");
-  ::close(master);
-  ::close(slave);
 }
 
 // On a slow line a sentence reaches the port in pieces well apart (longer than a
 // character interval, shorter than a read's wait): the reader waits for the line's
 // end instead of handing back its first piece, and the bytes after it stay pending.
 TEST(LectorNMEA, LineaLentaEnTrozos) {
-  DString e;
-  ASSERT_TRUE(Idioma().Configure(0, e)) << e.Text();
   struct Caso {
     const char* que;
     std::vector<std::string> trozos;
@@ -464,11 +467,10 @@ TEST(LectorNMEA, LineaLentaEnTrozos) {
       {"cut between CR and LF", {"OK\r", "\nFIN\r\n"}, "OK\r", "FIN\r"},
   };
   for (const Caso& c : casos) {
-    int master = -1, slave = -1;
-    char nombre[256];
-    ASSERT_EQ(::openpty(&master, &slave, nombre, nullptr, nullptr), 0);
-    TPuertoCom puerto;
-    ASSERT_TRUE(puerto.Open_Device(nombre, 4800, false));
+    PuertoPty pty;
+    ASSERT_TRUE(pty.abierto);
+    const int master = pty.master;
+    TPuertoCom& puerto = pty.puerto;
     TProtocoloNMEA nmea;
     std::thread dispositivo([master, &c] {
       for (const std::string& t : c.trozos) {
@@ -482,9 +484,6 @@ TEST(LectorNMEA, LineaLentaEnTrozos) {
     EXPECT_EQ(nmea.Lee_Linea(puerto, linea, true, 8), static_cast<int>(c.siguiente.size())) << c.que;
     EXPECT_EQ(linea, c.siguiente) << c.que;
     dispositivo.join();
-    puerto.Cierra_Puerto();
-    ::close(master);
-    ::close(slave);
   }
 }
 
