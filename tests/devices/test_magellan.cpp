@@ -97,17 +97,6 @@ class ProtocoloMagellan : public ::testing::Test {
     return mag_.ConectaP(nullptr, puerto, identificacion_, cancel_, nullptr, 4, otro_, otro_, otro_, 0, error);
   }
 
-  // The text of the TErrorPr that `f` throws, "" when it throws none.
-  template <class F>
-  static std::string Error(F f) {
-    try {
-      f();
-    } catch (const TErrorPr& e) {
-      return e.message.Text();
-    }
-    return "";
-  }
-
   TProtocoloMagellan mag_;
   TCancelacion cancel_{0};
   DString identificacion_, otro_;
@@ -293,7 +282,7 @@ TEST_F(ProtocoloMagellan, Dialogo) {
     TPuertoCom puerto;
     ASSERT_EQ(Conecta(r, puerto), 1);
     TBalizas b;
-    EXPECT_EQ(Error([&] { mag_.Descarga_Balizas(nullptr, b, puerto, cancel_); }), "PMGNCMD,UNABLE");
+    EXPECT_EQ(devtest::Texto_Error([&] { mag_.Descarga_Balizas(nullptr, b, puerto, cancel_); }), "PMGNCMD,UNABLE");
   }
   // The receiver's acknowledgement of the request counts too: with one stray line
   // before each waypoint, 17 waypoints make 18 unexpected lines and 18 make 19.
@@ -306,7 +295,7 @@ TEST_F(ProtocoloMagellan, Dialogo) {
     ASSERT_EQ(Conecta(r, puerto), 1);
     TBalizas b;
     auto ev = std::make_shared<devtest::Grabador>();
-    const std::string e = Error([&] { mag_.Descarga_Balizas(ev.get(), b, puerto, cancel_); });
+    const std::string e = devtest::Texto_Error([&] { mag_.Descarga_Balizas(ev.get(), b, puerto, cancel_); });
     if (n == 17) {
       EXPECT_EQ(e, "");
       EXPECT_EQ(b.Num_Balizas(), 17);
@@ -349,7 +338,7 @@ TEST_F(ProtocoloMagellan, Dialogo) {
     identificacion_.Clear();
     MagellanPty r(g);
     TPuertoCom puerto;
-    EXPECT_EQ(Error([&] { Conecta(r, puerto); }), LanguageText("Comunicaciones", 1).Text());
+    EXPECT_EQ(devtest::Texto_Error([&] { Conecta(r, puerto); }), LanguageText("Comunicaciones", 1).Text());
     EXPECT_TRUE(identificacion_.IsEmpty());
   }
   TPuertoCom usb;
@@ -377,7 +366,7 @@ TEST_F(ProtocoloMagellan, SilencioYCancelacion) {
   }
   EXPECT_EQ(tracks.At(0)->Num_Puntos(), 1);
   TCancelacion cancelado{1};
-  EXPECT_EQ(Error([&] { mag_.Descarga_Tracks(nullptr, tracks, puerto, cancelado); }),
+  EXPECT_EQ(devtest::Texto_Error([&] { mag_.Descarga_Tracks(nullptr, tracks, puerto, cancelado); }),
             LanguageText("Comunicaciones", 8).Text());
   mag_.Borra_Tracks(puerto);
   mag_.Borra_Balizas(puerto);
