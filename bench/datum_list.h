@@ -1,9 +1,11 @@
 #pragma once
-// The datum list the coordinate benchmarks read before they run.
+// The datum list the coordinate benchmarks read before they run (and the language
+// texts the device benchmarks need besides).
 #include <cstdio>
 
 #include "core/dstring.h"
 #include "geodesy/datum.h"
+#include "services/idioma.h"
 
 namespace bench {
 
@@ -13,6 +15,14 @@ inline bool LoadDatums() {
   if (ListaDatums().Lee_Datums(error)) return true;
   std::fprintf(stderr, "%s\n", error.Text());
   return false;
+}
+
+// The device benchmarks' set-up: the language texts (their messages; a file that
+// cannot be read is only reported) and the datum list (false when it cannot be read).
+inline bool LoadTextsAndDatums() {
+  DString error;
+  if (!Idioma().Configure(0, error)) std::fprintf(stderr, "language file: %s\n", error.Text());
+  return LoadDatums();
 }
 
 }  // namespace bench

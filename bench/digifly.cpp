@@ -12,7 +12,6 @@
 #include "devices/graviter.h"
 #include "devices/protocolos.h"
 #include "devices/puerto_com.h"
-#include "services/idioma.h"
 #include "tests/devices/digifly_sim.h"
 #include "tracks/vol_gps.h"
 
@@ -25,21 +24,6 @@ const std::string& Vuelo() {
   static const std::string v = digisim::Vuelo(digisim::Muestras(kPuntos, 0));
   return v;
 }
-
-class Memoria : public TFuenteGraviter {
- public:
-  explicit Memoria(const std::string& b) : b_(b) {}
-  int Lee(uint8_t* d, int maximo) override {
-    const size_t k = std::min(b_.size() - i_, static_cast<size_t>(maximo));
-    std::memcpy(d, b_.data() + i_, k);
-    i_ += k;
-    return static_cast<int>(k);
-  }
-
- private:
-  const std::string& b_;
-  size_t i_ = 0;
-};
 
 void BM_Digifly_Descarga(benchmark::State& state) {
   for (auto _ : state) {
@@ -74,7 +58,7 @@ void BM_Digifly_Decodifica(benchmark::State& state) {
   for (auto _ : state) {
     TVolGPS t(nullptr);
     TCancelacion cancel{0};
-    Memoria fuente(Vuelo());
+    digisim::Fuente_Bytes fuente(Vuelo());
     Decodifica_Vuelo_Graviter(fuente, static_cast<long>(Vuelo().size()), t, nullptr, cancel);
     if (t.puntos.Count() != kPuntos) state.SkipWithError("points missing");
   }
@@ -87,9 +71,7 @@ BENCHMARK(BM_Digifly_Decodifica)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  DString error;
-  if (!Idioma().Configure(0, error)) std::fprintf(stderr, "language file: %s\n", error.Text());
-  if (!bench::LoadDatums()) return 1;
+  if (!bench::LoadTextsAndDatums()) return 1;
   return bench::RunWithRatios(argc, argv,
                               {{"BM_Digifly_Descarga/iterations:1", "BM_Linea_115200/iterations:1/manual_time"},
                                {"BM_Digifly_Decodifica", "BM_Linea_115200/iterations:1/manual_time"}});

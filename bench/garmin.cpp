@@ -18,7 +18,6 @@
 #include "devices/protocolos.h"
 #include "devices/puerto_com.h"
 #include "elements/balizas.h"
-#include "services/idioma.h"
 
 namespace {
 
@@ -117,9 +116,7 @@ BENCHMARK(BM_Gpsbabel_Descarga)->Arg(10000)->Iterations(1)->Unit(benchmark::kSec
 }  // namespace
 
 int main(int argc, char** argv) {
-  DString error;
-  if (!Idioma().Configure(0, error)) std::fprintf(stderr, "language file: %s\n", error.Text());
-  if (!bench::LoadDatums()) return 1;
+  if (!bench::LoadTextsAndDatums()) return 1;
   return bench::RunWithRatios(argc, argv, {{"BM_Garmin_Descarga/10000/iterations:1",
                                             "BM_Gpsbabel_Descarga/10000/iterations:1"}});
 }

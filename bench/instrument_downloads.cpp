@@ -21,7 +21,6 @@
 #include "devices/mlr_paquetes.h"
 #include "devices/protocolos.h"
 #include "devices/puerto_com.h"
-#include "services/idioma.h"
 #include "tests/devices/codificador_instrumentos.h"
 #include "tracks/punt_vol.h"
 #include "tracks/vol_gps.h"
@@ -229,9 +228,7 @@ BENCHMARK(BM_Decodifica_PWC)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  DString error;
-  if (!Idioma().Configure(0, error)) std::fprintf(stderr, "language file: %s\n", error.Text());
-  if (!bench::LoadDatums()) return 1;
+  if (!bench::LoadTextsAndDatums()) return 1;
   return bench::RunWithRatios(argc, argv,
                               {{"BM_Descarga/0/iterations:1", "BM_Linea/0/iterations:1"},
                                {"BM_Descarga/1/iterations:1", "BM_Linea/1/iterations:1"},

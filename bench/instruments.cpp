@@ -18,7 +18,6 @@
 #include "devices/puerto_com.h"
 #include "devices/sentencia_nmea.h"
 #include "devices/sentencias_dispositivo.h"
-#include "services/idioma.h"
 #include "tests/devices/instrumentos.h"
 #include "tracks/punt_vol.h"
 #include "tracks/vol_gps.h"
@@ -182,9 +181,7 @@ BENCHMARK(BM_Magellan_Decodifica)->Arg(50000)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  DString error;
-  if (!Idioma().Configure(0, error)) std::fprintf(stderr, "language file: %s\n", error.Text());
-  if (!bench::LoadDatums()) return 1;
+  if (!bench::LoadTextsAndDatums()) return 1;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   std::printf("\nx_line: line time / our time for the downloads (>= 0.83 meets 1.2x of the line);\n"

@@ -9,7 +9,7 @@
 #include "core/filenames.h"
 #include "devices/evento_gps.h"
 #include "devices/galileo_flujo.h"
-#include "devices/linea_completa.h"
+#include "devices/lector_lineas.h"
 #include "devices/protocolos.h"
 #include "devices/puerto_com.h"
 #include "devices/sentencia_nmea.h"
@@ -57,14 +57,13 @@ void Pide(TPuertoCom& puerto, const char* tipo, int vacios = 1, const char* camp
 }
 
 // The next line of the instrument; with `reintenta`, once more when it holds no
-// sentence start; with `lanza`, silence throws.
-void Lee(TPuertoCom& puerto, std::string& linea, bool reintenta, bool lanza, int vacias) {
+// sentence start; with `lanza`, silence throws. False when the instrument is silent.
+bool Lee(TPuertoCom& puerto, std::string& linea, bool reintenta, bool lanza, int vacias) {
   constexpr int kEsperaLinea = 500;  // ms per read
-  Lee_Linea_Completa(puerto, linea, kEsperaLinea, vacias);
-  if (reintenta && linea.find('$') == std::string::npos) Lee_Linea_Completa(puerto, linea, kEsperaLinea, vacias);
-  if (lanza && linea.empty())
-    LanzaError(TErrorPr::kFailed, LanguageText("Comunicaciones", 1).Text(), " Se han dejado de recibir paquetes");
+  int r = Lee_Linea_Completa(puerto, linea, lanza, vacias, kEsperaLinea);
+  if (reintenta && linea.find('$') == std::string::npos) r = Lee_Linea_Completa(puerto, linea, lanza, vacias, kEsperaLinea);
   if (Config().Comm_Register_All.Value()) ProgramLog().Write(DString(linea.c_str()), true);
+  return r >= 0;
 }
 
 // Parses a received line (its parse error is thrown).
@@ -203,8 +202,7 @@ void TProtocoloGalileo::Descarga_Balizas(TEventoGPS* evento, TBalizas& balizas, 
   Pide(puerto, "WPS");
   while (cancel.load() == 0) {
     std::string linea;
-    Lee(puerto, linea, false, false, 2);
-    if (linea.empty()) return;  // the instrument has nothing more to say
+    if (!Lee(puerto, linea, false, false, 2)) return;  // the instrument has nothing more to say
     TSentenciaNMEA s;
     Analiza(linea, s);
     if (s.address != "PBRWPS" || s.Checksum_Erroneo()) continue;
@@ -227,8 +225,7 @@ void TProtocoloGalileo::Descarga_Rutas(TEventoGPS* evento, VectorI<TRuta>& rutas
   TRuta* actual = nullptr;
   for (bool primera_lectura = true; cancel.load() == 0; primera_lectura = false) {
     std::string linea;
-    Lee(puerto, linea, primera_lectura, false, 2);
-    if (linea.empty()) break;
+    if (!Lee(puerto, linea, primera_lectura, false, 2)) break;
     TSentenciaNMEA s;
     Analiza(linea, s);
     if (s.address != "PBRRTS" || s.Checksum_Erroneo()) continue;

@@ -1,18 +1,29 @@
 #include "devices/lector_lineas.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "core/error_pr.h"
 #include "devices/puerto_com.h"
 #include "services/idioma.h"
 
-int Lee_Linea_Completa(TPuertoCom& puerto, std::string& linea, bool lanza, int vacias, int espera_ms) {
+namespace {
+
+// Longer than any line of the protocols: bytes without a line end past this are
+// not a dialogue line, and waiting on would only grow them.
+constexpr int kMaxLinea = 4096;
+
+}  // namespace
+
+int Lee_Linea_Completa(TPuertoCom& puerto, std::string& linea, bool lanza, int vacias, int espera_ms, int trozo) {
   TLectorNMEA& lector = puerto.lector_nmea;
-  char buf[4096];
-  for (int vacia = 0; lector.Fin_De_Linea() < 0 && vacia < std::max(vacias, 1);) {
-    const int n = puerto.ReadAvailable(espera_ms, buf, static_cast<int>(sizeof buf), true);
+  if (trozo <= 0) trozo = kTrozoLinea;
+  std::vector<char> buf;
+  for (int vacia = 0; lector.Fin_De_Linea() < 0 && lector.Pendientes() < kMaxLinea && vacia < std::max(vacias, 1);) {
+    if (buf.empty()) buf.resize(static_cast<size_t>(trozo));
+    const int n = puerto.ReadAvailable(espera_ms, buf.data(), trozo, true);
     if (n > 0) {
-      lector.Anyade(buf, static_cast<size_t>(n));
+      lector.Anyade(buf.data(), static_cast<size_t>(n));
       vacia = 0;
     } else {
       ++vacia;
@@ -23,9 +34,9 @@ int Lee_Linea_Completa(TPuertoCom& puerto, std::string& linea, bool lanza, int v
     return static_cast<int>(linea.size());
   }
   if (lector.Pendientes() == 0) {
+    linea.clear();
     if (lanza)
       LanzaError(TErrorPr::kFailed, LanguageText("Comunicaciones", 1).Text(), " Se han dejado de recibir paquetes");
-    linea.clear();
     return -1;
   }
   linea.assign(lector.Pendiente());

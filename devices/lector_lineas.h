@@ -1,15 +1,22 @@
 #pragma once
-// The line reader of the instrument dialogues that stream long series of lines
-// (flight downloads, track lists): a line whose bytes arrive in several reads is
-// joined whole, however the port's timing cuts it.
+// The one whole-line reader of the device dialogues. A line often reaches the port
+// in several reads (a slow line, a busy host, a long flight download): the reading
+// goes on until its end arrives, so a line is never handed back in halves, however
+// the port's timing cuts it.
 #include <string>
 
 class TPuertoCom;
 
+// Bytes per read unless the caller says otherwise.
+constexpr int kTrozoLinea = 1024;
+
 // The next line of the link's pending input (its LF cut off, a CR before it kept),
-// reading the port in `espera_ms` reads while no line end is pending. `vacias`
-// reads in a row that bring nothing end the wait: what is pending is then taken as
-// the line (the device stopped within it); when nothing is pending, with `lanza`
-// the TErrorPr code 1 ("Comunicaciones" 1, " Se han dejado de recibir paquetes"),
-// else -1. The line's length otherwise.
-int Lee_Linea_Completa(TPuertoCom& puerto, std::string& linea, bool lanza, int vacias, int espera_ms);
+// reading the port in reads of up to `trozo` bytes, `espera_ms` each, while no line
+// end is pending. The wait also ends after `vacias` reads in a row that bring
+// nothing (the device stopped within the line) or once a line's worth of bytes came
+// without an end (no dialogue line is that long): what is pending is then taken as
+// the line. When nothing at all is pending, with `lanza` the TErrorPr code 1
+// ("Comunicaciones" 1, " Se han dejado de recibir paquetes"), else -1 and an empty
+// line. The line's length otherwise. A port error throws the port's error.
+int Lee_Linea_Completa(TPuertoCom& puerto, std::string& linea, bool lanza, int vacias, int espera_ms,
+                       int trozo = kTrozoLinea);

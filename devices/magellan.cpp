@@ -6,8 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "devices/descarga_util.h"
 #include "devices/evento_gps.h"
-#include "devices/linea_completa.h"
+#include "devices/lector_lineas.h"
 #include "devices/magellan_lineas.h"
 #include "devices/protocolos.h"
 #include "devices/puerto_com.h"
@@ -41,8 +42,6 @@ void Envia(TPuertoCom& puerto, const TSentenciaNMEA& s) {
   puerto.Write(texto.Text(), texto.Length());
 }
 
-void Envia_Texto_Puerto(TPuertoCom& puerto, const DString& texto) { puerto.Write(texto.Text(), texto.Length()); }
-
 void Envia_Comando(TPuertoCom& puerto, const char* orden, const char* argumento = nullptr) {
   TSentenciaNMEA s("PMGNCMD", TSentenciaNMEA::kDireccion);
   s.Anyade_Campo(orden);
@@ -63,8 +62,7 @@ void Acusa(TPuertoCom& puerto, const TSentenciaNMEA& recibida) {
 // throw.
 void Lee_Sentencia(TPuertoCom& puerto, TSentenciaNMEA& s, int vacias = 2) {
   std::string linea;
-  if (!Lee_Linea_Completa(puerto, linea, kEsperaLinea, vacias) && linea.empty())
-    LanzaError(TErrorPr::kFailed, LanguageText("Comunicaciones", 1).Text(), " Se han dejado de recibir paquetes");
+  Lee_Linea_Completa(puerto, linea, true, vacias, kEsperaLinea);
   TErrorPr error;
   if (!s.Lee(linea.c_str(), error)) LanzaError(error);
 }
@@ -223,16 +221,9 @@ void TProtocoloMagellan::Descarga_Tracks(TEventoGPS* evento, VectorI<TVolGPS>& t
 
 void TProtocoloMagellan::Envia_Balizas(TEventoGPS* evento, TBalizas& balizas, TPuertoCom& puerto,
                                        const TCancelacion& cancel) {
-  Envia_Rango(evento, balizas.Num_Balizas());
-  for (int i = 0; i < balizas.Num_Balizas(); ++i) {
-    DString texto;
-    Genera_PMGNWPL(*balizas.Retorna_Baliza(i), texto);
-    Envia_Texto_Puerto(puerto, texto);
-    // The receiver stores one sentence at a time.
-    const bool sigue = Pausa_Cancelable(500, cancel);
-    Envia_Paso(evento, -1);
-    if (!sigue) Cancelado();
-  }
+  // The receiver stores one sentence at a time.
+  const auto wpl = [&](int i, DString& texto) { Genera_PMGNWPL(*balizas.Retorna_Baliza(i), texto); };
+  if (!Envia_Sentencias(evento, puerto, balizas.Num_Balizas(), 500, cancel, wpl)) Cancelado();
 }
 
 void TProtocoloMagellan::Envia_Rutas(TEventoGPS* evento, TRuta& ruta, TPuertoCom& puerto,
@@ -240,25 +231,13 @@ void TProtocoloMagellan::Envia_Rutas(TEventoGPS* evento, TRuta& ruta, TPuertoCom
   Envia_Balizas(evento, ruta, puerto, cancel);
   DString texto;
   Genera_PMGNRTE(ruta, ruta.numero_ruta, texto);
-  Envia_Texto_Puerto(puerto, texto);
+  puerto.Write(texto.Text(), texto.Length());
   if (!Pausa_Cancelable(500, cancel)) Cancelado();
 }
 
 void TProtocoloMagellan::Envia_Tracks(TEventoGPS* evento, VectorI<TVolGPS>& tracks, TPuertoCom& puerto,
                                       const TCancelacion& cancel) {
-  for (int t = 0; t < tracks.Count(); ++t) {
-    TVolGPS* track = tracks.Get(t);
-    if (track == nullptr) continue;
-    Envia_Rango(evento, track->Num_Puntos());
-    for (int i = 0; i < track->Num_Puntos(); ++i) {
-      DString texto;
-      Genera_PMGNTRK(*track->puntos.At(i), texto);
-      Envia_Texto_Puerto(puerto, texto);
-      const bool sigue = Pausa_Cancelable(100, cancel);
-      Envia_Paso(evento, -1);
-      if (!sigue) Cancelado();
-    }
-  }
+  if (!Envia_Puntos_Tracks(evento, tracks, puerto, 100, cancel, Genera_PMGNTRK)) Cancelado();
 }
 
 void TProtocoloMagellan::Borra_Tracks(TPuertoCom& puerto) { Envia_Comando(puerto, "DELETE", "TRACK"); }

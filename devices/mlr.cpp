@@ -293,15 +293,8 @@ void TProtocolo_MLR_Nmea::Descarga_Balizas(TEventoGPS* evento, TBalizas& balizas
 
 void TProtocolo_MLR_Nmea::Envia_WPL(TEventoGPS* evento, TBalizas& balizas, TPuertoCom& puerto,
                                     const TCancelacion& cancel) const {
-  Envia_Rango(evento, balizas.Num_Balizas());
-  for (int i = 0; i < balizas.Num_Balizas(); ++i) {
-    DString s;
-    Genera_WPL_MLR(*balizas.Retorna_Baliza(i), s);
-    Escribe(puerto, s);
-    const bool sigue = Pausa_Cancelable(500, cancel);
-    Envia_Paso(evento, i + 1);
-    if (!sigue) Lanza_Cancelado();
-  }
+  const auto wpl = [&](int i, DString& texto) { Genera_WPL_MLR(*balizas.Retorna_Baliza(i), texto); };
+  if (!Envia_Sentencias(evento, puerto, balizas.Num_Balizas(), 500, cancel, wpl)) Lanza_Cancelado();
 }
 
 void TProtocolo_MLR_Nmea::Envia_Balizas(TEventoGPS* evento, TBalizas& balizas, TPuertoCom& puerto,

@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "devices/datos_gps_actual.h"
+#include "devices/descarga_util.h"
 #include "devices/evento_gps.h"
+#include "devices/lector_lineas.h"
 #include "devices/protocolos.h"
 #include "devices/puerto_com.h"
 #include "devices/sentencia_nmea.h"
@@ -228,40 +230,23 @@ int TProtocoloNMEA::Envia_Punto(TPuertoCom& puerto, const TDatosGPSActual& fix) 
 
 void TProtocoloNMEA::Envia_Balizas(TEventoGPS* evento, TBalizas& balizas, TPuertoCom& puerto,
                                    const TCancelacion& cancel) {
-  Envia_Rango(evento, balizas.Num_Balizas());
-  for (int i = 0; i < balizas.Num_Balizas(); ++i) {
-    DString s;
-    Genera_WPL(*balizas.Retorna_Baliza(i), s);
-    puerto.Write(s.Text(), s.Length());
-    // Receivers store a waypoint sentence at a time.
-    const bool sigue = Pausa_Cancelable(500, cancel);
-    Envia_Paso(evento, i + 1);
-    if (!sigue) LanzaError(TErrorPr::kNotOffered, LanguageText("Comunicaciones", 8).Text());
-  }
+  // Receivers store a waypoint sentence at a time.
+  const auto wpl = [&](int i, DString& texto) { Genera_WPL(*balizas.Retorna_Baliza(i), texto); };
+  if (!Envia_Sentencias(evento, puerto, balizas.Num_Balizas(), 500, cancel, wpl)) Lanza_Cancelado();
 }
 
 void TProtocoloNMEA::Envia_Tracks(TEventoGPS* evento, VectorI<TVolGPS>& tracks, TPuertoCom& puerto,
                                   const TCancelacion& cancel) {
-  for (int t = 0; t < tracks.Count(); ++t) {
-    TVolGPS* track = tracks.Get(t);
-    if (track == nullptr) continue;
-    Envia_Rango(evento, track->Num_Puntos());
-    for (int i = 0; i < track->Num_Puntos(); ++i) {
-      // The device follows the track as a simulated position, one fix every 2 s.
-      const TPuntVol& punto = *track->puntos.At(i);
-      TDatosGPSActual fix;
-      fix.position = punto.posicion;
-      fix.time = punto.Tiempo();
-      fix.fix_valid = 1;
-      TSentenciaNMEA s;
-      s.Genera_GGA("GGA", fix);
-      DString texto;
-      s.Genera(texto);
-      puerto.Write(texto.Text(), texto.Length());
-      Envia_Paso(evento, i);
-      if (!Pausa_Cancelable(2000, cancel)) return;
-    }
-  }
+  // The device follows the track as a simulated position, one fix every 2 s.
+  Envia_Puntos_Tracks(evento, tracks, puerto, 2000, cancel, [](const TPuntVol& punto, DString& texto) {
+    TDatosGPSActual fix;
+    fix.position = punto.posicion;
+    fix.time = punto.Tiempo();
+    fix.fix_valid = 1;
+    TSentenciaNMEA s;
+    s.Genera_GGA("GGA", fix);
+    s.Genera(texto);
+  });
 }
 
 void TProtocoloNMEA::Envia_Rutas(TEventoGPS*, TRuta&, TPuertoCom&, const TCancelacion&) {
@@ -269,36 +254,7 @@ void TProtocoloNMEA::Envia_Rutas(TEventoGPS*, TRuta&, TPuertoCom&, const TCancel
 }
 
 int TProtocolo_Terminal::Lee_Linea(TPuertoCom& puerto, std::string& linea, bool lanza, int vacias, int trozo) const {
-  TLectorNMEA& lector = puerto.lector_nmea;
-  linea.assign(lector.Pendiente());
-  lector.Vacia();
-  size_t fin = linea.find('\n');
-  if (fin == std::string::npos) {
-    if (trozo <= 0) trozo = 1000;
-    std::string buf(static_cast<size_t>(trozo), '\0');
-    int n = 0;
-    for (int vacia = 0; vacia < std::max(vacias, 1);) {
-      n = puerto.ReadAvailable(read_timeout, buf.data(), trozo, true);
-      if (n > 0) {
-        linea.append(buf.data(), static_cast<size_t>(n));
-        // A short chunk is usually a line cut in two by the port's timing: the
-        // rest follows within a character interval.
-        if (n < kTrozo) {
-          const int m = puerto.ReadAvailable(kTrozo, buf.data(), trozo, true);
-          if (m > 0) linea.append(buf.data(), static_cast<size_t>(m));
-        }
-        break;
-      }
-      ++vacia;
-    }
-    if (n <= 0 && lanza)
-      LanzaError(TErrorPr::kFailed, LanguageText("Comunicaciones", 1).Text(), " Se han dejado de recibir paquetes");
-    fin = linea.find('\n');
-    if (fin == std::string::npos) fin = linea.size();
-  }
-  if (fin < linea.size()) lector.Anyade(linea.data() + fin + 1, linea.size() - fin - 1);
-  linea.resize(fin);
-  return static_cast<int>(fin);
+  return std::max(Lee_Linea_Completa(puerto, linea, lanza, vacias, read_timeout, trozo), 0);
 }
 
 int TProtocolo_Terminal::Lee_Linea_NMEA(TPuertoCom& puerto, std::string& linea, bool reintenta, bool lanza,

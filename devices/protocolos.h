@@ -175,13 +175,11 @@ class TProtocolo_Terminal : public TProtocolo {
                void* contexto, int orden, DString& texto2, DString& texto3, DString& texto4, int persiste,
                TErrorPr& error) override;
 
-  // The line reader of the device dialogues: the next line of the port's pending
-  // input (line end cut off). When no line end is pending, reads once: chunks of at
-  // most `trozo` bytes, `read_timeout` ms each, until bytes come or `vacias` reads
-  // came empty (a short chunk is joined at once by the bytes that follow it); what
-  // came is taken as the line when it holds no line end. With `lanza`, a read that
-  // ends empty throws TErrorPr code 1 ("Comunicaciones" 1). The position of the line
-  // end in what was read (the line's length when it had none).
+  // The line reader of the device dialogues (Lee_Linea_Completa, `read_timeout` ms
+  // per read of at most `trozo` bytes): the next whole line of the port's pending
+  // input, its LF cut off; what came is taken as the line when the device stops
+  // within it. With `lanza`, silence throws TErrorPr code 1 ("Comunicaciones" 1);
+  // without, silence gives an empty line. The line's length.
   int Lee_Linea(TPuertoCom& puerto, std::string& linea, bool lanza, int vacias, int trozo = 1000) const;
   // Lee_Linea, once more when the line holds no "$" and `reintenta` is set; the line
   // goes to the log when the setting "Comm_Register_All" is on.

@@ -230,6 +230,11 @@ void Genera_PMGNRTE(const TBalizas& ruta, int numero_ruta, DString& out) {
     DString nombre = ruta.Retorna_Baliza(i)->nombre;
     nombre.ToUpper(true);
     s.Anyade_Texto(nombre.Text());
+    // Each name is followed by its symbol field; readers pair the fields as name,
+    // symbol, and an empty one is not always kept as a field. "a", the plain
+    // symbol, is also the one the route reader passes over (the waypoint's own
+    // sentence carries its symbol).
+    s.Anyade_Campo("a");
   }
   s.Genera(out);
 }

@@ -49,6 +49,8 @@ void Genera_Punto_Track_MLR(const TPuntVol& punto, bool primero, DString& out);
 void Genera_RTE_MLR(const TBalizas& ruta, int numero_ruta, int k, DString& out);
 int Num_Sentencias_RTE_MLR(const TBalizas& ruta);
 void Genera_PMGNWPL(const TBaliza& baliza, DString& out);
+// One sentence numbered 1 of 1: every waypoint's name upper-cased, each followed
+// by the plain symbol "a".
 void Genera_PMGNRTE(const TBalizas& ruta, int numero_ruta, DString& out);
 void Genera_PMGNTRK(const TPuntVol& punto, DString& out);
 // The text sent as the name follows the setting "Mode_Sending_Names".

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "elements/baliza.h"
+#include "elements/balizas.h"
 #include "geodesy/datum.h"
 #include "services/shell_hooks.h"
 
@@ -48,6 +50,16 @@ std::string WriteInput(const char* name, const uint8_t* data, size_t size) {
   std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
                                                                  static_cast<std::streamsize>(size));
   return path;
+}
+
+TBalizas* Named_Waypoints(std::initializer_list<const char*> names) {
+  auto* set = new TBalizas();
+  for (const char* name : names) {
+    auto* b = new TBaliza();
+    b->nombre = name;
+    set->Anyade_Baliza(b, -1, false);
+  }
+  return set;
 }
 
 }  // namespace fuzz

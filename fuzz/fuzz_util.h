@@ -4,9 +4,12 @@
 // file there for the readers that open files by name.
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "core/error_pr.h"
+
+class TBalizas;
 
 namespace fuzz {
 
@@ -19,6 +22,10 @@ void SilenceMessages();
 void LoadEnvironment();
 // Writes the bytes to Scratch() + name and answers the path.
 std::string WriteInput(const char* name, const uint8_t* data, size_t size);
+
+// A waypoint set of these names (made once per target and kept: the route readers
+// look stops up in it).
+TBalizas* Named_Waypoints(std::initializer_list<const char*> names);
 
 // Runs a decoder on fuzz input: its refusal (an error record thrown) is a fine answer.
 template <class F>

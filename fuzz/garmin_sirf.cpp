@@ -19,14 +19,6 @@
 
 namespace {
 
-template <class F>
-void Refusable(F&& f) {
-  try {
-    f();
-  } catch (const TErrorPr&) {
-  }
-}
-
 // The receive loop over the input: a head of 6 bytes, then exactly what the scan
 // says is missing, frame after frame until the bytes end or one is refused.
 void Frames(const std::string& bytes) {
@@ -34,7 +26,7 @@ void Frames(const std::string& bytes) {
   while (start < bytes.size()) {
     size_t n = 6;
     bool refused = true;
-    Refusable([&] {
+    fuzz::Refusable([&] {
       for (int missing; start + n <= bytes.size() && (missing = Faltan_Bytes(bytes.substr(start, n))) > 0;)
         n += static_cast<size_t>(missing);
       if (start + n > bytes.size()) return;
@@ -52,25 +44,25 @@ void Records(const BufferGarmin& d) {
   static const int points[] = {300, 301, 302, 303, 304};
   for (int r : waypoints) {
     TBaliza b;
-    Refusable([&] { Lee_Baliza_Garmin(r, d, b); });
+    fuzz::Refusable([&] { Lee_Baliza_Garmin(r, d, b); });
   }
   for (int r : points) {
     TPuntVol p;
-    Refusable([&] { Lee_Punto_Track_Garmin(r, d, p); });
+    fuzz::Refusable([&] { Lee_Punto_Track_Garmin(r, d, p); });
   }
   for (int r : {310, 311, 312}) {
     TVolGPS t(nullptr);
-    Refusable([&] { Lee_Cabecera_Track_Garmin(r, d, t); });
+    fuzz::Refusable([&] { Lee_Cabecera_Track_Garmin(r, d, t); });
   }
   for (int r : {201, 202}) {
     TRuta ruta;
-    Refusable([&] { Lee_Cabecera_Ruta_Garmin(r, d, ruta); });
+    fuzz::Refusable([&] { Lee_Cabecera_Ruta_Garmin(r, d, ruta); });
   }
   TTemps t;
-  Refusable([&] { Lee_Fecha_Hora_Garmin(600, d, t); });
+  fuzz::Refusable([&] { Lee_Fecha_Hora_Garmin(600, d, t); });
   TDatosGPSActual fix;
-  Refusable([&] { Lee_PVT_Garmin(800, d, fix); });
-  Refusable([&] { Sentencia_Satelites_Garmin(d, fix); });
+  fuzz::Refusable([&] { Lee_PVT_Garmin(800, d, fix); });
+  fuzz::Refusable([&] { Sentencia_Satelites_Garmin(d, fix); });
 }
 
 }  // namespace

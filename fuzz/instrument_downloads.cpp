@@ -22,31 +22,23 @@
 
 namespace {
 
-template <class F>
-void Refusable(F&& f) {
-  try {
-    f();
-  } catch (const TErrorPr&) {
-  }
-}
-
 void Magellan_Line(const std::string& line, const TBalizas& known) {
   TSentenciaNMEA s;
   TErrorPr error;
   if (!s.Lee(line.c_str(), error)) return;
   if (Clasifica_Linea_Magellan(s, "PMGNWPL") == TLineaMagellan::kDato) {
     TBaliza b;
-    Refusable([&] { Lee_PMGNWPL(s, b); });
+    fuzz::Refusable([&] { Lee_PMGNWPL(s, b); });
   }
   if (Clasifica_Linea_Magellan(s, "PMGNRTE") == TLineaMagellan::kDato) {
     TRuta r;
     TRutaNMEA read;
     read.balizas = &r;
-    Refusable([&] { Lee_PMGNRTE(s, known, true, read); });
+    fuzz::Refusable([&] { Lee_PMGNRTE(s, known, true, read); });
   }
   if (Clasifica_Linea_Magellan(s, "PMGNTRK") == TLineaMagellan::kDato) {
     TPuntVol p;
-    Refusable([&] { Lee_PMGNTRK(s, p); });
+    fuzz::Refusable([&] { Lee_PMGNTRK(s, p); });
   }
 }
 
@@ -54,15 +46,7 @@ void Magellan_Line(const std::string& line, const TBalizas& known) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::LoadEnvironment();
-  static TBalizas* known = [] {
-    auto* set = new TBalizas();
-    for (const char* name : {"CASA", "LAGO", "CIMA"}) {
-      auto* b = new TBaliza();
-      b->nombre = name;
-      set->Anyade_Baliza(b, -1, false);
-    }
-    return set;
-  }();
+  static TBalizas* known = fuzz::Named_Waypoints({"CASA", "LAGO", "CIMA"});
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   std::istringstream lines(bytes);
   for (std::string line; std::getline(lines, line);) Magellan_Line(line, *known);

@@ -22,25 +22,8 @@
 
 namespace {
 
-// The device readers refuse by throwing.
-template <class F>
-void Refusable(F&& f) {
-  try {
-    f();
-  } catch (const TErrorPr&) {
-  }
-}
-
 const TBalizas& KnownWaypoints() {
-  static TBalizas* set = [] {
-    auto* s = new TBalizas();
-    for (const char* name : {"ALFA", "BRAVO", "CASA"}) {
-      auto* b = new TBaliza();
-      b->nombre = name;
-      s->Anyade_Baliza(b, -1, false);
-    }
-    return s;
-  }();
+  static TBalizas* set = fuzz::Named_Waypoints({"ALFA", "BRAVO", "CASA"});
   return *set;
 }
 
@@ -55,14 +38,14 @@ struct DeviceTargets {
 };
 
 void ThroughDeviceReaders(const TSentenciaNMEA& s, DeviceTargets& t) {
-  Refusable([&] { Lee_WPL_MLR(s, t.waypoint); });
-  Refusable([&] { Lee_Punto_Track_MLR(s, t.point, t.number); });
-  Refusable([&] { Lee_RTE_MLR(s, KnownWaypoints(), t.route); });
-  Refusable([&] { Lee_PMGNWPL(s, t.waypoint); });
-  Refusable([&] { Lee_PMGNRTE(s, KnownWaypoints(), false, t.route); });
-  Refusable([&] { Lee_PMGNRTE(s, KnownWaypoints(), true, t.route); });
-  Refusable([&] { Lee_PMGNTRK(s, t.point); });
-  Refusable([&] { Lee_WPR(s, t.waypoint); });
+  fuzz::Refusable([&] { Lee_WPL_MLR(s, t.waypoint); });
+  fuzz::Refusable([&] { Lee_Punto_Track_MLR(s, t.point, t.number); });
+  fuzz::Refusable([&] { Lee_RTE_MLR(s, KnownWaypoints(), t.route); });
+  fuzz::Refusable([&] { Lee_PMGNWPL(s, t.waypoint); });
+  fuzz::Refusable([&] { Lee_PMGNRTE(s, KnownWaypoints(), false, t.route); });
+  fuzz::Refusable([&] { Lee_PMGNRTE(s, KnownWaypoints(), true, t.route); });
+  fuzz::Refusable([&] { Lee_PMGNTRK(s, t.point); });
+  fuzz::Refusable([&] { Lee_WPR(s, t.waypoint); });
 }
 
 void ThroughFixReaders(const TSentenciaNMEA& s, const TConfigPuerto& config, TDatosGPSActual& fix) {

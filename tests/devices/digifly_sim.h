@@ -7,6 +7,7 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -14,10 +15,29 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
+#include "devices/graviter.h"
+
 namespace digisim {
+
+// Bytes from memory (not owned), given as the instrument's port would give them.
+class Fuente_Bytes : public TFuenteGraviter {
+ public:
+  explicit Fuente_Bytes(std::string_view b) : b_(b) {}
+  int Lee(uint8_t* d, int maximo) override {
+    const size_t k = std::min(b_.size() - i_, static_cast<size_t>(maximo));
+    std::memcpy(d, b_.data() + i_, k);
+    i_ += k;
+    return static_cast<int>(k);
+  }
+
+ private:
+  std::string_view b_;
+  size_t i_ = 0;
+};
 
 // One sample as the instrument records it.
 struct Muestra {
@@ -279,7 +299,9 @@ class Instrumento {
   int master_ = -1, slave_ = -1;
   std::string ruta_;
   std::atomic<bool> fin_{false};
-  char ordenes_[4096] = {};  // every candidate's trial of Auto-Detect fits
+  // Room for what an auto-detection sends before it reaches this instrument (the
+  // other candidates' identification sentences).
+  char ordenes_[4096] = {};
   std::atomic<int> n_ordenes_{0};
   std::thread hilo_;
 };

@@ -52,14 +52,6 @@ class Aircotec : public ::testing::Test {
       if (guion) guion(d);
     });
   }
-  static std::string Error(const std::function<void()>& f) {
-    try {
-      f();
-    } catch (const TErrorPr& e) {
-      return std::string(e.message.Text()) + "|" + e.detail.Text();
-    }
-    return "";
-  }
 
   TDifTemps zona_;
   DispositivoPty d_;
@@ -131,7 +123,7 @@ TEST_F(Aircotec, TncomLinesOutOfPlaceFailTheFlight) {
     d.Ejecuta([bytes](DispositivoPty& dev) { dev.Escribe(bytes); });
     TProtocoloTOP top;
     VectorI<TVolGPS> tracks(1, 1, true);
-    const std::string e = Error([&] { top.Descarga_Tracks(nullptr, tracks, puerto, cancel_); });
+    const std::string e = devtest::Texto_Error([&] { top.Descarga_Tracks(nullptr, tracks, puerto, cancel_); }, true);
     EXPECT_NE(e.find(c.error), std::string::npos) << e;
   }
 }
@@ -166,7 +158,7 @@ TEST_F(Aircotec, PwcFlightsReadTheirHeaderFormAndToleratesAFewMissingLines) {
                        : PosicionPWC(45.0 + i * 0.0001, 6.0, 900 + i);
     d.Ejecuta([bytes](DispositivoPty& dev) { dev.Escribe(bytes); });
     VectorI<TVolGPS> tracks(1, 1, true);
-    const std::string e = Error([&] { c.protocolo->Descarga_Tracks(nullptr, tracks, puerto, cancel_); });
+    const std::string e = devtest::Texto_Error([&] { c.protocolo->Descarga_Tracks(nullptr, tracks, puerto, cancel_); }, true);
     if (*c.error) {
       EXPECT_NE(e.find(c.error), std::string::npos) << e;
       continue;
@@ -243,7 +235,7 @@ TEST_F(Aircotec, WaypointDownloadAnswersEachPacketUntilTheUserStops) {
 
   // Stopped before anything came: the download failed.
   TBalizas nada;
-  EXPECT_EQ(Error([&] { top.Descarga_Balizas(nullptr, nada, puerto_, cancel_); }),
+  EXPECT_EQ(devtest::Texto_Error([&] { top.Descarga_Balizas(nullptr, nada, puerto_, cancel_); }, true),
             std::string(LanguageText("Comunicaciones", 8).Text()) + "|");
 }
 
@@ -295,7 +287,7 @@ TEST_F(Aircotec, UploadsWaitForTheInstrumentsAnswer) {
   b->posicion.lat = 46.25;
   b->posicion.lon = 7.25;
   rechazada.Anyade_Baliza(b);
-  EXPECT_NE(Error([&] { top.Envia_Balizas(nullptr, rechazada, puerto_, cancel_); })
+  EXPECT_NE(devtest::Texto_Error([&] { top.Envia_Balizas(nullptr, rechazada, puerto_, cancel_); }, true)
                 .find("Error en la recepción 0x1B al enviar balizas."),
             std::string::npos);
 }

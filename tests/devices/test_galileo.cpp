@@ -83,16 +83,6 @@ class ProtocoloGalileo : public ::testing::Test {
     return bra_.ConectaP(nullptr, puerto, identificacion_, cancel_, nullptr, 2, serie_, otro_, extra_, 0, error);
   }
 
-  template <class F>
-  static std::string Error(F f) {
-    try {
-      f();
-    } catch (const TErrorPr& e) {
-      return e.message.Text();
-    }
-    return "";
-  }
-
   TProtocoloGalileo bra_;
   TCancelacion cancel_{0};
   DString identificacion_, serie_, otro_, extra_;
@@ -175,7 +165,7 @@ TEST_F(ProtocoloGalileo, Identificacion) {
     identificacion_.Clear();
     serie_.Clear();
     otro_.Clear();
-    const std::string e = Error(
+    const std::string e = devtest::Texto_Error(
         [&] { bra_.Identifica(nullptr, identificacion_, puerto, nullptr, cancel_, 1, serie_, otro_, extra_, 2); });
     EXPECT_EQ(e, c.error);
     if (*c.error != '\0') continue;
@@ -231,7 +221,7 @@ TEST_F(ProtocoloGalileo, VueloDanyadoOCancelado) {
     auto* previo = new TVolGPS(nullptr);
     previo->Anyade_Punto(new TPuntVol(), false);
     tracks.Insert(previo, -1);
-    EXPECT_EQ(Error([&] { bra_.Descarga_Tracks(nullptr, tracks, puerto, cancel_); }),
+    EXPECT_EQ(devtest::Texto_Error([&] { bra_.Descarga_Tracks(nullptr, tracks, puerto, cancel_); }),
               "Error Downloading the track. Some characters have been lost. Please retry");
     EXPECT_EQ(tracks.At(0)->Num_Puntos(), 1);  // the track keeps what it had
   }
@@ -244,7 +234,7 @@ TEST_F(ProtocoloGalileo, VueloDanyadoOCancelado) {
     ASSERT_EQ(Conecta(d, puerto), 1);
     VectorP<TVolGPS> tracks(1, 1, true);
     TCancelacion cancelado{1};
-    EXPECT_EQ(Error([&] { bra_.Descarga_Tracks(nullptr, tracks, puerto, cancelado); }),
+    EXPECT_EQ(devtest::Texto_Error([&] { bra_.Descarga_Tracks(nullptr, tracks, puerto, cancelado); }),
               LanguageText("Comunicaciones", 8).Text());
   }
   {
@@ -259,7 +249,7 @@ TEST_F(ProtocoloGalileo, VueloDanyadoOCancelado) {
     VectorP<TVolGPS> tracks(1, 1, true);
     TCancelacion cancel{0};
     auto ev = std::make_shared<Cancelador>(cancel, 300);
-    EXPECT_EQ(Error([&] { bra_.Descarga_Tracks(ev.get(), tracks, puerto, cancel); }), "");
+    EXPECT_EQ(devtest::Texto_Error([&] { bra_.Descarga_Tracks(ev.get(), tracks, puerto, cancel); }), "");
     const TVolGPS& t = *tracks.At(0);
     EXPECT_GT(t.puntos.Count(), 100);
     EXPECT_LT(t.puntos.Count(), 20000);
@@ -339,7 +329,7 @@ TEST_F(ProtocoloGalileo, EnviosConControlDeFlujo) {
   EXPECT_EQ(r, esperado);
 
   VectorP<TVolGPS> tracks(1, 1, true);
-  EXPECT_EQ(Error([&] { bra_.Envia_Tracks(nullptr, tracks, puerto, cancel_); }),
+  EXPECT_EQ(devtest::Texto_Error([&] { bra_.Envia_Tracks(nullptr, tracks, puerto, cancel_); }),
             "It is not possible to send tracks to this GPS.");
   DString instrucciones;
   EXPECT_EQ(bra_.Texto_Instrucciones(nullptr, 2, instrucciones), 1);

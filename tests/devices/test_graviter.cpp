@@ -27,27 +27,12 @@ namespace {
 
 using digisim::Muestra;
 
-class Bytes : public TFuenteGraviter {
- public:
-  explicit Bytes(std::string b) : b_(std::move(b)) {}
-  int Lee(uint8_t* d, int maximo) override {
-    const size_t k = std::min(b_.size() - i_, static_cast<size_t>(maximo));
-    std::memcpy(d, b_.data() + i_, k);
-    i_ += k;
-    return static_cast<int>(k);
-  }
-
- private:
-  std::string b_;
-  size_t i_ = 0;
-};
-
 const uint8_t* U(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
 
 // The flight decoded from memory into a new track.
 std::unique_ptr<TVolGPS> Decodifica(const std::string& vuelo) {
   auto t = std::make_unique<TVolGPS>(nullptr);
-  Bytes fuente(vuelo);
+  digisim::Fuente_Bytes fuente(vuelo);
   TCancelacion cancel{0};
   Decodifica_Vuelo_Graviter(fuente, static_cast<long>(vuelo.size()), *t, nullptr, cancel);
   return t;
@@ -58,15 +43,6 @@ std::string Hora(const TPuntVol& p) {
   char s[40];
   std::snprintf(s, sizeof s, "%04d-%02d-%02d %02d:%02d:%02d", c.year, c.month, c.day, c.hour, c.minute, c.second);
   return s;
-}
-
-std::string Error_De(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const TErrorPr& e) {
-    return e.message.Text();
-  }
-  return "";
 }
 
 // Degrees in the current datum of a position the instrument gives in radians.
@@ -220,10 +196,10 @@ TEST_F(Digifly, PointsOfAFlight) {
 TEST_F(Digifly, DamagedFlights) {
   const std::string bueno = digisim::Vuelo(digisim::Muestras(20));
   // Cut inside the header: refused.
-  EXPECT_EQ(Error_De([&] { Decodifica(bueno.substr(0, 9)); }), "Error Graviter 1");
+  EXPECT_EQ(devtest::Texto_Error([&] { Decodifica(bueno.substr(0, 9)); }), "Error Graviter 1");
   std::string fecha = bueno;
   fecha[1] = 13;
-  EXPECT_EQ(Error_De([&] { Decodifica(fecha); }), "Error Graviter 1");
+  EXPECT_EQ(devtest::Texto_Error([&] { Decodifica(fecha); }), "Error Graviter 1");
   // Cut inside a record: the records before it stand.
   auto t = Decodifica(bueno.substr(0, bueno.size() - 2));
   EXPECT_EQ(t->puntos.Count(), 19);
@@ -278,12 +254,12 @@ TEST_F(Digifly, BrokenChains) {
     std::string volcado = mem.Volcado();
     std::string imagen = volcado.substr(3, volcado.size() - 7);
     if (c.donde) imagen.replace(c.donde - 1700, 3, puntero(c.valor));
-    EXPECT_EQ(Error_De([&] { TMemoriaGraviter(U(imagen), imagen.size(), c.d).Cadena(); }), c.error) << c.nombre;
+    EXPECT_EQ(devtest::Texto_Error([&] { TMemoriaGraviter(U(imagen), imagen.size(), c.d).Cadena(); }), c.error) << c.nombre;
   }
   // A chain that never ends within the image.
   std::string todo(1000, '\0');
   for (uint32_t a = 1700; a + 3 <= 2700; a += 3) todo.replace(a - 1700, 3, puntero(a + 3));
-  EXPECT_EQ(Error_De([&] { TMemoriaGraviter(U(todo), todo.size(), 1700).Cadena(); }), "Error Graviter 18 ");
+  EXPECT_EQ(devtest::Texto_Error([&] { TMemoriaGraviter(U(todo), todo.size(), 1700).Cadena(); }), "Error Graviter 18 ");
 }
 
 // ------------------------------------------------------------------ the instrument
@@ -292,12 +268,12 @@ class InstrumentoDigifly : public Digifly {
  protected:
   bool Abre(const digisim::Instrumento& d) { return puerto_.Open_Device(d.Ruta().c_str(), 38400, false); }
   std::string Identifica() {
-    return Error_De([&] {
+    return devtest::Texto_Error([&] {
       proto_.Identifica(nullptr, id_, puerto_, nullptr, cancel_, 0, serie_, otro_, extra_, 2);
     });
   }
   std::string Descarga(int eleccion, uint8_t flag = 0) {
-    return Error_De([&] { proto_.Descarga_Tracks_Elegido(&grabador_, tracks_, puerto_, cancel_, flag, eleccion); });
+    return devtest::Texto_Error([&] { proto_.Descarga_Tracks_Elegido(&grabador_, tracks_, puerto_, cancel_, flag, eleccion); });
   }
 
   TProtocoloGraviter proto_;

@@ -2,10 +2,12 @@
 // merge sentences into a fix, and real captures replayed on a pseudo-terminal giving
 // the same fixes as the offline parse of the same bytes.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -14,6 +16,8 @@
 #include <vector>
 
 #include "devices/datos_gps_actual.h"
+#include "elements/baliza.h"
+#include "elements/balizas.h"
 #include "devices/lector_nmea.h"
 #include "devices/lista_puertos_serie.h"
 #include "devices/protocolos.h"
@@ -22,6 +26,9 @@
 #include "services/idioma.h"
 #include "tests/common/test_env.h"
 #include "tests/devices/capturas.h"
+#include "tests/geodesy/referencia.h"
+#include "tracks/punt_vol.h"
+#include "tracks/vol_gps.h"
 
 namespace {
 
@@ -198,14 +205,33 @@ TEST(LectorNMEA, CapturasPorPseudoTerminalComoSinPuerto) {
   EXPECT_GE(capturas, 15);
 }
 
+// A pseudo-terminal whose other end is the link's port (4800 baud), the language
+// texts loaded; all closed at the end.
+struct PuertoPty {
+  PuertoPty() {
+    DString e;
+    abierto = Idioma().Configure(0, e);
+    char nombre[256];
+    abierto = abierto && ::openpty(&master, &slave, nombre, nullptr, nullptr) == 0 &&
+              puerto.Open_Device(nombre, 4800, false);
+  }
+  ~PuertoPty() {
+    puerto.Cierra_Puerto();
+    ::close(master);
+    ::close(slave);
+  }
+  int master = -1, slave = -1;
+  TPuertoCom puerto;
+  bool abierto = false;
+};
+
 // The connect wait, the identification and the position sent, on a pseudo-terminal:
 // noise before the first sentence is dropped, 150 bytes without one are refused.
 TEST(LectorNMEA, ConexionIdentificacionYEnvio) {
-  int master = -1, slave = -1;
-  char nombre[256];
-  ASSERT_EQ(::openpty(&master, &slave, nombre, nullptr, nullptr), 0);
-  TPuertoCom puerto;
-  ASSERT_TRUE(puerto.Open_Device(nombre, 4800, false));
+  PuertoPty pty;
+  ASSERT_TRUE(pty.abierto);
+  const int master = pty.master;
+  TPuertoCom& puerto = pty.puerto;
   TProtocoloNMEA nmea;
   TCancelacion cancel{0};
   DString id, t2, t3, t4;
@@ -237,9 +263,69 @@ TEST(LectorNMEA, ConexionIdentificacionYEnvio) {
   ASSERT_GT(n, 0);
   EXPECT_EQ(std::string(buf, static_cast<size_t>(n)).rfind("$GPGGA,093802,5213.144,N,02100.651,E,1,", 0), 0u)
       << std::string(buf, static_cast<size_t>(n));
-  puerto.Cierra_Puerto();
-  ::close(master);
-  ::close(slave);
+}
+
+// Uploads go a sentence at a time, each waypoint as a waypoint sentence and each
+// track point as a position; the user's cancel stops them after the sentence on
+// the line (a waypoint upload ends with the cancel error, a track upload quietly).
+TEST(LectorNMEA, SubidasUnaSentenciaALaVez) {
+  geotest::CargaDatums();
+  PuertoPty pty;
+  ASSERT_TRUE(pty.abierto);
+  const int master = pty.master;
+  TPuertoCom& puerto = pty.puerto;
+  // The lines the device received so far.
+  const auto recibidas = [master] {
+    std::string todo;
+    char buf[512];
+    for (pollfd p{master, POLLIN, 0}; ::poll(&p, 1, 200) > 0;) {
+      const ssize_t n = ::read(master, buf, sizeof buf);
+      if (n <= 0) break;
+      todo.append(buf, static_cast<size_t>(n));
+    }
+    std::vector<std::string> lineas;
+    for (size_t a = 0, b; (b = todo.find('\n', a)) != std::string::npos; a = b + 1)
+      lineas.push_back(todo.substr(a, b - a));
+    return lineas;
+  };
+  TBalizas balizas;
+  for (const char* n : {"casa", "Lago"}) {
+    auto* b = new TBaliza();
+    b->nombre = n;
+    b->posicion.lat = 46.5;
+    b->posicion.lon = 7.25;
+    balizas.Anyade_Baliza(b);
+  }
+  VectorP<TVolGPS> tracks(1, 1, true);
+  auto* t = new TVolGPS(nullptr);
+  for (int i = 0; i < 2; ++i) {
+    auto* p = new TPuntVol();
+    p->posicion.lat = 46.0;
+    p->posicion.lon = 7.0 + 0.001 * i;
+    p->Pon_Segundos(1715940000.0 + 10 * i);
+    t->Anyade_Punto(p, false);
+  }
+  tracks.Insert(t, -1);
+  TProtocoloNMEA nmea;
+  TCancelacion cancel{0};
+  nmea.Envia_Balizas(nullptr, balizas, puerto, cancel);
+  std::vector<std::string> l = recibidas();
+  ASSERT_EQ(l.size(), 2u);
+  EXPECT_EQ(l[0].rfind("$GPWPL,4630.000,N,00715.000,E,CASA*", 0), 0u) << l[0];
+  EXPECT_EQ(l[1].rfind("$GPWPL,4630.000,N,00715.000,E,LAGO*", 0), 0u) << l[1];
+
+  cancel.store(1);
+  nmea.Envia_Tracks(nullptr, tracks, puerto, cancel);
+  l = recibidas();
+  ASSERT_EQ(l.size(), 1u);
+  EXPECT_EQ(l[0].rfind("$GPGGA,", 0), 0u) << l[0];
+  try {
+    nmea.Envia_Balizas(nullptr, balizas, puerto, cancel);
+    ADD_FAILURE() << "no error";
+  } catch (const TErrorPr& err) {
+    EXPECT_STREQ(err.message.Text(), LanguageText("Comunicaciones", 8).Text());
+  }
+  EXPECT_EQ(recibidas().size(), 1u);
 }
 
 // An instrument on the auxiliary input port adds to the receiver's fix; every line
@@ -333,13 +419,10 @@ namespace {
 // after it stay pending for the next call, a text without a line end is taken
 // whole, and a device that stops talking ends the read with the receive error.
 TEST(LectorNMEA, LineasDeDialogo) {
-  DString e;
-  ASSERT_TRUE(Idioma().Configure(0, e)) << e.Text();
-  int master = -1, slave = -1;
-  char nombre[256];
-  ASSERT_EQ(::openpty(&master, &slave, nombre, nullptr, nullptr), 0);
-  TPuertoCom puerto;
-  ASSERT_TRUE(puerto.Open_Device(nombre, 4800, false));
+  PuertoPty pty;
+  ASSERT_TRUE(pty.abierto);
+  const int master = pty.master;
+  TPuertoCom& puerto = pty.puerto;
   TProtocoloNMEA nmea;
   std::thread dispositivo([master] {
     const std::string a = "$PMGNCSM,5", b = "A*1F\r\nOK\r\nSIN FIN";
@@ -365,8 +448,43 @@ TEST(LectorNMEA, LineasDeDialogo) {
   // Without the throw flag an empty read gives an empty line.
   EXPECT_EQ(nmea.Lee_Linea(puerto, linea, false, 1), 0);
   EXPECT_EQ(linea, "");
-  ::close(master);
-  ::close(slave);
+}
+
+// On a slow line a sentence reaches the port in pieces well apart (longer than a
+// character interval, shorter than a read's wait): the reader waits for the line's
+// end instead of handing back its first piece, and the bytes after it stay pending.
+TEST(LectorNMEA, LineaLentaEnTrozos) {
+  struct Caso {
+    const char* que;
+    std::vector<std::string> trozos;
+    std::string linea, siguiente;
+  };
+  const Caso casos[] = {
+      {"cut inside the sentence",
+       {"$GPWPL,4807.038,N,", "01131.000,E,W", "PT1*5C\r\n$PMGNCSM,5A*1F\r\n"},
+       "$GPWPL,4807.038,N,01131.000,E,WPT1*5C\r",
+       "$PMGNCSM,5A*1F\r"},
+      {"cut between CR and LF", {"OK\r", "\nFIN\r\n"}, "OK\r", "FIN\r"},
+  };
+  for (const Caso& c : casos) {
+    PuertoPty pty;
+    ASSERT_TRUE(pty.abierto);
+    const int master = pty.master;
+    TPuertoCom& puerto = pty.puerto;
+    TProtocoloNMEA nmea;
+    std::thread dispositivo([master, &c] {
+      for (const std::string& t : c.trozos) {
+        if (::write(master, t.data(), t.size()) < 0) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+      }
+    });
+    std::string linea;
+    EXPECT_EQ(nmea.Lee_Linea(puerto, linea, true, 8), static_cast<int>(c.linea.size())) << c.que;
+    EXPECT_EQ(linea, c.linea) << c.que;
+    EXPECT_EQ(nmea.Lee_Linea(puerto, linea, true, 8), static_cast<int>(c.siguiente.size())) << c.que;
+    EXPECT_EQ(linea, c.siguiente) << c.que;
+    dispositivo.join();
+  }
 }
 
 }  // namespace

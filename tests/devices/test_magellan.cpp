@@ -97,17 +97,6 @@ class ProtocoloMagellan : public ::testing::Test {
     return mag_.ConectaP(nullptr, puerto, identificacion_, cancel_, nullptr, 4, otro_, otro_, otro_, 0, error);
   }
 
-  // The text of the TErrorPr that `f` throws, "" when it throws none.
-  template <class F>
-  static std::string Error(F f) {
-    try {
-      f();
-    } catch (const TErrorPr& e) {
-      return e.message.Text();
-    }
-    return "";
-  }
-
   TProtocoloMagellan mag_;
   TCancelacion cancel_{0};
   DString identificacion_, otro_;
@@ -222,6 +211,12 @@ TEST_F(ProtocoloMagellan, GpsbabelLeeLoQueElProgramaEnvia) {
     t->Anyade_Punto(p, false);
   }
   tracks.Insert(t, -1);
+  TRuta ruta;
+  for (int i = 1; i >= 0; --i) {
+    auto* b = new TBaliza();
+    b->Copia(*balizas.Retorna_Baliza(i));
+    ruta.Anyade_Baliza(b);
+  }
 
   std::vector<std::string> recibidas;
   {
@@ -230,13 +225,20 @@ TEST_F(ProtocoloMagellan, GpsbabelLeeLoQueElProgramaEnvia) {
     ASSERT_EQ(Conecta(r, puerto), 1);
     mag_.Envia_Balizas(nullptr, balizas, puerto, cancel_);
     mag_.Envia_Tracks(nullptr, tracks, puerto, cancel_);
+    mag_.Envia_Rutas(nullptr, ruta, puerto, cancel_);
     mag_.Borra_Rutas(puerto);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     recibidas = r.Recibidas();
   }
+  // The route upload sends its waypoints again: the receiver keeps one of each.
   std::string fichero;
-  for (const std::string& c : recibidas)
-    if (c.rfind("PMGNWPL", 0) == 0 || c.rfind("PMGNTRK", 0) == 0) fichero += devtest::Sentencia(c);
+  std::vector<std::string> vistas;
+  for (const std::string& c : recibidas) {
+    if (c.rfind("PMGNWPL", 0) != 0 && c.rfind("PMGNTRK", 0) != 0 && c.rfind("PMGNRTE", 0) != 0) continue;
+    if (std::find(vistas.begin(), vistas.end(), c) != vistas.end()) continue;
+    vistas.push_back(c);
+    fichero += devtest::Sentencia(c);
+  }
   EXPECT_EQ(std::count(recibidas.begin(), recibidas.end(), "PMGNCMD,DELETE,WAYPOINT"), 0);
   EXPECT_EQ(std::count(recibidas.begin(), recibidas.end(), "PMGNCMD,DELETE,ROUTE"), 1);
   const std::string mag = Escribe("mag-programa.mag", fichero);
@@ -248,8 +250,12 @@ TEST_F(ProtocoloMagellan, GpsbabelLeeLoQueElProgramaEnvia) {
               0);
     return De(devtest::LeeGpx(gpx), elemento);
   };
-  const auto wpt = babel("-w", "wpt"), trk = babel("-t", "trkpt");
+  const auto wpt = babel("-w", "wpt"), trk = babel("-t", "trkpt"), rte = babel("-r", "rtept");
   ASSERT_EQ(wpt.size(), 2u) << fichero;
+  // The route's points, by name, in the route's order.
+  ASSERT_EQ(rte.size(), 2u) << fichero;
+  EXPECT_EQ(rte[0].nombre, "ABC");
+  EXPECT_EQ(rte[1].nombre, "CASA");
   EXPECT_EQ(wpt[0].nombre, "CASA");
   EXPECT_EQ(wpt[1].nombre, "ABC");
   for (size_t i = 0; i < 2; ++i) {
@@ -276,7 +282,7 @@ TEST_F(ProtocoloMagellan, Dialogo) {
     TPuertoCom puerto;
     ASSERT_EQ(Conecta(r, puerto), 1);
     TBalizas b;
-    EXPECT_EQ(Error([&] { mag_.Descarga_Balizas(nullptr, b, puerto, cancel_); }), "PMGNCMD,UNABLE");
+    EXPECT_EQ(devtest::Texto_Error([&] { mag_.Descarga_Balizas(nullptr, b, puerto, cancel_); }), "PMGNCMD,UNABLE");
   }
   // The receiver's acknowledgement of the request counts too: with one stray line
   // before each waypoint, 17 waypoints make 18 unexpected lines and 18 make 19.
@@ -289,7 +295,7 @@ TEST_F(ProtocoloMagellan, Dialogo) {
     ASSERT_EQ(Conecta(r, puerto), 1);
     TBalizas b;
     auto ev = std::make_shared<devtest::Grabador>();
-    const std::string e = Error([&] { mag_.Descarga_Balizas(ev.get(), b, puerto, cancel_); });
+    const std::string e = devtest::Texto_Error([&] { mag_.Descarga_Balizas(ev.get(), b, puerto, cancel_); });
     if (n == 17) {
       EXPECT_EQ(e, "");
       EXPECT_EQ(b.Num_Balizas(), 17);
@@ -332,7 +338,7 @@ TEST_F(ProtocoloMagellan, Dialogo) {
     identificacion_.Clear();
     MagellanPty r(g);
     TPuertoCom puerto;
-    EXPECT_EQ(Error([&] { Conecta(r, puerto); }), LanguageText("Comunicaciones", 1).Text());
+    EXPECT_EQ(devtest::Texto_Error([&] { Conecta(r, puerto); }), LanguageText("Comunicaciones", 1).Text());
     EXPECT_TRUE(identificacion_.IsEmpty());
   }
   TPuertoCom usb;
@@ -360,7 +366,7 @@ TEST_F(ProtocoloMagellan, SilencioYCancelacion) {
   }
   EXPECT_EQ(tracks.At(0)->Num_Puntos(), 1);
   TCancelacion cancelado{1};
-  EXPECT_EQ(Error([&] { mag_.Descarga_Tracks(nullptr, tracks, puerto, cancelado); }),
+  EXPECT_EQ(devtest::Texto_Error([&] { mag_.Descarga_Tracks(nullptr, tracks, puerto, cancelado); }),
             LanguageText("Comunicaciones", 8).Text());
   mag_.Borra_Tracks(puerto);
   mag_.Borra_Balizas(puerto);

@@ -118,14 +118,6 @@ class MLR : public ::testing::Test {
     ASSERT_TRUE(puerto_.Open_Device(d.Ruta().c_str(), 4800, true));
     puerto_.baudios_config = baudios;
   }
-  static std::string Texto_Error(const std::function<void()>& f) {
-    try {
-      f();
-    } catch (const TErrorPr& e) {
-      return std::string(e.message.Text()) + "|" + e.detail.Text();
-    }
-    return "";
-  }
   static bool Contiene(const std::vector<std::string>& v, const std::string& s) {
     for (const auto& x : v)
       if (x == s) return true;
@@ -268,7 +260,7 @@ TEST_F(MLR, IdentifiesTheReceiverPastOtherSentences) {
   otro_logger.Arranca(d2);
   TPuertoCom puerto2;
   ASSERT_TRUE(puerto2.Open_Device(d2.Ruta().c_str(), 4800, true));
-  EXPECT_EQ(Texto_Error([&] { mlr.Identifica(nullptr, id, puerto2, nullptr, cancel_, 1, serie, otro, extra, 4); }),
+  EXPECT_EQ(devtest::Texto_Error([&] { mlr.Identifica(nullptr, id, puerto2, nullptr, cancel_, 1, serie, otro, extra, 4); }, true),
             "Error MLR-16|$PMLR,SOMETHING,01*00\r");
 }
 
@@ -342,7 +334,7 @@ TEST_F(MLR, AHeaderOutOfStepInTheMiddleFailsAndLeavesTheReceiverInNmeaMode) {
   Abre(d, 38400);
   TProtocoloMLR mlr;
   VectorI<TVolGPS> tracks(1, 1, true);
-  EXPECT_EQ(Texto_Error([&] { mlr.Descarga_Tracks(nullptr, tracks, puerto_, cancel_); }).substr(0, 12),
+  EXPECT_EQ(devtest::Texto_Error([&] { mlr.Descarga_Tracks(nullptr, tracks, puerto_, cancel_); }, true).substr(0, 12),
             "Error MLR-1|");
   EXPECT_EQ(tracks.At(0)->Num_Puntos(), 30);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -432,7 +424,7 @@ TEST_F(MLR, NmeaTrackDownloadEndsWhenTheListStartsAgain) {
     Abre(d, 4800);
     TProtocolo_MLR_Nmea nmea;
     VectorI<TVolGPS> tracks(1, 1, true);
-    const std::string e = Texto_Error([&] { nmea.Descarga_Tracks(nullptr, tracks, puerto_, cancel_); });
+    const std::string e = devtest::Texto_Error([&] { nmea.Descarga_Tracks(nullptr, tracks, puerto_, cancel_); }, true);
     EXPECT_EQ(e.substr(0, e.find('|')), c.error);
     EXPECT_EQ(tracks.At(0)->Num_Puntos(), c.puntos);
   }
@@ -491,11 +483,11 @@ TEST_F(MLR, WaypointsGoAsSafeSentencesAndAreReadBackInBinary) {
   TPuertoCom puerto2;
   ASSERT_TRUE(puerto2.Open_Device(d2.Ruta().c_str(), 4800, true));
   puerto2.baudios_config = 38400;
-  EXPECT_NE(Texto_Error([&] { mlr.Envia_Balizas(nullptr, enviadas, puerto2, cancel_); }), "");
+  EXPECT_NE(devtest::Texto_Error([&] { mlr.Envia_Balizas(nullptr, enviadas, puerto2, cancel_); }, true), "");
   // A waypoint transfer only runs at 19200 or 38400 baud.
   TProtocolo_Log_It logit;
   TBalizas nada;
-  EXPECT_EQ(Texto_Error([&] { logit.Descarga_Balizas(nullptr, nada, puerto_, cancel_); }), "NOP|");
+  EXPECT_EQ(devtest::Texto_Error([&] { logit.Descarga_Balizas(nullptr, nada, puerto_, cancel_); }, true), "NOP|");
 }
 
 TEST_F(MLR, RoutesTravelAsWaypointAndRouteSentences) {

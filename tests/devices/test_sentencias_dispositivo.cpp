@@ -138,7 +138,12 @@ TEST(SentenciasDispositivo, RutasMLRyMagellan) {
   Genera_PMGNRTE(set, 4, out);
   Lee(s, out.Text());
   EXPECT_EQ(s.checksum_ok, 1);
-  EXPECT_STREQ(out.Text(), (std::string("$PMGNRTE,1,1,c,4,ALFA,BRAVO*") + s.checksum_text.Text() + "\r\n").c_str());
+  EXPECT_STREQ(out.Text(), (std::string("$PMGNRTE,1,1,c,4,ALFA,a,BRAVO,a*") + s.checksum_text.Text() + "\r\n").c_str());
+  // The reader of the receiver's route sentences takes the stops back, symbols aside.
+  paradas.Vacia();
+  Lee_PMGNRTE(s, set, true, ruta);
+  ASSERT_EQ(paradas.Num_Balizas(), 2);
+  EXPECT_STREQ(paradas.Retorna_Baliza(1)->nombre.Text(), "BRAVO");
 }
 
 TEST(SentenciasDispositivo, WaypointsMagellanYBrauniger) {
@@ -247,7 +252,7 @@ TEST(SentenciasDispositivo, NombresHostilesNoRompenLaSentencia) {
   Genera_WPL_MLR(b, out), salidas.push_back({out, 6});
   Genera_RTE_MLR(ruta, 1, 0, out), salidas.push_back({out, 6});
   Genera_PMGNWPL(b, out), salidas.push_back({out, 10});
-  Genera_PMGNRTE(ruta, 1, out), salidas.push_back({out, 6});
+  Genera_PMGNRTE(ruta, 1, out), salidas.push_back({out, 7});
   Genera_WPR(b, out), salidas.push_back({out, 8});
   for (const auto& [texto, campos] : salidas) {
     EXPECT_EQ(texto.CountChar('$'), 1) << texto.Text();

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/error_pr.h"
 #include "devices/eleccion_track.h"
 #include "devices/evento_gps.h"
 
@@ -128,6 +129,15 @@ std::string Bytes_Captura(const std::string& ruta) {
     i = fin == std::string::npos ? s.size() : fin + 1;
   }
   return s.substr(i);
+}
+
+std::string Texto_Error(const std::function<void()>& f, bool con_detalle) {
+  try {
+    f();
+  } catch (const TErrorPr& e) {
+    return con_detalle ? std::string(e.message.Text()) + "|" + e.detail.Text() : e.message.Text();
+  }
+  return "";
 }
 
 }  // namespace devtest

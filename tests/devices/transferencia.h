@@ -78,6 +78,10 @@ class DispositivoPty {
   std::thread hilo_;
 };
 
+// The text of the TErrorPr that `f` throws ("message|detail" with `con_detalle`),
+// "" when it throws none.
+std::string Texto_Error(const std::function<void()>& f, bool con_detalle = false);
+
 // A capture's bytes without gpsd's '#' annotation lines at its head.
 std::string Bytes_Captura(const std::string& ruta);
 
