@@ -56,7 +56,14 @@ class LoggerMLR {
   std::vector<std::string> sentencias_nmea;  // served after "$PMLR,06" (NMEA modes)
   int elegido = 0;
 
+  // The script reads this logger's state: it stops before the logger goes, whatever
+  // the order the test declared them in.
+  ~LoggerMLR() {
+    if (dispositivo_ != nullptr) dispositivo_->Para();
+  }
+
   void Arranca(devtest::DispositivoPty& d) {
+    dispositivo_ = &d;
     d.Ejecuta([this](devtest::DispositivoPty& dev) {
       std::string l;
       while (!dev.Fin()) {
@@ -107,6 +114,7 @@ class LoggerMLR {
 
   std::mutex mutex_;
   std::vector<std::string> recibidas_;
+  devtest::DispositivoPty* dispositivo_ = nullptr;
 };
 
 class MLR : public ::testing::Test {

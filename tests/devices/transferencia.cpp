@@ -62,10 +62,14 @@ DispositivoPty::DispositivoPty() {
 }
 
 DispositivoPty::~DispositivoPty() {
-  fin_ = true;
-  if (hilo_.joinable()) hilo_.join();
+  Para();
   ::close(master_);
   ::close(slave_);
+}
+
+void DispositivoPty::Para() {
+  fin_ = true;
+  if (hilo_.joinable()) hilo_.join();
 }
 
 void DispositivoPty::Ejecuta(std::function<void(DispositivoPty&)> guion) {

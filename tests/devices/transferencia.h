@@ -65,6 +65,8 @@ class DispositivoPty {
   // Writes every line of `lineas` (CR LF added) every `periodo_ms`, until the end.
   void Repite(std::vector<std::string> lineas, int periodo_ms);
   bool Fin() const { return fin_.load(); }
+  // Ends the script and waits for its thread; for scripts whose state dies before the device.
+  void Para();
   // Writes all of it; false when the line is gone or the test has ended.
   bool Escribe(const std::string& bytes);
   // Reads one line (without its line end) within `ms`; false at the time-out.
