@@ -11,6 +11,7 @@
 #include "core/fatal.h"
 #include "elements/thread_block_elem.h"
 #include "geodesy/coord_texto.h"
+#include "geodesy/distancias.h"
 #include "graphics/beep.h"
 #include "live/movil_moving_map.h"
 #include "platform/clock.h"
@@ -329,7 +330,9 @@ bool TDatosMovilMovingMap::Graba_Punto(TPuntVol* p) {
                Distancia_Track(previo->posicion, punto->posicion) > Config().Intervalo_Grabacion_Dist.Value();
       break;
     case 2:
-      debido = n >= 3 && std::fabs(vuelo->Calcula_Rumbo(n - 3) - rumbo) * kGradosPorRadian > kGiroDebido;
+      // The leg before the floating point's predecessor (north, 0, before the
+      // track's third point) against the course; a turn through north is a turn.
+      debido = std::fabs(AngleNormalizePi(vuelo->Calcula_Rumbo(n - 3), rumbo)) * kGradosPorRadian > kGiroDebido;
       break;
     default:
       break;

@@ -41,7 +41,6 @@ TDatosMovilMovingMap::TDatosMovilMovingMap(TModeloMovil* modelo_datos, TFlotaMov
 
 TDatosMovilMovingMap::~TDatosMovilMovingMap() {
   Config().Total_Odometer.Set(odometro_total);
-  if (vuelo != nullptr && vuelo->movil == this) vuelo->movil = nullptr;
   delete copia_track;
 }
 
