@@ -20,6 +20,7 @@ class EdicionProyeccion : public ::testing::Test {
     Config().Datum.Set(0);
     ASSERT_TRUE(utm30.Lee_Texto("0,UTM,30,N,", error)) << error.Text();
   }
+  void TearDown() override { dlgtest::Restaura_Botones(); }
   static DString Texto(const TProyeccion& p) {
     DString t;
     p.Escribe_Texto(t);
