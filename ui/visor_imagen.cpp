@@ -76,13 +76,12 @@ void Carga(Dialog& d) {
   // Sized to the picture and centred on the screen, never off its top-left edge.
   platform::WindowSystem& ws = d.Windows();
   const int s = d.Scale();
-  const platform::Rect marco = ws.WindowRect(d.Frame());
+  // The client area lies below the caption bar, across the whole frame.
   const platform::Rect cliente = ws.WindowRect(d.Handle());
-  const int w = ancho * s + (marco.Width() - cliente.Width());
-  const int h = alto * s + (marco.Height() - cliente.Height());
+  const int w = ancho * s, h = cliente.top + alto * s;
   const int x = std::max(0, (ws.Screen().width - w) / 2), y = std::max(0, (ws.Screen().height - h) / 2);
   ws.MoveWindow(d.Frame(), {x, y, x + w, y + h});
-  ws.MoveWindow(d.Handle(), {cliente.left, cliente.top, cliente.left + ancho * s, cliente.top + alto * s});
+  ws.MoveWindow(d.Handle(), {0, cliente.top, w, h});
   ws.Invalidate(d.Handle());
 }
 

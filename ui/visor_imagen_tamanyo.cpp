@@ -4,15 +4,19 @@
 #include "ui/visor_imagen.h"
 
 void Tamanyo_Visor_Imagen(int w, int h, int& ancho, int& alto) {
-  constexpr int kLado = 230, kMinimo = 50;
-  constexpr double kEscalaMaxima = 1.01;
-  w = std::abs(w);
-  h = std::abs(h);
-  ancho = alto = kLado;
-  if (w == 0 || h == 0) return;
-  const double escala = std::min({static_cast<double>(kLado) / w, static_cast<double>(kLado) / h, kEscalaMaxima});
-  ancho = std::max(kMinimo, static_cast<int>(w * escala));
-  alto = std::max(kMinimo, static_cast<int>(h * escala));
+  constexpr long long kLado = 230, kMinimo = 50;
+  const long long lw = std::llabs(w), lh = std::llabs(h);
+  ancho = alto = static_cast<int>(kLado);
+  if (lw == 0 || lh == 0) return;
+  // The scale is 230 / w, 230 / h or the cap 1.01, whichever is smallest; each
+  // side is worked out in integers, so a side the scale comes from is exactly 230.
+  long long num = 101, den = 100;
+  if (kLado * den < num * std::max(lw, lh)) {
+    num = kLado;
+    den = std::max(lw, lh);
+  }
+  ancho = static_cast<int>(std::max(kMinimo, lw * num / den));
+  alto = static_cast<int>(std::max(kMinimo, lh * num / den));
 }
 
 platform::Rect Rect_Imagen_Centrada(const platform::Rect& cliente, int w, int h) {
