@@ -6,7 +6,9 @@
 #include <string>
 
 #include "core/filenames.h"
+#include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/folders.h"
 
 namespace {
 
@@ -125,6 +127,16 @@ std::vector<int> SortedFileItems(const VectorP<TFileItems>& items, int column) {
   for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
   std::sort(order.begin(), order.end(), [&](int a, int b) { return FileItemBefore(items, column, a, b); });
   return order;
+}
+
+DString FolderForDisplay(const char* folder) {
+  const std::string home = platform::Utf8ToCp1252(platform::HomeFolder());  // ends in '/'
+  const std::string path(folder ? folder : "");
+  if (home.size() < 2) return DString(path.c_str());
+  const std::string bare = home.substr(0, home.size() - 1);
+  if (path == bare) return DString("~");
+  if (path.compare(0, home.size(), home) == 0) return DString(("~/" + path.substr(home.size())).c_str());
+  return DString(path.c_str());
 }
 
 bool ParentFolder(DString& folder) {

@@ -54,6 +54,10 @@ bool FileItemBefore(const VectorP<TFileItems>& items, int column, int a, int b);
 // The indices of `items` in the order of that column.
 std::vector<int> SortedFileItems(const VectorP<TFileItems>& items, int column);
 
+// A folder as the user reads it: the home folder in front becomes "~"
+// ("/home/ana/maps/" -> "~/maps/", "/home/ana/" -> "~/"); other paths stay.
+DString FolderForDisplay(const char* folder);
+
 // Up one folder: nothing (false) for fewer than 2 characters; otherwise the
 // last character goes and the text is cut after the last remaining '/', or
 // becomes "/" when none is left. "/a/b/" -> "/a/"; "/a/" -> "/".

@@ -5,6 +5,7 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "ui/file_list.h"
 
 namespace {
 
@@ -23,8 +24,8 @@ TFolderTree::TFolderTree(const std::vector<DString>& roots) {
     platform::FileStatus st;
     if (path[0] != '/' || !platform::GetFileStatus(path.c_str(), &st) || !st.is_folder) continue;
     if (IsAncestorOrSelf(kRoot, st.device, st.inode)) continue;
-    std::string text = path.size() > 1 ? path.substr(0, path.size() - 1) : path;
-    Add(kRoot, text.c_str(), path.c_str(), true, st.device, st.inode);
+    const std::string text = path.size() > 1 ? path.substr(0, path.size() - 1) : path;
+    Add(kRoot, FolderForDisplay(text.c_str()), path.c_str(), true, st.device, st.inode);
   }
 }
 

@@ -15,7 +15,7 @@
 class TFolderTree {
  public:
   struct Node {
-    DString name;  // the text shown: a root shows its path
+    DString name;  // the text shown: a root shows its path ("~" for the home folder)
     DString path;  // with a trailing '/'; empty for the "root" item
     int parent = -1;
     std::vector<int> children;  // in name order, ignoring case

@@ -161,6 +161,20 @@ TEST(FileList, FolderMoves) {
   EXPECT_STREQ(f.Text(), "/a/b c/d/");
 }
 
+TEST(FileList, HomeFolderShowsAsTilde) {
+  const char* old = getenv("HOME");
+  const std::string saved = old ? old : "";
+  setenv("HOME", "/home/ana", 1);
+  const std::pair<const char*, const char*> cases[] = {
+      {"/home/ana/maps/", "~/maps/"}, {"/home/ana/", "~/"},  {"/home/ana", "~"},
+      {"/home/anabel/", "/home/anabel/"}, {"/", "/"},          {"/home/", "/home/"}};
+  for (const auto& [path, shown] : cases) EXPECT_STREQ(FolderForDisplay(path).Text(), shown) << path;
+  setenv("HOME", "/", 1);  // a home at the top abbreviates nothing
+  EXPECT_STREQ(FolderForDisplay("/tmp/").Text(), "/tmp/");
+  if (old) setenv("HOME", saved.c_str(), 1);
+  else unsetenv("HOME");
+}
+
 TEST(FileList, FilterTextAndIcons) {
   TFileFilters filters;
   SplitFilter("Tracks|*.trk;*.plt|All files|*.*|", filters);
