@@ -1,0 +1,101 @@
+#pragma once
+// The plain controls of dialogs: texts, one-line edits, push, check, radio
+// and owner-drawn buttons, group frames and the progress bar. Each is a
+// window class whose object a dialog procedure reaches with
+// Dialog::Control<T>(id); their texts are the windows' texts.
+#include <string>
+
+#include "platform/dialog.h"
+#include "platform/gui_painter.h"
+
+namespace platform {
+
+// What kMsgDrawItem points at (lparam); wparam is the control id. The dialog
+// draws the item into `rect` (window coordinates of `pc`, the control's paint).
+struct DrawItem {
+  int id = 0;
+  WinHandle item = 0;
+  int row = -1;  // the row of a list, -1 for a button
+  Rect rect;
+  bool selected = false;  // pressed button or selected row
+  bool focused = false;
+  bool disabled = false;
+  const PaintContext* pc = nullptr;
+};
+
+// Sizes of the dialog look on a 96-DPI screen (multiplied by the shell scale).
+constexpr int kDialogFontHeight = 13;
+constexpr int kDialogCaptionHeight = 26;
+
+// A text with its accelerator marks taken out ("&Si" -> "Si", "&&" -> "&").
+std::string WithoutAccelerator(const std::string& text);
+
+// The state every control keeps.
+struct ControlBase {
+  ControlKind kind = ControlKind::kStatic;
+  uint32_t style = 0;
+  // Whether Tab stops at it.
+  bool TakesFocus() const;
+};
+
+class StaticControl : public ControlBase {
+ public:
+  static constexpr const char* kClassName = "STATIC";
+};
+
+class EditControl : public ControlBase {
+ public:
+  static constexpr const char* kClassName = "EDIT";
+  int limit = 0;  // most characters, 0 none
+};
+
+class ButtonControl : public ControlBase {
+ public:
+  static constexpr const char* kClassName = "BUTTON";
+  bool checked = false;
+  bool pressed = false;  // held down by the stylus or the space key
+};
+
+class ProgressBar : public ControlBase {
+ public:
+  static constexpr const char* kClassName = "PROGRESS";
+  // Sets the range (an empty one becomes 0..1) and repaints.
+  void SetRange(int low, int high);
+  // Sets the position, held inside the range, and repaints when it changed.
+  void SetPos(int pos);
+  int Pos() const { return pos_; }
+  int Low() const { return low_; }
+  int High() const { return high_; }
+
+  WindowSystem* windows = nullptr;
+  WinHandle handle = 0;
+
+ private:
+  int low_ = 0;
+  int high_ = 10000;
+  int pos_ = 0;
+};
+
+// Engine internals shared by the control sources.
+namespace dialog_detail {
+// Registers the control classes with the window system once.
+void RegisterControlClasses(WindowSystem& windows);
+// Makes a control of a template as a child of the dialog's client window.
+WinHandle MakeControl(WindowSystem& windows, WinHandle client, const ControlTemplate& control, int scale);
+// Gives the keyboard focus to a control (or the dialog), repainting both.
+void FocusWindow(WindowSystem& windows, WinHandle window);
+// The keys a dialog takes before its controls: Enter, Escape and Tab. True
+// when the key went to the dialog.
+bool DialogKey(WindowSystem& windows, const Message& m);
+// Tells the control's dialog about a command of the control.
+void NotifyParent(WindowSystem& windows, WinHandle control, int code);
+// A filled disc of radius r (pixels) centred at c (window coordinates).
+void Disc(const PaintContext& pc, Point c, int r, uint16_t colour);
+int FontHeight(const WindowSystem& windows);
+// The control state of a window made by the engine, null for other windows.
+ControlBase* AsControl(WindowSystem& windows, WinHandle window);
+// Registers a class whose objects derive from ControlBase first (so AsControl knows it).
+void RegisterControlClass(WindowSystem& windows, const WindowClass& windowClass);
+}  // namespace dialog_detail
+
+}  // namespace platform
