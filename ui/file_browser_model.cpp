@@ -19,7 +19,8 @@ TFileBrowser::TFileBrowser(TFileRequest& request, TVecDatosSubtipo* types, FileL
     : request_(request), types_(types), callback_(callback), context_(context), save_(save) {
   SplitFilter(request.filter.Text(), filters_);
   Patterns(filters_, request.filterIndex);
-  name = request.file;
+  // A caller that hands a whole path gets its name in the edit.
+  name = FileNameOf(request.file.Text());
   folder_ = request.initialDir.IsEmpty() ? DString("/") : request.initialDir;
 }
 

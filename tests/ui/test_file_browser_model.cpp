@@ -74,7 +74,7 @@ TEST(FileBrowser, DoubleTapEntersFoldersAndChoosesFiles) {
 }
 
 TEST(FileBrowser, SaveModeTakesTheTypedNameInTheCurrentFolder) {
-  TFileRequest r = Request("new.trk");
+  TFileRequest r = Request("/elsewhere/new.trk");
   TFileBrowser b(r, nullptr, nullptr, nullptr, true);
   b.List();
   EXPECT_STREQ(b.name.Text(), "new.trk");  // kept in save mode

@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST(FileImages, StripOfEightPictures) {
+TEST(FileImages, GoldenStripOfEightPictures) {
   const platform::OwnedPixels565& strip = FileBrowserImages();
   EXPECT_EQ(strip.Width(), kFileImageCount * kFileImageSize);
   EXPECT_EQ(strip.Height(), kFileImageSize);
