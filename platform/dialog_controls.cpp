@@ -6,6 +6,8 @@
 #include <mutex>
 #include <set>
 
+#include "platform/list_view.h"
+
 namespace platform {
 
 namespace {
@@ -325,6 +327,7 @@ void RegisterControlClasses(WindowSystem& windows) {
   RegisterControlClass(windows, {EditControl::kClassName, EditProc, 0, -1});
   RegisterControlClass(windows, {ButtonControl::kClassName, ButtonProc, 0, kPaper});
   RegisterControlClass(windows, {ProgressBar::kClassName, ProgressProc, 0, -1});
+  RegisterControlClass(windows, {ListView::kClassName, ListView::Proc, kClassDoubleClicks, -1});
 }
 
 WinHandle MakeControl(WindowSystem& windows, WinHandle client, const ControlTemplate& c, int scale) {
@@ -349,24 +352,26 @@ WinHandle MakeControl(WindowSystem& windows, WinHandle client, const ControlTemp
       object = std::make_shared<ButtonControl>();
       cls = ButtonControl::kClassName;
       break;
-    case ControlKind::kProgress: {
-      auto p = std::make_shared<ProgressBar>();
-      p->windows = &windows;
-      object = p;
+    case ControlKind::kProgress:
+      object = std::make_shared<ProgressBar>();
       cls = ProgressBar::kClassName;
       break;
-    }
+    case ControlKind::kListView:
+      object = std::make_shared<ListView>();
+      cls = ListView::kClassName;
+      break;
     default:
       object = std::make_shared<StaticControl>();
       break;
   }
   object->kind = c.kind;
   object->style = c.style;
+  object->windows = &windows;
   // Made hidden, given its object, then shown: its first messages find the object.
   const WinHandle h = windows.CreateWindow(cls, c.text, style & ~kStyleVisible, r, client, c.id);
   if (h == 0) return 0;
+  object->handle = h;
   windows.SetObject(h, object);
-  if (c.kind == ControlKind::kProgress) static_cast<ProgressBar*>(object.get())->handle = h;
   if ((style & kStyleVisible) != 0) windows.ShowWindow(h, true);
   return h;
 }
@@ -414,6 +419,57 @@ void Disc(const PaintContext& pc, Point c, int r, uint16_t colour) {
 }
 
 int FontHeight(const WindowSystem& windows) { return kDialogFontHeight * windows.Screen().ShellScale(); }
+
+bool RowScroll::Clamp(int count, int fit) {
+  const int old = top;
+  top = std::clamp(top, 0, std::max(0, count - fit));
+  return top != old;
+}
+
+bool RowScroll::EnsureVisible(int row, int count, int fit) {
+  const int old = top;
+  if (row < top) top = row;
+  else if (fit > 0 && row >= top + fit) top = row - fit + 1;
+  Clamp(count, fit);
+  return top != old;
+}
+
+Rect RowScroll::Thumb(const Rect& bar, int count, int fit) const {
+  const int span = bar.Height();
+  if (count <= fit || count <= 0) return bar;
+  const int length = std::max(bar.Width(), static_cast<int>(static_cast<long long>(span) * fit / count));
+  const int travel = span - length;
+  const int offset = static_cast<int>(static_cast<long long>(travel) * top / std::max(1, count - fit));
+  return {bar.left, bar.top + offset, bar.right, bar.top + offset + length};
+}
+
+void RowScroll::Paint(const PaintContext& pc, const Rect& bar, int count, int fit) const {
+  pc.Fill(bar, kLookChecked);
+  const Rect thumb = Thumb(bar, count, fit);
+  pc.Fill(thumb, kLookFace);
+  PlainGuiPainter::Frame(pc, thumb, kLookLight, kLookShadow);
+}
+
+bool RowScroll::Stylus(uint32_t code, Point p, const Rect& bar, int count, int fit) {
+  const int old = top;
+  const Rect thumb = Thumb(bar, count, fit);
+  if (code == kMsgButtonDown || code == kMsgButtonDoubleClick) {
+    if (thumb.Contains(p)) {
+      dragging = true;
+      dragOffset = p.y - thumb.top;
+    } else {
+      top += p.y < thumb.top ? -std::max(1, fit - 1) : std::max(1, fit - 1);
+    }
+  } else if (code == kMsgMouseMove && dragging) {
+    const int travel = bar.Height() - thumb.Height();
+    if (travel > 0)
+      top = static_cast<int>(static_cast<long long>(p.y - dragOffset - bar.top) * (count - fit) / travel);
+  } else if (code == kMsgButtonUp) {
+    dragging = false;
+  }
+  Clamp(count, fit);
+  return top != old;
+}
 
 }  // namespace dialog_detail
 

@@ -34,6 +34,8 @@ std::string WithoutAccelerator(const std::string& text);
 struct ControlBase {
   ControlKind kind = ControlKind::kStatic;
   uint32_t style = 0;
+  WindowSystem* windows = nullptr;  // set when the control is made
+  WinHandle handle = 0;
   // Whether Tab stops at it.
   bool TakesFocus() const;
 };
@@ -67,9 +69,6 @@ class ProgressBar : public ControlBase {
   int Low() const { return low_; }
   int High() const { return high_; }
 
-  WindowSystem* windows = nullptr;
-  WinHandle handle = 0;
-
  private:
   int low_ = 0;
   int high_ = 10000;
@@ -96,6 +95,29 @@ int FontHeight(const WindowSystem& windows);
 ControlBase* AsControl(WindowSystem& windows, WinHandle window);
 // Registers a class whose objects derive from ControlBase first (so AsControl knows it).
 void RegisterControlClass(WindowSystem& windows, const WindowClass& windowClass);
+
+// The vertical scroll bar of the row lists (list view, list box, tree view,
+// the list of a combo): at the right edge of the rows' area when the rows do
+// not fit. `top` is the first row shown, `fit` how many rows fit.
+struct RowScroll {
+  int top = 0;
+  bool dragging = false;
+  int dragOffset = 0;  // where on the thumb the drag began
+
+  static int Width(int scale) { return 13 * scale; }
+  // Holds top inside 0..count-fit; true when it changed.
+  bool Clamp(int count, int fit);
+  // Scrolls the least that shows the row; true when top changed.
+  bool EnsureVisible(int row, int count, int fit);
+  static Rect Bar(const Rect& rows, int scale) { return {rows.right - Width(scale), rows.top, rows.right, rows.bottom}; }
+  void Paint(const PaintContext& pc, const Rect& bar, int count, int fit) const;
+  // A stylus event on the bar (down, move while dragging, up): pages or drags;
+  // true when top changed.
+  bool Stylus(uint32_t code, Point p, const Rect& bar, int count, int fit);
+
+ private:
+  Rect Thumb(const Rect& bar, int count, int fit) const;
+};
 }  // namespace dialog_detail
 
 }  // namespace platform
