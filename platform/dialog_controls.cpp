@@ -6,6 +6,7 @@
 #include <mutex>
 #include <set>
 
+#include "platform/combo_box.h"
 #include "platform/list_view.h"
 
 namespace platform {
@@ -328,6 +329,7 @@ void RegisterControlClasses(WindowSystem& windows) {
   RegisterControlClass(windows, {ButtonControl::kClassName, ButtonProc, 0, kPaper});
   RegisterControlClass(windows, {ProgressBar::kClassName, ProgressProc, 0, -1});
   RegisterControlClass(windows, {ListView::kClassName, ListView::Proc, kClassDoubleClicks, -1});
+  RegisterControlClass(windows, {ComboBox::kClassName, ComboBox::Proc, 0, -1});
 }
 
 WinHandle MakeControl(WindowSystem& windows, WinHandle client, const ControlTemplate& c, int scale) {
@@ -360,6 +362,14 @@ WinHandle MakeControl(WindowSystem& windows, WinHandle client, const ControlTemp
       object = std::make_shared<ListView>();
       cls = ListView::kClassName;
       break;
+    case ControlKind::kComboList:
+    case ControlKind::kComboEdit: {
+      auto combo = std::make_shared<ComboBox>();
+      combo->LimitText(c.limit);
+      object = combo;
+      cls = ComboBox::kClassName;
+      break;
+    }
     default:
       object = std::make_shared<StaticControl>();
       break;
