@@ -22,6 +22,7 @@ TFileBrowser::TFileBrowser(TFileRequest& request, TVecDatosSubtipo* types, FileL
   // A caller that hands a whole path gets its name in the edit.
   name = FileNameOf(request.file.Text());
   folder_ = request.initialDir.IsEmpty() ? DString("/") : request.initialDir;
+  if (folder_.CharAt(folder_.Length() - 1) != '/') folder_ += '/';
 }
 
 void TFileBrowser::List() {
