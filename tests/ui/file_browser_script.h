@@ -8,16 +8,18 @@
 //     guitest::DoubleTapRow(d, "2024");                     // into a folder
 //     guitest::ChooseRow("a.trk")(d);
 //   });
-//   script.Act(150, guitest::ChooseFolder("/home/ana/maps/"));  // the folder chooser
+//   script.Act(150, guitest::ChooseFolder({"~", "maps"}));  // the folder chooser
 //
 // The browser lists the request's start folder first, so a test sets
 // TFileRequest::initialDir to the folder it means.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/dialog.h"
 #include "platform/list_view.h"
+#include "platform/tree_view.h"
 #include "tests/common/dialog_script.h"
 
 namespace guitest {
@@ -59,6 +61,39 @@ inline void DoubleTapRow(platform::Dialog& d, const std::string& name) {
 inline DialogScript::Action ChooseRow(std::string name) {
   return [name](platform::Dialog& d) {
     if (SelectRow(d, name)) d.Press(platform::kIdOk);
+  };
+}
+
+constexpr int kFolderTree = 1076;
+
+// The folder chooser's item reached from its "root" item through the items
+// named `way` (a root shows as its path, "~" for the home folder), opening
+// each on the way; 0 (and a failure) when one is missing.
+inline platform::TreeItem FolderItem(platform::Dialog& d, const std::vector<std::string>& way) {
+  platform::TreeView* tree = d.Control<platform::TreeView>(kFolderTree);
+  if (tree == nullptr) return 0;
+  platform::TreeItem item = tree->Children(platform::kTreeRoot).at(0);
+  for (const std::string& name : way) {
+    tree->Expand(item, true);
+    platform::TreeItem next = 0;
+    for (platform::TreeItem c : tree->Children(item))
+      if (tree->ItemText(c) == name) next = c;
+    if (next == 0) {
+      ADD_FAILURE() << "no folder \"" << name << "\" under \"" << tree->ItemText(item) << "\"";
+      return 0;
+    }
+    item = next;
+  }
+  return item;
+}
+
+// Selects the folder reached through `way` and presses OK.
+inline DialogScript::Action ChooseFolder(std::vector<std::string> way) {
+  return [way](platform::Dialog& d) {
+    const platform::TreeItem item = FolderItem(d, way);
+    if (item == 0) return;
+    d.Control<platform::TreeView>(kFolderTree)->Select(item);
+    d.Press(platform::kIdOk);
   };
 }
 

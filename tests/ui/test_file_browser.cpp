@@ -29,7 +29,8 @@ namespace {
 using namespace platform;
 
 // A home folder of fixed names, sizes and dates (so the pictures stay put):
-// ~/tracks/{alps.trk, coast.plt, dunes.trk, notes.txt, 2024/, old.trk/}, ~/maps/, ~/card/
+// ~/tracks/{alps.trk, big.plt, coast.plt, dunes.trk, notes.txt, 2024/, old.trk/},
+// ~/maps/{topo/, loop -> ..}, ~/card/ (a storage card), ~/.cache/
 std::string Home() {
   static std::string home;
   if (!home.empty()) return home;
@@ -51,6 +52,9 @@ std::string Home() {
   }
   for (const char* d : {"tracks/2024", "tracks/old.trk", "tracks"})
     EXPECT_TRUE(SetFileTime((home + d).c_str(), 1715000000));
+  // A link back up: the folder chooser shows it and never goes into it.
+  mkdir((home + "maps/topo").c_str(), 0755);
+  EXPECT_EQ(symlink("..", (home + "maps/loop").c_str()), 0);
   return home;
 }
 
@@ -68,11 +72,16 @@ class FileBrowserDialog : public ::testing::Test {
     savedHome_ = h ? h : "";
     setenv("HOME", Home().c_str(), 1);
     setenv("TARVOLIN_STORAGE_CARDS", (Home() + "card").c_str(), 1);
+    // The program's user folder is the home folder: one root less to show.
+    const char* u = getenv("TARVOLIN_HOME");
+    savedUser_ = u ? u : "";
+    setenv("TARVOLIN_HOME", Home().c_str(), 1);
   }
   ~FileBrowserDialog() override {
     for (int i = 0; i < TIdiomaWindows::kButtons; ++i) SetText("Windows", i, buttons_[i].c_str());
     setenv("HOME", savedHome_.c_str(), 1);
     unsetenv("TARVOLIN_STORAGE_CARDS");
+    setenv("TARVOLIN_HOME", savedUser_.c_str(), 1);
   }
 
   TFileRequest Request(const char* folder = "tracks") {
@@ -86,6 +95,7 @@ class FileBrowserDialog : public ::testing::Test {
   HeadlessDisplay display_;
   WindowSystem windows_;
   std::string savedHome_;
+  std::string savedUser_;
   std::vector<std::string> buttons_;
 };
 
@@ -213,6 +223,89 @@ TEST_F(FileBrowserDialog, FilterChoiceListsAnotherKindAndIsAnswered) {
   ASSERT_TRUE(ChooseFileDialog(r, nullptr, hide, nullptr));
   EXPECT_EQ(r.filterIndex, 2);
   EXPECT_EQ(std::string(r.file.Text()), Home() + "tracks/notes.txt");
+}
+
+std::vector<std::string> Texts(TreeView& tree, const std::vector<TreeItem>& items) {
+  std::vector<std::string> out;
+  for (TreeItem i : items) out.push_back(tree.ItemText(i));
+  return out;
+}
+
+TEST_F(FileBrowserDialog, FolderChooserOpensAtTheFolderAndAnswersTheChosenOne) {
+  DString folder((Home() + "tracks/2024").c_str());
+  guitest::DialogScript script;
+  script.Act(150, [&](Dialog& d) {
+    EXPECT_EQ(d.Caption(), "Choose folder");
+    TreeView& tree = *d.Control<TreeView>(guitest::kFolderTree);
+    // The roots: the home folder (also the program's user folder), the card, the top.
+    const TreeItem root = tree.Children(kTreeRoot).at(0);
+    EXPECT_EQ(tree.ItemText(root), "root");
+    EXPECT_EQ(Texts(tree, tree.Children(root)), (Names{"~", "~/card", "/"}));
+    EXPECT_EQ(tree.ItemText(tree.Selection()), "2024");
+    EXPECT_EQ(tree.DropHighlight(), tree.Selection());
+    EXPECT_FALSE(tree.ItemRect(tree.Selection()).IsEmpty());  // scrolled into view
+    // OK on the root item keeps the dialog open.
+    tree.Select(root);
+    EXPECT_EQ(tree.DropHighlight(), root);
+    d.Press(kIdOk);
+    EXPECT_FALSE(d.Ended());
+    guitest::ChooseFolder({"~", "maps", "topo"})(d);
+  });
+  ASSERT_TRUE(Dialogo_Elige_Carpeta("&Choose folder", folder));
+  EXPECT_EQ(std::string(folder.Text()), Home() + "maps/topo/");
+  // Cancel leaves the folder as it was.
+  guitest::DialogScript cancel;
+  cancel.Press(150, "", kIdCancel);
+  EXPECT_FALSE(Dialogo_Elige_Carpeta("Choose folder", folder));
+  EXPECT_EQ(std::string(folder.Text()), Home() + "maps/topo/");
+}
+
+TEST_F(FileBrowserDialog, FolderChooserNeverFollowsALinkSoALoopEnds) {
+  DString folder((Home() + "maps").c_str());
+  guitest::DialogScript script;
+  script.Act(150, [&](Dialog& d) {
+    TreeView& tree = *d.Control<TreeView>(guitest::kFolderTree);
+    const TreeItem maps = tree.Selection();
+    EXPECT_TRUE(tree.Children(maps).empty());  // listed when opened
+    tree.Expand(maps, true);
+    EXPECT_EQ(Texts(tree, tree.Children(maps)), (Names{"loop", "topo"}));
+    // Opening every item under ~ again and again finds a finite tree: the link
+    // "loop" (back to ~) has nothing under it.
+    const TreeItem home = guitest::FolderItem(d, {"~"});
+    for (int round = 0; round < 3; ++round) {
+      std::vector<TreeItem> todo{home};
+      while (!todo.empty()) {
+        const TreeItem i = todo.back();
+        todo.pop_back();
+        tree.Expand(i, true);
+        for (TreeItem c : tree.Children(i)) todo.push_back(c);
+      }
+    }
+    EXPECT_LT(tree.Count(), 30);
+    const TreeItem loop = guitest::FolderItem(d, {"~", "maps", "loop"});
+    EXPECT_TRUE(tree.Children(loop).empty());
+    tree.Select(loop);
+    d.Press(kIdOk);  // a link is still a folder the user may choose
+  });
+  ASSERT_TRUE(Dialogo_Elige_Carpeta("Choose folder", folder));
+  EXPECT_EQ(std::string(folder.Text()), Home() + "maps/loop/");
+}
+
+TEST_F(FileBrowserDialog, TheFolderButtonGoesWhereTheChooserSays) {
+  TFileRequest r = Request();
+  guitest::DialogScript script;
+  script.Act(156, [&](Dialog& d) {
+    d.Press(1100);  // the folder chooser opens at ~/tracks/ and picks ~/card
+    EXPECT_EQ(d.ItemText(1046), "~/card/");
+    EXPECT_TRUE(Column(d, 0).empty());
+    d.Press(kIdCancel);
+  });
+  script.Act(150, [](Dialog& d) {
+    EXPECT_EQ(d.Control<TreeView>(guitest::kFolderTree)->ItemText(d.Control<TreeView>(guitest::kFolderTree)->Selection()),
+              "tracks");
+    guitest::ChooseFolder({"~/card"})(d);
+  });
+  EXPECT_FALSE(ChooseFileDialog(r, nullptr, nullptr, nullptr));
 }
 
 }  // namespace
