@@ -8,15 +8,6 @@ namespace platform {
 
 namespace {
 
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x != y && !(x < 128 && y < 128 && std::tolower(x) == std::tolower(y))) return false;
-  }
-  return true;
-}
-
 ComboBox* ComboOf(WindowSystem& windows, WinHandle combo) {
   return windows.ClassName(combo) == ComboBox::kClassName ? windows.Object<ComboBox>(combo) : nullptr;
 }
@@ -25,66 +16,40 @@ ComboBox* ComboOf(WindowSystem& windows, WinHandle combo) {
 
 void ComboBox::ResetContent() {
   ShowDropDown(false);
-  rows_.clear();
-  selected_ = -1;
+  rows_.Clear();
   if (kind == ControlKind::kComboList) windows->SetText(handle, "");
   Changed();
 }
 
 int ComboBox::AddString(const std::string& text) {
-  int index = Count();
-  if ((style & kListSort) != 0)
-    index = static_cast<int>(std::upper_bound(rows_.begin(), rows_.end(), text,
-                                              [](const std::string& t, const Row& r) { return t < r.text; }) -
-                             rows_.begin());
-  return InsertString(index, text);
+  return InsertString((style & kListSort) != 0 ? rows_.SortedIndex(text) : Count(), text);
 }
 
 int ComboBox::InsertString(int index, const std::string& text) {
-  if (index < 0 || index > Count()) index = Count();
-  rows_.insert(rows_.begin() + index, Row{text, 0});
-  if (selected_ >= index) ++selected_;
+  index = rows_.Insert(index, text);
   if (list_ != 0) windows->Invalidate(list_);
   return index;
 }
 
 bool ComboBox::DeleteString(int index) {
-  if (index < 0 || index >= Count()) return false;
-  rows_.erase(rows_.begin() + index);
-  if (selected_ == index) {
-    selected_ = -1;
+  bool wasSelected = false;
+  if (!rows_.Delete(index, wasSelected)) return false;
+  if (wasSelected) {
     if (kind == ControlKind::kComboList) windows->SetText(handle, "");
     Changed();
-  } else if (selected_ > index) {
-    --selected_;
   }
   if (list_ != 0) windows->Invalidate(list_);
   return true;
 }
 
-std::string ComboBox::ItemText(int index) const {
-  return index >= 0 && index < Count() ? rows_[static_cast<size_t>(index)].text : std::string();
-}
-
-bool ComboBox::SetItemData(int index, intptr_t data) {
-  if (index < 0 || index >= Count()) return false;
-  rows_[static_cast<size_t>(index)].data = data;
-  return true;
-}
-
-intptr_t ComboBox::ItemData(int index) const {
-  return index >= 0 && index < Count() ? rows_[static_cast<size_t>(index)].data : 0;
-}
-
-int ComboBox::FindStringExact(const std::string& text) const {
-  for (int i = 0; i < Count(); ++i)
-    if (SameIgnoringCase(rows_[static_cast<size_t>(i)].text, text)) return i;
-  return -1;
-}
+std::string ComboBox::ItemText(int index) const { return rows_.Text(index); }
+bool ComboBox::SetItemData(int index, intptr_t data) { return rows_.SetData(index, data); }
+intptr_t ComboBox::ItemData(int index) const { return rows_.Data(index); }
+int ComboBox::FindStringExact(const std::string& text) const { return rows_.FindExact(text); }
 
 void ComboBox::SetCurSel(int index) {
   if (index < -1 || index >= Count()) index = -1;
-  selected_ = index;
+  rows_.selected = index;
   if (index >= 0 || kind == ControlKind::kComboList) windows->SetText(handle, ItemText(index));
   Changed();
 }
@@ -107,7 +72,7 @@ void ComboBox::ShowDropDown(bool show) {
     Changed();
     return;
   }
-  if (rows_.empty()) return;
+  if (Count() == 0) return;
   const Rect face = windows->ScreenRect(handle);
   const int shown = std::min(kDropRows, Count());
   const int height = shown * RowHeight() + 2;
@@ -117,9 +82,9 @@ void ComboBox::ShowDropDown(bool show) {
   if (!windows->IsClassRegistered(kListClassName)) windows->RegisterClass({kListClassName, ListProc, 0, kLookLight});
   list_ = windows->CreateWindow(kListClassName, "", kStylePopup, r);
   windows->SetObject(list_, std::make_shared<WinHandle>(handle));
-  hot_ = selected_;
+  hot_ = rows_.selected;
   scroll_.top = 0;
-  if (selected_ >= 0) scroll_.EnsureVisible(selected_, Count(), shown);
+  if (rows_.selected >= 0) scroll_.EnsureVisible(rows_.selected, Count(), shown);
   windows->ShowWindow(list_, true);
   windows->BringToTop(list_);
   windows->SetCapture(list_);
@@ -129,7 +94,7 @@ void ComboBox::ShowDropDown(bool show) {
 void ComboBox::Pick(int index) {
   ShowDropDown(false);
   if (index < 0 || index >= Count()) return;
-  const bool changed = index != selected_;
+  const bool changed = index != rows_.selected;
   SetCurSel(index);
   if (changed) dialog_detail::NotifyParent(*windows, handle, kCommandSelChange);
 }
@@ -275,8 +240,8 @@ intptr_t ComboBox::Proc(WindowSystem& windows, Message& m) {
       }
       if (dialog_detail::DialogKey(windows, m)) return 0;
       if ((m.wparam == kKeyDown || m.wparam == kKeyUp) && box->Count() > 0) {
-        const int next = std::clamp(box->selected_ + (m.wparam == kKeyDown ? 1 : -1), 0, box->Count() - 1);
-        if (next != box->selected_) {
+        const int next = std::clamp(box->rows_.selected + (m.wparam == kKeyDown ? 1 : -1), 0, box->Count() - 1);
+        if (next != box->rows_.selected) {
           box->SetCurSel(next);
           dialog_detail::NotifyParent(windows, m.window, kCommandSelChange);
         }
@@ -287,7 +252,7 @@ intptr_t ComboBox::Proc(WindowSystem& windows, Message& m) {
         if (text.empty()) return 0;
         text.pop_back();
         windows.SetText(m.window, text);
-        box->selected_ = -1;
+        box->rows_.selected = -1;
         box->Changed();
         dialog_detail::NotifyParent(windows, m.window, kCommandComboEditChange);
       }
@@ -299,7 +264,7 @@ intptr_t ComboBox::Proc(WindowSystem& windows, Message& m) {
       const std::string text = box->Text();
       if (box->limit_ > 0 && static_cast<int>(text.size()) >= box->limit_) return 0;
       windows.SetText(m.window, text + static_cast<char>(c));
-      box->selected_ = -1;
+      box->rows_.selected = -1;
       box->Changed();
       dialog_detail::NotifyParent(windows, m.window, kCommandComboEditChange);
       return 0;

@@ -25,7 +25,7 @@ class ComboBox : public ControlBase {
   // Inserts at `index` (-1 or past the end: at the end); its index.
   int InsertString(int index, const std::string& text);
   bool DeleteString(int index);
-  int Count() const { return static_cast<int>(rows_.size()); }
+  int Count() const { return rows_.Count(); }
   std::string ItemText(int index) const;
   bool SetItemData(int index, intptr_t data);
   intptr_t ItemData(int index) const;
@@ -33,7 +33,7 @@ class ComboBox : public ControlBase {
   int FindStringExact(const std::string& text) const;
   // Selects a row (-1: none) and shows its text, without telling the dialog.
   void SetCurSel(int index);
-  int CurSel() const { return selected_; }
+  int CurSel() const { return rows_.selected; }
   std::string Text() const;
   // The most characters an editable combo takes (0: no limit).
   void LimitText(int limit) { limit_ = limit; }
@@ -49,10 +49,6 @@ class ComboBox : public ControlBase {
   static constexpr const char* kListClassName = "#combolist";
 
  private:
-  struct Row {
-    std::string text;
-    intptr_t data = 0;
-  };
   int RowHeight() const;
   void Paint(const PaintContext& pc);
   void PaintList(const PaintContext& pc);
@@ -60,8 +56,7 @@ class ComboBox : public ControlBase {
   void Pick(int index);
   void Changed();
 
-  std::vector<Row> rows_;
-  int selected_ = -1;
+  dialog_detail::StringRows rows_;
   int limit_ = 0;
   WinHandle list_ = 0;  // the open drop-down list
   int hot_ = -1;        // the row under the stylus in the list

@@ -7,7 +7,9 @@
 #include <set>
 
 #include "platform/combo_box.h"
+#include "platform/list_box.h"
 #include "platform/list_view.h"
+#include "platform/tree_view.h"
 
 namespace platform {
 
@@ -330,6 +332,8 @@ void RegisterControlClasses(WindowSystem& windows) {
   RegisterControlClass(windows, {ProgressBar::kClassName, ProgressProc, 0, -1});
   RegisterControlClass(windows, {ListView::kClassName, ListView::Proc, kClassDoubleClicks, -1});
   RegisterControlClass(windows, {ComboBox::kClassName, ComboBox::Proc, 0, -1});
+  RegisterControlClass(windows, {TreeView::kClassName, TreeView::Proc, kClassDoubleClicks, -1});
+  RegisterControlClass(windows, {ListBox::kClassName, ListBox::Proc, kClassDoubleClicks, -1});
 }
 
 WinHandle MakeControl(WindowSystem& windows, WinHandle client, const ControlTemplate& c, int scale) {
@@ -361,6 +365,14 @@ WinHandle MakeControl(WindowSystem& windows, WinHandle client, const ControlTemp
     case ControlKind::kListView:
       object = std::make_shared<ListView>();
       cls = ListView::kClassName;
+      break;
+    case ControlKind::kTreeView:
+      object = std::make_shared<TreeView>();
+      cls = TreeView::kClassName;
+      break;
+    case ControlKind::kListBox:
+      object = std::make_shared<ListBox>();
+      cls = ListBox::kClassName;
       break;
     case ControlKind::kComboList:
     case ControlKind::kComboEdit: {
@@ -429,6 +441,60 @@ void Disc(const PaintContext& pc, Point c, int r, uint16_t colour) {
 }
 
 int FontHeight(const WindowSystem& windows) { return kDialogFontHeight * windows.Screen().ShellScale(); }
+
+int StringRows::SortedIndex(const std::string& text) const {
+  return static_cast<int>(
+      std::upper_bound(rows_.begin(), rows_.end(), text, [](const std::string& t, const Row& r) { return t < r.text; }) -
+      rows_.begin());
+}
+
+int StringRows::Insert(int index, const std::string& text) {
+  if (index < 0 || index > Count()) index = Count();
+  rows_.insert(rows_.begin() + index, Row{text, 0});
+  if (selected >= index) ++selected;
+  return index;
+}
+
+bool StringRows::Delete(int index, bool& wasSelected) {
+  wasSelected = false;
+  if (index < 0 || index >= Count()) return false;
+  rows_.erase(rows_.begin() + index);
+  if (selected == index) {
+    selected = -1;
+    wasSelected = true;
+  } else if (selected > index) {
+    --selected;
+  }
+  return true;
+}
+
+std::string StringRows::Text(int index) const {
+  return index >= 0 && index < Count() ? rows_[static_cast<size_t>(index)].text : std::string();
+}
+
+bool StringRows::SetData(int index, intptr_t data) {
+  if (index < 0 || index >= Count()) return false;
+  rows_[static_cast<size_t>(index)].data = data;
+  return true;
+}
+
+intptr_t StringRows::Data(int index) const {
+  return index >= 0 && index < Count() ? rows_[static_cast<size_t>(index)].data : 0;
+}
+
+int StringRows::FindExact(const std::string& text) const {
+  for (int i = 0; i < Count(); ++i) {
+    const std::string& t = rows_[static_cast<size_t>(i)].text;
+    if (t.size() != text.size()) continue;
+    bool same = true;
+    for (size_t k = 0; k < t.size() && same; ++k) {
+      const auto x = static_cast<unsigned char>(t[k]), y = static_cast<unsigned char>(text[k]);
+      same = x == y || (x < 128 && y < 128 && std::tolower(x) == std::tolower(y));
+    }
+    if (same) return i;
+  }
+  return -1;
+}
 
 bool RowScroll::Clamp(int count, int fit) {
   const int old = top;

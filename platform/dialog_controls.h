@@ -4,6 +4,7 @@
 // window class whose object a dialog procedure reaches with
 // Dialog::Control<T>(id); their texts are the windows' texts.
 #include <string>
+#include <vector>
 
 #include "platform/dialog.h"
 #include "platform/gui_painter.h"
@@ -95,6 +96,36 @@ int FontHeight(const WindowSystem& windows);
 ControlBase* AsControl(WindowSystem& windows, WinHandle window);
 // Registers a class whose objects derive from ControlBase first (so AsControl knows it).
 void RegisterControlClass(WindowSystem& windows, const WindowClass& windowClass);
+
+// The rows of a list box or combo box: texts with data, kept sorted when asked,
+// and the selected row.
+class StringRows {
+ public:
+  void Clear() {
+    rows_.clear();
+    selected = -1;
+  }
+  // The index a sorted insertion of the text takes (after equal texts).
+  int SortedIndex(const std::string& text) const;
+  // Inserts at `index` (-1 or past the end: at the end); its index.
+  int Insert(int index, const std::string& text);
+  // False for an unknown index; `wasSelected` tells that the selection went with it.
+  bool Delete(int index, bool& wasSelected);
+  int Count() const { return static_cast<int>(rows_.size()); }
+  std::string Text(int index) const;
+  bool SetData(int index, intptr_t data);
+  intptr_t Data(int index) const;
+  // The first row whose text equals `text` ignoring ASCII case, -1 when none.
+  int FindExact(const std::string& text) const;
+  int selected = -1;
+
+ private:
+  struct Row {
+    std::string text;
+    intptr_t data = 0;
+  };
+  std::vector<Row> rows_;
+};
 
 // The vertical scroll bar of the row lists (list view, list box, tree view,
 // the list of a combo): at the right edge of the rows' area when the rows do
