@@ -26,6 +26,7 @@
 #include "services/config.h"
 #include "tests/common/dialog_script.h"
 #include "tests/common/golden.h"
+#include "tests/ui/file_browser_script.h"
 #include "tests/ui/dialogos_util.h"
 #include "tracks/punt_vol.h"
 #include "tracks/vol_gps.h"
@@ -194,6 +195,68 @@ TEST_F(Pequenyos, SegmentDialogEditsTheRecordOfTheSegmentsFirstPoint) {
   EXPECT_EQ(track.puntos[0].Tramo()->ancho, -1);
 }
 
+TEST_F(Pequenyos, LimitsDialogSavesOnlyWhatIsSwitchedOn) {
+  Pantalla p(96);
+  guitest::DialogScript guion;
+  TAlarmaCampo limites("Alarms");
+  limites.campo = 4;
+  limites.superior_activo = true;
+  limites.limite_superior = 2500;
+  limites.inferior_activo = true;
+  limites.limite_inferior = 100;
+  guion.Act(147, [](Dialog& d) {
+    EXPECT_TRUE(d.IsChecked(1066));
+    EXPECT_TRUE(d.IsChecked(1067));
+    EXPECT_FALSE(d.IsChecked(1077));
+    EXPECT_FALSE(d.Windows().IsEnabled(d.Item(1012)));
+    // Turning the lower limit off disables its edit and empties nothing.
+    d.Press(1067);
+    EXPECT_FALSE(d.Windows().IsEnabled(d.Item(1071)));
+    EXPECT_FALSE(d.ItemText(1071).empty());
+    d.SetItemText(1070, "3000");
+    d.Press(platform::kIdOk);
+  });
+  EXPECT_EQ(Dialogo_Limites_Campo(limites, 4), platform::kIdOk);
+  EXPECT_TRUE(limites.superior_activo);
+  EXPECT_FALSE(limites.inferior_activo);
+  EXPECT_DOUBLE_EQ(limites.limite_inferior, 100);
+  TAlarmaCampo leido("Alarms");
+  leido.Lee_Alarma(4);
+  EXPECT_EQ(leido.Texto(), limites.Texto());
+  // Cancel saves nothing.
+  guion.Act(147, [](Dialog& d) {
+    d.SetItemText(1070, "1");
+    d.Press(platform::kIdCancel);
+  });
+  EXPECT_EQ(Dialogo_Limites_Campo(limites, 4), platform::kIdCancel);
+  EXPECT_NE(limites.limite_superior, 1);
+}
+
+TEST_F(Pequenyos, LimitsSoundIsChosenAmongSoundFilesOnly) {
+  Pantalla p(96);
+  guitest::DialogScript guion;
+  const std::string carpeta = testenv::ScratchDir() + "sonidos/";
+  std::filesystem::create_directories(carpeta);
+  for (const char* f : {"beep.ogg", "alarm.wav", "run.sh"}) std::ofstream(carpeta + f) << "x";
+  TAlarmaCampo limites("Alarms");
+  limites.campo = 4;
+  limites.sonido = (carpeta + "alarm.wav").c_str();
+  guion.Act(147, [](Dialog& d) {
+    EXPECT_EQ(d.ItemText(1069), "alarm.wav");
+    d.Press(1077);  // sound on: a file is set already, nothing is asked
+    d.Press(1012);
+    EXPECT_EQ(d.ItemText(1069), "beep.ogg");
+    d.Press(platform::kIdOk);
+  });
+  guion.Act(156, [](Dialog& d) {
+    EXPECT_LT(guitest::FileRow(d, "run.sh"), 0);
+    guitest::ChooseRow("beep.ogg")(d);
+  });
+  EXPECT_EQ(Dialogo_Limites_Campo(limites, 4), platform::kIdOk);
+  EXPECT_TRUE(limites.sonido_activo);
+  EXPECT_EQ(limites.sonido, (carpeta + "beep.ogg").c_str());
+}
+
 TEST_F(Pequenyos, ProjectionDialogRefusesZonesOutsideTheirLimitsAndCancelKeepsTheHolder) {
   Pantalla p(96);
   guitest::DialogScript guion;
@@ -267,6 +330,40 @@ TEST_F(Pequenyos, ProjectionChosenMeanwhileSelectsItsDatumAndCancelForgetsIt) {
   EXPECT_EQ(nombre, "Ord Srvy Grt Britn");
 }
 
+class ColorChooser : public Pequenyos {
+ protected:
+  void SetUp() override {
+    Pequenyos::SetUp();
+    SetPalette("0000FF,00FF00,FF0000");
+  }
+  void TearDown() override {
+    SetPalette(Config().Basic_Colors.Get().Text());
+    Pequenyos::TearDown();
+  }
+};
+
+TEST_F(ColorChooser, SegmentColourIsChosenFromThePaletteAtOnce) {
+  Pantalla p(96);
+  guitest::DialogScript guion;
+  TVolGPS track(nullptr);
+  for (int i = 0; i < 3; ++i) track.Nuevo_Punto();
+  track.Desmarca_Modificado();
+  guion.Act(165, [](Dialog& d) {
+    d.Press(1138);
+    d.Press(platform::kIdCancel);
+  });
+  guion.Act(152, [](Dialog& d) {
+    EXPECT_EQ(d.Control<platform::ListView>(1045)->SelectedRow(), -1);  // the track's own colour
+    d.Control<platform::ListView>(1045)->Select(1);
+    d.Press(platform::kIdOk);
+  });
+  // The colour stays although the segment dialog was cancelled: it was taken on the chooser's OK.
+  EXPECT_FALSE(Dialogo_Tramo_Track(track, 1));
+  ASSERT_NE(track.puntos[0].Tramo(), nullptr);
+  EXPECT_EQ(track.puntos[0].Tramo()->color, 0x00FF00);
+  EXPECT_TRUE(track.Esta_Modificado());
+}
+
 TEST_F(Pequenyos, ListChooserStaysOpenWithoutAChoice) {
   Pantalla p(96);
   guitest::DialogScript guion;
@@ -290,18 +387,6 @@ TEST_F(Pequenyos, ListChooserStaysOpenWithoutAChoice) {
   });
   EXPECT_EQ(Dialogo_Elige_Lista(canales, "Channel:", "Tarvolin", 1), -1);
 }
-
-class ColorChooser : public Pequenyos {
- protected:
-  void SetUp() override {
-    Pequenyos::SetUp();
-    SetPalette("0000FF,00FF00,FF0000");
-  }
-  void TearDown() override {
-    SetPalette(Config().Basic_Colors.Get().Text());
-    Pequenyos::TearDown();
-  }
-};
 
 TEST_F(ColorChooser, RowsSelectTheColourOrTransparentAndOkWritesTheChoice) {
   Pantalla p(96);
@@ -523,6 +608,16 @@ TEST_P(PequenyosFotos, GoldenPictureViewer) {
   Escribe_Bmp(ancha, 400, 200);
   Foto_Y_Cancela(173, "visor");
   Muestra_Imagen(ancha.c_str());
+}
+
+TEST_P(PequenyosFotos, GoldenFieldLimits) {
+  TAlarmaCampo limites("Alarms");
+  limites.superior_activo = true;
+  limites.limite_superior = 1500;
+  limites.sonido_activo = true;
+  limites.sonido = "/sounds/alarm.wav";
+  Foto_Y_Cancela(147, "limites");
+  Dialogo_Limites_Campo(limites, 4);
 }
 
 TEST_P(PequenyosFotos, GoldenAbout) {
