@@ -514,8 +514,6 @@ TEST_F(Pequenyos, AboutBoxClosesOnATapAndTheSplashComesAndGoes) {
   Dialog* d = platform::DialogOf(p.Windows(), splash);
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->Caption(), "Tarvolin");
-  d->SetItemText(1145, kSistemaFijo);
-  p.Foto("splash");
   const platform::WinHandle ventana = splash;
   DestroySplash(splash);
   EXPECT_EQ(splash, 0u);
@@ -627,6 +625,16 @@ TEST_P(PequenyosFotos, GoldenAbout) {
     d.Press(platform::kIdCancel);
   });
   AcercaDe(0);
+}
+
+TEST_P(PequenyosFotos, GoldenSplash) {
+  platform::WinHandle splash = 0;
+  CreateSplash(splash);
+  Dialog* d = platform::DialogOf(pantalla_.Windows(), splash);
+  ASSERT_NE(d, nullptr);
+  d->SetItemText(1145, kSistemaFijo);
+  pantalla_.Foto("splash");
+  DestroySplash(splash);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dpi, PequenyosFotos, ::testing::Values(96, 192));
