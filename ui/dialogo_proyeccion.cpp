@@ -1,5 +1,6 @@
 #include "ui/dialogo_proyeccion.h"
 
+#include <memory>
 #include <vector>
 
 #include "geodesy/datum.h"
