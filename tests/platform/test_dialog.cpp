@@ -349,3 +349,35 @@ TEST_F(DialogTest, TheScriptFailsOnDialogsItDidNotExpectAndOnThoseNeverShown) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DialogTest, AModelessDialogLivesBesideTheLoopAndItsOwner) {
+  const WinHandle main = Make({0, 0, 240, 320});
+  Settle();
+  // A splash: no caption bar, closed by a tap on it or by its owner's code.
+  const DialogTemplate splash{103, "", {0, 0, 160, 100}, kDialogNoCaption,
+                              {{ControlKind::kStatic, 1015, {10, 10, 150, 30}, "Version 1"}}};
+  const WinHandle h = CreateDialog(windows_, splash, main, [](Dialog& d, Message& m) -> intptr_t {
+    if (m.code == kMsgButtonDown) d.End(0);
+    return 0;
+  });
+  ASSERT_NE(h, 0u);
+  Dialog* d = DialogOf(windows_, h);
+  EXPECT_TRUE(windows_.IsEnabled(main)) << "a modeless dialog leaves its owner working";
+  EXPECT_EQ(windows_.ScreenRect(d->Frame()), (Rect{40, 110, 200, 210}));
+  EXPECT_EQ(d->ClientRect(), (Rect{0, 0, 160, 100}));
+  // Messages for the main window keep flowing.
+  windows_.Post(main, kMsgUser + 5);
+  windows_.RunUntilIdle();
+  EXPECT_EQ(Codes().back(), kMsgUser + 5);
+  // A tap on its text reaches the dialog beneath and closes it.
+  const Rect text = windows_.ScreenRect(d->Item(1015));
+  windows_.InjectStylus(InputKind::kStylusDown, text.left + 5, text.top + 5);
+  windows_.InjectStylus(InputKind::kStylusUp, text.left + 5, text.top + 5);
+  windows_.RunUntilIdle();
+  EXPECT_FALSE(windows_.IsWindow(h));
+  EXPECT_EQ(windows_.TopLevelWindows(), std::vector<WinHandle>{main});
+}
+
+}  // namespace
