@@ -124,6 +124,17 @@ TEST_F(DialogTest, EnterIsOkEscapeIsCancelAndTheDoneButtonIsOk) {
     script.Act(901, c.act);
     EXPECT_EQ(DialogBox(windows_, 901, 0, nullptr), c.answer);
   }
+  // Without the done button a tap there is no OK.
+  guitest::DialogScript script;
+  script.Act(901, [this](Dialog& d) {
+    d.ShowDoneButton(false);
+    const Rect f = windows_.ScreenRect(d.Frame());
+    Tap({f.right - 10, f.top + 10});
+    EXPECT_FALSE(d.Ended());
+    d.ShowDoneButton(true);
+    Tap({f.right - 10, f.top + 10});
+  });
+  EXPECT_EQ(DialogBox(windows_, 901, 0, nullptr), kIdOk);
 }
 
 TEST_F(DialogTest, TabMovesTheFocusThroughTheControlsThatTakeIt) {
