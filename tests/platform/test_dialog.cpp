@@ -77,6 +77,11 @@ TEST_F(DialogTest, AModalDialogDisablesItsOwnerAndGivesTheButtonPressed) {
     Key(kKeyBack);
     Type("d 12345678");  // past the limit of 10
     EXPECT_EQ(d.ItemText(1038), "stard 1234");
+    // The caret moves: typing and deleting happen where it is.
+    for (uint32_t k : {kKeyLeft, kKeyLeft, kKeyLeft, kKeyLeft, kKeyLeft, kKeyBack, kKeyDelete}) Key(k);
+    EXPECT_EQ(d.ItemText(1038), "star1234");
+    Type("tdx");  // at the limit nothing more goes in
+    EXPECT_EQ(d.ItemText(1038), "startd1234");
     Tap(Centre(d, kIdOk));
   });
   const int answer = DialogBox(windows_, 901, 0, [&](Dialog& d, Message& m) -> intptr_t {
@@ -92,13 +97,14 @@ TEST_F(DialogTest, AModalDialogDisablesItsOwnerAndGivesTheButtonPressed) {
   EXPECT_NE(ownerDuring, main);
   EXPECT_TRUE(windows_.IsEnabled(main));
   EXPECT_EQ(windows_.OwnerWindow(), main);
-  EXPECT_EQ(typed, "stard 1234");
+  EXPECT_EQ(typed, "startd1234");
   EXPECT_EQ(windows_.TopLevelWindows(), std::vector<WinHandle>{main});
   // Every change of the edit was told, then the click of OK.
   ASSERT_FALSE(commands.empty());
   EXPECT_EQ(commands.back(), kIdOk);
   const int changes = static_cast<int>(std::count(commands.begin(), commands.end(), 1038 | (kCommandEditChange << 16)));
-  EXPECT_EQ(changes, 1 + 1 + 6);  // set at start, Back, then the six characters that fit
+  // Set at start, Back, the six characters that fit, Back, Delete, two characters.
+  EXPECT_EQ(changes, 1 + 1 + 6 + 1 + 1 + 2);
 }
 
 TEST_F(DialogTest, EnterIsOkEscapeIsCancelAndTheDoneButtonIsOk) {
