@@ -3,6 +3,7 @@
 // and owner-drawn buttons, group frames and the progress bar. Each is a
 // window class whose object a dialog procedure reaches with
 // Dialog::Control<T>(id); their texts are the windows' texts.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,10 @@ class EditControl : public ControlBase {
  public:
   static constexpr const char* kClassName = "EDIT";
   int limit = 0;  // most characters, 0 none
+  // Characters after the caret (kept from the end, so a text set from outside
+  // leaves the caret at its end).
+  size_t afterCaret = 0;
+  size_t Caret(const std::string& text) const { return text.size() - std::min(afterCaret, text.size()); }
 };
 
 class ButtonControl : public ControlBase {
@@ -94,6 +99,10 @@ void Disc(const PaintContext& pc, Point c, int r, uint16_t colour);
 int FontHeight(const WindowSystem& windows);
 // The control state of a window made by the engine, null for other windows.
 ControlBase* AsControl(WindowSystem& windows, WinHandle window);
+// Makes a page of a property sheet: a hidden dialog inside the sheet's client
+// area from a template, initialised with `param`. Its client window.
+WinHandle MakePage(WindowSystem& windows, Dialog& sheet, const DialogTemplate& page, DialogProc proc, intptr_t param,
+                   const Rect& rect);
 // Registers a class whose objects derive from ControlBase first (so AsControl knows it).
 void RegisterControlClass(WindowSystem& windows, const WindowClass& windowClass);
 
