@@ -1,0 +1,12 @@
+#pragma once
+// Set-up shared by the dialog tests: the shipped language file, the datum and
+// projection lists, loaded once per test program.
+namespace dlgtest {
+
+// Loads them (once) and gives the common button texts the shipped file's.
+void CargaEntorno();
+// Puts the common button texts back as they were before anything was loaded,
+// for the tests of the program that expect the built-in ones.
+void Restaura_Botones();
+
+}  // namespace dlgtest
