@@ -59,7 +59,7 @@ std::string Home() {
 }
 
 class FileBrowserDialog : public ::testing::Test {
- protected:
+ public:
   explicit FileBrowserDialog(ScreenModel screen = {240, 320, 96}) : windows_(screen, display_) {
     InstallGuiLook();
     // The dialogs read their labels from the language file. Other tests of
@@ -306,6 +306,62 @@ TEST_F(FileBrowserDialog, TheFolderButtonGoesWhereTheChooserSays) {
     guitest::ChooseFolder({"~/card"})(d);
   });
   EXPECT_FALSE(ChooseFileDialog(r, nullptr, nullptr, nullptr));
+}
+
+// ---- pictures ----
+
+// The screen while the browser shows ~/tracks with "alps.trk" selected, and
+// while the folder chooser shows the way to ~/tracks/2024.
+void BrowserPicture(FileBrowserDialog& t, WindowSystem& windows, TDibIG& out) {
+  TFileRequest r = t.Request();
+  guitest::DialogScript script;
+  script.Act(156, [&](Dialog& d) {
+    guitest::SelectRow(d, "alps.trk");
+    windows.RunUntilIdle();
+    ASSERT_TRUE(ScreenToBitmap(windows.ScreenSurface(), out));
+    d.Press(kIdCancel);
+  });
+  ChooseFileDialog(r, nullptr, nullptr, nullptr);
+}
+
+void ChooserPicture(WindowSystem& windows, TDibIG& out) {
+  DString folder((Home() + "tracks/2024").c_str());
+  guitest::DialogScript script;
+  script.Act(150, [&](Dialog& d) {
+    windows.RunUntilIdle();
+    ASSERT_TRUE(ScreenToBitmap(windows.ScreenSurface(), out));
+    d.Press(kIdCancel);
+  });
+  Dialogo_Elige_Carpeta("Choose folder", folder);
+}
+
+TEST_F(FileBrowserDialog, GoldenDialog156At96Dpi) {
+  TDibIG picture;
+  BrowserPicture(*this, windows_, picture);
+  EXPECT_TRUE(golden::MatchesGolden(picture, "ui/browser_156_96"));
+}
+
+TEST_F(FileBrowserDialog, GoldenDialog150At96Dpi) {
+  TDibIG picture;
+  ChooserPicture(windows_, picture);
+  EXPECT_TRUE(golden::MatchesGolden(picture, "ui/folders_150_96"));
+}
+
+class FileBrowserDialog192 : public FileBrowserDialog {
+ protected:
+  FileBrowserDialog192() : FileBrowserDialog({480, 640, 192}) {}
+};
+
+TEST_F(FileBrowserDialog192, GoldenDialog156At192Dpi) {
+  TDibIG picture;
+  BrowserPicture(*this, windows_, picture);
+  EXPECT_TRUE(golden::MatchesGolden(picture, "ui/browser_156_192"));
+}
+
+TEST_F(FileBrowserDialog192, GoldenDialog150At192Dpi) {
+  TDibIG picture;
+  ChooserPicture(windows_, picture);
+  EXPECT_TRUE(golden::MatchesGolden(picture, "ui/folders_150_192"));
 }
 
 }  // namespace
