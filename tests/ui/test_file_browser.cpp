@@ -13,6 +13,7 @@
 #include "graphics/dib.h"
 #include "graphics/gui_look.h"
 #include "graphics/screen_snapshot.h"
+#include "app/shell_services.h"
 #include "platform/combo_box.h"
 #include "platform/dialog.h"
 #include "platform/dialog_controls.h"
@@ -191,11 +192,20 @@ TEST_F(FileBrowserDialog, SaveAnswersTheFolderAndTheTypedName) {
     EXPECT_EQ(d.ItemText(1053), "alps.trk");
     guitest::SelectRow(d, "old.trk");  // a folder leaves it in save mode
     EXPECT_EQ(d.ItemText(1053), "alps.trk");
+    // The keyboard button raises the input panel into the name edit; the
+    // next press lowers it, and OK lowers it too.
+    d.Press(1193);
+    EXPECT_TRUE(InputPanelRaised());
+    EXPECT_EQ(d.FocusedId(), 1053);
+    d.Press(1193);
+    EXPECT_FALSE(InputPanelRaised());
+    d.Press(1193);
     d.SetItemText(1053, "new flight.trk");
     d.Press(kIdOk);
   });
   ASSERT_TRUE(ChooseFileSaveDialog(r, nullptr, nullptr, nullptr));
   EXPECT_EQ(std::string(r.file.Text()), Home() + "tracks/new flight.trk");
+  EXPECT_FALSE(InputPanelRaised());
   // The plain typing action of the script does the same.
   guitest::DialogScript typed;
   typed.Type(156, 1053, "typed.plt");
