@@ -102,7 +102,7 @@ bool Dialogo_Elige_Carpeta(const char* title, DString& folder) {
   if (amp != std::string::npos) caption.erase(amp, 1);
   Chooser c(FolderChooserRoots(), folder);
   DString chosen;
-  const int answer = platform::DialogBox(*ws, kChooserId, 0, [&](platform::Dialog& d, platform::Message& m) -> intptr_t {
+  auto proc = [&](platform::Dialog& d, platform::Message& m) -> intptr_t {
     switch (m.code) {
       case platform::kMsgInitDialog:
         OpenChooser(d, c, caption);
@@ -122,8 +122,8 @@ bool Dialogo_Elige_Carpeta(const char* title, DString& folder) {
       default:
         return 0;
     }
-  });
-  if (answer != platform::kIdOk) return false;
+  };
+  if (platform::DialogBox(*ws, kChooserId, 0, proc) != platform::kIdOk) return false;
   folder = chosen;
   return true;
 }
