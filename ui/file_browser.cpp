@@ -97,7 +97,7 @@ void OpenBrowser(platform::Dialog& d, TFileBrowser& b, const TFileRequest& reque
   d.SetItemText(kFolderLabel, LanguageText("Windows", 18).Text());
   d.SetItemText(kNameLabel, LanguageText("Windows", 19).Text());
   d.SetItemText(kTypeLabel, LanguageText("Windows", 20).Text());
-  ShellDoneButton(d.Windows(), d.Frame(), 1);
+  ShellDoneButton(d.Windows(), d.Handle(), 1);
   platform::ComboBox* combo = d.Control<platform::ComboBox>(kFilterCombo);
   combo->ResetContent();
   const TFileFilters& filters = b.Filters();

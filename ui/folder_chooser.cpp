@@ -51,7 +51,7 @@ void Fill(platform::TreeView& tree, Chooser& c, int node) {
 void OpenChooser(platform::Dialog& d, Chooser& c, const std::string& caption) {
   WaitCursor wait;
   d.SetCaption(caption);
-  ShellDoneButton(d.Windows(), d.Frame(), 1);
+  ShellDoneButton(d.Windows(), d.Handle(), 1);
   platform::TreeView& tree = *d.Control<platform::TreeView>(kTree);
   const platform::OwnedPixels565& images = FileBrowserImages();
   tree.SetImageList(images.View(), kFileImagesKey);
