@@ -13,6 +13,7 @@
 #include "graphics/dib.h"
 #include "graphics/gui_look.h"
 #include "graphics/screen_snapshot.h"
+#include "app/shell_services.h"
 #include "platform/combo_box.h"
 #include "platform/dialog.h"
 #include "platform/dialog_controls.h"
@@ -59,7 +60,7 @@ std::string Home() {
 }
 
 class FileBrowserDialog : public ::testing::Test {
- protected:
+ public:
   explicit FileBrowserDialog(ScreenModel screen = {240, 320, 96}) : windows_(screen, display_) {
     InstallGuiLook();
     // The dialogs read their labels from the language file. Other tests of
@@ -191,11 +192,20 @@ TEST_F(FileBrowserDialog, SaveAnswersTheFolderAndTheTypedName) {
     EXPECT_EQ(d.ItemText(1053), "alps.trk");
     guitest::SelectRow(d, "old.trk");  // a folder leaves it in save mode
     EXPECT_EQ(d.ItemText(1053), "alps.trk");
+    // The keyboard button raises the input panel into the name edit; the
+    // next press lowers it, and OK lowers it too.
+    d.Press(1193);
+    EXPECT_TRUE(InputPanelRaised());
+    EXPECT_EQ(d.FocusedId(), 1053);
+    d.Press(1193);
+    EXPECT_FALSE(InputPanelRaised());
+    d.Press(1193);
     d.SetItemText(1053, "new flight.trk");
     d.Press(kIdOk);
   });
   ASSERT_TRUE(ChooseFileSaveDialog(r, nullptr, nullptr, nullptr));
   EXPECT_EQ(std::string(r.file.Text()), Home() + "tracks/new flight.trk");
+  EXPECT_FALSE(InputPanelRaised());
   // The plain typing action of the script does the same.
   guitest::DialogScript typed;
   typed.Type(156, 1053, "typed.plt");
@@ -301,11 +311,67 @@ TEST_F(FileBrowserDialog, TheFolderButtonGoesWhereTheChooserSays) {
     d.Press(kIdCancel);
   });
   script.Act(150, [](Dialog& d) {
-    EXPECT_EQ(d.Control<TreeView>(guitest::kFolderTree)->ItemText(d.Control<TreeView>(guitest::kFolderTree)->Selection()),
-              "tracks");
+    const TreeView& tree = *d.Control<TreeView>(guitest::kFolderTree);
+    EXPECT_EQ(tree.ItemText(tree.Selection()), "tracks");
     guitest::ChooseFolder({"~/card"})(d);
   });
   EXPECT_FALSE(ChooseFileDialog(r, nullptr, nullptr, nullptr));
+}
+
+// ---- pictures ----
+
+// The screen while the browser shows ~/tracks with "alps.trk" selected, and
+// while the folder chooser shows the way to ~/tracks/2024.
+void BrowserPicture(FileBrowserDialog& t, WindowSystem& windows, TDibIG& out) {
+  TFileRequest r = t.Request();
+  guitest::DialogScript script;
+  script.Act(156, [&](Dialog& d) {
+    guitest::SelectRow(d, "alps.trk");
+    windows.RunUntilIdle();
+    ASSERT_TRUE(ScreenToBitmap(windows.ScreenSurface(), out));
+    d.Press(kIdCancel);
+  });
+  ChooseFileDialog(r, nullptr, nullptr, nullptr);
+}
+
+void ChooserPicture(WindowSystem& windows, TDibIG& out) {
+  DString folder((Home() + "tracks/2024").c_str());
+  guitest::DialogScript script;
+  script.Act(150, [&](Dialog& d) {
+    windows.RunUntilIdle();
+    ASSERT_TRUE(ScreenToBitmap(windows.ScreenSurface(), out));
+    d.Press(kIdCancel);
+  });
+  Dialogo_Elige_Carpeta("Choose folder", folder);
+}
+
+TEST_F(FileBrowserDialog, GoldenDialog156At96Dpi) {
+  TDibIG picture;
+  BrowserPicture(*this, windows_, picture);
+  EXPECT_TRUE(golden::MatchesGolden(picture, "ui/browser_156_96"));
+}
+
+TEST_F(FileBrowserDialog, GoldenDialog150At96Dpi) {
+  TDibIG picture;
+  ChooserPicture(windows_, picture);
+  EXPECT_TRUE(golden::MatchesGolden(picture, "ui/folders_150_96"));
+}
+
+class FileBrowserDialog192 : public FileBrowserDialog {
+ protected:
+  FileBrowserDialog192() : FileBrowserDialog({480, 640, 192}) {}
+};
+
+TEST_F(FileBrowserDialog192, GoldenDialog156At192Dpi) {
+  TDibIG picture;
+  BrowserPicture(*this, windows_, picture);
+  EXPECT_TRUE(golden::MatchesGolden(picture, "ui/browser_156_192"));
+}
+
+TEST_F(FileBrowserDialog192, GoldenDialog150At192Dpi) {
+  TDibIG picture;
+  ChooserPicture(windows_, picture);
+  EXPECT_TRUE(golden::MatchesGolden(picture, "ui/folders_150_192"));
 }
 
 }  // namespace
