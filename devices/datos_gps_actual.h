@@ -51,6 +51,9 @@ class TDatosGPSActual {
   DString gsa_text;              // the last GSA sentence(s), "$" + text
   DString protocol_code;         // the protocol that produced the fix
   DString spare_text_1, spare_text_2;  // filled by binary device protocols
+  DString field_text;            // a field assignment for the mobile ("PRMLP:X<id>=<value>")
+  DString status_text;           // a status message of the source for the mobile
+  std::optional<double> glide_ratio;  // as the instrument reports it
   int32_t status = kEstadoConectando;
   int32_t spare_int = 1;
   uint32_t reception_mark = 0;   // timing of the read, set by the text protocols

@@ -1,0 +1,24 @@
+#pragma once
+// TMLP_data: one position record of a live-tracking batch, as the mobile fills it
+// from its recorded track and the live-position sender turns it into frames.
+#include <cstdint>
+
+#include "core/dstring.h"
+
+struct TMLP_data {
+  DString nombre;           // not used by the frame codec
+  uint32_t tiempo = 0;      // seconds since 2000-01-01 00:00:00 UTC
+  int32_t longitud = 0;     // degrees x 100000, east positive
+  int32_t latitud = 0;      // degrees x 100000, north positive
+  int16_t altitud = 0;      // metres
+  uint8_t estado = 0;       // the extra byte of record type 3
+  uint8_t entradas[3] = {0, 0, 0};  // the extra bytes of record type 8
+  char texto[257] = {0};    // the extra of record type 9
+  uint8_t tipo = 2;         // record type inside frames of type 12
+};
+
+// Seconds between 1970-01-01 and 2000-01-01.
+constexpr int64_t kSegundos1970a2000 = 946684800;
+
+// Degrees in the format's integer units: x 100000, truncated toward zero.
+int32_t grados_a_MLP(double grados);

@@ -1,0 +1,445 @@
+// Fix intake of the live element: plausibility, the trail and the values derived
+// from it, odometers, the recording into the live track with its periodic save,
+// and the batches for the live-position sender.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "core/fatal.h"
+#include "elements/thread_block_elem.h"
+#include "geodesy/coord_texto.h"
+#include "geodesy/distancias.h"
+#include "graphics/beep.h"
+#include "live/movil_moving_map.h"
+#include "platform/clock.h"
+#include "services/config.h"
+#include "services/registra.h"
+#include "tracks/campo_punt_vol.h"
+#include "tracks/distancia_track.h"
+
+namespace {
+
+constexpr double kGradosPorRadian = 57.29577951308232;
+// Moving threshold of a road vehicle in on-road mode (m/s), and of anything else.
+constexpr double kUmbralCarretera = 5.0 / 3.6;
+constexpr double kUmbralMovimiento = 0.2;
+// Turn radii above this (metres) count as straight on.
+constexpr double kRadioRecto = 2000.0;
+// Odometers: steps longer than this or slower than kVelocidadOdometro do not count.
+constexpr double kPasoOdometro = 10000.0;
+constexpr double kVelocidadOdometro = 0.5;
+constexpr double kEscrituraOdometro = 5000.0;
+// Gap limits of the recording (seconds) other than the time mode's.
+constexpr double kHuecoDefecto = 120.0;
+constexpr double kHuecoCopia = 120.0;
+// Course change that makes a point due in course mode (degrees).
+constexpr double kGiroDebido = 7.5;
+// The most points a batch may carry, whatever the setting says.
+constexpr int kMaximoPorLote = 70;
+// Data-field ids of the per-point values the recording registers.
+constexpr int kCampoVientoVelocidad = 8, kCampoVientoDireccion = 9, kCampoSatelites = 13;
+
+// The sentence is an RMC (any talker), which carries no altitude.
+bool Es_RMC(const DString& sentencia) {
+  const char* s = sentencia.Text();
+  if (s == nullptr) return false;
+  if (*s == '$') ++s;
+  return std::strlen(s) >= 5 && std::strncmp(s + 2, "RMC", 3) == 0;
+}
+
+double Ahora_Segundos() { return static_cast<double>(platform::NowUtcMillis()) * 0.001; }
+
+// The recorded point's leg length, as the track counts it.
+double Tramo_Ultimo(const TVolGPS& t) {
+  const int n = t.puntos.Count();
+  if (n < 2 || !t.puntos[n - 1].conectado) return 0.0;
+  const double d = Distancia_Track(t.puntos[n - 2].posicion, t.puntos[n - 1].posicion);
+  return d < TPuntosTrack::kTramoMaximo ? d : 0.0;
+}
+
+}  // namespace
+
+bool Punto_Aberrante(const TPuntVol& a, const TPuntVol& b) {
+  const double d = Distancia_Track(a.posicion, b.posicion);
+  if (d > TDatosMovilMovingMap::kSaltoDistancia) return true;
+  const double dt = b.Segundos() - a.Segundos();
+  return dt > 0.0 && d / dt > TDatosMovilMovingMap::kSaltoVelocidad;
+}
+
+bool TDatosMovilMovingMap::Punto_Aceptable(const TPuntVol& punto) {
+  if (!punto.Valida()) return false;
+  if (!tiene_posicion) return true;
+  const int n = rastro.puntos.Count();
+  const TPuntVol& ultimo = rastro.puntos[n - 1];
+  if (Punto_Aberrante(ultimo, punto) && (!punto_rechazado_flag || Punto_Aberrante(punto_rechazado, punto))) {
+    punto_rechazado_flag = 1;
+    punto_rechazado = punto;
+    return false;
+  }
+  punto_rechazado_flag = 0;
+  return true;
+}
+
+bool TDatosMovilMovingMap::Anyade(const TDatosGPSActual& fix, bool ultimo_del_lote) {
+  int paso = 0;
+  try {
+    return Anyade_Pasos(fix, ultimo_del_lote, paso);
+  } catch (...) {
+    char texto[96];
+    std::snprintf(texto, sizeof(texto), "catch(...) => TDatosMovilMovingMap::Anyade =>%d", paso);
+    ProgramLog().Write(texto, true);
+    MessageBeepIG(0, texto);
+    return false;
+  }
+}
+
+bool TDatosMovilMovingMap::Condicion_Grabacion() const {
+  return Config().GravarTrack_MovingMap.Value() && vuelo != nullptr && Config().Modo_Intervalo_Grabacion.Value() != 3;
+}
+
+bool TDatosMovilMovingMap::Anyade_Pasos(const TDatosGPSActual& fix, bool ultimo_del_lote, int& paso) {
+  // 1. The fix; an RMC carries no altitude, so the one the last GGA gave stays.
+  paso = 1;
+  TDatosGPSActual copia(fix);
+  if (!copia.altitude && actual.altitude && Es_RMC(copia.sentence_text)) copia.altitude = actual.altitude;
+
+  // 2. Its point. A receiver whose week number rolled over reports a date far in
+  // the past: such a time becomes the clock's.
+  paso = 2;
+  auto punto = std::make_unique<TPuntVol>();
+  copia.Copia_a_PuntVol(*punto);
+  if (punto->Tiene_Tiempo()) {
+    TTemps t = punto->Tiempo();
+    t.Normalize();
+    punto->Pon_Tiempo(t);
+  }
+  const double ahora = Ahora_Segundos();
+  if (ahora - punto->Segundos() > kAntiguedadMaxima) punto->Pon_Segundos(ahora);
+
+  // 3. The current fix and what it carries for the mobile.
+  paso = 3;
+  actual = copia;
+  if (!copia.field_text.IsEmpty()) Aplica_Campo_Recibido(copia.field_text);
+  if (!copia.status_text.IsEmpty()) texto_estado = copia.status_text;
+
+  // 4. Plausibility (an invalid fix is not remembered as a rejected jump).
+  paso = 4;
+  if (!copia.fix_valid || !Punto_Aceptable(*punto)) return false;
+
+  // 5. The live-position sender.
+  paso = 5;
+  Envia_Posicion(*punto, paso);
+
+  // 6. A second message about the same fix only completes it.
+  paso = 6;
+  bool duplicado;
+  {
+    TThreadBlockElem cerrojo(&rastro, true);
+    if (!cerrojo.Adquirido()) return false;
+    duplicado = tiene_posicion && rastro.Fusiona_Ultimo_Punto(*punto);
+  }
+  tiene_posicion = 1;
+  activo = 1;
+  const bool grabando = Condicion_Grabacion();
+  if (duplicado) {
+    // 7.
+    paso = 7;
+    if (grabando) {
+      TThreadBlockElem cerrojo(vuelo, true);
+      if (cerrojo.Adquirido()) vuelo->Fusiona_Ultimo_Punto(*punto);
+    }
+  } else {
+    // 8.
+    paso = 8;
+    const int n = rastro.puntos.Count();
+    const float altura_previa = rastro.puntos[n - 1].Altura();
+    if (punto->Altura() < -9998.0f && altura_previa > 0.0f) {
+      punto->posicion.altitud = altura_previa;
+      punto->Pon_Altitud_GPS(altura_previa);
+    }
+    if (nombre.IsEmpty()) {
+      const int minuto = punto->Tiempo().minute;
+      if (minuto != ultimo_minuto) {
+        ultimo_minuto = minuto;
+        DString texto;
+        Texto_Grados(punto->posicion, texto, ",", 1);
+        Config().LastGPSPosition.Set(texto);
+      }
+    }
+    paso = 83;
+    {
+      auto* copia_rastro = new TPuntVol(*punto);
+      TThreadBlockElem cerrojo(&rastro, true);
+      if (!cerrojo.Adquirido()) {
+        delete copia_rastro;
+        return false;
+      }
+      rastro.puntos.Insert(copia_rastro);
+      if (rastro.puntos.Count() > kPuntosRastro) rastro.puntos.Remove(0);
+    }
+    punto_nuevo = 1;
+    paso = 84;
+    Actualiza_Odometros();
+    paso = 85;
+    if (baliza_posicion) baliza_posicion->posicion = punto->posicion;
+    if (!casa && Config().Mark_Home_WPT.Value()) Ir_a_Casa();
+  }
+
+  // 9. Values derived from the trail.
+  paso = 9;
+  Valores_Derivados(*punto, copia);
+
+  // 10. Navigation.
+  paso = 10;
+  Calcula_Navegacion();
+
+  // 11.
+  if (duplicado) return false;
+
+  // 12. The copy track takes every accepted point.
+  paso = 12;
+  if (copia_track != nullptr) {
+    auto* c = new TPuntVol(*punto);
+    TThreadBlockElem cerrojo(copia_track, true);
+    if (!cerrojo.Adquirido() || copia_track->Inserta_Punto_Tiempo(c, kHuecoCopia) < 0) delete c;
+  }
+
+  // 13. Recording.
+  paso = 13;
+  bool es_ultimo = false;
+  if (grabando) {
+    es_ultimo = Graba_Punto(punto.release());
+  } else {
+    inicio_tramo = 1;
+  }
+
+  // 14. The place description of the latest position.
+  paso = 14;
+  if (ultimo_del_lote && (!grabando || es_ultimo) && modelo != nullptr) {
+    if (!direccion) direccion = std::make_unique<TDireccion>();
+    TPuntoCoord p;
+    Retorna_Ultima_Posicion(p);
+    modelo->Coords_a_Geocode(p, *direccion);
+  }
+  return true;
+}
+
+void TDatosMovilMovingMap::Actualiza_Odometros() {
+  const int n = rastro.puntos.Count();
+  if (n < 2) return;
+  TPuntVol& u = rastro.puntos[n - 1];
+  const TPuntVol& a = rastro.puntos[n - 2];
+  // The trail starts with empty points: a step from one of them is no step.
+  const double d = a.Valida() ? Distancia_Track(a.posicion, u.posicion) : 0.0;
+  u.distancia = static_cast<float>(std::max(a.distancia, 0.0f) + d);
+  if (d <= kPasoOdometro && velocidad >= kVelocidadOdometro) {
+    odometro_total += d;
+    odometro_parcial += d;
+  }
+  if (odometro_total - Config().Total_Odometer.Value() > kEscrituraOdometro) Config().Total_Odometer.Set(odometro_total);
+}
+
+void TDatosMovilMovingMap::Valores_Derivados(TPuntVol& punto, const TDatosGPSActual& fix) {
+  const int n = rastro.puntos.Count();
+  const int u = n - 1;
+  velocidad = rastro.Velocidad_Punto(u);
+  const double umbral =
+      Config().OffRoadOnRoadMode.Value() == 1 && Config().Vehicle_Type.Value() > 1 ? kUmbralCarretera : kUmbralMovimiento;
+  if (velocidad > umbral) rumbo = Config().Use_GPS_bearing.Value() ? rastro.Rumbo_Punto(u) : rastro.Calcula_Rumbo(u);
+  if (fix.true_heading) rumbo_brujula = *fix.true_heading;
+  velocidad_maxima = std::max(velocidad_maxima, velocidad);
+  altitud_maxima = std::max(altitud_maxima, static_cast<double>(punto.Altura()));
+
+  if (destino == nullptr && vuelo != nullptr) {
+    double duracion = vuelo->Duracion();
+    const double parado = vuelo->estadisticas.tiempo_parado.value;
+    if (parado < duracion) duracion -= parado;
+    if (duracion > 1.0) velocidad_aproximacion = vuelo->Distancia_Total() / duracion;
+  }
+
+  radio_giro[2] = radio_giro[1];
+  radio_giro[1] = radio_giro[0];
+  vector2D media;
+  rastro.Aceleraciones(u, radio_giro[0], aceleracion_lateral, aceleracion_tangencial, false, media);
+  if (std::fabs(radio_giro[0]) > kRadioRecto && std::fabs(radio_giro[1]) > kRadioRecto &&
+      std::fabs(radio_giro[2]) > kRadioRecto)
+    sentido_giro = 0;
+  else if (radio_giro[0] > 0 && radio_giro[1] > 0 && radio_giro[2] > 0)
+    sentido_giro = -1;
+  else if (radio_giro[0] < 0 && radio_giro[1] < 0 && radio_giro[2] < 0)
+    sentido_giro = 1;
+  else
+    sentido_giro = 0;
+
+  if (nombre.IsEmpty()) {
+    if (fix.wind_ok) {
+      viento_velocidad = fix.wind_speed;
+      viento_direccion = fix.wind_direction + Retorna_Rumbo();
+    } else {
+      if (!estimador_viento) estimador_viento = std::make_unique<TEstimadorViento>();
+      estimador_viento->Anyade_Muestra(velocidad, rumbo, viento_velocidad, viento_direccion, punto.Tiempo());
+      punto.Pon_Viento_Velocidad(static_cast<float>(viento_velocidad));
+      punto.Pon_Viento_Direccion(static_cast<int32_t>(viento_direccion * kGradosPorRadian));
+      if (vuelo != nullptr && (Busca_Campo_Punto(vuelo->extensiones, kCampoVientoVelocidad) < 0 ||
+                               Busca_Campo_Punto(vuelo->extensiones, kCampoVientoDireccion) < 0)) {
+        TThreadBlockElem cerrojo(vuelo, true);
+        if (cerrojo.Adquirido()) {
+          Busca_o_Anyade_Campo(vuelo->extensiones, kCampoVientoVelocidad, 3);
+          Busca_o_Anyade_Campo(vuelo->extensiones, kCampoVientoDireccion, 3);
+        }
+      }
+    }
+  }
+  if (fix.satellites > 0 && vuelo != nullptr && Busca_Campo_Punto(vuelo->extensiones, kCampoSatelites) < 0) {
+    TThreadBlockElem cerrojo(vuelo, true);
+    if (cerrojo.Adquirido()) Busca_o_Anyade_Campo(vuelo->extensiones, kCampoSatelites, 2);
+  }
+}
+
+bool TDatosMovilMovingMap::Graba_Punto(TPuntVol* p) {
+  std::unique_ptr<TPuntVol> punto(p);
+  punto->conectado = inicio_tramo ? 0 : 1;
+  const bool empieza = inicio_tramo != 0;
+  inicio_tramo = 0;
+  const int n = vuelo->puntos.Count();
+  if (n == 0) {
+    TThreadBlockElem cerrojo(vuelo, true);
+    if (!cerrojo.Adquirido()) return false;
+    vuelo->Inserta_Punto_Tiempo(punto.release(), 0.0);
+    vuelo->Marca_Modificado();
+    return true;
+  }
+  const TPuntVol& ultimo = vuelo->puntos[n - 1];
+  const double dt = punto->Segundos() - ultimo.Segundos();
+  const TPuntVol* previo = n >= 2 ? &vuelo->puntos[n - 2] : nullptr;
+
+  bool debido = false;
+  double hueco = kHuecoDefecto;
+  switch (Config().Modo_Intervalo_Grabacion.Value()) {
+    case 0: {
+      const double intervalo = Config().Intervalo_Grabacion.Value();
+      debido = previo == nullptr || std::fabs(punto->Segundos() - previo->Segundos()) > intervalo;
+      hueco = 30.0 * intervalo;
+      break;
+    }
+    case 1:
+      debido = previo == nullptr ||
+               Distancia_Track(previo->posicion, punto->posicion) > Config().Intervalo_Grabacion_Dist.Value();
+      break;
+    case 2:
+      // The leg before the floating point's predecessor (north, 0, before the
+      // track's third point) against the course; a turn through north is a turn.
+      debido = std::fabs(AngleNormalizePi(vuelo->Calcula_Rumbo(n - 3), rumbo)) * kGradosPorRadian > kGiroDebido;
+      break;
+    default:
+      break;
+  }
+
+  if (debido) {
+    int k;
+    {
+      TThreadBlockElem cerrojo(vuelo, true);
+      if (!cerrojo.Adquirido()) return false;
+      // A point that starts a segment keeps its break whatever its gap.
+      k = vuelo->Inserta_Punto_Tiempo(punto.get(), empieza ? 0.0 : hueco);
+      if (k >= 0) punto.release();
+      vuelo->Marca_Modificado();
+    }
+    if (k >= 0) {
+      TTempsUTC ahora;
+      ahora.SetNow();
+      if (SecondsBetween(ahora, ultimo_guardado).value > kIntervaloGuardado) Guarda_Track();
+    }
+    return k >= 0 && k == vuelo->puntos.Count() - 1;
+  }
+  if (dt <= 0.0) return false;
+  // The floating last point moves to the new position; a segment's first point
+  // is never replaced.
+  TThreadBlockElem cerrojo(vuelo, true);
+  if (!cerrojo.Adquirido()) return false;
+  const int m = vuelo->puntos.Count();
+  if (vuelo->puntos[m - 1].conectado) {
+    vuelo->estadisticas.longitud -= Tramo_Ultimo(*vuelo);
+    vuelo->puntos.Remove(m - 1);
+  }
+  vuelo->Inserta_Punto_Tiempo(punto.release(), 0.0);
+  vuelo->Marca_Modificado();
+  return true;
+}
+
+void TDatosMovilMovingMap::Guarda_Track() {
+  DString linea("Starts recording DaviriRev track n=");
+  linea.AppendInt(vuelo->puntos.Count());
+  linea += " ";
+  linea += vuelo->Nombre();
+  ProgramLog().Write(linea, true);
+  const uint64_t inicio = platform::MonotonicMillis();
+  DString error;
+  bool ok = false;
+  try {
+    ok = vuelo->Guarda(error, nullptr);
+  } catch (...) {
+    error = "Catch... vuelo->Gravate ";
+    error += vuelo->Nombre();
+  }
+  ultimo_guardado.SetNow();
+  DString fin("Gravado Track DaviriRev t=");
+  fin.AppendInt(static_cast<unsigned long long>(platform::MonotonicMillis() - inicio));
+  fin += "ms, n=";
+  fin.AppendInt(vuelo->puntos.Count());
+  if (!ok && !error.IsEmpty()) {
+    fin += "error= ";
+    fin += error;
+  }
+  ProgramLog().Write(fin, true);
+}
+
+void TDatosMovilMovingMap::Envia_Posicion(const TPuntVol& punto, int& paso) {
+  paso = 301;
+  if (!nombre.IsEmpty() || fuente != 0 || !Config().GPRS_Sending_Enabled.Value()) return;
+  paso = 302;
+  TEmisorPosiciones* emisor = TEmisorPosiciones::Emisor();
+  if (emisor == nullptr || !emisor->Puede_Enviar()) return;
+  paso = 303;
+  int paso_lote = 1, cuenta = 1, b = 0;
+  if (vuelo != nullptr) {
+    const int n = vuelo->puntos.Count();
+    // The first recorded point after the last one sent (points are in time order).
+    const double enviado = ultimo_enviado.IsUnset() ? -1e300 : ultimo_enviado.ToSeconds();
+    int lo = 0, hi = n;
+    while (lo < hi) {
+      const int mid = (lo + hi) / 2;
+      if (vuelo->puntos[mid].Segundos() > enviado) hi = mid; else lo = mid + 1;
+    }
+    b = lo;
+    // Nothing recorded since: only the new point goes.
+    const int resto = std::max(0, n - b - 1);
+    const int por_lote = std::clamp(Config().GPRS_Sending_PointsPerPacket.Value(), 1, kMaximoPorLote);
+    paso_lote = std::max(1, resto / por_lote);
+    cuenta = std::min(resto, por_lote) + 1;
+  }
+  paso = 304;
+  std::vector<TMLP_data> registros(static_cast<size_t>(cuenta));
+  const auto llena = [](TMLP_data& r, const TPuntVol& origen) {
+    TPuntVol q(origen);
+    q.Cambia_Datum(-1, 0);
+    r.longitud = grados_a_MLP(q.posicion.lon);
+    r.latitud = grados_a_MLP(q.posicion.lat);
+    r.altitud = static_cast<int16_t>(std::clamp(std::trunc(static_cast<double>(origen.posicion.altitud)), -32768.0, 32767.0));
+    const double s = std::trunc(origen.Segundos()) - static_cast<double>(kSegundos1970a2000);
+    r.tiempo = s > 0 ? static_cast<uint32_t>(std::min(s, 4294967295.0)) : 0u;
+  };
+  for (int i = 0; i < cuenta - 1; ++i) {
+    paso = 30000 + i;
+    llena(registros[static_cast<size_t>(i)], vuelo->puntos[b + i * paso_lote]);
+  }
+  paso = 305;
+  llena(registros[static_cast<size_t>(cuenta - 1)], punto);
+  if (vuelo != nullptr && vuelo->puntos.Count() > 0) ultimo_enviado = vuelo->puntos[vuelo->puntos.Count() - 1].Tiempo();
+  paso = 306;
+  emisor->Envia(registros.data(), cuenta);
+  paso = 307;
+}

@@ -1,0 +1,318 @@
+// The live element of a mobile: construction, recording-track attachment, the
+// trail readers, the segment operations and the received field assignments.
+#include "live/movil_moving_map.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/color.h"
+#include "core/filenames.h"
+#include "elements/thread_block_elem.h"
+#include "elements/valcampo.h"
+#include "elements/vector_comandas.h"
+#include "geodesy/distancias.h"
+#include "geodesy/rect_proy.h"
+#include "graphics/dib_format.h"
+#include "services/config.h"
+
+namespace {
+
+// Commands of the mobile's context menu.
+constexpr int kComandoPropiedadesMovil = 282;
+constexpr int kComandoMensajeMovil = 286;
+// The projection type of the mobile's geometry.
+constexpr int kProyeccionMovil = 2;
+
+}  // namespace
+
+TDatosMovilMovingMap::TDatosMovilMovingMap(TModeloMovil* modelo_datos, TFlotaMoviles* flota)
+    : TElementoGPS(kTipoMovil, flota), modelo(modelo_datos), flota_(flota) {
+  Pon_Flag(kFlagVisible);
+  avisos = TAvisadorRuta::Instalado();
+  odometro_total = Config().Total_Odometer.Value();
+  proyeccion.Crea_Por_Tipo(kProyeccionMovil);
+  // Eight empty points, so the derived values always have their neighbours.
+  for (int i = 0; i < kPuntosRastro; ++i) {
+    TPuntVol* p = rastro.Nuevo_Punto();
+    p->distancia = 0.0f;
+  }
+  Cancela_Navegacion();
+}
+
+TDatosMovilMovingMap::~TDatosMovilMovingMap() {
+  Config().Total_Odometer.Set(odometro_total);
+  delete copia_track;
+}
+
+void TDatosMovilMovingMap::Inicia(int fuente_gps, TVolGPS* track) {
+  fuente = fuente_gps;
+  vuelo = nullptr;
+  velocidad = rumbo = 0.0;
+  radio_giro[0] = radio_giro[1] = radio_giro[2] = 0.0;
+  aceleracion_tangencial = aceleracion_lateral = 0.0;
+  viento_direccion = viento_velocidad = 0.0;
+  rumbo_brujula = -1.0;
+  activo = 1;
+  if (track != nullptr) Asigna_Track(track);
+}
+
+void TDatosMovilMovingMap::Asigna_Track(TVolGPS* track) {
+  vuelo = track;
+  if (track == nullptr) return;
+  track->Pon_Color(static_cast<uint32_t>(Config().ColorInicial__Movingmap.Value()));
+  // An OziExplorer track is read only: the live recording goes to the own format.
+  DString fichero(track->Nombre());
+  if (HasExtension(fichero.Text(), "plt")) {
+    ChangeExtension(fichero, "TRK");
+    track->Pon_Nombre(fichero.Text());
+  }
+  if (nombre.IsEmpty()) {
+    track->Pon_Flag(kFlagSinFichero, false);
+    track->Pon_Flag(kFlagGuardarSinPreguntar, true);
+  }
+  track->estadisticas.ultimo_dibujado = -1;
+  track->en_vivo = 1;
+  track->movil = this;
+  inicio_tramo = 1;
+}
+
+void TDatosMovilMovingMap::Retorna_Ultima_Posicion(TPuntoCoord& out) {
+  out = TPuntoCoord();
+  TThreadBlockElem cerrojo(&rastro, true);
+  if (!cerrojo.Adquirido()) return;
+  const int n = rastro.puntos.Count();
+  if (n > 0) out = rastro.puntos[n - 1].posicion;
+}
+
+TPuntVol* TDatosMovilMovingMap::Ultimo_Punto() {
+  TThreadBlockElem cerrojo(&rastro, true);
+  if (!cerrojo.Adquirido()) return nullptr;
+  const int n = rastro.puntos.Count();
+  return n > 0 ? &rastro.puntos[n - 1] : nullptr;
+}
+
+bool TDatosMovilMovingMap::Punto_Nuevo() {
+  const TPuntVol* u = Ultimo_Punto();
+  return u != nullptr && SecondsBetween(u->Tiempo(), ultimo_dibujado).value > 0.0;
+}
+
+double TDatosMovilMovingMap::Tiempo_Desde_Ultimo_Punto() {
+  const TPuntVol* u = Ultimo_Punto();
+  if (u == nullptr || !u->Tiene_Tiempo()) return 0.0;
+  TTempsUTC ahora;
+  ahora.SetNow();
+  return ahora.ToSeconds() - u->Segundos();
+}
+
+double TDatosMovilMovingMap::Punto_Hace() {
+  const int n = rastro.puntos.Count();
+  if (n < 5) return 0.0;
+  return rastro.Calcula_Velocidad(n - 1, 5);
+}
+
+void TDatosMovilMovingMap::Desplaza_Vista(TPuntoCoord& out, double distancia) {
+  Retorna_Ultima_Posicion(out);
+  if (distancia <= 0.1 || !out.Valida() || velocidad <= 0.1) return;
+  distancia = std::min(distancia, 300000.0);
+  Desplaza_UTM(out, vector3D(distancia * std::sin(rumbo), distancia * std::cos(rumbo), 0.0));
+}
+
+void TDatosMovilMovingMap::Nombre_Track_Movil(DString& out) {
+  DString carpeta = Config().Vuelos_moving_map.Get();
+  if (nombre.IsEmpty()) {
+    TVolGPS::Nombre_Largo_IGC(out, carpeta.Text());
+    return;
+  }
+  TTempsLocal hoy;
+  hoy.SetNow();
+  // The name comes from the network: only a plain file name of safe characters.
+  DString limpio;
+  for (int i = 0; i < nombre.Length() && limpio.Length() < 64; ++i) {
+    const unsigned char c = static_cast<unsigned char>(nombre.CharAt(i));
+    const bool seguro = std::isalnum(c) || c == '_' || c == '-' || c == ' ' || c >= 0x80;
+    limpio += seguro ? static_cast<char>(c) : '_';
+  }
+  DString fichero("TrackMovingMap- ");
+  fichero += limpio;
+  char fecha[32];
+  std::snprintf(fecha, sizeof(fecha), "-%04d-%02d-%02d.trk", hoy.year % 10000, hoy.month, hoy.day);
+  fichero += fecha;
+  out = JoinPath(carpeta.Text(), fichero.Text());
+}
+
+// ---- Segment operations ----
+
+void TDatosMovilMovingMap::Nuevo_Tramo() {
+  if (vuelo == nullptr) return;
+  TThreadBlockElem cerrojo(vuelo, true);
+  if (!cerrojo.Adquirido() || vuelo->puntos.Count() == 0) return;
+  vuelo->Nuevo_Tramo(vuelo->puntos.Count() - 1);
+}
+
+void TDatosMovilMovingMap::Cierra_Tramo() {
+  if (vuelo == nullptr) return;
+  TThreadBlockElem cerrojo(vuelo, true);
+  if (!cerrojo.Adquirido()) return;
+  const int n = vuelo->puntos.Count();
+  if (n == 0) return;
+  const int inicio = vuelo->Inicio_Tramo(n - 1);
+  // Split first, so the last point survives as the first of a new segment; a
+  // segment that cannot be split keeps its points.
+  vuelo->Nuevo_Tramo(n - 1);
+  if (vuelo->puntos.Count() > n) vuelo->Borra_Tramo(inicio);
+}
+
+void TDatosMovilMovingMap::Color_Tramo() {
+  if (vuelo == nullptr) return;
+  TThreadBlockElem cerrojo(vuelo, true);
+  if (!cerrojo.Adquirido()) return;
+  const int n = vuelo->puntos.Count();
+  if (n == 0) return;
+  const int inicio = vuelo->Inicio_Tramo(n - 1);
+  TDatosTramoTrack* t = vuelo->puntos[inicio].Crea_Tramo();
+  const uint32_t color = NextPaletteColour().Value();
+  t->color = static_cast<int32_t>(color);
+  if (inicio == 0) vuelo->Pon_Color(color);
+  vuelo->estadisticas.ultimo_dibujado = inicio;
+  vuelo->Marca_Modificado();
+}
+
+void TDatosMovilMovingMap::Grosor_Tramo() {
+  if (vuelo == nullptr) return;
+  TThreadBlockElem cerrojo(vuelo, true);
+  if (!cerrojo.Adquirido()) return;
+  const int n = vuelo->puntos.Count();
+  if (n == 0) return;
+  const int inicio = vuelo->Inicio_Tramo(n - 1);
+  TDatosTramoTrack* t = vuelo->puntos[inicio].Crea_Tramo();
+  t->ancho = static_cast<int16_t>(t->ancho < 0 || t->ancho > 9 ? 1 : t->ancho + 1);
+  vuelo->estadisticas.ultimo_dibujado = inicio;
+  vuelo->Marca_Modificado();
+}
+
+void TDatosMovilMovingMap::Reinicia_Odometro_Total() {
+  Config().Total_Odometer.Set(0.0);
+  odometro_total = 0.0;
+}
+
+// ---- Recording switch and copy track ----
+
+void TDatosMovilMovingMap::Track_Resumen(TVolGPS* track) {
+  TboolConfig& grabar = Config().GravarTrack_MovingMap;
+  if (track != nullptr && vuelo == nullptr) {
+    if (activo && !grabar.Value()) Asigna_Track(track);
+    if (vuelo == nullptr) {
+      grabar.Set(!grabar.Value());
+      return;
+    }
+  }
+  if (track == nullptr && vuelo == nullptr) {
+    grabar.Set(false);
+    return;
+  }
+  const TPuntVol* u = Ultimo_Punto();
+  if (u != nullptr && tiene_posicion) {
+    auto* copia = new TPuntVol(*u);
+    if (!grabar.Value()) {
+      copia->conectado = 0;
+      copia->Crea_Tramo()->color = static_cast<int32_t>(NextPaletteColourNotWhite().Value());
+    }
+    vuelo->Anyade_Punto(copia, false);
+  }
+  grabar.Set(!grabar.Value());
+}
+
+TVolGPS* TDatosMovilMovingMap::Copia_Track() {
+  if (copia_track != nullptr) {
+    TVolGPS* t = copia_track;
+    copia_track = nullptr;
+    t->Pon_Padre(nullptr);
+    return t;
+  }
+  auto* t = new TVolGPS(this);
+  t->ancho = vuelo != nullptr ? vuelo->ancho + 2 : 2;
+  t->ancho_metros = vuelo != nullptr && vuelo->ancho_metros > 0 ? 2.0 * vuelo->ancho_metros : -1.0;
+  if (vuelo != nullptr) t->Pon_Color(vuelo->Color());
+  const TPuntVol* u = Ultimo_Punto();
+  if (u != nullptr && tiene_posicion) {
+    TThreadBlockElem cerrojo(t, true);
+    if (cerrojo.Adquirido()) t->Inserta_Punto(new TPuntVol(*u), -1, true);
+  }
+  copia_track = t;
+  return nullptr;
+}
+
+// ---- Received field assignments ----
+
+void TDatosMovilMovingMap::Aplica_Campo_Recibido(const DString& texto) {
+  if (texto.Length() <= 7) return;
+  DString resto = texto.Substring(7, texto.Length()), clave, valor;
+  if (resto.SplitKeyValue(clave, valor) == 0) return;
+  switch (clave.ToInt()) {
+    case 87:
+      Asigna_Val_Campo_Texto(87, valor.Text(), 0.0);
+      break;
+    case 170:
+      if (vuelo != nullptr) vuelo->Asigna_Val_Campo(170, TValCampo(valor.ToDouble(), valor.Text()));
+      break;
+    case 611: texto_611 = valor; break;
+    case 612: texto_612 = valor; break;
+    case 903: {
+      // A sender names an icon of the icon folder, never a path of its own.
+      DString base(FileNameOf(valor.Text()));
+      fichero_icono = base;
+      break;
+    }
+    case 904:
+      nombre_corto = valor;
+      if (vuelo != nullptr) vuelo->segundo_texto = valor;
+      break;
+    case 905: texto_905 = valor; break;
+    case 907: texto_907 = valor; break;
+    case 906:
+      if (vuelo != nullptr) vuelo->Pon_Color(static_cast<uint32_t>(valor.ToInt()));
+      break;
+    default:
+      break;
+  }
+}
+
+// ---- Element operations ----
+
+DString& TDatosMovilMovingMap::Retorna_Nombre(DString& out) {
+  if (!nombre.IsEmpty()) {
+    out = nombre_corto.IsEmpty() ? nombre : nombre_corto;
+    return out;
+  }
+  if (flota_ != nullptr && flota_->Num_Moviles() > 1) {
+    out = "MyGPS: ";
+    out += Config().GPRS_Sending_Nick.Get();
+  } else {
+    out = "GPS";
+  }
+  return out;
+}
+
+bool TDatosMovilMovingMap::Anyade_Limites(TRectProy& caja, int) {
+  if (!activo || !tiene_posicion) return false;
+  TPuntoCoord p;
+  Retorna_Ultima_Posicion(p);
+  if (!p.Valida()) return false;
+  caja.Extiende(p);
+  return true;
+}
+
+void TDatosMovilMovingMap::Retorna_Icono(int& icono, DString& fichero) {
+  icono = -1;
+  fichero = fichero_icono;
+}
+
+bool TDatosMovilMovingMap::Construye_Menu(TVectorComandas& lista, int) {
+  lista.Anyade_Comando(kComandoPropiedadesMovil, false, nullptr);
+  if (!nombre.IsEmpty()) lista.Anyade_Comando(kComandoMensajeMovil, false, nullptr);
+  return true;
+}
+
+bool TDatosMovilMovingMap::Siguiente_Util() const {
+  return ruta != nullptr && posicion_ruta < ruta->Num_Balizas() - 2;
+}

@@ -1,0 +1,234 @@
+#pragma once
+// TDatosMovilMovingMap: the live element of one mobile (element kind 12), the own
+// GPS receiver (empty name) or another mobile whose fixes arrive by name. It takes
+// every fix of its source (Anyade), keeps the current fix and a trail of the last
+// eight points from which speed, course, turn, accelerations and wind follow,
+// records into its recording track (whose last point floats with the latest
+// position and is saved now and then), keeps odometers and maxima, feeds the
+// live-position sender, and navigates to a target, along a route or home, with a
+// course-ahead terrain check.
+//
+// Threads. Anyade runs on the real-time thread of the mobile's source while the UI
+// thread draws the mobile and reads its fields. Every change of the trail, and
+// every read of it from another thread (Retorna_Ultima_Posicion, Ultimo_Punto),
+// is made under the exclusive element lock of the trail; the floating last point
+// of the recording track is replaced under that track's exclusive lock. The
+// scalar members are written by the real-time thread without a lock and read by
+// the UI thread as they stand.
+//
+// Units: metres, seconds, m/s, m/s2, radians (bearings clockwise from north).
+// -1.0 marks a missing navigation value.
+#include <cstdint>
+#include <memory>
+
+#include "core/dstring.h"
+#include "core/temps.h"
+#include "devices/datos_gps_actual.h"
+#include "elements/baliza.h"
+#include "elements/direccion.h"
+#include "elements/elemento_gps.h"
+#include "elements/ruta.h"
+#include "geodesy/proyeccion.h"
+#include "graphics/dib_girable.h"
+#include "live/servicios_movil.h"
+#include "tracks/estimador_viento.h"
+#include "tracks/punt_vol.h"
+#include "tracks/vol_gps.h"
+
+class TDibIGformat;
+
+class TDatosMovilMovingMap : public TElementoGPS {
+ public:
+  // Points the trail keeps.
+  static constexpr int kPuntosRastro = 8;
+  // Plausibility: a step longer than this, or faster than kSaltoVelocidad, is a jump.
+  static constexpr double kSaltoDistancia = 100000.0;
+  static constexpr double kSaltoVelocidad = 500.0;
+  // A fix this much older than the device clock (93 days) gets the clock's time.
+  static constexpr double kAntiguedadMaxima = 8035200.0;
+  // At most one save of the recording track per this many seconds.
+  static constexpr double kIntervaloGuardado = 60.0;
+  // Course-ahead line and its terrain profile.
+  static constexpr double kLongitudProa = 12000.0;
+  static constexpr double kPasoPerfil = 240.0;
+  static constexpr double kMargenAviso = 300.0;
+
+  TDatosMovilMovingMap(TModeloMovil* modelo, TFlotaMoviles* flota);
+  ~TDatosMovilMovingMap() override;
+  TDatosMovilMovingMap(const TDatosMovilMovingMap&) = delete;
+  TDatosMovilMovingMap& operator=(const TDatosMovilMovingMap&) = delete;
+
+  // ---- The live position (members in the element's order) ----
+  int32_t fuente = 0;                 // GPS source 0, 1 or 2 that feeds this mobile
+  TVolGPS* vuelo = nullptr;           // recording track; not owned; null: nothing recorded
+  TVolGPS* copia_track = nullptr;     // owned until handed over (Copia_Track)
+  uint8_t activo = 0;                 // switched on or a fix accepted; cleared when the source stops
+  TDibIGGirable icono;                // the mobile's image
+  double velocidad = 0.0;             // ground speed at the trail's last point
+  double rumbo = 0.0;                 // course, kept from the last time the mobile moved
+  double rumbo_brujula = -1.0;        // compass heading from the fix; -1 none
+  double radio_giro[3] = {0, 0, 0};   // signed turn radius: current, previous, the one before
+  int32_t sentido_giro = 0;           // 0 straight on, -1 / +1 the two turning senses
+  double aceleracion_tangencial = 0.0;
+  double aceleracion_lateral = 0.0;
+  double viento_direccion = 0.0;      // radians
+  double viento_velocidad = 0.0;      // m/s
+  TPuntoCoord punto_referencia;       // set from outside (data fields 0, 18, 20)
+  int32_t ancla_elastica_x = 0, ancla_elastica_y = 0;  // elastic-line anchor (pixels)
+  TVolGPS rastro{this};               // the last eight points, oldest first
+  int32_t pantalla_x = 0, pantalla_y = 0;              // pixel of the last drawing
+  double pantalla_precisa_x = 0.0, pantalla_precisa_y = 0.0;
+  DString nombre;                     // empty for the own GPS
+  DString texto_estado;               // the fix's status text
+  uint8_t gira_icono = 1;
+  DString fichero_icono;              // empty: the setting Nom_Bitmap_MovingMap
+  TDatosGPSActual actual;             // the last fix handed to Anyade
+  std::unique_ptr<TDireccion> direccion;  // place description of the position
+  TTempsUTC ultimo_enviado;           // last recorded point handed to the sender
+  DString texto_905, nombre_corto, texto_907, texto_612, texto_611;  // fields 905, 904, 907, 612, 611
+  std::unique_ptr<TElementoGPS> objeto_adjunto;  // its fields are offered with the mobile's
+  DString fichero_adjunto;            // data field 87
+  std::unique_ptr<TDibIGformat> imagen_adjunta;  // loaded from fichero_adjunto
+  double odometro_total = 0.0;        // from the setting Total_Odometer
+  double odometro_parcial = 0.0;
+  double altitud_maxima = 0.0;
+  double velocidad_maxima = 0.0;
+  int32_t contador = 0;               // data field 73
+  int32_t ultimo_minuto = -1;         // minute of the position last stored in LastGPSPosition
+
+  // ---- Navigation (see Calcula_Navegacion) ----
+  TRuta* ruta = nullptr;              // followed route; not owned
+  TBaliza* destino = nullptr;         // target; not owned
+  TBaliza destino_sintetico;          // on a leg: the leg's nearest point, as the next waypoint
+  std::unique_ptr<TBaliza> casa;      // "Home"
+  std::unique_ptr<TBaliza> baliza_posicion;  // follows this mobile (another mobile may aim at it)
+  double posicion_ruta = -1.0;        // integer part: waypoint at the start of the leg; -1 before
+  double distancia_ruta = -1.0;       // along the route to the projected position
+  int32_t fuera_ruta = 0;             // consecutive updates off the legs
+  uint8_t opcion_ruta = 0;            // given with the route; only stored
+  TTempsUTC hora_fuera_ruta;          // when the off-route count left 0
+  double distancia_transversal = -1.0;  // cross-track distance to the current leg
+  double distancia_siguiente = -1.0;  // to the target
+  double distancia_final = -1.0;      // to the last route waypoint
+  double tiempo_siguiente = -1.0;     // seconds
+  double tiempo_final = -1.0;
+  double velocidad_aproximacion = -1.0;  // made good toward the target (else the track's mean)
+  double rumbo_destino = -1.0;        // bearing to the target
+  uint8_t en_tramo = 0;               // the position lies on a leg (the synthetic target holds it)
+
+  // ---- Course-ahead terrain check ----
+  std::unique_ptr<TRuta> ruta_proa;   // two waypoints 12 km apart; the leg carries the profile
+  double paso_perfil = kPasoPerfil;
+  double rumbo_proa = 0.0;            // course at the last build
+  double distancia_proa = 0.0;        // along the course-ahead line to the position
+  double planeo_usado = 100.0;
+  double distancia_colision = -1.0;   // where the glide path meets the ground, else the profile's length
+  double distancia_conflicto = -1.0;  // first profile point above the glide path; -1 none
+  double distancia_aviso = -1.0;      // first profile point within 300 m of the glide path
+  uint8_t aviso_valido = 0;           // collision distance above 100 m
+  uint8_t punto_nuevo = 0;            // a point entered the trail since the last analysis
+  uint8_t proa_activa = 0;            // the route profile panel is shown (never cleared)
+  TPuntoCoord punto_colision;
+  TTempsUTC ultimo_analisis, ultima_construccion;
+
+  // ---- The rest of the element ----
+  std::unique_ptr<TEstimadorViento> estimador_viento;  // made on first use
+  uint8_t punto_rechazado_flag = 0;   // the last fix was refused as a jump
+  TPuntVol punto_rechazado;
+  int32_t modo_dibujo = 0;            // saved drawing mode
+  double angulo_icono = 0.0;          // angle last applied to the icon
+  TDibIGGirable imagen_colision;
+  DString icono_cargado;              // name the icon was loaded from
+  TModeloMovil* modelo = nullptr;     // application data model; not owned
+  TAvisadorRuta* avisos = nullptr;    // route prompts; not owned; null: none
+  uint8_t inicio_tramo = 1;           // the next recorded point starts a segment
+  uint8_t tiene_posicion = 0;         // set by the first accepted fix
+  TTempsUTC ultimo_dibujado;          // trail's last time when last drawn
+  TTempsUTC ultimo_guardado;          // last save of the recording track
+  TProyeccion proyeccion;             // type 2; route and trail geometry
+
+  // ---- Operations ----
+  // Source index, no recording track, motion values cleared, active; attaches
+  // `track` when given.
+  void Inicia(int fuente_gps, TVolGPS* track);
+  // Makes `track` the recording track (colour, TRK name, live mark, back link).
+  void Asigna_Track(TVolGPS* track);
+  // Takes one fix; true when the point entered the trail. `ultimo_del_lote`: the
+  // fix is the latest of its mobile in its batch (the place description is
+  // computed only for it).
+  bool Anyade(const TDatosGPSActual& fix, bool ultimo_del_lote = true);
+  // The trail's last position (longitude undefined when there is none).
+  void Retorna_Ultima_Posicion(TPuntoCoord& out);
+  // The trail's last point, read under the trail's lock; null when empty.
+  TPuntVol* Ultimo_Punto();
+  bool Punto_Nuevo();
+  double Tiempo_Desde_Ultimo_Punto();
+  double Retorna_Rumbo() const { return rumbo_brujula >= 0.0 ? rumbo_brujula : rumbo; }
+  double Punto_Hace();
+  // The last position moved `distancia` metres ahead along the course.
+  void Desplaza_Vista(TPuntoCoord& out, double distancia);
+  void Nombre_Track_Movil(DString& out);
+  // Segment operations on the recording track.
+  void Nuevo_Tramo();
+  void Cierra_Tramo();
+  void Color_Tramo();
+  void Grosor_Tramo();
+  void Reinicia_Odometro_Total();
+  // Switches recording on or off (`track`: the track to record into, or null).
+  void Track_Resumen(TVolGPS* track);
+  TVolGPS* Copia_Track();
+  // A field assignment carried by a fix ("PRMLP:X<id>=<value>").
+  void Aplica_Campo_Recibido(const DString& texto);
+  // Hands recorded points and `punto` to the live-position sender.
+  void Envia_Posicion(const TPuntVol& punto, int& paso);
+  bool Punto_Aceptable(const TPuntVol& punto);
+  void Actualiza_Odometros();
+
+  // ---- Navigation ----
+  void Fija_Destino(TBaliza* baliza);
+  void Fija_Ruta(TRuta* r, int inicio);
+  void Avanza_Baliza_Ruta(int n);
+  void Ir_a_Casa();
+  void Cancela_Navegacion();
+  bool Navegando() const { return ruta != nullptr || destino != nullptr; }
+  // A leg follows the current one.
+  bool Siguiente_Util() const;
+  // A route is followed and its first waypoint was reached.
+  bool Ruta_Empezada() const { return ruta != nullptr && posicion_ruta >= 0.0; }
+  void Calcula_Navegacion();
+  void Ruta_Proa(const TProyeccion* p);
+  void Actualiza_Ruta_Proa(const TProyeccion* p);
+  void Analiza_Ruta_Proa();
+  bool Lee_Datos_Track(double& planeo, double& aviso, double& colision);
+  // The fix's glide ratio when it carries one, else the trail's.
+  double Planeo_Actual();
+
+  // ---- Element operations ----
+  DString& Retorna_Nombre(DString& out) override;
+  bool Anyade_Limites(TRectProy& caja, int flag) override;
+  void Anyade_Hijos(TListaElementos&, int) override {}
+  int Num_Hijos() override { return 0; }
+  void Retorna_Icono(int& icono, DString& fichero) override;
+  bool Tiene_Datos() override { return true; }
+  bool Acepta_Elemento(TElementoGPS*, bool) override { return false; }
+  bool Anyade_Soltado(TElementoGPS*) override { return false; }
+  bool Construye_Menu(TVectorComandas& lista, int flags) override;
+
+  TFlotaMoviles* Flota() const { return flota_; }
+
+ private:
+  // Anyade's steps (movil_anyade.cpp).
+  bool Anyade_Pasos(const TDatosGPSActual& fix, bool ultimo_del_lote, int& paso);
+  void Valores_Derivados(TPuntVol& punto, const TDatosGPSActual& fix);
+  // Records `p` (taken over) into the recording track.
+  bool Graba_Punto(TPuntVol* p);
+  void Guarda_Track();
+  bool Condicion_Grabacion() const;
+
+  TFlotaMoviles* flota_;
+};
+
+// a > b (a predicate other code shares).
+inline bool DoubleGreater(double a, double b) { return a > b; }
+// Whether the step from a to b is a position jump.
+bool Punto_Aberrante(const TPuntVol& a, const TPuntVol& b);
