@@ -8,6 +8,7 @@
 #include "elements/baliza.h"
 #include "elements/fitxcont.h"
 #include "elements/ruta.h"
+#include "live/movil_moving_map.h"
 #include "services/config.h"
 
 namespace {
@@ -197,4 +198,8 @@ bool Emite_Aviso_Ruta(TBaliza& w, bool inmediato, double distancia, const TConte
   if (!Compone_Aviso_Ruta(w, inmediato, distancia, contexto, lista)) return false;
   ReproductorAvisos().Anyade_Lista_Sonidos(lista);
   return true;
+}
+
+void TAvisosRutaVoz::Aviso_Ruta(TDatosMovilMovingMap& movil, TBaliza* baliza, bool inmediato, double distancia) {
+  if (baliza != nullptr) Emite_Aviso_Ruta(*baliza, inmediato, distancia, TContextoAviso{movil.velocidad, movil.ruta});
 }

@@ -8,6 +8,7 @@
 // pictures in "navigation" (.bmp), voices in "sounds/es" (.wav).
 #include "core/containers.h"
 #include "core/dstring.h"
+#include "live/servicios_movil.h"
 
 class TBaliza;
 class TRuta;
@@ -62,3 +63,10 @@ TReproductorAvisos& ReproductorAvisos();
 // Composes the prompt and hands it to the installed player when it is to be
 // played; true when it was handed over.
 bool Emite_Aviso_Ruta(TBaliza& w, bool inmediato, double distancia, const TContextoAviso& contexto);
+
+// A mobile's route prompts composed here and handed to the installed player
+// (the application installs one for every new mobile).
+class TAvisosRutaVoz : public TAvisadorRuta {
+ public:
+  void Aviso_Ruta(TDatosMovilMovingMap& movil, TBaliza* baliza, bool inmediato, double distancia) override;
+};
