@@ -9,8 +9,12 @@
 #include "elements/fitxcont.h"
 #include "elements/ruta.h"
 #include "live/avisos_ruta.h"
+#include "live/movil_moving_map.h"
+#include "platform/clock.h"
 #include "services/config.h"
+#include "tests/elements/elements_util.h"
 #include "tests/elements/ruta_prueba.h"
+#include "tests/live/movil_util.h"
 
 namespace {
 
@@ -27,6 +31,7 @@ std::string Nombres(const TListaSonidos& lista) {
 class AvisosRuta : public ::testing::Test {
  protected:
   void SetUp() override {
+    elemtest::CargaEntorno();
     Config().IconosBalizas_Tot_2.Set("/sym");
     Config().Nombre_Fitx_Alarma.Set("");
   }
@@ -168,3 +173,55 @@ TEST_F(AvisosRuta, FilesThatAreNotSoundsPlayNothing) {
 }
 
 }  // namespace
+
+// The prompts a mobile speaks while it drives along a three-waypoint route at
+// 10 m/s (one fix a second): W0 at the start, W1 1000 m north announcing at 900,
+// 300 and 100 m, and W2 150 m beyond it (close: "then") announcing at 100 m.
+// After the last waypoint's prompt the navigation ends.
+TEST_F(AvisosRuta, PromptsOfAMobileDrivingAlongAThreeWaypointRoute) {
+  Config().Radio_Default_Balizas_Ruta.Set(30.0);
+  Config().GravarTrack_MovingMap.Set(false);
+  Config().Mark_Home_WPT.Set(false);
+  Config().GPRS_Sending_Enabled.Set(false);
+  constexpr double kLat = 42.5, kLon = 1.5;
+  auto grados = [](double metros) { return metros / 111195.0; };
+  TRuta r;
+  rutatest::Llena(r, {{kLat, kLon}, {kLat + grados(1000), kLon}, {kLat + grados(1150), kLon}});
+  Con_Sonido(r, 1, "/snd/w1.wav", {900, 300, 100});
+  Con_Sonido(r, 2, "/snd/w2.wav", {100});
+  platform::ManualClock reloj;
+  platform::ScopedClock instalado(reloj);
+  const double t0 = static_cast<double>(moviltest::Ms(2024, 6, 1, 10, 0, 0)) / 1000.0;
+  TAvisosRutaVoz voz;
+  Grabadora g;
+  InstallReproductorAvisos(&g);
+  TDatosMovilMovingMap movil(nullptr, nullptr);
+  movil.avisos = &voz;
+  movil.Inicia(0, nullptr);
+  std::vector<std::string> dichos;  // "<metres north>: <prompt>"
+  bool navegando = true;
+  double fin_navegacion = -1;
+  for (int s = 0; s <= 130; ++s) {
+    const double norte = s * 10.0;
+    std::string error;
+    reloj.SetUtcMillis(static_cast<int64_t>((t0 + s) * 1000.0 + 500.0), error);
+    const size_t antes = g.avisos.size();
+    movil.Anyade(moviltest::Fix(kLat + grados(norte), kLon, t0 + s, 100.0));
+    if (s == 1) movil.Fija_Ruta(&r, 0);
+    for (size_t i = antes; i < g.avisos.size(); ++i) dichos.push_back(std::to_string(int(norte)) + ": " + g.avisos[i]);
+    if (navegando && s > 1 && !movil.Navegando()) {
+      navegando = false;
+      fin_navegacion = norte;
+    }
+  }
+  const std::vector<std::string> esperado = {
+      "60: after.wav, 800.wav, meters.wav, w1.wav, then.wav, w2.wav",   // 940 m to go, 5 s early: 890 m
+      "660: after.wav, 200.wav, meters.wav, w1.wav, then.wav, w2.wav",  // 290 m
+      "860: after.wav, 80.wav, meters.wav, w1.wav, then.wav, w2.wav",   // 90 m
+      "980: w1.wav, then.wav, w2.wav",                                  // W1 passed
+      "1010: after.wav, 80.wav, meters.wav, w2.wav",                    // 90 m to W2, the last
+      "1130: w2.wav",                                                   // W2 passed: the end
+  };
+  EXPECT_EQ(dichos, esperado);
+  EXPECT_EQ(fin_navegacion, 1130);
+}
