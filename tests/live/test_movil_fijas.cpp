@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/filenames.h"
 #include "live/movil_moving_map.h"
 #include "services/config.h"
 #include "tests/elements/elements_util.h"
@@ -317,6 +318,50 @@ TEST_F(Fijas, NamesLookAheadAndTheCopyTrack) {
   movil.Nombre_Track_Movil(fichero);
   EXPECT_EQ(std::string(fichero.Text()).find(testenv::ScratchDir() + "TrackMovingMap- ___x_y-2024-06-"), 0u)
       << fichero.Text();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Fijas, RecordingIsSwitchedOnAndOffAndTheLastPositionIsStoredOnceAMinute) {
+  TDatosMovilMovingMap movil(nullptr, nullptr);
+  movil.Inicia(0, nullptr);
+  Config().LastGPSPosition.Set("");
+  ASSERT_TRUE(movil.Anyade(En(0, 0)));
+  const DString primera = Config().LastGPSPosition.Get();
+  EXPECT_FALSE(primera.IsEmpty());
+  ASSERT_TRUE(movil.Anyade(En(30, 100)));
+  EXPECT_STREQ(Config().LastGPSPosition.Get().Text(), primera.Text()) << "the same minute";
+  ASSERT_TRUE(movil.Anyade(En(60, 200)));
+  EXPECT_STRNE(Config().LastGPSPosition.Get().Text(), primera.Text());
+
+  // Switching on with a track: it becomes the recording track, the live mark and
+  // the back link set, an OziExplorer name turned into the own format.
+  Config().GravarTrack_MovingMap.Set(false);
+  auto track = std::make_unique<TVolGPS>(nullptr);
+  track->Pon_Nombre(elemtest::Temporal("vivo.plt").c_str());
+  movil.Track_Resumen(track.get());
+  EXPECT_EQ(movil.vuelo, track.get());
+  EXPECT_TRUE(Config().GravarTrack_MovingMap.Value());
+  EXPECT_EQ(track->en_vivo, 1);
+  EXPECT_EQ(track->movil, &movil);
+  EXPECT_TRUE(HasExtension(track->Nombre().Text(), "trk"));
+  ASSERT_EQ(track->puntos.Count(), 1) << "the current position starts it";
+  EXPECT_EQ(track->puntos[0].conectado, 0);
+  ASSERT_TRUE(movil.Anyade(En(62, 210)));
+  EXPECT_EQ(track->puntos.Count(), 2);
+  // Off (the current position closes the recording): nothing more is recorded;
+  // on again: the current position starts a segment.
+  movil.Track_Resumen(nullptr);
+  EXPECT_FALSE(Config().GravarTrack_MovingMap.Value());
+  const int cerrado = track->puntos.Count();
+  ASSERT_TRUE(movil.Anyade(En(64, 220)));
+  EXPECT_EQ(track->puntos.Count(), cerrado);
+  movil.Track_Resumen(nullptr);
+  EXPECT_TRUE(Config().GravarTrack_MovingMap.Value());
+  EXPECT_EQ(track->puntos[track->puntos.Count() - 1].conectado, 0);
+  Config().GravarTrack_MovingMap.Set(true);
 }
 
 }  // namespace

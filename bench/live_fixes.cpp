@@ -1,0 +1,157 @@
+// Fix intake of a live mobile at 10 Hz: plausibility, the trail and its derived
+// values, odometers, the floating last point of a recording track of 1,000 to
+// 1,000,000 points, and the navigation values along a 1,000-waypoint route; against
+// PROJ's geod_inverse doing the distance and bearing work of one fix (the step from
+// the last point, the leg to the next waypoint, the line to the target). The
+// periodic save of the track (once a minute) is not part of a fix and is left out:
+// the clock stands still. Prints per-fix median and worst and reference / ours.
+// Needs the datum file: run with TARVOLIN_DATA pointing at <build>/data.
+#include <benchmark/benchmark.h>
+
+#include <geodesic.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "bench/ratio_report.h"
+#include "geodesy/datum.h"
+#include "live/movil_moving_map.h"
+#include "platform/clock.h"
+#include "services/config.h"
+
+namespace {
+
+constexpr double kT0 = 1717236000.0;  // 2024-06-01 10:00 UTC
+constexpr int kBalizas = 1000;
+constexpr int kFijas = 20000;         // fixes timed per run
+constexpr double kLat0 = 42.0, kLon0 = 1.0;
+constexpr double kGradoLon = 0.00121;  // about 100 m of longitude at 42 degrees
+
+// A route of 1,000 waypoints every 100 m eastwards, with a gentle zig-zag.
+void Llena_Ruta(TRuta& r) {
+  for (int i = 0; i < kBalizas; ++i) {
+    TPuntoCoord p;
+    p.lat = kLat0 + (i % 2) * 0.0002;
+    p.lon = kLon0 + i * kGradoLon;
+    r.Anyade_Baliza_En(p, "w");
+  }
+}
+
+TDatosGPSActual Fix(int k) {
+  TDatosGPSActual f;
+  // 15 m/s eastwards from the route's middle, 10 fixes a second.
+  f.position.lat = kLat0 + 0.0001;
+  f.position.lon = kLon0 + (kBalizas / 2) * kGradoLon + k * 1.5 / 100.0 * kGradoLon;
+  f.altitude = 300.0f;
+  f.time.FromSeconds(kT0 + k * 0.1);
+  f.fix_valid = 1;
+  f.satellites = 8;
+  return f;
+}
+
+struct Escena {
+  platform::ManualClock reloj{static_cast<int64_t>(kT0 * 1000.0) - 1000};
+  TRuta ruta;
+  std::unique_ptr<TVolGPS> track = std::make_unique<TVolGPS>(nullptr);
+  std::unique_ptr<TDatosMovilMovingMap> movil;
+  explicit Escena(int puntos) {
+    Config().GravarTrack_MovingMap.Set(true);
+    Config().Modo_Intervalo_Grabacion.Set(0);
+    Config().Intervalo_Grabacion.Set(2);
+    Config().GPRS_Sending_Enabled.Set(false);
+    Llena_Ruta(ruta);
+    // The recording so far: a point every 2 s before the run.
+    track->Pon_Nombre("/nonexistent/live.trk");
+    for (int i = 0; i < puntos; ++i) {
+      TPuntVol* p = track->Nuevo_Punto();
+      p->posicion.lat = kLat0 - 0.5 + i * 1e-7;
+      p->posicion.lon = kLon0;
+      p->Pon_Segundos(kT0 - 2.0 * (puntos - i) - 10);
+      p->conectado = i > 0;
+    }
+    track->Recalculate();
+    movil = std::make_unique<TDatosMovilMovingMap>(nullptr, nullptr);
+    movil->Inicia(0, track.get());
+  }
+};
+
+double Percentil(std::vector<double>& v, double q) {
+  std::sort(v.begin(), v.end());
+  return v[static_cast<size_t>(q * (v.size() - 1))];
+}
+
+void LiveFixOurs(benchmark::State& state) {
+  Escena e(static_cast<int>(state.range(0)));
+  platform::ScopedClock reloj(e.reloj);
+  e.movil->Anyade(Fix(0));
+  e.movil->Fija_Ruta(&e.ruta, kBalizas / 2);
+  e.movil->ultimo_guardado.SetNow();  // the clock stands: no save during the run
+  std::vector<TDatosGPSActual> fijas;
+  for (int k = 1; k <= kFijas; ++k) fijas.push_back(Fix(k));
+  std::vector<double> us;
+  int k = 0;
+  for (auto _ : state) {
+    us.clear();
+    const int base = k;
+    for (int i = 0; i < kFijas; ++i) {
+      TDatosGPSActual f = fijas[i];
+      f.time.FromSeconds(kT0 + (base + i + 1) * 0.1);
+      const auto a = std::chrono::steady_clock::now();
+      benchmark::DoNotOptimize(e.movil->Anyade(f));
+      const auto b = std::chrono::steady_clock::now();
+      us.push_back(std::chrono::duration<double, std::micro>(b - a).count());
+    }
+    k += kFijas;
+    state.PauseTiming();
+    // The next run starts where the route starts again.
+    e.movil->Fija_Ruta(nullptr, 0);
+    e.movil->Fija_Ruta(&e.ruta, kBalizas / 2);
+    state.ResumeTiming();
+  }
+  state.counters["median_us"] = Percentil(us, 0.5);
+  state.counters["p99_us"] = Percentil(us, 0.99);
+  state.counters["worst_us"] = us.back();
+  state.counters["points"] = e.track->puntos.Count();
+  state.SetItemsProcessed(state.iterations() * kFijas);
+}
+
+// The distance and bearing work of one fix with PROJ: three inverse geodesics.
+void LiveFixProj(benchmark::State& state) {
+  geod_geodesic g;
+  geod_init(&g, 6378137.0, 1 / 298.257223563);
+  std::vector<TDatosGPSActual> fijas;
+  for (int k = 0; k <= kFijas; ++k) fijas.push_back(Fix(k));
+  const double lat_b = kLat0, lon_b = kLon0 + (kBalizas / 2 + 10) * kGradoLon;
+  for (auto _ : state) {
+    double suma = 0;
+    for (int i = 1; i <= kFijas; ++i) {
+      const TPuntoCoord& a = fijas[i - 1].position;
+      const TPuntoCoord& b = fijas[i].position;
+      double s12, az1, az2;
+      geod_inverse(&g, a.lat, a.lon, b.lat, b.lon, &s12, &az1, &az2);
+      suma += s12 + az1;
+      geod_inverse(&g, b.lat, b.lon, lat_b, lon_b, &s12, &az1, &az2);
+      suma += s12 + az1;
+      geod_inverse(&g, lat_b, lon_b, lat_b + 0.0002, lon_b + kGradoLon, &s12, &az1, &az2);
+      suma += s12;
+    }
+    benchmark::DoNotOptimize(suma);
+  }
+  state.SetItemsProcessed(state.iterations() * kFijas);
+}
+
+BENCHMARK(LiveFixOurs)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(LiveFixProj)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  DString error;
+  if (!ListaDatums().Lee_Datums(error)) {
+    std::fprintf(stderr, "%s\n", error.Text());
+    return 1;
+  }
+  return bench::RunWithRatios(argc, argv, {{"LiveFixOurs/100000/iterations:3", "LiveFixProj"}});
+}

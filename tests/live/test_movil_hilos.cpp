@@ -1,0 +1,66 @@
+// A mobile fed by a real-time thread while the interface thread reads its last
+// position and draws its recording track: every read sees a whole point, in time
+// order, and nothing is lost. Run under ThreadSanitizer as well.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "elements/thread_block_elem.h"
+#include "live/movil_moving_map.h"
+#include "services/config.h"
+#include "tests/elements/elements_util.h"
+#include "tests/live/movil_util.h"
+
+namespace {
+
+TEST(MovilHilos, TheInterfaceReadsWholePointsWhileFixesArrive) {
+  elemtest::CargaEntorno();
+  Config().GravarTrack_MovingMap.Set(true);
+  Config().Modo_Intervalo_Grabacion.Set(0);
+  Config().Intervalo_Grabacion.Set(2);
+  Config().Mark_Home_WPT.Set(false);
+  const double t0 = static_cast<double>(moviltest::Ms(2024, 6, 1, 10, 0, 0)) / 1000.0;
+  platform::ManualClock reloj(static_cast<int64_t>(t0 * 1000.0));
+  platform::ScopedClock instalado(reloj);
+  TDatosMovilMovingMap movil(nullptr, nullptr);
+  auto track = std::make_unique<TVolGPS>(nullptr);
+  track->Pon_Nombre(elemtest::Temporal("hilos.trk").c_str());
+  movil.Inicia(0, track.get());
+  constexpr int kFijas = 3000;
+  // Latitude grows with time: a point whose latitude and time disagree was torn.
+  auto lat = [](int i) { return 42.0 + i * 1e-5; };
+  std::atomic<bool> fin{false};
+  std::atomic<int> aceptadas{0};
+  std::thread tiempo_real([&] {
+    for (int i = 0; i < kFijas; ++i)
+      if (movil.Anyade(moviltest::Fix(lat(i), 1.5, t0 + i))) aceptadas.fetch_add(1);
+    fin = true;
+  });
+  int lecturas = 0;
+  double ultima = 0;
+  while (!fin.load()) {
+    TPuntoCoord p;
+    movil.Retorna_Ultima_Posicion(p);
+    if (p.Valida()) {
+      EXPECT_GE(p.lat, ultima);
+      ultima = p.lat;
+    }
+    TThreadBlockElem cerrojo(track.get(), false);
+    ASSERT_TRUE(cerrojo.Adquirido());
+    const int n = track->puntos.Count();
+    for (int i = 1; i < n; ++i) {
+      const TPuntVol& a = track->puntos[i - 1];
+      const TPuntVol& b = track->puntos[i];
+      ASSERT_LT(a.Segundos(), b.Segundos());
+      ASSERT_NEAR(b.posicion.lat, lat(static_cast<int>(b.Segundos() - t0 + 0.5)), 1e-9);
+    }
+    ++lecturas;
+  }
+  tiempo_real.join();
+  EXPECT_EQ(aceptadas.load(), kFijas);
+  EXPECT_GT(lecturas, 0);
+  EXPECT_DOUBLE_EQ(track->puntos[track->puntos.Count() - 1].Segundos(), t0 + kFijas - 1);
+}
+
+}  // namespace
