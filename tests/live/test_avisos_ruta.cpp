@@ -202,7 +202,7 @@ TEST_F(AvisosRuta, PromptsOfAMobileDrivingAlongAThreeWaypointRoute) {
   bool navegando = true;
   double fin_navegacion = -1;
   for (int s = 0; s <= 130; ++s) {
-    const double norte = s * 10.0;
+    const double norte = 5.0 + s * 10.0;  // never right at an announcement distance
     std::string error;
     reloj.SetUtcMillis(static_cast<int64_t>((t0 + s) * 1000.0 + 500.0), error);
     const size_t antes = g.avisos.size();
@@ -215,13 +215,13 @@ TEST_F(AvisosRuta, PromptsOfAMobileDrivingAlongAThreeWaypointRoute) {
     }
   }
   const std::vector<std::string> esperado = {
-      "60: after.wav, 800.wav, meters.wav, w1.wav, then.wav, w2.wav",   // 940 m to go, 5 s early: 890 m
-      "660: after.wav, 200.wav, meters.wav, w1.wav, then.wav, w2.wav",  // 290 m
-      "860: after.wav, 80.wav, meters.wav, w1.wav, then.wav, w2.wav",   // 90 m
-      "980: w1.wav, then.wav, w2.wav",                                  // W1 passed
-      "1010: after.wav, 80.wav, meters.wav, w2.wav",                    // 90 m to W2, the last
-      "1130: w2.wav",                                                   // W2 passed: the end
+      "55: after.wav, 800.wav, meters.wav, w1.wav, then.wav, w2.wav",   // 945 m to go, 5 s early: 895 m
+      "655: after.wav, 200.wav, meters.wav, w1.wav, then.wav, w2.wav",  // 295 m
+      "855: after.wav, 80.wav, meters.wav, w1.wav, then.wav, w2.wav",   // 95 m
+      "985: w1.wav, then.wav, w2.wav",                                  // W1 reached (15 m)
+      "1005: after.wav, 80.wav, meters.wav, w2.wav",                    // 95 m to W2, the last
+      "1135: w2.wav",                                                   // W2 reached: the end
   };
   EXPECT_EQ(dichos, esperado);
-  EXPECT_EQ(fin_navegacion, 1130);
+  EXPECT_EQ(fin_navegacion, 1135);
 }

@@ -44,6 +44,7 @@ class CamposMovil : public ::testing::Test {
     Config().Total_Odometer.Set(0.0);
     Config().GPRS_Sending_Nick.Set("Ana");
     Config().GPRS_User_Name.Set("ana@club");
+    movil_.odometro_total = 0;  // the mobile read the setting before it was cleared
     track_->Pon_Nombre(elemtest::Temporal("campos.trk").c_str());
     movil_.Inicia(0, track_.get());
   }
