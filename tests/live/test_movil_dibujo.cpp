@@ -13,15 +13,17 @@
 #include "graphics/font.h"
 #include "graphics/symbol_cache.h"
 #include "live/movil_dibujo.h"
+#include "live/movil_moving_map.h"
+#include "platform/clock.h"
 #include "services/config.h"
 #include "tests/common/golden.h"
 #include "tests/elements/elements_util.h"
 #include "tests/elements/pantalla_prueba.h"
+#include "tests/live/movil_util.h"
 
 namespace {
 
 using prueba::PantallaPrueba;
-constexpr double kPi = std::numbers::pi;
 
 class DibujoMovil : public ::testing::Test {
  protected:
@@ -90,14 +92,14 @@ TLineasAuxMovil Escena() {
   TLineasAuxMovil a;
   a.pantalla = PointI(100, 110);
   a.pantalla_precisa = vector2D(100.3, 110.2);
-  a.rumbo = 60 * kPi / 180;
+  a.rumbo = 60 * std::numbers::pi / 180;
   a.escala = 0.1;
   a.velocidad = 15;
   a.hay_destino = true;
   a.destino = PointI(190, 50);
   a.hay_siguiente = true;
   a.siguiente = PointI(150, 10);
-  a.viento_direccion = 225 * kPi / 180;
+  a.viento_direccion = 225 * std::numbers::pi / 180;
   a.viento_velocidad = 4;
   return a;
 }
@@ -191,7 +193,7 @@ TEST_F(DibujoMovil, HeadingLineLengthInMetresOrPixels) {
   c.View_Wind_Arrow.Set(false);
   TLineasAuxMovil a;
   a.pantalla = PointI(20, 100);
-  a.rumbo = kPi / 2;  // east
+  a.rumbo = std::numbers::pi / 2;  // east
   a.escala = 0.2;
   // -500: 500 m at 0.2 px/m = 100 px.
   c.Pixels_Linea_Proa.Set(-500);
@@ -210,11 +212,11 @@ TEST_F(DibujoMovil, HeadingLineLengthInMetresOrPixels) {
   Dibuja_Lineas_Auxiliares(x.Contexto(), a);
   EXPECT_EQ(x.Inked(), 0);
   c.OffRoadOnRoadMode.Set(0);
-  a.rotacion = kPi / 2;  // the view turned so that east points down
+  a.rotacion = std::numbers::pi / 2;  // the view turned so that east points down
   PantallaPrueba y(300, 200, 0.2);
   a.pantalla = PointI(150, 20);
   Dibuja_Lineas_Auxiliares(y.Contexto(), a);
-  EXPECT_EQ(Tinta_En_Rayo(y, a.pantalla, kPi, 1, 170), 170);
+  EXPECT_EQ(Tinta_En_Rayo(y, a.pantalla, std::numbers::pi, 1, 170), 170);
 }
 
 TEST_F(DibujoMovil, RingsAndTheFixedRingThatCoincides) {
@@ -256,7 +258,7 @@ TEST_F(DibujoMovil, TurningCircleArrowsAndWindDirection) {
   a.velocidad = 5;
   a.radio_giro = 500;  // 50 px; a positive radius puts the centre east of a northbound mobile
   a.viento_velocidad = 5;
-  a.viento_direccion = kPi;  // drawn on the south side, pointing north at the mobile
+  a.viento_direccion = std::numbers::pi;  // drawn on the south side, pointing north at the mobile
   PantallaPrueba v(300, 300, 0.1);
   Dibuja_Lineas_Auxiliares(v.Contexto(), a);
   EXPECT_NE(v.Pixel(150, 150), v.Fondo());  // on the circle
@@ -284,8 +286,126 @@ TEST_F(DibujoMovil, TurningCircleArrowsAndWindDirection) {
   Dibuja_Lineas_Auxiliares(x.Contexto(), a);
   EXPECT_EQ(Tinta_En_Rayo(x, a.pantalla, 0, 1, 30), 30);  // the head, over the shaft in XOR, has gaps
   EXPECT_EQ(Tinta_En_Rayo(x, a.pantalla, 0, 43, 140), 0);
-  EXPECT_EQ(Tinta_En_Rayo(x, a.pantalla, kPi / 2, 1, 10), 10);
-  EXPECT_EQ(Tinta_En_Rayo(x, a.pantalla, -kPi / 2, 3, 140), 0);
+  EXPECT_EQ(Tinta_En_Rayo(x, a.pantalla, std::numbers::pi / 2, 1, 10), 10);
+  EXPECT_EQ(Tinta_En_Rayo(x, a.pantalla, -std::numbers::pi / 2, 3, 140), 0);
 }
 
 }  // namespace
+
+// ---- The mobile itself ----
+
+class PintaMovil : public DibujoMovil {
+ protected:
+  void SetUp() override {
+    DibujoMovil::SetUp();
+    Config().dir_icons__movingmap_2.Set((testenv::SourceDir() + "/data/symbols/movingmap").c_str());
+    Config().Nom_Bitmap_MovingMap.Set("A1_red.bmp");
+    Config().GravarTrack_MovingMap.Set(true);
+    Config().Modo_Intervalo_Grabacion.Set(0);
+    Config().Intervalo_Grabacion.Set(1);
+    Config().Mark_Home_WPT.Set(false);
+    Config().GPRS_Sending_Enabled.Set(false);
+    Config().GPRS_Sending_Nick.Set("Ana");
+    track_.Pon_Nombre(elemtest::Temporal("pinta.trk").c_str());
+  }
+  // Fixes one a second through the pixels given, on view `v`; the clock stands
+  // half a second after the last.
+  void Recorre(TDatosMovilMovingMap& m, PantallaPrueba& v, const std::vector<PointI>& pixeles) {
+    for (size_t i = 0; i < pixeles.size(); ++i) {
+      const TPuntoCoord p = v.En(pixeles[i].x, pixeles[i].y);
+      std::string error;
+      reloj_.SetUtcMillis(static_cast<int64_t>((t0_ + i) * 1000.0 + 500.0), error);
+      m.Anyade(moviltest::Fix(p.lat, p.lon, t0_ + static_cast<double>(i), 300.0));
+    }
+  }
+  std::vector<PointI> Hacia_El_Nordeste() const {
+    std::vector<PointI> r;
+    for (int i = 0; i < 8; ++i) r.push_back(PointI(58 + 6 * i, 156 - 6 * i));
+    return r;
+  }
+
+  const double t0_ = static_cast<double>(moviltest::Ms(2024, 6, 1, 10, 0, 0)) / 1000.0;
+  platform::ManualClock reloj_;
+  platform::ScopedClock instalado_{reloj_};
+  TVolGPS track_{nullptr};
+};
+
+// The own GPS after eight fixes toward the north-east, recording, navigating to
+// a waypoint, with range rings, heading line and parallels and a wind from the
+// west-north-west, over the map.
+TEST_F(PintaMovil, GoldenMobileDrawnByItselfOverAMap) {
+  Config().Pintar_en_BitmapBase.Set(true);
+  PantallaPrueba v(240, 200, 0.1);
+  Dibuja_Mapa(v.Contexto(), 240, 200);
+  TDatosMovilMovingMap m(nullptr, nullptr);
+  m.Inicia(0, &track_);
+  Recorre(m, v, Hacia_El_Nordeste());
+  TBaliza objetivo;
+  objetivo.posicion = v.En(200, 40);
+  objetivo.nombre = "Cima";
+  m.Fija_Destino(&objetivo);
+  m.viento_velocidad = 5;
+  m.viento_direccion = 290 * std::numbers::pi / 180;
+  ASSERT_TRUE(m.Pinta(v.Vista(), true, true));
+  EXPECT_EQ(m.pantalla_x, 100);
+  EXPECT_EQ(m.pantalla_y, 114);
+  EXPECT_TRUE(golden::MatchesGolden(v.Picture(), "live/mobile_pinta"));
+}
+
+TEST_F(PintaMovil, LabelErrorStateSelectionAndRoadSnap) {
+  auto dibujo = [&](TDatosMovilMovingMap& m, bool etiqueta) {
+    PantallaPrueba v(240, 200, 0.1);
+    m.Pinta(v.Vista(), false, etiqueta);
+    return Pixeles(v, 240, 200);
+  };
+  Config().Usar_Anillo_Variable.Set(false);
+  Config().Usar_Anillo_Fijo.Set(false);
+  Config().Usar_Linea_Proa.Set(false);
+  Config().View_Wind_Arrow.Set(false);
+  PantallaPrueba v(240, 200, 0.1);
+  TDatosMovilMovingMap m(nullptr, nullptr);
+  m.Inicia(0, nullptr);
+  // Nothing before a position.
+  EXPECT_FALSE(m.Pinta(v.Vista(), false, true));
+  EXPECT_EQ(v.Inked(), 0);
+  Recorre(m, v, Hacia_El_Nordeste());
+  // The own GPS shows its label only when asked (the fleet asks when it holds others).
+  const std::vector<int> sin = dibujo(m, false), con = dibujo(m, true);
+  EXPECT_NE(sin, con);
+  // A named mobile always has its label; silent for more than 10 minutes it is
+  // drawn with the error overlay.
+  TDatosMovilMovingMap otro(nullptr, nullptr);
+  otro.nombre = "Bus 7";
+  otro.Inicia(1, nullptr);
+  Recorre(otro, v, Hacia_El_Nordeste());
+  const std::vector<int> reciente = dibujo(otro, false);
+  EXPECT_NE(reciente, sin);
+  std::string error;
+  reloj_.SetUtcMillis(static_cast<int64_t>((t0_ + 7 + 601) * 1000.0), error);
+  const std::vector<int> callado = dibujo(otro, false);
+  EXPECT_NE(callado, reciente);
+  reloj_.SetUtcMillis(static_cast<int64_t>((t0_ + 7 + 599) * 1000.0), error);
+  EXPECT_EQ(dibujo(otro, false), reciente);
+  // A hidden or switched-off mobile is not drawn.
+  otro.Pon_Flag(kFlagVisible, false);
+  PantallaPrueba w(240, 200, 0.1);
+  EXPECT_FALSE(otro.Pinta(w.Vista(), false, true));
+  EXPECT_EQ(w.Inked(), 0);
+  // Selected: a red ring of 15 pixels around the last drawn position.
+  m.Dibuja(&w.Vista(), 2);
+  EXPECT_EQ(w.Pixel(m.pantalla_x + 15, m.pantalla_y), w.Pixel(m.pantalla_x - 15, m.pantalla_y));
+  EXPECT_GT(w.Inked(), 60);
+  // On the road, 15 m off the route's leg, the icon stands on the leg.
+  TRuta r;
+  m.ruta = &r;
+  m.distancia_transversal = 15;
+  m.destino_sintetico.posicion = v.En(60, 60);
+  Config().OffRoadOnRoadMode.Set(1);
+  PantallaPrueba x(240, 200, 0.1);
+  m.Pinta(x.Vista(), false, false);
+  EXPECT_EQ(PointI(m.pantalla_x, m.pantalla_y), PointI(60, 60));
+  m.distancia_transversal = 25;  // too far: where it is
+  m.Pinta(x.Vista(), false, false);
+  EXPECT_EQ(PointI(m.pantalla_x, m.pantalla_y), PointI(100, 114));
+  m.ruta = nullptr;
+}
