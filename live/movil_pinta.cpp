@@ -140,6 +140,9 @@ void TDatosMovilMovingMap::Carga_Bitmaps() {
                                                                       : fichero_icono;
   icono_cargado = nombre_imagen;
   if (nombre_imagen.IsEmpty()) nombre_imagen = "arrow.bmp";
+  // Another mobile's icon name arrives from outside (a tracking server): only a
+  // picture of the icon folder is taken, never a path it names.
+  if (!nombre.IsEmpty()) nombre_imagen = FileNameOf(nombre_imagen.Text());
   if (!IsAbsolutePath(nombre_imagen.Text()))
     nombre_imagen = JoinPath(Config().dir_icons__movingmap_2.Get().Text(), nombre_imagen.Text());
   AddDefaultExtension(nombre_imagen, "bmp");

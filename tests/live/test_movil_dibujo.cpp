@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/filenames.h"
 #include "graphics/dib_girable.h"
 #include "graphics/font.h"
 #include "graphics/symbol_cache.h"
@@ -408,4 +409,35 @@ TEST_F(PintaMovil, LabelErrorStateSelectionAndRoadSnap) {
   m.Pinta(x.Vista(), false, false);
   EXPECT_EQ(PointI(m.pantalla_x, m.pantalla_y), PointI(100, 114));
   m.ruta = nullptr;
+}
+
+TEST_F(PintaMovil, IconsAndTheIncrementalTrack) {
+  PantallaPrueba v(240, 200, 0.1);
+  TDatosMovilMovingMap m(nullptr, nullptr);
+  m.Inicia(0, &track_);
+  Recorre(m, v, Hacia_El_Nordeste());
+  // The recent track is drawn up to its last point, and the next drawing starts
+  // from the point before the last.
+  ASSERT_TRUE(m.Pinta(v.Vista(), false, false));
+  EXPECT_EQ(track_.estadisticas.ultimo_dibujado, track_.puntos.Count() - 2);
+  EXPECT_STREQ(m.icono_cargado.Text(), "A1_red.bmp");
+  EXPECT_GT(m.icono.GetWidth(), 0);
+  // North-east on the screen: 44 degrees true, as the grid lies 1 degree off
+  // north west of the zone's central meridian.
+  EXPECT_NEAR(m.angulo_icono, 44 * std::numbers::pi / 180, 0.005);
+  // Another mobile's icon is taken from the icon folder by its file name only,
+  // whatever folder a received name gives.
+  TDatosMovilMovingMap otro(nullptr, nullptr);
+  otro.nombre = "Bus 7";
+  otro.Inicia(1, nullptr);
+  otro.fichero_icono = "/elsewhere/arrow.bmp";
+  otro.Carga_Bitmaps();
+  EXPECT_GT(otro.icono.GetWidth(), 0);
+  EXPECT_STREQ(FileNameOf(otro.icono.FileName().Text()).Text(), "arrow.bmp");
+  EXPECT_EQ(std::string(otro.icono.FileName().Text()).find("/elsewhere"), std::string::npos);
+  // A missing icon leaves the image empty (the cross is drawn).
+  otro.fichero_icono = "no_such_icon";
+  otro.Carga_Bitmaps();
+  EXPECT_EQ(otro.icono.GetWidth(), 0);
+  EXPECT_GT(otro.imagen_colision.GetWidth(), 0);
 }
