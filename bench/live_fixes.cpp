@@ -85,8 +85,9 @@ double Percentil(std::vector<double>& v, double q) {
 void LiveFixOurs(benchmark::State& state) {
   Escena e(static_cast<int>(state.range(0)));
   platform::ScopedClock reloj(e.reloj);
+  const bool con_ruta = state.range(1) != 0;
   e.movil->Anyade(Fix(0));
-  e.movil->Fija_Ruta(&e.ruta, kBalizas / 2);
+  if (con_ruta) e.movil->Fija_Ruta(&e.ruta, kBalizas / 2);
   e.movil->ultimo_guardado.SetNow();  // the clock stands: no save during the run
   std::vector<TDatosGPSActual> fijas;
   for (int k = 1; k <= kFijas; ++k) fijas.push_back(Fix(k));
@@ -106,8 +107,10 @@ void LiveFixOurs(benchmark::State& state) {
     k += kFijas;
     state.PauseTiming();
     // The next run starts where the route starts again.
-    e.movil->Fija_Ruta(nullptr, 0);
-    e.movil->Fija_Ruta(&e.ruta, kBalizas / 2);
+    if (con_ruta) {
+      e.movil->Fija_Ruta(nullptr, 0);
+      e.movil->Fija_Ruta(&e.ruta, kBalizas / 2);
+    }
     state.ResumeTiming();
   }
   state.counters["median_us"] = Percentil(us, 0.5);
@@ -142,7 +145,14 @@ void LiveFixProj(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kFijas);
 }
 
-BENCHMARK(LiveFixOurs)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Recorded points, and whether the 1,000-waypoint route is followed.
+BENCHMARK(LiveFixOurs)
+    ->Args({1000, 1})
+    ->Args({100000, 1})
+    ->Args({1000000, 1})
+    ->Args({100000, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(LiveFixProj)->Unit(benchmark::kMillisecond);
 
 }  // namespace
@@ -153,5 +163,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.Text());
     return 1;
   }
-  return bench::RunWithRatios(argc, argv, {{"LiveFixOurs/100000/iterations:3", "LiveFixProj"}});
+  return bench::RunWithRatios(argc, argv, {{"LiveFixOurs/100000/1/iterations:3", "LiveFixProj"}});
 }

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "core/filenames.h"
@@ -35,9 +37,71 @@ double TRuta::Longitud_Tramo(int i) const {
   return p != nullptr && p->Longitud() > recta ? p->Longitud() : recta;
 }
 
+// ---- Fixed distances ----
+
+struct TRuta::TSumasTramos {
+  struct Firma {
+    double lat, lon;
+    const TPolilineaCoords* polilinea;
+    double longitud;
+    bool operator==(const Firma&) const = default;
+  };
+  std::vector<Firma> firmas;       // per waypoint
+  std::vector<double> acumuladas;  // from the first waypoint to each
+};
+
+namespace {
+
+// The route whose fixed distances this thread reads, and their sums.
+thread_local const TRuta* ruta_fija = nullptr;
+thread_local const std::vector<double>* sumas_fijas = nullptr;
+
+}  // namespace
+
+TRuta::TDistanciasFijas::TDistanciasFijas(const TRuta& ruta)
+    : ruta_anterior_(ruta_fija), sumas_anteriores_(sumas_fijas) {
+  const int n = ruta.Num_Balizas();
+  const auto firma = [&ruta](int i) {
+    const TBaliza* b = ruta.Retorna_Baliza(i);
+    const TPolilineaCoords* p = b->Polilinea_Tramo();
+    return TSumasTramos::Firma{b->posicion.lat, b->posicion.lon, p, p != nullptr ? p->Longitud() : 0.0};
+  };
+  std::shared_ptr<const TSumasTramos> sumas;
+  {
+    std::lock_guard<std::mutex> l(ruta.cerrojo_sumas_);
+    sumas = ruta.sumas_;
+  }
+  bool vigentes = sumas && static_cast<int>(sumas->firmas.size()) == n;
+  for (int i = 0; vigentes && i < n; ++i) vigentes = sumas->firmas[static_cast<size_t>(i)] == firma(i);
+  if (!vigentes) {
+    auto nuevas = std::make_shared<TSumasTramos>();
+    nuevas->acumuladas.resize(static_cast<size_t>(n));
+    nuevas->firmas.resize(static_cast<size_t>(n));
+    double suma = 0.0;
+    for (int i = 0; i < n; ++i) {
+      nuevas->firmas[static_cast<size_t>(i)] = firma(i);
+      nuevas->acumuladas[static_cast<size_t>(i)] = suma;
+      if (i + 1 < n) suma += ruta.Longitud_Tramo(i);
+    }
+    sumas = nuevas;
+    std::lock_guard<std::mutex> l(ruta.cerrojo_sumas_);
+    ruta.sumas_ = sumas;
+  }
+  sumas_ = sumas;
+  ruta_fija = &ruta;
+  sumas_fijas = &sumas->acumuladas;
+}
+
+TRuta::TDistanciasFijas::~TDistanciasFijas() {
+  ruta_fija = ruta_anterior_;
+  sumas_fijas = static_cast<const std::vector<double>*>(sumas_anteriores_);
+}
+
 double TRuta::Distancia(int de, int a) const {
   if (a >= Num_Balizas()) a = Num_Balizas() - 1;
   if (de < 0) de = 0;
+  if (ruta_fija == this && sumas_fijas != nullptr && static_cast<int>(sumas_fijas->size()) == Num_Balizas())
+    return de < a ? (*sumas_fijas)[static_cast<size_t>(a)] - (*sumas_fijas)[static_cast<size_t>(de)] : 0.0;
   double suma = 0.0;
   for (int i = de; i < a; ++i) suma += Longitud_Tramo(i);
   return suma;

@@ -20,6 +20,7 @@
 // a zone boundary is measured correctly.
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "core/dstring.h"
 #include "core/temps.h"
@@ -65,6 +66,24 @@ class TRuta : public TBalizas {
   // distance, or its polyline's length when that is longer.
   double Distancia(int de, int a) const;
   double Distancia_Desde_Inicio(int i) const { return Distancia(0, i); }
+  // While one of these lives on a thread, the route's distances asked on that
+  // thread come from sums of its leg lengths made once: a caller that asks many
+  // distances of a route that does not change meanwhile (the navigation after
+  // each fix, under the route's lock) pays for the legs once, not for every
+  // question. The sums are kept between uses and made again only when a
+  // waypoint, a leg polyline or its length changed.
+  class TDistanciasFijas {
+   public:
+    explicit TDistanciasFijas(const TRuta& ruta);
+    ~TDistanciasFijas();
+    TDistanciasFijas(const TDistanciasFijas&) = delete;
+    TDistanciasFijas& operator=(const TDistanciasFijas&) = delete;
+
+   private:
+    const TRuta* ruta_anterior_;
+    const void* sumas_anteriores_;
+    std::shared_ptr<const void> sumas_;
+  };
   double Distancia_Hasta_Final(int i) const { return Distancia(i, Num_Balizas() - 1); }
   double Longitud_Tramo(int i) const;
   // The route length less each cylinder (first and last waypoint once, the
@@ -170,6 +189,10 @@ class TRuta : public TBalizas {
   void Lee_Linea_P(const DString& linea, int datum, int sistema, int baliza);
 
   std::unique_ptr<TPolilineaCoords> perfil_;
+  // The sums of TDistanciasFijas and what they were made from.
+  struct TSumasTramos;
+  mutable std::mutex cerrojo_sumas_;
+  mutable std::shared_ptr<const TSumasTramos> sumas_;
   TPuntoCoord inicio_recordado_;  // undefined until the first change
 };
 

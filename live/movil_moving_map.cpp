@@ -249,9 +249,13 @@ void TDatosMovilMovingMap::Aplica_Campo_Recibido(const DString& texto) {
   DString resto = texto.Substring(7, texto.Length()), clave, valor;
   if (resto.SplitKeyValue(clave, valor) == 0) return;
   switch (clave.ToInt()) {
-    case 87:
-      Asigna_Val_Campo_Texto(87, valor.Text(), 0.0);
+    case 87: {
+      // The attached picture: a sender names a file of the mobile's folders,
+      // never a path of its own.
+      const DString base(FileNameOf(valor.Text()));
+      Asigna_Val_Campo_Texto(87, base.Text(), 0.0);
       break;
+    }
     case 170:
       if (vuelo != nullptr) vuelo->Asigna_Val_Campo(170, TValCampo(valor.ToDouble(), valor.Text()));
       break;

@@ -99,6 +99,7 @@ void TDatosMovilMovingMap::Calcula_Navegacion() {
   if (ruta != nullptr) {
     TThreadBlockElem cerrojo(ruta, false);
     TRuta* r = ruta;
+    const TRuta::TDistanciasFijas distancias(*r);
     const int nb = r->Num_Balizas();
     uint8_t encontrado = 0;
     TPuntoCoord cercano;

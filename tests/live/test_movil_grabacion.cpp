@@ -301,3 +301,44 @@ TEST_F(Grabacion, ADriveUnderWayFromNmeaKeepsTheReceiversSpeedAndGeodsCourses) {
 }
 
 }  // namespace
+
+namespace {
+
+// A receiver log (2004) of GGA then RMC each second: the RMC, which has no
+// altitude, keeps the GGA's, and completes the GGA's point with speed and course.
+TEST_F(Grabacion, RmcSentencesOfARealLogKeepTheAltitudeOfTheirGga) {
+  REQUIRE_SHARED_TESTDATA();
+  std::ifstream in(testenv::SharedTestdata() + "gpsbabel/track/nmea", std::ios::binary);
+  ASSERT_TRUE(in);
+  Pon_Reloj(moviltest::Ms(2004, 8, 7, 3, 29, 0));
+  TDatosMovilMovingMap movil(nullptr, nullptr);
+  movil.Inicia(0, nullptr);
+  TLectorNMEA lector;
+  TConfigPuerto config;
+  std::string linea;
+  std::optional<float> gga;
+  int rmc = 0;
+  while (std::getline(in, linea)) {
+    linea += "\n";
+    lector.Anyade(linea.data(), linea.size());
+    TDatosGPSActual fix;
+    if (lector.Siguiente(fix, config, 20) != 1) continue;
+    const bool es_rmc = linea.find("RMC") != std::string::npos;
+    reloj_.Advance(500);
+    movil.Anyade(fix);
+    if (!es_rmc) {
+      gga = fix.altitude;
+      continue;
+    }
+    ASSERT_TRUE(gga.has_value());
+    EXPECT_FALSE(fix.altitude.has_value()) << "the RMC itself has none";
+    ASSERT_TRUE(movil.actual.altitude.has_value());
+    EXPECT_FLOAT_EQ(*movil.actual.altitude, *gga);
+    EXPECT_FLOAT_EQ(movil.rastro.puntos[7].Altitud_GPS().value_or(0), *gga);
+    EXPECT_TRUE(movil.rastro.puntos[7].Velocidad().has_value()) << "the RMC completed the GGA's point";
+    ++rmc;
+  }
+  EXPECT_GT(rmc, 100);
+}
+
+}  // namespace
