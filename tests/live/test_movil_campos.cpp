@@ -302,3 +302,55 @@ TEST_F(CamposMovil, OfferedAndEditableFieldsAndTextAssignment) {
 }
 
 }  // namespace
+
+namespace {
+
+// The place description, the reference point, the ground (none known here) and
+// the wind and marine channels of the fix.
+TEST_F(CamposMovil, PlaceReferenceGroundAndInstrumentFields) {
+  Conduce(0, 4, 0, 10);
+  movil_.direccion = std::make_unique<TDireccion>();
+  movil_.direccion->carretera = "N-240";
+  movil_.direccion->kilometro = 12;
+  movil_.direccion->distancia = 45;
+  movil_.direccion->velocidad_maxima = 25;  // m/s
+  EXPECT_STREQ(Campo(95).texto.Text(), "N-240");
+  EXPECT_STREQ(Campo(96).texto.Text(), "12+045");
+  EXPECT_NEAR(Campo(99).valor, 90, 1e-9);  // km/h
+  movil_.direccion->velocidad_maxima = -1;
+  EXPECT_STREQ(Campo(99).texto.Text(), "--");
+  // No relief: no ground altitude and no height above it.
+  EXPECT_STREQ(Campo(57).texto.Text(), "--");
+  EXPECT_STREQ(Campo(37).texto.Text(), "--");
+  // The reference point 1 km east: distance with its unit, bearing east.
+  TValCampo v;
+  EXPECT_TRUE(movil_.Retorna_Val_Campo_Global(18, v, false, false));
+  EXPECT_STREQ(v.texto.Text(), "");  // no reference point: nothing
+  movil_.punto_referencia.lat = kLat + Grados(40);
+  movil_.punto_referencia.lon = kLon + 1000.0 / (111195.0 * std::cos(kLat * M_PI / 180));
+  v = Campo(18);
+  EXPECT_NEAR(v.valor, 1000, 2);
+  EXPECT_STREQ(v.texto.Text(), "1000.0 m");  // with its unit
+  TValCampo rumbo;
+  EXPECT_TRUE(movil_.Retorna_Val_Campo_Global(20, rumbo, true, false));
+  EXPECT_NEAR(rumbo.valor, M_PI / 2, 0.01);
+  EXPECT_STRNE(Campo(0).texto.Text(), "");
+  // Wind: the fix's when it carries wind, else the element's estimate.
+  movil_.viento_velocidad = 3;
+  EXPECT_NEAR(Campo(68).valor, 3 * 3.6, 1e-9);
+  movil_.actual.wind_ok = 1;
+  movil_.actual.wind_speed = 5;
+  EXPECT_NEAR(Campo(68).valor, 5 * 3.6, 1e-9);
+  // The apparent wind relative to the heading.
+  movil_.actual.relative_wind_ok = 1;
+  movil_.actual.relative_wind_angle = 1.0;
+  movil_.actual.relative_wind_speed = 7;
+  TValCampo angulo;
+  EXPECT_TRUE(movil_.Retorna_Val_Campo_Global(2605, angulo, true, false));
+  EXPECT_NEAR(angulo.valor, 1.0 - movil_.Retorna_Rumbo(), 1e-9);
+  EXPECT_TRUE(movil_.Retorna_Val_Campo_Global(2610, angulo, true, false));
+  EXPECT_NEAR(angulo.valor, 1.0, 1e-9);
+  EXPECT_NEAR(Campo(2604).valor, 7 * 3.6, 1e-9);
+}
+
+}  // namespace
