@@ -32,6 +32,9 @@ constexpr double kRadioRecto = 2000.0;
 constexpr double kPasoOdometro = 10000.0;
 constexpr double kVelocidadOdometro = 0.5;
 constexpr double kEscrituraOdometro = 5000.0;
+// Cumulative distances of the trail above this are counted again from its
+// oldest point (metres).
+constexpr float kRebaseTrail = 100000.0f;
 // Gap limits of the recording (seconds) other than the time mode's.
 constexpr double kHuecoDefecto = 120.0;
 constexpr double kHuecoCopia = 120.0;
@@ -234,7 +237,18 @@ void TDatosMovilMovingMap::Actualiza_Odometros() {
   const TPuntVol& a = rastro.puntos[n - 2];
   // The trail starts with empty points: a step from one of them is no step.
   const double d = a.Valida() ? Distancia_Track(a.posicion, u.posicion) : 0.0;
-  u.distancia = static_cast<float>(std::max(a.distancia, 0.0f) + d);
+  {
+    TThreadBlockElem cerrojo(&rastro, true);
+    if (cerrojo.Adquirido()) {
+      u.distancia = static_cast<float>(std::max(a.distancia, 0.0f) + d);
+      // Only differences along the trail count: counted from its oldest point
+      // once they grow long, they keep centimetres that a float of thousands of
+      // kilometres would lose (a step at 10 Hz is a metre or two).
+      const float origen = rastro.puntos[0].distancia;
+      if (u.distancia > kRebaseTrail && origen > 0.0f)
+        for (int i = 0; i < n; ++i) rastro.puntos[i].distancia -= origen;
+    }
+  }
   if (d <= kPasoOdometro && velocidad >= kVelocidadOdometro) {
     odometro_total += d;
     odometro_parcial += d;

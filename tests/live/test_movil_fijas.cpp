@@ -365,3 +365,20 @@ TEST_F(Fijas, RecordingIsSwitchedOnAndOffAndTheLastPositionIsStoredOnceAMinute) 
 }
 
 }  // namespace
+
+namespace {
+
+// After thousands of kilometres the trail's cumulative distances are large;
+// speeds at 10 Hz come from steps of a metre and must not lose them.
+TEST_F(Fijas, SpeedsAt10HzStayExactAfterALongTrip) {
+  TDatosMovilMovingMap movil(nullptr, nullptr);
+  movil.Inicia(0, nullptr);
+  ASSERT_TRUE(movil.Anyade(En(0, 0)));
+  for (int i = 0; i < movil.rastro.puntos.Count(); ++i) movil.rastro.puntos[i].distancia = 5.0e6f;
+  for (int i = 1; i <= 40; ++i) {
+    ASSERT_TRUE(movil.Anyade(En(0.1 * i, 1.3 * i)));
+    if (i > 1) EXPECT_NEAR(movil.velocidad, 13.0, 0.05) << "fix " << i;
+  }
+}
+
+}  // namespace
