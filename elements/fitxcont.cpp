@@ -321,3 +321,12 @@ bool TVecFitxCont::Descarta_Hasta(double t) {
   }
   return quitado;
 }
+
+bool TVecFitxCont::Descarta_Distancias_Mayores(double d) {
+  bool quitado = false;
+  while (tiempos_.Count() > 0 && *tiempos_.At(0) > d) {
+    tiempos_.RemoveAt(0);
+    quitado = true;
+  }
+  return quitado;
+}

@@ -134,6 +134,10 @@ class TVecFitxCont {
   bool Lee_Campos_Ozi(const Vector<DString>& campos);
   // Drops the times below t from the front; true when one was dropped.
   bool Descarta_Hasta(double t);
+  // The same list read as the announcement distances of a route waypoint
+  // (metres, descending): drops those above d from the front; true when one was
+  // dropped, so that each distance is announced once.
+  bool Descarta_Distancias_Mayores(double d);
 
  private:
   TElementoGPS* propietario_;

@@ -1,11 +1,13 @@
 #include "graphics/canvas.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <new>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "graphics/dib.h"
 #include "graphics/fill16.h"
@@ -311,8 +313,6 @@ void Canvas::Polyline(const PointI* points, int n) {
   if (!base_ || !points || n < 2 || pen_.style == kPenNull) return;
   const std::uint16_t value = Rgb565(pen_.colour);
   if (pen_.width > 1) {
-    // Painting twice changes nothing only with the copy operation: the others
-    // paint every disc of every segment.
     const bool copy = rop_ == kRopCopyPen;
     PointD joint{NAN, NAN};
     std::optional<DiscRows> rows;
@@ -327,10 +327,21 @@ void Canvas::Polyline(const PointI* points, int n) {
         if (y >= c.top && y < c.bottom && xa <= xb) Fill16(Row(y) + xa, xb - xa + 1, value);
       };
       for (int i = 1; i < n; ++i) WideLine(points[i - 1], points[i], plain, joint, disc);
+    } else if (copy) {
+      for (int i = 1; i < n; ++i) WideLine(points[i - 1], points[i], span, joint, disc);
     } else {
-      for (int i = 1; i < n; ++i) {
-        WideLine(points[i - 1], points[i], span, joint, disc);
-        if (!copy) joint = {NAN, NAN};
+      // Another operation must touch each pixel of the line once, as a line drawn
+      // in XOR is taken away by drawing it again: the pieces (quads and discs,
+      // which overlap) are gathered and each row's union is painted.
+      std::vector<std::array<int, 3>> pieces;
+      auto gather = [&](int y, int xa, int xb) { pieces.push_back({y, std::max(xa, -1), std::min(xb, width_)}); };
+      for (int i = 1; i < n; ++i) WideLine(points[i - 1], points[i], gather, joint, disc);
+      std::sort(pieces.begin(), pieces.end());
+      for (size_t i = 0; i < pieces.size();) {
+        const int y = pieces[i][0], xa = pieces[i][1];
+        int xb = pieces[i][2];
+        for (++i; i < pieces.size() && pieces[i][0] == y && pieces[i][1] <= xb + 1; ++i) xb = std::max(xb, pieces[i][2]);
+        Span(y, xa, xb, value);
       }
     }
     return;

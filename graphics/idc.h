@@ -8,8 +8,9 @@
 //
 // Routing while a renderer is attached (between BeginBackBuffer and EndBackBuffer):
 // polylines, rectangles, filled circles, tapered segments, Clear and BlendSpan go
-// to the renderer; polygons, text and single pixels to the canvas; images to the
-// blitter. Otherwise everything goes to the canvas.
+// to the renderer (in copy mode; in XOR mode shapes go to the canvas, which keeps
+// the raster operation); polygons, text and single pixels to the canvas; images
+// to the blitter. Otherwise everything goes to the canvas.
 //
 // The primitives and line styles (lines, polylines, circles, arrows, composite
 // styles, label measurement) are in idc_primitives.cpp.
@@ -202,6 +203,9 @@ class IDC {
   static void FillBrushStyleNames(std::vector<DString>& list);
 
  private:
+  // The renderer while the canvas draws in copy mode; null otherwise, as another
+  // raster operation (XOR lines, drawn again to take them away) is the canvas's.
+  Surface565* CopyRenderer() const;
   void TicksAndDashes(const PointI* points, int n, int width, TColorIG colour, int pass, bool dashes);
   bool KitBlit(TDibIG* bitmap, const RectI* destination, const RectI* source, unsigned flags, const KitBltFx* fx);
 

@@ -25,18 +25,23 @@ void IDC::LineToDouble(const vector2D& v) {
   precise_ = v;
 }
 
+Surface565* IDC::CopyRenderer() const {
+  return dc_ == nullptr || dc_->GetROP2() == kRopCopyPen ? software_ : nullptr;
+}
+
 void IDC::DrawPolyline(const PointI* points, int n) {
   if (!points || n < 2) return;
-  if (!software_) {
+  Surface565* renderer = CopyRenderer();
+  if (!renderer) {
     if (dc_) dc_->Polyline(points, n);
     return;
   }
-  const bool joints = software_->PenWidth() > 6;
+  const bool joints = renderer->PenWidth() > 6;
   for (int i = 1; i < n; ++i) {
-    software_->Segment(points[i - 1], points[i]);
-    if (joints) software_->Disc(points[i - 1]);
+    renderer->Segment(points[i - 1], points[i]);
+    if (joints) renderer->Disc(points[i - 1]);
   }
-  if (joints) software_->Disc(points[n - 1]);
+  if (joints) renderer->Disc(points[n - 1]);
 }
 
 void IDC::Polygon(const PointI* points, int n) {
@@ -53,7 +58,7 @@ void IDC::PolyPolygon(const PointI* points, const int* counts, int m) {
 }
 
 void IDC::Rectangle(const RectI& r) {
-  if (software_) software_->FillRect(r);
+  if (Surface565* renderer = CopyRenderer()) renderer->FillRect(r);
   else if (dc_) dc_->Rectangle(r.left, r.top, r.right, r.bottom);
 }
 
@@ -101,8 +106,8 @@ void IDC::Circle(const PointI& centre, double radius) {
 
 void IDC::FilledCircle(const PointI& centre, double radius) {
   if (radius <= 1.0) return;
-  if (software_) {
-    software_->FilledCircle(centre, TruncToInt(radius));
+  if (Surface565* renderer = CopyRenderer()) {
+    renderer->FilledCircle(centre, TruncToInt(radius));
     return;
   }
   const int n = CirclePoints(centre, TruncToInt(radius));
@@ -199,8 +204,8 @@ void IDC::StyledPolyPolyline(const PointI* points, const int* counts, int m) {
 }
 
 void IDC::TaperedSegment(const PointI& p1, int w1, const PointI& p2, int w2) {
-  if (software_) {
-    software_->TaperedSegment(p1, w1, p2, w2);
+  if (Surface565* renderer = CopyRenderer()) {
+    renderer->TaperedSegment(p1, w1, p2, w2);
     return;
   }
   const PointI first[2] = {p1, p2};

@@ -35,6 +35,7 @@
 #include "tracks/punt_vol.h"
 #include "tracks/vol_gps.h"
 
+class IDC;
 class TDibIGformat;
 
 class TDatosMovilMovingMap : public TElementoGPS {
@@ -213,6 +214,34 @@ class TDatosMovilMovingMap : public TElementoGPS {
   bool Acepta_Elemento(TElementoGPS*, bool) override { return false; }
   bool Anyade_Soltado(TElementoGPS*) override { return false; }
   bool Construye_Menu(TVectorComandas& lista, int flags) override;
+
+  // ---- Data fields (movil_campos.cpp) ----
+  // An inactive mobile answers nothing; an id it does not know goes to the
+  // attached object, else to the recording track (true even without one).
+  bool Retorna_Val_Campo_Global(int campo, TValCampo& valor, bool bruto, bool con_unidad) override;
+  void Retorna_Lista_Campos(TListaCampos& lista) override;
+  bool Es_Campo_Editable(int campo) override;
+  void Asigna_Val_Campo_Texto(int campo, const char* texto, double numero) override;
+
+  // ---- Drawing (movil_pinta.cpp) ----
+  // Draws the mobile on the view: route, recent and copy tracks, icon, label and
+  // auxiliary lines; false when nothing was drawn (inactive, no position, hidden).
+  bool Pinta(IDCcoord& vista, bool actual_flota, bool etiqueta);
+  // The recent part of the recording track first, then Pinta (the viewer's call
+  // after a new point).
+  bool Pinta_Con_Track(IDCcoord& vista, bool actual_flota, bool etiqueta);
+  // Selection marks (bit value 2): a red circle of 15 pixels around the mobile.
+  void Dibuja(IDCcoord* vista, int flags) override;
+  // The icon turned to `rumbo_icono` on a view turned by minus `menos_rotacion`,
+  // and the label; also drawn by the thermal-centring panel.
+  void Dibuja_Icono(const PointI& punto, IDC& dc, bool actual_flota, double rumbo_icono, double menos_rotacion,
+                    bool etiqueta);
+  // Loads the icon (the icon file name, else the setting Nom_Bitmap_MovingMap, in
+  // the mobiles' icon folder) and the collision picture.
+  void Carga_Bitmaps();
+  void Calcula_Bitmap_Girado(double rumbo_icono, double menos_rotacion);
+  // The points of the recording track not drawn yet (own GPS only).
+  void Dibuja_Track_Reciente(IDCcoord& vista);
 
   TFlotaMoviles* Flota() const { return flota_; }
 

@@ -154,7 +154,12 @@ void TDatosMovilMovingMap::Calcula_Navegacion() {
       const int p = Parte_Entera(posicion_ruta);
       if (p >= 0 && p < nb && avisos != nullptr) avisos->Aviso_Ruta(*this, r->Retorna_Baliza(p), true, 0.0);
     } else if (siguiente >= 0 && siguiente < nb && distancia_transversal < kAvisoCerca && posicion_ruta > 0.001) {
-      if (avisos != nullptr) avisos->Aviso_Ruta(*this, r->Retorna_Baliza(siguiente), false, distancia_siguiente);
+      // Off a road leg the distance to the waypoint is the straight one of this
+      // fix (step 5 below sets it for the fields): the last fix's would make
+      // every announcement late by one fix.
+      TBaliza* b = r->Retorna_Baliza(siguiente);
+      const double d = en_tramo ? distancia_siguiente : Distancia(pos, b->posicion, kMetodoDistancia);
+      if (avisos != nullptr) avisos->Aviso_Ruta(*this, b, false, d);
     }
   } else if (destino != nullptr) {
     // 3. Straight to the target.

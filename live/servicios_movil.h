@@ -44,6 +44,8 @@ class TEmisorPosiciones {
   virtual bool Puede_Enviar() = 0;
   // Takes a copy of `n` records, oldest first.
   virtual void Envia(const TMLP_data* registros, int n) = 0;
+  // The status word the data field of the sender shows; empty until it has one.
+  virtual DString Estado() { return DString(); }
 
   // The process's sender, made on first use by the installed maker; null when
   // none is installed (nothing is sent).

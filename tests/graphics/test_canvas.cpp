@@ -100,6 +100,23 @@ TEST_F(CanvasTest, NotXorDrawnTwiceRestoresThePicture) {
   EXPECT_EQ(std::memcmp(before.data(), dc_.Pixels(), before.size() * 2), 0);
 }
 
+// A wide line in XOR touches each of its pixels once, however its pieces (the
+// quads of the segments and the discs of their ends) overlap: black NOT-XOR on
+// white covers exactly what the copy operation paints, with no holes.
+TEST_F(CanvasTest, WideXorLinesTouchEachPixelOnce) {
+  const PointI line[] = {{3, 4}, {30, 12}, {12, 26}, {36, 27}};
+  c_->SelectPen({kPenSolid, 5, kBlack});
+  c_->Polyline(line, 4);
+  std::vector<std::uint16_t> copied(dc_.Pixels(), dc_.Pixels() + 40 * 30);
+  c_->FillRect(RectI(0, 0, 40, 30), TColorIG::White);
+  const std::vector<std::uint16_t> blank(dc_.Pixels(), dc_.Pixels() + 40 * 30);
+  c_->SetROP2(kRopNotXorPen);
+  c_->Polyline(line, 4);
+  EXPECT_EQ(std::memcmp(copied.data(), dc_.Pixels(), copied.size() * 2), 0);
+  c_->Polyline(line, 4);
+  EXPECT_EQ(std::memcmp(blank.data(), dc_.Pixels(), blank.size() * 2), 0);
+}
+
 TEST_F(CanvasTest, ClipRegionLimitsEveryShape) {
   GdiRegion a(RectI(0, 0, 10, 10)), b(RectI(20, 20, 40, 30)), both;
   GdiRegion::Combine(both, a, b, kRegionOr);

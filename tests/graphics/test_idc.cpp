@@ -186,6 +186,35 @@ TEST_F(IDCTest, RoutingOfRectanglesPolylinesAndSpans) {
   EXPECT_EQ(ColumnsWith(TColorIG::Black, 75), 100);
 }
 
+// In XOR mode the shapes go to the canvas even with a renderer attached, so that
+// drawing them again takes them away from the back buffer.
+TEST_F(IDCTest, XorShapesOnTheBackBufferVanishWhenDrawnAgain) {
+  Begin(true, TColorIG(120, 180, 90));
+  dc_.SetPen(kRed, 5, 0);
+  dc_.SetBrush(kBlue);
+  auto pixels = [&] {
+    std::vector<std::uint32_t> p;
+    for (int y = 0; y < 80; ++y)
+      for (int x = 0; x < 100; ++x) p.push_back(dc_.GetDC()->GetPixel(x, y).Value());
+    return p;
+  };
+  const std::vector<std::uint32_t> before = pixels();
+  const PointI line[] = {{5, 5}, {90, 40}, {20, 70}};
+  auto draw = [&] {
+    dc_.DrawPolyline(line, 3);
+    dc_.Rectangle(RectI(30, 10, 50, 30));
+    dc_.FilledCircle(PointI(70, 60), 9);
+    dc_.TaperedSegment(PointI(10, 40), 2, PointI(40, 75), 8);
+  };
+  dc_.BeginXorMode();
+  draw();
+  EXPECT_NE(pixels(), before);
+  draw();
+  EXPECT_EQ(pixels(), before);
+  dc_.SetCopyMode();
+  End(true);
+}
+
 TEST_F(IDCTest, FillRegionFillsOnlyTheRegion) {
   GdiRegion a(RectI(0, 0, 10, 10)), b(RectI(50, 50, 60, 55)), both;
   GdiRegion::Combine(both, a, b, kRegionOr);
