@@ -7,12 +7,18 @@
 namespace {
 
 // The shell font: Arial of the given cell height.
-std::shared_ptr<const TFont> ShellFont(int height) { return TFont::Create(FontRequest{"Arial", height}); }
+std::shared_ptr<const TFont> ShellFont(int height, bool bold = false) {
+  return TFont::Create(FontRequest{"Arial", height, bold ? 700 : 400});
+}
 
-// Draws one line of text left-aligned and centred vertically in `r` (window
-// coordinates), inside the paint clip.
-void Caption(const platform::PaintContext& pc, platform::Rect r, const std::string& text, uint16_t ink,
-             int height, unsigned align = kDtLeft) {
+// The painter's text formats are the canvas's own.
+static_assert(platform::kTextCenter == kDtCenter && platform::kTextRight == kDtRight &&
+              platform::kTextVCenter == kDtVCenter && platform::kTextWordBreak == kDtWordBreak &&
+              platform::kTextSingleLine == kDtSingleLine);
+
+// Draws text in `r` (window coordinates) with a canvas format, inside the paint clip.
+void Text(const platform::PaintContext& pc, platform::Rect r, const std::string& text, uint16_t ink, int height,
+          unsigned format, bool bold = false) {
   if (text.empty()) return;
   Canvas canvas;
   canvas.BindPixels(pc.screen.pixels, pc.screen.width, pc.screen.height, pc.screen.stride * 2);
@@ -22,12 +28,18 @@ void Caption(const platform::PaintContext& pc, platform::Rect r, const std::stri
     GdiRegion::Combine(clip, clip, part, kRegionOr);
   }
   canvas.SelectClipRgn(&clip);
-  canvas.SelectFont(ShellFont(height));
+  canvas.SelectFont(ShellFont(height, bold));
   canvas.SetTextColor(ColourFrom565(ink));
   canvas.SetBkMode(kBkTransparent);
   r = r.Offset(pc.origin.x, pc.origin.y);
   RectI box(r.left, r.top, r.right, r.bottom);
-  canvas.DrawText(text.c_str(), static_cast<int>(text.size()), box, align | kDtVCenter | kDtSingleLine);
+  canvas.DrawText(text.c_str(), static_cast<int>(text.size()), box, format);
+}
+
+// One line of text left-aligned (or as `align` says) and centred vertically.
+void Caption(const platform::PaintContext& pc, platform::Rect r, const std::string& text, uint16_t ink,
+             int height, unsigned align = kDtLeft) {
+  Text(pc, r, text, ink, height, align | kDtVCenter | kDtSingleLine);
 }
 
 }  // namespace
@@ -73,6 +85,20 @@ void TGuiLook::PaintTooltip(const platform::PaintContext& pc, const platform::Re
   PlainGuiPainter::PaintTooltip(pc, frame, text, scale);
   Caption(pc, {frame.left + 4 * scale, frame.top, frame.right - 2 * scale, frame.bottom}, text, platform::kLookText,
           13 * scale);
+}
+
+void TGuiLook::DrawText(const platform::PaintContext& pc, const platform::Rect& r, const std::string& text,
+                        uint16_t ink, int height, unsigned format, bool bold) {
+  Text(pc, r, text, ink, height, format, bold);
+}
+
+int TGuiLook::TextHeight(const std::string& text, int height, int width, unsigned format) {
+  if (text.empty()) return 0;
+  Canvas canvas;
+  canvas.SelectFont(ShellFont(height));
+  RectI box(0, 0, width, 0);
+  canvas.DrawText(text.c_str(), static_cast<int>(text.size()), box, (format & ~kDtVCenter) | kDtCalcRect);
+  return box.bottom - box.top;
 }
 
 void InstallGuiLook() {

@@ -1,5 +1,5 @@
 #pragma once
-// The look of the window system's menus and toolbars with text: the plain look
+// The look of the window system's menus, toolbars and dialogs with text: the plain look
 // of the platform layer plus captions drawn by the canvas with the shell font
 // (Liberation Sans standing in for Arial). Installed once at start-up.
 #include "platform/gui_painter.h"
@@ -14,6 +14,9 @@ class TGuiLook : public platform::PlainGuiPainter {
                     uint16_t key, int scale) override;
   void PaintTooltip(const platform::PaintContext& pc, const platform::Rect& frame, const std::string& text,
                     int scale) override;
+  void DrawText(const platform::PaintContext& pc, const platform::Rect& r, const std::string& text, uint16_t ink,
+                int height, unsigned format, bool bold = false) override;
+  int TextHeight(const std::string& text, int height, int width, unsigned format) override;
 };
 
 // Makes the window system draw menus and toolbars with text.

@@ -110,6 +110,7 @@ uint32_t SdlDisplay::KeyCodeOf(int sdlKey) {
     case SDLK_BACKSPACE: return kKeyBack;
     case SDLK_DELETE: return kKeyDelete;
     case SDLK_SPACE: return kKeySpace;
+    case SDLK_TAB: return kKeyTab;
     default: return 0;
   }
 }
@@ -131,6 +132,10 @@ void SdlDisplay::PumpEvents(WindowSystem& windows) {
       case SDL_KEYDOWN:
       case SDL_KEYUP:
         if (const uint32_t key = KeyCodeOf(e.key.keysym.sym)) windows.InjectKey(key, e.type == SDL_KEYDOWN);
+        break;
+      case SDL_TEXTINPUT:  // the characters a key typed, after the key itself
+        for (const char c : Utf8ToCp1252(e.text.text))
+          if (static_cast<unsigned char>(c) >= 32) windows.InjectChar(static_cast<unsigned char>(c));
         break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) windows.PostUnlessQueued(windows.MainWindow(), kMsgClose);

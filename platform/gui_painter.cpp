@@ -21,6 +21,14 @@ int PlainGuiPainter::TextWidth(const std::string& text, int height) {
   return static_cast<int>(text.size()) * height / 2;
 }
 
+void PlainGuiPainter::DrawText(const PaintContext&, const Rect&, const std::string&, uint16_t, int, unsigned, bool) {}
+
+int PlainGuiPainter::TextHeight(const std::string& text, int height, int width, unsigned format) {
+  if ((format & kTextWordBreak) == 0 || width <= 0) return height;
+  const int lines = (TextWidth(text, height) + width - 1) / width;
+  return std::max(1, lines) * height;
+}
+
 void PlainGuiPainter::Frame(const PaintContext& pc, const Rect& r, uint16_t topLeft, uint16_t bottomRight) {
   HLine(pc, r.left, r.right, r.top, topLeft);
   VLine(pc, r.left, r.top, r.bottom, topLeft);

@@ -1,5 +1,5 @@
 #pragma once
-// How menus and toolbars look. The window system lays them out and handles
+// How menus, toolbars and dialog texts look. The window system lays them out and handles
 // their input; a painter draws them. The default draws frames, fills, marks
 // and images but no text; the graphics layer installs a painter with text.
 #include <string>
@@ -42,11 +42,27 @@ constexpr uint16_t kLookHighlight = MakeRgb565(0, 0, 128);
 constexpr uint16_t kLookChecked = MakeRgb565(236, 233, 216);
 constexpr uint16_t kLookTooltip = MakeRgb565(255, 255, 225);
 
+// Text formats of GuiPainter::DrawText (combine one horizontal alignment with
+// the other bits).
+constexpr unsigned kTextLeft = 0x0;
+constexpr unsigned kTextCenter = 0x1;
+constexpr unsigned kTextRight = 0x2;
+constexpr unsigned kTextVCenter = 0x4;
+constexpr unsigned kTextWordBreak = 0x10;
+constexpr unsigned kTextSingleLine = 0x20;
+
 class GuiPainter {
  public:
   virtual ~GuiPainter() = default;
   // Width in pixels of a text line of the given pixel height.
   virtual int TextWidth(const std::string& text, int height) = 0;
+  // Draws text into `r` (window coordinates) inside the paint clip, in the
+  // shell font of that pixel height (bold when asked); kTextWordBreak breaks
+  // it into lines at blanks to fit the width.
+  virtual void DrawText(const PaintContext& pc, const Rect& r, const std::string& text, uint16_t ink, int height,
+                        unsigned format, bool bold = false) = 0;
+  // The height the text takes when drawn in a box `width` wide with that format.
+  virtual int TextHeight(const std::string& text, int height, int width, unsigned format) = 0;
   // A popup menu: its frame and items (`scale`: the screen's shell scale).
   virtual void PaintMenu(const PaintContext& pc, const Rect& frame, const std::vector<MenuItemLook>& items,
                          int scale) = 0;
@@ -67,9 +83,12 @@ class PlainGuiPainter : public GuiPainter {
   void PaintToolbar(const PaintContext& pc, const Rect& bar, const std::vector<ToolbarItemLook>& items,
                     const Pixels565& images, uint16_t key, int scale) override;
   void PaintTooltip(const PaintContext& pc, const Rect& frame, const std::string& text, int scale) override;
+  // Draws no text; a wrapped text takes as many lines as its width needs.
+  void DrawText(const PaintContext& pc, const Rect& r, const std::string& text, uint16_t ink, int height,
+                unsigned format, bool bold = false) override;
+  int TextHeight(const std::string& text, int height, int width, unsigned format) override;
 
- protected:
-  // Pieces a painter with text reuses.
+  // Pieces a painter with text, and the dialog controls, reuse.
   static void Frame(const PaintContext& pc, const Rect& r, uint16_t topLeft, uint16_t bottomRight);
   static void CheckMark(const PaintContext& pc, const Rect& box, uint16_t colour, int scale);
   static void Arrow(const PaintContext& pc, Point tip, bool down, uint16_t colour, int scale);

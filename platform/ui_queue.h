@@ -19,9 +19,10 @@
 
 namespace platform {
 
-enum class InputKind : uint8_t { kStylusDown, kStylusMove, kStylusUp, kKeyDown, kKeyUp };
+enum class InputKind : uint8_t { kStylusDown, kStylusMove, kStylusUp, kKeyDown, kKeyUp, kChar };
 
-// One device event: screen coordinates for the stylus, a key code for keys;
+// One device event: screen coordinates for the stylus, a key code for keys
+// (for kChar the Windows-1252 character typed);
 // `time` is the monotonic milliseconds of the current clock when it arrived.
 struct InputEvent {
   InputKind kind = InputKind::kStylusDown;

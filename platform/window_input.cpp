@@ -16,7 +16,16 @@ void WindowSystem::InjectKey(uint32_t key, bool down) {
   queue_->PushInput(InputEvent{down ? InputKind::kKeyDown : InputKind::kKeyUp, {}, key, MonotonicMillis()});
 }
 
+void WindowSystem::InjectChar(unsigned char c) {
+  queue_->PushInput(InputEvent{InputKind::kChar, {}, c, MonotonicMillis()});
+}
+
 bool WindowSystem::TranslateInput(const InputEvent& e, Message& out) {
+  if (e.kind == InputKind::kChar) {
+    if (!IsWindow(focus_) || !IsEnabled(focus_)) return false;
+    out = Message{focus_, kMsgChar, e.key, 1, nullptr};
+    return true;
+  }
   if (e.kind == InputKind::kKeyDown || e.kind == InputKind::kKeyUp) {
     WinHandle target = IsWindow(focus_) ? focus_ : 0;
     for (auto it = topLevel_.rbegin(); target == 0 && it != topLevel_.rend(); ++it)

@@ -1,6 +1,7 @@
 #include "platform/window_system.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "platform/clock.h"
 #include "platform/rect_set.h"
@@ -8,11 +9,29 @@
 
 namespace platform {
 
+namespace {
+// The window systems alive, oldest first.
+std::mutex liveMutex;
+std::vector<WindowSystem*> live;
+}  // namespace
+
+WindowSystem* WindowSystem::Current() {
+  std::lock_guard<std::mutex> lock(liveMutex);
+  return live.empty() ? nullptr : live.back();
+}
+
 WindowSystem::WindowSystem(const ScreenModel& screen, Display& display)
     : screen_(screen), display_(display), queue_(std::make_shared<UiQueue>()), screenSurface_(screen.width, screen.height, 0),
-      uiThread_(std::this_thread::get_id()) {}
+      uiThread_(std::this_thread::get_id()) {
+  std::lock_guard<std::mutex> lock(liveMutex);
+  live.push_back(this);
+}
 
 WindowSystem::~WindowSystem() {
+  {
+    std::lock_guard<std::mutex> lock(liveMutex);
+    live.erase(std::find(live.begin(), live.end(), this));
+  }
   // Top-level windows first to last, each with its children.
   while (!topLevel_.empty()) DestroyWindow(topLevel_.back());
 }

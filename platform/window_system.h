@@ -64,6 +64,10 @@ class WindowSystem {
   WindowSystem(const WindowSystem&) = delete;
   WindowSystem& operator=(const WindowSystem&) = delete;
 
+  // The newest window system of the process still alive, for
+  // code that runs dialogs without one at hand (null when none).
+  static WindowSystem* Current();
+
   const ScreenModel& Screen() const { return screen_; }
   Pixels565 ScreenSurface() { return screenSurface_.View(); }
   Display& GetDisplay() { return display_; }
@@ -215,6 +219,8 @@ class WindowSystem {
   // ---- input (any thread) ----
   void InjectStylus(InputKind kind, int screenX, int screenY);
   void InjectKey(uint32_t key, bool down);
+  // A character typed (Windows-1252), for the focus window as kMsgChar.
+  void InjectChar(unsigned char c);
   // A tap-and-hold check made in the stylus-down handler: waits until the
   // stylus is lifted, moves beyond the hold distance (answer 0), or stays
   // ScreenModel::kHoldMillis (answer kGestureHold). The lift or move is left

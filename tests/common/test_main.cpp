@@ -7,6 +7,10 @@
 #include <filesystem>
 #include <string>
 
+// The message-bus library that the window library connects through (real-window
+// tests of any layer) keeps its connection data until the process ends; not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
   // A death test run anew ("threadsafe" style) inherits its parent's folder and

@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
 #include "platform/window_system.h"
@@ -90,18 +88,12 @@ TEST_F(RealWindow, TheXServerShowsTheScreenPixelForPixel) {
   // Painted again once the window is surely mapped.
   windows_->Invalidate(main_);
   windows_->RunUntilIdle();
-  const std::string shot = testenv::ScratchDir() + "window.rgb";
-  std::string out;
-  ASSERT_TRUE(guitest::RunCapture({"import", "-window", std::to_string(xid_), "-depth", "8", "rgb:" + shot}, out));
-  std::ifstream in(shot, std::ios::binary);
-  const std::string rgb((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ASSERT_EQ(rgb.size(), size_t(kWidth) * kHeight * 3);
+  std::vector<uint16_t> shown;
+  ASSERT_TRUE(guitest::WindowPixels565(xid_, kWidth, kHeight, testenv::ScratchDir() + "window.rgb", shown));
   int wrong = 0;
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
-      const auto* p = reinterpret_cast<const unsigned char*>(rgb.data()) + (size_t(y) * kWidth + x) * 3;
-      // The server widens 5 and 6 bits to 8; the top bits are the screen's.
-      const uint16_t got = static_cast<uint16_t>(((p[0] >> 3) << 11) | ((p[1] >> 2) << 5) | (p[2] >> 3));
+      const uint16_t got = shown[size_t(y) * kWidth + x];
       if (got != windows_->ScreenSurface().At(x, y) && wrong++ < 5)
         ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << got << " instead of "
                       << windows_->ScreenSurface().At(x, y);

@@ -22,6 +22,3 @@ bool CloseLikeAWindowManager(unsigned long window) {
 
 }  // namespace guitest
 
-// The message-bus library that the window library connects through keeps its
-// connection data until the process ends (it is never shut down); not ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }

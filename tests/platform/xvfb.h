@@ -8,7 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -41,6 +44,25 @@ inline bool RunCapture(const std::vector<std::string>& args, std::string& out) {
   int status = 0;
   if (rc != 0 || waitpid(pid, &status, 0) != pid) return false;
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The pixels an X window shows, as RGB565 rows from the top: ImageMagick's
+// import writes them to `scratchFile`. The server widens 5 and 6 bits to 8, so
+// the top bits are the screen's. False when import failed or the size differs.
+inline bool WindowPixels565(unsigned long window, int width, int height, const std::string& scratchFile,
+                            std::vector<uint16_t>& out) {
+  std::string ignored;
+  if (!RunCapture({"import", "-window", std::to_string(window), "-depth", "8", "rgb:" + scratchFile}, ignored))
+    return false;
+  std::ifstream in(scratchFile, std::ios::binary);
+  const std::string rgb((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (rgb.size() != size_t(width) * height * 3) return false;
+  out.resize(size_t(width) * height);
+  for (size_t i = 0; i < out.size(); ++i) {
+    const auto* p = reinterpret_cast<const unsigned char*>(rgb.data()) + i * 3;
+    out[i] = static_cast<uint16_t>(((p[0] >> 3) << 11) | ((p[1] >> 2) << 5) | (p[2] >> 3));
+  }
+  return true;
 }
 
 // Asks an X window to close as a window manager's close button does

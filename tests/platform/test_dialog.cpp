@@ -1,0 +1,351 @@
+// The dialog engine on the headless screen: templates, the modal run with its
+// owner, keys, taps, focus order, the plain controls, message boxes, modeless
+// dialogs and the test script itself.
+#include "platform/dialog.h"
+
+#include <gtest/gtest-spi.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/dialog_controls.h"
+#include "tests/common/dialog_script.h"
+#include "tests/platform/gui_fixture.h"
+
+namespace {
+
+using namespace platform;
+
+// A small input dialog: a label, a 10-character edit, a check box, two radio
+// groups, a disabled edit, a hidden button and OK/Cancel.
+const DialogTemplate kInput{
+    901,
+    "Input",
+    {0, 0, 200, 150},
+    kDialogDoneButton,
+    {{ControlKind::kStatic, 1039, {8, 8, 192, 24}, "Value:"},
+     {ControlKind::kEdit, 1038, {8, 28, 192, 48}, "", 0, 10},
+     {ControlKind::kCheck, 1066, {8, 52, 100, 68}, "&Limit"},
+     {ControlKind::kRadio, 1116, {8, 72, 60, 88}, "A", kGroupStart},
+     {ControlKind::kRadio, 1117, {64, 72, 120, 88}, "B"},
+     {ControlKind::kRadio, 1142, {124, 72, 190, 88}, "C", kGroupStart},
+     {ControlKind::kEdit, 1070, {8, 92, 60, 110}, "", kControlDisabled},
+     {ControlKind::kButton, 1194, {64, 92, 120, 110}, "Hidden", kControlHidden},
+     {ControlKind::kButton, kIdOk, {20, 120, 90, 144}, "OK"},
+     {ControlKind::kButton, kIdCancel, {110, 120, 180, 144}, "Cancel"}}};
+
+class DialogTest : public guitest::GuiTest {
+ protected:
+  DialogTest() { RegisterDialogTemplate(kInput); }
+  // The centre of a control on the screen.
+  Point Centre(const Dialog& d, int id) {
+    const Rect r = windows_.ScreenRect(d.Item(id));
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  }
+  void Tap(Point p) {
+    windows_.InjectStylus(InputKind::kStylusDown, p.x, p.y);
+    windows_.InjectStylus(InputKind::kStylusUp, p.x, p.y);
+    windows_.RunUntilIdle();
+  }
+  void Key(uint32_t key) {
+    windows_.InjectKey(key, true);
+    windows_.InjectKey(key, false);
+    windows_.RunUntilIdle();
+  }
+  void Type(const std::string& text) {
+    for (char c : text) windows_.InjectChar(static_cast<unsigned char>(c));
+    windows_.RunUntilIdle();
+  }
+};
+
+TEST_F(DialogTest, AModalDialogDisablesItsOwnerAndGivesTheButtonPressed) {
+  const WinHandle main = Make({0, 0, 240, 320});
+  windows_.SetOwnerWindow(main);
+  Settle();
+  std::vector<int> commands;
+  std::string typed;
+  bool ownerWasDisabled = false;
+  WinHandle ownerDuring = 0;
+  guitest::DialogScript script;
+  script.Act(901, [&](Dialog& d) {
+    ownerWasDisabled = !windows_.IsEnabled(main);
+    ownerDuring = windows_.OwnerWindow();
+    EXPECT_EQ(d.Caption(), "Input");
+    EXPECT_EQ(d.ItemText(1038), "start");
+    // Taps reach the edit and the buttons; characters typed reach the edit.
+    Tap(Centre(d, 1038));
+    EXPECT_EQ(d.FocusedId(), 1038);
+    Key(kKeyBack);
+    Type("d 12345678");  // past the limit of 10
+    EXPECT_EQ(d.ItemText(1038), "stard 1234");
+    Tap(Centre(d, kIdOk));
+  });
+  const int answer = DialogBox(windows_, 901, 0, [&](Dialog& d, Message& m) -> intptr_t {
+    if (m.code == kMsgInitDialog) d.SetItemText(1038, "start");
+    if (m.code == kMsgCommand) {
+      commands.push_back(CommandId(m) | (CommandCode(m) << 16));
+      if (CommandId(m) == kIdOk) typed = d.ItemText(1038);
+    }
+    return 0;
+  });
+  EXPECT_EQ(answer, kIdOk);
+  EXPECT_TRUE(ownerWasDisabled);
+  EXPECT_NE(ownerDuring, main);
+  EXPECT_TRUE(windows_.IsEnabled(main));
+  EXPECT_EQ(windows_.OwnerWindow(), main);
+  EXPECT_EQ(typed, "stard 1234");
+  EXPECT_EQ(windows_.TopLevelWindows(), std::vector<WinHandle>{main});
+  // Every change of the edit was told, then the click of OK.
+  ASSERT_FALSE(commands.empty());
+  EXPECT_EQ(commands.back(), kIdOk);
+  const int changes = static_cast<int>(std::count(commands.begin(), commands.end(), 1038 | (kCommandEditChange << 16)));
+  EXPECT_EQ(changes, 1 + 1 + 6);  // set at start, Back, then the six characters that fit
+}
+
+TEST_F(DialogTest, EnterIsOkEscapeIsCancelAndTheDoneButtonIsOk) {
+  struct Case {
+    std::function<void(Dialog&)> act;
+    int answer;
+  } const cases[] = {
+      {[this](Dialog&) { Key(kKeyReturn); }, kIdOk},
+      {[this](Dialog&) { Key(kKeyEscape); }, kIdCancel},
+      {[this](Dialog& d) {
+         const Rect f = windows_.ScreenRect(d.Frame());
+         Tap({f.right - 10, f.top + 10});
+       },
+       kIdOk},
+      {[this](Dialog& d) {
+         windows_.Post(d.Frame(), kMsgClose);
+         windows_.RunUntilIdle();
+       },
+       kIdCancel},
+  };
+  for (const Case& c : cases) {
+    guitest::DialogScript script;
+    script.Act(901, c.act);
+    EXPECT_EQ(DialogBox(windows_, 901, 0, nullptr), c.answer);
+  }
+}
+
+TEST_F(DialogTest, TabMovesTheFocusThroughTheControlsThatTakeIt) {
+  guitest::DialogScript script;
+  std::vector<int> order;
+  script.Act(901, [&](Dialog& d) {
+    order.push_back(d.FocusedId());  // the first that takes the focus
+    for (int i = 0; i < 7; ++i) {
+      Key(kKeyTab);
+      order.push_back(d.FocusedId());
+    }
+    d.End(kIdCancel);
+  });
+  DialogBox(windows_, 901, 0, nullptr);
+  // Labels, the disabled edit and the hidden button are passed over; it wraps round.
+  EXPECT_EQ(order, (std::vector<int>{1038, 1066, 1116, 1117, 1142, kIdOk, kIdCancel, 1038}));
+}
+
+TEST_F(DialogTest, CheckBoxesToggleAndRadioButtonsKeepOnePerGroup) {
+  guitest::DialogScript script;
+  script.Act(901, [&](Dialog& d) {
+    Tap(Centre(d, 1066));
+    EXPECT_TRUE(d.IsChecked(1066));
+    Key(kKeySpace);  // the focus is on the check box now
+    EXPECT_FALSE(d.IsChecked(1066));
+    d.Press(1142);
+    Tap(Centre(d, 1116));
+    EXPECT_TRUE(d.IsChecked(1116));
+    EXPECT_TRUE(d.IsChecked(1142));  // another group
+    Tap(Centre(d, 1117));
+    EXPECT_FALSE(d.IsChecked(1116));
+    EXPECT_TRUE(d.IsChecked(1117));
+    EXPECT_TRUE(d.IsChecked(1142));
+    // A tap that leaves the button before the lift is no click.
+    const Point p = Centre(d, 1066);
+    windows_.InjectStylus(InputKind::kStylusDown, p.x, p.y);
+    windows_.InjectStylus(InputKind::kStylusMove, p.x + 150, p.y);
+    windows_.InjectStylus(InputKind::kStylusUp, p.x + 150, p.y);
+    windows_.RunUntilIdle();
+    EXPECT_FALSE(d.IsChecked(1066));
+    d.Press(kIdOk);
+  });
+  EXPECT_EQ(DialogBox(windows_, 901, 0, nullptr), kIdOk);
+}
+
+TEST_F(DialogTest, AProcedureThatHandlesOkKeepsTheDialogOpen) {
+  guitest::DialogScript script;
+  int refused = 0;
+  script.Act(901, [&](Dialog& d) {
+    d.Press(kIdOk);
+    EXPECT_FALSE(d.Ended());
+    d.SetItemText(1038, "5");
+    d.Press(kIdOk);
+  });
+  const int answer = DialogBox(windows_, 901, 0, [&](Dialog& d, Message& m) -> intptr_t {
+    if (m.code != kMsgCommand || CommandId(m) != kIdOk) return 0;
+    if (d.ItemText(1038).empty()) return ++refused;
+    d.End(42);
+    return 1;
+  });
+  EXPECT_EQ(answer, 42);
+  EXPECT_EQ(refused, 1);
+}
+
+TEST_F(DialogTest, OwnerDrawnButtonsAreDrawnByTheDialog) {
+  const DialogTemplate t{902, "Arrows", {0, 0, 100, 60}, 0, {{ControlKind::kOwnerDraw, 1012, {10, 10, 40, 40}, ""}}};
+  guitest::DialogScript script;
+  std::vector<bool> states;
+  script.Act(902, [&](Dialog& d) {
+    const Point p = Centre(d, 1012);
+    windows_.InjectStylus(InputKind::kStylusDown, p.x, p.y);
+    windows_.RunUntilIdle();
+    EXPECT_EQ(windows_.ScreenSurface().At(p.x, p.y), MakeRgb565(255, 0, 0));
+    windows_.InjectStylus(InputKind::kStylusUp, p.x, p.y);
+    windows_.RunUntilIdle();
+    EXPECT_EQ(windows_.ScreenSurface().At(p.x, p.y), MakeRgb565(0, 0, 255));
+  });
+  const int answer = DialogBox(windows_, t, 0, [&](Dialog& d, Message& m) -> intptr_t {
+    if (m.code == kMsgDrawItem) {
+      const auto* item = reinterpret_cast<const DrawItem*>(m.lparam);
+      states.push_back(item->selected);
+      item->pc->Fill(item->rect, item->selected ? MakeRgb565(255, 0, 0) : MakeRgb565(0, 0, 255));
+      return 1;
+    }
+    if (m.code == kMsgCommand && CommandId(m) == 1012) d.End(7);
+    return 0;
+  });
+  EXPECT_EQ(answer, 7);
+  EXPECT_EQ(states, (std::vector<bool>{false, true, false}));
+}
+
+TEST_F(DialogTest, AProgressBarFillsItsShareOfTheRange) {
+  const DialogTemplate t{903, "Busy", {0, 0, 120, 40}, 0, {{ControlKind::kProgress, 1001, {10, 10, 110, 30}, ""}}};
+  const WinHandle h = CreateDialog(windows_, t, 0, nullptr);
+  ASSERT_NE(h, 0u);
+  Dialog* d = DialogOf(windows_, h);
+  ProgressBar* bar = d->Control<ProgressBar>(1001);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(d->Control<EditControl>(1001), nullptr);
+  EXPECT_EQ(bar->High(), 10000);
+  bar->SetPos(2500);
+  bar->SetPos(20000);  // held in the range
+  EXPECT_EQ(bar->Pos(), 10000);
+  bar->SetPos(2500);
+  windows_.RunUntilIdle();
+  const Rect r = windows_.ScreenRect(d->Item(1001));
+  const int inner = r.Width() - 4;  // two pixels of margin each side
+  const int filledEnd = r.left + 2 + inner / 4;
+  EXPECT_EQ(windows_.ScreenSurface().At(filledEnd - 1, r.top + 10), kLookHighlight);
+  EXPECT_EQ(windows_.ScreenSurface().At(filledEnd, r.top + 10), kLookLight);
+  // A modeless dialog goes once it ended and the loop ran.
+  d->End(0);
+  EXPECT_TRUE(windows_.IsWindow(h));
+  windows_.RunUntilIdle();
+  EXPECT_FALSE(windows_.IsWindow(h));
+}
+
+TEST_F(DialogTest, MessageBoxesShowTheButtonsOfTheirFlags) {
+  struct Case {
+    unsigned flags;
+    std::vector<int> buttons;
+    uint32_t key;
+    int keyAnswer;
+  } const cases[] = {
+      {0, {kIdOk}, kKeyEscape, kIdOk},
+      {0x30 | 1, {kIdOk, kIdCancel}, kKeyEscape, kIdCancel},
+      {3, {kIdYes, kIdNo, kIdCancel}, kKeyReturn, kIdYes},
+      {4, {kIdYes, kIdNo}, kKeyEscape, kIdNo},
+      {5, {kIdRetry, kIdCancel}, kKeyEscape, kIdCancel},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    for (int pressed : c.buttons) {
+      guitest::DialogScript script;
+      script.Act(kMessageBoxId, [&](Dialog& d) {
+        std::vector<int> shown;
+        for (int id = 1; id <= 7; ++id)
+          if (d.Item(id) != 0) shown.push_back(id);
+        std::vector<int> wanted = c.buttons;
+        std::sort(wanted.begin(), wanted.end());
+        EXPECT_EQ(shown, wanted);
+        EXPECT_EQ(d.Describe().substr(0, 17), "Title\nSome text t");
+        d.Press(pressed);
+      });
+      EXPECT_EQ(MessageBox(windows_, 0, "Some text to show", "Title", c.flags), pressed);
+    }
+    guitest::DialogScript script;
+    script.Act(kMessageBoxId, [&](Dialog&) { Key(c.key); });
+    EXPECT_EQ(MessageBox(windows_, 0, "Some text", "Title", c.flags), c.keyAnswer);
+  }
+}
+
+TEST_F(DialogTest, ADialogOpenedFromADialogIsOwnedByIt) {
+  guitest::DialogScript script;
+  WinHandle outer = 0;
+  bool outerDisabled = false;
+  script.Act(901, [&](Dialog& d) {
+    outer = d.Handle();
+    d.Press(1194);  // hidden, but a press still reaches the procedure
+  });
+  script.Act(kMessageBoxId, [&](Dialog& d) {
+    outerDisabled = !windows_.IsEnabled(outer);
+    d.Press(kIdOk);
+  });
+  const int answer = DialogBox(windows_, 901, 0, [&](Dialog& d, Message& m) -> intptr_t {
+    if (m.code == kMsgCommand && CommandId(m) == 1194) {
+      MessageBox(windows_, 0, "Nested", "", 0);
+      d.End(3);
+    }
+    return 0;
+  });
+  EXPECT_EQ(answer, 3);
+  EXPECT_TRUE(outerDisabled);
+}
+
+TEST_F(DialogTest, TheScriptFailsOnDialogsItDidNotExpectAndOnThoseNeverShown) {
+  EXPECT_NONFATAL_FAILURE(
+      {
+        guitest::DialogScript script;
+        EXPECT_EQ(MessageBox(windows_, 0, "Surprise", "Caption", 4), kIdCancel);
+      },
+      "unexpected dialog 0 (wanted nothing): \"Caption\nSurprise");
+  EXPECT_NONFATAL_FAILURE(
+      {
+        guitest::DialogScript script;
+        script.Press(901, "", kIdOk);
+      },
+      "dialog 901 was expected but never shown");
+  {
+    // A dialog of the right id without the text wanted is unexpected, and the
+    // expectation stays unmet.
+    ::testing::TestPartResultArray failures;
+    {
+      ::testing::ScopedFakeTestPartResultReporter reporter(
+          ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+      guitest::DialogScript script;
+      script.Press(kMessageBoxId, "other text", kIdOk);
+      MessageBox(windows_, 0, "Surprise", "Caption", 0);
+    }
+    ASSERT_EQ(failures.size(), 2);
+    EXPECT_THAT(failures.GetTestPartResult(0).message(),
+                ::testing::HasSubstr("unexpected dialog 0 (wanted dialog 0 holding \"other text\")"));
+    EXPECT_THAT(failures.GetTestPartResult(1).message(), ::testing::HasSubstr("was expected but never shown"));
+  }
+  EXPECT_NONFATAL_FAILURE(
+      {
+        guitest::DialogScript script;
+        script.Act(901, [](Dialog&) {});
+        EXPECT_EQ(DialogBox(windows_, 901, 0, nullptr), kIdCancel);
+      },
+      "dialog 901 still open after its scripted action");
+  // The typing form.
+  guitest::DialogScript script;
+  script.Type(901, 1038, "10");
+  std::string typed;
+  EXPECT_EQ(DialogBox(windows_, 901, 0, [&](Dialog& d, Message& m) -> intptr_t {
+              if (m.code == kMsgCommand && CommandId(m) == kIdOk) typed = d.ItemText(1038);
+              return 0;
+            }),
+            kIdOk);
+  EXPECT_EQ(typed, "10");
+  EXPECT_EQ(DialogBox(windows_, 999, 0, nullptr), -1);  // no such template
+}
+
+}  // namespace
