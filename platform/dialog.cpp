@@ -161,9 +161,10 @@ WinHandle Open(WindowSystem& windows, const std::shared_ptr<Dialog>& dialog) {
 void Initialise(WindowSystem& windows, Dialog& dialog) {
   Message init{dialog.Handle(), kMsgInitDialog, 0, dialog.Param(), nullptr};
   dialog.CallProc(init);
-  // Unless the procedure placed the focus, the first control that takes it.
-  const WinHandle focus = windows.Focus();
-  if (focus == 0 || (focus != dialog.Handle() && windows.Parent(focus) != dialog.Handle())) {
+  // Unless the procedure placed the focus inside, the first control that takes it.
+  WinHandle inside = windows.Focus();
+  while (inside != 0 && inside != dialog.Handle()) inside = windows.Parent(inside);
+  if (inside == 0) {
     dialog_detail::FocusWindow(windows, dialog.Handle());
     if (!dialog.Ended()) dialog.MoveFocus(false);
   }
@@ -300,9 +301,16 @@ std::string Dialog::Describe() const {
     if (!out.empty()) out += '\n';
     out += WithoutAccelerator(text);
   };
-  add(windows_.Text(handle_));
-  for (WinHandle child : windows_.Children(handle_))
-    if (windows_.IsVisible(child)) add(windows_.Text(child));
+  // The texts of the visible windows inside, pages of a sheet included.
+  std::vector<WinHandle> pending{handle_};
+  while (!pending.empty()) {
+    const WinHandle w = pending.front();
+    pending.erase(pending.begin());
+    add(windows_.Text(w));
+    if (w != handle_ && windows_.ClassName(w) != kClientClass) continue;
+    for (WinHandle child : windows_.Children(w))
+      if (windows_.IsVisible(child)) pending.push_back(child);
+  }
   return out;
 }
 
@@ -339,6 +347,13 @@ intptr_t Dialog::Command(int id, int code) {
 
 void Dialog::End(int result) {
   if (ended_) return;
+  if (Dialog* sheet = DialogOf(windows_, windows_.Parent(handle_)); sheet != nullptr && sheet != this) {
+    if (result == kIdOk || result == kIdCancel)
+      sheet->Command(result);
+    else
+      sheet->End(result);
+    return;
+  }
   ended_ = true;
   result_ = result;
   // A modeless dialog goes once the message under way is handled.
@@ -362,6 +377,22 @@ void Dialog::MoveFocus(bool backwards) {
     next = at + 1 == stops.end() ? stops.front() : *(at + 1);
   dialog_detail::FocusWindow(windows_, next);
 }
+
+namespace dialog_detail {
+
+WinHandle MakePage(WindowSystem& windows, Dialog& sheet, const DialogTemplate& page, DialogProc proc, intptr_t param,
+                   const Rect& rect) {
+  auto dialog = std::make_shared<Dialog>(windows, page, std::move(proc), param, false);
+  const WinHandle client = windows.CreateWindow(kClientClass, "", kStyleChild, rect, sheet.Handle(), page.id);
+  if (client == 0) return 0;
+  windows.SetObject(client, dialog);
+  dialog->Build(sheet.Frame(), client);
+  Message init{client, kMsgInitDialog, 0, param, nullptr};
+  dialog->CallProc(init);
+  return windows.IsWindow(client) ? client : 0;
+}
+
+}  // namespace dialog_detail
 
 // ---- running ----
 

@@ -157,8 +157,9 @@ class Dialog {
   // The id of the control that has the keyboard focus, 0 when none.
   int FocusedId() const;
   // Makes a control at run time (the kinds STATIC, EDIT and COMBOBOX are
-  // kStatic, kEdit, kComboList/kComboEdit); `clientRect` is in screen pixels
-  // of the client area. Its handle, 0 when the id is taken.
+  // kStatic, kEdit, kComboList/kComboEdit); its rect is in pixels of this
+  // screen in the client area (not scaled). It comes last in the Tab order.
+  // Its handle, 0 when the id is taken.
   WinHandle AddControl(const ControlTemplate& control);
 
   // The control object of a kind (ListView, ComboBox, ...), null when the id
@@ -182,10 +183,19 @@ class Dialog {
   intptr_t Command(int id, int code = kCommandClicked);
 
   // Ends a modal dialog with its answer (the loop returns it) or destroys a
-  // modeless one.
+  // modeless one. A page of a property sheet hands OK and Cancel to its sheet
+  // as commands and any other answer as the sheet's end.
   void End(int result);
   bool Ended() const { return ended_; }
   int Result() const { return result_; }
+
+  // An object the dialog's code keeps with the dialog (property sheets keep
+  // their pages here), released with it.
+  void SetUserData(std::shared_ptr<void> data) { userData_ = std::move(data); }
+  template <class T>
+  T* UserData() const {
+    return static_cast<T*>(userData_.get());
+  }
 
   // Engine internals, used by the window procedures.
   intptr_t CallProc(Message& m);
@@ -202,6 +212,7 @@ class Dialog {
   WinHandle handle_ = 0;
   bool ended_ = false;
   int result_ = 0;
+  std::shared_ptr<void> userData_;
 };
 
 // The dialog whose client window (or a control of it) is `window`, null when none.

@@ -94,6 +94,10 @@ void Disc(const PaintContext& pc, Point c, int r, uint16_t colour);
 int FontHeight(const WindowSystem& windows);
 // The control state of a window made by the engine, null for other windows.
 ControlBase* AsControl(WindowSystem& windows, WinHandle window);
+// Makes a page of a property sheet: a hidden dialog inside the sheet's client
+// area from a template, initialised with `param`. Its client window.
+WinHandle MakePage(WindowSystem& windows, Dialog& sheet, const DialogTemplate& page, DialogProc proc, intptr_t param,
+                   const Rect& rect);
 // Registers a class whose objects derive from ControlBase first (so AsControl knows it).
 void RegisterControlClass(WindowSystem& windows, const WindowClass& windowClass);
 

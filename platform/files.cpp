@@ -268,6 +268,10 @@ bool ListFolder(const char* folder, const char* mask, std::vector<FolderEntry>* 
       fe.mtime = MTime(st);
       fe.device = static_cast<uint64_t>(st.st_dev);
       fe.inode = static_cast<uint64_t>(st.st_ino);
+      struct stat lst;
+      fe.is_link = e->d_type == DT_LNK ||
+                   (e->d_type == DT_UNKNOWN && ::fstatat(::dirfd(d), e->d_name, &lst, AT_SYMLINK_NOFOLLOW) == 0 &&
+                    S_ISLNK(lst.st_mode));
     } else if (e->d_type == DT_DIR) {
       fe.is_folder = true;
     } else {

@@ -78,6 +78,7 @@ struct FolderEntry {
   int64_t mtime = 0;  // seconds since 1970, UTC
   uint64_t device = 0;  // with inode, which file it is (as in FileStatus)
   uint64_t inode = 0;
+  bool is_link = false;  // the entry is a symbolic link (the rest describes its target)
 };
 
 // Whether name matches mask: '*' any run, '?' one character, case ignored

@@ -1,6 +1,7 @@
 #include "platform/folders.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,6 +75,21 @@ std::string SmallFileText(const std::string& path) {
 }
 
 }  // namespace
+
+std::string HomeFolder() {
+  std::string home = Env("HOME");
+  if (home.empty() || home[0] != '/') {
+    // getpwuid_r: the entry is copied into our own buffer, safe beside other threads.
+    struct passwd pw;
+    struct passwd* found = nullptr;
+    char buf[4096];
+    if (::getpwuid_r(::getuid(), &pw, buf, sizeof buf, &found) == 0 && found && found->pw_dir &&
+        found->pw_dir[0] == '/')
+      home = found->pw_dir;
+  }
+  if (home.empty() || home[0] != '/') home = "/";
+  return WithSlash(home);
+}
 
 std::string DocumentsFolder() {
   const std::string home = Env("HOME");

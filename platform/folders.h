@@ -24,6 +24,10 @@ std::string UserFolder();
 // else ~/.config/tarvolin. Created on first use with mode 0700.
 std::string ConfigFolder();
 
+// The user's home folder ($HOME, else the password database's entry), UTF-8,
+// ending in '/'; "/" when neither names one.
+std::string HomeFolder();
+
 // The user's documents folder: XDG_DOCUMENTS_DIR of the desktop's user-dirs.dirs
 // (in $XDG_CONFIG_HOME, else ~/.config), else ~/Documents. Not created here.
 std::string DocumentsFolder();

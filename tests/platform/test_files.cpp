@@ -66,6 +66,26 @@ TEST(PlatformFiles, ListingIsSortedWithoutCaseAndNamesAre8Bit) {
   EXPECT_FALSE(platform::ListFolder((d + "/none").c_str(), "*.*", &entries));
 }
 
+TEST(PlatformFiles, ListingMarksSymbolicLinks) {
+  const std::string d = Dir("links");
+  Put(d + "/file", "abc");
+  mkdir((d + "/folder").c_str(), 0755);
+  ASSERT_EQ(symlink("folder", (d + "/to-folder").c_str()), 0);
+  ASSERT_EQ(symlink("file", (d + "/to-file").c_str()), 0);
+  std::vector<platform::FolderEntry> entries;
+  ASSERT_TRUE(platform::ListFolder(d.c_str(), "*.*", &entries));
+  ASSERT_EQ(entries.size(), 4u);
+  // A link describes its target and says it is a link.
+  EXPECT_FALSE(entries[0].is_link);
+  EXPECT_FALSE(entries[1].is_link);
+  EXPECT_EQ(entries[2].name, "to-file");
+  EXPECT_TRUE(entries[2].is_link);
+  EXPECT_EQ(entries[2].size, 3);
+  EXPECT_TRUE(entries[3].is_link);
+  EXPECT_TRUE(entries[3].is_folder);
+  EXPECT_EQ(entries[3].inode, entries[1].inode);
+}
+
 TEST(PlatformFiles, CopyMoveReplaceDelete) {
   const std::string d = Dir("ops");
   const std::string a = d + "/a", b = d + "/b", c = d + "/c";
