@@ -18,6 +18,7 @@
 #include "services/registra.h"
 #include "services/shell_hooks.h"
 #include "ui/dialogo_proceso_lento.h"
+#include "ui/ficheros_elementos.h"
 #include "vector/lista_plugins.h"
 #include "vector/mapa_vectorial_base.h"
 #include "vector/visor_plugin_rasters.h"
@@ -93,8 +94,9 @@ int main() {
   }
   // Raster maps create their attached vector maps through the vector layer.
   Instala_Mapas_Vectoriales();
-  // Slow tasks show their progress dialog.
+  // Slow tasks show their progress dialog; closing a modified element asks.
   Instala_Dialogos_Progreso();
+  Instala_Pregunta_Guardar_Dialogos();
   // The plug-ins, once the rest has started; a refused one is shown and the
   // program goes on without it.
   DString plugin_errors;
