@@ -12,7 +12,7 @@
 
 struct TEstadoProcesoLento {
   TFuncionProcesoLento tarea = nullptr;
-  void* datos = nullptr;
+  std::shared_ptr<void> datos;
   TMonitorProc monitor;
   // The result and the error text are written by the worker before `hecho`
   // turns true, and read by the UI only after it has seen it.
@@ -59,10 +59,10 @@ void Abandona(TSlotProcesoLento& slot) {
 
 }  // namespace
 
-TTareaProcesosLentos::TTareaProcesosLentos(TFuncionProcesoLento tarea, void* datos)
+TTareaProcesosLentos::TTareaProcesosLentos(TFuncionProcesoLento tarea, std::shared_ptr<void> datos)
     : TThreadQJX("TTareaProcesosLentos"), estado_(std::make_shared<TEstadoProcesoLento>()) {
   estado_->tarea = tarea;
-  estado_->datos = datos;
+  estado_->datos = std::move(datos);
 }
 
 TTareaProcesosLentos::~TTareaProcesosLentos() {
@@ -76,7 +76,7 @@ int TTareaProcesosLentos::Execute() {
   const std::shared_ptr<TEstadoProcesoLento> e = estado_;
   bool resultado = false;
   try {
-    resultado = e->tarea(e->datos, e->error, &e->monitor);
+    resultado = e->tarea(e->datos.get(), e->error, &e->monitor);
   } catch (const DString& texto) {
     e->error = "Exception TTareaProcesosLentos::Execute ";
     e->error.Append(texto);
@@ -138,9 +138,9 @@ namespace {
 
 // Runs the task on a worker of `slot` and waits for it as the dialog rules say.
 // Returns the result; the slot keeps the worker unless it was abandoned.
-bool Ejecuta_En_Slot(TSlotProcesoLento& slot, bool privado, TFuncionProcesoLento tarea, void* datos,
+bool Ejecuta_En_Slot(TSlotProcesoLento& slot, bool privado, TFuncionProcesoLento tarea, std::shared_ptr<void> datos,
                      DString& error, const char* mensaje, const char* titulo) {
-  slot.worker = std::make_unique<TTareaProcesosLentos>(tarea, datos);
+  slot.worker = std::make_unique<TTareaProcesosLentos>(tarea, std::move(datos));
   TTareaProcesosLentos& w = *slot.worker;
   // Counted from before the start: a task may move a test clock at once.
   const uint64_t sin_dialogo_hasta = platform::MonotonicMillis() + kEsperaSinDialogoMs;
@@ -176,21 +176,28 @@ bool Ejecuta_En_Slot(TSlotProcesoLento& slot, bool privado, TFuncionProcesoLento
 
 bool Ejecuta_Proceso_Lento(TFuncionProcesoLento tarea, void* datos, DString& error, const char* mensaje,
                            const char* titulo, bool en_thread, bool slot_privado) {
+  // Not owned: the caller keeps it alive.
+  return Ejecuta_Proceso_Lento(tarea, std::shared_ptr<void>(std::shared_ptr<void>(), datos), error, mensaje, titulo,
+                               en_thread, slot_privado);
+}
+
+bool Ejecuta_Proceso_Lento(TFuncionProcesoLento tarea, std::shared_ptr<void> datos, DString& error,
+                           const char* mensaje, const char* titulo, bool en_thread, bool slot_privado) {
   Recoge_Abandonados(false);
   if (!en_thread) {
     TMonitorProc monitor;
-    return tarea(datos, error, &monitor);
+    return tarea(datos.get(), error, &monitor);
   }
   if (!slot_privado) {
     if (g_slot_compartido.worker != nullptr) {
       error = "Cannot start a new process because there is an other one on.";
       return false;
     }
-    return Ejecuta_En_Slot(g_slot_compartido, false, tarea, datos, error, mensaje, titulo);
+    return Ejecuta_En_Slot(g_slot_compartido, false, tarea, std::move(datos), error, mensaje, titulo);
   }
   g_ocupados.fetch_add(1);
   TSlotProcesoLento slot;
-  const bool resultado = Ejecuta_En_Slot(slot, true, tarea, datos, error, mensaje, titulo);
+  const bool resultado = Ejecuta_En_Slot(slot, true, tarea, std::move(datos), error, mensaje, titulo);
   g_ocupados.fetch_sub(1);
   return resultado;
 }

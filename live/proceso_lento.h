@@ -33,7 +33,7 @@ struct TEstadoProcesoLento;
 // The worker thread of one run (thread name "TTareaProcesosLentos").
 class TTareaProcesosLentos : public TThreadQJX {
  public:
-  TTareaProcesosLentos(TFuncionProcesoLento tarea, void* datos);
+  TTareaProcesosLentos(TFuncionProcesoLento tarea, std::shared_ptr<void> datos);
   ~TTareaProcesosLentos() override;
 
   // Runs the task once; a thrown DString or C string becomes the error text
@@ -72,8 +72,13 @@ struct TSlotProcesoLento {
 // Cancel gets the cancelled-operation text, an abandoned one "The thread does not
 // respond", a refused shared slot "Cannot start a new process because there is an
 // other one on.". Returns the task's result (false when abandoned or refused).
+// `datos` must outlive the worker, which an abandoned run does not wait for: a
+// caller whose data lives on its stack passes it shared instead (below).
 bool Ejecuta_Proceso_Lento(TFuncionProcesoLento tarea, void* datos, DString& error, const char* mensaje,
                            const char* titulo, bool en_thread, bool slot_privado = true);
+// The same with the data kept alive by the run's record until the worker ends.
+bool Ejecuta_Proceso_Lento(TFuncionProcesoLento tarea, std::shared_ptr<void> datos, DString& error,
+                           const char* mensaje, const char* titulo, bool en_thread, bool slot_privado = true);
 
 // True while a run is on a worker.
 bool Hay_Proceso_Lento();

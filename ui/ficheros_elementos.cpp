@@ -1,6 +1,7 @@
 #include "ui/ficheros_elementos.h"
 
 #include <cstring>
+#include <memory>
 
 #include "core/filenames.h"
 #include "core/memory_limits.h"
@@ -20,38 +21,35 @@ constexpr unsigned kPreguntaAceptarCancelar = 33;  // OK/Cancel, question icon
 
 DString Titulo() { return LanguageText("ZarerADE", 1); }
 
-struct TGuardado {
+// What a load or save task works on: shared with the run, so that a worker that
+// was given up on still finds its file name. (The element is the caller's.)
+struct TTareaElemento {
   TElementoGPS* elemento;
-  const char* fichero;
+  DString fichero;
 };
 
 bool Tarea_Guardar(void* datos, DString& error, TMonitorProc* monitor) {
-  auto* g = static_cast<TGuardado*>(datos);
-  return g->elemento->Guarda_Como(g->fichero, error, monitor);
+  auto* g = static_cast<TTareaElemento*>(datos);
+  return g->elemento->Guarda_Como(g->fichero.Text(), error, monitor);
 }
 
-struct TLectura {
-  TElementoGPS* elemento;
-  const char* path;
-};
-
 bool Tarea_Leer(void* datos, DString& error, TMonitorProc* monitor) {
-  auto* l = static_cast<TLectura*>(datos);
-  if (std::strncmp(l->path, "http://", 7) == 0) {
+  auto* l = static_cast<TTareaElemento*>(datos);
+  if (std::strncmp(l->fichero.Text(), "http://", 7) == 0) {
     // Web addresses are not read as files; say so instead of failing silently.
-    error = DString("Cannot load from a web address: ") + l->path;
+    error = DString("Cannot load from a web address: ") + l->fichero;
     return false;
   }
-  return l->elemento->Lee(l->path, error, monitor);
+  return l->elemento->Lee(l->fichero.Text(), error, monitor);
 }
 
 }  // namespace
 
 bool Guarda_Elemento_Fichero(const TManejadorMensajes& manejador, const char* fichero, TElementoGPS* elemento) {
   const DString mensaje = FormatLanguageText(LanguageText("ZarerADE", 122).Text(), fichero);
-  TGuardado g{elemento, fichero};
+  auto g = std::make_shared<TTareaElemento>(TTareaElemento{elemento, DString(fichero)});
   DString error;
-  const bool ok = Ejecuta_Proceso_Lento(Tarea_Guardar, &g, error, mensaje.Text(), Titulo().Text(), true);
+  const bool ok = Ejecuta_Proceso_Lento(Tarea_Guardar, g, error, mensaje.Text(), Titulo().Text(), true);
   if (ok) {
     elemento->Desmarca_Modificado();
   } else {
@@ -73,9 +71,9 @@ bool Lee_Elemento_Fichero(const TManejadorMensajes& manejador, TElementoGPS* ele
     }
   }
   const DString mensaje = FormatLanguageText(LanguageText("ZarerADE", 82).Text(), nombre.Text());
-  TLectura l{elemento, path};
+  auto l = std::make_shared<TTareaElemento>(TTareaElemento{elemento, DString(path)});
   try {
-    return Ejecuta_Proceso_Lento(Tarea_Leer, &l, error, mensaje.Text(), Titulo().Text(), en_thread);
+    return Ejecuta_Proceso_Lento(Tarea_Leer, l, error, mensaje.Text(), Titulo().Text(), en_thread);
   } catch (...) {
     error = DString("Undefined Exception reading ") + path;
     return false;

@@ -35,6 +35,7 @@ struct Puerta {
   uint32_t avanza_reloj_ms = 0;  // moved on the test clock before waiting
   bool resultado = false;
   bool escucha_cancelar = false;
+  bool terminada = false;  // written as the task ends
 };
 
 bool TareaPuerta(void* datos, DString&, TMonitorProc* monitor) {
@@ -44,6 +45,7 @@ bool TareaPuerta(void* datos, DString&, TMonitorProc* monitor) {
   p->empezada = true;
   while (!p->abierta.Wait(5))
     if (p->escucha_cancelar && monitor->IsCancelled()) return false;
+  p->terminada = true;
   return p->resultado;
 }
 
@@ -199,18 +201,21 @@ TEST_F(ProcesoLento, TheSharedSlotTakesOneRunAtATime) {
 }
 
 TEST_F(ProcesoLento, AnAbandonedWorkerEndsLaterOnItsOwnRecord) {
-  Puerta colgada;
-  colgada.avanza_reloj_ms = 1000;
+  // The task's data is shared with the run: the caller lets go of it at once.
+  auto colgada = std::make_shared<Puerta>();
+  colgada->avanza_reloj_ms = 1000;
+  Puerta* puerta = colgada.get();
   doble_.cancela = true;
   doble_.abandona = true;
   DString error;
-  EXPECT_FALSE(Ejecuta_Proceso_Lento(TareaPuerta, &colgada, error, "m", "t", true));
+  EXPECT_FALSE(Ejecuta_Proceso_Lento(TareaPuerta, std::move(colgada), error, "m", "t", true));
   EXPECT_STREQ(error.Text(), "The thread does not respond");
   EXPECT_FALSE(Hay_Proceso_Lento()) << "the run is over although its worker still runs";
   EXPECT_EQ(Procesos_Lentos_Abandonados(), 1);
-  // The worker now ends: it writes its result and the monitor into the record it
-  // shares, long after the runner let go (ASan sees any write into freed memory).
-  colgada.abierta.Set();
+  // The worker now ends: it writes into its data, its result and the monitor,
+  // all held by the record it shares, long after the runner and the caller let
+  // go (ASan sees any write into freed memory).
+  puerta->abierta.Set();
   EXPECT_TRUE(testenv::WaitUntil([] { return Procesos_Lentos_Abandonados() == 0; }));
   Termina_Procesos_Lentos();
 }
