@@ -1,5 +1,6 @@
 #include "app/shell_services.h"
 
+#include "platform/dialog.h"
 #include "platform/window_system.h"
 
 namespace {
@@ -11,6 +12,8 @@ bool g_input_panel_raised = false;
 int ShellDoneButton(platform::WindowSystem& windows, platform::WinHandle window, int state) {
   const uint32_t ex = windows.ExStyle(window);
   windows.SetExStyle(window, state == 1 ? ex | kExStyleCaptionOk : ex & ~kExStyleCaptionOk);
+  // A dialog's caption bar draws the button.
+  if (platform::Dialog* dialog = platform::DialogOf(windows, window)) dialog->ShowDoneButton(state == 1);
   return 1;
 }
 

@@ -3,8 +3,8 @@
 // for each here. The handheld looked its shell library up at run time and fell
 // back where it was missing; this system has no such library, so every call
 // takes the fallback its handheld counterpart took without one:
-// - the done button becomes the caption's OK button (an ex-style bit the
-//   dialog engine draws);
+// - the done button becomes the caption's OK button (an ex-style bit; a
+//   dialog's caption bar shows it);
 // - the input panel (the on-screen keyboard) does not exist: raising and
 //   lowering it are remembered and do nothing else;
 // - dialog set-up, full screen, setting-change handling, the menu-bar call
@@ -29,7 +29,8 @@ class WindowSystem;
 // The caption's OK button (ex-style bit).
 constexpr uint32_t kExStyleCaptionOk = 0x80000000u;
 
-// Shows (state 1) or hides (any other state) the window's done button; 1.
+// Shows (state 1) or hides (any other state) the done button of the window
+// (a dialog or a control of it: the dialog's caption bar); 1.
 int ShellDoneButton(platform::WindowSystem& windows, platform::WinHandle window, int state);
 // State 0 raises the input panel, 1 lowers it (1: done); other states 0.
 int ShellSipPreference(platform::WinHandle window, int state);

@@ -294,6 +294,11 @@ void Dialog::SetCaption(const std::string& caption) {
 
 std::string Dialog::Caption() const { return windows_.Text(frame_); }
 
+void Dialog::ShowDoneButton(bool show) {
+  template_.flags = show ? (template_.flags | kDialogDoneButton) : (template_.flags & ~kDialogDoneButton);
+  windows_.Invalidate(frame_);
+}
+
 std::string Dialog::Describe() const {
   std::string out = Caption();
   auto add = [&out](const std::string& text) {

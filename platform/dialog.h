@@ -171,6 +171,9 @@ class Dialog {
   }
 
   void SetCaption(const std::string& caption);
+  // Shows or hides the caption bar's done button (command OK).
+  void ShowDoneButton(bool show);
+  bool HasDoneButton() const { return (template_.flags & kDialogDoneButton) != 0; }
   std::string Caption() const;
   // The text a person sees: caption, the client window's own text (an
   // owner-painted message keeps it there) and the visible controls' texts.

@@ -42,6 +42,38 @@ void PaintStatic(WindowSystem& windows, WinHandle h, const ControlBase& c) {
                                dialog_detail::FontHeight(windows), format);
 }
 
+// What an edit shows: its text (stars for a password), the box it is drawn
+// in, and the first character shown (a text wider than the box scrolls so the
+// caret shows).
+struct EditView {
+  std::string text;
+  size_t caret;
+  Rect inner;
+  size_t first = 0;
+  int height;
+
+  EditView(const WindowSystem& windows, WinHandle h, const EditControl& e)
+      : text(windows.Text(h)), caret(e.Caret(text)), height(dialog_detail::FontHeight(windows)) {
+    const int s = windows.Screen().ShellScale();
+    const Rect r = windows.ClientRect(h);
+    inner = {r.left + 3 * s, r.top, r.right - 3 * s, r.bottom};
+    if ((e.style & kEditPassword) != 0) text.assign(text.size(), '*');
+    GuiPainter& painter = CurrentGuiPainter();
+    while (first < caret && painter.TextWidth(text.substr(first, caret - first), height) > inner.Width()) ++first;
+  }
+  int CaretX() const { return inner.left + CurrentGuiPainter().TextWidth(text.substr(first, caret - first), height); }
+  // The caret place nearest to x.
+  size_t At(int x) const {
+    size_t best = first;
+    int bestDistance = 1 << 30;
+    for (size_t i = first; i <= text.size(); ++i) {
+      const int d = std::abs(inner.left + CurrentGuiPainter().TextWidth(text.substr(first, i - first), height) - x);
+      if (d < bestDistance) bestDistance = d, best = i;
+    }
+    return best;
+  }
+};
+
 void PaintEdit(WindowSystem& windows, WinHandle h, const EditControl& e) {
   const PaintContext pc = windows.BeginPaint(h);
   const int s = windows.Screen().ShellScale();
@@ -49,20 +81,12 @@ void PaintEdit(WindowSystem& windows, WinHandle h, const EditControl& e) {
   const bool enabled = windows.IsEnabled(h) && (e.style & kEditReadOnly) == 0;
   pc.Fill(r, enabled ? kPaper : kLookFace);
   PlainGuiPainter::Frame(pc, r, kLookShadow, kLookShadow);
-  std::string text = windows.Text(h);
-  if ((e.style & kEditPassword) != 0) text.assign(text.size(), '*');
-  GuiPainter& painter = CurrentGuiPainter();
-  const int height = dialog_detail::FontHeight(windows);
-  // A text wider than the box shows its end, where the caret is.
-  const int room = r.Width() - 6 * s;
-  size_t first = 0;
-  while (first < text.size() && painter.TextWidth(text.substr(first), height) > room) ++first;
-  const std::string shown = text.substr(first);
-  const Rect inner{r.left + 3 * s, r.top, r.right - 3 * s, r.bottom};
-  painter.DrawText(pc, inner, shown, windows.IsEnabled(h) ? kInk : kLookGrayText, height,
-                   kTextLeft | kTextVCenter | kTextSingleLine);
+  const EditView view(windows, h, e);
+  CurrentGuiPainter().DrawText(pc, view.inner, view.text.substr(view.first),
+                               windows.IsEnabled(h) ? kInk : kLookGrayText, view.height,
+                               kTextLeft | kTextVCenter | kTextSingleLine);
   if (windows.Focus() == h) {
-    const int x = std::min(inner.left + painter.TextWidth(shown, height), inner.right - s);
+    const int x = std::min(view.CaretX(), view.inner.right - s);
     pc.Fill({x, r.top + 3 * s, x + s, r.bottom - 3 * s}, kInk);
   }
 }
@@ -173,6 +197,12 @@ intptr_t StaticProc(WindowSystem& windows, Message& m) {
   return WindowSystem::DefaultProc(windows, m);
 }
 
+void EditChanged(WindowSystem& windows, WinHandle h, const std::string& text) {
+  windows.SetText(h, text);
+  windows.Invalidate(h);
+  dialog_detail::NotifyParent(windows, h, kCommandEditChange);
+}
+
 intptr_t EditProc(WindowSystem& windows, Message& m) {
   EditControl* e = windows.Object<EditControl>(m.window);
   if (e == nullptr) return WindowSystem::DefaultProc(windows, m);
@@ -181,31 +211,52 @@ intptr_t EditProc(WindowSystem& windows, Message& m) {
     case kMsgPaint:
       PaintEdit(windows, m.window, *e);
       return 0;
-    case kMsgButtonDown:
+    case kMsgButtonDown: {
+      const EditView view(windows, m.window, *e);
+      e->afterCaret = view.text.size() - view.At(UnpackPoint(m.lparam).x);
       dialog_detail::FocusWindow(windows, m.window);
+      windows.Invalidate(m.window);
       return 0;
+    }
     case kMsgChar: {
       const auto c = static_cast<unsigned char>(m.wparam);
       std::string text = windows.Text(m.window);
       if (!writable || c < 32 || c == 127) return 0;
       if ((e->style & kEditNumber) != 0 && (c < '0' || c > '9')) return 0;
       if (e->limit > 0 && static_cast<int>(text.size()) >= e->limit) return 0;
-      windows.SetText(m.window, text + static_cast<char>(c));
-      windows.Invalidate(m.window);
-      dialog_detail::NotifyParent(windows, m.window, kCommandEditChange);
+      text.insert(e->Caret(text), 1, static_cast<char>(c));
+      EditChanged(windows, m.window, text);
       return 0;
     }
-    case kMsgKeyDown:
+    case kMsgKeyDown: {
       if (CommonKeys(windows, m)) return 0;
-      if (m.wparam == kKeyBack && writable) {
-        std::string text = windows.Text(m.window);
-        if (text.empty()) return 0;
-        text.pop_back();
-        windows.SetText(m.window, text);
-        windows.Invalidate(m.window);
-        dialog_detail::NotifyParent(windows, m.window, kCommandEditChange);
+      std::string text = windows.Text(m.window);
+      const size_t caret = e->Caret(text);
+      switch (m.wparam) {
+        case kKeyLeft:
+          e->afterCaret = text.size() - (caret > 0 ? caret - 1 : 0);
+          windows.Invalidate(m.window);
+          break;
+        case kKeyRight:
+          e->afterCaret = text.size() - std::min(text.size(), caret + 1);
+          windows.Invalidate(m.window);
+          break;
+        case kKeyBack:
+          if (!writable || caret == 0) break;
+          text.erase(caret - 1, 1);
+          EditChanged(windows, m.window, text);
+          break;
+        case kKeyDelete:
+          if (!writable || caret == text.size()) break;
+          text.erase(caret, 1);
+          --e->afterCaret;
+          EditChanged(windows, m.window, text);
+          break;
+        default:
+          break;
       }
       return 0;
+    }
     default:
       return WindowSystem::DefaultProc(windows, m);
   }

@@ -3,6 +3,7 @@
 // and owner-drawn buttons, group frames and the progress bar. Each is a
 // window class whose object a dialog procedure reaches with
 // Dialog::Control<T>(id); their texts are the windows' texts.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,10 @@ class EditControl : public ControlBase {
  public:
   static constexpr const char* kClassName = "EDIT";
   int limit = 0;  // most characters, 0 none
+  // Characters after the caret (kept from the end, so a text set from outside
+  // leaves the caret at its end).
+  size_t afterCaret = 0;
+  size_t Caret(const std::string& text) const { return text.size() - std::min(afterCaret, text.size()); }
 };
 
 class ButtonControl : public ControlBase {

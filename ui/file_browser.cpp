@@ -1,6 +1,5 @@
 #include "ui/file_browser.h"
 
-#include <memory>
 #include <string>
 
 #include "app/shell_services.h"
@@ -54,25 +53,18 @@ const platform::DialogTemplate& BrowserTemplate() {
 // The input panel toggle of button 1193, kept between openings.
 bool g_panel_up = false;
 
-// One open browser: the model and the dialog showing it.
-struct Browser {
-  TFileBrowser model;
-  Browser(TFileRequest& r, TVecDatosSubtipo* t, FileListingCallback c, void* ctx, bool save)
-      : model(r, t, c, ctx, save) {}
-};
-
-void ShowName(platform::Dialog& d, Browser& b) {
-  if (d.ItemText(kNameEdit) != b.model.name.Text()) d.SetItemText(kNameEdit, b.model.name.Text());
+void ShowName(platform::Dialog& d, TFileBrowser& b) {
+  if (d.ItemText(kNameEdit) != b.name.Text()) d.SetItemText(kNameEdit, b.name.Text());
 }
 
 // The listing into the list view, in listing order; each row's parameter is
 // its entry's index.
-void ShowListing(platform::Dialog& d, Browser& b) {
-  d.SetItemText(kFolderText, FolderForDisplay(b.model.Folder().Text()).Text());
+void ShowListing(platform::Dialog& d, TFileBrowser& b) {
+  d.SetItemText(kFolderText, FolderForDisplay(b.Folder().Text()).Text());
   ShowName(d, b);
   platform::ListView* list = d.Control<platform::ListView>(kList);
   list->DeleteAllItems();
-  const VectorP<TFileItems>& items = b.model.Items();
+  const VectorP<TFileItems>& items = b.Items();
   for (int i = 0; i < items.Count(); ++i) {
     const TFileItems& item = items[i];
     const int row = list->InsertItem(i, item.name.Text(), item.folder ? 0 : Icono_Extension(item.extension.Text()), i);
@@ -82,9 +74,9 @@ void ShowListing(platform::Dialog& d, Browser& b) {
   }
 }
 
-void List(platform::Dialog& d, Browser& b) {
+void List(platform::Dialog& d, TFileBrowser& b) {
   WaitCursor wait;
-  b.model.List();
+  b.List();
   ShowListing(d, b);
 }
 
@@ -100,15 +92,15 @@ void LowerInputPanel(platform::Dialog& d) {
   g_panel_up = false;
 }
 
-void OpenBrowser(platform::Dialog& d, Browser& b, const TFileRequest& request) {
+void OpenBrowser(platform::Dialog& d, TFileBrowser& b, const TFileRequest& request) {
   d.SetCaption(request.title.Text());
   d.SetItemText(kFolderLabel, LanguageText("Windows", 18).Text());
   d.SetItemText(kNameLabel, LanguageText("Windows", 19).Text());
   d.SetItemText(kTypeLabel, LanguageText("Windows", 20).Text());
-  ShellDoneButton(d.Windows(), d.Frame(), 1);
+  ShellDoneButton(d.Windows(), d.Handle(), 1);
   platform::ComboBox* combo = d.Control<platform::ComboBox>(kFilterCombo);
   combo->ResetContent();
-  const TFileFilters& filters = b.model.Filters();
+  const TFileFilters& filters = b.Filters();
   for (int i = 0; i < filters.Count(); ++i) combo->AddString(filters.names[i].Text());
   combo->SetCurSel(request.filterIndex - 1);
   platform::ListView* list = d.Control<platform::ListView>(kList);
@@ -122,15 +114,15 @@ void OpenBrowser(platform::Dialog& d, Browser& b, const TFileRequest& request) {
   List(d, b);
 }
 
-void Sort(platform::Dialog& d, Browser& b, int column) {
-  const VectorP<TFileItems>& items = b.model.Items();
+void Sort(platform::Dialog& d, TFileBrowser& b, int column) {
+  const VectorP<TFileItems>& items = b.Items();
   d.Control<platform::ListView>(kList)->SortItems([&](intptr_t x, intptr_t y) {
     const int a = static_cast<int>(x), c = static_cast<int>(y);
     return FileItemBefore(items, column, a, c) ? -1 : FileItemBefore(items, column, c, a) ? 1 : 0;
   });
 }
 
-intptr_t ListNotice(platform::Dialog& d, Browser& b, const platform::ListViewNotify& n) {
+intptr_t ListNotice(platform::Dialog& d, TFileBrowser& b, const platform::ListViewNotify& n) {
   const platform::ListView* list = d.Control<platform::ListView>(kList);
   const int entry = n.row >= 0 && n.row < list->ItemCount() ? static_cast<int>(list->ItemParam(n.row)) : -1;
   switch (n.header.code) {
@@ -139,19 +131,20 @@ intptr_t ListNotice(platform::Dialog& d, Browser& b, const platform::ListViewNot
       if ((n.newState & platform::kRowSelected) == 0 || (n.oldState & platform::kRowSelected) != 0) return 1;
       [[fallthrough]];
     case platform::kNotifyClick:
-      b.model.Tap(entry);
+      b.Tap(entry);
       ShowName(d, b);
       return 1;
-    case platform::kNotifyDoubleClick:
+    case platform::kNotifyDoubleClick: {
       if (entry < 0) return 1;
-      if (b.model.DoubleTap(entry)) {
+      WaitCursor wait;  // a folder is listed
+      if (b.DoubleTap(entry)) {
         LowerInputPanel(d);
         d.End(platform::kIdOk);
       } else {
-        WaitCursor wait;
         ShowListing(d, b);
       }
       return 1;
+    }
     case platform::kListColumnClick:
       Sort(d, b, n.column);
       return 1;
@@ -160,10 +153,10 @@ intptr_t ListNotice(platform::Dialog& d, Browser& b, const platform::ListViewNot
   }
 }
 
-intptr_t BrowserCommand(platform::Dialog& d, Browser& b, int id, int code) {
+intptr_t BrowserCommand(platform::Dialog& d, TFileBrowser& b, int id, int code) {
   switch (id) {
     case platform::kIdOk:
-      if (b.model.Ok(SelectedEntry(d))) {
+      if (b.Ok(SelectedEntry(d))) {
         LowerInputPanel(d);
         d.End(platform::kIdOk);
       }
@@ -172,17 +165,16 @@ intptr_t BrowserCommand(platform::Dialog& d, Browser& b, int id, int code) {
       LowerInputPanel(d);
       d.End(platform::kIdCancel);
       return 1;
-    case kUp:
-      if (b.model.Up()) {
-        WaitCursor wait;
-        ShowListing(d, b);
-      }
+    case kUp: {
+      WaitCursor wait;
+      if (b.Up()) ShowListing(d, b);
       return 1;
+    }
     case kChooseFolder: {
-      DString folder = b.model.Folder();
+      DString folder = b.Folder();
       if (Dialogo_Elige_Carpeta(LanguageText("Windows", 17).Text(), folder)) {
         WaitCursor wait;
-        b.model.GoTo(folder);
+        b.GoTo(folder);
         ShowListing(d, b);
       }
       return 1;
@@ -193,12 +185,12 @@ intptr_t BrowserCommand(platform::Dialog& d, Browser& b, int id, int code) {
       d.FocusItem(kNameEdit);
       return 1;
     case kNameEdit:
-      if (code == platform::kCommandEditChange) b.model.name = d.ItemText(kNameEdit).substr(0, 250).c_str();
+      if (code == platform::kCommandEditChange) b.name = d.ItemText(kNameEdit).substr(0, 250).c_str();
       return 1;
     case kFilterCombo:
       if (code == platform::kCommandSelChange) {
         WaitCursor wait;
-        b.model.SelectFilter(d.Control<platform::ComboBox>(kFilterCombo)->CurSel());
+        b.SelectFilter(d.Control<platform::ComboBox>(kFilterCombo)->CurSel());
         ShowListing(d, b);
       }
       return 1;
@@ -213,8 +205,8 @@ bool RunBrowser(TFileRequest& request, TVecDatosSubtipo* types, FileListingCallb
   if (ws == nullptr) return false;
   static const bool registered = (platform::RegisterDialogTemplate(BrowserTemplate()), true);
   (void)registered;
-  Browser b(request, types, callback, context, save);
-  const int answer = platform::DialogBox(*ws, kBrowserId, request.owner, [&](platform::Dialog& d, platform::Message& m) -> intptr_t {
+  TFileBrowser b(request, types, callback, context, save);
+  auto proc = [&](platform::Dialog& d, platform::Message& m) -> intptr_t {
     switch (m.code) {
       case platform::kMsgInitDialog:
         OpenBrowser(d, b, request);
@@ -229,8 +221,8 @@ bool RunBrowser(TFileRequest& request, TVecDatosSubtipo* types, FileListingCallb
       default:
         return 0;
     }
-  });
-  return answer == platform::kIdOk;
+  };
+  return platform::DialogBox(*ws, kBrowserId, request.owner, proc) == platform::kIdOk;
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ void Fill(platform::TreeView& tree, Chooser& c, int node) {
 void OpenChooser(platform::Dialog& d, Chooser& c, const std::string& caption) {
   WaitCursor wait;
   d.SetCaption(caption);
-  ShellDoneButton(d.Windows(), d.Frame(), 1);
+  ShellDoneButton(d.Windows(), d.Handle(), 1);
   platform::TreeView& tree = *d.Control<platform::TreeView>(kTree);
   const platform::OwnedPixels565& images = FileBrowserImages();
   tree.SetImageList(images.View(), kFileImagesKey);
@@ -102,7 +102,7 @@ bool Dialogo_Elige_Carpeta(const char* title, DString& folder) {
   if (amp != std::string::npos) caption.erase(amp, 1);
   Chooser c(FolderChooserRoots(), folder);
   DString chosen;
-  const int answer = platform::DialogBox(*ws, kChooserId, 0, [&](platform::Dialog& d, platform::Message& m) -> intptr_t {
+  auto proc = [&](platform::Dialog& d, platform::Message& m) -> intptr_t {
     switch (m.code) {
       case platform::kMsgInitDialog:
         OpenChooser(d, c, caption);
@@ -122,8 +122,8 @@ bool Dialogo_Elige_Carpeta(const char* title, DString& folder) {
       default:
         return 0;
     }
-  });
-  if (answer != platform::kIdOk) return false;
+  };
+  if (platform::DialogBox(*ws, kChooserId, 0, proc) != platform::kIdOk) return false;
   folder = chosen;
   return true;
 }

@@ -8,6 +8,7 @@
 
 #include "app/shell_services.h"
 #include "platform/clock.h"
+#include "platform/dialog.h"
 #include "platform/display_headless.h"
 #include "platform/window_system.h"
 #include "tests/common/test_env.h"
@@ -28,6 +29,19 @@ TEST(ShellServices, DoneButtonIsTheCaptionOkBit) {
   EXPECT_EQ(windows.ExStyle(w), 0x10 | kExStyleCaptionOk);
   EXPECT_EQ(ShellDoneButton(windows, w, 2), 1);
   EXPECT_EQ(windows.ExStyle(w), 0x10u);
+  // On a dialog the caption bar's button comes and goes.
+  platform::DialogTemplate t{9001, "Done", {0, 0, 100, 60}, 0, {}};
+  const platform::WinHandle dlg =
+      platform::CreateDialog(windows, t, 0, [](platform::Dialog&, platform::Message&) -> intptr_t { return 0; });
+  ASSERT_NE(dlg, 0u);
+  platform::Dialog* d = platform::DialogOf(windows, dlg);
+  ASSERT_NE(d, nullptr);
+  EXPECT_FALSE(d->HasDoneButton());
+  ShellDoneButton(windows, dlg, 1);
+  EXPECT_TRUE(d->HasDoneButton());
+  ShellDoneButton(windows, dlg, 0);
+  EXPECT_FALSE(d->HasDoneButton());
+  d->End(platform::kIdCancel);
 }
 
 TEST(ShellServices, InputPanelIsRememberedOnly) {

@@ -77,6 +77,11 @@ TEST_F(DialogTest, AModalDialogDisablesItsOwnerAndGivesTheButtonPressed) {
     Key(kKeyBack);
     Type("d 12345678");  // past the limit of 10
     EXPECT_EQ(d.ItemText(1038), "stard 1234");
+    // The caret moves: typing and deleting happen where it is.
+    for (uint32_t k : {kKeyLeft, kKeyLeft, kKeyLeft, kKeyLeft, kKeyLeft, kKeyBack, kKeyDelete}) Key(k);
+    EXPECT_EQ(d.ItemText(1038), "star1234");
+    Type("tdx");  // at the limit nothing more goes in
+    EXPECT_EQ(d.ItemText(1038), "startd1234");
     Tap(Centre(d, kIdOk));
   });
   const int answer = DialogBox(windows_, 901, 0, [&](Dialog& d, Message& m) -> intptr_t {
@@ -92,13 +97,14 @@ TEST_F(DialogTest, AModalDialogDisablesItsOwnerAndGivesTheButtonPressed) {
   EXPECT_NE(ownerDuring, main);
   EXPECT_TRUE(windows_.IsEnabled(main));
   EXPECT_EQ(windows_.OwnerWindow(), main);
-  EXPECT_EQ(typed, "stard 1234");
+  EXPECT_EQ(typed, "startd1234");
   EXPECT_EQ(windows_.TopLevelWindows(), std::vector<WinHandle>{main});
   // Every change of the edit was told, then the click of OK.
   ASSERT_FALSE(commands.empty());
   EXPECT_EQ(commands.back(), kIdOk);
   const int changes = static_cast<int>(std::count(commands.begin(), commands.end(), 1038 | (kCommandEditChange << 16)));
-  EXPECT_EQ(changes, 1 + 1 + 6);  // set at start, Back, then the six characters that fit
+  // Set at start, Back, the six characters that fit, Back, Delete, two characters.
+  EXPECT_EQ(changes, 1 + 1 + 6 + 1 + 1 + 2);
 }
 
 TEST_F(DialogTest, EnterIsOkEscapeIsCancelAndTheDoneButtonIsOk) {
@@ -124,6 +130,17 @@ TEST_F(DialogTest, EnterIsOkEscapeIsCancelAndTheDoneButtonIsOk) {
     script.Act(901, c.act);
     EXPECT_EQ(DialogBox(windows_, 901, 0, nullptr), c.answer);
   }
+  // Without the done button a tap there is no OK.
+  guitest::DialogScript script;
+  script.Act(901, [this](Dialog& d) {
+    d.ShowDoneButton(false);
+    const Rect f = windows_.ScreenRect(d.Frame());
+    Tap({f.right - 10, f.top + 10});
+    EXPECT_FALSE(d.Ended());
+    d.ShowDoneButton(true);
+    Tap({f.right - 10, f.top + 10});
+  });
+  EXPECT_EQ(DialogBox(windows_, 901, 0, nullptr), kIdOk);
 }
 
 TEST_F(DialogTest, TabMovesTheFocusThroughTheControlsThatTakeIt) {
@@ -346,6 +363,38 @@ TEST_F(DialogTest, TheScriptFailsOnDialogsItDidNotExpectAndOnThoseNeverShown) {
             kIdOk);
   EXPECT_EQ(typed, "10");
   EXPECT_EQ(DialogBox(windows_, 999, 0, nullptr), -1);  // no such template
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DialogTest, AModelessDialogLivesBesideTheLoopAndItsOwner) {
+  const WinHandle main = Make({0, 0, 240, 320});
+  Settle();
+  // A splash: no caption bar, closed by a tap on it or by its owner's code.
+  const DialogTemplate splash{103, "", {0, 0, 160, 100}, kDialogNoCaption,
+                              {{ControlKind::kStatic, 1015, {10, 10, 150, 30}, "Version 1"}}};
+  const WinHandle h = CreateDialog(windows_, splash, main, [](Dialog& d, Message& m) -> intptr_t {
+    if (m.code == kMsgButtonDown) d.End(0);
+    return 0;
+  });
+  ASSERT_NE(h, 0u);
+  Dialog* d = DialogOf(windows_, h);
+  EXPECT_TRUE(windows_.IsEnabled(main)) << "a modeless dialog leaves its owner working";
+  EXPECT_EQ(windows_.ScreenRect(d->Frame()), (Rect{40, 110, 200, 210}));
+  EXPECT_EQ(d->ClientRect(), (Rect{0, 0, 160, 100}));
+  // Messages for the main window keep flowing.
+  windows_.Post(main, kMsgUser + 5);
+  windows_.RunUntilIdle();
+  EXPECT_EQ(Codes().back(), kMsgUser + 5);
+  // A tap on its text reaches the dialog beneath and closes it.
+  const Rect text = windows_.ScreenRect(d->Item(1015));
+  windows_.InjectStylus(InputKind::kStylusDown, text.left + 5, text.top + 5);
+  windows_.InjectStylus(InputKind::kStylusUp, text.left + 5, text.top + 5);
+  windows_.RunUntilIdle();
+  EXPECT_FALSE(windows_.IsWindow(h));
+  EXPECT_EQ(windows_.TopLevelWindows(), std::vector<WinHandle>{main});
 }
 
 }  // namespace

@@ -311,8 +311,8 @@ TEST_F(FileBrowserDialog, TheFolderButtonGoesWhereTheChooserSays) {
     d.Press(kIdCancel);
   });
   script.Act(150, [](Dialog& d) {
-    EXPECT_EQ(d.Control<TreeView>(guitest::kFolderTree)->ItemText(d.Control<TreeView>(guitest::kFolderTree)->Selection()),
-              "tracks");
+    const TreeView& tree = *d.Control<TreeView>(guitest::kFolderTree);
+    EXPECT_EQ(tree.ItemText(tree.Selection()), "tracks");
     guitest::ChooseFolder({"~/card"})(d);
   });
   EXPECT_FALSE(ChooseFileDialog(r, nullptr, nullptr, nullptr));

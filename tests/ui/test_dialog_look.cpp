@@ -1,0 +1,99 @@
+// The look of every control kind of the dialog engine with text, at 96 and
+// 192 DPI, compared exactly with golden pictures.
+#include <gtest/gtest.h>
+
+#include "graphics/dib.h"
+#include "graphics/gui_look.h"
+#include "graphics/screen_snapshot.h"
+#include "platform/combo_box.h"
+#include "platform/display_headless.h"
+#include "platform/list_box.h"
+#include "platform/list_view.h"
+#include "platform/tree_view.h"
+#include "tests/common/dialog_script.h"
+#include "tests/common/golden.h"
+
+namespace {
+
+using namespace platform;
+
+const DialogTemplate kAll{
+    990,
+    "All controls",
+    {0, 0, 240, 294},
+    kDialogFullScreen | kDialogDoneButton,
+    {{ControlKind::kStatic, 1, {4, 6, 60, 22}, "Name:"},
+     {ControlKind::kEdit, 10, {64, 4, 236, 24}, "Ridge 2", 0, 20},
+     {ControlKind::kCheck, 11, {4, 28, 110, 44}, "&Visible"},
+     {ControlKind::kRadio, 12, {114, 28, 170, 44}, "Km", kGroupStart},
+     {ControlKind::kRadio, 13, {174, 28, 236, 44}, "Miles"},
+     {ControlKind::kComboList, 14, {4, 48, 118, 70}, ""},
+     {ControlKind::kComboEdit, 15, {122, 48, 236, 70}, ""},
+     {ControlKind::kListView, 16, {4, 74, 236, 160}, "", kListFullRowSelect},
+     {ControlKind::kTreeView, 17, {4, 164, 118, 240}, ""},
+     {ControlKind::kListBox, 18, {122, 164, 236, 240}, ""},
+     {ControlKind::kProgress, 19, {4, 244, 236, 256}, ""},
+     {ControlKind::kButton, kIdOk, {20, 262, 110, 286}, "OK"},
+     {ControlKind::kButton, 20, {130, 262, 220, 286}, "Apply", kControlDisabled}}};
+
+// Fills the controls and takes the picture in the scripted action.
+void Picture(WindowSystem& windows, TDibIG& out) {
+  guitest::DialogScript script;
+  script.Act(990, [&](Dialog& d) {
+    const int s = d.Scale();
+    d.SetCheck(11, true);
+    d.Press(13);
+    ComboBox* units = d.Control<ComboBox>(14);
+    for (const char* t : {"Track", "Route", "Waypoints"}) units->AddString(t);
+    units->SetCurSel(1);
+    d.Control<ComboBox>(15)->AddString("12");
+    d.SetItemText(15, "12");
+    ListView* list = d.Control<ListView>(16);
+    list->InsertColumn(0, "Name", 110 * s);
+    list->InsertColumn(1, "Size", 50 * s, kTextRight);
+    list->InsertColumn(2, "Date", 60 * s);
+    for (int i = 0; i < 6; ++i) {
+      const int row = list->InsertItem(i, "flight_" + std::to_string(i) + ".igc", i % 2, i);
+      list->SetItemText(row, 1, std::to_string(120 + i * 37) + " KB");
+      list->SetItemText(row, 2, "12-" + std::to_string(10 + i));
+    }
+    OwnedPixels565 images(32, 16, 0xF81F);
+    FillRect(images.View(), {3, 3, 13, 13}, MakeRgb565(0, 0, 200));
+    FillRect(images.View(), {16 + 6, 2, 16 + 10, 14}, MakeRgb565(0, 150, 0));
+    list->SetImageList(images.View(), 0xF81F);
+    list->Select(1);
+    TreeView* tree = d.Control<TreeView>(17);
+    const TreeItem card = tree->InsertItem(kTreeRoot, kTreeLast, "Card");
+    tree->InsertItem(card, kTreeLast, "maps");
+    const TreeItem tracks = tree->InsertItem(card, kTreeLast, "tracks", -1, -1, 0, true);
+    tree->InsertItem(kTreeRoot, kTreeLast, "Home", -1, -1, 0, true);
+    tree->Expand(card, true);
+    tree->Select(tracks);
+    ListBox* box = d.Control<ListBox>(18);
+    for (const char* t : {"Speed", "Altitude", "Heading", "Distance", "Time"}) box->AddString(t);
+    box->SetCurSel(2);
+    d.Control<ProgressBar>(19)->SetPos(4000);
+    d.FocusItem(10);
+    windows.RunUntilIdle();
+    ASSERT_TRUE(ScreenToBitmap(windows.ScreenSurface(), out));
+    d.Press(kIdOk);
+  });
+  DialogBox(windows, kAll, 0, nullptr);
+}
+
+class DialogLook : public ::testing::TestWithParam<int> {};
+
+TEST_P(DialogLook, GoldenEveryControlKind) {
+  InstallGuiLook();
+  const int dpi = GetParam();
+  HeadlessDisplay display;
+  WindowSystem windows({240 * dpi / 96, 320 * dpi / 96, dpi}, display);
+  TDibIG picture;
+  Picture(windows, picture);
+  EXPECT_TRUE(golden::MatchesGolden(picture, "ui/dialog_controls_" + std::to_string(dpi)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, DialogLook, ::testing::Values(96, 192),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "dpi"; });
+
+}  // namespace
