@@ -31,6 +31,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kMensaje = 167;
+// The button places of dialog 167: Yes/No/Cancel or Yes/No in this order.
+constexpr int kSi = 1012;
+constexpr int kNo = 1013;
+constexpr int kCancelar = 1086;
 constexpr int kNavegador = 156;
 constexpr int kNombreNavegador = 1053;
 
@@ -124,9 +128,7 @@ TEST_F(FicherosElementos, TheSaveQuestionBeforeClosing) {
   track.Pon_Nombre(propio.c_str());
   {
     // No: closes without saving. Cancel: keeps it open. Yes: saves under its name.
-      script.Press(kMensaje, "own.trk", platform::kIdNo)
-        .Press(kMensaje, "own.trk", platform::kIdCancel)
-        .Press(kMensaje, "own.trk", platform::kIdYes);
+      script.Press(kMensaje, "own.trk", kNo).Press(kMensaje, "own.trk", kCancelar).Press(kMensaje, "own.trk", kSi);
     EXPECT_TRUE(Pregunta_Guardar_Elemento(ManejadorMensajes(), &track, true));
     EXPECT_FALSE(fs::exists(propio));
     EXPECT_FALSE(Pregunta_Guardar_Elemento(ManejadorMensajes(), &track, true));
@@ -150,7 +152,7 @@ TEST_F(FicherosElementos, TheElementsLayerAsksThroughTheseDialogs) {
   Carga_Track(track);
   track.Pon_Flag(kFlagSinFichero);
   Instala_Pregunta_Guardar_Dialogos();
-  script.Press(kMensaje, "", platform::kIdYes).Act(kNavegador, [](platform::Dialog& d) {
+  script.Press(kMensaje, "", kSi).Act(kNavegador, [](platform::Dialog& d) {
     d.SetItemText(kNombreNavegador, "closing.trk");
     d.Press(platform::kIdOk);
   });
@@ -181,7 +183,7 @@ TEST_F(FicherosElementos, NoToTheMemoryQuestionLoadsNothing) {
   std::ofstream(fichero) << "not read\n";
   TVolGPS track(nullptr);
   Config().Maximum_MegaRAM_for_Maps.Set(1);
-  script.Press(kMensaje, "big.trk can be very slou due to memory lack", platform::kIdNo);
+  script.Press(kMensaje, "big.trk can be very slou due to memory lack", kNo);
   DString error("stale");
   EXPECT_FALSE(Lee_Elemento_Fichero(ManejadorMensajes(), &track, fichero.c_str(), error, 2 << 20, true));
   Config().Maximum_MegaRAM_for_Maps.Set(0);
