@@ -30,8 +30,8 @@ constexpr uint32_t kEsperaSinDialogoMs = 300;
 constexpr uint32_t kPasoEsperaMs = 10;
 
 std::atomic<DialogoProcesoLento> g_dialogo{nullptr};
-// Runs in private slots; the spec's busy byte, counted so that a run started
-// while another one's dialog is open does not clear it for both.
+// Runs in private slots, counted rather than flagged: a run started while
+// another one's dialog is open must not end the busy state of both.
 std::atomic<int> g_ocupados{0};
 TSlotProcesoLento g_slot_compartido;
 
