@@ -7,6 +7,7 @@
 #include "devices/lista_protocolos.h"
 #include "geodesy/datum.h"
 #include "geodesy/lista_proyecciones.h"
+#include "live/proceso_lento.h"
 #include "platform/codepage.h"
 #include "platform/folders.h"
 #include "platform/terminal.h"
@@ -16,6 +17,8 @@
 #include "services/idioma.h"
 #include "services/registra.h"
 #include "services/shell_hooks.h"
+#include "ui/dialogo_proceso_lento.h"
+#include "ui/ficheros_elementos.h"
 #include "vector/lista_plugins.h"
 #include "vector/mapa_vectorial_base.h"
 #include "vector/visor_plugin_rasters.h"
@@ -91,6 +94,9 @@ int main() {
   }
   // Raster maps create their attached vector maps through the vector layer.
   Instala_Mapas_Vectoriales();
+  // Slow tasks show their progress dialog; closing a modified element asks.
+  Instala_Dialogos_Progreso();
+  Instala_Pregunta_Guardar_Dialogos();
   // The plug-ins, once the rest has started; a refused one is shown and the
   // program goes on without it.
   DString plugin_errors;
@@ -98,5 +104,7 @@ int main() {
   Instala_Lectores_PlugIn();
   if (!plugin_errors.IsEmpty()) ShowMessage(nullptr, plugin_errors.Text(), "Tarvolin", kMessageIconError);
   ReportSetUp(config);
+  // Workers of abandoned slow tasks end before the globals they may use.
+  Termina_Procesos_Lentos();
   return 0;
 }

@@ -8,21 +8,27 @@ TPreguntaGuardar* g_pregunta = nullptr;
 
 // Saves under its own name or, without one, under the name the save-as dialog
 // gives. False when the dialog was cancelled or the save failed (shown).
-bool Guarda_Elemento(TElementoGPS& e) {
+bool Guarda_Ahora(TPreguntaGuardar* pregunta, TElementoGPS& e) {
   DString error;
   bool ok;
   if (e.Tiene_Flag(kFlagSinFichero) || e.Nombre().IsEmpty()) {
     DString fichero;
-    if (g_pregunta == nullptr || !g_pregunta->Pide_Fichero(e, fichero)) return false;
+    if (pregunta == nullptr || !pregunta->Pide_Fichero(e, fichero)) return false;
     ok = e.Guarda_Como(fichero.Text(), error, nullptr);
   } else {
     ok = e.Guarda(error, nullptr);
   }
-  if (!ok && g_pregunta != nullptr) g_pregunta->Muestra_Error(error);
+  if (!ok && pregunta != nullptr) pregunta->Muestra_Error(error);
   return ok;
 }
 
+bool Guarda_Elemento(TElementoGPS& e) {
+  return g_pregunta != nullptr ? g_pregunta->Guarda(e) : Guarda_Ahora(nullptr, e);
+}
+
 }  // namespace
+
+bool TPreguntaGuardar::Guarda(TElementoGPS& e) { return Guarda_Ahora(this, e); }
 
 void Instala_Pregunta_Guardar(TPreguntaGuardar* pregunta) { g_pregunta = pregunta; }
 

@@ -18,6 +18,10 @@ class TPreguntaGuardar {
   virtual bool Pide_Fichero(TElementoGPS& elemento, DString& fichero) = 0;
   // Shows why a save failed.
   virtual void Muestra_Error(const DString& error) = 0;
+  // Saves the element under its own name or, without one, under the name
+  // Pide_Fichero gives; a failure is shown. False when cancelled or failed. The
+  // dialogs layer puts the save on a slow task; this one saves at once.
+  virtual bool Guarda(TElementoGPS& elemento);
 };
 
 // Installs the dialogs (null: back to answering Cancel). Not owned.

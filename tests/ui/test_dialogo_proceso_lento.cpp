@@ -1,0 +1,212 @@
+// The progress dialog of slow tasks on the headless screen, on a test clock: the
+// display's idle hook moves the clock whenever the dialog's loop would wait, so
+// the 500 ms timer and the 20 s abandon run without sleeping.
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "graphics/dib.h"
+#include "graphics/gui_look.h"
+#include "graphics/screen_snapshot.h"
+#include "live/proceso_lento.h"
+#include "platform/clock.h"
+#include "platform/dialog.h"
+#include "platform/dialog_controls.h"
+#include "platform/display_headless.h"
+#include "platform/thread.h"
+#include "platform/window_system.h"
+#include "services/config.h"
+#include "services/idioma.h"
+#include "tests/common/golden.h"
+#include "tests/common/wait.h"
+#include "tests/ui/idioma_prueba.h"
+#include "ui/dialogo_proceso_lento.h"
+
+namespace {
+
+using platform::Dialog;
+
+// A task that reports `pasos` of a range of 10, moves the clock past the grace
+// of 300 ms (its work so far), then runs until the gate opens; it stops early on
+// Cancel only when it listens.
+struct Tarea {
+  int pasos = 5;
+  uint32_t trabajo_ms = 5000;
+  bool escucha_cancelar = false;
+  platform::Event puerta{false, false};
+};
+
+bool Ejecuta(void* datos, DString&, TMonitorProc* monitor) {
+  auto* t = static_cast<Tarea*>(datos);
+  monitor->Start(10);
+  monitor->SetText("Reading points");
+  for (int i = 0; i < t->pasos; ++i) monitor->Advance();
+  platform::SleepMillis(t->trabajo_ms);
+  while (!t->puerta.Wait(5))
+    if (t->escucha_cancelar && monitor->IsCancelled()) return false;
+  return true;
+}
+
+class DialogoProgreso : public ::testing::Test {
+ protected:
+  virtual int Dpi() const { return 96; }
+  void SetUp() override {
+    InstallGuiLook();
+    windows_ = std::make_unique<platform::WindowSystem>(
+        platform::ScreenModel{240 * Dpi() / 96, 320 * Dpi() / 96, Dpi()}, display_);
+    Instala_Dialogos_Progreso();
+    anterior_ = platform::SetDialogDriver([this](Dialog& d) {
+      ++abiertos_;
+      dialogo_ = &d;
+    });
+    display_.SetIdleHook([this] { Ocioso(); });
+  }
+  void TearDown() override {
+    platform::SetDialogDriver(anterior_);
+    Termina_Procesos_Lentos();
+  }
+
+  // The dialog's loop has nothing to do: look at the dialog, then let time pass.
+  void Ocioso() {
+    if (dialogo_ != nullptr && alOcio_) alOcio_(*dialogo_);
+    reloj_.Advance(100);
+  }
+  bool Visible(int id) { return windows_->IsVisible(dialogo_->Item(id)); }
+
+  uitest::IdiomaCargado idioma_;
+  platform::ManualClock reloj_;
+  platform::ScopedClock instalado_{reloj_};
+  platform::HeadlessDisplay display_;
+  std::unique_ptr<platform::WindowSystem> windows_;
+  platform::DialogDriver anterior_;
+  int abiertos_ = 0;
+  Dialog* dialogo_ = nullptr;
+  std::function<void(Dialog&)> alOcio_;
+};
+
+TEST_F(DialogoProgreso, AShortTaskShowsNoDialog) {
+  Tarea corta;
+  corta.trabajo_ms = 50;
+  corta.puerta.Set();
+  DString error;
+  EXPECT_TRUE(Ejecuta_Proceso_Lento(Ejecuta, &corta, error, "m", "t", true));
+  EXPECT_EQ(abiertos_, 0);
+}
+
+// The same at both screen resolutions.
+class DialogoProgresoDpi : public DialogoProgreso, public ::testing::WithParamInterface<int> {
+ protected:
+  int Dpi() const override { return GetParam(); }
+};
+
+TEST_P(DialogoProgresoDpi, GoldenBarOfALongTaskAndTheDialogClosesWhenItEnds) {
+  Tarea larga;
+  const DString titulo = LanguageText("ZarerADE", 1);
+  bool mirado = false;
+  platform::WinHandle marco = 0;
+  alOcio_ = [&](Dialog& d) {
+    if (mirado || !Visible(kProgresoBarra)) return;
+    mirado = true;
+    marco = d.Frame();
+    EXPECT_EQ(d.Id(), kDialogoProgreso);
+    EXPECT_EQ(d.Caption(), titulo.Text());
+    EXPECT_EQ(d.ItemText(kProgresoMensaje), "Loading track.trk");
+    EXPECT_EQ(d.ItemText(kProgresoTexto), "Reading points");
+    EXPECT_TRUE(Visible(platform::kIdCancel));
+    auto* barra = d.Control<platform::ProgressBar>(kProgresoBarra);
+    ASSERT_NE(barra, nullptr);
+    EXPECT_EQ(barra->High(), 10000);
+    EXPECT_EQ(barra->Pos(), 5000);
+    TDibIG picture;
+    ASSERT_TRUE(ScreenToBitmap(windows_->ScreenSurface(), picture));
+    EXPECT_TRUE(golden::MatchesGolden(picture, "ui/progress_" + std::to_string(Dpi()) + "dpi"));
+    larga.puerta.Set();
+  };
+  DString error;
+  EXPECT_TRUE(Ejecuta_Proceso_Lento(Ejecuta, &larga, error, "Loading track.trk", titulo.Text(), true));
+  EXPECT_EQ(abiertos_, 1);
+  EXPECT_TRUE(mirado);
+  EXPECT_FALSE(windows_->IsWindow(marco)) << "the dialog closed when the task ended";
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpi, DialogoProgresoDpi, ::testing::Values(96, 192));
+
+TEST_F(DialogoProgreso, ACancelledTaskThatStopsMovingIsAbandonedTwentySecondsAfterItsLastMove) {
+  Tarea colgada;
+  uint64_t ultimo_movimiento = 0, cancelado_en = 0;
+  alOcio_ = [&](Dialog& d) {
+    if (!Visible(kProgresoBarra)) return;
+    if (ultimo_movimiento == 0) ultimo_movimiento = platform::MonotonicMillis();
+    // Cancel 5 s after the last move: the count still runs from the move.
+    if (cancelado_en == 0 && platform::MonotonicMillis() >= ultimo_movimiento + 5000) {
+      cancelado_en = platform::MonotonicMillis();
+      d.Press(platform::kIdCancel);
+      EXPECT_FALSE(windows_->IsEnabled(d.Item(platform::kIdCancel)));
+    }
+  };
+  DString error;
+  EXPECT_FALSE(Ejecuta_Proceso_Lento(Ejecuta, &colgada, error, "m", "t", true));
+  const uint64_t fin = platform::MonotonicMillis();
+  EXPECT_STREQ(error.Text(), "The thread does not respond");
+  ASSERT_NE(cancelado_en, 0u);
+  // Given up at the first 500 ms tick more than 20 s after the last move.
+  EXPECT_EQ(fin - ultimo_movimiento, 20500u);
+  EXPECT_FALSE(Hay_Proceso_Lento());
+  // The worker runs on unobserved and later ends on the record it still holds.
+  EXPECT_EQ(Procesos_Lentos_Abandonados(), 1);
+  colgada.puerta.Set();
+  EXPECT_TRUE(testenv::WaitUntil([] { return Procesos_Lentos_Abandonados() == 0; }));
+}
+
+TEST_F(DialogoProgreso, ATaskThatHearsCancelEndsWithTheCancelledText) {
+  Tarea atenta;
+  atenta.escucha_cancelar = true;
+  alOcio_ = [&](Dialog& d) {
+    if (Visible(kProgresoBarra) && windows_->IsEnabled(d.Item(platform::kIdCancel))) d.Press(platform::kIdCancel);
+  };
+  DString error;
+  EXPECT_FALSE(Ejecuta_Proceso_Lento(Ejecuta, &atenta, error, "m", "t", true));
+  EXPECT_STREQ(error.Text(), LanguageText("ZarerADE", 81).Text());
+  EXPECT_EQ(Procesos_Lentos_Abandonados(), 0);
+}
+
+// Dialog 180 over a private settings store.
+class ConectarCada : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallGuiLook();
+    windows_ = std::make_unique<platform::WindowSystem>(platform::ScreenModel{}, display_);
+    Instala_Dialogos_Progreso();
+    Config().GPRS_Sending_Timing.Set(30);
+  }
+  void TearDown() override { platform::SetDialogDriver(nullptr); }
+  platform::HeadlessDisplay display_;
+  std::unique_ptr<platform::WindowSystem> windows_;
+};
+
+TEST_F(ConectarCada, OnlyAValueAboveThreeIsStored) {
+  struct Caso {
+    const char* texto;
+    bool cierra;
+    int guardado;
+  };
+  const Caso casos[] = {{"3", false, 30}, {"abc", false, 30}, {"4", true, 4}, {"120", true, 120}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.texto);
+    Config().GPRS_Sending_Timing.Set(30);
+    bool sigue_abierto = false;
+    platform::SetDialogDriver([&](Dialog& d) {
+      EXPECT_EQ(d.ItemText(kConectarEtiqueta), "Conectar cada...");
+      EXPECT_EQ(d.ItemText(kConectarSegundos), "30");
+      d.SetItemText(kConectarSegundos, c.texto);
+      d.Press(platform::kIdOk);
+      sigue_abierto = !d.Ended();
+      if (sigue_abierto) d.Press(platform::kIdCancel);
+    });
+    EXPECT_EQ(Dialogo_Conectar_Cada(), c.cierra ? 1 : 2);
+    EXPECT_EQ(sigue_abierto, !c.cierra);
+    EXPECT_EQ(Config().GPRS_Sending_Timing.Value(), c.guardado);
+  }
+}
+
+}  // namespace

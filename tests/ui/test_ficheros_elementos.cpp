@@ -1,0 +1,194 @@
+// Loading, saving and the save question of elements, with scripted dialogs: the
+// file browser (156) answers a name, the message dialog (167) a button. The test
+// clock stands still, so a slow task never outlasts the grace before the progress
+// dialog (the runner waits for it) and no dialog 113 appears.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/filenames.h"
+#include "elements/elemento_gps.h"
+#include "elements/pregunta_guardar.h"
+#include "elements/tipos_fichero.h"
+#include "geodesy/datum.h"
+#include "graphics/gui_look.h"
+#include "platform/clock.h"
+#include "platform/display_headless.h"
+#include "platform/window_system.h"
+#include "services/config.h"
+#include "services/idioma.h"
+#include "tests/common/dialog_script.h"
+#include "tests/common/test_env.h"
+#include "tests/ui/idioma_prueba.h"
+#include "tracks/vol_gps.h"
+#include "ui/dialogo_proceso_lento.h"
+#include "ui/ficheros_elementos.h"
+#include "ui/pide_fichero.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kMensaje = 167;
+// The button places of dialog 167: Yes/No/Cancel or Yes/No in this order.
+constexpr int kSi = 1012;
+constexpr int kNo = 1013;
+constexpr int kCancelar = 1086;
+constexpr int kNavegador = 156;
+constexpr int kNombreNavegador = 1053;
+
+std::string Leer(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class FicherosElementos : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DString error;
+    ASSERT_TRUE(ListaDatums().Numero() > 0 || ListaDatums().Lee_Datums(error)) << error.Text();
+    InstallGuiLook();
+    windows_ = std::make_unique<platform::WindowSystem>(platform::ScreenModel{}, display_);
+    Instala_Dialogos_Progreso();
+    carpeta_ = testenv::ScratchDir() + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
+    fs::remove_all(carpeta_);
+    fs::create_directories(carpeta_);
+    // The browser starts in the folder last used for tracks.
+    Fija_Ultima_Ruta_Tipo(kFicherosTracks, carpeta_.c_str());
+  }
+
+  // A track read from a copy of a real flight log (a save proposes the folder
+  // the track came from); modified afterwards.
+  void Carga_Track(TVolGPS& track) {
+    const std::string origen = carpeta_ + "92GV66G1.igc";
+    fs::copy_file(testenv::SharedTestdata() + "gpsbabel/track/92GV66G1.igc", origen);
+    DString error;
+    ASSERT_TRUE(Lee_Elemento_Fichero(ManejadorMensajes(), &track, origen.c_str(), error, -1, true)) << error.Text();
+    ASSERT_GT(track.Num_Puntos(), 700);
+    track.Marca_Modificado();
+  }
+
+  platform::ManualClock reloj_;
+  platform::ScopedClock instalado_{reloj_};
+  uitest::IdiomaCargado idioma_;
+  platform::HeadlessDisplay display_;
+  std::unique_ptr<platform::WindowSystem> windows_;
+  std::string carpeta_;
+};
+
+TEST_F(FicherosElementos, SavingUnderAChosenNameWritesTheFileAndTheRecentList) {
+  guitest::DialogScript script;  // an unexpected dialog fails instead of waiting
+  REQUIRE_SHARED_TESTDATA();
+  TVolGPS track(nullptr);
+  Carga_Track(track);
+  script.Act(kNavegador, [](platform::Dialog& d) {
+    d.SetItemText(kNombreNavegador, "flight.trk");
+    d.Press(platform::kIdOk);
+  });
+  EXPECT_TRUE(Guarda_Elemento_Como(ManejadorMensajes(), &track));
+  script.Verify();
+  const std::string escrito = carpeta_ + "flight.trk";
+  ASSERT_TRUE(fs::exists(escrito)) << track.Nombre().Text();
+  EXPECT_EQ(track.Nombre(), escrito.c_str());
+  EXPECT_FALSE(track.Esta_Modificado());
+  EXPECT_STREQ(Config().Recent_Tracks.Entrada(0).Text(), escrito.c_str());
+  EXPECT_STREQ(Config().Ficheros_Recientes.Entrada(0).Text(), escrito.c_str());
+  // Written whole through a temporary file: nothing else is left in the folder
+  // but the flight it came from, and the file reads back as the same track.
+  EXPECT_EQ(std::distance(fs::directory_iterator(carpeta_), fs::directory_iterator()), 2);
+  TVolGPS leido(nullptr);
+  ASSERT_TRUE(Abre_Elemento_Fichero(ManejadorMensajes(), &leido, escrito.c_str(), -1, true));
+  EXPECT_EQ(leido.Num_Puntos(), track.Num_Puntos());
+}
+
+TEST_F(FicherosElementos, CancellingTheSaveLeavesTheElementAsItWas) {
+  guitest::DialogScript script;  // an unexpected dialog fails instead of waiting
+  REQUIRE_SHARED_TESTDATA();
+  TVolGPS track(nullptr);
+  Carga_Track(track);
+  track.Pon_Flag(kFlagSinFichero);
+  const DString nombre(track.Nombre());
+  script.Press(kNavegador, "", platform::kIdCancel);
+  EXPECT_FALSE(Guarda_Elemento(ManejadorMensajes(), &track)) << "no file of its own: asks for a name";
+  script.Verify();
+  EXPECT_EQ(track.Nombre(), nombre);
+  EXPECT_TRUE(track.Esta_Modificado());
+  EXPECT_TRUE(track.Tiene_Flag(kFlagSinFichero));
+  EXPECT_FALSE(fs::exists(carpeta_ + "92GV66G1.trk"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(carpeta_), fs::directory_iterator()), 1);
+}
+
+TEST_F(FicherosElementos, TheSaveQuestionBeforeClosing) {
+  guitest::DialogScript script;  // an unexpected dialog fails instead of waiting
+  REQUIRE_SHARED_TESTDATA();
+  TVolGPS track(nullptr);
+  Carga_Track(track);
+  const std::string propio = carpeta_ + "own.trk";
+  track.Pon_Nombre(propio.c_str());
+  {
+    // No: closes without saving. Cancel: keeps it open. Yes: saves under its name.
+      script.Press(kMensaje, "own.trk", kNo).Press(kMensaje, "own.trk", kCancelar).Press(kMensaje, "own.trk", kSi);
+    EXPECT_TRUE(Pregunta_Guardar_Elemento(ManejadorMensajes(), &track, true));
+    EXPECT_FALSE(fs::exists(propio));
+    EXPECT_FALSE(Pregunta_Guardar_Elemento(ManejadorMensajes(), &track, true));
+    EXPECT_TRUE(Pregunta_Guardar_Elemento(ManejadorMensajes(), &track, true));
+    EXPECT_TRUE(fs::exists(propio));
+    EXPECT_FALSE(track.Esta_Modificado());
+  }
+  // Not modified: no question. Save-without-asking: saved at once.
+  EXPECT_TRUE(Pregunta_Guardar_Elemento(ManejadorMensajes(), &track, true));
+  fs::remove(propio);
+  track.Marca_Modificado();
+  track.Pon_Flag(kFlagGuardarSinPreguntar);
+  EXPECT_TRUE(Pregunta_Guardar_Elemento(ManejadorMensajes(), &track, false));
+  EXPECT_TRUE(fs::exists(propio));
+}
+
+TEST_F(FicherosElementos, TheElementsLayerAsksThroughTheseDialogs) {
+  guitest::DialogScript script;  // an unexpected dialog fails instead of waiting
+  REQUIRE_SHARED_TESTDATA();
+  TVolGPS track(nullptr);
+  Carga_Track(track);
+  track.Pon_Flag(kFlagSinFichero);
+  Instala_Pregunta_Guardar_Dialogos();
+  script.Press(kMensaje, "", kSi).Act(kNavegador, [](platform::Dialog& d) {
+    d.SetItemText(kNombreNavegador, "closing.trk");
+    d.Press(platform::kIdOk);
+  });
+  EXPECT_TRUE(Pregunta_Guardar_Elemento(&track, true));
+  Instala_Pregunta_Guardar(nullptr);
+  EXPECT_TRUE(fs::exists(carpeta_ + "closing.trk")) << track.Nombre().Text();
+}
+
+TEST_F(FicherosElementos, LoadFailuresAreShownThroughTheMessageFunction) {
+  guitest::DialogScript script;  // an unexpected dialog fails instead of waiting
+  REQUIRE_SHARED_TESTDATA();
+  // A flight log cut off in the middle of an element.
+  const std::string gpx = Leer(testenv::SharedTestdata() + "gpsbabel/igc1.gpx");
+  ASSERT_GT(gpx.size(), 400u);
+  const std::string danyado = carpeta_ + "cut.gpx";
+  std::ofstream(danyado, std::ios::binary) << gpx.substr(0, gpx.size() / 2);
+  TVolGPS track(nullptr);
+  script.Press(kMensaje, "EOF", platform::kIdOk)  // the reader's own error text
+      .Press(kMensaje, "Cannot load from a web address: http://example.org/a.trk", platform::kIdOk);
+  EXPECT_FALSE(Abre_Elemento_Fichero(ManejadorMensajes(), &track, danyado.c_str(), -1, true));
+  EXPECT_FALSE(Abre_Elemento_Fichero(ManejadorMensajes(), &track, "http://example.org/a.trk", -1, true));
+  script.Verify();
+}
+
+TEST_F(FicherosElementos, NoToTheMemoryQuestionLoadsNothing) {
+  guitest::DialogScript script;  // an unexpected dialog fails instead of waiting
+  const std::string fichero = carpeta_ + "big.trk";
+  std::ofstream(fichero) << "not read\n";
+  TVolGPS track(nullptr);
+  Config().Maximum_MegaRAM_for_Maps.Set(1);
+  script.Press(kMensaje, "big.trk can be very slou due to memory lack", kNo);
+  DString error("stale");
+  EXPECT_FALSE(Lee_Elemento_Fichero(ManejadorMensajes(), &track, fichero.c_str(), error, 2 << 20, true));
+  Config().Maximum_MegaRAM_for_Maps.Set(0);
+  EXPECT_TRUE(error.IsEmpty());
+  EXPECT_TRUE(track.Nombre().IsEmpty()) << "the file was not touched";
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+#include "ui/pide_fichero.h"
+
+#include "core/filenames.h"
+#include "elements/elemento_gps.h"
+#include "elements/tipos_fichero.h"
+#include "services/config.h"
+#include "services/idioma.h"
+#include "ui/mensajes.h"
+#include "ui/tipo_fichero_elemento.h"
+
+namespace {
+
+// Asks for the platform's message box instead of the program's dialog.
+constexpr unsigned kMensajePlataforma = 0x100;
+
+bool Es_Modo_Guardar(int modo) { return modo >= 2 && modo <= 4; }
+
+void Quita_Primer_Ampersand(DString& texto) {
+  const int at = texto.FindText("&");
+  if (at >= 0) texto = texto.Substring(0, at) + texto.Substring(at + 1, texto.Length());
+}
+
+// The first extension of a kind, empty for the placeholder of kinds without one.
+DString Primera_Extension(const TDatosSubtipo& tipo) {
+  if (tipo.extensiones.Count() == 0 || tipo.extensiones[0] == "!!!") return DString();
+  return tipo.extensiones[0];
+}
+
+// The browser's first name: the file-name part, ':' made '_', nothing when it
+// holds a '|' (which would cut the filter text apart).
+DString Nombre_Inicial(const DString& nombre) {
+  DString n = FileNameOf(nombre.Text());
+  if (n.FindText("|") >= 0) return DString();
+  n.ReplaceChar(':', '_');
+  return n;
+}
+
+}  // namespace
+
+bool Pide_Fichero(int tipo_dialogo, DString& nombre, int modo, const char* titulo, Vector<DString>* lista,
+                  const char* carpeta, int* id_filtro, FileListingCallback listado, void* contexto) {
+  const bool guardar = Es_Modo_Guardar(modo);
+  TVecDatosSubtipo tipos;
+  TFileRequest peticion;
+  DString extension;
+  if (!Pide_Tipos_Fichero(tipo_dialogo, peticion.filter, extension, peticion.initialDir, guardar, nombre.Text(),
+                          tipos, peticion.filterIndex)) {
+    MessageDialog(extension, DString("Unknown extension "), kMensajePlataforma);
+    return false;
+  }
+  DString propuesto(nombre);
+  if (guardar && !ExtensionOf(propuesto.Text()).IsEmpty()) extension = ExtensionOf(propuesto.Text());
+  const int por_id = id_filtro != nullptr ? tipos.Busca_Id(*id_filtro) : -1;
+  if (por_id >= 0) {
+    peticion.filterIndex = por_id + 1;
+  } else if (guardar) {
+    const int por_extension = tipos.Busca_Extension(propuesto.Text());
+    if (por_extension >= 0) {
+      peticion.filterIndex = por_extension + 1;
+      ChangeExtension(propuesto, "");
+    }
+  }
+  if (carpeta != nullptr && carpeta[0] != '\0') peticion.initialDir = carpeta;
+  if (propuesto.FindText("://") >= 0) propuesto.Clear();
+  if (IsAbsolutePath(propuesto.Text())) peticion.initialDir = DirectoryOf(propuesto.Text());
+  peticion.file = Nombre_Inicial(propuesto);
+  if (titulo != nullptr) {
+    peticion.title = titulo;
+    Quita_Primer_Ampersand(peticion.title);
+  }
+
+  const bool ok = modo == kPideGuardar ? ChooseFileSaveDialog(peticion, &tipos, listado, contexto)
+                                       : ChooseFileDialog(peticion, &tipos, listado, contexto);
+  if (!ok) return false;
+  nombre = peticion.file;
+  const int elegido = peticion.filterIndex - 1;
+  if (elegido >= 0 && elegido < tipos.Count()) {
+    const DString primera = Primera_Extension(*tipos.At(elegido));
+    if (!primera.IsEmpty()) extension = primera;
+    if (id_filtro != nullptr) *id_filtro = tipos.At(elegido)->id;
+  }
+  if (tipo_dialogo == kFicherosDatos) Config().Last_Open_Format.Set(peticion.filterIndex);
+  if (!extension.IsEmpty()) AddDefaultExtension(nombre, extension.Text());
+  Fija_Ultima_Ruta_Tipo(tipo_dialogo, DirectoryOf(nombre.Text()).Text());
+  if (modo == kPideAbrirEnLista && lista != nullptr) lista->Add(nombre);
+  Anyade_Fichero_Reciente(nombre.Text());
+  return true;
+}
+
+bool Pide_Fichero_Guardar(TElementoGPS* elemento, DString& anterior, DString& nombre, int tipo_dialogo,
+                          const char* titulo) {
+  if (tipo_dialogo == -1) tipo_dialogo = Tipo_Dialogo_Elemento(elemento);
+  DString titulo_tipo;
+  if (titulo == nullptr) {
+    switch (elemento->Tipo()) {
+      case kTipoBalizas: titulo_tipo = LanguageText("Menu", 16); break;
+      case kTipoMapa: titulo_tipo = LanguageText("Mapas", 17); break;
+      case kTipoTrack:
+        titulo_tipo = LanguageText("Vuelos", 8);
+        Quita_Primer_Ampersand(titulo_tipo);
+        break;
+      default: break;
+    }
+  }
+  const char* t = titulo != nullptr ? titulo : titulo_tipo.IsEmpty() ? nullptr : titulo_tipo.Text();
+  if (!Pide_Fichero(tipo_dialogo, nombre, kPideGuardar, t, nullptr, nullptr, nullptr, nullptr, nullptr))
+    return false;
+  anterior = elemento->Nombre();
+  return true;
+}
