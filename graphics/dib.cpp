@@ -138,9 +138,9 @@ int TDibIG::Create(int width, int height, int bits, int count, const RGBQuadIG* 
   return CreateFromInfo(InfoFor(width, height, bits, count, entries));
 }
 
-int TDibIG::CreateForOverwrite(int width, int height, int bits) {
+int TDibIG::CreateForOverwrite(int width, int height, int bits, int count, const RGBQuadIG* entries) {
   if (block_ && width == GetWidth() && height == GetHeight() && bits == GetBitsPerPixel()) return 1;
-  return CreateFromInfo(InfoFor(width, height, bits, 0, nullptr), false);
+  return CreateFromInfo(InfoFor(width, height, bits, count, entries), false);
 }
 
 int TDibIG::CreateFromInfo(const TDibInfo& info, bool cleared) {
