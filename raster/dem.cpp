@@ -14,6 +14,7 @@
 #include "geodesy/datum.h"
 #include "geodesy/proy_extranjeras.h"
 #include "graphics/filtro_dem.h"
+#include "platform/memory_status.h"
 #include "raster/contenedor_raster.h"
 #include "raster/mapa.h"
 #include "raster/servicios_mapa.h"
@@ -257,6 +258,8 @@ bool Tdem::Lee_Muestras(const char* ruta, DString& error, TMonitorProc* monitor)
   }
   // Every byte is read over, so the block is not cleared first.
   datos_ = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(n));
+  // Altitudes read it at random places.
+  platform::HintLargePages(datos_.get(), static_cast<size_t>(n));
   if (!Lee_En_Bandas(datos.Text(), monitor)) {
     datos_.reset();
     error = LanguageText("ZarerADE", 81);
