@@ -9,7 +9,8 @@
 //    DEM processing "color-relief" (the same ramp, MEM output), and the shaded
 //    hypsometric picture against "hillshade" plus "color-relief": GDAL's way
 //    to both pictures our one pass makes (their blend left out, which favours
-//    GDAL). GDAL writes 8-bit channels where ours are RGB565.
+//    GDAL). GDAL writes 8-bit channels where ours are RGB565. Ours reads the
+//    grid and colours the picture on up to four cores; GDAL on one.
 // Both sides take large blocks fresh from the system at each iteration (cold).
 // The grid size can be set with TARVOLIN_BENCH_DEM_SIDE (default 4000).
 #include <gdal.h>

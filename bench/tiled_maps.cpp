@@ -6,7 +6,10 @@
 // window read and the file closed each time (the tile cache empty, the
 // operating system's file cache warm); cached: the same window again from an
 // open file. Opening a container of about 10 MB and one of about 1 GB is
-// timed against opening GeoTIFFs of the same sizes.
+// timed against opening GeoTIFFs of the same sizes. A cold read of ours spreads
+// its tiles over the tile cache's reader threads (up to three beside the
+// caller) as every read that waits for its tiles does; GDAL reads on one
+// thread. On a loaded machine the threads gain less.
 //
 // The files are written on the first run into the folder TARVOLIN_BENCH_DATA
 // (about 2.5 GB, a few minutes) and reused afterwards. Prints reference time

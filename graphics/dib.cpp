@@ -8,6 +8,7 @@
 #include "graphics/canvas.h"
 #include "graphics/kit_surfaces.h"
 #include "graphics/rgb565.h"
+#include "platform/memory_status.h"
 
 struct TDibIG::HeaderBlock {
   BitmapInfoHeader header;
@@ -138,9 +139,9 @@ int TDibIG::Create(int width, int height, int bits, int count, const RGBQuadIG* 
   return CreateFromInfo(InfoFor(width, height, bits, count, entries));
 }
 
-int TDibIG::CreateForOverwrite(int width, int height, int bits) {
+int TDibIG::CreateForOverwrite(int width, int height, int bits, int count, const RGBQuadIG* entries) {
   if (block_ && width == GetWidth() && height == GetHeight() && bits == GetBitsPerPixel()) return 1;
-  return CreateFromInfo(InfoFor(width, height, bits, 0, nullptr), false);
+  return CreateFromInfo(InfoFor(width, height, bits, count, entries), false);
 }
 
 int TDibIG::CreateFromInfo(const TDibInfo& info, bool cleared) {
@@ -155,8 +156,10 @@ int TDibIG::CreateFromInfo(const TDibInfo& info, bool cleared) {
   }
   const std::int64_t rowBytes = DibRowBytes(h.width, bits);
   const std::int64_t bytes = rowBytes * rows;
-  std::unique_ptr<std::uint8_t[]> pixels(cleared ? new (std::nothrow) std::uint8_t[bytes]()
-                                                 : new (std::nothrow) std::uint8_t[bytes]);
+  std::unique_ptr<std::uint8_t[]> pixels(new (std::nothrow) std::uint8_t[bytes]);
+  // A large picture: fewer, larger pages, asked for before anything touches it.
+  platform::HintLargePages(pixels.get(), static_cast<std::size_t>(bytes));
+  if (pixels && cleared) std::memset(pixels.get(), 0, static_cast<std::size_t>(bytes));
   // Pixels the caller writes are left as they come; the padding at each row's
   // end is no pixel, so it is cleared here (files and copies carry it).
   const std::int64_t written = (std::int64_t(h.width) * bits + 7) / 8;

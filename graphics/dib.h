@@ -119,7 +119,7 @@ class TDibIG {
   int Create(int width, int height, int bits, int count = 0, const RGBQuadIG* entries = nullptr);
   // Create for a caller that writes every pixel next: the pixels are left
   // uncleared (only the row padding is zeroed), which spares a pass over them.
-  int CreateForOverwrite(int width, int height, int bits);
+  int CreateForOverwrite(int width, int height, int bits, int count = 0, const RGBQuadIG* entries = nullptr);
   // Builds the bitmap from a complete description (the image readers use it);
   // `cleared` false leaves the pixels for the caller to write.
   int CreateFromInfo(const TDibInfo& info, bool cleared = true);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <vector>
 
 #include "graphics/dib.h"
 #include "graphics/kit_surfaces.h"
@@ -29,31 +30,56 @@ int TDibIG::StretchFrom(const RectI& d, const RectI& s, const TDibIG& bitmap) {
   const int right = std::min(d.right, GetWidth()), bottom = std::min(d.bottom, std::abs(GetHeight()));
   if (d.top >= bottom || d.left >= right) return 1;
   const int bits = GetBitsPerPixel(), source_bits = bitmap.GetBitsPerPixel();
-  const int bytes = bits / 8, last_column = s.right - 1;
+  const int bytes = bits / 8, last_column = s.right - 1, count = right - d.left;
+  // The source column of every destination column, worked out once for all
+  // rows (the same stepping as one row would take), and the runs of
+  // consecutive source columns in it: a copy at nearly the source's scale is
+  // a few long runs, copied or converted as blocks.
+  std::vector<int> columns(static_cast<std::size_t>(count));
+  double sx = s.left;
+  for (int& c : columns) {
+    c = std::min(static_cast<int>(sx), last_column);
+    sx += hscale;
+  }
+  struct Run {
+    int x, length;
+  };
+  constexpr int kLongRun = 8;
+  std::vector<Run> runs;
+  for (int x = 0; x < count;) {
+    int end = x + 1;
+    while (end < count && columns[end] == columns[end - 1] + 1) ++end;
+    runs.push_back({x, end - x});
+    x = end;
+  }
   for (int y = d.top; y < bottom; ++y) {
     const int sy = std::min(static_cast<int>((y - d.top) * vscale + s.top), s.bottom - 1);
-    double sx = s.left;
     if (bits == source_bits && bits >= 8) {
       // Whole pixels as bytes: the inner loop of tile building.
       const std::uint8_t* in = bitmap.RowAddress(sy);
       std::uint8_t* out = RowAddress(y) + std::ptrdiff_t(d.left) * bytes;
-      for (int x = d.left; x < right; ++x, sx += hscale, out += bytes)
-        std::memcpy(out, in + std::ptrdiff_t(std::min(static_cast<int>(sx), last_column)) * bytes, bytes);
+      for (const Run& r : runs)
+        std::memcpy(out + std::ptrdiff_t(r.x) * bytes, in + std::ptrdiff_t(columns[r.x]) * bytes,
+                    std::size_t(r.length) * bytes);
     } else if (bits == 16 && source_bits == 24) {
       // 24-bit tiles into a 16-bit picture (the usual map read), converted inline.
       const std::uint8_t* in = bitmap.RowAddress(sy);
       std::uint8_t* out = RowAddress(y) + std::ptrdiff_t(d.left) * 2;
-      for (int x = d.left; x < right; ++x, sx += hscale, out += 2) {
-        const std::uint8_t* p = in + std::ptrdiff_t(std::min(static_cast<int>(sx), last_column)) * 3;
-        const std::uint16_t v = Rgb565(p[2], p[1], p[0]);
-        std::memcpy(out, &v, 2);
+      for (const Run& r : runs) {
+        if (r.length >= kLongRun) {
+          Bgr24To565(in + std::ptrdiff_t(columns[r.x]) * 3, out + std::ptrdiff_t(r.x) * 2, r.length);
+          continue;
+        }
+        for (int x = r.x; x < r.x + r.length; ++x) {
+          const std::uint8_t* p = in + std::ptrdiff_t(columns[x]) * 3;
+          const std::uint16_t v = Rgb565(p[2], p[1], p[0]);
+          std::memcpy(out + std::ptrdiff_t(x) * 2, &v, 2);
+        }
       }
     } else if (bits == source_bits) {
-      for (int x = d.left; x < right; ++x, sx += hscale)
-        SetPixelValue(x, y, bitmap.GetPixelValue(std::min(static_cast<int>(sx), last_column), sy));
+      for (int x = 0; x < count; ++x) SetPixelValue(d.left + x, y, bitmap.GetPixelValue(columns[x], sy));
     } else {
-      for (int x = d.left; x < right; ++x, sx += hscale)
-        SetPixel(x, y, bitmap.GetPixel(std::min(static_cast<int>(sx), last_column), sy));
+      for (int x = 0; x < count; ++x) SetPixel(d.left + x, y, bitmap.GetPixel(columns[x], sy));
     }
   }
   return 1;

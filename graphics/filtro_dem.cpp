@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "core/bandas.h"
 #include "graphics/color_variable.h"
 #include "graphics/rgb565.h"
 #include "services/config.h"
@@ -113,30 +114,35 @@ int TFiltroDibDem::Pinta(const std::uint8_t* samples, int rowBytes, int width, i
   const Samples s(samples, rowBytes, width, std::abs(height), orden_bytes);
   const int rows = s.Rows();
   TColorVariableHipsometrico& ramp = ColorHipsometrico();
+  // Held over the whole picture: the bands below read the ramp unlocked.
   std::lock_guard<std::recursive_mutex> hold(ramp.Bloqueo());
-  // The colour of each sample value met, worked out once: a picture holds far
-  // fewer distinct heights than pixels.
-  constexpr std::uint32_t kSinColor = 0xFFFFFFFFu;  // ramp colours leave the top byte 0
-  std::vector<std::uint32_t> colores(65536, kSinColor);
-  auto color = [&](int sample) {
-    std::uint32_t& c = colores[static_cast<std::uint16_t>(sample)];
-    if (c == kSinColor) c = ramp.Color_Valor_Entero(CotaCuantizada(*this, sample, settings.step)).Value();
-    return TColorIG(c);
-  };
   const Brightness inner(std::max(1, espaciado)), edge(std::max(1, espaciado / 2));
-  for (int y = 0; y < rows; ++y) {
-    std::uint8_t* out = destination.GetBits() + std::ptrdiff_t(destination.GetRowBytes()) * y;
-    const std::uint8_t* row = s.Row(y);
-    const std::uint8_t* above = y > 0 ? s.Row(y - 1) : row;
-    const std::uint8_t* below = y < rows - 1 ? s.Row(y + 1) : row;
-    const Brightness& light = y == 0 || y == rows - 1 ? edge : inner;
-    for (int x = 0; x < width; ++x) {
-      const TColorIG c = color(s.In(row, x));
-      const int h = settings.shading ? light(s.In(above, x), s.In(below, x)) : 230;
-      const std::uint16_t v = Rgb565(c.red() * h >> 8, c.green() * h >> 8, c.blue() * h >> 8);
-      std::memcpy(out + 2 * x, &v, 2);
+  // A large picture is coloured in bands side by side (the memory each one
+  // writes first is also taken in parallel).
+  EnBandas(rows, 256, [&](int from, int to) {
+    // The colour of each sample value met, worked out once per band: a
+    // picture holds far fewer distinct heights than pixels.
+    constexpr std::uint32_t kSinColor = 0xFFFFFFFFu;  // ramp colours leave the top byte 0
+    std::vector<std::uint32_t> colores(65536, kSinColor);
+    auto color = [&](int sample) {
+      std::uint32_t& c = colores[static_cast<std::uint16_t>(sample)];
+      if (c == kSinColor) c = ramp.Color_Valor_Entero(CotaCuantizada(*this, sample, settings.step)).Value();
+      return TColorIG(c);
+    };
+    for (int y = from; y < to; ++y) {
+      std::uint8_t* out = destination.GetBits() + std::ptrdiff_t(destination.GetRowBytes()) * y;
+      const std::uint8_t* row = s.Row(y);
+      const std::uint8_t* above = y > 0 ? s.Row(y - 1) : row;
+      const std::uint8_t* below = y < rows - 1 ? s.Row(y + 1) : row;
+      const Brightness& light = y == 0 || y == rows - 1 ? edge : inner;
+      for (int x = 0; x < width; ++x) {
+        const TColorIG c = color(s.In(row, x));
+        const int h = settings.shading ? light(s.In(above, x), s.In(below, x)) : 230;
+        const std::uint16_t v = Rgb565(c.red() * h >> 8, c.green() * h >> 8, c.blue() * h >> 8);
+        std::memcpy(out + 2 * x, &v, 2);
+      }
     }
-  }
+  });
   if (!settings.contours) return 1;
 
   // The quantised heights with a border from the neighbours.

@@ -13,6 +13,10 @@ inline constexpr std::uint16_t Rgb565(TColorIG c) { return Rgb565(c.Value()); }
 inline constexpr std::uint16_t Rgb565(int red, int green, int blue) {
   return static_cast<std::uint16_t>(((red & 0xF8) << 8) | ((green & 0xFC) << 3) | ((blue & 0xF8) >> 3));
 }
+// A run of `count` pixels of blue, green, red bytes to RGB565 (low byte
+// first), each as Rgb565 converts it; with vector instructions where the
+// processor has them.
+void Bgr24To565(const std::uint8_t* in, std::uint8_t* out, int count);
 inline constexpr TColorIG ColourFrom565(std::uint16_t v) {
   return TColorIG(static_cast<std::uint32_t>((v >> 11) << 3) | static_cast<std::uint32_t>(((v >> 5) & 0x3F) << 2) << 8 |
                   static_cast<std::uint32_t>((v & 0x1F) << 3) << 16);

@@ -1,5 +1,6 @@
 #include "platform/memory_status.h"
 
+#include <sys/mman.h>
 #include <sys/sysinfo.h>
 
 #include <cstdio>
@@ -33,6 +34,20 @@ bool QueryPhysicalMemory(PhysicalMemory& out) {
   out.total = static_cast<uint64_t>(si.totalram) * si.mem_unit;
   out.available = static_cast<uint64_t>(si.freeram + si.bufferram) * si.mem_unit;
   return true;
+}
+
+void HintLargePages(void* data, std::size_t bytes) {
+#ifdef MADV_HUGEPAGE
+  // A large page is 2 MB; the hint covers whole small pages inside the block.
+  constexpr std::size_t kMinimo = std::size_t{4} << 20, kPagina = 4096;
+  if (data == nullptr || bytes < kMinimo) return;
+  const auto inicio = (reinterpret_cast<std::uintptr_t>(data) + kPagina - 1) & ~std::uintptr_t{kPagina - 1};
+  const auto fin = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~std::uintptr_t{kPagina - 1};
+  if (fin > inicio) madvise(reinterpret_cast<void*>(inicio), fin - inicio, MADV_HUGEPAGE);
+#else
+  (void)data;
+  (void)bytes;
+#endif
 }
 
 }  // namespace platform

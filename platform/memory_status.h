@@ -1,5 +1,7 @@
 #pragma once
-// The machine's physical memory, for the map memory budget.
+// The machine's physical memory, for the map memory budget, and the hint for
+// large blocks.
+#include <cstddef>
 #include <cstdint>
 
 namespace platform {
@@ -12,5 +14,12 @@ struct PhysicalMemory {
 // Reads MemTotal and MemAvailable from /proc/meminfo (sysinfo() when that file
 // cannot be read). False when neither source answered; `out` is then zero.
 bool QueryPhysicalMemory(PhysicalMemory& out);
+
+// Asks the system to back the block [data, data + bytes) with large pages
+// where it can, before its first use: a large grid or picture read at random
+// places then misses far less in the address translation, and its first
+// touch costs a few faults instead of thousands. Only a hint: the contents
+// and the block stay as they are; nothing for blocks below a few megabytes.
+void HintLargePages(void* data, std::size_t bytes);
 
 }  // namespace platform

@@ -130,6 +130,7 @@ TCeldaRaster_BASE* TCacheCeldas_GENERAL::Busca_o_Crea(TCapaRaster_BASE* capa, in
     }
     // Queued: read it now, here.
     c->en_cola = false;
+    c->anticipada = false;
     c->flag_thread_ahora = true;
     Lee(c, l);
     return c.get();
@@ -165,16 +166,60 @@ TCeldaRaster_BASE* TCacheCeldas_GENERAL::Busca_o_Crea(TCapaRaster_BASE* capa, in
   return c.get();
 }
 
+void TCacheCeldas_GENERAL::Anticipa(TCapaRaster_BASE* capa, const std::vector<std::pair<int, int>>& celdas) {
+  Bloqueo l(cerrojo);
+  TVisorTarvolinFormat_BASE* visor = capa->visor;
+  if (!visor->hilos || parar_) return;
+  // No more than half the memory setting in tiles read ahead, so none of them
+  // is evicted before the caller draws it.
+  const int bits = visor->bits_pixel > 0 ? visor->bits_pixel : 32;
+  const double bytes_celda = double(visor->ancho_celda) * visor->alto_celda * bits / 8;
+  const auto caben = static_cast<std::size_t>(std::max(0.0, Megas() * 0.45 * 1024 * 1024 / bytes_celda));
+  std::vector<std::shared_ptr<TCeldaRaster_GENERAL>> nuevas;
+  for (const auto& [fila, columna] : celdas) {
+    if (nuevas.size() >= caben) break;
+    if (fila < 0 || columna < 0 || fila >= capa->filas || columna >= capa->columnas ||
+        Encuentra_Entrada(entradas_, capa, fila, columna) != nullptr)
+      continue;
+    auto c = std::make_shared<TCeldaRaster_GENERAL>(capa, columna, fila);
+    c->en_cola = true;
+    c->anticipada = true;
+    entradas_.push_back({c, capa, capa->serial, columna, fila, siguiente_++});
+    nuevas.push_back(std::move(c));
+  }
+  if (nuevas.size() < 2) {
+    for (auto& c : nuevas) c->anticipada = false;  // the caller reads it in turn
+    return;
+  }
+  // Readers take the newest first; the caller reads from the oldest on what
+  // no reader has taken, so it never waits for a reader that starts late.
+  Despierta(std::min(static_cast<int>(nuevas.size()) - 1, Ayudantes() - ayudando_));
+  for (auto& c : nuevas) {
+    if (!c->en_cola || !c->anticipada || parar_) continue;
+    c->en_cola = false;
+    c->anticipada = false;
+    c->flag_thread_ahora = true;
+    Lee(c, l);
+  }
+}
+
 // ---- Readers ----
 
-// Under the cache lock: wakes an idle reader, or starts one while there are
+int TCacheCeldas_GENERAL::Ayudantes() {
+  static const int n = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 0, 3);
+  return n;
+}
+
+// Under the cache lock: wakes idle readers, and starts more while there are
 // fewer than the most.
-void TCacheCeldas_GENERAL::Despierta() {
+void TCacheCeldas_GENERAL::Despierta(int n) {
   if (parar_) return;
-  if (ociosos_ > 0) {
-    trabajo_.notify_one();
-  } else if (static_cast<int>(lectores_.size()) < kMaxLectores) {
-    lectores_.emplace_back([this] { Lector(); });
+  for (int i = 0; i < n; ++i) {
+    if (i < ociosos_) {
+      trabajo_.notify_one();
+    } else if (static_cast<int>(lectores_.size()) < kMaxLectores) {
+      lectores_.emplace_back([this] { Lector(); });
+    }
   }
 }
 
@@ -200,18 +245,26 @@ void TCacheCeldas_GENERAL::Lector() {
   }
 }
 
+// A tile a waiting request named goes before any other: newest first within
+// each kind.
 std::shared_ptr<TCeldaRaster_GENERAL> TCacheCeldas_GENERAL::Elige() {
   const std::uint32_t ahora = TickCeldas();
   Entrada* mejor = nullptr;
   for (Entrada& e : entradas_) {
     TCeldaRaster_GENERAL& c = *e.celda;
-    if (!c.en_cola || (mejor != nullptr && e.sello <= mejor->sello)) continue;
+    if (!c.en_cola) continue;
+    if (mejor != nullptr && (mejor->celda->anticipada > c.anticipada ||
+                             (mejor->celda->anticipada == c.anticipada && e.sello <= mejor->sello)))
+      continue;
     const int limite = c.visor->limite_hilos;
-    if (limite <= 0) {
+    auto it = en_curso_.find(c.visor);
+    const bool al_limite = limite > 0 && it != en_curso_.end() && it->second >= limite;
+    if (c.anticipada) {
+      if (ayudando_ >= Ayudantes() || al_limite) continue;
+    } else if (limite <= 0) {
       if (lectura_comun_ > 0 || siguiente_ - e.sello >= kSellosRecientes) continue;
-    } else {
-      auto it = en_curso_.find(c.visor);
-      if ((it != en_curso_.end() && it->second >= limite) || ahora - c.ultimo_pin.load() > kEdadPinMs) continue;
+    } else if (al_limite || ahora - c.ultimo_pin.load() > kEdadPinMs) {
+      continue;
     }
     mejor = &e;
   }
@@ -226,8 +279,11 @@ std::shared_ptr<TCeldaRaster_GENERAL> TCacheCeldas_GENERAL::Elige() {
 // with the lock held and the tile's read over.
 void TCacheCeldas_GENERAL::Lee(const std::shared_ptr<TCeldaRaster_GENERAL>& c, Bloqueo& l) {
   TVisorTarvolinFormat_BASE* visor = c->visor;
-  const bool comun = visor->limite_hilos <= 0;
+  // A named tile's read neither waits for nor holds up the shared reader.
+  const bool ayuda = c->anticipada;
+  const bool comun = visor->limite_hilos <= 0 && !ayuda;
   if (comun) ++lectura_comun_;
+  if (ayuda) ++ayudando_;
   ++en_curso_[visor];
   c->inicio = TickCeldas();
   c->estimado = estimado_ms_;
@@ -252,6 +308,10 @@ void TCacheCeldas_GENERAL::Lee(const std::shared_ptr<TCeldaRaster_GENERAL>& c, B
   pin.Libera();
   c->flag_thread_ahora = false;
   if (comun) --lectura_comun_;
+  if (ayuda) {
+    --ayudando_;
+    c->anticipada = false;
+  }
   if (--en_curso_[visor] <= 0) en_curso_.erase(visor);
   leida_.notify_all();
   // Another reader may now take a tile this one's limit held back.
@@ -264,6 +324,7 @@ void TCacheCeldas_GENERAL::Lee(const std::shared_ptr<TCeldaRaster_GENERAL>& c, B
 void TCacheCeldas_GENERAL::Cancela(TCeldaRaster_GENERAL& c) {
   if (c.en_cola) {
     c.en_cola = false;
+    c.anticipada = false;
     c.texto = kCancelada;
   }
   if (c.flag_thread_ahora) c.monitor.Cancel();
@@ -280,7 +341,9 @@ void TCacheCeldas_GENERAL::VaciaCapa(TCapaRaster_BASE* capa, TVisorTarvolinForma
   auto de_capa = [&](const Entrada& e) { return e.De_Capa(capa); };
   for (auto it = entradas_.rbegin(); it != entradas_.rend(); ++it)
     if (de_capa(*it)) Cancela(*it->celda);
-  const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  // The 10 s run on the tile clock, looked at whenever a read ends or every
+  // 100 ms of real time.
+  const std::uint32_t inicio = TickCeldas();
   bool avisado = false;
   for (;;) {
     // A tile pinned elsewhere lives on with its pin; one being read keeps
@@ -288,14 +351,13 @@ void TCacheCeldas_GENERAL::VaciaCapa(TCapaRaster_BASE* capa, TVisorTarvolinForma
     std::erase_if(entradas_, [&](const Entrada& e) { return de_capa(e) && !e.celda->flag_thread_ahora; });
     const auto quedan = std::count_if(entradas_.begin(), entradas_.end(), de_capa);
     if (quedan == 0) return;
-    if (avisado) {
-      leida_.wait_for(l, std::chrono::seconds(1));
-    } else if (leida_.wait_until(l, limite) == std::cv_status::timeout) {
+    if (!avisado && TickCeldas() - inicio >= kEsperaVaciaMs) {
       // The decoder must outlive its reads: report, and go on waiting.
       ReportProgress(1008, ("TCacheCeldas_GENERAL::VaciaCapa: time-out: algun thread no acaba nth=" +
                             std::to_string(quedan) + " umapa=" + visor->fichero.Text()).c_str(), kReportError);
       avisado = true;
     }
+    leida_.wait_for(l, std::chrono::milliseconds(100));
   }
 }
 

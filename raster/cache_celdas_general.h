@@ -11,7 +11,11 @@
 // up among the last 19 look-ups are read, newest first (tiles scrolled out of
 // view long ago wait until asked again or evicted). A viewer with a limit n
 // has at most n reads at once, newest first, and a tile not pinned for 10 s is
-// left until it is asked for again.
+// left until it is asked for again. The tiles a request without threads names
+// before it draws them (Anticipa) are read there and then by the caller and up
+// to three readers beside it, as many as half the memory setting holds:
+// within the viewer's limit when it has one, else whatever the shared reader
+// does.
 //
 // A tile that failed keeps its text and is drawn as a placeholder with it
 // until the purge, which runs on an eviction check more than 120 s (of the
@@ -28,6 +32,7 @@
 #include <map>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "graphics/raster_reader.h"
@@ -47,6 +52,7 @@ class TCeldaRaster_GENERAL : public TCeldaRaster_BASE {
   std::atomic<std::uint32_t> inicio{0};        // tick the read started
   std::atomic<int> estimado{0};                // milliseconds the read should take
   TParamsLeeRaster::Listener oyente;
+  bool anticipada = false;  // named by a waiting request; guarded by the cache lock
   DString texto;          // the last failure's text; guarded by the cache lock
   TMonitorProc monitor;   // cancels the read in progress
 };
@@ -56,6 +62,8 @@ class TCacheCeldas_GENERAL : public TCacheCeldas_BASE {
   static constexpr int kMaxLectores = 10;
   static constexpr std::uint32_t kPurgaMs = 120000;
   static constexpr std::uint32_t kEdadPinMs = 10000;
+  // Emptying a level waits this long for its reads before it reports (1008).
+  static constexpr std::uint32_t kEsperaVaciaMs = 10000;
 
   // `megas`: the memory setting in megabytes; below 0, the user's setting,
   // read at each eviction check.
@@ -68,6 +76,7 @@ class TCacheCeldas_GENERAL : public TCacheCeldas_BASE {
   TCeldaRaster_BASE* Busca_o_Crea(TCapaRaster_BASE* capa, int fila, int columna, TParamsLeeRaster& peticion,
                                   TBlockerCelda& pin) override;
   TCeldaRaster_BASE* Busca(TCapaRaster_BASE* capa, int fila, int columna, TBlockerCelda& pin) override;
+  void Anticipa(TCapaRaster_BASE* capa, const std::vector<std::pair<int, int>>& celdas) override;
   void Descarta_Filtradas(TVisorTarvolinFormat_BASE* visor) override;
   std::int64_t Memoria() override;
 
@@ -98,7 +107,10 @@ class TCacheCeldas_GENERAL : public TCacheCeldas_BASE {
   // Reads the tile (without the cache lock) and records the result.
   void Lee(const std::shared_ptr<TCeldaRaster_GENERAL>& celda, Bloqueo& l);
   void Lector();
-  void Despierta();
+  // Readers that may read named tiles at once: one fewer than the cores, at most 3.
+  static int Ayudantes();
+  // Wakes or starts `n` readers.
+  void Despierta(int n = 1);
   double Megas_Usados() const;
   void Purga();
 
@@ -111,6 +123,7 @@ class TCacheCeldas_GENERAL : public TCacheCeldas_BASE {
   std::vector<std::thread> lectores_;
   int ociosos_ = 0;        // readers waiting for work
   int lectura_comun_ = 0;  // reads in progress for viewers without a limit of their own
+  int ayudando_ = 0;       // readers reading tiles a waiting request named
   std::map<const TVisorTarvolinFormat_BASE*, int> en_curso_;  // reads in progress per viewer
   bool parar_ = false;
   std::condition_variable_any trabajo_;  // work arrived, or stop

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "core/dstring.h"
@@ -151,6 +152,14 @@ class TCacheCeldas_BASE {
                                           TBlockerCelda& pin) = 0;
   // The tile only when the cache holds it, pinned into `pin`.
   virtual TCeldaRaster_BASE* Busca(TCapaRaster_BASE* capa, int fila, int columna, TBlockerCelda& pin) = 0;
+  // A request that waits for its tiles names those of its zone first (row,
+  // column pairs), so a cache with reader threads can read some of them side
+  // by side with the caller before it draws; the rest are read as the zone is
+  // drawn. Nothing by default.
+  virtual void Anticipa(TCapaRaster_BASE* capa, const std::vector<std::pair<int, int>>& celdas) {
+    (void)capa;
+    (void)celdas;
+  }
   // Drops the filtered images of the viewer's tiles.
   virtual void Descarta_Filtradas(TVisorTarvolinFormat_BASE* visor) = 0;
   // The loaded images of the tiles above, below, left and right (null where

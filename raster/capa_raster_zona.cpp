@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/matriz.h"
 #include "graphics/idc.h"
@@ -73,11 +75,24 @@ int TCapaRaster_BASE::Lee_Zona_Ex(const TZonaCapa& zona, const RectI& destino, T
   const RectI rect_capa(0, 0, ancho, std::abs(alto));
   double suma = 0.0;
   int contadas = 0;
+  auto rect_de = [&](int col, int fila) {
+    return RectI(Limita(std::int64_t{col} * tw), Limita(std::int64_t{fila} * th), Limita(std::int64_t{col + 1} * tw),
+                 Limita(std::int64_t{fila + 1} * th));
+  };
+  if (!p.multithread && !p.find_only && visor->hilos) {
+    // The caller waits for every tile: readers may take some meanwhile.
+    std::vector<std::pair<int, int>> celdas;
+    for (int fila = f0; fila <= f1; ++fila)
+      for (int col = c0; col <= c1; ++col) {
+        RectI inter;
+        if (Interseca(rect_de(col, fila), zona_i, inter)) celdas.emplace_back(fila, col);
+      }
+    if (celdas.size() > 1) visor->cache->Anticipa(this, celdas);
+  }
 
   for (int fila = f0; fila <= f1; ++fila) {
     for (int col = c0; col <= c1; ++col) {
-      const RectI rect_celda(Limita(std::int64_t{col} * tw), Limita(std::int64_t{fila} * th),
-                             Limita(std::int64_t{col + 1} * tw), Limita(std::int64_t{fila + 1} * th));
+      const RectI rect_celda = rect_de(col, fila);
       RectI inter;
       if (Interseca(rect_celda, zona_i, inter)) {
         Pintura pt;

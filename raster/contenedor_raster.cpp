@@ -242,6 +242,17 @@ bool TContenedorRaster::LeeNivelBloqueado(NivelContenedor& n, DString& error) {
 TContenedorRaster::Celda TContenedorRaster::LeeCelda(std::size_t nivel, int columna, int fila, TDibIG& celda,
                                                     DString& error) {
   celda.Free();
+  Trozo t;
+  const Celda leida = LeeTrozo(nivel, columna, fila, t, error);
+  if (leida != Celda::kCargada) return leida;
+  // The file lock is free again: other tiles are read while this one decodes.
+  return t.tipo == 7 ? Jpeg(t, celda, error) : Inflada(t, celda, error);
+}
+
+// Locates the tile and reads its kind and stored bytes under the file lock;
+// kCargada when there are bytes to decode.
+TContenedorRaster::Celda TContenedorRaster::LeeTrozo(std::size_t nivel, int columna, int fila, Trozo& t,
+                                                    DString& error) {
   std::lock_guard<std::mutex> l(cerrojo_);
   if (nivel >= niveles_.size()) {
     error = Texto("No level " + std::to_string(nivel) + " in " + ruta_.Text());
@@ -256,37 +267,33 @@ TContenedorRaster::Celda TContenedorRaster::LeeCelda(std::size_t nivel, int colu
   }
   std::int64_t offset = 0;
   const std::int64_t entrada = n.offset_tabla + (std::int64_t{columna} + std::int64_t{fila} * n.columnas) * 8;
-  std::int32_t tipo = 0;
   if (!fichero_.Seek(entrada) || !LeeI64(fichero_, offset) || offset <= 0 || offset >= tamano_ ||
-      !fichero_.Seek(offset) || !LeeI32(fichero_, tipo)) {
+      !fichero_.Seek(offset) || !LeeI32(fichero_, t.tipo)) {
     error = Texto("Wrong tile position " + std::to_string(offset) + " of tile " + std::to_string(columna) + "," +
                   std::to_string(fila));
     return Celda::kError;
   }
-  switch (tipo) {
+  switch (t.tipo) {
     case 2:
-      return LeeComprimida(false, celda, error);
     case 4:
-      return LeeComprimida(true, celda, error);
+      return LeeComprimida(t, error) ? Celda::kCargada : Celda::kError;
     case 7:
-      return LeeJpeg(celda, error);
+      return LeeJpeg(t, error) ? Celda::kCargada : Celda::kError;
     case 8:
       return Celda::kVacia;
     default:
       RegistraError("ErrorCreandoBMP en RMAP: tipo incorrecto");
-      error = Texto("Unknown tile kind " + std::to_string(tipo));
+      error = Texto("Unknown tile kind " + std::to_string(t.tipo));
       return Celda::kError;
   }
 }
 
-// Under the file lock, positioned after the kind of a zlib tile. Kind 4 tiles
-// were stored with byte i exchanged with byte s - 1 - i for every odd i in
-// the first half of the s inflated bytes; the exchange is its own inverse.
-TContenedorRaster::Celda TContenedorRaster::LeeComprimida(bool invertir_orden, TDibIG& celda, DString& error) {
+// Under the file lock, positioned after the kind of a zlib tile.
+bool TContenedorRaster::LeeComprimida(Trozo& t, DString& error) {
   std::int32_t w = 0, h = 0, largo = 0;
   if (!LeeI32(fichero_, w) || !LeeI32(fichero_, h) || !LeeI32(fichero_, largo)) {
     error = "Wrong tile: the file ends in its header";
-    return Celda::kError;
+    return false;
   }
   const std::int64_t filas = std::abs(std::int64_t{h});
   // w x |h| x 300 < n, kept inside 64 bits.
@@ -295,32 +302,48 @@ TContenedorRaster::Celda TContenedorRaster::LeeComprimida(bool invertir_orden, T
       demasiado_largo) {
     error = Texto("Wrong tile: size " + std::to_string(w) + " x " + std::to_string(h) + ", " +
                   std::to_string(largo) + " bytes");
-    return Celda::kError;
+    return false;
   }
   // A few bytes cannot claim a huge bitmap: zlib gives at most 1032 bytes per byte.
-  std::int64_t inflados = std::int64_t{DibRowBytes(w, bits_pixel)} * filas;
+  const std::int64_t inflados = std::int64_t{DibRowBytes(w, bits_pixel)} * filas;
   if (inflados > std::int64_t{largo} * kMaxRazonZlib + 1024) {
     error = Texto("Wrong tile: " + std::to_string(largo) + " bytes cannot fill " + std::to_string(w) + " x " +
                   std::to_string(h) + " pixels");
-    return Celda::kError;
+    return false;
   }
-  std::unique_ptr<unsigned char[]> datos(new (std::nothrow) unsigned char[static_cast<std::size_t>(largo) + 1]);
-  if (!datos || !fichero_.ReadBlock(datos.get(), largo)) {
+  t.datos.reset(new (std::nothrow) unsigned char[static_cast<std::size_t>(largo) + 1]);
+  if (!t.datos || !fichero_.ReadBlock(t.datos.get(), largo)) {
     error = "Wrong tile: its data cannot be read";
-    return Celda::kError;
+    return false;
   }
-  const int alto_imagen = alto < 0 && invertido ? -static_cast<int>(filas) : h;
-  if (!celda.Create(w, alto_imagen, bits_pixel, static_cast<int>(paleta.size()), paleta.data())) {
+  t.ancho = w;
+  t.alto = h;
+  t.largo = largo;
+  return true;
+}
+
+// Kind 4 tiles were stored with byte i exchanged with byte s - 1 - i for every
+// odd i in the first half of the s inflated bytes; the exchange is its own
+// inverse.
+TContenedorRaster::Celda TContenedorRaster::Inflada(const Trozo& t, TDibIG& celda, DString& error) const {
+  const std::int64_t filas = std::abs(std::int64_t{t.alto});
+  const std::int64_t bytes = std::int64_t{DibRowBytes(t.ancho, bits_pixel)} * filas;
+  std::int64_t inflados = bytes;
+  const int alto_imagen = alto < 0 && invertido ? -static_cast<int>(filas) : t.alto;
+  // The pixels are inflated over, and a short stream's rest cleared: no
+  // clearing first.
+  if (!celda.CreateForOverwrite(t.ancho, alto_imagen, bits_pixel, static_cast<int>(paleta.size()), paleta.data())) {
     RegistraError("ErrorCreandoBMP en RMAP");
     error = "The tile bitmap cannot be created";
     return Celda::kError;
   }
-  if (!UncompressBuffer(datos.get(), largo, celda.GetBits(), inflados)) {
+  if (!UncompressBuffer(t.datos.get(), t.largo, celda.GetBits(), inflados)) {
     celda.Free();
     error = "Wrong tile: its compressed data is damaged";
     return Celda::kError;
   }
-  if (invertir_orden) {
+  std::memset(celda.GetBits() + inflados, 0, static_cast<std::size_t>(bytes - inflados));
+  if (t.tipo == 4) {
     std::uint8_t* b = celda.GetBits();
     for (std::int64_t i = 1; i < inflados / 2; i += 2) std::swap(b[i], b[inflados - 1 - i]);
   }
@@ -328,23 +351,32 @@ TContenedorRaster::Celda TContenedorRaster::LeeComprimida(bool invertir_orden, T
 }
 
 // Under the file lock, positioned after the kind of a JPEG tile.
-TContenedorRaster::Celda TContenedorRaster::LeeJpeg(TDibIG& celda, DString& error) {
+bool TContenedorRaster::LeeJpeg(Trozo& t, DString& error) {
   std::int32_t largo = 0;
   if (!LeeI32(fichero_, largo) || largo < 0 || largo > Quedan()) {
     error = Texto("Wrong JPEG tile: length " + std::to_string(largo));
-    return Celda::kError;
+    return false;
   }
+  if (g_jpeg.load() == nullptr) {
+    error = "JPEG tiles cannot be shown: no JPEG decoder is installed";
+    return false;
+  }
+  t.datos.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(largo) + 1]);
+  if (!t.datos || !fichero_.ReadBlock(t.datos.get(), largo)) {
+    error = "Wrong JPEG tile: its data cannot be read";
+    return false;
+  }
+  t.largo = largo;
+  return true;
+}
+
+TContenedorRaster::Celda TContenedorRaster::Jpeg(const Trozo& t, TDibIG& celda, DString& error) const {
   const DecodificadorJpegMemoria decodifica = g_jpeg.load();
   if (decodifica == nullptr) {
     error = "JPEG tiles cannot be shown: no JPEG decoder is installed";
     return Celda::kError;
   }
-  std::unique_ptr<std::uint8_t[]> datos(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(largo) + 1]);
-  if (!datos || !fichero_.ReadBlock(datos.get(), largo)) {
-    error = "Wrong JPEG tile: its data cannot be read";
-    return Celda::kError;
-  }
-  if (!decodifica(datos.get(), static_cast<std::size_t>(largo), celda, error)) {
+  if (!decodifica(t.datos.get(), static_cast<std::size_t>(t.largo), celda, error)) {
     celda.Free();
     return Celda::kError;
   }

@@ -16,9 +16,11 @@
 // Threads: Abre, Cierra and the destructor belong to the owner and must not run
 // while another thread reads. Between them, LeeNivel, Nivel, Vacia, LeeCelda
 // and Lee_Extra may be called from any thread: they meet at the file lock,
-// which serialises every positioning and reading of the file.
+// which serialises every positioning and reading of the file; a tile's bytes
+// are decoded after it is released, so several threads decode at once.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -114,8 +116,17 @@ class TContenedorRaster {
  private:
   bool LeeCabecera(DString& error);
   bool LeeNivelBloqueado(NivelContenedor& n, DString& error);
-  Celda LeeComprimida(bool invertir_orden, TDibIG& celda, DString& error);
-  Celda LeeJpeg(TDibIG& celda, DString& error);
+  // A tile's stored bytes, read under the file lock and decoded without it.
+  struct Trozo {
+    std::int32_t tipo = 0, ancho = 0, alto = 0;
+    std::int64_t largo = 0;
+    std::unique_ptr<std::uint8_t[]> datos;
+  };
+  Celda LeeTrozo(std::size_t nivel, int columna, int fila, Trozo& t, DString& error);
+  bool LeeComprimida(Trozo& t, DString& error);
+  bool LeeJpeg(Trozo& t, DString& error);
+  Celda Inflada(const Trozo& t, TDibIG& celda, DString& error) const;
+  Celda Jpeg(const Trozo& t, TDibIG& celda, DString& error) const;
   std::int64_t Quedan();
 
   TFicheroQJX fichero_;

@@ -2,21 +2,26 @@
 #include "raster/dem.h"
 
 #include <algorithm>
+#include <atomic>
+#include <climits>
 #include <cmath>
 #include <new>
 
+#include "core/bandas.h"
 #include "core/filenames.h"
 #include "elements/valcampo.h"
 #include "geodesy/conversiones.h"
 #include "geodesy/datum.h"
 #include "geodesy/proy_extranjeras.h"
 #include "graphics/filtro_dem.h"
+#include "platform/memory_status.h"
 #include "raster/contenedor_raster.h"
 #include "raster/mapa.h"
 #include "raster/servicios_mapa.h"
 #include "services/fichero.h"
 #include "services/fichero_datos.h"
 #include "services/idioma.h"
+#include "services/monitor.h"
 
 namespace {
 
@@ -253,13 +258,50 @@ bool Tdem::Lee_Muestras(const char* ruta, DString& error, TMonitorProc* monitor)
   }
   // Every byte is read over, so the block is not cleared first.
   datos_ = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(n));
-  if (!f.ReadBlock(datos_.get(), n, monitor)) {
+  // Altitudes read it at random places.
+  platform::HintLargePages(datos_.get(), static_cast<size_t>(n));
+  if (!Lee_En_Bandas(datos.Text(), monitor)) {
     datos_.reset();
     error = LanguageText("ZarerADE", 81);
     return false;
   }
   tamanyo_datos_ = n;
   return true;
+}
+
+// The rows are read in bands side by side, each through its own handle in
+// pieces of a megabyte, so the copying and the first touch of the fresh block
+// are shared among the cores; the monitor follows the bytes read by all.
+bool Tdem::Lee_En_Bandas(const char* ruta, TMonitorProc* monitor) {
+  constexpr int64_t kPieza = 1 << 20;
+  const int64_t n = filas_ * bytes_fila_;
+  // The monitor counts in ints: very large grids are followed in KiB.
+  const int desplaza = n > INT32_MAX ? 10 : 0;
+  if (monitor != nullptr) {
+    monitor->SetPosition(0);
+    monitor->SetTotal(static_cast<int>(n >> desplaza));
+  }
+  std::atomic<int64_t> leidos{0};
+  std::atomic<bool> fallo{false};
+  const int filas = static_cast<int>(std::min<int64_t>(filas_, INT32_MAX));
+  EnBandas(filas, 256, [&](int desde, int hasta) {
+    const int64_t inicio = desde * bytes_fila_, fin = hasta == filas ? n : hasta * bytes_fila_;
+    TFicheroQJX f;
+    if (!f.Abre(ruta, TFicheroQJX::kRead | TFicheroQJX::kBinary) || !f.Seek(inicio)) {
+      fallo = true;
+      return;
+    }
+    for (int64_t p = inicio; p < fin && !fallo; p += kPieza) {
+      const int64_t pieza = std::min(kPieza, fin - p);
+      if (!f.ReadBlock(datos_.get() + p, pieza) || (monitor != nullptr && monitor->IsCancelled())) {
+        fallo = true;
+        return;
+      }
+      const int64_t total = leidos += pieza;
+      if (monitor != nullptr) monitor->SetPosition(static_cast<int>(total >> desplaza));
+    }
+  });
+  return !fallo;
 }
 
 bool Tdem::Lee_QDEM(const char* ruta, DString& error, bool muestras) {

@@ -149,6 +149,8 @@ class Tdem : public TElementoGPS {
   bool Lee_QDEM(const char* ruta, DString& error, bool muestras);
   bool Lee_PlugIn(const char* ruta, DString& error, bool muestras, TMonitorProc* monitor);
   bool Lee_Muestras(const char* ruta, DString& error, TMonitorProc* monitor);
+  // Reads the whole sample file at `ruta` into the block (false on a short read or a cancel).
+  bool Lee_En_Bandas(const char* ruta, TMonitorProc* monitor);
   // Takes a header: the sizes, spacing and grid corners.
   bool Pon_Cabecera(const TCabeceraDEM& c, DString& error);
   bool Comprueba_Espaciado(DString& error) const;

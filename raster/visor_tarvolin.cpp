@@ -51,7 +51,10 @@ void TVisorTarvolinFormat::Cierra() {
 }
 
 // The level header is read on first use; emptying the level forgets it.
+// Reader threads prepare levels side by side: the sizes are written and
+// looked at under the levels' lock (the factor, set at opening, stays).
 bool TVisorTarvolinFormat::Prepara_Capa(TCapaRaster_BASE& base) {
+  std::lock_guard<std::mutex> l(cerrojo_capas_);
   if (base.ancho > 0) return true;
   auto& capa = static_cast<TCapaRaster&>(base);
   DString error;
@@ -61,8 +64,6 @@ bool TVisorTarvolinFormat::Prepara_Capa(TCapaRaster_BASE& base) {
   capa.alto = n.alto;
   capa.columnas = n.columnas;
   capa.filas = n.filas;
-  capa.exponente = n.exponente;
-  capa.factor = n.factor;
   return true;
 }
 

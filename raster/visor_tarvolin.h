@@ -16,6 +16,7 @@
 // Threads: Abre and Cierra on the owner's thread; Lee_Zona and Lee_Extra
 // from any thread (they meet at the file lock).
 #include <memory>
+#include <mutex>
 
 #include "raster/cache_celdas.h"
 #include "raster/contenedor_raster.h"
@@ -66,5 +67,6 @@ class TVisorTarvolinFormat : public TVisorTarvolinFormat_BASE {
   int Compone(TCapaRaster& capa, const RectI& origen, const RectI& destino, TParamsLeeRaster& peticion);
 
   TContenedorRaster contenedor_;
+  std::mutex cerrojo_capas_;  // the levels' sizes, read from the file on first use
   bool cache_propia_ = true;
 };

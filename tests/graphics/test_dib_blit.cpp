@@ -2,11 +2,14 @@
 // scaled copy and one sense of rotation whatever the row order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 #include "graphics/dib.h"
 #include "graphics/read_progress.h"
+#include "graphics/rgb565.h"
 #include "tests/common/golden.h"
 
 namespace {
@@ -65,6 +68,44 @@ TEST(StretchFrom, DepthsAndRefusals) {
   for (const auto& r : refused) EXPECT_EQ(copy.StretchFrom(r.d, r.s, four), 0);
   TDibIG empty;
   EXPECT_EQ(copy.StretchFrom(RectI(0, 0, 4, 1), RectI(0, 0, 8, 1), empty), 0);
+}
+
+// The unscaled copy of 24-bit pixels into a 16-bit picture (the map read)
+// converts runs 16 pixels at a time: lengths and starts around those blocks,
+// at either edge of the source and of the destination, against the per-pixel
+// conversion; the same for a copy at nearly the source's scale.
+TEST(StretchFrom, UnscaledRgb565RunsMatchThePixelConversion) {
+  TDibIG source;
+  ASSERT_EQ(source.Create(300, 3, 24), 1);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 300; ++x)
+      source.SetPixel(x, y, TColorIG((x * 7 + y) & 255, (x * 13 + 5 * y) & 255, (x * 29 + 11 * y) & 255));
+  TDibIG out;
+  ASSERT_EQ(out.Create(300, 3, 16), 1);
+  for (int left : {0, 1, 15, 16, 17, 250})
+    for (int width : {1, 15, 16, 17, 31, 32, 33, 49}) {
+      const int right = std::min(300, left + width);
+      const int to = 300 - (right - left) - left % 7;
+      out.Fill(TColorIG(0, 0, 0));
+      ASSERT_EQ(out.StretchFrom(RectI(to, 0, to + right - left, 3), RectI(left, 0, right, 3), source), 1);
+      for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 300; ++x) {
+          const bool inside = x >= to && x < to + right - left;
+          const std::uint16_t expected = inside ? Rgb565(source.GetPixel(left + x - to, y)) : 0;
+          ASSERT_EQ(out.GetPixelValue(x, y), expected) << left << "+" << width << " at " << x << "," << y;
+        }
+    }
+  // Nearly unscaled (a zone starting between level pixels): long runs with a
+  // column skipped or repeated, sampled as the stepping from the left edge.
+  for (const int source_width : {202, 199}) {
+    out.Fill(TColorIG(0, 0, 0));
+    ASSERT_EQ(out.StretchFrom(RectI(3, 0, 204, 3), RectI(40, 0, 40 + source_width, 3), source), 1);
+    for (int y = 0; y < 3; ++y) {
+      double sx = 40;
+      for (int x = 3; x < 204; ++x, sx += source_width / 201.0)
+        ASSERT_EQ(out.GetPixelValue(x, y), Rgb565(source.GetPixel(static_cast<int>(sx), y))) << x << "," << y;
+    }
+  }
 }
 
 TEST(RotateFrom, BoundingBoxDimensions) {

@@ -4,6 +4,7 @@
 // setting and the purge of failed tiles on the test clock.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
@@ -335,6 +336,73 @@ TEST(CacheTeselas, ARequestWithoutThreadsWaitsBoundedForTheReader) {
   ASSERT_NE(c, nullptr);
   EXPECT_TRUE(c->cargada);
   EXPECT_EQ(c->imagen.GetPixel(0, 0), Prueba_Color(3 * 64, 2 * 64));
+}
+
+// A request without threads on a viewer that allows them reads its zone's
+// tiles side by side with the cache's readers (the shared reader's one read at
+// a time is for background reads), each tile once; no more are read ahead than
+// half the memory setting holds.
+TEST(CacheTeselas, ARequestWithoutThreadsSpreadsItsTilesOverTheReaders) {
+  if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core: no reader beside the caller";
+  const RectI zona(0, 0, 256, 256);  // 16 tiles
+  {
+    TCacheCeldas_GENERAL cache(10);
+    Estadisticas e;
+    Visor v(cache, e, 2048, -2048, true);
+    v.dec->Cierra_Puerta();
+    TDibIG out;
+    int leida = 0;
+    std::thread caller([&] { leida = v.Lee(zona, zona, out, false); });
+    EXPECT_TRUE(testenv::WaitUntil([&] { return e.en_curso >= 2; }));
+    v.dec->Abre_Puerta();
+    caller.join();
+    EXPECT_EQ(leida, 1);
+    EXPECT_EQ(v.p.load_progress, 1.0);
+    EXPECT_EQ(e.lecturas, 16);
+    for (int xy : {0, 63, 64, 130, 255}) EXPECT_EQ(out.GetPixel(xy, 255 - xy), Prueba_Color(xy, 255 - xy)) << xy;
+  }
+  {
+    // 0.03 MB: not one 16 kB tile fits in half of it.
+    TCacheCeldas_GENERAL cache(0.03);
+    Estadisticas e;
+    Visor v(cache, e, 2048, -2048, true);
+    TDibIG out;
+    EXPECT_EQ(v.Lee(zona, zona, out, false), 1);
+    EXPECT_EQ(e.lecturas, 16);
+    EXPECT_EQ(e.maximo, 1);
+  }
+}
+
+// Closing a map waits for the read still under way; after 10 s of the tile
+// clock it reports so (1008) and goes on waiting, then ends with the read.
+TEST(CacheTeselas, ClosingAMapReportsAReadOutlastingTenSeconds) {
+  platform::ManualClock reloj;
+  platform::ScopedClock usa(reloj);
+  Informes informes;
+  TCacheCeldas_GENERAL cache(10);
+  Estadisticas e;
+  Visor v(cache, e, 2048, -2048, true);
+  v.dec->Cierra_Puerta();
+  TDibIG out;
+  v.Lee(RectI(0, 0, 64, 64), RectI(0, 0, 64, 64), out, true);
+  ASSERT_TRUE(testenv::WaitUntil([&] { return e.en_curso == 1; }));
+  std::atomic<bool> cerrado{false};
+  std::thread cierre([&] {
+    v.v->Cierra();
+    cerrado = true;
+  });
+  std::int64_t avanzado = 0;
+  EXPECT_TRUE(testenv::WaitUntil([&] {
+    reloj.Advance(100);
+    avanzado += 100;
+    return informes.Tiene(1008);
+  }));
+  EXPECT_GE(avanzado, 10000);
+  EXPECT_FALSE(cerrado);
+  v.dec->Abre_Puerta();
+  cierre.join();
+  EXPECT_EQ(e.canceladas, 1);
+  EXPECT_EQ(cache.Num_Entradas(), 0);
 }
 
 // Tiles of 64 x 64 x 32 bits: 64 of them make a megabyte.
