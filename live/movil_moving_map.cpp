@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "core/color.h"
 #include "core/filenames.h"
@@ -162,32 +163,30 @@ void TDatosMovilMovingMap::Cierra_Tramo() {
   if (vuelo->puntos.Count() > n) vuelo->Borra_Tramo(inicio);
 }
 
-void TDatosMovilMovingMap::Color_Tramo() {
+void TDatosMovilMovingMap::Cambia_Tramo_Actual(const std::function<void(TDatosTramoTrack&, int inicio)>& cambio) {
   if (vuelo == nullptr) return;
   TThreadBlockElem cerrojo(vuelo, true);
   if (!cerrojo.Adquirido()) return;
   const int n = vuelo->puntos.Count();
   if (n == 0) return;
   const int inicio = vuelo->Inicio_Tramo(n - 1);
-  TDatosTramoTrack* t = vuelo->puntos[inicio].Crea_Tramo();
-  const uint32_t color = NextPaletteColour().Value();
-  t->color = static_cast<int32_t>(color);
-  if (inicio == 0) vuelo->Pon_Color(color);
+  cambio(*vuelo->puntos[inicio].Crea_Tramo(), inicio);
   vuelo->estadisticas.ultimo_dibujado = inicio;
   vuelo->Marca_Modificado();
 }
 
+void TDatosMovilMovingMap::Color_Tramo() {
+  Cambia_Tramo_Actual([this](TDatosTramoTrack& t, int inicio) {
+    const uint32_t color = NextPaletteColour().Value();
+    t.color = static_cast<int32_t>(color);
+    if (inicio == 0) vuelo->Pon_Color(color);
+  });
+}
+
 void TDatosMovilMovingMap::Grosor_Tramo() {
-  if (vuelo == nullptr) return;
-  TThreadBlockElem cerrojo(vuelo, true);
-  if (!cerrojo.Adquirido()) return;
-  const int n = vuelo->puntos.Count();
-  if (n == 0) return;
-  const int inicio = vuelo->Inicio_Tramo(n - 1);
-  TDatosTramoTrack* t = vuelo->puntos[inicio].Crea_Tramo();
-  t->ancho = static_cast<int16_t>(t->ancho < 0 || t->ancho > 9 ? 1 : t->ancho + 1);
-  vuelo->estadisticas.ultimo_dibujado = inicio;
-  vuelo->Marca_Modificado();
+  Cambia_Tramo_Actual([](TDatosTramoTrack& t, int) {
+    t.ancho = static_cast<int16_t>(t.ancho < 0 || t.ancho > 9 ? 1 : t.ancho + 1);
+  });
 }
 
 void TDatosMovilMovingMap::Reinicia_Odometro_Total() {

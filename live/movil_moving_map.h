@@ -19,6 +19,7 @@
 // Units: metres, seconds, m/s, m/s2, radians (bearings clockwise from north).
 // -1.0 marks a missing navigation value.
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "core/dstring.h"
@@ -253,6 +254,8 @@ class TDatosMovilMovingMap : public TElementoGPS {
   bool Graba_Punto(TPuntVol* p);
   void Guarda_Track();
   bool Condicion_Grabacion() const;
+  // Changes the segment of the recording track's last point, under the track's lock.
+  void Cambia_Tramo_Actual(const std::function<void(TDatosTramoTrack&, int inicio)>& cambio);
 
   TFlotaMoviles* flota_;
 };

@@ -8,6 +8,7 @@
 
 #include "geodesy/datum.h"
 #include "geodesy/lista_proyecciones.h"
+#include "geodesy/proyeccion.h"
 #include "platform/folders.h"
 #include "tests/geodesy/referencia.h"
 
@@ -32,6 +33,15 @@ int IndiceDatum(const char* nombre) {
   const int i = FindDatumByName(nombre);
   EXPECT_GE(i, 0) << nombre;
   return i;
+}
+
+TPuntoCoord Utm31N(double x, double y) {
+  TProyeccion p;
+  DString error;
+  EXPECT_TRUE(p.Lee_Texto("0,UTM,31,N,", error)) << error.Text();
+  TPuntoCoord c;
+  EXPECT_TRUE(p.Desproyecta(vector2D(x, y), c, -1));
+  return c;
 }
 
 }  // namespace geotest

@@ -3,6 +3,8 @@
 // list loaded once, and datum indexes by name.
 #include <string>
 
+#include "geodesy/puntos.h"
+
 namespace geotest {
 
 // The name of the one user projection file the tests' user folder holds (code 100).
@@ -13,5 +15,8 @@ inline constexpr const char* kNombreTMUsuario = "UTM 30 de prueba";
 void CargaProyecciones();
 // The index of a datum by name; fails the test when the list has none.
 int IndiceDatum(const char* nombre);
+// The position of the point (x, y) metres of UTM zone 31 north, through the
+// projection's text form (fails the test when it does not convert).
+TPuntoCoord Utm31N(double x, double y);
 
 }  // namespace geotest

@@ -14,6 +14,7 @@
 #include "live/movil_moving_map.h"
 #include "raster/relieve.h"
 #include "services/config.h"
+#include "tests/geodesy/proyecciones_util.h"
 #include "tests/elements/elements_util.h"
 #include "tests/live/movil_util.h"
 
@@ -285,14 +286,7 @@ struct Modelo : TModeloMovil {
   TRelieves* Relieves() override { return &relieves; }
 };
 
-TPuntoCoord Utm(double x, double y) {
-  TProyeccion p;
-  DString error;
-  EXPECT_TRUE(p.Lee_Texto("0,UTM,31,N,", error)) << error.Text();
-  TPuntoCoord c;
-  EXPECT_TRUE(p.Desproyecta(vector2D(x, y), c, -1));
-  return c;
-}
+TPuntoCoord Utm(double x, double y) { return geotest::Utm31N(x, y); }
 
 TEST_F(Navegacion, CourseAheadWarnsWhereTheGlidePathNearsTheTerrainAndMeetsIt) {
   const double x0 = 500000, y0 = 4700000;

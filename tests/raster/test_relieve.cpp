@@ -13,6 +13,7 @@
 #include "raster/relieve.h"
 #include "services/config.h"
 #include "services/idioma.h"
+#include "tests/geodesy/proyecciones_util.h"
 #include "tests/common/test_env.h"
 #include "tests/raster/mapas_util.h"
 
@@ -38,14 +39,7 @@ std::string Rejilla(const std::string& nombre, int lado, double ulx, double uly,
   return ruta;
 }
 
-TPuntoCoord Utm(double x, double y) {
-  TProyeccion p;
-  DString error;
-  EXPECT_TRUE(p.Lee_Texto("0,UTM,31,N,", error)) << error.Text();
-  TPuntoCoord c;
-  EXPECT_TRUE(p.Desproyecta(vector2D(x, y), c, -1));
-  return c;
-}
+TPuntoCoord Utm(double x, double y) { return geotest::Utm31N(x, y); }
 
 TRelieve* Relieve(const std::string& ruta) {
   auto* r = new TRelieve(nullptr);
