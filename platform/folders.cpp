@@ -39,14 +39,6 @@ void MakeFolders(const std::string& path, mode_t mode) {
   }
 }
 
-std::string ExecutableFolder() {
-  char buf[PATH_MAX];
-  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return std::string();
-  std::string p(buf, static_cast<size_t>(n));
-  return p.substr(0, p.rfind('/') + 1);
-}
-
 std::string XdgFolder(const char* override_var, const char* xdg_var, const char* home_rel,
                       mode_t mode) {
   std::string p = Env(override_var);
@@ -75,6 +67,14 @@ std::string SmallFileText(const std::string& path) {
 }
 
 }  // namespace
+
+std::string ExecutableFolder() {
+  char buf[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return std::string();
+  std::string p(buf, static_cast<size_t>(n));
+  return p.substr(0, p.rfind('/') + 1);
+}
 
 std::string HomeFolder() {
   std::string home = Env("HOME");

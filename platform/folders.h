@@ -15,6 +15,10 @@ std::vector<std::string> DataFolders();
 // executable runs from inside the build tree. Only folders that exist are given.
 std::vector<std::string> PlugInFolders();
 
+// The folder of the running program's own executable, ending in '/'; empty when
+// the system does not tell it.
+std::string ExecutableFolder();
+
 // The per-user folder for files the program writes (log, caches, user datums,
 // live track, workspace): TARVOLIN_HOME, else $XDG_DATA_HOME/tarvolin, else
 // ~/.local/share/tarvolin. Created on first use.

@@ -1,0 +1,11 @@
+# Stand-ins for the external waypoint dialog library, each named as the program
+# looks for it, in a folder of its own: one with both entries, one with neither.
+set(test_dlldlg_dir ${CMAKE_CURRENT_BINARY_DIR}/test-dlldlg)
+foreach(variant completa vacia)
+  add_library(dlldlg_${variant} MODULE ${CMAKE_CURRENT_SOURCE_DIR}/ui/dlldlg/dlldlg_prueba.cpp)
+  set_target_properties(dlldlg_${variant} PROPERTIES PREFIX "" OUTPUT_NAME dlldlg
+                        LIBRARY_OUTPUT_DIRECTORY ${test_dlldlg_dir}/${variant} CXX_VISIBILITY_PRESET hidden)
+  add_dependencies(test_ui dlldlg_${variant})
+endforeach()
+target_compile_definitions(dlldlg_vacia PRIVATE SIN_ENTRADAS)
+target_compile_definitions(test_ui PRIVATE "TARVOLIN_TEST_DLLDLG_DIR=\"${test_dlldlg_dir}\"")
