@@ -19,6 +19,7 @@ set(TARVOLIN_UNITY_ALONE
   elements/kmz.cpp      # the zip library's soname
   tests/platform/x_close.cpp  # X11's Display and KeyCode against ours
   # Names local to the file that another file of its folder defines too:
+  tests/core/test_temps.cpp
   devices/garmin_protocolo.cpp
   devices/graviter.cpp
   devices/lectores_nmea.cpp
@@ -51,28 +52,11 @@ set(TARVOLIN_UNITY_ALONE
   raster/mapa_ozi.cpp
   services/rc5.cpp
   services/tcp.cpp
-  tests/core/test_temps.cpp
-  tests/devices/test_dialogo_transferencia.cpp
-  tests/devices/test_lector_nmea.cpp
-  tests/devices/test_lectores_nmea.cpp
-  tests/devices/test_magellan.cpp
-  tests/devices/test_protocolos.cpp
   tests/devices/test_sentencias_dispositivo.cpp
   tests/devices/test_thread_comm.cpp
   tests/devices/test_vista_satelites.cpp
-  tests/elements/test_fitxcont.cpp
-  tests/elements/test_valcampo.cpp
-  tests/geodesy/test_dominio.cpp
-  tests/geodesy/test_proyeccion_tm.cpp
-  tests/geodesy/test_rect_proy.cpp
-  tests/graphics/test_idc.cpp
   tests/raster/test_geoide.cpp
   tests/raster/test_relieve.cpp
-  tests/services/test_ini.cpp
-  tests/services/test_rscom.cpp
-  tests/services/test_tcp.cpp
-  tests/vector/test_geometria.cpp
-  tests/vector/test_mapa_vectorial.cpp
   tracks/vol_gps.cpp
   vector/cjto_polilineas.cpp
   vector/dib_vect_dibujo.cpp
@@ -84,8 +68,7 @@ set(TARVOLIN_UNITY_ALONE
 )
 
 # tarvolin_unity(OUT NAME SOURCES...): OUT gets what NAME compiles in place of
-# SOURCES: the batches, the sources that stay alone, and the batched sources as
-# headers (so they are still seen as the target's files).
+# SOURCES: the batches and the sources that stay alone.
 function(tarvolin_unity out name)
   set(srcs ${ARGN})
   if(TARVOLIN_UNITY_BATCH LESS 2)
@@ -121,9 +104,8 @@ function(tarvolin_unity out name)
       set(text "")
     endif()
   endforeach()
-  foreach(rel IN LISTS batched)
-    list(APPEND result ${PROJECT_SOURCE_DIR}/${rel})
-    set_source_files_properties(${PROJECT_SOURCE_DIR}/${rel} PROPERTIES HEADER_FILE_ONLY ON)
-  endforeach()
+  # The batched sources themselves are not the target's: marked as headers they
+  # would be so in every target of the folder, and a helper source that another
+  # test program compiles (tests/<layer>/extra.cmake) would go unbuilt there.
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
