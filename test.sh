@@ -72,5 +72,5 @@ select=()
 ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" --timeout 600 "${select[@]}"
 if [ "$mode" = all ]; then
   stage fuzz
-  scripts/fuzz.sh --built 3  # about two minutes for the thirty-odd targets
+  scripts/fuzz.sh --built 3  # the forty-odd targets, one a core: a minute or two
 fi

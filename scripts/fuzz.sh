@@ -6,7 +6,8 @@
 #   scripts/fuzz.sh 600        10 minutes per target
 #   scripts/fuzz.sh 60 ini_file   one target
 # --built first skips the build (./test.sh has just made it).
-# A crash stops the run; its input is kept as build/test/fuzz/crash-<target>-*.
+# The targets run side by side, as many as there are cores (FUZZ_JOBS sets it).
+# A crash fails the run; its input is kept as build/test/fuzz/crash-<target>-*.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/test_build.sh
@@ -173,14 +174,28 @@ text map_definition $'Tarvolin MAP File\r\n<Header>\r\nProjection=1,Lat/Long,\r\
   $'Tarvolin MAP File\r\n<Header>\r\nProjection=0,UTM,31,N,\r\nDatum=WGS 84\r\nCoordinates=0\r\n</Header>\r\n<Map>\r\nBitmap=a.jpg\r\n</Map>\r\n<Calibration>\r\nP0=0,0,31T,431000,4651000\r\nP1=100,100,31T,432000,-100\r\n</Calibration>\r\n<ZandomapLayers>\r\n<ZLayer><File>map.imp</File><MaxZoomLevel>3</MaxZoomLevel></ZLayer>\r\n</ZandomapLayers>\r\n' \
   $'sheet.bmp\r\n0\r\n0\r\n431000\r\n4651000\r\n1000\r\n1000\r\n441000\r\n4641000\r\nx\r\n1000\r\n1000\r\n31T\r\n0\r\n0,UTM,31,N,\r\n31T\r\n2\r\n2\r\n0\r\n0\r\n431000\r\n4651000\r\n31T\r\n1000\r\n1000\r\n441000\r\n4641000\r\n31T\r\n8\r\n'
 
-status=0
+# The targets run side by side, one a core (each is one thread and still gets
+# its whole time); their reports are printed in order once all have ended.
+jobs=${FUZZ_JOBS:-$(nproc)}
+targets=()
 for bin in "$out"/fuzz_*; do
   target=${bin##*/fuzz_}
   [ -z "$only" ] || [ "$only" = "$target" ] || continue
+  targets+=("$target")
   mkdir -p "$seeds/$target" "$out/corpus/$target"
+  rm -f "$out/$target.failed"
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+  {
+    "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=0 \
+      -artifact_prefix="$out/crash-$target-" "$out/corpus/$target" "$seeds/$target" > "$out/$target.log" 2>&1 ||
+      touch "$out/$target.failed"
+  } &
+done
+wait
+status=0
+for target in "${targets[@]}"; do
   echo "== $target ($seconds s)"
-  if ! "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=0 \
-      -artifact_prefix="$out/crash-$target-" "$out/corpus/$target" "$seeds/$target" > "$out/$target.log" 2>&1; then
+  if [ -e "$out/$target.failed" ]; then
     tail -40 "$out/$target.log"
     status=1
   else

@@ -1,11 +1,17 @@
 # The sanitizer build that ./test.sh and scripts/fuzz.sh share (build/test): clang,
 # AddressSanitizer and UndefinedBehaviorSanitizer, warnings as errors, the libraries
 # instrumented for libFuzzer so the fuzz targets link from the same objects as the
-# tests. Sourced; run from the source tree.
+# tests; the sources compiled a unity batch at a time (cmake/unity.cmake; a
+# developer who wants each file compiled alone sets TARVOLIN_UNITY_BATCH=0).
+# Debug information is line tables only: the sanitizers' stack traces keep file
+# and line (inlined frames too) for less to compile and link.
+# Sourced; run from the source tree.
 test_build_dir=build/test
 
 configure_test_build() {
   cmake -S . -B "$test_build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DTARVOLIN_SANITIZE=address -DTARVOLIN_FUZZ=ON -DTARVOLIN_WERROR=ON > /dev/null
+    -DTARVOLIN_SANITIZE=address -DTARVOLIN_FUZZ=ON -DTARVOLIN_WERROR=ON \
+    -DTARVOLIN_UNITY_BATCH="${TARVOLIN_UNITY_BATCH:-8}" > /dev/null
 }

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace testenv {
 namespace fs = std::filesystem;
@@ -27,6 +29,13 @@ bool UnderCi() {
 bool HaveTool(const char* name) {
   const std::string command = std::string("command -v ") + name + " > /dev/null 2>&1";
   return std::system(command.c_str()) == 0;
+}
+
+std::string FileText(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
 }
 
 std::string ScratchDir() {

@@ -10,6 +10,8 @@ std::string SourceDir();
 std::string FixtureDir();
 // ../shared/testdata/ beside the source tree with a trailing '/', or "" when absent.
 std::string SharedTestdata();
+// The whole content of a file ("" when it cannot be read).
+std::string FileText(const std::string& path);
 // A scratch folder of this test process (trailing '/'); removed at exit.
 std::string ScratchDir();
 // Whether this is the CI's run (CI=true): there a missing outside reference is a

@@ -26,4 +26,10 @@ bool WaitUntil(Pred pred, std::chrono::milliseconds bound = kWaitBound) {
   return true;
 }
 
+// Milliseconds from t to now.
+inline long MsSince(std::chrono::steady_clock::time_point t) {
+  return static_cast<long>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t).count());
+}
+
 }  // namespace testenv

@@ -72,6 +72,13 @@ std::vector<std::string> ReceptorGarmin::Almacen(const std::string& prefijo) con
   return out;
 }
 
+std::vector<ElementoGpx> De(const std::vector<ElementoGpx>& v, const char* tipo) {
+  std::vector<ElementoGpx> out;
+  for (const ElementoGpx& e : v)
+    if (e.tipo == tipo) out.push_back(e);
+  return out;
+}
+
 std::vector<ElementoGpx> LeeGpx(const std::string& fichero) {
   std::ifstream f(fichero);
   std::stringstream ss;

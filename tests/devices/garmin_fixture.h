@@ -44,6 +44,8 @@ struct ElementoGpx {
   std::string nombre_grupo;
 };
 std::vector<ElementoGpx> LeeGpx(const std::string& fichero);
+// The elements of one type ("wpt", "rtept", "trkpt") of a list.
+std::vector<ElementoGpx> De(const std::vector<ElementoGpx>& v, const char* tipo);
 
 // Runs a command line; its exit status (-1 when it could not run).
 int Ejecuta(const std::string& orden);

@@ -27,11 +27,7 @@
 
 namespace {
 
-std::string Sentencia(const std::string& cuerpo) {
-  char suma[4];
-  std::snprintf(suma, sizeof suma, "%02X", Checksum_NMEA(cuerpo.data(), cuerpo.data() + cuerpo.size()));
-  return "$" + cuerpo + "*" + suma;
-}
+using devtest::Sentencia_Sin_Fin;
 
 class Autodetecta : public ::testing::Test {
  protected:
@@ -126,7 +122,7 @@ TEST_F(Autodetecta, FindsTheGarmin) {
 
 TEST_F(Autodetecta, FindsTheNmeaAndSirfReceivers) {
   devtest::DispositivoPty nmea;
-  nmea.Repite({Sentencia("GPGGA,093802,5213.1439,N,02100.6511,E,1,10,0.9,137.2,M,36.2,M,,")}, 100);
+  nmea.Repite({Sentencia_Sin_Fin("GPGGA,093802,5213.1439,N,02100.6511,E,1,10,0.9,137.2,M,36.2,M,,")}, 100);
   Config().Last_Autodetect_Protocol.Set(0);
   ASSERT_EQ(Conecta(nmea.Ruta(), kOrdenEsperaPosicion, 0, 1), 1);
   EXPECT_FALSE(id_.IsEmpty());

@@ -15,7 +15,7 @@ namespace {
 
 using devtest::Informe;
 
-constexpr double kRad = 180.0 / M_PI;
+constexpr double kGradosPorRadian = 180.0 / M_PI;
 
 // Where the fix differs from gpsd by design, until the next position sentence makes
 // both agree again: the sentence that starts the difference names the case.
@@ -111,8 +111,8 @@ Resultado Compara(const std::string& nombre) {
       if (!lleva_velocidad) continue;
       if (r.Tiene("speed") && fix.speed && std::fabs(*fix.speed - r.num.at("speed")) > 1e-3)
         difiere("speed", *fix.speed, r.num.at("speed"));
-      if (r.Tiene("track") && fix.course && std::fabs(*fix.course * kRad - r.num.at("track")) > 1e-3)
-        difiere("course", *fix.course * kRad, r.num.at("track"));
+      if (r.Tiene("track") && fix.course && std::fabs(*fix.course * kGradosPorRadian - r.num.at("track")) > 1e-3)
+        difiere("course", *fix.course * kGradosPorRadian, r.num.at("track"));
     }
   });
   return res;

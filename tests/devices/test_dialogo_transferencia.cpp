@@ -26,13 +26,9 @@ namespace {
 
 using devtest::DispositivoPty;
 
-std::string Com(int n) { return LanguageText("Comunicaciones", n).Text(); }
+using devtest::Com;
 
-std::string Sentencia(const std::string& cuerpo) {
-  char suma[4];
-  std::snprintf(suma, sizeof suma, "%02X", Checksum_NMEA(cuerpo.data(), cuerpo.data() + cuerpo.size()));
-  return "$" + cuerpo + "*" + suma;
-}
+using devtest::Sentencia_Sin_Fin;
 
 struct VistaGrabada : TVistaTransferencia {
   struct Caja {
@@ -189,7 +185,7 @@ class DialogoConDispositivo : public ::testing::Test {
 // Cancel while the thread runs disables the button and lets the thread end the
 // order; the dialog closes with the thread's failure.
 TEST_F(DialogoConDispositivo, CancelarMientrasElHiloCorre) {
-  gps_.Repite({Sentencia("GPGSV,1,1,01,05,40,083,55"), Sentencia("GPGGA,093802,,,,,0,00,,,M,,M,,")}, 100);
+  gps_.Repite({Sentencia_Sin_Fin("GPGSV,1,1,01,05,40,083,55"), Sentencia_Sin_Fin("GPGGA,093802,,,,,0,00,,,M,,M,,")}, 100);
   VistaGrabada vista;
   TDialogoTransferencia dialogo(kOrdenEsperaPosicion, nullptr, 0, &vista);
   auto cola = std::make_shared<platform::UiQueue>();
@@ -225,7 +221,7 @@ TEST_F(DialogoConDispositivo, CancelarMientrasElHiloCorre) {
 // The front ends on the headless host: an identification succeeds with the device's
 // answer; the connection test ends when its thread has, with false.
 TEST_F(DialogoConDispositivo, FrontalesSinVentana) {
-  gps_.Repite({Sentencia("GPGGA,093802,5213.1439,N,02100.6511,E,1,10,0.9,137.2,M,36.2,M,,")}, 100);
+  gps_.Repite({Sentencia_Sin_Fin("GPGGA,093802,5213.1439,N,02100.6511,E,1,10,0.9,137.2,M,36.2,M,,")}, 100);
   DString id, otro, serie, extra;
   EXPECT_TRUE(Orden_Identifica(0, id, otro, serie, extra));
   EXPECT_STREQ(id.Text(), "NMEA");

@@ -33,7 +33,7 @@ using devtest::ReceptorGarmin;
 const char* const kCapacidades =
     "L001 A010 A100 D108 A201 D202 D108 D210 A301 D310 D301 A500 D501 A600 D600 A700 D700 A800 D800";
 
-std::string Config(const std::string& caps = kCapacidades, const std::string& mas = "") {
+std::string Guion_Receptor(const std::string& caps = kCapacidades, const std::string& mas = "") {
   return R"({"product": 130, "version": 300, "description": "eTrex Legend Software Version 3.00",
  "extra": ["VERBMAP Americas"], "serial": 3456789012, "caps": ")" +
          caps + R"(",
@@ -94,19 +94,14 @@ std::string Campo(const std::string& s, int c) {
   return s.substr(a, s.find('|', a) - a);
 }
 
-std::vector<ElementoGpx> De(const std::vector<ElementoGpx>& v, const char* tipo) {
-  std::vector<ElementoGpx> out;
-  for (const ElementoGpx& e : v)
-    if (e.tipo == tipo) out.push_back(e);
-  return out;
-}
+using devtest::De;
 
 TEST_F(ProtocoloGarmin, DescargasIgualesALasDeGpsbabel) {
   if (!testenv::HaveTool("gpsbabel")) MISSING_REFERENCE() << "gpsbabel";
   const std::string gpx = testenv::ScratchDir() + "garmin-babel.gpx";
   std::vector<ElementoGpx> babel;
   {
-    ReceptorGarmin r(Config());
+    ReceptorGarmin r(Guion_Receptor());
     REQUIERE_RECEPTOR(r);
     ASSERT_EQ(devtest::Ejecuta("gpsbabel -w -r -t -i garmin -f '" + r.Ruta() + "' -o gpx -F '" + gpx + "'"), 0);
     babel = devtest::LeeGpx(gpx);
@@ -124,7 +119,7 @@ TEST_F(ProtocoloGarmin, DescargasIgualesALasDeGpsbabel) {
   EXPECT_EQ(trk[3].t, 1700000030.0);
 
   // The program's downloads from the same receiver.
-  ReceptorGarmin r(Config());
+  ReceptorGarmin r(Guion_Receptor());
   TPuertoCom puerto;
   ASSERT_TRUE(Conecta(r, puerto));
   EXPECT_STREQ(identificacion_.Text(), "id=130  eTrex Legend Software Version 3.00");
@@ -183,10 +178,10 @@ TEST_F(ProtocoloGarmin, DescargasIgualesALasDeGpsbabel) {
 TEST_F(ProtocoloGarmin, SubidasComoLasDeGpsbabel) {
   if (!testenv::HaveTool("gpsbabel")) MISSING_REFERENCE() << "gpsbabel";
   const std::string gpx = testenv::ScratchDir() + "garmin-subida.gpx";
-  ReceptorGarmin origen(Config());
+  ReceptorGarmin origen(Guion_Receptor());
   REQUIERE_RECEPTOR(origen);
   ASSERT_EQ(devtest::Ejecuta("gpsbabel -w -r -t -i garmin -f '" + origen.Ruta() + "' -o gpx -F '" + gpx + "'"), 0);
-  ReceptorGarmin babel(Config());
+  ReceptorGarmin babel(Guion_Receptor());
   ASSERT_EQ(devtest::Ejecuta("gpsbabel -w -r -t -i gpx -f '" + gpx + "' -o garmin -F '" + babel.Ruta() + "'"), 0);
 
   // The same elements, downloaded by the program, go up to another receiver.
@@ -194,14 +189,14 @@ TEST_F(ProtocoloGarmin, SubidasComoLasDeGpsbabel) {
   VectorP<TRuta> rutas(5, 5, true);
   VectorP<TVolGPS> tracks(5, 5, true);
   {
-    ReceptorGarmin r(Config());
+    ReceptorGarmin r(Guion_Receptor());
     TPuertoCom puerto;
     ASSERT_TRUE(Conecta(r, puerto));
     garmin_.Descarga_Balizas(nullptr, balizas, puerto, cancel_);
     garmin_.Descarga_Rutas(nullptr, rutas, puerto, cancel_);
     garmin_.Descarga_Tracks(nullptr, tracks, puerto, cancel_);
   }
-  ReceptorGarmin nuestro(Config());
+  ReceptorGarmin nuestro(Guion_Receptor());
   TPuertoCom puerto;
   ASSERT_TRUE(Conecta(nuestro, puerto));
   garmin_.Envia_Balizas(nullptr, balizas, puerto, cancel_);
@@ -249,7 +244,7 @@ TEST_F(ProtocoloGarmin, SubidasComoLasDeGpsbabel) {
 }
 
 TEST_F(ProtocoloGarmin, TiempoRealConYSinPVT) {
-  ReceptorGarmin r(Config());
+  ReceptorGarmin r(Guion_Receptor());
   REQUIERE_RECEPTOR(r);
   TPuertoCom puerto;
   ASSERT_TRUE(Conecta(r, puerto));
@@ -269,7 +264,7 @@ TEST_F(ProtocoloGarmin, TiempoRealConYSinPVT) {
   EXPECT_NE(fix.gsv_text.FindText("$QJXSIRFGSV,0,12,5,45,90,"), -1);
 
   // Without A800 the position and the date are asked for.
-  ReceptorGarmin viejo(Config("L001 A010 A100 D100 A600 D600"));
+  ReceptorGarmin viejo(Guion_Receptor("L001 A010 A100 D100 A600 D600"));
   TPuertoCom puerto2;
   ASSERT_TRUE(Conecta(viejo, puerto2));
   LoteDatosGPSActual lote2;
@@ -281,7 +276,7 @@ TEST_F(ProtocoloGarmin, TiempoRealConYSinPVT) {
 }
 
 TEST_F(ProtocoloGarmin, EcoNoIdentifica) {
-  ReceptorGarmin r(Config(kCapacidades, R"(, "echo": true)"));
+  ReceptorGarmin r(Guion_Receptor(kCapacidades, R"(, "echo": true)"));
   REQUIERE_RECEPTOR(r);
   TPuertoCom puerto;
   ASSERT_TRUE(puerto.Open_Device(r.Ruta().c_str(), 9600, false));
@@ -315,7 +310,7 @@ class Sumidero : public TEventoGPS {
 
 TEST_F(ProtocoloGarmin, EcoConPersistencia) {
   // Echo after echo: from the fourth on the user is told, and a cancel ends it.
-  ReceptorGarmin r(Config(kCapacidades, R"(, "echo": true)"));
+  ReceptorGarmin r(Guion_Receptor(kCapacidades, R"(, "echo": true)"));
   REQUIERE_RECEPTOR(r);
   TPuertoCom puerto;
   ASSERT_TRUE(puerto.Open_Device(r.Ruta().c_str(), 9600, false));
@@ -339,7 +334,7 @@ TEST_F(ProtocoloGarmin, TrackConErroresYVueltas) {
   // the points, and a lap that starts a segment at the third point.
   for (bool rapido : {true, false}) {
     ::Config().Comm_Fast_Garmin.Set(rapido);
-    ReceptorGarmin r(Config(std::string(kCapacidades) + " A906 D1001",
+    ReceptorGarmin r(Guion_Receptor(std::string(kCapacidades) + " A906 D1001",
                             R"(, "nak_track_point": 1, "garbage_track": 2)"));
     REQUIERE_RECEPTOR(r);
     TPuertoCom puerto;
@@ -398,7 +393,7 @@ TEST_F(ProtocoloGarmin, TrackSinFijoYDuracionDeLaDescarga) {
 }
 
 TEST_F(ProtocoloGarmin, FechaYApagado) {
-  ReceptorGarmin r(Config());
+  ReceptorGarmin r(Guion_Receptor());
   REQUIERE_RECEPTOR(r);
   TPuertoCom puerto;
   ASSERT_TRUE(Conecta(r, puerto));

@@ -55,12 +55,7 @@ const char* const kGpx = R"(<?xml version="1.0"?>
 </gpx>
 )";
 
-std::vector<ElementoGpx> De(const std::vector<ElementoGpx>& v, const char* tipo) {
-  std::vector<ElementoGpx> out;
-  for (const ElementoGpx& e : v)
-    if (e.tipo == tipo) out.push_back(e);
-  return out;
-}
+using devtest::De;
 
 std::string Escribe(const std::string& nombre, const std::string& texto) {
   const std::string ruta = testenv::ScratchDir() + nombre;

@@ -39,20 +39,15 @@ using devtest::DispositivoPty;
 using devtest::Grabador;
 using Reloj = std::chrono::steady_clock;
 
-// "$" + body + "*" + its checksum.
-std::string Sentencia(const std::string& cuerpo) {
-  char suma[4];
-  std::snprintf(suma, sizeof suma, "%02X", Checksum_NMEA(cuerpo.data(), cuerpo.data() + cuerpo.size()));
-  return "$" + cuerpo + "*" + suma;
-}
+using devtest::Sentencia_Sin_Fin;
 
-const std::string kGGA = Sentencia("GPGGA,093802,5213.1439,N,02100.6511,E,1,10,0.9,137.2,M,36.2,M,,");
-const std::string kRMC = Sentencia("GPRMC,093802,A,5213.1439,N,02100.6511,E,0.0,0.0,160305,,,A");
-const std::string kGGASinFix = Sentencia("GPGGA,093802,,,,,0,00,,,M,,M,,");
-const std::string kRMCSinFix = Sentencia("GPRMC,093802,V,,,,,,,160305,,,N");
-const std::string kGSV = Sentencia("GPGSV,1,1,01,05,40,083,55");
+const std::string kGGA = Sentencia_Sin_Fin("GPGGA,093802,5213.1439,N,02100.6511,E,1,10,0.9,137.2,M,36.2,M,,");
+const std::string kRMC = Sentencia_Sin_Fin("GPRMC,093802,A,5213.1439,N,02100.6511,E,0.0,0.0,160305,,,A");
+const std::string kGGASinFix = Sentencia_Sin_Fin("GPGGA,093802,,,,,0,00,,,M,,M,,");
+const std::string kRMCSinFix = Sentencia_Sin_Fin("GPRMC,093802,V,,,,,,,160305,,,N");
+const std::string kGSV = Sentencia_Sin_Fin("GPGSV,1,1,01,05,40,083,55");
 
-std::string Com(int n) { return LanguageText("Comunicaciones", n).Text(); }
+using devtest::Com;
 
 // A small line protocol of our own, spoken by the scripted device: "LIST" answers a
 // count and that many "name,lat,lon" lines. It lists two stored tracks.
@@ -476,7 +471,7 @@ namespace {
 TEST_F(Transferencia, DosLinksYUnaTransferenciaSobreUnProtocolo) {
   DispositivoPty a, b, c;
   a.Repite({kGSV, kGGA}, 20);
-  b.Repite({Sentencia("GPGGA,101010,4130.5000,N,00210.2500,E,1,08,1.0,50.0,M,50.0,M,,")}, 20);
+  b.Repite({Sentencia_Sin_Fin("GPGGA,101010,4130.5000,N,00210.2500,E,1,08,1.0,50.0,M,50.0,M,,")}, 20);
   c.Repite({kGSV, kRMC}, 20);
   Puertos({&a, &b, &c});
   TProtocolo& nmea = *ListaProtocolos().At(ListaProtocolos().Indice_Protocolo("NMEA"));

@@ -5,12 +5,15 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "core/error_pr.h"
 #include "devices/eleccion_track.h"
 #include "devices/evento_gps.h"
+#include "devices/sentencia_nmea.h"
+#include "services/idioma.h"
 
 namespace devtest {
 
@@ -143,5 +146,13 @@ std::string Texto_Error(const std::function<void()>& f, bool con_detalle) {
   }
   return "";
 }
+
+std::string Sentencia_Sin_Fin(const std::string& cuerpo) {
+  char suma[4];
+  std::snprintf(suma, sizeof suma, "%02X", Checksum_NMEA(cuerpo.data(), cuerpo.data() + cuerpo.size()));
+  return "$" + cuerpo + "*" + suma;
+}
+
+std::string Com(int n) { return LanguageText("Comunicaciones", n).Text(); }
 
 }  // namespace devtest

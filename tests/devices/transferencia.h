@@ -87,4 +87,10 @@ std::string Texto_Error(const std::function<void()>& f, bool con_detalle = false
 // A capture's bytes without gpsd's '#' annotation lines at its head.
 std::string Bytes_Captura(const std::string& ruta);
 
+// "$" + body + "*" + its checksum, without the line end.
+std::string Sentencia_Sin_Fin(const std::string& cuerpo);
+
+// Text n of the language file's "Comunicaciones" section.
+std::string Com(int n);
+
 }  // namespace devtest

@@ -21,9 +21,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Dueno : public TElementoGPS {
+class Propietario : public TElementoGPS {
  public:
-  explicit Dueno(const std::string& fichero = "", TElementoGPS* padre = nullptr) : TElementoGPS(kTipoBalizas, padre) {
+  explicit Propietario(const std::string& fichero = "", TElementoGPS* padre = nullptr)
+      : TElementoGPS(kTipoBalizas, padre) {
     Pon_Nombre(fichero.c_str());
   }
 };
@@ -34,7 +35,7 @@ std::string Texto(const TFitxCont& f) {
   return out.Text();
 }
 
-void Toca(const std::string& path) {
+void CreaFichero(const std::string& path) {
   fs::create_directories(fs::path(path).parent_path());
   std::ofstream(path) << "x";
 }
@@ -47,7 +48,7 @@ std::string Carpeta(const std::string& nombre) {
 }
 
 TEST(FitxCont, TextFormWritten) {
-  Dueno d;
+  Propietario d;
   TVecFitxCont v(&d);
   EXPECT_EQ(Texto(*v.Anyade("\\photos\\a.jpg")), "\\photos\\a.jpg,0");
   EXPECT_EQ(Texto(*v.Anyade("\\photos\\a.jpg", "x", kFitxImagen)), "\\photos\\a.jpg,1,2,0,x");
@@ -71,7 +72,7 @@ TEST(FitxCont, TextFormRead) {
       {"a.jpg,1,7,0,one, two", "a.jpg", 7, 0, "one, two"},  // the description keeps its commas
   };
   for (const auto& c : casos) {
-    Dueno d;
+    Propietario d;
     TVecFitxCont v(&d);
     TFitxCont* f = v.Anyade_Texto(c.texto);
     ASSERT_NE(f, nullptr) << c.texto;
@@ -81,7 +82,7 @@ TEST(FitxCont, TextFormRead) {
     EXPECT_STREQ(f->descripcion.Text(), c.descripcion) << c.texto;
     EXPECT_FALSE(f->Ruta_Verificada()) << c.texto;  // no data folder to resolve against
   }
-  Dueno d;
+  Propietario d;
   TVecFitxCont v(&d);
   EXPECT_EQ(v.Anyade_Texto(",1,2"), nullptr);  // names no file
   EXPECT_TRUE(v.Vacia());
@@ -89,7 +90,7 @@ TEST(FitxCont, TextFormRead) {
 
 // Every line form is read back into the attachments that were written.
 TEST(FitxCont, LineFormsRoundTrip) {
-  Dueno d;
+  Propietario d;
   TVecFitxCont v(&d);
   v.Anyade("a.wav");
   v.Anyade("/p/b.jpg", "desc, with comma", kFitxImagen)->codigo = 3;
@@ -122,7 +123,7 @@ TEST(FitxCont, LineFormsRoundTrip) {
 }
 
 TEST(FitxCont, OlderAndUnknownLines) {
-  Dueno d;
+  Propietario d;
   TVecFitxCont v(&d);
   EXPECT_TRUE(v.Lee_Linea("LTARVOLINTRAa.wav,0\r\n"));
   ASSERT_EQ(v.Count(), 1);
@@ -137,7 +138,7 @@ TEST(FitxCont, OlderAndUnknownLines) {
 }
 
 TEST(FitxCont, WaypointFileKeepsOnlyThePath) {
-  Dueno d;
+  Propietario d;
   TVecFitxCont v(&d);
   v.Anyade("/x/a.jpg", "photo", kFitxImagen);
   v.Anyade("b.wav");
@@ -156,7 +157,7 @@ TEST(FitxCont, WaypointFileKeepsOnlyThePath) {
 }
 
 TEST(FitxCont, LookUpsByKindAndExtension) {
-  Dueno d;
+  Propietario d;
   TVecFitxCont v(&d);
   v.Anyade("/m/first.BMP");
   v.Anyade("/m/second.jpg");
@@ -187,7 +188,7 @@ TEST(FitxCont, LookUpsByKindAndExtension) {
 }
 
 TEST(FitxCont, ProgramsAreMarkedNeverToBeStarted) {
-  Dueno d;
+  Propietario d;
   TVecFitxCont v(&d);
   TFitxCont* exe = v.Anyade("/m/SETUP.EXE");
   EXPECT_TRUE(exe->Es_Programa());
@@ -203,8 +204,8 @@ TEST(FitxCont, ProgramsAreMarkedNeverToBeStarted) {
 
 TEST(FitxCont, OziFields) {
   const std::string dir = Carpeta("ozi");
-  Toca(dir + "Photo.JPG");
-  Dueno d(dir + "points.wpt");
+  CreaFichero(dir + "Photo.JPG");
+  Propietario d(dir + "points.wpt");
   TVecFitxCont v(&d);
   Vector<DString> campos;
   for (int i = 0; i < 24; ++i) campos.Add(DString());
@@ -227,9 +228,9 @@ TEST(FitxCont, OziFields) {
 // where names keep their case: the stored paths are found again.
 TEST(FitxCont, PathsResolveAfterTheDataFolderMoved) {
   const std::string nueva = Carpeta("moved-new");
-  Toca(nueva + "IMG_0001.jpg");
-  Toca(nueva + "Sub/Sound.WAV");
-  Dueno d(nueva + "trip.wpt");
+  CreaFichero(nueva + "IMG_0001.jpg");
+  CreaFichero(nueva + "Sub/Sound.WAV");
+  Propietario d(nueva + "trip.wpt");
   TVecFitxCont v(&d);
 
   const struct {
@@ -256,9 +257,9 @@ TEST(FitxCont, PathsResolveAfterTheDataFolderMoved) {
 TEST(FitxCont, ExistingPathsOutsideTheFolderStayUnverified) {
   const std::string datos = Carpeta("data-folder");
   const std::string fuera = Carpeta("outside-folder");
-  Toca(fuera + "secret.txt");
-  Toca(datos + "inside.jpg");
-  Dueno d(datos + "set.wpt");
+  CreaFichero(fuera + "secret.txt");
+  CreaFichero(datos + "inside.jpg");
+  Propietario d(datos + "set.wpt");
   TVecFitxCont v(&d);
   TFitxCont* f = v.Anyade_Texto((fuera + "secret.txt,0").c_str());
   EXPECT_EQ(f->Ruta().Text(), fuera + "secret.txt");
@@ -271,15 +272,15 @@ TEST(FitxCont, ExistingPathsOutsideTheFolderStayUnverified) {
 
 TEST(FitxCont, ReferenceIsTheOwnersFileOrItsParents) {
   const std::string dir = Carpeta("parent-ref");
-  Toca(dir + "pic.png");
-  Dueno track(dir + "flight.igc");
-  Dueno punto("", &track);  // a point has no file of its own
+  CreaFichero(dir + "pic.png");
+  Propietario track(dir + "flight.igc");
+  Propietario punto("", &track);  // a point has no file of its own
   TVecFitxCont v(&punto);
   EXPECT_EQ(v.Anyade_Texto("/gone/pic.png,0")->Ruta().Text(), dir + "pic.png");
 }
 
 TEST(FitxCont, FieldsAndMenu) {
-  Dueno d;
+  Propietario d;
   TVecFitxCont v(&d);
   TFitxCont* f = v.Anyade("/m/a.jpg");
   TValCampo val;
@@ -310,7 +311,7 @@ TEST(FitxCont, FieldsAndMenu) {
 }
 
 TEST(FitxCont, CopyAndTimes) {
-  Dueno a, b;
+  Propietario a, b;
   TVecFitxCont va(&a), vb(&b);
   va.Anyade("/m/a.jpg", "x", kFitxImagen)->codigo = 4;
   vb.Anyade("/m/old.jpg");

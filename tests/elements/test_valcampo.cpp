@@ -35,7 +35,7 @@ Unidades g_metricas({});
 Unidades g_otras({{kMagDistance, 0}, {kMagShortDistance, 4}, {kMagSpeed, 2}, {kMagMapScale, 1},
                   {kMagTemperature, 1}});
 
-struct Caso {
+struct CasoCampo {
   const char* que;
   int campo;
   double valor;
@@ -50,7 +50,7 @@ struct Caso {
 
 constexpr double kGrado = std::numbers::pi / 180.0;
 
-const Caso kCasos[] = {
+const CasoCampo kCasos[] = {
     {"colour", 708, 16744512, "", false, false, "rgb=64,128,255", 0, "rgb=64,128,255", 0},
     {"yes/no at 0.5 is no", 5, 0.5, "", false, false, "No", 0, "No", 0},
     {"yes/no above 0.5", 5, 0.51, "", false, false, "Yes", 0, "Yes", 0},
@@ -82,7 +82,7 @@ class FormatoCampos : public testing::TestWithParam<bool> {
 TEST_P(FormatoCampos, PartCasesUnderTwoUnitSettings) {
   const bool otras = GetParam();
   InstallUnitSettings(otras ? &g_otras : &g_metricas);
-  for (const Caso& c : kCasos) {
+  for (const CasoCampo& c : kCasos) {
     TValCampo v(c.valor, c.texto_elemento);
     FormatFieldValue(c.campo, v, c.bruto, c.con_unidad);
     EXPECT_STREQ(v.texto.Text(), otras ? c.otras : c.metricas) << c.que;

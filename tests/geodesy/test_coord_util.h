@@ -7,6 +7,8 @@
 
 namespace geotest {
 
+inline constexpr double kRad = 0.017453292519943295;  // radians in a degree
+
 inline TPuntoCoord Coord(double lon, double lat, float alt = 0) {
   TPuntoCoord p;
   p.lon = lon;

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr double kRad = 0.017453292519943295;
+using geotest::kRad;
 constexpr double kPiD = 3.141592653589793;
 
 class DistanciasTest : public ::testing::Test {

@@ -30,7 +30,7 @@ using geotest::Coord;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kRad = 0.017453292519943295;
+using geotest::kRad;
 
 class DominioTest : public ::testing::Test {
  protected:

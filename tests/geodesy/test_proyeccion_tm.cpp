@@ -15,10 +15,11 @@
 #include "geodesy/zona_utm.h"
 #include "services/config.h"
 #include "tests/geodesy/referencia.h"
+#include "tests/geodesy/test_coord_util.h"
 
 namespace {
 
-constexpr double kRad = 0.017453292519943295;
+using geotest::kRad;
 
 class TmTest : public ::testing::Test {
  protected:

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr double kRad = 0.017453292519943295;
+using geotest::kRad;
 
 class RectProyTest : public ::testing::Test {
  protected:

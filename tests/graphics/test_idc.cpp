@@ -27,7 +27,7 @@ class TestDC : public IDC {
   int w_, h_;
 };
 
-const TColorIG kWhite565(0xF8, 0xFC, 0xF8), kRed(0xF8, 0, 0), kBlue(0, 0, 0xF8), kGreen(0, 0xFC, 0);
+const TColorIG kWhite565(0xF8, 0xFC, 0xF8), kRed565(0xF8, 0, 0), kBlue565(0, 0, 0xF8), kGreen565(0, 0xFC, 0);
 
 class IDCTest : public ::testing::Test {
  protected:
@@ -64,33 +64,33 @@ class IDCTest : public ::testing::Test {
 
 TEST_F(IDCTest, PenAndBrushCaches) {
   dc_.PushDC(&C());
-  dc_.SetPen(kRed, 3, 7);
+  dc_.SetPen(kRed565, 3, 7);
   EXPECT_EQ(dc_.CompositeStyle(), 7);
-  EXPECT_EQ(C().Pen(), (CanvasPen{0, 3, kRed}));  // composite styles use a solid device pen
-  dc_.SetPen(kRed, 3, 0);
+  EXPECT_EQ(C().Pen(), (CanvasPen{0, 3, kRed565}));  // composite styles use a solid device pen
+  dc_.SetPen(kRed565, 3, 0);
   EXPECT_EQ(dc_.CompositeStyle(), 0);  // cleared although the device pen stays
   EXPECT_EQ(dc_.PenWidthCache(), 3);
 
   // A composite style cleared: StyledPolyline draws one plain line.
-  dc_.SetBrush(kBlue);
+  dc_.SetBrush(kBlue565);
   const PointI line[] = {{0, 70}, {99, 70}};
   dc_.StyledPolyline(line, 2, nullptr, 3);
-  EXPECT_EQ(Count(kBlue), 0);
-  EXPECT_EQ(Count(kRed), 3 * 100);  // three rows across, the round ends cut by the edges
+  EXPECT_EQ(Count(kBlue565), 0);
+  EXPECT_EQ(Count(kRed565), 3 * 100);  // three rows across, the round ends cut by the edges
   dc_.RestoreBrush();
 
   const CanvasBrush original = C().Brush();
-  dc_.SetBrush(kBlue);
-  dc_.SetBrush(kBlue);
-  EXPECT_EQ(C().Brush().colour, kBlue);
+  dc_.SetBrush(kBlue565);
+  dc_.SetBrush(kBlue565);
+  EXPECT_EQ(C().Brush().colour, kBlue565);
   MemoryDC other;
   ASSERT_TRUE(other.Create(10, 10));
   dc_.PushDC(other.GetDC());
   EXPECT_EQ(C().Brush(), original);  // put back on the canvas that was left
   EXPECT_EQ(dc_.BrushColourCache(), -1);
   EXPECT_EQ(dc_.PenColourCache(), -1);
-  dc_.SetBrush(kBlue);  // a new brush on the new canvas
-  EXPECT_EQ(other.GetDC()->Brush().colour, kBlue);
+  dc_.SetBrush(kBlue565);  // a new brush on the new canvas
+  EXPECT_EQ(other.GetDC()->Brush().colour, kBlue565);
   dc_.PopDC();
   EXPECT_EQ(other.GetDC()->Brush(), original);
   dc_.PopDC();
@@ -127,28 +127,28 @@ TEST_F(IDCTest, BackBufferIsReusedAndCopiedOut) {
   EXPECT_TRUE(picture->IsTopDown());
   EXPECT_EQ(picture->GetBitsPerPixel(), 16);
   const std::uint8_t* pixels = picture->GetBits();
-  dc_.Clear(kGreen);
-  dc_.SetBrush(kRed);
+  dc_.Clear(kGreen565);
+  dc_.SetBrush(kRed565);
   dc_.Rectangle(RectI(10, 10, 20, 20));  // the renderer: no outline
   EXPECT_FALSE(dc_.BackBuffer()->IsValid());
   dc_.EndBackBuffer();
   EXPECT_TRUE(dc_.BackBuffer()->IsValid());
   EXPECT_FALSE(dc_.HasSurface565());
-  EXPECT_EQ(Count(kRed), 100);
-  EXPECT_EQ(Count(kGreen), 100 * 80 - 100);
+  EXPECT_EQ(Count(kRed565), 100);
+  EXPECT_EQ(Count(kGreen565), 100 * 80 - 100);
 
   // Same size: same pixels, drawing kept.
   ASSERT_EQ(dc_.BeginBackBuffer(&C()), 1);
   EXPECT_EQ(dc_.BackBuffer()->Picture()->GetBits(), pixels);
-  EXPECT_EQ(dc_.BackBuffer()->Picture()->GetPixel(15, 15), kRed);
-  dc_.SetBrush(kBlue);
+  EXPECT_EQ(dc_.BackBuffer()->Picture()->GetPixel(15, 15), kRed565);
+  dc_.SetBrush(kBlue565);
   dc_.Rectangle(RectI(0, 0, 5, 5));
   C().FillRect(RectI(0, 0, 100, 80), TColorIG::White);
   const RectI part(50, 40, 60, 50);
   dc_.EndBackBuffer(&part);  // 10 x 10 from the buffer's top-left, at (50, 40)
-  EXPECT_EQ(Count(kBlue), 25);
-  EXPECT_EQ(Count(kGreen), 75);
-  EXPECT_EQ(C().GetPixel(50, 40), kBlue);
+  EXPECT_EQ(Count(kBlue565), 25);
+  EXPECT_EQ(Count(kGreen565), 75);
+  EXPECT_EQ(C().GetPixel(50, 40), kBlue565);
 
   dc_.Resize(30, 20);
   ASSERT_EQ(dc_.BeginBackBuffer(&C()), 1);
@@ -161,10 +161,10 @@ TEST_F(IDCTest, BackBufferIsReusedAndCopiedOut) {
 TEST_F(IDCTest, RoutingOfRectanglesPolylinesAndSpans) {
   // On the canvas a rectangle has the pen's outline.
   dc_.PushDC(&C());
-  dc_.SetPen(kRed, 1, 0);
-  dc_.SetBrush(kBlue);
+  dc_.SetPen(kRed565, 1, 0);
+  dc_.SetBrush(kBlue565);
   dc_.Rectangle(RectI(10, 10, 20, 20));
-  EXPECT_EQ(Count(kRed), 36);
+  EXPECT_EQ(Count(kRed565), 36);
   dc_.BlendSpan(0, 0, 99, 128);  // no renderer: nothing
   EXPECT_EQ(C().GetPixel(0, 0), kWhite565);
   dc_.PopDC();
@@ -172,17 +172,17 @@ TEST_F(IDCTest, RoutingOfRectanglesPolylinesAndSpans) {
   // With the renderer: thick polylines get round joints.
   ASSERT_EQ(dc_.BeginBackBuffer(&C()), 1);
   dc_.Clear(TColorIG::White);
-  dc_.SetPen(kRed, 12, 0);
+  dc_.SetPen(kRed565, 12, 0);
   const PointI corner[] = {{20, 20}, {60, 20}, {60, 60}};
   dc_.DrawPolyline(corner, 3);
   dc_.SetPen(TColorIG::Black, 1, 0);
   dc_.BlendSpan(-1000, 75, 1000, 256);
-  dc_.SetPen(kBlue, 9, 0, 1);  // only the renderer takes it
+  dc_.SetPen(kBlue565, 9, 0, 1);  // only the renderer takes it
   EXPECT_EQ(dc_.Software()->PenWidth(), 9);
   EXPECT_EQ(dc_.PenWidthCache(), 1);
   dc_.EndBackBuffer();
-  EXPECT_EQ(C().GetPixel(63, 17), kRed);  // the joint is rounded out beyond both lines
-  EXPECT_EQ(C().GetPixel(60, 63), kRed);  // the end disc
+  EXPECT_EQ(C().GetPixel(63, 17), kRed565);  // the joint is rounded out beyond both lines
+  EXPECT_EQ(C().GetPixel(60, 63), kRed565);  // the end disc
   EXPECT_EQ(ColumnsWith(TColorIG::Black, 75), 100);
 }
 
@@ -220,15 +220,15 @@ TEST_F(IDCTest, FillRegionFillsOnlyTheRegion) {
   GdiRegion::Combine(both, a, b, kRegionOr);
   for (bool buffered : {false, true}) {
     Begin(buffered, TColorIG::White);
-    dc_.SetPen(kBlue, 1, 0);
-    dc_.SetBrush(kBlue);
+    dc_.SetPen(kBlue565, 1, 0);
+    dc_.SetBrush(kBlue565);
     dc_.FillRegion(both);
-    dc_.SetPen(kRed, 1, 0);
-    dc_.SetBrush(kRed);
+    dc_.SetPen(kRed565, 1, 0);
+    dc_.SetBrush(kRed565);
     dc_.Rectangle(RectI(90, 0, 95, 5));  // the clip is gone again
     End(buffered);
-    EXPECT_EQ(Count(kBlue), 150) << buffered;
-    EXPECT_GT(Count(kRed), 0) << buffered;
+    EXPECT_EQ(Count(kBlue565), 150) << buffered;
+    EXPECT_GT(Count(kRed565), 0) << buffered;
   }
 }
 
@@ -236,8 +236,8 @@ TEST_F(IDCTest, FillRegionFillsOnlyTheRegion) {
 // (key) pixel at its top-left.
 void MakePicture(TDibIG& b, int bits) {
   ASSERT_EQ(b.Create(4, 3, bits), 1);
-  b.Fill(kGreen);
-  for (int x = 0; x < 4; ++x) b.SetPixel(x, 2, kRed);  // memory row 2 = top picture row
+  b.Fill(kGreen565);
+  for (int x = 0; x < 4; ++x) b.SetPixel(x, 2, kRed565);  // memory row 2 = top picture row
   b.SetPixel(0, 2, TColorIG(0xF8, 0, 0xF8));
 }
 
@@ -248,13 +248,13 @@ TEST_F(IDCTest, ImagesLookTheSameThroughBlitterAndCanvas) {
     for (int buffered = 0; buffered < 2; ++buffered) {
       TDibIG picture;
       MakePicture(picture, 24);
-      Begin(buffered, kBlue);
+      Begin(buffered, kBlue565);
       const RectI dst(10, 10, 18, 16), src(0, 0, 4, 3);  // twice the size
       EXPECT_TRUE(transparent ? dc_.DrawDibTransparent(dst, src, &picture, &key) : dc_.DrawDib(dst, src, &picture));
       End(buffered);
-      EXPECT_EQ(C().GetPixel(12, 10), kRed) << transparent << buffered;  // upright
-      EXPECT_EQ(C().GetPixel(12, 15), kGreen) << transparent << buffered;
-      EXPECT_EQ(C().GetPixel(10, 10), transparent ? kBlue : key) << transparent << buffered;
+      EXPECT_EQ(C().GetPixel(12, 10), kRed565) << transparent << buffered;  // upright
+      EXPECT_EQ(C().GetPixel(12, 15), kGreen565) << transparent << buffered;
+      EXPECT_EQ(C().GetPixel(10, 10), transparent ? kBlue565 : key) << transparent << buffered;
       results[transparent][buffered].assign(target_.Pixels(), target_.Pixels() + 100 * 80);
     }
   EXPECT_EQ(results[0][0], results[0][1]);
@@ -269,20 +269,20 @@ TEST_F(IDCTest, RotatableImagesDrawKeyed) {
   const int w = symbol.GetWidth(), h = symbol.GetHeight();
   std::vector<std::uint16_t> drawn[2];
   for (int buffered = 0; buffered < 2; ++buffered) {
-    Begin(buffered, kBlue);
+    Begin(buffered, kBlue565);
     EXPECT_TRUE(dc_.DrawImage(RectI(5, 5, 5 + w, 5 + h), RectI(0, 0, w, h), &symbol));
     EXPECT_FALSE(dc_.DrawImage(RectI(5, 5, 5 + w, 5 + h), RectI(0, 0, w, h), nullptr));
     End(buffered);
-    EXPECT_EQ(C().GetPixel(5 + w - 1, 5 + h - 1), kBlue) << buffered;  // the key corner left out
+    EXPECT_EQ(C().GetPixel(5 + w - 1, 5 + h - 1), kBlue565) << buffered;  // the key corner left out
     drawn[buffered].assign(target_.Pixels(), target_.Pixels() + 100 * 80);
   }
   EXPECT_EQ(drawn[0], drawn[1]);
-  EXPECT_NE(std::count(drawn[0].begin(), drawn[0].end(), Rgb565(kBlue)), 100 * 80);
+  EXPECT_NE(std::count(drawn[0].begin(), drawn[0].end(), Rgb565(kBlue565)), 100 * 80);
 }
 
 TEST_F(IDCTest, DrawDibExEffects) {
   ASSERT_EQ(dc_.BeginBackBuffer(&C()), 1);
-  dc_.Clear(kBlue);
+  dc_.Clear(kBlue565);
   // Only the key flag with a 32-bit bitmap: the alpha blit, not the keyed one.
   TDibIG rgba;
   ASSERT_EQ(rgba.Create(2, -1, 32), 1);
@@ -294,7 +294,7 @@ TEST_F(IDCTest, DrawDibExEffects) {
   // Opacity and a quarter turn about the centre.
   TDibIG bar;
   ASSERT_EQ(bar.Create(20, -2, 16), 1);
-  bar.Fill(kRed);
+  bar.Fill(kRed565);
   fx.flags = kDibFxRotation | kDibFxOpacity;
   fx.angle = std::numbers::pi / 2;
   fx.opacity = 255;
@@ -308,12 +308,12 @@ TEST_F(IDCTest, DrawDibExEffects) {
   // No blitter and no warp: false.
   dc_.EndBackBuffer();
   EXPECT_EQ(C().GetPixel(0, 0), TColorIG(0x78, 0, 0x78));  // half red over blue
-  EXPECT_EQ(C().GetPixel(1, 0), kRed);
-  EXPECT_EQ(C().GetPixel(50, 33), kRed);  // turned upright
-  EXPECT_EQ(C().GetPixel(55, 40), kBlue);
-  EXPECT_EQ(C().GetPixel(76, 10), kRed);
-  EXPECT_EQ(C().GetPixel(84, 10), kRed);
-  EXPECT_EQ(C().GetPixel(85, 10), kBlue);
+  EXPECT_EQ(C().GetPixel(1, 0), kRed565);
+  EXPECT_EQ(C().GetPixel(50, 33), kRed565);  // turned upright
+  EXPECT_EQ(C().GetPixel(55, 40), kBlue565);
+  EXPECT_EQ(C().GetPixel(76, 10), kRed565);
+  EXPECT_EQ(C().GetPixel(84, 10), kRed565);
+  EXPECT_EQ(C().GetPixel(85, 10), kBlue565);
   dc_.PushDC(&C());
   fx.flags = kDibFxRotation;
   EXPECT_FALSE(dc_.DrawDibEx(RectI(0, 0, 2, 1), RectI(0, 0, 2, 1), &bar, &fx));
@@ -340,58 +340,58 @@ TEST_F(IDCTest, CompositeStyles) {
   dc_.PushDC(&C());
   // RAIL: a 100-pixel segment with width 4 has 5 ticks 20 pixels apart, the first
   // at its start, each 8 pixels long.
-  dc_.SetBrush(kBlue);
-  dc_.SetPen(kRed, 4, kStyleRail);
+  dc_.SetBrush(kBlue565);
+  dc_.SetPen(kRed565, 4, kStyleRail);
   const PointI rail[] = {{10, 40}, {110, 40}};
   dc_.StyledPolyline(rail, 2, nullptr, 4);
-  EXPECT_EQ(ColumnsWith(kRed, 37), 5);
-  for (int x : {10, 30, 50, 70, 90}) EXPECT_EQ(C().GetPixel(x, 37), kRed) << x;
-  EXPECT_EQ(C().GetPixel(30, 36), kRed);
-  EXPECT_NE(C().GetPixel(30, 35), kRed);
+  EXPECT_EQ(ColumnsWith(kRed565, 37), 5);
+  for (int x : {10, 30, 50, 70, 90}) EXPECT_EQ(C().GetPixel(x, 37), kRed565) << x;
+  EXPECT_EQ(C().GetPixel(30, 36), kRed565);
+  EXPECT_NE(C().GetPixel(30, 35), kRed565);
   EXPECT_EQ(dc_.CompositeStyle(), kStyleRail);
   // Short segments get no ticks.
   C().FillRect(RectI(0, 0, 100, 80), TColorIG::White);
   const PointI shorts[] = {{10, 10}, {30, 30}, {50, 10}};
   dc_.StyledPolyline(shorts, 3, nullptr, 4);
-  EXPECT_EQ(ColumnsWith(kRed, 10), 1);  // only the line's own start
+  EXPECT_EQ(ColumnsWith(kRed565, 10), 1);  // only the line's own start
 
   // DOUBLE ALTERNATE: a 100-pixel segment with width 30 gets one dash over its
   // first third.
   C().FillRect(RectI(0, 0, 100, 80), TColorIG::White);
-  dc_.SetPen(kRed, 30, kStyleDoubleAlternate);
-  dc_.SetBrush(kBlue);
+  dc_.SetPen(kRed565, 30, kStyleDoubleAlternate);
+  dc_.SetBrush(kBlue565);
   const PointI alt[] = {{0, 40}, {100, 40}};
   dc_.StyledPolyline(alt, 2, nullptr, 30);
-  EXPECT_EQ(C().GetPixel(15, 40), kRed);
-  EXPECT_EQ(C().GetPixel(50, 40), kBlue);
-  EXPECT_EQ(C().GetPixel(80, 40), kBlue);
+  EXPECT_EQ(C().GetPixel(15, 40), kRed565);
+  EXPECT_EQ(C().GetPixel(50, 40), kBlue565);
+  EXPECT_EQ(C().GetPixel(80, 40), kBlue565);
   EXPECT_EQ(dc_.CompositeStyle(), kStyleDoubleAlternate);
 
   // DOUBLE with width 2: one plain line.
   C().FillRect(RectI(0, 0, 100, 80), TColorIG::White);
-  dc_.SetPen(kRed, 2, kStyleDouble);
+  dc_.SetPen(kRed565, 2, kStyleDouble);
   dc_.StyledPolyline(alt, 2, nullptr, 2);
-  EXPECT_EQ(Count(kBlue), 0);
-  EXPECT_GT(Count(kRed), 0);
+  EXPECT_EQ(Count(kBlue565), 0);
+  EXPECT_GT(Count(kRed565), 0);
 
   // A colour list: each segment in the colour of its end point; entry 0 unused.
   C().FillRect(RectI(0, 0, 100, 80), TColorIG::White);
-  dc_.SetPen(kRed, 1, 0);
+  dc_.SetPen(kRed565, 1, 0);
   const PointI three[] = {{0, 5}, {40, 5}, {80, 5}};
-  const TColorIG colours[] = {kRed, kGreen, kBlue};
+  const TColorIG colours[] = {kRed565, kGreen565, kBlue565};
   dc_.StyledPolyline(three, 3, colours, 1);
-  EXPECT_EQ(C().GetPixel(20, 5), kGreen);
-  EXPECT_EQ(C().GetPixel(60, 5), kBlue);
-  EXPECT_EQ(Count(kRed), 0);
+  EXPECT_EQ(C().GetPixel(20, 5), kGreen565);
+  EXPECT_EQ(C().GetPixel(60, 5), kBlue565);
+  EXPECT_EQ(Count(kRed565), 0);
   dc_.PopDC();
 }
 
 TEST_F(IDCTest, ArrowsPolyPolygonsAndOutlines) {
   dc_.PushDC(&C());
-  dc_.SetPen(kRed, 1, 0);
-  dc_.SetBrush(kBlue);
+  dc_.SetPen(kRed565, 1, 0);
+  dc_.SetBrush(kBlue565);
   dc_.Arrow({10, 40}, {60, 40}, 15, true, false, 0, 0.4);
-  EXPECT_EQ(C().GetPixel(52, 40), kBlue);  // the head is filled with the brush
+  EXPECT_EQ(C().GetPixel(52, 40), kBlue565);  // the head is filled with the brush
   dc_.Arrow({10, 70}, {60, 70}, 15, false, false, 0, 0.4);
   const PointI w2(TruncToInt(60 - 15 * std::cos(-0.4)), TruncToInt(70 - 15 * std::sin(-0.4)));
   EXPECT_EQ(dc_.CurrentPosition(), w2);
@@ -399,14 +399,14 @@ TEST_F(IDCTest, ArrowsPolyPolygonsAndOutlines) {
   C().FillRect(RectI(0, 0, 100, 80), TColorIG::White);
   const PointI squares[] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {20, 0}, {30, 0}, {30, 10}, {20, 10}};
   const int counts[] = {4, 4};
-  dc_.SetBrush(kGreen);
+  dc_.SetBrush(kGreen565);
   dc_.PolyPolygon(squares, counts, 2);
-  EXPECT_EQ(C().GetPixel(5, 5), kGreen);
+  EXPECT_EQ(C().GetPixel(5, 5), kGreen565);
   EXPECT_EQ(C().GetPixel(25, 5), kWhite565);  // the second one white
 
   C().FillRect(RectI(0, 0, 100, 80), TColorIG::White);
   dc_.RectangleOutline(RectI(10, 10, 20, 20));
-  EXPECT_EQ(C().GetPixel(20, 20), kRed);  // on the right and bottom coordinates
+  EXPECT_EQ(C().GetPixel(20, 20), kRed565);  // on the right and bottom coordinates
   EXPECT_EQ(dc_.CurrentPosition(), PointI(10, 10));
   dc_.PopDC();
 

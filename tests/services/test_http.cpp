@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "services/monitor.h"
 #include "tests/common/script_server.h"
 #include "tests/common/test_env.h"
+#include "tests/common/wait.h"
 
 namespace {
 
@@ -26,10 +26,7 @@ using testenv::ScriptServer;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-long MsSince(Clock::time_point t) {
-  return static_cast<long>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
-}
+using testenv::MsSince;
 
 std::string Pattern(size_t n) {
   std::string s(n, '\0');
@@ -37,12 +34,7 @@ std::string Pattern(size_t n) {
   return s;
 }
 
-std::string FileText(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
+using testenv::FileText;
 
 // Files in the folder other than the expected ones (temporary leftovers).
 std::vector<std::string> FolderEntries(const std::string& dir) {

@@ -8,7 +8,6 @@
 #include <fstream>
 #include <map>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,12 +17,7 @@
 
 namespace {
 
-std::string FileText(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
+using testenv::FileText;
 
 std::string Write(const std::string& name, const std::string& text) {
   const std::string path = testenv::ScratchDir() + name;

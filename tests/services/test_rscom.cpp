@@ -18,15 +18,13 @@
 #include "platform/serial.h"
 #include "services/rscom.h"
 #include "tests/common/test_env.h"
+#include "tests/common/wait.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-long MsSince(Clock::time_point t) {
-  return static_cast<long>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
-}
+using testenv::MsSince;
 
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 

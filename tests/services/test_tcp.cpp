@@ -12,15 +12,13 @@
 #include <thread>
 
 #include "services/tcp.h"
+#include "tests/common/wait.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-long MsSince(Clock::time_point t) {
-  return static_cast<long>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
-}
+using testenv::MsSince;
 
 // Accepts one connection on an ephemeral loopback port and runs `serve` on it.
 class OneShotServer {

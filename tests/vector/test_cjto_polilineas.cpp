@@ -10,6 +10,7 @@
 #include "elements/fitxcont.h"
 #include "services/config.h"
 #include "tests/graphics/map_view_util.h"
+#include "tests/vector/vector_util.h"
 #include "tracks/punt_vol.h"
 #include "tracks/vol_gps.h"
 #include "vector/cjto_polilineas.h"
@@ -18,20 +19,13 @@
 
 namespace {
 
-constexpr double kGrado = 111194.92664455873;
-
-TPuntoCoord Pos(double x, double y) {
-  TPuntoCoord p;
-  p.lon = 1.5 + x / (kGrado * std::cos(42.5 * M_PI / 180));
-  p.lat = 42.5 + y / kGrado;
-  return p;
-}
+using vectest::PosPlana;
 
 TPolilineaVectorial* Linea(std::initializer_list<std::pair<double, double>> puntos, int capa = 0) {
   auto* p = new TPolilineaVectorial();
   p->tipo = kPolLinea;
   p->capa_id = capa;
-  for (const auto& q : puntos) p->Inserta_Punto(Pos(q.first, q.second));
+  for (const auto& q : puntos) p->Inserta_Punto(PosPlana(q.first, q.second));
   p->Calcula_Caja();
   return p;
 }
@@ -119,7 +113,7 @@ TEST(CjtoPolilineas, NearestPolylineTolerances) {
   for (const Caso& c : casos) {
     int64_t i = -1;
     int ins = 0, v = 0, s = 0;
-    cjto.Busca_Polilinea_Cercana(Pos(500, c.y), i, ins, v, s, &utm, c.tolerancia, c.mpp, false);
+    cjto.Busca_Polilinea_Cercana(PosPlana(500, c.y), i, ins, v, s, &utm, c.tolerancia, c.mpp, false);
     EXPECT_EQ(i >= 0, c.hallado) << c.y << " " << c.tolerancia;
     if (c.hallado) {
       EXPECT_EQ(s, 0);
@@ -131,7 +125,7 @@ TEST(CjtoPolilineas, NearestPolylineTolerances) {
   cjto.Anyade_Polilinea(area);
   int64_t i = -1;
   int ins = 0, v = 0, s = 0;
-  cjto.Busca_Polilinea_Cercana(Pos(2500, 500), i, ins, v, s, &utm, 10, 5, true);
+  cjto.Busca_Polilinea_Cercana(PosPlana(2500, 500), i, ins, v, s, &utm, 10, 5, true);
   EXPECT_EQ(i, 1);
   EXPECT_EQ(v, -1);
 }
@@ -142,7 +136,7 @@ TEST(CjtoPolilineas, TrackWithKilometreCommentsBecomesALine) {
   track.Pon_Color(0x00AA00);
   for (int i = 0; i < 4; ++i) {
     TPuntVol* p = track.Nuevo_Punto();
-    p->posicion = Pos(i * 100.0, 0);
+    p->posicion = PosPlana(i * 100.0, 0);
     if (i == 2) {
       p->Crea_Adjuntos(&track)->Anyade("", "PK 12.5");
     }
@@ -169,7 +163,7 @@ TEST(UndoPolilineas, KeepsTwentyStepsAndSwapsStates) {
   // 21 recorded states: 2 .. 22 points.
   for (int k = 0; k < 21; ++k) {
     undo.Anota(&cjto, p, false);
-    p->Inserta_Punto(Pos(20.0 + k, 0));
+    p->Inserta_Punto(PosPlana(20.0 + k, 0));
   }
   EXPECT_EQ(undo.Num_Pasos(), 20);
   EXPECT_EQ(p->Num_Puntos(), 23);
@@ -218,7 +212,7 @@ TEST(UndoPolilineas, AStepNeverReachesANewPolylineInADeletedOnesMemory) {
   ASSERT_TRUE(cjto.Quita_Hijo(viejo));
   viejo->~TPolilineaVectorial();
   TPolilineaVectorial* nuevo = new (viejo) TPolilineaVectorial();
-  for (int i = 0; i < 4; ++i) nuevo->Inserta_Punto(Pos(500.0 + 100 * i, 500));
+  for (int i = 0; i < 4; ++i) nuevo->Inserta_Punto(PosPlana(500.0 + 100 * i, 500));
   cjto.Anyade_Polilinea(nuevo);
   undo.Deshaz(&cjto);
   ASSERT_EQ(cjto.Num_Polilineas(), 1);

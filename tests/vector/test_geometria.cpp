@@ -21,8 +21,8 @@
 
 namespace {
 
-constexpr double kLon0 = 1.5, kLat0 = 42.5;
-constexpr double kGrado = 111194.92664455873;  // metres per degree of the distance sphere
+using vectest::kGrado;
+using vectest::PosPlana;
 
 class Geometria : public ::testing::Test {
  protected:
@@ -30,14 +30,6 @@ class Geometria : public ::testing::Test {
     geotest::CargaProyecciones();
     Config().Datum.Set(0);
     utm_ = viewtest::Projection("0,UTM,31,N,");
-  }
-  // The position of plane point (x, y) metres from the origin, roughly.
-  static TPuntoCoord Pos(double x, double y) {
-    TPuntoCoord p;
-    p.lon = kLon0 + x / (kGrado * std::cos(kLat0 * M_PI / 180));
-    p.lat = kLat0 + y / kGrado;
-    p.altitud = 0;
-    return p;
   }
   vector2D Plano(const TPuntoCoord& p) const {
     vector2D v;
@@ -88,7 +80,7 @@ TEST_F(Geometria, AreaAndPointInPolygonMatchShapelyOnRandomMultiPartPolygons) {
                                              Estrella(g, 5000, 0, 300, 900, 25, false)};
     const int usados = caso % 3 == 0 ? 1 : 3;
     for (int k = 0; k < usados; ++k)
-      for (const vector2D& v : anillos[k]) p->Inserta_Punto(Pos(v.x, v.y));
+      for (const vector2D& v : anillos[k]) p->Inserta_Punto(PosPlana(v.x, v.y));
     p->Detecta_Partes();
     p->Calcula_Caja();
     ASSERT_TRUE(p->Calcula_Proyectados(&utm_));
@@ -97,7 +89,7 @@ TEST_F(Geometria, AreaAndPointInPolygonMatchShapelyOnRandomMultiPartPolygons) {
     }
     std::uniform_real_distribution<double> x(-2500, 6500), y(-2500, 2500);
     std::vector<TPuntoCoord> qs;
-    for (int i = 0; i < 400; ++i) qs.push_back(Pos(x(g), y(g)));
+    for (int i = 0; i < 400; ++i) qs.push_back(PosPlana(x(g), y(g)));
     // The rings as the polyline holds them in the plane.
     in << (caso ? "," : "") << "{\"que\":\"contiene\",\"partes\":[";
     const std::vector<vector2D>& xy = p->Proyectados();
@@ -162,7 +154,7 @@ TEST_F(Geometria, NearestVertexOrSegmentMatchesShapely) {
     for (int i = 0; i < casos[c].vertices; ++i) {
       if (!casos[c].paseo) v.back() = vector2D(u(g), u(g));
       else if (i % 97 != 0) v.push_back(v.back() + vector2D(paso(g), paso(g)));
-      p.Inserta_Punto(Pos(v.back().x, v.back().y));
+      p.Inserta_Punto(PosPlana(v.back().x, v.back().y));
     }
     p.Calcula_Caja();
     ASSERT_TRUE(p.Calcula_Proyectados(&utm_));
@@ -174,7 +166,7 @@ TEST_F(Geometria, NearestVertexOrSegmentMatchesShapely) {
       // A walk's queries: every other one beside one of its vertices.
       const vector2D q = casos[c].paseo && i % 2 ? v[i * 7 % v.size()] + vector2D(cerca(g), cerca(g))
                                                  : vector2D(u(g), u(g));
-      qs[c].push_back(Pos(q.x, q.y));
+      qs[c].push_back(PosPlana(q.x, q.y));
       const vector2D w = Plano(qs[c].back());
       in << (i ? "," : "") << "[" << w.x << "," << w.y << "]";
     }
@@ -211,9 +203,9 @@ TEST_F(Geometria, NearestPointOnASegmentIsItsFoot) {
   // On the segment's own line the distance is 0 and the nearest point is the
   // position itself; beside it, the foot of the perpendicular.
   TPolilineaVectorial p;
-  p.Inserta_Punto(Pos(0, 0));
-  p.Inserta_Punto(Pos(1000, 0));
-  p.Inserta_Punto(Pos(1000, 1000));
+  p.Inserta_Punto(PosPlana(0, 0));
+  p.Inserta_Punto(PosPlana(1000, 0));
+  p.Inserta_Punto(PosPlana(1000, 1000));
   p.Calcula_Caja();
   ASSERT_TRUE(p.Calcula_Proyectados(&utm_));
   const vector2D a = p.Proyectados()[0], b = p.Proyectados()[1];
@@ -331,38 +323,38 @@ TEST_F(Geometria, InsertingAnswersAsTheEditorExpects) {
   TPolilineaVectorial p;
   int i = -1, sub = 0;
   DString error;
-  EXPECT_TRUE(p.Inserta_Punto(Pos(0, 0), i, sub, nullptr, error, &utm_));
+  EXPECT_TRUE(p.Inserta_Punto(PosPlana(0, 0), i, sub, nullptr, error, &utm_));
   EXPECT_EQ(i, 0);
-  p.Inserta_Punto(Pos(1000, 0));
+  p.Inserta_Punto(PosPlana(1000, 0));
   // Index -1 puts the point first and answers false.
   i = -1;
-  EXPECT_FALSE(p.Inserta_Punto(Pos(-1000, 0), i, sub, nullptr, error, &utm_));
+  EXPECT_FALSE(p.Inserta_Punto(PosPlana(-1000, 0), i, sub, nullptr, error, &utm_));
   EXPECT_EQ(i, 0);
   EXPECT_LT(p.Punto(0).lon, p.Punto(1).lon);
   // -2: after the nearest point of the line.
   i = -2;
-  EXPECT_TRUE(p.Inserta_Punto(Pos(500, 10), i, sub, nullptr, error, &utm_));
+  EXPECT_TRUE(p.Inserta_Punto(PosPlana(500, 10), i, sub, nullptr, error, &utm_));
   EXPECT_EQ(i, 2);
   EXPECT_EQ(p.Num_Puntos(), 4);
   // An area of two points is kept closed.
   TPolilineaVectorial a;
   a.tipo = kPolArea;
-  a.Inserta_Punto(Pos(0, 0));
+  a.Inserta_Punto(PosPlana(0, 0));
   i = 0;
-  a.Inserta_Punto(Pos(0, 100), i, sub, nullptr, error, &utm_);
+  a.Inserta_Punto(PosPlana(0, 100), i, sub, nullptr, error, &utm_);
   EXPECT_EQ(a.Num_Puntos(), 3);
   // A point feature takes one point only.
   TPolilineaVectorial f;
   f.tipo = kPolPunto;
-  f.Inserta_Punto(Pos(0, 0));
+  f.Inserta_Punto(PosPlana(0, 0));
   i = 0;
-  EXPECT_FALSE(f.Inserta_Punto(Pos(1, 1), i, sub, nullptr, error, &utm_));
+  EXPECT_FALSE(f.Inserta_Punto(PosPlana(1, 1), i, sub, nullptr, error, &utm_));
 }
 
 TEST_F(Geometria, ViewExtentTakesTheProjectedPoints) {
   TPolilineaVectorial p;
   for (const auto& q : {std::pair{-500.0, 200.0}, std::pair{800.0, -300.0}, std::pair{100.0, 900.0}})
-    p.Inserta_Punto(Pos(q.first, q.second));
+    p.Inserta_Punto(PosPlana(q.first, q.second));
   TRectProy caja;
   TLimitesVista vista;
   vista.caja = &caja;
@@ -381,8 +373,8 @@ TEST_F(Geometria, GeographicToleranceIsInDegrees) {
   geo.Pon_Unidades_Metros(false);
   ASSERT_FALSE(geo.Unidades_Metros());
   TPolilineaVectorial p;
-  p.Inserta_Punto(Pos(0, 0));
-  TPuntoCoord cerca = Pos(0, 0), lejos = Pos(0, 0);
+  p.Inserta_Punto(PosPlana(0, 0));
+  TPuntoCoord cerca = PosPlana(0, 0), lejos = PosPlana(0, 0);
   cerca.lat += 9.5 * 8.814735309704973e-06;
   lejos.lat += 10.5 * 8.814735309704973e-06;
   int ins = 0, v = -1, s = -1;

@@ -3,6 +3,7 @@
 // and out of memory files, and the geometry reference (shapely).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -16,6 +17,16 @@
 namespace vectest {
 
 inline std::string Scratch(const std::string& name) { return testenv::ScratchDir() + name; }
+
+inline constexpr double kGrado = 111194.92664455873;  // metres per degree of the distance sphere
+
+// The position of plane point (x, y) metres from 1.5 E 42.5 N, roughly.
+inline TPuntoCoord PosPlana(double x, double y) {
+  TPuntoCoord p;
+  p.lon = 1.5 + x / (kGrado * std::cos(42.5 * M_PI / 180));
+  p.lat = 42.5 + y / kGrado;
+  return p;
+}
 
 // The position of a point of UTM zone 31 (north).
 inline TPuntoCoord Utm31(double e, double n) {
