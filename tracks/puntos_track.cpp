@@ -1,9 +1,12 @@
 #include "tracks/puntos_track.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 
 #include "geodesy/distancias.h"
+#include "geodesy/puntos.h"
 #include "geodesy/tm_serie.h"
 #include "services/config.h"
 #include "tracks/distancia_track.h"
@@ -13,6 +16,65 @@ namespace {
 // Seconds since 1970 of 1990-01-01 00:00:00: points before it have no real time.
 constexpr double k1990 = 631152000.0;
 constexpr double kGradRad = 0.017453292519943295;
+
+// A point's UTM coordinates in its own zone. Exactly what a plane vector between two
+// positions projects, so a pass can project each point once and pair it many times.
+struct TProyectado {
+  TPuntoUTM utm;
+  bool valido = false;
+};
+
+TProyectado Proyecta(const TPuntoCoord& p) {
+  TProyectado r;
+  if (!p.Valida()) return r;
+  try {
+    p.A_UTM(r.utm, -1);
+    r.valido = true;
+  } catch (...) {
+    r.valido = false;
+  }
+  return r;
+}
+
+bool Vector_Entre(const TProyectado& a, const TProyectado& b, vector2D& out) {
+  if (!a.valido || !b.valido) return false;
+  try {
+    return Vector_A(a.utm, b.utm, out);
+  } catch (...) {
+    out = vector2D(0, 0);
+    return false;
+  }
+}
+
+// Velocity about point i (see Vector_Velocidad); `proyectado(k)` gives point k's
+// projection.
+template <class Proyeccion>
+void Velocidad_En(const VectorQ<TPuntVol>& puntos, int i, Proyeccion&& proyectado, vector2D& out) {
+  out = vector2D();
+  const int n = puntos.Count();
+  if (i < 0 || i >= n || n < 2) return;
+  const int a = i == 0 ? 0 : (i == n - 1 ? n - 2 : i - 1);
+  const int b = i == 0 ? 1 : (i == n - 1 ? n - 1 : i + 1);
+  // Plane vectors in the UTM zone of the first end: a local metric frame that does
+  // not depend on the projection the track was last drawn in.
+  const TProyectado pa = proyectado(a), pb = proyectado(b);
+  vector2D v;
+  if (!Vector_Entre(pa, pb, v)) return;
+  if (b - a == 2) {
+    vector2D u, w;
+    const double cuerda = std::hypot(v.x, v.y);
+    if (cuerda > 1.0) {
+      const TProyectado pi = proyectado(i);
+      if (Vector_Entre(pa, pi, u) && Vector_Entre(pi, pb, w)) {
+        const double f = (std::hypot(u.x, u.y) + std::hypot(w.x, w.y)) / cuerda;
+        v = vector2D(v.x * f, v.y * f);
+      }
+    }
+  }
+  const double dt = puntos[b].Segundos() - puntos[a].Segundos();
+  if (dt < 0.001) return;
+  out = vector2D(v.x / dt, v.y / dt);
+}
 
 // The per-point formulas read the points through a view that fixes the altitude
 // mode once (the setting is read once per call or pass, not per point).
@@ -141,27 +203,7 @@ double TPuntosTrack::Planeo_Punto(int i) const {
 }
 
 void TPuntosTrack::Vector_Velocidad(vector2D& out, int i) const {
-  out = vector2D();
-  const int n = puntos.Count();
-  if (i < 0 || i >= n || n < 2) return;
-  const int a = i == 0 ? 0 : (i == n - 1 ? n - 2 : i - 1);
-  const int b = i == 0 ? 1 : (i == n - 1 ? n - 1 : i + 1);
-  // Plane vectors in the UTM zone of the first end: a local metric frame that does
-  // not depend on the projection the track was last drawn in.
-  vector2D v;
-  if (!Vector_UTM_Entre(puntos[a].posicion, puntos[b].posicion, v)) return;
-  if (b - a == 2) {
-    vector2D u, w;
-    const double cuerda = std::hypot(v.x, v.y);
-    if (cuerda > 1.0 && Vector_UTM_Entre(puntos[a].posicion, puntos[i].posicion, u) &&
-        Vector_UTM_Entre(puntos[i].posicion, puntos[b].posicion, w)) {
-      const double f = (std::hypot(u.x, u.y) + std::hypot(w.x, w.y)) / cuerda;
-      v = vector2D(v.x * f, v.y * f);
-    }
-  }
-  const double dt = puntos[b].Segundos() - puntos[a].Segundos();
-  if (dt < 0.001) return;
-  out = vector2D(v.x / dt, v.y / dt);
+  Velocidad_En(puntos, i, [this](int k) { return Proyecta(puntos[k].posicion); }, out);
 }
 
 void TPuntosTrack::Aceleraciones(int i, double& radio, double& lateral, double& longitudinal, bool ancha,
@@ -176,13 +218,21 @@ void TPuntosTrack::Aceleraciones(int i, double& radio, double& lateral, double& 
     lo = i - 1;
     hi = std::min(i + 1, Ultimo());
   }
+  // Each velocity pairs a point with its neighbours: project every point of the
+  // window once (at most 2 * 4 + 3 of them) instead of twice per pairing.
+  std::array<std::optional<TProyectado>, 11> proyecciones;
+  const auto proyectado = [&](int k) -> const TProyectado& {
+    std::optional<TProyectado>& c = proyecciones[static_cast<size_t>(k - (lo - 1))];
+    if (!c) c = Proyecta(puntos[k].posicion);
+    return *c;
+  };
   vector2D suma;
   int cuenta = 0;
   vector2D previa;
-  Vector_Velocidad(previa, lo);
+  Velocidad_En(puntos, lo, proyectado, previa);
   for (int j = lo + 1; j <= hi; ++j) {
     vector2D v;
-    Vector_Velocidad(v, j);
+    Velocidad_En(puntos, j, proyectado, v);
     const double dt = puntos[j].Segundos() - puntos[j - 1].Segundos();
     if (dt > 0.001) {
       suma = vector2D(suma.x + (v.x - previa.x) / dt, suma.y + (v.y - previa.y) / dt);
