@@ -58,6 +58,16 @@ set(TARVOLIN_UNITY_ALONE
   tests/raster/test_geoide.cpp
   tests/raster/test_relieve.cpp
   tracks/vol_gps.cpp
+  live/movil_navegacion.cpp
+  tests/live/test_movil_fijas.cpp
+  tests/live/test_movil_navegacion.cpp
+  tests/ui/test_file_list.cpp
+  tests/ui/test_folder_tree.cpp
+  ui/dialogo_color.cpp
+  ui/dialogo_limites.cpp
+  ui/dialogo_proyeccion.cpp
+  ui/dialogo_tramo.cpp
+  ui/visor_imagen.cpp
   vector/cjto_polilineas.cpp
   vector/dib_vect_dibujo.cpp
   vector/mapa_vectorial_fast.cpp

@@ -190,8 +190,8 @@ TEST_F(IDCTest, RoutingOfRectanglesPolylinesAndSpans) {
 // drawing them again takes them away from the back buffer.
 TEST_F(IDCTest, XorShapesOnTheBackBufferVanishWhenDrawnAgain) {
   Begin(true, TColorIG(120, 180, 90));
-  dc_.SetPen(kRed, 5, 0);
-  dc_.SetBrush(kBlue);
+  dc_.SetPen(kRed565, 5, 0);
+  dc_.SetBrush(kBlue565);
   auto pixels = [&] {
     std::vector<std::uint32_t> p;
     for (int y = 0; y < 80; ++y)
