@@ -34,6 +34,9 @@ struct Tarea {
   uint32_t trabajo_ms = 5000;
   bool escucha_cancelar = false;
   platform::Event puerta{false, false};
+  std::atomic<uint64_t> despierta_en{0};  // test-clock time the work ends at
+  std::atomic<bool> esperando{false};     // the work is done, the worker waits for the gate
+  std::atomic<bool> termino{false};    // the worker has returned
 };
 
 bool Ejecuta(void* datos, DString&, TMonitorProc* monitor) {
@@ -41,10 +44,14 @@ bool Ejecuta(void* datos, DString&, TMonitorProc* monitor) {
   monitor->Start(10);
   monitor->SetText("Reading points");
   for (int i = 0; i < t->pasos; ++i) monitor->Advance();
+  t->despierta_en = platform::MonotonicMillis() + t->trabajo_ms;
   platform::SleepMillis(t->trabajo_ms);
-  while (!t->puerta.Wait(5))
-    if (t->escucha_cancelar && monitor->IsCancelled()) return false;
-  return true;
+  t->esperando = true;
+  bool completa = true;
+  while (completa && !t->puerta.Wait(5))
+    if (t->escucha_cancelar && monitor->IsCancelled()) completa = false;
+  t->termino = true;
+  return completa;
 }
 
 class DialogoProgreso : public ::testing::Test {
@@ -161,8 +168,23 @@ TEST_F(DialogoProgreso, ACancelledTaskThatStopsMovingIsAbandonedTwentySecondsAft
 TEST_F(DialogoProgreso, ATaskThatHearsCancelEndsWithTheCancelledText) {
   Tarea atenta;
   atenta.escucha_cancelar = true;
+  bool cancelada = false;
   alOcio_ = [&](Dialog& d) {
-    if (Visible(kProgresoBarra) && windows_->IsEnabled(d.Item(platform::kIdCancel))) d.Press(platform::kIdCancel);
+    // The test clock waits for the worker wherever the worker must act (wake
+    // from its work, hear Cancel): a worker scheduled late must not be abandoned
+    // by test time that passed in a few real milliseconds. Cancel is pressed
+    // once the worker waits in real time.
+    if (cancelada) {
+      EXPECT_TRUE(testenv::WaitUntil([&] { return atenta.termino.load(); }));
+      return;
+    }
+    const uint64_t despierta = atenta.despierta_en;
+    if (despierta != 0 && platform::MonotonicMillis() >= despierta)
+      EXPECT_TRUE(testenv::WaitUntil([&] { return atenta.esperando.load(); }));
+    if (atenta.esperando && Visible(kProgresoBarra) && windows_->IsEnabled(d.Item(platform::kIdCancel))) {
+      d.Press(platform::kIdCancel);
+      cancelada = true;
+    }
   };
   DString error;
   EXPECT_FALSE(Ejecuta_Proceso_Lento(Ejecuta, &atenta, error, "m", "t", true));
