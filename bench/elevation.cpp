@@ -1,5 +1,5 @@
 // Elevation grids against GDAL on the same BIL grid (int16, geographic, a
-// 4,000 x 4,000 grid of hills written once into a temporary folder):
+// 10,000 x 10,000 grid of hills written once into a temporary folder):
 //  - Altitudes: 200,000 random positions per iteration, Tdem::Altura_Punto
 //    (bilinear) against GDAL reading the 2 x 2 samples around each point
 //    (GDALRasterIO on the open dataset, warm block cache) with the same
@@ -12,7 +12,11 @@
 //    GDAL). GDAL writes 8-bit channels where ours are RGB565. Ours reads the
 //    grid and colours the picture on up to four cores; GDAL on one.
 // Both sides take large blocks fresh from the system at each iteration (cold).
-// The grid size can be set with TARVOLIN_BENCH_DEM_SIDE (default 4000).
+// The grid size can be set with TARVOLIN_BENCH_DEM_SIDE (default 10000; a
+// small grid, e.g. 400, fits in the processor's cache and shows what the
+// altitudes cost without waiting for memory).
+//
+//   build/release/bench/bench_elevation
 #include <gdal.h>
 #include <gdal_utils.h>
 #include <malloc.h>
@@ -40,7 +44,7 @@ constexpr int kConsultas = 200000;
 
 int Lado() {
   const char* v = std::getenv("TARVOLIN_BENCH_DEM_SIDE");
-  return v != nullptr && std::atoi(v) > 10 ? std::atoi(v) : 4000;
+  return v != nullptr && std::atoi(v) > 10 ? std::atoi(v) : 10000;
 }
 
 std::string& Carpeta() {
@@ -91,9 +95,10 @@ void Ours_Altitudes(benchmark::State& state) {
   Tdem dem(nullptr, nullptr);
   DString error;
   if (!dem.Lee2((Carpeta() + "grid.hdr").c_str(), error, true, nullptr)) state.SkipWithError(error.Text());
+  const std::vector<TPuntoCoord>& posiciones = Posiciones();
   for (auto _ : state) {
     double suma = 0;
-    for (const TPuntoCoord& c : Posiciones()) suma += dem.Altura_Punto(c, -9999);
+    for (const TPuntoCoord& c : posiciones) suma += dem.Altura_Punto(c, -9999);
     benchmark::DoNotOptimize(suma);
   }
 }
@@ -112,9 +117,10 @@ void Gdal_Altitudes(benchmark::State& state) {
     return;
   }
   const int n = Lado();
+  const std::vector<TPuntoCoord>& posiciones = Posiciones();
   for (auto _ : state) {
     double suma = 0;
-    for (const TPuntoCoord& c : Posiciones()) {
+    for (const TPuntoCoord& c : posiciones) {
       // Pixel centres sit at half pixels in GDAL's geotransform.
       const double px = inv[0] + inv[1] * c.lon + inv[2] * c.lat - 0.5;
       const double py = inv[3] + inv[4] * c.lon + inv[5] * c.lat - 0.5;
@@ -172,8 +178,8 @@ void Gdal_Dem(benchmark::State& state, bool sombra) {
 void Gdal_ColorRelief(benchmark::State& state) { Gdal_Dem(state, false); }
 void Gdal_ColorRelief_Hillshade(benchmark::State& state) { Gdal_Dem(state, true); }
 
-BENCHMARK(Ours_Altitudes)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(Gdal_Altitudes)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(Ours_Altitudes)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(Gdal_Altitudes)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(Ours_Hypsometric)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Gdal_ColorRelief)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Ours_Shaded)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -200,10 +206,12 @@ int main(int argc, char** argv) {
   Config().Pintar_Curvas_Nivel_DEM.Set(false);
   GDALAllRegister();
   Escribe_Rejilla();
+  std::printf("Grid: %d x %d int16 samples\n", Lado(), Lado());
   const int r = bench::RunWithRatios(argc, argv,
-                                     {{"Ours_Altitudes/iterations:5", "Gdal_Altitudes/iterations:5"},
+                                     {{"Ours_Altitudes/iterations:20", "Gdal_Altitudes/iterations:20"},
                                       {"Ours_Hypsometric/iterations:3", "Gdal_ColorRelief/iterations:3"},
                                       {"Ours_Shaded/iterations:3", "Gdal_ColorRelief_Hillshade/iterations:3"}});
+  std::printf("Pictures: ours reads the grid and colours it on up to four cores; gdaldem works on one.\n");
   for (const char* f : {"grid.hdr", "grid.bil", "grid.prj", "ramp.txt"}) std::remove((Carpeta() + f).c_str());
   std::system(("rm -rf '" + Carpeta() + "'").c_str());
   return r;

@@ -72,6 +72,8 @@ void Tdem::Reinicia() {
   little_endian_ = false;
   datum_ = -1;
   offset_columna_ = offset_fila_ = 0;
+  formato_ = TFormato::kGeneral;
+  grados_ = false;
 }
 
 bool Tdem::Lee(const char* ruta, DString& error, TMonitorProc* monitor) {
@@ -229,6 +231,8 @@ bool Tdem::Calcula_Caja() {
   caja_[1] = std::max(x[0], x[1]);
   caja_[2] = std::max(y[0], y[1]);
   caja_[3] = std::min(y[0], y[1]);
+  grados_ = proyeccion_.Tipo() == kProyLatLon && !proyeccion_.Unidades_Metros() &&
+            proyeccion_.unidad == TProyeccion::kUnidadMetros;
   const double alto = extension_.Alto(), ancho = extension_.Ancho();
   tamanyo_pixel_ = (alto / double(filas_) + ancho / double(columnas_)) * 0.5;
   return true;
@@ -266,6 +270,7 @@ bool Tdem::Lee_Muestras(const char* ruta, DString& error, TMonitorProc* monitor)
     return false;
   }
   tamanyo_datos_ = n;
+  Fija_Formato();
   return true;
 }
 
@@ -356,6 +361,7 @@ bool Tdem::Lee_PlugIn(const char* ruta, DString& error, bool muestras, TMonitorP
     }
     datos_ = std::move(bloque);
     tamanyo_datos_ = static_cast<int64_t>(necesarios);
+    Fija_Formato();
   }
   if (!Calcula_Extension(error)) return false;
   Pon_Flag(0x01);

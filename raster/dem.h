@@ -161,6 +161,20 @@ class Tdem : public TElementoGPS {
   double Muestra_Contenedor(int64_t i, int64_t j, int nivel);
   // The altitude at a fractional grid position; above level 1 the nearest sample.
   double Altura_Rejilla(double fx, double fy, double defecto, int nivel);
+  // The fractional grid position of a position, not checked for finiteness.
+  bool Proyecta_Rejilla(const TPuntoCoord& posicion, double& fx, double& fy) const;
+  // Whether a fractional grid position has an altitude (at most one sample
+  // outside the grid); clamps it into the grid and gives the sample at or
+  // before it.
+  bool En_Rejilla(double& fx, double& fy, int64_t& ix, int64_t& iy) const;
+  // The bilinear altitude from the block in memory, its samples read by
+  // `Lector` (ix, iy: the sample at or before the position).
+  template <class Lector>
+  double Altura_Memoria(double fx, double fy, int64_t ix, int64_t iy, double defecto) const;
+  template <class Lector>
+  double Altura_Punto_Memoria(const TPuntoCoord& posicion, double defecto) const;
+  // Settles how the block in memory is read, once it is complete.
+  void Fija_Formato();
   void Calibra_Mapa();
 
   int64_t tamanyo_datos_ = 0;
@@ -188,6 +202,14 @@ class Tdem : public TElementoGPS {
   std::unique_ptr<TContenedorRaster> contenedor_;
   int minimo_ = -9999;
   int maximo_ = -9999;
+  // How altitudes read the block in memory: settled once at load, so that a
+  // query neither asks the sample size and byte order nor checks the block's
+  // end (the block holds every row).
+  enum class TFormato : uint8_t { kGeneral, kEntero16, kEntero16Invertido, kReal32, kReal32Invertido };
+  TFormato formato_ = TFormato::kGeneral;
+  // The projection is plain degrees: a position's longitude and latitude are
+  // its grid coordinates, without the general projection call.
+  bool grados_ = false;
 
   // The last tiles of the container read for samples, most recent first.
   struct TeselaCache {

@@ -1,7 +1,9 @@
 // Altitudes of an elevation model: samples, bilinear altitudes, profiles.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "elements/polilinea_coords.h"
 #include "raster/contenedor_raster.h"
@@ -30,7 +32,55 @@ float Real32(const uint8_t* p, bool little_endian) {
   return f;
 }
 
+// The reader of one sample of the block in memory: a signed 16-bit integer or
+// a 32-bit float, in the machine's byte order or in the other.
+template <class T, bool kInvertido>
+struct TLector {
+  static constexpr int64_t kBytes = sizeof(T);
+  static double Lee(const uint8_t* p) {
+    using Bits = std::conditional_t<sizeof(T) == 2, uint16_t, uint32_t>;
+    Bits v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (kInvertido) {
+      if constexpr (sizeof(T) == 2) v = __builtin_bswap16(v);
+      else v = __builtin_bswap32(v);
+    }
+    return std::bit_cast<T>(v);
+  }
+};
+using TEntero16 = TLector<int16_t, false>;
+using TEntero16Invertido = TLector<int16_t, true>;
+using TReal32 = TLector<float, false>;
+using TReal32Invertido = TLector<float, true>;
+
+// The bilinear step over the four samples around (fx, fy), the sample at or
+// before it being (ix, iy): in each row the valid samples weighted by their
+// distance, then the two rows the same way; samples at or below the no-data
+// value are left out, and `defecto` comes back when nothing is valid.
+inline double Bilineal(double s00, double s10, double s01, double s11, double fx, double fy, int64_t ix, int64_t iy,
+                double sin_dato, double defecto) {
+  const double tx = fx - double(ix), sx = double(ix + 1) - fx;
+  auto fila = [&](double a, double b) {
+    const bool va = a > sin_dato, vb = b > sin_dato;
+    if (va && vb) return (a * sx + b * tx) / (sx + tx);
+    return va ? a : vb ? b : defecto;
+  };
+  const double arriba = fila(s00, s10), abajo = fila(s01, s11);
+  const double ty = fy - double(iy), sy = double(iy + 1) - fy;
+  if (abajo <= defecto) return arriba;
+  if (arriba <= defecto) return abajo;
+  return (ty * abajo + sy * arriba) / (sy + ty);
+}
+
 }  // namespace
+
+void Tdem::Fija_Formato() {
+  formato_ = TFormato::kGeneral;
+  if (!datos_ || columnas_ <= 0 || filas_ <= 0 || tamanyo_datos_ < filas_ * bytes_fila_) return;
+  const bool nativo = little_endian_ == (std::endian::native == std::endian::little);
+  if (bytes_muestra_ == 2) formato_ = nativo ? TFormato::kEntero16 : TFormato::kEntero16Invertido;
+  if (bytes_muestra_ == 4) formato_ = nativo ? TFormato::kReal32 : TFormato::kReal32Invertido;
+}
 
 double Tdem::Muestra(int64_t i, int64_t j, int nivel) {
   if (columnas_ <= 0 || filas_ <= 0) return -1.0;
@@ -84,43 +134,91 @@ double Tdem::Muestra_Contenedor(int64_t i, int64_t j, int nivel) {
   return Entero16(t.dib.GetBits() + t.dib.GetRowBytes() * ty + 2 * tx, little_endian_);
 }
 
-bool Tdem::Posicion_Rejilla(const TPuntoCoord& posicion, double& fx, double& fy) const {
+// Without the finiteness check: the range check of En_Rejilla refuses what
+// is not a number or infinite.
+inline bool Tdem::Proyecta_Rejilla(const TPuntoCoord& posicion, double& fx, double& fy) const {
   if (columnas_ <= 0 || filas_ <= 0) return false;
   vector2D p;
-  if (!proyeccion_.Proyecta(posicion, p, -1)) return false;
+  if (grados_) {
+    // What the projection call gives for plain degrees, without the call.
+    if (!Es_Posicion(posicion.lon, posicion.lat)) return false;
+    p.x = posicion.lon - proyeccion_.offset.x;
+    p.y = posicion.lat - proyeccion_.offset.y;
+  } else if (!proyeccion_.Proyecta(posicion, p, -1)) {
+    return false;
+  }
   const double ytop = ydim_ > 0 ? caja_[2] : caja_[3];
   fx = (p.x - caja_[0]) / xdim_;
   fy = (ytop - p.y) / ydim_;
-  return std::isfinite(fx) && std::isfinite(fy);
+  return true;
+}
+
+bool Tdem::Posicion_Rejilla(const TPuntoCoord& posicion, double& fx, double& fy) const {
+  return Proyecta_Rejilla(posicion, fx, fy) && std::isfinite(fx) && std::isfinite(fy);
+}
+
+inline bool Tdem::En_Rejilla(double& fx, double& fy, int64_t& ix, int64_t& iy) const {
+  const double cols = double(columnas_), rows = double(filas_);
+  if (!(fx >= -1 && fy >= -1 && fx <= cols && fy <= rows)) return false;
+  fx = fx < 0 ? 0 : fx >= cols ? cols - 1 : fx;
+  fy = fy < 0 ? 0 : fy >= rows ? rows - 1 : fy;
+  ix = static_cast<int64_t>(fx);
+  iy = static_cast<int64_t>(fy);
+  return true;
 }
 
 double Tdem::Altura_Rejilla(double fx, double fy, double defecto, int nivel) {
-  const double cols = double(columnas_), rows = double(filas_);
-  if (!(fx >= -1 && fy >= -1 && fx <= cols && fy <= rows)) return defecto;
-  fx = fx < 0 ? 0 : fx >= cols ? cols - 1 : fx;
-  fy = fy < 0 ? 0 : fy >= rows ? rows - 1 : fy;
-  const int64_t ix = static_cast<int64_t>(fx), iy = static_cast<int64_t>(fy);
+  int64_t ix, iy;
+  if (!En_Rejilla(fx, fy, ix, iy)) return defecto;
   // Above the finest level the nearest sample is enough.
   if (nivel > 1) {
     const double s = Muestra(ix, iy, nivel);
     return s <= sin_dato_ ? defecto : s;
   }
-  const double s00 = Muestra(ix, iy), s10 = Muestra(ix + 1, iy);
-  const double s01 = Muestra(ix, iy + 1), s11 = Muestra(ix + 1, iy + 1);
-  const double tx = fx - double(ix), sx = double(ix + 1) - fx;
-  auto fila = [&](double a, double b) {
-    const bool va = a > sin_dato_, vb = b > sin_dato_;
-    if (va && vb) return (a * sx + b * tx) / (sx + tx);
-    return va ? a : vb ? b : defecto;
-  };
-  const double arriba = fila(s00, s10), abajo = fila(s01, s11);
-  const double ty = fy - double(iy), sy = double(iy + 1) - fy;
-  if (abajo <= defecto) return arriba;
-  if (arriba <= defecto) return abajo;
-  return (ty * abajo + sy * arriba) / (sy + ty);
+  switch (formato_) {
+    case TFormato::kEntero16: return Altura_Memoria<TEntero16>(fx, fy, ix, iy, defecto);
+    case TFormato::kEntero16Invertido: return Altura_Memoria<TEntero16Invertido>(fx, fy, ix, iy, defecto);
+    case TFormato::kReal32: return Altura_Memoria<TReal32>(fx, fy, ix, iy, defecto);
+    case TFormato::kReal32Invertido: return Altura_Memoria<TReal32Invertido>(fx, fy, ix, iy, defecto);
+    case TFormato::kGeneral: break;
+  }
+  return Bilineal(Muestra(ix, iy), Muestra(ix + 1, iy), Muestra(ix, iy + 1), Muestra(ix + 1, iy + 1), fx, fy, ix, iy,
+                  sin_dato_, defecto);
+}
+
+// The same samples Muestra gives: offsets added and clamped into the grid, so
+// every byte read lies inside the block.
+template <class Lector>
+inline double Tdem::Altura_Memoria(double fx, double fy, int64_t ix, int64_t iy, double defecto) const {
+  const int64_t i0 = std::clamp<int64_t>(ix + offset_columna_, 0, columnas_ - 1);
+  const int64_t i1 = std::clamp<int64_t>(ix + 1 + offset_columna_, 0, columnas_ - 1);
+  const int64_t j0 = std::clamp<int64_t>(iy + offset_fila_, 0, filas_ - 1);
+  const int64_t j1 = std::clamp<int64_t>(iy + 1 + offset_fila_, 0, filas_ - 1);
+  const uint8_t* arriba = datos_.get() + j0 * bytes_fila_;
+  const uint8_t* abajo = datos_.get() + j1 * bytes_fila_;
+  constexpr int64_t b = Lector::kBytes;
+  return Bilineal(Lector::Lee(arriba + i0 * b), Lector::Lee(arriba + i1 * b), Lector::Lee(abajo + i0 * b),
+                  Lector::Lee(abajo + i1 * b), fx, fy, ix, iy, sin_dato_, defecto);
+}
+
+// The whole query in one piece for each kind of block: a loop of queries then
+// keeps several of them waiting for memory at once.
+template <class Lector>
+double Tdem::Altura_Punto_Memoria(const TPuntoCoord& posicion, double defecto) const {
+  double fx, fy;
+  int64_t ix, iy;
+  if (!Proyecta_Rejilla(posicion, fx, fy) || !En_Rejilla(fx, fy, ix, iy)) return defecto;
+  return Altura_Memoria<Lector>(fx, fy, ix, iy, defecto);
 }
 
 double Tdem::Altura_Punto(const TPuntoCoord& posicion, double defecto) {
+  switch (formato_) {
+    case TFormato::kEntero16: return Altura_Punto_Memoria<TEntero16>(posicion, defecto);
+    case TFormato::kEntero16Invertido: return Altura_Punto_Memoria<TEntero16Invertido>(posicion, defecto);
+    case TFormato::kReal32: return Altura_Punto_Memoria<TReal32>(posicion, defecto);
+    case TFormato::kReal32Invertido: return Altura_Punto_Memoria<TReal32Invertido>(posicion, defecto);
+    case TFormato::kGeneral: break;
+  }
   double fx, fy;
   if (!Posicion_Rejilla(posicion, fx, fy)) return defecto;
   return Altura_Rejilla(fx, fy, defecto, 1);

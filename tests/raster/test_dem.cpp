@@ -9,9 +9,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/filenames.h"
@@ -139,6 +141,48 @@ TEST_F(Dem, AltitudesBetweenCentresAreBilinear) {
       const TPuntoCoord p = d.Proyeccion().Tipo() == kProyLatLon ? maptest::Pos(f[0], f[1]) : Desde_Proyectado(d, f[0], f[1]);
       EXPECT_NEAR(d.Altura_Punto(p, -9999), f[2], n == "i16" ? 1e-3 : 1e-6) << n << " " << f[0] << " " << f[1];
     }
+  }
+}
+
+// A grid and the same grid in the other byte order (the second written here
+// for 32-bit floats) give the very same altitude everywhere, edges and one
+// sample beyond them included: each byte order has its own sample reader.
+TEST_F(Dem, ByteOrderChangesNoAltitude) {
+  REQUIRE_TOOL("gdallocationinfo");
+  {
+    std::ifstream f(carpeta_ + "f32.bil", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size() % 4, 0u);
+    for (size_t k = 0; k < bytes.size(); k += 4) std::swap(bytes[k], bytes[k + 3]), std::swap(bytes[k + 1], bytes[k + 2]);
+    std::ofstream(carpeta_ + "f32be.bil", std::ios::binary) << bytes;
+    std::ifstream h(carpeta_ + "f32.hdr");
+    std::string cabecera((std::istreambuf_iterator<char>(h)), std::istreambuf_iterator<char>());
+    const size_t i = cabecera.find("BYTEORDER");
+    ASSERT_NE(i, std::string::npos);
+    cabecera[cabecera.find('I', i + 9)] = 'M';
+    std::ofstream(carpeta_ + "f32be.hdr") << cabecera;
+    std::ifstream p(carpeta_ + "f32.prj");
+    std::ofstream(carpeta_ + "f32be.prj") << p.rdbuf();
+  }
+  const std::vector<std::pair<std::string, std::string>> pares = {{"i16", "be"}, {"f32", "f32be"}};
+  for (const auto& [nativo, invertido] : pares) {
+    SCOPED_TRACE(invertido);
+    Tdem a(nullptr, nullptr), b(nullptr, nullptr);
+    DString error;
+    ASSERT_TRUE(a.Lee2((carpeta_ + nativo + ".hdr").c_str(), error, true, nullptr)) << error.Text();
+    ASSERT_TRUE(b.Lee2((carpeta_ + invertido + ".hdr").c_str(), error, true, nullptr)) << error.Text();
+    ASSERT_NE(a.Little_Endian(), b.Little_Endian());
+    int con_altura = 0;
+    for (int k = 0; k < 2000; ++k) {
+      // A deterministic spread over the grid grown by two samples on every side.
+      const double fx = -2.0 + (a.Columnas() + 4.0) * std::fmod(k * 0.618033988749895, 1.0);
+      const double fy = -2.0 + (a.Filas() + 4.0) * std::fmod(k * 0.754877666246693, 1.0);
+      const TPuntoCoord p = En(a, fx, fy);
+      const double h = a.Altura_Punto(p, -7777);
+      ASSERT_EQ(h, b.Altura_Punto(p, -7777)) << fx << " " << fy;
+      con_altura += h != -7777;
+    }
+    EXPECT_GT(con_altura, 1500);
   }
 }
 
