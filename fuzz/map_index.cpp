@@ -1,5 +1,6 @@
-// Map index files: a failure with a reason, or an index that is written again
-// and reads back with the same entries.
+// Map index files: a failure with a reason, or an index whose map records all
+// read into their entries and that is written again and reads back with the
+// same entries.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -15,6 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (indice.Error().IsEmpty()) std::abort();
     return 0;
   }
+  // Every map record the read accepted reads into its entry when looked at.
+  for (int i = 0; i < indice.Num_Mapas(); ++i)
+    if (!static_cast<TChartIndex*>(indice.Mapa(i))->Asegura_Ajuste()) std::abort();
   const std::string again = fuzz::Scratch() + "again.dat";
   {
     // Written through a copy of the input, since the index keeps its own path.

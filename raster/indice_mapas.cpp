@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "core/filenames.h"
 #include "platform/files.h"
@@ -24,16 +25,6 @@ constexpr int64_t kTiempo = 28;
 constexpr int64_t kMinimoMapa = 3 + 26 + kTiempo;
 constexpr int64_t kMinimoDEM = 3 + (4 * 3 + 8 * 6 + 3 + 3) + kTiempo;
 constexpr int64_t kMinimoOtro = 3 + 4 + 4 * 8 + kTiempo;
-
-// Fits an entry's calibration and those of its sub-maps, which the binary
-// record gives as bare points.
-void Ajusta_Entrada(TMapa& mapa) {
-  DString error;
-  if (mapa.Calcula_Calibracion(error)) mapa.Ajusta_Calibracion();
-  mapa.Calcula_Mundo();
-  for (int i = 0; i < mapa.Num_Submapas(); ++i)
-    if (auto* sub = dynamic_cast<TMapa*>(mapa.Submapa(i))) Ajusta_Entrada(*sub);
-}
 
 // The modification time of an entry's file; a package kept as a folder takes
 // its main file's.
@@ -79,12 +70,6 @@ TChartIndex::~TChartIndex() = default;
 
 void TChartIndex::Dibuja(IDCcoord* vista, DString&, int argumento, bool, TParamsLeeRaster*) {
   Dibuja_Borde(vista, argumento);
-}
-
-void TChartIndex::Asegura_Ajuste() {
-  if (!ajuste_pendiente) return;
-  ajuste_pendiente = false;
-  Ajusta_Entrada(*this);
 }
 
 DString& TChartIndex::Retorna_Descripcion(DString& out) {
@@ -135,6 +120,9 @@ int TIndiceMapas::Busca_Entrada(const char* ruta) const { return Busca_Por_Ruta(
 int TIndiceMapas::Busca_Entrada_DEM(const char* ruta) const { return Busca_Por_Ruta(dems_, ruta); }
 
 int TIndiceMapas::Inserta_Mapa(TMapa* mapa) {
+  // The index file holds its entries in path order: each goes at the end.
+  const int n = mapas_.Count();
+  if (n > 0 && mapas_.At(n - 1)->Nombre_Menor(*mapa)) return mapas_.Insert(mapa);
   return mapas_.AddSorted(mapa, [](const TMapa& a, const TMapa& b) { return a.Nombre_Menor(b); });
 }
 
@@ -166,20 +154,21 @@ bool TIndiceMapas::Lee() {
   Vacia();
   // The whole file is parsed from memory: a scan reads it every time, and its
   // thousands of short texts would each ask the file system for its size.
-  std::string bytes;
+  // The map entries keep the bytes until they are first looked at.
+  auto bytes = std::make_shared<std::string>();
   {
     TFicheroQJX f;
     if (!f.Abre(fichero_, TFicheroQJX::kRead | TFicheroQJX::kBinary)) {
       error_ = FormatLanguageText(LanguageText("ZarerADE", 50).Text(), fichero_.Text());
       return false;
     }
-    if (!f.ReadAll(bytes)) {
+    if (!f.ReadAll(*bytes)) {
       error_ = "The map index cannot be read: ";
       error_.Append(f.ErrorText());
       return false;
     }
   }
-  TFicheroQJXdatos f(TFicheroQJX::kRead | TFicheroQJX::kBinary, bytes.data(), static_cast<int64_t>(bytes.size()));
+  TFicheroQJXdatos f(TFicheroQJX::kRead | TFicheroQJX::kBinary, bytes->data(), static_cast<int64_t>(bytes->size()));
   int32_t version = 0, total = 0;
   f.ReadInt32(version).ReadInt32(total);
   if (f.HasError()) {
@@ -193,7 +182,7 @@ bool TIndiceMapas::Lee() {
     return false;
   }
   const TIdentidad leida = Identidad_Fichero();
-  Lee_Registros(f);
+  Lee_Registros(f, bytes);
   if (!error_.IsEmpty()) {
     DString texto = "The map index ";
     texto.Append(fichero_);
@@ -206,18 +195,28 @@ bool TIndiceMapas::Lee() {
   return true;
 }
 
-void TIndiceMapas::Lee_Registros(TFicheroQJX& f) {
+void TIndiceMapas::Lee_Registros(TFicheroQJX& f, const std::shared_ptr<const std::string>& bytes) {
   int32_t n = 0;
   f.ReadInt32(n);
   if (!Cuenta_Valida(f, n, kMinimoMapa, error_)) return;
+  TTextosAceptados aceptados;
   for (int32_t i = 0; i < n; ++i) {
     auto mapa = std::make_unique<TChartIndex>();
     DString ruta;
     bool ok = false;
+    std::string_view sin_bits;
     try {
       f.ReadString(ruta);
-      mapa->Pon_Nombre(ruta.Text());
-      ok = !f.HasError() && mapa->Lee_IMP_Binario(f, error_);
+      const int64_t inicio = f.Tell();
+      int64_t fin = inicio;
+      ok = !f.HasError() && Salta_Registro_Mapa(*bytes, fin, aceptados, 0, sin_bits, error_);
+      if (ok) {
+        mapa->Pon_Nombre(ruta.Text());
+        mapa->Pon_Registro(bytes, inicio);
+        f.SetPos(fin);
+        // What the scan needs to fill in the bits per pixel of its image.
+        mapa->fichero_imagen.Assign(sin_bits.data(), static_cast<int>(sin_bits.size()));
+      }
     } catch (...) {
       ok = false;
     }
@@ -362,7 +361,7 @@ bool TIndiceMapas::Anyade_DEM(const char* ruta) {
 bool TIndiceMapas::Busca_Ruta_Fichero(DString& ruta) {
   const DString nombre = FileNameOf(ruta.Text());
   for (int i = 0; i < mapas_.Count(); ++i) {
-    const TMapa& m = *mapas_.At(i);
+    const TMapa& m = *Mapa(i);
     if (Mismo_Nombre_Fichero(m.Nombre(), nombre) || Mismo_Nombre_Fichero(m.fichero_imagen, nombre)) {
       ruta = m.Nombre();
       return true;
@@ -378,7 +377,7 @@ void TIndiceMapas::Resuelve_Rutas(Vector<DString>& nombres) {
     const DString nombre = FileNameOf(n.Text());
     if (nombre.IsEmpty()) continue;
     for (int i = 0; i < mapas_.Count(); ++i) {
-      const TMapa* m = mapas_.At(i);
+      const TMapa* m = Mapa(i);
       if (!Mismo_Nombre_Fichero(m->Nombre(), nombre) && !Mismo_Nombre_Fichero(m->fichero_imagen, nombre)) continue;
       if (!tomados.insert(m).second) {
         DString marcado = "*";
@@ -400,7 +399,7 @@ bool TIndiceMapas::Contiene_Elemento(const TElementoGPS* elemento) const {
 
 int64_t TIndiceMapas::Memoria_Usada() {
   int64_t total = 408 * static_cast<int64_t>(dems_.Count());
-  for (int i = 0; i < mapas_.Count(); ++i) total += mapas_.At(i)->Memoria_Ocupada(false);
+  for (int i = 0; i < mapas_.Count(); ++i) total += Mapa(i)->Memoria_Ocupada(false);
   return total;
 }
 

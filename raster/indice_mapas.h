@@ -24,6 +24,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -57,7 +58,22 @@ class TChartIndex : public TMapa {
   // calibration the first time it is looked at, so that a scan, which reads
   // the whole file every time, fits none of those it only compares.
   bool ajuste_pendiente = false;
-  void Asegura_Ajuste();
+  // Reads the pending record and fits the calibration, once; false when the
+  // record, checked when the file was read, could not be read after all (the
+  // entry then covers nothing).
+  bool Asegura_Ajuste();
+  // The map binary record at `inicio` of the index file's bytes, read the
+  // first time the entry is looked at (the file's read checked it already):
+  // until then the entry holds its path, date and mark only.
+  void Pon_Registro(std::shared_ptr<const std::string> bytes, int64_t inicio);
+  // Reads the pending record now; false when it cannot be read.
+  bool Lee_Registro();
+  bool Registro_Pendiente() const { return fichero_bytes_ != nullptr; }
+
+ private:
+  std::shared_ptr<const std::string> fichero_bytes_;
+  int64_t registro_ = 0;
+  bool registro_valido_ = true;
 };
 
 // An indexed file that is not a map (only index files written elsewhere hold
@@ -179,7 +195,18 @@ class TIndiceMapas {
   int Busca_Entrada_DEM(const char* ruta) const;
   int Inserta_Mapa(TMapa* mapa);
   int Inserta_DEM(Tdem* dem);
-  void Lee_Registros(TFicheroQJX& f);
+  void Lee_Registros(TFicheroQJX& f, const std::shared_ptr<const std::string>& bytes);
+  // The datum names and projection texts one read of the file has accepted:
+  // each distinct one is checked once.
+  struct TTextosAceptados {
+    std::set<std::string, std::less<>> datums, proyecciones;
+  };
+  // Steps over the map binary record at `pos` of the file's bytes with the
+  // checks the map's own reader makes, without building the map; false with
+  // the reason. `sin_bits`: the record's image when it gives no bits per
+  // pixel for it (which a scan fills in), else empty.
+  static bool Salta_Registro_Mapa(const std::string& bytes, int64_t& pos, TTextosAceptados& aceptados,
+                                  int profundidad, std::string_view& sin_bits, DString& error);
   bool Escribe_Registros(TFicheroQJX& f);
   void Prepara_Imagenes(TRecorrido& r) const;
   void Recorre(const DString& carpeta, int profundidad, bool& cambiado, TRecorrido& r);

@@ -131,7 +131,7 @@ void TIndiceMapas::Prepara_Imagenes(TRecorrido& r) const {
   if (r.imagenes_listas) return;
   r.imagenes_listas = true;
   for (int i = 0; i < mapas_.Count(); ++i)
-    if (!mapas_.At(i)->fichero_imagen.IsEmpty()) ++r.imagenes[Clave_Imagen(mapas_.At(i)->fichero_imagen)];
+    if (!Mapa(i)->fichero_imagen.IsEmpty()) ++r.imagenes[Clave_Imagen(Mapa(i)->fichero_imagen)];
 }
 
 void TIndiceMapas::Recorre(const DString& carpeta, int profundidad, bool& cambiado, TRecorrido& r) {
@@ -163,7 +163,7 @@ bool TIndiceMapas::Paso_Mapa(const DString& ruta, int64_t hora, bool& cambiado, 
       return true;
     }
     Prepara_Imagenes(r);
-    if (!m.fichero_imagen.IsEmpty()) --r.imagenes[Clave_Imagen(m.fichero_imagen)];
+    if (!Mapa(i)->fichero_imagen.IsEmpty()) --r.imagenes[Clave_Imagen(m.fichero_imagen)];
     mapas_.Delete(i);
     cambiado = true;
   } else {
@@ -240,10 +240,15 @@ void TIndiceMapas::Borra_No_Encontrados(bool& cambiado) {
 
 void TIndiceMapas::Completa_Bits_Pixel(bool& cambiado) {
   for (int i = 0; i < mapas_.Count(); ++i) {
-    TMapa& m = *mapas_.At(i);
+    // An entry whose record is still unread holds the image name only when
+    // the record gives no bits per pixel for it.
+    auto& m = static_cast<TChartIndex&>(*mapas_.At(i));
     if (m.fichero_imagen.IsEmpty() || m.bits_pixel != 0) continue;
     m.Completa_Bits_Pixel();
     if (m.bits_pixel != 0) {
+      const int32_t bits = m.bits_pixel;
+      m.Lee_Registro();
+      m.bits_pixel = bits;
       cambiado = true;
       Cambia_Listas();
     }

@@ -17,8 +17,13 @@ text and the datum name.
 Usage: indice_fixtures.py OUTDIR
 Writes v7.dat (two maps, one model, one other file, in path order, no times),
 v6.dat (the same bytes under version 6), count.dat (a map count far beyond the
-file), timed.dat (v7.dat with a time on the first map) and grid.qdem (a 12 x 10
-elevation container in UTM zone 31 with its header as the extra text).
+file), timed.dat (v7.dat with a time on the first map), grid.qdem (a 12 x 10
+elevation container in UTM zone 31 with its header as the extra text),
+subs.dat (a map with two sub-maps, then v7.dat's two maps), and index files
+whose second map record is damaged: rec_datum.dat (an unknown datum),
+rec_projection.dat (an unknown projection), rec_border.dat (border flag 2),
+rec_deep.dat (sub-maps nested 12 deep), rec_points.dat (1001 calibration
+points) and rec_many.dat (a sub-map count far beyond the file).
 """
 import os
 import struct
@@ -77,6 +82,31 @@ def main(out):
     put("count.dat", struct.pack("<iii", 7, 1, 0x7FFFFFF0) + text("/maps/a.imp") + geo + NO_TIME)
     timed = [("/maps/a.imp", geo, time(14, 12, 2026, 19, 30, 15.0))] + maps[1:]
     put("timed.dat", index(7, timed, dems, others))
+
+    subs = (imp_fixtures.record(8, imp_fixtures.GEO[:2], image="s1.jpg"),
+            imp_fixtures.record(8, imp_fixtures.UTM, geographic=False, image="s2.jpg"))
+    with_subs = imp_fixtures.record(8, imp_fixtures.GEO, subs=subs, image="", kind=0x02)
+    put("subs.dat", index(7, [("/maps/0.imp", with_subs, NO_TIME)] + maps, dems, others))
+    border2 = imp_fixtures.record(8, imp_fixtures.GEO)
+    # The border flag follows the version, width, height, two texts, the
+    # coordinate type and the flag byte.
+    at = 12 + len(text("WGS 84")) + len(text("1,Lat/Long,")) + 5
+    border2 = border2[:at] + struct.pack("<i", 2) + border2[at + 4:]
+    deep = imp_fixtures.record(8, imp_fixtures.GEO[:2])
+    for _ in range(12):
+        deep = imp_fixtures.record(8, imp_fixtures.GEO[:2], subs=(deep,))
+    many = imp_fixtures.record(7, [], image="x")
+    many = many[:-8] + struct.pack("<ii", 0x7FFFFFF0, 0)
+    damaged = {
+        "datum": imp_fixtures.record(8, imp_fixtures.GEO, datum="Nowhere"),
+        "projection": imp_fixtures.record(8, imp_fixtures.GEO, projection="No such projection"),
+        "border": border2,
+        "deep": deep,
+        "points": imp_fixtures.record(8, imp_fixtures.grid(1001)),
+        "many": many,
+    }
+    for name, record in damaged.items():
+        put("rec_%s.dat" % name, index(7, [maps[0], ("/maps/c.imp", record, NO_TIME)], [], []))
 
     cols, rows = 12, 10
     extra = ("BYTEORDER I\nNROWS %d\nNCOLS %d\nNBITS 16\nULXMAP 500050.0\nULYMAP 4600950.0\nXDIM 100.0\n"

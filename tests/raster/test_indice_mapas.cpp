@@ -264,6 +264,77 @@ TEST_F(IndiceMapas, DamagedOrForeignIndexFilesAreRefusedWithAReason) {
   }
 }
 
+// A damaged map record is refused when the file is read, not when its entry
+// is first looked at; the entries before it stay, whole.
+TEST_F(IndiceMapas, DamagedMapRecordsAreRefusedWhenTheFileIsRead) {
+  const struct {
+    const char* fichero;
+    const char* razon;
+  } casos[] = {
+      {"rec_datum.dat", "Nowhere"},          {"rec_projection.dat", ""},
+      {"rec_border.dat", "zona_util"},       {"rec_deep.dat", "nested too deep"},
+      {"rec_points.dat", "calibration points"}, {"rec_many.dat", "sub-map count"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.fichero);
+    TIndiceMapas indice((fixtures_ + c.fichero).c_str());
+    EXPECT_FALSE(indice.Lee());
+    EXPECT_FALSE(indice.Error().IsEmpty());
+    EXPECT_NE(indice.Error().FindText(c.razon), -1) << indice.Error().Text();
+    ASSERT_EQ(indice.Num_Mapas(), 1);
+    EXPECT_STREQ(indice.Mapa(0)->Nombre().Text(), "/maps/a.imp");
+    EXPECT_EQ(indice.Mapa(0)->borde.Num_Puntos(), 5);
+  }
+  // Records with sub-maps are stepped over to the next record exactly.
+  TIndiceMapas indice((fixtures_ + "subs.dat").c_str());
+  ASSERT_TRUE(indice.Lee()) << indice.Error().Text();
+  ASSERT_EQ(indice.Num_Mapas(), 3);
+  EXPECT_EQ(indice.Mapa(0)->Num_Submapas(), 2);
+  EXPECT_STREQ(indice.Mapa(1)->Nombre().Text(), "/maps/a.imp");
+  EXPECT_EQ(indice.Mapa(1)->borde.Num_Puntos(), 5);
+  EXPECT_EQ(indice.Mapa(2)->remoto, 1);
+  EXPECT_EQ(indice.Num_DEMs(), 1);
+  EXPECT_EQ(indice.Num_Otros(), 1);
+}
+
+// A scan finds the bits per pixel of an image that appeared after the map was
+// indexed, and writes them with the rest of the entry's record.
+TEST_F(IndiceMapas, BitsPerPixelFoundLaterAreWrittenWithTheWholeRecord) {
+  // The image named by its full path: the bits are looked for there.
+  std::string definicion = Definicion(0.1, "", raiz_ + "maps/hoja.bmp");
+  const std::string bits = "BitsPerPixel=24\r\n";
+  definicion.erase(definicion.find(bits), bits.size());
+  Escribe(raiz_ + "maps/hoja.imp", definicion);
+  const std::string fichero = raiz_ + "indexmap.dat";
+  {
+    TIndiceMapas indice(fichero.c_str());
+    indice.Busca_Mapas_Disco(nullptr, true);
+    ASSERT_EQ(indice.Num_Mapas(), 1);
+    EXPECT_EQ(indice.Mapa(0)->bits_pixel, 0);
+  }
+  ASSERT_TRUE(platform::SetFileTime(fichero.c_str(), 1000000000));
+  // A 1000 x 1000 BMP header of 24 bits per pixel.
+  std::string bmp(54, '\0');
+  auto pon = [&](size_t at, uint32_t v, int n) {
+    for (int k = 0; k < n; ++k) bmp[at + k] = static_cast<char>(v >> (8 * k));
+  };
+  bmp[0] = 'B', bmp[1] = 'M';
+  pon(2, 54, 4), pon(10, 54, 4), pon(14, 40, 4), pon(18, 1000, 4), pon(22, 1000, 4), pon(26, 1, 2), pon(28, 24, 2);
+  Escribe(raiz_ + "maps/hoja.bmp", bmp);
+  {
+    TIndiceMapas indice(fichero.c_str());
+    indice.Busca_Mapas_Disco(nullptr, true);
+    EXPECT_NE(Hora(fichero), 1000000000) << "the index was written again";
+  }
+  TIndiceMapas leido(fichero.c_str());
+  ASSERT_TRUE(leido.Lee()) << leido.Error().Text();
+  ASSERT_EQ(leido.Num_Mapas(), 1);
+  EXPECT_EQ(leido.Mapa(0)->bits_pixel, 24);
+  EXPECT_EQ(leido.Mapa(0)->puntos.Count(), 2);
+  EXPECT_EQ(leido.Mapa(0)->ancho, 1000);
+  EXPECT_EQ(FileNameOf(leido.Mapa(0)->fichero_imagen.Text()), DString("hoja.bmp"));
+}
+
 // Reading again keeps the lists only while they are what the file holds.
 TEST_F(IndiceMapas, ReadingAgainSeesEveryChangeOfTheFile) {
   const std::string fichero = raiz_ + "indexmap.dat";
