@@ -7,6 +7,7 @@
 // asking the file system for every file's time. The last two ratios are the
 // first scan's time over a rescan's: at start-up (a new index object reads the
 // file) and later in the same session (the object that scanned scans again).
+// The last pair is the index file's read alone against reading its bytes.
 //
 //   build/release/bench/bench_map_index [--benchmark_repetitions=N]
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -114,6 +116,19 @@ void Ours_RescanSameSession(benchmark::State& state) {
     state.SkipWithError("a rescan of an unchanged tree changed the index");
 }
 
+// The index file's read alone, the part of a start-up rescan that a rescan
+// later in the session skips (the object is deleted outside the timing).
+void Ours_ReadIndex(benchmark::State& state) {
+  Busca(state);
+  for (auto _ : state) {
+    auto indice = std::make_unique<TIndiceMapas>(Indice().c_str());
+    if (!indice->Lee()) state.SkipWithError(indice->Error().Text());
+    state.PauseTiming();
+    indice.reset();
+    state.ResumeTiming();
+  }
+}
+
 void Reference_ReadEveryFile(benchmark::State& state) {
   std::vector<char> buffer(1 << 16);
   for (auto _ : state) {
@@ -125,6 +140,16 @@ void Reference_ReadEveryFile(benchmark::State& state) {
         bytes += static_cast<size_t>(f.gcount());
     }
     benchmark::DoNotOptimize(bytes);
+  }
+}
+
+void Reference_ReadIndexBytes(benchmark::State& state) {
+  for (auto _ : state) {
+    std::ifstream f(Indice(), std::ios::binary | std::ios::ate);
+    std::string bytes(static_cast<size_t>(f.tellg()), '\0');
+    f.seekg(0);
+    f.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    benchmark::DoNotOptimize(bytes.data());
   }
 }
 
@@ -142,6 +167,8 @@ BENCHMARK(Reference_ReadEveryFile)->Unit(benchmark::kMillisecond)->Iterations(3)
 BENCHMARK(Ours_Rescan)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(Ours_RescanSameSession)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(Reference_StatEveryFile)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(Ours_ReadIndex)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(Reference_ReadIndexBytes)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 
@@ -163,7 +190,8 @@ int main(int argc, char** argv) {
                                       {"Ours_Rescan/iterations:5", "Reference_StatEveryFile/iterations:5"},
                                       {"Ours_RescanSameSession/iterations:5", "Reference_StatEveryFile/iterations:5"},
                                       {"Ours_Rescan/iterations:5", "Ours_FirstScan/iterations:3"},
-                                      {"Ours_RescanSameSession/iterations:5", "Ours_FirstScan/iterations:3"}});
+                                      {"Ours_RescanSameSession/iterations:5", "Ours_FirstScan/iterations:3"},
+                                      {"Ours_ReadIndex/iterations:20", "Reference_ReadIndexBytes/iterations:20"}});
   fs::remove_all(Carpeta());
   return r;
 }

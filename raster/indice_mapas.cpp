@@ -202,16 +202,14 @@ void TIndiceMapas::Lee_Registros(TFicheroQJX& f, const std::shared_ptr<const std
   TTextosAceptados aceptados;
   for (int32_t i = 0; i < n; ++i) {
     auto mapa = std::make_unique<TChartIndex>();
-    DString ruta;
     bool ok = false;
     std::string_view sin_bits;
     try {
-      f.ReadString(ruta);
-      const int64_t inicio = f.Tell();
+      int64_t inicio = f.Tell();
+      ok = Lee_Ruta(*bytes, inicio, *mapa, error_);
       int64_t fin = inicio;
-      ok = !f.HasError() && Salta_Registro_Mapa(*bytes, fin, aceptados, 0, sin_bits, error_);
+      ok = ok && Salta_Registro_Mapa(*bytes, fin, aceptados, 0, sin_bits, error_);
       if (ok) {
-        mapa->Pon_Nombre(ruta.Text());
         mapa->Pon_Registro(bytes, inicio);
         f.SetPos(fin);
         // What the scan needs to fill in the bits per pixel of its image.

@@ -116,6 +116,22 @@ bool TChartIndex::Asegura_Ajuste() {
   return registro_valido_;
 }
 
+bool TIndiceMapas::Lee_Ruta(const std::string& bytes, int64_t& pos, TMapa& entrada, DString& error) {
+  TCursorIndice c(bytes, pos);
+  std::string_view ruta;
+  if (!c.Texto(ruta)) {
+    error = "a map path beyond the end of the file";
+    return false;
+  }
+  // A text that ends with its NUL is handed over in place (the byte after a
+  // text that fills its bytes lies in the file, or is the terminator of the
+  // string holding it).
+  if (ruta.data()[ruta.size()] == '\0') entrada.Pon_Nombre(ruta.data());
+  else entrada.Pon_Nombre(std::string(ruta).c_str());
+  pos = c.Pos();
+  return true;
+}
+
 bool TIndiceMapas::Salta_Registro_Mapa(const std::string& bytes, int64_t& pos, TTextosAceptados& aceptados,
                                        int profundidad, std::string_view& sin_bits, DString& error) {
   TCursorIndice c(bytes, pos);
