@@ -19,19 +19,6 @@ constexpr size_t kTeselasCache = 16;
 // metres with the spacing of a grid in degrees.
 constexpr double kMetrosGrado = 6371000.0 * M_PI / 180.0;
 
-int16_t Entero16(const uint8_t* p, bool little_endian) {
-  const uint16_t v = little_endian ? uint16_t(p[0] | p[1] << 8) : uint16_t(p[1] | p[0] << 8);
-  return static_cast<int16_t>(v);
-}
-
-float Real32(const uint8_t* p, bool little_endian) {
-  const uint32_t v = little_endian ? uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24
-                                   : uint32_t(p[3]) | uint32_t(p[2]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[0]) << 24;
-  float f;
-  std::memcpy(&f, &v, 4);
-  return f;
-}
-
 // The reader of one sample of the block in memory: a signed 16-bit integer or
 // a 32-bit float, in the machine's byte order or in the other.
 template <class T, bool kInvertido>
@@ -53,12 +40,22 @@ using TEntero16Invertido = TLector<int16_t, true>;
 using TReal32 = TLector<float, false>;
 using TReal32Invertido = TLector<float, true>;
 
+bool Orden_Nativo(bool little_endian) { return little_endian == (std::endian::native == std::endian::little); }
+
+// One sample in the given byte order, for reads that settle it each time.
+double Entero16(const uint8_t* p, bool little_endian) {
+  return Orden_Nativo(little_endian) ? TEntero16::Lee(p) : TEntero16Invertido::Lee(p);
+}
+double Real32(const uint8_t* p, bool little_endian) {
+  return Orden_Nativo(little_endian) ? TReal32::Lee(p) : TReal32Invertido::Lee(p);
+}
+
 // The bilinear step over the four samples around (fx, fy), the sample at or
 // before it being (ix, iy): in each row the valid samples weighted by their
 // distance, then the two rows the same way; samples at or below the no-data
 // value are left out, and `defecto` comes back when nothing is valid.
-inline double Bilineal(double s00, double s10, double s01, double s11, double fx, double fy, int64_t ix, int64_t iy,
-                double sin_dato, double defecto) {
+inline double Bilineal(double s00, double s10, double s01, double s11, double fx, double fy, int64_t ix,
+                       int64_t iy, double sin_dato, double defecto) {
   const double tx = fx - double(ix), sx = double(ix + 1) - fx;
   auto fila = [&](double a, double b) {
     const bool va = a > sin_dato, vb = b > sin_dato;
@@ -77,7 +74,7 @@ inline double Bilineal(double s00, double s10, double s01, double s11, double fx
 void Tdem::Fija_Formato() {
   formato_ = TFormato::kGeneral;
   if (!datos_ || columnas_ <= 0 || filas_ <= 0 || tamanyo_datos_ < filas_ * bytes_fila_) return;
-  const bool nativo = little_endian_ == (std::endian::native == std::endian::little);
+  const bool nativo = Orden_Nativo(little_endian_);
   if (bytes_muestra_ == 2) formato_ = nativo ? TFormato::kEntero16 : TFormato::kEntero16Invertido;
   if (bytes_muestra_ == 4) formato_ = nativo ? TFormato::kReal32 : TFormato::kReal32Invertido;
 }
