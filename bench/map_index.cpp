@@ -8,6 +8,8 @@
 // first scan's time over a rescan's: at start-up (a new index object reads the
 // file) and later in the same session (the object that scanned scans again).
 // The last pair is the index file's read alone against reading its bytes.
+// The program keeps its index object until it ends, so the scans' objects are
+// deleted outside the timing.
 //
 //   build/release/bench/bench_map_index [--benchmark_repetitions=N]
 #include <cstdio>
@@ -82,10 +84,21 @@ void Escribe_Arbol() {
   }
 }
 
-void Busca(benchmark::State& state) {
-  TIndiceMapas indice(Indice().c_str());
-  indice.Busca_Mapas_Disco(nullptr, true);
-  if (indice.Num_Mapas() != kCarpetas * kPorCarpeta) state.SkipWithError("the scan missed maps");
+// A scan by a new index object, as at start-up.
+std::unique_ptr<TIndiceMapas> Busca(benchmark::State& state) {
+  auto indice = std::make_unique<TIndiceMapas>(Indice().c_str());
+  indice->Busca_Mapas_Disco(nullptr, true);
+  if (indice->Num_Mapas() != kCarpetas * kPorCarpeta) state.SkipWithError("the scan missed maps");
+  return indice;
+}
+
+// The program keeps its index until it ends: a timed scan's object is deleted
+// outside the timing.
+void Busca_Medida(benchmark::State& state) {
+  std::unique_ptr<TIndiceMapas> indice = Busca(state);
+  state.PauseTiming();
+  indice.reset();
+  state.ResumeTiming();
 }
 
 void Ours_FirstScan(benchmark::State& state) {
@@ -93,7 +106,7 @@ void Ours_FirstScan(benchmark::State& state) {
     state.PauseTiming();
     fs::remove(Indice());
     state.ResumeTiming();
-    Busca(state);
+    Busca_Medida(state);
   }
 }
 
@@ -101,7 +114,7 @@ void Ours_FirstScan(benchmark::State& state) {
 void Ours_Rescan(benchmark::State& state) {
   Busca(state);
   const auto antes = fs::last_write_time(Indice());
-  for (auto _ : state) Busca(state);
+  for (auto _ : state) Busca_Medida(state);
   if (fs::last_write_time(Indice()) != antes) state.SkipWithError("a rescan of an unchanged tree wrote the index");
 }
 
@@ -117,7 +130,7 @@ void Ours_RescanSameSession(benchmark::State& state) {
 }
 
 // The index file's read alone, the part of a start-up rescan that a rescan
-// later in the session skips (the object is deleted outside the timing).
+// later in the session skips.
 void Ours_ReadIndex(benchmark::State& state) {
   Busca(state);
   for (auto _ : state) {
