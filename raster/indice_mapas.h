@@ -201,13 +201,13 @@ class TIndiceMapas {
   struct TTextosAceptados {
     std::set<std::string, std::less<>> datums, proyecciones;
   };
+  // The path of an entry, a text of the file's bytes at `pos`; false with
+  // the reason when it runs past the end.
+  static bool Lee_Ruta(const std::string& bytes, int64_t& pos, TMapa& entrada, DString& error);
   // Steps over the map binary record at `pos` of the file's bytes with the
   // checks the map's own reader makes, without building the map; false with
   // the reason. `sin_bits`: the record's image when it gives no bits per
   // pixel for it (which a scan fills in), else empty.
-  // The path of an entry, a text of the file's bytes at `pos`; false with
-  // the reason when it runs past the end.
-  static bool Lee_Ruta(const std::string& bytes, int64_t& pos, TMapa& entrada, DString& error);
   static bool Salta_Registro_Mapa(const std::string& bytes, int64_t& pos, TTextosAceptados& aceptados,
                                   int profundidad, std::string_view& sin_bits, DString& error);
   bool Escribe_Registros(TFicheroQJX& f);
