@@ -56,14 +56,16 @@ double Real32(const uint8_t* p, bool little_endian) {
 // value are left out, and `defecto` comes back when nothing is valid.
 inline double Bilineal(double s00, double s10, double s01, double s11, double fx, double fy, int64_t ix,
                        int64_t iy, double sin_dato, double defecto) {
-  const double tx = fx - double(ix), sx = double(ix + 1) - fx;
+  // x0 + 1 is exact: grid indices lie far below 2^53.
+  const double x0 = double(ix), y0 = double(iy);
+  const double tx = fx - x0, sx = (x0 + 1) - fx;
   auto fila = [&](double a, double b) {
     const bool va = a > sin_dato, vb = b > sin_dato;
     if (va && vb) return (a * sx + b * tx) / (sx + tx);
     return va ? a : vb ? b : defecto;
   };
   const double arriba = fila(s00, s10), abajo = fila(s01, s11);
-  const double ty = fy - double(iy), sy = double(iy + 1) - fy;
+  const double ty = fy - y0, sy = (y0 + 1) - fy;
   if (abajo <= defecto) return arriba;
   if (arriba <= defecto) return abajo;
   return (ty * abajo + sy * arriba) / (sy + ty);
@@ -187,10 +189,17 @@ double Tdem::Altura_Rejilla(double fx, double fy, double defecto, int nivel) {
 // every byte read lies inside the block.
 template <class Lector>
 inline double Tdem::Altura_Memoria(double fx, double fy, int64_t ix, int64_t iy, double defecto) const {
-  const int64_t i0 = std::clamp<int64_t>(ix + offset_columna_, 0, columnas_ - 1);
-  const int64_t i1 = std::clamp<int64_t>(ix + 1 + offset_columna_, 0, columnas_ - 1);
-  const int64_t j0 = std::clamp<int64_t>(iy + offset_fila_, 0, filas_ - 1);
-  const int64_t j1 = std::clamp<int64_t>(iy + 1 + offset_fila_, 0, filas_ - 1);
+  int64_t i0 = ix, j0 = iy, i1, j1;
+  if ((offset_columna_ | offset_fila_) == 0) {
+    // ix and iy lie in the grid already.
+    i1 = std::min(ix + 1, columnas_ - 1);
+    j1 = std::min(iy + 1, filas_ - 1);
+  } else {
+    i0 = std::clamp<int64_t>(ix + offset_columna_, 0, columnas_ - 1);
+    i1 = std::clamp<int64_t>(ix + 1 + offset_columna_, 0, columnas_ - 1);
+    j0 = std::clamp<int64_t>(iy + offset_fila_, 0, filas_ - 1);
+    j1 = std::clamp<int64_t>(iy + 1 + offset_fila_, 0, filas_ - 1);
+  }
   const uint8_t* arriba = datos_.get() + j0 * bytes_fila_;
   const uint8_t* abajo = datos_.get() + j1 * bytes_fila_;
   constexpr int64_t b = Lector::kBytes;
