@@ -5,6 +5,7 @@
 #include "elements/tipos_fichero.h"
 #include "services/config.h"
 #include "services/idioma.h"
+#include "ui/file_list.h"
 #include "ui/mensajes.h"
 #include "ui/tipo_fichero_elemento.h"
 
@@ -48,6 +49,16 @@ bool Pide_Fichero(int tipo_dialogo, DString& nombre, int modo, const char* titul
     MessageDialog(extension, DString("Unknown extension "), kMensajePlataforma);
     return false;
   }
+  // The kind last chosen is a stored setting for some dialog kinds: one that no
+  // longer names an entry of the list starts on the first. A kind without any
+  // file type lists every file.
+  TFileFilters filtros;
+  SplitFilter(peticion.filter.Text(), filtros);
+  if (filtros.Count() == 0) {
+    peticion.filter = "All files (*.*)|*.*";
+    SplitFilter(peticion.filter.Text(), filtros);
+  }
+  if (peticion.filterIndex < 1 || peticion.filterIndex > filtros.Count()) peticion.filterIndex = 1;
   DString propuesto(nombre);
   if (guardar && !ExtensionOf(propuesto.Text()).IsEmpty()) extension = ExtensionOf(propuesto.Text());
   const int por_id = id_filtro != nullptr ? tipos.Busca_Id(*id_filtro) : -1;

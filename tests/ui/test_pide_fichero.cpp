@@ -7,6 +7,7 @@
 
 #include "elements/tipos_fichero.h"
 #include "graphics/gui_look.h"
+#include "platform/combo_box.h"
 #include "platform/display_headless.h"
 #include "platform/window_system.h"
 #include "services/config.h"
@@ -95,6 +96,40 @@ TEST_F(PideFichero, OpeningInListModeAppendsTheChoice) {
                            (carpeta_ + "open").c_str(), nullptr, nullptr, nullptr));
   ASSERT_EQ(lista.Count(), 1);
   EXPECT_STREQ(lista[0].Text(), (carpeta_ + "open/a.trk").c_str());
+}
+
+// The kind last chosen in the open-any-file browser is a stored setting: one
+// that no longer names an entry of the list (the list shrank, or the store was
+// edited) opens on the first entry instead of stopping the program; so does a
+// dialog kind that offers no file type.
+TEST_F(PideFichero, AStoredFilterChoiceOutsideTheListOrNoFileTypeOpensTheBrowser) {
+  for (const int guardado : {0, -3, 999}) {
+    SCOPED_TRACE(guardado);
+    Config().Last_Open_Format.Set(guardado);
+    DString nombre;
+    int seleccion = -2;
+    guitest::DialogScript script;
+    script.Act(kNavegador, [&](platform::Dialog& d) {
+      seleccion = d.Control<platform::ComboBox>(1017)->CurSel();
+      d.Press(platform::kIdCancel);
+    });
+    EXPECT_FALSE(Pide_Fichero(kFicherosDatos, nombre, kPideAbrir, nullptr, nullptr, carpeta_.c_str(), nullptr,
+                              nullptr, nullptr));
+    EXPECT_EQ(seleccion, 0);
+  }
+  Config().Last_Open_Format.Set(Config().Last_Open_Format.Default());
+  // A kind with no file type at all lists every file.
+  std::ofstream(carpeta_ + "notes.txt") << "x";
+  DString nombre;
+  std::string filtro;
+  guitest::DialogScript script;
+  script.Act(kNavegador, [&](platform::Dialog& d) {
+    filtro = d.Control<platform::ComboBox>(1017)->Text();
+    guitest::ChooseRow("notes.txt")(d);
+  });
+  ASSERT_TRUE(Pide_Fichero(32, nombre, kPideAbrir, nullptr, nullptr, carpeta_.c_str(), nullptr, nullptr, nullptr));
+  EXPECT_EQ(filtro, "All files (*.*)");
+  EXPECT_STREQ(nombre.Text(), (carpeta_ + "notes.txt").c_str());
 }
 
 TEST_F(PideFichero, AKindWithoutFileTypesSaysSo) {
