@@ -195,6 +195,34 @@ TEST_F(Pequenyos, SegmentDialogEditsTheRecordOfTheSegmentsFirstPoint) {
   EXPECT_EQ(track.puntos[0].Tramo()->ancho, -1);
 }
 
+// The track may change while the dialog is open (a live track replaces its
+// floating last point, which drops that point's segment record): what the
+// user confirms goes into the segment as it is when the dialog ends.
+TEST_F(Pequenyos, SegmentDialogWritesIntoTheSegmentAsItIsWhenItEnds) {
+  Pantalla p(96);
+  guitest::DialogScript guion;
+  TVolGPS track(nullptr);
+  for (int i = 0; i < 4; ++i) track.Nuevo_Punto();
+  track.puntos[2].Crea_Tramo()->nombre = "Old";
+  guion.Act(165, [&](Dialog& d) {
+    EXPECT_EQ(d.ItemText(1042), "Old");
+    track.puntos[2] = TPuntVol();  // the segment's first point replaced, its record gone
+    d.SetItemText(1042, "Glide");
+    d.Press(platform::kIdOk);
+  });
+  ASSERT_TRUE(Dialogo_Tramo_Track(track, 3));
+  ASSERT_NE(track.puntos[0].Tramo(), nullptr);
+  EXPECT_EQ(track.puntos[0].Tramo()->nombre, "Glide");
+  // A point that is gone when the dialog ends has no segment to take the values.
+  guion.Act(165, [&](Dialog& d) {
+    track.puntos.RemoveWhere([](int i, const TPuntVol&) { return i >= 2; });
+    d.SetItemText(1042, "Lost");
+    d.Press(platform::kIdOk);
+  });
+  EXPECT_FALSE(Dialogo_Tramo_Track(track, 3));
+  EXPECT_EQ(track.puntos[0].Tramo()->nombre, "Glide");
+}
+
 TEST_F(Pequenyos, LimitsDialogSavesOnlyWhatIsSwitchedOn) {
   Pantalla p(96);
   guitest::DialogScript guion;
