@@ -1,5 +1,7 @@
 #include "ui/dialogo_proceso_lento.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <string>
 
@@ -122,9 +124,11 @@ int Dialogo_Conectar_Cada() {
       return intptr_t{1};
     }
     if (msg.code == platform::kMsgCommand && platform::CommandId(msg) == platform::kIdOk) {
-      // Text that is no number reads as 0, which keeps the dialog open.
+      // Text that is no number reads as 0, which keeps the dialog open; a
+      // number beyond the int range reads as the nearest int.
       const std::string texto = d.ItemText(kConectarSegundos).substr(0, 100);
-      const int segundos = std::atoi(texto.c_str());
+      const long long leido = std::strtoll(texto.c_str(), nullptr, 10);
+      const int segundos = static_cast<int>(std::clamp<long long>(leido, INT_MIN, INT_MAX));
       if (segundos > 3) {
         config.GPRS_Sending_Timing.Set(segundos);
         d.End(platform::kIdOk);

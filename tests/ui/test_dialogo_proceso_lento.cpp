@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
 
 #include "graphics/dib.h"
 #include "graphics/gui_look.h"
@@ -212,7 +213,10 @@ TEST_F(ConectarCada, OnlyAValueAboveThreeIsStored) {
     bool cierra;
     int guardado;
   };
-  const Caso casos[] = {{"3", false, 30}, {"abc", false, 30}, {"4", true, 4}, {"120", true, 120}};
+  // A number beyond the int range counts as the nearest int, never as what is
+  // left of it after cutting (4294967300 is not 4).
+  const Caso casos[] = {{"3", false, 30},         {"abc", false, 30},           {"4", true, 4},
+                        {"120", true, 120},       {"4294967300", true, INT_MAX}, {"-4294967292", false, 30}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.texto);
     Config().GPRS_Sending_Timing.Set(30);
