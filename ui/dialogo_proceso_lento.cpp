@@ -48,7 +48,8 @@ void Tick(platform::Dialog& d, TDialogoProgreso& r) {
   d.ShowItem(platform::kIdCancel, true);
   if (auto* barra = d.Control<platform::ProgressBar>(kProgresoBarra)) {
     barra->SetRange(0, kRangoBarra);
-    barra->SetPos(static_cast<int>(m.Percent() * 100));
+    // A task may advance past the range it announced: the bar stays full.
+    barra->SetPos(static_cast<int>(std::clamp(m.Percent(), 0.0, 100.0) * 100));
   }
   const uint64_t ahora = platform::MonotonicMillis();
   if (posicion > r.ultima_posicion) {

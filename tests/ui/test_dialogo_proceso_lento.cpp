@@ -193,6 +193,23 @@ TEST_F(DialogoProgreso, ATaskThatHearsCancelEndsWithTheCancelledText) {
   EXPECT_EQ(Procesos_Lentos_Abandonados(), 0);
 }
 
+// A task may advance past the range it announced: the bar stays full.
+TEST_F(DialogoProgreso, ABarPastItsRangeStaysFull) {
+  TMonitorProc monitor;
+  monitor.Start(1);
+  monitor.Advance(30000000);
+  int posicion = -1;
+  alOcio_ = [&](Dialog& d) {
+    if (posicion >= 0 || !Visible(kProgresoBarra)) return;
+    posicion = d.Control<platform::ProgressBar>(kProgresoBarra)->Pos();
+    monitor.SetFinished(true);
+  };
+  bool abandonar = true;
+  ASSERT_TRUE(Dialogo_Proceso_Lento(&monitor, "m", "t", abandonar));
+  EXPECT_FALSE(abandonar);
+  EXPECT_EQ(posicion, 10000);
+}
+
 // Dialog 180 over a private settings store.
 class ConectarCada : public ::testing::Test {
  protected:
