@@ -73,7 +73,10 @@ bool Pide_Fichero(int tipo_dialogo, DString& nombre, int modo, const char* titul
   }
   if (carpeta != nullptr && carpeta[0] != '\0') peticion.initialDir = carpeta;
   if (propuesto.FindText("://") >= 0) propuesto.Clear();
-  if (IsAbsolutePath(propuesto.Text())) peticion.initialDir = DirectoryOf(propuesto.Text());
+  // Only a path of this system gives its folder: a ':' inside a name ("12:30")
+  // or the drive letter of a foreign file names no folder here.
+  const char primero = propuesto.IsEmpty() ? '\0' : propuesto.CharAt(0);
+  if (primero == '/' || primero == '\\') peticion.initialDir = DirectoryOf(propuesto.Text());
   peticion.file = Nombre_Inicial(propuesto);
   if (titulo != nullptr) {
     peticion.title = titulo;

@@ -85,6 +85,34 @@ TEST_F(PideFichero, NamesTheBrowserCannotShowAreCleanedOrDropped) {
   }
 }
 
+// A proposed name gives the folder to start in only when it is a path of this
+// system; a ':' in a name ("12:30") or a drive letter of a foreign file does not
+// make it one.
+TEST_F(PideFichero, OnlyAnAbsolutePathOfThisSystemGivesTheStartFolder) {
+  struct Caso {
+    const char* nombre;
+    std::string carpeta;
+  };
+  const Caso casos[] = {
+      {"Track 12:30.trk", carpeta_},
+      {"C:\\maps\\a.trk", carpeta_},
+      {"/no/such/dir/a.trk", "/no/such/dir/"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    DString nombre(c.nombre);
+    std::string mostrada;
+    guitest::DialogScript script;
+    script.Act(kNavegador, [&](platform::Dialog& d) {
+      mostrada = d.ItemText(1046);
+      d.Press(platform::kIdCancel);
+    });
+    EXPECT_FALSE(Pide_Fichero(kFicherosTracks, nombre, kPideGuardar, nullptr, nullptr, carpeta_.c_str(), nullptr,
+                              nullptr, nullptr));
+    EXPECT_EQ(mostrada, c.carpeta);
+  }
+}
+
 TEST_F(PideFichero, OpeningInListModeAppendsTheChoice) {
   fs::create_directories(carpeta_ + "open");
   std::ofstream(carpeta_ + "open/a.trk") << "x";
