@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "elements/thread_block_elem.h"
+#include "elements/valcampo.h"
 #include "live/movil_moving_map.h"
 #include "services/config.h"
 #include "tests/elements/elements_util.h"
@@ -61,6 +62,41 @@ TEST(MovilHilos, TheInterfaceReadsWholePointsWhileFixesArrive) {
   EXPECT_EQ(aceptadas.load(), kFijas);
   EXPECT_GT(lecturas, 0);
   EXPECT_DOUBLE_EQ(track->puntos[track->puntos.Count() - 1].Segundos(), t0 + kFijas - 1);
+}
+
+// The fields that read the recording track (points today, durations, maximum
+// speed) take its lock: the real-time thread appends to it meanwhile, and an
+// append may move the point list.
+TEST(MovilHilos, TrackFieldsAreReadWhileTheTrackGrows) {
+  elemtest::CargaEntorno();
+  const double t0 = static_cast<double>(moviltest::Ms(2024, 6, 1, 10, 0, 0)) / 1000.0;
+  TDatosMovilMovingMap movil(nullptr, nullptr);
+  auto track = std::make_unique<TVolGPS>(nullptr);
+  movil.Inicia(0, track.get());
+  constexpr int kPuntos = 20000;
+  std::atomic<bool> fin{false};
+  std::thread tiempo_real([&] {
+    for (int i = 0; i < kPuntos; ++i) {
+      auto* p = new TPuntVol;
+      p->Pon_Segundos(t0 + i);
+      TThreadBlockElem cerrojo(track.get(), true);
+      ASSERT_TRUE(cerrojo.Adquirido());
+      track->Inserta_Punto(p, -1, true);
+    }
+    fin = true;
+  });
+  // Read until the track has all its points (at least once, however the two
+  // threads are scheduled: no result depends on how the reads interleave).
+  do {
+    for (const int campo : {72, 79, 83, 84, 85}) {
+      TValCampo v;
+      EXPECT_TRUE(movil.Retorna_Val_Campo_Global(campo, v, false, false)) << campo;
+    }
+  } while (!fin.load());
+  tiempo_real.join();
+  TValCampo v;
+  ASSERT_TRUE(movil.Retorna_Val_Campo_Global(84, v, false, false));
+  EXPECT_STREQ(v.texto.Text(), "05:33:19");  // the whole track, 19,999 s
 }
 
 }  // namespace
