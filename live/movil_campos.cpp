@@ -376,9 +376,11 @@ bool TDatosMovilMovingMap::Retorna_Val_Campo_Global(int campo, TValCampo& v, boo
         if (v.valor < 0) fin = Fin::kNada;
         break;
       case kTrack110:
-      case kTrack111:
-        if (vuelo == nullptr) return true;
-        return vuelo->Retorna_Val_Campo_Global(campo, v, bruto, con_unidad);
+      case kTrack111: {
+        bool respuesta = true;
+        con_vuelo([&] { respuesta = vuelo->Retorna_Val_Campo_Global(campo, v, bruto, con_unidad); });
+        return respuesta;
+      }
       case kHDOP: v.valor = actual.hdop; break;
       case kDistSiguiente: fin = navegacion(distancia_siguiente); break;
       case kDistFinal: fin = navegacion(distancia_final); break;
@@ -537,7 +539,7 @@ bool TDatosMovilMovingMap::Retorna_Val_Campo_Global(int campo, TValCampo& v, boo
       default:
         if (objeto_adjunto != nullptr && objeto_adjunto->Retorna_Val_Campo_Global(campo, v, bruto, con_unidad))
           return true;
-        if (vuelo != nullptr) vuelo->Retorna_Val_Campo_Global(campo, v, bruto, con_unidad);
+        con_vuelo([&] { vuelo->Retorna_Val_Campo_Global(campo, v, bruto, con_unidad); });
         return true;
     }
     if (fin == Fin::kNada) {

@@ -88,7 +88,7 @@ TEST(MovilHilos, TrackFieldsAreReadWhileTheTrackGrows) {
   // Read until the track has all its points (at least once, however the two
   // threads are scheduled: no result depends on how the reads interleave).
   do {
-    for (const int campo : {72, 79, 83, 84, 85}) {
+    for (const int campo : {72, 79, 83, 84, 85, 110, 111, 1}) {  // 1: one the track answers
       TValCampo v;
       EXPECT_TRUE(movil.Retorna_Val_Campo_Global(campo, v, false, false)) << campo;
     }
