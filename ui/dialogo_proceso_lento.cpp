@@ -46,6 +46,8 @@ void Tick(platform::Dialog& d, TDialogoProgreso& r) {
   if (posicion < 0) return;
   d.ShowItem(kProgresoBarra, true);
   d.ShowItem(platform::kIdCancel, true);
+  // A new range clears a Cancel the task has not heard yet: offer it again.
+  if (!m.CancelRequested()) d.EnableItem(platform::kIdCancel, true);
   if (auto* barra = d.Control<platform::ProgressBar>(kProgresoBarra)) {
     barra->SetRange(0, kRangoBarra);
     // A task may advance past the range it announced: the bar stays full.

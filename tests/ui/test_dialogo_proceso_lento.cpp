@@ -193,6 +193,47 @@ TEST_F(DialogoProgreso, ATaskThatHearsCancelEndsWithTheCancelledText) {
   EXPECT_EQ(Procesos_Lentos_Abandonados(), 0);
 }
 
+// A task in phases starts a range for each, and starting a range clears a
+// Cancel it has not heard yet: the dialog offers Cancel again rather than
+// leaving it pressed for nothing.
+struct Fases {
+  std::atomic<int> fase{0};
+  std::atomic<bool> oyo_cancelar{false};
+};
+
+bool DosFases(void* datos, DString&, TMonitorProc* monitor) {
+  auto* f = static_cast<Fases*>(datos);
+  monitor->Start(10);
+  monitor->Advance();
+  platform::SleepMillis(1000);  // its work so far, past the grace before the dialog
+  f->fase = 1;
+  if (!testenv::WaitUntil([&] { return monitor->IsCancelled(); })) return true;
+  monitor->Start(10);  // the next phase
+  monitor->Advance();
+  f->fase = 2;
+  f->oyo_cancelar = testenv::WaitUntil([&] { return monitor->IsCancelled(); });
+  return false;
+}
+
+TEST_F(DialogoProgreso, CancelIsOfferedAgainWhenANewRangeClearedTheFirstOne) {
+  Fases fases;
+  int pulsado = 0;
+  alOcio_ = [&](Dialog& d) {
+    if (!Visible(kProgresoBarra)) return;
+    // The test clock waits for the worker to start its next phase.
+    if (pulsado == 1) EXPECT_TRUE(testenv::WaitUntil([&] { return fases.fase.load() == 2; }));
+    if (pulsado < 2 && windows_->IsEnabled(d.Item(platform::kIdCancel))) {
+      d.Press(platform::kIdCancel);
+      ++pulsado;
+    }
+  };
+  DString error;
+  EXPECT_FALSE(Ejecuta_Proceso_Lento(DosFases, &fases, error, "m", "t", true));
+  EXPECT_EQ(pulsado, 2);
+  EXPECT_TRUE(fases.oyo_cancelar);
+  EXPECT_STREQ(error.Text(), LanguageText("ZarerADE", 81).Text());
+}
+
 // A task may advance past the range it announced: the bar stays full.
 TEST_F(DialogoProgreso, ABarPastItsRangeStaysFull) {
   TMonitorProc monitor;
