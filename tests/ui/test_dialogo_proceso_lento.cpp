@@ -37,11 +37,12 @@ struct Tarea {
   platform::Event puerta{false, false};
   std::atomic<uint64_t> despierta_en{0};  // test-clock time the work ends at
   std::atomic<bool> esperando{false};     // the work is done, the worker waits for the gate
-  std::atomic<bool> termino{false};    // the worker has returned
+  std::atomic<TMonitorProc*> monitor{nullptr};  // ended once the run is over
 };
 
 bool Ejecuta(void* datos, DString&, TMonitorProc* monitor) {
   auto* t = static_cast<Tarea*>(datos);
+  t->monitor = monitor;
   monitor->Start(10);
   monitor->SetText("Reading points");
   for (int i = 0; i < t->pasos; ++i) monitor->Advance();
@@ -51,7 +52,6 @@ bool Ejecuta(void* datos, DString&, TMonitorProc* monitor) {
   bool completa = true;
   while (completa && !t->puerta.Wait(5))
     if (t->escucha_cancelar && monitor->IsCancelled()) completa = false;
-  t->termino = true;
   return completa;
 }
 
@@ -176,7 +176,7 @@ TEST_F(DialogoProgreso, ATaskThatHearsCancelEndsWithTheCancelledText) {
     // by test time that passed in a few real milliseconds. Cancel is pressed
     // once the worker waits in real time.
     if (cancelada) {
-      EXPECT_TRUE(testenv::WaitUntil([&] { return atenta.termino.load(); }));
+      EXPECT_TRUE(testenv::WaitUntil([&] { return atenta.monitor.load()->IsFinished(); }));
       return;
     }
     const uint64_t despierta = atenta.despierta_en;
@@ -199,10 +199,12 @@ TEST_F(DialogoProgreso, ATaskThatHearsCancelEndsWithTheCancelledText) {
 struct Fases {
   std::atomic<int> fase{0};
   std::atomic<bool> oyo_cancelar{false};
+  std::atomic<TMonitorProc*> monitor{nullptr};  // ended once the run is over
 };
 
 bool DosFases(void* datos, DString&, TMonitorProc* monitor) {
   auto* f = static_cast<Fases*>(datos);
+  f->monitor = monitor;
   monitor->Start(10);
   monitor->Advance();
   platform::SleepMillis(1000);  // its work so far, past the grace before the dialog
@@ -220,8 +222,11 @@ TEST_F(DialogoProgreso, CancelIsOfferedAgainWhenANewRangeClearedTheFirstOne) {
   int pulsado = 0;
   alOcio_ = [&](Dialog& d) {
     if (!Visible(kProgresoBarra)) return;
-    // The test clock waits for the worker to start its next phase.
+    // The test clock waits for the worker wherever it must act (start its next
+    // phase, hear the second Cancel): test time that passes in a few real
+    // milliseconds must not get a worker scheduled late abandoned.
     if (pulsado == 1) EXPECT_TRUE(testenv::WaitUntil([&] { return fases.fase.load() == 2; }));
+    if (pulsado == 2) EXPECT_TRUE(testenv::WaitUntil([&] { return fases.monitor.load()->IsFinished(); }));
     if (pulsado < 2 && windows_->IsEnabled(d.Item(platform::kIdCancel))) {
       d.Press(platform::kIdCancel);
       ++pulsado;
