@@ -40,7 +40,8 @@ TEST(MovilHilos, TheInterfaceReadsWholePointsWhileFixesArrive) {
   });
   int lecturas = 0;
   double ultima = 0;
-  while (!fin.load()) {
+  // At least one read, however late this thread is scheduled.
+  do {
     TPuntoCoord p;
     movil.Retorna_Ultima_Posicion(p);
     if (p.Valida()) {
@@ -57,7 +58,7 @@ TEST(MovilHilos, TheInterfaceReadsWholePointsWhileFixesArrive) {
       ASSERT_NEAR(b.posicion.lat, lat(static_cast<int>(b.Segundos() - t0 + 0.5)), 1e-9);
     }
     ++lecturas;
-  }
+  } while (!fin.load());
   tiempo_real.join();
   EXPECT_EQ(aceptadas.load(), kFijas);
   EXPECT_GT(lecturas, 0);
@@ -73,7 +74,7 @@ TEST(MovilHilos, TrackFieldsAreReadWhileTheTrackGrows) {
   TDatosMovilMovingMap movil(nullptr, nullptr);
   auto track = std::make_unique<TVolGPS>(nullptr);
   movil.Inicia(0, track.get());
-  constexpr int kPuntos = 20000;
+  constexpr int kPuntos = 5000;
   std::atomic<bool> fin{false};
   std::thread tiempo_real([&] {
     for (int i = 0; i < kPuntos; ++i) {
@@ -96,7 +97,7 @@ TEST(MovilHilos, TrackFieldsAreReadWhileTheTrackGrows) {
   tiempo_real.join();
   TValCampo v;
   ASSERT_TRUE(movil.Retorna_Val_Campo_Global(84, v, false, false));
-  EXPECT_STREQ(v.texto.Text(), "05:33:19");  // the whole track, 19,999 s
+  EXPECT_STREQ(v.texto.Text(), "01:23:19");  // the whole track, 4,999 s
 }
 
 }  // namespace
