@@ -3,6 +3,7 @@
 // Cancel), and pictured at 96 and 192 DPI against golden PNGs.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -166,6 +167,31 @@ TEST_F(Pequenyos, MapShiftShowsWholeNumbersAndWritesBothBack) {
   EXPECT_DOUBLE_EQ(desplazamiento.x, 100.5);
 }
 
+// A number beyond the range of a double (read as infinite) is no shift: the
+// dialog stays open rather than move a map's calibration to infinity.
+TEST_F(Pequenyos, MapShiftRefusesANumberBeyondRange) {
+  Pantalla p(96);
+  guitest::DialogScript guion;
+  vector2D desplazamiento(1, 2);
+  guion.Act(159, [](Dialog& d) {
+    for (const char* fuera : {"1e999", "-1e999"}) {
+      d.SetItemText(1046, "3");
+      d.SetItemText(1053, fuera);
+      d.Press(platform::kIdOk);
+      EXPECT_FALSE(d.Ended()) << fuera;
+      d.SetItemText(1046, fuera);
+      d.SetItemText(1053, "4");
+      d.Press(platform::kIdOk);
+      EXPECT_FALSE(d.Ended()) << fuera;
+    }
+    d.SetItemText(1046, "5");
+    d.Press(platform::kIdOk);
+  });
+  EXPECT_TRUE(Dialogo_Desplaza_Mapa(desplazamiento));
+  EXPECT_DOUBLE_EQ(desplazamiento.x, 5);
+  EXPECT_DOUBLE_EQ(desplazamiento.y, 4);
+}
+
 TEST_F(Pequenyos, SegmentDialogEditsTheRecordOfTheSegmentsFirstPoint) {
   Pantalla p(96);
   guitest::DialogScript guion;
@@ -258,6 +284,29 @@ TEST_F(Pequenyos, LimitsDialogSavesOnlyWhatIsSwitchedOn) {
   });
   EXPECT_EQ(Dialogo_Limites_Campo(limites, 4), platform::kIdCancel);
   EXPECT_NE(limites.limite_superior, 1);
+}
+
+// A limit beyond the range of a double (read as infinite) is not stored: the
+// settings could not read it back as what was typed.
+TEST_F(Pequenyos, LimitsDialogRefusesALimitBeyondRange) {
+  Pantalla p(96);
+  guitest::DialogScript guion;
+  TAlarmaCampo limites("Alarms");
+  limites.campo = 5;
+  limites.superior_activo = true;
+  limites.limite_superior = 10;
+  guion.Act(147, [](Dialog& d) {
+    d.SetItemText(1070, "1e999");
+    d.Press(platform::kIdOk);
+    EXPECT_FALSE(d.Ended());
+    d.SetItemText(1070, "20");
+    d.Press(platform::kIdOk);
+  });
+  EXPECT_EQ(Dialogo_Limites_Campo(limites, 5), platform::kIdOk);
+  EXPECT_TRUE(std::isfinite(limites.limite_superior));
+  TAlarmaCampo leido("Alarms");
+  leido.Lee_Alarma(5);
+  EXPECT_EQ(leido.Texto(), limites.Texto());
 }
 
 TEST_F(Pequenyos, LimitsSoundIsChosenAmongSoundFilesOnly) {
