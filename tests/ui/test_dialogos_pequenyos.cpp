@@ -3,7 +3,6 @@
 // Cancel), and pictured at 96 and 192 DPI against golden PNGs.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -267,6 +266,11 @@ TEST_F(Pequenyos, LimitsDialogSavesOnlyWhatIsSwitchedOn) {
     d.Press(1067);
     EXPECT_FALSE(d.Windows().IsEnabled(d.Item(1071)));
     EXPECT_FALSE(d.ItemText(1071).empty());
+    // A limit beyond the range of a double (read as infinite) is not stored:
+    // the settings could not read it back as what was typed.
+    d.SetItemText(1070, "1e999");
+    d.Press(platform::kIdOk);
+    EXPECT_FALSE(d.Ended());
     d.SetItemText(1070, "3000");
     d.Press(platform::kIdOk);
   });
@@ -284,29 +288,6 @@ TEST_F(Pequenyos, LimitsDialogSavesOnlyWhatIsSwitchedOn) {
   });
   EXPECT_EQ(Dialogo_Limites_Campo(limites, 4), platform::kIdCancel);
   EXPECT_NE(limites.limite_superior, 1);
-}
-
-// A limit beyond the range of a double (read as infinite) is not stored: the
-// settings could not read it back as what was typed.
-TEST_F(Pequenyos, LimitsDialogRefusesALimitBeyondRange) {
-  Pantalla p(96);
-  guitest::DialogScript guion;
-  TAlarmaCampo limites("Alarms");
-  limites.campo = 5;
-  limites.superior_activo = true;
-  limites.limite_superior = 10;
-  guion.Act(147, [](Dialog& d) {
-    d.SetItemText(1070, "1e999");
-    d.Press(platform::kIdOk);
-    EXPECT_FALSE(d.Ended());
-    d.SetItemText(1070, "20");
-    d.Press(platform::kIdOk);
-  });
-  EXPECT_EQ(Dialogo_Limites_Campo(limites, 5), platform::kIdOk);
-  EXPECT_TRUE(std::isfinite(limites.limite_superior));
-  TAlarmaCampo leido("Alarms");
-  leido.Lee_Alarma(5);
-  EXPECT_EQ(leido.Texto(), limites.Texto());
 }
 
 TEST_F(Pequenyos, LimitsSoundIsChosenAmongSoundFilesOnly) {
