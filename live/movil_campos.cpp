@@ -197,6 +197,14 @@ bool TDatosMovilMovingMap::Retorna_Val_Campo_Global(int campo, TValCampo& v, boo
       const double desnivel = altura - b->posicion.altitud;
       v.valor = std::fabs(desnivel) < 1.0 ? 100.0 : distancia / desnivel;
     };
+    // What reads the recording track's points or statistics holds its lock:
+    // the real-time thread appends to it, which may move its point list. Nothing
+    // is read when the lock cannot be had.
+    auto con_vuelo = [&](const auto& lee) {
+      if (vuelo == nullptr) return;
+      TThreadBlockElem cerrojo(vuelo, false);
+      if (cerrojo.Adquirido()) lee();
+    };
     // Navigation values are -1 when missing.
     auto navegacion = [&](double valor) {
       v.valor = valor;
@@ -289,7 +297,7 @@ bool TDatosMovilMovingMap::Retorna_Val_Campo_Global(int campo, TValCampo& v, boo
       case kAltitudMaxima: v.valor = altitud_maxima; break;
       case kVelocidadMaxima:
         v.valor = velocidad_maxima;
-        if (vuelo != nullptr) v.valor = std::max(v.valor, vuelo->Velocidad_Maxima());
+        con_vuelo([&] { v.valor = std::max(v.valor, vuelo->Velocidad_Maxima()); });
         break;
       case kContador:
       case kContadorFix:
@@ -310,13 +318,13 @@ bool TDatosMovilMovingMap::Retorna_Val_Campo_Global(int campo, TValCampo& v, boo
         fin = Fin::kTexto;
         break;
       case kPuntosHoy:
-        if (vuelo != nullptr) {
+        con_vuelo([&] {
           TTempsLocal hoy;
           hoy.SetNow();
           const TTemps inicio = vuelo->Hora_Inicio_Local();
           if (inicio.year == hoy.year && inicio.month == hoy.month && inicio.day == hoy.day)
             v.valor = vuelo->puntos.Count();
-        }
+        });
         break;
       case kEnvio: {
         v.texto = "Off";
@@ -328,13 +336,13 @@ bool TDatosMovilMovingMap::Retorna_Val_Campo_Global(int campo, TValCampo& v, boo
       case kTiempoParado:
       case kDuracion:
       case kTiempoMovimiento:
-        if (vuelo != nullptr) {
+        con_vuelo([&] {
           const double parado = vuelo->estadisticas.tiempo_parado.value, duracion = vuelo->Duracion();
           const double t = campo == kTiempoParado ? parado
                            : campo == kDuracion   ? duracion
                                                   : std::max(0.0, duracion - parado);
           v.texto = Diferencia_Texto(t, true);
-        }
+        });
         fin = Fin::kTexto;
         break;
       case kAdjunto:
@@ -368,9 +376,11 @@ bool TDatosMovilMovingMap::Retorna_Val_Campo_Global(int campo, TValCampo& v, boo
         if (v.valor < 0) fin = Fin::kNada;
         break;
       case kTrack110:
-      case kTrack111:
-        if (vuelo == nullptr) return true;
-        return vuelo->Retorna_Val_Campo_Global(campo, v, bruto, con_unidad);
+      case kTrack111: {
+        bool respuesta = true;
+        con_vuelo([&] { respuesta = vuelo->Retorna_Val_Campo_Global(campo, v, bruto, con_unidad); });
+        return respuesta;
+      }
       case kHDOP: v.valor = actual.hdop; break;
       case kDistSiguiente: fin = navegacion(distancia_siguiente); break;
       case kDistFinal: fin = navegacion(distancia_final); break;
@@ -529,7 +539,7 @@ bool TDatosMovilMovingMap::Retorna_Val_Campo_Global(int campo, TValCampo& v, boo
       default:
         if (objeto_adjunto != nullptr && objeto_adjunto->Retorna_Val_Campo_Global(campo, v, bruto, con_unidad))
           return true;
-        if (vuelo != nullptr) vuelo->Retorna_Val_Campo_Global(campo, v, bruto, con_unidad);
+        con_vuelo([&] { vuelo->Retorna_Val_Campo_Global(campo, v, bruto, con_unidad); });
         return true;
     }
     if (fin == Fin::kNada) {

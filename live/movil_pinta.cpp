@@ -136,13 +136,14 @@ void TDatosMovilMovingMap::Dibuja_Icono(const PointI& punto, IDC& dc, bool actua
 void TDatosMovilMovingMap::Carga_Bitmaps() {
   angulo_icono = 0;
   icono.Free();
-  DString nombre_imagen = nombre.IsEmpty() || fichero_icono.IsEmpty() ? Config().Nom_Bitmap_MovingMap.Get()
-                                                                      : fichero_icono;
+  const bool recibido = !nombre.IsEmpty() && !fichero_icono.IsEmpty();
+  DString nombre_imagen = recibido ? fichero_icono : Config().Nom_Bitmap_MovingMap.Get();
   icono_cargado = nombre_imagen;
   if (nombre_imagen.IsEmpty()) nombre_imagen = "arrow.bmp";
   // Another mobile's icon name arrives from outside (a tracking server): only a
-  // picture of the icon folder is taken, never a path it names.
-  if (!nombre.IsEmpty()) nombre_imagen = FileNameOf(nombre_imagen.Text());
+  // picture of the icon folder is taken, never a path it names. The user's own
+  // setting is taken as it stands.
+  if (recibido) nombre_imagen = FileNameOf(nombre_imagen.Text());
   if (!IsAbsolutePath(nombre_imagen.Text()))
     nombre_imagen = JoinPath(Config().dir_icons__movingmap_2.Get().Text(), nombre_imagen.Text());
   AddDefaultExtension(nombre_imagen, "bmp");

@@ -1,6 +1,7 @@
 // Dialog 147: the upper and lower alarm limits of a data field and the sound
 // played when a value leaves them.
 #include <charconv>
+#include <cmath>
 
 #include "core/filenames.h"
 #include "core/units.h"
@@ -107,13 +108,20 @@ int Dialogo_Limites_Campo(TAlarmaCampo& limites, int campo) {
       return 1;
     }
     if (id == platform::kIdOk) {
-      limites.superior_activo = d.IsChecked(kSuperior);
-      limites.inferior_activo = d.IsChecked(kInferior);
+      const bool superior = d.IsChecked(kSuperior), inferior = d.IsChecked(kInferior);
+      const double valor_superior = DString(d.ItemText(kEditSuperior).c_str()).ToDouble();
+      const double valor_inferior = DString(d.ItemText(kEditInferior).c_str()).ToDouble();
+      // A number beyond the range of a double reads as infinite, which the
+      // settings cannot keep: the dialog stays open at that edit.
+      if ((superior && !std::isfinite(valor_superior)) || (inferior && !std::isfinite(valor_inferior))) {
+        d.FocusItem(superior && !std::isfinite(valor_superior) ? kEditSuperior : kEditInferior);
+        return 1;
+      }
+      limites.superior_activo = superior;
+      limites.inferior_activo = inferior;
       limites.sonido_activo = d.IsChecked(kSonido);
-      if (limites.superior_activo)
-        limites.limite_superior = FromDisplayUnits(DString(d.ItemText(kEditSuperior).c_str()).ToDouble(), magnitud);
-      if (limites.inferior_activo)
-        limites.limite_inferior = FromDisplayUnits(DString(d.ItemText(kEditInferior).c_str()).ToDouble(), magnitud);
+      if (superior) limites.limite_superior = FromDisplayUnits(valor_superior, magnitud);
+      if (inferior) limites.limite_inferior = FromDisplayUnits(valor_inferior, magnitud);
       limites.sonido = sonido;
       if (limites.campo < 0) limites.campo = campo;
       limites.Guarda_Alarma();

@@ -1,5 +1,7 @@
 #include "ui/dialogo_proceso_lento.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <string>
 
@@ -44,9 +46,12 @@ void Tick(platform::Dialog& d, TDialogoProgreso& r) {
   if (posicion < 0) return;
   d.ShowItem(kProgresoBarra, true);
   d.ShowItem(platform::kIdCancel, true);
+  // A new range clears a Cancel the task has not heard yet: offer it again.
+  if (!m.CancelRequested()) d.EnableItem(platform::kIdCancel, true);
   if (auto* barra = d.Control<platform::ProgressBar>(kProgresoBarra)) {
     barra->SetRange(0, kRangoBarra);
-    barra->SetPos(static_cast<int>(m.Percent() * 100));
+    // A task may advance past the range it announced: the bar stays full.
+    barra->SetPos(static_cast<int>(std::clamp(m.Percent(), 0.0, 100.0) * 100));
   }
   const uint64_t ahora = platform::MonotonicMillis();
   if (posicion > r.ultima_posicion) {
@@ -122,9 +127,11 @@ int Dialogo_Conectar_Cada() {
       return intptr_t{1};
     }
     if (msg.code == platform::kMsgCommand && platform::CommandId(msg) == platform::kIdOk) {
-      // Text that is no number reads as 0, which keeps the dialog open.
+      // Text that is no number reads as 0, which keeps the dialog open; a
+      // number beyond the int range reads as the nearest int.
       const std::string texto = d.ItemText(kConectarSegundos).substr(0, 100);
-      const int segundos = std::atoi(texto.c_str());
+      const long long leido = std::strtoll(texto.c_str(), nullptr, 10);
+      const int segundos = static_cast<int>(std::clamp<long long>(leido, INT_MIN, INT_MAX));
       if (segundos > 3) {
         config.GPRS_Sending_Timing.Set(segundos);
         d.End(platform::kIdOk);

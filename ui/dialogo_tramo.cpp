@@ -1,6 +1,8 @@
 // Dialog 165: the colour, line width and name of a track segment.
 #include <climits>
+#include <functional>
 
+#include "elements/thread_block_elem.h"
 #include "tracks/punt_vol.h"
 #include "tracks/vol_gps.h"
 #include "ui/dialogo_color.h"
@@ -32,37 +34,56 @@ int16_t Ancho_De_Texto(const DString& texto) {
 }  // namespace
 
 bool Dialogo_Tramo_Track(TVolGPS& track, int punto) {
-  if (punto < 0 || punto >= track.Num_Puntos()) return false;
-  TDatosTramoTrack& tramo = *track.puntos[track.Inicio_Tramo(punto)].Crea_Tramo();
+  // The values are copied out and written back under the track's lock: a live
+  // track goes on changing while the dialog is open, and may drop the record
+  // (its floating last point replaced) or the point itself.
+  int color = -1, ancho = -1;
+  DString nombre;
+  {
+    TThreadBlockElem cerrojo(&track, true);
+    if (!cerrojo || punto < 0 || punto >= track.Num_Puntos()) return false;
+    const TDatosTramoTrack& tramo = *track.puntos[track.Inicio_Tramo(punto)].Crea_Tramo();
+    color = tramo.color;
+    ancho = tramo.ancho;
+    nombre = tramo.nombre;
+  }
+  // Changes the record of the segment that holds the point now; false when the
+  // point is gone.
+  auto cambia = [&](const std::function<void(TDatosTramoTrack&)>& cambio) {
+    TThreadBlockElem cerrojo(&track, true);
+    if (!cerrojo || punto >= track.Num_Puntos()) return false;
+    cambio(*track.puntos[track.Inicio_Tramo(punto)].Crea_Tramo());
+    track.Marca_Modificado();
+    return true;
+  };
+  bool escrito = false;
   const int r = Ejecuta_Dialogo(Plantilla(), [&](Dialog& d, Message& m) -> intptr_t {
     if (m.code == platform::kMsgInitDialog) {
       d.SetCaption(Texto_Dialogo("Vuelos", 210));
       d.SetItemText(1138, Texto_Dialogo("Vuelos", 21));
-      d.SetItemText(1046, tramo.ancho < 0 ? std::string() : std::to_string(tramo.ancho));
+      d.SetItemText(1046, ancho < 0 ? std::string() : std::to_string(ancho));
       d.SetItemText(1139, Texto_Dialogo("ZarerADE", 108));
       d.SetItemText(1044, Texto_Dialogo("Vuelos", 214));
-      d.SetItemText(1042, tramo.nombre.Text());
+      d.SetItemText(1042, nombre.Text());
       return 1;
     }
     if (m.code != platform::kMsgCommand) return 0;
     const int id = platform::CommandId(m);
     if (id == 1138) {
-      int color = tramo.color;
-      if (Dialogo_Color(color, nullptr)) {
-        tramo.color = color;
-        track.Marca_Modificado();
-      }
+      if (Dialogo_Color(color, nullptr)) cambia([&](TDatosTramoTrack& t) { t.color = color; });
       return 1;
     }
     if (id == platform::kIdOk) {
-      const DString ancho = d.ItemText(1046).c_str();
-      if (!ancho.IsEmpty()) tramo.ancho = Ancho_De_Texto(ancho);
-      tramo.nombre = d.ItemText(1042).substr(0, 1000).c_str();
-      track.Marca_Modificado();
+      const DString texto_ancho = d.ItemText(1046).c_str();
+      const DString texto_nombre = d.ItemText(1042).substr(0, 1000).c_str();
+      escrito = cambia([&](TDatosTramoTrack& t) {
+        if (!texto_ancho.IsEmpty()) t.ancho = Ancho_De_Texto(texto_ancho);
+        t.nombre = texto_nombre;
+      });
       d.End(platform::kIdOk);
       return 1;
     }
     return 0;
   });
-  return r == platform::kIdOk;
+  return r == platform::kIdOk && escrito;
 }

@@ -157,8 +157,16 @@ bool Dialogo_Desplaza_Mapa(vector2D& desplazamiento) {
       return 1;
     }
     if (m.code == platform::kMsgCommand && platform::CommandId(m) == kOk) {
-      x = DString(d.ItemText(1046).c_str()).ToDouble();
-      y = DString(d.ItemText(1053).c_str()).ToDouble();
+      const double nx = DString(d.ItemText(1046).c_str()).ToDouble();
+      const double ny = DString(d.ItemText(1053).c_str()).ToDouble();
+      // A number beyond the range of a double reads as infinite: no shift
+      // can take it, so the dialog stays open at that edit.
+      if (!std::isfinite(nx) || !std::isfinite(ny)) {
+        d.FocusItem(std::isfinite(nx) ? 1053 : 1046);
+        return 1;
+      }
+      x = nx;
+      y = ny;
       d.End(kOk);
       return 1;
     }

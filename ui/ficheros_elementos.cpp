@@ -65,7 +65,10 @@ bool Lee_Elemento_Fichero(const TManejadorMensajes& manejador, TElementoGPS* ele
   if (!FitsMemoryLimit(tamanyo)) {
     const DString pregunta = FormatLanguageText(
         "The operation of loading %s can be very slou due to memory lack. Continue?", nombre.Text());
-    if (Muestra_Mensaje(manejador, pregunta, Titulo(), kPreguntaSiNo) == 7) {
+    // No declines; so does Cancel (Escape, the window closed), which the
+    // Yes/No question has no button of its own for.
+    const int respuesta = Muestra_Mensaje(manejador, pregunta, Titulo(), kPreguntaSiNo);
+    if (respuesta == 7 || respuesta == 2) {
       error.Clear();
       return false;
     }

@@ -159,6 +159,9 @@ intptr_t BrowserCommand(platform::Dialog& d, TFileBrowser& b, int id, int code) 
       if (b.Ok(SelectedEntry(d))) {
         LowerInputPanel(d);
         d.End(platform::kIdOk);
+      } else if (b.Saving() && !b.name.IsEmpty()) {
+        const std::string text = "Not a file name of this folder: " + std::string(b.name.Text());
+        platform::MessageBox(d.Windows(), d.Handle(), text, d.Caption(), 16);
       }
       return 1;
     case platform::kIdCancel:

@@ -45,7 +45,8 @@ bool TFileBrowser::DoubleTap(int i) {
 }
 
 bool TFileBrowser::Ok(int selected) {
-  if (save_) return !name.IsEmpty() && Choose(name.Text());
+  // The typed name must stay in the listed folder.
+  if (save_) return IsPlainFileName(name.Text()) && Choose(name.Text());
   if (selected < 0 || selected >= items_.Count() || items_[selected].folder) return false;
   return Choose(items_[selected].name.Text());
 }

@@ -20,6 +20,7 @@ class TFileBrowser {
   const TFileFilters& Filters() const { return filters_; }
   const DString& Folder() const { return folder_; }
   const VectorP<TFileItems>& Items() const { return items_; }
+  bool Saving() const { return save_; }
   // The name edit's text (the dialog keeps it in step both ways).
   DString name;
 
@@ -32,7 +33,8 @@ class TFileBrowser {
   // OK); a folder is entered and listed.
   bool DoubleTap(int i);
   // OK with entry `selected` highlighted (-1: none): true when a file was
-  // chosen and written into the request. In save mode the name edit decides.
+  // chosen and written into the request. In save mode the name edit decides,
+  // and only a plain file name (IsPlainFileName) is a choice.
   bool Ok(int selected);
   // Up one folder and list; false when already at the top.
   bool Up();

@@ -139,6 +139,16 @@ DString FolderForDisplay(const char* folder) {
   return DString(path.c_str());
 }
 
+bool IsPlainFileName(const char* name) {
+  const std::string n(name ? name : "");
+  if (n.empty() || n == "." || n == "..") return false;
+  for (const char c : n) {
+    const auto b = static_cast<unsigned char>(c);
+    if (c == '/' || c == '\\' || b < 0x20 || b == 0x7F) return false;
+  }
+  return true;
+}
+
 bool ParentFolder(DString& folder) {
   const int n = folder.Length();
   if (n < 2) return false;

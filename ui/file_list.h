@@ -58,6 +58,10 @@ std::vector<int> SortedFileItems(const VectorP<TFileItems>& items, int column);
 // ("/home/ana/maps/" -> "~/maps/", "/home/ana/" -> "~/"); other paths stay.
 DString FolderForDisplay(const char* folder);
 
+// A name typed for a file of the listed folder: not empty, not "." or "..",
+// without a folder separator ('/' or '\\') or a control character.
+bool IsPlainFileName(const char* name);
+
 // Up one folder: nothing (false) for fewer than 2 characters; otherwise the
 // last character goes and the text is cut after the last remaining '/', or
 // becomes "/" when none is left. "/a/b/" -> "/a/"; "/a/" -> "/".

@@ -5,6 +5,7 @@
 #include "elements/tipos_fichero.h"
 #include "services/config.h"
 #include "services/idioma.h"
+#include "ui/file_list.h"
 #include "ui/mensajes.h"
 #include "ui/tipo_fichero_elemento.h"
 
@@ -48,6 +49,16 @@ bool Pide_Fichero(int tipo_dialogo, DString& nombre, int modo, const char* titul
     MessageDialog(extension, DString("Unknown extension "), kMensajePlataforma);
     return false;
   }
+  // The kind last chosen is a stored setting for some dialog kinds: one that no
+  // longer names an entry of the list starts on the first. A kind without any
+  // file type lists every file.
+  TFileFilters filtros;
+  SplitFilter(peticion.filter.Text(), filtros);
+  if (filtros.Count() == 0) {
+    peticion.filter = "All files (*.*)|*.*";
+    SplitFilter(peticion.filter.Text(), filtros);
+  }
+  if (peticion.filterIndex < 1 || peticion.filterIndex > filtros.Count()) peticion.filterIndex = 1;
   DString propuesto(nombre);
   if (guardar && !ExtensionOf(propuesto.Text()).IsEmpty()) extension = ExtensionOf(propuesto.Text());
   const int por_id = id_filtro != nullptr ? tipos.Busca_Id(*id_filtro) : -1;
@@ -62,7 +73,10 @@ bool Pide_Fichero(int tipo_dialogo, DString& nombre, int modo, const char* titul
   }
   if (carpeta != nullptr && carpeta[0] != '\0') peticion.initialDir = carpeta;
   if (propuesto.FindText("://") >= 0) propuesto.Clear();
-  if (IsAbsolutePath(propuesto.Text())) peticion.initialDir = DirectoryOf(propuesto.Text());
+  // Only a path of this system gives its folder: a ':' inside a name ("12:30")
+  // or the drive letter of a foreign file names no folder here.
+  const char primero = propuesto.IsEmpty() ? '\0' : propuesto.CharAt(0);
+  if (primero == '/' || primero == '\\') peticion.initialDir = DirectoryOf(propuesto.Text());
   peticion.file = Nombre_Inicial(propuesto);
   if (titulo != nullptr) {
     peticion.title = titulo;

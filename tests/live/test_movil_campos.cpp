@@ -13,6 +13,7 @@
 #include "live/movil_moving_map.h"
 #include "services/config.h"
 #include "services/idioma.h"
+#include "tests/common/test_env.h"
 #include "tests/elements/elements_util.h"
 #include "tests/live/movil_util.h"
 
@@ -351,6 +352,17 @@ TEST_F(CamposMovil, PlaceReferenceGroundAndInstrumentFields) {
   EXPECT_TRUE(movil_.Retorna_Val_Campo_Global(2610, angulo, true, false));
   EXPECT_NEAR(angulo.valor, 1.0, 1e-9);
   EXPECT_NEAR(Campo(2604).valor, 7 * 3.6, 1e-9);
+}
+
+// The units the bearing (307) and age (607) fields append come from the
+// shipped language file: an empty entry there shows "3 " for three days.
+TEST(CamposMovilTextos, TheShippedLanguageNamesTheBearingAndAgeUnits) {
+  TIdiomaDefGPS idioma((testenv::SourceDir() + "/data/idioma.def").c_str(),
+                       (testenv::ScratchDir() + "idioma_campos_movil.fst").c_str());
+  DString error;
+  ASSERT_TRUE(idioma.Configure(0, error)) << error.Text();
+  EXPECT_STREQ(idioma.Text("ZarerADE", 97).Text(), " deg");
+  EXPECT_STREQ(idioma.Text("ZarerADE", 138).Text(), "days");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -435,6 +436,17 @@ TEST_F(PintaMovil, IconsAndTheIncrementalTrack) {
   EXPECT_GT(otro.icono.GetWidth(), 0);
   EXPECT_STREQ(FileNameOf(otro.icono.FileName().Text()).Text(), "arrow.bmp");
   EXPECT_EQ(std::string(otro.icono.FileName().Text()).find("/elsewhere"), std::string::npos);
+  // Without an icon of its own it takes the user's icon setting as it stands,
+  // a path to a folder of the user's included.
+  const std::string propio = testenv::ScratchDir() + "mine_icon.bmp";
+  std::filesystem::copy_file(testenv::SourceDir() + "/data/symbols/movingmap/A1_red.bmp", propio,
+                             std::filesystem::copy_options::overwrite_existing);
+  Config().Nom_Bitmap_MovingMap.Set(propio.c_str());
+  otro.fichero_icono = "";
+  otro.Carga_Bitmaps();
+  EXPECT_GT(otro.icono.GetWidth(), 0);
+  EXPECT_STREQ(otro.icono.FileName().Text(), propio.c_str());
+  Config().Nom_Bitmap_MovingMap.Set("A1_red.bmp");
   // A missing icon leaves the image empty (the cross is drawn).
   otro.fichero_icono = "no_such_icon";
   otro.Carga_Bitmaps();

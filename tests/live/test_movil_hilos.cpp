@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "elements/thread_block_elem.h"
+#include "elements/valcampo.h"
 #include "live/movil_moving_map.h"
 #include "services/config.h"
 #include "tests/elements/elements_util.h"
@@ -39,7 +40,8 @@ TEST(MovilHilos, TheInterfaceReadsWholePointsWhileFixesArrive) {
   });
   int lecturas = 0;
   double ultima = 0;
-  while (!fin.load()) {
+  // At least one read, however late this thread is scheduled.
+  do {
     TPuntoCoord p;
     movil.Retorna_Ultima_Posicion(p);
     if (p.Valida()) {
@@ -56,11 +58,46 @@ TEST(MovilHilos, TheInterfaceReadsWholePointsWhileFixesArrive) {
       ASSERT_NEAR(b.posicion.lat, lat(static_cast<int>(b.Segundos() - t0 + 0.5)), 1e-9);
     }
     ++lecturas;
-  }
+  } while (!fin.load());
   tiempo_real.join();
   EXPECT_EQ(aceptadas.load(), kFijas);
   EXPECT_GT(lecturas, 0);
   EXPECT_DOUBLE_EQ(track->puntos[track->puntos.Count() - 1].Segundos(), t0 + kFijas - 1);
+}
+
+// The fields that read the recording track (points today, durations, maximum
+// speed) take its lock: the real-time thread appends to it meanwhile, and an
+// append may move the point list.
+TEST(MovilHilos, TrackFieldsAreReadWhileTheTrackGrows) {
+  elemtest::CargaEntorno();
+  const double t0 = static_cast<double>(moviltest::Ms(2024, 6, 1, 10, 0, 0)) / 1000.0;
+  TDatosMovilMovingMap movil(nullptr, nullptr);
+  auto track = std::make_unique<TVolGPS>(nullptr);
+  movil.Inicia(0, track.get());
+  constexpr int kPuntos = 5000;
+  std::atomic<bool> fin{false};
+  std::thread tiempo_real([&] {
+    for (int i = 0; i < kPuntos; ++i) {
+      auto* p = new TPuntVol;
+      p->Pon_Segundos(t0 + i);
+      TThreadBlockElem cerrojo(track.get(), true);
+      ASSERT_TRUE(cerrojo.Adquirido());
+      track->Inserta_Punto(p, -1, true);
+    }
+    fin = true;
+  });
+  // Read until the track has all its points (at least once, however the two
+  // threads are scheduled: no result depends on how the reads interleave).
+  do {
+    for (const int campo : {72, 79, 83, 84, 85, 110, 111, 1}) {  // 1: one the track answers
+      TValCampo v;
+      EXPECT_TRUE(movil.Retorna_Val_Campo_Global(campo, v, false, false)) << campo;
+    }
+  } while (!fin.load());
+  tiempo_real.join();
+  TValCampo v;
+  ASSERT_TRUE(movil.Retorna_Val_Campo_Global(84, v, false, false));
+  EXPECT_STREQ(v.texto.Text(), "01:23:19");  // the whole track, 4,999 s
 }
 
 }  // namespace

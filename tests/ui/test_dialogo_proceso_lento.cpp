@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
 
 #include "graphics/dib.h"
 #include "graphics/gui_look.h"
@@ -36,11 +37,12 @@ struct Tarea {
   platform::Event puerta{false, false};
   std::atomic<uint64_t> despierta_en{0};  // test-clock time the work ends at
   std::atomic<bool> esperando{false};     // the work is done, the worker waits for the gate
-  std::atomic<bool> termino{false};    // the worker has returned
+  std::atomic<TMonitorProc*> monitor{nullptr};  // ended once the run is over
 };
 
 bool Ejecuta(void* datos, DString&, TMonitorProc* monitor) {
   auto* t = static_cast<Tarea*>(datos);
+  t->monitor = monitor;
   monitor->Start(10);
   monitor->SetText("Reading points");
   for (int i = 0; i < t->pasos; ++i) monitor->Advance();
@@ -50,7 +52,6 @@ bool Ejecuta(void* datos, DString&, TMonitorProc* monitor) {
   bool completa = true;
   while (completa && !t->puerta.Wait(5))
     if (t->escucha_cancelar && monitor->IsCancelled()) completa = false;
-  t->termino = true;
   return completa;
 }
 
@@ -175,7 +176,7 @@ TEST_F(DialogoProgreso, ATaskThatHearsCancelEndsWithTheCancelledText) {
     // by test time that passed in a few real milliseconds. Cancel is pressed
     // once the worker waits in real time.
     if (cancelada) {
-      EXPECT_TRUE(testenv::WaitUntil([&] { return atenta.termino.load(); }));
+      EXPECT_TRUE(testenv::WaitUntil([&] { return atenta.monitor.load()->IsFinished(); }));
       return;
     }
     const uint64_t despierta = atenta.despierta_en;
@@ -190,6 +191,69 @@ TEST_F(DialogoProgreso, ATaskThatHearsCancelEndsWithTheCancelledText) {
   EXPECT_FALSE(Ejecuta_Proceso_Lento(Ejecuta, &atenta, error, "m", "t", true));
   EXPECT_STREQ(error.Text(), LanguageText("ZarerADE", 81).Text());
   EXPECT_EQ(Procesos_Lentos_Abandonados(), 0);
+}
+
+// A task in phases starts a range for each, and starting a range clears a
+// Cancel it has not heard yet: the dialog offers Cancel again rather than
+// leaving it pressed for nothing.
+struct Fases {
+  std::atomic<int> fase{0};
+  std::atomic<bool> oyo_cancelar{false};
+  std::atomic<TMonitorProc*> monitor{nullptr};  // ended once the run is over
+};
+
+bool DosFases(void* datos, DString&, TMonitorProc* monitor) {
+  auto* f = static_cast<Fases*>(datos);
+  f->monitor = monitor;
+  monitor->Start(10);
+  monitor->Advance();
+  platform::SleepMillis(1000);  // its work so far, past the grace before the dialog
+  f->fase = 1;
+  if (!testenv::WaitUntil([&] { return monitor->IsCancelled(); })) return true;
+  monitor->Start(10);  // the next phase
+  monitor->Advance();
+  f->fase = 2;
+  f->oyo_cancelar = testenv::WaitUntil([&] { return monitor->IsCancelled(); });
+  return false;
+}
+
+TEST_F(DialogoProgreso, CancelIsOfferedAgainWhenANewRangeClearedTheFirstOne) {
+  Fases fases;
+  int pulsado = 0;
+  alOcio_ = [&](Dialog& d) {
+    if (!Visible(kProgresoBarra)) return;
+    // The test clock waits for the worker wherever it must act (start its next
+    // phase, hear the second Cancel): test time that passes in a few real
+    // milliseconds must not get a worker scheduled late abandoned.
+    if (pulsado == 1) EXPECT_TRUE(testenv::WaitUntil([&] { return fases.fase.load() == 2; }));
+    if (pulsado == 2) EXPECT_TRUE(testenv::WaitUntil([&] { return fases.monitor.load()->IsFinished(); }));
+    if (pulsado < 2 && windows_->IsEnabled(d.Item(platform::kIdCancel))) {
+      d.Press(platform::kIdCancel);
+      ++pulsado;
+    }
+  };
+  DString error;
+  EXPECT_FALSE(Ejecuta_Proceso_Lento(DosFases, &fases, error, "m", "t", true));
+  EXPECT_EQ(pulsado, 2);
+  EXPECT_TRUE(fases.oyo_cancelar);
+  EXPECT_STREQ(error.Text(), LanguageText("ZarerADE", 81).Text());
+}
+
+// A task may advance past the range it announced: the bar stays full.
+TEST_F(DialogoProgreso, ABarPastItsRangeStaysFull) {
+  TMonitorProc monitor;
+  monitor.Start(1);
+  monitor.Advance(30000000);
+  int posicion = -1;
+  alOcio_ = [&](Dialog& d) {
+    if (posicion >= 0 || !Visible(kProgresoBarra)) return;
+    posicion = d.Control<platform::ProgressBar>(kProgresoBarra)->Pos();
+    monitor.SetFinished(true);
+  };
+  bool abandonar = true;
+  ASSERT_TRUE(Dialogo_Proceso_Lento(&monitor, "m", "t", abandonar));
+  EXPECT_FALSE(abandonar);
+  EXPECT_EQ(posicion, 10000);
 }
 
 // Dialog 180 over a private settings store.
@@ -212,7 +276,10 @@ TEST_F(ConectarCada, OnlyAValueAboveThreeIsStored) {
     bool cierra;
     int guardado;
   };
-  const Caso casos[] = {{"3", false, 30}, {"abc", false, 30}, {"4", true, 4}, {"120", true, 120}};
+  // A number beyond the int range counts as the nearest int, never as what is
+  // left of it after cutting (4294967300 is not 4).
+  const Caso casos[] = {{"3", false, 30},         {"abc", false, 30},           {"4", true, 4},
+                        {"120", true, 120},       {"4294967300", true, INT_MAX}, {"-4294967292", false, 30}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.texto);
     Config().GPRS_Sending_Timing.Set(30);

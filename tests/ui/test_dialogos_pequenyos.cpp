@@ -166,6 +166,31 @@ TEST_F(Pequenyos, MapShiftShowsWholeNumbersAndWritesBothBack) {
   EXPECT_DOUBLE_EQ(desplazamiento.x, 100.5);
 }
 
+// A number beyond the range of a double (read as infinite) is no shift: the
+// dialog stays open rather than move a map's calibration to infinity.
+TEST_F(Pequenyos, MapShiftRefusesANumberBeyondRange) {
+  Pantalla p(96);
+  guitest::DialogScript guion;
+  vector2D desplazamiento(1, 2);
+  guion.Act(159, [](Dialog& d) {
+    for (const char* fuera : {"1e999", "-1e999"}) {
+      d.SetItemText(1046, "3");
+      d.SetItemText(1053, fuera);
+      d.Press(platform::kIdOk);
+      EXPECT_FALSE(d.Ended()) << fuera;
+      d.SetItemText(1046, fuera);
+      d.SetItemText(1053, "4");
+      d.Press(platform::kIdOk);
+      EXPECT_FALSE(d.Ended()) << fuera;
+    }
+    d.SetItemText(1046, "5");
+    d.Press(platform::kIdOk);
+  });
+  EXPECT_TRUE(Dialogo_Desplaza_Mapa(desplazamiento));
+  EXPECT_DOUBLE_EQ(desplazamiento.x, 5);
+  EXPECT_DOUBLE_EQ(desplazamiento.y, 4);
+}
+
 TEST_F(Pequenyos, SegmentDialogEditsTheRecordOfTheSegmentsFirstPoint) {
   Pantalla p(96);
   guitest::DialogScript guion;
@@ -195,6 +220,34 @@ TEST_F(Pequenyos, SegmentDialogEditsTheRecordOfTheSegmentsFirstPoint) {
   EXPECT_EQ(track.puntos[0].Tramo()->ancho, -1);
 }
 
+// The track may change while the dialog is open (a live track replaces its
+// floating last point, which drops that point's segment record): what the
+// user confirms goes into the segment as it is when the dialog ends.
+TEST_F(Pequenyos, SegmentDialogWritesIntoTheSegmentAsItIsWhenItEnds) {
+  Pantalla p(96);
+  guitest::DialogScript guion;
+  TVolGPS track(nullptr);
+  for (int i = 0; i < 4; ++i) track.Nuevo_Punto();
+  track.puntos[2].Crea_Tramo()->nombre = "Old";
+  guion.Act(165, [&](Dialog& d) {
+    EXPECT_EQ(d.ItemText(1042), "Old");
+    track.puntos[2] = TPuntVol();  // the segment's first point replaced, its record gone
+    d.SetItemText(1042, "Glide");
+    d.Press(platform::kIdOk);
+  });
+  ASSERT_TRUE(Dialogo_Tramo_Track(track, 3));
+  ASSERT_NE(track.puntos[0].Tramo(), nullptr);
+  EXPECT_EQ(track.puntos[0].Tramo()->nombre, "Glide");
+  // A point that is gone when the dialog ends has no segment to take the values.
+  guion.Act(165, [&](Dialog& d) {
+    track.puntos.RemoveWhere([](int i, const TPuntVol&) { return i >= 2; });
+    d.SetItemText(1042, "Lost");
+    d.Press(platform::kIdOk);
+  });
+  EXPECT_FALSE(Dialogo_Tramo_Track(track, 3));
+  EXPECT_EQ(track.puntos[0].Tramo()->nombre, "Glide");
+}
+
 TEST_F(Pequenyos, LimitsDialogSavesOnlyWhatIsSwitchedOn) {
   Pantalla p(96);
   guitest::DialogScript guion;
@@ -213,6 +266,11 @@ TEST_F(Pequenyos, LimitsDialogSavesOnlyWhatIsSwitchedOn) {
     d.Press(1067);
     EXPECT_FALSE(d.Windows().IsEnabled(d.Item(1071)));
     EXPECT_FALSE(d.ItemText(1071).empty());
+    // A limit beyond the range of a double (read as infinite) is not stored:
+    // the settings could not read it back as what was typed.
+    d.SetItemText(1070, "1e999");
+    d.Press(platform::kIdOk);
+    EXPECT_FALSE(d.Ended());
     d.SetItemText(1070, "3000");
     d.Press(platform::kIdOk);
   });

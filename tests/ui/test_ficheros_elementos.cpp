@@ -177,18 +177,23 @@ TEST_F(FicherosElementos, LoadFailuresAreShownThroughTheMessageFunction) {
   script.Verify();
 }
 
-TEST_F(FicherosElementos, NoToTheMemoryQuestionLoadsNothing) {
+// No, and Escape or the window's close (Cancel, the dialog has no such
+// button), both decline: only Yes or the done button (OK) go on.
+TEST_F(FicherosElementos, NoOrCancelToTheMemoryQuestionLoadsNothing) {
   guitest::DialogScript script;  // an unexpected dialog fails instead of waiting
   const std::string fichero = carpeta_ + "big.trk";
   std::ofstream(fichero) << "not read\n";
-  TVolGPS track(nullptr);
-  Config().Maximum_MegaRAM_for_Maps.Set(1);
-  script.Press(kMensaje, "big.trk can be very slou due to memory lack", kNo);
-  DString error("stale");
-  EXPECT_FALSE(Lee_Elemento_Fichero(ManejadorMensajes(), &track, fichero.c_str(), error, 2 << 20, true));
-  Config().Maximum_MegaRAM_for_Maps.Set(0);
-  EXPECT_TRUE(error.IsEmpty());
-  EXPECT_TRUE(track.Nombre().IsEmpty()) << "the file was not touched";
+  for (const int boton : {kNo, platform::kIdCancel}) {
+    SCOPED_TRACE(boton);
+    TVolGPS track(nullptr);
+    Config().Maximum_MegaRAM_for_Maps.Set(1);
+    script.Press(kMensaje, "big.trk can be very slou due to memory lack", boton);
+    DString error("stale");
+    EXPECT_FALSE(Lee_Elemento_Fichero(ManejadorMensajes(), &track, fichero.c_str(), error, 2 << 20, true));
+    Config().Maximum_MegaRAM_for_Maps.Set(0);
+    EXPECT_TRUE(error.IsEmpty());
+    EXPECT_TRUE(track.Nombre().IsEmpty()) << "the file was not touched";
+  }
 }
 
 }  // namespace

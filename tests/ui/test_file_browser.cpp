@@ -206,6 +206,19 @@ TEST_F(FileBrowserDialog, SaveAnswersTheFolderAndTheTypedName) {
   ASSERT_TRUE(ChooseFileSaveDialog(r, nullptr, nullptr, nullptr));
   EXPECT_EQ(std::string(r.file.Text()), Home() + "tracks/new flight.trk");
   EXPECT_FALSE(InputPanelRaised());
+  // A typed name that leads out of the folder is refused with a message and
+  // the dialog stays open.
+  guitest::DialogScript fuera;
+  fuera.Act(156, [&](Dialog& d) {
+    d.SetItemText(1053, "../escape.trk");
+    d.Press(kIdOk);
+    EXPECT_FALSE(d.Ended());
+    d.SetItemText(1053, "inside.trk");
+    d.Press(kIdOk);
+  });
+  fuera.Press(kMessageBoxId, "../escape.trk", kIdOk);
+  ASSERT_TRUE(ChooseFileSaveDialog(r, nullptr, nullptr, nullptr));
+  EXPECT_EQ(std::string(r.file.Text()), Home() + "tracks/inside.trk");
   // The plain typing action of the script does the same.
   guitest::DialogScript typed;
   typed.Type(156, 1053, "typed.plt");

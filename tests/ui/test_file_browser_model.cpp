@@ -88,6 +88,32 @@ TEST(FileBrowser, SaveModeTakesTheTypedNameInTheCurrentFolder) {
   EXPECT_STREQ(r.file.Text(), "kept");
 }
 
+// The name edit names a file of the listed folder: a typed name that would
+// lead elsewhere (a folder part, "..", an absolute path) or that holds control
+// characters is no choice.
+TEST(FileBrowser, SaveModeRefusesNamesThatAreNoPlainFileName) {
+  struct Caso {
+    const char* nombre;
+    bool vale;
+  };
+  const Caso casos[] = {
+      {"../escape.trk", false}, {"sub/x.trk", false}, {"/tmp/x.trk", false}, {"a\\b.trk", false},
+      {"..", false},            {".", false},         {"a\nb.trk", false},    {"tab\t.trk", false},
+      {"..x.trk", true},        {"new flight.trk", true}, {"caf\xe9 (2).trk", true},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    TFileRequest r = Request();
+    TFileBrowser b(r, nullptr, nullptr, nullptr, true);
+    b.List();
+    b.name = c.nombre;
+    r.file = "kept";
+    EXPECT_EQ(IsPlainFileName(c.nombre), c.vale);
+    EXPECT_EQ(b.Ok(-1), c.vale);
+    EXPECT_EQ(std::string(r.file.Text()), c.vale ? Top() + c.nombre : std::string("kept"));
+  }
+}
+
 TEST(FileBrowser, FilterChoiceListsItsPatternsAndGoesToTheKindsFolder) {
   TVecDatosSubtipo types;
   types.Insert(new TDatosSubtipo);

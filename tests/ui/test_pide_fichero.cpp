@@ -7,6 +7,7 @@
 
 #include "elements/tipos_fichero.h"
 #include "graphics/gui_look.h"
+#include "platform/combo_box.h"
 #include "platform/display_headless.h"
 #include "platform/window_system.h"
 #include "services/config.h"
@@ -84,6 +85,34 @@ TEST_F(PideFichero, NamesTheBrowserCannotShowAreCleanedOrDropped) {
   }
 }
 
+// A proposed name gives the folder to start in only when it is a path of this
+// system; a ':' in a name ("12:30") or a drive letter of a foreign file does not
+// make it one.
+TEST_F(PideFichero, OnlyAnAbsolutePathOfThisSystemGivesTheStartFolder) {
+  struct Caso {
+    const char* nombre;
+    std::string carpeta;
+  };
+  const Caso casos[] = {
+      {"Track 12:30.trk", carpeta_},
+      {"C:\\maps\\a.trk", carpeta_},
+      {"/no/such/dir/a.trk", "/no/such/dir/"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    DString nombre(c.nombre);
+    std::string mostrada;
+    guitest::DialogScript script;
+    script.Act(kNavegador, [&](platform::Dialog& d) {
+      mostrada = d.ItemText(1046);
+      d.Press(platform::kIdCancel);
+    });
+    EXPECT_FALSE(Pide_Fichero(kFicherosTracks, nombre, kPideGuardar, nullptr, nullptr, carpeta_.c_str(), nullptr,
+                              nullptr, nullptr));
+    EXPECT_EQ(mostrada, c.carpeta);
+  }
+}
+
 TEST_F(PideFichero, OpeningInListModeAppendsTheChoice) {
   fs::create_directories(carpeta_ + "open");
   std::ofstream(carpeta_ + "open/a.trk") << "x";
@@ -95,6 +124,40 @@ TEST_F(PideFichero, OpeningInListModeAppendsTheChoice) {
                            (carpeta_ + "open").c_str(), nullptr, nullptr, nullptr));
   ASSERT_EQ(lista.Count(), 1);
   EXPECT_STREQ(lista[0].Text(), (carpeta_ + "open/a.trk").c_str());
+}
+
+// The kind last chosen in the open-any-file browser is a stored setting: one
+// that no longer names an entry of the list (the list shrank, or the store was
+// edited) opens on the first entry instead of stopping the program; so does a
+// dialog kind that offers no file type.
+TEST_F(PideFichero, AStoredFilterChoiceOutsideTheListOrNoFileTypeOpensTheBrowser) {
+  for (const int guardado : {0, -3, 999}) {
+    SCOPED_TRACE(guardado);
+    Config().Last_Open_Format.Set(guardado);
+    DString nombre;
+    int seleccion = -2;
+    guitest::DialogScript script;
+    script.Act(kNavegador, [&](platform::Dialog& d) {
+      seleccion = d.Control<platform::ComboBox>(1017)->CurSel();
+      d.Press(platform::kIdCancel);
+    });
+    EXPECT_FALSE(Pide_Fichero(kFicherosDatos, nombre, kPideAbrir, nullptr, nullptr, carpeta_.c_str(), nullptr,
+                              nullptr, nullptr));
+    EXPECT_EQ(seleccion, 0);
+  }
+  Config().Last_Open_Format.Set(Config().Last_Open_Format.Default());
+  // A kind with no file type at all lists every file.
+  std::ofstream(carpeta_ + "notes.txt") << "x";
+  DString nombre;
+  std::string filtro;
+  guitest::DialogScript script;
+  script.Act(kNavegador, [&](platform::Dialog& d) {
+    filtro = d.Control<platform::ComboBox>(1017)->Text();
+    guitest::ChooseRow("notes.txt")(d);
+  });
+  ASSERT_TRUE(Pide_Fichero(32, nombre, kPideAbrir, nullptr, nullptr, carpeta_.c_str(), nullptr, nullptr, nullptr));
+  EXPECT_EQ(filtro, "All files (*.*)");
+  EXPECT_STREQ(nombre.Text(), (carpeta_ + "notes.txt").c_str());
 }
 
 TEST_F(PideFichero, AKindWithoutFileTypesSaysSo) {
