@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/fatal.h"
@@ -105,9 +106,12 @@ bool TDatosMovilMovingMap::Condicion_Grabacion() const {
 
 bool TDatosMovilMovingMap::Anyade_Pasos(const TDatosGPSActual& fix, bool ultimo_del_lote, int& paso) {
   // 1. The fix; an RMC carries no altitude, so the one the last GGA gave stays.
+  // The copy is made where step 3 keeps it (a fix carries a dozen texts).
   paso = 1;
-  TDatosGPSActual copia(fix);
-  if (!copia.altitude && actual.altitude && Es_RMC(copia.sentence_text)) copia.altitude = actual.altitude;
+  const std::optional<float> altitud_previa = actual.altitude;
+  actual = fix;
+  TDatosGPSActual& copia = actual;
+  if (!copia.altitude && altitud_previa && Es_RMC(copia.sentence_text)) copia.altitude = altitud_previa;
 
   // 2. Its point. A receiver whose week number rolled over reports a date far in
   // the past: such a time becomes the clock's.
@@ -124,7 +128,6 @@ bool TDatosMovilMovingMap::Anyade_Pasos(const TDatosGPSActual& fix, bool ultimo_
 
   // 3. The current fix and what it carries for the mobile.
   paso = 3;
-  actual = copia;
   if (!copia.field_text.IsEmpty()) Aplica_Campo_Recibido(copia.field_text);
   if (!copia.status_text.IsEmpty()) texto_estado = copia.status_text;
 

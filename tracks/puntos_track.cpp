@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 
+#include "geodesy/datum.h"
 #include "geodesy/distancias.h"
 #include "geodesy/puntos.h"
 #include "geodesy/tm_serie.h"
@@ -24,7 +27,7 @@ struct TProyectado {
   bool valido = false;
 };
 
-TProyectado Proyecta(const TPuntoCoord& p) {
+TProyectado Proyecta_Ahora(const TPuntoCoord& p) {
   TProyectado r;
   if (!p.Valida()) return r;
   try {
@@ -34,6 +37,34 @@ TProyectado Proyecta(const TPuntoCoord& p) {
     r.valido = false;
   }
   return r;
+}
+
+// The last projections of this thread, keyed by all that a projection reads (the
+// position and the current datum's index and parameters): passes that follow
+// each other project the same points again (the live trail after every fix
+// shares all but one point with the trail before it).
+struct TProyeccionRecordada {
+  uint64_t lat = 0, lon = 0;
+  uint32_t altitud = 0;
+  int datum = -1;
+  double a = 0, inv_aplanamiento = 0;
+  TProyectado r;
+};
+thread_local std::array<TProyeccionRecordada, 8> proyecciones_recordadas;
+thread_local unsigned proyeccion_siguiente = 0;
+
+TProyectado Proyecta(const TPuntoCoord& p) {
+  const int datum = Datum_Actual_Indice();
+  const TDatum& d = DatumAt(datum);
+  const uint64_t lat = std::bit_cast<uint64_t>(p.lat), lon = std::bit_cast<uint64_t>(p.lon);
+  const uint32_t altitud = std::bit_cast<uint32_t>(p.altitud);
+  for (const TProyeccionRecordada& e : proyecciones_recordadas)
+    if (e.datum == datum && e.lat == lat && e.lon == lon && e.altitud == altitud && e.a == d.a &&
+        e.inv_aplanamiento == d.inv_aplanamiento)
+      return e.r;
+  TProyeccionRecordada& e = proyecciones_recordadas[proyeccion_siguiente++ % proyecciones_recordadas.size()];
+  e = {lat, lon, altitud, datum, d.a, d.inv_aplanamiento, Proyecta_Ahora(p)};
+  return e.r;
 }
 
 bool Vector_Entre(const TProyectado& a, const TProyectado& b, vector2D& out) {
