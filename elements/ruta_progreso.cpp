@@ -34,17 +34,16 @@ vector2D Normaliza(const vector2D& v) {
   return l < 1e-9 ? vector2D(0, 0) : v * (1.0 / l);
 }
 
-// Vector_UTM_Entre(a, b) with a's plane position already made.
+// Vector_UTM_Entre(a, b) with a's plane position already made (the position's was
+// mostly made for the trail's accelerations of the same fix).
 bool Vector_UTM_Desde(const TPuntoUTM& a, const TPuntoCoord& b, vector2D& out) {
   if (!b.Valida()) return false;
-  try {
-    TPuntoUTM ub;
-    b.A_UTM(ub, -1);
-    return Vector_A(a, ub, out);
-  } catch (...) {
+  TPuntoUTM ub;
+  if (!UTM_Reciente(b, ub)) {
     out = vector2D(0, 0);
     return false;
   }
+  return Vector_A(a, ub, out);
 }
 
 }  // namespace

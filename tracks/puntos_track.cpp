@@ -2,12 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <optional>
 
-#include "geodesy/datum.h"
 #include "geodesy/distancias.h"
 #include "geodesy/puntos.h"
 #include "geodesy/tm_serie.h"
@@ -27,44 +24,10 @@ struct TProyectado {
   bool valido = false;
 };
 
-TProyectado Proyecta_Ahora(const TPuntoCoord& p) {
-  TProyectado r;
-  if (!p.Valida()) return r;
-  try {
-    p.A_UTM(r.utm, -1);
-    r.valido = true;
-  } catch (...) {
-    r.valido = false;
-  }
-  return r;
-}
-
-// The last projections of this thread, keyed by all that a projection reads (the
-// position and the current datum's index and parameters): passes that follow
-// each other project the same points again (the live trail after every fix
-// shares all but one point with the trail before it).
-struct TProyeccionRecordada {
-  uint64_t lat = 0, lon = 0;
-  uint32_t altitud = 0;
-  int datum = -1;
-  double a = 0, inv_aplanamiento = 0;
-  TProyectado r;
-};
-thread_local std::array<TProyeccionRecordada, 8> proyecciones_recordadas;
-thread_local unsigned proyeccion_siguiente = 0;
-
 TProyectado Proyecta(const TPuntoCoord& p) {
-  const int datum = Datum_Actual_Indice();
-  const TDatum& d = DatumAt(datum);
-  const uint64_t lat = std::bit_cast<uint64_t>(p.lat), lon = std::bit_cast<uint64_t>(p.lon);
-  const uint32_t altitud = std::bit_cast<uint32_t>(p.altitud);
-  for (const TProyeccionRecordada& e : proyecciones_recordadas)
-    if (e.datum == datum && e.lat == lat && e.lon == lon && e.altitud == altitud && e.a == d.a &&
-        e.inv_aplanamiento == d.inv_aplanamiento)
-      return e.r;
-  TProyeccionRecordada& e = proyecciones_recordadas[proyeccion_siguiente++ % proyecciones_recordadas.size()];
-  e = {lat, lon, altitud, datum, d.a, d.inv_aplanamiento, Proyecta_Ahora(p)};
-  return e.r;
+  TProyectado r;
+  r.valido = UTM_Reciente(p, r.utm);
+  return r;
 }
 
 bool Vector_Entre(const TProyectado& a, const TProyectado& b, vector2D& out) {
@@ -209,7 +172,7 @@ double TPuntosTrack::Calcula_Rumbo(int i) const {
   const bool ultimo = i == Ultimo();
   const TPuntoCoord& a = puntos[ultimo ? i - 1 : i].posicion;
   const TPuntoCoord& b = puntos[ultimo ? i : i + 1].posicion;
-  const double r = Rumbo(a, b);
+  const double r = Rumbo_Reciente(a, b);
   return r < 0 ? 0.0 : r;
 }
 
