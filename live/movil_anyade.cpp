@@ -2,6 +2,7 @@
 // from it, odometers, the recording into the live track with its periodic save,
 // and the batches for the live-position sender.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -64,13 +65,22 @@ double Tramo_Ultimo(const TVolGPS& t) {
   return d < TPuntosTrack::kTramoMaximo ? d : 0.0;
 }
 
-}  // namespace
-
-bool Punto_Aberrante(const TPuntVol& a, const TPuntVol& b) {
-  const double d = Distancia_Track(a.posicion, b.posicion);
+// Whether a step of d metres from a to b is a jump.
+bool Salto(double d, const TPuntVol& a, const TPuntVol& b) {
   if (d > TDatosMovilMovingMap::kSaltoDistancia) return true;
   const double dt = b.Segundos() - a.Segundos();
   return dt > 0.0 && d / dt > TDatosMovilMovingMap::kSaltoVelocidad;
+}
+
+bool Misma_Posicion(const TPuntoCoord& a, const TPuntoCoord& b) {
+  return std::bit_cast<uint64_t>(a.lat) == std::bit_cast<uint64_t>(b.lat) &&
+         std::bit_cast<uint64_t>(a.lon) == std::bit_cast<uint64_t>(b.lon);
+}
+
+}  // namespace
+
+bool Punto_Aberrante(const TPuntVol& a, const TPuntVol& b) {
+  return Salto(Distancia_Track(a.posicion, b.posicion), a, b);
 }
 
 bool TDatosMovilMovingMap::Punto_Aceptable(const TPuntVol& punto) {
@@ -78,7 +88,9 @@ bool TDatosMovilMovingMap::Punto_Aceptable(const TPuntVol& punto) {
   if (!tiene_posicion) return true;
   const int n = rastro.puntos.Count();
   const TPuntVol& ultimo = rastro.puntos[n - 1];
-  if (Punto_Aberrante(ultimo, punto) && (!punto_rechazado_flag || Punto_Aberrante(punto_rechazado, punto))) {
+  // The step is measured once: the odometers of an accepted fix take it too.
+  paso_medido_ = {ultimo.posicion, punto.posicion, Distancia_Track(ultimo.posicion, punto.posicion)};
+  if (Salto(paso_medido_.metros, ultimo, punto) && (!punto_rechazado_flag || Punto_Aberrante(punto_rechazado, punto))) {
     punto_rechazado_flag = 1;
     punto_rechazado = punto;
     return false;
@@ -239,7 +251,8 @@ void TDatosMovilMovingMap::Actualiza_Odometros() {
   TPuntVol& u = rastro.puntos[n - 1];
   const TPuntVol& a = rastro.puntos[n - 2];
   // The trail starts with empty points: a step from one of them is no step.
-  const double d = a.Valida() ? Distancia_Track(a.posicion, u.posicion) : 0.0;
+  const bool medido = Misma_Posicion(paso_medido_.desde, a.posicion) && Misma_Posicion(paso_medido_.hasta, u.posicion);
+  const double d = !a.Valida() ? 0.0 : medido ? paso_medido_.metros : Distancia_Track(a.posicion, u.posicion);
   {
     TThreadBlockElem cerrojo(&rastro, true);
     if (cerrojo.Adquirido()) {

@@ -258,6 +258,11 @@ class TDatosMovilMovingMap : public TElementoGPS {
   void Cambia_Tramo_Actual(const std::function<void(TDatosTramoTrack&, int inicio)>& cambio);
 
   TFlotaMoviles* flota_;
+  // The step from the trail's last point that the plausibility test measured.
+  struct TPasoMedido {
+    TPuntoCoord desde, hasta;
+    double metros = 0.0;
+  } paso_medido_;
 };
 
 // a > b (a predicate other code shares).
