@@ -146,6 +146,8 @@ bool TDatosMovilMovingMap::Anyade_Pasos(const TDatosGPSActual& fix, bool ultimo_
   // 4. Plausibility (an invalid fix is not remembered as a rejected jump).
   paso = 4;
   if (!copia.fix_valid || !Punto_Aceptable(*punto)) return false;
+  // The point's time as a date, for the own GPS's stored position and wind.
+  const TTempsUTC hora = nombre.IsEmpty() ? punto->Tiempo() : TTempsUTC();
 
   // 5. The live-position sender.
   paso = 5;
@@ -179,7 +181,7 @@ bool TDatosMovilMovingMap::Anyade_Pasos(const TDatosGPSActual& fix, bool ultimo_
       punto->Pon_Altitud_GPS(altura_previa);
     }
     if (nombre.IsEmpty()) {
-      const int minuto = punto->Tiempo().minute;
+      const int minuto = hora.minute;
       if (minuto != ultimo_minuto) {
         ultimo_minuto = minuto;
         DString texto;
@@ -208,7 +210,7 @@ bool TDatosMovilMovingMap::Anyade_Pasos(const TDatosGPSActual& fix, bool ultimo_
 
   // 9. Values derived from the trail.
   paso = 9;
-  Valores_Derivados(*punto, copia);
+  Valores_Derivados(*punto, copia, hora);
 
   // 10. Navigation.
   paso = 10;
@@ -272,7 +274,7 @@ void TDatosMovilMovingMap::Actualiza_Odometros() {
   if (odometro_total - Config().Total_Odometer.Value() > kEscrituraOdometro) Config().Total_Odometer.Set(odometro_total);
 }
 
-void TDatosMovilMovingMap::Valores_Derivados(TPuntVol& punto, const TDatosGPSActual& fix) {
+void TDatosMovilMovingMap::Valores_Derivados(TPuntVol& punto, const TDatosGPSActual& fix, const TTempsUTC& hora) {
   const int n = rastro.puntos.Count();
   const int u = n - 1;
   velocidad = rastro.Velocidad_Punto(u);
@@ -310,7 +312,7 @@ void TDatosMovilMovingMap::Valores_Derivados(TPuntVol& punto, const TDatosGPSAct
       viento_direccion = fix.wind_direction + Retorna_Rumbo();
     } else {
       if (!estimador_viento) estimador_viento = std::make_unique<TEstimadorViento>();
-      estimador_viento->Anyade_Muestra(velocidad, rumbo, viento_velocidad, viento_direccion, punto.Tiempo());
+      estimador_viento->Anyade_Muestra(velocidad, rumbo, viento_velocidad, viento_direccion, hora);
       punto.Pon_Viento_Velocidad(static_cast<float>(viento_velocidad));
       punto.Pon_Viento_Direccion(static_cast<int32_t>(viento_direccion * kGradosPorRadian));
       if (vuelo != nullptr && (Busca_Campo_Punto(vuelo->extensiones, kCampoVientoVelocidad) < 0 ||

@@ -249,7 +249,8 @@ class TDatosMovilMovingMap : public TElementoGPS {
  private:
   // Anyade's steps (movil_anyade.cpp).
   bool Anyade_Pasos(const TDatosGPSActual& fix, bool ultimo_del_lote, int& paso);
-  void Valores_Derivados(TPuntVol& punto, const TDatosGPSActual& fix);
+  // `hora`: the point's time as a date (own GPS only).
+  void Valores_Derivados(TPuntVol& punto, const TDatosGPSActual& fix, const TTempsUTC& hora);
   // Records `p` (taken over) into the recording track.
   bool Graba_Punto(TPuntVol* p);
   void Guarda_Track();
