@@ -51,6 +51,7 @@ bool Vector_UTM_Desde(const TPuntoUTM& a, const TPuntoCoord& b, vector2D& out) {
 struct TRuta::TGeometriaPaso {
   uint64_t cambios = 0;
   int datum = -1;
+  double a = 0, inv_aplanamiento = 0;  // the datum's, which its projections read
   int baliza = -1;
   bool con_bisectriz = false;  // Bisectriz_Baliza(baliza)
   TBisectriz bisectriz;
@@ -63,13 +64,18 @@ struct TRuta::TGeometriaPaso {
 std::shared_ptr<const TRuta::TGeometriaPaso> TRuta::Geometria_Paso(int baliza) const {
   const uint64_t cambios = Cambios();
   const int datum = Datum_Actual_Indice();
+  const TDatum& d = DatumAt(datum);
   {
     std::lock_guard<std::mutex> cerrojo(cerrojo_sumas_);
-    if (paso_ && paso_->cambios == cambios && paso_->datum == datum && paso_->baliza == baliza) return paso_;
+    if (paso_ && paso_->cambios == cambios && paso_->datum == datum && paso_->a == d.a &&
+        paso_->inv_aplanamiento == d.inv_aplanamiento && paso_->baliza == baliza)
+      return paso_;
   }
   auto g = std::make_shared<TGeometriaPaso>();
   g->cambios = cambios;
   g->datum = datum;
+  g->a = d.a;
+  g->inv_aplanamiento = d.inv_aplanamiento;
   g->baliza = baliza;
   const TPuntoCoord& p = Retorna_Baliza(baliza)->posicion;
   g->con_bisectriz = Bisectriz_Baliza(baliza, g->bisectriz);
