@@ -4,7 +4,10 @@
 // PROJ's geod_inverse doing the distance and bearing work of one fix (the step from
 // the last point, the leg to the next waypoint, the line to the target). The
 // periodic save of the track (once a minute) is not part of a fix and is left out:
-// the clock stands still. Prints per-fix median and worst and reference / ours.
+// the clock stands still. The settings a fix writes (the last position once a minute
+// of fix time, the odometer every 5 km) are written and synced to disk as in use, in
+// a scratch settings folder, never the user's: they make the worst case. Prints
+// per-fix median, 99th percentile and worst and reference / ours.
 // Needs the datum file: run with TARVOLIN_DATA pointing at <build>/data.
 #include <benchmark/benchmark.h>
 
@@ -12,7 +15,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "bench/ratio_report.h"
@@ -158,6 +163,8 @@ BENCHMARK(LiveFixProj)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  const char* tmp = std::getenv("TMPDIR");
+  setenv("TARVOLIN_CONFIG_DIR", (std::string(tmp ? tmp : "/tmp") + "/tarvolin-bench-live").c_str(), 0);
   DString error;
   if (!ListaDatums().Lee_Datums(error)) {
     std::fprintf(stderr, "%s\n", error.Text());

@@ -37,6 +37,7 @@ TBalizas::~TBalizas() { Vacia(); }
 int TBalizas::Anyade_Baliza(TBaliza* baliza, int indice, bool marcar) {
   baliza->Pon_Padre(this);
   const int i = balizas_.InsertAt(baliza, indice);
+  Anota_Cambio();
   if (marcar) Marca_Modificado();
   return i;
 }
@@ -99,6 +100,7 @@ void TBalizas::Copia_Balizas(const TBalizas& otro) {
 
 void TBalizas::Mueve_Balizas(TBalizas& otro) {
   while (otro.balizas_.Count() > 0) Anyade_Baliza(otro.balizas_.Extract(0), -1, false);
+  otro.Anota_Cambio();
   if (adjuntos_ == nullptr && otro.adjuntos_ != nullptr) {
     adjuntos_ = otro.adjuntos_;
     otro.adjuntos_ = nullptr;
@@ -137,6 +139,8 @@ TBaliza* TBalizas::Calcula_Proximidades(const TPuntoCoord& posicion) {
 void TBalizas::Recalcula_Extension() {
   extension_.Invalida();
   for (int i = 0; i < balizas_.Count(); ++i) balizas_.At(i)->Anyade_Limites(extension_, 0);
+  // Every edit and every load ends here (through the modified mark or directly).
+  Anota_Cambio();
 }
 
 void TBalizas::Lee_Adjunto(const DString& linea) { Lee_Adjunto_En(adjuntos_, this, linea); }
@@ -145,6 +149,7 @@ void TBalizas::Lee_Adjunto(const DString& linea) { Lee_Adjunto_En(adjuntos_, thi
 
 void TBalizas::Vacia() {
   balizas_.RemoveAll();
+  Anota_Cambio();
   delete adjuntos_;
   adjuntos_ = nullptr;
   nombre_.Clear();
@@ -156,6 +161,7 @@ void TBalizas::Vacia() {
 
 void TBalizas::Cambia_Datum(int datum_de, int datum_a) {
   for (int i = 0; i < balizas_.Count(); ++i) balizas_.At(i)->Cambia_Datum(datum_de, datum_a);
+  Anota_Cambio();
 }
 
 bool TBalizas::Retorna_Val_Campo_Global(int campo, TValCampo& v, bool bruto, bool con_unidad) {
@@ -275,6 +281,7 @@ bool TBalizas::Quita_Hijo(TElementoGPS* hijo) {
   const int i = balizas_.IndexOf(hijo);
   if (i < 0) return false;
   balizas_.Extract(i);
+  Anota_Cambio();
   return true;
 }
 

@@ -13,6 +13,7 @@
 //
 // Threads: the user-interface thread, or a loader thread before the set is
 // handed to the data model; sets take no element lock.
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -51,9 +52,19 @@ class TBalizas : public TTrackRutaBase {
   // Deletes waypoint i (an index outside the list does nothing).
   void Elimina_Baliza(int i) {
     if (i >= 0 && i < balizas_.Count()) balizas_.RemoveAt(i);
+    Anota_Cambio();
   }
   // Exchanges the places of two waypoints (valid indexes).
-  void Intercambia_Balizas(int a, int b) { balizas_.Swap(a, b); }
+  void Intercambia_Balizas(int a, int b) {
+    balizas_.Swap(a, b);
+    Anota_Cambio();
+  }
+  // A count that every change of the list, of a waypoint (through its modified
+  // mark), of a leg polyline, of the datum or of the extent moves on: values
+  // made from the waypoints stay valid while it stands still, which costs one
+  // comparison to know.
+  uint64_t Cambios() const { return cambios_.load(std::memory_order_acquire); }
+  void Anota_Cambio() { cambios_.fetch_add(1, std::memory_order_acq_rel); }
   // The first waypoint of that name ignoring case; -1 when none.
   int Busca_Baliza(const char* nombre) const;
   bool Contiene_Baliza(const TBaliza& baliza) const;
@@ -163,6 +174,7 @@ class TBalizas : public TTrackRutaBase {
   TVecFitxCont* adjuntos_ = nullptr;
   uint8_t origen_simple_ = 0;
   VectorCreciente<TBaliza> balizas_{20, 10};
+  std::atomic<uint64_t> cambios_{0};
   // GPX symbol names already looked up while a file is read, and their names.
   std::unordered_map<std::string, DString> simbolos_gpx_;
 };

@@ -85,6 +85,7 @@ bool TBalizas::Lee_WPT(TFicheroQJX& file, DString& error, TMonitorProc* monitor,
   file.Seek(0);
   origen_ozi_ = 0;
   balizas_.RemoveAll();
+  Anota_Cambio();
   TBaliza plantilla(nullptr);
   bool con_plantilla = false;
   if (monitor != nullptr) monitor->Start(static_cast<int>(file.Size()));
@@ -265,6 +266,7 @@ bool TBalizas::Lee_GPX(const char* fichero, DString& error) {
   simbolos_gpx_.clear();
   if (!read) {
     while (balizas_.Count() > before) balizas_.RemoveAt(balizas_.Count() - 1);
+    Anota_Cambio();
     return false;
   }
   if (root.nombre == "kml") {

@@ -40,13 +40,7 @@ double TRuta::Longitud_Tramo(int i) const {
 // ---- Fixed distances ----
 
 struct TRuta::TSumasTramos {
-  struct Firma {
-    double lat, lon;
-    const TPolilineaCoords* polilinea;
-    double longitud;
-    bool operator==(const Firma&) const = default;
-  };
-  std::vector<Firma> firmas;       // per waypoint
+  uint64_t cambios;                // the route's change count they were made at
   std::vector<double> acumuladas;  // from the first waypoint to each
 };
 
@@ -61,25 +55,20 @@ thread_local const std::vector<double>* sumas_fijas = nullptr;
 TRuta::TDistanciasFijas::TDistanciasFijas(const TRuta& ruta)
     : ruta_anterior_(ruta_fija), sumas_anteriores_(sumas_fijas) {
   const int n = ruta.Num_Balizas();
-  const auto firma = [&ruta](int i) {
-    const TBaliza* b = ruta.Retorna_Baliza(i);
-    const TPolilineaCoords* p = b->Polilinea_Tramo();
-    return TSumasTramos::Firma{b->posicion.lat, b->posicion.lon, p, p != nullptr ? p->Longitud() : 0.0};
-  };
+  // Read before the legs: a change made while they are summed moves it on
+  // again, so those sums are never taken for the newer state.
+  const uint64_t cambios = ruta.Cambios();
   std::shared_ptr<const TSumasTramos> sumas;
   {
     std::lock_guard<std::mutex> l(ruta.cerrojo_sumas_);
     sumas = ruta.sumas_;
   }
-  bool vigentes = sumas && static_cast<int>(sumas->firmas.size()) == n;
-  for (int i = 0; vigentes && i < n; ++i) vigentes = sumas->firmas[static_cast<size_t>(i)] == firma(i);
-  if (!vigentes) {
+  if (!sumas || sumas->cambios != cambios || static_cast<int>(sumas->acumuladas.size()) != n) {
     auto nuevas = std::make_shared<TSumasTramos>();
+    nuevas->cambios = cambios;
     nuevas->acumuladas.resize(static_cast<size_t>(n));
-    nuevas->firmas.resize(static_cast<size_t>(n));
     double suma = 0.0;
     for (int i = 0; i < n; ++i) {
-      nuevas->firmas[static_cast<size_t>(i)] = firma(i);
       nuevas->acumuladas[static_cast<size_t>(i)] = suma;
       if (i + 1 < n) suma += ruta.Longitud_Tramo(i);
     }
@@ -158,13 +147,15 @@ void TRuta::Estilo_A_Tramos() {
 void TRuta::Asigna_Polilinea_Tramo(TPolilineaCoords* p, int i) {
   TBaliza* b = Retorna_Baliza(i);
   b->Pon_Polilinea_Tramo(p);
-  if (p == nullptr) return;
-  p->Pon_Padre(this);
-  if (p->Num_Puntos() > 1 && ::Distancia(p->Punto(0), b->posicion, 1) > 1.0) p->Inserta_Punto(b->posicion, 0);
-  p->Calcula_Caja();
-  p->tipo = TPolilineaCoords::kTipoLinea;
-  Estilo_A_Tramo(*p);
-  p->Calcula_Longitud();
+  if (p != nullptr) {
+    p->Pon_Padre(this);
+    if (p->Num_Puntos() > 1 && ::Distancia(p->Punto(0), b->posicion, 1) > 1.0) p->Inserta_Punto(b->posicion, 0);
+    p->Calcula_Caja();
+    p->tipo = TPolilineaCoords::kTipoLinea;
+    Estilo_A_Tramo(*p);
+    p->Calcula_Longitud();
+  }
+  Anota_Cambio();
 }
 
 void TRuta::Borra_Baliza(int i) {

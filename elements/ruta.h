@@ -70,8 +70,8 @@ class TRuta : public TBalizas {
   // thread come from sums of its leg lengths made once: a caller that asks many
   // distances of a route that does not change meanwhile (the navigation after
   // each fix, under the route's lock) pays for the legs once, not for every
-  // question. The sums are kept between uses and made again only when a
-  // waypoint, a leg polyline or its length changed.
+  // question. The sums are kept between uses and made again only when the
+  // route's change count moved (a waypoint, a leg or the list changed).
   class TDistanciasFijas {
    public:
     explicit TDistanciasFijas(const TRuta& ruta);
@@ -193,6 +193,12 @@ class TRuta : public TBalizas {
   struct TSumasTramos;
   mutable std::mutex cerrojo_sumas_;
   mutable std::shared_ptr<const TSumasTramos> sumas_;
+  // The plane geometry the passing test needs of one waypoint, kept while the
+  // change count and the datum stand (a position near a waypoint asks for it
+  // at every fix); under cerrojo_sumas_.
+  struct TGeometriaPaso;
+  mutable std::shared_ptr<const TGeometriaPaso> paso_;
+  std::shared_ptr<const TGeometriaPaso> Geometria_Paso(int baliza) const;
   TPuntoCoord inicio_recordado_;  // undefined until the first change
 };
 

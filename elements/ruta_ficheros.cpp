@@ -192,6 +192,7 @@ void TRuta::Lee_Linea_P(const DString& line, int datum, int sistema, int baliza)
   if (b->Polilinea_Tramo() == nullptr) Asigna_Polilinea_Tramo(new TPolilineaCoords(this), baliza);
   // Appended as read; the box and length follow once the file is read.
   b->Polilinea_Tramo()->Inserta_Punto(p, -1);
+  Anota_Cambio();
 }
 
 bool TRuta::Guarda_RTE(DString& error, TMonitorProc* monitor) {

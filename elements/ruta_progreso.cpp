@@ -7,8 +7,11 @@
 // a fraction of a straight leg. -1 before the start.
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <mutex>
 
 #include "elements/ruta.h"
+#include "geodesy/datum.h"
 #include "geodesy/distancias.h"
 #include "services/config.h"
 #include "services/config_vars.h"
@@ -31,7 +34,65 @@ vector2D Normaliza(const vector2D& v) {
   return l < 1e-9 ? vector2D(0, 0) : v * (1.0 / l);
 }
 
+// Vector_UTM_Entre(a, b) with a's plane position already made (the position's was
+// mostly made for the trail's accelerations of the same fix).
+bool Vector_UTM_Desde(const TPuntoUTM& a, const TPuntoCoord& b, vector2D& out) {
+  if (!b.Valida()) return false;
+  TPuntoUTM ub;
+  if (!UTM_Reciente(b, ub)) {
+    out = vector2D(0, 0);
+    return false;
+  }
+  return Vector_A(a, ub, out);
+}
+
 }  // namespace
+
+struct TRuta::TGeometriaPaso {
+  uint64_t cambios = 0;
+  int datum = -1;
+  double a = 0, inv_aplanamiento = 0;  // the datum's, which its projections read
+  int baliza = -1;
+  bool con_bisectriz = false;  // Bisectriz_Baliza(baliza)
+  TBisectriz bisectriz;
+  bool con_anterior = false;   // Vector_UTM_Entre(the waypoint, the one before)
+  vector2D hacia_anterior;
+  bool con_utm = false;        // the waypoint's position is valid
+  TPuntoUTM utm;               // and its plane position, as Vector_UTM_Entre makes it
+};
+
+std::shared_ptr<const TRuta::TGeometriaPaso> TRuta::Geometria_Paso(int baliza) const {
+  const uint64_t cambios = Cambios();
+  const int datum = Datum_Actual_Indice();
+  const TDatum& d = DatumAt(datum);
+  {
+    std::lock_guard<std::mutex> cerrojo(cerrojo_sumas_);
+    if (paso_ && paso_->cambios == cambios && paso_->datum == datum && paso_->a == d.a &&
+        paso_->inv_aplanamiento == d.inv_aplanamiento && paso_->baliza == baliza)
+      return paso_;
+  }
+  auto g = std::make_shared<TGeometriaPaso>();
+  g->cambios = cambios;
+  g->datum = datum;
+  g->a = d.a;
+  g->inv_aplanamiento = d.inv_aplanamiento;
+  g->baliza = baliza;
+  const TPuntoCoord& p = Retorna_Baliza(baliza)->posicion;
+  g->con_bisectriz = Bisectriz_Baliza(baliza, g->bisectriz);
+  if (g->con_bisectriz) {
+    g->con_anterior = Vector_UTM_Entre(p, Retorna_Baliza(baliza - 1)->posicion, g->hacia_anterior);
+    if (p.Valida()) {
+      try {
+        p.A_UTM(g->utm, -1);
+        g->con_utm = true;
+      } catch (...) {
+      }
+    }
+  }
+  std::lock_guard<std::mutex> cerrojo(cerrojo_sumas_);
+  paso_ = g;
+  return g;
+}
 
 bool TRuta::Bisectriz_Baliza(int a, TBisectriz& out) const {
   const int n = Num_Balizas();
@@ -140,12 +201,14 @@ bool TRuta::Calcula_Progreso(double& indice, double& distancia, const TPuntoCoor
     }
     if (regla == 1 || regla == 2) {
       bool pasada = dl < kPasoSeguro;
-      TBisectriz b;
-      vector2D vg, vp;
-      const TPuntoCoord& pl = Retorna_Baliza(l)->posicion;
-      if (!pasada && Bisectriz_Baliza(l, b) && Vector_UTM_Entre(pl, Retorna_Baliza(g)->posicion, vg) &&
-          Vector_UTM_Entre(pl, posicion, vp))
-        pasada = b.A_La_Derecha(b.origen + vg) != b.A_La_Derecha(b.origen + vp);
+      if (!pasada) {
+        // Which side of l's bisector the position and g lie on.
+        const auto geo = Geometria_Paso(l);
+        const TBisectriz& b = geo->bisectriz;
+        vector2D vp;
+        if (geo->con_bisectriz && geo->con_anterior && geo->con_utm && Vector_UTM_Desde(geo->utm, posicion, vp))
+          pasada = b.A_La_Derecha(b.origen + geo->hacia_anterior) != b.A_La_Derecha(b.origen + vp);
+      }
       if (pasada) {
         indice = l + 0.001;
         distancia = Distancia(0, l);

@@ -1,6 +1,9 @@
 #include "geodesy/distancias.h"
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "core/dstring.h"
 #include "core/fatal.h"
@@ -220,6 +223,80 @@ bool Vector_A(const TPuntoUTM& a, const TPuntoUTM& b, vector2D& out) {
   }
   out = vector2D(bb.x - a.x, bb.y - a.y);
   return true;
+}
+
+namespace {
+
+// What a projection or a bearing reads besides the positions: the current datum.
+struct TDatumUsado {
+  int indice = -1;
+  double a = 0, inv_aplanamiento = 0;
+  bool operator==(const TDatumUsado&) const = default;
+  static TDatumUsado Actual() {
+    const int i = Datum_Actual_Indice();
+    const TDatum& d = DatumAt(i);
+    return {i, d.a, d.inv_aplanamiento};
+  }
+};
+
+// A position as a memo key: its bits, so that equal keys give equal answers.
+struct TClavePosicion {
+  uint64_t lat = 0, lon = 0;
+  uint32_t altitud = 0;
+  bool operator==(const TClavePosicion&) const = default;
+  explicit TClavePosicion(const TPuntoCoord& p)
+      : lat(std::bit_cast<uint64_t>(p.lat)), lon(std::bit_cast<uint64_t>(p.lon)),
+        altitud(std::bit_cast<uint32_t>(p.altitud)) {}
+  TClavePosicion() = default;
+};
+
+struct TUTMRecordado {
+  TClavePosicion p;
+  TDatumUsado datum;
+  bool valido = false;
+  TPuntoUTM utm;
+};
+thread_local std::array<TUTMRecordado, 8> utm_recordados;
+thread_local unsigned utm_siguiente = 0;
+
+struct TRumboRecordado {
+  TClavePosicion a, b;
+  TDatumUsado datum;
+  double rumbo = 0;
+};
+thread_local TRumboRecordado rumbo_recordado;
+
+}  // namespace
+
+bool UTM_Reciente(const TPuntoCoord& p, TPuntoUTM& out) {
+  const TClavePosicion clave(p);
+  const TDatumUsado datum = TDatumUsado::Actual();
+  for (const TUTMRecordado& e : utm_recordados)
+    if (e.p == clave && e.datum == datum) {
+      out = e.utm;
+      return e.valido;
+    }
+  TUTMRecordado& e = utm_recordados[utm_siguiente++ % utm_recordados.size()];
+  e = {clave, datum, false, TPuntoUTM()};
+  if (p.Valida()) {
+    try {
+      p.A_UTM(e.utm, -1);
+      e.valido = true;
+    } catch (...) {
+      e.utm = TPuntoUTM();
+    }
+  }
+  out = e.utm;
+  return e.valido;
+}
+
+double Rumbo_Reciente(const TPuntoCoord& a, const TPuntoCoord& b) {
+  const TClavePosicion ca(a), cb(b);
+  const TDatumUsado datum = TDatumUsado::Actual();
+  TRumboRecordado& r = rumbo_recordado;
+  if (r.a == ca && r.b == cb && r.datum == datum) return r.rumbo;
+  r = {ca, cb, datum, Rumbo(a, b)};
+  return r.rumbo;
 }
 
 bool Vector_UTM_Entre(const TPuntoCoord& a, const TPuntoCoord& b, vector2D& out) {

@@ -49,6 +49,15 @@ void Punto_A_Distancia_Rumbo(const TPuntoCoord& inicio, TPuntoCoord& destino, do
 // untouched, when either position is not valid; false with out = (0, 0) when b cannot
 // be carried into a's zone.
 bool Vector_UTM_Entre(const TPuntoCoord& a, const TPuntoCoord& b, vector2D& out);
+// One end of such a vector: the position's UTM coordinates in its own zone (current
+// datum); false when the position is not valid or cannot be projected. The calling
+// thread's last few answers are kept, keyed by the position and the current datum's
+// index and parameters: passes that follow each other (the live trail after each fix)
+// project the same positions again.
+bool UTM_Reciente(const TPuntoCoord& p, TPuntoUTM& out);
+// Rumbo(a, b), kept for the calling thread's last pair (keyed like UTM_Reciente): the
+// course of a trail's last leg is asked more than once per fix.
+double Rumbo_Reciente(const TPuntoCoord& a, const TPuntoCoord& b);
 // The same for two UTM points: b carried into a's zone when the zone numbers differ,
 // and its northing counted in a's band when the two lie either side of the equator.
 bool Vector_A(const TPuntoUTM& a, const TPuntoUTM& b, vector2D& out);

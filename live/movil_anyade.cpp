@@ -2,10 +2,12 @@
 // from it, odometers, the recording into the live track with its periodic save,
 // and the batches for the live-position sender.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/fatal.h"
@@ -63,13 +65,22 @@ double Tramo_Ultimo(const TVolGPS& t) {
   return d < TPuntosTrack::kTramoMaximo ? d : 0.0;
 }
 
-}  // namespace
-
-bool Punto_Aberrante(const TPuntVol& a, const TPuntVol& b) {
-  const double d = Distancia_Track(a.posicion, b.posicion);
+// Whether a step of d metres from a to b is a jump.
+bool Salto(double d, const TPuntVol& a, const TPuntVol& b) {
   if (d > TDatosMovilMovingMap::kSaltoDistancia) return true;
   const double dt = b.Segundos() - a.Segundos();
   return dt > 0.0 && d / dt > TDatosMovilMovingMap::kSaltoVelocidad;
+}
+
+bool Misma_Posicion(const TPuntoCoord& a, const TPuntoCoord& b) {
+  return std::bit_cast<uint64_t>(a.lat) == std::bit_cast<uint64_t>(b.lat) &&
+         std::bit_cast<uint64_t>(a.lon) == std::bit_cast<uint64_t>(b.lon);
+}
+
+}  // namespace
+
+bool Punto_Aberrante(const TPuntVol& a, const TPuntVol& b) {
+  return Salto(Distancia_Track(a.posicion, b.posicion), a, b);
 }
 
 bool TDatosMovilMovingMap::Punto_Aceptable(const TPuntVol& punto) {
@@ -77,7 +88,9 @@ bool TDatosMovilMovingMap::Punto_Aceptable(const TPuntVol& punto) {
   if (!tiene_posicion) return true;
   const int n = rastro.puntos.Count();
   const TPuntVol& ultimo = rastro.puntos[n - 1];
-  if (Punto_Aberrante(ultimo, punto) && (!punto_rechazado_flag || Punto_Aberrante(punto_rechazado, punto))) {
+  // The step is measured once: the odometers of an accepted fix take it too.
+  paso_medido_ = {ultimo.posicion, punto.posicion, Distancia_Track(ultimo.posicion, punto.posicion)};
+  if (Salto(paso_medido_.metros, ultimo, punto) && (!punto_rechazado_flag || Punto_Aberrante(punto_rechazado, punto))) {
     punto_rechazado_flag = 1;
     punto_rechazado = punto;
     return false;
@@ -105,9 +118,12 @@ bool TDatosMovilMovingMap::Condicion_Grabacion() const {
 
 bool TDatosMovilMovingMap::Anyade_Pasos(const TDatosGPSActual& fix, bool ultimo_del_lote, int& paso) {
   // 1. The fix; an RMC carries no altitude, so the one the last GGA gave stays.
+  // The copy is made where step 3 keeps it (a fix carries a dozen texts).
   paso = 1;
-  TDatosGPSActual copia(fix);
-  if (!copia.altitude && actual.altitude && Es_RMC(copia.sentence_text)) copia.altitude = actual.altitude;
+  const std::optional<float> altitud_previa = actual.altitude;
+  actual = fix;
+  TDatosGPSActual& copia = actual;
+  if (!copia.altitude && altitud_previa && Es_RMC(copia.sentence_text)) copia.altitude = altitud_previa;
 
   // 2. Its point. A receiver whose week number rolled over reports a date far in
   // the past: such a time becomes the clock's.
@@ -124,13 +140,14 @@ bool TDatosMovilMovingMap::Anyade_Pasos(const TDatosGPSActual& fix, bool ultimo_
 
   // 3. The current fix and what it carries for the mobile.
   paso = 3;
-  actual = copia;
   if (!copia.field_text.IsEmpty()) Aplica_Campo_Recibido(copia.field_text);
   if (!copia.status_text.IsEmpty()) texto_estado = copia.status_text;
 
   // 4. Plausibility (an invalid fix is not remembered as a rejected jump).
   paso = 4;
   if (!copia.fix_valid || !Punto_Aceptable(*punto)) return false;
+  // The point's time as a date, for the own GPS's stored position and wind.
+  const TTempsUTC hora = nombre.IsEmpty() ? punto->Tiempo() : TTempsUTC();
 
   // 5. The live-position sender.
   paso = 5;
@@ -164,7 +181,7 @@ bool TDatosMovilMovingMap::Anyade_Pasos(const TDatosGPSActual& fix, bool ultimo_
       punto->Pon_Altitud_GPS(altura_previa);
     }
     if (nombre.IsEmpty()) {
-      const int minuto = punto->Tiempo().minute;
+      const int minuto = hora.minute;
       if (minuto != ultimo_minuto) {
         ultimo_minuto = minuto;
         DString texto;
@@ -193,7 +210,7 @@ bool TDatosMovilMovingMap::Anyade_Pasos(const TDatosGPSActual& fix, bool ultimo_
 
   // 9. Values derived from the trail.
   paso = 9;
-  Valores_Derivados(*punto, copia);
+  Valores_Derivados(*punto, copia, hora);
 
   // 10. Navigation.
   paso = 10;
@@ -236,7 +253,8 @@ void TDatosMovilMovingMap::Actualiza_Odometros() {
   TPuntVol& u = rastro.puntos[n - 1];
   const TPuntVol& a = rastro.puntos[n - 2];
   // The trail starts with empty points: a step from one of them is no step.
-  const double d = a.Valida() ? Distancia_Track(a.posicion, u.posicion) : 0.0;
+  const bool medido = Misma_Posicion(paso_medido_.desde, a.posicion) && Misma_Posicion(paso_medido_.hasta, u.posicion);
+  const double d = !a.Valida() ? 0.0 : medido ? paso_medido_.metros : Distancia_Track(a.posicion, u.posicion);
   {
     TThreadBlockElem cerrojo(&rastro, true);
     if (cerrojo.Adquirido()) {
@@ -256,7 +274,7 @@ void TDatosMovilMovingMap::Actualiza_Odometros() {
   if (odometro_total - Config().Total_Odometer.Value() > kEscrituraOdometro) Config().Total_Odometer.Set(odometro_total);
 }
 
-void TDatosMovilMovingMap::Valores_Derivados(TPuntVol& punto, const TDatosGPSActual& fix) {
+void TDatosMovilMovingMap::Valores_Derivados(TPuntVol& punto, const TDatosGPSActual& fix, const TTempsUTC& hora) {
   const int n = rastro.puntos.Count();
   const int u = n - 1;
   velocidad = rastro.Velocidad_Punto(u);
@@ -294,7 +312,7 @@ void TDatosMovilMovingMap::Valores_Derivados(TPuntVol& punto, const TDatosGPSAct
       viento_direccion = fix.wind_direction + Retorna_Rumbo();
     } else {
       if (!estimador_viento) estimador_viento = std::make_unique<TEstimadorViento>();
-      estimador_viento->Anyade_Muestra(velocidad, rumbo, viento_velocidad, viento_direccion, punto.Tiempo());
+      estimador_viento->Anyade_Muestra(velocidad, rumbo, viento_velocidad, viento_direccion, hora);
       punto.Pon_Viento_Velocidad(static_cast<float>(viento_velocidad));
       punto.Pon_Viento_Direccion(static_cast<int32_t>(viento_direccion * kGradosPorRadian));
       if (vuelo != nullptr && (Busca_Campo_Punto(vuelo->extensiones, kCampoVientoVelocidad) < 0 ||

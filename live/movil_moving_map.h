@@ -249,7 +249,8 @@ class TDatosMovilMovingMap : public TElementoGPS {
  private:
   // Anyade's steps (movil_anyade.cpp).
   bool Anyade_Pasos(const TDatosGPSActual& fix, bool ultimo_del_lote, int& paso);
-  void Valores_Derivados(TPuntVol& punto, const TDatosGPSActual& fix);
+  // `hora`: the point's time as a date (own GPS only).
+  void Valores_Derivados(TPuntVol& punto, const TDatosGPSActual& fix, const TTempsUTC& hora);
   // Records `p` (taken over) into the recording track.
   bool Graba_Punto(TPuntVol* p);
   void Guarda_Track();
@@ -258,6 +259,11 @@ class TDatosMovilMovingMap : public TElementoGPS {
   void Cambia_Tramo_Actual(const std::function<void(TDatosTramoTrack&, int inicio)>& cambio);
 
   TFlotaMoviles* flota_;
+  // The step from the trail's last point that the plausibility test measured.
+  struct TPasoMedido {
+    TPuntoCoord desde, hasta;
+    double metros = 0.0;
+  } paso_medido_;
 };
 
 // a > b (a predicate other code shares).

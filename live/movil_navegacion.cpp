@@ -93,6 +93,18 @@ void TDatosMovilMovingMap::Calcula_Navegacion() {
     ruta_proa->Calcula_Progreso(indice, distancia_proa, pos, encontrado, cercano, &proyeccion);
   }
 
+  // The straight distance to a waypoint, measured once: the approach prompt and
+  // step 5 both ask for the one to the next waypoint.
+  const TBaliza* medida = nullptr;
+  double recta = -1.0;
+  const auto Recta = [&](const TBaliza* b) {
+    if (b != medida) {
+      medida = b;
+      recta = Distancia(pos, b->posicion, kMetodoDistancia);
+    }
+    return recta;
+  };
+
   // 2. Along the followed route.
   double resto = 0.0;
   en_tramo = 0;
@@ -158,12 +170,12 @@ void TDatosMovilMovingMap::Calcula_Navegacion() {
       // fix (step 5 below sets it for the fields): the last fix's would make
       // every announcement late by one fix.
       TBaliza* b = r->Retorna_Baliza(siguiente);
-      const double d = en_tramo ? distancia_siguiente : Distancia(pos, b->posicion, kMetodoDistancia);
+      const double d = en_tramo ? distancia_siguiente : Recta(b);
       if (avisos != nullptr) avisos->Aviso_Ruta(*this, b, false, d);
     }
   } else if (destino != nullptr) {
     // 3. Straight to the target.
-    distancia_siguiente = Distancia(pos, destino->posicion, kMetodoDistancia);
+    distancia_siguiente = Recta(destino);
     TThreadBlockElem cerrojo_rastro(&rastro, true);
     if (cerrojo_rastro.Adquirido())
       rastro.puntos[rastro.puntos.Count() - 1].distancia_ruta = static_cast<float>(-distancia_siguiente);
@@ -172,7 +184,7 @@ void TDatosMovilMovingMap::Calcula_Navegacion() {
   // 4.
   if (destino == nullptr) return;
   // 5. The synthetic target exists only on a leg.
-  if (!en_tramo) distancia_siguiente = Distancia(pos, destino->posicion, kMetodoDistancia);
+  if (!en_tramo) distancia_siguiente = Recta(destino);
   // 6 - 7.
   rumbo_destino = Rumbo(pos, destino->posicion);
   distancia_final = distancia_siguiente + resto;

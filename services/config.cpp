@@ -1,5 +1,6 @@
 #include "services/config.h"
 
+#include <atomic>
 #include <mutex>
 
 #include "core/color.h"
@@ -76,10 +77,14 @@ TConfig::~TConfig() = default;
 void TConfig::AddRecentFile(const char* name) { Ficheros_Recientes.AddRecentFile(name, Temporal.Get().Text()); }
 
 TConfig& Config() {
+  // Once built, a call only reads the pointer: settings are read many times per
+  // GPS fix, and a lock per read was a good part of a fix's time.
+  if (TConfig* c = std::atomic_ref<TConfig*>(g_config).load(std::memory_order_acquire)) return *c;
   std::lock_guard<std::mutex> lock(GlobalLock());
   if (g_config == nullptr) {
-    g_config = new TConfig();
+    TConfig* nuevo = new TConfig();
     ConnectLowerLayers();
+    std::atomic_ref<TConfig*>(g_config).store(nuevo, std::memory_order_release);
   }
   return *g_config;
 }
@@ -87,7 +92,7 @@ TConfig& Config() {
 TConfig* InstallConfig(TConfig* config) {
   std::lock_guard<std::mutex> lock(GlobalLock());
   TConfig* previous = g_config;
-  g_config = config;
+  std::atomic_ref<TConfig*>(g_config).store(config, std::memory_order_release);
   ConnectLowerLayers();
   return previous;
 }

@@ -26,13 +26,7 @@ struct TProyectado {
 
 TProyectado Proyecta(const TPuntoCoord& p) {
   TProyectado r;
-  if (!p.Valida()) return r;
-  try {
-    p.A_UTM(r.utm, -1);
-    r.valido = true;
-  } catch (...) {
-    r.valido = false;
-  }
+  r.valido = UTM_Reciente(p, r.utm);
   return r;
 }
 
@@ -178,7 +172,7 @@ double TPuntosTrack::Calcula_Rumbo(int i) const {
   const bool ultimo = i == Ultimo();
   const TPuntoCoord& a = puntos[ultimo ? i - 1 : i].posicion;
   const TPuntoCoord& b = puntos[ultimo ? i : i + 1].posicion;
-  const double r = Rumbo(a, b);
+  const double r = Rumbo_Reciente(a, b);
   return r < 0 ? 0.0 : r;
 }
 

@@ -151,16 +151,26 @@ int TVolGPS::Inserta_Punto_Tiempo(TPuntVol* p, double hueco_maximo) {
         Distancia_Track(puntos[c].posicion, p->posicion) < kDuplicadoMetros)
       return -1;
   }
+  // The leg from point k - 1 to k; the one into the new point is asked up to three
+  // times below and measured once.
+  int nuevo = -1;
+  double hacia_nuevo = -1.0;
+  const auto pierna = [&](int k) {
+    if (k != nuevo) return Distancia_Track(puntos[k - 1].posicion, puntos[k].posicion);
+    if (hacia_nuevo < 0) hacia_nuevo = Distancia_Track(puntos[k - 1].posicion, puntos[k].posicion);
+    return hacia_nuevo;
+  };
   // The length is kept as a sum of legs in double precision (the points' float
   // distances lose centimetres over a long flight): the leg the new point splits
   // goes out, the legs it makes come in.
-  const auto tramo = [this](int k) {
+  const auto tramo = [&](int k) {
     if (k <= 0 || k >= puntos.Count() || !puntos[k].conectado) return 0.0;
-    const double d = Distancia_Track(puntos[k - 1].posicion, puntos[k].posicion);
+    const double d = pierna(k);
     return d < kTramoMaximo ? d : 0.0;
   };
   const double partido = c > 0 ? tramo(c) : 0.0;
   c = Inserta_Punto(p, c, true);
+  nuevo = c;
   const int n = puntos.Count();
   // Line flags first, so that the distances below follow the same rules as the
   // full recalculation (a break or a leg of 100 km adds nothing).
@@ -178,7 +188,9 @@ int TVolGPS::Inserta_Punto_Tiempo(TPuntVol* p, double hueco_maximo) {
       q.distancia = 0.0f;
     } else {
       const bool unido = q.conectado != 0;
-      const double d = unido ? Distancia_Track_Cos(puntos[k - 1].posicion, cos_previo, q.posicion, cos_k) : 0.0;
+      const double d = !unido ? 0.0
+                       : k == nuevo ? pierna(k)
+                                    : Distancia_Track_Cos(puntos[k - 1].posicion, cos_previo, q.posicion, cos_k);
       q.distancia = Acumula(puntos[k - 1].distancia, d, unido);
     }
     cos_previo = cos_k;
@@ -187,7 +199,7 @@ int TVolGPS::Inserta_Punto_Tiempo(TPuntVol* p, double hueco_maximo) {
   if (c == n - 1 && c > 0) {
     const TPuntVol& a = puntos[c - 1];
     const double dt = t - a.Segundos();
-    if (dt > 0.1 && Distancia_Track(a.posicion, p->posicion) / dt < Config().Stopped_Points_Speed.Value())
+    if (dt > 0.1 && pierna(c) / dt < Config().Stopped_Points_Speed.Value())
       estadisticas.tiempo_parado += TDifTemps(dt);
     if (t > k1990) tiempos_invalidos = 0;
   }

@@ -39,7 +39,7 @@ TEST(RutaDistanciasFijas, AnswerAsTheLegSumsAndFollowEveryChange) {
     for (size_t i = 0; i < sumas.size(); ++i) EXPECT_NEAR(fijas[i], sumas[i], 1e-6) << que << " " << i;
   };
   compara("as built");
-  r.Retorna_Baliza(2)->posicion = Pos(42.75, 1.65);
+  r.Retorna_Baliza(2)->Mueve_A(Pos(42.75, 1.65), 0);
   compara("a waypoint moved");
   auto* p = new TPolilineaCoords(&r);
   for (double f : {0.0, 0.3, 0.6, 1.0})

@@ -293,6 +293,41 @@ TEST_F(DistanciasTest, PlaneVectorsAndDirections) {
   EXPECT_THROW(Angulo_A(ua, malo), TXErrorFatal);
 }
 
+// The kept projections and bearings answer what a fresh computation answers, also
+// after the current datum changes or its parameters are edited between two asks.
+TEST_F(DistanciasTest, KeptProjectionsAndBearingsFollowTheDatum) {
+  const int ed50 = FindDatumByName("European 1950");
+  ASSERT_GT(ed50, 0);
+  const TPuntoCoord puntos[] = {Coord(2.95, 41.2, 120), Coord(3.05, 41.2, 120), Coord(-70.5, -33.4), Coord(2.95, 41.2),
+                                TPuntoCoord()};
+  const auto compara = [&](const char* que) {
+    SCOPED_TRACE(que);
+    for (int vez = 0; vez < 2; ++vez)
+      for (const TPuntoCoord& p : puntos) {
+        TPuntoUTM fresco, kept;
+        const bool valido = p.Valida();
+        if (valido) p.A_UTM(fresco, -1);
+        EXPECT_EQ(UTM_Reciente(p, kept), valido);
+        EXPECT_EQ(kept.x, fresco.x);
+        EXPECT_EQ(kept.y, fresco.y);
+        EXPECT_EQ(kept.zona, fresco.zona);
+        EXPECT_EQ(kept.letra, fresco.letra);
+        EXPECT_EQ(Rumbo_Reciente(puntos[0], p), Rumbo(puntos[0], p));
+      }
+  };
+  compara("WGS 84");
+  Config().Datum.Set(ed50);
+  compara("European 1950");
+  TDatum& d = ListaDatums().Datum_Editable(ed50);
+  const double a = d.a;
+  d.a = a + 500.0;
+  d.Calcula();
+  compara("European 1950 edited");
+  d.a = a;
+  d.Calcula();
+  compara("European 1950 again");
+}
+
 TEST(Angulos, Normalisation) {
   struct {
     double a, b, esperado;

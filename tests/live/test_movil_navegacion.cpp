@@ -6,10 +6,13 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "elements/mapa.h"
+#include "elements/valcampo.h"
+#include "geodesy/datum.h"
 #include "geodesy/distancias.h"
 #include "live/movil_moving_map.h"
 #include "raster/relieve.h"
@@ -254,6 +257,101 @@ TEST_F(Navegacion, TargetsHomeAndRouteSteps) {
   ASSERT_NE(nuevo.casa, nullptr);
   EXPECT_NEAR(nuevo.casa->posicion.lat, w_[1].lat, 1e-12);
   Config().Mark_Home_WPT.Set(false);
+}
+
+// Every way the followed route can change between two fixes: the next fix's
+// distance from the next waypoint to the end is the one summed leg by leg from
+// the changed route, never the one kept from before the change.
+TEST_F(Navegacion, EveryEditOfTheFollowedRouteReachesTheNextFix) {
+  // Five waypoints about 1.6 km apart eastwards, climbing north; the mobile on
+  // the leg W1 -> W2.
+  const auto llena = [](TRuta& r, double paso) {
+    for (int i = 0; i < 5; ++i)
+      r.Anyade_Baliza_En(Pos(42.5 + 0.002 * (i % 2) + 0.001 * i * i, 1.5 + paso * i),
+                         ("W" + std::to_string(i)).c_str());
+  };
+  TRuta otra;
+  llena(otra, 0.025);
+  const std::string fichero = elemtest::Temporal("otra.rte");
+  DString error;
+  ASSERT_TRUE(otra.Guarda_Como(fichero.c_str(), error, nullptr)) << error.Text();
+  const int ed50 = ListaDatums().Busca_Nombre(DString("European 1950"));
+  ASSERT_GE(ed50, 0);
+  const TPuntoCoord lejos = Pos(42.53, 1.58);
+  const auto camino = [](double f) { return Pos(42.503 + 0.001 * f, 1.52 + 0.02 * f); };
+
+  struct Caso {
+    const char* que;
+    std::function<void(TRuta&)> edita;
+  };
+  const Caso casos[] = {
+      {"a waypoint dragged", [&](TRuta& r) { r.Retorna_Baliza(3)->Mueve_A(lejos, 0); }},
+      {"its position field edited",
+       [&](TRuta& r) {
+         TBaliza* b = r.Retorna_Baliza(3);
+         TValCampo v;
+         ASSERT_TRUE(b->Retorna_Val_Campo_Global(705, v, true, false));
+         ASSERT_EQ(v.objeto, &b->posicion);
+         *static_cast<TPuntoCoord*>(v.objeto) = lejos;
+         ASSERT_TRUE(b->Asigna_Val_Campo(705, v));
+       }},
+      {"a waypoint inserted",
+       [&](TRuta& r) {
+         int64_t n = 2;
+         DString e;
+         r.Inserta_Baliza(lejos, n, nullptr, e);
+       }},
+      {"a waypoint appended", [&](TRuta& r) { r.Anyade_Baliza_En(lejos, "W5"); }},
+      {"a waypoint deleted", [](TRuta& r) { r.Borra_Baliza(3); }},
+      {"two waypoints exchanged", [](TRuta& r) { r.Mueve_Baliza(3, 4); }},
+      {"the route reversed", [](TRuta& r) { r.Invierte(); }},
+      {"a road leg attached",
+       [&](TRuta& r) {
+         auto* p = new TPolilineaCoords(&r);
+         for (const TPuntoCoord& q : {r.Retorna_Baliza(3)->posicion, lejos, r.Retorna_Baliza(4)->posicion})
+           p->Inserta_Punto(q);
+         p->Calcula_Longitud();
+         r.Asigna_Polilinea_Tramo(p, 3);
+       }},
+      {"the datum changed", [&](TRuta& r) { r.Cambia_Datum(-1, ed50); }},
+      {"emptied and read from a file",
+       [&](TRuta& r) {
+         r.Vacia();
+         DString e;
+         ASSERT_TRUE(r.Lee(fichero.c_str(), e, nullptr)) << e.Text();
+       }},
+      {"a copy of another route", [&](TRuta& r) { r.Copia_Ruta(otra); }},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.que);
+    // The rest of the route beyond the next waypoint after a fix at `f` along
+    // the leg; the sums are made at the first fix and kept.
+    const auto resto = [&](TRuta& r, TDatosMovilMovingMap& m, double s, double f) {
+      EXPECT_TRUE(m.Anyade(En(s, camino(f))));
+      EXPECT_EQ(m.ruta, &r);
+      return m.distancia_final - m.distancia_siguiente;
+    };
+    TRuta sin_cambio, r;
+    llena(sin_cambio, 0.02);
+    llena(r, 0.02);
+    TDatosMovilMovingMap fijo(nullptr, nullptr), movil(nullptr, nullptr);
+    for (TDatosMovilMovingMap* m : {&fijo, &movil}) {
+      m->Inicia(0, nullptr);
+      ASSERT_TRUE(m->Anyade(En(0, camino(0.3))));
+    }
+    fijo.Fija_Ruta(&sin_cambio, 2);
+    movil.Fija_Ruta(&r, 2);
+    EXPECT_EQ(resto(r, movil, 1, 0.35), resto(sin_cambio, fijo, 1, 0.35));
+    c.edita(r);
+    if (HasFatalFailure()) return;
+    const double antes = resto(sin_cambio, fijo, 2, 0.4);
+    const double ahora = resto(r, movil, 2, 0.4);
+    ASSERT_EQ(movil.ruta, &r);
+    const int siguiente = static_cast<int>(std::floor(movil.posicion_ruta + 1.0));
+    // Leg by leg on this thread, which holds no kept sums.
+    EXPECT_NEAR(ahora, r.Distancia(siguiente, r.Num_Balizas() - 1), 1e-6);
+    EXPECT_GT(std::fabs(ahora - antes), 1e-3) << "the edit changes the rest of the route";
+  }
 }
 
 // ---- Course ahead ----
