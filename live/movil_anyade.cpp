@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -121,7 +122,10 @@ bool TDatosMovilMovingMap::Anyade_Pasos(const TDatosGPSActual& fix, bool ultimo_
   // The copy is made where step 3 keeps it (a fix carries a dozen texts).
   paso = 1;
   const std::optional<float> altitud_previa = actual.altitude;
-  actual = fix;
+  {
+    std::lock_guard<std::mutex> textos(cerrojo_textos);
+    actual = fix;
+  }
   TDatosGPSActual& copia = actual;
   if (!copia.altitude && altitud_previa && Es_RMC(copia.sentence_text)) copia.altitude = altitud_previa;
 
@@ -141,7 +145,7 @@ bool TDatosMovilMovingMap::Anyade_Pasos(const TDatosGPSActual& fix, bool ultimo_
   // 3. The current fix and what it carries for the mobile.
   paso = 3;
   if (!copia.field_text.IsEmpty()) Aplica_Campo_Recibido(copia.field_text);
-  if (!copia.status_text.IsEmpty()) texto_estado = copia.status_text;
+  if (!copia.status_text.IsEmpty()) Pon_Texto_Guardado(texto_estado, copia.status_text);
 
   // 4. Plausibility (an invalid fix is not remembered as a rejected jump).
   paso = 4;
@@ -239,10 +243,14 @@ bool TDatosMovilMovingMap::Anyade_Pasos(const TDatosGPSActual& fix, bool ultimo_
   // 14. The place description of the latest position.
   paso = 14;
   if (ultimo_del_lote && (!grabando || es_ultimo) && modelo != nullptr) {
-    if (!direccion) direccion = std::make_unique<TDireccion>();
+    // Looked up into a record of its own: the lookup takes time, and the fields
+    // read the shown record meanwhile.
+    auto nueva = std::make_unique<TDireccion>();
     TPuntoCoord p;
     Retorna_Ultima_Posicion(p);
-    modelo->Coords_a_Geocode(p, *direccion);
+    modelo->Coords_a_Geocode(p, *nueva);
+    std::lock_guard<std::mutex> textos(cerrojo_textos);
+    direccion = std::move(nueva);
   }
   return true;
 }

@@ -165,7 +165,11 @@ bool TDatosMovilMovingMap::Retorna_Val_Campo_Global(int campo, TValCampo& v, boo
     v.valor = 0;
     v.imagen = nullptr;
     if (!activo) return false;
-    const bool sin_posicion = actual.status == kEstadoSinDatos || !actual.fix_valid;
+    bool sin_posicion;
+    {
+      std::lock_guard<std::mutex> textos(cerrojo_textos);
+      sin_posicion = actual.status == kEstadoSinDatos || !actual.fix_valid;
+    }
     // The trail's last point, copied under the trail's lock (the real-time thread
     // changes the trail).
     TPuntVol p;
@@ -258,15 +262,19 @@ bool TDatosMovilMovingMap::Retorna_Val_Campo_Global(int campo, TValCampo& v, boo
         v.valor = altura;
         if (altura < -200 || sin_posicion) fin = Fin::kNada;
         break;
-      case kLugar:
+      case kLugar: {
+        std::lock_guard<std::mutex> textos(cerrojo_textos);
         if (direccion) direccion->Texto(v.texto);
         fin = Fin::kTexto;
         break;
-      case kTextosFix:
+      }
+      case kTextosFix: {
+        std::lock_guard<std::mutex> textos(cerrojo_textos);
         v.texto = actual.extra_text_1;
         v.texto.Append(actual.extra_text_2);
         fin = Fin::kTexto;
         break;
+      }
       case kAltitudTerreno:
         v.valor = suelo();
         if (v.valor < -9998) fin = Fin::kNada;
@@ -363,18 +371,24 @@ bool TDatosMovilMovingMap::Retorna_Val_Campo_Global(int campo, TValCampo& v, boo
       }
       case kCero93:
       case kCero151: break;
-      case kCarretera:
+      case kCarretera: {
+        std::lock_guard<std::mutex> textos(cerrojo_textos);
         if (direccion) v.texto = direccion->carretera;
         fin = Fin::kTexto;
         break;
-      case kPuntoKilometrico:
+      }
+      case kPuntoKilometrico: {
+        std::lock_guard<std::mutex> textos(cerrojo_textos);
         if (direccion) direccion->Texto_Punto_Kilometrico(v.texto);
         fin = Fin::kTexto;
         break;
-      case kVelocidadLimite:
+      }
+      case kVelocidadLimite: {
+        std::lock_guard<std::mutex> textos(cerrojo_textos);
         v.valor = direccion ? direccion->velocidad_maxima : -1.0;
         if (v.valor < 0) fin = Fin::kNada;
         break;
+      }
       case kTrack110:
       case kTrack111: {
         bool respuesta = true;
@@ -474,10 +488,12 @@ bool TDatosMovilMovingMap::Retorna_Val_Campo_Global(int campo, TValCampo& v, boo
                                                                                         : nombre;
         fin = Fin::kTexto;
         break;
-      case kEstado:
+      case kEstado: {
+        std::lock_guard<std::mutex> textos(cerrojo_textos);
         v.texto = texto_estado;
         fin = Fin::kTexto;
         break;
+      }
       case kEdad:
         if (!p.Tiene_Tiempo()) return v.texto = kSinHora, true;
         v.valor = edad_punto();
@@ -501,23 +517,23 @@ bool TDatosMovilMovingMap::Retorna_Val_Campo_Global(int campo, TValCampo& v, boo
         fin = Fin::kTexto;
         break;
       }
-      case kCanal: v.texto = texto_611; fin = Fin::kTexto; break;
-      case kFlota: v.texto = texto_612; fin = Fin::kTexto; break;
+      case kCanal: v.texto = Texto_Guardado(texto_611); fin = Fin::kTexto; break;
+      case kFlota: v.texto = Texto_Guardado(texto_612); fin = Fin::kTexto; break;
       case kIcono:
-        v.texto = fichero_icono;
+        v.texto = Texto_Guardado(fichero_icono);
         v.imagen = icono.GetDib();
         fin = Fin::kTexto;
         break;
       case kNombreCorto:
-        v.texto = nombre.IsEmpty() ? Config().GPRS_Sending_Nick.Get() : nombre_corto;
+        v.texto = nombre.IsEmpty() ? Config().GPRS_Sending_Nick.Get() : Texto_Guardado(nombre_corto);
         fin = Fin::kTexto;
         break;
-      case kMatricula: v.texto = texto_905; fin = Fin::kTexto; break;
+      case kMatricula: v.texto = Texto_Guardado(texto_905); fin = Fin::kTexto; break;
       case kColorTrack:
         if (vuelo == nullptr) return true;
         v.valor = vuelo->Color();
         break;
-      case kCorreo: v.texto = texto_907; fin = Fin::kTexto; break;
+      case kCorreo: v.texto = Texto_Guardado(texto_907); fin = Fin::kTexto; break;
       case kVelocidadAgua: v.valor = actual.water_speed_ok ? actual.water_speed : 0.0; break;
       case kTemperaturaAgua: v.valor = actual.water_temperature_ok ? actual.water_temperature : 0.0; break;
       case kProfundidad: v.valor = actual.depth_ok ? actual.depth : 0.0; break;
@@ -596,16 +612,16 @@ void TDatosMovilMovingMap::Asigna_Val_Campo_Texto(int campo, const char* texto, 
     case kTrackTexto:
       if (vuelo != nullptr) vuelo->Asigna_Val_Campo_Texto(campo, texto, numero);
       break;
-    case kCanal: texto_611 = valor; break;
-    case kFlota: texto_612 = valor; break;
-    case kMatricula: texto_905 = valor; break;
-    case kCorreo: texto_907 = valor; break;
+    case kCanal: Pon_Texto_Guardado(texto_611, valor); break;
+    case kFlota: Pon_Texto_Guardado(texto_612, valor); break;
+    case kMatricula: Pon_Texto_Guardado(texto_905, valor); break;
+    case kCorreo: Pon_Texto_Guardado(texto_907, valor); break;
     case kIcono:
-      fichero_icono = valor;
+      Pon_Texto_Guardado(fichero_icono, valor);
       Carga_Bitmaps();
       break;
     case kNombreCorto:
-      nombre_corto = valor;
+      Pon_Texto_Guardado(nombre_corto, valor);
       if (nombre.IsEmpty() && Flota() != nullptr && Flota()->Num_Moviles() > 1) Config().GPRS_Sending_Nick.Set(valor);
       if (vuelo != nullptr) vuelo->segundo_texto = valor;
       break;

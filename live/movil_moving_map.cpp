@@ -241,6 +241,18 @@ TVolGPS* TDatosMovilMovingMap::Copia_Track() {
   return nullptr;
 }
 
+// ---- Texts shared with the real-time thread ----
+
+DString TDatosMovilMovingMap::Texto_Guardado(const DString& texto) const {
+  std::lock_guard<std::mutex> textos(cerrojo_textos);
+  return texto;
+}
+
+void TDatosMovilMovingMap::Pon_Texto_Guardado(DString& destino, const DString& valor) {
+  std::lock_guard<std::mutex> textos(cerrojo_textos);
+  destino = valor;
+}
+
 // ---- Received field assignments ----
 
 void TDatosMovilMovingMap::Aplica_Campo_Recibido(const DString& texto) {
@@ -258,20 +270,18 @@ void TDatosMovilMovingMap::Aplica_Campo_Recibido(const DString& texto) {
     case 170:
       if (vuelo != nullptr) vuelo->Asigna_Val_Campo(170, TValCampo(valor.ToDouble(), valor.Text()));
       break;
-    case 611: texto_611 = valor; break;
-    case 612: texto_612 = valor; break;
-    case 903: {
+    case 611: Pon_Texto_Guardado(texto_611, valor); break;
+    case 612: Pon_Texto_Guardado(texto_612, valor); break;
+    case 903:
       // A sender names an icon of the icon folder, never a path of its own.
-      DString base(FileNameOf(valor.Text()));
-      fichero_icono = base;
+      Pon_Texto_Guardado(fichero_icono, DString(FileNameOf(valor.Text())));
       break;
-    }
     case 904:
-      nombre_corto = valor;
+      Pon_Texto_Guardado(nombre_corto, valor);
       if (vuelo != nullptr) vuelo->segundo_texto = valor;
       break;
-    case 905: texto_905 = valor; break;
-    case 907: texto_907 = valor; break;
+    case 905: Pon_Texto_Guardado(texto_905, valor); break;
+    case 907: Pon_Texto_Guardado(texto_907, valor); break;
     case 906:
       if (vuelo != nullptr) vuelo->Pon_Color(static_cast<uint32_t>(valor.ToInt()));
       break;
@@ -284,7 +294,8 @@ void TDatosMovilMovingMap::Aplica_Campo_Recibido(const DString& texto) {
 
 DString& TDatosMovilMovingMap::Retorna_Nombre(DString& out) {
   if (!nombre.IsEmpty()) {
-    out = nombre_corto.IsEmpty() ? nombre : nombre_corto;
+    const DString corto = Texto_Guardado(nombre_corto);
+    out = corto.IsEmpty() ? nombre : corto;
     return out;
   }
   if (flota_ != nullptr && flota_->Num_Moviles() > 1) {
@@ -307,7 +318,7 @@ bool TDatosMovilMovingMap::Anyade_Limites(TRectProy& caja, int) {
 
 void TDatosMovilMovingMap::Retorna_Icono(int& icono, DString& fichero) {
   icono = -1;
-  fichero = fichero_icono;
+  fichero = Texto_Guardado(fichero_icono);
 }
 
 bool TDatosMovilMovingMap::Construye_Menu(TVectorComandas& lista, int) {

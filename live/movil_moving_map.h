@@ -14,13 +14,15 @@
 // is made under the exclusive element lock of the trail; the floating last point
 // of the recording track is replaced under that track's exclusive lock. The
 // scalar members are written by the real-time thread without a lock and read by
-// the UI thread as they stand.
+// the UI thread as they stand; the texts are guarded by cerrojo_textos.
 //
 // Units: metres, seconds, m/s, m/s2, radians (bearings clockwise from north).
 // -1.0 marks a missing navigation value.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "core/dstring.h"
 #include "core/temps.h"
@@ -64,7 +66,7 @@ class TDatosMovilMovingMap : public TElementoGPS {
   int32_t fuente = 0;                 // GPS source 0, 1 or 2 that feeds this mobile
   TVolGPS* vuelo = nullptr;           // recording track; not owned; null: nothing recorded
   TVolGPS* copia_track = nullptr;     // owned until handed over (Copia_Track)
-  uint8_t activo = 0;                 // switched on or a fix accepted; cleared when the source stops
+  std::atomic<uint8_t> activo{0};     // switched on or a fix accepted; cleared when the source stops
   TDibIGGirable icono;                // the mobile's image
   double velocidad = 0.0;             // ground speed at the trail's last point
   double rumbo = 0.0;                 // course, kept from the last time the mobile moved
@@ -88,6 +90,11 @@ class TDatosMovilMovingMap : public TElementoGPS {
   std::unique_ptr<TDireccion> direccion;  // place description of the position
   TTempsUTC ultimo_enviado;           // last recorded point handed to the sender
   DString texto_905, nombre_corto, texto_907, texto_612, texto_611;  // fields 905, 904, 907, 612, 611
+  // The texts the real-time thread replaces (the fix's texts, the status text, the
+  // received field texts, icon and short name, the place description) are written
+  // under this lock, and read under it from other threads: a text copied while it
+  // is replaced would read freed memory.
+  mutable std::mutex cerrojo_textos;
   std::unique_ptr<TElementoGPS> objeto_adjunto;  // its fields are offered with the mobile's
   DString fichero_adjunto;            // data field 87
   std::unique_ptr<TDibIGformat> imagen_adjunta;  // loaded from fichero_adjunto
@@ -245,6 +252,9 @@ class TDatosMovilMovingMap : public TElementoGPS {
   void Dibuja_Track_Reciente(IDCcoord& vista);
 
   TFlotaMoviles* Flota() const { return flota_; }
+  // A copy of one of the guarded texts, and its replacement (cerrojo_textos).
+  DString Texto_Guardado(const DString& texto) const;
+  void Pon_Texto_Guardado(DString& destino, const DString& valor);
 
  private:
   // Anyade's steps (movil_anyade.cpp).

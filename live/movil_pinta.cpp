@@ -114,21 +114,21 @@ void TDatosMovilMovingMap::Dibuja_Icono(const PointI& punto, IDC& dc, bool actua
   i.pantalla = punto;
   i.error = !actual.fix_valid || actual.status == kEstadoSinDatos ||
             (!nombre.IsEmpty() && Tiempo_Desde_Ultimo_Punto() > kSilencioMaximo);
-  const DString imagen = !nombre.IsEmpty() && !fichero_icono.IsEmpty() ? fichero_icono
-                                                                       : Config().Nom_Bitmap_MovingMap.Get();
+  const DString recibido = Texto_Guardado(fichero_icono), corto = Texto_Guardado(nombre_corto);
+  const DString imagen = !nombre.IsEmpty() && !recibido.IsEmpty() ? recibido : Config().Nom_Bitmap_MovingMap.Get();
   if (!(imagen == icono_cargado)) Carga_Bitmaps();
   if (icono.GetWidth() > 0) {
     Calcula_Bitmap_Girado(rumbo_icono, menos_rotacion);
     i.imagen = &icono;
   }
   if (!nombre.IsEmpty()) {
-    i.etiqueta = nombre_corto.IsEmpty() ? nombre : nombre_corto;
+    i.etiqueta = corto.IsEmpty() ? nombre : corto;
   } else if (etiqueta) {
     i.etiqueta = "MyGPS:";
     i.etiqueta.Append(Config().GPRS_Sending_Nick.Get());
   }
   i.actual = actual_flota;
-  i.estado = texto_estado;
+  i.estado = Texto_Guardado(texto_estado);
   i.tamanyo_cursor = Config().Cursor_Size;
   Dibuja_Icono_Movil(dc, i);
 }
@@ -136,8 +136,9 @@ void TDatosMovilMovingMap::Dibuja_Icono(const PointI& punto, IDC& dc, bool actua
 void TDatosMovilMovingMap::Carga_Bitmaps() {
   angulo_icono = 0;
   icono.Free();
-  const bool recibido = !nombre.IsEmpty() && !fichero_icono.IsEmpty();
-  DString nombre_imagen = recibido ? fichero_icono : Config().Nom_Bitmap_MovingMap.Get();
+  const DString fichero = Texto_Guardado(fichero_icono);
+  const bool recibido = !nombre.IsEmpty() && !fichero.IsEmpty();
+  DString nombre_imagen = recibido ? fichero : Config().Nom_Bitmap_MovingMap.Get();
   icono_cargado = nombre_imagen;
   if (nombre_imagen.IsEmpty()) nombre_imagen = "arrow.bmp";
   // Another mobile's icon name arrives from outside (a tracking server): only a

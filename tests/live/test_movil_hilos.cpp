@@ -6,9 +6,11 @@
 #include <atomic>
 #include <thread>
 
+#include "elements/direccion.h"
 #include "elements/thread_block_elem.h"
 #include "elements/valcampo.h"
 #include "live/movil_moving_map.h"
+#include "live/servicios_movil.h"
 #include "services/config.h"
 #include "tests/elements/elements_util.h"
 #include "tests/live/movil_util.h"
@@ -98,6 +100,55 @@ TEST(MovilHilos, TrackFieldsAreReadWhileTheTrackGrows) {
   TValCampo v;
   ASSERT_TRUE(movil.Retorna_Val_Campo_Global(84, v, false, false));
   EXPECT_STREQ(v.texto.Text(), "01:23:19");  // the whole track, 4,999 s
+}
+
+// The texts a fix brings (status, received fields, the fix's own texts, the place
+// description) change while the interface thread shows them: each read is one
+// whole text the real-time thread gave, never a text being replaced.
+TEST(MovilHilos, TextsAreReadWholeWhileFixesReplaceThem) {
+  elemtest::CargaEntorno();
+  Config().GravarTrack_MovingMap.Set(false);
+  struct Lugares : TModeloMovil {
+    int n = 0;
+    bool Coords_a_Geocode(const TPuntoCoord&, TDireccion& d) override {
+      d.carretera = DString(++n % 2 ? "A" : "Camino de las casas de arriba");
+      return true;
+    }
+  } lugares;
+  const double t0 = static_cast<double>(moviltest::Ms(2024, 6, 1, 10, 0, 0)) / 1000.0;
+  TDatosMovilMovingMap movil(&lugares, nullptr);
+  movil.Inicia(0, nullptr);
+  // Short and long texts by turns, so each replacement changes the text's buffer.
+  auto texto = [](int i) { return std::string(i % 2 ? 1 : 40, static_cast<char>('a' + i % 2)); };
+  constexpr int kFijas = 3000;
+  std::atomic<bool> fin{false};
+  std::thread tiempo_real([&] {
+    for (int i = 0; i < kFijas; ++i) {
+      TDatosGPSActual f = moviltest::Fix(42.0 + i * 1e-5, 1.5, t0 + i);
+      f.status_text = texto(i).c_str();
+      f.extra_text_1 = texto(i).c_str();
+      f.field_text = ("PRMLP:X" + std::to_string(611 + 293 * (i % 2)) + "=" + texto(i)).c_str();
+      movil.Anyade(f);
+    }
+    fin = true;
+  });
+  auto entero = [&](const TValCampo& v) {
+    const std::string t = v.texto.Text();
+    return t.empty() || t == texto(0) || t == texto(1) || t == "A" || t == "Camino de las casas de arriba";
+  };
+  do {
+    for (const int campo : {606, 49, 611, 904, 95}) {
+      TValCampo v;
+      movil.Retorna_Val_Campo_Global(campo, v, false, false);
+      EXPECT_TRUE(entero(v)) << campo << ": " << v.texto.Text();
+    }
+    DString nombre;
+    movil.Retorna_Nombre(nombre);
+  } while (!fin.load());
+  tiempo_real.join();
+  TValCampo v;
+  ASSERT_TRUE(movil.Retorna_Val_Campo_Global(606, v, false, false));
+  EXPECT_EQ(std::string(v.texto.Text()), texto(kFijas - 1));
 }
 
 }  // namespace
