@@ -117,6 +117,7 @@ TEST(MovilHilos, TextsAreReadWholeWhileFixesReplaceThem) {
   } lugares;
   const double t0 = static_cast<double>(moviltest::Ms(2024, 6, 1, 10, 0, 0)) / 1000.0;
   TDatosMovilMovingMap movil(&lugares, nullptr);
+  movil.nombre = "Otro";  // a mobile of the fleet: its short name is the received one
   movil.Inicia(0, nullptr);
   // Short and long texts by turns, so each replacement changes the text's buffer.
   auto texto = [](int i) { return std::string(i % 2 ? 1 : 40, static_cast<char>('a' + i % 2)); };
