@@ -22,8 +22,9 @@
 // Template coordinates are pixels of a 96-DPI screen; they are scaled by the
 // screen's shell scale (2 at 192 DPI). A dialog's client area starts below its
 // caption bar. The procedure answers 0 for "not handled"; OK and Cancel
-// commands it does not handle end the dialog with their id, Enter is OK,
-// Escape is Cancel and Tab moves the keyboard focus between the controls.
+// commands it does not handle end the dialog with their id, Enter is OK (or
+// the click of the push button that has the focus), Escape is Cancel and Tab
+// moves the keyboard focus between the controls.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -245,7 +246,7 @@ DialogDriver SetDialogDriver(DialogDriver driver);
 // buttons of the low four flag bits (0 OK, 1 OK/Cancel, 2 Abort/Retry/Ignore,
 // 3 Yes/No/Cancel, 4 Yes/No, 5 Retry/Cancel); icon bits are not drawn. Its
 // dialog id is kMessageBoxId. The answer is the id of the button pressed;
-// Enter answers the first button; Escape answers Cancel when there is one,
+// Enter answers the button that has the focus (the first when it opens); Escape answers Cancel when there is one,
 // else OK, No or Abort. Boxes with an OK button have the done button (OK).
 constexpr int kMessageBoxId = 0;
 int MessageBox(WindowSystem& windows, WinHandle owner, const std::string& text, const std::string& caption,

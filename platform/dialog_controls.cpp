@@ -462,6 +462,15 @@ bool DialogKey(WindowSystem& windows, const Message& m) {
   if (d == nullptr) return false;
   switch (m.wparam) {
     case kKeyReturn:
+      // A push button with the focus is the one Enter presses (a person who
+      // tabbed to No means No); elsewhere Enter is OK.
+      if (const ButtonControl* b = windows.ClassName(m.window) == ButtonControl::kClassName
+                                       ? windows.Object<ButtonControl>(m.window)
+                                       : nullptr;
+          b != nullptr && b->kind == ControlKind::kButton) {
+        Click(windows, m.window);
+        return true;
+      }
       d->Command(kIdOk);
       return true;
     case kKeyEscape:

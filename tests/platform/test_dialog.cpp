@@ -143,6 +143,45 @@ TEST_F(DialogTest, EnterIsOkEscapeIsCancelAndTheDoneButtonIsOk) {
   EXPECT_EQ(DialogBox(windows_, 901, 0, nullptr), kIdOk);
 }
 
+TEST_F(DialogTest, EnterPressesThePushButtonThatHasTheFocusElseOk) {
+  // Where the focus is when Enter goes down, and the answer.
+  struct Case {
+    int focus;
+    int answer;
+  } const cases[] = {
+      {kIdCancel, kIdCancel},  // a person who tabbed to Cancel
+      {1194, 51},              // any push button: its own click (its procedure ends with 51)
+      {1038, kIdOk},           // an edit
+      {1066, kIdOk},           // a check box is no push button: OK, and it stays as it was
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.focus);
+    guitest::DialogScript script;
+    bool checked = false;
+    script.Act(901, [&](Dialog& d) {
+      d.ShowItem(1194, true);
+      d.FocusItem(c.focus);
+      Key(kKeyReturn);
+      checked = d.IsChecked(1066);
+    });
+    const int answer = DialogBox(windows_, 901, 0, [](Dialog& d, Message& m) -> intptr_t {
+      if (m.code == kMsgCommand && CommandId(m) == 1194) d.End(51);
+      return 0;
+    });
+    EXPECT_EQ(answer, c.answer);
+    EXPECT_FALSE(checked);
+  }
+  // A question: the person tabs from Yes to No and presses Enter.
+  for (unsigned flags : {3u, 4u}) {
+    guitest::DialogScript script;
+    script.Act(kMessageBoxId, [&](Dialog&) {
+      Key(kKeyTab);
+      Key(kKeyReturn);
+    });
+    EXPECT_EQ(MessageBox(windows_, 0, "Delete every waypoint?", "Title", flags), kIdNo) << flags;
+  }
+}
+
 TEST_F(DialogTest, TabMovesTheFocusThroughTheControlsThatTakeIt) {
   guitest::DialogScript script;
   std::vector<int> order;
