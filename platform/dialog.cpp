@@ -116,6 +116,13 @@ intptr_t ClientProc(WindowSystem& windows, Message& m) {
     case kMsgClose:
       if (dialog->CallProc(m) == 0) dialog->Command(kIdCancel);
       return 0;
+    case kMsgDestroy: {
+      const intptr_t answer = dialog->CallProc(m);
+      // The client window destroyed by its handle takes its frame along, once
+      // this destruction is over (a frame being destroyed drops the message).
+      if (windows.Parent(m.window) == dialog->Frame()) windows.Post(dialog->Frame(), kMsgEndModeless);
+      return answer;
+    }
     default:
       return dialog->CallProc(m);
   }

@@ -437,3 +437,42 @@ TEST_F(DialogTest, AModelessDialogLivesBesideTheLoopAndItsOwner) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DialogTest, AModelessDialogGoesWholeHoweverItIsClosedAndOnlyOnce) {
+  const WinHandle main = Make({0, 0, 240, 320});
+  Settle();
+  const DialogTemplate t{104, "Tool", {0, 0, 120, 80}, kDialogDoneButton,
+                         {{ControlKind::kButton, kIdOk, {10, 10, 110, 40}, "OK"}}};
+  // The ways its code or another's may close it; several may follow each other.
+  const std::vector<std::function<void(Dialog&, WinHandle)>> closes[] = {
+      {[](Dialog& d, WinHandle) { d.End(kIdOk); }},
+      {[](Dialog& d, WinHandle) { d.End(kIdOk); }, [](Dialog& d, WinHandle) { d.End(kIdCancel); }},
+      // The handle CreateDialog gave, destroyed as a window.
+      {[this](Dialog&, WinHandle h) { windows_.DestroyWindow(h); }},
+      {[this](Dialog& d, WinHandle) { windows_.DestroyWindow(d.Frame()); }, [](Dialog& d, WinHandle) { d.End(0); }},
+      {[](Dialog& d, WinHandle) { d.End(0); }, [this](Dialog&, WinHandle h) { windows_.DestroyWindow(h); }},
+  };
+  for (size_t i = 0; i < std::size(closes); ++i) {
+    SCOPED_TRACE(i);
+    int destroyed = 0;
+    const WinHandle h = CreateDialog(windows_, t, main, [&](Dialog&, Message& m) -> intptr_t {
+      destroyed += m.code == kMsgDestroy;
+      return 0;
+    });
+    ASSERT_NE(h, 0u);
+    const std::shared_ptr<void> keep = windows_.ObjectShare(h);  // the dialog, for the calls after it went
+    Dialog& d = *DialogOf(windows_, h);
+    for (const auto& close : closes[i]) {
+      close(d, h);
+      windows_.RunUntilIdle();
+    }
+    EXPECT_FALSE(windows_.IsWindow(h));
+    EXPECT_FALSE(windows_.IsWindow(d.Frame())) << "no caption bar left behind on the screen";
+    EXPECT_EQ(windows_.TopLevelWindows(), std::vector<WinHandle>{main});
+    EXPECT_EQ(destroyed, 1);
+  }
+}
+
+}  // namespace
