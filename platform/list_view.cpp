@@ -257,6 +257,8 @@ void ListView::PaintRow(const PaintContext& pc, int row, const Rect& r, bool cus
   const WinHandle parent = windows->Parent(handle);
   const uintptr_t id = static_cast<uintptr_t>(cd.header.id);
   intptr_t answer = kDrawDefault;
+  // The dialog may delete rows from this notice: the row is read through the
+  // checked accessors from here on.
   if (customItems) answer = windows->Send(parent, kMsgNotify, id, reinterpret_cast<intptr_t>(&cd));
   if ((answer & kDrawSkipDefault) == 0) {
     if ((style & kListOwnerDrawRows) != 0) {
@@ -274,7 +276,7 @@ void ListView::PaintRow(const PaintContext& pc, int row, const Rect& r, bool cus
         Rect text{cell.left + 2 * s, cell.top, cell.right - 2 * s, cell.bottom};
         if (c == 0 && !images_.View().Bounds().IsEmpty()) {
           const Rect icon{cell.left + s, cell.top, cell.left + 17 * s, cell.bottom};
-          PlainGuiPainter::Image(pc, icon, images_.View(), rows_[static_cast<size_t>(row)].image, key_, enabled, s);
+          PlainGuiPainter::Image(pc, icon, images_.View(), ItemImage(row), key_, enabled, s);
           text.left = icon.right + 2 * s;
         }
         const std::string value = ItemText(row, c);

@@ -153,3 +153,29 @@ TEST_F(ComboTest, ALongListScrollsAndClosesWithItsDialog) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ComboTest, RowsDeletedWhileTheListIsOpenLeaveNoRowBeyondTheEndToPick) {
+  dialog_->FocusItem(1017);
+  list_->SetCurSel(11);
+  list_->ShowDropDown(true);
+  // The last rows go while the list shows them, the highlighted one among them.
+  for (int i = 11; i >= 6; --i) ASSERT_TRUE(list_->DeleteString(i));
+  EXPECT_EQ(list_->CurSel(), -1);
+  windows_.InjectKey(kKeyReturn, true);
+  windows_.RunUntilIdle();
+  EXPECT_FALSE(list_->IsDroppedDown());
+  EXPECT_EQ(list_->CurSel(), -1) << "Enter picked no row that is gone";
+  // Every row goes while the list is open: it closes, and keys find nothing to pick.
+  list_->ShowDropDown(true);
+  ASSERT_TRUE(list_->IsDroppedDown());
+  while (list_->Count() > 0) list_->DeleteString(0);
+  EXPECT_FALSE(list_->IsDroppedDown());
+  for (uint32_t key : {kKeyDown, kKeyUp}) windows_.InjectKey(key, true);
+  windows_.RunUntilIdle();
+  EXPECT_EQ(list_->CurSel(), -1);
+  EXPECT_EQ(list_->Text(), "");
+}
+
+}  // namespace

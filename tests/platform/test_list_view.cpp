@@ -268,3 +268,34 @@ TEST_F(ListViewTest, ImagesOfTheImageListShowBesideTheFirstColumn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ListViewTest, RowsTheDialogDeletesWhileTheListPaintsAreNotReadPastTheEnd) {
+  // The dialog empties the list from a custom-draw notice in the middle of a
+  // paint (a refill started from drawing code), with images to draw.
+  bool emptied = false;
+  const WinHandle h = CreateDialog(windows_, kList, 0, [&](Dialog& d, Message& m) -> intptr_t {
+    if (m.code != kMsgNotify) return 0;
+    const auto* cd = reinterpret_cast<const ListViewCustomDraw*>(m.lparam);
+    if (cd->header.code != kNotifyCustomDraw) return 0;
+    if (cd->stage == kDrawPrePaint) return kDrawNotifyItemDraw | kDrawNotifyPostPaint;
+    if (cd->stage == kDrawItemPrePaint && cd->row == 2 && !emptied) {
+      emptied = true;
+      d.Control<ListView>(1045)->DeleteAllItems();
+    }
+    return kDrawDefault;
+  });
+  ListView& list = *DialogOf(windows_, h)->Control<ListView>(1045);
+  list.InsertColumn(0, "Name", 100);
+  list.SetImageList(OwnedPixels565(32, 16, 0).View(), 0xF81F);
+  for (int i = 0; i < 6; ++i) list.InsertItem(i, "row " + std::to_string(i), 1);
+  windows_.RunUntilIdle();
+  EXPECT_TRUE(emptied);
+  EXPECT_EQ(list.ItemCount(), 0);
+  // What was left of the paint was repainted empty.
+  const Point p = windows_.ClientToScreen(list.handle, {list.SubItemRect(4, 0).left + 9, list.SubItemRect(4, 0).top + 9});
+  EXPECT_EQ(windows_.ScreenSurface().At(p.x, p.y), kLookLight);
+}
+
+}  // namespace
