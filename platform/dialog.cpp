@@ -311,14 +311,18 @@ std::string Dialog::Describe() const {
   auto add = [&out](const std::string& text) {
     if (text.empty()) return;
     if (!out.empty()) out += '\n';
-    out += WithoutAccelerator(text);
+    out += text;
   };
-  // The texts of the visible windows inside, pages of a sheet included.
+  // The texts of the visible windows inside, pages of a sheet included, as
+  // they are drawn: accelerator marks out of buttons and group frames only.
   std::vector<WinHandle> pending{handle_};
   while (!pending.empty()) {
     const WinHandle w = pending.front();
     pending.erase(pending.begin());
-    add(windows_.Text(w));
+    const ControlBase* c = dialog_detail::AsControl(windows_, w);
+    const bool marked =
+        c != nullptr && (windows_.ClassName(w) == ButtonControl::kClassName || c->kind == ControlKind::kGroup);
+    add(marked ? WithoutAccelerator(windows_.Text(w)) : windows_.Text(w));
     if (w != handle_ && windows_.ClassName(w) != kClientClass) continue;
     for (WinHandle child : windows_.Children(w))
       if (windows_.IsVisible(child)) pending.push_back(child);

@@ -476,3 +476,28 @@ TEST_F(DialogTest, AModelessDialogGoesWholeHoweverItIsClosedAndOnlyOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DialogTest, TheTextAScriptReadsKeepsEveryCharacterShownAsItStands) {
+  // An ampersand marks an accelerator only on buttons and group frames; in a
+  // caption, a text, an edit or an owner-painted message it is shown as it stands.
+  const DialogTemplate t{905, "R&D notes", {0, 0, 200, 120}, kDialogDoneButton,
+                         {{ControlKind::kStatic, 1039, {8, 8, 192, 24}, "Tom & Jerry"},
+                          {ControlKind::kEdit, 1038, {8, 28, 192, 48}, "a&b.trk"},
+                          {ControlKind::kGroup, 1040, {8, 50, 192, 70}, "&Where"},
+                          {ControlKind::kButton, 1012, {8, 80, 90, 100}, "&Save && go"}}};
+  guitest::DialogScript script;
+  std::string seen;
+  script.Act(905, [&](Dialog& d) {
+    seen = d.Describe();
+    d.End(kIdCancel);
+  }, "a&b.trk");
+  DialogBox(windows_, t, 0, [](Dialog& d, Message& m) -> intptr_t {
+    if (m.code == kMsgInitDialog) d.Windows().SetText(d.Handle(), "Save changes to Q&A.wpt?");
+    return 0;
+  });
+  EXPECT_EQ(seen, "R&D notes\nSave changes to Q&A.wpt?\nTom & Jerry\na&b.trk\nWhere\nSave & go");
+}
+
+}  // namespace

@@ -294,7 +294,8 @@ TEST_F(ListViewTest, RowsTheDialogDeletesWhileTheListPaintsAreNotReadPastTheEnd)
   EXPECT_TRUE(emptied);
   EXPECT_EQ(list.ItemCount(), 0);
   // What was left of the paint was repainted empty.
-  const Point p = windows_.ClientToScreen(list.handle, {list.SubItemRect(4, 0).left + 9, list.SubItemRect(4, 0).top + 9});
+  const Rect r4 = list.SubItemRect(4, 0);
+  const Point p = windows_.ClientToScreen(list.handle, {r4.left + 9, r4.top + 9});
   EXPECT_EQ(windows_.ScreenSurface().At(p.x, p.y), kLookLight);
 }
 
