@@ -264,7 +264,10 @@ void Dialog::SetCheck(int id, bool checked) {
 }
 
 void Dialog::ShowItem(int id, bool show) {
-  if (const WinHandle h = Item(id)) windows_.ShowWindow(h, show);
+  const WinHandle h = Item(id);
+  if (h == 0) return;
+  windows_.ShowWindow(h, show);
+  if (!show) LoseFocus(h);
 }
 
 void Dialog::EnableItem(int id, bool enable) {
@@ -272,6 +275,13 @@ void Dialog::EnableItem(int id, bool enable) {
   if (h == 0 || windows_.IsEnabled(h) == enable) return;
   windows_.EnableWindow(h, enable);
   windows_.Invalidate(h);
+  if (!enable) LoseFocus(h);
+}
+
+void Dialog::LoseFocus(WinHandle control) {
+  // Keys for a control that cannot be seen or used would be lost (Escape and
+  // Enter with them): the dialog takes them until Tab or a tap moves on.
+  if (windows_.Focus() == control) dialog_detail::FocusWindow(windows_, handle_);
 }
 
 void Dialog::MoveItem(int id, const Rect& clientRect) {

@@ -207,6 +207,9 @@ class Dialog {
   void MoveFocus(bool backwards);
 
  private:
+  // The dialog takes the keyboard focus when `control` has it.
+  void LoseFocus(WinHandle control);
+
   WindowSystem& windows_;
   DialogTemplate template_;
   DialogProc proc_;

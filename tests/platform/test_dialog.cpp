@@ -501,3 +501,35 @@ TEST_F(DialogTest, TheTextAScriptReadsKeepsEveryCharacterShownAsItStands) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DialogTest, AControlDisabledOrHiddenWithTheFocusLeavesTheKeysToTheDialog) {
+  struct Case {
+    const char* name;
+    std::function<void(Dialog&)> take;  // takes the focused edit away
+  } const cases[] = {
+      {"disabled", [](Dialog& d) { d.EnableItem(1038, false); }},
+      {"hidden", [](Dialog& d) { d.ShowItem(1038, false); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    guitest::DialogScript script;
+    std::string typed = "?";
+    int afterTab = -1;
+    script.Act(901, [&](Dialog& d) {
+      d.FocusItem(1038);
+      c.take(d);
+      Type("x");  // nothing types into a control that cannot be seen or used
+      typed = d.ItemText(1038);
+      Key(kKeyTab);
+      afterTab = d.FocusedId();
+      Key(kKeyEscape);
+    });
+    EXPECT_EQ(DialogBox(windows_, 901, 0, nullptr), kIdCancel);
+    EXPECT_EQ(typed, "");
+    EXPECT_EQ(afterTab, 1066) << "Tab goes on from the dialog to its first control that takes the focus";
+  }
+}
+
+}  // namespace
