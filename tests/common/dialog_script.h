@@ -109,7 +109,8 @@ class DialogScript {
     e.action(d);
     if (e.keepOpen || d.Ended()) return;
     d.Windows().RunUntilIdle();
-    if (!d.Ended()) {
+    // A dialog its code destroyed without an answer is not open either.
+    if (!d.Ended() && d.Windows().IsWindow(d.Handle())) {
       ADD_FAILURE() << "dialog " << d.Id() << " still open after its scripted action: \"" << d.Describe() << "\"";
       d.End(platform::kIdCancel);
     }

@@ -391,6 +391,13 @@ TEST_F(DialogTest, TheScriptFailsOnDialogsItDidNotExpectAndOnThoseNeverShown) {
         EXPECT_EQ(DialogBox(windows_, 901, 0, nullptr), kIdCancel);
       },
       "dialog 901 still open after its scripted action");
+  {
+    // An action whose dialog is gone without an answer (its code destroyed
+    // it) leaves nothing open: no failure, and the run gives Cancel.
+    guitest::DialogScript gone;
+    gone.Act(901, [this](Dialog& d) { windows_.DestroyWindow(d.Frame()); });
+    EXPECT_EQ(DialogBox(windows_, 901, 0, nullptr), kIdCancel);
+  }
   // The typing form.
   guitest::DialogScript script;
   script.Type(901, 1038, "10");
