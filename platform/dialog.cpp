@@ -229,11 +229,22 @@ void Dialog::SetItemText(int id, const std::string& text) {
   const WinHandle h = Item(id);
   if (h == 0) return;
   std::string value = text;
-  if (auto* edit = windows_.Object<EditControl>(h); edit != nullptr && windows_.ClassName(h) == EditControl::kClassName)
+  if (auto* edit = windows_.Object<EditControl>(h); edit != nullptr && windows_.ClassName(h) == EditControl::kClassName) {
     if (edit->limit > 0 && static_cast<int>(value.size()) > edit->limit) value.resize(static_cast<size_t>(edit->limit));
+    edit->allSelected = false;
+  }
   windows_.SetText(h, value);
   windows_.Invalidate(h);
   if (windows_.ClassName(h) == EditControl::kClassName) dialog_detail::NotifyParent(windows_, h, kCommandEditChange);
+}
+
+void Dialog::SelectAllText(int id) {
+  const WinHandle h = Item(id);
+  if (h == 0 || windows_.ClassName(h) != EditControl::kClassName) return;
+  EditControl* edit = windows_.Object<EditControl>(h);
+  edit->allSelected = !windows_.Text(h).empty();
+  edit->afterCaret = 0;
+  windows_.Invalidate(h);
 }
 
 int Dialog::ItemInt(int id, bool* ok) const {

@@ -147,6 +147,8 @@ class Dialog {
   // Sets a control's text; an edit also tells the dialog (kCommandEditChange)
   // as typing does.
   void SetItemText(int id, const std::string& text);
+  // Selects the whole text of an edit (what the person types then replaces it).
+  void SelectAllText(int id);
   int ItemInt(int id, bool* ok = nullptr) const;
   void SetItemInt(int id, int value);
   bool IsChecked(int id) const;

@@ -82,10 +82,17 @@ void PaintEdit(WindowSystem& windows, WinHandle h, const EditControl& e) {
   pc.Fill(r, enabled ? kPaper : kLookFace);
   PlainGuiPainter::Frame(pc, r, kLookShadow, kLookShadow);
   const EditView view(windows, h, e);
+  const bool focused = windows.Focus() == h;
+  const bool marked = focused && e.allSelected && !view.text.empty();
+  if (marked) {
+    const int w = CurrentGuiPainter().TextWidth(view.text.substr(view.first), view.height);
+    pc.Fill({view.inner.left, r.top + 2 * s, std::min(view.inner.right, view.inner.left + w), r.bottom - 2 * s},
+            kLookHighlight);
+  }
   CurrentGuiPainter().DrawText(pc, view.inner, view.text.substr(view.first),
-                               windows.IsEnabled(h) ? kInk : kLookGrayText, view.height,
+                               marked ? kLookLight : (windows.IsEnabled(h) ? kInk : kLookGrayText), view.height,
                                kTextLeft | kTextVCenter | kTextSingleLine);
-  if (windows.Focus() == h) {
+  if (focused && !marked) {
     const int x = std::min(view.CaretX(), view.inner.right - s);
     pc.Fill({x, r.top + 3 * s, x + s, r.bottom - 3 * s}, kInk);
   }
@@ -214,6 +221,7 @@ intptr_t EditProc(WindowSystem& windows, Message& m) {
     case kMsgButtonDown: {
       const EditView view(windows, m.window, *e);
       e->afterCaret = view.text.size() - view.At(UnpackPoint(m.lparam).x);
+      e->allSelected = false;
       dialog_detail::FocusWindow(windows, m.window);
       windows.Invalidate(m.window);
       return 0;
@@ -223,6 +231,11 @@ intptr_t EditProc(WindowSystem& windows, Message& m) {
       std::string text = windows.Text(m.window);
       if (!writable || c < 32 || c == 127) return 0;
       if ((e->style & kEditNumber) != 0 && (c < '0' || c > '9')) return 0;
+      if (e->allSelected) {
+        text.clear();
+        e->afterCaret = 0;
+        e->allSelected = false;
+      }
       if (e->limit > 0 && static_cast<int>(text.size()) >= e->limit) return 0;
       text.insert(e->Caret(text), 1, static_cast<char>(c));
       EditChanged(windows, m.window, text);
@@ -231,6 +244,16 @@ intptr_t EditProc(WindowSystem& windows, Message& m) {
     case kMsgKeyDown: {
       if (CommonKeys(windows, m)) return 0;
       std::string text = windows.Text(m.window);
+      if (e->allSelected) {
+        // An arrow ends the selection at its side; Back and Delete take it all.
+        const bool erase = writable && (m.wparam == kKeyBack || m.wparam == kKeyDelete);
+        if (m.wparam != kKeyLeft && m.wparam != kKeyRight && !erase) return 0;
+        e->allSelected = false;
+        e->afterCaret = m.wparam == kKeyLeft ? text.size() : 0;
+        if (erase) EditChanged(windows, m.window, std::string());
+        else windows.Invalidate(m.window);
+        return 0;
+      }
       const size_t caret = e->Caret(text);
       switch (m.wparam) {
         case kKeyLeft:

@@ -54,6 +54,9 @@ class EditControl : public ControlBase {
   // Characters after the caret (kept from the end, so a text set from outside
   // leaves the caret at its end).
   size_t afterCaret = 0;
+  // The whole text is selected: what is typed replaces it, Back and Delete
+  // empty it; a tap, an arrow or a text set from outside forget it.
+  bool allSelected = false;
   size_t Caret(const std::string& text) const { return text.size() - std::min(afterCaret, text.size()); }
 };
 

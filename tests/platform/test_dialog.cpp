@@ -540,3 +540,64 @@ TEST_F(DialogTest, AControlDisabledOrHiddenWithTheFocusLeavesTheKeysToTheDialog)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DialogTest, AnEditWhoseTextIsAllSelectedIsReplacedByWhatIsTyped) {
+  // What the person does after the dialog selected "start" in the edit.
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+    std::string text;
+  } const cases[] = {
+      {"typing", [this] { Type("10"); }, "10"},
+      {"Back", [this] { Key(kKeyBack); }, ""},
+      {"Delete", [this] { Key(kKeyDelete); }, ""},
+      {"Left, then typing", [this] { Key(kKeyLeft); Type("x"); }, "xstart"},
+      {"Right, then Back", [this] { Key(kKeyRight); Key(kKeyBack); }, "star"},
+      {"a character the limit refuses", [this] { Type(std::string(12, 'y')); }, "yyyyyyyyyy"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    guitest::DialogScript script;
+    std::string text;
+    bool highlighted = false;
+    script.Act(901, [&](Dialog& d) {
+      d.SetItemText(1038, "start");
+      d.FocusItem(1038);
+      d.SelectAllText(1038);
+      windows_.RunUntilIdle();
+      // The selection shows: the start of the text is drawn on the highlight.
+      const Rect r = windows_.ScreenRect(d.Item(1038));
+      for (int x = r.left + 4; x < r.left + 12 && !highlighted; ++x)
+        highlighted = windows_.ScreenSurface().At(x, r.top + 4) == kLookHighlight;
+      c.act();
+      text = d.ItemText(1038);
+      d.End(kIdCancel);
+    });
+    DialogBox(windows_, 901, 0, nullptr);
+    EXPECT_TRUE(highlighted);
+    EXPECT_EQ(text, c.text);
+  }
+  // A tap places the caret and forgets the selection; a text set from outside forgets it too.
+  guitest::DialogScript script;
+  std::string tapped, set;
+  script.Act(901, [&](Dialog& d) {
+    d.SetItemText(1038, "start");
+    d.SelectAllText(1038);
+    const Rect r = windows_.ScreenRect(d.Item(1038));
+    Tap({r.right - 3, (r.top + r.bottom) / 2});
+    Type("s");
+    tapped = d.ItemText(1038);
+    d.SelectAllText(1038);
+    d.SetItemText(1038, "new");
+    Type("s");
+    set = d.ItemText(1038);
+    d.End(kIdCancel);
+  });
+  DialogBox(windows_, 901, 0, nullptr);
+  EXPECT_EQ(tapped, "starts");
+  EXPECT_EQ(set, "news");
+}
+
+}  // namespace
