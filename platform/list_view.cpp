@@ -48,8 +48,15 @@ int ListView::InsertItem(int index, const std::string& text, int image, intptr_t
   if (selected_ >= index) ++selected_;
   if (focused_ >= index) ++focused_;
   // Rows below the insertion move: repaint from there (usually nothing shows
-  // there while a long list is filled at its end).
-  if (index < scroll_.top + VisibleRows() + 1) Invalidate();
+  // there while a long list is filled at its end); the scroll bar's thumb
+  // changes with the count wherever the row went.
+  const int fit = VisibleRows();
+  if (index < scroll_.top + fit + 1) {
+    Invalidate();
+  } else if (windows != nullptr && handle != 0 && ItemCount() > fit) {
+    const Rect bar = dialog_detail::RowScroll::Bar(RowsArea(), Scale(windows));
+    windows->Invalidate(handle, &bar);
+  }
   return index;
 }
 
@@ -331,7 +338,8 @@ void ListView::Paint(const PaintContext& pc) {
   // Only the rows that cross the part being painted.
   const int rowHeight = RowHeight();
   const int first = scroll_.top + std::max(0, (pc.dirty.top - area.top) / rowHeight);
-  const int last = std::min(ItemCount() - 1, scroll_.top + (pc.dirty.bottom - 1 - area.top) / rowHeight);
+  int last = std::min(ItemCount() - 1, scroll_.top + (pc.dirty.bottom - 1 - area.top) / rowHeight);
+  if (pc.dirty.left >= area.right) last = first - 1;  // only the scroll bar changed
   intptr_t pre = kDrawDefault;
   if (first <= last || ItemCount() == 0) {
     ListViewCustomDraw cd{{handle, windows->Id(handle), kNotifyCustomDraw}, kDrawPrePaint, -1, 0, 0, area, &pc};

@@ -300,3 +300,30 @@ TEST_F(ListViewTest, RowsTheDialogDeletesWhileTheListPaintsAreNotReadPastTheEnd)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ListViewTest, RowsAddedOutOfSightStillResizeTheScrollBar) {
+  ListView& list = Open(40);
+  const int fit = list.VisibleRows();
+  ASSERT_GT(40, fit);
+  // The thumb's lower end on the screen: the first bar pixel below the thumb.
+  auto thumbEnd = [&] {
+    const Rect area = windows_.ScreenRect(list.handle);
+    const int x = area.right - 1 - 6;
+    int y = area.bottom - 2;
+    while (y > area.top && windows_.ScreenSurface().At(x, y) != kLookFace) --y;
+    return y;
+  };
+  const int before = thumbEnd();
+  stages_.clear();
+  for (int i = 0; i < 40; ++i) list.InsertItem(list.ItemCount(), "more");  // appended below the view
+  windows_.RunUntilIdle();
+  EXPECT_EQ(RowsPainted(), 0) << "the bar repaints, the rows that show do not";
+  const int after = thumbEnd();
+  ASSERT_GT(before, windows_.ScreenRect(list.handle).top + list.HeaderHeight());
+  EXPECT_LT(after, before) << "twice the rows: a thumb about half as long";
+  Close();
+}
+
+}  // namespace
