@@ -594,11 +594,13 @@ bool RowScroll::EnsureVisible(int row, int count, int fit) {
 }
 
 Rect RowScroll::Thumb(const Rect& bar, int count, int fit) const {
-  const int span = bar.Height();
+  const int span = horizontal ? bar.Width() : bar.Height();
+  const int thickness = horizontal ? bar.Height() : bar.Width();
   if (count <= fit || count <= 0) return bar;
-  const int length = std::max(bar.Width(), static_cast<int>(static_cast<long long>(span) * fit / count));
+  const int length = std::max(thickness, static_cast<int>(static_cast<long long>(span) * fit / count));
   const int travel = span - length;
   const int offset = static_cast<int>(static_cast<long long>(travel) * top / std::max(1, count - fit));
+  if (horizontal) return {bar.left + offset, bar.top, bar.left + offset + length, bar.bottom};
   return {bar.left, bar.top + offset, bar.right, bar.top + offset + length};
 }
 
@@ -612,17 +614,21 @@ void RowScroll::Paint(const PaintContext& pc, const Rect& bar, int count, int fi
 bool RowScroll::Stylus(uint32_t code, Point p, const Rect& bar, int count, int fit) {
   const int old = top;
   const Rect thumb = Thumb(bar, count, fit);
+  // Positions along the bar.
+  const int at = horizontal ? p.x : p.y;
+  const int thumbStart = horizontal ? thumb.left : thumb.top;
   if (code == kMsgButtonDown || code == kMsgButtonDoubleClick) {
     if (thumb.Contains(p)) {
       dragging = true;
-      dragOffset = p.y - thumb.top;
+      dragOffset = at - thumbStart;
     } else {
-      top += p.y < thumb.top ? -std::max(1, fit - 1) : std::max(1, fit - 1);
+      top += at < thumbStart ? -std::max(1, fit - 1) : std::max(1, fit - 1);
     }
   } else if (code == kMsgMouseMove && dragging) {
-    const int travel = bar.Height() - thumb.Height();
+    const int travel = horizontal ? bar.Width() - thumb.Width() : bar.Height() - thumb.Height();
+    const int barStart = horizontal ? bar.left : bar.top;
     if (travel > 0)
-      top = static_cast<int>(static_cast<long long>(p.y - dragOffset - bar.top) * (count - fit) / travel);
+      top = static_cast<int>(static_cast<long long>(at - dragOffset - barStart) * (count - fit) / travel);
   } else if (code == kMsgButtonUp) {
     dragging = false;
   }

@@ -141,11 +141,14 @@ class StringRows {
 
 // The vertical scroll bar of the row lists (list view, list box, tree view,
 // the list of a combo): at the right edge of the rows' area when the rows do
-// not fit. `top` is the first row shown, `fit` how many rows fit.
+// not fit. `top` is the first row shown, `fit` how many rows fit. A
+// horizontal one (a list view's columns wider than the list) counts pixels
+// from the left instead of rows, its bar along the bottom edge.
 struct RowScroll {
   int top = 0;
   bool dragging = false;
   int dragOffset = 0;  // where on the thumb the drag began
+  bool horizontal = false;
 
   static int Width(int scale) { return 13 * scale; }
   // Holds top inside 0..count-fit; true when it changed.
@@ -153,6 +156,9 @@ struct RowScroll {
   // Scrolls the least that shows the row; true when top changed.
   bool EnsureVisible(int row, int count, int fit);
   static Rect Bar(const Rect& rows, int scale) { return {rows.right - Width(scale), rows.top, rows.right, rows.bottom}; }
+  static Rect BottomBar(const Rect& area, int scale) {
+    return {area.left, area.bottom - Width(scale), area.right, area.bottom};
+  }
   void Paint(const PaintContext& pc, const Rect& bar, int count, int fit) const;
   // A stylus event on the bar (down, move while dragging, up): pages or drags;
   // true when top changed.

@@ -307,12 +307,14 @@ TEST_F(ListViewTest, RowsAddedOutOfSightStillResizeTheScrollBar) {
   ListView& list = Open(40);
   const int fit = list.VisibleRows();
   ASSERT_GT(40, fit);
-  // The thumb's lower end on the screen: the first bar pixel below the thumb.
+  // The thumb's lower end on the screen: down the bar from its top to the
+  // end of the thumb's colour.
   auto thumbEnd = [&] {
     const Rect area = windows_.ScreenRect(list.handle);
     const int x = area.right - 1 - 6;
-    int y = area.bottom - 2;
-    while (y > area.top && windows_.ScreenSurface().At(x, y) != kLookFace) --y;
+    int y = area.top + 1 + list.HeaderHeight();
+    while (y < area.bottom && windows_.ScreenSurface().At(x, y) != kLookFace) ++y;
+    while (y < area.bottom && windows_.ScreenSurface().At(x, y) == kLookFace) ++y;
     return y;
   };
   const int before = thumbEnd();
@@ -323,6 +325,59 @@ TEST_F(ListViewTest, RowsAddedOutOfSightStillResizeTheScrollBar) {
   const int after = thumbEnd();
   ASSERT_GT(before, windows_.ScreenRect(list.handle).top + list.HeaderHeight());
   EXPECT_LT(after, before) << "twice the rows: a thumb about half as long";
+  Close();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ListViewTest, ColumnsWiderThanTheListScrollSidewaysUnderABar) {
+  // Name, size and date columns of 170, 50 and 120 pixels in a list 232 wide.
+  ListView& list = Open(30);
+  list.SetColumnWidth(0, 170);
+  list.SetColumnWidth(1, 50);
+  list.SetColumnWidth(2, 120);
+  windows_.RunUntilIdle();
+  const Rect box = windows_.ScreenRect(list.handle);
+  const int total = 340;
+  EXPECT_EQ(list.TotalColumnWidth(), total);
+  const int shown = list.SubItemRect(0, -1).Width() - 13;  // less the vertical bar
+  EXPECT_GT(list.SubItemRect(0, 2).right, shown) << "the date column is out of sight at first";
+  // The bar along the bottom, under the rows: a tap on its right part pages right.
+  const int barY = box.bottom - 1 - 6;
+  EXPECT_EQ(windows_.ScreenSurface().At(box.left + shown - 4, barY), kLookChecked);
+  const int rowsBefore = list.VisibleRows();
+  Tap({box.left + shown - 4, barY});
+  EXPECT_GT(list.ScrollX(), 0);
+  Tap({box.left + shown - 4, barY});
+  EXPECT_EQ(list.ScrollX(), total - shown) << "held where the last column ends at the edge";
+  EXPECT_EQ(list.VisibleRows(), rowsBefore);
+  const Rect date = list.SubItemRect(0, 2);
+  EXPECT_EQ(date.right - 1, shown) << "the date column's right edge shows";
+  // The frame stays whole at the left; taps find the columns where they now are.
+  EXPECT_EQ(windows_.ScreenSurface().At(box.left, box.top + 40), kLookShadow);
+  notices_.clear();
+  Tap({box.left + date.left + 10, box.top + 5});
+  ASSERT_FALSE(notices_.empty());
+  EXPECT_EQ(notices_.back().code, kListColumnClick);
+  EXPECT_EQ(notices_.back().column, 2);
+  int column = -1;
+  EXPECT_EQ(list.HitTest({date.left + 10, list.SubItemRect(3, 2).top + 5}, &column), 3);
+  EXPECT_EQ(column, 2);
+  // Left goes back a step at a time and stops at the first column.
+  windows_.SetFocus(list.handle);
+  const int before = list.ScrollX();
+  windows_.InjectKey(kKeyLeft, true);
+  windows_.RunUntilIdle();
+  EXPECT_LT(list.ScrollX(), before);
+  for (int i = 0; i < 20; ++i) windows_.InjectKey(kKeyLeft, true);
+  windows_.RunUntilIdle();
+  EXPECT_EQ(list.ScrollX(), 0);
+  // Narrow columns need no bar: the rows reach the bottom again.
+  list.SetColumnWidth(0, 60);
+  list.SetColumnWidth(2, 60);
+  EXPECT_GT(list.VisibleRows(), rowsBefore);
   Close();
 }
 
