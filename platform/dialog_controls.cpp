@@ -477,6 +477,10 @@ void FocusWindow(WindowSystem& windows, WinHandle window) {
   if (old == window) return;
   if (windows.IsWindow(old)) windows.Invalidate(old);
   windows.Invalidate(window);
+  if (windows.ClassName(window) == ListView::kClassName) {
+    const std::shared_ptr<void> keep = windows.ObjectShare(window);  // the notice may destroy the list
+    windows.Object<ListView>(window)->FocusGained();
+  }
 }
 
 bool DialogKey(WindowSystem& windows, const Message& m) {

@@ -425,10 +425,7 @@ void ListView::Stylus(Message& m) {
   const bool hasHBar = HasHBar();
   const Rect hbar = hasHBar ? HBarRect() : Rect{};
   if (m.code == kMsgButtonDown || m.code == kMsgButtonDoubleClick) {
-    if (windows->Focus() != handle) {
-      dialog_detail::FocusWindow(*windows, handle);
-      Notify(kNotifySetFocus, -1);
-    }
+    dialog_detail::FocusWindow(*windows, handle);
     if (hasBar && bar.Contains(p)) {
       windows->SetCapture(handle);
       scrollCapture_ = true;

@@ -131,6 +131,9 @@ class ListView : public ControlBase {
 
   // Engine side.
   static intptr_t Proc(WindowSystem& windows, Message& m);
+  // The keyboard focus came to the list (a tap, Tab or the dialog's code):
+  // the dialog is told (kNotifySetFocus).
+  void FocusGained() { Notify(kNotifySetFocus, -1); }
 
  private:
   struct Column {

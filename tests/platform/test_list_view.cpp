@@ -382,3 +382,37 @@ TEST_F(ListViewTest, ColumnsWiderThanTheListScrollSidewaysUnderABar) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ListViewTest, TheListTellsItsDialogEachTimeItGetsTheFocusHoweverItCame) {
+  ListView& list = Open(5);
+  auto focusNotices = [&] {
+    return std::count_if(notices_.begin(), notices_.end(), [](const Notice& n) { return n.code == kNotifySetFocus; });
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> move;  // from the OK button to the list
+  } const cases[] = {
+      {"Tab", [&] {
+         windows_.InjectKey(kKeyTab, true);
+         windows_.RunUntilIdle();
+       }},
+      {"the dialog's code", [&] { dialog_->FocusItem(1045); }},
+      {"a tap", [&] { Tap(RowPoint(list, 1)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialog_->FocusItem(kIdOk);
+    notices_.clear();
+    c.move();
+    EXPECT_EQ(windows_.Focus(), list.handle);
+    EXPECT_EQ(focusNotices(), 1);
+    // Already there: nothing more.
+    dialog_->FocusItem(1045);
+    Tap(RowPoint(list, 2));
+    EXPECT_EQ(focusNotices(), 1);
+  }
+}
+
+}  // namespace
