@@ -300,7 +300,11 @@ void Dialog::MoveItem(int id, const Rect& clientRect) {
 }
 
 void Dialog::FocusItem(int id) {
-  if (const WinHandle h = Item(id)) dialog_detail::FocusWindow(windows_, h);
+  const WinHandle h = Item(id);
+  if (h == 0) return;
+  // A control hidden or disabled cannot take the keys: the dialog does.
+  const bool usable = windows_.IsEnabled(h) && windows_.IsVisible(h) == windows_.IsVisible(handle_);
+  dialog_detail::FocusWindow(windows_, usable ? h : handle_);
 }
 
 int Dialog::FocusedId() const {

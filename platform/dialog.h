@@ -156,6 +156,8 @@ class Dialog {
   void ShowItem(int id, bool show);
   void EnableItem(int id, bool enable);
   void MoveItem(int id, const Rect& clientRect);
+  // Gives a control the keyboard focus; the dialog takes it instead when the
+  // control is hidden or disabled (keys sent there would be lost).
   void FocusItem(int id);
   // The id of the control that has the keyboard focus, 0 when none.
   int FocusedId() const;

@@ -537,6 +537,27 @@ TEST_F(DialogTest, AControlDisabledOrHiddenWithTheFocusLeavesTheKeysToTheDialog)
     EXPECT_EQ(typed, "");
     EXPECT_EQ(afterTab, 1066) << "Tab goes on from the dialog to its first control that takes the focus";
   }
+  // The focus given to a control that is hidden or disabled already goes to
+  // the dialog: Enter is OK there (no click of a button nobody can see).
+  for (int id : {1194, 1070}) {
+    SCOPED_TRACE(id);
+    guitest::DialogScript script;
+    int focused = -1;
+    script.Act(901, [&](Dialog& d) {
+      d.FocusItem(id);
+      focused = d.FocusedId();
+      Type("x");
+      Key(kKeyReturn);
+    });
+    int clicked = 0;
+    EXPECT_EQ(DialogBox(windows_, 901, 0, [&](Dialog&, Message& m) -> intptr_t {
+                if (m.code == kMsgCommand && CommandId(m) == 1194) ++clicked;
+                return 0;
+              }),
+              kIdOk);
+    EXPECT_EQ(focused, 0);
+    EXPECT_EQ(clicked, 0);
+  }
 }
 
 }  // namespace
