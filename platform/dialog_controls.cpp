@@ -494,7 +494,7 @@ bool DialogKey(WindowSystem& windows, const Message& m) {
       if (const ButtonControl* b = windows.ClassName(m.window) == ButtonControl::kClassName
                                        ? windows.Object<ButtonControl>(m.window)
                                        : nullptr;
-          b != nullptr && b->kind == ControlKind::kButton) {
+          b != nullptr && b->kind == ControlKind::kButton && windows.IsVisible(m.window)) {
         Click(windows, m.window);
         return true;
       }
