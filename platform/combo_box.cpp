@@ -17,7 +17,8 @@ ComboBox* ComboOf(WindowSystem& windows, WinHandle combo) {
 void ComboBox::ResetContent() {
   ShowDropDown(false);
   rows_.Clear();
-  if (kind == ControlKind::kComboList) windows->SetText(handle, "");
+  // The edit of an editable combo empties with the rows.
+  windows->SetText(handle, "");
   Changed();
 }
 

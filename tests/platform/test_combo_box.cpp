@@ -137,6 +137,10 @@ TEST_F(ComboTest, AnEditableComboTakesTypingUpToItsLimit) {
   Tap({drop.left + 10, drop.top + 1 + 18 + 9});
   EXPECT_EQ(edit->Text(), "12");
   EXPECT_EQ(commands_.back(), (Command{1018, kCommandSelChange, "12"}));
+  // Emptied, it keeps no text of the rows it had.
+  edit->ResetContent();
+  EXPECT_EQ(edit->Text(), "");
+  EXPECT_EQ(edit->CurSel(), -1);
 }
 
 TEST_F(ComboTest, ALongListScrollsAndClosesWithItsDialog) {
