@@ -391,6 +391,14 @@ TEST_F(DialogTest, TheScriptFailsOnDialogsItDidNotExpectAndOnThoseNeverShown) {
         EXPECT_EQ(DialogBox(windows_, 901, 0, nullptr), kIdCancel);
       },
       "dialog 901 still open after its scripted action");
+  // OK stands for the done button only where it shows (a yes/no question has neither).
+  EXPECT_NONFATAL_FAILURE(
+      {
+        guitest::DialogScript script;
+        script.Press(kMessageBoxId, "", kIdOk);
+        MessageBox(windows_, 0, "Question", "", 4);
+      },
+      "dialog 0 has neither an OK button nor the done button");
   {
     // An action whose dialog is gone without an answer (its code destroyed
     // it) leaves nothing open: no failure, and the run gives Cancel.
