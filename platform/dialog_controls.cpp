@@ -529,6 +529,15 @@ void Disc(const PaintContext& pc, Point c, int r, uint16_t colour) {
 
 int FontHeight(const WindowSystem& windows) { return kDialogFontHeight * windows.Screen().ShellScale(); }
 
+PaintContext ClippedTo(const PaintContext& pc, const Rect& windowRect) {
+  PaintContext out = pc;
+  const Rect limit = windowRect.Offset(pc.origin.x, pc.origin.y);
+  out.clipRects.clear();
+  for (const Rect& c : pc.clipRects)
+    if (const Rect part = c.Intersect(limit); !part.IsEmpty()) out.clipRects.push_back(part);
+  return out;
+}
+
 int StringRows::SortedIndex(const std::string& text) const {
   return static_cast<int>(
       std::upper_bound(rows_.begin(), rows_.end(), text, [](const std::string& t, const Row& r) { return t < r.text; }) -

@@ -100,6 +100,9 @@ void NotifyParent(WindowSystem& windows, WinHandle control, int code);
 // A filled disc of radius r (pixels) centred at c (window coordinates).
 void Disc(const PaintContext& pc, Point c, int r, uint16_t colour);
 int FontHeight(const WindowSystem& windows);
+// The paint context limited to a rectangle of the window (what is scrolled
+// partly out of sight must not draw over what lies beside it).
+PaintContext ClippedTo(const PaintContext& pc, const Rect& windowRect);
 // The control state of a window made by the engine, null for other windows.
 ControlBase* AsControl(WindowSystem& windows, WinHandle window);
 // Makes a page of a property sheet: a hidden dialog inside the sheet's client

@@ -11,17 +11,6 @@ namespace {
 
 int Scale(const WindowSystem* windows) { return windows != nullptr ? windows->Screen().ShellScale() : 1; }
 
-// The paint context limited to a rectangle of the window (cells scrolled
-// partly out of sight must not draw over the frame).
-PaintContext ClippedTo(const PaintContext& pc, const Rect& windowRect) {
-  PaintContext out = pc;
-  const Rect limit = windowRect.Offset(pc.origin.x, pc.origin.y);
-  out.clipRects.clear();
-  for (const Rect& c : pc.clipRects)
-    if (const Rect part = c.Intersect(limit); !part.IsEmpty()) out.clipRects.push_back(part);
-  return out;
-}
-
 }  // namespace
 
 // ---- columns and rows ----
@@ -378,7 +367,7 @@ void ListView::Paint(const PaintContext& pc) {
     if (bar) pc.Fill({h.right, h.top, all.right - 1, h.bottom}, kLookFace);  // the corner between the bars
   }
   // Header and rows draw inside the frame and beside the bars only.
-  const PaintContext inside = ClippedTo(pc, {all.left + 1, all.top + 1, area.right, area.bottom});
+  const PaintContext inside = dialog_detail::ClippedTo(pc, {all.left + 1, all.top + 1, area.right, area.bottom});
   const int height = dialog_detail::FontHeight(*windows);
   if (HeaderHeight() > 0) {
     const Rect header{all.left + 1, all.top + 1, area.right, area.top};
