@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/combo_box.h"
 #include "platform/dialog_controls.h"
 #include "platform/gui_painter.h"
 
@@ -278,7 +279,7 @@ void Dialog::ShowItem(int id, bool show) {
   const WinHandle h = Item(id);
   if (h == 0) return;
   windows_.ShowWindow(h, show);
-  if (!show) LoseFocus(h);
+  if (!show) Withdraw(h);
 }
 
 void Dialog::EnableItem(int id, bool enable) {
@@ -286,10 +287,12 @@ void Dialog::EnableItem(int id, bool enable) {
   if (h == 0 || windows_.IsEnabled(h) == enable) return;
   windows_.EnableWindow(h, enable);
   windows_.Invalidate(h);
-  if (!enable) LoseFocus(h);
+  if (!enable) Withdraw(h);
 }
 
-void Dialog::LoseFocus(WinHandle control) {
+void Dialog::Withdraw(WinHandle control) {
+  // An open drop-down list would float on, holding the stylus.
+  if (windows_.ClassName(control) == ComboBox::kClassName) windows_.Object<ComboBox>(control)->ShowDropDown(false);
   // Keys for a control that cannot be seen or used would be lost (Escape and
   // Enter with them): the dialog takes them until Tab or a tap moves on.
   if (windows_.Focus() == control) dialog_detail::FocusWindow(windows_, handle_);

@@ -211,8 +211,9 @@ class Dialog {
   void MoveFocus(bool backwards);
 
  private:
-  // The dialog takes the keyboard focus when `control` has it.
-  void LoseFocus(WinHandle control);
+  // A control just hidden or disabled: its drop-down list closes and the
+  // dialog takes the keyboard focus when the control had it.
+  void Withdraw(WinHandle control);
 
   WindowSystem& windows_;
   DialogTemplate template_;

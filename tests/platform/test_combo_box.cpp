@@ -183,3 +183,23 @@ TEST_F(ComboTest, RowsDeletedWhileTheListIsOpenLeaveNoRowBeyondTheEndToPick) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ComboTest, AComboHiddenOrDisabledWhileItsListIsOpenClosesTheList) {
+  for (bool hide : {true, false}) {
+    SCOPED_TRACE(hide ? "hidden" : "disabled");
+    list_->ShowDropDown(true);
+    ASSERT_TRUE(list_->IsDroppedDown());
+    const WinHandle drop = list_->DropDownWindow();
+    if (hide) dialog_->ShowItem(1017, false);
+    else dialog_->EnableItem(1017, false);
+    EXPECT_FALSE(list_->IsDroppedDown());
+    EXPECT_FALSE(windows_.IsWindow(drop));
+    EXPECT_EQ(windows_.Capture(), 0u) << "no list left holding the stylus";
+    dialog_->ShowItem(1017, true);
+    dialog_->EnableItem(1017, true);
+  }
+}
+
+}  // namespace
