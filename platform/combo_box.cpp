@@ -17,7 +17,8 @@ ComboBox* ComboOf(WindowSystem& windows, WinHandle combo) {
 void ComboBox::ResetContent() {
   ShowDropDown(false);
   rows_.Clear();
-  if (kind == ControlKind::kComboList) windows->SetText(handle, "");
+  // The edit of an editable combo empties with the rows.
+  windows->SetText(handle, "");
   Changed();
 }
 
@@ -38,7 +39,14 @@ bool ComboBox::DeleteString(int index) {
     if (kind == ControlKind::kComboList) windows->SetText(handle, "");
     Changed();
   }
-  if (list_ != 0) windows->Invalidate(list_);
+  if (list_ != 0) {
+    // The open list keeps its highlight on the same row, and closes once empty.
+    if (hot_ == index) hot_ = -1;
+    else if (hot_ > index) --hot_;
+    scroll_.Clamp(Count(), std::min(kDropRows, Count()));
+    if (Count() == 0) ShowDropDown(false);
+    else windows->Invalidate(list_);
+  }
   return true;
 }
 
@@ -231,7 +239,7 @@ intptr_t ComboBox::Proc(WindowSystem& windows, Message& m) {
       if (box->IsDroppedDown()) {
         if (m.wparam == kKeyEscape) box->ShowDropDown(false);
         if (m.wparam == kKeyReturn) box->Pick(box->hot_);
-        if (m.wparam == kKeyDown || m.wparam == kKeyUp) {
+        if ((m.wparam == kKeyDown || m.wparam == kKeyUp) && box->Count() > 0) {
           box->hot_ = std::clamp(box->hot_ + (m.wparam == kKeyDown ? 1 : -1), 0, box->Count() - 1);
           box->scroll_.EnsureVisible(box->hot_, box->Count(), std::min(kDropRows, box->Count()));
           windows.Invalidate(box->list_);

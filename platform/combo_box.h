@@ -19,6 +19,7 @@ class ComboBox : public ControlBase {
   // Rows the list shows at most before it scrolls.
   static constexpr int kDropRows = 8;
 
+  // Empties the rows and the text shown (the typed text of an editable one too).
   void ResetContent();
   // Adds a row (in order with kListSort, else at the end); its index.
   int AddString(const std::string& text);

@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/combo_box.h"
 #include "platform/dialog_controls.h"
 #include "platform/gui_painter.h"
 
@@ -116,6 +117,13 @@ intptr_t ClientProc(WindowSystem& windows, Message& m) {
     case kMsgClose:
       if (dialog->CallProc(m) == 0) dialog->Command(kIdCancel);
       return 0;
+    case kMsgDestroy: {
+      const intptr_t answer = dialog->CallProc(m);
+      // The client window destroyed by its handle takes its frame along, once
+      // this destruction is over (a frame being destroyed drops the message).
+      if (windows.Parent(m.window) == dialog->Frame()) windows.Post(dialog->Frame(), kMsgEndModeless);
+      return answer;
+    }
     default:
       return dialog->CallProc(m);
   }
@@ -222,11 +230,22 @@ void Dialog::SetItemText(int id, const std::string& text) {
   const WinHandle h = Item(id);
   if (h == 0) return;
   std::string value = text;
-  if (auto* edit = windows_.Object<EditControl>(h); edit != nullptr && windows_.ClassName(h) == EditControl::kClassName)
+  if (auto* edit = windows_.Object<EditControl>(h); edit != nullptr && windows_.ClassName(h) == EditControl::kClassName) {
     if (edit->limit > 0 && static_cast<int>(value.size()) > edit->limit) value.resize(static_cast<size_t>(edit->limit));
+    edit->allSelected = false;
+  }
   windows_.SetText(h, value);
   windows_.Invalidate(h);
   if (windows_.ClassName(h) == EditControl::kClassName) dialog_detail::NotifyParent(windows_, h, kCommandEditChange);
+}
+
+void Dialog::SelectAllText(int id) {
+  const WinHandle h = Item(id);
+  if (h == 0 || windows_.ClassName(h) != EditControl::kClassName) return;
+  EditControl* edit = windows_.Object<EditControl>(h);
+  edit->allSelected = !windows_.Text(h).empty();
+  edit->afterCaret = 0;
+  windows_.Invalidate(h);
 }
 
 int Dialog::ItemInt(int id, bool* ok) const {
@@ -257,7 +276,10 @@ void Dialog::SetCheck(int id, bool checked) {
 }
 
 void Dialog::ShowItem(int id, bool show) {
-  if (const WinHandle h = Item(id)) windows_.ShowWindow(h, show);
+  const WinHandle h = Item(id);
+  if (h == 0) return;
+  windows_.ShowWindow(h, show);
+  if (!show) Withdraw(h);
 }
 
 void Dialog::EnableItem(int id, bool enable) {
@@ -265,6 +287,15 @@ void Dialog::EnableItem(int id, bool enable) {
   if (h == 0 || windows_.IsEnabled(h) == enable) return;
   windows_.EnableWindow(h, enable);
   windows_.Invalidate(h);
+  if (!enable) Withdraw(h);
+}
+
+void Dialog::Withdraw(WinHandle control) {
+  // An open drop-down list would float on, holding the stylus.
+  if (windows_.ClassName(control) == ComboBox::kClassName) windows_.Object<ComboBox>(control)->ShowDropDown(false);
+  // Keys for a control that cannot be seen or used would be lost (Escape and
+  // Enter with them): the dialog takes them until Tab or a tap moves on.
+  if (windows_.Focus() == control) dialog_detail::FocusWindow(windows_, handle_);
 }
 
 void Dialog::MoveItem(int id, const Rect& clientRect) {
@@ -272,7 +303,11 @@ void Dialog::MoveItem(int id, const Rect& clientRect) {
 }
 
 void Dialog::FocusItem(int id) {
-  if (const WinHandle h = Item(id)) dialog_detail::FocusWindow(windows_, h);
+  const WinHandle h = Item(id);
+  if (h == 0) return;
+  // A control hidden or disabled cannot take the keys: the dialog does.
+  const bool usable = windows_.IsEnabled(h) && windows_.IsVisible(h) == windows_.IsVisible(handle_);
+  dialog_detail::FocusWindow(windows_, usable ? h : handle_);
 }
 
 int Dialog::FocusedId() const {
@@ -304,14 +339,18 @@ std::string Dialog::Describe() const {
   auto add = [&out](const std::string& text) {
     if (text.empty()) return;
     if (!out.empty()) out += '\n';
-    out += WithoutAccelerator(text);
+    out += text;
   };
-  // The texts of the visible windows inside, pages of a sheet included.
+  // The texts of the visible windows inside, pages of a sheet included, as
+  // they are drawn: accelerator marks out of buttons and group frames only.
   std::vector<WinHandle> pending{handle_};
   while (!pending.empty()) {
     const WinHandle w = pending.front();
     pending.erase(pending.begin());
-    add(windows_.Text(w));
+    const ControlBase* c = dialog_detail::AsControl(windows_, w);
+    const bool marked =
+        c != nullptr && (windows_.ClassName(w) == ButtonControl::kClassName || c->kind == ControlKind::kGroup);
+    add(marked ? WithoutAccelerator(windows_.Text(w)) : windows_.Text(w));
     if (w != handle_ && windows_.ClassName(w) != kClientClass) continue;
     for (WinHandle child : windows_.Children(w))
       if (windows_.IsVisible(child)) pending.push_back(child);

@@ -22,8 +22,9 @@
 // Template coordinates are pixels of a 96-DPI screen; they are scaled by the
 // screen's shell scale (2 at 192 DPI). A dialog's client area starts below its
 // caption bar. The procedure answers 0 for "not handled"; OK and Cancel
-// commands it does not handle end the dialog with their id, Enter is OK,
-// Escape is Cancel and Tab moves the keyboard focus between the controls.
+// commands it does not handle end the dialog with their id, Enter is OK (or
+// the click of the push button that has the focus), Escape is Cancel and Tab
+// moves the keyboard focus between the controls.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -146,6 +147,8 @@ class Dialog {
   // Sets a control's text; an edit also tells the dialog (kCommandEditChange)
   // as typing does.
   void SetItemText(int id, const std::string& text);
+  // Selects the whole text of an edit (what the person types then replaces it).
+  void SelectAllText(int id);
   int ItemInt(int id, bool* ok = nullptr) const;
   void SetItemInt(int id, int value);
   bool IsChecked(int id) const;
@@ -153,6 +156,8 @@ class Dialog {
   void ShowItem(int id, bool show);
   void EnableItem(int id, bool enable);
   void MoveItem(int id, const Rect& clientRect);
+  // Gives a control the keyboard focus; the dialog takes it instead when the
+  // control is hidden or disabled (keys sent there would be lost).
   void FocusItem(int id);
   // The id of the control that has the keyboard focus, 0 when none.
   int FocusedId() const;
@@ -206,6 +211,10 @@ class Dialog {
   void MoveFocus(bool backwards);
 
  private:
+  // A control just hidden or disabled: its drop-down list closes and the
+  // dialog takes the keyboard focus when the control had it.
+  void Withdraw(WinHandle control);
+
   WindowSystem& windows_;
   DialogTemplate template_;
   DialogProc proc_;
@@ -245,7 +254,7 @@ DialogDriver SetDialogDriver(DialogDriver driver);
 // buttons of the low four flag bits (0 OK, 1 OK/Cancel, 2 Abort/Retry/Ignore,
 // 3 Yes/No/Cancel, 4 Yes/No, 5 Retry/Cancel); icon bits are not drawn. Its
 // dialog id is kMessageBoxId. The answer is the id of the button pressed;
-// Enter answers the first button; Escape answers Cancel when there is one,
+// Enter answers the button that has the focus (the first when it opens); Escape answers Cancel when there is one,
 // else OK, No or Abort. Boxes with an OK button have the done button (OK).
 constexpr int kMessageBoxId = 0;
 int MessageBox(WindowSystem& windows, WinHandle owner, const std::string& text, const std::string& caption,

@@ -82,10 +82,17 @@ void PaintEdit(WindowSystem& windows, WinHandle h, const EditControl& e) {
   pc.Fill(r, enabled ? kPaper : kLookFace);
   PlainGuiPainter::Frame(pc, r, kLookShadow, kLookShadow);
   const EditView view(windows, h, e);
+  const bool focused = windows.Focus() == h;
+  const bool marked = focused && e.allSelected && !view.text.empty();
+  if (marked) {
+    const int w = CurrentGuiPainter().TextWidth(view.text.substr(view.first), view.height);
+    pc.Fill({view.inner.left, r.top + 2 * s, std::min(view.inner.right, view.inner.left + w), r.bottom - 2 * s},
+            kLookHighlight);
+  }
   CurrentGuiPainter().DrawText(pc, view.inner, view.text.substr(view.first),
-                               windows.IsEnabled(h) ? kInk : kLookGrayText, view.height,
+                               marked ? kLookLight : (windows.IsEnabled(h) ? kInk : kLookGrayText), view.height,
                                kTextLeft | kTextVCenter | kTextSingleLine);
-  if (windows.Focus() == h) {
+  if (focused && !marked) {
     const int x = std::min(view.CaretX(), view.inner.right - s);
     pc.Fill({x, r.top + 3 * s, x + s, r.bottom - 3 * s}, kInk);
   }
@@ -214,6 +221,7 @@ intptr_t EditProc(WindowSystem& windows, Message& m) {
     case kMsgButtonDown: {
       const EditView view(windows, m.window, *e);
       e->afterCaret = view.text.size() - view.At(UnpackPoint(m.lparam).x);
+      e->allSelected = false;
       dialog_detail::FocusWindow(windows, m.window);
       windows.Invalidate(m.window);
       return 0;
@@ -223,6 +231,11 @@ intptr_t EditProc(WindowSystem& windows, Message& m) {
       std::string text = windows.Text(m.window);
       if (!writable || c < 32 || c == 127) return 0;
       if ((e->style & kEditNumber) != 0 && (c < '0' || c > '9')) return 0;
+      if (e->allSelected) {
+        text.clear();
+        e->afterCaret = 0;
+        e->allSelected = false;
+      }
       if (e->limit > 0 && static_cast<int>(text.size()) >= e->limit) return 0;
       text.insert(e->Caret(text), 1, static_cast<char>(c));
       EditChanged(windows, m.window, text);
@@ -231,6 +244,16 @@ intptr_t EditProc(WindowSystem& windows, Message& m) {
     case kMsgKeyDown: {
       if (CommonKeys(windows, m)) return 0;
       std::string text = windows.Text(m.window);
+      if (e->allSelected) {
+        // An arrow ends the selection at its side; Back and Delete take it all.
+        const bool erase = writable && (m.wparam == kKeyBack || m.wparam == kKeyDelete);
+        if (m.wparam != kKeyLeft && m.wparam != kKeyRight && !erase) return 0;
+        e->allSelected = false;
+        e->afterCaret = m.wparam == kKeyLeft ? text.size() : 0;
+        if (erase) EditChanged(windows, m.window, std::string());
+        else windows.Invalidate(m.window);
+        return 0;
+      }
       const size_t caret = e->Caret(text);
       switch (m.wparam) {
         case kKeyLeft:
@@ -454,6 +477,10 @@ void FocusWindow(WindowSystem& windows, WinHandle window) {
   if (old == window) return;
   if (windows.IsWindow(old)) windows.Invalidate(old);
   windows.Invalidate(window);
+  if (windows.ClassName(window) == ListView::kClassName) {
+    const std::shared_ptr<void> keep = windows.ObjectShare(window);  // the notice may destroy the list
+    windows.Object<ListView>(window)->FocusGained();
+  }
 }
 
 bool DialogKey(WindowSystem& windows, const Message& m) {
@@ -462,6 +489,15 @@ bool DialogKey(WindowSystem& windows, const Message& m) {
   if (d == nullptr) return false;
   switch (m.wparam) {
     case kKeyReturn:
+      // A push button with the focus is the one Enter presses (a person who
+      // tabbed to No means No); elsewhere Enter is OK.
+      if (const ButtonControl* b = windows.ClassName(m.window) == ButtonControl::kClassName
+                                       ? windows.Object<ButtonControl>(m.window)
+                                       : nullptr;
+          b != nullptr && b->kind == ControlKind::kButton && windows.IsVisible(m.window)) {
+        Click(windows, m.window);
+        return true;
+      }
       d->Command(kIdOk);
       return true;
     case kKeyEscape:
@@ -492,6 +528,15 @@ void Disc(const PaintContext& pc, Point c, int r, uint16_t colour) {
 }
 
 int FontHeight(const WindowSystem& windows) { return kDialogFontHeight * windows.Screen().ShellScale(); }
+
+PaintContext ClippedTo(const PaintContext& pc, const Rect& windowRect) {
+  PaintContext out = pc;
+  const Rect limit = windowRect.Offset(pc.origin.x, pc.origin.y);
+  out.clipRects.clear();
+  for (const Rect& c : pc.clipRects)
+    if (const Rect part = c.Intersect(limit); !part.IsEmpty()) out.clipRects.push_back(part);
+  return out;
+}
 
 int StringRows::SortedIndex(const std::string& text) const {
   return static_cast<int>(
@@ -562,11 +607,13 @@ bool RowScroll::EnsureVisible(int row, int count, int fit) {
 }
 
 Rect RowScroll::Thumb(const Rect& bar, int count, int fit) const {
-  const int span = bar.Height();
+  const int span = horizontal ? bar.Width() : bar.Height();
+  const int thickness = horizontal ? bar.Height() : bar.Width();
   if (count <= fit || count <= 0) return bar;
-  const int length = std::max(bar.Width(), static_cast<int>(static_cast<long long>(span) * fit / count));
+  const int length = std::max(thickness, static_cast<int>(static_cast<long long>(span) * fit / count));
   const int travel = span - length;
   const int offset = static_cast<int>(static_cast<long long>(travel) * top / std::max(1, count - fit));
+  if (horizontal) return {bar.left + offset, bar.top, bar.left + offset + length, bar.bottom};
   return {bar.left, bar.top + offset, bar.right, bar.top + offset + length};
 }
 
@@ -580,17 +627,21 @@ void RowScroll::Paint(const PaintContext& pc, const Rect& bar, int count, int fi
 bool RowScroll::Stylus(uint32_t code, Point p, const Rect& bar, int count, int fit) {
   const int old = top;
   const Rect thumb = Thumb(bar, count, fit);
+  // Positions along the bar.
+  const int at = horizontal ? p.x : p.y;
+  const int thumbStart = horizontal ? thumb.left : thumb.top;
   if (code == kMsgButtonDown || code == kMsgButtonDoubleClick) {
     if (thumb.Contains(p)) {
       dragging = true;
-      dragOffset = p.y - thumb.top;
+      dragOffset = at - thumbStart;
     } else {
-      top += p.y < thumb.top ? -std::max(1, fit - 1) : std::max(1, fit - 1);
+      top += at < thumbStart ? -std::max(1, fit - 1) : std::max(1, fit - 1);
     }
   } else if (code == kMsgMouseMove && dragging) {
-    const int travel = bar.Height() - thumb.Height();
+    const int travel = horizontal ? bar.Width() - thumb.Width() : bar.Height() - thumb.Height();
+    const int barStart = horizontal ? bar.left : bar.top;
     if (travel > 0)
-      top = static_cast<int>(static_cast<long long>(p.y - dragOffset - bar.top) * (count - fit) / travel);
+      top = static_cast<int>(static_cast<long long>(at - dragOffset - barStart) * (count - fit) / travel);
   } else if (code == kMsgButtonUp) {
     dragging = false;
   }

@@ -54,6 +54,9 @@ class EditControl : public ControlBase {
   // Characters after the caret (kept from the end, so a text set from outside
   // leaves the caret at its end).
   size_t afterCaret = 0;
+  // The whole text is selected: what is typed replaces it, Back and Delete
+  // empty it; a tap, an arrow or a text set from outside forget it.
+  bool allSelected = false;
   size_t Caret(const std::string& text) const { return text.size() - std::min(afterCaret, text.size()); }
 };
 
@@ -97,6 +100,9 @@ void NotifyParent(WindowSystem& windows, WinHandle control, int code);
 // A filled disc of radius r (pixels) centred at c (window coordinates).
 void Disc(const PaintContext& pc, Point c, int r, uint16_t colour);
 int FontHeight(const WindowSystem& windows);
+// The paint context limited to a rectangle of the window (what is scrolled
+// partly out of sight must not draw over what lies beside it).
+PaintContext ClippedTo(const PaintContext& pc, const Rect& windowRect);
 // The control state of a window made by the engine, null for other windows.
 ControlBase* AsControl(WindowSystem& windows, WinHandle window);
 // Makes a page of a property sheet: a hidden dialog inside the sheet's client
@@ -138,11 +144,14 @@ class StringRows {
 
 // The vertical scroll bar of the row lists (list view, list box, tree view,
 // the list of a combo): at the right edge of the rows' area when the rows do
-// not fit. `top` is the first row shown, `fit` how many rows fit.
+// not fit. `top` is the first row shown, `fit` how many rows fit. A
+// horizontal one (a list view's columns wider than the list) counts pixels
+// from the left instead of rows, its bar along the bottom edge.
 struct RowScroll {
   int top = 0;
   bool dragging = false;
   int dragOffset = 0;  // where on the thumb the drag began
+  bool horizontal = false;
 
   static int Width(int scale) { return 13 * scale; }
   // Holds top inside 0..count-fit; true when it changed.
@@ -150,6 +159,9 @@ struct RowScroll {
   // Scrolls the least that shows the row; true when top changed.
   bool EnsureVisible(int row, int count, int fit);
   static Rect Bar(const Rect& rows, int scale) { return {rows.right - Width(scale), rows.top, rows.right, rows.bottom}; }
+  static Rect BottomBar(const Rect& area, int scale) {
+    return {area.left, area.bottom - Width(scale), area.right, area.bottom};
+  }
   void Paint(const PaintContext& pc, const Rect& bar, int count, int fit) const;
   // A stylus event on the bar (down, move while dragging, up): pages or drags;
   // true when top changed.

@@ -20,6 +20,7 @@ int ListView::InsertColumn(int index, const std::string& text, int width, unsign
   columns_.insert(columns_.begin() + index, Column{text, std::max(0, width), align});
   for (Row& r : rows_)
     if (index < static_cast<int>(r.texts.size())) r.texts.insert(r.texts.begin() + index, std::string());
+  hscroll_.Clamp(TotalColumnWidth(), ColumnsWidth());
   Invalidate();
   return index;
 }
@@ -27,6 +28,7 @@ int ListView::InsertColumn(int index, const std::string& text, int width, unsign
 void ListView::SetColumnWidth(int column, int width) {
   if (column < 0 || column >= ColumnCount()) return;
   columns_[static_cast<size_t>(column)].width = std::max(0, width);
+  hscroll_.Clamp(TotalColumnWidth(), ColumnsWidth());
   Invalidate();
 }
 
@@ -48,8 +50,15 @@ int ListView::InsertItem(int index, const std::string& text, int image, intptr_t
   if (selected_ >= index) ++selected_;
   if (focused_ >= index) ++focused_;
   // Rows below the insertion move: repaint from there (usually nothing shows
-  // there while a long list is filled at its end).
-  if (index < scroll_.top + VisibleRows() + 1) Invalidate();
+  // there while a long list is filled at its end); the scroll bar's thumb
+  // changes with the count wherever the row went.
+  const int fit = VisibleRows();
+  if (index < scroll_.top + fit + 1) {
+    Invalidate();
+  } else if (windows != nullptr && handle != 0 && ItemCount() > fit) {
+    const Rect bar = dialog_detail::RowScroll::Bar(RowsArea(), Scale(windows));
+    windows->Invalidate(handle, &bar);
+  }
   return index;
 }
 
@@ -160,9 +169,47 @@ int ListView::HeaderHeight() const {
 
 // ---- scrolling ----
 
-Rect ListView::RowsArea() const {
+Rect ListView::InnerArea() const {
   const Rect r = windows != nullptr ? windows->ClientRect(handle) : Rect{};
   return {r.left + 1, r.top + 1 + HeaderHeight(), r.right - 1, r.bottom - 1};
+}
+
+bool ListView::HasHBar() const {
+  const Rect inner = InnerArea();
+  const int total = TotalColumnWidth();
+  if (total > inner.Width()) return true;
+  // Columns that fit only while no vertical bar takes its width.
+  const int fitWithout = std::max(1, inner.Height() / RowHeight());
+  return ItemCount() > fitWithout && total > inner.Width() - dialog_detail::RowScroll::Width(Scale(windows));
+}
+
+Rect ListView::RowsArea() const {
+  Rect area = InnerArea();
+  if (HasHBar()) area.bottom = std::max(area.top, area.bottom - dialog_detail::RowScroll::Width(Scale(windows)));
+  return area;
+}
+
+int ListView::ColumnsWidth() const {
+  const int bar = ItemCount() > VisibleRows() ? dialog_detail::RowScroll::Width(Scale(windows)) : 0;
+  return std::max(0, RowsArea().Width() - bar);
+}
+
+Rect ListView::HBarRect() const {
+  const Rect inner = InnerArea();
+  return dialog_detail::RowScroll::BottomBar({inner.left, inner.top, inner.left + ColumnsWidth(), inner.bottom},
+                                             Scale(windows));
+}
+
+int ListView::TotalColumnWidth() const {
+  int total = 0;
+  for (const Column& c : columns_) total += c.width;
+  return total;
+}
+
+void ListView::SetScrollX(int x) {
+  hscroll_.top = x;
+  hscroll_.Clamp(TotalColumnWidth(), ColumnsWidth());
+  Invalidate();
 }
 
 int ListView::VisibleRows() const { return std::max(1, RowsArea().Height() / RowHeight()); }
@@ -202,7 +249,7 @@ Rect ListView::SubItemRect(int row, int column) const {
   const int top = area.top + (row - scroll_.top) * RowHeight();
   Rect r{area.left, top, area.right, top + RowHeight()};
   if (column < 0) return r;
-  int x = area.left;
+  int x = area.left - hscroll_.top;
   for (int c = 0; c < column && c < ColumnCount(); ++c) x += columns_[static_cast<size_t>(c)].width;
   const int w = columns_.empty() ? area.Width() : ColumnWidth(column);
   return {x, r.top, x + w, r.bottom};
@@ -215,7 +262,7 @@ int ListView::HitTest(Point p, int* column) const {
   if (row >= ItemCount()) return -1;
   if (column != nullptr) {
     *column = -1;
-    int x = area.left;
+    int x = area.left - hscroll_.top;
     for (int c = 0; c < ColumnCount(); ++c) {
       x += columns_[static_cast<size_t>(c)].width;
       if (p.x < x) {
@@ -257,6 +304,8 @@ void ListView::PaintRow(const PaintContext& pc, int row, const Rect& r, bool cus
   const WinHandle parent = windows->Parent(handle);
   const uintptr_t id = static_cast<uintptr_t>(cd.header.id);
   intptr_t answer = kDrawDefault;
+  // The dialog may delete rows from this notice: the row is read through the
+  // checked accessors from here on.
   if (customItems) answer = windows->Send(parent, kMsgNotify, id, reinterpret_cast<intptr_t>(&cd));
   if ((answer & kDrawSkipDefault) == 0) {
     if ((style & kListOwnerDrawRows) != 0) {
@@ -270,11 +319,12 @@ void ListView::PaintRow(const PaintContext& pc, int row, const Rect& r, bool cus
       for (int c = 0; c < columns; ++c) {
         Rect cell = SubItemRect(row, c);
         if (cell.left >= r.right) break;
+        if (cell.right <= r.left) continue;  // scrolled out at the left
         cell.right = std::min(cell.right, r.right);
         Rect text{cell.left + 2 * s, cell.top, cell.right - 2 * s, cell.bottom};
         if (c == 0 && !images_.View().Bounds().IsEmpty()) {
           const Rect icon{cell.left + s, cell.top, cell.left + 17 * s, cell.bottom};
-          PlainGuiPainter::Image(pc, icon, images_.View(), rows_[static_cast<size_t>(row)].image, key_, enabled, s);
+          PlainGuiPainter::Image(pc, icon, images_.View(), ItemImage(row), key_, enabled, s);
           text.left = icon.right + 2 * s;
         }
         const std::string value = ItemText(row, c);
@@ -311,38 +361,47 @@ void ListView::Paint(const PaintContext& pc) {
     scroll_.Paint(pc, b, ItemCount(), fit);
     area.right = b.left;
   }
+  if (HasHBar()) {
+    const Rect h = HBarRect();
+    hscroll_.Paint(pc, h, TotalColumnWidth(), area.Width());
+    if (bar) pc.Fill({h.right, h.top, all.right - 1, h.bottom}, kLookFace);  // the corner between the bars
+  }
+  // Header and rows draw inside the frame and beside the bars only.
+  const PaintContext inside = dialog_detail::ClippedTo(pc, {all.left + 1, all.top + 1, area.right, area.bottom});
   const int height = dialog_detail::FontHeight(*windows);
   if (HeaderHeight() > 0) {
     const Rect header{all.left + 1, all.top + 1, area.right, area.top};
-    pc.Fill(header, kLookFace);
-    int x = header.left;
+    inside.Fill(header, kLookFace);
+    int x = header.left - hscroll_.top;
     for (const Column& c : columns_) {
       const Rect cell{x, header.top, std::min(x + c.width, header.right), header.bottom};
       if (cell.left >= header.right) break;
-      PlainGuiPainter::Frame(pc, cell, kLookLight, kLookShadow);
-      CurrentGuiPainter().DrawText(pc, {cell.left + 3 * s, cell.top, cell.right - 2 * s, cell.bottom}, c.text,
-                                   kLookText, height, c.align | kTextVCenter | kTextSingleLine);
       x += c.width;
+      if (cell.right <= header.left) continue;
+      PlainGuiPainter::Frame(inside, cell, kLookLight, kLookShadow);
+      CurrentGuiPainter().DrawText(inside, {cell.left + 3 * s, cell.top, cell.right - 2 * s, cell.bottom}, c.text,
+                                   kLookText, height, c.align | kTextVCenter | kTextSingleLine);
     }
-    if (x < header.right) pc.Fill({x, header.top, header.right, header.bottom}, kLookFace);
   }
   // Only the rows that cross the part being painted.
   const int rowHeight = RowHeight();
   const int first = scroll_.top + std::max(0, (pc.dirty.top - area.top) / rowHeight);
-  const int last = std::min(ItemCount() - 1, scroll_.top + (pc.dirty.bottom - 1 - area.top) / rowHeight);
+  const int dirtyBottom = std::min(pc.dirty.bottom, area.bottom);
+  int last = std::min(ItemCount() - 1, scroll_.top + (dirtyBottom - 1 - area.top) / rowHeight);
+  if (pc.dirty.left >= area.right || pc.dirty.top >= area.bottom) last = first - 1;  // only a scroll bar changed
   intptr_t pre = kDrawDefault;
   if (first <= last || ItemCount() == 0) {
-    ListViewCustomDraw cd{{handle, windows->Id(handle), kNotifyCustomDraw}, kDrawPrePaint, -1, 0, 0, area, &pc};
+    ListViewCustomDraw cd{{handle, windows->Id(handle), kNotifyCustomDraw}, kDrawPrePaint, -1, 0, 0, area, &inside};
     pre = windows->Send(windows->Parent(handle), kMsgNotify, static_cast<uintptr_t>(cd.header.id),
                         reinterpret_cast<intptr_t>(&cd));
   }
   for (int row = first; row <= last; ++row) {
     Rect r = SubItemRect(row, -1);
     r.right = area.right;
-    PaintRow(pc, row, r, (pre & kDrawNotifyItemDraw) != 0, (pre & kDrawNotifyPostPaint) != 0);
+    PaintRow(inside, row, r, (pre & kDrawNotifyItemDraw) != 0, (pre & kDrawNotifyPostPaint) != 0);
   }
   const int below = area.top + (std::max(last, scroll_.top - 1) - scroll_.top + 1) * rowHeight;
-  if (below < area.bottom) pc.Fill({area.left, below, area.right, area.bottom}, textBack_);
+  if (below < area.bottom) inside.Fill({area.left, below, area.right, area.bottom}, textBack_);
 }
 
 void ListView::Stylus(Message& m) {
@@ -352,19 +411,25 @@ void ListView::Stylus(Message& m) {
   const int fit = VisibleRows();
   const Rect bar = dialog_detail::RowScroll::Bar(area, s);
   const bool hasBar = ItemCount() > fit;
+  const bool hasHBar = HasHBar();
+  const Rect hbar = hasHBar ? HBarRect() : Rect{};
   if (m.code == kMsgButtonDown || m.code == kMsgButtonDoubleClick) {
-    if (windows->Focus() != handle) {
-      dialog_detail::FocusWindow(*windows, handle);
-      Notify(kNotifySetFocus, -1);
-    }
+    dialog_detail::FocusWindow(*windows, handle);
     if (hasBar && bar.Contains(p)) {
       windows->SetCapture(handle);
       scrollCapture_ = true;
       if (scroll_.Stylus(m.code, p, bar, ItemCount(), fit)) Invalidate();
       return;
     }
+    if (hasHBar && p.y >= area.bottom) {
+      if (!hbar.Contains(p)) return;  // the corner between the bars
+      windows->SetCapture(handle);
+      hscrollCapture_ = true;
+      if (hscroll_.Stylus(m.code, p, hbar, TotalColumnWidth(), ColumnsWidth())) Invalidate();
+      return;
+    }
     if (p.y < area.top && HeaderHeight() > 0) {
-      int column = -1, x = area.left;
+      int column = -1, x = area.left - hscroll_.top;
       for (int c = 0; c < ColumnCount() && column < 0; ++c)
         if (p.x < (x += columns_[static_cast<size_t>(c)].width)) column = c;
       if (column >= 0) Notify(kListColumnClick, -1, column, p);
@@ -394,6 +459,13 @@ void ListView::Stylus(Message& m) {
       windows->ReleaseCapture();
     }
   }
+  if (hscrollCapture_) {
+    if (hscroll_.Stylus(m.code, p, hbar, TotalColumnWidth(), ColumnsWidth())) Invalidate();
+    if (m.code == kMsgButtonUp) {
+      hscrollCapture_ = false;
+      windows->ReleaseCapture();
+    }
+  }
 }
 
 intptr_t ListView::Proc(WindowSystem& windows, Message& m) {
@@ -405,8 +477,12 @@ intptr_t ListView::Proc(WindowSystem& windows, Message& m) {
       list->Paint(windows.BeginPaint(m.window));
       return 0;
     case kMsgSize:
-      if (list->scroll_.Clamp(list->ItemCount(), list->VisibleRows())) list->Invalidate();
+    {
+      const bool rows = list->scroll_.Clamp(list->ItemCount(), list->VisibleRows());
+      const bool columns = list->hscroll_.Clamp(list->TotalColumnWidth(), list->ColumnsWidth());
+      if (rows || columns) list->Invalidate();
       return 0;
+    }
     case kMsgButtonDown:
     case kMsgButtonDoubleClick:
     case kMsgMouseMove:
@@ -417,6 +493,12 @@ intptr_t ListView::Proc(WindowSystem& windows, Message& m) {
       if (dialog_detail::DialogKey(windows, m)) return 0;
       const int count = list->ItemCount();
       int row = list->focused_;
+      if (m.wparam == kKeyLeft || m.wparam == kKeyRight) {
+        // Sideways a column's worth of text at a time.
+        const int step = 24 * windows.Screen().ShellScale();
+        list->SetScrollX(list->ScrollX() + (m.wparam == kKeyLeft ? -step : step));
+        return 0;
+      }
       if (m.wparam == kKeyDown) row = std::min(count - 1, row + 1);
       else if (m.wparam == kKeyUp) row = std::max(0, row - 1);
       else return 0;

@@ -3,7 +3,8 @@
 // sub-item texts, a 16-pixel image and a parameter, one selected row and one
 // focused row, full-row selection, sorting by a callback, custom drawing and
 // owner-drawn rows. Only the rows that show are painted, so a list of 100,000
-// rows scrolls as fast as one of 1,000.
+// rows scrolls as fast as one of 1,000. Columns wider than the list scroll
+// sideways (a bar along the bottom, the Left and Right keys).
 //
 // Notifications (kMsgNotify to the dialog, lparam a ListViewNotify or, for
 // custom drawing, a ListViewCustomDraw): kListItemChanged when the selection
@@ -113,6 +114,11 @@ class ListView : public ControlBase {
   void EnsureVisible(int row);
   // How many whole rows fit.
   int VisibleRows() const;
+  // Columns wider than the list scroll sideways under a bar along its
+  // bottom: the pixels scrolled out at the left.
+  int ScrollX() const { return hscroll_.top; }
+  void SetScrollX(int x);
+  int TotalColumnWidth() const;
 
   // Sorts the rows by a comparison of their parameters (negative: a first);
   // rows that compare equal keep their order. Selection and focus follow.
@@ -125,6 +131,9 @@ class ListView : public ControlBase {
 
   // Engine side.
   static intptr_t Proc(WindowSystem& windows, Message& m);
+  // The keyboard focus came to the list (a tap, Tab or the dialog's code):
+  // the dialog is told (kNotifySetFocus).
+  void FocusGained() { Notify(kNotifySetFocus, -1); }
 
  private:
   struct Column {
@@ -137,7 +146,15 @@ class ListView : public ControlBase {
     int image = -1;
     intptr_t param = 0;
   };
+  // Inside the frame, below the header.
+  Rect InnerArea() const;
+  bool HasHBar() const;
+  // The rows' part of the inner area: above the horizontal bar, the vertical
+  // bar still inside.
   Rect RowsArea() const;
+  // How wide the columns show: the rows' area less the vertical bar.
+  int ColumnsWidth() const;
+  Rect HBarRect() const;
   void Paint(const PaintContext& pc);
   void PaintRow(const PaintContext& pc, int row, const Rect& r, bool customItems, bool postPaint);
   intptr_t Notify(int code, int row, int column = -1, Point p = {}, unsigned oldState = 0, unsigned newState = 0);
@@ -151,6 +168,8 @@ class ListView : public ControlBase {
   int focused_ = -1;
   dialog_detail::RowScroll scroll_;
   bool scrollCapture_ = false;
+  dialog_detail::RowScroll hscroll_{.horizontal = true};
+  bool hscrollCapture_ = false;
   OwnedPixels565 images_;
   uint16_t key_ = 0;
   uint16_t textBack_ = kLookLight;

@@ -49,7 +49,8 @@ std::vector<std::string> Supplies(const char* folder) {
 void ReadBattery(const std::string& base, PowerStatus& out) {
   const long long percent = Number(Attribute(base + "capacity"), -1);
   const std::string status = Attribute(base + "status");
-  out.batteryFlag = 0;
+  // Without the charge the level is unknown, not "between low and high" (0).
+  out.batteryFlag = PowerStatus::kUnknown;
   if (percent >= 0 && percent <= 100) {
     out.batteryPercent = static_cast<int>(percent);
     out.batteryFlag = percent > 66 ? PowerStatus::kBatteryHigh
@@ -57,7 +58,8 @@ void ReadBattery(const std::string& base, PowerStatus& out) {
                       : percent < 33 ? PowerStatus::kBatteryLow
                                      : 0;
   }
-  if (status == "Charging") out.batteryFlag |= PowerStatus::kBatteryCharging;
+  if (status == "Charging" && out.batteryFlag != PowerStatus::kUnknown)
+    out.batteryFlag |= PowerStatus::kBatteryCharging;
   const long long seconds = Number(Attribute(base + "time_to_empty_now"), -1);
   if (seconds >= 0 && status == "Discharging") out.batterySeconds = seconds;
 }
@@ -72,6 +74,8 @@ bool QueryPowerStatus(PowerStatus& out, const char* folder) {
   bool battery = false;
   for (const std::string& name : Supplies(folder)) {
     const std::string base = std::string(folder) + "/" + name + "/";
+    // A mouse's or a keyboard's battery is not the machine's.
+    if (Attribute(base + "scope") == "Device") continue;
     const std::string type = Attribute(base + "type");
     if (type == "Mains") {
       const long long online = Number(Attribute(base + "online"), -1);

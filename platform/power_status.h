@@ -21,8 +21,9 @@ struct PowerStatus {
 };
 
 // Reads every supply in `folder` (a folder per supply with the files "type",
-// "online", "capacity", "status", "time_to_empty_now"); a machine with several
-// batteries reports the first in name order. False, `out` reset to unknown,
+// "online", "capacity", "status", "time_to_empty_now", "scope"); a machine with
+// several batteries reports the first in name order; the batteries of devices
+// (scope "Device": mice, keyboards) are left out. False, `out` reset to unknown,
 // when the folder cannot be read.
 bool QueryPowerStatus(PowerStatus& out, const char* folder = "/sys/class/power_supply");
 

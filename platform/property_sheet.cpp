@@ -28,7 +28,8 @@ Rect PageRect(const Dialog& sheet) {
 
 std::string TabText(const PropertyPage& p) { return WithoutAccelerator(p.title.empty() ? p.page.caption : p.title); }
 
-// The tabs' rectangles in the sheet's client area, from `firstTab` on.
+// The tabs' rectangles in the sheet's client area, from `firstTab` on (those
+// past TabsRight are out of sight).
 std::vector<Rect> Tabs(const Dialog& sheet, const SheetState& st) {
   const int s = sheet.Scale();
   const Rect c = sheet.ClientRect();
@@ -41,6 +42,37 @@ std::vector<Rect> Tabs(const Dialog& sheet, const SheetState& st) {
     x += w;
   }
   return out;
+}
+
+// Whether all the tabs together are wider than the sheet: then two arrows at
+// the row's right end scroll them, left and right.
+bool Overflows(const Dialog& sheet, const SheetState& st) {
+  SheetState all = st;
+  all.firstTab = 0;
+  const std::vector<Rect> tabs = Tabs(sheet, all);
+  return !tabs.empty() && tabs.back().right > sheet.ClientRect().Width();
+}
+
+// Where the tabs end: the sheet's width, less the arrows when they show.
+int TabsRight(const Dialog& sheet, const SheetState& st) {
+  return sheet.ClientRect().Width() - (Overflows(sheet, st) ? 2 * TabHeight(sheet) : 0);
+}
+
+// The arrow scrolling the tabs left (`right` false) or right.
+Rect ArrowRect(const Dialog& sheet, bool right) {
+  const Rect c = sheet.ClientRect();
+  const int h = TabHeight(sheet);
+  const int x = c.right - (right ? h : 2 * h);
+  return {x, c.bottom - h, x + h, c.bottom};
+}
+
+// Scrolls the tab row one tab; true when it moved.
+bool ScrollTabs(Dialog& sheet, SheetState& st, bool right) {
+  const int old = st.firstTab;
+  if (!right && st.firstTab > 0) --st.firstTab;
+  // Right only while the last tab is not whole in sight.
+  if (right && Tabs(sheet, st).back().right > TabsRight(sheet, st)) ++st.firstTab;
+  return st.firstTab != old;
 }
 
 intptr_t NotifyPage(WindowSystem& windows, const Dialog& sheet, WinHandle page, int code) {
@@ -65,7 +97,7 @@ bool Show(Dialog& sheet, int index) {
   }
   st.current = index;
   // The tab row scrolls so that the current tab shows.
-  const int width = sheet.ClientRect().Width();
+  const int width = TabsRight(sheet, st);
   if (index < st.firstTab) st.firstTab = index;
   while (st.firstTab < index && Tabs(sheet, st)[static_cast<size_t>(index)].right > width) ++st.firstTab;
   windows.Invalidate(sheet.Handle());
@@ -89,14 +121,28 @@ void PaintTabs(Dialog& sheet, const SheetState& st) {
   pc.Fill({strip.left, strip.top, strip.right, strip.top + s}, kLookText);
   const std::vector<Rect> tabs = Tabs(sheet, st);
   const int height = dialog_detail::FontHeight(windows);
-  for (size_t i = static_cast<size_t>(st.firstTab); i < tabs.size(); ++i) {
+  const int right = TabsRight(sheet, st);
+  const PaintContext row = dialog_detail::ClippedTo(pc, {strip.left, strip.top - s, right, strip.bottom});
+  for (size_t i = static_cast<size_t>(st.firstTab); i < tabs.size() && tabs[i].left < right; ++i) {
     Rect r = tabs[i];
     const bool current = static_cast<int>(i) == st.current;
-    if (current) pc.Fill({r.left, r.top, r.right, r.bottom - 2 * s}, kLookLight);
-    PlainGuiPainter::Frame(pc, {r.left, r.top - (current ? s : 0), r.right, r.bottom - 2 * s}, kLookText, kLookText);
-    if (current) pc.Fill({r.left + s, r.top, r.right - s, r.top + s}, kLookLight);
-    CurrentGuiPainter().DrawText(pc, r, TabText(st.pages[i]), kLookText, height,
+    if (current) row.Fill({r.left, r.top, r.right, r.bottom - 2 * s}, kLookLight);
+    PlainGuiPainter::Frame(row, {r.left, r.top - (current ? s : 0), r.right, r.bottom - 2 * s}, kLookText, kLookText);
+    if (current) row.Fill({r.left + s, r.top, r.right - s, r.top + s}, kLookLight);
+    CurrentGuiPainter().DrawText(row, r, TabText(st.pages[i]), kLookText, height,
                                  kTextCenter | kTextVCenter | kTextSingleLine);
+  }
+  if (!Overflows(sheet, st)) return;
+  for (bool toRight : {false, true}) {
+    const Rect a = ArrowRect(sheet, toRight);
+    const bool can = toRight ? tabs.back().right > right : st.firstTab > 0;
+    PlainGuiPainter::Frame(pc, {a.left, a.top + s, a.right, a.bottom - s}, kLookText, kLookText);
+    // A small triangle pointing its way, grey when there is nothing that way.
+    const int cx = (a.left + a.right) / 2, cy = (a.top + a.bottom) / 2;
+    for (int k = 0; k < 4 * s; ++k) {
+      const int x = toRight ? cx - 2 * s + k : cx + 2 * s - k;
+      pc.Fill({x, cy - (4 * s - k), x + 1, cy + (4 * s - k)}, can ? kLookText : kLookGrayText);
+    }
   }
 }
 
@@ -109,11 +155,23 @@ intptr_t SheetProc(Dialog& sheet, Message& m, int startPage) {
     case kMsgPaint:
       PaintTabs(sheet, st);
       return 1;
-    case kMsgButtonDown: {
+    case kMsgButtonDown:
+    case kMsgButtonDoubleClick: {  // quick taps on an arrow each count
       const Point p = UnpackPoint(m.lparam);
+      if (Overflows(sheet, st)) {
+        for (bool toRight : {false, true})
+          if (ArrowRect(sheet, toRight).Contains(p)) {
+            if (ScrollTabs(sheet, st, toRight)) sheet.Windows().Invalidate(sheet.Handle());
+            return 1;
+          }
+      }
       const std::vector<Rect> tabs = Tabs(sheet, st);
+      const int right = TabsRight(sheet, st);
       for (size_t i = static_cast<size_t>(st.firstTab); i < tabs.size(); ++i)
-        if (tabs[i].Contains(p)) Show(sheet, static_cast<int>(i));
+        if (tabs[i].Contains(p) && p.x < right) {
+          Show(sheet, static_cast<int>(i));
+          break;
+        }
       return 1;
     }
     case kMsgCommand:

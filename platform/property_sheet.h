@@ -1,6 +1,7 @@
 #pragma once
 // Property sheets: a modal dialog with a row of tabs along its bottom, each
-// tab a page made from its own dialog template and procedure. Pages are made
+// tab a page made from its own dialog template and procedure; tabs wider than
+// the sheet together scroll with two arrows at the row's right end. Pages are made
 // when first shown. A page being left gets kPageKillActive (a non-zero answer
 // keeps it: its fields are not valid), a page being shown kPageSetActive;
 // both as kMsgNotify with a NotifyHeader whose `from` is the sheet. The sheet

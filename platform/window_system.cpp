@@ -106,8 +106,17 @@ void WindowSystem::DestroyTree(Window* w) {
   const WinHandle h = w->handle;
   Send(h, kMsgDestroy);
   const std::vector<WinHandle> children = w->children;
-  for (WinHandle c : children)
-    if (Window* cw = Find(c)) DestroyTree(cw);
+  for (WinHandle c : children) {
+    Window* cw = Find(c);
+    if (cw == nullptr) continue;
+    // A child whose own destruction is under way further up the stack (its
+    // destroy notice destroyed this window) finishes there, detached from
+    // this window, which is about to go.
+    if (cw->destroying)
+      cw->parent = nullptr;
+    else
+      DestroyTree(cw);
+  }
 
   auto& siblings = w->parent != nullptr ? w->parent->children : topLevel_;
   siblings.erase(std::remove(siblings.begin(), siblings.end(), h), siblings.end());

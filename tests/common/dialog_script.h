@@ -41,13 +41,15 @@ class DialogScript {
   DialogScript& operator=(const DialogScript&) = delete;
 
   // Dialog `id` whose text holds `holds` (empty: any text): press button
-  // `button`, which must show and be enabled (OK and Cancel may also be the
-  // done button and Escape).
+  // `button`, which must show and be enabled (OK may also be the done button
+  // when it shows, Cancel also Escape).
   DialogScript& Press(int id, std::string holds, int button) {
     return Add(id, std::move(holds), [button](platform::Dialog& d) {
       const platform::WinHandle h = d.Item(button);
       if (h != 0 && (!d.Windows().IsVisible(h) || !d.Windows().IsEnabled(h)))
         ADD_FAILURE() << "dialog " << d.Id() << ": button " << button << " cannot be pressed (hidden or disabled)";
+      else if (h == 0 && button == platform::kIdOk && !d.HasDoneButton())
+        ADD_FAILURE() << "dialog " << d.Id() << " has neither an OK button nor the done button";
       else if (h == 0 && button != platform::kIdOk && button != platform::kIdCancel)
         ADD_FAILURE() << "dialog " << d.Id() << " has no button " << button;
       d.Press(button);
@@ -109,7 +111,8 @@ class DialogScript {
     e.action(d);
     if (e.keepOpen || d.Ended()) return;
     d.Windows().RunUntilIdle();
-    if (!d.Ended()) {
+    // A dialog its code destroyed without an answer is not open either.
+    if (!d.Ended() && d.Windows().IsWindow(d.Handle())) {
       ADD_FAILURE() << "dialog " << d.Id() << " still open after its scripted action: \"" << d.Describe() << "\"";
       d.End(platform::kIdCancel);
     }

@@ -137,6 +137,10 @@ TEST_F(ComboTest, AnEditableComboTakesTypingUpToItsLimit) {
   Tap({drop.left + 10, drop.top + 1 + 18 + 9});
   EXPECT_EQ(edit->Text(), "12");
   EXPECT_EQ(commands_.back(), (Command{1018, kCommandSelChange, "12"}));
+  // Emptied, it keeps no text of the rows it had.
+  edit->ResetContent();
+  EXPECT_EQ(edit->Text(), "");
+  EXPECT_EQ(edit->CurSel(), -1);
 }
 
 TEST_F(ComboTest, ALongListScrollsAndClosesWithItsDialog) {
@@ -150,6 +154,52 @@ TEST_F(ComboTest, ALongListScrollsAndClosesWithItsDialog) {
   list_->ShowDropDown(true);
   windows_.DestroyWindow(dialog_->Frame());
   EXPECT_FALSE(windows_.IsWindow(drop));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ComboTest, RowsDeletedWhileTheListIsOpenLeaveNoRowBeyondTheEndToPick) {
+  dialog_->FocusItem(1017);
+  list_->SetCurSel(11);
+  list_->ShowDropDown(true);
+  // The last rows go while the list shows them, the highlighted one among them.
+  for (int i = 11; i >= 6; --i) ASSERT_TRUE(list_->DeleteString(i));
+  EXPECT_EQ(list_->CurSel(), -1);
+  windows_.InjectKey(kKeyReturn, true);
+  windows_.RunUntilIdle();
+  EXPECT_FALSE(list_->IsDroppedDown());
+  EXPECT_EQ(list_->CurSel(), -1) << "Enter picked no row that is gone";
+  // Every row goes while the list is open: it closes, and keys find nothing to pick.
+  list_->ShowDropDown(true);
+  ASSERT_TRUE(list_->IsDroppedDown());
+  while (list_->Count() > 0) list_->DeleteString(0);
+  EXPECT_FALSE(list_->IsDroppedDown());
+  for (uint32_t key : {kKeyDown, kKeyUp}) windows_.InjectKey(key, true);
+  windows_.RunUntilIdle();
+  EXPECT_EQ(list_->CurSel(), -1);
+  EXPECT_EQ(list_->Text(), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ComboTest, AComboHiddenOrDisabledWhileItsListIsOpenClosesTheList) {
+  for (bool hide : {true, false}) {
+    SCOPED_TRACE(hide ? "hidden" : "disabled");
+    list_->ShowDropDown(true);
+    ASSERT_TRUE(list_->IsDroppedDown());
+    const WinHandle drop = list_->DropDownWindow();
+    if (hide) dialog_->ShowItem(1017, false);
+    else dialog_->EnableItem(1017, false);
+    EXPECT_FALSE(list_->IsDroppedDown());
+    EXPECT_FALSE(windows_.IsWindow(drop));
+    EXPECT_EQ(windows_.Capture(), 0u) << "no list left holding the stylus";
+    dialog_->ShowItem(1017, true);
+    dialog_->EnableItem(1017, true);
+  }
 }
 
 }  // namespace

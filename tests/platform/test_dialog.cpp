@@ -143,6 +143,45 @@ TEST_F(DialogTest, EnterIsOkEscapeIsCancelAndTheDoneButtonIsOk) {
   EXPECT_EQ(DialogBox(windows_, 901, 0, nullptr), kIdOk);
 }
 
+TEST_F(DialogTest, EnterPressesThePushButtonThatHasTheFocusElseOk) {
+  // Where the focus is when Enter goes down, and the answer.
+  struct Case {
+    int focus;
+    int answer;
+  } const cases[] = {
+      {kIdCancel, kIdCancel},  // a person who tabbed to Cancel
+      {1194, 51},              // any push button: its own click (its procedure ends with 51)
+      {1038, kIdOk},           // an edit
+      {1066, kIdOk},           // a check box is no push button: OK, and it stays as it was
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.focus);
+    guitest::DialogScript script;
+    bool checked = false;
+    script.Act(901, [&](Dialog& d) {
+      d.ShowItem(1194, true);
+      d.FocusItem(c.focus);
+      Key(kKeyReturn);
+      checked = d.IsChecked(1066);
+    });
+    const int answer = DialogBox(windows_, 901, 0, [](Dialog& d, Message& m) -> intptr_t {
+      if (m.code == kMsgCommand && CommandId(m) == 1194) d.End(51);
+      return 0;
+    });
+    EXPECT_EQ(answer, c.answer);
+    EXPECT_FALSE(checked);
+  }
+  // A question: the person tabs from Yes to No and presses Enter.
+  for (unsigned flags : {3u, 4u}) {
+    guitest::DialogScript script;
+    script.Act(kMessageBoxId, [&](Dialog&) {
+      Key(kKeyTab);
+      Key(kKeyReturn);
+    });
+    EXPECT_EQ(MessageBox(windows_, 0, "Delete every waypoint?", "Title", flags), kIdNo) << flags;
+  }
+}
+
 TEST_F(DialogTest, TabMovesTheFocusThroughTheControlsThatTakeIt) {
   guitest::DialogScript script;
   std::vector<int> order;
@@ -352,6 +391,21 @@ TEST_F(DialogTest, TheScriptFailsOnDialogsItDidNotExpectAndOnThoseNeverShown) {
         EXPECT_EQ(DialogBox(windows_, 901, 0, nullptr), kIdCancel);
       },
       "dialog 901 still open after its scripted action");
+  // OK stands for the done button only where it shows (a yes/no question has neither).
+  EXPECT_NONFATAL_FAILURE(
+      {
+        guitest::DialogScript script;
+        script.Press(kMessageBoxId, "", kIdOk);
+        MessageBox(windows_, 0, "Question", "", 4);
+      },
+      "dialog 0 has neither an OK button nor the done button");
+  {
+    // An action whose dialog is gone without an answer (its code destroyed
+    // it) leaves nothing open: no failure, and the run gives Cancel.
+    guitest::DialogScript gone;
+    gone.Act(901, [this](Dialog& d) { windows_.DestroyWindow(d.Frame()); });
+    EXPECT_EQ(DialogBox(windows_, 901, 0, nullptr), kIdCancel);
+  }
   // The typing form.
   guitest::DialogScript script;
   script.Type(901, 1038, "10");
@@ -395,6 +449,184 @@ TEST_F(DialogTest, AModelessDialogLivesBesideTheLoopAndItsOwner) {
   windows_.RunUntilIdle();
   EXPECT_FALSE(windows_.IsWindow(h));
   EXPECT_EQ(windows_.TopLevelWindows(), std::vector<WinHandle>{main});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DialogTest, AModelessDialogGoesWholeHoweverItIsClosedAndOnlyOnce) {
+  const WinHandle main = Make({0, 0, 240, 320});
+  Settle();
+  const DialogTemplate t{104, "Tool", {0, 0, 120, 80}, kDialogDoneButton,
+                         {{ControlKind::kButton, kIdOk, {10, 10, 110, 40}, "OK"}}};
+  // The ways its code or another's may close it; several may follow each other.
+  const std::vector<std::function<void(Dialog&, WinHandle)>> closes[] = {
+      {[](Dialog& d, WinHandle) { d.End(kIdOk); }},
+      {[](Dialog& d, WinHandle) { d.End(kIdOk); }, [](Dialog& d, WinHandle) { d.End(kIdCancel); }},
+      // The handle CreateDialog gave, destroyed as a window.
+      {[this](Dialog&, WinHandle h) { windows_.DestroyWindow(h); }},
+      {[this](Dialog& d, WinHandle) { windows_.DestroyWindow(d.Frame()); }, [](Dialog& d, WinHandle) { d.End(0); }},
+      {[](Dialog& d, WinHandle) { d.End(0); }, [this](Dialog&, WinHandle h) { windows_.DestroyWindow(h); }},
+  };
+  for (size_t i = 0; i < std::size(closes); ++i) {
+    SCOPED_TRACE(i);
+    int destroyed = 0;
+    const WinHandle h = CreateDialog(windows_, t, main, [&](Dialog&, Message& m) -> intptr_t {
+      destroyed += m.code == kMsgDestroy;
+      return 0;
+    });
+    ASSERT_NE(h, 0u);
+    const std::shared_ptr<void> keep = windows_.ObjectShare(h);  // the dialog, for the calls after it went
+    Dialog& d = *DialogOf(windows_, h);
+    for (const auto& close : closes[i]) {
+      close(d, h);
+      windows_.RunUntilIdle();
+    }
+    EXPECT_FALSE(windows_.IsWindow(h));
+    EXPECT_FALSE(windows_.IsWindow(d.Frame())) << "no caption bar left behind on the screen";
+    EXPECT_EQ(windows_.TopLevelWindows(), std::vector<WinHandle>{main});
+    EXPECT_EQ(destroyed, 1);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DialogTest, TheTextAScriptReadsKeepsEveryCharacterShownAsItStands) {
+  // An ampersand marks an accelerator only on buttons and group frames; in a
+  // caption, a text, an edit or an owner-painted message it is shown as it stands.
+  const DialogTemplate t{905, "R&D notes", {0, 0, 200, 120}, kDialogDoneButton,
+                         {{ControlKind::kStatic, 1039, {8, 8, 192, 24}, "Tom & Jerry"},
+                          {ControlKind::kEdit, 1038, {8, 28, 192, 48}, "a&b.trk"},
+                          {ControlKind::kGroup, 1040, {8, 50, 192, 70}, "&Where"},
+                          {ControlKind::kButton, 1012, {8, 80, 90, 100}, "&Save && go"}}};
+  guitest::DialogScript script;
+  std::string seen;
+  script.Act(905, [&](Dialog& d) {
+    seen = d.Describe();
+    d.End(kIdCancel);
+  }, "a&b.trk");
+  DialogBox(windows_, t, 0, [](Dialog& d, Message& m) -> intptr_t {
+    if (m.code == kMsgInitDialog) d.Windows().SetText(d.Handle(), "Save changes to Q&A.wpt?");
+    return 0;
+  });
+  EXPECT_EQ(seen, "R&D notes\nSave changes to Q&A.wpt?\nTom & Jerry\na&b.trk\nWhere\nSave & go");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DialogTest, AControlDisabledOrHiddenWithTheFocusLeavesTheKeysToTheDialog) {
+  struct Case {
+    const char* name;
+    std::function<void(Dialog&)> take;  // takes the focused edit away
+  } const cases[] = {
+      {"disabled", [](Dialog& d) { d.EnableItem(1038, false); }},
+      {"hidden", [](Dialog& d) { d.ShowItem(1038, false); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    guitest::DialogScript script;
+    std::string typed = "?";
+    int afterTab = -1;
+    script.Act(901, [&](Dialog& d) {
+      d.FocusItem(1038);
+      c.take(d);
+      Type("x");  // nothing types into a control that cannot be seen or used
+      typed = d.ItemText(1038);
+      Key(kKeyTab);
+      afterTab = d.FocusedId();
+      Key(kKeyEscape);
+    });
+    EXPECT_EQ(DialogBox(windows_, 901, 0, nullptr), kIdCancel);
+    EXPECT_EQ(typed, "");
+    EXPECT_EQ(afterTab, 1066) << "Tab goes on from the dialog to its first control that takes the focus";
+  }
+  // The focus given to a control that is hidden or disabled already goes to
+  // the dialog: Enter is OK there (no click of a button nobody can see).
+  for (int id : {1194, 1070}) {
+    SCOPED_TRACE(id);
+    guitest::DialogScript script;
+    int focused = -1;
+    script.Act(901, [&](Dialog& d) {
+      d.FocusItem(id);
+      focused = d.FocusedId();
+      Type("x");
+      Key(kKeyReturn);
+    });
+    int clicked = 0;
+    EXPECT_EQ(DialogBox(windows_, 901, 0, [&](Dialog&, Message& m) -> intptr_t {
+                if (m.code == kMsgCommand && CommandId(m) == 1194) ++clicked;
+                return 0;
+              }),
+              kIdOk);
+    EXPECT_EQ(focused, 0);
+    EXPECT_EQ(clicked, 0);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DialogTest, AnEditWhoseTextIsAllSelectedIsReplacedByWhatIsTyped) {
+  // What the person does after the dialog selected "start" in the edit.
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+    std::string text;
+  } const cases[] = {
+      {"typing", [this] { Type("10"); }, "10"},
+      {"Back", [this] { Key(kKeyBack); }, ""},
+      {"Delete", [this] { Key(kKeyDelete); }, ""},
+      {"Left, then typing", [this] { Key(kKeyLeft); Type("x"); }, "xstart"},
+      {"Right, then Back", [this] { Key(kKeyRight); Key(kKeyBack); }, "star"},
+      {"a character the limit refuses", [this] { Type(std::string(12, 'y')); }, "yyyyyyyyyy"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    guitest::DialogScript script;
+    std::string text;
+    bool highlighted = false;
+    script.Act(901, [&](Dialog& d) {
+      d.SetItemText(1038, "start");
+      d.FocusItem(1038);
+      d.SelectAllText(1038);
+      windows_.RunUntilIdle();
+      // The selection shows: the start of the text is drawn on the highlight.
+      const Rect r = windows_.ScreenRect(d.Item(1038));
+      for (int x = r.left + 4; x < r.left + 12 && !highlighted; ++x)
+        highlighted = windows_.ScreenSurface().At(x, r.top + 4) == kLookHighlight;
+      c.act();
+      text = d.ItemText(1038);
+      d.End(kIdCancel);
+    });
+    DialogBox(windows_, 901, 0, nullptr);
+    EXPECT_TRUE(highlighted);
+    EXPECT_EQ(text, c.text);
+  }
+  // A tap places the caret and forgets the selection; a text set from outside forgets it too.
+  guitest::DialogScript script;
+  std::string tapped, set;
+  script.Act(901, [&](Dialog& d) {
+    d.SetItemText(1038, "start");
+    d.SelectAllText(1038);
+    const Rect r = windows_.ScreenRect(d.Item(1038));
+    Tap({r.right - 3, (r.top + r.bottom) / 2});
+    Type("s");
+    tapped = d.ItemText(1038);
+    d.SelectAllText(1038);
+    d.SetItemText(1038, "new");
+    Type("s");
+    set = d.ItemText(1038);
+    d.End(kIdCancel);
+  });
+  DialogBox(windows_, 901, 0, nullptr);
+  EXPECT_EQ(tapped, "starts");
+  EXPECT_EQ(set, "news");
 }
 
 }  // namespace

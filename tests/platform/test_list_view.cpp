@@ -268,3 +268,151 @@ TEST_F(ListViewTest, ImagesOfTheImageListShowBesideTheFirstColumn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ListViewTest, RowsTheDialogDeletesWhileTheListPaintsAreNotReadPastTheEnd) {
+  // The dialog empties the list from a custom-draw notice in the middle of a
+  // paint (a refill started from drawing code), with images to draw.
+  bool emptied = false;
+  const WinHandle h = CreateDialog(windows_, kList, 0, [&](Dialog& d, Message& m) -> intptr_t {
+    if (m.code != kMsgNotify) return 0;
+    const auto* cd = reinterpret_cast<const ListViewCustomDraw*>(m.lparam);
+    if (cd->header.code != kNotifyCustomDraw) return 0;
+    if (cd->stage == kDrawPrePaint) return kDrawNotifyItemDraw | kDrawNotifyPostPaint;
+    if (cd->stage == kDrawItemPrePaint && cd->row == 2 && !emptied) {
+      emptied = true;
+      d.Control<ListView>(1045)->DeleteAllItems();
+    }
+    return kDrawDefault;
+  });
+  ListView& list = *DialogOf(windows_, h)->Control<ListView>(1045);
+  list.InsertColumn(0, "Name", 100);
+  list.SetImageList(OwnedPixels565(32, 16, 0).View(), 0xF81F);
+  for (int i = 0; i < 6; ++i) list.InsertItem(i, "row " + std::to_string(i), 1);
+  windows_.RunUntilIdle();
+  EXPECT_TRUE(emptied);
+  EXPECT_EQ(list.ItemCount(), 0);
+  // What was left of the paint was repainted empty.
+  const Rect r4 = list.SubItemRect(4, 0);
+  const Point p = windows_.ClientToScreen(list.handle, {r4.left + 9, r4.top + 9});
+  EXPECT_EQ(windows_.ScreenSurface().At(p.x, p.y), kLookLight);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ListViewTest, RowsAddedOutOfSightStillResizeTheScrollBar) {
+  ListView& list = Open(40);
+  const int fit = list.VisibleRows();
+  ASSERT_GT(40, fit);
+  // The thumb's lower end on the screen: down the bar from its top to the
+  // end of the thumb's colour.
+  auto thumbEnd = [&] {
+    const Rect area = windows_.ScreenRect(list.handle);
+    const int x = area.right - 1 - 6;
+    int y = area.top + 1 + list.HeaderHeight();
+    while (y < area.bottom && windows_.ScreenSurface().At(x, y) != kLookFace) ++y;
+    while (y < area.bottom && windows_.ScreenSurface().At(x, y) == kLookFace) ++y;
+    return y;
+  };
+  const int before = thumbEnd();
+  stages_.clear();
+  for (int i = 0; i < 40; ++i) list.InsertItem(list.ItemCount(), "more");  // appended below the view
+  windows_.RunUntilIdle();
+  EXPECT_EQ(RowsPainted(), 0) << "the bar repaints, the rows that show do not";
+  const int after = thumbEnd();
+  ASSERT_GT(before, windows_.ScreenRect(list.handle).top + list.HeaderHeight());
+  EXPECT_LT(after, before) << "twice the rows: a thumb about half as long";
+  Close();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ListViewTest, ColumnsWiderThanTheListScrollSidewaysUnderABar) {
+  // Name, size and date columns of 170, 50 and 120 pixels in a list 232 wide.
+  ListView& list = Open(30);
+  list.SetColumnWidth(0, 170);
+  list.SetColumnWidth(1, 50);
+  list.SetColumnWidth(2, 120);
+  windows_.RunUntilIdle();
+  const Rect box = windows_.ScreenRect(list.handle);
+  const int total = 340;
+  EXPECT_EQ(list.TotalColumnWidth(), total);
+  const int shown = list.SubItemRect(0, -1).Width() - 13;  // less the vertical bar
+  EXPECT_GT(list.SubItemRect(0, 2).right, shown) << "the date column is out of sight at first";
+  // The bar along the bottom, under the rows: a tap on its right part pages right.
+  const int barY = box.bottom - 1 - 6;
+  EXPECT_EQ(windows_.ScreenSurface().At(box.left + shown - 4, barY), kLookChecked);
+  const int rowsBefore = list.VisibleRows();
+  Tap({box.left + shown - 4, barY});
+  EXPECT_GT(list.ScrollX(), 0);
+  Tap({box.left + shown - 4, barY});
+  EXPECT_EQ(list.ScrollX(), total - shown) << "held where the last column ends at the edge";
+  EXPECT_EQ(list.VisibleRows(), rowsBefore);
+  const Rect date = list.SubItemRect(0, 2);
+  EXPECT_EQ(date.right - 1, shown) << "the date column's right edge shows";
+  // The frame stays whole at the left; taps find the columns where they now are.
+  EXPECT_EQ(windows_.ScreenSurface().At(box.left, box.top + 40), kLookShadow);
+  notices_.clear();
+  Tap({box.left + date.left + 10, box.top + 5});
+  ASSERT_FALSE(notices_.empty());
+  EXPECT_EQ(notices_.back().code, kListColumnClick);
+  EXPECT_EQ(notices_.back().column, 2);
+  int column = -1;
+  EXPECT_EQ(list.HitTest({date.left + 10, list.SubItemRect(3, 2).top + 5}, &column), 3);
+  EXPECT_EQ(column, 2);
+  // Left goes back a step at a time and stops at the first column.
+  windows_.SetFocus(list.handle);
+  const int before = list.ScrollX();
+  windows_.InjectKey(kKeyLeft, true);
+  windows_.RunUntilIdle();
+  EXPECT_LT(list.ScrollX(), before);
+  for (int i = 0; i < 20; ++i) windows_.InjectKey(kKeyLeft, true);
+  windows_.RunUntilIdle();
+  EXPECT_EQ(list.ScrollX(), 0);
+  // Narrow columns need no bar: the rows reach the bottom again.
+  list.SetColumnWidth(0, 60);
+  list.SetColumnWidth(2, 60);
+  EXPECT_GT(list.VisibleRows(), rowsBefore);
+  Close();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ListViewTest, TheListTellsItsDialogEachTimeItGetsTheFocusHoweverItCame) {
+  ListView& list = Open(5);
+  auto focusNotices = [&] {
+    return std::count_if(notices_.begin(), notices_.end(), [](const Notice& n) { return n.code == kNotifySetFocus; });
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> move;  // from the OK button to the list
+  } const cases[] = {
+      {"Tab", [&] {
+         windows_.InjectKey(kKeyTab, true);
+         windows_.RunUntilIdle();
+       }},
+      {"the dialog's code", [&] { dialog_->FocusItem(1045); }},
+      {"a tap", [&] { Tap(RowPoint(list, 1)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialog_->FocusItem(kIdOk);
+    notices_.clear();
+    c.move();
+    EXPECT_EQ(windows_.Focus(), list.handle);
+    EXPECT_EQ(focusNotices(), 1);
+    // Already there: nothing more.
+    dialog_->FocusItem(1045);
+    Tap(RowPoint(list, 2));
+    EXPECT_EQ(focusNotices(), 1);
+  }
+}
+
+}  // namespace

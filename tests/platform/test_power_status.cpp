@@ -57,4 +57,32 @@ TEST(PowerStatus, MainsAndBatteryFromTheSupplyFolder) {
   EXPECT_EQ(s.batteryFlag, platform::PowerStatus::kUnknown);
 }
 
+TEST(PowerStatus, BatteriesOfDevicesAreNotTheMachinesAndAnUnreadableOneIsUnknown) {
+  struct Case {
+    const char* name;
+    std::map<std::string, std::map<std::string, std::string>> supplies;
+    int percent;
+    int flag;
+  } const cases[] = {
+      // A desktop with a wireless mouse: the mouse's battery is not the machine's.
+      {"mouse", {{"AC", {{"type", "Mains"}, {"online", "1"}}},
+                 {"hidpp_battery_0", {{"type", "Battery"}, {"scope", "Device"}, {"capacity", "10"}}}},
+       platform::PowerStatus::kUnknown, platform::PowerStatus::kNoBattery},
+      // A laptop whose own battery's name sorts after a keyboard's.
+      {"keyboard", {{"hid-keyboard-battery", {{"type", "Battery"}, {"scope", "Device"}, {"capacity", "4"}}},
+                    {"macsmc-battery", {{"type", "Battery"}, {"scope", "System"}, {"capacity", "80"}}}},
+       80, platform::PowerStatus::kBatteryHigh},
+      // A battery whose charge cannot be read says nothing of its level.
+      {"unread", {{"BAT0", {{"type", "Battery"}, {"capacity", "12x"}, {"status", "Discharging"}}}},
+       platform::PowerStatus::kUnknown, platform::PowerStatus::kUnknown},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::PowerStatus s;
+    ASSERT_TRUE(platform::QueryPowerStatus(s, Supplies(c.name, c.supplies).c_str()));
+    EXPECT_EQ(s.batteryPercent, c.percent);
+    EXPECT_EQ(s.batteryFlag, c.flag);
+  }
+}
+
 }  // namespace

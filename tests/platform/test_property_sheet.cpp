@@ -140,3 +140,38 @@ TEST_F(SheetTest, ControlsMadeAtRunTimeWorkLikeTemplateOnes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SheetTest, TabsBeyondTheWidthAreReachedWithTheArrowsBothWays) {
+  // The eleven tabs of an options sheet do not fit a 240-pixel screen.
+  std::vector<PropertyPage> pages;
+  for (const char* title : {"Maps", "Views", "Communication", "Coordinates", "Moving map", "Folders", "Language",
+                            "Tracks", "Waypoints", "Elevation", "GPRS"})
+    pages.push_back({Page(148, title), nullptr, title, 0});
+  guitest::DialogScript script;
+  script.Act(7591, [&](Dialog& sheet) {
+    const Rect c = windows_.ScreenRect(sheet.Handle());
+    const int row = 24, y = c.bottom - row / 2;
+    auto tap = [&](int x) {
+      windows_.InjectStylus(InputKind::kStylusDown, x, y);
+      windows_.InjectStylus(InputKind::kStylusUp, x, y);
+      windows_.RunUntilIdle();
+    };
+    const int right = c.right - row / 2, left = c.right - row - row / 2;  // the arrows at the row's right end
+    // Right to the last tab: the arrow scrolls, a tap on the tab that shows
+    // last before the arrows opens it.
+    for (int i = 0; i < 12; ++i) tap(right);
+    EXPECT_EQ(SheetCurrentPage(sheet), 0) << "the arrows scroll the tabs, they open no page";
+    for (int x = c.right - 2 * row - 3; x > c.left && SheetCurrentPage(sheet) != 10; x -= 4) tap(x);
+    EXPECT_EQ(SheetCurrentPage(sheet), 10);
+    // And back to the first one.
+    for (int i = 0; i < 12; ++i) tap(left);
+    tap(c.left + 5);
+    EXPECT_EQ(SheetCurrentPage(sheet), 0);
+    sheet.End(kIdCancel);
+  });
+  PropertySheet(windows_, 0, "Options", std::move(pages), 0, 7591);
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 #include <thread>
 
 #include "tests/common/wait.h"
@@ -340,6 +341,50 @@ TEST(ScreenModels, ShellScaleOnlyAboveOneHundredFiftyDpi) {
   }
   EXPECT_EQ((ScreenModel{480, 640, 192}.HoldDistance()), 6);
   EXPECT_EQ((ScreenModel{240, 320, 96}.DoubleClickDistance()), 4);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Windows, AWindowDestroyedFromInsideADestructionUnderWayIsDestroyedOnce) {
+  // Whose destroy notice destroys whom: a child its parent, a parent its child,
+  // a window itself, a child its sibling.
+  struct Case {
+    const char* name;
+    int destroyFirst;  // 0 the parent, 1 the first child
+    int notified;      // the window whose notice destroys
+    int target;        // 0 parent, 1 first child, 2 second child
+  } const cases[] = {
+      {"child destroys its parent", 1, 1, 0},
+      {"parent destroys its child", 0, 0, 1},
+      {"window destroys itself", 1, 1, 1},
+      {"child destroys its sibling", 0, 1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<WinHandle> w(3);
+    std::map<WinHandle, int> notices;
+    WindowClass cls{std::string("destroyer ") + c.name, [&](WindowSystem& ws, Message& m) -> intptr_t {
+                      if (m.code != kMsgDestroy) return 0;
+                      ++notices[m.window];
+                      if (m.window == w[static_cast<size_t>(c.notified)])
+                        ws.DestroyWindow(w[static_cast<size_t>(c.target)]);
+                      return 0;
+                    }};
+    ASSERT_TRUE(windows_.RegisterClass(cls));
+    w[0] = windows_.CreateWindow(cls.name, "", kStyleVisible, {0, 0, 100, 100});
+    w[1] = windows_.CreateWindow(cls.name, "", kStyleChild | kStyleVisible, {0, 0, 10, 10}, w[0]);
+    w[2] = windows_.CreateWindow(cls.name, "", kStyleChild | kStyleVisible, {20, 0, 30, 10}, w[0]);
+    windows_.DestroyWindow(w[static_cast<size_t>(c.destroyFirst)]);
+    if (c.destroyFirst != 0) windows_.DestroyWindow(w[0]);
+    windows_.RunUntilIdle();
+    for (WinHandle h : w) {
+      EXPECT_FALSE(windows_.IsWindow(h));
+      EXPECT_EQ(notices[h], 1) << "window " << h;
+    }
+    EXPECT_TRUE(windows_.TopLevelWindows().empty());
+  }
 }
 
 }  // namespace
