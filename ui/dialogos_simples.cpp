@@ -81,6 +81,8 @@ bool InputTextDialog(const char* prompt, const char* titulo, DString& texto) {
       d.SetItemText(1039, prompt);
       d.SetItemText(1038, texto.Text());
       d.FocusItem(1038);
+      // All selected: typing replaces the proposed text.
+      d.SelectAllText(1038);
       d.SetCaption(titulo);
       return 1;
     }

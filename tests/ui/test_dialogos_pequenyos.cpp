@@ -102,6 +102,14 @@ TEST_F(Pequenyos, TextInputTakesTheTypedTextAndRefusesAnEmptyOne) {
   });
   EXPECT_FALSE(InputTextDialog("Line width", "Width", texto));
   EXPECT_EQ(texto, "7");
+  // The proposed text comes all selected: what is typed replaces it.
+  guion.Act(125, [](Dialog& d) {
+    for (const char c : std::string("12")) d.Windows().InjectChar(static_cast<unsigned char>(c));
+    d.Windows().RunUntilIdle();
+    d.Press(platform::kIdOk);
+  });
+  EXPECT_TRUE(InputTextDialog("Line width", "Width", texto));
+  EXPECT_EQ(texto, "12");
 }
 
 TEST_F(Pequenyos, ThreeOptionsAnswerTheCheckedOne) {
