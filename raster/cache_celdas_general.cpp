@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/report.h"
+#include "platform/thread.h"
 #include "services/config.h"
 #include "raster/visor_teselado.h"
 
@@ -206,7 +207,7 @@ void TCacheCeldas_GENERAL::Anticipa(TCapaRaster_BASE* capa, const std::vector<st
 // ---- Readers ----
 
 int TCacheCeldas_GENERAL::Ayudantes() {
-  static const int n = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 0, 3);
+  static const int n = std::clamp(platform::UsableProcessors() - 1, 0, 3);
   return n;
 }
 

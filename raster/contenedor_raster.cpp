@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/filenames.h"
-#include "services/compress.h"
+#include "raster/inflado_celda.h"
 #include "services/idioma.h"
 #include "services/registra.h"
 
@@ -328,7 +328,6 @@ bool TContenedorRaster::LeeComprimida(Trozo& t, DString& error) {
 TContenedorRaster::Celda TContenedorRaster::Inflada(const Trozo& t, TDibIG& celda, DString& error) const {
   const std::int64_t filas = std::abs(std::int64_t{t.alto});
   const std::int64_t bytes = std::int64_t{DibRowBytes(t.ancho, bits_pixel)} * filas;
-  std::int64_t inflados = bytes;
   const int alto_imagen = alto < 0 && invertido ? -static_cast<int>(filas) : t.alto;
   // The pixels are inflated over, and a short stream's rest cleared: no
   // clearing first.
@@ -337,11 +336,14 @@ TContenedorRaster::Celda TContenedorRaster::Inflada(const Trozo& t, TDibIG& celd
     error = "The tile bitmap cannot be created";
     return Celda::kError;
   }
-  if (!UncompressBuffer(t.datos.get(), t.largo, celda.GetBits(), inflados)) {
+  std::size_t escritos = 0;
+  if (!InflaCelda(t.datos.get(), static_cast<std::size_t>(t.largo), celda.GetBits(), static_cast<std::size_t>(bytes),
+                  escritos)) {
     celda.Free();
     error = "Wrong tile: its compressed data is damaged";
     return Celda::kError;
   }
+  const auto inflados = static_cast<std::int64_t>(escritos);
   std::memset(celda.GetBits() + inflados, 0, static_cast<std::size_t>(bytes - inflados));
   if (t.tipo == 4) {
     std::uint8_t* b = celda.GetBits();
