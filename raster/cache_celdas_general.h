@@ -93,6 +93,9 @@ class TCacheCeldas_GENERAL : public TCacheCeldas_BASE {
   // Waits (at most `ms` milliseconds of real time) until no tile is queued or
   // being read; true when that happened.
   bool Espera_Lecturas(int ms);
+  // Readers that may read the tiles a waiting request named beside it: one
+  // fewer than the processors the program may run on, at most 3.
+  static int Ayudantes();
   // A request that does not allow threads waits at most this long for a tile
   // being read, then answers nothing.
   void Pon_Espera_Maxima(int ms) { espera_maxima_ms_ = ms; }
@@ -107,8 +110,6 @@ class TCacheCeldas_GENERAL : public TCacheCeldas_BASE {
   // Reads the tile (without the cache lock) and records the result.
   void Lee(const std::shared_ptr<TCeldaRaster_GENERAL>& celda, Bloqueo& l);
   void Lector();
-  // Readers that may read named tiles at once: one fewer than the cores, at most 3.
-  static int Ayudantes();
   // Wakes or starts `n` readers.
   void Despierta(int n = 1);
   double Megas_Usados() const;
