@@ -192,16 +192,10 @@ void TCacheCeldas_GENERAL::Anticipa(TCapaRaster_BASE* capa, const std::vector<st
     for (auto& c : nuevas) c->anticipada = false;  // the caller reads it in turn
     return;
   }
-  // Readers take the newest first; the caller reads from the oldest on what
-  // no reader has taken, so it never waits for a reader that starts late.
+  // Readers take the newest first; the caller, drawing from the oldest on,
+  // reads what no reader has taken (Busca_o_Crea), so it never waits for a
+  // reader that starts late, and draws its tiles while the readers read.
   Despierta(std::min(static_cast<int>(nuevas.size()) - 1, Ayudantes() - ayudando_));
-  for (auto& c : nuevas) {
-    if (!c->en_cola || !c->anticipada || parar_) continue;
-    c->en_cola = false;
-    c->anticipada = false;
-    c->flag_thread_ahora = true;
-    Lee(c, l);
-  }
 }
 
 // ---- Readers ----

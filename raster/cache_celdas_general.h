@@ -12,10 +12,11 @@
 // view long ago wait until asked again or evicted). A viewer with a limit n
 // has at most n reads at once, newest first, and a tile not pinned for 10 s is
 // left until it is asked for again. The tiles a request without threads names
-// before it draws them (Anticipa) are read there and then by the caller and up
-// to three readers beside it, as many as half the memory setting holds:
-// within the viewer's limit when it has one, else whatever the shared reader
-// does.
+// before it draws them (Anticipa), as many as half the memory setting holds,
+// are read by up to three readers beside it, newest first, within the
+// viewer's limit when it has one, else whatever the shared reader does; the
+// caller reads the others in its drawing order as it draws (readers take the
+// last tiles of that order, so it meets theirs at the end).
 //
 // A tile that failed keeps its text and is drawn as a placeholder with it
 // until the purge, which runs on an eviction check more than 120 s (of the

@@ -343,7 +343,7 @@ TEST(CacheTeselas, ARequestWithoutThreadsWaitsBoundedForTheReader) {
 // a time is for background reads), each tile once; no more are read ahead than
 // half the memory setting holds.
 TEST(CacheTeselas, ARequestWithoutThreadsSpreadsItsTilesOverTheReaders) {
-  if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core: no reader beside the caller";
+  if (TCacheCeldas_GENERAL::Ayudantes() < 1) GTEST_SKIP() << "one processor: no reader beside the caller";
   const RectI zona(0, 0, 256, 256);  // 16 tiles
   {
     TCacheCeldas_GENERAL cache(10);
