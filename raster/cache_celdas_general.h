@@ -16,7 +16,9 @@
 // are read by up to three readers beside it, newest first, within the
 // viewer's limit when it has one, else whatever the shared reader does; the
 // caller reads the others in its drawing order as it draws (readers take the
-// last tiles of that order, so it meets theirs at the end).
+// last tiles of that order, so it meets theirs at the end). A reader that
+// takes much longer than reads do (a busy machine took its processor) is not
+// waited for: the caller reads a copy of that tile to draw.
 //
 // A tile that failed keeps its text and is drawn as a placeholder with it
 // until the purge, which runs on an eviction check more than 120 s (of the
@@ -28,6 +30,7 @@
 // guards the entries and the choice of work; a read runs the decoder without
 // it. Background failures go to the progress reporter (codes 1002 to 1212),
 // never to the drawing code.
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -65,6 +68,8 @@ class TCacheCeldas_GENERAL : public TCacheCeldas_BASE {
   static constexpr std::uint32_t kEdadPinMs = 10000;
   // Emptying a level waits this long for its reads before it reports (1008).
   static constexpr std::uint32_t kEsperaVaciaMs = 10000;
+  // A request waits at least this long for a reader beside it (see Paciencia).
+  static constexpr std::chrono::microseconds kPacienciaMinima{1000};
 
   // `megas`: the memory setting in megabytes; below 0, the user's setting,
   // read at each eviction check.
@@ -114,12 +119,14 @@ class TCacheCeldas_GENERAL : public TCacheCeldas_BASE {
   // Wakes or starts `n` readers.
   void Despierta(int n = 1);
   double Megas_Usados() const;
+  std::chrono::microseconds Paciencia() const;
   void Purga();
 
   const double megas_;
   std::vector<Entrada> entradas_;
   std::uint32_t siguiente_ = 100;  // the next use stamp
   int estimado_ms_ = 4000;         // how long a read takes, from the last one
+  std::chrono::microseconds lectura_{0};  // how long reads take, a running mean of real time
   std::uint32_t ultima_purga_ = 0;
   int espera_maxima_ms_ = 100000;
   std::vector<std::thread> lectores_;
