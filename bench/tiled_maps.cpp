@@ -8,8 +8,11 @@
 // open file. Opening a container of about 10 MB and one of about 1 GB is
 // timed against opening GeoTIFFs of the same sizes. A cold read of ours spreads
 // its tiles over the tile cache's reader threads (up to three beside the
-// caller) as every read that waits for its tiles does; GDAL reads on one
-// thread. On a loaded machine the threads gain less.
+// caller, one fewer than the processors the program may run on) as every read
+// that waits for its tiles does; GDAL reads on one thread (and inflates with
+// its own deflate library). On a loaded machine, or pinned to few processors
+// (taskset -c 0,1), the threads gain less. Before timing, the two files are
+// shown to give the same window: the same pixels at factor 1.
 //
 // The files are written on the first run into the folder TARVOLIN_BENCH_DATA
 // (about 2.5 GB, a few minutes) and reused afterwards. Prints reference time
@@ -26,8 +29,10 @@
 #include <cpl_string.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -35,6 +40,8 @@
 
 #include "bench/ratio_report.h"
 #include "graphics/dib_format.h"
+#include "graphics/rgb565.h"
+#include "raster/cache_celdas_general.h"
 #include "raster/visor_tarvolin.h"
 #include "raster/visores.h"
 #include "services/config.h"
@@ -233,10 +240,11 @@ bool GeoTiff(const char* nombre, int lado) {
 const char kGrande[] = "map20000.rmap", kGrandeTif[] = "map20000.tif";
 const char kPequenoR[] = "map2000.rmap", kPequenoTif[] = "map2000.tif";
 
-// Windows that move over the map, so every cold read meets other tiles.
+// Windows that move over the map, so every cold read meets other tiles. They
+// start on a pixel of the level read, so both sides sample the same pixels.
 RectI Ventana(int i, int factor) {
   const int w = kVentanaW * factor, h = kVentanaH * factor;
-  const int x = (1237 + i * 3571) % (kLado - w), y = (911 + i * 2719) % (kLado - h);
+  const int x = (1237 + i * 3571) % (kLado - w) / factor * factor, y = (911 + i * 2719) % (kLado - h) / factor * factor;
   return RectI(x, y, x + w, y + h);
 }
 
@@ -251,6 +259,46 @@ bool LeeNuestra(TDibIGformat& imagen, const RectI& s, TDibIG& out) {
 bool LeeGdal(GDALDatasetH ds, const RectI& s, std::vector<std::uint8_t>& buf) {
   return GDALDatasetRasterIO(ds, GF_Read, s.left, s.top, s.Width(), s.Height(), buf.data(), kVentanaW, kVentanaH,
                              GDT_Byte, 3, nullptr, 3, kVentanaW * 3, 1) == CE_None;
+}
+
+// Both sides read the same window: at factor 1 the same pixels (ours as the
+// 16-bit picture the viewer gives a 24-bit map); at 1/4 each format's own
+// averaged level, which may differ by rounding.
+bool MismosPixeles() {
+  for (int factor : {1, 4}) {
+    const RectI s = Ventana(0, factor);
+    TDibIGformat imagen;
+    DString error;
+    TDibIG nuestra;
+    std::vector<std::uint8_t> ref(kVentanaW * kVentanaH * 3);
+    GDALDatasetH ds = GDALOpen(Ruta(kGrandeTif).c_str(), GA_ReadOnly);
+    const bool ok = ds != nullptr && LeeGdal(ds, s, ref) && imagen.Open(Ruta(kGrande).c_str(), error) &&
+                    LeeNuestra(imagen, s, nuestra) && nuestra.GetWidth() == kVentanaW &&
+                    std::abs(nuestra.GetHeight()) == kVentanaH && nuestra.GetBitsPerPixel() == 16;
+    if (ds != nullptr) GDALClose(ds);
+    if (!ok) {
+      std::fprintf(stderr, "the window at factor %d cannot be read for the comparison %s\n", factor, error.Text());
+      return false;
+    }
+    long distintos = 0;
+    int mayor = 0;  // largest difference of a 565 channel
+    for (int y = 0; y < kVentanaH; ++y)
+      for (int x = 0; x < kVentanaW; ++x) {
+        const std::uint8_t* rgb = &ref[(static_cast<std::size_t>(y) * kVentanaW + x) * 3];
+        const int a = nuestra.GetPixelValue(x, y), b = Rgb565(rgb[0], rgb[1], rgb[2]);
+        if (a == b) continue;
+        ++distintos;
+        mayor = std::max({mayor, std::abs((a >> 11) - (b >> 11)), std::abs(((a >> 5) & 63) - ((b >> 5) & 63)),
+                          std::abs((a & 31) - (b & 31))});
+      }
+    std::printf("Window at factor %s: %ld of %d pixels differ from GDAL's (largest channel difference %d)\n",
+                factor == 1 ? "1" : "1/4", distintos, kVentanaW * kVentanaH, mayor);
+    if (factor == 1 && distintos > 0) {
+      std::fprintf(stderr, "the two files do not hold the same pixels\n");
+      return false;
+    }
+  }
+  return true;
 }
 
 void BM_Nuestro_Frio(benchmark::State& st) {
@@ -347,6 +395,10 @@ int main(int argc, char** argv) {
   // handheld's default of 3 MB holds less than one 24-bit window).
   Config().Maximum_MegaRAM_Cache_Maps_v25.Set(64);
   InstalaVisoresRaster();
+  if (!MismosPixeles()) return 1;
+  std::printf("Cold: our tile cache emptied and GDAL's dataset (with its blocks) closed, the system's file cache\n"
+              "warm. Ours reads on the calling thread and up to %d tile-cache readers beside it; GDAL on one thread.\n\n",
+              TCacheCeldas_GENERAL::Ayudantes());
   return bench::RunWithRatios(argc, argv,
                               {{"BM_Nuestro_Frio/1", "BM_Gdal_Frio/1"},
                                {"BM_Nuestro_Frio/4", "BM_Gdal_Frio/4"},

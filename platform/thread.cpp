@@ -1,6 +1,9 @@
 #include "platform/thread.h"
 
+#include <sched.h>
+
 #include <chrono>
+#include <thread>
 
 namespace platform {
 
@@ -32,6 +35,14 @@ bool Event::Wait(uint32_t milliseconds) {
     return false;
   if (autoReset_) signalled_ = false;
   return true;
+}
+
+int UsableProcessors() {
+  cpu_set_t cpus;
+  CPU_ZERO(&cpus);
+  if (sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) > 0) return CPU_COUNT(&cpus);
+  const unsigned n = std::thread::hardware_concurrency();
+  return n > 0 ? static_cast<int>(n) : 1;
 }
 
 }  // namespace platform

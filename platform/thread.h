@@ -1,5 +1,6 @@
 #pragma once
-// Thread-side primitives not covered by the standard library: a waitable event.
+// Thread-side primitives not covered by the standard library: a waitable event,
+// and the count of processors this process may run on.
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -29,5 +30,9 @@ class Event {
   bool autoReset_;
   bool signalled_;
 };
+
+// The processors this process may run on (its affinity, which a user may have
+// narrowed), at least 1.
+int UsableProcessors();
 
 }  // namespace platform

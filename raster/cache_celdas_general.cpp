@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/report.h"
+#include "platform/thread.h"
 #include "services/config.h"
 #include "raster/visor_teselado.h"
 
@@ -115,6 +116,24 @@ TCeldaRaster_BASE* TCacheCeldas_GENERAL::Busca_o_Crea(TCapaRaster_BASE* capa, in
     if (p.find_only) return c.get();
     if (c->en_cola && ociosos_ > 0) trabajo_.notify_one();
     if ((!c->en_cola && !c->flag_thread_ahora) || p.multithread) return c.get();
+    if (c->flag_thread_ahora && c->anticipada) {
+      // A reader beside this request reads it. Wait about as long as a read
+      // takes; a reader still at it then has lost its processor to a busy
+      // machine: read a copy here, drawn and dropped, the reader's tile
+      // staying in the cache.
+      if (leida_.wait_for(l, Paciencia(), [&] { return !c->flag_thread_ahora.load(); })) return c.get();
+      auto copia = std::make_shared<TCeldaRaster_GENERAL>(capa, columna, fila);
+      l.unlock();
+      DString texto;
+      const bool ok = visor->Lee_Celda(*copia, p.monitor, texto);
+      l.lock();
+      if (ok) {
+        copia->cargada.store(true, std::memory_order_release);
+        pin.Libera();
+        pin.Block(copia);
+        return copia.get();
+      }
+    }
     if (c->flag_thread_ahora) {
       // A request that may not use threads waits for the reader, bounded;
       // on time-out it answers nothing rather than a tile still being written.
@@ -191,22 +210,22 @@ void TCacheCeldas_GENERAL::Anticipa(TCapaRaster_BASE* capa, const std::vector<st
     for (auto& c : nuevas) c->anticipada = false;  // the caller reads it in turn
     return;
   }
-  // Readers take the newest first; the caller reads from the oldest on what
-  // no reader has taken, so it never waits for a reader that starts late.
+  // Readers take the newest first; the caller, drawing from the oldest on,
+  // reads what no reader has taken (Busca_o_Crea), so it never waits for a
+  // reader that starts late, and draws its tiles while the readers read.
   Despierta(std::min(static_cast<int>(nuevas.size()) - 1, Ayudantes() - ayudando_));
-  for (auto& c : nuevas) {
-    if (!c->en_cola || !c->anticipada || parar_) continue;
-    c->en_cola = false;
-    c->anticipada = false;
-    c->flag_thread_ahora = true;
-    Lee(c, l);
-  }
+}
+
+// Under the cache lock: how long a request waits for a reader beside it
+// before it reads a copy itself.
+std::chrono::microseconds TCacheCeldas_GENERAL::Paciencia() const {
+  return std::max(kPacienciaMinima, lectura_ * 3 / 2);
 }
 
 // ---- Readers ----
 
 int TCacheCeldas_GENERAL::Ayudantes() {
-  static const int n = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 0, 3);
+  static const int n = std::clamp(platform::UsableProcessors() - 1, 0, 3);
   return n;
 }
 
@@ -287,6 +306,7 @@ void TCacheCeldas_GENERAL::Lee(const std::shared_ptr<TCeldaRaster_GENERAL>& c, B
   ++en_curso_[visor];
   c->inicio = TickCeldas();
   c->estimado = estimado_ms_;
+  const auto comienzo = std::chrono::steady_clock::now();
   TBlockerCelda pin;
   pin.Block(c);
   l.unlock();
@@ -300,8 +320,10 @@ void TCacheCeldas_GENERAL::Lee(const std::shared_ptr<TCeldaRaster_GENERAL>& c, B
     texto = "TCacheCeldas_GENERAL::Lee_Raster_Thread undef exception";
   }
   const int ms = static_cast<int>(TickCeldas() - c->inicio.load());
+  const auto duracion = std::chrono::steady_clock::now() - comienzo;
   l.lock();
   estimado_ms_ = ms + 500;
+  lectura_ = (lectura_ * 3 + std::chrono::duration_cast<std::chrono::microseconds>(duracion)) / 4;
   if (!ok) c->texto = texto;
   c->cargada.store(ok, std::memory_order_release);
   // The reader's pin goes before the tile is seen as done (cache lock, then pin lock).

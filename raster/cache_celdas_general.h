@@ -12,10 +12,13 @@
 // view long ago wait until asked again or evicted). A viewer with a limit n
 // has at most n reads at once, newest first, and a tile not pinned for 10 s is
 // left until it is asked for again. The tiles a request without threads names
-// before it draws them (Anticipa) are read there and then by the caller and up
-// to three readers beside it, as many as half the memory setting holds:
-// within the viewer's limit when it has one, else whatever the shared reader
-// does.
+// before it draws them (Anticipa), as many as half the memory setting holds,
+// are read by up to three readers beside it, newest first, within the
+// viewer's limit when it has one, else whatever the shared reader does; the
+// caller reads the others in its drawing order as it draws (readers take the
+// last tiles of that order, so it meets theirs at the end). A reader that
+// takes much longer than reads do (a busy machine took its processor) is not
+// waited for: the caller reads a copy of that tile to draw.
 //
 // A tile that failed keeps its text and is drawn as a placeholder with it
 // until the purge, which runs on an eviction check more than 120 s (of the
@@ -27,6 +30,7 @@
 // guards the entries and the choice of work; a read runs the decoder without
 // it. Background failures go to the progress reporter (codes 1002 to 1212),
 // never to the drawing code.
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -64,6 +68,8 @@ class TCacheCeldas_GENERAL : public TCacheCeldas_BASE {
   static constexpr std::uint32_t kEdadPinMs = 10000;
   // Emptying a level waits this long for its reads before it reports (1008).
   static constexpr std::uint32_t kEsperaVaciaMs = 10000;
+  // A request waits at least this long for a reader beside it (see Paciencia).
+  static constexpr std::chrono::microseconds kPacienciaMinima{1000};
 
   // `megas`: the memory setting in megabytes; below 0, the user's setting,
   // read at each eviction check.
@@ -93,6 +99,9 @@ class TCacheCeldas_GENERAL : public TCacheCeldas_BASE {
   // Waits (at most `ms` milliseconds of real time) until no tile is queued or
   // being read; true when that happened.
   bool Espera_Lecturas(int ms);
+  // Readers that may read the tiles a waiting request named beside it: one
+  // fewer than the processors the program may run on, at most 3.
+  static int Ayudantes();
   // A request that does not allow threads waits at most this long for a tile
   // being read, then answers nothing.
   void Pon_Espera_Maxima(int ms) { espera_maxima_ms_ = ms; }
@@ -107,17 +116,17 @@ class TCacheCeldas_GENERAL : public TCacheCeldas_BASE {
   // Reads the tile (without the cache lock) and records the result.
   void Lee(const std::shared_ptr<TCeldaRaster_GENERAL>& celda, Bloqueo& l);
   void Lector();
-  // Readers that may read named tiles at once: one fewer than the cores, at most 3.
-  static int Ayudantes();
   // Wakes or starts `n` readers.
   void Despierta(int n = 1);
   double Megas_Usados() const;
+  std::chrono::microseconds Paciencia() const;
   void Purga();
 
   const double megas_;
   std::vector<Entrada> entradas_;
   std::uint32_t siguiente_ = 100;  // the next use stamp
   int estimado_ms_ = 4000;         // how long a read takes, from the last one
+  std::chrono::microseconds lectura_{0};  // how long reads take, a running mean of real time
   std::uint32_t ultima_purga_ = 0;
   int espera_maxima_ms_ = 100000;
   std::vector<std::thread> lectores_;

@@ -153,9 +153,9 @@ class TCacheCeldas_BASE {
   // The tile only when the cache holds it, pinned into `pin`.
   virtual TCeldaRaster_BASE* Busca(TCapaRaster_BASE* capa, int fila, int columna, TBlockerCelda& pin) = 0;
   // A request that waits for its tiles names those of its zone first (row,
-  // column pairs), so a cache with reader threads can read some of them side
-  // by side with the caller before it draws; the rest are read as the zone is
-  // drawn. Nothing by default.
+  // column pairs), so a cache with reader threads can read some of them
+  // while the caller draws; the caller reads the rest as it draws them.
+  // Nothing by default.
   virtual void Anticipa(TCapaRaster_BASE* capa, const std::vector<std::pair<int, int>>& celdas) {
     (void)capa;
     (void)celdas;

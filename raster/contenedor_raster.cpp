@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/filenames.h"
-#include "services/compress.h"
+#include "raster/inflado_celda.h"
 #include "services/idioma.h"
 #include "services/registra.h"
 
@@ -26,6 +26,8 @@ constexpr int kMaxNiveles = 64;
 constexpr std::int64_t kMaxBytesPorPixel = 300;
 // The most a deflate stream can expand: 258 bytes from every 2 bits.
 constexpr std::int64_t kMaxRazonZlib = 1032;
+// A tile record's kind and the header of a zlib tile after it.
+constexpr std::int64_t kCabeceraCelda = 16;
 
 std::atomic<DecodificadorJpegMemoria> g_jpeg{nullptr};
 std::atomic<int> g_errores_registrados{0};
@@ -36,20 +38,29 @@ void RegistraError(const char* texto) {
   if (g_errores_registrados.fetch_add(1) < 10) LogGlobal(texto);
 }
 
+// Little-endian integers from bytes.
+std::int32_t I32(const unsigned char* b) {
+  return static_cast<std::int32_t>(std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 |
+                                   std::uint32_t(b[3]) << 24);
+}
+
+std::int64_t I64(const unsigned char* b) {
+  std::uint64_t u = 0;
+  for (int i = 7; i >= 0; --i) u = u << 8 | b[i];
+  return static_cast<std::int64_t>(u);
+}
+
 bool LeeI32(TFicheroQJX& f, std::int32_t& v) {
   unsigned char b[4];
   if (!f.ReadBlock(b, 4)) return false;
-  v = static_cast<std::int32_t>(std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 |
-                                std::uint32_t(b[3]) << 24);
+  v = I32(b);
   return true;
 }
 
 bool LeeI64(TFicheroQJX& f, std::int64_t& v) {
   unsigned char b[8];
   if (!f.ReadBlock(b, 8)) return false;
-  std::uint64_t u = 0;
-  for (int i = 7; i >= 0; --i) u = u << 8 | b[i];
-  v = static_cast<std::int64_t>(u);
+  v = I64(b);
   return true;
 }
 
@@ -265,20 +276,26 @@ TContenedorRaster::Celda TContenedorRaster::LeeTrozo(std::size_t nivel, int colu
                   std::to_string(nivel));
     return Celda::kError;
   }
+  // The table entry, then the record's kind with the header that follows it
+  // (a kind 8 record may end the file after its kind), then its data: each in
+  // one read of the exact bytes, no buffer filled.
   std::int64_t offset = 0;
+  unsigned char b[kCabeceraCelda] = {};
   const std::int64_t entrada = n.offset_tabla + (std::int64_t{columna} + std::int64_t{fila} * n.columnas) * 8;
-  if (!fichero_.Seek(entrada) || !LeeI64(fichero_, offset) || offset <= 0 || offset >= tamano_ ||
-      !fichero_.Seek(offset) || !LeeI32(fichero_, t.tipo)) {
+  if (fichero_.ReadAtDirect(entrada, b, 8)) offset = I64(b);
+  const std::int64_t cabecera = offset > 0 && offset < tamano_ ? std::min(kCabeceraCelda, tamano_ - offset) : 0;
+  if (cabecera < 4 || !fichero_.ReadAtDirect(offset, b, cabecera)) {
     error = Texto("Wrong tile position " + std::to_string(offset) + " of tile " + std::to_string(columna) + "," +
                   std::to_string(fila));
     return Celda::kError;
   }
+  t.tipo = I32(b);
   switch (t.tipo) {
     case 2:
     case 4:
-      return LeeComprimida(t, error) ? Celda::kCargada : Celda::kError;
+      return LeeComprimida(offset, b, cabecera, t, error) ? Celda::kCargada : Celda::kError;
     case 7:
-      return LeeJpeg(t, error) ? Celda::kCargada : Celda::kError;
+      return LeeJpeg(offset, b, cabecera, t, error) ? Celda::kCargada : Celda::kError;
     case 8:
       return Celda::kVacia;
     default:
@@ -288,17 +305,20 @@ TContenedorRaster::Celda TContenedorRaster::LeeTrozo(std::size_t nivel, int colu
   }
 }
 
-// Under the file lock, positioned after the kind of a zlib tile.
-bool TContenedorRaster::LeeComprimida(Trozo& t, DString& error) {
-  std::int32_t w = 0, h = 0, largo = 0;
-  if (!LeeI32(fichero_, w) || !LeeI32(fichero_, h) || !LeeI32(fichero_, largo)) {
+// Under the file lock: a zlib tile whose record starts at `offset`, with the
+// first `leidos` bytes of the record in `b`.
+bool TContenedorRaster::LeeComprimida(std::int64_t offset, const unsigned char* b, std::int64_t leidos, Trozo& t,
+                                      DString& error) {
+  if (leidos < 16) {
     error = "Wrong tile: the file ends in its header";
     return false;
   }
+  const std::int32_t w = I32(b + 4), h = I32(b + 8), largo = I32(b + 12);
+  const std::int64_t datos = offset + 16, quedan = tamano_ - datos;
   const std::int64_t filas = std::abs(std::int64_t{h});
   // w x |h| x 300 < n, kept inside 64 bits.
   const bool demasiado_largo = std::int64_t{w} * filas < (std::int64_t{largo} + kMaxBytesPorPixel - 1) / kMaxBytesPorPixel;
-  if (w <= 0 || w > ancho_celda || filas == 0 || filas > alto_celda || largo < 0 || largo > Quedan() ||
+  if (w <= 0 || w > ancho_celda || filas == 0 || filas > alto_celda || largo < 0 || largo > quedan ||
       demasiado_largo) {
     error = Texto("Wrong tile: size " + std::to_string(w) + " x " + std::to_string(h) + ", " +
                   std::to_string(largo) + " bytes");
@@ -312,7 +332,7 @@ bool TContenedorRaster::LeeComprimida(Trozo& t, DString& error) {
     return false;
   }
   t.datos.reset(new (std::nothrow) unsigned char[static_cast<std::size_t>(largo) + 1]);
-  if (!t.datos || !fichero_.ReadBlock(t.datos.get(), largo)) {
+  if (!t.datos || !fichero_.ReadAtDirect(datos, t.datos.get(), largo)) {
     error = "Wrong tile: its data cannot be read";
     return false;
   }
@@ -328,7 +348,6 @@ bool TContenedorRaster::LeeComprimida(Trozo& t, DString& error) {
 TContenedorRaster::Celda TContenedorRaster::Inflada(const Trozo& t, TDibIG& celda, DString& error) const {
   const std::int64_t filas = std::abs(std::int64_t{t.alto});
   const std::int64_t bytes = std::int64_t{DibRowBytes(t.ancho, bits_pixel)} * filas;
-  std::int64_t inflados = bytes;
   const int alto_imagen = alto < 0 && invertido ? -static_cast<int>(filas) : t.alto;
   // The pixels are inflated over, and a short stream's rest cleared: no
   // clearing first.
@@ -337,11 +356,14 @@ TContenedorRaster::Celda TContenedorRaster::Inflada(const Trozo& t, TDibIG& celd
     error = "The tile bitmap cannot be created";
     return Celda::kError;
   }
-  if (!UncompressBuffer(t.datos.get(), t.largo, celda.GetBits(), inflados)) {
+  std::size_t escritos = 0;
+  if (!InflaCelda(t.datos.get(), static_cast<std::size_t>(t.largo), celda.GetBits(), static_cast<std::size_t>(bytes),
+                  escritos)) {
     celda.Free();
     error = "Wrong tile: its compressed data is damaged";
     return Celda::kError;
   }
+  const auto inflados = static_cast<std::int64_t>(escritos);
   std::memset(celda.GetBits() + inflados, 0, static_cast<std::size_t>(bytes - inflados));
   if (t.tipo == 4) {
     std::uint8_t* b = celda.GetBits();
@@ -350,10 +372,13 @@ TContenedorRaster::Celda TContenedorRaster::Inflada(const Trozo& t, TDibIG& celd
   return Celda::kCargada;
 }
 
-// Under the file lock, positioned after the kind of a JPEG tile.
-bool TContenedorRaster::LeeJpeg(Trozo& t, DString& error) {
-  std::int32_t largo = 0;
-  if (!LeeI32(fichero_, largo) || largo < 0 || largo > Quedan()) {
+// Under the file lock: a JPEG tile whose record starts at `offset`, with the
+// first `leidos` bytes of the record in `b`.
+bool TContenedorRaster::LeeJpeg(std::int64_t offset, const unsigned char* b, std::int64_t leidos, Trozo& t,
+                                DString& error) {
+  const std::int32_t largo = leidos >= 8 ? I32(b + 4) : 0;
+  const std::int64_t datos = offset + 8;
+  if (leidos < 8 || largo < 0 || largo > tamano_ - datos) {
     error = Texto("Wrong JPEG tile: length " + std::to_string(largo));
     return false;
   }
@@ -362,7 +387,7 @@ bool TContenedorRaster::LeeJpeg(Trozo& t, DString& error) {
     return false;
   }
   t.datos.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(largo) + 1]);
-  if (!t.datos || !fichero_.ReadBlock(t.datos.get(), largo)) {
+  if (!t.datos || !fichero_.ReadAtDirect(datos, t.datos.get(), largo)) {
     error = "Wrong JPEG tile: its data cannot be read";
     return false;
   }

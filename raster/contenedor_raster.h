@@ -123,8 +123,9 @@ class TContenedorRaster {
     std::unique_ptr<std::uint8_t[]> datos;
   };
   Celda LeeTrozo(std::size_t nivel, int columna, int fila, Trozo& t, DString& error);
-  bool LeeComprimida(Trozo& t, DString& error);
-  bool LeeJpeg(Trozo& t, DString& error);
+  bool LeeComprimida(std::int64_t offset, const unsigned char* cabecera, std::int64_t leidos, Trozo& t,
+                     DString& error);
+  bool LeeJpeg(std::int64_t offset, const unsigned char* cabecera, std::int64_t leidos, Trozo& t, DString& error);
   Celda Inflada(const Trozo& t, TDibIG& celda, DString& error) const;
   Celda Jpeg(const Trozo& t, TDibIG& celda, DString& error) const;
   std::int64_t Quedan();

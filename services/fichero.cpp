@@ -418,6 +418,15 @@ bool TFicheroQJX::RawRead(void* data, size_t n) {
   return true;
 }
 
+bool TFicheroQJX::ReadAtDirect(int64_t pos, void* data, int64_t n) {
+  if (!file_.IsOpen() || pos < 0 || n < 0) return false;
+  if (!wbuf_.empty() && !FlushWrites()) return false;
+  if (is_member_ && (pos > content_size_ || n > content_size_ - pos)) return false;
+  const int64_t got = file_.ReadAt(content_offset_ + pos, data, static_cast<size_t>(n));
+  if (got < 0) SetError("Error reading the file");
+  return got == n;
+}
+
 int TFicheroQJX::NextChar() {
   if (rcur_ < rend_) return static_cast<unsigned char>(*rcur_++);
   if (!FillBuffer()) {

@@ -132,6 +132,10 @@ class TFicheroQJX {
   bool Skip(int64_t n) { return SetPos(Tell() + n); }
   bool Flush();
   bool ReadAt(int64_t pos, void* data, int64_t n) { return SetPos(pos) && ReadBlock(data, n); }
+  // Reads n bytes at a position of the content with one read of the OS, past
+  // the read buffer and leaving the position as it was: records at known
+  // places of a large file cost no buffer fill. False unless all n were read.
+  bool ReadAtDirect(int64_t pos, void* data, int64_t n);
   // The rest of the content from the current position.
   bool ReadAll(DString& out);
   // The rest of the content as bytes (NUL bytes kept).

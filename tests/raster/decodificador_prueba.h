@@ -2,8 +2,9 @@
 // A decoder viewer for the tile tests: a synthetic 32-bit image whose pixel
 // (x, y) is Prueba_Color(x, y), read with nearest sampling at the destination
 // size. It counts its reads and the most running at once, can hold every read
-// at a gate until the test opens it, answers a cancelled monitor with a
-// failure, and fails the reads of chosen tiles with a chosen text.
+// (or the reads a test chooses) at a gate until the test opens it, answers a
+// cancelled monitor with a failure, and fails the reads of chosen tiles with a
+// chosen text.
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -54,6 +55,9 @@ class DecodificadorPrueba : public TVisorGrandesBitmaps {
   // Reads whose source rectangle starts at a full-resolution pixel for which
   // this answers a text fail with that text.
   std::function<const char*(const RectI&)> falla;
+  // While the gate is closed, the reads for which this answers true wait at
+  // it (all of them without it). Called on the reading thread.
+  std::function<bool(const RectI&)> retiene;
 
   int Lee_Zona(const RectI& s, const RectI& d, TParamsLeeRaster& p) override {
     const int ahora = ++e_->en_curso;
@@ -61,7 +65,7 @@ class DecodificadorPrueba : public TVisorGrandesBitmaps {
     while (ahora > mayor && !e_->maximo.compare_exchange_weak(mayor, ahora)) {
     }
     ++e_->lecturas;
-    {
+    if (!retiene || retiene(s)) {
       std::unique_lock<std::mutex> l(m_);
       cv_.wait_for(l, testenv::kWaitBound, [&] { return abierta_; });
     }

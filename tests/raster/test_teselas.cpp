@@ -341,9 +341,12 @@ TEST(CacheTeselas, ARequestWithoutThreadsWaitsBoundedForTheReader) {
 // A request without threads on a viewer that allows them reads its zone's
 // tiles side by side with the cache's readers (the shared reader's one read at
 // a time is for background reads), each tile once; no more are read ahead than
-// half the memory setting holds.
+// half the memory setting holds. A reader that stalls (here held at the gate
+// once it has taken a tile) is not waited for: the request reads copies of the
+// tiles it holds and draws them; the reader's tiles reach the cache when it
+// goes on, and a second read finds them all there.
 TEST(CacheTeselas, ARequestWithoutThreadsSpreadsItsTilesOverTheReaders) {
-  if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core: no reader beside the caller";
+  if (TCacheCeldas_GENERAL::Ayudantes() < 1) GTEST_SKIP() << "one processor: no reader beside the caller";
   const RectI zona(0, 0, 256, 256);  // 16 tiles
   {
     TCacheCeldas_GENERAL cache(10);
@@ -370,6 +373,37 @@ TEST(CacheTeselas, ARequestWithoutThreadsSpreadsItsTilesOverTheReaders) {
     EXPECT_EQ(v.Lee(zona, zona, out, false), 1);
     EXPECT_EQ(e.lecturas, 16);
     EXPECT_EQ(e.maximo, 1);
+  }
+  {
+    TCacheCeldas_GENERAL cache(10);
+    Estadisticas e;
+    Visor v(cache, e, 2048, -2048, true);
+    const std::thread::id llamante = std::this_thread::get_id();
+    std::atomic<bool> primera{true};
+    v.dec->retiene = [&](const RectI&) {
+      if (std::this_thread::get_id() != llamante) return true;
+      // The caller's first read lets a reader take a tile first.
+      if (primera.exchange(false)) EXPECT_TRUE(testenv::WaitUntil([&] { return e.en_curso.load() >= 2; }));
+      return false;
+    };
+    v.dec->Cierra_Puerta();
+    TDibIG out;
+    ASSERT_EQ(v.Lee(zona, zona, out, false), 1);
+    EXPECT_EQ(v.p.load_progress, 1.0);
+    for (int xy : {0, 63, 64, 130, 200, 255}) {
+      EXPECT_EQ(out.GetPixel(xy, 255 - xy), Prueba_Color(xy, 255 - xy)) << xy;
+      EXPECT_EQ(out.GetPixel(255 - xy, 255 - xy), Prueba_Color(255 - xy, 255 - xy)) << xy;
+    }
+    const int lecturas = e.lecturas;
+    EXPECT_GT(lecturas, 16);  // some tiles were read twice: by a held reader and as a copy
+    EXPECT_GE(e.en_curso.load(), 1);
+    v.dec->Abre_Puerta();
+    ASSERT_TRUE(cache.Espera_Lecturas(static_cast<int>(testenv::kWaitBound.count())));
+    EXPECT_EQ(cache.Num_Entradas(), 16);
+    TDibIG otra;
+    ASSERT_EQ(v.Lee(zona, zona, otra, false), 1);
+    EXPECT_EQ(e.lecturas, lecturas);
+    EXPECT_EQ(otra.GetPixel(250, 250), Prueba_Color(250, 250));
   }
 }
 

@@ -245,6 +245,11 @@ TEST(FicheroBinary, PositionsSkipReadAtAndShiftBytes) {
   char buf[4] = {};
   ASSERT_TRUE(f.ReadAt(6, buf, 3));
   EXPECT_EQ(std::string(buf, 3), "678");
+  // A direct read keeps the position; past the end it fails.
+  ASSERT_TRUE(f.ReadAtDirect(1, buf, 4));
+  EXPECT_EQ(std::string(buf, 4), "1234");
+  EXPECT_EQ(f.Tell(), 9);
+  EXPECT_FALSE(f.ReadAtDirect(8, buf, 3));
   f.Seek(2);
   f.Skip(3);
   EXPECT_EQ(f.Tell(), 5);

@@ -52,6 +52,14 @@ void ExpectMembers(const std::string& package, const char* expectedA) {
   ASSERT_TRUE(b.ReadBlock(&c, 1));
   EXPECT_EQ(c, 1000 % 256);
   EXPECT_EQ(b.Tell(), 1001);
+  // Direct reads at a position count from the member's start, keep the
+  // position, and stop at the member's end.
+  unsigned char bloque[25] = {};
+  ASSERT_TRUE(b.ReadAtDirect(1000, bloque, 24));
+  for (int i = 0; i < 24; ++i) EXPECT_EQ(bloque[i], (1000 + i) % 256) << i;
+  EXPECT_EQ(b.Tell(), 1001);
+  EXPECT_FALSE(b.ReadAtDirect(1000, bloque, 25));
+  EXPECT_FALSE(b.ReadAtDirect(1025, bloque, 0));
   ASSERT_TRUE(b.Seek(1024));
   EXPECT_TRUE(b.Eof());
   EXPECT_FALSE(b.ReadBlock(&c, 1));

@@ -1,0 +1,150 @@
+// The tile inflater against zlib itself: its checksum equals zlib's adler32
+// for every length and content, and it accepts and refuses the same streams
+// as zlib's uncompress, producing the same bytes.
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "raster/inflado_celda.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes Aleatorios(std::size_t n, unsigned semilla, int bits = 8) {
+  std::mt19937 g(semilla);
+  Bytes b(n);
+  for (auto& x : b) x = static_cast<std::uint8_t>(g() & ((1u << bits) - 1));
+  return b;
+}
+
+Bytes Comprime(const Bytes& b, int nivel) {
+  uLongf n = compressBound(static_cast<uLong>(b.size()));
+  Bytes z(n);
+  EXPECT_EQ(compress2(z.data(), &n, b.data(), static_cast<uLong>(b.size()), nivel), Z_OK);
+  z.resize(n);
+  return z;
+}
+
+// What zlib's uncompress makes of the stream with this room: ok and the bytes.
+bool Zlib(const Bytes& z, std::size_t capacidad, Bytes& salida) {
+  salida.assign(capacidad, 0);
+  uLongf n = static_cast<uLongf>(capacidad);
+  const bool ok = uncompress(salida.data(), &n, z.data(), static_cast<uLong>(z.size())) == Z_OK;
+  salida.resize(ok ? n : 0);
+  return ok;
+}
+
+TEST(InfladoCelda, ElChecksumEsElDeZlib) {
+  // Around the vector width and the block after which the sums are reduced;
+  // all 0xFF is the largest sum a block can reach.
+  for (std::size_t n : {0, 1, 15, 31, 32, 33, 64, 100, 5551, 5552, 5553, 5600, 11104, 65536, 196608, 196611}) {
+    SCOPED_TRACE(n);
+    const Bytes azar = Aleatorios(n, static_cast<unsigned>(n)), llenos(n, 0xFF);
+    for (const Bytes* b : {&azar, &llenos}) {
+      const auto esperado = adler32(1, b->data(), static_cast<uInt>(n));
+      EXPECT_EQ(Adler32(1, b->data(), n), esperado);
+      // Continued from a checksum with large sums, in two parts.
+      const auto previo = adler32(1, llenos.data(), static_cast<uInt>(std::min<std::size_t>(n, 4000)));
+      const std::size_t mitad = n / 2;
+      EXPECT_EQ(Adler32(Adler32(previo, b->data(), mitad), b->data() + mitad, n - mitad),
+                adler32(previo, b->data(), static_cast<uInt>(n)));
+    }
+  }
+}
+
+TEST(InfladoCelda, InflaComoUncompress) {
+  const Bytes ruido = Aleatorios(196608, 7, 6), repetido(70000, 0x5A), corto = Aleatorios(3, 9);
+  struct Caso {
+    const char* nombre;
+    const Bytes* datos;
+    int nivel;  // 0: stored blocks
+    long holgura;  // room beyond the bytes the stream gives (negative: too little)
+  };
+  const Caso casos[] = {
+      {"noise, fastest", &ruido, 1, 0},     {"noise, best", &ruido, 9, 0},      {"noise, stored", &ruido, 0, 0},
+      {"runs", &repetido, 6, 0},            {"room to spare", &ruido, 1, 1000}, {"one byte short", &ruido, 1, -1},
+      {"runs, far too little", &repetido, 6, -60000}, {"three bytes", &corto, 6, 0},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.nombre);
+    const Bytes z = Comprime(*k.datos, k.nivel);
+    const std::size_t capacidad = static_cast<std::size_t>(static_cast<long>(k.datos->size()) + k.holgura);
+    Bytes esperado;
+    const bool ok_zlib = Zlib(z, capacidad, esperado);
+    Bytes salida(capacidad + 1, 0xEE);
+    std::size_t escritos = 0;
+    EXPECT_EQ(InflaCelda(z.data(), z.size(), salida.data(), capacidad, escritos), ok_zlib);
+    EXPECT_EQ(salida[capacidad], 0xEE) << "wrote past the room";
+    if (ok_zlib) {
+      ASSERT_EQ(escritos, esperado.size());
+      EXPECT_TRUE(std::equal(esperado.begin(), esperado.end(), salida.begin()));
+    }
+  }
+}
+
+TEST(InfladoCelda, RechazaLoQueZlibRechaza) {
+  const Bytes datos = Aleatorios(20000, 3, 5);
+  const Bytes bueno = Comprime(datos, 6);
+  auto cambia = [&](std::size_t i, std::uint8_t x) {
+    Bytes z = bueno;
+    z[i] ^= x;
+    return z;
+  };
+  Bytes con_diccionario;
+  {
+    z_stream s{};
+    ASSERT_EQ(deflateInit(&s, 6), Z_OK);
+    const Bytef dic[] = "dictionary";
+    deflateSetDictionary(&s, dic, sizeof dic);
+    con_diccionario.resize(deflateBound(&s, static_cast<uLong>(datos.size())));
+    s.next_in = const_cast<Bytef*>(datos.data());
+    s.avail_in = static_cast<uInt>(datos.size());
+    s.next_out = con_diccionario.data();
+    s.avail_out = static_cast<uInt>(con_diccionario.size());
+    ASSERT_EQ(deflate(&s, Z_FINISH), Z_STREAM_END);
+    con_diccionario.resize(s.total_out);
+    deflateEnd(&s);
+  }
+  Bytes cortado(bueno.begin(), bueno.end() - 5), sin_checksum(bueno.begin(), bueno.end() - 2);
+  Bytes con_cola = bueno;
+  con_cola.insert(con_cola.end(), {1, 2, 3, 4, 5});
+  Bytes ventana_grande = bueno;
+  ventana_grande[0] = 0x88;  // 64 KiB window: not a zlib stream
+  ventana_grande[1] = static_cast<std::uint8_t>(31 - (0x88 * 256) % 31);
+  struct Caso {
+    const char* nombre;
+    Bytes z;
+    bool ok;
+  };
+  const Caso casos[] = {
+      {"whole", bueno, true},
+      {"bytes after the end", con_cola, true},
+      {"checksum changed", cambia(bueno.size() - 1, 1), false},
+      {"header check broken", cambia(1, 1), false},
+      {"not deflate", cambia(0, 0x01), false},
+      {"window too large", ventana_grande, false},
+      {"preset dictionary", con_diccionario, false},
+      {"data changed", cambia(bueno.size() / 2, 0x10), false},
+      {"cut in the data", cortado, false},
+      {"cut in the checksum", sin_checksum, false},
+      {"empty", Bytes{}, false},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.nombre);
+    Bytes esperado;
+    const bool ok_zlib = Zlib(k.z, datos.size(), esperado);
+    EXPECT_EQ(ok_zlib, k.ok);
+    Bytes salida(datos.size());
+    std::size_t escritos = 0;
+    EXPECT_EQ(InflaCelda(k.z.data(), k.z.size(), salida.data(), salida.size(), escritos), ok_zlib);
+    if (ok_zlib) EXPECT_EQ(salida, datos);
+  }
+}
+
+}  // namespace
