@@ -16,7 +16,6 @@ set(TARVOLIN_UNITY_BATCH 0 CACHE STRING "Sources per unity batch (0: each file c
 # its folder also defines (fold or rename them to let it join a batch).
 set(TARVOLIN_UNITY_ALONE
   platform/folders.cpp  # the build tree's paths
-  elements/kmz.cpp      # the zip library's soname
   tests/platform/x_close.cpp  # X11's Display and KeyCode against ours
   # Names local to the file that another file of its folder defines too:
   tests/core/test_temps.cpp

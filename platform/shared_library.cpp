@@ -39,8 +39,6 @@ bool SharedLibrary::Open(const char* path, std::string& error) {
   return Load(p.c_str(), error);
 }
 
-bool SharedLibrary::OpenSystem(const char* soname, std::string& error) { return Load(soname, error); }
-
 bool SharedLibrary::Load(const char* name, std::string& error) {
   Close();
   ::dlerror();

@@ -19,11 +19,6 @@ class SharedLibrary {
   // Loads the object at an absolute path; false with the loader's message in
   // `error` (a relative path is refused, so no search path is ever used).
   bool Open(const char* path, std::string& error);
-  // Loads a system library by the soname the build found for it (e.g.
-  // "libzip.so.4"), through the loader's own search of the system folders; for
-  // a library only a rarely used feature needs, so a program that never uses
-  // the feature never pays for loading it. Never given a name from outside.
-  bool OpenSystem(const char* soname, std::string& error);
   bool IsOpen() const { return handle_ != nullptr; }
   // The address of an exported symbol; null when there is none (or not open).
   void* Symbol(const char* name) const;
