@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -145,7 +146,10 @@ TEST(Registra, ProgramLogTakesErrorRecordsAndGlobalLines) {
   const std::string path = UserPath("gps_test.txt");
   std::remove(path.c_str());
   {
-    TRegistraGPS gps("gps_test.txt");
+    // On the heap: the thread checker takes a mutex left on the stack by an
+    // earlier test for this log's own, and sees a lock order that never was.
+    auto propio = std::make_unique<TRegistraGPS>("gps_test.txt");
+    TRegistraGPS& gps = *propio;
     EXPECT_EQ(GlobalLog(), &gps);
     ResetCommErrorLog();
     gps.Anota_Error("Timeout", "COM3");
@@ -232,7 +236,8 @@ TEST(Registra, LoggingWhileTheGlobalLogIsDestroyed) {
   EXPECT_EQ(GlobalLog(), nullptr);
 
   // A closed log writes nothing more, and stays usable.
-  TRegistraGPS log("closed_test.txt");
+  auto cerrado = std::make_unique<TRegistraGPS>("closed_test.txt");  // on the heap, as above
+  TRegistraGPS& log = *cerrado;
   log.Write("last line", false);
   log.Close();
   EXPECT_EQ(GlobalLog(), nullptr);
