@@ -11,7 +11,6 @@
 #include <mutex>
 
 #include "elements/ruta.h"
-#include "geodesy/datum.h"
 #include "geodesy/distancias.h"
 #include "services/config.h"
 #include "services/config_vars.h"
@@ -50,8 +49,7 @@ bool Vector_UTM_Desde(const TPuntoUTM& a, const TPuntoCoord& b, vector2D& out) {
 
 struct TRuta::TGeometriaPaso {
   uint64_t cambios = 0;
-  int datum = -1;
-  double a = 0, inv_aplanamiento = 0;  // the datum's, which its projections read
+  TDatumUsado datum;
   int baliza = -1;
   bool con_bisectriz = false;  // Bisectriz_Baliza(baliza)
   TBisectriz bisectriz;
@@ -63,31 +61,20 @@ struct TRuta::TGeometriaPaso {
 
 std::shared_ptr<const TRuta::TGeometriaPaso> TRuta::Geometria_Paso(int baliza) const {
   const uint64_t cambios = Cambios();
-  const int datum = Datum_Actual_Indice();
-  const TDatum& d = DatumAt(datum);
+  const TDatumUsado datum = TDatumUsado::Actual();
   {
     std::lock_guard<std::mutex> cerrojo(cerrojo_sumas_);
-    if (paso_ && paso_->cambios == cambios && paso_->datum == datum && paso_->a == d.a &&
-        paso_->inv_aplanamiento == d.inv_aplanamiento && paso_->baliza == baliza)
-      return paso_;
+    if (paso_ && paso_->cambios == cambios && paso_->datum == datum && paso_->baliza == baliza) return paso_;
   }
   auto g = std::make_shared<TGeometriaPaso>();
   g->cambios = cambios;
   g->datum = datum;
-  g->a = d.a;
-  g->inv_aplanamiento = d.inv_aplanamiento;
   g->baliza = baliza;
   const TPuntoCoord& p = Retorna_Baliza(baliza)->posicion;
   g->con_bisectriz = Bisectriz_Baliza(baliza, g->bisectriz);
   if (g->con_bisectriz) {
     g->con_anterior = Vector_UTM_Entre(p, Retorna_Baliza(baliza - 1)->posicion, g->hacia_anterior);
-    if (p.Valida()) {
-      try {
-        p.A_UTM(g->utm, -1);
-        g->con_utm = true;
-      } catch (...) {
-      }
-    }
+    g->con_utm = UTM_Reciente(p, g->utm);
   }
   std::lock_guard<std::mutex> cerrojo(cerrojo_sumas_);
   paso_ = g;

@@ -225,19 +225,13 @@ bool Vector_A(const TPuntoUTM& a, const TPuntoUTM& b, vector2D& out) {
   return true;
 }
 
-namespace {
+TDatumUsado TDatumUsado::Actual() {
+  const int i = Datum_Actual_Indice();
+  const TDatum& d = DatumAt(i);
+  return {i, d.a, d.inv_aplanamiento};
+}
 
-// What a projection or a bearing reads besides the positions: the current datum.
-struct TDatumUsado {
-  int indice = -1;
-  double a = 0, inv_aplanamiento = 0;
-  bool operator==(const TDatumUsado&) const = default;
-  static TDatumUsado Actual() {
-    const int i = Datum_Actual_Indice();
-    const TDatum& d = DatumAt(i);
-    return {i, d.a, d.inv_aplanamiento};
-  }
-};
+namespace {
 
 // A position as a memo key: its bits, so that equal keys give equal answers.
 struct TClavePosicion {

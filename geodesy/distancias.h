@@ -49,6 +49,15 @@ void Punto_A_Distancia_Rumbo(const TPuntoCoord& inicio, TPuntoCoord& destino, do
 // untouched, when either position is not valid; false with out = (0, 0) when b cannot
 // be carried into a's zone.
 bool Vector_UTM_Entre(const TPuntoCoord& a, const TPuntoCoord& b, vector2D& out);
+// What a projection or a bearing reads besides the positions: the current datum,
+// by index and by the parameters its projections read (a user's datum may change
+// them). Values made from positions stay valid while it stays equal.
+struct TDatumUsado {
+  int indice = -1;
+  double a = 0, inv_aplanamiento = 0;
+  bool operator==(const TDatumUsado&) const = default;
+  static TDatumUsado Actual();
+};
 // One end of such a vector: the position's UTM coordinates in its own zone (current
 // datum); false when the position is not valid or cannot be projected. The calling
 // thread's last few answers are kept, keyed by the position and the current datum's

@@ -219,7 +219,7 @@ void TCacheCeldas_GENERAL::Anticipa(TCapaRaster_BASE* capa, const std::vector<st
 // Under the cache lock: how long a request waits for a reader beside it
 // before it reads a copy itself.
 std::chrono::microseconds TCacheCeldas_GENERAL::Paciencia() const {
-  return std::max(kPacienciaMinima, lectura_ * 3 / 2);
+  return std::max(paciencia_minima_, lectura_ * 3 / 2);
 }
 
 // ---- Readers ----

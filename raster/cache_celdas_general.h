@@ -68,8 +68,6 @@ class TCacheCeldas_GENERAL : public TCacheCeldas_BASE {
   static constexpr std::uint32_t kEdadPinMs = 10000;
   // Emptying a level waits this long for its reads before it reports (1008).
   static constexpr std::uint32_t kEsperaVaciaMs = 10000;
-  // A request waits at least this long for a reader beside it (see Paciencia).
-  static constexpr std::chrono::microseconds kPacienciaMinima{1000};
 
   // `megas`: the memory setting in megabytes; below 0, the user's setting,
   // read at each eviction check.
@@ -105,6 +103,9 @@ class TCacheCeldas_GENERAL : public TCacheCeldas_BASE {
   // A request that does not allow threads waits at most this long for a tile
   // being read, then answers nothing.
   void Pon_Espera_Maxima(int ms) { espera_maxima_ms_ = ms; }
+  // A request waits at least this long for a reader beside it before it reads
+  // a copy of that reader's tile itself (see Paciencia).
+  void Pon_Paciencia_Minima(std::chrono::microseconds t) { paciencia_minima_ = t; }
 
  private:
   using Entrada = TEntradaCelda<TCeldaRaster_GENERAL>;
@@ -129,6 +130,7 @@ class TCacheCeldas_GENERAL : public TCacheCeldas_BASE {
   std::chrono::microseconds lectura_{0};  // how long reads take, a running mean of real time
   std::uint32_t ultima_purga_ = 0;
   int espera_maxima_ms_ = 100000;
+  std::chrono::microseconds paciencia_minima_{1000};
   std::vector<std::thread> lectores_;
   int ociosos_ = 0;        // readers waiting for work
   int lectura_comun_ = 0;  // reads in progress for viewers without a limit of their own

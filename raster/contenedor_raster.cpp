@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/filenames.h"
-#include "raster/inflado_celda.h"
+#include "services/compress.h"
 #include "services/idioma.h"
 #include "services/registra.h"
 
@@ -348,6 +348,7 @@ bool TContenedorRaster::LeeComprimida(std::int64_t offset, const unsigned char* 
 TContenedorRaster::Celda TContenedorRaster::Inflada(const Trozo& t, TDibIG& celda, DString& error) const {
   const std::int64_t filas = std::abs(std::int64_t{t.alto});
   const std::int64_t bytes = std::int64_t{DibRowBytes(t.ancho, bits_pixel)} * filas;
+  std::int64_t inflados = bytes;
   const int alto_imagen = alto < 0 && invertido ? -static_cast<int>(filas) : t.alto;
   // The pixels are inflated over, and a short stream's rest cleared: no
   // clearing first.
@@ -356,14 +357,11 @@ TContenedorRaster::Celda TContenedorRaster::Inflada(const Trozo& t, TDibIG& celd
     error = "The tile bitmap cannot be created";
     return Celda::kError;
   }
-  std::size_t escritos = 0;
-  if (!InflaCelda(t.datos.get(), static_cast<std::size_t>(t.largo), celda.GetBits(), static_cast<std::size_t>(bytes),
-                  escritos)) {
+  if (!UncompressBuffer(t.datos.get(), t.largo, celda.GetBits(), inflados)) {
     celda.Free();
     error = "Wrong tile: its compressed data is damaged";
     return Celda::kError;
   }
-  const auto inflados = static_cast<std::int64_t>(escritos);
   std::memset(celda.GetBits() + inflados, 0, static_cast<std::size_t>(bytes - inflados));
   if (t.tipo == 4) {
     std::uint8_t* b = celda.GetBits();

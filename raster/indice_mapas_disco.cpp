@@ -163,7 +163,9 @@ bool TIndiceMapas::Paso_Mapa(const DString& ruta, int64_t hora, bool& cambiado, 
       return true;
     }
     Prepara_Imagenes(r);
-    if (!Mapa(i)->fichero_imagen.IsEmpty()) --r.imagenes[Clave_Imagen(m.fichero_imagen)];
+    // The whole record now: its image is counted among the known ones.
+    const DString& imagen = Mapa(i)->fichero_imagen;
+    if (!imagen.IsEmpty()) --r.imagenes[Clave_Imagen(imagen)];
     mapas_.Delete(i);
     cambiado = true;
   } else {

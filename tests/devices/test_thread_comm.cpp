@@ -430,10 +430,6 @@ TEST_F(Transferencia, FallosDeConexionYOrdenDesconocida) {
   Fin_Esperado(false, "TThreadComm: the order has no data");
 }
 
-}  // namespace
-
-namespace {
-
 // A receiver silent for about a second while its link connects: the source's status
 // turns to "no data" and the main window hears of it, three times in the 700 to
 // 1700 ms of silence, while the wait goes on until cancelled.
@@ -461,10 +457,6 @@ TEST(EsperaConexion, FuenteCalladaAvisaSinDatos) {
   ASSERT_EQ(avisos.size(), 3u);
   EXPECT_EQ(avisos[0].wparam, kFuenteNuevoEstado);
 }
-
-}  // namespace
-
-namespace {
 
 // One protocol object serves two real-time links and a transfer at once: each link
 // reads its own receiver's fixes (the per-link state lives in the link's port).

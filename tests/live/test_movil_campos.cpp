@@ -302,10 +302,6 @@ TEST_F(CamposMovil, OfferedAndEditableFieldsAndTextAssignment) {
   EXPECT_EQ(otro.imagen_adjunta, nullptr);
 }
 
-}  // namespace
-
-namespace {
-
 // The place description, the reference point, the ground (none known here) and
 // the wind and marine channels of the fix.
 TEST_F(CamposMovil, PlaceReferenceGroundAndInstrumentFields) {

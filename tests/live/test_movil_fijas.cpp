@@ -320,10 +320,6 @@ TEST_F(Fijas, NamesLookAheadAndTheCopyTrack) {
       << fichero.Text();
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(Fijas, RecordingIsSwitchedOnAndOffAndTheLastPositionIsStoredOnceAMinute) {
   TDatosMovilMovingMap movil(nullptr, nullptr);
   movil.Inicia(0, nullptr);
@@ -363,10 +359,6 @@ TEST_F(Fijas, RecordingIsSwitchedOnAndOffAndTheLastPositionIsStoredOnceAMinute) 
   EXPECT_EQ(track->puntos[track->puntos.Count() - 1].conectado, 0);
   Config().GravarTrack_MovingMap.Set(true);
 }
-
-}  // namespace
-
-namespace {
 
 // After thousands of kilometres the trail's cumulative distances are large;
 // speeds at 10 Hz come from steps of a metre and must not lose them.

@@ -300,10 +300,6 @@ TEST_F(Grabacion, ADriveUnderWayFromNmeaKeepsTheReceiversSpeedAndGeodsCourses) {
   EXPECT_NEAR(movil.odometro_parcial, 50 * 9.7 * 1852.0 / 3600.0, 30.0);
 }
 
-}  // namespace
-
-namespace {
-
 // A receiver log (2004) of GGA then RMC each second: the RMC, which has no
 // altitude, keeps the GGA's, and completes the GGA's point with speed and course.
 TEST_F(Grabacion, RmcSentencesOfARealLogKeepTheAltitudeOfTheirGga) {

@@ -156,10 +156,6 @@ TEST_F(ComboTest, ALongListScrollsAndClosesWithItsDialog) {
   EXPECT_FALSE(windows_.IsWindow(drop));
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(ComboTest, RowsDeletedWhileTheListIsOpenLeaveNoRowBeyondTheEndToPick) {
   dialog_->FocusItem(1017);
   list_->SetCurSel(11);
@@ -181,10 +177,6 @@ TEST_F(ComboTest, RowsDeletedWhileTheListIsOpenLeaveNoRowBeyondTheEndToPick) {
   EXPECT_EQ(list_->CurSel(), -1);
   EXPECT_EQ(list_->Text(), "");
 }
-
-}  // namespace
-
-namespace {
 
 TEST_F(ComboTest, AComboHiddenOrDisabledWhileItsListIsOpenClosesTheList) {
   for (bool hide : {true, false}) {

@@ -419,10 +419,6 @@ TEST_F(DialogTest, TheScriptFailsOnDialogsItDidNotExpectAndOnThoseNeverShown) {
   EXPECT_EQ(DialogBox(windows_, 999, 0, nullptr), -1);  // no such template
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(DialogTest, AModelessDialogLivesBesideTheLoopAndItsOwner) {
   const WinHandle main = Make({0, 0, 240, 320});
   Settle();
@@ -450,10 +446,6 @@ TEST_F(DialogTest, AModelessDialogLivesBesideTheLoopAndItsOwner) {
   EXPECT_FALSE(windows_.IsWindow(h));
   EXPECT_EQ(windows_.TopLevelWindows(), std::vector<WinHandle>{main});
 }
-
-}  // namespace
-
-namespace {
 
 TEST_F(DialogTest, AModelessDialogGoesWholeHoweverItIsClosedAndOnlyOnce) {
   const WinHandle main = Make({0, 0, 240, 320});
@@ -490,10 +482,6 @@ TEST_F(DialogTest, AModelessDialogGoesWholeHoweverItIsClosedAndOnlyOnce) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(DialogTest, TheTextAScriptReadsKeepsEveryCharacterShownAsItStands) {
   // An ampersand marks an accelerator only on buttons and group frames; in a
   // caption, a text, an edit or an owner-painted message it is shown as it stands.
@@ -514,10 +502,6 @@ TEST_F(DialogTest, TheTextAScriptReadsKeepsEveryCharacterShownAsItStands) {
   });
   EXPECT_EQ(seen, "R&D notes\nSave changes to Q&A.wpt?\nTom & Jerry\na&b.trk\nWhere\nSave & go");
 }
-
-}  // namespace
-
-namespace {
 
 TEST_F(DialogTest, AControlDisabledOrHiddenWithTheFocusLeavesTheKeysToTheDialog) {
   struct Case {
@@ -567,10 +551,6 @@ TEST_F(DialogTest, AControlDisabledOrHiddenWithTheFocusLeavesTheKeysToTheDialog)
     EXPECT_EQ(clicked, 0);
   }
 }
-
-}  // namespace
-
-namespace {
 
 TEST_F(DialogTest, AnEditWhoseTextIsAllSelectedIsReplacedByWhatIsTyped) {
   // What the person does after the dialog selected "start" in the edit.

@@ -267,10 +267,6 @@ TEST_F(ListViewTest, ImagesOfTheImageListShowBesideTheFirstColumn) {
   EXPECT_NE(windows_.ScreenSurface().At(other.x, other.y), uint16_t(0xF81F));
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(ListViewTest, RowsTheDialogDeletesWhileTheListPaintsAreNotReadPastTheEnd) {
   // The dialog empties the list from a custom-draw notice in the middle of a
   // paint (a refill started from drawing code), with images to draw.
@@ -299,10 +295,6 @@ TEST_F(ListViewTest, RowsTheDialogDeletesWhileTheListPaintsAreNotReadPastTheEnd)
   EXPECT_EQ(windows_.ScreenSurface().At(p.x, p.y), kLookLight);
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(ListViewTest, RowsAddedOutOfSightStillResizeTheScrollBar) {
   ListView& list = Open(40);
   const int fit = list.VisibleRows();
@@ -327,10 +319,6 @@ TEST_F(ListViewTest, RowsAddedOutOfSightStillResizeTheScrollBar) {
   EXPECT_LT(after, before) << "twice the rows: a thumb about half as long";
   Close();
 }
-
-}  // namespace
-
-namespace {
 
 TEST_F(ListViewTest, ColumnsWiderThanTheListScrollSidewaysUnderABar) {
   // Name, size and date columns of 170, 50 and 120 pixels in a list 232 wide.
@@ -380,10 +368,6 @@ TEST_F(ListViewTest, ColumnsWiderThanTheListScrollSidewaysUnderABar) {
   EXPECT_GT(list.VisibleRows(), rowsBefore);
   Close();
 }
-
-}  // namespace
-
-namespace {
 
 TEST_F(ListViewTest, TheListTellsItsDialogEachTimeItGetsTheFocusHoweverItCame) {
   ListView& list = Open(5);

@@ -139,10 +139,6 @@ TEST_F(SheetTest, ControlsMadeAtRunTimeWorkLikeTemplateOnes) {
                                               PackCommand(3002, kCommandSelChange), PackCommand(kIdOk, 0)}));
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(SheetTest, TabsBeyondTheWidthAreReachedWithTheArrowsBothWays) {
   // The eleven tabs of an options sheet do not fit a 240-pixel screen.
   std::vector<PropertyPage> pages;

@@ -343,10 +343,6 @@ TEST(ScreenModels, ShellScaleOnlyAboveOneHundredFiftyDpi) {
   EXPECT_EQ((ScreenModel{240, 320, 96}.DoubleClickDistance()), 4);
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(Windows, AWindowDestroyedFromInsideADestructionUnderWayIsDestroyedOnce) {
   // Whose destroy notice destroys whom: a child its parent, a parent its child,
   // a window itself, a child its sibling.

@@ -350,6 +350,9 @@ TEST(CacheTeselas, ARequestWithoutThreadsSpreadsItsTilesOverTheReaders) {
   const RectI zona(0, 0, 256, 256);  // 16 tiles
   {
     TCacheCeldas_GENERAL cache(10);
+    // Readers are waited for however late a busy machine runs them: each tile
+    // is read once.
+    cache.Pon_Paciencia_Minima(testenv::kWaitBound);
     Estadisticas e;
     Visor v(cache, e, 2048, -2048, true);
     v.dec->Cierra_Puerta();

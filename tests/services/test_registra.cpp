@@ -206,10 +206,6 @@ TEST(Registra, ConcurrentWritersGiveOnlyWholeLines) {
   EXPECT_EQ(entries, 4000);
 }
 
-}  // namespace
-
-namespace {
-
 // Threads that log while the global log ends (as at exit) never reach a freed
 // log: the end waits for lines under way, and later lines are dropped.
 TEST(Registra, LoggingWhileTheGlobalLogIsDestroyed) {

@@ -100,10 +100,6 @@ class FileBrowserDialog : public ::testing::Test {
   std::vector<std::string> buttons_;
 };
 
-}  // namespace
-
-namespace {
-
 std::vector<std::string> Column(Dialog& d, int column) {
   ListView* list = d.Control<ListView>(guitest::kFileList);
   std::vector<std::string> out;

@@ -1,4 +1,4 @@
-// The tile inflater against zlib itself: its checksum equals zlib's adler32
+// Our block inflation against zlib itself: its checksum equals zlib's adler32
 // for every length and content, and it accepts and refuses the same streams
 // as zlib's uncompress, producing the same bytes.
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "raster/inflado_celda.h"
+#include "services/compress.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ bool Zlib(const Bytes& z, std::size_t capacidad, Bytes& salida) {
   return ok;
 }
 
-TEST(InfladoCelda, ElChecksumEsElDeZlib) {
+TEST(Inflado, ElChecksumEsElDeZlib) {
   // Around the vector width and the block after which the sums are reduced;
   // all 0xFF is the largest sum a block can reach.
   for (std::size_t n : {0, 1, 15, 31, 32, 33, 64, 100, 5551, 5552, 5553, 5600, 11104, 65536, 196608, 196611}) {
@@ -58,7 +58,7 @@ TEST(InfladoCelda, ElChecksumEsElDeZlib) {
   }
 }
 
-TEST(InfladoCelda, InflaComoUncompress) {
+TEST(Inflado, InflaComoUncompress) {
   const Bytes ruido = Aleatorios(196608, 7, 6), repetido(70000, 0x5A), corto = Aleatorios(3, 9);
   struct Caso {
     const char* nombre;
@@ -78,17 +78,17 @@ TEST(InfladoCelda, InflaComoUncompress) {
     Bytes esperado;
     const bool ok_zlib = Zlib(z, capacidad, esperado);
     Bytes salida(capacidad + 1, 0xEE);
-    std::size_t escritos = 0;
-    EXPECT_EQ(InflaCelda(z.data(), z.size(), salida.data(), capacidad, escritos), ok_zlib);
+    std::int64_t escritos = static_cast<std::int64_t>(capacidad);
+    EXPECT_EQ(UncompressBuffer(z.data(), static_cast<std::int64_t>(z.size()), salida.data(), escritos), ok_zlib);
     EXPECT_EQ(salida[capacidad], 0xEE) << "wrote past the room";
     if (ok_zlib) {
-      ASSERT_EQ(escritos, esperado.size());
+      ASSERT_EQ(static_cast<std::size_t>(escritos), esperado.size());
       EXPECT_TRUE(std::equal(esperado.begin(), esperado.end(), salida.begin()));
     }
   }
 }
 
-TEST(InfladoCelda, RechazaLoQueZlibRechaza) {
+TEST(Inflado, RechazaLoQueZlibRechaza) {
   const Bytes datos = Aleatorios(20000, 3, 5);
   const Bytes bueno = Comprime(datos, 6);
   auto cambia = [&](std::size_t i, std::uint8_t x) {
@@ -141,8 +141,8 @@ TEST(InfladoCelda, RechazaLoQueZlibRechaza) {
     const bool ok_zlib = Zlib(k.z, datos.size(), esperado);
     EXPECT_EQ(ok_zlib, k.ok);
     Bytes salida(datos.size());
-    std::size_t escritos = 0;
-    EXPECT_EQ(InflaCelda(k.z.data(), k.z.size(), salida.data(), salida.size(), escritos), ok_zlib);
+    std::int64_t escritos = static_cast<std::int64_t>(salida.size());
+    EXPECT_EQ(UncompressBuffer(k.z.data(), static_cast<std::int64_t>(k.z.size()), salida.data(), escritos), ok_zlib);
     if (ok_zlib) EXPECT_EQ(salida, datos);
   }
 }
