@@ -66,7 +66,7 @@ void ReportSetUp(TConfig& config) {
   line.Append(ListaPlugIns().Numero() == 1 ? " plug-in" : " plug-ins");
   line.Append(ListaPlugIns().Hay_PlugIn_PNG() ? " (PNG maps open)." : " (no plug-in reads PNG maps).");
   Say(line);
-  SayFolder("Settings", DString(platform::Utf8ToCp1252(platform::ConfigFolder()).c_str()));
+  SayFolder("Settings", DString(platform::ConfigFolder().c_str()));
   SayFolder("Tracks", config.Vuelos.Get());
   SayFolder("Waypoints", config.Directorios_Balizas.Get());
   SayFolder("Routes", config.Directorios_Rutas.Get());

@@ -14,6 +14,7 @@
 #include "core/dstring_parse.h"
 #include "core/fatal.h"
 #include "platform/c_locale.h"
+#include "platform/codepage.h"
 
 namespace {
 
@@ -246,7 +247,7 @@ void DString::Assign(const char* text) {
     Clear();
     return;
   }
-  Assign(text, CheckedLength(std::strlen(text)));
+  AssignBytes(text, CheckedLength(std::strlen(text)));
 }
 
 void DString::Assign(const char* text, int n) {
@@ -254,7 +255,17 @@ void DString::Assign(const char* text, int n) {
     Clear();
     return;
   }
-  n = static_cast<int>(strnlen(text, static_cast<size_t>(n)));
+  const int whole = static_cast<int>(strnlen(text, static_cast<size_t>(n)));
+  // A text cut at n bytes never keeps half a character.
+  n = whole < n ? whole : static_cast<int>(platform::Utf8WholePrefix(text, static_cast<size_t>(n)));
+  if (n == 0) {
+    Clear();
+    return;
+  }
+  AssignBytes(text, n);
+}
+
+void DString::AssignBytes(const char* text, int n) {
   char* const base = text_;
   if (base != nullptr) {
     Header* const h = HeaderOf(base);
@@ -470,7 +481,10 @@ void DString::FormatV(const char* format, va_list args) {
     }
   }
   buf[0] = '\0';
-  if (format == nullptr || platform::VFormatC(buf, sizeof buf, format, args) < 0) buf[0] = '\0';
+  const int n = format == nullptr ? -1 : platform::VFormatC(buf, sizeof buf, format, args);
+  if (n < 0) buf[0] = '\0';
+  // A result cut at the buffer's end keeps only whole characters.
+  if (n >= static_cast<int>(sizeof buf)) buf[platform::Utf8WholePrefix(buf, sizeof buf - 1)] = '\0';
   Assign(buf);
 }
 

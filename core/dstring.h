@@ -56,7 +56,8 @@ class DString {
   // A null or empty text empties the string; its block, if any, stays.
   void Assign(const char* text);
   void Assign(const DString& other);
-  // The first n characters of text (fewer when it ends before), then a terminator.
+  // The first n bytes of text (fewer when it ends before, or when the n-th byte would
+  // leave a UTF-8 character cut short), then a terminator.
   void Assign(const char* text, int n);
   // Converts UTF-16 text to Windows-1252 (characters outside it become '?').
   void AssignWide(const char16_t* wide, int length = -1);
@@ -165,7 +166,7 @@ class DString {
   int FindCharIn(char c, int n) const;
   int ReverseFind(char c) const;
   int FindText(const char* s) const;
-  // With any option set, text characters are folded (FoldAccentChar) and upper-cased
+  // With any option set, text characters are folded (FoldAccentAt) and upper-cased
   // before comparison; `s` must already be folded/upper-cased by the caller.
   int FindTextEx(const char* s, int start, bool wholeWord, bool ignoreCase, bool foldAccents) const;
   int FindAnyOf(const char* set, int start = 0) const;
@@ -279,6 +280,8 @@ class DString {
   // null string or text. n is the text's length, or kUnmeasured.
   static constexpr size_t kUnmeasured = ~size_t{0};
   void AppendSlow(const char* text, size_t n);
+  // Assign of n > 0 bytes that hold no NUL, kept whole.
+  void AssignBytes(const char* text, int n);
   // Assign for n bytes known to hold no NUL and to be followed by a readable byte.
   void AssignField(const char* text, int n);
   friend class DStringFieldWriter;  // core/dstring_fields.cpp

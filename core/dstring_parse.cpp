@@ -30,6 +30,17 @@ constexpr std::array<char, 256> kPlainLetter = MakeAccentTable();
 
 char Plain(char c) { return kPlainLetter[static_cast<unsigned char>(c)]; }
 
+// The Latin-1 letters (U+00C0..U+00FF) are the two-byte sequences C3 80..C3 BF; the
+// second byte alone is the letter's Latin-1 byte less 0x40.
+constexpr unsigned char kLatin1Lead = 0xC3;
+bool IsLatin1Pair(const char* p) {
+  return static_cast<unsigned char>(p[0]) == kLatin1Lead && (static_cast<unsigned char>(p[1]) & 0xC0) == 0x80;
+}
+char Latin1Of(const char* p) { return static_cast<char>(static_cast<unsigned char>(p[1]) + 0x40); }
+
+// The plain letter of the accented Latin-1 letter at p, 0 when there is none.
+char PlainAt(const char* p) { return IsLatin1Pair(p) ? Plain(Latin1Of(p)) : 0; }
+
 size_t WideLength(const char16_t* w) {
   size_t n = 0;
   if (w)
@@ -45,21 +56,27 @@ bool IsWordChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-char FoldAccentChar(char c) {
-  if (char p = Plain(c)) return p;
-  if (c == '\'' || c == '-' || c == '_') return ' ';
-  return c;
+int FoldAccentAt(const char* p, char& folded) {
+  if (char plain = PlainAt(p)) {
+    folded = plain;
+    return 2;
+  }
+  folded = (*p == '\'' || *p == '-' || *p == '_') ? ' ' : *p;
+  return 1;
 }
 
 bool FoldAccents(char* text) {
+  if (text == nullptr) return false;
   bool changed = false;
-  for (char* p = text; p && *p; ++p) {
-    char f = FoldAccentChar(*p);
-    if (f != *p) {
-      *p = f;
-      changed = true;
-    }
+  char* out = text;
+  for (const char* p = text; *p;) {
+    char f;
+    const int n = FoldAccentAt(p, f);
+    changed |= n != 1 || f != *p;
+    *out++ = f;
+    p += n;
   }
+  *out = '\0';
   return changed;
 }
 
@@ -69,8 +86,8 @@ int CompareNoCase(const char* a, const char* b) {
   size_t n = std::strlen(a);
   if (n != std::strlen(b)) return -1;
   for (size_t i = 0; i < n; ++i) {
-    unsigned char x = static_cast<unsigned char>(LowerAscii(a[i]));
-    unsigned char y = static_cast<unsigned char>(LowerAscii(b[i]));
+    const unsigned char x = static_cast<unsigned char>(LowerAscii(a[i]));
+    const unsigned char y = static_cast<unsigned char>(LowerAscii(b[i]));
     if (x != y) return x < y ? -1 : 1;
   }
   return 0;
@@ -126,18 +143,27 @@ int DString::FindTextEx(const char* s, int start, bool wholeWord, bool ignoreCas
     const char* p = std::strstr(text_ + start, s);
     return p ? static_cast<int>(p - text_) : -1;
   }
-  int n = static_cast<int>(std::strlen(s));
-  for (int p = start; p + n <= len; ++p) {
+  const int n = static_cast<int>(std::strlen(s));
+  // A folded accented letter takes two bytes of the text for one of s, so a match is
+  // measured in the text as it goes; candidates start on character boundaries.
+  for (int p = start; p <= len;
+       p = p < len ? static_cast<int>(platform::Utf8Next(text_, static_cast<size_t>(len), static_cast<size_t>(p)))
+                   : len + 1) {
     int k = 0;
-    for (; k < n; ++k) {
-      char c = text_[p + k];
-      if (foldAccents) c = FoldAccentChar(c);
+    int q = p;
+    for (; k < n && q < len; ++k) {
+      char c;
+      int used = 1;
+      if (foldAccents)
+        used = FoldAccentAt(text_ + q, c);
+      else
+        c = text_[q];
       if (ignoreCase) c = UpperAscii(c);
       if (c != s[k]) break;
+      q += used;
     }
     if (k < n) continue;
-    if (wholeWord && ((p > 0 && IsWordChar(text_[p - 1])) || (p + n < len && IsWordChar(text_[p + n]))))
-      continue;
+    if (wholeWord && ((p > 0 && IsWordChar(text_[p - 1])) || (q < len && IsWordChar(text_[q])))) continue;
     return p;
   }
   return -1;
@@ -177,11 +203,13 @@ int DString::SkipToNextField(const char* separators) const {
 
 void DString::ToUpper(bool accents) {
   for (char* p = text_; p && *p; ++p) {
-    char u = UpperAscii(*p);
-    // Lower-case accented letters sit 32 above their capitals in Latin-1.
-    if (accents && u == *p && static_cast<unsigned char>(*p) >= 0xE0 && Plain(*p))
-      u = static_cast<char>(*p - 32);
-    *p = u;
+    *p = UpperAscii(*p);
+    // Lower-case accented letters sit 32 above their capitals in Latin-1, and so does
+    // the second byte of their UTF-8 pair.
+    if (accents && IsLatin1Pair(p)) {
+      if (static_cast<unsigned char>(Latin1Of(p)) >= 0xE0 && Plain(Latin1Of(p))) p[1] = static_cast<char>(p[1] - 32);
+      ++p;
+    }
   }
 }
 
@@ -197,14 +225,23 @@ void DString::Capitalize() {
 }
 
 void DString::StripAccents() {
-  for (char* p = text_; p && *p; ++p) {
-    unsigned char c = static_cast<unsigned char>(*p);
-    if (c < 128) continue;
-    if (char plain = Plain(*p))
-      *p = plain;
+  if (text_ == nullptr) return;
+  const int len = Length();
+  char* out = text_;
+  for (const char* p = text_; *p;) {
+    if (static_cast<unsigned char>(*p) < 128) {
+      *out++ = *p++;
+      continue;
+    }
+    const char* start = p;
+    const char32_t u = platform::DecodeUtf8(p, text_ + len);
+    if (char plain = PlainAt(start))
+      *out++ = plain;
     else
-      *p = c == 0xDF ? 's' : '-';  // sharp s
+      *out++ = u == 0xDF ? 's' : '-';  // sharp s; any other character one '-'
   }
+  *out = '\0';
+  Relength();
 }
 
 // ---- Editing in place ----
@@ -401,7 +438,10 @@ DString DString::Substring(int start, int end) const {
     return r;
   }
   r.ClearWithBlock();
-  r.Assign(text_ + start, end - start);
+  // An end inside a character moves back to its start; the start is the caller's.
+  const int n = static_cast<int>(
+      platform::Utf8CutBytes(text_ + start, static_cast<size_t>(len - start), static_cast<size_t>(end - start)));
+  if (n > 0) r.AssignBytes(text_ + start, n);
   return r;
 }
 
@@ -512,11 +552,10 @@ void DString::AssignWide(const char16_t* wide, int length) {
     Clear();
     return;
   }
-  size_t n = length < 0 ? WideLength(wide) : static_cast<size_t>(length);
-  Reserve(static_cast<int>(n) + 30);
-  size_t written = platform::Utf16ToCp1252(wide, n, text_, n + 20);
-  text_[written] = '\0';
-  Rewritten();
+  const size_t n = length < 0 ? WideLength(wide) : static_cast<size_t>(length);
+  std::string utf8;
+  platform::Utf16ToUtf8(wide, n, utf8);
+  Assign(utf8.c_str());
 }
 
 void DString::AppendWide(const char16_t* wide, int length) {
@@ -538,9 +577,11 @@ DUString::DUString(const char* text, int length) {
   size_t n = text == nullptr ? 0
              : length < 0    ? std::strlen(text)
                              : strnlen(text, static_cast<size_t>(length));
+  if (length >= 0 && n == static_cast<size_t>(length)) n = platform::Utf8WholePrefix(text, n);
+  // A UTF-8 text never has more UTF-16 units than bytes.
   capacity_ = static_cast<int>(n) + 20;
   text_ = new char16_t[static_cast<size_t>(capacity_)]();
-  if (n > 0) platform::Cp1252ToUtf16(text, n, text_);
+  if (n > 0) platform::Utf8ToUtf16(text, n, text_, n);
 }
 
 DUString::DUString(int capacity) : capacity_(capacity < 1 ? 1 : capacity) {
@@ -552,9 +593,9 @@ DUString::~DUString() { delete[] text_; }
 int DUString::Length() const { return static_cast<int>(WideLength(text_)); }
 
 void DUString::Assign(const char* text) {
-  size_t n = text == nullptr ? 0 : strnlen(text, static_cast<size_t>(capacity_ - 1));
-  platform::Cp1252ToUtf16(text, n, text_);
-  text_[n] = u'\0';
+  const size_t n = text == nullptr ? 0 : std::strlen(text);
+  const size_t written = platform::Utf8ToUtf16(text, n, text_, static_cast<size_t>(capacity_ - 1));
+  text_[written] = u'\0';
 }
 
 // ---- Token splitter ----

@@ -10,10 +10,11 @@ class Vector;
 
 // 'a'-'z', 'A'-'Z', '0'-'9' and '_': the characters of a whole word.
 bool IsWordChar(char c);
-// Latin-1 accented vowels and n-tilde to plain letters; apostrophe, '-' and '_' to a
-// blank; every other character unchanged.
-char FoldAccentChar(char c);
-// FoldAccentChar over a text in place; true when any character changed.
+// The folded form of the character at p: an accented Latin-1 vowel or n-tilde to its
+// plain letter, apostrophe, '-' and '_' to a blank, any other byte unchanged. Gives
+// the bytes of the text it took (2 for a folded letter, else 1).
+int FoldAccentAt(const char* p, char& folded);
+// FoldAccentAt over a text in place (it may get shorter); true when anything changed.
 bool FoldAccents(char* text);
 // 0 when equal ignoring ASCII case, -1 when the lengths differ, else the sign of the
 // first differing (lower-cased) byte. Null reads as the empty text.

@@ -52,10 +52,8 @@ std::string Join(string_view folder, string_view name) {
   return out;
 }
 
-std::string ToAnsi(const std::string& utf8) { return platform::Utf8ToCp1252(utf8); }
-
 std::string UserDir() {
-  std::string u = ToAnsi(platform::UserFolder());
+  std::string u = platform::UserFolder();
   while (u.size() > 1 && IsSep(u.back())) u.pop_back();
   return u;
 }
@@ -250,7 +248,7 @@ void PathInProgramDir(DString& path, bool forWriting) {
     const std::string mine = Join(user, name);
     if (!FileExists(mine.c_str())) {
       for (const std::string& d : platform::DataFolders()) {
-        const std::string candidate = Join(ToAnsi(d), name);
+        const std::string candidate = Join(d, name);
         if (FileExists(candidate.c_str())) {
           path = candidate.c_str();
           return;

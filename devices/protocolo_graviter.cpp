@@ -79,7 +79,7 @@ class TFuenteMemoria : public TFuenteGraviter {
 // address, then the bytes. A failed save is logged; the download goes on.
 void Guarda_Volcado(const uint8_t d[3], const std::vector<uint8_t>& volcado) {
   const std::string ruta =
-      platform::Utf8ToCp1252(platform::UserFolder()) + TProtocoloGraviter::kFicheroVolcado;
+      platform::UserFolder() + TProtocoloGraviter::kFicheroVolcado;
   TFicheroQJX f;
   f.SetCreationMode(0600);
   bool ok = f.Abre(ruta.c_str(), TFicheroQJX::kWrite | TFicheroQJX::kBinary | TFicheroQJX::kSafeSave);

@@ -340,7 +340,7 @@ bool TBaliza::Abre_Enlace(DString& error) {
   }
   DString link = enlace;
   link.Trim();
-  const std::string url = platform::Cp1252ToUtf8(link.Text());
+  const std::string url = link.Text();
   int code = 0;
   int err = 0;
   if (!platform::SpawnAndWait({Programa_Enlaces(), url}, &code, &err) || code != 0) {

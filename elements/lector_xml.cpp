@@ -406,11 +406,7 @@ class Parser {
     if (!Expect("CDATA[")) return false;
     if (!SkipPast("]]>", true)) return false;
     text_.clear();
-    if (single_byte_) {
-      text_ = raw_;
-    } else {
-      text_ = platform::Utf8ToCp1252(raw_);
-    }
+    text_ = raw_;
     return Give(out);
   }
 

@@ -113,7 +113,7 @@ bool Fichero_Interno(const char* relative, DString& path) {
   std::vector<std::string> folders = {platform::UserFolder()};
   for (const std::string& d : platform::DataFolders()) folders.push_back(d);
   for (const std::string& folder : folders) {
-    path = JoinPath(platform::Utf8ToCp1252(folder).c_str(), relative);
+    path = JoinPath(folder.c_str(), relative);
     if (FileExists(path.Text())) return true;
   }
   return false;

@@ -68,7 +68,7 @@ bool SdlDisplay::Open(const ScreenModel& screen, const std::string& title, std::
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("No display for the program window");
   impl_->initialised = true;
   impl_->wakeEvent = SDL_RegisterEvents(1);
-  impl_->window = SDL_CreateWindow(Cp1252ToUtf8(title).c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+  impl_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                    screen.width, screen.height, SDL_WINDOW_SHOWN);
   if (impl_->window == nullptr) return fail("The program window could not be made");
   impl_->renderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_SOFTWARE);
@@ -134,8 +134,8 @@ void SdlDisplay::PumpEvents(WindowSystem& windows) {
         if (const uint32_t key = KeyCodeOf(e.key.keysym.sym)) windows.InjectKey(key, e.type == SDL_KEYDOWN);
         break;
       case SDL_TEXTINPUT:  // the characters a key typed, after the key itself
-        for (const char c : Utf8ToCp1252(e.text.text))
-          if (static_cast<unsigned char>(c) >= 32) windows.InjectChar(static_cast<unsigned char>(c));
+        for (const char* c = e.text.text; *c; ++c)
+          if (static_cast<unsigned char>(*c) >= 32) windows.InjectChar(static_cast<unsigned char>(*c));
         break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) windows.PostUnlessQueued(windows.MainWindow(), kMsgClose);

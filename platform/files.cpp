@@ -18,43 +18,58 @@
 namespace platform {
 namespace {
 
-std::string Os(const char* path) { return path ? Cp1252ToUtf8(path) : std::string(); }
-std::string Ansi(const char* os_name) { return Utf8ToCp1252(os_name); }
+// Paths go to the system as they are: the program's text is the system's UTF-8, and a
+// name the system gives is kept byte for byte, valid UTF-8 or not.
+std::string Os(const char* path) { return path ? std::string(path) : std::string(); }
+std::string Ansi(const char* os_name) { return std::string(os_name); }
 
-// Windows-1252 letters fold like Latin-1, plus the three pairs of 0x8A-0x9F.
-unsigned char Fold(unsigned char c) {
-  if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);
-  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<unsigned char>(c + 32);
-  if (c == 0x8A || c == 0x8C || c == 0x8E) return static_cast<unsigned char>(c + 16);
-  if (c == 0x9F) return 0xFF;
-  return c;
+// One character of a name for case-insensitive comparison: ASCII and Latin-1 letters
+// and the three pairs Windows-1252 adds (S, OE and Z with caron) fold to lower case.
+// A byte that is no valid character sorts as itself, above every character.
+char32_t FoldedChar(const char*& p, const char* end) {
+  const unsigned char byte = static_cast<unsigned char>(*p);
+  const char32_t u = DecodeUtf8(p, end);
+  if (u == kInvalidChar) return 0x110000 + byte;
+  if (u >= 'A' && u <= 'Z') return u + 32;
+  if (u >= 0xC0 && u <= 0xDE && u != 0xD7) return u + 32;
+  if (u == 0x160 || u == 0x152 || u == 0x17D) return u + 1;
+  if (u == 0x178) return 0xFF;
+  return u;
 }
 
 int CompareNoCase(const std::string& a, const std::string& b) {
-  const size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    const unsigned char x = Fold(static_cast<unsigned char>(a[i]));
-    const unsigned char y = Fold(static_cast<unsigned char>(b[i]));
+  const char *p = a.data(), *pe = p + a.size();
+  const char *q = b.data(), *qe = q + b.size();
+  while (p < pe && q < qe) {
+    const char32_t x = FoldedChar(p, pe);
+    const char32_t y = FoldedChar(q, qe);
     if (x != y) return x < y ? -1 : 1;
   }
-  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  if (p < pe || q < qe) return p < pe ? 1 : -1;
   return 0;
 }
 
-bool Match(const unsigned char* m, const unsigned char* s) {
+// Wildcard match by characters: '?' stands for one character, '*' for any run.
+bool Match(const char* m, const char* s) {
   // Iterative '*' matching with one backtrack point (linear in practice).
-  const unsigned char* star = nullptr;
-  const unsigned char* resume = nullptr;
-  while (*s) {
+  const char* star = nullptr;
+  const char* resume = nullptr;
+  const char* m_end = m + std::strlen(m);
+  const char* s_end = s + std::strlen(s);
+  while (s < s_end) {
+    const char* m_next = m;
+    const char* s_next = s;
     if (*m == '*') {
       star = m++;
       resume = s;
-    } else if (*m == '?' || (*m && Fold(*m) == Fold(*s))) {
-      ++m;
-      ++s;
+    } else if (m < m_end && (*m == '?' ? (DecodeUtf8(s_next, s_end), ++m_next, true)
+                                       : FoldedChar(m_next, m_end) == FoldedChar(s_next, s_end))) {
+      m = m_next;
+      s = s_next;
     } else if (star) {
       m = star + 1;
-      s = ++resume;
+      s = resume + Utf8CharBytes(resume, s_end);
+      resume = s;
     } else {
       return false;
     }
@@ -209,7 +224,7 @@ std::string MakePrivateTempFolder() {
   const char* base = std::getenv("TMPDIR");
   std::string pattern = std::string(base && *base ? base : "/tmp") + "/tarvolin-XXXXXX";
   if (!::mkdtemp(pattern.data())) return std::string();
-  return Utf8ToCp1252(pattern);
+  return pattern;
 }
 
 bool RemoveFolderNarrow(const char* path) {
@@ -242,8 +257,7 @@ bool SetFileTime(const char* path, int64_t mtime) {
 bool WildcardMatch(const char* mask, const char* name) {
   if (!mask || !name) return false;
   if (std::strcmp(mask, "*.*") == 0) return true;
-  return Match(reinterpret_cast<const unsigned char*>(mask),
-               reinterpret_cast<const unsigned char*>(name));
+  return Match(mask, name);
 }
 
 bool ListFolder(const char* folder, const char* mask, std::vector<FolderEntry>* out) {

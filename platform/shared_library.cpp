@@ -14,7 +14,7 @@
 namespace platform {
 namespace {
 
-std::string Os(const char* path) { return path ? Cp1252ToUtf8(path) : std::string(); }
+std::string Os(const char* path) { return path ? std::string(path) : std::string(); }
 
 // The canonical form of an existing path; empty when it cannot be resolved.
 std::string Resolved(const std::string& path) {
@@ -45,7 +45,7 @@ bool SharedLibrary::Load(const char* name, std::string& error) {
   handle_ = ::dlopen(name, RTLD_NOW | RTLD_LOCAL);
   if (!handle_) {
     const char* message = ::dlerror();
-    error = message ? Utf8ToCp1252(message) : std::string("cannot be loaded");
+    error = message ? std::string(message) : std::string("cannot be loaded");
     return false;
   }
   return true;

@@ -15,7 +15,7 @@ void WriteTerminalLine(TerminalStream stream, const char* text) {
       std::fwrite(buffer, 1, used, out);
       used = 0;
     }
-    used += static_cast<size_t>(EncodeUtf8(Cp1252ToUnicode(static_cast<unsigned char>(*p)), buffer + used));
+    buffer[used++] = *p;
   }
   buffer[used++] = '\n';
   std::fwrite(buffer, 1, used, out);

@@ -204,10 +204,10 @@ namespace {
 // first data folder holding it, else the user's (to be created).
 DString ProgramFolderFor(const char* name) {
   // The folders come from the system in UTF-8; paths here are 8-bit text.
-  const std::string user = platform::Utf8ToCp1252(platform::UserFolder()) + name + "/";
+  const std::string user = platform::UserFolder() + name + "/";
   if (DirectoryExists(user.c_str())) return DString(user.c_str());
   for (const std::string& data : platform::DataFolders()) {
-    const std::string candidate = platform::Utf8ToCp1252(data) + name + "/";
+    const std::string candidate = data + name + "/";
     if (DirectoryExists(candidate.c_str())) return DString(candidate.c_str());
   }
   return DString(user.c_str());
@@ -225,7 +225,7 @@ void Fija_Carpeta_Defecto(TstringConfig& variable, const char* text, bool full_p
 DString DocumentsFolder() {
   std::string folder = platform::DocumentsFolder();
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  return DString(platform::Utf8ToCp1252(folder).c_str());
+  return DString(folder.c_str());
 }
 
 void CreaCarpetaPuntos(TConfig& config) {

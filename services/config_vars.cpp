@@ -256,18 +256,16 @@ void TstringConfig::Save(const char* text) const {
 // ---- Fonts ----
 
 DString TLogFont::Face() const {
-  char buf[32];
   size_t n = 0;
   while (n < 31 && face_name[n] != 0) ++n;
-  const size_t written = platform::Utf16ToCp1252(face_name, n, buf, sizeof buf - 1);
-  buf[written] = '\0';
-  return DString(buf);
+  std::string face;
+  platform::Utf16ToUtf8(face_name, n, face);
+  return DString(face.c_str());
 }
 
 void TLogFont::SetFace(const char* face) {
-  const size_t n = face ? std::min<size_t>(std::strlen(face), 31) : 0;
   std::fill(std::begin(face_name), std::end(face_name), u'\0');
-  platform::Cp1252ToUtf16(face ? face : "", n, face_name);
+  if (face != nullptr) platform::Utf8ToUtf16(face, std::strlen(face), face_name, 31);
 }
 
 TLogFont TFontConfig::ParseFontText(const char* text) {

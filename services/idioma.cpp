@@ -249,7 +249,7 @@ TIdiomaWindows::TIdiomaWindows() : TIdiomaSeccion("Windows", 'B') {
 // ---- The language object ----
 
 TIdiomaDef::TIdiomaDef(const char* path, const char* cache_path) : path_(path), cache_path_(cache_path) {
-  if (cache_path_.IsEmpty()) cache_path_ = platform::Utf8ToCp1252(platform::UserFolder() + "IDIOMA.FST").c_str();
+  if (cache_path_.IsEmpty()) cache_path_ = (platform::UserFolder() + "IDIOMA.FST").c_str();
 }
 
 TIdiomaDef::~TIdiomaDef() = default;

@@ -12,7 +12,6 @@ namespace {
 std::mutex g_program_lock;
 std::string g_program = "xdg-email";
 
-std::string Utf8(const char* text) { return platform::Cp1252ToUtf8(text ? text : ""); }
 
 bool HasControl(const char* text) {
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text ? text : ""); *p; ++p)
@@ -62,10 +61,10 @@ bool SendMapiMail(const char*, const char*, const char* recipient, const char* s
     return false;
   }
   std::vector<std::string> argv = {program, "--utf8"};
-  if (subject && *subject) argv.insert(argv.end(), {"--subject", Utf8(subject)});
-  if (noteText && *noteText) argv.insert(argv.end(), {"--body", Utf8(noteText)});
-  if (attachment && *attachment) argv.insert(argv.end(), {"--attach", Utf8(attachment)});
-  if (!to.empty()) argv.push_back(Utf8(recipient));
+  if (subject && *subject) argv.insert(argv.end(), {"--subject", std::string(subject)});
+  if (noteText && *noteText) argv.insert(argv.end(), {"--body", std::string(noteText)});
+  if (attachment && *attachment) argv.insert(argv.end(), {"--attach", std::string(attachment)});
+  if (!to.empty()) argv.push_back(std::string(recipient));
   int exitCode = 0, err = 0;
   if (!platform::SpawnAndWait(argv, &exitCode, &err)) {
     error = "Error: the mail client could not be started";

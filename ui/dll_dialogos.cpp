@@ -40,7 +40,7 @@ bool Carga_Dll_Dialogos(TDllDialogos& dll) {
   if (dll.por_cargar) {
     dll.por_cargar = false;
     const DString carpeta =
-        dll.carpeta.IsEmpty() ? DString(platform::Utf8ToCp1252(platform::ExecutableFolder()).c_str()) : dll.carpeta;
+        dll.carpeta.IsEmpty() ? DString(platform::ExecutableFolder().c_str()) : dll.carpeta;
     // Only from a known absolute folder, and only a file no one else could have
     // put or changed there: the library runs with the user's rights.
     const DString path = JoinPath(carpeta.Text(), kNombreDll);

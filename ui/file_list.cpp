@@ -130,7 +130,7 @@ std::vector<int> SortedFileItems(const VectorP<TFileItems>& items, int column) {
 }
 
 DString FolderForDisplay(const char* folder) {
-  const std::string home = platform::Utf8ToCp1252(platform::HomeFolder());  // ends in '/'
+  const std::string home = platform::HomeFolder();  // ends in '/'
   const std::string path(folder ? folder : "");
   if (home.size() < 2) return DString(path.c_str());
   const std::string bare = home.substr(0, home.size() - 1);

@@ -104,8 +104,8 @@ int TFolderTree::Reveal(const char* folder) {
 
 std::vector<DString> FolderChooserRoots() {
   std::vector<DString> roots;
-  roots.emplace_back(platform::Utf8ToCp1252(platform::HomeFolder()).c_str());
-  roots.emplace_back(platform::Utf8ToCp1252(platform::UserFolder()).c_str());
+  roots.emplace_back(platform::HomeFolder().c_str());
+  roots.emplace_back(platform::UserFolder().c_str());
   for (const std::string& card : platform::StorageCards()) roots.emplace_back(card.c_str());
   roots.emplace_back("/");
   return roots;

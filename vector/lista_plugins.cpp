@@ -43,7 +43,7 @@ TFormatMapaPlugIn* TListaMapasPlugIn::PlugInDe(int32_t indice) const { return Pl
 void TListaMapasPlugIn::Carga_PlugIns(DString& error) {
   std::vector<std::string> carpetas;
   for (const std::string& carpeta : platform::PlugInFolders())
-    carpetas.push_back(platform::Utf8ToCp1252(carpeta));
+    carpetas.push_back(carpeta);
   Carga_PlugIns(carpetas, error);
 }
 

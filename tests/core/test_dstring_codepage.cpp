@@ -1,9 +1,11 @@
-// Windows-1252 text against UTF-8 and UTF-16, checked byte by byte against the C
-// library's iconv tables.
+// UTF-8 stepping and cuts, the legacy code pages against the C library's iconv
+// tables, and UTF-16 both ways.
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <cstring>
 #include <random>
+#include <vector>
 #include <string>
 
 #include "core/dstring.h"
@@ -39,70 +41,132 @@ TEST(CodePage, EveryByteAgainstIconv) {
   Iconv("UTF-8", "CP1252", "a", ok);
   if (!ok) MISSING_REFERENCE() << "iconv has no CP1252";
   for (int b = 1; b < 256; ++b) {
-    std::string one(1, static_cast<char>(b));
-    std::string utf8 = platform::Cp1252ToUtf8(one);
+    const std::string one(1, static_cast<char>(b));
+    std::string utf8;
+    ASSERT_TRUE(platform::LegacyToUtf8("CP1252", one, utf8));
     if (Undefined(b)) {
       EXPECT_EQ(platform::Cp1252ToUnicode(static_cast<unsigned char>(b)), b);
     } else {
-      std::string ref = Iconv("UTF-8", "CP1252", one, ok);
+      EXPECT_EQ(utf8, Iconv("UTF-8", "CP1252", one, ok)) << "byte " << b;
       ASSERT_TRUE(ok) << b;
-      EXPECT_EQ(utf8, ref) << "byte " << b;
-      std::string utf16 = Iconv("UTF-16LE", "CP1252", one, ok);
-      ASSERT_TRUE(ok && utf16.size() == 2);
-      char16_t unit = static_cast<char16_t>(static_cast<unsigned char>(utf16[0]) |
-                                            (static_cast<unsigned char>(utf16[1]) << 8));
-      EXPECT_EQ(platform::Cp1252ToUnicode(static_cast<unsigned char>(b)), unit) << b;
     }
-    // Round trips through UTF-8, the wide buffer and back.
-    EXPECT_EQ(platform::Utf8ToCp1252(utf8), one) << b;
-    DUString wide(one.c_str());
-    EXPECT_EQ(std::string(DString(wide.Text()).Text()), one) << b;
+    // Every byte comes back from UTF-8, by number and by name.
+    std::string back;
+    EXPECT_TRUE(platform::Utf8ToLegacy("1252", utf8, back));
+    EXPECT_EQ(back, one) << b;
+    back.clear();
+    EXPECT_TRUE(platform::Utf8ToLegacy("windows-1252", utf8, back));
+    EXPECT_EQ(back, one) << b;
   }
 }
 
-TEST(CodePage, UnicodeOutsideTheCodePage) {
+// The other code pages go through iconv both ways; a character a code page lacks
+// makes the conversion to it fail as a whole.
+TEST(CodePage, LegacyCodePages) {
   struct Row {
+    const char* charset;
+    std::string legacy;
     const char* utf8;
-    const char* cp1252;
   } rows[] = {
-      {"Caf\xC3\xA9 \xE2\x82\xAC", "Caf\xE9 \x80"},  // e-acute, euro sign
-      {"\xE4\xB8\xAD", "?"},                         // a CJK character
-      {"\xF0\x9F\x98\x80!", "?!"},                   // outside the BMP
-      {"\xC3", "?"},                                 // cut sequence
-      {"\xC0\xAF", "?"},                             // overlong '/' is never '/'
-      {"\xED\xA0\x80", "?"},                         // a UTF-16 surrogate in UTF-8
-      {"\xFF"
-       "a",
-       "?a"},
-      {"\x80"
-       "a",
-       "?a"},
+      {"1251", "\xC6\xB8\xEB\xF2\xFB\xE9", "\xD0\x96\xD1\x91\xD0\xBB\xD1\x82\xD1\x8B\xD0\xB9"},  // Yellow
+      {"CP1253", "\xC5\xEB\xEB\xDC\xE4\xE1", "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1"},  // Greece
+      {"866", "\x86\xA5", "\xD0\x96\xD0\xB5"},
+      {"437", "\x82\x9C", "\xC3\xA9\xC2\xA3"},
+      {"850", "\x90", "\xC3\x89"},
+      {"ISO-8859-1", "caf\xE9", "caf\xC3\xA9"},
+      {"28595", "\xB6", "\xD0\x96"},
+      {"65001", "\xE2\x82\xAC", "\xE2\x82\xAC"},
   };
   for (const Row& r : rows) {
-    EXPECT_EQ(platform::Utf8ToCp1252(r.utf8), r.cp1252) << r.utf8;
+    EXPECT_TRUE(platform::KnownCharset(r.charset)) << r.charset;
+    std::string utf8, back;
+    ASSERT_TRUE(platform::LegacyToUtf8(r.charset, r.legacy, utf8)) << r.charset;
+    EXPECT_EQ(utf8, r.utf8) << r.charset;
+    ASSERT_TRUE(platform::Utf8ToLegacy(r.charset, r.utf8, back)) << r.charset;
+    EXPECT_EQ(back, r.legacy) << r.charset;
   }
-
-  const char16_t wide[] = {u'A', 0x20AC, 0x4E2D, 0xD83D, 0xDE00, u'z', 0};
-  DString s(wide);
-  EXPECT_STREQ(s.Text(), "A\x80??z");
-  DString part;
-  part.AssignWide(wide, 2);
-  EXPECT_STREQ(part.Text(), "A\x80");
-  part.AppendWide(u"\u00e9t\u00e9");
-  EXPECT_STREQ(part.Text(), "A\x80\xE9t\xE9");
-  part.AssignWide(nullptr);
-  EXPECT_TRUE(part.IsEmpty());
+  std::string out = "kept";
+  EXPECT_FALSE(platform::Utf8ToLegacy("1252", "\xD0\x96", out));  // no Cyrillic in 1252
+  EXPECT_FALSE(platform::Utf8ToLegacy("1251", "\xC3\xA9", out));  // no e-acute in 1251
+  EXPECT_FALSE(platform::Utf8ToLegacy("1252", "caf\xE9", out));   // not UTF-8
+  EXPECT_FALSE(platform::LegacyToUtf8("no-such-charset", "x", out));
+  EXPECT_FALSE(platform::KnownCharset("no-such-charset"));
+  EXPECT_EQ(out, "kept");
+  // A byte the code page leaves undefined still reads, as U+FFFD.
+  out.clear();
+  EXPECT_TRUE(platform::LegacyToUtf8("1251", "a\x98z", out));
+  EXPECT_EQ(out, "a\xEF\xBF\xBDz");
 }
 
-// Random bytes: any 8-bit text survives UTF-8, and any byte soup read as UTF-8 gives
-// a text of at most as many characters, without a crash.
+TEST(CodePage, Utf8Stepping) {
+  const std::string text = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xE9z";  // a, e-acute, euro, emoji, a lone byte, z
+  const size_t bounds[] = {0, 1, 3, 6, 10, 11, 12};
+  EXPECT_EQ(platform::Utf8Length(text), 6u);
+  EXPECT_FALSE(platform::IsValidUtf8(text));
+  EXPECT_TRUE(platform::IsValidUtf8(text.substr(0, 10)));
+  for (size_t i = 0; i + 1 < std::size(bounds); ++i) {
+    EXPECT_EQ(platform::Utf8Next(text.data(), text.size(), bounds[i]), bounds[i + 1]);
+    EXPECT_EQ(platform::Utf8Previous(text.data(), text.size(), bounds[i + 1]), bounds[i]);
+  }
+  const char* p = text.data() + 10;
+  EXPECT_EQ(platform::DecodeUtf8(p, text.data() + text.size()), platform::kInvalidChar);
+  EXPECT_EQ(p, text.data() + 11);
+  for (const char* bad : {"\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xC3"}) {
+    const char* q = bad;
+    EXPECT_EQ(platform::DecodeUtf8(q, bad + std::strlen(bad)), platform::kInvalidChar) << bad;
+    EXPECT_EQ(q, bad + 1);
+  }
+}
+
+// Cutting at a byte count: the cut falls before a character it would split, and a
+// lone byte that is no character is cut like any other.
+TEST(CodePage, CutsKeepWholeCharacters) {
+  const std::string text = "ab\xD0\x96\xE2\x82\xAC\xF0\x9F\x98\x80";  // a, b, zhe, euro, emoji
+  struct Row {
+    size_t max, cut;
+  } rows[] = {{0, 0}, {2, 2}, {3, 2}, {4, 4}, {5, 4}, {6, 4}, {7, 7}, {8, 7}, {10, 7}, {11, 11}, {20, 11}};
+  for (const Row& r : rows) {
+    EXPECT_EQ(platform::Utf8CutBytes(text.data(), text.size(), r.max), r.cut) << r.max;
+    if (r.max <= text.size()) EXPECT_EQ(platform::Utf8WholePrefix(text.data(), r.max), r.cut) << r.max;
+  }
+  // Bytes that are no UTF-8 (an old file name) are never taken for a cut character.
+  const std::string legacy = "caf\xE9.gpx";
+  EXPECT_EQ(platform::Utf8CutBytes(legacy.data(), legacy.size(), 4), 4u);
+}
+
+TEST(CodePage, Utf16BothWays) {
+  const char16_t wide[] = {u'A', 0x20AC, 0x4E2D, 0xD83D, 0xDE00, 0xD800, u'z', 0};
+  DString s(wide);
+  EXPECT_STREQ(s.Text(), "A\xE2\x82\xAC\xE4\xB8\xAD\xF0\x9F\x98\x80\xEF\xBF\xBDz");
+  DString part;
+  part.AssignWide(wide, 2);
+  EXPECT_STREQ(part.Text(), "A\xE2\x82\xAC");
+  part.AppendWide(u"\u00e9t\u00e9");
+  EXPECT_STREQ(part.Text(), "A\xE2\x82\xAC\xC3\xA9t\xC3\xA9");
+  EXPECT_TRUE(DString("\xC3\xA9T\xC3\xA9").EqualsNoCase(u"\u00e9t\u00e9"));
+  part.AssignWide(nullptr);
+  EXPECT_TRUE(part.IsEmpty());
+
+  DUString back(s.Text());
+  EXPECT_EQ(std::u16string(back.Text()), std::u16string(u"A\u20AC\u4E2D\U0001F600\uFFFDz"));
+}
+
+// Random bytes: valid UTF-8 survives UTF-16 both ways, and any byte soup converts
+// without a crash into no more units than bytes.
 TEST(CodePage, RandomBytes) {
   std::mt19937 rng(1252);
   for (int round = 0; round < 5000; ++round) {
     std::string bytes;
     for (int i = static_cast<int>(rng() % 40); i > 0; --i) bytes += static_cast<char>(1 + rng() % 255);
-    EXPECT_EQ(platform::Utf8ToCp1252(platform::Cp1252ToUtf8(bytes)), bytes);
-    EXPECT_LE(platform::Utf8ToCp1252(bytes).size(), bytes.size());
+    std::vector<char16_t> wide(bytes.size() + 1);
+    const size_t n = platform::Utf8ToUtf16(bytes.data(), bytes.size(), wide.data(), wide.size());
+    EXPECT_LE(n, bytes.size());
+    std::string utf8;
+    platform::Utf16ToUtf8(wide.data(), n, utf8);
+    EXPECT_TRUE(platform::IsValidUtf8(utf8));
+    if (platform::IsValidUtf8(bytes)) EXPECT_EQ(utf8, bytes);
+    const size_t cut = platform::Utf8CutBytes(bytes.data(), bytes.size(), rng() % 40);
+    if (platform::IsValidUtf8(bytes)) EXPECT_TRUE(platform::IsValidUtf8(bytes.substr(0, cut)));
   }
 }
 
@@ -110,8 +174,8 @@ TEST(CodePage, WideBuffer) {
   DUString ten("0123456789");
   EXPECT_EQ(ten.Capacity(), 30);
   EXPECT_EQ(ten.Length(), 10);
-  DUString part("\xC9t\xE9 long", 3);
-  EXPECT_EQ(part.Length(), 3);
+  DUString part("\xC3\x89t\xC3\xA9 long", 4);  // the cut e-acute is left out
+  EXPECT_EQ(part.Length(), 2);
   EXPECT_EQ(part.Text()[0], 0xC9);
   DUString small(4);
   small.Assign("abcdef");  // room for three units and the terminator

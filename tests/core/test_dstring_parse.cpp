@@ -55,11 +55,15 @@ TEST(DStringSearch, FindTextEx) {
       {"(ab)", "ab", 0, true, false, false, 1},
       {"xab ab", "ab", 2, false, false, false, 4},
       {"xab ab", "AB", 0, false, false, false, -1},
-      {"Caf\xE9 noir", "CAFE", 0, true, true, true, 0},
-      {"Caf\xE9 noir", "CAFE", 0, false, true, false, -1},
-      {"l'\xEE"
+      {"Caf\xC3\xA9 noir", "CAFE", 0, true, true, true, 0},
+      {"Caf\xC3\xA9 noir", "CAFE", 0, false, true, false, -1},
+      {"l'\xC3\xAE"
        "le",
        "L ILE", 0, false, true, true, 0},  // apostrophe folds to a blank
+      // A folded letter is two bytes of the text: positions and word ends count bytes.
+      {"\xC3\xA9t\xC3\xA9 \xC3\xA9t\xC3\xA9", "ETE", 1, true, true, true, 6},
+      {"\xD0\x96\xC3\xA9t\xC3\xA9", "ETE", 0, false, true, true, 2},
+      {"\xD0\x96x", "X", 0, false, true, false, 2},
       {"abc", "", 1, true, false, false, -1},
       {"ab", "abc", 0, false, true, false, -1},
   };
@@ -77,15 +81,17 @@ TEST(DStringSearch, SkipToNextField) {
 }
 
 TEST(DStringCase, UpperLowerCapitalize) {
-  DString s("caf\xE9 \xF1o \xE3");
+  // UTF-8: e-acute, n-tilde, a-tilde, then Cyrillic zhe (left as it is).
+  DString s("caf\xC3\xA9 \xC3\xB1o \xC3\xA3 \xD0\xB6");
   s.ToUpper(false);
-  EXPECT_STREQ(s.Text(), "CAF\xE9 \xF1O \xE3");
+  EXPECT_STREQ(s.Text(), "CAF\xC3\xA9 \xC3\xB1O \xC3\xA3 \xD0\xB6");
   s.ToUpper(true);
-  EXPECT_STREQ(s.Text(), "CAF\xC9 \xD1O \xE3");  // a-tilde is not among the accented letters known
+  // a-tilde is not among the accented letters known
+  EXPECT_STREQ(s.Text(), "CAF\xC3\x89 \xC3\x91O \xC3\xA3 \xD0\xB6");
   s.ToLower(false);
-  EXPECT_STREQ(s.Text(), "Caf\xC9 \xD1o \xE3");
+  EXPECT_STREQ(s.Text(), "Caf\xC3\x89 \xC3\x91o \xC3\xA3 \xD0\xB6");
   s.ToLower(true);
-  EXPECT_STREQ(s.Text(), "caf\xC9 \xD1o \xE3");
+  EXPECT_STREQ(s.Text(), "caf\xC3\x89 \xC3\x91o \xC3\xA3 \xD0\xB6");
   DString menu("&file"), word("zulu"), digit("1st");
   menu.Capitalize();
   word.Capitalize();
@@ -97,28 +103,49 @@ TEST(DStringCase, UpperLowerCapitalize) {
 
 TEST(DStringCase, AccentFoldAndStrip) {
   // Every Latin-1 letter the fold knows, both cases, and the ones it leaves.
-  const char* from = "\xC0\xC1\xC2\xC4\xC8\xC9\xCA\xCB\xCC\xCD\xCE\xCF\xD1\xD2\xD3\xD4\xD6\xD9\xDA\xDB\xDC";
+  // Latin-1 letters by their Latin-1 byte, written here in UTF-8.
+  const unsigned char from[] = {0xC0, 0xC1, 0xC2, 0xC4, 0xC8, 0xC9, 0xCA, 0xCB, 0xCC, 0xCD, 0xCE,
+                                0xCF, 0xD1, 0xD2, 0xD3, 0xD4, 0xD6, 0xD9, 0xDA, 0xDB, 0xDC};
   const char* to = "AAAAEEEEIIIINOOOOUUUU";
-  for (int i = 0; from[i]; ++i) {
-    EXPECT_EQ(FoldAccentChar(from[i]), to[i]) << i;
-    EXPECT_EQ(FoldAccentChar(static_cast<char>(from[i] + 32)), static_cast<char>(to[i] + 32)) << i;
+  auto fold = [](unsigned char latin1, char& out) {
+    const char pair[3] = {'\xC3', static_cast<char>(latin1 - 0x40), 0};
+    return FoldAccentAt(pair, out);
+  };
+  char folded = 0;
+  for (size_t i = 0; i < sizeof from; ++i) {
+    EXPECT_EQ(fold(from[i], folded), 2);
+    EXPECT_EQ(folded, to[i]) << i;
+    EXPECT_EQ(fold(static_cast<unsigned char>(from[i] + 32), folded), 2);
+    EXPECT_EQ(folded, static_cast<char>(to[i] + 32)) << i;
   }
-  for (char c : {'\xC3', '\xC5', '\xC7', '\xD5', '\xE3', '\xE5', '\xE7', '\xF5', '\xDF', '\xA9', 'a', ' '})
-    EXPECT_EQ(FoldAccentChar(c), c);
-  for (char c : {'\'', '-', '_'}) EXPECT_EQ(FoldAccentChar(c), ' ');
+  for (unsigned char c : {0xC3, 0xC5, 0xC7, 0xD5, 0xE3, 0xE5, 0xE7, 0xF5, 0xDF}) {
+    EXPECT_EQ(fold(c, folded), 1) << int(c);
+    EXPECT_EQ(folded, '\xC3');
+  }
+  for (const char* c : {"a", " ", "\xD0\x96", "\xC3"}) {
+    EXPECT_EQ(FoldAccentAt(c, folded), 1);
+    EXPECT_EQ(folded, c[0]);
+  }
+  for (const char* c : {"'", "-", "_"}) {
+    EXPECT_EQ(FoldAccentAt(c, folded), 1);
+    EXPECT_EQ(folded, ' ');
+  }
   char text[] =
-      "Jos\xE9-Mar\xED"
+      "Jos\xC3\xA9-Mar\xC3\xAD"
       "a";
   EXPECT_TRUE(FoldAccents(text));
   EXPECT_STREQ(text, "Jose Maria");
   char plain[] = "plain";
   EXPECT_FALSE(FoldAccents(plain));
 
+  // N-tilde, u-acute, sharp s, e-acute, copyright, euro, Greek alpha, an emoji, and a
+  // byte that is no character: each character one letter or one '-'.
   DString s(
-      "\xD1"
-      "and\xFA \xDF \xE9 \xA9\x80");
+      "\xC3\x91"
+      "and\xC3\xBA \xC3\x9F \xC3\xA9 \xC2\xA9\xE2\x82\xAC \xCE\xB1\xF0\x9F\x98\x80 \xE9!");
   s.StripAccents();
-  EXPECT_STREQ(s.Text(), "Nandu s e --");
+  EXPECT_STREQ(s.Text(), "Nandu s e -- -- -!");
+  EXPECT_EQ(s.Length(), 18);
 }
 
 TEST(DStringCase, CompareNoCase) {
@@ -126,7 +153,7 @@ TEST(DStringCase, CompareNoCase) {
   EXPECT_EQ(CompareNoCase("abc", "abcd"), -1);
   EXPECT_EQ(CompareNoCase("abcd", "abc"), -1);
   EXPECT_NE(CompareNoCase("abc", "abd"), 0);
-  EXPECT_NE(CompareNoCase("\xE9", "\xC9"), 0);  // ASCII only, as in the C locale
+  EXPECT_NE(CompareNoCase("\xC3\xA9", "\xC3\x89"), 0);  // ASCII only, as in the C locale
   EXPECT_EQ(CompareNoCase(nullptr, ""), 0);
   DString a("GpS");
   EXPECT_TRUE(a.EqualsNoCase(DString("gps")));
