@@ -373,6 +373,9 @@ class TConfig : public TConfiguracion {
   TintConfig TarvoPocket_Page{1, "Windows", "TarvoPocket_Page", this, 1};
   TboolConfig WinPolivalenteVisible{1, "Windows", "WinPolivalenteVisible", this, 1};
   TstringConfig UISkinName{1, "Windows", "UISkinName", this, "default"};
+  // The code page of older text files that are not UTF-8: a code page number (1252,
+  // 1251, 437...) or any name the system's converter knows.
+  TstringConfig Legacy_Code_Page{1, "Windows", "Legacy_Code_Page", this, "1252"};
 
   // ---- "Zonas" ----
   TintConfig Tipo_Relleno{1, "Zonas", "Tipo_Relleno", this, 0};
