@@ -73,6 +73,16 @@ constexpr unsigned kDtSingleLine = 0x20;
 constexpr unsigned kDtNoClip = 0x100;
 constexpr unsigned kDtCalcRect = 0x400;
 
+// One line of a laid-out text: its first byte and its length in bytes.
+struct TextLine {
+  int start;
+  int length;
+};
+// The lines DrawText puts the n bytes of text in for a box `width` pixels wide: at
+// line breaks and, with kDtWordBreak, at the blank before a word that would pass
+// the width (a word wider than the box keeps a line of its own, uncut).
+std::vector<TextLine> LayOutText(const TFont& font, const char* text, int n, int width, unsigned format);
+
 class Canvas {
  public:
   Canvas();

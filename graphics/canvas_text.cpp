@@ -1,4 +1,6 @@
-// Text on the canvas: glyphs from FreeType blended in the text colour.
+// Text on the canvas: glyphs from FreeType blended in the text colour. Text is
+// UTF-8, stepped through a character at a time; lines break only at line breaks
+// and blanks, so no line ends inside a character.
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -54,8 +56,8 @@ void Canvas::ExtTextOut(int x, int y, const char* text, int n) {
         BlendPixel(static_cast<int>(col), static_cast<int>(row), value, 255);
   }
   long long pen = x;
-  for (int i = 0; i < n && pen < width_; ++i) {
-    const TFont::Glyph& g = font->GetGlyph(static_cast<unsigned char>(text[i]));
+  for (const char *p = text, *end = text + n; p < end && pen < width_;) {
+    const TFont::Glyph& g = font->GetGlyph(TFont::NextChar(p, end));
     const long long gx = pen + g.left, gy = baseline - g.top;
     pen += g.advance;
     if (gx + g.width <= 0 || gy + g.rows <= 0 || gy >= height_) continue;
@@ -66,16 +68,7 @@ void Canvas::ExtTextOut(int x, int y, const char* text, int n) {
   }
 }
 
-namespace {
-
-struct TextLine {
-  int start;
-  int length;
-};
-
-// Lines of the text: at line breaks, and with word breaks where a word would pass
-// the width (a word longer than the width keeps a line of its own).
-std::vector<TextLine> LayOut(const TFont& font, const char* text, int n, int width, unsigned format) {
+std::vector<TextLine> LayOutText(const TFont& font, const char* text, int n, int width, unsigned format) {
   std::vector<TextLine> lines;
   if (format & kDtSingleLine) {
     lines.push_back({0, n});
@@ -110,13 +103,11 @@ std::vector<TextLine> LayOut(const TFont& font, const char* text, int n, int wid
   return lines;
 }
 
-}  // namespace
-
 int Canvas::DrawText(const char* text, int n, RectI& rect, unsigned format) {
   const TFont* font = Font();
   if (!font || !text) return 0;
   if (n < 0) n = static_cast<int>(std::strlen(text));
-  const std::vector<TextLine> lines = LayOut(*font, text, n, rect.Width(), format);
+  const std::vector<TextLine> lines = LayOutText(*font, text, n, rect.Width(), format);
   const int line_height = font->Height();
   const int total = line_height * static_cast<int>(lines.size());
   if (format & kDtCalcRect) {
