@@ -93,6 +93,48 @@ TEST_P(DialogLook, GoldenEveryControlKind) {
   EXPECT_TRUE(golden::MatchesGolden(picture, "ui/dialog_controls_" + std::to_string(dpi)));
 }
 
+// Texts of the dialog engine in Cyrillic and Greek: the caption, statics (one
+// wrapped at blanks), check and radio captions, buttons (one disabled), a group's
+// title; an emoji from the fallback font and a box for a Chinese character.
+const DialogTemplate kScripts{
+    991,
+    "\xD0\xA1\xD0\xB2\xD0\xBE\xD0\xB9\xD1\x81\xD1\x82\xD0\xB2\xD0\xB0",  // Svojstva
+    {0, 0, 240, 200},
+    kDialogFullScreen | kDialogDoneButton,
+    {{ControlKind::kStatic, 1, {4, 6, 60, 22}, "\xD0\x98\xD0\xBC\xD1\x8F:"},  // Imya:
+     {ControlKind::kEdit, 10, {64, 4, 236, 24}, "", 0, 20},
+     {ControlKind::kStatic, 2, {4, 28, 236, 62},
+      "\xCE\x97 \xCE\xB4\xCE\xB9\xCE\xB1\xCE\xB4\xCF\x81\xCE\xBF\xCE\xBC\xCE\xAE \xCF\x80\xCE\xB5\xCF\x81\xCE\xBD\xCE\xAC"
+      " \xCE\xB1\xCF\x80\xCF\x8C \xCF\x84\xCE\xB7\xCE\xBD \xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1 \xCF\x83\xCF\x84\xCE\xB7"
+      " \xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0 \xF0\x9F\x98\x80 \xE5\x8C\x97",
+      kStaticWrap},
+     {ControlKind::kCheck, 11, {4, 66, 120, 82}, "&\xD0\x96\xD1\x91\xD0\xBB\xD1\x82\xD1\x8B\xD0\xB9"},
+     {ControlKind::kRadio, 12, {124, 66, 236, 82}, "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1", kGroupStart},
+     {ControlKind::kGroup, 3, {4, 88, 236, 150}, "\xCE\x9F\xCE\xBC\xCE\xAC\xCE\xB4\xCE\xB1"},  // Omada
+     {ControlKind::kStatic, 4, {12, 106, 228, 122}, "\xD0\xA3\xD0\xBB\xD0\xB8\xD1\x86\xD0\xB0 \xC3\x89t\xC3\xA9",
+      kStaticCenter},
+     {ControlKind::kButton, kIdOk, {20, 160, 110, 184}, "\xD0\x96\xD1\x91\xD0\xBB\xD1\x82\xD1\x8B\xD0\xB9"},
+     {ControlKind::kButton, 20, {130, 160, 220, 184}, "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1",
+      kControlDisabled}}};
+
+TEST_P(DialogLook, GoldenTextsInCyrillicAndGreek) {
+  InstallGuiLook();
+  const int dpi = GetParam();
+  HeadlessDisplay display;
+  WindowSystem windows({240 * dpi / 96, 320 * dpi / 96, dpi}, display);
+  TDibIG picture;
+  guitest::DialogScript script;
+  script.Act(991, [&](Dialog& d) {
+    d.SetCheck(11, true);
+    d.Press(12);
+    windows.RunUntilIdle();
+    ASSERT_TRUE(ScreenToBitmap(windows.ScreenSurface(), picture));
+    d.Press(kIdOk);
+  });
+  DialogBox(windows, kScripts, 0, nullptr);
+  EXPECT_TRUE(golden::MatchesGolden(picture, "ui/dialog_scripts_" + std::to_string(dpi)));
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, DialogLook, ::testing::Values(96, 192),
                          [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "dpi"; });
 
