@@ -173,7 +173,8 @@ class Canvas {
   template <class SpanFn>
   void Disc(double cx, double cy, double radius, SpanFn& span);
   std::uint16_t SourcePixel(int x, int y) const;
-  void BlendPixel(int x, int y, std::uint16_t value, int coverage);
+  // Blends a glyph's coverage in `value` with its top-left at (gx, gy), inside the clip.
+  void BlendGlyph(long long gx, long long gy, const TFont::Glyph& g, std::uint16_t value);
 
   TDibIG* bitmap_ = nullptr;
   std::uint16_t* base_ = nullptr;
