@@ -144,8 +144,6 @@ struct TFont::Impl {
   // a map for the planes above.
   using Page = std::array<std::unique_ptr<Glyph>, 256>;
   FT_Face primary = nullptr;
-  int height = 0;
-  FontRequest request;
   mutable std::array<std::unique_ptr<Page>, 256> pages;
   mutable std::unordered_map<char32_t, std::unique_ptr<Glyph>> astral;
   // The faces of other fonts this font drew characters from, opened at its size.
@@ -162,13 +160,14 @@ struct TFont::Impl {
     if (!page) page = std::make_unique<Page>();
     return (*page)[code & 0xFF];
   }
-  // The face of the preferred font that has the character, or null.
-  FT_Face FallbackFor(char32_t code) const {
+  // The face of the preferred font that has the character, at the font's size; null
+  // when no font has it.
+  FT_Face FallbackFor(char32_t code, const FontRequest& request) const {
     FontFile file;
     if (!FindFallbackFont(GenericOf(FamilyOf(request.face)), IsBold(request), request.italic, code, file))
       return nullptr;
     FT_Face& face = fallbacks[{file.path, file.index}];
-    if (!face && (face = OpenFace(file.path, file.index)) != nullptr) SetHeight(face, height);
+    if (!face && (face = OpenFace(file.path, file.index)) != nullptr) SetHeight(face, request.height);
     return face;
   }
 };
@@ -210,8 +209,6 @@ std::shared_ptr<const TFont> TFont::Create(const FontRequest& request) {
   SetHeight(impl->primary, height);
   FontRequest kept = request;
   kept.height = height;
-  impl->height = height;
-  impl->request = kept;
   std::shared_ptr<const TFont> font(new TFont(kept, std::move(impl)));
   cache[key] = font;
   return font;
@@ -247,7 +244,7 @@ const TFont::Glyph& TFont::GlyphLocked(char32_t code) const {
   if (slot) return *slot;
   slot = std::make_unique<Glyph>();
   FT_Face face = impl_->primary;
-  if (FT_Get_Char_Index(face, code) == 0) face = impl_->FallbackFor(code);
+  if (FT_Get_Char_Index(face, code) == 0) face = impl_->FallbackFor(code, request_);
   if (face && Render(face, code, *slot)) return *slot;
   if (!impl_->box) impl_->box = std::make_unique<Glyph>(Box(impl_->primary, ascent_));
   *slot = *impl_->box;
