@@ -6,8 +6,9 @@
 // with its label in the waypoint font, the symbol turned off so the label is all
 // that is drawn). The reference: cairo's RGB16_565 image surface drawing the same
 // texts with the same font file at the same size (its text extents to centre
-// each, then its text drawing), positions computed once beforehand. Both
-// pictures' inked pixels are compared before timing. Prints the ratios (cairo's
+// each, then its text drawing) at the same positions. Before timing, the inked
+// pixels of both sides' pictures of the labels laid out without overlap are
+// compared. Prints the ratios (cairo's
 // time / ours) and, in the last two lines, our time for Cyrillic and for accented
 // names divided by ours for ASCII names (1.0: names outside ASCII cost nothing more).
 #include <benchmark/benchmark.h>
@@ -20,6 +21,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/datum_list.h"
@@ -60,45 +62,47 @@ struct Vista : bench::VistaUTM {
   // Pixels that are not white.
   long Tinta() {
     long n = 0;
-    for (int y = 0; y < alto; ++y)
-      for (int x = 0; x < ancho; ++x) n += dc.GetDC()->GetPixel(x, y) != TColorIG(255, 255, 255);
+    for (int i = 0; i < ancho * alto; ++i) n += dc.Pixels()[i] != 0xFFFF;
     return n;
   }
 };
 
-// The waypoints' screen positions, the same for every script and both sides.
-const std::vector<PointI>& Posiciones() {
-  static const std::vector<PointI> p = [] {
-    std::mt19937 rng(7);
-    std::vector<PointI> out;
-    for (int i = 0; i < kEtiquetas; ++i)
-      out.emplace_back(60 + static_cast<int>(rng() % (kAncho - 120)), 10 + static_cast<int>(rng() % (kAlto - 20)));
-    return out;
-  }();
-  return p;
+// The waypoints' screen positions, the same for every script and both sides:
+// scattered, as a page of waypoints is (the labels overlap); or on a grid where
+// none overlaps, to compare the two sides' ink.
+std::vector<PointI> Dispersas() {
+  std::mt19937 rng(7);
+  std::vector<PointI> out;
+  for (int i = 0; i < kEtiquetas; ++i)
+    out.emplace_back(60 + static_cast<int>(rng() % (kAncho - 120)), 10 + static_cast<int>(rng() % (kAlto - 20)));
+  return out;
+}
+
+std::vector<PointI> EnRejilla() {
+  std::vector<PointI> out;
+  for (int fila = 0; fila < kAlto / 20; ++fila)
+    for (int columna = 0; columna < kAncho / 125; ++columna) out.emplace_back(62 + columna * 125, 10 + fila * 20);
+  return out;
 }
 
 struct Balizas {
   TBalizas set;
   std::vector<TBaliza*> balizas;
-  Balizas(Escritura e, Vista& v) {
-    TPantalla pantalla(v.vista);
-    for (int i = 0; i < kEtiquetas; ++i) {
+  std::vector<PointI> puntos;
+  Balizas(Escritura e, std::vector<PointI> donde) : puntos(std::move(donde)) {
+    for (size_t i = 0; i < puntos.size(); ++i) {
       TBaliza* b = new TBaliza(&set);
-      b->nombre = Nombre(e, i).c_str();
+      b->nombre = Nombre(e, static_cast<int>(i)).c_str();
       b->etiqueta &= ~TBaliza::kVerSimbolo;  // the label alone, centred on the point
       b->radio = 0;
       b->color_texto = 0x000000;
-      TPuntoCoord p;
-      v.vista.ScreenToWorldD(vector2D(Posiciones()[i].x + 0.5, Posiciones()[i].y + 0.5), p);
-      b->posicion = p;
       set.Anyade_Baliza(b, -1, false);
       balizas.push_back(b);
     }
   }
   void Dibuja(Vista& v) {
     v.Borra();
-    for (int i = 0; i < kEtiquetas; ++i) balizas[i]->Dibuja_Marca(v.vista, Posiciones()[i], 0, true, false, 0, true);
+    for (size_t i = 0; i < puntos.size(); ++i) balizas[i]->Dibuja_Marca(v.vista, puntos[i], 0, true, false, 0, true);
   }
 };
 
@@ -131,16 +135,16 @@ struct Cairo {
     if (face) FT_Done_Face(face);
     if (library) FT_Done_FreeType(library);
   }
-  void Dibuja(const std::vector<std::string>& nombres) {
+  void Dibuja(const std::vector<std::string>& nombres, const std::vector<PointI>& puntos) {
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_font_extents_t f;
     cairo_font_extents(cr, &f);
-    for (int i = 0; i < kEtiquetas; ++i) {
+    for (size_t i = 0; i < puntos.size(); ++i) {
       cairo_text_extents_t e;
       cairo_text_extents(cr, nombres[i].c_str(), &e);
-      const PointI& p = Posiciones()[i];
+      const PointI& p = puntos[i];
       cairo_move_to(cr, p.x - e.x_advance / 2, p.y - (f.ascent + f.descent) / 2 + f.ascent);
       cairo_show_text(cr, nombres[i].c_str());
     }
@@ -162,18 +166,21 @@ std::vector<std::string> Nombres(Escritura e) {
   return out;
 }
 
-// Both sides' ink for a script, drawn once: what each side's timing is checked against.
-bool MismaTinta(Escritura e, std::string& why) {
+// Both sides' ink for the labels of a script on the grid: what each side's timing
+// is checked against.
+bool MismaTinta(Escritura e, benchmark::State& state, std::string& why) {
   Vista v;
-  Balizas ours(e, v);
+  Balizas ours(e, EnRejilla());
   ours.Dibuja(v);
   Cairo cairo;
   if (!cairo.ok) {
     why = "cairo cannot open Liberation Sans";
     return false;
   }
-  cairo.Dibuja(Nombres(e));
+  cairo.Dibuja(Nombres(e), EnRejilla());
   const long a = v.Tinta(), b = cairo.Tinta();
+  state.counters["ink_ours"] = static_cast<double>(a);
+  state.counters["ink_cairo"] = static_cast<double>(b);
   if (a < b * 85 / 100 || a > b * 115 / 100) {
     why = "inked pixels differ: ours " + std::to_string(a) + ", cairo's " + std::to_string(b);
     return false;
@@ -183,12 +190,12 @@ bool MismaTinta(Escritura e, std::string& why) {
 
 void Ours(benchmark::State& state, Escritura e) {
   std::string why;
-  if (!MismaTinta(e, why)) {
+  if (!MismaTinta(e, state, why)) {
     state.SkipWithError(why.c_str());
     return;
   }
   Vista v;
-  Balizas b(e, v);
+  Balizas b(e, Dispersas());
   b.Dibuja(v);  // fonts and glyphs are made once
   for (auto _ : state) b.Dibuja(v);
 }
@@ -200,8 +207,9 @@ void Reference(benchmark::State& state, Escritura e) {
     return;
   }
   const std::vector<std::string> nombres = Nombres(e);
-  cairo.Dibuja(nombres);
-  for (auto _ : state) cairo.Dibuja(nombres);
+  const std::vector<PointI> puntos = Dispersas();
+  cairo.Dibuja(nombres, puntos);
+  for (auto _ : state) cairo.Dibuja(nombres, puntos);
 }
 
 void LabelsAsciiOurs(benchmark::State& s) { Ours(s, Escritura::kAscii); }
