@@ -56,9 +56,10 @@ bool TextoHtml(const char* fichero, DString& error) {
   char resto[8];
   char texto[41] = {};
   if (f.Read(resto, sizeof resto) == static_cast<int64_t>(sizeof resto)) f.Read(texto, 40);
-  texto[40] = '\0';
   error = "html error: ";
-  error += texto;
+  DString trozo;
+  trozo.Assign(texto, 40);  // 40 bytes of the page: a character cut at the end is left out
+  error += trozo;
   return true;
 }
 
@@ -293,7 +294,7 @@ bool TListaMapasPlugIn::Coords_a_Geocode(plugin_abi::TRasterPlugIn* raster, cons
     respuesta = DString("Err1 ") + texto_error.texto;
     return false;
   }
-  respuesta = buffer;
+  respuesta.Assign(buffer, 1000);  // the plug-in may fill the buffer, a character cut at its end
   return true;
 }
 

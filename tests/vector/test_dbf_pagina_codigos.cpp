@@ -179,7 +179,8 @@ TEST(DbfPaginaCodigos, TheSharedUtf8TableReadsAsOgrinfoReadsIt) {
   ASSERT_GE(columna, 0);
   std::vector<std::string> nombres;
   for (const std::string& linea : dbftest::Lineas(dbftest::Salida("ogrinfo -ro -al -q '" + path + "'")))
-    if (linea.rfind("  name (String) = ", 0) == 0) nombres.push_back(linea.substr(18) == "(null)" ? "" : linea.substr(18));
+    if (linea.rfind("  name (String) = ", 0) == 0)
+      nombres.push_back(linea.substr(18) == "(null)" ? "" : linea.substr(18));
   ASSERT_EQ(static_cast<int>(nombres.size()), t.DbfRecordCount());
   int no_ascii = 0;
   for (int r = 0; r < t.DbfRecordCount(); ++r) {
