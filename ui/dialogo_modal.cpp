@@ -12,7 +12,7 @@ std::string Texto_Sin_Ampersand(const char* seccion, int n) {
 
 DString Texto_Item(const platform::Dialog& dialogo, int id, int maximo) {
   DString texto;
-  texto.Assign(dialogo.ItemText(id).c_str(), maximo);
+  texto.AssignPrefix(dialogo.ItemText(id).c_str(), maximo);
   return texto;
 }
 

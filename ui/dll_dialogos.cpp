@@ -59,8 +59,9 @@ bool Edita_Baliza_Externa(TDllDialogos& dll, platform::WinHandle propietario, TB
   // No resource module on this system: the library draws its own dialog.
   if (dll.edita(nullptr, propietario, buffer.data()) == 0) return false;
   // The library's text may fill the buffer to its end, a character cut there.
-  DString texto;
-  texto.Assign(buffer.data(), static_cast<int>(buffer.size()) - 1);
+  const size_t largo = strnlen(buffer.data(), buffer.size() - 1);
+  buffer[largo == buffer.size() - 1 ? platform::Utf8WholePrefix(buffer.data(), largo) : largo] = '\0';
+  const DString texto(buffer.data());
   const int datum = Config().Datum.Value();
   // Tried on a copy first: a text the library spoilt leaves the waypoint as it was.
   TBaliza prueba;

@@ -38,6 +38,7 @@
 #include "vector/descarga_plugin.h"
 #include "vector/pagina_codigos_dbf.h"
 #include "vector/parser_dbf.h"
+#include "vector/texto_plugin.h"
 
 namespace {
 
@@ -105,8 +106,8 @@ TEST_F(CortesDeTexto, CadaCorteTerminaEnUnCaracterEntero) {
   };
   const std::vector<Caso> casos = {
       // ---- core: the string operations every other cut may use
-      {"DString::Assign(text, n)", [] { DString t; t.Assign(("ab" + kEuro).c_str(), 4); return std::string(t.Text()); },
-       "ab"},
+      {"DString::AssignPrefix(text, n)",
+       [] { DString t; t.AssignPrefix(("ab" + kEuro).c_str(), 4); return std::string(t.Text()); }, "ab"},
       {"DString::Substring", [] { return std::string(DString(("ab" + kEuro + "cd").c_str()).Substring(0, 4).Text()); },
        "ab"},
       {"DString::Format, its 1000-byte buffer",
@@ -239,6 +240,9 @@ TEST_F(CortesDeTexto, CadaCorteTerminaEnUnCaracterEntero) {
          return std::string(t.Text());
        },
        "ab"},
+      {"text a plug-in hands back, 16 MB",
+       [] { return std::string(TextoDePlugIn((std::string(kMaxTextoPlugIn - 1, 'a') + kEuro).c_str()).Text()); },
+       std::string(kMaxTextoPlugIn - 1, 'a')},
       {"plug-in download error, 90",
        [] {
          plugin_abi::TRasterPlugIn raster{};
@@ -269,7 +273,7 @@ TEST_F(CortesDeTexto, CadaCorteTerminaEnUnCaracterEntero) {
          return std::string(borrada != nullptr ? borrada() : "?");
        },
        "W  " + std::string(10003, 'a') + kE},
-      {"segment name read from its dialog, 1000",
+      {"edit of limit 1000 read from its dialog (segment name)",
        [] {
          guitest::DialogScript guion;
          guion.Act(165, [](platform::Dialog& d) {
