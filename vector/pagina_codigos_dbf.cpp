@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/filenames.h"
 #include "platform/codepage.h"
@@ -35,12 +36,6 @@ constexpr struct {
 };
 
 bool EsUtf8(const std::string& pagina) { return pagina == "UTF-8"; }
-
-bool Ascii(const char* p, int n) {
-  for (int i = 0; i < n; ++i)
-    if (static_cast<unsigned char>(p[i]) >= 0x80) return false;
-  return true;
-}
 
 bool Digitos(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -110,9 +105,26 @@ std::string Pagina_Codigos_DBF(const char* fichero, uint8_t ldid) {
   return Pagina_Codigos_Legado();
 }
 
+// Eight bytes at a time, the last eight overlapping the others.
+bool Texto_Ascii(const char* p, size_t n) {
+  auto palabra = [p](size_t i) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    return w;
+  };
+  uint64_t bits = 0;
+  if (n >= 8) {
+    for (size_t i = 0; i + 8 <= n; i += 8) bits |= palabra(i);
+    bits |= palabra(n - 8);
+  } else {
+    for (size_t i = 0; i < n; ++i) bits |= static_cast<unsigned char>(p[i]);
+  }
+  return (bits & 0x8080808080808080ULL) == 0;
+}
+
 void Valor_DBF_A_Utf8(const std::string& pagina, const char* p, int n, DString& texto) {
   // ASCII reads the same in every code page a table names: the usual value costs no conversion.
-  if (Ascii(p, n)) {
+  if (Texto_Ascii(p, static_cast<size_t>(n))) {
     texto.Assign(p, n);
     return;
   }

@@ -21,6 +21,8 @@ std::string Pagina_Codigos_Legado();
 // The code page of the table at `fichero`, whose header holds the language driver `ldid`.
 std::string Pagina_Codigos_DBF(const char* fichero, uint8_t ldid);
 
+// Whether the n bytes are ASCII, which reads the same in every code page a table names.
+bool Texto_Ascii(const char* p, size_t n);
 // A stored value (n bytes in `pagina`) as UTF-8. A UTF-8 value that another writer
 // cut inside a character loses that character's bytes.
 void Valor_DBF_A_Utf8(const std::string& pagina, const char* p, int n, DString& texto);

@@ -150,6 +150,7 @@ const char* TParserDBF::Registro(int registro) {
     }
     ventana_primero_ = registro;
     ventana_cuenta_ = cuantos;
+    ventana_ascii_ = Texto_Ascii(ventana_.data(), ventana_.size());
   }
   return ventana_.data() + static_cast<size_t>(registro - ventana_primero_) * static_cast<size_t>(long_registro_);
 }
@@ -168,7 +169,8 @@ bool TParserDBF::ReadDbfField(int registro, int columna, DString& texto) {
   const char* fin = p + strnlen(p, c->longitud);
   while (p < fin && *p == ' ') ++p;
   while (fin > p && fin[-1] == ' ') --fin;
-  Valor_DBF_A_Utf8(pagina_, p, static_cast<int>(fin - p), texto);
+  if (ventana_ascii_) texto.Assign(p, static_cast<int>(fin - p));
+  else Valor_DBF_A_Utf8(pagina_, p, static_cast<int>(fin - p), texto);
   return true;
 }
 
@@ -201,6 +203,7 @@ bool TParserDBF::WriteDbfField(int registro, int columna, const char* texto) {
   if (registro >= ventana_primero_ && registro < ventana_primero_ + ventana_cuenta_) {
     char* r = ventana_.data() + static_cast<size_t>(registro - ventana_primero_) * static_cast<size_t>(long_registro_);
     std::memcpy(r + 1 + c->offset, valor.data(), c->longitud);
+    ventana_ascii_ = ventana_ascii_ && Texto_Ascii(valor.data(), valor.size());
   }
   return true;
 }

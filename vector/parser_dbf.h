@@ -105,4 +105,6 @@ class TParserDBF {
   std::vector<char> ventana_;
   int ventana_primero_ = 0;
   int ventana_cuenta_ = 0;
+  // The window holds only ASCII: its values need no conversion (the usual table).
+  bool ventana_ascii_ = false;
 };

@@ -148,6 +148,20 @@ TEST(DbfPaginaCodigos, WritesGoInTheTablesCodePage) {
     EXPECT_EQ(ogr[2][1], std::string(yaroslavl, 14));
     EXPECT_EQ(ogr[0][0], kMoscu);
   }
+  {
+    // An ASCII table read before the write: the value read back is the one written.
+    std::string bytes = dbftest::Tabla({{"NAME", 'C', 10}}, {{"plain"}, {"ascii"}});
+    bytes[29] = static_cast<char>(0xC9);
+    const std::string path = Scratch("ascii1251.dbf");
+    dbftest::Escribe(path, bytes);
+    TParserDBF t;
+    DString error, v;
+    ASSERT_TRUE(t.ReadDbfHeader(path.c_str(), error)) << error.Text();
+    ASSERT_TRUE(t.ReadDbfField(1, 0, v));
+    ASSERT_TRUE(t.WriteDbfField(1, 0, ezh));
+    ASSERT_TRUE(t.ReadDbfField(1, 0, v));
+    EXPECT_STREQ(v.Text(), ezh);
+  }
   const std::string path = Tabla("escritura.dbf", "utf-8", 0, "UTF-8");
   TParserDBF t;
   DString error;
