@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/dstring.h"
+#include "platform/codepage.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -60,6 +61,8 @@ TXErrorFatal::TXErrorFatal(const char* message) noexcept {
   const size_t length = std::strlen(message);
   std::snprintf(short_, sizeof short_, "%s", message);
   if (length < sizeof short_) return;
+  // The short copy stands in when the whole cannot be kept: it ends at a whole character.
+  short_[platform::Utf8WholePrefix(short_, sizeof short_ - 1)] = '\0';
   try {
     std::shared_ptr<char[]> copy(new char[length + 1]);
     std::memcpy(copy.get(), message, length + 1);

@@ -7,6 +7,7 @@
 #include "core/error_pr.h"
 #include "devices/protocolos.h"
 #include "devices/sentencia_nmea.h"
+#include "devices/texto_dispositivo.h"
 #include "elements/baliza.h"
 #include "geodesy/puntos.h"
 #include "services/idioma.h"
@@ -155,8 +156,8 @@ void Lee_Paquete_WP(const uint8_t* b, int n, TBaliza& baliza) {
     LanzaError(TErrorPr::kFailed, error.Text(), "Mensaje de balizas erroneo, no empieza por @@WP");
   if (Xor_Aircotec(b, 2, 28) != b[28])
     LanzaError(TErrorPr::kFailed, error.Text(), "Mensaje de balizas erroneo, byte de control");
-  DString nombre;
-  nombre.Assign(reinterpret_cast<const char*>(b) + 7, 11);
+  const char* crudo = reinterpret_cast<const char*>(b) + 7;
+  DString nombre = Texto_Recibido(crudo, static_cast<int>(strnlen(crudo, 11)));
   for (int i = 0; i < nombre.Length(); ++i)
     if (static_cast<unsigned char>(nombre.CharAt(i)) < 0x20) nombre.At(i) = ' ';
   nombre.Trim();

@@ -8,6 +8,7 @@
 #include "core/error_pr.h"
 #include "devices/datos_gps_actual.h"
 #include "devices/sentencia_nmea.h"
+#include "devices/texto_dispositivo.h"
 #include "services/config_puertos.h"
 
 namespace {
@@ -69,7 +70,7 @@ bool LeeSinComprimir(const std::string& t, TPosicionAPRS& p) {
     p.velocidad = std::stoi(resto.substr(4, 3)) * kNudoAKmh;
     resto.erase(0, 7);
   }
-  p.comentario = resto.c_str();
+  p.comentario = Texto_Recibido(resto.data(), static_cast<int>(resto.size()));
   LeeAltitudComentario(resto, p);
   return true;
 }
@@ -113,7 +114,7 @@ bool LeeComprimida(const std::string& t, TPosicionAPRS& p) {
     }
   }
   const std::string resto = t.substr(13);
-  p.comentario = resto.c_str();
+  p.comentario = Texto_Recibido(resto.data(), static_cast<int>(resto.size()));
   if (!p.altitud) LeeAltitudComentario(resto, p);
   return true;
 }
@@ -167,7 +168,7 @@ bool LeeMicE(const std::string& destino, const std::string& info, TPosicionAPRS&
     if (Base91(resto, 0, 3, v)) p.altitud = v - 10000.0;
     resto.erase(0, 4);
   }
-  p.comentario = resto.c_str();
+  p.comentario = Texto_Recibido(resto.data(), static_cast<int>(resto.size()));
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include "devices/garmin_registros.h"
 #include "devices/protocolos.h"
 #include "devices/puerto_com.h"
+#include "devices/texto_dispositivo.h"
 #include "elements/balizas.h"
 #include "elements/ruta.h"
 #include "geodesy/datum.h"
@@ -158,7 +159,7 @@ DString Texto_En(const BufferGarmin& d, size_t desde, size_t& siguiente) {
   size_t fin = desde;
   while (fin < d.size() && d[fin] != 0) ++fin;
   DString t;
-  if (desde < d.size()) t.Assign(reinterpret_cast<const char*>(d.data()) + desde, static_cast<int>(fin - desde));
+  if (desde < d.size()) t = Texto_Recibido(reinterpret_cast<const char*>(d.data()) + desde, static_cast<int>(fin - desde));
   siguiente = fin < d.size() ? fin + 1 : d.size() + 1;
   return t;
 }

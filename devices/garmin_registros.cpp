@@ -2,13 +2,16 @@
 // the conversions they share.
 #include "devices/garmin_registros.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "core/filenames.h"
 #include "devices/datos_gps_actual.h"
 #include "devices/garmin_bytes.h"
 #include "devices/semana_gps.h"
+#include "devices/texto_dispositivo.h"
 #include "elements/baliza.h"
 #include "elements/iconos_garmin.h"
 #include "elements/ruta.h"
@@ -36,7 +39,7 @@ void Lee_Dos_Textos(const BufferGarmin& d, int desde, DString& a, DString& b) {
   auto uno = [&](DString& out) {
     const int inicio = i;
     while (i < static_cast<int>(d.size()) && d[static_cast<size_t>(i)] != 0) ++i;
-    out.Assign(reinterpret_cast<const char*>(d.data()) + inicio, i - inicio);
+    out = Texto_Recibido(reinterpret_cast<const char*>(d.data()) + inicio, i - inicio);
     if (i < static_cast<int>(d.size())) ++i;
   };
   uno(a);
@@ -102,22 +105,26 @@ void Texto_Fijo_Garmin(uint8_t* p, int ancho, const char* texto) {
   const int punto = t.FindChar('.');
   if (punto >= 0) t.Assign(t.Text(), punto);
   t.ToUpper(true);
-  const int n = t.Length() < ancho ? t.Length() : ancho;
-  std::memcpy(p, t.Text(), static_cast<size_t>(n));
+  // One byte a character: the cut keeps whole characters.
+  const std::string bytes = Texto_A_Garmin(t.Text());
+  const int n = static_cast<int>(bytes.size()) < ancho ? static_cast<int>(bytes.size()) : ancho;
+  std::memcpy(p, bytes.data(), static_cast<size_t>(n));
   std::memset(p + n, ' ', static_cast<size_t>(ancho - n));
 }
 
 DString Lee_Texto_Fijo_Garmin(const uint8_t* p, int ancho) {
   int n = 0;
   while (n < ancho && p[n] != 0) ++n;  // a NUL ends a text some receivers fill short
-  DString t;
-  t.Assign(reinterpret_cast<const char*>(p), n);
+  DString t = Texto_Recibido(reinterpret_cast<const char*>(p), n);
   t.Trim();
   return t;
 }
 
-int Str_a_GarminVarios(uint8_t* area, int sitio, const char* a, const char* b) {
-  const int la = static_cast<int>(std::strlen(a)), lb = static_cast<int>(std::strlen(b));
+int Str_a_GarminVarios(uint8_t* area, int sitio, const char* texto_a, const char* texto_b) {
+  const std::string garmin_a = Texto_A_Garmin(texto_a), garmin_b = Texto_A_Garmin(texto_b);
+  const char* a = garmin_a.c_str();
+  const char* b = garmin_b.c_str();
+  const int la = static_cast<int>(garmin_a.size()), lb = static_cast<int>(garmin_b.size());
   if (sitio < la + lb + 6) LanzaError(TErrorPr::kFailed, "Error 2 in Str_a_GarminVarios");
   std::memcpy(area, a, static_cast<size_t>(la));
   area[la] = 0;
@@ -309,13 +316,12 @@ BufferGarmin Escribe_Cabecera_Ruta_Garmin(int numero, const TRuta& r) {
     return d;
   }
   if (numero == 202) {
-    DString id;
-    id.Assign(nombre.Text(), nombre.Length() < 29 ? nombre.Length() : 29);
+    std::string id = Texto_A_Garmin(nombre.Text());
+    id.resize(std::min<size_t>(id.size(), 29));  // one byte a character
     BufferGarmin d = Registro(202);
-    if (id.Length() + 1 > 40 || id.Length() + 1 > static_cast<int>(d.size()))
-      LanzaError(TErrorPr::kFailed, "Error Rellenando D202");
-    std::memcpy(d.data(), id.Text(), static_cast<size_t>(id.Length()));
-    d.resize(static_cast<size_t>(id.Length() + 1));
+    if (id.size() + 1 > 40 || id.size() + 1 > d.size()) LanzaError(TErrorPr::kFailed, "Error Rellenando D202");
+    std::memcpy(d.data(), id.data(), id.size());
+    d.resize(id.size() + 1);
     return d;
   }
   LanzaError(TErrorPr::kFailed, "Error: estructura D2XX desconocida");

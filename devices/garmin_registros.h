@@ -28,10 +28,13 @@ TTemps Garmin_A_Tiempo(uint32_t segundos);
 bool Lee_Posicion_Garmin(const uint8_t* p, TPuntoCoord& out);
 // Writes the position (current datum) as WGS 84 semicircles; a failed shift throws.
 void Escribe_Posicion_Garmin(uint8_t* p, const TPuntoCoord& posicion);
-// The text cut at its first '.', upper-cased, padded with blanks to `ancho` bytes.
+// Texts of the records are in Garmin's character set (devices/texto_dispositivo.h).
+// The text cut at its first '.', upper-cased (Latin-1 letters too), in Garmin's
+// character set, cut to and padded with blanks to `ancho` bytes.
 void Texto_Fijo_Garmin(uint8_t* p, int ancho, const char* texto);
 DString Lee_Texto_Fijo_Garmin(const uint8_t* p, int ancho);
-// a NUL b NUL NUL NUL into `area` of `sitio` bytes; the length written.
+// a NUL b NUL NUL NUL into `area` of `sitio` bytes, a and b in Garmin's character
+// set; the length written.
 int Str_a_GarminVarios(uint8_t* area, int sitio, const char* a, const char* b);
 // Garmin colour index <-> colour 0x00BBGGRR (255 when no index has that colour).
 uint32_t Color_Garmin(int indice);

@@ -2,10 +2,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "core/filenames.h"
 #include "devices/garmin_bytes.h"
 #include "devices/garmin_registros.h"
+#include "devices/texto_dispositivo.h"
 #include "tracks/punt_vol.h"
 #include "tracks/vol_gps.h"
 
@@ -27,10 +29,11 @@ const TFormatoPunto* Formato(int numero) {
   return nullptr;
 }
 
-DString Nombre_Track(TVolGPS& t, int maximo) {
-  const DString titulo = FileTitleOf(t.Nombre().Text());
-  DString n;
-  n.Assign(titulo.Text(), std::min(titulo.Length(), maximo));
+// The track's name without extension in Garmin's character set, cut to `maximo`
+// characters (a byte each).
+std::string Nombre_Track(TVolGPS& t, size_t maximo) {
+  std::string n = Texto_A_Garmin(FileTitleOf(t.Nombre().Text()).Text());
+  n.resize(std::min(n.size(), maximo));
   return n;
 }
 
@@ -100,7 +103,7 @@ void Lee_Cabecera_Track_Garmin(int numero, const BufferGarmin& d, TVolGPS& t) {
     Exige(d, 3, numero);
     color = d[1];
     const int fin = static_cast<int>(std::find(d.begin() + 2, d.end(), uint8_t{0}) - d.begin());
-    t.nombre_track_dispositivo.Assign(reinterpret_cast<const char*>(d.data()) + 2, fin - 2);
+    t.nombre_track_dispositivo = Texto_Recibido(reinterpret_cast<const char*>(d.data()) + 2, fin - 2);
   } else if (numero == 311) {
     Exige(d, 2, numero);
     t.nombre_track_dispositivo.Clear();
@@ -117,11 +120,11 @@ BufferGarmin Escribe_Cabecera_Track_Garmin(int numero, TVolGPS& t) {
   const int num_track = std::max(0, static_cast<int>(t.indice_track_dispositivo));
   switch (numero) {
     case 310: case 312: {
-      const DString nombre = Nombre_Track(t, 50);
-      BufferGarmin d(static_cast<size_t>(3 + nombre.Length()), 0);
+      const std::string nombre = Nombre_Track(t, 50);
+      BufferGarmin d(3 + nombre.size(), 0);
       d[0] = 1;
       d[1] = static_cast<uint8_t>(Indice_Color_Garmin(t.Color()));
-      std::memcpy(d.data() + 2, nombre.Text(), static_cast<size_t>(nombre.Length()));
+      std::memcpy(d.data() + 2, nombre.data(), nombre.size());
       return d;
     }
     case 311: {
@@ -147,8 +150,8 @@ BufferGarmin Escribe_Cabecera_Track_Garmin(int numero, TVolGPS& t) {
     case 1006: {
       BufferGarmin d(22, 0);
       PonI16(d.data(), static_cast<int16_t>(num_track));
-      const DString nombre = Nombre_Track(t, 15);
-      std::memcpy(d.data() + 4, nombre.Text(), static_cast<size_t>(nombre.Length()));
+      const std::string nombre = Nombre_Track(t, 15);
+      std::memcpy(d.data() + 4, nombre.data(), nombre.size());
       PonI16(d.data() + 20, static_cast<int16_t>(num_track));
       return d;
     }

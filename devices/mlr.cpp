@@ -222,7 +222,9 @@ void TProtocolo_MLR_Nmea::Identifica(TEventoGPS* evento, DString& identificacion
     identificacion += ' ';
     identificacion += s.Campo(i);
   }
-  texto3 = static_cast<unsigned char>(s.Campo(4)[0]) == 0xFF ? "" : s.Campo(4);
+  // The receiver fills a field it has no text for with bytes 0xFF, which the
+  // sentence reads as Windows-1252 y-diaeresis.
+  texto3 = std::strncmp(s.Campo(4), "\xC3\xBF", 2) == 0 ? "" : s.Campo(4);
   texto2 = s.Campo(5);
   Modo_NMEA(puerto);
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/error_pr.h"
+#include "devices/texto_dispositivo.h"
 #include "elements/baliza.h"
 #include "services/idioma.h"
 #include "tracks/punt_vol.h"
@@ -150,8 +151,10 @@ int Estado_Punto_MLR(const TDatoMLR& d) { return d.bytes[17] >> 4; }
 
 void Lee_Baliza_MLR(const TDatoMLR& d, TBaliza& baliza) {
   const uint8_t* b = d.bytes;
-  DString nombre;
-  for (int i = 0; i < 6 && b[i] != 0; ++i) nombre += b[i] == 0x19 ? ' ' : static_cast<char>(b[i]);
+  char crudo[6];
+  int n = 0;
+  for (; n < 6 && b[n] != 0; ++n) crudo[n] = b[n] == 0x19 ? ' ' : static_cast<char>(b[n]);
+  DString nombre = Texto_Recibido(crudo, n);
   nombre.Trim();
   baliza.nombre = nombre;
   baliza.posicion.lat = Grados(b + 10);

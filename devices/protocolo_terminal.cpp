@@ -66,7 +66,7 @@ int TProtocolo_Terminal::Espera_Linea_NMEA(TPuertoCom& puerto, bool espera, uint
   } else {
     const std::string_view p = lector.Pendiente();
     DString detalle;
-    detalle.Assign(p.data(), std::min(static_cast<int>(p.size()), kMaxDetalle));
+    detalle.AssignPrefix(p.data(), kMaxDetalle);  // the pending text ends in its string's NUL
     error = TErrorPr(TErrorPr::kNotOffered, kNoNMEA, detalle.Text());
   }
   return -1;
@@ -155,7 +155,7 @@ int TProtocolo_Terminal::ConectaP(TEventoGPS* evento, TPuertoCom& puerto, DStrin
         lector.Anyade(recibido.data() + inicio, recibido.size() - inicio);
       } else if (n >= kTrozo) {
         DString detalle;
-        detalle.Assign(recibido.c_str(), std::min(n, kMaxDetalle));
+        detalle.AssignPrefix(recibido.c_str(), kMaxDetalle);
         error = TErrorPr(TErrorPr::kNotOffered, kNoNMEA, detalle.Text());
         return 0;
       }

@@ -3,8 +3,11 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
+#include "devices/texto_dispositivo.h"
 #include "geodesy/datum.h"
+#include "platform/codepage.h"
 
 namespace {
 
@@ -46,9 +49,11 @@ TSentenciaNMEA::TSentenciaNMEA(const char* direccion, Direccion) : address(direc
 void TSentenciaNMEA::Anyade_Campo(const char* texto) { out_fields.Add(DString(texto)); }
 
 DString Texto_Seguro(const char* texto, int maxLen) {
+  DString ascii(texto);
+  ascii.StripAccents();
   DString limpio;
-  limpio.Reserve(texto ? static_cast<int>(std::strlen(texto)) : 0);
-  for (const char* p = texto; p && *p && (maxLen < 0 || limpio.Length() < maxLen); ++p)
+  limpio.Reserve(ascii.Length());
+  for (const char* p = ascii.Text(); *p && (maxLen < 0 || limpio.Length() < maxLen); ++p)
     if (!RompeSentencia(static_cast<unsigned char>(*p))) limpio += *p;
   return limpio;
 }
@@ -121,8 +126,9 @@ bool TSentenciaNMEA::Lee(const char* texto, TErrorPr& error) {
     const int resto = fin - largo - 1;
     checksum_text.Assign(asterisco + 1, resto < 2 ? resto : 2);
   }
-  body.Assign(raw, largo);
-  texto_campos_.Assign(raw, largo);
+  if (platform::IsValidUtf8(std::string_view(raw, static_cast<size_t>(largo)))) body.Assign(raw, largo);
+  else body = Texto_Recibido(raw, largo);
+  texto_campos_ = body;
   fields.Split(texto_campos_, ",", -1, true);
   address.Assign(fields.Token(0));
   const int la = address.Length();

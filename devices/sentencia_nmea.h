@@ -18,7 +18,9 @@
 class TDatosGPSActual;
 class TConfigPuerto;
 
-// User text made safe for a sentence field: every character that would break the
+// User text made safe for a sentence field: in ASCII, the sentences' character set
+// (accented Latin letters as their plain letters, sharp s as 's', any other
+// character as '-': DString::StripAccents); every character that would break the
 // sentence ('$', '!', '*', ',', '\', '^', '~', CR, LF, other control characters) is
 // left out, then the text is cut to maxLen characters (< 0: no limit).
 DString Texto_Seguro(const char* texto, int maxLen);
@@ -38,7 +40,9 @@ class TSentenciaNMEA {
   TSentenciaNMEA(const TSentenciaNMEA&) = delete;
   TSentenciaNMEA& operator=(const TSentenciaNMEA&) = delete;
 
-  // Parses a received text; everything before the first "$" is skipped. False with
+  // Parses a received text; everything before the first "$" is skipped. The fields
+  // are UTF-8: a sentence that is not is read as Windows-1252 (Texto_Recibido); the
+  // checksum is over the bytes as received. False with
   // `error` filled (code 1, the text as detail) when there is no "$" or the "*" has
   // no two characters after it. A sentence without "*" is accepted with checksum_ok
   // 0; one whose checksum differs is accepted too (checksum_ok 0): callers decide.

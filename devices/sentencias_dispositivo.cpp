@@ -7,6 +7,7 @@
 #include "elements/baliza.h"
 #include "elements/balizas.h"
 #include "elements/iconos_garmin.h"
+#include "platform/codepage.h"
 #include "services/config.h"
 #include "tracks/punt_vol.h"
 
@@ -70,12 +71,16 @@ void Lee_WPL_MLR(const TSentenciaNMEA& s, TBaliza& b) {
   if (s.Num_Campos() < 6) Falla(1, "NMEA-MLR: Error en el mensaje WPL", s);
   LeePosicion(s, -1, b.posicion, "NMEA-MLR: Position syntax Error");
   const char* texto = s.Campo(5);
-  const int n = static_cast<int>(std::strlen(texto));
-  if (n <= 9) Falla(1, "NMEA-MLR: Error en el mensaje WPL: ultima palabra corta", s);
-  b.nombre = Trozo(texto, 0, 6);
+  const size_t n = std::strlen(texto);
+  if (platform::Utf8Length(texto) <= 9) Falla(1, "NMEA-MLR: Error en el mensaje WPL: ultima palabra corta", s);
+  // Columns count characters: a name the receiver wrote with accented letters
+  // reads in UTF-8, where they take two bytes.
+  size_t simbolo = 0;
+  for (int k = 0; k < 6; ++k) simbolo = platform::Utf8Next(texto, n, simbolo);
+  b.nombre = Trozo(texto, 0, static_cast<int>(simbolo));
   b.nombre.Trim();
-  PonSimbolo(b, Nombre_Icono_Por_Letra(texto[6]));
-  b.comentario = texto + 7;
+  PonSimbolo(b, Nombre_Icono_Por_Letra(texto[simbolo]));
+  b.comentario = texto + platform::Utf8Next(texto, n, simbolo);
   while (b.comentario.Length() > 0 && b.comentario.CharAt(b.comentario.Length() - 1) == '-')
     b.comentario.Assign(b.comentario.Text(), b.comentario.Length() - 1);
 }
@@ -255,11 +260,7 @@ void Genera_PMGNTRK(const TPuntVol& p, DString& out) {
   s.Genera(out);
 }
 
-DString Texto_Instrumento(const char* texto) {
-  DString t(texto);
-  t.StripAccents();
-  return Relleno(Texto_Seguro(t.Text(), -1), 17);
-}
+DString Texto_Instrumento(const char* texto) { return Relleno(Texto_Seguro(texto, -1), 17); }
 
 DString Texto_WPR(const TBaliza& b) {
   switch (Config().Mode_Sending_Names.Value()) {

@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/codepage.h"
 #include "platform/combo_box.h"
 #include "platform/dialog_controls.h"
 #include "platform/gui_painter.h"
@@ -231,7 +232,9 @@ void Dialog::SetItemText(int id, const std::string& text) {
   if (h == 0) return;
   std::string value = text;
   if (auto* edit = windows_.Object<EditControl>(h); edit != nullptr && windows_.ClassName(h) == EditControl::kClassName) {
-    if (edit->limit > 0 && static_cast<int>(value.size()) > edit->limit) value.resize(static_cast<size_t>(edit->limit));
+    // An edit's limit cuts at a whole character.
+    if (edit->limit > 0 && static_cast<int>(value.size()) > edit->limit)
+      value.resize(Utf8CutBytes(value.data(), value.size(), static_cast<size_t>(edit->limit)));
     edit->allSelected = false;
   }
   windows_.SetText(h, value);

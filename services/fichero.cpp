@@ -15,6 +15,7 @@
 #include "core/filenames.h"
 #include "core/temps.h"
 #include "platform/c_locale.h"
+#include "platform/codepage.h"
 #include "services/monitor.h"
 #include "services/paquete.h"
 
@@ -570,6 +571,7 @@ int TFicheroQJX::ReadFileLine(int max) {
   const size_t keep = static_cast<size_t>((max <= 0 ? kDefaultLineMax : max) - 1);
   int result = line_counter_;
   int c;
+  bool cut = false;
   line_.clear();
   do {
     line_.clear();
@@ -580,12 +582,14 @@ int TFicheroQJX::ReadFileLine(int max) {
     }
     while (c >= 0 && !kLineStops.stop[c]) {
       if (line_.size() < keep) line_.push_back(static_cast<char>(c));
+      else cut = true;
       prev_char_ = c;
       // The rest of the content that lies in the window, in one sweep.
       const char* p = FindLineStop(rcur_, rend_);
       if (p > rcur_) {
         const size_t n = static_cast<size_t>(p - rcur_);
         const size_t room = keep > line_.size() ? keep - line_.size() : 0;
+        cut |= n > room;
         line_.insert(line_.end(), rcur_, rcur_ + std::min(n, room));
         prev_char_ = static_cast<unsigned char>(p[-1]);
         rcur_ = p;
@@ -602,6 +606,8 @@ int TFicheroQJX::ReadFileLine(int max) {
       }
     }
     if (c >= 0) CountChar(c);
+    // A line cut at the length keeps whole characters.
+    if (cut) line_.resize(platform::Utf8WholePrefix(line_.data(), line_.size()));
     while (!line_.empty() && (line_.back() == ' ' || line_.back() == '\t')) line_.pop_back();
   } while (line_.empty() && c >= 0);
   if (line_ == "VOID") line_.clear();

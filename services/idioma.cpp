@@ -54,6 +54,7 @@ bool TFicheroIdioma::ReadLine(DString& out) {
     return false;
   }
   std::string line(1, static_cast<char>(c));
+  bool cut = false;
   for (;;) {
     c = GetChar();
     if (c == -1 || c == '\r' || c == '\n' || c == 0) break;
@@ -62,8 +63,11 @@ bool TFicheroIdioma::ReadLine(DString& out) {
       break;
     }
     if (static_cast<int>(line.size()) < kMaxLine) line += static_cast<char>(c);
+    else cut = true;
   }
   if (c == -1) at_end_ = true;
+  // A line cut at the length keeps whole characters.
+  if (cut) line.resize(platform::Utf8WholePrefix(line.data(), line.size()));
   size_t end = line.size();
   while (end > 0 && (line[end - 1] == ' ' || line[end - 1] == '\t')) --end;
   line.resize(end);

@@ -713,10 +713,9 @@ void TVolGPS::Nombre_Corto_IGC(DString& out, int vuelo) const {
   const TTemps t = Hora_Inicio();
   DString nombre = Config().Default_IGC_Name.Get();
   if (nombre.Length() < 4) nombre = DString("x") + nombre;
-  char b[16];
-  std::snprintf(b, sizeof b, "%c%c%c%.4s%c", static_cast<char>('0' + ((t.year % 10) + 10) % 10), Digito36(t.month),
-                Digito36(t.day), nombre.Text(), Digito36(vuelo));
-  out = b;
+  out.Format("%c%c%c", static_cast<char>('0' + ((t.year % 10) + 10) % 10), Digito36(t.month), Digito36(t.day));
+  out += nombre.Substring(0, 4);  // at most four bytes, whole characters
+  out += Digito36(vuelo);
 }
 
 void TVolGPS::Nombre_Largo_IGC(DString& out, int n) const {

@@ -10,6 +10,12 @@ std::string Texto_Sin_Ampersand(const char* seccion, int n) {
   return t.Text();
 }
 
+DString Texto_Item(const platform::Dialog& dialogo, int id, int maximo) {
+  DString texto;
+  texto.AssignPrefix(dialogo.ItemText(id).c_str(), maximo);
+  return texto;
+}
+
 int Ejecuta_Dialogo(const platform::DialogTemplate& plantilla, const platform::DialogProc& proc) {
   platform::WindowSystem* windows = platform::WindowSystem::Current();
   if (windows == nullptr) return platform::kIdCancel;

@@ -4,6 +4,7 @@
 // the program's window system with the current owner window as owner.
 #include <string>
 
+#include "core/dstring.h"
 #include "platform/dialog.h"
 
 // Entry n of a language section.
@@ -15,6 +16,10 @@ std::string Texto_Sin_Ampersand(const char* seccion, int n);
 void Anyade_Ok_Cancel(platform::DialogTemplate& plantilla, int alto);
 // The common OK and Cancel texts of the language on controls 1 and 2.
 void Textos_Ok_Cancel(platform::Dialog& dialogo);
+
+// The text of item `id` as read into room for `maximo` bytes: a longer text is cut
+// at a whole character.
+DString Texto_Item(const platform::Dialog& dialogo, int id, int maximo);
 
 // Runs the template modally; kIdCancel when no window system runs.
 int Ejecuta_Dialogo(const platform::DialogTemplate& plantilla, const platform::DialogProc& proc);

@@ -11,6 +11,7 @@
 #include "platform/dialog_controls.h"
 #include "services/config.h"
 #include "services/idioma.h"
+#include "ui/dialogo_modal.h"
 
 namespace {
 
@@ -129,8 +130,7 @@ int Dialogo_Conectar_Cada() {
     if (msg.code == platform::kMsgCommand && platform::CommandId(msg) == platform::kIdOk) {
       // Text that is no number reads as 0, which keeps the dialog open; a
       // number beyond the int range reads as the nearest int.
-      const std::string texto = d.ItemText(kConectarSegundos).substr(0, 100);
-      const long long leido = std::strtoll(texto.c_str(), nullptr, 10);
+      const long long leido = std::strtoll(Texto_Item(d, kConectarSegundos, 100).Text(), nullptr, 10);
       const int segundos = static_cast<int>(std::clamp<long long>(leido, INT_MIN, INT_MAX));
       if (segundos > 3) {
         config.GPRS_Sending_Timing.Set(segundos);

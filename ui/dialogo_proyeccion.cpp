@@ -78,7 +78,7 @@ class TFilasParametros {
         TComboDialogo combo(d_, id);
         combo.Texto(combo.Seleccion(), v);
       } else {
-        v = d_.ItemText(id).substr(0, 1000).c_str();
+        v = Texto_Item(d_, id, 1000);
       }
       out.push_back(v);
     }

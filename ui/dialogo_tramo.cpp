@@ -75,7 +75,7 @@ bool Dialogo_Tramo_Track(TVolGPS& track, int punto) {
     }
     if (id == platform::kIdOk) {
       const DString texto_ancho = d.ItemText(1046).c_str();
-      const DString texto_nombre = d.ItemText(1042).substr(0, 1000).c_str();
+      const DString texto_nombre = Texto_Item(d, 1042, 1000);
       escrito = cambia([&](TDatosTramoTrack& t) {
         if (!texto_ancho.IsEmpty()) t.ancho = Ancho_De_Texto(texto_ancho);
         t.nombre = texto_nombre;

@@ -1,6 +1,5 @@
 #include "ui/dll_dialogos.h"
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,12 +18,12 @@ constexpr const char* kNombreDll = "dlldlg.so";
 constexpr int kSistemaGrados = 1;
 
 // The waypoint's text in a zero-filled buffer of the size the library expects;
-// the text is cut short rather than overrun it.
+// the text is cut short, at a whole character, rather than overrun it.
 std::vector<char> Buffer_Baliza(const TBaliza& baliza) {
   DString texto;
   baliza.Escribe_Linea_WPT(texto, kSistemaGrados, -1, true);
   std::vector<char> buffer(kBufferDllDialogos, '\0');
-  const size_t n = std::min(static_cast<size_t>(texto.Length()), buffer.size() - 1);
+  const size_t n = platform::Utf8CutBytes(texto.Text(), static_cast<size_t>(texto.Length()), buffer.size() - 1);
   std::memcpy(buffer.data(), texto.Text(), n);
   return buffer;
 }
@@ -59,7 +58,9 @@ bool Edita_Baliza_Externa(TDllDialogos& dll, platform::WinHandle propietario, TB
   std::vector<char> buffer = Buffer_Baliza(*baliza);
   // No resource module on this system: the library draws its own dialog.
   if (dll.edita(nullptr, propietario, buffer.data()) == 0) return false;
-  buffer.back() = '\0';  // the library's text may fill the buffer to its end
+  // The library's text may fill the buffer to its end, a character cut there.
+  const size_t largo = strnlen(buffer.data(), buffer.size() - 1);
+  buffer[largo == buffer.size() - 1 ? platform::Utf8WholePrefix(buffer.data(), largo) : largo] = '\0';
   const DString texto(buffer.data());
   const int datum = Config().Datum.Value();
   // Tried on a copy first: a text the library spoilt leaves the waypoint as it was.

@@ -9,6 +9,7 @@
 #include "platform/list_view.h"
 #include "services/file_finder.h"
 #include "services/idioma.h"
+#include "ui/dialogo_modal.h"
 #include "ui/file_browser_model.h"
 #include "ui/file_icons.h"
 
@@ -188,7 +189,7 @@ intptr_t BrowserCommand(platform::Dialog& d, TFileBrowser& b, int id, int code) 
       d.FocusItem(kNameEdit);
       return 1;
     case kNameEdit:
-      if (code == platform::kCommandEditChange) b.name = d.ItemText(kNameEdit).substr(0, 250).c_str();
+      if (code == platform::kCommandEditChange) b.name = Texto_Item(d, kNameEdit, 250);
       return 1;
     case kFilterCombo:
       if (code == platform::kCommandSelChange) {

@@ -1,5 +1,6 @@
 #include "vector/datos_shape.h"
 
+#include "core/report.h"
 #include "core/temps.h"
 #include "elements/campos.h"
 #include "elements/valcampo.h"
@@ -147,7 +148,10 @@ void TDatosShapeDBF::Asigna_Val_Campo_Texto(int campo, const char* texto, double
     if (n >= 0 && n < static_cast<int>(d->items.size())) valor = d->items[static_cast<size_t>(n)].clave;
     else valor.Format("%d", n);
   }
-  binder_->Tabla()->WriteDbfField(indice_, columna, valor.Text());
+  if (!binder_->Tabla()->WriteDbfField(indice_, columna, valor.Text())) {
+    ReportProgress(kAvisoValorNoEscrito, binder_->Tabla()->Error(), kReportError);
+    return;
+  }
   Sella_Fecha();
 }
 

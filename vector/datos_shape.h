@@ -21,6 +21,10 @@ class TDatosShapeDBF {
   TDatosShapeDBF(const TDatosShapeDBF&) = delete;
   TDatosShapeDBF& operator=(const TDatosShapeDBF&) = delete;
 
+  // Report code of a value the table refused (a character its code page lacks, a
+  // failed write): the edit is not kept, and the user is told why.
+  static constexpr int kAvisoValorNoEscrito = 15002;
+
   // The row's place in its table (the polyline's index in its set).
   int Indice() const { return indice_; }
   virtual void Pon_Indice(int indice) { indice_ = indice; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/shared_library.h"
 #include "services/http.h"
@@ -11,10 +12,10 @@
 
 namespace {
 
-// Copies at most size - 1 bytes of `texto` into a field and terminates it.
+// Copies at most size - 1 bytes of `texto` into a field, whole characters, and terminates it.
 template <std::size_t N>
 void Copia(char (&campo)[N], const DString& texto) {
-  const std::size_t n = std::min<std::size_t>(N - 1, static_cast<std::size_t>(texto.Length()));
+  const std::size_t n = platform::Utf8CutBytes(texto.Text(), static_cast<std::size_t>(texto.Length()), N - 1);
   std::memcpy(campo, texto.Text(), n);
   campo[n] = '\0';
 }

@@ -9,6 +9,7 @@
 #include "geodesy/puntos.h"
 #include "graphics/dib.h"
 #include "graphics/dib_format.h"
+#include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/shared_library.h"
 #include "vector/lista_plugins.h"
@@ -56,8 +57,9 @@ bool TextoHtml(const char* fichero, DString& error) {
   char resto[8];
   char texto[41] = {};
   if (f.Read(resto, sizeof resto) == static_cast<int64_t>(sizeof resto)) f.Read(texto, 40);
-  texto[40] = '\0';
   error = "html error: ";
+  // 40 bytes of the page: a character cut at their end is left out.
+  texto[platform::Utf8WholePrefix(texto, std::strlen(texto))] = '\0';
   error += texto;
   return true;
 }
@@ -293,6 +295,9 @@ bool TListaMapasPlugIn::Coords_a_Geocode(plugin_abi::TRasterPlugIn* raster, cons
     respuesta = DString("Err1 ") + texto_error.texto;
     return false;
   }
+  // An answer that fills the buffer may end in a character the plug-in cut.
+  const size_t largo = std::strlen(buffer);
+  buffer[largo == 1000 ? platform::Utf8WholePrefix(buffer, largo) : largo] = '\0';
   respuesta = buffer;
   return true;
 }

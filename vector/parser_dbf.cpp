@@ -4,10 +4,12 @@
 #include <cstring>
 
 #include "services/idioma.h"
+#include "vector/pagina_codigos_dbf.h"
 
 namespace {
 
 constexpr int kCabecera = 32;
+constexpr int kLanguageDriver = 29;  // header byte naming the code page
 constexpr int kDescriptor = 32;
 constexpr char kTerminador = 0x0D;
 constexpr char kFinFichero = 0x1A;
@@ -73,6 +75,7 @@ bool TParserDBF::ReadDbfHeader(const char* fichero, DString& error) {
     return false;
   }
   if (cab[0] != 0x03) escribible_ = false;
+  pagina_ = Pagina_Codigos_DBF(fichero, cab[kLanguageDriver]);
   pos_num_registros_ = 4;
   const uint32_t cuenta = Le32(cab + 4);
   const int long_cabecera = Le16(cab + 8);
@@ -120,7 +123,8 @@ bool TParserDBF::Lee_Columnas(int64_t tamano, int long_cabecera, int64_t& pos, D
     }
     TCampoDBF c;
     c.tipo = static_cast<char>(d[11]);
-    c.nombre.Assign(reinterpret_cast<const char*>(d), static_cast<int>(strnlen(reinterpret_cast<const char*>(d), 11)));
+    const char* nombre = reinterpret_cast<const char*>(d);
+    Valor_DBF_A_Utf8(pagina_, nombre, static_cast<int>(strnlen(nombre, 11)), c.nombre);
     c.longitud = d[16];
     c.offset = suma;
     suma += c.longitud;
@@ -146,6 +150,7 @@ const char* TParserDBF::Registro(int registro) {
     }
     ventana_primero_ = registro;
     ventana_cuenta_ = cuantos;
+    ventana_ascii_ = Texto_Ascii(ventana_.data(), ventana_.size());
   }
   return ventana_.data() + static_cast<size_t>(registro - ventana_primero_) * static_cast<size_t>(long_registro_);
 }
@@ -164,7 +169,8 @@ bool TParserDBF::ReadDbfField(int registro, int columna, DString& texto) {
   const char* fin = p + strnlen(p, c->longitud);
   while (p < fin && *p == ' ') ++p;
   while (fin > p && fin[-1] == ' ') --fin;
-  texto.Assign(p, static_cast<int>(fin - p));
+  if (ventana_ascii_) texto.Assign(p, static_cast<int>(fin - p));
+  else Valor_DBF_A_Utf8(pagina_, p, static_cast<int>(fin - p), texto);
   return true;
 }
 
@@ -185,14 +191,19 @@ bool TParserDBF::Escribe(int64_t pos, const void* datos, int64_t n) {
 bool TParserDBF::WriteDbfField(int registro, int columna, const char* texto) {
   const TCampoDBF* c = Campo(columna);
   if (c == nullptr || registro < 0 || !Puede_Escribir()) return false;
+  std::string valor;
+  if (!Valor_DBF_Desde_Utf8(pagina_, texto, c->longitud, valor)) {
+    error_.Format("%s: the value \"%s\" has characters that the table's code page (%s) cannot hold",
+                  fichero_.Text(), texto, pagina_.c_str());
+    return false;
+  }
+  valor.resize(c->longitud, ' ');
   if (registro >= num_registros_ && !SetDbfRecordCount(registro + 1)) return false;
-  std::string valor(c->longitud, ' ');
-  const size_t n = texto != nullptr ? strnlen(texto, c->longitud) : 0;
-  valor.replace(0, n, texto, n);
   if (!Escribe(Posicion_Registro(registro) + 1 + c->offset, valor.data(), c->longitud)) return false;
   if (registro >= ventana_primero_ && registro < ventana_primero_ + ventana_cuenta_) {
     char* r = ventana_.data() + static_cast<size_t>(registro - ventana_primero_) * static_cast<size_t>(long_registro_);
     std::memcpy(r + 1 + c->offset, valor.data(), c->longitud);
+    ventana_ascii_ = ventana_ascii_ && Texto_Ascii(valor.data(), valor.size());
   }
   return true;
 }

@@ -6,7 +6,11 @@
 // Tables of version 3 (dBASE III) are read and written. Other xBase tables
 // with the same layout (dBASE with memo, FoxPro, Visual FoxPro) are read only:
 // their memo and binary columns are not this class's to rewrite.
+//
+// Texts (column names and values) are stored in the table's code page
+// (vector/pagina_codigos_dbf.h) and read and written as UTF-8.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/dstring.h"
@@ -50,12 +54,17 @@ class TParserDBF {
   // are read like any other.
   bool Registro_Marcado_Borrado(int registro);
 
+  // The code page of the table's texts (a conversion name: "CP1252", "UTF-8"...).
+  const std::string& Pagina_Codigos() const { return pagina_; }
+
   // The value of one column of one record, without leading and trailing
   // spaces (nor anything after a zero byte). False, text empty, for a record
   // or column out of range or a failed read.
   bool ReadDbfField(int registro, int columna, DString& texto);
   // Writes one value left-aligned, padded with spaces, cut to the column
-  // width; a record at or past the end first extends the table to it.
+  // width at a whole character; a record at or past the end first extends the
+  // table to it. A value with a character the table's code page lacks is not
+  // written (false, the reason in Error()).
   bool WriteDbfField(int registro, int columna, const char* texto);
   // Adds one blank record; its index, or -1 when the table cannot be written.
   int AppendDbfRecord();
@@ -88,6 +97,7 @@ class TParserDBF {
   int32_t num_registros_ = 0;
   int64_t pos_num_registros_ = 4;
   bool escribible_ = false;
+  std::string pagina_;
   DString error_;
 
   // Consecutive records read at once, so that reading a table in order
@@ -95,4 +105,6 @@ class TParserDBF {
   std::vector<char> ventana_;
   int ventana_primero_ = 0;
   int ventana_cuenta_ = 0;
+  // The window holds only ASCII: its values need no conversion (the usual table).
+  bool ventana_ascii_ = false;
 };

@@ -1,6 +1,5 @@
 #include "vector/texto_plugin.h"
 
-#include <cstring>
 #include <type_traits>
 
 #include "services/monitor.h"
@@ -14,7 +13,7 @@ void PonTexto(plugin_abi::TTextoPlugIn* record, const char* text) {
     host->texto.Clear();
     return;
   }
-  host->texto.Assign(text, static_cast<int>(strnlen(text, kMaxTextoPlugIn)));
+  host->texto.AssignPrefix(text, static_cast<int>(kMaxTextoPlugIn));
 }
 
 }  // namespace
@@ -29,7 +28,7 @@ TTextoHost::TTextoHost() {
 
 DString TextoDePlugIn(const char* text) {
   DString out;
-  if (text != nullptr) out.Assign(text, static_cast<int>(strnlen(text, kMaxTextoPlugIn)));
+  if (text != nullptr) out.AssignPrefix(text, static_cast<int>(kMaxTextoPlugIn));
   return out;
 }
 

@@ -26,7 +26,7 @@ struct TTextoHost {
 };
 
 // A text a plug-in handed back by pointer (a version text, a type list), read
-// up to kMaxTextoPlugIn bytes; null gives an empty text.
+// up to kMaxTextoPlugIn bytes (whole characters); null gives an empty text.
 DString TextoDePlugIn(const char* text);
 
 // The progress record lent to a plug-in: its calls reach the caller's monitor

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "devices/datos_gps_actual.h"
 #include "devices/garmin_registros.h"
@@ -45,7 +46,7 @@ void PonPos(BufferGarmin& d, size_t i, double lat, double lon) {
 TEST_F(GarminRegistros, NombreFijoYVueltaD100) {
   TBaliza b;
   b.nombre = "home.wpt";
-  b.comentario = "Casa de monta\xF1" "a";
+  b.comentario = "Casa de monta\xC3\xB1" "a";
   b.posicion.lat = 46.5;
   b.posicion.lon = -7.25;
   const BufferGarmin d = Escribe_Baliza_Garmin(100, b);
@@ -113,6 +114,50 @@ TEST_F(GarminRegistros, CabecerasDeRuta) {
   EXPECT_EQ(enlace[0], 3);
   EXPECT_EQ(enlace[8], 0xFF);
   EXPECT_EQ(enlace[20], 0);
+}
+
+// Texts travel in Garmin's character set, Windows-1252, a byte a character: every
+// cut keeps whole characters, a character the code page lacks goes as '?', and
+// what the receiver sends reads back as UTF-8.
+TEST_F(GarminRegistros, TextosEnElJuegoDeGarmin) {
+  auto texto = [](const BufferGarmin& d, size_t desde, size_t n) {
+    return std::string(reinterpret_cast<const char*>(d.data()) + desde, n);
+  };
+  TBaliza b;
+  b.nombre = "Caf\xC3\xA9 \xD0\x96";  // Cafe-acute, a Cyrillic letter
+  b.comentario = "\xC3\xB1";
+  const BufferGarmin d108 = Escribe_Baliza_Garmin(108, b);
+  EXPECT_EQ(texto(d108, 48, d108.size() - 48), std::string("Caf\xE9 ?\0\xF1\0\0\0", 11));
+  TBaliza c;
+  Lee_Baliza_Garmin(108, d108, c);
+  EXPECT_STREQ(c.nombre.Text(), "Caf\xC3\xA9 ?");
+  EXPECT_STREQ(c.comentario.Text(), "\xC3\xB1");
+
+  TRuta r;
+  std::string largo;
+  for (int i = 0; i < 35; ++i) largo += "\xC3\xA9";  // 35 characters, 70 bytes
+  r.Pon_Nombre(("/r/" + largo + ".rte").c_str());
+  const BufferGarmin d202 = Escribe_Cabecera_Ruta_Garmin(202, r);
+  EXPECT_EQ(texto(d202, 0, d202.size()), std::string(29, '\xE9') + '\0');
+  TRuta leida;
+  Lee_Cabecera_Ruta_Garmin(202, d202, leida);
+  EXPECT_EQ(std::string(leida.Nombre().Text()), largo.substr(0, 58));
+  const BufferGarmin d201 = Escribe_Cabecera_Ruta_Garmin(201, r);
+  EXPECT_EQ(texto(d201, 1, 20), std::string(20, '\xC9'));  // upper-cased, cut to 20 characters
+
+  TVolGPS t(nullptr);
+  std::string cirilico;
+  for (int i = 0; i < 60; ++i) cirilico += "\xD0\x96";
+  t.Pon_Nombre(("/x/" + cirilico + ".trk").c_str());
+  const BufferGarmin d310 = Escribe_Cabecera_Track_Garmin(310, t);
+  EXPECT_EQ(texto(d310, 2, d310.size() - 2), std::string(50, '?') + '\0');
+  const BufferGarmin d1006 = Escribe_Cabecera_Track_Garmin(1006, t);
+  EXPECT_EQ(texto(d1006, 4, 16), std::string(15, '?') + '\0');
+
+  BufferGarmin d100(58, ' ');
+  d100[0] = 0xC9;  // a receiver's own accented letter
+  Lee_Baliza_Garmin(100, d100, c);
+  EXPECT_STREQ(c.nombre.Text(), "\xC3\x89");
 }
 
 TEST_F(GarminRegistros, ListaDeCapacidades) {

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "devices/sentencia_nmea.h"
 #include "platform/clock.h"
@@ -179,7 +182,9 @@ TEST(SentenciaNMEA, TextoDeUsuarioNoRompeLaSentencia) {
   TSentenciaNMEA s("WPL");
   s.Anyade_Texto("A,B*C$D!E\\F^G~H\r\n$PMLR,99,00,02B5\tI\x7F" "J");
   s.Anyade_Texto("TOOLONGNAME", 6);
-  s.Anyade_Texto("\xC1vila", -1);  // Latin-1 letters stay
+  // Sentences are ASCII: an accented letter goes as its plain letter, a letter
+  // outside Latin-1 as '-'.
+  s.Anyade_Texto("\xC3\x81vila \xD0\x96", -1);
   DString out;
   s.Genera(out);
   TSentenciaNMEA r;
@@ -189,9 +194,31 @@ TEST(SentenciaNMEA, TextoDeUsuarioNoRompeLaSentencia) {
   EXPECT_EQ(r.Num_Campos(), 4);
   EXPECT_STREQ(r.Campo(1), "ABCDEFGHPMLR990002B5IJ");
   EXPECT_STREQ(r.Campo(2), "TOOLON");
-  EXPECT_STREQ(r.Campo(3), "\xC1vila");
+  EXPECT_STREQ(r.Campo(3), "Avila -");
   EXPECT_EQ(out.CountChar('$'), 1);
   EXPECT_EQ(out.CountChar('*'), 1);
+}
+
+// A device that writes accented letters in Windows-1252: its fields read as UTF-8,
+// its checksum over the bytes it sent. A sentence in UTF-8 reads as it is.
+TEST(SentenciaNMEA, TextoRecibidoEnOtraPaginaSeLeeEnUtf8) {
+  const struct {
+    const char* cuerpo;
+    const char* nombre;
+  } casos[] = {{"PMGNWPL,CAF\xC9,\xE9t\xE9", "CAF\xC3\x89"},
+               {"PMGNWPL,CAF\xC3\x89,\xC3\xA9t\xC3\xA9", "CAF\xC3\x89"},
+               {"PMGNWPL,\xD0\x96,\xC3\xA9t\xC3\xA9", "\xD0\x96"}};
+  for (const auto& c : casos) {
+    char suma[4];
+    std::snprintf(suma, sizeof suma, "%02X", Checksum_NMEA(c.cuerpo, c.cuerpo + std::strlen(c.cuerpo)));
+    const std::string texto = std::string("$") + c.cuerpo + "*" + suma + "\r\n";
+    TSentenciaNMEA r;
+    TErrorPr e;
+    ASSERT_TRUE(r.Lee(texto.c_str(), e)) << texto;
+    EXPECT_EQ(r.checksum_ok, 1) << texto;
+    EXPECT_STREQ(r.Campo(1), c.nombre);
+    EXPECT_STREQ(r.Campo(2), "\xC3\xA9t\xC3\xA9");
+  }
 }
 
 }  // namespace

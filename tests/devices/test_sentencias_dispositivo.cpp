@@ -56,6 +56,13 @@ TEST(SentenciasDispositivo, WPL_MLR) {
   EXPECT_STREQ(b.comentario.Text(), "Mi comentario");
   EXPECT_STREQ(b.nombre_simbolo.Text(), Nombre_Icono_Por_Letra('8').Text());
   EXPECT_NEAR(b.posicion.lon, -(11 + 31.0 / 60), 1e-12);
+  // A receiver's accented letter (Windows-1252) keeps the columns: six characters of
+  // name, the symbol, the comment.
+  TBaliza acentos;
+  Lee_WPL_MLR(Lee(s, "$GPWPL,4807.038,N,01131.000,W,CAF\xC9  8d\xE9j\xE0---"), acentos);
+  EXPECT_STREQ(acentos.nombre.Text(), "CAF\xC3\x89");
+  EXPECT_STREQ(acentos.nombre_simbolo.Text(), Nombre_Icono_Por_Letra('8').Text());
+  EXPECT_STREQ(acentos.comentario.Text(), "d\xC3\xA9j\xC3\xA0");
   const std::pair<int, std::string> errores[] = {
       Error([&] { Lee_WPL_MLR(Lee(s, "$GPWPL,4807.038,N,01131.000,W"), b); }),
       Error([&] { Lee_WPL_MLR(Lee(s, "$GPWPL,48x7.038,N,01131.000,W,CASA  8Mi"), b); }),

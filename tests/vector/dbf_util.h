@@ -100,15 +100,22 @@ struct Volcado {
   std::vector<bool> borrados;
 };
 
-inline Volcado Dbfdump(const std::string& path) {
-  Volcado v;
-  const std::string texto = Salida("dbfdump -m -r '" + path + "'");
+// The lines of a command's output.
+inline std::vector<std::string> Lineas(const std::string& texto) {
+  std::vector<std::string> lineas;
   size_t desde = 0;
   while (desde < texto.size()) {
     size_t fin = texto.find('\n', desde);
     if (fin == std::string::npos) fin = texto.size();
-    const std::string linea = texto.substr(desde, fin - desde);
+    lineas.push_back(texto.substr(desde, fin - desde));
     desde = fin + 1;
+  }
+  return lineas;
+}
+
+inline Volcado Dbfdump(const std::string& path) {
+  Volcado v;
+  for (const std::string& linea : Lineas(Salida("dbfdump -m -r '" + path + "'"))) {
     if (linea.rfind("Record: ", 0) == 0) {
       v.registros.emplace_back();
       v.borrados.push_back(false);
@@ -120,6 +127,20 @@ inline Volcado Dbfdump(const std::string& path) {
     }
   }
   return v;
+}
+
+// The text values of a table as `ogrinfo` shows them, record by record, in column
+// order ("(null)" for an empty value reads as empty); `columnas` text columns.
+inline std::vector<std::vector<std::string>> Ogrinfo(const std::string& path, int columnas) {
+  std::vector<std::vector<std::string>> registros;
+  for (const std::string& linea : Lineas(Salida("ogrinfo -ro -al -q '" + path + "'"))) {
+    const size_t igual = linea.find(" (String) = ");
+    if (igual == std::string::npos) continue;
+    if (registros.empty() || static_cast<int>(registros.back().size()) == columnas) registros.emplace_back();
+    const std::string v = linea.substr(igual + 12);
+    registros.back().push_back(v == "(null)" ? "" : v);
+  }
+  return registros;
 }
 
 }  // namespace dbftest

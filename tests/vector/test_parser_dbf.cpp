@@ -225,10 +225,12 @@ TEST(ParserDBF, EditsReadBackWithDbfdumpAndOgrinfo) {
   esperado.pop_back();
   const int nuevo = t.AppendDbfRecord();
   ASSERT_EQ(nuevo, 34);
-  ASSERT_TRUE(t.WriteDbfField(nuevo, 0, "Añadida"));
+  // The table names no code page: the accented letter goes in the legacy one, 1252.
+  ASSERT_EQ(t.Pagina_Codigos(), "CP1252");
+  ASSERT_TRUE(t.WriteDbfField(nuevo, 0, "A\xC3\xB1" "adida"));
   ASSERT_TRUE(t.WriteDbfField(nuevo, 1, "N"));
   ASSERT_TRUE(t.WriteDbfField(nuevo, 3, "42"));
-  esperado.push_back({"Añadida", "N", "", "42"});
+  esperado.push_back({"A\xC3\xB1" "adida", "N", "", "42"});
   for (int r = 0; r < t.DbfRecordCount(); ++r)
     for (int c = 0; c < t.Num_Campos(); ++c) {
       DString v;
@@ -238,14 +240,17 @@ TEST(ParserDBF, EditsReadBackWithDbfdumpAndOgrinfo) {
   t.CloseDbf();
 
   const dbftest::Volcado dump = dbftest::Dbfdump(path);
+  esperado.back()[0] = "A\xF1" "adida";  // dbfdump shows the stored bytes
   ASSERT_EQ(dump.registros.size(), esperado.size());
   for (size_t r = 0; r < esperado.size(); ++r) EXPECT_EQ(dump.registros[r], esperado[r]) << "record " << r;
-  const std::string ogr = dbftest::Salida("ogrinfo -ro -al -q '" + path + "'");
+  // GDAL leaves a table that names no code page unconverted unless told which.
+  const std::string ogr = dbftest::Salida("ogrinfo --config SHAPE_ENCODING CP1252 -ro -al -q '" + path + "'");
   EXPECT_EQ(ogr.find("OGRFeature(cities):35"), std::string::npos) << ogr;
   EXPECT_NE(ogr.find("OGRFeature(cities):34"), std::string::npos);
   EXPECT_NE(ogr.find("NAME (String) = Ciudad Nueva"), std::string::npos);
   EXPECT_NE(ogr.find("POPULATION (Integer64) = 123456"), std::string::npos);
   EXPECT_NE(ogr.find("POPULATION (Integer64) = 42"), std::string::npos);
+  EXPECT_NE(ogr.find("NAME (String) = A\xC3\xB1" "adida"), std::string::npos);
   EXPECT_EQ(ogr.find("Monterrey"), std::string::npos);
 }
 
