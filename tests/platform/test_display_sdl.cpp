@@ -1,7 +1,7 @@
 // The real window, under a private Xvfb: what the X server shows is the
-// screen, clicks and keys from xdotool arrive as stylus and key messages (and
-// the characters typed whole at an edit), and
-// closing the window arrives as the close message.
+// screen, clicks and keys from xdotool arrive as stylus and key messages, the
+// characters typed arrive whole at an edit, and closing the window arrives as
+// the close message.
 #include "platform/display_sdl.h"
 
 #include <gtest/gtest.h>
