@@ -256,7 +256,9 @@ intptr_t EditProc(WindowSystem& windows, Message& m) {
       if (e->limit > 0 && Utf8Length(text) >= static_cast<size_t>(e->limit)) return 0;
       std::string typed;
       AppendUtf8(typed, c);
-      text.insert(e->Caret(text), typed);
+      const size_t caret = e->Caret(text);
+      text.insert(caret, typed);
+      e->afterCaret = text.size() - caret - typed.size();
       EditChanged(windows, m.window, text);
       return 0;
     }
@@ -289,12 +291,13 @@ intptr_t EditProc(WindowSystem& windows, Message& m) {
         case kKeyBack:
           if (!writable || caret == 0) break;
           text.erase(before, caret - before);
+          e->afterCaret = text.size() - before;
           EditChanged(windows, m.window, text);
           break;
         case kKeyDelete:
           if (!writable || caret == text.size()) break;
           text.erase(caret, after - caret);
-          e->afterCaret -= after - caret;
+          e->afterCaret = text.size() - caret;
           EditChanged(windows, m.window, text);
           break;
         default:
@@ -375,6 +378,10 @@ std::string WithoutAccelerator(const std::string& text) {
     out += text[i];
   }
   return out;
+}
+
+size_t EditControl::Caret(const std::string& text) const {
+  return Utf8CutBytes(text.data(), text.size(), text.size() - std::min(afterCaret, text.size()));
 }
 
 size_t EditControl::CharsBytes(const std::string& text, size_t chars) {

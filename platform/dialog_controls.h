@@ -52,12 +52,14 @@ class EditControl : public ControlBase {
   static constexpr const char* kClassName = "EDIT";
   int limit = 0;  // most characters, 0 none
   // Bytes after the caret (kept from the end, so a text set from outside
-  // leaves the caret at its end); the caret always stands between characters.
+  // leaves the caret at its end).
   size_t afterCaret = 0;
   // The whole text is selected: what is typed replaces it, Back and Delete
   // empty it; a tap, an arrow or a text set from outside forget it.
   bool allSelected = false;
-  size_t Caret(const std::string& text) const { return text.size() - std::min(afterCaret, text.size()); }
+  // Where the caret stands in text: between two characters, before the one a
+  // text set from outside put it inside of.
+  size_t Caret(const std::string& text) const;
   // The bytes of the first `chars` characters of text (all of it when it has fewer):
   // where a text is cut to a limit of characters.
   static size_t CharsBytes(const std::string& text, size_t chars);

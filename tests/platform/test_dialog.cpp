@@ -621,27 +621,36 @@ TEST_F(DialogTest, AnEditTypesStepsAndErasesWholeCharacters) {
   struct Case {
     const char* name;
     std::string start;
-    std::function<void()> act;
+    std::function<void(Dialog&)> act;
     std::string text;
   } const cases[] = {
-      {"Back takes the last character", "", [this] { Type(yellow); Key(kKeyBack); }, yellow.substr(0, 10)},
-      {"Left steps over a character, Back takes it", "a" + zhe + "b", [this] { Key(kKeyLeft); Key(kKeyBack); }, "ab"},
+      {"Back takes the last character", "", [this](Dialog&) { Type(yellow); Key(kKeyBack); }, yellow.substr(0, 10)},
+      {"Left steps over a character, Back takes it", "a" + zhe + "b",
+       [this](Dialog&) { Key(kKeyLeft); Key(kKeyBack); }, "ab"},
       {"Delete takes the character after the caret", "a" + zhe + "b",
-       [this] { Key(kKeyLeft); Key(kKeyLeft); Key(kKeyDelete); Type("c"); }, "acb"},
+       [this](Dialog&) { Key(kKeyLeft); Key(kKeyLeft); Key(kKeyDelete); Type("c"); }, "acb"},
       {"Right steps over a four-byte character", "x" + smile + "y",
-       [this] { Key(kKeyLeft); Key(kKeyLeft); Key(kKeyLeft); Key(kKeyRight); Key(kKeyRight); Type(zhe); },
+       [this](Dialog&) { Key(kKeyLeft); Key(kKeyLeft); Key(kKeyLeft); Key(kKeyRight); Key(kKeyRight); Type(zhe); },
        "x" + smile + zhe + "y"},
-      {"a byte that is no character is one", "caf\xE9", [this] { Key(kKeyLeft); Type(yo); Key(kKeyDelete); },
+      {"a byte that is no character is one", "caf\xE9", [this](Dialog&) { Key(kKeyLeft); Type(yo); Key(kKeyDelete); },
        "caf" + yo},
-      {"the limit counts characters", "", [this] { Type(greek); }, greek.substr(0, 20)},
-      {"a text set past the limit keeps whole characters", "123456789" + zhe + yo, [] {}, "123456789" + zhe},
+      {"the limit counts characters", "", [this](Dialog&) { Type(greek); }, greek.substr(0, 20)},
+      {"a text set past the limit keeps whole characters", "123456789" + zhe + yo, [](Dialog&) {}, "123456789" + zhe},
       {"controls and codes that are no character stay out", "ok",
-       [this] {
+       [this](Dialog&) {
          for (char32_t c : {char32_t(9), char32_t(0x7F), char32_t(0x85), char32_t(0xD800), char32_t(0x110000)})
            windows_.InjectChar(c);
          windows_.RunUntilIdle();
        },
        "ok"},
+      {"a text set from outside leaves the caret before the character it falls in", "abc",
+       [this](Dialog& d) {
+         Key(kKeyLeft);  // one byte from the end
+         d.SetItemText(1038, zhe + yo);
+         Key(kKeyBack);
+         Type("x");
+       },
+       "x" + yo},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -650,7 +659,7 @@ TEST_F(DialogTest, AnEditTypesStepsAndErasesWholeCharacters) {
     script.Act(901, [&](Dialog& d) {
       d.SetItemText(1038, c.start);
       d.FocusItem(1038);
-      c.act();
+      c.act(d);
       text = d.ItemText(1038);
       d.End(kIdCancel);
     });
