@@ -255,14 +255,21 @@ void DString::Assign(const char* text, int n) {
     Clear();
     return;
   }
-  const int whole = static_cast<int>(strnlen(text, static_cast<size_t>(n)));
-  // A text cut at n bytes never keeps half a character.
-  n = whole < n ? whole : static_cast<int>(platform::Utf8WholePrefix(text, static_cast<size_t>(n)));
-  if (n == 0) {
+  AssignBytes(text, static_cast<int>(strnlen(text, static_cast<size_t>(n))));
+}
+
+void DString::AssignPrefix(const char* text, int maxBytes) {
+  if (text == nullptr || maxBytes <= 0) {
     Clear();
     return;
   }
-  AssignBytes(text, n);
+  // Three bytes past the limit tell whether a character would be cut there.
+  const size_t n = strnlen(text, static_cast<size_t>(maxBytes) + 3);
+  const int cut = static_cast<int>(platform::Utf8CutBytes(text, n, static_cast<size_t>(maxBytes)));
+  if (cut == 0)
+    Clear();
+  else
+    AssignBytes(text, cut);
 }
 
 void DString::AssignBytes(const char* text, int n) {

@@ -56,9 +56,12 @@ class DString {
   // A null or empty text empties the string; its block, if any, stays.
   void Assign(const char* text);
   void Assign(const DString& other);
-  // The first n bytes of text (fewer when it ends before, or when the n-th byte would
-  // leave a UTF-8 character cut short), then a terminator.
+  // The first n bytes of text (fewer when it ends before), then a terminator: a piece
+  // of a text whose ends the caller found.
   void Assign(const char* text, int n);
+  // Text cut to fit in maxBytes: the whole characters of the NUL-terminated text that
+  // fit, never half a UTF-8 sequence (bytes that are no UTF-8 are cut like any other).
+  void AssignPrefix(const char* text, int maxBytes);
   // Converts UTF-16 text to Windows-1252 (characters outside it become '?').
   void AssignWide(const char16_t* wide, int length = -1);
   // Writes NUL at the start when there is a block.
@@ -213,11 +216,12 @@ class DString {
   void InsertAt(const char* text, int position);
   void DropFirst(int n);
   void TruncateAt(char c);
-  // [start, end), end clipped to the length.
+  // Byte positions. [start, end), end clipped to the length; an end inside a UTF-8
+  // character moves back to its start.
   DString Substring(int start, int end) const;
-  // [start, end] inclusive; end -1 means the last character.
+  // [start, end] inclusive; end -1 means the last byte.
   DString SubstringIncl(int start, int end) const;
-  // n characters from pos (clipped to the text).
+  // At most n bytes from pos (clipped to the text, whole characters).
   DString SubstringLen(int pos, int n) const;
   // The text inside the innermost parentheses (the last '(' and the first ')' after it).
   bool InnermostParentheses(DString& inner) const;

@@ -577,7 +577,6 @@ DUString::DUString(const char* text, int length) {
   size_t n = text == nullptr ? 0
              : length < 0    ? std::strlen(text)
                              : strnlen(text, static_cast<size_t>(length));
-  if (length >= 0 && n == static_cast<size_t>(length)) n = platform::Utf8WholePrefix(text, n);
   // A UTF-8 text never has more UTF-16 units than bytes.
   capacity_ = static_cast<int>(n) + 20;
   text_ = new char16_t[static_cast<size_t>(capacity_)]();

@@ -53,7 +53,7 @@ struct UnitRow {
   int decimals;
 };
 
-// "\xBA" is the degree sign and "\xB2" the square of the 8-bit code page.
+// "\xC2\xBA" (the ordinal sign) stands for the degree, as it always has; "\xC2\xB2" is the square.
 constexpr UnitRow kUnits[] = {
     {0, "", 1, 1},
     {10, "m", 1, 1},
@@ -69,15 +69,15 @@ constexpr UnitRow kUnits[] = {
     {24, "ft/min", 0.3048 / 60.0, 0},
     {25, "m/min", 1.0 / 60.0, 0},
     {26, "m/h", 1.0 / 3600.0, 0},
-    {30, "\xBA" "C", 1, 1},
-    {31, "\xBA" "F", 1, 1},
+    {30, "\xC2\xBA" "C", 1, 1},
+    {31, "\xC2\xBA" "F", 1, 1},
     {32, "K", 1, 1},
-    {40, "\xBA", std::numbers::pi / 180.0, 0},
+    {40, "\xC2\xBA", std::numbers::pi / 180.0, 0},
     {41, "rad", 1, 1},
-    {50, "m/s\xB2", 1, 2},
+    {50, "m/s\xC2\xB2", 1, 2},
     {51, "g", kStandardGravity, 3},
     {52, "Km/h/s", 1000.0 / 3600.0, 2},
-    {53, "cent_m/s\xB2", 0.01, 1},
+    {53, "cent_m/s\xC2\xB2", 0.01, 1},
     {60, "W", 1, 1},
     {70, "", 1, 2},
     {71, "%", 0.01, 2},
@@ -89,9 +89,9 @@ constexpr UnitRow kUnits[] = {
     {100, "s", 1, 1},
     {101, "min", 60, 1},
     {102, "h", 3600, 1},
-    {110, "m\xB2", 1, 1},
+    {110, "m\xC2\xB2", 1, 1},
     {111, "hect", 10000, 3},
-    {112, "Km\xB2", 1000000, 3},
+    {112, "Km\xC2\xB2", 1000000, 3},
     {120, "", 1, 0},
     {121, "", 1, 1},
     {122, "", 1, 1},

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr char kGrado[] = "\xBA";
+constexpr char kGrado[] = "\xC2\xBA";
 constexpr double kGradosAGon = 1.1111111111111112;  // 400 / 360
 constexpr double kUnSesentavo = 0.016666666666666666;
 constexpr double kUnTresMilSeiscientosavo = 0.0002777777777777778;
@@ -402,8 +402,11 @@ bool Lee_Texto_Grados(const DString& texto, bool& latitud, double& valor, DStrin
   t.TrimBlanks();
   // Degrees, minutes and seconds separated by blanks or by their signs; a text without
   // minute sign is read the same way, so "41 30 45" is never cut to its degrees.
+  // The degree sign and the ordinal sign written for it are two bytes each.
+  t.Replace("\xC2\xB0", " ");
+  t.Replace("\xC2\xBA", " ");
   Vector<DString> campos;
-  SplitFields(t.Text(), " \xB0\xBA'\t\"", campos);
+  SplitFields(t.Text(), " '\t\"", campos);
   if (campos.Count() < 1 || campos.Count() > 3) {
     error = kErrorFormato;
     error += "degrees, minutes and seconds expected";

@@ -73,6 +73,16 @@ constexpr unsigned kDtSingleLine = 0x20;
 constexpr unsigned kDtNoClip = 0x100;
 constexpr unsigned kDtCalcRect = 0x400;
 
+// One line of a laid-out text: its first byte and its length in bytes.
+struct TextLine {
+  int start;
+  int length;
+};
+// The lines DrawText puts the n bytes of text in for a box `width` pixels wide: at
+// line breaks and, with kDtWordBreak, at the blank before a word that would pass
+// the width (a word wider than the box keeps a line of its own, uncut).
+std::vector<TextLine> LayOutText(const TFont& font, const char* text, int n, int width, unsigned format);
+
 class Canvas {
  public:
   Canvas();
@@ -163,7 +173,8 @@ class Canvas {
   template <class SpanFn>
   void Disc(double cx, double cy, double radius, SpanFn& span);
   std::uint16_t SourcePixel(int x, int y) const;
-  void BlendPixel(int x, int y, std::uint16_t value, int coverage);
+  // Blends a glyph's coverage in `value` with its top-left at (gx, gy), inside the clip.
+  void BlendGlyph(long long gx, long long gy, const TFont::Glyph& g, std::uint16_t value);
 
   TDibIG* bitmap_ = nullptr;
   std::uint16_t* base_ = nullptr;

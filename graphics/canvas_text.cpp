@@ -1,4 +1,6 @@
-// Text on the canvas: glyphs from FreeType blended in the text colour.
+// Text on the canvas: glyphs from FreeType blended in the text colour. Text is
+// UTF-8, stepped through a character at a time; lines break only at line breaks
+// and blanks, so no line ends inside a character.
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -8,21 +10,29 @@
 #include "graphics/canvas.h"
 #include "graphics/rgb565.h"
 
-void Canvas::BlendPixel(int x, int y, std::uint16_t value, int coverage) {
-  if (coverage <= 0 || x < 0 || y < 0 || x >= width_ || y >= height_) return;
+void Canvas::BlendGlyph(long long gx, long long gy, const TFont::Glyph& g, std::uint16_t value) {
+  // The clip rectangles lie inside the surface and do not overlap.
   for (const RectI& c : clip_) {
-    if (x < c.left || x >= c.right || y < c.top || y >= c.bottom) continue;
-    std::uint16_t& d = Row(y)[x];
-    if (coverage >= 255) {
-      d = value;
-    } else {
-      const int inv = 255 - coverage;
-      const int r = (((value >> 11) & 31) * coverage + ((d >> 11) & 31) * inv + 127) / 255;
-      const int g = (((value >> 5) & 63) * coverage + ((d >> 5) & 63) * inv + 127) / 255;
-      const int b = ((value & 31) * coverage + (d & 31) * inv + 127) / 255;
-      d = static_cast<std::uint16_t>(r << 11 | g << 5 | b);
+    const long long x0 = std::max<long long>(gx, c.left), x1 = std::min<long long>(gx + g.width, c.right);
+    const long long y0 = std::max<long long>(gy, c.top), y1 = std::min<long long>(gy + g.rows, c.bottom);
+    for (long long y = y0; y < y1; ++y) {
+      std::uint16_t* row = Row(static_cast<int>(y));
+      const std::uint8_t* coverage = g.coverage.data() + (y - gy) * g.width;
+      for (long long x = x0; x < x1; ++x) {
+        const int a = coverage[x - gx];
+        if (a == 0) continue;
+        std::uint16_t& d = row[x];
+        if (a == 255) {
+          d = value;
+          continue;
+        }
+        const int inv = 255 - a;
+        const int r = (((value >> 11) & 31) * a + ((d >> 11) & 31) * inv + 127) / 255;
+        const int gr = (((value >> 5) & 63) * a + ((d >> 5) & 63) * inv + 127) / 255;
+        const int b = ((value & 31) * a + (d & 31) * inv + 127) / 255;
+        d = static_cast<std::uint16_t>(r << 11 | gr << 5 | b);
+      }
     }
-    return;
   }
 }
 
@@ -37,8 +47,8 @@ void Canvas::ExtTextOut(int x, int y, const char* text, int n) {
   const TFont* font = Font();
   if (!base_ || !font || !text) return;
   if (n < 0) n = static_cast<int>(std::strlen(text));
+  auto limit = [](long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); };
   if (bk_mode_ == kBkOpaque) {
-    auto limit = [](long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); };
     FillRect(RectI(x, y, limit(static_cast<long long>(x) + font->TextWidth(text, n)),
                    limit(static_cast<long long>(y) + font->Height())),
              bk_colour_);
@@ -47,35 +57,20 @@ void Canvas::ExtTextOut(int x, int y, const char* text, int n) {
   const long long baseline = static_cast<long long>(y) + font->Ascent();
   if (font->Request().underline) {
     const long long top = baseline + std::max(1, font->Descent() / 3);
-    const long long bottom = std::min<long long>(top + std::max(1, font->Height() / 14), height_);
-    const long long right = std::min<long long>(static_cast<long long>(x) + font->TextWidth(text, n), width_);
-    for (long long row = std::max<long long>(top, 0); row < bottom; ++row)
-      for (long long col = std::max(x, 0); col < right; ++col)
-        BlendPixel(static_cast<int>(col), static_cast<int>(row), value, 255);
+    FillRect(RectI(x, limit(top), limit(static_cast<long long>(x) + font->TextWidth(text, n)),
+                   limit(top + std::max(1, font->Height() / 14))),
+             text_colour_);
   }
   long long pen = x;
-  for (int i = 0; i < n && pen < width_; ++i) {
-    const TFont::Glyph& g = font->GetGlyph(static_cast<unsigned char>(text[i]));
+  for (const char *p = text, *end = text + n; p < end && pen < width_;) {
+    const TFont::Glyph& g = font->GetGlyph(TFont::NextChar(p, end));
     const long long gx = pen + g.left, gy = baseline - g.top;
     pen += g.advance;
-    if (gx + g.width <= 0 || gy + g.rows <= 0 || gy >= height_) continue;
-    for (int r = 0; r < g.rows; ++r)
-      for (int c = 0; c < g.width; ++c)
-        BlendPixel(static_cast<int>(gx + c), static_cast<int>(gy + r), value,
-                   g.coverage[std::size_t(r) * g.width + c]);
+    BlendGlyph(gx, gy, g, value);
   }
 }
 
-namespace {
-
-struct TextLine {
-  int start;
-  int length;
-};
-
-// Lines of the text: at line breaks, and with word breaks where a word would pass
-// the width (a word longer than the width keeps a line of its own).
-std::vector<TextLine> LayOut(const TFont& font, const char* text, int n, int width, unsigned format) {
+std::vector<TextLine> LayOutText(const TFont& font, const char* text, int n, int width, unsigned format) {
   std::vector<TextLine> lines;
   if (format & kDtSingleLine) {
     lines.push_back({0, n});
@@ -110,13 +105,11 @@ std::vector<TextLine> LayOut(const TFont& font, const char* text, int n, int wid
   return lines;
 }
 
-}  // namespace
-
 int Canvas::DrawText(const char* text, int n, RectI& rect, unsigned format) {
   const TFont* font = Font();
   if (!font || !text) return 0;
   if (n < 0) n = static_cast<int>(std::strlen(text));
-  const std::vector<TextLine> lines = LayOut(*font, text, n, rect.Width(), format);
+  const std::vector<TextLine> lines = LayOutText(*font, text, n, rect.Width(), format);
   const int line_height = font->Height();
   const int total = line_height * static_cast<int>(lines.size());
   if (format & kDtCalcRect) {

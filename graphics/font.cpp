@@ -3,6 +3,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
@@ -10,16 +11,18 @@
 #include <map>
 #include <mutex>
 #include <tuple>
+#include <unordered_map>
+#include <utility>
 
 #include "core/fatal.h"
-#include "platform/codepage.h"
+#include "graphics/font_fallback.h"
 
 namespace {
 
 const char* const kFontFolders[] = {"/usr/share/fonts/truetype/liberation2/",
                                      "/usr/share/fonts/truetype/liberation/"};
-const char* const kFallbackFolder = "/usr/share/fonts/truetype/dejavu/";
 constexpr int kDefaultHeight = 13;
+constexpr char32_t kReplacementChar = 0xFFFD;
 
 // FreeType faces are not thread-safe; every use goes through this lock.
 std::mutex& FontLock() {
@@ -50,16 +53,24 @@ const char* FamilyOf(const std::string& face) {
   return "LiberationSans";
 }
 
+// fontconfig's generic family of the same kind.
+const char* GenericOf(const std::string& family) {
+  if (family == "LiberationMono") return "monospace";
+  if (family == "LiberationSerif") return "serif";
+  return "sans-serif";
+}
+
+bool IsBold(const FontRequest& request) { return request.weight >= 600; }
+
 const char* StyleOf(const FontRequest& request) {
-  const bool bold = request.weight >= 600;
-  if (bold && request.italic) return "BoldItalic";
-  if (bold) return "Bold";
+  if (IsBold(request) && request.italic) return "BoldItalic";
+  if (IsBold(request)) return "Bold";
   return request.italic ? "Italic" : "Regular";
 }
 
-FT_Face OpenFace(const std::string& path) {
+FT_Face OpenFace(const std::string& path, int index = 0) {
   FT_Face face = nullptr;
-  if (!Library() || FT_New_Face(Library(), path.c_str(), 0, &face) != 0) return nullptr;
+  if (!Library() || FT_New_Face(Library(), path.c_str(), index, &face) != 0) return nullptr;
   return face;
 }
 
@@ -70,9 +81,12 @@ FT_Face OpenPrimary(const FontRequest& request) {
   return nullptr;
 }
 
-FT_Face OpenFallback(const FontRequest& request) {
-  const bool bold = request.weight >= 600;
-  return OpenFace(std::string(kFallbackFolder) + (bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf"));
+// The face fontconfig prefers for the request's kind and style, when Liberation is missing.
+FT_Face OpenSubstitute(const FontRequest& request, FontFile* file = nullptr) {
+  FontFile found;
+  if (!FindFamilyFont(GenericOf(FamilyOf(request.face)), IsBold(request), request.italic, found)) return nullptr;
+  if (file) *file = found;
+  return OpenFace(found.path, found.index);
 }
 
 // Sets the em size from a height in the old convention.
@@ -84,15 +98,77 @@ void SetHeight(FT_Face face, int height) {
   FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(em * 64)), 72, 72);
 }
 
+// Renders a character of a face that has it; false when FreeType cannot.
+bool Render(FT_Face face, char32_t code, TFont::Glyph& out) {
+  if (FT_Load_Char(face, code, FT_LOAD_DEFAULT | FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0) return false;
+  const FT_GlyphSlot g = face->glyph;
+  out.advance = static_cast<int>((g->advance.x + 32) >> 6);
+  out.left = g->bitmap_left;
+  out.top = g->bitmap_top;
+  if (g->bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) return true;  // drawn as a space of its width
+  out.width = static_cast<int>(g->bitmap.width);
+  out.rows = static_cast<int>(g->bitmap.rows);
+  out.coverage.resize(std::size_t(out.width) * out.rows);
+  for (int y = 0; y < out.rows; ++y)
+    for (int x = 0; x < out.width; ++x)
+      out.coverage[std::size_t(y) * out.width + x] = g->bitmap.buffer[y * g->bitmap.pitch + x];
+  return true;
+}
+
+// The mark of a character no font has: the outline of a box the size of the face's
+// capital H, so a name in a script nobody installed still shows how many
+// characters it has.
+TFont::Glyph Box(FT_Face face, int ascent) {
+  TFont::Glyph box;
+  if (FT_Get_Char_Index(face, 'H') == 0 || !Render(face, 'H', box) || box.rows < 3 || box.width < 3) {
+    box.rows = std::max(3, ascent * 2 / 3);
+    box.width = std::max(3, box.rows * 3 / 4);
+    box.left = 1;
+    box.top = box.rows;
+    box.advance = box.width + 2;
+  }
+  const int stroke = std::max(1, box.rows / 10);
+  box.coverage.assign(std::size_t(box.width) * box.rows, 0);
+  for (int y = 0; y < box.rows; ++y)
+    for (int x = 0; x < box.width; ++x)
+      if (y < stroke || y >= box.rows - stroke || x < stroke || x >= box.width - stroke)
+        box.coverage[std::size_t(y) * box.width + x] = 255;
+  return box;
+}
+
 }  // namespace
 
 struct TFont::Impl {
+  // Glyphs by code point: a page of 256 for each block of the Basic Multilingual
+  // Plane that was drawn from (Latin-1, Greek and Cyrillic are one look-up each),
+  // a map for the planes above.
+  using Page = std::array<std::unique_ptr<Glyph>, 256>;
   FT_Face primary = nullptr;
-  FT_Face fallback = nullptr;
-  mutable std::array<std::unique_ptr<Glyph>, 256> glyphs;
+  mutable std::array<std::unique_ptr<Page>, 256> pages;
+  mutable std::unordered_map<char32_t, std::unique_ptr<Glyph>> astral;
+  // The faces of other fonts this font drew characters from, opened at its size.
+  mutable std::map<std::pair<std::string, int>, FT_Face> fallbacks;
+  mutable std::unique_ptr<Glyph> box;
   ~Impl() {
     if (primary) FT_Done_Face(primary);
-    if (fallback) FT_Done_Face(fallback);
+    for (auto& [file, face] : fallbacks)
+      if (face) FT_Done_Face(face);
+  }
+  std::unique_ptr<Glyph>& Slot(char32_t code) const {
+    if (code >= 0x10000) return astral[code];
+    std::unique_ptr<Page>& page = pages[code >> 8];
+    if (!page) page = std::make_unique<Page>();
+    return (*page)[code & 0xFF];
+  }
+  // The face of the preferred font that has the character, at the font's size; null
+  // when no font has it.
+  FT_Face FallbackFor(char32_t code, const FontRequest& request) const {
+    FontFile file;
+    if (!FindFallbackFont(GenericOf(FamilyOf(request.face)), IsBold(request), request.italic, code, file))
+      return nullptr;
+    FT_Face& face = fallbacks[{file.path, file.index}];
+    if (!face && (face = OpenFace(file.path, file.index)) != nullptr) SetHeight(face, request.height);
+    return face;
   }
 };
 
@@ -119,8 +195,7 @@ std::shared_ptr<const TFont> TFont::Create(const FontRequest& request) {
   if (auto it = cache.find(key); it != cache.end()) return it->second;
   auto impl = std::make_unique<Impl>();
   impl->primary = OpenPrimary(request);
-  impl->fallback = OpenFallback(request);
-  if (!impl->primary) std::swap(impl->primary, impl->fallback);
+  if (!impl->primary) impl->primary = OpenSubstitute(request);
   if (!impl->primary) {
     static bool told = false;
     if (!told) {
@@ -132,7 +207,6 @@ std::shared_ptr<const TFont> TFont::Create(const FontRequest& request) {
     return nullptr;
   }
   SetHeight(impl->primary, height);
-  if (impl->fallback) SetHeight(impl->fallback, height);
   FontRequest kept = request;
   kept.height = height;
   std::shared_ptr<const TFont> font(new TFont(kept, std::move(impl)));
@@ -141,50 +215,45 @@ std::shared_ptr<const TFont> TFont::Create(const FontRequest& request) {
 }
 
 bool TFont::FontsAvailable(std::string* message) {
-  FontRequest plain;
-  FT_Face primary = OpenPrimary(plain), fallback = OpenFallback(plain);
-  const bool ok = primary != nullptr;
+  const FontRequest plain;
+  FontFile substitute;
+  FT_Face primary = OpenPrimary(plain);
+  FT_Face other = primary ? nullptr : OpenSubstitute(plain, &substitute);
+  const bool ok = primary != nullptr || other != nullptr;
   if (primary) FT_Done_Face(primary);
-  if (fallback) FT_Done_Face(fallback);
+  if (other) FT_Done_Face(other);
   if (message) {
-    *message = ok ? "" : fallback ? "Liberation Sans not found in /usr/share/fonts/truetype/liberation2 "
-                                    "(install fonts-liberation2); text is drawn with DejaVu Sans"
-                                  : "No font found: neither Liberation Sans (/usr/share/fonts/truetype/liberation2, "
-                                    "package fonts-liberation2) nor DejaVu Sans (/usr/share/fonts/truetype/dejavu, "
-                                    "package fonts-dejavu-core); no text is drawn";
+    *message = primary ? ""
+               : other ? "Liberation Sans not found in /usr/share/fonts/truetype/liberation2 "
+                         "(install fonts-liberation2); text is drawn with " + substitute.path
+                       : "No font found: neither Liberation Sans (/usr/share/fonts/truetype/liberation2, "
+                         "package fonts-liberation2) nor any font fontconfig knows (fonts-dejavu-core); "
+                         "no text is drawn";
   }
-  return ok || fallback != nullptr;
+  return ok;
 }
 
-const TFont::Glyph& TFont::GetGlyph(unsigned char c) const {
+const TFont::Glyph& TFont::GetGlyph(char32_t code) const {
   std::lock_guard<std::mutex> guard(FontLock());
-  std::unique_ptr<Glyph>& slot = impl_->glyphs[c];
+  return GlyphLocked(code);
+}
+
+const TFont::Glyph& TFont::GlyphLocked(char32_t code) const {
+  if (code > 0x10FFFF) code = kReplacementChar;
+  std::unique_ptr<Glyph>& slot = impl_->Slot(code);
   if (slot) return *slot;
   slot = std::make_unique<Glyph>();
-  const FT_ULong code = platform::Cp1252ToUnicode(c);
   FT_Face face = impl_->primary;
-  if (FT_Get_Char_Index(face, code) == 0 && impl_->fallback && FT_Get_Char_Index(impl_->fallback, code) != 0)
-    face = impl_->fallback;
-  if (FT_Load_Char(face, code, FT_LOAD_DEFAULT | FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0) return *slot;
-  const FT_GlyphSlot g = face->glyph;
-  slot->advance = static_cast<int>((g->advance.x + 32) >> 6);
-  slot->left = g->bitmap_left;
-  slot->top = g->bitmap_top;
-  slot->width = static_cast<int>(g->bitmap.width);
-  slot->rows = static_cast<int>(g->bitmap.rows);
-  if (g->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
-    slot->coverage.resize(std::size_t(slot->width) * slot->rows);
-    for (int y = 0; y < slot->rows; ++y)
-      for (int x = 0; x < slot->width; ++x)
-        slot->coverage[std::size_t(y) * slot->width + x] = g->bitmap.buffer[y * g->bitmap.pitch + x];
-  } else {
-    slot->width = slot->rows = 0;
-  }
+  if (FT_Get_Char_Index(face, code) == 0) face = impl_->FallbackFor(code, request_);
+  if (face && Render(face, code, *slot)) return *slot;
+  if (!impl_->box) impl_->box = std::make_unique<Glyph>(Box(impl_->primary, ascent_));
+  *slot = *impl_->box;
   return *slot;
 }
 
 int TFont::TextWidth(const char* text, int n) const {
+  std::lock_guard<std::mutex> guard(FontLock());
   int width = 0;
-  for (int i = 0; i < n; ++i) width += GetGlyph(static_cast<unsigned char>(text[i])).advance;
+  for (const char *p = text, *end = text + n; p < end;) width += GlyphLocked(NextChar(p, end)).advance;
   return width;
 }

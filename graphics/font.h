@@ -2,18 +2,23 @@
 // Fonts through FreeType. A font is asked for by face name, height and weight the
 // way the program always asked for one; every sans-serif face (the program asks
 // for "Arial") is drawn with Liberation Sans, monospaced faces with Liberation Mono,
-// serif faces with Liberation Serif, and characters those lack with DejaVu Sans.
-// The font files are found at run time in the system font folders (Debian packages
-// fonts-liberation2 and fonts-dejavu-core); without them no text is drawn, and
-// FontsAvailable says why.
+// serif faces with Liberation Serif, found in the system font folders (Debian
+// package fonts-liberation2). A character the face lacks is drawn from the font
+// fontconfig prefers among those that have it (DejaVu Sans, of fonts-dejavu-core,
+// on a plain system), and one no installed font has as a box the size of a capital
+// letter. Without Liberation the face fontconfig prefers stands in; without any
+// font no text is drawn, and FontsAvailable says why.
 //
 // Heights follow the old convention: a positive height is the cell height (ascent
 // plus descent), a negative one the character (em) height, 0 a default of 13.
-// Text is the program's 8-bit Windows-1252 text; each byte is one character.
+// Text is UTF-8; a byte that starts no valid sequence is one character, drawn as
+// U+FFFD. Glyphs are kept by code point; a width is the sum of the advances.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/codepage.h"
 
 struct FontRequest {
   std::string face;
@@ -50,14 +55,25 @@ class TFont {
   int Ascent() const { return ascent_; }
   int Descent() const { return descent_; }
   int Height() const { return ascent_ + descent_; }
-  // The glyph of a Windows-1252 byte (rendered once, then kept).
-  const Glyph& GetGlyph(unsigned char c) const;
-  // Sum of the advances of the first n bytes.
+  // The glyph of a character (rendered once, then kept); kInvalidChar gives U+FFFD's.
+  const Glyph& GetGlyph(char32_t code) const;
+  // Sum of the advances of the characters in the n bytes at text.
   int TextWidth(const char* text, int n) const;
+  // The character at p (p < end), moving p past it: how text is stepped through
+  // to draw or measure it (ASCII without a call).
+  static char32_t NextChar(const char*& p, const char* end) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (c < 0x80) {
+      ++p;
+      return c;
+    }
+    return platform::DecodeUtf8(p, end);
+  }
 
   struct Impl;
 
  private:
+  const Glyph& GlyphLocked(char32_t code) const;
   TFont(const FontRequest& request, std::unique_ptr<Impl> impl);
   FontRequest request_;
   std::unique_ptr<Impl> impl_;

@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <numbers>
 
 #include "graphics/idc.h"
 #include "graphics/rgb565.h"
+#include "platform/codepage.h"
 
 void IDC::Line(const PointI& p1, const PointI& p2) {
   const PointI pair[2] = {p1, p2};
@@ -248,11 +251,18 @@ void IDC::Arrow(const PointI& p1, const PointI& p2, int L, bool filled, bool mid
 
 namespace {
 
-// The label measurement table: the extent of every character code in the label
-// font, built once per process; entry 0 holds the font height once built.
+// The label measurement table: the extent of every Latin-1 character in the label
+// font, built once per process; entry 0 holds the font height once built. The
+// font itself is kept to measure the characters above U+00FF (its glyphs are
+// kept by code point, so a Cyrillic label costs no more than a Latin one).
 std::array<PointI, 256>& LabelTable() {
   static std::array<PointI, 256> table{};
   return table;
+}
+
+std::shared_ptr<const TFont>& LabelFont() {
+  static std::shared_ptr<const TFont> font;
+  return font;
 }
 
 float LabelFactor(int q) {
@@ -263,6 +273,13 @@ float LabelFactor(int q) {
   return q <= 10 ? 0.8f : by_size[q - 11];
 }
 
+// The table's extent of one character.
+PointI LabelCharExtent(char32_t c) {
+  if (c < 256) return LabelTable()[c];
+  const TFont* font = LabelFont().get();
+  return font ? PointI(font->GetGlyph(c).advance, font->Height()) : PointI(0, 0);
+}
+
 }  // namespace
 
 PointI IDC::LabelExtent(const char* text, int size, int maxWidth, int scale) {
@@ -271,25 +288,28 @@ PointI IDC::LabelExtent(const char* text, int size, int maxWidth, int scale) {
     Canvas screen;  // measures without pixels
     PushDC(&screen);
     CreateFont("arial", 14 * scale, 0);
-    for (int c = 1; c < 256; ++c) {
-      const char one = static_cast<char>(c);
-      table[c] = GetTextExtent(&one, 1);
+    for (char32_t c = 1; c < 256; ++c) {
+      char one[4];
+      table[c] = GetTextExtent(one, platform::EncodeUtf8(c, one));
     }
+    LabelFont() = TFont::Create(FontRequest{"arial", 14 * scale, 0});
     table[0] = PointI(14 * scale, 14 * scale);
     PopDC();
   }
   if (!text || scale == 0) return {0, 0};
   const float f = LabelFactor(size / scale);
   int width = 0, height = 0, line = 0, top = 0;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
+  for (const char *p = text, *end = text + std::strlen(text); p < end;) {
+    const char32_t c = TFont::NextChar(p, end);
     int v;
-    if (*p == '\n') {
+    if (c == '\n') {
       v = static_cast<int>(table['A'].y * f);
       top += v + scale;
       line = 0;
     } else {
-      const int w = static_cast<int>(table[*p].x * f);
-      v = static_cast<int>(table[*p].y * f);
+      const PointI e = LabelCharExtent(c);
+      const int w = static_cast<int>(e.x * f);
+      v = static_cast<int>(e.y * f);
       line += w;
       if (maxWidth > 0 && line > maxWidth) {
         line = 0;

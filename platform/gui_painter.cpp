@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 
+#include "platform/codepage.h"
+
 namespace platform {
 
 namespace {
@@ -17,8 +19,20 @@ bool IsDark(uint16_t c) {
 
 }  // namespace
 
+size_t GuiPainter::CaretAt(const std::string& text, int height, int x) {
+  int left = 0;
+  for (size_t at = 0; at < text.size();) {
+    const size_t next = Utf8Next(text.data(), text.size(), at);
+    const int right = left + TextWidth(text.substr(at, next - at), height);
+    if (x < right) return x - left <= right - x ? at : next;
+    left = right;
+    at = next;
+  }
+  return text.size();
+}
+
 int PlainGuiPainter::TextWidth(const std::string& text, int height) {
-  return static_cast<int>(text.size()) * height / 2;
+  return static_cast<int>(Utf8Length(text)) * height / 2;
 }
 
 void PlainGuiPainter::DrawText(const PaintContext&, const Rect&, const std::string&, uint16_t, int, unsigned, bool) {}

@@ -54,8 +54,14 @@ constexpr unsigned kTextSingleLine = 0x20;
 class GuiPainter {
  public:
   virtual ~GuiPainter() = default;
-  // Width in pixels of a text line of the given pixel height.
+  // Width in pixels of a text line (UTF-8) of the given pixel height: the sum of
+  // its characters' widths, so the width up to a caret at byte offset i is
+  // TextWidth(text.substr(0, i), height) for i on a character boundary.
   virtual int TextWidth(const std::string& text, int height) = 0;
+  // Hit-testing: the byte offset of the character boundary of `text` nearest to
+  // x pixels right of where the text starts (0 left of it, text.size() past its
+  // end); a click between two halves of a character goes to the nearer side.
+  size_t CaretAt(const std::string& text, int height, int x);
   // Draws text into `r` (window coordinates) inside the paint clip, in the
   // shell font of that pixel height (bold when asked); kTextWordBreak breaks
   // it into lines at blanks to fit the width.
@@ -74,7 +80,7 @@ class GuiPainter {
   virtual void PaintTooltip(const PaintContext& pc, const Rect& frame, const std::string& text, int scale) = 0;
 };
 
-// The plain look without text.
+// The plain look without text (a character is taken as half the height wide).
 class PlainGuiPainter : public GuiPainter {
  public:
   int TextWidth(const std::string& text, int height) override;

@@ -45,7 +45,7 @@ void TXErrorRScom::Texto(DString& out) const {
     case 2: out = "Error de Windows:"; break;
     case 3: out = "Error en la recepcion"; break;
     case 4: out = "Error, puerto cerrado!"; break;
-    case 5: out = "Error en la transmisi\xF3n"; break;
+    case 5: out = "Error en la transmisi\xC3\xB3n"; break;
     default: out = "Error default"; break;
   }
   if (!detail.IsEmpty()) {

@@ -9,6 +9,7 @@
 #include "geodesy/proyeccion.h"
 #include "geodesy/rect_proy.h"
 #include "graphics/idc_coord.h"
+#include "platform/codepage.h"
 #include "vector/polilinea.h"
 
 namespace {
@@ -44,9 +45,9 @@ bool TPolilineaVectorial::Calcula_Proyectados(const TProyeccion* p, bool plano) 
   proyectados_.resize(static_cast<size_t>(n));
   bool ok = true;
   for (int i = 0; i < n && ok; ++i) ok = p->Proyecta(Punto(i), proyectados_[i], -1);
-  // A point feature's label takes room around it.
+  // A point feature's label takes room around it, half its size for each character.
   if (n == 1 && etiqueta_ && etiqueta_->tamanyo > 0.1) {
-    const double margen = Nombre().Length() * etiqueta_->tamanyo * 0.5;
+    const double margen = static_cast<double>(platform::Utf8Length(Nombre().Text())) * etiqueta_->tamanyo * 0.5;
     TCajaGrados& caja = Caja_Editable();
     if (!caja.Valida()) Calcula_Caja();
     const TPuntoCoord& q = Punto(0);

@@ -1,11 +1,15 @@
 // Test entry point: every test program gets its own scratch folder, and the
 // program's settings and user folders point into it, so no test touches the
-// user's real configuration.
+// user's real configuration. Fonts come only from the packages the project
+// lists (tests/data/fonts/fonts.conf), so pictures with text do not depend on
+// the fonts a machine happens to have.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+
+#include "tests/common/test_env.h"
 
 // The message-bus library that the window library connects through (real-window
 // tests of any layer) keeps its connection data until the process ends; not ours.
@@ -13,6 +17,7 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so
 
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
+  setenv("FONTCONFIG_FILE", (testenv::FixtureDir() + "fonts/fonts.conf").c_str(), 1);
   // A death test run anew ("threadsafe" style) inherits its parent's folder and
   // ends without cleaning up: it must not make one of its own.
   if (const char* inherited = std::getenv("TARVOLIN_TEST_SCRATCH"); inherited && fs::is_directory(inherited)) {

@@ -134,6 +134,38 @@ TEST(CodePage, CutsKeepWholeCharacters) {
   EXPECT_EQ(platform::Utf8CutBytes(legacy.data(), legacy.size(), 4), 4u);
 }
 
+// The text operations that cut at a byte count: a cut inside a character falls before
+// it; bytes that are no UTF-8 (an old file name) keep every byte a cut leaves them.
+TEST(CodePage, DStringCutsKeepWholeCharacters) {
+  const char* text = "ab\xD0\x96\xE2\x82\xAC\xF0\x9F\x98\x80z";  // a, b, zhe, euro, emoji, z
+  struct Row {
+    int bytes;
+    const char* kept;
+  } rows[] = {{1, "a"}, {3, "ab"}, {4, "ab\xD0\x96"}, {6, "ab\xD0\x96"}, {8, "ab\xD0\x96\xE2\x82\xAC"},
+              {10, "ab\xD0\x96\xE2\x82\xAC"}, {12, text}, {40, text}};
+  const DString s(text);
+  for (const Row& r : rows) {
+    DString cut;
+    cut.AssignPrefix(text, r.bytes);
+    EXPECT_STREQ(cut.Text(), r.kept) << r.bytes;
+    EXPECT_STREQ(s.Substring(0, r.bytes).Text(), r.kept) << r.bytes;
+    EXPECT_STREQ(s.SubstringLen(0, r.bytes).Text(), r.kept) << r.bytes;
+  }
+  const DString legacy("caf\xE9.gpx");
+  EXPECT_STREQ(legacy.Substring(0, 4).Text(), "caf\xE9");
+  DString piece;
+  piece.Assign(legacy.Text(), 4);  // a piece whose end the caller found: exact
+  EXPECT_STREQ(piece.Text(), "caf\xE9");
+
+  // A formatted text longer than the format buffer is cut before the character at its end.
+  std::string long_text(997, 'x');
+  long_text += "\xE2\x82\xAC";
+  DString formatted;
+  formatted.Format("%s and more", long_text.c_str());
+  EXPECT_EQ(formatted.Length(), 997);
+  EXPECT_TRUE(platform::IsValidUtf8(formatted.Text()));
+}
+
 TEST(CodePage, Utf16BothWays) {
   const char16_t wide[] = {u'A', 0x20AC, 0x4E2D, 0xD83D, 0xDE00, 0xD800, u'z', 0};
   DString s(wide);
@@ -174,8 +206,8 @@ TEST(CodePage, WideBuffer) {
   DUString ten("0123456789");
   EXPECT_EQ(ten.Capacity(), 30);
   EXPECT_EQ(ten.Length(), 10);
-  DUString part("\xC3\x89t\xC3\xA9 long", 4);  // the cut e-acute is left out
-  EXPECT_EQ(part.Length(), 2);
+  DUString part("\xC3\x89t\xC3\xA9 long", 5);
+  EXPECT_EQ(part.Length(), 3);
   EXPECT_EQ(part.Text()[0], 0xC9);
   DUString small(4);
   small.Assign("abcdef");  // room for three units and the terminator

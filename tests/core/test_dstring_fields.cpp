@@ -16,6 +16,7 @@
 #include "core/containers.h"
 #include "core/dstring.h"
 #include "core/dstring_parse.h"
+#include "platform/codepage.h"
 #include "core/fatal.h"
 #include "tests/common/test_env.h"
 
@@ -249,9 +250,13 @@ TEST(Splitters, RandomBytes) {
     DString(text.c_str()).SplitKeyValue(k, v);
     DString body;
     DString(text.c_str()).ExtractBody(body);
+    // UTF-16 gives back valid UTF-8 as it was, and any other bytes as valid UTF-8.
     DUString wide(text.c_str());
     DString back(wide.Text());
-    ASSERT_EQ(std::string(back.Text()), text);
+    if (platform::IsValidUtf8(text))
+      ASSERT_EQ(std::string(back.Text()), text);
+    else
+      ASSERT_TRUE(platform::IsValidUtf8(back.Text())) << text;
   }
 }
 

@@ -213,12 +213,13 @@ TEST(ProgramLog, DefaultWriterIsStandardError) {
   SetProgramLogWriter(previous);
 }
 
-// The terminal reads UTF-8: the program's Windows-1252 text is converted on the way.
+// The terminal reads UTF-8, the program's own text: it goes out as it is, and so does
+// a file name that is not UTF-8.
 TEST(ProgramLog, StandardErrorGetsUtf8) {
   const ProgramLogWriter previous = SetProgramLogWriter(nullptr);
   testing::internal::CaptureStderr();
-  WriteProgramLog("Secci\xF3n \x80 5\xB0");
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Secci\xC3\xB3n \xE2\x82\xAC 5\xC2\xB0\n");
+  WriteProgramLog("Secci\xC3\xB3n \xE2\x82\xAC 5\xC2\xB0 \xD0\x96 caf\xE9.gpx");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Secci\xC3\xB3n \xE2\x82\xAC 5\xC2\xB0 \xD0\x96 caf\xE9.gpx\n");
   SetProgramLogWriter(previous);
 }
 

@@ -182,10 +182,9 @@ TEST(FileNames, ProgramFolderReadsUserThenDataAndWritesUser) {
 TEST(FileNames, FileQueries) {
   const std::string dir = testenv::ScratchDir() + "queries";
   mkdir(dir.c_str(), 0755);
-  const std::string file = dir + "/f\xe9.txt";  // an 8-bit name: e-acute
+  const std::string file = dir + "/f\xc3\xa9\xD0\x96.txt";  // e-acute and Cyrillic zhe
   {
-    DString p(file.c_str());
-    std::FILE* f = std::fopen((dir + "/f\xc3\xa9.txt").c_str(), "wb");  // the same name in UTF-8
+    std::FILE* f = std::fopen(file.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fputs("12345", f);
     std::fclose(f);

@@ -122,9 +122,9 @@ TEST_F(Units, CurrentUnitsFollowTheSettings) {
     const char* name_default;
   } defaults[] = {
       {kMagDistance, 11, "Km"},      {kMagAltitude, 10, "m"},          {kMagSpeed, 21, "Km/h"},
-      {kMagVario, 20, "m/s"},        {kMagTemperature, 30, "\xBA" "C"}, {kMagAngle, 40, "\xBA"},
-      {kMagAcceleration, 50, "m/s\xB2"}, {kMagShortDistance, 10, "m"},  {kMagMapScale, 80, "m/pixel"},
-      {kMagArea, 110, "m\xB2"},      {kMagEnergy, 130, "J"},            {kMagMass, 136, "Kg"},
+      {kMagVario, 20, "m/s"},        {kMagTemperature, 30, "\xC2\xBA" "C"}, {kMagAngle, 40, "\xC2\xBA"},
+      {kMagAcceleration, 50, "m/s\xC2\xB2"}, {kMagShortDistance, 10, "m"},  {kMagMapScale, 80, "m/pixel"},
+      {kMagArea, 110, "m\xC2\xB2"},      {kMagEnergy, 130, "J"},            {kMagMass, 136, "Kg"},
       {kMagHours, 102, "h"},         {kMagPercentage, 71, "%"},         {0, 0, ""},
   };
   for (const auto& d : defaults) {
@@ -246,7 +246,7 @@ TEST_F(Units, ChoosersOfferTheUnitsAndStoreTheChoice) {
   EXPECT_EQ(combo.items, (std::vector<std::string>{"Km", "Mi", "nm", "m", "ft"}));
   EXPECT_EQ(combo.selection, 0);
   FillUnitCombo(combo, kMagTemperature, 31);
-  EXPECT_EQ(combo.items, (std::vector<std::string>{"\xBA" "C", "\xBA" "F", "K"}));
+  EXPECT_EQ(combo.items, (std::vector<std::string>{"\xC2\xBA" "C", "\xC2\xBA" "F", "K"}));
   EXPECT_EQ(combo.selection, 1);
   FillUnitCombo(combo, kMagMapScale, 81);
   EXPECT_EQ(combo.items[1], "1:XXX.XXX");

@@ -1,7 +1,7 @@
 #pragma once
 // Reads the field and symbol tables of tests/data/elements/, transcribed by hand
 // apart from the program's own tables so that a slip in either shows as a
-// difference. One row per line, fields separated by tabs, Windows-1252:
+// difference. One row per line, fields separated by tabs, UTF-8:
 //   campos.tsv   id, name (language "Section n" or a fixed text), name suffix,
 //                alternative name (while the track-naming setting is on), short
 //                name (when it is not the short form of the name), value kind,

@@ -101,6 +101,52 @@ TEST_F(DibujoBalizasTest, GoldenScene) {
   EXPECT_TRUE(golden::MatchesGolden(v.Picture(), "elements/waypoints_scene"));
 }
 
+// Labels in every script through the map's waypoint drawing, at 96 and 192 DPI
+// (size factor 1 and 2): Cyrillic and Greek names and comments from the label
+// font, an opaque label sized to its Cyrillic text, a smiling face from the
+// fallback font, boxes for characters no font of the tests has (private use,
+// Chinese), and a file name that is not UTF-8 with U+FFFD for its invalid byte.
+class EtiquetasEnCadaEscritura : public DibujoBalizasTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EtiquetasEnCadaEscritura, GoldenLabels) {
+  const int f = GetParam();
+  PantallaPrueba v(300 * f, 200 * f, 0.1 * f);
+  v.Vista().SetSizeFactor(f);
+  TBalizas set;
+  const struct {
+    int x, y, pos;
+    const char* name;
+    const char* comment;
+    bool opaque;
+  } rows[] = {
+      {20, 30, 4, "\xD0\x96\xD1\x91\xD0\xBB\xD1\x82\xD1\x8B\xD0\xB9", "", false},  // Zholtyj
+      {150, 45, 1, "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1",                 // Ellada
+       "\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1 \xE2\x80\x94 \xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0", false},
+      {20, 90, 4, "\xD0\x9F\xD0\xB8\xD0\xBA \xC3\x89t\xC3\xA9 \xF0\x9F\x98\x80", "", true},
+      {20, 140, 4, "\xE5\x8C\x97\xE4\xBA\xAC \xEE\x80\x80", "", false},
+      {170, 140, 4, "caf\xE9.gpx", "", false},
+  };
+  for (const auto& r : rows) {
+    TBaliza* b = new TBaliza(&set);
+    b->nombre = r.name;
+    b->comentario = r.comment;
+    b->posicion = v.En(r.x * f, r.y * f);
+    b->posicion_texto = r.pos;
+    b->radio = 0;
+    b->color_texto = 0x402000;  // dark blue
+    if (r.opaque) {
+      b->texto_transparente = 0;
+      b->color_fondo = 0xC0FFFF;  // light yellow
+    }
+    set.Anyade_Baliza(b, -1, false);
+    b->Dibuja_Marca(v.Vista(), v.Punto(b->posicion), 0, true, true, 0, true);
+  }
+  EXPECT_TRUE(golden::MatchesGolden(v.Picture(), "elements/waypoint_labels_" + std::to_string(96 * f)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pantallas, EtiquetasEnCadaEscritura, ::testing::Values(1, 2),
+                         [](const auto& info) { return std::to_string(96 * info.param) + "dpi"; });
+
 // The symbol comes from the symbols folder, else from the folder of the
 // waypoint's file; a name from a file never leaves those folders; a failure is
 // not retried until the name changes. Field 703 gives the file and the image.

@@ -70,7 +70,7 @@ const CasoCampo kCasos[] = {
     {"scale below 1", 706, 0.5, "", false, false, "0.50", 80, "1:1042", 81},
     {"minutes field", 828, 5400, "", false, true, "90 min", 101, "90 min", 101},
     {"HDOP without decimals", 152, 2.345, "", false, false, "2", 10, "8", 14},
-    {"temperature", 11, 293.15, "", false, true, "20 \xBA" "C", 30, "68 \xBA" "F", 31},
+    {"temperature", 11, 293.15, "", false, true, "20 \xC2\xBA" "C", 30, "68 \xC2\xBA" "F", 31},
 };
 
 class FormatoCampos : public testing::TestWithParam<bool> {

@@ -7,12 +7,14 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "graphics/canvas.h"
 #include "graphics/memory_dc.h"
 #include "graphics/png_codec.h"
 #include "graphics/rgb565.h"
+#include "platform/codepage.h"
 #include "tests/common/golden.h"
 
 namespace {
@@ -252,7 +254,7 @@ TEST(CanvasText, ExtentMatchesTheGlyphsDrawn) {
   ASSERT_NE(RequireFont(*c), nullptr);
   for (int height : {12, 14, 20, 28}) {
     c->SelectFont(TFont::Create({"Arial", height, 0}));
-    for (const char* text : {"HIH", "Tarvolin 42", "MWM", "E\xC9\xC8"}) {
+    for (const char* text : {"HIH", "Tarvolin 42", "MWM", "E\xC3\x89\xC3\x88"}) {
       c->FillRect(RectI(0, 0, 400, 60), TColorIG::White);
       c->SetBkMode(kBkTransparent);
       c->SetTextColor(kBlack);
@@ -276,7 +278,7 @@ TEST(CanvasText, ExtentMatchesTheGlyphsDrawn) {
   EXPECT_EQ(c->GetTextExtent("Tarvolin", 3).x, c->GetTextExtent("Tar", -1).x);
 }
 
-TEST(CanvasText, WindowsTextDrawsItsOwnGlyphs) {
+TEST(CanvasText, EveryCharacterDrawsItsOwnGlyph) {
   MemoryDC dc;
   ASSERT_TRUE(dc.Create(40, 30));
   Canvas* c = dc.GetDC();
@@ -287,19 +289,121 @@ TEST(CanvasText, WindowsTextDrawsItsOwnGlyphs) {
     c->ExtTextOut(2, 2, text, -1);
     return std::vector<std::uint16_t>(dc.Pixels(), dc.Pixels() + 40 * 30);
   };
-  const auto e = draw("e"), e_acute = draw("\xE9"), euro = draw("\x80"), c_cedil = draw("\xC7"),
-             question = draw("?"), missing = draw("\x81");
-  EXPECT_NE(e, e_acute);        // an accent is drawn
-  EXPECT_NE(euro, question);    // 0x80 is the euro sign, not a replacement
-  EXPECT_NE(euro, missing);     // and not the box of a missing glyph
+  const auto e = draw("e"), e_acute = draw("\xC3\xA9"), euro = draw("\xE2\x82\xAC"), c_cedil = draw("\xC3\x87"),
+             question = draw("?"), box = draw("\xEE\x80\x80"), zhe = draw("\xD0\x96"), omega = draw("\xCE\xA9");
+  EXPECT_NE(e, e_acute);      // an accent is drawn
+  EXPECT_NE(euro, question);  // the euro sign, not a replacement
   EXPECT_NE(c_cedil, draw("C"));
-  // The accent lies above the letter: the ink of é starts higher than that of e.
+  // Greek and Cyrillic are in the font: neither is the box of a missing glyph.
+  for (const auto* drawn : {&euro, &zhe, &omega}) EXPECT_NE(*drawn, box);
+  EXPECT_NE(zhe, omega);
+  // The accent lies above the letter: the ink of e-acute starts higher than that of e.
   auto top = [](const std::vector<std::uint16_t>& px) {
     for (int i = 0; i < 40 * 30; ++i)
       if (px[i] != 0xFFFF) return i / 40;
     return 30;
   };
   EXPECT_LT(top(e_acute), top(e));
+  // An invalid byte (a Windows-1252 name) draws as the replacement character.
+  EXPECT_EQ(draw("\xE9"), draw("\xEF\xBF\xBD"));
+  EXPECT_NE(draw("\xE9"), box);
+}
+
+// A character the font lacks comes from the font fontconfig prefers among those
+// that have it (the tests' fonts are tests/data/fonts/fonts.conf's: DejaVu Sans);
+// one no font has is the outline of a box the size of a capital H.
+TEST(CanvasText, MissingCharactersComeFromAFallbackFontElseABox) {
+  Canvas measure;
+  ASSERT_NE(RequireFont(measure), nullptr);
+  for (int height : {20, 40}) {
+    const auto font = TFont::Create({"Arial", height, 0});
+    const TFont::Glyph& h = font->GetGlyph('H');
+    // Private use, Chinese (no font of the tests has it), a control character.
+    for (char32_t none : {char32_t(0xE000), char32_t(0x4E2D), char32_t(0x0009)}) {
+      const TFont::Glyph& g = font->GetGlyph(none);
+      EXPECT_EQ(g.advance, h.advance) << std::hex << static_cast<unsigned>(none);
+      EXPECT_EQ(g.left, h.left);
+      EXPECT_EQ(g.top, h.top);
+      ASSERT_EQ(g.width, h.width);
+      ASSERT_EQ(g.rows, h.rows);
+      const int stroke = height == 20 ? 1 : 2;
+      for (int y = 0; y < g.rows; ++y)
+        for (int x = 0; x < g.width; ++x) {
+          const bool edge = y < stroke || x < stroke || y >= g.rows - stroke || x >= g.width - stroke;
+          ASSERT_EQ(g.coverage[std::size_t(y) * g.width + x], edge ? 255 : 0) << x << "," << y << " " << height;
+        }
+    }
+    const std::vector<std::uint8_t>& box = font->GetGlyph(0xE000).coverage;
+    // The replacement character, a smiling face and a snowman are DejaVu Sans's.
+    for (char32_t fallback : {char32_t(0xFFFD), char32_t(0x1F600), char32_t(0x2603)}) {
+      const TFont::Glyph& g = font->GetGlyph(fallback);
+      EXPECT_GT(g.width, 0) << std::hex << static_cast<unsigned>(fallback);
+      EXPECT_NE(g.coverage, box) << std::hex << static_cast<unsigned>(fallback);
+    }
+    EXPECT_EQ(&font->GetGlyph(platform::kInvalidChar), &font->GetGlyph(0xFFFD));
+  }
+}
+
+// A text is as wide as the sum of its characters' advances, each character
+// decoded whole (the code points are written out beside each text).
+TEST(CanvasText, WidthIsTheSumOfTheCharactersAdvances) {
+  Canvas c;
+  ASSERT_NE(RequireFont(c), nullptr);
+  const auto font = TFont::Create({"Arial", 14, 0});
+  c.SelectFont(font);
+  const struct {
+    const char* text;
+    std::vector<char32_t> characters;
+  } rows[] = {
+      {"Tarvolin", {'T', 'a', 'r', 'v', 'o', 'l', 'i', 'n'}},
+      {"\xD0\x96\xD1\x91\xD0\xBB\xD1\x82\xD1\x8B\xD0\xB9", {0x416, 0x451, 0x43B, 0x442, 0x44B, 0x439}},
+      {"\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1", {0x395, 0x3BB, 0x3BB, 0x3AC, 0x3B4, 0x3B1}},
+      {"\xE5\x8C\x97\xE4\xBA\xAC", {0x5317, 0x4EAC}},  // two boxes
+      {"\xF0\x9F\x98\x80!", {0x1F600, '!'}},
+      {"caf\xE9", {'c', 'a', 'f', 0xFFFD}},    // a Windows-1252 byte
+      {"\xE2\x82", {0xFFFD, 0xFFFD}},          // a sequence cut short: each byte alone
+      {"\xC3\xA9\xE2\x82\xAC", {0xE9, 0x20AC}},
+  };
+  for (const auto& r : rows) {
+    int sum = 0;
+    for (char32_t ch : r.characters) sum += font->GetGlyph(ch).advance;
+    const int n = static_cast<int>(std::strlen(r.text));
+    EXPECT_EQ(font->TextWidth(r.text, n), sum) << r.text;
+    EXPECT_EQ(c.GetTextExtent(r.text, -1).x, sum) << r.text;
+  }
+}
+
+// Word wrap breaks at blanks only: at every width, each line of the text is whole
+// characters (valid UTF-8), fits the width unless it is a single word, and the
+// lines hold the text's words in order.
+TEST(CanvasText, WrappedLinesEndOnWholeCharacters) {
+  Canvas c;
+  ASSERT_NE(RequireFont(c), nullptr);
+  const auto font = TFont::Create({"Arial", 14, 0});
+  const char* const texts[] = {
+      // Zholtyj dom u reki (Cyrillic), a long word, then Greek.
+      "\xD0\x96\xD1\x91\xD0\xBB\xD1\x82\xD1\x8B\xD0\xB9 \xD0\xB4\xD0\xBE\xD0\xBC \xD1\x83 "
+      "\xD1\x80\xD0\xB5\xD0\xBA\xD0\xB8 \xD0\x96\xD1\x91\xD0\xBB\xD1\x82\xD1\x8B\xD0\xB9\xD0\x96\xD1\x91\xD0\xBB"
+      "\xD1\x82\xD1\x8B\xD0\xB9 \xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1",
+      // Accented Latin, an emoji and a box between words.
+      "\xC3\x89t\xC3\xA9 \xF0\x9F\x98\x80 \xE5\x8C\x97 \xC3\xA0 l'\xC3\xA9" "cole",
+  };
+  for (const char* text : texts) {
+    const int n = static_cast<int>(std::strlen(text));
+    const int full = font->TextWidth(text, n);
+    for (int width = 1; width <= full + 4; width += 2) {
+      std::string joined;
+      for (const TextLine& l : LayOutText(*font, text, n, width, kDtWordBreak)) {
+        const std::string_view line(text + l.start, static_cast<std::size_t>(l.length));
+        EXPECT_TRUE(platform::IsValidUtf8(line)) << width << ": " << line;
+        EXPECT_TRUE(font->TextWidth(line.data(), l.length) <= width || line.find(' ') == std::string_view::npos)
+            << width << ": " << line;
+        joined += (joined.empty() ? "" : " ") + std::string(line);
+      }
+      EXPECT_EQ(joined, text) << width;
+    }
+    EXPECT_EQ(LayOutText(*font, text, n, full, kDtWordBreak).size(), 1u);
+  }
 }
 
 TEST(CanvasText, UnderlinedFontsDrawALineUnderTheText) {
@@ -417,7 +521,7 @@ TEST(CanvasGolden, Scene) {
   c->SelectFont(TFont::Create({"Arial", 16, 700}));
   c->SetBkMode(kBkTransparent);
   c->SetTextColor(TColorIG(20, 20, 120));
-  c->ExtTextOut(4, 74, "Tarvolin \xE9t\xE9", -1);
+  c->ExtTextOut(4, 74, "Tarvolin \xC3\xA9t\xC3\xA9", -1);
   c->SelectClipRgn(nullptr);
   c->SetROP2(kRopNotXorPen);
   c->SelectPen({kPenSolid, 1, TColorIG::Black});

@@ -150,6 +150,32 @@ TEST_P(GuiLookPictures, GoldenPopupMenuAndToolbarStates) {
   InstallGuiPainter(nullptr);
 }
 
+// Hit-testing a text finds the nearest place between whole characters, with the
+// look's font and with the plain look's estimate alike: each character's left
+// half goes to the place before it, its right half to the place after it.
+TEST(GuiLookText, CaretPlacesAreBetweenWholeCharacters) {
+  // Zh, yo, '1', Omega, an emoji, an invalid byte, 'x'.
+  const std::string text = "\xD0\x96\xD1\x91" "1\xCE\xA9\xF0\x9F\x98\x80\xFF" "x";
+  const std::vector<size_t> places = {0, 2, 4, 5, 7, 11, 12, 13};
+  TGuiLook look;
+  PlainGuiPainter plain;
+  for (GuiPainter* painter : {static_cast<GuiPainter*>(&look), static_cast<GuiPainter*>(&plain)}) {
+    const int height = 16;
+    EXPECT_EQ(painter->CaretAt(text, height, -5), 0u);
+    EXPECT_EQ(painter->CaretAt(text, height, painter->TextWidth(text, height) + 50), text.size());
+    for (size_t i = 0; i + 1 < places.size(); ++i) {
+      const int left = painter->TextWidth(text.substr(0, places[i]), height);
+      const int right = painter->TextWidth(text.substr(0, places[i + 1]), height);
+      ASSERT_GT(right - left, 2) << i;
+      EXPECT_EQ(painter->CaretAt(text, height, left), places[i]) << i;
+      EXPECT_EQ(painter->CaretAt(text, height, left + 1), places[i]) << i;
+      EXPECT_EQ(painter->CaretAt(text, height, right - 1), places[i + 1]) << i;
+    }
+  }
+  // The plain look takes each character, not each byte, as half the height wide.
+  EXPECT_EQ(plain.TextWidth(text, 16), 7 * 8);
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, GuiLookPictures,
                          ::testing::Values(ScreenModel{240, 320, 96}, ScreenModel{480, 640, 192}),
                          [](const auto& info) { return std::to_string(info.param.dpi) + "dpi"; });

@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstring>
+#include <vector>
 
 #include "core/fatal.h"
 #include "graphics/dib.h"
@@ -432,8 +433,35 @@ TEST_F(IDCTest, LabelExtentFromTheTable) {
   EXPECT_EQ(three.x, 0);
   EXPECT_GT(three.y, one.y);
   EXPECT_EQ(dc_.LabelExtent("", 14, 100, 1), PointI(0, 0));
-  EXPECT_GT(dc_.LabelExtent("\xFF", 14, 100, 1).x, 0);  // code 255 is measured too
   EXPECT_LT(dc_.LabelExtent("AB", 10, 99999, 1).x, ab.x);
+}
+
+// Characters are measured whole, from the table (up to U+00FF) or the label font
+// (above): a label is as wide as its characters, whatever its script; an invalid
+// byte is one character, as wide as the replacement character drawn for it.
+TEST_F(IDCTest, LabelExtentCountsCharactersNotBytes) {
+  Canvas measure;
+  dc_.PushDC(&measure);
+  dc_.CreateFont("arial", 14, 0);
+  const auto width = [&](const char* text) { return dc_.GetTextExtent(text).x; };
+  const struct {
+    const char* text;
+    std::vector<const char*> characters;
+  } rows[] = {
+      {"\xC3\xBF", {"\xC3\xBF"}},                                                  // U+00FF, the table's last entry
+      {"\xD0\x96\xD1\x91\xD0\xBB", {"\xD0\x96", "\xD1\x91", "\xD0\xBB"}},     // Cyrillic
+      {"\xCE\xA9 k\xE2\x82\xAC", {"\xCE\xA9", " ", "k", "\xE2\x82\xAC"}},      // Greek, ASCII, euro sign
+      {"a\xFF", {"a", "\xEF\xBF\xBD"}},                                            // an invalid byte
+  };
+  std::vector<int> expected;
+  for (const auto& r : rows) {
+    int sum = 0;
+    for (const char* c : r.characters) sum += width(c);
+    expected.push_back(sum);
+  }
+  dc_.PopDC();
+  for (size_t i = 0; i < std::size(rows); ++i)
+    EXPECT_EQ(dc_.LabelExtent(rows[i].text, 14, 99999, 1).x, expected[i]) << i;
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ void DrawScene(SceneDC& dc, Canvas& target) {
   dc.CreateFont("Arial", 18, 700);
   dc.SetBkMode(kBkTransparent);
   dc.SetTextColor(TColorIG(20, 20, 90));
-  dc.TextOut(200, 260, "Tarvolin \xC0 l'\xE9t\xE9 \x80 5\xB0");
+  dc.TextOut(200, 260, "Tarvolin \xC3\x80 l'\xC3\xA9t\xC3\xA9 \xE2\x82\xAC 5\xC2\xB0");
   dc.EndBackBuffer();
   // XOR drawing on the canvas itself: a zoom rectangle.
   dc.PushDC(&target);
@@ -145,7 +145,7 @@ TEST(RandomPrimitives, NeverWriteOutsideTheSurface) {
         case 7: dc.Polygon(p, 4); break;
         case 8: dc.Arrow(p[0], p[1], width(rng), rng() % 2, rng() % 2, width(rng), 0.3); break;
         case 9: dc.Circle(p[0], near(rng)); break;
-        case 10: dc.TextOut(p[0], "Wy\xE9"); break;
+        case 10: dc.TextOut(p[0], "Wy\xC3\xA9"); break;
         default: {
           TDibEffects fx;
           fx.flags = static_cast<int>(rng() % 32);

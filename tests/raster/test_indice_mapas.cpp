@@ -32,23 +32,8 @@ using maptest::Pos;
 // The centre of every test map: UTM zone 31, 500000 E 4600000 N.
 const TPuntoCoord kCentro = Pos(3.0, 41.5509);
 
-// Paths are the program's 8-bit text; the file system sees them in UTF-8.
-std::string Ruta_OS(const std::string& ruta) {
-  std::string out;
-  for (const char c : ruta) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 0x80) {
-      out += c;
-    } else {
-      out += static_cast<char>(0xC0 | (b >> 6));
-      out += static_cast<char>(0x80 | (b & 0x3F));
-    }
-  }
-  return out;
-}
-
 void Escribe(const std::string& ruta, const std::string& texto) {
-  const fs::path p(Ruta_OS(ruta));
+  const fs::path p(ruta);
   fs::create_directories(p.parent_path());
   std::ofstream(p, std::ios::binary) << texto;
 }
@@ -375,7 +360,7 @@ class EleccionMapas : public IndiceMapas {
     for (const auto& [nombre, ppm, extra] :
          std::vector<std::tuple<std::string, double, std::string>>{{"costa_10m.imp", 0.1, ""},
                                                                    {"costa_20m.imp", 0.05, ""},
-                                                                   {"vall\xe9" "e 50m.imp", 0.02, ""},
+                                                                   {"vall\xC3\xA9" "e 50m.imp", 0.02, ""},
                                                                    {"remote_2m.imp", 0.5, "Remote=1\r\n"}}) {
       const std::string ruta = raiz_ + "maps/" + nombre;
       Escribe(ruta, Definicion(ppm, extra));
@@ -387,7 +372,7 @@ class EleccionMapas : public IndiceMapas {
 };
 
 TEST_F(EleccionMapas, EachModeChoosesAsItsRuleSays) {
-  const std::string kVallee = "vall\xe9" "e 50m.imp";
+  const std::string kVallee = "vall\xC3\xA9" "e 50m.imp";
   const struct {
     int modo;
     double t;
@@ -433,11 +418,11 @@ TEST_F(EleccionMapas, MapListIsMostDetailedFirstAndFiltersByFoldedName) {
     bool remotos;
     std::vector<std::string> esperados;
   } casos[] = {
-      {"", false, {"costa_10m.imp", "costa_20m.imp", "vall\xe9" "e 50m.imp"}},
-      {"", true, {"remote_2m.imp", "costa_10m.imp", "costa_20m.imp", "vall\xe9" "e 50m.imp"}},
+      {"", false, {"costa_10m.imp", "costa_20m.imp", "vall\xC3\xA9" "e 50m.imp"}},
+      {"", true, {"remote_2m.imp", "costa_10m.imp", "costa_20m.imp", "vall\xC3\xA9" "e 50m.imp"}},
       {"costa-2", false, {"costa_20m.imp"}},
-      {"VALLEE_5", false, {"vall\xe9" "e 50m.imp"}},
-      {"vall\xc9" "e", false, {"vall\xe9" "e 50m.imp"}},
+      {"VALLEE_5", false, {"vall\xC3\xA9" "e 50m.imp"}},
+      {"vall\xC3\x89" "e", false, {"vall\xC3\xA9" "e 50m.imp"}},
       {"nowhere", true, {}},
   };
   for (const auto& c : casos) {

@@ -81,7 +81,7 @@ TEST(Idioma, TextsOfTheChosenLanguage) {
     EXPECT_EQ(lang.Text("ZarerADE", 2), t.zarer2);
     EXPECT_EQ(lang.Idiomas().code, t.code);
     EXPECT_EQ(lang.LanguageCount(), 2);
-    EXPECT_EQ(lang.LanguageName(1), "Espa\xF1ol");
+    EXPECT_EQ(lang.LanguageName(1), "Espa\xC3\xB1ol");
     // Macro entries keep their own text.
     EXPECT_EQ(lang.Text("Macros", 0), t.language == 1 ? "mapa" : "map");
     EXPECT_EQ(lang.Section(3)->Entry(0)->key, "%MAPA%");
@@ -174,7 +174,7 @@ TEST(Idioma, MissingEntriesAndTextsAsFormats) {
   EXPECT_EQ(g_last_caption, "Idioma");
   SetMessageFunction(previous);
   const std::string log = ReadBytes(ProgramLog().Path().Text());
-  EXPECT_NE(log.find("Error de Idioma.DEF Secci\xF3n [Menu] no existe la l\xEDnea 9999"), std::string::npos);
+  EXPECT_NE(log.find("Error de Idioma.DEF Secci\xC3\xB3n [Menu] no existe la l\xC3\xADnea 9999"), std::string::npos);
 
   lang.SetText("Menu", 0, "Fichero");
   EXPECT_EQ(lang.Text("Menu", 0), "Fichero");
@@ -241,17 +241,17 @@ TEST(IdiomaFormat, DamagedLanguageFileFailsTheLoadWithItsMessage) {
     std::string message;
   } cases[] = {
       {"section out of order", Replaced(base, "[Opciones]", "[Menu]"),
-       composed + "Error, en IDIOMA, l\xEDnea '[Menu]' Deber\xED" "a ser [Opciones]"},
+       composed + "Error, en IDIOMA, l\xC3\xADnea '[Menu]' Deber\xC3\xAD" "a ser [Opciones]"},
       {"misspelt count", Replaced(base, "[Printer]\nnumero=0", "[Printer]\nnumbr=0"),
-       composed + "Error, en IDIOMA, l\xEDnea 'numbr=0' Deber\xED" "a ser 'numero='"},
+       composed + "Error, en IDIOMA, l\xC3\xADnea 'numbr=0' Deber\xC3\xAD" "a ser 'numero='"},
       {"empty count", Replaced(base, "[Printer]\nnumero=0", "[Printer]\nnumero="),
        fixed + "Error en IDIOMA.DEF, numero= VACIO! "},
       {"34 texts", Replaced(base, "[Menu]\nnumero=1\n\"File\"\n\"Archivo\"\n", many_texts),
        fixed + "Error en IDIOMA: No hay FINIDIOMA"},
       {"key line starting with =", Replaced(base, "Chart=", "=Chart"),
-       composed + "Error, en IDIOMA, l\xEDnea '' NO deber\xED" "a tener un = "},
+       composed + "Error, en IDIOMA, l\xC3\xADnea '' NO deber\xC3\xAD" "a tener un = "},
       {"key unlike the default entry", Replaced(base, "&Aceptar=", "Aceptar="),
-       composed + "Error, en IDIOMA, l\xEDnea 'Aceptar' deber\xED" "a tener un t\xEDtulo de &Aceptar"},
+       composed + "Error, en IDIOMA, l\xC3\xADnea 'Aceptar' deber\xC3\xAD" "a tener un t\xC3\xADtulo de &Aceptar"},
       {"language without code", Replaced(base, "\"English|eng\"", "\"English\""),
        fixed + "Error en IDIOMA.DEF, seccion inicial de Idiomas, falta |"},
   };
@@ -288,8 +288,8 @@ TEST(IdiomaFormat, UnquotedTextNamesItsLineAndShowsWhatFollows) {
     ++returned;
     if (line == "Archivo") break;
   }
-  const std::string expected = "Error en IDIOMA.DEF: L\xEDnea " + std::to_string(returned) +
-                               " 'Archivo' deber\xED" "a tenercomillas. \xBF" "Falta el FINIDIOMA?\r\n\r\n"
+  const std::string expected = "Error en IDIOMA.DEF: L\xC3\xADnea " + std::to_string(returned) +
+                               " 'Archivo' deber\xC3\xAD" "a tenercomillas. \xC2\xBF" "Falta el FINIDIOMA?\r\n\r\n"
                                "FINIDIOMA\r\n[Vuelos]\r\nnumero=0\r\n[Rutas]\r\nnumero=0\r\n[Mapas]\r\nnumero=4";
   EXPECT_EQ(LoadError(text), "Error Idioma.DEF|" + expected);
 }
@@ -340,8 +340,8 @@ TEST(IdiomaCache, LayoutOfTheFile) {
   ASSERT_EQ(f.Short(), 2);  // Idiomas
   EXPECT_EQ(f.Text(), "English");
   EXPECT_EQ(f.Text(), "English");
-  EXPECT_EQ(f.Text(), "Espa\xF1ol");
-  EXPECT_EQ(f.Text(), "Espa\xF1ol");
+  EXPECT_EQ(f.Text(), "Espa\xC3\xB1ol");
+  EXPECT_EQ(f.Text(), "Espa\xC3\xB1ol");
   ASSERT_EQ(f.Short(), 17);  // Windows
   EXPECT_EQ(f.Text(), "&Aceptar");
   EXPECT_EQ(f.Text(), "&Aceptar");

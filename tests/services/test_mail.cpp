@@ -59,15 +59,14 @@ TEST_F(MailTest, FieldsAreSeparateArguments) {
   SetMailProgram(mailer.c_str());
   const std::string marker = testenv::ScratchDir() + "injected";
   const std::string subject = "Track; touch " + marker + " $(touch " + marker + ") `id` \"q\"";
-  const std::string body = "Line 1\nLine 2 with 'quotes' and \\ backslash\nTorre\xF3n";
+  const std::string body = "Line 1\nLine 2 with 'quotes' and \\ backslash\nTorre\xC3\xB3n \xD0\x96";
   const std::string attach = testenv::ScratchDir() + "my track.gpx";
   DString err;
   ASSERT_TRUE(SendMapiMail("me@example.org", "Me", "pilot@example.org", subject.c_str(),
                            body.c_str(), attach.c_str(), err))
       << err.Text();
-  const std::string bodyUtf8 = "Line 1\nLine 2 with 'quotes' and \\ backslash\nTorre\xC3\xB3n";
   const std::vector<std::string> expected = {"--utf8",   "--subject", subject,
-                                             "--body",   bodyUtf8,    "--attach",
+                                             "--body",   body,        "--attach",
                                              attach,     "pilot@example.org"};
   EXPECT_EQ(RecordedArgs(mailer), expected);
   EXPECT_FALSE(std::filesystem::exists(marker));

@@ -87,7 +87,7 @@ TEST(SerialError, Texts) {
       {TXErrorRScom(2, 5, "PurgeComm 1"), "Error de Windows: PurgeComm 1 lasterror= 5"},
       {TXErrorRScom(3, 11), "Error en la recepcion lasterror= 11"},
       {TXErrorRScom(4), "Error, puerto cerrado!"},
-      {TXErrorRScom(5), "Error en la transmisi\xF3n"},
+      {TXErrorRScom(5), "Error en la transmisi\xC3\xB3n"},
       {TXErrorRScom(9), "Error default"},
   };
   for (const auto& c : cases) EXPECT_EQ(Message(c.error), c.text);
