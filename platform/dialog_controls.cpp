@@ -67,21 +67,11 @@ struct EditView {
     }
     GuiPainter& painter = CurrentGuiPainter();
     while (first < caret && painter.TextWidth(text.substr(first, caret - first), height) > inner.Width())
-      first = Next(first);
+      first = Utf8Next(text.data(), text.size(), first);
   }
-  size_t Next(size_t pos) const { return Utf8Next(text.data(), text.size(), pos); }
   int CaretX() const { return inner.left + CurrentGuiPainter().TextWidth(text.substr(first, caret - first), height); }
   // The caret place nearest to x.
-  size_t At(int x) const {
-    size_t best = first;
-    int bestDistance = 1 << 30;
-    for (size_t i = first;; i = Next(i)) {
-      const int d = std::abs(inner.left + CurrentGuiPainter().TextWidth(text.substr(first, i - first), height) - x);
-      if (d < bestDistance) bestDistance = d, best = i;
-      if (i == text.size()) break;
-    }
-    return best;
-  }
+  size_t At(int x) const { return first + CurrentGuiPainter().CaretAt(text.substr(first), height, x - inner.left); }
   // The offset in the edit's own text of an offset in the text shown.
   size_t InText(const std::string& own, size_t shown) const {
     return password ? EditControl::CharsBytes(own, shown) : shown;
