@@ -17,6 +17,7 @@ set(TARVOLIN_UNITY_BATCH 0 CACHE STRING "Sources per unity batch (0: each file c
 set(TARVOLIN_UNITY_ALONE
   platform/folders.cpp  # the build tree's paths
   tests/platform/x_close.cpp  # X11's Display and KeyCode against ours
+  tests/platform/x_keymap.cpp  # the same
   # Names local to the file that another file of its folder defines too:
   tests/core/test_temps.cpp
   devices/garmin_protocolo.cpp

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/codepage.h"
+
 namespace platform {
 
 namespace {
@@ -258,7 +260,7 @@ intptr_t ComboBox::Proc(WindowSystem& windows, Message& m) {
       if (m.wparam == kKeyBack && box->kind == ControlKind::kComboEdit) {
         std::string text = box->Text();
         if (text.empty()) return 0;
-        text.pop_back();
+        text.resize(Utf8Previous(text.data(), text.size(), text.size()));
         windows.SetText(m.window, text);
         box->rows_.selected = -1;
         box->Changed();
@@ -267,11 +269,12 @@ intptr_t ComboBox::Proc(WindowSystem& windows, Message& m) {
       return 0;
     }
     case kMsgChar: {
-      const auto c = static_cast<unsigned char>(m.wparam);
-      if (box->kind != ControlKind::kComboEdit || c < 32 || c == 127) return 0;
-      const std::string text = box->Text();
-      if (box->limit_ > 0 && static_cast<int>(text.size()) >= box->limit_) return 0;
-      windows.SetText(m.window, text + static_cast<char>(c));
+      const auto c = static_cast<char32_t>(m.wparam);
+      if (box->kind != ControlKind::kComboEdit || !dialog_detail::Typeable(c)) return 0;
+      std::string text = box->Text();
+      if (box->limit_ > 0 && Utf8Length(text) >= static_cast<size_t>(box->limit_)) return 0;
+      AppendUtf8(text, c);
+      windows.SetText(m.window, text);
       box->rows_.selected = -1;
       box->Changed();
       dialog_detail::NotifyParent(windows, m.window, kCommandComboEditChange);

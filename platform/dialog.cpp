@@ -232,9 +232,7 @@ void Dialog::SetItemText(int id, const std::string& text) {
   if (h == 0) return;
   std::string value = text;
   if (auto* edit = windows_.Object<EditControl>(h); edit != nullptr && windows_.ClassName(h) == EditControl::kClassName) {
-    // An edit's limit cuts at a whole character.
-    if (edit->limit > 0 && static_cast<int>(value.size()) > edit->limit)
-      value.resize(Utf8CutBytes(value.data(), value.size(), static_cast<size_t>(edit->limit)));
+    if (edit->limit > 0) value.resize(EditControl::CharsBytes(value, static_cast<size_t>(edit->limit)));
     edit->allSelected = false;
   }
   windows_.SetText(h, value);

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <set>
 
+#include "platform/codepage.h"
 #include "platform/combo_box.h"
 #include "platform/list_box.h"
 #include "platform/list_view.h"
@@ -42,35 +43,38 @@ void PaintStatic(WindowSystem& windows, WinHandle h, const ControlBase& c) {
                                dialog_detail::FontHeight(windows), format);
 }
 
-// What an edit shows: its text (stars for a password), the box it is drawn
-// in, and the first character shown (a text wider than the box scrolls so the
-// caret shows).
+// What an edit shows: its text (a star per character of a password), the box it
+// is drawn in, and the first character shown (a text wider than the box scrolls
+// so the caret shows). Offsets are bytes of the text shown, on character
+// boundaries.
 struct EditView {
   std::string text;
   size_t caret;
   Rect inner;
   size_t first = 0;
   int height;
+  bool password;
 
   EditView(const WindowSystem& windows, WinHandle h, const EditControl& e)
-      : text(windows.Text(h)), caret(e.Caret(text)), height(dialog_detail::FontHeight(windows)) {
+      : text(windows.Text(h)), caret(e.Caret(text)), height(dialog_detail::FontHeight(windows)),
+        password((e.style & kEditPassword) != 0) {
     const int s = windows.Screen().ShellScale();
     const Rect r = windows.ClientRect(h);
     inner = {r.left + 3 * s, r.top, r.right - 3 * s, r.bottom};
-    if ((e.style & kEditPassword) != 0) text.assign(text.size(), '*');
+    if (password) {
+      caret = Utf8Length(std::string_view(text).substr(0, caret));
+      text.assign(Utf8Length(text), '*');
+    }
     GuiPainter& painter = CurrentGuiPainter();
-    while (first < caret && painter.TextWidth(text.substr(first, caret - first), height) > inner.Width()) ++first;
+    while (first < caret && painter.TextWidth(text.substr(first, caret - first), height) > inner.Width())
+      first = Utf8Next(text.data(), text.size(), first);
   }
   int CaretX() const { return inner.left + CurrentGuiPainter().TextWidth(text.substr(first, caret - first), height); }
   // The caret place nearest to x.
-  size_t At(int x) const {
-    size_t best = first;
-    int bestDistance = 1 << 30;
-    for (size_t i = first; i <= text.size(); ++i) {
-      const int d = std::abs(inner.left + CurrentGuiPainter().TextWidth(text.substr(first, i - first), height) - x);
-      if (d < bestDistance) bestDistance = d, best = i;
-    }
-    return best;
+  size_t At(int x) const { return first + CurrentGuiPainter().CaretAt(text.substr(first), height, x - inner.left); }
+  // The offset in the edit's own text of an offset in the text shown.
+  size_t InText(const std::string& own, size_t shown) const {
+    return password ? EditControl::CharsBytes(own, shown) : shown;
   }
 };
 
@@ -220,24 +224,31 @@ intptr_t EditProc(WindowSystem& windows, Message& m) {
       return 0;
     case kMsgButtonDown: {
       const EditView view(windows, m.window, *e);
-      e->afterCaret = view.text.size() - view.At(UnpackPoint(m.lparam).x);
+      const std::string text = windows.Text(m.window);
+      e->afterCaret = text.size() - view.InText(text, view.At(UnpackPoint(m.lparam).x));
       e->allSelected = false;
       dialog_detail::FocusWindow(windows, m.window);
       windows.Invalidate(m.window);
       return 0;
     }
     case kMsgChar: {
-      const auto c = static_cast<unsigned char>(m.wparam);
-      std::string text = windows.Text(m.window);
-      if (!writable || c < 32 || c == 127) return 0;
+      // A whole character goes in, or none: controls, a code that is no
+      // character, anything past the limit.
+      const auto c = static_cast<char32_t>(m.wparam);
+      if (!writable || !dialog_detail::Typeable(c)) return 0;
       if ((e->style & kEditNumber) != 0 && (c < '0' || c > '9')) return 0;
+      std::string text = windows.Text(m.window);
       if (e->allSelected) {
         text.clear();
         e->afterCaret = 0;
         e->allSelected = false;
       }
-      if (e->limit > 0 && static_cast<int>(text.size()) >= e->limit) return 0;
-      text.insert(e->Caret(text), 1, static_cast<char>(c));
+      if (e->limit > 0 && Utf8Length(text) >= static_cast<size_t>(e->limit)) return 0;
+      std::string typed;
+      AppendUtf8(typed, c);
+      const size_t caret = e->Caret(text);
+      text.insert(caret, typed);
+      e->afterCaret = text.size() - caret - typed.size();
       EditChanged(windows, m.window, text);
       return 0;
     }
@@ -254,25 +265,29 @@ intptr_t EditProc(WindowSystem& windows, Message& m) {
         else windows.Invalidate(m.window);
         return 0;
       }
+      // The caret steps, and Back and Delete take, one character at a time.
       const size_t caret = e->Caret(text);
+      const size_t before = Utf8Previous(text.data(), text.size(), caret);
+      const size_t after = Utf8Next(text.data(), text.size(), caret);
       switch (m.wparam) {
         case kKeyLeft:
-          e->afterCaret = text.size() - (caret > 0 ? caret - 1 : 0);
+          e->afterCaret = text.size() - before;
           windows.Invalidate(m.window);
           break;
         case kKeyRight:
-          e->afterCaret = text.size() - std::min(text.size(), caret + 1);
+          e->afterCaret = text.size() - after;
           windows.Invalidate(m.window);
           break;
         case kKeyBack:
           if (!writable || caret == 0) break;
-          text.erase(caret - 1, 1);
+          text.erase(before, caret - before);
+          e->afterCaret = text.size() - before;
           EditChanged(windows, m.window, text);
           break;
         case kKeyDelete:
           if (!writable || caret == text.size()) break;
-          text.erase(caret, 1);
-          --e->afterCaret;
+          text.erase(caret, after - caret);
+          e->afterCaret = text.size() - caret;
           EditChanged(windows, m.window, text);
           break;
         default:
@@ -353,6 +368,16 @@ std::string WithoutAccelerator(const std::string& text) {
     out += text[i];
   }
   return out;
+}
+
+size_t EditControl::Caret(const std::string& text) const {
+  return Utf8CutBytes(text.data(), text.size(), text.size() - std::min(afterCaret, text.size()));
+}
+
+size_t EditControl::CharsBytes(const std::string& text, size_t chars) {
+  size_t pos = 0;
+  for (; chars > 0 && pos < text.size(); --chars) pos = Utf8Next(text.data(), text.size(), pos);
+  return pos;
 }
 
 bool ControlBase::TakesFocus() const {
@@ -509,6 +534,10 @@ bool DialogKey(WindowSystem& windows, const Message& m) {
     default:
       return false;
   }
+}
+
+bool Typeable(char32_t c) {
+  return c >= 0x20 && !(c >= 0x7F && c < 0xA0) && !(c >= 0xD800 && c < 0xE000) && c <= 0x10FFFF;
 }
 
 void NotifyParent(WindowSystem& windows, WinHandle control, int code) {

@@ -51,13 +51,18 @@ class EditControl : public ControlBase {
  public:
   static constexpr const char* kClassName = "EDIT";
   int limit = 0;  // most characters, 0 none
-  // Characters after the caret (kept from the end, so a text set from outside
+  // Bytes after the caret (kept from the end, so a text set from outside
   // leaves the caret at its end).
   size_t afterCaret = 0;
   // The whole text is selected: what is typed replaces it, Back and Delete
   // empty it; a tap, an arrow or a text set from outside forget it.
   bool allSelected = false;
-  size_t Caret(const std::string& text) const { return text.size() - std::min(afterCaret, text.size()); }
+  // Where the caret stands in text: between two characters, before the one a
+  // text set from outside put it inside of.
+  size_t Caret(const std::string& text) const;
+  // The bytes of the first `chars` characters of text (all of it when it has fewer):
+  // where a text is cut to a limit of characters.
+  static size_t CharsBytes(const std::string& text, size_t chars);
 };
 
 class ButtonControl : public ControlBase {
@@ -95,6 +100,10 @@ void FocusWindow(WindowSystem& windows, WinHandle window);
 // The keys a dialog takes before its controls: Enter, Escape and Tab. True
 // when the key went to the dialog.
 bool DialogKey(WindowSystem& windows, const Message& m);
+// Whether an edit takes a typed character (kMsgChar): any Unicode character but
+// the controls (C0, DEL, C1) and codes that are no character (surrogates, past
+// U+10FFFF).
+bool Typeable(char32_t c);
 // Tells the control's dialog about a command of the control.
 void NotifyParent(WindowSystem& windows, WinHandle control, int code);
 // A filled disc of radius r (pixels) centred at c (window coordinates).

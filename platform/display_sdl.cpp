@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/codepage.h"
 #include "platform/window_system.h"
@@ -133,10 +134,14 @@ void SdlDisplay::PumpEvents(WindowSystem& windows) {
       case SDL_KEYUP:
         if (const uint32_t key = KeyCodeOf(e.key.keysym.sym)) windows.InjectKey(key, e.type == SDL_KEYDOWN);
         break;
-      case SDL_TEXTINPUT:  // the characters a key typed, after the key itself
-        for (const char* c = e.text.text; *c; ++c)
-          if (static_cast<unsigned char>(*c) >= 32) windows.InjectChar(static_cast<unsigned char>(*c));
+      case SDL_TEXTINPUT: {  // the characters a key typed (UTF-8), after the key itself
+        const char* p = e.text.text;
+        const char* end = p + std::strlen(p);
+        // Backspace, Enter, Tab and Escape come as keys; control characters here are dropped.
+        while (p < end)
+          if (const char32_t c = DecodeUtf8(p, end); c != kInvalidChar && c >= 32) windows.InjectChar(c);
         break;
+      }
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) windows.PostUnlessQueued(windows.MainWindow(), kMsgClose);
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED) impl_->Show();

@@ -1,7 +1,7 @@
 #pragma once
-// File-system calls with 8-bit paths. The program keeps every path as
-// Windows-1252 text; each call converts it to UTF-8 for the OS, and names
-// coming back from the OS are converted the other way.
+// File-system calls with 8-bit paths. Paths are the program's UTF-8 text and go
+// to the OS as they are; names the OS gives back are kept byte for byte, even
+// those that are not valid UTF-8, so every name listed opens.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -81,8 +81,9 @@ struct FolderEntry {
   bool is_link = false;  // the entry is a symbolic link (the rest describes its target)
 };
 
-// Whether name matches mask: '*' any run, '?' one character, case ignored
-// (Windows-1252 letters included); "*.*" matches every name, dot or not.
+// Whether name matches mask: '*' any run, '?' one character (a byte that is no
+// valid UTF-8 counts as one), case ignored for ASCII and the Latin-1 letters;
+// "*.*" matches every name, dot or not.
 bool WildcardMatch(const char* mask, const char* name);
 
 // The entries of folder whose names match mask, sorted by name ignoring case

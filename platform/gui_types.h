@@ -101,7 +101,7 @@ enum MessageCode : uint32_t {
   kMsgNotify = 78,         // wparam: control id; lparam: NotifyHeader*
   kMsgKeyDown = 256,       // wparam: key code; lparam bit 30: key was already down
   kMsgKeyUp = 257,         // lparam bits 30 and 31 set
-  kMsgChar = 258,          // wparam: the Windows-1252 character typed
+  kMsgChar = 258,          // wparam: the character typed (a Unicode code point)
   kMsgCommand = 273,       // wparam: PackCommand(id, notification); lparam: source window
   kMsgTimer = 275,         // wparam: timer id
   kMsgMouseMove = 512,     // wparam: kButtonLeft while pressed; lparam: PackPoint

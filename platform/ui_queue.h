@@ -22,7 +22,7 @@ namespace platform {
 enum class InputKind : uint8_t { kStylusDown, kStylusMove, kStylusUp, kKeyDown, kKeyUp, kChar };
 
 // One device event: screen coordinates for the stylus, a key code for keys
-// (for kChar the Windows-1252 character typed);
+// (for kChar the character typed, a Unicode code point);
 // `time` is the monotonic milliseconds of the current clock when it arrived.
 struct InputEvent {
   InputKind kind = InputKind::kStylusDown;

@@ -16,7 +16,7 @@ void WindowSystem::InjectKey(uint32_t key, bool down) {
   queue_->PushInput(InputEvent{down ? InputKind::kKeyDown : InputKind::kKeyUp, {}, key, MonotonicMillis()});
 }
 
-void WindowSystem::InjectChar(unsigned char c) {
+void WindowSystem::InjectChar(char32_t c) {
   queue_->PushInput(InputEvent{InputKind::kChar, {}, c, MonotonicMillis()});
 }
 

@@ -219,8 +219,8 @@ class WindowSystem {
   // ---- input (any thread) ----
   void InjectStylus(InputKind kind, int screenX, int screenY);
   void InjectKey(uint32_t key, bool down);
-  // A character typed (Windows-1252), for the focus window as kMsgChar.
-  void InjectChar(unsigned char c);
+  // A character typed (a Unicode code point), for the focus window as kMsgChar.
+  void InjectChar(char32_t c);
   // A tap-and-hold check made in the stylus-down handler: waits until the
   // stylus is lifted, moves beyond the hold distance (answer 0), or stays
   // ScreenModel::kHoldMillis (answer kGestureHold). The lift or move is left

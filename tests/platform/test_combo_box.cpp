@@ -141,6 +141,11 @@ TEST_F(ComboTest, AnEditableComboTakesTypingUpToItsLimit) {
   edit->ResetContent();
   EXPECT_EQ(edit->Text(), "");
   EXPECT_EQ(edit->CurSel(), -1);
+  // Its limit counts characters, and Back takes a whole one.
+  for (char32_t c : {0x416, 0x451, 0x43B, 0x442, 0x44B}) windows_.InjectChar(c);
+  windows_.InjectKey(kKeyBack, true);
+  windows_.RunUntilIdle();
+  EXPECT_EQ(edit->Text(), "\xD0\x96\xD1\x91\xD0\xBB");
 }
 
 TEST_F(ComboTest, ALongListScrollsAndClosesWithItsDialog) {

@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/codepage.h"
 #include "platform/dialog_controls.h"
 #include "tests/common/dialog_script.h"
 #include "tests/platform/gui_fixture.h"
@@ -51,8 +52,9 @@ class DialogTest : public guitest::GuiTest {
     windows_.InjectKey(key, false);
     windows_.RunUntilIdle();
   }
+  // Types the characters of a UTF-8 text, one code point a character as the display sends them.
   void Type(const std::string& text) {
-    for (char c : text) windows_.InjectChar(static_cast<unsigned char>(c));
+    for (const char *p = text.data(), *end = p + text.size(); p < end;) windows_.InjectChar(DecodeUtf8(p, end));
     windows_.RunUntilIdle();
   }
 };
@@ -607,6 +609,82 @@ TEST_F(DialogTest, AnEditWhoseTextIsAllSelectedIsReplacedByWhatIsTyped) {
   DialogBox(windows_, 901, 0, nullptr);
   EXPECT_EQ(tapped, "starts");
   EXPECT_EQ(set, "news");
+}
+
+TEST_F(DialogTest, AnEditTypesStepsAndErasesWholeCharacters) {
+  // The edit holds 10 characters; its text starts as given, the caret at its end.
+  static const std::string zhe = "\xD0\x96", yo = "\xD1\x91", smile = "\xF0\x9F\x98\x80";
+  // "Yellow" in Russian, and the Greek alphabet from alpha to mu (12 letters).
+  static const std::string yellow = "\xD0\x96\xD1\x91\xD0\xBB\xD1\x82\xD1\x8B\xD0\xB9";
+  static const std::string greek =
+      "\xCE\xB1\xCE\xB2\xCE\xB3\xCE\xB4\xCE\xB5\xCE\xB6\xCE\xB7\xCE\xB8\xCE\xB9\xCE\xBA\xCE\xBB\xCE\xBC";
+  struct Case {
+    const char* name;
+    std::string start;
+    std::function<void(Dialog&)> act;
+    std::string text;
+  } const cases[] = {
+      {"Back takes the last character", "", [this](Dialog&) { Type(yellow); Key(kKeyBack); }, yellow.substr(0, 10)},
+      {"Left steps over a character, Back takes it", "a" + zhe + "b",
+       [this](Dialog&) { Key(kKeyLeft); Key(kKeyBack); }, "ab"},
+      {"Delete takes the character after the caret", "a" + zhe + "b",
+       [this](Dialog&) { Key(kKeyLeft); Key(kKeyLeft); Key(kKeyDelete); Type("c"); }, "acb"},
+      {"Right steps over a four-byte character", "x" + smile + "y",
+       [this](Dialog&) { Key(kKeyLeft); Key(kKeyLeft); Key(kKeyLeft); Key(kKeyRight); Key(kKeyRight); Type(zhe); },
+       "x" + smile + zhe + "y"},
+      {"a byte that is no character is one", "caf\xE9", [this](Dialog&) { Key(kKeyLeft); Type(yo); Key(kKeyDelete); },
+       "caf" + yo},
+      {"the limit counts characters", "", [this](Dialog&) { Type(greek); }, greek.substr(0, 20)},
+      {"a text set past the limit keeps whole characters", "123456789" + zhe + yo, [](Dialog&) {}, "123456789" + zhe},
+      {"controls and codes that are no character stay out", "ok",
+       [this](Dialog&) {
+         for (char32_t c : {char32_t(9), char32_t(0x7F), char32_t(0x85), char32_t(0xD800), char32_t(0x110000)})
+           windows_.InjectChar(c);
+         windows_.RunUntilIdle();
+       },
+       "ok"},
+      {"a text set from outside leaves the caret before the character it falls in", "abc",
+       [this](Dialog& d) {
+         Key(kKeyLeft);  // one byte from the end
+         d.SetItemText(1038, zhe + yo);
+         Key(kKeyBack);
+         Type("x");
+       },
+       "x" + yo},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    guitest::DialogScript script;
+    std::string text;
+    script.Act(901, [&](Dialog& d) {
+      d.SetItemText(1038, c.start);
+      d.FocusItem(1038);
+      c.act(d);
+      text = d.ItemText(1038);
+      d.End(kIdCancel);
+    });
+    DialogBox(windows_, 901, 0, nullptr);
+    EXPECT_EQ(text, c.text);
+  }
+}
+
+TEST_F(DialogTest, APasswordShowsAStarPerCharacterAndATapFindsItsCharacter) {
+  const DialogTemplate t{906, "Login", {0, 0, 200, 80}, kDialogDoneButton,
+                         {{ControlKind::kEdit, 1038, {8, 8, 192, 28}, "", kEditPassword}}};
+  guitest::DialogScript script;
+  std::string text;
+  script.Act(906, [&](Dialog& d) {
+    d.SetItemText(1038, "\xD0\x96\xD1\x91");
+    // The stars start 3 pixels in and are half the font height wide each: the
+    // tap falls between the first and the second.
+    const Rect r = windows_.ScreenRect(d.Item(1038));
+    Tap({r.left + 3 + kDialogFontHeight / 2, (r.top + r.bottom) / 2});
+    Type("x");
+    text = d.ItemText(1038);
+    d.End(kIdCancel);
+  });
+  DialogBox(windows_, t, 0, nullptr);
+  EXPECT_EQ(text, "\xD0\x96x\xD1\x91");
 }
 
 }  // namespace

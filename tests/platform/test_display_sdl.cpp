@@ -1,13 +1,16 @@
 // The real window, under a private Xvfb: what the X server shows is the
-// screen, clicks and keys from xdotool arrive as stylus and key messages, and
-// closing the window arrives as the close message.
+// screen, clicks and keys from xdotool arrive as stylus and key messages, the
+// characters typed arrive whole at an edit, and closing the window arrives as
+// the close message.
 #include "platform/display_sdl.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
+#include "platform/dialog.h"
 #include "platform/window_system.h"
 #include "tests/common/test_env.h"
 #include "tests/platform/test_pattern.h"
@@ -62,13 +65,17 @@ class RealWindow : public ::testing::Test {
   void TearDown() override {
     windows_.reset();
   }
-  // Runs the loop until `count` recorded messages arrived or five seconds passed.
-  void PumpFor(size_t count) {
+  // Runs the loop until `done` says so or five seconds passed.
+  void PumpUntil(const std::function<bool()>& done) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (seen_.size() < count && std::chrono::steady_clock::now() < end) {
+    while (!done() && std::chrono::steady_clock::now() < end) {
       windows_->RunUntilIdle();
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+  }
+  // Runs the loop until `count` recorded messages arrived or five seconds passed.
+  void PumpFor(size_t count) {
+    PumpUntil([&] { return seen_.size() >= count; });
   }
 
   // One server for the run, like the window.
@@ -138,6 +145,35 @@ TEST_F(RealWindow, APostFromAnotherThreadWakesTheWaitingLoop) {
   worker.join();
   EXPECT_EQ(m.code, kMsgUser + 202u);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+TEST_F(RealWindow, CharactersTypedReachAnEditWholeAndBackTakesOne) {
+  // "Yellow" in Russian: six letters of two bytes each, none on the server's US keyboard.
+  const std::string yellow = "\xD0\x96\xD1\x91\xD0\xBB\xD1\x82\xD1\x8B\xD0\xB9";
+  const DialogTemplate t{907, "Name", {0, 0, 200, 60}, 0, {{ControlKind::kEdit, 1038, {8, 8, 192, 28}, ""}}};
+  std::vector<std::string> texts;  // the edit's text after each change
+  const WinHandle h = CreateDialog(*windows_, t, main_, [&](Dialog& d, Message& m) -> intptr_t {
+    if (m.code == kMsgCommand && CommandId(m) == 1038 && CommandCode(m) == kCommandEditChange)
+      texts.push_back(d.ItemText(1038));
+    return 0;
+  });
+  ASSERT_NE(h, 0u);
+  DialogOf(*windows_, h)->FocusItem(1038);
+  windows_->RunUntilIdle();
+  // The letters go on keys of their own before they are typed (see SpareKeys).
+  const guitest::SpareKeys keys(U"\u0416\u0451\u043B\u0442\u044B\u0439");
+  ASSERT_TRUE(keys.Complete());
+  std::string out;
+  ASSERT_TRUE(guitest::RunCapture(
+      {"xdotool", "mousemove", "--window", std::to_string(xid_), "240", "600", "type", yellow}, out));
+  ASSERT_TRUE(guitest::RunCapture({"xdotool", "key", "BackSpace"}, out));
+  PumpUntil([&] { return texts.size() >= 7; });
+  // Each change added one whole letter, and Back took the last one whole.
+  std::vector<std::string> expected;
+  for (size_t n = 2; n <= yellow.size(); n += 2) expected.push_back(yellow.substr(0, n));
+  expected.push_back(yellow.substr(0, 10));
+  EXPECT_EQ(texts, expected);
+  windows_->DestroyWindow(h);
 }
 
 TEST(SdlKeys, FunctionKeysAreTheApplicationButtons) {

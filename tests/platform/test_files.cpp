@@ -41,8 +41,14 @@ TEST(PlatformFiles, WildcardsIgnoreCase) {
   const Case cases[] = {
       {"*.*", "README", true},     {"*.*", ".hidden", true},   {"*.map", "A.MAP", true},
       {"*.map", "a.mapx", false},  {"a?c", "abc", true},       {"a?c", "ac", false},
-      {"*b*b*", "abxxbz", true},   {"*", "", true},            {"\xc9t\xe9*", "\xe9T\xc9.txt", true},
-      {"TarvoTMProy_*.dat", "tarvotmproy_utm.DAT", true},      {"x", "xx", false},
+      {"*b*b*", "abxxbz", true},   {"*", "", true},            {"TarvoTMProy_*.dat", "tarvotmproy_utm.DAT", true},
+      {"x", "xx", false},
+      // Accented Latin letters fold by character; other scripts keep their case.
+      {"\xC3\x89t\xC3\xA9*", "\xC3\xA9T\xC3\x89.txt", true},
+      {"\xD0\x96*", "\xD0\xB6.gpx", false},
+      // '?' is one character, however many bytes; a byte that is no character is one.
+      {"a?c", "a\xD0\x96" "c", true},    {"a?c", "a\xF0\x9F\x98\x80" "c", true}, {"caf?.gpx", "caf\xE9.gpx", true},
+      {"caf\xE9.*", "CAF\xE9.gpx", true}, {"caf\xE9.*", "caf\xC3\xA9.gpx", false},
   };
   for (const Case& c : cases) EXPECT_EQ(platform::WildcardMatch(c.mask, c.name), c.match) << c.mask << " " << c.name;
 }
@@ -51,18 +57,30 @@ TEST(PlatformFiles, ListingIsSortedWithoutCaseAndNamesAre8Bit) {
   const std::string d = Dir("listing");
   Put(d + "/b.txt", "");
   Put(d + "/A.txt", "");
-  Put(d + "/\xc3\xa9t\xc3\xa9.txt", "xyz");  // "ete" with accents, stored as UTF-8
+  Put(d + "/\xC3\x89t\xC3\xA9.txt", "xyz");  // "ete" with accents, the first capital
+  Put(d + "/\xE9z.txt", "ab");                 // a Latin-1 name: no valid UTF-8
+  Put(d + "/\xC3\xA9" "a.txt", "");
   Put(d + "/C.dat", "");
   mkdir((d + "/a folder").c_str(), 0755);
   std::vector<platform::FolderEntry> entries;
   ASSERT_TRUE(platform::ListFolder(d.c_str(), "*.*", &entries));
   std::vector<std::string> names;
   for (const auto& e : entries) names.push_back(e.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"a folder", "A.txt", "b.txt", "C.dat", "\xe9t\xe9.txt"}));
+  // Names come byte for byte; an accented capital sorts with its small letter, and a
+  // byte that is no character after every character.
+  EXPECT_EQ(names, (std::vector<std::string>{"a folder", "A.txt", "b.txt", "C.dat", "\xC3\xA9" "a.txt",
+                                             "\xC3\x89t\xC3\xA9.txt", "\xE9z.txt"}));
   EXPECT_TRUE(entries[0].is_folder);
-  EXPECT_EQ(entries[4].size, 3);
+  EXPECT_EQ(entries[5].size, 3);
+  EXPECT_EQ(entries[6].size, 2);
+  // The name listed opens the file it names.
+  platform::File f;
+  ASSERT_TRUE(f.Open((d + "/" + entries[6].name).c_str(), platform::File::kRead, platform::File::kOpenExisting));
+  char bytes[2] = {};
+  EXPECT_EQ(f.Read(bytes, 2), 2);
+  EXPECT_EQ(std::string(bytes, 2), "ab");
   ASSERT_TRUE(platform::ListFolder(d.c_str(), "*.TXT", &entries));
-  EXPECT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries.size(), 5u);
   EXPECT_FALSE(platform::ListFolder((d + "/none").c_str(), "*.*", &entries));
 }
 

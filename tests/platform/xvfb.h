@@ -69,6 +69,22 @@ inline bool WindowPixels565(unsigned long window, int width, int height, const s
 // (x_close.cpp; kept apart because the X headers' macros clash with others).
 bool CloseLikeAWindowManager(unsigned long window);
 
+// Puts each character on a spare key of the X server's keyboard for its lifetime,
+// so that xdotool types it with a key the keymap already has (x_keymap.cpp).
+class SpareKeys {
+ public:
+  explicit SpareKeys(const std::u32string& characters);
+  ~SpareKeys();
+  SpareKeys(const SpareKeys&) = delete;
+  SpareKeys& operator=(const SpareKeys&) = delete;
+  // Whether every character found a key.
+  bool Complete() const { return complete_; }
+
+ private:
+  std::vector<int> codes_;
+  bool complete_ = false;
+};
+
 // Starts Xvfb on a free display with one screen of the given size and points
 // DISPLAY at it; stops it again when destroyed.
 class XvfbServer {

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "core/filenames.h"
+#include "elements/balizas.h"
 #include "elements/elemento_gps.h"
 #include "elements/pregunta_guardar.h"
 #include "elements/tipos_fichero.h"
@@ -21,6 +22,8 @@
 #include "tests/common/dialog_script.h"
 #include "tests/common/test_env.h"
 #include "tests/ui/idioma_prueba.h"
+#include "tests/ui/script_names.h"
+#include "tests/ui/file_browser_script.h"
 #include "tracks/vol_gps.h"
 #include "ui/dialogo_proceso_lento.h"
 #include "ui/ficheros_elementos.h"
@@ -194,6 +197,38 @@ TEST_F(FicherosElementos, NoOrCancelToTheMemoryQuestionLoadsNothing) {
     EXPECT_TRUE(error.IsEmpty());
     EXPECT_TRUE(track.Nombre().IsEmpty()) << "the file was not touched";
   }
+}
+
+TEST_F(FicherosElementos, FilesNamedInAnyScriptOpenFromTheBrowserAndSaveUnderTheSameBytes) {
+  guitest::DialogScript script;  // an unexpected dialog fails instead of waiting
+  uitest::WriteScriptNamedFiles(carpeta_);
+  Fija_Ultima_Ruta_Tipo(kFicherosBalizas, carpeta_.c_str());
+  for (const std::string& nombre : uitest::ScriptNames()) {
+    SCOPED_TRACE(nombre);
+    TBalizas balizas;
+    script.Act(kNavegador, guitest::ChooseRow(nombre));
+    ASSERT_TRUE(Abre_Elemento_Dialogo(ManejadorMensajes(), &balizas, nullptr, nullptr));
+    script.Verify();
+    EXPECT_EQ(std::string(balizas.Nombre().Text()), carpeta_ + nombre);
+    EXPECT_EQ(balizas.Num_Balizas(), 1);
+    // Saved under its own name: the file is replaced, its old bytes kept beside it.
+    balizas.Marca_Modificado();
+    ASSERT_TRUE(Guarda_Elemento(ManejadorMensajes(), &balizas));
+    EXPECT_FALSE(balizas.Esta_Modificado());
+  }
+  // What the system lists afterwards: each name, byte for byte, written again, and its
+  // backup copy, no other name.
+  std::vector<std::string> en_disco, esperados;
+  for (const fs::directory_entry& e : fs::directory_iterator(carpeta_))
+    en_disco.push_back(e.path().filename().string());
+  for (const std::string& nombre : uitest::ScriptNames()) {
+    esperados.insert(esperados.end(), {nombre, nombre + ".BAK"});
+    EXPECT_NE(Leer(carpeta_ + nombre), uitest::kScriptNamedGpx) << nombre << " was not written again";
+    EXPECT_EQ(Leer(carpeta_ + nombre + ".BAK"), uitest::kScriptNamedGpx) << nombre;
+  }
+  std::sort(en_disco.begin(), en_disco.end());
+  std::sort(esperados.begin(), esperados.end());
+  EXPECT_EQ(en_disco, esperados);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "tests/common/dialog_script.h"
 #include "tests/common/golden.h"
 #include "tests/ui/file_browser_script.h"
+#include "tests/ui/script_names.h"
 #include "ui/file_browser.h"
 
 namespace {
@@ -364,6 +365,41 @@ TEST_F(FileBrowserDialog, GoldenDialog150At96Dpi) {
   TDibIG picture;
   ChooserPicture(windows_, picture);
   EXPECT_TRUE(golden::MatchesGolden(picture, "ui/folders_150_96"));
+}
+
+// A home folder whose ~/names/ holds files named in several scripts.
+class FileBrowserNames : public FileBrowserDialog {
+ protected:
+  FileBrowserNames() {
+    mkdir(home_.c_str(), 0755);
+    mkdir((home_ + "names").c_str(), 0755);
+    uitest::WriteScriptNamedFiles(home_ + "names/");
+    setenv("HOME", home_.c_str(), 1);  // the base puts the test's own back
+  }
+  const std::string home_ = testenv::ScratchDir() + "home-names/";
+};
+
+TEST_F(FileBrowserNames, GoldenNamesInEveryScriptAreListedAsTheyAreAndAnsweredByteForByte) {
+  TFileRequest r;
+  r.title = "Open waypoints";
+  r.filter = "Waypoints|*.gpx";
+  r.initialDir = (home_ + "names").c_str();
+  TDibIG picture;
+  guitest::DialogScript script;
+  script.Act(156, [&](Dialog& d) {
+    EXPECT_EQ(d.ItemText(1046), "~/names/");
+    EXPECT_EQ(Column(d, 0), uitest::ScriptNames());
+    // The name that is no UTF-8 selected: its byte shows as the replacement
+    // character, in the row and in the name edit. (The Chinese letters and the
+    // emoji are boxes: the fonts the tests draw with have neither.)
+    guitest::SelectRow(d, uitest::ScriptNames()[0]);
+    windows_.RunUntilIdle();
+    ASSERT_TRUE(ScreenToBitmap(windows_.ScreenSurface(), picture));
+    d.Press(kIdOk);
+  });
+  ASSERT_TRUE(ChooseFileDialog(r, nullptr, nullptr, nullptr));
+  EXPECT_EQ(std::string(r.file.Text()), home_ + "names/" + uitest::ScriptNames()[0]);
+  EXPECT_TRUE(golden::MatchesGolden(picture, "ui/browser_names_96"));
 }
 
 class FileBrowserDialog192 : public FileBrowserDialog {
