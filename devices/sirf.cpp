@@ -157,8 +157,14 @@ bool Lee_Navegacion_Sirf(const std::string& d, TDatosGPSActual& fix, int64_t aho
     fix.position.lon = g.x;
     fix.position.lat = g.y;
   }
-  fix.fix_valid = ok && static_cast<int8_t>(d[19]) > 0;
-  fix.hdop = static_cast<uint8_t>(d[20]);
+  // Mode 1: the fix type is its low three bits (0 none, 1-3 degraded, 4 four or more
+  // satellites, 5-6 least squares, 7 dead reckoning); the bits above are flags, and
+  // bit 7 says corrections are applied: 0x84 is a 3-D fix with SBAS, 0x40 (DOP mask
+  // exceeded, type 0) no fix.
+  const uint8_t modo = static_cast<uint8_t>(d[19]);
+  fix.fix_valid = ok && (modo & 0x07) != 0;
+  fix.differential = fix.fix_valid && (modo & 0x80) != 0;
+  fix.hdop = static_cast<uint8_t>(d[20]) * 0.2;  // unit 0.2
   static_cast<TTemps&>(fix.time) = Tiempo_Sirf(B16(d, 22), B32(d, 24), ahora_ms);
   return true;
 }
