@@ -40,7 +40,8 @@ class TVistaSatelites {
   // satellite sentence of the program's own kind ("$QJXSIRFGSV"), which then
   // stands alone. The two flags are the caller's knowledge; a complete GSA
   // overrides the fix flag. A GSA marks used only the satellites of its own system
-  // (its system id field, else its talker), as numbers repeat across systems.
+  // (its system id field when that is a known whole number, else its talker), as
+  // numbers repeat across systems; BeiDou's 201-237 are its satellites 1-37.
   void Lee_NMEA(const char* texto, bool hay_fix, bool hay_datos);
 
   // The satellites page: the fix text, the signal bars and the sky plot, side by

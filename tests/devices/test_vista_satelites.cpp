@@ -82,6 +82,40 @@ TEST(VistaSatelites, GSAMarcaSoloSuSistema) {
   EXPECT_EQ(v.Satelite(5).sistema, kSistemaGalileo);
 }
 
+// Two receivers' quirks. A BeiDou receiver numbers its satellites 1-37 in its GSV and
+// 201-237 in its GSA; and a GSA may end with one more DOP where NMEA 4.10 puts the
+// system id: only a whole number of the table is a system.
+TEST(VistaSatelites, GSAConNumerosOSistemaDeOtraForma) {
+  struct Caso {
+    const char* vista;
+    const char* gsa;
+    const char* usados;  // per satellite in view order
+  } casos[] = {
+      // GPS 1; BeiDou 1 and 2.
+      {"$GPGSV,1,1,01,01,40,083,40*00\r\n$BDGSV,1,1,02,01,30,200,33,02,50,010,42*00\r\n",
+       "$BDGSA,A,3,201,202,,,,,,,,,,,1.5,0.8,1.2*00\r\n", "011"},
+      {"$GPGSV,1,1,01,01,40,083,40*00\r\n$GBGSV,1,1,02,01,30,200,33,02,50,010,42*00\r\n",
+       "$GNGSA,A,3,202,,,,,,,,,,,,1.5,0.8,1.2,4*00\r\n", "001"},
+      {"$GPGSV,1,1,01,01,40,083,40*00\r\n$BDGSV,1,1,02,01,30,200,33,02,50,010,42*00\r\n",
+       "$GNGSA,A,3,201,,,,,,,,,,,,1.5,0.8,1.2*00\r\n", "010"},  // no system: 201-237 are BeiDou's
+      // GPS 5 and 7; Galileo 5.
+      {"$GPGSV,1,1,02,05,40,083,40,07,20,120,35*00\r\n$GAGSV,1,1,01,05,50,010,42*00\r\n",
+       "$GPGSA,A,3,05,07,,,,,,,,,,,1.5,0.8,1.2,3.2*00\r\n", "110"},  // the talker, not Galileo
+      {"$GPGSV,1,1,02,05,40,083,40,07,20,120,35*00\r\n$GAGSV,1,1,01,05,50,010,42*00\r\n",
+       "$GNGSA,A,3,07,,,,,,,,,,,,1.5,0.8,1.2,3.0*00\r\n", "010"},  // by number alone
+      {"$GPGSV,1,1,02,05,40,083,40,07,20,120,35*00\r\n$GAGSV,1,1,01,05,50,010,42*00\r\n",
+       "$GPGSA,A,3,05,,,,,,,,,,,,1.5,0.8,1.2,9*00\r\n", "100"},  // no system 9: the talker
+  };
+  for (const Caso& c : casos) {
+    TVistaSatelites v;
+    v.Lee_NMEA((std::string(c.vista) + c.gsa).c_str(), false, true);
+    std::string usados;
+    for (int i = 0; i < v.Num_Satelites(); ++i) usados += v.Satelite(i).used ? '1' : '0';
+    EXPECT_EQ(usados, c.usados) << c.gsa;
+    EXPECT_DOUBLE_EQ(v.vdop, 1.2) << c.gsa;
+  }
+}
+
 TEST(VistaSatelites, SentenciaPropia) {
   TVistaSatelites v;
   v.Lee_NMEA("$GPGSV,1,1,01,09,40,083,30\r\n$QJXSIRFGSV,,2,5,45.0,120.0,77,1,0,10,10,50,0\r\n", false, true);
