@@ -29,6 +29,7 @@ constexpr int kIntentosFrame = 3;
 constexpr uint32_t kMsgEstadoGPS = 5202;
 constexpr double kSegundosSemana = 604800.0;
 constexpr double kEpocaGPS = 315964800.0;  // 1980-01-06 00:00:00 since 1970
+constexpr size_t kLongitudRastreo = 8 + 15 * 12;  // tracker data: header and 12 channels
 
 uint32_t B32(const std::string& d, int i) {
   return (static_cast<uint32_t>(static_cast<uint8_t>(d[i])) << 24) |
@@ -170,21 +171,27 @@ bool Lee_Navegacion_Sirf(const std::string& d, TDatosGPSActual& fix, int64_t aho
 }
 
 bool Sentencia_Satelites_Sirf(const std::string& d, TDatosGPSActual& fix) {
-  if (d.size() < 185) return false;
+  if (d.size() < kLongitudRastreo) return false;
   fix.gsa_text.Clear();
   DString s = "$QJXSIRFGSV,";
   s.AppendInt(static_cast<int>(static_cast<uint8_t>(d[7])));
   s += ",12,";
   for (int i = 0; i < 12; ++i) {
+    // id, azimuth (1.5 degrees), elevation (0.5 degree), state, then the carrier to
+    // noise density of the last ten 100 ms intervals (dB-Hz).
     const int e = 8 + 15 * i;
+    int suma = 0;
+    for (int k = 0; k < 10; ++k) suma += static_cast<uint8_t>(d[e + 5 + k]);
     s.AppendInt(static_cast<int>(static_cast<uint8_t>(d[e])));
     s += ",";
     s.AppendDouble(static_cast<uint8_t>(d[e + 2]) * 0.5);
     s += ",";
     s.AppendDouble(static_cast<uint8_t>(d[e + 1]) * 1.5);
     s += ",";
-    s.AppendDouble(B16(d, e + 3) == 0x00BF ? 0.8 : 0.2);
-    s += ",1,";
+    s.AppendDouble(suma / 10.0);
+    // Used: the state's acquisition bit, as gpsd reads it (the message does not say
+    // which satellites the fix took).
+    s += (B16(d, e + 3) & 0x0001) != 0 ? ",1," : ",0,";
   }
   fix.gsv_text = s;
   return true;

@@ -36,7 +36,9 @@ bool Lee_Mensaje_Sirf(TRscombase& puerto, MensajeSirf& m, TErrorPr& error);
 // time nearest `ahora_ms` (milliseconds since 1970). False when the payload is
 // shorter than the message.
 bool Lee_Navegacion_Sirf(const std::string& payload, TDatosGPSActual& fix, int64_t ahora_ms);
-// Tracker data (message 4) as the program's own satellite sentence; false when short.
+// Tracker data (message 4) as the program's own satellite sentence: per channel the
+// mean of its ten signal readings (dB-Hz) and, as used, a satellite acquired; false
+// when shorter than its 12 channels.
 bool Sentencia_Satelites_Sirf(const std::string& payload, TDatosGPSActual& fix);
 // GPS week (10 bits, or a full week number from 1024 on) and time of week in
 // hundredths of a second as UTC.

@@ -1,5 +1,6 @@
 #include "devices/vista_satelites.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/dstring_parse.h"
@@ -24,6 +25,10 @@ const char* Busca(const char* desde, const char* tipo) {
 }
 
 double Numero(const char* campo) { return StringToDouble(campo); }
+
+// The bar of a signal in dB-Hz, as every source gives it (NMEA's SNR): 0 to 100,
+// full from 50 dB-Hz.
+double Barra(double db_hz) { return std::clamp(db_hz * 2.0, 0.0, 100.0); }
 
 // The system of a sentence's talker ("GP", "GL" ...); unknown for "GN" (several).
 int SistemaDelEmisor(const char* sentencia) {
@@ -127,13 +132,12 @@ void TVistaSatelites::Lee_GSV(const char* sentencia) {
     sat->sistema = sistema;
     sat->elevation = Numero(f[g + 1]);
     sat->azimuth = Numero(f[g + 2]);
-    const double snr = Numero(f[g + 3]) * 2.0;
-    sat->signal = snr > 100.0 ? 100.0 : snr;
+    sat->signal = Barra(Numero(f[g + 3]));
     satelites_.Insert(sat, -1);
   }
 }
 
-// QJXSIRFGSV,,n,prn,elevation,azimuth,signal 0-100,used,...
+// QJXSIRFGSV,,n,prn,elevation,azimuth,signal (dB-Hz),used,...
 void TVistaSatelites::Lee_Propia(const char* sentencia) {
   DString s;
   s.Assign(sentencia, static_cast<int>(std::strcspn(sentencia, "\r\n")));
@@ -148,7 +152,7 @@ void TVistaSatelites::Lee_Propia(const char* sentencia) {
     sat->prn = prn;
     sat->elevation = Numero(f[b + 1]);
     sat->azimuth = Numero(f[b + 2]);
-    sat->signal = Numero(f[b + 3]);
+    sat->signal = Barra(Numero(f[b + 3]));
     sat->used = DString(f[b + 4]).ToInt() != 0;
     satelites_.Insert(sat, -1);
   }

@@ -9,8 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,9 +20,11 @@
 #include "devices/protocolos.h"
 #include "devices/puerto_com.h"
 #include "devices/sirf.h"
+#include "devices/vista_satelites.h"
 #include "platform/clock.h"
 #include "tests/common/test_env.h"
 #include "tests/devices/capturas.h"
+#include "tests/devices/transferencia.h"
 #include "tests/geodesy/referencia.h"
 #include "tracks/gps_utc.h"
 
@@ -76,6 +76,7 @@ class Sirf : public ::testing::Test {
   }
   // 1500 bytes that are not SiRF: the reading ends at once (code 0), not after its waits.
   static std::string Fin() { return std::string(1500, '\x55'); }
+  std::vector<TDatosGPSActual> Reproduce(const std::string& ruta);
 
   int maestro_ = -1;
   TPuertoCom puerto_;
@@ -124,17 +125,6 @@ TEST_F(Sirf, SemanaYHora) {
 
   TDatosGPSActual fix;
   EXPECT_FALSE(Lee_Navegacion_Sirf(std::string(40, '\x02'), fix, 0));
-  std::string rastreo(185, '\0');
-  rastreo[0] = 4;
-  rastreo[7] = 12;
-  rastreo[8] = 17;
-  rastreo[9] = 100;  // azimuth 150
-  rastreo[10] = 90;  // elevation 45
-  rastreo[11] = 0;
-  rastreo[12] = static_cast<char>(0xBF);
-  ASSERT_TRUE(Sentencia_Satelites_Sirf(rastreo, fix));
-  EXPECT_EQ(std::string(fix.gsv_text.Text()).substr(0, 36), "$QJXSIRFGSV,12,12,17,45.0,150.0,0.8,");
-  EXPECT_FALSE(Sentencia_Satelites_Sirf(rastreo.substr(0, 184), fix));
 }
 
 // The fix type is the low three bits of mode 1; bit 7 says corrections are applied.
@@ -155,7 +145,7 @@ TEST_F(Sirf, TipoDeFixYDilucion) {
 }
 
 TEST_F(Sirf, SoloSatelites) {
-  std::string rastreo(185, '\0');
+  std::string rastreo(188, '\0');
   rastreo[0] = 4;
   std::string flujo;
   for (int i = 0; i < 50; ++i) flujo += Trama_Sirf(rastreo);
@@ -194,28 +184,14 @@ TEST_F(Sirf, Identificacion) {
 
 // Every navigation message of a SiRF capture replayed through the real-time
 // reading: the fix it filled, with or without a position.
-std::vector<TDatosGPSActual> Reproduce(TPuertoCom& puerto, TProtocolo_Sirf& sirf, const std::string& ruta,
-                                       std::thread& escritor, int maestro) {
-  std::ifstream f(ruta, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  std::string bytes = ss.str();
-  size_t inicio = 0;
-  while (inicio < bytes.size() && bytes[inicio] == '#') inicio = bytes.find('\n', inicio) + 1;
-  bytes = bytes.substr(inicio) + std::string(1500, '\x55');
-  escritor = std::thread([bytes, maestro] {
-    for (size_t i = 0; i < bytes.size();) {
-      const ssize_t n = ::write(maestro, bytes.data() + i, std::min<size_t>(bytes.size() - i, 1024));
-      if (n <= 0) return;
-      i += static_cast<size_t>(n);
-    }
-  });
+std::vector<TDatosGPSActual> Sirf::Reproduce(const std::string& ruta) {
+  // Three frame reads of 500 bytes of noise end the reading (code 0).
+  Envia(devtest::Bytes_Captura(ruta) + Fin());
   std::vector<TDatosGPSActual> fixes;
-  TCancelacion cancel{0};
   for (int i = 0; i < 10000; ++i) {
     LoteDatosGPSActual lote;
     TErrorPr e;
-    if (sirf.Pregunta_Datos_Actual(lote, puerto, cancel, 0, e) == 0) {
+    if (sirf_.Pregunta_Datos_Actual(lote, puerto_, cancel_, 0, e) == 0) {
       if (e.code == TErrorPr::kNotOffered) break;
       continue;
     }
@@ -264,8 +240,7 @@ TEST_F(Sirf, CadaFixComoLoInformaGpsd) {
     platform::ManualClock reloj(Ms(c.y, c.m, c.d));
     platform::ScopedClock instalado(reloj);
     const std::string ruta = testenv::SharedTestdata() + c.fichero;
-    const std::vector<TDatosGPSActual> fixes = Reproduce(puerto_, sirf_, ruta, escritor_, maestro_);
-    escritor_.join();
+    const std::vector<TDatosGPSActual> fixes = Reproduce(ruta);
     std::vector<devtest::Informe> informes;
     for (const devtest::Paso& p : devtest::LeeChk(ruta + ".chk"))
       informes.insert(informes.end(), p.informes.begin(), p.informes.end());
@@ -302,16 +277,57 @@ TEST_F(Sirf, CadaFixComoLoInformaGpsd) {
   }
 }
 
+// The satellites of each tracker message of the SiRF-II and u-blox captures, through
+// the satellite view, against gpsd's SKY report of it: position in the sky, signal
+// (dB-Hz, as a GSV's) and use.
+TEST_F(Sirf, SatelitesComoLosDeGpsd) {
+  REQUIRE_SHARED_TESTDATA();
+  TDatosGPSActual fix;
+  EXPECT_FALSE(Sentencia_Satelites_Sirf(std::string(187, '\x04'), fix)) << "12 channels of 15 bytes";
+  size_t comparados = 0;
+  for (const char* fichero : {"gpsd/bu303-moving.log", "gpsd/bu303-climbing.log", "gpsd-sirf/ublox-sirf1.log"}) {
+    SCOPED_TRACE(fichero);
+    const std::string ruta = testenv::SharedTestdata() + fichero;
+    Envia(devtest::Bytes_Captura(ruta) + std::string(500, '\x55'));  // read whole by the failing frame read
+    std::vector<devtest::Informe> sky;
+    for (const devtest::Paso& p : devtest::LeeChk(ruta + ".chk"))
+      for (const devtest::Informe& i : p.informes)
+        if (i.clase == "SKY" && !i.satelites.empty()) sky.push_back(i);
+    // gpsd writes one SKY report per tracker message.
+    size_t n = 0;
+    MensajeSirf m;
+    TErrorPr e;
+    while (Lee_Mensaje_Sirf(puerto_, m, e)) {
+      if (static_cast<uint8_t>(m.datos[0]) != 4) continue;
+      ASSERT_LT(n, sky.size());
+      ASSERT_TRUE(Sentencia_Satelites_Sirf(m.datos, fix));
+      TVistaSatelites vista;
+      vista.Lee_NMEA(fix.gsv_text.Text(), true, true);
+      // gpsd leaves out the channels without a position in the sky.
+      for (const devtest::Informe& s : devtest::LeeArray(sky[n].satelites)) {
+        const int prn = static_cast<int>(s.num.at("PRN"));
+        int k = 0;
+        while (k < vista.Num_Satelites() && vista.Satelite(k).prn != prn) ++k;
+        ASSERT_LT(k, vista.Num_Satelites()) << "satellite " << prn;
+        const TInfoSatelite& nuestro = vista.Satelite(k);
+        EXPECT_EQ(nuestro.elevation, s.num.at("el")) << prn;
+        EXPECT_EQ(nuestro.azimuth, s.num.at("az")) << prn;
+        EXPECT_NEAR(nuestro.signal, std::min(100.0, 2.0 * s.num.at("ss")), 1e-9) << prn;
+        EXPECT_EQ(nuestro.used != 0, s.texto.at("used") == "true") << prn;
+        ++comparados;
+      }
+      ++n;
+    }
+    EXPECT_EQ(e.code, TErrorPr::kNotOffered) << e.message.Text();
+    EXPECT_EQ(n, sky.size());
+  }
+  EXPECT_GT(comparados, 150u);
+}
+
 TEST_F(Sirf, CapturaBinariaGarmin) {
   REQUIRE_SHARED_TESTDATA();
   const std::string ruta = testenv::SharedTestdata() + "gpsd/garmin18x-bin.log";
-  std::ifstream f(ruta, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  std::string bytes = ss.str();
-  size_t inicio = 0;
-  while (inicio < bytes.size() && bytes[inicio] == '#') inicio = bytes.find('\n', inicio) + 1;
-  Envia(bytes.substr(inicio));
+  Envia(devtest::Bytes_Captura(ruta));
   std::vector<TDatosGPSActual> fixes;
   int satelites = 0, errores = 0;
   for (;;) {

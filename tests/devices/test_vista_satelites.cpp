@@ -9,6 +9,7 @@
 
 #include "core/fatal.h"
 #include "devices/datos_gps_actual.h"
+#include "devices/sirf.h"
 #include "devices/vista_satelites.h"
 #include "services/config.h"
 #include "tests/geodesy/referencia.h"
@@ -118,10 +119,10 @@ TEST(VistaSatelites, GSAConNumerosOSistemaDeOtraForma) {
 
 TEST(VistaSatelites, SentenciaPropia) {
   TVistaSatelites v;
-  v.Lee_NMEA("$GPGSV,1,1,01,09,40,083,30\r\n$QJXSIRFGSV,,2,5,45.0,120.0,77,1,0,10,10,50,0\r\n", false, true);
+  v.Lee_NMEA("$GPGSV,1,1,01,09,40,083,30\r\n$QJXSIRFGSV,,2,5,45.0,120.0,38.5,1,0,10,10,50,0\r\n", false, true);
   ASSERT_EQ(v.Num_Satelites(), 1);  // PRN 0 skipped; the GSV is not read
   EXPECT_EQ(v.Satelite(0).prn, 5);
-  EXPECT_EQ(v.Satelite(0).signal, 77);
+  EXPECT_EQ(v.Satelite(0).signal, 77);  // 38.5 dB-Hz
   EXPECT_EQ(v.Satelite(0).used, 1);
   // Four announced, fewer than 23 fields: none.
   v.Lee_NMEA("$QJXSIRFGSV,,4,5,45.0,120.0,77,1,6,10,10,50,0,7,1,1,1,1,8,1,1,1", false, true);
@@ -131,6 +132,63 @@ TEST(VistaSatelites, SentenciaPropia) {
     v.Lee_NMEA(t, false, false);
   v.Lee_NMEA(nullptr, false, false);
   EXPECT_EQ(v.Num_Satelites(), 0);
+}
+
+// The tracker message of a SiRF receiver: satellites 5 and 7 heard at `db_hz` each
+// in their ten readings, both acquired.
+std::string RastreoSirf(int db5, int db7) {
+  std::string d(188, '\0');
+  d[0] = 4;
+  d[7] = 12;
+  const int prn[2] = {5, 7}, db[2] = {db5, db7};
+  for (int i = 0; i < 2; ++i) {
+    const int e = 8 + 15 * i;
+    d[e] = static_cast<char>(prn[i]);
+    d[e + 1] = 100;  // azimuth 150
+    d[e + 2] = 90;   // elevation 45
+    d[e + 4] = 0x01;
+    for (int k = 0; k < 10; ++k) d[e + 5 + k] = static_cast<char>(db[i]);
+  }
+  return d;
+}
+
+// Each source gives the view its signals in dB-Hz, as a GSV does: the same satellite
+// heard as well draws the same bar, full from 50 dB-Hz.
+TEST(VistaSatelites, UnaEscalaParaCadaFuente) {
+  struct Fuente {
+    const char* nombre;
+    DString (*satelites)(int db5, int db7);
+  } fuentes[] = {
+      {"NMEA",
+       [](int db5, int db7) {
+         DString t;
+         t.Format("$GPGSV,1,1,02,05,45,150,%02d,07,45,150,%02d*00\r\n$GPGSA,A,3,05,07,,,,,,,,,,,1.5,0.8,1.2*00\r\n",
+                  db5, db7);
+         return t;
+       }},
+      {"SiRF",
+       [](int db5, int db7) {
+         TDatosGPSActual fix;
+         Sentencia_Satelites_Sirf(RastreoSirf(db5, db7), fix);
+         return fix.gsv_text;
+       }},
+  };
+  const struct {
+    int db5, db7;
+    double barra5, barra7;
+  } casos[] = {{40, 55, 80, 100}, {0, 50, 0, 100}, {23, 31, 46, 62}};
+  for (const Fuente& f : fuentes) {
+    for (const auto& c : casos) {
+      TVistaSatelites v;
+      v.Lee_NMEA(f.satelites(c.db5, c.db7).Text(), true, true);
+      ASSERT_EQ(v.Num_Satelites(), 2) << f.nombre;
+      EXPECT_EQ(v.Satelite(0).signal, c.barra5) << f.nombre << " " << c.db5;
+      EXPECT_EQ(v.Satelite(1).signal, c.barra7) << f.nombre << " " << c.db7;
+      EXPECT_EQ(v.Satelite(0).elevation, 45) << f.nombre;
+      EXPECT_EQ(v.Satelite(0).azimuth, 150) << f.nombre;
+      EXPECT_TRUE(v.Satelite(0).used && v.Satelite(1).used) << f.nombre;
+    }
+  }
 }
 
 TEST(LoteDatosGPSActual, Operaciones) {
