@@ -9,6 +9,7 @@
 
 #include "core/fatal.h"
 #include "devices/datos_gps_actual.h"
+#include "devices/garmin_registros.h"
 #include "devices/sirf.h"
 #include "devices/vista_satelites.h"
 #include "services/config.h"
@@ -170,6 +171,26 @@ TEST(VistaSatelites, UnaEscalaParaCadaFuente) {
        [](int db5, int db7) {
          TDatosGPSActual fix;
          Sentencia_Satelites_Sirf(RastreoSirf(db5, db7), fix);
+         return fix.gsv_text;
+       }},
+      {"Garmin",
+       [](int db5, int db7) {
+         // Satellite packet: per satellite its number, signal (hundredths of a dB-Hz),
+         // elevation, azimuth and status (bit 2: used).
+         BufferGarmin d(84, 0);
+         for (int i = 0; i < 12; ++i) d[7 * i] = 255;
+         const int prn[2] = {5, 7}, db[2] = {db5, db7};
+         for (int i = 0; i < 2; ++i) {
+           uint8_t* e = d.data() + 7 * i;
+           e[0] = static_cast<uint8_t>(prn[i]);
+           e[1] = static_cast<uint8_t>(db[i] * 100 & 0xFF);
+           e[2] = static_cast<uint8_t>(db[i] * 100 >> 8);
+           e[3] = 45;
+           e[4] = 150;
+           e[6] = 0x04;
+         }
+         TDatosGPSActual fix;
+         Sentencia_Satelites_Garmin(d, fix);
          return fix.gsv_text;
        }},
   };
