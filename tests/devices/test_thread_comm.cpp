@@ -15,6 +15,7 @@
 
 #include "capturas.h"
 #include "digifly_sim.h"
+#include "instrumentos.h"
 #include "devices/datos_gps_actual.h"
 #include "devices/dialogo_transferencia.h"
 #include "devices/evento_gps.h"
@@ -428,6 +429,16 @@ TEST_F(Transferencia, FallosDeConexionYOrdenDesconocida) {
   grabador_ = std::make_shared<Grabador>();
   const auto sin_datos = Corre(kOrdenEnviaBalizas, nullptr, Configuracion(0, "NMEA"));
   Fin_Esperado(false, "TThreadComm: the order has no data");
+}
+
+// Switching off an instrument its protocol cannot switch off: the order fails with
+// the NOP error, as any order a protocol does not offer, and the program goes on.
+TEST_F(Transferencia, Orden12_ApagarLoQueNoSeApagaEsUnaOrdenNoAdmitida) {
+  devtest::GalileoPty instrumento({});
+  platform::SetSerialDevicePatterns({instrumento.Ruta()});
+  TProtocoloGalileo galileo;
+  const auto hilo = Corre(kOrdenApaga, nullptr, Configuracion(0, ""), &galileo);
+  Fin_Esperado(false, "NOP");
 }
 
 // A receiver silent for about a second while its link connects: the source's status
