@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 
-#include "core/fatal.h"
 #include "core/filenames.h"
 #include "devices/evento_gps.h"
 #include "devices/galileo_flujo.h"
@@ -295,7 +294,7 @@ void TProtocoloGalileo::Envia_Tracks(TEventoGPS*, VectorI<TVolGPS>&, TPuertoCom&
   LanzaError(TErrorPr::kNotOffered, "It is not possible to send tracks to this GPS.");
 }
 
-void TProtocoloGalileo::Apaga_Dispositivo(TPuertoCom&) { RaiseFatalError("NOP"); }
+void TProtocoloGalileo::Apaga_Dispositivo(TPuertoCom&) { LanzaError(TErrorPr::kNotOffered, "NOP"); }
 
 namespace {
 

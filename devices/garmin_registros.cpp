@@ -395,7 +395,7 @@ void Sentencia_Satelites_Garmin(const BufferGarmin& d, TDatosGPSActual& fix) {
   for (int i = 0; i < 12; ++i) {
     const uint8_t* e = d.data() + 7 * i;
     const int snr = U16(e + 1);
-    const double senyal = snr != 0 && snr < 0xFF00 ? snr * 0.0152587890625 : 0.0;
+    const double senyal = snr != 0 && snr < 0xFF00 ? snr * 0.01 : 0.0;  // hundredths of a dB-Hz
     const bool usado = (e[6] & 0x04) != 0;
     usados += usado;
     s.AppendInt(e[0] == 255 ? 0 : static_cast<int>(e[0]));

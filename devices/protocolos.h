@@ -470,6 +470,7 @@ class TProtocoloGalileo : public TProtocolo_Terminal {
   // Instruments take no tracks: an error.
   void Envia_Tracks(TEventoGPS* evento, VectorI<TVolGPS>& tracks, TPuertoCom& puerto,
                     const TCancelacion& cancel) override;
+  // Instruments are not switched off from here: the NOP error.
   void Apaga_Dispositivo(TPuertoCom& puerto) override;
   void Borra_Balizas(TPuertoCom& puerto) override;
   void Borra_Rutas(TPuertoCom& puerto) override;

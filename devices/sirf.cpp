@@ -29,6 +29,7 @@ constexpr int kIntentosFrame = 3;
 constexpr uint32_t kMsgEstadoGPS = 5202;
 constexpr double kSegundosSemana = 604800.0;
 constexpr double kEpocaGPS = 315964800.0;  // 1980-01-06 00:00:00 since 1970
+constexpr size_t kLongitudRastreo = 8 + 15 * 12;  // tracker data: header and 12 channels
 
 uint32_t B32(const std::string& d, int i) {
   return (static_cast<uint32_t>(static_cast<uint8_t>(d[i])) << 24) |
@@ -157,28 +158,40 @@ bool Lee_Navegacion_Sirf(const std::string& d, TDatosGPSActual& fix, int64_t aho
     fix.position.lon = g.x;
     fix.position.lat = g.y;
   }
-  fix.fix_valid = ok && static_cast<int8_t>(d[19]) > 0;
-  fix.hdop = static_cast<uint8_t>(d[20]);
+  // Mode 1: the fix type is its low three bits (0 none, 1-3 degraded, 4 four or more
+  // satellites, 5-6 least squares, 7 dead reckoning); the bits above are flags, and
+  // bit 7 says corrections are applied: 0x84 is a 3-D fix with SBAS, 0x40 (DOP mask
+  // exceeded, type 0) no fix.
+  const uint8_t modo = static_cast<uint8_t>(d[19]);
+  fix.fix_valid = ok && (modo & 0x07) != 0;
+  fix.differential = fix.fix_valid && (modo & 0x80) != 0;
+  fix.hdop = static_cast<uint8_t>(d[20]) * 0.2;  // unit 0.2
   static_cast<TTemps&>(fix.time) = Tiempo_Sirf(B16(d, 22), B32(d, 24), ahora_ms);
   return true;
 }
 
 bool Sentencia_Satelites_Sirf(const std::string& d, TDatosGPSActual& fix) {
-  if (d.size() < 185) return false;
+  if (d.size() < kLongitudRastreo) return false;
   fix.gsa_text.Clear();
   DString s = "$QJXSIRFGSV,";
   s.AppendInt(static_cast<int>(static_cast<uint8_t>(d[7])));
   s += ",12,";
   for (int i = 0; i < 12; ++i) {
+    // id, azimuth (1.5 degrees), elevation (0.5 degree), state, then the carrier to
+    // noise density of the last ten 100 ms intervals (dB-Hz).
     const int e = 8 + 15 * i;
+    int suma = 0;
+    for (int k = 0; k < 10; ++k) suma += static_cast<uint8_t>(d[e + 5 + k]);
     s.AppendInt(static_cast<int>(static_cast<uint8_t>(d[e])));
     s += ",";
     s.AppendDouble(static_cast<uint8_t>(d[e + 2]) * 0.5);
     s += ",";
     s.AppendDouble(static_cast<uint8_t>(d[e + 1]) * 1.5);
     s += ",";
-    s.AppendDouble(B16(d, e + 3) == 0x00BF ? 0.8 : 0.2);
-    s += ",1,";
+    s.AppendDouble(suma / 10.0);
+    // Used: the state's acquisition bit, as gpsd reads it (the message does not say
+    // which satellites the fix took).
+    s += (B16(d, e + 3) & 0x0001) != 0 ? ",1," : ",0,";
   }
   fix.gsv_text = s;
   return true;

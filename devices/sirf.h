@@ -30,12 +30,15 @@ std::string Trama_Sirf(const std::string& payload);
 bool Lee_Mensaje_Sirf(TRscombase& puerto, MensajeSirf& m, TErrorPr& error);
 
 // Navigation data (message 2) into the fix: position from the earth-centred
-// coordinates in the current datum, validity, the raw dilution as the position
-// error, and the UTC time. The receiver's 10-bit week is taken in the 1024-week
-// cycle that puts the time nearest `ahora_ms` (milliseconds since 1970).
-// False when the payload is shorter than the message.
+// coordinates in the current datum, validity and differential flag from the mode
+// byte's fix type and flags, the horizontal dilution (sent in units of 0.2), and the
+// UTC time. The receiver's 10-bit week is taken in the 1024-week cycle that puts the
+// time nearest `ahora_ms` (milliseconds since 1970). False when the payload is
+// shorter than the message.
 bool Lee_Navegacion_Sirf(const std::string& payload, TDatosGPSActual& fix, int64_t ahora_ms);
-// Tracker data (message 4) as the program's own satellite sentence; false when short.
+// Tracker data (message 4) as the program's own satellite sentence: per channel the
+// mean of its ten signal readings (dB-Hz) and, as used, a satellite acquired; false
+// when shorter than its 12 channels.
 bool Sentencia_Satelites_Sirf(const std::string& payload, TDatosGPSActual& fix);
 // GPS week (10 bits, or a full week number from 1024 on) and time of week in
 // hundredths of a second as UTC.

@@ -221,8 +221,10 @@ void TThreadComm::Descarga_Tracks() {
   if (tracks.Count() == 0) tracks.Insert(new TVolGPS(nullptr));
   Sella(*tracks.At(0));
   protocolo_->Descarga_Tracks_Elegido(evento_.get(), tracks, puerto_, cancel_, d.flag, eleccion);
+  // A track the protocol stamped itself (an instrument's version and number) keeps its
+  // texts; the others take the link's.
   for (int i = 0; i < tracks.Count(); ++i)
-    if (tracks.Get(i) != nullptr) Sella(*tracks.At(i));
+    if (tracks.Get(i) != nullptr && tracks.At(i)->serie_dispositivo.IsEmpty()) Sella(*tracks.At(i));
 }
 
 void TThreadComm::Descarga_Balizas_Y_Tracks() {

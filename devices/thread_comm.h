@@ -71,7 +71,8 @@ class TThreadComm : public TThreadQJX {
   int Elige_Track();
   void Autodetecta();
   void Anuncia_Puerto(int numero, int baudios);
-  // Stamps the device's texts on a track.
+  // Stamps the link's texts on a track (the protocol's name and code, the device's
+  // identification, serial number and other text).
   void Sella(TVolGPS& track) const;
   template <class T>
   T& Datos() const;

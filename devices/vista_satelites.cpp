@@ -1,5 +1,6 @@
 #include "devices/vista_satelites.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/dstring_parse.h"
@@ -25,6 +26,10 @@ const char* Busca(const char* desde, const char* tipo) {
 
 double Numero(const char* campo) { return StringToDouble(campo); }
 
+// The bar of a signal in dB-Hz, as every source gives it (NMEA's SNR): 0 to 100,
+// full from 50 dB-Hz.
+double Barra(double db_hz) { return std::clamp(db_hz * 2.0, 0.0, 100.0); }
+
 // The system of a sentence's talker ("GP", "GL" ...); unknown for "GN" (several).
 int SistemaDelEmisor(const char* sentencia) {
   static const struct {
@@ -35,6 +40,37 @@ int SistemaDelEmisor(const char* sentencia) {
   for (const auto& e : kEmisores)
     if (std::strncmp(sentencia, e.emisor, 2) == 0) return e.sistema;
   return kSistemaDesconocido;
+}
+
+// The system id that NMEA 4.10 (and 4.11, for QZSS and NavIC) puts last in a GSA, or
+// unknown. Some receivers put one more DOP there ("1.2"), which names no system.
+int SistemaDelCampo(const char* campo) {
+  const size_t n = std::strlen(campo);
+  if (n == 0 || std::strspn(campo, "0123456789") != n) return kSistemaDesconocido;
+  const int id = DString(campo).ToInt();
+  return id >= kSistemaGPS && id <= kSistemaNavIC ? id : kSistemaDesconocido;
+}
+
+// A satellite's system and number within it. BeiDou receivers number their
+// satellites 1-37 in one sentence and 201-237 (or 401-437) in another, and the
+// numbers 201-237 of a sentence that names no system are BeiDou's, as gpsd maps
+// them.
+struct Identidad {
+  int sistema;
+  int numero;
+};
+Identidad IdentidadSatelite(int sistema, int prn) {
+  if (sistema == kSistemaDesconocido && prn >= 201 && prn <= 237) return {kSistemaBeiDou, prn - 200};
+  if (sistema == kSistemaBeiDou && prn > 200 && prn < 300) return {sistema, prn - 200};
+  if (sistema == kSistemaBeiDou && prn > 400 && prn < 500) return {sistema, prn - 400};
+  return {sistema, prn};
+}
+
+// The same satellite: the same number within compatible systems (a side that names
+// no system matches by number alone).
+bool MismoSatelite(Identidad a, Identidad b) {
+  const bool sistemas = a.sistema == kSistemaDesconocido || b.sistema == kSistemaDesconocido || a.sistema == b.sistema;
+  return sistemas && a.numero == b.numero;
 }
 
 }  // namespace
@@ -72,16 +108,14 @@ void TVistaSatelites::Lee_GSA(const char* sentencia, bool& primera) {
   }
   // NMEA 4.10 and later end the sentence with the system id; before it, the talker
   // says it ("GN": any system, told apart by their number ranges).
-  int sistema = SistemaDelEmisor(sentencia);
-  if (f.Count() > 18 && f[18][0] != '\0') sistema = DString(f[18]).ToInt();
+  int sistema = f.Count() > 18 ? SistemaDelCampo(f[18]) : kSistemaDesconocido;
+  if (sistema == kSistemaDesconocido) sistema = SistemaDelEmisor(sentencia);
   for (int i = 3; i <= 14; ++i) {
     if (f[i][0] == '\0') continue;
-    const int prn = DString(f[i]).ToInt();
+    const Identidad usado = IdentidadSatelite(sistema, DString(f[i]).ToInt());
     for (int k = 0; k < satelites_.Count(); ++k) {
       TInfoSatelite& sat = *satelites_.At(k);
-      const bool mismo_sistema =
-          sistema == kSistemaDesconocido || sat.sistema == kSistemaDesconocido || sat.sistema == sistema;
-      if (sat.prn == prn && mismo_sistema) sat.used = 1;
+      if (MismoSatelite(IdentidadSatelite(sat.sistema, sat.prn), usado)) sat.used = 1;
     }
   }
 }
@@ -98,13 +132,12 @@ void TVistaSatelites::Lee_GSV(const char* sentencia) {
     sat->sistema = sistema;
     sat->elevation = Numero(f[g + 1]);
     sat->azimuth = Numero(f[g + 2]);
-    const double snr = Numero(f[g + 3]) * 2.0;
-    sat->signal = snr > 100.0 ? 100.0 : snr;
+    sat->signal = Barra(Numero(f[g + 3]));
     satelites_.Insert(sat, -1);
   }
 }
 
-// QJXSIRFGSV,,n,prn,elevation,azimuth,signal 0-100,used,...
+// QJXSIRFGSV,,n,prn,elevation,azimuth,signal (dB-Hz),used,...
 void TVistaSatelites::Lee_Propia(const char* sentencia) {
   DString s;
   s.Assign(sentencia, static_cast<int>(std::strcspn(sentencia, "\r\n")));
@@ -119,7 +152,7 @@ void TVistaSatelites::Lee_Propia(const char* sentencia) {
     sat->prn = prn;
     sat->elevation = Numero(f[b + 1]);
     sat->azimuth = Numero(f[b + 2]);
-    sat->signal = Numero(f[b + 3]);
+    sat->signal = Barra(Numero(f[b + 3]));
     sat->used = DString(f[b + 4]).ToInt() != 0;
     satelites_.Insert(sat, -1);
   }

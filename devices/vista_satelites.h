@@ -30,7 +30,7 @@ class TInfoSatelite {
   int sistema = kSistemaDesconocido;  // from the talker of its GSV
   double elevation = 0;  // degrees above the horizon
   double azimuth = 0;    // degrees clockwise from north
-  double signal = 0;     // 0 to 100
+  double signal = 0;     // the bar: 0 to 100, full from 50 dB-Hz
   uint8_t used = 0;      // used in the fix
 };
 
@@ -38,9 +38,10 @@ class TVistaSatelites {
  public:
   // Rebuilds the list from a text holding GSV sentences and GSA sentences, or one
   // satellite sentence of the program's own kind ("$QJXSIRFGSV"), which then
-  // stands alone. The two flags are the caller's knowledge; a complete GSA
-  // overrides the fix flag. A GSA marks used only the satellites of its own system
-  // (its system id field, else its talker), as numbers repeat across systems.
+  // stands alone; both give signals in dB-Hz. The two flags are the caller's
+  // knowledge; a complete GSA overrides the fix flag. A GSA marks used only the satellites of its own system
+  // (its system id field when that is a known whole number, else its talker), as
+  // numbers repeat across systems; BeiDou's 201-237 are its satellites 1-37.
   void Lee_NMEA(const char* texto, bool hay_fix, bool hay_datos);
 
   // The satellites page: the fix text, the signal bars and the sky plot, side by

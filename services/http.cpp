@@ -303,11 +303,7 @@ bool HttpConnection::Transfer(const char* url, bool post, const char* body, Sink
   error.Clear();
   switch (r.failure) {
     case F::kNone:
-      if (!r.body_started) {
-        error = "Error reading HTTP : no response";
-        return false;
-      }
-      return true;
+      return true;  // an answer of 2xx, perhaps with an empty body: a download of 0 bytes
     case F::kCancelled:
       error = "Operation Canceled";
       return false;

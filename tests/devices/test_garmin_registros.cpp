@@ -287,7 +287,7 @@ TEST_F(GarminRegistros, SatelitesEnLaSentenciaPropia) {
   fix.gsa_text = "$GPGSA";
   Sentencia_Satelites_Garmin(d, fix);
   EXPECT_TRUE(fix.gsa_text.IsEmpty());
-  EXPECT_EQ(std::string(fix.gsv_text.Text()).substr(0, 40), "$QJXSIRFGSV,0,12,7,45,90,39.1,1,12,10,0,");
+  EXPECT_EQ(std::string(fix.gsv_text.Text()).substr(0, 40), "$QJXSIRFGSV,0,12,7,45,90,25.6,1,12,10,0,");
   EXPECT_EQ(fix.satellites, 1);
 }
 

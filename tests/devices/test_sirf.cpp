@@ -9,8 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,9 +20,11 @@
 #include "devices/protocolos.h"
 #include "devices/puerto_com.h"
 #include "devices/sirf.h"
+#include "devices/vista_satelites.h"
 #include "platform/clock.h"
 #include "tests/common/test_env.h"
 #include "tests/devices/capturas.h"
+#include "tests/devices/transferencia.h"
 #include "tests/geodesy/referencia.h"
 #include "tracks/gps_utc.h"
 
@@ -76,6 +76,7 @@ class Sirf : public ::testing::Test {
   }
   // 1500 bytes that are not SiRF: the reading ends at once (code 0), not after its waits.
   static std::string Fin() { return std::string(1500, '\x55'); }
+  std::vector<TDatosGPSActual> Reproduce(const std::string& ruta);
 
   int maestro_ = -1;
   TPuertoCom puerto_;
@@ -123,25 +124,28 @@ TEST_F(Sirf, SemanaYHora) {
   EXPECT_TRUE(Tiempo_Sirf(302, 0, Ms(2005, 6, 1)) == TTemps(2005, 6, 4, 23, 59, 47));
 
   TDatosGPSActual fix;
-  ASSERT_TRUE(Lee_Navegacion_Sirf(Navegacion(4360953, 579351, 4604558, 0x80, 302, 0), fix, Ms(2005, 6, 1)));
-  EXPECT_FALSE(fix.fix_valid) << "mode 0x80 is negative";
-  EXPECT_EQ(fix.hdop, 7.0);
   EXPECT_FALSE(Lee_Navegacion_Sirf(std::string(40, '\x02'), fix, 0));
-  std::string rastreo(185, '\0');
-  rastreo[0] = 4;
-  rastreo[7] = 12;
-  rastreo[8] = 17;
-  rastreo[9] = 100;  // azimuth 150
-  rastreo[10] = 90;  // elevation 45
-  rastreo[11] = 0;
-  rastreo[12] = static_cast<char>(0xBF);
-  ASSERT_TRUE(Sentencia_Satelites_Sirf(rastreo, fix));
-  EXPECT_EQ(std::string(fix.gsv_text.Text()).substr(0, 36), "$QJXSIRFGSV,12,12,17,45.0,150.0,0.8,");
-  EXPECT_FALSE(Sentencia_Satelites_Sirf(rastreo.substr(0, 184), fix));
+}
+
+// The fix type is the low three bits of mode 1; bit 7 says corrections are applied.
+// The dilution comes in units of 0.2.
+TEST_F(Sirf, TipoDeFixYDilucion) {
+  const struct {
+    int modo;
+    bool fix, diferencial;
+  } casos[] = {{0x00, false, false}, {0x04, true, false}, {0x84, true, true},  {0x80, false, false},
+               {0x40, false, false}, {0x13, true, false}, {0x14, true, false}, {0x07, true, false}};
+  for (const auto& c : casos) {
+    TDatosGPSActual fix;
+    ASSERT_TRUE(Lee_Navegacion_Sirf(Navegacion(4360953, 579351, 4604558, c.modo, 302, 0), fix, Ms(2005, 6, 1)));
+    EXPECT_EQ(fix.fix_valid != 0, c.fix) << std::hex << c.modo;
+    EXPECT_EQ(fix.differential != 0, c.diferencial) << std::hex << c.modo;
+    EXPECT_DOUBLE_EQ(fix.hdop, 1.4) << "raw 7";
+  }
 }
 
 TEST_F(Sirf, SoloSatelites) {
-  std::string rastreo(185, '\0');
+  std::string rastreo(188, '\0');
   rastreo[0] = 4;
   std::string flujo;
   for (int i = 0; i < 50; ++i) flujo += Trama_Sirf(rastreo);
@@ -178,92 +182,152 @@ TEST_F(Sirf, Identificacion) {
             1);
 }
 
-// The valid fixes of a SiRF capture replayed through the real-time reading.
-std::vector<TDatosGPSActual> Reproduce(TPuertoCom& puerto, TProtocolo_Sirf& sirf, const std::string& ruta,
-                                       std::thread& escritor, int maestro) {
-  std::ifstream f(ruta, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  std::string bytes = ss.str();
-  size_t inicio = 0;
-  while (inicio < bytes.size() && bytes[inicio] == '#') inicio = bytes.find('\n', inicio) + 1;
-  bytes = bytes.substr(inicio) + std::string(1500, '\x55');
-  escritor = std::thread([bytes, maestro] {
-    for (size_t i = 0; i < bytes.size();) {
-      const ssize_t n = ::write(maestro, bytes.data() + i, std::min<size_t>(bytes.size() - i, 1024));
-      if (n <= 0) return;
-      i += static_cast<size_t>(n);
-    }
-  });
+// Every navigation message of a SiRF capture replayed through the real-time
+// reading: the fix it filled, with or without a position.
+std::vector<TDatosGPSActual> Sirf::Reproduce(const std::string& ruta) {
+  // Three frame reads of 500 bytes of noise end the reading (code 0).
+  Envia(devtest::Bytes_Captura(ruta) + Fin());
   std::vector<TDatosGPSActual> fixes;
-  TCancelacion cancel{0};
   for (int i = 0; i < 10000; ++i) {
     LoteDatosGPSActual lote;
     TErrorPr e;
-    if (sirf.Pregunta_Datos_Actual(lote, puerto, cancel, 0, e) == 0) {
+    if (sirf_.Pregunta_Datos_Actual(lote, puerto_, cancel_, 0, e) == 0) {
       if (e.code == TErrorPr::kNotOffered) break;
       continue;
     }
-    if (lote.Actual().fix_valid) fixes.push_back(lote.Actual());
+    fixes.push_back(lote.Actual());
   }
   return fixes;
 }
 
-TEST_F(Sirf, CapturasDeGpsd) {
+// gpsd's reports of the geodetic message (MID 41) hold its whole 1e-7 degrees: they
+// are not the navigation message's.
+bool DelMensajeGeodesico(const devtest::Informe& i) {
+  const auto entero = [](double v) { return std::fabs(v * 1e7 - std::round(v * 1e7)) < 1e-3; };
+  return i.Tiene("lat") && entero(i.num.at("lat")) && entero(i.num.at("lon"));
+}
+
+// The first TPV report at `segundos` (within `margen`) that is not the geodetic
+// message's; its index in `informes`, or -1.
+int TpvA(const std::vector<devtest::Informe>& informes, double segundos, double margen) {
+  for (size_t k = 0; k < informes.size(); ++k) {
+    const devtest::Informe& i = informes[k];
+    if (i.clase != "TPV" || !i.texto.count("time") || DelMensajeGeodesico(i)) continue;
+    if (std::fabs(devtest::SegundosIso(i.texto.at("time")) - segundos) < margen) return static_cast<int>(k);
+  }
+  return -1;
+}
+
+// Every navigation message of gpsd's SiRF captures against the report gpsd wrote for
+// it: the fix flag (gpsd's mode 2 or 3), the position, the time and the HDOP.
+TEST_F(Sirf, CadaFixComoLoInformaGpsd) {
   REQUIRE_SHARED_TESTDATA();
   struct Caso {
     const char* fichero;
-    int y, m, d;  // when it was recorded: the clock of the replay
-    size_t fixes;  // valid navigation messages in it
-  } casos[] = {{"gpsd/bu303-moving.log", 2005, 6, 9, 12},
-               {"gpsd/bu303-climbing.log", 2005, 6, 9, 8},
-               {"gpsd/bu303-nofix.log", 2005, 6, 9, 0},
-               {"gpsd-sirf/ublox-sirf1.log", 2005, 6, 11, 7},
-               {"gpsd-sirf/sirfstarv.log", 2019, 4, 24, 59}};
+    int y, m, d;        // when it was recorded: the clock of the replay
+    size_t mensajes;    // navigation messages in it
+    size_t fixes;       // those with a fix
+    bool hdop_de_gpsd;  // gpsd reports the receiver's HDOP (below)
+  } casos[] = {{"gpsd/bu303-moving.log", 2005, 6, 9, 12, 12, false},
+               {"gpsd/bu303-climbing.log", 2005, 6, 9, 8, 8, false},
+               {"gpsd/bu303-nofix.log", 2005, 6, 9, 7, 0, false},
+               {"gpsd-sirf/ublox-sirf1.log", 2005, 6, 11, 7, 7, false},
+               // Fix types 4, 3 and 4 with altitude hold (0x14, 0x13), six messages of
+               // type 0 with the DOP mask flag (0x40), then type 4 again.
+               {"gpsd-sirf/sirfstarv.log", 2019, 4, 24, 59, 53, true}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.fichero);
     platform::ManualClock reloj(Ms(c.y, c.m, c.d));
     platform::ScopedClock instalado(reloj);
     const std::string ruta = testenv::SharedTestdata() + c.fichero;
-    const std::vector<TDatosGPSActual> fixes = Reproduce(puerto_, sirf_, ruta, escritor_, maestro_);
-    escritor_.join();
-    std::vector<devtest::Informe> tpv;
+    const std::vector<TDatosGPSActual> fixes = Reproduce(ruta);
+    std::vector<devtest::Informe> informes;
+    for (const devtest::Paso& p : devtest::LeeChk(ruta + ".chk"))
+      informes.insert(informes.end(), p.informes.begin(), p.informes.end());
+    ASSERT_EQ(fixes.size(), c.mensajes);
+    size_t con_fix = 0;
+    for (size_t n = 0; n < fixes.size(); ++n) {
+      const TDatosGPSActual& f = fixes[n];
+      con_fix += f.fix_valid;
+      // gpsd stamps the message with GPS time less its own count of leap seconds (18)
+      // where the receiver does not tell it; the program with the count in force at
+      // the fix's date (13 in 2005). The u-blox's own extension message carries UTC,
+      // and gpsd reports that one, 9 ms later, instead of the navigation message.
+      const double utc = f.time.ToSeconds(), gps = utc + Segundos_GPS_UTC(f.time);
+      int k = TpvA(informes, gps - 18, 0.005);
+      const bool propio = k >= 0;
+      if (!propio) k = TpvA(informes, utc, 0.01);
+      ASSERT_GE(k, 0) << "no report of gpsd for message " << n;
+      const devtest::Informe& tpv = informes[static_cast<size_t>(k)];
+      EXPECT_EQ(f.fix_valid != 0, tpv.num.at("mode") >= 2) << tpv.texto.at("time");
+      if (!f.fix_valid) continue;
+      // The same earth-centred metres; the other message's position within the
+      // metre they are rounded to.
+      const double margen = propio ? 1e-8 : 2e-5;
+      EXPECT_NEAR(f.position.lat, tpv.num.at("lat"), margen) << tpv.texto.at("time");
+      EXPECT_NEAR(f.position.lon, tpv.num.at("lon"), margen) << tpv.texto.at("time");
+      // gpsd's SKY report after the fix holds the receiver's HDOP for the SiRFstar V
+      // from its second message on; before it, and for the older receivers, DOPs
+      // gpsd computes itself from the satellite geometry.
+      const size_t s = static_cast<size_t>(k) + 1;
+      if (c.hdop_de_gpsd && n > 0 && s < informes.size() && informes[s].clase == "SKY")
+        EXPECT_NEAR(f.hdop, informes[s].num.at("hdop"), 1e-9) << tpv.texto.at("time");
+    }
+    EXPECT_EQ(con_fix, c.fixes);
+  }
+}
+
+// The satellites of each tracker message of the SiRF-II and u-blox captures, through
+// the satellite view, against gpsd's SKY report of it: position in the sky, signal
+// (dB-Hz, as a GSV's) and use.
+TEST_F(Sirf, SatelitesComoLosDeGpsd) {
+  REQUIRE_SHARED_TESTDATA();
+  TDatosGPSActual fix;
+  EXPECT_FALSE(Sentencia_Satelites_Sirf(std::string(187, '\x04'), fix)) << "12 channels of 15 bytes";
+  size_t comparados = 0;
+  for (const char* fichero : {"gpsd/bu303-moving.log", "gpsd/bu303-climbing.log", "gpsd-sirf/ublox-sirf1.log"}) {
+    SCOPED_TRACE(fichero);
+    const std::string ruta = testenv::SharedTestdata() + fichero;
+    Envia(devtest::Bytes_Captura(ruta) + std::string(500, '\x55'));  // read whole by the failing frame read
+    std::vector<devtest::Informe> sky;
     for (const devtest::Paso& p : devtest::LeeChk(ruta + ".chk"))
       for (const devtest::Informe& i : p.informes)
-        if (i.clase == "TPV" && i.Tiene("lat") && i.texto.count("time")) tpv.push_back(i);
-    size_t iguales = 0;
-    for (const TDatosGPSActual& f : fixes) {
-      // Where the receiver does not say the leap seconds gpsd takes its own count (18)
-      // for them; the program takes the count in force at the fix's date (13 s in
-      // 2005). A receiver's own UTC message gives gpsd the right count.
-      const double t = f.time.ToSeconds(), gpsd_18 = t + Segundos_GPS_UTC(f.time) - 18;
-      for (const devtest::Informe& i : tpv) {
-        // gpsd may stamp a fix with another message's time of the same second.
-        const double ti = devtest::SegundosIso(i.texto.at("time"));
-        if (std::fabs(ti - t) > 0.02 && std::fabs(ti - gpsd_18) > 0.02) continue;
-        // Positions from whole metres of the earth-centred frame: within 2 m.
-        EXPECT_NEAR(f.position.lat, i.num.at("lat"), 2e-5) << i.texto.at("time");
-        EXPECT_NEAR(f.position.lon, i.num.at("lon"), 2e-5) << i.texto.at("time");
-        ++iguales;
-        break;
+        if (i.clase == "SKY" && !i.satelites.empty()) sky.push_back(i);
+    // gpsd writes one SKY report per tracker message.
+    size_t n = 0;
+    MensajeSirf m;
+    TErrorPr e;
+    while (Lee_Mensaje_Sirf(puerto_, m, e)) {
+      if (static_cast<uint8_t>(m.datos[0]) != 4) continue;
+      ASSERT_LT(n, sky.size());
+      ASSERT_TRUE(Sentencia_Satelites_Sirf(m.datos, fix));
+      TVistaSatelites vista;
+      vista.Lee_NMEA(fix.gsv_text.Text(), true, true);
+      // gpsd leaves out the channels without a position in the sky.
+      for (const devtest::Informe& s : devtest::LeeArray(sky[n].satelites)) {
+        const int prn = static_cast<int>(s.num.at("PRN"));
+        int k = 0;
+        while (k < vista.Num_Satelites() && vista.Satelite(k).prn != prn) ++k;
+        ASSERT_LT(k, vista.Num_Satelites()) << "satellite " << prn;
+        const TInfoSatelite& nuestro = vista.Satelite(k);
+        EXPECT_EQ(nuestro.elevation, s.num.at("el")) << prn;
+        EXPECT_EQ(nuestro.azimuth, s.num.at("az")) << prn;
+        EXPECT_NEAR(nuestro.signal, std::min(100.0, 2.0 * s.num.at("ss")), 1e-9) << prn;
+        EXPECT_EQ(nuestro.used != 0, s.texto.at("used") == "true") << prn;
+        ++comparados;
       }
+      ++n;
     }
-    // A few navigation messages fall where gpsd reports another message's fix.
-    EXPECT_GE(iguales * 10, fixes.size() * 9) << iguales << " of " << fixes.size() << " fixes are gpsd's";
-    EXPECT_EQ(fixes.size(), c.fixes);
+    EXPECT_EQ(e.code, TErrorPr::kNotOffered) << e.message.Text();
+    EXPECT_EQ(n, sky.size());
   }
+  EXPECT_GT(comparados, 150u);
 }
 
 TEST_F(Sirf, CapturaBinariaGarmin) {
   REQUIRE_SHARED_TESTDATA();
   const std::string ruta = testenv::SharedTestdata() + "gpsd/garmin18x-bin.log";
-  std::ifstream f(ruta, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  std::string bytes = ss.str();
-  size_t inicio = 0;
-  while (inicio < bytes.size() && bytes[inicio] == '#') inicio = bytes.find('\n', inicio) + 1;
-  Envia(bytes.substr(inicio));
+  Envia(devtest::Bytes_Captura(ruta));
   std::vector<TDatosGPSActual> fixes;
   int satelites = 0, errores = 0;
   for (;;) {

@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "capturas.h"
+#include "codificador_instrumentos.h"
 #include "digifly_sim.h"
+#include "instrumentos.h"
 #include "devices/datos_gps_actual.h"
 #include "devices/dialogo_transferencia.h"
 #include "devices/evento_gps.h"
@@ -251,6 +253,47 @@ TEST_F(Transferencia, Orden2_EleccionDelTrack) {
   }
 }
 
+// An Aircotec instrument connected at once, whose user is then told to send the
+// flight (a line to the scripted instrument): the terminal connection would take the
+// flight's lines, which hold no "$", for another protocol's bytes (this test is about
+// what follows the connection).
+class TProtocoloTOPConectado : public TProtocoloTOP {
+ public:
+  int ConectaP(TEventoGPS*, TPuertoCom& puerto, DString&, const TCancelacion&, void*, int, DString&, DString&,
+               DString&, int, TErrorPr&) override {
+    puerto.Write("SEND\r\n", 6);
+    return 1;
+  }
+};
+
+// A flight downloaded through the transfer thread keeps the texts its protocol gave
+// it: the Aircotec instrument's version and number.
+TEST_F(Transferencia, Orden2_ElTrackConservaLosTextosDelProtocolo) {
+  std::string vuelo =
+      devtest::CabeceraTNCOM(0x1234, "V7", 9, 24, 7, 15, 10, 0, 11, 0, 0, "PLACE.0 ABC", 0x0BB8, 35, 42);
+  for (int i = 0; i < 3; ++i) vuelo += devtest::PosicionTNCOM(46.5 + i * 0.001, 7.25, 1500, 1.0, 40.0, 0x7F);
+  vuelo += devtest::FinTNCOM();
+  DispositivoPty instrumento;
+  instrumento.Ejecuta([vuelo](DispositivoPty& d) {
+    std::string linea;
+    while (!d.Fin() && !d.Lee_Linea(linea, 100)) {
+    }
+    d.Escribe(vuelo);
+  });
+  Puertos({&instrumento});
+  TProtocoloTOPConectado top;
+  VectorP<TVolGPS> tracks(1, 1, true);
+  TDescargaTracks datos{&tracks, 0};
+  const auto hilo = Corre(kOrdenDescargaTracks, &datos, Configuracion(0, ""), &top);
+  Fin_Esperado(true, "");
+  ASSERT_EQ(tracks.Count(), 1);
+  TVolGPS& t = *tracks.At(0);
+  EXPECT_EQ(t.Num_Puntos(), 3);
+  EXPECT_STREQ(t.id_dispositivo.Text(), "4660");  // the instrument's number
+  EXPECT_STREQ(t.modelo_dispositivo.Text(), "Aircotec TOP Navigator TNCOM  Ver:V7");
+  EXPECT_STREQ(t.serie_dispositivo.Text(), top.code.Text());
+}
+
 // Through the transfer thread, Auto-Detect finds a Digifly instrument, the
 // instrument's two choices are offered and the whole memory chosen comes down,
 // one track per flight, each stamped with the protocol really spoken.
@@ -428,6 +471,16 @@ TEST_F(Transferencia, FallosDeConexionYOrdenDesconocida) {
   grabador_ = std::make_shared<Grabador>();
   const auto sin_datos = Corre(kOrdenEnviaBalizas, nullptr, Configuracion(0, "NMEA"));
   Fin_Esperado(false, "TThreadComm: the order has no data");
+}
+
+// Switching off an instrument its protocol cannot switch off: the order fails with
+// the NOP error, as any order a protocol does not offer, and the program goes on.
+TEST_F(Transferencia, Orden12_ApagarLoQueNoSeApagaEsUnaOrdenNoAdmitida) {
+  devtest::GalileoPty instrumento({});
+  platform::SetSerialDevicePatterns({instrumento.Ruta()});
+  TProtocoloGalileo galileo;
+  const auto hilo = Corre(kOrdenApaga, nullptr, Configuracion(0, ""), &galileo);
+  Fin_Esperado(false, "NOP");
 }
 
 // A receiver silent for about a second while its link connects: the source's status

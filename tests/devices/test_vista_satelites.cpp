@@ -9,6 +9,8 @@
 
 #include "core/fatal.h"
 #include "devices/datos_gps_actual.h"
+#include "devices/garmin_registros.h"
+#include "devices/sirf.h"
 #include "devices/vista_satelites.h"
 #include "services/config.h"
 #include "tests/geodesy/referencia.h"
@@ -82,12 +84,46 @@ TEST(VistaSatelites, GSAMarcaSoloSuSistema) {
   EXPECT_EQ(v.Satelite(5).sistema, kSistemaGalileo);
 }
 
+// Two receivers' quirks. A BeiDou receiver numbers its satellites 1-37 in its GSV and
+// 201-237 in its GSA; and a GSA may end with one more DOP where NMEA 4.10 puts the
+// system id: only a whole number of the table is a system.
+TEST(VistaSatelites, GSAConNumerosOSistemaDeOtraForma) {
+  struct Caso {
+    const char* vista;
+    const char* gsa;
+    const char* usados;  // per satellite in view order
+  } casos[] = {
+      // GPS 1; BeiDou 1 and 2.
+      {"$GPGSV,1,1,01,01,40,083,40*00\r\n$BDGSV,1,1,02,01,30,200,33,02,50,010,42*00\r\n",
+       "$BDGSA,A,3,201,202,,,,,,,,,,,1.5,0.8,1.2*00\r\n", "011"},
+      {"$GPGSV,1,1,01,01,40,083,40*00\r\n$GBGSV,1,1,02,01,30,200,33,02,50,010,42*00\r\n",
+       "$GNGSA,A,3,202,,,,,,,,,,,,1.5,0.8,1.2,4*00\r\n", "001"},
+      {"$GPGSV,1,1,01,01,40,083,40*00\r\n$BDGSV,1,1,02,01,30,200,33,02,50,010,42*00\r\n",
+       "$GNGSA,A,3,201,,,,,,,,,,,,1.5,0.8,1.2*00\r\n", "010"},  // no system: 201-237 are BeiDou's
+      // GPS 5 and 7; Galileo 5.
+      {"$GPGSV,1,1,02,05,40,083,40,07,20,120,35*00\r\n$GAGSV,1,1,01,05,50,010,42*00\r\n",
+       "$GPGSA,A,3,05,07,,,,,,,,,,,1.5,0.8,1.2,3.2*00\r\n", "110"},  // the talker, not Galileo
+      {"$GPGSV,1,1,02,05,40,083,40,07,20,120,35*00\r\n$GAGSV,1,1,01,05,50,010,42*00\r\n",
+       "$GNGSA,A,3,07,,,,,,,,,,,,1.5,0.8,1.2,3.0*00\r\n", "010"},  // by number alone
+      {"$GPGSV,1,1,02,05,40,083,40,07,20,120,35*00\r\n$GAGSV,1,1,01,05,50,010,42*00\r\n",
+       "$GPGSA,A,3,05,,,,,,,,,,,,1.5,0.8,1.2,9*00\r\n", "100"},  // no system 9: the talker
+  };
+  for (const Caso& c : casos) {
+    TVistaSatelites v;
+    v.Lee_NMEA((std::string(c.vista) + c.gsa).c_str(), false, true);
+    std::string usados;
+    for (int i = 0; i < v.Num_Satelites(); ++i) usados += v.Satelite(i).used ? '1' : '0';
+    EXPECT_EQ(usados, c.usados) << c.gsa;
+    EXPECT_DOUBLE_EQ(v.vdop, 1.2) << c.gsa;
+  }
+}
+
 TEST(VistaSatelites, SentenciaPropia) {
   TVistaSatelites v;
-  v.Lee_NMEA("$GPGSV,1,1,01,09,40,083,30\r\n$QJXSIRFGSV,,2,5,45.0,120.0,77,1,0,10,10,50,0\r\n", false, true);
+  v.Lee_NMEA("$GPGSV,1,1,01,09,40,083,30\r\n$QJXSIRFGSV,,2,5,45.0,120.0,38.5,1,0,10,10,50,0\r\n", false, true);
   ASSERT_EQ(v.Num_Satelites(), 1);  // PRN 0 skipped; the GSV is not read
   EXPECT_EQ(v.Satelite(0).prn, 5);
-  EXPECT_EQ(v.Satelite(0).signal, 77);
+  EXPECT_EQ(v.Satelite(0).signal, 77);  // 38.5 dB-Hz
   EXPECT_EQ(v.Satelite(0).used, 1);
   // Four announced, fewer than 23 fields: none.
   v.Lee_NMEA("$QJXSIRFGSV,,4,5,45.0,120.0,77,1,6,10,10,50,0,7,1,1,1,1,8,1,1,1", false, true);
@@ -97,6 +133,83 @@ TEST(VistaSatelites, SentenciaPropia) {
     v.Lee_NMEA(t, false, false);
   v.Lee_NMEA(nullptr, false, false);
   EXPECT_EQ(v.Num_Satelites(), 0);
+}
+
+// The tracker message of a SiRF receiver: satellites 5 and 7 heard at `db_hz` each
+// in their ten readings, both acquired.
+std::string RastreoSirf(int db5, int db7) {
+  std::string d(188, '\0');
+  d[0] = 4;
+  d[7] = 12;
+  const int prn[2] = {5, 7}, db[2] = {db5, db7};
+  for (int i = 0; i < 2; ++i) {
+    const int e = 8 + 15 * i;
+    d[e] = static_cast<char>(prn[i]);
+    d[e + 1] = 100;  // azimuth 150
+    d[e + 2] = 90;   // elevation 45
+    d[e + 4] = 0x01;
+    for (int k = 0; k < 10; ++k) d[e + 5 + k] = static_cast<char>(db[i]);
+  }
+  return d;
+}
+
+// Each source gives the view its signals in dB-Hz, as a GSV does: the same satellite
+// heard as well draws the same bar, full from 50 dB-Hz.
+TEST(VistaSatelites, UnaEscalaParaCadaFuente) {
+  struct Fuente {
+    const char* nombre;
+    DString (*satelites)(int db5, int db7);
+  } fuentes[] = {
+      {"NMEA",
+       [](int db5, int db7) {
+         DString t;
+         t.Format("$GPGSV,1,1,02,05,45,150,%02d,07,45,150,%02d*00\r\n$GPGSA,A,3,05,07,,,,,,,,,,,1.5,0.8,1.2*00\r\n",
+                  db5, db7);
+         return t;
+       }},
+      {"SiRF",
+       [](int db5, int db7) {
+         TDatosGPSActual fix;
+         Sentencia_Satelites_Sirf(RastreoSirf(db5, db7), fix);
+         return fix.gsv_text;
+       }},
+      {"Garmin",
+       [](int db5, int db7) {
+         // Satellite packet: per satellite its number, signal (hundredths of a dB-Hz),
+         // elevation, azimuth and status (bit 2: used).
+         BufferGarmin d(84, 0);
+         for (int i = 0; i < 12; ++i) d[7 * i] = 255;
+         const int prn[2] = {5, 7}, db[2] = {db5, db7};
+         for (int i = 0; i < 2; ++i) {
+           uint8_t* e = d.data() + 7 * i;
+           e[0] = static_cast<uint8_t>(prn[i]);
+           e[1] = static_cast<uint8_t>(db[i] * 100 & 0xFF);
+           e[2] = static_cast<uint8_t>(db[i] * 100 >> 8);
+           e[3] = 45;
+           e[4] = 150;
+           e[6] = 0x04;
+         }
+         TDatosGPSActual fix;
+         Sentencia_Satelites_Garmin(d, fix);
+         return fix.gsv_text;
+       }},
+  };
+  const struct {
+    int db5, db7;
+    double barra5, barra7;
+  } casos[] = {{40, 55, 80, 100}, {0, 50, 0, 100}, {23, 31, 46, 62}};
+  for (const Fuente& f : fuentes) {
+    for (const auto& c : casos) {
+      TVistaSatelites v;
+      v.Lee_NMEA(f.satelites(c.db5, c.db7).Text(), true, true);
+      ASSERT_EQ(v.Num_Satelites(), 2) << f.nombre;
+      EXPECT_EQ(v.Satelite(0).signal, c.barra5) << f.nombre << " " << c.db5;
+      EXPECT_EQ(v.Satelite(1).signal, c.barra7) << f.nombre << " " << c.db7;
+      EXPECT_EQ(v.Satelite(0).elevation, 45) << f.nombre;
+      EXPECT_EQ(v.Satelite(0).azimuth, 150) << f.nombre;
+      EXPECT_TRUE(v.Satelite(0).used && v.Satelite(1).used) << f.nombre;
+    }
+  }
 }
 
 TEST(LoteDatosGPSActual, Operaciones) {

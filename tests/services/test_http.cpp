@@ -131,11 +131,25 @@ TEST_F(HttpTest, ErrorStatusLeavesNoFile) {
             "Error opening the local file for HTTP download: \"" + nowhere + "\"");
 }
 
+// An empty answer of 200 is a download of 0 bytes, by every route: an empty text, an
+// empty file that replaces the older one.
 TEST_F(HttpTest, EmptyReplyAndMonitorTexts) {
   HttpConnection http;
-  DString out, err, text;
-  EXPECT_FALSE(http.GetToMemory(server_->Url("/empty").c_str(), out, err, nullptr));
-  EXPECT_EQ(err, "Error reading HTTP : no response");
+  DString out = "older", err, text;
+  int length = -1;
+  const std::string url = server_->Url("/empty");
+  ASSERT_TRUE(http.GetToMemory(url.c_str(), out, err, nullptr, &length)) << err.Text();
+  EXPECT_EQ(length, 0);
+  EXPECT_TRUE(out.IsEmpty());
+  const std::string path = testenv::ScratchDir() + "empty.bin";
+  std::ofstream(path) << "older";
+  ASSERT_TRUE(http.GetToFile(url.c_str(), path.c_str(), err, nullptr, nullptr, nullptr)) << err.Text();
+  EXPECT_TRUE(fs::exists(path));
+  EXPECT_EQ(fs::file_size(path), 0u);
+  EXPECT_FALSE(fs::exists(path + ".part"));
+  out = "older";
+  ASSERT_TRUE(http.HttpGet(url.c_str(), false, &out, nullptr, err)) << err.Text();
+  EXPECT_TRUE(out.IsEmpty());
 
   TMonitorProc monitor;
   ASSERT_TRUE(http.GetToMemory(server_->Url("/len/5000").c_str(), out, err, &monitor));
