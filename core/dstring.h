@@ -1,6 +1,7 @@
 #pragma once
-// DString: the program's one text type. It holds 8-bit Windows-1252 text and is a
-// value: copying copies the text. The object is a single pointer to the text; a
+// DString: the program's one text type. It holds UTF-8 text (bytes that are no UTF-8,
+// such as an old file name, are kept as they are; lengths and positions count bytes)
+// and is a value: copying copies the text. The object is a single pointer to the text; a
 // 12-byte header in front of the text holds the capacity and the number of decimal
 // places used when a number is appended. A string that never held text is null, and
 // every operation treats null exactly like the empty text.
@@ -62,7 +63,7 @@ class DString {
   // Text cut to fit in maxBytes: the whole characters of the NUL-terminated text that
   // fit, never half a UTF-8 sequence (bytes that are no UTF-8 are cut like any other).
   void AssignPrefix(const char* text, int maxBytes);
-  // Converts UTF-16 text to Windows-1252 (characters outside it become '?').
+  // Converts UTF-16 text to UTF-8 (an unpaired surrogate becomes U+FFFD).
   void AssignWide(const char16_t* wide, int length = -1);
   // Writes NUL at the start when there is a block.
   void Clear();

@@ -68,7 +68,7 @@ class TokenSplitter {
 // A UTF-16 text buffer for the platform calls and file formats that take wide text.
 class DUString {
  public:
-  // The text converted from Windows-1252; length -1 means its own length. The
+  // The text converted from UTF-8 (at most length bytes; -1 means its own length). The
   // capacity is length + 20 units.
   explicit DUString(const char* text, int length = -1);
   // An empty buffer of the given capacity.

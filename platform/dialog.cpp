@@ -7,7 +7,6 @@
 #include <map>
 #include <mutex>
 
-#include "platform/codepage.h"
 #include "platform/combo_box.h"
 #include "platform/dialog_controls.h"
 #include "platform/gui_painter.h"

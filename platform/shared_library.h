@@ -1,7 +1,7 @@
 #pragma once
 // Shared objects loaded at run time (the plug-ins), and the checks that decide
 // whether a file or folder may be trusted to hold code the program runs. Paths
-// are 8-bit (Windows-1252) texts like every path of the program.
+// go to the system as they are, like every path of the program.
 #include <string>
 
 namespace platform {

@@ -6,7 +6,8 @@
  * fields beyond the size it was given. A plug-in answers TARVO_PLUGIN_VERSION
  * from TarvoPlugIn_Version; a change of layout raises that number.
  *
- * Texts are 8-bit (Windows-1252), zero-terminated; file names are full paths.
+ * Texts are UTF-8, zero-terminated; file names are full paths, passed byte for
+ * byte as the system gave them.
  * Texts reach the program only through text records (TTextoPlugIn): the
  * plug-in calls the record's setter, which copies the text; the plug-in never
  * frees or keeps a text of the program. Every entry point answers nonzero on
