@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <random>
 #include <sstream>
 #include <string>
@@ -387,9 +386,7 @@ TEST_F(FicherosBalizasTest, RealGpxFilesAgreeWithXmllint) {
   REQUIRE_SHARED_TESTDATA();
   REQUIRE_TOOL("xmllint");
   int files = 0;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(testenv::SharedTestdata())) {
-    if (entry.path().extension() != ".gpx") continue;
-    const std::string path = entry.path().string();
+  for (const std::string& path : elemtest::FicherosCompartidos({".gpx"})) {
     TBalizas set;
     DString error;
     ASSERT_TRUE(set.Lee(path.c_str(), error, nullptr)) << path << ": " << error.Text();

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <iterator>
 #include <new>
 #include <random>
@@ -329,10 +328,7 @@ TEST(LectorXML, RealFilesAgreeWithXmllint) {
   REQUIRE_SHARED_TESTDATA();
   REQUIRE_TOOL("xmllint");
   int files = 0;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(testenv::SharedTestdata())) {
-    const std::string ext = entry.path().extension().string();
-    if (ext != ".gpx" && ext != ".kml") continue;
-    const std::string path = entry.path().string();
+  for (const std::string& path : elemtest::FicherosCompartidos({".gpx", ".kml"})) {
     TItemXML root;
     DString error;
     TLectorXML reader;
