@@ -176,6 +176,20 @@ inline void AppendMended(const char*& p, const char* end, std::string& out) {
     platform::AppendUtf8(out, StrayByte(static_cast<unsigned char>(*start)));
 }
 
+// Whether every byte of text is ASCII, eight bytes at a time.
+inline bool IsAscii(const std::string& text) {
+  const char* p = text.data();
+  size_t n = text.size();
+  uint64_t bits = 0;
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    bits |= word;
+  }
+  for (; n > 0; ++p, --n) bits |= static_cast<unsigned char>(*p);
+  return (bits & 0x8080808080808080ULL) == 0;
+}
+
 // text with every byte that is not valid UTF-8 mended (see AppendMended).
 void MendUtf8(std::string& text) {
   if (platform::IsValidUtf8(text)) return;
@@ -395,12 +409,11 @@ class Parser {
   // Bytes taken as they stand (a name, a CDATA section) in UTF-8: decoded from
   // the document's code page, or mended where they are not valid UTF-8.
   void ToUtf8(std::string& bytes) {
+    if (IsAscii(bytes)) return;
     if (utf8_) {
       MendUtf8(bytes);
       return;
     }
-    auto high = [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; };
-    if (std::none_of(bytes.begin(), bytes.end(), high)) return;
     std::string decoded;
     for (const char ch : bytes) AppendCodePage(static_cast<unsigned char>(ch), decoded);
     bytes.swap(decoded);
@@ -439,8 +452,14 @@ class Parser {
   // A tag or attribute name, as written, into name_.
   void ReadName() {
     name_.clear();
-    s_.TakeWhile([](int c) { return !EndsName(c); }, name_);
-    ToUtf8(name_);
+    int bits = 0;
+    s_.TakeWhile(
+        [&bits](int c) {
+          bits |= c;
+          return !EndsName(c);
+        },
+        name_);
+    if (bits & 0x80) ToUtf8(name_);
   }
   void ReadName(DString& out) {
     ReadName();
@@ -471,9 +490,10 @@ class Parser {
   }
 
   // The text gathered, into out; one beyond what a string holds fails. Text of a
-  // UTF-8 document was taken as it stands and is mended here, once.
-  bool Give(DString& out) {
-    if (utf8_) MendUtf8(text_);
+  // UTF-8 document was taken as it stands and is mended here, once, when a byte
+  // beyond ASCII was seen in it (`bits`: its bytes or'ed).
+  bool Give(DString& out, int bits) {
+    if (utf8_ && (bits & 0x80)) MendUtf8(text_);
     if (text_.size() > static_cast<size_t>(TLectorXML::kMaxTexto)) return Fail(TLectorXML::kTextoLargo);
     out.Assign(text_.data(), static_cast<int>(text_.size()));
     return true;
@@ -484,8 +504,14 @@ class Parser {
   bool ReadText(DString& out) {
     text_.clear();
     const bool utf8 = utf8_;
+    int bits = 0;
     for (;;) {
-      s_.TakeWhile([utf8](int c) { return PlainText(c, utf8); }, text_);
+      s_.TakeWhile(
+          [utf8, &bits](int c) {
+            bits |= c;
+            return PlainText(c, utf8);
+          },
+          text_);
       const int c = s_.Peek();
       if (c < 0) return Fail("EOF");
       if (c == '<') break;
@@ -497,7 +523,7 @@ class Parser {
       }
       AddChar(c);
     }
-    return Give(out);
+    return Give(out, bits);
   }
 
   // After "<![": a CDATA section, kept as written (only decoded into UTF-8).
@@ -506,7 +532,7 @@ class Parser {
     if (!SkipPast("]]>", true)) return false;
     ToUtf8(raw_);
     text_.swap(raw_);
-    const bool given = Give(out);
+    const bool given = Give(out, 0);
     text_.clear();
     return given;
   }
@@ -515,16 +541,21 @@ class Parser {
   bool ReadValue(int quote, DString& out) {
     text_.clear();
     const bool utf8 = utf8_;
+    int bits = 0;
     for (;;) {
-      s_.TakeWhile([quote, utf8](int c) { return c != quote && (c == ' ' || PlainText(c, utf8)); },
-                   text_);
+      s_.TakeWhile(
+          [quote, utf8, &bits](int c) {
+            bits |= c;
+            return c != quote && (c == ' ' || PlainText(c, utf8));
+          },
+          text_);
       const int c = s_.Get();
       if (c < 0) return Fail("EOF");
       if (c == quote) break;
       if (IsSpace(c)) text_.push_back(' ');
       else AddChar(c);
     }
-    return Give(out);
+    return Give(out, bits);
   }
 
   // After '<': the name and attributes; `closed` tells "/>".
