@@ -2,7 +2,7 @@
 // TItemXML: one node of the small in-memory XML tree that GPX and KML files and
 // the XML section of map text files are read into and written from.
 //
-// A node has a name, a text (in the 8-bit code page of all program texts) and an
+// A node has a name, a text (UTF-8, like all program texts) and an
 // ordered list of children that holds both its attributes and its child elements,
 // attributes first. A leaf whose attribute flag is set is written as an attribute
 // of its parent; any other child is written as an element. Deleting a node deletes its subtree.
@@ -25,7 +25,7 @@ class TItemsGPX : public VectorCreciente<TItemXML> {
 class TItemXML {
  public:
   DString nombre;           // tag or attribute name as written (prefixes included)
-  DString texto;            // element text or attribute value, 8-bit code page
+  DString texto;            // element text or attribute value, UTF-8
   uint8_t atributo = 1;     // a leaf with this set is written as an attribute
   uint8_t declaracion = 0;  // set on a node read from a "<?...?>" tag
 

@@ -143,49 +143,140 @@ inline bool EndsName(int c) {
 }
 
 // Characters of element text that need no work: printable ASCII other than
-// '<' and '&' (with a single-byte encoding, bytes from 0x80 too).
-inline bool PlainText(int c, bool single_byte) {
-  return c > ' ' && c != '<' && c != '&' && (c < 0x80 || single_byte);
+// '<' and '&', and in a UTF-8 document the bytes from 0x80 too (its text is kept
+// as it is; only a byte that is not valid UTF-8 is mended, once the text is whole).
+inline bool PlainText(int c, bool utf8) {
+  return c > ' ' && c != '<' && c != '&' && (c < 0x80 || utf8);
 }
 
 inline bool IsEntityChar(int c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '#';
 }
 
-// The 8-bit character of a Unicode character: tab, LF and CR pass, other
-// controls and characters outside the code page become '?'.
-char CodePageChar(unsigned long u) {
-  if (u < 0x20) return (u == '\t' || u == '\n' || u == '\r') ? static_cast<char>(u) : '?';
-  if (u < 0x80) return static_cast<char>(u);
-  const int b = platform::UnicodeToCp1252(static_cast<char32_t>(u));
-  return b < 0 ? '?' : static_cast<char>(b);
+// Whether u is a character XML 1.0 allows (tab, LF and CR among the controls).
+inline bool IsXmlChar(char32_t u) {
+  if (u < 0x20) return u == '\t' || u == '\n' || u == '\r';
+  return u <= 0xD7FF || (u >= 0xE000 && u <= 0xFFFD) || (u >= 0x10000 && u <= 0x10FFFF);
 }
 
-// The character of an entity name ("amp", "#38", "#x26"); unknown names give a
-// blank, like the program has always read them.
-char EntityChar(const char* name, int n) {
+// The character a byte that is not valid UTF-8 stands for, in reading and in
+// writing: its Windows-1252 one. Such a byte comes from text that was never UTF-8
+// (files written in the program's former code page, file names from the system,
+// a GPX declared UTF-8 by a writer that wrote 1252); this reading keeps every
+// byte, and distinct, where U+FFFD would merge them all.
+inline char32_t StrayByte(unsigned char c) { return platform::Cp1252ToUnicode(c); }
+
+// Appends the character at p (p < end) and moves p past it: a valid UTF-8
+// sequence as it is, any other byte as its StrayByte character.
+inline void AppendMended(const char*& p, const char* end, std::string& out) {
+  const char* start = p;
+  if (platform::DecodeUtf8(p, end) != platform::kInvalidChar)
+    out.append(start, static_cast<size_t>(p - start));
+  else
+    platform::AppendUtf8(out, StrayByte(static_cast<unsigned char>(*start)));
+}
+
+// Whether every byte of text is ASCII, eight bytes at a time.
+inline bool IsAscii(const std::string& text) {
+  const char* p = text.data();
+  size_t n = text.size();
+  uint64_t bits = 0;
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    bits |= word;
+  }
+  for (; n > 0; ++p, --n) bits |= static_cast<unsigned char>(*p);
+  return (bits & 0x8080808080808080ULL) == 0;
+}
+
+// text with every byte that is not valid UTF-8 mended (see AppendMended).
+void MendUtf8(std::string& text) {
+  if (platform::IsValidUtf8(text)) return;
+  std::string mended;
+  mended.reserve(text.size() + 8);
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end) AppendMended(p, end, mended);
+  text.swap(mended);
+}
+
+// The character of an entity name ("amp", "#38", "#x26", "#x1F600") appended to
+// out. A numeric reference gives its character in UTF-8; one to a character XML
+// does not allow (controls but tab, LF and CR; surrogates; beyond U+10FFFF) gives
+// '?', and an unknown name a blank, as the program has always read them.
+void AppendEntity(const char* name, int n, std::string& out) {
   if (n >= 2 && name[0] == '#') {
-    unsigned long u = 0;
+    char32_t u = 0;
     const bool hex = name[1] == 'x' || name[1] == 'X';
-    for (int i = hex ? 2 : 1; i < n; ++i) {
+    bool valid = n > (hex ? 2 : 1);
+    for (int i = hex ? 2 : 1; i < n && valid; ++i) {
       const char c = name[i];
       int d;
       if (c >= '0' && c <= '9') d = c - '0';
       else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
       else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-      else return '?';
-      u = u * (hex ? 16 : 10) + static_cast<unsigned long>(d);
-      if (u > 0x10FFFF) return '?';
+      else {
+        valid = false;
+        break;
+      }
+      u = u * (hex ? 16 : 10) + static_cast<char32_t>(d);
+      valid = u <= 0x10FFFF;
     }
-    return CodePageChar(u);
+    if (valid && IsXmlChar(u)) platform::AppendUtf8(out, u);
+    else out += '?';
+    return;
   }
   auto is = [&](const char* s) { return std::strlen(s) == static_cast<size_t>(n) && std::memcmp(s, name, n) == 0; };
-  if (is("lt")) return '<';
-  if (is("gt")) return '>';
-  if (is("amp")) return '&';
-  if (is("apos")) return '\'';
-  if (is("quot")) return '"';
-  return ' ';
+  if (is("lt")) out += '<';
+  else if (is("gt")) out += '>';
+  else if (is("amp")) out += '&';
+  else if (is("apos")) out += '\'';
+  else if (is("quot")) out += '"';
+  else out += ' ';
+}
+
+// The encoding value of an XML declaration's text ("xml version='1.0'
+// encoding='X' ..."), or "" when it names none.
+std::string DeclaredEncoding(const std::string& decl) {
+  size_t at = decl.find("encoding");
+  if (at == std::string::npos) return {};
+  at += 8;
+  while (at < decl.size() && IsSpace(decl[at])) ++at;
+  if (at >= decl.size() || decl[at] != '=') return {};
+  ++at;
+  while (at < decl.size() && IsSpace(decl[at])) ++at;
+  if (at >= decl.size() || (decl[at] != '"' && decl[at] != '\'')) return {};
+  const size_t close = decl.find(decl[at], at + 1);
+  if (close == std::string::npos) return {};
+  return decl.substr(at + 1, close - at - 1);
+}
+
+// The characters of the 256 bytes of a single-byte code page, in UTF-8.
+struct TablaCodigo {
+  char utf8[256][4];
+  uint8_t len[256];
+};
+
+// The table of an encoding that iconv knows as a code page whose every byte is
+// one character and whose ASCII half is ASCII (so the markup reads the same);
+// false for any other encoding (unknown, multi-byte, EBCDIC, UTF-16).
+bool Tabla_Codificacion(const std::string& encoding, TablaCodigo& table) {
+  std::string bytes(256, '\0');
+  for (int b = 0; b < 256; ++b) bytes[b] = static_cast<char>(b);
+  std::string utf8;
+  if (!platform::LegacyToUtf8(encoding.c_str(), bytes, utf8)) return false;
+  const char* p = utf8.data();
+  const char* end = p + utf8.size();
+  for (int b = 0; b < 256; ++b) {
+    if (p >= end) return false;
+    const char* start = p;
+    const char32_t u = platform::DecodeUtf8(p, end);
+    if (u == platform::kInvalidChar || (b < 0x80 && u != static_cast<char32_t>(b))) return false;
+    table.len[b] = static_cast<uint8_t>(p - start);
+    std::memcpy(table.utf8[b], start, table.len[b]);
+  }
+  return p == end;
 }
 
 template <class Src>
@@ -205,11 +296,15 @@ class Parser {
   bool Document(TItemXML& root) {
     root.Vacia();
     if (!Tick(true)) return false;
-    if (s_.Peek() == 0xEF) {  // UTF-8 byte order mark
+    // A UTF-8 byte order mark settles the encoding; else the declaration may,
+    // when it is the first thing in the document.
+    bool declaration = true;
+    if (s_.Peek() == 0xEF) {
       s_.Get();
       if (s_.Get() != 0xBB || s_.Get() != 0xBF) return Fail("Err6");
+      declaration = false;
     }
-    for (;;) {
+    for (;; declaration = false) {
       SkipSpace();
       const int c = s_.Peek();
       if (c < 0) return Fail("EOF");
@@ -218,7 +313,7 @@ class Parser {
       const int next = s_.Peek();
       if (next == '?') {
         s_.Get();
-        if (!SkipInstruction(true)) return false;
+        if (!SkipInstruction(declaration)) return false;
       } else if (next == '!') {
         s_.Get();
         if (!SkipMarkup()) return false;
@@ -282,17 +377,50 @@ class Parser {
     }
   }
 
-  // After "<?": up to "?>". The XML declaration may name a single-byte encoding.
-  bool SkipInstruction(bool prolog) {
-    if (!SkipPast("?>", prolog)) return false;
-    if (prolog && raw_.compare(0, 3, "xml") == 0) {
-      std::string decl = raw_;
-      for (char& ch : decl) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-      single_byte_ = decl.find("iso-8859-1") != std::string::npos ||
-                     decl.find("windows-1252") != std::string::npos ||
-                     decl.find("latin1") != std::string::npos;
-    }
+  // After "<?": up to "?>". When `declaration`, an XML declaration there sets
+  // the encoding of what follows.
+  bool SkipInstruction(bool declaration) {
+    if (!SkipPast("?>", declaration)) return false;
+    if (declaration && raw_.size() > 3 && raw_.compare(0, 3, "xml") == 0 && IsSpace(raw_[3]))
+      return Encoding(DeclaredEncoding(raw_));
     return true;
+  }
+
+  // The rule of the encodings read: UTF-8 (also when none is named, and for
+  // ASCII, its subset) is kept as it is; a single-byte code page that iconv knows
+  // (ISO-8859-n, windows-125n, KOI8-R, CP437...) is decoded into UTF-8 through
+  // its table; any other is refused, since its bytes cannot be read as these.
+  bool Encoding(const std::string& name) {
+    std::string upper = name;
+    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    if (upper.empty() || upper == "UTF-8" || upper == "UTF8" || upper == "US-ASCII" || upper == "ASCII") {
+      utf8_ = true;
+      return true;
+    }
+    tabla_ = std::make_unique<TablaCodigo>();
+    if (!Tabla_Codificacion(upper, *tabla_)) {
+      error_ = DString(TLectorXML::kCodificacion) + ": " + name.c_str();
+      return false;
+    }
+    utf8_ = false;
+    return true;
+  }
+
+  // Bytes taken as they stand (a name, a CDATA section) in UTF-8: decoded from
+  // the document's code page, or mended where they are not valid UTF-8.
+  void ToUtf8(std::string& bytes) {
+    if (IsAscii(bytes)) return;
+    if (utf8_) {
+      MendUtf8(bytes);
+      return;
+    }
+    std::string decoded;
+    for (const char ch : bytes) AppendCodePage(static_cast<unsigned char>(ch), decoded);
+    bytes.swap(decoded);
+  }
+
+  void AppendCodePage(unsigned char c, std::string& out) const {
+    out.append(tabla_->utf8[c], tabla_->len[c]);
   }
 
   // After "<!": a comment, or a declaration such as DOCTYPE with an optional
@@ -324,16 +452,24 @@ class Parser {
   // A tag or attribute name, as written, into name_.
   void ReadName() {
     name_.clear();
-    s_.TakeWhile([](int c) { return !EndsName(c); }, name_);
+    int bits = 0;
+    s_.TakeWhile(
+        [&bits](int c) {
+          bits |= c;
+          return !EndsName(c);
+        },
+        name_);
+    if (bits & 0x80) ToUtf8(name_);
   }
   void ReadName(DString& out) {
     ReadName();
-    if (name_.size() > static_cast<size_t>(TLectorXML::kMaxTexto)) name_.resize(TLectorXML::kMaxTexto);
+    if (name_.size() > static_cast<size_t>(TLectorXML::kMaxTexto))
+      name_.resize(platform::Utf8CutBytes(name_.data(), name_.size(), TLectorXML::kMaxTexto));
     out.Assign(name_.data(), static_cast<int>(name_.size()));
   }
 
-  // Appends the character(s) of one byte c of text: UTF-8 sequences become one
-  // 8-bit character, entities are decoded.
+  // Appends the character(s) of one byte c of text that is not plain: an
+  // entity decoded, a byte of a single-byte code page in UTF-8.
   void AddChar(int c) {
     if (c == '&') {
       char name[12];
@@ -341,40 +477,23 @@ class Parser {
       while (n < 11 && IsEntityChar(s_.Peek())) name[n++] = static_cast<char>(s_.Get());
       if (n > 0 && s_.Peek() == ';') {
         s_.Get();
-        text_.push_back(EntityChar(name, n));
+        AppendEntity(name, n, text_);
       } else {  // a bare '&': kept as written
         text_.push_back('&');
         text_.append(name, n);
       }
-      return;
-    }
-    if (c < 0x80 || single_byte_) {
+    } else if (c >= 0x80) {
+      AppendCodePage(static_cast<unsigned char>(c), text_);
+    } else {
       text_.push_back(c == 0 ? '?' : static_cast<char>(c));
-      return;
     }
-    int extra;
-    unsigned long u;
-    if ((c & 0xE0) == 0xC0) extra = 1, u = c & 0x1F;
-    else if ((c & 0xF0) == 0xE0) extra = 2, u = c & 0x0F;
-    else if ((c & 0xF8) == 0xF0) extra = 3, u = c & 0x07;
-    else {
-      text_.push_back('?');
-      return;
-    }
-    for (; extra > 0; --extra) {
-      const int d = s_.Peek();
-      if (d < 0 || (d & 0xC0) != 0x80) {
-        text_.push_back('?');
-        return;
-      }
-      s_.Get();
-      u = (u << 6) | static_cast<unsigned long>(d & 0x3F);
-    }
-    text_.push_back(CodePageChar(u));
   }
 
-  // The text gathered, into out; one beyond what a string holds fails.
-  bool Give(DString& out) {
+  // The text gathered, into out; one beyond what a string holds fails. Text of a
+  // UTF-8 document was taken as it stands and is mended here, once, when a byte
+  // beyond ASCII was seen in it (`bits`: its bytes or'ed).
+  bool Give(DString& out, int bits) {
+    if (utf8_ && (bits & 0x80)) MendUtf8(text_);
     if (text_.size() > static_cast<size_t>(TLectorXML::kMaxTexto)) return Fail(TLectorXML::kTextoLargo);
     out.Assign(text_.data(), static_cast<int>(text_.size()));
     return true;
@@ -384,9 +503,15 @@ class Parser {
   // space become one blank.
   bool ReadText(DString& out) {
     text_.clear();
-    const bool single = single_byte_;
+    const bool utf8 = utf8_;
+    int bits = 0;
     for (;;) {
-      s_.TakeWhile([single](int c) { return PlainText(c, single); }, text_);
+      s_.TakeWhile(
+          [utf8, &bits](int c) {
+            bits |= c;
+            return PlainText(c, utf8);
+          },
+          text_);
       const int c = s_.Peek();
       if (c < 0) return Fail("EOF");
       if (c == '<') break;
@@ -398,32 +523,39 @@ class Parser {
       }
       AddChar(c);
     }
-    return Give(out);
+    return Give(out, bits);
   }
 
-  // After "<![": a CDATA section, kept as written (only converted to the code page).
+  // After "<![": a CDATA section, kept as written (only decoded into UTF-8).
   bool ReadCData(DString& out) {
     if (!Expect("CDATA[")) return false;
     if (!SkipPast("]]>", true)) return false;
+    ToUtf8(raw_);
+    text_.swap(raw_);
+    const bool given = Give(out, 0);
     text_.clear();
-    text_ = raw_;
-    return Give(out);
+    return given;
   }
 
   // An attribute value after its opening quote.
   bool ReadValue(int quote, DString& out) {
     text_.clear();
-    const bool single = single_byte_;
+    const bool utf8 = utf8_;
+    int bits = 0;
     for (;;) {
-      s_.TakeWhile([quote, single](int c) { return c != quote && (c == ' ' || PlainText(c, single)); },
-                   text_);
+      s_.TakeWhile(
+          [quote, utf8, &bits](int c) {
+            bits |= c;
+            return c != quote && (c == ' ' || PlainText(c, utf8));
+          },
+          text_);
       const int c = s_.Get();
       if (c < 0) return Fail("EOF");
       if (c == quote) break;
       if (IsSpace(c)) text_.push_back(' ');
       else AddChar(c);
     }
-    return Give(out);
+    return Give(out, bits);
   }
 
   // After '<': the name and attributes; `closed` tells "/>".
@@ -555,7 +687,9 @@ class Parser {
   long long* posicion_;
   // Nodes of consumed children, for reuse.
   std::vector<TItemXML*> libres_;
-  bool single_byte_ = false;
+  // The document is UTF-8; else its single-byte code page's table.
+  bool utf8_ = true;
+  std::unique_ptr<TablaCodigo> tabla_;
   unsigned ticks_ = 0;
   std::string text_;
   std::string raw_;
@@ -564,9 +698,28 @@ class Parser {
 
 // ---- Writer ----
 
+// The text in UTF-8 with the markup characters escaped. A character XML 1.0
+// cannot hold (a control other than tab, LF and CR; U+FFFE, U+FFFF) becomes '?',
+// and a byte that is not valid UTF-8 its StrayByte character, so
+// what is written is always well-formed UTF-8.
 void AppendEscaped(const DString& text, std::string& out) {
-  for (const char* p = text.Text(); *p; ++p) {
+  const char* p = text.Text();
+  const char* end = p + text.Length();
+  while (p < end) {
     const unsigned char c = static_cast<unsigned char>(*p);
+    if (c >= 0x80) {
+      const char* start = p;
+      const char32_t u = platform::DecodeUtf8(p, end);
+      if (u == platform::kInvalidChar) {
+        platform::AppendUtf8(out, StrayByte(c));
+      } else if (IsXmlChar(u)) {
+        out.append(start, static_cast<size_t>(p - start));
+      } else {
+        out += '?';
+      }
+      continue;
+    }
+    ++p;
     switch (c) {
       case '"': out += "&quot;"; break;
       case '&': out += "&amp;"; break;
@@ -577,21 +730,7 @@ void AppendEscaped(const DString& text, std::string& out) {
       case '\n': out += "&#10;"; break;
       case '\r': out += "&#13;"; break;
       case '\t': out += "&#9;"; break;
-      default:
-        if (c < 0x20) {
-          out += '?';  // not representable in XML 1.0
-        } else if (c < 0x80) {
-          out += static_cast<char>(c);
-        } else {
-          const char16_t u = platform::Cp1252ToUnicode(c);
-          if (u < 0x800) {
-            out += static_cast<char>(0xC0 | (u >> 6));
-          } else {
-            out += static_cast<char>(0xE0 | (u >> 12));
-            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-          }
-          out += static_cast<char>(0x80 | (u & 0x3F));
-        }
+      default: out += c < 0x20 ? '?' : static_cast<char>(c);
     }
   }
 }

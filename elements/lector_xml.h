@@ -4,9 +4,14 @@
 // The subset served is what GPX, KML and the map files use: elements, attributes
 // in double or single quotes, the five predefined entities and numeric character
 // references, CDATA sections; a leading XML declaration, processing instructions,
-// comments and a DOCTYPE are skipped. Files are UTF-8 (a declaration naming
-// ISO-8859-1 or windows-1252 is honoured); every text in the tree is 8-bit
-// Windows-1252, characters outside it become '?'.
+// comments and a DOCTYPE are skipped.
+//
+// Every text in the tree is UTF-8. A document is read as UTF-8 unless its XML
+// declaration names a single-byte code page (ISO-8859-1, windows-1252,
+// windows-1251, KOI8-R...), which is decoded; a numeric character reference gives
+// its character (a control other than tab, LF and CR gives '?'). A byte that is
+// not valid UTF-8 is read as its Windows-1252 character, so a tree read is always
+// valid UTF-8. Documents are written in UTF-8, whatever they were read in.
 //
 // Element text: leading white space is skipped and every run of white space
 // becomes one blank (so text may end in one blank); when text is interrupted by a
@@ -28,6 +33,8 @@
 //   kTooDeep     elements nested deeper than kMaxDepth
 //   kSinMemoria  the tree does not fit in memory (the tree is then emptied)
 //   kTextoLargo  a text or attribute value longer than kMaxTexto
+//   kCodificacion + ": " + name  the declaration names an encoding that is not
+//                UTF-8 nor a single-byte code page this system converts
 // and the language texts 50 / 51 of section ZarerADE for files that cannot be
 // opened for reading / writing.
 #include <cstddef>
@@ -50,6 +57,7 @@ class TLectorXML {
   // The longest text or attribute value one node holds.
   static constexpr int kMaxTexto = 1 << 30;
   static constexpr const char* kTextoLargo = "XML text too long";
+  static constexpr const char* kCodificacion = "Unsupported XML encoding";
 
   // Fills buf with up to n bytes of the document; 0 at its end, < 0 on a read error.
   using Origen = std::function<long long(char* buf, size_t n)>;

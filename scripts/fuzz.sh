@@ -123,8 +123,11 @@ seed png_image tests/data/graphics/*.png tests/data/devices/*.png tests/data/ele
 seed raster_plugin tests/data/graphics/*.png "$testdata/mapsoft2/ms2render/o37-122.jpg"
 seed image_file $images/bmp_24.bmp $images/bmp_8.bmp $images/bmp_os2_8.bmp $images/gif_256_transparent.gif \
   $images/gif_interlaced.gif
+# Names in several scripts: UTF-8, numeric references, windows-1251, ISO-8859-1.
+mkdir -p "$seeds/names"
+python3 tests/data/elements/names_fixtures.py "$seeds/names" || true
 seed xml_tree tests/data/elements/*.gpx $testdata/gpsbabel/kml-points.kml $testdata/gpsbabel/unknowntag.gpx \
-  $testdata/gpsbabel/gpxpassthrough11.gpx
+  $testdata/gpsbabel/gpxpassthrough11.gpx "$seeds"/names/*
 seed waypoints_gpx_kml tests/data/elements/*.gpx $testdata/gpsbabel/kml-points.kml $testdata/gpsbabel/basecamp.gpx \
   $testdata/gpsbabel/gpxpassthrough10.gpx $testdata/gpsbabel/empty.gpx $testdata/gpsbabel/bngtest.gpx
 seed waypoint_file tests/data/elements/gpsbabel_wpt.wpt $testdata/gpsbabel/ozi.wpt $testdata/xcsoar/waypoints_ozi.wpt
@@ -158,7 +161,8 @@ seed igc_file $testdata/aerofiles/*.igc $testdata/igc_lib/*.igc $testdata/xcsoar
 mkdir -p "$seeds/igc_file"
 if [ -f $testdata/xcsoar/9crx3101.igc ]; then gzip -c $testdata/xcsoar/9crx3101.igc > "$seeds/igc_file/9crx3101.igz"; fi
 seed gpx_kml_elements $testdata/gpsbabel/basecamp.gpx $testdata/gpsbabel/route/route.gpx $testdata/gpsbabel/kml-points.kml \
-  $testdata/gpsbabel/track/*.kml $testdata/gpsbabel/track/segmented_tracks.gpx tests/data/tracks/two_segments.gpx
+  $testdata/gpsbabel/track/*.kml $testdata/gpsbabel/track/segmented_tracks.gpx tests/data/tracks/two_segments.gpx \
+  "$seeds"/names/*
 
 # Maps: definition texts, OziExplorer files, binary records and tiled raster files from the independent encoders.
 mkdir -p "$seeds/imp_binary"

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -58,6 +60,18 @@ bool Existe(const std::string& path) {
 std::string Temporal(const std::string& name) {
   static int n = 0;
   return testenv::ScratchDir() + "t" + std::to_string(++n) + "_" + name;
+}
+
+std::vector<std::string> FicherosCompartidos(std::initializer_list<const char*> extensions) {
+  std::vector<std::string> out;
+  if (testenv::SharedTestdata().empty()) return out;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(testenv::SharedTestdata())) {
+    const std::string ext = entry.path().extension().string();
+    if (std::any_of(extensions.begin(), extensions.end(), [&ext](const char* e) { return ext == e; }))
+      out.push_back(entry.path().string());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 }  // namespace elemtest

@@ -1,7 +1,9 @@
 #pragma once
 // Shared pieces of the element tests: outside tools, files in the scratch folder,
 // the program's datum list and English texts.
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "tests/common/test_env.h"
 
@@ -19,6 +21,9 @@ void EscribeBytes(const std::string& path, const std::string& bytes);
 bool Existe(const std::string& path);
 // A fresh path in the scratch folder ending in `name`.
 std::string Temporal(const std::string& name);
+// The files of the shared test data whose extension is one of `extensions`
+// (".gpx"), in the order of their paths; none when the data is not there.
+std::vector<std::string> FicherosCompartidos(std::initializer_list<const char*> extensions);
 
 }  // namespace elemtest
 

@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <random>
 #include <sstream>
 #include <string>
@@ -14,6 +13,7 @@
 #include "elements/balizas.h"
 #include "elements/fitxcont.h"
 #include "elements/item_xml.h"
+#include "platform/codepage.h"
 #include "services/config.h"
 #include "services/config_vars.h"
 #include "services/monitor.h"
@@ -44,10 +44,10 @@ struct Expected {
 // The values of waypoints_source.gpx, as gpsbabel writes them back (it copies a
 // missing comment from the name).
 const Expected kSource[] = {
-    {"Caf\xE9 & Bar <1>", 41.3851, 2.1734, 12.5f, "open 8;00 - 20;00", "Restaurant"},
+    {"Caf\xC3\xA9 & Bar <1>", 41.3851, 2.1734, 12.5f, "open 8;00 - 20;00", "Restaurant"},
     {"Pic d'Estats", 42.6667, 1.3975, 3143.0f, "summit; cairn", "Summit"},
     {"Diamond", -33.8688, 151.2093, TBaliza::kSinAltitud, "Diamond", "Green Diamond"},
-    {"Euro \x80", 0.5, -0.5, -12.0f, "a, b", "Blue Flag"},
+    {"Euro \xE2\x82\xAC", 0.5, -0.5, -12.0f, "a, b", "Blue Flag"},
 };
 
 TEST_F(FicherosBalizasTest, GpxWrittenByGpsbabel) {
@@ -80,7 +80,10 @@ TEST_F(FicherosBalizasTest, OziExplorerWrittenByGpsbabel) {
   for (int i = 0; i < 4; ++i) {
     const TBaliza& b = *set.Retorna_Baliza(i);
     const Expected& e = kSource[i];
-    EXPECT_STREQ(b.nombre.Text(), e.name);
+    // gpsbabel writes the file in Windows-1252, and the reader keeps its bytes.
+    std::string cp1252;
+    ASSERT_TRUE(platform::Utf8ToLegacy("CP1252", e.name, cp1252));
+    EXPECT_STREQ(b.nombre.Text(), cp1252.c_str());
     EXPECT_NEAR(b.posicion.lat, e.lat, 1e-9);
     EXPECT_NEAR(b.posicion.lon, e.lon, 1e-9);
     // gpsbabel writes whole feet, and -777 for no altitude.
@@ -383,9 +386,7 @@ TEST_F(FicherosBalizasTest, RealGpxFilesAgreeWithXmllint) {
   REQUIRE_SHARED_TESTDATA();
   REQUIRE_TOOL("xmllint");
   int files = 0;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(testenv::SharedTestdata())) {
-    if (entry.path().extension() != ".gpx") continue;
-    const std::string path = entry.path().string();
+  for (const std::string& path : elemtest::FicherosCompartidos({".gpx"})) {
     TBalizas set;
     DString error;
     ASSERT_TRUE(set.Lee(path.c_str(), error, nullptr)) << path << ": " << error.Text();

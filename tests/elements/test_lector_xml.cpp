@@ -1,10 +1,10 @@
-// The XML tree: reading (tokens, entities, code page, errors), writing, and the
+// The XML tree: reading (tokens, entities, encodings, errors), writing, and the
 // real GPX and KML files of the shared test data against xmllint's view of them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
+#include <iterator>
 #include <new>
 #include <random>
 #include <string>
@@ -76,13 +76,40 @@ TEST(LectorXML, ReadsTheSubsetTheFilesUse) {
       {"only the last piece of text stays", decl + "<a>text<![CDATA[more]]></a>", "a{more}", ""},
       {"white space runs become one blank", decl + "<a>  several   words  </a>", "a{several words }", ""},
       {"attribute values are decoded like text", decl + "<a h=\"x&amp;y &lt;&#233;\"/>",
-       "a(h=x&y <\xE9)", ""},
+       "a(h=x&y <\xC3\xA9)", ""},
       {"attribute white space: one blank each", "<a h=\"1\t\n2\"/>", "a(h=1  2)", ""},
       {"single quotes and blanks around '='", "<a h = 'v\"w' k=\"2\"/>", "a(h=v\"w k=2)", ""},
-      {"numeric references", "<a>&#233;&#x20AC;&#x4E2D;&#10;</a>", "a{\xE9\x80?\n}", ""},
-      {"UTF-8 to the code page", "<a>\xC3\xA9\xE2\x82\xAC\xE4\xB8\xAD</a>", "a{\xE9\x80?}", ""},
-      {"a declared single-byte encoding", "<?xml version='1.0' encoding='ISO-8859-1'?><a>\xE9</a>",
-       "a{\xE9}", ""},
+      {"numeric references: any character in UTF-8", "<a>&#233;&#x20AC;&#x4E2D;&#x1F600;&#128512;&#10;</a>",
+       "a{\xC3\xA9\xE2\x82\xAC\xE4\xB8\xAD\xF0\x9F\x98\x80\xF0\x9F\x98\x80\n}", ""},
+      {"references to what XML cannot hold: '?'", "<a>&#1;&#0;&#xD800;&#xFFFE;&#x110000;&#xZ;</a>", "a{??????}",
+       ""},
+      {"UTF-8 kept as it is", "<a n=\"\xCE\xB1\">\xC3\xA9\xE2\x82\xAC \xE4\xB8\xAD\xF0\x9F\x98\x80</a>",
+       "a{\xC3\xA9\xE2\x82\xAC \xE4\xB8\xAD\xF0\x9F\x98\x80}(n=\xCE\xB1)", ""},
+      {"UTF-8 names of elements and attributes", "<\xD0\xB0 \xCE\xB2=\"1\"><c/></\xD0\xB0>",
+       "\xD0\xB0(\xCE\xB2=1 c)", ""},
+      {"a byte that is not UTF-8 reads as its 1252 character", "<a x=\"\xE9\">Caf\xE9 \x80</a>",
+       "a{Caf\xC3\xA9 \xE2\x82\xAC}(x=\xC3\xA9)", ""},
+      {"the same in CDATA", "<a><![CDATA[\xFF]]></a>", "a{\xC3\xBF}", ""},
+      {"a sequence cut short", "<a>\xE2\x82</a>", "a{\xC3\xA2\xE2\x80\x9A}", ""},
+      {"declared ISO-8859-1", "<?xml version='1.0' encoding='ISO-8859-1'?><a x='\xE9'>\xE9\x80</a>",
+       "a{\xC3\xA9\xC2\x80}(x=\xC3\xA9)", ""},
+      {"declared windows-1252", "<?xml version=\"1.0\" encoding=\"windows-1252\"?><a>\x80\x9C</a>",
+       "a{\xE2\x82\xAC\xC5\x93}", ""},
+      {"declared windows-1251: text, names, CDATA, references",
+       "<?xml version=\"1.0\" encoding=\"WINDOWS-1251\" standalone=\"yes\"?>\n"
+       "<\xE0 \xE1=\"\xC6\"><![CDATA[\xB8]]></\xE0><!-- \xFF -->",
+       "\xD0\xB0{\xD1\x91}(\xD0\xB1=\xD0\x96)", ""},
+      {"declared KOI8-R, a reference beside it", "<?xml version='1.0' encoding='koi8-r'?><a>\xF6&#x3B1;</a>",
+       "a{\xD0\x96\xCE\xB1}", ""},
+      {"declared UTF-8 in lower case", "<?xml version='1.0' encoding='utf-8'?><a>\xC3\xA9</a>", "a{\xC3\xA9}", ""},
+      {"the byte order mark outranks a declaration",
+       "\xEF\xBB\xBF<?xml version='1.0' encoding='ISO-8859-1'?><a>\xC3\xA9</a>", "a{\xC3\xA9}", ""},
+      {"only the first instruction declares", "<?xml-stylesheet href='x'?><?xml version='1.0' encoding='cp1251'?><a>\xC3\xA9</a>",
+       "a{\xC3\xA9}", ""},
+      {"a multi-byte legacy encoding", "<?xml version='1.0' encoding='Shift_JIS'?><a/>", "",
+       std::string(TLectorXML::kCodificacion) + ": Shift_JIS"},
+      {"an unknown encoding", "<?xml version='1.0' encoding='x-no-such'?><a/>", "",
+       std::string(TLectorXML::kCodificacion) + ": x-no-such"},
       {"a bare ampersand stays", "<a>A & B</a>", "a{A & B}", ""},
       {"unknown entity: a blank", "<a>x&nbsp;y</a>", "a{x y}", ""},
       {"one line without declaration", "<a/>", "a", ""},
@@ -200,16 +227,37 @@ TEST(LectorXML, WritesTheHouseLayout) {
   EXPECT_NE(out.find("<trk>\r\n  <trkseg></trkseg>\r\n</trk>\r\n"), std::string::npos) << out;
 }
 
-// Texts with every escaped character, accents, the euro sign, line breaks: written,
-// accepted by xmllint, read back equal (the read adds no layer of escaping).
+// Texts with every escaped character, letters of several scripts, an emoji, line
+// breaks: written, accepted by xmllint, read back equal (the read adds no layer of
+// escaping). Texts that are not valid UTF-8 or hold what XML cannot are written as
+// the rule says and read back so.
 TEST(LectorXML, WriteAndReadBackKeepEveryText) {
-  const DString texts[] = {"plain", "a&b \"q\" 'p' <t>", "Cami\xF3n \x80 \xE9t\xE9", "one\r\ntwo",
-                           "&amp; stays &amp;", "tab\there"};
+  struct Text {
+    DString written;
+    DString read;
+  };
+  const Text texts[] = {
+      {"plain", "plain"},
+      {"a&b \"q\" 'p' <t>", "a&b \"q\" 'p' <t>"},
+      {"Cami\xC3\xB3n \xE2\x82\xAC \xC3\xA9t\xC3\xA9", "Cami\xC3\xB3n \xE2\x82\xAC \xC3\xA9t\xC3\xA9"},
+      {"\xD0\x96\xD1\x91\xD0\xBB\xD1\x82\xD1\x8B\xD0\xB9 \xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1 "
+       "\xE5\x8C\x97\xE4\xBA\xAC \xF0\x9F\x8F\x94",
+       "\xD0\x96\xD1\x91\xD0\xBB\xD1\x82\xD1\x8B\xD0\xB9 \xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1 "
+       "\xE5\x8C\x97\xE4\xBA\xAC \xF0\x9F\x8F\x94"},
+      {"one\r\ntwo", "one\r\ntwo"},
+      {"&amp; stays &amp;", "&amp; stays &amp;"},
+      {"tab\there", "tab\there"},
+      // Not UTF-8: each stray byte is its Windows-1252 character.
+      {"Caf\xE9 \x80 \xE2\x82", "Caf\xC3\xA9 \xE2\x82\xAC \xC3\xA2\xE2\x80\x9A"},
+      // What XML 1.0 cannot hold becomes '?'.
+      {"bell\x07 \xEF\xBF\xBE", "bell? ?"},
+  };
+  const int n = static_cast<int>(std::size(texts));
   TItemXML root("gpx");
-  for (const DString& t : texts) {
+  for (const Text& t : texts) {
     TItemXML* e = root.Anyade_Elemento("wpt");
-    e->Anyade_Valor("href", t, true);
-    e->Anyade_Valor("cmt", t, false);
+    e->Anyade_Valor("href", t.written, true);
+    e->Anyade_Valor("cmt", t.written, false);
   }
   const std::string path = Temporal("round.xml");
   DString error;
@@ -218,16 +266,16 @@ TEST(LectorXML, WriteAndReadBackKeepEveryText) {
   if (!elemtest::HayHerramienta("xmllint") && testenv::UnderCi()) ADD_FAILURE() << "xmllint not installed";
   if (elemtest::HayHerramienta("xmllint")) {
     int status = -1;
-    elemtest::Ejecuta("xmllint --noout '" + path + "' 2>&1", &status);
-    EXPECT_EQ(status, 0);
+    const std::string lint = elemtest::Ejecuta("xmllint --noout '" + path + "' 2>&1", &status);
+    EXPECT_EQ(status, 0) << lint;
   }
   TItemXML back;
   ASSERT_TRUE(writer.Lee_Fichero(path.c_str(), back, error)) << error.Text();
-  ASSERT_EQ(back.Num_Hijos(), 6);
-  for (int i = 0; i < 6; ++i) {
-    EXPECT_STREQ(back.Hijo(i).Busca_Hijo("href")->texto.Text(), texts[i].Text());
+  ASSERT_EQ(back.Num_Hijos(), n);
+  for (int i = 0; i < n; ++i) {
+    EXPECT_STREQ(back.Hijo(i).Busca_Hijo("href")->texto.Text(), texts[i].read.Text()) << i;
     // Element text: line breaks written as references come back; the rest equal.
-    EXPECT_STREQ(back.Hijo(i).Busca_Hijo("cmt")->texto.Text(), texts[i].Text());
+    EXPECT_STREQ(back.Hijo(i).Busca_Hijo("cmt")->texto.Text(), texts[i].read.Text()) << i;
   }
   // A second write of what was read gives the same bytes.
   const std::string again = Temporal("round2.xml");
@@ -280,10 +328,7 @@ TEST(LectorXML, RealFilesAgreeWithXmllint) {
   REQUIRE_SHARED_TESTDATA();
   REQUIRE_TOOL("xmllint");
   int files = 0;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(testenv::SharedTestdata())) {
-    const std::string ext = entry.path().extension().string();
-    if (ext != ".gpx" && ext != ".kml") continue;
-    const std::string path = entry.path().string();
+  for (const std::string& path : elemtest::FicherosCompartidos({".gpx", ".kml"})) {
     TItemXML root;
     DString error;
     TLectorXML reader;

@@ -281,7 +281,7 @@ TEST_F(RutaFicherosTest, GpxRoutesWrittenByGpsbabel) {
     }
   ASSERT_EQ(rutas.size(), 2u);
   EXPECT_EQ(rutas[0]->Nombre(), DString("Coll & Port"));
-  const char* nombres[] = {"Start", "Caf\xE9", "Zeta", "Alpha"};
+  const char* nombres[] = {"Start", "Caf\xC3\xA9", "Zeta", "Alpha"};
   ASSERT_EQ(rutas[0]->Num_Balizas(), 4);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(rutas[0]->Retorna_Baliza(i)->nombre, DString(nombres[i])) << i;
   EXPECT_NEAR(rutas[0]->Retorna_Baliza(2)->posicion.lon, 1.57, 1e-9);
