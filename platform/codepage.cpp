@@ -196,7 +196,8 @@ std::size_t Utf8WholePrefix(const char* text, std::size_t n) {
   for (std::size_t back = 1; back <= 3 && back <= n; ++back) {
     const unsigned char c = u[n - back];
     if ((c & 0xC0) == 0x80) continue;  // a continuation byte: look further back
-    const std::size_t need = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 1;
+    // Bytes that start no sequence (0xC0, 0xC1, 0xF5 and above) stand alone.
+    const std::size_t need = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 1;
     return need > back ? n - back : n;
   }
   return n;

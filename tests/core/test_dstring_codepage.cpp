@@ -132,6 +132,10 @@ TEST(CodePage, CutsKeepWholeCharacters) {
   // Bytes that are no UTF-8 (an old file name) are never taken for a cut character.
   const std::string legacy = "caf\xE9.gpx";
   EXPECT_EQ(platform::Utf8CutBytes(legacy.data(), legacy.size(), 4), 4u);
+  // A last byte that starts no sequence is a character of its own, not a cut one.
+  for (const char* lone : {"caf\xFF", "caf\xF5", "caf\xC1"})
+    EXPECT_EQ(platform::Utf8WholePrefix(lone, 4), 4u) << lone;
+  EXPECT_EQ(platform::Utf8WholePrefix("caf\xEF", 4), 3u);
 }
 
 TEST(CodePage, Utf16BothWays) {
