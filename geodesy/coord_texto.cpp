@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr char kGrado[] = "\xBA";
+constexpr char kGrado[] = "\xC2\xBA";
 constexpr double kGradosAGon = 1.1111111111111112;  // 400 / 360
 constexpr double kUnSesentavo = 0.016666666666666666;
 constexpr double kUnTresMilSeiscientosavo = 0.0002777777777777778;
@@ -401,9 +401,10 @@ bool Lee_Texto_Grados(const DString& texto, bool& latitud, double& valor, DStrin
   // The letter may come first and be followed by a blank ("N 41 30.75").
   t.TrimBlanks();
   // Degrees, minutes and seconds separated by blanks or by their signs; a text without
-  // minute sign is read the same way, so "41 30 45" is never cut to its degrees.
+  // minute sign is read the same way, so "41 30 45" is never cut to its degrees. The
+  // degree signs are U+00BA and U+00B0: their bytes 0xC2 0xBA and 0xC2 0xB0 all separate.
   Vector<DString> campos;
-  SplitFields(t.Text(), " \xB0\xBA'\t\"", campos);
+  SplitFields(t.Text(), " \xC2\xB0\xBA'\t\"", campos);
   if (campos.Count() < 1 || campos.Count() > 3) {
     error = kErrorFormato;
     error += "degrees, minutes and seconds expected";

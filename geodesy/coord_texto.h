@@ -8,12 +8,12 @@
 // Precision_Display (2 gives UTM metres with two decimals).
 //
 // Latitude/longitude formats, for 41.5125 N:
-//   0  41.5125000\xBAN          decimal degrees
-//   1  41\xBA30.750'N           degrees and decimal minutes
-//   2  41\xBA30'45.0"N          degrees, minutes and decimal seconds
+//   0  41.5125000\xC2\xBAN          decimal degrees
+//   1  41\xC2\xBA30.750'N           degrees and decimal minutes
+//   2  41\xC2\xBA30'45.0"N          degrees, minutes and decimal seconds
 //   3  46.1250000gr N         grads; longitudes are counted from the Paris meridian
 //   4  41.5125000             signed decimal degrees
-// The degree sign is the byte 0xBA.
+// The degree sign is U+00BA (in UTF-8 the bytes 0xC2 0xBA).
 #include "core/dstring.h"
 #include "core/vectores.h"
 
@@ -100,7 +100,7 @@ bool Lee_Texto_Separado(TPuntoCoord& p, const DString& texto, const char* separa
 
 // Reads one typed latitude or longitude: decimal degrees, or degrees, minutes and
 // seconds separated by blanks or the degree, minute and second signs, with a
-// hemisphere letter N, S, E or W anywhere ("41\xBA30'45 N", "41 30 45 N", "2.1E",
+// hemisphere letter N, S, E or W anywhere ("41\xC2\xBA30'45 N", "41 30 45 N", "2.1E",
 // "N 41 30.75"). A minus sign, the letter S or W, or both ("-41.5 S") make the value
 // south or west. The flag tells whether it was a latitude. False with an error text for
 // a missing letter, a field that is not a number, more than three fields, minutes or

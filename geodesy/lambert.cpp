@@ -339,7 +339,7 @@ TProyeccionLambert_IV::TProyeccionLambert_IV()
                              42.165, kParis, 234.358, 4185861.369) {}
 
 TProyeccionLambert_II_etendu::TProyeccionLambert_II_etendu()
-    : TProyeccionClonable(kProyLambertIIEtendu, "France Lambert II \xE9tendu") {}
+    : TProyeccionClonable(kProyLambertIIEtendu, "France Lambert II \xC3\xA9tendu") {}
 
 TProyeccionLambert_Alps::TProyeccionLambert_Alps()
     : TProyeccionClonable(kProyLambertAlps, "Lambert ALPS", kLat1II, kLat2II, 46.8, 12.0, 1000000,

@@ -44,10 +44,10 @@ struct Expected {
 // The values of waypoints_source.gpx, as gpsbabel writes them back (it copies a
 // missing comment from the name).
 const Expected kSource[] = {
-    {"Caf\xE9 & Bar <1>", 41.3851, 2.1734, 12.5f, "open 8;00 - 20;00", "Restaurant"},
+    {"Caf\xC3\xA9 & Bar <1>", 41.3851, 2.1734, 12.5f, "open 8;00 - 20;00", "Restaurant"},
     {"Pic d'Estats", 42.6667, 1.3975, 3143.0f, "summit; cairn", "Summit"},
     {"Diamond", -33.8688, 151.2093, TBaliza::kSinAltitud, "Diamond", "Green Diamond"},
-    {"Euro \x80", 0.5, -0.5, -12.0f, "a, b", "Blue Flag"},
+    {"Euro \xE2\x82\xAC", 0.5, -0.5, -12.0f, "a, b", "Blue Flag"},
 };
 
 TEST_F(FicherosBalizasTest, GpxWrittenByGpsbabel) {

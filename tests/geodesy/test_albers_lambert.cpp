@@ -274,7 +274,7 @@ TEST_F(Conicas, LambertIIAndIIEtenduAreTheSameGrid) {
   const TProyeccionVirtual* ii = ListaProyecciones().Busca_Tipo(kProyLambertII);
   const TProyeccionVirtual* et = ListaProyecciones().Busca_Tipo(kProyLambertIIEtendu);
   ASSERT_TRUE(ii && et);
-  EXPECT_STREQ(et->Nombre_Corto().Text(), "France Lambert II \xE9tendu");
+  EXPECT_STREQ(et->Nombre_Corto().Text(), "France Lambert II \xC3\xA9tendu");
   for (const Punto& p : Malla(-5, 9.5, 41, 51.5, 5)) {
     vector3D a, b;
     ASSERT_TRUE(ii->Grados_a_Proy(TPuntoGrados(p.lon, p.lat), a, -1));

@@ -59,23 +59,23 @@ TEST_F(CoordTextoTest, LatitudeAndLongitudeFormats) {
     int formato;
     const char* texto;
   } casos[] = {
-      {true, 41.5125, 'N', 0, "41.5125000\xBAN"},
-      {true, 41.5125, 'N', 1, "41\xBA" "30.750'N"},
-      {true, 41.5125, 'N', 2, "41\xBA" "30'45.0\"N"},
+      {true, 41.5125, 'N', 0, "41.5125000\xC2\xBAN"},
+      {true, 41.5125, 'N', 1, "41\xC2\xBA" "30.750'N"},
+      {true, 41.5125, 'N', 2, "41\xC2\xBA" "30'45.0\"N"},
       {true, 41.5125, 'N', 3, "46.1250000gr N"},
       {true, 41.5125, 'N', 4, "41.5125000"},
-      {false, 2.1, 'E', 1, "002\xBA" "06.000'E"},
-      {false, 2.1, 'E', 2, "002\xBA" "06'00.0\"E"},
-      {true, 5.25, 'S', 1, "05\xBA" "15.000'S"},
+      {false, 2.1, 'E', 1, "002\xC2\xBA" "06.000'E"},
+      {false, 2.1, 'E', 2, "002\xC2\xBA" "06'00.0\"E"},
+      {true, 5.25, 'S', 1, "05\xC2\xBA" "15.000'S"},
       // Minutes that round up to 60 carry into the degrees.
-      {true, 41.999999, 'N', 1, "42\xBA" "00.000'N"},
-      {true, 41.99999, 'N', 1, "41\xBA" "59.999'N"},
-      {false, 179.9999999, 'W', 1, "180\xBA" "00.000'W"},
+      {true, 41.999999, 'N', 1, "42\xC2\xBA" "00.000'N"},
+      {true, 41.99999, 'N', 1, "41\xC2\xBA" "59.999'N"},
+      {false, 179.9999999, 'W', 1, "180\xC2\xBA" "00.000'W"},
       // Seconds that round to 60.0 carry into the minutes, and from 60 minutes into the
       // degrees.
-      {true, 41 + 10 / 60.0 + 59.96 / 3600, 'N', 2, "41\xBA" "11'00.0\"N"},
-      {true, 41.9999999, 'N', 2, "42\xBA" "00'00.0\"N"},
-      {true, 41 + 59 / 60.0 + 59.94 / 3600, 'N', 2, "41\xBA" "59'59.9\"N"},
+      {true, 41 + 10 / 60.0 + 59.96 / 3600, 'N', 2, "41\xC2\xBA" "11'00.0\"N"},
+      {true, 41.9999999, 'N', 2, "42\xC2\xBA" "00'00.0\"N"},
+      {true, 41 + 59 / 60.0 + 59.94 / 3600, 'N', 2, "41\xC2\xBA" "59'59.9\"N"},
       // Grads: longitudes from the Paris meridian, the letter from that side of Paris.
       {false, 1, 'W', 3, "3.7080324gr W"},
       {false, 3, 'E', 3, "0.7364120gr E"},
@@ -108,9 +108,9 @@ TEST_F(CoordTextoTest, LatitudeAndLongitudeFormats) {
   Config().Modo_Grados_Min_Seg.Set(2);
   DString t;
   Texto_LatLon(TPuntoGrados(-2.1, 41.5125), t, false);
-  EXPECT_EQ(S(t), "41\xBA" "30'45.0\"N 002\xBA" "06'00.0\"W");
+  EXPECT_EQ(S(t), "41\xC2\xBA" "30'45.0\"N 002\xC2\xBA" "06'00.0\"W");
   Texto_LatLon(TPuntoGrados(-2.1, 41.5125), t, true, 0);
-  EXPECT_EQ(S(t), "41.5125000\xBAN\t2.1000000\xBAW");
+  EXPECT_EQ(S(t), "41.5125000\xC2\xBAN\t2.1000000\xC2\xBAW");
 }
 
 TEST_F(CoordTextoTest, MinutesTextCarries) {
@@ -152,7 +152,7 @@ TEST_F(CoordTextoTest, ScreenTextsInEachSystem) {
   Config().Sistema.Set(1);
   Config().Modo_Grados_Min_Seg.Set(0);
   Texto(p, t, false);
-  EXPECT_EQ(S(t), "41.3851000\xBAN 2.1734000\xBA" "E");
+  EXPECT_EQ(S(t), "41.3851000\xC2\xBAN 2.1734000\xC2\xBA" "E");
   Texto(TPuntoCoord(), t, false);
   EXPECT_EQ(S(t), "");
   Texto_Sistema(TPuntoCoord(), t, 0, false);
@@ -195,9 +195,9 @@ TEST_F(CoordTextoTest, UtmFieldTexts) {
   Config().Sistema.Set(1);
   Config().Modo_Grados_Min_Seg.Set(1);
   Texto_Campo_UTM_X(p, t);
-  EXPECT_EQ(S(t), "002\xBA" "10.404'E");
+  EXPECT_EQ(S(t), "002\xC2\xBA" "10.404'E");
   Texto_Campo_UTM_Y(p, t);
-  EXPECT_EQ(S(t), "41\xBA" "23.106'N");
+  EXPECT_EQ(S(t), "41\xC2\xBA" "23.106'N");
 
   DString xy("at");
   xy.SetPrecision(2);
@@ -208,9 +208,9 @@ TEST_F(CoordTextoTest, UtmFieldTexts) {
 TEST_F(CoordTextoTest, FileFormWritesAndReadsBack) {
   DString t;
   Texto_Grados(Coord(2.1, 41.5125), t, ",", 1);
-  EXPECT_EQ(S(t), "A,41.5125000000\xBAN,2.1000000000\xBA" "E");
+  EXPECT_EQ(S(t), "A,41.5125000000\xC2\xBAN,2.1000000000\xC2\xBA" "E");
   Texto_Grados(Coord(-58.38, -34.6), t, "\t;", 1);
-  EXPECT_EQ(S(t), "A\t34.6000000000\xBAS\t58.3800000000\xBAW");
+  EXPECT_EQ(S(t), "A\t34.6000000000\xC2\xBAS\t58.3800000000\xC2\xBAW");
   // A southern point in UTM: the northing carries a further 10,000,000 m.
   Texto_Grados(Coord(151.2093, -33.8688), t, " ", 0);
   ASSERT_TRUE(Forma(t.Text(), "56H *.# *.#")) << t.Text();
@@ -312,15 +312,15 @@ TEST_F(CoordTextoTest, TypedLatitudesAndLongitudes) {
     bool ok, latitud;
     double valor;
   } casos[] = {
-      {"41\xBA" "30'45 N", true, true, 41.5125},
+      {"41\xC2\xBA" "30'45 N", true, true, 41.5125},
       {"41 30 45 N", true, true, 41.5125},  // no signs: still degrees, minutes and seconds
       {"41 30 N", true, true, 41.5},
       {"2.1E", true, false, 2.1},
-      {"  3\xBA" "30'W ", true, false, -3.5},
-      {"41\xBA" "30'N", true, true, 41.5},
-      {"41\xBA" "30.5N", true, true, 41 + 30.5 / 60},
-      {"41.5125\xBA s", true, true, -41.5125},
-      {"0\xB0" "30'15\"w", true, false, -(30 / 60.0 + 15 / 3600.0)},
+      {"  3\xC2\xBA" "30'W ", true, false, -3.5},
+      {"41\xC2\xBA" "30'N", true, true, 41.5},
+      {"41\xC2\xBA" "30.5N", true, true, 41 + 30.5 / 60},
+      {"41.5125\xC2\xBA s", true, true, -41.5125},
+      {"0\xC2\xB0" "30'15\"w", true, false, -(30 / 60.0 + 15 / 3600.0)},
       {"-3.5", false, false, 0},
       {"N", false, false, 0},
       {"41 75 N", false, false, 0},

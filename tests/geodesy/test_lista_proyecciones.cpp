@@ -68,7 +68,7 @@ TEST_F(ListaProy, FixedPrototypesInOrder) {
       {7, true, true, true, false, "Irish Grid"},
       {8, true, true, false, false, "France Lambert I"},
       {11, true, true, false, false, "France Lambert IV"},
-      {12, true, true, false, false, "France Lambert II \xE9tendu"},
+      {12, true, true, false, false, "France Lambert II \xC3\xA9tendu"},
       {14, true, true, false, false, "Swiss Grid"},
       {15, true, true, false, false, "Swedish Grid"},
       {21, true, true, false, false, "Lambert ALPS"},

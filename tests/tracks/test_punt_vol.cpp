@@ -72,7 +72,7 @@ TEST_F(PuntVolTest, PointLineIsWrittenExactly) {
   DString s;
   p.Escribe_Texto(s, 1);
   EXPECT_STREQ(s.Text(),
-               "T  A 40.5000000000\xBAN 2.2500000000\xBA"
+               "T  A 40.5000000000\xC2\xBAN 2.2500000000\xC2\xBA"
                "E 12-MAR-05 10:11:12 s 1234.5 0.0 0.0 0.0 0 -1000.0 -1.0 -1 -1 -1.0");
   p.conectado = 0;
   p.Pon_Altura(-5000);
@@ -129,10 +129,10 @@ TEST_F(PuntVolTest, PointLineRoundTripAndTokenRules) {
     int conectado;
   };
   const Caso casos[] = {
-      {"T  A 40.5\xBAN 2.25\xBA" "E 12-MAR-05 10:11:12", true, 1},  // nothing after the time
-      {"T  A 40.5\xBAN 2.25\xBA" "E 12-MAR-05 10:11:12 N", true, 0},
-      {"T  A 40.5\xBAN 2.25\xBA" "E 12-MAR-05 10:11:12  s", true, 1},  // runs of blanks
-      {"T  A 40.5\xBAN 2.25\xBA" "E 12-MAR-05", false, 1},             // five tokens
+      {"T  A 40.5\xC2\xBAN 2.25\xC2\xBA" "E 12-MAR-05 10:11:12", true, 1},  // nothing after the time
+      {"T  A 40.5\xC2\xBAN 2.25\xC2\xBA" "E 12-MAR-05 10:11:12 N", true, 0},
+      {"T  A 40.5\xC2\xBAN 2.25\xC2\xBA" "E 12-MAR-05 10:11:12  s", true, 1},  // runs of blanks
+      {"T  A 40.5\xC2\xBAN 2.25\xC2\xBA" "E 12-MAR-05", false, 1},             // five tokens
       {"T  31T", false, 1},
   };
   for (const Caso& c : casos) {

@@ -45,7 +45,7 @@ void Llena(TVolGPS& t) {
   t.segundo_texto = "second";
   t.icono = "glider.bmp";
   t.icono_3d = "glider.3ds";
-  t.lugar = "Organy\xE0";
+  t.lugar = "Organy\xC3\xA0";
   t.aterrizaje = "Coll de Nargo";
   t.Pon_Color(0x00336699);
   t.ancho = 3;

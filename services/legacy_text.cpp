@@ -1,0 +1,100 @@
+#include "services/legacy_text.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "platform/codepage.h"
+#include "services/config.h"
+#include "services/fichero.h"
+
+DString LegacyCodePage() {
+  DString page = Config().Legacy_Code_Page.Get();
+  page.TrimBlanks();
+  // An emptied setting means the default.
+  if (page.IsEmpty()) page.AppendInt(platform::kDefaultLegacyCodePage);
+  return page;
+}
+
+LegacyDecoding DecodeLegacyText(std::string_view bytes, std::string& utf8) {
+  if (platform::IsValidUtf8(bytes)) return LegacyDecoding::kUtf8;
+  std::string text;
+  text.reserve(bytes.size() + bytes.size() / 4);
+  if (!platform::LegacyToUtf8(LegacyCodePage().Text(), bytes, text)) return LegacyDecoding::kUnknownCodePage;
+  utf8.swap(text);
+  return LegacyDecoding::kDecoded;
+}
+
+DString UnknownCodePageError() {
+  DString error("The file is not UTF-8, and the code page of older files (setting Legacy_Code_Page) is unknown: ");
+  error.Append(Config().Legacy_Code_Page.Get());
+  return error;
+}
+
+bool EncodeLegacyText(std::string_view utf8, std::string& out) {
+  if (IsAsciiText(utf8.data(), utf8.size())) return false;
+  std::string legacy;
+  legacy.reserve(utf8.size());
+  if (!platform::Utf8ToLegacy(LegacyCodePage().Text(), utf8, legacy)) return false;
+  if (platform::IsValidUtf8(legacy)) return false;
+  out.swap(legacy);
+  return true;
+}
+
+bool IsAsciiText(const char* p, std::size_t n) {
+  const char* const end = p + n;
+  for (; end - p >= 8; p += 8) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    if (word & 0x8080808080808080ULL) return false;
+  }
+  for (; p < end; ++p)
+    if (static_cast<unsigned char>(*p) >= 0x80) return false;
+  return true;
+}
+
+namespace {
+
+bool Failed(TFicheroQJX& file, DString& error) {
+  error = file.ErrorText();
+  return false;
+}
+
+// The legacy file's text decoded, then utf8, written again whole by the rule.
+bool RewriteWhole(const char* path, std::string_view utf8, DString& error) {
+  std::string text;
+  {
+    TFicheroQJX old;
+    if (!old.Abre(path, TFicheroQJX::kRead | TFicheroQJX::kBinary | TFicheroQJX::kLegacyText) ||
+        !old.ReadAll(text))
+      return Failed(old, error);
+  }
+  text.append(utf8);
+  TFicheroQJX file;
+  if (!file.Abre(path, TFicheroQJX::kWrite | TFicheroQJX::kBinary | TFicheroQJX::kSafeSave |
+                           TFicheroQJX::kLegacyText))
+    return Failed(file, error);
+  const bool written = file.WriteBlock(text.data(), static_cast<int64_t>(text.size()));
+  if (!written) file.AbandonSave();
+  return (file.Close() && written) || Failed(file, error);
+}
+
+}  // namespace
+
+bool AppendLegacyText(const char* path, std::string_view utf8, DString& error) {
+  std::string legacy;
+  std::string_view bytes = utf8;
+  if (!IsAsciiText(utf8.data(), utf8.size())) {
+    TFicheroQJX::Encoding encoding = TFicheroQJX::Encoding::kAscii;  // a missing file
+    TFicheroQJX old;
+    if (old.Abre(path, TFicheroQJX::kRead | TFicheroQJX::kBinary)) encoding = old.ContentEncoding();
+    if (old.HasError()) return Failed(old, error);
+    old.Close();
+    const bool fits = EncodeLegacyText(utf8, legacy);
+    if (encoding == TFicheroQJX::Encoding::kOther && !fits) return RewriteWhole(path, utf8, error);
+    if (encoding != TFicheroQJX::Encoding::kUtf8 && fits) bytes = legacy;
+  }
+  TFicheroQJX file;
+  if (!file.Abre(path, TFicheroQJX::kAppend | TFicheroQJX::kBinary)) return Failed(file, error);
+  const bool written = file.WriteBlock(bytes.data(), static_cast<int64_t>(bytes.size()));
+  return (file.Close() && written) || Failed(file, error);
+}
