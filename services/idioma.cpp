@@ -136,7 +136,7 @@ void TIdiomaSeccion::CheckHeader(TFicheroIdioma& file) {
   expected.Append(name_);
   expected.AppendChar(']');
   if (line != expected) {
-    FormatError(Quoted("Error, en IDIOMA, l\xEDnea '", line, "' Deber\xED" "a ser ") + expected);
+    FormatError(Quoted("Error, en IDIOMA, l\xC3\xADnea '", line, "' Deber\xC3\xAD" "a ser ") + expected);
   }
 }
 
@@ -147,7 +147,7 @@ void TIdiomaSeccion::Parse(TFicheroIdioma& file, int language, bool allow_new) {
   Vector<DString> parts;
   SplitFields(line.Text(), "=", parts, 2);
   if (parts.Count() < 1 || parts[0] != "numero")
-    FormatError(Quoted("Error, en IDIOMA, l\xEDnea '", line, "' Deber\xED" "a ser 'numero='"));
+    FormatError(Quoted("Error, en IDIOMA, l\xC3\xADnea '", line, "' Deber\xC3\xAD" "a ser 'numero='"));
   if (parts.Count() < 2) FormatError("Error en IDIOMA.DEF, numero= VACIO! ");
   const int number = parts[1].ToInt();
   // Entries are added as they are read, so that a count the file cannot back
@@ -169,11 +169,11 @@ void TIdiomaSeccion::ReadEntry(TFicheroIdioma& file, TIdiomaLinea& entry, int la
   } else {
     const int eq = line.FindChar('=');
     const DString key = eq >= 0 ? line.Substring(0, eq) : line;
-    if (eq == 0) FormatError(Quoted("Error, en IDIOMA, l\xEDnea '", key, "' NO deber\xED" "a tener un = "));
+    if (eq == 0) FormatError(Quoted("Error, en IDIOMA, l\xC3\xADnea '", key, "' NO deber\xC3\xAD" "a tener un = "));
     if (entry.key.IsEmpty()) {
       entry.key = key;
     } else if (entry.key != key) {
-      FormatError(Quoted("Error, en IDIOMA, l\xEDnea '", key, "' deber\xED" "a tener un t\xEDtulo de ") + entry.key);
+      FormatError(Quoted("Error, en IDIOMA, l\xC3\xADnea '", key, "' deber\xC3\xAD" "a tener un t\xC3\xADtulo de ") + entry.key);
     }
   }
 
@@ -185,11 +185,11 @@ void TIdiomaSeccion::ReadEntry(TFicheroIdioma& file, TIdiomaLinea& entry, int la
     if (position == 0) fallback = line;
     const bool quoted = line.Unquote() == 1;
     if (!quoted && !line.IsEmpty()) {
-      DString message("Error en IDIOMA.DEF: L\xEDnea ");
+      DString message("Error en IDIOMA.DEF: L\xC3\xADnea ");
       message.AppendInt(file.LineCounter());
       message.Append(" '");
       message.Append(line);
-      message.Append("' deber\xED" "a tenercomillas. \xBF" "Falta el FINIDIOMA?\r\n\r\n");
+      message.Append("' deber\xC3\xAD" "a tenercomillas. \xC2\xBF" "Falta el FINIDIOMA?\r\n\r\n");
       DString next;
       for (int i = 0; i < 7; ++i) {
         file.ReadLine(next);
@@ -297,8 +297,8 @@ bool TIdiomaDef::Load(DString& error, bool allow_new) {
   const bool definition_missing = !FileExists(path.Text());
   if (ReadFstCache(*this, definition_missing)) return true;
   TFicheroIdioma file;
-  if (!file.Abre(path, TFicheroQJX::kRead | TFicheroQJX::kBinary)) {
-    error = "File Idioma.DEF not found!";
+  if (!file.Abre(path, TFicheroQJX::kRead | TFicheroQJX::kBinary | TFicheroQJX::kLegacyText)) {
+    error = file.HasError() ? file.ErrorText() : DString("File Idioma.DEF not found!");
     return false;
   }
   // A damaged file fails the load with a message; it does not end the program.
@@ -425,9 +425,9 @@ void TIdiomaDef::ExpandReference(DString& text) const {
 }
 
 void TIdiomaDef::ReportMissing(const TIdiomaSeccion* section, const char* name, int n) {
-  DString line("Error de Idioma.DEF Secci\xF3n [");
+  DString line("Error de Idioma.DEF Secci\xC3\xB3n [");
   line.Append(name);
-  line.Append("] no existe la l\xEDnea ");
+  line.Append("] no existe la l\xC3\xADnea ");
   line.AppendInt(n);
   LogGlobal(line.Text());
   bool expected = false;

@@ -16,6 +16,8 @@
 #include "core/fatal.h"
 #include "services/idioma.h"
 #include "services/registra.h"
+#include "tests/common/iconv_tool.h"
+#include "tests/common/legacy_code_page.h"
 #include "tests/common/test_env.h"
 
 namespace {
@@ -57,8 +59,27 @@ int CountingBox(void*, const char* text, const char* caption, unsigned) {
   return 1;
 }
 
+// The definition file in each encoding gives the same texts: the fixture in
+// Windows-1252 (as the definition files have always been), its UTF-8 form, and a
+// Cyrillic one in 1251 read with that code page set (both made by iconv).
 TEST(Idioma, TextsOfTheChosenLanguage) {
-  LanguageFiles files("texts");
+  const std::string russian = "\xD0\xA0\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9";
+  std::string utf8, cyrillic;
+  if (!testenv::IconvTool("CP1252", "UTF-8", Fixture(), utf8)) MISSING_REFERENCE() << "iconv";
+  std::string in_russian = utf8;
+  in_russian.replace(in_russian.find("Espa\xC3\xB1ol"), 8, russian);
+  ASSERT_TRUE(testenv::IconvTool("UTF-8", "CP1251", in_russian, cyrillic));
+  const struct {
+    const char* encoding;
+    std::string text;
+    const char* code_page;
+    std::string second_language;
+  } encodings[] = {
+      {"1252", Fixture(), "1252", "Espa\xC3\xB1ol"},
+      {"utf-8", utf8, "1252", "Espa\xC3\xB1ol"},
+      {"utf-8, setting 1251", utf8, "1251", "Espa\xC3\xB1ol"},
+      {"1251", cyrillic, "1251", russian},
+  };
   const struct {
     int language;
     const char* zarer0;
@@ -70,21 +91,24 @@ TEST(Idioma, TextsOfTheChosenLanguage) {
       {1, "Abrir mapa ya", "C\rD", "only english", "esp"},  // VOID takes the first language's text
       {5, "Open map now", "A\rB", "only english", "eng"},   // no such language: the first one's
   };
-  for (const auto& t : cases) {
-    SCOPED_TRACE(t.language);
-    fs::remove(files.cache);
-    TIdiomaDefGPS lang(files.def.c_str(), files.cache.c_str());
-    DString error;
-    ASSERT_TRUE(lang.Configure(t.language, error)) << error.Text();
-    EXPECT_EQ(lang.Text("ZarerADE", 0), t.zarer0);
-    EXPECT_EQ(lang.Text("ZarerADE", 1), t.zarer1);
-    EXPECT_EQ(lang.Text("ZarerADE", 2), t.zarer2);
-    EXPECT_EQ(lang.Idiomas().code, t.code);
-    EXPECT_EQ(lang.LanguageCount(), 2);
-    EXPECT_EQ(lang.LanguageName(1), "Espa\xF1ol");
-    // Macro entries keep their own text.
-    EXPECT_EQ(lang.Text("Macros", 0), t.language == 1 ? "mapa" : "map");
-    EXPECT_EQ(lang.Section(3)->Entry(0)->key, "%MAPA%");
+  for (const auto& e : encodings) {
+    testenv::LegacyCodePageFor page(e.code_page);
+    for (const auto& t : cases) {
+      SCOPED_TRACE(std::to_string(t.language) + " " + e.encoding);
+      LanguageFiles files("texts", e.text);
+      TIdiomaDefGPS lang(files.def.c_str(), files.cache.c_str());
+      DString error;
+      ASSERT_TRUE(lang.Configure(t.language, error)) << error.Text();
+      EXPECT_EQ(lang.Text("ZarerADE", 0), t.zarer0);
+      EXPECT_EQ(lang.Text("ZarerADE", 1), t.zarer1);
+      EXPECT_EQ(lang.Text("ZarerADE", 2), t.zarer2);
+      EXPECT_EQ(lang.Idiomas().code, t.code);
+      EXPECT_EQ(lang.LanguageCount(), 2);
+      EXPECT_EQ(std::string(lang.LanguageName(1).Text()), e.second_language);
+      // Macro entries keep their own text.
+      EXPECT_EQ(lang.Text("Macros", 0), t.language == 1 ? "mapa" : "map");
+      EXPECT_EQ(lang.Section(3)->Entry(0)->key, "%MAPA%");
+    }
   }
 }
 
@@ -174,7 +198,7 @@ TEST(Idioma, MissingEntriesAndTextsAsFormats) {
   EXPECT_EQ(g_last_caption, "Idioma");
   SetMessageFunction(previous);
   const std::string log = ReadBytes(ProgramLog().Path().Text());
-  EXPECT_NE(log.find("Error de Idioma.DEF Secci\xF3n [Menu] no existe la l\xEDnea 9999"), std::string::npos);
+  EXPECT_NE(log.find("Error de Idioma.DEF Secci\xC3\xB3n [Menu] no existe la l\xC3\xADnea 9999"), std::string::npos);
 
   lang.SetText("Menu", 0, "Fichero");
   EXPECT_EQ(lang.Text("Menu", 0), "Fichero");
@@ -241,17 +265,17 @@ TEST(IdiomaFormat, DamagedLanguageFileFailsTheLoadWithItsMessage) {
     std::string message;
   } cases[] = {
       {"section out of order", Replaced(base, "[Opciones]", "[Menu]"),
-       composed + "Error, en IDIOMA, l\xEDnea '[Menu]' Deber\xED" "a ser [Opciones]"},
+       composed + "Error, en IDIOMA, l\xC3\xADnea '[Menu]' Deber\xC3\xAD" "a ser [Opciones]"},
       {"misspelt count", Replaced(base, "[Printer]\nnumero=0", "[Printer]\nnumbr=0"),
-       composed + "Error, en IDIOMA, l\xEDnea 'numbr=0' Deber\xED" "a ser 'numero='"},
+       composed + "Error, en IDIOMA, l\xC3\xADnea 'numbr=0' Deber\xC3\xAD" "a ser 'numero='"},
       {"empty count", Replaced(base, "[Printer]\nnumero=0", "[Printer]\nnumero="),
        fixed + "Error en IDIOMA.DEF, numero= VACIO! "},
       {"34 texts", Replaced(base, "[Menu]\nnumero=1\n\"File\"\n\"Archivo\"\n", many_texts),
        fixed + "Error en IDIOMA: No hay FINIDIOMA"},
       {"key line starting with =", Replaced(base, "Chart=", "=Chart"),
-       composed + "Error, en IDIOMA, l\xEDnea '' NO deber\xED" "a tener un = "},
+       composed + "Error, en IDIOMA, l\xC3\xADnea '' NO deber\xC3\xAD" "a tener un = "},
       {"key unlike the default entry", Replaced(base, "&Aceptar=", "Aceptar="),
-       composed + "Error, en IDIOMA, l\xEDnea 'Aceptar' deber\xED" "a tener un t\xEDtulo de &Aceptar"},
+       composed + "Error, en IDIOMA, l\xC3\xADnea 'Aceptar' deber\xC3\xAD" "a tener un t\xC3\xADtulo de &Aceptar"},
       {"language without code", Replaced(base, "\"English|eng\"", "\"English\""),
        fixed + "Error en IDIOMA.DEF, seccion inicial de Idiomas, falta |"},
   };
@@ -288,8 +312,8 @@ TEST(IdiomaFormat, UnquotedTextNamesItsLineAndShowsWhatFollows) {
     ++returned;
     if (line == "Archivo") break;
   }
-  const std::string expected = "Error en IDIOMA.DEF: L\xEDnea " + std::to_string(returned) +
-                               " 'Archivo' deber\xED" "a tenercomillas. \xBF" "Falta el FINIDIOMA?\r\n\r\n"
+  const std::string expected = "Error en IDIOMA.DEF: L\xC3\xADnea " + std::to_string(returned) +
+                               " 'Archivo' deber\xC3\xAD" "a tenercomillas. \xC2\xBF" "Falta el FINIDIOMA?\r\n\r\n"
                                "FINIDIOMA\r\n[Vuelos]\r\nnumero=0\r\n[Rutas]\r\nnumero=0\r\n[Mapas]\r\nnumero=4";
   EXPECT_EQ(LoadError(text), "Error Idioma.DEF|" + expected);
 }
@@ -340,8 +364,8 @@ TEST(IdiomaCache, LayoutOfTheFile) {
   ASSERT_EQ(f.Short(), 2);  // Idiomas
   EXPECT_EQ(f.Text(), "English");
   EXPECT_EQ(f.Text(), "English");
-  EXPECT_EQ(f.Text(), "Espa\xF1ol");
-  EXPECT_EQ(f.Text(), "Espa\xF1ol");
+  EXPECT_EQ(f.Text(), "Espa\xC3\xB1ol");  // decoded from the definition's 1252
+  EXPECT_EQ(f.Text(), "Espa\xC3\xB1ol");
   ASSERT_EQ(f.Short(), 17);  // Windows
   EXPECT_EQ(f.Text(), "&Aceptar");
   EXPECT_EQ(f.Text(), "&Aceptar");
@@ -399,6 +423,9 @@ TEST(IdiomaCache, ReusedWhileTheDefinitionIsTheSameAndRebuiltWhenItChanges) {
   WriteBytes(files.cache, bytes.substr(0, bytes.size() - 1));
   EXPECT_EQ(Chart(files, 1), "carta");
   EXPECT_EQ(ReadBytes(files.cache).size(), bytes.size());
+  // One written by an older program, its texts in the definition's code page.
+  PatchCache(files.cache, "carta", "cart\xE1");
+  EXPECT_EQ(Chart(files, 1), "carta");
 }
 
 TEST(IdiomaCache, WithoutTheDefinitionAnyGoodCacheServes) {
