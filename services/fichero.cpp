@@ -15,6 +15,7 @@
 #include "core/filenames.h"
 #include "core/temps.h"
 #include "platform/c_locale.h"
+#include "platform/codepage.h"
 #include "services/legacy_text.h"
 #include "services/monitor.h"
 #include "services/paquete.h"
@@ -274,7 +275,7 @@ TFicheroQJX::Encoding TFicheroQJX::ContentEncoding() {
     }
     pos += static_cast<int64_t>(want);
     const size_t n = carry + want;
-    if (ascii && IsAsciiText(buf, n)) {
+    if (ascii && platform::AsciiPrefix(buf, n) == n) {
       carry = 0;
       continue;
     }
@@ -285,6 +286,33 @@ TFicheroQJX::Encoding TFicheroQJX::ContentEncoding() {
     std::memmove(buf, buf + whole, carry);
   }
   return ascii ? Encoding::kAscii : Encoding::kUtf8;
+}
+
+template <class Each>
+bool TFicheroQJX::ForEachLinePiece(int64_t size, Each&& each) {
+  char* const buf = rbuf_.data();
+  size_t carry = 0;
+  for (int64_t pos = 0; pos < size;) {
+    const size_t want = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(kBufferSize - carry), size - pos));
+    if (file_.ReadAt(content_offset_ + pos, buf + carry, want) != static_cast<int64_t>(want)) {
+      SetError("Error reading the file");
+      return false;
+    }
+    pos += static_cast<int64_t>(want);
+    const size_t n = carry + want;
+    size_t cut = n;
+    if (pos < size) {
+      // Without a line feed, at a UTF-8 character's end: a line that long is
+      // rare, and a single-byte code page may be cut anywhere.
+      size_t lf = n;
+      while (lf > 0 && buf[lf - 1] != '\n') --lf;
+      cut = lf > 0 ? lf : platform::Utf8WholePrefix(buf, n);
+    }
+    if (!each(std::string_view(buf, cut))) return false;
+    carry = n - cut;
+    std::memmove(buf, buf + cut, carry);
+  }
+  return true;
 }
 
 bool TFicheroQJX::DecodeLegacyContent() {
@@ -301,16 +329,18 @@ bool TFicheroQJX::DecodeLegacyContent() {
     }
     return true;
   }
-  std::string bytes(static_cast<size_t>(content_size_), '\0');
-  if (!ReadAtDirect(0, bytes.data(), content_size_)) {
-    SetError("Error reading the file");
-    return false;
-  }
-  if (DecodeLegacyText(bytes, decoded_) != LegacyDecoding::kDecoded) {
-    error_ = UnknownCodePageError();
+  // Decoded piece by piece into one block reserved for about its size (untouched
+  // memory costs nothing until written).
+  const DString page = LegacyCodePage();
+  std::string decoded;
+  decoded.reserve(static_cast<size_t>(content_size_ + content_size_ / 8 + 16));
+  if (!ForEachLinePiece(content_size_,
+                        [&](std::string_view piece) { return DecodeLegacyPiece(page, piece, decoded); })) {
+    if (!HasError()) error_ = UnknownCodePageError();
     return false;
   }
   // The decoded content stands for the file: one read window over all of it.
+  decoded_.swap(decoded);
   content_offset_ = 0;
   content_size_ = static_cast<int64_t>(decoded_.size());
   fpos_ = content_size_;
@@ -320,20 +350,43 @@ bool TFicheroQJX::DecodeLegacyContent() {
 }
 
 bool TFicheroQJX::EncodeLegacyContent() {
+  // A first pass finds whether the rule takes the legacy form; the second writes
+  // it over the text, in place when no piece grows (so in every single-byte code
+  // page), else gathered first.
   const int64_t size = file_.Size();
-  std::string text(static_cast<size_t>(std::max<int64_t>(0, size)), '\0');
-  if (size < 0 || file_.ReadAt(0, text.data(), text.size()) != size) {
-    SetError("Error reading back the file written");
-    return false;
+  const DString page = LegacyCodePage();
+  std::string out;
+  bool reads_as_utf8 = true, shrinks = true;
+  const bool fits = ForEachLinePiece(size, [&](std::string_view piece) {
+    out.clear();
+    if (!EncodeLegacyPiece(page, piece, out, reads_as_utf8)) return false;
+    shrinks = shrinks && out.size() <= piece.size();
+    return true;
+  });
+  if (HasError()) return false;
+  if (!fits || reads_as_utf8) return true;
+  std::string all;
+  int64_t written = 0;
+  bool ok = file_.Seek(0) >= 0 && ForEachLinePiece(size, [&](std::string_view piece) {
+    out.clear();
+    bool ignored = true;
+    EncodeLegacyPiece(page, piece, out, ignored);
+    if (!shrinks) {
+      all += out;
+      return true;
+    }
+    written += static_cast<int64_t>(out.size());
+    return file_.Write(out.data(), out.size());
+  });
+  if (ok && !shrinks) {
+    ok = file_.Seek(0) >= 0 && file_.Write(all.data(), all.size());
+    written = static_cast<int64_t>(all.size());
   }
-  std::string legacy;
-  if (!EncodeLegacyText(text, legacy)) return true;
-  if (file_.Seek(0) < 0 || !file_.Write(legacy.data(), legacy.size()) ||
-      !file_.Truncate(static_cast<int64_t>(legacy.size()))) {
+  if (!ok || !file_.Truncate(written)) {
     SetError("Error writing the file");
     return false;
   }
-  fpos_ = static_cast<int64_t>(legacy.size());
+  fpos_ = written;
   return true;
 }
 
@@ -406,7 +459,7 @@ void TFicheroQJX::SetError(const char* text) {
 
 void TFicheroQJX::NoteWritten(const void* data, size_t n) {
   if ((flags_ & kLegacyText) != 0 && !wrote_non_ascii_)
-    wrote_non_ascii_ = !IsAsciiText(static_cast<const char*>(data), n);
+    wrote_non_ascii_ = platform::AsciiPrefix(static_cast<const char*>(data), n) < n;
 }
 
 bool TFicheroQJX::FlushWrites() {

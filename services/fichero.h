@@ -251,6 +251,12 @@ class TFicheroQJX {
   // Reading with kLegacyText: serves the content decoded when it is not UTF-8.
   bool DecodeLegacyContent();
   bool ServesDecoded() const { return !decoded_.empty(); }
+  // Calls each(piece) with the content [0, size) in pieces of at most the buffer's
+  // size that end after a line feed when one lies in it (else after a whole UTF-8
+  // character), read past the read window. False when a read failed (an error
+  // recorded) or each answered false.
+  template <class Each>
+  bool ForEachLinePiece(int64_t size, Each&& each);
   void NoteWritten(const void* data, size_t n);
   // Writing with kLegacyText: puts what was written in the legacy code page when
   // the rule says so. False (an error recorded) when the file could not be redone.

@@ -1,58 +1,12 @@
 #include "services/legacy_text.h"
 
-#include <cstdint>
-#include <cstring>
-
 #include "platform/codepage.h"
 #include "services/config.h"
 #include "services/fichero.h"
 
-DString LegacyCodePage() {
-  DString page = Config().Legacy_Code_Page.Get();
-  page.TrimBlanks();
-  // An emptied setting means the default.
-  if (page.IsEmpty()) page.AppendInt(platform::kDefaultLegacyCodePage);
-  return page;
-}
-
-LegacyDecoding DecodeLegacyText(std::string_view bytes, std::string& utf8) {
-  if (platform::IsValidUtf8(bytes)) return LegacyDecoding::kUtf8;
-  std::string text;
-  text.reserve(bytes.size() + bytes.size() / 4);
-  if (!platform::LegacyToUtf8(LegacyCodePage().Text(), bytes, text)) return LegacyDecoding::kUnknownCodePage;
-  utf8.swap(text);
-  return LegacyDecoding::kDecoded;
-}
-
-DString UnknownCodePageError() {
-  DString error("The file is not UTF-8, and the code page of older files (setting Legacy_Code_Page) is unknown: ");
-  error.Append(Config().Legacy_Code_Page.Get());
-  return error;
-}
-
-bool EncodeLegacyText(std::string_view utf8, std::string& out) {
-  if (IsAsciiText(utf8.data(), utf8.size())) return false;
-  std::string legacy;
-  legacy.reserve(utf8.size());
-  if (!platform::Utf8ToLegacy(LegacyCodePage().Text(), utf8, legacy)) return false;
-  if (platform::IsValidUtf8(legacy)) return false;
-  out.swap(legacy);
-  return true;
-}
-
-bool IsAsciiText(const char* p, std::size_t n) {
-  const char* const end = p + n;
-  for (; end - p >= 8; p += 8) {
-    uint64_t word;
-    std::memcpy(&word, p, 8);
-    if (word & 0x8080808080808080ULL) return false;
-  }
-  for (; p < end; ++p)
-    if (static_cast<unsigned char>(*p) >= 0x80) return false;
-  return true;
-}
-
 namespace {
+
+bool IsAscii(std::string_view text) { return platform::AsciiPrefix(text.data(), text.size()) == text.size(); }
 
 bool Failed(TFicheroQJX& file, DString& error) {
   error = file.ErrorText();
@@ -80,10 +34,52 @@ bool RewriteWhole(const char* path, std::string_view utf8, DString& error) {
 
 }  // namespace
 
+DString LegacyCodePage() {
+  DString page = Config().Legacy_Code_Page.Get();
+  page.TrimBlanks();
+  // An emptied setting means the default.
+  if (page.IsEmpty()) page.AppendInt(platform::kDefaultLegacyCodePage);
+  return page;
+}
+
+LegacyDecoding DecodeLegacyText(std::string_view bytes, std::string& utf8) {
+  if (platform::IsValidUtf8(bytes)) return LegacyDecoding::kUtf8;
+  std::string text;
+  if (!DecodeLegacyPiece(LegacyCodePage(), bytes, text)) return LegacyDecoding::kUnknownCodePage;
+  utf8.swap(text);
+  return LegacyDecoding::kDecoded;
+}
+
+bool DecodeLegacyPiece(const DString& page, std::string_view bytes, std::string& utf8) {
+  return platform::LegacyToUtf8(page.Text(), bytes, utf8);
+}
+
+bool EncodeLegacyPiece(const DString& page, std::string_view utf8, std::string& out, bool& reads_as_utf8) {
+  const size_t start = out.size();
+  if (!platform::Utf8ToLegacy(page.Text(), utf8, out)) return false;
+  if (reads_as_utf8) reads_as_utf8 = platform::IsValidUtf8(std::string_view(out).substr(start));
+  return true;
+}
+
+DString UnknownCodePageError() {
+  DString error("The file is not UTF-8, and the code page of older files (setting Legacy_Code_Page) is unknown: ");
+  error.Append(Config().Legacy_Code_Page.Get());
+  return error;
+}
+
+bool EncodeLegacyText(std::string_view utf8, std::string& out) {
+  if (IsAscii(utf8)) return false;
+  std::string legacy;
+  bool reads_as_utf8 = true;
+  if (!EncodeLegacyPiece(LegacyCodePage(), utf8, legacy, reads_as_utf8) || reads_as_utf8) return false;
+  out.swap(legacy);
+  return true;
+}
+
 bool AppendLegacyText(const char* path, std::string_view utf8, DString& error) {
   std::string legacy;
   std::string_view bytes = utf8;
-  if (!IsAsciiText(utf8.data(), utf8.size())) {
+  if (!IsAscii(utf8)) {
     TFicheroQJX::Encoding encoding = TFicheroQJX::Encoding::kAscii;  // a missing file
     TFicheroQJX old;
     if (old.Abre(path, TFicheroQJX::kRead | TFicheroQJX::kBinary)) encoding = old.ContentEncoding();

@@ -16,7 +16,6 @@
 // TFicheroQJX applies the rule to the files opened with kLegacyText; the
 // functions below are its steps, for text that reaches a reader in memory, and
 // the append that keeps a growing file in one encoding.
-#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -40,8 +39,15 @@ DString UnknownCodePageError();
 // lacks, bytes that are not UTF-8, an unknown code page). out is replaced.
 bool EncodeLegacyText(std::string_view utf8, std::string& out);
 
-// Whether n bytes at p are all below 0x80 (eight at a time).
-bool IsAsciiText(const char* p, std::size_t n);
+// A file's text is converted in pieces that end after a line feed (a byte that no
+// code page uses inside a character), the code page taken once for the file.
+// Appends the piece's bytes decoded; false when the code page is unknown.
+bool DecodeLegacyPiece(const DString& page, std::string_view bytes, std::string& utf8);
+// Appends the piece's legacy form; false when a character lacks in the code page
+// (or the code page is unknown, or the piece is not UTF-8). reads_as_utf8 is
+// cleared when the legacy bytes are not valid UTF-8: the rule writes the legacy
+// form of a text whose every piece converted and cleared it at least once.
+bool EncodeLegacyPiece(const DString& page, std::string_view utf8, std::string& out, bool& reads_as_utf8);
 
 // Appends utf8 text to the file at path (created when missing) so that the file
 // stays in one encoding and reads back as one full write of its text would: the

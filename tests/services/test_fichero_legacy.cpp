@@ -78,6 +78,7 @@ TEST(FicheroLegacy, ReadsTheContentByTheRuleOnEveryBackend) {
   // UTF-8 all along but one byte at the end: the content is decoded whole, the
   // earlier sequences as the 1252 characters their bytes are.
   std::string late_byte = kLatin + "\r\n" + std::string(70000, 'b') + "\r\n\xE9";
+  const std::string long_line = std::string(65534, 'c') + "\xE9\xC3\xA9\xBA" + std::string(70000, 'd') + "\r\n";
   const struct {
     const char* name;
     std::string bytes;
@@ -91,6 +92,7 @@ TEST(FicheroLegacy, ReadsTheContentByTheRuleOnEveryBackend) {
       {"utf-8 with 1251 set", kCyrillic + kOthers, "1251", kCyrillic + kOthers},
       {"utf-8 across the pieces", straddling, "1252", straddling},
       {"1252 late", late_byte, "1252", Iconv("CP1252", "UTF-8", late_byte)},
+      {"1252, a line across the pieces", long_line, "1252", Iconv("CP1252", "UTF-8", long_line)},
   };
   for (const auto& c : cases) {
     testenv::LegacyCodePageFor page(c.code_page);
@@ -163,6 +165,8 @@ TEST(FicheroLegacy, WritesTheLegacyCodePageWhenEveryCharacterFits) {
   // Two 1252 characters whose bytes would be the UTF-8 of one other.
   const std::string lookalike = "\xC3\x83\xC2\xA9";
   const std::string long_text = std::string(200000, 'x') + kLatin;
+  // A line longer than the pieces the text is converted in, one cut in two by them.
+  const std::string across = std::string(65535, 'x') + "\xC3\xA9" + kLatin;
   const struct {
     const char* name;
     std::string text;
@@ -177,6 +181,7 @@ TEST(FicheroLegacy, WritesTheLegacyCodePageWhenEveryCharacterFits) {
       {"other scripts", kLatin + kOthers, "1252", kLatin + kOthers},
       {"lookalike", lookalike, "1252", lookalike},
       {"long", long_text, "1252", Iconv("UTF-8", "CP1252", long_text)},
+      {"a character across the pieces", across, "1252", Iconv("UTF-8", "CP1252", across)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
