@@ -1,6 +1,8 @@
 // The data file class against plain C++ and C reading of the same files:
 //  - text: 100 MB of NMEA-like lines through the field readers, against
-//    std::getline with a std::string_view split and std::from_chars;
+//    std::getline with a std::string_view split and std::from_chars; the same
+//    file opened as a text of the older formats too (kLegacyText: the content is
+//    checked to be UTF-8 first, and, being ASCII, then read as it is);
 //  - binary: 10 million int32 and double values through the typed readers,
 //    against a plain fread loop.
 // The files are made in /tmp on first use. Each side runs several times (the
@@ -57,11 +59,11 @@ void MakeBinary() {
   f.Close();
 }
 
-void OursText(benchmark::State& state) {
+void ReadText(benchmark::State& state, int flags) {
   MakeText();
   for (auto _ : state) {
     TFicheroQJX f;
-    f.Abre(kTextPath, TFicheroQJX::kRead | TFicheroQJX::kText);
+    f.Abre(kTextPath, TFicheroQJX::kRead | TFicheroQJX::kText | flags);
     DString id, hemi1, hemi2, unit1, unit2;
     int32_t time = 0, fix = 0, sats = 0;
     double lat = 0, lon = 0, hdop = 0, alt = 0, geoid = 0, sum = 0;
@@ -79,6 +81,9 @@ void OursText(benchmark::State& state) {
     state.counters["lines"] = static_cast<double>(lines);
   }
 }
+
+void OursText(benchmark::State& state) { ReadText(state, 0); }
+void OursTextLegacy(benchmark::State& state) { ReadText(state, TFicheroQJX::kLegacyText); }
 
 void ReferenceText(benchmark::State& state) {
   MakeText();
@@ -161,6 +166,7 @@ void ReferenceBinary(benchmark::State& state) {
 }
 
 BENCHMARK(OursText)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
+BENCHMARK(OursTextLegacy)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
 BENCHMARK(ReferenceText)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
 BENCHMARK(OursBinary)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
 BENCHMARK(ReferenceBinary)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
@@ -183,6 +189,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
       std::printf("ratio of best times %s / %s = %.2f\n", ref, ours, a->second / b->second);
     };
     ratio("ReferenceText", "OursText");
+    ratio("ReferenceText", "OursTextLegacy");
     ratio("ReferenceBinary", "OursBinary");
   }
 

@@ -194,7 +194,7 @@ bool TBalizas::Lee_WPT_Ozi(const DString& primera, TFicheroQJX& file, DString& e
 
 bool TBalizas::Guarda_Fichero_WPT(const char* fichero, DString& error, TMonitorProc* monitor) {
   TFicheroQJX file;
-  if (!file.Abre(fichero, TFicheroQJX::kWrite | TFicheroQJX::kText | TFicheroQJX::kSafeSave)) {
+  if (!file.Abre(fichero, TFicheroQJX::kWrite | TFicheroQJX::kText | TFicheroQJX::kSafeSave | TFicheroQJX::kLegacyText)) {
     error = Texto_Error_Fichero(51, fichero);
     return false;
   }

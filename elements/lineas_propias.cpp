@@ -10,8 +10,9 @@
 DString Formato_Desconocido(const char* fichero) { return DString("Unknown file format: ") + fichero; }
 
 bool Abre_Lectura(TFicheroQJX& file, const char* fichero, DString& error) {
-  if (file.Abre(fichero, TFicheroQJX::kRead | TFicheroQJX::kText)) return true;
+  if (file.Abre(fichero, TFicheroQJX::kRead | TFicheroQJX::kText | TFicheroQJX::kLegacyText)) return true;
   error = Texto_Error_Fichero(50, fichero);
+  if (file.HasError()) error += ": " + file.ErrorText();
   return false;
 }
 

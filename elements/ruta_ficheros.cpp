@@ -199,7 +199,8 @@ bool TRuta::Guarda_RTE(DString& error, TMonitorProc* monitor) {
   // Written to a temporary file that replaces the old one only when every
   // write worked: a failure or a cancel leaves the old file as it was.
   TFicheroQJX file;
-  if (!file.Abre(nombre_.Text(), TFicheroQJX::kWrite | TFicheroQJX::kText | TFicheroQJX::kSafeSave)) {
+  if (!file.Abre(nombre_.Text(), TFicheroQJX::kWrite | TFicheroQJX::kText | TFicheroQJX::kSafeSave |
+                                         TFicheroQJX::kLegacyText)) {
     error = Texto_Error_Fichero(51, nombre_);
     return false;
   }

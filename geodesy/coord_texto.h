@@ -13,7 +13,7 @@
 //   2  41\xC2\xBA30'45.0"N          degrees, minutes and decimal seconds
 //   3  46.1250000gr N         grads; longitudes are counted from the Paris meridian
 //   4  41.5125000             signed decimal degrees
-// The degree sign is the byte 0xBA.
+// The degree sign is U+00BA (in UTF-8 the bytes 0xC2 0xBA).
 #include "core/dstring.h"
 #include "core/vectores.h"
 

@@ -107,7 +107,7 @@ DString Clave(const DString& linea) {
 
 bool Lee_Lineas(const DString& path, Vector<DString>& lineas) {
   TFicheroQJX f;
-  if (!f.Abre(path, TFicheroQJX::kRead | TFicheroQJX::kText)) return false;
+  if (!f.Abre(path, TFicheroQJX::kRead | TFicheroQJX::kText | TFicheroQJX::kLegacyText)) return false;
   DString texto;
   if (!f.ReadAll(texto)) return false;
   SplitFields(texto.Text(), "\r\n", lineas);

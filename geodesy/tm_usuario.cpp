@@ -48,7 +48,7 @@ bool TProyeccion_TM_File::Lee_Fichero() {
   DString texto;
   {
     TFicheroQJX f;
-    if (!f.Abre(path_, TFicheroQJX::kRead | TFicheroQJX::kText)) return false;
+    if (!f.Abre(path_, TFicheroQJX::kRead | TFicheroQJX::kText | TFicheroQJX::kLegacyText)) return false;
     if (!f.ReadAll(texto)) return false;
   }
   bool contenido = false;

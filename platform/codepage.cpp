@@ -146,23 +146,23 @@ void AppendUtf8(std::string& out, char32_t u) {
   out.append(bytes, static_cast<size_t>(EncodeUtf8(u, bytes)));
 }
 
+std::size_t AsciiPrefix(const char* text, std::size_t n) {
+  std::size_t i = 0;
+  for (; n - i >= 8; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text + i, 8);
+    if (word & 0x8080808080808080ULL) break;
+  }
+  while (i < n && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+  return i;
+}
+
 bool IsValidUtf8(std::string_view text) {
   const char* p = text.data();
   const char* end = p + text.size();
   while (p < end) {
-    // Runs of ASCII, the usual case, eight bytes at a time.
-    while (end - p >= 8) {
-      uint64_t word;
-      std::memcpy(&word, p, 8);
-      if (word & 0x8080808080808080ULL) break;
-      p += 8;
-    }
-    if (p == end) break;
-    if (static_cast<unsigned char>(*p) < 0x80) {
-      ++p;
-      continue;
-    }
-    if (DecodeUtf8(p, end) == kInvalidChar) return false;
+    p += AsciiPrefix(p, static_cast<std::size_t>(end - p));
+    if (p < end && DecodeUtf8(p, end) == kInvalidChar) return false;
   }
   return true;
 }
@@ -196,7 +196,8 @@ std::size_t Utf8WholePrefix(const char* text, std::size_t n) {
   for (std::size_t back = 1; back <= 3 && back <= n; ++back) {
     const unsigned char c = u[n - back];
     if ((c & 0xC0) == 0x80) continue;  // a continuation byte: look further back
-    const std::size_t need = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 1;
+    // Bytes that start no sequence (0xC0, 0xC1, 0xF5 and above) stand alone.
+    const std::size_t need = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 1;
     return need > back ? n - back : n;
   }
   return n;
@@ -251,8 +252,22 @@ bool KnownCharset(const char* charset) {
 bool LegacyToUtf8(const char* charset, std::string_view text, std::string& out) {
   const std::string name = ConversionName(charset);
   if (IsCp1252(name)) {
-    out.reserve(out.size() + text.size() + text.size() / 4);
-    for (unsigned char c : text) AppendUtf8(out, Cp1252ToUnicode(c));
+    // Runs of ASCII are copied whole, into a result sized once: a byte above ASCII
+    // becomes two bytes, three for a character from U+0800 on.
+    const std::size_t n = text.size();
+    std::size_t size = n;
+    for (std::size_t i = AsciiPrefix(text.data(), n); i < n; i += 1 + AsciiPrefix(text.data() + i + 1, n - i - 1))
+      size += Cp1252ToUnicode(static_cast<unsigned char>(text[i])) >= 0x800 ? 2 : 1;
+    const std::size_t start = out.size();
+    out.resize(start + size);
+    char* dst = out.data() + start;
+    for (std::size_t i = 0; i < n;) {
+      const std::size_t run = AsciiPrefix(text.data() + i, n - i);
+      std::memcpy(dst, text.data() + i, run);
+      dst += run;
+      i += run;
+      if (i < n) dst += EncodeUtf8(Cp1252ToUnicode(static_cast<unsigned char>(text[i++])), dst);
+    }
     return true;
   }
   if (IsUtf8(name)) {
@@ -281,16 +296,21 @@ bool Utf8ToLegacy(const char* charset, std::string_view utf8, std::string& out) 
     return true;
   }
   if (IsCp1252(name)) {
-    std::string bytes;
-    bytes.reserve(utf8.size());
+    std::string bytes(utf8.size(), '\0');
+    char* dst = bytes.data();
     const char* p = utf8.data();
     const char* end = p + utf8.size();
     while (p < end) {
+      const std::size_t run = AsciiPrefix(p, static_cast<std::size_t>(end - p));
+      std::memcpy(dst, p, run);
+      dst += run;
+      p += run;
+      if (p == end) break;
       const int b = UnicodeToCp1252(DecodeUtf8(p, end));
       if (b < 0) return false;
-      bytes += static_cast<char>(b);
+      *dst++ = static_cast<char>(b);
     }
-    out += bytes;
+    out.append(bytes.data(), static_cast<std::size_t>(dst - bytes.data()));
     return true;
   }
   if (name.empty()) return false;

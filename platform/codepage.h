@@ -32,6 +32,9 @@ std::size_t Utf8CharBytes(const char* p, const char* end);
 int EncodeUtf8(char32_t u, char* out);
 void AppendUtf8(std::string& out, char32_t u);
 bool IsValidUtf8(std::string_view text);
+// Bytes before the first one above ASCII among the n at text (the usual runs of
+// ASCII are stepped over eight bytes at a time).
+std::size_t AsciiPrefix(const char* text, std::size_t n);
 // Characters in text (an invalid byte counts as one).
 std::size_t Utf8Length(std::string_view text);
 // The longest prefix of the n bytes at text that has at most max bytes and does not

@@ -142,7 +142,7 @@ bool TMapa::Lee_Con(const char* fichero, DString& error, TLectura& lectura, TMon
 // embeds): read as a definition file of that path would be; the map takes the
 // path on success.
 bool TMapa::Lee_Definicion_Memoria(const char* fichero, const DString& texto, DString& error, TLectura& lectura) {
-  TFicheroQJXdatos f(TFicheroQJX::kRead | TFicheroQJX::kText, texto.Text(), texto.Length());
+  TFicheroQJXdatos f(TFicheroQJX::kRead | TFicheroQJX::kText | TFicheroQJX::kLegacyText, texto.Text(), texto.Length());
   // The heading line is optional in a text made in memory.
   const int fin = texto.FindChar('\n');
   DString primera = texto.Substring(0, fin < 0 ? texto.Length() : fin);

@@ -68,9 +68,10 @@ bool TMapa::Lee_Definicion(const char* fichero, DString& error) {
 bool TMapa::Lee_Definicion_Con(const char* fichero, DString& error, TLectura& lectura) {
   tipo_transformacion = 0;
   TFicheroQJX f;
-  if (!f.Abre(fichero, TFicheroQJX::kRead | TFicheroQJX::kText)) {
+  if (!f.Abre(fichero, TFicheroQJX::kRead | TFicheroQJX::kText | TFicheroQJX::kLegacyText)) {
     fichero_imagen.Clear();
     error = FormatLanguageText(LanguageText("ZarerADE", 50).Text(), fichero);
+    if (f.HasError()) error += ": " + f.ErrorText();
     return false;
   }
   nombre_ = fichero;
@@ -550,7 +551,7 @@ bool TMapa::Guarda_IMP(const char* fichero, DString& error) {
   Ajusta_Calibracion();
   Calcula_Mundo();
   TFicheroQJX f;
-  if (!f.Abre(fichero, TFicheroQJX::kWrite | TFicheroQJX::kText | TFicheroQJX::kSafeSave)) {
+  if (!f.Abre(fichero, TFicheroQJX::kWrite | TFicheroQJX::kText | TFicheroQJX::kSafeSave | TFicheroQJX::kLegacyText)) {
     error = FormatLanguageText(LanguageText("ZarerADE", 51).Text(), fichero);
     return false;
   }

@@ -51,9 +51,9 @@ int Datum_Ozi(const DString& nombre) {
 bool TMapa::Lee_Ozi(const char* fichero, DString& error) {
   TFicheroQJX f;
   std::string contenido;
-  if (!f.Abre(fichero, TFicheroQJX::kRead | TFicheroQJX::kBinary) || !f.ReadAll(contenido)) {
+  if (!f.Abre(fichero, TFicheroQJX::kRead | TFicheroQJX::kBinary | TFicheroQJX::kLegacyText) || !f.ReadAll(contenido)) {
     fichero_imagen.Clear();
-    error = "Map file not found.";
+    error = f.HasError() ? f.ErrorText() : DString("Map file not found.");
     return false;
   }
   nombre_ = fichero;

@@ -26,8 +26,9 @@ DString Fichero_Capas(const DString& mapa) {
 // Reads a layer definition file (its "<Layers>" block) into the object.
 bool Lee_Fichero_Capas(TMapaAdjunto& objeto, const char* fichero, DString& error) {
   TFicheroQJX f;
-  if (!f.Abre(fichero, TFicheroQJX::kRead | TFicheroQJX::kText)) {
+  if (!f.Abre(fichero, TFicheroQJX::kRead | TFicheroQJX::kText | TFicheroQJX::kLegacyText)) {
     error = FormatLanguageText(LanguageText("ZarerADE", 50).Text(), fichero);
+    if (f.HasError()) error += ": " + f.ErrorText();
     return false;
   }
   DString linea;

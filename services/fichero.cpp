@@ -16,6 +16,7 @@
 #include "core/temps.h"
 #include "platform/c_locale.h"
 #include "platform/codepage.h"
+#include "services/legacy_text.h"
 #include "services/monitor.h"
 #include "services/paquete.h"
 
@@ -143,6 +144,8 @@ bool TFicheroQJX::Abre(const char* path, int flags) {
   prev_char_ = 0;
   const int rwa = flags & (kRead | kWrite | kAppend);
   if (rwa != kRead && rwa != kWrite && rwa != kAppend) RaiseFatalError("Error en TFicheroQJX::Abre");
+  // Appending or updating would mix the file's encoding with another.
+  if ((flags & kLegacyText) && (rwa == kAppend || (flags & kUpdate))) RaiseFatalError("Error en TFicheroQJX::Abre");
 
   DString open_path(path);
   DString member;
@@ -213,6 +216,12 @@ bool TFicheroQJX::Abre(const char* path, int flags) {
     SetPos(0);
     error_.Clear();
   }
+  if ((flags & kLegacyText) && rwa == kRead && !DecodeLegacyContent()) {
+    file_.Close();
+    flags_ = 0;
+    rcur_ = rend_ = nullptr;
+    return false;
+  }
   if ((flags & kLeadingInt) && rwa == kRead) {
     unsigned char b[4];
     if (ReadExact(b, 4)) leading_value_ = static_cast<int32_t>(GetLE(b, 4));
@@ -226,7 +235,8 @@ bool TFicheroQJX::OpenBackEnd(const char* path, int flags) {
   platform::File::Access access = platform::File::kRead;
   platform::File::Disposition disp = platform::File::kOpenExisting;
   if (rwa == kWrite) {
-    access = platform::File::kWrite;
+    // A text put in the legacy code page at Close is read back first.
+    access = (flags & kLegacyText) ? platform::File::kReadWrite : platform::File::kWrite;
     disp = platform::File::kCreateAlways;
   } else if (rwa == kAppend) {
     access = platform::File::kReadWrite;
@@ -244,6 +254,139 @@ bool TFicheroQJX::OpenBackEnd(const char* path, int flags) {
   content_offset_ = 0;
   content_size_ = std::max<int64_t>(0, file_.Size());
   is_member_ = false;
+  wrote_non_ascii_ = false;
+  return true;
+}
+
+TFicheroQJX::Encoding TFicheroQJX::ContentEncoding() {
+  // One pass in pieces of the buffer; a sequence cut at a piece's end is carried
+  // to the next piece.
+  const int64_t size = Size();
+  // The buffer is used for the pass: a read window in it is given up.
+  if (!ServesDecoded()) DropReadWindow();
+  char* const buf = rbuf_.data();
+  size_t carry = 0;
+  bool ascii = true;
+  for (int64_t pos = 0; pos < size;) {
+    const size_t want = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(kBufferSize - carry), size - pos));
+    if (!ReadAtDirect(pos, buf + carry, static_cast<int64_t>(want))) {
+      SetError("Error reading the file");
+      return Encoding::kOther;
+    }
+    pos += static_cast<int64_t>(want);
+    const size_t n = carry + want;
+    if (ascii && platform::AsciiPrefix(buf, n) == n) {
+      carry = 0;
+      continue;
+    }
+    ascii = false;
+    const size_t whole = pos < size ? platform::Utf8WholePrefix(buf, n) : n;
+    if (!platform::IsValidUtf8(std::string_view(buf, whole))) return Encoding::kOther;
+    carry = n - whole;
+    std::memmove(buf, buf + whole, carry);
+  }
+  return ascii ? Encoding::kAscii : Encoding::kUtf8;
+}
+
+template <class Each>
+bool TFicheroQJX::ForEachLinePiece(int64_t size, Each&& each) {
+  char* const buf = rbuf_.data();
+  size_t carry = 0;
+  for (int64_t pos = 0; pos < size;) {
+    const size_t want = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(kBufferSize - carry), size - pos));
+    if (file_.ReadAt(content_offset_ + pos, buf + carry, want) != static_cast<int64_t>(want)) {
+      SetError("Error reading the file");
+      return false;
+    }
+    pos += static_cast<int64_t>(want);
+    const size_t n = carry + want;
+    size_t cut = n;
+    if (pos < size) {
+      // Without a line feed, at a UTF-8 character's end: a line that long is
+      // rare, and a single-byte code page may be cut anywhere.
+      size_t lf = n;
+      while (lf > 0 && buf[lf - 1] != '\n') --lf;
+      cut = lf > 0 ? lf : platform::Utf8WholePrefix(buf, n);
+    }
+    if (!each(std::string_view(buf, cut))) return false;
+    carry = n - cut;
+    std::memmove(buf, buf + cut, carry);
+  }
+  return true;
+}
+
+bool TFicheroQJX::DecodeLegacyContent() {
+  const Encoding encoding = ContentEncoding();
+  if (HasError()) return false;
+  if (encoding != Encoding::kOther) {
+    // A content that fits the buffer is there whole from the pass: it becomes
+    // the read window.
+    if (content_size_ > 0 && content_size_ <= static_cast<int64_t>(kBufferSize) &&
+        file_.Seek(content_offset_ + content_size_) >= 0) {
+      rcur_ = rbuf_.data();
+      rend_ = rcur_ + content_size_;
+      fpos_ = content_offset_ + content_size_;
+    }
+    return true;
+  }
+  // Decoded piece by piece into one block reserved for about its size (untouched
+  // memory costs nothing until written).
+  const DString page = LegacyCodePage();
+  std::string decoded;
+  decoded.reserve(static_cast<size_t>(content_size_ + content_size_ / 8 + 16));
+  if (!ForEachLinePiece(content_size_,
+                        [&](std::string_view piece) { return DecodeLegacyPiece(page, piece, decoded); })) {
+    if (!HasError()) error_ = UnknownCodePageError();
+    return false;
+  }
+  // The decoded content stands for the file: one read window over all of it.
+  decoded_.swap(decoded);
+  content_offset_ = 0;
+  content_size_ = static_cast<int64_t>(decoded_.size());
+  fpos_ = content_size_;
+  rcur_ = decoded_.data();
+  rend_ = rcur_ + decoded_.size();
+  return true;
+}
+
+bool TFicheroQJX::EncodeLegacyContent() {
+  // A first pass finds whether the rule takes the legacy form; the second writes
+  // it over the text, in place when no piece grows (so in every single-byte code
+  // page), else gathered first.
+  const int64_t size = file_.Size();
+  const DString page = LegacyCodePage();
+  std::string out;
+  bool reads_as_utf8 = true, shrinks = true;
+  const bool fits = ForEachLinePiece(size, [&](std::string_view piece) {
+    out.clear();
+    if (!EncodeLegacyPiece(page, piece, out, reads_as_utf8)) return false;
+    shrinks = shrinks && out.size() <= piece.size();
+    return true;
+  });
+  if (HasError()) return false;
+  if (!fits || reads_as_utf8) return true;
+  std::string all;
+  int64_t written = 0;
+  bool ok = file_.Seek(0) >= 0 && ForEachLinePiece(size, [&](std::string_view piece) {
+    out.clear();
+    bool ignored = true;
+    EncodeLegacyPiece(page, piece, out, ignored);
+    if (!shrinks) {
+      all += out;
+      return true;
+    }
+    written += static_cast<int64_t>(out.size());
+    return file_.Write(out.data(), out.size());
+  });
+  if (ok && !shrinks) {
+    ok = file_.Seek(0) >= 0 && file_.Write(all.data(), all.size());
+    written = static_cast<int64_t>(all.size());
+  }
+  if (!ok || !file_.Truncate(written)) {
+    SetError("Error writing the file");
+    return false;
+  }
+  fpos_ = written;
   return true;
 }
 
@@ -254,6 +397,7 @@ bool TFicheroQJX::Close() {
   bool ok = !write_failed_;
   if (file_.IsOpen()) {
     if (!FlushWrites()) ok = false;
+    if (ok && wrote_non_ascii_ && !save_abandoned_ && !EncodeLegacyContent()) ok = false;
     if (ok && safe_save_pending_ && !save_abandoned_ && !file_.Sync()) {
       SetError("Error writing the file to disk");
       ok = false;
@@ -267,6 +411,8 @@ bool TFicheroQJX::Close() {
   flags_ = 0;
   rcur_ = rend_ = nullptr;
   wbuf_.clear();
+  std::string().swap(decoded_);
+  wrote_non_ascii_ = false;
   pushback_.clear();
   pushback_pos_ = 0;
   fpos_ = 0;
@@ -311,8 +457,14 @@ void TFicheroQJX::SetError(const char* text) {
 // ---------------------------------------------------------------------------
 // The buffered back ends
 
+void TFicheroQJX::NoteWritten(const void* data, size_t n) {
+  if ((flags_ & kLegacyText) != 0 && !wrote_non_ascii_)
+    wrote_non_ascii_ = platform::AsciiPrefix(static_cast<const char*>(data), n) < n;
+}
+
 bool TFicheroQJX::FlushWrites() {
   if (wbuf_.empty()) return true;
+  NoteWritten(wbuf_.data(), wbuf_.size());
   const bool ok = file_.Write(wbuf_.data(), wbuf_.size());
   if (ok) {
     fpos_ += static_cast<int64_t>(wbuf_.size());
@@ -337,7 +489,8 @@ void TFicheroQJX::DropReadWindow() {
 }
 
 bool TFicheroQJX::FillBuffer() {
-  if (!file_.IsOpen()) return false;
+  // Decoded content lies in the window whole.
+  if (!file_.IsOpen() || ServesDecoded()) return false;
   if (!wbuf_.empty() && !FlushWrites()) return false;
   size_t want = rbuf_.size();
   if (is_member_) {
@@ -365,6 +518,7 @@ bool TFicheroQJX::RawWrite(const void* data, size_t n) {
   DropReadWindow();
   if (n >= kBufferSize) {
     if (!FlushWrites()) return false;
+    NoteWritten(data, n);
     if (!file_.Write(data, n)) {
       write_failed_ = true;
       SetError("Error writing the file");
@@ -392,7 +546,7 @@ bool TFicheroQJX::RawRead(void* data, size_t n) {
       continue;
     }
     const size_t left = n - done;
-    if (left >= kBufferSize && file_.IsOpen()) {
+    if (left >= kBufferSize && file_.IsOpen() && !ServesDecoded()) {
       // A large block goes straight into the caller's memory.
       if (!wbuf_.empty() && !FlushWrites()) return false;
       DropReadWindow();
@@ -421,6 +575,11 @@ bool TFicheroQJX::RawRead(void* data, size_t n) {
 
 bool TFicheroQJX::ReadAtDirect(int64_t pos, void* data, int64_t n) {
   if (!file_.IsOpen() || pos < 0 || n < 0) return false;
+  if (ServesDecoded()) {
+    if (pos > content_size_ || n > content_size_ - pos) return false;
+    std::memcpy(data, decoded_.data() + pos, static_cast<size_t>(n));
+    return true;
+  }
   if (!wbuf_.empty() && !FlushWrites()) return false;
   if (is_member_ && (pos > content_size_ || n > content_size_ - pos)) return false;
   const int64_t got = file_.ReadAt(content_offset_ + pos, data, static_cast<size_t>(n));
@@ -439,6 +598,12 @@ int TFicheroQJX::NextChar() {
 
 bool TFicheroQJX::SetPos(int64_t pos) {
   if (!file_.IsOpen() || pos < 0) return false;
+  if (ServesDecoded()) {
+    if (pos > content_size_) return false;
+    eof_hit_ = false;
+    rcur_ = decoded_.data() + pos;
+    return true;
+  }
   const int64_t abs = content_offset_ + pos;
   eof_hit_ = false;
   if (rcur_ != nullptr && wbuf_.empty()) {
@@ -462,7 +627,7 @@ int64_t TFicheroQJX::Tell() {
 }
 
 int64_t TFicheroQJX::Size() {
-  if (is_member_) return content_size_;
+  if (is_member_ || ServesDecoded()) return content_size_;
   if (!file_.IsOpen()) return 0;
   const int64_t os = std::max<int64_t>(0, file_.Size());
   return std::max(os, fpos_ + static_cast<int64_t>(wbuf_.size()));

@@ -14,6 +14,16 @@
 // handle as soon as the position reaches the content size, and the handle can
 // be confined to a window of the file (a package member).
 //
+// Text encoding: a file of the formats the program has always written in the
+// ANSI code page is opened with kLegacyText, which applies the rule of
+// services/legacy_text.h to the whole content. Reading, the content is checked
+// once at the open: valid UTF-8 is read as it is (an ASCII file costs one pass
+// over bytes the OS then holds in its cache); other content is decoded whole and
+// served from memory, positions and sizes then counting the decoded bytes.
+// Writing, the text is given in UTF-8; at Close, when a byte above ASCII was
+// written, the file is put in the legacy code page if every character fits. The
+// write observer sees the text as it was given.
+//
 // Errors: Abre returns false; a failed read or write is remembered (HasError,
 // ErrorText) and a safe save that met any error leaves the target untouched.
 #include <cstdint>
@@ -54,6 +64,7 @@ class TFicheroQJX {
   static constexpr int kSafeSave = 0x100;   // write path + ".$$$", put in place at Close
   static constexpr int kBackupAppend = 0x200;  // old file copied to path + ".BAK"
   static constexpr int kHandle = 0x400;     // handle back end
+  static constexpr int kLegacyText = 0x800; // ANSI code page text (above); kRead or kWrite only
 
   // Longest line ReadLine keeps by default, and the widest Printf result.
   static constexpr int kDefaultLineMax = 20000;
@@ -136,6 +147,12 @@ class TFicheroQJX {
   // the read buffer and leaving the position as it was: records at known
   // places of a large file cost no buffer fill. False unless all n were read.
   bool ReadAtDirect(int64_t pos, void* data, int64_t n);
+  // How the content's text is encoded, found in one pass in pieces past the read
+  // buffer (the position stays): ASCII, UTF-8 with other
+  // characters, or neither (the pass stops at the first bytes that are not UTF-8;
+  // also when the content cannot be read, with an error recorded).
+  enum class Encoding { kAscii, kUtf8, kOther };
+  Encoding ContentEncoding();
   // The rest of the content from the current position.
   bool ReadAll(DString& out);
   // The rest of the content as bytes (NUL bytes kept).
@@ -231,6 +248,19 @@ class TFicheroQJX {
 
  private:
   bool OpenBackEnd(const char* path, int flags);
+  // Reading with kLegacyText: serves the content decoded when it is not UTF-8.
+  bool DecodeLegacyContent();
+  bool ServesDecoded() const { return !decoded_.empty(); }
+  // Calls each(piece) with the content [0, size) in pieces of at most the buffer's
+  // size that end after a line feed when one lies in it (else after a whole UTF-8
+  // character), read past the read window. False when a read failed (an error
+  // recorded) or each answered false.
+  template <class Each>
+  bool ForEachLinePiece(int64_t size, Each&& each);
+  void NoteWritten(const void* data, size_t n);
+  // Writing with kLegacyText: puts what was written in the legacy code page when
+  // the rule says so. False (an error recorded) when the file could not be redone.
+  bool EncodeLegacyContent();
   TFicheroQJX& WriteReal(double v, uint64_t bits, int bytes);
   void FinishSafeSave(bool& ok);
   // Next byte of the read window or the back end (pushed-back text aside).
@@ -293,4 +323,8 @@ class TFicheroQJX {
   std::string line_;
   int uncaught_at_open_ = 0;
   int creation_mode_ = 0666;
+  // kLegacyText: the decoded content the read window covers whole (empty when
+  // the file is read as it is), and whether a byte above ASCII was written.
+  std::string decoded_;
+  bool wrote_non_ascii_ = false;
 };

@@ -2,9 +2,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "core/dstring.h"
 #include "core/fatal.h"
+#include "services/legacy_text.h"
 
 TFicheroQJXdatos::TFicheroQJXdatos(int flags, int growStep) : grow_step_(growStep < 0 ? 0 : growStep) {
   flags_ = flags;
@@ -19,6 +21,25 @@ TFicheroQJXdatos::TFicheroQJXdatos(int flags, const void* data, int64_t size)
     : size_(size < 0 ? 0 : size), data_(static_cast<char*>(const_cast<void*>(data))) {
   flags_ = flags;
   in_memory_ = true;
+  if (flags & kLegacyText) DecodeLegacy();
+}
+
+void TFicheroQJXdatos::DecodeLegacy() {
+  std::string text;
+  switch (DecodeLegacyText(std::string_view(data_, static_cast<size_t>(size_)), text)) {
+    case LegacyDecoding::kUtf8:
+      return;
+    case LegacyDecoding::kUnknownCodePage:
+      SetError(UnknownCodePageError().Text());
+      size_ = 0;
+      return;
+    case LegacyDecoding::kDecoded:
+      break;
+  }
+  char* copy = static_cast<char*>(std::malloc(text.size()));
+  if (!copy) RaiseFatalError("Error in TFicheroQJXdatos: no memory for the decoded text");
+  std::memcpy(copy, text.data(), text.size());
+  Attach(copy, static_cast<int64_t>(text.size()), true);
 }
 
 TFicheroQJXdatos::~TFicheroQJXdatos() {

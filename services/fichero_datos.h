@@ -14,7 +14,9 @@ class TFicheroQJXdatos : public TFicheroQJX {
   // growth adds growStep bytes beyond what is needed (plus 1,000).
   TFicheroQJXdatos(int flags, int growStep);
   // For reading the caller's bytes, neither copied nor owned; they must
-  // outlive the object.
+  // outlive the object. With kLegacyText, bytes that are not UTF-8 are decoded
+  // into a buffer of the object's own (an unknown code page leaves no content
+  // and an error).
   TFicheroQJXdatos(int flags, const void* data, int64_t size);
   ~TFicheroQJXdatos() override;
 
@@ -42,6 +44,7 @@ class TFicheroQJXdatos : public TFicheroQJX {
   int64_t Capacity() const { return capacity_; }
 
  private:
+  void DecodeLegacy();
   // Takes the read window's progress back into the position.
   void SyncPos();
 

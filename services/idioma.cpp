@@ -301,8 +301,8 @@ bool TIdiomaDef::Load(DString& error, bool allow_new) {
   const bool definition_missing = !FileExists(path.Text());
   if (ReadFstCache(*this, definition_missing)) return true;
   TFicheroIdioma file;
-  if (!file.Abre(path, TFicheroQJX::kRead | TFicheroQJX::kBinary)) {
-    error = "File Idioma.DEF not found!";
+  if (!file.Abre(path, TFicheroQJX::kRead | TFicheroQJX::kBinary | TFicheroQJX::kLegacyText)) {
+    error = file.HasError() ? file.ErrorText() : DString("File Idioma.DEF not found!");
     return false;
   }
   // A damaged file fails the load with a message; it does not end the program.

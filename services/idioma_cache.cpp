@@ -1,8 +1,10 @@
 #include "services/idioma_cache.h"
 
 #include <cstring>
+#include <string_view>
 #include <vector>
 
+#include "platform/codepage.h"
 #include "platform/files.h"
 #include "services/fichero.h"
 #include "services/idioma.h"
@@ -25,6 +27,10 @@ DefinitionStamp StampOf(const TIdiomaDef& language) {
     stamp.time = static_cast<int32_t>(static_cast<uint32_t>(st.mtime));
   }
   return stamp;
+}
+
+bool IsUtf8(const DString& text) {
+  return platform::IsValidUtf8(std::string_view(text.Text(), static_cast<size_t>(text.Length())));
 }
 
 bool WriteCounted(TFicheroQJX& file, const DString& text) {
@@ -92,8 +98,10 @@ bool ReadFstCache(TIdiomaDef& language, bool definition_missing) {
     file.ReadShort(count);
     if (file.HasError() || count < 0) return false;
     entries.resize(static_cast<size_t>(count));
+    // A cache that an older program wrote holds its texts in the code page of
+    // the definition file: built again from the definition.
     for (TIdiomaLinea& e : entries)
-      if (!ReadCounted(file, e.text) || !ReadCounted(file, e.key)) return false;
+      if (!ReadCounted(file, e.text) || !ReadCounted(file, e.key) || !IsUtf8(e.text) || !IsUtf8(e.key)) return false;
   }
   DString mark;
   if (!ReadCounted(file, mark) || mark != kMark) return false;

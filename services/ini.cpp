@@ -41,7 +41,7 @@ bool TSymbianIniManager::Load(const char* fileName) {
   sections_.clear();
   text_.clear();
   TFicheroQJX file;
-  if (!file.Abre(file_name_.c_str(), TFicheroQJX::kRead | TFicheroQJX::kBinary) ||
+  if (!file.Abre(file_name_.c_str(), TFicheroQJX::kRead | TFicheroQJX::kBinary | TFicheroQJX::kLegacyText) ||
       !file.ReadAll(text_)) {
     text_.clear();
     text_.reserve(7010);
@@ -193,7 +193,7 @@ void TSymbianIniManager::Save() {
   if (target.empty()) return;  // links in a loop: kept modified, the link untouched
   const std::string temp = target + ".$$$";
   TFicheroQJX file;
-  if (!file.Abre(temp.c_str(), TFicheroQJX::kWrite | TFicheroQJX::kBinary)) return;
+  if (!file.Abre(temp.c_str(), TFicheroQJX::kWrite | TFicheroQJX::kBinary | TFicheroQJX::kLegacyText)) return;
   bool ok = file.WriteBlock(text_.data(), static_cast<int64_t>(text_.size()));
   ok = file.Close() && ok && platform::ReplaceFileNarrow(temp.c_str(), target.c_str());
   if (!ok) {

@@ -168,7 +168,7 @@ bool TVolGPS::Guarda_TRK(DString& error, TMonitorProc* monitor) {
     Pon_Nombre(ruta.Text());
   }
   TFicheroQJX f;
-  if (!f.Abre(ruta, TFicheroQJX::kWrite | TFicheroQJX::kText | TFicheroQJX::kSafeSave)) {
+  if (!f.Abre(ruta, TFicheroQJX::kWrite | TFicheroQJX::kText | TFicheroQJX::kSafeSave | TFicheroQJX::kLegacyText)) {
     error = Texto_Error_Fichero(51, ruta);
     return false;
   }

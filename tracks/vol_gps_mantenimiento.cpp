@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/filenames.h"
 #include "elements/fitxcont.h"
@@ -14,6 +15,7 @@
 #include "services/config.h"
 #include "services/fichero.h"
 #include "services/idioma.h"
+#include "services/legacy_text.h"
 #include "services/registra.h"
 #include "tracks/firma_igc.h"
 #include "tracks/vol_gps.h"
@@ -304,23 +306,35 @@ bool TVolGPS::Lee_IGC_Memoria(const DString& texto, DString& error, TMonitorProc
 
 namespace {
 
+// Whether the file has content that does not end with a line feed.
+bool Falta_Salto(const char* ruta) {
+  TFicheroQJX r;
+  if (!r.Abre(ruta, TFicheroQJX::kRead | TFicheroQJX::kBinary)) return false;
+  const int64_t n = r.Size();
+  char c = '\n';
+  return n > 0 && r.ReadAt(n - 1, &c, 1) && c != '\n';
+}
+
 // Opens the file for appending so that what follows starts on a new line.
 bool Abre_Al_Final(TFicheroQJX& f, const char* ruta, DString& error) {
-  bool falta_salto = false;
-  {
-    TFicheroQJX r;
-    if (r.Abre(ruta, TFicheroQJX::kRead | TFicheroQJX::kBinary)) {
-      const int64_t n = r.Size();
-      char c = '\n';
-      if (n > 0 && r.ReadAt(n - 1, &c, 1)) falta_salto = c != '\n';
-    }
-  }
+  const bool falta_salto = Falta_Salto(ruta);
   if (!f.Abre(ruta, TFicheroQJX::kAppend | TFicheroQJX::kBinary)) {
     error = FormatLanguageText(LanguageText("ZarerADE", 51).Text(), ruta);
     return false;
   }
   if (falta_salto) f.WriteBlock("\r\n", 2);
   return true;
+}
+
+// Appends points to a text log, on a new line and in the file's encoding.
+bool Anyade_Texto(const char* ruta, std::string& texto, DString& error) {
+  if (texto.empty()) return true;
+  if (Falta_Salto(ruta)) texto.insert(0, "\r\n");
+  DString detalle;
+  if (AppendLegacyText(ruta, texto, detalle)) return true;
+  error = FormatLanguageText(LanguageText("ZarerADE", 51).Text(), ruta);
+  if (!detalle.IsEmpty()) error += ": " + detalle;
+  return false;
 }
 
 bool Cierra(TFicheroQJX& f, bool ok, DString& error) {
@@ -381,20 +395,19 @@ bool TVolGPS::GravateAppendReduciendo(DString& error, int mantener) {
   }
   if (igc || texto) {
     const int i = Indice_Punto_Tiempo(ultimo_escrito, true) + 1;
-    TFicheroQJX f;
-    if (!Abre_Al_Final(f, camino.Text(), error)) return false;
-    bool ok = true;
     std::string buf;
     if (igc) {
+      TFicheroQJX f;
+      if (!Abre_Al_Final(f, camino.Text(), error)) return false;
       double corriente = ultimo_escrito.ToSeconds();
-      ok = Escribe_Puntos_IGC(f, buf, std::max(0, i), corriente, error) && Vuelca_Buffer(f, buf, error);
+      const bool ok = Escribe_Puntos_IGC(f, buf, std::max(0, i), corriente, error) && Vuelca_Buffer(f, buf, error);
+      if (!Cierra(f, ok, error)) return false;
     } else {
       // Each point as the full write spells it, so the log equals one full write.
       const int sistema = Sistema_Escritura();
       for (int k = std::max(0, i); k < puntos.Count(); ++k) Anyade_Texto_Punto(buf, puntos[k], sistema);
-      ok = Vuelca_Buffer(f, buf, error);
+      if (!Anyade_Texto(camino.Text(), buf, error)) return false;
     }
-    if (!Cierra(f, ok, error)) return false;
   }
   Tras_Volcado(mantener);
   return true;

@@ -58,6 +58,30 @@ TEST(CodePage, EveryByteAgainstIconv) {
     EXPECT_TRUE(platform::Utf8ToLegacy("windows-1252", utf8, back));
     EXPECT_EQ(back, one) << b;
   }
+  // All of them in one text, between runs of ASCII shorter and longer than a word,
+  // converted at once after what the output already held, and back.
+  std::string all;
+  for (int b = 0x80; b < 256; ++b) {
+    if (Undefined(b)) continue;
+    all += std::string(static_cast<size_t>(b % 11), 'a');
+    all += static_cast<char>(b);
+  }
+  std::string utf8 = "kept:", back = "kept:";
+  ASSERT_TRUE(platform::LegacyToUtf8("1252", all, utf8));
+  EXPECT_EQ(utf8, "kept:" + Iconv("UTF-8", "CP1252", all, ok));
+  ASSERT_TRUE(platform::Utf8ToLegacy("1252", utf8.substr(5), back));
+  EXPECT_EQ(back, "kept:" + all);
+}
+
+// The ASCII run before the first other byte, at each place around a word's edges.
+TEST(CodePage, AsciiPrefix) {
+  for (size_t at : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 19u}) {
+    std::string text(20, 'a');
+    text[at] = '\xC3';
+    EXPECT_EQ(platform::AsciiPrefix(text.data(), text.size()), at);
+  }
+  EXPECT_EQ(platform::AsciiPrefix("plain text", 10), 10u);
+  EXPECT_EQ(platform::AsciiPrefix("", 0), 0u);
 }
 
 // The other code pages go through iconv both ways; a character a code page lacks
@@ -132,6 +156,10 @@ TEST(CodePage, CutsKeepWholeCharacters) {
   // Bytes that are no UTF-8 (an old file name) are never taken for a cut character.
   const std::string legacy = "caf\xE9.gpx";
   EXPECT_EQ(platform::Utf8CutBytes(legacy.data(), legacy.size(), 4), 4u);
+  // A last byte that starts no sequence is a character of its own, not a cut one.
+  for (const char* lone : {"caf\xFF", "caf\xF5", "caf\xC1"})
+    EXPECT_EQ(platform::Utf8WholePrefix(lone, 4), 4u) << lone;
+  EXPECT_EQ(platform::Utf8WholePrefix("caf\xEF", 4), 3u);
 }
 
 // The text operations that cut at a byte count: a cut inside a character falls before

@@ -33,7 +33,7 @@ def binary(out):
     b += struct.pack("<q", -9000000000000000000)    # int64
     b += struct.pack("<f", 3.25)                    # float
     b += struct.pack("<d", -1.2345678e13)           # double
-    for width, text in ((2, b""), (2, b"hello \xe9t\xe9"), (1, b"abc"), (4, b"wide text")):
+    for width, text in ((2, b""), (2, "hello \u00e9t\u00e9".encode("utf-8")), (1, b"abc"), (4, b"wide text")):
         fmt = {1: "<B", 2: "<H", 4: "<I"}[width]
         b += struct.pack(fmt, len(text)) + text + b"\0"
     # date-time record: a zero word, day, month, year, hour, minute, float seconds

@@ -86,15 +86,15 @@ TEST_F(BalizaTest, WLineReaderForms) {
   TBaliza b;
   DString error;
   // Seven fields: every index moves by one, no altitude or comment.
-  ASSERT_TRUE(b.Lee_Linea_W("W x Seven A 41.0000000000\xBAN 2.0000000000\xBA" "E d", -1, error, 1));
+  ASSERT_TRUE(b.Lee_Linea_W("W x Seven A 41.0000000000\xC2\xBAN 2.0000000000\xC2\xBA" "E d", -1, error, 1));
   EXPECT_STREQ(b.nombre.Text(), "Seven");
-  ASSERT_TRUE(b.Lee_Linea_W("W  VOID A 41.1\xBAN 2.1\xBA" "E 27-MAR-62 00:00:00 12.5 c", -1, error, 1));
+  ASSERT_TRUE(b.Lee_Linea_W("W  VOID A 41.1\xC2\xBAN 2.1\xC2\xBA" "E 27-MAR-62 00:00:00 12.5 c", -1, error, 1));
   EXPECT_STREQ(b.nombre.Text(), "");
   EXPECT_FLOAT_EQ(b.posicion.altitud, 12.5f);
   EXPECT_FALSE(b.Lee_Linea_W("W  few A 41 2", -1, error, 1));
   EXPECT_STREQ(error.Text(), "Error in WPT file");
   // The twentieth field keeps the rest of the line as it stands.
-  std::string many = "W  n A 41\xBAN 2\xBA" "E d t 1";
+  std::string many = "W  n A 41\xC2\xBAN 2\xC2\xBA" "E d t 1";
   for (int i = 0; i < 12; ++i) many += " w" + std::to_string(i);
   many += "   tail  end";
   ASSERT_TRUE(b.Lee_Linea_W(many.c_str(), -1, error, 1));
@@ -164,7 +164,7 @@ TEST_F(BalizaTest, StyleLineReadsBack) {
 TEST_F(BalizaTest, CompactLine) {
   TBaliza b;
   DString error;
-  ASSERT_TRUE(b.Lee_Linea_M("m,Hut,the hut,A,42.5\xBAN,1.5\xBA" "E,2100,Lodging,4", -1, error, 1));
+  ASSERT_TRUE(b.Lee_Linea_M("m,Hut,the hut,A,42.5\xC2\xBAN,1.5\xC2\xBA" "E,2100,Lodging,4", -1, error, 1));
   EXPECT_STREQ(b.nombre.Text(), "Hut");
   EXPECT_STREQ(b.comentario.Text(), "the hut");
   EXPECT_NEAR(b.posicion.lat, 42.5, 1e-9);

@@ -18,6 +18,8 @@
 #include "services/config_vars.h"
 #include "services/monitor.h"
 #include "tests/common/file_size_limit.h"
+#include "tests/common/iconv_tool.h"
+#include "tests/common/legacy_code_page.h"
 #include "tests/common/test_env.h"
 #include "tests/elements/elements_util.h"
 
@@ -97,6 +99,90 @@ TEST_F(FicherosBalizasTest, OziExplorerWrittenByGpsbabel) {
   // A set from an OziExplorer file is not saved over in the own format.
   EXPECT_FALSE(set.Guarda_Como(Temporal("ozi.wpt").c_str(), error, nullptr));
   EXPECT_STREQ(error.Text(), TBalizas::kErrorOzi);
+}
+
+// OziExplorer waypoint files of other code pages, written by gpsbabel: the one in
+// Windows-1251, read with the legacy code page set to 1251, gives the names iconv's
+// conversion of the file gives; the one in UTF-8 reads as UTF-8 whatever is set.
+TEST_F(FicherosBalizasTest, OziExplorerFilesInOtherCodePages) {
+  const std::string moscow = "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0";
+  const std::vector<std::string> cyrillic = {
+      moscow,
+      "\xD0\x96\xD1\x91\xD0\xBB\xD1\x82\xD1\x8B\xD0\xB9 \xD0\xB4\xD0\xBE\xD0\xBC \xC2\xAB\xE2\x84\x96"
+      "5\xC2\xBB",
+      "Plain"};
+  const std::vector<std::string> world = {
+      "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1", "\xE5\x8C\x97\xE4\xBA\xAC",
+      "Caf\xC3\xA9 \xF0\x9F\x98\x80", moscow};
+  const auto names = [](const char* path, DString& error) {
+    TBalizas set;
+    std::vector<std::string> out;
+    if (!set.Lee(path, error, nullptr)) return out;
+    for (int i = 0; i < set.Num_Balizas(); ++i) out.push_back(set.Retorna_Baliza(i)->nombre.Text());
+    return out;
+  };
+  const struct {
+    const char* file;
+    const char* code_page;
+    const std::vector<std::string>& expected;
+  } cases[] = {
+      {"gpsbabel_wpt_1251.wpt", "1251", cyrillic},
+      {"gpsbabel_wpt_utf8.wpt", "1251", world},
+      {"gpsbabel_wpt_utf8.wpt", "1252", world},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " with " + c.code_page);
+    testenv::LegacyCodePageFor page(c.code_page);
+    DString error;
+    EXPECT_EQ(names(Fixture(c.file).c_str(), error), c.expected) << error.Text();
+  }
+  std::string converted;
+  if (!testenv::IconvTool("CP1251", "UTF-8", LeeBytes(Fixture("gpsbabel_wpt_1251.wpt")), converted))
+    MISSING_REFERENCE() << "iconv";
+  const std::string path = Temporal("iconv_1251.wpt");
+  elemtest::EscribeBytes(path, converted);
+  testenv::LegacyCodePageFor page("1251");
+  DString error;
+  EXPECT_EQ(names(path.c_str(), error), cyrillic) << error.Text();
+  TBalizas set;
+  ASSERT_TRUE(set.Lee(Fixture("gpsbabel_wpt_1251.wpt").c_str(), error, nullptr));
+  EXPECT_STREQ(set.Retorna_Baliza(0)->comentario.Text(),
+               "\xD0\x9A\xD1\x80\xD0\xB0\xD1\x81\xD0\xBD\xD0\xB0\xD1\x8F \xD0\xBF\xD0\xBB\xD0\xBE\xD1\x89"
+               "\xD0\xB0\xD0\xB4\xD1\x8C");
+}
+
+// Accented names of the 1252 OziExplorer file, saved in the own format, give a 1252
+// file, which is read and saved again byte for byte; a name that 1252 lacks makes
+// the file UTF-8, which round-trips the same way.
+TEST_F(FicherosBalizasTest, OwnFormatKeepsTheLegacyCodePageWhileEveryCharacterFits) {
+  testenv::LegacyCodePageFor page("1252");
+  // The waypoints of an OziExplorer fixture saved in the own format (a set read
+  // from an OziExplorer file is not saved as such).
+  const auto save_own = [](const char* fixture, const std::string& path) {
+    TBalizas ozi, set;
+    DString error;
+    if (!ozi.Lee(Fixture(fixture).c_str(), error, nullptr)) return std::string("<unread>");
+    for (int i = 0; i < ozi.Num_Balizas(); ++i) {
+      TBaliza* b = new TBaliza(&set);
+      b->Copia(*ozi.Retorna_Baliza(i));
+      set.Anyade_Baliza(b);
+    }
+    return set.Guarda_Como(path.c_str(), error, nullptr) ? LeeBytes(path) : std::string("<unsaved>");
+  };
+  const std::string legacy = Temporal("legacy.wpt"), utf8 = Temporal("utf8.wpt");
+  const std::string bytes = save_own("gpsbabel_wpt.wpt", legacy);
+  for (const char* name : {"W  Caf\xE9_&_Bar_<1> ", "W  Euro_\x80 ", "\xBAN "})
+    EXPECT_NE(bytes.find(name), std::string::npos) << name << "\n" << bytes;
+  EXPECT_NE(save_own("gpsbabel_wpt_utf8.wpt", utf8).find("W  \xE5\x8C\x97\xE4\xBA\xAC "), std::string::npos);
+
+  for (const std::string& path : {legacy, utf8}) {
+    TBalizas back;
+    DString error;
+    ASSERT_TRUE(back.Lee(path.c_str(), error, nullptr)) << error.Text();
+    const std::string again = Temporal("again.wpt");
+    ASSERT_TRUE(back.Guarda_Como(again.c_str(), error, nullptr)) << error.Text();
+    EXPECT_EQ(LeeBytes(again), LeeBytes(path)) << path;
+  }
 }
 
 TEST_F(FicherosBalizasTest, RealOziFilesRead) {

@@ -13,6 +13,8 @@
 #include "raster/mapa.h"
 #include "services/fichero.h"
 #include "services/idioma.h"
+#include "tests/common/iconv_tool.h"
+#include "tests/common/legacy_code_page.h"
 #include "tests/common/test_env.h"
 #include "tests/raster/mapas_util.h"
 
@@ -228,6 +230,59 @@ TEST_F(FicherosMapa, EscribeYLeeDeNuevo) {
   ASSERT_TRUE(m->Guarda_Como((carpeta + "grupo.imp").c_str(), error, nullptr));
   const std::string grupo = maptest::Bytes(carpeta + "grupo.imp");
   EXPECT_EQ(grupo.substr(grupo.size() - 11), "</Header>\r\n");
+}
+
+// The definition text and the OziExplorer calibration, each in the legacy code page
+// and in UTF-8: the image named with letters beyond ASCII reads as its UTF-8 name
+// (by iconv's conversion of the file's code page), and a definition is written back
+// in the code page set while the name fits it, else in UTF-8.
+TEST_F(FicherosMapa, NombresEnCadaCodificacion) {
+  const std::string placa = "Pla\xC3\xA7" "a";                       // Pla-c-cedilla-a
+  const std::string karta = "\xD0\x9A\xD0\xB0\xD1\x80\xD1\x82\xD0\xB0";  // Karta in Cyrillic
+  const struct {
+    const char* caso;
+    std::string nombre;
+    const char* pagina;     // the legacy code page set
+    const char* cifrado;    // the file's charset for iconv; null: UTF-8
+  } casos[] = {
+      {"1252", placa, "1252", "CP1252"},
+      {"utf-8", placa, "1252", nullptr},
+      {"1251", karta, "1251", "CP1251"},
+      {"utf-8, 1252 set", karta, "1252", nullptr},
+  };
+  const auto en = [](const char* cifrado, const std::string& texto, std::string& bytes) {
+    return cifrado == nullptr ? (bytes = texto, true) : testenv::IconvTool("UTF-8", cifrado, texto, bytes);
+  };
+  if (!testenv::HaveTool("iconv")) MISSING_REFERENCE() << "iconv";
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    testenv::LegacyCodePageFor pagina(c.pagina);
+    DString error;
+    std::string imp = Definicion("", "P0=0,0,A,2,42\r\nP1=1000,1000,A,3,41\r\n"), bytes;
+    imp.replace(imp.find("sheet"), 5, c.nombre);
+    ASSERT_TRUE(en(c.cifrado, imp, bytes));
+    auto m = maptest::Lee(maptest::Escribe("nombre.imp", bytes), error);
+    ASSERT_NE(m, nullptr) << error.Text();
+    EXPECT_EQ(std::string(m->fichero_imagen.Text()), c.nombre + ".jpg");
+    const std::string vuelta = testenv::ScratchDir() + "nombre_vuelta.imp";
+    ASSERT_TRUE(m->Guarda_Como(vuelta.c_str(), error, nullptr)) << error.Text();
+    std::string legado;
+    const std::string cp = std::string("CP") + c.pagina;
+    const std::string esperado = testenv::IconvTool("UTF-8", cp.c_str(), c.nombre, legado) ? legado : c.nombre;
+    EXPECT_NE(maptest::Bytes(vuelta).find("\r\nBitmap=" + esperado + ".jpg\r\n"), std::string::npos);
+
+    const std::string ozi =
+        "OziExplorer Map Data File Version 2.2\r\n" + c.nombre + "\r\n" + c.nombre + ".png\r\n"
+        "1 ,Map Code,\r\nWGS 84,WGS 84,0,0,WGS 84\r\nReserved 1\r\nReserved 2\r\nMagnetic Variation,,,E\r\n"
+        "Map Projection,Latitude/Longitude,PolyCal,No\r\n"
+        "Point01,xy,  100,  50,in, deg,  42,0,N,  2,0,E, grid,   ,           ,           ,N\r\n"
+        "Point02,xy,  300,  250,in, deg,  41,0,N,  3,0,E, grid,   ,           ,           ,N\r\n"
+        "IWH,Map Image Width/Height,400,300\r\n";
+    ASSERT_TRUE(en(c.cifrado, ozi, bytes));
+    auto o = maptest::Lee(maptest::Escribe("nombre.map", bytes), error);
+    ASSERT_NE(o, nullptr) << error.Text();
+    EXPECT_EQ(std::string(o->fichero_imagen.Text()), testenv::ScratchDir() + c.nombre + ".png");
+  }
 }
 
 TEST_F(FicherosMapa, FormatoAntiguo) {

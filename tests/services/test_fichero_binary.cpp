@@ -33,7 +33,7 @@ struct Golden {
   float f = 3.25f;
   double d = -1.2345678e13;
   std::vector<std::pair<int, std::string>> texts = {
-      {2, ""}, {2, "hello \xe9t\xe9"}, {1, "abc"}, {4, "wide text"}};
+      {2, ""}, {2, "hello \xC3\xA9t\xC3\xA9"}, {1, "abc"}, {4, "wide text"}};
   TTemps t = TTemps(2005, 12, 25, 13, 45, 7);
   Golden() { t.seconds = 7.5f; }
 };

@@ -16,6 +16,8 @@
 #include "core/fatal.h"
 #include "services/idioma.h"
 #include "services/registra.h"
+#include "tests/common/iconv_tool.h"
+#include "tests/common/legacy_code_page.h"
 #include "tests/common/test_env.h"
 
 namespace {
@@ -57,8 +59,27 @@ int CountingBox(void*, const char* text, const char* caption, unsigned) {
   return 1;
 }
 
+// The definition file in each encoding gives the same texts: the fixture in
+// Windows-1252 (as the definition files have always been), its UTF-8 form, and a
+// Cyrillic one in 1251 read with that code page set (both made by iconv).
 TEST(Idioma, TextsOfTheChosenLanguage) {
-  LanguageFiles files("texts");
+  const std::string russian = "\xD0\xA0\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9";
+  std::string utf8, cyrillic;
+  if (!testenv::IconvTool("CP1252", "UTF-8", Fixture(), utf8)) MISSING_REFERENCE() << "iconv";
+  std::string in_russian = utf8;
+  in_russian.replace(in_russian.find("Espa\xC3\xB1ol"), 8, russian);
+  ASSERT_TRUE(testenv::IconvTool("UTF-8", "CP1251", in_russian, cyrillic));
+  const struct {
+    const char* encoding;
+    std::string text;
+    const char* code_page;
+    std::string second_language;
+  } encodings[] = {
+      {"1252", Fixture(), "1252", "Espa\xC3\xB1ol"},
+      {"utf-8", utf8, "1252", "Espa\xC3\xB1ol"},
+      {"utf-8, setting 1251", utf8, "1251", "Espa\xC3\xB1ol"},
+      {"1251", cyrillic, "1251", russian},
+  };
   const struct {
     int language;
     const char* zarer0;
@@ -70,21 +91,24 @@ TEST(Idioma, TextsOfTheChosenLanguage) {
       {1, "Abrir mapa ya", "C\rD", "only english", "esp"},  // VOID takes the first language's text
       {5, "Open map now", "A\rB", "only english", "eng"},   // no such language: the first one's
   };
-  for (const auto& t : cases) {
-    SCOPED_TRACE(t.language);
-    fs::remove(files.cache);
-    TIdiomaDefGPS lang(files.def.c_str(), files.cache.c_str());
-    DString error;
-    ASSERT_TRUE(lang.Configure(t.language, error)) << error.Text();
-    EXPECT_EQ(lang.Text("ZarerADE", 0), t.zarer0);
-    EXPECT_EQ(lang.Text("ZarerADE", 1), t.zarer1);
-    EXPECT_EQ(lang.Text("ZarerADE", 2), t.zarer2);
-    EXPECT_EQ(lang.Idiomas().code, t.code);
-    EXPECT_EQ(lang.LanguageCount(), 2);
-    EXPECT_EQ(lang.LanguageName(1), "Espa\xC3\xB1ol");
-    // Macro entries keep their own text.
-    EXPECT_EQ(lang.Text("Macros", 0), t.language == 1 ? "mapa" : "map");
-    EXPECT_EQ(lang.Section(3)->Entry(0)->key, "%MAPA%");
+  for (const auto& e : encodings) {
+    testenv::LegacyCodePageFor page(e.code_page);
+    for (const auto& t : cases) {
+      SCOPED_TRACE(std::to_string(t.language) + " " + e.encoding);
+      LanguageFiles files("texts", e.text);
+      TIdiomaDefGPS lang(files.def.c_str(), files.cache.c_str());
+      DString error;
+      ASSERT_TRUE(lang.Configure(t.language, error)) << error.Text();
+      EXPECT_EQ(lang.Text("ZarerADE", 0), t.zarer0);
+      EXPECT_EQ(lang.Text("ZarerADE", 1), t.zarer1);
+      EXPECT_EQ(lang.Text("ZarerADE", 2), t.zarer2);
+      EXPECT_EQ(lang.Idiomas().code, t.code);
+      EXPECT_EQ(lang.LanguageCount(), 2);
+      EXPECT_EQ(std::string(lang.LanguageName(1).Text()), e.second_language);
+      // Macro entries keep their own text.
+      EXPECT_EQ(lang.Text("Macros", 0), t.language == 1 ? "mapa" : "map");
+      EXPECT_EQ(lang.Section(3)->Entry(0)->key, "%MAPA%");
+    }
   }
 }
 
@@ -340,7 +364,7 @@ TEST(IdiomaCache, LayoutOfTheFile) {
   ASSERT_EQ(f.Short(), 2);  // Idiomas
   EXPECT_EQ(f.Text(), "English");
   EXPECT_EQ(f.Text(), "English");
-  EXPECT_EQ(f.Text(), "Espa\xC3\xB1ol");
+  EXPECT_EQ(f.Text(), "Espa\xC3\xB1ol");  // decoded from the definition's 1252
   EXPECT_EQ(f.Text(), "Espa\xC3\xB1ol");
   ASSERT_EQ(f.Short(), 17);  // Windows
   EXPECT_EQ(f.Text(), "&Aceptar");
@@ -399,6 +423,9 @@ TEST(IdiomaCache, ReusedWhileTheDefinitionIsTheSameAndRebuiltWhenItChanges) {
   WriteBytes(files.cache, bytes.substr(0, bytes.size() - 1));
   EXPECT_EQ(Chart(files, 1), "carta");
   EXPECT_EQ(ReadBytes(files.cache).size(), bytes.size());
+  // One written by an older program, its texts in the definition's code page.
+  PatchCache(files.cache, "carta", "cart\xE1");
+  EXPECT_EQ(Chart(files, 1), "carta");
 }
 
 TEST(IdiomaCache, WithoutTheDefinitionAnyGoodCacheServes) {

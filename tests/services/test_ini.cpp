@@ -99,6 +99,21 @@ TEST(Ini, EditsInPlace) {
   ExpectIndexValid(ini);
 }
 
+// An INI file in Windows-1252 reads as UTF-8 and is written back in 1252 while
+// every character fits it; one that does not fit turns the file to UTF-8.
+TEST(Ini, OlderFilesInTheLegacyCodePage) {
+  const std::string path = Write("legacy.ini", "[Lloc]\r\nnom=Caf\xE9\r\n");
+  TSymbianIniManager ini;
+  ini.Load(path.c_str());
+  EXPECT_EQ(Value(ini, "Lloc", "nom"), "Caf\xC3\xA9");
+  ini.SetValue("Lloc", "grau", "41\xC2\xBA");
+  ini.Save();
+  EXPECT_EQ(FileText(path), "[Lloc]\r\nnom=Caf\xE9\r\ngrau=41\xBA\r\n");
+  ini.SetValue("Lloc", "nom", "\xD0\x96");
+  ini.Save();
+  EXPECT_EQ(FileText(path), "[Lloc]\r\nnom=\xD0\x96\r\ngrau=41\xC2\xBA\r\n");
+}
+
 // A line break or '=' in the wrong place would write lines of its own (a new
 // section, a key of another section): such edits are refused and change nothing.
 TEST(Ini, IniValueWithLineBreakIsRefused) {

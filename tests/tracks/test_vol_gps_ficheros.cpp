@@ -45,7 +45,7 @@ void Llena(TVolGPS& t) {
   t.segundo_texto = "second";
   t.icono = "glider.bmp";
   t.icono_3d = "glider.3ds";
-  t.lugar = "Organy\xE0";
+  t.lugar = "Organy\xC3\xA0";
   t.aterrizaje = "Coll de Nargo";
   t.Pon_Color(0x00336699);
   t.ancho = 3;
@@ -441,6 +441,11 @@ TEST_F(FicherosTrackTest, SharedPltWithForeignTextsReads) {
   ASSERT_TRUE(gpx.Lee_Fichero((dir + "20070813_short~plt.gpx").c_str(), error, nullptr, false)) << error.Text();
   ASSERT_EQ(plt.Num_Puntos(), 44);
   ASSERT_EQ(gpx.Num_Puntos(), 44);
+  // The track name in Windows-1252 (its field padded with blanks), as gpsbabel
+  // reads it into the name of its GPX track.
+  DString nombre = plt.descripcion;
+  nombre.TrimBlanks();
+  EXPECT_EQ(std::string(nombre.Text()), "V\xC3\xA9zelay / Cuncy-l\xC3\xA8s-Varzy");
   for (int i = 0; i < 44; ++i) {
     EXPECT_NEAR(plt.puntos[i].posicion.lat, gpx.puntos[i].posicion.lat, 1e-9);
     EXPECT_NEAR(plt.puntos[i].Altura(), gpx.puntos[i].Altura(), 0.01);

@@ -5,13 +5,21 @@
 #   gpsbabel_wpt.gpx          gpsbabel's GPX
 #   gpsbabel_wpt_nodecl.gpx   the same without its declaration line
 #   gpsbabel_wpt_doctype.gpx  the same with a comment and a DOCTYPE before the root
-#   gpsbabel_wpt.wpt          gpsbabel's OziExplorer waypoint file (altitudes in feet)
+#   gpsbabel_wpt.wpt          gpsbabel's OziExplorer waypoint file (altitudes in feet,
+#                             names in Windows-1252)
+# and waypoints_cyrillic.gpx and waypoints_world.gpx (hand-written) to
+#   gpsbabel_wpt_1251.wpt     OziExplorer waypoints in Windows-1251
+#   gpsbabel_wpt_utf8.wpt     OziExplorer waypoints in UTF-8
 # Run from anywhere; needs gpsbabel (Debian 12: 1.8.0).
 set -eu
 cd "$(dirname "$0")"
 export GPSBABEL_FREEZE_TIME=y
 gpsbabel -i gpx -f waypoints_source.gpx -o gpx -F gpsbabel_wpt.gpx
 gpsbabel -i gpx -f waypoints_source.gpx -o ozi -F gpsbabel_wpt.wpt
+# OziExplorer waypoint files in other encodings: Cyrillic names in Windows-1251, and
+# names in several scripts in UTF-8.
+gpsbabel -i gpx -f waypoints_cyrillic.gpx -o ozi,codec=windows-1251 -F gpsbabel_wpt_1251.wpt
+gpsbabel -i gpx -f waypoints_world.gpx -o ozi,codec=UTF-8 -F gpsbabel_wpt_utf8.wpt
 sed 1d gpsbabel_wpt.gpx > gpsbabel_wpt_nodecl.gpx
 {
   head -n 1 gpsbabel_wpt.gpx
