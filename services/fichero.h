@@ -148,9 +148,9 @@ class TFicheroQJX {
   // places of a large file cost no buffer fill. False unless all n were read.
   bool ReadAtDirect(int64_t pos, void* data, int64_t n);
   // How the content's text is encoded, found in one pass in pieces past the read
-  // buffer (the position stays): ASCII, UTF-8 with other
-  // characters, or neither (the pass stops at the first bytes that are not UTF-8;
-  // also when the content cannot be read, with an error recorded).
+  // buffer (the position stays): ASCII, UTF-8 with other characters, or neither
+  // (the pass stops at the first bytes that are not UTF-8; also when the content
+  // cannot be read, with an error recorded).
   enum class Encoding { kAscii, kUtf8, kOther };
   Encoding ContentEncoding();
   // The rest of the content from the current position.
