@@ -13,7 +13,6 @@
 #include "elements/balizas.h"
 #include "elements/fitxcont.h"
 #include "elements/item_xml.h"
-#include "platform/codepage.h"
 #include "services/config.h"
 #include "services/config_vars.h"
 #include "services/monitor.h"
@@ -82,10 +81,8 @@ TEST_F(FicherosBalizasTest, OziExplorerWrittenByGpsbabel) {
   for (int i = 0; i < 4; ++i) {
     const TBaliza& b = *set.Retorna_Baliza(i);
     const Expected& e = kSource[i];
-    // gpsbabel writes the file in Windows-1252, and the reader keeps its bytes.
-    std::string cp1252;
-    ASSERT_TRUE(platform::Utf8ToLegacy("CP1252", e.name, cp1252));
-    EXPECT_STREQ(b.nombre.Text(), cp1252.c_str());
+    // gpsbabel writes the file in Windows-1252, which the reader decodes.
+    EXPECT_STREQ(b.nombre.Text(), e.name);
     EXPECT_NEAR(b.posicion.lat, e.lat, 1e-9);
     EXPECT_NEAR(b.posicion.lon, e.lon, 1e-9);
     // gpsbabel writes whole feet, and -777 for no altitude.
