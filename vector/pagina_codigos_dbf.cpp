@@ -7,7 +7,7 @@
 
 #include "core/filenames.h"
 #include "platform/codepage.h"
-#include "services/config.h"
+#include "services/legacy_text.h"
 #include "services/fichero.h"
 
 namespace {
@@ -86,7 +86,7 @@ std::string Pagina_Codigos_CPG(std::string_view texto) {
 }
 
 std::string Pagina_Codigos_Legado() {
-  const std::string pagina = Pagina_Codigos_CPG(Config().Legacy_Code_Page.Get().Text());
+  const std::string pagina = Pagina_Codigos_CPG(LegacyCodePage().Text());
   return pagina.empty() ? platform::CodePageName(platform::kDefaultLegacyCodePage) : pagina;
 }
 
@@ -105,22 +105,7 @@ std::string Pagina_Codigos_DBF(const char* fichero, uint8_t ldid) {
   return Pagina_Codigos_Legado();
 }
 
-// Eight bytes at a time, the last eight overlapping the others.
-bool Texto_Ascii(const char* p, size_t n) {
-  auto palabra = [p](size_t i) {
-    uint64_t w;
-    std::memcpy(&w, p + i, 8);
-    return w;
-  };
-  uint64_t bits = 0;
-  if (n >= 8) {
-    for (size_t i = 0; i + 8 <= n; i += 8) bits |= palabra(i);
-    bits |= palabra(n - 8);
-  } else {
-    for (size_t i = 0; i < n; ++i) bits |= static_cast<unsigned char>(p[i]);
-  }
-  return (bits & 0x8080808080808080ULL) == 0;
-}
+bool Texto_Ascii(const char* p, size_t n) { return platform::AsciiPrefix(p, n) == n; }
 
 void Valor_DBF_A_Utf8(const std::string& pagina, const char* p, int n, DString& texto) {
   // ASCII reads the same in every code page a table names: the usual value costs no conversion.

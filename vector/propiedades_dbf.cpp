@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/codepage.h"
 #include "services/fichero.h"
+#include "services/legacy_text.h"
 #include "vector/pagina_codigos_dbf.h"
 
 namespace {
@@ -60,11 +60,9 @@ bool TPropiedadesCapaDBF::Lee(const char* fichero) {
   std::string texto;
   if (!f.Abre(fichero, TFicheroQJX::kRead | TFicheroQJX::kBinary) || !f.ReadAll(texto)) return false;
   f.Close();
-  // A property file is UTF-8 when it reads as UTF-8; else it is in the legacy code page.
-  if (!platform::IsValidUtf8(texto)) {
-    std::string utf8;
-    if (platform::LegacyToUtf8(Pagina_Codigos_Legado().c_str(), texto, utf8)) texto.swap(utf8);
-  }
+  // A property file follows the rule of the program's older text files.
+  std::string utf8;
+  if (DecodeLegacyText(texto, utf8) == LegacyDecoding::kDecoded) texto.swap(utf8);
   bool cabecera = true;
   size_t desde = 0;
   while (desde < texto.size()) {
