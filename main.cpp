@@ -52,6 +52,18 @@ void SayFolder(const char* what, const DString& folder) {
   Say(line);
 }
 
+// The image maps the plug-ins open: " (PNG and JPEG maps open)." with both.
+DString ImageMapsThatOpen() {
+  DString kinds;
+  if (ListaPlugIns().Admite_Raster("a.png")) kinds.Append("PNG");
+  if (ListaPlugIns().Admite_Raster("a.jpg")) kinds.Append(kinds.IsEmpty() ? "JPEG" : " and JPEG");
+  if (kinds.IsEmpty()) return DString(" (no plug-in reads PNG or JPEG maps).");
+  DString text(" (");
+  text.Append(kinds);
+  text.Append(" maps open).");
+  return text;
+}
+
 void ReportSetUp(TConfig& config) {
   DString line("Tarvolin started: language \"");
   line.Append(Idioma().LanguageName(Idioma().LanguageIndex()));
@@ -64,7 +76,7 @@ void ReportSetUp(TConfig& config) {
   line.Append(" device protocols, ");
   line.AppendInt(ListaPlugIns().Numero());
   line.Append(ListaPlugIns().Numero() == 1 ? " plug-in" : " plug-ins");
-  line.Append(ListaPlugIns().Hay_PlugIn_PNG() ? " (PNG maps open)." : " (no plug-in reads PNG maps).");
+  line.Append(ImageMapsThatOpen());
   Say(line);
   SayFolder("Settings", DString(platform::ConfigFolder().c_str()));
   SayFolder("Tracks", config.Vuelos.Get());

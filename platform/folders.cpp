@@ -87,7 +87,9 @@ std::string HomeFolder() {
         found->pw_dir[0] == '/')
       home = found->pw_dir;
   }
-  if (home.empty() || home[0] != '/') home = "/";
+  // The root as a character: GCC 12 at -O2 warns falsely (-Wrestrict) on a
+  // one-letter text assigned to a string that may hold a longer one.
+  if (home.empty() || home[0] != '/') home.assign(1, '/');
   return WithSlash(home);
 }
 

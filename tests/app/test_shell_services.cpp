@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
 
 #include "app/shell_services.h"
@@ -14,6 +16,12 @@
 #include "tests/common/test_env.h"
 
 namespace {
+
+// A dialog without controls whose procedure handles nothing.
+platform::WinHandle PlainDialog(platform::WindowSystem& windows, int id) {
+  const platform::DialogTemplate t{id, "Shell", {0, 0, 120, 80}, 0, {}};
+  return platform::CreateDialog(windows, t, 0, [](platform::Dialog&, platform::Message&) -> intptr_t { return 0; });
+}
 
 TEST(ShellServices, DoneButtonIsTheCaptionOkBit) {
   platform::ManualClock clock;
@@ -30,9 +38,7 @@ TEST(ShellServices, DoneButtonIsTheCaptionOkBit) {
   EXPECT_EQ(ShellDoneButton(windows, w, 2), 1);
   EXPECT_EQ(windows.ExStyle(w), 0x10u);
   // On a dialog the caption bar's button comes and goes.
-  platform::DialogTemplate t{9001, "Done", {0, 0, 100, 60}, 0, {}};
-  const platform::WinHandle dlg =
-      platform::CreateDialog(windows, t, 0, [](platform::Dialog&, platform::Message&) -> intptr_t { return 0; });
+  const platform::WinHandle dlg = PlainDialog(windows, 9001);
   ASSERT_NE(dlg, 0u);
   platform::Dialog* d = platform::DialogOf(windows, dlg);
   ASSERT_NE(d, nullptr);
@@ -51,35 +57,79 @@ TEST(ShellServices, InputPanelIsRememberedOnly) {
   EXPECT_TRUE(InputPanelRaised());
   EXPECT_EQ(ShellSipPreference(0, 1), 1);
   EXPECT_FALSE(InputPanelRaised());
-  TInputPanelInfo info;
-  EXPECT_FALSE(InfoPanelEntrada(info));
 }
 
-TEST(ShellServices, MissingShellCallsAnswerNotDone) {
-  EXPECT_EQ(ShellInitDialog(1), 0);
-  EXPECT_EQ(ShellFullScreen(1, 42), 0);
-  EXPECT_EQ(ShellSettingChange(1, 0, 0), 0);
-  EXPECT_EQ(ShellCreateMenuBar(1), 0);
-  EXPECT_EQ(ShellAppKey(193, 1), 0);
-  EXPECT_TRUE(HayTarjetasFlash());
-  TDisplayPower power;
-  ApagaPantalla(power);
-  EXPECT_TRUE(power.queried);
-  EXPECT_TRUE(power.unsupported);
-  DString answer("old"), error;
-  EXPECT_FALSE(PeticionEscritorio("GET http://x/", answer, error));
-  EXPECT_TRUE(answer.IsEmpty());
-  EXPECT_FALSE(error.IsEmpty());
-}
-
-TEST(ShellServices, SetFileAttributesChangesNothing) {
+// Every call the handheld made into a shell library, a storage-card library, the
+// display driver or the desktop relay has no counterpart here: each answers as
+// that call did when missing, and the window, the input panel and a read-only
+// file are as they were.
+TEST(ShellServices, CallsWithoutACounterpartAnswerAsMissingAndChangeNothing) {
+  platform::ManualClock clock;
+  platform::ScopedClock install(clock);
+  platform::HeadlessDisplay display;
+  platform::WindowSystem windows({240, 320, 96}, display);
+  const platform::WinHandle w = PlainDialog(windows, 9002);
+  ASSERT_NE(w, 0u);
+  platform::Dialog* d = platform::DialogOf(windows, w);
+  ASSERT_NE(d, nullptr);
+  ShellSipPreference(w, 0);
   const std::string path = testenv::ScratchDir() + "readonly.txt";
   std::ofstream(path) << "x";
   ASSERT_EQ(chmod(path.c_str(), 0444), 0);
-  EXPECT_EQ(SetFileAttributesStub(path.c_str(), 0x80), 0);
-  struct stat st;
-  ASSERT_EQ(stat(path.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0444u);
+  // What a call could change, as one text.
+  const auto state = [&] {
+    const platform::Rect r = windows.WindowRect(w);
+    struct stat st {};
+    stat(path.c_str(), &st);
+    std::ostringstream s;
+    s << r.left << "," << r.top << "," << r.right << "," << r.bottom << std::hex << " style " << windows.Style(w)
+      << " ex " << windows.ExStyle(w) << " visible " << windows.IsVisible(w) << " done " << d->HasDoneButton()
+      << " panel " << InputPanelRaised() << std::oct << " mode " << (st.st_mode & 0777);
+    return s.str();
+  };
+  TDisplayPower power;
+  DString answer, error;
+  TInputPanelInfo info;
+  const struct {
+    const char* call;
+    std::function<int()> run;
+    int answer;
+  } cases[] = {
+      {"init dialog", [&] { return ShellInitDialog(w); }, 0},
+      // 42: hide the task bar, the input-panel button and the start icon.
+      {"full screen", [&] { return ShellFullScreen(w, 42); }, 0},
+      {"setting change", [&] { return ShellSettingChange(w, 0x00E1, 0); }, 0},
+      {"menu bar", [&] { return ShellCreateMenuBar(w); }, 0},
+      {"app key", [&] { return ShellAppKey(193, w); }, 0},
+      {"input panel info", [&] { return int{InfoPanelEntrada(info)}; }, 0},
+      // 0x80: normal, which would clear the read-only bit.
+      {"file attributes", [&] { return SetFileAttributesStub(path.c_str(), 0x80); }, 0},
+      // Storage cards are looked for among the mounted volumes.
+      {"storage cards", [&] { return int{HayTarjetasFlash()}; }, 1},
+      // The display is left to the desktop: unsupported, once asked.
+      {"display off",
+       [&] {
+         ApagaPantalla(power);
+         return int{power.queried && power.unsupported};
+       },
+       1},
+      {"desktop relay",
+       [&] {
+         answer = "old";
+         return int{PeticionEscritorio("GET http://x/", answer, error)};
+       },
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.call);
+    const std::string before = state();
+    EXPECT_EQ(c.run(), c.answer);
+    EXPECT_EQ(state(), before);
+  }
+  // The relay's answer is not left holding what it held; the reason is said.
+  EXPECT_TRUE(answer.IsEmpty());
+  EXPECT_FALSE(error.IsEmpty());
+  d->End(platform::kIdCancel);
 }
 
 }  // namespace

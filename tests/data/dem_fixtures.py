@@ -20,8 +20,9 @@ key format, and NAME.centres: "column row value" lines from
            SRTM driver reading the .hgt
 NAME.bilinear: "x y value" for positions between centres (projected x and y),
 the value bilinear between GDAL's four samples, computed here.
-srtm.profile: the profile of the Part's sampling from A to B: a first line
-"lonA latA lonB latB", then "lon lat value" per point.
+srtm.profile: the elevation profile from A to B at the finest level (a point a
+sample spacing, B left out): a first line "lonA latA lonB latB", then
+"lon lat value" per point.
 qdem.qdem: the i16 grid in a tiled container (tests/data/rmap_fixtures.py's
 writer) with the header and projection texts as its extra text.
 """

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -256,19 +257,30 @@ TEST_F(CargaMapa, EndOfReadNoticesFromSeveralThreads) {
     void PostToWindow(int, std::intptr_t) override { ++avisos; }
   } a, b;
   mapa.vista_avisar = &a;
+  // Thread t reports the progress values (t * 500 + i) / 2000, i = 0..499.
+  const auto progreso = [](int t, int i) { return static_cast<double>((t * 500 + i) / 2000.0f); };
   std::vector<std::thread> hilos;
   for (int t = 0; t < 4; ++t)
-    hilos.emplace_back([&mapa, t] {
-      for (int i = 0; i < 500; ++i) TMapa::Fin_Lectura(reinterpret_cast<std::intptr_t>(&mapa), (t * 500 + i) / 2000.0f);
+    hilos.emplace_back([&mapa, &progreso, t] {
+      for (int i = 0; i < 500; ++i)
+        TMapa::Fin_Lectura(reinterpret_cast<std::intptr_t>(&mapa), static_cast<float>(progreso(t, i)));
     });
-  double suma = 0;
+  std::vector<double> leidos;
   for (int i = 0; i < 500; ++i) {
-    suma += mapa.progreso_carga;
+    leidos.push_back(mapa.progreso_carga);
     if (i == 250) mapa.vista_avisar = &b;
   }
   for (auto& h : hilos) h.join();
   EXPECT_EQ(a.avisos + b.avisos, 2000);
-  EXPECT_GE(suma, 0.0);
+  // Every progress the interface read is the start's (1) or one a reader gave;
+  // at the end it is the last one of some reader.
+  std::set<double> dados{1.0};
+  for (int t = 0; t < 4; ++t)
+    for (int i = 0; i < 500; ++i) dados.insert(progreso(t, i));
+  for (const double p : leidos) EXPECT_EQ(dados.count(p), 1u) << p;
+  const double fin = mapa.progreso_carga;
+  EXPECT_TRUE(fin == progreso(0, 499) || fin == progreso(1, 499) || fin == progreso(2, 499) || fin == progreso(3, 499))
+      << fin;
 }
 
 // The border in red (flag 1) round a map; the transparent colour leaves the

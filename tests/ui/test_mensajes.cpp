@@ -21,6 +21,7 @@
 #include "tests/common/dialog_script.h"
 #include "tests/common/golden.h"
 #include "tests/platform/xvfb.h"
+#include "tests/ui/idioma_prueba.h"
 
 namespace {
 
@@ -190,6 +191,7 @@ void Picture(WindowSystem& windows, TDibIG& out, unsigned flags, const char* tex
 }
 
 TEST_F(Mensajes, GoldenDialog167At96Dpi) {
+  uitest::IdiomaCargado english;
   TDibIG picture;
   Picture(windows_, picture, 35, kLongText);
   EXPECT_TRUE(golden::MatchesGolden(picture, "ui/mensaje_167_96"));
@@ -201,6 +203,7 @@ class Mensajes192 : public Mensajes {
 };
 
 TEST_F(Mensajes192, GoldenDialog167At192Dpi) {
+  uitest::IdiomaCargado english;
   TDibIG picture;
   Picture(windows_, picture, 35, kLongText);
   EXPECT_TRUE(golden::MatchesGolden(picture, "ui/mensaje_167_192"));
