@@ -19,6 +19,12 @@ constexpr int kMaxNombre = 16;
 
 bool EsDigito(char c) { return c >= '0' && c <= '9'; }
 
+// Every form's position is held to the globe once, where the forms meet: a
+// packet is an outsider's claim, and its digits may say anything.
+bool EnElGlobo(double lat, double lon) {
+  return std::isfinite(lat) && std::isfinite(lon) && std::fabs(lat) <= 90.0 && std::fabs(lon) <= 180.0;
+}
+
 // The symbol table characters: primary, alternate, and the overlays.
 bool EsTabla(char c) { return c == '/' || c == '\\' || (c >= 'A' && c <= 'Z') || EsDigito(c); }
 
@@ -54,9 +60,9 @@ bool LeeSinComprimir(const std::string& t, TPosicionAPRS& p) {
   if (ew != 'E' && ew != 'e' && ew != 'W' && ew != 'w') return false;
   static const double kMitad[] = {0, 0.05, 0.5, 5, 30};  // minutes
   const double mitad = kMitad[ambiguedad];
+  if (std::stoi(lat.substr(2, 2)) >= 60 || std::stoi(lon.substr(3, 2)) >= 60) return false;
   double la = std::stoi(lat.substr(0, 2)) + (StringToDouble(lat.substr(2).c_str()) + mitad) / 60.0;
   double lo = std::stoi(lon.substr(0, 3)) + (StringToDouble(lon.substr(3).c_str()) + mitad) / 60.0;
-  if (la > 90.0 || lo > 180.0) return false;
   if (ns == 'S' || ns == 's') la = -la;
   if (ew == 'W' || ew == 'w') lo = -lo;
   p.lat = la;
@@ -97,7 +103,6 @@ bool LeeComprimida(const std::string& t, TPosicionAPRS& p) {
   if (!Base91(t, 1, 4, y) || !Base91(t, 5, 4, x)) return false;
   p.lat = 90.0 - y / 380926.0;
   p.lon = -180.0 + x / 190463.0;
-  if (std::fabs(p.lat) > 90.0 || std::fabs(p.lon) > 180.0) return false;
   p.tabla = tabla >= 'a' && tabla <= 'j' ? static_cast<char>(tabla - 'a' + '0') : tabla;  // overlay digits
   p.simbolo = t[9];
   p.comprimida = true;
@@ -134,6 +139,9 @@ bool LeeMicE(const std::string& destino, const std::string& info, TPosicionAPRS&
     else return false;
   }
   const auto alto = [&](int i) { return destino[static_cast<size_t>(i)] >= 'P'; };
+  // The destination's digits are as free as the information field's: "960180"
+  // would be 96 degrees south, and minutes go to 99.
+  if (d[2] * 10 + d[3] >= 60) return false;
   double lat = d[0] * 10 + d[1] + (d[2] * 10 + d[3] + (d[4] * 10 + d[5]) / 100.0) / 60.0;
   if (!alto(3)) lat = -lat;
   const auto b = [&](size_t i) { return static_cast<unsigned char>(info[i]) - 28; };
@@ -144,7 +152,7 @@ bool LeeMicE(const std::string& destino, const std::string& info, TPosicionAPRS&
   int minutos = b(2);
   if (minutos >= 60) minutos -= 60;
   const int centesimas = b(3);
-  if (grados < 0 || grados > 179 || minutos < 0 || centesimas < 0 || centesimas > 99) return false;
+  if (grados < 0 || grados > 179 || minutos < 0 || minutos >= 60 || centesimas < 0 || centesimas > 99) return false;
   double lon = grados + (minutos + centesimas / 100.0) / 60.0;
   if (alto(5)) lon = -lon;
   if (!EsTabla(info[8])) return false;
@@ -256,7 +264,7 @@ bool Decodifica_APRS(const char* linea, TPosicionAPRS& p) {
       ok = excl != std::string::npos && excl < 40 && LeePosicion(info.substr(excl + 1), p);
     }
   }
-  return ok && !(std::fabs(p.lat) < 0.0001 && std::fabs(p.lon) < 0.0001);
+  return ok && EnElGlobo(p.lat, p.lon) && !(std::fabs(p.lat) < 0.0001 && std::fabs(p.lon) < 0.0001);
 }
 
 bool Lee_Paquete_APRS(const char* linea, TDatosGPSActual& fix, const TConfigPuerto& config) {

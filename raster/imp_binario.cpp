@@ -144,7 +144,10 @@ bool TMapa::Lee_IMP_Binario_Con(TFicheroQJX& f, DString& error, int profundidad)
     error = f.ErrorText();
     return false;
   }
-  if (n > static_cast<uint32_t>(kPuntosMaximos)) return false;
+  if (n > static_cast<uint32_t>(kPuntosMaximos)) {
+    error = "Error in Lee_IMP_Binario: too many calibration points";
+    return false;
+  }
   for (uint32_t i = 0; i < n; ++i) {
     if (static_cast<int>(i) >= puntos.Count()) puntos.Insert(new TPuntoUnion());
     TPuntoUnion& p = *puntos.At(static_cast<int>(i));

@@ -190,7 +190,7 @@ bool TIndiceMapas::Salta_Registro_Mapa(const std::string& bytes, int64_t& pos, T
   }
   uint32_t puntos = 0;
   if (!c.Entero(puntos)) return falla(corto);
-  if (puntos > static_cast<uint32_t>(TMapa::kPuntosMaximos)) return falla("too many calibration points");
+  if (puntos > static_cast<uint32_t>(TMapa::kPuntosMaximos)) return falla("Error in Lee_IMP_Binario: too many calibration points");
   if (!c.Salta(int64_t{puntos} * (16 + (geografico ? 16 : 20)))) return falla(corto);
   pos = c.Pos();
   return true;

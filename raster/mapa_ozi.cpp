@@ -16,6 +16,8 @@
 namespace {
 
 constexpr int kProyGeografica = kProyLatLon;
+// The format's calibration lines are Point01 to Point30.
+constexpr int kLineasPunto = 30;
 
 bool Empieza(const DString& linea, const char* prefijo) {
   return linea.Compare(prefijo, static_cast<int>(std::char_traits<char>::length(prefijo))) == 0;
@@ -59,12 +61,19 @@ bool TMapa::Lee_Ozi(const char* fichero, DString& error) {
   nombre_ = fichero;
   std::vector<DString> lineas;
   size_t inicio = 0;
+  int lineas_punto = 0;
   while (inicio < contenido.size()) {
     size_t fin = contenido.find('\n', inicio);
     if (fin == std::string::npos) fin = contenido.size();
     DString l;
     l.Assign(contenido.data() + inicio, static_cast<int>(fin - inicio));
     l.TrimLineBreaks();
+    // Refused as soon as seen: a file of endless point lines would otherwise be
+    // held and fitted whole before it failed.
+    if (Empieza(l, "Point") && ++lineas_punto > kLineasPunto) {
+      error = ("Error: too many calibration points (more than " + std::to_string(kLineasPunto) + ").").c_str();
+      return false;
+    }
     lineas.push_back(l);
     inicio = fin + 1;
   }

@@ -147,6 +147,10 @@ seed nmea_stream $testdata/gpsd/*.log $testdata/gpsbabel/waypoints.nmea $testdat
 text nmea_stream $'$GPWPL,4807.038,N,01131.000,E,P00012 A 000850 093802 160305\r\n$GPRTE,2,1,C,07,ALFA  ,BRAVO,,ALFA,\r\n$PMGNWPL,4807.038,N,01131.000,E,1000,F,CASA,Mi casa,a\r\n$PMGNRTE,1,1,c,2,Ida,ALFA,a,BRAVO,a\r\n$PMGNTRK,4807.038,N,01131.000,E,00850,M,093802.50,A,,160305\r\n$PBRWPR,4807.038,N,01131.000,E,,CUMBRE,1234\r\n' \
   $'$GPGGAM,101112,3330.000,S,15115.000,E,1,5,0,812.0,M,0,M,0,0,36.0,90.0,EC-ABC*57\r\n$IIVWR,30.0,L,12.0,N,6.2,M,22.2,K\r\n$IIVWT,45.5,R,10.0,N,5.1,M,18.5,K\r\n$IIVHW,,T,,M,5.5,N,10.2,K\r\n$HEHDT,274.07,T\r\n$d,-15\r\n$D,12,101325,3,4,21.5,6,36,8,18,270,,72\r\n$VABD,1250,,1230,,2.5,,,,9,,18,,13,14\r\n'
 
+seed aprs_packets $testdata/direwolf/telem-m0xer-3.txt
+text aprs_packets $'OH7LZB-13>SX15S6,TCPIP*,qAC,FOURTH:\'I\',l \x1C>/]\nOH7LZB-2>TQ4W2V,WIDE2-1,qAo,OH7LZB:`c51!f?>/]"3x}=\nOH2RDP-1>BEACON-15,OH2RDG*,WIDE:!602 .  S/0250 .  W#PHG7220' \
+  $'OH2KKU-15>APRS,TCPIP*,qAC,FOURTH:!I0-X;T_Wv&{-Aigate testing\nOH2KKU-1>APRS,TCPIP*,qAC,FIRST:;SRAL HQ  *100927zS0%E/Th4_a  AKaupinmaenpolku9\nOH7LZB-11>APRS,W4GR*,WIDE2-1,qAR,WA4DSY:$GPRMC,145526,A,3349.0378,N,08406.2617,W,23.726,27.9,121207,4.9,W*7A'
+
 seed garmin_sirf $testdata/gpsd-sirf/*.log $testdata/gpsd/garmin18x-bin.log $testdata/gpsd/bu303-*.log
 
 seed route_file $testdata/gpsbabel/route/*.rte

@@ -9,6 +9,7 @@
 #include "platform/codepage.h"
 #include "platform/folders.h"
 #include "services/config.h"
+#include "services/registra.h"
 
 namespace {
 
@@ -28,6 +29,17 @@ std::vector<char> Buffer_Baliza(const TBaliza& baliza) {
   return buffer;
 }
 
+// A refused library is said in the program log, as the plug-in host says its
+// refusals.
+void Anota_Rechazo(const DString& path, const char* que, const std::string& motivo) {
+  DString linea("Error reading waypoint dialog library: ");
+  linea += path;
+  linea += " Error: ";
+  linea += que;
+  linea += motivo.c_str();
+  LogGlobal(linea.Text());
+}
+
 }  // namespace
 
 TDllDialogos& DllDialogos() {
@@ -43,9 +55,16 @@ bool Carga_Dll_Dialogos(TDllDialogos& dll) {
     // Only from a known absolute folder, and only a file no one else could have
     // put or changed there: the library runs with the user's rights.
     const DString path = JoinPath(carpeta.Text(), kNombreDll);
+    // The library is optional: one that is not there is not worth a line.
+    if (carpeta.IsEmpty() || !FileExists(path.Text())) return false;
     std::string motivo;
-    if (!carpeta.IsEmpty() && platform::IsTrustedCodePath(carpeta.Text(), true, motivo) &&
-        platform::IsTrustedCodePath(path.Text(), false, motivo) && dll.modulo.Open(path.Text(), motivo)) {
+    if (!platform::IsTrustedCodePath(carpeta.Text(), true, motivo)) {
+      Anota_Rechazo(path, "unsafe folder: the folder ", motivo);
+    } else if (!platform::IsTrustedCodePath(path.Text(), false, motivo)) {
+      Anota_Rechazo(path, "unsafe file: the file ", motivo);
+    } else if (!dll.modulo.Open(path.Text(), motivo)) {
+      Anota_Rechazo(path, "LoadLibrary: ", motivo);
+    } else {
       dll.edita = reinterpret_cast<TFuncEditWaypoint>(dll.modulo.Symbol("Func_Edit_Waypoint"));
       dll.borra = reinterpret_cast<TFuncDelWaypoint>(dll.modulo.Symbol("Func_Del_Waypoint"));
     }

@@ -99,6 +99,34 @@ TEST(APRS, SinPosicion) {
   }
 }
 
+// Digits a position cannot have, in every form: degrees past the pole or the
+// antimeridian, minutes of 60 and more. Such a packet gives no position and leaves
+// the fix as it was.
+TEST(APRS, PosicionFueraDelGloboRechazada) {
+  for (const char* l : {
+           "OH7LZB-13>960180,TCPIP*,qAC,FOURTH:'I',l \x1C>/]",  // Mic-E destination: 96.03 S
+           "OH7LZB-13>SX75S6,TCPIP*,qAC,FOURTH:'I',l \x1C>/]",  // Mic-E latitude minutes 75
+           "OH7LZB-13>SX15S6,TCPIP*,qAC,FOURTH:'I\xFFl \x1C>/]",  // Mic-E longitude minutes 167
+           "N0CALL>APRS:!9130.50N/00210.25E-",                  // latitude 91.5
+           "N0CALL>APRS:!4130.50N/18110.25E-",                  // longitude 181.2
+           "N0CALL>APRS:!4175.50N/00210.25E-",                  // latitude minutes 75
+           "N0CALL>APRS:!4130.50N/00290.25E-",                  // longitude minutes 90
+           "N0CALL>APRS:!/{{{{!!!!>   ",                        // compressed: 90.02 S
+       }) {
+    TPosicionAPRS p;
+    EXPECT_FALSE(Decodifica_APRS(l, p)) << l;
+    TDatosGPSActual fix;
+    fix.position.lat = 12.5;
+    fix.position.lon = -7.25;
+    TConfigPuerto config;
+    config.datum = -1;
+    EXPECT_FALSE(Lee_Paquete_APRS(l, fix, config)) << l;
+    EXPECT_EQ(fix.position.lat, 12.5) << l;
+    EXPECT_EQ(fix.position.lon, -7.25) << l;
+    EXPECT_EQ(fix.fix_valid, 0) << l;
+  }
+}
+
 // Into the fix: the station's cleaned name marked unverified, the comment, speed in
 // m/s and course in radians.
 TEST(APRS, AlFijoConNombreLimpio) {

@@ -9,11 +9,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "core/fatal.h"
 #include "devices/datos_gps_actual.h"
 #include "devices/garmin_enlace.h"
 #include "devices/garmin_registros.h"
@@ -22,6 +22,7 @@
 #include "devices/sirf.h"
 #include "devices/vista_satelites.h"
 #include "platform/clock.h"
+#include "services/registra.h"
 #include "tests/common/test_env.h"
 #include "tests/devices/capturas.h"
 #include "tests/devices/transferencia.h"
@@ -158,15 +159,20 @@ TEST_F(Sirf, SoloSatelites) {
 }
 
 TEST_F(Sirf, Identificacion) {
-  static std::vector<std::string> registro;
-  registro.clear();
-  const ProgramLogWriter previo = SetProgramLogWriter([](const char* linea) { registro.emplace_back(linea); });
+  // The beeps are lines of the program log: those this test adds are counted.
+  const auto beeps = [] {
+    std::ifstream log(ProgramLog().Path().Text(), std::ios::binary);
+    int n = 0;
+    for (std::string l; std::getline(log, l);) n += l.rfind("Beep ", 0) == 0;
+    return n;
+  };
+  const int antes = beeps();
   DString id, serie, otro, extra;
   // A frame after noise identifies the receiver.
   Envia(std::string(600, '\x55') + Trama_Sirf("\x09zz"));
   sirf_.Identifica(nullptr, id, puerto_, nullptr, cancel_, 0, serie, otro, extra, 0);
   EXPECT_STREQ(id.Text(), "Sirf");
-  EXPECT_TRUE(registro.empty());
+  EXPECT_EQ(beeps(), antes);
   // Three reads of noise, then silence: the fourth failure is the one reported.
   Envia(Fin());
   TErrorPr e;
@@ -175,11 +181,9 @@ TEST_F(Sirf, Identificacion) {
   } catch (const TErrorPr& lanzado) {
     e = lanzado;
   }
-  SetProgramLogWriter(previo);
   EXPECT_EQ(e.code, TErrorPr::kFailed);
   EXPECT_STREQ(e.message.Text(), "Timeout error in start byte");
-  EXPECT_EQ(std::count_if(registro.begin(), registro.end(), [](const std::string& l) { return l.rfind("Beep ", 0) == 0; }),
-            1);
+  EXPECT_EQ(beeps(), antes + 1);
 }
 
 // Every navigation message of a SiRF capture replayed through the real-time

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <random>
+#include <sstream>
+#include <string>
 
 #include "graphics/dib.h"
 #include "graphics/kit_surfaces.h"
 #include "graphics/memory_dc.h"
 #include "graphics/rgb565.h"
+#include "services/registra.h"
 
 namespace {
 
@@ -344,6 +348,19 @@ TEST(MemorySurfaces, EnsureKeepsTheBitmapWhileTheSizeStays) {
   dc.Release();
   EXPECT_FALSE(dc.IsValid());
   EXPECT_EQ(dc.Pixels(), nullptr);
+}
+
+// A bitmap refused (a size out of range here; out of memory alike) beeps into
+// the program log, even where the program has not made its log yet, and never
+// onto the terminal.
+TEST(Bitmap, ARefusalBeepsIntoTheProgramLogNotOntoTheTerminal) {
+  testing::internal::CaptureStderr();
+  TDibIG b;
+  EXPECT_EQ(b.Create(TDibIG::kMaxSide + 1, 7, 16), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  std::stringstream log;
+  log << std::ifstream(ProgramLog().Path().Text(), std::ios::binary).rdbuf();
+  EXPECT_NE(log.str().find("Beep 0: bitmap: size or depth out of range"), std::string::npos) << log.str();
 }
 
 }  // namespace

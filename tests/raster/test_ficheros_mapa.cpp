@@ -383,7 +383,7 @@ TEST_F(RegistroBinario, LimitesDePuntosYAnidamiento) {
   EXPECT_EQ(mil.puntos.Count(), 1000);
   error.Clear();
   EXPECT_FALSE(Lee("p1001.imb", mas, error));
-  EXPECT_TRUE(error.IsEmpty());
+  EXPECT_NE(error.FindText("too many calibration points"), -1) << error.Text();
   EXPECT_FALSE(Lee("deep.imb", hondo, error));
   EXPECT_NE(error.FindText("nested too deep"), -1) << error.Text();
   EXPECT_FALSE(Lee("many.imb", muchos, error));

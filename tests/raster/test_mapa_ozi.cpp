@@ -214,6 +214,31 @@ TEST_F(MapaOzi, RecalibraEnUTMPasadoEl5PorCiento) {
   EXPECT_EQ(zl[0], 31);
 }
 
+// The format has 30 point lines; one more is refused as soon as it is read,
+// whatever follows it.
+TEST_F(MapaOzi, TreintaLineasDePuntoComoMucho) {
+  const auto fichero = [](int lineas) {
+    std::ostringstream t;
+    t << "OziExplorer Map Data File Version 2.2\r\nt\r\nt.png\r\n1 ,Map Code,\r\nWGS 84,WGS 84,0,0,WGS 84\r\n"
+         "Reserved 1\r\nReserved 2\r\nMagnetic Variation,,,E\r\nMap Projection,Latitude/Longitude,PolyCal,No\r\n"
+         "Point01,xy,    0,    0,in, deg,  42,0,N,  2,0,E, grid,   ,           ,           ,N\r\n"
+         "Point02,xy, 1000, 1000,in, deg,  41,0,N,  3,0,E, grid,   ,           ,           ,N\r\n";
+    for (int i = 3; i <= lineas; ++i)
+      t << "Point" << (i < 10 ? "0" : "") << i << ",xy,     ,     ,in, deg,    ,        ,N,    ,        ,E, grid,   ,\r\n";
+    t << "IWH,a,1000,1000\r\n";
+    return t.str();
+  };
+  DString error;
+  auto treinta = maptest::Lee(maptest::Escribe("p30.map", fichero(30)), error);
+  ASSERT_NE(treinta, nullptr) << error.Text();
+  EXPECT_EQ(treinta->puntos.Count(), 2);
+  for (int lineas : {31, 5000}) {
+    error.Clear();
+    EXPECT_EQ(maptest::Lee(maptest::Escribe("p31.map", fichero(lineas)), error), nullptr);
+    EXPECT_STREQ(error.Text(), "Error: too many calibration points (more than 30).");
+  }
+}
+
 TEST_F(MapaOzi, Errores) {
   struct Caso {
     const char* texto;

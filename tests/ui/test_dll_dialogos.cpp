@@ -1,12 +1,19 @@
 // The binding to the external waypoint dialog library, against stand-in
 // libraries built beside the tests: one with both entries, one with neither.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "elements/baliza.h"
 #include "platform/shared_library.h"
 #include "services/config.h"
+#include "services/registra.h"
+#include "tests/common/test_env.h"
 #include "tests/ui/dialogos_util.h"
 #include "ui/dll_dialogos.h"
 
@@ -102,6 +109,67 @@ TEST_F(DialogosExternos, TheLoadIsTriedOnce) {
   dll.carpeta = (kCarpetas + "/completa").c_str();
   EXPECT_FALSE(Carga_Dll_Dialogos(dll));
   EXPECT_FALSE(Edita_Baliza_Externa(dll, 7, &baliza));
+}
+
+// A library refused for trust is not loaded, and the program log says why, as
+// it does for a plug-in; a folder without the library leaves no line.
+TEST_F(DialogosExternos, ARefusalForTrustIsLoggedWithItsReason) {
+  namespace fs = std::filesystem;
+  const std::string log = ProgramLog().Path().Text();
+  const std::string carpeta = testenv::ScratchDir() + "dlldlg_rechazo";
+  const std::string fichero = carpeta + "/dlldlg.so";
+  const std::string original = kCarpetas + "/completa/dlldlg.so";
+  struct Caso {
+    const char* nombre;
+    void (*prepara)(const std::string& carpeta, const std::string& fichero, const std::string& original);
+    const char* texto;
+  };
+  std::vector<Caso> casos = {
+      {"folder open to all", [](const std::string& c, const std::string&, const std::string&) { ::chmod(c.c_str(), 0777); },
+       "unsafe folder: the folder is writable by its group or by others"},
+      {"file writable by others",
+       [](const std::string&, const std::string& f, const std::string&) { ::chmod(f.c_str(), 0666); },
+       "unsafe file: the file is writable by its group or by others"},
+      {"a link", [](const std::string&, const std::string& f, const std::string& o) {
+         fs::remove(f);
+         fs::create_symlink(o, f);
+       },
+       "unsafe file: the file is a symbolic link"},
+  };
+  if (::geteuid() == 0)
+    casos.push_back({"another owner",
+                     [](const std::string&, const std::string& f, const std::string&) {
+                       ASSERT_EQ(::chown(f.c_str(), 4242, 4242), 0);
+                     },
+                     "unsafe file: the file is owned by another user"});
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    fs::remove_all(carpeta);
+    fs::create_directory(carpeta);
+    ::chmod(carpeta.c_str(), 0755);
+    fs::copy_file(original, fichero);
+    ::chmod(fichero.c_str(), 0755);
+    c.prepara(carpeta, fichero, original);
+    TDllDialogos dll;
+    dll.carpeta = carpeta.c_str();
+    EXPECT_FALSE(Carga_Dll_Dialogos(dll));
+    std::stringstream texto;
+    texto << std::ifstream(log, std::ios::binary).rdbuf();
+    EXPECT_NE(texto.str().find("Error reading waypoint dialog library: " + fichero + " Error: " + c.texto),
+              std::string::npos)
+        << texto.str();
+  }
+  fs::remove_all(carpeta);
+  const std::string sin_biblioteca = testenv::ScratchDir() + "dlldlg_ninguna";
+  fs::create_directory(sin_biblioteca);
+  ::chmod(sin_biblioteca.c_str(), 0777);
+  TDllDialogos dll;
+  dll.carpeta = sin_biblioteca.c_str();
+  EXPECT_FALSE(Carga_Dll_Dialogos(dll));
+  std::stringstream texto;
+  texto << std::ifstream(log, std::ios::binary).rdbuf();
+  EXPECT_EQ(texto.str().find(sin_biblioteca), std::string::npos);
+  fs::remove_all(sin_biblioteca);
 }
 
 TEST_F(DialogosExternos, TheProgramsOwnBindingLooksBesideTheProgram) {
