@@ -26,7 +26,9 @@ enum CampoBalizas { kFichero = 1802, kNumero = 1803, kVisible = 1804, kBaseDatos
 
 }  // namespace
 
-TBalizas::TBalizas(TElementoGPS* padre, int modo) : TTrackRutaBase(kTipoBalizas, padre), modo_(modo) {
+TBalizas::TBalizas(TElementoGPS* padre, int modo) : TBalizas(padre, modo, kTipoBalizas) {}
+
+TBalizas::TBalizas(TElementoGPS* padre, int modo, uint8_t tipo) : TTrackRutaBase(tipo, padre), modo_(modo) {
   Pon_Flag(kFlagVisible);
   if (Config().Simple_File_Mode) Pon_Flag(kFlagGuardarSinPreguntar);
   Vacia();

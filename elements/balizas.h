@@ -163,6 +163,11 @@ class TBalizas : public TTrackRutaBase {
   bool Construye_Menu(TVectorComandas& lista, int flags) override;
   int Num_Puntos() override { return Num_Balizas(); }
 
+ protected:
+  // A set that is an element of another kind (a route is kind 1): the dialogs,
+  // the drop checks and the copies go by the kind, so each class gives its own.
+  TBalizas(TElementoGPS* padre, int modo, uint8_t tipo);
+
  private:
   // Reads the Placemarks found anywhere below a KML element (Document, Folder or any other).
   void Lee_Carpeta_KML(const TItemXML& carpeta);

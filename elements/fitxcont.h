@@ -97,6 +97,9 @@ class TVecFitxCont {
   TFitxCont* At(int i) const { return fitx_.At(i); }
   void Borra(int i) { fitx_.Delete(i); }
   // Times at which the live position plays the attachments (seconds, ascending).
+  // A route waypoint's announcement distances live here too: the route prompts
+  // drop them on the real-time thread under the owner's exclusive element lock,
+  // so another thread reads them under its shared lock (TThreadBlockElem).
   Vector<double>& Tiempos() { return tiempos_; }
 
   // Appends an attachment the user chose (its path counts as verified).

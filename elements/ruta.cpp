@@ -20,7 +20,7 @@
 #include "services/config_vars.h"
 #include "services/idioma.h"
 
-TRuta::TRuta(TElementoGPS* padre) : TBalizas(padre, 2) {
+TRuta::TRuta(TElementoGPS* padre) : TBalizas(padre, 2, kTipoRuta) {
   Pon_Flag(kFlagSinFichero);
   Pon_Color(static_cast<uint32_t>(static_cast<int>(Config().Colores_Rutas)));
 }

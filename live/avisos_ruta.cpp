@@ -8,6 +8,7 @@
 #include "elements/baliza.h"
 #include "elements/fitxcont.h"
 #include "elements/ruta.h"
+#include "elements/thread_block_elem.h"
 #include "live/movil_moving_map.h"
 #include "services/config.h"
 
@@ -157,6 +158,10 @@ void Anyade_Sonidos_Distancia(double d, TListaSonidos& lista) {
 bool Compone_Aviso_Ruta(TBaliza& w, bool inmediato, double d, const TContextoAviso& contexto,
                         TListaSonidos& lista) {
   lista.RemoveAll();
+  // The prompts run on the real-time thread and change the waypoint that the
+  // interface may be showing: under the waypoint's own lock.
+  TThreadBlockElem cerrojo(&w, true);
+  if (!cerrojo.Adquirido()) return false;
   DString fichero = Sonido_Baliza(w);
   if (!inmediato) {
     const double corregida = d - 5 * contexto.velocidad;

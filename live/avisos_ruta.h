@@ -44,7 +44,9 @@ struct TContextoAviso {
 // approached at `distancia` metres) into `lista` (emptied first). Approaching
 // consumes the waypoint's announcement distances above the corrected distance;
 // none consumed means no prompt. True when the list is to be played: it ends in
-// a "WAV" or "OGG" file (never a program or another file).
+// a "WAV" or "OGG" file (never a program or another file). Holds the waypoint's
+// element lock exclusively meanwhile (the caller must not hold it); a lock that
+// times out gives no prompt.
 bool Compone_Aviso_Ruta(TBaliza& w, bool inmediato, double distancia, const TContextoAviso& contexto,
                         TListaSonidos& lista);
 

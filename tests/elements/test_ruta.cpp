@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
@@ -13,6 +14,7 @@
 #include "elements/campos.h"
 #include "elements/ruta.h"
 #include "elements/valcampo.h"
+#include "elements/vec_balizas.h"
 #include "elements/vector_comandas.h"
 #include "geodesy/distancias.h"
 #include "services/config.h"
@@ -327,6 +329,35 @@ TEST_F(RutaTest, DescriptionAndMenu) {
   EXPECT_TRUE(r.Construye_Menu(m1, 1));
   EXPECT_EQ(ids(m0), "851 860 866 852 10 10 850* 871 10 0[855 ] 0[854 861 862 870 872 856 ] 10 853 ");
   EXPECT_EQ(ids(m1), "851* 860 866 852 10 123 10 871 10 0[855 ] 0[854 861 862 870 872 ] 10 853 ");
+}
+
+// A route is an element of kind 1, not the waypoint set it is built on: it
+// takes a dropped route and a waypoint, the set and the waypoint collection
+// take no route, and it copies only into a route.
+TEST_F(RutaTest, ARouteIsOfItsOwnKindForDropsAndCopies) {
+  TRuta ruta, otra;
+  TBalizas balizas;
+  TBaliza baliza;
+  TVecBalizas conjuntos;
+  EXPECT_EQ(ruta.Tipo(), kTipoRuta);
+  EXPECT_EQ(balizas.Tipo(), kTipoBalizas);
+  struct Caso {
+    TElementoGPS* destino;
+    TElementoGPS* item;
+    bool soltar, acepta;
+  };
+  const Caso casos[] = {
+      {&ruta, &otra, true, true},       {&ruta, &otra, false, false},      {&ruta, &baliza, false, true},
+      {&ruta, &balizas, true, false},   {&balizas, &otra, true, false},    {&balizas, &balizas, false, true},
+      {&conjuntos, &otra, true, false}, {&conjuntos, &balizas, false, true},
+  };
+  for (size_t i = 0; i < std::size(casos); ++i)
+    EXPECT_EQ(casos[i].destino->Acepta_Elemento(casos[i].item, casos[i].soltar), casos[i].acepta) << i;
+  Llena(otra, {{42, 1}, {42.01, 1}});
+  EXPECT_TRUE(otra.Copia_En(kTipoRuta, &ruta));
+  EXPECT_EQ(ruta.Num_Balizas(), 2);
+  EXPECT_FALSE(otra.Copia_En(kTipoBalizas, &balizas));
+  EXPECT_EQ(balizas.Num_Balizas(), 0);
 }
 
 TEST_F(RutaTest, RouteAndWaypointFields) {

@@ -7,12 +7,17 @@
 #include <thread>
 
 #include "elements/direccion.h"
+#include "elements/fitxcont.h"
+#include "elements/ruta.h"
 #include "elements/thread_block_elem.h"
 #include "elements/valcampo.h"
+#include "live/avisos_ruta.h"
 #include "live/movil_moving_map.h"
 #include "live/servicios_movil.h"
+#include "platform/clock.h"
 #include "services/config.h"
 #include "tests/elements/elements_util.h"
+#include "tests/elements/ruta_prueba.h"
 #include "tests/live/movil_util.h"
 
 namespace {
@@ -150,6 +155,62 @@ TEST(MovilHilos, TextsAreReadWholeWhileFixesReplaceThem) {
   TValCampo v;
   ASSERT_TRUE(movil.Retorna_Val_Campo_Global(606, v, false, false));
   EXPECT_EQ(std::string(v.texto.Text()), texto(kFijas - 1));
+}
+
+// The route prompts drop a waypoint's announcement distances on the real-time
+// thread while the interface thread shows that waypoint: both go through the
+// waypoint's lock, so every read sees the list whole (what is left of 900, 300,
+// 100 m, in that order) and each distance is still announced once.
+TEST(MovilHilos, AWaypointIsReadWhileItsPromptsDropItsDistances) {
+  elemtest::CargaEntorno();
+  Config().Radio_Default_Balizas_Ruta.Set(30.0);
+  Config().GravarTrack_MovingMap.Set(false);
+  Config().Mark_Home_WPT.Set(false);
+  Config().GPRS_Sending_Enabled.Set(false);
+  Config().Nombre_Fitx_Alarma.Set("");
+  constexpr double kLat = 42.5, kLon = 1.5;
+  auto grados = [](double metros) { return metros / 111195.0; };
+  TRuta r;
+  rutatest::Llena(r, {{kLat, kLon}, {kLat + grados(1000), kLon}, {kLat + grados(2000), kLon}});
+  TBaliza* w1 = r.Retorna_Baliza(1);
+  w1->adjuntos = new TVecFitxCont(w1);
+  w1->adjuntos->Anyade("/snd/w1.wav");
+  const std::vector<double> distancias = {900, 300, 100};
+  for (double d : distancias) w1->adjuntos->Tiempos().Add(d);
+  struct Cuenta : TReproductorAvisos {
+    void Anyade_Lista_Sonidos(const TListaSonidos&) override { ++avisos; }
+    int avisos = 0;
+  } cuenta;
+  InstallReproductorAvisos(&cuenta);
+  TAvisosRutaVoz voz;
+  TDatosMovilMovingMap movil(nullptr, nullptr);
+  movil.avisos = &voz;
+  movil.Inicia(0, nullptr);
+  const double t0 = static_cast<double>(moviltest::Ms(2024, 6, 1, 10, 0, 0)) / 1000.0;
+  platform::ManualClock reloj;
+  platform::ScopedClock instalado(reloj);
+  std::atomic<bool> fin{false};
+  std::thread tiempo_real([&] {
+    for (int s = 0; s <= 100; ++s) {  // 10 m/s north, W1 passed at 1000 m
+      std::string error;
+      reloj.SetUtcMillis(static_cast<int64_t>((t0 + s) * 1000.0 + 500.0), error);
+      movil.Anyade(moviltest::Fix(kLat + grados(5.0 + s * 10.0), kLon, t0 + s, 100.0));
+      if (s == 1) movil.Fija_Ruta(&r, 0);
+    }
+    fin = true;
+  });
+  do {
+    TThreadBlockElem cerrojo(w1, false);
+    ASSERT_TRUE(cerrojo.Adquirido());
+    const Vector<double>& quedan = w1->adjuntos->Tiempos();
+    const int n = quedan.Count();
+    ASSERT_LE(n, 3);
+    for (int i = 0; i < n; ++i) ASSERT_EQ(*quedan.At(i), distancias[3 - n + i]) << i;
+  } while (!fin.load());
+  tiempo_real.join();
+  InstallReproductorAvisos(nullptr);
+  EXPECT_EQ(w1->adjuntos->Tiempos().Count(), 0);
+  EXPECT_EQ(cuenta.avisos, 4);  // three announcements and the waypoint passed
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/color.h"
+#include "elements/ruta.h"
 #include "elements/valcampo.h"
 #include "elements/vector_comandas.h"
 #include "services/config.h"
@@ -91,6 +92,8 @@ TEST_F(VecVuelosTest, SearchAcceptAndMenu) {
     TElementoGPS item(static_cast<uint8_t>(c.tipo), nullptr);
     EXPECT_EQ(vec.Acepta_Elemento(&item, c.soltar), c.acepta) << c.tipo << " " << c.soltar;
   }
+  TRuta ruta;  // a real route is of kind 1, whatever it is built on
+  EXPECT_TRUE(vec.Acepta_Elemento(&ruta, false));
   TVectorComandas menu;
   vec.Construye_Menu(menu, 0);
   std::vector<int> ids;

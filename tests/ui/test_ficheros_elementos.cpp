@@ -4,17 +4,22 @@
 // dialog (the runner waits for it) and no dialog 113 appears.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "core/filenames.h"
 #include "elements/balizas.h"
 #include "elements/elemento_gps.h"
 #include "elements/pregunta_guardar.h"
+#include "elements/ruta.h"
 #include "elements/tipos_fichero.h"
 #include "geodesy/datum.h"
 #include "graphics/gui_look.h"
 #include "platform/clock.h"
+#include "platform/combo_box.h"
 #include "platform/display_headless.h"
 #include "platform/window_system.h"
 #include "services/config.h"
@@ -24,6 +29,7 @@
 #include "tests/ui/idioma_prueba.h"
 #include "tests/ui/script_names.h"
 #include "tests/ui/file_browser_script.h"
+#include "raster/mapa.h"
 #include "tracks/vol_gps.h"
 #include "ui/dialogo_proceso_lento.h"
 #include "ui/ficheros_elementos.h"
@@ -120,6 +126,72 @@ TEST_F(FicherosElementos, CancellingTheSaveLeavesTheElementAsItWas) {
   EXPECT_TRUE(track.Tiene_Flag(kFlagSinFichero));
   EXPECT_FALSE(fs::exists(carpeta_ + "92GV66G1.trk"));
   EXPECT_EQ(std::distance(fs::directory_iterator(carpeta_), fs::directory_iterator()), 1);
+}
+
+// Each element opens and saves through the browser of its own kind: the title,
+// the file types offered and the folder of that kind's setting. A route is no
+// waypoint file: it is offered the route files and the routes folder.
+TEST_F(FicherosElementos, EachElementOpensAndSavesInTheBrowserOfItsKind) {
+  guitest::DialogScript script;  // an unexpected dialog fails instead of waiting
+  for (const int p : {kFicherosTracks, kFicherosMapas, kFicherosBalizas, kFicherosRutas}) Fija_Ultima_Ruta_Tipo(p, "");
+  TConfig& config = Config();
+  const std::string carpetas[] = {carpeta_ + "tracks", carpeta_ + "wpts", carpeta_ + "rutas", carpeta_ + "mapas"};
+  config.Vuelos.Set(carpetas[0].c_str());
+  config.Directorios_Balizas.Set(carpetas[1].c_str());
+  config.Directorios_Rutas.Set(carpetas[2].c_str());
+  std::vector<std::string> mapas_antes;
+  for (int i = 0; i < config.Carpetas_Mapas.Count(); ++i) mapas_antes.push_back(config.Carpetas_Mapas[i].Text());
+  config.Carpetas_Mapas.RemoveAll();
+  config.Carpetas_Mapas.Add(DString(carpetas[3].c_str()));
+  TVolGPS track(nullptr);
+  TBalizas balizas;
+  TRuta ruta;
+  TMapa mapa;
+  struct Caso {
+    TElementoGPS* elemento;
+    int tipo;
+    const char* abrir;    // the title of the open browser
+    const char* guardar;  // and of the save browser
+    const char* filtro;   // a file type both offer
+    const std::string& carpeta;  // where both start
+  };
+  const Caso casos[] = {
+      {&track, kTipoTrack, "Open track", "Save track", "Tracks (*.TRK)", carpetas[0]},
+      {&balizas, kTipoBalizas, "Open waypoints", "Save waypoints", "Waypoints (*.WPT)", carpetas[1]},
+      {&ruta, kTipoRuta, "Open route", "", "Routes (*.RTE)", carpetas[2]},
+      {&mapa, kTipoMapa, "Open map", "Save map", "Maps (*.IMP)", carpetas[3]},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.abrir);
+    EXPECT_EQ(c.elemento->Tipo(), c.tipo);
+    for (const bool guardar : {false, true}) {
+      std::string titulo, carpeta;
+      std::vector<std::string> filtros;
+      script.Act(kNavegador, [&](platform::Dialog& d) {
+        titulo = d.Caption();
+        const platform::ComboBox* combo = d.Control<platform::ComboBox>(1017);
+        for (int i = 0; i < combo->Count(); ++i) filtros.push_back(combo->ItemText(i));
+        carpeta = d.ItemText(1046);
+        d.Press(platform::kIdCancel);
+      });
+      if (guardar) {
+        EXPECT_FALSE(Guarda_Elemento_Como(ManejadorMensajes(), c.elemento));
+        EXPECT_EQ(titulo, c.guardar);
+      } else {
+        EXPECT_FALSE(Abre_Elemento_Dialogo(ManejadorMensajes(), c.elemento, nullptr, nullptr));
+        EXPECT_EQ(titulo, c.abrir);
+      }
+      EXPECT_NE(std::find(filtros.begin(), filtros.end(), c.filtro), filtros.end())
+          << "save " << guardar << ": " << ::testing::PrintToString(filtros);
+      EXPECT_EQ(carpeta, c.carpeta + "/") << "save " << guardar;
+    }
+  }
+  script.Verify();
+  config.Vuelos.Set(config.Vuelos.Default());
+  config.Directorios_Balizas.Set(config.Directorios_Balizas.Default());
+  config.Directorios_Rutas.Set(config.Directorios_Rutas.Default());
+  config.Carpetas_Mapas.RemoveAll();
+  for (const std::string& m : mapas_antes) config.Carpetas_Mapas.Add(DString(m.c_str()));
 }
 
 TEST_F(FicherosElementos, TheSaveQuestionBeforeClosing) {
