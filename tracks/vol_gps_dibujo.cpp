@@ -148,7 +148,8 @@ int TVolGPS::Dibuja_Tramo(int inicio, int primero, int ancho_px, TPantalla& vist
   if (!cache.Preparada(v.GetProyeccion(), n) && !cache.Prepara(puntos, v.GetProyeccion())) return -1;
   const int fin = std::min(cache.Fin_Tramo(inicio), n - 1);
   const int siguiente = fin < n - 1 ? fin + 1 : -1;
-  const TDatosTramoTrack* r = puntos[inicio].Tramo();
+  // A comment holder on the first point is no segment record: no style of its own.
+  const TDatosTramoTrack* r = puntos[inicio].Empieza_Tramo() ? puntos[inicio].Tramo() : nullptr;
   if (r != nullptr && r->extension != nullptr && !Caja_Visible(*r->extension, vista.Caja_Visible())) {
     ++cuentas_dibujo.tramos_omitidos;
     return siguiente;

@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "tests/elements/elements_util.h"
 #include "tests/elements/pantalla_prueba.h"
 #include "tests/graphics/map_view_util.h"
+#include "tests/tracks/igc_util.h"
 #include "tests/tracks/track_util.h"
 #include "tracks/vol_gps.h"
 
@@ -341,6 +344,81 @@ TEST_F(DibujoTrackTest, DrawnWhileAnotherThreadAppends) {
   ASSERT_TRUE(t.Punto_En_Pantalla(v, 2999, s));
   EXPECT_EQ(s, PointI(10 + 2999 % 180, 10 + (2999 / 180) * 5));
   EXPECT_NE(v.Pixel(s.x, s.y), v.Fondo());
+}
+
+// An IGC line of a fix at a position, at second s of the day.
+std::string Registro_B(const TPuntoCoord& c, int s) {
+  const auto grados = [](double v, int cifras, char pos, char neg) {
+    const double a = std::fabs(v);
+    const int g = static_cast<int>(a);
+    const int mm = static_cast<int>(std::lround((a - g) * 60000));
+    char out[16];
+    std::snprintf(out, sizeof out, "%0*d%05d%c", cifras, g, mm, v < 0 ? neg : pos);
+    return std::string(out);
+  };
+  char hora[8];
+  std::snprintf(hora, sizeof hora, "%02d%02d%02d", s / 3600, s / 60 % 60, s % 60);
+  return "B" + std::string(hora) + grados(c.lat, 2, 'N', 'S') + grados(c.lon, 3, 'E', 'W') + "A0123401250\r\n";
+}
+
+// An anti-collision logger's file: a fix, the logger's own L record, a fix, ...
+// (one fix in seven without one), along a wave across the view.
+std::string Fichero_Con_Comentarios(const PantallaPrueba& v, int n, double x0, double paso) {
+  std::string texto = "AFLA001\r\nHFDTE120305\r\n";
+  for (int i = 0; i < n; ++i) {
+    const double x = x0 + i * paso, y = 100 + 60 * std::sin(i * paso / 40.0);
+    texto += Registro_B(v.En(x, y), 36000 + i);
+    if (i % 7 != 6) texto += "LFLA" + std::to_string(36000 + i) + " ID 6 4A0FB2\r\n";
+  }
+  return texto;
+}
+
+TVolGPS* Lee_IGC(const std::string& nombre, const std::string& texto) {
+  const std::string ruta = testenv::ScratchDir() + nombre;
+  std::FILE* f = std::fopen(ruta.c_str(), "wb");
+  if (f == nullptr) return nullptr;
+  std::fwrite(texto.data(), 1, texto.size(), f);
+  std::fclose(f);
+  auto* t = new TVolGPS(nullptr);
+  DString error;
+  EXPECT_TRUE(igctest::Lee(*t, ruta, &error)) << error.Text();
+  return t;
+}
+
+// The comment records of such a logger start no segment: the track is one line
+// through the map view, not a dash between each pair of fixes.
+TEST_F(DibujoTrackTest, GoldenCommentRecordsKeepTheLineWhole) {
+  PantallaPrueba v(320, 200, 0.1, TColorIG(240, 240, 232));  // 10 m a pixel
+  std::unique_ptr<TVolGPS> t(Lee_IGC("comentarios_flarm.igc", Fichero_Con_Comentarios(v, 100, 10, 3)));
+  ASSERT_EQ(t->Num_Puntos(), 100);
+  ASSERT_NE(t->puntos[50].Tramo(), nullptr);  // the comment is kept with its fix
+  t->Pon_Color(0x00C05000);
+  t->ancho = 2;
+  t->Dibuja(&v.Vista(), TVolGPS::kDibujaLinea);
+  EXPECT_EQ(t->cuentas_dibujo.polilineas, 1);
+  // Every leg is drawn: the middle of each lies on the line.
+  for (int i = 0; i + 1 < 100; ++i) {
+    const PointI a = v.Punto(t->puntos[i].posicion), b = v.Punto(t->puntos[i + 1].posicion);
+    int tinta = 0;
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) tinta += v.Pixel((a.x + b.x) / 2 + dx, (a.y + b.y) / 2 + dy) != v.Fondo();
+    EXPECT_GT(tinta, 0) << "leg " << i;
+  }
+  EXPECT_TRUE(golden::MatchesGolden(v.Picture(), "tracks/comment_records"));
+}
+
+// Zoomed out over a long log of the same kind, the coarser level thins it as
+// any track: one line from few points.
+TEST_F(DibujoTrackTest, CommentRecordsAreThinnedInTheCoarserLevels) {
+  const int n = 8000;
+  PantallaPrueba v(320, 200, 0.1);
+  std::unique_ptr<TVolGPS> t(Lee_IGC("comentarios_largo.igc", Fichero_Con_Comentarios(v, n, 10, 0.0375)));
+  ASSERT_EQ(t->Num_Puntos(), n);
+  t->Dibuja(&v.Vista(), TVolGPS::kDibujaLinea);
+  EXPECT_GT(t->cuentas_dibujo.nivel, 0);
+  EXPECT_EQ(t->cuentas_dibujo.polilineas, 1);
+  EXPECT_LT(t->cuentas_dibujo.transformados, n / 10);
+  EXPECT_GT(v.Inked(), 300);
 }
 
 // On the map view itself: the points land where the view puts their positions,
