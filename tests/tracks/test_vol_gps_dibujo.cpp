@@ -422,7 +422,7 @@ TEST_F(DibujoTrackTest, CommentRecordsAreThinnedInTheCoarserLevels) {
 }
 
 // On the map view itself: the points land where the view puts their positions,
-// the line is drawn into its back buffer, and a tilted view draws nothing.
+// and the line is drawn into its back buffer.
 TEST_F(DibujoTrackTest, DrawnOnTheMapView) {
   IDC_Tarvolin view;
   viewtest::PlaceUtmView(view, RectI(0, 0, 240, 160));
@@ -459,9 +459,47 @@ TEST_F(DibujoTrackTest, DrawnOnTheMapView) {
   for (int dy = -1; dy <= 1; ++dy)
     for (int dx = -1; dx <= 1; ++dx) rojos += target.GetDC()->GetPixel(medio.x + dx, medio.y + dy) == TColorIG(0x0000F8);  // red in 16 bits
   EXPECT_GT(rojos, 0);
+}
+
+// A tilted view draws the track too: its points land where the tilted view puts
+// their positions, and the line runs through them, narrowing towards the
+// horizon, from the ground width of the track at each row.
+TEST_F(DibujoTrackTest, DrawnOnATiltedMapView) {
+  IDC_Tarvolin view;
+  viewtest::PlaceUtmView(view, RectI(0, 0, 240, 160));
+  MemoryDC target;
+  ASSERT_TRUE(target.Create(240, 160));
   view.SetPerspective(true);
+  view.UpdateTransform();
+  TVolGPS t(nullptr);
+  t.Pon_Color(0x000000FF);
+  t.ancho = 1;
+  t.ancho_metros = 100;  // 10 pixels at the middle row of the flat view
+  // A line from the bottom of the view towards the horizon.
+  for (int i = 0; i < 30; ++i) t.Anyade_Punto(tracktest::Punto(3.0, 44.992 + i * 0.0006, 500, i), false);
+  t.Recalculate();
+  ASSERT_EQ(view.BeginBackBuffer(target.GetDC()), 1);
+  view.Clear(TColorIG::White);
   t.Dibuja(&view, TVolGPS::kDibujaLinea);
-  EXPECT_EQ(t.cuentas_dibujo.transformados, 0);
+  view.EndBackBuffer();
+  EXPECT_EQ(t.cuentas_dibujo.polilineas, 1);
+  const TColorIG rojo(0x0000F8);  // red in 16 bits
+  // Red pixels within r of p, along its row only when `fila`.
+  const auto rojos = [&](const PointI& p, int r, bool fila = false) {
+    int n = 0;
+    for (int dy = fila ? 0 : -r; dy <= (fila ? 0 : r); ++dy)
+      for (int dx = -r; dx <= r; ++dx) n += target.GetDC()->GetPixel(p.x + dx, p.y + dy) == rojo;
+    return n;
+  };
+  PointI p[30];
+  for (int i : {3, 15, 27}) {
+    ASSERT_TRUE(view.WorldToScreen(t.puntos[i].posicion, p[i]));
+    ASSERT_GE(p[i].y, view.HorizonRow());
+    ASSERT_LT(p[i].y, 160);
+    EXPECT_GT(rojos(p[i], 1), 0) << "point " << i << " at " << p[i].x << ", " << p[i].y;
+  }
+  // Wider near the viewer than far away.
+  EXPECT_GT(rojos(p[3], 10, true), rojos(p[27], 10, true));
   view.SetPerspective(false);
 }
 
