@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "elements/baliza.h"
+#include "elements/balizas.h"
 #include "elements/fitxcont.h"
 #include "elements/pantalla.h"
 #include "geodesy/caja_grados.h"
@@ -419,6 +421,33 @@ TEST_F(DibujoTrackTest, CommentRecordsAreThinnedInTheCoarserLevels) {
   EXPECT_EQ(t->cuentas_dibujo.polilineas, 1);
   EXPECT_LT(t->cuentas_dibujo.transformados, n / 10);
   EXPECT_GT(v.Inked(), 300);
+}
+
+// A waypoint whose label has the track's own colour, over the track: the text
+// stands on a halo of the contrasting shade, so it reads over the line.
+TEST_F(DibujoTrackTest, GoldenLabelInTheTracksColourOverTheTrack) {
+  PantallaPrueba v(200, 60, 0.5, TColorIG(240, 240, 232));
+  TVolGPS t(nullptr);
+  t.Pon_Color(0x00C05000);
+  t.ancho = 4;
+  for (int i = 0; i < 5; ++i) t.Anyade_Punto(En(v, 10 + i * 45, 30, 500, i), false);
+  t.Recalculate();
+  t.Dibuja_Vista(v, TVolGPS::kDibujaLinea, -1, -1);
+  TBalizas set;
+  auto* b = new TBaliza(&set);
+  b->nombre = "Summit 1234";
+  b->posicion = v.En(100, 30);
+  b->etiqueta &= ~TBaliza::kVerSimbolo;  // the label centred on the point, across the line
+  b->color_texto = 0x00C05000;
+  b->texto_transparente = 1;
+  set.Anyade_Baliza(b, -1, false);
+  b->Dibuja_Marca(v.Vista(), v.Punto(b->posicion), 0, true, true, 0, true);
+  // The halo is drawn where the line ran under the text.
+  int halo = 0;
+  for (int y = 20; y < 40; ++y)
+    for (int x = 60; x < 140; ++x) halo += v.Pixel(x, y).GreyLevel() > 240;
+  EXPECT_GT(halo, 50);
+  EXPECT_TRUE(golden::MatchesGolden(v.Picture(), "tracks/label_over_track"));
 }
 
 // On the map view itself: the points land where the view puts their positions,
