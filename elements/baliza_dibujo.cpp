@@ -199,9 +199,13 @@ void TBaliza::Dibuja_Etiqueta(IDCcoord& dc, PointI p, int codigo, bool nombre_fl
     line_height = std::max(line_height, e.y);
   }
   const PointI at = Posicion_Etiqueta(codigo, width, line_height * static_cast<int>(lines.size()), p, 9 * f);
-  dc.SetTextColor(Color(color_texto));
+  const TColorIG texto = Color(color_texto);
+  dc.SetTextColor(texto);
   if (texto_transparente) {
-    dc.SetBkMode(kBkTransparent);
+    // No box: a halo of the contrasting shade keeps the text readable over a
+    // track or a map of its own colour.
+    dc.SetBkMode(kBkHalo);
+    dc.SetBkColor(texto.GreyLevel() < 128 ? TColorIG::White : TColorIG::Black);
   } else {
     dc.SetBkMode(kBkOpaque);
     dc.SetBkColor(Color(color_fondo));

@@ -49,9 +49,12 @@ constexpr int kRopXorPen = 7;      // destination XOR pen
 constexpr int kRopNotXorPen = 10;  // NOT (destination XOR pen)
 constexpr int kRopCopyPen = 13;    // the pen
 
-// Background modes of text.
+// Background modes of text. A halo is an outline of the glyphs in the background
+// colour, about an eighth of the font's height wide (2 pixels at 13), that keeps
+// a label readable over lines of its own colour, as map labels are drawn.
 constexpr int kBkTransparent = 1;
 constexpr int kBkOpaque = 2;
+constexpr int kBkHalo = 3;
 
 // Raster operations of blits.
 constexpr std::uint32_t kSrcCopy = 0x00CC0020;

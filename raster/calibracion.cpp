@@ -10,6 +10,7 @@
 #include "geodesy/datum.h"
 #include "geodesy/distancias.h"
 #include "geodesy/proyeccion.h"
+#include "geodesy/proyeccion_virtual.h"
 #include "geodesy/rect_proy.h"
 #include "geodesy/zona_utm.h"
 #include "graphics/idc_coord.h"
@@ -27,6 +28,21 @@ TPuntoCoord Coord(double lon, double lat) {
   c.lon = lon;
   c.lat = lat;
   return c;
+}
+
+// The sides of a box in a projection's units: false for a projection whose units
+// are degrees, a zoned one without its zone, or a corner it does not project.
+bool Lados_Proyectados(const TProyeccion& proy, const TRectProy& caja, double& w, double& h) {
+  const TProyeccionVirtual* p = proy.Proyeccion();
+  if (p == nullptr || proy.Tipo() == kProyGeografica) return false;
+  char zl[2];
+  proy.Zona_Letra(zl);
+  if (p->Usa_Zona() && zl[0] == 0) return false;
+  vector3D a, b;
+  if (!proy.Proyecta_Punto(caja.p1, a, -1) || !proy.Proyecta_Punto(caja.p2, b, -1)) return false;
+  w = std::fabs(b.x - a.x);
+  h = std::fabs(b.y - a.y);
+  return std::isfinite(w) && std::isfinite(h);
 }
 
 }  // namespace
@@ -421,15 +437,18 @@ bool TMapa::Calibra_Desde_Vectorial() {
   TProyeccion proy;
   if (proyeccion_vista) proy.Copia(proyeccion_vista.get());
   else adjunto->Retorna_Proyeccion_Mapa(proy);
-  // The size in pixels comes from the ground size at the label scale (metres per
-  // pixel): measured on the ground, not in projected units, which are degrees for a
-  // geographic map and which a UTM map without its zone cannot give yet (the
-  // calibration picks the zone from the corners).
+  // The size in pixels is the box's size in the projection's units at the label
+  // scale. Where those are no lengths (degrees of a geographic map) or cannot be had
+  // (a UTM map without its zone, whose calibration picks the zone from the
+  // corners; no projection), the ground size stands in.
   const TPuntoCoord so = A_Coord(caja.p1, -1), ne = A_Coord(caja.p2, -1);
-  const double lon = (so.lon + ne.lon) / 2, lat = (so.lat + ne.lat) / 2;
-  double w = Distancia(Coord(so.lon, lat), Coord(ne.lon, lat), 3);
-  double h = Distancia(Coord(lon, so.lat), Coord(lon, ne.lat), 3);
-  if (w < 0 || h < 0) return false;
+  double w = 0, h = 0;
+  if (!Lados_Proyectados(proy, caja, w, h)) {
+    const double lon = (so.lon + ne.lon) / 2, lat = (so.lat + ne.lat) / 2;
+    w = Distancia(Coord(so.lon, lat), Coord(ne.lon, lat), 3);
+    h = Distancia(Coord(lon, so.lat), Coord(lon, ne.lat), 3);
+    if (w < 0 || h < 0) return false;
+  }
   if (w < 50) w += 50;
   if (h < 50) h += 50;
   const double s = adjunto->Escala_Etiquetas();

@@ -56,7 +56,7 @@ void TCacheDibujoTrack::Construye(const VectorQ<TPuntVol>& puntos) {
   for (int k = 0; k < n; ++k) {
     const TPuntVol& p = puntos[k];
     plano_[k] = Proyecta(p);
-    if (k > 0 && p.Tramo() != nullptr) inicios_.push_back(k);
+    if (k > 0 && p.Empieza_Tramo()) inicios_.push_back(k);
     if (p.Adjuntos() != nullptr) con_adjuntos_.push_back(k);
     if (k > 0 && !std::isnan(plano_[k].x) && !std::isnan(plano_[k - 1].x)) {
       suma_tramos_ += std::sqrt(Distancia2(plano_[k], plano_[k - 1]));
@@ -87,7 +87,7 @@ void TCacheDibujoTrack::Inserta(const VectorQ<TPuntVol>& puntos, int i) {
   const int n = puntos.Count(), n_viejo = n_;
   const int cola_vieja = std::min(n_viejo, kPuntosFinales);
   // A new segment record there would make a point already decided a segment's last.
-  const bool nuevo_fin = i > 0 && puntos[i].Tramo() != nullptr && i - 1 < n_viejo - cola_vieja;
+  const bool nuevo_fin = i > 0 && puntos[i].Empieza_Tramo() && i - 1 < n_viejo - cola_vieja;
   if (!vigente_ || n != n_viejo + 1 || i < n_viejo - cola_vieja || i > n_viejo || nuevo_fin) {
     vigente_ = false;
     return;
@@ -104,7 +104,7 @@ void TCacheDibujoTrack::Inserta(const VectorQ<TPuntVol>& puntos, int i) {
     for (auto it = s; it != lista.end(); ++it) ++*it;
     if (esta) lista.insert(s, i);
   };
-  inserta(inicios_, i > 0 && puntos[i].Tramo() != nullptr);
+  inserta(inicios_, i > 0 && puntos[i].Empieza_Tramo());
   inserta(con_adjuntos_, puntos[i].Adjuntos() != nullptr);
   if (i == n - 1 && n % kEntradasBloque != 1 && !cajas_.empty()) {
     cajas_.back().Extiende(v);
@@ -125,7 +125,7 @@ void TCacheDibujoTrack::Inserta(const VectorQ<TPuntVol>& puntos, int i) {
 }
 
 void TCacheDibujoTrack::Comprueba_Tramos(const VectorQ<TPuntVol>& puntos) {
-  if (vigente_ && !inicios_.empty() && (inicios_[0] >= puntos.Count() || puntos[inicios_[0]].Tramo() == nullptr))
+  if (vigente_ && !inicios_.empty() && (inicios_[0] >= puntos.Count() || !puntos[inicios_[0]].Empieza_Tramo()))
     vigente_ = false;
 }
 
@@ -144,8 +144,8 @@ int TCacheDibujoTrack::Fin_Tramo(int inicio) const {
 
 void TCacheDibujoTrack::Asienta(const VectorQ<TPuntVol>& puntos, TNivel& nivel, int k) const {
   const TPuntVol& p = puntos[k];
-  bool queda = nivel.asentados == 0 || k == 0 || p.Tramo() != nullptr || p.Adjuntos() != nullptr ||
-               (k + 1 < puntos.Count() && puntos[k + 1].Tramo() != nullptr) || std::isnan(plano_[k].x);
+  bool queda = nivel.asentados == 0 || k == 0 || p.Empieza_Tramo() || p.Adjuntos() != nullptr ||
+               (k + 1 < puntos.Count() && puntos[k + 1].Empieza_Tramo()) || std::isnan(plano_[k].x);
   if (!queda) {
     const vector2D& previo = plano_[nivel.indices[nivel.asentados - 1]];
     queda = std::isnan(previo.x) || Distancia2(plano_[k], previo) >= nivel.distancia * nivel.distancia;

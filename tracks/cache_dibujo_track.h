@@ -5,7 +5,8 @@
 //     drew it last, and the boxes of blocks of points, so that stretches off
 //     view are skipped without transforming their points.
 //   - The first points of the segments and the points with attachments (no
-//     walk over the points per frame).
+//     walk over the points per frame). A point whose segment record only holds
+//     another logger's comment lines starts no segment: the line runs on.
 //   - Levels of detail for zoomed-out views, each built on first use: level l
 //     keeps a point that lies kDistanciaNivel1 x 4^(l-1) plane units or more
 //     from the previous point kept, and always the first and last point of
@@ -128,7 +129,7 @@ class TCacheDibujoTrack {
   const TProyeccion* origen_ = nullptr;  // the holder last compared equal
   std::vector<vector2D> plano_;
   std::vector<TCajaBloque> cajas_;
-  std::vector<int32_t> inicios_;  // points after the first that carry a segment record
+  std::vector<int32_t> inicios_;  // points after the first that start a segment
   std::vector<int32_t> con_adjuntos_;
   double suma_tramos_ = 0;        // plane length of the legs between points with positions
   int tramos_ = 0;

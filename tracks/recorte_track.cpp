@@ -70,15 +70,21 @@ bool TRecorte::Bloque_Fuera(const TTrozoRecorte& tr, int b) const {
   const TCajaBloque& c = tr.cajas[b];
   TLimites l;
   if (c.x0 <= c.x1) {
-    // The box's corners bound its entries' pixels (the transform is affine); a
-    // pixel of slack covers the rounding of the corners against the points.
+    // The box's corners bound its entries' pixels (the transform is affine, or
+    // projective with the whole box in front of the viewer); a pixel of slack
+    // covers the rounding of the corners against the points.
     double dx0 = 1e300, dy0 = 1e300, dx1 = -1e300, dy1 = -1e300;
     const double xs[2] = {c.x0, c.x1}, ys[2] = {c.y0, c.y1};
     const auto& m = e_.transforma.m;
     for (double x : xs)
       for (double y : ys) {
-        const double sx = m[0][0] * x + m[0][1] * y + m[0][2];
-        const double sy = m[1][0] * x + m[1][1] * y + m[1][2];
+        double sx = m[0][0] * x + m[0][1] * y + m[0][2];
+        double sy = m[1][0] * x + m[1][1] * y + m[1][2];
+        if (e_.transforma.proyectiva) {
+          const double w = m[2][0] * x + m[2][1] * y + m[2][2];
+          if (!(w > 0)) return false;
+          sx *= 1 / w, sy *= 1 / w;
+        }
         dx0 = std::min(dx0, sx), dx1 = std::max(dx1, sx);
         dy0 = std::min(dy0, sy), dy1 = std::max(dy1, sy);
       }
@@ -176,8 +182,17 @@ bool TTransformaPlano::A_Pantalla(const vector2D& p, PointI& s) const {
     return false;
   }
   // The order of the terms is the map view's, so both give the same pixel.
-  const double x = m[0][0] * p.x + m[0][1] * p.y + m[0][2];
-  const double y = m[1][0] * p.x + m[1][1] * p.y + m[1][2];
+  double x = m[0][0] * p.x + m[0][1] * p.y + m[0][2];
+  double y = m[1][0] * p.x + m[1][1] * p.y + m[1][2];
+  if (proyectiva) {
+    const double w = m[2][0] * p.x + m[2][1] * p.y + m[2][2];
+    if (!(w > 0)) {
+      s = {TPantalla::kNoPoint, TPantalla::kNoPoint};
+      return false;
+    }
+    const double inversa = 1 / w;
+    x *= inversa, y *= inversa;
+  }
   s = {TruncToInt(x), TruncToInt(y)};
   return true;
 }

@@ -9,7 +9,7 @@
 // cut at the end of each chunk and the next one goes on from its last point.
 // The last 20 points of the track and the last point of each chunk are never
 // thinned, so the end of a live track stays exact. A point without a screen
-// position breaks the line.
+// position (none, or behind the viewer of a tilted view) breaks the line.
 #include <cstdint>
 #include <vector>
 
@@ -18,12 +18,16 @@
 
 // Plane coordinates to screen pixels: x' = m[0][0] x + m[0][1] y + m[0][2], y'
 // likewise with row 1, each truncated toward zero (the map view's own rounding).
+// A tilted view's transform is projective: both are divided by w = row 2 applied
+// to (x, y, 1), and a point with w <= 0 lies behind the viewer.
 struct TTransformaPlano {
-  double m[2][3] = {{1, 0, 0}, {0, 1, 0}};
+  double m[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  bool proyectiva = false;
 
-  // A point without position (x is NaN) gives (kNoPoint, kNoPoint) and false.
+  // A point without position (x is NaN) or behind the viewer gives (kNoPoint,
+  // kNoPoint) and false.
   bool A_Pantalla(const vector2D& p, PointI& s) const;
-  // Pixels per plane unit (the transform's mean scale).
+  // Pixels per plane unit (the transform's mean scale; at w = 1 when projective).
   double Escala() const;
 };
 

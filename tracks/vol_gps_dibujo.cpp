@@ -41,13 +41,36 @@ bool Caja_Visible(const TRectProy& r, const TCajaGrados& vista) {
   return !(g.este < vista.lon_min || g.oeste > vista.lon_max || g.norte < vista.lat_min || g.sur > vista.lat_max);
 }
 
-// The view's plane-to-screen transform (a flat view's is affine).
+// The view's plane-to-screen transform (a flat view's is affine, a tilted
+// view's projective).
 TTransformaPlano Transforma_Vista(const IDCcoord& vista) {
   TTransformaPlano t;
+  t.proyectiva = vista.IsPerspective();
   const TMatriz3& m = vista.Forward();
-  for (int i = 0; i < 2; ++i)
+  for (int i = 0; i < (t.proyectiva ? 3 : 2); ++i)
     for (int j = 0; j < 3; ++j) t.m[i][j] = m.m[i][j];
   return t;
+}
+
+// A run of a tilted view: its points above the horizon are moved onto the
+// horizon row along their legs, and the line is as wide as `metros` on the
+// ground at each row, never below `minimo` pixels.
+void Dibuja_Tirada_Inclinada(IDCcoord& v, const PointI* run, int n, double metros, int minimo) {
+  PointI* puntos = v.PointBuffer(n);
+  std::uint8_t* visibles = v.FlagBuffer(n);
+  if (puntos == nullptr || visibles == nullptr) return;
+  const int horizonte = v.HorizonRow();
+  for (int k = 0; k < n; ++k) {
+    puntos[k] = run[k];
+    visibles[k] = run[k].y >= horizonte ? 1 : 0;
+  }
+  v.ClipPointsToRow(n, horizonte, false);
+  v.PolylineWorldWidth(puntos, n, metros, minimo);
+}
+
+// The track's line width in metres; a live track without one takes the setting's.
+double Ancho_Metros(const TVolGPS& t) {
+  return t.en_vivo && t.ancho_metros < 0 ? static_cast<double>(Config().Espesor_m_Track_MovingMap) : t.ancho_metros;
 }
 
 // Vertical speed to colour: the default ramp placed over -5..+5 m/s, made once.
@@ -98,12 +121,11 @@ void TVolGPS::Dibuja_Vista(TPantalla& vista, int flags, int punto, int seleccion
 void TVolGPS::Dibuja_Coloreado(int ancho_extra, TPantalla& vista, int primero, int ultimo, const uint32_t* color,
                                bool guarda) {
   cuentas_dibujo = TCuentasDibujo();
-  if (vista.Es_Perspectiva()) return;
   // The visible bit shares its word with the modified bit an append sets.
   TThreadBlockElem cerrojo(this, false);
   if (!cerrojo || !Es_Visible() || puntos.Count() == 0) return;
   int ancho_px = ancho + std::max(ancho_extra, 0);
-  double ancho_m = ancho_metros;
+  const double ancho_m = Ancho_Metros(*this);
   if (en_vivo) {
     TTempsUTC ahora;
     ahora.SetNow();
@@ -123,7 +145,6 @@ void TVolGPS::Dibuja_Coloreado(int ancho_extra, TPantalla& vista, int primero, i
       const int i = Indice_Punto_Tiempo(limite, true);
       if (ultimo < 0 || ultimo >= i) ultimo = i;
     }
-    if (ancho_m < 0) ancho_m = Config().Espesor_m_Track_MovingMap;
   }
   IDC& dc = vista.Contexto();
   const int f = std::max(1, dc.SizeFactor());
@@ -148,7 +169,8 @@ int TVolGPS::Dibuja_Tramo(int inicio, int primero, int ancho_px, TPantalla& vist
   if (!cache.Preparada(v.GetProyeccion(), n) && !cache.Prepara(puntos, v.GetProyeccion())) return -1;
   const int fin = std::min(cache.Fin_Tramo(inicio), n - 1);
   const int siguiente = fin < n - 1 ? fin + 1 : -1;
-  const TDatosTramoTrack* r = puntos[inicio].Tramo();
+  // A comment holder on the first point is no segment record: no style of its own.
+  const TDatosTramoTrack* r = puntos[inicio].Empieza_Tramo() ? puntos[inicio].Tramo() : nullptr;
   if (r != nullptr && r->extension != nullptr && !Caja_Visible(*r->extension, vista.Caja_Visible())) {
     ++cuentas_dibujo.tramos_omitidos;
     return siguiente;
@@ -157,7 +179,9 @@ int TVolGPS::Dibuja_Tramo(int inicio, int primero, int ancho_px, TPantalla& vist
   const int f = std::max(1, dc.SizeFactor());
   uint32_t c = color != nullptr ? *color : Color();
   int estilo_pen = 0;
+  double metros = Ancho_Metros(*this);
   if (r != nullptr) {
+    if (r->ancho_metros > 0) metros = r->ancho_metros;
     if (r->color != 0 && r->color != -1) c = static_cast<uint32_t>(r->color);
     if (r->ancho > 0) ancho_px = r->ancho;
     const double en_px = vista.Pixeles_Por_Metro() * r->ancho_metros / f;
@@ -184,7 +208,9 @@ int TVolGPS::Dibuja_Tramo(int inicio, int primero, int ancho_px, TPantalla& vist
   // ends of the stretch are drawn from the points themselves.
   TTrozoRecorte trozos[3];
   int num_trozos = 0;
-  const TCacheDibujoTrack::TNivel* nivel = cache.Nivel(puntos, e.transforma.Escala());
+  // A tilted view is thinned for its nearest row, where the scale is largest.
+  const double escala = e.transforma.proyectiva ? v.GetScaleAtRow(e.alto) : e.transforma.Escala();
+  const TCacheDibujoTrack::TNivel* nivel = cache.Nivel(puntos, escala);
   if (nivel == nullptr) {
     trozos[num_trozos++] = {nullptr, a, b - a + 1, cache.Cajas(), a};
   } else {
@@ -209,7 +235,10 @@ int TVolGPS::Dibuja_Tramo(int inicio, int primero, int ancho_px, TPantalla& vist
     const PointI* run = s.vertices.data() + t.inicio;
     const int32_t* idx = s.indices.data() + t.inicio;
     if (t.cuenta >= 2) {
-      dc.StyledPolyline(run, t.cuenta, nullptr, ancho_px * f);
+      if (e.transforma.proyectiva)
+        Dibuja_Tirada_Inclinada(v, run, t.cuenta, metros, ancho_px * f);
+      else
+        dc.StyledPolyline(run, t.cuenta, nullptr, ancho_px * f);
       cuentas_dibujo.vertices += t.cuenta;
       ++cuentas_dibujo.polilineas;
     }

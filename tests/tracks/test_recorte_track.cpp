@@ -22,13 +22,16 @@ std::vector<std::vector<int>> Tiradas(const TSalidaRecorte& s) {
   return r;
 }
 
-// All points of `plano` on a 400 x 100 view where plane units are pixels.
-TSalidaRecorte Recorta(const std::vector<vector2D>& plano, const TCajaBloque* cajas = nullptr) {
+// All points of `plano` on a 400 x `alto` view where plane units are pixels
+// (or through the transform given).
+TSalidaRecorte Recorta(const std::vector<vector2D>& plano, const TCajaBloque* cajas = nullptr,
+                       const TTransformaPlano& t = TTransformaPlano(), int alto = 100) {
   TTrozoRecorte trozo{nullptr, 0, static_cast<int>(plano.size()), cajas, 0};
   TEntradaRecorte e;
   e.plano = plano.data();
+  e.transforma = t;
   e.ancho = 400;
-  e.alto = 100;
+  e.alto = alto;
   e.num_puntos = static_cast<int>(plano.size());
   e.trozos = &trozo;
   e.num_trozos = 1;
@@ -184,6 +187,29 @@ TEST(RecorteTrack, TransformTruncatesAsTheMapView) {
   EXPECT_FALSE(t.A_Pantalla(vector2D(kNaN, kNaN), p));
   EXPECT_EQ(p, PointI(TPantalla::kNoPoint, TPantalla::kNoPoint));
   EXPECT_DOUBLE_EQ(t.Escala(), 2.0);
+}
+
+// A tilted view's transform divides by w; a point behind the viewer (w <= 0)
+// has no screen position and breaks the line, and a block reaching behind the
+// viewer is never skipped as off view.
+TEST(RecorteTrack, ProjectiveTransformBreaksTheLineBehindTheViewer) {
+  TTransformaPlano t;
+  t.proyectiva = true;
+  t.m[2][1] = -0.01;  // w = 1 - y / 100: y = 100 lies on the horizon at infinity
+  PointI p;
+  ASSERT_TRUE(t.A_Pantalla(vector2D(30, 50), p));
+  EXPECT_EQ(p, PointI(60, 100));
+  EXPECT_FALSE(t.A_Pantalla(vector2D(30, 100), p));
+  EXPECT_FALSE(t.A_Pantalla(vector2D(30, 150), p));
+  EXPECT_EQ(p, PointI(TPantalla::kNoPoint, TPantalla::kNoPoint));
+  // A line going away from the viewer, on through the horizon and back.
+  std::vector<vector2D> plano;
+  for (int i = 0; i < 12; ++i) plano.emplace_back(10 + i * 20, i < 4 ? i * 20.0 : i < 8 ? 120 + i : (11 - i) * 20.0);
+  std::vector<TCajaBloque> cajas(1);
+  for (const vector2D& v : plano) cajas[0].Extiende(v);
+  const TCajaBloque* con_cajas = cajas.data();
+  for (const TCajaBloque* c : {static_cast<const TCajaBloque*>(nullptr), con_cajas})
+    EXPECT_EQ(Tiradas(Recorta(plano, c, t, 400)), (std::vector<std::vector<int>>{Serie(0, 3), Serie(8, 11)}));
 }
 
 }  // namespace

@@ -5,10 +5,14 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "elements/baliza.h"
+#include "elements/balizas.h"
 #include "elements/fitxcont.h"
 #include "elements/pantalla.h"
 #include "geodesy/caja_grados.h"
@@ -21,6 +25,7 @@
 #include "tests/elements/elements_util.h"
 #include "tests/elements/pantalla_prueba.h"
 #include "tests/graphics/map_view_util.h"
+#include "tests/tracks/igc_util.h"
 #include "tests/tracks/track_util.h"
 #include "tracks/vol_gps.h"
 
@@ -343,8 +348,110 @@ TEST_F(DibujoTrackTest, DrawnWhileAnotherThreadAppends) {
   EXPECT_NE(v.Pixel(s.x, s.y), v.Fondo());
 }
 
+// An IGC line of a fix at a position, at second s of the day.
+std::string Registro_B(const TPuntoCoord& c, int s) {
+  const auto grados = [](double v, int cifras, char pos, char neg) {
+    const double a = std::fabs(v);
+    const int g = static_cast<int>(a);
+    const int mm = static_cast<int>(std::lround((a - g) * 60000));
+    char out[16];
+    std::snprintf(out, sizeof out, "%0*d%05d%c", cifras, g, mm, v < 0 ? neg : pos);
+    return std::string(out);
+  };
+  char hora[8];
+  std::snprintf(hora, sizeof hora, "%02d%02d%02d", s / 3600, s / 60 % 60, s % 60);
+  return "B" + std::string(hora) + grados(c.lat, 2, 'N', 'S') + grados(c.lon, 3, 'E', 'W') + "A0123401250\r\n";
+}
+
+// An anti-collision logger's file: a fix, the logger's own L record, a fix, ...
+// (one fix in seven without one), along a wave across the view.
+std::string Fichero_Con_Comentarios(const PantallaPrueba& v, int n, double x0, double paso) {
+  std::string texto = "AFLA001\r\nHFDTE120305\r\n";
+  for (int i = 0; i < n; ++i) {
+    const double x = x0 + i * paso, y = 100 + 60 * std::sin(i * paso / 40.0);
+    texto += Registro_B(v.En(x, y), 36000 + i);
+    if (i % 7 != 6) texto += "LFLA" + std::to_string(36000 + i) + " ID 6 4A0FB2\r\n";
+  }
+  return texto;
+}
+
+TVolGPS* Lee_IGC(const std::string& nombre, const std::string& texto) {
+  const std::string ruta = testenv::ScratchDir() + nombre;
+  std::FILE* f = std::fopen(ruta.c_str(), "wb");
+  if (f == nullptr) return nullptr;
+  std::fwrite(texto.data(), 1, texto.size(), f);
+  std::fclose(f);
+  auto* t = new TVolGPS(nullptr);
+  DString error;
+  EXPECT_TRUE(igctest::Lee(*t, ruta, &error)) << error.Text();
+  return t;
+}
+
+// The comment records of such a logger start no segment: the track is one line
+// through the map view, not a dash between each pair of fixes.
+TEST_F(DibujoTrackTest, GoldenCommentRecordsKeepTheLineWhole) {
+  PantallaPrueba v(320, 200, 0.1, TColorIG(240, 240, 232));  // 10 m a pixel
+  std::unique_ptr<TVolGPS> t(Lee_IGC("comentarios_flarm.igc", Fichero_Con_Comentarios(v, 100, 10, 3)));
+  ASSERT_EQ(t->Num_Puntos(), 100);
+  ASSERT_NE(t->puntos[50].Tramo(), nullptr);  // the comment is kept with its fix
+  t->Pon_Color(0x00C05000);
+  t->ancho = 2;
+  t->Dibuja(&v.Vista(), TVolGPS::kDibujaLinea);
+  EXPECT_EQ(t->cuentas_dibujo.polilineas, 1);
+  // Every leg is drawn: the middle of each lies on the line.
+  for (int i = 0; i + 1 < 100; ++i) {
+    const PointI a = v.Punto(t->puntos[i].posicion), b = v.Punto(t->puntos[i + 1].posicion);
+    int tinta = 0;
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) tinta += v.Pixel((a.x + b.x) / 2 + dx, (a.y + b.y) / 2 + dy) != v.Fondo();
+    EXPECT_GT(tinta, 0) << "leg " << i;
+  }
+  EXPECT_TRUE(golden::MatchesGolden(v.Picture(), "tracks/comment_records"));
+}
+
+// Zoomed out over a long log of the same kind, the coarser level thins it as
+// any track: one line from few points.
+TEST_F(DibujoTrackTest, CommentRecordsAreThinnedInTheCoarserLevels) {
+  const int n = 8000;
+  PantallaPrueba v(320, 200, 0.1);
+  std::unique_ptr<TVolGPS> t(Lee_IGC("comentarios_largo.igc", Fichero_Con_Comentarios(v, n, 10, 0.0375)));
+  ASSERT_EQ(t->Num_Puntos(), n);
+  t->Dibuja(&v.Vista(), TVolGPS::kDibujaLinea);
+  EXPECT_GT(t->cuentas_dibujo.nivel, 0);
+  EXPECT_EQ(t->cuentas_dibujo.polilineas, 1);
+  EXPECT_LT(t->cuentas_dibujo.transformados, n / 10);
+  EXPECT_GT(v.Inked(), 300);
+}
+
+// A waypoint whose label has the track's own colour, over the track: the text
+// stands on a halo of the contrasting shade, so it reads over the line.
+TEST_F(DibujoTrackTest, GoldenLabelInTheTracksColourOverTheTrack) {
+  PantallaPrueba v(200, 60, 0.5, TColorIG(240, 240, 232));
+  TVolGPS t(nullptr);
+  t.Pon_Color(0x00C05000);
+  t.ancho = 4;
+  for (int i = 0; i < 5; ++i) t.Anyade_Punto(En(v, 10 + i * 45, 30, 500, i), false);
+  t.Recalculate();
+  t.Dibuja_Vista(v, TVolGPS::kDibujaLinea, -1, -1);
+  TBalizas set;
+  auto* b = new TBaliza(&set);
+  b->nombre = "Summit 1234";
+  b->posicion = v.En(100, 30);
+  b->etiqueta &= ~TBaliza::kVerSimbolo;  // the label centred on the point, across the line
+  b->color_texto = 0x00C05000;
+  b->texto_transparente = 1;
+  set.Anyade_Baliza(b, -1, false);
+  b->Dibuja_Marca(v.Vista(), v.Punto(b->posicion), 0, true, true, 0, true);
+  // The halo is drawn where the line ran under the text.
+  int halo = 0;
+  for (int y = 20; y < 40; ++y)
+    for (int x = 60; x < 140; ++x) halo += v.Pixel(x, y).GreyLevel() > 240;
+  EXPECT_GT(halo, 50);
+  EXPECT_TRUE(golden::MatchesGolden(v.Picture(), "tracks/label_over_track"));
+}
+
 // On the map view itself: the points land where the view puts their positions,
-// the line is drawn into its back buffer, and a tilted view draws nothing.
+// and the line is drawn into its back buffer.
 TEST_F(DibujoTrackTest, DrawnOnTheMapView) {
   IDC_Tarvolin view;
   viewtest::PlaceUtmView(view, RectI(0, 0, 240, 160));
@@ -381,9 +488,47 @@ TEST_F(DibujoTrackTest, DrawnOnTheMapView) {
   for (int dy = -1; dy <= 1; ++dy)
     for (int dx = -1; dx <= 1; ++dx) rojos += target.GetDC()->GetPixel(medio.x + dx, medio.y + dy) == TColorIG(0x0000F8);  // red in 16 bits
   EXPECT_GT(rojos, 0);
+}
+
+// A tilted view draws the track too: its points land where the tilted view puts
+// their positions, and the line runs through them, narrowing towards the
+// horizon, from the ground width of the track at each row.
+TEST_F(DibujoTrackTest, DrawnOnATiltedMapView) {
+  IDC_Tarvolin view;
+  viewtest::PlaceUtmView(view, RectI(0, 0, 240, 160));
+  MemoryDC target;
+  ASSERT_TRUE(target.Create(240, 160));
   view.SetPerspective(true);
+  view.UpdateTransform();
+  TVolGPS t(nullptr);
+  t.Pon_Color(0x000000FF);
+  t.ancho = 1;
+  t.ancho_metros = 100;  // 10 pixels at the middle row of the flat view
+  // A line from the bottom of the view towards the horizon.
+  for (int i = 0; i < 30; ++i) t.Anyade_Punto(tracktest::Punto(3.0, 44.992 + i * 0.0006, 500, i), false);
+  t.Recalculate();
+  ASSERT_EQ(view.BeginBackBuffer(target.GetDC()), 1);
+  view.Clear(TColorIG::White);
   t.Dibuja(&view, TVolGPS::kDibujaLinea);
-  EXPECT_EQ(t.cuentas_dibujo.transformados, 0);
+  view.EndBackBuffer();
+  EXPECT_EQ(t.cuentas_dibujo.polilineas, 1);
+  const TColorIG rojo(0x0000F8);  // red in 16 bits
+  // Red pixels within r of p, along its row only when `fila`.
+  const auto rojos = [&](const PointI& p, int r, bool fila = false) {
+    int n = 0;
+    for (int dy = fila ? 0 : -r; dy <= (fila ? 0 : r); ++dy)
+      for (int dx = -r; dx <= r; ++dx) n += target.GetDC()->GetPixel(p.x + dx, p.y + dy) == rojo;
+    return n;
+  };
+  PointI p[30];
+  for (int i : {3, 15, 27}) {
+    ASSERT_TRUE(view.WorldToScreen(t.puntos[i].posicion, p[i]));
+    ASSERT_GE(p[i].y, view.HorizonRow());
+    ASSERT_LT(p[i].y, 160);
+    EXPECT_GT(rojos(p[i], 1), 0) << "point " << i << " at " << p[i].x << ", " << p[i].y;
+  }
+  // Wider near the viewer than far away.
+  EXPECT_GT(rojos(p[3], 10, true), rojos(p[27], 10, true));
   view.SetPerspective(false);
 }
 

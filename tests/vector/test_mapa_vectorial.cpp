@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -579,8 +580,8 @@ TEST_F(MapaVectorial, VectorMapShownAsAMapSavesBack) {
 
 // A zone file in UTM (no zone stored) and a geographic one, opened as maps at
 // their label scale (10 m a pixel here): a UTM map takes the zone of its
-// extent, its corners where cs2cs puts them, and both are as wide as the
-// extent's ground width (geod) in pixels of 10 m.
+// extent, its corners where cs2cs puts them, and is as wide as its corners lie
+// apart in that zone; a geographic one as the extent's ground width (geod).
 TEST_F(MapaVectorial, ZoneFilesOpenAsMapsInTheirProjection) {
   REQUIRE_PROJ_TOOL("cs2cs");
   REQUIRE_PROJ_TOOL("geod");
@@ -592,8 +593,8 @@ TEST_F(MapaVectorial, ZoneFilesOpenAsMapsInTheirProjection) {
   const auto suelo = geotest::Ejecuta("geod +ellps=WGS84 -I -f %.4f", {"42.515 1.50 42.515 1.53"});
   ASSERT_EQ(utm.size(), 2u);
   ASSERT_EQ(suelo.size(), 1u);
-  const double ancho_esperado = suelo[0][2] / 10.0;
   for (int proyeccion : {0, 1}) {
+    const double ancho_esperado = (proyeccion == 0 ? utm[1][0] - utm[0][0] : suelo[0][2]) / 10.0;
     SCOPED_TRACE(proyeccion);
     const std::string mpv = vectest::Scratch("zone_as_map.mpv");
     const std::string cmd = std::string(vectest::kPython) + " '" + testenv::FixtureDir() +
@@ -629,6 +630,64 @@ TEST_F(MapaVectorial, ZoneFilesOpenAsMapsInTheirProjection) {
       EXPECT_NEAR(v.x, utm[i][0], 0.01);
       EXPECT_NEAR(v.y, utm[i][1], 0.01);
     }
+  }
+}
+
+// The size of a zone file shown as a map (1 m a pixel), by its projection's
+// kind: a Mercator or a zoned UTM map is as large as its extent in the
+// projection's metres (cs2cs), as it always was; a geographic one, and a UTM one
+// whose zone is not known, as large as the extent's ground size (geod), which
+// their projected units cannot give.
+TEST_F(MapaVectorial, MapSizeFollowsTheProjectionKind) {
+  REQUIRE_PROJ_TOOL("cs2cs");
+  REQUIRE_PROJ_TOOL("geod");
+  const auto f = [](double x) { return static_cast<double>(static_cast<float>(x)); };
+  const TPuntoCoord so = Pos(f(1.50), f(42.50)), ne = Pos(f(1.53), f(42.53));
+  const double lon = (so.lon + ne.lon) / 2, lat = (so.lat + ne.lat) / 2;
+  // The width along the middle parallel, the height along the middle meridian.
+  const auto tramo = [](double lat1, double lon1, double lat2, double lon2) {
+    char linea[120];
+    std::snprintf(linea, sizeof linea, "%.9f %.9f %.9f %.9f", lat1, lon1, lat2, lon2);
+    return std::string(linea);
+  };
+  const auto suelo = geotest::Ejecuta("geod +ellps=WGS84 -I -f %.4f",
+                                      {tramo(lat, so.lon, lat, ne.lon), tramo(so.lat, lon, ne.lat, lon)});
+  ASSERT_EQ(suelo.size(), 2u);
+  struct Caso {
+    const char* nombre;
+    int codigo;       // the projection the file stores
+    int zona;         // set on the vector map after opening; -1: as read
+    const char* cs2cs;  // the projection measuring the map; null: the ground
+  };
+  const Caso casos[] = {
+      {"UTM without a zone", 0, 0, nullptr},
+      {"geographic", 1, -1, nullptr},
+      {"Mercator", 2, -1, "+proj=longlat +R=6378137 +to +proj=merc +R=6378137"},
+      {"UTM in the zone of its centre", 0, -1, "+proj=longlat +datum=WGS84 +to +proj=utm +zone=31 +datum=WGS84"},
+      {"UTM in the next zone", 0, 30, "+proj=longlat +datum=WGS84 +to +proj=utm +zone=30 +datum=WGS84"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const std::string mpv = vectest::Scratch("size_as_map.mpv");
+    const std::string cmd = std::string(vectest::kPython) + " '" + testenv::FixtureDir() +
+                            "vector/zna_fixtures.py' roundtrip '" + mpv + "' " + std::to_string(c.codigo) + " 1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    TMapa m;
+    DString error;
+    ASSERT_TRUE(m.Abre_Vectorial_Como_Mapa(mpv.c_str(), error, nullptr)) << error.Text();
+    if (c.zona >= 0) {
+      static_cast<TMapaVectorial*>(m.adjunto.get())->Polilineas().Proyeccion().Pon_Zona_Letra(c.zona, 'T');
+      ASSERT_TRUE(m.Calibra_Desde_Vectorial());
+    }
+    if (c.cs2cs == nullptr) {
+      EXPECT_NEAR(m.ancho, suelo[0][2], 1.0);
+      continue;
+    }
+    const auto v = geotest::Ejecuta(std::string("cs2cs ") + c.cs2cs + " -f %.4f",
+                                    {geotest::Linea(so.lon, so.lat), geotest::Linea(ne.lon, ne.lat)});
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_NEAR(m.ancho, v[1][0] - v[0][0], 1.0);
+    EXPECT_NEAR(m.alto, v[1][1] - v[0][1], 1.0);
   }
 }
 
