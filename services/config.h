@@ -226,6 +226,9 @@ class TConfig : public TConfiguracion {
   TDifTempsConfig Scan_forMaps_Interval{1, "Mapa", "Scan_forMaps_Interval", this, TDifTemps(86400.0)};
   TTempsConfig LastTime_Scan_forMaps{1, "Mapa", "LastTime_Scan_forMaps", this, TTemps(2000, 1, 1)};
   TboolConfig Scan_forMaps_NextTime{1, "Mapa", "Scan_forMaps_NextTime", this, 0};
+  // Whether an image a map file names by an http or https address is fetched:
+  // off, so that opening a map never reaches the network unless the user says so.
+  TboolConfig Allow_Online_Map_Images{1, "Mapa", "Allow_Online_Map_Images", this, 0};
 
   // ---- "Marcas" ----
   TfloatConfig Proporcion_Nivel_Zoom{1, "Marcas", "Proporcion_Nivel_Zoom", this, 1.0};
