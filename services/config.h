@@ -139,6 +139,10 @@ class TConfig : public TConfiguracion {
   TstringConfig Temporal{1, "Directorios", "Temporal", this, "."};
   TstringConfig Vuelos_moving_map{1, "Directorios", "Vuelos_moving_map", this, "."};
   TstringConfig Fotos{1, "Directorios", "Fotos", this, "."};
+  // The pictures another mobile may name by file name (its data field 87);
+  // made the user folder's "pictures" at start-up. Nothing is looked up while it
+  // is not an absolute path.
+  TstringConfig Fotos_Moviles{1, "Directorios", "Fotos_Moviles", this, "."};
   TstringConfig dir_icons__movingmap_2{0, "Directorios", "dir_icons__movingmap_2", this, "."};
   TstringConfig IconosBalizas_Tot_2{0, "Directorios", "IconosBalizas_Tot_2", this, "."};
   TstringConfig IconosBalizas_Combo_2{0, "Directorios", "IconosBalizas_Combo_2", this, "."};
