@@ -598,15 +598,30 @@ bool TDatosMovilMovingMap::Es_Campo_Editable(int campo) {
   }
 }
 
+namespace {
+
+// Where an attached picture is read: a name without a folder (all another
+// mobile may send) in the folder of mobiles' pictures, never the working
+// folder; a whole path, which only the user types, as it stands. Empty: nowhere.
+DString Ruta_Foto_Movil(const DString& nombre) {
+  if (nombre.IsEmpty() || IsAbsolutePath(nombre.Text())) return nombre;
+  const DString carpeta = Config().Fotos_Moviles.Get();
+  return IsAbsolutePath(carpeta.Text()) ? JoinPath(carpeta.Text(), nombre.Text()) : DString();
+}
+
+}  // namespace
+
 void TDatosMovilMovingMap::Asigna_Val_Campo_Texto(int campo, const char* texto, double numero) {
   const DString valor(texto != nullptr ? texto : "");
   switch (campo) {
     case kAdjunto: {
       fichero_adjunto = valor;
       fichero_adjunto.Trim();
-      if (!imagen_adjunta) imagen_adjunta = std::make_unique<TDibIGformat>();
+      imagen_adjunta.reset();
+      const DString ruta = Ruta_Foto_Movil(fichero_adjunto);
+      auto imagen = std::make_unique<TDibIGformat>();
       DString error;
-      if (!imagen_adjunta->Open(fichero_adjunto.Text(), error)) imagen_adjunta.reset();
+      if (!ruta.IsEmpty() && imagen->Open(ruta.Text(), error)) imagen_adjunta = std::move(imagen);
       break;
     }
     case kTrackTexto:

@@ -15,6 +15,7 @@
 #include "geodesy/rect_proy.h"
 #include "graphics/dib_format.h"
 #include "services/config.h"
+#include "services/http.h"
 
 namespace {
 
@@ -261,9 +262,9 @@ void TDatosMovilMovingMap::Aplica_Campo_Recibido(const DString& texto) {
   if (resto.SplitKeyValue(clave, valor) == 0) return;
   switch (clave.ToInt()) {
     case 87: {
-      // The attached picture: a sender names a file of the mobile's folders,
-      // never a path of its own.
-      const DString base(FileNameOf(valor.Text()));
+      // The attached picture: a sender names a picture of the folder of
+      // mobiles' pictures by its file name, never a path of its own.
+      const DString base = SafeBaseName(valor.Text());
       Asigna_Val_Campo_Texto(87, base.Text(), 0.0);
       break;
     }

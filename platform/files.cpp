@@ -244,6 +244,31 @@ bool GetFileStatus(const char* path, FileStatus* out) {
   return true;
 }
 
+PathKind GetPathKind(const char* path, bool follow_links) {
+  const std::string p = Os(path);
+  struct stat st;
+  if (p.empty() || (follow_links ? ::stat(p.c_str(), &st) : ::lstat(p.c_str(), &st)) != 0) return PathKind::kNone;
+  if (S_ISREG(st.st_mode)) return PathKind::kFile;
+  if (S_ISDIR(st.st_mode)) return PathKind::kFolder;
+  if (S_ISLNK(st.st_mode)) return PathKind::kLink;
+  return PathKind::kOther;
+}
+
+std::string RealPathNarrow(const char* path) {
+  const std::string p = Os(path);
+  if (p.empty()) return std::string();
+  char* real = ::realpath(p.c_str(), nullptr);
+  if (real == nullptr) return std::string();
+  std::string out = Ansi(real);
+  std::free(real);
+  return out;
+}
+
+bool CanReadNarrow(const char* path) {
+  const std::string p = Os(path);
+  return !p.empty() && ::access(p.c_str(), R_OK) == 0;
+}
+
 bool SetFileTime(const char* path, int64_t mtime) {
   const std::string p = Os(path);
   struct timespec ts[2];

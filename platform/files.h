@@ -67,6 +67,17 @@ struct FileStatus {
 };
 bool GetFileStatus(const char* path, FileStatus* out);
 
+// What a path names. With follow_links false a symbolic link is kLink whatever
+// it points to; with it true a link is judged by its target (kNone when it
+// dangles). kOther: a device, a FIFO or a socket.
+enum class PathKind { kNone, kFile, kFolder, kLink, kOther };
+PathKind GetPathKind(const char* path, bool follow_links);
+// The absolute path with every link, "." and ".." resolved (realpath(3));
+// empty when some part of it does not exist.
+std::string RealPathNarrow(const char* path);
+// Whether this user may read the file (access(2), R_OK).
+bool CanReadNarrow(const char* path);
+
 // Sets the last-write time (seconds since 1970, UTC).
 bool SetFileTime(const char* path, int64_t mtime);
 

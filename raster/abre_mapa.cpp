@@ -123,7 +123,8 @@ bool TMapa::Lee_Con(const char* fichero, DString& error, TLectura& lectura, TMon
       ok = visor.Abre(fichero, error, 1) && visor.Lee_Extra(texto, error);
       visor.Cierra();
       if (ok) ok = Lee_Definicion_Memoria(fichero, texto, error, lectura);
-      if (ok) fichero_imagen = fichero;
+      // The container is its own image, named as every image relative to the map's folder.
+      if (ok) fichero_imagen = FileNameOf(fichero);
       break;
     }
     case TLectorMapa::kVectorial:

@@ -7,7 +7,9 @@
 #include "geodesy/rect_proy.h"
 #include "graphics/dib_format.h"
 #include "raster/mapa.h"
+#include "raster/rutas_mapa.h"
 #include "raster/servicios_mapa.h"
+#include "services/config.h"
 #include "services/idioma.h"
 #include "services/monitor.h"
 
@@ -16,6 +18,9 @@ namespace {
 bool Empieza(const DString& texto, const char* prefijo) {
   return texto.Compare(prefijo, static_cast<int>(std::char_traits<char>::length(prefijo))) == 0;
 }
+
+// An image the picture reader would fetch from the network.
+bool Es_Direccion_Web(const DString& texto) { return Empieza(texto, "http://") || Empieza(texto, "https://"); }
 
 }  // namespace
 
@@ -58,7 +63,7 @@ bool TMapa::Abre_Imagen(DString& error, bool segundo_plano, bool& falta_imagen, 
   error.Clear();
   const bool presente = FileExists(ruta.Text()) || HasExtension(ruta.Text(), "top50") ||
                         (HasExtension(ruta.Text(), "ecw") && Empieza(ruta, "ecwp://"));
-  if (!presente && !Empieza(ruta, "http://") && !Empieza(ruta, "qvfile:")) {
+  if (!presente && !Es_Direccion_Web(ruta) && !Empieza(ruta, "qvfile:")) {
     // A member of a map package: the package (a file where the folder would
     // be) opens its members itself.
     if (!FileExists(DirectoryOf(ruta.Text()).Text())) {
@@ -67,9 +72,7 @@ bool TMapa::Abre_Imagen(DString& error, bool segundo_plano, bool& falta_imagen, 
       return false;
     }
   }
-  bool conocida = RasterReaders().plugin_accepts && RasterReaders().plugin_accepts(ruta.Text());
-  for (const char* e : {"ecw", "bmp", "RMAP", "qdem", "GIF"}) conocida = conocida || HasExtension(ruta.Text(), e);
-  if (!conocida) {
+  if (!Es_Imagen_Conocida(ruta.Text())) {
     error = LanguageText("Mapas", 138);
     return false;
   }
@@ -104,24 +107,32 @@ bool TMapa::Abre_Imagen(DString& error, bool segundo_plano, bool& falta_imagen, 
 
 bool TMapa::Ruta_Imagen(DString& ruta, DString* error) {
   if (fichero_imagen.IsEmpty()) return false;
-  if (Empieza(fichero_imagen, "ecwp://") || Empieza(fichero_imagen, "http://") ||
+  DString descarte;
+  DString& por_que = error != nullptr ? *error : descarte;
+  // A map file is not to make the program reach the network unless the user
+  // said online map images may be fetched.
+  if (Es_Direccion_Web(fichero_imagen) && !Config().Allow_Online_Map_Images.Value()) {
+    por_que = "Online map images are switched off (setting Allow_Online_Map_Images): ";
+    por_que.Append(fichero_imagen);
+    return false;
+  }
+  if (Empieza(fichero_imagen, "ecwp://") || Es_Direccion_Web(fichero_imagen) ||
       HasExtension(fichero_imagen.Text(), "top50")) {
     ruta = fichero_imagen;
     return true;
   }
-  DString descarte;
-  return Resuelve_Ruta(fichero_imagen, ruta, error != nullptr ? *error : descarte);
+  return Resuelve_Ruta(fichero_imagen, ruta, por_que);
 }
 
 // A map folder moved as a whole still finds its files: an absolute path that is
 // gone is looked for by its file name beside the map. A path that leads out of
-// the map's folder tree is refused, so a map file from elsewhere cannot bring
-// other files of the user into the session.
+// the map's folder tree is taken only for a plain image file (Resuelve_Ruta_Imagen),
+// so a map file from elsewhere cannot bring other files of the user into the session.
 bool TMapa::Resuelve_Ruta(const DString& ruta, DString& out, DString& error) const {
   if (IsAbsolutePath(ruta.Text()) && !HasDriveLetter(ruta.Text()) && !FileExists(ruta.Text())) {
-    return Resuelve_Ruta_Interna(nombre_.Text(), FileNameOf(ruta.Text()), out, error);
+    return Resuelve_Ruta_Imagen(nombre_.Text(), FileNameOf(ruta.Text()), out, error);
   }
-  return Resuelve_Ruta_Interna(nombre_.Text(), ruta, out, error);
+  return Resuelve_Ruta_Imagen(nombre_.Text(), ruta, out, error);
 }
 
 int TMapa::Estado_Carga() const {

@@ -119,16 +119,19 @@ int64_t TMapa::Memoria_Ocupada(bool con_estimada) {
   return total;
 }
 
+// The image is looked for where loading looks for it (relative to the map's
+// folder), never in the working folder.
 void TMapa::Completa_Bits_Pixel() {
+  DString ruta;
   if (visor) {
     bits_pixel = visor->GetBitsPerPixel();
   } else if (HasExtension(fichero_imagen.Text(), "JPG")) {
     bits_pixel = 24;
   } else if (HasExtension(fichero_imagen.Text(), "GIF")) {
     bits_pixel = 8;
-  } else if (FileExists(fichero_imagen.Text())) {
+  } else if (Ruta_Imagen(ruta) && FileExists(ruta.Text())) {
     int w = 0, h = 0, bits = 0;
-    if (HasExtension(fichero_imagen.Text(), "BMP") && ReadBMPSize(fichero_imagen.Text(), w, h, bits)) bits_pixel = bits;
+    if (HasExtension(ruta.Text(), "BMP") && ReadBMPSize(ruta.Text(), w, h, bits)) bits_pixel = bits;
   } else {
     bits_pixel = 0;
   }

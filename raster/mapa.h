@@ -12,7 +12,8 @@
 // written in definicion_texto.cpp, mapa_ozi.cpp and imp_binario.cpp.
 //
 // Paths named inside a map file are taken only inside the map file's folder
-// tree; the path the user opens is taken as given.
+// tree, except an image that is a plain image file the user can read; the path
+// the user opens is taken as given.
 //
 // Threads: the user-interface thread.
 #include <atomic>
@@ -143,8 +144,12 @@ class TMapa : public TChartBase {
   // A vector map file opened as a map of its own: its outline and extent.
   bool Abre_Vectorial_Como_Mapa(const char* fichero, DString& error, TMonitorProc* monitor);
   // A path named inside the map file `referencia`, resolved against its folder:
-  // false with the error text when it leads outside that folder tree.
+  // false with the error text when it leads outside that folder tree (by its
+  // text or through a link) or names a device, a FIFO or a socket.
   static bool Resuelve_Ruta_Interna(const char* referencia, const DString& ruta, DString& out, DString& error);
+  // The same for the map's image, which may also lie outside the tree when it
+  // is a plain image file the user can read, in no hidden folder.
+  static bool Resuelve_Ruta_Imagen(const char* referencia, const DString& ruta, DString& out, DString& error);
 
   // ---- Loading for display ----
   // Loads the image and the vector map (or every sub-map of a group, which is
@@ -152,13 +157,14 @@ class TMapa : public TChartBase {
   // file was not found; `segundo_plano` lets the open run in the background.
   virtual bool Carga(int flags, DString& error, bool& falta_imagen, bool segundo_plano, TMonitorProc* monitor);
   bool Abre_Imagen(DString& error, bool segundo_plano, bool& falta_imagen, TMonitorProc* monitor);
-  // The image file as it is opened: addresses as they stand, files through
+  // The image file as it is opened: addresses as they stand (http and https
+  // ones only while the setting Allow_Online_Map_Images is on), files through
   // Resuelve_Ruta; false without image file or when the path is refused (the
   // reason in `error`).
   bool Ruta_Imagen(DString& ruta, DString* error = nullptr);
-  // A path named by this map, resolved against the map file's folder: an
-  // absolute path that is gone is taken by its file name there. False, with the
-  // reason, for a path that leads out of that folder tree.
+  // The image path named by this map, resolved against the map file's folder:
+  // an absolute path that is gone is taken by its file name there. False, with
+  // the reason, for a path Resuelve_Ruta_Imagen refuses.
   bool Resuelve_Ruta(const DString& ruta, DString& out, DString& error) const;
   // 3: an address image open without a reader; 2: a remote map; else 0.
   int Estado_Carga() const;

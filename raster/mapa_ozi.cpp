@@ -82,16 +82,17 @@ bool TMapa::Lee_Ozi(const char* fichero, DString& error) {
     error = "This .MAP seems not to be an OziExplorer map file";
     return false;
   }
-  // The image: a path of another system or one that is not there is looked for
-  // by its name beside the map file; a path outside the map's folder tree too.
+  // The image, relative to the map's folder as every path of a map file (it
+  // is joined with that folder once, when it is opened): a path of another
+  // system, one that is not there or one refused is looked for by its name
+  // beside the map file.
   DString imagen = linea(3);
   imagen.TrimBlanks();
-  const DString carpeta = DirectoryOf(fichero);
   DString resuelta, error_ruta;
-  if (!Resuelve_Ruta_Interna(fichero, imagen, resuelta, error_ruta) ||
+  if (HasDriveLetter(imagen.Text()) || !Resuelve_Ruta_Imagen(fichero, imagen, resuelta, error_ruta) ||
       (IsAbsolutePath(imagen.Text()) && !FileExists(resuelta.Text())))
-    resuelta = JoinPath(carpeta.Text(), FileNameOf(imagen.Text()).Text());
-  fichero_imagen = resuelta;
+    imagen = FileNameOf(imagen.Text());
+  fichero_imagen = imagen;
 
   Vector<DString> campos(20, 10);
   SplitFields(linea(5).Text(), ",", campos, -1, true);

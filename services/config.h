@@ -139,6 +139,10 @@ class TConfig : public TConfiguracion {
   TstringConfig Temporal{1, "Directorios", "Temporal", this, "."};
   TstringConfig Vuelos_moving_map{1, "Directorios", "Vuelos_moving_map", this, "."};
   TstringConfig Fotos{1, "Directorios", "Fotos", this, "."};
+  // The pictures another mobile may name by file name (its data field 87);
+  // made the user folder's "pictures" at start-up. Nothing is looked up while it
+  // is not an absolute path.
+  TstringConfig Fotos_Moviles{1, "Directorios", "Fotos_Moviles", this, "."};
   TstringConfig dir_icons__movingmap_2{0, "Directorios", "dir_icons__movingmap_2", this, "."};
   TstringConfig IconosBalizas_Tot_2{0, "Directorios", "IconosBalizas_Tot_2", this, "."};
   TstringConfig IconosBalizas_Combo_2{0, "Directorios", "IconosBalizas_Combo_2", this, "."};
@@ -226,6 +230,9 @@ class TConfig : public TConfiguracion {
   TDifTempsConfig Scan_forMaps_Interval{1, "Mapa", "Scan_forMaps_Interval", this, TDifTemps(86400.0)};
   TTempsConfig LastTime_Scan_forMaps{1, "Mapa", "LastTime_Scan_forMaps", this, TTemps(2000, 1, 1)};
   TboolConfig Scan_forMaps_NextTime{1, "Mapa", "Scan_forMaps_NextTime", this, 0};
+  // Whether an image a map file names by an http or https address is fetched:
+  // off, so that opening a map never reaches the network unless the user says so.
+  TboolConfig Allow_Online_Map_Images{1, "Mapa", "Allow_Online_Map_Images", this, 0};
 
   // ---- "Marcas" ----
   TfloatConfig Proporcion_Nivel_Zoom{1, "Marcas", "Proporcion_Nivel_Zoom", this, 1.0};

@@ -235,6 +235,7 @@ void CreaCarpetaPuntos(TConfig& config) {
     Fija_Carpeta_Defecto(config.dir_icons__movingmap_2, "symbols/movingmap", false);
     Fija_Carpeta_Defecto(config.IconosBalizas_Tot_2, "symbols", false);
     Fija_Carpeta_Defecto(config.IconosBalizas_Combo_2, "symbols/garmin", false);
+    Fija_Carpeta_Defecto(config.Fotos_Moviles, "pictures", false);
 
     step = 2;
     // The handheld always has its documents folder; a fresh Linux account may

@@ -1,8 +1,24 @@
 #pragma once
 // Where the tests find their fixtures, and a private scratch folder per test program.
+#include <filesystem>
 #include <string>
 
 namespace testenv {
+
+// Makes `folder` the process's working folder while it lives, then restores
+// the one before (for what must not depend on the working folder).
+class WorkingFolder {
+ public:
+  explicit WorkingFolder(const std::string& folder) : before_(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
+  }
+  ~WorkingFolder() { std::filesystem::current_path(before_); }
+  WorkingFolder(const WorkingFolder&) = delete;
+  WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+ private:
+  std::filesystem::path before_;
+};
 
 // The source tree: TARVOLIN_SOURCE when set, else the one the tests were built from.
 std::string SourceDir();

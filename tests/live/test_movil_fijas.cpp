@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/filenames.h"
+#include "graphics/dib_format.h"
 #include "live/movil_moving_map.h"
 #include "services/config.h"
+#include "tests/common/test_env.h"
 #include "tests/elements/elements_util.h"
 #include "tests/live/movil_util.h"
 
@@ -247,6 +250,56 @@ TEST_F(Fijas, ReceivedFieldAssignmentsSetTheMobilesTextsAndNeverAPath) {
   movil.Anyade(f);
   EXPECT_EQ(track->Color(), 255u);
   EXPECT_STREQ(movil.texto_estado.Text(), "parado");
+}
+
+// A picture another mobile names (data field 87) is taken by its file name from
+// the folder of mobiles' pictures, and looked for nowhere else: not in the
+// working folder, not where a path it sends points. Without that folder set
+// up, no received picture is read at all; a path the user types is the user's.
+TEST_F(Fijas, AReceivedPictureIsReadOnlyFromTheFolderOfMobilesPictures) {
+  namespace fs = std::filesystem;
+  const std::string raiz = elemtest::Temporal("fotos_moviles/");
+  fs::remove_all(raiz);
+  for (const char* c : {"fotos", "trabajo", "fuera"}) fs::create_directories(raiz + c);
+  const std::string bmp = testenv::FixtureDir() + "tracks/pk.bmp";
+  fs::copy_file(bmp, raiz + "fotos/foto.bmp");
+  fs::copy_file(bmp, raiz + "trabajo/solo_aqui.bmp");
+  fs::copy_file(bmp, raiz + "fuera/fuera.bmp");
+  testenv::WorkingFolder trabajo(raiz + "trabajo");
+  const DString antes = Config().Fotos_Moviles.Get();
+  TDatosMovilMovingMap movil(nullptr, nullptr);
+  movil.nombre = "ALFA";
+  auto track = std::make_unique<TVolGPS>(nullptr);
+  track->Pon_Nombre(elemtest::Temporal("fotos.trk").c_str());
+  movil.Inicia(1, track.get());
+  const struct {
+    const char* carpeta;  // the setting, under the test's folder unless it is "."
+    const char* valor;    // as received
+    const char* nombre;   // field 87 afterwards
+    bool leida;
+  } casos[] = {
+      {"fotos", "foto.bmp", "foto.bmp", true},
+      {"fotos", "/elsewhere/foto.bmp", "foto.bmp", true},
+      {"fotos", "C:\\fotos\\foto.bmp", "foto.bmp", true},
+      {"fotos", "solo_aqui.bmp", "solo_aqui.bmp", false},  // only in the working folder
+      {"fotos", "../fuera/fuera.bmp", "fuera.bmp", false},
+      {"fotos", "..", "", false},
+      {".", "foto.bmp", "foto.bmp", false},           // the folder never set up
+      {".", "solo_aqui.bmp", "solo_aqui.bmp", false},
+  };
+  for (const auto& c : casos) {
+    Config().Fotos_Moviles.Set(std::string(c.carpeta) == "." ? DString(".") : DString((raiz + c.carpeta).c_str()));
+    TDatosGPSActual f = En(0, 0);
+    f.field_text = (std::string("PRMLP:X87=") + c.valor).c_str();
+    movil.Anyade(f);
+    EXPECT_STREQ(movil.fichero_adjunto.Text(), c.nombre) << c.valor;
+    EXPECT_EQ(movil.imagen_adjunta != nullptr, c.leida) << c.carpeta << " " << c.valor;
+  }
+  // The user's own edit of the field may name a picture anywhere.
+  movil.Asigna_Val_Campo_Texto(87, (raiz + "fuera/fuera.bmp").c_str(), 0);
+  ASSERT_NE(movil.imagen_adjunta, nullptr);
+  EXPECT_EQ(movil.imagen_adjunta->GetWidth(), 11);
+  Config().Fotos_Moviles.Set(antes);
 }
 
 TEST_F(Fijas, SegmentOperationsOnTheRecordingTrack) {

@@ -281,7 +281,7 @@ TEST_F(FicherosMapa, NombresEnCadaCodificacion) {
     ASSERT_TRUE(en(c.cifrado, ozi, bytes));
     auto o = maptest::Lee(maptest::Escribe("nombre.map", bytes), error);
     ASSERT_NE(o, nullptr) << error.Text();
-    EXPECT_EQ(std::string(o->fichero_imagen.Text()), testenv::ScratchDir() + c.nombre + ".png");
+    EXPECT_EQ(std::string(o->fichero_imagen.Text()), c.nombre + ".png");  // relative to the map, as named
   }
 }
 

@@ -2,8 +2,10 @@
 // (kept inside its folder tree), the display-scale limits, groups, the redraw
 // notice of a threaded read, the border and the transparent colour.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
@@ -11,12 +13,15 @@
 #include <vector>
 
 #include "core/filenames.h"
+#include "graphics/dib_format.h"
 #include "graphics/memory_dc.h"
 #include "graphics/raster_reader.h"
 #include "platform/files.h"
 #include "raster/abre_mapa.h"
 #include "raster/mapa.h"
+#include "services/config.h"
 #include "services/idioma.h"
+#include "tests/common/script_server.h"
 #include "tests/common/test_env.h"
 #include "tests/geodesy/proyecciones_util.h"
 #include "tests/raster/dibujo_util.h"
@@ -26,12 +31,24 @@ namespace {
 
 using maptest::Pos;
 
+// A black 16 x 16 BMP of 24 or 32 bits per pixel.
+std::string Bmp16(int bits) {
+  const int bytes = 16 * 16 * bits / 8;
+  std::string bmp(54 + bytes, '\0');
+  const unsigned char cabecera[] = {'B', 'M', static_cast<unsigned char>(54 + bytes), static_cast<unsigned char>((54 + bytes) >> 8),
+                                    0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 16, 0, 0, 0, 16, 0, 0, 0, 1, 0,
+                                    static_cast<unsigned char>(bits)};
+  std::copy(std::begin(cabecera), std::end(cabecera), bmp.begin());
+  return bmp;
+}
+
 class CargaMapa : public ::testing::Test {
  protected:
   void SetUp() override {
     maptest::Prepara();
     geotest::CargaProyecciones();
     raiz_ = testenv::ScratchDir() + "carga_mapa/";
+    std::filesystem::remove_all(raiz_);  // the links and FIFOs of a test made before
     for (const char* c : {"", "mapas", "mapas/sub", "fuera"}) platform::CreateDirectoryNarrow((raiz_ + c).c_str());
   }
   std::string Fichero(const std::string& relativa, const std::string& texto = "x") {
@@ -110,50 +127,149 @@ TEST_F(CargaMapa, APackagesMainMapLivesInsideThePackage) {
   EXPECT_EQ(std::string(ruta.Text()), paquete + "/sheet.bmp");
 }
 
-// Paths named inside a map file: the map's folder tree and nothing else.
-TEST_F(CargaMapa, NamedPathsStayInsideTheMapsFolderTree) {
-  const std::string dentro = Fichero("mapas/sub/a.bmp");
-  const std::string fuera = Fichero("fuera/b.bmp");
-  Fichero("mapas/c.bmp");
+// Paths named inside a map file: the map's folder tree, and for the image also
+// a plain image file elsewhere that the user can read (a user's own map naming
+// a sibling folder or an absolute path); never a device, a FIFO, a hidden
+// folder or a link of the tree that leads out of it.
+TEST_F(CargaMapa, NamedPathsStayInsideTheMapsFolderTreeExceptPlainImages) {
+  for (const char* c : {"imagenes", ".oculta"}) platform::CreateDirectoryNarrow((raiz_ + c).c_str());
+  const std::string dentro = Fichero("mapas/sub/a.bmp", Bmp16(24));
+  const std::string hermana = Fichero("imagenes/x.bmp", Bmp16(24));
+  Fichero("mapas/c.bmp", Bmp16(24));
+  Fichero("imagenes/notas.txt");
+  Fichero(".oculta/x.bmp", Bmp16(24));
+  namespace fs = std::filesystem;
+  fs::create_directory_symlink(raiz_ + ".oculta", raiz_ + "visible");
+  fs::create_symlink(hermana, raiz_ + "mapas/enlace.bmp");
+  fs::create_symlink("c.bmp", raiz_ + "mapas/alias.bmp");
+  fs::create_directory_symlink("../imagenes", raiz_ + "mapas/afuera");
+  fs::create_symlink("/dev/zero", raiz_ + "mapas/cero.bmp");
+  ASSERT_EQ(::mkfifo((raiz_ + "mapas/tubo.bmp").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((raiz_ + "imagenes/tubo.bmp").c_str(), 0600), 0);
   auto mapa = Mapa("a.bmp");
   ASSERT_NE(mapa, nullptr);
-  const std::string m = raiz_ + "mapas/";
   struct Caso {
     std::string ruta;
-    const char* esperada;  // null: refused
+    const char* esperada;  // under the test's root; null: refused
+    const char* motivo;    // part of the refusal's text
   };
   const Caso casos[] = {
-      {"sub/a.bmp", "sub/a.bmp"},
-      {"./sub/../c.bmp", "c.bmp"},
-      {dentro, "sub/a.bmp"},                 // absolute, inside, present: kept
-      {raiz_ + "gone/c.bmp", "c.bmp"},      // absolute and gone: its name beside the map
-      {"D:\\old maps\\c.bmp", "c.bmp"},      // a drive of another system
-      {"sub\\a.bmp", "sub/a.bmp"},
-      {fuera, nullptr},                      // absolute, present, outside
-      {"../fuera/b.bmp", nullptr},
-      {"sub/../../fuera/b.bmp", nullptr},
-      {"/etc/passwd", nullptr},
-      {"..", nullptr},
+      {"sub/a.bmp", "mapas/sub/a.bmp", nullptr},
+      {"./sub/../c.bmp", "mapas/c.bmp", nullptr},
+      {dentro, "mapas/sub/a.bmp", nullptr},              // absolute, inside, present: kept
+      {raiz_ + "gone/c.bmp", "mapas/c.bmp", nullptr},   // absolute and gone: its name beside the map
+      {"D:\\old maps\\c.bmp", "mapas/c.bmp", nullptr},  // a drive of another system
+      {"sub\\a.bmp", "mapas/sub/a.bmp", nullptr},
+      {"alias.bmp", "mapas/alias.bmp", nullptr},        // a link within the tree
+      {"../imagenes/x.bmp", "imagenes/x.bmp", nullptr},  // a sibling folder
+      {"sub/../../imagenes/x.bmp", "imagenes/x.bmp", nullptr},
+      {hermana, "imagenes/x.bmp", nullptr},             // absolute, outside
+      {"afuera/x.bmp", "mapas/afuera/x.bmp", nullptr},  // a plain image through a linked folder
+      {"../imagenes/notas.txt", nullptr, "no plain image"},
+      {"/etc/passwd", nullptr, "no plain image"},
+      {"/dev/zero", nullptr, "no plain image"},
+      {"..", nullptr, "no plain image"},
+      {"../imagenes/tubo.bmp", nullptr, "no plain image"},  // a FIFO outside
+      {"tubo.bmp", nullptr, "not a file"},                  // a FIFO inside
+      {"cero.bmp", nullptr, "not a file"},                  // a link to a device
+      {"../.oculta/x.bmp", nullptr, "no plain image"},      // a hidden folder
+      {raiz_ + ".oculta/x.bmp", nullptr, "no plain image"},
+      {"../visible/x.bmp", nullptr, "no plain image"},      // a hidden folder reached through a link
+      {"enlace.bmp", nullptr, "link that leads outside"},   // a link of the tree leading out
   };
   for (const Caso& c : casos) {
     DString out, error;
     const bool ok = mapa->Resuelve_Ruta(c.ruta.c_str(), out, error);
+    auto con_ella = Mapa(c.ruta);
+    bool falta = true;
+    DString error_carga;
+    const bool cargada = con_ella->Carga(1, error_carga, falta, false, nullptr);
     if (c.esperada == nullptr) {
       EXPECT_FALSE(ok) << c.ruta << " -> " << out.Text();
       EXPECT_NE(std::string(error.Text()).find(c.ruta), std::string::npos) << error.Text();
+      EXPECT_NE(std::string(error.Text()).find(c.motivo), std::string::npos) << error.Text();
+      // A refused image is not opened and says why.
+      EXPECT_FALSE(cargada) << c.ruta;
+      EXPECT_FALSE(falta) << c.ruta;
+      EXPECT_STREQ(error_carga.Text(), error.Text());
+      EXPECT_EQ(con_ella->visor, nullptr);
     } else {
       EXPECT_TRUE(ok) << c.ruta << ": " << error.Text();
-      EXPECT_EQ(std::string(out.Text()), m + c.esperada) << c.ruta;
+      EXPECT_EQ(std::string(out.Text()), raiz_ + c.esperada) << c.ruta;
+      EXPECT_TRUE(cargada) << c.ruta << ": " << error_carga.Text();
+      ASSERT_NE(con_ella->visor, nullptr) << c.ruta;
+      EXPECT_EQ(con_ella->visor->GetWidth(), 16) << c.ruta;
     }
   }
-  // A refused image is not opened and says why.
-  auto malo = Mapa("../fuera/b.bmp");
-  bool falta = true;
-  DString error;
-  EXPECT_FALSE(malo->Carga(1, error, falta, false, nullptr));
-  EXPECT_FALSE(falta);
-  EXPECT_NE(std::string(error.Text()).find("outside"), std::string::npos) << error.Text();
-  EXPECT_EQ(malo->visor, nullptr);
+  // What else a map names (a sub-map, a vector map) stays inside its tree.
+  const std::string m = raiz_ + "mapas/m.imp";
+  for (const char* ruta : {"../imagenes/x.bmp", "afuera/x.bmp", "tubo.bmp"}) {
+    DString out, error;
+    EXPECT_FALSE(TMapa::Resuelve_Ruta_Interna(m.c_str(), ruta, out, error)) << ruta << " -> " << out.Text();
+  }
+}
+
+// A map opened by a relative path with a folder in it finds its image beside
+// it, for loading and for its bits per pixel, whatever the working folder
+// holds: a path is joined with the map's folder once, and never looked for in
+// the working folder.
+TEST_F(CargaMapa, AMapOpenedByARelativePathFindsItsImageBesideIt) {
+  platform::CreateDirectoryNarrow((raiz_ + "trabajo").c_str());
+  platform::CreateDirectoryNarrow((raiz_ + "trabajo/maps").c_str());
+  Fichero("trabajo/maps/hoja.bmp", Bmp16(24));
+  Fichero("trabajo/hoja.bmp", Bmp16(32));  // a picture of the same name in the working folder
+  Fichero("trabajo/maps/hoja.map",
+          "OziExplorer Map Data File Version 2.2\r\nhoja\r\nhoja.bmp\r\n1 ,Map Code,\r\nWGS 84,WGS 84,0,0,WGS 84\r\n"
+          "Reserved 1\r\nReserved 2\r\nMagnetic Variation,,,E\r\nMap Projection,Latitude/Longitude,PolyCal,No\r\n"
+          "Point01,xy,    0,    0,in, deg,  42,0,N,  2,0,E, grid,   ,           ,           ,N\r\n"
+          "Point02,xy,   16,   16,in, deg,  41,0,N,  3,0,E, grid,   ,           ,           ,N\r\n"
+          "IWH,Map Image Width/Height,16,16\r\n");
+  Mapa("hoja.bmp", "trabajo/maps/hoja.imp");
+  testenv::WorkingFolder trabajo(raiz_ + "trabajo");
+  for (const char* fichero : {"maps/hoja.imp", "maps/hoja.map"}) {
+    DString error;
+    auto mapa = Abre_Mapa(fichero, error);
+    ASSERT_NE(mapa, nullptr) << fichero << ": " << error.Text();
+    mapa->visor.reset();
+    mapa->bits_pixel = 0;
+    mapa->Completa_Bits_Pixel();
+    EXPECT_EQ(mapa->bits_pixel, 24) << fichero;
+    DString ruta;
+    ASSERT_TRUE(mapa->Ruta_Imagen(ruta, &error)) << fichero << ": " << error.Text();
+    EXPECT_STREQ(ruta.Text(), "maps/hoja.bmp") << fichero;
+    bool falta = true;
+    EXPECT_TRUE(mapa->Carga(1, error, falta, false, nullptr)) << fichero << ": " << error.Text();
+    ASSERT_NE(mapa->visor, nullptr) << fichero;
+    EXPECT_EQ(mapa->visor->GetBitsPerPixel(), 24) << fichero;
+  }
+}
+
+// An image a map names by an http address is fetched only while the setting
+// for online map images, off by default, is on.
+TEST_F(CargaMapa, OnlineImagesAreFetchedOnlyWhenTheSettingAllowsIt) {
+  platform::CreateDirectoryNarrow((raiz_ + "imagenes").c_str());
+  Fichero("imagenes/x.bmp", Bmp16(24));
+  testenv::ScriptServer servidor({"--root", raiz_ + "imagenes"});
+  ASSERT_GT(servidor.port(), 0) << "the test server did not start: " << servidor.why();
+  const std::string url = servidor.Url("/file/x.bmp");
+  EXPECT_FALSE(Config().Allow_Online_Map_Images.Default());
+  for (const bool permitido : {false, true}) {
+    Config().Allow_Online_Map_Images.Set(permitido);
+    auto mapa = Mapa(url);
+    bool falta = true;
+    DString error;
+    EXPECT_EQ(mapa->Carga(1, error, falta, false, nullptr), permitido) << error.Text();
+    EXPECT_FALSE(falta);
+    if (permitido) {
+      ASSERT_NE(mapa->visor, nullptr);
+      EXPECT_EQ(mapa->visor->GetWidth(), 16);
+    } else {
+      EXPECT_EQ(mapa->visor, nullptr);
+      EXPECT_STREQ(error.Text(),
+                   ("Online map images are switched off (setting Allow_Online_Map_Images): " + url).c_str());
+    }
+  }
+  Config().Allow_Online_Map_Images.Set(false);
 }
 
 TEST_F(CargaMapa, AnImageIsLookedForOnlyWhereItCanBe) {
@@ -167,7 +283,6 @@ TEST_F(CargaMapa, AnImageIsLookedForOnlyWhereItCanBe) {
       {"gone.bmp", true, "ZarerADE 50"},             // missing, folder exists
       {"nofolder/gone.bmp", true, "ZarerADE 50"},    // missing, folder missing
       {"sheet.top50", false, "Mapas 138"},           // counts as present, no viewer here
-      {"http://example.invalid/a.jpg", false, "Mapas 138"},  // never looked up on disk
       {"paquete.zmap/member.bmp", false, nullptr},   // handed to the package
   };
   for (const Caso& c : casos) {
@@ -288,10 +403,7 @@ TEST_F(CargaMapa, EndOfReadNoticesFromSeveralThreads) {
 // turn pictures is skipped.
 TEST_F(CargaMapa, BorderColourKeyAndTurnedMapWithoutSoftwareSurface) {
   // A 16 x 16 BMP: left half black, right half green.
-  std::string bmp(54 + 16 * 16 * 3, '\0');
-  const unsigned char cabecera[54] = {'B', 'M', 0x36, 3, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 16, 0, 0, 0,
-                                      16, 0, 0, 0, 1, 0, 24};
-  std::copy(cabecera, cabecera + 54, bmp.begin());
+  std::string bmp = Bmp16(24);
   for (int i = 0; i < 256; ++i)
     if (i % 16 >= 8) bmp[54 + i * 3 + 1] = static_cast<char>(0xFF);
   Fichero("mapas/dos_colores.bmp", bmp);

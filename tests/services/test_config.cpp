@@ -75,9 +75,10 @@ TEST(ConfigTable, EverySettingHasTheSectionKeyTypeAndDefaultOfTheTable) {
 
   const auto rows = GoldenTable();
   // 283 settings of the original tables, the aberrant-altitude limit, which was a
-  // fixed 10,000 m there, the ports a device search may open, and the code page of
-  // older text files.
-  ASSERT_EQ(rows.size(), 286u);
+  // fixed 10,000 m there, the ports a device search may open, the code page of
+  // older text files, the folder of the pictures other mobiles name and the
+  // switch for online map images.
+  ASSERT_EQ(rows.size(), 288u);
   std::set<std::string> seen;
   for (const GoldenRow& r : rows) {
     const std::string id = r.section + "/" + r.key;

@@ -218,6 +218,9 @@ TEST(Folders, StartUpSetUpOfANewInstallation) {
   EXPECT_EQ(c.Vuelos_moving_map.Get(), c.Vuelos.Get());
   // A temporary folder that is gone falls back to the program's own.
   EXPECT_EQ(c.Temporal.Get(), (platform::UserFolder() + "temp/").c_str());
+  // The pictures other mobiles may name lie in a folder of the user's own.
+  EXPECT_EQ(c.Fotos_Moviles.Get(), (platform::UserFolder() + "pictures/").c_str());
+  EXPECT_TRUE(fs::is_directory(platform::UserFolder() + "pictures"));
 
   // The next start keeps the stored list and adds nothing.
   TConfig& again = stores.Start();

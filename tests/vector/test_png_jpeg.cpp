@@ -404,8 +404,10 @@ TEST_F(RasterPlugIn, CalibratedJpegAndPngMapsOpen) {
     DString error;
     auto mapa = maptest::Lee(ruta, error);
     ASSERT_NE(mapa, nullptr) << error.Text();
+    DString imagen;
+    ASSERT_TRUE(mapa->Ruta_Imagen(imagen, &error)) << error.Text();
     mapa->visor = std::make_unique<TDibIGformat>();
-    ASSERT_TRUE(mapa->visor->Open(mapa->fichero_imagen.Text(), error)) << error.Text();
+    ASSERT_TRUE(mapa->visor->Open(imagen.Text(), error)) << error.Text();
     EXPECT_EQ(mapa->visor->GetWidth(), 788);
     EXPECT_EQ(std::abs(mapa->visor->GetHeight()), 933);
     EXPECT_FALSE(mapa->visor->HasReader());
