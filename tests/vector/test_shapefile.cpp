@@ -27,6 +27,7 @@
 #include "tests/vector/plugin_util.h"
 #include "vector/cjto_polilineas.h"
 #include "vector/mapa_vectorial.h"
+#include "vector/mapa_vectorial_base.h"
 #include "vector/shapes_dbf.h"
 
 namespace {
@@ -344,6 +345,28 @@ TEST_F(Shapefile, ThePropertyFileBindsAsForAnyShapefileMap) {
   ASSERT_EQ(m.Polilineas().Num_Polilineas(), 36);
   EXPECT_STREQ(m.Polilineas().Polilinea(0)->Nombre().Text(), "Monterrey");
   EXPECT_FALSE(m.Polilineas().Polilinea(35)->Nombre().IsEmpty());
+}
+
+// A map definition that names a shapefile as its vector map opens it with
+// the projection file's datum, and the map covers the file's shapes.
+TEST_F(Shapefile, AMapDefinitionNamingAShapefileOpensIt) {
+  Instala_Mapas_Vectoriales();
+  Copia(Compartido("shapelib/CoHI_GCS12.shp"));
+  const std::string imp = carpeta_ + "hawaii.imp";
+  std::ofstream(imp) << "Tarvolin MAP File\n<Header>\n</Header>\n<Map>\nVectorMap=CoHI_GCS12.shp\n</Map>\n";
+  DString error;
+  auto mapa = maptest::Lee(imp, error);
+  ASSERT_NE(mapa, nullptr) << error.Text();
+  bool falta = false;
+  ASSERT_TRUE(mapa->Abre(1, nullptr, falta)) << mapa->error_carga.Text();
+  auto* vectorial = dynamic_cast<TMapaVectorial*>(mapa->adjunto.get());
+  ASSERT_NE(vectorial, nullptr);
+  EXPECT_EQ(vectorial->Polilineas().Num_Polilineas(), 9);  // one area per island
+  EXPECT_EQ(vectorial->datum, FindDatumByName("NAD83"));
+  TPuntoCoord c;
+  ASSERT_TRUE(mapa->Pixel_a_Coord(vector2D(0, 0), c));
+  EXPECT_NEAR(c.lon, -160.555771, 0.01);
+  EXPECT_NEAR(c.lat, 22.233170, 0.01);
 }
 
 // Bytes written into a copy of a file, at an offset (negative: from its end).
