@@ -312,7 +312,8 @@ int32_t TPlugInVectorMapLoader::Lee_Punto(TCjtoPolilineasCoords* cjto, int32_t i
 int32_t TPlugInVectorMapLoader::Lee_Partes(TCjtoPolilineasCoords* cjto, int32_t indice, int32_t num_partes,
                                            const int32_t* tamanyos) {
   if (cjto == nullptr) return -1;
-  if (indice < 0 || indice >= cjto->Num_Polilineas() || num_partes < 1 || num_partes > cjto->Polilinea(indice)->Num_Puntos()) {
+  if (indice < 0 || indice >= cjto->Num_Polilineas() || num_partes < 1 ||
+      num_partes > cjto->Polilinea(indice)->Num_Puntos()) {
     ++rechazados_;
     return -1;
   }

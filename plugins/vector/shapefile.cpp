@@ -23,6 +23,8 @@
 // records than its own size and the main file's size allow, and every record
 // must lie inside the main file; shapelib checks the counts inside a record.
 // Files are read only: the map never stays open for editing.
+#include <shapefil.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstddef>
@@ -34,16 +36,14 @@
 #include <string>
 #include <vector>
 
-#include <shapefil.h>
-
 #include "vector/plugin_abi.h"
 
 using namespace plugin_abi;
 
 namespace {
 
-constexpr int kCabecera = 100;      // bytes of the header of .shp and .shx
-constexpr int kEntradaIndice = 8;   // bytes of one .shx entry
+constexpr int kCabecera = 100;     // bytes of the header of .shp and .shx
+constexpr int kEntradaIndice = 8;  // bytes of one .shx entry
 constexpr int kCabeceraRegistro = 8;
 
 void Texto(TTextoPlugIn* t, const std::string& texto) {
@@ -131,8 +131,8 @@ bool Comprueba_Cabeceras(const std::string& fichero, std::string& error) {
     return false;
   }
   if (registros * kCabeceraRegistro > tamano_shp - kCabecera) {
-    error = "The shapefile's index lists " + std::to_string(registros) + " records, more than the file holds: " +
-            Nombre(fichero);
+    error = "The shapefile's index lists " + std::to_string(registros) +
+            " records, more than the file holds: " + Nombre(fichero);
     return false;
   }
   return true;
@@ -141,8 +141,8 @@ bool Comprueba_Cabeceras(const std::string& fichero, std::string& error) {
 // Every record of the index inside the main file.
 bool Comprueba_Registros(const SHPHandle shp, const std::string& fichero, std::string& error) {
   for (int i = 0; i < shp->nRecords; ++i) {
-    const unsigned long long fin = static_cast<unsigned long long>(shp->panRecOffset[i]) + shp->panRecSize[i] +
-                                   kCabeceraRegistro;
+    const unsigned long long fin =
+        static_cast<unsigned long long>(shp->panRecOffset[i]) + shp->panRecSize[i] + kCabeceraRegistro;
     if (shp->panRecOffset[i] < kCabecera || fin > shp->nFileSize) {
       error = "Shape " + std::to_string(i) + " lies beyond the end of the file: " + Nombre(fichero);
       return false;
@@ -262,16 +262,23 @@ bool Contiene(const SHPObject& s, const Poligono& p, double x, double y) {
 
 int32_t Forma(int tipo) {
   switch (tipo) {
-    case SHPT_POINT: case SHPT_POINTZ: case SHPT_POINTM:
-    case SHPT_MULTIPOINT: case SHPT_MULTIPOINTZ: case SHPT_MULTIPOINTM: return 3;
-    case SHPT_POLYGON: case SHPT_POLYGONZ: case SHPT_POLYGONM: return 1;
-    default: return 0;
+    case SHPT_POINT:
+    case SHPT_POINTZ:
+    case SHPT_POINTM:
+    case SHPT_MULTIPOINT:
+    case SHPT_MULTIPOINTZ:
+    case SHPT_MULTIPOINTM:
+      return 3;
+    case SHPT_POLYGON:
+    case SHPT_POLYGONZ:
+    case SHPT_POLYGONM:
+      return 1;
+    default:
+      return 0;
   }
 }
 
-bool Es_Multipunto(int tipo) {
-  return tipo == SHPT_MULTIPOINT || tipo == SHPT_MULTIPOINTZ || tipo == SHPT_MULTIPOINTM;
-}
+bool Es_Multipunto(int tipo) { return tipo == SHPT_MULTIPOINT || tipo == SHPT_MULTIPOINTZ || tipo == SHPT_MULTIPOINTM; }
 
 TPuntoPlugIn Punto(const SHPObject& s, int i) {
   TPuntoPlugIn p{};
@@ -360,9 +367,9 @@ int32_t Lee(Mapa& m, TLectorVectorPlugIn* lector, TTextoPlugIn* error, TMonitorP
     Objeto o;
     o.s = SHPReadObject(m.shp, id);
     if (o.s == nullptr) {
-      Texto(error, "Shape " + std::to_string(id) + " cannot be read: " +
-                       (t_error_shapelib.empty() ? std::string("bad record") : t_error_shapelib) + ": " +
-                       Nombre(m.fichero));
+      Texto(error, "Shape " + std::to_string(id) +
+                       " cannot be read: " + (t_error_shapelib.empty() ? std::string("bad record") : t_error_shapelib) +
+                       ": " + Nombre(m.fichero));
       return 0;
     }
     const SHPObject& s = *o.s;
@@ -452,8 +459,8 @@ TARVO_PLUGIN_EXPORT int32_t TarvoPlugIn_Read_Vector_Map3(TMapaVectorPlugIn* mapa
                                                          TTextoPlugIn* error, TMonitorProcessPlugIn* progreso) {
   Mapa* m = De(mapa);
   const size_t alcance = offsetof(TLectorVectorPlugIn, filtro) + sizeof lector->filtro;
-  if (m == nullptr || lector == nullptr || static_cast<size_t>(lector->size) < alcance || lector->Polilinea == nullptr ||
-      lector->Punto == nullptr) {
+  if (m == nullptr || lector == nullptr || static_cast<size_t>(lector->size) < alcance ||
+      lector->Polilinea == nullptr || lector->Punto == nullptr) {
     Texto(error, "Bad call");
     return 0;
   }

@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -82,8 +82,8 @@ std::vector<Rasgo> Ogrinfo(const std::string& shp) {
     const size_t igual = linea.find(") = ");
     if (igual != std::string::npos) {
       const size_t parentesis = linea.find(" (");
-      rasgos.back().campos.push_back(
-          {linea.substr(2, parentesis - 2), linea.substr(parentesis + 2, igual - parentesis - 2), linea.substr(igual + 4)});
+      rasgos.back().campos.push_back({linea.substr(2, parentesis - 2),
+                                      linea.substr(parentesis + 2, igual - parentesis - 2), linea.substr(igual + 4)});
     } else if (linea.find('(') != std::string::npos) {
       std::string tipo = linea.substr(2, linea.find('(') - 2);
       while (!tipo.empty() && tipo.back() == ' ') tipo.pop_back();
@@ -206,7 +206,8 @@ class Shapefile : public plugtest::PlugInsPrograma {
       if (valor == "(null)") {
         EXPECT_EQ(nuestro, "") << nombre;
       } else if (tipo == "Integer" || tipo == "Real" || tipo == "Integer64") {
-        EXPECT_NEAR(std::atof(nuestro.c_str()), std::atof(valor.c_str()), 1e-9 * std::max(1.0, std::fabs(std::atof(valor.c_str()))))
+        EXPECT_NEAR(std::atof(nuestro.c_str()), std::atof(valor.c_str()),
+                    1e-9 * std::max(1.0, std::fabs(std::atof(valor.c_str()))))
             << nombre;
       } else {
         EXPECT_EQ(nuestro, Sin_Blancos_Finales(valor)) << nombre;
@@ -236,8 +237,9 @@ const char* kMultipuntos = R"({"type":"FeatureCollection","features":[
 
 // Every file of the shared samples and ogr2ogr's fixtures, whole.
 TEST_F(Shapefile, EveryShapeVertexAndAttributeMatchesOgrinfo) {
-  std::vector<std::string> ficheros = {Compartido("shapelib/mexico/cities.shp"), Compartido("shapelib/mexico/rivers.shp"),
-                                       Compartido("shapelib/3dpoints.shp"), Compartido("shapelib/CoHI_GCS12.shp"),
+  std::vector<std::string> ficheros = {Compartido("shapelib/mexico/cities.shp"),
+                                       Compartido("shapelib/mexico/rivers.shp"), Compartido("shapelib/3dpoints.shp"),
+                                       Compartido("shapelib/CoHI_GCS12.shp"),
                                        Compartido("gpsbabel/gis.osm_railways_free_1.shp")};
   ficheros.push_back(Ogr2ogr("areas", kAreas));
   ficheros.push_back(Ogr2ogr("lines", kLineas));
@@ -261,12 +263,9 @@ TEST_F(Shapefile, TheInpointFilterKeepsThePolygonsAroundThePoint) {
   struct Caso {
     const char* filtro;
     int registro;  // -1: none found
-  } casos[] = {{"inpoint=2.0100000,41.0100000;", 0},
-               {"inpoint=2.0500000,41.0500000;", -1},
-               {"inpoint=2.3900000,41.0900000;", 2},
-               {"inpoint=2.3350000,41.0250000;", -1},
-               {"inpoint=2.2200000,41.0200000;", 2},
-               {"inpoint=5,5;", -1}};
+  } casos[] = {{"inpoint=2.0100000,41.0100000;", 0}, {"inpoint=2.0500000,41.0500000;", -1},
+               {"inpoint=2.3900000,41.0900000;", 2}, {"inpoint=2.3350000,41.0250000;", -1},
+               {"inpoint=2.2200000,41.0200000;", 2}, {"inpoint=5,5;", -1}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.filtro);
     TMapaVectorial m;
@@ -302,7 +301,10 @@ TEST_F(Shapefile, ProjectionFilesInDegreesAndUtmZones) {
   for (const char* srs : {"EPSG:32614", "EPSG:32714", "EPSG:4326"}) {
     SCOPED_TRACE(srs);
     const std::string nombre = carpeta_ + "c" + std::string(srs).substr(5) + ".shp";
-    ASSERT_EQ(std::system(("ogr2ogr -s_srs EPSG:4326 -t_srs " + std::string(srs) + " '" + nombre + "' '" + cities + "'").c_str()), 0);
+    ASSERT_EQ(
+        std::system(
+            ("ogr2ogr -s_srs EPSG:4326 -t_srs " + std::string(srs) + " '" + nombre + "' '" + cities + "'").c_str()),
+        0);
     TMapaVectorial m;
     ASSERT_TRUE(Abre(m, nombre, error)) << error.Text();
     EXPECT_EQ(m.Polilineas().Proyeccion().Vacia(), std::string(srs) == "EPSG:4326");
@@ -330,9 +332,10 @@ TEST_F(Shapefile, ProjectionFilesInDegreesAndUtmZones) {
   ASSERT_EQ(std::system(("ogr2ogr -s_srs EPSG:4326 -t_srs EPSG:3857 '" + mercator + "' '" + cities + "'").c_str()), 0);
   TMapaVectorial m;
   EXPECT_FALSE(Abre(m, mercator, error));
-  EXPECT_STREQ(error.Text(),
-               "The projection of the projection file is not one the program knows: WGS_1984_Web_Mercator_Auxiliary_Sphere "
-               "(mercator.prj)");
+  EXPECT_STREQ(
+      error.Text(),
+      "The projection of the projection file is not one the program knows: WGS_1984_Web_Mercator_Auxiliary_Sphere "
+      "(mercator.prj)");
 }
 
 // The layer property file beside a shapefile names its features.
@@ -391,23 +394,25 @@ TEST_F(Shapefile, HostileFilesAreRefusedWithTheirReason) {
     std::function<void(const std::string& shp, const std::string& shx)> dana;
     const char* error;
   } casos[] = {
-      {"an index that states more bytes than it holds", [](const std::string&, const std::string& shx) {
-         Escribe_Bytes(shx, 24, Grande(0x7FFFFFF0));
-       }, "The shapefile's index states 4294967264 bytes but holds 340: rivers.shx"},
-      {"an index of more records than the file could hold", [](const std::string& shp, const std::string& shx) {
+      {"an index that states more bytes than it holds",
+       [](const std::string&, const std::string& shx) { Escribe_Bytes(shx, 24, Grande(0x7FFFFFF0)); },
+       "The shapefile's index states 4294967264 bytes but holds 340: rivers.shx"},
+      {"an index of more records than the file could hold",
+       [](const std::string& shp, const std::string& shx) {
          std::ofstream(shx, std::ios::app | std::ios::binary) << std::string(8 * 4000, '\0');
          Escribe_Bytes(shx, 24, Grande((340 + 8 * 4000) / 2));
          (void)shp;
-       }, "The shapefile's index lists 4030 records, more than the file holds: rivers.shp"},
-      {"a record past the end of the file", [](const std::string&, const std::string& shx) {
-         Escribe_Bytes(shx, 100 + 8 * 29, Grande(20000 / 2));
-       }, "Shape 29 lies beyond the end of the file: rivers.shp"},
-      {"a vertex count past the record", [](const std::string& shp, const std::string&) {
-         Escribe_Bytes(shp, 100 + 8 + 40, Pequeno(0x7FFFFFFF));
-       }, "Shape 0 cannot be read: "},
-      {"a part count past the record", [](const std::string& shp, const std::string&) {
-         Escribe_Bytes(shp, 100 + 8 + 36, Pequeno(9000000));
-       }, "Shape 0 cannot be read: "},
+       },
+       "The shapefile's index lists 4030 records, more than the file holds: rivers.shp"},
+      {"a record past the end of the file",
+       [](const std::string&, const std::string& shx) { Escribe_Bytes(shx, 100 + 8 * 29, Grande(20000 / 2)); },
+       "Shape 29 lies beyond the end of the file: rivers.shp"},
+      {"a vertex count past the record",
+       [](const std::string& shp, const std::string&) { Escribe_Bytes(shp, 100 + 8 + 40, Pequeno(0x7FFFFFFF)); },
+       "Shape 0 cannot be read: "},
+      {"a part count past the record",
+       [](const std::string& shp, const std::string&) { Escribe_Bytes(shp, 100 + 8 + 36, Pequeno(9000000)); },
+       "Shape 0 cannot be read: "},
       {"not a shapefile", [](const std::string& shp, const std::string&) { Escribe_Bytes(shp, 0, Grande(1234)); },
        "Not a shapefile: rivers.shp"},
       {"no index", [](const std::string&, const std::string& shx) { std::remove(shx.c_str()); },
