@@ -52,15 +52,18 @@ void SayFolder(const char* what, const DString& folder) {
   Say(line);
 }
 
-// The image maps the plug-ins open: " (PNG and JPEG maps open)." with both.
-DString ImageMapsThatOpen() {
+// The maps the plug-ins open: " (PNG and JPEG maps and shapefiles open)."
+// with all three.
+DString MapsThatOpen() {
   DString kinds;
   if (ListaPlugIns().Admite_Raster("a.png")) kinds.Append("PNG");
   if (ListaPlugIns().Admite_Raster("a.jpg")) kinds.Append(kinds.IsEmpty() ? "JPEG" : " and JPEG");
-  if (kinds.IsEmpty()) return DString(" (no plug-in reads PNG or JPEG maps).");
+  if (!kinds.IsEmpty()) kinds.Append(" maps");
+  if (ListaPlugIns().Admite_Vectorial("a.shp")) kinds.Append(kinds.IsEmpty() ? "shapefiles" : " and shapefiles");
+  if (kinds.IsEmpty()) return DString(" (no plug-in reads PNG or JPEG maps or shapefiles).");
   DString text(" (");
   text.Append(kinds);
-  text.Append(" maps open).");
+  text.Append(" open).");
   return text;
 }
 
@@ -76,7 +79,7 @@ void ReportSetUp(TConfig& config) {
   line.Append(" device protocols, ");
   line.AppendInt(ListaPlugIns().Numero());
   line.Append(ListaPlugIns().Numero() == 1 ? " plug-in" : " plug-ins");
-  line.Append(ImageMapsThatOpen());
+  line.Append(MapsThatOpen());
   Say(line);
   SayFolder("Settings", DString(platform::ConfigFolder().c_str()));
   SayFolder("Tracks", config.Vuelos.Get());

@@ -31,10 +31,10 @@ class TMapaAdjunto : public TElementoGPS {
   virtual int Datum() { return -1; }
   virtual bool Retorna_Proyeccion_Mapa(TProyeccion&) { return false; }
   virtual void Calcula_Rects() {}
-  // Opens the map's file with the map's projection and datum (`extra` goes to
-  // a plug-in's reader); the default cannot.
+  // Opens the map's file with the map's projection and datum (`filtro`, a
+  // filter text or null, goes to a plug-in's reader); the default cannot.
   virtual bool Abre(const char* /*fichero*/, const TProyeccion&, int /*datum*/, DString& /*error*/, TMonitorProc*,
-                    int32_t /*extra*/) {
+                    const char* /*filtro*/) {
     return false;
   }
   // Reads the file's outline into `borde` (may be null); with `solo_cabecera`

@@ -121,6 +121,16 @@ seed gif_file $images/gif_*.gif
 seed icon_file $images/icon_*.ico
 seed png_image tests/data/graphics/*.png tests/data/devices/*.png tests/data/elements/*.png
 seed raster_plugin tests/data/graphics/*.png "$testdata/mapsoft2/ms2render/o37-122.jpg"
+# Shapefiles: the main file's length (four bytes, little-endian), the main file, the index.
+mkdir -p "$seeds/shapefile_plugin"
+for f in $testdata/shapelib/mexico/cities.shp $testdata/shapelib/mexico/rivers.shp $testdata/shapelib/3dpoints.shp \
+  $testdata/shapelib/CoHI_GCS12.shp; do
+  if [ -f "$f" ]; then
+    n=$(stat -c %s "$f")
+    { printf "\\$(printf '%03o' $((n & 255)))\\$(printf '%03o' $((n >> 8 & 255)))\\$(printf '%03o' $((n >> 16 & 255)))\\000"
+      cat "$f" "${f%.shp}.shx"; } > "$seeds/shapefile_plugin/${f##*/}"
+  fi
+done
 seed image_file $images/bmp_24.bmp $images/bmp_8.bmp $images/bmp_os2_8.bmp $images/gif_256_transparent.gif \
   $images/gif_interlaced.gif
 # Names in several scripts: UTF-8, numeric references, windows-1251, ISO-8859-1.

@@ -89,7 +89,7 @@ TPlugInVectorMapLoader::~TPlugInVectorMapLoader() {
 }
 
 bool TPlugInVectorMapLoader::Abre(const char* fichero, const TProyeccion& proyeccion, int datum, DString& error,
-                                  TMonitorProc* monitor, TCjtoPolilineasCoords* cjto, int32_t extra) {
+                                  TMonitorProc* monitor, TCjtoPolilineasCoords* cjto, const char* filtro) {
   if (abierto_ != 0) {
     error = "PlugInVectors: Already oppened!";
     return false;
@@ -112,7 +112,8 @@ bool TPlugInVectorMapLoader::Abre(const char* fichero, const TProyeccion& proyec
   lector.record.Capa = &TPlugInVectorMapLoader::Capa;
   lector.record.Polilinea = &TPlugInVectorMapLoader::Polilinea;
   lector.record.Punto = &TPlugInVectorMapLoader::Punto;
-  lector.record.reservado = extra;
+  lector.record.filtro = filtro;
+  lector.record.Partes = &TPlugInVectorMapLoader::Partes;
   lector.cargador = this;
   lector.cjto = cjto;
   rechazados_ = 0;
@@ -183,6 +184,13 @@ int32_t TPlugInVectorMapLoader::Punto(TLectorVectorPlugIn* lector, int32_t indic
     p.valor = -1.0;
     Copia_Acotada(punto, p);
     return cargador.Lee_Punto(cjto, indice, p, ultimo != 0);
+  });
+}
+
+int32_t TPlugInVectorMapLoader::Partes(TLectorVectorPlugIn* lector, int32_t indice, int32_t num_partes,
+                                       const int32_t* tamanyos) {
+  return Recibe(lector, tamanyos, [=](TPlugInVectorMapLoader& cargador, TCjtoPolilineasCoords* cjto) {
+    return cargador.Lee_Partes(cjto, indice, num_partes, tamanyos);
   });
 }
 
@@ -297,6 +305,28 @@ int32_t TPlugInVectorMapLoader::Lee_Punto(TCjtoPolilineasCoords* cjto, int32_t i
     polilinea->Detecta_Partes();
   }
   return antes;
+}
+
+// The parts must cover the polyline's points exactly, each with a point at
+// least; otherwise the polyline keeps the parts its points show.
+int32_t TPlugInVectorMapLoader::Lee_Partes(TCjtoPolilineasCoords* cjto, int32_t indice, int32_t num_partes,
+                                           const int32_t* tamanyos) {
+  if (cjto == nullptr) return -1;
+  if (indice < 0 || indice >= cjto->Num_Polilineas() || num_partes < 1 ||
+      num_partes > cjto->Polilinea(indice)->Num_Puntos()) {
+    ++rechazados_;
+    return -1;
+  }
+  TPolilineaVectorial* polilinea = cjto->Polilinea(indice);
+  std::vector<int> partes(tamanyos, tamanyos + num_partes);
+  long long suma = 0;
+  for (int t : partes) suma += t < 1 ? polilinea->Num_Puntos() + 1 : t;
+  if (suma != polilinea->Num_Puntos()) {
+    ++rechazados_;
+    return -1;
+  }
+  polilinea->Pon_Partes(std::move(partes));
+  return num_partes;
 }
 
 // ---- Writing ----

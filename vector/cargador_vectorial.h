@@ -30,9 +30,10 @@ class TVectorMapLoader {
   virtual ~TVectorMapLoader();
 
   // Opens the file and reads it into `cjto`, its positions converted from
-  // `proyeccion` and `datum` to the current datum; `extra` goes to the reader.
+  // `proyeccion` and `datum` to the current datum; `filtro` (a filter text,
+  // or null) goes to the reader.
   virtual bool Abre(const char* fichero, const TProyeccion& proyeccion, int datum, DString& error,
-                    TMonitorProc* monitor, TCjtoPolilineasCoords* cjto, int32_t extra) = 0;
+                    TMonitorProc* monitor, TCjtoPolilineasCoords* cjto, const char* filtro) = 0;
   // Keeps the file open after reading, taking edits.
   virtual bool Mantiene_Abierto() { return false; }
   virtual bool Anyade_Polilinea(TPolilineaVectorial&, DString&) { return false; }
@@ -61,7 +62,7 @@ class TPlugInVectorMapLoader : public TVectorMapLoader {
   ~TPlugInVectorMapLoader() override;
 
   bool Abre(const char* fichero, const TProyeccion& proyeccion, int datum, DString& error, TMonitorProc* monitor,
-            TCjtoPolilineasCoords* cjto, int32_t extra) override;
+            TCjtoPolilineasCoords* cjto, const char* filtro) override;
   bool Mantiene_Abierto() override { return edicion_ != 0; }
   // The polyline's number becomes the element id the plug-in gives it.
   bool Anyade_Polilinea(TPolilineaVectorial& polilinea, DString& error) override;
@@ -82,8 +83,9 @@ class TPlugInVectorMapLoader : public TVectorMapLoader {
                        TCjtoPolilineasCoords& cjto) override;
 
   bool Abierto() const { return abierto_ != 0; }
-  // Layers, polylines and points of the last read that were refused (a point
-  // for a polyline never announced, a position that does not convert).
+  // Layers, polylines, points and part lists of the last read that were
+  // refused (a point for a polyline never announced, a position that does not
+  // convert, parts that do not add up to the polyline's points).
   int Rechazados() const { return rechazados_; }
 
  private:
@@ -95,9 +97,12 @@ class TPlugInVectorMapLoader : public TVectorMapLoader {
                            const plugin_abi::TElementoVectorPlugIn* polilinea);
   static int32_t Punto(plugin_abi::TLectorVectorPlugIn* lector, int32_t indice, const plugin_abi::TPuntoPlugIn* punto,
                        int32_t ultimo);
+  static int32_t Partes(plugin_abi::TLectorVectorPlugIn* lector, int32_t indice, int32_t num_partes,
+                        const int32_t* tamanyos);
   int32_t Lee_Capa(TCjtoPolilineasCoords* cjto, const plugin_abi::TElementoVectorPlugIn& r);
   int32_t Lee_Polilinea(TCjtoPolilineasCoords* cjto, const plugin_abi::TElementoVectorPlugIn& r, bool completo);
   int32_t Lee_Punto(TCjtoPolilineasCoords* cjto, int32_t indice, const plugin_abi::TPuntoPlugIn& p, bool ultimo);
+  int32_t Lee_Partes(TCjtoPolilineasCoords* cjto, int32_t indice, int32_t num_partes, const int32_t* tamanyos);
 
   std::unique_ptr<plugin_abi::TMapaVectorPlugIn> handle_;
   int abierto_ = 0;

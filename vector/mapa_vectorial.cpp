@@ -5,6 +5,8 @@
 #include "core/filenames.h"
 #include "core/report.h"
 #include "elements/valcampo.h"
+#include "geodesy/proy_wkt.h"
+#include "services/fichero.h"
 #include "services/idioma.h"
 #include "services/monitor.h"
 #include "vector/cargador_vectorial.h"
@@ -22,6 +24,33 @@ void Texto_Progreso(TMonitorProc* monitor, const char* texto) {
   if (monitor != nullptr) monitor->SetText(texto);
 }
 
+// Well beyond the longest coordinate system text.
+constexpr int64_t kBytesPrjMaximos = 64 * 1024;
+
+// The projection file beside a shapefile (".prj" in any letter case): true
+// with the projection and datum it names, or untouched when there is none;
+// false with the reason when it cannot be read or names what the program
+// does not know.
+bool Proyeccion_PRJ(const char* fichero, TProyeccion& proyeccion, int& datum, DString& error) {
+  DString prj = fichero;
+  ChangeExtension(prj, "prj");
+  const DString en_disco = FindInFolderNoCase(DirectoryOf(prj.Text()).Text(), FileNameOf(prj.Text()).Text());
+  if (en_disco.IsEmpty()) return true;
+  TFicheroQJX f;
+  DString texto;
+  if (!f.Abre(en_disco.Text(), TFicheroQJX::kRead | TFicheroQJX::kBinary) || f.Size() > kBytesPrjMaximos ||
+      !f.ReadAll(texto)) {
+    error = "The projection file cannot be read: ";
+    error += en_disco;
+    return false;
+  }
+  if (Lee_Proyeccion_WKT(texto, proyeccion, datum, error)) return true;
+  error += " (";
+  error += FileNameOf(en_disco.Text());
+  error += ")";
+  return false;
+}
+
 }  // namespace
 
 TMapaVectorial::TMapaVectorial(TElementoGPS* padre) : TZonaMapa(padre, kTipoMapaVectorial) {}
@@ -34,28 +63,35 @@ bool TMapaVectorial::En_Edicion() const { return cargador_ != nullptr && cargado
 // ---- Opening ----
 
 bool TMapaVectorial::Abre(const char* fichero, const TProyeccion& proyeccion, int datum_dado, DString& error,
-                          TMonitorProc* monitor, int32_t extra) {
+                          TMonitorProc* monitor, const char* filtro) {
   if (Con_Extension(fichero, {"mpv", "DBX", "TXT", "GML"})) {
     if (!Lee(fichero, error, monitor)) return false;
   } else if (!ListaPlugIns().Admite_Vectorial(fichero)) {
     error = Con_Extension(fichero, {"dxf", "dwg"}) ? "File TarvoPlugIn_ACAD.dll not found" : "Unknown file extension ";
     return false;
   } else {
-    datum = datum_dado;
-    Polilineas().Proyeccion().Copia(&proyeccion);
+    // A shapefile whose map names no projection takes its projection file's.
+    TProyeccion proyeccion_fichero = proyeccion;
+    int datum_fichero = datum_dado;
+    if (proyeccion.Vacia() && HasExtension(fichero, "shp") &&
+        !Proyeccion_PRJ(fichero, proyeccion_fichero, datum_fichero, error))
+      return false;
+    datum = datum_fichero;
+    Polilineas().Proyeccion().Copia(&proyeccion_fichero);
     cargador_.reset();
     // Opened again (a reload): the file's polylines replace the old ones; the
     // layers read for the map stay.
     Polilineas().Vacia_Polilineas();
     auto cargador = std::make_unique<TPlugInVectorMapLoader>();
-    if (!cargador->Abre(fichero, proyeccion, datum_dado, error, monitor, &Polilineas(), extra)) return false;
+    if (!cargador->Abre(fichero, proyeccion_fichero, datum_fichero, error, monitor, &Polilineas(), filtro))
+      return false;
     // A plug-in that closed its file leaves the map what it read.
     if (cargador->Mantiene_Abierto()) cargador_ = std::move(cargador);
   }
   DString dbf = fichero;
   ChangeExtension(dbf, "DBF");
   Texto_Progreso(monitor, "Reading DBF...");
-  Paso_DBF(dbf.Text(), monitor);
+  Paso_DBF(dbf.Text(), HasExtension(fichero, "shp"), monitor);
   Texto_Progreso(monitor, "Makings Rects...");
   Calcula_Rects();
   Paso_Capa_Etiquetas();

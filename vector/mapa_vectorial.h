@@ -57,7 +57,7 @@ class TMapaVectorial : public TZonaMapa {
   // The own formats ("mpv", "DBX", "TXT", "GML") or a plug-in's, then the
   // attribute table, the rectangles and the "Labels" layer.
   bool Abre(const char* fichero, const TProyeccion& proyeccion, int datum, DString& error, TMonitorProc* monitor,
-            int32_t extra) override;
+            const char* filtro) override;
   bool Punto_Dentro(const TPuntoCoord& posicion, int modo) override;
   bool Es_No_Shape() override;
   void Borra_Capa(TCapaPolilineas* capa, bool borra_polilineas) override;
@@ -68,8 +68,10 @@ class TMapaVectorial : public TZonaMapa {
   void Paso_Capa_Etiquetas();
 
  private:
-  // Binds the attribute table beside the map's file to its polylines.
-  void Paso_DBF(const char* fichero_dbf, TMonitorProc* monitor);
+  // Binds the attribute table beside the map's file to its polylines: by
+  // their order, or `por_numero` by their numbers (a shapefile's shapes, of
+  // which a filter may have kept some).
+  void Paso_DBF(const char* fichero_dbf, bool por_numero, TMonitorProc* monitor);
 
   std::unique_ptr<TVectorMapLoader> cargador_;
 };

@@ -1,5 +1,6 @@
 // The attribute table beside a vector map's file: polyline i keeps record i
-// of the table, and takes its colours, symbol, name, layer and direction
+// of the table (a shapefile's polyline the record of its shape, its number),
+// and takes its colours, symbol, name, layer and direction
 // from it when the layer property file binds them.
 #include <memory>
 
@@ -8,7 +9,7 @@
 #include "vector/mapa_vectorial.h"
 #include "vector/shapes_dbf.h"
 
-void TMapaVectorial::Paso_DBF(const char* fichero_dbf, TMonitorProc* monitor) {
+void TMapaVectorial::Paso_DBF(const char* fichero_dbf, bool por_numero, TMonitorProc* monitor) {
   // The table's extension in any letter case, as shapefiles come.
   DString tabla_en_disco = FindInFolderNoCase(DirectoryOf(fichero_dbf).Text(), FileNameOf(fichero_dbf).Text());
   if (tabla_en_disco.IsEmpty()) tabla_en_disco = fichero_dbf;
@@ -27,7 +28,7 @@ void TMapaVectorial::Paso_DBF(const char* fichero_dbf, TMonitorProc* monitor) {
   for (int i = 0; i < cjto.Num_Polilineas(); ++i) {
     TPolilineaVectorial* p = cjto.Polilinea(i);
     if (p->Datos_DBF() == nullptr) p->Pon_Datos_DBF(std::make_unique<TDatosShapeDBF>());
-    parser.Asigna_Registro(i, *p->Datos_DBF());
+    parser.Asigna_Registro(por_numero ? p->numero : i, *p->Datos_DBF());
     if (estilo) p->Aplica_Atributos_DBF();
     if (monitor != nullptr) monitor->Advance(1);
   }

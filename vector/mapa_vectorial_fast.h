@@ -130,7 +130,7 @@ class TMapaVectorialFast : public TMapaVectorialBase {
   void Polilinea_Cercana(const TPuntoCoord& posicion, int64_t& identificacion, double& vertice, int& otro_1,
                          int& otro_2, double escala) override;
   // Reading happens in Lee_Borde.
-  bool Abre(const char*, const TProyeccion&, int, DString&, TMonitorProc*, int32_t) override { return true; }
+  bool Abre(const char*, const TProyeccion&, int, DString&, TMonitorProc*, const char*) override { return true; }
 
   // The identification Retorna_Descripcion describes.
   int64_t seleccion = -1;

@@ -19,7 +19,7 @@
 
 #include <stdint.h>
 
-#define TARVO_PLUGIN_VERSION 4
+#define TARVO_PLUGIN_VERSION 5
 
 /* Codes of the file-type list (code % 1000); code / 1000 == 1 marks a raster
  * type offered in the open dialog for images. */
@@ -209,7 +209,7 @@ typedef struct TMapaVectorPlugIn {
   int32_t crear;
   int32_t sigue_abierto;  /* plug-in: nonzero keeps the map open (editable) */
   int32_t indice_plugin;
-  int32_t propio;         /* the plug-in's own */
+  void* propio;           /* the plug-in's own (its state of the open map) */
 } TMapaVectorPlugIn;
 
 /* Callbacks of a vector map read. */
@@ -221,7 +221,14 @@ typedef struct TLectorVectorPlugIn {
   int32_t (*Polilinea)(struct TLectorVectorPlugIn* lector, const TElementoVectorPlugIn* polilinea);
   int32_t (*Punto)(struct TLectorVectorPlugIn* lector, int32_t polilinea, const TPuntoPlugIn* punto,
                    int32_t ultimo);
-  int32_t reservado;
+  /* The caller's filter text, or null: "inpoint=<x>,<y>;" asks for the
+   * polygons around that point (in the file's coordinates) only. */
+  const char* filtro;
+  /* After a polyline's last point: the sizes of its `num_partes` parts (its
+   * rings or pieces, in order, adding up to its points). A plug-in calls it
+   * only when the record's size reaches it. */
+  int32_t (*Partes)(struct TLectorVectorPlugIn* lector, int32_t polilinea, int32_t num_partes,
+                    const int32_t* tamanyos);
 } TLectorVectorPlugIn;
 
 /* The answer of an elevation model read. */

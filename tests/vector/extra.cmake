@@ -26,7 +26,7 @@ target_compile_definitions(TarvoPlugIn_SinCierre PRIVATE SIN_CIERRE)
 # Takes layers when it writes a vector map.
 target_compile_definitions(TarvoPlugIn_Vectorial PRIVATE CON_CAPAS)
 # The program's own raster plug-in is tested from the build tree's plugins folder.
-add_dependencies(test_vector TarvoPlugIn_Raster)
+add_dependencies(test_vector TarvoPlugIn_Raster TarvoPlugIn_Shapefile)
 target_compile_definitions(test_vector PRIVATE "TARVOLIN_TEST_PLUGIN_DIR=\"${test_plugin_dir}\""
                            "TARVOLIN_PLUGIN_DIR=\"${PROJECT_BINARY_DIR}/plugins\"")
 # The map tests' helpers, for maps whose images a plug-in reads.

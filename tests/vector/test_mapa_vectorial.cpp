@@ -74,7 +74,7 @@ class PlugInVectorial : public plugtest::PlugInFolder {
   bool Abre(TMapaVectorial& m, const std::string& fichero, DString& error) {
     TProyeccion geografica;
     geografica.Crea_Por_Tipo(1);
-    return m.Abre(fichero.c_str(), geografica, -1, error, nullptr, 0);
+    return m.Abre(fichero.c_str(), geografica, -1, error, nullptr, nullptr);
   }
   // The scripted file opened as the vector map of `padre`; null when it does not open.
   TMapaVectorial* Abre_En_Mapa(TMapa& padre, const std::string& fichero) {
@@ -448,8 +448,8 @@ TEST_F(PlugInVectorial, OpeningTwiceIsRefused) {
   TCjtoPolilineasCoords cjto;
   DString error;
   const std::string f = Guion("twice.tvec", "linea=num:0\npunto=i:0,x:2,y:41,fin:1\n");
-  ASSERT_TRUE(cargador.Abre(f.c_str(), TProyeccion(), -1, error, nullptr, &cjto, 0)) << error.Text();
-  EXPECT_FALSE(cargador.Abre(f.c_str(), TProyeccion(), -1, error, nullptr, &cjto, 0));
+  ASSERT_TRUE(cargador.Abre(f.c_str(), TProyeccion(), -1, error, nullptr, &cjto, nullptr)) << error.Text();
+  EXPECT_FALSE(cargador.Abre(f.c_str(), TProyeccion(), -1, error, nullptr, &cjto, nullptr));
   EXPECT_STREQ(error.Text(), "PlugInVectors: Already oppened!");
 }
 
@@ -478,7 +478,7 @@ TEST_F(MapaVectorial, OpeningRoutesByExtension) {
   for (const Caso& c : casos) {
     TMapaVectorial m;
     DString error;
-    EXPECT_FALSE(m.Abre(c.fichero, TProyeccion(), -1, error, nullptr, 0));
+    EXPECT_FALSE(m.Abre(c.fichero, TProyeccion(), -1, error, nullptr, nullptr));
     EXPECT_EQ(std::string(error.Text()), c.error);
   }
   TMapaVectorial shp;

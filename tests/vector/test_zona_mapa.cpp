@@ -362,7 +362,7 @@ TEST(MapaVectorialBase, DefaultsAnswerNothing) {
   EXPECT_EQ(a, -1);
   EXPECT_EQ(b, -1);
   DString error;
-  EXPECT_FALSE(m.Abre("x.mpv", TProyeccion(), -1, error, nullptr, 0));
+  EXPECT_FALSE(m.Abre("x.mpv", TProyeccion(), -1, error, nullptr, nullptr));
   EXPECT_FALSE(m.Punto_Dentro(TPuntoCoord(), 0));
   EXPECT_TRUE(m.Es_No_Shape());
   EXPECT_TRUE(m.Abre_Con_Otro_Datum());

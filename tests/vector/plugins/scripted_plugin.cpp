@@ -302,8 +302,7 @@ void LeeElementos(const char* fichero, EstadoVectorial& estado) {
   }
 }
 
-std::map<int32_t, std::unique_ptr<EstadoVectorial>> g_mapas;
-int32_t g_ultimo_mapa = 0;
+std::map<const void*, std::unique_ptr<EstadoVectorial>> g_mapas;
 
 EstadoVectorial* Estado(const TMapaVectorPlugIn* mapa) {
   const auto it = g_mapas.find(mapa->propio);
@@ -549,7 +548,7 @@ TARVO_PLUGIN_EXPORT int32_t TarvoPlugIn_Open_Vector_Map(const char* fichero, TMa
   }
   estado->siguiente_id = Entero(estado->guion, "primer_id", 42);
   mapa->sigue_abierto = estado->crear ? 0 : Entero(estado->guion, "sigue", 1);
-  mapa->propio = ++g_ultimo_mapa;
+  mapa->propio = estado.get();
   g_mapas[mapa->propio] = std::move(estado);
   return 1;
 }

@@ -1,0 +1,481 @@
+// The program's own vector plug-in: shapefiles (geometry from .shp and .shx,
+// read through shapelib) as vector maps. The attribute table (.dbf), its layer
+// property file (.prt) and the projection file (.prj) beside the shapefile are
+// the program's own to read; this plug-in gives the shapes only.
+//
+// Every shape record becomes polylines whose element id is the record's
+// number (from 0), so the program binds record n of the table to each: points
+// (and each point of a multipoint) as point features, arcs as lines (one
+// polyline of one or more pieces), polygons as areas: one polyline per outer
+// ring, holding that ring and then its holes (the program fills the first
+// ring of an area and clears the others). Part sizes follow a polyline's last
+// point. Null shapes give nothing.
+//
+// Outer rings turn clockwise and holes the other way; a hole belongs to the
+// smallest outer ring around its first vertex. A file whose rings all turn
+// one way has outer rings only.
+// Z values are delivered as the points' z; measures are not read.
+//
+// The filter text "inpoint=<x>,<y>;" keeps only the polygons that contain the
+// point (in the file's coordinates), holes excluded.
+//
+// A file is checked before shapelib reads it: the index must hold no more
+// records than its own size and the main file's size allow, and every record
+// must lie inside the main file; shapelib checks the counts inside a record.
+// Files are read only: the map never stays open for editing.
+#include <shapefil.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "vector/plugin_abi.h"
+
+using namespace plugin_abi;
+
+namespace {
+
+constexpr int kCabecera = 100;     // bytes of the header of .shp and .shx
+constexpr int kEntradaIndice = 8;  // bytes of one .shx entry
+constexpr int kCabeceraRegistro = 8;
+
+void Texto(TTextoPlugIn* t, const std::string& texto) {
+  if (t != nullptr && t->Pon != nullptr) t->Pon(t, texto.c_str());
+}
+
+// shapelib reports through a hook without context: the last text of this thread.
+thread_local std::string t_error_shapelib;
+
+void ErrorShapelib(const char* mensaje) { t_error_shapelib = mensaje != nullptr ? mensaje : ""; }
+
+// The state of one open shapefile.
+struct Mapa {
+  SHPHandle shp = nullptr;
+  std::string fichero;
+  ~Mapa() {
+    if (shp != nullptr) SHPClose(shp);
+  }
+};
+
+Mapa* De(TMapaVectorPlugIn* mapa) { return mapa != nullptr ? static_cast<Mapa*>(mapa->propio) : nullptr; }
+
+// The index file beside `fichero` (".shx" in the case of the main file's
+// extension, else the other case), or empty.
+std::string Indice(const std::string& fichero) {
+  const size_t punto = fichero.find_last_of('.');
+  if (punto == std::string::npos || fichero.size() - punto != 4) return std::string();
+  const bool mayusculas = fichero[punto + 1] == 'S';
+  const std::string base = fichero.substr(0, punto + 1);
+  for (const char* ext : mayusculas ? std::vector<const char*>{"SHX", "shx"} : std::vector<const char*>{"shx", "SHX"}) {
+    std::FILE* f = std::fopen((base + ext).c_str(), "rb");
+    if (f == nullptr) continue;
+    std::fclose(f);
+    return base + ext;
+  }
+  return std::string();
+}
+
+// The size of a file and its first 100 bytes; false when it cannot be read
+// that far.
+bool Cabecera(const std::string& fichero, long long& tamano, unsigned char (&cabecera)[kCabecera]) {
+  std::FILE* f = std::fopen(fichero.c_str(), "rb");
+  if (f == nullptr) return false;
+  bool ok = std::fread(cabecera, 1, kCabecera, f) == kCabecera && std::fseek(f, 0, SEEK_END) == 0;
+  tamano = ok ? std::ftell(f) : -1;
+  std::fclose(f);
+  return ok && tamano >= kCabecera;
+}
+
+long long Grande32(const unsigned char* p) {
+  return (static_cast<long long>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
+}
+
+std::string Nombre(const std::string& fichero) {
+  const size_t barra = fichero.find_last_of('/');
+  return barra == std::string::npos ? fichero : fichero.substr(barra + 1);
+}
+
+// The headers of the main file and the index, before shapelib allocates by
+// them: the index's stated length must be within its size, and its records
+// must fit in the main file.
+bool Comprueba_Cabeceras(const std::string& fichero, std::string& error) {
+  unsigned char cabecera[kCabecera];
+  long long tamano_shp = 0, tamano_shx = 0;
+  if (!Cabecera(fichero, tamano_shp, cabecera) || Grande32(cabecera) != 9994) {
+    error = "Not a shapefile: " + Nombre(fichero);
+    return false;
+  }
+  const std::string indice = Indice(fichero);
+  if (indice.empty()) {
+    error = "The shapefile's index (.shx) is missing: " + Nombre(fichero);
+    return false;
+  }
+  if (!Cabecera(indice, tamano_shx, cabecera) || Grande32(cabecera) != 9994) {
+    error = "The shapefile's index is not a shapefile index: " + Nombre(indice);
+    return false;
+  }
+  // Writers leave bytes after the stated end (shapelib reads as far as
+  // stated): only a statement beyond the file is refused.
+  const long long declarado = Grande32(cabecera + 24) * 2;
+  const long long registros = (declarado - kCabecera) / kEntradaIndice;
+  if (declarado > tamano_shx || declarado < kCabecera) {
+    error = "The shapefile's index states " + std::to_string(declarado) + " bytes but holds " +
+            std::to_string(tamano_shx) + ": " + Nombre(indice);
+    return false;
+  }
+  if (registros * kCabeceraRegistro > tamano_shp - kCabecera) {
+    error = "The shapefile's index lists " + std::to_string(registros) +
+            " records, more than the file holds: " + Nombre(fichero);
+    return false;
+  }
+  return true;
+}
+
+// Every record of the index inside the main file.
+bool Comprueba_Registros(const SHPHandle shp, const std::string& fichero, std::string& error) {
+  for (int i = 0; i < shp->nRecords; ++i) {
+    const unsigned long long fin =
+        static_cast<unsigned long long>(shp->panRecOffset[i]) + shp->panRecSize[i] + kCabeceraRegistro;
+    if (shp->panRecOffset[i] < kCabecera || fin > shp->nFileSize) {
+      error = "Shape " + std::to_string(i) + " lies beyond the end of the file: " + Nombre(fichero);
+      return false;
+    }
+  }
+  return true;
+}
+
+// ---- The filter ----
+
+struct Filtro {
+  bool en_punto = false;
+  double x = 0, y = 0;
+};
+
+// "inpoint=<x>,<y>;" (other keys are not this plug-in's and are passed over).
+bool Lee_Filtro(const char* texto, Filtro& filtro, std::string& error) {
+  if (texto == nullptr) return true;
+  const char* clave = std::strstr(texto, "inpoint=");
+  if (clave == nullptr) return true;
+  const char* p = clave + std::strlen("inpoint=");
+  char* fin = nullptr;
+  errno = 0;
+  filtro.x = std::strtod(p, &fin);
+  bool ok = fin != p && *fin == ',';
+  if (ok) {
+    p = fin + 1;
+    filtro.y = std::strtod(p, &fin);
+    ok = fin != p && (*fin == ';' || *fin == '\0') && errno == 0 && std::isfinite(filtro.x) && std::isfinite(filtro.y);
+  }
+  if (!ok) {
+    error = std::string("Bad filter text: ") + texto;
+    return false;
+  }
+  filtro.en_punto = true;
+  return true;
+}
+
+// One ring or piece of a shape: vertices [inicio, fin).
+struct Anillo {
+  int inicio = 0, fin = 0;
+};
+
+Anillo Parte(const SHPObject& s, int k) {
+  return {s.panPartStart[k], k + 1 < s.nParts ? s.panPartStart[k + 1] : s.nVertices};
+}
+
+// Crossing count of a ring (the even-odd rule).
+bool Dentro_Anillo(const SHPObject& s, const Anillo& a, double x, double y) {
+  bool dentro = false;
+  for (int i = a.inicio, j = a.fin - 1; i < a.fin; j = i++) {
+    const double xi = s.padfX[i], yi = s.padfY[i], xj = s.padfX[j], yj = s.padfY[j];
+    if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) dentro = !dentro;
+  }
+  return dentro;
+}
+
+// Twice the signed area (positive: anticlockwise).
+double Area(const SHPObject& s, const Anillo& a) {
+  double suma = 0;
+  for (int i = a.inicio, j = a.fin - 1; i < a.fin; j = i++) suma += s.padfX[j] * s.padfY[i] - s.padfX[i] * s.padfY[j];
+  return suma;
+}
+
+// An outer ring and its holes.
+using Poligono = std::vector<Anillo>;
+
+std::vector<Poligono> Poligonos(const SHPObject& s) {
+  const size_t n = static_cast<size_t>(s.nParts);
+  std::vector<Anillo> anillos;
+  std::vector<double> areas;
+  bool hay_horario = false, hay_antihorario = false;
+  for (int k = 0; k < s.nParts; ++k) {
+    anillos.push_back(Parte(s, k));
+    areas.push_back(Area(s, anillos.back()));
+    (areas.back() < 0 ? hay_horario : hay_antihorario) = true;
+  }
+  std::vector<bool> exterior(n);
+  for (size_t k = 0; k < n; ++k) exterior[k] = !(hay_horario && hay_antihorario) || areas[k] < 0;
+  // The smallest outer ring around a ring's first vertex; -1 when none.
+  auto dueno = [&](size_t k) {
+    const double x = s.padfX[anillos[k].inicio], y = s.padfY[anillos[k].inicio];
+    int d = -1;
+    for (size_t e = 0; e < n; ++e)
+      if (exterior[e] && Dentro_Anillo(s, anillos[e], x, y) &&
+          (d < 0 || std::fabs(areas[e]) < std::fabs(areas[static_cast<size_t>(d)])))
+        d = static_cast<int>(e);
+    return d;
+  };
+  std::vector<int> de(n, -1);
+  for (size_t k = 0; k < n; ++k)
+    if (!exterior[k]) de[k] = dueno(k);
+  // A hole that no outer ring holds is an outer ring of its own.
+  for (size_t k = 0; k < n; ++k)
+    if (!exterior[k] && de[k] < 0) exterior[k] = true;
+  std::vector<Poligono> poligonos;
+  std::vector<size_t> indice(n, 0);
+  for (size_t k = 0; k < n; ++k) {
+    if (!exterior[k]) continue;
+    indice[k] = poligonos.size();
+    poligonos.push_back({anillos[k]});
+  }
+  for (size_t k = 0; k < n; ++k)
+    if (!exterior[k]) poligonos[indice[static_cast<size_t>(de[k])]].push_back(anillos[k]);
+  return poligonos;
+}
+
+// Inside the outer ring and in none of the holes.
+bool Contiene(const SHPObject& s, const Poligono& p, double x, double y) {
+  if (!Dentro_Anillo(s, p[0], x, y)) return false;
+  for (size_t k = 1; k < p.size(); ++k)
+    if (Dentro_Anillo(s, p[k], x, y)) return false;
+  return true;
+}
+
+// ---- Reading ----
+
+int32_t Forma(int tipo) {
+  switch (tipo) {
+    case SHPT_POINT:
+    case SHPT_POINTZ:
+    case SHPT_POINTM:
+    case SHPT_MULTIPOINT:
+    case SHPT_MULTIPOINTZ:
+    case SHPT_MULTIPOINTM:
+      return 3;
+    case SHPT_POLYGON:
+    case SHPT_POLYGONZ:
+    case SHPT_POLYGONM:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+bool Es_Multipunto(int tipo) { return tipo == SHPT_MULTIPOINT || tipo == SHPT_MULTIPOINTZ || tipo == SHPT_MULTIPOINTM; }
+
+TPuntoPlugIn Punto(const SHPObject& s, int i) {
+  TPuntoPlugIn p{};
+  p.size = sizeof p;
+  p.x = s.padfX[i];
+  p.y = s.padfY[i];
+  p.z = s.padfZ != nullptr ? s.padfZ[i] : 0.0;
+  p.valor = -1.0;
+  return p;
+}
+
+// Announces one polyline of record `id` made of the pieces (vertex ranges of
+// the shape) and delivers their points and sizes; answers the next
+// polyline's index.
+int32_t Entrega(TLectorVectorPlugIn* lector, int32_t indice, int id, const SHPObject& s,
+                const std::vector<Anillo>& piezas) {
+  std::vector<int32_t> tamanyos;
+  int32_t total = 0;
+  for (const Anillo& a : piezas) {
+    tamanyos.push_back(a.fin - a.inicio);
+    total += tamanyos.back();
+  }
+  TElementoVectorPlugIn r{};
+  r.size = sizeof r;
+  r.id = id;
+  r.color = r.color2 = -1;
+  r.forma = Forma(s.nSHPType);
+  r.num_puntos = total;
+  r.ancho_pixels = r.ancho_linea = r.ancho_metros = -1.0f;
+  r.estilo_pluma = r.estilo_relleno = -1;
+  r.elevacion = r.ultimo_valor = -9999.0f;
+  lector->Polilinea(lector, &r);
+  int32_t entregados = 0;
+  for (const Anillo& a : piezas)
+    for (int i = a.inicio; i < a.fin; ++i) {
+      const TPuntoPlugIn p = Punto(s, i);
+      lector->Punto(lector, indice, &p, ++entregados == total);
+    }
+  // Given for one piece too: a line that passes its first point again is
+  // still one piece.
+  const size_t alcance = offsetof(TLectorVectorPlugIn, Partes) + sizeof lector->Partes;
+  if (static_cast<size_t>(lector->size) >= alcance && lector->Partes != nullptr)
+    lector->Partes(lector, indice, static_cast<int32_t>(tamanyos.size()), tamanyos.data());
+  return indice + 1;
+}
+
+struct Objeto {
+  SHPObject* s = nullptr;
+  ~Objeto() {
+    if (s != nullptr) SHPDestroyObject(s);
+  }
+};
+
+// The parts of a line or polygon must cover its points from the first, in
+// order; a record that breaks this is refused.
+bool Partes_Validas(const SHPObject& s) {
+  if (Forma(s.nSHPType) == 3) return true;
+  if (s.nVertices > 0 && (s.nParts < 1 || s.panPartStart[0] != 0)) return false;
+  for (int k = 0; k < s.nParts; ++k) {
+    const int inicio = s.panPartStart[k];
+    const int fin = k + 1 < s.nParts ? s.panPartStart[k + 1] : s.nVertices;
+    if (inicio < 0 || fin > s.nVertices || fin <= inicio) return false;
+  }
+  return true;
+}
+
+int32_t Lee(Mapa& m, TLectorVectorPlugIn* lector, TTextoPlugIn* error, TMonitorProcessPlugIn* progreso) {
+  std::string texto;
+  Filtro filtro;
+  if (!Lee_Filtro(lector->filtro, filtro, texto)) {
+    Texto(error, texto);
+    return 0;
+  }
+  const bool con_progreso = progreso != nullptr && progreso->tabla != nullptr;
+  if (con_progreso) progreso->tabla->Start(progreso, m.shp->nRecords, 0);
+  int32_t indice = 0;
+  for (int id = 0; id < m.shp->nRecords; ++id) {
+    if (con_progreso) {
+      progreso->tabla->Advance(progreso, 1, 0);
+      if (progreso->tabla->Cancelled(progreso) != 0) {
+        Texto(error, "STOP");
+        return 0;
+      }
+    }
+    t_error_shapelib.clear();
+    Objeto o;
+    o.s = SHPReadObject(m.shp, id);
+    if (o.s == nullptr) {
+      Texto(error, "Shape " + std::to_string(id) +
+                       " cannot be read: " + (t_error_shapelib.empty() ? std::string("bad record") : t_error_shapelib) +
+                       ": " + Nombre(m.fichero));
+      return 0;
+    }
+    const SHPObject& s = *o.s;
+    if (s.nSHPType == SHPT_MULTIPATCH) {
+      Texto(error, "Multipatch shapes are not read: " + Nombre(m.fichero));
+      return 0;
+    }
+    if (!Partes_Validas(s)) {
+      Texto(error, "Shape " + std::to_string(id) + " has parts outside its points: " + Nombre(m.fichero));
+      return 0;
+    }
+    if (s.nSHPType == SHPT_NULL || s.nVertices < 1) continue;
+    if (Forma(s.nSHPType) == 1) {
+      for (const Poligono& p : Poligonos(s))
+        if (!filtro.en_punto || Contiene(s, p, filtro.x, filtro.y)) indice = Entrega(lector, indice, id, s, p);
+    } else if (filtro.en_punto) {
+      continue;
+    } else if (Forma(s.nSHPType) == 3) {
+      const int puntos = Es_Multipunto(s.nSHPType) ? s.nVertices : 1;
+      for (int i = 0; i < puntos; ++i) indice = Entrega(lector, indice, id, s, {Anillo{i, i + 1}});
+    } else {
+      std::vector<Anillo> piezas;
+      for (int k = 0; k < s.nParts; ++k) piezas.push_back(Parte(s, k));
+      indice = Entrega(lector, indice, id, s, piezas);
+    }
+  }
+  return 1;
+}
+
+}  // namespace
+
+extern "C" {
+
+TARVO_PLUGIN_EXPORT int32_t TarvoPlugIn_Version(void) { return TARVO_PLUGIN_VERSION; }
+
+TARVO_PLUGIN_EXPORT const char* TarvoPlugIn_VersionStr(void) { return "Shapefile maps 1.0"; }
+
+TARVO_PLUGIN_EXPORT int32_t TarvoPlugIn_Init(int32_t* valor) {
+  if (valor) *valor = 0;
+  return 1;
+}
+
+TARVO_PLUGIN_EXPORT const char* TarvoPlugIn_GetTipoArchivos(void) { return "6|Shapefile|shp"; }
+
+TARVO_PLUGIN_EXPORT int32_t TarvoPlugIn_Open_Vector_Map(const char* fichero, TMapaVectorPlugIn* mapa,
+                                                        TTextoPlugIn* error) {
+  if (fichero == nullptr || mapa == nullptr || mapa->size < static_cast<int32_t>(sizeof(TMapaVectorPlugIn))) {
+    Texto(error, "Bad call");
+    return 0;
+  }
+  if (mapa->crear != 0 || mapa->escritura != 0) {
+    Texto(error, "Shapefiles are opened for reading only");
+    return 0;
+  }
+  try {
+    auto m = std::make_unique<Mapa>();
+    m->fichero = fichero;
+    std::string texto;
+    if (!Comprueba_Cabeceras(m->fichero, texto)) {
+      Texto(error, texto);
+      return 0;
+    }
+    SAHooks ganchos;
+    SASetupDefaultHooks(&ganchos);
+    ganchos.Error = &ErrorShapelib;
+    t_error_shapelib.clear();
+    m->shp = SHPOpenLL(fichero, "rb", &ganchos);
+    if (m->shp == nullptr) {
+      Texto(error, "Cannot open the shapefile " + Nombre(m->fichero) +
+                       (t_error_shapelib.empty() ? std::string() : ": " + t_error_shapelib));
+      return 0;
+    }
+    if (!Comprueba_Registros(m->shp, m->fichero, texto)) {
+      Texto(error, texto);
+      return 0;
+    }
+    mapa->sigue_abierto = 0;
+    mapa->propio = m.release();
+    return 1;
+  } catch (...) {
+    Texto(error, "Out of memory");
+    return 0;
+  }
+}
+
+TARVO_PLUGIN_EXPORT int32_t TarvoPlugIn_Read_Vector_Map3(TMapaVectorPlugIn* mapa, TLectorVectorPlugIn* lector,
+                                                         TTextoPlugIn* error, TMonitorProcessPlugIn* progreso) {
+  Mapa* m = De(mapa);
+  const size_t alcance = offsetof(TLectorVectorPlugIn, filtro) + sizeof lector->filtro;
+  if (m == nullptr || lector == nullptr || static_cast<size_t>(lector->size) < alcance ||
+      lector->Polilinea == nullptr || lector->Punto == nullptr) {
+    Texto(error, "Bad call");
+    return 0;
+  }
+  try {
+    return Lee(*m, lector, error, progreso);
+  } catch (...) {
+    Texto(error, "Out of memory");
+    return 0;
+  }
+}
+
+TARVO_PLUGIN_EXPORT int32_t TarvoPlugIn_Close_Vector_Map(TMapaVectorPlugIn* mapa, TTextoPlugIn*) {
+  delete De(mapa);
+  if (mapa != nullptr) mapa->propio = nullptr;
+  return 1;
+}
+
+}  // extern "C"
