@@ -1,5 +1,6 @@
 #include "geodesy/proy_extranjeras.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -235,7 +236,40 @@ bool Lee_Proyeccion_MAP(TProyeccion& h, const DString& linea_proyeccion, const D
   return h.Proyeccion()->Lee_Parametros_Ext(setup);
 }
 
-bool Lee_Cabecera_Proyeccion(TProyeccion& h, TFicheroQJX& f, DString& error, int& datum) {
+namespace {
+
+// The foot of the header format: the US survey foot.
+constexpr double kPieTopografico = 1200.0 / 3937.0;
+
+// The factor of a "Units" (or, with `alturas`, "Zunits") value; false when unknown.
+bool Factor_Unidad(DString nombre, bool alturas, double& factor) {
+  nombre.Trim();
+  nombre.ToUpper();
+  struct Unidad {
+    const char* nombre;
+    double factor;
+    bool de_alturas;  // also a unit of heights ("NO": heights in metres)
+  };
+  static constexpr Unidad kUnidades[] = {
+      {"METERS", 1.0, true}, {"METRES", 1.0, true}, {"FEET", kPieTopografico, true}, {"NO", 1.0, true},
+      {"DD", 1.0, false},    {"DM", 1.0 / 60, false}, {"DS", 1.0 / 3600, false},
+  };
+  for (const Unidad& u : kUnidades)
+    if (nombre == u.nombre && (u.de_alturas || !alturas)) {
+      factor = u.factor;
+      return true;
+    }
+  // A number gives the units to the metre of the coordinates.
+  const double n = StringToDouble(nombre.Text());
+  if (alturas || !(n > 0) || !std::isfinite(n)) return false;
+  factor = 1.0 / n;
+  return true;
+}
+
+}  // namespace
+
+bool Lee_Cabecera_Proyeccion(TProyeccion& h, TFicheroQJX& f, DString& error, int& datum,
+                             TUnidadesCabecera* unidades) {
   for (;;) {
     DString linea;
     f.ReadLine(linea);
@@ -270,6 +304,12 @@ bool Lee_Cabecera_Proyeccion(TProyeccion& h, TFicheroQJX& f, DString& error, int
         char zl[2];
         h.Zona_Letra(zl);
         h.Pon_Zona_Letra(static_cast<char>(valor.ToInt()), zl[1]);
+      }
+    } else if ((clave == "Units" || clave == "Zunits") && unidades != nullptr) {
+      const bool alturas = clave == "Zunits";
+      if (!Factor_Unidad(valor, alturas, alturas ? unidades->z : unidades->xy)) {
+        error = DString("Error reading DEM, unknown ") + clave + ": " + valor;
+        return false;
       }
     } else if (clave == "Xshift") {
       h.offset.x = valor.ToDouble();

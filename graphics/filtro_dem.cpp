@@ -1,6 +1,7 @@
 #include "graphics/filtro_dem.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -86,6 +87,7 @@ class Brightness {
 
 int CotaCuantizada(const TFiltroDibDem& filter, int v, int step) {
   if (v == filter.sin_dato) v = -1;
+  else if (filter.metros_muestra != 1.0) v = static_cast<int>(std::lround(v * filter.metros_muestra));
   if (step > 1) {
     const int r = static_cast<std::int16_t>(v / step * step);
     v = r <= 0 && v > 0 ? 1 : r;
@@ -116,7 +118,9 @@ int TFiltroDibDem::Pinta(const std::uint8_t* samples, int rowBytes, int width, i
   TColorVariableHipsometrico& ramp = ColorHipsometrico();
   // Held over the whole picture: the bands below read the ramp unlocked.
   std::lock_guard<std::recursive_mutex> hold(ramp.Bloqueo());
-  const Brightness inner(std::max(1, espaciado)), edge(std::max(1, espaciado / 2));
+  // The slope compares heights in metres: the spacing is taken in the samples' unit.
+  const int d = static_cast<int>(std::clamp(std::lround(espaciado / metros_muestra), 1L, 1L << 30));
+  const Brightness inner(d), edge(std::max(1, d / 2));
   // A large picture is coloured in bands side by side (the memory each one
   // writes first is also taken in parallel).
   EnBandas(rows, 256, [&](int from, int to) {

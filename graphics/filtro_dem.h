@@ -33,6 +33,9 @@ class TFiltroDibDem : public TFiltroDib {
   bool orden_bytes;
   int espaciado;
   int sin_dato;
+  // Metres per unit of a sample (a grid in feet: 0.3048...): colours, contours
+  // and shading follow the height in metres.
+  double metros_muestra = 1.0;
 
  private:
   int Pinta(const std::uint8_t* samples, int rowBytes, int width, int height, TDibIG& destination,
@@ -40,6 +43,7 @@ class TFiltroDibDem : public TFiltroDib {
 };
 
 // The quantised height of a sample for colour and contours: the no-data value
-// gives -1; with a step above 1 the height is cut down to a multiple of the step
-// (kept above 0 for heights above 0); 1 becomes 2.
+// gives -1; other samples are taken in metres (rounded); with a step above 1
+// the height is cut down to a multiple of the step (kept above 0 for heights
+// above 0); 1 becomes 2.
 int CotaCuantizada(const TFiltroDibDem& filter, int sample, int step);

@@ -42,13 +42,6 @@ DString Con_Extension(const char* ruta, const char* ext) {
 
 DString No_Abre(const char* ruta) { return FormatLanguageText(LanguageText("ZarerADE", 50).Text(), ruta); }
 
-// Reads a projection header from a file; false when it does not open.
-bool Lee_PRJ(const char* ruta, TProyeccion& proyeccion, int& datum, DString& error, bool& abierto) {
-  TFicheroQJX f;
-  abierto = f.Abre(ruta, TFicheroQJX::kRead | TFicheroQJX::kText);
-  return abierto && Lee_Cabecera_Proyeccion(proyeccion, f, error, datum);
-}
-
 }  // namespace
 
 Tdem::Tdem(TElementoGPS* padre, TMapa* mapa) : TElementoGPS(kTipoDem, padre), mapa_(mapa) { Reinicia(); }
@@ -72,6 +65,7 @@ void Tdem::Reinicia() {
   little_endian_ = false;
   datum_ = -1;
   offset_columna_ = offset_fila_ = 0;
+  metros_muestra_ = 1.0;
   formato_ = TFormato::kGeneral;
   grados_ = false;
 }
@@ -123,15 +117,15 @@ bool Tdem::Lee_HDR(const char* ruta, DString& error, bool muestras, TMonitorProc
   }
   if (!Pon_Cabecera(c, error)) return false;
   paso = 2;
-  bool abierto = false;
   const DString prj = Con_Extension(ruta, "PRJ");
-  if (!Lee_PRJ(prj.Text(), proyeccion_, datum_, error, abierto)) {
-    if (abierto) return false;
-    const DString defecto = JoinPath(DirectoryOf(ruta).Text(), "default.prj");
-    if (!Lee_PRJ(defecto.Text(), proyeccion_, datum_, error, abierto)) {
-      if (!abierto) error = No_Abre(prj.Text());
+  {
+    TFicheroQJX f;
+    constexpr int kModo = TFicheroQJX::kRead | TFicheroQJX::kText;
+    if (!f.Abre(prj, kModo) && !f.Abre(JoinPath(DirectoryOf(ruta).Text(), "default.prj"), kModo)) {
+      error = No_Abre(prj.Text());
       return false;
     }
+    if (!Lee_Proyeccion(f, error)) return false;
   }
   paso = 3;
   if (!Comprueba_Espaciado(error)) return false;
@@ -176,6 +170,18 @@ bool Tdem::Pon_Cabecera(const TCabeceraDEM& c, DString& error) {
   esquinas_[2] = std::max(c.ulx, x2);
   esquinas_[3] = std::max(c.uly, y2);
   bytes_fila_ = columnas_ * bytes_muestra_;
+  return true;
+}
+
+bool Tdem::Lee_Proyeccion(TFicheroQJX& f, DString& error) {
+  TUnidadesCabecera u;
+  if (!Lee_Cabecera_Proyeccion(proyeccion_, f, error, datum_, &u)) return false;
+  xdim_ *= u.xy;
+  ydim_ *= u.xy;
+  for (double& v : esquinas_) v *= u.xy;
+  proyeccion_.offset.x *= u.xy;
+  proyeccion_.offset.y *= u.xy;
+  metros_muestra_ = u.z;
   return true;
 }
 
@@ -326,8 +332,8 @@ bool Tdem::Lee_QDEM(const char* ruta, DString& error, bool muestras) {
   TCabeceraDEM c;
   TFicheroQJXdatos fc(TFicheroQJX::kRead | TFicheroQJX::kText, cabecera.Text(), cabecera.Length());
   TFicheroQJXdatos fp(TFicheroQJX::kRead | TFicheroQJX::kText, proyeccion.Text(), proyeccion.Length());
-  const bool ok = Lee_Texto_HDR(fc, c, error) && Pon_Cabecera(c, error) &&
-                  Lee_Cabecera_Proyeccion(proyeccion_, fp, error, datum_) && Comprueba_Espaciado(error);
+  const bool ok =
+      Lee_Texto_HDR(fc, c, error) && Pon_Cabecera(c, error) && Lee_Proyeccion(fp, error) && Comprueba_Espaciado(error);
   // The samples come from the container's tiles, never from a block.
   bytes_fila_ = 0;
   if (!ok || !Calcula_Extension(error)) {
@@ -349,8 +355,8 @@ bool Tdem::Lee_PlugIn(const char* ruta, DString& error, bool muestras, TMonitorP
   TCabeceraDEM c;
   TFicheroQJXdatos fc(TFicheroQJX::kRead | TFicheroQJX::kText, cabecera.Text(), cabecera.Length());
   TFicheroQJXdatos fp(TFicheroQJX::kRead | TFicheroQJX::kText, proyeccion.Text(), proyeccion.Length());
-  if (!Lee_Texto_HDR(fc, c, error) || !Pon_Cabecera(c, error) ||
-      !Lee_Cabecera_Proyeccion(proyeccion_, fp, error, datum_) || !Comprueba_Espaciado(error))
+  if (!Lee_Texto_HDR(fc, c, error) || !Pon_Cabecera(c, error) || !Lee_Proyeccion(fp, error) ||
+      !Comprueba_Espaciado(error))
     return false;
   if (muestras) {
     const uint64_t necesarios = static_cast<uint64_t>(filas_) * static_cast<uint64_t>(bytes_fila_);

@@ -126,6 +126,7 @@ class Tdem : public TElementoGPS {
   double XDIM() const { return xdim_; }
   double YDIM() const { return ydim_; }
   int Sin_Dato() const { return sin_dato_; }
+  double Metros_Muestra() const { return metros_muestra_; }
   int Datum_Modelo() const { return datum_; }
   bool Little_Endian() const { return little_endian_; }
   int Offset_Columna() const { return offset_columna_; }
@@ -137,8 +138,9 @@ class Tdem : public TElementoGPS {
   const TRectProy& Extension() const { return extension_; }
   // The grid box in the model's projection: x minimum, x maximum, y maximum, y minimum.
   const double* Caja() const { return caja_; }
-  // The sample of column i, row j (offsets added, clamped into the grid); -1
-  // outside the samples in memory and for an unknown sample size.
+  // The sample of column i, row j as stored, in the grid's height unit
+  // (offsets added, clamped into the grid); -1 outside the samples in memory
+  // and for an unknown sample size. Altitudes are in metres.
   double Muestra(int64_t i, int64_t j, int nivel = 1);
   // The fractional grid position of a position; false when it does not project.
   bool Posicion_Rejilla(const TPuntoCoord& posicion, double& fx, double& fy) const;
@@ -154,6 +156,10 @@ class Tdem : public TElementoGPS {
   // Takes a header: the sizes, spacing and grid corners.
   bool Pon_Cabecera(const TCabeceraDEM& c, DString& error);
   bool Comprueba_Espaciado(DString& error) const;
+  // Reads the projection header and brings the grid into the projection's units:
+  // the spacing, corners and shift in a header's feet (or other "Units") become
+  // metres, and samples in feet ("Zunits") are answered in metres.
+  bool Lee_Proyeccion(TFicheroQJX& f, DString& error);
   // The extent in the current datum, the grid box and the pixel size from the
   // grid corners.
   bool Calcula_Extension(DString& error);
@@ -188,6 +194,7 @@ class Tdem : public TElementoGPS {
   double caja_[4] = {0, 0, 0, 0};
   double xdim_ = 1.0;
   double ydim_ = 1.0;
+  double metros_muestra_ = 1.0;  // metres per unit of a sample (Zunits)
   int bandas_ = 1;
   bool little_endian_ = false;
   double tamanyo_pixel_ = 5000.0;

@@ -53,16 +53,17 @@ double Real32(const uint8_t* p, bool little_endian) {
 // The bilinear step over the four samples around (fx, fy), the sample at or
 // before it being (ix, iy): in each row the valid samples weighted by their
 // distance, then the two rows the same way; samples at or below the no-data
-// value are left out, and `defecto` comes back when nothing is valid.
+// value are left out, and `defecto` comes back when nothing is valid. The
+// samples are `metros` metres a unit; the altitude is in metres.
 inline double Bilineal(double s00, double s10, double s01, double s11, double fx, double fy, int64_t ix,
-                       int64_t iy, double sin_dato, double defecto) {
+                       int64_t iy, double sin_dato, double metros, double defecto) {
   // x0 + 1 is exact: grid indices lie far below 2^53.
   const double x0 = double(ix), y0 = double(iy);
   const double tx = fx - x0, sx = (x0 + 1) - fx;
   auto fila = [&](double a, double b) {
     const bool va = a > sin_dato, vb = b > sin_dato;
-    if (va && vb) return (a * sx + b * tx) / (sx + tx);
-    return va ? a : vb ? b : defecto;
+    if (va && vb) return (a * sx + b * tx) / (sx + tx) * metros;
+    return va ? a * metros : vb ? b * metros : defecto;
   };
   const double arriba = fila(s00, s10), abajo = fila(s01, s11);
   const double ty = fy - y0, sy = (y0 + 1) - fy;
@@ -172,7 +173,7 @@ double Tdem::Altura_Rejilla(double fx, double fy, double defecto, int nivel) {
   // Above the finest level the nearest sample is enough.
   if (nivel > 1) {
     const double s = Muestra(ix, iy, nivel);
-    return s <= sin_dato_ ? defecto : s;
+    return s <= sin_dato_ ? defecto : s * metros_muestra_;
   }
   switch (formato_) {
     case TFormato::kEntero16: return Altura_Memoria<TEntero16>(fx, fy, ix, iy, defecto);
@@ -182,7 +183,7 @@ double Tdem::Altura_Rejilla(double fx, double fy, double defecto, int nivel) {
     case TFormato::kGeneral: break;
   }
   return Bilineal(Muestra(ix, iy), Muestra(ix + 1, iy), Muestra(ix, iy + 1), Muestra(ix + 1, iy + 1), fx, fy, ix, iy,
-                  sin_dato_, defecto);
+                  sin_dato_, metros_muestra_, defecto);
 }
 
 // The same samples Muestra gives: offsets added and clamped into the grid, so
@@ -204,7 +205,7 @@ inline double Tdem::Altura_Memoria(double fx, double fy, int64_t ix, int64_t iy,
   const uint8_t* abajo = datos_.get() + j1 * bytes_fila_;
   constexpr int64_t b = Lector::kBytes;
   return Bilineal(Lector::Lee(arriba + i0 * b), Lector::Lee(arriba + i1 * b), Lector::Lee(abajo + i0 * b),
-                  Lector::Lee(abajo + i1 * b), fx, fy, ix, iy, sin_dato_, defecto);
+                  Lector::Lee(abajo + i1 * b), fx, fy, ix, iy, sin_dato_, metros_muestra_, defecto);
 }
 
 // The whole query in one piece for each kind of block: a loop of queries then
@@ -285,7 +286,7 @@ void Tdem::Rango_Alturas() {
   int minimo = 9999, maximo = -9999;
   for (int64_t j = 0; j < filas_; ++j)
     for (int64_t i = 0; i < columnas_; ++i) {
-      const double v = Muestra(i, j);
+      const double v = Muestra(i, j) * metros_muestra_;
       if (v < -499 || v > 9999) continue;
       minimo = std::min(minimo, static_cast<int>(v));
       maximo = std::max(maximo, static_cast<int>(v));

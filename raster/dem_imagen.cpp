@@ -54,7 +54,10 @@ void Tdem::Crea_Imagen_Hipsometrica(bool forzado, TMonitorProc* monitor) {
   TMapa& m = *mapa_;
   m.visor = std::make_unique<TDibIGformat>();
   TDibIGformat& imagen = *m.visor;
-  if (!filtro_) filtro_ = std::make_unique<TFiltroDibDem>(little_endian_, kEspaciadoSombreado, sin_dato_);
+  if (!filtro_) {
+    filtro_ = std::make_unique<TFiltroDibDem>(little_endian_, kEspaciadoSombreado, sin_dato_);
+    filtro_->metros_muestra = metros_muestra_;
+  }
   if (contenedor_) {
     DString error;
     if (!imagen.Open(nombre_.Text(), error)) {

@@ -683,6 +683,21 @@ bool TFicheroQJX::Flush() {
   return FlushWrites();
 }
 
+bool TFicheroQJX::Truncate(int64_t size) {
+  if (!file_.IsOpen() || is_member_ || ServesDecoded() || safe_save_pending_ || size < 0) return false;
+  FlushWrites();
+  // The read window may hold bytes past the new end, and a failed write may
+  // have moved the OS position without fpos_: the position goes to the end.
+  rcur_ = rend_ = nullptr;
+  if (file_.Truncate(content_offset_ + size) && file_.Seek(content_offset_ + size) >= 0) {
+    fpos_ = content_offset_ + size;
+    write_failed_ = false;
+    return true;
+  }
+  SetError("The file could not be cut back to its size");
+  return false;
+}
+
 int64_t TFicheroQJX::BytesLeft() {
   const int64_t left = Size() - Tell();
   return left < 0 ? 0 : left;

@@ -142,6 +142,13 @@ class TFicheroQJX {
   bool Seek(int64_t pos) { return SetPos(pos); }
   bool Skip(int64_t n) { return SetPos(Tell() + n); }
   bool Flush();
+  // Cuts the file to `size` bytes, writes still buffered put out first (what
+  // cannot be written is cut away with the rest): how a writer of a file open
+  // for update undoes a growth that failed half way. The failed writes before
+  // it no longer count (a write that failed once fails every later one until
+  // then); the position is the new end. Not for a safe save, package members
+  // nor decoded text; false with the error recorded when the OS refuses.
+  bool Truncate(int64_t size);
   bool ReadAt(int64_t pos, void* data, int64_t n) { return SetPos(pos) && ReadBlock(data, n); }
   // Reads n bytes at a position of the content with one read of the OS, past
   // the read buffer and leaving the position as it was: records at known

@@ -115,25 +115,25 @@ void TDatosShapeDBF::Anyade_Campos(TListaCampos& lista) {
 }
 
 bool TDatosShapeDBF::Retorna_Val_Campo(int campo, TValCampo& v) {
-  const int columna = binder_ ? binder_->Columna(campo) : -1;
-  if (columna < 0) return false;
+  // The kind is this table's column's: a column of the same name in another
+  // table may hold numbers where this one holds text.
+  const int tipo = binder_ ? binder_->Tipo_Campo(campo) : -1;
+  if (tipo < 0) return false;
   binder_->Lee_Valor(indice_, campo, v.texto);
-  if (binder_->Tabla()->Campo(columna)->Es_Numerico()) {
+  if (tipo == kCampoNumero121) {
     v.valor = v.texto.ToDouble();
     return true;
   }
   const TDatoAuxCampoDBF* d = Dato(binder_, campo);
-  if (d != nullptr && !d->items.empty()) {
-    int n = v.texto.ToInt();
-    for (size_t i = 0; i < d->items.size(); ++i)
-      if (d->items[i].clave.EqualsNoCase(v.texto)) n = static_cast<int>(i);
-    v.valor = n;
-    if (n >= 0 && n < static_cast<int>(d->items.size())) {
-      v.texto = d->items[static_cast<size_t>(n)].texto;
-      return true;
-    }
-  }
-  FormatFieldValue(campo, v, true, false);
+  if (tipo != kCampoNumero120 || d == nullptr) return true;
+  int n = v.texto.ToInt();
+  for (size_t i = 0; i < d->items.size(); ++i)
+    if (d->items[i].clave.EqualsNoCase(v.texto)) n = static_cast<int>(i);
+  v.valor = n;
+  // A value that names no item shows its number.
+  v.texto.Clear();
+  if (n >= 0 && n < static_cast<int>(d->items.size())) v.texto = d->items[static_cast<size_t>(n)].texto;
+  else v.texto.AppendInt(n);
   return true;
 }
 

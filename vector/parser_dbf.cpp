@@ -1,6 +1,7 @@
 #include "vector/parser_dbf.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "services/idioma.h"
@@ -29,6 +30,12 @@ bool Version_Legible(uint8_t v) {
 int Le16(const unsigned char* p) { return p[0] | (p[1] << 8); }
 uint32_t Le32(const unsigned char* p) {
   return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+// The four bytes of a record count as the header stores it.
+std::array<unsigned char, 4> Cuenta_Le32(int cuenta) {
+  const auto v = static_cast<uint32_t>(cuenta);
+  return {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v >> 16),
+          static_cast<unsigned char>(v >> 24)};
 }
 
 }  // namespace
@@ -212,16 +219,38 @@ bool TParserDBF::SetDbfRecordCount(int cuenta) {
   if (cuenta < 0 || !Puede_Escribir()) return false;
   Olvida_Ventana();
   const int antes = num_registros_;
-  unsigned char n[4] = {static_cast<unsigned char>(cuenta), static_cast<unsigned char>(cuenta >> 8),
-                        static_cast<unsigned char>(cuenta >> 16), static_cast<unsigned char>(cuenta >> 24)};
-  // The blank records first, so that the count never names records that are not there.
-  if (cuenta > antes) {
-    const std::vector<char> blancos(static_cast<size_t>(cuenta - antes) * static_cast<size_t>(long_registro_), ' ');
-    if (!Escribe(Posicion_Registro(antes), blancos.data(), static_cast<int64_t>(blancos.size()))) return false;
+  const auto n = Cuenta_Le32(cuenta);
+  if (cuenta <= antes) {
+    if (!Escribe(Posicion_Registro(cuenta), &kFinFichero, 1) || !Escribe(pos_num_registros_, n.data(), 4)) return false;
+    num_registros_ = cuenta;
+    return true;
   }
-  if (!Escribe(Posicion_Registro(cuenta), &kFinFichero, 1) || !Escribe(pos_num_registros_, n, 4)) return false;
-  num_registros_ = cuenta;
-  return true;
+  // A growth writes over the end byte (and any stale bytes behind it): they
+  // are kept, so that a growth the disk refuses half way is undone whole.
+  const int64_t desde = Posicion_Registro(antes);
+  const int64_t tamano = file_.Size();
+  const int64_t blancos_n = static_cast<int64_t>(cuenta - antes) * long_registro_;
+  std::vector<char> previos(static_cast<size_t>(std::clamp<int64_t>(tamano - desde, 0, blancos_n + 1)));
+  if (!previos.empty() && !file_.ReadAt(desde, previos.data(), static_cast<int64_t>(previos.size()))) {
+    error_.Format("%s: the DBF table could not be read", fichero_.Text());
+    file_.ClearError();
+    return false;
+  }
+  // The blank records first, so that the count never names records that are not there.
+  const std::vector<char> blancos(static_cast<size_t>(blancos_n), ' ');
+  if (Escribe(desde, blancos.data(), blancos_n) && Escribe(Posicion_Registro(cuenta), &kFinFichero, 1) &&
+      Escribe(pos_num_registros_, n.data(), 4)) {
+    num_registros_ = cuenta;
+    return true;
+  }
+  // Undone: the file cut back to its size and the bytes written over put back.
+  // The reason given stays the failed write's.
+  const DString razon = error_;
+  file_.ClearError();
+  if (file_.Truncate(tamano) && !previos.empty()) Escribe(desde, previos.data(), static_cast<int64_t>(previos.size()));
+  file_.ClearError();
+  error_ = razon;
+  return false;
 }
 
 int TParserDBF::AppendDbfRecord() {
@@ -232,20 +261,47 @@ int TParserDBF::AppendDbfRecord() {
 bool TParserDBF::DeleteDbfRecord(int registro) {
   if (registro < 0 || registro >= num_registros_ || !Puede_Escribir()) return false;
   Olvida_Ventana();
-  // The later records move up in blocks; each block is read before it is
-  // written one record lower, so nothing is overwritten before it is read.
-  const int por_bloque = std::max(1, kVentana / long_registro_);
-  std::vector<char> bloque;
-  for (int k = registro + 1; k < num_registros_; k += por_bloque) {
-    const int cuantos = std::min(por_bloque, num_registros_ - k);
-    bloque.resize(static_cast<size_t>(cuantos) * static_cast<size_t>(long_registro_));
-    const auto n = static_cast<int64_t>(bloque.size());
-    if (!file_.ReadAt(Posicion_Registro(k), bloque.data(), n)) {
-      error_.Format("%s: the DBF table could not be read", fichero_.Text());
-      file_.ClearError();
-      return false;
-    }
-    if (!Escribe(Posicion_Registro(k - 1), bloque.data(), n)) return false;
+  // The table without the record is written beside it and put in its place,
+  // so a write that fails half way leaves the old table whole.
+  TFicheroQJX nueva;
+  if (!nueva.Abre(fichero_, TFicheroQJX::kWrite | TFicheroQJX::kBinary | TFicheroQJX::kHandle |
+                                TFicheroQJX::kSafeSave)) {
+    error_.Format("%s: %s", fichero_.Text(),
+                  nueva.HasError() ? nueva.ErrorText().Text() : "the new table could not be created");
+    return false;
   }
-  return SetDbfRecordCount(num_registros_ - 1);
+  std::vector<char> bloque(static_cast<size_t>(offset_datos_));
+  bool ok = file_.ReadAt(0, bloque.data(), offset_datos_);
+  if (ok) {
+    std::memcpy(bloque.data() + pos_num_registros_, Cuenta_Le32(num_registros_ - 1).data(), 4);
+    ok = nueva.WriteBlock(bloque.data(), offset_datos_);
+  }
+  // The records before and after it, in blocks.
+  const int por_bloque = std::max(1, kVentana / long_registro_);
+  for (const auto& [desde, hasta] : {std::pair{0, registro}, std::pair{registro + 1, num_registros_}}) {
+    for (int k = desde; ok && k < hasta; k += por_bloque) {
+      const int cuantos = std::min(por_bloque, hasta - k);
+      bloque.resize(static_cast<size_t>(cuantos) * static_cast<size_t>(long_registro_));
+      const auto bytes = static_cast<int64_t>(bloque.size());
+      ok = file_.ReadAt(Posicion_Registro(k), bloque.data(), bytes) && nueva.WriteBlock(bloque.data(), bytes);
+    }
+  }
+  ok = ok && nueva.WriteBlock(&kFinFichero, 1);
+  if (!ok) nueva.AbandonSave();
+  DString razon = nueva.HasError() ? nueva.ErrorText() : file_.ErrorText();
+  // Close puts the new table in place, or says why it could not.
+  if (!nueva.Close() || !ok) {
+    if (razon.IsEmpty()) razon = nueva.HasError() ? nueva.ErrorText() : DString("the table could not be read");
+    error_.Format("%s: the record could not be deleted: %s", fichero_.Text(), razon.Text());
+    file_.ClearError();
+    return false;
+  }
+  // The handle still names the old table: the new one is opened in its place.
+  const DString fichero = fichero_;
+  DString error;
+  if (!ReadDbfHeader(fichero.Text(), error)) {
+    error_ = error;
+    return false;
+  }
+  return true;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // TParserDBF: a dBASE table (.dbf) read and written in place. The header is
 // read once; every value is then read or written at its own position in the
-// file, so a table of any size is handled without loading its records.
+// file, so a table of any size is handled without loading its records. Only
+// the deletion of a record rewrites the table (through a new file).
 //
 // Tables of version 3 (dBASE III) are read and written. Other xBase tables
 // with the same layout (dBASE with memo, FoxPro, Visual FoxPro) are read only:
@@ -68,10 +69,13 @@ class TParserDBF {
   bool WriteDbfField(int registro, int columna, const char* texto);
   // Adds one blank record; its index, or -1 when the table cannot be written.
   int AppendDbfRecord();
-  // Removes a record, moving the later ones up.
+  // Removes a record, the later ones moving up: the table without it is
+  // written beside it and put in its place (the old one kept as path + ".BAK"),
+  // then opened again. A failure leaves the table as it was.
   bool DeleteDbfRecord(int registro);
   // Rewrites the record count and the end-of-file byte; blank records fill a
-  // growth. The file is never shortened.
+  // growth. The file is never shortened. A growth that fails (a full disk)
+  // is undone: the file is cut back and the bytes written over put back.
   bool SetDbfRecordCount(int cuenta);
 
   // The reason of the last failed write or read.

@@ -45,6 +45,15 @@ void Lee_Relacion(const DString& valor, TRelacionDbfPolyTarvo& r) {
   }
 }
 
+// Whether a column name read from a value of the file names the table's
+// column. Values are trimmed when read, so a column whose stored name is padded
+// with spaces is also reached by its name without them.
+bool Nombra_Columna(const DString& escrito, const DString& columna) {
+  DString sin_relleno(columna);
+  sin_relleno.TrimBlanks();
+  return escrito.Compare(sin_relleno) == 0;
+}
+
 }  // namespace
 
 void TRelacionDbfPolyTarvo::Aplica(DString& valor) const {
@@ -164,8 +173,14 @@ const TDatoAuxCampoDBF* TPropiedadesCapaDBF::Dato_Campo(int id) const {
 }
 
 void TPropiedadesCapaDBF::Asigna_Id(const DString& columna, int id) {
-  for (TRelacionDbfPolyTarvo* r : {&capa, &nombre, &num_ruta, &sentido})
-    if (!r->columna.IsEmpty() && r->columna.Compare(columna) == 0) r->id_campo = id;
+  // Names from values (relations, conditions) match the padded column too, but
+  // never take a binding an exactly named column has (or will have) from it.
+  auto enlaza = [&](const DString& escrito, int& id_enlace) {
+    if (escrito.IsEmpty()) return;
+    if (escrito.Compare(columna) == 0 || (id_enlace < 0 && Nombra_Columna(escrito, columna))) id_enlace = id;
+  };
+  for (TRelacionDbfPolyTarvo* r : {&capa, &nombre, &num_ruta, &sentido}) enlaza(r->columna, r->id_campo);
+  // The column prefixes of keys are taken as written: they name the column exactly.
   const std::pair<const DString*, int*> enlaces[] = {{&columna_color, &id_color},
                                                      {&columna_color2, &id_color2},
                                                      {&columna_icono, &id_icono},
@@ -175,7 +190,7 @@ void TPropiedadesCapaDBF::Asigna_Id(const DString& columna, int id) {
     if (!nombre_columna->IsEmpty() && nombre_columna->Compare(columna) == 0) *id_enlace = id;
   for (TDatoAuxCampoDBF& d : campos) {
     if (d.columna.Compare(columna) == 0) d.id_campo = id;
-    if (!d.columna_condicion.IsEmpty() && d.columna_condicion.Compare(columna) == 0) d.id_condicion = id;
+    enlaza(d.columna_condicion, d.id_condicion);
   }
 }
 

@@ -28,6 +28,7 @@ TShapesDBFParser::~TShapesDBFParser() {
 
 bool TShapesDBFParser::Lee(const char* fichero, DString& error, TMonitorProc* /*monitor*/) {
   campos_.clear();
+  tipos_.clear();
   propiedades_.reset();
   tabla_ = std::make_unique<TParserDBF>();
   if (!tabla_->ReadDbfHeader(fichero, error)) {
@@ -46,8 +47,11 @@ bool TShapesDBFParser::Lee(const char* fichero, DString& error, TMonitorProc* /*
     }
     DString nombre("ShapesDBF::");
     nombre.Append(campo.nombre);
-    const int id = Registra_Campo(nombre.Text(), campo.nombre.Text(), tipo);
+    // The kind stays with this table: another table's column of the same name
+    // may hold something else.
+    const int id = Registra_Campo(nombre.Text(), campo.nombre.Text(), kCampoTexto);
     campos_.push_back(id);
+    tipos_.push_back(tipo);
     if (propiedades_) propiedades_->Asigna_Id(campo.nombre, id);
   }
   return true;
@@ -59,6 +63,11 @@ int TShapesDBFParser::Columna(int id_campo) const {
   for (size_t c = 0; c < campos_.size(); ++c)
     if (campos_[c] == id_campo) return static_cast<int>(c);
   return -1;
+}
+
+int TShapesDBFParser::Tipo_Campo(int id_campo) const {
+  const int c = Columna(id_campo);
+  return c < 0 ? -1 : tipos_[static_cast<size_t>(c)];
 }
 
 bool TShapesDBFParser::Lee_Valor(int registro, int id_campo, DString& texto) const {

@@ -2,7 +2,9 @@
 // TShapesDBFParser: the attribute table of a shapefile (or a waypoint
 // database) bound to the element model. Every column becomes the data field
 // "ShapesDBF::" + its name; each feature keeps a TDatosShapeDBF that reads and
-// writes its own record. The layer property file beside the table (.prt, or
+// writes its own record. Tables with a column of the same name share its field
+// id, but each table keeps its own column's kind (Tipo_Campo): the program-wide
+// registry of names holds every column as text. The layer property file beside the table (.prt, or
 // "default.prt" in the same folder) says which columns are shown, editable and
 // enumerated and which drive colours, symbols, names, layers and one-way flags.
 #include <memory>
@@ -47,11 +49,16 @@ class TShapesDBFParser : public TElementoGPS, public TTablaAtributos {
   const std::vector<int>& Campos() const { return campos_; }
   // The column of a field id, -1 when the id is none of this table's.
   int Columna(int id_campo) const;
+  // The kind of this table's column bound to that field id: kCampoNumero121 for
+  // numbers, kCampoNumero120 for an enumerated column, kCampoTexto for any other;
+  // -1 when the id is none of this table's.
+  int Tipo_Campo(int id_campo) const;
   // A record's value of the column bound to that field id; false when unbound.
   bool Lee_Valor(int registro, int id_campo, DString& texto) const;
 
  private:
   std::unique_ptr<TPropiedadesCapaDBF> propiedades_;
   std::vector<int> campos_;
+  std::vector<int> tipos_;  // the kind of each column, in column order
   std::unique_ptr<TParserDBF> tabla_;
 };

@@ -25,6 +25,11 @@ sample spacing, B left out): a first line "lonA latA lonB latB", then
 "lon lat value" per point.
 qdem.qdem: the i16 grid in a tiled container (tests/data/rmap_fixtures.py's
 writer) with the header and projection texts as its extra text.
+feet: i16's samples as heights in feet on the same ground, its header in feet
+("Units FEET", "Zunits FEET"); feet.wgs84: "lon lat metres" at sample centres,
+the position from GDAL's reading of the projection header (gdaltransform), the
+sample from GDAL's at that position (gdallocationinfo -wgs84) in US survey feet
+turned into metres.
 """
 import os
 import shutil
@@ -151,6 +156,29 @@ def synthetic(out):
     rmap_fixtures.value = saved
     write(os.path.join(out, "qdem.qdem"), qdem, "wb")
     centres(out, "qdem", i16)
+    feet(out, i16)
+
+
+def feet(out, i16):
+    """A grid in feet: header, world and heights in the US survey foot the header format means."""
+    foot = 1200.0 / 3937.0
+    shutil.copy(i16, os.path.join(out, "feet.bil"))
+    write(os.path.join(out, "feet.hdr"), hdr(ROWS, COLS, 16, "I", ULX / foot, ULY / foot, CELL / foot, CELL / foot,
+                                             NODATA))
+    prj = os.path.join(out, "feet.prj")
+    write(prj, "Projection UTM\nZone 31\nDatum WGS84\nZunits FEET\nUnits FEET\nXshift 0.0\nYshift 0.0\n")
+    srs = run(["gdalsrsinfo", "-o", "proj4", prj]).strip()
+    if "+units=us-ft" not in srs:
+        raise SystemExit("GDAL does not read the header's feet as US survey feet: " + srs)
+    pix = [(i, j) for j in range(0, ROWS, 3) for i in range(0, COLS, 2)] + [(COLS - 1, ROWS - 1)]
+    grid = "".join("%r %r\n" % ((ULX + i * CELL) / foot, (ULY - j * CELL) / foot) for i, j in pix)
+    lonlat = run(["gdaltransform", "-s_srs", srs, "-t_srs", "EPSG:4326", "-output_xy"], grid).split()
+    points = [(float(lonlat[2 * k]), float(lonlat[2 * k + 1])) for k in range(len(pix))]
+    out_vals = run(["gdallocationinfo", "-valonly", "-wgs84", os.path.join(out, "feet.bil")],
+                   "".join("%r %r\n" % p for p in points)).split()
+    rows = ["%r %r %r\n" % (lon, lat, float(v) * foot) for (lon, lat), v in zip(points, out_vals)
+            if float(v) != NODATA]
+    write(os.path.join(out, "feet.wgs84"), "".join(rows))
 
 
 def srtm(out, hgt):

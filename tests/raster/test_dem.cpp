@@ -323,6 +323,41 @@ TEST_F(Dem, BadHeadersAndFilesAreRefused) {
   EXPECT_EQ(error, LanguageText("Mapas", 24) + " " + (sub + "g.tif").c_str());
 }
 
+// A grid whose projection header gives its coordinates and heights in feet
+// (the US survey foot of the header format) answers GDAL's samples in metres at
+// the positions GDAL puts them; unknown units are refused.
+TEST_F(Dem, CoordinatesAndHeightsInFeetReadInMetres) {
+  REQUIRE_TOOL("gdallocationinfo");
+  REQUIRE_TOOL("gdaltransform");
+  Tdem d(nullptr, nullptr), metros(nullptr, nullptr);
+  DString error;
+  ASSERT_TRUE(d.Lee2((carpeta_ + "feet.hdr").c_str(), error, true, nullptr)) << error.Text();
+  EXPECT_NEAR(d.XDIM(), 90, 1e-9);
+  int vistos = 0;
+  for (const auto& f : Tabla(carpeta_ + "feet.wgs84")) {
+    ASSERT_EQ(f.size(), 3u);
+    ++vistos;
+    EXPECT_NEAR(d.Altura_Punto(maptest::Pos(f[0], f[1]), -9999), f[2], 1e-3) << f[0] << " " << f[1];
+  }
+  EXPECT_GT(vistos, 150);
+  // The range is in metres too: the same samples read as metres give it in feet.
+  ASSERT_TRUE(metros.Lee2((carpeta_ + "i16.hdr").c_str(), error, true, nullptr)) << error.Text();
+  d.Rango_Alturas();
+  metros.Rango_Alturas();
+  EXPECT_EQ(d.Maximo(), static_cast<int>(metros.Maximo() * 1200.0 / 3937.0));
+  EXPECT_EQ(d.Minimo(), static_cast<int>(metros.Minimo() * 1200.0 / 3937.0));
+
+  const std::pair<const char*, const char*> malas[] = {{"Units YARDS\n", "Error reading DEM, unknown Units: YARDS"},
+                                                       {"Zunits DS\n", "Error reading DEM, unknown Zunits: DS"}};
+  for (const auto& [linea, texto] : malas) {
+    const std::string ruta = Rejilla("unidad_mala", 3, 2, 1, 2, 0.1, {1, 2, 3, 4, 5, 6}, kPrjUtm, "");
+    maptest::Escribe("unidad_mala.prj", std::string(kPrjUtm) + linea);
+    Tdem m(nullptr, nullptr);
+    EXPECT_FALSE(m.Lee2(ruta.c_str(), error, true, nullptr));
+    EXPECT_STREQ(error.Text(), texto);
+  }
+}
+
 TEST_F(Dem, WorldFileAndHeaderRecord) {
   const std::string ruta = Rejilla("mundo", 3, 2, 1, 2, 3, {1, 2, 3, 4, 5, 6}, kPrjGeo);
   maptest::Escribe("mundo.blw", "0.25\n0\n0\n-0.5\n10.125\n45.75\n");
@@ -435,6 +470,23 @@ TEST_F(Dem, HypsometricAndShadedPictures) {
     EXPECT_NEAR(pixel.y, 20, 1e-6);
     EXPECT_TRUE(golden::MatchesGolden(*d.Mapa()->visor, sombra ? "raster/dem_shaded" : "raster/dem_hypsometric"));
   }
+  // The same heights stored in feet colour the same picture.
+  Config().Sombreado_Todo_DEM.Set(false);
+  std::vector<int> pies(v.size());
+  for (size_t k = 0; k < v.size(); ++k) pies[k] = static_cast<int>(std::lround(v[k] * 3937.0 / 1200.0));
+  const std::string ruta_pies = Rejilla("hill_ft", W, H, 6.5, 46.2, 0.001, pies,
+                                        "Projection Lat/Long\nDatum WGS 84\nZunits FEET\n");
+  Tdem m(nullptr, nullptr), p(nullptr, nullptr);
+  DString e;
+  ASSERT_TRUE(m.Lee(ruta.c_str(), e, nullptr)) << e.Text();
+  ASSERT_TRUE(p.Lee(ruta_pies.c_str(), e, nullptr)) << e.Text();
+  ASSERT_NE(p.Mapa(), nullptr);
+  ASSERT_NE(p.Mapa()->visor, nullptr);
+  int distintos = 0;
+  const TDibIGformat &a = *m.Mapa()->visor, &b = *p.Mapa()->visor;
+  for (int j = 0; j < H; ++j)
+    for (int i = 0; i < W; ++i) distintos += a.GetPixelValue(i, j) != b.GetPixelValue(i, j);
+  EXPECT_EQ(distintos, 0);
   // A grid of more bytes than the setting gets its map without a picture.
   Config().DEM_Max_Size_Filtering.Set(W * H * 2);
   Tdem d(nullptr, nullptr);

@@ -2,9 +2,11 @@
 // and GDAL's ogrinfo on tables of shapelib, GDAL and other programs.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tests/common/file_size_limit.h"
 #include "tests/vector/dbf_util.h"
 #include "vector/parser_dbf.h"
 
@@ -181,11 +183,11 @@ TEST(ParserDBF, AppendWriteExtendAndDeleteInPlace) {
   EXPECT_EQ(bytes.substr(97 + 2 * 36, 3 * 36), std::string(3 * 36, ' '));
   EXPECT_EQ(bytes.back(), '\x1A');
 
-  // Deleting record 0 moves the others up; the file keeps its old tail.
+  // Deleting record 0 moves the others up in a new table.
   ASSERT_TRUE(t.DeleteDbfRecord(0));
   EXPECT_EQ(t.DbfRecordCount(), 5);
   bytes = dbftest::Lee(path);
-  ASSERT_EQ(bytes.size(), 97u + 6u * 36u + 1u);
+  ASSERT_EQ(bytes.size(), 97u + 5u * 36u + 1u);
   EXPECT_EQ(bytes[4], 5);
   EXPECT_EQ(bytes[97 + 5 * 36], '\x1A');
   ASSERT_TRUE(t.ReadDbfField(0, 0, v));
@@ -322,6 +324,57 @@ TEST(ParserDBF, RecordsFlaggedDeletedAreReadLikeAnyOther) {
   EXPECT_STREQ(v.Text(), "gone");
   EXPECT_TRUE(t.Registro_Marcado_Borrado(1));
   EXPECT_FALSE(t.Registro_Marcado_Borrado(2));
+}
+
+// A write refused half way (the file size limit standing for a full disk)
+// leaves the table byte for byte as it was, and the table goes on working: a
+// delete writes the new table beside the old one; a growth is cut back, its
+// end byte put back.
+TEST(ParserDBF, AFailedDeleteOrGrowthLeavesTheTableAsItWas) {
+  const std::string path = Scratch("lleno.dbf");
+  std::vector<std::vector<std::string>> registros;
+  for (int i = 0; i < 3000; ++i) registros.push_back({"name " + std::to_string(i), std::to_string(i)});
+  // Stale bytes behind the end byte, as other writers leave them.
+  dbftest::Escribe(path, dbftest::Tabla({{"NAME", 'C', 20}, {"N", 'N', 6}}, registros) + "stale");
+  const std::string antes = dbftest::Lee(path);
+  TParserDBF t;
+  DString error, v;
+  ASSERT_TRUE(t.ReadDbfHeader(path.c_str(), error)) << error.Text();
+  // The new table of a delete stops at half its size; a growth after its first kilobyte.
+  struct Caso {
+    const char* que;
+    size_t limite;
+    bool (*hace)(TParserDBF&);
+  };
+  const Caso casos[] = {
+      {"delete", antes.size() / 2, [](TParserDBF& d) { return d.DeleteDbfRecord(10); }},
+      {"growth", antes.size() + 1000, [](TParserDBF& d) { return d.SetDbfRecordCount(d.DbfRecordCount() + 4000); }},
+      {"write past the end", antes.size() + 1000, [](TParserDBF& d) { return d.WriteDbfField(5000, 0, "far"); }},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.que);
+    bool hecho = true;
+    {
+      const testenv::FileSizeLimit limite(c.limite);
+      hecho = c.hace(t);
+    }
+    EXPECT_FALSE(hecho);
+    EXPECT_FALSE(t.Error().IsEmpty());
+    EXPECT_TRUE(dbftest::Lee(path) == antes);
+    EXPECT_FALSE(std::filesystem::exists(path + ".$$$"));
+    EXPECT_EQ(t.DbfRecordCount(), 3000);
+    ASSERT_TRUE(t.ReadDbfField(2999, 0, v));
+    EXPECT_STREQ(v.Text(), "name 2999");
+  }
+  // Without the limit each works, in place and through a new table.
+  ASSERT_TRUE(t.WriteDbfField(0, 0, "first"));
+  ASSERT_TRUE(t.DeleteDbfRecord(10));
+  ASSERT_TRUE(t.ReadDbfField(10, 0, v));
+  EXPECT_STREQ(v.Text(), "name 11");
+  ASSERT_TRUE(t.ReadDbfField(0, 0, v));
+  EXPECT_STREQ(v.Text(), "first");
+  EXPECT_EQ(t.AppendDbfRecord(), 2999);
+  EXPECT_EQ(dbftest::Lee(path).size(), 97u + 3000u * 27u + 1u);
 }
 
 }  // namespace

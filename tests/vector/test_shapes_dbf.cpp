@@ -150,9 +150,43 @@ TEST_F(ShapesDBF, ListedColumnsFollowVisibilityAndConditions) {
   EXPECT_EQ(listadas(2), "NAME TYPE DIR ROADS LAYER CLASS STAMP AREA NOTE ROUTE ");
   EXPECT_FALSE(filas_[0].Es_Campo_Editable(Campo("NOTE")));
   EXPECT_TRUE(filas_[0].Es_Campo_Editable(Campo("NAME")));
-  EXPECT_EQ(Tipo_Valor_Campo(Campo("LAYER")), kCampoNumero121);
-  EXPECT_EQ(Tipo_Valor_Campo(Campo("CLASS")), kCampoNumero120);
-  EXPECT_EQ(Tipo_Valor_Campo(Campo("NAME")), kCampoTexto);
+  EXPECT_EQ(binder_.Tipo_Campo(Campo("LAYER")), kCampoNumero121);
+  EXPECT_EQ(binder_.Tipo_Campo(Campo("CLASS")), kCampoNumero120);
+  EXPECT_EQ(binder_.Tipo_Campo(Campo("NAME")), kCampoTexto);
+  EXPECT_EQ(binder_.Tipo_Campo(-5), -1);
+}
+
+// Two tables with a column of the same name share its field id, not its kind:
+// opening a table whose NAME and CLASS hold numbers leaves the first table's
+// texts and items as they were.
+TEST_F(ShapesDBF, ColumnsOfTheSameNameKeepTheKindOfTheirOwnTable) {
+  Abre(kPropiedades);
+  const std::string otra = carpeta_ + "otra.dbf";
+  dbftest::Escribe(otra, dbftest::Tabla({{"NAME", 'N', 6}, {"CLASS", 'N', 4}}, {{"42", "7"}}));
+  TShapesDBFParser b;
+  DString error;
+  ASSERT_TRUE(b.Lee(otra.c_str(), error)) << error.Text();
+  ASSERT_EQ(b.Campos()[0], Campo("NAME"));
+  EXPECT_EQ(b.Tipo_Campo(Campo("NAME")), kCampoNumero121);
+  EXPECT_EQ(binder_.Tipo_Campo(Campo("NAME")), kCampoTexto);
+  TDatosShapeDBF fila_otra;
+  ASSERT_TRUE(b.Asigna_Registro(0, fila_otra));
+  struct Caso {
+    TDatosShapeDBF& fila;
+    const char* columna;
+    const char* texto;
+    double valor;
+  };
+  const Caso casos[] = {
+      {filas_[0], "NAME", "Main St", 0}, {filas_[0], "CLASS", "Primary", 1},
+      {fila_otra, "NAME", "42", 42},     {fila_otra, "CLASS", "7", 7},
+  };
+  for (const Caso& c : casos) {
+    TValCampo v;
+    ASSERT_TRUE(c.fila.Retorna_Val_Campo(Campo(c.columna), v)) << c.columna;
+    EXPECT_STREQ(v.texto.Text(), c.texto) << c.columna;
+    EXPECT_EQ(v.valor, c.valor) << c.columna;
+  }
 }
 
 TEST_F(ShapesDBF, EnumeratedColumnsShowItemsAndStoreKeys) {
@@ -242,6 +276,39 @@ TEST_F(ShapesDBF, DefaultPropertiesAndSpacePaddedColumnNames) {
   TListaCampos lista;
   filas_[0].Anyade_Campos(lista);
   EXPECT_EQ(lista.Count(), 1);
+}
+
+// Relations and conditions name their column in a value, which the file's
+// reading trims: a column whose stored name is padded with spaces is reached
+// by its name without them (an exactly named column keeps the binding).
+TEST_F(ShapesDBF, RelationsReachSpacePaddedColumns) {
+  const char* propiedades =
+      "padded\n"
+      "*.name=NAME\n"
+      "*.oneway=DIR{FT=1,TF=-1}\n"
+      "*.layerid=LAYER\n"
+      "NOTE       .visibleCond=TYPE==road\n";
+  const std::vector<Columna> columnas = {
+      {"NAME", 'C', 8}, {"DIR", 'C', 2}, {"TYPE", 'C', 6}, {"NOTE", 'C', 4}, {"LAYER", 'N', 4}};
+  Abre(propiedades,
+       dbftest::Tabla(columnas, {{"a", "FT", "road", "x", "5"}, {"b", "TF", "river", "y", "6"}, {"c"}, {"d"}}, 0, 3, ' '));
+  EXPECT_STREQ(Nombre_Campo_Registrado(binder_.Campos()[1]), "ShapesDBF::DIR        ");
+  DString nombre;
+  ASSERT_TRUE(filas_[1].Nombre_DBF(nombre));
+  EXPECT_STREQ(nombre.Text(), "b");
+  int sentido = 0, capa = 0;
+  ASSERT_TRUE(filas_[1].Sentido_DBF(sentido));
+  EXPECT_EQ(sentido, -1);
+  ASSERT_TRUE(filas_[0].Capa_DBF(capa));
+  EXPECT_EQ(capa, 5);
+  TListaCampos lista;
+  filas_[1].Anyade_Campos(lista);
+  EXPECT_EQ(lista.Count(), 4);  // NOTE hidden: TYPE is not road
+
+  // A table with both spellings binds the exact one.
+  Abre(propiedades, dbftest::Tabla({{"NAME       ", 'C', 4}, {"NAME", 'C', 4}}, {{"pad", "ok"}, {}, {}, {}}));
+  ASSERT_TRUE(filas_[0].Nombre_DBF(nombre));
+  EXPECT_STREQ(nombre.Text(), "ok");
 }
 
 TEST_F(ShapesDBF, AnUnreadableTableBindsNothing) {
