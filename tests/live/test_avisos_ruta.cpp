@@ -138,7 +138,9 @@ TEST_F(AvisosRuta, DriveAlongAThreeWaypointRoute) {
     const size_t antes = g.avisos.size();
     EXPECT_EQ(Emite_Aviso_Ruta(*p.w, p.inmediato, p.d, coche), p.aviso != nullptr);
     ASSERT_EQ(g.avisos.size(), antes + (p.aviso ? 1 : 0));
-    if (p.aviso) EXPECT_EQ(g.avisos.back(), p.aviso);
+    if (p.aviso) {
+      EXPECT_EQ(g.avisos.back(), p.aviso);
+    }
   }
   EXPECT_EQ(b->adjuntos->Tiempos().Count(), 0);
   EXPECT_EQ(c->adjuntos->Tiempos().Count(), 0);

@@ -86,7 +86,9 @@ void Compara(TDatosMovilMovingMap& m, const std::vector<Fila>& tabla) {
     TValCampo v;
     EXPECT_TRUE(m.Retorna_Val_Campo_Global(f.id, v, false, false)) << f.id;
     EXPECT_STREQ(v.texto.Text(), f.texto) << "field " << f.id;
-    if (!std::isnan(f.valor)) EXPECT_NEAR(v.valor, f.valor, f.tolerancia) << "field " << f.id;
+    if (!std::isnan(f.valor)) {
+      EXPECT_NEAR(v.valor, f.valor, f.tolerancia) << "field " << f.id;
+    }
   }
 }
 

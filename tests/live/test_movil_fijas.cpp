@@ -369,7 +369,9 @@ TEST_F(Fijas, SpeedsAt10HzStayExactAfterALongTrip) {
   for (int i = 0; i < movil.rastro.puntos.Count(); ++i) movil.rastro.puntos[i].distancia = 5.0e6f;
   for (int i = 1; i <= 40; ++i) {
     ASSERT_TRUE(movil.Anyade(En(0.1 * i, 1.3 * i)));
-    if (i > 1) EXPECT_NEAR(movil.velocidad, 13.0, 0.05) << "fix " << i;
+    if (i > 1) {
+      EXPECT_NEAR(movil.velocidad, 13.0, 0.05) << "fix " << i;
+    }
   }
 }
 

@@ -128,7 +128,9 @@ void Compara(const std::vector<Punto>& esperado, const std::vector<Punto>& leido
     EXPECT_NEAR(leido[i].t, esperado[i].t, 0.01) << que << " point " << i;
     EXPECT_NEAR(leido[i].lat, esperado[i].lat, 1e-6) << que << " point " << i;
     EXPECT_NEAR(leido[i].lon, esperado[i].lon, 1e-6) << que << " point " << i;
-    if (i > 0) EXPECT_EQ(leido[i].unido, esperado[i].unido) << que << " point " << i;
+    if (i > 0) {
+      EXPECT_EQ(leido[i].unido, esperado[i].unido) << que << " point " << i;
+    }
   }
 }
 
@@ -192,11 +194,17 @@ TEST_F(Grabacion, AFlightInEveryModeSavesWhatTheRulesKeepWithTheFloatingLastPoin
       const double gap = leido[i].t - leido[i - 1].t;
       EXPECT_GT(gap, 0.0);
       const double limite = modo == 0 ? 60.0 : 120.0;
-      if (!leido[i].unido) EXPECT_GE(gap, limite) << "point " << i;
-      if (modo == 0) EXPECT_EQ(leido[i].unido, gap < limite) << "point " << i << " gap " << gap;
+      if (!leido[i].unido) {
+        EXPECT_GE(gap, limite) << "point " << i;
+      }
+      if (modo == 0) {
+        EXPECT_EQ(leido[i].unido, gap < limite) << "point " << i << " gap " << gap;
+      }
       if (!leido[i].unido) ++segmentos;
     }
-    if (modo == 0) EXPECT_EQ(segmentos, 1) << "the pause";
+    if (modo == 0) {
+      EXPECT_EQ(segmentos, 1) << "the pause";
+    }
     EXPECT_LE(segmentos, 1);
     EXPECT_LT(leido.size(), aceptados / 2 + 2);
   }

@@ -165,7 +165,9 @@ TEST_F(Navegacion, ADriveAlongAThreeWaypointRouteEqualsGeodAndEndsAfterTheLastPr
       double d = std::fabs(e.rumbo * 180.0 / M_PI - elipsoide[i].az);
       EXPECT_LT(std::min(d, 360.0 - d), 0.01);
     }
-    if (std::fabs(e.velocidad) >= 0.0001) EXPECT_NEAR(e.tiempo, e.siguiente / e.velocidad, 1e-6);
+    if (std::fabs(e.velocidad) >= 0.0001) {
+      EXPECT_NEAR(e.tiempo, e.siguiente / e.velocidad, 1e-6);
+    }
     // Mid-leg the speed made good is the speed along the leg (about 12 m/s).
     if (e.destino != "W0" && esfera[i].distancia > 300.0 && esfera[i].distancia < 1500.0) {
       EXPECT_NEAR(e.velocidad, e.destino == "W1" ? 2200.0 / 180 : 1640.0 / 130, 1.0);
