@@ -4,11 +4,9 @@
 #   ./test.sh          all tests under AddressSanitizer and UndefinedBehaviorSanitizer
 #                      (clang, build/test), then every fuzz target for a few seconds
 #                      (scripts/fuzz.sh) from the same build; the benchmarks are built
-#                      too, so none stops compiling unseen; and GCC compiles, without
-#                      linking, what the thread mode builds (build/gcc-check), so that
-#                      mode cannot stop compiling unseen either
+#                      too, so none stops compiling unseen
 #   ./test.sh quick    the same without the tests labelled slow and the fuzzing
-#   ./test.sh thread   all but the slow tests under ThreadSanitizer (build/tsan)
+#   ./test.sh thread   all but the slow tests under ThreadSanitizer (clang, build/tsan)
 # At its end it prints the wall time of each stage.
 # One test after a build: build/test/tests/test_<layer> --gtest_filter='Suite.Name'
 set -euo pipefail
@@ -53,7 +51,7 @@ stage packages
 ensure_packages scripts/packages-build.txt scripts/packages-test.txt
 stage configure
 if [ "$mode" = thread ]; then
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARVOLIN_SANITIZE=thread -DTARVOLIN_WERROR=ON > /dev/null
+  configure_thread_build
 else
   configure_test_build
 fi
@@ -62,10 +60,6 @@ if [ "$mode" = thread ]; then
   cmake --build "$dir"
 else
   cmake --build "$dir" --target all bench
-fi
-if [ "$mode" = all ]; then
-  stage gcc
-  compile_with_gcc
 fi
 stage tests
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

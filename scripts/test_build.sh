@@ -7,26 +7,28 @@
 # and line (inlined frames too) for less to compile and link.
 # Sourced; run from the source tree.
 test_build_dir=build/test
-gcc_check_dir=build/gcc-check
 
 configure_test_build() {
-  cmake -S . -B "$test_build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DTARVOLIN_SANITIZE=address -DTARVOLIN_FUZZ=ON -DTARVOLIN_WERROR=ON \
-    -DTARVOLIN_UNITY_BATCH="${TARVOLIN_UNITY_BATCH:-8}" > /dev/null
+  configure_sanitized "$test_build_dir" address -DTARVOLIN_FUZZ=ON
 }
 
-# What `./test.sh thread` builds, compiled by GCC with its flags and warnings as
-# errors (build/gcc-check) but not linked or run: what GCC refuses and clang lets
-# through stops ./test.sh too. In unity batches and without debug information,
-# it takes a fraction of the thread build's time.
-compile_with_gcc() {
-  cmake -S . -B "$gcc_check_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DCMAKE_C_FLAGS_DEBUG= -DCMAKE_CXX_FLAGS_DEBUG= -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
-    -DTARVOLIN_SANITIZE=thread -DTARVOLIN_WERROR=ON -DTARVOLIN_UNITY_BATCH=8 > /dev/null
-  # Every object of the build but the benchmarks' (the thread mode builds none).
-  local objects
-  objects=$(ninja -C "$gcc_check_dir" -t targets all | sed -n 's/^\([^:]*\.o\): .*/\1/p' | grep -v '^bench/')
-  ninja -C "$gcc_check_dir" $objects
+# The thread mode's build (build/tsan): the same compiler, flags and batches under
+# ThreadSanitizer, so what compiles in the CI's build compiles here too.
+configure_thread_build() {
+  configure_sanitized build/tsan thread
+}
+
+# configure_sanitized DIR SANITIZER [CMAKE_OPTION...]
+configure_sanitized() {
+  local dir=$1 sanitizer=$2
+  shift 2
+  # A folder configured for another compiler (the thread mode was GCC's) starts anew.
+  if [ -f "$dir/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:.*clang++$' "$dir/CMakeCache.txt"; then
+    rm -rf "$dir"
+  fi
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DTARVOLIN_SANITIZE="$sanitizer" -DTARVOLIN_WERROR=ON \
+    -DTARVOLIN_UNITY_BATCH="${TARVOLIN_UNITY_BATCH:-8}" "$@" > /dev/null
 }
