@@ -6,7 +6,7 @@
 #                      (scripts/fuzz.sh) from the same build; the benchmarks are built
 #                      too, so none stops compiling unseen
 #   ./test.sh quick    the same without the tests labelled slow and the fuzzing
-#   ./test.sh thread   all but the slow tests under ThreadSanitizer (build/tsan)
+#   ./test.sh thread   all but the slow tests under ThreadSanitizer (clang, build/tsan)
 # At its end it prints the wall time of each stage.
 # One test after a build: build/test/tests/test_<layer> --gtest_filter='Suite.Name'
 set -euo pipefail
@@ -51,7 +51,7 @@ stage packages
 ensure_packages scripts/packages-build.txt scripts/packages-test.txt
 stage configure
 if [ "$mode" = thread ]; then
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARVOLIN_SANITIZE=thread -DTARVOLIN_WERROR=ON > /dev/null
+  configure_thread_build
 else
   configure_test_build
 fi

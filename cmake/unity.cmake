@@ -10,6 +10,11 @@
 # batches name them relative to the source tree (found through its include
 # directory), so a batch's text is the same in every clone.
 set(TARVOLIN_UNITY_BATCH 0 CACHE STRING "Sources per unity batch (0: each file compiled alone)")
+# GCC takes the sources a batch includes for headers and warns of every class
+# a test derives from a fixture in an anonymous namespace.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND TARVOLIN_UNITY_BATCH GREATER 1)
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+endif()
 
 # Sources that compile alone: each has definitions of its own, a header that
 # cannot share a file with the rest, or names local to it that another file of

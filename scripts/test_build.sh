@@ -9,9 +9,26 @@
 test_build_dir=build/test
 
 configure_test_build() {
-  cmake -S . -B "$test_build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  configure_sanitized "$test_build_dir" address -DTARVOLIN_FUZZ=ON
+}
+
+# The thread mode's build (build/tsan): the same compiler, flags and batches under
+# ThreadSanitizer, so what compiles in the CI's build compiles here too.
+configure_thread_build() {
+  configure_sanitized build/tsan thread
+}
+
+# configure_sanitized DIR SANITIZER [CMAKE_OPTION...]
+configure_sanitized() {
+  local dir=$1 sanitizer=$2
+  shift 2
+  # A folder configured for another compiler (the thread mode was GCC's) starts anew.
+  if [ -f "$dir/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:.*clang++$' "$dir/CMakeCache.txt"; then
+    rm -rf "$dir"
+  fi
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DTARVOLIN_SANITIZE=address -DTARVOLIN_FUZZ=ON -DTARVOLIN_WERROR=ON \
-    -DTARVOLIN_UNITY_BATCH="${TARVOLIN_UNITY_BATCH:-8}" > /dev/null
+    -DTARVOLIN_SANITIZE="$sanitizer" -DTARVOLIN_WERROR=ON \
+    -DTARVOLIN_UNITY_BATCH="${TARVOLIN_UNITY_BATCH:-8}" "$@" > /dev/null
 }

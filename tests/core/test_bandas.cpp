@@ -22,7 +22,8 @@ TEST(EnBandas, EveryRowOnceInBoundedBands) {
     });
     for (int y = 0; y < filas; ++y) ASSERT_EQ(vistas[static_cast<std::size_t>(y)], 1) << filas << " row " << y;
     EXPECT_LE(bandas.size(), 4u) << filas;
-    if (bandas.size() > 1)
+    if (bandas.size() > 1) {
       for (const auto& [desde, hasta] : bandas) EXPECT_GE(hasta - desde, 256) << filas;
+    }
   }
 }

@@ -151,7 +151,9 @@ TEST(CodePage, CutsKeepWholeCharacters) {
   } rows[] = {{0, 0}, {2, 2}, {3, 2}, {4, 4}, {5, 4}, {6, 4}, {7, 7}, {8, 7}, {10, 7}, {11, 11}, {20, 11}};
   for (const Row& r : rows) {
     EXPECT_EQ(platform::Utf8CutBytes(text.data(), text.size(), r.max), r.cut) << r.max;
-    if (r.max <= text.size()) EXPECT_EQ(platform::Utf8WholePrefix(text.data(), r.max), r.cut) << r.max;
+    if (r.max <= text.size()) {
+      EXPECT_EQ(platform::Utf8WholePrefix(text.data(), r.max), r.cut) << r.max;
+    }
   }
   // Bytes that are no UTF-8 (an old file name) are never taken for a cut character.
   const std::string legacy = "caf\xE9.gpx";
@@ -224,9 +226,13 @@ TEST(CodePage, RandomBytes) {
     std::string utf8;
     platform::Utf16ToUtf8(wide.data(), n, utf8);
     EXPECT_TRUE(platform::IsValidUtf8(utf8));
-    if (platform::IsValidUtf8(bytes)) EXPECT_EQ(utf8, bytes);
+    if (platform::IsValidUtf8(bytes)) {
+      EXPECT_EQ(utf8, bytes);
+    }
     const size_t cut = platform::Utf8CutBytes(bytes.data(), bytes.size(), rng() % 40);
-    if (platform::IsValidUtf8(bytes)) EXPECT_TRUE(platform::IsValidUtf8(bytes.substr(0, cut)));
+    if (platform::IsValidUtf8(bytes)) {
+      EXPECT_TRUE(platform::IsValidUtf8(bytes.substr(0, cut)));
+    }
   }
 }
 

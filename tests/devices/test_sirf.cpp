@@ -274,8 +274,9 @@ TEST_F(Sirf, CadaFixComoLoInformaGpsd) {
       // from its second message on; before it, and for the older receivers, DOPs
       // gpsd computes itself from the satellite geometry.
       const size_t s = static_cast<size_t>(k) + 1;
-      if (c.hdop_de_gpsd && n > 0 && s < informes.size() && informes[s].clase == "SKY")
+      if (c.hdop_de_gpsd && n > 0 && s < informes.size() && informes[s].clase == "SKY") {
         EXPECT_NEAR(f.hdop, informes[s].num.at("hdop"), 1e-9) << tpv.texto.at("time");
+      }
     }
     EXPECT_EQ(con_fix, c.fixes);
   }

@@ -198,7 +198,9 @@ TEST_F(ListViewTest, SortingByACallbackKeepsEqualRowsInOrderAndTheSelectionOnIts
   for (int i = 1; i < list.ItemCount(); ++i) {
     const int prev = std::stoi(list.ItemText(i - 1, 1)), cur = std::stoi(list.ItemText(i, 1));
     ASSERT_GE(prev, cur);
-    if (prev == cur) ASSERT_LT(list.ItemParam(i - 1), list.ItemParam(i));
+    if (prev == cur) {
+      ASSERT_LT(list.ItemParam(i - 1), list.ItemParam(i));
+    }
   }
 }
 

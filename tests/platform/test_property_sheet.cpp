@@ -97,7 +97,7 @@ TEST_F(SheetTest, EscapeCancelsAndTheStartPageIsShownFirst) {
   EXPECT_EQ(PropertySheet(windows_, 0, "Options", Pages(), 2, 7591), kIdCancel);
   EXPECT_EQ(log_, (std::vector<std::string>{"init 162 1620", "set 162"}));
   // Templates by id: an unknown one is refused.
-  EXPECT_EQ(PropertySheet(windows_, 0, "Options", {123456}, {}, {}), -1);
+  EXPECT_EQ(PropertySheet(windows_, 0, "Options", std::vector<int>{123456}, {}, {}), -1);
 }
 
 TEST_F(SheetTest, ControlsMadeAtRunTimeWorkLikeTemplateOnes) {

@@ -254,7 +254,9 @@ TEST(CacheTeselas, AZoneDrawnIntoAContextWhileLoadingIsTheGoldenPicture) {
     EXPECT_LT(p.load_progress, 0.1);
     dc.PopDC();
     // The first draw queues the tiles; one of them is then taken by the reader.
-    if (vez == 0) ASSERT_TRUE(testenv::WaitUntil([&] { return e.en_curso.load() == 1; }));
+    if (vez == 0) {
+      ASSERT_TRUE(testenv::WaitUntil([&] { return e.en_curso.load() == 1; }));
+    }
   }
   EXPECT_TRUE(golden::MatchesGolden(memoria.Bitmap(), "raster/zona_cargando"));
   for (auto& capa : v.v->capas) cache.Cancela_Capa(capa.get());
@@ -386,7 +388,9 @@ TEST(CacheTeselas, ARequestWithoutThreadsSpreadsItsTilesOverTheReaders) {
     v.dec->retiene = [&](const RectI&) {
       if (std::this_thread::get_id() != llamante) return true;
       // The caller's first read lets a reader take a tile first.
-      if (primera.exchange(false)) EXPECT_TRUE(testenv::WaitUntil([&] { return e.en_curso.load() >= 2; }));
+      if (primera.exchange(false)) {
+        EXPECT_TRUE(testenv::WaitUntil([&] { return e.en_curso.load() >= 2; }));
+      }
       return false;
     };
     v.dec->Cierra_Puerta();

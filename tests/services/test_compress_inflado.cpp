@@ -143,7 +143,9 @@ TEST(Inflado, RechazaLoQueZlibRechaza) {
     Bytes salida(datos.size());
     std::int64_t escritos = static_cast<std::int64_t>(salida.size());
     EXPECT_EQ(UncompressBuffer(k.z.data(), static_cast<std::int64_t>(k.z.size()), salida.data(), escritos), ok_zlib);
-    if (ok_zlib) EXPECT_EQ(salida, datos);
+    if (ok_zlib) {
+      EXPECT_EQ(salida, datos);
+    }
   }
 }
 

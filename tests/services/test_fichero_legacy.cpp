@@ -78,7 +78,8 @@ TEST(FicheroLegacy, ReadsTheContentByTheRuleOnEveryBackend) {
   // UTF-8 all along but one byte at the end: the content is decoded whole, the
   // earlier sequences as the 1252 characters their bytes are.
   std::string late_byte = kLatin + "\r\n" + std::string(70000, 'b') + "\r\n\xE9";
-  const std::string long_line = std::string(65534, 'c') + "\xE9\xC3\xA9\xBA" + std::string(70000, 'd') + "\r\n";
+  std::string long_line(65534, 'c');
+  long_line += "\xE9\xC3\xA9\xBA" + std::string(70000, 'd') + "\r\n";
   const struct {
     const char* name;
     std::string bytes;
@@ -166,7 +167,8 @@ TEST(FicheroLegacy, WritesTheLegacyCodePageWhenEveryCharacterFits) {
   const std::string lookalike = "\xC3\x83\xC2\xA9";
   const std::string long_text = std::string(200000, 'x') + kLatin;
   // A line longer than the pieces the text is converted in, one cut in two by them.
-  const std::string across = std::string(65535, 'x') + "\xC3\xA9" + kLatin;
+  std::string across(65535, 'x');
+  across += "\xC3\xA9" + kLatin;
   const struct {
     const char* name;
     std::string text;

@@ -53,7 +53,9 @@ void ExpectIndexValid(const TSymbianIniManager& ini) {
 const char kFive[] = "[A]\r\nx=1\r\n;c\r\n[B]\r\ny=2";  // no final line end
 
 TEST(Ini, ParsesAndLooksUp) {
-  const std::string path = Write("five.ini", std::string("z=3\r\n") + kFive);
+  std::string text = "z=3\r\n";  // appended: GCC 12 takes "string + text" for an overflow
+  text += kFive;
+  const std::string path = Write("five.ini", text);
   TSymbianIniManager ini;
   EXPECT_TRUE(ini.Load(path.c_str()));
   ASSERT_EQ(ini.SectionCount(), 2);

@@ -94,7 +94,8 @@ TEST(TcpSocket, UnknownHostAndRefusedConnection) {
   DString err;
   // A label longer than DNS allows (63) is refused before any query, so the test
   // never waits on a name server.
-  const std::string unknown = std::string(70, 'x') + ".invalid";
+  std::string unknown(70, 'x');  // appended: GCC 12 takes "string + text" for an overflow
+  unknown += ".invalid";
   s.host = unknown.c_str();
   s.port = 80;
   EXPECT_FALSE(s.Connect(err));

@@ -180,8 +180,9 @@ TEST_F(DialogoProgreso, ATaskThatHearsCancelEndsWithTheCancelledText) {
       return;
     }
     const uint64_t despierta = atenta.despierta_en;
-    if (despierta != 0 && platform::MonotonicMillis() >= despierta)
+    if (despierta != 0 && platform::MonotonicMillis() >= despierta) {
       EXPECT_TRUE(testenv::WaitUntil([&] { return atenta.esperando.load(); }));
+    }
     if (atenta.esperando && Visible(kProgresoBarra) && windows_->IsEnabled(d.Item(platform::kIdCancel))) {
       d.Press(platform::kIdCancel);
       cancelada = true;
@@ -225,8 +226,12 @@ TEST_F(DialogoProgreso, CancelIsOfferedAgainWhenANewRangeClearedTheFirstOne) {
     // The test clock waits for the worker wherever it must act (start its next
     // phase, hear the second Cancel): test time that passes in a few real
     // milliseconds must not get a worker scheduled late abandoned.
-    if (pulsado == 1) EXPECT_TRUE(testenv::WaitUntil([&] { return fases.fase.load() == 2; }));
-    if (pulsado == 2) EXPECT_TRUE(testenv::WaitUntil([&] { return fases.monitor.load()->IsFinished(); }));
+    if (pulsado == 1) {
+      EXPECT_TRUE(testenv::WaitUntil([&] { return fases.fase.load() == 2; }));
+    }
+    if (pulsado == 2) {
+      EXPECT_TRUE(testenv::WaitUntil([&] { return fases.monitor.load()->IsFinished(); }));
+    }
     if (pulsado < 2 && windows_->IsEnabled(d.Item(platform::kIdCancel))) {
       d.Press(platform::kIdCancel);
       ++pulsado;

@@ -47,7 +47,9 @@ TEST_F(EdicionProyeccion, ZoneOutsideOneToSixtyIsRefusedWithItsName) {
   for (const auto& c : casos) {
     DString err;
     EXPECT_EQ(e.Acepta({c.zona, "N"}, 3, err), c.acepta) << c.zona;
-    if (!c.acepta) EXPECT_EQ(err, "Wrong value for Zone") << c.zona;
+    if (!c.acepta) {
+      EXPECT_EQ(err, "Wrong value for Zone") << c.zona;
+    }
   }
 }
 

@@ -57,7 +57,9 @@ TEST_F(FilasColor, SelectionFollowsColourOrTransparentFlag) {
     const TFilasColor filas(c.color, c.flag);
     EXPECT_EQ(filas.Valores().size(), c.filas);
     EXPECT_EQ(filas.Seleccion(), c.seleccion) << std::hex << c.color;
-    if (c.flag != nullptr) EXPECT_EQ(filas.Valores()[0], TFilasColor::kTransparente);
+    if (c.flag != nullptr) {
+      EXPECT_EQ(filas.Valores()[0], TFilasColor::kTransparente);
+    }
   }
 }
 

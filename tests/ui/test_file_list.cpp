@@ -17,7 +17,9 @@ namespace {
 
 void PutFile(const std::string& path, int64_t size, int64_t mtime) {
   { std::ofstream(path, std::ios::binary) << std::string(static_cast<size_t>(size < 4096 ? size : 0), 'x'); }
-  if (size >= 4096) ASSERT_EQ(truncate(path.c_str(), size), 0);
+  if (size >= 4096) {
+    ASSERT_EQ(truncate(path.c_str(), size), 0);
+  }
   ASSERT_TRUE(platform::SetFileTime(path.c_str(), mtime));
 }
 

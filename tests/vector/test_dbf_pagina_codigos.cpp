@@ -63,7 +63,9 @@ TEST(DbfPaginaCodigos, CodePageFilesAndLanguageDriversNameTheConversion) {
   // Every id the table knows names a code page this system converts.
   for (int id = 0; id < 256; ++id) {
     const std::string pagina = Pagina_Codigos_LDID(static_cast<uint8_t>(id));
-    if (!pagina.empty()) EXPECT_TRUE(platform::KnownCharset(pagina.c_str())) << id << " " << pagina;
+    if (!pagina.empty()) {
+      EXPECT_TRUE(platform::KnownCharset(pagina.c_str())) << id << " " << pagina;
+    }
   }
 }
 
@@ -120,7 +122,9 @@ TEST(DbfPaginaCodigos, ATableThatNamesNoCodePageIsInTheLegacyOne) {
     DString v;
     ASSERT_TRUE(t.ReadDbfField(0, 0, v));
     EXPECT_TRUE(platform::IsValidUtf8(v.Text()));
-    if (std::string(pagina) == "CP1251") EXPECT_STREQ(v.Text(), kMoscu);
+    if (std::string(pagina) == "CP1251") {
+      EXPECT_STREQ(v.Text(), kMoscu);
+    }
   }
 }
 

@@ -140,7 +140,8 @@ TEST_F(ShapesDBF, ListedColumnsFollowVisibilityAndConditions) {
     for (int i = 0; i < lista.Count(); ++i) {
       DString n;
       n = Nombre_Campo_Registrado(lista.At(i)->id);
-      s += std::string(n.Text() + 11) + " ";
+      s += std::string(n.Text()).substr(11);
+      s += ' ';
     }
     return s;
   };
