@@ -87,10 +87,13 @@ std::int64_t TCacheCeldas_GENERAL::Memoria() {
   return total;
 }
 
+// A loaded tile costs at least its own object: tiles without pixels (empty
+// places of a file cut into tiny tiles) are evicted too.
 double TCacheCeldas_GENERAL::Megas_Usados() const {
+  constexpr double kMinimo = sizeof(TCeldaRaster_GENERAL);
   double total = 0;
   for (const Entrada& e : entradas_)
-    if (e.celda->cargada.load(std::memory_order_acquire)) total += double(e.celda->Bytes());
+    if (e.celda->cargada.load(std::memory_order_acquire)) total += std::max(kMinimo, double(e.celda->Bytes()));
   return total * kMB;
 }
 

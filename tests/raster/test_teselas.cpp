@@ -520,6 +520,24 @@ TEST(CacheTeselas, EvictionKeepsTheMemoryWithinTheSetting) {
   ajuste.Set(antes);
 }
 
+// Regression: tiles without pixels counted nothing, so a file cut into
+// one-pixel tiles filled the cache with as many entries as a zone has pixels.
+TEST(CacheTeselas, TilesWithoutPixelsAreEvictedToo) {
+  const double megas = 0.1;
+  TCacheCeldas_GENERAL cache(megas);
+  Estadisticas e;
+  Visor v(cache, e, 4096, -4096, false);
+  v.dec->vacia = [](const RectI&) { return true; };
+  TCapaRaster_BASE* capa = v.v->capas[0].get();
+  TParamsLeeRaster p;
+  p.multithread = false;
+  for (int i = 0; i < 2000; ++i) {
+    TBlockerCelda pin;
+    ASSERT_NE(cache.Busca_o_Crea(capa, i / 64, i % 64, p, pin), nullptr);
+  }
+  EXPECT_LE(cache.Num_Entradas(), static_cast<int>(megas * 1024 * 1024 / sizeof(TCeldaRaster_GENERAL)) + 1);
+}
+
 TEST(CacheTeselas, FailedTilesArePurgedAfterTwoMinutesExceptOverzoom) {
   platform::ManualClock reloj;
   platform::ScopedClock usa(reloj);
