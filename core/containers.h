@@ -277,6 +277,8 @@ class VectorQ {
  public:
   // Block mode is never used beyond this many bytes of elements.
   static constexpr long long kMaxBlockBytes = 300000000;
+  // The most elements one block holds.
+  static constexpr int kMaxBlockCount = static_cast<int>(kMaxBlockBytes / static_cast<long long>(sizeof(T)));
 
   // The grow step is ignored: growth without a given step adds at least 1000 slots.
   explicit VectorQ(int capacity = 0, int /*step*/ = 1000, bool block = false) {
@@ -353,6 +355,19 @@ class VectorQ {
     }
     UnpackBlock();
     slots_.Reserve(n);
+  }
+  // ReserveBlock(n, true) for a count read from a file: false, the container
+  // left empty, when n elements do not fit one block (kMaxBlockCount) or the
+  // block cannot be allocated, where ReserveBlock would raise 15.
+  bool TryReserveBlock(int n) {
+    Clear();
+    block_mode_ = true;
+    if (n < 0 || n > kMaxBlockCount) return false;
+    if (n == 0) return true;
+    block_ = new (std::nothrow) T[n]();
+    if (block_ == nullptr) return false;
+    block_capacity_ = n;
+    return true;
   }
   // Deletes element i and closes the gap; an index outside the count does nothing.
   void Remove(int i) {

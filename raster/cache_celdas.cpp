@@ -26,7 +26,7 @@ std::int64_t TCacheCeldas::Memoria() {
 
 TCeldaRaster_BASE* TCacheCeldas::Busca(TCapaRaster_BASE* capa, int fila, int columna, TBlockerCelda& pin) {
   std::lock_guard<std::recursive_mutex> l(cerrojo);
-  Entrada* e = Encuentra_Entrada(entradas_, capa, fila, columna);
+  Entrada* e = entradas_.Busca(capa, fila, columna);
   if (e == nullptr) return nullptr;
   pin.Block(e->celda);
   e->sello = siguiente_++;
@@ -47,7 +47,7 @@ TCeldaRaster_BASE* TCacheCeldas::Busca_o_Crea(TCapaRaster_BASE* capa, int fila, 
   }
   c->cargada.store(true, std::memory_order_release);
   pin.Block(c);
-  entradas_.push_back({c, capa, capa->serial, columna, fila, siguiente_++});
+  entradas_.Anyade({c, capa, capa->serial, columna, fila, siguiente_++});
   return c.get();
 }
 
@@ -63,12 +63,12 @@ void TCacheCeldas::Descarga() {
   auto victima = entradas_.end();
   for (auto it = entradas_.begin(); it != entradas_.end(); ++it)
     if (it->celda->blocked_use.load() == 0 && (victima == entradas_.end() || it->sello < victima->sello)) victima = it;
-  if (victima != entradas_.end()) entradas_.erase(victima);
+  if (victima != entradas_.end()) entradas_.Borra(victima);
 }
 
 void TCacheCeldas::VaciaCapa(TCapaRaster_BASE* capa, TVisorTarvolinFormat_BASE*) {
   std::lock_guard<std::recursive_mutex> l(cerrojo);
-  std::erase_if(entradas_, [&](const Entrada& e) { return e.De_Capa(capa); });
+  entradas_.Borra_Si([&](const Entrada& e) { return e.De_Capa(capa); });
 }
 
 void TCacheCeldas::Descarta_Filtradas(TVisorTarvolinFormat_BASE* visor) {

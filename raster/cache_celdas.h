@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "raster/capa_raster.h"
+#include "raster/entradas_celdas.h"
 
 class TCacheCeldas : public TCacheCeldas_BASE {
  public:
@@ -35,7 +36,7 @@ class TCacheCeldas : public TCacheCeldas_BASE {
   void Descarga();
 
   const double megas_;
-  std::vector<Entrada> entradas_;
+  TEntradasCeldas<TCeldaRaster_BASE> entradas_;
   std::uint32_t siguiente_ = 0;
 };
 

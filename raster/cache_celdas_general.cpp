@@ -87,10 +87,13 @@ std::int64_t TCacheCeldas_GENERAL::Memoria() {
   return total;
 }
 
+// A loaded tile costs at least its own object: tiles without pixels (empty
+// places of a file cut into tiny tiles) are evicted too.
 double TCacheCeldas_GENERAL::Megas_Usados() const {
+  constexpr double kMinimo = sizeof(TCeldaRaster_GENERAL);
   double total = 0;
   for (const Entrada& e : entradas_)
-    if (e.celda->cargada.load(std::memory_order_acquire)) total += double(e.celda->Bytes());
+    if (e.celda->cargada.load(std::memory_order_acquire)) total += std::max(kMinimo, double(e.celda->Bytes()));
   return total * kMB;
 }
 
@@ -98,7 +101,7 @@ double TCacheCeldas_GENERAL::Megas_Usados() const {
 
 TCeldaRaster_BASE* TCacheCeldas_GENERAL::Busca(TCapaRaster_BASE* capa, int fila, int columna, TBlockerCelda& pin) {
   Bloqueo l(cerrojo);
-  Entrada* e = Encuentra_Entrada(entradas_, capa, fila, columna);
+  Entrada* e = entradas_.Busca(capa, fila, columna);
   if (e == nullptr) return nullptr;
   pin.Block(e->celda);
   e->sello = siguiente_++;
@@ -109,7 +112,7 @@ TCeldaRaster_BASE* TCacheCeldas_GENERAL::Busca_o_Crea(TCapaRaster_BASE* capa, in
                                                      TParamsLeeRaster& p, TBlockerCelda& pin) {
   Bloqueo l(cerrojo);
   TVisorTarvolinFormat_BASE* visor = capa->visor;
-  if (Entrada* e = Encuentra_Entrada(entradas_, capa, fila, columna)) {
+  if (Entrada* e = entradas_.Busca(capa, fila, columna)) {
     std::shared_ptr<TCeldaRaster_GENERAL> c = e->celda;
     pin.Block(c);
     e->sello = siguiente_++;
@@ -160,7 +163,7 @@ TCeldaRaster_BASE* TCacheCeldas_GENERAL::Busca_o_Crea(TCapaRaster_BASE* capa, in
     c->en_cola = true;
     c->oyente = p.listener;
     pin.Block(c);
-    entradas_.push_back({c, capa, capa->serial, columna, fila, siguiente_++});
+    entradas_.Anyade({c, capa, capa->serial, columna, fila, siguiente_++});
     Despierta();
     return c.get();
   }
@@ -174,13 +177,13 @@ TCeldaRaster_BASE* TCacheCeldas_GENERAL::Busca_o_Crea(TCapaRaster_BASE* capa, in
     return nullptr;
   }
   c->cargada.store(true, std::memory_order_release);
-  if (Entrada* e = Encuentra_Entrada(entradas_, capa, fila, columna)) {  // another thread read it meanwhile
+  if (Entrada* e = entradas_.Busca(capa, fila, columna)) {  // another thread read it meanwhile
     pin.Block(e->celda);
     e->sello = siguiente_++;
     return e->celda.get();
   }
   pin.Block(c);
-  entradas_.push_back({c, capa, capa->serial, columna, fila, siguiente_++});
+  entradas_.Anyade({c, capa, capa->serial, columna, fila, siguiente_++});
   Descarga_Antiguo();
   return c.get();
 }
@@ -198,12 +201,12 @@ void TCacheCeldas_GENERAL::Anticipa(TCapaRaster_BASE* capa, const std::vector<st
   for (const auto& [fila, columna] : celdas) {
     if (nuevas.size() >= caben) break;
     if (fila < 0 || columna < 0 || fila >= capa->filas || columna >= capa->columnas ||
-        Encuentra_Entrada(entradas_, capa, fila, columna) != nullptr)
+        entradas_.Busca(capa, fila, columna) != nullptr)
       continue;
     auto c = std::make_shared<TCeldaRaster_GENERAL>(capa, columna, fila);
     c->en_cola = true;
     c->anticipada = true;
-    entradas_.push_back({c, capa, capa->serial, columna, fila, siguiente_++});
+    entradas_.Anyade({c, capa, capa->serial, columna, fila, siguiente_++});
     nuevas.push_back(std::move(c));
   }
   if (nuevas.size() < 2) {
@@ -354,15 +357,15 @@ void TCacheCeldas_GENERAL::Cancela(TCeldaRaster_GENERAL& c) {
 
 void TCacheCeldas_GENERAL::Cancela_Capa(TCapaRaster_BASE* capa) {
   Bloqueo l(cerrojo);
-  for (auto it = entradas_.rbegin(); it != entradas_.rend(); ++it)
-    if (it->De_Capa(capa)) Cancela(*it->celda);
+  for (Entrada& e : entradas_)
+    if (e.De_Capa(capa)) Cancela(*e.celda);
 }
 
 void TCacheCeldas_GENERAL::VaciaCapa(TCapaRaster_BASE* capa, TVisorTarvolinFormat_BASE* visor) {
   Bloqueo l(cerrojo);
   auto de_capa = [&](const Entrada& e) { return e.De_Capa(capa); };
-  for (auto it = entradas_.rbegin(); it != entradas_.rend(); ++it)
-    if (de_capa(*it)) Cancela(*it->celda);
+  for (Entrada& e : entradas_)
+    if (de_capa(e)) Cancela(*e.celda);
   // The 10 s run on the tile clock, looked at whenever a read ends or every
   // 100 ms of real time.
   const std::uint32_t inicio = TickCeldas();
@@ -370,7 +373,7 @@ void TCacheCeldas_GENERAL::VaciaCapa(TCapaRaster_BASE* capa, TVisorTarvolinForma
   for (;;) {
     // A tile pinned elsewhere lives on with its pin; one being read keeps
     // the entry until its reader is done with the viewer's decoder.
-    std::erase_if(entradas_, [&](const Entrada& e) { return de_capa(e) && !e.celda->flag_thread_ahora; });
+    entradas_.Borra_Si([&](const Entrada& e) { return de_capa(e) && !e.celda->flag_thread_ahora; });
     const auto quedan = std::count_if(entradas_.begin(), entradas_.end(), de_capa);
     if (quedan == 0) return;
     if (!avisado && TickCeldas() - inicio >= kEsperaVaciaMs) {
@@ -412,7 +415,7 @@ void TCacheCeldas_GENERAL::Descarga_Antiguo() {
         ReportProgress(1009, "TCacheCeldas_GENERAL::Descarga_Antiguo : no puede descargar!", kReportErrorLimited);
         break;
       }
-      entradas_.erase(victima);
+      entradas_.Borra(victima);
       usados = Megas_Usados();
     }
   }
@@ -424,7 +427,7 @@ void TCacheCeldas_GENERAL::Purga() {
   const std::uint32_t ahora = TickCeldas();
   if (ahora - ultima_purga_ <= kPurgaMs) return;
   ultima_purga_ = ahora;
-  std::erase_if(entradas_, [](const Entrada& e) {
+  entradas_.Borra_Si([](const Entrada& e) {
     const TCeldaRaster_GENERAL& c = *e.celda;
     return !c.cargada.load() && !c.Ocupada() && !c.texto.IsEmpty() && c.texto.Compare(kSinDatos) != 0 &&
            c.blocked_use.load() == 0;

@@ -41,6 +41,7 @@
 
 #include "graphics/raster_reader.h"
 #include "raster/capa_raster.h"
+#include "raster/entradas_celdas.h"
 #include "services/monitor.h"
 
 class TCeldaRaster_GENERAL : public TCeldaRaster_BASE {
@@ -124,7 +125,7 @@ class TCacheCeldas_GENERAL : public TCacheCeldas_BASE {
   void Purga();
 
   const double megas_;
-  std::vector<Entrada> entradas_;
+  TEntradasCeldas<TCeldaRaster_GENERAL> entradas_;
   std::uint32_t siguiente_ = 100;  // the next use stamp
   int estimado_ms_ = 4000;         // how long a read takes, from the last one
   std::chrono::microseconds lectura_{0};  // how long reads take, a running mean of real time

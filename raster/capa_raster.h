@@ -173,26 +173,5 @@ class TCacheCeldas_BASE {
   std::recursive_mutex cerrojo;
 };
 
-// One entry of a cache: the tile (shared with its pins), where it is, and
-// its use stamp (larger: used more recently).
-template <class Celda>
-struct TEntradaCelda {
-  std::shared_ptr<Celda> celda;
-  TCapaRaster_BASE* capa;
-  std::uint32_t serial;  // the level's serial: a new level at a freed one's address differs
-  int columna, fila;
-  std::uint32_t sello;
-
-  bool De_Capa(const TCapaRaster_BASE* c) const { return capa == c && serial == c->serial; }
-};
-
-// The newest entry for that place, or null.
-template <class Entrada>
-Entrada* Encuentra_Entrada(std::vector<Entrada>& entradas, const TCapaRaster_BASE* capa, int fila, int columna) {
-  for (auto it = entradas.rbegin(); it != entradas.rend(); ++it)
-    if (it->De_Capa(capa) && it->fila == fila && it->columna == columna) return &*it;
-  return nullptr;
-}
-
 // The tick count of the tile machinery (milliseconds of the injectable clock).
 std::uint32_t TickCeldas();

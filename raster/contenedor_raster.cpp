@@ -28,6 +28,9 @@ constexpr std::int64_t kMaxBytesPorPixel = 300;
 constexpr std::int64_t kMaxRazonZlib = 1032;
 // A tile record's kind and the header of a zlib tile after it.
 constexpr std::int64_t kCabeceraCelda = 16;
+// The largest tile side read: writers cut 128 to 512 pixels, and a tile is
+// inflated whole (4096 x 4096 at 32 bits is 64 MB).
+constexpr std::int32_t kMaxLadoCelda = 4096;
 
 std::atomic<DecodificadorJpegMemoria> g_jpeg{nullptr};
 std::atomic<int> g_errores_registrados{0};
@@ -69,6 +72,17 @@ bool ProfundidadValida(int bits) {
 }
 
 DString Texto(const std::string& s) { return DString(s.c_str()); }
+
+// The sides a level 2^exponente times coarser than `lado` may have: the
+// halvings rounded down or up, at least one pixel.
+bool LadoDeNivel(std::int64_t lado_nivel, std::int64_t lado, int exponente) {
+  if (exponente >= 32) return lado_nivel == 1;  // sides are below 2^31
+  const std::int64_t menor = std::max<std::int64_t>(1, lado >> exponente);
+  const std::int64_t mayor = std::max<std::int64_t>(1, (lado + (std::int64_t{1} << exponente) - 1) >> exponente);
+  return lado_nivel >= menor && lado_nivel <= mayor;
+}
+
+std::int64_t Celdas(std::int64_t lado, std::int64_t celda) { return (lado + celda - 1) / celda; }
 
 }  // namespace
 
@@ -141,6 +155,15 @@ bool TContenedorRaster::LeeCabecera(DString& error) {
     invertido = true;
     h = -h;
   }
+  // A tile larger than the image holds only the image: its side is the
+  // image's (what the level's tile counts and every tile record then match).
+  tw = std::min(tw, w);
+  th = std::min(th, std::abs(h));
+  if (tw > kMaxLadoCelda || th > kMaxLadoCelda) {
+    error = Texto("Wrong image header: tiles " + std::to_string(tw) + " x " + std::to_string(th) +
+                  " pixels, more than " + std::to_string(kMaxLadoCelda) + " a side");
+    return false;
+  }
   ancho = w;
   alto = h;
   bits_pixel = bits;
@@ -182,7 +205,14 @@ bool TContenedorRaster::LeeCabecera(DString& error) {
     n.factor = std::ldexp(1.0, i);
     niveles_.push_back(n);
   }
-  return true;
+  // The image's sides and tile size are taken as they stand only when the
+  // full-resolution level holds them: its header read now (no other thread
+  // reads while the file opens).
+  if (niveles_.empty() || niveles_[0].exponente != 0) {
+    error = "Wrong image: the file holds no full-resolution level";
+    return false;
+  }
+  return LeeNivelBloqueado(niveles_[0], error);
 }
 
 void TContenedorRaster::Cierra() {
@@ -233,12 +263,22 @@ bool TContenedorRaster::LeeNivelBloqueado(NivelContenedor& n, DString& error) {
     error = Texto("Wrong level header at " + std::to_string(n.offset_cabecera) + ": the file ends there");
     return false;
   }
+  const std::string cabecera = "Wrong level header at " + std::to_string(n.offset_cabecera) + ": size " +
+                               std::to_string(w) + " x " + std::to_string(h) + ", " + std::to_string(columnas) +
+                               " x " + std::to_string(filas) + " tiles";
   // The tile table must be inside the file: columns x rows entries of 8 bytes.
   if (w <= 0 || h == 0 || h == INT32_MIN || columnas <= 0 || filas <= 0 ||
       std::int64_t{columnas} * filas > Quedan() / 8) {
-    error = Texto("Wrong level header at " + std::to_string(n.offset_cabecera) + ": size " + std::to_string(w) +
-                  " x " + std::to_string(h) + ", " + std::to_string(columnas) + " x " + std::to_string(filas) +
-                  " tiles");
+    error = Texto(cabecera);
+    return false;
+  }
+  // The level is the image halved `exponente` times, cut into the image's
+  // tiles: sides and tile counts the file's tiles do not back are refused.
+  const std::int64_t filas_nivel = std::abs(std::int64_t{h});
+  if (!LadoDeNivel(w, ancho, n.exponente) || !LadoDeNivel(filas_nivel, std::abs(std::int64_t{alto}), n.exponente) ||
+      columnas != Celdas(w, ancho_celda) || filas != Celdas(filas_nivel, alto_celda)) {
+    error = Texto(cabecera + " for an image of " + std::to_string(ancho) + " x " + std::to_string(alto) +
+                  " in tiles of " + std::to_string(ancho_celda) + " x " + std::to_string(alto_celda));
     return false;
   }
   if (alto < 0 && invertido) h = -std::abs(h);

@@ -7,9 +7,12 @@
 // file's byte-order exchange applied), a JPEG image, or empty. An optional extra
 // data section carries a text (the map's calibration or the elevation header).
 //
-// Opening reads only the file header and the list of level positions; a level's
-// header is read the first time it is asked for, and tiles are read one at a
-// time through the level's tile table. Every count, size and length the file
+// Opening reads the file header, the list of level positions and the header
+// of the full-resolution level, which must hold the image's sides in the
+// image's tiles (a tile side larger than the image is taken as the image's;
+// one beyond 4096 pixels is refused). Any other level's header is read the
+// first time it is asked for and must be the image halved as often as its
+// place says; tiles are read one at a time through the level's tile table. Every count, size and length the file
 // gives is checked against the image, the tile and the bytes that remain before
 // anything is allocated or read, so a damaged file gives an error text.
 //

@@ -7,6 +7,7 @@
 // (version 20 only), the kilometre kind (21), the symbol's title (22), the
 // kind, the point count and the points.
 #include <cstring>
+#include <string>
 
 #include "core/filenames.h"
 #include "geodesy/puntos.h"
@@ -148,12 +149,20 @@ bool TPolilineaVectorial::Lee_Binario(TFicheroQJX& f, bool geograficas, int v, D
   tipo = static_cast<int8_t>(clase);
   const bool extra = tipo_aux_ == 2 && f.LeadingValue() >= 21;
   const int64_t por_punto = (geograficas ? kBytesGeograficas : kBytesUTM) + (extra ? 4 : 0);
-  // The count comes from the file: it may not promise more points than bytes.
+  // The count comes from the file: it may not promise more points than one
+  // block holds (the points are kept in one), nor more than bytes.
+  VectorQ<TPuntoCoord>& puntos = Puntos_Editables();
+  if (n > VectorQ<TPuntoCoord>::kMaxBlockCount) {
+    const std::string texto = "Damaged polyline record: " + std::to_string(n) + " points, more than the " +
+                              std::to_string(VectorQ<TPuntoCoord>::kMaxBlockCount) + " a polyline holds";
+    return fallo(texto.c_str());
+  }
   if (n < 0 || static_cast<int64_t>(n) * por_punto > f.Size() - f.Tell())
     return fallo("Damaged polyline record: more points than the rest of the file holds");
-  VectorQ<TPuntoCoord>& puntos = Puntos_Editables();
-  puntos.Clear();
-  puntos.ReserveBlock(n, true);
+  if (!puntos.TryReserveBlock(n)) {
+    Cambio_Puntos();
+    return fallo("Not enough memory for the polyline's points");
+  }
   for (int i = 0; i < n; ++i) {
     TPuntoCoord p;
     if (!Lee_Posicion(f, p, geograficas)) break;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "core/filenames.h"
 #include "geodesy/datum.h"
@@ -268,8 +269,16 @@ bool TZonaMapa::Lee_ZNA(const char* fichero, DString& error, TMonitorProc* monit
   int v = 0;
   bool geograficas = false;
   if (!Abre_ZNA(f, fichero, v, error)) return false;
-  if (!Lee_Cabecera_ZNA(f, v, error, geograficas)) return false;
-  if (!Lee_Seccion(f, v, geograficas, error, monitor)) return false;
+  // What a file asks for is checked against its bytes, but memory can still
+  // run out: the reader then answers a text and gives back what it read.
+  try {
+    if (!Lee_Cabecera_ZNA(f, v, error, geograficas)) return false;
+    if (!Lee_Seccion(f, v, geograficas, error, monitor)) return false;
+  } catch (const std::bad_alloc&) {
+    Vacia();
+    error = "Not enough memory to read the zone file";
+    return false;
+  }
   const int actual = Datum_Actual_Indice();
   if (datum != actual) {
     Cambia_Datum(datum, actual);

@@ -8,8 +8,10 @@
 // 25), a header whose fields depend on the version, then the polygons
 // section, plain or, from version 4, zlib-compressed with its two lengths
 // stored through a fixed transform. Readers bound every count and length by
-// the bytes that remain; the writer saves through a temporary file that
-// replaces the old one only after a complete write.
+// the bytes that remain, and a polyline's points by the one block that holds
+// them; memory that runs out while reading is an error text, never a fatal
+// error. The writer saves through a temporary file that replaces the old one
+// only after a complete write.
 //
 // Threads: loaded, edited and saved on one thread; the file object has its
 // own lock so that other readers of the same file can share it.

@@ -218,8 +218,12 @@ def bad_files(out):
     extra_at = struct.unpack_from("<q", good, width_at + 24)[0]
 
     def patch(fmt, at, *v):
+        return multi_patch((fmt, at) + v)
+
+    def multi_patch(*changes):
         b = bytearray(good)
-        struct.pack_into(fmt, b, at, *v)
+        for fmt, at, *v in changes:
+            struct.pack_into(fmt, b, at, *v)
         return bytes(b)
 
     cases = {
@@ -245,9 +249,22 @@ def bad_files(out):
         # 1 x 1 pixels cannot need more than 300 bytes; the data is never read.
         "bad_tile_ratio": patch("<iii", tile_at + 4, 1, 1, 301),
         "bad_tile_stream": patch("<i", tile_at + 16, 0x12345678),
-        # Tiles of 30000 x 30000 pixels allowed, but a few bytes cannot fill one.
-        "bad_tile_huge": patch("<ii", tile_at + 4, 30000, 30000)[:width_at + 16]
-                         + struct.pack("<ii", 30000, 30000) + patch("<ii", tile_at + 4, 30000, 30000)[width_at + 24:],
+        # A 4000 x 4000 image in one tile of that size, but a few bytes cannot fill it.
+        "bad_tile_huge": multi_patch(("<ii", width_at, 4000, 4000), ("<ii", width_at + 16, 4000, 4000),
+                                     ("<iiii", level_at, 4000, 4000, 1, 1), ("<ii", tile_at + 4, 4000, 4000)),
+        # Sides of 2^31 - 1 in one-pixel tiles, which a 16 x 16 level does not
+        # hold, nor a table of 2^62 tiles the file would need.
+        "bad_sides": multi_patch(("<ii", width_at, 2**31 - 1, 2**31 - 1), ("<ii", width_at + 16, 1, 1)),
+        "bad_sides_table": multi_patch(("<ii", width_at, 2**31 - 1, 2**31 - 1), ("<ii", width_at + 16, 1, 1),
+                                       ("<iiii", level_at, 2**31 - 1, 2**31 - 1, 2**31 - 1, 2**31 - 1)),
+        # The level is not the image halved, or not cut into the image's tiles.
+        "bad_level_side": patch("<i", level_at, 9),
+        "bad_level_columns": patch("<i", level_at + 8, 2),
+        # Level 0 absent: nothing holds the image at full size.
+        "bad_no_level0": patch("<q", level_count_at + 4, 0),
+        # One 16000 x 16000 tile (1 GB at 32 bits), its level matching.
+        "bad_tile_side": multi_patch(("<ii", width_at, 16000, 16000), ("<ii", width_at + 16, 16000, 16000),
+                                     ("<iiii", level_at, 16000, 16000, 1, 1)),
         "bad_extra_kind": patch("<i", extra_at, 2),
         "bad_extra_length": patch("<i", extra_at + 4, 1 << 30),
         "bad_extra_offset": patch("<q", width_at + 24, len(good) + 100),
@@ -257,6 +274,9 @@ def bad_files(out):
             f.write(data)
     with open(os.path.join(out, "base.rmap"), "wb") as f:
         f.write(good)
+    # Tiles of 30000 x 30000 pixels for the 16 x 16 image: they hold the image.
+    with open(os.path.join(out, "tall_tiles.rmap"), "wb") as f:
+        f.write(multi_patch(("<ii", width_at + 16, 30000, 30000)))
 
 
 def picture_levels(w, h, count):

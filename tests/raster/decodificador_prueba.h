@@ -58,6 +58,8 @@ class DecodificadorPrueba : public TVisorGrandesBitmaps {
   // While the gate is closed, the reads for which this answers true wait at
   // it (all of them without it). Called on the reading thread.
   std::function<bool(const RectI&)> retiene;
+  // Reads for which this answers true succeed with no pixels (no data there).
+  std::function<bool(const RectI&)> vacia;
 
   int Lee_Zona(const RectI& s, const RectI& d, TParamsLeeRaster& p) override {
     const int ahora = ++e_->en_curso;
@@ -75,6 +77,9 @@ class DecodificadorPrueba : public TVisorGrandesBitmaps {
       p.text = "Canceled!";
     } else if (const char* t = falla ? falla(s) : nullptr) {
       p.text = t;
+    } else if (vacia && vacia(s)) {
+      if (p.target != nullptr) p.target->Free();
+      ok = 1;
     } else if (p.target != nullptr && p.target->Create(d.Width(), h_ < 0 ? -d.Height() : d.Height(), 32)) {
       const double fx = double(s.Width()) / d.Width(), fy = double(s.Height()) / d.Height();
       for (int y = 0; y < d.Height(); ++y)

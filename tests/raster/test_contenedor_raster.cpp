@@ -220,7 +220,7 @@ TEST_F(Contenedor, LasCeldasJpegPasanPorElDecodificadorInstalado) {
 }
 
 TEST_F(Contenedor, FicherosDanadosDanUnTextoDeError) {
-  enum Fase { kAbre, kNivel, kCelda };
+  enum Fase { kAbre, kCelda };
   struct Caso {
     const char* nombre;
     Fase fase;
@@ -240,8 +240,16 @@ TEST_F(Contenedor, FicherosDanadosDanUnTextoDeError) {
       {"bad_palette_end.rmap", kAbre, "Wrong palette size 200"},
       {"bad_levels.rmap", kAbre, "Wrong level count"},
       {"bad_negative_levels.rmap", kAbre, "Wrong level count -1"},
-      {"bad_level_offset.rmap", kNivel, "Wrong level header"},
-      {"bad_level_table.rmap", kNivel, "Wrong level header"},
+      {"bad_level_offset.rmap", kAbre, "Wrong level header"},
+      {"bad_level_table.rmap", kAbre, "Wrong level header"},
+      {"bad_level_side.rmap", kAbre, "Wrong level header at 95: size 9 x 16, 1 x 1 tiles for an image of 16 x 16"},
+      {"bad_level_columns.rmap", kAbre, "Wrong level header at 95: size 16 x 16, 2 x 1 tiles for an image of 16 x 16"},
+      {"bad_no_level0.rmap", kAbre, "Wrong image: the file holds no full-resolution level"},
+      {"bad_sides.rmap", kAbre,
+       "Wrong level header at 95: size 16 x 16, 1 x 1 tiles for an image of 2147483647 x 2147483647 in tiles of 1 x 1"},
+      {"bad_sides_table.rmap", kAbre,
+       "Wrong level header at 95: size 2147483647 x 2147483647, 2147483647 x 2147483647 tiles"},
+      {"bad_tile_side.rmap", kAbre, "Wrong image header: tiles 16000 x 16000 pixels, more than 4096 a side"},
       {"bad_tile_offset.rmap", kCelda, "Wrong tile position"},
       {"bad_kind.rmap", kCelda, "Unknown tile kind 5"},
       {"bad_tile_wide.rmap", kCelda, "Wrong tile: size 17 x 16"},
@@ -251,7 +259,7 @@ TEST_F(Contenedor, FicherosDanadosDanUnTextoDeError) {
       {"bad_tile_length_end.rmap", kCelda, "Wrong tile: size 16 x 16, 2147483632 bytes"},
       {"bad_tile_ratio.rmap", kCelda, "Wrong tile: size 1 x 1, 301 bytes"},
       {"bad_tile_stream.rmap", kCelda, "Wrong tile: its compressed data is damaged"},
-      {"bad_tile_huge.rmap", kCelda, "Wrong tile: 73 bytes cannot fill 30000 x 30000 pixels"},
+      {"bad_tile_huge.rmap", kCelda, "Wrong tile: 73 bytes cannot fill 4000 x 4000 pixels"},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.nombre);
@@ -265,11 +273,22 @@ TEST_F(Contenedor, FicherosDanadosDanUnTextoDeError) {
       continue;
     }
     ASSERT_TRUE(abre) << error.Text();
-    EXPECT_EQ(r.LeeNivel(0, error), k.fase != kNivel);
+    EXPECT_TRUE(r.LeeNivel(0, error)) << error.Text();
     TDibIG d;
     EXPECT_EQ(r.LeeCelda(0, 0, 0, d, error), Celda::kError);
     EXPECT_TRUE(d.IsEmpty());
     EXPECT_EQ(std::string(error.Text()).rfind(k.texto, 0), 0u) << error.Text();
+  }
+  // Tiles larger than the image hold the image: their sides are the image's.
+  {
+    TContenedorRaster r;
+    DString error;
+    ASSERT_TRUE(r.Abre(Ruta("tall_tiles.rmap").c_str(), error)) << error.Text();
+    EXPECT_EQ(r.ancho_celda, 16);
+    EXPECT_EQ(r.alto_celda, 16);
+    TDibIG d;
+    EXPECT_EQ(r.LeeCelda(0, 0, 0, d, error), Celda::kCargada) << error.Text();
+    EXPECT_EQ(d.GetWidth(), 16);
   }
   // The base of the damaged files reads, and a second open is refused.
   TContenedorRaster r;

@@ -15,6 +15,7 @@
 #include "graphics/idc.h"
 #include "graphics/memory_dc.h"
 #include "platform/clock.h"
+#include "raster/entradas_celdas.h"
 #include "raster/visor_cache.h"
 #include "services/config.h"
 #include "tests/common/golden.h"
@@ -142,6 +143,42 @@ TEST(NivelesTeselas, ZoneEdgesVisitTheNextTileWithinATenth) {
     EXPECT_EQ(monitor.Total(), c.visitadas) << c.derecha;
     EXPECT_EQ(out.GetPixel(c.derecha - 1, 63), Prueba_Color(c.derecha - 1, 63));
   }
+}
+
+// The index of the cache's entries follows every removal: a removed cell is
+// no longer found, and the entry moved into its place still is, by its own
+// cell and level (a new level at a freed one's address is another).
+TEST(CacheTeselas, EntriesAreFoundByTheirCellThroughRemovals) {
+  TCapaRaster_BASE a(nullptr), b(nullptr);
+  TEntradasCeldas<TCeldaRaster_BASE> e;
+  std::uint32_t sello = 0;
+  for (TCapaRaster_BASE* capa : {&a, &b})
+    for (int fila = 0; fila < 30; ++fila)
+      for (int col = 0; col < 30; ++col)
+        e.Anyade({nullptr, capa, capa->serial, col, fila, sello++});
+  // Level a's odd rows go one at a time, the first entry each time; then
+  // level b's every third column at once.
+  for (int fila = 1; fila < 30; fila += 2)
+    for (int col = 0; col < 30; ++col) {
+      auto it = std::find_if(e.begin(), e.end(),
+                             [&](const auto& x) { return x.capa == &a && x.fila == fila && x.columna == col; });
+      ASSERT_NE(it, e.end());
+      e.Borra(it);
+    }
+  e.Borra_Si([&](const auto& x) { return x.capa == &b && x.columna % 3 == 0; });
+  EXPECT_EQ(e.size(), 15u * 30 + 30u * 20);
+  for (TCapaRaster_BASE* capa : {&a, &b})
+    for (int fila = 0; fila < 30; ++fila)
+      for (int col = 0; col < 30; ++col) {
+        const bool queda = capa == &a ? fila % 2 == 0 : col % 3 != 0;
+        const auto* x = e.Busca(capa, fila, col);
+        ASSERT_EQ(x != nullptr, queda) << fila << "," << col;
+        if (x != nullptr) EXPECT_TRUE(x->capa == capa && x->fila == fila && x->columna == col);
+      }
+  TCapaRaster_BASE otra(nullptr);
+  EXPECT_EQ(e.Busca(&otra, 0, 0), nullptr);
+  e.clear();
+  EXPECT_EQ(e.Busca(&a, 0, 0), nullptr);
 }
 
 TEST(CacheTeselas, PlaceholdersWhileTilesAreReadThenThePicture) {
@@ -485,6 +522,24 @@ TEST(CacheTeselas, EvictionKeepsTheMemoryWithinTheSetting) {
     }
   }
   ajuste.Set(antes);
+}
+
+// Regression: tiles without pixels counted nothing, so a file cut into
+// one-pixel tiles filled the cache with as many entries as a zone has pixels.
+TEST(CacheTeselas, TilesWithoutPixelsAreEvictedToo) {
+  const double megas = 0.1;
+  TCacheCeldas_GENERAL cache(megas);
+  Estadisticas e;
+  Visor v(cache, e, 4096, -4096, false);
+  v.dec->vacia = [](const RectI&) { return true; };
+  TCapaRaster_BASE* capa = v.v->capas[0].get();
+  TParamsLeeRaster p;
+  p.multithread = false;
+  for (int i = 0; i < 2000; ++i) {
+    TBlockerCelda pin;
+    ASSERT_NE(cache.Busca_o_Crea(capa, i / 64, i % 64, p, pin), nullptr);
+  }
+  EXPECT_LE(cache.Num_Entradas(), static_cast<int>(megas * 1024 * 1024 / sizeof(TCeldaRaster_GENERAL)) + 1);
 }
 
 TEST(CacheTeselas, FailedTilesArePurgedAfterTwoMinutesExceptOverzoom) {

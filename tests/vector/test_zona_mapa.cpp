@@ -148,6 +148,7 @@ TEST_F(ZonaMapa, DamagedFilesFailWithATextAndLeaveTheMapEmpty) {
       {"lengths", "lengths do not fit the file"},
       {"inflated", "lengths do not fit the file"},
       {"count", "Damaged"},
+      {"points", "Damaged polyline record: 40000000 points, more than the 12500000 a polyline holds"},
       {"truncated", "end of file"},
   };
   for (const Caso& c : casos) {

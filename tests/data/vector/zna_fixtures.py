@@ -55,8 +55,9 @@ def position(p, geographic, utm=None):
     return struct.pack("<ddfbb", e, n, p[2], 31, ord("T"))
 
 
-def polyline(v, pl, geographic, utm=None, style=True):
-    """The polyline record of the given record version."""
+def polyline(v, pl, geographic, utm=None, style=True, declared=None):
+    """The polyline record of the given record version; `declared` replaces
+    the point count written."""
     kind, layer, name, points = pl
     b = bytearray()
     if v >= 23:
@@ -81,7 +82,7 @@ def polyline(v, pl, geographic, utm=None, style=True):
         b += struct.pack("<B", 0)
     if v >= 22:
         b += struct.pack("<B", 0)
-    b += struct.pack("<ii", kind, len(points))
+    b += struct.pack("<ii", kind, len(points) if declared is None else declared)
     for i, p in enumerate(points):
         b += position(p, geographic, utm[i] if utm else None)
     return bytes(b)
@@ -96,7 +97,7 @@ def memory(polylines):
     return sum(132 + 28 * len(p[3]) for p in polylines if p[3])
 
 
-def body(v, polylines, points, geographic, second_count, count=None):
+def body(v, polylines, points, geographic, second_count, count=None, declared=None):
     b = bytearray()
     if v >= 5:
         b += empty_border()
@@ -105,7 +106,7 @@ def body(v, polylines, points, geographic, second_count, count=None):
         b += struct.pack("<i", second_count)
     for pl in polylines:
         utm = ROAD_UTM if (not geographic and pl is ROAD) else None
-        b += polyline(v, pl, geographic, utm)
+        b += polyline(v, pl, geographic, utm, declared=declared)
     if v >= 8:
         b += struct.pack("<i", len(points))
         for name, p in points:
@@ -128,7 +129,7 @@ def extent(polylines):
 
 def zna(v, section=None, polylines=None, points=None, layer_block=None, second_count=7, marker=MARKER,
         coordinate_flag=None, extra_length=None, stored=None, count=None, projection=PROJECTION_CODE,
-        label_inverse=LABEL_INVERSE):
+        label_inverse=LABEL_INVERSE, declared=None):
     if polylines is None:
         polylines = [ROAD, LAKE, EMPTY] if v != 1 else [ROAD, EMPTY]
     if points is None:
@@ -159,7 +160,7 @@ def zna(v, section=None, polylines=None, points=None, layer_block=None, second_c
         b += struct.pack("<iB", marker, 45)
     if v >= 19:
         b += struct.pack("<B", 1)
-    payload = body(v, polylines, points, geographic, second_count, count)
+    payload = body(v, polylines, points, geographic, second_count, count, declared)
     if v >= 4:
         s = section or ("H" if v % 2 == 0 else "J")
         b += s.encode()
@@ -195,6 +196,8 @@ DAMAGED = {
     "lengths": lambda: zna(25, "H", stored=(5000000, 100)),
     "inflated": lambda: zna(25, "H", stored=(100, 400000000)),
     "count": lambda: zna(24, "J", count=0x10000000),
+    # One polyline promising 40,000,000 points, more than one polyline holds.
+    "points": lambda: zna(25, "H", polylines=[ROAD], points=[], declared=40000000),
     "truncated": lambda: zna(25)[:200],
 }
 
