@@ -10,6 +10,7 @@
 #include "graphics/symbol_cache.h"
 #include "live/thread_pitidos.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "services/config.h"
 #include "tests/common/test_env.h"
 #include "tests/common/wait.h"
@@ -138,8 +139,14 @@ TEST_F(Pitidos, OggListOfTwoRatesPlaysEachAtItsOwnRate) {
   }
 }
 
+int DescriptoresAbiertos() {
+  std::vector<platform::FolderEntry> e;
+  platform::ListFolder("/proc/self/fd", "*", &e);
+  return static_cast<int>(e.size());
+}
+
 // A file that cannot be played: a WAV list goes on with the next file, an Ogg
-// list ends there.
+// list ends there. Every file opened is closed, played or not.
 TEST_F(Pitidos, UnplayableFilesInAList) {
   REQUIRE_SOUND_TOOLS();
   const std::string w1 = sonidotest::Tono("w1.wav", 0.1, 8000, 1);
@@ -161,6 +168,7 @@ TEST_F(Pitidos, UnplayableFilesInAList) {
       {{o1, falta, o2}, sonidotest::DecodificacionOggdec(o1)},
       {{o1, w1}, sonidotest::DecodificacionOggdec(o1)},
   };
+  const int descriptores = DescriptoresAbiertos();
   for (Caso& c : casos) {
     captura.segmentos.clear();
     captura.cerrados = 0;
@@ -172,6 +180,7 @@ TEST_F(Pitidos, UnplayableFilesInAList) {
     ASSERT_EQ(s.size(), 1u);
     EXPECT_EQ(s[0].muestras, c.esperado) << c.lista[0];
   }
+  EXPECT_EQ(DescriptoresAbiertos(), descriptores);
 }
 
 // A repeating alarm plays again 2000 ms of the program's clock after each pass,
