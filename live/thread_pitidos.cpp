@@ -54,6 +54,7 @@ int TThreadPitidos::Anyade_Lista_Sonidos(const TListaSonidos& lista, bool repeti
   if (parar_.load()) return 1;
   cola_.clear();
   for (int i = 0; i < lista.Count(); ++i) cola_.push_back(lista[i]);
+  ++pedidos_;
   repetir_ = repetir;
   if (!arrancado_) arrancado_ = Start() != 0;
   despertar_.Set();
@@ -126,6 +127,7 @@ void TThreadPitidos::Run() {
         ScopedLock lock(&seccion_);
         lista.swap(cola_);
         repetir = repetir_;
+        pedido_en_curso_ = pedidos_;
       }
       if (lista.empty()) continue;
       do {
@@ -178,9 +180,12 @@ bool TThreadPitidos::Reproduce_Fichero(TLectorSonido& lector, const DString& nom
       Cierra_Salida();
       std::string motivo;
       if (!salida_->Open(formato, motivo)) {
-        Registra_Fallo(nombre, motivo.c_str());
+        // Without a sound device every sound fails alike: said once.
+        if (motivo != ultimo_fallo_salida_.Text()) Registra_Fallo(nombre, motivo.c_str());
+        ultimo_fallo_salida_ = motivo.c_str();
         return false;
       }
+      ultimo_fallo_salida_.Clear();
       salida_abierta_ = true;
       formato_salida_ = formato;
     }
@@ -211,7 +216,7 @@ void TThreadPitidos::Cierra_Salida() {
 
 bool TThreadPitidos::Hay_Nuevo() {
   ScopedLock lock(&seccion_);
-  return !cola_.empty();
+  return pedidos_ != pedido_en_curso_;
 }
 
 bool TThreadPitidos::Espera_Repeticion() {

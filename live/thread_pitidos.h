@@ -4,7 +4,7 @@
 // caller waits on playback. A caller hands it a file or a list of files, which
 // replaces whatever was queued and not yet begun; a list playing goes on to its
 // end. A repeating list plays again 2000 ms (on the program's clock) after each
-// pass until the next sound is queued.
+// pass until the next sound (or list, even an empty one) is queued.
 //
 // A list whose first file is ".ogg" is decoded as Ogg Vorbis, any other as WAV.
 // Decoding runs on the sound thread, a little ahead of the output (never in
@@ -96,16 +96,20 @@ class TThreadPitidos : public TThreadQJX, public TReproductorAvisos {
   // The 2000 ms between two passes of a repeating list: true when the next
   // pass is due, false when a new sound or the stop came first.
   bool Espera_Repeticion();
+  // Whether a sound was queued after the list being played was taken.
   bool Hay_Nuevo();
   void Aplica_Volumen(int16_t* muestras, size_t n) const;
 
   std::unique_ptr<platform::AudioOut> salida_;
   bool salida_abierta_ = false;
+  DString ultimo_fallo_salida_;  // logged once until the output opens again
   platform::AudioFormat formato_salida_;
   std::vector<int16_t> bloque_;
 
-  CriticalSection seccion_;       // guards cola_, repetir_ and arrancado_
+  CriticalSection seccion_;       // guards cola_, pedidos_, repetir_ and arrancado_
   std::vector<DString> cola_;     // taken by the thread at each wake-up
+  uint64_t pedidos_ = 0;          // Anyade_* calls so far; a new one ends a repetition
+  uint64_t pedido_en_curso_ = 0;  // the call whose list the thread plays (thread only)
   bool repetir_ = false;
   bool arrancado_ = false;
 

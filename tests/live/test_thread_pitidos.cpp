@@ -191,33 +191,44 @@ TEST_F(Pitidos, RepeatingAlarmStopsAtTheNextSound) {
   platform::ScopedClock instala(reloj);
   const std::string alarma = sonidotest::Tono("alarma.wav", 0.05, 8000, 1, "square 1000");
   const std::string otro = sonidotest::Tono("otro.wav", 0.05, 8000, 1, "sine 300");
-  auto p = Captura();
-  p->Anyade_Sonido(alarma.c_str(), true);
-  for (int pasada = 1; pasada <= 3; ++pasada) {
-    ASSERT_TRUE(testenv::WaitUntil([&] { return sonidotest::Cerrados(captura) == pasada; }));
-    // The clock moves in small steps until the next pass begins.
-    ASSERT_TRUE(testenv::WaitUntil([&] {
-      if (sonidotest::Segmentos(captura).size() > static_cast<size_t>(pasada)) return true;
+  // Moves the clock in steps of 100 ms until the output opens again; false when
+  // 10 s of the clock pass without it.
+  auto avanza_hasta_otra = [&](SalidaCaptura::Estado& c, size_t hay) {
+    for (int paso = 0; paso < 100; ++paso) {
+      if (sonidotest::Segmentos(c).size() > hay) return true;
       reloj.Advance(100);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      return false;
-    }));
-    const auto s = sonidotest::Segmentos(captura);
-    EXPECT_GE(s[static_cast<size_t>(pasada)].abierto_ms - s[static_cast<size_t>(pasada) - 1].cerrado_ms, 2000u);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return sonidotest::Segmentos(c).size() > hay;
+  };
+  struct Caso {
+    const char* que;
+    std::vector<std::string> siguiente;
+  } casos[] = {{"a sound", {otro}}, {"an empty list", {}}};
+  for (const Caso& caso : casos) {
+    SalidaCaptura::Estado c;
+    auto p = std::make_unique<TThreadPitidos>(std::make_unique<SalidaCaptura>(c));
+    p->Anyade_Sonido(alarma.c_str(), true);
+    for (int pasada = 1; pasada <= 2; ++pasada) {
+      ASSERT_TRUE(testenv::WaitUntil([&] { return sonidotest::Cerrados(c) == pasada; }));
+      ASSERT_TRUE(avanza_hasta_otra(c, static_cast<size_t>(pasada)));
+      const auto s = sonidotest::Segmentos(c);
+      EXPECT_GE(s[static_cast<size_t>(pasada)].abierto_ms - s[static_cast<size_t>(pasada) - 1].cerrado_ms, 2000u);
+    }
+    // The next request comes during a pass or the pause after it: a sound
+    // plays once the pass is over, without the clock moving; the alarm plays
+    // no more.
+    ASSERT_TRUE(testenv::WaitUntil([&] { return sonidotest::Cerrados(c) == 3; }));
+    Toca(*p, caso.siguiente, false);
+    const size_t total = 3 + caso.siguiente.size();
+    ASSERT_TRUE(testenv::WaitUntil([&] { return sonidotest::Cerrados(c) == static_cast<int>(total); }));
+    EXPECT_FALSE(avanza_hasta_otra(c, total)) << caso.que;
+    p.reset();
+    const auto s = sonidotest::Segmentos(c);
+    ASSERT_EQ(s.size(), total) << caso.que;
+    EXPECT_EQ(s[2].muestras, sonidotest::LecturaSox(alarma));
+    if (total == 4) EXPECT_EQ(s[3].muestras, sonidotest::LecturaSox(otro));
   }
-  // The next sound comes during a pass or the pause after it: it plays once
-  // the pass is over, without the clock moving, and the alarm plays no more.
-  ASSERT_TRUE(testenv::WaitUntil([&] { return sonidotest::Cerrados(captura) == 4; }));
-  p->Anyade_Sonido(otro.c_str(), false);
-  ASSERT_TRUE(testenv::WaitUntil([&] { return sonidotest::Cerrados(captura) == 5; }));
-  const int listas = p->Listas_Empezadas();
-  for (int i = 0; i < 50; ++i) reloj.Advance(1000);
-  p.reset();
-  const auto s = sonidotest::Segmentos(captura);
-  ASSERT_EQ(s.size(), 5u);
-  EXPECT_EQ(listas, 5);
-  EXPECT_EQ(s[4].muestras, sonidotest::LecturaSox(otro));
-  EXPECT_EQ(s[3].muestras, sonidotest::LecturaSox(alarma));
 }
 
 // Two sounds in quick succession while a third plays: the playing one
