@@ -1,7 +1,9 @@
 // Sounds: the delay from a sound queued on the sound thread to its first
 // sample out of SDL's real output path (the disk driver writing into a pipe
 // that this program reads, at the pace of playback), median and 99th
-// percentile over 40 sounds; and decoding a 60 s stereo Ogg Vorbis file
+// percentile over 40 sounds (and the first alone, which also starts SDL's audio),
+// beside the delay to the samples' hand-over to SDL (the rest is SDL's device
+// thread, which takes a buffer of 23 ms at a time); and decoding a 60 s stereo Ogg Vorbis file
 // (sox's pink noise and tone, encoded by oggenc) with our reader against oggdec
 // decoding the same file to raw PCM, run as a process as a user would. Both
 // decodes are compared before they are timed. Needs sox, oggenc and oggdec.
@@ -37,10 +39,11 @@ const std::string kCarpeta = [] {
 bool Hay(const char* orden) { return std::system((std::string("command -v ") + orden + " >/dev/null 2>&1").c_str()) == 0; }
 bool Herramientas() { return Hay("sox") && Hay("oggenc") && Hay("oggdec"); }
 
-std::string Hace(const std::string& nombre, const std::string& sox, bool ogg) {
+// A sound made by sox: `formato` its output options, `efectos` the synth.
+std::string Hace(const std::string& nombre, const std::string& formato, const std::string& efectos, bool ogg) {
   std::system(("mkdir -p '" + kCarpeta + "'").c_str());
   const std::string wav = kCarpeta + "/" + nombre + ".wav";
-  std::system(("sox -V1 -R -n " + sox + " '" + wav + "'").c_str());
+  std::system(("sox -V1 -R -n " + formato + " '" + wav + "' " + efectos).c_str());
   if (!ogg) return wav;
   const std::string r = kCarpeta + "/" + nombre + ".ogg";
   std::system(("oggenc -Q -q 5 -o '" + r + "' '" + wav + "'").c_str());
@@ -98,36 +101,77 @@ class Tubo {
   std::thread hilo_;
 };
 
-std::vector<double> g_retardos_ms;
+// SDL's output, noting when the first samples of each opening were handed to it.
+class SalidaCronometrada : public platform::AudioOut {
+ public:
+  bool Open(const platform::AudioFormat& f, std::string& error) override {
+    primera_ = true;
+    return sdl_->Open(f, error);
+  }
+  bool Write(const int16_t* m, size_t frames) override {
+    if (primera_) {
+      std::lock_guard<std::mutex> l(m_);
+      entregado_ = Reloj::now();
+    }
+    primera_ = false;
+    return sdl_->Write(m, frames);
+  }
+  size_t Pending() override { return sdl_->Pending(); }
+  void Discard() override { sdl_->Discard(); }
+  void Close() override { sdl_->Close(); }
+  Reloj::time_point Entregado() {
+    std::lock_guard<std::mutex> l(m_);
+    return entregado_;
+  }
+
+ private:
+  std::unique_ptr<platform::AudioOut> sdl_ = platform::MakeSdlAudioOut();
+  bool primera_ = true;
+  std::mutex m_;
+  Reloj::time_point entregado_;
+};
+
+double Mediana(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
 
 void BM_SonidoHastaPrimeraMuestra(benchmark::State& s) {
   if (!Herramientas()) {
     s.SkipWithError("sox or vorbis-tools not installed");
     return;
   }
-  const std::string pitido = Hace("pitido", "-r 44100 -c 2 -b 16 synth 0.05 sine 880 vol 0.5", false);
+  const std::string pitido = Hace("pitido", "-r 44100 -c 2 -b 16", "synth 0.05 sine 880 vol 0.5", false);
   Tubo tubo;
-  TThreadPitidos p(platform::MakeSdlAudioOut());
+  auto salida = std::make_unique<SalidaCronometrada>();
+  SalidaCronometrada* cronometro = salida.get();
+  TThreadPitidos p(std::move(salida));
+  std::vector<double> retardos_ms, entregas_ms;
   for (auto _ : s) {
     const int antes = tubo.Cerrados();
     const Reloj::time_point t0 = Reloj::now();
     p.Anyade_Sonido(pitido.c_str(), false);
     while (tubo.Cerrados() == antes) std::this_thread::sleep_for(std::chrono::microseconds(200));
     const double ms = std::chrono::duration<double, std::milli>(tubo.PrimerSonido() - t0).count();
-    g_retardos_ms.push_back(ms);
+    retardos_ms.push_back(ms);
+    entregas_ms.push_back(std::chrono::duration<double, std::milli>(cronometro->Entregado() - t0).count());
     s.SetIterationTime(ms / 1000.0);
   }
-  std::vector<double> r = g_retardos_ms;
+  std::vector<double> r = retardos_ms;
   std::sort(r.begin(), r.end());
   if (!r.empty()) {
+    // The first sound also starts the sound device's library.
+    s.counters["first_ms"] = retardos_ms.front();
     s.counters["median_ms"] = r[r.size() / 2];
+    s.counters["to_device_median_ms"] = Mediana(entregas_ms);
+    s.counters["to_device_max_ms"] = *std::max_element(entregas_ms.begin(), entregas_ms.end());
     s.counters["p99_ms"] = r[std::min(r.size() - 1, r.size() * 99 / 100)];
   }
 }
 BENCHMARK(BM_SonidoHastaPrimeraMuestra)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
 
 const std::string& FicheroOgg() {
-  static const std::string r = Hace("largo", "-r 44100 -c 2 -b 16 synth 60 pinknoise sine 440 vol 0.4", true);
+  static const std::string r = Hace("largo", "-r 44100 -c 2 -b 16", "synth 60 pinknoise sine 440 vol 0.4", true);
   return r;
 }
 

@@ -68,7 +68,9 @@ TEST_F(Pitidos, StatusSoundNamesByTypeAndLanguage) {
   for (const Caso& c : casos) {
     EXPECT_STREQ(TThreadPitidos::Nombre_Sonido_Estado(c.tipo, c.idioma).Text(), c.nombre) << c.tipo << " " << c.idioma;
     // Every status sound the program names is shipped.
-    if (*c.nombre != '\0') EXPECT_NE(Estado(c.tipo, c.idioma), "") << c.nombre;
+    if (*c.nombre != '\0') {
+      EXPECT_NE(Estado(c.tipo, c.idioma), "") << c.nombre;
+    }
   }
   // Types without a sound queue nothing: the thread does not even start.
   auto p = Captura();
@@ -227,7 +229,9 @@ TEST_F(Pitidos, RepeatingAlarmStopsAtTheNextSound) {
     const auto s = sonidotest::Segmentos(c);
     ASSERT_EQ(s.size(), total) << caso.que;
     EXPECT_EQ(s[2].muestras, sonidotest::LecturaSox(alarma));
-    if (total == 4) EXPECT_EQ(s[3].muestras, sonidotest::LecturaSox(otro));
+    if (total == 4) {
+      EXPECT_EQ(s[3].muestras, sonidotest::LecturaSox(otro));
+    }
   }
 }
 
