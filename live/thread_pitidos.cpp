@@ -15,8 +15,9 @@ namespace {
 
 // Samples decoded at a time: about 50 ms of CD-quality stereo.
 constexpr size_t kMuestrasBloque = 4096;
-// Sound decoded ahead of playback, in fractions of a second: a fifth.
-constexpr int kFraccionAdelanto = 5;
+// Sound decoded ahead of playback, in fractions of a second: half, so that a
+// busy machine that keeps the thread waiting that long still plays without a gap.
+constexpr int kFraccionAdelanto = 2;
 // Step of the waits on the output and on the program's clock.
 constexpr uint32_t kPasoEsperaSonidoMs = 10;
 constexpr int kGananciaPlena = 65535;

@@ -7,7 +7,7 @@
 // pass until the next sound (or list, even an empty one) is queued.
 //
 // A list whose first file is ".ogg" is decoded as Ogg Vorbis, any other as WAV.
-// Decoding runs on the sound thread, a little ahead of the output (never in
+// Decoding runs on the sound thread, half a second ahead of the output (never in
 // the output's own thread); each file plays at its own rate and channel count,
 // the output being reopened where they change. A file that cannot be played is
 // logged and skipped in a WAV list; in an Ogg list it ends the list.
