@@ -13,7 +13,9 @@
 
 // The message-bus library that the window library connects through (real-window
 // tests of any layer) keeps its connection data until the process ends; not ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+// SDL keeps a per-thread record (its error text) for each thread it did not
+// start that opened a sound device, the sound thread's, and never frees it.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\nleak:libSDL2-2.0.so\n"; }
 
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
