@@ -160,6 +160,7 @@ DString Hora_Punto(const TTemps& t, double edad) {
 }  // namespace
 
 bool TDatosMovilMovingMap::Retorna_Val_Campo_Global(int campo, TValCampo& v, bool bruto, bool con_unidad) {
+  std::lock_guard<std::recursive_mutex> movil(cerrojo_movil);
   try {
     v.texto.Clear();
     v.valor = 0;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -213,6 +215,11 @@ TEST_F(Fijas, TheSenderGetsTheRecordedPointsSinceTheLastBatchThinnedToThePacketS
 }
 
 TEST_F(Fijas, ReceivedFieldAssignmentsSetTheMobilesTextsAndNeverAPath) {
+  // The icon folder holds coche.bmp only.
+  const std::string iconos = elemtest::Temporal("iconos_recibidos");
+  std::filesystem::create_directories(iconos);
+  std::ofstream(iconos + "/coche.bmp") << "BM";
+  Config().dir_icons__movingmap_2.Set(iconos.c_str());
   TDatosMovilMovingMap movil(nullptr, nullptr);
   movil.nombre = "ALFA";
   auto track = std::make_unique<TVolGPS>(nullptr);
@@ -229,6 +236,7 @@ TEST_F(Fijas, ReceivedFieldAssignmentsSetTheMobilesTextsAndNeverAPath) {
       {"PRMLP:X611=canal", &movil.texto_611, "canal"},
       {"PRMLP:X612=grupo", &movil.texto_612, "grupo"},
       {"PRMLP:X903=../../etc/coche.bmp", &movil.fichero_icono, "coche.bmp"},
+      {"PRMLP:X903=ninguno.bmp", &movil.fichero_icono, "coche.bmp"},  // not in the icon folder
       {"PRMLP:X999=nada", &movil.texto_905, "texto 905"},
       {"PRMLP", &movil.texto_905, "texto 905"},
   };
@@ -316,7 +324,7 @@ TEST_F(Fijas, NamesLookAheadAndTheCopyTrack) {
   movil.nombre = "../x/y";
   DString fichero;
   movil.Nombre_Track_Movil(fichero);
-  EXPECT_EQ(std::string(fichero.Text()).find(testenv::ScratchDir() + "TrackMovingMap- ___x_y-2024-06-"), 0u)
+  EXPECT_EQ(std::string(fichero.Text()).find(testenv::ScratchDir() + "TrackMovingMap- ___x_y~"), 0u)
       << fichero.Text();
 }
 
