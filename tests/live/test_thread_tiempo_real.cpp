@@ -6,7 +6,10 @@
 // the status sounds follow the own GPS's link and position.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "devices/evento_gps.h"
+#include "devices/protocolos.h"
 #include "live/control_flota.h"
 #include "live/sonido_estado_gps.h"
 #include "live/thread_tiempo_real.h"
@@ -21,7 +25,9 @@
 #include "services/config.h"
 #include "services/rscom.h"
 #include "tests/common/wait.h"
+#include "elements/valcampo.h"
 #include "tests/elements/elements_util.h"
+#include "tests/elements/pantalla_prueba.h"
 #include "tests/live/movil_util.h"
 #include "tests/live/thread_tiempo_real_util.h"
 
@@ -201,3 +207,107 @@ TEST_F(HiloTiempoReal, TheEndNoticeIsNeverSwallowedByAWaitingChangeNotice) {
 }
 
 }  // namespace
+
+// A receiver on a pseudo-terminal talking NMEA through the real protocol.
+class HiloNMEA : public HiloTiempoReal {
+ protected:
+  // The device's pace is real time: the protocol's read time-outs are.
+  platform::ScopedClock sistema_{platform::SystemClock()};
+  TProtocoloNMEA nmea_;
+  std::shared_ptr<platform::UiQueue> cola_ = std::make_shared<platform::UiQueue>();
+};
+
+TEST_F(HiloNMEA, ClosingTheDeviceSideEndsTheSourceWithThePortsError) {
+  cola_->OpenWindow(1);
+  TControlFlota flota(nullptr, nullptr);
+  TThreadTiempoReal hilo(0, &flota, config_, &nmea_);
+  hilo.Inicia(std::make_shared<TEventoGPShWin>(cola_, 1));
+  // Sentences until the own mobile has the position (the connection wait drops
+  // what comes before it listens).
+  const std::string frases =
+      "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\r\n"
+      "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n";
+  const auto con_posicion = [&] { return flota.Retorna_Movil(0)->Instantanea().tiene_posicion; };
+  ASSERT_TRUE(testenv::WaitUntil([&] {
+    if (::write(pty_.master, frases.data(), frases.size()) < 0) return false;
+    return testenv::WaitUntil(con_posicion, std::chrono::milliseconds(100));
+  }));
+  EXPECT_NEAR(flota.Retorna_Movil(0)->Instantanea().posicion.lat, 48.1173, 1e-9);
+  pty_.Cierra_Master();
+  ASSERT_TRUE(testenv::WaitUntil([&] { return hilo.Terminado(); }));
+  platform::Message m, fin;
+  int finales = 0;
+  while (cola_->TakePosted(m))
+    if (m.wparam == kFuenteTerminada) {
+      ++finales;
+      fin = std::move(m);
+    }
+  ASSERT_EQ(finales, 1);
+  const TEstadoFuente* e = fin.PayloadAs<TEstadoFuente>();
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->fuente, 0);
+  // The port's own text of a failed read.
+  DString recepcion;
+  TXErrorRScom(3).Texto(recepcion);
+  EXPECT_EQ(std::string(e->texto.Text()).rfind(recepcion.Text(), 0), 0u) << e->texto.Text();
+  EXPECT_TRUE(hilo.Para());
+}
+
+TEST_F(HiloNMEA, StopReturnsWhileTheProtocolWaitsForASilentDevice) {
+  TControlFlota flota(nullptr, nullptr);
+  TThreadTiempoReal hilo(0, &flota, config_, &nmea_);
+  hilo.Inicia(std::make_shared<TEventoGPShWin>(cola_, 1));
+  ASSERT_TRUE(testenv::WaitUntil([&] { return hilo.Actual().status == kEstadoConectando; }));
+  EXPECT_TRUE(hilo.Para());
+  EXPECT_TRUE(hilo.Terminado());
+}
+
+// Three sources stream into the fleet while the interface thread iterates the
+// mobiles, reads their fields and the fleet's, answers other programs and draws:
+// the fleet and the mobiles are read between fixes (run under ThreadSanitizer).
+TEST_F(HiloTiempoReal, ThreeSourcesStreamWhileTheInterfaceIteratesAndDraws) {
+  prueba::PantallaPrueba v(240, 200, 0.1);
+  TControlFlota flota(nullptr, nullptr);
+  trtest::Corriente c0({""}, v.En(60, 150), t0_), c1({"A", "B"}, v.En(120, 100), t0_), c2({"C"}, v.En(180, 50), t0_);
+  trtest::Corriente* corrientes[] = {&c0, &c1, &c2};
+  auto sumidero = std::make_shared<Sumidero>();
+  for (int i = 0; i < 3; ++i)
+    flota.Arranca_Fuente(std::make_unique<TThreadTiempoReal>(i, &flota, config_, corrientes[i]), sumidero);
+  constexpr int kLecturas = 200;
+  int vueltas = 0;
+  do {
+    for (const auto& m : flota.Moviles()) {
+      const auto s = m->Instantanea();
+      EXPECT_TRUE(s.texto_estado.IsEmpty() || s.texto_estado == "a" || s.texto_estado == "un texto de estado algo largo");
+      for (const int campo : {1, 2, 21, 49, 95}) {
+        TValCampo valor;
+        m->Retorna_Val_Campo_Global(campo, valor, false, false);
+      }
+    }
+    for (const int campo : {90, 330, 601, 602, 1}) {
+      TValCampo valor;
+      flota.Retorna_Val_Campo_Global(campo, valor, false, false);
+    }
+    DString respuesta;
+    flota.Comando_Externo(DString("3,1"), respuesta);
+    flota.Estado_Celda();
+    flota.Dibuja_Flota(v.Vista());
+    flota.Retorna_Movil_Actual();
+    ++vueltas;
+  } while (c0.Lecturas() < kLecturas || c1.Lecturas() < kLecturas || c2.Lecturas() < kLecturas);
+  flota.Para_Fuentes(-1);
+  EXPECT_FALSE(flota.Hay_Moviles_Activos() && flota.Fuente_Activa(0));
+  EXPECT_GT(vueltas, 0);
+  ASSERT_EQ(flota.Num_Moviles(), 4);
+  // The own mobile first; the others in the order their sources ran.
+  std::vector<std::string> nombres;
+  for (int i = 0; i < 4; ++i) {
+    const auto s = flota.Retorna_Movil(i)->Instantanea();
+    nombres.push_back(s.nombre.Text() != nullptr ? s.nombre.Text() : "");
+    EXPECT_TRUE(s.tiene_posicion) << i;
+  }
+  EXPECT_EQ(nombres[0], "");
+  std::sort(nombres.begin(), nombres.end());
+  EXPECT_EQ(nombres, (std::vector<std::string>{"", "A", "B", "C"}));
+  for (const Aviso& a : sumidero->Avisos()) EXPECT_NE(a.tipo, kFuenteTerminada) << a.texto;
+}

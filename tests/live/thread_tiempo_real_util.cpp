@@ -39,6 +39,39 @@ int Guion::Pregunta_Datos_Actual(LoteDatosGPSActual& lote, TPuertoCom&, const TC
   return 0;
 }
 
+Corriente::Corriente(std::vector<std::string> nombres, const TPuntoCoord& inicio, double t0)
+    : TProtocolo("Corriente", "COR"), nombres_(std::move(nombres)), inicio_(inicio), t0_(t0) {
+  ficha_.fuente_continua = 0;
+}
+
+int Corriente::Pregunta_Datos_Actual(LoteDatosGPSActual& lote, TPuertoCom&, const TCancelacion& cancel, int,
+                                     TErrorPr& error) {
+  if (cancel.load() != 0) {
+    error = TErrorPr(TErrorPr::kFailed, "stopped");
+    return 0;
+  }
+  const int i = lecturas_.fetch_add(1);
+  for (size_t k = 0; k < nombres_.size(); ++k) {
+    TDatosGPSActual f;
+    f.position = inicio_;
+    f.position.lat += 1e-6 * i;
+    f.position.lon += 1e-5 * static_cast<double>(k);
+    f.altitude = 300.0f;
+    f.time.FromSeconds(t0_ + i);
+    f.fix_valid = 1;
+    f.status = kEstadoRecibiendo;
+    f.satellites = 8;
+    f.mobile_name = nombres_[k].c_str();
+    f.status_text = i % 2 ? "a" : "un texto de estado algo largo";
+    if (k == 0) {
+      lote.Actual() = f;
+    } else {
+      lote.Anyade(new TDatosGPSActual(f));
+    }
+  }
+  return 1;
+}
+
 void Sumidero::Anota(uint32_t code, uintptr_t wparam, bool coalescible, const platform::Payload* payload) {
   if (code != MSG_TIEMPO_REAL) return;
   Aviso a;

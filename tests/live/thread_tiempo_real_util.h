@@ -48,6 +48,24 @@ class Guion : public TProtocolo {
   std::atomic<int> lecturas_{0};
 };
 
+// A polled source that never runs dry: each read a batch of one fix for each
+// name, a step further along a line from `inicio`, until the stop flag is set.
+class Corriente : public TProtocolo {
+ public:
+  Corriente(std::vector<std::string> nombres, const TPuntoCoord& inicio, double t0);
+  int Baudios_Forzados(const TPuertoCom*, int) const override { return -1; }
+  int Descarga_Balizas_Con_Tracks() const override { return 0; }
+  int Pregunta_Datos_Actual(LoteDatosGPSActual& lote, TPuertoCom& puerto, const TCancelacion& cancel, int flag,
+                            TErrorPr& error) override;
+  int Lecturas() const { return lecturas_.load(); }
+
+ private:
+  std::vector<std::string> nombres_;
+  TPuntoCoord inicio_;
+  double t0_;
+  std::atomic<int> lecturas_{0};
+};
+
 // One notice of message 5202 as the sink was asked to post it.
 struct Aviso {
   uintptr_t tipo = 0;
