@@ -17,6 +17,7 @@
 #include "devices/protocolos.h"
 #include "live/control_flota.h"
 #include "live/thread_tiempo_real.h"
+#include "platform/clock.h"
 #include "platform/serial.h"
 #include "services/config.h"
 #include "tests/common/test_env.h"
