@@ -600,6 +600,7 @@ bool TDatosMovilMovingMap::Es_Campo_Editable(int campo) {
 }
 
 void TDatosMovilMovingMap::Asigna_Val_Campo_Texto(int campo, const char* texto, double numero) {
+  std::lock_guard<std::recursive_mutex> movil(cerrojo_movil);
   const DString valor(texto != nullptr ? texto : "");
   switch (campo) {
     case kAdjunto: {

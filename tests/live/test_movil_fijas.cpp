@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -215,11 +213,9 @@ TEST_F(Fijas, TheSenderGetsTheRecordedPointsSinceTheLastBatchThinnedToThePacketS
 }
 
 TEST_F(Fijas, ReceivedFieldAssignmentsSetTheMobilesTextsAndNeverAPath) {
-  // The icon folder holds coche.bmp only.
-  const std::string iconos = elemtest::Temporal("iconos_recibidos");
-  std::filesystem::create_directories(iconos);
-  std::ofstream(iconos + "/coche.bmp") << "BM";
-  Config().dir_icons__movingmap_2.Set(iconos.c_str());
+  // The icon folder (the scratch folder) holds coche.bmp, not ninguno.bmp.
+  elemtest::EscribeBytes(elemtest::Temporal("coche.bmp"), "BM");
+  Config().dir_icons__movingmap_2.Set(testenv::ScratchDir().c_str());
   TDatosMovilMovingMap movil(nullptr, nullptr);
   movil.nombre = "ALFA";
   auto track = std::make_unique<TVolGPS>(nullptr);
