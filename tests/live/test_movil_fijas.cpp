@@ -214,7 +214,7 @@ TEST_F(Fijas, TheSenderGetsTheRecordedPointsSinceTheLastBatchThinnedToThePacketS
 
 TEST_F(Fijas, ReceivedFieldAssignmentsSetTheMobilesTextsAndNeverAPath) {
   // The icon folder (the scratch folder) holds coche.bmp, not ninguno.bmp.
-  elemtest::EscribeBytes(elemtest::Temporal("coche.bmp"), "BM");
+  elemtest::EscribeBytes(testenv::ScratchDir() + "coche.bmp", "BM");
   Config().dir_icons__movingmap_2.Set(testenv::ScratchDir().c_str());
   TDatosMovilMovingMap movil(nullptr, nullptr);
   movil.nombre = "ALFA";

@@ -24,6 +24,7 @@
 #include "platform/serial.h"
 #include "services/config.h"
 #include "services/rscom.h"
+#include "tests/common/test_env.h"
 #include "tests/common/wait.h"
 #include "elements/valcampo.h"
 #include "tests/elements/elements_util.h"
@@ -42,7 +43,7 @@ class HiloTiempoReal : public ::testing::Test {
  protected:
   void SetUp() override {
     elemtest::CargaEntorno();
-    Config().Vuelos_moving_map.Set(elemtest::Temporal("").c_str());
+    Config().Vuelos_moving_map.Set(testenv::ScratchDir().c_str());
     Config().AskMovingMapTrackName.Set(true);
     Config().Voice_Message_GPS_Connect.Set(true);
     guardados_ = platform::SerialDevicePatterns();
