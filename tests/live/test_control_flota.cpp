@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "elements/baliza.h"
+#include "elements/ruta.h"
 #include "elements/valcampo.h"
+#include "geodesy/rect_proy.h"
 #include "live/control_flota.h"
 #include "live/tracks_propios.h"
 #include "services/config.h"
@@ -228,6 +231,64 @@ TEST_F(Flota, MobileNamesStayInsideTheLiveTracksFolder) {
   std::string contenido;
   std::getline(leido, contenido);
   EXPECT_EQ(contenido, "intacto");
+}
+
+}  // namespace
+
+namespace {
+
+// Navigation goes to the own mobile whichever is current; deleting the element a
+// mobile navigates to or records into makes it forget it; the fleet's extent of
+// one point is grown to a box a map can show; the data-field cells ask which
+// alarms apply.
+TEST_F(Flota, NavigationForgettingTheExtentAndTheAllowedFields) {
+  TControlFlota flota(nullptr, nullptr);
+  ASSERT_TRUE(flota.Anyade_Punto(0, Fix("", 0)));
+  ASSERT_TRUE(flota.Anyade_Punto(2, Fix("A", 0)));
+  const auto propio = flota.Retorna_Movil(0), otro = flota.Retorna_Movil(1);
+  flota.Selecciona_Movil(otro.get());
+  TBaliza destino;
+  destino.posicion = Fix("", 50).position;
+  flota.Navega_a_Baliza(&destino);
+  EXPECT_EQ(propio->destino, &destino);
+  EXPECT_EQ(otro->destino, nullptr);
+  TRuta ruta;
+  ruta.Anyade_Baliza_En(Fix("", 10).position, "R1");
+  ruta.Anyade_Baliza_En(Fix("", 20).position, "R2");
+  flota.Navega_Ruta(&ruta, 0, 3);
+  EXPECT_EQ(propio->ruta, &ruta);
+  EXPECT_EQ(propio->opcion_ruta, 3);
+  flota.Olvida_Track(&ruta);
+  EXPECT_EQ(propio->ruta, nullptr);
+  EXPECT_FALSE(propio->Navegando());
+  TVolGPS* track = otro->Track_Grabacion();
+  ASSERT_NE(track, nullptr);
+  EXPECT_EQ(flota.Busca_Movil_Track(track), 1);
+  flota.Olvida_Track(track);
+  EXPECT_EQ(otro->Track_Grabacion(), nullptr);
+  EXPECT_EQ(flota.Busca_Movil_Track(track), -1);
+
+  // Both mobiles at one place: the box grows by 500 m on every side (as the
+  // box measures it on its sphere).
+  TRectProy caja;
+  ASSERT_TRUE(flota.Anyade_Limites(caja, 0));
+  EXPECT_GT(caja.Ancho(), 500.0);
+  EXPECT_GT(caja.Alto(), 500.0);
+
+  // Fields 48 and 49 always; navigation fields (300-399) only while navigating.
+  flota.Selecciona_Movil(propio.get());
+  const struct {
+    int campo;
+    bool sin_navegar, navegando;
+  } casos[] = {{48, true, true}, {49, true, true}, {21, true, true}, {300, false, true}, {399, false, true},
+               {400, true, true}};
+  for (const auto& c : casos) EXPECT_EQ(flota.Comando_Permitido(c.campo), c.sin_navegar) << c.campo;
+  flota.Navega_a_Baliza(&destino);
+  for (const auto& c : casos) EXPECT_EQ(flota.Comando_Permitido(c.campo), c.navegando) << c.campo;
+  flota.Cancela_Navegacion();
+  EXPECT_FALSE(flota.Comando_Permitido(300));
+  TControlFlota vacia(nullptr, nullptr);
+  EXPECT_FALSE(vacia.Comando_Permitido(48));  // nothing active
 }
 
 }  // namespace
