@@ -101,6 +101,7 @@ bool TDatosMovilMovingMap::Punto_Aceptable(const TPuntVol& punto) {
 }
 
 bool TDatosMovilMovingMap::Anyade(const TDatosGPSActual& fix, bool ultimo_del_lote) {
+  std::lock_guard<std::recursive_mutex> movil(cerrojo_movil);
   int paso = 0;
   try {
     return Anyade_Pasos(fix, ultimo_del_lote, paso);

@@ -160,6 +160,7 @@ DString Hora_Punto(const TTemps& t, double edad) {
 }  // namespace
 
 bool TDatosMovilMovingMap::Retorna_Val_Campo_Global(int campo, TValCampo& v, bool bruto, bool con_unidad) {
+  std::lock_guard<std::recursive_mutex> movil(cerrojo_movil);
   try {
     v.texto.Clear();
     v.valor = 0;
@@ -612,6 +613,7 @@ DString Ruta_Foto_Movil(const DString& nombre) {
 }  // namespace
 
 void TDatosMovilMovingMap::Asigna_Val_Campo_Texto(int campo, const char* texto, double numero) {
+  std::lock_guard<std::recursive_mutex> movil(cerrojo_movil);
   const DString valor(texto != nullptr ? texto : "");
   switch (campo) {
     case kAdjunto: {

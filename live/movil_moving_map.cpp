@@ -14,6 +14,8 @@
 #include "geodesy/distancias.h"
 #include "geodesy/rect_proy.h"
 #include "graphics/dib_format.h"
+#include "platform/codepage.h"
+#include "platform/files.h"
 #include "services/config.h"
 #include "services/http.h"
 
@@ -24,6 +26,16 @@ constexpr int kComandoPropiedadesMovil = 282;
 constexpr int kComandoMensajeMovil = 286;
 // The projection type of the mobile's geometry.
 constexpr int kProyeccionMovil = 2;
+
+// Whether a received icon name is a picture of the icon folder (as Carga_Bitmaps
+// opens it: ".bmp" when the name has no extension).
+bool Icono_Existe(const DString& base) {
+  if (base.IsEmpty()) return false;
+  DString ruta = JoinPath(Config().dir_icons__movingmap_2.Get().Text(), base.Text());
+  AddDefaultExtension(ruta, "bmp");
+  platform::FileStatus estado;
+  return platform::GetFileStatus(ruta.Text(), &estado) && !estado.is_folder;
+}
 
 }  // namespace
 
@@ -47,6 +59,7 @@ TDatosMovilMovingMap::~TDatosMovilMovingMap() {
 }
 
 void TDatosMovilMovingMap::Inicia(int fuente_gps, TVolGPS* track) {
+  std::lock_guard<std::recursive_mutex> movil(cerrojo_movil);
   fuente = fuente_gps;
   vuelo = nullptr;
   velocidad = rumbo = 0.0;
@@ -59,6 +72,7 @@ void TDatosMovilMovingMap::Inicia(int fuente_gps, TVolGPS* track) {
 }
 
 void TDatosMovilMovingMap::Asigna_Track(TVolGPS* track) {
+  std::lock_guard<std::recursive_mutex> movil(cerrojo_movil);
   vuelo = track;
   if (track == nullptr) return;
   track->Pon_Color(static_cast<uint32_t>(Config().ColorInicial__Movingmap.Value()));
@@ -94,6 +108,7 @@ TPuntVol* TDatosMovilMovingMap::Ultimo_Punto() {
 }
 
 bool TDatosMovilMovingMap::Punto_Nuevo() {
+  std::lock_guard<std::recursive_mutex> movil(cerrojo_movil);
   const TPuntVol* u = Ultimo_Punto();
   return u != nullptr && SecondsBetween(u->Tiempo(), ultimo_dibujado).value > 0.0;
 }
@@ -113,6 +128,7 @@ double TDatosMovilMovingMap::Punto_Hace() {
 }
 
 void TDatosMovilMovingMap::Desplaza_Vista(TPuntoCoord& out, double distancia) {
+  std::lock_guard<std::recursive_mutex> movil(cerrojo_movil);
   Retorna_Ultima_Posicion(out);
   if (distancia <= 0.1 || !out.Valida() || velocidad <= 0.1) return;
   distancia = std::min(distancia, 300000.0);
@@ -127,24 +143,55 @@ void TDatosMovilMovingMap::Nombre_Track_Movil(DString& out) {
   }
   TTempsLocal hoy;
   hoy.SetNow();
-  // The name comes from the network: only a plain file name of safe characters.
-  DString limpio;
-  for (int i = 0; i < nombre.Length() && limpio.Length() < 64; ++i) {
-    const unsigned char c = static_cast<unsigned char>(nombre.CharAt(i));
-    const bool seguro = std::isalnum(c) || c == '_' || c == '-' || c == ' ' || c >= 0x80;
-    limpio += seguro ? static_cast<char>(c) : '_';
-  }
   DString fichero("TrackMovingMap- ");
-  fichero += limpio;
+  fichero += Nombre_Seguro_Fichero(nombre);
   char fecha[32];
   std::snprintf(fecha, sizeof(fecha), "-%04d-%02d-%02d.trk", hoy.year % 10000, hoy.month, hoy.day);
   fichero += fecha;
   out = JoinPath(carpeta.Text(), fichero.Text());
 }
 
+DString Nombre_Seguro_Fichero(const DString& nombre) {
+  constexpr int kMaximo = 64;
+  const char* p = nombre.Text() != nullptr ? nombre.Text() : "";
+  const char* fin = p + nombre.Length();
+  std::string limpio;
+  bool cambiado = false;
+  while (p < fin) {
+    const char* inicio = p;
+    const char32_t c = platform::DecodeUtf8(p, fin);
+    // Letters and digits of any script, and ' ', '_', '-': never a separator, a
+    // dot, a control character or a byte that is no UTF-8.
+    const bool ascii_seguro = c < 0x80 && (std::isalnum(static_cast<int>(c)) || c == ' ' || c == '_' || c == '-');
+    const bool seguro = ascii_seguro || (c >= 0xA0 && c != platform::kInvalidChar && c != 0xFFFD);
+    if (limpio.size() + (p - inicio) > static_cast<size_t>(kMaximo)) {
+      cambiado = true;
+      break;
+    }
+    if (seguro) {
+      limpio.append(inicio, p);
+    } else {
+      limpio += '_';
+      cambiado = true;
+    }
+  }
+  if (!cambiado) return DString(limpio.c_str());
+  // What was replaced or cut still tells names apart: FNV-1a of the whole name.
+  uint32_t h = 2166136261u;
+  for (int i = 0; i < nombre.Length(); ++i) {
+    h ^= static_cast<unsigned char>(nombre.CharAt(i));
+    h *= 16777619u;
+  }
+  char sufijo[16];
+  std::snprintf(sufijo, sizeof(sufijo), "~%08x", h);
+  limpio += sufijo;
+  return DString(limpio.c_str());
+}
+
 // ---- Segment operations ----
 
 void TDatosMovilMovingMap::Nuevo_Tramo() {
+  std::lock_guard<std::recursive_mutex> movil(cerrojo_movil);
   if (vuelo == nullptr) return;
   TThreadBlockElem cerrojo(vuelo, true);
   if (!cerrojo.Adquirido() || vuelo->puntos.Count() == 0) return;
@@ -152,6 +199,7 @@ void TDatosMovilMovingMap::Nuevo_Tramo() {
 }
 
 void TDatosMovilMovingMap::Cierra_Tramo() {
+  std::lock_guard<std::recursive_mutex> movil(cerrojo_movil);
   if (vuelo == nullptr) return;
   TThreadBlockElem cerrojo(vuelo, true);
   if (!cerrojo.Adquirido()) return;
@@ -165,6 +213,7 @@ void TDatosMovilMovingMap::Cierra_Tramo() {
 }
 
 void TDatosMovilMovingMap::Cambia_Tramo_Actual(const std::function<void(TDatosTramoTrack&, int inicio)>& cambio) {
+  std::lock_guard<std::recursive_mutex> movil(cerrojo_movil);
   if (vuelo == nullptr) return;
   TThreadBlockElem cerrojo(vuelo, true);
   if (!cerrojo.Adquirido()) return;
@@ -191,6 +240,7 @@ void TDatosMovilMovingMap::Grosor_Tramo() {
 }
 
 void TDatosMovilMovingMap::Reinicia_Odometro_Total() {
+  std::lock_guard<std::recursive_mutex> movil(cerrojo_movil);
   Config().Total_Odometer.Set(0.0);
   odometro_total = 0.0;
 }
@@ -198,6 +248,7 @@ void TDatosMovilMovingMap::Reinicia_Odometro_Total() {
 // ---- Recording switch and copy track ----
 
 void TDatosMovilMovingMap::Track_Resumen(TVolGPS* track) {
+  std::lock_guard<std::recursive_mutex> movil(cerrojo_movil);
   TboolConfig& grabar = Config().GravarTrack_MovingMap;
   if (track != nullptr && vuelo == nullptr) {
     if (activo && !grabar.Value()) Asigna_Track(track);
@@ -223,6 +274,7 @@ void TDatosMovilMovingMap::Track_Resumen(TVolGPS* track) {
 }
 
 TVolGPS* TDatosMovilMovingMap::Copia_Track() {
+  std::lock_guard<std::recursive_mutex> movil(cerrojo_movil);
   if (copia_track != nullptr) {
     TVolGPS* t = copia_track;
     copia_track = nullptr;
@@ -240,6 +292,52 @@ TVolGPS* TDatosMovilMovingMap::Copia_Track() {
   }
   copia_track = t;
   return nullptr;
+}
+
+// ---- Shared with the real-time thread ----
+
+TDatosMovilMovingMap::TInstantanea TDatosMovilMovingMap::Instantanea() const {
+  std::lock_guard<std::recursive_mutex> movil(cerrojo_movil);
+  TInstantanea i;
+  i.fuente = fuente;
+  i.nombre = nombre;
+  i.activo = activo != 0;
+  i.tiene_posicion = tiene_posicion != 0;
+  i.graba = vuelo != nullptr;
+  i.navegando = Navegando();
+  {
+    TThreadBlockElem cerrojo(const_cast<TVolGPS*>(&rastro), false);
+    const int n = cerrojo.Adquirido() ? rastro.puntos.Count() : 0;
+    if (n > 0) {
+      const TPuntVol& u = rastro.puntos[n - 1];
+      i.posicion = u.posicion;
+      i.altitud = u.posicion.altitud;
+      i.tiene_hora = u.Tiene_Tiempo();
+      if (i.tiene_hora) i.segundos = u.Segundos();
+    }
+  }
+  i.velocidad = velocidad;
+  i.rumbo = Retorna_Rumbo();
+  std::lock_guard<std::mutex> textos(cerrojo_textos);
+  i.texto_estado = texto_estado;
+  i.fix = actual;
+  return i;
+}
+
+TVolGPS* TDatosMovilMovingMap::Track_Grabacion() const {
+  std::lock_guard<std::recursive_mutex> movil(cerrojo_movil);
+  return vuelo;
+}
+
+void TDatosMovilMovingMap::Olvida_Track_Grabacion() {
+  std::lock_guard<std::recursive_mutex> movil(cerrojo_movil);
+  vuelo = nullptr;
+}
+
+void TDatosMovilMovingMap::Pon_Actual(const TDatosGPSActual& fix) {
+  std::lock_guard<std::recursive_mutex> movil(cerrojo_movil);
+  std::lock_guard<std::mutex> textos(cerrojo_textos);
+  actual = fix;
 }
 
 // ---- Texts shared with the real-time thread ----
@@ -273,10 +371,13 @@ void TDatosMovilMovingMap::Aplica_Campo_Recibido(const DString& texto) {
       break;
     case 611: Pon_Texto_Guardado(texto_611, valor); break;
     case 612: Pon_Texto_Guardado(texto_612, valor); break;
-    case 903:
-      // A sender names an icon of the icon folder, never a path of its own.
-      Pon_Texto_Guardado(fichero_icono, DString(FileNameOf(valor.Text())));
+    case 903: {
+      // A sender names an icon of the icon folder by its file name, never a path
+      // of its own, and only one that is there.
+      const DString base = SafeBaseName(valor.Text());
+      if (Icono_Existe(base)) Pon_Texto_Guardado(fichero_icono, base);
       break;
+    }
     case 904:
       Pon_Texto_Guardado(nombre_corto, valor);
       if (vuelo != nullptr) vuelo->segundo_texto = valor;
@@ -309,6 +410,7 @@ DString& TDatosMovilMovingMap::Retorna_Nombre(DString& out) {
 }
 
 bool TDatosMovilMovingMap::Anyade_Limites(TRectProy& caja, int) {
+  std::lock_guard<std::recursive_mutex> movil(cerrojo_movil);
   if (!activo || !tiene_posicion) return false;
   TPuntoCoord p;
   Retorna_Ultima_Posicion(p);

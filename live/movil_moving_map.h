@@ -9,12 +9,16 @@
 // course-ahead terrain check.
 //
 // Threads. Anyade runs on the real-time thread of the mobile's source while the UI
-// thread draws the mobile and reads its fields. Every change of the trail, and
-// every read of it from another thread (Retorna_Ultima_Posicion, Ultimo_Punto),
-// is made under the exclusive element lock of the trail; the floating last point
-// of the recording track is replaced under that track's exclusive lock. The
-// scalar members are written by the real-time thread without a lock and read by
-// the UI thread as they stand; the texts are guarded by cerrojo_textos.
+// thread draws the mobile and reads its fields. Anyade holds cerrojo_movil for the
+// whole fix, and so do the operations the UI thread calls (drawing, fields,
+// navigation, segment and recording commands, Instantanea): the UI sees a mobile
+// between two fixes, never one half updated, and no number is read while it is
+// written. Every change of the trail, and every read of it from another thread
+// (Retorna_Ultima_Posicion, Ultimo_Punto), is made under the exclusive element
+// lock of the trail; the floating last point of the recording track is replaced
+// under that track's exclusive lock; the texts are guarded by cerrojo_textos as
+// well. Lock order: the fleet's lock, cerrojo_movil, then the element locks and
+// cerrojo_textos; nothing of the mobile takes the fleet's lock.
 //
 // Units: metres, seconds, m/s, m/s2, radians (bearings clockwise from north).
 // -1.0 marks a missing navigation value.
@@ -95,6 +99,9 @@ class TDatosMovilMovingMap : public TElementoGPS {
   // under this lock, and read under it from other threads: a text copied while it
   // is replaced would read freed memory.
   mutable std::mutex cerrojo_textos;
+  // The mobile as a whole (see Threads above); recursive, since the locked
+  // operations call one another.
+  mutable std::recursive_mutex cerrojo_movil;
   std::unique_ptr<TElementoGPS> objeto_adjunto;  // its fields are offered with the mobile's
   DString fichero_adjunto;            // data field 87
   std::unique_ptr<TDibIGformat> imagen_adjunta;  // loaded from fichero_adjunto
@@ -251,6 +258,31 @@ class TDatosMovilMovingMap : public TElementoGPS {
   // The points of the recording track not drawn yet (own GPS only).
   void Dibuja_Track_Reciente(IDCcoord& vista);
 
+  // What the fleet and the interface read of a mobile, copied in one step under
+  // cerrojo_movil.
+  struct TInstantanea {
+    int32_t fuente = 0;
+    DString nombre;
+    bool activo = false;
+    bool tiene_posicion = false;
+    bool graba = false;                 // has a recording track
+    bool navegando = false;
+    TPuntoCoord posicion;               // the trail's last point (invalid when none)
+    double altitud = 0.0;               // metres, of that point
+    bool tiene_hora = false;
+    double segundos = 0.0;              // that point's time, seconds since 1970
+    double velocidad = 0.0, rumbo = 0.0;
+    DString texto_estado;
+    TDatosGPSActual fix;                // the last fix taken
+  };
+  TInstantanea Instantanea() const;
+  // The recording track, read or replaced under cerrojo_movil (the fleet and the
+  // data model change it from the UI thread while fixes record into it).
+  TVolGPS* Track_Grabacion() const;
+  void Olvida_Track_Grabacion();
+  // The last fix taken, replaced whole (the fleet's copy of a source's state).
+  void Pon_Actual(const TDatosGPSActual& fix);
+
   TFlotaMoviles* Flota() const { return flota_; }
   // A copy of one of the guarded texts, and its replacement (cerrojo_textos).
   DString Texto_Guardado(const DString& texto) const;
@@ -278,5 +310,10 @@ class TDatosMovilMovingMap : public TElementoGPS {
 
 // a > b (a predicate other code shares).
 inline bool DoubleGreater(double a, double b) { return a > b; }
+// A mobile's name made a safe part of a file name: letters and digits of any
+// script, ' ', '_' and '-', at most 64 bytes; anything else becomes '_', and a
+// name that was changed or cut gets "~" and 8 hex digits of a hash of the whole
+// name, so two names never share a file. Never a separator or a dot.
+DString Nombre_Seguro_Fichero(const DString& nombre);
 // Whether the step from a to b is a position jump.
 bool Punto_Aberrante(const TPuntVol& a, const TPuntVol& b);

@@ -25,6 +25,7 @@ int Parte_Entera(double v) { return static_cast<int>(std::floor(v)); }
 }  // namespace
 
 void TDatosMovilMovingMap::Cancela_Navegacion() {
+  std::lock_guard<std::recursive_mutex> movil(cerrojo_movil);
   ruta = nullptr;
   destino = nullptr;
   posicion_ruta = -1.0;
@@ -38,6 +39,7 @@ void TDatosMovilMovingMap::Cancela_Navegacion() {
 }
 
 void TDatosMovilMovingMap::Fija_Destino(TBaliza* baliza) {
+  std::lock_guard<std::recursive_mutex> movil(cerrojo_movil);
   destino = baliza;
   if (ruta != nullptr) {
     const int i = ruta->Indice_Hijo(baliza);
@@ -51,6 +53,7 @@ void TDatosMovilMovingMap::Fija_Destino(TBaliza* baliza) {
 }
 
 void TDatosMovilMovingMap::Fija_Ruta(TRuta* r, int inicio) {
+  std::lock_guard<std::recursive_mutex> movil(cerrojo_movil);
   if (r == ruta) return;
   if (r == nullptr) destino = nullptr;
   ruta = r;
@@ -67,6 +70,7 @@ void TDatosMovilMovingMap::Avanza_Baliza_Ruta(int n) {
 }
 
 void TDatosMovilMovingMap::Ir_a_Casa() {
+  std::lock_guard<std::recursive_mutex> movil(cerrojo_movil);
   if (!casa) casa = std::make_unique<TBaliza>(this);
   TPuntoCoord p;
   Retorna_Ultima_Posicion(p);

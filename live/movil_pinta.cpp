@@ -25,6 +25,7 @@ bool A_Pantalla(IDCcoord& vista, const TPuntoCoord& p, PointI& s) { return p.Val
 }  // namespace
 
 bool TDatosMovilMovingMap::Pinta(IDCcoord& vista, bool actual_flota, bool etiqueta) {
+  std::lock_guard<std::recursive_mutex> movil(cerrojo_movil);
   int paso = 0;
   try {
     TPuntoCoord pos;
@@ -97,11 +98,13 @@ bool TDatosMovilMovingMap::Pinta(IDCcoord& vista, bool actual_flota, bool etique
 }
 
 bool TDatosMovilMovingMap::Pinta_Con_Track(IDCcoord& vista, bool actual_flota, bool etiqueta) {
+  std::lock_guard<std::recursive_mutex> movil(cerrojo_movil);
   Dibuja_Track_Reciente(vista);
   return Pinta(vista, actual_flota, etiqueta);
 }
 
 void TDatosMovilMovingMap::Dibuja(IDCcoord* vista, int flags) {
+  std::lock_guard<std::recursive_mutex> movil(cerrojo_movil);
   if (vista == nullptr || !(flags & 2) || !activo || !tiene_posicion) return;
   vista->SetPen(TColorIG(255, 0, 0), 1, kPenSolid);
   vista->Circle(PointI(pantalla_x, pantalla_y), 15);

@@ -30,6 +30,7 @@ double TDatosMovilMovingMap::Planeo_Actual() {
 }
 
 void TDatosMovilMovingMap::Ruta_Proa(const TProyeccion*) {
+  std::lock_guard<std::recursive_mutex> movil(cerrojo_movil);
   TPuntoCoord inicio, fin;
   Retorna_Ultima_Posicion(inicio);
   if (!inicio.Valida()) return;

@@ -16,6 +16,7 @@ class TDatosMovilMovingMap;
 class TDireccion;
 class TPuntoCoord;
 class TRelieves;
+class TVolGPS;
 
 // The application data model as a mobile sees it.
 class TModeloMovil {
@@ -26,6 +27,18 @@ class TModeloMovil {
   // Fills the place description of a position (reverse geocoding); false when
   // nothing is known there.
   virtual bool Coords_a_Geocode(const TPuntoCoord&, TDireccion&) { return false; }
+};
+
+// The tracks of the application data model, where the fleet finds the live
+// track of each mobile. Called on the real-time threads.
+class TTracksModelo {
+ public:
+  virtual ~TTracksModelo() = default;
+  // The model's track of that file name, made (and added to the model) when it
+  // has none; null when none can be had.
+  virtual TVolGPS* Busca_o_Crea_Track(const DString& fichero) = 0;
+  // Whether the track is still one of the model's.
+  virtual bool Busca_Track(const TVolGPS* track) = 0;
 };
 
 // The fleet: the parent element of every mobile (element kind 30).

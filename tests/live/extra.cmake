@@ -5,3 +5,5 @@ target_sources(test_live PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/elements/elements_u
                                  ${CMAKE_CURRENT_SOURCE_DIR}/elements/idioma_prueba.cpp
                                  ${CMAKE_CURRENT_SOURCE_DIR}/geodesy/referencia.cpp
                                  ${CMAKE_CURRENT_SOURCE_DIR}/geodesy/proyecciones_util.cpp)
+# The real-time thread's capture test replays the receiver captures of the device tests.
+target_sources(test_live PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/devices/capturas.cpp)

@@ -216,6 +216,9 @@ TEST_F(Fijas, TheSenderGetsTheRecordedPointsSinceTheLastBatchThinnedToThePacketS
 }
 
 TEST_F(Fijas, ReceivedFieldAssignmentsSetTheMobilesTextsAndNeverAPath) {
+  // The icon folder (the scratch folder) holds coche.bmp, not ninguno.bmp.
+  elemtest::EscribeBytes(testenv::ScratchDir() + "coche.bmp", "BM");
+  Config().dir_icons__movingmap_2.Set(testenv::ScratchDir().c_str());
   TDatosMovilMovingMap movil(nullptr, nullptr);
   movil.nombre = "ALFA";
   auto track = std::make_unique<TVolGPS>(nullptr);
@@ -232,6 +235,7 @@ TEST_F(Fijas, ReceivedFieldAssignmentsSetTheMobilesTextsAndNeverAPath) {
       {"PRMLP:X611=canal", &movil.texto_611, "canal"},
       {"PRMLP:X612=grupo", &movil.texto_612, "grupo"},
       {"PRMLP:X903=../../etc/coche.bmp", &movil.fichero_icono, "coche.bmp"},
+      {"PRMLP:X903=ninguno.bmp", &movil.fichero_icono, "coche.bmp"},  // not in the icon folder
       {"PRMLP:X999=nada", &movil.texto_905, "texto 905"},
       {"PRMLP", &movil.texto_905, "texto 905"},
   };
@@ -369,7 +373,7 @@ TEST_F(Fijas, NamesLookAheadAndTheCopyTrack) {
   movil.nombre = "../x/y";
   DString fichero;
   movil.Nombre_Track_Movil(fichero);
-  EXPECT_EQ(std::string(fichero.Text()).find(testenv::ScratchDir() + "TrackMovingMap- ___x_y-2024-06-"), 0u)
+  EXPECT_EQ(std::string(fichero.Text()).find(testenv::ScratchDir() + "TrackMovingMap- ___x_y~"), 0u)
       << fichero.Text();
 }
 

@@ -1,0 +1,279 @@
+#include "live/thread_tiempo_real.h"
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "devices/abre_puerto.h"
+#include "devices/evento_gps.h"
+#include "devices/lista_protocolos.h"
+#include "graphics/beep.h"
+#include "live/control_flota.h"
+#include "live/sonido_estado_gps.h"
+#include "services/config.h"
+#include "services/registra.h"
+#include "services/rscom.h"
+
+namespace {
+
+// Transfer order of a real-time connection.
+constexpr int kOrdenTiempoReal = 14;
+
+void Log(const char* texto) { ProgramLog().Write(texto, true); }
+
+DString Texto_RScom(const TXErrorRScom& e) {
+  DString t;
+  e.Texto(t);
+  return t;
+}
+
+}  // namespace
+
+TThreadTiempoReal::TThreadTiempoReal(int fuente, TControlFlota* flota)
+    : TThreadTiempoReal(fuente, flota,
+                        Config().Puertos.Existe(fuente) ? Config().Puertos.At(fuente) : TConfigPuerto(),
+                        ListaProtocolos().Protocolo_Puerto(fuente)) {}
+
+TThreadTiempoReal::TThreadTiempoReal(int fuente, TControlFlota* flota, const TConfigPuerto& config,
+                                     TProtocolo* protocolo)
+    : TThreadQJX("TThreadTiempoReal"), fuente_(fuente), flota_(flota), protocolo_(protocolo) {
+  config_.Copia(config);
+}
+
+TThreadTiempoReal::~TThreadTiempoReal() {
+  if (!Para()) Log("TThreadTiempoReal: waiting for the source's thread without a bound");
+  if (handle.joinable() && handle.get_id() != std::this_thread::get_id()) handle.join();
+}
+
+void TThreadTiempoReal::Inicia(std::shared_ptr<TEventoGPS> evento) {
+  Log("Orden DaviriRev thread Inicia");
+  parada_.store(0);
+  terminado_.store(false);
+  evento_ = std::move(evento);
+  if (Start() == 0) {
+    Notifica_Fin(DString("The source's thread could not be started"));
+    OnFinish();
+  }
+}
+
+bool TThreadTiempoReal::Para() {
+  Log("Orden DaviriRev thread Parate");
+  parada_.store(1);
+  if (!handle.joinable() && !Terminado()) return true;  // never started
+  std::unique_lock<std::mutex> l(cerrojo_fin_);
+  const bool fin = fin_.wait_for(l, std::chrono::milliseconds(kEsperaParada), [this] { return Terminado(); });
+  if (!fin) {
+    DString linea("TThreadTiempoReal: source ");
+    linea.AppendInt(fuente_);
+    linea += " did not end within the stop bound";
+    Log(linea.Text());
+  }
+  return fin;
+}
+
+void TThreadTiempoReal::OnFinish() {
+  {
+    std::lock_guard<std::mutex> l(cerrojo_fin_);
+    terminado_.store(true);
+  }
+  fin_.notify_all();
+}
+
+TDatosGPSActual TThreadTiempoReal::Actual() const {
+  std::lock_guard<std::mutex> l(cerrojo_actual_);
+  return actual_;
+}
+
+void TThreadTiempoReal::Pon_Actual(const TDatosGPSActual& fix) {
+  {
+    std::lock_guard<std::mutex> l(cerrojo_actual_);
+    actual_ = fix;
+  }
+  if (flota_ != nullptr) flota_->Actualiza_GPS_Actual(fix);
+}
+
+void TThreadTiempoReal::Notifica_Cambio() {
+  if (evento_ == nullptr) return;
+  auto estado = std::make_unique<platform::PayloadOf<TEstadoFuente>>(TEstadoFuente{fuente_, DString()});
+  evento_->Envia_Si_No_Pendiente(MSG_TIEMPO_REAL, kFuenteNuevoEstado, 0, std::move(estado));
+}
+
+void TThreadTiempoReal::Notifica_Fin(const DString& texto) {
+  DString linea("DaviriRev thread ends: ");
+  linea += texto;
+  Log(linea.Text());
+  if (evento_ == nullptr) return;
+  auto estado = std::make_unique<platform::PayloadOf<TEstadoFuente>>(TEstadoFuente{fuente_, texto});
+  evento_->Envia(MSG_TIEMPO_REAL, kFuenteTerminada, 0, std::move(estado));
+}
+
+void TThreadTiempoReal::Cierra() {
+  try {
+    if (protocolo_ != nullptr) protocolo_->Desconecta();
+    puerto_.Cierra_Puerto();
+  } catch (...) {
+    // The port goes with the thread whatever closing it says.
+  }
+}
+
+void TThreadTiempoReal::Run() {
+  // The thread keeps the normal priority: the UI thread is never starved on a
+  // desktop, and no cycle needs a pause to let it run.
+  Log("DaviriRev thread starts");
+  try {
+    if (protocolo_ == nullptr) {
+      Notifica_Fin(DString("No protocol for the source's port"));
+      return;
+    }
+    lote_.Deja_Primero();
+    TDatosGPSActual& inicio = lote_.Actual();
+    inicio.status = kEstadoConectando;
+    protocolo_->Retorna_Nombre(inicio.protocol_code, &puerto_);
+    Pon_Actual(inicio);
+    Notifica_Cambio();
+
+    DString identificacion, t2, t3, t4;
+    TErrorPr error;
+    if (AbrePuertoGPS(evento_.get(), identificacion, parada_, nullptr, kOrdenTiempoReal, config_, *protocolo_,
+                      puerto_, 1, t2, t3, t4, error) == 0) {
+      Notifica_Fin(error.message);
+      Cierra();
+      return;
+    }
+    TDatosGPSActual& conectado = lote_.Actual();
+    protocolo_->Retorna_Codigo(conectado.protocol_code, &puerto_);
+    conectado.speed.reset();
+    conectado.course.reset();
+    conectado.true_heading.reset();
+    Log("Thread Connected");
+    for (;;) {
+      if (parada_.load() != 0) {
+        Log("Fin bucle ppal DaviriRev thread");
+        Cierra();
+        Log("EndThread3");
+        return;
+      }
+      lote_.Deja_Primero();
+      if (!Lee()) {
+        Cierra();
+        return;
+      }
+      Ciclo();
+    }
+  } catch (const TErrorPr& e) {
+    Notifica_Fin(e.message);
+  } catch (...) {
+    Notifica_Fin(DString("Undefined error 2 in TThreadTiempoReal::Run"));
+  }
+  Cierra();
+}
+
+void TThreadTiempoReal::Fallo_Reintentable(int& fallos) {
+  if (fallos > 1) {
+    MessageBeepIG(0, "TThreadTiempoReal: read failed again");
+    Notifica_Cambio();
+  }
+  ++fallos;
+}
+
+bool TThreadTiempoReal::Lee() {
+  texto_error_.Clear();
+  int fallos = 0;
+  int limite = kFallosContinua;
+  const bool continua = protocolo_->Es_Fuente_Continua() != 0;
+  do {
+    int paso = 4;
+    try {
+      TErrorPr error;
+      const int r = protocolo_->Pregunta_Datos_Actual(lote_, puerto_, parada_, 0, error);
+      paso = 5;
+      if (r != 0) {
+        lote_.Actual().status = kEstadoRecibiendo;
+        return true;
+      }
+      texto_error_ = error.message;
+      lote_.Actual().status = kEstadoSinDatos;
+      Pon_Actual(lote_.Actual());
+      if (error.code == 0 && parada_.load() == 0) {
+        Notifica_Fin(texto_error_);
+        return false;
+      }
+      Fallo_Reintentable(fallos);
+      if (!continua) {
+        limite = kFallosSondeo;
+        Pausa_Cancelable(static_cast<int>(kPausaFallo), parada_);
+      }
+    } catch (const TErrorPr& e) {
+      lote_.Actual().status = kEstadoSinDatos;
+      Pon_Actual(lote_.Actual());
+      if (e.code == 0 && parada_.load() == 0) {
+        Notifica_Fin(e.message);
+        return false;
+      }
+      texto_error_ = e.message;
+      Fallo_Reintentable(fallos);
+      if (!continua) {
+        limite = kFallosSondeo;
+        Pausa_Cancelable(static_cast<int>(kPausaExcepcion), parada_);
+      }
+    } catch (const TXErrorRScom& e) {
+      Notifica_Fin(Texto_RScom(e));
+      return false;
+    } catch (...) {
+      DString texto("Undefined error 1 in TThreadTiempoReal::Run tr=");
+      texto.AppendInt(paso);
+      Notifica_Fin(texto);
+      return false;
+    }
+  } while (fallos < limite && parada_.load() == 0);
+  if (parada_.load() != 0) return false;
+  Notifica_Fin(texto_error_);
+  return false;
+}
+
+void TThreadTiempoReal::Marca_Ultimos(std::vector<bool>& ultimos) const {
+  const int n = lote_.Count();
+  ultimos.assign(static_cast<size_t>(n), false);
+  std::map<std::string, int> ultimo;  // mobile name -> index of its latest fix
+  for (int i = 0; i < n; ++i) {
+    const TDatosGPSActual& f = lote_.At(i);
+    if (!f.fix_valid) continue;
+    const std::string nombre = f.mobile_name.Text() != nullptr ? f.mobile_name.Text() : "";
+    auto it = ultimo.find(nombre);
+    if (it == ultimo.end() || !(f.time < lote_.At(it->second).time)) ultimo[nombre] = i;
+  }
+  for (const auto& [nombre, i] : ultimo) ultimos[static_cast<size_t>(i)] = true;
+}
+
+void TThreadTiempoReal::Ciclo() {
+  std::vector<bool> ultimos;
+  Marca_Ultimos(ultimos);
+  bool aceptado = false;
+  for (int i = 0; i < lote_.Count(); ++i) {
+    const TDatosGPSActual& f = lote_.At(i);
+    if (f.fix_valid && flota_ != nullptr && flota_->Anyade_Punto(fuente_, f, ultimos[static_cast<size_t>(i)]))
+      aceptado = true;
+    if (parada_.load() != 0) break;
+  }
+  const TDatosGPSActual previo = Actual();
+  const TDatosGPSActual& ultimo = lote_.Actual();
+  Pon_Actual(ultimo);
+  if (aceptado || !ultimo.fix_valid || ultimo.status != kEstadoRecibiendo) Notifica_Cambio();
+  if (ultimo.mobile_name.IsEmpty() && Config().Voice_Message_GPS_Connect.Value()) Sonidos(previo.status, previo.fix_valid);
+}
+
+void TThreadTiempoReal::Sonidos(int enlace_previo, bool posicion_previa) {
+  TSonidoEstadoGPS* sonido = TSonidoEstadoGPS::Instalado();
+  if (sonido == nullptr) return;
+  const TDatosGPSActual& u = lote_.Actual();
+  const bool enlazado = u.status == kEstadoRecibiendo, posicion = u.fix_valid != 0;
+  if (enlazado && enlace_previo != kEstadoRecibiendo)
+    sonido->Sonido_Estado_GPS(TSonidoEstadoGPS::kConectado);
+  else if (posicion && !posicion_previa)
+    sonido->Sonido_Estado_GPS(TSonidoEstadoGPS::kPosicionValida);
+  else if (!enlazado && enlace_previo == kEstadoRecibiendo)
+    sonido->Sonido_Estado_GPS(TSonidoEstadoGPS::kDesconectado);
+  else if (!posicion && posicion_previa)
+    sonido->Sonido_Estado_GPS(TSonidoEstadoGPS::kSinPosicion);
+}

@@ -1,0 +1,113 @@
+#pragma once
+// TThreadTiempoReal: the worker thread of one GPS source (0, 1 or 2). It opens
+// the source's port, connects its protocol, then reads batches of fixes in a
+// loop: every fix with a position goes to the fleet, the batch's last fix becomes
+// the source's current fix, the main window hears of changes through message
+// 5202, and the own GPS plays its status sounds. Reads that fail are retried
+// (20 times for a streaming source, 200 with a pause for a polled one); an
+// unrecoverable failure ends the thread with a 5202 of type 1 and its reason.
+//
+// Messages. 5202 carries a TEstadoFuente payload: the source index and a text,
+// a copy the receiver owns, so a queued message never points into a thread that
+// has gone. A change notice (type 4) is not doubled while one waits; the end
+// notice (type 1) is always posted, whatever waits.
+//
+// Threads. The UI thread builds, starts and stops the object (Inicia, Para) and
+// reads the current fix through Actual (a copy under the thread's lock). Para
+// asks the thread to stop (the flag every protocol polls during its reads, whose
+// waits are bounded) and waits for its end up to kEsperaParada; a thread that
+// has not ended by then is logged, and the object must not be deleted until
+// Terminado (the destructor waits for it).
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "core/dstring.h"
+#include "core/error_pr.h"
+#include "core/thread.h"
+#include "devices/datos_gps_actual.h"
+#include "devices/protocolo.h"
+#include "devices/puerto_com.h"
+#include "services/config_puertos.h"
+
+class TControlFlota;
+class TEventoGPS;
+
+// What message 5202 carries.
+struct TEstadoFuente {
+  int32_t fuente = 0;
+  DString texto;  // why the source ended (type 1); empty for a change notice
+};
+// wparam of 5202: the source ended (the text says why).
+inline constexpr uintptr_t kFuenteTerminada = 1;
+
+class TThreadTiempoReal : public TThreadQJX {
+ public:
+  // Failures in a row a streaming source, and a polled one, is allowed.
+  static constexpr int kFallosContinua = 20;
+  static constexpr int kFallosSondeo = 200;
+  // Pause of a polled source after a failed read, and after a thrown error (ms).
+  static constexpr uint32_t kPausaFallo = 2000;
+  static constexpr uint32_t kPausaExcepcion = 1000;
+  // How long Para waits for the thread's end (ms).
+  static constexpr uint32_t kEsperaParada = 10000;
+
+  // Source `fuente` on the port configuration of the same index and its protocol.
+  TThreadTiempoReal(int fuente, TControlFlota* flota);
+  // Source `fuente` on a configuration and protocol given (not owned; it must
+  // outlive the thread).
+  TThreadTiempoReal(int fuente, TControlFlota* flota, const TConfigPuerto& config, TProtocolo* protocolo);
+  // Para, then waits for the thread without a bound (see Threads).
+  ~TThreadTiempoReal() override;
+
+  // Starts the thread, posting through `evento`.
+  void Inicia(std::shared_ptr<TEventoGPS> evento);
+  // Asks the thread to stop and waits up to kEsperaParada; true when it ended.
+  bool Para();
+  // Sets the stop flag only (what Para does first).
+  void Pide_Parada() { parada_.store(1); }
+  bool Terminado() const { return terminado_.load(); }
+  int Fuente() const { return fuente_; }
+  // The source's current fix.
+  TDatosGPSActual Actual() const;
+
+  void Run() override;
+  void OnFinish() override;
+
+ private:
+  // One read with the retry policy; true when the batch holds data.
+  bool Lee();
+  // The batch read: fixes to the fleet, current fix, notices, status sounds.
+  void Ciclo();
+  // For each mobile of the batch, whether each fix is its latest.
+  void Marca_Ultimos(std::vector<bool>& ultimos) const;
+  // The fix becomes the source's and the fleet's current fix.
+  void Pon_Actual(const TDatosGPSActual& fix);
+  // Change notice (coalesced).
+  void Notifica_Cambio();
+  // End notice with its reason (always posted).
+  void Notifica_Fin(const DString& texto);
+  // A failure that is retried: beeps and notifies from the third in a row.
+  void Fallo_Reintentable(int& fallos);
+  void Cierra();
+  void Sonidos(int enlace_previo, bool posicion_previa);
+
+  const int fuente_;
+  TControlFlota* const flota_;
+  TConfigPuerto config_;
+  TProtocolo* protocolo_ = nullptr;
+  TPuertoCom puerto_;
+  std::shared_ptr<TEventoGPS> evento_;
+  LoteDatosGPSActual lote_;
+  DString texto_error_;
+
+  mutable std::mutex cerrojo_actual_;
+  TDatosGPSActual actual_;
+
+  TCancelacion parada_{0};
+  std::atomic<bool> terminado_{false};
+  std::mutex cerrojo_fin_;
+  std::condition_variable fin_;
+};

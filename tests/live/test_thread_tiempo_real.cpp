@@ -1,0 +1,314 @@
+// The real-time thread of a GPS source: a scripted protocol walks the retry
+// policy (a failure with code 0 ends the source, code 1 is retried 20 times on
+// a streaming source and 200 times with a pause on a polled one, the third
+// failure in a row and later ones notify), a stop during a pause ends without an
+// end notice, the end notice is never swallowed by a waiting change notice, and
+// the status sounds follow the own GPS's link and position.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "devices/evento_gps.h"
+#include "devices/protocolos.h"
+#include "live/control_flota.h"
+#include "live/sonido_estado_gps.h"
+#include "live/thread_tiempo_real.h"
+#include "platform/serial.h"
+#include "services/config.h"
+#include "services/rscom.h"
+#include "tests/common/test_env.h"
+#include "tests/common/wait.h"
+#include "elements/valcampo.h"
+#include "tests/elements/elements_util.h"
+#include "tests/elements/pantalla_prueba.h"
+#include "tests/live/movil_util.h"
+#include "tests/live/thread_tiempo_real_util.h"
+
+namespace {
+
+using trtest::Aviso;
+using trtest::Guion;
+using trtest::Paso;
+using trtest::Sumidero;
+
+class HiloTiempoReal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    elemtest::CargaEntorno();
+    Config().Vuelos_moving_map.Set(testenv::ScratchDir().c_str());
+    Config().AskMovingMapTrackName.Set(true);
+    Config().Voice_Message_GPS_Connect.Set(true);
+    guardados_ = platform::SerialDevicePatterns();
+    platform::SetSerialDevicePatterns({pty_.ruta});
+    config_.puerto = 0;
+  }
+  void TearDown() override { platform::SetSerialDevicePatterns(guardados_); }
+
+  // Runs the script on source 0 until the thread ends.
+  std::vector<Aviso> Corre(Guion& guion) {
+    TControlFlota flota(nullptr, nullptr);
+    auto sumidero = std::make_shared<Sumidero>();
+    TThreadTiempoReal hilo(0, &flota, config_, &guion);
+    hilo.Inicia(sumidero);
+    EXPECT_TRUE(testenv::WaitUntil([&] { return hilo.Terminado(); }));
+    return sumidero->Avisos();
+  }
+
+  const double t0_ = static_cast<double>(moviltest::Ms(2024, 6, 1, 10, 0, 0)) / 1000.0;
+  platform::ManualClock reloj_{static_cast<int64_t>(t0_ * 1000.0)};
+  platform::ScopedClock instalado_{reloj_};
+  trtest::Pty pty_;
+  std::vector<std::string> guardados_;
+  TConfigPuerto config_;
+};
+
+TEST_F(HiloTiempoReal, TheScriptedProtocolWalksTheFailureTable) {
+  DString puerto;
+  TXErrorRScom(3).Texto(puerto);
+  const auto n = [](int veces, Paso p) { return std::vector<Paso>(static_cast<size_t>(veces), p); };
+  const auto mas = [](std::vector<Paso> a, const std::vector<Paso>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const Paso ok = Paso::Ok(moviltest::Fix(42.0, 1.5, 0.0));
+  const struct {
+    const char* caso;
+    bool continua;
+    std::vector<Paso> pasos;
+    int lecturas;           // reads the protocol answered
+    std::string fin;        // the end notice's text
+    int cambios;            // change notices asked for (the first: connecting)
+    int64_t pausa_ms;       // the clock's advance in pauses
+  } casos[] = {
+      {"code 0 ends", false, {ok, Paso::Falla(0, "sin datos")}, 2, "sin datos", 2, 0},
+      {"streaming, 20 of code 1", true, n(25, Paso::Falla(1, "eco")), 20, "eco", 1 + 18, 0},
+      {"polled, 200 of code 1", false, n(250, Paso::Falla(1, "eco")), 200, "eco", 1 + 198, 200 * 2000},
+      {"polled, 200 thrown with code 1", false, n(250, Paso::Lanza(1, "lanzado")), 200, "lanzado", 1 + 198,
+       200 * 1000},
+      {"thrown with code 0", false, {Paso::Lanza(0, "nop")}, 1, "nop", 1, 0},
+      {"port error", false, {Paso::Puerto()}, 1, puerto.Text(), 1, 0},
+      {"anything else", false, {Paso::Otro()}, 1, "Undefined error 1 in TThreadTiempoReal::Run tr=4", 1, 0},
+      {"a success resets the count", true, mas(mas(n(2, Paso::Falla(1, "a")), {ok}), n(20, Paso::Falla(1, "b"))),
+       23, "b", 1 + 1 + 18, 0},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    Guion guion(c.continua, c.pasos);
+    const int64_t antes = reloj_.MonotonicMillis();
+    const std::vector<Aviso> avisos = Corre(guion);
+    EXPECT_EQ(guion.Lecturas(), c.lecturas);
+    ASSERT_FALSE(avisos.empty());
+    const Aviso& ultimo = avisos.back();
+    EXPECT_EQ(ultimo.tipo, kFuenteTerminada);
+    EXPECT_FALSE(ultimo.coalescible);
+    EXPECT_EQ(ultimo.texto, c.fin);
+    EXPECT_EQ(std::count_if(avisos.begin(), avisos.end(), [](const Aviso& a) { return a.tipo == kFuenteTerminada; }),
+              1);
+    EXPECT_EQ(std::count_if(avisos.begin(), avisos.end(),
+                            [](const Aviso& a) { return a.tipo == kFuenteNuevoEstado && a.coalescible; }),
+              c.cambios);
+    EXPECT_EQ(static_cast<int64_t>(reloj_.MonotonicMillis()) - antes, c.pausa_ms);
+  }
+}
+
+// A clock whose first pause is where the user stops the source.
+class RelojQueDetiene : public platform::ManualClock {
+ public:
+  using platform::ManualClock::ManualClock;
+  TThreadTiempoReal* hilo = nullptr;
+  void Sleep(uint32_t ms) override {
+    if (hilo != nullptr) hilo->Pide_Parada();
+    platform::ManualClock::Sleep(ms);
+  }
+};
+
+TEST_F(HiloTiempoReal, AStopDuringARetryPauseEndsWithoutAnEndNotice) {
+  RelojQueDetiene reloj;
+  platform::ScopedClock instalado(reloj);
+  TControlFlota flota(nullptr, nullptr);
+  Guion guion(false, std::vector<Paso>(5, Paso::Falla(1, "eco")));
+  auto sumidero = std::make_shared<Sumidero>();
+  TThreadTiempoReal hilo(0, &flota, config_, &guion);
+  reloj.hilo = &hilo;
+  hilo.Inicia(sumidero);
+  ASSERT_TRUE(testenv::WaitUntil([&] { return hilo.Terminado(); }));
+  EXPECT_EQ(guion.Lecturas(), 1);
+  for (const Aviso& a : sumidero->Avisos()) EXPECT_NE(a.tipo, kFuenteTerminada) << a.texto;
+  EXPECT_TRUE(hilo.Para());
+}
+
+TEST_F(HiloTiempoReal, FixesReachTheFleetAndTheStatusSoundsFollowTheOwnGps) {
+  struct Sonidos : TSonidoEstadoGPS {
+    std::mutex m;
+    std::vector<int> oidos;
+    void Sonido_Estado_GPS(int s) override {
+      std::lock_guard<std::mutex> l(m);
+      oidos.push_back(s);
+    }
+  } sonidos;
+  TSonidoEstadoGPS::Instala(&sonidos);
+  TDatosGPSActual sin_posicion = moviltest::Fix(42.0, 1.5, t0_ + 1);
+  sin_posicion.fix_valid = 0;
+  // Two fixes of one named mobile in a batch: both reach it, the later is its latest.
+  TDatosGPSActual a1 = moviltest::Fix(41.0, 2.0, t0_ + 2), a2 = moviltest::Fix(41.001, 2.0, t0_ + 3);
+  a1.mobile_name = a2.mobile_name = "A";
+  Guion guion(false, {Paso::Ok(moviltest::Fix(42.0, 1.5, t0_)), Paso::Ok(sin_posicion),
+                      Paso::Lote({a1, a2, moviltest::Fix(42.001, 1.5, t0_ + 2)}), Paso::Falla(0, "fin")});
+  TControlFlota flota(nullptr, nullptr);
+  auto sumidero = std::make_shared<Sumidero>();
+  TThreadTiempoReal hilo(0, &flota, config_, &guion);
+  hilo.Inicia(sumidero);
+  ASSERT_TRUE(testenv::WaitUntil([&] { return hilo.Terminado(); }));
+  TSonidoEstadoGPS::Instala(nullptr);
+  EXPECT_EQ(sonidos.oidos, (std::vector<int>{TSonidoEstadoGPS::kConectado, TSonidoEstadoGPS::kSinPosicion,
+                                              TSonidoEstadoGPS::kPosicionValida}));
+  ASSERT_EQ(flota.Num_Moviles(), 2);
+  EXPECT_DOUBLE_EQ(flota.Retorna_Movil(0)->Instantanea().posicion.lat, 42.001);
+  const auto a = flota.Retorna_Movil(1)->Instantanea();
+  EXPECT_DOUBLE_EQ(a.posicion.lat, 41.001);
+  EXPECT_EQ(flota.Retorna_Movil(1)->rastro.puntos.Count(), TDatosMovilMovingMap::kPuntosRastro);
+  // The fix without a position became the current fix and was notified.
+  const std::vector<Aviso> avisos = sumidero->Avisos();
+  EXPECT_EQ(std::count_if(avisos.begin(), avisos.end(), [](const Aviso& x) { return x.tipo == kFuenteNuevoEstado; }),
+            4);
+}
+
+// Through the UI queue: a change notice waiting keeps the next one out, the end
+// notice goes in all the same, and each carries its own copy of the source and text.
+TEST_F(HiloTiempoReal, TheEndNoticeIsNeverSwallowedByAWaitingChangeNotice) {
+  auto cola = std::make_shared<platform::UiQueue>();
+  cola->OpenWindow(1);
+  auto sumidero = std::make_shared<TEventoGPShWin>(cola, 1);
+  TControlFlota flota(nullptr, nullptr);
+  Guion guion(false, {Paso::Ok(moviltest::Fix(42.0, 1.5, t0_)), Paso::Ok(moviltest::Fix(42.0, 1.5, t0_ + 1)),
+                      Paso::Falla(0, "se fue")});
+  {
+    TThreadTiempoReal hilo(2, &flota, config_, &guion);
+    hilo.Inicia(sumidero);
+    ASSERT_TRUE(testenv::WaitUntil([&] { return hilo.Terminado(); }));
+  }
+  platform::Message m;
+  ASSERT_TRUE(cola->TakePosted(m));
+  EXPECT_EQ(m.wparam, kFuenteNuevoEstado);
+  ASSERT_TRUE(cola->TakePosted(m));
+  EXPECT_EQ(m.wparam, kFuenteTerminada);
+  const TEstadoFuente* e = m.PayloadAs<TEstadoFuente>();
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->fuente, 2);
+  EXPECT_STREQ(e->texto.Text(), "se fue");
+  EXPECT_FALSE(cola->TakePosted(m));
+}
+
+}  // namespace
+
+// A receiver on a pseudo-terminal talking NMEA through the real protocol.
+class HiloNMEA : public HiloTiempoReal {
+ protected:
+  // The device's pace is real time: the protocol's read time-outs are.
+  platform::ScopedClock sistema_{platform::SystemClock()};
+  TProtocoloNMEA nmea_;
+  std::shared_ptr<platform::UiQueue> cola_ = std::make_shared<platform::UiQueue>();
+};
+
+TEST_F(HiloNMEA, ClosingTheDeviceSideEndsTheSourceWithThePortsError) {
+  cola_->OpenWindow(1);
+  TControlFlota flota(nullptr, nullptr);
+  TThreadTiempoReal hilo(0, &flota, config_, &nmea_);
+  hilo.Inicia(std::make_shared<TEventoGPShWin>(cola_, 1));
+  // Sentences until the own mobile has the position (the connection wait drops
+  // what comes before it listens).
+  const std::string frases =
+      "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\r\n"
+      "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n";
+  const auto con_posicion = [&] { return flota.Retorna_Movil(0)->Instantanea().tiene_posicion; };
+  ASSERT_TRUE(testenv::WaitUntil([&] {
+    if (::write(pty_.master, frases.data(), frases.size()) < 0) return false;
+    return testenv::WaitUntil(con_posicion, std::chrono::milliseconds(100));
+  }));
+  EXPECT_NEAR(flota.Retorna_Movil(0)->Instantanea().posicion.lat, 48.1173, 1e-9);
+  pty_.Cierra_Master();
+  ASSERT_TRUE(testenv::WaitUntil([&] { return hilo.Terminado(); }));
+  platform::Message m, fin;
+  int finales = 0;
+  while (cola_->TakePosted(m))
+    if (m.wparam == kFuenteTerminada) {
+      ++finales;
+      fin = std::move(m);
+    }
+  ASSERT_EQ(finales, 1);
+  const TEstadoFuente* e = fin.PayloadAs<TEstadoFuente>();
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->fuente, 0);
+  // The port's own text of a failed read.
+  DString recepcion;
+  TXErrorRScom(3).Texto(recepcion);
+  EXPECT_EQ(std::string(e->texto.Text()).rfind(recepcion.Text(), 0), 0u) << e->texto.Text();
+  EXPECT_TRUE(hilo.Para());
+}
+
+TEST_F(HiloNMEA, StopReturnsWhileTheProtocolWaitsForASilentDevice) {
+  TControlFlota flota(nullptr, nullptr);
+  TThreadTiempoReal hilo(0, &flota, config_, &nmea_);
+  hilo.Inicia(std::make_shared<TEventoGPShWin>(cola_, 1));
+  ASSERT_TRUE(testenv::WaitUntil([&] { return hilo.Actual().status == kEstadoConectando; }));
+  EXPECT_TRUE(hilo.Para());
+  EXPECT_TRUE(hilo.Terminado());
+}
+
+// Three sources stream into the fleet while the interface thread iterates the
+// mobiles, reads their fields and the fleet's, answers other programs and draws:
+// the fleet and the mobiles are read between fixes (run under ThreadSanitizer).
+TEST_F(HiloTiempoReal, ThreeSourcesStreamWhileTheInterfaceIteratesAndDraws) {
+  prueba::PantallaPrueba v(240, 200, 0.1);
+  TControlFlota flota(nullptr, nullptr);
+  trtest::Corriente c0({""}, v.En(60, 150), t0_), c1({"A", "B"}, v.En(120, 100), t0_), c2({"C"}, v.En(180, 50), t0_);
+  trtest::Corriente* corrientes[] = {&c0, &c1, &c2};
+  auto sumidero = std::make_shared<Sumidero>();
+  for (int i = 0; i < 3; ++i)
+    flota.Arranca_Fuente(std::make_unique<TThreadTiempoReal>(i, &flota, config_, corrientes[i]), sumidero);
+  constexpr int kLecturas = 200;
+  int vueltas = 0;
+  do {
+    for (const auto& m : flota.Moviles()) {
+      const auto s = m->Instantanea();
+      EXPECT_TRUE(s.texto_estado.IsEmpty() || s.texto_estado == "a" || s.texto_estado == "un texto de estado algo largo");
+      for (const int campo : {1, 2, 21, 49, 95}) {
+        TValCampo valor;
+        m->Retorna_Val_Campo_Global(campo, valor, false, false);
+      }
+    }
+    for (const int campo : {90, 330, 601, 602, 1}) {
+      TValCampo valor;
+      flota.Retorna_Val_Campo_Global(campo, valor, false, false);
+    }
+    DString respuesta;
+    flota.Comando_Externo(DString("3,1"), respuesta);
+    flota.Estado_Celda();
+    flota.Dibuja_Flota(v.Vista());
+    flota.Retorna_Movil_Actual();
+    ++vueltas;
+  } while (c0.Lecturas() < kLecturas || c1.Lecturas() < kLecturas || c2.Lecturas() < kLecturas);
+  flota.Para_Fuentes(-1);
+  EXPECT_FALSE(flota.Hay_Moviles_Activos() && flota.Fuente_Activa(0));
+  EXPECT_GT(vueltas, 0);
+  ASSERT_EQ(flota.Num_Moviles(), 4);
+  // The own mobile first; the others in the order their sources ran.
+  std::vector<std::string> nombres;
+  for (int i = 0; i < 4; ++i) {
+    const auto s = flota.Retorna_Movil(i)->Instantanea();
+    nombres.push_back(s.nombre.Text() != nullptr ? s.nombre.Text() : "");
+    EXPECT_TRUE(s.tiene_posicion) << i;
+  }
+  EXPECT_EQ(nombres[0], "");
+  std::sort(nombres.begin(), nombres.end());
+  EXPECT_EQ(nombres, (std::vector<std::string>{"", "A", "B", "C"}));
+  for (const Aviso& a : sumidero->Avisos()) EXPECT_NE(a.tipo, kFuenteTerminada) << a.texto;
+}

@@ -1,0 +1,120 @@
+#include "tests/live/thread_tiempo_real_util.h"
+
+#include <pty.h>
+#include <unistd.h>
+
+#include "core/error_pr.h"
+#include "devices/evento_gps.h"
+#include "live/thread_tiempo_real.h"
+#include "services/rscom.h"
+
+namespace trtest {
+
+Guion::Guion(bool continua, std::vector<Paso> pasos) : TProtocolo("Guion", "GUI"), pasos_(std::move(pasos)) {
+  ficha_.fuente_continua = continua ? 1 : 0;
+}
+
+int Guion::Pregunta_Datos_Actual(LoteDatosGPSActual& lote, TPuertoCom&, const TCancelacion&, int, TErrorPr& error) {
+  const size_t i = static_cast<size_t>(lecturas_.fetch_add(1));
+  if (i >= pasos_.size()) {
+    error = TErrorPr(TErrorPr::kNotOffered, "end of the script");
+    return 0;
+  }
+  const Paso& p = pasos_[i];
+  switch (p.tipo) {
+    case Paso::kOk:
+      lote.Actual() = p.fixes.front();
+      for (size_t k = 1; k < p.fixes.size(); ++k) lote.Anyade(new TDatosGPSActual(p.fixes[k]));
+      return 1;
+    case Paso::kFalla:
+      error = TErrorPr(p.codigo, p.texto.c_str());
+      return 0;
+    case Paso::kLanza:
+      throw TErrorPr(p.codigo, p.texto.c_str());
+    case Paso::kPuerto:
+      throw TXErrorRScom(3);
+    case Paso::kOtro:
+      throw 7;
+  }
+  return 0;
+}
+
+Corriente::Corriente(std::vector<std::string> nombres, const TPuntoCoord& inicio, double t0)
+    : TProtocolo("Corriente", "COR"), nombres_(std::move(nombres)), inicio_(inicio), t0_(t0) {
+  ficha_.fuente_continua = 0;
+}
+
+int Corriente::Pregunta_Datos_Actual(LoteDatosGPSActual& lote, TPuertoCom&, const TCancelacion& cancel, int,
+                                     TErrorPr& error) {
+  if (cancel.load() != 0) {
+    error = TErrorPr(TErrorPr::kFailed, "stopped");
+    return 0;
+  }
+  const int i = lecturas_.fetch_add(1);
+  for (size_t k = 0; k < nombres_.size(); ++k) {
+    TDatosGPSActual f;
+    f.position = inicio_;
+    f.position.lat += 1e-6 * i;
+    f.position.lon += 1e-5 * static_cast<double>(k);
+    f.altitude = 300.0f;
+    f.time.FromSeconds(t0_ + i);
+    f.fix_valid = 1;
+    f.status = kEstadoRecibiendo;
+    f.satellites = 8;
+    f.mobile_name = nombres_[k].c_str();
+    f.status_text = i % 2 ? "a" : "un texto de estado algo largo";
+    if (k == 0) {
+      lote.Actual() = f;
+    } else {
+      lote.Anyade(new TDatosGPSActual(f));
+    }
+  }
+  return 1;
+}
+
+void Sumidero::Anota(uint32_t code, uintptr_t wparam, bool coalescible, const platform::Payload* payload) {
+  if (code != MSG_TIEMPO_REAL) return;
+  Aviso a;
+  a.tipo = wparam;
+  a.coalescible = coalescible;
+  if (const auto* e = dynamic_cast<const platform::PayloadOf<TEstadoFuente>*>(payload)) {
+    a.fuente = e->value.fuente;
+    a.texto = e->value.texto.Text() != nullptr ? e->value.texto.Text() : "";
+  }
+  std::lock_guard<std::mutex> l(m_);
+  avisos_.push_back(a);
+}
+
+int Sumidero::Envia(uint32_t code, uintptr_t wparam, intptr_t, std::unique_ptr<platform::Payload> payload) {
+  Anota(code, wparam, false, payload.get());
+  return 1;
+}
+
+void Sumidero::Envia_Si_No_Pendiente(uint32_t code, uintptr_t wparam, intptr_t,
+                                     std::unique_ptr<platform::Payload> payload) {
+  Anota(code, wparam, true, payload.get());
+}
+
+std::vector<Aviso> Sumidero::Avisos() const {
+  std::lock_guard<std::mutex> l(m_);
+  return avisos_;
+}
+
+Pty::Pty() {
+  int esclavo = -1;
+  char nombre[256];
+  if (::openpty(&master, &esclavo, nombre, nullptr, nullptr) == 0) {
+    ruta = nombre;
+    // Only the device's side stays open here: the program opens the port itself.
+    ::close(esclavo);
+  }
+}
+
+Pty::~Pty() { Cierra_Master(); }
+
+void Pty::Cierra_Master() {
+  if (master >= 0) ::close(master);
+  master = -1;
+}
+
+}  // namespace trtest

@@ -1,0 +1,101 @@
+#pragma once
+// Pieces of the real-time thread tests: a protocol that answers from a script,
+// an event sink that keeps every notice, and a pseudo-terminal pair.
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "devices/datos_gps_actual.h"
+#include "devices/protocolo.h"
+#include "platform/evento_gps.h"
+
+namespace trtest {
+
+// One answer of the scripted protocol.
+struct Paso {
+  enum Tipo { kOk, kFalla, kLanza, kPuerto, kOtro } tipo = kOk;
+  int codigo = 0;
+  std::string texto;
+  std::vector<TDatosGPSActual> fixes;
+
+  static Paso Ok(const TDatosGPSActual& fix) { return Lote({fix}); }
+  static Paso Lote(std::vector<TDatosGPSActual> fixes) { return {kOk, 0, "", std::move(fixes)}; }
+  // Answers 0 with an error record of that code.
+  static Paso Falla(int codigo, const char* texto) { return {kFalla, codigo, texto, {}}; }
+  // Throws an error record of that code.
+  static Paso Lanza(int codigo, const char* texto) { return {kLanza, codigo, texto, {}}; }
+  // Throws the serial port's error 3.
+  static Paso Puerto() { return {kPuerto, 0, "", {}}; }
+  // Throws something that is no error record.
+  static Paso Otro() { return {kOtro, 0, "", {}}; }
+};
+
+// Answers each read with the next step; past the end, a failure of code 0.
+// `continua`: a streaming source (its port is opened), else a polled one.
+class Guion : public TProtocolo {
+ public:
+  Guion(bool continua, std::vector<Paso> pasos);
+  int Baudios_Forzados(const TPuertoCom*, int) const override { return -1; }
+  int Descarga_Balizas_Con_Tracks() const override { return 0; }
+  int Pregunta_Datos_Actual(LoteDatosGPSActual& lote, TPuertoCom& puerto, const TCancelacion& cancel, int flag,
+                            TErrorPr& error) override;
+  int Lecturas() const { return lecturas_.load(); }
+
+ private:
+  std::vector<Paso> pasos_;
+  std::atomic<int> lecturas_{0};
+};
+
+// A polled source that never runs dry: each read a batch of one fix for each
+// name, a step further along a line from `inicio`, until the stop flag is set.
+class Corriente : public TProtocolo {
+ public:
+  Corriente(std::vector<std::string> nombres, const TPuntoCoord& inicio, double t0);
+  int Baudios_Forzados(const TPuertoCom*, int) const override { return -1; }
+  int Descarga_Balizas_Con_Tracks() const override { return 0; }
+  int Pregunta_Datos_Actual(LoteDatosGPSActual& lote, TPuertoCom& puerto, const TCancelacion& cancel, int flag,
+                            TErrorPr& error) override;
+  int Lecturas() const { return lecturas_.load(); }
+
+ private:
+  std::vector<std::string> nombres_;
+  TPuntoCoord inicio_;
+  double t0_;
+  std::atomic<int> lecturas_{0};
+};
+
+// One notice of message 5202 as the sink was asked to post it.
+struct Aviso {
+  uintptr_t tipo = 0;
+  bool coalescible = false;  // posted unless one waits
+  int fuente = -1;
+  std::string texto;
+};
+
+class Sumidero : public TEventoGPS {
+ public:
+  using TEventoGPS::Envia;
+  using TEventoGPS::Envia_Si_No_Pendiente;
+  int Envia(uint32_t code, uintptr_t wparam, intptr_t lparam, std::unique_ptr<platform::Payload> payload) override;
+  void Envia_Si_No_Pendiente(uint32_t code, uintptr_t wparam, intptr_t lparam,
+                             std::unique_ptr<platform::Payload> payload) override;
+  std::vector<Aviso> Avisos() const;
+
+ private:
+  void Anota(uint32_t code, uintptr_t wparam, bool coalescible, const platform::Payload* payload);
+  mutable std::mutex m_;
+  std::vector<Aviso> avisos_;
+};
+
+// A pseudo-terminal pair: the program opens `ruta`; the test writes to `master`.
+struct Pty {
+  Pty();
+  ~Pty();
+  void Cierra_Master();
+  int master = -1;
+  std::string ruta;
+};
+
+}  // namespace trtest
