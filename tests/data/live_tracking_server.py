@@ -8,7 +8,8 @@ Prints "PORT <n>" once it listens, then serves one of two roles:
                 "FRAME <hex>", then answers by the next word of --answers
                 (the last word repeats): "ack" the acknowledgement frame
                 01 00 01 0A 0B 0F, "none" nothing, "garbage" a line of text,
-                "badack" an acknowledgement with a wrong checksum; then closes.
+                "badack" an acknowledgement with a wrong checksum, "splitack"
+                the acknowledgement in two pieces 0.3 s apart; then closes.
   --role http   the login and import service: GET /loginbroad.php answers the
                 --login text (or the bytes of --login-file as they are at the
                 request), GET /importtxt.php the --import text (or --import-file); each
@@ -24,6 +25,7 @@ import socketserver
 import ssl
 import sys
 import threading
+import time
 
 ACK = bytes([0x01, 0x00, 0x01, 0x0A, 0x0B, 0x0F])
 
@@ -72,6 +74,11 @@ def serve_mlp(args, log, listener):
                 conn.sendall(ACK)
             elif word == "garbage":
                 conn.sendall(b"HTTP/1.0 500 Internal error\r\n\r\n")
+            elif word == "splitack":
+                conn.sendall(ACK[:2])
+                time.sleep(0.3)
+                conn.sendall(ACK[2:])
+                time.sleep(0.3)  # the connection stays open: the client must not wait for its end
             elif word == "badack":
                 conn.sendall(ACK[:4] + b"\x0c\x0f")
         except (OSError, ssl.SSLError) as e:

@@ -189,8 +189,9 @@ TEST_F(EnvioMlp, LogsInOnceThenFramesArriveByteExactAndTheAcknowledgementEmpties
 }
 
 TEST_F(EnvioMlp, NoAcknowledgementKeepsTheRecordsForTheNextSend) {
-  // No answer, a text, an acknowledgement with a wrong checksum, then a good one.
-  Receptor("none,garbage,badack,ack");
+  // No answer, a text, an acknowledgement with a wrong checksum, then a good one
+  // that comes in two pieces.
+  Receptor("none,garbage,badack,splitack");
   auto e = Nuevo();
   const auto r = Registros(4);
   for (int i = 0; i < 4; ++i) {
