@@ -173,10 +173,10 @@ int lee_registros_MLP(const uint8_t* cuerpo, int longitud, int tipo, uint32_t& i
     error = "error data size not correct.";
     return 0;
   }
-  const uint32_t id = LeeBE32(cuerpo + 1);
-  std::vector<TMLP_data> leidos;
-  int p = 5;
-  while (p < longitud) {
+  // First the sizes and types of every record, so that a refused frame leaves
+  // the list untouched; then the records, into the list's own room.
+  int cuenta = 0;
+  for (int p = 5; p < longitud; ++cuenta) {
     int t = tipo;
     if (tipo == kTramaMLPMixta) {
       t = cuerpo[p++];
@@ -194,26 +194,31 @@ int lee_registros_MLP(const uint8_t* cuerpo, int longitud, int tipo, uint32_t& i
       error = falta;
       return 0;
     }
-    TMLP_data r;
+    p += kBytesPosicionMLP + ExtraMLP(t);
+  }
+  identificador = LeeBE32(cuerpo + 1);
+  salida.resize(static_cast<size_t>(cuenta));
+  int p = 5;
+  for (TMLP_data& r : salida) {
+    const int t = tipo == kTramaMLPMixta ? cuerpo[p++] : tipo;
+    r.nombre.Clear();
     r.tipo = static_cast<uint8_t>(t);
     r.tiempo = LeeBE32(cuerpo + p);
     r.latitud = static_cast<int32_t>(LeeBE32(cuerpo + p + 4));
     r.longitud = static_cast<int32_t>(LeeBE32(cuerpo + p + 8));
     r.altitud = static_cast<int16_t>(LeeBE16(cuerpo + p + 12));
     p += kBytesPosicionMLP;
-    if (t == 3) {
-      r.estado = cuerpo[p];
-    } else if (t == 8) {
-      std::memcpy(r.entradas, cuerpo + p, 3);
-    } else if (t == 9) {
+    r.estado = t == 3 ? cuerpo[p] : 0;
+    if (t == 8) std::memcpy(r.entradas, cuerpo + p, 3);
+    else std::memset(r.entradas, 0, 3);
+    if (t == 9) {
       std::memcpy(r.texto, cuerpo + p, kBytesTextoMLP);
       r.texto[kBytesTextoMLP] = '\0';
+    } else {
+      std::memset(r.texto, 0, sizeof r.texto);
     }
     p += ExtraMLP(t);
-    leidos.push_back(r);
   }
-  identificador = id;
-  salida.swap(leidos);
   return 1;
 }
 
