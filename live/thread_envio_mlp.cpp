@@ -274,11 +274,13 @@ void TThreadEnvioPuntosMLP::Login() {
   http.SetCaBundle(autoridades.Text());
   http.SetTimeouts(conexion_ms, espera_ms);
   http.SetMemoryLimit(64 * 1024);
+  // A stop (the program ending) cancels the request within a second.
+  http.SetProgressHook([this](long long, long long) { return !stop_.load(); });
   TUrlServicio url(Config().GPRS_Web_Host.Get().Text(), "loginbroad.php");
   url.Param("id", id.Text());
   DString answer, error;
   if (!http.GetToMemory(url.Text().Text(), answer, error, nullptr)) {
-    Error_Fatal(error);
+    if (!stop_) Error_Fatal(error);  // a stop is no failure of the login
     return;
   }
   bool good = false, id_distinto = false;
@@ -416,6 +418,7 @@ bool TThreadEnvioPuntosMLP::Envia_Texto(const TMLP_data* r, int n, DString& erro
     http.SetTimeouts(conexion_ms_, espera_ms_);
   }
   http.SetMemoryLimit(64 * 1024);
+  http.SetProgressHook([this](long long, long long) { return !stop_.load(); });
   DString answer;
   if (!http.GetToMemory(url.Text().Text(), answer, error, nullptr)) return false;
   if (!Respuesta_Ok(answer)) {

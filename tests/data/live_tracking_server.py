@@ -12,7 +12,8 @@ Prints "PORT <n>" once it listens, then serves one of two roles:
                 the acknowledgement in two pieces 0.3 s apart; then closes.
   --role http   the login and import service: GET /loginbroad.php answers the
                 --login text (or the bytes of --login-file as they are at the
-                request), GET /importtxt.php the --import text (or --import-file); each
+                request; after --login-stall seconds), GET /importtxt.php the --import
+                text (or --import-file); each
                 request is logged as "GET <path and query>".
 
 --cert/--key serve TLS with that certificate. --log is the file of log lines,
@@ -106,6 +107,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.server.log.write("GET " + self.path)
         path = self.path.split("?")[0]
         if path == "/loginbroad.php":
+            time.sleep(self.server.args.login_stall)
             body = self.server.args.login.encode()
             if self.server.args.login_file:
                 with open(self.server.args.login_file, "rb") as f:
@@ -138,6 +140,7 @@ def main():
     p.add_argument("--answers", default="ack")
     p.add_argument("--login", default="imei=4321")
     p.add_argument("--login-file", help="a file whose bytes answer the login instead")
+    p.add_argument("--login-stall", type=float, default=0, help="seconds of silence before the login answer")
     p.add_argument("--import", dest="import_answer", default="OK")
     p.add_argument("--import-file", help="a file whose bytes answer the import instead")
     args = p.parse_args()

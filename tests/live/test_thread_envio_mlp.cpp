@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "live/mlp_tramas.h"
@@ -360,6 +362,33 @@ TEST_F(EnvioMlp, ReadyAtOnceThenAfterTheSendingTimeAndTheStatusCountsDown) {
   // A sending time of 0 in the settings is read as one second.
   Config().GPRS_Sending_Timing.Set(0);
   EXPECT_EQ(Config().GPRS_Sending_Timing.Value(), 1);
+}
+
+// The program ends while the login waits for a silent server: the sender stops
+// at once, and the stop is no failure (sending stays on, nothing is reported).
+TEST_F(EnvioMlp, AStopCancelsAWaitingLogin) {
+  Receptor("ack");
+  testenv::ScriptServer mudo({"--role", "http", "--log", log_http_ + "-mudo", "--cert", *dir_ + "ip.pem", "--key",
+                              *dir_ + "ip.key", "--login-stall", "600"},
+                             "live_tracking_server.py");
+  ASSERT_GT(mudo.port(), 0) << mudo.why();
+  Config().GPRS_Web_Host.Set(("127.0.0.1:" + std::to_string(mudo.port())).c_str());
+  auto e = Nuevo();
+  const auto r = Registros(1);
+  e->Envia(r.data(), 1);
+  ASSERT_TRUE(testenv::WaitUntil([&] { return !Lineas(log_http_ + "-mudo", "GET ").empty(); }));
+  std::atomic<bool> parado{false};
+  std::thread t([&] {
+    e->Para();
+    parado = true;
+  });
+  const bool a_tiempo = testenv::WaitUntil([&] { return parado.load(); });
+  t.join();
+  ASSERT_TRUE(a_tiempo) << "the stop waited for the server";
+  EXPECT_TRUE(e->Terminado());
+  EXPECT_FALSE(e->Deshabilitado());
+  EXPECT_TRUE(e->Mensaje_Error().IsEmpty());
+  EXPECT_TRUE(Config().GPRS_Sending_Enabled.Value());
 }
 
 TEST_F(EnvioMlp, ADeviceIdentifierIsMadeOnceAtRandomAndKept) {
