@@ -8,6 +8,7 @@
 #include "geodesy/datum.h"
 #include "geodesy/lista_proyecciones.h"
 #include "live/proceso_lento.h"
+#include "live/thread_envio_mlp.h"
 #include "platform/codepage.h"
 #include "platform/folders.h"
 #include "platform/terminal.h"
@@ -112,6 +113,8 @@ int main() {
   // Slow tasks show their progress dialog; closing a modified element asks.
   Instala_Dialogos_Progreso();
   Instala_Pregunta_Guardar_Dialogos();
+  // The own position goes to the live-tracking server when the user switches sending on.
+  Instala_Emisor_MLP();
   // The plug-ins, once the rest has started; a refused one is shown and the
   // program goes on without it.
   DString plugin_errors;
@@ -121,5 +124,7 @@ int main() {
   ReportSetUp(config);
   // Workers of abandoned slow tasks end before the globals they may use.
   Termina_Procesos_Lentos();
+  // The live sender stops before the settings and the log it uses.
+  TEmisorPosiciones::Libera();
   return 0;
 }

@@ -115,6 +115,11 @@ if [ -f $testdata/shapelib/mexico/cities.dbf ]; then
     > "$seeds/dbf_table/cities_prt"
 fi
 
+# MLP answers: the frames of the independent encoder, an acknowledgement, text.
+python3 tests/data/mlp_frames.py --seeds "$seeds/mlp_frames" || true
+printf '\001\000\001\012\013\017' > "$seeds/mlp_frames/ack"
+text mlp_frames $'12,$GPRMC,1' '$AVRMC,x' 'done!'
+
 images=tests/data/graphics/images
 seed bmp_file $images/bmp_*.bmp $images/symbol_magenta.bmp
 seed gif_file $images/gif_*.gif

@@ -182,11 +182,19 @@ class TConfig : public TConfiguracion {
   TboolConfig GPRS_Sending_Enabled{0, "GPRS", "GPRS_Sending_Enabled", this, 0};
   // The tracking server: the user's choice, defaulting to the values below.
   TstringConfig GPRS_Sending_Host{1, "GPRS", "GPRS_Sending_Host", this, ""};
-  TintConfig GPRS_Sending_Port{1, "GPRS", "GPRS_Sending_Port", this, 80};
-  TintConfig GPRS_Sending_Timing{1, "GPRS", "GPRS_Sending_Timing", this, 30};
-  TstringConfig GPRS_Sending_Id{1, "GPRS", "GPRS_Sending_Id", this, "0000"};
+  // The position receiver's port, used unless GPRS_Sending_Host names one.
+  TintConfig GPRS_Sending_Port{1, "GPRS", "GPRS_Sending_Port", this, 8082, 1, 65535};
+  // Seconds between live sends, one at least.
+  TintConfig GPRS_Sending_Timing{1, "GPRS", "GPRS_Sending_Timing", this, 30, 1, INT32_MAX};
+  // The device identifier the sender logs in with: it acts as the device's
+  // credential, so it lives in the credentials store; "0000" until the sender
+  // makes a random one.
+  TstringConfig GPRS_Sending_Id{1, "GPRS", "GPRS_Sending_Id", &credenciales_, "0000"};
   TstringConfig GPRS_Web_Host{1, "GPRS", "GPRS_Web_Host", this, "aaaaaaaaaaaa"};
-  TintConfig GPRS_Sending_PointsPerPacket{1, "GPRS", "GPRS_Sending_PointsPerPacket", this, 4};
+  // The service that takes positions as text (empty: GPRS_Web_Host's).
+  TstringConfig GPRS_Import_Host{1, "GPRS", "GPRS_Import_Host", this, ""};
+  // Records in one batch; a frame holds at most 72, the sender at most 70 a batch.
+  TintConfig GPRS_Sending_PointsPerPacket{1, "GPRS", "GPRS_Sending_PointsPerPacket", this, 4, 1, 70};
   TstringConfig GPRS_User_Name{1, "GPRS", "GPRS_User_Name", this, ""};
   // Kept in the credentials store, never in the settings file.
   TstringConfig GPRS_User_Password{1, "GPRS", "GPRS_User_Password", &credenciales_, ""};
@@ -194,7 +202,7 @@ class TConfig : public TConfiguracion {
   TstringConfig GPRS_Sending_Nick{1, "GPRS", "GPRS_Sending_Nick", this, ""};
   TstringConfig GPRS_Sending_Email{1, "GPRS", "GPRS_Sending_Email", this, ""};
   TboolConfig GPRS_Sending_Config_Ok{1, "GPRS", "GPRS_Sending_Config_Ok", this, 0};
-  TintConfig GPRS_Kbyte_reconnect{1, "GPRS", "GPRS_Kbyte_reconnect", this, 500};
+  TintConfig GPRS_Kbyte_reconnect{1, "GPRS", "GPRS_Kbyte_reconnect", this, 500, 0, 1000};
   TintConfig GPRS_Envia_por_web{1, "GPRS", "GPRS_Envia_por_web", this, 0};
 
   // ---- "Graficas" ----

@@ -139,13 +139,21 @@ std::recursive_mutex& TvarConfig::Mutex() const {
 // ---- Numbers ----
 
 TintConfig::TintConfig(int persist, const char* section, const char* key, TConfiguracion* owner, int def)
-    : TvarConfig(persist, section, key, owner), value_(def), default_(def) {
+    : TintConfig(persist, section, key, owner, def, INT32_MIN, INT32_MAX) {}
+
+TintConfig::TintConfig(int persist, const char* section, const char* key, TConfiguracion* owner, int def,
+                       int lowest, int highest)
+    : TvarConfig(persist, section, key, owner),
+      value_(std::clamp(def, lowest, highest)),
+      default_(def),
+      lowest_(lowest),
+      highest_(highest) {
   DString text;
-  if (ReadStored(text)) value_ = text.ToInt();
+  if (ReadStored(text)) value_ = std::clamp(text.ToInt(), lowest_, highest_);
 }
 
 void TintConfig::Set(int v) {
-  StoreValue<int32_t>(value_, v, [](int32_t n) { return Printed("%d", n); });
+  StoreValue<int32_t>(value_, std::clamp(v, lowest_, highest_), [](int32_t n) { return Printed("%d", n); });
 }
 
 void TintConfig::SetFromText(const char* text) { Set(DString(text).ToInt()); }

@@ -132,6 +132,10 @@ class TvarConfig {
 class TintConfig : public TvarConfig {
  public:
   TintConfig(int persist, const char* section, const char* key, TConfiguracion* owner, int def);
+  // A setting with a range: every value, stored, set or read back from the store,
+  // is clamped into [lowest, highest], so no caller meets one outside it.
+  TintConfig(int persist, const char* section, const char* key, TConfiguracion* owner, int def,
+             int lowest, int highest);
   int Value() const { return value_.load(std::memory_order_relaxed); }
   operator int() const { return Value(); }  // NOLINT: read like the int it holds
   int Default() const { return default_; }
@@ -140,10 +144,14 @@ class TintConfig : public TvarConfig {
   void SetFromText(const char* text) override;
   DString& GetAsText(DString& out) const override;
   const char* TypeName() const override { return "int"; }
+  int Lowest() const { return lowest_; }
+  int Highest() const { return highest_; }
 
  private:
   std::atomic<int32_t> value_;
   int32_t default_;
+  int32_t lowest_ = INT32_MIN;
+  int32_t highest_ = INT32_MAX;
 };
 
 class TboolConfig : public TvarConfig {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/socket.h"
+#include "platform/tls_socket.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ bool StartWinsock(DString&) {
   return true;
 }
 
+TcpSocket::TcpSocket() = default;
 TcpSocket::~TcpSocket() { Close(); }
 
 bool TcpSocket::Connect(DString& error) {
@@ -27,6 +29,17 @@ bool TcpSocket::Connect(DString& error) {
     return false;
   }
   if (!StartWinsock(error)) return false;
+  if (tls) {
+    std::string why;
+    tls_ = platform::TlsConnection::Connect(host.Text(), port, ca_bundle.Text(), connect_timeout_ms_, &why);
+    if (!tls_) {
+      error = "Error connect TLS: ";
+      error += why.c_str();
+      return false;
+    }
+    open_ = true;
+    return true;
+  }
   int gai = 0, err = 0;
   const int fd = platform::TcpConnect(host.Text(), port, connect_timeout_ms_, &gai, &err);
   if (fd < 0) {
@@ -48,7 +61,8 @@ bool TcpSocket::Connect(DString& error) {
 
 void TcpSocket::Close() {
   if (!open_) return;
-  platform::TcpClose(fd_);
+  tls_.reset();
+  if (fd_ >= 0) platform::TcpClose(fd_);
   fd_ = -1;
   open_ = false;
 }
@@ -59,8 +73,10 @@ bool TcpSocket::Send(const char* data, int length, DString& error) {
     return false;
   }
   int err = 0;
+  std::string why;
   if (length > 0 &&
-      !platform::TcpSendAll(fd_, data, static_cast<size_t>(length), idle_timeout_ms_, &err)) {
+      !(tls_ ? tls_->SendAll(data, static_cast<size_t>(length), idle_timeout_ms_, &why)
+             : platform::TcpSendAll(fd_, data, static_cast<size_t>(length), idle_timeout_ms_, &err))) {
     Close();
     error = "Error send: SOCKET_ERROR";
     return false;
@@ -75,9 +91,7 @@ bool TcpSocket::Recv(DString& out, int& size, DString& error) {
   }
   out.Reserve(size + 11);
   std::vector<char> buf(static_cast<size_t>(size > 0 ? size : 0) + 1);
-  int err = 0;
-  const long n =
-      platform::TcpRecv(fd_, buf.data(), buf.size() - 1, idle_timeout_ms_, &err);
+  const long n = Receive(buf.data(), static_cast<int>(buf.size() - 1));
   if (n < 0) {
     error = "Error recv: SOCKET_ERROR";
     return false;
@@ -97,8 +111,7 @@ bool TcpSocket::RecibeTodo(DString& out, int& total, DString& error) {
   const int base = out.Length();
   std::vector<char> buf(65545);
   long n = 0;
-  int err = 0;
-  while ((n = platform::TcpRecv(fd_, buf.data(), 65535, idle_timeout_ms_, &err)) >= 1) {
+  while ((n = Receive(buf.data(), 65535)) >= 1) {
     Pause(pause_ms_);
     const bool too_large = n > receive_limit_ - total;
     if (too_large) n = receive_limit_ - total;
@@ -121,4 +134,13 @@ bool TcpSocket::RecibeTodo(DString& out, int& total, DString& error) {
     return false;
   }
   return true;
+}
+
+long TcpSocket::Receive(char* buf, int max) {
+  if (tls_) {
+    std::string why;
+    return tls_->Recv(buf, static_cast<size_t>(max), idle_timeout_ms_, &why);
+  }
+  int err = 0;
+  return platform::TcpRecv(fd_, buf, static_cast<size_t>(max), idle_timeout_ms_, &err);
 }

@@ -2,7 +2,15 @@
 // TcpSocket: a blocking TCP client. Failures give false and an error text.
 // Every wait is bounded: connect by the connect time-out, each send or
 // receive by the idle time-out (30 s and 60 s unless changed).
+// With `tls` set, the connection is TLS with the peer's certificate and host
+// name verified (never a fall-back to plain TCP); the calls stay the same.
+#include <memory>
+
 #include "core/dstring.h"
+
+namespace platform {
+class TlsConnection;
+}
 
 // Process-wide socket start-up (a vanished peer must not end the process
 // with SIGPIPE). Always succeeds here.
@@ -10,7 +18,7 @@ bool StartWinsock(DString& error);
 
 class TcpSocket {
  public:
-  TcpSocket() = default;
+  TcpSocket();
   ~TcpSocket();
   TcpSocket(const TcpSocket&) = delete;
   TcpSocket& operator=(const TcpSocket&) = delete;
@@ -44,8 +52,15 @@ class TcpSocket {
 
   DString host;
   int port = 0;
+  bool tls = false;
+  // PEM file of the authorities a TLS peer is checked against ("" = the system's).
+  DString ca_bundle;
 
  private:
+  // One receive into buf: the count, 0 when the peer closed, -1 on an error.
+  long Receive(char* buf, int max);
+
+  std::unique_ptr<platform::TlsConnection> tls_;
   int fd_ = -1;
   bool open_ = false;
   int connect_timeout_ms_ = 30000;

@@ -1,6 +1,7 @@
 #pragma once
-// The scripted HTTP(S) server tests/data/http_server.py as a child process on
-// 127.0.0.1, for the tests of the HTTP client and of what downloads through it.
+// The scripted HTTP(S) server tests/data/http_server.py (or another server
+// script of tests/data that prints "PORT <n>" once it listens) as a child
+// process on 127.0.0.1, for the tests of the network clients.
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -19,10 +20,10 @@ namespace testenv {
 // The scripted server as a child process; stopped when the object goes.
 class ScriptServer {
  public:
-  explicit ScriptServer(std::vector<std::string> extra = {}) {
+  explicit ScriptServer(std::vector<std::string> extra = {}, const std::string& name = "http_server.py") {
     int fds[2];
     if (::pipe(fds) != 0) return;
-    const std::string script = testenv::FixtureDir() + "http_server.py";
+    const std::string script = testenv::FixtureDir() + name;
     pid_ = ::fork();
     if (pid_ == 0) {
       ::dup2(fds[1], 1);

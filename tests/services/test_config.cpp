@@ -76,9 +76,9 @@ TEST(ConfigTable, EverySettingHasTheSectionKeyTypeAndDefaultOfTheTable) {
   const auto rows = GoldenTable();
   // 283 settings of the original tables, the aberrant-altitude limit, which was a
   // fixed 10,000 m there, the ports a device search may open, the code page of
-  // older text files, the folder of the pictures other mobiles name and the
-  // switch for online map images.
-  ASSERT_EQ(rows.size(), 288u);
+  // older text files, the folder of the pictures other mobiles name, the
+  // switch for online map images and the host of the text import of live positions.
+  ASSERT_EQ(rows.size(), 289u);
   std::set<std::string> seen;
   for (const GoldenRow& r : rows) {
     const std::string id = r.section + "/" + r.key;
@@ -100,8 +100,9 @@ TEST(ConfigTable, EverySettingHasTheSectionKeyTypeAndDefaultOfTheTable) {
     } else {
       EXPECT_TRUE(v->Section().IsEmpty() && v->Key().IsEmpty());
     }
-    const bool is_password = r.key == "GPRS_User_Password";
-    EXPECT_EQ(v->Owner() == &c.Credentials(), is_password);
+    // The password and the device identifier the sender logs in with are credentials.
+    const bool is_secret = r.key == "GPRS_User_Password" || r.key == "GPRS_Sending_Id";
+    EXPECT_EQ(v->Owner() == &c.Credentials(), is_secret);
 
     const auto start = kStartValues.find(id);
     if (r.type == "int") {
@@ -209,6 +210,28 @@ TEST(ConfigTable, TrackingHostsAreStoredAndThePasswordStaysOutOfTheSettingsFile)
   EXPECT_EQ(again.GPRS_Sending_Host.Get(), "tracker.example.org");
   EXPECT_EQ(again.GPRS_User_Password.Get(), "s3cret,with\nbreak");
   EXPECT_EQ(again.GPRS_User_Name.Get(), "pilot");
+}
+
+// The live sender divides by the points per packet and waits the sending time:
+// neither may hold a value outside its range, whether set or found in the store.
+TEST(ConfigTable, RangedSettingsAreClampedWhenSetAndWhenRead) {
+  Stores stores("ranges");
+  stores.settings().Write("GPRS", "GPRS_Sending_PointsPerPacket", "5000");
+  stores.settings().Write("GPRS", "GPRS_Sending_Timing", "-3");
+  TConfig& c = stores.Start();
+  EXPECT_EQ(c.GPRS_Sending_PointsPerPacket, 70);
+  EXPECT_EQ(c.GPRS_Sending_Timing, 1);
+  c.GPRS_Sending_PointsPerPacket.Set(0);
+  EXPECT_EQ(c.GPRS_Sending_PointsPerPacket, 1);
+  EXPECT_EQ(stores.Raw("GPRS", "GPRS_Sending_PointsPerPacket"), "1");
+  c.GPRS_Sending_PointsPerPacket.SetFromText("71");
+  EXPECT_EQ(c.GPRS_Sending_PointsPerPacket, 70);
+  c.GPRS_Kbyte_reconnect.Set(5000);
+  EXPECT_EQ(c.GPRS_Kbyte_reconnect, 1000);
+  c.GPRS_Sending_Port.Set(0);
+  EXPECT_EQ(c.GPRS_Sending_Port, 1);
+  c.GPRS_Sending_Timing.Set(45);
+  EXPECT_EQ(stores.Start().GPRS_Sending_Timing, 45);
 }
 
 TEST(ConfigTable, SameKeyInTwoSectionsIsTwoValues) {

@@ -1,0 +1,109 @@
+#pragma once
+// TThreadEnvioPuntosMLP: the live-position sender. The live own position hands
+// it batches of records; its thread logs in to the live-tracking service once
+// (HTTP), then sends what it holds as MLP frames over a TCP (or TLS) connection
+// of their own, or as the MLP text over HTTP, and keeps a status word for the
+// data fields and the fleet list.
+//
+// Settings (section "GPRS"): GPRS_Web_Host (login; "host" means https),
+// GPRS_Sending_Host ("host", "host:port" or "tls://host:port") with
+// GPRS_Sending_Port (8082) for the frames, GPRS_Import_Host for the text
+// (empty: GPRS_Web_Host), GPRS_Envia_por_web (1: text), GPRS_Sending_Timing
+// (seconds between sends), GPRS_Sending_Id (the device identifier: made at
+// random once and stored; like the login id it never reaches a log line).
+//
+// A send counts only when the receiver acknowledges it (the MLP acknowledgement
+// frame, or an HTTP 2xx answer whose text begins "OK"); until then the records
+// stay in the ring. At most 72 records go in one frame, several frames oldest
+// first. The ring holds 1000 records; past that the oldest are dropped and the
+// drop is logged. A login that fails (an "ERROR" item, an answer without a login
+// id, or an "id" other than the one sent) is fatal: sending is switched off and
+// the thread ends with its error message for the viewer.
+//
+// Threads: Puede_Enviar and Envia run on the real-time thread, the body on its
+// own, Estado and the flags are read by the interface; the ring, the status and
+// the error message are guarded by one lock, the flags are atomic.
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+
+#include "core/dstring.h"
+#include "core/thread.h"
+#include "live/mlp_data.h"
+#include "live/servicios_movil.h"
+
+class TThreadEnvioPuntosMLP : public TThreadQJX, public TEmisorPosiciones {
+ public:
+  static constexpr int kCapacidad = 1000;
+  static constexpr int kPorTrama = 72;
+
+  TThreadEnvioPuntosMLP();
+  // Stops the thread and waits for it.
+  ~TThreadEnvioPuntosMLP() override;
+
+  bool Puede_Enviar() override;
+  void Envia(const TMLP_data* registros, int n) override;
+  // The status word; while the thread waits, a blank and the whole seconds
+  // to the next send after it.
+  DString Estado() override;
+  void Run() override;
+
+  // Read by the viewer to notice a fatal error.
+  bool Deshabilitado() const { return disabled_.load(); }
+  bool Terminado() const { return ended_.load(); }
+  DString Mensaje_Error();
+  int Errores() const { return error_count_.load(); }
+  int Retenidos();
+
+  // Authorities a TLS or https peer is checked against ("" = the system's),
+  // and the connect and idle time-outs in ms (30 s and 60 s unless changed).
+  void Pon_Autoridades(const char* pem);
+  void Pon_Tiempos(int conexion_ms, int espera_ms);
+  // Stops the thread and waits for it (the destructor does it too; a class
+  // that observes the status words calls it first from its own).
+  void Para();
+
+ protected:
+  // Every new status word, on the thread that set it (observers of the sender).
+  virtual void Estado_Cambiado(const DString&) {}
+
+ private:
+  void Login();
+  // Sends the held records, in frames or texts of at most kPorTrama, oldest
+  // first; each acknowledged one leaves the ring. False at the first failure.
+  bool Envia_Retenidos(DString& error);
+  bool Envia_Trama(const TMLP_data* r, int n, DString& error);
+  bool Envia_Texto(const TMLP_data* r, int n, DString& error);
+  void Error_Fatal(const DString& texto);
+  void Pon_Estado(const char* estado);
+  // The device identifier, made and stored on first use.
+  DString Identificador();
+  // A text for the log or the viewer: the device identifier never in it.
+  DString Sin_Secretos(const DString& texto);
+
+  std::mutex cerrojo_;  // ring, status, error message, authorities
+  std::deque<TMLP_data> anillo_;
+  DString estado_{"Off"};
+  DString mensaje_error_;
+  DString autoridades_;
+  DString identificador_;
+  int conexion_ms_ = 30000;
+  int espera_ms_ = 60000;
+
+  SyncEvent despertar_;
+  std::atomic<int> error_count_{0};
+  std::atomic<bool> disabled_{false};
+  std::atomic<bool> started_{false};
+  std::atomic<bool> ended_{false};
+  std::atomic<bool> waiting_{false};
+  std::atomic<bool> busy_{false};
+  std::atomic<bool> stop_{false};
+  std::atomic<int64_t> last_send_ms_{INT64_MIN};
+  std::atomic<double> seconds_to_next_{0.0};
+  std::atomic<uint32_t> login_id_{0};
+};
+
+// Makes the process's sender a TThreadEnvioPuntosMLP (the application calls
+// it at start-up).
+void Instala_Emisor_MLP();

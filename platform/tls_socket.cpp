@@ -1,0 +1,117 @@
+#include "platform/tls_socket.h"
+
+#include <curl/curl.h>
+#include <poll.h>
+
+#include <chrono>
+
+#include "platform/http.h"
+#include "platform/poll_wait.h"
+
+namespace platform {
+
+namespace {
+
+CURL* Handle(void* p) { return static_cast<CURL*>(p); }
+
+// Waits for the socket while the library has nothing to give or take; false
+// with the error once idleMs pass.
+bool WaitSocket(int fd, short events, std::chrono::steady_clock::time_point deadline, std::string* error) {
+  int err = 0;
+  const int r = WaitForDescriptor(fd, events, MsLeft(deadline), &err);
+  if (r > 0) return true;
+  *error = r == 0 ? "time-out" : "socket error";
+  return false;
+}
+
+}  // namespace
+
+TlsConnection::~TlsConnection() {
+  if (curl_ != nullptr) curl_easy_cleanup(Handle(curl_));
+}
+
+std::unique_ptr<TlsConnection> TlsConnection::Connect(const std::string& host, int port, const std::string& caBundle,
+                                                      int connectMs, std::string* error) {
+  if (!HttpLibraryReady()) {
+    *error = "the TLS library could not be prepared";
+    return nullptr;
+  }
+  for (unsigned char c : host) {
+    if (c <= 0x20 || c == 0x7f || c == '/' || c == '@' || c == '?' || c == '#') {
+      *error = "not a host name";
+      return nullptr;
+    }
+  }
+  std::unique_ptr<TlsConnection> t(new TlsConnection());
+  t->curl_ = curl_easy_init();
+  CURL* c = Handle(t->curl_);
+  if (c == nullptr) {
+    *error = "out of memory";
+    return nullptr;
+  }
+  const bool v6 = host.find(':') != std::string::npos;
+  const std::string url = "https://" + (v6 ? "[" + host + "]" : host) + ":" + std::to_string(port) + "/";
+  char errbuf[CURL_ERROR_SIZE] = {0};
+  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
+  curl_easy_setopt(c, CURLOPT_CONNECT_ONLY, 1L);
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
+  curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
+  curl_easy_setopt(c, CURLOPT_SSL_ENABLE_ALPN, 0L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!caBundle.empty()) {
+    curl_easy_setopt(c, CURLOPT_CAINFO, caBundle.c_str());
+    curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
+  }
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectMs));
+  const CURLcode rc = curl_easy_perform(c);
+  if (rc != CURLE_OK) {
+    *error = errbuf[0] ? errbuf : curl_easy_strerror(rc);
+    return nullptr;
+  }
+  curl_socket_t fd = CURL_SOCKET_BAD;
+  if (curl_easy_getinfo(c, CURLINFO_ACTIVESOCKET, &fd) != CURLE_OK || fd == CURL_SOCKET_BAD) {
+    *error = "no connection";
+    return nullptr;
+  }
+  t->fd_ = static_cast<int>(fd);
+  return t;
+}
+
+bool TlsConnection::SendAll(const char* data, size_t len, int idleMs, std::string* error) {
+  size_t done = 0;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(idleMs);
+  while (done < len) {
+    size_t n = 0;
+    const CURLcode rc = curl_easy_send(Handle(curl_), data + done, len - done, &n);
+    if (rc == CURLE_OK) {
+      done += n;
+      deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(idleMs);
+    } else if (rc == CURLE_AGAIN) {
+      if (!WaitSocket(fd_, POLLOUT, deadline, error)) return false;
+    } else {
+      *error = curl_easy_strerror(rc);
+      return false;
+    }
+  }
+  return true;
+}
+
+long TlsConnection::Recv(char* buf, size_t max, int idleMs, std::string* error) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(idleMs);
+  for (;;) {
+    size_t n = 0;
+    // The library is asked first: it may hold decrypted bytes the socket no longer shows.
+    const CURLcode rc = curl_easy_recv(Handle(curl_), buf, max, &n);
+    if (rc == CURLE_OK) return static_cast<long>(n);
+    if (rc != CURLE_AGAIN) {
+      *error = curl_easy_strerror(rc);
+      return -1;
+    }
+    if (!WaitSocket(fd_, POLLIN, deadline, error)) return -1;
+  }
+}
+
+}  // namespace platform

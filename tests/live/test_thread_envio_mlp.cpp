@@ -1,0 +1,417 @@
+// The live-position sender against scripted servers on 127.0.0.1
+// (tests/data/live_tracking_server.py): an HTTPS login service under a test CA,
+// an MLP receiver over TCP or TLS that logs every frame and answers as told.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "live/mlp_tramas.h"
+#include "live/thread_envio_mlp.h"
+#include "platform/clock.h"
+#include "services/config.h"
+#include "services/registra.h"
+#include "tests/common/script_server.h"
+#include "tests/common/test_env.h"
+#include "tests/common/wait.h"
+
+namespace {
+
+const char kDispositivo[] = "dev-0a1b2c3d";
+
+std::string Hex(const DString& bytes, int n) {
+  static const char* d = "0123456789abcdef";
+  std::string h;
+  for (int i = 0; i < n; ++i) {
+    const unsigned char c = static_cast<unsigned char>(bytes.Text()[i]);
+    h += d[c >> 4];
+    h += d[c & 15];
+  }
+  return h;
+}
+
+std::vector<std::string> Lineas(const std::string& path, const char* prefijo) {
+  std::vector<std::string> out;
+  std::ifstream f(path);
+  for (std::string l; std::getline(f, l);)
+    if (l.rfind(prefijo, 0) == 0) out.push_back(l.substr(std::strlen(prefijo)));
+  return out;
+}
+
+std::vector<TMLP_data> Registros(int n, int desde = 0) {
+  std::vector<TMLP_data> r(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    r[i].tiempo = static_cast<uint32_t>(800000000 + desde + i);
+    r[i].latitud = 4150000 + desde + i;
+    r[i].longitud = -225000 - (desde + i);
+    r[i].altitud = static_cast<int16_t>(100 + (desde + i) % 1000);
+  }
+  return r;
+}
+
+// The frame the receiver must get for these records, as hex.
+std::string TramaEsperada(const std::vector<TMLP_data>& r, size_t desde, size_t n, uint32_t id) {
+  DString t, e;
+  int len = 0;
+  EXPECT_EQ(genera_trama_MLP(r.data() + desde, static_cast<int>(n), id, t, len, kTramaMLPPosiciones, e), 1);
+  return Hex(t, len);
+}
+
+// A sender whose status words are kept in order.
+class Emisor : public TThreadEnvioPuntosMLP {
+ public:
+  ~Emisor() override { Para(); }
+  std::vector<std::string> Historia() {
+    std::lock_guard<std::mutex> l(m_);
+    return historia_;
+  }
+  // Waits until `n` sends (Ok or Err) or a fatal error have ended.
+  bool Espera_Envios(int n) {
+    return testenv::WaitUntil([&] {
+      std::lock_guard<std::mutex> l(m_);
+      return finales_ >= n || fatal_;
+    });
+  }
+
+ protected:
+  void Estado_Cambiado(const DString& e) override {
+    std::lock_guard<std::mutex> l(m_);
+    historia_.push_back(e.Text());
+    if (e.Compare("Ok") == 0 || e.Compare("Err") == 0) ++finales_;
+    if (e.Compare("Log Err.") == 0) fatal_ = true;
+  }
+
+ private:
+  std::mutex m_;
+  std::vector<std::string> historia_;
+  int finales_ = 0;
+  bool fatal_ = false;
+};
+
+class EnvioMlp : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new std::string(testenv::ScratchDir() + "envio-mlp/");
+    std::filesystem::remove_all(*dir_);
+    certificados_ = testenv::MakeTestCertificates(*dir_);
+  }
+  static void TearDownTestSuite() { delete dir_; }
+
+  void SetUp() override {
+    ASSERT_TRUE(certificados_) << "openssl could not make the test certificates";
+    login_ = *dir_ + "login.txt";
+    import_ = *dir_ + "import.txt";
+    Respuesta_Login(std::string("imei=4321&id=") + kDispositivo + "&login=someone");
+    Respuesta_Import("OK\n");
+    log_http_ = *dir_ + Nombre() + "-http.log";
+    std::remove(log_http_.c_str());
+    http_ = std::make_unique<testenv::ScriptServer>(
+        std::vector<std::string>{"--role", "http", "--log", log_http_, "--cert", *dir_ + "ip.pem", "--key",
+                                 *dir_ + "ip.key", "--login-file", login_, "--import-file", import_},
+        "live_tracking_server.py");
+    ASSERT_GT(http_->port(), 0) << http_->why();
+    TConfig& c = Config();
+    c.GPRS_Web_Host.Set(("127.0.0.1:" + std::to_string(http_->port())).c_str());
+    c.GPRS_Import_Host.Set("");
+    c.GPRS_Sending_Id.Set(kDispositivo);
+    c.GPRS_Envia_por_web.Set(0);
+    c.GPRS_Sending_Timing.Set(30);
+    c.GPRS_Sending_Enabled.Set(true);
+  }
+
+  std::string Nombre() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
+
+  // Starts the frame receiver with its answers ("ack", "none", ...), over TLS
+  // with a certificate of the test CA when `cert` names one ("ip" or "other").
+  void Receptor(const std::string& respuestas, const char* cert = nullptr) {
+    log_mlp_ = *dir_ + Nombre() + "-mlp.log";
+    std::remove(log_mlp_.c_str());
+    std::vector<std::string> a = {"--role", "mlp", "--log", log_mlp_, "--answers", respuestas};
+    if (cert != nullptr) {
+      for (const std::string& s : {std::string("--cert"), *dir_ + cert + ".pem", std::string("--key"), *dir_ + cert + ".key"})
+        a.push_back(s);
+    }
+    mlp_ = std::make_unique<testenv::ScriptServer>(a, "live_tracking_server.py");
+    ASSERT_GT(mlp_->port(), 0) << mlp_->why();
+    const std::string host = std::string(cert != nullptr ? "tls://" : "") + "127.0.0.1:" + std::to_string(mlp_->port());
+    Config().GPRS_Sending_Host.Set(host.c_str());
+  }
+
+  void Respuesta_Login(const std::string& texto) { std::ofstream(login_, std::ios::trunc) << texto; }
+  void Respuesta_Import(const std::string& texto) { std::ofstream(import_, std::ios::trunc) << texto; }
+
+  std::unique_ptr<Emisor> Nuevo() {
+    auto e = std::make_unique<Emisor>();
+    e->Pon_Autoridades((*dir_ + "ca.pem").c_str());
+    e->Pon_Tiempos(20000, 20000);
+    return e;
+  }
+
+  std::vector<std::string> Tramas() { return Lineas(log_mlp_, "FRAME "); }
+
+  static std::string* dir_;
+  static bool certificados_;
+  std::string login_, import_, log_http_, log_mlp_;
+  std::unique_ptr<testenv::ScriptServer> http_, mlp_;
+};
+
+std::string* EnvioMlp::dir_ = nullptr;
+bool EnvioMlp::certificados_ = false;
+
+TEST_F(EnvioMlp, LogsInOnceThenFramesArriveByteExactAndTheAcknowledgementEmptiesTheRing) {
+  Receptor("ack");
+  auto e = Nuevo();
+  EXPECT_STREQ(e->Estado().Text(), "Off");
+  EXPECT_TRUE(e->Puede_Enviar()) << "the first batch goes at once";
+  const auto r = Registros(5);
+  e->Envia(r.data(), 3);
+  ASSERT_TRUE(e->Espera_Envios(1));
+  EXPECT_EQ(e->Historia(), (std::vector<std::string>{"Thr", "Log..", "Snd:3", "Ok"}));
+  EXPECT_EQ(e->Retenidos(), 0);
+  e->Envia(r.data() + 3, 2);
+  ASSERT_TRUE(e->Espera_Envios(2));
+  EXPECT_EQ(e->Historia().back(), "Ok");
+  ASSERT_EQ(Tramas(), (std::vector<std::string>{TramaEsperada(r, 0, 3, 4321), TramaEsperada(r, 3, 2, 4321)}));
+  // One login only; the device identifier went percent-encoded, and is nowhere
+  // in the program's log.
+  const auto gets = Lineas(log_http_, "GET ");
+  ASSERT_EQ(gets.size(), 1u);
+  EXPECT_EQ(gets[0], std::string("/loginbroad.php?id=") + kDispositivo);
+  const std::string log = testenv::FileText(ProgramLog().Path().Text());
+  EXPECT_EQ(log.find(kDispositivo), std::string::npos);
+}
+
+TEST_F(EnvioMlp, NoAcknowledgementKeepsTheRecordsForTheNextSend) {
+  // No answer, a text, an acknowledgement with a wrong checksum, then a good one
+  // that comes in two pieces.
+  Receptor("none,garbage,badack,splitack");
+  auto e = Nuevo();
+  const auto r = Registros(4);
+  for (int i = 0; i < 4; ++i) {
+    e->Envia(r.data() + i, 1);
+    ASSERT_TRUE(e->Espera_Envios(i + 1));
+    if (i == 3) break;
+    EXPECT_EQ(e->Historia().back(), "Err") << i;
+    EXPECT_EQ(e->Retenidos(), i + 1) << i;
+    EXPECT_EQ(e->Errores(), i + 1) << i;
+  }
+  EXPECT_EQ(e->Historia().back(), "Ok");
+  EXPECT_EQ(e->Errores(), 0);
+  EXPECT_EQ(e->Retenidos(), 0);
+  // Each send carried everything held, oldest first.
+  EXPECT_EQ(Tramas(), (std::vector<std::string>{TramaEsperada(r, 0, 1, 4321), TramaEsperada(r, 0, 2, 4321),
+                                                TramaEsperada(r, 0, 3, 4321), TramaEsperada(r, 0, 4, 4321)}));
+  EXPECT_FALSE(e->Deshabilitado());
+  const std::string log = testenv::FileText(ProgramLog().Path().Text());
+  EXPECT_NE(log.find("Tcp error: "), std::string::npos);
+}
+
+TEST_F(EnvioMlp, TwoHundredHeldRecordsGoAsThreeFramesOldestFirst) {
+  Receptor("ack");
+  auto e = Nuevo();
+  const auto r = Registros(200);
+  e->Envia(r.data(), 200);
+  ASSERT_TRUE(e->Espera_Envios(1));
+  EXPECT_EQ(e->Historia().back(), "Ok");
+  EXPECT_EQ(e->Retenidos(), 0);
+  EXPECT_EQ(Tramas(), (std::vector<std::string>{TramaEsperada(r, 0, 72, 4321), TramaEsperada(r, 72, 72, 4321),
+                                                TramaEsperada(r, 144, 56, 4321)}));
+}
+
+TEST_F(EnvioMlp, AFullRingDropsItsOldestAndSaysSo) {
+  Receptor("none");
+  auto e = Nuevo();
+  const auto r = Registros(2000);
+  e->Envia(r.data(), 700);
+  ASSERT_TRUE(e->Espera_Envios(1));
+  EXPECT_EQ(e->Retenidos(), 700);
+  e->Envia(r.data() + 700, 400);
+  ASSERT_TRUE(e->Espera_Envios(2));
+  EXPECT_EQ(e->Retenidos(), 1000);
+  // The second send began with record 100: the 100 oldest went.
+  ASSERT_EQ(Tramas().size(), 2u);
+  EXPECT_EQ(Tramas()[1], TramaEsperada(r, 100, 72, 4321));
+  // A batch beyond the ring keeps its newest records.
+  e->Envia(r.data(), 1500);
+  ASSERT_TRUE(e->Espera_Envios(3));
+  EXPECT_EQ(e->Retenidos(), 1000);
+  EXPECT_EQ(Tramas()[2], TramaEsperada(r, 500, 72, 4321));
+  const std::string log = testenv::FileText(ProgramLog().Path().Text());
+  EXPECT_NE(log.find("MLP sending: the ring is full, oldest positions dropped: 100"), std::string::npos);
+  EXPECT_NE(log.find("MLP sending: the ring is full, oldest positions dropped: 1500"), std::string::npos);
+}
+
+TEST_F(EnvioMlp, FramesGoOverTlsToAVerifiedReceiverOnly) {
+  Receptor("ack", "ip");
+  auto e = Nuevo();
+  const auto r = Registros(4);
+  e->Envia(r.data(), 2);
+  ASSERT_TRUE(e->Espera_Envios(1));
+  EXPECT_EQ(e->Historia().back(), "Ok");
+  EXPECT_EQ(Tramas(), std::vector<std::string>{TramaEsperada(r, 0, 2, 4321)});
+
+  // A certificate for another name: nothing is sent, the records stay.
+  Receptor("ack", "other");
+  e->Envia(r.data() + 2, 1);
+  ASSERT_TRUE(e->Espera_Envios(2));
+  EXPECT_EQ(e->Historia().back(), "Err");
+  EXPECT_EQ(e->Retenidos(), 1);
+  EXPECT_TRUE(Tramas().empty());
+  // Without the test CA the receiver is refused as well.
+  Receptor("ack", "ip");
+  e->Pon_Autoridades("");
+  e->Envia(r.data() + 3, 1);
+  ASSERT_TRUE(e->Espera_Envios(3));
+  EXPECT_EQ(e->Historia().back(), "Err");
+  EXPECT_EQ(e->Retenidos(), 2);
+  EXPECT_TRUE(Tramas().empty());
+}
+
+TEST_F(EnvioMlp, LoginAnswersDecideTheLoginIdOrAFatalError) {
+  Receptor("ack");
+  struct Caso {
+    std::string respuesta;
+    uint32_t id;          // 0: fatal
+    const char* mensaje;  // of a fatal error
+  };
+  const std::string propio = std::string("&id=") + kDispositivo;
+  const Caso casos[] = {
+      {"imei=77&ERROR=late&x=1", 0, "MLP sending err: late"},
+      {"ERROR=early\r\nimei=78", 78, ""},
+      {"imei=79\nlogin=who" + propio, 79, ""},
+      {"ERROR=No account", 0, "MLP sending err: No account"},
+      {"imei=80&id=somebody-else", 0, "MLP sending err: id not equal"},
+      {"welcome=1&other", 0, "MLP sending err: Error parsing Tarvolin login."},
+      {"imei=0", 0, "MLP sending err: Error parsing Tarvolin login."},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.respuesta);
+    Respuesta_Login(c.respuesta);
+    Config().GPRS_Sending_Enabled.Set(true);
+    const size_t antes = Tramas().size();
+    auto e = Nuevo();
+    const auto r = Registros(1);
+    e->Envia(r.data(), 1);
+    ASSERT_TRUE(e->Espera_Envios(1));
+    if (c.id != 0) {
+      EXPECT_EQ(e->Historia().back(), "Ok");
+      ASSERT_EQ(Tramas().size(), antes + 1);
+      EXPECT_EQ(Tramas().back(), TramaEsperada(r, 0, 1, c.id));
+      EXPECT_TRUE(Config().GPRS_Sending_Enabled.Value());
+    } else {
+      ASSERT_TRUE(testenv::WaitUntil([&] { return e->Terminado(); }));
+      EXPECT_EQ(e->Historia(), (std::vector<std::string>{"Thr", "Log..", "Log Err."}));
+      EXPECT_STREQ(e->Mensaje_Error().Text(), c.mensaje);
+      EXPECT_TRUE(e->Deshabilitado());
+      EXPECT_FALSE(e->Puede_Enviar());
+      EXPECT_FALSE(Config().GPRS_Sending_Enabled.Value());
+      EXPECT_EQ(Tramas().size(), antes) << "nothing sent";
+    }
+  }
+}
+
+TEST_F(EnvioMlp, TheTextFormGoesOverHttpsAndCountsOnlyWhenAcknowledged) {
+  Config().GPRS_Envia_por_web.Set(1);
+  auto e = Nuevo();
+  const auto r = Registros(3);
+  Respuesta_Import("<html>maintenance</html>");
+  e->Envia(r.data(), 2);
+  ASSERT_TRUE(e->Espera_Envios(1));
+  EXPECT_EQ(e->Historia().back(), "Err");
+  EXPECT_EQ(e->Retenidos(), 2);
+  Respuesta_Import("OK");
+  e->Envia(r.data() + 2, 1);
+  ASSERT_TRUE(e->Espera_Envios(2));
+  EXPECT_EQ(e->Historia().back(), "Ok");
+  EXPECT_EQ(e->Retenidos(), 0);
+  DString texto;
+  ASSERT_EQ(genera_texto_MLP(r.data(), 3, 4321, texto, kTramaMLPPosiciones), 1);
+  // The text is one escaped value: its '+' and '|' cannot be read as anything else.
+  std::string valor = texto.Text() + 4;
+  std::string escapado;
+  for (char ch : valor) escapado += ch == '+' ? "%2B" : ch == '|' ? "%7C" : std::string(1, ch);
+  const auto gets = Lineas(log_http_, "GET ");
+  ASSERT_EQ(gets.size(), 3u);
+  EXPECT_EQ(gets[2], "/importtxt.php?dtp=" + escapado);
+}
+
+TEST_F(EnvioMlp, ReadyAtOnceThenAfterTheSendingTimeAndTheStatusCountsDown) {
+  Receptor("ack");
+  platform::ManualClock reloj(1700000000000LL);
+  platform::ScopedClock con(reloj);
+  auto e = Nuevo();
+  const auto r = Registros(2);
+  ASSERT_TRUE(e->Puede_Enviar());
+  e->Envia(r.data(), 1);
+  ASSERT_TRUE(e->Espera_Envios(1));
+  ASSERT_TRUE(testenv::WaitUntil([&] { return e->Estado().Compare("Ok ", 3) == 0; }));
+  reloj.Advance(17300);
+  EXPECT_FALSE(e->Puede_Enviar());
+  EXPECT_STREQ(e->Estado().Text(), "Ok 12");
+  reloj.Advance(12700);
+  EXPECT_TRUE(e->Puede_Enviar());
+  // A sending time of 0 in the settings is read as one second.
+  Config().GPRS_Sending_Timing.Set(0);
+  EXPECT_EQ(Config().GPRS_Sending_Timing.Value(), 1);
+}
+
+// The program ends while the login waits for a silent server: the sender stops
+// at once, and the stop is no failure (sending stays on, nothing is reported).
+TEST_F(EnvioMlp, AStopCancelsAWaitingLogin) {
+  Receptor("ack");
+  testenv::ScriptServer mudo({"--role", "http", "--log", log_http_ + "-mudo", "--cert", *dir_ + "ip.pem", "--key",
+                              *dir_ + "ip.key", "--login-stall", "600"},
+                             "live_tracking_server.py");
+  ASSERT_GT(mudo.port(), 0) << mudo.why();
+  Config().GPRS_Web_Host.Set(("127.0.0.1:" + std::to_string(mudo.port())).c_str());
+  auto e = Nuevo();
+  const auto r = Registros(1);
+  e->Envia(r.data(), 1);
+  ASSERT_TRUE(testenv::WaitUntil([&] { return !Lineas(log_http_ + "-mudo", "GET ").empty(); }));
+  std::atomic<bool> parado{false};
+  std::thread t([&] {
+    e->Para();
+    parado = true;
+  });
+  const bool a_tiempo = testenv::WaitUntil([&] { return parado.load(); });
+  t.join();
+  ASSERT_TRUE(a_tiempo) << "the stop waited for the server";
+  EXPECT_TRUE(e->Terminado());
+  EXPECT_FALSE(e->Deshabilitado());
+  EXPECT_TRUE(e->Mensaje_Error().IsEmpty());
+  EXPECT_TRUE(Config().GPRS_Sending_Enabled.Value());
+}
+
+TEST_F(EnvioMlp, ADeviceIdentifierIsMadeOnceAtRandomAndKept) {
+  Receptor("ack");
+  Config().GPRS_Sending_Id.Set("0000");
+  Respuesta_Login("imei=99");
+  auto e = Nuevo();
+  const auto r = Registros(1);
+  e->Envia(r.data(), 1);
+  ASSERT_TRUE(e->Espera_Envios(1));
+  const std::string id = Config().GPRS_Sending_Id.Get().Text();
+  EXPECT_EQ(id.size(), 32u);
+  EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos);
+  const auto gets = Lineas(log_http_, "GET ");
+  ASSERT_EQ(gets.size(), 1u);
+  EXPECT_EQ(gets[0], "/loginbroad.php?id=" + id);
+  // A second sender logs in with the same identifier.
+  auto otro = Nuevo();
+  otro->Envia(r.data(), 1);
+  ASSERT_TRUE(otro->Espera_Envios(1));
+  EXPECT_EQ(Lineas(log_http_, "GET ").back(), "/loginbroad.php?id=" + id);
+  const std::string log = testenv::FileText(ProgramLog().Path().Text());
+  EXPECT_EQ(log.find(id), std::string::npos);
+}
+
+}  // namespace
