@@ -38,8 +38,7 @@ const CatalogueEntry* Find(int id) {
 }
 
 // The text of the section's entry whose key is `key`; empty when none has it.
-DString KeyedText(const char* section, const char* key) {
-  TIdiomaDefGPS& language = Idioma();
+DString KeyedText(TIdiomaDef& language, const char* section, const char* key) {
   const TIdiomaSeccion* s = language.FindSection(section);
   if (s == nullptr) return DString();
   std::shared_lock<std::shared_mutex> lock(language.Lock());
@@ -48,16 +47,16 @@ DString KeyedText(const char* section, const char* key) {
   return DString();
 }
 
-void AppendPart(const CaptionPart& part, DString& text) {
+void AppendPart(TIdiomaDef& language, const CaptionPart& part, DString& text) {
   switch (part.kind) {
     case CaptionPart::kFixed:
       text += part.text;
       break;
     case CaptionPart::kEntry:
-      text += LanguageText(part.text, part.entry);
+      text += language.Text(part.text, part.entry);
       break;
     case CaptionPart::kKeyed:
-      text += KeyedText(part.text, part.key);
+      text += KeyedText(language, part.text, part.key);
       break;
     case CaptionPart::kNone:
       break;
@@ -66,9 +65,11 @@ void AppendPart(const CaptionPart& part, DString& text) {
 
 }  // namespace
 
-void CommandCaption(int id, DString& text) {
+void CommandCaption(int id, DString& text) { CommandCaption(id, text, Idioma()); }
+
+void CommandCaption(int id, DString& text, TIdiomaDef& language) {
   if (const CatalogueEntry* e = Find(id)) {
-    for (const CaptionPart& part : e->parts) AppendPart(part, text);
+    for (const CaptionPart& part : e->parts) AppendPart(language, part, text);
     if (e->capitalized) text.Capitalize();
   }
   // A doubled mark is a literal '&' in a text that keeps all of them.

@@ -8,6 +8,8 @@
 // (tools/gen_command_catalogue.py); edit the data file, not the code.
 #include "core/dstring.h"
 
+class TIdiomaDef;
+
 // Ids with a meaning inside command lists.
 constexpr int kCommandSeparator = 10;
 constexpr int kCommandSubmenu = -1;
@@ -18,8 +20,9 @@ constexpr int kCommandRecentFiles = 509;
 // language texts, fixed texts and joins of the catalogue; then every '&'
 // (accelerator mark) removed, unless the text holds "&&", which keeps it as it
 // is; "!!!!" when the result is empty (an id without a caption of its own, or
-// an empty language entry). Reads the program's language object.
+// an empty language entry). Reads the program's language object, or the one given.
 void CommandCaption(int id, DString& text);
+void CommandCaption(int id, DString& text, TIdiomaDef& language);
 
 // The image index of a command in the command image strip; -1 for an id that
 // has none or that the catalogue does not hold.

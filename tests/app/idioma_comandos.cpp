@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <mutex>
+#include <cstdio>
 #include <string>
 
 #include "core/filenames.h"
@@ -42,24 +42,26 @@ const std::map<int, std::pair<const char*, const char*>> kBotones = {
     {15, {"&Quitar", "&Remove"}},
 };
 
+void Configura() {
+  std::remove(JoinPath(ProgramDir().Text(), "IDIOMA.FST").Text());
+  DString error;
+  ASSERT_TRUE(Idioma().Configure(0, error)) << error.Text();
+}
+
 }  // namespace
 
 void Carga_Idioma() {
-  static std::once_flag una_vez;
-  std::call_once(una_vez, [] {
-    std::map<std::pair<std::string, int>, std::string> textos;
-    for (const Texto& t : kTextos) textos[{t.seccion, t.n}] = t.texto;
-    testenv::WriteLanguageFile(JoinPath(ProgramDir().Text(), "idioma.def").Text(), 400,
-                               [&](const std::string& s, int n) {
-                                 testenv::LanguageEntry e;
-                                 if (auto t = textos.find({s, n}); t != textos.end()) e.text = t->second;
-                                 if (auto b = kBotones.find(n); s == "Windows" && b != kBotones.end())
-                                   e = {b->second.second, b->second.first};
-                                 return e;
-                               });
-    DString error;
-    ASSERT_TRUE(Idioma().Configure(0, error)) << error.Text();
-  });
+  std::map<std::pair<std::string, int>, std::string> textos;
+  for (const Texto& t : kTextos) textos[{t.seccion, t.n}] = t.texto;
+  testenv::WriteLanguageFile(JoinPath(ProgramDir().Text(), "idioma.def").Text(), 400,
+                             [&](const std::string& s, int n) {
+                               testenv::LanguageEntry e;
+                               if (auto t = textos.find({s, n}); t != textos.end()) e.text = t->second;
+                               if (auto b = kBotones.find(n); s == "Windows" && b != kBotones.end())
+                                 e = {b->second.second, b->second.first};
+                               return e;
+                             });
+  Configura();
 }
 
 }  // namespace comandos_prueba

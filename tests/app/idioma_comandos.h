@@ -3,7 +3,7 @@
 // entries except the few texts of kTextos (idioma_comandos.cpp), chosen to show
 // where a command's caption comes from: marks to remove, a doubled mark, a
 // lower-case start, entries joined by the catalogue. The file is written into
-// the user folder and loaded into the program's language object once.
+// the user folder and loaded into the program's language object.
 namespace comandos_prueba {
 
 void Carga_Idioma();

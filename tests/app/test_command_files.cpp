@@ -2,12 +2,16 @@
 // encoder of our own (qvp_encoder.h) and written back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "app/command_catalogue.h"
 #include "app/command_files.h"
 #include "core/filenames.h"
+#include "services/idioma.h"
 #include "tests/app/idioma_comandos.h"
 #include "tests/app/qvp_encoder.h"
 #include "tests/common/test_env.h"
@@ -185,12 +189,12 @@ TEST(CommandFiles, GlobalListsNameTheirFilesAndFallBackToQvd) {
   }
   EXPECT_STREQ(TVectorComandas("/a.b/menu", false).fichero.Text(), "/a.b/menuL.");
 
-  // EditPol reads EditPolL.qvp from the program folder, else EditPolL.qvd.
+  // The keys list reads keysL.qvp from the program folder, else keysL.qvd.
   const std::string folder = ProgramDir().Text();
-  const std::string qvp_path = folder + "/EditPolL.qvp";
-  const std::string qvd_path = folder + "/EditPolL.qvd";
+  const std::string qvp_path = folder + "/keysL.qvp";
+  const std::string qvd_path = folder + "/keysL.qvd";
   Write(qvd_path, qvp::File(6, 261, {qvp::Command(1601)}));
-  TVectorComandas l("EditPol.qvp", false);
+  TVectorComandas l("keys.qvp", false);
   DString error;
   ASSERT_TRUE(Carga_Comandas(l, error)) << error.Text();
   EXPECT_EQ(l.At(0)->id, 1601);
@@ -202,7 +206,15 @@ TEST(CommandFiles, GlobalListsNameTheirFilesAndFallBackToQvd) {
   std::remove(qvp_path.c_str());
   std::remove(qvd_path.c_str());
   EXPECT_FALSE(Carga_Comandas(l, error));
-  EXPECT_NE(std::string(error.Text()).find("EditPolL.qvd"), std::string::npos) << error.Text();
+  EXPECT_NE(std::string(error.Text()).find("keysL.qvd"), std::string::npos) << error.Text();
+
+  // A list in the user folder comes before the one the program ships.
+  const std::string edit_path = folder + "/EditPolL.qvp";
+  Write(edit_path, qvp::File(6, 261, {qvp::Command(1603)}));
+  TVectorComandas edit("EditPol.qvp", false);
+  ASSERT_TRUE(Carga_Comandas(edit, error)) << error.Text();
+  EXPECT_EQ(edit.At(0)->id, 1603);
+  std::remove(edit_path.c_str());
 }
 
 TEST(CommandFiles, ListsBuiltInCode) {
@@ -245,6 +257,54 @@ TEST(CommandFiles, AFailedSaveLeavesTheFileAsItWas) {
   EXPECT_EQ(testenv::FileText(path), "old");
   EXPECT_FALSE(Guarda_Comandas(l, path.c_str(), 7, error));
   EXPECT_FALSE(Guarda_Comandas(TVectorComandas(), (testenv::ScratchDir() + "no/such/folder.qvp").c_str(), 6, error));
+}
+
+// Every command of a list and its submenus: a known id with a caption in the
+// shipped language, or a submenu header with a caption of its own.
+void ExpectCaptioned(const TVectorComandas& l, TIdiomaDef& language, const std::string& where) {
+  for (int i = 0; i < l.Count(); ++i) {
+    const TComanda& c = *l.At(i);
+    if (c.id == TComanda::kSeparador) continue;
+    DString caption = c.texto;
+    if (caption.IsEmpty()) CommandCaption(c.id, caption, language);
+    EXPECT_STRNE(caption.Text(), "!!!!") << where << " item " << i << " command " << c.id;
+    EXPECT_EQ(std::string(caption.Text()).find("_???_"), std::string::npos) << where << " " << c.id;
+    if (c.submenu) {
+      EXPECT_EQ(c.id, -1) << where;
+      ExpectCaptioned(*c.submenu, language, where + "/" + caption.Text());
+    } else {
+      EXPECT_TRUE(CommandInCatalogue(c.id)) << where << " " << c.id;
+    }
+  }
+}
+
+TEST(CommandFiles, TheShippedListsReadAndEveryCommandHasACaption) {
+  TIdiomaDefGPS language((testenv::SourceDir() + "/data/idioma.def").c_str(),
+                         (testenv::ScratchDir() + "shipped.fst").c_str());
+  DString error;
+  ASSERT_TRUE(language.Configure(0, error)) << error.Text();
+  const std::vector<std::string> shipped = {"MenuPPC.qvp",   "ButtonsPPC.qvp", "Buttons2PPC.qvp", "Buttons3PPC.qvp",
+                                            "MenuPPC2.qvp",  "KeysPPC.qvp",    "EditPol.qvp",     "PopupMap.qvp",
+                                            "PopupTrack.qvp", "PopupWpt.qvp"};
+  int found = 0;
+  for (const GlobalCommandList& g : kGlobalCommandLists) {
+    TVectorComandas l(g.nombre, g.pocket);
+    const bool read = Carga_Comandas(l, error);
+    const bool is_shipped = std::find(shipped.begin(), shipped.end(), g.nombre) != shipped.end();
+    EXPECT_EQ(read, is_shipped) << g.nombre << ": " << error.Text();
+    if (!read) continue;
+    ++found;
+    EXPECT_EQ(l.version_programa, ProgramVersion()) << g.nombre;
+    EXPECT_GT(l.Count(), 0) << g.nombre;
+    ExpectCaptioned(l, language, g.nombre);
+  }
+  EXPECT_EQ(found, static_cast<int>(shipped.size()));
+
+  // The menu bar is made of drop-down menus; the keys name their key codes.
+  TVectorComandas menu("MenuPPC.qvp", true), keys("KeysPPC.qvp", true);
+  ASSERT_TRUE(Carga_Comandas(menu, error) && Carga_Comandas(keys, error)) << error.Text();
+  for (int i = 0; i < menu.Count(); ++i) EXPECT_NE(menu.At(i)->submenu, nullptr) << i;
+  for (int i = 0; i < keys.Count(); ++i) EXPECT_GT(keys.At(i)->parametro, 0) << keys.At(i)->id;
 }
 
 }  // namespace
