@@ -1,7 +1,5 @@
 #include "elements/vector_comandas.h"
 
-#include "core/filenames.h"
-
 TComanda::~TComanda() { delete submenu; }
 
 TVectorComandas::TVectorComandas(const char* nombre, bool es_pocket) : TVectorComandas() {

@@ -48,7 +48,7 @@ def c_string(text):
 def parse_part(text):
     m = FIXED.match(text)
     if m:
-        return "{CaptionPart::kFixed, %s, 0}" % c_string(m.group(1))
+        return "{CaptionPart::kFixed, %s, 0, nullptr}" % c_string(m.group(1))
     m = ENTRY.match(text)
     if m:
         section, entry = m.group(1), int(m.group(2))
@@ -61,7 +61,7 @@ def parse_part(text):
     if section not in SECTIONS:
         raise CatalogueError("unknown language section '%s'" % section)
     if kind == "kEntry":
-        return "{CaptionPart::kEntry, %s, %s}" % (c_string(section), arg)
+        return "{CaptionPart::kEntry, %s, %s, nullptr}" % (c_string(section), arg)
     return "{CaptionPart::kKeyed, %s, 0, %s}" % (c_string(section), arg)
 
 

@@ -2,8 +2,12 @@
 // against a table transcribed by hand, and the image indices.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "app/command_catalogue.h"
+#include "services/idioma.h"
 #include "tests/app/idioma_comandos.h"
+#include "tests/common/test_env.h"
 
 namespace {
 
@@ -59,6 +63,24 @@ TEST(CommandCatalogue, HoldsTheIdsOfEveryRangeAndNoOthers) {
     EXPECT_TRUE(CommandInCatalogue(id)) << id;
   for (int id : {-1, 0, 9, 13, 100, 118, 125, 148, 264, 308, 510, 519, 1004, 1102, 1211, 3011, 20000})
     EXPECT_FALSE(CommandInCatalogue(id)) << id;
+}
+
+// The language file the program ships holds every entry the catalogue names:
+// no caption falls on a missing entry ("_???_").
+TEST(CommandCatalogue, TheShippedLanguageFileHoldsEveryEntryItNames) {
+  TIdiomaDefGPS language((testenv::SourceDir() + "/data/idioma.def").c_str(),
+                         (testenv::ScratchDir() + "catalogue.fst").c_str());
+  DString error;
+  ASSERT_TRUE(language.Configure(0, error)) << error.Text();
+  int ids = 0;
+  for (int id = -1; id <= 20000; ++id) {
+    if (!CommandInCatalogue(id)) continue;
+    ++ids;
+    DString text;
+    CommandCaption(id, text, language);
+    EXPECT_EQ(std::string(text.Text()).find("_???_"), std::string::npos) << id;
+  }
+  EXPECT_EQ(ids, 576);
 }
 
 }  // namespace
