@@ -1,6 +1,5 @@
 #include "app/command_files.h"
 
-#include <memory>
 #include <string>
 
 #include "app/acerca_de.h"
@@ -24,15 +23,16 @@ DString Damaged(const char* path, const char* reason) {
   return e;
 }
 
+// Reads the list of a file whose header has been read.
 class Reader {
  public:
-  Reader(TFicheroQJX& file, int format) : f_(file), format_(format) {}
+  Reader(TFicheroQJX& file, const char* path, int format) : f_(file), path_(path), format_(format) {}
 
-  // Reads a list into `lista`; false with error_ set.
+  // Reads a list into `lista`; false with Error() set.
   bool Lista(TVectorComandas& lista, int depth) {
     int32_t n = 0;
     f_.ReadInt32(n);
-    if (f_.HasError()) return false;
+    if (f_.HasError()) return Fails("the file ends early");
     if (n < 0 || n > kMaxCommandsInList) {
       error_ = kDamaged;
       return false;
@@ -42,10 +42,14 @@ class Reader {
     return true;
   }
 
-  DString error_;       // a bad count
-  bool too_deep_ = false;
+  const DString& Error() const { return error_; }
 
  private:
+  bool Fails(const char* reason) {
+    error_ = Damaged(path_, reason);
+    return false;
+  }
+
   // One item in the layout of the file's format.
   bool Item(TComanda& c, int depth) {
     char has_submenu = 0;
@@ -53,12 +57,9 @@ class Reader {
     Texto(c.texto_parametro);
     f_.ReadChar(has_submenu);
     if (format_ > 1) Texto(c.texto);
-    if (f_.HasError()) return false;
+    if (f_.HasError()) return Fails("the file ends early");
     if (has_submenu != 0) {
-      if (depth >= kMaxSubmenuDepth) {
-        too_deep_ = true;
-        return false;
-      }
+      if (depth >= kMaxSubmenuDepth) return Fails("submenus nested too deep");
       c.submenu = new TVectorComandas();
       if (!Lista(*c.submenu, depth + 1)) return false;
     }
@@ -69,7 +70,7 @@ class Reader {
     }
     if (format_ > 3) f_.ReadInt32(c.valor_extra);
     if (format_ > 5) Texto(c.texto_extra);
-    return !f_.HasError();
+    return f_.HasError() ? Fails("the file ends early") : true;
   }
 
   void Texto(DString& out) {
@@ -81,8 +82,22 @@ class Reader {
   }
 
   TFicheroQJX& f_;
+  const char* path_;
   int format_;
+  DString error_;
 };
+
+// Whether the reader takes the list back: counts and nesting within its limits.
+bool Readable(const TVectorComandas& lista, int depth) {
+  int n = 0;
+  for (int i = 0; i < lista.Count(); ++i) {
+    if (!lista.IsValidIndex(i)) continue;
+    ++n;
+    const TVectorComandas* sub = lista.At(i)->submenu;
+    if (sub && (depth >= kMaxSubmenuDepth || !Readable(*sub, depth + 1))) return false;
+  }
+  return n <= kMaxCommandsInList;
+}
 
 class Writer {
  public:
@@ -164,13 +179,15 @@ bool Lee_Comandas(TVectorComandas& lista, const char* path, DString& error) {
   }
   int32_t version = 0;
   if (format >= 5) f.ReadInt32(version);
+  if (f.HasError()) {
+    error = Damaged(path, "the file ends early");
+    return false;
+  }
   // Read aside, so that a damaged file leaves the list as it was.
   TVectorComandas leida;
-  Reader reader(f, format);
-  if (f.HasError() || !reader.Lista(leida, 0)) {
-    if (!reader.error_.IsEmpty()) error = reader.error_;
-    else if (reader.too_deep_) error = Damaged(path, "submenus nested too deep");
-    else error = Damaged(path, "the file ends early");
+  Reader reader(f, path, format);
+  if (!reader.Lista(leida, 0)) {
+    error = reader.Error();
     return false;
   }
   lista.RemoveAll();
@@ -196,6 +213,10 @@ bool Carga_Comandas(TVectorComandas& lista, DString& error) {
 bool Guarda_Comandas(const TVectorComandas& lista, const char* path, int formato, DString& error) {
   if (formato < 1 || formato > kCommandFileFormat) {
     error = "Unknown command file format";
+    return false;
+  }
+  if (!Readable(lista, 0)) {
+    error = "The command list holds more than 1000 items in one list, or submenus nested too deep";
     return false;
   }
   TFicheroQJX f;

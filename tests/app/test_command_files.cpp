@@ -256,6 +256,19 @@ TEST(CommandFiles, AFailedSaveLeavesTheFileAsItWas) {
   EXPECT_FALSE(error.IsEmpty());
   EXPECT_EQ(testenv::FileText(path), "old");
   EXPECT_FALSE(Guarda_Comandas(l, path.c_str(), 7, error));
+  // Nothing is written that the reader would refuse.
+  TVectorComandas many;
+  for (int i = 0; i <= kMaxCommandsInList; ++i) many.Anyade_Comando(101, false, "");
+  EXPECT_FALSE(Guarda_Comandas(many, path.c_str(), 6, error));
+  TVectorComandas deep;
+  TVectorComandas* level = &deep;
+  for (int i = 0; i <= kMaxSubmenuDepth; ++i) {
+    auto* sub = new TVectorComandas();
+    level->Anyade_Submenu("", sub);
+    level = sub;
+  }
+  EXPECT_FALSE(Guarda_Comandas(deep, path.c_str(), 6, error));
+  EXPECT_EQ(testenv::FileText(path), "old");
   EXPECT_FALSE(Guarda_Comandas(TVectorComandas(), (testenv::ScratchDir() + "no/such/folder.qvp").c_str(), 6, error));
 }
 
