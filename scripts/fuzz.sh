@@ -63,6 +63,7 @@ TARVOLIN_HOME=$PWD/$seeds/home TARVOLIN_CONFIG_DIR=$PWD/$seeds/home HOME=$PWD/$s
   $bin_dir/tarvolin > /dev/null 2>&1 || true
 seed language_cache "$seeds/home/IDIOMA.FST"
 seed datum_file $bin_dir/data/datumsb.dat
+seed command_file $bin_dir/data/*.qvp
 text projection_file $'NAME=Test grid\nVERSION=1\nPROJECTION=TM\nLAT_ORIGIN=0\nLON_ORIGIN=3\nSCALE_FACTOR=0.9996\nFE=500000\nFN=0\nPREFERED_DATUM=WGS 84\n'
 # Track files: the first byte chooses the reader (0 own format, 1 PLT, 2 GPX).
 mkdir -p "$seeds/track_files"

@@ -135,7 +135,7 @@ bool TVolGPS::Construye_Menu(TVectorComandas& lista, bool a, bool b, int punto) 
       auto* sub = new TVectorComandas;
       for (int i = 0; i < adj->Count(); ++i) {
         const TFitxCont* f = adj->At(i);
-        sub->Anyade_Comando(150, false, FileNameOf(f->Ruta().Text()).Text(), -1, f->Ruta().Text());
+        sub->Anyade_Comando(150, false, FileNameOf(f->Ruta().Text()).Text(), f->Ruta().Text());
       }
       lista.Anyade_Submenu(titulo.Text(), sub);
     }

@@ -2,23 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <mutex>
 #include <string>
 
 #include "core/filenames.h"
 #include "services/idioma.h"
+#include "tests/common/language_file.h"
 
 namespace prueba {
 
 namespace {
 
-// The sections of the program's file, in its order.
-constexpr const char* kSecciones[] = {
-    "Windows", "Printer", "Macros",    "ZarerADE", "Competicion", "Opciones",        "Menu",   "Vuelos",
-    "Rutas",   "Mapas",   "Balizas",   "Comunicaciones", "Relieves", "Race",         "OLC",    "TrackServer",
-    "DaviriRev", "Graphs", "TarvoPocketComm", "Layers", "3D", "Fotos", "Video",
-};
 constexpr int kEntradas = 400;
 
 std::string Texto(const std::string& seccion, int n) {
@@ -32,13 +26,8 @@ std::string Texto(const std::string& seccion, int n) {
 void Carga_Idioma() {
   static std::once_flag una_vez;
   std::call_once(una_vez, [] {
-    std::ofstream f(JoinPath(ProgramDir().Text(), "idioma.def").Text(), std::ios::binary | std::ios::trunc);
-    f << "[Idiomas]\n\"English|eng\"\nFINIDIOMA\n";
-    for (const char* s : kSecciones) {
-      f << "\n[" << s << "]\nnumero=" << kEntradas << "\n";
-      for (int n = 0; n < kEntradas; ++n) f << "\"" << Texto(s, n) << "\"\nFINIDIOMA\n";
-    }
-    f.close();
+    testenv::WriteLanguageFile(JoinPath(ProgramDir().Text(), "idioma.def").Text(), kEntradas,
+                               [](const std::string& s, int n) { return testenv::LanguageEntry{Texto(s, n), ""}; });
     DString error;
     ASSERT_TRUE(Idioma().Configure(0, error)) << error.Text();
   });

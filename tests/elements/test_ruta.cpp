@@ -327,8 +327,8 @@ TEST_F(RutaTest, DescriptionAndMenu) {
   TVectorComandas m0, m1;
   EXPECT_TRUE(r.Construye_Menu(m0, 0));
   EXPECT_TRUE(r.Construye_Menu(m1, 1));
-  EXPECT_EQ(ids(m0), "851 860 866 852 10 10 850* 871 10 0[855 ] 0[854 861 862 870 872 856 ] 10 853 ");
-  EXPECT_EQ(ids(m1), "851* 860 866 852 10 123 10 871 10 0[855 ] 0[854 861 862 870 872 ] 10 853 ");
+  EXPECT_EQ(ids(m0), "851 860 866 852 10 10 850* 871 10 -1[855 ] -1[854 861 862 870 872 856 ] 10 853 ");
+  EXPECT_EQ(ids(m1), "851* 860 866 852 10 123 10 871 10 -1[855 ] -1[854 861 862 870 872 ] 10 853 ");
 }
 
 // A route is an element of kind 1, not the waypoint set it is built on: it

@@ -1,0 +1,32 @@
+#pragma once
+// The command catalogue: for every command id, where its caption comes from and
+// which image of the command image strip it shows. Menus, command bars, keys, the
+// button panel and context menus all name commands by id; their captions live in
+// the language file (a few are fixed texts of the program).
+//
+// The table is generated at build time from app/command_catalogue.tsv
+// (tools/gen_command_catalogue.py); edit the data file, not the code.
+#include "core/dstring.h"
+
+class TIdiomaDef;
+
+// Ids with a meaning inside command lists.
+constexpr int kCommandSeparator = 10;
+constexpr int kCommandSubmenu = -1;
+constexpr int kCommandComboBox = 111;
+constexpr int kCommandRecentFiles = 509;
+
+// The caption of a command, into `text` (which the caller passes empty): the
+// language texts, fixed texts and joins of the catalogue; then every '&'
+// (accelerator mark) removed, unless the text holds "&&", which keeps it as it
+// is; "!!!!" when the result is empty (an id without a caption of its own, or
+// an empty language entry). Reads the program's language object, or the one given.
+void CommandCaption(int id, DString& text);
+void CommandCaption(int id, DString& text, TIdiomaDef& language);
+
+// The image index of a command in the command image strip; -1 for an id that
+// has none or that the catalogue does not hold.
+int CommandIcon(int id);
+
+// Whether the catalogue holds the id.
+bool CommandInCatalogue(int id);
