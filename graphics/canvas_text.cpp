@@ -55,15 +55,12 @@ void Canvas::ExtTextOut(int x, int y, const char* text, int n) {
   }
   const long long baseline = static_cast<long long>(y) + font->Ascent();
   if (bk_mode_ == kBkHalo) {
-    const int r = (font->Height() + 4) / 8;
     const std::uint16_t halo = Rgb565(bk_colour_);
     long long pen = x;
     for (const char *p = text, *end = text + n; p < end && pen < width_;) {
-      const TFont::Glyph& g = font->GetGlyph(TFont::NextChar(p, end));
-      for (int dy = -r; dy <= r; ++dy)
-        for (int dx = -r; dx <= r; ++dx)
-          if (dx != 0 || dy != 0) BlendGlyph(pen + g.left + dx, baseline - g.top + dy, g, halo);
-      pen += g.advance;
+      const TFont::Glyph& h = font->GetHalo(TFont::NextChar(p, end));
+      BlendGlyph(pen + h.left, baseline - h.top, h, halo);
+      pen += h.advance;
     }
   }
   const std::uint16_t value = Rgb565(text_colour_);

@@ -149,6 +149,7 @@ struct TFont::Impl {
   // The faces of other fonts this font drew characters from, opened at its size.
   mutable std::map<std::pair<std::string, int>, FT_Face> fallbacks;
   mutable std::unique_ptr<Glyph> box;
+  mutable std::unordered_map<char32_t, std::unique_ptr<Glyph>> halos;
   ~Impl() {
     if (primary) FT_Done_Face(primary);
     for (auto& [file, face] : fallbacks)
@@ -248,6 +249,50 @@ const TFont::Glyph& TFont::GlyphLocked(char32_t code) const {
   if (face && Render(face, code, *slot)) return *slot;
   if (!impl_->box) impl_->box = std::make_unique<Glyph>(Box(impl_->primary, ascent_));
   *slot = *impl_->box;
+  return *slot;
+}
+
+namespace {
+
+// Square dilation of a glyph's coverage by r, as two passes of a running maximum.
+TFont::Glyph Grown(const TFont::Glyph& g, int r) {
+  TFont::Glyph h;
+  h.left = g.left - r;
+  h.top = g.top + r;
+  h.advance = g.advance;
+  if (g.width <= 0 || g.rows <= 0) return h;
+  h.width = g.width + 2 * r;
+  h.rows = g.rows + 2 * r;
+  std::vector<std::uint8_t> across(static_cast<size_t>(h.width) * g.rows, 0);
+  for (int y = 0; y < g.rows; ++y) {
+    const std::uint8_t* in = g.coverage.data() + static_cast<size_t>(y) * g.width;
+    std::uint8_t* out = across.data() + static_cast<size_t>(y) * h.width;
+    for (int x = 0; x < h.width; ++x) {
+      std::uint8_t m = 0;
+      for (int k = std::max(0, x - 2 * r), e = std::min(g.width - 1, x); k <= e; ++k) m = std::max(m, in[k]);
+      out[x] = m;
+    }
+  }
+  h.coverage.assign(static_cast<size_t>(h.width) * h.rows, 0);
+  for (int y = 0; y < h.rows; ++y) {
+    std::uint8_t* out = h.coverage.data() + static_cast<size_t>(y) * h.width;
+    for (int k = std::max(0, y - 2 * r), e = std::min(g.rows - 1, y); k <= e; ++k) {
+      const std::uint8_t* in = across.data() + static_cast<size_t>(k) * h.width;
+      for (int x = 0; x < h.width; ++x) out[x] = std::max(out[x], in[x]);
+    }
+  }
+  // A pixel half covered is covered: the halo's edge stays soft but the halo
+  // under a thin stroke is as solid as under a thick one.
+  for (std::uint8_t& v : h.coverage) v = static_cast<std::uint8_t>(std::min(255, 2 * v));
+  return h;
+}
+
+}  // namespace
+
+const TFont::Glyph& TFont::GetHalo(char32_t code) const {
+  std::lock_guard<std::mutex> guard(FontLock());
+  std::unique_ptr<Glyph>& slot = impl_->halos[code];
+  if (!slot) slot = std::make_unique<Glyph>(Grown(GlyphLocked(code), HaloRadius()));
   return *slot;
 }
 

@@ -57,6 +57,11 @@ class TFont {
   int Height() const { return ascent_ + descent_; }
   // The glyph of a character (rendered once, then kept); kInvalidChar gives U+FFFD's.
   const Glyph& GetGlyph(char32_t code) const;
+  // The halo of a character: its glyph grown by HaloRadius() pixels on every
+  // side (each pixel the greatest coverage within that square), made once and
+  // kept, so a label's halo costs one blend a character.
+  const Glyph& GetHalo(char32_t code) const;
+  int HaloRadius() const { return (Height() + 4) / 8; }
   // Sum of the advances of the characters in the n bytes at text.
   int TextWidth(const char* text, int n) const;
   // The character at p (p < end), moving p past it: how text is stepped through
