@@ -16,10 +16,14 @@
 #include <string>
 #include <vector>
 
+#include <condition_variable>
+
+#include "core/filenames.h"
 #include "devices/evento_gps.h"
 #include "devices/protocolos.h"
 #include "live/control_flota.h"
 #include "live/sonido_estado_gps.h"
+#include "live/thread_pitidos.h"
 #include "live/thread_tiempo_real.h"
 #include "platform/serial.h"
 #include "services/config.h"
@@ -30,6 +34,7 @@
 #include "tests/elements/elements_util.h"
 #include "tests/elements/pantalla_prueba.h"
 #include "tests/live/movil_util.h"
+#include "tests/live/sonido_util.h"
 #include "tests/live/thread_tiempo_real_util.h"
 
 namespace {
@@ -168,8 +173,7 @@ TEST_F(HiloTiempoReal, FixesReachTheFleetAndTheStatusSoundsFollowTheOwnGps) {
   hilo.Inicia(sumidero);
   ASSERT_TRUE(testenv::WaitUntil([&] { return hilo.Terminado(); }));
   TSonidoEstadoGPS::Instala(nullptr);
-  EXPECT_EQ(sonidos.oidos, (std::vector<int>{TSonidoEstadoGPS::kConectado, TSonidoEstadoGPS::kSinPosicion,
-                                              TSonidoEstadoGPS::kPosicionValida}));
+  EXPECT_EQ(sonidos.oidos, (std::vector<int>{kSonidoConectado, kSonidoSinPosicion, kSonidoPosicionOk}));
   ASSERT_EQ(flota.Num_Moviles(), 2);
   EXPECT_DOUBLE_EQ(flota.Retorna_Movil(0)->Instantanea().posicion.lat, 42.001);
   const auto a = flota.Retorna_Movil(1)->Instantanea();
@@ -179,6 +183,74 @@ TEST_F(HiloTiempoReal, FixesReachTheFleetAndTheStatusSoundsFollowTheOwnGps) {
   const std::vector<Aviso> avisos = sumidero->Avisos();
   EXPECT_EQ(std::count_if(avisos.begin(), avisos.end(), [](const Aviso& x) { return x.tipo == kFuenteNuevoEstado; }),
             4);
+}
+
+// The script one read at a time: each read waits until the test allows it (or
+// the stop, or 10 s, so that a failed test still ends).
+class GuionPausado : public TProtocolo {
+ public:
+  explicit GuionPausado(Guion& guion) : TProtocolo("Guion", "GUI"), guion_(guion) { ficha_.fuente_continua = 0; }
+  int Baudios_Forzados(const TPuertoCom*, int) const override { return -1; }
+  int Descarga_Balizas_Con_Tracks() const override { return 0; }
+  int Pregunta_Datos_Actual(LoteDatosGPSActual& lote, TPuertoCom& puerto, const TCancelacion& cancel, int flag,
+                            TErrorPr& error) override {
+    {
+      std::unique_lock<std::mutex> l(m_);
+      const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (permitidas_ <= guion_.Lecturas() && cancel.load() == 0 && std::chrono::steady_clock::now() < limite)
+        cambio_.wait_for(l, std::chrono::milliseconds(20));
+    }
+    return guion_.Pregunta_Datos_Actual(lote, puerto, cancel, flag, error);
+  }
+  void Permite() {
+    std::lock_guard<std::mutex> l(m_);
+    ++permitidas_;
+    cambio_.notify_all();
+  }
+
+ private:
+  Guion& guion_;
+  std::mutex m_;
+  std::condition_variable cambio_;
+  int permitidas_ = 0;
+};
+
+// The sound thread installed as the player: the own GPS's status changes play
+// the named status files, each as sox reads it.
+TEST_F(HiloTiempoReal, StatusChangesPlayTheNamedFilesOnTheSoundThread) {
+  if (!elemtest::HayHerramienta("sox")) MISSING_REFERENCE() << "sox not installed";
+  Config().num_idioma.Set(3);
+  Config().Volumen_Mute.Set(false);
+  sonidotest::SalidaCaptura::Estado captura;
+  TThreadPitidos pitidos(std::make_unique<sonidotest::SalidaCaptura>(captura));
+  struct Instalado {
+    explicit Instalado(TSonidoEstadoGPS* s) { TSonidoEstadoGPS::Instala(s); }
+    ~Instalado() { TSonidoEstadoGPS::Instala(nullptr); }
+  } instalado(&pitidos);
+  TDatosGPSActual sin_posicion = moviltest::Fix(42.0, 1.5, t0_ + 1);
+  sin_posicion.fix_valid = 0;
+  Guion guion(false, {Paso::Ok(moviltest::Fix(42.0, 1.5, t0_)), Paso::Ok(sin_posicion),
+                      Paso::Ok(moviltest::Fix(42.0, 1.5, t0_ + 2)), Paso::Falla(0, "fin")});
+  GuionPausado pausado(guion);
+  TControlFlota flota(nullptr, nullptr);
+  TThreadTiempoReal hilo(0, &flota, config_, &pausado);
+  hilo.Inicia(std::make_shared<Sumidero>());
+  const char* const ficheros[] = {"conngps_uk.wav", "noposgps_uk.wav", "posokgps_uk.wav"};
+  for (int i = 0; i < 3; ++i) {
+    pausado.Permite();
+    ASSERT_TRUE(testenv::WaitUntil([&] { return sonidotest::Cerrados(captura) == i + 1; })) << ficheros[i];
+  }
+  pausado.Permite();
+  ASSERT_TRUE(testenv::WaitUntil([&] { return hilo.Terminado(); }));
+  const auto segmentos = sonidotest::Segmentos(captura);
+  ASSERT_EQ(segmentos.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    DString relativa("symbols/sounds/");
+    relativa.Append(ficheros[i]);
+    DString ruta;
+    ASSERT_TRUE(Fichero_Interno(relativa.Text(), ruta)) << ficheros[i];
+    EXPECT_EQ(segmentos[i].muestras, sonidotest::LecturaSox(ruta.Text())) << ficheros[i];
+  }
 }
 
 // Through the UI queue: a change notice waiting keeps the next one out, the end
