@@ -16,8 +16,6 @@
 #include <string>
 #include <vector>
 
-#include <condition_variable>
-
 #include "core/filenames.h"
 #include "devices/evento_gps.h"
 #include "devices/protocolos.h"
@@ -41,6 +39,7 @@ namespace {
 
 using trtest::Aviso;
 using trtest::Guion;
+using trtest::GuionPausado;
 using trtest::Paso;
 using trtest::Sumidero;
 
@@ -184,36 +183,6 @@ TEST_F(HiloTiempoReal, FixesReachTheFleetAndTheStatusSoundsFollowTheOwnGps) {
   EXPECT_EQ(std::count_if(avisos.begin(), avisos.end(), [](const Aviso& x) { return x.tipo == kFuenteNuevoEstado; }),
             4);
 }
-
-// The script one read at a time: each read waits until the test allows it (or
-// the stop, or 10 s, so that a failed test still ends).
-class GuionPausado : public TProtocolo {
- public:
-  explicit GuionPausado(Guion& guion) : TProtocolo("Guion", "GUI"), guion_(guion) { ficha_.fuente_continua = 0; }
-  int Baudios_Forzados(const TPuertoCom*, int) const override { return -1; }
-  int Descarga_Balizas_Con_Tracks() const override { return 0; }
-  int Pregunta_Datos_Actual(LoteDatosGPSActual& lote, TPuertoCom& puerto, const TCancelacion& cancel, int flag,
-                            TErrorPr& error) override {
-    {
-      std::unique_lock<std::mutex> l(m_);
-      const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-      while (permitidas_ <= guion_.Lecturas() && cancel.load() == 0 && std::chrono::steady_clock::now() < limite)
-        cambio_.wait_for(l, std::chrono::milliseconds(20));
-    }
-    return guion_.Pregunta_Datos_Actual(lote, puerto, cancel, flag, error);
-  }
-  void Permite() {
-    std::lock_guard<std::mutex> l(m_);
-    ++permitidas_;
-    cambio_.notify_all();
-  }
-
- private:
-  Guion& guion_;
-  std::mutex m_;
-  std::condition_variable cambio_;
-  int permitidas_ = 0;
-};
 
 // The sound thread installed as the player: the own GPS's status changes play
 // the named status files, each as sox reads it.
