@@ -88,7 +88,8 @@ std::vector<RegistroB> RegistrosB(const std::string& igc) {
     }
     if (l.size() < 25 || l[0] != 'B') continue;
     RegistroB b;
-    b.ms = dia_ms + ((std::stoi(l.substr(1, 2)) * 60 + std::stoi(l.substr(3, 2))) * 60 + std::stoi(l.substr(5, 2))) * 1000;
+    const int h = std::stoi(l.substr(1, 2)), mi = std::stoi(l.substr(3, 2)), s = std::stoi(l.substr(5, 2));
+    b.ms = dia_ms + ((h * 60 + mi) * 60 + s) * 1000;
     b.lat = std::stoi(l.substr(7, 2)) + std::stoi(l.substr(9, 5)) / 60000.0;
     if (l[14] == 'S') b.lat = -b.lat;
     b.lon = std::stoi(l.substr(15, 3)) + std::stoi(l.substr(18, 5)) / 60000.0;
