@@ -297,7 +297,16 @@ TEST_F(CapturaMovingMap, ARealFlightMadeNmeaByGpsbabelDrivesTheOwnMobile) {
   EXPECT_NEAR(propio.posicion.lat, registros.back().lat, 1e-9);
   EXPECT_NEAR(propio.posicion.lon, registros.back().lon, 1e-9);
 
-  // The interface draws while the source still runs.
+  // The interface draws while the source still runs: the mobile, its recent
+  // track, no auxiliary lines (the wind the circling gives is left out).
+  TConfig& c = Config();
+  c.View_Wind_Arrow.Set(false);
+  c.Mostrar_Radio_Giro.Set(false);
+  c.Mostrar_Vectores_Vel_Accel.Set(false);
+  c.Elastic_Line.Set(false);
+  c.Pintar_en_BitmapBase.Set(true);
+  c.Vision_Nocturna.Set(false);
+  c.Cursor_Size.Set(1.0);
   PantallaPrueba v(240, 200, 0.2);
   v.Centra("0,UTM,55,S,", propio.posicion, 0.2);
   flota.Dibuja_Flota(v.Vista());
