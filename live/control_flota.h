@@ -123,10 +123,16 @@ class TControlFlota : public TFlotaMoviles {
 
   // ---- Drawing ----
   void Dibuja_Flota(IDCcoord& vista);
-  // The fixes the GPS status cell shows, first and second (null second: one).
+  // What the GPS status cell shows, only while mobiles are active: with a
+  // moving map selected a blue band over the top third and nothing else;
+  // otherwise the live-position sender's status text in the third band (when
+  // a sender was made and sending is on or it has a status), source 0's fix in
+  // the first band (the fleet's current fix when no source runs, and nothing
+  // more), source 1's or else source 2's fix in the second.
   struct TEstadoCelda {
-    bool moving_map = false;  // a blue band over the top third, nothing else
-    bool primero = false, segundo = false;
+    bool moving_map = false;
+    bool con_texto = false, primero = false, segundo = false;
+    DString texto;
     TDatosGPSActual fix1, fix2;
   };
   TEstadoCelda Estado_Celda() const;

@@ -6,12 +6,14 @@
 #include <string>
 
 #include "core/temps.h"
+#include "devices/vista_satelites.h"
 #include "elements/valcampo.h"
 #include "geodesy/rect_proy.h"
 #include "graphics/idc.h"
 #include "graphics/idc_coord.h"
 #include "live/control_flota.h"
 #include "live/thread_tiempo_real.h"
+#include "services/config.h"
 
 namespace {
 
@@ -46,10 +48,15 @@ TControlFlota::TEstadoCelda TControlFlota::Estado_Celda() const {
     e.moving_map = true;
     return e;
   }
-  e.primero = true;
+  if (TEmisorPosiciones* emisor = TEmisorPosiciones::Existente()) {
+    e.texto = emisor->Estado();
+    e.con_texto = Config().GPRS_Sending_Enabled.Value() || !e.texto.IsEmpty();
+  }
   if (hilos_[0]) {
+    e.primero = true;
     e.fix1 = hilos_[0]->Actual();
-  } else {
+  } else if (!hilos_[1] && !hilos_[2]) {
+    e.primero = true;
     e.fix1 = GPS_Actual();
     return e;
   }
@@ -63,11 +70,16 @@ TControlFlota::TEstadoCelda TControlFlota::Estado_Celda() const {
 
 void TControlFlota::Dibuja_Estado(IDC& dc, const RectI& celda) {
   const TEstadoCelda e = Estado_Celda();
-  if (!e.moving_map) return;
-  const TColorIG azul(kAzulCelda & 0xFF, (kAzulCelda >> 8) & 0xFF, (kAzulCelda >> 16) & 0xFF);
-  dc.SetPen(azul, 1, kPenSolid);
-  dc.SetBrush(azul);
-  dc.Rectangle(RectI(celda.left, celda.top, celda.right, celda.top + (celda.bottom - celda.top) / 3));
+  if (e.moving_map) {
+    const TColorIG azul(kAzulCelda & 0xFF, (kAzulCelda >> 8) & 0xFF, (kAzulCelda >> 16) & 0xFF);
+    dc.SetPen(azul, 1, kPenSolid);
+    dc.SetBrush(azul);
+    dc.Rectangle(RectI(celda.left, celda.top, celda.right, celda.top + (celda.bottom - celda.top) / 3));
+    return;
+  }
+  if (e.con_texto) Dibuja_Texto_Estado(dc, celda, e.texto.Text(), "");
+  if (e.primero) Dibuja_Estado_GPS(dc, celda, e.fix1, 0);
+  if (e.segundo) Dibuja_Estado_GPS(dc, celda, e.fix2, 1);
 }
 
 int TControlFlota::Estado_GPS() const {

@@ -23,6 +23,11 @@ TEmisorPosiciones* TEmisorPosiciones::Emisor() {
   return emisor;
 }
 
+TEmisorPosiciones* TEmisorPosiciones::Existente() {
+  std::lock_guard<std::mutex> l(cerrojo_emisor);
+  return emisor;
+}
+
 void TEmisorPosiciones::Libera() {
   std::lock_guard<std::mutex> l(cerrojo_emisor);
   delete emisor;

@@ -65,6 +65,8 @@ class TEmisorPosiciones {
   using Fabrica = TEmisorPosiciones* (*)();
   static void Instala_Fabrica(Fabrica f);
   static TEmisorPosiciones* Emisor();
+  // The sender when it was made, never making it (for what only shows it).
+  static TEmisorPosiciones* Existente();
   // Deletes the sender made (at exit, and between tests).
   static void Libera();
 };

@@ -21,21 +21,13 @@
 #include "core/dstring.h"
 #include "core/thread.h"
 #include "live/avisos_ruta.h"
+#include "live/sonido_estado_gps.h"
 #include "platform/audio_out.h"
 #include "platform/thread.h"
 
 class TLectorSonido;
 
-// Status sound types of Sonido_Estado_GPS.
-enum TTipoSonidoGPS {
-  kSonidoPosicionOk = 1,   // "posokgps": the fix is back
-  kSonidoConectado = 2,    // "conngps": the source connected
-  kSonidoDesconectado = 3, // "discgps": the source disconnected
-  kSonidoSinPosicion = 4,  // "noposgps": the fix was lost
-  kSonidoError = 5,        // "errorgps"
-};
-
-class TThreadPitidos : public TThreadQJX, public TReproductorAvisos {
+class TThreadPitidos : public TThreadQJX, public TReproductorAvisos, public TSonidoEstadoGPS {
  public:
   static constexpr uint32_t kPausaRepeticionMs = 2000;
   // How long Termina waits for the thread before it says so in the log.
@@ -57,8 +49,9 @@ class TThreadPitidos : public TThreadQJX, public TReproductorAvisos {
 
   // Queues "symbols/sounds/<name>_es.wav" (languages 1 and 8) or "_uk.wav" of
   // a status type (TTipoSonidoGPS) from the program's folders, when that file
-  // exists; other types and missing files queue nothing.
-  void Sonido_Estado_GPS(int tipo);
+  // exists; other types and missing files queue nothing. The real-time threads
+  // call it once the thread is installed as the status sound player.
+  void Sonido_Estado_GPS(int tipo) override;
   // The file name of a status sound for a language (empty for other types).
   static DString Nombre_Sonido_Estado(int tipo, int idioma);
 

@@ -269,11 +269,11 @@ void TThreadTiempoReal::Sonidos(int enlace_previo, bool posicion_previa) {
   const TDatosGPSActual& u = lote_.Actual();
   const bool enlazado = u.status == kEstadoRecibiendo, posicion = u.fix_valid != 0;
   if (enlazado && enlace_previo != kEstadoRecibiendo)
-    sonido->Sonido_Estado_GPS(TSonidoEstadoGPS::kConectado);
+    sonido->Sonido_Estado_GPS(kSonidoConectado);
   else if (posicion && !posicion_previa)
-    sonido->Sonido_Estado_GPS(TSonidoEstadoGPS::kPosicionValida);
+    sonido->Sonido_Estado_GPS(kSonidoPosicionOk);
   else if (!enlazado && enlace_previo == kEstadoRecibiendo)
-    sonido->Sonido_Estado_GPS(TSonidoEstadoGPS::kDesconectado);
+    sonido->Sonido_Estado_GPS(kSonidoDesconectado);
   else if (!posicion && posicion_previa)
-    sonido->Sonido_Estado_GPS(TSonidoEstadoGPS::kSinPosicion);
+    sonido->Sonido_Estado_GPS(kSonidoSinPosicion);
 }

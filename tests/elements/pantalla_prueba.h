@@ -39,6 +39,14 @@ class PantallaPrueba : private VistaEnMemoria, public TPantalla {
     vista.CentreAt(viewtest::Pos(kLon0, kLat0), escala);
     vista.SetViewRect();
   }
+  // Puts the view on another projection, centred on `centro` (a view of a
+  // place far from the default one).
+  void Centra(const char* proyeccion, const TPuntoCoord& centro, double escala) {
+    vista.SetProjection(viewtest::Projection(proyeccion));
+    vista.UpdateTransform();
+    vista.CentreAt(centro, escala);
+    vista.SetViewRect();
+  }
   // The position under the middle of pixel (x, y) (no altitude), so that the
   // view's truncating transform brings it back to that pixel.
   TPuntoCoord En(double x, double y) const {

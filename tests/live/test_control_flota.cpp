@@ -13,15 +13,21 @@
 #include "elements/valcampo.h"
 #include "geodesy/rect_proy.h"
 #include "live/control_flota.h"
+#include "live/thread_tiempo_real.h"
 #include "live/tracks_propios.h"
 #include "services/config.h"
+#include "tests/common/golden.h"
+#include "tests/common/wait.h"
 #include "tests/elements/elements_util.h"
+#include "tests/elements/pantalla_prueba.h"
 #include "tests/live/movil_util.h"
+#include "tests/live/thread_tiempo_real_util.h"
 #include "tracks/vol_gps.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using prueba::PantallaPrueba;
 
 class Flota : public ::testing::Test {
  protected:
@@ -289,6 +295,101 @@ TEST_F(Flota, NavigationForgettingTheExtentAndTheAllowedFields) {
   EXPECT_FALSE(flota.Comando_Permitido(300));
   TControlFlota vacia(nullptr, nullptr);
   EXPECT_FALSE(vacia.Comando_Permitido(48));  // nothing active
+}
+
+// A live-position sender that only has a status word.
+class EmisorConEstado : public TEmisorPosiciones {
+ public:
+  static inline std::string estado;
+  bool Puede_Enviar() override { return false; }
+  void Envia(const TMLP_data*, int) override {}
+  DString Estado() override { return DString(estado.c_str()); }
+};
+
+struct EmisorInstalado {
+  EmisorInstalado() {
+    EmisorConEstado::estado.clear();
+    TEmisorPosiciones::Instala_Fabrica([]() -> TEmisorPosiciones* { return new EmisorConEstado; });
+  }
+  ~EmisorInstalado() {
+    TEmisorPosiciones::Libera();
+    TEmisorPosiciones::Instala_Fabrica(nullptr);
+  }
+};
+
+// The sender's status text shows only when a sender was made (drawing never
+// makes one) and sending is on or it has a status word.
+TEST_F(Flota, TheStatusCellShowsTheSendersTextOnlyWhenThereIsASenderToShow) {
+  EmisorInstalado instalado;
+  TControlFlota flota(nullptr, nullptr);
+  flota.Actualiza_GPS_Actual(Fix("", 0));
+  flota.Retorna_Movil(0)->activo = 1;
+  Config().GPRS_Sending_Enabled.Set(true);
+  EmisorConEstado::estado = "TX";
+  EXPECT_FALSE(flota.Estado_Celda().con_texto);
+  EXPECT_EQ(TEmisorPosiciones::Existente(), nullptr);
+  ASSERT_NE(TEmisorPosiciones::Emisor(), nullptr);
+  const struct {
+    bool envio;
+    const char* estado;
+    bool con_texto;
+  } casos[] = {{false, "", false}, {true, "", true}, {false, "TX 3", true}, {true, "TX 3", true}};
+  for (const auto& c : casos) {
+    Config().GPRS_Sending_Enabled.Set(c.envio);
+    EmisorConEstado::estado = c.estado;
+    const TControlFlota::TEstadoCelda e = flota.Estado_Celda();
+    EXPECT_EQ(e.con_texto, c.con_texto) << c.envio << " " << c.estado;
+    EXPECT_STREQ(e.texto.Text(), c.estado);
+    EXPECT_TRUE(e.primero);
+  }
+}
+
+// The cell (36 by 42 pixels, as the view draws it) in its states, left to right:
+// a moving map selected; no source, the fleet's fix with a position; the same
+// fix lost with the sender's status word; source 0 connecting and source 1
+// receiving a differential fix, sending on without a status word; source 1
+// alone (no first status).
+TEST_F(Flota, GoldenGpsStatusCellInItsStates) {
+  EmisorInstalado instalado;
+  PantallaPrueba v(196, 42, 0.1);
+  IDC& dc = v.Contexto();
+  const auto celda = [](int i) { return RectI(i * 40, 0, i * 40 + 36, 42); };
+
+  TControlFlota moving_map(nullptr, nullptr);
+  moving_map.Arranca_MovingMap();
+  moving_map.Dibuja_Estado(dc, celda(0));
+
+  TControlFlota sin_fuentes(nullptr, nullptr);
+  TDatosGPSActual fix = Fix("", 0);
+  fix.protocol_code = "NMEA";
+  sin_fuentes.Actualiza_GPS_Actual(fix);
+  sin_fuentes.Retorna_Movil(0)->activo = 1;
+  sin_fuentes.Dibuja_Estado(dc, celda(1));
+  fix.status = kEstadoSinDatos;
+  sin_fuentes.Actualiza_GPS_Actual(fix);
+  ASSERT_NE(TEmisorPosiciones::Emisor(), nullptr);
+  EmisorConEstado::estado = "TX 3";
+  sin_fuentes.Dibuja_Estado(dc, celda(2));
+
+  TDatosGPSActual diferencial = Fix("", 1);
+  diferencial.protocol_code = "NMEA";
+  diferencial.differential = 1;
+  diferencial.satellites = 9;
+  trtest::Guion vacio(false, {}), uno(false, {trtest::Paso::Ok(diferencial)});
+  trtest::GuionPausado nunca(vacio), una_vez(uno);
+  una_vez.Permite();
+  TConfigPuerto config;
+  TControlFlota con_fuentes(nullptr, nullptr);
+  con_fuentes.Arranca_Fuente(std::make_unique<TThreadTiempoReal>(0, &con_fuentes, config, &nunca), nullptr);
+  con_fuentes.Arranca_Fuente(std::make_unique<TThreadTiempoReal>(1, &con_fuentes, config, &una_vez), nullptr);
+  ASSERT_TRUE(testenv::WaitUntil([&] { return con_fuentes.Hilo(1)->Actual().status == kEstadoRecibiendo; }));
+  EmisorConEstado::estado.clear();
+  Config().GPRS_Sending_Enabled.Set(true);
+  con_fuentes.Dibuja_Estado(dc, celda(3));
+  con_fuentes.Para_Fuentes(0);
+  con_fuentes.Dibuja_Estado(dc, celda(4));
+  con_fuentes.Para_Fuentes(-1);
+  EXPECT_TRUE(golden::MatchesGolden(v.Picture(), "live/gps_status_cell"));
 }
 
 }  // namespace

@@ -16,10 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "core/filenames.h"
 #include "devices/evento_gps.h"
 #include "devices/protocolos.h"
 #include "live/control_flota.h"
 #include "live/sonido_estado_gps.h"
+#include "live/thread_pitidos.h"
 #include "live/thread_tiempo_real.h"
 #include "platform/serial.h"
 #include "services/config.h"
@@ -30,12 +32,14 @@
 #include "tests/elements/elements_util.h"
 #include "tests/elements/pantalla_prueba.h"
 #include "tests/live/movil_util.h"
+#include "tests/live/sonido_util.h"
 #include "tests/live/thread_tiempo_real_util.h"
 
 namespace {
 
 using trtest::Aviso;
 using trtest::Guion;
+using trtest::GuionPausado;
 using trtest::Paso;
 using trtest::Sumidero;
 
@@ -168,8 +172,7 @@ TEST_F(HiloTiempoReal, FixesReachTheFleetAndTheStatusSoundsFollowTheOwnGps) {
   hilo.Inicia(sumidero);
   ASSERT_TRUE(testenv::WaitUntil([&] { return hilo.Terminado(); }));
   TSonidoEstadoGPS::Instala(nullptr);
-  EXPECT_EQ(sonidos.oidos, (std::vector<int>{TSonidoEstadoGPS::kConectado, TSonidoEstadoGPS::kSinPosicion,
-                                              TSonidoEstadoGPS::kPosicionValida}));
+  EXPECT_EQ(sonidos.oidos, (std::vector<int>{kSonidoConectado, kSonidoSinPosicion, kSonidoPosicionOk}));
   ASSERT_EQ(flota.Num_Moviles(), 2);
   EXPECT_DOUBLE_EQ(flota.Retorna_Movil(0)->Instantanea().posicion.lat, 42.001);
   const auto a = flota.Retorna_Movil(1)->Instantanea();
@@ -179,6 +182,44 @@ TEST_F(HiloTiempoReal, FixesReachTheFleetAndTheStatusSoundsFollowTheOwnGps) {
   const std::vector<Aviso> avisos = sumidero->Avisos();
   EXPECT_EQ(std::count_if(avisos.begin(), avisos.end(), [](const Aviso& x) { return x.tipo == kFuenteNuevoEstado; }),
             4);
+}
+
+// The sound thread installed as the player: the own GPS's status changes play
+// the named status files, each as sox reads it.
+TEST_F(HiloTiempoReal, StatusChangesPlayTheNamedFilesOnTheSoundThread) {
+  if (!elemtest::HayHerramienta("sox")) MISSING_REFERENCE() << "sox not installed";
+  Config().num_idioma.Set(3);
+  Config().Volumen_Mute.Set(false);
+  sonidotest::SalidaCaptura::Estado captura;
+  TThreadPitidos pitidos(std::make_unique<sonidotest::SalidaCaptura>(captura));
+  struct Instalado {
+    explicit Instalado(TSonidoEstadoGPS* s) { TSonidoEstadoGPS::Instala(s); }
+    ~Instalado() { TSonidoEstadoGPS::Instala(nullptr); }
+  } instalado(&pitidos);
+  TDatosGPSActual sin_posicion = moviltest::Fix(42.0, 1.5, t0_ + 1);
+  sin_posicion.fix_valid = 0;
+  Guion guion(false, {Paso::Ok(moviltest::Fix(42.0, 1.5, t0_)), Paso::Ok(sin_posicion),
+                      Paso::Ok(moviltest::Fix(42.0, 1.5, t0_ + 2)), Paso::Falla(0, "fin")});
+  GuionPausado pausado(guion);
+  TControlFlota flota(nullptr, nullptr);
+  TThreadTiempoReal hilo(0, &flota, config_, &pausado);
+  hilo.Inicia(std::make_shared<Sumidero>());
+  const char* const ficheros[] = {"conngps_uk.wav", "noposgps_uk.wav", "posokgps_uk.wav"};
+  for (int i = 0; i < 3; ++i) {
+    pausado.Permite();
+    ASSERT_TRUE(testenv::WaitUntil([&] { return sonidotest::Cerrados(captura) == i + 1; })) << ficheros[i];
+  }
+  pausado.Permite();
+  ASSERT_TRUE(testenv::WaitUntil([&] { return hilo.Terminado(); }));
+  const auto segmentos = sonidotest::Segmentos(captura);
+  ASSERT_EQ(segmentos.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    DString relativa("symbols/sounds/");
+    relativa.Append(ficheros[i]);
+    DString ruta;
+    ASSERT_TRUE(Fichero_Interno(relativa.Text(), ruta)) << ficheros[i];
+    EXPECT_EQ(segmentos[i].muestras, sonidotest::LecturaSox(ruta.Text())) << ficheros[i];
+  }
 }
 
 // Through the UI queue: a change notice waiting keeps the next one out, the end

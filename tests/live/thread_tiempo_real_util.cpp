@@ -3,6 +3,8 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include <chrono>
+
 #include "core/error_pr.h"
 #include "devices/evento_gps.h"
 #include "live/thread_tiempo_real.h"
@@ -37,6 +39,25 @@ int Guion::Pregunta_Datos_Actual(LoteDatosGPSActual& lote, TPuertoCom&, const TC
       throw 7;
   }
   return 0;
+}
+
+GuionPausado::GuionPausado(Guion& guion) : TProtocolo("Guion", "GUI"), guion_(guion) { ficha_.fuente_continua = 0; }
+
+int GuionPausado::Pregunta_Datos_Actual(LoteDatosGPSActual& lote, TPuertoCom& puerto, const TCancelacion& cancel,
+                                        int flag, TErrorPr& error) {
+  {
+    std::unique_lock<std::mutex> l(m_);
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (permitidas_ <= guion_.Lecturas() && cancel.load() == 0 && std::chrono::steady_clock::now() < limite)
+      cambio_.wait_for(l, std::chrono::milliseconds(20));
+  }
+  return guion_.Pregunta_Datos_Actual(lote, puerto, cancel, flag, error);
+}
+
+void GuionPausado::Permite() {
+  std::lock_guard<std::mutex> l(m_);
+  ++permitidas_;
+  cambio_.notify_all();
 }
 
 Corriente::Corriente(std::vector<std::string> nombres, const TPuntoCoord& inicio, double t0)

@@ -2,6 +2,7 @@
 // Pieces of the real-time thread tests: a protocol that answers from a script,
 // an event sink that keeps every notice, and a pseudo-terminal pair.
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -46,6 +47,24 @@ class Guion : public TProtocolo {
  private:
   std::vector<Paso> pasos_;
   std::atomic<int> lecturas_{0};
+};
+
+// The script one read at a time: each read waits until the test allows it (or
+// the stop, or 10 s, so that a failed test still ends).
+class GuionPausado : public TProtocolo {
+ public:
+  explicit GuionPausado(Guion& guion);
+  int Baudios_Forzados(const TPuertoCom*, int) const override { return -1; }
+  int Descarga_Balizas_Con_Tracks() const override { return 0; }
+  int Pregunta_Datos_Actual(LoteDatosGPSActual& lote, TPuertoCom& puerto, const TCancelacion& cancel, int flag,
+                            TErrorPr& error) override;
+  void Permite();
+
+ private:
+  Guion& guion_;
+  std::mutex m_;
+  std::condition_variable cambio_;
+  int permitidas_ = 0;
 };
 
 // A polled source that never runs dry: each read a batch of one fix for each
