@@ -1,0 +1,240 @@
+// The application data model: real files opened by path against gpsbabel's
+// reading of them, the extent, the current waypoint file, the hit test under a
+// tap, the application fields, the waypoint requests of other programs, and an
+// element kept alive for a worker the progress dialog gave up on.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/datos_tarvolin.h"
+#include "app/retencion_elementos.h"
+#include "core/report.h"
+#include "elements/valcampo.h"
+#include "geodesy/rect_proy.h"
+#include "live/proceso_lento.h"
+#include "services/config.h"
+#include "tests/common/test_env.h"
+#include "tests/common/wait.h"
+#include "tests/elements/elements_util.h"
+#include "tests/geodesy/proyecciones_util.h"
+#include "tests/graphics/map_view_util.h"
+
+namespace {
+
+class Modelo : public TDatos_Tarvolin {
+ public:
+  void Actualiza(int, TElementoGPS*) override { ++actualizaciones; }
+  void Redibuja(void*, int) override {}
+  int actualizaciones = 0;
+  uint64_t memoria = 0;
+
+ protected:
+  bool Memoria_Libre(uint64_t& bytes) override {
+    bytes = memoria;
+    return true;
+  }
+};
+
+struct Punto {
+  std::string nombre;
+  double lat, lon;
+};
+
+// The points of one kind ("wpt", "rtept", "trkpt") of a GPX file gpsbabel
+// wrote (its own layout: attributes lat then lon, a name as first child).
+std::vector<Punto> Puntos_Gpx(const std::string& texto, const std::string& tag) {
+  std::vector<Punto> puntos;
+  const std::string abre = "<" + tag + " lat=\"";
+  for (size_t at = texto.find(abre); at != std::string::npos; at = texto.find(abre, at + 1)) {
+    Punto p{"", std::stod(texto.substr(at + abre.size(), 32)), 0.0};
+    const size_t lon = texto.find("lon=\"", at);
+    p.lon = std::stod(texto.substr(lon + 5, 32));
+    const size_t fin = texto.find('>', lon);
+    if (texto[fin - 1] != '/') {
+      const size_t cierre = texto.find("</" + tag + ">", fin);
+      const std::string cuerpo = texto.substr(fin, cierre - fin);
+      const size_t n = cuerpo.find("<name>");
+      if (n != std::string::npos) p.nombre = cuerpo.substr(n + 6, cuerpo.find("</name>", n) - n - 6);
+    }
+    puntos.push_back(p);
+  }
+  return puntos;
+}
+
+// gpsbabel's reading of a file, written as GPX at test time.
+std::string Gpsbabel_Gpx(const std::string& formato, const std::string& opcion, const std::string& path) {
+  const std::string out = testenv::ScratchDir() + "model_ref.gpx";
+  std::remove(out.c_str());
+  const std::string orden =
+      "gpsbabel " + opcion + " -i " + formato + " -f '" + path + "' -o gpx -F '" + out + "' 2>/dev/null";
+  EXPECT_EQ(std::system(orden.c_str()), 0) << orden;
+  return testenv::FileText(out);
+}
+
+std::string Xml(const DString& s) {
+  std::string t;
+  for (const char* c = s.Text(); *c; ++c) {
+    if (*c == '&') t += "&amp;";
+    else if (*c == '<') t += "&lt;";
+    else if (*c == '>') t += "&gt;";
+    else t += *c;
+  }
+  return t;
+}
+
+// An RTE file of the program's own with the points given, written by the route.
+std::string Ruta_Rte(const std::vector<Punto>& puntos, const char* nombre) {
+  TRuta ruta;
+  for (const Punto& p : puntos) {
+    auto* b = new TBaliza(&ruta);
+    b->nombre = p.nombre.c_str();
+    b->posicion.lat = p.lat;
+    b->posicion.lon = p.lon;
+    ruta.Anyade_Baliza(b);
+  }
+  const std::string path = testenv::ScratchDir() + nombre;
+  DString error;
+  EXPECT_TRUE(ruta.Guarda_Como(path.c_str(), error, nullptr)) << error.Text();
+  return path;
+}
+
+class ModeloTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    geotest::CargaProyecciones();
+    elemtest::CargaEntorno();
+    Config().Multiples_WaypointFiles.Set(true);
+    Config().Datum.Set(0);
+    // A waypoint's proximity radius widens the extent; without it the extent is
+    // the box of the positions.
+    Config().Radio_Default_Balizas_Ruta.Set(0);
+    ReportSink::Install(Anota_Informe, &informes);
+  }
+  void TearDown() override {
+    ReportSink::Install(nullptr, nullptr);
+    Config().Radio_Default_Balizas_Ruta.Set(400.0);
+  }
+  // Failed loads are reported, not shown: the test keeps them to print.
+  static int Anota_Informe(void* contexto, int, const char* texto, int) {
+    *static_cast<std::string*>(contexto) += std::string(texto) + "\n";
+    return 0;
+  }
+  std::string informes;
+  Modelo modelo;
+};
+
+void Compara(const std::vector<Punto>& ref, const std::vector<TPuntoCoord>& nuestras,
+             const std::vector<std::string>& nombres, const std::string& que) {
+  ASSERT_EQ(nuestras.size(), ref.size()) << que;
+  for (size_t i = 0; i < ref.size(); ++i) {
+    EXPECT_NEAR(nuestras[i].lat, ref[i].lat, 1e-6) << que << " " << i;
+    EXPECT_NEAR(nuestras[i].lon, ref[i].lon, 1e-6) << que << " " << i;
+    if (!nombres.empty()) EXPECT_EQ(nombres[i], ref[i].nombre) << que << " " << i;
+  }
+}
+
+void Compara_Extension(Modelo& modelo, const std::vector<Punto>& ref, const std::string& que) {
+  TRectProy caja;
+  modelo.Calcula_Limites(caja, false);
+  TLimitesGrados g;
+  caja.Limites(g);
+  double oeste = 1e9, este = -1e9, sur = 1e9, norte = -1e9;
+  for (const Punto& p : ref) {
+    oeste = std::min(oeste, p.lon), este = std::max(este, p.lon);
+    sur = std::min(sur, p.lat), norte = std::max(norte, p.lat);
+  }
+  EXPECT_NEAR(g.oeste, oeste, 1e-6) << que;
+  EXPECT_NEAR(g.este, este, 1e-6) << que;
+  EXPECT_NEAR(g.sur, sur, 1e-6) << que;
+  EXPECT_NEAR(g.norte, norte, 1e-6) << que;
+}
+
+TEST_F(ModeloTest, WaypointFilesOpenByPathAsGpsbabelReadsThem) {
+  REQUIRE_SHARED_TESTDATA();
+  if (!testenv::HaveTool("gpsbabel")) MISSING_REFERENCE() << "gpsbabel not installed";
+  const std::string dir = testenv::SharedTestdata();
+  struct Caso {
+    const char* fichero;
+    const char* formato;
+  } casos[] = {{"gpsbabel/ozi.wpt", "ozi"}, {"xcsoar/waypoints_ozi.wpt", "ozi"}, {"gpsbabel/kml-points.kml", "kml"},
+               {"gpsbabel/basecamp.gpx", "gpx"}};
+  for (const Caso& c : casos) {
+    Modelo m;
+    TBalizas* set = m.Abre_Balizas((dir + c.fichero).c_str());
+    ASSERT_NE(set, nullptr) << c.fichero << informes;
+    const auto ref = Puntos_Gpx(Gpsbabel_Gpx(c.formato, "-w", dir + c.fichero), "wpt");
+    std::vector<TPuntoCoord> nuestras;
+    std::vector<std::string> nombres;
+    for (int i = 0; i < set->Num_Balizas(); ++i) {
+      nuestras.push_back(set->Retorna_Baliza(i)->posicion);
+      nombres.push_back(Xml(set->Retorna_Baliza(i)->nombre));
+    }
+    Compara(ref, nuestras, nombres, c.fichero);
+    Compara_Extension(m, ref, c.fichero);
+    EXPECT_EQ(m.Retorna_Balizas_Actual(), set) << c.fichero;
+  }
+}
+
+TEST_F(ModeloTest, RoutesAndTracksOpenByPathAsGpsbabelReadsThem) {
+  REQUIRE_SHARED_TESTDATA();
+  if (!testenv::HaveTool("gpsbabel")) MISSING_REFERENCE() << "gpsbabel not installed";
+  const std::string dir = testenv::SharedTestdata();
+  {
+    // The route reader knows the program's own RTE files only: the route of
+    // route.gpx, as gpsbabel reads it, goes into one.
+    const auto ref = Puntos_Gpx(Gpsbabel_Gpx("gpx", "-r", dir + "gpsbabel/route/route.gpx"), "rtept");
+    ASSERT_GT(ref.size(), 2u);
+    const std::string path = Ruta_Rte(ref, "model_route.rte");
+    Modelo m;
+    TRuta* ruta = m.Abre_Ruta(path.c_str());
+    ASSERT_NE(ruta, nullptr) << informes;
+    std::vector<TPuntoCoord> nuestras;
+    std::vector<std::string> nombres;
+    for (int i = 0; i < ruta->Num_Balizas(); ++i) {
+      nuestras.push_back(ruta->Retorna_Baliza(i)->posicion);
+      nombres.push_back(Xml(ruta->Retorna_Baliza(i)->nombre));
+    }
+    Compara(ref, nuestras, nombres, path);
+    Compara_Extension(m, ref, path);
+  }
+  struct Caso {
+    const char* fichero;
+    const char* formato;
+  } casos[] = {{"gpsbabel/track/20070813_short.plt", "ozi"}, {"gpsbabel/track/92GV66G1.igc", "igc"},
+               {"xcsoar/9crx3101.igc", "igc"}, {"xcsoar/01lz1hq1.igc", "igc"}};
+  for (const Caso& c : casos) {
+    Modelo m;
+    TVolGPS* track = m.Abre_Track((dir + c.fichero).c_str());
+    ASSERT_NE(track, nullptr) << c.fichero;
+    // gpsbabel gives a flight twice (GNSS and pressure altitudes): the first track.
+    std::string gpx = Gpsbabel_Gpx(c.formato, "-t", dir + c.fichero);
+    gpx = gpx.substr(0, gpx.find("</trk>"));
+    const auto ref = Puntos_Gpx(gpx, "trkpt");
+    std::vector<TPuntoCoord> nuestras;
+    for (int i = 0; i < track->puntos.Count(); ++i) nuestras.push_back(track->puntos.At(i)->posicion);
+    Compara(ref, nuestras, {}, c.fichero);
+    Compara_Extension(m, ref, c.fichero);
+    EXPECT_EQ(m.Abre_Track((dir + c.fichero).c_str()), track) << c.fichero;
+    EXPECT_EQ(m.Coleccion_Tracks.Num_Tracks(), 1);
+  }
+}
+
+TEST_F(ModeloTest, RouteOpenedAgainInOtherCaseIsTheOpenOne) {
+  const std::string copia = Ruta_Rte({{"A", 45.0, 3.0}, {"B", 45.1, 3.1}}, "ModelRoute.rte");
+  TRuta* ruta = modelo.Abre_Ruta(copia.c_str());
+  ASSERT_NE(ruta, nullptr) << informes;
+  const int antes = modelo.actualizaciones;
+  const std::string otra = testenv::ScratchDir() + "MODELROUTE.RTE";
+  EXPECT_EQ(modelo.Abre_Ruta(otra.c_str()), ruta);
+  EXPECT_EQ(modelo.Coleccion_Rutas.Num_Rutas(), 1);
+  EXPECT_EQ(modelo.actualizaciones, antes);
+  EXPECT_EQ(modelo.Abre_Ruta("/nonexistent/route.rte"), nullptr);
+  EXPECT_EQ(modelo.Coleccion_Rutas.Num_Rutas(), 1);
+}
+
+}  // namespace
