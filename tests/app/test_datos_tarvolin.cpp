@@ -237,4 +237,212 @@ TEST_F(ModeloTest, RouteOpenedAgainInOtherCaseIsTheOpenOne) {
   EXPECT_EQ(modelo.Coleccion_Rutas.Num_Rutas(), 1);
 }
 
+TBalizas* Set_Con(const char* fichero, std::initializer_list<Punto> puntos) {
+  auto* set = new TBalizas;
+  set->Pon_Nombre(fichero);
+  for (const Punto& p : puntos) {
+    auto* b = new TBaliza(set);
+    b->nombre = p.nombre.c_str();
+    b->posicion.lat = p.lat;
+    b->posicion.lon = p.lon;
+    set->Anyade_Baliza(b);
+  }
+  return set;
+}
+
+// A supply folder with a mains adapter and a battery, as the kernel shows them.
+std::string Energia(const std::string& nombre, bool red, int porcentaje) {
+  const std::string dir = testenv::ScratchDir() + "model_power_" + nombre + "/";
+  auto escribe = [](const std::string& path, const std::string& texto) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path) << texto << "\n";
+  };
+  escribe(dir + "AC/type", "Mains");
+  escribe(dir + "AC/online", red ? "1" : "0");
+  escribe(dir + "BAT0/type", "Battery");
+  escribe(dir + "BAT0/capacity", std::to_string(porcentaje));
+  return dir;
+}
+
+// The edge cases of the model, one row each.
+TEST_F(ModeloTest, CurrentWaypointFileIsNeverMissing) {
+  TBalizas* nuevo = modelo.Retorna_Balizas_Actual();
+  ASSERT_NE(nuevo, nullptr);
+  EXPECT_EQ(modelo.Coleccion_Balizas.Num_Balizas(), 1);
+  EXPECT_EQ(modelo.Retorna_Balizas_Actual(), nuevo);
+  // The empty placeholder gives way to the first real file; of two files with
+  // only the second visible, the second is current.
+  TBalizas* a = Set_Con("a.wpt", {{"A", 45, 3}});
+  TBalizas* b = Set_Con("b.wpt", {{"B", 45, 3}});
+  ASSERT_TRUE(modelo.Anyade_Balizas(a));
+  ASSERT_TRUE(modelo.Anyade_Balizas(b));
+  EXPECT_EQ(modelo.Coleccion_Balizas.Num_Balizas(), 2);
+  a->Pon_Flag(kFlagVisible, false);
+  EXPECT_EQ(modelo.Retorna_Balizas_Actual(), b);
+  b->Pon_Flag(kFlagVisible, false);
+  EXPECT_EQ(modelo.Retorna_Balizas_Actual(), a);
+}
+
+TEST_F(ModeloTest, SeveralWaypointFilesOnAndOff) {
+  struct Caso {
+    bool varios;
+    int abiertos;     // files open after a.wpt, b.wpt and A.WPT
+    bool tercero_ok;  // A.WPT accepted
+  } casos[] = {{true, 2, false}, {false, 1, true}};
+  for (const Caso& c : casos) {
+    Config().Multiples_WaypointFiles.Set(c.varios);
+    Modelo m;
+    EXPECT_TRUE(m.Anyade_Balizas(Set_Con("/x/a.wpt", {{"A", 45, 3}})));
+    EXPECT_TRUE(m.Anyade_Balizas(Set_Con("/x/b.wpt", {{"B", 45, 3}})));
+    std::unique_ptr<TBalizas> tercero(Set_Con("/x/A.WPT", {{"C", 45, 3}}));
+    const bool ok = m.Anyade_Balizas(tercero.get());
+    if (ok) tercero.release();
+    EXPECT_EQ(ok, c.tercero_ok) << c.varios;
+    EXPECT_EQ(m.Coleccion_Balizas.Num_Balizas(), c.abiertos) << c.varios;
+  }
+}
+
+TEST_F(ModeloTest, TapSelectsAWaypointUnderTenPixels) {
+  IDC_Tarvolin vista;
+  viewtest::PlaceUtmView(vista, RectI(0, 0, 240, 320));
+  const PointI toque(100, 100);
+  TPuntoCoord en_toque;
+  ASSERT_TRUE(vista.ScreenToWorldD(vector2D(100.5, 100.5), en_toque));
+  struct Caso {
+    double dx, dy;
+    bool elegida;
+  } casos[] = {{9, 0, true}, {10, 0, false}, {4, 5, true}, {5, 5, false}, {0, -9, true}, {-6, 4, false}};
+  for (const Caso& c : casos) {
+    Modelo m;
+    TPuntoCoord p;
+    ASSERT_TRUE(vista.ScreenToWorldD(vector2D(100.5 + c.dx, 100.5 + c.dy), p));
+    TBalizas* set = Set_Con("t.wpt", {{"W", p.lat, p.lon}});
+    m.Anyade_Balizas(set);
+    double mejor = -1;
+    TBaliza* b = m.Busca_Baliza_Punto(toque, en_toque, mejor, vista);
+    EXPECT_EQ(b != nullptr, c.elegida) << c.dx << "," << c.dy;
+    EXPECT_EQ(mejor, std::abs(c.dx) + std::abs(c.dy)) << c.dx << "," << c.dy;
+    // A hidden file is not hit.
+    set->Pon_Flag(kFlagVisible, false);
+    mejor = -1;
+    EXPECT_EQ(m.Busca_Baliza_Punto(toque, en_toque, mejor, vista), nullptr);
+  }
+}
+
+TEST_F(ModeloTest, MemoryAndBatteryFields) {
+  struct Caso {
+    int campo;
+    uint64_t memoria;
+    bool red;
+    int porcentaje;
+    const char* texto;
+    double valor;
+  } casos[] = {
+      {80, 2048000, false, 0, "2000 Kb", 2000},
+      {80, 1023, false, 0, "0 Kb", 0},
+      {98, 0, true, 80, "AC 80%", -80},
+      {98, 0, false, 55, "55%", 55},
+      {98, 0, false, 100, "100%", 100},
+  };
+  for (const Caso& c : casos) {
+    modelo.memoria = c.memoria;
+    modelo.carpeta_energia = Energia(std::to_string(c.porcentaje), c.red, c.porcentaje).c_str();
+    TValCampo v;
+    EXPECT_TRUE(modelo.Retorna_Val_Campo_Global(c.campo, v));
+    EXPECT_STREQ(v.texto.Text(), c.texto) << c.campo;
+    EXPECT_EQ(v.valor, c.valor) << c.campo;
+  }
+  // No battery to read: handled, nothing shown.
+  modelo.carpeta_energia = "/nonexistent";
+  TValCampo v;
+  EXPECT_TRUE(modelo.Retorna_Val_Campo_Global(98, v));
+  EXPECT_STREQ(v.texto.Text(), "");
+}
+
+// Requests of other programs on the current waypoint file: the reply, the
+// waypoints afterwards (name, comment, symbol, position) and the count.
+TEST_F(ModeloTest, ExternalWaypointRequests) {
+  struct Caso {
+    const char* peticion;
+    const char* respuesta;
+    int cuantas;  // waypoints afterwards
+  } casos[] = {
+      {"4", "2", 2},
+      {"5,0", "3.00000000,45.00000000,0.0,A,,Waypoint", 2},
+      {"5,1", "3.10000000,45.10000000,0.0,B,,Waypoint", 2},
+      {"5,2", "Error:Out of Range", 2},
+      {"5,-1", "Error:Out of Range", 2},
+      {"5,x", "Error:Out of Range", 2},
+      {"5,1.5", "Error:Out of Range", 2},
+      {"6,2.5,44.5,120,Peak,,Summit", "ok", 3},
+      {"5,2", "2.50000000,44.50000000,120.0,Peak,,Summit", 3},
+      {"6,2.5,44.5,120,Hut,a comment", "ok", 4},
+      {"5,3", "2.50000000,44.50000000,120.0,Hut,a comment,Waypoint", 4},
+      {"6,2.5,44.5,120", "Error:Wrong Parameters", 4},
+      {"6,2.5,44.5,,Name", "Error:Wrong Parameters", 4},
+      {"6,abc,44.5,10,Name", "Error:Wrong Parameters", 4},
+      {"6,2.5x,44.5,10,Name", "Error:Wrong Parameters", 4},
+      {"6,181,44.5,10,Name", "Error:Wrong Parameters", 4},
+      {"6,2.5,-90.5,10,Name", "Error:Wrong Parameters", 4},
+      {"6,2.5,44.5,10,", "Error:Wrong Parameters", 4},
+      {"6,2.5,44.5,10,N,c,s,extra", "Error:Wrong Parameters", 4},
+      {"6,nan,44.5,10,Name", "Error:Wrong Parameters", 4},
+      {"7,Nobody", "Error:Not found", 4},
+      {"7,Peak", "ok", 3},
+      {"7,Peak", "Error:Not found", 3},
+      {"7", "Error:Wrong Parameters", 3},
+      {"4,1", "Error:Wrong Parameters", 3},
+      {"8", "Error:Wrong command", 3},
+      {"", "Error:Wrong command", 3},
+      {"4", "3", 3},
+  };
+  ASSERT_TRUE(modelo.Anyade_Balizas(Set_Con("r.wpt", {{"A", 45.0, 3.0}, {"B", 45.1, 3.1}})));
+  TBalizas* set = modelo.Retorna_Balizas_Actual();
+  for (const Caso& c : casos) {
+    DString respuesta;
+    modelo.Peticion_Balizas_Externa(c.peticion, respuesta);
+    EXPECT_STREQ(respuesta.Text(), c.respuesta) << c.peticion;
+    EXPECT_EQ(set->Num_Balizas(), c.cuantas) << c.peticion;
+  }
+  EXPECT_EQ(modelo.actualizaciones, 0);
+}
+
+TEST_F(ModeloTest, ExternalWaypointCommands) {
+  struct Caso {
+    int tipo;
+    const char* texto;
+    int cuantas;
+    const char* nombre;  // of the last waypoint afterwards
+    const char* comentario;
+    double lon, lat;
+  } casos[] = {
+      {12, "New,,2.5,44.5,100", 2, "New", "", 2.5, 44.5},  // an empty comment keeps the fields in place
+      {12, "Sym,c,2.6,44.6,100,Flag", 3, "Sym", "c", 2.6, 44.6},
+      {12, "Four,c,2.6,44.6", 3, "Sym", "c", 2.6, 44.6},
+      {12, "Bad,c,2.6,x,100", 3, "Sym", "c", 2.6, 44.6},
+      {12, "Far,c,2.6,95,100", 3, "Sym", "c", 2.6, 44.6},
+      {16, "Sym,2.7,44.7,5", 3, "Sym", "c", 2.7, 44.7},
+      {16, "Sym,2.8,44.8,5,extra", 3, "Sym", "c", 2.7, 44.7},
+      {16, "Sym,2.8,-91,5", 3, "Sym", "c", 2.7, 44.7},
+      {16, "Nobody,2.8,44.8,5", 3, "Sym", "c", 2.7, 44.7},
+      {13, "Nobody", 3, "Sym", "c", 2.7, 44.7},
+      {13, "Sym", 2, "New", "", 2.5, 44.5},
+  };
+  ASSERT_TRUE(modelo.Anyade_Balizas(Set_Con("c.wpt", {{"A", 45.0, 3.0}})));
+  TBalizas* set = modelo.Retorna_Balizas_Actual();
+  for (const Caso& c : casos) {
+    modelo.Comando_Balizas_Externo(c.tipo, c.texto);
+    ASSERT_EQ(set->Num_Balizas(), c.cuantas) << c.texto;
+    const TBaliza& b = *set->Retorna_Baliza(set->Num_Balizas() - 1);
+    EXPECT_STREQ(b.nombre.Text(), c.nombre) << c.texto;
+    EXPECT_STREQ(b.comentario.Text(), c.comentario) << c.texto;
+    EXPECT_NEAR(b.posicion.lon, c.lon, 1e-9) << c.texto;
+    EXPECT_NEAR(b.posicion.lat, c.lat, 1e-9) << c.texto;
+  }
+  // Five fields: the default symbol; six: the one given.
+  EXPECT_STREQ(set->Retorna_Baliza(1)->nombre_simbolo.Text(), "Waypoint");
+  modelo.Comando_Balizas_Externo(12, "Sym,c,2.6,44.6,100,Flag");
+  EXPECT_STREQ(set->Retorna_Baliza(2)->nombre_simbolo.Text(), "Flag");
+}
+
 }  // namespace
