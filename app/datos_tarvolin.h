@@ -101,7 +101,16 @@ class TDatos_Tarvolin : public TModeloMovil, public TTracksModelo {
   // ---- Waypoint requests of other programs ----
   // Kinds 12 (add), 13 (delete), 16 (move); malformed input changes nothing.
   void Comando_Balizas_Externo(int tipo, const DString& texto);
-  // "4", "5,i", "6,lon,lat,alt,name[,comment[,symbol]]", "7,name".
+  // Requests and their replies:
+  //   "4"                                    the number of waypoints
+  //   "5,i"                                  "lon,lat,alt,name,comment,symbol" of waypoint i
+  //                                          (from 0, as stored), else "Error:Out of Range"
+  //   "6,lon,lat,alt,name[,comment[,symbol]]" appends a waypoint (WGS 84 in): "ok"
+  //   "7,name"                               deletes the first of that name: "ok", or
+  //                                          "Error:Not found" when none has it
+  // A missing or extra field, an empty name, a field that is not a number or a
+  // position out of range: "Error:Wrong Parameters"; another request:
+  // "Error:Wrong command". The model does not redraw.
   void Peticion_Balizas_Externa(const DString& texto, DString& respuesta);
 
   bool Esta_Vacio();
