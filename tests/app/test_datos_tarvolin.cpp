@@ -359,6 +359,32 @@ TEST_F(ModeloTest, MemoryAndBatteryFields) {
   EXPECT_STREQ(v.texto.Text(), "");
 }
 
+TEST_F(ModeloTest, LookupsEmptinessAndTheFleetsTracks) {
+  EXPECT_TRUE(modelo.Esta_Vacio());
+  modelo.Retorna_Balizas_Actual();  // the empty placeholder leaves the model empty
+  EXPECT_TRUE(modelo.Esta_Vacio());
+  TBalizas* set = Set_Con("l.wpt", {{"A", 45, 3}});
+  ASSERT_TRUE(modelo.Anyade_Balizas(set));
+  EXPECT_FALSE(modelo.Esta_Vacio());
+  EXPECT_EQ(modelo.Coleccion_Balizas.Num_Balizas(), 1);
+  TBaliza* a = set->Retorna_Baliza(0);
+  EXPECT_EQ(modelo.Busca_Baliza(a), a);
+  EXPECT_EQ(modelo.Busca_Balizas(set), set);
+  EXPECT_EQ(modelo.Busca_Baliza(set), nullptr);
+  // The fleet's live track: made once per file name, then found.
+  const DString fichero((testenv::ScratchDir() + "model_live_track.trk").c_str());
+  std::remove(fichero.Text());
+  TVolGPS* track = modelo.Busca_o_Crea_Track(fichero);
+  ASSERT_NE(track, nullptr);
+  EXPECT_EQ(modelo.Busca_o_Crea_Track(fichero), track);
+  EXPECT_TRUE(modelo.Busca_Track(static_cast<const TVolGPS*>(track)));
+  EXPECT_EQ(modelo.Coleccion_Tracks.Num_Tracks(), 1);
+  // Closing takes the file out of the model.
+  EXPECT_TRUE(modelo.Cierra_Balizas(set));
+  EXPECT_EQ(modelo.Busca_Balizas(set), nullptr);
+  EXPECT_FALSE(modelo.Cierra_Balizas(set));
+}
+
 // Requests of other programs on the current waypoint file: the reply, the
 // waypoints afterwards (name, comment, symbol, position) and the count.
 TEST_F(ModeloTest, ExternalWaypointRequests) {
