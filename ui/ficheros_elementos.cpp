@@ -22,11 +22,19 @@ constexpr unsigned kPreguntaAceptarCancelar = 33;  // OK/Cancel, question icon
 DString Titulo() { return LanguageText("ZarerADE", 1); }
 
 // What a load or save task works on: shared with the run, so that a worker that
-// was given up on still finds its file name. (The element is the caller's.)
+// was given up on still finds its file name and keeps its element held.
 struct TTareaElemento {
   TElementoGPS* elemento;
   DString fichero;
+  std::shared_ptr<void> retencion;
 };
+
+TRetencionElemento g_retencion = nullptr;
+
+std::shared_ptr<TTareaElemento> Nueva_Tarea(TElementoGPS* elemento, const char* fichero) {
+  return std::make_shared<TTareaElemento>(
+      TTareaElemento{elemento, DString(fichero), g_retencion != nullptr ? g_retencion(elemento) : nullptr});
+}
 
 bool Tarea_Guardar(void* datos, DString& error, TMonitorProc* monitor) {
   auto* g = static_cast<TTareaElemento*>(datos);
@@ -45,9 +53,11 @@ bool Tarea_Leer(void* datos, DString& error, TMonitorProc* monitor) {
 
 }  // namespace
 
+void Instala_Retencion_Elementos(TRetencionElemento retencion) { g_retencion = retencion; }
+
 bool Guarda_Elemento_Fichero(const TManejadorMensajes& manejador, const char* fichero, TElementoGPS* elemento) {
   const DString mensaje = FormatLanguageText(LanguageText("ZarerADE", 122).Text(), fichero);
-  auto g = std::make_shared<TTareaElemento>(TTareaElemento{elemento, DString(fichero)});
+  auto g = Nueva_Tarea(elemento, fichero);
   DString error;
   const bool ok = Ejecuta_Proceso_Lento(Tarea_Guardar, g, error, mensaje.Text(), Titulo().Text(), true);
   if (ok) {
@@ -74,7 +84,7 @@ bool Lee_Elemento_Fichero(const TManejadorMensajes& manejador, TElementoGPS* ele
     }
   }
   const DString mensaje = FormatLanguageText(LanguageText("ZarerADE", 82).Text(), nombre.Text());
-  auto l = std::make_shared<TTareaElemento>(TTareaElemento{elemento, DString(path)});
+  auto l = Nueva_Tarea(elemento, path);
   try {
     return Ejecuta_Proceso_Lento(Tarea_Leer, l, error, mensaje.Text(), Titulo().Text(), en_thread);
   } catch (...) {

@@ -8,6 +8,7 @@
 // Threads: the UI thread; only the element's load or save runs on the slow-task
 // worker while the UI waits in the progress dialog.
 #include <cstdint>
+#include <memory>
 
 #include "core/dstring.h"
 #include "ui/file_browser.h"
@@ -49,6 +50,12 @@ bool Pregunta_Guardar_Elemento(const TManejadorMensajes& manejador, TElementoGPS
 // failed load (shown).
 bool Abre_Elemento_Dialogo(const TManejadorMensajes& manejador, TElementoGPS* elemento, FileListingCallback listado,
                            void* contexto);
+
+// What keeps an element alive while a load or save of it runs on a worker: the
+// owner of the elements installs a maker (null: none); each load and save task
+// holds what it made until the worker ends, also after the dialog gave up on it.
+using TRetencionElemento = std::shared_ptr<void> (*)(TElementoGPS* elemento);
+void Instala_Retencion_Elementos(TRetencionElemento retencion);
 
 // Makes the real save question the one the elements layer asks (start-up).
 void Instala_Pregunta_Guardar_Dialogos();

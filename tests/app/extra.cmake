@@ -1,2 +1,8 @@
 # The tests read the command files the program ships.
 add_dependencies(test_app tarvolin_command_files)
+# The data model's tests load the datum and projection lists and the test
+# language file through the element and geodesy tests' helpers.
+target_sources(test_app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/elements/elements_util.cpp
+                                ${CMAKE_CURRENT_SOURCE_DIR}/elements/idioma_prueba.cpp
+                                ${CMAKE_CURRENT_SOURCE_DIR}/geodesy/referencia.cpp
+                                ${CMAKE_CURRENT_SOURCE_DIR}/geodesy/proyecciones_util.cpp)

@@ -1,0 +1,317 @@
+#include "app/datos_tarvolin.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "app/retencion_elementos.h"
+#include "app/ficheros_modelo.h"
+#include "elements/valcampo.h"
+#include "geodesy/rect_proy.h"
+#include "graphics/idc_coord.h"
+#include "platform/memory_status.h"
+#include "platform/power_status.h"
+#include "services/config.h"
+
+namespace {
+
+TFicherosSinDialogos g_sin_dialogos;
+
+}  // namespace
+
+TDatos_Tarvolin::TDatos_Tarvolin() : Indice_Mapas(std::make_unique<TIndiceMapas>()), ficheros_(&g_sin_dialogos) {
+  Coleccion_Mapas.Pon_Relieves(&Coleccion_Relieves);
+}
+
+TDatos_Tarvolin::~TDatos_Tarvolin() {
+  // The fleet's threads may still ask for tracks: stop them first.
+  Flota.Vacia_Flota();
+}
+
+// ---- Lookups ----
+
+TVolGPS* TDatos_Tarvolin::Busca_Track(TElementoGPS* p) {
+  for (int i = 0; i < Coleccion_Tracks.Num_Tracks(); ++i)
+    if (Coleccion_Tracks.Track(i) == p) return Coleccion_Tracks.Track(i);
+  return nullptr;
+}
+
+TBaliza* TDatos_Tarvolin::Busca_Baliza(TElementoGPS* p) {
+  auto en = [p](const TBalizas& set) -> TBaliza* {
+    for (int i = 0; i < set.Num_Balizas(); ++i)
+      if (set.Retorna_Baliza(i) == p) return set.Retorna_Baliza(i);
+    return nullptr;
+  };
+  for (int i = 0; i < Coleccion_Balizas.Num_Balizas(); ++i)
+    if (TBaliza* b = en(*Coleccion_Balizas.Balizas(i))) return b;
+  for (int i = 0; i < Coleccion_Rutas.Num_Rutas(); ++i)
+    if (TBaliza* b = en(*Coleccion_Rutas.Ruta(i))) return b;
+  return nullptr;
+}
+
+TBalizas* TDatos_Tarvolin::Busca_Balizas(TElementoGPS* p) {
+  for (int i = 0; i < Coleccion_Balizas.Num_Balizas(); ++i)
+    if (Coleccion_Balizas.Balizas(i) == p) return Coleccion_Balizas.Balizas(i);
+  return nullptr;
+}
+
+TRuta* TDatos_Tarvolin::Busca_Ruta(TElementoGPS* p) {
+  for (int i = 0; i < Coleccion_Rutas.Num_Rutas(); ++i)
+    if (Coleccion_Rutas.Ruta(i) == p) return Coleccion_Rutas.Ruta(i);
+  return nullptr;
+}
+
+TBalizas* TDatos_Tarvolin::Retorna_Balizas_Actual() {
+  if (Coleccion_Balizas.Num_Balizas() == 0) Coleccion_Balizas.Anyade_Balizas(new TBalizas(&Coleccion_Balizas));
+  for (int i = 0; i < Coleccion_Balizas.Num_Balizas(); ++i)
+    if (Coleccion_Balizas.Balizas(i)->Es_Visible()) return Coleccion_Balizas.Balizas(i);
+  return Coleccion_Balizas.Balizas(0);
+}
+
+double TDatos_Tarvolin::Retorna_Altura_DEM(const TPuntoCoord& posicion, double defecto) {
+  return Coleccion_Relieves.Altura_Punto(posicion, defecto);
+}
+
+// ---- Files ----
+
+void TDatos_Tarvolin::Pon_Ficheros(TFicherosModelo* ficheros) {
+  ficheros_ = ficheros != nullptr ? ficheros : &g_sin_dialogos;
+}
+
+// A new element read from its file: on a worker with progress only while no
+// mobile is active, so that the moving map is not held up by a dialog.
+// A failure closes the element (deleted once no worker holds it).
+bool TDatos_Tarvolin::Carga_Nuevo(TElementoGPS* elemento, const char* path) {
+  if (ficheros_->Abre(elemento, path, !Flota.Hay_Moviles_Activos())) return true;
+  TRetencionElementos::Global().Cierra(elemento);
+  return false;
+}
+
+TRuta* TDatos_Tarvolin::Abre_Ruta(const char* path) {
+  const DString buscado(path);
+  for (int i = 0; i < Coleccion_Rutas.Num_Rutas(); ++i)
+    if (Coleccion_Rutas.Ruta(i)->Nombre().EqualsNoCase(buscado)) return Coleccion_Rutas.Ruta(i);
+  auto* ruta = new TRuta(&Coleccion_Rutas);
+  if (!Carga_Nuevo(ruta, path)) return nullptr;
+  Coleccion_Rutas.Anyade_Ruta(ruta);
+  Actualiza(0, nullptr);
+  return ruta;
+}
+
+TBalizas* TDatos_Tarvolin::Abre_Balizas(const char* path) {
+  auto* set = new TBalizas(&Coleccion_Balizas);
+  if (!Carga_Nuevo(set, path)) return nullptr;
+  if (!Anyade_Balizas(set)) {
+    TRetencionElementos::Global().Cierra(set);
+    return nullptr;
+  }
+  Actualiza(0, nullptr);
+  return set;
+}
+
+TVolGPS* TDatos_Tarvolin::Abre_Track(const char* path) {
+  {
+    std::lock_guard<std::recursive_mutex> l(cerrojo_tracks_);
+    const int abierto = Coleccion_Tracks.Busca(path);
+    if (abierto >= 0) return Coleccion_Tracks.Track(abierto);
+  }
+  // Not under the lock: the real-time threads go on finding their tracks while it loads.
+  auto* track = new TVolGPS(&Coleccion_Tracks);
+  if (!Carga_Nuevo(track, path)) return nullptr;
+  {
+    std::lock_guard<std::recursive_mutex> l(cerrojo_tracks_);
+    Coleccion_Tracks.Anyade_Track(track);
+  }
+  Actualiza(0, nullptr);
+  return track;
+}
+
+bool TDatos_Tarvolin::Anyade_Balizas(TBalizas* set) {
+  if (!Config().Multiples_WaypointFiles) {
+    Coleccion_Balizas.Vacia();
+  } else if (Coleccion_Balizas.Num_Balizas() > 0 && Coleccion_Balizas.Balizas(0)->Nombre().IsEmpty() &&
+             Coleccion_Balizas.Balizas(0)->Num_Balizas() == 0) {
+    // The empty placeholder file made by Retorna_Balizas_Actual gives way.
+    TBalizas* vacio = Coleccion_Balizas.Balizas(0);
+    Coleccion_Balizas.Quita_Hijo(vacio);
+    TRetencionElementos::Global().Cierra(vacio);
+  }
+  if (!set->Nombre().IsEmpty() && Coleccion_Balizas.Busca(set->Nombre().Text()) >= 0) return false;
+  Coleccion_Balizas.Anyade_Balizas(set);
+  return true;
+}
+
+bool TDatos_Tarvolin::Cierra_Balizas(TBalizas* set) {
+  if (Busca_Balizas(set) == nullptr || !Coleccion_Balizas.Quita_Hijo(set)) return false;
+  TRetencionElementos::Global().Cierra(set);
+  Actualiza(0, nullptr);
+  return true;
+}
+
+// ---- Fleet seams ----
+
+TVolGPS* TDatos_Tarvolin::Busca_o_Crea_Track(const DString& fichero) {
+  std::lock_guard<std::recursive_mutex> l(cerrojo_tracks_);
+  const int abierto = Coleccion_Tracks.Busca(fichero.Text());
+  if (abierto >= 0) return Coleccion_Tracks.Track(abierto);
+  auto* track = new TVolGPS(&Coleccion_Tracks);
+  track->Pon_Nombre(fichero.Text());
+  DString error;
+  FILE* existe = std::fopen(fichero.Text(), "rb");
+  if (existe != nullptr) {
+    std::fclose(existe);
+    // A live track that cannot be read is recorded anew rather than lost.
+    if (!track->Lee(fichero.Text(), error, nullptr)) track->Pon_Nombre(fichero.Text());
+  }
+  Coleccion_Tracks.Anyade_Track(track);
+  return track;
+}
+
+bool TDatos_Tarvolin::Busca_Track(const TVolGPS* track) {
+  std::lock_guard<std::recursive_mutex> l(cerrojo_tracks_);
+  for (int i = 0; i < Coleccion_Tracks.Num_Tracks(); ++i)
+    if (Coleccion_Tracks.Track(i) == track) return true;
+  return false;
+}
+
+// ---- Geometry ----
+
+namespace {
+
+// The nearest waypoint of a set, taken when nearer on screen than the best so far.
+TBaliza* Mas_Cercana(const TBalizas& set, const PointI& toque, const TPuntoCoord& posicion, double& mejor,
+                     IDCcoord& vista) {
+  const int i = set.Baliza_Mas_Cercana(posicion);
+  if (i < 0) return nullptr;
+  TBaliza* b = set.Retorna_Baliza(i);
+  PointI p;
+  if (!vista.WorldToScreen(b->posicion, p)) return nullptr;
+  const double d = std::abs(p.x - toque.x) + std::abs(p.y - toque.y);
+  if (mejor >= 0 && d >= mejor) return nullptr;
+  mejor = d;
+  return b;
+}
+
+}  // namespace
+
+TBaliza* TDatos_Tarvolin::Busca_Baliza_Punto(const PointI& toque, const TPuntoCoord& posicion, double& mejor,
+                                             IDCcoord& vista) {
+  for (int i = 0; i < Coleccion_Rutas.Num_Rutas(); ++i) {
+    const TRuta& r = *Coleccion_Rutas.Ruta(i);
+    if (!r.Es_Visible()) continue;
+    if (TBaliza* b = Mas_Cercana(r, toque, posicion, mejor, vista); b != nullptr && mejor < Tolerancia_Seleccion)
+      return b;
+  }
+  for (int i = 0; i < Coleccion_Balizas.Num_Balizas(); ++i) {
+    const TBalizas& s = *Coleccion_Balizas.Balizas(i);
+    if (!s.Es_Visible()) continue;
+    if (TBaliza* b = Mas_Cercana(s, toque, posicion, mejor, vista); b != nullptr && mejor < Tolerancia_Seleccion)
+      return b;
+  }
+  return nullptr;
+}
+
+// Tracks, waypoint files with routes, and maps as the view settings ask (all of
+// them without solo_seleccion), the fleet always; nothing selected falls back to
+// everything, nothing at all to the reliefs; a box under 50 m grows by 5 km.
+void TDatos_Tarvolin::Calcula_Limites(TRectProy& caja, bool solo_seleccion) {
+  for (int paso = 0; paso < 2; ++paso) {
+    const bool todo = !solo_seleccion || paso == 1;
+    if (todo || Config().Centrar_Tracks)
+      for (int i = 0; i < Coleccion_Tracks.Num_Tracks(); ++i) Coleccion_Tracks.Track(i)->Anyade_Limites(caja, 0);
+    if (todo || Config().Centrar_Waypoints) {
+      for (int i = 0; i < Coleccion_Balizas.Num_Balizas(); ++i) Coleccion_Balizas.Balizas(i)->Anyade_Limites(caja, 0);
+      for (int i = 0; i < Coleccion_Rutas.Num_Rutas(); ++i) Coleccion_Rutas.Ruta(i)->Anyade_Limites(caja, 0);
+    }
+    if (todo || Config().Centrar_Mapas) Coleccion_Mapas.Anyade_Limites(caja, 0);
+    Flota.Anyade_Limites(caja, 0);
+    if (!solo_seleccion || !caja.Es_Vacio()) break;
+  }
+  if (caja.Es_Vacio()) Coleccion_Relieves.Anyade_Limites(caja, 0);
+  if (caja.Es_Pequenyo()) caja.Amplia(5000.0);
+}
+
+void TDatos_Tarvolin::Cambia_Datum(int datum_de, int datum_a) {
+  for (int i = 0; i < Coleccion_Balizas.Num_Balizas(); ++i) Coleccion_Balizas.Balizas(i)->Cambia_Datum(datum_de, datum_a);
+  for (int i = 0; i < Coleccion_Tracks.Num_Tracks(); ++i) Coleccion_Tracks.Track(i)->Cambia_Datum(datum_de, datum_a);
+  for (int i = 0; i < Coleccion_Rutas.Num_Rutas(); ++i) Coleccion_Rutas.Ruta(i)->Cambia_Datum(datum_de, datum_a);
+  Coleccion_Mapas.Cambia_Datum(datum_de, datum_a);
+  Coleccion_Relieves.Cambia_Datum(datum_de, datum_a);
+  Indice_Mapas->Reproyecta(datum_de, datum_a);
+}
+
+// ---- Saving before closing ----
+
+bool TDatos_Tarvolin::Pregunta_Guardar_Balizas(bool permite_no) {
+  for (int i = 0; i < Coleccion_Balizas.Num_Balizas(); ++i)
+    if (!ficheros_->Pregunta_Guardar(Coleccion_Balizas.Balizas(i), permite_no)) return false;
+  return true;
+}
+
+bool TDatos_Tarvolin::Pregunta_Guardar_Tracks(bool permite_no) {
+  for (int i = 0; i < Coleccion_Tracks.Num_Tracks(); ++i)
+    if (!ficheros_->Pregunta_Guardar(Coleccion_Tracks.Track(i), permite_no)) return false;
+  return true;
+}
+
+bool TDatos_Tarvolin::Pregunta_Guardar_Rutas(bool permite_no) {
+  for (int i = 0; i < Coleccion_Rutas.Num_Rutas(); ++i)
+    if (!ficheros_->Pregunta_Guardar(Coleccion_Rutas.Ruta(i), permite_no)) return false;
+  return true;
+}
+
+bool TDatos_Tarvolin::Pregunta_Guardar_Elementos(bool permite_no) {
+  return Pregunta_Guardar_Balizas(permite_no) && Pregunta_Guardar_Tracks(permite_no) &&
+         Pregunta_Guardar_Rutas(permite_no) && ficheros_->Pregunta_Guardar(&Coleccion_Mapas, permite_no);
+}
+
+// ---- Application-wide fields ----
+
+bool TDatos_Tarvolin::Memoria_Libre(uint64_t& bytes) {
+  platform::PhysicalMemory m;
+  if (!platform::QueryPhysicalMemory(m)) return false;
+  bytes = m.available;
+  return true;
+}
+
+bool TDatos_Tarvolin::Retorna_Val_Campo_Global(int campo, TValCampo& valor) {
+  valor.texto.Clear();
+  switch (campo) {
+    case 80: {
+      uint64_t bytes = 0;
+      if (Memoria_Libre(bytes)) {
+        valor.valor = static_cast<double>(bytes / 1024);
+        valor.texto.Format("%llu Kb", static_cast<unsigned long long>(bytes / 1024));
+      }
+      return true;
+    }
+    case 98: {
+      platform::PowerStatus estado;
+      // An unknown battery shows nothing rather than the unknown marker.
+      if (platform::QueryPowerStatus(estado, carpeta_energia.Text()) &&
+          estado.batteryPercent != platform::PowerStatus::kUnknown) {
+        const bool red = estado.acLine == 1;
+        valor.valor = red ? -estado.batteryPercent : estado.batteryPercent;
+        valor.texto.Format("%s%d%%", red ? "AC " : "", estado.batteryPercent);
+      }
+      return true;
+    }
+    case 824:
+    case 838:
+      Coleccion_Mapas.Retorna_Val_Campo_Global(campo, valor, false, true);
+      return true;
+    default:
+      Flota.Retorna_Val_Campo_Global(campo, valor, false, true);
+      return true;
+  }
+}
+
+bool TDatos_Tarvolin::Esta_Vacio() {
+  if (Coleccion_Mapas.Num_Mapas() > 0 && !Coleccion_Mapas.Solo_Mapa_Vacio()) return false;
+  if (Coleccion_Tracks.Num_Tracks() > 0 || Coleccion_Rutas.Num_Rutas() > 0 || Coleccion_Relieves.Hay_Relieves())
+    return false;
+  for (int i = 0; i < Coleccion_Balizas.Num_Balizas(); ++i) {
+    const TBalizas& s = *Coleccion_Balizas.Balizas(i);
+    if (s.Num_Balizas() > 0 || !s.Nombre().IsEmpty()) return false;
+  }
+  return !Flota.Hay_Moviles_Activos();
+}

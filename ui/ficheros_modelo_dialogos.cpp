@@ -1,0 +1,29 @@
+#include "ui/ficheros_modelo_dialogos.h"
+
+#include "app/datos_tarvolin.h"
+#include "app/ficheros_modelo.h"
+#include "app/retencion_elementos.h"
+#include "ui/ficheros_elementos.h"
+#include "ui/mensajes.h"
+
+namespace {
+
+class TFicherosDialogos : public TFicherosModelo {
+ public:
+  bool Abre(TElementoGPS* elemento, const char* path, bool en_thread) override {
+    return Abre_Elemento_Fichero(ManejadorMensajes(), elemento, path, -1, en_thread);
+  }
+  bool Pregunta_Guardar(TElementoGPS* elemento, bool permite_no) override {
+    return Pregunta_Guardar_Elemento(ManejadorMensajes(), elemento, permite_no);
+  }
+};
+
+std::shared_ptr<void> Retiene(TElementoGPS* elemento) { return TRetencionElementos::Global().Retiene(elemento); }
+
+}  // namespace
+
+void Instala_Ficheros_Dialogos(TDatos_Tarvolin& modelo) {
+  static TFicherosDialogos dialogos;
+  modelo.Pon_Ficheros(&dialogos);
+  Instala_Retencion_Elementos(Retiene);
+}
