@@ -7,8 +7,12 @@
 #include "devices/lista_protocolos.h"
 #include "geodesy/datum.h"
 #include "geodesy/lista_proyecciones.h"
+#include "live/avisos_ruta.h"
 #include "live/proceso_lento.h"
+#include "live/sonido_estado_gps.h"
+#include "live/thread_pitidos.h"
 #include "live/thread_envio_mlp.h"
+#include "platform/audio_out.h"
 #include "platform/codepage.h"
 #include "platform/folders.h"
 #include "platform/terminal.h"
@@ -121,9 +125,17 @@ int main() {
   ListaPlugIns().Carga_PlugIns(plugin_errors);
   Instala_Lectores_PlugIn();
   if (!plugin_errors.IsEmpty()) ShowMessage(nullptr, plugin_errors.Text(), "Tarvolin", kMessageIconError);
+  // Status sounds, alarms and spoken prompts play on the sound thread.
+  TThreadPitidos pitidos(platform::MakeSdlAudioOut());
+  TSonidoEstadoGPS::Instala(&pitidos);
+  InstallReproductorAvisos(&pitidos);
   ReportSetUp(config);
   // Workers of abandoned slow tasks end before the globals they may use.
   Termina_Procesos_Lentos();
+  // The sound thread ends before the settings and the log it uses.
+  InstallReproductorAvisos(nullptr);
+  TSonidoEstadoGPS::Instala(nullptr);
+  pitidos.Termina();
   // The live sender stops before the settings and the log it uses.
   TEmisorPosiciones::Libera();
   return 0;
