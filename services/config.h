@@ -204,6 +204,8 @@ class TConfig : public TConfiguracion {
   TboolConfig GPRS_Sending_Config_Ok{1, "GPRS", "GPRS_Sending_Config_Ok", this, 0};
   TintConfig GPRS_Kbyte_reconnect{1, "GPRS", "GPRS_Kbyte_reconnect", this, 500, 0, 1000};
   TintConfig GPRS_Envia_por_web{1, "GPRS", "GPRS_Envia_por_web", this, 0};
+  // The live-tracking exchanges written to "regInterMLP.log" (off unless asked).
+  TboolConfig GPRS_Exchange_Log{1, "GPRS", "GPRS_Exchange_Log", this, 0};
 
   // ---- "Graficas" ----
   TFontConfig Graficas_Fuente{1, "Graficas", "Fuente", this};
