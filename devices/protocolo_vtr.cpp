@@ -102,7 +102,7 @@ void TProtocolo_VTR::Pon_Tiempos(int conexion_ms, int espera_ms) {
   espera_ms_ = espera_ms;
 }
 
-std::string TProtocolo_VTR::Sin_Secretos(const std::string& texto) const {
+std::string TProtocolo_VTR::Sin_Secretos(const std::string& texto, const std::vector<std::string>& extra) const {
   std::string r = texto;
   // A login answer holds a session id before it is ours (or one refused).
   for (size_t p = r.find("SESSION_ID="); p != std::string::npos; p = r.find("SESSION_ID=", p + 1)) {
@@ -119,6 +119,10 @@ std::string TProtocolo_VTR::Sin_Secretos(const std::string& texto) const {
     Reemplaza(r, Escapa_Url(secreto.c_str()).Text(), marca);
     Reemplaza(r, secreto, marca);
   }
+  for (const std::string& secreto : extra) {
+    Reemplaza(r, Escapa_Url(secreto.c_str()).Text(), "(hidden)");
+    Reemplaza(r, secreto, "(hidden)");
+  }
   return r;
 }
 
@@ -128,20 +132,23 @@ std::string TProtocolo_VTR::Url(const std::string& path, const Params& params) c
   return url.Text().Text();
 }
 
-bool TProtocolo_VTR::Pide(const std::string& url, std::string& answer, DString& error) {
-  if (http_ == nullptr) http_ = std::make_unique<HttpConnection>();
+bool TProtocolo_VTR::Pide(const std::string& url, std::string& answer, DString& error, HttpConnection* con) {
+  if (con == nullptr) {
+    if (http_ == nullptr) http_ = std::make_unique<HttpConnection>();
+    con = http_.get();
+  }
   {
     std::lock_guard<std::mutex> l(cerrojo_);
-    http_->SetCaBundle(autoridades_.c_str());
-    http_->SetTimeouts(conexion_ms_, espera_ms_);
+    con->SetCaBundle(autoridades_.c_str());
+    con->SetTimeouts(conexion_ms_, espera_ms_);
   }
-  http_->SetMemoryLimit(kMaxRespuesta);
+  con->SetMemoryLimit(kMaxRespuesta);
   const TCancelacion* cancel = cancel_;
   // The reading's stop flag ends a transfer within a second.
-  http_->SetProgressHook([cancel](long long, long long) { return cancel == nullptr || cancel->load() == 0; });
+  con->SetProgressHook([cancel](long long, long long) { return cancel == nullptr || cancel->load() == 0; });
   DString out, e;
   int longitud = 0;
-  const bool ok = http_->GetToMemory(url.c_str(), out, e, nullptr, &longitud);
+  const bool ok = con->GetToMemory(url.c_str(), out, e, nullptr, &longitud);
   answer.assign(out.Text(), static_cast<size_t>(std::max(0, longitud)));
   if (!ok) error = Sin_Secretos(e.Text()).c_str();
   return ok;

@@ -79,6 +79,20 @@ class TProtocolo_VTR : public TProtocolo {
   uint32_t Intervalo() const { return intervalo_; }
   uint32_t Hora_Servidor() const { return hora_servidor_; }
 
+  // ---- Friends requests (GPRS_Friends_Host; empty: GPRS_Web_Host) ----
+  // Logs the user in to the friends service with GPRS_Account_Login, the user
+  // name (Nom_Usuario, in hexadecimal) and GPRS_Sending_Email; the identifier
+  // the service gives is stored in GPRS_User_Name. False with `error` else.
+  bool Login_Amigos(DString& error, uint32_t& identificador);
+  // Asks the service to add or remove a contact by e-mail. True only when it
+  // answers with the contact's identifier; the text then says that the
+  // service's follow-up is not implemented.
+  bool Anyade_Amigo(const char* email, DString& error);
+  bool Borra_Amigo(const char* email, DString& error);
+  // The value 907 of every mobile the status lists (a login of its own, which
+  // ends with it).
+  bool Lista_Contactos(std::vector<DString>& lista, DString& error);
+
   // Polls of the process (all instances); every 10th asks for the status.
   static std::atomic<int> contador_sondeos;
   // Minimum seconds between polls, kept in step with GPRS_Sending_Timing.
@@ -94,13 +108,18 @@ class TProtocolo_VTR : public TProtocolo {
   bool Envia_Peticion(const std::string& path, const std::vector<std::pair<std::string, std::string>>& params,
                       std::vector<std::string>& items, DString& error, std::string* url_enviada);
   // A GET into `answer`; false with the library's reason.
-  bool Pide(const std::string& url, std::string& answer, DString& error);
+  // A GET into `answer` (through `con`, else the service's connection);
+  // false with the library's reason.
+  bool Pide(const std::string& url, std::string& answer, DString& error, HttpConnection* con = nullptr);
+  bool Amigos_Contacto(const char* path, const char* email, DString& error);
+  std::string Url_Amigos(const std::string& path, const std::vector<std::pair<std::string, std::string>>& params) const;
   std::string Url(const std::string& path, const std::vector<std::pair<std::string, std::string>>& params) const;
   void Informa_Error(const std::string& url, const DString& error, size_t longitud);
   void Anota_Intercambio(const char* nombre, const std::string& url, const std::string& answer);
   void Anota_Error(int codigo, const std::string& tx, const std::string& rx, const DString& descr);
   // `texto` with the session id, the login and the e-mail replaced.
-  std::string Sin_Secretos(const std::string& texto) const;
+  // `extra`: further texts to hide (a contact's e-mail, an identifier).
+  std::string Sin_Secretos(const std::string& texto, const std::vector<std::string>& extra = {}) const;
   void Aplica_Lectura(const TLecturaVTR& l);
 
   std::unique_ptr<HttpConnection> http_;

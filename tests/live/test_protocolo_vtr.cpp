@@ -566,7 +566,10 @@ TEST_F(ClienteVTR, FriendsBecomeFleetMobilesAndAStopEndsTheWaitWithinTheBound) {
       m->Retorna_Ultima_Posicion(c);
       visto[m->nombre.Text()] = {c.lat, c.lon};
     }
-    return visto.size() == 2 && std::fabs(visto["Ana"].first - esperado.at("Ana").first) < 1e-9;
+    if (visto.size() != 2) return false;
+    for (const auto& [nombre, pos] : esperado)
+      if (std::fabs(visto[nombre].first - pos.first) > 1e-9) return false;
+    return true;
   }));
   for (const auto& [nombre, pos] : esperado) {
     SCOPED_TRACE(nombre);
@@ -626,6 +629,55 @@ TEST_F(ClienteVTR, BroadcastDropsReportsOlderThanNinetyMinutesAndKeepsValuesOfMo
   EXPECT_NEAR(lote.At(0).position.lat, 41.5, 1e-9) << "the recent report stays";
   EXPECT_EQ(lote.At(1).mobile_name, DString("Ana"));
   EXPECT_EQ(lote.At(1).field_text, DString("PRMLP:X904=Ana L.")) << "Ana is still there: her value goes last";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ClienteVTR, FriendsRequests) {
+  Config().GPRS_Account_Login.Set("cuenta-ana");
+  Config().Nom_Usuario.Set("Ana");
+  Servicio({{"/regedit/friends_login.php", {"ERROR=bad user", "imei=0", "STATUS=OK", "imei=123456"}},
+            {"/regedit/friends_add.php", {"contactimei=77", "ERROR=nope", "what"}},
+            {"/login.php", {kLoginOk.c_str()}},
+            {"/getstatee.php", {"STATUS=OK&AAna&Cverde&X904=Ana L.&ABeto&Crojo&F1"}}});
+  auto p = Cliente();
+  const struct {
+    bool ok;
+    const char* error;
+  } logins[] = {{false, "bad user"}, {false, "0"}, {false, "Error imei nulo!"}, {true, ""}};
+  for (const auto& c : logins) {
+    SCOPED_TRACE(c.error);
+    DString error;
+    uint32_t id = 0;
+    EXPECT_EQ(p->Login_Amigos(error, id), c.ok);
+    EXPECT_STREQ(error.Text(), c.error);
+    EXPECT_EQ(id, c.ok ? 123456u : 0u);
+  }
+  EXPECT_EQ(Config().GPRS_User_Name.Get(), DString("123456"));
+  const struct {
+    bool ok;
+    const char* error;
+  } altas[] = {{true, "Comanda no implementada!!!!!"}, {false, "nope"}, {false, "Error in rx: what"}};
+  for (const auto& c : altas) {
+    SCOPED_TRACE(c.error);
+    DString error;
+    EXPECT_EQ(p->Anyade_Amigo("beto@example.net", error), c.ok);
+    EXPECT_STREQ(error.Text(), c.error);
+  }
+  std::vector<DString> lista;
+  DString error;
+  ASSERT_TRUE(p->Lista_Contactos(lista, error)) << error.Text();
+  EXPECT_EQ(lista, (std::vector<DString>{"verde", "rojo"}));
+  EXPECT_FALSE(p->Logueado()) << "the list's session ends with it";
+  const auto gets = Gets();
+  ASSERT_GE(gets.size(), 5u);
+  EXPECT_EQ(gets[0], "/regedit/friends_login.php?login=cuenta-ana&username=416E61&email=ana%40example.org");
+  EXPECT_EQ(gets[4], "/regedit/friends_add.php?myimei=123456&myemail=ana%40example.org&contactemail=beto%40example.net");
+  const std::string log = testenv::FileText(ProgramLog().Path().Text());
+  for (const char* secreto : {"cuenta-ana", "123456", kEmail, "ana%40example.org", "beto@example.net", kSid})
+    EXPECT_EQ(log.find(secreto), std::string::npos) << secreto;
 }
 
 }  // namespace
