@@ -111,6 +111,7 @@ class TProtocolo_VTR : public TProtocolo {
   // A GET into `answer` (through `con`, else the service's connection);
   // false with the library's reason.
   bool Pide(const std::string& url, std::string& answer, DString& error, HttpConnection* con = nullptr);
+  bool Pide_Amigos(const std::string& url, std::string& answer, DString& error);
   bool Amigos_Contacto(const char* path, const char* email, DString& error);
   std::string Url_Amigos(const std::string& path, const std::vector<std::pair<std::string, std::string>>& params) const;
   std::string Url(const std::string& path, const std::vector<std::pair<std::string, std::string>>& params) const;

@@ -21,6 +21,12 @@ std::string Hex(const char* s) {
 
 }  // namespace
 
+// A request of the friends service, on a connection of its own.
+bool TProtocolo_VTR::Pide_Amigos(const std::string& url, std::string& answer, DString& error) {
+  HttpConnection con;
+  return Pide(url, answer, error, &con);
+}
+
 std::string TProtocolo_VTR::Url_Amigos(const std::string& path, const Params& params) const {
   DString host = Config().GPRS_Friends_Host.Get();
   if (host.IsEmpty()) host = Config().GPRS_Web_Host.Get();
@@ -35,13 +41,8 @@ bool TProtocolo_VTR::Login_Amigos(DString& error, uint32_t& identificador) {
   const std::string url = Url_Amigos("regedit/friends_login.php", {{"login", cuenta},
                                                                   {"username", Hex(c.Nom_Usuario.Get().Text())},
                                                                   {"email", c.GPRS_Sending_Email.Get().Text()}});
-  HttpConnection con;
   std::string answer;
-  DString e;
-  if (!Pide(url, answer, e, &con)) {
-    error = e;
-    return false;
-  }
+  if (!Pide_Amigos(url, answer, error)) return false;
   identificador = 0;
   std::vector<std::string> ocultos = {cuenta};
   for (const std::string& item : Divide_Items(answer, true)) {
@@ -84,13 +85,8 @@ bool TProtocolo_VTR::Amigos_Contacto(const char* path, const char* email, DStrin
   const std::string url = Url_Amigos(path, {{"myimei", c.GPRS_User_Name.Get().Text()},
                                             {"myemail", c.GPRS_Sending_Email.Get().Text()},
                                             {"contactemail", contacto}});
-  HttpConnection con;
   std::string answer;
-  DString e;
-  if (!Pide(url, answer, e, &con)) {
-    error = e;
-    return false;
-  }
+  if (!Pide_Amigos(url, answer, error)) return false;
   const std::vector<std::string> ocultos = {contacto};
   ProgramLog().Write(Sin_Secretos(std::string(path) + ": " + url + " rx=" + answer, ocultos).c_str(), true);
   bool contacto_id = false;
