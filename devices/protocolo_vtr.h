@@ -19,7 +19,9 @@
 //
 // Threads. The object is the protocol list's one instance of its class; one GPS
 // source at a time reads through it, on its real-time thread. Fija_Canal may be
-// called from the UI thread while it reads: the channel is guarded.
+// called from the UI thread while it reads: the channel is guarded. The friends
+// requests are made while no source reads through the object (the contact list
+// logs in and out on the same session).
 #include <atomic>
 #include <cstdint>
 #include <memory>
