@@ -681,3 +681,26 @@ TEST_F(ClienteVTR, FriendsRequests) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ClienteVTR, AServiceAnsweringWithoutATimeIsStillPolledAtTheInterval) {
+  platform::ManualClock reloj(1800000000000LL);
+  platform::ScopedClock instalado(reloj);
+  const std::string pos = "STATUS=OK&AAna&" + B(850000000, 'N', 4150000, 'E', 225000) + "&F1";
+  Servicio({{"/login.php", {kLoginOk.c_str()}},
+            {"/getstatee.php", {"STATUS=OK&F1"}},
+            {"/gete.php", {"STATUS=OK&F1", "STATUS=OK&F1", Respuesta(pos)}}});
+  auto p = Cliente();
+  TErrorPr e;
+  ASSERT_EQ(Conecta(*p, e), 1) << e.message.Text();
+  const uint64_t antes = reloj.MonotonicMillis();
+  LoteDatosGPSActual lote;
+  ASSERT_EQ(Sondea(*p, lote, e), 1) << e.message.Text();
+  // Two empty answers, each followed by the 30 s interval, then the report.
+  EXPECT_EQ(reloj.MonotonicMillis() - antes, 60000u);
+  EXPECT_EQ(lote.Count(), 1);
+  EXPECT_EQ(lote.At(0).mobile_name, DString("Ana"));
+}
+
+}  // namespace
