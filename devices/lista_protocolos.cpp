@@ -1,5 +1,6 @@
 #include "devices/lista_protocolos.h"
 
+#include "devices/protocolo_vtr.h"
 #include "devices/protocolos.h"
 #include "services/config.h"
 

@@ -139,10 +139,3 @@ TProtocolo_APRS::TProtocolo_APRS() : TProtocolo_Terminal("APRS", nullptr) {
   ficha_ = Ficha("01000000000000", 1, -1, kBaudiosAPRS, 4800);
   Opciones(ficha_, 1, 0);
 }
-
-TProtocolo_VTR::TProtocolo_VTR(const char* nombre, const char* codigo) : TProtocolo(nombre, codigo) {
-  ficha_ = Ficha("01000000000000", 1, -1, nullptr, 0);
-  ficha_.fuente_continua = 0;
-  ficha_.se_ofrece = 0;
-  ficha_.envio_punto = 0;
-}

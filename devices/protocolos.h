@@ -546,19 +546,3 @@ class TProtocolo_APRS : public TProtocolo_Terminal {
   int Pregunta_Datos_Actual(LoteDatosGPSActual& lote, TPuertoCom& puerto, const TCancelacion& cancel, int flag,
                             TErrorPr& error) override;
 };
-
-// The live-tracking service: no serial port, not offered on the ports page.
-class TProtocolo_VTR : public TProtocolo {
- public:
-  TProtocolo_VTR() : TProtocolo_VTR("Tarvo-Friends", "Friends") {}
-  int Baudios_Forzados(const TPuertoCom*, int) const override { return ficha_.baudios_forzados; }
-  int Descarga_Balizas_Con_Tracks() const override { return ficha_.balizas_con_tracks; }
-
- protected:
-  TProtocolo_VTR(const char* nombre, const char* codigo);
-};
-
-class TProtocolo_VTR_Broadcast : public TProtocolo_VTR {
- public:
-  TProtocolo_VTR_Broadcast() : TProtocolo_VTR("Tarvo-Broadcast", "Brod") {}
-};

@@ -204,6 +204,11 @@ class TConfig : public TConfiguracion {
   TboolConfig GPRS_Sending_Config_Ok{1, "GPRS", "GPRS_Sending_Config_Ok", this, 0};
   TintConfig GPRS_Kbyte_reconnect{1, "GPRS", "GPRS_Kbyte_reconnect", this, 500, 0, 1000};
   TintConfig GPRS_Envia_por_web{1, "GPRS", "GPRS_Envia_por_web", this, 0};
+  // The live-tracking exchanges written to "regInterMLP.log" (off unless asked).
+  TboolConfig GPRS_Exchange_Log{1, "GPRS", "GPRS_Exchange_Log", this, 0};
+  // The friends service (empty: GPRS_Web_Host's) and the account it is asked with.
+  TstringConfig GPRS_Friends_Host{1, "GPRS", "GPRS_Friends_Host", this, ""};
+  TstringConfig GPRS_Account_Login{1, "GPRS", "GPRS_Account_Login", this, ""};
 
   // ---- "Graficas" ----
   TFontConfig Graficas_Fuente{1, "Graficas", "Fuente", this};
@@ -250,6 +255,8 @@ class TConfig : public TConfiguracion {
 
   // ---- "Registro" ----
   TboolConfig Show_Disclaimer{1, "Registro", "Show_Disclaimer", this, 1};
+  // The user's name, as the friends service shows it.
+  TstringConfig Nom_Usuario{1, "Registro", "Nom_Usuario", this, ""};
 
   // ---- "Rutas" ----
   TintConfig Algoritmo_Rutas{1, "Rutas", "Algoritmo_Rutas", this, 1};

@@ -70,6 +70,15 @@ class ScriptServer {
   std::string why_;
 };
 
+// The lines of a server's log file that begin with `prefix`, the prefix cut off.
+inline std::vector<std::string> LogLines(const std::string& path, const char* prefix) {
+  std::vector<std::string> out;
+  std::ifstream f(path);
+  for (std::string l; std::getline(f, l);)
+    if (l.rfind(prefix, 0) == 0) out.push_back(l.substr(std::string(prefix).size()));
+  return out;
+}
+
 // A test CA made with openssl in `dir` (ca.pem) and two server certificates
 // signed by it: ip.pem/ip.key names 127.0.0.1 (an IP name, so nothing waits on
 // name look-ups), other.pem/other.key only a host name that is not this one.

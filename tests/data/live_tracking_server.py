@@ -16,11 +16,18 @@ Prints "PORT <n>" once it listens, then serves one of two roles:
                 text (or --import-file); each
                 request is logged as "GET <path and query>".
 
+  --role script the live-tracking service: --script names a JSON file that
+                maps a path ("/login.php") to its answers in order, the last
+                repeating; an answer is a text, or {"body": text, "stall": s}
+                to wait s seconds first. A path without answers gets 404. Each
+                request is logged as "GET <path and query>".
+
 --cert/--key serve TLS with that certificate. --log is the file of log lines,
 each flushed as written.
 """
 import argparse
 import http.server
+import json
 import socket
 import socketserver
 import ssl
@@ -127,13 +134,47 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.wfile.write(body)
 
 
+class ScriptHandler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def do_GET(self):
+        srv = self.server
+        srv.log.write("GET " + self.path)
+        path = self.path.split("?")[0]
+        with srv.lock:
+            answers = srv.script.get(path)
+            if answers:
+                n = srv.counts.get(path, 0)
+                srv.counts[path] = n + 1
+                answer = answers[min(n, len(answers) - 1)]
+        if not answers:
+            self.send_error(404)
+            return
+        if isinstance(answer, dict):
+            time.sleep(answer.get("stall", 0))
+            answer = answer.get("body", "")
+        body = answer.encode("utf-8", "surrogateescape")
+        self.send_response(200)
+        self.send_header("Content-Type", "text/plain")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        try:
+            self.wfile.write(body)
+        except OSError:
+            pass
+
+
 class HttpServer(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
 
 
 def main():
     p = argparse.ArgumentParser()
-    p.add_argument("--role", choices=["mlp", "http"], required=True)
+    p.add_argument("--role", choices=["mlp", "http", "script"], required=True)
+    p.add_argument("--script", help="the answers per path (--role script)")
     p.add_argument("--log", required=True)
     p.add_argument("--cert")
     p.add_argument("--key")
@@ -153,8 +194,13 @@ def main():
         print("PORT %d" % listener.getsockname()[1], flush=True)
         serve_mlp(args, log, listener)
     else:
-        server = HttpServer(("127.0.0.1", 0), Handler)
+        server = HttpServer(("127.0.0.1", 0), ScriptHandler if args.role == "script" else Handler)
         server.log = log
+        if args.role == "script":
+            with open(args.script, encoding="utf-8", errors="surrogateescape") as f:
+                server.script = json.load(f)
+            server.counts = {}
+            server.lock = threading.Lock()
         server.args = args
         if args.cert:
             server.socket = wrap(args).wrap_socket(server.socket, server_side=True)

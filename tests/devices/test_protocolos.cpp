@@ -15,6 +15,7 @@
 #include "devices/datos_gps_actual.h"
 #include "devices/evento_gps.h"
 #include "devices/lista_protocolos.h"
+#include "devices/protocolo_vtr.h"
 #include "devices/protocolos.h"
 #include "devices/puerto_com.h"
 #include "services/config.h"

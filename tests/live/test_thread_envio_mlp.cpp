@@ -39,14 +39,6 @@ std::string Hex(const DString& bytes, int n) {
   return h;
 }
 
-std::vector<std::string> Lineas(const std::string& path, const char* prefijo) {
-  std::vector<std::string> out;
-  std::ifstream f(path);
-  for (std::string l; std::getline(f, l);)
-    if (l.rfind(prefijo, 0) == 0) out.push_back(l.substr(std::strlen(prefijo)));
-  return out;
-}
-
 std::vector<TMLP_data> Registros(int n, int desde = 0) {
   std::vector<TMLP_data> r(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) {
@@ -156,7 +148,7 @@ class EnvioMlp : public ::testing::Test {
     return e;
   }
 
-  std::vector<std::string> Tramas() { return Lineas(log_mlp_, "FRAME "); }
+  std::vector<std::string> Tramas() { return testenv::LogLines(log_mlp_, "FRAME "); }
 
   static std::string* dir_;
   static bool certificados_;
@@ -183,7 +175,7 @@ TEST_F(EnvioMlp, LogsInOnceThenFramesArriveByteExactAndTheAcknowledgementEmpties
   ASSERT_EQ(Tramas(), (std::vector<std::string>{TramaEsperada(r, 0, 3, 4321), TramaEsperada(r, 3, 2, 4321)}));
   // One login only; the device identifier went percent-encoded, and is nowhere
   // in the program's log.
-  const auto gets = Lineas(log_http_, "GET ");
+  const auto gets = testenv::LogLines(log_http_, "GET ");
   ASSERT_EQ(gets.size(), 1u);
   EXPECT_EQ(gets[0], std::string("/loginbroad.php?id=") + kDispositivo);
   const std::string log = testenv::FileText(ProgramLog().Path().Text());
@@ -339,7 +331,7 @@ TEST_F(EnvioMlp, TheTextFormGoesOverHttpsAndCountsOnlyWhenAcknowledged) {
   std::string valor = texto.Text() + 4;
   std::string escapado;
   for (char ch : valor) escapado += ch == '+' ? "%2B" : ch == '|' ? "%7C" : std::string(1, ch);
-  const auto gets = Lineas(log_http_, "GET ");
+  const auto gets = testenv::LogLines(log_http_, "GET ");
   ASSERT_EQ(gets.size(), 3u);
   EXPECT_EQ(gets[2], "/importtxt.php?dtp=" + escapado);
 }
@@ -376,7 +368,7 @@ TEST_F(EnvioMlp, AStopCancelsAWaitingLogin) {
   auto e = Nuevo();
   const auto r = Registros(1);
   e->Envia(r.data(), 1);
-  ASSERT_TRUE(testenv::WaitUntil([&] { return !Lineas(log_http_ + "-mudo", "GET ").empty(); }));
+  ASSERT_TRUE(testenv::WaitUntil([&] { return !testenv::LogLines(log_http_ + "-mudo", "GET ").empty(); }));
   std::atomic<bool> parado{false};
   std::thread t([&] {
     e->Para();
@@ -402,14 +394,14 @@ TEST_F(EnvioMlp, ADeviceIdentifierIsMadeOnceAtRandomAndKept) {
   const std::string id = Config().GPRS_Sending_Id.Get().Text();
   EXPECT_EQ(id.size(), 32u);
   EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos);
-  const auto gets = Lineas(log_http_, "GET ");
+  const auto gets = testenv::LogLines(log_http_, "GET ");
   ASSERT_EQ(gets.size(), 1u);
   EXPECT_EQ(gets[0], "/loginbroad.php?id=" + id);
   // A second sender logs in with the same identifier.
   auto otro = Nuevo();
   otro->Envia(r.data(), 1);
   ASSERT_TRUE(otro->Espera_Envios(1));
-  EXPECT_EQ(Lineas(log_http_, "GET ").back(), "/loginbroad.php?id=" + id);
+  EXPECT_EQ(testenv::LogLines(log_http_, "GET ").back(), "/loginbroad.php?id=" + id);
   const std::string log = testenv::FileText(ProgramLog().Path().Text());
   EXPECT_EQ(log.find(id), std::string::npos);
 }

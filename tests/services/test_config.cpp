@@ -77,8 +77,10 @@ TEST(ConfigTable, EverySettingHasTheSectionKeyTypeAndDefaultOfTheTable) {
   // 283 settings of the original tables, the aberrant-altitude limit, which was a
   // fixed 10,000 m there, the ports a device search may open, the code page of
   // older text files, the folder of the pictures other mobiles name, the
-  // switch for online map images and the host of the text import of live positions.
-  ASSERT_EQ(rows.size(), 289u);
+  // switch for online map images, the host of the text import of live positions,
+  // the live-tracking exchange-log switch, the friends service's host and account,
+  // and the user name the friends service shows.
+  ASSERT_EQ(rows.size(), 293u);
   std::set<std::string> seen;
   for (const GoldenRow& r : rows) {
     const std::string id = r.section + "/" + r.key;
