@@ -19,6 +19,7 @@
 #include "core/filenames.h"
 #include "devices/evento_gps.h"
 #include "devices/protocolos.h"
+#include "graphics/symbol_cache.h"
 #include "live/control_flota.h"
 #include "live/sonido_estado_gps.h"
 #include "live/thread_pitidos.h"
