@@ -12,7 +12,7 @@
 
 namespace trtest {
 
-Guion::Guion(bool continua, std::vector<Paso> pasos) : TProtocolo("Guion", "GUI"), pasos_(std::move(pasos)) {
+Guion::Guion(bool continua, std::vector<Paso> pasos) : ProtocoloPrueba("Guion", "GUI"), pasos_(std::move(pasos)) {
   ficha_.fuente_continua = continua ? 1 : 0;
 }
 
@@ -41,7 +41,7 @@ int Guion::Pregunta_Datos_Actual(LoteDatosGPSActual& lote, TPuertoCom&, const TC
   return 0;
 }
 
-GuionPausado::GuionPausado(Guion& guion) : TProtocolo("Guion", "GUI"), guion_(guion) { ficha_.fuente_continua = 0; }
+GuionPausado::GuionPausado(Guion& guion) : ProtocoloPrueba("Guion", "GUI"), guion_(guion) { ficha_.fuente_continua = 0; }
 
 int GuionPausado::Pregunta_Datos_Actual(LoteDatosGPSActual& lote, TPuertoCom& puerto, const TCancelacion& cancel,
                                         int flag, TErrorPr& error) {
@@ -61,7 +61,7 @@ void GuionPausado::Permite() {
 }
 
 Corriente::Corriente(std::vector<std::string> nombres, const TPuntoCoord& inicio, double t0)
-    : TProtocolo("Corriente", "COR"), nombres_(std::move(nombres)), inicio_(inicio), t0_(t0) {
+    : ProtocoloPrueba("Corriente", "COR"), nombres_(std::move(nombres)), inicio_(inicio), t0_(t0) {
   ficha_.fuente_continua = 0;
 }
 

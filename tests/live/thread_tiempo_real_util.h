@@ -33,13 +33,19 @@ struct Paso {
   static Paso Otro() { return {kOtro, 0, "", {}}; }
 };
 
-// Answers each read with the next step; past the end, a failure of code 0.
-// `continua`: a streaming source (its port is opened), else a polled one.
-class Guion : public TProtocolo {
+// A protocol of the tests: no forced line rate, no track download.
+class ProtocoloPrueba : public TProtocolo {
  public:
-  Guion(bool continua, std::vector<Paso> pasos);
+  using TProtocolo::TProtocolo;
   int Baudios_Forzados(const TPuertoCom*, int) const override { return -1; }
   int Descarga_Balizas_Con_Tracks() const override { return 0; }
+};
+
+// Answers each read with the next step; past the end, a failure of code 0.
+// `continua`: a streaming source (its port is opened), else a polled one.
+class Guion : public ProtocoloPrueba {
+ public:
+  Guion(bool continua, std::vector<Paso> pasos);
   int Pregunta_Datos_Actual(LoteDatosGPSActual& lote, TPuertoCom& puerto, const TCancelacion& cancel, int flag,
                             TErrorPr& error) override;
   int Lecturas() const { return lecturas_.load(); }
@@ -51,11 +57,9 @@ class Guion : public TProtocolo {
 
 // The script one read at a time: each read waits until the test allows it (or
 // the stop, or 10 s, so that a failed test still ends).
-class GuionPausado : public TProtocolo {
+class GuionPausado : public ProtocoloPrueba {
  public:
   explicit GuionPausado(Guion& guion);
-  int Baudios_Forzados(const TPuertoCom*, int) const override { return -1; }
-  int Descarga_Balizas_Con_Tracks() const override { return 0; }
   int Pregunta_Datos_Actual(LoteDatosGPSActual& lote, TPuertoCom& puerto, const TCancelacion& cancel, int flag,
                             TErrorPr& error) override;
   void Permite();
@@ -69,11 +73,9 @@ class GuionPausado : public TProtocolo {
 
 // A polled source that never runs dry: each read a batch of one fix for each
 // name, a step further along a line from `inicio`, until the stop flag is set.
-class Corriente : public TProtocolo {
+class Corriente : public ProtocoloPrueba {
  public:
   Corriente(std::vector<std::string> nombres, const TPuntoCoord& inicio, double t0);
-  int Baudios_Forzados(const TPuertoCom*, int) const override { return -1; }
-  int Descarga_Balizas_Con_Tracks() const override { return 0; }
   int Pregunta_Datos_Actual(LoteDatosGPSActual& lote, TPuertoCom& puerto, const TCancelacion& cancel, int flag,
                             TErrorPr& error) override;
   int Lecturas() const { return lecturas_.load(); }
