@@ -78,6 +78,7 @@ done
 printf '\000G  WGS 84\r\nU  1\r\nN  Anna Puig\r\nC  153 102 51 3 12.500000\r\nL  -02:00:00\r\nV  -4.5 3.2 7 2850 41 560 123456.7 99.5 1\r\nM  first line\r\nT  N42.5 E1.5 12-Mar-05 10:10:00 s 100.0\r\na photo.jpg,1,3,0,PK 1\r\nt  255|leg two|2|0|0.0\r\nT  N42.6 E1.505 12-Mar-05 10:10:50 N 120.0\r\n' \
   > "$seeds/track_files/own.trk"
 text ini_file $'[A]\r\nx=1\r\n;c\r\n[B]\r\ny=2\r\n'
+text workspace_profile $'VOID\r\n1\r\nt;1.plt\r\n0\r\n8\r\n430000\r\n4700000\r\n31T\r\n440000\r\n4710000\r\n31T\r\n1\r\nr.rte\r\n2\r\nm.map\r\nhttp://h/x\r\nVOID\r\nVOID\r\n1\r\nw.wpt\r\nVOID\r\n1\r\nx\r\nVOID\r\n' $'old.map\r\n1\r\nt.plt\r\n0\r\n'
 seed settings_store "$seeds/home/settings.txt"
 text time_texts "12:05:07" "-1:30:15.5" "13/12/05 12:00:00" "2005-12-25 13:45:07" "25-DEC-05 01:02:03" "1.2.50"
 text coordinate_texts $'41\xBA30\'45 N' "41 30 45 N" "2.1E" "4130750N00210500E" "41.30.45N,2.6.0E"
