@@ -75,6 +75,12 @@ class TCargaEspacio {
 
 }  // namespace
 
+DString Ruta_Espacio_Trabajo_Automatico() {
+  DString path = "default.cjt";
+  PathInProgramDir(path, true);
+  return path;
+}
+
 bool Guarda_Espacio_Trabajo(TDatos_Tarvolin& datos, const TVistaEspacio& vista, const char* fichero, DString& error) {
   TPerfil perfil;
   for (int i = 0; i < datos.Coleccion_Mapas.Num_Mapas(); ++i) {

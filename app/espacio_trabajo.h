@@ -50,6 +50,10 @@ class TAbridorEspacio {
 // it makes the program contact a server the file names.
 enum class TOrigenPerfil { kPropio, kAjeno };
 
+// The automatic workspace the viewer writes at exit and the start restores:
+// "default.cjt" in the user folder of the program.
+DString Ruta_Espacio_Trabajo_Automatico();
+
 // Writes the workspace: every open map but the empty placeholder, every track,
 // waypoint file, elevation model (of the active relief list) and route that
 // came from a file, and the view's extent. False, with nothing written, when no

@@ -13,7 +13,7 @@ namespace {
 using prueba::PantallaPrueba;
 
 // The cursor's position as a UTM point of the view's zone (31).
-TPuntoUTM Utm(const TCursorCruz& c) {
+TPuntoUTM Utm_Cursor(const TCursorCruz& c) {
   TPuntoUTM u;
   EXPECT_NE(c.posicion.A_UTM(u, -1), 0);
   return u;
@@ -37,11 +37,11 @@ TEST_F(CursorCruzTest, ArrowsMoveFivePixelsAndThePositionFollows) {
   TCursorCruz cursor;
   ASSERT_TRUE(cursor.Centra(v.Vista()));
   EXPECT_EQ(cursor.punto, (PointI{30, 20}));
-  const TPuntoUTM centro = Utm(cursor);
+  const TPuntoUTM centro = Utm_Cursor(cursor);
   for (int i = 1; i <= 10; ++i) {
     ASSERT_TRUE(cursor.Tecla(v.Vista(), TCursorCruz::kIzquierda));
-    EXPECT_NEAR(Utm(cursor).x, centro.x - 50.0 * i, 1e-6) << "step " << i;
-    EXPECT_NEAR(Utm(cursor).y, centro.y, 1e-6) << "step " << i;
+    EXPECT_NEAR(Utm_Cursor(cursor).x, centro.x - 50.0 * i, 1e-6) << "step " << i;
+    EXPECT_NEAR(Utm_Cursor(cursor).y, centro.y, 1e-6) << "step " << i;
   }
   EXPECT_EQ(cursor.punto, (PointI{-20, 20}));
   const struct {
@@ -53,11 +53,11 @@ TEST_F(CursorCruzTest, ArrowsMoveFivePixelsAndThePositionFollows) {
                  {TCursorCruz::kAbajo, {0, 5}, 0, -50}};
   for (const auto& f : flechas) {
     const PointI antes = cursor.punto;
-    const TPuntoUTM u = Utm(cursor);
+    const TPuntoUTM u = Utm_Cursor(cursor);
     ASSERT_TRUE(cursor.Tecla(v.Vista(), f.tecla));
     EXPECT_EQ(cursor.punto, (PointI{antes.x + f.paso.x, antes.y + f.paso.y}));
-    EXPECT_NEAR(Utm(cursor).x - u.x, f.este, 1e-6);
-    EXPECT_NEAR(Utm(cursor).y - u.y, f.norte, 1e-6);
+    EXPECT_NEAR(Utm_Cursor(cursor).x - u.x, f.este, 1e-6);
+    EXPECT_NEAR(Utm_Cursor(cursor).y - u.y, f.norte, 1e-6);
   }
 }
 

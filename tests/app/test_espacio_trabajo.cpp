@@ -145,12 +145,13 @@ TEST_F(EspacioTrabajoTest, SavedWorkspaceOpensTheSameFilesAndView) {
   ruta->Pon_Flag(kFlagSinFichero, false);
   modelo.Coleccion_Rutas.Anyade_Ruta(ruta);
 
-  const std::string path = dir_ + "default.cjt";
+  const DString path = Ruta_Espacio_Trabajo_Automatico();
   DString error;
-  ASSERT_TRUE(Guarda_Espacio_Trabajo(modelo, TVistaEspacio{extension_}, path.c_str(), error)) << error.Text();
+  ASSERT_TRUE(Guarda_Espacio_Trabajo(modelo, TVistaEspacio{extension_}, path.Text(), error)) << error.Text();
 
   TPerfil perfil;
-  ASSERT_TRUE(perfil.Lee(path.c_str(), error)) << error.Text();
+  ASSERT_TRUE(perfil.Lee(path.Text(), error)) << error.Text();
+  std::filesystem::remove(path.Text());
   AbridorGrabador abridor;
   TVistaEspacio vista;
   EXPECT_TRUE(Carga_Espacio_Trabajo(perfil, TOrigenPerfil::kPropio, abridor, vista));

@@ -18,41 +18,41 @@
 
 namespace {
 
-using Lineas = std::vector<std::string>;
+using LineasPerfil = std::vector<std::string>;
 
-std::string Une(const Lineas& lineas, const char* fin = "\r\n") {
+std::string Une_Lineas(const LineasPerfil& lineas, const char* fin = "\r\n") {
   std::string t;
   for (const std::string& l : lineas) t += l + fin;
   return t;
 }
 
-std::vector<std::string> Textos(const std::vector<DString>& v) {
+std::vector<std::string> Textos_Perfil(const std::vector<DString>& v) {
   std::vector<std::string> t;
   for (const DString& s : v) t.push_back(s.Text());
   return t;
 }
 
-std::vector<std::string> Mapas(const TPerfil& p) {
+std::vector<std::string> Mapas_Perfil(const TPerfil& p) {
   std::vector<std::string> t;
   for (const TFitxPerfil& m : p.mapas) t.push_back(m.fichero.Text());
   return t;
 }
 
 // The two corners of the profile's extent as UTM points.
-void Esquinas(const TPerfil& p, TPuntoUTM& sw, TPuntoUTM& ne) {
+void Esquinas_Perfil(const TPerfil& p, TPuntoUTM& sw, TPuntoUTM& ne) {
   ASSERT_NE(p.extension.p1.A_UTM(sw, -1), 0);
   ASSERT_NE(p.extension.p2.A_UTM(ne, -1), 0);
 }
 
-TPuntoUTM Utm(double x, double y) {
+TPuntoUTM Utm31T(double x, double y) {
   TPuntoUTM u;
   u.x = x, u.y = y, u.zona = 31, u.letra = 'T';
   return u;
 }
 
-const Lineas kEsquinas = {"430000", "4700000", "31T", "440000", "4710000", "31T"};
+const LineasPerfil kEsquinas = {"430000", "4700000", "31T", "440000", "4710000", "31T"};
 
-Lineas Con_Esquinas(Lineas antes, const Lineas& despues, const Lineas& esquinas = kEsquinas) {
+LineasPerfil Con_Esquinas(LineasPerfil antes, const LineasPerfil& despues, const LineasPerfil& esquinas = kEsquinas) {
   antes.insert(antes.end(), esquinas.begin(), esquinas.end());
   antes.insert(antes.end(), despues.begin(), despues.end());
   return antes;
@@ -88,8 +88,8 @@ TEST_F(PerfilTest, SavedFileHoldsTheFormatsLinesAndReadsBack) {
   p.mapas = {{mapa.c_str()}, {"http://tiles.example/x"}, {"ecwp://srv/img.ecw"}, {"HTTP://CAPS/x"},
              {(dir_ + "gone.map").c_str()}};
   p.balizas = {balizas.c_str(), (dir_ + "gone.wpt").c_str()};
-  p.extension.p1.Desde_UTM(Utm(430000, 4700000));
-  p.extension.p2.Desde_UTM(Utm(440000, 4710000));
+  p.extension.p1.Desde_UTM(Utm31T(430000, 4700000));
+  p.extension.p2.Desde_UTM(Utm31T(440000, 4710000));
   p.extension.valida = 1;
   const std::string path = dir_ + "round.cjt";
   DString error;
@@ -97,21 +97,21 @@ TEST_F(PerfilTest, SavedFileHoldsTheFormatsLinesAndReadsBack) {
   ASSERT_TRUE(p.Guarda(path.c_str(), error)) << error.Text();
 
   EXPECT_EQ(testenv::FileText(path),
-            Une(Con_Esquinas({"VOID", "1", track, "1", dem, "8"},
+            Une_Lineas(Con_Esquinas({"VOID", "1", track, "1", dem, "8"},
                              {"1", ruta, "3", mapa, "http://tiles.example/x", "ecwp://srv/img.ecw", "VOID", "VOID",
                               "1", balizas, "VOID", "0", "VOID"},
                              {"430000.00", "4700000.00", "31T", "440000.00", "4710000.00", "31T"})));
 
   TPerfil leido;
   ASSERT_TRUE(leido.Lee(path.c_str(), error)) << error.Text();
-  EXPECT_EQ(Mapas(leido), (std::vector<std::string>{mapa, "http://tiles.example/x", "ecwp://srv/img.ecw"}));
-  EXPECT_EQ(Textos(leido.tracks), std::vector<std::string>{track});
-  EXPECT_EQ(Textos(leido.relieves), std::vector<std::string>{dem});
-  EXPECT_EQ(Textos(leido.rutas), std::vector<std::string>{ruta});
-  EXPECT_EQ(Textos(leido.balizas), std::vector<std::string>{balizas});
+  EXPECT_EQ(Mapas_Perfil(leido), (std::vector<std::string>{mapa, "http://tiles.example/x", "ecwp://srv/img.ecw"}));
+  EXPECT_EQ(Textos_Perfil(leido.tracks), std::vector<std::string>{track});
+  EXPECT_EQ(Textos_Perfil(leido.relieves), std::vector<std::string>{dem});
+  EXPECT_EQ(Textos_Perfil(leido.rutas), std::vector<std::string>{ruta});
+  EXPECT_EQ(Textos_Perfil(leido.balizas), std::vector<std::string>{balizas});
   EXPECT_EQ(leido.extension_valida, 1);
   TPuntoUTM sw, ne;
-  Esquinas(leido, sw, ne);
+  Esquinas_Perfil(leido, sw, ne);
   EXPECT_EQ(sw.x, 430000);
   EXPECT_EQ(sw.y, 4700000);
   EXPECT_EQ(ne.x, 440000);
@@ -129,26 +129,26 @@ TEST_F(PerfilTest, EveryVersionReadsWhatItHolds) {
     std::vector<std::string> textos;  // texts 1 to 4
   };
   const std::vector<Caso> casos = {
-      {"oldest form: no version line", Une({"old.map", "2", "t1.plt", "VOID", "1", "  dem.hgt  "}),
+      {"oldest form: no version line", Une_Lineas({"old.map", "2", "t1.plt", "VOID", "1", "  dem.hgt  "}),
        {"old.map"}, {"t1.plt", ""}, {"dem.hgt"}, {}, {}, {}, false, {"", "", "", ""}},
-      {"empty version line ends the profile", Une({"VOID", "0", "0", "VOID", "anything"}),
+      {"empty version line ends the profile", Une_Lineas({"VOID", "0", "0", "VOID", "anything"}),
        {}, {}, {}, {}, {}, {}, false, {"", "", "", ""}},
-      {"version 1: corners", Une(Con_Esquinas({"VOID", "0", "0", "1"}, {})),
+      {"version 1: corners", Une_Lineas(Con_Esquinas({"VOID", "0", "0", "1"}, {})),
        {}, {}, {}, {}, {}, {}, true, {"", "", "", ""}},
       {"version 3: routes and maps, an empty map skipped",
-       Une(Con_Esquinas({"VOID", "1", "t.plt", "0", "3"}, {"1", "r.rte", "2", "m1.map", "VOID"})),
+       Une_Lineas(Con_Esquinas({"VOID", "1", "t.plt", "0", "3"}, {"1", "r.rte", "2", "m1.map", "VOID"})),
        {"m1.map"}, {"t.plt"}, {}, {"r.rte"}, {}, {}, true, {"", "", "", ""}},
       {"version 6: texts, the single waypoint file, extra names",
-       Une(Con_Esquinas({"VOID", "0", "0", "6"},
+       Une_Lineas(Con_Esquinas({"VOID", "0", "0", "6"},
                         {"0", "1", "m.map", "note 1", "note 2", "w.wpt", "text3", "2", "x1", "VOID"})),
        {"m.map"}, {}, {}, {}, {"w.wpt"}, {"x1"}, true, {"note 1", "note 2", "text3", ""}},
       {"version 8 with LF ends, blank lines and a ';' in a path",
-       Une(Con_Esquinas({"VOID", "0", "", "0", "8"},
+       Une_Lineas(Con_Esquinas({"VOID", "0", "", "0", "8"},
                         {"0", "0", "VOID", "VOID", "2", "/data/a;b.wpt", "VOID", "VOID", "", "0", "last"}),
            "\n"),
        {}, {}, {}, {}, {"/data/a;b.wpt"}, {}, true, {"", "", "", "last"}},
       {"a corner that does not parse leaves the extent unset",
-       Une(Con_Esquinas({"VOID", "0", "0", "8"}, {"0", "0", "VOID", "VOID", "0", "VOID", "0", "VOID"},
+       Une_Lineas(Con_Esquinas({"VOID", "0", "0", "8"}, {"0", "0", "VOID", "VOID", "0", "VOID", "0", "VOID"},
                         {"abc", "4700000", "31T", "440000", "4710000", "31T"})),
        {}, {}, {}, {}, {}, {}, false, {"", "", "", ""}},
   };
@@ -158,12 +158,12 @@ TEST_F(PerfilTest, EveryVersionReadsWhatItHolds) {
     TPerfil p;
     DString error;
     ASSERT_TRUE(p.Lee(path.c_str(), error)) << error.Text();
-    EXPECT_EQ(Mapas(p), c.mapas);
-    EXPECT_EQ(Textos(p.tracks), c.tracks);
-    EXPECT_EQ(Textos(p.relieves), c.relieves);
-    EXPECT_EQ(Textos(p.rutas), c.rutas);
-    EXPECT_EQ(Textos(p.balizas), c.balizas);
-    EXPECT_EQ(Textos(p.nombres_extra), c.extra);
+    EXPECT_EQ(Mapas_Perfil(p), c.mapas);
+    EXPECT_EQ(Textos_Perfil(p.tracks), c.tracks);
+    EXPECT_EQ(Textos_Perfil(p.relieves), c.relieves);
+    EXPECT_EQ(Textos_Perfil(p.rutas), c.rutas);
+    EXPECT_EQ(Textos_Perfil(p.balizas), c.balizas);
+    EXPECT_EQ(Textos_Perfil(p.nombres_extra), c.extra);
     EXPECT_EQ(p.extension_valida != 0, c.extension);
     EXPECT_EQ(p.extension.valida != 0, c.extension);
     EXPECT_EQ((std::vector<std::string>{p.texto1.Text(), p.texto2.Text(), p.texto3.Text(), p.texto4.Text()}),
@@ -174,13 +174,13 @@ TEST_F(PerfilTest, EveryVersionReadsWhatItHolds) {
 // Version 9 is refused with the language's text; what came before the
 // version line stays, but the caller does not load it.
 TEST_F(PerfilTest, VersionNineIsRefused) {
-  const std::string path = Escribe("new.cjt", Une(Con_Esquinas({"VOID", "1", "t.plt", "0", "9"}, {"0", "0"})));
+  const std::string path = Escribe("new.cjt", Une_Lineas(Con_Esquinas({"VOID", "1", "t.plt", "0", "9"}, {"0", "0"})));
   TPerfil p;
   DString error;
   EXPECT_FALSE(p.Lee(path.c_str(), error));
   ASSERT_FALSE(LanguageText("ZarerADE", 49).IsEmpty());
   EXPECT_STREQ(error.Text(), LanguageText("ZarerADE", 49).Text());
-  EXPECT_EQ(Textos(p.tracks), std::vector<std::string>{"t.plt"});
+  EXPECT_EQ(Textos_Perfil(p.tracks), std::vector<std::string>{"t.plt"});
   EXPECT_EQ(p.extension_valida, 0);
 }
 
@@ -188,19 +188,19 @@ TEST_F(PerfilTest, VersionNineIsRefused) {
 // and the profile holds nothing of it.
 TEST_F(PerfilTest, BrokenFilesAreRefusedWhole) {
   const std::string v8_sin_texto4 =
-      Une(Con_Esquinas({"VOID", "1", "t.plt", "0", "8"}, {"0", "1", "m.map", "VOID", "VOID", "0", "VOID", "0"}));
+      Une_Lineas(Con_Esquinas({"VOID", "1", "t.plt", "0", "8"}, {"0", "1", "m.map", "VOID", "VOID", "0", "VOID", "0"}));
   struct Caso {
     const char* nombre;
     std::string contenido;
     const char* error;
   } casos[] = {
       {"empty file", "", "ends where the first map was expected"},
-      {"count not a number", Une({"VOID", "abc"}), "line 2: \"abc\" is not the number of track files"},
-      {"negative count", Une({"VOID", "1", "t.plt", "-1"}), "line 4: \"-1\" is not the number of elevation files"},
-      {"count past the end", Une({"VOID", "5", "a", "b"}), "line 2 announces 5 entries"},
-      {"count with a tail", Une({"VOID", "1x", "a"}), "\"1x\" is not the number of track files"},
-      {"version not a number", Une({"VOID", "0", "0", "8a"}), "\"8a\" is not a format version"},
-      {"cut inside the corners", Une({"VOID", "0", "0", "8", "430000", "4700000"}),
+      {"count not a number", Une_Lineas({"VOID", "abc"}), "line 2: \"abc\" is not the number of track files"},
+      {"negative count", Une_Lineas({"VOID", "1", "t.plt", "-1"}), "line 4: \"-1\" is not the number of elevation files"},
+      {"count past the end", Une_Lineas({"VOID", "5", "a", "b"}), "line 2 announces 5 entries"},
+      {"count with a tail", Une_Lineas({"VOID", "1x", "a"}), "\"1x\" is not the number of track files"},
+      {"version not a number", Une_Lineas({"VOID", "0", "0", "8a"}), "\"8a\" is not a format version"},
+      {"cut inside the corners", Une_Lineas({"VOID", "0", "0", "8", "430000", "4700000"}),
        "ends where a corner's UTM zone was expected"},
       {"cut before text 4", v8_sin_texto4, "ends where text 4 was expected"},
       {"a path with a NUL byte", std::string("VOID\r\n1\r\nt\0x.plt\r\n0\r\n", 20), "line 3"},
@@ -218,7 +218,7 @@ TEST_F(PerfilTest, BrokenFilesAreRefusedWhole) {
 }
 
 TEST_F(PerfilTest, OtherExtensionsAndMissingFilesAreNotRead) {
-  const std::string txt = Escribe("profile.txt", Une({"VOID", "0", "0"}));
+  const std::string txt = Escribe("profile.txt", Une_Lineas({"VOID", "0", "0"}));
   TPerfil p;
   DString error;
   EXPECT_FALSE(p.Lee(txt.c_str(), error));
