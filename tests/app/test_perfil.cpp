@@ -118,6 +118,23 @@ TEST_F(PerfilTest, SavedFileHoldsTheFormatsLinesAndReadsBack) {
   EXPECT_EQ(ne.y, 4710000);
 }
 
+// Every empty value is written as "VOID", also where the program's format
+// wrote an empty line (the corners of a view without extent, an extra name),
+// which the reader skips: the lines after it would then be read one off.
+TEST_F(PerfilTest, EmptyValuesKeepTheirLines) {
+  TPerfil p;
+  p.nombres_extra = {"", "x"};
+  p.texto4 = "last";
+  const std::string path = dir_ + "empty.cjt";
+  DString error;
+  ASSERT_TRUE(p.Guarda(path.c_str(), error)) << error.Text();
+  TPerfil leido;
+  ASSERT_TRUE(leido.Lee(path.c_str(), error)) << error.Text();
+  EXPECT_EQ(leido.extension_valida, 0);
+  EXPECT_EQ(Textos_Perfil(leido.nombres_extra), std::vector<std::string>{"x"});
+  EXPECT_STREQ(leido.texto4.Text(), "last");
+}
+
 // Profiles of each version, written from the format's table: what each
 // version holds is read, and nothing more.
 TEST_F(PerfilTest, EveryVersionReadsWhatItHolds) {
