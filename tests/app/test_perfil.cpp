@@ -12,6 +12,7 @@
 #include "app/perfil.h"
 #include "services/config.h"
 #include "services/idioma.h"
+#include "tests/common/legacy_code_page.h"
 #include "tests/common/test_env.h"
 #include "tests/elements/elements_util.h"
 #include "tests/geodesy/proyecciones_util.h"
@@ -186,6 +187,20 @@ TEST_F(PerfilTest, EveryVersionReadsWhatItHolds) {
     EXPECT_EQ((std::vector<std::string>{p.texto1.Text(), p.texto2.Text(), p.texto3.Text(), p.texto4.Text()}),
               c.textos);
   }
+}
+
+// Profiles of the older program are in the Windows code page: read as UTF-8,
+// and a path that is valid UTF-8 is taken as it is.
+TEST_F(PerfilTest, CodePageProfilesReadAsUtf8) {
+  testenv::LegacyCodePageFor pagina("1252");
+  const std::string path = Escribe("cp.cjt", Une_Lineas({"VOID", "2", "caf\xE9.plt", "x", "0"}));
+  TPerfil p;
+  DString error;
+  ASSERT_TRUE(p.Lee(path.c_str(), error)) << error.Text();
+  EXPECT_EQ(Textos_Perfil(p.tracks), (std::vector<std::string>{"caf\xC3\xA9.plt", "x"}));
+  const std::string utf8 = Escribe("utf8.cjt", Une_Lineas({"VOID", "1", "\xD0\x96.plt", "0"}));
+  ASSERT_TRUE(p.Lee(utf8.c_str(), error)) << error.Text();
+  EXPECT_EQ(Textos_Perfil(p.tracks), std::vector<std::string>{"\xD0\x96.plt"});
 }
 
 // Version 9 is refused with the language's text; what came before the
