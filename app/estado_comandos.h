@@ -11,6 +11,7 @@
 #include "devices/protocolo.h"
 
 class TConfig;
+class TElementoGPS;
 
 // The answer for one command id. Without a rule the defaults hold.
 struct TEstadoComando {

@@ -25,6 +25,7 @@
 #include "platform/menu.h"
 #include "services/config_puertos.h"
 
+class TConfig;
 class TIdiomaDef;
 
 // The dynamic menu ids of (command, text parameter) pairs.
