@@ -3,7 +3,6 @@
 // an item shown under a dynamic id gives its command and text.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -47,14 +46,7 @@ class MenuEnVentana : public ::testing::Test {
     windows_->RegisterClass({"plain", [](WindowSystem&, Message&) -> intptr_t { return 0; }});
     owner_ = windows_->CreateWindow("plain", "", kStyleVisible, {0, 0, kWidth, kHeight});
     windows_->RunUntilIdle();
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    std::string out;
-    while (xid_ == 0 && std::chrono::steady_clock::now() < end) {
-      if (guitest::RunCapture({"xdotool", "search", "--onlyvisible", "--name", "^Tarvolin menu test$"}, out))
-        xid_ = std::strtoul(out.c_str(), nullptr, 10);
-      else
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    xid_ = guitest::VisibleWindowNamed("Tarvolin menu test");
     ASSERT_NE(xid_, 0u) << "the window did not appear on the X server";
   }
   void TearDown() override { windows_.reset(); }
