@@ -331,13 +331,24 @@ int TControlFlota::Retorna_Indice_Actual() {
   return actual_indice_;
 }
 
+int TControlFlota::Indice_Actual_Valido_Bloqueado() const {
+  if (moviles_.size() == 1) return 0;
+  if (actual_indice_ < 0 || static_cast<size_t>(actual_indice_) >= moviles_.size())
+    return Movil_Mas_Reciente_Bloqueado();
+  return actual_indice_;
+}
+
 TControlFlota::Movil TControlFlota::Actual_O_Nulo() {
   std::lock_guard<std::recursive_mutex> l(cerrojo_);
-  if (moviles_.size() == 1) actual_indice_ = 0;
-  if (actual_indice_ < 0 || static_cast<size_t>(actual_indice_) >= moviles_.size())
-    actual_indice_ = Movil_Mas_Reciente_Bloqueado();
+  actual_indice_ = Indice_Actual_Valido_Bloqueado();
   if (actual_indice_ < 0) return nullptr;
   return moviles_[static_cast<size_t>(actual_indice_)];
+}
+
+TControlFlota::Movil TControlFlota::Consulta_Movil_Actual() const {
+  std::lock_guard<std::recursive_mutex> l(cerrojo_);
+  const int i = Indice_Actual_Valido_Bloqueado();
+  return i < 0 ? nullptr : moviles_[static_cast<size_t>(i)];
 }
 
 TControlFlota::Movil TControlFlota::Retorna_Movil_Actual() {

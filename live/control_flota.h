@@ -97,6 +97,9 @@ class TControlFlota : public TFlotaMoviles {
   int Movil_Mas_Reciente() const;
   int Retorna_Indice_Actual();
   Movil Retorna_Movil_Actual();
+  // The mobile Retorna_Movil_Actual would give, or null, with nothing stored or
+  // forgotten: for the questions that must change nothing (command states).
+  Movil Consulta_Movil_Actual() const;
   void Retorna_Posicion_Actual(TPuntoCoord& out);
   int Movil_a_Seguir();
   int Busca_Movil_Cercano(IDCcoord& vista, int distancia, const PointI& punto);
@@ -160,6 +163,9 @@ class TControlFlota : public TFlotaMoviles {
   // With cerrojo_ held.
   int Movil_Mas_Reciente_Bloqueado() const;
   int Primer_Activo_Bloqueado() const;
+  // The current index made valid (the only mobile, else the most recent when
+  // the stored one is not valid); -1 without mobiles. Stores nothing.
+  int Indice_Actual_Valido_Bloqueado() const;
   void Publica_Numero() { num_moviles_.store(static_cast<int>(moviles_.size())); }
   // The current mobile, or null (the index made valid as Retorna_Movil_Actual does).
   Movil Actual_O_Nulo();

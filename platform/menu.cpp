@@ -29,6 +29,18 @@ int Menu::Enable(int id, bool enable) {
   return was;
 }
 
+bool Menu::Remove(int id) {
+  for (auto it = items_.begin(); it != items_.end(); ++it) {
+    if (it->submenu != nullptr) {
+      if (it->submenu->Remove(id)) return true;
+    } else if (!it->Separator() && it->id == id) {
+      items_.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
 int Menu::Check(int id, bool check) {
   MenuItem* item = Find(id);
   if (item == nullptr) return -1;

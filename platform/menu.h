@@ -49,6 +49,9 @@ class Menu {
   // or in a submenu); the previous state, -1 when there is no such item.
   int Enable(int id, bool enable);
   int Check(int id, bool check);
+  // Removes the item with this command id (here or in a submenu); false when
+  // there is none.
+  bool Remove(int id);
 
  private:
   MenuItem* Find(int id);

@@ -51,15 +51,7 @@ class RealWindow : public ::testing::Test {
                              }});
     main_ = windows_->CreateWindow("pattern", "", kStyleVisible, {0, 0, kWidth, kHeight});
     windows_->RunUntilIdle();
-    // The X window, once it is mapped (asked again for up to five seconds).
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    std::string out;
-    while (xid_ == 0 && std::chrono::steady_clock::now() < end) {
-      if (guitest::RunCapture({"xdotool", "search", "--onlyvisible", "--name", "^Tarvolin window test$"}, out))
-        xid_ = std::strtoul(out.c_str(), nullptr, 10);
-      else
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    xid_ = guitest::VisibleWindowNamed("Tarvolin window test");
     ASSERT_NE(xid_, 0u) << "the window did not appear on the X server";
   }
   void TearDown() override {

@@ -46,6 +46,17 @@ TEST(Menus, StatesByCommandIdReachIntoSubmenusAndSurviveTheBuilder) {
   EXPECT_EQ(view->Item(0).text, "North up");
 }
 
+TEST(Menus, RemoveTakesTheItemOfAnIdHereOrInASubmenu) {
+  MenuRef menu = SampleMenu();
+  EXPECT_TRUE(menu->Remove(kTrack));
+  EXPECT_EQ(menu->Item(4).submenu->Count(), 1u);
+  EXPECT_TRUE(menu->Remove(kSave));
+  EXPECT_EQ(menu->Count(), 5u);
+  EXPECT_EQ(menu->Item(1).id, kGrid);
+  EXPECT_FALSE(menu->Remove(kSave));
+  EXPECT_FALSE(menu->Remove(0));  // a separator has no command
+}
+
 class Popups : public guitest::GuiTest {
  protected:
   Popups() : GuiTest({240, 320, 96}) {}

@@ -8,11 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/spawn.h"
@@ -63,6 +65,19 @@ inline bool WindowPixels565(unsigned long window, int width, int height, const s
     out[i] = static_cast<uint16_t>(((p[0] >> 3) << 11) | ((p[1] >> 2) << 5) | (p[2] >> 3));
   }
   return true;
+}
+
+// The X window of that exact title once it is mapped (asked again for up to
+// five seconds); 0 when none appeared.
+inline unsigned long VisibleWindowNamed(const std::string& title) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  std::string out;
+  while (std::chrono::steady_clock::now() < end) {
+    if (RunCapture({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}, out))
+      return std::strtoul(out.c_str(), nullptr, 10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return 0;
 }
 
 // Asks an X window to close as a window manager's close button does
