@@ -4,8 +4,9 @@
 // the map index and the fleet of live mobiles. It answers the operations that
 // work across them: lookups by address, the stylus hit test, the common extent,
 // the datum change, the save prompts, opening files by path, conversions
-// between routes and tracks, the application-wide data fields and the
-// waypoint requests of other programs. The viewer's subclass refreshes the screen through Actualiza and
+// between routes and tracks, uploads to the GPS device, switching the GPS
+// sources, the application-wide data fields and the waypoint requests of other
+// programs. The viewer's subclass refreshes the screen through Actualiza and
 // Redibuja and answers the view's zoom and scale.
 //
 // Ownership: the collections own their elements. A waypoint file closed through
@@ -28,14 +29,19 @@
 #include "geodesy/puntos.h"
 #include "live/control_flota.h"
 #include "live/servicios_movil.h"
+#include "platform/gui_types.h"
 #include "raster/indice_mapas.h"
 #include "tracks/vec_vuelos.h"
 
 class IDCcoord;
 class TDireccion;
+class TEventoGPS;
 class TFicherosModelo;
 class TRectProy;
 class TValCampo;
+namespace platform {
+class UiQueue;
+}
 
 class TDatos_Tarvolin : public TModeloMovil, public TTracksModelo {
  public:
@@ -119,9 +125,12 @@ class TDatos_Tarvolin : public TModeloMovil, public TTracksModelo {
 
   bool Esta_Vacio();
 
-  // ---- Messages, zoom and scale ----
+  // ---- Messages, the main window, zoom and scale ----
   // A message through the installed dialogs (TFicherosModelo::Mensaje); the button pressed.
   int Muestra_Mensaje(const DString& texto, const DString& titulo, unsigned flags);
+  // The main window: the owner of the transfer dialogs, and the window the GPS
+  // sources post to through `cola`.
+  void Asigna_Ventana(std::shared_ptr<platform::UiQueue> cola, platform::WinHandle ventana);
   // The map view's zoom and scale; the viewer's subclass answers from its view.
   virtual double Retorna_Zoom() { return 1.0; }
   virtual double Retorna_Escala() { return 1.0; }
@@ -157,6 +166,21 @@ class TDatos_Tarvolin : public TModeloMovil, public TTracksModelo {
   // knows it or the lookup failed (reported).
   bool Coords_a_Geocode(const TPuntoCoord& posicion, TDireccion& direccion) override;
 
+  // ---- The GPS device and the sources (datos_tarvolin_gps.cpp) ----
+  // Uploads through the transfer dialog; every refusal is told in a message.
+  void Envia_Balizas();
+  void Envia_Tracks();
+  // Asks the route's number on the device (1 to 20) first.
+  void Envia_Ruta(TRuta& ruta);
+  void Envia_Rutas();
+  // Shows what the device tells of itself.
+  void Identifica_GPS();
+  // Connects source `fuente` (0-2) when it does not run, after a connection
+  // test unless `sin_prueba`; otherwise, or when the test fails, stops it and
+  // deactivates its mobiles. Without `multi` no test runs, no source starts and
+  // only the current mobile is cleared.
+  void Activa_Fuente_GPS(bool multi, bool sin_prueba, int fuente);
+
   // ---- The collections (members in the order they are built) ----
   TCjtoCharts Coleccion_Mapas{nullptr};
   TVecVuelos Coleccion_Tracks;
@@ -171,6 +195,9 @@ class TDatos_Tarvolin : public TModeloMovil, public TTracksModelo {
 
   // Where the battery of field 98 is read (tests put a folder of their own).
   DString carpeta_energia = "/sys/class/power_supply";
+  // The main window and the sink on it (Asigna_Ventana); 0 and null before.
+  platform::WinHandle Ventana = 0;
+  std::shared_ptr<TEventoGPS> Evento;
 
  protected:
   // Bytes of physical memory free for programs; false when unknown.
@@ -179,6 +206,7 @@ class TDatos_Tarvolin : public TModeloMovil, public TTracksModelo {
  private:
   bool Carga_Nuevo(TElementoGPS* elemento, const char* path);
   void Campo_Cursor(int campo, TValCampo& valor);
+  bool Envia_Todos(int pregunta);
 
   TFicherosModelo* ficheros_;
   std::recursive_mutex cerrojo_tracks_;

@@ -1,5 +1,6 @@
 // The data model's operations: route to track timed on the test clock, the
-// application fields, reliefs, workspace elements, the points of interest and
+// application fields, the switch of a GPS source and the device commands behind
+// the transfer dialog, reliefs, workspace elements, the points of interest and
 // what the model holds. Messages and text questions go to a script.
 #include <gtest/gtest.h>
 
@@ -13,12 +14,17 @@
 #include "app/datos_tarvolin.h"
 #include "app/ficheros_modelo.h"
 #include "core/filenames.h"
+#include "devices/dialogo_transferencia.h"
 #include "devices/lista_protocolos.h"
 #include "elements/valcampo.h"
 #include "platform/clock.h"
+#include "platform/serial.h"
+#include "platform/ui_queue.h"
 #include "services/config.h"
 #include "services/idioma.h"
 #include "tests/common/test_env.h"
+#include "tests/common/wait.h"
+#include "tests/devices/transferencia.h"
 #include "tests/elements/elements_util.h"
 #include "tests/geodesy/proyecciones_util.h"
 
@@ -64,6 +70,19 @@ class ModeloOps : public TDatos_Tarvolin {
   double zoom = 1.0, escala = 1.0;
 };
 
+// A transfer host that runs no order: it notes which order was asked, from
+// which window, and what each waypoint or route order carried at that moment.
+class AnfitrionNotario : public TAnfitrionTransferencia {
+ public:
+  int Ejecuta(TDialogoTransferencia& d) override {
+    ordenes.push_back(d.Orden());
+    propietarios.push_back(d.propietario);
+    return 1;
+  }
+  std::vector<OrdenGPS> ordenes;
+  std::vector<platform::WinHandle> propietarios;
+};
+
 class OperacionesModelo : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -73,6 +92,7 @@ class OperacionesModelo : public ::testing::Test {
     Config().Datum.Set(0);
     modelo.Pon_Ficheros(&guion);
   }
+  void TearDown() override { Instala_Anfitrion_Transferencia(nullptr); }
   GuionUsuario guion;
   ModeloOps modelo;
 };
@@ -323,6 +343,90 @@ TEST_F(OperacionesModelo, ReliefAltitudesAreGdalsSamples) {
   EXPECT_FALSE(lejos.Esta_Modificado());
 }
 
+// The device commands: what is asked, what is refused with which message, and
+// which orders reach the transfer dialog, owned by the main window.
+TEST_F(OperacionesModelo, UploadsAskAndRefuseAsTheyShould) {
+  AnfitrionNotario notario;
+  Instala_Anfitrion_Transferencia(&notario);
+  modelo.Asigna_Ventana(std::make_shared<platform::UiQueue>(), 7);
+
+  // An empty current file is not sent.
+  modelo.Envia_Balizas();
+  ASSERT_EQ(guion.vistos.size(), 1u);
+  EXPECT_EQ(guion.vistos[0].texto, LanguageText("Balizas", 1).Text());
+  EXPECT_EQ(guion.vistos[0].flags, mensaje::kIconoError);
+  auto* b = new TBaliza(modelo.Retorna_Balizas_Actual());
+  b->nombre = "W";
+  modelo.Retorna_Balizas_Actual()->Anyade_Baliza(b);
+  modelo.Envia_Balizas();
+  ASSERT_EQ(notario.ordenes.size(), 1u);
+  EXPECT_EQ(notario.ordenes[0], kOrdenEnviaBalizas);
+  EXPECT_EQ(notario.propietarios[0], 7u);
+
+  // Tracks: none sends nothing; one goes without a question; with two, Cancel
+  // and No stop (No with its notice), Yes sends them all.
+  modelo.Envia_Tracks();
+  modelo.Coleccion_Tracks.Anyade_Track(new TVolGPS(&modelo.Coleccion_Tracks));
+  modelo.Envia_Tracks();
+  ASSERT_EQ(notario.ordenes.size(), 2u);
+  EXPECT_EQ(notario.ordenes[1], kOrdenEnviaTracks);
+  modelo.Coleccion_Tracks.Anyade_Track(new TVolGPS(&modelo.Coleccion_Tracks));
+  guion.vistos.clear();
+  guion.respuestas = {mensaje::kCancelar, mensaje::kNo, 1, 6};
+  modelo.Envia_Tracks();
+  modelo.Envia_Tracks();
+  ASSERT_EQ(guion.vistos.size(), 3u);
+  EXPECT_EQ(guion.vistos[0].texto, LanguageText("Comunicaciones", 45).Text());
+  EXPECT_EQ(guion.vistos[0].flags, mensaje::kSiNoCancelar | mensaje::kIconoPregunta);
+  EXPECT_EQ(guion.vistos[2].texto, LanguageText("Comunicaciones", 46).Text());
+  EXPECT_EQ(guion.vistos[2].flags, mensaje::kIconoInformacion);
+  EXPECT_EQ(notario.ordenes.size(), 2u);
+  modelo.Envia_Tracks();
+  ASSERT_EQ(notario.ordenes.size(), 3u);
+  EXPECT_EQ(notario.ordenes[2], kOrdenEnviaTracks);
+
+  // A route goes under the number the user gives, 1 to 20; the question
+  // starts from the number it has.
+  struct Caso {
+    const char* texto;  // "<cancel>": the user cancels
+    bool enviada;
+    int numero;  // the route's afterwards
+  } casos[] = {{"0", false, 1}, {"21", false, 1}, {"x", false, 1}, {"3x", false, 1}, {"", false, 1},
+               {"<cancel>", false, 1}, {"20", true, 20}, {"1", true, 1}, {"7", true, 7}};
+  TRuta ruta;
+  for (const Caso& c : casos) {
+    guion.vistos.clear();
+    guion.iniciales.clear();
+    guion.textos = {c.texto};
+    const size_t antes = notario.ordenes.size();
+    const int numero_antes = ruta.numero_ruta;
+    modelo.Envia_Ruta(ruta);
+    ASSERT_EQ(guion.iniciales.size(), 1u) << c.texto;
+    EXPECT_EQ(guion.iniciales[0], std::to_string(numero_antes)) << c.texto;
+    EXPECT_EQ(notario.ordenes.size(), antes + (c.enviada ? 1 : 0)) << c.texto;
+    EXPECT_EQ(ruta.numero_ruta, c.numero) << c.texto;
+    const bool error_mostrado = !guion.vistos.empty() && guion.vistos[0].texto == LanguageText("Rutas", 31).Text();
+    EXPECT_EQ(error_mostrado, !c.enviada && std::string(c.texto) != "<cancel>") << c.texto;
+  }
+  // Several routes: one question, then each route's number.
+  modelo.Coleccion_Rutas.Anyade_Ruta(new TRuta(&modelo.Coleccion_Rutas));
+  modelo.Coleccion_Rutas.Anyade_Ruta(new TRuta(&modelo.Coleccion_Rutas));
+  const size_t antes = notario.ordenes.size();
+  guion.vistos.clear();
+  guion.respuestas = {mensaje::kNo, 1, 6};
+  modelo.Envia_Rutas();
+  EXPECT_EQ(notario.ordenes.size(), antes);
+  ASSERT_EQ(guion.vistos.size(), 2u);
+  EXPECT_EQ(guion.vistos[0].texto, LanguageText("Comunicaciones", 14).Text());
+  EXPECT_EQ(guion.vistos[1].texto, LanguageText("Comunicaciones", 15).Text());
+  guion.textos = {"2", "3"};
+  modelo.Envia_Rutas();
+  ASSERT_EQ(notario.ordenes.size(), antes + 2);
+  EXPECT_EQ(notario.ordenes[antes], kOrdenEnviaRutas);
+  EXPECT_EQ(modelo.Coleccion_Rutas.Ruta(0)->numero_ruta, 2);
+  EXPECT_EQ(modelo.Coleccion_Rutas.Ruta(1)->numero_ruta, 3);
+}
+
 // The track security question: only a secured track asks, and only No stops.
 TEST_F(OperacionesModelo, SecuredTrackAsksBeforeAChange) {
   REQUIRE_SHARED_TESTDATA();
@@ -434,6 +538,75 @@ TEST_F(OperacionesModelo, PointsOfInterestGatherEveryReadableFile) {
   EXPECT_EQ(modelo.POIs->Num_Balizas(), esperadas);
   EXPECT_STREQ(FileNameOf(modelo.POIs->Nombre().Text()).Text(), "a.wpt");
   EXPECT_EQ(modelo.Coleccion_Balizas.Num_Balizas(), 0);
+}
+
+// A receiver that speaks NMEA with a valid fix on a pseudo-terminal, the port
+// of the main source while it lives.
+class ReceptorNmea {
+ public:
+  ReceptorNmea() : patrones_(platform::SerialDevicePatterns()) {
+    gps_.Repite({devtest::Sentencia_Sin_Fin("GPGGA,093802,5213.1439,N,02100.6511,E,1,10,0.9,137.2,M,36.2,M,,")}, 100);
+    ListaProtocolos().FillProtocolList();
+    platform::SetSerialDevicePatterns({gps_.Ruta()});
+    guardada_.Copia(Config().Puertos.At(0));
+    TConfigPuerto& c = Config().Puertos.At(0);
+    c.puerto = 0;
+    c.baudios = 4800;
+    c.nombre_protocolo = "NMEA";
+  }
+  ~ReceptorNmea() {
+    platform::SetSerialDevicePatterns(patrones_);
+    Config().Puertos.At(0).Copia(guardada_);
+  }
+
+ private:
+  devtest::DispositivoPty gps_;
+  std::vector<std::string> patrones_;
+  TConfigPuerto guardada_;
+};
+
+// The sources: a connection test that finds the receiver starts the source;
+// asked again, the source stops and its mobiles go inactive; without the test
+// it starts at once; without several sources nothing starts.
+TEST_F(OperacionesModelo, SourceSwitch) {
+  ReceptorNmea gps;
+  auto cola = std::make_shared<platform::UiQueue>();
+  cola->OpenWindow(1);
+  modelo.Asigna_Ventana(cola, 1);
+
+  const auto recibe = [&] {
+    return testenv::WaitUntil([&] { return modelo.Flota.GPS_Actual().status == kEstadoRecibiendo; });
+  };
+  modelo.Activa_Fuente_GPS(true, false, 0);
+  EXPECT_TRUE(modelo.Flota.Fuente_Activa(0));
+  EXPECT_TRUE(recibe());
+  EXPECT_TRUE(testenv::WaitUntil([&] { return modelo.Flota.Hay_Moviles_Activos(); }));
+  modelo.Activa_Fuente_GPS(true, false, 0);
+  EXPECT_FALSE(modelo.Flota.Fuente_Activa(0));
+  EXPECT_FALSE(modelo.Flota.Hay_Moviles_Activos());
+  modelo.Activa_Fuente_GPS(true, true, 0);
+  EXPECT_TRUE(modelo.Flota.Fuente_Activa(0));
+  modelo.Activa_Fuente_GPS(true, true, 0);
+  EXPECT_FALSE(modelo.Flota.Fuente_Activa(0));
+  modelo.Activa_Fuente_GPS(false, false, 0);
+  EXPECT_FALSE(modelo.Flota.Fuente_Activa(0));
+
+  // No receiver on the port: the test fails, nothing starts.
+  platform::SetSerialDevicePatterns({testenv::ScratchDir() + "model_no_such_tty"});
+  modelo.Activa_Fuente_GPS(true, false, 0);
+  EXPECT_FALSE(modelo.Flota.Fuente_Activa(0));
+
+  modelo.Flota.Vacia_Flota();
+  cola->CloseWindow(1);
+}
+
+// The device's identification, read from a receiver on a pseudo-terminal.
+TEST_F(OperacionesModelo, IdentificationShowsTheDevicesTexts) {
+  ReceptorNmea gps;
+  modelo.Identifica_GPS();
+  ASSERT_EQ(guion.vistos.size(), 1u);
+  EXPECT_EQ(guion.vistos[0].texto.rfind("NMEA\r\n SN:", 0), 0u) << guion.vistos[0].texto;
+  EXPECT_EQ(guion.vistos[0].flags, 0u);
 }
 
 }  // namespace
