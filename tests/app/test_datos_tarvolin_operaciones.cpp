@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <sstream>
@@ -24,6 +25,7 @@
 #include "services/idioma.h"
 #include "tests/common/test_env.h"
 #include "tests/common/wait.h"
+#include "tests/devices/instrumentos.h"
 #include "tests/devices/transferencia.h"
 #include "tests/elements/elements_util.h"
 #include "tests/geodesy/proyecciones_util.h"
@@ -540,30 +542,110 @@ TEST_F(OperacionesModelo, PointsOfInterestGatherEveryReadableFile) {
   EXPECT_EQ(modelo.Coleccion_Balizas.Num_Balizas(), 0);
 }
 
-// A receiver that speaks NMEA with a valid fix on a pseudo-terminal, the port
-// of the main source while it lives.
-class ReceptorNmea {
+// The main source's port on a pseudo-terminal, speaking `protocolo`, while it lives.
+class PuertoPrincipal {
  public:
-  ReceptorNmea() : patrones_(platform::SerialDevicePatterns()) {
-    gps_.Repite({devtest::Sentencia_Sin_Fin("GPGGA,093802,5213.1439,N,02100.6511,E,1,10,0.9,137.2,M,36.2,M,,")}, 100);
+  PuertoPrincipal(const std::string& ruta, const char* protocolo) : patrones_(platform::SerialDevicePatterns()) {
     ListaProtocolos().FillProtocolList();
-    platform::SetSerialDevicePatterns({gps_.Ruta()});
+    platform::SetSerialDevicePatterns({ruta});
     guardada_.Copia(Config().Puertos.At(0));
     TConfigPuerto& c = Config().Puertos.At(0);
     c.puerto = 0;
     c.baudios = 4800;
-    c.nombre_protocolo = "NMEA";
+    c.nombre_protocolo = protocolo;
   }
-  ~ReceptorNmea() {
+  ~PuertoPrincipal() {
     platform::SetSerialDevicePatterns(patrones_);
     Config().Puertos.At(0).Copia(guardada_);
   }
 
  private:
-  devtest::DispositivoPty gps_;
   std::vector<std::string> patrones_;
   TConfigPuerto guardada_;
 };
+
+// A receiver that speaks NMEA with a valid fix, on the main source's port.
+class ReceptorNmea {
+ public:
+  ReceptorNmea() {
+    gps_.Repite({devtest::Sentencia_Sin_Fin("GPGGA,093802,5213.1439,N,02100.6511,E,1,10,0.9,137.2,M,36.2,M,,")}, 100);
+  }
+
+ private:
+  devtest::DispositivoPty gps_;
+  PuertoPrincipal puerto_{gps_.Ruta(), "NMEA"};
+};
+
+// What a Magellan receiver took, as gpsbabel reads it back: one line per
+// waypoint or route point, "name,latitude,longitude".
+std::vector<std::string> Leido_Por_Gpsbabel(const std::vector<std::string>& cuerpos, const char* tipo,
+                                            const char* opcion) {
+  std::string fichero;
+  for (const std::string& c : cuerpos)
+    if (c.rfind(tipo, 0) == 0) fichero += devtest::Sentencia(c);
+  const std::string mag = testenv::ScratchDir() + "model_upload.mag";
+  elemtest::EscribeBytes(mag, fichero);
+  std::istringstream csv(elemtest::Ejecuta("gpsbabel " + std::string(opcion) + " -i magellan -f '" + mag +
+                                           "' -o unicsv -F - 2>/dev/null"));
+  std::vector<std::string> filas;
+  std::string linea;
+  std::getline(csv, linea);  // the header
+  while (std::getline(csv, linea)) {
+    std::istringstream campos(linea);
+    std::string no, lat, lon, nombre;
+    std::getline(campos, no, ',');
+    std::getline(campos, lat, ',');
+    std::getline(campos, lon, ',');
+    std::getline(campos, nombre, ',');
+    if (nombre.size() >= 2 && nombre.front() == '"') nombre = nombre.substr(1, nombre.size() - 2);
+    filas.push_back(nombre + "," + lat + "," + lon);
+  }
+  return filas;
+}
+
+std::string Fila(const TBaliza& b) {
+  char fila[128];
+  std::snprintf(fila, sizeof fila, "%s,%.6f,%.6f", b.Nombre_ASCII().Text(), b.posicion.lat, b.posicion.lon);
+  return fila;
+}
+
+// The current waypoint file of a real file and a route of its waypoints go to a
+// Magellan receiver on a pseudo-terminal: gpsbabel reads back what it took,
+// the route under the number the user gave.
+TEST_F(OperacionesModelo, UploadsReachAMagellanReceiver) {
+  REQUIRE_SHARED_TESTDATA();
+  if (!testenv::HaveTool("gpsbabel")) MISSING_REFERENCE() << "gpsbabel not installed";
+  TBalizas* set = modelo.Abre_Balizas((testenv::SharedTestdata() + "gpsbabel/ozi.wpt").c_str());
+  ASSERT_NE(set, nullptr);
+  ASSERT_EQ(set->Num_Balizas(), 9);
+  auto* ruta = new TRuta(&modelo.Coleccion_Rutas);
+  for (int i : {4, 0, 7}) ruta->Anyade_Baliza_En(set->Retorna_Baliza(i)->posicion, set->Retorna_Baliza(i)->nombre.Text());
+  modelo.Coleccion_Rutas.Anyade_Ruta(ruta);
+  std::vector<std::string> recibidas;
+  {
+    devtest::MagellanPty receptor{devtest::GuionMagellan()};
+    PuertoPrincipal puerto(receptor.Ruta(), "Magellan");
+    modelo.Envia_Balizas();
+    guion.textos = {"5"};
+    modelo.Envia_Rutas();
+    recibidas = receptor.Recibidas();
+  }
+  std::vector<std::string> esperadas;
+  for (int i = 0; i < set->Num_Balizas(); ++i) esperadas.push_back(Fila(*set->Retorna_Baliza(i)));
+  // The route sends its waypoints again before the route itself.
+  std::vector<std::string> balizas = Leido_Por_Gpsbabel(recibidas, "PMGNWPL", "-w");
+  ASSERT_EQ(balizas.size(), esperadas.size() + 3);
+  balizas.resize(esperadas.size());
+  EXPECT_EQ(balizas, esperadas);
+  const std::vector<std::string> puntos = Leido_Por_Gpsbabel(recibidas, "PMGN", "-r");
+  ASSERT_EQ(puntos.size(), 3u);
+  EXPECT_EQ(puntos[0], Fila(*ruta->Retorna_Baliza(0)));
+  EXPECT_EQ(puntos[2], Fila(*ruta->Retorna_Baliza(2)));
+  int rutas_5 = 0;
+  for (const std::string& c : recibidas) rutas_5 += c.rfind("PMGNRTE,", 0) == 0 && c.find(",c,5,") != std::string::npos;
+  EXPECT_GT(rutas_5, 0);
+  EXPECT_EQ(ruta->numero_ruta, 5);
+}
 
 // The sources: a connection test that finds the receiver starts the source;
 // asked again, the source stops and its mobiles go inactive; without the test
