@@ -14,9 +14,12 @@
 
 #include "app/datos_tarvolin.h"
 #include "app/ficheros_modelo.h"
+#include "core/error_pr.h"
 #include "core/filenames.h"
+#include "core/report.h"
 #include "devices/dialogo_transferencia.h"
 #include "devices/lista_protocolos.h"
+#include "elements/direccion.h"
 #include "elements/valcampo.h"
 #include "platform/clock.h"
 #include "platform/serial.h"
@@ -460,6 +463,58 @@ TEST_F(OperacionesModelo, SecuredTrackAsksBeforeAChange) {
       EXPECT_EQ(guion.vistos[0].flags, mensaje::kSiNo);
     }
   }
+}
+
+// A map that knows the road east of the meridian and fails west of it.
+class MapaCarreteras : public TChartBase {
+ public:
+  MapaCarreteras() : TChartBase(nullptr) { Pon_Flag(kFlagVisible); }
+  void Dibuja(IDCcoord*, DString&, int, bool, TParamsLeeRaster*) override {}
+  double Escala_Metros_Pixel() override { return 10; }
+  int64_t Memoria_Estimada() override { return 0; }
+  int64_t Memoria_Ocupada() override { return 0; }
+  bool Abre(int, void*, bool&) override { return true; }
+  bool Tiene_Visor() override { return true; }
+  bool Contiene_Punto(const TPuntoCoord& p, int) override { return p.lat > 0; }
+  bool Geocodifica(const TPuntoCoord& p, TDireccion& d) override {
+    if (p.lon < 0) throw TErrorPr(0, "broken road index");
+    d.carretera = "N-340";
+    return true;
+  }
+};
+
+int Anota_Aviso(void* contexto, int codigo, const char* texto, int) {
+  *static_cast<std::string*>(contexto) += std::to_string(codigo) + " " + texto + "\n";
+  return 0;
+}
+
+// The place of a position comes from the map under it; a map that fails is
+// reported and the answer is no place.
+TEST_F(OperacionesModelo, PlaceOfAPositionFromTheOpenMaps) {
+  std::string avisos;
+  ReportSink::Install(Anota_Aviso, &avisos);
+  auto* mapa = new MapaCarreteras;
+  bool marca = false;
+  ASSERT_TRUE(modelo.Coleccion_Mapas.Anyade_Mapa(mapa, 1, nullptr, marca));
+  struct Caso {
+    double lat, lon;
+    bool sabe;
+    const char* carretera;
+    const char* aviso;
+  } casos[] = {{40, 1, true, "N-340", ""},
+               {-40, 1, false, "", ""},
+               {40, -1, false, "", "12001 TDatos_Tarvolin::Coords_a_Geocode\n"}};
+  for (const Caso& c : casos) {
+    avisos.clear();
+    TPuntoCoord p;
+    p.lat = c.lat;
+    p.lon = c.lon;
+    TDireccion d;
+    EXPECT_EQ(modelo.Coords_a_Geocode(p, d), c.sabe) << c.lat << " " << c.lon;
+    EXPECT_STREQ(d.carretera.Text(), c.carretera);
+    EXPECT_EQ(avisos, c.aviso);
+  }
+  ReportSink::Install(nullptr, nullptr);
 }
 
 // A restored workspace's elements go into their collections (the empty
