@@ -218,6 +218,16 @@ TEST_F(OperacionesModelo, RouteToTrackTimedAtTenMetresPerSecondFromNow) {
     }
     EXPECT_EQ(track.Color(), 0x00123456u);
     EXPECT_STREQ(track.Nombre().Text(), "nashville.trk");
+    // And back: a new modified route among the model's, from the track's first
+    // point to its last.
+    const int rutas = modelo.Coleccion_Rutas.Num_Rutas();
+    TRuta* vuelta = modelo.Track_a_Ruta(track, 3);
+    ASSERT_EQ(modelo.Coleccion_Rutas.Num_Rutas(), rutas + 1);
+    EXPECT_EQ(modelo.Coleccion_Rutas.Ruta(rutas), vuelta);
+    EXPECT_TRUE(vuelta->Esta_Modificado());
+    ASSERT_GE(vuelta->Num_Balizas(), 2);
+    EXPECT_NEAR(vuelta->Retorna_Baliza(0)->posicion.lat, c.esperado.front().p.lat, 1e-9);
+    EXPECT_NEAR(vuelta->Retorna_Baliza(vuelta->Num_Balizas() - 1)->posicion.lat, c.esperado.back().p.lat, 1e-9);
   }
   // A track that has a file keeps it; its old points go.
   TRuta ruta;
