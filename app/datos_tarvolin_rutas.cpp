@@ -1,7 +1,5 @@
 // The data model's conversions between routes and tracks, the track security
 // question and the relief altitudes of a waypoint set.
-#include <memory>
-
 #include "app/datos_tarvolin.h"
 #include "app/ficheros_modelo.h"
 #include "core/filenames.h"
