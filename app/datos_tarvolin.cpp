@@ -5,11 +5,8 @@
 
 #include "app/retencion_elementos.h"
 #include "app/ficheros_modelo.h"
-#include "elements/valcampo.h"
 #include "geodesy/rect_proy.h"
 #include "graphics/idc_coord.h"
-#include "platform/memory_status.h"
-#include "platform/power_status.h"
 #include "services/config.h"
 
 namespace {
@@ -75,6 +72,10 @@ double TDatos_Tarvolin::Retorna_Altura_DEM(const TPuntoCoord& posicion, double d
 
 void TDatos_Tarvolin::Pon_Ficheros(TFicherosModelo* ficheros) {
   ficheros_ = ficheros != nullptr ? ficheros : &g_sin_dialogos;
+}
+
+int TDatos_Tarvolin::Muestra_Mensaje(const DString& texto, const DString& titulo, unsigned flags) {
+  return ficheros_->Mensaje(texto, titulo, flags);
 }
 
 // A new element read from its file: on a worker with progress only while no
@@ -262,47 +263,6 @@ bool TDatos_Tarvolin::Pregunta_Guardar_Rutas(bool permite_no) {
 bool TDatos_Tarvolin::Pregunta_Guardar_Elementos(bool permite_no) {
   return Pregunta_Guardar_Balizas(permite_no) && Pregunta_Guardar_Tracks(permite_no) &&
          Pregunta_Guardar_Rutas(permite_no) && ficheros_->Pregunta_Guardar(&Coleccion_Mapas, permite_no);
-}
-
-// ---- Application-wide fields ----
-
-bool TDatos_Tarvolin::Memoria_Libre(uint64_t& bytes) {
-  platform::PhysicalMemory m;
-  if (!platform::QueryPhysicalMemory(m)) return false;
-  bytes = m.available;
-  return true;
-}
-
-bool TDatos_Tarvolin::Retorna_Val_Campo_Global(int campo, TValCampo& valor) {
-  valor.texto.Clear();
-  switch (campo) {
-    case 80: {
-      uint64_t bytes = 0;
-      if (Memoria_Libre(bytes)) {
-        valor.valor = static_cast<double>(bytes / 1024);
-        valor.texto.Format("%llu Kb", static_cast<unsigned long long>(bytes / 1024));
-      }
-      return true;
-    }
-    case 98: {
-      platform::PowerStatus estado;
-      // An unknown battery shows nothing rather than the unknown marker.
-      if (platform::QueryPowerStatus(estado, carpeta_energia.Text()) &&
-          estado.batteryPercent != platform::PowerStatus::kUnknown) {
-        const bool red = estado.acLine == 1;
-        valor.valor = red ? -estado.batteryPercent : estado.batteryPercent;
-        valor.texto.Format("%s%d%%", red ? "AC " : "", estado.batteryPercent);
-      }
-      return true;
-    }
-    case 824:
-    case 838:
-      Coleccion_Mapas.Retorna_Val_Campo_Global(campo, valor, false, true);
-      return true;
-    default:
-      Flota.Retorna_Val_Campo_Global(campo, valor, false, true);
-      return true;
-  }
 }
 
 bool TDatos_Tarvolin::Esta_Vacio() {

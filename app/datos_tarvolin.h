@@ -3,16 +3,20 @@
 // open maps, tracks, waypoint files, routes, reliefs, the points of interest,
 // the map index and the fleet of live mobiles. It answers the operations that
 // work across them: lookups by address, the stylus hit test, the common extent,
-// the datum change, the save prompts, opening files by path, the
-// application-wide data fields and the waypoint requests of other programs.
-// The viewer's subclass refreshes the screen through Actualiza and Redibuja.
+// the datum change, the save prompts, opening files by path, conversions
+// between routes and tracks, uploads to the GPS device, switching the GPS
+// sources, the application-wide data fields and the waypoint requests of other
+// programs. The viewer's subclass refreshes the screen through Actualiza and
+// Redibuja and answers the view's zoom and scale.
 //
 // Ownership: the collections own their elements. A waypoint file closed through
 // Cierra_Balizas while a load or save of it still runs on a worker is deleted
 // when that worker ends (TRetencionElementos).
 //
-// Threads: the UI thread, except Busca_o_Crea_Track and Busca_Track, which the
-// fleet calls on the real-time threads; those two take the tracks lock.
+// Threads: the UI thread, except what the fleet calls on the real-time threads:
+// Busca_o_Crea_Track and Busca_Track, which take the tracks lock, and
+// Coords_a_Geocode, which reads the open maps without a lock (as the maps'
+// own geocoding does).
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -25,13 +29,19 @@
 #include "geodesy/puntos.h"
 #include "live/control_flota.h"
 #include "live/servicios_movil.h"
+#include "platform/gui_types.h"
 #include "raster/indice_mapas.h"
 #include "tracks/vec_vuelos.h"
 
 class IDCcoord;
+class TDireccion;
+class TEventoGPS;
 class TFicherosModelo;
 class TRectProy;
 class TValCampo;
+namespace platform {
+class UiQueue;
+}
 
 class TDatos_Tarvolin : public TModeloMovil, public TTracksModelo {
  public:
@@ -115,6 +125,62 @@ class TDatos_Tarvolin : public TModeloMovil, public TTracksModelo {
 
   bool Esta_Vacio();
 
+  // ---- Messages, the main window, zoom and scale ----
+  // A message through the installed dialogs (TFicherosModelo::Mensaje); the button pressed.
+  int Muestra_Mensaje(const DString& texto, const DString& titulo, unsigned flags);
+  // The main window: the owner of the transfer dialogs, and the window the GPS
+  // sources post to through `cola`.
+  void Asigna_Ventana(std::shared_ptr<platform::UiQueue> cola, platform::WinHandle ventana);
+  // The map view's zoom and scale; the viewer's subclass answers from its view.
+  virtual double Retorna_Zoom() { return 1.0; }
+  virtual double Retorna_Escala() { return 1.0; }
+
+  // ---- Routes and tracks (datos_tarvolin_rutas.cpp) ----
+  // A new route following the track with about `cuantos` numbered waypoints,
+  // appended to the routes.
+  TRuta* Track_a_Ruta(const TVolGPS& track, double cuantos);
+  // The track made anew from the route's waypoints and legs (or its whole-route
+  // polyline), in the route's colour, timed at 10 m/s from now (UTC).
+  void Ruta_a_Track(TRuta& ruta, TVolGPS& track);
+  // Whether the user lets an operation (`modo` 0 only reads) go on a secured track.
+  bool Confirma_Track(TVolGPS& track, int modo);
+  // Each waypoint of the set takes the relief's altitude at its position, where
+  // a relief covers it.
+  void Aplica_Altura_DEM(TBalizas& set);
+
+  // ---- Elements (datos_tarvolin_elementos.cpp) ----
+  // The relief open from that file, else the one read from it and added; null
+  // when it cannot be read (told to the user only with `muestra_errores`).
+  TChartBase* Abre_Relieve(const char* path, bool muestra_errores);
+  // An element of a restored workspace (taken over when true): a track, a
+  // route or a waypoint file; other kinds are refused.
+  bool Anyade_Elemento(TElementoGPS* elemento);
+  // Whether the element is the model's: a collection, one of their elements or
+  // what these contain, a relief, a mobile or a mobile's waypoint, a map of the index.
+  bool Contiene(const TElementoGPS* elemento);
+  // The points of interest: every file of the folder (default: POIS in the
+  // program folder) gathered into POIs; unreadable files are skipped.
+  void Carga_POIs();
+  void Carga_POIs(const char* carpeta);
+  // The place description at a position from the open maps; false when none
+  // knows it or the lookup failed (reported).
+  bool Coords_a_Geocode(const TPuntoCoord& posicion, TDireccion& direccion) override;
+
+  // ---- The GPS device and the sources (datos_tarvolin_gps.cpp) ----
+  // Uploads through the transfer dialog; every refusal is told in a message.
+  void Envia_Balizas();
+  void Envia_Tracks();
+  // Asks the route's number on the device (1 to 20) first.
+  void Envia_Ruta(TRuta& ruta);
+  void Envia_Rutas();
+  // Shows what the device tells of itself.
+  void Identifica_GPS();
+  // Connects source `fuente` (0-2) when it does not run, after a connection
+  // test unless `sin_prueba`; otherwise, or when the test fails, stops it and
+  // deactivates its mobiles. Without `multi` no test runs, no source starts and
+  // only the current mobile is cleared.
+  void Activa_Fuente_GPS(bool multi, bool sin_prueba, int fuente);
+
   // ---- The collections (members in the order they are built) ----
   TCjtoCharts Coleccion_Mapas{nullptr};
   TVecVuelos Coleccion_Tracks;
@@ -129,6 +195,9 @@ class TDatos_Tarvolin : public TModeloMovil, public TTracksModelo {
 
   // Where the battery of field 98 is read (tests put a folder of their own).
   DString carpeta_energia = "/sys/class/power_supply";
+  // The main window and the sink on it (Asigna_Ventana); 0 and null before.
+  platform::WinHandle Ventana = 0;
+  std::shared_ptr<TEventoGPS> Evento;
 
  protected:
   // Bytes of physical memory free for programs; false when unknown.
@@ -136,6 +205,8 @@ class TDatos_Tarvolin : public TModeloMovil, public TTracksModelo {
 
  private:
   bool Carga_Nuevo(TElementoGPS* elemento, const char* path);
+  void Campo_Cursor(int campo, TValCampo& valor);
+  bool Envia_Todos(int pregunta);
 
   TFicherosModelo* ficheros_;
   std::recursive_mutex cerrojo_tracks_;

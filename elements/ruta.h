@@ -106,6 +106,8 @@ class TRuta : public TBalizas {
   void Pon_FAI(int valor);
   // The route's elevation profile, made empty on the first call.
   TPolilineaCoords* Retorna_Polilinea();
+  // The same, null while it was never made.
+  const TPolilineaCoords* Polilinea() const { return perfil_.get(); }
   // Empties this route and appends copies of the source's waypoints.
   void Copia_Ruta(const TRuta& origen);
 

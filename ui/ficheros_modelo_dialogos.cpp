@@ -3,6 +3,7 @@
 #include "app/datos_tarvolin.h"
 #include "app/ficheros_modelo.h"
 #include "app/retencion_elementos.h"
+#include "ui/dialogos_simples.h"
 #include "ui/ficheros_elementos.h"
 #include "ui/mensajes.h"
 
@@ -13,8 +14,18 @@ class TFicherosDialogos : public TFicherosModelo {
   bool Abre(TElementoGPS* elemento, const char* path, bool en_thread) override {
     return Abre_Elemento_Fichero(ManejadorMensajes(), elemento, path, -1, en_thread);
   }
+  bool Lee(TElementoGPS* elemento, const char* path, bool en_thread) override {
+    DString error;
+    return Lee_Elemento_Fichero(ManejadorMensajes(), elemento, path, error, -1, en_thread);
+  }
   bool Pregunta_Guardar(TElementoGPS* elemento, bool permite_no) override {
     return Pregunta_Guardar_Elemento(ManejadorMensajes(), elemento, permite_no);
+  }
+  int Mensaje(const DString& texto, const DString& titulo, unsigned flags) override {
+    return Muestra_Mensaje(ManejadorMensajes(), texto, titulo, flags);
+  }
+  bool Pide_Texto(const DString& pregunta, const DString& titulo, DString& texto) override {
+    return InputTextDialog(pregunta.Text(), titulo.Text(), texto);
   }
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // The data model's file operations with the progress dialog and the save
-// question of this layer, and the hold that keeps an element the model closes
+// question of this layer, its messages and text questions through this layer's
+// dialogs, and the hold that keeps an element the model closes
 // alive for a load or save still running on a worker.
 class TDatos_Tarvolin;
 

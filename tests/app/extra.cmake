@@ -6,3 +6,7 @@ target_sources(test_app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/elements/elements_ut
                                 ${CMAKE_CURRENT_SOURCE_DIR}/elements/idioma_prueba.cpp
                                 ${CMAKE_CURRENT_SOURCE_DIR}/geodesy/referencia.cpp
                                 ${CMAKE_CURRENT_SOURCE_DIR}/geodesy/proyecciones_util.cpp)
+# The data model's source switch and device commands talk to a receiver on a
+# pseudo-terminal, as the device tests do (an NMEA receiver, a Magellan one).
+target_sources(test_app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/devices/transferencia.cpp
+                                ${CMAKE_CURRENT_SOURCE_DIR}/devices/instrumentos.cpp)
