@@ -48,6 +48,7 @@
 #include "live/thread_envio_mlp.h"
 #include "services/config.h"
 #include "tests/common/script_server.h"
+#include "tests/common/silent_listener.h"
 
 namespace {
 
@@ -267,30 +268,13 @@ bool Mismas_Tramas() {
 
 // ---- Intake ----
 
-// A receiver that stalls: the kernel takes its connections, nobody ever reads
-// or answers. Closing it resets them, which ends the sender's wait.
-struct Receptor_Parado {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  int port = 0;
-  Receptor_Parado() {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t l = sizeof a;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(fd, 16) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &l) == 0)
-      port = ntohs(a.sin_port);
-  }
-  ~Receptor_Parado() { ::close(fd); }
-};
-
 // The stalled receiver and the sender made at the first fix, which waits on it
 // longer than any run takes (a slow build's included). When this goes, the
 // receiver goes first (its reset ends the sender's wait), then the sender.
 struct Envio_Parado {
-  std::unique_ptr<Receptor_Parado> receptor = std::make_unique<Receptor_Parado>();
+  std::unique_ptr<testenv::SilentListener> receptor = std::make_unique<testenv::SilentListener>();
   Envio_Parado() {
-    Apunta_A(receptor->port, true);
+    Apunta_A(receptor->port(), true);
     g_conexion_ms = g_espera_ms = 600000;
   }
   ~Envio_Parado() {
