@@ -202,6 +202,8 @@ void TThreadEnvioPuntosMLP::Run() {
           Pon_Estado(estado.Text());
           DString error;
           const bool ok = Envia_Retenidos(error);
+          // A send a stop cut short is no failure: the records stay, nothing is reported.
+          if (!ok && stop_) break;
           paso = ok ? 251 : 255;
           if (ok) {
             Pon_Estado("Ok");
@@ -371,6 +373,8 @@ bool TThreadEnvioPuntosMLP::Envia_Trama(const TMLP_data* r, int n, DString& erro
     espera_ms = espera_ms_;
   }
   s.SetPause(0);
+  // A stop (the program ending) ends the wait on a silent receiver at once.
+  s.SetCancel(&stop_);
   if (!s.Connect(error) || !s.Send(trama.Text(), longitud, error)) return false;
   // The answer: bytes until they hold the frame they announce (the receiver
   // may keep the connection open), within the idle time-out.

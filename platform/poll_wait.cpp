@@ -15,11 +15,15 @@ int MsLeft(std::chrono::steady_clock::time_point deadline) {
   return left > 0 ? static_cast<int>(left) : 0;
 }
 
-int WaitForDescriptor(int fd, short events, int ms, int* err) {
+int WaitForDescriptor(int fd, short events, int ms, int* err, const std::atomic<bool>* cancel) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   for (;;) {
+    if (cancel != nullptr && cancel->load()) {
+      *err = ECANCELED;
+      return -1;
+    }
     pollfd p{fd, events, 0};
-    const int r = ::poll(&p, 1, ms);
+    const int r = ::poll(&p, 1, cancel != nullptr && ms > kCancelSliceMs ? kCancelSliceMs : ms);
     if (r > 0) {
       if (p.revents & POLLNVAL) {
         *err = EBADF;
@@ -27,7 +31,12 @@ int WaitForDescriptor(int fd, short events, int ms, int* err) {
       }
       return 1;
     }
-    if (r == 0) return 0;
+    if (r == 0) {
+      // A slice of a cancellable wait has passed: the wait goes on while time is left.
+      ms = cancel != nullptr ? MsLeft(deadline) : 0;
+      if (ms == 0) return 0;
+      continue;
+    }
     if (errno != EINTR) {
       *err = errno;
       return -1;

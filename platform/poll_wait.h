@@ -1,5 +1,6 @@
 #pragma once
 // Waiting on one descriptor with a time-out, shared by the serial and socket code.
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 
@@ -10,7 +11,10 @@ int MsLeft(std::chrono::steady_clock::time_point deadline);
 
 // poll() for `events` on fd for up to ms, restarted after signals.
 // 1 ready (or hung up: the next call tells), 0 time-out, -1 error (*err set).
-int WaitForDescriptor(int fd, short events, int ms, int* err);
+// A `cancel` flag that becomes set ends the wait within kCancelSliceMs with -1
+// and *err = ECANCELED (a program that stops need not wait out a silent peer).
+inline constexpr int kCancelSliceMs = 100;
+int WaitForDescriptor(int fd, short events, int ms, int* err, const std::atomic<bool>* cancel = nullptr);
 
 // Writes every byte of a non-blocking descriptor, waiting up to idleMs whenever it
 // takes nothing; false with *err set (ETIMEDOUT when it stalled). Sockets are written

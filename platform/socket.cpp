@@ -19,7 +19,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int ConnectOne(const addrinfo* ai, int connectMs, int* err) {
+int ConnectOne(const addrinfo* ai, int connectMs, int* err, const std::atomic<bool>* cancel) {
   const int fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK,
                           ai->ai_protocol);
   if (fd < 0) {
@@ -32,7 +32,7 @@ int ConnectOne(const addrinfo* ai, int connectMs, int* err) {
       ::close(fd);
       return -1;
     }
-    const int r = WaitForDescriptor(fd, POLLOUT, connectMs, err);
+    const int r = WaitForDescriptor(fd, POLLOUT, connectMs, err, cancel);
     int soerr = 0;
     socklen_t len = sizeof soerr;
     if (r == 0) soerr = ETIMEDOUT;
@@ -54,7 +54,8 @@ void IgnoreSigpipe() {
   std::call_once(once, [] { ::signal(SIGPIPE, SIG_IGN); });
 }
 
-int TcpConnect(const std::string& host, int port, int connectMs, int* gaiError, int* err) {
+int TcpConnect(const std::string& host, int port, int connectMs, int* gaiError, int* err,
+               const std::atomic<bool>* cancel) {
   IgnoreSigpipe();
   *gaiError = 0;
   *err = 0;
@@ -72,8 +73,8 @@ int TcpConnect(const std::string& host, int port, int connectMs, int* gaiError, 
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(connectMs);
   int fd = -1;
   for (const addrinfo* ai = list; ai && fd < 0; ai = ai->ai_next) {
-    fd = ConnectOne(ai, MsLeft(deadline), err);
-    if (fd < 0 && MsLeft(deadline) == 0) break;
+    fd = ConnectOne(ai, MsLeft(deadline), err, cancel);
+    if (fd < 0 && (MsLeft(deadline) == 0 || *err == ECANCELED)) break;
   }
   ::freeaddrinfo(list);
   return fd;
@@ -85,7 +86,7 @@ bool TcpSendAll(int fd, const char* data, size_t len, int idleMs, int* err) {
   return WriteAllWaiting(fd, data, len, idleMs, true, err);
 }
 
-long TcpRecv(int fd, char* buf, size_t max, int idleMs, int* err) {
+long TcpRecv(int fd, char* buf, size_t max, int idleMs, int* err, const std::atomic<bool>* cancel) {
   for (;;) {
     const ssize_t n = ::recv(fd, buf, max, 0);
     if (n >= 0) return static_cast<long>(n);
@@ -94,7 +95,7 @@ long TcpRecv(int fd, char* buf, size_t max, int idleMs, int* err) {
       *err = errno;
       return -1;
     }
-    const int r = WaitForDescriptor(fd, POLLIN, idleMs, err);
+    const int r = WaitForDescriptor(fd, POLLIN, idleMs, err, cancel);
     if (r < 0) return -1;
     if (r == 0) {
       *err = ETIMEDOUT;

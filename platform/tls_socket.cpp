@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 #include <poll.h>
 
+#include <cerrno>
 #include <chrono>
 
 #include "platform/http.h"
@@ -16,12 +17,18 @@ CURL* Handle(void* p) { return static_cast<CURL*>(p); }
 
 // Waits for the socket while the library has nothing to give or take; false
 // with the error once idleMs pass.
-bool WaitSocket(int fd, short events, std::chrono::steady_clock::time_point deadline, std::string* error) {
+bool WaitSocket(int fd, short events, std::chrono::steady_clock::time_point deadline, std::string* error,
+                const std::atomic<bool>* cancel) {
   int err = 0;
-  const int r = WaitForDescriptor(fd, events, MsLeft(deadline), &err);
+  const int r = WaitForDescriptor(fd, events, MsLeft(deadline), &err, cancel);
   if (r > 0) return true;
-  *error = r == 0 ? "time-out" : "socket error";
+  *error = r == 0 ? "time-out" : err == ECANCELED ? "cancelled" : "socket error";
   return false;
+}
+
+// The library's progress call during the connect and handshake: non-zero stops them.
+int OnConnectProgress(void* cancel, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<const std::atomic<bool>*>(cancel)->load() ? 1 : 0;
 }
 
 }  // namespace
@@ -31,7 +38,8 @@ TlsConnection::~TlsConnection() {
 }
 
 std::unique_ptr<TlsConnection> TlsConnection::Connect(const std::string& host, int port, const std::string& caBundle,
-                                                      int connectMs, std::string* error) {
+                                                      int connectMs, std::string* error,
+                                                      const std::atomic<bool>* cancel) {
   if (!HttpLibraryReady()) {
     *error = "the TLS library could not be prepared";
     return nullptr;
@@ -66,6 +74,12 @@ std::unique_ptr<TlsConnection> TlsConnection::Connect(const std::string& host, i
     curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
   }
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectMs));
+  if (cancel != nullptr) {
+    t->cancel_ = cancel;
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, OnConnectProgress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(cancel));
+  }
   const CURLcode rc = curl_easy_perform(c);
   if (rc != CURLE_OK) {
     *error = errbuf[0] ? errbuf : curl_easy_strerror(rc);
@@ -90,7 +104,7 @@ bool TlsConnection::SendAll(const char* data, size_t len, int idleMs, std::strin
       done += n;
       deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(idleMs);
     } else if (rc == CURLE_AGAIN) {
-      if (!WaitSocket(fd_, POLLOUT, deadline, error)) return false;
+      if (!WaitSocket(fd_, POLLOUT, deadline, error, cancel_)) return false;
     } else {
       *error = curl_easy_strerror(rc);
       return false;
@@ -110,7 +124,7 @@ long TlsConnection::Recv(char* buf, size_t max, int idleMs, std::string* error) 
       *error = curl_easy_strerror(rc);
       return -1;
     }
-    if (!WaitSocket(fd_, POLLIN, deadline, error)) return -1;
+    if (!WaitSocket(fd_, POLLIN, deadline, error, cancel_)) return -1;
   }
 }
 

@@ -4,6 +4,7 @@
 // security as every https transfer (peer certificate and host name verified
 // against the system's CA bundle or a given one, no proxy), then carries raw
 // bytes both ways. Every wait is bounded.
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -19,9 +20,11 @@ class TlsConnection {
   // Connects to host:port and completes the handshake within connectMs.
   // `caBundle` is a PEM file of trusted authorities ("" = the system's). Null
   // with *error set when the host is not found, the connection fails or the
-  // certificate is refused.
+  // certificate is refused. A `cancel` flag that becomes set ends the connect,
+  // and any receive below, soon after with an error.
   static std::unique_ptr<TlsConnection> Connect(const std::string& host, int port, const std::string& caBundle,
-                                                int connectMs, std::string* error);
+                                                int connectMs, std::string* error,
+                                                const std::atomic<bool>* cancel = nullptr);
 
   // Sends every byte; false with *error set when the peer takes nothing for idleMs.
   bool SendAll(const char* data, size_t len, int idleMs, std::string* error);
@@ -33,6 +36,7 @@ class TlsConnection {
   TlsConnection() = default;
   void* curl_ = nullptr;
   int fd_ = -1;
+  const std::atomic<bool>* cancel_ = nullptr;
 };
 
 }  // namespace platform

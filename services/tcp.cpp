@@ -31,7 +31,7 @@ bool TcpSocket::Connect(DString& error) {
   if (!StartWinsock(error)) return false;
   if (tls) {
     std::string why;
-    tls_ = platform::TlsConnection::Connect(host.Text(), port, ca_bundle.Text(), connect_timeout_ms_, &why);
+    tls_ = platform::TlsConnection::Connect(host.Text(), port, ca_bundle.Text(), connect_timeout_ms_, &why, cancel_);
     if (!tls_) {
       error = "Error connect TLS: ";
       error += why.c_str();
@@ -41,7 +41,7 @@ bool TcpSocket::Connect(DString& error) {
     return true;
   }
   int gai = 0, err = 0;
-  const int fd = platform::TcpConnect(host.Text(), port, connect_timeout_ms_, &gai, &err);
+  const int fd = platform::TcpConnect(host.Text(), port, connect_timeout_ms_, &gai, &err, cancel_);
   if (fd < 0) {
     if (gai != 0) {
       error = "Error: Host not found er=";
@@ -142,5 +142,5 @@ long TcpSocket::Receive(char* buf, int max) {
     return tls_->Recv(buf, static_cast<size_t>(max), idle_timeout_ms_, &why);
   }
   int err = 0;
-  return platform::TcpRecv(fd_, buf, static_cast<size_t>(max), idle_timeout_ms_, &err);
+  return platform::TcpRecv(fd_, buf, static_cast<size_t>(max), idle_timeout_ms_, &err, cancel_);
 }

@@ -4,6 +4,7 @@
 // receive by the idle time-out (30 s and 60 s unless changed).
 // With `tls` set, the connection is TLS with the peer's certificate and host
 // name verified (never a fall-back to plain TCP); the calls stay the same.
+#include <atomic>
 #include <memory>
 
 #include "core/dstring.h"
@@ -47,6 +48,9 @@ class TcpSocket {
   }
   // Pause after a connect and after every chunk of RecibeTodo (100 ms unless changed).
   void SetPause(int ms) { pause_ms_ = ms; }
+  // A flag that, once set (by another thread), ends a connect or a receive under
+  // way soon after, as a failure; null (the default): only the time-outs end them.
+  void SetCancel(const std::atomic<bool>* flag) { cancel_ = flag; }
   // Descriptor of the connection (-1 when closed), for socket options.
   int Descriptor() const { return fd_; }
 
@@ -67,4 +71,5 @@ class TcpSocket {
   int idle_timeout_ms_ = 60000;
   int pause_ms_ = 100;
   int receive_limit_ = kDefaultReceiveLimit;
+  const std::atomic<bool>* cancel_ = nullptr;
 };

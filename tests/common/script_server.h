@@ -95,7 +95,7 @@ inline bool MakeTestCertificates(const std::string& dir) {
            "' && openssl x509 -req -in " + n + ".csr -CA ca.pem -CAkey ca.key -CAcreateserial -out " +
            n + ".pem -days 2 -extfile " + n + ".cnf";
   }
-  return std::system((cmd + " >/dev/null 2>&1").c_str()) == 0;
+  return std::system(("(" + cmd + ") >/dev/null 2>&1").c_str()) == 0;
 }
 
 }  // namespace testenv

@@ -21,6 +21,7 @@
 #include "services/config.h"
 #include "services/registra.h"
 #include "tests/common/script_server.h"
+#include "tests/common/silent_listener.h"
 #include "tests/common/test_env.h"
 #include "tests/common/wait.h"
 
@@ -381,6 +382,37 @@ TEST_F(EnvioMlp, AStopCancelsAWaitingLogin) {
   EXPECT_FALSE(e->Deshabilitado());
   EXPECT_TRUE(e->Mensaje_Error().IsEmpty());
   EXPECT_TRUE(Config().GPRS_Sending_Enabled.Value());
+}
+
+// The program ends while a frame waits on a silent receiver (over TCP for its
+// acknowledgement, over TLS in the handshake): the sender stops at once, though
+// its time-outs are far longer, and the stop is no failure.
+TEST_F(EnvioMlp, AStopEndsASendToASilentReceiver) {
+  const auto r = Registros(1);
+  for (const char* esquema : {"", "tls://"}) {
+    SCOPED_TRACE(esquema);
+    testenv::SilentListener mudo;
+    ASSERT_GT(mudo.port(), 0);
+    Config().GPRS_Sending_Host.Set((esquema + std::string("127.0.0.1:") + std::to_string(mudo.port())).c_str());
+    auto e = Nuevo();
+    e->Pon_Tiempos(600000, 600000);
+    e->Envia(r.data(), 1);
+    ASSERT_TRUE(testenv::WaitUntil([&] { return e->Historia().size() == 3; }));
+    ASSERT_EQ(e->Historia().back(), "Snd:1");
+    std::atomic<bool> parado{false};
+    std::thread t([&] {
+      e->Para();
+      parado = true;
+    });
+    const bool a_tiempo = testenv::WaitUntil([&] { return parado.load(); });
+    mudo.Close();  // lets a sender that still waits go, so a failure does not hold the run up
+    t.join();
+    EXPECT_TRUE(a_tiempo) << "the stop waited for the receiver";
+    EXPECT_TRUE(e->Terminado());
+    EXPECT_EQ(e->Historia().back(), "Snd:1");
+    EXPECT_EQ(e->Errores(), 0);
+    EXPECT_EQ(e->Retenidos(), 1);
+  }
 }
 
 TEST_F(EnvioMlp, ADeviceIdentifierIsMadeOnceAtRandomAndKept) {
