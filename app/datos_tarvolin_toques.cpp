@@ -54,16 +54,6 @@ TBaliza* Mas_Cercana(const TBalizas& set, const PointI& toque, const TPuntoCoord
   return b;
 }
 
-// The position in the plane of a UTM zone (northing from the equator, so that
-// both hemispheres share it); false when it cannot be carried there.
-bool En_Zona(const TPuntoCoord& posicion, const char* zona, vector2D& plano) {
-  TPuntoUTM u;
-  DString error;
-  if (posicion.A_UTM(u, -1) == 0 || !TPuntoUTM::Cambia_Zona(u, zona, error)) return false;
-  plano = vector2D(u.x, Norte_Desde_Ecuador(u.Zona_Letra(), u.y));
-  return true;
-}
-
 // Routes of the tap's reach, in collection order (all of them when the reach
 // has no positions).
 std::vector<int> Rutas_En_Alcance(TIndiceRutas& indice, const TVecRutas& rutas,
@@ -144,8 +134,8 @@ void TDatos_Tarvolin::Busca_Ruta_Punto(const TPuntoCoord& posicion, double& mejo
       return;
     }
     vector2D pa, pb;
-    if (!En_Zona(a.posicion, u.Zona_Letra(), pa) ||
-        !En_Zona(ruta_r.Retorna_Baliza(c + 1)->posicion, u.Zona_Letra(), pb))
+    if (!indice_rutas_->En_Zona_UTM(Coleccion_Rutas, u.Zona_Letra(), r, c, pa) ||
+        !indice_rutas_->En_Zona_UTM(Coleccion_Rutas, u.Zona_Letra(), r, c + 1, pb))
       return;
     const double d = Segment2D(pa, pb).DistanceTo(en_toque);
     if (d >= 0 && (ruta < 0 || d < metros)) {

@@ -34,6 +34,8 @@ double Limite2(double metros, double lat) {
 
 TIndiceBalizas::TIndiceBalizas(const TBalizas& set) {
   std::vector<BoxTree::Box> cajas;
+  cajas.reserve(static_cast<size_t>(set.Num_Balizas()));
+  indices_.reserve(static_cast<size_t>(set.Num_Balizas()));
   for (int i = 0; i < set.Num_Balizas(); ++i) {
     const TPuntoCoord& p = set.Retorna_Baliza(i)->posicion;
     if (!p.Definida() || !Es_Posicion(p.lon, p.lat)) continue;

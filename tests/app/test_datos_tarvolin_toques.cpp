@@ -12,12 +12,11 @@
 #include <string>
 
 #include "app/datos_tarvolin.h"
-#include "core/geometria.h"
 #include "elements/polilinea_coords.h"
-#include "geodesy/distancias.h"
 #include "services/config.h"
 #include "tests/common/test_env.h"
 #include "tests/elements/elements_util.h"
+#include "tests/app/toque_plano.h"
 #include "tests/graphics/map_view_util.h"
 
 namespace {
@@ -137,78 +136,6 @@ TEST_F(ToquesTest, ALegWithItsPolylineIsHitAlongThePolyline) {
   }
 }
 
-// The Part's loops over every route and waypoint, with a scan for each set's
-// nearest waypoint and every leg measured.
-struct Referencia {
-  TBaliza* baliza = nullptr;
-  int ruta = -1, baliza_ruta = -1, tramo = -1;
-  double mejor_ruta = -1;
-};
-
-int Mas_Cercana_Barrido(const TBalizas& s, const TPuntoCoord& p) {
-  int mejor = -1;
-  double d_mejor = 0;
-  for (int i = 0; i < s.Num_Balizas(); ++i) {
-    const double d = Distancia(s.Retorna_Baliza(i)->posicion, p, 1);
-    if (mejor < 0 || d < d_mejor) mejor = i, d_mejor = d;
-  }
-  return mejor;
-}
-
-Referencia Busca_Todo(ModeloToques& m, const PointI& t, const TPuntoCoord& pos, IDC_Tarvolin& vista) {
-  Referencia r;
-  auto pixeles = [&](const TBaliza& b) {
-    PointI p;
-    EXPECT_TRUE(vista.WorldToScreen(b.posicion, p));
-    return double(std::abs(p.x - t.x) + std::abs(p.y - t.y));
-  };
-  double mejor = -1;
-  for (int i = 0; i < m.Coleccion_Rutas.Num_Rutas() && !r.baliza; ++i) {
-    const TRuta& ruta = *m.Coleccion_Rutas.Ruta(i);
-    if (!ruta.Es_Visible()) continue;
-    const double d = pixeles(*ruta.Retorna_Baliza(Mas_Cercana_Barrido(ruta, pos)));
-    if (mejor < 0 || d < mejor) {
-      mejor = d;
-      if (mejor < 10) r.baliza = ruta.Retorna_Baliza(Mas_Cercana_Barrido(ruta, pos));
-    }
-  }
-  for (int i = 0; i < m.Coleccion_Balizas.Num_Balizas() && !r.baliza; ++i) {
-    const TBalizas& s = *m.Coleccion_Balizas.Balizas(i);
-    const double d = pixeles(*s.Retorna_Baliza(Mas_Cercana_Barrido(s, pos)));
-    if (mejor < 0 || d < mejor) {
-      mejor = d;
-      if (mejor < 10) r.baliza = s.Retorna_Baliza(Mas_Cercana_Barrido(s, pos));
-    }
-  }
-  mejor = -1;
-  for (int i = 0; i < m.Coleccion_Rutas.Num_Rutas(); ++i) {
-    const TRuta& ruta = *m.Coleccion_Rutas.Ruta(i);
-    if (!ruta.Es_Visible()) continue;
-    const int k = Mas_Cercana_Barrido(ruta, pos);
-    const double d = pixeles(*ruta.Retorna_Baliza(k));
-    if (mejor < 0 || d < mejor) {
-      mejor = d;
-      if (mejor < 10) r.ruta = i, r.baliza_ruta = k, r.mejor_ruta = d;
-    }
-  }
-  if (r.ruta >= 0) return r;
-  TPuntoUTM u;
-  pos.A_UTM(u, -1);
-  for (int i = 0; i < m.Coleccion_Rutas.Num_Rutas(); ++i) {
-    const TRuta& ruta = *m.Coleccion_Rutas.Ruta(i);
-    if (!ruta.Es_Visible()) continue;
-    for (int c = 0; c + 1 < ruta.Num_Balizas(); ++c) {
-      TPuntoUTM a, b;
-      ruta.Retorna_Baliza(c)->posicion.A_UTM(a, -1);
-      ruta.Retorna_Baliza(c + 1)->posicion.A_UTM(b, -1);
-      const double d = Segment2D(a, b).DistanceTo(u);
-      if (d >= 0 && (r.ruta < 0 || d < r.mejor_ruta)) r.ruta = i, r.tramo = c, r.mejor_ruta = d;
-    }
-  }
-  r.mejor_ruta *= vista.ScaleAtPosition(pos);
-  return r;
-}
-
 // 300 routes and a file of 3,000 waypoints over the view (some routes hidden):
 // every tap finds what the plain loops find, within the reach of the tap.
 TEST_F(ToquesTest, PrunedSearchesAnswerAsThePlainLoops) {
@@ -232,19 +159,15 @@ TEST_F(ToquesTest, PrunedSearchesAnswerAsThePlainLoops) {
     if (k % 4 == 0)
       ASSERT_TRUE(vista.WorldToScreen(m.Coleccion_Rutas.Ruta(k % 300)->Retorna_Baliza(k % 10)->posicion, t));
     const TPuntoCoord pos = En(t.x, t.y);
-    const Referencia ref = Busca_Todo(m, t, pos, vista);
+    const toqueplano::Respuesta ref = toqueplano::Toque(m, t, pos, vista);
+    toqueplano::Respuesta r;
     double mejor = -1;
-    EXPECT_EQ(m.Busca_Baliza_Punto(t, pos, mejor, vista), ref.baliza) << k;
-    int ruta, baliza, tramo;
-    m.Busca_Ruta_Punto(pos, mejor, ruta, baliza, t, tramo, vista);
-    if (ref.mejor_ruta < 2 * m.Tolerancia_Seleccion) {
-      EXPECT_EQ(ruta, ref.ruta) << k;
-      EXPECT_EQ(baliza, ref.baliza_ruta) << k;
-      EXPECT_EQ(tramo, ref.tramo) << k;
-      EXPECT_NEAR(mejor, ref.mejor_ruta, 1e-6) << k;
-    } else {
-      EXPECT_TRUE(ruta < 0 || mejor >= 10) << k;
-    }
+    r.baliza = m.Busca_Baliza_Punto(t, pos, mejor, vista);
+    m.Busca_Ruta_Punto(pos, r.mejor_ruta, r.ruta, r.baliza_ruta, t, r.tramo, vista);
+    EXPECT_TRUE(toqueplano::Igual(r, ref)) << k << ": waypoint " << r.baliza << " for " << ref.baliza << ", route "
+                                           << r.ruta << " waypoint " << r.baliza_ruta << " leg " << r.tramo << " at "
+                                           << r.mejor_ruta << " for " << ref.ruta << " " << ref.baliza_ruta << " "
+                                           << ref.tramo << " at " << ref.mejor_ruta;
     tocadas += ref.baliza != nullptr;
     tramos += ref.tramo >= 0 && ref.mejor_ruta < 10;
   }
