@@ -136,7 +136,7 @@ class TDatos_Tarvolin : public TModeloMovil, public TTracksModelo {
   // when nearer on screen than `mejor` (-1: none yet), and the first taken below
   // Tolerancia_Seleccion is returned; then the waypoint of the first mobile that
   // has one below it. Null when none; `mejor` then holds the nearest distance
-  // among the sets in reach.
+  // among the waypoint files and the routes in reach.
   TBaliza* Busca_Baliza_Punto(const PointI& toque, const TPuntoCoord& posicion, double& mejor, IDCcoord& vista);
   // The route under the tap. First its waypoints: as above over the visible
   // routes, the nearest taken below Tolerancia_Seleccion gives `ruta` and
