@@ -176,41 +176,6 @@ bool TDatos_Tarvolin::Busca_Track(const TVolGPS* track) {
 
 // ---- Geometry ----
 
-namespace {
-
-// The nearest waypoint of a set, taken when nearer on screen than the best so far.
-TBaliza* Mas_Cercana(const TBalizas& set, const PointI& toque, const TPuntoCoord& posicion, double& mejor,
-                     IDCcoord& vista) {
-  const int i = set.Baliza_Mas_Cercana(posicion);
-  if (i < 0) return nullptr;
-  TBaliza* b = set.Retorna_Baliza(i);
-  PointI p;
-  if (!vista.WorldToScreen(b->posicion, p)) return nullptr;
-  const double d = std::abs(p.x - toque.x) + std::abs(p.y - toque.y);
-  if (mejor >= 0 && d >= mejor) return nullptr;
-  mejor = d;
-  return b;
-}
-
-}  // namespace
-
-TBaliza* TDatos_Tarvolin::Busca_Baliza_Punto(const PointI& toque, const TPuntoCoord& posicion, double& mejor,
-                                             IDCcoord& vista) {
-  for (int i = 0; i < Coleccion_Rutas.Num_Rutas(); ++i) {
-    const TRuta& r = *Coleccion_Rutas.Ruta(i);
-    if (!r.Es_Visible()) continue;
-    if (TBaliza* b = Mas_Cercana(r, toque, posicion, mejor, vista); b != nullptr && mejor < Tolerancia_Seleccion)
-      return b;
-  }
-  for (int i = 0; i < Coleccion_Balizas.Num_Balizas(); ++i) {
-    const TBalizas& s = *Coleccion_Balizas.Balizas(i);
-    if (!s.Es_Visible()) continue;
-    if (TBaliza* b = Mas_Cercana(s, toque, posicion, mejor, vista); b != nullptr && mejor < Tolerancia_Seleccion)
-      return b;
-  }
-  return nullptr;
-}
-
 // Tracks, waypoint files with routes, and maps as the view settings ask (all of
 // them without solo_seleccion), the fleet always; nothing selected falls back to
 // everything, nothing at all to the reliefs; a box under 50 m grows by 5 km.

@@ -37,6 +37,7 @@ class IDCcoord;
 class TDireccion;
 class TEventoGPS;
 class TFicherosModelo;
+class TIndiceRutas;
 class TRectProy;
 class TValCampo;
 namespace platform {
@@ -91,10 +92,6 @@ class TDatos_Tarvolin : public TModeloMovil, public TTracksModelo {
   bool Busca_Track(const TVolGPS* track) override;
 
   // ---- Geometry ----
-  // The waypoint of a visible route, then of a visible waypoint file, under the
-  // tap: the first nearest waypoint of a set taken at a Manhattan pixel distance
-  // below Tolerancia_Seleccion. `mejor`: -1 or the best distance so far.
-  TBaliza* Busca_Baliza_Punto(const PointI& toque, const TPuntoCoord& posicion, double& mejor, IDCcoord& vista);
   // The extent of everything ("zoom to all"); see the .cpp for the order.
   void Calcula_Limites(TRectProy& caja, bool solo_seleccion);
   void Cambia_Datum(int datum_de, int datum_a);
@@ -181,6 +178,50 @@ class TDatos_Tarvolin : public TModeloMovil, public TTracksModelo {
   // only the current mobile is cleared.
   void Activa_Fuente_GPS(bool multi, bool sin_prueba, int fuente);
 
+  // ---- Drawing (datos_tarvolin_dibujo.cpp) ----
+  // Everything, back to front: the reliefs when DEM/Pintar_Grid_Todo__DEM is on
+  // (the maps then keep that background), the maps, the routes, the tracks (not
+  // the first while the moving map is active), the points of interest, the
+  // waypoint files and, unless `rapido`, the outlines of the map index.
+  void Dibuja_Elementos(IDCcoord& vista, bool rapido);
+  // The background colour over the whole view, then the reliefs, last first.
+  void Dibuja_Relieves(IDCcoord& vista);
+  void Dibuja_Rutas(IDCcoord& vista);
+  // The outline of every map of the index in the folder Dir_Mapas_Marcos (any
+  // folder when empty), when Mapa/Pintar_RecuadrosMapas is on and the view has
+  // a projection; a map that fails is left out (logged).
+  void Dibuja_Bordes_Indice(IDCcoord& vista);
+
+  // ---- Hit tests of a tap (datos_tarvolin_toques.cpp) ----
+  // Pixel distances are Manhattan |dx| + |dy| from the tap; "in reach" is
+  // within twice Tolerancia_Seleccion pixels of it. Routes are looked at through
+  // a tree of their waypoints and legs, so only those in reach cost anything.
+  //
+  // The waypoint under the tap: over the visible routes in order, then the
+  // visible waypoint files, each set's nearest waypoint to `posicion` is taken
+  // when nearer on screen than `mejor` (-1: none yet), and the first taken below
+  // Tolerancia_Seleccion is returned; then the waypoint of the first mobile that
+  // has one below it. Null when none; `mejor` then holds the nearest distance
+  // among the waypoint files and the routes in reach.
+  TBaliza* Busca_Baliza_Punto(const PointI& toque, const TPuntoCoord& posicion, double& mejor, IDCcoord& vista);
+  // The route under the tap. First its waypoints: as above over the visible
+  // routes, the nearest taken below Tolerancia_Seleccion gives `ruta` and
+  // `baliza` (`tramo` -1, `mejor` in pixels). Else its legs: a leg along its leg
+  // polyline within 3 pixels gives `ruta` and `tramo` (the leg's first
+  // waypoint) at `mejor` 0, and the last such leg wins; otherwise the straight
+  // leg nearest to the position in the UTM zone of the position, `mejor` its
+  // distance in metres times the view's pixels per metre there. Every output is
+  // -1 when no waypoint or leg is in reach.
+  void Busca_Ruta_Punto(const TPuntoCoord& posicion, double& mejor, int& ruta, int& baliza, const PointI& toque,
+                        int& tramo, IDCcoord& vista);
+  // The map of the index whose outline is under the tap (Mapa/Pintar_RecuadrosMapas
+  // on, maps of the Dir_Mapas_Marcos folder): a map with a border polyline that
+  // passes within 3 pixels ends the search with `mejor` 0; otherwise, map by map,
+  // a corner nearer than `mejor` (Manhattan, -1: none yet) gives that distance
+  // plus 1, and a side nearer than `mejor` (straight-line distance) gives its
+  // distance. `indice` -1 and `mejor` -1 when none.
+  void Busca_Mapa_Indice_Punto(const PointI& toque, double& mejor, int& indice, IDCcoord& vista);
+
   // ---- The collections (members in the order they are built) ----
   TCjtoCharts Coleccion_Mapas{nullptr};
   TVecVuelos Coleccion_Tracks;
@@ -210,4 +251,9 @@ class TDatos_Tarvolin : public TModeloMovil, public TTracksModelo {
 
   TFicherosModelo* ficheros_;
   std::recursive_mutex cerrojo_tracks_;
+
+  // The trees of the routes' hit tests, made on the first tap.
+  std::shared_ptr<TIndiceRutas> indice_rutas_;
+  // Whether a map of the index is in the folder whose outlines are shown.
+  static bool En_Carpeta_Marcos(TMapa& mapa);
 };

@@ -8,6 +8,7 @@
 #include "core/temps.h"
 #include "elements/campos.h"
 #include "elements/fitxcont.h"
+#include "elements/indice_balizas.h"
 #include "elements/valcampo.h"
 #include "elements/vector_comandas.h"
 #include "geodesy/distancias.h"
@@ -57,11 +58,31 @@ bool TBalizas::Contiene_Baliza(const TBaliza& baliza) const {
 }
 
 int TBalizas::Baliza_Mas_Cercana(const TPuntoCoord& posicion) const {
+  const int n = balizas_.Count();
+  if (n >= TIndiceBalizas::kMinimoArbol) {
+    // Read before the tree is made: a change while it is made moves it on
+    // again, so that tree is never taken for the newer state.
+    const uint64_t cambios = Cambios();
+    std::shared_ptr<const TIndiceCercania> indice;
+    {
+      std::lock_guard<std::mutex> l(cerrojo_indice_);
+      indice = indice_;
+    }
+    if (!indice || indice->cambios != cambios) {
+      indice = std::make_shared<const TIndiceCercania>(
+          TIndiceCercania{cambios, std::make_shared<const TIndiceBalizas>(*this)});
+      std::lock_guard<std::mutex> l(cerrojo_indice_);
+      indice_ = indice;
+    }
+    return indice->indice->Mas_Cercana(*this, posicion);
+  }
   int best = -1;
   double best_d = 0;
-  for (int i = 0; i < balizas_.Count(); ++i) {
-    const double d = Distancia(balizas_.At(i)->posicion, posicion, 1);
-    if (best < 0 || d < best_d) {
+  if (!posicion.Definida()) return -1;
+  for (int i = 0; i < n; ++i) {
+    const TPuntoCoord& p = balizas_.At(i)->posicion;
+    const double d = p.Definida() ? Distancia(p, posicion, 1) : -1.0;
+    if (d >= 0 && (best < 0 || d < best_d)) {
       best = i;
       best_d = d;
     }

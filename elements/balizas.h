@@ -15,6 +15,8 @@
 // handed to the data model; sets take no element lock.
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -25,6 +27,7 @@
 #include "elements/vector_creciente.h"
 #include "geodesy/rect_proy.h"
 
+class TIndiceBalizas;
 class TItemXML;
 class TMonitorProc;
 
@@ -68,7 +71,10 @@ class TBalizas : public TTrackRutaBase {
   // The first waypoint of that name ignoring case; -1 when none.
   int Busca_Baliza(const char* nombre) const;
   bool Contiene_Baliza(const TBaliza& baliza) const;
-  // The nearest waypoint (first of equals); -1 for an empty set.
+  // The nearest waypoint by distance method 1 (first of equals); waypoints
+  // without a valid position are never nearest; -1 when there is none. A large
+  // set searches a tree of its positions, made again on the first search after
+  // its change count moved.
   int Baliza_Mas_Cercana(const TPuntoCoord& posicion) const;
   // Gives the waypoint a name no waypoint of the set has: the prefix (default
   // the setting Default_Wpt_Name) and a program-wide counter, "%s%03d".
@@ -180,6 +186,13 @@ class TBalizas : public TTrackRutaBase {
   uint8_t origen_simple_ = 0;
   VectorCreciente<TBaliza> balizas_{20, 10};
   std::atomic<uint64_t> cambios_{0};
+  // The tree of Baliza_Mas_Cercana and the change count it was made at.
+  struct TIndiceCercania {
+    uint64_t cambios;
+    std::shared_ptr<const TIndiceBalizas> indice;
+  };
+  mutable std::mutex cerrojo_indice_;
+  mutable std::shared_ptr<const TIndiceCercania> indice_;
   // GPX symbol names already looked up while a file is read, and their names.
   std::unordered_map<std::string, DString> simbolos_gpx_;
 };

@@ -302,11 +302,15 @@ void TCjtoCharts::Actualiza_Relieves() {
 
 // ---- Drawing ----
 
+TColorIG TCjtoCharts::Color_Fondo() {
+  const TConfig& cfg = Config();
+  return cfg.Vision_Nocturna.Value() ? TColorIG::Black : TColorIG(static_cast<uint32_t>(cfg.Color_Fondo_Mapa.Value()));
+}
+
 void TCjtoCharts::Dibuja_Mapas(IDCcoord* vista, bool borrar, int argumento, bool paso, bool un_hilo,
                                TParamsLeeRaster* peticion) {
   TConfig& cfg = Config();
-  const TColorIG fondo = cfg.Vision_Nocturna.Value() ? TColorIG::Black
-                                                     : TColorIG(static_cast<uint32_t>(cfg.Color_Fondo_Mapa.Value()));
+  const TColorIG fondo = Color_Fondo();
   if (!Hay_Mapas()) {
     if (borrar) vista->Clear(fondo);
     return;

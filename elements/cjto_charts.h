@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/color.h"
 #include "core/containers.h"
 #include "elements/mapa.h"
 
@@ -97,6 +98,8 @@ class TCjtoCharts : public TElementoGPS {
   // map is asked about first; a Cancel closes nothing and gives false.
   bool Cierra_Todos();
   void Actualiza_Relieves();
+  // The map background: the setting Color_Fondo_Mapa, black in night vision.
+  static TColorIG Color_Fondo();
   // Draws the shown maps: the background, then the maps without a vector object,
   // then those with one, each pass from the bottom of the draw order up.
   void Dibuja_Mapas(IDCcoord* vista, bool borrar, int argumento, bool paso, bool un_hilo,
