@@ -163,6 +163,10 @@ class TIndiceMapas {
   // same path. False, nothing changed, when the file cannot be read.
   bool Anyade_Mapa(const char* ruta);
   bool Anyade_DEM(const char* ruta);
+  // Drops map entry i, or model entry i (one that failed to open, so that the
+  // automatic choice does not take it again); the file keeps it until written.
+  void Quita_Mapa(int i);
+  void Quita_DEM(int i);
 
   // ---- Paths ----
   // The first map entry whose path or image has the file-name part of `ruta`

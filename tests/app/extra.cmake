@@ -6,3 +6,7 @@ target_sources(test_app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/elements/elements_ut
                                 ${CMAKE_CURRENT_SOURCE_DIR}/elements/idioma_prueba.cpp
                                 ${CMAKE_CURRENT_SOURCE_DIR}/geodesy/referencia.cpp
                                 ${CMAKE_CURRENT_SOURCE_DIR}/geodesy/proyecciones_util.cpp)
+# The viewer's tests feed fixes through the live tests' helpers (fixes, scripted
+# real-time sources).
+target_sources(test_app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/live/movil_util.cpp
+                                ${CMAKE_CURRENT_SOURCE_DIR}/live/thread_tiempo_real_util.cpp)

@@ -1,0 +1,351 @@
+// The moving map: fixes of the own mobile on a 480 x 640 view over UTM zone 31
+// maps, the view placed by each centre mode, track-up and the north-up
+// look-ahead, autozoom by speed, the automatic map choice from a map index of
+// three maps (one of which fails to open), proximity announced once, the end
+// of a source, a message arriving while one is handled, and a scripted source
+// on its real-time thread posting to the interface queue.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "elements/balizas.h"
+#include "elements/fitxcont.h"
+#include "live/avisos_ruta.h"
+#include "live/sonido_estado_gps.h"
+#include "live/thread_tiempo_real.h"
+#include "platform/clock.h"
+#include "platform/evento_gps.h"
+#include "platform/serial.h"
+#include "platform/ui_queue.h"
+#include "raster/indice_mapas.h"
+#include "services/config.h"
+#include "tests/app/visor_prueba.h"
+#include "tests/common/test_env.h"
+#include "tests/common/wait.h"
+#include "tests/elements/elements_util.h"
+#include "tests/geodesy/proyecciones_util.h"
+#include "tests/live/movil_util.h"
+#include "tests/live/thread_tiempo_real_util.h"
+
+namespace {
+
+using visortest::Utm;
+using visortest::VisorPrueba;
+
+constexpr double kNorte = 4600000.0;
+constexpr double kCentroX = VisorPrueba::kAncho / 2.0;
+constexpr double kCentroY = VisorPrueba::kAlto / 2.0;
+
+struct Sonidos : TReproductorAvisos {
+  void Anyade_Lista_Sonidos(const TListaSonidos& lista) override {
+    for (int i = 0; i < lista.Count(); ++i) tocados.push_back(lista.At(i)->Text());
+  }
+  std::vector<std::string> tocados;
+};
+
+struct SonidosEstado : TSonidoEstadoGPS {
+  void Sonido_Estado_GPS(int tipo) override { tipos.push_back(tipo); }
+  std::vector<int> tipos;
+};
+
+class MovingMap : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    geotest::CargaProyecciones();
+    elemtest::CargaEntorno();
+    TConfig& c = Config();
+    c.Datum.Set(0);
+    c.GravarTrack_MovingMap.Set(false);
+    c.Vuelos_moving_map.Set(testenv::ScratchDir().c_str());
+    c.AskMovingMapTrackName.Set(false);
+    c.Mark_Home_WPT.Set(false);
+    c.GPRS_Sending_Enabled.Set(false);
+    c.CambioMapa_MovingMap.Set(0);
+    c.Autozoom_MovingMap.Set(0);
+    c.TrackUp_MovingMap.Set(false);
+    c.CenterMode_MovingMap.Set(3);
+    c.Nombre_Fitx_Alarma.Set("");
+    InstallReproductorAvisos(&sonidos_);
+    TSonidoEstadoGPS::Instala(&estado_);
+    grueso_ = visortest::Mapa_Utm("grueso", 500000, kNorte, 0.01);
+  }
+  void TearDown() override {
+    TConfig& c = Config();
+    c.CambioMapa_MovingMap.Set(1);
+    c.Autozoom_MovingMap.Set(0);
+    c.TrackUp_MovingMap.Set(true);
+    c.CenterMode_MovingMap.Set(2);
+    c.GravarTrack_MovingMap.Set(true);
+    InstallReproductorAvisos(nullptr);
+    TSonidoEstadoGPS::Instala(nullptr);
+  }
+
+  // A viewer with the coarse map open, the view centred on `este` at 0.1
+  // pixels per metre, and the own mobile active.
+  std::unique_ptr<VisorPrueba> Visor(double este = 500000) {
+    auto v = std::make_unique<VisorPrueba>();
+    v->Indice_Mapas = std::make_unique<TIndiceMapas>((testenv::ScratchDir() + "visor_indice.dat").c_str());
+    if (v->Abre_Mapa(grueso_.c_str(), 0, false, true) == nullptr) ADD_FAILURE() << grueso_;
+    v->Coloca(Utm(este, kNorte), 0.1);
+    v->Flota.Arranca_MovingMap();
+    return v;
+  }
+  // One fix of the own mobile at a UTM point and time.
+  static void Fija(VisorPrueba& v, double este, double norte, double t) {
+    const TPuntoCoord p = Utm(este, norte);
+    v.Nuevo_Punto_Moving_Map(0, moviltest::Fix(p.lat, p.lon, t0_ + t), true);
+  }
+  // `n` fixes eastward at `velocidad` m/s, one a second from `este`.
+  static void Vuela(VisorPrueba& v, double este, double velocidad, int n) {
+    for (int i = 0; i < n; ++i) Fija(v, este + velocidad * i, kNorte, i);
+  }
+
+  static constexpr double t0_ = 1717236000.0;  // 2024-06-01 10:00 UTC
+  platform::ManualClock reloj_{static_cast<int64_t>(t0_ * 1000.0)};
+  platform::ScopedClock instalado_{reloj_};
+  Sonidos sonidos_;
+  SonidosEstado estado_;
+  std::string grueso_;
+};
+
+TEST_F(MovingMap, EachCentreModePutsTheMobileWhereItsAnchorIs) {
+  const struct {
+    const char* caso;
+    int modo;
+    bool track_up;
+    double velocidad;
+    double x, y;  // the mobile's pixel after the last fix
+  } casos[] = {
+      {"mode 3 centres", 3, false, 20, kCentroX, kCentroY},
+      {"track-up: three quarters down", 2, true, 20, kCentroX, 0.75 * VisorPrueba::kAlto},
+      // North-up looks ahead 0.75 of the smaller half extent (240 px): the
+      // mobile sits behind the centre.
+      {"north-up look-ahead", 2, false, 20, kCentroX - 0.75 * kCentroX, kCentroY},
+      {"north-up standing", 2, false, 0, kCentroX, kCentroY},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    Config().CenterMode_MovingMap.Set(c.modo);
+    Config().TrackUp_MovingMap.Set(c.track_up);
+    auto v = Visor(499000);
+    Vuela(*v, 500000, c.velocidad, 6);
+    const double este = 500000 + c.velocidad * 5;
+    const vector2D p = v->Pantalla(Utm(este, kNorte));
+    EXPECT_NEAR(p.x, c.x, 2.0);
+    EXPECT_NEAR(p.y, c.y, 2.0);
+    // Track-up turns the course (east) up the screen; north-up keeps north up.
+    const vector2D adelante = v->Pantalla(Utm(este + 100, kNorte));
+    if (c.track_up) {
+      EXPECT_NEAR(adelante.x, p.x, 1.0);
+      EXPECT_NEAR(adelante.y, p.y - 10.0, 1.0);
+    } else {
+      EXPECT_NEAR(adelante.x, p.x + 10.0, 1.0);
+      EXPECT_NEAR(adelante.y, p.y, 1.0);
+    }
+    // The view repaints through the throttled record.
+    EXPECT_GT(v->vista.limitadas, 0);
+  }
+}
+
+TEST_F(MovingMap, ModeOneMovesOnlyWhenTheMobileLeavesTheCentralSeventyPercent) {
+  Config().CenterMode_MovingMap.Set(1);
+  auto v = Visor();
+  const TPuntoCoord inicio = Utm(500000, kNorte);
+  // 10 px a fix: the box reaches 168 px right of the centre.
+  for (int i = 0; i <= 16; ++i) {
+    Fija(*v, 500000 + 100.0 * i, kNorte, i);
+    const vector2D p = v->Pantalla(inicio);
+    ASSERT_NEAR(p.x, kCentroX, 1.0) << i;
+    ASSERT_NEAR(p.y, kCentroY, 1.0) << i;
+  }
+  Fija(*v, 501700, kNorte, 17);
+  const vector2D p = v->Pantalla(Utm(501700, kNorte));
+  EXPECT_NEAR(p.x, kCentroX, 1.0);
+  EXPECT_NEAR(p.y, kCentroY, 1.0);
+}
+
+TEST_F(MovingMap, ModeZeroNeverMovesTheViewByItself) {
+  Config().CenterMode_MovingMap.Set(0);
+  auto v = Visor();
+  Vuela(*v, 500000, 100, 30);
+  const vector2D p = v->Pantalla(Utm(500000, kNorte));
+  EXPECT_NEAR(p.x, kCentroX, 1.0);
+  EXPECT_NEAR(p.y, kCentroY, 1.0);
+  // The mobile has left the screen.
+  EXPECT_GT(v->Pantalla(Utm(502900, kNorte)).x, VisorPrueba::kAncho);
+}
+
+TEST_F(MovingMap, AutozoomShowsMoreGroundAbove100MetresASecond) {
+  Config().Autozoom_MovingMap.Set(1);
+  const struct {
+    double velocidad, escala;
+  } casos[] = {{50, 1.0}, {100, 1.0}, {200, 0.5}, {400, 0.25}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.velocidad);
+    auto v = Visor();
+    Vuela(*v, 500000, c.velocidad, 7);
+    // The mobile measures its speed on the sphere, the fixes are laid out on
+    // the UTM plane: a few tenths of a percent apart.
+    EXPECT_NEAR(v->vista.GetScale(), c.escala, 5e-3 * c.escala);
+    const vector2D p = v->Pantalla(Utm(500000 + 6 * c.velocidad, kNorte));
+    EXPECT_NEAR(p.x, kCentroX, 1.0);
+  }
+}
+
+TEST_F(MovingMap, TheIndexGivesTheFinestMapAndDropsOneThatDoesNotOpen) {
+  Config().CambioMapa_MovingMap.Set(1);
+  const std::string fino = visortest::Mapa_Utm("fino", 520000, kNorte, 0.1);
+  const std::string roto = visortest::Mapa_Utm("roto", 516000, kNorte, 1.0);
+  VisorPrueba v;
+  v.Indice_Mapas = std::make_unique<TIndiceMapas>((testenv::ScratchDir() + "visor_indice.dat").c_str());
+  for (const std::string& m : {grueso_, fino, roto}) ASSERT_TRUE(v.Indice_Mapas->Anyade_Mapa(m.c_str())) << m;
+  std::filesystem::remove(roto);
+  v.Flota.Arranca_MovingMap();
+  // Every 2 km eastward, ten seconds apart: coarse only, then the broken
+  // map's kilometre inside the fine map, then past the fine map.
+  for (int i = 0; i <= 23; ++i) Fija(v, 480000 + 2000.0 * i, kNorte, 10.0 * i);
+  EXPECT_EQ(v.abiertos, (std::vector<std::string>{grueso_, roto, fino, grueso_}));
+  EXPECT_EQ(v.Indice_Mapas->Num_Mapas(), 2);
+  ASSERT_TRUE(v.Coleccion_Mapas.Hay_Mapas());
+  EXPECT_EQ(std::string(v.Coleccion_Mapas.Ultimo_Mapa()->Nombre().Text()), grueso_);
+  // The first map replaced no map: the view shows it pixel for pixel.
+  EXPECT_GT(v.vista.GetScale(), 0.0);
+}
+
+TEST_F(MovingMap, AFinerOpenMapStaysWhileItCoversTheMobile) {
+  Config().CambioMapa_MovingMap.Set(1);
+  const std::string fino = visortest::Mapa_Utm("fino", 520000, kNorte, 0.1);
+  auto v = Visor(520000);
+  ASSERT_TRUE(v->Indice_Mapas->Anyade_Mapa(grueso_.c_str()));
+  ASSERT_NE(v->Abre_Mapa(fino.c_str(), 0, false, true), nullptr);
+  v->abiertos.clear();
+  for (int i = 0; i < 4; ++i) Fija(*v, 518000 + 1000.0 * i, kNorte, 10.0 * i);
+  EXPECT_TRUE(v->abiertos.empty());
+  Fija(*v, 527000, kNorte, 60);
+  EXPECT_EQ(v->abiertos, std::vector<std::string>{grueso_});
+}
+
+TEST_F(MovingMap, AWaypointInProximityIsAnnouncedOnceAndAgainAfterLeavingIt) {
+  const std::string imagen = testenv::ScratchDir() + "visor_foto.png";
+  std::ofstream(imagen) << "x";
+  auto v = Visor();
+  TBalizas* set = v->Retorna_Balizas_Actual();
+  auto* w = new TBaliza(set);
+  w->posicion = Utm(505000, kNorte);
+  w->radio = 300;
+  w->adjuntos = new TVecFitxCont(w);
+  for (const std::string& f : {std::string("/snd/ding.wav"), imagen, std::string("/doc/nota.html"),
+                               std::string("/bin/programa.exe")})
+    w->adjuntos->Anyade(f.c_str());
+  set->Anyade_Baliza(w);
+  auto* sin = new TBaliza(set);
+  sin->posicion = Utm(510000, kNorte);
+  sin->radio = 300;
+  sin->adjuntos = new TVecFitxCont(sin);
+  set->Anyade_Baliza(sin);
+  Config().Nombre_Fitx_Alarma.Set("/snd/Alarma.WAV");
+
+  const double paso[] = {503000, 504900, 505000, 505100, 506000, 505000, 510000};
+  for (int i = 0; i < 7; ++i) Fija(*v, paso[i], kNorte, 10.0 * i);
+  // Sound and picture only: the document and the program are never opened.
+  EXPECT_EQ(sonidos_.tocados,
+            (std::vector<std::string>{"/snd/ding.wav", "/snd/ding.wav", "/snd/Alarma.WAV"}));
+  EXPECT_EQ(v->imagenes, (std::vector<std::string>{imagen, imagen}));
+  EXPECT_EQ(v->sin_proximidad, 1);
+  EXPECT_EQ(v->ultima_baliza_proximidad, sin);
+
+  // An alarm that is no WAV file is not played.
+  Config().Nombre_Fitx_Alarma.Set("/snd/programa.exe");
+  Fija(*v, 507500, kNorte, 80);
+  Fija(*v, 510000, kNorte, 90);
+  EXPECT_EQ(sonidos_.tocados.size(), 3u);
+}
+
+TEST_F(MovingMap, ASourceEndShowsItsTextAndStopsTheSource) {
+  const struct {
+    int fuente;
+    const char* texto;
+    const char* mostrado;
+  } casos[] = {{0, "lost", "lost"}, {2, "cut", "GPS #3 cut"}, {1, "", "GPS #2 "}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.mostrado);
+    auto v = Visor();
+    estado_.tipos.clear();
+    ASSERT_TRUE(v->Flota.Hay_Moviles_Activos());
+    const TEstadoFuente fin{c.fuente, c.texto};
+    EXPECT_EQ(v->MsgTiempoReal(kFuenteTerminada, &fin), 0);
+    ASSERT_EQ(v->mensajes.size(), 1u);
+    EXPECT_EQ(v->mensajes[0].texto, c.mostrado);
+    EXPECT_EQ(v->mensajes[0].flags, kMensajeError);
+    EXPECT_EQ(estado_.tipos, std::vector<int>{kSonidoError});
+    EXPECT_EQ(v->Flota.Hay_Moviles_Activos(), c.fuente != 0);
+  }
+}
+
+// A message box of the outer call pumps the queue: what arrives meanwhile is
+// handled after it, a pile of change notices once.
+TEST_F(MovingMap, AMessageArrivingWhileOneIsHandledWaitsForIt) {
+  auto v = Visor();
+  v->al_mostrar = [&] {
+    EXPECT_EQ(v->MsgTiempoReal(kFuenteNuevoEstado, nullptr), 0);
+    EXPECT_EQ(v->MsgTiempoReal(kFuenteNuevoEstado, nullptr), 0);
+    const TEstadoFuente otra{1, "cut"};
+    EXPECT_EQ(v->MsgTiempoReal(kFuenteTerminada, &otra), 0);
+    EXPECT_EQ(v->ventana_activa, 0);
+    EXPECT_EQ(v->mensajes.size(), 1u);
+  };
+  const TEstadoFuente fin{0, "lost"};
+  v->MsgTiempoReal(kFuenteTerminada, &fin);
+  ASSERT_EQ(v->mensajes.size(), 2u);
+  EXPECT_EQ(v->mensajes[0].texto, "lost");
+  EXPECT_EQ(v->mensajes[1].texto, "GPS #2 cut");
+  EXPECT_EQ(v->ventana_activa, 1);
+  // The next message is handled at once again.
+  v->MsgTiempoReal(kFuenteNuevoEstado, nullptr);
+  EXPECT_EQ(v->ventana_activa, 2);
+}
+
+// The real-time thread of source 0 on a scripted protocol posts 5202 to the
+// interface queue; the viewer follows the mobile and reports the end.
+TEST_F(MovingMap, AScriptedSourceDrivesTheViewThroughTheQueue) {
+  trtest::Pty pty;
+  const auto guardados = platform::SerialDevicePatterns();
+  platform::SetSerialDevicePatterns({pty.ruta});
+  auto v = Visor();
+  const TPuntoCoord a = Utm(500000, kNorte), b = Utm(500020, kNorte), c = Utm(500040, kNorte);
+  // Starting a source leaves the fleet without a current mobile: the most
+  // recent one, by fix times before the clock's now, becomes it.
+  trtest::Guion guion(false, {trtest::Paso::Ok(moviltest::Fix(a.lat, a.lon, t0_ - 3)),
+                              trtest::Paso::Ok(moviltest::Fix(b.lat, b.lon, t0_ - 2)),
+                              trtest::Paso::Ok(moviltest::Fix(c.lat, c.lon, t0_ - 1)),
+                              trtest::Paso::Falla(0, "sin datos")});
+  auto cola = std::make_shared<platform::UiQueue>();
+  cola->OpenWindow(1);
+  TConfigPuerto config;
+  config.puerto = 0;
+  v->Flota.Arranca_Fuente(std::make_unique<TThreadTiempoReal>(0, &v->Flota, config, &guion),
+                          std::make_shared<TEventoGPShWin>(cola, 1));
+  bool fin = false;
+  ASSERT_TRUE(testenv::WaitUntil([&] {
+    platform::Message m;
+    while (cola->TakePosted(m)) {
+      v->MsgTiempoReal(m.wparam, m.PayloadAs<TEstadoFuente>());
+      fin = fin || m.wparam == kFuenteTerminada;
+    }
+    return fin;
+  }));
+  platform::SetSerialDevicePatterns(guardados);
+  const vector2D p = v->Pantalla(c);
+  EXPECT_NEAR(p.x, kCentroX, 1.0);
+  EXPECT_NEAR(p.y, kCentroY, 1.0);
+  ASSERT_EQ(v->mensajes.size(), 1u);
+  EXPECT_EQ(v->mensajes[0].texto, "sin datos");
+  EXPECT_FALSE(v->Flota.Hay_Moviles_Activos());
+}
+
+}  // namespace
