@@ -18,7 +18,6 @@
 #include "live/avisos_ruta.h"
 #include "live/sonido_estado_gps.h"
 #include "live/thread_tiempo_real.h"
-#include "platform/clock.h"
 #include "platform/evento_gps.h"
 #include "platform/serial.h"
 #include "platform/ui_queue.h"
@@ -27,8 +26,6 @@
 #include "tests/app/visor_prueba.h"
 #include "tests/common/test_env.h"
 #include "tests/common/wait.h"
-#include "tests/elements/elements_util.h"
-#include "tests/geodesy/proyecciones_util.h"
 #include "tests/live/movil_util.h"
 #include "tests/live/thread_tiempo_real_util.h"
 
@@ -37,7 +34,7 @@ namespace {
 using visortest::Utm;
 using visortest::VisorPrueba;
 
-constexpr double kNorte = 4600000.0;
+using visortest::kNorte;
 constexpr double kCentroX = VisorPrueba::kAncho / 2.0;
 constexpr double kCentroY = VisorPrueba::kAlto / 2.0;
 
@@ -53,43 +50,24 @@ struct SonidosEstado : TSonidoEstadoGPS {
   std::vector<int> tipos;
 };
 
-class MovingMap : public ::testing::Test {
+class MovingMap : public visortest::PruebaVisor {
  protected:
   void SetUp() override {
-    geotest::CargaProyecciones();
-    elemtest::CargaEntorno();
-    TConfig& c = Config();
-    c.Datum.Set(0);
-    c.GravarTrack_MovingMap.Set(false);
-    c.Vuelos_moving_map.Set(testenv::ScratchDir().c_str());
-    c.AskMovingMapTrackName.Set(false);
-    c.Mark_Home_WPT.Set(false);
-    c.GPRS_Sending_Enabled.Set(false);
-    c.CambioMapa_MovingMap.Set(0);
-    c.Autozoom_MovingMap.Set(0);
-    c.TrackUp_MovingMap.Set(false);
-    c.CenterMode_MovingMap.Set(3);
-    c.Nombre_Fitx_Alarma.Set("");
+    PruebaVisor::SetUp();
     InstallReproductorAvisos(&sonidos_);
     TSonidoEstadoGPS::Instala(&estado_);
-    grueso_ = visortest::Mapa_Utm("grueso", 500000, kNorte, 0.01);
   }
   void TearDown() override {
-    TConfig& c = Config();
-    c.CambioMapa_MovingMap.Set(1);
-    c.Autozoom_MovingMap.Set(0);
-    c.TrackUp_MovingMap.Set(true);
-    c.CenterMode_MovingMap.Set(2);
-    c.GravarTrack_MovingMap.Set(true);
     InstallReproductorAvisos(nullptr);
     TSonidoEstadoGPS::Instala(nullptr);
+    PruebaVisor::TearDown();
   }
 
   // A viewer with the coarse map open, the view centred on `este` at 0.1
   // pixels per metre, and the own mobile active.
   std::unique_ptr<VisorPrueba> Visor(double este = 500000) {
     auto v = std::make_unique<VisorPrueba>();
-    v->Indice_Mapas = std::make_unique<TIndiceMapas>((testenv::ScratchDir() + "visor_indice.dat").c_str());
+    v->Indice_Mapas = Indice();
     if (v->Abre_Mapa(grueso_.c_str(), 0, false, true) == nullptr) ADD_FAILURE() << grueso_;
     v->Coloca(Utm(este, kNorte), 0.1);
     v->Flota.Arranca_MovingMap();
@@ -98,19 +76,15 @@ class MovingMap : public ::testing::Test {
   // One fix of the own mobile at a UTM point and time.
   static void Fija(VisorPrueba& v, double este, double norte, double t) {
     const TPuntoCoord p = Utm(este, norte);
-    v.Nuevo_Punto_Moving_Map(0, moviltest::Fix(p.lat, p.lon, t0_ + t), true);
+    v.Nuevo_Punto_Moving_Map(0, moviltest::Fix(p.lat, p.lon, PruebaVisor::t0_ + t), true);
   }
   // `n` fixes eastward at `velocidad` m/s, one a second from `este`.
   static void Vuela(VisorPrueba& v, double este, double velocidad, int n) {
     for (int i = 0; i < n; ++i) Fija(v, este + velocidad * i, kNorte, i);
   }
 
-  static constexpr double t0_ = 1717236000.0;  // 2024-06-01 10:00 UTC
-  platform::ManualClock reloj_{static_cast<int64_t>(t0_ * 1000.0)};
-  platform::ScopedClock instalado_{reloj_};
   Sonidos sonidos_;
   SonidosEstado estado_;
-  std::string grueso_;
 };
 
 TEST_F(MovingMap, EachCentreModePutsTheMobileWhereItsAnchorIs) {
@@ -202,7 +176,7 @@ TEST_F(MovingMap, TheIndexGivesTheFinestMapAndDropsOneThatDoesNotOpen) {
   const std::string fino = visortest::Mapa_Utm("fino", 520000, kNorte, 0.1);
   const std::string roto = visortest::Mapa_Utm("roto", 516000, kNorte, 1.0);
   VisorPrueba v;
-  v.Indice_Mapas = std::make_unique<TIndiceMapas>((testenv::ScratchDir() + "visor_indice.dat").c_str());
+  v.Indice_Mapas = Indice();
   for (const std::string& m : {grueso_, fino, roto}) ASSERT_TRUE(v.Indice_Mapas->Anyade_Mapa(m.c_str())) << m;
   std::filesystem::remove(roto);
   v.Flota.Arranca_MovingMap();

@@ -5,8 +5,12 @@
 #include <memory>
 
 #include "raster/abre_mapa.h"
+#include "raster/indice_mapas.h"
 #include "raster/mapa.h"
+#include "services/config.h"
 #include "tests/common/test_env.h"
+#include "tests/elements/elements_util.h"
+#include "tests/geodesy/proyecciones_util.h"
 #include "tests/graphics/map_view_util.h"
 
 namespace visortest {
@@ -61,6 +65,39 @@ vector2D VisorPrueba::Pantalla(const TPuntoCoord& p) {
   vector2D q(-1e9, -1e9);
   vista.WorldToScreenD(p, q);
   return q;
+}
+
+void PruebaVisor::SetUp() {
+  geotest::CargaProyecciones();
+  elemtest::CargaEntorno();
+  TConfig& c = Config();
+  c.Datum.Set(0);
+  c.GravarTrack_MovingMap.Set(false);
+  c.Vuelos_moving_map.Set(testenv::ScratchDir().c_str());
+  c.AskMovingMapTrackName.Set(false);
+  c.Mark_Home_WPT.Set(false);
+  c.GPRS_Sending_Enabled.Set(false);
+  c.Cargar_Ultimos_Objetos.Set(true);
+  c.CambioMapa_MovingMap.Set(0);
+  c.Autozoom_MovingMap.Set(0);
+  c.TrackUp_MovingMap.Set(false);
+  c.CenterMode_MovingMap.Set(3);
+  c.Nombre_Fitx_Alarma.Set("");
+  grueso_ = Mapa_Utm("grueso", 500000, kNorte, 0.01);
+}
+
+void PruebaVisor::TearDown() {
+  TConfig& c = Config();
+  c.GravarTrack_MovingMap.Set(true);
+  c.Cargar_Ultimos_Objetos.Set(true);
+  c.CambioMapa_MovingMap.Set(1);
+  c.Autozoom_MovingMap.Set(0);
+  c.TrackUp_MovingMap.Set(true);
+  c.CenterMode_MovingMap.Set(2);
+}
+
+std::unique_ptr<TIndiceMapas> PruebaVisor::Indice() {
+  return std::make_unique<TIndiceMapas>((testenv::ScratchDir() + "visor_indice.dat").c_str());
 }
 
 std::string Mapa_Utm(const std::string& nombre, double este, double norte, double ppm) {

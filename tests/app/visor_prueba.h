@@ -3,14 +3,21 @@
 // invalidations, scripted message-box answers, a map opener that reads the
 // definition and adds the map without its image, and records of what the
 // viewer asked of the window and of the workspace writer.
+#include <gtest/gtest.h>
+
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/visor_base.h"
 #include "graphics/map_view.h"
+#include "platform/clock.h"
 
 namespace visortest {
+
+// The northing of the test flights and maps (UTM zone 31).
+constexpr double kNorte = 4600000.0;
 
 class VistaPrueba : public IDC_Tarvolin {
  public:
@@ -74,6 +81,23 @@ class VisorPrueba : public TVisor_Tarvolin_Comun {
   int ventana_activa = 0;
   bool con_timer = false;
   bool guardar_cancela = false;
+};
+
+// The viewer tests' settings: nothing recorded, centre mode 3 north-up, no
+// automatic map change, no autozoom (their defaults come back afterwards); a
+// clock at 2024-06-01 10:00 UTC; the coarse map of 100 m a pixel over 100 km
+// around (500000, kNorte).
+class PruebaVisor : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // An empty map index on a scratch file.
+  static std::unique_ptr<TIndiceMapas> Indice();
+
+  static constexpr double t0_ = 1717236000.0;
+  platform::ManualClock reloj_{static_cast<int64_t>(t0_ * 1000.0)};
+  platform::ScopedClock instalado_{reloj_};
+  std::string grueso_;
 };
 
 // A map definition of 1000 x 1000 pixels in UTM zone 31 (WGS 84) centred on
