@@ -147,6 +147,10 @@ class TVisor_Tarvolin_Comun : public TDatos_Tarvolin {
   void Comprueba_Envio_Posiciones();
   // The view's scale becomes the last map's scale times `factor`.
   void Ajusta_Zoom_Mapa(double factor);
+  // A sentence another program hands in, fed to the own mobile (source 0) as
+  // if its receiver had sent it; a sentence that does not parse, or whose
+  // checksum is wrong, changes nothing.
+  void Procesa_Sentencia_NMEA(const DString& sentencia);
 
   // ---- Viewer services (servicios_visor.cpp) ----
   // Asks the view to redraw (null options: at once; throttled options let the
@@ -211,6 +215,8 @@ class TVisor_Tarvolin_Comun : public TDatos_Tarvolin {
   TElementoGPS* polilineas_editadas = nullptr;
   uint8_t dibujo_lento = 0;
   DString ultima_sentencia_nmea;
+  // The fix the sentences of other programs build up, field by field.
+  TDatosGPSActual fix_externo;
   // The view stays where the user put it: fixes never move it.
   bool bloqueo_vista = false;
   // The moving map was switched on by the user (the view then waits for a fix).

@@ -14,6 +14,8 @@
 
 #include "app/visor_base.h"
 #include "core/filenames.h"
+#include "devices/lectores_nmea.h"
+#include "devices/sentencia_nmea.h"
 #include "elements/balizas.h"
 #include "elements/fitxcont.h"
 #include "geodesy/distancias.h"
@@ -128,6 +130,30 @@ int TVisor_Tarvolin_Comun::Nuevo_Punto_Moving_Map(int indice, const TDatosGPSAct
     Registra_Fallo("TVisor_Tarvolin_Comun::Nuevo_Punto_Moving_Map", std::to_string(paso));
   }
   return resultado ? 1 : 0;
+}
+
+void TVisor_Tarvolin_Comun::Procesa_Sentencia_NMEA(const DString& sentencia) {
+  fix_externo.protocol_code = "NMEA";
+  TSentenciaNMEA frase;
+  TErrorPr error;
+  if (!frase.Lee(sentencia, error)) return;
+  uint32_t cambios = 0;
+  try {
+    cambios = frase.Despacha(fix_externo, TConfigPuerto(), nullptr);
+  } catch (...) {
+    return;  // a field the readers refuse: the sentence is dropped
+  }
+  ultima_sentencia_nmea = sentencia;
+  if ((cambios & kCambioPosicion) == 0 || !fix_externo.fix_valid) return;
+  bool creado = false;
+  const int indice = Flota.Busca_o_Crea_Movil(0, DString(), creado);
+  if (indice < 0) return;
+  if (!Flota.MovingMap_Activo()) {
+    Flota.Retorna_Movil(indice)->Pon_Actual(fix_externo);
+    RedrawView(nullptr);
+    return;
+  }
+  Nuevo_Punto_Moving_Map(indice, fix_externo, true);
 }
 
 // ---- Following the mobile ----

@@ -284,6 +284,32 @@ TEST_F(MovingMap, AMessageArrivingWhileOneIsHandledWaitsForIt) {
   EXPECT_EQ(v->ventana_activa, 2);
 }
 
+// Another program's sentences feed the own mobile: with the moving map on the
+// fix enters its trail, with it off it only becomes the mobile's last fix.
+TEST_F(MovingMap, ASentenceOfAnotherProgramFeedsTheOwnMobile) {
+  const DString rmc("$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A");
+  auto v = Visor();
+  v->Procesa_Sentencia_NMEA("no sentence");
+  EXPECT_TRUE(v->ultima_sentencia_nmea.IsEmpty());
+  v->Procesa_Sentencia_NMEA("$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*00");
+  TPuntoCoord p;
+  v->Flota.Retorna_Movil(0)->Retorna_Ultima_Posicion(p);
+  EXPECT_FALSE(p.Valida());
+  v->Procesa_Sentencia_NMEA(rmc);
+  EXPECT_EQ(std::string(v->ultima_sentencia_nmea.Text()), rmc.Text());
+  v->Flota.Retorna_Movil(0)->Retorna_Ultima_Posicion(p);
+  ASSERT_TRUE(p.Valida());
+  EXPECT_NEAR(p.lat, 48.1173, 1e-6);
+  EXPECT_NEAR(p.lon, 11.516667, 1e-6);
+
+  VisorPrueba apagado;
+  apagado.Procesa_Sentencia_NMEA(rmc);
+  ASSERT_EQ(apagado.Flota.Num_Moviles(), 1);
+  const auto estado = apagado.Flota.Retorna_Movil(0)->Instantanea();
+  EXPECT_FALSE(estado.tiene_posicion);
+  EXPECT_NEAR(estado.fix.position.lat, 48.1173, 1e-6);
+}
+
 // The real-time thread of source 0 on a scripted protocol posts 5202 to the
 // interface queue; the viewer follows the mobile and reports the end.
 TEST_F(MovingMap, AScriptedSourceDrivesTheViewThroughTheQueue) {
