@@ -91,22 +91,28 @@ TEST_F(MovingMap, EachCentreModePutsTheMobileWhereItsAnchorIs) {
   const struct {
     const char* caso;
     int modo;
-    bool track_up;
+    bool track_up, perspectiva;
     double velocidad;
     double x, y;  // the mobile's pixel after the last fix
   } casos[] = {
-      {"mode 3 centres", 3, false, 20, kCentroX, kCentroY},
-      {"track-up: three quarters down", 2, true, 20, kCentroX, 0.75 * VisorPrueba::kAlto},
+      {"mode 3 centres", 3, false, false, 20, kCentroX, kCentroY},
+      {"track-up: three quarters down", 2, true, false, 20, kCentroX, 0.75 * VisorPrueba::kAlto},
+      {"track-up in perspective: five sixths down", 2, true, true, 20, kCentroX, VisorPrueba::kAlto * 5.0 / 6.0},
       // North-up looks ahead 0.75 of the smaller half extent (240 px): the
       // mobile sits behind the centre.
-      {"north-up look-ahead", 2, false, 20, kCentroX - 0.75 * kCentroX, kCentroY},
-      {"north-up standing", 2, false, 0, kCentroX, kCentroY},
+      {"north-up look-ahead", 2, false, false, 20, kCentroX - 0.75 * kCentroX, kCentroY},
+      {"north-up standing", 2, false, false, 0, kCentroX, kCentroY},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.caso);
     Config().CenterMode_MovingMap.Set(c.modo);
     Config().TrackUp_MovingMap.Set(c.track_up);
     auto v = Visor(499000);
+    if (c.perspectiva) {
+      v->vista.SetPerspective(true);
+      v->vista.tilt = 0.5;
+      v->vista.ZoomBy(1.0, nullptr);
+    }
     Vuela(*v, 500000, c.velocidad, 6);
     const double este = 500000 + c.velocidad * 5;
     const vector2D p = v->Pantalla(Utm(este, kNorte));
@@ -114,7 +120,10 @@ TEST_F(MovingMap, EachCentreModePutsTheMobileWhereItsAnchorIs) {
     EXPECT_NEAR(p.y, c.y, 2.0);
     // Track-up turns the course (east) up the screen; north-up keeps north up.
     const vector2D adelante = v->Pantalla(Utm(este + 100, kNorte));
-    if (c.track_up) {
+    if (c.perspectiva) {
+      EXPECT_NEAR(adelante.x, p.x, 1.0);
+      EXPECT_LT(adelante.y, p.y - 1.0);
+    } else if (c.track_up) {
       EXPECT_NEAR(adelante.x, p.x, 1.0);
       EXPECT_NEAR(adelante.y, p.y - 10.0, 1.0);
     } else {
@@ -282,6 +291,42 @@ TEST_F(MovingMap, AMessageArrivingWhileOneIsHandledWaitsForIt) {
   // The next message is handled at once again.
   v->MsgTiempoReal(kFuenteNuevoEstado, nullptr);
   EXPECT_EQ(v->ventana_activa, 2);
+}
+
+// A UTM zone 31 grid of one height in the scratch folder (header, samples and
+// projection); the header's path.
+std::string Rejilla(const std::string& nombre, double ulx, double uly, double dim, int altura) {
+  const std::string base = testenv::ScratchDir() + nombre;
+  std::ofstream(base + ".hdr") << "BYTEORDER I\nNROWS 20\nNCOLS 20\nNBITS 16\nULXMAP " << ulx << "\nULYMAP " << uly
+                               << "\nXDIM " << dim << "\nYDIM " << dim << "\nNODATA -9999\n";
+  std::string datos;
+  for (int k = 0; k < 400; ++k) {
+    datos.push_back(static_cast<char>(altura & 0xFF));
+    datos.push_back(static_cast<char>((altura >> 8) & 0xFF));
+  }
+  std::ofstream(base + ".bil", std::ios::binary) << datos;
+  std::ofstream(base + ".prj") << "Projection UTM\nZone 31\nDatum WGS 84\nUnits METERS\n";
+  return base + ".hdr";
+}
+
+// The index's finest elevation model under the mobile is loaded while none is;
+// one that fails to load leaves the index.
+TEST_F(MovingMap, TheElevationModelUnderTheMobileIsLoadedOnce) {
+  auto v = Visor();
+  const std::string grueso = Rejilla("visor_dem90", 500045, 4600555, 90, 222);
+  const std::string roto = Rejilla("visor_dem30", 500015, 4600585, 30, 111);
+  ASSERT_TRUE(v->Indice_Mapas->Anyade_DEM(grueso.c_str()));
+  ASSERT_TRUE(v->Indice_Mapas->Anyade_DEM(roto.c_str()));
+  std::filesystem::remove(testenv::ScratchDir() + "visor_dem30.bil");
+  Fija(*v, 500300, 4600300, 0);
+  EXPECT_EQ(v->Coleccion_Relieves.Num_Relieves(), 0);
+  EXPECT_EQ(v->Indice_Mapas->Num_DEMs(), 1);
+  Fija(*v, 500310, 4600300, 1);
+  ASSERT_EQ(v->Coleccion_Relieves.Num_Relieves(), 1);
+  EXPECT_NEAR(v->Retorna_Altura_DEM(Utm(500300, 4600300), -1.0), 222.0, 1e-9);
+  // Loaded, the model stays the only one.
+  Fija(*v, 500320, 4600300, 2);
+  EXPECT_EQ(v->Coleccion_Relieves.Num_Relieves(), 1);
 }
 
 // Another program's sentences feed the own mobile: with the moving map on the
