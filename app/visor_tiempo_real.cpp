@@ -375,8 +375,9 @@ bool TVisor_Tarvolin_Comun::Cambia_Mapa_Posicion(const TPuntoCoord& posicion, in
   if (TChartBase* ultimo = Coleccion_Mapas.Ultimo_Mapa()) {
     if (ultimo->Nombre().EqualsNoCase(fichero)) return false;
     // A finer map of a kind the choice accepted that still covers the position
-    // stays: the index would only trade it for a coarser one.
-    if (ultimo->Escala_Metros_Pixel() < elegido->Escala_Metros_Pixel() && !ultimo->Es_Vacio() &&
+    // stays: the index would only trade it for a coarser one. Modes 3 and 4
+    // ask for a finer or a coarser map than the open one, and get it.
+    if (modo <= 2 && ultimo->Escala_Metros_Pixel() < elegido->Escala_Metros_Pixel() && !ultimo->Es_Vacio() &&
         (ultimo->Tipo_Mapa() & mascara) != 0 && ultimo->Contiene_Punto(posicion, 0))
       return false;
   }

@@ -213,6 +213,27 @@ TEST_F(MovingMap, AFinerOpenMapStaysWhileItCoversTheMobile) {
   EXPECT_EQ(v->abiertos, std::vector<std::string>{grueso_});
 }
 
+// Mode 3 asks for the finest map finer than the open one, mode 4 for the
+// nearest coarser one, with the maps closed first.
+TEST_F(MovingMap, ModesThreeAndFourStepToAFinerOrACoarserMap) {
+  const std::string medio = visortest::Mapa_Utm("medio", 500000, kNorte, 0.1);
+  const std::string fino = visortest::Mapa_Utm("fino1", 500000, kNorte, 1.0);
+  auto v = Visor();
+  for (const std::string& m : {grueso_, medio, fino}) ASSERT_TRUE(v->Indice_Mapas->Anyade_Mapa(m.c_str())) << m;
+  const TPuntoCoord aqui = Utm(500100, kNorte);
+  v->abiertos.clear();
+  EXPECT_TRUE(v->Cambia_Mapa_Posicion(aqui, 2, false, nullptr, 3));
+  EXPECT_EQ(v->abiertos, std::vector<std::string>{fino});
+  EXPECT_EQ(v->Coleccion_Mapas.Num_Mapas(), 2);
+  // The finest is open: mode 1 does not open it again.
+  EXPECT_FALSE(v->Cambia_Mapa_Posicion(aqui, 2, false, nullptr, 1));
+  EXPECT_EQ(v->abiertos.size(), 1u);
+  DString elegido;
+  EXPECT_TRUE(v->Cambia_Mapa_Posicion(aqui, 2, false, &elegido, 4));
+  EXPECT_EQ(std::string(elegido.Text()), medio);
+  EXPECT_EQ(v->Coleccion_Mapas.Num_Mapas(), 1);
+}
+
 TEST_F(MovingMap, AWaypointInProximityIsAnnouncedOnceAndAgainAfterLeavingIt) {
   const std::string imagen = testenv::ScratchDir() + "visor_foto.png";
   std::ofstream(imagen) << "x";
