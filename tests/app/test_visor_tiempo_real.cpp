@@ -357,10 +357,10 @@ TEST_F(MovingMap, ASentenceOfAnotherProgramFeedsTheOwnMobile) {
   auto v = Visor();
   v->Procesa_Sentencia_NMEA("no sentence");
   EXPECT_TRUE(v->ultima_sentencia_nmea.IsEmpty());
+  const int puntos = v->Flota.Retorna_Movil(0)->rastro.puntos.Count();
   v->Procesa_Sentencia_NMEA("$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*00");
+  EXPECT_EQ(v->Flota.Retorna_Movil(0)->rastro.puntos.Count(), puntos);
   TPuntoCoord p;
-  v->Flota.Retorna_Movil(0)->Retorna_Ultima_Posicion(p);
-  EXPECT_FALSE(p.Valida());
   v->Procesa_Sentencia_NMEA(rmc);
   EXPECT_EQ(std::string(v->ultima_sentencia_nmea.Text()), rmc.Text());
   v->Flota.Retorna_Movil(0)->Retorna_Ultima_Posicion(p);
