@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "elements/balizas.h"
 #include "graphics/memory_dc.h"
 #include "live/movil_moving_map.h"
 #include "raster/indice_mapas.h"
@@ -114,6 +115,84 @@ TEST_F(Visor, AWorkspaceIsWrittenOnlyWithAMapAndWhenAsked) {
     EXPECT_TRUE(v.Cierra(c.guarda));
     EXPECT_EQ(v.espacios.size(), c.escritos);
   }
+}
+
+// The view placement services on the coarse map, view at 0.1 pixel a metre.
+TEST_F(Visor, ThePlacementServicesPutThePlaceAskedForWhereTheyShould) {
+  Abre_Mapa();
+  const vector2D centro(VisorPrueba::kAncho / 2.0, VisorPrueba::kAlto / 2.0);
+  auto en_centro = [&](const TPuntoCoord& p) {
+    const vector2D q = v_.Pantalla(p);
+    EXPECT_NEAR(q.x, centro.x, 1.0);
+    EXPECT_NEAR(q.y, centro.y, 1.0);
+  };
+  EXPECT_NEAR(v_.Escala_Relativa(), 10.0, 1e-6);
+  TPuntoCoord c;
+  ASSERT_TRUE(v_.Posicion_Centro(c));
+  en_centro(c);
+
+  const TPuntoCoord lejos = Utm(503000, kNorte + 2000);
+  v_.Centra_En_Posicion(lejos);
+  en_centro(lejos);
+
+  // The standard steps in and out about a point that keeps its pixel.
+  const PointI punto(100, 200);
+  TPuntoCoord bajo;
+  ASSERT_TRUE(v_.vista.ScreenToWorld(punto, bajo));
+  v_.Zoom_Entra(punto, true, -1.0);
+  EXPECT_NEAR(v_.vista.GetScale(), 0.125, 1e-9);
+  EXPECT_NEAR(v_.Pantalla(bajo).x, punto.x, 1.5);
+  v_.Zoom_Sale(punto, true, 0.0);
+  EXPECT_NEAR(v_.vista.GetScale(), 0.1, 1e-9);
+  v_.Zoom_Entra(punto, false, 0.5);
+  EXPECT_NEAR(v_.vista.GetScale(), 0.2, 1e-9);
+
+  // A box under 50 m grows by the margin on every side: 210 m from north to
+  // south, all of it in view.
+  TRectProy caja;
+  caja.Extiende(Utm(501000, kNorte));
+  caja.Extiende(Utm(501010, kNorte + 10));
+  v_.Zoom_Caja(caja, 100.0);
+  en_centro(Utm(501005, kNorte + 5));
+  for (const double norte : {kNorte - 99, kNorte + 109}) {
+    const vector2D q = v_.Pantalla(Utm(501005, norte));
+    EXPECT_GT(q.y, 0.0);
+    EXPECT_LT(q.y, VisorPrueba::kAlto);
+  }
+  EXPECT_LT(v_.vista.GetScale(), 0.9 * VisorPrueba::kAlto / 200.0);
+
+  // Show all: the data (a track) fills the view, north up.
+  Track(495000, 1000, 11);
+  v_.vista.rotation = 0.3;
+  v_.Muestra_Todo(0);
+  EXPECT_EQ(v_.vista.rotation, 0.0);
+  EXPECT_TRUE(v_.vista.IsBoxVisible(v_.vista.data_box));
+
+  // Another mobile selected comes to the centre, unless the view is locked.
+  v_.Flota.Arranca_MovingMap();
+  bool creado = false;
+  const int otro = v_.Flota.Busca_o_Crea_Movil(1, "otro", creado);
+  const TPuntoCoord a = Utm(498000, kNorte - 1000);
+  v_.Nuevo_Punto_Moving_Map(otro, moviltest::Fix(a.lat, a.lon, t0_ - 1), false);
+  v_.bloqueo_vista = true;
+  const vector2D antes = v_.Pantalla(a);
+  v_.Selecciona_Movil(v_.Flota.Retorna_Movil(otro).get());
+  EXPECT_NEAR(v_.Pantalla(a).x, antes.x, 1e-6);
+  EXPECT_EQ(v_.elemento_actual, v_.Flota.Retorna_Movil(otro).get());
+  v_.Selecciona_Movil(v_.Flota.Retorna_Movil(0).get());
+  v_.bloqueo_vista = false;
+  v_.Selecciona_Movil(v_.Flota.Retorna_Movil(otro).get());
+  en_centro(a);
+
+  // A waypoint at the current mobile's position.
+  v_.Baliza_En_Posicion();
+  TBalizas* set = v_.Retorna_Balizas_Actual();
+  ASSERT_EQ(set->Num_Balizas(), 1);
+  EXPECT_NEAR(set->Retorna_Baliza(0)->posicion.lat, a.lat, 1e-6);
+
+  // Closing the maps leaves the empty placeholder.
+  EXPECT_TRUE(v_.Cierra_Mapas());
+  EXPECT_TRUE(v_.Coleccion_Mapas.Solo_Mapa_Vacio());
 }
 
 TEST_F(Visor, ARedrawMarksTheTransformOnlyOnceTheViewerHasDrawn) {
