@@ -111,7 +111,9 @@ TEST_F(Visor, AWorkspaceIsWrittenOnlyWithAMapAndWhenAsked) {
     SCOPED_TRACE(c.caso);
     VisorPrueba v;
     Config().Cargar_Ultimos_Objetos.Set(c.ajuste);
-    if (c.mapa) ASSERT_NE(v.Abre_Mapa(grueso_.c_str(), 0, false, true), nullptr);
+    if (c.mapa) {
+      ASSERT_NE(v.Abre_Mapa(grueso_.c_str(), 0, false, true), nullptr);
+    }
     EXPECT_TRUE(v.Cierra(c.guarda));
     EXPECT_EQ(v.espacios.size(), c.escritos);
   }
