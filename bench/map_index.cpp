@@ -7,7 +7,9 @@
 // asking the file system for every file's time. The last two ratios are the
 // first scan's time over a rescan's: at start-up (a new index object reads the
 // file) and later in the same session (the object that scanned scans again).
-// The last pair is the index file's read alone against reading its bytes.
+// Then the index file's read alone against reading its bytes, and the
+// moving map's automatic map choice at a fix against a walk over the entries'
+// boxes.
 // The program keeps its index object until it ends, so the scans' objects are
 // deleted outside the timing.
 //
@@ -175,6 +177,72 @@ void Reference_StatEveryFile(benchmark::State& state) {
   }
 }
 
+// The moving map's automatic choice at one fix: the most detailed map of the
+// off-road kind under the position, else of any kind (the viewer's two
+// questions to the index), at positions along a flight across the tree. The
+// reference asks the same two questions of every entry's box in degrees, the
+// floor of any walk over the entries.
+std::vector<TPuntoCoord> Vuelo() {
+  std::vector<TPuntoCoord> vuelo;
+  for (int i = 0; i < 1000; ++i) {
+    TPuntoCoord p;
+    p.lon = 1.0 + 8.0 * i / 1000.0;
+    p.lat = 36.5 + 8.0 * i / 1000.0;
+    vuelo.push_back(p);
+  }
+  return vuelo;
+}
+
+void Ours_ChoiceAtAFix(benchmark::State& state) {
+  const std::unique_ptr<TIndiceMapas> indice = Busca(state);
+  const std::vector<TPuntoCoord> vuelo = Vuelo();
+  // An entry's calibration is fitted when the index first looks at it: a
+  // flight's first fixes pay that once.
+  for (const TPuntoCoord& p : vuelo) indice->Busca_Mapa_Punto(p, true, -1.0, 1, kMapaCampo);
+  size_t i = 0;
+  for (auto _ : state) {
+    const TPuntoCoord& p = vuelo[i++ % vuelo.size()];
+    int m = indice->Busca_Mapa_Punto(p, true, -1.0, 1, kMapaCampo);
+    if (m < 0) m = indice->Busca_Mapa_Punto(p, true, -1.0, 1, 0xFFFF);
+    benchmark::DoNotOptimize(m);
+  }
+}
+
+void Reference_BoxesAtAFix(benchmark::State& state) {
+  const std::unique_ptr<TIndiceMapas> indice = Busca(state);
+  struct Caja {
+    TLimitesGrados g;
+    uint32_t tipo;
+    double escala;
+  };
+  std::vector<Caja> cajas;
+  for (int k = 0; k < indice->Num_Mapas(); ++k) {
+    TMapa& m = *indice->Mapa(k);
+    TRectProy r;
+    Caja c{};
+    if (m.Anyade_Limites(r, 0) && r.Limites_WGS84(c.g)) cajas.push_back({c.g, m.Tipo_Mapa(), m.Escala()});
+  }
+  const std::vector<TPuntoCoord> vuelo = Vuelo();
+  auto pregunta = [&](const TPuntoCoord& p, uint32_t mascara) {
+    int mejor = -1;
+    for (size_t k = 0; k < cajas.size(); ++k) {
+      const Caja& c = cajas[k];
+      if (p.lon < c.g.oeste || p.lon > c.g.este || p.lat < c.g.sur || p.lat > c.g.norte || !(c.tipo & mascara)) continue;
+      if (mejor < 0 || c.escala > cajas[static_cast<size_t>(mejor)].escala) mejor = static_cast<int>(k);
+    }
+    return mejor;
+  };
+  size_t i = 0;
+  for (auto _ : state) {
+    const TPuntoCoord& p = vuelo[i++ % vuelo.size()];
+    int m = pregunta(p, kMapaCampo);
+    if (m < 0) m = pregunta(p, 0xFFFF);
+    benchmark::DoNotOptimize(m);
+  }
+}
+
+BENCHMARK(Ours_ChoiceAtAFix)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Reference_BoxesAtAFix)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Ours_FirstScan)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Reference_ReadEveryFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Ours_Rescan)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -204,7 +272,8 @@ int main(int argc, char** argv) {
                                       {"Ours_RescanSameSession/iterations:5", "Reference_StatEveryFile/iterations:5"},
                                       {"Ours_Rescan/iterations:5", "Ours_FirstScan/iterations:3"},
                                       {"Ours_RescanSameSession/iterations:5", "Ours_FirstScan/iterations:3"},
-                                      {"Ours_ReadIndex/iterations:20", "Reference_ReadIndexBytes/iterations:20"}});
+                                      {"Ours_ReadIndex/iterations:20", "Reference_ReadIndexBytes/iterations:20"},
+                                      {"Ours_ChoiceAtAFix", "Reference_BoxesAtAFix"}});
   fs::remove_all(Carpeta());
   return r;
 }

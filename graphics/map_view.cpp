@@ -163,7 +163,17 @@ void IDC_Tarvolin::PinPointToScreen(const TPuntoCoord& position, const PointI& t
 void IDC_Tarvolin::ZoomToBox(const TRectProy& box, bool margin) {
   TPuntoCoord m;
   if (!box.valida || !box.Centro(m)) return;
-  const double w = box.Ancho(), h = box.Alto();
+  double w = box.Ancho(), h = box.Alto();
+  // The scale is pixels per plane unit: with a projection the box is measured
+  // on its plane (a Mercator plane stretches the ground by 1/cos(latitude)).
+  TPuntoCoord no, se;
+  box.Esquina_NO(no);
+  box.Esquina_SE(se);
+  vector2D a, b;
+  if (ToPlane(no, a) && ToPlane(se, b)) {
+    w = std::fabs(b.x - a.x);
+    h = std::fabs(b.y - a.y);
+  }
   SetViewRect();
   const double W = view_rect.Width(), H = view_rect.Height();
   double s;

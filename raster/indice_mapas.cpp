@@ -354,6 +354,16 @@ bool TIndiceMapas::Anyade_DEM(const char* ruta) {
   return true;
 }
 
+void TIndiceMapas::Quita_Mapa(int i) {
+  Cambia_Listas();
+  mapas_.Delete(i);
+}
+
+void TIndiceMapas::Quita_DEM(int i) {
+  Cambia_Listas();
+  dems_.Delete(i);
+}
+
 // ---- Paths ----
 
 bool TIndiceMapas::Busca_Ruta_Fichero(DString& ruta) {

@@ -69,8 +69,20 @@ class TChartIndex : public TMapa {
   // Reads the pending record now; false when it cannot be read.
   bool Lee_Registro();
   bool Registro_Pendiente() const { return fichero_bytes_ != nullptr; }
+  // A first look before Contiene_Punto (mode 0), which costs five projections:
+  // false only where that is false too. The box in degrees around the image's
+  // corners and side midpoints, grown by a tenth, is made once; a group, a
+  // vector map, a world map or one wider than kLadoCaja degrees always passes.
+  bool Puede_Contener(const TPuntoCoord& posicion);
+  void Cambia_Datum(int datum_de, int datum_a) override;
+
+  static constexpr double kLadoCaja = 10.0;
 
  private:
+  void Prepara_Caja();
+  enum class TCaja : uint8_t { kSinHacer, kLista, kSiempre };
+  TCaja caja_estado_ = TCaja::kSinHacer;
+  double oeste_ = 0, este_ = 0, sur_ = 0, norte_ = 0;
   std::shared_ptr<const std::string> fichero_bytes_;
   int64_t registro_ = 0;
   bool registro_valido_ = true;
@@ -163,6 +175,10 @@ class TIndiceMapas {
   // same path. False, nothing changed, when the file cannot be read.
   bool Anyade_Mapa(const char* ruta);
   bool Anyade_DEM(const char* ruta);
+  // Drops map entry i, or model entry i (one that failed to open, so that the
+  // automatic choice does not take it again); the file keeps it until written.
+  void Quita_Mapa(int i);
+  void Quita_DEM(int i);
 
   // ---- Paths ----
   // The first map entry whose path or image has the file-name part of `ruta`

@@ -1,6 +1,7 @@
 // Choosing from the map index: the map for a position and a scale, the map for
 // a zone, the finest elevation model, and the filtered lists of the maps
 // manager. Nothing here opens a file.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -36,14 +37,50 @@ bool Elegible(TMapa& m) { return m.remoto == 0 && FitsMemoryLimit(m.Memoria_Esti
 
 }  // namespace
 
+void TChartIndex::Prepara_Caja() {
+  caja_estado_ = TCaja::kSiempre;
+  if (Num_Submapas() > 0 || adjunto || mundo != 0) return;
+  TPuntoCoord puntos[8];
+  if (!Esquinas_Proy(puntos) || !Puntos_Medios_Proy(puntos + 4)) return;
+  double o = puntos[0].lon, e = o, s = puntos[0].lat, n = s;
+  for (const TPuntoCoord& c : puntos) {
+    if (!c.Valida()) return;
+    o = std::min(o, c.lon);
+    e = std::max(e, c.lon);
+    s = std::min(s, c.lat);
+    n = std::max(n, c.lat);
+  }
+  if (e - o > kLadoCaja || n - s > kLadoCaja) return;
+  // The sides between the points are straight on the map's plane, not in
+  // degrees: the margin takes in their bow.
+  const double mx = 0.1 * (e - o) + 0.001, my = 0.1 * (n - s) + 0.001;
+  oeste_ = o - mx;
+  este_ = e + mx;
+  sur_ = s - my;
+  norte_ = n + my;
+  caja_estado_ = TCaja::kLista;
+}
+
+bool TChartIndex::Puede_Contener(const TPuntoCoord& p) {
+  if (caja_estado_ == TCaja::kSinHacer) Prepara_Caja();
+  return caja_estado_ == TCaja::kSiempre || (p.lon >= oeste_ && p.lon <= este_ && p.lat >= sur_ && p.lat <= norte_);
+}
+
+void TChartIndex::Cambia_Datum(int datum_de, int datum_a) {
+  caja_estado_ = TCaja::kSinHacer;
+  TMapa::Cambia_Datum(datum_de, datum_a);
+}
+
 int TIndiceMapas::Busca_Mapa_Punto(const TPuntoCoord& posicion, bool, double t, int modo, uint32_t mascara) {
   int elegido = -1;
   double mejor = 0.0;
   bool primero = true;
   for (int i = 0; i < mapas_.Count(); ++i) {
     try {
-      TMapa& m = *Mapa(i);
-      if (!m.Contiene_Punto(posicion, 0) || (m.Tipo_Mapa() & mascara) == 0 || !Elegible(m)) continue;
+      auto& m = static_cast<TChartIndex&>(*Mapa(i));
+      if (!m.Puede_Contener(posicion) || !m.Contiene_Punto(posicion, 0) || (m.Tipo_Mapa() & mascara) == 0 ||
+          !Elegible(m))
+        continue;
       const double s = m.Escala();
       double valor = 0.0;
       bool toma = false;
@@ -85,8 +122,10 @@ int TIndiceMapas::Busca_Mapa_Zona(const TPuntoCoord& p1, const TPuntoCoord& p2, 
   int elegido = -1;
   double mejor = 0.0;
   for (int i = 0; i < mapas_.Count(); ++i) {
-    TMapa& m = *Mapa(i);
-    if (!m.Contiene_Punto(p1, 0) || !m.Contiene_Punto(p2, 0) || !Elegible(m)) continue;
+    auto& m = static_cast<TChartIndex&>(*Mapa(i));
+    if (!m.Puede_Contener(p1) || !m.Puede_Contener(p2) || !m.Contiene_Punto(p1, 0) || !m.Contiene_Punto(p2, 0) ||
+        !Elegible(m))
+      continue;
     const double s = m.Escala();
     if (s > mejor) {
       mejor = s;

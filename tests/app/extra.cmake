@@ -10,3 +10,7 @@ target_sources(test_app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/elements/elements_ut
 # pseudo-terminal, as the device tests do (an NMEA receiver, a Magellan one).
 target_sources(test_app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/devices/transferencia.cpp
                                 ${CMAKE_CURRENT_SOURCE_DIR}/devices/instrumentos.cpp)
+# The viewer's tests feed fixes through the live tests' helpers (fixes, scripted
+# real-time sources).
+target_sources(test_app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/live/movil_util.cpp
+                                ${CMAKE_CURRENT_SOURCE_DIR}/live/thread_tiempo_real_util.cpp)

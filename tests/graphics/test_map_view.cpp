@@ -230,7 +230,13 @@ TEST_F(MapView, ZoomToBoxFitsTheLongerSide) {
   box.Extiende(corner);
   ASSERT_LT(box.Ancho(), 1.0);
   view.ZoomToBox(box, false);
-  EXPECT_NEAR(view.scale, 320.0 / box.Alto(), 1e-9);
+  TPuntoCoord no, se;
+  box.Esquina_NO(no);
+  box.Esquina_SE(se);
+  vector2D a, b;
+  ASSERT_TRUE(view.GetProyeccion()->Proyecta(no, a, -1));
+  ASSERT_TRUE(view.GetProyeccion()->Proyecta(se, b, -1));
+  EXPECT_NEAR(view.scale, 320.0 / std::fabs(a.y - b.y), 1e-9);
   EXPECT_NEAR(view.scale, 0.16, 1e-4);
   view.ZoomToBox(box, true);
   EXPECT_NEAR(view.scale, 0.144, 1e-4);
@@ -244,6 +250,21 @@ TEST_F(MapView, ZoomToBoxFitsTheLongerSide) {
   const double before = view.scale;
   view.ZoomToBox(empty, true);
   EXPECT_EQ(view.scale, before);
+}
+
+// The scale counts pixels per plane unit: on a Mercator plane at 60N a box
+// 2 km high on the ground is 4 km high, and fills the view all the same.
+TEST_F(MapView, ZoomToBoxFitsOnTheViewsPlane) {
+  view.SetProjection(Projection("2,Mercator,"));
+  view.UpdateTransform();
+  TRectProy box;
+  box.Extiende(Pos(10.0, 60.0));
+  box.Extiende(Pos(10.01, 60.018));
+  view.ZoomToBox(box, false);
+  vector2D s, n;
+  ASSERT_TRUE(view.WorldToScreenD(Pos(10.0, 60.0), s));
+  ASSERT_TRUE(view.WorldToScreenD(Pos(10.01, 60.018), n));
+  EXPECT_NEAR(s.y - n.y, 320.0, 0.5);
 }
 
 TEST_F(MapView, ProjectionsEqualAreKeptReplacedAreRetired) {

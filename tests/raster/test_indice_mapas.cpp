@@ -22,6 +22,7 @@
 #include "services/fichero.h"
 #include "services/monitor.h"
 #include "tests/common/test_env.h"
+#include "tests/geodesy/proyecciones_util.h"
 #include "tests/raster/mapas_util.h"
 
 namespace {
@@ -433,6 +434,30 @@ TEST_F(EleccionMapas, MapListIsMostDetailedFirstAndFiltersByFoldedName) {
     for (int i = 0; i < lista.Count(); ++i) nombres.push_back(FileNameOf(lista.At(i)->Nombre().Text()).Text());
     EXPECT_EQ(nombres, c.esperados);
   }
+}
+
+// The quick box an entry keeps in front of its position test never changes a
+// choice: just inside and just outside each side of every map (the widest,
+// 1000 km across, has no box), the choice equals the entries' own tests.
+TEST_F(EleccionMapas, TheQuickBoxBeforeThePositionTestChangesNoChoice) {
+  const std::string ruta = raiz_ + "maps/mundo_1km.imp";
+  Escribe(ruta, Definicion(0.001));
+  ASSERT_TRUE(indice_.Anyade_Mapa(ruta.c_str()));
+  int posiciones = 0;
+  for (const double medio : {5000.0, 10000.0, 25000.0, 500000.0})
+    for (const double d : {medio - 30, medio + 30})
+      for (const auto& [sx, sy] : std::vector<std::pair<double, double>>{{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}}) {
+        const TPuntoCoord p = geotest::Utm31N(500000 + sx * d, 4600000 + sy * d);
+        int esperado = -1;
+        for (int i = 0; i < indice_.Num_Mapas(); ++i) {
+          TMapa& m = *indice_.Mapa(i);
+          if (m.remoto == 0 && m.Contiene_Punto(p, 0) && (esperado < 0 || m.Escala() > indice_.Mapa(esperado)->Escala()))
+            esperado = i;
+        }
+        EXPECT_EQ(indice_.Busca_Mapa_Punto(p, true, 0.0, 1, 0xFFFF), esperado) << medio << " " << d << " " << sx;
+        ++posiciones;
+      }
+  EXPECT_EQ(posiciones, 40);
 }
 
 // ---- Elevation models ----

@@ -1,0 +1,58 @@
+// The main viewer's state and the closing of the work.
+#include "app/visor_base.h"
+
+#include "graphics/map_view.h"
+#include "services/config.h"
+#include "services/file_finder.h"
+#include "services/idioma.h"
+
+// The view is the derived viewer's member, not built yet: it is only stored.
+TVisor_Tarvolin_Comun::TVisor_Tarvolin_Comun(IDC_Tarvolin* vista) : vista_(vista) {}
+
+TVisor_Tarvolin_Comun::~TVisor_Tarvolin_Comun() = default;
+
+bool TVisor_Tarvolin_Comun::Pregunta_Guardar_Todo(bool permite_no) { return Pregunta_Guardar_Elementos(permite_no); }
+
+// The order matters: the sources stop before the save question, so no fix
+// changes a track while the user decides; the tracks go before the workspace
+// is written, so the automatic workspace never lists a track.
+bool TVisor_Tarvolin_Comun::Cierra(bool guarda_espacio) {
+  if (Flota.Hay_Moviles_Activos()) {
+    if (Mensaje(LanguageText("Vuelos", 35), LanguageText("ZarerADE", 1), kMensajeYesNo | kMensajePregunta) ==
+        platform::kIdNo)
+      return false;
+    Flota.Vacia_Flota();
+  }
+  Antes_De_Cerrar();
+  elemento_seleccionado = nullptr;
+  elemento_actual = nullptr;
+  if (!Pregunta_Guardar_Todo(true)) return false;
+  Flota.Vacia_Flota();
+  Coleccion_Tracks.Vacia();
+  // The workspace is worth keeping only with a map to come back to.
+  if (guarda_espacio && Config().Cargar_Ultimos_Objetos && !Coleccion_Mapas.Solo_Mapa_Vacio())
+    Guarda_Espacio_Trabajo(nombre_espacio_trabajo);
+  vista_->BorraProyeccion();
+  polilineas_editadas = nullptr;
+  Vacia_Colecciones();
+  ApplyAction(0, nullptr);
+  Vista_Reiniciada();
+  vista_->ScaleChanged(-1.0);
+  vista_->ClearScrollPosition(3);
+  RedrawView(nullptr);
+  return true;
+}
+
+// Every pointer into the collections goes with them, the last proximity
+// waypoint too (a waypoint file opened later must be announced afresh).
+void TVisor_Tarvolin_Comun::Vacia_Colecciones() {
+  WaitCursor espera;
+  elemento_arrastrado = nullptr;
+  ultima_baliza_proximidad = nullptr;
+  Coleccion_Mapas.Vacia();
+  Coleccion_Balizas.Vacia();
+  Coleccion_Rutas.Vacia();
+  Coleccion_Tracks.Vacia();
+  Coleccion_Relieves.Vacia();
+  Coleccion_Mapas.Actualiza_Relieves();
+}

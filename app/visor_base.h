@@ -1,0 +1,257 @@
+#pragma once
+// TVisor_Tarvolin_Comun: the main viewer without its window. It is the data
+// model seen from the screen: it holds the map view the model is drawn into,
+// the elements the user picked, the timings of the last draw, and the parts of
+// the viewer that need no window: closing the work (Cierra), the real-time
+// message of the GPS sources and the moving map that follows them
+// (visor_tiempo_real.cpp), and the small services the rest of the program
+// calls (servicios_visor.cpp). The handheld viewer derives from it and supplies
+// the drawing, the window, the timer and the dialogs through the virtual
+// operations below; an operation documented as a hook does nothing here.
+//
+// Seams to the other parts of the viewer: the file opener (Abre_Mapa), the
+// workspace writer (Guarda_Espacio_Trabajo) and the message box (Mensaje) are
+// pure here and supplied by the classes that build them.
+//
+// Threads: the user-interface thread only. The real-time threads reach it
+// through message 5202 (MsgTiempoReal), never by a call.
+#include <cstdint>
+#include <vector>
+
+#include "app/datos_tarvolin.h"
+#include "core/containers.h"
+#include "core/dstring.h"
+#include "core/rect.h"
+#include "graphics/zoom_scrolls.h"
+#include "devices/evento_gps.h"
+#include "live/thread_tiempo_real.h"
+#include "platform/dialog.h"
+
+class IDC_Tarvolin;
+class TBaliza;
+class TChartBase;
+class TDatosMovilMovingMap;
+class TFitxCont;
+class TRelieve;
+class TVecFitxCont;
+class TVolGPS;
+
+// Message-box flags of the viewer's messages (the answers are platform::kId*).
+enum : int {
+  kMensajeYesNo = 4,
+  kMensajeError = 16,
+  kMensajePregunta = 32,
+};
+
+class TVisor_Tarvolin_Comun : public TDatos_Tarvolin {
+ public:
+  // Share of the view height above the mobile in track-up (flat, perspective).
+  static constexpr double kAnclaTrackUp = 0.75;
+  static constexpr double kAnclaPerspectiva = 5.0 / 6.0;
+  // North-up look-ahead: the view centre lies this share of the smaller half
+  // extent of the view ahead of the mobile.
+  static constexpr double kAdelanto = 0.75;
+  // The keep-inside rectangle of centre modes 0 and 1 leaves this share of
+  // each side out (the central 70 %).
+  static constexpr double kMargenDentro = 0.15;
+  // Heading change (radians) below which the maps are not turned again.
+  static constexpr double kUmbralGiro = 0.001;
+
+  // `vista`: the view the derived viewer embeds (not owned; it outlives this).
+  explicit TVisor_Tarvolin_Comun(IDC_Tarvolin* vista);
+  ~TVisor_Tarvolin_Comun() override;
+
+  // ---- The data model's screen side ----
+  void Actualiza(int codigo, TElementoGPS* elemento) override { ApplyAction(codigo, elemento); }
+  void Redibuja(void* datos, int) override { RedrawView(static_cast<const TRedrawOptions*>(datos)); }
+
+  // ---- Closing the work ----
+  // Stops the GPS sources (asking first while any mobile is active), offers to
+  // save, releases the tracks, writes the automatic workspace (with
+  // `guarda_espacio` and the setting Cargar_Ultimos_Objetos on, when a map is
+  // open) and empties every collection. False, with everything still loaded,
+  // when the user says No to stopping the sources or cancels the save question
+  // (the sources then stay stopped).
+  virtual bool Cierra(bool guarda_espacio);
+
+  // ---- Supplied by the derived viewer ----
+  virtual void Quita_Elemento(TElementoGPS* elemento) = 0;
+  // Refreshes the command states and the panels.
+  virtual void Actualiza_Interfaz() = 0;
+  // Draws the whole view.
+  virtual void Dibuja() = 0;
+  // Shows a message box (flags: kMensaje*); the button pressed (platform::kId*).
+  virtual int Mensaje(const DString& texto, const DString& titulo, int flags) = 0;
+  // The file opener: opens a map file (or brings an open one to the front) and
+  // places the view; the map, or null when it could not be opened.
+  virtual TChartBase* Abre_Mapa(const char* ruta, int modo, bool muestra_errores, bool silencioso) = 0;
+  // The workspace writer; false when the file could not be written.
+  virtual bool Guarda_Espacio_Trabajo(const DString& fichero) = 0;
+
+  // ---- Hooks (nothing here) ----
+  virtual void Avisa_Error_Fuente(const DString&) {}
+  // A picture or video of a waypoint's attachments to show.
+  virtual void Muestra_Imagen_Adjunta(TVecFitxCont*, const DString& /*fichero*/, int /*flag*/,
+                                      const DString& /*nombre*/) {}
+  // No waypoint is in proximity any more.
+  virtual void Notifica_Host() {}
+  // Offers to save every modified element; false when the user cancelled.
+  virtual bool Pregunta_Guardar_Todo(bool permite_no);
+  virtual int Muestra_Puntos(TElementoGPS*, int /*flag*/, int /*indice*/) { return 0; }
+  // The track the live track is recorded into; none here.
+  virtual TVolGPS* Elige_Track_Grabacion(bool& cancelado) {
+    cancelado = false;
+    return nullptr;
+  }
+  // Starts the viewer tick; false when there is none.
+  virtual bool Arranca_Timer() { return false; }
+  virtual void Conmuta_MovingMap() {}
+  virtual bool Editando_Puntos() { return false; }
+  virtual void Reanuda_MovingMap() {}
+  virtual void Antes_De_Zoom() {}
+  virtual void Antes_De_Cambiar_Elemento(TElementoGPS*) {}
+  virtual void Mapas_Cambiados() {}
+  virtual void Antes_De_Cerrar() {}
+  virtual void Vista_Reiniciada() {}
+  virtual void Vista_Reiniciada_Datos() {}
+  virtual void Accion_Aplicada(TElementoGPS*) {}
+  // The real-time repaint runs only while the window is active.
+  virtual bool Ventana_Activa() { return true; }
+  virtual void Antes_De_Mostrar_Todo(int /*motivo*/) {}
+  // While true the moving-map repaint is skipped.
+  virtual bool Modo_Direccion() { return false; }
+
+  // ---- Real-time messages and the moving map (visor_tiempo_real.cpp) ----
+  // Message 5202: type 4 (kFuenteNuevoEstado) new data, type 1
+  // (kFuenteTerminada) a source ended with the payload's text. A message that
+  // arrives while one is handled (a message box pumping the queue) is kept and
+  // handled once the outer one is done. The type-4 result, else 0.
+  virtual int MsgTiempoReal(uintptr_t tipo, const TEstadoFuente* estado);
+  int Actualiza_Moving_Map();
+  // Hands one fix to mobile `indice` and repaints; see the .cpp.
+  int Nuevo_Punto_Moving_Map(int indice, const TDatosGPSActual& fix, bool repinta);
+  // The follow-the-mobile step for mobile `indice`; 1 when the mobile was
+  // drawn alone or the derived viewer took over.
+  int Repaint_Nuevo_Punto_Moving_Map(int indice, bool repinta, bool invalida);
+  // Chooses through the map index the map for a position and opens it (modo:
+  // 1 most detailed, 2 nearest the view's scale, 3 finer than the open map, 4
+  // coarser, closing the maps first); true when a map was opened. `ruta`,
+  // when given, receives the chosen file.
+  bool Cambia_Mapa_Posicion(const TPuntoCoord& posicion, int modo_apertura, bool automatico, DString* ruta,
+                            int modo);
+  bool Cambia_Mapa_Zona(const TPuntoCoord& p1, const TPuntoCoord& p2, int modo_apertura);
+  bool Cambia_Mapa_Punto_Pantalla(const PointI& punto, int modo_apertura);
+  // Loads the index's elevation model under the position when none is loaded.
+  void Carga_Relieve_Posicion(const TPuntoCoord& posicion);
+  // Reports a live-position sender that stopped on an error.
+  void Comprueba_Envio_Posiciones();
+  // The view's scale becomes the last map's scale times `factor`.
+  void Ajusta_Zoom_Mapa(double factor);
+  // A sentence another program hands in, fed to the own mobile (source 0) as
+  // if its receiver had sent it; a sentence that does not parse, or whose
+  // checksum is wrong, changes nothing.
+  void Procesa_Sentencia_NMEA(const DString& sentencia);
+
+  // ---- Viewer services (servicios_visor.cpp) ----
+  // Asks the view to redraw (null options: at once; throttled options let the
+  // view limit how often it repaints).
+  void RedrawView(const TRedrawOptions* opciones);
+  // Refreshes the view after the data changed: reason 1 shows all data;
+  // manages the empty placeholder map.
+  void ApplyAction(int motivo, TElementoGPS* elemento);
+  bool Calcula_Extension_Datos(TRectProy& caja, bool flag);
+  // The visible extent, each side shrunk by (1 - ratio) below 0.99; false
+  // without a map or when a corner does not convert.
+  bool Extension_Visible(TRectProy& caja, double ratio);
+  void Proyeccion_Vista_Mapa();
+  bool Crea_Mapa_Vacio(const TRectProy& extension, const TProyeccion* proyeccion);
+  void Muestra_Todo(int motivo);
+  void Zoom_Entra(const PointI& punto, bool llama_hook, double factor);
+  void Zoom_Sale(const PointI& punto, bool llama_hook, double factor);
+  void Zoom_Elemento(TElementoGPS* elemento, double escala);
+  void Zoom_Caja(TRectProy caja, double margen);
+  bool Cierra_Mapas();
+  // Stops GPS source 0 for a device operation; true when it was running (the
+  // caller then restarts it with Reanuda_MovingMap).
+  bool Pausa_GPS();
+  bool Vista_Vacia();
+  double Escala_Relativa();
+  bool Posicion_Centro(TPuntoCoord& posicion);
+  TRelieve* Carga_Relieve(const char* ruta, bool reciente);
+  void Carga_Relieve_Zona(const TRectProy& caja);
+  void Carga_Relieve_Movil();
+  void Navega_A_Baliza(TBaliza* baliza);
+  void Selecciona_Movil(TDatosMovilMovingMap* movil);
+  void Centra_En_Posicion(const TPuntoCoord& posicion);
+  void Conmuta_Perspectiva();
+  void Conmuta_Superposicion();
+  void Conmuta_Grabacion();
+  void Baliza_En_Posicion();
+  // The track point nearest to a screen point (Manhattan pixels): false when
+  // a point lies within 10 pixels, true when the nearest segment was taken.
+  bool Busca_Punto_Track(const PointI& punto, double& distancia, int& track, int& indice);
+  void Comando_Externo(int codigo, const DString& texto);
+
+  // ---- State ----
+  IDC_Tarvolin* Vista() const { return vista_; }
+
+  VectorP<TVolGPS> tracks_recibidos{1, 1, true};
+  DString nombre_espacio_trabajo;
+  double tiempo_dibujo = 0.0;
+  double tiempo_busqueda = 0.0;
+  double ultimo_dibujo = 0.0;
+  uint8_t dibujado = 0;
+  double paso_inclinacion = 0.0;
+  TElementoGPS* elemento_seleccionado = nullptr;
+  TElementoGPS* elemento_actual = nullptr;
+  TElementoGPS* elemento_arrastrado = nullptr;
+  int32_t indice_seleccionado = -1, subindice_seleccionado = -1;
+  int32_t punto_actual = -1, subpunto_actual = -1;
+  int32_t punto_arrastrado = -1;
+  PointI ultimo_toque;
+  PointI ultimo_punto_segmento;
+  TBaliza* ultima_baliza_proximidad = nullptr;
+  int32_t subestado_edicion = 0;
+  TElementoGPS* polilineas_editadas = nullptr;
+  uint8_t dibujo_lento = 0;
+  DString ultima_sentencia_nmea;
+  // The fix the sentences of other programs build up, field by field.
+  TDatosGPSActual fix_externo;
+  // The view stays where the user put it: fixes never move it.
+  bool bloqueo_vista = false;
+  // The moving map was switched on by the user (the view then waits for a fix).
+  bool moving_map_activo = false;
+
+ protected:
+  // Proximity: a sound attachment is played and a picture or video shown;
+  // nothing is started or opened (documents open only on the user's tap).
+  // Without attachments the alarm sound of the settings is played.
+  virtual void Anuncia_Proximidad(TBaliza& baliza);
+
+ private:
+  int Atiende_Mensaje(uintptr_t tipo, const TEstadoFuente* estado);
+  void Fuente_Terminada(const TEstadoFuente& estado);
+  void Proximidad(const TPuntoCoord& posicion);
+  // The moving-map steps of Repaint_Nuevo_Punto_Moving_Map; each sets
+  // `cambiada` when it moved the view.
+  void Gira_Vista(const TDatosMovilMovingMap& movil, bool& cambiada);
+  void Elige_Mapa(const TPuntoCoord& posicion, bool& cambiada);
+  void Autozoom(TDatosMovilMovingMap& movil, bool& cambiada);
+  // The screen point `p` of the mobile at `posicion` goes to the anchor of the
+  // centre mode when it left the keep-inside rectangle or the view changed.
+  void Recentra(const TPuntoCoord& posicion, const vector2D& p, bool repinta, bool invalida, bool cambiada);
+  vector2D Punto_Adelantado(TDatosMovilMovingMap& movil, const vector2D& p);
+  // The view moved so that the screen point `de` (of `posicion`, or ahead of
+  // it) comes to `a`.
+  void Desplaza_Vista(const TPuntoCoord& posicion, const vector2D& de, const vector2D& a,
+                      const TRedrawOptions* opciones);
+  // Pixels per metre of the last open map; 1 without a map.
+  double Escala_Mapa_Actual();
+  void Vacia_Colecciones();
+
+  IDC_Tarvolin* vista_;
+  // Set while MsgTiempoReal runs; what arrives meanwhile waits here.
+  bool en_mensaje_ = false;
+  bool cambio_pendiente_ = false;
+  std::vector<TEstadoFuente> fines_pendientes_;
+};
