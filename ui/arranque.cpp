@@ -84,6 +84,7 @@ int TPrograma::Arranca_Programa(const std::vector<std::string>& argumentos) {
   if (pasos_.visor_y_modelo && !pasos_.visor_y_modelo(*this)) return 1;
   Paso(TPasoArranque::kVentanas);
   if (pasos_.ventanas && !pasos_.ventanas(*this)) return 1;
+  ventanas_ = true;
   Paso(TPasoArranque::kEleccionIdioma);
   if (primera_vez_ && pasos_.eleccion_idioma) pasos_.eleccion_idioma(*this);
 
@@ -184,6 +185,7 @@ void TPrograma::Termina_Programa() {
   if (terminado_) return;
   terminado_ = true;
   Paso(TPasoArranque::kFin);
+  if (ventanas_ && pasos_.fin) pasos_.fin(*this);
   // Threads first, while everything they use still exists.
   instancia_.Stop();
   Termina_Procesos_Lentos();
@@ -192,6 +194,7 @@ void TPrograma::Termina_Programa() {
   TSonidoEstadoGPS::Instala(nullptr);
   pitidos_->Termina();
   TEmisorPosiciones::Libera();
+  CacheCeldasGeneral().Para();
   // Then what the start made, last made first.
   pitidos_.reset();
   TAvisadorRuta::Instala(nullptr);

@@ -63,6 +63,10 @@ struct TPasosVentana {
   std::function<void(TPrograma&)> inicio_diferido;
   // The message loop; its answer is the program's exit code.
   std::function<int(TPrograma&)> bucle;
+  // The window's part of the end, first of all, once the window step has run:
+  // the GPS sources stopped (their real-time threads joined) and the window
+  // shell destroyed.
+  std::function<void(TPrograma&)> fin;
 };
 
 class TPrograma {
@@ -75,8 +79,8 @@ class TPrograma {
   // The start, in order, then the loop; the program's exit code (0 as well
   // when the arguments went to the running program).
   int Arranca_Programa(const std::vector<std::string>& argumentos);
-  // The end: threads stopped and joined (listener, slow tasks, sound,
-  // sender), then the hooks that point at objects made here removed and
+  // The end: the window's end step, then the threads stopped and joined
+  // (listener, slow tasks, sound, sender, tile readers), then the hooks that point at objects made here removed and
   // those objects released, last made first. Safe to call twice.
   void Termina_Programa();
 
@@ -100,6 +104,7 @@ class TPrograma {
   std::vector<std::string> argumentos_;
   bool primera_vez_ = false;
   bool terminado_ = false;
+  bool ventanas_ = false;  // the window step ran: its end runs too
   bool ganchos_ = false;  // this start installed the hooks: its end removes them
   TEntregaInstancia entrega_;
   platform::SingleInstance instancia_;

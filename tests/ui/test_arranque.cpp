@@ -58,6 +58,7 @@ struct Grabadora {
     p.busqueda_mapas = [this](TPrograma&) { Anota("[scan]"); };
     p.inicio_diferido = [this](TPrograma&) { Anota("[6030]"); };
     p.bucle = [this](TPrograma&) { return Anota("[loop]"), 7; };
+    p.fin = [this](TPrograma&) { Anota("[end]"); };
     return p;
   }
   void Observa(TPrograma& programa) {
@@ -68,7 +69,7 @@ struct Grabadora {
 const char* const kOrdenCompleto =
     "environment, single instance, splash, \\[splash\\], language, datums, projections, protocols, folders, "
     "palette, time zone, hooks, viewer and model, \\[viewer\\], window shell, \\[windows\\], first-run language, "
-    "\\[chooser\\], plug-ins, map scan, \\[scan\\], deferred start, \\[6030\\], message loop, \\[loop\\], end";
+    "\\[chooser\\], plug-ins, map scan, \\[scan\\], deferred start, \\[6030\\], message loop, \\[loop\\], end, \\[end\\]";
 
 TEST(Arranque, StepsRunInTheirOrderAndTheChooserOnlyOnTheFirstRun) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
