@@ -2,6 +2,16 @@
 
 #include "platform/ui_queue.h"
 
+std::vector<std::string> Argumentos_Para_Entrega(const std::vector<std::string>& argumentos,
+                                                 const std::string& carpeta) {
+  std::vector<std::string> out = argumentos;
+  if (carpeta.empty()) return out;
+  for (std::string& a : out) {
+    if (!a.empty() && a[0] != '/') a = carpeta + a;
+  }
+  return out;
+}
+
 void TEntregaInstancia::Recibe(std::vector<std::string> argumentos) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (cola_ == nullptr || ventana_ == 0) {

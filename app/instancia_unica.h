@@ -26,6 +26,14 @@ class UiQueue;
 constexpr uint32_t kMsgRecargaMenus = 6050;
 constexpr uint32_t kMsgArgumentosInstancia = 6051;
 
+// The arguments of this start as the first start must see them: a file name
+// relative to this start's working folder `carpeta` (ending in '/') gets that
+// folder put before it, as the first start runs in a folder of its own. Names
+// that begin with '/' and empty texts stay as they are; so do all of them
+// when the working folder is unknown (empty).
+std::vector<std::string> Argumentos_Para_Entrega(const std::vector<std::string>& argumentos,
+                                                 const std::string& carpeta);
+
 class TEntregaInstancia {
  public:
   static constexpr size_t kMaxPendientes = 16;

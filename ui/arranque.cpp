@@ -14,6 +14,7 @@
 #include "live/thread_envio_mlp.h"
 #include "live/thread_pitidos.h"
 #include "platform/audio_out.h"
+#include "platform/folders.h"
 #include "raster/cache_celdas.h"
 #include "raster/cache_celdas_general.h"
 #include "raster/visores.h"
@@ -115,7 +116,8 @@ bool TPrograma::Instancia_Unica() {
     ProgramLog().Write(("Single instance: " + error).c_str(), true);
     return true;
   }
-  switch (instancia_.Start(carpeta, argumentos_, [this](std::vector<std::string> a) { entrega_.Recibe(std::move(a)); })) {
+  const std::vector<std::string> entrega = Argumentos_Para_Entrega(argumentos_, platform::CurrentFolder());
+  switch (instancia_.Start(carpeta, entrega, [this](std::vector<std::string> a) { entrega_.Recibe(std::move(a)); })) {
     case platform::SingleInstance::Role::kHandedOver: return false;
     case platform::SingleInstance::Role::kFirst: return true;
     case platform::SingleInstance::Role::kAlone: break;

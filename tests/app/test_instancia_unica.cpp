@@ -51,4 +51,12 @@ TEST(EntregaInstancia, HandOversBeforeTheWindowWaitForItWithinALimit) {
   EXPECT_EQ(*m[1].PayloadAs<Lista>(), Lista{"f0"}) << "in the order they came";
 }
 
+// A second start in another folder names its files as the first must open them.
+TEST(EntregaInstancia, RelativeNamesAreMadeAbsoluteInTheSecondStartsFolder) {
+  const Lista dados = {"track.gpx", "../maps/a.imp", "/abs/b.gpx", "/reloadmenu", ""};
+  EXPECT_EQ(Argumentos_Para_Entrega(dados, "/home/u/trips/"),
+            (Lista{"/home/u/trips/track.gpx", "/home/u/trips/../maps/a.imp", "/abs/b.gpx", "/reloadmenu", ""}));
+  EXPECT_EQ(Argumentos_Para_Entrega(dados, ""), dados) << "an unknown folder leaves them as given";
+}
+
 }  // namespace
