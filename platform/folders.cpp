@@ -76,6 +76,14 @@ std::string ExecutableFolder() {
   return p.substr(0, p.rfind('/') + 1);
 }
 
+std::string CurrentFolder() {
+  char buf[PATH_MAX];
+  if (::getcwd(buf, sizeof buf) == nullptr) return std::string();
+  std::string p(buf);
+  if (p.back() != '/') p += '/';
+  return p;
+}
+
 std::string HomeFolder() {
   std::string home = Env("HOME");
   if (home.empty() || home[0] != '/') {

@@ -19,6 +19,10 @@ std::vector<std::string> PlugInFolders();
 // the system does not tell it.
 std::string ExecutableFolder();
 
+// The process's working folder, ending in '/'; empty when the system does not
+// tell it (removed, or a path longer than PATH_MAX).
+std::string CurrentFolder();
+
 // The per-user folder for files the program writes (log, caches, user datums,
 // live track, workspace): TARVOLIN_HOME, else $XDG_DATA_HOME/tarvolin, else
 // ~/.local/share/tarvolin. Created on first use.

@@ -50,3 +50,10 @@ TEST(Folders, DocumentsFolderFromUserDirs) {
 }
 
 }  // namespace
+
+TEST(Folders, CurrentFolderEndsInASlash) {
+  const std::string dir = testenv::ScratchDir() + "cwd";
+  std::filesystem::create_directories(dir);
+  testenv::WorkingFolder here(dir);
+  EXPECT_EQ(platform::CurrentFolder(), std::filesystem::canonical(dir).string() + "/");
+}

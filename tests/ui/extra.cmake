@@ -9,3 +9,5 @@ foreach(variant completa vacia)
 endforeach()
 target_compile_definitions(dlldlg_vacia PRIVATE SIN_ENTRADAS)
 target_compile_definitions(test_ui PRIVATE "TARVOLIN_TEST_DLLDLG_DIR=\"${test_dlldlg_dir}\"")
+# The start-up tests load the program's own plug-ins from the build tree.
+add_dependencies(test_ui TarvoPlugIn_Raster TarvoPlugIn_Shapefile)
