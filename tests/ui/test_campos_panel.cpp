@@ -78,6 +78,8 @@ class CamposPanel : public ::testing::Test {
     Config().Vision_Nocturna.Set(false);
     Config().GPRS_Sending_Config_Ok.Set(false);
   }
+  // The dialogs' tests expect the built-in button texts back.
+  void TearDown() override { dlgtest::Restaura_Botones(); }
   TServiciosPanelesBasicos servicios_;
   Modelo modelo_;
 };
@@ -252,6 +254,16 @@ TEST_F(CamposPanel, TheMenuNamesTheCellUnderThePointAndRemovingKeepsOneField) {
   panel.GetContextMenu(500, 500, fuera);  // outside every cell: the first cell's menu
   EXPECT_EQ(panel.Celda_Menu(), 0);
   EXPECT_EQ(ids(fuera), (std::vector<int>{230, 234, 10, 240, 10, 247}));
+  // Choosing fields runs the chooser on the strip's setting and rebuilds the cells.
+  struct Elige : TServiciosPanelesBasicos {
+    bool Elige_Campos(TstringConfig& campos) override { return campos.Set("41,65,19,"); }
+  } elige;
+  TFrameCamposMovingMap otro(false, elige);
+  otro.Attach(&modelo_);
+  otro.GetContextMenu(0, 0, fuera);
+  EXPECT_TRUE(otro.OnCommand(230, 0));
+  EXPECT_EQ(otro.Num_Celdas(), 3);
+  Config().Campos_Status_MovingMap.Set("41,65,");
   // The reset is the viewer's; removing a field rewrites the setting.
   EXPECT_FALSE(panel.OnCommand(238, 0));
   EXPECT_TRUE(panel.OnCommand(TFrameCamposMovingMap::kCmdQuitaCampo, 0));

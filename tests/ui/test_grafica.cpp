@@ -118,6 +118,8 @@ class Grafica : public ::testing::Test {
     Config().ParamX_Graficas.Set(0);
     Config().Estilo.Set(0);
   }
+  // The dialogs' tests expect the built-in button texts back.
+  void TearDown() override { dlgtest::Restaura_Botones(); }
   // Draws the graph on a white bitmap of w x h pixels at the factor.
   void Dibuja(TGraficaTrack& g, int w, int h, int factor) {
     ASSERT_TRUE(foto_.Create(w, h, 16));

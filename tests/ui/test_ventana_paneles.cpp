@@ -3,7 +3,9 @@
 // hold menu, commands offered to the frame first, and the remembered visibility.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,8 @@
 #include "platform/popup_menu.h"
 #include "services/config.h"
 #include "tests/platform/gui_fixture.h"
+#include "tests/common/test_env.h"
+#include "tests/ui/ventana_real.h"
 #include "tests/ui/dialogos_util.h"
 #include "ui/ventana_paneles.h"
 
@@ -25,8 +29,8 @@ class FrameGuion : public TFramePoliv {
  public:
   explicit FrameGuion(bool puede = true, int altura = 34) : puede(puede), altura(altura) {}
   void Paint(IDC& dc, const RectI& rect, int t) override {
-    dc.SetPen(TColorIG::Blue, 1, kPenNull);
-    dc.SetBrush(TColorIG::Blue);
+    dc.SetPen(color, 1, kPenNull);
+    dc.SetBrush(color);
     dc.Rectangle(rect);
     titulos.push_back(t);
   }
@@ -44,6 +48,7 @@ class FrameGuion : public TFramePoliv {
 
   bool puede;
   int altura;
+  TColorIG color = TColorIG::Blue;
   int toma = -1;
   std::vector<int> menu;
   std::vector<int> titulos, comandos;
@@ -53,7 +58,12 @@ class FrameGuion : public TFramePoliv {
 class Servicios : public TServiciosPanelesBasicos {
  public:
   void Ejecuta_Comando(int id) override { visor.push_back(id); }
+  bool Elige_Campos(TstringConfig& campos) override {
+    elegidos.push_back(&campos);
+    return true;
+  }
   std::vector<int> visor;
+  std::vector<TstringConfig*> elegidos;
 };
 
 class Paneles : public guitest::GuiTest {
@@ -74,6 +84,8 @@ class Paneles : public guitest::GuiTest {
                             }});
     host_ = windows_.CreateWindow("host", "", kStyleVisible, {0, 0, 240, 320});
   }
+  // The dialogs' tests expect the built-in button texts back.
+  void TearDown() override { dlgtest::Restaura_Botones(); }
   // Frames with these CanShow answers; the panels window takes them.
   void Crea(const std::vector<bool>& puede) {
     std::vector<std::unique_ptr<TFramePoliv>> frames;
@@ -214,6 +226,12 @@ TEST_F(Paneles, CommandsGoToTheFrameFirstThenToTheViewer) {
   EXPECT_EQ(servicios_.visor, (std::vector<int>{238, 234}));
   // Paging: the frames' base answers change nothing.
   Selecciona(0);
+  // Choosing the fields of the strip attaches the frame again and paints it.
+  const size_t antes = f.titulos.size();
+  paneles_.EligeCamposPanel();
+  EXPECT_EQ(servicios_.elegidos, std::vector<TstringConfig*>{&Config().Campos_Status_MovingMap});
+  EXPECT_EQ(f.uniones, 2);
+  EXPECT_GT(f.titulos.size(), antes);
   EXPECT_FALSE(paneles_.PanelAnterior());
   EXPECT_FALSE(paneles_.PanelSiguiente());
 }
@@ -248,6 +266,62 @@ TEST_F(Paneles, HidingIsRememberedInTheSettings) {
   EXPECT_FALSE(windows_.IsVisible(otra.Ventana()));
   otra.ConmutaPaneles();
   EXPECT_TRUE(Config().WinPolivalenteVisible);
+}
+
+// The real window under a private X server: a click from xdotool on the strip
+// reaches the host as a tap, and the X server then shows the next frame.
+TEST(PanelesX, AClickFromXdotoolShowsTheNextFrame) {
+  if (!uitest::ServidorX().Running()) MISSING_REFERENCE() << "no real-window test: " << uitest::ServidorX().Why();
+  for (const char* tool : {"xdotool", "import"})
+    if (!ProgramInPath(tool)) MISSING_REFERENCE() << tool << " is not installed (packages xdotool, imagemagick)";
+  dlgtest::CargaEntorno();
+  Config().WinPolivalenteVisible.Set(true);
+  std::string error;
+  SdlDisplay* display = uitest::PantallaReal(error);
+  ASSERT_NE(display, nullptr) << error;
+  const ScreenModel screen = uitest::kPantallaReal;
+  WindowSystem windows(screen, *display);
+  Servicios servicios;
+  TVentanaPaneles paneles(windows, servicios);
+  windows.RegisterClass({"host", [&](WindowSystem& ws, Message& m) -> intptr_t {
+                           if (m.code == TVentanaPaneles::kMsgSiguientePanel) paneles.SiguientePanel(false, true);
+                           return WindowSystem::DefaultProc(ws, m);
+                         }});
+  const WinHandle host = windows.CreateWindow("host", "", kStyleVisible, {0, 0, screen.width, screen.height});
+  std::vector<std::unique_ptr<TFramePoliv>> frames;
+  frames.push_back(std::make_unique<FrameGuion>());
+  frames.push_back(std::make_unique<FrameGuion>());
+  static_cast<FrameGuion&>(*frames[1]).color = TColorIG::Green;
+  ASSERT_TRUE(paneles.CreaVentanaPaneles(host, nullptr, std::move(frames)));
+  paneles.ColocaVentanaPaneles(320, 640);
+  windows.RunUntilIdle();
+  auto bombea = [&](const std::function<bool()>& hecho) {
+    const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!hecho() && std::chrono::steady_clock::now() < fin) {
+      windows.RunUntilIdle();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  };
+  const unsigned long xid = uitest::VentanaX();
+  ASSERT_NE(xid, 0u) << "the window did not appear on the X server";
+  std::string out;
+  auto pixel = [&](int x, int y) {
+    std::vector<uint16_t> shown;
+    const std::string fichero = testenv::ScratchDir() + "paneles.rgb";
+    EXPECT_TRUE(guitest::WindowPixels565(xid, screen.width, screen.height, fichero, shown));
+    return shown.empty() ? uint16_t(0) : shown[size_t(y) * screen.width + x];
+  };
+  windows.Invalidate(host);
+  windows.RunUntilIdle();
+  EXPECT_EQ(pixel(100, 400), MakeRgb565(0, 0, 255));
+  ASSERT_TRUE(guitest::RunCapture(
+      {"xdotool", "mousemove", "--window", std::to_string(xid), "100", "400", "click", "1"}, out));
+  bombea([&] { return paneles.Indice_Actual() == 1; });
+  ASSERT_EQ(paneles.Indice_Actual(), 1);
+  windows.RunUntilIdle();
+  EXPECT_EQ(pixel(100, 400), MakeRgb565(0, 255, 0));
+  EXPECT_EQ(pixel(100, 200), MakeRgb565(0, 0, 0));  // the host above the strip is untouched
+  dlgtest::Restaura_Botones();
 }
 
 }  // namespace
