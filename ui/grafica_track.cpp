@@ -283,15 +283,18 @@ void TGraficaTrack::Dibuja_Serie(TVisualizacionY& s, int estilo_serie, bool solo
   DString nombre;
   int limite_nombres = -1;
   for (int i : Puntos_Curva(primero, ultimo)) {
+    // A route's flat index is a waypoint or a vertex of the leg after it.
+    int baliza = -1, sub_punto = -1;
+    const bool de_ruta = elemento_->Descompone_Indice(i, baliza, sub_punto);
     TValCampo v;
-    if (!elemento_->Retorna_Val_Campo_Punto(s.campo, i, v, false, false)) continue;
+    if (de_ruta ? !elemento_->Retorna_Val_Campo_Subpunto(s.campo, baliza, sub_punto, v, 0)
+                : !elemento_->Retorna_Val_Campo_Punto(s.campo, i, v, false, false))
+      continue;
     PointI p;
     dc.VectorToPixel(vector2D(ancho_ejes / dc.sx + Valor_X(i), s.base - s.escala * (v.valor - s.minimo)), p);
     puntos.push_back(p);
     // A named point (a route's waypoint): a mark up to its name at the top.
-    int baliza = -1, sub_punto = -1;
-    const char* n =
-        elemento_->Descompone_Indice(i, baliza, sub_punto) && sub_punto == 0 ? elemento_->Nombre_Punto(baliza, i) : nullptr;
+    const char* n = de_ruta && sub_punto == 0 ? elemento_->Nombre_Punto(baliza, i) : nullptr;
     if (n != nullptr && *n != '\0' && p.x > limite_nombres) {
       dc.SetPen(TColorIG::Black, 1, kPenSolid);
       dc.Line(p.x, p.y - 5, p.x, alto_etiqueta / 2);

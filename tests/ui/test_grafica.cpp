@@ -14,6 +14,7 @@
 #include "tests/common/golden.h"
 #include "tests/common/test_env.h"
 #include "tests/ui/dialogos_util.h"
+#include "elements/ruta.h"
 #include "tracks/vol_gps.h"
 #include "ui/grafica_ejes.h"
 #include "ui/grafica_track.h"
@@ -181,6 +182,32 @@ TEST_F(Grafica, GoldenPanelProfileAndFullGraphWithTitles) {
   TGraficaTrack completa(&t, nullptr, false);
   Dibuja(completa, 320, 240, 1);
   EXPECT_TRUE(golden::MatchesGolden(foto_, "ui/grafica_completa_96"));
+}
+
+// A route goes by distance whatever the setting, its waypoints named at the top.
+TEST_F(Grafica, GoldenRouteProfileByDistanceWithItsWaypoints) {
+  TRuta ruta;
+  const struct {
+    double lat;
+    float alt;
+    const char* nombre;
+  } puntos[] = {{42.00, 820, "Start"}, {42.01, 1460, "Col"}, {42.03, 1010, "Lake"}, {42.045, 1720, "Peak"}};
+  for (const auto& p : puntos) {
+    TPuntoCoord c;
+    c.lat = p.lat;
+    c.lon = 1.5;
+    c.altitud = p.alt;
+    ASSERT_NE(ruta.Anyade_Baliza_En(c, p.nombre), nullptr);
+  }
+  ruta.Pon_Color(0xC00000);  // blue, 0x00BBGGRR
+  TGraficaTrack g(&ruta, nullptr, true);
+  EXPECT_EQ(g.eje_x.modo, 1);
+  Dibuja(g, 320, 60, 1);
+  EXPECT_NEAR(g.eje_x.rango, ruta.Distancia_Total(), 1e-9);
+  EXPECT_GT(ruta.Distancia_Total(), 4900);
+  EXPECT_EQ(g.series[0].minimo, 800);
+  EXPECT_EQ(g.series[0].maximo, 1800);
+  EXPECT_TRUE(golden::MatchesGolden(foto_, "ui/grafica_ruta_96"));
 }
 
 }  // namespace
