@@ -307,6 +307,11 @@ void TGraficaTrack::Dibuja_Serie(TVisualizacionY& s, int estilo_serie, bool solo
     }
   }
   if (puntos.empty()) return;
+  // Points outside the x range (before a time window, say) stay off the axes;
+  // a wide pen's edge at the first point still shows.
+  Canvas* lienzo = dc.GetDC();
+  const RectI zona(X_a_Pixel(0) - 1, 0, dc.ancho, dc.alto);
+  if (lienzo != nullptr) lienzo->SelectClipRect(&zona);
   if (rellena) {
     PointI base;
     dc.VectorToPixel(vector2D(0, s.base), base);
@@ -319,6 +324,7 @@ void TGraficaTrack::Dibuja_Serie(TVisualizacionY& s, int estilo_serie, bool solo
   }
   dc.SetPen(tinta, grosor, kPenSolid);
   dc.DrawPolyline(puntos.data(), static_cast<int>(puntos.size()));
+  if (lienzo != nullptr) lienzo->SelectClipRect(nullptr);
 }
 
 void TGraficaTrack::Dibuja_Eje_Y(TVisualizacionY& s, double arriba_banda) {

@@ -210,4 +210,46 @@ TEST_F(Grafica, GoldenRouteProfileByDistanceWithItsWaypoints) {
   EXPECT_TRUE(golden::MatchesGolden(foto_, "ui/grafica_ruta_96"));
 }
 
+// With a time window the distance axis covers the window only, and the part
+// inside it is drawn again over a blue area.
+TEST_F(Grafica, ATimeWindowNarrowsTheDistanceAxisAndIsHighlighted) {
+  REQUIRE_SHARED_TESTDATA();
+  TVolGPS t(nullptr);
+  ASSERT_TRUE(Abre(t, "xcsoar/01lz1hq1.igc"));
+  Config().ParamX_Graficas.Set(1);
+  TTempsLocal inicio, fin;
+  t.Tiempo_Punto(inicio, 1000);
+  t.Tiempo_Punto(fin, 2000);
+  const TTemps ventana[2] = {inicio, fin};
+  const int a = t.Indice_Punto_Tiempo(ventana[0], false), b = t.Indice_Punto_Tiempo(ventana[1], false);
+  ASSERT_GE(a, 0);
+  ASSERT_GT(b, a);
+  Config().Estilo.Set(TGraficaTrack::kEstiloRelleno);
+  TGraficaTrack g(&t, ventana, false);
+  Dibuja(g, 320, 240, 1);
+  EXPECT_DOUBLE_EQ(g.eje_x.minimo, t.Distancia_Hasta(a));
+  EXPECT_DOUBLE_EQ(g.eje_x.rango, t.Distancia_Hasta(b) - t.Distancia_Hasta(a));
+  auto azules_en = [this] {
+    int n = 0;
+    for (int y = 0; y < 240; ++y)
+      for (int x = 0; x < 320; ++x) {
+        const TColorIG c = golden::ScreenPixel(foto_, x, y);
+        n += c.red() == 0 && c.green() == 0 && c.blue() > 200;
+      }
+    return n;
+  };
+  EXPECT_GT(azules_en(), 1000);
+  // The curve before the window stays right of the altitude axis.
+  const int eje = g.X_a_Pixel(0);
+  for (int y = 0; y < 240; ++y)
+    for (int x = 0; x < eje - 1; ++x) {
+      const TColorIG c = golden::ScreenPixel(foto_, x, y);
+      ASSERT_FALSE(c.red() == 0 && c.blue() == 0 && c.green() > 80 && c.green() < 160) << x << "," << y;
+    }
+  // Without the window nothing is blue.
+  TGraficaTrack sin(&t, nullptr, false);
+  Dibuja(sin, 320, 240, 1);
+  EXPECT_EQ(azules_en(), 0);
+}
+
 }  // namespace
