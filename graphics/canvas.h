@@ -145,6 +145,9 @@ class Canvas {
   // ---- Text (text colour, background colour and mode; no raster operation) ----
   // Draws with the top-left of the text cell at (x, y).
   void ExtTextOut(int x, int y, const char* text, int n);
+  // The text turned a quarter turn anticlockwise, reading upwards, without a
+  // background: the top of its cell lies along column x and it starts at row y.
+  void ExtTextOutUp(int x, int y, const char* text, int n);
   // Lays the text out in `rect` by the format; answers the height of the text.
   // With kDtCalcRect nothing is drawn and `rect` gets the text's size.
   int DrawText(const char* text, int n, RectI& rect, unsigned format);

@@ -156,6 +156,10 @@ void IDC::TextOut(int x, int y, const char* text) {
   if (dc_ && text) dc_->ExtTextOut(x, y, text, static_cast<int>(std::strlen(text)));
 }
 
+void IDC::TextOutUp(int x, int y, const char* text) {
+  if (dc_ && text) dc_->ExtTextOutUp(x, y, text, static_cast<int>(std::strlen(text)));
+}
+
 void IDC::DrawText(const char* text, RectI& rect, unsigned format) {
   if (!dc_ || !text) return;
   RectI r = rect;

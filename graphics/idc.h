@@ -127,6 +127,9 @@ class IDC {
   // ---- Text (8-bit text on the canvas) ----
   void TextOut(int x, int y, const char* text);
   void TextOut(const PointI& p, const char* text) { TextOut(p.x, p.y, text); }
+  // Text reading upwards (a vertical axis title): the top of its cell along
+  // column x, starting at row y.
+  void TextOutUp(int x, int y, const char* text);
   void DrawText(const char* text, RectI& rect, unsigned format);
   PointI GetTextExtent(const char* text, int length = -1) const;
 

@@ -20,7 +20,7 @@
 #include "platform/display_sdl.h"
 #include "tests/common/dialog_script.h"
 #include "tests/common/golden.h"
-#include "tests/platform/xvfb.h"
+#include "tests/ui/ventana_real.h"
 #include "tests/ui/idioma_prueba.h"
 
 namespace {
@@ -216,36 +216,17 @@ constexpr int kWidth = 480, kHeight = 640;
 class RealWindowDialogs : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!Server().Running()) MISSING_REFERENCE() << "no real-window test: " << Server().Why();
+    if (!uitest::ServidorX().Running()) MISSING_REFERENCE() << "no real-window test: " << uitest::ServidorX().Why();
     for (const char* tool : {"xdotool", "import"})
       if (!ProgramInPath(tool)) MISSING_REFERENCE() << tool << " is not installed (packages xdotool, imagemagick)";
     InstallGuiLook();
-    // One window for the whole run, kept open to the end (the window library's
-    // helper libraries stay loaded for the leak checker).
-    static SdlDisplay* display = nullptr;
-    if (display == nullptr) {
-      display = new SdlDisplay;
-      std::string error;
-      ASSERT_TRUE(display->Open(screen_, "Tarvolin dialog test", error)) << error;
-    }
+    std::string error;
+    SdlDisplay* display = uitest::PantallaReal(error);
+    ASSERT_NE(display, nullptr) << error;
     windows_ = std::make_unique<WindowSystem>(screen_, *display);
   }
-  // The X window once it shows (asked again for up to five seconds).
-  unsigned long XWindow() {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    std::string out;
-    while (std::chrono::steady_clock::now() < end) {
-      if (guitest::RunCapture({"xdotool", "search", "--onlyvisible", "--name", "^Tarvolin dialog test$"}, out))
-        return std::strtoul(out.c_str(), nullptr, 10);
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return 0;
-  }
-  static guitest::XvfbServer& Server() {
-    static guitest::XvfbServer server(kWidth, kHeight);
-    return server;
-  }
-  ScreenModel screen_{kWidth, kHeight, 192};
+  unsigned long XWindow() { return uitest::VentanaX(); }
+  ScreenModel screen_ = uitest::kPantallaReal;
   std::unique_ptr<WindowSystem> windows_;
 };
 
