@@ -6,3 +6,7 @@ target_sources(test_app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/elements/elements_ut
                                 ${CMAKE_CURRENT_SOURCE_DIR}/elements/idioma_prueba.cpp
                                 ${CMAKE_CURRENT_SOURCE_DIR}/geodesy/referencia.cpp
                                 ${CMAKE_CURRENT_SOURCE_DIR}/geodesy/proyecciones_util.cpp)
+# Another program of the user that sends requests over the program's queues.
+add_executable(cliente_api ${CMAKE_CURRENT_SOURCE_DIR}/app/cliente_api.c)
+add_dependencies(test_app cliente_api)
+target_compile_definitions(test_app PRIVATE "TARVOLIN_TEST_CLIENTE_API=\"$<TARGET_FILE:cliente_api>\"")

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/command_catalogue.h"
 #include "app/estado_comandos.h"
 #include "app/menus_popup.h"
 #include "services/config.h"
