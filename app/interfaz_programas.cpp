@@ -101,6 +101,8 @@ bool TInterfazProgramas::Abre(platform::UiQueue& cola, platform::WinHandle venta
 }
 
 void TInterfazProgramas::Cierra() {
+  // Stopped before it is dropped: its thread reaches it through lector_.
+  if (lector_ != nullptr) lector_->Stop();
   lector_.reset();
   platform::CloseQueue(peticiones_);
   platform::CloseQueue(respuestas_);
