@@ -107,7 +107,8 @@ class TDatos_Tarvolin : public TModeloMovil, public TTracksModelo {
 
   // ---- Waypoint requests of other programs ----
   // Kinds 12 (add), 13 (delete), 16 (move); malformed input changes nothing.
-  void Comando_Balizas_Externo(int tipo, const DString& texto);
+  // True when the waypoint file changed (false also for a name not found).
+  bool Comando_Balizas_Externo(int tipo, const DString& texto);
   // Requests and their replies:
   //   "4"                                    the number of waypoints
   //   "5,i"                                  "lon,lat,alt,name,comment,symbol" of waypoint i

@@ -61,19 +61,19 @@ TBaliza* Nueva_Baliza(TBalizas& set, const TPuntoCoord& p, const DString& nombre
 
 }  // namespace
 
-void TDatos_Tarvolin::Comando_Balizas_Externo(int tipo, const DString& texto) {
+bool TDatos_Tarvolin::Comando_Balizas_Externo(int tipo, const DString& texto) {
   TBalizas& set = *Retorna_Balizas_Actual();
   switch (tipo) {
     case 12: {  // name, comment, lon, lat, alt[, symbol]
       const auto c = Campos(texto);
       TPuntoCoord p;
-      if ((c.size() != 5 && c.size() != 6) || c[0].IsEmpty() || !Posicion(c[2], c[3], c[4], p)) return;
+      if ((c.size() != 5 && c.size() != 6) || c[0].IsEmpty() || !Posicion(c[2], c[3], c[4], p)) return false;
       Nueva_Baliza(set, p, c[0], c[1], c.size() == 6 ? &c[5] : nullptr);
       break;
     }
     case 13: {
       const int i = set.Busca_Baliza(texto.Text());
-      if (i < 0) return;
+      if (i < 0) return false;
       set.Elimina_Baliza(i);
       set.Marca_Modificado();
       break;
@@ -81,17 +81,18 @@ void TDatos_Tarvolin::Comando_Balizas_Externo(int tipo, const DString& texto) {
     case 16: {  // name, lon, lat, alt
       const auto c = Campos(texto);
       TPuntoCoord p;
-      if (c.size() != 4 || !Posicion(c[1], c[2], c[3], p)) return;
+      if (c.size() != 4 || !Posicion(c[1], c[2], c[3], p)) return false;
       const int i = set.Busca_Baliza(c[0].Text());
-      if (i < 0) return;
+      if (i < 0) return false;
       set.Retorna_Baliza(i)->posicion = p;
       set.Retorna_Baliza(i)->Marca_Modificado();
       break;
     }
     default:
-      return;
+      return false;
   }
   Actualiza(0, nullptr);
+  return true;
 }
 
 void TDatos_Tarvolin::Peticion_Balizas_Externa(const DString& texto, DString& respuesta) {

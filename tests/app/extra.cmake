@@ -14,3 +14,7 @@ target_sources(test_app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/devices/transferenci
 # real-time sources).
 target_sources(test_app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/live/movil_util.cpp
                                 ${CMAKE_CURRENT_SOURCE_DIR}/live/thread_tiempo_real_util.cpp)
+# Another program of the user that sends requests over the program's queues.
+add_executable(cliente_api ${CMAKE_CURRENT_SOURCE_DIR}/app/cliente_api.c)
+add_dependencies(test_app cliente_api)
+target_compile_definitions(test_app PRIVATE "TARVOLIN_TEST_CLIENTE_API=\"$<TARGET_FILE:cliente_api>\"")
