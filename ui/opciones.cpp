@@ -48,6 +48,13 @@ TPageOpciones Pagina(int dialogo, const char* seccion, int n, intptr_t parametro
 }  // namespace
 }  // namespace opciones_hoja
 
+DString Texto_Pestanya(const DString& titulo) {
+  DString t = titulo;
+  t.RemoveAmpersand();
+  t.Capitalize();
+  return t;
+}
+
 int ShowPropertySheet(const THojaPropiedades& hoja) {
   platform::WindowSystem* windows = platform::WindowSystem::Current();
   if (windows == nullptr) return platform::kIdCancel;
@@ -55,10 +62,7 @@ int ShowPropertySheet(const THojaPropiedades& hoja) {
   for (const TPageOpciones& p : hoja.paginas) {
     platform::PropertyPage pagina;
     if (!platform::FindDialogTemplate(p.dialogo, pagina.page)) return -1;
-    DString titulo = p.titulo;
-    titulo.RemoveAmpersand();
-    titulo.Capitalize();
-    pagina.title = titulo.Text();
+    pagina.title = Texto_Pestanya(p.titulo).Text();
     pagina.proc = p.procedimiento;
     pagina.param = p.parametro;
     paginas.push_back(std::move(pagina));

@@ -37,8 +37,10 @@ struct THojaPropiedades {
   int id = platform::kPropertySheetId;  // the dialog id scripts see
 };
 
-// Runs the sheet modally over the current owner window: each tab text loses
-// its first '&' and starts with a capital. kIdOk or kIdCancel; -1 when a page's
+// A page's tab text: its title without its first '&', starting with a capital.
+DString Texto_Pestanya(const DString& titulo);
+// Runs the sheet modally over the current owner window, each tab showing
+// Texto_Pestanya of its page's title. kIdOk or kIdCancel; -1 when a page's
 // template is unknown; kIdCancel when no window system runs.
 int ShowPropertySheet(const THojaPropiedades& hoja);
 

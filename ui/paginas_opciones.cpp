@@ -287,13 +287,18 @@ intptr_t Pagina_Balizas(Dialog& d, Message& m) {
   const int codigo = CodigoNotificacion(m);
   if (codigo == platform::kPageSetActive) ShellSipPreference(d.Handle(), 0);
   if (codigo != platform::kPageKillActive) return 0;
-  double radio = 0;
-  if (!Numero(d.ItemText(1046), radio) || radio < 0) {
-    Error(d, DString(d.ItemText(1046).c_str()) + ": not a distance");
-    d.FocusItem(1046);
-    return 1;
+  // The text shown is rounded to the unit's decimals: unless it was edited,
+  // the stored metres stay as they are.
+  const std::string texto = d.ItemText(1046);
+  if (texto != Distancia_Corta(c.Radio_Default_Balizas_Ruta)) {
+    double radio = 0;
+    if (!Numero(texto, radio) || radio < 0) {
+      Error(d, DString(texto.c_str()) + ": not a distance");
+      d.FocusItem(1046);
+      return 1;
+    }
+    c.Radio_Default_Balizas_Ruta.Set(FromDisplayUnits(radio, kMagShortDistance));
   }
-  c.Radio_Default_Balizas_Ruta.Set(FromDisplayUnits(radio, kMagShortDistance));
   c.Draw_Circle.Set(d.IsChecked(1141));
   ShellSipPreference(d.Handle(), 1);
   return 0;

@@ -19,6 +19,7 @@
 
 #include "core/units.h"
 #include "devices/lista_protocolos.h"
+#include "geodesy/lista_proyecciones.h"
 #include "graphics/gui_look.h"
 #include "platform/combo_box.h"
 #include "platform/display_headless.h"
@@ -315,6 +316,113 @@ TEST_F(Opciones, LiveSendingFieldsRefuseValuesOutsideTheirRangesAndKeepThePage) 
     EXPECT_EQ(Config().GPRS_Sending_PointsPerPacket, 4) << caso.texto;
     EXPECT_EQ(Config().GPRS_Kbyte_reconnect, 500) << caso.texto;
   }
+}
+
+TEST_F(Opciones, ASystemBoundToADatumSelectsItAndTheCallerLearnsOfTheNewDatumAndLanguage) {
+  // The first offered system bound to a datum of its own (a national grid).
+  const TListaProyecciones& proyecciones = ListaProyecciones();
+  int sistema = -1;
+  for (int i = 0; i < proyecciones.Count() && sistema < 0; ++i)
+    if (proyecciones.Admite_Coordenadas(i) && proyecciones.At(i).Datum() > 0) sistema = i;
+  ASSERT_GE(sistema, 0);
+  ASSERT_EQ(Config().num_idioma, -1);
+  guitest::DialogScript guion;
+  guion.Act(kHojaOpciones, [&](Dialog& hoja) {
+    Dialog& p = Pagina(hoja, kCoordenadas);
+    Elige(p, 1017, proyecciones.Nombre(sistema).Text());
+    EXPECT_FALSE(windows_.IsVisible(p.Item(1023))) << "degree formats only for system 1";
+    Dialog& idioma = Pagina(hoja, kIdioma);
+    EXPECT_EQ(Textos(idioma, 1017), std::vector<std::string>{"English"});
+    Elige(idioma, 1017, "English");
+    hoja.Press(platform::kIdOk);
+  });
+  const TResultadoOpciones r = ShowOptions(TBuscaMapas(), 0);
+  EXPECT_EQ(r.cambios, unsigned{kCambioDatum | kCambioIdioma});
+  EXPECT_EQ(Config().Sistema, proyecciones.Tipo_En(sistema));
+  EXPECT_EQ(Config().Datum, proyecciones.At(sistema).Datum());
+  EXPECT_EQ(Config().num_idioma, 0);
+}
+
+TEST_F(Opciones, TheSecondSourceHasItsOwnSheetAndTheGpsOptionsAreStoredOnOk) {
+  const bool arranque = Config().Puertos.ActivateMovingMap_at_Start;
+  const bool rumbo = Config().Use_GPS_bearing;
+  guitest::DialogScript guion;
+  guion.Act(kHojaOpciones, [&](Dialog& hoja) {
+    Dialog& p = Pagina(hoja, 0);
+    Elige(p, 1017, "COM-SIMULATOR");
+    p.Press(1141);
+    p.Press(1146);
+    EXPECT_EQ(Config().Puertos.At(1).puerto, PUERTO_POR_NOMBRE);
+    EXPECT_EQ(Config().Puertos.At(0).puerto, PUERTO_SIMULADO);
+    p.Press(1113);
+    p.Press(1113);
+    hoja.Press(platform::kIdOk);
+  });
+  guion.Act(kHojaSegundaFuente, [&](Dialog& hoja) {
+    EXPECT_EQ(platform::SheetPageCount(hoja), 1);
+    Dialog& p = Pagina(hoja, 0);
+    for (int id : {1141, 1146, 1148}) EXPECT_FALSE(windows_.IsVisible(p.Item(id))) << id;
+    Elige(p, 1017, Texto_Dialogo("ZarerADE", 100));
+    hoja.Press(platform::kIdOk);
+  });
+  // Cancel keeps the flags; OK stores them.
+  guion.Act(158, [](Dialog& d) {
+    d.Press(1114);
+    d.Press(platform::kIdCancel);
+  });
+  guion.Act(158, [](Dialog& d) {
+    d.Press(1114);
+    d.Press(1128);
+    d.Press(platform::kIdOk);
+  });
+  ShowOptions(TBuscaMapas(), 1);
+  EXPECT_EQ(Config().Puertos.ActivateMovingMap_at_Start, !arranque);
+  EXPECT_EQ(Config().Use_GPS_bearing, !rumbo);
+  const TConfig& c = stores_.Start();
+  ASSERT_EQ(c.Puertos.Count(), 2);
+  EXPECT_EQ(c.Puertos.At(0).puerto, PUERTO_SIMULADO);
+  EXPECT_EQ(c.Puertos.At(1).puerto, PUERTO_POR_NOMBRE);
+}
+
+TEST_F(Opciones, TheTrackWidthTakesOneToNineOnly) {
+  guitest::DialogScript guion;
+  guion.Act(kHojaOpciones, [&](Dialog& hoja) {
+    Dialog& p = Pagina(hoja, kMovingMap);
+    for (int i = 0; i < 3; ++i) p.Press(1108);
+    hoja.Press(platform::kIdOk);
+  });
+  const std::string error = Texto_Dialogo("ZarerADE", 108) + ": a whole number from 1 to 9";
+  guion.Type(125, 1038, "10").Press(platform::kMessageBoxId, error, platform::kIdOk);
+  guion.Type(125, 1038, "0").Press(platform::kMessageBoxId, error, platform::kIdOk);
+  guion.Type(125, 1038, "9");
+  ShowOptions(TBuscaMapas(), 0);
+  EXPECT_EQ(Config().Espesor__Track_Movingmap, 9);
+}
+
+TEST(PestanyaOpciones, TheTabTextLosesItsFirstAmpersandAndStartsWithACapital) {
+  for (const char* t : {"&Mapas", "&mapas", "mapas", "Ma&pas"}) EXPECT_EQ(Texto_Pestanya(t), "Mapas") << t;
+  EXPECT_EQ(Texto_Pestanya("GPRS"), "GPRS");
+}
+
+TEST_F(Opciones, AWaypointRadiusLeftAsShownKeepsItsMetresAndABadOneKeepsThePage) {
+  // 400 m shows as a rounded number of feet; reading that back would move it.
+  Config().Radio_Default_Balizas_Ruta.Set(400.0);
+  guitest::DialogScript guion;
+  guion.Act(kHojaOpciones, [&](Dialog& hoja) {
+    Elige(Pagina(hoja, kIdioma), 1027, "ft");
+    Dialog& balizas = Pagina(hoja, kBalizas);
+    EXPECT_EQ(balizas.ItemText(1163), "ft");
+    Pagina(hoja, kDEM);
+    EXPECT_EQ(Config().Radio_Default_Balizas_Ruta, 400.0);
+    Pagina(hoja, kBalizas);
+    balizas.SetItemText(1046, "12 m");
+    EXPECT_FALSE(platform::SheetSelectPage(hoja, kDEM));
+    EXPECT_EQ(balizas.FocusedId(), 1046);
+    hoja.Press(platform::kIdCancel);
+  });
+  guion.Press(platform::kMessageBoxId, "12 m: not a distance", platform::kIdOk);
+  ShowOptions(TBuscaMapas(), 0);
+  EXPECT_EQ(Config().Radio_Default_Balizas_Ruta, 400.0);
 }
 
 // A RIFF/WAVE file of four 16-bit mono samples.
