@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/datos_tarvolin.h"
 #include "core/units.h"
 #include "devices/lista_protocolos.h"
 #include "geodesy/lista_proyecciones.h"
@@ -27,6 +28,7 @@
 #include "platform/list_box.h"
 #include "platform/serial.h"
 #include "platform/window_system.h"
+#include "raster/indice_mapas.h"
 #include "services/config.h"
 #include "tests/common/dialog_script.h"
 #include "tests/services/config_test_util.h"
@@ -423,6 +425,47 @@ TEST_F(Opciones, AWaypointRadiusLeftAsShownKeepsItsMetresAndABadOneKeepsThePage)
   guion.Press(platform::kMessageBoxId, "12 m: not a distance", platform::kIdOk);
   ShowOptions(TBuscaMapas(), 0);
   EXPECT_EQ(Config().Radio_Default_Balizas_Ruta, 400.0);
+}
+
+// The data model of the viewer, without a viewer.
+class ModeloOpciones : public TDatos_Tarvolin {
+ public:
+  void Actualiza(int, TElementoGPS*) override {}
+  void Redibuja(void*, int) override {}
+};
+
+TEST_F(Opciones, TheDataModelsMapIndexLooksThroughTheFoldersLeftAfterAChange) {
+  const std::string raiz = testenv::ScratchDir() + "opciones_mapas/";
+  std::filesystem::remove_all(raiz);
+  std::filesystem::create_directories(raiz + "a");
+  std::filesystem::create_directories(raiz + "b");
+  std::ofstream(raiz + "b/costa.imp", std::ios::binary)
+      << "Tarvolin MAP File\r\n<Header>\r\nProjection=0,UTM,31,N,\r\nDatum=WGS 84\r\nCoordinates=0\r\n</Header>\r\n"
+         "<Map>\r\nBitmap=sheet.jpg\r\nBitmapWidth=1000\r\nBitmapHeight=1000\r\nBitsPerPixel=24\r\n</Map>\r\n"
+         "<Calibration>\r\nP0=0,0,31T,495000.000,4605000.000\r\nP1=1000,1000,31T,505000.000,4595000.000\r\n"
+         "</Calibration>\r\n";
+  Config().Relieves.Set("");
+  TCarpetasMapas& carpetas = Config().Carpetas_Mapas;
+  carpetas.RemoveAll();
+  carpetas.Add((raiz + "a/").c_str());
+  carpetas.Add((raiz + "b/").c_str());
+  carpetas.Save();
+  ModeloOpciones datos;
+  const std::string indice = raiz + "indexmap.dat";
+  datos.Indice_Mapas = std::make_unique<TIndiceMapas>(indice.c_str());
+  guitest::DialogScript guion;
+  guion.Act(kHojaOpciones, [&](Dialog& hoja) {
+    Dialog& p = Pagina(hoja, kCarpetas);
+    p.Control<platform::ListBox>(1008)->SetCurSel(0);
+    p.Press(1088);
+    hoja.Press(platform::kIdOk);
+  });
+  EXPECT_EQ(ShowOptions(datos, 0).cambios, unsigned{kCambioCarpetasMapas});
+  TIndiceMapas leido(indice.c_str());
+  ASSERT_TRUE(leido.Lee()) << leido.Error().Text();
+  ASSERT_EQ(leido.Num_Mapas(), 1);
+  EXPECT_EQ(leido.Mapa(0)->Nombre(), (raiz + "b/costa.imp").c_str());
+  std::filesystem::remove_all(raiz);
 }
 
 // A RIFF/WAVE file of four 16-bit mono samples.
