@@ -558,6 +558,22 @@ TEST_F(Opciones, AChangedMapFolderListScansOnceWhenItsPageIsLeft) {
   });
   ShowOptions(busca, 0);
   EXPECT_EQ(escaneos, 2);
+
+  // The storage cards no map folder names yet are added once.
+  const std::string tarjeta = testenv::ScratchDir() + "tarjeta_sd";
+  std::filesystem::create_directories(tarjeta);
+  setenv("TARVOLIN_STORAGE_CARDS", tarjeta.c_str(), 1);
+  guion.Act(kHojaOpciones, [&](Dialog& hoja) {
+    Dialog& p = Pagina(hoja, kCarpetas);
+    p.Press(1172);
+    p.Press(1172);
+    EXPECT_EQ(p.Control<platform::ListBox>(1008)->Count(), 2);
+    EXPECT_EQ(p.Control<platform::ListBox>(1008)->ItemText(1), tarjeta);
+    hoja.Press(platform::kIdOk);
+  });
+  ShowOptions(busca, 0);
+  unsetenv("TARVOLIN_STORAGE_CARDS");
+  EXPECT_EQ(escaneos, 3);
 }
 
 }  // namespace
