@@ -20,6 +20,7 @@
 #include "app/datos_tarvolin.h"
 #include "core/units.h"
 #include "devices/lista_protocolos.h"
+#include "geodesy/datum.h"
 #include "geodesy/lista_proyecciones.h"
 #include "graphics/gui_look.h"
 #include "platform/combo_box.h"
@@ -384,6 +385,35 @@ TEST_F(Opciones, TheSecondSourceHasItsOwnSheetAndTheGpsOptionsAreStoredOnOk) {
   ASSERT_EQ(c.Puertos.Count(), 2);
   EXPECT_EQ(c.Puertos.At(0).puerto, PUERTO_SIMULADO);
   EXPECT_EQ(c.Puertos.At(1).puerto, PUERTO_POR_NOMBRE);
+}
+
+TEST_F(Opciones, TheDeviceDatumIsStoredAsItIsChosenEvenWhenTheGpsOptionsAreCancelled) {
+  // A protocol whose device has a datum of its own to choose.
+  std::string protocolo;
+  for (int i = 0; i < ListaProtocolos().Count() && protocolo.empty(); ++i) {
+    const TProtocolo& p = *ListaProtocolos().At(i);
+    int datum = 0, geoide = 0;
+    p.Opciones_Puerto(datum, geoide);
+    if (p.Se_Ofrece_En_Puertos() != 0 && datum != 0) protocolo = p.name.Text();
+  }
+  ASSERT_FALSE(protocolo.empty());
+  DString segundo;
+  ListaDatums().Nombre(segundo, 1);
+  guitest::DialogScript guion;
+  guion.Act(kHojaOpciones, [&](Dialog& hoja) {
+    Dialog& p = Pagina(hoja, 0);
+    Elige(p, 1018, protocolo);
+    p.Press(1113);
+    hoja.Press(platform::kIdOk);
+  });
+  guion.Act(158, [&](Dialog& d) {
+    EXPECT_TRUE(d.Windows().IsVisible(d.Item(1026)));
+    Elige(d, 1026, segundo.Text());
+    d.Press(platform::kIdCancel);
+  });
+  guion.Press(platform::kMessageBoxId, Texto_Dialogo("Comunicaciones", 55), platform::kIdOk);
+  ShowOptions(TBuscaMapas(), 1);
+  EXPECT_EQ(stores_.Start().Puertos.At(0).datum, 1);
 }
 
 TEST_F(Opciones, TheTrackWidthTakesOneToNineOnly) {
