@@ -12,7 +12,7 @@ void Registra_Paginas_Opciones();
 // 182, 164); an unknown id is a programming error (fatal).
 platform::DialogProc Procedimiento_Pagina(int dialogo);
 
-// The communication page (Part of its own file). Parameter: the GPS source it
+// The communication page (a file of its own). Parameter: the GPS source it
 // edits, 0 the first, 1 the second.
 intptr_t Pagina_Comunicaciones(platform::Dialog& d, platform::Message& m);
 // Dialog 158 for the port configuration `config`; 1 after OK, 2 after Cancel.
