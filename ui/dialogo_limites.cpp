@@ -9,7 +9,7 @@
 #include "elements/campos.h"
 #include "ui/dialogo_modal.h"
 #include "ui/dialogos_simples.h"
-#include "ui/file_browser.h"
+#include "ui/pide_sonido.h"
 
 using platform::ControlKind;
 using platform::Dialog;
@@ -51,19 +51,6 @@ void Habilita(Dialog& d) {
   d.EnableItem(kUnidadInferior, inf);
   d.EnableItem(kBotonSonido, son);
   d.EnableItem(kNombreSonido, son);
-}
-
-// Asks for the alarm sound among the sound files the player plays; nothing
-// else can be chosen, so no program ever runs as an "alarm".
-bool Pide_Sonido(DString& fichero) {
-  TFileRequest peticion;
-  peticion.title = Texto_Dialogo("Opciones", 98).c_str();
-  peticion.filter = "WAV, OGG|*.wav;*.ogg|";
-  peticion.file = FileNameOf(fichero.Text());
-  peticion.initialDir = DirectoryOf(fichero.Text());
-  if (!ChooseFileDialog(peticion, nullptr, nullptr, nullptr)) return false;
-  fichero = peticion.file;
-  return true;
 }
 
 }  // namespace
