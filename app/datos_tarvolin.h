@@ -115,6 +115,11 @@ class TDatos_Tarvolin : public TModeloMovil, public TTracksModelo {
 
   bool Esta_Vacio();
 
+  // ---- For the file opener (app/abridor_ficheros.h) ----
+  TFicherosModelo& Ficheros() { return *ficheros_; }
+  // Held around any change of the track collection (the real-time threads look tracks up).
+  std::recursive_mutex& Cerrojo_Tracks() { return cerrojo_tracks_; }
+
   // ---- The collections (members in the order they are built) ----
   TCjtoCharts Coleccion_Mapas{nullptr};
   TVecVuelos Coleccion_Tracks;
