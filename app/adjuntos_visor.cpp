@@ -31,7 +31,7 @@ bool TAbridorFicheros::Abre_Documento(const char* path) {
     vista_.Mensaje(id.error, TVistaAbridor::kMensajeError);
     return false;
   }
-  if (!Extension_En_Lista(path, kDocumentosPermitidos)) {
+  if (!HasExtensionIn(path, kDocumentosPermitidos)) {
     vista_.Mensaje(DString("This kind of attached file is not opened: ") + path, TVistaAbridor::kMensajeError);
     return false;
   }
@@ -73,7 +73,7 @@ void TAbridorFicheros::Abre_Adjuntos(TVecFitxCont* adjuntos, int tipo, int indic
   const DString ext = f->Extension();
   if (ext.EqualsNoCase(DString("wav")) || ext.EqualsNoCase(DString("ogg")))
     vista_.Reproduce_Sonido(f->Ruta());
-  else if (Extension_En_Lista(f->Ruta().Text(), "JPG,JPEG,BMP,PNG"))
+  else if (HasExtensionIn(f->Ruta().Text(), "JPG,JPEG,BMP,PNG"))
     vista_.Muestra_Imagen_Adjunta(adjuntos, *f, flag, nombre);
   else if (toque)
     Abre_Documento(f->Ruta().Text());

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/filenames.h"
+#include "raster/abre_mapa.h"
 #include "services/config.h"
 #include "services/fichero.h"
 #include "vector/lista_plugins.h"
@@ -27,7 +28,7 @@ bool Cabecera_Zip(std::string_view b) { return b.substr(0, 4) == std::string_vie
 // The table: the first row listing an extension decides. The order is the one
 // the file kinds always had (a TIF is a map before anything else).
 const TFormatoFichero kFormatos[] = {
-    {"map", kFicheroMapa, "IMP,MAP,TIF,ECW,MPV,MPR,SID,KAP,GEO,DBX,MPVF,RMAP,JP2,ZMAP,GML,VMAP", nullptr},
+    {"map", kFicheroMapa, kExtensionesMapa, nullptr},
     {"waypoint file", kFicheroBalizas, "WPT,MRK,UPT,LOC", nullptr},
     {"route", kFicheroRuta, "RTE", nullptr},
     {"workspace", kFicheroMixto, "PRF,CJT", nullptr},
@@ -51,25 +52,8 @@ const TFormatoFichero kPlugInRelieve{"plug-in elevation model", kFicheroRelieve,
 
 // Programs, libraries, scripts and launchers of every system the files may
 // come from; never opened, whatever they hold.
-const char* const kExtensionesCodigo[] = {"EXE", "DLL", "COM", "BAT", "CMD", "SCR", "MSI", "CPL", "PIF", "LNK",
-                                          "SO",  "SH",  "BASH", "ZSH", "CSH", "KSH", "PY", "PL", "RB", "PHP",
-                                          "JS",  "VBS", "PS1", "JAR", "APPIMAGE", "RUN", "DESKTOP"};
-
-}  // namespace
-
-bool Extension_En_Lista(const char* path, const char* lista) {
-  const DString ext = ExtensionOf(path);
-  if (ext.IsEmpty()) return false;
-  for (const char* p = lista; *p != '\0';) {
-    const char* fin = std::strchr(p, ',');
-    const size_t n = fin != nullptr ? static_cast<size_t>(fin - p) : std::strlen(p);
-    if (static_cast<size_t>(ext.Length()) == n && HasExtension(path, std::string(p, n).c_str())) return true;
-    p += n + (fin != nullptr ? 1 : 0);
-  }
-  return false;
-}
-
-namespace {
+constexpr char kExtensionesCodigo[] =
+    "EXE,DLL,COM,BAT,CMD,SCR,MSI,CPL,PIF,LNK,SO,SH,BASH,ZSH,CSH,KSH,PY,PL,RB,PHP,JS,VBS,PS1,JAR,APPIMAGE,RUN,DESKTOP";
 
 uint32_t Le32(std::string_view b, size_t at) {
   return static_cast<uint32_t>(static_cast<unsigned char>(b[at])) |
@@ -116,7 +100,7 @@ TIdentificacion Rechazo(TIdentificacion::Veredicto v, const char* texto, const c
 const TFormatoFichero* Formato_Por_Extension(const char* path) {
   if (path == nullptr || Extension_De_Codigo(path)) return nullptr;
   for (const TFormatoFichero& f : kFormatos)
-    if (Extension_En_Lista(path, f.extensiones)) return &f;
+    if (HasExtensionIn(path, f.extensiones)) return &f;
   const TListaMapasPlugIn& plugins = ListaPlugIns();
   if (plugins.Admite_Calibracion(path)) return &kPlugInMapa;
   if (plugins.Admite_Wpts(path)) return &kPlugInBalizas;
@@ -132,8 +116,7 @@ int Tipo_Por_Extension(const char* path) {
 
 bool Extension_De_Codigo(const char* path) {
   if (path == nullptr) return false;
-  for (const char* ext : kExtensionesCodigo)
-    if (HasExtension(path, ext)) return true;
+  if (HasExtensionIn(path, kExtensionesCodigo)) return true;
   // A versioned shared object: "libx.so.1", "libx.so.1.2".
   const DString nombre = FileNameOf(path);
   const char* so = std::strstr(nombre.Text(), ".so.");

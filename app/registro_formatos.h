@@ -55,9 +55,6 @@ const TFormatoFichero* Formato_Por_Extension(const char* path);
 // no format has it).
 int Tipo_Por_Extension(const char* path);
 
-// Whether the file's extension is one of `lista` (upper case, ','), case ignored.
-bool Extension_En_Lista(const char* path, const char* lista);
-
 // Whether the extension alone names code (a program, a library, a script, a
 // desktop launcher; ".so.1" counts).
 bool Extension_De_Codigo(const char* path);
