@@ -53,6 +53,13 @@ DString Sin_Comillas(const char* path) {
 
 TAbridorFicheros::TAbridorFicheros(TDatos_Tarvolin& modelo, TVistaAbridor& vista) : modelo_(modelo), vista_(vista) {}
 
+bool TAbridorFicheros::Es_Codigo(const char* path) {
+  const TIdentificacion id = Identifica_Fichero(path);
+  if (id.veredicto != TIdentificacion::kCodigo) return false;
+  vista_.Mensaje(id.error, TVistaAbridor::kMensajeError);
+  return true;
+}
+
 void TAbridorFicheros::Error(const DString& texto, bool mostrar) {
   if (texto.IsEmpty()) return;
   if (mostrar) vista_.Mensaje(texto, TVistaAbridor::kMensajeError);
@@ -152,6 +159,8 @@ bool TAbridorFicheros::Abre_Espacio_Trabajo(const char* path, bool muestra_error
 }
 
 TChartBase* TAbridorFicheros::Abre_Mapa(const char* path, int modo, bool muestra_errores, bool silencioso) {
+  // A network map's address is not code: it goes on to the map reader.
+  if (Es_Codigo(path)) return nullptr;
   TCjtoCharts& mapas = modelo_.Coleccion_Mapas;
   const bool habia_mapa = mapas.Hay_Mapas() && !mapas.Solo_Mapa_Vacio();
   const bool vacio = modelo_.Esta_Vacio();
@@ -200,6 +209,7 @@ TChartBase* TAbridorFicheros::Abre_Mapa(const char* path, int modo, bool muestra
 }
 
 TVolGPS* TAbridorFicheros::Anyadir_Vuelo_GPS(const char* path, bool silencioso) {
+  if (Es_Codigo(path)) return nullptr;
   {
     std::lock_guard<std::recursive_mutex> l(modelo_.Cerrojo_Tracks());
     if (modelo_.Coleccion_Tracks.Busca(path) >= 0) return nullptr;
@@ -229,6 +239,7 @@ bool TAbridorFicheros::Anyade_Track(TVolGPS* track) {
 }
 
 TBalizas* TAbridorFicheros::Abre_Balizas(const char* path) {
+  if (Es_Codigo(path)) return nullptr;
   if (Config().Multiples_WaypointFiles && modelo_.Coleccion_Balizas.Busca(path) >= 0) return nullptr;
   if (!Config().Multiples_WaypointFiles) {
     // The one waypoint file is replaced: the user may keep its changes first.

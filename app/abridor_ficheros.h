@@ -60,6 +60,9 @@ class TAbridorFicheros {
   TElementoGPS* Abre_Reciente(int n);
   // A GPX, KML or KMZ file as elements, or a workspace profile. True when done.
   bool Abre_Espacio_Trabajo(const char* path, bool muestra_errores);
+  // The three below are also what a workspace opens its entries through
+  // (app/espacio_trabajo.h): each refuses code with its message as
+  // Abre_Fichero does.
   // Opens a map or brings the open one of that file to the front, and places
   // the view; null when it could not be opened. `modo` as TCjtoCharts::Anyade_Mapa.
   TChartBase* Abre_Mapa(const char* path, int modo, bool muestra_errores, bool silencioso);
@@ -95,6 +98,8 @@ class TAbridorFicheros {
   static constexpr int kMaximoContador = 98;
 
  private:
+  // Whether the file is code: then refused with its message.
+  bool Es_Codigo(const char* path);
   // Shows `texto` as an error unless empty or silent.
   void Error(const DString& texto, bool mostrar);
   // Hands an element read from a GPX/KML/KMZ file to the model; false when it

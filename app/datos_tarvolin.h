@@ -46,6 +46,10 @@ class TDatos_Tarvolin : public TModeloMovil, public TTracksModelo {
 
   // How files are read and saves asked for (null: without dialogs); not owned.
   void Pon_Ficheros(TFicherosModelo* ficheros);
+  // What the file opener (app/abridor_ficheros.h) reads through, and the lock it
+  // holds around a change of the tracks (the real-time threads look tracks up).
+  TFicherosModelo& Ficheros() { return *ficheros_; }
+  std::recursive_mutex& Cerrojo_Tracks() { return cerrojo_tracks_; }
 
   // ---- Lookups by address (null when nothing matches) ----
   TVolGPS* Busca_Track(TElementoGPS* p);
@@ -114,11 +118,6 @@ class TDatos_Tarvolin : public TModeloMovil, public TTracksModelo {
   void Peticion_Balizas_Externa(const DString& texto, DString& respuesta);
 
   bool Esta_Vacio();
-
-  // ---- For the file opener (app/abridor_ficheros.h) ----
-  TFicherosModelo& Ficheros() { return *ficheros_; }
-  // Held around any change of the track collection (the real-time threads look tracks up).
-  std::recursive_mutex& Cerrojo_Tracks() { return cerrojo_tracks_; }
 
   // ---- The collections (members in the order they are built) ----
   TCjtoCharts Coleccion_Mapas{nullptr};

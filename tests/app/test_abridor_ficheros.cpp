@@ -212,6 +212,12 @@ TEST_F(AbridorTest, CodeIsRefusedWithAMessageWhateverItsNameAndAnExecuteBitAlone
     EXPECT_EQ(vista.mensajes[0].flags, TVistaAbridor::kMensajeError);
     EXPECT_NE(vista.mensajes[0].texto.find("never opened"), std::string::npos) << vista.mensajes[0].texto;
   }
+  // The entries of a workspace open through these: refused the same way.
+  vista.mensajes.clear();
+  EXPECT_EQ(abridor.Anyadir_Vuelo_GPS(casos[0].c_str(), true), nullptr);
+  EXPECT_EQ(abridor.Abre_Balizas(casos[1].c_str()), nullptr);
+  EXPECT_EQ(abridor.Abre_Mapa(casos[3].c_str(), 1, false, true), nullptr);
+  EXPECT_EQ(vista.mensajes.size(), 3u);
   EXPECT_EQ(Elementos(), 0);
   const std::string ejecutable = Fichero("card.gpx", gpx);
   std::filesystem::permissions(ejecutable, std::filesystem::perms::owner_all | std::filesystem::perms::group_exec |
