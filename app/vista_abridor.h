@@ -40,6 +40,12 @@ class TVistaAbridor {
   // `mantener`, comes back to `extension` at `escala`; else it shows all data.
   virtual void Coloca_Vista_Mapa(bool mantener, const TRectProy& extension, double escala) = 0;
 
+  // Zooms the view to the element's extent.
+  virtual void Zoom_Elemento(TElementoGPS* elemento) = 0;
+  // Saves the element under its own file (`como`: under a name the user
+  // chooses); false when it failed (told) or was cancelled.
+  virtual bool Guarda_Elemento(TElementoGPS* elemento, bool como) = 0;
+
   // Loads an elevation model (with the recent list); null when it failed (told).
   virtual TElementoGPS* Carga_Relieve(const char* path) = 0;
   // Closes the work (asking to save) and loads the workspace profile. 1 done,

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/abridor_ficheros.h"
+#include "app/acciones_elemento.h"
 #include "app/datos_tarvolin.h"
 #include "app/vista_abridor.h"
 #include "core/filenames.h"
@@ -21,6 +22,7 @@
 #include "elements/ruta.h"
 #include "geodesy/rect_proy.h"
 #include "platform/dialog.h"
+#include "raster/mapa.h"
 #include "services/config.h"
 #include "services/idioma.h"
 #include "tests/app/modelo_prueba.h"
@@ -55,6 +57,11 @@ class VistaGrabadora : public TVistaAbridor {
   void Coloca_Vista_Mapa(bool mantener, const TRectProy&, double escala) override {
     colocaciones.push_back({mantener, escala});
   }
+  void Zoom_Elemento(TElementoGPS* e) override { zooms.push_back(e); }
+  bool Guarda_Elemento(TElementoGPS* e, bool como) override {
+    guardados.push_back({e, como});
+    return true;
+  }
   TElementoGPS* Carga_Relieve(const char* path) override {
     relieves.push_back(path);
     return nullptr;
@@ -72,6 +79,8 @@ class VistaGrabadora : public TVistaAbridor {
   std::deque<int> respuestas;
   std::vector<std::pair<bool, double>> colocaciones;
   std::vector<std::string> relieves, perfiles, imagenes, sonidos;
+  std::vector<TElementoGPS*> zooms;
+  std::vector<std::pair<TElementoGPS*, bool>> guardados;
 };
 
 class AbridorTest : public ::testing::Test {
@@ -92,6 +101,17 @@ class AbridorTest : public ::testing::Test {
     return modelo.Coleccion_Tracks.Num_Tracks() + modelo.Coleccion_Rutas.Num_Rutas() +
            (modelo.Coleccion_Mapas.Hay_Mapas() && !modelo.Coleccion_Mapas.Solo_Mapa_Vacio() ? 1 : 0) +
            Balizas_Abiertas();
+  }
+  // A waypoint file of one waypoint, written by the set and opened into the model.
+  TBalizas* Set_Abierto(const std::string& nombre) {
+    TBalizas escrito;
+    auto* b = new TBaliza(&escrito);
+    b->posicion.lat = 45, b->posicion.lon = 3;
+    escrito.Anyade_Baliza(b);
+    const std::string path = testenv::ScratchDir() + nombre;
+    DString error;
+    EXPECT_TRUE(escrito.Guarda_Como(path.c_str(), error, nullptr)) << error.Text();
+    return abridor.Abre_Balizas(path.c_str());
   }
   int Balizas_Abiertas() {
     int n = 0;
@@ -477,6 +497,89 @@ TEST_F(AdjuntosTest, ADocumentOpensOnATapOnlyWhenAllowedAndConfirmed) {
   lanzados.clear();
   abridor.Abre_Adjuntos(&adjuntos, 0, -1, 0, DString("wp"), TAbridorFicheros::TOrigen::kToque);
   EXPECT_EQ(lanzados, (std::vector<std::vector<std::string>>{{"xdg-open", Ruta(2)}}));
+}
+
+class AccionesTest : public AbridorTest {
+ protected:
+  TAccionesElemento acciones{modelo, vista, abridor};
+};
+
+TEST_F(AccionesTest, MapActionsOrderCloseAndOpenMapsKeepingTheView) {
+  REQUIRE_SHARED_TESTDATA();
+  TCjtoCharts& mapas = modelo.Coleccion_Mapas;
+  auto* a = static_cast<TChartBase*>(abridor.Abre_Fichero(Mapa_Ozi("acciones_a").c_str(), TAbridorFicheros::kModoAbrir));
+  auto* b = static_cast<TChartBase*>(abridor.Abre_Fichero(Mapa_Ozi("acciones_b").c_str(), TAbridorFicheros::kModoAbrir));
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_TRUE(acciones.Accion_Elemento(357, a, 0, DString()));
+  EXPECT_EQ(mapas.Orden(0), a);
+  EXPECT_TRUE(acciones.Accion_Elemento(358, a, 0, DString()));
+  EXPECT_EQ(mapas.Orden(mapas.Num_Orden() - 1), a);
+  vista.colocaciones.clear();
+  EXPECT_TRUE(acciones.Accion_Elemento(355, a, 0, DString()));
+  EXPECT_EQ(mapas.Ultimo_Mapa(), a);
+  ASSERT_EQ(vista.colocaciones.size(), 1u);
+  EXPECT_TRUE(vista.colocaciones[0].first);
+  // Closing one of two keeps the view; closing the last leaves the placeholder.
+  EXPECT_TRUE(acciones.Accion_Elemento(353, b, 0, DString()));
+  EXPECT_EQ(mapas.Num_Mapas(), 1);
+  EXPECT_EQ(vista.colocaciones.size(), 2u);
+  const int antes = modelo.actualizaciones;
+  EXPECT_TRUE(acciones.Accion_Elemento(353, a, 0, DString()));
+  EXPECT_TRUE(!mapas.Hay_Mapas() || mapas.Solo_Mapa_Vacio());
+  EXPECT_GT(modelo.actualizaciones, antes);
+  // A map of the index opens and goes to the front of the recent files.
+  const std::string c = Mapa_Ozi("acciones_c");
+  TMapa entrada(nullptr);
+  entrada.Pon_Nombre(c.c_str());
+  EXPECT_TRUE(acciones.Accion_Elemento(361, &entrada, 0, DString()));
+  ASSERT_NE(mapas.Busca_Mapa(c.c_str()), nullptr);
+  EXPECT_STREQ(Config().Ficheros_Recientes.Entrada(0).Text(), c.c_str());
+}
+
+TEST_F(AccionesTest, SavesAttachmentsAndIdsLeftToTheCommandHandler) {
+  TBalizas* set = modelo.Retorna_Balizas_Actual();
+  auto* b = new TBaliza(set);
+  set->Anyade_Baliza(b);
+  const std::string sonido = Fichero("wp.wav", "RIFF");
+  const std::string pagina = Fichero("wp.pdf", "%PDF-1.4");
+  b->adjuntos = new TVecFitxCont(b);
+  b->adjuntos->Anyade(sonido.c_str());
+  b->adjuntos->Anyade(pagina.c_str());
+  vista.respuestas = {platform::kIdYes};
+  EXPECT_TRUE(acciones.Accion_Elemento(150, b, 0, DString(pagina.c_str())));
+  EXPECT_EQ(lanzados, (std::vector<std::vector<std::string>>{{"xdg-open", pagina}}));
+  EXPECT_TRUE(vista.sonidos.empty());
+  EXPECT_TRUE(acciones.Accion_Elemento(150, b, 0, DString()));
+  EXPECT_EQ(vista.sonidos, std::vector<std::string>{sonido});
+
+  set->Pon_Flag(kFlagModificado, false);
+  for (int id : {374, 580, 582, 752, 753, 860, 367}) EXPECT_TRUE(acciones.Accion_Elemento(id, set, 0, DString())) << id;
+  // 580 saves only a modified element; 582 and 753 ask for a name.
+  const std::vector<std::pair<TElementoGPS*, bool>> esperados = {
+      {set, false}, {set, true}, {set, false}, {set, true}, {set, false}};
+  EXPECT_EQ(vista.guardados, esperados);
+  EXPECT_FALSE(acciones.Accion_Elemento(999, set, 0, DString()));
+  EXPECT_FALSE(acciones.Accion_Elemento(123, nullptr, 0, DString()));
+}
+
+TEST_F(AccionesTest, WaypointFilesCloseOneByOneOrAllUnlessOneIsKept) {
+  TBalizas* uno = Set_Abierto("acciones_1.wpt");
+  TBalizas* dos = Set_Abierto("acciones_2.wpt");
+  ASSERT_EQ(modelo.Coleccion_Balizas.Num_Balizas(), 2);
+  // A modified file the user cannot be asked about stays open.
+  dos->Pon_Flag(kFlagModificado);
+  EXPECT_FALSE(acciones.Cierra_Balizas(dos));
+  EXPECT_EQ(modelo.Coleccion_Balizas.Num_Balizas(), 2);
+  EXPECT_TRUE(acciones.Cierra_Balizas(uno));
+  EXPECT_EQ(modelo.Coleccion_Balizas.Num_Balizas(), 1);
+  EXPECT_FALSE(acciones.Cierra_Todas_Balizas());
+  EXPECT_EQ(modelo.Coleccion_Balizas.Balizas(0), dos);
+  dos->Pon_Flag(kFlagModificado, false);
+  EXPECT_TRUE(acciones.Cierra_Todas_Balizas());
+  ASSERT_EQ(modelo.Coleccion_Balizas.Num_Balizas(), 1);
+  EXPECT_TRUE(modelo.Coleccion_Balizas.Balizas(0)->Nombre().IsEmpty());
+  EXPECT_EQ(modelo.Coleccion_Balizas.Balizas(0)->Num_Balizas(), 0);
 }
 
 }  // namespace
