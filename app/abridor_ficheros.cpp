@@ -1,6 +1,7 @@
 #include "app/abridor_ficheros.h"
 
 #include <cstring>
+#include <exception>
 #include <memory>
 
 #include "app/datos_tarvolin.h"
@@ -215,13 +216,19 @@ TVolGPS* TAbridorFicheros::Anyadir_Vuelo_GPS(const char* path, bool silencioso) 
     if (modelo_.Coleccion_Tracks.Busca(path) >= 0) return nullptr;
   }
   auto* track = new TVolGPS(&modelo_.Coleccion_Tracks);
-  bool ok;
-  if (silencioso) {
-    DString error;
-    ok = track->Lee(path, error, nullptr);
-    Error(error, false);
-  } else {
-    ok = modelo_.Ficheros().Abre(track, path, !modelo_.Flota.Hay_Moviles_Activos());
+  bool ok = false;
+  try {
+    if (silencioso) {
+      DString error;
+      ok = track->Lee(path, error, nullptr);
+      Error(error, false);
+    } else {
+      ok = modelo_.Ficheros().Abre(track, path, !modelo_.Flota.Hay_Moviles_Activos());
+    }
+  } catch (const std::exception&) {
+    // Out of memory on a huge file, say: the track is dropped, the program goes on.
+    vista_.Mensaje("Undef.Error in TVisor_Tarvolin_Comun::Anyadir_Vuelo_GPS", TVistaAbridor::kMensajeError);
+    ok = false;
   }
   if (ok && Anyade_Track(track)) return track;
   TRetencionElementos::Global().Cierra(track);

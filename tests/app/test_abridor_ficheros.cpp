@@ -15,6 +15,7 @@
 #include "app/abridor_ficheros.h"
 #include "app/acciones_elemento.h"
 #include "app/datos_tarvolin.h"
+#include "app/registro_formatos.h"
 #include "app/vista_abridor.h"
 #include "core/filenames.h"
 #include "elements/balizas.h"
@@ -48,7 +49,12 @@ class VistaGrabadora : public TVistaAbridor {
     respuestas.pop_front();
     return r;
   }
-  bool Pide_Fichero(DString&) override { return false; }
+  bool Pide_Fichero(DString& path) override {
+    ++peticiones;
+    if (elegido.empty()) return false;
+    path = elegido.c_str();
+    return true;
+  }
   IDCcoord* Vista_Mapas() override { return nullptr; }
   bool Extension_Visible(TRectProy&, double& escala) override {
     escala = 2.5;
@@ -80,6 +86,8 @@ class VistaGrabadora : public TVistaAbridor {
   std::vector<std::pair<bool, double>> colocaciones;
   std::vector<std::string> relieves, perfiles, imagenes, sonidos;
   std::vector<TElementoGPS*> zooms;
+  std::string elegido;  // what the browser answers; empty: cancelled
+  int peticiones = 0;
   std::vector<std::pair<TElementoGPS*, bool>> guardados;
 };
 
@@ -304,6 +312,30 @@ TVolGPS* Track_Dispositivo(double inicio, int n, int pausa = -1, int quieto = 0)
 }
 
 constexpr double kDia = 1718000000;  // 2024-06-10 06:13:20 UTC
+
+TEST_F(AbridorTest, TheOpenCommandAsksTheBrowserAndARecentFileOpensAndMovesToTheFront) {
+  REQUIRE_SHARED_TESTDATA();
+  EXPECT_FALSE(abridor.Abre_Fichero_Pide(""));
+  EXPECT_EQ(vista.peticiones, 1);
+  const std::string igc = testenv::SharedTestdata() + "xcsoar/9crx3101.igc";
+  vista.elegido = igc;
+  EXPECT_TRUE(abridor.Abre_Fichero_Pide(nullptr));
+  EXPECT_EQ(modelo.Coleccion_Tracks.Num_Tracks(), 1);
+  // A name given opens without the browser.
+  const std::string wpt = testenv::SharedTestdata() + "gpsbabel/ozi.wpt";
+  EXPECT_TRUE(abridor.Abre_Fichero_Pide(wpt.c_str()));
+  EXPECT_EQ(vista.peticiones, 2);
+  EXPECT_EQ(Balizas_Abiertas(), 1);
+
+  Anyade_Fichero_Reciente(igc.c_str());
+  Anyade_Fichero_Reciente(wpt.c_str());
+  ASSERT_STREQ(Config().Ficheros_Recientes.Entrada(1).Text(), igc.c_str());
+  // The track is open already: nothing more opens, and it still moves to the front.
+  EXPECT_EQ(abridor.Abre_Reciente(2), nullptr);
+  EXPECT_STREQ(Config().Ficheros_Recientes.Entrada(0).Text(), igc.c_str());
+  EXPECT_EQ(abridor.Abre_Reciente(0), nullptr);
+  EXPECT_EQ(abridor.Abre_Reciente(11), nullptr);
+}
 
 class TracksDispositivoTest : public AbridorTest {
  protected:
