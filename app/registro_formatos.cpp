@@ -79,14 +79,6 @@ bool Es_Linea_Desktop(std::string_view b) {
   return b.substr(0, 15) == "[Desktop Entry]";
 }
 
-bool Es_Direccion_Web(const char* path) {
-  const char* sep = std::strstr(path, "://");
-  if (sep == nullptr || sep == path) return false;
-  for (const char* c = path; c < sep; ++c)
-    if (!((*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z'))) return false;
-  return true;
-}
-
 TIdentificacion Rechazo(TIdentificacion::Veredicto v, const char* texto, const char* path) {
   TIdentificacion r;
   r.veredicto = v;
@@ -138,7 +130,7 @@ bool Bytes_De_Codigo(std::string_view b) {
 
 TIdentificacion Identifica_Fichero(const char* path) {
   if (path == nullptr || *path == '\0') return Rechazo(TIdentificacion::kIlegible, "No file name given", "");
-  if (Es_Direccion_Web(path))
+  if (IsWebAddress(path))
     return Rechazo(TIdentificacion::kDireccionWeb, "Files are opened from a folder, not from a web address: ", path);
   if (Extension_De_Codigo(path))
     return Rechazo(TIdentificacion::kCodigo, "This is a program or a script and is never opened: ", path);

@@ -114,6 +114,11 @@ bool HasExtensionIn(const char* path, const char* list) {
   return false;
 }
 
+bool IsWebAddress(const char* path) {
+  const string_view p = View(path);
+  return SameNoCase(p.substr(0, 7), "http://") || SameNoCase(p.substr(0, 8), "https://");
+}
+
 bool HasDriveLetter(const char* path) {
   const string_view p = View(path);
   return p.size() >= 2 && p[1] == ':' &&

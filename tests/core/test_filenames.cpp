@@ -57,6 +57,11 @@ TEST(FileNames, TakingPathsApart) {
   EXPECT_FALSE(HasExtensionIn("/m.map/noext", "IMP,MAP"));
   EXPECT_FALSE(HasExtensionIn("/m/a.", "IMP,MAP"));
   EXPECT_FALSE(HasExtensionIn("/m/a.map", ""));
+  EXPECT_TRUE(IsWebAddress("http://a/b.trk"));
+  EXPECT_TRUE(IsWebAddress("HTTPS://a"));
+  EXPECT_FALSE(IsWebAddress("http:/a"));
+  EXPECT_FALSE(IsWebAddress("/data/http://"));
+  EXPECT_FALSE(IsWebAddress(""));
 }
 
 TEST(FileNames, AbsolutePathsAndFolders) {
