@@ -57,6 +57,10 @@ class TDatos_Tarvolin : public TModeloMovil, public TTracksModelo {
 
   // How files are read and saves asked for (null: without dialogs); not owned.
   void Pon_Ficheros(TFicherosModelo* ficheros);
+  // What the file opener (app/abridor_ficheros.h) reads through, and the lock it
+  // holds around a change of the tracks (the real-time threads look tracks up).
+  TFicherosModelo& Ficheros() { return *ficheros_; }
+  std::recursive_mutex& Cerrojo_Tracks() { return cerrojo_tracks_; }
 
   // ---- Lookups by address (null when nothing matches) ----
   TVolGPS* Busca_Track(TElementoGPS* p);

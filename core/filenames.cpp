@@ -101,6 +101,24 @@ bool HasExtension(const char* path, const char* ext) {
   return SameNoCase(e, View(ext));
 }
 
+bool HasExtensionIn(const char* path, const char* list) {
+  const string_view name = NameOf(View(path));
+  const size_t dot = ExtDot(name);
+  if (dot == string_view::npos) return false;
+  const string_view e = name.substr(dot + 1);
+  for (string_view rest = View(list); !rest.empty();) {
+    const size_t comma = rest.find(',');
+    if (SameNoCase(e, rest.substr(0, comma))) return true;
+    rest = comma == string_view::npos ? string_view() : rest.substr(comma + 1);
+  }
+  return false;
+}
+
+bool IsWebAddress(const char* path) {
+  const string_view p = View(path);
+  return SameNoCase(p.substr(0, 7), "http://") || SameNoCase(p.substr(0, 8), "https://");
+}
+
 bool HasDriveLetter(const char* path) {
   const string_view p = View(path);
   return p.size() >= 2 && p[1] == ':' &&

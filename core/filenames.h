@@ -25,6 +25,12 @@ DString DirectoryOf(const char* path);
 void SplitPath(const char* path, DString& folder, DString& name);
 // ExtensionOf equals ext ignoring case.
 bool HasExtension(const char* path, const char* ext);
+// The extension is one of `list` ("IMP,MAP,TIF"), case ignored; a name
+// without an extension is in no list.
+bool HasExtensionIn(const char* path, const char* list);
+// An address fetched from the network, not a file: "http://" or "https://"
+// at the start, case ignored.
+bool IsWebAddress(const char* path);
 // Two or more characters, and a separator first or a ':' anywhere (a drive
 // letter); a lone separator does not count.
 bool IsAbsolutePath(const char* path);

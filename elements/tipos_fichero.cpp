@@ -293,10 +293,8 @@ bool Busca_Proposito(int p, TProposito& out) {
     case 30: out = {{K(14), K(15), K(16), K(24, kAbrir), Todos("Mapas", 3, kAbrir)}}; return true;
     case 31: out = {{K(14), K(15), K(16), K(17), K(26), K(202), Plug(kPlugInRaster)}, "BMP", C::kMapas}; return true;
     case 32: out = {{}, "", C::kMapas}; return true;
-    case 39:
-      out = {{}, "WAV", C::kNinguna, {"ZarerADE", 125, "|*.WAV|Executable files (*.EXE)|*.EXE"}, true};
-      return true;
-    case 40: out = {{}, "EXE", C::kNinguna, {nullptr, 0, "Executable files (*.EXE)|*.EXE"}, true}; return true;
+    // The sound of an alarm; programs are never offered, since nothing here runs one.
+    case 39: out = {{}, "WAV", C::kNinguna, {"ZarerADE", 125, "|*.WAV"}, true}; return true;
     case 42: out = {{K(602), Plug(kPlugInMapas), K(600), K(700), K(800), K(502)}, "", C::kVuelos}; return true;
     case 44:
     case 45: out = {{}, "", C::kNinguna, {nullptr, 0, "All files (*.*)|*.*"}, true}; return true;

@@ -33,7 +33,6 @@ std::mutex& RegionReadLock() {
   return lock;
 }
 
-bool IsUrl(const char* path) { return std::strncmp(path, "http://", 7) == 0 || std::strncmp(path, "https://", 8) == 0; }
 
 // The extension of a URL's path (letters and digits only, at most 8), so the
 // downloaded copy opens as the same kind of file; the server chooses nothing else.
@@ -117,7 +116,7 @@ bool TDibIGformat::Open(const char* path, DString& error, ReadProgress* progress
   WaitCursor wait;
   Free();
   if (!path) path = "";
-  if (!IsUrl(path)) return OpenLocal(path, error, progress);
+  if (!IsWebAddress(path)) return OpenLocal(path, error, progress);
   Download copy;
   if (!copy.Fetch(path, error, progress)) return false;
   return OpenLocal(copy.Path().Text(), error, progress);

@@ -24,6 +24,12 @@ enum class TLectorMapa {
 // The reader of a map file by its extension.
 TLectorMapa Lector_Mapa(const char* ruta);
 
+// The extensions of the files taken for maps (upper case, ','): definitions,
+// calibrations, packages, tiled rasters, vector maps, and the images a plug-in
+// calibrates. The map index scans for these, and the program's format registry
+// opens them as maps: one list for both.
+inline constexpr const char kExtensionesMapa[] = "IMP,MAP,TIF,ECW,MPV,MPR,SID,KAP,GEO,DBX,MPVF,RMAP,JP2,ZMAP,GML,VMAP";
+
 // A new map read from the file by its kind (TMapa::Lee); null with the reason
 // in `error` when no reader takes it or the read fails.
 std::unique_ptr<TMapa> Abre_Mapa(const char* ruta, DString& error, TMonitorProc* monitor = nullptr);

@@ -19,8 +19,6 @@ bool Empieza(const DString& texto, const char* prefijo) {
   return texto.Compare(prefijo, static_cast<int>(std::char_traits<char>::length(prefijo))) == 0;
 }
 
-// An image the picture reader would fetch from the network.
-bool Es_Direccion_Web(const DString& texto) { return Empieza(texto, "http://") || Empieza(texto, "https://"); }
 
 }  // namespace
 
@@ -63,7 +61,7 @@ bool TMapa::Abre_Imagen(DString& error, bool segundo_plano, bool& falta_imagen, 
   error.Clear();
   const bool presente = FileExists(ruta.Text()) || HasExtension(ruta.Text(), "top50") ||
                         (HasExtension(ruta.Text(), "ecw") && Empieza(ruta, "ecwp://"));
-  if (!presente && !Es_Direccion_Web(ruta) && !Empieza(ruta, "qvfile:")) {
+  if (!presente && !IsWebAddress(ruta.Text()) && !Empieza(ruta, "qvfile:")) {
     // A member of a map package: the package (a file where the folder would
     // be) opens its members itself.
     if (!FileExists(DirectoryOf(ruta.Text()).Text())) {
@@ -111,12 +109,12 @@ bool TMapa::Ruta_Imagen(DString& ruta, DString* error) {
   DString& por_que = error != nullptr ? *error : descarte;
   // A map file is not to make the program reach the network unless the user
   // said online map images may be fetched.
-  if (Es_Direccion_Web(fichero_imagen) && !Config().Allow_Online_Map_Images.Value()) {
+  if (IsWebAddress(fichero_imagen.Text()) && !Config().Allow_Online_Map_Images.Value()) {
     por_que = "Online map images are switched off (setting Allow_Online_Map_Images): ";
     por_que.Append(fichero_imagen);
     return false;
   }
-  if (Empieza(fichero_imagen, "ecwp://") || Es_Direccion_Web(fichero_imagen) ||
+  if (Empieza(fichero_imagen, "ecwp://") || IsWebAddress(fichero_imagen.Text()) ||
       HasExtension(fichero_imagen.Text(), "top50")) {
     ruta = fichero_imagen;
     return true;

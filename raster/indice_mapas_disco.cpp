@@ -8,6 +8,7 @@
 #include "core/filenames.h"
 #include "graphics/dib_format.h"
 #include "platform/files.h"
+#include "raster/abre_mapa.h"
 #include "raster/indice_mapas.h"
 #include "raster/servicios_mapa.h"
 #include "services/config.h"
@@ -68,9 +69,7 @@ bool Toca_Buscar(bool leido) {
 }  // namespace
 
 bool TIndiceMapas::Es_Fichero_Mapa(const char* nombre) const {
-  for (const char* e : {"IMP", "MAP", "TIF", "ECW", "MPV", "MPR", "KAP", "DBX", "RMAP", "MPVF", "ZMAP", "VMAP"})
-    if (HasExtension(nombre, e)) return true;
-  return Servicios_Mapa().admite_calibracion(nombre);
+  return HasExtensionIn(nombre, kExtensionesMapa) || Servicios_Mapa().admite_calibracion(nombre);
 }
 
 bool TIndiceMapas::Es_Fichero_DEM(const char* nombre) const {

@@ -59,8 +59,8 @@ bool ChooseFileSaveDialog(TFileRequest& request, TVecDatosSubtipo* types, FileLi
 // storage cards, the file-system root).
 bool Dialogo_Elige_Carpeta(const char* title, DString& folder);
 
-// The icon of a file kind in the browser's image strip (bitmap 126) by its
-// extension, compared ignoring case: 2 tracks (trk, igc, plt), 3 maps (imp,
-// map, mpv, mpvf, rmap, ecw), 4 waypoints (wpt), 5 routes (rte), 6 elevation
-// models (qdem), 7 anything else. Images 0 and 1 are the closed and open folder.
+// The icon of a file in the browser's image strip (bitmap 126) by the element
+// kind the format registry gives its extension: 2 tracks, 3 maps, 4 waypoints,
+// 5 routes, 6 elevation models, 7 anything else. Images 0 and 1 are the closed
+// and open folder.
 int Icono_Extension(const char* extension);

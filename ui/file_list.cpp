@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "app/registro_formatos.h"
 #include "core/filenames.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
@@ -165,15 +166,14 @@ void EnterFolder(DString& folder, const char* name) {
 }
 
 int Icono_Extension(const char* extension) {
-  struct Kind {
-    const char* extension;
-    int icon;
-  };
-  static const Kind kinds[] = {{"trk", 2},  {"igc", 2},  {"plt", 2},  {"imp", 3},  {"map", 3},
-                               {"mpv", 3},  {"mpvf", 3}, {"rmap", 3}, {"ecw", 3},  {"wpt", 4},
-                               {"rte", 5},  {"qdem", 6}};
-  const DString ext(extension);
-  for (const Kind& k : kinds)
-    if (ext.EqualsNoCase(k.extension)) return k.icon;
-  return 7;
+  // The picture of the element kind the format registry gives the extension.
+  const DString nombre = DString("x.") + extension;
+  switch (Tipo_Por_Extension(nombre.Text())) {
+    case kFicheroTrack: return 2;
+    case kFicheroMapa: return 3;
+    case kFicheroBalizas: return 4;
+    case kFicheroRuta: return 5;
+    case kFicheroRelieve: return 6;
+    default: return 7;
+  }
 }

@@ -18,6 +18,7 @@
 #include "geodesy/rect_proy.h"
 #include "live/proceso_lento.h"
 #include "services/config.h"
+#include "tests/app/modelo_prueba.h"
 #include "tests/common/test_env.h"
 #include "tests/common/wait.h"
 #include "tests/elements/elements_util.h"
@@ -26,19 +27,7 @@
 
 namespace {
 
-class Modelo : public TDatos_Tarvolin {
- public:
-  void Actualiza(int, TElementoGPS*) override { ++actualizaciones; }
-  void Redibuja(void*, int) override {}
-  int actualizaciones = 0;
-  uint64_t memoria = 0;
-
- protected:
-  bool Memoria_Libre(uint64_t& bytes) override {
-    bytes = memoria;
-    return true;
-  }
-};
+using Modelo = ModeloPrueba;
 
 struct Punto {
   std::string nombre;
@@ -106,10 +95,7 @@ std::string Ruta_Rte(const std::vector<Punto>& puntos, const char* nombre) {
 class ModeloTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    geotest::CargaProyecciones();
-    elemtest::CargaEntorno();
-    Config().Multiples_WaypointFiles.Set(true);
-    Config().Datum.Set(0);
+    Prepara_Modelo();
     // A waypoint's proximity radius widens the extent; without it the extent is
     // the box of the positions.
     Config().Radio_Default_Balizas_Ruta.Set(0);

@@ -50,6 +50,18 @@ TEST(FileNames, TakingPathsApart) {
   }
   EXPECT_TRUE(HasExtension("/m/A.MAP", "map"));
   EXPECT_FALSE(HasExtension("/m/a.mapx", "map"));
+  EXPECT_TRUE(HasExtensionIn("/m/A.map", "IMP,MAP"));
+  EXPECT_TRUE(HasExtensionIn("/m/a.imp", "IMP,MAP"));
+  EXPECT_FALSE(HasExtensionIn("/m/a.ma", "IMP,MAP"));
+  EXPECT_FALSE(HasExtensionIn("/m/a.mapx", "IMP,MAP"));
+  EXPECT_FALSE(HasExtensionIn("/m.map/noext", "IMP,MAP"));
+  EXPECT_FALSE(HasExtensionIn("/m/a.", "IMP,MAP"));
+  EXPECT_FALSE(HasExtensionIn("/m/a.map", ""));
+  EXPECT_TRUE(IsWebAddress("http://a/b.trk"));
+  EXPECT_TRUE(IsWebAddress("HTTPS://a"));
+  EXPECT_FALSE(IsWebAddress("http:/a"));
+  EXPECT_FALSE(IsWebAddress("/data/http://"));
+  EXPECT_FALSE(IsWebAddress(""));
 }
 
 TEST(FileNames, AbsolutePathsAndFolders) {

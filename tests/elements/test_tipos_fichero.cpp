@@ -3,6 +3,8 @@
 // save-only kinds, plug-in kinds, the lookups and the initial folder.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <string>
 
 #include "core/filenames.h"
@@ -99,8 +101,7 @@ TEST_F(TiposFicheroTest, FixedFiltersAndPurposesWithoutKinds) {
       {8, "Competicion 38|*.txt", "TXT"},
       {11, "ZarerADE 15|*.html", "HTML"},
       {26, "Mapas 2(*.IMP)|*.imp", "IMP"},
-      {39, "ZarerADE 125|*.WAV|Executable files (*.EXE)|*.EXE", "WAV"},
-      {40, "Executable files (*.EXE)|*.EXE", "EXE"},
+      {39, "ZarerADE 125|*.WAV", "WAV"},
       {44, "All files (*.*)|*.*", ""},
       {47, "ZarerADE 125|*.WAV", ""},
       {32, "", ""},
@@ -112,11 +113,23 @@ TEST_F(TiposFicheroTest, FixedFiltersAndPurposesWithoutKinds) {
     EXPECT_EQ(d.extension, c.extension) << c.proposito;
     EXPECT_TRUE(d.ids.empty()) << c.proposito;
   }
-  for (int sin : {6, 7, 9, 12, 15, 41, 56, 57, -1}) EXPECT_FALSE(Pide(sin, false).ok) << sin;
+  for (int sin : {6, 7, 9, 12, 15, 40, 41, 56, 57, -1}) EXPECT_FALSE(Pide(sin, false).ok) << sin;
   EXPECT_EQ(Pide(kFicherosRutas, false).filtro,
             "Rutas 0|*.RTE|Vuelos 165|*.OLC|ZarerADE 83|*.TXT|ZarerADE 178|*.GPX");
   EXPECT_EQ(Pide(kFicherosImagenes, true).ids, (std::vector<int>{14, 15, 16}));
   EXPECT_EQ(Pide(kFicherosImagenes, false).ids, (std::vector<int>{-1, 14, 15, 16, 24}));
+}
+
+TEST_F(TiposFicheroTest, NoDialogOffersProgramsOrScripts) {
+  for (int proposito = 0; proposito < kNumPropositos; ++proposito)
+    for (bool guardar : {false, true}) {
+      // The patterns, each ended by ';' or '|'.
+      std::string filtro = Pide(proposito, guardar).filtro + "|";
+      for (char& c : filtro) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      for (const char* ext : {"*.EXE", "*.DLL", "*.SH", "*.SO", "*.BAT", "*.DESKTOP"})
+        for (const char* fin : {";", "|"})
+          EXPECT_EQ(filtro.find(std::string(ext) + fin), std::string::npos) << proposito << " " << guardar << " " << filtro;
+    }
 }
 
 TEST_F(TiposFicheroTest, KindsAppendOnlyKnownCodesWithTheirExtensions) {

@@ -1,0 +1,257 @@
+#include "app/abridor_ficheros.h"
+
+#include <cstring>
+#include <exception>
+#include <memory>
+
+#include "app/datos_tarvolin.h"
+#include "app/ficheros_modelo.h"
+#include "app/registro_formatos.h"
+#include "app/retencion_elementos.h"
+#include "app/vista_abridor.h"
+#include "core/filenames.h"
+#include "core/report.h"
+#include "geodesy/rect_proy.h"
+#include "live/proceso_lento.h"
+#include "platform/dialog.h"
+#include "raster/mapa.h"
+#include "services/config.h"
+#include "services/idioma.h"
+#include "tracks/lector_gpx_kml.h"
+#include "tracks/vol_gps.h"
+
+namespace {
+
+// The notice code of what the opener refused or failed to open without a window.
+constexpr int kCodigoApertura = 12003;
+
+// A GPX, KML or KMZ file read on the slow-task runner; kept alive by the run.
+struct TLecturaVarios {
+  DString fichero;
+  TListaElementos lista;  // not owning: what is left at the end is deleted here
+  ~TLecturaVarios() {
+    for (int i = 0; i < lista.Count(); ++i) delete lista.At(i);
+  }
+};
+
+bool Tarea_Lee_Varios(void* datos, DString& error, TMonitorProc* monitor) {
+  auto* l = static_cast<TLecturaVarios*>(datos);
+  return Lee_GPX_KML(l->fichero.Text(), l->lista, error, monitor);
+}
+
+// A path in double quotes loses them; what follows the closing quote (an
+// argument text, when programs were started from here) is dropped.
+DString Sin_Comillas(const char* path) {
+  if (path[0] != '"') return DString(path);
+  const char* cierre = std::strchr(path + 1, '"');
+  if (cierre == nullptr || cierre - path < 3) return DString(path);
+  DString r;
+  r.Assign(path + 1, static_cast<int>(cierre - path - 1));
+  return r;
+}
+
+}  // namespace
+
+TAbridorFicheros::TAbridorFicheros(TDatos_Tarvolin& modelo, TVistaAbridor& vista) : modelo_(modelo), vista_(vista) {}
+
+bool TAbridorFicheros::Es_Codigo(const char* path) {
+  const TIdentificacion id = Identifica_Fichero(path);
+  if (id.veredicto != TIdentificacion::kCodigo) return false;
+  vista_.Mensaje(id.error, TVistaAbridor::kMensajeError);
+  return true;
+}
+
+void TAbridorFicheros::Error(const DString& texto, bool mostrar) {
+  if (texto.IsEmpty()) return;
+  if (mostrar) vista_.Mensaje(texto, TVistaAbridor::kMensajeError);
+  else ReportProgress(kCodigoApertura, texto, kReportError);
+}
+
+TElementoGPS* TAbridorFicheros::Abre_Fichero(const char* entrada, uint32_t flags) {
+  if (entrada == nullptr) return nullptr;
+  const DString path = Sin_Comillas(entrada);
+  const bool silencioso = (flags & kSilencioso) != 0;
+  const TIdentificacion id = Identifica_Fichero(path.Text());
+  if (id.veredicto != TIdentificacion::kFormato) {
+    // Refused code is always said, also to a quiet caller: the user should know why nothing happened.
+    Error(id.error, !silencioso || id.veredicto == TIdentificacion::kCodigo);
+    if ((flags & kPeticionExterna) != 0) ReportProgress(kCodigoApertura, id.error, kReportError);
+    return nullptr;
+  }
+  switch (id.formato->tipo) {
+    case kFicheroTrack: return Anyadir_Vuelo_GPS(path.Text(), silencioso);
+    case kFicheroRuta: return modelo_.Abre_Ruta(path.Text());
+    case kFicheroBalizas: return Abre_Balizas(path.Text());
+    case kFicheroRelieve: {
+      TElementoGPS* relieve = vista_.Carga_Relieve(path.Text());
+      modelo_.Actualiza(0, nullptr);
+      return relieve;
+    }
+    case kFicheroMapa:
+      return Abre_Mapa(path.Text(), (flags & kModoAbrir) != 0 ? 2 : 1, !silencioso, silencioso);
+    case kFicheroMixto: Abre_Espacio_Trabajo(path.Text(), true); return nullptr;
+    default:
+      Error(DString("This kind of file is not opened on its own: ") + path, !silencioso);
+      return nullptr;
+  }
+}
+
+bool TAbridorFicheros::Abre_Fichero_Pide(const char* nombre) {
+  DString path(nombre != nullptr ? nombre : "");
+  if (path.IsEmpty() && !vista_.Pide_Fichero(path)) return false;
+  Abre_Fichero(path.Text(), kModoAbrir);
+  return true;
+}
+
+TElementoGPS* TAbridorFicheros::Abre_Reciente(int n) {
+  TFicherosRecientes& lista = Config().Ficheros_Recientes;
+  if (n < 1 || n > TListaRecientes::kEntries || !lista.Tiene_Entrada(n - 1)) return nullptr;
+  const DString path = lista.Entrada(n - 1);
+  TElementoGPS* abierto = Abre_Fichero(path.Text(), kModoAbrir);
+  Anyade_Fichero_Reciente(path.Text());
+  return abierto;
+}
+
+bool TAbridorFicheros::Anyade_Elemento(TElementoGPS* e) {
+  switch (e->Tipo()) {
+    case kTipoTrack: return Anyade_Track(static_cast<TVolGPS*>(e));
+    case kTipoBalizas: return modelo_.Anyade_Balizas(static_cast<TBalizas*>(e));
+    case kTipoRuta: {
+      auto* ruta = static_cast<TRuta*>(e);
+      for (int i = 0; i < modelo_.Coleccion_Rutas.Num_Rutas(); ++i)
+        if (!ruta->Nombre().IsEmpty() && modelo_.Coleccion_Rutas.Ruta(i)->Nombre().EqualsNoCase(ruta->Nombre()))
+          return false;
+      ruta->Pon_Padre(&modelo_.Coleccion_Rutas);
+      modelo_.Coleccion_Rutas.Anyade_Ruta(ruta);
+      return true;
+    }
+    default: return false;
+  }
+}
+
+bool TAbridorFicheros::Abre_Espacio_Trabajo(const char* path, bool muestra_errores) {
+  if (HasExtension(path, "gpx") || HasExtension(path, "kml") || HasExtension(path, "kmz")) {
+    auto lectura = std::make_shared<TLecturaVarios>();
+    lectura->fichero = path;
+    DString error;
+    const DString mensaje = FormatLanguageText(LanguageText("ZarerADE", 82).Text(), path);
+    if (!Ejecuta_Proceso_Lento(Tarea_Lee_Varios, lectura, error, mensaje.Text(), LanguageText("ZarerADE", 1).Text(),
+                               !modelo_.Flota.Hay_Moviles_Activos())) {
+      if (muestra_errores) Error(error, true);
+      return false;
+    }
+    TListaElementos& lista = lectura->lista;
+    const bool uno = lista.Count() == 1;
+    bool alguno = false;
+    while (lista.Count() > 0) {
+      TElementoGPS* e = lista.Extract(0);
+      if (uno) e->Pon_Nombre(path);
+      else e->Pon_Flag(kFlagSinFichero);
+      if (Anyade_Elemento(e)) alguno = true;
+      else delete e;
+    }
+    if (alguno) modelo_.Actualiza(0, nullptr);
+    return true;
+  }
+  DString error;
+  const int r = vista_.Carga_Perfil(path, error);
+  if (r < 0 && muestra_errores) Error(error, true);
+  return r > 0;
+}
+
+TChartBase* TAbridorFicheros::Abre_Mapa(const char* path, int modo, bool muestra_errores, bool silencioso) {
+  // A network map's address is not code: it goes on to the map reader.
+  if (Es_Codigo(path)) return nullptr;
+  TCjtoCharts& mapas = modelo_.Coleccion_Mapas;
+  const bool habia_mapa = mapas.Hay_Mapas() && !mapas.Solo_Mapa_Vacio();
+  const bool vacio = modelo_.Esta_Vacio();
+  TRectProy extension;
+  double escala = 0;
+  if (habia_mapa && !vista_.Extension_Visible(extension, escala)) escala = 0;
+  TChartBase* mapa = mapas.Busca_Mapa(path);
+  if (mapa != nullptr) {
+    mapas.Pasa_Al_Frente(mapa);
+  } else {
+    auto* nuevo = new TMapa(&mapas);
+    DString ruta(path), error;
+    const bool en_thread = !silencioso && !modelo_.Flota.Hay_Moviles_Activos();
+    auto lee = [&](const DString& p) {
+      if (silencioso) return nuevo->Lee(p.Text(), error, nullptr);
+      return modelo_.Ficheros().Abre(nuevo, p.Text(), en_thread);
+    };
+    bool ok = lee(ruta);
+    // The index may know the file under another folder (a card mounted elsewhere).
+    if (!ok && modelo_.Indice_Mapas != nullptr && modelo_.Indice_Mapas->Busca_Ruta_Fichero(ruta) &&
+        !ruta.EqualsNoCase(DString(path)))
+      ok = lee(ruta);
+    if (!ok) {
+      Error(error, muestra_errores);
+      TRetencionElementos::Global().Cierra(nuevo);
+      return nullptr;
+    }
+    nuevo->vista_avisar = vista_.Vista_Mapas();
+    bool marca = false;
+    if (!mapas.Anyade_Mapa(nuevo, modo, nullptr, marca)) {
+      vista_.Mensaje(DString("The map was not opened (too many maps open, or not enough memory): ") + path,
+                     TVistaAbridor::kMensajeOk);
+      delete nuevo;
+      return nullptr;
+    }
+    mapa = nuevo;
+  }
+  bool mantener = habia_mapa && !vacio && escala > 0;
+  if (!habia_mapa && HasExtension(path, "top50")) {
+    // A sheet of that series keeps its own extent and scale.
+    extension.Invalida();
+    mantener = mapa->Anyade_Limites(extension, 0) && (escala = mapa->Escala_Metros_Pixel()) > 0;
+  }
+  vista_.Coloca_Vista_Mapa(mantener, extension, escala);
+  return mapa;
+}
+
+TVolGPS* TAbridorFicheros::Anyadir_Vuelo_GPS(const char* path, bool silencioso) {
+  if (Es_Codigo(path)) return nullptr;
+  {
+    std::lock_guard<std::recursive_mutex> l(modelo_.Cerrojo_Tracks());
+    if (modelo_.Coleccion_Tracks.Busca(path) >= 0) return nullptr;
+  }
+  auto* track = new TVolGPS(&modelo_.Coleccion_Tracks);
+  bool ok = false;
+  try {
+    if (silencioso) {
+      DString error;
+      ok = track->Lee(path, error, nullptr);
+      Error(error, false);
+    } else {
+      ok = modelo_.Ficheros().Abre(track, path, !modelo_.Flota.Hay_Moviles_Activos());
+    }
+  } catch (const std::exception&) {
+    // Out of memory on a huge file, say: the track is dropped, the program goes on.
+    vista_.Mensaje("Undef.Error in TVisor_Tarvolin_Comun::Anyadir_Vuelo_GPS", TVistaAbridor::kMensajeError);
+    ok = false;
+  }
+  if (ok && Anyade_Track(track)) return track;
+  TRetencionElementos::Global().Cierra(track);
+  return nullptr;
+}
+
+bool TAbridorFicheros::Anyade_Track(TVolGPS* track) {
+  {
+    std::lock_guard<std::recursive_mutex> l(modelo_.Cerrojo_Tracks());
+    if (modelo_.Coleccion_Tracks.Busca(track->Nombre().Text()) >= 0) return false;
+    modelo_.Coleccion_Tracks.Anyade_Track(track);
+  }
+  modelo_.Actualiza(0, nullptr);
+  return true;
+}
+
+TBalizas* TAbridorFicheros::Abre_Balizas(const char* path) {
+  if (Es_Codigo(path)) return nullptr;
+  if (Config().Multiples_WaypointFiles && modelo_.Coleccion_Balizas.Busca(path) >= 0) return nullptr;
+  if (!Config().Multiples_WaypointFiles) {
+    // The one waypoint file is replaced: the user may keep its changes first.
+    TBalizas* actual = modelo_.Retorna_Balizas_Actual();
+    if (!modelo_.Ficheros().Pregunta_Guardar(actual, true)) return nullptr;
+  }
+  return modelo_.Abre_Balizas(path);
+}

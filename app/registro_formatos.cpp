@@ -1,0 +1,183 @@
+#include "app/registro_formatos.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "core/filenames.h"
+#include "raster/abre_mapa.h"
+#include "services/config.h"
+#include "services/fichero.h"
+#include "vector/lista_plugins.h"
+
+namespace {
+
+// The text after a UTF-8 byte order mark and leading blanks.
+std::string_view Sin_Blancos(std::string_view b) {
+  if (b.substr(0, 3) == "\xEF\xBB\xBF") b.remove_prefix(3);
+  while (!b.empty() && (b[0] == ' ' || b[0] == '\t' || b[0] == '\r' || b[0] == '\n')) b.remove_prefix(1);
+  return b;
+}
+
+// GPX and KML are XML: the first thing past a byte order mark is a tag.
+bool Cabecera_XML(std::string_view b) { return Sin_Blancos(b).substr(0, 1) == "<"; }
+// KMZ is a zip archive.
+bool Cabecera_Zip(std::string_view b) { return b.substr(0, 4) == std::string_view("PK\x03\x04", 4); }
+
+// The table: the first row listing an extension decides. The order is the one
+// the file kinds always had (a TIF is a map before anything else).
+const TFormatoFichero kFormatos[] = {
+    {"map", kFicheroMapa, kExtensionesMapa, nullptr},
+    {"waypoint file", kFicheroBalizas, "WPT,MRK,UPT,LOC", nullptr},
+    {"route", kFicheroRuta, "RTE", nullptr},
+    {"workspace", kFicheroMixto, "PRF,CJT", nullptr},
+    {"GPX file", kFicheroMixto, "GPX", Cabecera_XML},
+    {"KML file", kFicheroMixto, "KML", Cabecera_XML},
+    {"KMZ file", kFicheroMixto, "KMZ", Cabecera_Zip},
+    {"track", kFicheroTrack, "TRK,IGC,PLT,CMP,FLG,FPT,HRM,NMEA,LOG,IGZ,APRS", nullptr},
+    {"zone", kFicheroZona, "ZNA", nullptr},
+    {"elevation model", kFicheroRelieve, "3DR,HDR,DAT,QDEM", nullptr},
+    {"photo", kFicheroFoto, "JPG", nullptr},
+    {"video", kFicheroVideo, "AVI,WMV,MPG,MPEG,ASF,VOB", nullptr},
+    {"map group", kFicheroGrupo, "FGRP", nullptr},
+    {"polar", kFicheroPolar, "POL", nullptr},
+};
+
+// What a loaded plug-in reads, in the order the kinds are asked.
+const TFormatoFichero kPlugInMapa{"plug-in map", kFicheroMapa, "", nullptr};
+const TFormatoFichero kPlugInBalizas{"plug-in waypoints", kFicheroBalizas, "", nullptr};
+const TFormatoFichero kPlugInTrack{"plug-in track", kFicheroTrack, "", nullptr};
+const TFormatoFichero kPlugInRelieve{"plug-in elevation model", kFicheroRelieve, "", nullptr};
+
+// Programs, libraries, scripts and launchers of every system the files may
+// come from; never opened, whatever they hold.
+constexpr char kExtensionesCodigo[] =
+    "EXE,DLL,COM,BAT,CMD,SCR,MSI,CPL,PIF,LNK,SO,SH,BASH,ZSH,CSH,KSH,PY,PL,RB,PHP,JS,VBS,PS1,JAR,APPIMAGE,RUN,DESKTOP";
+
+uint32_t Le32(std::string_view b, size_t at) {
+  return static_cast<uint32_t>(static_cast<unsigned char>(b[at])) |
+         static_cast<uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8 |
+         static_cast<uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16 |
+         static_cast<uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
+}
+
+// Where a PE header stands in an "MZ" file (e_lfanew at 0x3C); 0 when the
+// bytes are too few to say.
+constexpr size_t kPunteroPE = 0x3C;
+// Further than this no real PE header stands; such a pointer is not followed.
+constexpr uint32_t kMaximoPunteroPE = 1u << 20;
+
+bool Es_Linea_Desktop(std::string_view b) {
+  b = Sin_Blancos(b);
+  // Comment lines may come before the group header.
+  while (!b.empty() && b[0] == '#') {
+    const size_t fin = b.find('\n');
+    if (fin == std::string_view::npos) return false;
+    b = Sin_Blancos(b.substr(fin + 1));
+  }
+  return b.substr(0, 15) == "[Desktop Entry]";
+}
+
+TIdentificacion Rechazo(TIdentificacion::Veredicto v, const char* texto, const char* path) {
+  TIdentificacion r;
+  r.veredicto = v;
+  r.error = texto;
+  r.error.Append(path);
+  return r;
+}
+
+}  // namespace
+
+const TFormatoFichero* Formato_Por_Extension(const char* path) {
+  if (path == nullptr || Extension_De_Codigo(path)) return nullptr;
+  for (const TFormatoFichero& f : kFormatos)
+    if (HasExtensionIn(path, f.extensiones)) return &f;
+  const TListaMapasPlugIn& plugins = ListaPlugIns();
+  if (plugins.Admite_Calibracion(path)) return &kPlugInMapa;
+  if (plugins.Admite_Wpts(path)) return &kPlugInBalizas;
+  if (plugins.Admite_Track(path)) return &kPlugInTrack;
+  if (plugins.Admite_DEM(path)) return &kPlugInRelieve;
+  return nullptr;
+}
+
+int Tipo_Por_Extension(const char* path) {
+  const TFormatoFichero* f = Formato_Por_Extension(path);
+  return f != nullptr ? f->tipo : kFicheroDesconocido;
+}
+
+bool Extension_De_Codigo(const char* path) {
+  if (path == nullptr) return false;
+  if (HasExtensionIn(path, kExtensionesCodigo)) return true;
+  // A versioned shared object: "libx.so.1", "libx.so.1.2".
+  const DString nombre = FileNameOf(path);
+  const char* so = std::strstr(nombre.Text(), ".so.");
+  if (so == nullptr) return false;
+  for (const char* c = so + 4; *c != '\0'; ++c)
+    if (!((*c >= '0' && *c <= '9') || *c == '.')) return false;
+  return true;
+}
+
+bool Bytes_De_Codigo(std::string_view b) {
+  if (b.substr(0, 4) == "\x7F" "ELF") return true;
+  if (b.substr(0, 2) == "#!") return true;
+  if (b.substr(0, 2) == "MZ" && b.size() >= kPunteroPE + 4) {
+    const uint32_t pe = Le32(b, kPunteroPE);
+    if (pe <= b.size() - 4 && b.substr(pe, 4) == std::string_view("PE\0\0", 4)) return true;
+  }
+  return Es_Linea_Desktop(b);
+}
+
+TIdentificacion Identifica_Fichero(const char* path) {
+  if (path == nullptr || *path == '\0') return Rechazo(TIdentificacion::kIlegible, "No file name given", "");
+  if (IsWebAddress(path))
+    return Rechazo(TIdentificacion::kDireccionWeb, "Files are opened from a folder, not from a web address: ", path);
+  if (Extension_De_Codigo(path))
+    return Rechazo(TIdentificacion::kCodigo, "This is a program or a script and is never opened: ", path);
+  TFicheroQJX f;
+  if (!f.Abre(path, TFicheroQJX::kRead | TFicheroQJX::kBinary))
+    return Rechazo(TIdentificacion::kIlegible, "Cannot open the file: ", path);
+  const int64_t tamanyo = f.Size();
+  std::string bytes(static_cast<size_t>(std::min<int64_t>(tamanyo, kBytesCabecera)), '\0');
+  if (!bytes.empty() && !f.ReadAt(0, bytes.data(), static_cast<int64_t>(bytes.size())))
+    return Rechazo(TIdentificacion::kIlegible, "Cannot read the file: ", path);
+  // A PE header may stand beyond the first bytes: read up to it.
+  if (bytes.size() >= kPunteroPE + 4 && bytes.compare(0, 2, "MZ") == 0) {
+    const uint32_t pe = Le32(bytes, kPunteroPE);
+    if (pe + 4 > bytes.size() && pe <= kMaximoPunteroPE && pe + 4 <= tamanyo) {
+      std::string resto(pe + 4 - bytes.size(), '\0');
+      if (f.ReadAt(static_cast<int64_t>(bytes.size()), resto.data(), static_cast<int64_t>(resto.size())))
+        bytes += resto;
+    }
+  }
+  if (Bytes_De_Codigo(bytes))
+    return Rechazo(TIdentificacion::kCodigo, "This file holds a program or a script and is never opened: ", path);
+  TIdentificacion r;
+  r.formato = Formato_Por_Extension(path);
+  if (r.formato == nullptr) {
+    r.error = "No format of this program has the extension of: ";
+    r.error.Append(path);
+    return r;
+  }
+  if (r.formato->cabecera != nullptr && !r.formato->cabecera(bytes)) {
+    r.error = DString("The file is not a ") + r.formato->nombre + ": " + path;
+    r.formato = nullptr;
+    return r;
+  }
+  r.veredicto = TIdentificacion::kFormato;
+  return r;
+}
+
+void Anyade_Fichero_Reciente(const char* path) {
+  if (path == nullptr || Extension_De_Codigo(path)) return;
+  TConfig& config = Config();
+  config.AddRecentFile(path);
+  switch (Tipo_Por_Extension(path)) {
+    case kFicheroTrack: config.Recent_Tracks.AddFirst(path); break;
+    case kFicheroRuta: config.Recent_Rtes.AddFirst(path); break;
+    case kFicheroBalizas: config.Recent_Wpts.AddFirst(path); break;
+    case kFicheroRelieve: config.Recent_Dems.AddFirst(path); break;
+    case kFicheroMapa: config.Recent_Maps.AddFirst(path); break;
+    default: break;
+  }
+}

@@ -1,0 +1,617 @@
+// The file opener: real files of every kind open by extension into the model,
+// code is refused with its message whatever its name, web addresses fail with
+// a text, duplicate tracks and maps, the intake of device tracks (pauses, day
+// counters, no free name left) and the attachments (proximity plays and shows
+// only; a document opens on a tap, confirmed, through the desktop).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <memory>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/abridor_ficheros.h"
+#include "app/acciones_elemento.h"
+#include "app/datos_tarvolin.h"
+#include "app/registro_formatos.h"
+#include "app/vista_abridor.h"
+#include "core/filenames.h"
+#include "elements/balizas.h"
+#include "elements/fitxcont.h"
+#include "elements/ruta.h"
+#include "geodesy/rect_proy.h"
+#include "platform/dialog.h"
+#include "raster/mapa.h"
+#include "services/config.h"
+#include "services/idioma.h"
+#include "tests/app/modelo_prueba.h"
+#include "tests/common/test_env.h"
+#include "tests/elements/elements_util.h"
+#include "tests/geodesy/proyecciones_util.h"
+#include "tracks/vol_gps.h"
+
+namespace {
+
+// Records what the opener asked of the viewer; questions are answered from
+// `respuestas` (No once they run out).
+class VistaGrabadora : public TVistaAbridor {
+ public:
+  struct Mensaje_ {
+    std::string texto;
+    int flags;
+  };
+  int Mensaje(const DString& texto, int flags) override {
+    mensajes.push_back({texto.Text(), flags});
+    if (respuestas.empty()) return platform::kIdNo;
+    const int r = respuestas.front();
+    respuestas.pop_front();
+    return r;
+  }
+  bool Pide_Fichero(DString& path) override {
+    ++peticiones;
+    if (elegido.empty()) return false;
+    path = elegido.c_str();
+    return true;
+  }
+  IDCcoord* Vista_Mapas() override { return nullptr; }
+  bool Extension_Visible(TRectProy&, double& escala) override {
+    escala = 2.5;
+    return true;
+  }
+  void Coloca_Vista_Mapa(bool mantener, const TRectProy&, double escala) override {
+    colocaciones.push_back({mantener, escala});
+  }
+  void Zoom_Elemento(TElementoGPS* e) override { zooms.push_back(e); }
+  bool Guarda_Elemento(TElementoGPS* e, bool como) override {
+    guardados.push_back({e, como});
+    return true;
+  }
+  TElementoGPS* Carga_Relieve(const char* path) override {
+    relieves.push_back(path);
+    return nullptr;
+  }
+  int Carga_Perfil(const char* path, DString&) override {
+    perfiles.push_back(path);
+    return 1;
+  }
+  void Muestra_Imagen_Adjunta(TVecFitxCont*, const TFitxCont& f, int, const DString&) override {
+    imagenes.push_back(f.Ruta().Text());
+  }
+  void Reproduce_Sonido(const DString& path) override { sonidos.push_back(path.Text()); }
+
+  std::vector<Mensaje_> mensajes;
+  std::deque<int> respuestas;
+  std::vector<std::pair<bool, double>> colocaciones;
+  std::vector<std::string> relieves, perfiles, imagenes, sonidos;
+  std::vector<TElementoGPS*> zooms;
+  std::string elegido;  // what the browser answers; empty: cancelled
+  int peticiones = 0;
+  std::vector<std::pair<TElementoGPS*, bool>> guardados;
+};
+
+class AbridorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Prepara_Modelo();
+    abridor.lanzador = [this](const std::vector<std::string>& argv, DString&) {
+      lanzados.push_back(argv);
+      return true;
+    };
+  }
+  std::string Fichero(const std::string& nombre, const std::string& bytes) {
+    const std::string path = testenv::ScratchDir() + "abridor_" + nombre;
+    elemtest::EscribeBytes(path, bytes);
+    return path;
+  }
+  int Elementos() {
+    return modelo.Coleccion_Tracks.Num_Tracks() + modelo.Coleccion_Rutas.Num_Rutas() +
+           (modelo.Coleccion_Mapas.Hay_Mapas() && !modelo.Coleccion_Mapas.Solo_Mapa_Vacio() ? 1 : 0) +
+           Balizas_Abiertas();
+  }
+  // A waypoint file of one waypoint, written by the set and opened into the model.
+  TBalizas* Set_Abierto(const std::string& nombre) {
+    TBalizas escrito;
+    auto* b = new TBaliza(&escrito);
+    b->posicion.lat = 45, b->posicion.lon = 3;
+    escrito.Anyade_Baliza(b);
+    const std::string path = testenv::ScratchDir() + nombre;
+    DString error;
+    EXPECT_TRUE(escrito.Guarda_Como(path.c_str(), error, nullptr)) << error.Text();
+    return abridor.Abre_Balizas(path.c_str());
+  }
+  int Balizas_Abiertas() {
+    int n = 0;
+    for (int i = 0; i < modelo.Coleccion_Balizas.Num_Balizas(); ++i)
+      n += modelo.Coleccion_Balizas.Balizas(i)->Num_Balizas() > 0 ? 1 : 0;
+    return n;
+  }
+  ModeloPrueba modelo;
+  VistaGrabadora vista;
+  TAbridorFicheros abridor{modelo, vista};
+  std::vector<std::vector<std::string>> lanzados;
+};
+
+// A 24-bit BMP of w x h pixels (rows padded to 4 bytes).
+std::string Bmp(int w, int h) {
+  const int fila = (w * 3 + 3) & ~3;
+  const int tamanyo = 54 + fila * h;
+  std::string b(static_cast<size_t>(tamanyo), '\x40');
+  auto le = [&](int at, uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
+  };
+  b[0] = 'B', b[1] = 'M';
+  le(2, tamanyo, 4), le(6, 0, 4), le(10, 54, 4), le(14, 40, 4), le(18, w, 4), le(22, h, 4), le(26, 1, 2), le(28, 24, 2);
+  le(30, 0, 4), le(34, fila * h, 4), le(38, 2835, 4), le(42, 2835, 4), le(46, 0, 4), le(50, 0, 4);
+  return b;
+}
+
+// A real calibration file of the shared data beside a BMP image of its size.
+std::string Mapa_Ozi(const std::string& copia) {
+  std::string texto = elemtest::LeeBytes(testenv::SharedTestdata() + "mapsoft2/ms2render/9410_4633_14.map");
+  const size_t linea3 = texto.find('\n', texto.find('\n') + 1) + 1;
+  texto.replace(linea3, texto.find('\n', linea3) - linea3, copia + ".bmp\r");
+  elemtest::EscribeBytes(testenv::ScratchDir() + copia + ".bmp", Bmp(256, 256));
+  const std::string path = testenv::ScratchDir() + copia + ".map";
+  elemtest::EscribeBytes(path, texto);
+  return path;
+}
+
+TEST_F(AbridorTest, RealFilesOfEveryKindOpenByExtension) {
+  REQUIRE_SHARED_TESTDATA();
+  const std::string dir = testenv::SharedTestdata();
+  const std::string kmz = testenv::ScratchDir() + "abridor_points.kmz";
+  elemtest::Ejecuta("python3 '" + testenv::FixtureDir() + "elements/make_kmz.py' '" + kmz + "' '" + dir +
+                    "gpsbabel/kml-points.kml' doc.kml");
+  TRuta ruta;
+  for (int i = 0; i < 3; ++i) {
+    auto* b = new TBaliza(&ruta);
+    b->posicion.lat = 45 + i * 0.1, b->posicion.lon = 3;
+    ruta.Anyade_Baliza(b);
+  }
+  DString error;
+  const std::string rte = testenv::ScratchDir() + "abridor_route.rte";
+  ASSERT_TRUE(ruta.Guarda_Como(rte.c_str(), error, nullptr)) << error.Text();
+  struct Caso {
+    std::string path;
+    int tracks, rutas, balizas, mapas;
+    bool relieve = false, perfil = false;
+  } casos[] = {
+      {dir + "xcsoar/9crx3101.igc", 1, 0, 0, 0},
+      {dir + "gpsbabel/track/92GV66G1.igc", 1, 0, 0, 0},
+      {dir + "gpsbabel/track/20070813_short.plt", 1, 0, 0, 0},
+      {rte, 0, 1, 0, 0},
+      {dir + "gpsbabel/ozi.wpt", 0, 0, 1, 0},
+      {dir + "xcsoar/waypoints_ozi.wpt", 0, 0, 1, 0},
+      {dir + "gpsbabel/basecamp.gpx", 1, 1, 1, 0},  // a track, a route and waypoints
+      {dir + "gpsbabel/kml-points.kml", 0, 0, 1, 0},
+      {kmz, 0, 0, 1, 0},
+      {Mapa_Ozi("abridor_ozi"), 0, 0, 0, 1},
+      {Fichero("relief.hdr", "BYTEORDER I\nNROWS 2\nNCOLS 2\n"), 0, 0, 0, 0, true},
+      {Fichero("work.cjt", "whatever the workspace reader makes of it"), 0, 0, 0, 0, false, true},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.path);
+    ModeloPrueba m;
+    VistaGrabadora v;
+    TAbridorFicheros a(m, v);
+    a.Abre_Fichero(c.path.c_str(), TAbridorFicheros::kModoAbrir);
+    for (const auto& msg : v.mensajes) ADD_FAILURE() << msg.texto;
+    EXPECT_EQ(m.Coleccion_Tracks.Num_Tracks(), c.tracks);
+    EXPECT_EQ(m.Coleccion_Rutas.Num_Rutas(), c.rutas);
+    int balizas = 0;
+    for (int i = 0; i < m.Coleccion_Balizas.Num_Balizas(); ++i)
+      balizas += m.Coleccion_Balizas.Balizas(i)->Num_Balizas() > 0 ? 1 : 0;
+    EXPECT_EQ(balizas, c.balizas);
+    EXPECT_EQ(m.Coleccion_Mapas.Hay_Mapas() && !m.Coleccion_Mapas.Solo_Mapa_Vacio() ? 1 : 0, c.mapas);
+    EXPECT_EQ(v.relieves.size(), c.relieve ? 1u : 0u);
+    EXPECT_EQ(v.perfiles.size(), c.perfil ? 1u : 0u);
+    // The first map shows all data; nothing else moves the view here.
+    EXPECT_EQ(v.colocaciones.size(), c.mapas > 0 ? 1u : 0u);
+    if (c.mapas > 0) EXPECT_FALSE(v.colocaciones[0].first);
+  }
+}
+
+TEST_F(AbridorTest, CodeIsRefusedWithAMessageWhateverItsNameAndAnExecuteBitAloneRefusesNothing) {
+  const std::string gpx = "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"t\">\n"
+                          "<wpt lat=\"45.5\" lon=\"3.25\"><name>A</name></wpt>\n</gpx>\n";
+  std::string pe(0x100, '\0');
+  pe[0] = 'M', pe[1] = 'Z', pe[0x3C] = '\x80';
+  pe.replace(0x80, 4, std::string("PE\0\0", 4));
+  const std::string casos[] = {
+      Fichero("flight.igc", "\x7F" "ELF\x02\x01\x01" + std::string(64, '\0')),
+      Fichero("points.wpt", pe),
+      Fichero("notes.gpx", "#!/bin/sh\necho hello\n"),
+      Fichero("sheet.map", "[Desktop Entry]\nType=Application\nExec=sh\n"),
+      Fichero("tool.exe", gpx),
+      Fichero("Plugin.DLL", gpx),
+      Fichero("libmap.so", gpx),
+      Fichero("libmap.so.1", gpx),
+      Fichero("install.sh", gpx),
+      Fichero("viewer.desktop", gpx),
+      "\"" + Fichero("quoted.exe", gpx) + "\" --argument",
+  };
+  for (const std::string& path : casos) {
+    vista.mensajes.clear();
+    // Quiet callers (the command line, other programs) are told too.
+    EXPECT_EQ(abridor.Abre_Fichero(path.c_str(), TAbridorFicheros::kSilencioso), nullptr) << path;
+    ASSERT_EQ(vista.mensajes.size(), 1u) << path;
+    EXPECT_EQ(vista.mensajes[0].flags, TVistaAbridor::kMensajeError);
+    EXPECT_NE(vista.mensajes[0].texto.find("never opened"), std::string::npos) << vista.mensajes[0].texto;
+  }
+  // The entries of a workspace open through these: refused the same way.
+  vista.mensajes.clear();
+  EXPECT_EQ(abridor.Anyadir_Vuelo_GPS(casos[0].c_str(), true), nullptr);
+  EXPECT_EQ(abridor.Abre_Balizas(casos[1].c_str()), nullptr);
+  EXPECT_EQ(abridor.Abre_Mapa(casos[3].c_str(), 1, false, true), nullptr);
+  EXPECT_EQ(vista.mensajes.size(), 3u);
+  EXPECT_EQ(Elementos(), 0);
+  const std::string ejecutable = Fichero("card.gpx", gpx);
+  std::filesystem::permissions(ejecutable, std::filesystem::perms::owner_all | std::filesystem::perms::group_exec |
+                                              std::filesystem::perms::others_exec);
+  abridor.Abre_Fichero(ejecutable.c_str(), TAbridorFicheros::kModoAbrir);
+  EXPECT_EQ(Balizas_Abiertas(), 1);
+  EXPECT_TRUE(lanzados.empty());
+}
+
+TEST_F(AbridorTest, AWebAddressFailsWithARealText) {
+  for (const char* url : {"http://example.org/a.trk", "https://example.org/b.gpx"}) {
+    vista.mensajes.clear();
+    EXPECT_EQ(abridor.Abre_Fichero(url, TAbridorFicheros::kModoAbrir), nullptr);
+    ASSERT_EQ(vista.mensajes.size(), 1u) << url;
+    EXPECT_NE(vista.mensajes[0].texto.find("web address"), std::string::npos) << vista.mensajes[0].texto;
+    EXPECT_NE(vista.mensajes[0].texto.find(url), std::string::npos);
+  }
+  EXPECT_EQ(Elementos(), 0);
+}
+
+TEST_F(AbridorTest, QuotedPathOpensAndTheSameTrackOrMapTwiceAddsNothing) {
+  REQUIRE_SHARED_TESTDATA();
+  const std::string igc = testenv::SharedTestdata() + "xcsoar/9crx3101.igc";
+  TElementoGPS* track = abridor.Abre_Fichero(("\"" + igc + "\" -x").c_str(), 0);
+  ASSERT_NE(track, nullptr);
+  EXPECT_STREQ(track->Nombre().Text(), igc.c_str());
+  EXPECT_EQ(abridor.Abre_Fichero(igc.c_str(), 0), nullptr);
+  EXPECT_EQ(modelo.Coleccion_Tracks.Num_Tracks(), 1);
+
+  const std::string a = Mapa_Ozi("abridor_a"), b = Mapa_Ozi("abridor_b");
+  TElementoGPS* ma = abridor.Abre_Fichero(a.c_str(), TAbridorFicheros::kModoAbrir);
+  TElementoGPS* mb = abridor.Abre_Fichero(b.c_str(), TAbridorFicheros::kModoAbrir);
+  ASSERT_NE(ma, nullptr);
+  ASSERT_NE(mb, nullptr);
+  EXPECT_EQ(modelo.Coleccion_Mapas.Ultimo_Mapa(), mb);
+  EXPECT_EQ(abridor.Abre_Fichero(a.c_str(), TAbridorFicheros::kModoAbrir), ma);
+  EXPECT_EQ(modelo.Coleccion_Mapas.Num_Mapas(), 2);
+  EXPECT_EQ(modelo.Coleccion_Mapas.Ultimo_Mapa(), ma);
+  // With a map open and data in the model the view keeps its extent and scale.
+  ASSERT_EQ(vista.colocaciones.size(), 3u);
+  EXPECT_TRUE(vista.colocaciones[1].first);
+  EXPECT_EQ(vista.colocaciones[1].second, 2.5);
+  EXPECT_TRUE(vista.colocaciones[2].first);
+}
+
+// A track as a device sends it: n points 10 s and about 150 m apart from
+// `inicio` (seconds since 1970), a break of an hour before point `pausa` (-1
+// none), the first `quieto` points standing still.
+TVolGPS* Track_Dispositivo(double inicio, int n, int pausa = -1, int quieto = 0) {
+  auto* t = new TVolGPS(nullptr);
+  t->Pon_Nombre("device");
+  for (int i = 0; i < n; ++i) {
+    auto* p = new TPuntVol();
+    const int paso = std::max(i, quieto);
+    p->posicion.lat = 45 + paso * 0.001;
+    p->posicion.lon = 3 + paso * 0.001;
+    p->Pon_Segundos(inicio + i * 10 + (pausa >= 0 && i >= pausa ? 3600 : 0));
+    p->Pon_Altitud_GPS(500);
+    t->Anyade_Punto(p, false);
+  }
+  if (pausa >= 0) t->puntos[pausa].conectado = 0;
+  t->Recalculate();
+  return t;
+}
+
+constexpr double kDia = 1718000000;  // 2024-06-10 06:13:20 UTC
+
+TEST_F(AbridorTest, TheOpenCommandAsksTheBrowserAndARecentFileOpensAndMovesToTheFront) {
+  REQUIRE_SHARED_TESTDATA();
+  EXPECT_FALSE(abridor.Abre_Fichero_Pide(""));
+  EXPECT_EQ(vista.peticiones, 1);
+  const std::string igc = testenv::SharedTestdata() + "xcsoar/9crx3101.igc";
+  vista.elegido = igc;
+  EXPECT_TRUE(abridor.Abre_Fichero_Pide(nullptr));
+  EXPECT_EQ(modelo.Coleccion_Tracks.Num_Tracks(), 1);
+  // A name given opens without the browser.
+  const std::string wpt = testenv::SharedTestdata() + "gpsbabel/ozi.wpt";
+  EXPECT_TRUE(abridor.Abre_Fichero_Pide(wpt.c_str()));
+  EXPECT_EQ(vista.peticiones, 2);
+  EXPECT_EQ(Balizas_Abiertas(), 1);
+
+  Anyade_Fichero_Reciente(igc.c_str());
+  Anyade_Fichero_Reciente(wpt.c_str());
+  ASSERT_STREQ(Config().Ficheros_Recientes.Entrada(1).Text(), igc.c_str());
+  // The track is open already: nothing more opens, and it still moves to the front.
+  EXPECT_EQ(abridor.Abre_Reciente(2), nullptr);
+  EXPECT_STREQ(Config().Ficheros_Recientes.Entrada(0).Text(), igc.c_str());
+  EXPECT_EQ(abridor.Abre_Reciente(0), nullptr);
+  EXPECT_EQ(abridor.Abre_Reciente(11), nullptr);
+}
+
+class TracksDispositivoTest : public AbridorTest {
+ protected:
+  void SetUp() override {
+    AbridorTest::SetUp();
+    carpeta_ = testenv::ScratchDir() + "abridor_vuelos";
+    std::filesystem::remove_all(carpeta_);
+    std::filesystem::create_directories(carpeta_);
+    Config().Vuelos.Set(carpeta_.c_str());
+    Config().Default_Naming_Track.Set(2);
+  }
+  void TearDown() override {
+    Config().Vuelos.Set(Config().Vuelos.Default());
+    Config().Default_Naming_Track.Set(Config().Default_Naming_Track.Default());
+  }
+  std::vector<std::string> Nombres() {
+    std::vector<std::string> r;
+    for (int i = 0; i < modelo.Coleccion_Tracks.Num_Tracks(); ++i)
+      r.push_back(FileTitleOf(modelo.Coleccion_Tracks.Track(i)->Nombre().Text()).Text());
+    return r;
+  }
+  std::string carpeta_;
+};
+
+TEST_F(TracksDispositivoTest, APauseOverTenMinutesAsksToSplitAndEmptyOrFailedDownloadsAddNothing) {
+  for (int respuesta : {platform::kIdYes, platform::kIdNo}) {
+    ModeloPrueba m;
+    VistaGrabadora v;
+    TAbridorFicheros a(m, v);
+    VectorP<TVolGPS> lista(10, 10, true);
+    lista.Insert(Track_Dispositivo(kDia, 8, 3));
+    v.respuestas = {respuesta};
+    a.Anyade_Tracks_Dispositivo(true, lista);
+    ASSERT_GE(v.mensajes.size(), 1u);
+    EXPECT_EQ(v.mensajes[0].texto, LanguageText("Vuelos", 53).Text());
+    EXPECT_EQ(v.mensajes[0].flags, TVistaAbridor::kMensajeSiNo);
+    EXPECT_EQ(lista.Count(), 0);
+    ASSERT_EQ(m.Coleccion_Tracks.Num_Tracks(), respuesta == platform::kIdYes ? 2 : 1);
+    // After No nothing more is asked and the track stays whole.
+    EXPECT_EQ(m.Coleccion_Tracks.Track(0)->Num_Puntos(), respuesta == platform::kIdYes ? 3 : 8);
+    EXPECT_EQ(v.mensajes.size(), 1u);
+    for (int i = 0; i < m.Coleccion_Tracks.Num_Tracks(); ++i)
+      EXPECT_TRUE(m.Coleccion_Tracks.Track(i)->Tiene_Flag(kFlagSinFichero));
+  }
+  VectorP<TVolGPS> lista(10, 10, true);
+  lista.Insert(Track_Dispositivo(kDia, 0));
+  abridor.Anyade_Tracks_Dispositivo(true, lista);
+  lista.Insert(Track_Dispositivo(kDia, 8));
+  abridor.Anyade_Tracks_Dispositivo(false, lista);
+  EXPECT_EQ(lista.Count(), 0);
+  EXPECT_EQ(modelo.Coleccion_Tracks.Num_Tracks(), 0);
+  EXPECT_TRUE(vista.mensajes.empty());
+}
+
+TEST_F(TracksDispositivoTest, StationaryEndsAreCutOnlyWhenTheUserAgreesAndNeverFromASignedTrack) {
+  struct Caso {
+    int respuesta;
+    bool firmado;
+    bool pregunta, cortado;
+  } casos[] = {{platform::kIdYes, false, true, true},
+               {platform::kIdNo, false, true, false},
+               {platform::kIdYes, true, false, false}};
+  for (const Caso& c : casos) {
+    ModeloPrueba m;
+    VistaGrabadora v;
+    TAbridorFicheros a(m, v);
+    // Ten points standing still at the start, then moving.
+    VectorP<TVolGPS> lista(10, 10, true);
+    TVolGPS* t = lista.At(lista.Insert(Track_Dispositivo(kDia, 30, -1, 10)));
+    ASSERT_TRUE(t->Tiene_Paradas());
+    if (c.firmado) t->firma = "GFIRMA";
+    v.respuestas = {c.respuesta};
+    a.Anyade_Tracks_Dispositivo(true, lista);
+    ASSERT_EQ(m.Coleccion_Tracks.Num_Tracks(), 1);
+    EXPECT_EQ(v.mensajes.size(), c.pregunta ? 1u : 0u);
+    if (c.pregunta) EXPECT_EQ(v.mensajes[0].texto, LanguageText("Vuelos", 122).Text());
+    EXPECT_EQ(m.Coleccion_Tracks.Track(0)->Num_Puntos() < 30, c.cortado);
+  }
+}
+
+TEST_F(TracksDispositivoTest, TheSecondTrackOfADayCountsTwoAndAnExistingFileIsNeverTaken) {
+  // A file that holds the first name already: the first track goes around it.
+  std::unique_ptr<TVolGPS> muestra(Track_Dispositivo(kDia, 8));
+  DString corto;
+  muestra->Nombre_Corto_IGC(corto, 1);
+  const std::string ocupado = carpeta_ + "/" + corto.Text() + ".IGC";
+  elemtest::EscribeBytes(ocupado, "someone's flight");
+  VectorP<TVolGPS> lista(10, 10, true);
+  lista.Insert(Track_Dispositivo(kDia, 8));
+  lista.Insert(Track_Dispositivo(kDia + 3600, 8));
+  lista.Insert(Track_Dispositivo(kDia + 86400, 8));
+  abridor.Anyade_Tracks_Dispositivo(true, lista);
+  ASSERT_EQ(modelo.Coleccion_Tracks.Num_Tracks(), 3);
+  DString dos, otro_dia;
+  modelo.Coleccion_Tracks.Track(1)->Nombre_Corto_IGC(dos, 2);
+  modelo.Coleccion_Tracks.Track(2)->Nombre_Corto_IGC(otro_dia, 1);
+  const std::vector<std::string> nombres = Nombres();
+  EXPECT_NE(modelo.Coleccion_Tracks.Track(0)->Nombre(), DString(ocupado.c_str()));
+  EXPECT_EQ(nombres[1], dos.Text());
+  EXPECT_EQ(nombres[2], otro_dia.Text());
+  EXPECT_EQ(elemtest::LeeBytes(ocupado), "someone's flight");
+}
+
+TEST_F(TracksDispositivoTest, WhenEveryCounterIsTakenTheTrackKeepsNoNameAndSavingAsks) {
+  // Tracks loaded under every name the counters 1 to 98 give.
+  std::unique_ptr<TVolGPS> muestra(Track_Dispositivo(kDia, 8));
+  for (int n = 1; n <= TAbridorFicheros::kMaximoContador; ++n) {
+    auto* t = new TVolGPS(nullptr);
+    t->Copia_Datos(*muestra, 0, 7);
+    t->Pon_Nombre((carpeta_ + "/device").c_str());
+    t->Asigna_Nombre_Descarga(n, nullptr);
+    modelo.Coleccion_Tracks.Anyade_Track(t);
+  }
+  const int cargados = modelo.Coleccion_Tracks.Num_Tracks();
+  VectorP<TVolGPS> lista(10, 10, true);
+  lista.Insert(Track_Dispositivo(kDia, 8));
+  abridor.Anyade_Tracks_Dispositivo(true, lista);
+  ASSERT_EQ(modelo.Coleccion_Tracks.Num_Tracks(), cargados + 1);
+  TVolGPS* nuevo = modelo.Coleccion_Tracks.Track(cargados);
+  EXPECT_TRUE(nuevo->Nombre().IsEmpty()) << nuevo->Nombre().Text();
+  EXPECT_TRUE(nuevo->Tiene_Flag(kFlagSinFichero));
+  ASSERT_EQ(vista.mensajes.size(), 1u);
+  EXPECT_EQ(vista.mensajes[0].flags, TVistaAbridor::kMensajeInformacion);
+  EXPECT_NE(vista.mensajes[0].texto.find("asks for one"), std::string::npos);
+}
+
+class AdjuntosTest : public AbridorTest {
+ protected:
+  void SetUp() override {
+    AbridorTest::SetUp();
+    for (const auto& [nombre, bytes] : std::vector<std::pair<std::string, std::string>>{
+             {"alarm.wav", "RIFF....WAVEfmt "},
+             {"view.jpg", "\xFF\xD8\xFF\xE0"},
+             {"page.html", "<html></html>"},
+             {"report.pdf", "%PDF-1.4\n"},
+             {"trap.pdf", "\x7F" "ELF\x02\x01\x01" + std::string(32, '\0')},
+             {"tool.exe", "MZ"},
+             {"data.xyz", "words"}})
+      // The page is marked a document, as the Part's kind 6 is given, not guessed.
+      adjuntos.Anyade(Fichero(nombre, bytes).c_str(), nullptr, nombre == "page.html" ? kFitxDocumento : kFitxPorExtension);
+  }
+  std::string Ruta(int i) { return adjuntos.At(i)->Ruta().Text(); }
+  TVecFitxCont adjuntos{nullptr};
+};
+
+TEST_F(AdjuntosTest, ProximityPlaysTheSoundAndShowsThePictureAndStartsNothing) {
+  abridor.Abre_Adjuntos(&adjuntos, 0, -1, 0, DString("wp"), TAbridorFicheros::TOrigen::kProximidad);
+  EXPECT_EQ(vista.sonidos, std::vector<std::string>{Ruta(0)});
+  EXPECT_EQ(vista.imagenes, std::vector<std::string>{Ruta(1)});
+  EXPECT_TRUE(vista.mensajes.empty());
+  EXPECT_TRUE(lanzados.empty());
+  // One by one from the approach: a document is never opened.
+  for (int i = 2; i < adjuntos.Count(); ++i)
+    abridor.Abre_Adjuntos(&adjuntos, 0, i, 0, DString("wp"), TAbridorFicheros::TOrigen::kProximidad);
+  EXPECT_TRUE(vista.mensajes.empty());
+  EXPECT_TRUE(lanzados.empty());
+}
+
+TEST_F(AdjuntosTest, ADocumentOpensOnATapOnlyWhenAllowedAndConfirmed) {
+  struct Caso {
+    int indice;
+    int respuesta;
+    bool lanzado;
+    const char* mensaje;  // part of the last message; null: none
+  } casos[] = {
+      {3, platform::kIdYes, true, "Open the attached document"},
+      {3, platform::kIdNo, false, "Open the attached document"},
+      {4, platform::kIdYes, false, "never opened"},   // a program under a document's name
+      {5, platform::kIdYes, false, nullptr},          // a program: not even offered
+      {6, platform::kIdYes, false, "is not opened"},  // not a kind of document allowed
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(Ruta(c.indice));
+    vista.mensajes.clear();
+    lanzados.clear();
+    vista.respuestas = {c.respuesta};
+    abridor.Abre_Adjuntos(&adjuntos, 0, c.indice, 0, DString("wp"), TAbridorFicheros::TOrigen::kToque);
+    if (c.lanzado)
+      EXPECT_EQ(lanzados, (std::vector<std::vector<std::string>>{{"xdg-open", Ruta(c.indice)}}));
+    else
+      EXPECT_TRUE(lanzados.empty());
+    if (c.mensaje == nullptr) {
+      EXPECT_TRUE(vista.mensajes.empty());
+    } else {
+      ASSERT_FALSE(vista.mensajes.empty());
+      EXPECT_NE(vista.mensajes.back().texto.find(c.mensaje), std::string::npos) << vista.mensajes.back().texto;
+    }
+  }
+  // All of them on a tap: the sound, the picture, and the first document after its question.
+  vista.respuestas = {platform::kIdYes};
+  lanzados.clear();
+  abridor.Abre_Adjuntos(&adjuntos, 0, -1, 0, DString("wp"), TAbridorFicheros::TOrigen::kToque);
+  EXPECT_EQ(lanzados, (std::vector<std::vector<std::string>>{{"xdg-open", Ruta(2)}}));
+}
+
+class AccionesTest : public AbridorTest {
+ protected:
+  TAccionesElemento acciones{modelo, vista, abridor};
+};
+
+TEST_F(AccionesTest, MapActionsOrderCloseAndOpenMapsKeepingTheView) {
+  REQUIRE_SHARED_TESTDATA();
+  TCjtoCharts& mapas = modelo.Coleccion_Mapas;
+  auto* a = static_cast<TChartBase*>(abridor.Abre_Fichero(Mapa_Ozi("acciones_a").c_str(), TAbridorFicheros::kModoAbrir));
+  auto* b = static_cast<TChartBase*>(abridor.Abre_Fichero(Mapa_Ozi("acciones_b").c_str(), TAbridorFicheros::kModoAbrir));
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_TRUE(acciones.Accion_Elemento(357, a, 0, DString()));
+  EXPECT_EQ(mapas.Orden(0), a);
+  EXPECT_TRUE(acciones.Accion_Elemento(358, a, 0, DString()));
+  EXPECT_EQ(mapas.Orden(mapas.Num_Orden() - 1), a);
+  vista.colocaciones.clear();
+  EXPECT_TRUE(acciones.Accion_Elemento(355, a, 0, DString()));
+  EXPECT_EQ(mapas.Ultimo_Mapa(), a);
+  ASSERT_EQ(vista.colocaciones.size(), 1u);
+  EXPECT_TRUE(vista.colocaciones[0].first);
+  // Closing one of two keeps the view; closing the last leaves the placeholder.
+  EXPECT_TRUE(acciones.Accion_Elemento(353, b, 0, DString()));
+  EXPECT_EQ(mapas.Num_Mapas(), 1);
+  EXPECT_EQ(vista.colocaciones.size(), 2u);
+  const int antes = modelo.actualizaciones;
+  EXPECT_TRUE(acciones.Accion_Elemento(353, a, 0, DString()));
+  EXPECT_TRUE(!mapas.Hay_Mapas() || mapas.Solo_Mapa_Vacio());
+  EXPECT_GT(modelo.actualizaciones, antes);
+  // A map of the index opens and goes to the front of the recent files.
+  const std::string c = Mapa_Ozi("acciones_c");
+  TMapa entrada(nullptr);
+  entrada.Pon_Nombre(c.c_str());
+  EXPECT_TRUE(acciones.Accion_Elemento(361, &entrada, 0, DString()));
+  ASSERT_NE(mapas.Busca_Mapa(c.c_str()), nullptr);
+  EXPECT_STREQ(Config().Ficheros_Recientes.Entrada(0).Text(), c.c_str());
+}
+
+TEST_F(AccionesTest, SavesAttachmentsAndIdsLeftToTheCommandHandler) {
+  TBalizas* set = modelo.Retorna_Balizas_Actual();
+  auto* b = new TBaliza(set);
+  set->Anyade_Baliza(b);
+  const std::string sonido = Fichero("wp.wav", "RIFF");
+  const std::string pagina = Fichero("wp.pdf", "%PDF-1.4");
+  b->adjuntos = new TVecFitxCont(b);
+  b->adjuntos->Anyade(sonido.c_str());
+  b->adjuntos->Anyade(pagina.c_str());
+  vista.respuestas = {platform::kIdYes};
+  EXPECT_TRUE(acciones.Accion_Elemento(150, b, 0, DString(pagina.c_str())));
+  EXPECT_EQ(lanzados, (std::vector<std::vector<std::string>>{{"xdg-open", pagina}}));
+  EXPECT_TRUE(vista.sonidos.empty());
+  EXPECT_TRUE(acciones.Accion_Elemento(150, b, 0, DString()));
+  EXPECT_EQ(vista.sonidos, std::vector<std::string>{sonido});
+
+  set->Pon_Flag(kFlagModificado, false);
+  for (int id : {374, 580, 582, 752, 753, 860, 367}) EXPECT_TRUE(acciones.Accion_Elemento(id, set, 0, DString())) << id;
+  // 580 saves only a modified element; 582 and 753 ask for a name.
+  const std::vector<std::pair<TElementoGPS*, bool>> esperados = {
+      {set, false}, {set, true}, {set, false}, {set, true}, {set, false}};
+  EXPECT_EQ(vista.guardados, esperados);
+  EXPECT_FALSE(acciones.Accion_Elemento(999, set, 0, DString()));
+  EXPECT_FALSE(acciones.Accion_Elemento(123, nullptr, 0, DString()));
+}
+
+TEST_F(AccionesTest, WaypointFilesCloseOneByOneOrAllUnlessOneIsKept) {
+  TBalizas* uno = Set_Abierto("acciones_1.wpt");
+  TBalizas* dos = Set_Abierto("acciones_2.wpt");
+  ASSERT_EQ(modelo.Coleccion_Balizas.Num_Balizas(), 2);
+  // A modified file the user cannot be asked about stays open.
+  dos->Pon_Flag(kFlagModificado);
+  EXPECT_FALSE(acciones.Cierra_Balizas(dos));
+  EXPECT_EQ(modelo.Coleccion_Balizas.Num_Balizas(), 2);
+  EXPECT_TRUE(acciones.Cierra_Balizas(uno));
+  EXPECT_EQ(modelo.Coleccion_Balizas.Num_Balizas(), 1);
+  EXPECT_FALSE(acciones.Cierra_Todas_Balizas());
+  EXPECT_EQ(modelo.Coleccion_Balizas.Balizas(0), dos);
+  dos->Pon_Flag(kFlagModificado, false);
+  EXPECT_TRUE(acciones.Cierra_Todas_Balizas());
+  ASSERT_EQ(modelo.Coleccion_Balizas.Num_Balizas(), 1);
+  EXPECT_TRUE(modelo.Coleccion_Balizas.Balizas(0)->Nombre().IsEmpty());
+  EXPECT_EQ(modelo.Coleccion_Balizas.Balizas(0)->Num_Balizas(), 0);
+}
+
+}  // namespace
