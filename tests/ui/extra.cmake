@@ -9,3 +9,5 @@ foreach(variant completa vacia)
 endforeach()
 target_compile_definitions(dlldlg_vacia PRIVATE SIN_ENTRADAS)
 target_compile_definitions(test_ui PRIVATE "TARVOLIN_TEST_DLLDLG_DIR=\"${test_dlldlg_dir}\"")
+# PROJ's cs2cs, the reference of the coordinate entry, is run as the geodesy tests run it.
+target_sources(test_ui PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/geodesy/referencia.cpp)

@@ -22,8 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kNavegador = 156;
-constexpr int kNombreNavegador = 1053;
+constexpr int kDialogoNavegador = 156;
+constexpr int kEditNombreNavegador = 1053;
 
 class PideFichero : public ::testing::Test {
  protected:
@@ -43,8 +43,8 @@ TEST_F(PideFichero, ASaveShowsTheNameWithoutItsKindsExtensionAndAddsItBack) {
   DString nombre((carpeta_ + "lake tour.rte").c_str());
   std::string mostrado;
   guitest::DialogScript script;
-  script.Act(kNavegador, [&](platform::Dialog& d) {
-    mostrado = d.ItemText(kNombreNavegador);
+  script.Act(kDialogoNavegador, [&](platform::Dialog& d) {
+    mostrado = d.ItemText(kEditNombreNavegador);
     d.Press(platform::kIdOk);
   });
   int id = -1;
@@ -74,8 +74,8 @@ TEST_F(PideFichero, NamesTheBrowserCannotShowAreCleanedOrDropped) {
     DString nombre(c.nombre);
     std::string mostrado = "?";
     guitest::DialogScript script;
-    script.Act(kNavegador, [&](platform::Dialog& d) {
-      mostrado = d.ItemText(kNombreNavegador);
+    script.Act(kDialogoNavegador, [&](platform::Dialog& d) {
+      mostrado = d.ItemText(kEditNombreNavegador);
       d.Press(platform::kIdCancel);
     });
     EXPECT_FALSE(Pide_Fichero(kFicherosTracks, nombre, kPideGuardar, nullptr, nullptr, carpeta_.c_str(), nullptr,
@@ -103,7 +103,7 @@ TEST_F(PideFichero, OnlyAnAbsolutePathOfThisSystemGivesTheStartFolder) {
     DString nombre(c.nombre);
     std::string mostrada;
     guitest::DialogScript script;
-    script.Act(kNavegador, [&](platform::Dialog& d) {
+    script.Act(kDialogoNavegador, [&](platform::Dialog& d) {
       mostrada = d.ItemText(1046);
       d.Press(platform::kIdCancel);
     });
@@ -119,7 +119,7 @@ TEST_F(PideFichero, OpeningInListModeAppendsTheChoice) {
   Vector<DString> lista(4, 4);
   DString nombre;
   guitest::DialogScript script;
-  script.Act(kNavegador, guitest::ChooseRow("a.trk"));
+  script.Act(kDialogoNavegador, guitest::ChooseRow("a.trk"));
   ASSERT_TRUE(Pide_Fichero(kFicherosTracks, nombre, kPideAbrirEnLista, nullptr, &lista,
                            (carpeta_ + "open").c_str(), nullptr, nullptr, nullptr));
   ASSERT_EQ(lista.Count(), 1);
@@ -137,7 +137,7 @@ TEST_F(PideFichero, AStoredFilterChoiceOutsideTheListOrNoFileTypeOpensTheBrowser
     DString nombre;
     int seleccion = -2;
     guitest::DialogScript script;
-    script.Act(kNavegador, [&](platform::Dialog& d) {
+    script.Act(kDialogoNavegador, [&](platform::Dialog& d) {
       seleccion = d.Control<platform::ComboBox>(1017)->CurSel();
       d.Press(platform::kIdCancel);
     });
@@ -151,7 +151,7 @@ TEST_F(PideFichero, AStoredFilterChoiceOutsideTheListOrNoFileTypeOpensTheBrowser
   DString nombre;
   std::string filtro;
   guitest::DialogScript script;
-  script.Act(kNavegador, [&](platform::Dialog& d) {
+  script.Act(kDialogoNavegador, [&](platform::Dialog& d) {
     filtro = d.Control<platform::ComboBox>(1017)->Text();
     guitest::ChooseRow("notes.txt")(d);
   });
