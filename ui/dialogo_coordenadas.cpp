@@ -32,7 +32,7 @@ constexpr int kBotonRelieve = 1147, kSistema = 1091, kDatum = 1025;
 constexpr double kAltitudMinimaVisible = -1000.0;
 constexpr int kMaxTexto = 100;
 
-platform::DialogTemplate Plantilla() {
+platform::DialogTemplate Plantilla_Coordenadas() {
   platform::DialogTemplate t{145, "", {0, 0, 236, 232}, platform::kDialogDoneButton, {}};
   t.controls = {{ControlKind::kStatic, kSistema, {4, 4, 232, 20}, ""},
                 {ControlKind::kStatic, kDatum, {4, 22, 232, 38}, ""},
@@ -332,12 +332,12 @@ platform::DialogProc TPaginaCoordenadas::Procedimiento() {
 
 // ------------------------------------------------------------------ run alone
 
-void Registra_Dialogo_Coordenadas() { platform::RegisterDialogTemplate(Plantilla()); }
+void Registra_Dialogo_Coordenadas() { platform::RegisterDialogTemplate(Plantilla_Coordenadas()); }
 
 bool Dialogo_Coordenadas(TPuntoCoord& posicion, TDatos_Tarvolin* modelo) {
   TPaginaCoordenadas pagina(posicion, modelo);
   const platform::DialogProc pagina_proc = pagina.Procedimiento();
-  const int respuesta = Ejecuta_Dialogo(Plantilla(), [&](Dialog& d, Message& m) -> intptr_t {
+  const int respuesta = Ejecuta_Dialogo(Plantilla_Coordenadas(), [&](Dialog& d, Message& m) -> intptr_t {
     if (m.code == platform::kMsgInitDialog) {
       d.SetCaption(Texto_Dialogo("ZarerADE", 106));
       Textos_Ok_Cancel(d);
