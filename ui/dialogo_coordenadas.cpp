@@ -199,7 +199,7 @@ void TPaginaCoordenadas::Muestra(Dialog& d) {
   Muestra_Altitud(d, posicion_.altitud);
   d.SetItemText(kUnidadAltitud, CurrentUnitName(kMagAltitude).Text());
   d.SetItemText(kBotonRelieve, Texto_Dialogo("ZarerADE", 57));
-  d.SetItemText(kSistema, Texto_Dialogo("Opciones", 8) + (proy != nullptr ? proy->Nombre_Largo().Text() : ""));
+  d.SetItemText(kSistema, Texto_Dialogo("Opciones", 8) + ": " + (proy != nullptr ? proy->Nombre_Largo().Text() : ""));
   DString datum;
   ListaDatums().Nombre_Actual(datum);
   d.SetItemText(kDatum, Texto_Dialogo("Opciones", 15) + ": " + datum.Text());
