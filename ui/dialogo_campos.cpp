@@ -8,6 +8,7 @@
 #include "core/filenames.h"
 #include "elements/campos.h"
 #include "elements/elemento_gps.h"
+#include "elements/fitxcont.h"
 #include "elements/valcampo.h"
 #include "geodesy/puntos.h"
 #include "platform/combo_box.h"
@@ -18,6 +19,7 @@
 #include "ui/dialogo_coordenadas.h"
 #include "ui/dialogo_modal.h"
 #include "ui/dialogos_simples.h"
+#include "ui/hoja_baliza.h"
 
 using platform::ControlKind;
 using platform::Dialog;
@@ -62,6 +64,9 @@ class TEditorCampos {
   void Muestra_Opciones(Dialog& d, int fila, int seleccion);
   void Elige_Opcion(Dialog& d);
   void Asigna(Dialog& d, TValCampo& valor);
+  void Edita_Adjuntos(Dialog& d, TValCampo& valor);
+  // The list filled anew with the edited row selected; the edit ends.
+  void Refresca(Dialog& d);
   void Fin_Edicion(Dialog& d);
 
   TElementoGPS* elemento_;
@@ -152,8 +157,12 @@ void TEditorCampos::Edita(Dialog& d, int fila) {
   campo_ = campo;
   opciones_.Clear(true);
   const int tipo = Tipo_Valor_Campo(campo);
-  // The attachment list is handed over as an object, never typed: a text would empty it.
-  if (campo == kCampoAdjuntos) return;
+  // The attachment list is edited by its own dialog and handed over as an
+  // object, never typed: a text would empty it.
+  if (campo == kCampoAdjuntos) {
+    Edita_Adjuntos(d, valor);
+    return;
+  }
   if (tipo == kCampoColor) {
     int color = valor.Valor_Entero();
     if (!Dialogo_Color(color, nullptr)) return;
@@ -189,10 +198,26 @@ void TEditorCampos::Edita(Dialog& d, int fila) {
 
 void TEditorCampos::Asigna(Dialog& d, TValCampo& valor) {
   elemento_->Asigna_Val_Campo(campo_, valor);
+  Refresca(d);
+}
+
+void TEditorCampos::Refresca(Dialog& d) {
   const int fila = fila_;
   Llena(d, false);
   d.Control<platform::ListView>(kLista)->Select(fila);
   fila_ = -1;
+}
+
+void TEditorCampos::Edita_Adjuntos(Dialog& d, TValCampo& valor) {
+  TVecFitxCont* antes = static_cast<TVecFitxCont*>(valor.objeto);
+  TVecFitxCont* lista = antes;
+  Dialogo_Adjuntos(lista, elemento_);
+  if (lista != antes) {
+    // The list the dialog made for the first attachment goes to the element.
+    valor.objeto = lista;
+    if (!elemento_->Asigna_Val_Campo(campo_, valor)) delete lista;
+  }
+  Refresca(d);
 }
 
 void TEditorCampos::Muestra_Opciones(Dialog& d, int fila, int seleccion) {

@@ -181,6 +181,12 @@ intptr_t Pagina_General(TBaliza* b, Dialog& d, Message& m) {
 
 // ---- page 169
 
+// The file the element is kept in: its own name, else its parent's.
+DString Fichero_Datos(TElementoGPS* e) {
+  if (!e->Nombre().IsEmpty() || e->Padre() == nullptr) return e->Nombre();
+  return e->Padre()->Nombre();
+}
+
 void Llena_Adjuntos(Dialog& d, const TVecFitxCont* adjuntos) {
   platform::ListView* lista = d.Control<platform::ListView>(kListaAdjuntos);
   lista->DeleteAllItems();
@@ -199,9 +205,11 @@ intptr_t Pagina_Adjuntos(TVecFitxCont*& adjuntos, TElementoGPS* propietario, Dia
   const int fila = d.Control<platform::ListView>(kListaAdjuntos)->SelectedRow();
   switch (platform::CommandId(m)) {
     case kAnyadeAdjunto: {
+      // The browser starts beside the data file: attachments are usually kept with it.
       DString fichero;
-      if (!Pide_Fichero(kDialogoTodos, fichero, 0, Texto_Dialogo("Menu", 138).c_str(), nullptr, nullptr, nullptr,
-                        nullptr, nullptr))
+      const DString carpeta = DirectoryOf(Fichero_Datos(propietario).Text());
+      if (!Pide_Fichero(kDialogoTodos, fichero, 0, Texto_Dialogo("Menu", 138).c_str(), nullptr, carpeta.Text(),
+                        nullptr, nullptr, nullptr))
         return 1;
       if (adjuntos == nullptr) adjuntos = new TVecFitxCont(propietario);
       adjuntos->Anyade(fichero.Text());

@@ -9,6 +9,9 @@
 
 #include "elements/balizas.h"
 #include "elements/baliza.h"
+#include "elements/fitxcont.h"
+#include "tests/common/test_env.h"
+#include <fstream>
 #include "platform/combo_box.h"
 #include "platform/dialog.h"
 #include "platform/display_headless.h"
@@ -17,6 +20,7 @@
 #include "services/config.h"
 #include "tests/common/dialog_script.h"
 #include "tests/ui/dialogos_util.h"
+#include "tests/ui/file_browser_script.h"
 #include "ui/dialogo_campos.h"
 
 namespace {
@@ -116,6 +120,40 @@ TEST_F(Campos, EachValueKindEditsTheWaypointAtOnce) {
   EXPECT_FALSE(Dialogo_Puntos_Track(b, nullptr, {}));
   // Close ends the dialog; the edits stand.
   EXPECT_EQ(b->nombre, "Bravo Two");
+  EXPECT_TRUE(fichero_.Esta_Modificado());
+}
+
+// Attachments (717) go through their own dialog: the first one added makes
+// the waypoint's list, a deleted one leaves it; the row shows the names.
+TEST_F(Campos, AttachmentsAreAddedAndDeletedInTheirDialog) {
+  TBaliza* b = Baliza(0);
+  const std::string foto = testenv::ScratchDir() + "cairn.jpg";
+  std::ofstream(foto) << "jpeg";
+  fichero_.Pon_Nombre((testenv::ScratchDir() + "campos.wpt").c_str());
+  guitest::DialogScript guion;
+  guion.Act(143, [&](Dialog& d) {
+    EXPECT_EQ(Valor(d, 717), "");
+    Doble_Toque(d, 717);
+    EXPECT_NE(Valor(d, 717).find("cairn.jpg"), std::string::npos);
+    Doble_Toque(d, 717);
+    EXPECT_EQ(Valor(d, 717), "");
+    d.Press(platform::kIdOk);
+  });
+  guion.Act(169, [&](Dialog& d) {
+    d.Command(2002);
+    EXPECT_EQ(d.Control<platform::ListView>(kLista)->ItemText(0), "cairn.jpg");
+    d.Press(platform::kIdOk);
+  });
+  guion.Act(156, guitest::ChooseRow("cairn.jpg"));
+  guion.Act(169, [&](Dialog& d) {
+    d.Control<platform::ListView>(kLista)->Select(0);
+    d.Command(2001);
+    EXPECT_EQ(d.Control<platform::ListView>(kLista)->ItemCount(), 0);
+    d.Press(platform::kIdOk);
+  });
+  EXPECT_TRUE(Dialogo_Puntos_Track(b, nullptr, {}));
+  ASSERT_NE(b->adjuntos, nullptr);
+  EXPECT_EQ(b->adjuntos->Count(), 0);
   EXPECT_TRUE(fichero_.Esta_Modificado());
 }
 
