@@ -1,6 +1,7 @@
 // Dialog 143: the data fields of an element, edited in place.
 #include "ui/dialogo_campos.h"
 
+#include <cstring>
 #include <string>
 
 #include "app/datos_tarvolin.h"
@@ -11,6 +12,7 @@
 #include "elements/fitxcont.h"
 #include "elements/valcampo.h"
 #include "geodesy/puntos.h"
+#include "graphics/rgb565.h"
 #include "platform/combo_box.h"
 #include "platform/dialog.h"
 #include "platform/list_view.h"
@@ -31,6 +33,8 @@ constexpr int kLista = 1045, kOpciones = 1018, kBoton = 1012;
 constexpr int kSiguiente = 1164, kAnterior = 1165, kPosicion = 1166;
 constexpr int kCampoAdjuntos = 717;
 constexpr int kImagenEditable = 9, kImagenFija = 8;
+// The background of the list's text: a light grey, 190 in each channel.
+constexpr uint32_t kFondoTexto = 12500670;
 // A track whose security record must not change unseen.
 constexpr int kSeguridadProtegida = 2;
 
@@ -68,6 +72,7 @@ class TEditorCampos {
   // The list filled anew with the edited row selected; the edit ends.
   void Refresca(Dialog& d);
   void Fin_Edicion(Dialog& d);
+  intptr_t Dibuja_Celda(Dialog& d, const platform::ListViewCustomDraw& cd);
 
   TElementoGPS* elemento_;
   TDatos_Tarvolin* modelo_;
@@ -96,6 +101,7 @@ void TEditorCampos::Llena(Dialog& d, bool cabeceras) {
   Expande_Grupos_Campos(campos);
   lista->SetFullRowSelect(true);
   lista->DeleteAllItems();
+  lista->SetTextBackground(Rgb565(kFondoTexto));
   if (cabeceras) {
     lista->InsertColumn(0, "", 120 * d.Scale());
     lista->InsertColumn(1, "", 300 * d.Scale());
@@ -256,6 +262,23 @@ void TEditorCampos::Fin_Edicion(Dialog& d) {
   fila_ = -1;
 }
 
+// The value cell of a colour field shows the colour itself, over the list's
+// own painting of the row.
+intptr_t TEditorCampos::Dibuja_Celda(Dialog& d, const platform::ListViewCustomDraw& cd) {
+  if (cd.stage == platform::kDrawPrePaint || cd.stage == platform::kDrawItemPrePaint)
+    return platform::kDrawNotifyItemDraw | platform::kDrawNotifyPostPaint;
+  if (cd.stage != platform::kDrawItemPostPaint || cd.pc == nullptr) return platform::kDrawDefault;
+  const int campo = static_cast<int>(cd.param);
+  if (Tipo_Valor_Campo(campo) != kCampoColor) return platform::kDrawDefault;
+  TValCampo valor;
+  // A word in place of a colour ("Transparent") stays as written.
+  if (!elemento_->Retorna_Val_Campo_Global(campo, valor, true, false) || std::strncmp(valor.texto.Text(), "rgb=", 4) != 0)
+    return platform::kDrawDefault;
+  cd.pc->Fill(d.Control<platform::ListView>(kLista)->SubItemRect(cd.row, 1),
+              Rgb565(static_cast<uint32_t>(valor.Valor_Entero())));
+  return platform::kDrawDefault;
+}
+
 intptr_t TEditorCampos::Procedimiento(Dialog& d, Message& m) {
   switch (m.code) {
     case platform::kMsgInitDialog: Inicia(d); return 1;
@@ -268,6 +291,8 @@ intptr_t TEditorCampos::Procedimiento(Dialog& d, Message& m) {
     case platform::kMsgNotify: {
       const auto* n = reinterpret_cast<const platform::ListViewNotify*>(m.lparam);
       if (n == nullptr || n->header.id != kLista) return 0;
+      if (n->header.code == platform::kNotifyCustomDraw)
+        return Dibuja_Celda(d, *reinterpret_cast<const platform::ListViewCustomDraw*>(m.lparam));
       if (n->header.code == platform::kNotifyDoubleClick) Edita(d, n->row);
       else if (n->header.code == platform::kNotifySetFocus) Fin_Edicion(d);
       return 0;

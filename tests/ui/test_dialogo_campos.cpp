@@ -10,6 +10,7 @@
 #include "elements/balizas.h"
 #include "elements/baliza.h"
 #include "elements/fitxcont.h"
+#include "graphics/rgb565.h"
 #include "tests/common/test_env.h"
 #include <fstream>
 #include "platform/combo_box.h"
@@ -155,6 +156,29 @@ TEST_F(Campos, AttachmentsAreAddedAndDeletedInTheirDialog) {
   ASSERT_NE(b->adjuntos, nullptr);
   EXPECT_EQ(b->adjuntos->Count(), 0);
   EXPECT_TRUE(fichero_.Esta_Modificado());
+}
+
+// A colour field's value cell shows the colour; a transparent background its word.
+TEST_F(Campos, ColourCellsShowTheirColour) {
+  TBaliza* b = Baliza(0);
+  b->color_texto = 0x00FF00;  // green, 0x00BBGGRR
+  b->texto_transparente = 1;
+  guitest::DialogScript guion;
+  guion.Act(143, [&](Dialog& d) {
+    platform::ListView* lista = d.Control<platform::ListView>(kLista);
+    const auto pixel = [&](int campo) {
+      lista->EnsureVisible(Fila(d, campo));
+      d.Windows().RunUntilIdle();
+      const platform::Rect c = lista->SubItemRect(Fila(d, campo), 1);
+      const platform::Point p = d.Windows().ClientToScreen(d.Item(kLista), {c.left + 4, c.top + 4});
+      return d.Windows().ScreenSurface().At(p.x, p.y);
+    };
+    EXPECT_EQ(pixel(708), Rgb565(0x00FF00u));
+    EXPECT_EQ(Valor(d, 709), "Transparent");
+    EXPECT_NE(pixel(709), Rgb565(0u));
+    d.Press(platform::kIdOk);
+  });
+  EXPECT_TRUE(Dialogo_Puntos_Track(b, nullptr, {}));
 }
 
 // The sibling bar: position and count, previous disabled on the first, next
