@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "elements/baliza.h"
 #include "elements/balizas.h"
+#include "platform/combo_box.h"
 #include "platform/dialog.h"
 #include "platform/display_headless.h"
 #include "platform/property_sheet.h"
@@ -116,6 +118,40 @@ TEST_F(HojaBaliza, BadCoordinatesKeepTheirPage) {
   guion.Press(167, "Error in the coordinates", platform::kIdOk);
   EXPECT_FALSE(ShowElementProperties(baliza_, false, nullptr));
   EXPECT_DOUBLE_EQ(baliza_->posicion.lat, 41.0);
+}
+
+// The style page: a symbol chosen in the combo is the waypoint's at once, the
+// "no symbol" entry clears it, and on leaving the page the style becomes the
+// one new waypoints get.
+TEST_F(HojaBaliza, ChosenSymbolBecomesTheDefaultForNewWaypoints) {
+  const std::string carpeta = testenv::ScratchDir() + "simbolos_hoja/";
+  std::filesystem::create_directories(carpeta);
+  for (const char* f : {"Flag.bmp", "Star.bmp"}) std::ofstream(carpeta + f) << "x";
+  Config().IconosBalizas_Combo_2.Set(carpeta.c_str());
+  baliza_->Pon_Simbolo("Flag");
+  baliza_->color_texto = 0x123456;
+  const auto elige = [](Dialog& estilo, const char* simbolo) {
+    platform::ComboBox* c = estilo.Control<platform::ComboBox>(1017);
+    c->SetCurSel(c->FindStringExact(simbolo));
+    estilo.Command(1017, platform::kCommandSelChange);
+  };
+  guitest::DialogScript guion;
+  guion.Act(platform::kPropertySheetId, [&](Dialog& hoja) {
+    Dialog* estilo = platform::SheetPage(hoja, kPaginaEstilo);
+    EXPECT_EQ(estilo->Control<platform::ComboBox>(1017)->Text(), "Flag");
+    elige(*estilo, "(no symbol)");
+    EXPECT_EQ(baliza_->nombre_simbolo, "");
+    elige(*estilo, "Star");
+    EXPECT_EQ(baliza_->nombre_simbolo, "Star");
+    ASSERT_TRUE(platform::SheetSelectPage(hoja, kPaginaGeneral));
+    hoja.Press(platform::kIdCancel);
+  });
+  EXPECT_FALSE(ShowElementProperties(baliza_, false, nullptr));
+  EXPECT_EQ(Config().Simbolo.Get(), "Star");
+  EXPECT_EQ(Config().Color.Value(), 0x123456);
+  Config().Simbolo.Set("Waypoint");
+  Config().Color.Set(0x0000FF);
+  Config().IconosBalizas_Combo_2.Set(".");
 }
 
 // A database waypoint: its file is saved at once, whatever the sheet's answer.
