@@ -1,0 +1,173 @@
+// The waypoint property sheet driven page by page: the style page stores name
+// and comment, the coordinate page the typed position (only on OK), the general
+// page the proximity radius; a waypoint with a database id has its file saved
+// at once, one without none.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "elements/baliza.h"
+#include "elements/balizas.h"
+#include "platform/combo_box.h"
+#include "platform/dialog.h"
+#include "platform/display_headless.h"
+#include "platform/property_sheet.h"
+#include "platform/window_system.h"
+#include "services/config.h"
+#include "tests/common/dialog_script.h"
+#include "tests/common/test_env.h"
+#include "tests/ui/dialogos_util.h"
+#include "ui/hoja_baliza.h"
+
+namespace {
+
+using platform::Dialog;
+
+constexpr int kPaginaEstilo = 0, kPaginaCoordenadas = 1, kPaginaGeneral = 2;
+
+class HojaBaliza : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dlgtest::CargaEntorno();
+    Config().Sistema.Set(1);
+    ruta_ = testenv::ScratchDir() + "hoja_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".wpt";
+    fichero_.Pon_Nombre(ruta_.c_str());
+    baliza_ = new TBaliza(&fichero_);
+    baliza_->nombre = "Summit";
+    baliza_->posicion.lon = 2.0;
+    baliza_->posicion.lat = 41.0;
+    baliza_->radio = 0;
+    fichero_.Anyade_Baliza(baliza_);
+    fichero_.Desmarca_Modificado();
+  }
+  void TearDown() override { dlgtest::Restaura_Botones(); }
+
+  platform::HeadlessDisplay display_;
+  platform::WindowSystem windows_{platform::ScreenModel{240, 320, 96}, display_};
+  TBalizas fichero_;
+  TBaliza* baliza_ = nullptr;
+  std::string ruta_;
+};
+
+// Types a position on the coordinate page and leaves it for the general page.
+void Escribe_Posicion(Dialog& hoja, const char* lat, const char* lon) {
+  ASSERT_TRUE(platform::SheetSelectPage(hoja, kPaginaCoordenadas));
+  Dialog* p = platform::SheetPage(hoja, kPaginaCoordenadas);
+  p->SetItemText(1060, lat);
+  p->SetItemText(1061, lon);
+  p->SetItemText(1058, "");
+}
+
+TEST_F(HojaBaliza, OkStoresEveryPageAndSavesNoFileWithoutDatabaseId) {
+  guitest::DialogScript guion;
+  guion.Act(platform::kPropertySheetId, [&](Dialog& hoja) {
+    EXPECT_EQ(hoja.Caption(), "Waypoint properties");
+    EXPECT_EQ(platform::SheetPageCount(hoja), 4);
+    Dialog* estilo = platform::SheetPage(hoja, kPaginaEstilo);
+    EXPECT_EQ(estilo->ItemText(1041), "Summit");
+    estilo->SetItemText(1041, "North summit");
+    estilo->SetItemText(1042, "cairn");
+    Escribe_Posicion(hoja, "41.25N", "2.5E");
+    ASSERT_TRUE(platform::SheetSelectPage(hoja, kPaginaGeneral));
+    Dialog* general = platform::SheetPage(hoja, kPaginaGeneral);
+    EXPECT_EQ(general->ItemText(1046), "") << "a radius of 0 shows empty";
+    general->SetItemText(1046, "25");
+    hoja.Press(platform::kIdOk);
+  });
+  EXPECT_TRUE(ShowElementProperties(baliza_, false, nullptr));
+  EXPECT_EQ(baliza_->nombre, "North summit");
+  EXPECT_EQ(baliza_->comentario, "cairn");
+  EXPECT_DOUBLE_EQ(baliza_->posicion.lat, 41.25);
+  EXPECT_DOUBLE_EQ(baliza_->posicion.lon, 2.5);
+  EXPECT_EQ(baliza_->posicion.altitud, TBaliza::kSinAltitud);
+  EXPECT_FLOAT_EQ(baliza_->radio, 25.0f);
+  EXPECT_TRUE(fichero_.Esta_Modificado());
+  EXPECT_FALSE(std::filesystem::exists(ruta_));
+}
+
+// Cancel keeps the old position; an emptied radius stores -1 (none).
+TEST_F(HojaBaliza, CancelKeepsThePositionAndAnEmptyRadiusIsNone) {
+  baliza_->radio = 40;
+  guitest::DialogScript guion;
+  guion.Act(platform::kPropertySheetId, [&](Dialog& hoja) {
+    EXPECT_EQ(hoja.Caption(), "New waypoint");
+    Escribe_Posicion(hoja, "10N", "10E");
+    ASSERT_TRUE(platform::SheetSelectPage(hoja, kPaginaGeneral));
+    Dialog* general = platform::SheetPage(hoja, kPaginaGeneral);
+    EXPECT_EQ(general->ItemText(1046), "40.0");
+    general->SetItemText(1046, "");
+    ASSERT_TRUE(platform::SheetSelectPage(hoja, kPaginaEstilo));
+    hoja.Press(platform::kIdCancel);
+  });
+  EXPECT_FALSE(ShowElementProperties(baliza_, true, nullptr));
+  EXPECT_DOUBLE_EQ(baliza_->posicion.lat, 41.0);
+  EXPECT_FLOAT_EQ(baliza_->radio, -1.0f);
+}
+
+// A position that does not read keeps the coordinate page.
+TEST_F(HojaBaliza, BadCoordinatesKeepTheirPage) {
+  guitest::DialogScript guion;
+  guion.Act(platform::kPropertySheetId, [&](Dialog& hoja) {
+    Escribe_Posicion(hoja, "41.25", "2.5E");
+    EXPECT_FALSE(platform::SheetSelectPage(hoja, kPaginaGeneral));
+    EXPECT_EQ(platform::SheetCurrentPage(hoja), kPaginaCoordenadas);
+    hoja.Press(platform::kIdCancel);
+  });
+  guion.Press(167, "Error in the coordinates", platform::kIdOk);
+  EXPECT_FALSE(ShowElementProperties(baliza_, false, nullptr));
+  EXPECT_DOUBLE_EQ(baliza_->posicion.lat, 41.0);
+}
+
+// The style page: a symbol chosen in the combo is the waypoint's at once, the
+// "no symbol" entry clears it, and on leaving the page the style becomes the
+// one new waypoints get.
+TEST_F(HojaBaliza, ChosenSymbolBecomesTheDefaultForNewWaypoints) {
+  const std::string carpeta = testenv::ScratchDir() + "simbolos_hoja/";
+  std::filesystem::create_directories(carpeta);
+  for (const char* f : {"Flag.bmp", "Star.bmp"}) std::ofstream(carpeta + f) << "x";
+  Config().IconosBalizas_Combo_2.Set(carpeta.c_str());
+  baliza_->Pon_Simbolo("Flag");
+  baliza_->color_texto = 0x123456;
+  const auto elige = [](Dialog& estilo, const char* simbolo) {
+    platform::ComboBox* c = estilo.Control<platform::ComboBox>(1017);
+    c->SetCurSel(c->FindStringExact(simbolo));
+    estilo.Command(1017, platform::kCommandSelChange);
+  };
+  guitest::DialogScript guion;
+  guion.Act(platform::kPropertySheetId, [&](Dialog& hoja) {
+    Dialog* estilo = platform::SheetPage(hoja, kPaginaEstilo);
+    EXPECT_EQ(estilo->Control<platform::ComboBox>(1017)->Text(), "Flag");
+    elige(*estilo, "(no symbol)");
+    EXPECT_EQ(baliza_->nombre_simbolo, "");
+    elige(*estilo, "Star");
+    EXPECT_EQ(baliza_->nombre_simbolo, "Star");
+    ASSERT_TRUE(platform::SheetSelectPage(hoja, kPaginaGeneral));
+    hoja.Press(platform::kIdCancel);
+  });
+  EXPECT_FALSE(ShowElementProperties(baliza_, false, nullptr));
+  EXPECT_EQ(Config().Simbolo.Get(), "Star");
+  EXPECT_EQ(Config().Color.Value(), 0x123456);
+  Config().Simbolo.Set("Waypoint");
+  Config().Color.Set(0x0000FF);
+  Config().IconosBalizas_Combo_2.Set(".");
+}
+
+// A database waypoint: its file is saved at once, whatever the sheet's answer.
+TEST_F(HojaBaliza, DatabaseWaypointSavesItsFileAtOnce) {
+  baliza_->id_base_datos = "wp-17";
+  guitest::DialogScript guion;
+  guion.Act(platform::kPropertySheetId, [&](Dialog& hoja) {
+    Escribe_Posicion(hoja, "41.5N", "2.75E");
+    ASSERT_TRUE(platform::SheetSelectPage(hoja, kPaginaEstilo));
+    hoja.Press(platform::kIdCancel);
+  });
+  EXPECT_TRUE(ShowElementProperties(baliza_, false, nullptr));
+  EXPECT_DOUBLE_EQ(baliza_->posicion.lat, 41.5);
+  ASSERT_TRUE(std::filesystem::exists(ruta_));
+  EXPECT_NE(testenv::FileText(ruta_).find("Summit"), std::string::npos);
+  EXPECT_FALSE(fichero_.Esta_Modificado());
+}
+
+}  // namespace
