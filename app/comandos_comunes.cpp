@@ -136,9 +136,9 @@ bool TVisor_Tarvolin_Comun::Ejecuta_Comando(int id, int parametro, const DString
     case 412: Aplica_Altura_DEM(*Retorna_Balizas_Actual()); break;
     case 413: {
       auto* set = new TBalizas(&Coleccion_Balizas);
-      set->Marca_Modificado();
       // First in the collection: the current file is the first visible one.
       Coleccion_Balizas.Anyade_Balizas(set, 0);
+      set->Marca_Modificado();
       ApplyAction(0, nullptr);
       break;
     }
