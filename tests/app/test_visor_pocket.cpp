@@ -147,6 +147,33 @@ TEST_F(VisorPocket, GoldenPictureAt96And192Dpi) {
   }
 }
 
+// A tilted view: the sky above the horizon, fading into the map over 16 rows
+// (32 on a 192-DPI screen).
+TEST_F(VisorPocket, TiltedViewHasTheSkyBand) {
+  for (const int dpi : {96, 192}) {
+    auto v = Visor(dpi);
+    Mapa(*v, 1.0);
+    Track(*v);
+    v->vista.SetPerspective(true);
+    v->vista.tilt = 0.8;
+    ASSERT_TRUE(v->vista.UpdateTransform());
+    const int h = v->vista.HorizonRow();
+    ASSERT_GT(h, 20) << dpi;
+    const TDibIG& b = Dibuja(*v);
+    if (dpi == 96) EXPECT_TRUE(golden::MatchesGolden(b, "app/pocket_96_tilted"));
+    const TColorIG cielo = En565(TColorIG(153, 204, 255));
+    EXPECT_EQ(golden::ScreenPixel(b, 10, h - 1), cielo) << dpi;
+    EXPECT_EQ(golden::ScreenPixel(b, 10, 0), cielo) << dpi;
+    // The blend fades row by row: the first line is nearly the sky, the
+    // band ends 15 or 31 rows below the horizon.
+    const int n = dpi == 192 ? 32 : 16;
+    const TColorIG fondo = golden::ScreenPixel(b, 10, h + n + 5);
+    EXPECT_NE(golden::ScreenPixel(b, 10, h), fondo) << dpi;
+    EXPECT_NE(golden::ScreenPixel(b, 10, h + n - 2), golden::ScreenPixel(b, 10, h)) << dpi;
+    EXPECT_EQ(golden::ScreenPixel(b, 10, h + n - 1), fondo) << dpi;
+  }
+}
+
 TEST_F(VisorPocket, WithNothingToShowOnlyTheStatusCellIsDrawn) {
   auto v = Visor(96);
   const TDibIG& b = Dibuja(*v);
