@@ -1,6 +1,7 @@
 #include "app/visor_pocket.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -33,8 +34,14 @@ void TVisor_TarvolinPocket::Asigna_Ventana_Mapa(std::shared_ptr<platform::UiQueu
   vista.AttachWindow(static_cast<std::intptr_t>(ventana));
 }
 
+// An option of the command line ("/reloadmenu"): a leading '/' and no other,
+// so that an absolute path, which also starts with '/', is a file.
+static bool Es_Opcion(const DString& texto) {
+  return texto.Text()[0] == '/' && std::strchr(texto.Text() + 1, '/') == nullptr;
+}
+
 void TVisor_TarvolinPocket::Inicio_Diferido(const DString& linea_comandos) {
-  if (!linea_comandos.IsEmpty() && linea_comandos.Text()[0] != '/') {
+  if (!linea_comandos.IsEmpty() && !Es_Opcion(linea_comandos)) {
     if (abridor != nullptr) abridor->Abre_Fichero(linea_comandos.Text(), 0);
     Actualiza_Interfaz();
   } else if (Config().Cargar_Ultimos_Objetos) {

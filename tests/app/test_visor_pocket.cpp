@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "graphics/font.h"
 #include "graphics/memory_dc.h"
 #include "graphics/rgb565.h"
+#include "platform/ui_queue.h"
 #include "raster/abre_mapa.h"
 #include "raster/mapa.h"
 #include "services/config.h"
@@ -343,18 +345,41 @@ TEST_F(VisorPocket, APausedSourceIsRestartedWhenTheTransferThrows) {
 TEST_F(VisorPocket, DeferredStartRestoresTheWorkspaceOnceAndDeletesIt) {
   auto v = Visor(96);
   const DString fichero = Ruta_Espacio_Trabajo_Automatico();
+  std::filesystem::create_directories(std::filesystem::path(fichero.Text()).parent_path());
   for (const char* linea : {"", "/reloadmenu"}) {
     { std::ofstream(fichero.Text()) << "[Perfil]\n"; }
+    ASSERT_TRUE(std::ifstream(fichero.Text()).good()) << fichero.Text();
     v->Inicio_Diferido(linea);
     EXPECT_FALSE(std::ifstream(fichero.Text()).good()) << linea;
   }
-  const int interfaz = v->interfaz;
+  // A file on the command line is opened instead, also by an absolute path
+  // (which starts with '/' as the options do): the workspace stays.
   { std::ofstream(fichero.Text()) << "[Perfil]\n"; }
+  int interfaz = v->interfaz;
+  v->Inicio_Diferido((testenv::ScratchDir() + "no_such_track.gpx").c_str());
+  EXPECT_TRUE(std::ifstream(fichero.Text()).good());
+  EXPECT_EQ(v->interfaz, interfaz + 1);
+  interfaz = v->interfaz;
   Config().Cargar_Ultimos_Objetos.Set(false);
   v->Inicio_Diferido("");
   EXPECT_TRUE(std::ifstream(fichero.Text()).good()) << "left alone with the setting off";
   EXPECT_EQ(v->interfaz, interfaz);
   std::remove(fichero.Text());
+}
+
+TEST_F(VisorPocket, RefreshAndSourceErrorsArePostedToTheirWindows) {
+  TVisor_TarvolinPocket v;
+  auto cola = std::make_shared<platform::UiQueue>();
+  constexpr platform::WinHandle kPrincipal = 3, kMapa = 4;
+  cola->OpenWindow(kPrincipal);
+  cola->OpenWindow(kMapa);
+  v.Asigna_Ventana(cola, kPrincipal);
+  v.Asigna_Ventana_Mapa(cola, kMapa);
+  v.Actualiza_Interfaz();
+  EXPECT_TRUE(cola->IsQueued(kMapa, kMsgActualizaInterfaz));
+  EXPECT_FALSE(cola->IsQueued(kPrincipal, kMsgActualizaInterfaz));
+  v.Avisa_Error_Fuente("port lost");
+  EXPECT_TRUE(cola->IsQueued(kPrincipal, kMsgErrorFuente));
 }
 
 TEST_F(VisorPocket, CommandStatesReadTheViewer) {
