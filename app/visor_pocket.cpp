@@ -22,7 +22,6 @@
 TVisor_TarvolinPocket::TVisor_TarvolinPocket(const platform::ScreenModel& pantalla_in)
     : TVisor_Tarvolin_Comun(&vista), pantalla(pantalla_in) {
   ultima_accion.SetNow();
-  if (vista_general != nullptr) vista_general->Rectangulo_Cliente(rectangulo_vista_general);
   nombre_espacio_trabajo = Ruta_Espacio_Trabajo_Automatico();
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "app/comandos_comunes.h"
 #include "app/espacio_trabajo.h"
@@ -284,6 +285,41 @@ TEST_F(VisorPocket, ZoomAndRotationCommandsMoveTheView) {
   EXPECT_NEAR(v->vista.rotation, 0.2617993877991494, 1e-12);
   EXPECT_TRUE(v->Ejecuta_Comando(146, 0, ""));
   EXPECT_NEAR(v->vista.rotation, 0.0, 1e-12);
+  // The map's own scale (0.01 pixels a metre) times the command's factor.
+  for (const auto& [id, factor] : {std::pair{119, 2.0}, {120, 1.0}, {121, 0.5}, {122, 0.25}, {124, 0.75}}) {
+    EXPECT_TRUE(v->Ejecuta_Comando(id, 0, ""));
+    EXPECT_NEAR(v->vista.GetScale(), 0.01 * factor, 1e-9) << id;
+  }
+  v->vista.rotation = 0.3;
+  v->vista.UpdateTransform();
+  EXPECT_TRUE(v->Ejecuta_Comando(106, 0, ""));
+  EXPECT_EQ(v->vista.rotation, 0.0);
+}
+
+TEST_F(VisorPocket, OverviewGetsTheVisibleArea) {
+  struct Vista_General : TVentanaVistaGeneral {
+    bool Rectangulo_Cliente(RectI& r) override {
+      r = RectI(0, 0, 100, 100);
+      return true;
+    }
+    void Muestra_Area(const RectI& r) override { areas.push_back(r); }
+    std::vector<RectI> areas;
+  } general;
+  auto v = Visor(96);
+  Mapa(*v, 1.0);
+  v->vista_general = &general;
+  v->ApplyAction(0, nullptr);  // the view learns the extent of the data
+  Config().Ver_Mapa_Miniatura.Set(false);
+  v->Actualiza_Vista_General();
+  EXPECT_TRUE(general.areas.empty());
+  Config().Ver_Mapa_Miniatura.Set(true);
+  v->Actualiza_Vista_General();
+  ASSERT_EQ(general.areas.size(), 1u);
+  const RectI& a = general.areas[0];
+  // The view shows about a quarter by a third of the 100 km map.
+  EXPECT_NEAR(a.Width(), 24, 2);
+  EXPECT_NEAR(a.Height(), 32, 2);
+  EXPECT_EQ(v->rectangulo_vista_general.right, 100);
 }
 
 TEST_F(VisorPocket, TrackUpOffLeavesTheViewTurnedUntilTheNextFix) {
