@@ -147,6 +147,12 @@ int TVisor_TarvolinPocket::MsgTiempoReal(uintptr_t tipo, const TEstadoFuente* es
   return TVisor_Tarvolin_Comun::MsgTiempoReal(tipo, estado);
 }
 
+double TVisor_TarvolinPocket::Retorna_Escala() {
+  if (Vista_Vacia()) return 0.0;
+  const double s = vista.GetScale() * Coleccion_Mapas.Escala_Ultimo_Mapa();
+  return s > 1e-5 ? 1.0 / s : s;
+}
+
 bool TVisor_TarvolinPocket::Ventana_Activa() { return ventana_dialogos == 0 || ventana_dialogos == ventana_mapa; }
 
 // ---- The picture ----

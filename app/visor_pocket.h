@@ -86,8 +86,10 @@ class TVisor_TarvolinPocket : public TVisor_Tarvolin_Comun {
   void Reanuda_MovingMap() override { Conmuta_MovingMap(); }
   bool Ventana_Activa() override;
   bool Modo_Direccion() override { return modo_edicion == kModoDireccion; }
+  // The view against the last map: its scale over the map's (0 with nothing
+  // to show), and the map's metres per pixel over the view's.
   double Retorna_Zoom() override { return Escala_Relativa(); }
-  double Retorna_Escala() override { return vista.GetScale(); }
+  double Retorna_Escala() override;
 
   // The picture without the selection: elements, sky band, labels, fleet,
   // mode text, scale bar (`rapido`: elements and sky band only).

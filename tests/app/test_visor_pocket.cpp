@@ -289,6 +289,9 @@ TEST_F(VisorPocket, ZoomAndRotationCommandsMoveTheView) {
   for (const auto& [id, factor] : {std::pair{119, 2.0}, {120, 1.0}, {121, 0.5}, {122, 0.25}, {124, 0.75}}) {
     EXPECT_TRUE(v->Ejecuta_Comando(id, 0, ""));
     EXPECT_NEAR(v->vista.GetScale(), 0.01 * factor, 1e-9) << id;
+    // The data fields of zoom and scale read the same view.
+    EXPECT_NEAR(v->Retorna_Zoom(), factor, 1e-9) << id;
+    EXPECT_NEAR(v->Retorna_Escala(), 1.0 / factor, 1e-9) << id;
   }
   v->vista.rotation = 0.3;
   v->vista.UpdateTransform();
