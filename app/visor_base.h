@@ -88,6 +88,12 @@ class TVisor_Tarvolin_Comun : public TDatos_Tarvolin {
   // The workspace writer; false when the file could not be written.
   virtual bool Guarda_Espacio_Trabajo(const DString& fichero) = 0;
 
+  // ---- The common command handler (comandos_comunes.cpp) ----
+  // Runs a command id shared by the viewers (`parametro` used by 502 only,
+  // `texto` a name for 215 and 266); false, with nothing changed, for an id
+  // that is not one of them.
+  virtual bool Ejecuta_Comando(int id, int parametro, const DString& texto);
+
   // ---- Hooks (nothing here) ----
   virtual void Avisa_Error_Fuente(const DString&) {}
   // A picture or video of a waypoint's attachments to show.

@@ -1,0 +1,298 @@
+#include "app/visor_pocket.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+#include "app/abridor_ficheros.h"
+#include "app/acciones_elemento.h"
+#include "app/espacio_trabajo.h"
+#include "elements/pantalla.h"
+#include "elements/ruta.h"
+#include "graphics/canvas.h"
+#include "graphics/scale_bar.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/ui_queue.h"
+#include "services/config.h"
+#include "services/file_finder.h"
+#include "services/idioma.h"
+
+TVisor_TarvolinPocket::TVisor_TarvolinPocket(const platform::ScreenModel& pantalla_in)
+    : TVisor_Tarvolin_Comun(&vista), pantalla(pantalla_in) {
+  ultima_accion.SetNow();
+  nombre_espacio_trabajo = Ruta_Espacio_Trabajo_Automatico();
+}
+
+TVisor_TarvolinPocket::~TVisor_TarvolinPocket() = default;
+
+void TVisor_TarvolinPocket::Asigna_Ventana_Mapa(std::shared_ptr<platform::UiQueue> cola, platform::WinHandle ventana) {
+  cola_ = std::move(cola);
+  ventana_mapa = ventana;
+  vista.AttachWindow(static_cast<std::intptr_t>(ventana));
+}
+
+// An option of the command line ("/reloadmenu"): a leading '/' and no other,
+// so that an absolute path, which also starts with '/', is a file.
+static bool Es_Opcion(const DString& texto) {
+  return texto.Text()[0] == '/' && std::strchr(texto.Text() + 1, '/') == nullptr;
+}
+
+void TVisor_TarvolinPocket::Inicio_Diferido(const DString& linea_comandos) {
+  if (!linea_comandos.IsEmpty() && !Es_Opcion(linea_comandos)) {
+    if (abridor != nullptr) abridor->Abre_Fichero(linea_comandos.Text(), 0);
+    Actualiza_Interfaz();
+  } else if (Config().Cargar_Ultimos_Objetos) {
+    // The workspace of the last exit is used once: a second start without an
+    // exit in between does not bring it back.
+    const DString fichero = Ruta_Espacio_Trabajo_Automatico();
+    if (abridor != nullptr) abridor->Abre_Espacio_Trabajo(fichero.Text(), false);
+    platform::DeleteFileNarrow(fichero.Text());
+    Actualiza_Interfaz();
+  }
+  Carga_POIs();
+  if (Config().Puertos.ActivateMovingMap_at_Start) Conmuta_MovingMap();
+}
+
+void TVisor_TarvolinPocket::Marca_Actividad() {
+  usuario_activo = 1;
+  ultima_accion.SetNow();
+}
+
+void TVisor_TarvolinPocket::Reinicia_Interaccion() {
+  subestado_edicion = 0;
+  vista.mode = TZoomScrolls::kModePan;
+}
+
+void TVisor_TarvolinPocket::Actualiza_Vista_General() {
+  if (!Config().Ver_Mapa_Miniatura || vista_general == nullptr) return;
+  RectI cliente;
+  if (!vista_general->Rectangulo_Cliente(cliente)) return;
+  RectI usada;
+  vista.OverviewRect(cliente, usada, area_vista_general);
+  rectangulo_vista_general = cliente;
+  vista_general->Muestra_Area(area_vista_general);
+}
+
+void TVisor_TarvolinPocket::Dibuja_Rectangulo_Seleccion() { vista.DrawRubberBand(TColorIG::Black); }
+
+bool TVisor_TarvolinPocket::Ejecuta_Comando(int id, int parametro, const DString& texto) {
+  Marca_Actividad();
+  return Comando_Ficheros(id) || TVisor_Tarvolin_Comun::Ejecuta_Comando(id, parametro, texto);
+}
+
+bool TVisor_TarvolinPocket::Comando_Ficheros(int id) {
+  if (id >= 510 && id <= 519) {
+    if (abridor != nullptr) abridor->Abre_Reciente(id - 509);
+    return true;
+  }
+  if (id != 403 && id != 406 && id != 414) return false;
+  if (acciones == nullptr) return true;
+  if (id == 403) acciones->Cierra_Balizas(nullptr);
+  if (id == 406) acciones->Guarda_Balizas(nullptr);
+  if (id == 414) acciones->Cierra_Todas_Balizas();
+  return true;
+}
+
+void TVisor_TarvolinPocket::Quita_Elemento(TElementoGPS* elemento) {
+  if (elemento == elemento_actual) elemento_actual = nullptr;
+  if (elemento == elemento_seleccionado) elemento_seleccionado = nullptr;
+}
+
+void TVisor_TarvolinPocket::Actualiza_Interfaz() {
+  if (cola_ && ventana_mapa != 0) cola_->Post(ventana_mapa, kMsgActualizaInterfaz, 0, 0);
+}
+
+int TVisor_TarvolinPocket::Mensaje(const DString& texto, const DString& titulo, int flags) {
+  return Muestra_Mensaje(texto, titulo, static_cast<unsigned>(flags));
+}
+
+TChartBase* TVisor_TarvolinPocket::Abre_Mapa(const char* ruta, int modo, bool muestra_errores, bool silencioso) {
+  return abridor != nullptr ? abridor->Abre_Mapa(ruta, modo, muestra_errores, silencioso) : nullptr;
+}
+
+bool TVisor_TarvolinPocket::Guarda_Espacio_Trabajo(const DString& fichero) {
+  TVistaEspacio estado;
+  Extension_Visible(estado.extension, 1.0);
+  DString error;
+  return ::Guarda_Espacio_Trabajo(*this, estado, fichero.Text(), error);
+}
+
+void TVisor_TarvolinPocket::Avisa_Error_Fuente(const DString& texto) {
+  if (cola_ && Ventana != 0) cola_->Post(Ventana, kMsgErrorFuente, 0, 0);
+  Mensaje(texto, LanguageText("ZarerADE", 1), kMensajeError);
+}
+
+void TVisor_TarvolinPocket::Conmuta_MovingMap() {
+  if (Flota.Hay_Moviles_Activos() || Flota.Fuente_Activa(0)) {
+    {
+      WaitCursor espera;
+      Activa_Fuente_GPS(true, true, 0);
+    }
+    RedrawView(nullptr);
+    return;
+  }
+  Activa_Fuente_GPS(true, true, 0);
+  RedrawView(nullptr);
+  Actualiza_Interfaz();
+}
+
+int TVisor_TarvolinPocket::MsgTiempoReal(uintptr_t tipo, const TEstadoFuente* estado) {
+  if (usuario_activo != 0) {
+    TTempsUTC ahora;
+    ahora.SetNow();
+    if (SecondsBetween(ahora, ultima_accion).value > kInactividad) usuario_activo = 0;
+  }
+  return TVisor_Tarvolin_Comun::MsgTiempoReal(tipo, estado);
+}
+
+double TVisor_TarvolinPocket::Retorna_Escala() {
+  if (Vista_Vacia()) return 0.0;
+  const double s = vista.GetScale() * Coleccion_Mapas.Escala_Ultimo_Mapa();
+  return s > 1e-5 ? 1.0 / s : s;
+}
+
+bool TVisor_TarvolinPocket::Ventana_Activa() { return ventana_dialogos == 0 || ventana_dialogos == ventana_mapa; }
+
+// ---- The picture ----
+
+void TVisor_TarvolinPocket::Dibuja() {
+  dibujado = 1;
+  vista.SetSizeFactor(pantalla.dpi / 96 > 0 ? pantalla.dpi / 96 : 1);
+  Dibuja_Vista(false);
+  if (elemento_actual != nullptr && !Contiene(elemento_actual)) elemento_actual = nullptr;
+  if (elemento_actual == nullptr) return;
+  if (TRuta* ruta = Busca_Ruta(elemento_actual)) {
+    TPantalla pantalla_ruta(vista);
+    ruta->Marca_Baliza(pantalla_ruta, punto_actual);
+  } else if (elemento_actual->Tipo() != 0) {
+    elemento_actual->Dibuja_Seleccion(&vista, ultimo_toque, punto_actual);
+  }
+}
+
+void TVisor_TarvolinPocket::Dibuja_Vista(bool rapido) {
+  const uint64_t inicio = platform::MonotonicMillis();
+  const bool arrastre = vista.view_moving != 0;
+  std::optional<WaitCursor> espera;
+  if (dibujo_lento != 0 && !arrastre) espera.emplace();
+  try {
+    Dibuja_Elementos(vista, rapido);
+    Dibuja_Cielo();
+    if (modo_edicion == kModoDireccion && punto_direccion.Definida()) {
+      PointI p;
+      if (vista.WorldToScreen(punto_direccion, p)) {
+        vista.SetPen(TColorIG(255, 0, 0), 2, kPenSolid);
+        vista.Cross(p, 10);
+      }
+    }
+    if (!rapido) {
+      Dibuja_Nombre_Mapa();
+      if (dibujado != 0) {
+        if (modo_edicion != kModoDireccion) Flota.Dibuja_Flota(vista);
+        Dibuja_Modo();
+      }
+      DrawScaleBar(vista, true);
+    }
+  } catch (...) {
+    // A failing element leaves the rest of the picture out; the next paint
+    // tries again.
+  }
+  const uint64_t fin = platform::MonotonicMillis();
+  tiempo_dibujo = static_cast<double>(fin - inicio) / 1000.0;
+  ultimo_dibujo = static_cast<double>(fin / 1000);
+  if (!arrastre && tiempo_dibujo > 0.8) dibujo_lento = 1;
+}
+
+// The band of sky above the horizon of a tilted view, fading into the ground.
+void TVisor_TarvolinPocket::Dibuja_Cielo() {
+  if (!vista.IsPerspective()) return;
+  const int h = vista.HorizonRow();
+  if (h <= 0) return;
+  int ancho = 0, alto = 0;
+  vista.GetSize(ancho, alto);
+  const TColorIG cielo(153, 204, 255);
+  vista.SetPen(cielo, 1, kPenSolid);
+  vista.SetBrush(cielo);
+  vista.Rectangle(RectI(0, 0, ancho, h));
+  const int n = pantalla.ResolutionFactor() > 1.9 ? 32 : 16;
+  for (int k = 1; k < n; ++k) vista.BlendSpan(0, h + k - 1, ancho - 1, 255 - k * (256 / n));
+}
+
+void TVisor_TarvolinPocket::Dibuja_Modo() {
+  DString texto;
+  if (modo_edicion == kModoCreaBalizas) {
+    texto = " Creando WPTS";
+  } else if (modo_edicion == kModoEditaPuntos || modo_edicion == kModoEditaElemento) {
+    texto = Busca_Ruta(elemento_actual) != nullptr ? DString(" ") + LanguageText("Rutas", 27) : DString(" Editando...");
+  }
+  if (!texto.IsEmpty()) {
+    texto += " ";
+    vista.CreateFont("Arial", 12, 400);
+    vista.SetBkMode(kBkOpaque);
+    vista.SetTextColor(TColorIG::White);
+    vista.SetBkColor(TColorIG(0, 119, 0));
+    vista.TextOut(0, 0, texto.Text());
+    vista.RestoreFont();
+  }
+  int ancho = 0, alto = 0;
+  vista.GetSize(ancho, alto);
+  // The cell keeps its pixel size on every screen.
+  Flota.Dibuja_Estado(vista, RectI(ancho - 36, 0, ancho, 42));
+}
+
+void TVisor_TarvolinPocket::Dibuja_Nombre_Mapa() {
+  if (Vista_Vacia() || usuario_activo == 0) return;
+  const int escala = vista.SizeFactor();
+  const DString nombre = Coleccion_Mapas.Nombre_Ultimo_Mapa();
+  if (!nombre.IsEmpty() && nombre != LanguageText("Mapas", 143)) {
+    const DString texto = DString(" ") + nombre + " ";
+    const TColorIG fondo(255, 255, 140);
+    int ancho = 0, alto = 0;
+    vista.GetSize(ancho, alto);
+    vista.CreateFont("Arial", 12 * escala, 400);
+    vista.SetBkMode(kBkOpaque);
+    vista.SetTextColor(TColorIG::Black);
+    vista.SetBkColor(fondo);
+    RectI caja(ancho * 38 / 100, 0, ancho * 38 / 100, 12 * escala);
+    vista.DrawText(texto.Text(), caja, kDtCalcRect | kDtSingleLine);
+    caja.top = 0;
+    caja.bottom = 12 * escala;
+    vista.DrawText(texto.Text(), caja, kDtBottom | kDtSingleLine);
+    // Slanted ends so the label reads as a tab hanging from the top edge.
+    const int d = caja.bottom - caja.top;
+    vista.SetPen(fondo, 1, kPenSolid);
+    vista.SetBrush(fondo);
+    const PointI izquierda[4] = {{caja.left - d, caja.top}, {caja.left, caja.top}, {caja.left, caja.bottom},
+                                 {caja.left - 1, caja.bottom}};
+    const PointI derecha[4] = {{caja.right, caja.top}, {caja.right + d, caja.top}, {caja.right + 1, caja.bottom},
+                               {caja.right, caja.bottom}};
+    vista.Polygon(izquierda, 4);
+    vista.Polygon(derecha, 4);
+    vista.RestoreFont();
+  }
+  Dibuja_Porcentaje(escala);
+}
+
+// The zoom against the map's own resolution, bold on the draw right after it changed.
+void TVisor_TarvolinPocket::Dibuja_Porcentaje(int escala) {
+  const double relativa = Escala_Relativa();
+  const int p = relativa > 0.0 ? static_cast<int>(100.0 / relativa + 0.5) : 0;
+  char texto[32];
+  std::snprintf(texto, sizeof texto, " %d%% ", p);
+  int ancho = 0, alto = 0;
+  vista.GetSize(ancho, alto);
+  const int derecha = ancho - 33 * escala;
+  const bool resaltado = p != porcentaje_dibujado_ && porcentaje_dibujado_ >= 1;
+  RectI caja(derecha - 32 * escala, 0, derecha, (resaltado ? 16 : 11) * escala);
+  vista.CreateFont("Arial", (resaltado ? 16 : 13) * escala, resaltado ? 700 : 400);
+  vista.SetBkMode(kBkOpaque);
+  vista.SetTextColor(TColorIG::White);
+  vista.SetBkColor(TColorIG(0, 85, 85));
+  vista.SetPen(TColorIG(0, 85, 85), 1, kPenSolid);
+  vista.SetBrush(TColorIG(0, 85, 85));
+  vista.Rectangle(caja);
+  vista.DrawText(texto, caja, kDtBottom | kDtCenter | kDtSingleLine);
+  vista.RestoreFont();
+  porcentaje_dibujado_ = p;
+}

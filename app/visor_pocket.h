@@ -1,0 +1,131 @@
+#pragma once
+// TVisor_TarvolinPocket: the handheld program's main viewer, the one object
+// between the windows and the data model. It owns the map view that is drawn
+// into the map window, draws the whole picture of that window (the model's
+// elements, the sky band of a tilted view, the map name and zoom percentage,
+// the fleet, the mode text and the GPS status cell), keeps the user-activity
+// flag that hides the map labels after 30 s without input, and runs the
+// deferred start.
+//
+// Seams: the file opener and the overview window are made by the shell and
+// handed in (not owned); without them the operations that need them do
+// nothing. Messages to the windows go through the UI queue of Asigna_Ventana_Mapa.
+//
+// Threads: the UI thread only (the real-time threads reach it through
+// message 5202, MsgTiempoReal).
+#include <cstdint>
+#include <memory>
+
+#include "app/visor_base.h"
+#include "core/rect.h"
+#include "graphics/map_view.h"
+#include "platform/gui_types.h"
+#include "platform/screen_model.h"
+#include "core/temps.h"
+
+class TAbridorFicheros;
+class TAccionesElemento;
+namespace platform {
+class UiQueue;
+}
+
+// The overview window as the viewer sees it (the window shell supplies it).
+class TVentanaVistaGeneral {
+ public:
+  virtual ~TVentanaVistaGeneral() = default;
+  // The client rectangle of the overview window; false while it does not exist.
+  virtual bool Rectangulo_Cliente(RectI& cliente) = 0;
+  // The part of the overview that the view shows, in overview pixels.
+  virtual void Muestra_Area(const RectI& area) = 0;
+};
+
+// Messages the viewer posts.
+constexpr uint32_t kMsgActualizaInterfaz = 6102;  // to the map window: refresh the command states
+constexpr uint32_t kMsgErrorFuente = 6113;        // to the main window: a GPS source failed
+
+class TVisor_TarvolinPocket : public TVisor_Tarvolin_Comun {
+ public:
+  // Seconds without input after which the map labels are hidden.
+  static constexpr double kInactividad = 30.0;
+  // Edit modes.
+  enum : int { kModoNormal = 0, kModoCreaBalizas = 1, kModoCoordenadas = 2, kModoEditaPuntos = 3,
+               kModoEditaElemento = 4, kModoDireccion = 5 };
+
+  // `pantalla`: the screen the map window is on (its resolution sets the
+  // sizes of the drawing).
+  explicit TVisor_TarvolinPocket(const platform::ScreenModel& pantalla = {});
+  ~TVisor_TarvolinPocket() override;
+
+  // The map window and the queue its messages go to; binds the view to it.
+  void Asigna_Ventana_Mapa(std::shared_ptr<platform::UiQueue> cola, platform::WinHandle ventana);
+  // The deferred start: the file of the command line, else the automatic
+  // workspace (deleted after use), then the points of interest and the GPS.
+  void Inicio_Diferido(const DString& linea_comandos);
+  // Input that is not a command: the labels stay shown.
+  void Marca_Actividad();
+  TElementoGPS* Elemento_Actual() const { return elemento_actual; }
+  void Reinicia_Interaccion();
+  // The view's area in the overview window, when the overview is on.
+  void Actualiza_Vista_General();
+  // The rubber band of a zoom rectangle being dragged.
+  void Dibuja_Rectangulo_Seleccion();
+
+  // ---- The base's operations ----
+  bool Ejecuta_Comando(int id, int parametro, const DString& texto) override;
+  void Quita_Elemento(TElementoGPS* elemento) override;
+  void Actualiza_Interfaz() override;
+  void Dibuja() override;
+  int Mensaje(const DString& texto, const DString& titulo, int flags) override;
+  TChartBase* Abre_Mapa(const char* ruta, int modo, bool muestra_errores, bool silencioso) override;
+  bool Guarda_Espacio_Trabajo(const DString& fichero) override;
+  void Avisa_Error_Fuente(const DString& texto) override;
+  bool Arranca_Timer() override { return false; }
+  void Conmuta_MovingMap() override;
+  bool Editando_Puntos() override { return modo_edicion == kModoEditaElemento; }
+  int MsgTiempoReal(uintptr_t tipo, const TEstadoFuente* estado) override;
+  void Reanuda_MovingMap() override { Conmuta_MovingMap(); }
+  bool Ventana_Activa() override;
+  bool Modo_Direccion() override { return modo_edicion == kModoDireccion; }
+  // The view against the last map: its scale over the map's (0 with nothing
+  // to show), and the map's metres per pixel over the view's.
+  double Retorna_Zoom() override { return Escala_Relativa(); }
+  double Retorna_Escala() override;
+
+  // The picture without the selection: elements, sky band, labels, fleet,
+  // mode text, scale bar (`rapido`: elements and sky band only).
+  void Dibuja_Vista(bool rapido);
+
+  // ---- Members ----
+  IDC_Tarvolin vista;
+  platform::ScreenModel pantalla;
+  platform::WinHandle ventana_mapa = 0;
+  RectI area_vista_general;
+  uint8_t pantalla_completa = 0;
+  uint8_t usuario_activo = 1;
+  TTempsUTC ultima_accion;
+  uint8_t siguiente_toque = 0;
+  int modo_edicion = kModoNormal;
+  int lapiz_abajo = 0;
+  PointI punto_lapiz;
+  TPuntoCoord punto_direccion;
+  RectI rectangulo_vista_general;
+  // Not owned; set by the shell that makes them.
+  TAbridorFicheros* abridor = nullptr;
+  TAccionesElemento* acciones = nullptr;
+  TVentanaVistaGeneral* vista_general = nullptr;
+  // The dialogs' parent when not the map window (0: none).
+  platform::WinHandle ventana_dialogos = 0;
+
+ private:
+  // The shared ids that go through the file opener and the element actions
+  // (waypoint files, recent files); false for any other.
+  bool Comando_Ficheros(int id);
+  void Dibuja_Cielo();
+  void Dibuja_Modo();
+  void Dibuja_Nombre_Mapa();
+  void Dibuja_Porcentaje(int escala);
+
+  std::shared_ptr<platform::UiQueue> cola_;
+  // The zoom percentage drawn last (0 before the first).
+  int porcentaje_dibujado_ = 0;
+};
