@@ -245,34 +245,23 @@ bool TVisor_Tarvolin_Comun::Pausa_GPS() {
   return true;
 }
 
-TRelieve* TVisor_Tarvolin_Comun::Carga_Relieve(const char* ruta, bool reciente) {
-  if (auto* abierto = dynamic_cast<TRelieve*>(Coleccion_Relieves.Busca_Relieve_Fichero(ruta))) return abierto;
-  auto relieve = std::make_unique<TRelieve>(&Coleccion_Relieves);
-  DString error;
-  {
-    WaitCursor espera;
-    if (!relieve->Lee(ruta, error, nullptr)) {
-      DString linea("Elevation model not loaded: ");
-      linea += ruta;
-      linea += ": ";
-      linea += error;
-      ReportProgress(0, linea, kReportErrorLimited);
-      return nullptr;
-    }
+TChartBase* TVisor_Tarvolin_Comun::Carga_Relieve(const char* ruta, bool reciente, bool muestra_errores) {
+  TChartBase* relieve = Abre_Relieve(ruta, muestra_errores);
+  if (relieve == nullptr) {
+    // A load nobody asked for (the moving map's) is noted, not shown in a box.
+    if (!muestra_errores)
+      ReportProgress(0, DString("Elevation model not loaded: ") + ruta, kReportErrorLimited);
+    return nullptr;
   }
-  TRelieve* cargado = relieve.get();
-  Coleccion_Relieves.Anyade_Relieve(relieve.release());
-  Coleccion_Mapas.Actualiza_Relieves();
-  cargado->vista_avisar = vista_;
+  if (auto* mapa = dynamic_cast<TMapa*>(relieve)) mapa->vista_avisar = vista_;
   if (reciente) Config().AddRecentFile(ruta);
-  ApplyAction(0, nullptr);
-  return cargado;
+  return relieve;
 }
 
 void TVisor_Tarvolin_Comun::Carga_Relieve_Zona(const TRectProy& caja) {
   if (Coleccion_Relieves.Num_Relieves() > 0 || !Indice_Mapas) return;
   const int i = Indice_Mapas->Busca_DEM_Rect(caja);
-  if (i >= 0) Carga_Relieve(Indice_Mapas->DEM(i)->Nombre().Text(), true);
+  if (i >= 0) Carga_Relieve(Indice_Mapas->DEM(i)->Nombre().Text(), true, false);
 }
 
 void TVisor_Tarvolin_Comun::Carga_Relieve_Movil() {
@@ -366,6 +355,17 @@ void TVisor_Tarvolin_Comun::Conmuta_Superposicion() {
     Coleccion_Mapas.Transparencia_Solo(primero);
   }
   RedrawView(nullptr);
+}
+
+void TVisor_Tarvolin_Comun::Conmuta_Cursor() {
+  if (cursor_cruz.valido) {
+    cursor_cruz.Oculta();
+    Actualiza_Interfaz();
+  } else if (!Vista_Vacia()) {
+    cursor_cruz.Centra(*vista_);
+    Actualiza_Interfaz();
+  }
+  vista_->Invalidate(nullptr);
 }
 
 // ---- The track-point search ----
