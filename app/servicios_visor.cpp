@@ -5,7 +5,9 @@
 // overlay toggles, recording, waypoints at the mobile and the track-point search.
 #include <cmath>
 #include <memory>
+#include <vector>
 
+#include "app/ficheros_modelo.h"
 #include "app/visor_base.h"
 #include "core/geometria.h"
 #include "core/report.h"
@@ -19,10 +21,13 @@
 #include "raster/relieve.h"
 #include "services/config.h"
 #include "services/file_finder.h"
+#include "services/idioma.h"
 #include "tracks/vol_gps.h"
 
 namespace {
 
+// The file browser's kind of elevation models.
+constexpr int kTipoFicheroRelieves = 14;
 // How close (Manhattan pixels) a track point must be for the point search to
 // take it without looking at the segments.
 constexpr double kDistanciaPunto = 10.0;
@@ -256,6 +261,23 @@ TChartBase* TVisor_Tarvolin_Comun::Carga_Relieve(const char* ruta, bool reciente
   if (auto* mapa = dynamic_cast<TMapa*>(relieve)) mapa->vista_avisar = vista_;
   if (reciente) Config().AddRecentFile(ruta);
   return relieve;
+}
+
+bool TVisor_Tarvolin_Comun::Carga_Relieves_Pide() {
+  for (int i = 0; i < Coleccion_Relieves.Num_Relieves(); ++i)
+    if (!Ficheros().Pregunta_Guardar(Coleccion_Relieves.Relieve(i), true)) return false;
+  std::vector<DString> rutas;
+  if (!Pide_Ficheros(kTipoFicheroRelieves, LanguageText("Menu", 62), true, rutas) || rutas.empty()) return false;
+  Coleccion_Relieves.Vacia();
+  Coleccion_Mapas.Actualiza_Relieves();
+  TRectProy caja;
+  for (const DString& ruta : rutas) {
+    TChartBase* relieve = Carga_Relieve(ruta.Text(), true);
+    if (relieve == nullptr) return false;
+    relieve->Anyade_Limites(caja, 0);
+  }
+  Zoom_Caja(caja, 100.0);
+  return true;
 }
 
 void TVisor_Tarvolin_Comun::Carga_Relieve_Zona(const TRectProy& caja) {

@@ -181,6 +181,10 @@ class TVisor_Tarvolin_Comun : public TDatos_Tarvolin {
   // The model opens the elevation model (errors in a box with
   // `muestra_errores`, else noted); it draws into this viewer's map view.
   TChartBase* Carga_Relieve(const char* ruta, bool reciente, bool muestra_errores = true);
+  // Command of the elevation models: after offering to save the loaded ones,
+  // the files the browser gives replace them and the view shows them all;
+  // false when cancelled or at the first that fails (the rest not loaded).
+  bool Carga_Relieves_Pide();
   void Carga_Relieve_Zona(const TRectProy& caja);
   void Carga_Relieve_Movil();
   void Navega_A_Baliza(TBaliza* baliza);

@@ -2,7 +2,7 @@
 // one viewer written at exit (maps, a waypoint file, a route, never a track,
 // a path holding ';') is restored by a fresh viewer with the same view and the
 // file deleted; a broken automatic workspace is told and deleted too. The
-// crosshair cursor's toggle.
+// crosshair cursor's toggle, and elevation models chosen in the browser.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -181,6 +181,50 @@ TEST_F(VisorEspacio, TheCursorToggleCentresTheCrosshairOnAMapAndHidesItAgain) {
   v.Conmuta_Cursor();
   EXPECT_FALSE(v.cursor_cruz.valido);
   EXPECT_EQ(v.interfaz, 2);
+}
+
+// A viewer whose browser gives the files of `elegidos` (none: cancelled).
+class VisorRelieves : public VisorPrueba {
+ public:
+  bool Pide_Ficheros(int tipo, const DString&, bool varios, std::vector<DString>& rutas) override {
+    EXPECT_EQ(tipo, 14);
+    EXPECT_TRUE(varios);
+    for (const std::string& e : elegidos) rutas.emplace_back(e.c_str());
+    return !elegidos.empty();
+  }
+  std::vector<std::string> elegidos;
+};
+
+// A UTM zone 31 grid of 10 x 10 samples 100 m apart, its north-west corner at
+// (este, kNorte), of one height.
+std::string Rejilla(const std::string& nombre, double este) {
+  const std::string base = testenv::ScratchDir() + "visor_" + nombre;
+  elemtest::EscribeBytes(base + ".hdr", "BYTEORDER I\nNROWS 10\nNCOLS 10\nNBITS 16\nULXMAP " +
+                                           std::to_string(este) + "\nULYMAP " + std::to_string(kNorte) +
+                                           "\nXDIM 100\nYDIM 100\nNODATA -9999\n");
+  elemtest::EscribeBytes(base + ".bil", std::string(200, '\x01'));
+  elemtest::EscribeBytes(base + ".prj", "Projection UTM\nZone 31\nDatum WGS 84\nUnits METERS\n");
+  return base + ".hdr";
+}
+
+// The chosen elevation models replace the loaded ones; the first that fails
+// stops the rest; a cancel keeps what was loaded.
+TEST_F(VisorEspacio, ChosenElevationModelsReplaceTheLoadedOnesAndAreShownWhole) {
+  const std::string oeste = Rejilla("dem_oeste", 500000), este = Rejilla("dem_este", 503000);
+  VisorRelieves v;
+  ASSERT_NE(v.Carga_Relieve(oeste.c_str(), false), nullptr);
+  v.elegidos = {oeste, este};
+  ASSERT_TRUE(v.Carga_Relieves_Pide());
+  ASSERT_EQ(v.Coleccion_Relieves.Num_Relieves(), 2);
+  EXPECT_STREQ(v.Coleccion_Relieves.Relieve(1)->Nombre().Text(), este.c_str());
+
+  v.elegidos.clear();
+  EXPECT_FALSE(v.Carga_Relieves_Pide());
+  EXPECT_EQ(v.Coleccion_Relieves.Num_Relieves(), 2);
+  v.elegidos = {este, testenv::ScratchDir() + "visor_no_such.hdr", oeste};
+  EXPECT_FALSE(v.Carga_Relieves_Pide());
+  ASSERT_EQ(v.Coleccion_Relieves.Num_Relieves(), 1);
+  EXPECT_STREQ(v.Coleccion_Relieves.Relieve(0)->Nombre().Text(), este.c_str());
 }
 
 }  // namespace
