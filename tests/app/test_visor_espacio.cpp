@@ -14,6 +14,7 @@
 #include "app/perfil.h"
 #include "elements/balizas.h"
 #include "elements/ruta.h"
+#include "geodesy/rect_proy.h"
 #include "graphics/map_view.h"
 #include "services/config.h"
 #include "tests/app/visor_prueba.h"
@@ -207,8 +208,8 @@ std::string Rejilla(const std::string& nombre, double este) {
   return base + ".hdr";
 }
 
-// The chosen elevation models replace the loaded ones; the first that fails
-// stops the rest; a cancel keeps what was loaded.
+// The chosen elevation models replace the loaded ones and the view shows them
+// all; the first that fails stops the rest; a cancel keeps what was loaded.
 TEST_F(VisorEspacio, ChosenElevationModelsReplaceTheLoadedOnesAndAreShownWhole) {
   const std::string oeste = Rejilla("dem_oeste", 500000), este = Rejilla("dem_este", 503000);
   VisorRelieves v;
@@ -217,7 +218,11 @@ TEST_F(VisorEspacio, ChosenElevationModelsReplaceTheLoadedOnesAndAreShownWhole) 
   ASSERT_TRUE(v.Carga_Relieves_Pide());
   ASSERT_EQ(v.Coleccion_Relieves.Num_Relieves(), 2);
   EXPECT_STREQ(v.Coleccion_Relieves.Relieve(1)->Nombre().Text(), este.c_str());
-
+  // Nothing else is loaded: the models alone give the view its extent.
+  TRectProy visible;
+  ASSERT_TRUE(v.Extension_Visible(visible, 1.0));
+  for (const TPuntoCoord& p : {Utm(500000, kNorte), Utm(503900, kNorte - 900)})
+    EXPECT_TRUE(visible.Contiene(p)) << p.lat << " " << p.lon;
   v.elegidos.clear();
   EXPECT_FALSE(v.Carga_Relieves_Pide());
   EXPECT_EQ(v.Coleccion_Relieves.Num_Relieves(), 2);
