@@ -51,7 +51,11 @@ void TVisor_Tarvolin_Comun::Coloca_Vista_Mapa(bool mantener, const TRectProy& ex
   Mapas_Cambiados();
   const bool vuelve = mantener && std::abs(metros_pixel) > 1e-5;
   TPuntoCoord centro;
-  if (vuelve && extension.Centro(centro)) vista_->CentreAt(centro, 1.0 / std::abs(metros_pixel));
+  if (vuelve && extension.Centro(centro)) {
+    vista_->CentreAt(centro, 1.0 / std::abs(metros_pixel));
+    // The refresh below keeps the centre of the view rectangle: this one.
+    vista_->SetViewRect();
+  }
   ApplyAction(0, nullptr);
   RedrawView(nullptr);
   if (!vuelve) Muestra_Todo(0);

@@ -297,6 +297,34 @@ void TVisor_Tarvolin_Comun::Carga_Relieve_Movil() {
   Flota.Ruta_Proa();
 }
 
+// The map pixel under the screen centre stays there, at the same map pixels
+// per screen pixel, when the map's calibration moves.
+void TVisor_Tarvolin_Comun::Recalibra_Mapa(TMapa* mapa) {
+  if (mapa == nullptr) return;
+  const PointI c = vista_->GetRect().Centre();
+  vector2D pixel;
+  const bool centrado = mapa->Pantalla_a_Pixel(vista_, vector2D(c.x, c.y), pixel);
+  const double antes = mapa->Escala_Metros_Pixel(), escala = vista_->GetScale();
+  DString error;
+  if (!mapa->Calcula_Calibracion(error) || !mapa->Ajusta_Calibracion()) {
+    if (error.IsEmpty()) error = "The map's calibration points give no transform.";
+    Mensaje(error, LanguageText("ZarerADE", 1), kMensajeError);
+    return;
+  }
+  Proyeccion_Vista_Mapa();
+  const double despues = mapa->Escala_Metros_Pixel();
+  TPuntoCoord posicion;
+  if (centrado && antes > 0.0 && despues > 0.0 && mapa->Pixel_a_Coord(pixel, posicion)) {
+    vista_->CentreAt(posicion, escala * antes / despues);
+    // The refresh below keeps the centre of the view rectangle: this one.
+    vista_->SetViewRect();
+  }
+  Mapas_Cambiados();
+  ApplyAction(0, nullptr);
+  RedrawView(nullptr);
+  mapa->Marca_Modificado();
+}
+
 // ---- Mobiles ----
 
 void TVisor_Tarvolin_Comun::Navega_A_Baliza(TBaliza* baliza) {

@@ -37,6 +37,7 @@ class TBaliza;
 class TChartBase;
 class TDatosMovilMovingMap;
 class TFitxCont;
+class TMapa;
 class TRelieve;
 class TVecFitxCont;
 class TVistaAbridor;
@@ -187,6 +188,10 @@ class TVisor_Tarvolin_Comun : public TDatos_Tarvolin {
   bool Carga_Relieves_Pide();
   void Carga_Relieve_Zona(const TRectProy& caja);
   void Carga_Relieve_Movil();
+  // After the map's calibration offset changed: the calibration is fitted
+  // again (its error told when it cannot be) and the view keeps the map pixel
+  // under its centre at the same zoom; the map is marked modified.
+  void Recalibra_Mapa(TMapa* mapa);
   void Navega_A_Baliza(TBaliza* baliza);
   void Selecciona_Movil(TDatosMovilMovingMap* movil);
   void Centra_En_Posicion(const TPuntoCoord& posicion);
