@@ -112,19 +112,23 @@ TElementoGPS* TAbridorFicheros::Abre_Reciente(int n) {
   return abierto;
 }
 
+// A file opened twice adds nothing: a track or waypoint file of the same file
+// name, or a route of the same name, is left out (the caller deletes it).
 bool TAbridorFicheros::Anyade_Elemento(TElementoGPS* e) {
+  const DString& nombre = e->Nombre();
   switch (e->Tipo()) {
-    case kTipoTrack: return Anyade_Track(static_cast<TVolGPS*>(e));
-    case kTipoBalizas: return modelo_.Anyade_Balizas(static_cast<TBalizas*>(e));
-    case kTipoRuta: {
-      auto* ruta = static_cast<TRuta*>(e);
-      for (int i = 0; i < modelo_.Coleccion_Rutas.Num_Rutas(); ++i)
-        if (!ruta->Nombre().IsEmpty() && modelo_.Coleccion_Rutas.Ruta(i)->Nombre().EqualsNoCase(ruta->Nombre()))
-          return false;
-      ruta->Pon_Padre(&modelo_.Coleccion_Rutas);
-      modelo_.Coleccion_Rutas.Anyade_Ruta(ruta);
-      return true;
+    case kTipoTrack: {
+      std::lock_guard<std::recursive_mutex> l(modelo_.Cerrojo_Tracks());
+      if (modelo_.Coleccion_Tracks.Busca(nombre.Text()) >= 0) return false;
+      return modelo_.Anyade_Elemento(e);
     }
+    case kTipoBalizas:
+      if (!nombre.IsEmpty() && modelo_.Coleccion_Balizas.Busca(nombre.Text()) >= 0) return false;
+      return modelo_.Anyade_Elemento(e);
+    case kTipoRuta:
+      for (int i = 0; i < modelo_.Coleccion_Rutas.Num_Rutas(); ++i)
+        if (!nombre.IsEmpty() && modelo_.Coleccion_Rutas.Ruta(i)->Nombre().EqualsNoCase(nombre)) return false;
+      return modelo_.Anyade_Elemento(e);
     default: return false;
   }
 }

@@ -180,6 +180,8 @@ bool TDatos_Tarvolin::Busca_Track(const TVolGPS* track) {
 // them without solo_seleccion), the fleet always; nothing selected falls back to
 // everything, nothing at all to the reliefs; a box under 50 m grows by 5 km.
 void TDatos_Tarvolin::Calcula_Limites(TRectProy& caja, bool solo_seleccion) {
+  // Nothing added leaves the box invalid, which counts as empty too.
+  const auto vacia = [&] { return caja.valida == 0 || caja.Es_Vacio(); };
   for (int paso = 0; paso < 2; ++paso) {
     const bool todo = !solo_seleccion || paso == 1;
     if (todo || Config().Centrar_Tracks)
@@ -190,9 +192,9 @@ void TDatos_Tarvolin::Calcula_Limites(TRectProy& caja, bool solo_seleccion) {
     }
     if (todo || Config().Centrar_Mapas) Coleccion_Mapas.Anyade_Limites(caja, 0);
     Flota.Anyade_Limites(caja, 0);
-    if (!solo_seleccion || !caja.Es_Vacio()) break;
+    if (!solo_seleccion || !vacia()) break;
   }
-  if (caja.Es_Vacio()) Coleccion_Relieves.Anyade_Limites(caja, 0);
+  if (vacia()) Coleccion_Relieves.Anyade_Limites(caja, 0);
   if (caja.Es_Pequenyo()) caja.Amplia(5000.0);
 }
 

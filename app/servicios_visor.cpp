@@ -5,7 +5,9 @@
 // overlay toggles, recording, waypoints at the mobile and the track-point search.
 #include <cmath>
 #include <memory>
+#include <vector>
 
+#include "app/ficheros_modelo.h"
 #include "app/visor_base.h"
 #include "core/geometria.h"
 #include "core/report.h"
@@ -19,10 +21,13 @@
 #include "raster/relieve.h"
 #include "services/config.h"
 #include "services/file_finder.h"
+#include "services/idioma.h"
 #include "tracks/vol_gps.h"
 
 namespace {
 
+// The file browser's kind of elevation models.
+constexpr int kTipoFicheroRelieves = 14;
 // How close (Manhattan pixels) a track point must be for the point search to
 // take it without looking at the segments.
 constexpr double kDistanciaPunto = 10.0;
@@ -245,34 +250,40 @@ bool TVisor_Tarvolin_Comun::Pausa_GPS() {
   return true;
 }
 
-TRelieve* TVisor_Tarvolin_Comun::Carga_Relieve(const char* ruta, bool reciente) {
-  if (auto* abierto = dynamic_cast<TRelieve*>(Coleccion_Relieves.Busca_Relieve_Fichero(ruta))) return abierto;
-  auto relieve = std::make_unique<TRelieve>(&Coleccion_Relieves);
-  DString error;
-  {
-    WaitCursor espera;
-    if (!relieve->Lee(ruta, error, nullptr)) {
-      DString linea("Elevation model not loaded: ");
-      linea += ruta;
-      linea += ": ";
-      linea += error;
-      ReportProgress(0, linea, kReportErrorLimited);
-      return nullptr;
-    }
+TChartBase* TVisor_Tarvolin_Comun::Carga_Relieve(const char* ruta, bool reciente, bool muestra_errores) {
+  TChartBase* relieve = Abre_Relieve(ruta, muestra_errores);
+  if (relieve == nullptr) {
+    // A load nobody asked for (the moving map's) is noted, not shown in a box.
+    if (!muestra_errores)
+      ReportProgress(0, DString("Elevation model not loaded: ") + ruta, kReportErrorLimited);
+    return nullptr;
   }
-  TRelieve* cargado = relieve.get();
-  Coleccion_Relieves.Anyade_Relieve(relieve.release());
-  Coleccion_Mapas.Actualiza_Relieves();
-  cargado->vista_avisar = vista_;
+  if (auto* mapa = dynamic_cast<TMapa*>(relieve)) mapa->vista_avisar = vista_;
   if (reciente) Config().AddRecentFile(ruta);
-  ApplyAction(0, nullptr);
-  return cargado;
+  return relieve;
+}
+
+bool TVisor_Tarvolin_Comun::Carga_Relieves_Pide() {
+  for (int i = 0; i < Coleccion_Relieves.Num_Relieves(); ++i)
+    if (!Ficheros().Pregunta_Guardar(Coleccion_Relieves.Relieve(i), true)) return false;
+  std::vector<DString> rutas;
+  if (!Pide_Ficheros(kTipoFicheroRelieves, LanguageText("Menu", 62), true, rutas) || rutas.empty()) return false;
+  Coleccion_Relieves.Vacia();
+  Coleccion_Mapas.Actualiza_Relieves();
+  TRectProy caja;
+  for (const DString& ruta : rutas) {
+    TChartBase* relieve = Carga_Relieve(ruta.Text(), true);
+    if (relieve == nullptr) return false;
+    relieve->Anyade_Limites(caja, 0);
+  }
+  Zoom_Caja(caja, 100.0);
+  return true;
 }
 
 void TVisor_Tarvolin_Comun::Carga_Relieve_Zona(const TRectProy& caja) {
   if (Coleccion_Relieves.Num_Relieves() > 0 || !Indice_Mapas) return;
   const int i = Indice_Mapas->Busca_DEM_Rect(caja);
-  if (i >= 0) Carga_Relieve(Indice_Mapas->DEM(i)->Nombre().Text(), true);
+  if (i >= 0) Carga_Relieve(Indice_Mapas->DEM(i)->Nombre().Text(), true, false);
 }
 
 void TVisor_Tarvolin_Comun::Carga_Relieve_Movil() {
@@ -284,6 +295,34 @@ void TVisor_Tarvolin_Comun::Carga_Relieve_Movil() {
   caja.Extiende(posicion);
   Carga_Relieve_Zona(caja);
   Flota.Ruta_Proa();
+}
+
+// The map pixel under the screen centre stays there, at the same map pixels
+// per screen pixel, when the map's calibration moves.
+void TVisor_Tarvolin_Comun::Recalibra_Mapa(TMapa* mapa) {
+  if (mapa == nullptr) return;
+  const PointI c = vista_->GetRect().Centre();
+  vector2D pixel;
+  const bool centrado = mapa->Pantalla_a_Pixel(vista_, vector2D(c.x, c.y), pixel);
+  const double antes = mapa->Escala_Metros_Pixel(), escala = vista_->GetScale();
+  DString error;
+  if (!mapa->Calcula_Calibracion(error) || !mapa->Ajusta_Calibracion()) {
+    if (error.IsEmpty()) error = "The map's calibration points give no transform.";
+    Mensaje(error, LanguageText("ZarerADE", 1), kMensajeError);
+    return;
+  }
+  Proyeccion_Vista_Mapa();
+  const double despues = mapa->Escala_Metros_Pixel();
+  TPuntoCoord posicion;
+  if (centrado && antes > 0.0 && despues > 0.0 && mapa->Pixel_a_Coord(pixel, posicion)) {
+    vista_->CentreAt(posicion, escala * antes / despues);
+    // The refresh below keeps the centre of the view rectangle: this one.
+    vista_->SetViewRect();
+  }
+  Mapas_Cambiados();
+  ApplyAction(0, nullptr);
+  RedrawView(nullptr);
+  mapa->Marca_Modificado();
 }
 
 // ---- Mobiles ----
@@ -366,6 +405,17 @@ void TVisor_Tarvolin_Comun::Conmuta_Superposicion() {
     Coleccion_Mapas.Transparencia_Solo(primero);
   }
   RedrawView(nullptr);
+}
+
+void TVisor_Tarvolin_Comun::Conmuta_Cursor() {
+  if (cursor_cruz.valido) {
+    cursor_cruz.Oculta();
+    Actualiza_Interfaz();
+  } else if (!Vista_Vacia()) {
+    cursor_cruz.Centra(*vista_);
+    Actualiza_Interfaz();
+  }
+  vista_->Invalidate(nullptr);
 }
 
 // ---- The track-point search ----

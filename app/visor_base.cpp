@@ -1,13 +1,20 @@
 // The main viewer's state and the closing of the work.
 #include "app/visor_base.h"
 
+#include "app/abridor_ficheros.h"
+#include "app/espacio_trabajo.h"
+#include "app/vista_abridor_visor.h"
 #include "graphics/map_view.h"
 #include "services/config.h"
 #include "services/file_finder.h"
 #include "services/idioma.h"
 
 // The view is the derived viewer's member, not built yet: it is only stored.
-TVisor_Tarvolin_Comun::TVisor_Tarvolin_Comun(IDC_Tarvolin* vista) : vista_(vista) {}
+TVisor_Tarvolin_Comun::TVisor_Tarvolin_Comun(IDC_Tarvolin* vista)
+    : nombre_espacio_trabajo(Ruta_Espacio_Trabajo_Automatico()),
+      vista_(vista),
+      vista_abridor_(std::make_unique<TVistaAbridorVisor>(*this)),
+      abridor_(std::make_unique<TAbridorFicheros>(*this, *vista_abridor_)) {}
 
 TVisor_Tarvolin_Comun::~TVisor_Tarvolin_Comun() = default;
 

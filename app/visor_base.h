@@ -9,15 +9,19 @@
 // the drawing, the window, the timer and the dialogs through the virtual
 // operations below; an operation documented as a hook does nothing here.
 //
-// Seams to the other parts of the viewer: the file opener (Abre_Mapa), the
-// workspace writer (Guarda_Espacio_Trabajo) and the message box (Mensaje) are
-// pure here and supplied by the classes that build them.
+// The viewer owns its file opener (app/abridor_ficheros.h), which asks the
+// viewer through a small adapter (app/vista_abridor_visor.h), and opens a
+// workspace's entries through another (app/abridor_espacio_visor.h). The
+// message box, the file browser and the saving of an element under a new name
+// need a window: the derived viewer supplies them.
 //
 // Threads: the user-interface thread only. The real-time threads reach it
 // through message 5202 (MsgTiempoReal), never by a call.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "app/cursor_cruz.h"
 #include "app/datos_tarvolin.h"
 #include "core/containers.h"
 #include "core/dstring.h"
@@ -28,12 +32,15 @@
 #include "platform/dialog.h"
 
 class IDC_Tarvolin;
+class TAbridorFicheros;
 class TBaliza;
 class TChartBase;
 class TDatosMovilMovingMap;
 class TFitxCont;
+class TMapa;
 class TRelieve;
 class TVecFitxCont;
+class TVistaAbridor;
 class TVolGPS;
 
 // Message-box flags of the viewer's messages (the answers are platform::kId*).
@@ -82,11 +89,6 @@ class TVisor_Tarvolin_Comun : public TDatos_Tarvolin {
   virtual void Dibuja() = 0;
   // Shows a message box (flags: kMensaje*); the button pressed (platform::kId*).
   virtual int Mensaje(const DString& texto, const DString& titulo, int flags) = 0;
-  // The file opener: opens a map file (or brings an open one to the front) and
-  // places the view; the map, or null when it could not be opened.
-  virtual TChartBase* Abre_Mapa(const char* ruta, int modo, bool muestra_errores, bool silencioso) = 0;
-  // The workspace writer; false when the file could not be written.
-  virtual bool Guarda_Espacio_Trabajo(const DString& fichero) = 0;
 
   // ---- The common command handler (comandos_comunes.cpp) ----
   // Runs a command id shared by the viewers (`parametro` used by 502 only,
@@ -183,9 +185,19 @@ class TVisor_Tarvolin_Comun : public TDatos_Tarvolin {
   bool Vista_Vacia();
   double Escala_Relativa();
   bool Posicion_Centro(TPuntoCoord& posicion);
-  TRelieve* Carga_Relieve(const char* ruta, bool reciente);
+  // The model opens the elevation model (errors in a box with
+  // `muestra_errores`, else noted); it draws into this viewer's map view.
+  TChartBase* Carga_Relieve(const char* ruta, bool reciente, bool muestra_errores = true);
+  // Command of the elevation models: after offering to save the loaded ones,
+  // the files the browser gives replace them and the view shows them all;
+  // false when cancelled or at the first that fails (the rest not loaded).
+  bool Carga_Relieves_Pide();
   void Carga_Relieve_Zona(const TRectProy& caja);
   void Carga_Relieve_Movil();
+  // After the map's calibration offset changed: the calibration is fitted
+  // again (its error told when it cannot be) and the view keeps the map pixel
+  // under its centre at the same zoom; the map is marked modified.
+  void Recalibra_Mapa(TMapa* mapa);
   void Navega_A_Baliza(TBaliza* baliza);
   void Selecciona_Movil(TDatosMovilMovingMap* movil);
   void Centra_En_Posicion(const TPuntoCoord& posicion);
@@ -197,6 +209,43 @@ class TVisor_Tarvolin_Comun : public TDatos_Tarvolin {
   // a point lies within 10 pixels, true when the nearest segment was taken.
   bool Busca_Punto_Track(const PointI& punto, double& distancia, int& track, int& indice);
   void Comando_Externo(int codigo, const DString& texto);
+  // Command 130: hides the crosshair cursor, or shows it at the view centre
+  // unless the view is empty; the view is invalidated either way.
+  void Conmuta_Cursor();
+
+  // ---- Opening files and the workspace (espacio_visor.cpp) ----
+  // The file opener, and what it asks of this viewer (the element actions
+  // take both).
+  TAbridorFicheros& Abridor() { return *abridor_; }
+  TVistaAbridor& Vista_Abridor() { return *vista_abridor_; }
+  // Opens a map file (or brings an open one to the front) through the opener
+  // and places the view; the map, or null when it could not be opened.
+  virtual TChartBase* Abre_Mapa(const char* ruta, int modo, bool muestra_errores, bool silencioso);
+  // Writes the open maps, the elements that came from files and the visible
+  // extent as a profile; false when no map is open or it was not written.
+  virtual bool Guarda_Espacio_Trabajo(const DString& fichero);
+  // After the maps changed: the view takes the last map's projection and,
+  // with `mantener`, comes back to `extension` at `metros_pixel`; else it
+  // shows all data.
+  void Coloca_Vista_Mapa(bool mantener, const TRectProy& extension, double metros_pixel);
+  // A profile the user opened: the work is closed (asking to save, no
+  // automatic workspace), the profile read and its entries opened, network
+  // maps only after a question. 1 done, 0 cancelled, -1 failed with `error`.
+  int Carga_Perfil(const char* ruta, DString& error);
+  // The deferred start: the automatic workspace of the last exit is opened
+  // as the program's own (network maps without a question) and deleted,
+  // read or not. False when there was none or it could not be read.
+  bool Restaura_Espacio_Trabajo();
+  // The file browser (a window's): files of element kind `tipo` (one, or
+  // several with `varios`) under `titulo`; false when cancelled or there is
+  // no window.
+  virtual bool Pide_Ficheros(int /*tipo*/, const DString& /*titulo*/, bool /*varios*/,
+                             std::vector<DString>& /*rutas*/) {
+    return false;
+  }
+  // Saves the element under its own file; under a new name (`como`, or an
+  // element without a file) only a window can ask for: false here.
+  virtual bool Guarda_Elemento(TElementoGPS* elemento, bool como);
 
   // ---- State ----
   IDC_Tarvolin* Vista() const { return vista_; }
@@ -221,6 +270,8 @@ class TVisor_Tarvolin_Comun : public TDatos_Tarvolin {
   TElementoGPS* polilineas_editadas = nullptr;
   uint8_t dibujo_lento = 0;
   DString ultima_sentencia_nmea;
+  // The keyboard cursor of the map, shown while valid.
+  TCursorCruz cursor_cruz;
   // The fix the sentences of other programs build up, field by field.
   TDatosGPSActual fix_externo;
   // The view stays where the user put it: fixes never move it.
@@ -256,6 +307,8 @@ class TVisor_Tarvolin_Comun : public TDatos_Tarvolin {
   void Vacia_Colecciones();
 
   IDC_Tarvolin* vista_;
+  std::unique_ptr<TVistaAbridor> vista_abridor_;
+  std::unique_ptr<TAbridorFicheros> abridor_;
   // Set while MsgTiempoReal runs; what arrives meanwhile waits here.
   bool en_mensaje_ = false;
   bool cambio_pendiente_ = false;

@@ -421,7 +421,7 @@ void TVisor_Tarvolin_Comun::Carga_Relieve_Posicion(const TPuntoCoord& posicion) 
   const int i = Indice_Mapas->Busca_DEM_Punto(posicion);
   if (i < 0) return;
   const DString fichero = Indice_Mapas->DEM(i)->Nombre();
-  if (Carga_Relieve(fichero.Text(), true) == nullptr) Indice_Mapas->Quita_DEM(i);
+  if (Carga_Relieve(fichero.Text(), true, false) == nullptr) Indice_Mapas->Quita_DEM(i);
 }
 
 void TVisor_Tarvolin_Comun::Comprueba_Envio_Posiciones() {

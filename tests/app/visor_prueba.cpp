@@ -34,8 +34,9 @@ int VisorPrueba::Mensaje(const DString& texto, const DString&, int flags) {
 
 // The opener reads the definition and adds the map without opening its
 // image; the view takes the map's projection and keeps its centre and scale.
-TChartBase* VisorPrueba::Abre_Mapa(const char* ruta, int, bool, bool) {
+TChartBase* VisorPrueba::Abre_Mapa(const char* ruta, int modo, bool muestra_errores, bool silencioso) {
   abiertos.push_back(ruta);
+  if (abridor_real) return TVisor_Tarvolin_Comun::Abre_Mapa(ruta, modo, muestra_errores, silencioso);
   DString error;
   std::unique_ptr<TMapa> mapa = ::Abre_Mapa(ruta, error);
   bool marca = false;
@@ -50,7 +51,7 @@ TChartBase* VisorPrueba::Abre_Mapa(const char* ruta, int, bool, bool) {
 
 bool VisorPrueba::Guarda_Espacio_Trabajo(const DString& fichero) {
   espacios.push_back({fichero.Text(), Coleccion_Tracks.Num_Tracks(), Coleccion_Mapas.Num_Mapas(), Flota.Num_Moviles()});
-  return true;
+  return TVisor_Tarvolin_Comun::Guarda_Espacio_Trabajo(fichero);
 }
 
 void VisorPrueba::Coloca(const TPuntoCoord& centro, double escala) {

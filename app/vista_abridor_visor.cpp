@@ -1,0 +1,55 @@
+#include "app/vista_abridor_visor.h"
+
+#include <vector>
+
+#include "app/visor_base.h"
+#include "elements/fitxcont.h"
+#include "elements/tipos_fichero.h"
+#include "graphics/map_view.h"
+#include "live/avisos_ruta.h"
+#include "services/idioma.h"
+
+int TVistaAbridorVisor::Mensaje(const DString& texto, int flags) {
+  return visor_.Mensaje(texto, LanguageText("ZarerADE", 1), flags);
+}
+
+bool TVistaAbridorVisor::Pide_Fichero(DString& path) {
+  std::vector<DString> rutas;
+  if (!visor_.Pide_Ficheros(kFicherosDatos, LanguageText("Menu", 138), false, rutas) || rutas.empty()) return false;
+  path = rutas.front();
+  return true;
+}
+
+IDCcoord* TVistaAbridorVisor::Vista_Mapas() { return visor_.Vista(); }
+
+bool TVistaAbridorVisor::Extension_Visible(TRectProy& extension, double& escala) {
+  if (!visor_.Extension_Visible(extension, 1.0)) return false;
+  escala = visor_.Vista()->MetresPerPixel();
+  return escala > 0.0;
+}
+
+void TVistaAbridorVisor::Coloca_Vista_Mapa(bool mantener, const TRectProy& extension, double escala) {
+  visor_.Coloca_Vista_Mapa(mantener, extension, escala);
+}
+
+void TVistaAbridorVisor::Zoom_Elemento(TElementoGPS* elemento) { visor_.Zoom_Elemento(elemento, 0.0); }
+
+bool TVistaAbridorVisor::Guarda_Elemento(TElementoGPS* elemento, bool como) {
+  visor_.Antes_De_Cambiar_Elemento(elemento);
+  return visor_.Guarda_Elemento(elemento, como);
+}
+
+TElementoGPS* TVistaAbridorVisor::Carga_Relieve(const char* path) { return visor_.Carga_Relieve(path, true); }
+
+int TVistaAbridorVisor::Carga_Perfil(const char* path, DString& error) { return visor_.Carga_Perfil(path, error); }
+
+void TVistaAbridorVisor::Muestra_Imagen_Adjunta(TVecFitxCont* adjuntos, const TFitxCont& fichero, int flag,
+                                                const DString& nombre) {
+  visor_.Muestra_Imagen_Adjunta(adjuntos, fichero.Ruta(), flag, nombre);
+}
+
+void TVistaAbridorVisor::Reproduce_Sonido(const DString& path) {
+  TListaSonidos lista;
+  lista.Add(path);
+  ReproductorAvisos().Anyade_Lista_Sonidos(lista);
+}
