@@ -17,6 +17,7 @@
 
 #include "app/edicion_polilineas.h"
 #include "tests/app/dialogos_guion.h"
+#include "tests/app/escena_edicion.h"
 #include "tests/app/visor_prueba.h"
 #include "tests/common/test_env.h"
 #include "tests/elements/elements_util.h"
@@ -31,13 +32,11 @@ using visortest::Utm;
 // A polyline's points, exactly, and its kind.
 using EstadoPolilinea = std::pair<int, std::vector<std::array<double, 3>>>;
 
-class Edicion : public visortest::PruebaVisor {
+class Edicion : public visortest::EscenaEdicion {
  protected:
   void SetUp() override {
     PruebaVisor::SetUp();
-    v_.Indice_Mapas = Indice();
-    ASSERT_NE(v_.Abre_Mapa(grueso_.c_str(), 0, false, true), nullptr);
-    v_.Coloca(Utm(500000, kNorte), 0.1);
+    Abre_Escena(v_);
     cjto_.Proyeccion() = viewtest::Projection("0,UTM,31,N,");
     area_ = Polilinea(kPolArea, {{500000, 4600000}, {500500, 4600000}, {500500, 4600500}, {500000, 4600500},
                                  {500000, 4600000}});
@@ -56,11 +55,6 @@ class Edicion : public visortest::PruebaVisor {
     for (const auto& q : utm) p->Inserta_Punto(Utm(q.first, q.second));
     cjto_.Anyade_Polilinea(p);
     return p;
-  }
-  // The screen point of a UTM position, as the scene places it.
-  static PointI Punto(double este, double norte) {
-    return PointI(static_cast<int>(std::lround(240 + (este - 500000) / 10)),
-                  static_cast<int>(std::lround(320 - (norte - kNorte) / 10)));
   }
   // The polyline becomes the current one at the vertex, as a tap on it does.
   void Selecciona(TPolilineaVectorial* p, int vertice) {
