@@ -22,7 +22,9 @@
 #include "tests/common/test_env.h"
 #include "tests/elements/elements_util.h"
 #include "tests/graphics/map_view_util.h"
+#include "raster/mapa.h"
 #include "vector/cjto_polilineas.h"
+#include "vector/mapa_vectorial.h"
 
 namespace {
 
@@ -395,6 +397,46 @@ TEST_F(Edicion, StartingWithoutAnEditableVectorMapSaysSo) {
   ASSERT_EQ(v_.mensajes.size(), 1u);
   EXPECT_EQ(v_.mensajes[0].texto, "No open map has a vector map that can be edited.");
   EXPECT_FALSE(edicion_.Ejecuta_Comando(227, 0));
+}
+
+// Command 318 offers the maps whose vector map can be edited and edits the
+// chosen one's set, or ends editing; action 362 edits the set of the map that
+// holds the element.
+TEST_F(Edicion, EditingStartsOnTheChosenMapsVectorMap) {
+  edicion_.Termina_Edicion();
+  v_.modo_edicion = 0;
+  const std::string segundo = visortest::Mapa_Utm("segundo", 500000, kNorte, 0.1);
+  auto* fino = dynamic_cast<TMapa*>(v_.Abre_Mapa(segundo.c_str(), 0, false, true));
+  ASSERT_NE(fino, nullptr);
+  ASSERT_NE(v_.Coleccion_Mapas.Num_Mapas(), 0);
+  auto* grueso = dynamic_cast<TMapa*>(v_.Coleccion_Mapas.Mapa(0));
+  ASSERT_NE(grueso, nullptr);
+  ASSERT_NE(grueso, fino);
+  for (TMapa* m : {grueso, fino}) m->adjunto = std::make_unique<TMapaVectorial>(m);
+  TCjtoPolilineasCoords* del_fino = Polilineas_Mapa(fino);
+  ASSERT_NE(del_fino, nullptr);
+  auto* p = new TPolilineaVectorial(del_fino);
+  del_fino->Anyade_Polilinea(p);
+
+  dialogos_.eleccion = 1;
+  edicion_.Ejecuta_Comando(318, 0);
+  ASSERT_EQ(dialogos_.ofrecidas.size(), 2u);
+  EXPECT_EQ(dialogos_.ofrecidas[1], fino->Nombre().Text());
+  EXPECT_EQ(edicion_.Conjunto(), del_fino);
+  EXPECT_EQ(v_.modo_edicion, 4);
+  EXPECT_EQ(v_.vista.mode, TZoomScrolls::kModeNone);
+  edicion_.Ejecuta_Comando(318, 0);
+  EXPECT_EQ(edicion_.Conjunto(), nullptr);
+  EXPECT_EQ(v_.modo_edicion, 0);
+  dialogos_.eleccion = -1;
+  edicion_.Ejecuta_Comando(318, 0);
+  EXPECT_EQ(edicion_.Conjunto(), nullptr);
+
+  edicion_.Edita_Mapa_Elemento(p);
+  EXPECT_EQ(edicion_.Conjunto(), del_fino);
+  edicion_.Edita_Mapa_Elemento(p);
+  EXPECT_EQ(edicion_.Conjunto(), nullptr);
+  EXPECT_EQ(v_.modo_edicion, 4);
 }
 
 }  // namespace
