@@ -104,7 +104,6 @@ class TVisor_TarvolinPocket : public TVisor_Tarvolin_Comun {
   uint8_t usuario_activo = 1;
   TTempsUTC ultima_accion;
   uint8_t siguiente_toque = 0;
-  int modo_edicion = kModoNormal;
   int lapiz_abajo = 0;
   PointI punto_lapiz;
   TPuntoCoord punto_direccion;
