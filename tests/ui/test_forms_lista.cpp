@@ -23,6 +23,7 @@
 #include "tests/common/dialog_script.h"
 #include "tests/common/test_env.h"
 #include "tests/ui/dialogos_util.h"
+#include "tests/ui/ventana_real.h"
 #include "ui/forms_lista.h"
 
 namespace {
@@ -58,7 +59,11 @@ class ServiciosPrueba : public TServiciosLista {
  public:
   explicit ServiciosPrueba(VisorListas& v) : visor_(v) {}
   void Ejecuta_Comando(int id) override { planos.push_back(id); }
-  void Comando_Elemento(int id, TElementoGPS* e) override { de_elemento.push_back({id, e}); }
+  // 412 adds a waypoint to the current file, as a viewer command may.
+  void Comando_Elemento(int id, TElementoGPS* e) override {
+    de_elemento.push_back({id, e});
+    if (id == 412) Crea_Baliza();
+  }
   platform::MenuRef Construye_Menu(const TVectorComandas&) override { return platform::Menu::Create(); }
   int Crea_Baliza() override {
     TBalizas* set = visor_.Retorna_Balizas_Actual();
@@ -190,12 +195,15 @@ TEST_F(FormsLista, CommandsTheFormLeavesGoToTheViewerWithTheSelectedElement) {
     EXPECT_EQ(d.ItemText(TForm_Lista::kResumen), "3");
     d.Command(123);  // the viewer's, with the element; the selection stays
     EXPECT_EQ(Elegida(d), 2);
+    d.Command(412);  // the viewer's change to the model shows at once
+    EXPECT_EQ(Filas(d).size(), 4u);
+    EXPECT_EQ(Elegida(d), 2);
     Elige(d, -1);
     d.Command(406);  // no selection: the plain handler
     d.Press(platform::kIdCancel);
   });
   Muestra_Lista_Balizas(visor_, servicios_);
-  ASSERT_EQ(servicios_.de_elemento.size(), 1u);
+  ASSERT_EQ(servicios_.de_elemento.size(), 2u);
   EXPECT_EQ(servicios_.de_elemento[0].first, 123);
   EXPECT_EQ(servicios_.de_elemento[0].second, set->Retorna_Baliza(2));
   EXPECT_EQ(servicios_.planos, std::vector<int>{406});
@@ -265,6 +273,53 @@ TEST_F(FormsLista, MapsManagerMovesLoadedMapsInTheDrawOrderAndUnloadsThem) {
     d.Press(platform::kIdCancel);
   });
   Muestra_Gestor_Mapas(visor_, servicios_);
+}
+
+// One list on the real window: a route picked with the mouse on the X server.
+TEST(FormsListaVentanaReal, ARouteIsChosenWithClicksOnTheRealWindow) {
+  if (!uitest::ServidorX().Running()) MISSING_REFERENCE() << "no real-window test: " << uitest::ServidorX().Why();
+  if (!platform::ProgramInPath("xdotool")) MISSING_REFERENCE() << "xdotool is not installed (package xdotool)";
+  InstallGuiLook();
+  dlgtest::CargaEntorno();
+  std::string error;
+  platform::SdlDisplay* display = uitest::PantallaReal(error);
+  ASSERT_NE(display, nullptr) << error;
+  platform::WindowSystem windows(uitest::kPantallaReal, *display);
+  VisorListas visor;
+  ServiciosPrueba servicios(visor);
+  for (const char* n : {"Primera", "Segunda", "Tercera"}) {
+    auto* r = new TRuta(&visor.Coleccion_Rutas);
+    r->Pon_Nombre(n);
+    visor.Coleccion_Rutas.Anyade_Ruta(r);
+  }
+  std::unique_ptr<uitest::Watchdog> watchdog;
+  guitest::DialogScript guion;
+  guion.Act(
+      kDialogo,
+      [&](Dialog& d) {
+        const unsigned long xid = uitest::VentanaX();
+        ASSERT_NE(xid, 0u) << "the window did not appear on the X server";
+        watchdog = std::make_unique<uitest::Watchdog>(windows, d.Frame());
+        const ListView* lista = d.Control<ListView>(TForm_Lista::kLista);
+        const platform::Rect marco = windows.ScreenRect(lista->handle), fila = lista->SubItemRect(1, 0);
+        const platform::Rect ok = windows.ScreenRect(d.Item(platform::kIdOk));
+        const std::string ventana = std::to_string(xid);
+        std::string out;
+        // The second row, then OK; the dialog's own loop receives them.
+        ASSERT_TRUE(guitest::RunCapture({"xdotool", "mousemove", "--window", ventana, std::to_string(marco.left + 20),
+                                         std::to_string(marco.top + (fila.top + fila.bottom) / 2), "click", "1"},
+                                        out));
+        ASSERT_TRUE(guitest::RunCapture({"xdotool", "mousemove", "--window", ventana, std::to_string(ok.left + 10),
+                                         std::to_string(ok.top + 10), "click", "1"},
+                                        out));
+      },
+      "", true);
+  TRuta* elegida = Elige_Ruta(visor, servicios);
+  const bool disparado = watchdog && watchdog->Fired();
+  watchdog.reset();
+  EXPECT_FALSE(disparado) << "the clicks did not reach the list within 10 s";
+  EXPECT_EQ(elegida, visor.Coleccion_Rutas.Ruta(1));
+  dlgtest::Restaura_Botones();
 }
 
 }  // namespace
