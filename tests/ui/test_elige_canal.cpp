@@ -24,6 +24,7 @@
 #include "tests/common/dialog_script.h"
 #include "tests/common/script_server.h"
 #include "tests/common/test_env.h"
+#include "tests/common/wait.h"
 #include "tests/ui/dialogos_util.h"
 #include "ui/elige_canal.h"
 
@@ -128,22 +129,30 @@ class Canales : public ::testing::Test {
     c.Usar_Linea_Proa.Set(proa_);
     c.GPRS_Sending_Enabled.Set(envio_);
     c.GPRS_Sending_Config_Ok.Set(config_ok_);
+    ListaProtocolos().Broadcast()->Pon_Autoridades("");
+    ListaProtocolos().Broadcast()->Fija_Canal("");
     dlgtest::Restaura_Botones();
   }
 
-  // The service answering the channel list with `cuerpo` over https.
-  void Servicio(const std::string& cuerpo) {
+  // The service over https: the channel list answers `cuerpo`, other paths
+  // their one answer.
+  void Servicio(const std::string& cuerpo, std::vector<std::pair<std::string, std::string>> otras = {}) {
     ASSERT_TRUE(certificados_) << "openssl could not make the test certificates";
-    std::string json = "{\"/broadcast/channel_embedded.php\":[{\"body\":\"";
-    for (char c : cuerpo) {
-      if (c == '\r') json += "\\r";
-      else if (c == '\n') json += "\\n";
-      else if (c == '"' || c == '\\') json += std::string("\\") + c;
-      else if (static_cast<unsigned char>(c) < 0x20)
-        json += std::string("\\u00") + "01"[c >> 4] + "0123456789abcdef"[c & 15];
-      else json += c;
+    otras.insert(otras.begin(), {"/broadcast/channel_embedded.php", cuerpo});
+    std::string json = "{";
+    for (const auto& [ruta, texto] : otras) {
+      json += (json.size() > 1 ? ",\"" : "\"") + ruta + "\":[{\"body\":\"";
+      for (char c : texto) {
+        if (c == '\r') json += "\\r";
+        else if (c == '\n') json += "\\n";
+        else if (c == '"' || c == '\\') json += std::string("\\") + c;
+        else if (static_cast<unsigned char>(c) < 0x20)
+          json += std::string("\\u00") + "01"[c >> 4] + "0123456789abcdef"[c & 15];
+        else json += c;
+      }
+      json += "\"}]";
     }
-    json += "\"}]}";
+    json += "}";
     const std::string guion = *dir_ + "guion.json";
     std::ofstream(guion, std::ios::trunc) << json;
     log_ = *dir_ + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".log";
@@ -179,7 +188,18 @@ std::string* Canales::dir_ = nullptr;
 bool Canales::certificados_ = false;
 
 TEST_F(Canales, AChosenChannelStartsTheBroadcastSourceAndTheNextCommandStopsIt) {
-  Servicio(Lista(kAhora - 120, "5|Pyrenees\r\n17|Alps\r\n"));
+  // The channel's service: a session, then Ana's report of 100 s ago (times
+  // in s since 2000, latitude and longitude x 1e5).
+  const long long t = kAhora - 946684800 - 100;
+  char b[64];
+  std::snprintf(b, sizeof b, "B0000000001%010lldN4150000E00225000+0123", t);
+  const std::string f = "&F" + std::to_string(t + 100);
+  // The identifier comes from the server: it reaches the service as one value.
+  Servicio(Lista(kAhora - 120, "5|Pyrenees\r\nA&B|Alps\r\n"),
+           {{"/login.php", "STATUS=OK&SESSION_ID=SID-canal"},
+            {"/getstatebroad.php", "STATUS=OK" + f},
+            {"/getbroad.php", "STATUS=OK&AAna&" + std::string(b) + f}});
+  ListaProtocolos().Broadcast()->Pon_Autoridades(Ca().c_str());
   Config().CambioMapa_MovingMap.Set(2);
   Config().Usar_Linea_Proa.Set(true);
   guitest::DialogScript guion;
@@ -194,20 +214,33 @@ TEST_F(Canales, AChosenChannelStartsTheBroadcastSourceAndTheNextCommandStopsIt) 
   Elige_Canal(visor_, Ca().c_str());
   guion.Verify();
   EXPECT_TRUE(visor_.mensajes.empty()) << visor_.mensajes.front();
-  EXPECT_EQ(Gets(), std::vector<std::string>{"/broadcast/channel_embedded.php?ver=2"});
-  EXPECT_STREQ(ListaProtocolos().Broadcast()->Canal().Text(), "X611=17");
+  ASSERT_FALSE(Gets().empty());
+  EXPECT_EQ(Gets()[0], "/broadcast/channel_embedded.php?ver=2");
+  EXPECT_STREQ(ListaProtocolos().Broadcast()->Canal().Text(), "X611=A&B");
   EXPECT_EQ(Config().CambioMapa_MovingMap.Value(), 0);
   EXPECT_FALSE(Config().Usar_Linea_Proa.Value());
   const TConfigPuerto& puerto = Config().Puertos.At(2);
   EXPECT_STREQ(puerto.nombre_protocolo.Text(), "Tarvo-Broadcast");
   EXPECT_EQ(puerto.puerto, PUERTO_INTERNET);
   EXPECT_TRUE(visor_.Flota.Fuente_Activa(2));
+  // The channel's members become mobiles of the fleet.
+  EXPECT_TRUE(testenv::WaitUntil([&] {
+    for (const auto& m : visor_.Flota.Moviles())
+      if (m->nombre == DString("Ana")) return true;
+    return false;
+  })) << "no mobile of the channel appeared";
+  bool escapado = false;
+  for (const std::string& g : Gets())
+    escapado |= g.rfind("/getbroad.php?", 0) == 0 && g.find("&channel=X611%3DA%26B") != std::string::npos;
+  EXPECT_TRUE(escapado) << "the channel did not reach the service escaped";
   // While it runs, 258 stops it without asking the server again.
   Config().GPRS_Sending_Enabled.Set(true);
   Elige_Canal(visor_, Ca().c_str());
   EXPECT_FALSE(visor_.Flota.Fuente_Activa(2));
   EXPECT_FALSE(Config().GPRS_Sending_Enabled.Value());
-  EXPECT_EQ(Gets().size(), 1u);
+  int listas = 0;
+  for (const std::string& g : Gets()) listas += g.rfind("/broadcast/", 0) == 0;
+  EXPECT_EQ(listas, 1);
 }
 
 TEST_F(Canales, ListsThatFailTheirChecksAreToldAndStartNothing) {
