@@ -68,7 +68,8 @@ void Accion_Mapa_Lista(TVisor_Tarvolin_Comun& visor, TElementoGPS* elemento) {
   if (elemento == nullptr) return;
   const int tipo = elemento->Tipo();
   const bool relieve = tipo == kTipoRelieve || tipo == kTipoDem;
-  if (!relieve && tipo != kTipoMapa) return;
+  // The maps the manager offers for loading are entries of the map index.
+  if (!relieve && tipo != kTipoMapa && tipo != kTipoIndiceMapas) return;
   if (elemento->Tiene_Flag(kCargado)) {
     if (relieve) visor.Quita_Elemento(elemento);
     else visor.Coleccion_Mapas.Cierra_Mapa(static_cast<TChartBase*>(elemento));

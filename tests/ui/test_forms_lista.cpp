@@ -19,7 +19,9 @@
 #include "platform/list_view.h"
 #include "platform/window_system.h"
 #include "raster/abre_mapa.h"
+#include "raster/indice_mapas.h"
 #include "raster/mapa.h"
+#include "services/config.h"
 #include "tests/common/dialog_script.h"
 #include "tests/common/test_env.h"
 #include "tests/ui/dialogos_util.h"
@@ -245,19 +247,32 @@ std::string Mapa(const std::string& nombre, double este) {
   return ruta;
 }
 
-TEST_F(FormsLista, MapsManagerMovesLoadedMapsInTheDrawOrderAndUnloadsThem) {
-  for (const char* n : {"norte", "sur"}) ASSERT_NE(visor_.Abre_Mapa(Mapa(n, 500000).c_str(), 0, false, true), nullptr);
+TEST_F(FormsLista, MapsManagerLoadsUnloadsAndMovesMapsInTheDrawOrder) {
+  // Three maps open together (the setting's default closes the oldest past two).
+  const int maximo = Config().Num_Max_Mapas.Value();
+  Config().Num_Max_Mapas.Set(3);
+  const std::string norte = Mapa("norte", 500000), sur = Mapa("sur", 500000), oeste = Mapa("oeste", 480000);
+  for (const std::string& m : {norte, sur}) ASSERT_NE(visor_.Abre_Mapa(m.c_str(), 0, false, true), nullptr);
+  // The index knows all three: the open ones are not offered again.
+  visor_.Indice_Mapas = std::make_unique<TIndiceMapas>((testenv::ScratchDir() + "lista_indice.dat").c_str());
+  for (const std::string& m : {norte, sur, oeste}) ASSERT_TRUE(visor_.Indice_Mapas->Anyade_Mapa(m.c_str()));
   auto orden = [&] {
     std::vector<std::string> out;
     for (int i = 0; i < visor_.Coleccion_Mapas.Num_Orden(); ++i)
       out.push_back(visor_.Coleccion_Mapas.Orden(i)->Nombre().Text());
     return out;
   };
+  auto imagenes = [](Dialog& d) {
+    std::vector<int> out;
+    const ListView* l = d.Control<ListView>(TForm_Lista::kLista);
+    for (int i = 0; i < l->ItemCount(); ++i) out.push_back(l->ItemImage(i));
+    return out;
+  };
   const std::vector<std::string> antes = orden();
   ASSERT_EQ(antes.size(), 2u);
   guitest::DialogScript guion;
   guion.Act(kDialogo, [&](Dialog& d) {
-    ASSERT_EQ(Filas(d).size(), 2u);
+    EXPECT_EQ(imagenes(d), (std::vector<int>{1, 1, 0})) << "two loaded rows, then the index's";
     EXPECT_TRUE(d.Windows().IsVisible(d.Item(TForm_Lista::kSube)));
     Elige(d, 0);
     d.Press(TForm_Lista::kSube);  // already first: nothing
@@ -266,13 +281,24 @@ TEST_F(FormsLista, MapsManagerMovesLoadedMapsInTheDrawOrderAndUnloadsThem) {
     d.Press(TForm_Lista::kBaja);
     EXPECT_EQ(orden(), (std::vector<std::string>{antes[1], antes[0]}));
     EXPECT_EQ(Elegida(d), 1);
-    d.Press(TForm_Lista::kBotonExtra);  // unloads the selected map
-    EXPECT_EQ(orden(), std::vector<std::string>{antes[1]});
-    EXPECT_EQ(Filas(d).size(), 1u);
+    Elige(d, 1);
+    d.Press(TForm_Lista::kBaja);  // onto an unloaded row: nothing
+    EXPECT_EQ(orden(), (std::vector<std::string>{antes[1], antes[0]}));
+    Elige(d, 2);
+    d.Press(TForm_Lista::kSube);  // an unloaded row does not move
+    EXPECT_EQ(orden().size(), 2u);
+    d.Press(TForm_Lista::kBotonExtra);  // loads it
+    EXPECT_EQ(orden().size(), 3u);
+    EXPECT_EQ(imagenes(d), (std::vector<int>{1, 1, 1}));
     EXPECT_EQ(Elegida(d), -1);
+    Elige(d, 0);
+    d.Press(TForm_Lista::kBotonExtra);  // unloads the first: it is offered again
+    EXPECT_EQ(orden().size(), 2u);
+    EXPECT_EQ(imagenes(d), (std::vector<int>{1, 1, 0}));
     d.Press(platform::kIdCancel);
   });
   Muestra_Gestor_Mapas(visor_, servicios_);
+  Config().Num_Max_Mapas.Set(maximo);
 }
 
 // One list on the real window: a route picked with the mouse on the X server.
