@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,40 @@ class FormsLista : public ::testing::Test {
   VisorListas visor_;
   ServiciosPrueba servicios_{visor_};
 };
+
+TEST_F(FormsLista, EachListShowsItsColumnsAndButtons) {
+  struct Caso {
+    const char* que;
+    std::function<void()> muestra;
+    int columnas;
+    bool ok, flechas, extra;
+    const char* filas = "0";
+  } casos[] = {
+      {"tracks", [&] { Muestra_Lista_Tracks(visor_, servicios_); }, 3, false, false, false},
+      {"waypoints", [&] { Muestra_Lista_Balizas(visor_, servicios_); }, 3, false, false, false},
+      {"waypoint chooser", [&] { Elige_Baliza(visor_, servicios_); }, 3, true, false, false},
+      {"routes", [&] { Muestra_Lista_Rutas(visor_, servicios_); }, 2, false, false, false},
+      {"route chooser", [&] { Elige_Ruta(visor_, servicios_); }, 2, true, false, false},
+      {"loaded maps", [&] { Muestra_Lista_Mapas(visor_, servicios_); }, 2, false, false, false},
+      {"maps manager", [&] { Muestra_Gestor_Mapas(visor_, servicios_); }, 3, false, true, true},
+      {"reliefs", [&] { Muestra_Lista_DEMs(visor_, servicios_); }, 1, false, false, false},
+      // The fleet always holds the own receiver's mobile.
+      {"mobiles", [&] { Muestra_Lista_Moviles(visor_, servicios_); }, 4, false, false, false, "1"},
+  };
+  for (const Caso& c : casos) {
+    guitest::DialogScript guion;
+    guion.Act(kDialogo, [&](Dialog& d) {
+      platform::WindowSystem& w = d.Windows();
+      EXPECT_EQ(d.Control<ListView>(TForm_Lista::kLista)->ColumnCount(), c.columnas) << c.que;
+      EXPECT_EQ(w.IsVisible(d.Item(platform::kIdOk)), c.ok) << c.que;
+      EXPECT_EQ(w.IsVisible(d.Item(TForm_Lista::kSube)), c.flechas) << c.que;
+      EXPECT_EQ(w.IsVisible(d.Item(TForm_Lista::kBotonExtra)), c.extra) << c.que;
+      EXPECT_EQ(d.ItemText(TForm_Lista::kResumen), c.filas) << c.que;
+      d.Press(platform::kIdCancel);
+    });
+    c.muestra();
+  }
+}
 
 TEST_F(FormsLista, RouteEditorMovesWaypointsButNotPastTheEnds) {
   TRuta& ruta = Ruta({"A", "B", "C"});
