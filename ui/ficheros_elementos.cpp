@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr unsigned kMensajeError = 16;
+constexpr unsigned kAvisoError = 16;
 constexpr unsigned kPreguntaSiNo = 68;             // Yes/No, information icon
 constexpr unsigned kPreguntaSiNoCancelar = 35;     // Yes/No/Cancel, question icon
 constexpr unsigned kPreguntaAceptarCancelar = 33;  // OK/Cancel, question icon
@@ -63,7 +63,7 @@ bool Guarda_Elemento_Fichero(const TManejadorMensajes& manejador, const char* fi
   if (ok) {
     elemento->Desmarca_Modificado();
   } else {
-    if (!error.IsEmpty()) Muestra_Mensaje(manejador, error, Titulo(), kMensajeError);
+    if (!error.IsEmpty()) Muestra_Mensaje(manejador, error, Titulo(), kAvisoError);
     elemento->Pon_Flag(kFlagGuardarSinPreguntar, false);
   }
   return ok;
@@ -97,7 +97,7 @@ bool Abre_Elemento_Fichero(const TManejadorMensajes& manejador, TElementoGPS* el
                            bool en_thread) {
   DString error;
   if (Lee_Elemento_Fichero(manejador, elemento, path, error, tamanyo, en_thread)) return true;
-  Muestra_Mensaje(manejador, error, Titulo(), kMensajeError);
+  Muestra_Mensaje(manejador, error, Titulo(), kAvisoError);
   return false;
 }
 
@@ -180,7 +180,7 @@ class TPreguntaGuardarDialogos : public TPreguntaGuardar {
     return Pide_Fichero_Guardar(&elemento, anterior, fichero, -1, nullptr);
   }
   void Muestra_Error(const DString& error) override {
-    if (!error.IsEmpty()) Muestra_Mensaje(ManejadorMensajes(), error, Titulo(), kMensajeError);
+    if (!error.IsEmpty()) Muestra_Mensaje(ManejadorMensajes(), error, Titulo(), kAvisoError);
   }
   // The save of this layer: on a slow task, recent lists kept.
   bool Guarda(TElementoGPS& elemento) override { return Guarda_Elemento(ManejadorMensajes(), &elemento); }

@@ -230,40 +230,6 @@ class RealWindowDialogs : public ::testing::Test {
   std::unique_ptr<WindowSystem> windows_;
 };
 
-// Ends a dialog with Cancel after a bound, so a test whose events never come
-// fails instead of waiting for ever.
-class Watchdog {
- public:
-  Watchdog(WindowSystem& windows, WinHandle frame) {
-    thread_ = std::thread([this, &windows, frame] {
-      std::unique_lock<std::mutex> lock(mutex_);
-      if (!done_.wait_for(lock, std::chrono::seconds(10), [this] { return stop_; })) {
-        fired_ = true;
-        windows.Post(frame, kMsgClose);
-      }
-    });
-  }
-  ~Watchdog() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stop_ = true;
-    }
-    done_.notify_all();
-    thread_.join();
-  }
-  bool Fired() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return fired_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable done_;
-  bool stop_ = false;
-  bool fired_ = false;
-  std::thread thread_;
-};
-
 TEST_F(RealWindowDialogs, TheXServerShowsDialog167AsTheHeadlessScreenDoes) {
   // The headless screen of the same dialog.
   std::vector<uint16_t> expected;
@@ -306,13 +272,13 @@ TEST_F(RealWindowDialogs, TypingAndClickingWithXdotoolReachTheDialog) {
   std::string typed;
   bool watchdogFired = false;
   guitest::DialogScript script;
-  std::unique_ptr<Watchdog> watchdog;
+  std::unique_ptr<uitest::Watchdog> watchdog;
   script.Act(
       125,
       [&](Dialog& d) {
         const unsigned long xid = XWindow();
         ASSERT_NE(xid, 0u) << "the window did not appear on the X server";
-        watchdog = std::make_unique<Watchdog>(*windows_, d.Frame());
+        watchdog = std::make_unique<uitest::Watchdog>(*windows_, d.Frame());
         const Rect edit = windows_->ScreenRect(d.Item(1038)), ok = windows_->ScreenRect(d.Item(kIdOk));
         std::string out;
         // Tap the edit, type, then tap OK; the dialog's own loop receives it all.

@@ -4,11 +4,14 @@
 // library cannot open a second server's window once it has started, and its
 // helper libraries stay loaded for the leak checker).
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstdlib>
 #include <string>
 #include <thread>
 
 #include "platform/display_sdl.h"
+#include "platform/window_system.h"
 #include "tests/platform/xvfb.h"
 
 namespace uitest {
@@ -44,5 +47,39 @@ inline unsigned long VentanaX() {
   }
   return 0;
 }
+
+// Ends a dialog with Cancel after a bound, so a test whose events never come
+// fails instead of waiting for ever.
+class Watchdog {
+ public:
+  Watchdog(platform::WindowSystem& windows, platform::WinHandle frame) {
+    thread_ = std::thread([this, &windows, frame] {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (!done_.wait_for(lock, std::chrono::seconds(10), [this] { return stop_; })) {
+        fired_ = true;
+        windows.Post(frame, platform::kMsgClose);
+      }
+    });
+  }
+  ~Watchdog() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    done_.notify_all();
+    thread_.join();
+  }
+  bool Fired() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return fired_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable done_;
+  bool stop_ = false;
+  bool fired_ = false;
+  std::thread thread_;
+};
 
 }  // namespace uitest

@@ -1,0 +1,128 @@
+#include "app/canales_broadcast.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "app/visor_base.h"
+#include "core/temps.h"
+#include "live/proceso_lento.h"
+#include "platform/clock.h"
+#include "services/config.h"
+#include "services/http.h"
+#include "services/idioma.h"
+#include "services/numeros_puerto.h"
+#include "services/url.h"
+
+namespace {
+
+constexpr char kErrorLista[] = "Error downloading index chanels from Internet.";
+constexpr char kNombreProtocolo[] = "Tarvo-Broadcast";
+
+// The non-empty pieces of `texto` between any of the separator bytes.
+void Trozos(const char* texto, const char* separadores, Vector<DString>& out) {
+  const char* p = texto;
+  while (*p != '\0') {
+    const size_t n = std::strcspn(p, separadores);
+    if (n > 0) {
+      DString t;
+      t.AssignPrefix(p, static_cast<int>(n));
+      out.Add(t);
+    }
+    p += n;
+    if (*p != '\0') ++p;
+  }
+}
+
+struct TDescarga {
+  DString url;
+  DString texto;
+  DString autoridades;
+};
+
+bool Tarea_Descarga(void* datos, DString& error, TMonitorProc* monitor) {
+  auto& d = *static_cast<TDescarga*>(datos);
+  HttpConnection http;
+  http.SetCaBundle(d.autoridades.Text());
+  return http.OpenInternet(error) && http.GetToMemory(d.url.Text(), d.texto, error, monitor);
+}
+
+}  // namespace
+
+bool Lee_Lista_Canales(const DString& texto, int64_t ahora, Vector<DString>& ids, Vector<DString>& nombres,
+                       DString& error) {
+  Vector<DString> lineas;
+  Trozos(texto.Text(), "\r\n", lineas);
+  if (lineas.Count() < 1 || std::strcmp(lineas[0].Text(), "channel_list_version=2") != 0) {
+    error = DString(kErrorLista) + " wrong version";
+    return false;
+  }
+  if (lineas.Count() < 2) {
+    error = kErrorLista;
+    return false;
+  }
+  const char* fecha = lineas[1].Text();
+  constexpr size_t kPrefijo = sizeof "fecha=" - 1;
+  char* fin = nullptr;
+  errno = 0;
+  const long long servidor = std::strncmp(fecha, "fecha=", kPrefijo) == 0 ? std::strtoll(fecha + kPrefijo, &fin, 10) : 0;
+  // A time that is not a whole number is as wrong as a missing one.
+  if (fin == nullptr || fin == fecha + kPrefijo || *fin != '\0' || errno != 0) {
+    error = DString(kErrorLista) + " wrong date";
+    return false;
+  }
+  if (std::fabs(static_cast<double>(ahora) - static_cast<double>(servidor)) > kDesfaseMaximo) {
+    TTemps t;
+    t.FromSeconds(static_cast<double>(servidor));
+    DString cuando;
+    t.DateMonTimeText(cuando, true);
+    error = DString("This PDA seems to have an incorrect time/date. The server time is this: ") + cuando;
+    return false;
+  }
+  ids.RemoveAll();
+  nombres.RemoveAll();
+  for (int i = 2; i < lineas.Count(); ++i) {
+    Vector<DString> campos;
+    Trozos(lineas[i].Text(), "|", campos);
+    if (campos.Count() < 2) continue;
+    ids.Add(campos[0]);
+    nombres.Add(campos[1]);
+  }
+  return true;
+}
+
+bool Descarga_Canales(Vector<DString>& ids, Vector<DString>& nombres, DString& error, const char* autoridades) {
+  auto d = std::make_shared<TDescarga>();
+  d->url = TUrlServicio(Config().GPRS_Web_Host.Get().Text(), "broadcast/channel_embedded.php").Param("ver", "2").Text();
+  d->autoridades = autoridades != nullptr ? autoridades : "";
+  if (!Ejecuta_Proceso_Lento(Tarea_Descarga, std::static_pointer_cast<void>(d), error, "Descargando lista de Canales",
+                             LanguageText("ZarerADE", 1).Text(), true))
+    return false;
+  return Lee_Lista_Canales(d->texto, platform::NowUtcMillis() / 1000, ids, nombres, error);
+}
+
+void Conmuta_Broadcast(TVisor_Tarvolin_Comun& visor) {
+  TConfig& c = Config();
+  if (visor.Flota.Fuente_Activa(2)) {
+    visor.Activa_Fuente_GPS(true, true, 2);
+    c.GPRS_Sending_Enabled.Set(false);
+    visor.RedrawView(nullptr);
+    return;
+  }
+  if (!c.Puertos.Existe(2)) c.Puertos.Insert(new TConfigPuerto(&c), 2);
+  TConfigPuerto& puerto = c.Puertos.At(2);
+  puerto.nombre_protocolo = kNombreProtocolo;
+  puerto.puerto = PUERTO_INTERNET;
+  puerto.Save(2);
+  visor.Activa_Fuente_GPS(true, true, 2);
+  visor.RedrawView(nullptr);
+  visor.Actualiza_Interfaz();
+}
+
+void Comando_Broadcast(TVisor_Tarvolin_Comun& visor) {
+  if (!Config().GPRS_Sending_Config_Ok.Value()) return;
+  Conmuta_Broadcast(visor);
+  visor.Actualiza_Interfaz();
+}

@@ -1,0 +1,40 @@
+#pragma once
+// Following a broadcast channel of the live-tracking service: the channel
+// list, read and checked against the device clock, and GPS source 2 started
+// on the broadcast protocol or stopped.
+//
+// The list lives at "broadcast/channel_embedded.php?ver=2" of the service's
+// host (GPRS_Web_Host: a bare host is reached over https, verified). Its body:
+//   channel_list_version=2
+//   fecha=1717236000            the server's UTC time, s since 1970
+//   17|Alps|...                 identifier|name; empty fields do not count
+// Lines end at any CR or LF; empty lines do not count.
+//
+// Threads: the user-interface thread; the download runs as a slow task.
+#include <cstdint>
+
+#include "core/containers.h"
+#include "core/dstring.h"
+
+class TVisor_Tarvolin_Comun;
+
+// The largest difference allowed between the device clock and the server's (s).
+constexpr double kDesfaseMaximo = 300.0;
+
+// Checks and splits an answer of the list given the device's UTC time `ahora`
+// (s since 1970). False with the reason when the version is not 2, a line is
+// missing, the time is not "fecha=" and a whole number, or the clocks differ by
+// more than kDesfaseMaximo; the lists are then untouched. A line with fewer than
+// two fields is skipped; fields after the name are ignored.
+bool Lee_Lista_Canales(const DString& texto, int64_t ahora, Vector<DString>& ids, Vector<DString>& nombres,
+                       DString& error);
+// Downloads the list as a slow task and reads it against the installed clock.
+// `autoridades`: the PEM bundle the https peer is checked against ("" = the
+// system's).
+bool Descarga_Canales(Vector<DString>& ids, Vector<DString>& nombres, DString& error, const char* autoridades = "");
+// Stops GPS source 2 when it runs (live sending then off); otherwise makes port
+// configuration 2 the broadcast protocol on the network pseudo-port and starts
+// it without a connection test.
+void Conmuta_Broadcast(TVisor_Tarvolin_Comun& visor);
+// Command 251: Conmuta_Broadcast when GPRS_Sending_Config_Ok is on.
+void Comando_Broadcast(TVisor_Tarvolin_Comun& visor);

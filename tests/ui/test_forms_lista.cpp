@@ -1,0 +1,386 @@
+// The list forms of dialog 112 driven through scripted dialogs over a viewer
+// with a real data model: the route editor's moves, a new route given up, the
+// waypoint list after a new waypoint, the maps manager's order and unloading,
+// and one list worked with real clicks on the X server.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/listas_visor.h"
+#include "app/visor_base.h"
+#include "elements/baliza.h"
+#include "elements/balizas.h"
+#include "elements/ruta.h"
+#include "graphics/gui_look.h"
+#include "graphics/map_view.h"
+#include "platform/display_headless.h"
+#include "platform/list_view.h"
+#include "platform/window_system.h"
+#include "raster/abre_mapa.h"
+#include "raster/indice_mapas.h"
+#include "raster/mapa.h"
+#include "services/config.h"
+#include "tests/common/dialog_script.h"
+#include "tests/common/test_env.h"
+#include "tests/ui/dialogos_util.h"
+#include "tests/ui/ventana_real.h"
+#include "ui/forms_lista.h"
+
+namespace {
+
+using platform::Dialog;
+using platform::ListView;
+
+constexpr int kDialogo = 112;
+
+class VisorListas : public TVisor_Tarvolin_Comun {
+ public:
+  VisorListas() : TVisor_Tarvolin_Comun(&vista_) {}
+  void Quita_Elemento(TElementoGPS*) override {}
+  void Actualiza_Interfaz() override {}
+  void Dibuja() override {}
+  int Mensaje(const DString&, const DString&, int) override { return platform::kIdOk; }
+  TChartBase* Abre_Mapa(const char* ruta, int, bool, bool) override {
+    DString error;
+    std::unique_ptr<TMapa> mapa = ::Abre_Mapa(ruta, error);
+    bool marca = false;
+    if (!mapa || !Coleccion_Mapas.Anyade_Mapa(mapa.get(), 0, nullptr, marca)) return nullptr;
+    return mapa.release();
+  }
+  bool Guarda_Espacio_Trabajo(const DString&) override { return true; }
+
+ private:
+  IDC_Tarvolin vista_;
+};
+
+// The viewer's handlers as the forms see them: commands recorded, a new
+// waypoint appended to the current file.
+class ServiciosPrueba : public TServiciosLista {
+ public:
+  explicit ServiciosPrueba(VisorListas& v) : visor_(v) {}
+  void Ejecuta_Comando(int id) override { planos.push_back(id); }
+  // 412 adds a waypoint to the current file, as a viewer command may.
+  void Comando_Elemento(int id, TElementoGPS* e) override {
+    de_elemento.push_back({id, e});
+    if (id == 412) Crea_Baliza();
+  }
+  platform::MenuRef Construye_Menu(const TVectorComandas&) override { return platform::Menu::Create(); }
+  int Crea_Baliza() override {
+    TBalizas* set = visor_.Retorna_Balizas_Actual();
+    auto* b = new TBaliza(set);
+    b->nombre = "Nueva";
+    return set->Anyade_Baliza(b);
+  }
+  std::vector<int> planos;
+  std::vector<std::pair<int, TElementoGPS*>> de_elemento;
+
+ private:
+  VisorListas& visor_;
+};
+
+std::vector<std::string> Filas(Dialog& d, int columna = 0) {
+  std::vector<std::string> out;
+  const ListView* l = d.Control<ListView>(TForm_Lista::kLista);
+  for (int i = 0; i < l->ItemCount(); ++i) out.push_back(l->ItemText(i, columna));
+  return out;
+}
+
+// Two taps on a row, as the stylus gives them: a double tap.
+void Doble_Toque(Dialog& d, int fila) {
+  const ListView* l = d.Control<ListView>(TForm_Lista::kLista);
+  const platform::Rect r = l->SubItemRect(fila, 0);
+  const platform::Point p = d.Windows().ClientToScreen(l->handle, {r.left + 20, (r.top + r.bottom) / 2});
+  for (int i = 0; i < 2; ++i) {
+    d.Windows().InjectStylus(platform::InputKind::kStylusDown, p.x, p.y);
+    d.Windows().InjectStylus(platform::InputKind::kStylusUp, p.x, p.y);
+    d.Windows().RunUntilIdle();
+  }
+}
+
+void Elige(Dialog& d, int fila) { d.Control<ListView>(TForm_Lista::kLista)->Select(fila); }
+int Elegida(Dialog& d) { return d.Control<ListView>(TForm_Lista::kLista)->SelectedRow(); }
+
+std::vector<std::string> Nombres(TBalizas& set) {
+  std::vector<std::string> out;
+  for (int i = 0; i < set.Num_Balizas(); ++i) out.push_back(set.Retorna_Baliza(i)->nombre.Text());
+  return out;
+}
+
+class FormsLista : public ::testing::Test {
+ protected:
+  FormsLista() : windows_({240, 320, 96}, display_) {
+    InstallGuiLook();
+    dlgtest::CargaEntorno();
+  }
+  ~FormsLista() override { dlgtest::Restaura_Botones(); }
+
+  TRuta& Ruta(std::initializer_list<const char*> nombres) {
+    auto* r = new TRuta(&visor_.Coleccion_Rutas);
+    for (const char* n : nombres) {
+      auto* b = new TBaliza(r);
+      b->nombre = n;
+      r->Anyade_Baliza(b);
+    }
+    visor_.Coleccion_Rutas.Anyade_Ruta(r);
+    return *r;
+  }
+
+  platform::HeadlessDisplay display_;
+  platform::WindowSystem windows_;
+  VisorListas visor_;
+  ServiciosPrueba servicios_{visor_};
+};
+
+TEST_F(FormsLista, EachListShowsItsColumnsAndButtons) {
+  struct Caso {
+    const char* que;
+    std::function<void()> muestra;
+    int columnas;
+    bool ok, flechas, extra;
+    const char* filas = "0";
+  } casos[] = {
+      {"tracks", [&] { Muestra_Lista_Tracks(visor_, servicios_); }, 3, false, false, false},
+      {"waypoints", [&] { Muestra_Lista_Balizas(visor_, servicios_); }, 3, false, false, false},
+      {"waypoint chooser", [&] { Elige_Baliza(visor_, servicios_); }, 3, true, false, false},
+      {"routes", [&] { Muestra_Lista_Rutas(visor_, servicios_); }, 2, false, false, false},
+      {"route chooser", [&] { Elige_Ruta(visor_, servicios_); }, 2, true, false, false},
+      {"loaded maps", [&] { Muestra_Lista_Mapas(visor_, servicios_); }, 2, false, false, false},
+      {"maps manager", [&] { Muestra_Gestor_Mapas(visor_, servicios_); }, 3, false, true, true},
+      {"reliefs", [&] { Muestra_Lista_DEMs(visor_, servicios_); }, 1, false, false, false},
+      // The fleet always holds the own receiver's mobile.
+      {"mobiles", [&] { Muestra_Lista_Moviles(visor_, servicios_); }, 4, false, false, false, "1"},
+  };
+  for (const Caso& c : casos) {
+    guitest::DialogScript guion;
+    guion.Act(kDialogo, [&](Dialog& d) {
+      platform::WindowSystem& w = d.Windows();
+      EXPECT_EQ(d.Control<ListView>(TForm_Lista::kLista)->ColumnCount(), c.columnas) << c.que;
+      EXPECT_EQ(w.IsVisible(d.Item(platform::kIdOk)), c.ok) << c.que;
+      EXPECT_EQ(w.IsVisible(d.Item(TForm_Lista::kSube)), c.flechas) << c.que;
+      EXPECT_EQ(w.IsVisible(d.Item(TForm_Lista::kBotonExtra)), c.extra) << c.que;
+      EXPECT_EQ(d.ItemText(TForm_Lista::kResumen), c.filas) << c.que;
+      d.Press(platform::kIdCancel);
+    });
+    c.muestra();
+  }
+}
+
+TEST_F(FormsLista, RouteEditorMovesWaypointsButNotPastTheEnds) {
+  TRuta& ruta = Ruta({"A", "B", "C"});
+  guitest::DialogScript guion;
+  guion.Act(kDialogo, [&](Dialog& d) {
+    EXPECT_EQ(Filas(d), (std::vector<std::string>{"A", "B", "C"}));
+    struct Caso {
+      int fila, comando;
+      std::vector<std::string> orden;
+      int elegida;
+    } casos[] = {
+        {0, 857, {"A", "B", "C"}, -1},  // the first up: unchanged, nothing selected
+        {2, 858, {"A", "B", "C"}, -1},  // the last down: the same
+        {1, 857, {"B", "A", "C"}, 0},   // the selection follows the waypoint
+        {1, 858, {"B", "C", "A"}, 2},
+        {-1, 857, {"B", "C", "A"}, -1},  // no selection: no change
+    };
+    for (const Caso& c : casos) {
+      Elige(d, c.fila);
+      d.Command(c.comando);
+      EXPECT_EQ(Nombres(ruta), c.orden) << c.fila << " " << c.comando;
+      EXPECT_EQ(Filas(d), c.orden);
+      EXPECT_EQ(Elegida(d), c.elegida) << c.fila << " " << c.comando;
+    }
+    d.Press(platform::kIdOk);
+  });
+  EXPECT_TRUE(Muestra_Edicion_Ruta(visor_, servicios_, ruta));
+  EXPECT_TRUE(servicios_.planos.empty() && servicios_.de_elemento.empty());
+}
+
+TEST_F(FormsLista, ANewRouteJoinsTheCollectionOnlyWhenItsEditorIsAccepted) {
+  Ruta({"A"});
+  guitest::DialogScript guion;
+  guion.Act(kDialogo, [&](Dialog& d) {
+    d.Command(803);  // the editor of the new route, nested, is cancelled
+    EXPECT_EQ(visor_.Coleccion_Rutas.Num_Rutas(), 1);
+    EXPECT_EQ(Filas(d).size(), 1u);
+    d.Command(803);  // now accepted: added, listed and selected
+    EXPECT_EQ(visor_.Coleccion_Rutas.Num_Rutas(), 2);
+    EXPECT_EQ(Filas(d).size(), 2u);
+    EXPECT_EQ(Elegida(d), 1);
+    d.Press(platform::kIdCancel);
+  });
+  guion.Press(kDialogo, "", platform::kIdCancel);
+  guion.Press(kDialogo, "", platform::kIdOk);
+  Muestra_Lista_Rutas(visor_, servicios_);
+}
+
+TEST_F(FormsLista, CommandsTheFormLeavesGoToTheViewerWithTheSelectedElement) {
+  TBalizas* set = visor_.Retorna_Balizas_Actual();
+  for (const char* n : {"Uno", "Dos"}) {
+    auto* b = new TBaliza(set);
+    b->nombre = n;
+    set->Anyade_Baliza(b);
+  }
+  guitest::DialogScript guion;
+  guion.Act(kDialogo, [&](Dialog& d) {
+    EXPECT_EQ(Filas(d), (std::vector<std::string>{"Uno", "Dos"}));
+    EXPECT_EQ(d.ItemText(TForm_Lista::kResumen), "2");
+    d.Command(408);  // the form's own: the new waypoint shows, selected
+    EXPECT_EQ(Filas(d), (std::vector<std::string>{"Uno", "Dos", "Nueva"}));
+    EXPECT_EQ(Elegida(d), 2);
+    EXPECT_EQ(d.ItemText(TForm_Lista::kResumen), "3");
+    d.Command(123);  // the viewer's, with the element; the selection stays
+    EXPECT_EQ(Elegida(d), 2);
+    d.Command(412);  // the viewer's change to the model shows at once
+    EXPECT_EQ(Filas(d).size(), 4u);
+    EXPECT_EQ(Elegida(d), 2);
+    Elige(d, -1);
+    d.Command(406);  // no selection: the plain handler
+    d.Press(platform::kIdCancel);
+  });
+  Muestra_Lista_Balizas(visor_, servicios_);
+  ASSERT_EQ(servicios_.de_elemento.size(), 2u);
+  EXPECT_EQ(servicios_.de_elemento[0].first, 123);
+  EXPECT_EQ(servicios_.de_elemento[0].second, set->Retorna_Baliza(2));
+  EXPECT_EQ(servicios_.planos, std::vector<int>{406});
+}
+
+TEST_F(FormsLista, ADoubleTapChoosesInAChooserAndRunsTheDefaultCommandElsewhere) {
+  TRuta& primera = Ruta({"A"});
+  TRuta& segunda = Ruta({"B"});
+  guitest::DialogScript guion;
+  guion.Act(kDialogo, [&](Dialog& d) {
+    EXPECT_TRUE(d.Windows().IsVisible(d.Item(platform::kIdOk)));
+    Doble_Toque(d, 1);
+  });
+  EXPECT_EQ(Elige_Ruta(visor_, servicios_), &segunda);
+  // The route list proper accepts nothing on a double tap: the default command
+  // of the row's menu (the route's own 850) runs on the route.
+  guion.Act(kDialogo, [&](Dialog& d) {
+    EXPECT_FALSE(d.Windows().IsVisible(d.Item(platform::kIdOk)));
+    Doble_Toque(d, 0);
+    EXPECT_FALSE(d.Ended());
+    d.Press(platform::kIdCancel);
+  });
+  Muestra_Lista_Rutas(visor_, servicios_);
+  EXPECT_TRUE(servicios_.planos.empty());
+  EXPECT_EQ(servicios_.de_elemento, (std::vector<std::pair<int, TElementoGPS*>>{{850, &primera}}));
+  guion.Press(kDialogo, "", platform::kIdCancel);
+  EXPECT_EQ(Elige_Ruta(visor_, servicios_), nullptr);
+}
+
+std::string Mapa(const std::string& nombre, double este) {
+  char puntos[200];
+  std::snprintf(puntos, sizeof puntos, "P0=0,0,31T,%.3f,4601000\r\nP1=1000,1000,31T,%.3f,4599000\r\n", este - 1000,
+                este + 1000);
+  const std::string ruta = testenv::ScratchDir() + "lista_" + nombre + ".imp";
+  std::ofstream(ruta, std::ios::binary)
+      << "Tarvolin MAP File\r\n<Header>\r\nProjection=0,UTM,31,N,\r\nDatum=WGS 84\r\nCoordinates=0\r\n</Header>\r\n"
+         "<Map>\r\nBitmap=" << nombre << ".jpg\r\nBitmapWidth=1000\r\nBitmapHeight=1000\r\nBitsPerPixel=24\r\n"
+         "</Map>\r\n<Calibration>\r\n" << puntos << "</Calibration>\r\n";
+  return ruta;
+}
+
+TEST_F(FormsLista, MapsManagerLoadsUnloadsAndMovesMapsInTheDrawOrder) {
+  // Three maps open together (the setting's default closes the oldest past two).
+  const int maximo = Config().Num_Max_Mapas.Value();
+  Config().Num_Max_Mapas.Set(3);
+  const std::string norte = Mapa("norte", 500000), sur = Mapa("sur", 500000), oeste = Mapa("oeste", 480000);
+  for (const std::string& m : {norte, sur}) ASSERT_NE(visor_.Abre_Mapa(m.c_str(), 0, false, true), nullptr);
+  // The index knows all three: the open ones are not offered again.
+  visor_.Indice_Mapas = std::make_unique<TIndiceMapas>((testenv::ScratchDir() + "lista_indice.dat").c_str());
+  for (const std::string& m : {norte, sur, oeste}) ASSERT_TRUE(visor_.Indice_Mapas->Anyade_Mapa(m.c_str()));
+  auto orden = [&] {
+    std::vector<std::string> out;
+    for (int i = 0; i < visor_.Coleccion_Mapas.Num_Orden(); ++i)
+      out.push_back(visor_.Coleccion_Mapas.Orden(i)->Nombre().Text());
+    return out;
+  };
+  auto imagenes = [](Dialog& d) {
+    std::vector<int> out;
+    const ListView* l = d.Control<ListView>(TForm_Lista::kLista);
+    for (int i = 0; i < l->ItemCount(); ++i) out.push_back(l->ItemImage(i));
+    return out;
+  };
+  const std::vector<std::string> antes = orden();
+  ASSERT_EQ(antes.size(), 2u);
+  guitest::DialogScript guion;
+  guion.Act(kDialogo, [&](Dialog& d) {
+    EXPECT_EQ(imagenes(d), (std::vector<int>{1, 1, 0})) << "two loaded rows, then the index's";
+    EXPECT_TRUE(d.Windows().IsVisible(d.Item(TForm_Lista::kSube)));
+    Elige(d, 0);
+    d.Press(TForm_Lista::kSube);  // already first: nothing
+    EXPECT_EQ(orden(), antes);
+    EXPECT_EQ(Elegida(d), 0);
+    d.Press(TForm_Lista::kBaja);
+    EXPECT_EQ(orden(), (std::vector<std::string>{antes[1], antes[0]}));
+    EXPECT_EQ(Elegida(d), 1);
+    Elige(d, 1);
+    d.Press(TForm_Lista::kBaja);  // onto an unloaded row: nothing
+    EXPECT_EQ(orden(), (std::vector<std::string>{antes[1], antes[0]}));
+    Elige(d, 2);
+    d.Press(TForm_Lista::kSube);  // an unloaded row does not move
+    EXPECT_EQ(orden().size(), 2u);
+    d.Press(TForm_Lista::kBotonExtra);  // loads it
+    EXPECT_EQ(orden().size(), 3u);
+    EXPECT_EQ(imagenes(d), (std::vector<int>{1, 1, 1}));
+    EXPECT_EQ(Elegida(d), -1);
+    Elige(d, 0);
+    d.Press(TForm_Lista::kBotonExtra);  // unloads the first: it is offered again
+    EXPECT_EQ(orden().size(), 2u);
+    EXPECT_EQ(imagenes(d), (std::vector<int>{1, 1, 0}));
+    d.Press(platform::kIdCancel);
+  });
+  Muestra_Gestor_Mapas(visor_, servicios_);
+  Config().Num_Max_Mapas.Set(maximo);
+}
+
+// One list on the real window: a route picked with the mouse on the X server.
+TEST(FormsListaVentanaReal, ARouteIsChosenWithClicksOnTheRealWindow) {
+  if (!uitest::ServidorX().Running()) MISSING_REFERENCE() << "no real-window test: " << uitest::ServidorX().Why();
+  if (!platform::ProgramInPath("xdotool")) MISSING_REFERENCE() << "xdotool is not installed (package xdotool)";
+  InstallGuiLook();
+  dlgtest::CargaEntorno();
+  std::string error;
+  platform::SdlDisplay* display = uitest::PantallaReal(error);
+  ASSERT_NE(display, nullptr) << error;
+  platform::WindowSystem windows(uitest::kPantallaReal, *display);
+  VisorListas visor;
+  ServiciosPrueba servicios(visor);
+  for (const char* n : {"Primera", "Segunda", "Tercera"}) {
+    auto* r = new TRuta(&visor.Coleccion_Rutas);
+    r->Pon_Nombre(n);
+    visor.Coleccion_Rutas.Anyade_Ruta(r);
+  }
+  std::unique_ptr<uitest::Watchdog> watchdog;
+  guitest::DialogScript guion;
+  guion.Act(
+      kDialogo,
+      [&](Dialog& d) {
+        const unsigned long xid = uitest::VentanaX();
+        ASSERT_NE(xid, 0u) << "the window did not appear on the X server";
+        watchdog = std::make_unique<uitest::Watchdog>(windows, d.Frame());
+        const ListView* lista = d.Control<ListView>(TForm_Lista::kLista);
+        const platform::Rect marco = windows.ScreenRect(lista->handle), fila = lista->SubItemRect(1, 0);
+        const platform::Rect ok = windows.ScreenRect(d.Item(platform::kIdOk));
+        const std::string ventana = std::to_string(xid);
+        std::string out;
+        // The second row, then OK; the dialog's own loop receives them.
+        ASSERT_TRUE(guitest::RunCapture({"xdotool", "mousemove", "--window", ventana, std::to_string(marco.left + 20),
+                                         std::to_string(marco.top + (fila.top + fila.bottom) / 2), "click", "1"},
+                                        out));
+        ASSERT_TRUE(guitest::RunCapture({"xdotool", "mousemove", "--window", ventana, std::to_string(ok.left + 10),
+                                         std::to_string(ok.top + 10), "click", "1"},
+                                        out));
+      },
+      "", true);
+  TRuta* elegida = Elige_Ruta(visor, servicios);
+  const bool disparado = watchdog && watchdog->Fired();
+  watchdog.reset();
+  EXPECT_FALSE(disparado) << "the clicks did not reach the list within 10 s";
+  EXPECT_EQ(elegida, visor.Coleccion_Rutas.Ruta(1));
+  dlgtest::Restaura_Botones();
+}
+
+}  // namespace

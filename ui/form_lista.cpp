@@ -1,0 +1,185 @@
+#include "ui/form_lista.h"
+
+#include "app/visor_base.h"
+#include "elements/campos.h"
+#include "elements/valcampo.h"
+#include "platform/list_view.h"
+#include "platform/popup_menu.h"
+#include "platform/window_system.h"
+#include "ui/dialogo_modal.h"
+
+using platform::ControlKind;
+using platform::Dialog;
+using platform::Message;
+
+namespace {
+
+platform::DialogTemplate Plantilla_Lista() {
+  platform::DialogTemplate t{112, "", {0, 0, 240, 294}, platform::kDialogDoneButton | platform::kDialogFullScreen, {}};
+  t.controls = {
+      {ControlKind::kListView, TForm_Lista::kLista, {2, 2, 238, 228}, "", platform::kListFullRowSelect},
+      {ControlKind::kStatic, TForm_Lista::kResumen, {4, 232, 236, 250}, ""},
+      {ControlKind::kButton, platform::kIdOk, {4, 258, 64, 282}, "OK"},
+      {ControlKind::kButton, TForm_Lista::kSube, {70, 258, 100, 282}, "^"},
+      {ControlKind::kButton, TForm_Lista::kBaja, {104, 258, 134, 282}, "v"},
+      {ControlKind::kButton, TForm_Lista::kBotonExtra, {140, 258, 236, 282}, ""},
+  };
+  return t;
+}
+
+}  // namespace
+
+TForm_Lista::TForm_Lista(TVisor_Tarvolin_Comun& visor, TServiciosLista& servicios, int tipo)
+    : tipo_elementos(tipo), visor_(visor), servicios_(servicios) {}
+
+int TForm_Lista::ShowList() {
+  const int r = Ejecuta_Dialogo(Plantilla_Lista(), [this](Dialog& d, Message& m) { return Procedimiento(d, m); });
+  dialogo_ = nullptr;
+  return r == platform::kIdOk ? 1 : 2;
+}
+
+void TForm_Lista::Acepta_Seleccion() {
+  seleccion = Fila_Seleccionada();
+  if (seleccion >= 0) Termina(1);
+}
+
+void TForm_Lista::Texto_Resumen(DString& texto) { texto.Format("%d", filas.Count()); }
+
+void TForm_Lista::Texto_Celda(int fila, int campo, TValCampo& valor) {
+  filas[fila].Retorna_Val_Campo_Global(campo, valor, false, false);
+}
+
+void TForm_Lista::Abre(Dialog& d) {
+  dialogo_ = &d;
+  d.SetCaption(titulo.Text());
+  auto* lista = d.Control<platform::ListView>(kLista);
+  lista->SetFullRowSelect(true);
+  for (size_t i = 0; i < campos.size(); ++i) {
+    const int id = campos[i];
+    DString texto;
+    Nombre_Corto_Campo(id, texto);
+    if (Tipo_Valor_Campo(id) != 0) {
+      const DString unidad = Unidad_Campo(id);
+      if (!unidad.IsEmpty()) {
+        texto += " [";
+        texto += unidad;
+        texto += "]";
+      }
+    }
+    lista->InsertColumn(static_cast<int>(i), texto.Text(), Ancho_Columna_Campo(id));
+  }
+  Rellena_Lista(-1);
+  d.ShowDoneButton(con_ok);
+  d.ShowItem(platform::kIdOk, con_ok);
+  d.ShowItem(kSube, con_flechas);
+  d.ShowItem(kBaja, con_flechas);
+  d.ShowItem(kBotonExtra, !texto_extra.IsEmpty());
+  d.SetItemText(kBotonExtra, texto_extra.Text());
+  d.FocusItem(kLista);
+}
+
+void TForm_Lista::Rellena_Lista(int fila) {
+  if (dialogo_ == nullptr) return;
+  auto* lista = dialogo_->Control<platform::ListView>(kLista);
+  lista->DeleteAllItems();
+  for (int r = 0; r < filas.Count(); ++r) {
+    for (size_t c = 0; c < campos.size(); ++c) {
+      TValCampo valor;
+      Texto_Celda(r, campos[c], valor);
+      if (c == 0) lista->InsertItem(r, valor.texto.Text(), bitmap != 0 ? Imagen_Fila(r) : 0);
+      else lista->SetItemText(r, static_cast<int>(c), valor.texto.Text());
+    }
+    if (campos.empty()) lista->InsertItem(r, "");
+  }
+  if (fila >= 0 && fila < lista->ItemCount()) {
+    lista->Select(fila);
+    lista->EnsureVisible(fila);
+  } else {
+    lista->Select(-1);
+  }
+  DString resumen;
+  Texto_Resumen(resumen);
+  dialogo_->SetItemText(kResumen, resumen.Text());
+}
+
+int TForm_Lista::Fila_Seleccionada() const {
+  if (dialogo_ == nullptr) return -1;
+  return dialogo_->Control<platform::ListView>(kLista)->SelectedRow();
+}
+
+void TForm_Lista::Termina(int resultado) {
+  if (dialogo_ != nullptr) dialogo_->End(resultado == 1 ? platform::kIdOk : platform::kIdCancel);
+}
+
+void TForm_Lista::Comando(int id) {
+  if (Ejecuta_Comando(id)) return;
+  seleccion = Fila_Seleccionada();
+  if (seleccion < 0) servicios_.Ejecuta_Comando(id);
+  else servicios_.Comando_Elemento(id, filas.At(seleccion));
+  // The handler may have closed the dialog (a nested window ended it) or
+  // changed the model under the rows: both are read again.
+  if (dialogo_ == nullptr) return;
+  Rellena();
+  Rellena_Lista(seleccion);
+  dialogo_->FocusItem(kLista);
+}
+
+void TForm_Lista::Notificacion(const platform::NotifyHeader& n) {
+  if (n.id != kLista) return;
+  if (n.code == platform::kGestureHold) {
+    TVectorComandas lista;
+    Comandos(lista);
+    if (lista.Count() == 0) return;
+    menu_ = servicios_.Construye_Menu(lista);
+    const auto& nota = reinterpret_cast<const platform::ListViewNotify&>(n);
+    platform::WindowSystem& ws = dialogo_->Windows();
+    platform::TrackPopupMenu(ws, menu_, 0, ws.ClientToScreen(dialogo_->Item(kLista), nota.point),
+                             dialogo_->Handle());
+  } else if (n.code == platform::kNotifyDoubleClick) {
+    if (acepta) {
+      Acepta_Seleccion();
+      return;
+    }
+    TVectorComandas lista;
+    Comandos(lista);
+    const int id = lista.Busca_Seleccionado();
+    if (id >= 0) Comando(id);
+  }
+}
+
+intptr_t TForm_Lista::Procedimiento(Dialog& d, Message& m) {
+  switch (m.code) {
+    case platform::kMsgInitDialog:
+      Abre(d);
+      return 1;
+    case platform::kMsgNotify:
+      Notificacion(*reinterpret_cast<const platform::NotifyHeader*>(m.lparam));
+      return 0;
+    case platform::kMsgCommand:
+      switch (const int id = platform::CommandId(m)) {
+        case platform::kIdOk: Acepta_Seleccion(); return 1;
+        case platform::kIdCancel: Termina(2); return 1;
+        case kSube: Mueve(-1); return 1;
+        case kBaja: Mueve(+1); return 1;
+        case kBotonExtra: Boton_Extra(); return 1;
+        default: Comando(id); return 1;
+      }
+    default:
+      return 0;
+  }
+}
+
+void Texto_Campos_Elemento(TElementoGPS& elemento, DString& texto, const std::vector<int>& campos, bool corto) {
+  texto.Clear();
+  for (const int id : campos) {
+    DString nombre;
+    if (corto) Nombre_Corto_Campo(id, nombre);
+    else Nombre_Campo(id, nombre);
+    TValCampo valor;
+    elemento.Retorna_Val_Campo_Global(id, valor, false, false);
+    texto += nombre;
+    texto += ": ";
+    texto += valor.texto;
+    texto += "  ";
+  }
+}

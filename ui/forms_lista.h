@@ -1,0 +1,35 @@
+#pragma once
+// The list forms of the program (dialog 112 through TForm_Lista): each factory
+// builds its form, shows it and deletes it; the choosers answer what was chosen.
+#include "core/dstring.h"
+#include "ui/form_lista.h"
+
+class TBaliza;
+class TBalizas;
+class TPuntoCoord;
+class TRuta;
+class TVisor_Tarvolin_Comun;
+class TVolGPS;
+
+void Muestra_Lista_Tracks(TVisor_Tarvolin_Comun& visor, TServiciosLista& servicios);
+// The waypoints of the current waypoint file.
+void Muestra_Lista_Balizas(TVisor_Tarvolin_Comun& visor, TServiciosLista& servicios);
+// A waypoint of the current file chosen by the user; null when none.
+TBaliza* Elige_Baliza(TVisor_Tarvolin_Comun& visor, TServiciosLista& servicios);
+// The row chosen among the waypoints of the track's set; -1 when none.
+int Elige_Baliza_Track(TVisor_Tarvolin_Comun& visor, TServiciosLista& servicios, TBalizas& balizas);
+void Muestra_Lista_Rutas(TVisor_Tarvolin_Comun& visor, TServiciosLista& servicios);
+// A route chosen by the user; null when none.
+TRuta* Elige_Ruta(TVisor_Tarvolin_Comun& visor, TServiciosLista& servicios);
+// The waypoints of a route, edited in place; true on OK.
+bool Muestra_Edicion_Ruta(TVisor_Tarvolin_Comun& visor, TServiciosLista& servicios, TRuta& ruta);
+void Muestra_Lista_Mapas(TVisor_Tarvolin_Comun& visor, TServiciosLista& servicios);
+// The file of a map of the index covering the position, chosen by the user;
+// false when none was.
+bool Elige_Mapa_Disponible(TVisor_Tarvolin_Comun& visor, TServiciosLista& servicios, const TPuntoCoord& posicion,
+                           DString& fichero);
+void Muestra_Gestor_Mapas(TVisor_Tarvolin_Comun& visor, TServiciosLista& servicios);
+void Muestra_Lista_DEMs(TVisor_Tarvolin_Comun& visor, TServiciosLista& servicios);
+void Muestra_Lista_Moviles(TVisor_Tarvolin_Comun& visor, TServiciosLista& servicios);
+// The layers of a vector map; nothing for another element.
+void Muestra_Lista_Capas(TVisor_Tarvolin_Comun& visor, TServiciosLista& servicios, TElementoGPS& mapa);
