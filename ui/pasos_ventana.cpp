@@ -34,7 +34,7 @@ struct TAplicacion {
 };
 
 int Mensaje_Dialogo(void*, const char* texto, const char* titulo, unsigned flags) {
-  return MessageDialog(DString(texto), DString(titulo), flags);
+  return Muestra_Mensaje(ManejadorMensajes(), DString(texto), DString(titulo), flags);
 }
 
 bool Ventanas(TAplicacion& app, TPrograma& programa) {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "ui/ventana_principal.h"
 #include "ui/visor_ventana.h"
 
 using platform::Message;
@@ -10,10 +11,6 @@ using platform::Point;
 using platform::WindowSystem;
 
 namespace {
-// Passed on to the main window: refresh the command states / the panels.
-constexpr uint32_t kMsgRefrescaEstado = 6102;
-constexpr uint32_t kMsgRepintaPaneles = 6114;
-
 double Segundos() { return WindowSystem::TickCount() / 1000.0; }
 }  // namespace
 
@@ -59,7 +56,7 @@ intptr_t TVentanaMapa::Mensaje(Message& m) {
     case platform::kMsgTimer:
       if (m.wparam == kTimerTick) {
         if (tick) tick();
-        ventanas_.Post(principal_, kMsgRepintaPaneles);
+        ventanas_.Post(principal_, TVentanaPrincipal::kMsgRepintaPaneles);
       } else if (m.wparam == kTimerRedibujo) {
         ventanas_.KillTimer(ventana_, kTimerRedibujo);
         timer_redibujo_ = false;
@@ -67,8 +64,8 @@ intptr_t TVentanaMapa::Mensaje(Message& m) {
       }
       return 0;
     case kMsgRedibujoDiferido: Redibujo_Diferido(Segundos()); return 0;
-    case kMsgRefrescaEstado:
-    case kMsgRepintaPaneles: ventanas_.Post(principal_, m.code); return 0;
+    case TVentanaPrincipal::kMsgRefrescaEstado:
+    case TVentanaPrincipal::kMsgRepintaPaneles: ventanas_.Post(principal_, m.code); return 0;
     default: return WindowSystem::DefaultProc(ventanas_, m);
   }
 }

@@ -52,7 +52,7 @@ bool TVentanaPrincipal::Crea() {
     ShowMessage(nullptr, "Error loading CommandBar", "Tarvolin", kMessageIconError);
     return false;
   }
-  if (!errores.IsEmpty()) MessageDialog(errores, LanguageText("ZarerADE", 1), kMessageIconError);
+  if (!errores.IsEmpty()) Muestra_Mensaje(ManejadorMensajes(), errores, LanguageText("ZarerADE", 1), kMessageIconError);
   mapa_ = std::make_unique<TVentanaMapa>(ventanas_, visor_);
   paneles_ = std::make_unique<TVentanaPaneles>(ventanas_, *servicios_paneles_);
   if (!mapa_->Crea(ventana_) ||
@@ -124,7 +124,7 @@ intptr_t TVentanaPrincipal::Mensaje(Message& m) {
     case kMsgRecargaMenus: {
       DString errores;
       barras_->Recarga(errores);
-      if (!errores.IsEmpty()) MessageDialog(errores, LanguageText("ZarerADE", 1), kMessageIconError);
+      if (!errores.IsEmpty()) Muestra_Mensaje(ManejadorMensajes(), errores, LanguageText("ZarerADE", 1), kMessageIconError);
       Coloca_Ventanas();
       return 0;
     }
@@ -302,6 +302,6 @@ void TVentanaPrincipal::Muestra_Aviso(const std::string& texto, bool unico) {
   ProgramLog().Write(texto.c_str(), true);
   if (unico && aviso_abierto_) return;
   aviso_abierto_ = true;
-  MessageDialog(DString(texto.c_str()), LanguageText("ZarerADE", 1), kMessageIconError);
+  Muestra_Mensaje(ManejadorMensajes(), DString(texto.c_str()), LanguageText("ZarerADE", 1), kMessageIconError);
   aviso_abierto_ = false;
 }

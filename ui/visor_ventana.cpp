@@ -10,11 +10,7 @@
 #include "raster/mapa.h"
 #include "services/registra.h"
 #include "ui/mensajes.h"
-
-namespace {
-// The main window's message that refreshes the command states.
-constexpr int kMsgRefrescaEstado = 6102;
-}  // namespace
+#include "ui/ventana_principal.h"
 
 TVisorVentana::TVisorVentana() : TVisor_Tarvolin_Comun(&vista_) {}
 
@@ -31,7 +27,7 @@ void TVisorVentana::Quita_Elemento(TElementoGPS* elemento) {
 }
 
 void TVisorVentana::Actualiza_Interfaz() {
-  if (principal_ != 0) vista_.PostToWindow(kMsgRefrescaEstado, 0);
+  if (principal_ != 0) vista_.PostToWindow(TVentanaPrincipal::kMsgRefrescaEstado, 0);
 }
 
 void TVisorVentana::Dibuja() {
@@ -41,7 +37,7 @@ void TVisorVentana::Dibuja() {
 }
 
 int TVisorVentana::Mensaje(const DString& texto, const DString& titulo, int flags) {
-  return MessageDialog(texto, titulo, static_cast<unsigned>(flags));
+  return ::Muestra_Mensaje(ManejadorMensajes(), texto, titulo, static_cast<unsigned>(flags));
 }
 
 TChartBase* TVisorVentana::Abre_Mapa(const char* ruta, int modo, bool muestra_errores, bool silencioso) {

@@ -11,3 +11,5 @@ target_compile_definitions(dlldlg_vacia PRIVATE SIN_ENTRADAS)
 target_compile_definitions(test_ui PRIVATE "TARVOLIN_TEST_DLLDLG_DIR=\"${test_dlldlg_dir}\"")
 # The start-up tests load the program's own plug-ins from the build tree.
 add_dependencies(test_ui TarvoPlugIn_Raster TarvoPlugIn_Shapefile)
+# The main window's tests build their bars from the shipped command files.
+add_dependencies(test_ui tarvolin_command_files)
