@@ -227,4 +227,62 @@ TEST_F(VentanaPrincipal, KeysRunTheirBoundCommands) {
   EXPECT_TRUE(windows_.IsVisible(principal_->Barras().Menu_Bar()));
 }
 
+// On the map window a tap-and-hold opens the menu when the stylus is lifted
+// where it was held; moving more than 3 pixels first turns it into a drag.
+// A double tap opens the menu at once.
+TEST_F(VentanaPrincipal, MapHoldOpensTheMenuOnlyOnReleaseWithoutMovement) {
+  Abre_Mapa();
+  std::vector<platform::Point> menus;
+  principal_->Mapa().abre_menu = [&](platform::Point p) { menus.push_back(p); };
+  const platform::Point p0 = windows_.ClientToScreen(principal_->Mapa().Ventana(), {200, 200});
+  display_.SetIdleHook([&] { clock_.Advance(50); });
+  windows_.InjectStylus(platform::InputKind::kStylusDown, p0.x, p0.y);
+  windows_.RunUntilIdle();
+  EXPECT_TRUE(principal_->Mapa().Menu_Pendiente());
+  EXPECT_TRUE(menus.empty());
+  windows_.InjectStylus(platform::InputKind::kStylusUp, p0.x, p0.y);
+  windows_.RunUntilIdle();
+  ASSERT_EQ(menus.size(), 1u);
+  EXPECT_EQ(menus[0].x, 200);
+
+  // Held, then moved 10 pixels: a drag, and no menu.
+  clock_.Advance(1000);
+  windows_.InjectStylus(platform::InputKind::kStylusDown, p0.x, p0.y);
+  windows_.RunUntilIdle();
+  EXPECT_TRUE(principal_->Mapa().Menu_Pendiente());
+  windows_.InjectStylus(platform::InputKind::kStylusMove, p0.x + 10, p0.y);
+  windows_.RunUntilIdle();
+  EXPECT_FALSE(principal_->Mapa().Menu_Pendiente());
+  windows_.InjectStylus(platform::InputKind::kStylusUp, p0.x + 10, p0.y);
+  windows_.RunUntilIdle();
+  EXPECT_EQ(menus.size(), 1u);
+  display_.SetIdleHook(nullptr);
+
+  // A double tap within 4 pixels of the first tap.
+  clock_.Advance(1000);
+  for (int i = 0; i < 2; ++i) {
+    windows_.InjectStylus(platform::InputKind::kStylusDown, p0.x + i, p0.y);
+    windows_.InjectStylus(platform::InputKind::kStylusUp, p0.x + i, p0.y);
+  }
+  windows_.RunUntilIdle();
+  EXPECT_EQ(menus.size(), 2u);
+}
+
+// The deferred redraw waits until the last draw is older than twice its
+// duration plus 0.4 s (plus 1 s for draws of a second or more).
+TEST_F(VentanaPrincipal, DeferredRedrawWaitsForTheLastDrawToAge) {
+  TVentanaMapa& mapa = principal_->Mapa();
+  visor_->tiempo_dibujo = 0.3;
+  visor_->ultimo_dibujo = 100.0;
+  mapa.Redibujo_Diferido(100.9);  // limit 1.0 s: waits
+  EXPECT_DOUBLE_EQ(visor_->ultimo_dibujo, 100.0);
+  mapa.Redibujo_Diferido(101.1);
+  EXPECT_DOUBLE_EQ(visor_->ultimo_dibujo, 101.1);
+  visor_->tiempo_dibujo = 1.0;  // limit 3.0 s
+  mapa.Redibujo_Diferido(103.9);
+  EXPECT_DOUBLE_EQ(visor_->ultimo_dibujo, 101.1);
+  mapa.Redibujo_Diferido(104.2);
+  EXPECT_DOUBLE_EQ(visor_->ultimo_dibujo, 104.2);
+}
+
 }  // namespace
