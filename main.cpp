@@ -3,10 +3,11 @@
 #include <vector>
 
 #include "ui/arranque.h"
+#include "ui/pasos_ventana.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> argumentos(argv + 1, argv + argc);
-  TPrograma programa;
+  TPrograma programa(Pasos_Ventana_Programa());
   const int resultado = programa.Arranca_Programa(argumentos);
   programa.Termina_Programa();
   return resultado;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/codepage.h"
@@ -58,6 +59,12 @@ struct SdlDisplay::Impl : QueueWaker {
 SdlDisplay::SdlDisplay() : impl_(std::make_unique<Impl>()) {}
 
 SdlDisplay::~SdlDisplay() { impl_->Release(); }
+
+bool SdlDisplay::SessionHasDisplay() {
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x != nullptr && *x != '\0') || (wayland != nullptr && *wayland != '\0');
+}
 
 bool SdlDisplay::Open(const ScreenModel& screen, const std::string& title, std::string& error) {
   impl_->Release();

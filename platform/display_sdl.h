@@ -25,6 +25,9 @@ class SdlDisplay : public Display {
   void WaitEvents(UiQueue& queue, uint32_t timeoutMs, UiQueue::WaitFor what) override;
   void ShowWaitCursor(bool wait) override;
 
+  // Whether the desktop session names a display (DISPLAY or WAYLAND_DISPLAY).
+  static bool SessionHasDisplay();
+
   // The key code of a device key, 0 for keys the program does not use
   // (exposed for the mapping test). `sdlKey` is the library's key symbol.
   static uint32_t KeyCodeOf(int sdlKey);

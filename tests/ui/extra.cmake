@@ -13,3 +13,5 @@ target_compile_definitions(test_ui PRIVATE "TARVOLIN_TEST_DLLDLG_DIR=\"${test_dl
 add_dependencies(test_ui TarvoPlugIn_Raster TarvoPlugIn_Shapefile)
 # PROJ's cs2cs, the reference of the coordinate entry, is run as the geodesy tests run it.
 target_sources(test_ui PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/geodesy/referencia.cpp)
+# The main window's tests build their bars from the shipped command files.
+add_dependencies(test_ui tarvolin_command_files)

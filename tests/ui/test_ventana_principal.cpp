@@ -1,0 +1,288 @@
+// The main window on the headless screen with the hosted viewer and the
+// shipped command lists: the layout arithmetic at 96 and 192 DPI, the held
+// zoom button, the exit with its save question (the window manager's close),
+// notices one box at a time, and the map window's tap-and-hold menu.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "elements/baliza.h"
+#include "elements/balizas.h"
+#include "geodesy/datum.h"
+#include "platform/toolbar.h"
+#include "services/config.h"
+#include "tests/platform/gui_fixture.h"
+#include "tests/ui/idioma_prueba.h"
+#include "ui/ficheros_elementos.h"
+#include "ui/ficheros_modelo_dialogos.h"
+#include "ui/mensajes.h"
+#include "ui/pasos_ventana.h"
+#include "ui/ventana_principal.h"
+#include "ui/visor_ventana.h"
+#include "vector/lista_plugins.h"
+#include "vector/visor_plugin_rasters.h"
+
+namespace {
+
+using platform::Rect;
+
+// The message boxes shown, answered from a script (Yes when it is used up).
+struct Cajas {
+  std::vector<std::string> textos;
+  std::vector<int> respuestas;
+  std::function<void()> al_mostrar;
+};
+Cajas* g_cajas = nullptr;
+
+int Responde(uint32_t, const DString& texto, const DString&, unsigned) {
+  g_cajas->textos.push_back(texto.Text());
+  if (g_cajas->al_mostrar) g_cajas->al_mostrar();
+  if (g_cajas->respuestas.empty()) return 6;
+  const int r = g_cajas->respuestas.front();
+  g_cajas->respuestas.erase(g_cajas->respuestas.begin());
+  return r;
+}
+
+class VentanaPrincipal : public guitest::GuiTest {
+ protected:
+  explicit VentanaPrincipal(int dpi = 96) : GuiTest({480, 640, dpi}) {}
+  void SetUp() override {
+    g_cajas = &cajas_;
+    Instala_Manejador_Mensajes(Responde, 0);
+    Instala_Pregunta_Guardar_Dialogos();
+    Config().Extra_Toolbar.Set(true);
+    Config().Continuous_Zoom.Set(true);
+    Config().Cargar_Ultimos_Objetos.Set(false);
+    visor_ = std::make_unique<TVisorVentana>();
+    Instala_Ficheros_Dialogos(*visor_);
+    principal_ = std::make_unique<TVentanaPrincipal>(windows_, *visor_);
+    ASSERT_TRUE(principal_->Crea());
+    Settle();
+    ASSERT_TRUE(cajas_.textos.empty()) << cajas_.textos.front();
+  }
+  void TearDown() override {
+    principal_.reset();
+    visor_.reset();
+    Instala_Manejador_Mensajes(nullptr, 0);
+    Instala_Retencion_Elementos(nullptr);
+    g_cajas = nullptr;
+  }
+  // The sample map, read by the program's PNG plug-in.
+  void Abre_Mapa() {
+    DString errores;
+    ASSERT_TRUE(ListaDatums().Lee_Datums(errores)) << errores.Text();
+    ListaPlugIns().Carga_PlugIns(errores);
+    Instala_Lectores_PlugIn();
+    const std::string ejemplo = Mapa_Ejemplo();
+    ASSERT_FALSE(ejemplo.empty());
+    ASSERT_NE(visor_->Abre_Mapa(ejemplo.c_str(), 0, true, false), nullptr) << (cajas_.textos.empty() ? "" : cajas_.textos.back()) << " " << errores.Text();
+    Settle();
+  }
+  // Presses a menu-bar button; lifted when asked.
+  platform::Point Centro_Boton(int id) {
+    auto* bar = platform::Toolbar::Of(windows_, principal_->Barras().Menu_Bar());
+    const Rect r = bar->ItemRect(bar->IndexOf(id));
+    return windows_.ClientToScreen(principal_->Barras().Menu_Bar(), {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  }
+
+  uitest::IdiomaCargado idioma_;
+  Cajas cajas_;
+  std::unique_ptr<TVisorVentana> visor_;
+  std::unique_ptr<TVentanaPrincipal> principal_;
+};
+
+class VentanaPrincipal192 : public VentanaPrincipal {
+ protected:
+  VentanaPrincipal192() : VentanaPrincipal(192) {}
+};
+
+// Bars of 26 x s rows stacked from the bottom, each further bar 24 x s above
+// the last (bar 3 is hidden without a replay), the panels strip above them
+// and the map over the rest.
+void Comprueba_Disposicion(platform::WindowSystem& ventanas, TVentanaPrincipal& principal, int s) {
+  TBarrasComandos& barras = principal.Barras();
+  const Rect menu = ventanas.WindowRect(barras.Menu_Bar());
+  EXPECT_EQ(menu.Height(), 26 * s);
+  EXPECT_EQ(menu.bottom, 640);
+  ASSERT_GT(barras.Elementos(0), 0);
+  ASSERT_GT(barras.Elementos(1), 0);
+  EXPECT_EQ(ventanas.WindowRect(barras.Barra(0)).Height(), 26 * s);
+  EXPECT_EQ(ventanas.WindowRect(barras.Barra(0)).top, 640 - 26 * s - 26 * s + 1);
+  EXPECT_EQ(ventanas.WindowRect(barras.Barra(1)).top, 640 - 26 * s - 24 * s - 26 * s + 2);
+  EXPECT_FALSE(ventanas.IsVisible(barras.Barra(2)));
+  const int libre = 640 - 26 * s - 2 * 24 * s;
+  const Rect paneles = ventanas.WindowRect(principal.Paneles().Ventana());
+  EXPECT_EQ(paneles.bottom, libre);
+  EXPECT_EQ(paneles.Height(), principal.Paneles().AlturaPanel() * s);
+  EXPECT_EQ(ventanas.WindowRect(principal.Mapa().Ventana()), (Rect{0, 0, 480, paneles.top}));
+}
+
+TEST_F(VentanaPrincipal, LaysOutTheBarsPanelsAndMapAt96Dpi) {
+  Comprueba_Disposicion(windows_, *principal_, 1);
+  // Without the extra bars the panels sit on the menu bar.
+  Config().Extra_Toolbar.Set(false);
+  principal_->Coloca_Ventanas();
+  EXPECT_FALSE(windows_.IsVisible(principal_->Barras().Barra(0)));
+  EXPECT_EQ(windows_.WindowRect(principal_->Paneles().Ventana()).bottom, 640 - 26);
+  Config().Extra_Toolbar.Set(true);
+}
+
+TEST_F(VentanaPrincipal192, LaysOutTheBarsPanelsAndMapAt192Dpi) { Comprueba_Disposicion(windows_, *principal_, 2); }
+
+// Held for one second, the zoom-in button zooms 20 times by 0.92; the click
+// its release makes zooms no more.
+TEST_F(VentanaPrincipal, HeldZoomButtonStepsEvery50MsAndItsReleaseAddsNoStep) {
+  Abre_Mapa();
+  const double antes = visor_->Vista_Mapa().scale;
+  const platform::Point p = Centro_Boton(TBarrasComandos::kZoomEntra);
+  windows_.InjectStylus(platform::InputKind::kStylusDown, p.x, p.y);
+  windows_.RunUntilIdle();
+  EXPECT_EQ(principal_->Zoom_Pendiente(), TVentanaPrincipal::kCmdZoomEntra);
+  for (int i = 0; i < 20; ++i) {
+    clock_.Advance(50);
+    windows_.RunUntilIdle();
+  }
+  const double tras_pulsar = visor_->Vista_Mapa().scale;
+  EXPECT_NEAR(tras_pulsar / antes, std::pow(1.0 / 0.92, 20), 1e-6 * std::pow(1.0 / 0.92, 20));
+  windows_.InjectStylus(platform::InputKind::kStylusUp, p.x, p.y);
+  windows_.RunUntilIdle();
+  clock_.Advance(200);
+  windows_.RunUntilIdle();
+  EXPECT_DOUBLE_EQ(visor_->Vista_Mapa().scale, tras_pulsar);
+  EXPECT_EQ(principal_->Zoom_Pendiente(), -1);
+  // A plain tap later zooms one default step again.
+  principal_->Comando(TVentanaPrincipal::kCmdZoomEntra, DString());
+  EXPECT_NEAR(visor_->Vista_Mapa().scale / tras_pulsar, 1.25, 1e-9);
+}
+
+// The window manager's close is the exit command: a modified waypoint file
+// asks to be saved; Cancel keeps the program, No ends it.
+TEST_F(VentanaPrincipal, CloseRequestAsksToSaveModifiedWaypointsCancelKeepsNoEnds) {
+  TBalizas* balizas = visor_->Retorna_Balizas_Actual();
+  balizas->Anyade_Baliza(new TBaliza(balizas));
+  balizas->Marca_Modificado();
+  cajas_.respuestas = {2};  // Cancel
+  windows_.Post(principal_->Ventana(), platform::kMsgClose);
+  windows_.RunUntilIdle();
+  ASSERT_EQ(cajas_.textos.size(), 1u);
+  EXPECT_TRUE(windows_.IsWindow(principal_->Ventana()));
+  platform::Message m;
+  EXPECT_FALSE(windows_.PeekMessage(m) && m.code == platform::kMsgQuit);
+
+  cajas_.respuestas = {7};  // No
+  windows_.Post(principal_->Ventana(), platform::kMsgClose);
+  bool salida = false;
+  while (windows_.PeekMessage(m)) {
+    if (m.code == platform::kMsgQuit) {
+      salida = true;
+      break;
+    }
+    windows_.Dispatch(m);
+  }
+  EXPECT_EQ(cajas_.textos.size(), 2u);
+  EXPECT_TRUE(salida);
+  EXPECT_FALSE(windows_.IsWindow(principal_->Ventana()));
+}
+
+// Two notices in quick succession: both logged, only the first shown while its box is open.
+TEST_F(VentanaPrincipal, NoticesShowOneBoxAtATime) {
+  TVentanaPrincipal::Notifica_Aviso(principal_.get(), 7, "first notice", 1);
+  TVentanaPrincipal::Notifica_Aviso(principal_.get(), 8, "second notice", 1);
+  // The second arrives while the first box runs its own message loop.
+  cajas_.al_mostrar = [this] {
+    cajas_.al_mostrar = nullptr;
+    EXPECT_TRUE(principal_->Aviso_Abierto());
+    windows_.RunUntilIdle();
+  };
+  windows_.RunUntilIdle();
+  ASSERT_EQ(cajas_.textos.size(), 1u);
+  EXPECT_EQ(cajas_.textos[0], "first notice");
+  EXPECT_FALSE(principal_->Aviso_Abierto());
+}
+
+// Keys run the keys list's commands: the arrows zoom (101, 102) and the fourth
+// application key (F4 on a desktop) switches full screen, which hides the bars.
+TEST_F(VentanaPrincipal, KeysRunTheirBoundCommands) {
+  Abre_Mapa();
+  const double antes = visor_->Vista_Mapa().scale;
+  auto tecla = [&](uint32_t k) {
+    windows_.InjectKey(k, true);
+    windows_.InjectKey(k, false);
+    windows_.RunUntilIdle();
+  };
+  tecla(platform::kKeyUp);
+  EXPECT_NEAR(visor_->Vista_Mapa().scale / antes, 1.25, 1e-9);
+  const double acercada = visor_->Vista_Mapa().scale;
+  tecla(platform::kKeyDown);
+  EXPECT_LT(visor_->Vista_Mapa().scale, acercada / 1.2);
+  tecla(platform::kKeyApp1 + 3);
+  EXPECT_TRUE(visor_->pantalla_completa);
+  EXPECT_FALSE(windows_.IsVisible(principal_->Barras().Menu_Bar()));
+  EXPECT_EQ(windows_.WindowRect(principal_->Paneles().Ventana()).bottom, 640);
+  tecla(platform::kKeyApp1 + 3);
+  EXPECT_FALSE(visor_->pantalla_completa);
+  EXPECT_TRUE(windows_.IsVisible(principal_->Barras().Menu_Bar()));
+}
+
+// On the map window a tap-and-hold opens the menu when the stylus is lifted
+// where it was held; moving more than 3 pixels first turns it into a drag.
+// A double tap opens the menu at once.
+TEST_F(VentanaPrincipal, MapHoldOpensTheMenuOnlyOnReleaseWithoutMovement) {
+  Abre_Mapa();
+  std::vector<platform::Point> menus;
+  principal_->Mapa().abre_menu = [&](platform::Point p) { menus.push_back(p); };
+  const platform::Point p0 = windows_.ClientToScreen(principal_->Mapa().Ventana(), {200, 200});
+  display_.SetIdleHook([&] { clock_.Advance(50); });
+  windows_.InjectStylus(platform::InputKind::kStylusDown, p0.x, p0.y);
+  windows_.RunUntilIdle();
+  EXPECT_TRUE(principal_->Mapa().Menu_Pendiente());
+  EXPECT_TRUE(menus.empty());
+  windows_.InjectStylus(platform::InputKind::kStylusUp, p0.x, p0.y);
+  windows_.RunUntilIdle();
+  ASSERT_EQ(menus.size(), 1u);
+  EXPECT_EQ(menus[0].x, 200);
+
+  // Held, then moved 10 pixels: a drag, and no menu.
+  clock_.Advance(1000);
+  windows_.InjectStylus(platform::InputKind::kStylusDown, p0.x, p0.y);
+  windows_.RunUntilIdle();
+  EXPECT_TRUE(principal_->Mapa().Menu_Pendiente());
+  windows_.InjectStylus(platform::InputKind::kStylusMove, p0.x + 10, p0.y);
+  windows_.RunUntilIdle();
+  EXPECT_FALSE(principal_->Mapa().Menu_Pendiente());
+  windows_.InjectStylus(platform::InputKind::kStylusUp, p0.x + 10, p0.y);
+  windows_.RunUntilIdle();
+  EXPECT_EQ(menus.size(), 1u);
+  display_.SetIdleHook(nullptr);
+
+  // A double tap within 4 pixels of the first tap.
+  clock_.Advance(1000);
+  for (int i = 0; i < 2; ++i) {
+    windows_.InjectStylus(platform::InputKind::kStylusDown, p0.x + i, p0.y);
+    windows_.InjectStylus(platform::InputKind::kStylusUp, p0.x + i, p0.y);
+  }
+  windows_.RunUntilIdle();
+  EXPECT_EQ(menus.size(), 2u);
+}
+
+// The deferred redraw waits until the last draw is older than twice its
+// duration plus 0.4 s (plus 1 s for draws of a second or more).
+TEST_F(VentanaPrincipal, DeferredRedrawWaitsForTheLastDrawToAge) {
+  TVentanaMapa& mapa = principal_->Mapa();
+  visor_->tiempo_dibujo = 0.3;
+  visor_->ultimo_dibujo = 100.0;
+  mapa.Redibujo_Diferido(100.9);  // limit 1.0 s: waits
+  EXPECT_DOUBLE_EQ(visor_->ultimo_dibujo, 100.0);
+  mapa.Redibujo_Diferido(101.1);
+  EXPECT_DOUBLE_EQ(visor_->ultimo_dibujo, 101.1);
+  visor_->tiempo_dibujo = 1.0;  // limit 3.0 s
+  mapa.Redibujo_Diferido(103.9);
+  EXPECT_DOUBLE_EQ(visor_->ultimo_dibujo, 101.1);
+  mapa.Redibujo_Diferido(104.2);
+  EXPECT_DOUBLE_EQ(visor_->ultimo_dibujo, 104.2);
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+#pragma once
+// TVentanaMapa: the map window, the child of the main window that shows the
+// main viewer's map view and takes the stylus on it. A tap starts a drag of
+// the map; a tap-and-hold opens the context menu only when the stylus is
+// lifted without moving more than 3 x s pixels (moving further turns it into
+// a drag); a double tap within 4 x s pixels of the first tap opens the menu
+// too. The viewer draws the whole view into a picture of the client area (the
+// window's back buffer), whose dirty parts then go to the screen; it runs the viewer's tick (timer 1) and a deferred redraw that
+// waits until the last draw is old enough (message 4, timer 2), and passes
+// the state messages 6102 and 6114 on to the main window.
+//
+// Threading: the UI thread only.
+#include <cstdint>
+#include <functional>
+
+#include "graphics/canvas.h"
+#include "platform/surface.h"
+#include "platform/window_system.h"
+
+class TVisorVentana;
+
+class TVentanaMapa {
+ public:
+  static constexpr const char* kClase = "ZIZODUVOREV";
+  static constexpr int kIdVentana = 100;
+  static constexpr uint32_t kMsgRedibujoDiferido = 4;
+  static constexpr uint32_t kTimerTick = 1;
+  static constexpr uint32_t kTimerRedibujo = 2;
+  static constexpr uint32_t kMilisRedibujo = 500;
+
+  TVentanaMapa(platform::WindowSystem& ventanas, TVisorVentana& visor);
+  ~TVentanaMapa();
+  TVentanaMapa(const TVentanaMapa&) = delete;
+  TVentanaMapa& operator=(const TVentanaMapa&) = delete;
+
+  // Creates the window over the main window's client area; false when it could not be made.
+  bool Crea(platform::WinHandle principal);
+  // Moves the window to (0, arriba) with the main window's width down to `abajo`.
+  void Coloca(int arriba, int abajo);
+  platform::WinHandle Ventana() const { return ventana_; }
+
+  // What a tap-and-hold or a double tap opens at a point of the window (the
+  // context menu); the program's default does nothing.
+  std::function<void(platform::Point)> abre_menu;
+  // The viewer's tick (timer 1).
+  std::function<void()> tick;
+
+  // The deferred redraw: redraws when the last draw is older than twice its
+  // duration plus a margin, else checks again in 500 ms. `ahora` in seconds.
+  void Redibujo_Diferido(double ahora);
+  bool Menu_Pendiente() const { return menu_pendiente_; }
+
+ private:
+  static intptr_t Procedimiento(platform::WindowSystem& ventanas, platform::Message& m);
+  intptr_t Mensaje(platform::Message& m);
+  void Pinta();
+  void Baja(platform::Point p);
+  void Mueve(platform::Point p, bool pulsado);
+  void Sube(platform::Point p);
+  void Doble(platform::Point p);
+
+  platform::WindowSystem& ventanas_;
+  TVisorVentana& visor_;
+  platform::WinHandle ventana_ = 0;
+  platform::WinHandle principal_ = 0;
+  platform::OwnedPixels565 imagen_;
+  Canvas lienzo_;
+  platform::Point ultimo_toque_;
+  bool menu_pendiente_ = false;
+  bool movido_ = false;
+  bool timer_redibujo_ = false;
+};

@@ -1,0 +1,307 @@
+#include "ui/ventana_principal.h"
+
+#include <exception>
+
+#include "app/acerca_de.h"
+#include "app/instancia_unica.h"
+#include "app/menus_popup.h"
+#include "core/report.h"
+#include "devices/lista_protocolos.h"
+#include "platform/toolbar.h"
+#include "services/config.h"
+#include "services/idioma.h"
+#include "services/registra.h"
+#include "ui/frame_poliv.h"
+#include "ui/mensajes.h"
+
+using platform::Message;
+using platform::WindowSystem;
+
+// The panels' commands go to the main window like any other command.
+class TVentanaPrincipal::TServiciosPanelesVentana : public TServiciosPanelesBasicos {
+ public:
+  explicit TServiciosPanelesVentana(TVentanaPrincipal& principal) : principal_(principal) {}
+  void Ejecuta_Comando(int id) override { principal_.Comando(id, DString()); }
+
+ private:
+  TVentanaPrincipal& principal_;
+};
+
+TVentanaPrincipal::TVentanaPrincipal(WindowSystem& ventanas, TVisorVentana& visor)
+    : ventanas_(ventanas),
+      visor_(visor),
+      estado_datos_(visor, ListaProtocolos()),
+      estado_visor_(visor),
+      estados_(estado_visor_, estado_datos_, Config()),
+      servicios_paneles_(std::make_unique<TServiciosPanelesVentana>(*this)) {}
+
+TVentanaPrincipal::~TVentanaPrincipal() { Destruye(); }
+
+bool TVentanaPrincipal::Crea() {
+  if (!ventanas_.IsClassRegistered(kClase))
+    ventanas_.RegisterClass({kClase, &TVentanaPrincipal::Procedimiento, 0, platform::MakeRgb565(255, 255, 255)});
+  const platform::ScreenModel& pantalla = ventanas_.Screen();
+  ventana_ = ventanas_.CreateWindow(kClase, "Tarvolin", platform::kStyleVisible, {0, 0, pantalla.width, pantalla.height});
+  if (ventana_ == 0) return false;
+  ventanas_.SetObject(ventana_, std::shared_ptr<void>(this, [](void*) {}));
+  ventanas_.SetMainWindow(ventana_);
+  ventanas_.SetOwnerWindow(ventana_);
+  barras_ = std::make_unique<TBarrasComandos>(ventanas_, estados_);
+  DString errores;
+  if (!barras_->Crea(ventana_, errores)) {
+    ShowMessage(nullptr, "Error loading CommandBar", "Tarvolin", kMessageIconError);
+    return false;
+  }
+  if (!errores.IsEmpty()) Muestra_Mensaje(ManejadorMensajes(), errores, LanguageText("ZarerADE", 1), kMessageIconError);
+  mapa_ = std::make_unique<TVentanaMapa>(ventanas_, visor_);
+  paneles_ = std::make_unique<TVentanaPaneles>(ventanas_, *servicios_paneles_);
+  if (!mapa_->Crea(ventana_) ||
+      !paneles_->CreaVentanaPaneles(ventana_, &visor_, Crea_Frames_Paneles(*servicios_paneles_)))
+    return false;
+  ventanas_.SetTimer(ventana_, kTimerPaneles, kMilisPaneles);
+  ventanas_.SetFocus(ventana_);
+  Coloca_Ventanas();
+  Actualiza_Interfaz();
+  return true;
+}
+
+void TVentanaPrincipal::Destruye() {
+  if (ventana_ != 0 && ventanas_.IsWindow(ventana_)) ventanas_.DestroyWindow(ventana_);
+  ventana_ = 0;
+}
+
+intptr_t TVentanaPrincipal::Procedimiento(WindowSystem& ventanas, Message& m) {
+  auto* self = ventanas.Object<TVentanaPrincipal>(m.window);
+  if (self == nullptr) return WindowSystem::DefaultProc(ventanas, m);
+  // A fault inside one message is logged and the program goes on.
+  try {
+    return self->Mensaje(m);
+  } catch (const std::exception& e) {
+    LogGlobal((DString("MainWindowProc: ") + e.what()).Text());
+  } catch (...) {
+    LogGlobal("MainWindowProc: unknown exception");
+  }
+  return 0;
+}
+
+intptr_t TVentanaPrincipal::Mensaje(Message& m) {
+  switch (m.code) {
+    case platform::kMsgDestroy:
+      ventanas_.PostQuit(0);
+      return 0;
+    case platform::kMsgClose:
+      // The window manager's close is the exit command, with its questions.
+      Comando(kCmdSalir, DString());
+      return 0;
+    case platform::kMsgSize: Coloca_Ventanas(); return 0;
+    case platform::kMsgNotify: {
+      const auto* n = reinterpret_cast<const platform::ToolbarNotify*>(m.lparam);
+      if (n != nullptr) Notificacion(n->header, n->button);
+      return 0;
+    }
+    case platform::kMsgKeyDown: ultima_tecla_ = static_cast<uint32_t>(m.wparam); return 0;
+    case platform::kMsgKeyUp: {
+      const auto tecla = static_cast<uint32_t>(m.wparam);
+      // A key whose press went elsewhere (Enter closing a dialog) runs nothing.
+      if (tecla == ultima_tecla_ || tecla != platform::kKeyReturn) Tecla_Comando(tecla);
+      ultima_tecla_ = 0;
+      return 0;
+    }
+    case platform::kMsgCommand: return Mensaje_Comando(m);
+    case platform::kMsgTimer:
+      if (m.wparam == kTimerZoom && timer_zoom_ != 0) Paso_Zoom_Continuo();
+      else if (m.wparam == kTimerPaneles) Refresca_Paneles(true);
+      return 0;
+    case platform::kMsgButtonDoubleClick: return 0;
+    case kMsgTiempoReal: {
+      const int r = visor_.MsgTiempoReal(m.wparam, m.PayloadAs<TEstadoFuente>());
+      Refresca_Paneles(r != 0);
+      return 0;
+    }
+    case kMsgArranqueDiferido:
+      if (inicio_diferido) inicio_diferido();
+      return 0;
+    case kMsgRecargaMenus: {
+      DString errores;
+      barras_->Recarga(errores);
+      if (!errores.IsEmpty()) Muestra_Mensaje(ManejadorMensajes(), errores, LanguageText("ZarerADE", 1), kMessageIconError);
+      Coloca_Ventanas();
+      return 0;
+    }
+    case kMsgArgumentosInstancia:
+      ventanas_.BringToTop(ventana_);
+      if (const auto* ficheros = m.PayloadAs<std::vector<std::string>>())
+        for (const std::string& f : *ficheros)
+          if (!f.empty() && abre_fichero) abre_fichero(f);
+      return 0;
+    case kMsgRefrescaEstado: Actualiza_Interfaz(); return 0;
+    case kMsgActualizaPaneles: Refresca_Paneles(false); return 0;
+    case kMsgRepintaPaneles: Refresca_Paneles(true); return 0;
+    case kMsgErrorFuenteGPS:
+      if (visor_.Flota.Hay_Moviles_Activos()) {
+        visor_.Conmuta_MovingMap();
+        Actualiza_Interfaz();
+      }
+      return 0;
+    case TVentanaPaneles::kMsgSiguientePanel:
+      paneles_->SiguientePanel(false, true);
+      Coloca_Ventanas();
+      return 0;
+    case TVentanaPaneles::kMsgRecolocaPaneles: Coloca_Ventanas(); return 0;
+    case kMsgAvisoUnico:
+    case kMsgAviso:
+      if (const auto* texto = m.PayloadAs<std::string>()) Muestra_Aviso(*texto, m.code == kMsgAvisoUnico);
+      return 0;
+    default: return WindowSystem::DefaultProc(ventanas_, m);
+  }
+}
+
+intptr_t TVentanaPrincipal::Mensaje_Comando(Message& m) {
+  int id = static_cast<int>(m.wparam & 0xFFFF);
+  if (id == TBarrasComandos::kZoomSale) id = kCmdZoomSale;
+  if (id == TBarrasComandos::kZoomEntra) id = kCmdZoomEntra;
+  // The click that ends a held zoom button zooms no more.
+  if (zoom_pendiente_ == id) {
+    zoom_pendiente_ = -1;
+    return 1;
+  }
+  DString texto;
+  Comando(id, texto);
+  return 0;
+}
+
+void TVentanaPrincipal::Comando(int id_menu, const DString& parametro) {
+  DString texto = parametro;
+  const int id = MenusPopup().Comando_De_Id(id_menu, texto);
+  switch (id) {
+    case kCmdZoomEntra:
+    case TBarrasComandos::kZoomEntra:
+      if (paneles_->Visible() && paneles_->PanelAnterior()) return;
+      visor_.Zoom_Paso(true, -1.0, true);
+      return;
+    case kCmdZoomSale:
+    case TBarrasComandos::kZoomSale:
+      if (paneles_->Visible() && paneles_->PanelSiguiente()) return;
+      visor_.Zoom_Paso(false, -1.0, true);
+      return;
+    case kCmdPantallaCompleta: Cambia_Pantalla_Completa(); return;
+    case kCmdFuente0:
+    case TBarrasComandos::kFuente0:
+      visor_.Conmuta_MovingMap();
+      Actualiza_Interfaz();
+      return;
+    case TVentanaPaneles::kCmdConmutaPaneles:
+      paneles_->ConmutaPaneles();
+      Coloca_Ventanas();
+      return;
+    case TVentanaPaneles::kCmdEligeCampos: paneles_->EligeCamposPanel(); return;
+    case kCmdConmutaFuente0: visor_.Conmuta_MovingMap(); return;
+    case kCmdFuente1:
+    case TBarrasComandos::kFuente1:
+      visor_.Activa_Fuente_GPS(true, false, 1);
+      Actualiza_Interfaz();
+      return;
+    case kCmdSalir:
+    case TBarrasComandos::kSalir:
+      if (visor_.Cierra(true)) Destruye();
+      return;
+    case kCmdNada: return;
+    case kCmdAcercaDe:
+    case TBarrasComandos::kAcercaDe: AcercaDe(ventana_); return;
+    case kCmdSiguientePanel:
+      paneles_->SiguientePanel(true, true);
+      Coloca_Ventanas();
+      return;
+    case TBarrasComandos::kBarraExtra:
+      Config().Extra_Toolbar.Set(!Config().Extra_Toolbar.Value());
+      Actualiza_Interfaz();
+      Coloca_Ventanas();
+      return;
+    default:
+      if (comando_visor && comando_visor(id, texto)) Actualiza_Interfaz();
+      else LogGlobal(("Command " + std::to_string(id) + " has no handler yet").c_str());
+  }
+}
+
+// A held zoom button repeats its step every 50 ms until it is released.
+void TVentanaPrincipal::Notificacion(const platform::NotifyHeader& cabecera, int boton) {
+  const bool zoom = boton == TBarrasComandos::kZoomEntra || boton == TBarrasComandos::kZoomSale;
+  if (!zoom) return;
+  if (cabecera.code == platform::kNotifyButtonPress && Config().Continuous_Zoom.Value() && timer_zoom_ == 0) {
+    timer_zoom_ = kTimerZoom;
+    ventanas_.SetTimer(ventana_, kTimerZoom, kMilisZoom);
+    zoom_pendiente_ = boton == TBarrasComandos::kZoomEntra ? kCmdZoomEntra : kCmdZoomSale;
+  } else if (cabecera.code == platform::kNotifyButtonRelease && timer_zoom_ != 0) {
+    ventanas_.KillTimer(ventana_, kTimerZoom);
+    timer_zoom_ = 0;
+    visor_.RedrawView(nullptr);
+  }
+}
+
+void TVentanaPrincipal::Paso_Zoom_Continuo() {
+  const double factor = visor_.Flota.Hay_Moviles_Activos() ? kPasoZoomMoviles : kPasoZoom;
+  visor_.Zoom_Paso(zoom_pendiente_ == kCmdZoomEntra, factor, false);
+}
+
+void TVentanaPrincipal::Tecla_Comando(uint32_t tecla) {
+  const TVectorComandas& teclas = barras_->Teclas();
+  for (int i = 0; i < teclas.Count(); ++i) {
+    if (static_cast<uint32_t>(teclas[i].parametro) != tecla) continue;
+    ventanas_.Post(ventana_, platform::kMsgCommand, platform::PackCommand(teclas[i].id, 0));
+    return;
+  }
+  if (tecla == platform::kKeyUp) visor_.Zoom_Paso(true, -1.0, true);
+  else if (tecla == platform::kKeyDown) visor_.Zoom_Paso(false, -1.0, true);
+}
+
+void TVentanaPrincipal::Coloca_Ventanas() {
+  if (ventana_ == 0 || !barras_ || !mapa_ || !paneles_) return;
+  const platform::Rect c = ventanas_.ClientRect(ventana_);
+  const bool extra = Config().Extra_Toolbar.Value();
+  int y = barras_->Coloca(c.right, c.bottom, visor_.pantalla_completa, extra, tercera_barra_);
+  if (paneles_->Visible()) {
+    const int p = paneles_->AlturaPanel() * ventanas_.Screen().ShellScale();
+    const int arriba = std::max(0, y - p);
+    paneles_->ColocaVentanaPaneles(arriba, y);
+    y = arriba;
+  }
+  mapa_->Coloca(0, y);
+  visor_.RedrawView(nullptr);
+}
+
+void TVentanaPrincipal::Actualiza_Interfaz() {
+  if (!barras_) return;
+  const TConfig& config = Config();
+  barras_->Actualiza_Estados(config.Extra_Toolbar.Value(), visor_.Flota.Fuente_Activa(0),
+                             visor_.Flota.Fuente_Activa(1), config.Puertos.Existe(1));
+  Refresca_Paneles(true);
+}
+
+void TVentanaPrincipal::Cambia_Pantalla_Completa() {
+  visor_.pantalla_completa = !visor_.pantalla_completa && !visor_.Nada_Que_Mostrar();
+  Coloca_Ventanas();
+  Actualiza_Interfaz();
+}
+
+void TVentanaPrincipal::Refresca_Paneles(bool repinta) {
+  if (!paneles_) return;
+  paneles_->RefrescaPanel();
+  if (repinta) paneles_->PintaPanel(0);
+}
+
+int TVentanaPrincipal::Notifica_Aviso(void* contexto, int codigo, const char* texto, int /*tipo*/) {
+  auto* self = static_cast<TVentanaPrincipal*>(contexto);
+  self->ventanas_.Post(self->ventana_, kMsgAvisoUnico, static_cast<uintptr_t>(codigo), 0,
+                       platform::MakePayload(std::string(texto != nullptr ? texto : "")));
+  return codigo;
+}
+
+// A notice is always logged; only one box is open at a time, the notices that
+// arrive meanwhile are in the log.
+void TVentanaPrincipal::Muestra_Aviso(const std::string& texto, bool unico) {
+  ProgramLog().Write(texto.c_str(), true);
+  if (unico && aviso_abierto_) return;
+  aviso_abierto_ = true;
+  Muestra_Mensaje(ManejadorMensajes(), DString(texto.c_str()), LanguageText("ZarerADE", 1), kMessageIconError);
+  aviso_abierto_ = false;
+}

@@ -1,0 +1,115 @@
+#pragma once
+// TVentanaPrincipal: the program's main window. It holds the bars at the
+// bottom, the panels strip above them and the map window over the rest; turns
+// keys into commands (the keys list first, the arrow keys zoom); handles its
+// own commands (exit with the save question, About, zoom with the held-button
+// repeat, full screen, panels, the extra bars, GPS sources) and gives the
+// rest to the viewer's command handler; receives the private messages of the
+// program (real-time data 5202, deferred start 6030, bar rebuild 6050, files
+// of a second start 6051, state refresh 6102, panel refresh 6103/6114,
+// notices 18210 shown one box at a time).
+//
+// Threading: the UI thread only, except the notice sink, which any thread may
+// call: it only posts.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/estado_comandos.h"
+#include "app/estado_comandos_modelo.h"
+#include "platform/window_system.h"
+#include "ui/barras_comandos.h"
+#include "ui/servicios_paneles.h"
+#include "ui/ventana_mapa.h"
+#include "ui/ventana_paneles.h"
+#include "ui/visor_ventana.h"
+
+class TVentanaPrincipal {
+ public:
+  static constexpr const char* kClase = "VARAROZORODUDOZA";
+  // Private messages.
+  static constexpr uint32_t kMsgTiempoReal = 5202;
+  static constexpr uint32_t kMsgArranqueDiferido = 6030;
+  static constexpr uint32_t kMsgRefrescaEstado = 6102;
+  static constexpr uint32_t kMsgActualizaPaneles = 6103;
+  static constexpr uint32_t kMsgErrorFuenteGPS = 6113;
+  static constexpr uint32_t kMsgRepintaPaneles = 6114;
+  static constexpr uint32_t kMsgAvisoUnico = 18210;
+  static constexpr uint32_t kMsgAviso = 18211;
+  // Timers.
+  static constexpr uint32_t kTimerZoom = 3;
+  static constexpr uint32_t kTimerPaneles = 4;
+  static constexpr uint32_t kMilisZoom = 50;
+  static constexpr uint32_t kMilisPaneles = 10000;
+  // Commands it handles itself.
+  static constexpr int kCmdZoomEntra = 101, kCmdZoomSale = 102, kCmdPantallaCompleta = 128;
+  static constexpr int kCmdFuente0 = 201, kCmdConmutaFuente0 = 237, kCmdFuente1 = 242;
+  static constexpr int kCmdSalir = 506, kCmdNada = 559, kCmdAcercaDe = 1504;
+  static constexpr int kCmdSiguientePanel = 40074;
+  // Zoom factors of one repeat step: any mobile active / otherwise.
+  static constexpr double kPasoZoomMoviles = 0.75;
+  static constexpr double kPasoZoom = 0.92;
+
+  TVentanaPrincipal(platform::WindowSystem& ventanas, TVisorVentana& visor);
+  ~TVentanaPrincipal();
+  TVentanaPrincipal(const TVentanaPrincipal&) = delete;
+  TVentanaPrincipal& operator=(const TVentanaPrincipal&) = delete;
+
+  // Makes the window over the whole screen with its bars, panels and map
+  // window; false (after telling why) when a part could not be made.
+  bool Crea();
+  void Destruye();
+  platform::WinHandle Ventana() const { return ventana_; }
+
+  // The command handler of the viewer for the commands this window does not
+  // handle; true when it took the command.
+  std::function<bool(int id, const DString& texto)> comando_visor;
+  // What a second start's file names are given to (the file opener).
+  std::function<void(const std::string& fichero)> abre_fichero;
+  // The deferred start's own work (message 6030).
+  std::function<void()> inicio_diferido;
+
+  // ---- Operations (also what the tests drive) ----
+  void Comando(int id, const DString& texto);
+  void Coloca_Ventanas();
+  void Actualiza_Interfaz();
+  void Paso_Zoom_Continuo();
+  void Tecla_Comando(uint32_t tecla);
+  // The notice sink the reporter calls (any thread).
+  static int Notifica_Aviso(void* contexto, int codigo, const char* texto, int tipo);
+
+  TBarrasComandos& Barras() { return *barras_; }
+  TVentanaMapa& Mapa() { return *mapa_; }
+  TVentanaPaneles& Paneles() { return *paneles_; }
+  int Zoom_Pendiente() const { return zoom_pendiente_; }
+  bool Aviso_Abierto() const { return aviso_abierto_; }
+
+ private:
+  static intptr_t Procedimiento(platform::WindowSystem& ventanas, platform::Message& m);
+  intptr_t Mensaje(platform::Message& m);
+  intptr_t Mensaje_Comando(platform::Message& m);
+  void Notificacion(const platform::NotifyHeader& cabecera, int boton);
+  void Muestra_Aviso(const std::string& texto, bool unico);
+  void Cambia_Pantalla_Completa();
+  void Refresca_Paneles(bool repinta);
+
+  class TServiciosPanelesVentana;
+
+  platform::WindowSystem& ventanas_;
+  TVisorVentana& visor_;
+  TEstadoComandosModelo estado_datos_;
+  TEstadoVisorVentana estado_visor_;
+  TEstadoComandos estados_;
+  std::unique_ptr<TServiciosPanelesVentana> servicios_paneles_;
+  std::unique_ptr<TBarrasComandos> barras_;
+  std::unique_ptr<TVentanaMapa> mapa_;
+  std::unique_ptr<TVentanaPaneles> paneles_;
+  platform::WinHandle ventana_ = 0;
+  uint32_t ultima_tecla_ = 0;
+  uint32_t timer_zoom_ = 0;
+  int zoom_pendiente_ = -1;
+  bool aviso_abierto_ = false;
+  bool tercera_barra_ = false;
+};
