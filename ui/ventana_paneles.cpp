@@ -6,6 +6,7 @@
 #include "platform/popup_menu.h"
 #include "services/config.h"
 #include "ui/frame_campos.h"
+#include "ui/frame_graficas.h"
 #include "ui/frame_termica.h"
 #include "ui/selector_campos.h"
 
@@ -33,6 +34,8 @@ std::vector<std::unique_ptr<TFramePoliv>> Crea_Frames_Paneles(TServiciosPaneles&
   std::vector<std::unique_ptr<TFramePoliv>> frames;
   frames.push_back(std::make_unique<TFrameCamposMovingMap>(false, servicios));
   frames.push_back(std::make_unique<TFrameCamposMovingMap>(true, servicios));
+  frames.push_back(std::make_unique<TFrameGraficasInferior_Ruta>());
+  frames.push_back(std::make_unique<TFrameGraficasInferior_Track>());
   frames.push_back(std::make_unique<TFrameCenterThermals>());
   return frames;
 }
