@@ -13,6 +13,7 @@
 #include "graphics/dib.h"
 #include "graphics/idc_var.h"
 #include "tests/common/golden.h"
+#include "tests/ui/pinta_prueba.h"
 #include "tests/ui/dialogos_util.h"
 #include "ui/panel_botones.h"
 
@@ -147,15 +148,7 @@ TEST_F(PanelBotonesTest, OnlyALiftOnThePressedButtonActivatesAndArrowsPageRound)
 TEST_F(PanelBotonesTest, GoldenPlainPage) {
   panel_.Pulsa(PointI(130, 100));  // button 3 highlighted
   TDibIG dib;
-  ASSERT_TRUE(dib.Create(240, 320, 16));
-  Canvas lienzo;
-  lienzo.Bind(&dib);
-  IDCdir dc;
-  dc.width = 240;
-  dc.height = 320;
-  dc.PushDC(&lienzo);
-  panel_.Dibuja(dc);
-  dc.PopDC();
+  ASSERT_TRUE(uitest::Pinta_En(dib, 240, 320, [&](IDC& dc) { panel_.Dibuja(dc); }));
   EXPECT_TRUE(golden::MatchesGolden(dib, "ui/panel_botones_96"));
 }
 

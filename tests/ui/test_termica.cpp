@@ -14,6 +14,7 @@
 #include "graphics/dib.h"
 #include "graphics/idc_var.h"
 #include "tests/common/golden.h"
+#include "tests/ui/pinta_prueba.h"
 #include "ui/frame_termica.h"
 #include "ui/modelo_termica.h"
 
@@ -137,15 +138,7 @@ TEST(FrameTermica, GoldenLandscape) {
   for (int k = 0; k < 16; ++k) f.Modelo().Paso(Rumbo_En_Sector(k, 1), 1, -2.0 + 0.3 * k);
   f.Modelo().Paso(Rumbo_En_Sector(3, 1), 1, 0.4);
   TDibIG dib;
-  ASSERT_TRUE(dib.Create(320, 100, 16));
-  Canvas lienzo;
-  lienzo.Bind(&dib);
-  IDCdir dc;
-  dc.width = 320;
-  dc.height = 100;
-  dc.PushDC(&lienzo);
-  f.Paint(dc, RectI(0, 0, 320, 100), 1);
-  dc.PopDC();
+  ASSERT_TRUE(uitest::Pinta_En(dib, 320, 100, [&](IDC& dc) { f.Paint(dc, RectI(0, 0, 320, 100), 1); }));
   EXPECT_TRUE(golden::MatchesGolden(dib, "ui/termica_320x100"));
 }
 
