@@ -26,7 +26,7 @@
 
 namespace {
 
-class Modelo : public TDatos_Tarvolin {
+class ModeloGraficas : public TDatos_Tarvolin {
  public:
   void Actualiza(int, TElementoGPS*) override {}
   void Redibuja(void*, int) override {}
@@ -94,7 +94,7 @@ class GraficasPanel : public ::testing::Test {
     dc_.PopDC();
   }
 
-  Modelo modelo_;
+  ModeloGraficas modelo_;
   TDibIG foto_;
   Canvas lienzo_;
   IDCdir dc_;
