@@ -212,4 +212,19 @@ TEST_F(GraficasPanel, GoldenRouteZoomedIn) {
   EXPECT_TRUE(golden::MatchesGolden(foto_, "ui/grafica_panel_ruta_zoom2"));
 }
 
+// A climb and a glide of the first loaded track, on the track panel's yellow.
+TEST_F(GraficasPanel, GoldenTrack) {
+  platform::ManualClock reloj(1717236000000);
+  platform::ScopedClock instalado(reloj);
+  auto* track = new TVolGPS(nullptr);
+  for (int s = 0; s < 120; ++s)
+    track->Anyade_Punto(tracktest::Punto_Metros(s * 40.0, 0, s < 60 ? 600 + 12 * s : 1320 - 9 * (s - 60), s * 10), true);
+  modelo_.Coleccion_Tracks.Anyade_Track(track);
+  TFrameGraficasInferior_Track f;
+  f.Attach(&modelo_);
+  Pinta(f);
+  ASSERT_NE(f.Grafica(), nullptr);
+  EXPECT_TRUE(golden::MatchesGolden(foto_, "ui/grafica_panel_track"));
+}
+
 }  // namespace
