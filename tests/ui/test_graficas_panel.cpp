@@ -220,6 +220,7 @@ TEST_F(GraficasPanel, GoldenTrack) {
   for (int s = 0; s < 120; ++s)
     track->Anyade_Punto(tracktest::Punto_Metros(s * 40.0, 0, s < 60 ? 600 + 12 * s : 1320 - 9 * (s - 60), s * 10), true);
   modelo_.Coleccion_Tracks.Anyade_Track(track);
+  track->Pon_Color(0x008000);  // green, whatever colour the palette gave
   TFrameGraficasInferior_Track f;
   f.Attach(&modelo_);
   Pinta(f);
