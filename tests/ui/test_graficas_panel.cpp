@@ -64,6 +64,7 @@ class GraficasPanel : public ::testing::Test {
  protected:
   void SetUp() override {
     dlgtest::CargaEntorno();
+    Config().ParamX_Graficas.Set(0);  // a track's profile goes by time
     ASSERT_TRUE(foto_.Create(320, 60, 16));
     lienzo_.Bind(&foto_);
     dc_.width = 320;
