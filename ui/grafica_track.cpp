@@ -92,7 +92,8 @@ std::vector<int> TGraficaTrack::Puntos_Curva(int primero, int ultimo) const {
 
 void TGraficaTrack::Calcula_Rango(TVisualizacionY& s) {
   double minimo = 0, maximo = 0;
-  if (elemento_ == nullptr || !elemento_->Rango_Valor(s.campo, minimo, maximo, 0, -1, -1)) minimo = maximo = 0;
+  const int a = Hay_Tramo() ? tramo[0] : -1, b = Hay_Tramo() ? tramo[1] : -1;
+  if (elemento_ == nullptr || !elemento_->Rango_Valor(s.campo, minimo, maximo, 0, a, b)) minimo = maximo = 0;
   Redondea_Rango(minimo, maximo, s.paso);
   s.minimo = minimo;
   s.maximo = maximo;
@@ -116,7 +117,10 @@ void TGraficaTrack::Calcula_Rango_X() {
     if (Horas_Enteras(eje_x.rango) > kHorasDia) eje_x.dia = false;
   } else {
     eje_x.rango = elemento_->Distancia_Total();
-    if (ventana_ != nullptr) {
+    if (Hay_Tramo()) {
+      eje_x.minimo = elemento_->Distancia_Hasta(tramo[0]);
+      eje_x.rango = elemento_->Distancia_Hasta(tramo[1]) - eje_x.minimo;
+    } else if (ventana_ != nullptr) {
       const int a = elemento_->Indice_Punto_Tiempo(ventana_[0], false);
       const int b = elemento_->Indice_Punto_Tiempo(ventana_[1], false);
       if (a >= 0 && b >= a) {
@@ -125,6 +129,11 @@ void TGraficaTrack::Calcula_Rango_X() {
       }
     }
   }
+}
+
+bool TGraficaTrack::Hay_Tramo() const {
+  return eje_x.modo == 1 && elemento_ != nullptr && tramo[0] >= 0 && tramo[1] > tramo[0] &&
+         tramo[1] < elemento_->Num_Puntos();
 }
 
 double TGraficaTrack::Valor_X(int punto) {
@@ -256,6 +265,9 @@ void TGraficaTrack::Dibuja_Serie(TVisualizacionY& s, int estilo_serie, bool solo
     primero = elemento_->Indice_Punto_Tiempo(ventana_[0], false);
     ultimo = elemento_->Indice_Punto_Tiempo(ventana_[1], false);
     if (primero < 0 || ultimo < primero) return;
+  } else if (Hay_Tramo()) {
+    primero = tramo[0];
+    ultimo = tramo[1];
   }
   // Pen and fill by the kind of graph.
   TColorIG tinta = TColorIG::Black, relleno = TColorIG::Black;

@@ -68,7 +68,8 @@ class TGraficaTrack {
   // Draws the whole graph into the context (size in ancho/alto) on its canvas.
   void Dibuja();
 
-  // Pixel x of an x value; pixel y of a value of the first series.
+  // Pixel x of an x value counted from the axis start; pixel y of a value of
+  // the first series.
   int X_a_Pixel(double x) const;
   int Y_a_Pixel(double valor) const;
 
@@ -82,6 +83,9 @@ class TGraficaTrack {
   bool automatico = true;
   TEjeXGrafica eje_x;
   VectorP<TVisualizacionY> series{5, 5, true};
+  // Distance mode: the points at both ends of the part drawn (the profile
+  // panels' zoom); -1: the whole element.
+  int tramo[2] = {-1, -1};
   int alto_etiqueta = 0;
   double ancho_ejes = 0;
   double margen_derecho = 6.0;
@@ -92,6 +96,7 @@ class TGraficaTrack {
   // The x value of a point (seconds, metres or field units) from the axis start.
   double Valor_X(int punto);
   double Ancho_Eje_Y(const TVisualizacionY& s);
+  bool Hay_Tramo() const;
   void Dibuja_Serie(TVisualizacionY& s, int estilo_serie, bool solo_ventana);
   void Dibuja_Eje_Y(TVisualizacionY& s, double arriba_banda);
   void Dibuja_Eje_X(double y_eje, double arriba_banda);

@@ -20,11 +20,11 @@ class TServiciosPaneles {
   virtual bool Elige_Campos(TstringConfig& campos) = 0;
 };
 
-// Menus from the command catalogue's captions; commands go nowhere and no
-// field chooser is offered (false).
+// Menus from the command catalogue's captions and fields chosen in the
+// data-field chooser; commands go nowhere.
 class TServiciosPanelesBasicos : public TServiciosPaneles {
  public:
   void Ejecuta_Comando(int /*id*/) override {}
   platform::MenuRef Construye_Menu(const TVectorComandas& lista) override;
-  bool Elige_Campos(TstringConfig& /*campos*/) override { return false; }
+  bool Elige_Campos(TstringConfig& campos) override;
 };

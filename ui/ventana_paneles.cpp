@@ -6,6 +6,9 @@
 #include "platform/popup_menu.h"
 #include "services/config.h"
 #include "ui/frame_campos.h"
+#include "ui/frame_graficas.h"
+#include "ui/frame_termica.h"
+#include "ui/selector_campos.h"
 
 using platform::Message;
 using platform::WindowSystem;
@@ -25,10 +28,15 @@ platform::MenuRef TServiciosPanelesBasicos::Construye_Menu(const TVectorComandas
   return menu;
 }
 
+bool TServiciosPanelesBasicos::Elige_Campos(TstringConfig& campos) { return DataFieldChooser(campos); }
+
 std::vector<std::unique_ptr<TFramePoliv>> Crea_Frames_Paneles(TServiciosPaneles& servicios) {
   std::vector<std::unique_ptr<TFramePoliv>> frames;
   frames.push_back(std::make_unique<TFrameCamposMovingMap>(false, servicios));
   frames.push_back(std::make_unique<TFrameCamposMovingMap>(true, servicios));
+  frames.push_back(std::make_unique<TFrameGraficasInferior_Ruta>());
+  frames.push_back(std::make_unique<TFrameGraficasInferior_Track>());
+  frames.push_back(std::make_unique<TFrameCenterThermals>());
   return frames;
 }
 

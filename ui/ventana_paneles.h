@@ -24,7 +24,8 @@
 class TDatos_Tarvolin;
 
 // The frames of the panels window in their order: the data-field row, the
-// data-field grid.
+// data-field grid, the route-ahead and recording-track profiles, the
+// thermal-centring view.
 std::vector<std::unique_ptr<TFramePoliv>> Crea_Frames_Paneles(TServiciosPaneles& servicios);
 
 class TVentanaPaneles {

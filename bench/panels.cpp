@@ -1,0 +1,95 @@
+// The panels under the map. A data-field panel of 12 cells painted once its
+// values are fitted (each cell measures its value once at the height it kept)
+// against a panel whose cells are built anew every paint (a full search from
+// the largest height, as every 50th paint does). A profile graph of a
+// 1,000,000-point track against one of 1,000 points: the curve is sampled to
+// about 300 vertices, so the two should cost the same (the ratio printed is
+// the 1,000-point time over the 1,000,000-point one).
+#include <benchmark/benchmark.h>
+
+#include "app/datos_tarvolin.h"
+#include "bench/ratio_report.h"
+#include "core/rect.h"
+#include "graphics/canvas.h"
+#include "graphics/dib.h"
+#include "graphics/idc_var.h"
+#include "services/config.h"
+#include "tracks/punt_vol.h"
+#include "tracks/vol_gps.h"
+#include "ui/frame_campos.h"
+#include "ui/grafica_track.h"
+#include "ui/servicios_paneles.h"
+
+namespace {
+
+class Modelo : public TDatos_Tarvolin {
+ public:
+  void Actualiza(int, TElementoGPS*) override {}
+  void Redibuja(void*, int) override {}
+};
+
+constexpr const char* kDoceCampos = "21,306,58,62,41,37,63,22,300,80,65,64,";
+
+void Pinta_Panel(benchmark::State& state, bool nuevo_cada_vez) {
+  Modelo modelo;
+  TServiciosPanelesBasicos servicios;
+  Config().Campos_Status_MovingMap2__Air.Set(kDoceCampos);
+  TFrameCamposMovingMap panel(true, servicios);
+  panel.Attach(&modelo);
+  TDibIG dib;
+  dib.Create(480, 240, 16);
+  Canvas lienzo;
+  lienzo.Bind(&dib);
+  IDCdir dc;
+  dc.width = 480;
+  dc.height = 240;
+  dc.PushDC(&lienzo);
+  panel.Paint(dc, RectI(0, 0, 480, 240), 1);  // the first full fit
+  for (auto _ : state) {
+    if (nuevo_cada_vez) panel.Attach(&modelo);
+    panel.Paint(dc, RectI(0, 0, 480, 240), 1);
+  }
+  dc.PopDC();
+  state.counters["cells"] = panel.Num_Celdas();
+}
+
+void BM_PanelDoceCeldas(benchmark::State& state) { Pinta_Panel(state, false); }
+void BM_PanelDoceCeldasBusca(benchmark::State& state) { Pinta_Panel(state, true); }
+BENCHMARK(BM_PanelDoceCeldas)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PanelDoceCeldasBusca)->Unit(benchmark::kMicrosecond);
+
+void Perfil(benchmark::State& state, int puntos) {
+  TVolGPS track(nullptr);
+  for (int i = 0; i < puntos; ++i) {
+    auto* p = new TPuntVol;
+    p->posicion.lon = 2.0 + i * 1e-6;
+    p->posicion.lat = 41.0;
+    p->Pon_Altura(static_cast<float>(500 + (i % 2000)));
+    p->Pon_Segundos(1.7e9 + i);
+    track.Anyade_Punto(p, false);
+  }
+  track.Recalculate();
+  TDibIG dib;
+  dib.Create(320, 60, 16);
+  Canvas lienzo;
+  lienzo.Bind(&dib);
+  TGraficaTrack g(&track, nullptr, true);
+  g.dc.ancho = 320;
+  g.dc.alto = 60;
+  g.dc.PushDC(&lienzo);
+  for (auto _ : state) g.Dibuja();
+  g.dc.PopDC();
+}
+
+void BM_PerfilMillonDePuntos(benchmark::State& state) { Perfil(state, 1000000); }
+void BM_PerfilMilPuntos(benchmark::State& state) { Perfil(state, 1000); }
+BENCHMARK(BM_PerfilMillonDePuntos)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PerfilMilPuntos)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return bench::RunWithRatios(argc, argv,
+                              {{"BM_PanelDoceCeldas", "BM_PanelDoceCeldasBusca"},
+                               {"BM_PerfilMillonDePuntos", "BM_PerfilMilPuntos"}});
+}

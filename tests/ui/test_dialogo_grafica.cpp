@@ -1,0 +1,46 @@
+// The track graph dialog: it opens over the whole screen with the track's graph
+// and its x axis follows commands 2101 (distance) and 2102 (time), which the
+// setting remembers.
+#include <gtest/gtest.h>
+
+#include "platform/dialog.h"
+#include "platform/display_headless.h"
+#include "platform/window_system.h"
+#include "services/config.h"
+#include "tests/common/dialog_script.h"
+#include "tests/tracks/track_util.h"
+#include "tests/ui/dialogos_util.h"
+#include "tracks/vol_gps.h"
+#include "ui/dialogo_grafica.h"
+
+namespace {
+
+class DialogoGrafica : public ::testing::Test {
+ protected:
+  void SetUp() override { dlgtest::CargaEntorno(); }
+  void TearDown() override { dlgtest::Restaura_Botones(); }
+  platform::HeadlessDisplay display_;
+  platform::WindowSystem windows_{platform::ScreenModel{240, 320, 96}, display_};
+};
+
+TEST_F(DialogoGrafica, XAxisFollowsTheCommandsAndIsRemembered) {
+  TVolGPS track(nullptr);
+  for (int s = 0; s < 50; ++s) track.Anyade_Punto(tracktest::Punto_Metros(s * 30.0, 0, 400 + s * 3, s * 5), false);
+  Config().ParamX_Graficas.Set(0);
+  guitest::DialogScript guion;
+  guion.Act(kDialogoGrafica, [](platform::Dialog& d) {
+    d.Command(kCmdGraficaDistancia);
+    d.Windows().RunUntilIdle();
+    EXPECT_EQ(Config().ParamX_Graficas.Value(), 1);
+    d.Command(kCmdGraficaTiempo);
+    d.Windows().RunUntilIdle();
+    EXPECT_EQ(Config().ParamX_Graficas.Value(), 0);
+    d.Command(kCmdGraficaDistancia);
+    d.Press(platform::kIdOk);
+  });
+  EXPECT_EQ(Dialogo_Grafica_Track(track), platform::kIdOk);
+  EXPECT_EQ(Config().ParamX_Graficas.Value(), 1);
+  Config().ParamX_Graficas.Set(0);
+}
+
+}  // namespace

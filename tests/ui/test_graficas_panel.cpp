@@ -1,0 +1,232 @@
+// The profile panels: the zoom steps and the zoom window kept inside the
+// route, the redraw throttles on the test clock (five times the drawing time;
+// nine seconds for a growing track), a panel left blank when its element goes,
+// and the route panel's picture zoomed in on a 5 km route.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "app/datos_tarvolin.h"
+#include "core/rect.h"
+#include "elements/ruta.h"
+#include "elements/vector_comandas.h"
+#include "geodesy/puntos.h"
+#include "graphics/canvas.h"
+#include "graphics/dib.h"
+#include "graphics/idc_var.h"
+#include "platform/clock.h"
+#include "services/config.h"
+#include "tests/common/golden.h"
+#include "tests/tracks/track_util.h"
+#include "tests/ui/dialogos_util.h"
+#include "tracks/vol_gps.h"
+#include "ui/frame_graficas.h"
+
+namespace {
+
+class ModeloGraficas : public TDatos_Tarvolin {
+ public:
+  void Actualiza(int, TElementoGPS*) override {}
+  void Redibuja(void*, int) override {}
+};
+
+// A clock whose tick moves on by `paso` ms every time it is read: a drawing
+// then takes two reads' worth of time.
+class RelojQueAvanza : public platform::ManualClock {
+ public:
+  uint64_t MonotonicMillis() override {
+    Advance(paso);
+    return platform::ManualClock::MonotonicMillis();
+  }
+  int paso = 0;
+};
+
+// Waypoints north along 1.5 E every 1,250 m (about 5,000 m in all), climbing
+// and falling.
+TRuta* Ruta_5km() {
+  auto* ruta = new TRuta;
+  const float altitudes[] = {820, 1460, 1010, 1720, 1300};
+  const char* nombres[] = {"Start", "Col", "Lake", "Peak", "End"};
+  for (int i = 0; i < 5; ++i) {
+    TPuntoCoord c;
+    c.lat = 42.0 + i * 1250.0 / 111195.0;
+    c.lon = 1.5;
+    c.altitud = altitudes[i];
+    ruta->Anyade_Baliza_En(c, nombres[i]);
+  }
+  ruta->Pon_Color(0xC00000);
+  return ruta;
+}
+
+class GraficasPanel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dlgtest::CargaEntorno();
+    Config().ParamX_Graficas.Set(0);  // a track's profile goes by time
+    ASSERT_TRUE(foto_.Create(320, 60, 16));
+    lienzo_.Bind(&foto_);
+    dc_.width = 320;
+    dc_.height = 60;
+  }
+  void TearDown() override {
+    modelo_.Flota.Cancela_Navegacion();
+    modelo_.Coleccion_Rutas.Vacia();
+    modelo_.Coleccion_Tracks.Vacia();
+    dlgtest::Restaura_Botones();
+  }
+  // The own mobile (the data model's current one) follows the 5 km route,
+  // `distancia` metres along it.
+  TRuta* Sigue_Ruta(double distancia) {
+    TRuta* ruta = Ruta_5km();
+    modelo_.Coleccion_Rutas.Anyade_Ruta(ruta);
+    const auto movil = modelo_.Flota.Retorna_Movil_Actual();
+    EXPECT_TRUE(movil);
+    if (!movil) return ruta;
+    modelo_.Flota.Navega_Ruta(ruta, 0, 0);
+    movil->ruta = ruta;
+    movil->distancia_ruta = distancia;
+    return ruta;
+  }
+  void Pinta(TFramePoliv& f) {
+    dc_.PushDC(&lienzo_);
+    f.Paint(dc_, RectI(0, 0, 320, 60), 1);
+    dc_.PopDC();
+  }
+
+  ModeloGraficas modelo_;
+  TDibIG foto_;
+  Canvas lienzo_;
+  IDCdir dc_;
+};
+
+TEST(VentanaZoom, TheWindowStaysInsideTheRoute) {
+  const struct {
+    double centro, zoom, inicio, fin;
+    bool izquierda, derecha;
+  } casos[] = {
+      {500, 2, 0, 2500, true, false},        // [-750, 1750] moves right
+      {2500, 4, 1875, 3125, false, false},
+      {4800, 2, 2500, 5000, false, true},    // [3550, 6050] moves left by 1,050
+      {4800.5, 2, 2500, 5000.5, false, true},  // only the whole part of the excess
+      {10000, 16, 4688, 5000.25, false, true},
+  };
+  for (const auto& c : casos) {
+    const TVentanaZoom v = Ventana_Zoom(5000, c.centro, c.zoom);
+    EXPECT_NEAR(v.inicio, c.inicio, 0.5) << c.centro;
+    EXPECT_NEAR(v.fin, c.fin, 0.5) << c.centro;
+    EXPECT_EQ(v.izquierda, c.izquierda) << c.centro;
+    EXPECT_EQ(v.derecha, c.derecha) << c.centro;
+  }
+}
+
+TEST_F(GraficasPanel, ZoomDoublesToSixteenAndHalvesBackToOne) {
+  TFrameGraficasInferior_Ruta f;
+  f.Attach(&modelo_);
+  std::string pasos;
+  while (f.Previous()) pasos += std::to_string(static_cast<int>(f.Zoom())) + " ";
+  EXPECT_EQ(pasos, "2 4 8 16 ");
+  while (f.Next()) pasos += std::to_string(static_cast<int>(f.Zoom())) + " ";
+  EXPECT_EQ(pasos, "2 4 8 16 8 4 2 1 ");
+  EXPECT_EQ(f.GetHeight(), 60);
+  EXPECT_TRUE(f.CanShow());
+  TVectorComandas menu;
+  f.GetContextMenu(0, 0, menu);
+  ASSERT_EQ(menu.Count(), 1);
+  EXPECT_EQ(menu[0].id, 236);
+  EXPECT_FALSE(f.OnCommand(236, 0));
+}
+
+// A route that changes is drawn again only after five times the last drawing
+// took; the change held back is drawn at the first paint after.
+TEST_F(GraficasPanel, RouteRedrawWaitsFiveTimesItsDrawingTime) {
+  RelojQueAvanza reloj;
+  platform::ScopedClock instalado(reloj);
+  TRuta* ruta = Sigue_Ruta(-1.0);
+  TFrameGraficasInferior_Ruta f;
+  f.Attach(&modelo_);
+  reloj.paso = 20;  // a drawing reads the tick twice: it takes 20 ms
+  Pinta(f);
+  ASSERT_EQ(f.Elemento(), ruta);
+  ASSERT_NE(f.Grafica(), nullptr);
+  ASSERT_EQ(f.Dibujos(), 1);
+  TPuntoCoord c;
+  c.lat = 42.05;
+  c.lon = 1.5;
+  c.altitud = 900;
+  ruta->Anyade_Baliza_En(c, "Far");
+  Pinta(f);  // 20 ms after: held back
+  EXPECT_EQ(f.Dibujos(), 1);
+  reloj.paso = 0;
+  reloj.Advance(100);
+  Pinta(f);
+  EXPECT_EQ(f.Dibujos(), 2);
+  Pinta(f);  // nothing new
+  EXPECT_EQ(f.Dibujos(), 2);
+}
+
+// Points every second: the track panel draws on the first paint and then
+// about every ten seconds; when the last track goes the panel is blank yellow.
+TEST_F(GraficasPanel, GrowingTrackRedrawsEveryNineSecondsAndGoesBlankWithoutIt) {
+  platform::ManualClock reloj(1717236000000);
+  platform::ScopedClock instalado(reloj);
+  auto* track = new TVolGPS(nullptr);
+  track->Anyade_Punto(tracktest::Punto_Metros(0, 0, 500, 0), true);
+  modelo_.Coleccion_Tracks.Anyade_Track(track);
+  TFrameGraficasInferior_Track f;
+  f.Attach(&modelo_);
+  Pinta(f);
+  EXPECT_EQ(f.Dibujos(), 1);
+  for (int s = 1; s <= 30; ++s) {
+    reloj.Advance(1000);
+    track->Anyade_Punto(tracktest::Punto_Metros(s * 10.0, 0, 500 + s, s), true);
+    Pinta(f);
+  }
+  EXPECT_EQ(f.Dibujos(), 4);  // 0, 10, 20 and 30 s
+  modelo_.Coleccion_Tracks.Vacia();
+  Pinta(f);
+  EXPECT_EQ(f.Grafica(), nullptr);
+  const TColorIG fondo = golden::ScreenPixel(foto_, 160, 30);  // yellow in 16 bits
+  EXPECT_TRUE(fondo.red() > 240 && fondo.green() > 240 && fondo.blue() < 8);
+}
+
+// Zoom 2 on the 5 km route with the aircraft 3,000 m along it and the third
+// waypoint 750 m ahead as its target: the graph spans the waypoints around
+// 1,750 to 4,250 m, with the aircraft's red line and the target's name over it.
+TEST_F(GraficasPanel, GoldenRouteZoomedIn) {
+  TRuta* ruta = Sigue_Ruta(3000.0);
+  const auto movil = modelo_.Flota.Retorna_Movil_Actual();
+  ASSERT_TRUE(movil);
+  movil->destino = ruta->Retorna_Baliza(3);
+  movil->distancia_siguiente = 750;
+  TFrameGraficasInferior_Ruta f;
+  f.Attach(&modelo_);
+  ASSERT_TRUE(f.Previous());
+  Pinta(f);
+  ASSERT_NE(f.Grafica(), nullptr);
+  EXPECT_FALSE(f.Borde_Derecho());
+  EXPECT_FALSE(f.Borde_Izquierdo());
+  // From the waypoint before 1,750 m to the one after 4,250 m.
+  EXPECT_NEAR(f.Grafica()->eje_x.minimo, 1250, 10);
+  EXPECT_NEAR(f.Grafica()->eje_x.minimo + f.Grafica()->eje_x.rango, 5000, 10);
+  EXPECT_TRUE(golden::MatchesGolden(foto_, "ui/grafica_panel_ruta_zoom2"));
+}
+
+// A climb and a glide of the first loaded track, on the track panel's yellow.
+TEST_F(GraficasPanel, GoldenTrack) {
+  platform::ManualClock reloj(1717236000000);
+  platform::ScopedClock instalado(reloj);
+  auto* track = new TVolGPS(nullptr);
+  for (int s = 0; s < 120; ++s)
+    track->Anyade_Punto(tracktest::Punto_Metros(s * 40.0, 0, s < 60 ? 600 + 12 * s : 1320 - 9 * (s - 60), s * 10), true);
+  modelo_.Coleccion_Tracks.Anyade_Track(track);
+  track->Pon_Color(0x008000);  // green, whatever colour the palette gave
+  TFrameGraficasInferior_Track f;
+  f.Attach(&modelo_);
+  Pinta(f);
+  ASSERT_NE(f.Grafica(), nullptr);
+  EXPECT_TRUE(golden::MatchesGolden(foto_, "ui/grafica_panel_track"));
+}
+
+}  // namespace

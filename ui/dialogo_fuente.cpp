@@ -1,0 +1,116 @@
+#include "ui/dialogo_fuente.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "graphics/font_families.h"
+#include "platform/combo_box.h"
+#include "platform/dialog.h"
+#include "platform/window_system.h"
+#include "ui/dialogo_modal.h"
+
+using platform::Dialog;
+using platform::Message;
+
+namespace {
+
+constexpr int kCara = 1019, kTamanyo = 1018, kNegrita = 1141, kCursiva = 1188, kSubrayado = 1187, kClearType = 1189,
+              kMuestra = 1192;
+constexpr const char* kTamanyos[] = {"8", "9", "10", "11", "12", "14", "16", "20", "24", "28", "36"};
+constexpr int kPesoNegrita = 700, kPesoNormal = 400;
+constexpr uint8_t kCalidadClearType = 5;
+constexpr int kLargoCara = 31;
+
+platform::DialogTemplate Plantilla_Fuente() {
+  using platform::ControlKind;
+  platform::DialogTemplate t{kDialogoFuente, "", {0, 0, 236, 200}, platform::kDialogDoneButton, {}};
+  t.controls = {{ControlKind::kComboEdit, kCara, {8, 8, 160, 30}, "", 0, kLargoCara},
+                {ControlKind::kComboEdit, kTamanyo, {168, 8, 228, 30}, "", platform::kEditNumber, 3},
+                {ControlKind::kCheck, kNegrita, {8, 38, 116, 58}, "Bold"},
+                {ControlKind::kCheck, kCursiva, {120, 38, 228, 58}, "Italic"},
+                {ControlKind::kCheck, kSubrayado, {8, 62, 116, 82}, "Underline"},
+                {ControlKind::kCheck, kClearType, {120, 62, 228, 82}, "ClearType"},
+                {ControlKind::kStatic, kMuestra, {8, 90, 228, 160}, "", platform::kStaticCenter}};
+  Anyade_Ok_Cancel(t, 200);
+  return t;
+}
+
+int Ppp(const Dialog& d) { return d.Windows().Screen().dpi; }
+
+void Muestra(Dialog& d, const TLogFont& f) {
+  d.SetItemText(kMuestra, std::string(f.Face().Text()) + " " + std::to_string(Puntos_De_Altura(f.height, Ppp(d))));
+}
+
+}  // namespace
+
+int Puntos_De_Altura(int altura, int ppp) {
+  return ppp > 0 ? static_cast<int>(std::floor(std::abs(altura) * 72.0 / ppp + 0.5)) : 0;
+}
+
+int Altura_De_Puntos(int puntos, int ppp) { return static_cast<int>(std::floor(puntos * ppp / 72.0 + 0.5)); }
+
+bool Dialogo_Fuente(TLogFont& fuente) {
+  TLogFont copia = fuente;
+  const int r = Ejecuta_Dialogo(Plantilla_Fuente(), [&](Dialog& d, Message& m) -> intptr_t {
+    switch (m.code) {
+      case platform::kMsgInitDialog: {
+        Textos_Ok_Cancel(d);
+        platform::ComboBox* caras = d.Control<platform::ComboBox>(kCara);
+        platform::ComboBox* tamanyos = d.Control<platform::ComboBox>(kTamanyo);
+        if (caras == nullptr || tamanyos == nullptr) return 1;
+        for (const std::string& familia : Font_Families()) caras->AddString(familia);
+        const std::string cara = copia.Face().Text();
+        caras->SetCurSel(caras->FindStringExact(cara));
+        d.SetItemText(kCara, cara);
+        for (const char* t : kTamanyos) tamanyos->AddString(t);
+        const std::string puntos = std::to_string(Puntos_De_Altura(copia.height, Ppp(d)));
+        const int fila = tamanyos->FindStringExact(puntos);
+        if (fila >= 0)
+          tamanyos->SetCurSel(fila);
+        else
+          d.SetItemText(kTamanyo, puntos);
+        d.SetCheck(kNegrita, copia.weight == kPesoNegrita);
+        d.SetCheck(kCursiva, copia.italic != 0);
+        d.SetCheck(kSubrayado, copia.underline != 0);
+        d.SetCheck(kClearType, copia.quality == kCalidadClearType);
+        Muestra(d, copia);
+        return 1;
+      }
+      case platform::kMsgCommand: {
+        const int id = platform::CommandId(m), codigo = platform::CommandCode(m);
+        const bool cambio = codigo == platform::kCommandSelChange || codigo == platform::kCommandComboEditChange;
+        if (id == kTamanyo && cambio) {
+          platform::ComboBox* tamanyos = d.Control<platform::ComboBox>(kTamanyo);
+          const int puntos = tamanyos != nullptr ? std::atoi(tamanyos->Text().c_str()) : 0;
+          if (puntos > 0) copia.height = (copia.height < 0 ? -1 : 1) * Altura_De_Puntos(puntos, Ppp(d));
+          Muestra(d, copia);
+          return 1;
+        }
+        if (id == kCara && cambio) {
+          platform::ComboBox* caras = d.Control<platform::ComboBox>(kCara);
+          if (caras != nullptr) copia.SetFace(caras->Text().substr(0, kLargoCara).c_str());
+          Muestra(d, copia);
+          return 1;
+        }
+        if (id == platform::kIdOk) {
+          copia.weight = d.IsChecked(kNegrita) ? kPesoNegrita : kPesoNormal;
+          copia.italic = d.IsChecked(kCursiva) ? 1 : 0;
+          copia.underline = d.IsChecked(kSubrayado) ? 1 : 0;
+          if (d.IsChecked(kClearType))
+            copia.quality = kCalidadClearType;
+          else if (copia.quality == kCalidadClearType)
+            copia.quality = 0;
+          d.End(platform::kIdOk);
+          return 1;
+        }
+        return 0;
+      }
+      default:
+        return 0;
+    }
+  });
+  if (r != platform::kIdOk) return false;
+  fuente = copia;
+  return true;
+}
