@@ -32,7 +32,7 @@ using platform::Message;
 namespace {
 
 constexpr int kNombre = 1041, kComentario = 1042, kSimbolo = 1017, kColor = 1013, kFondo = 1105, kExterna = 1159;
-constexpr int kRadio = 1046, kListaAdjuntos = 1045;
+constexpr int kEditRadio = 1046, kListaAdjuntos = 1045;
 constexpr int kAbreAdjunto = 2000, kBorraAdjunto = 2001, kAnyadeAdjunto = 2002;
 constexpr int kMaxTexto = 100;
 // Dialog kind of "any file" of the file request.
@@ -57,7 +57,7 @@ platform::DialogTemplate Plantilla_Estilo() {
 platform::DialogTemplate Plantilla_General() {
   platform::DialogTemplate t{162, "", {0, 0, 236, 232}, platform::kDialogDoneButton, {}};
   t.controls = {{ControlKind::kStatic, 1120, {4, 4, 232, 22}, ""},
-                {ControlKind::kEdit, kRadio, {4, 26, 150, 46}, "", 0, kMaxTexto},
+                {ControlKind::kEdit, kEditRadio, {4, 26, 150, 46}, "", 0, kMaxTexto},
                 {ControlKind::kStatic, 1121, {154, 28, 232, 46}, ""}};
   return t;
 }
@@ -164,14 +164,14 @@ intptr_t Pagina_General(TBaliza* b, Dialog& d, Message& m) {
     if (b->radio > 0) {
       DString texto;
       texto.Format("%.*f", UnitDecimals(CurrentUnit(kMagShortDistance)), ToDisplayUnits(b->radio, kMagShortDistance));
-      d.SetItemText(kRadio, texto.Text());
+      d.SetItemText(kEditRadio, texto.Text());
     } else {
-      d.SetItemText(kRadio, "");
+      d.SetItemText(kEditRadio, "");
     }
     return 1;
   }
   if (!Es_Notificacion(m, platform::kPageKillActive)) return 0;
-  DString texto = Texto_Item(d, kRadio, kMaxTexto);
+  DString texto = Texto_Item(d, kEditRadio, kMaxTexto);
   if (texto.IsEmpty()) texto = "-1";
   double radio = texto.ToDouble();
   if (radio > 0) radio = FromDisplayUnits(radio, kMagShortDistance);
