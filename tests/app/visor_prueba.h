@@ -1,7 +1,7 @@
 #pragma once
 // The viewer of the viewer tests: a 480 x 640 map view that counts its
 // invalidations, scripted message-box answers, a map opener that reads the
-// definition and adds the map without its image, and records of what the
+// definition and adds the map without its image (or with it, on request), and records of what the
 // viewer asked of the window and of the workspace writer.
 #include <gtest/gtest.h>
 
@@ -80,6 +80,7 @@ class VisorPrueba : public TVisor_Tarvolin_Comun {
   int sin_proximidad = 0;
   int ventana_activa = 0;
   bool con_timer = false;
+  bool con_imagenes = false;  // maps open with their pictures, so the view can be drawn
   bool guardar_cancela = false;
 };
 
