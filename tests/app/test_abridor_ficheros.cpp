@@ -192,6 +192,7 @@ TEST_F(AbridorTest, RealFilesOfEveryKindOpenByExtension) {
       {dir + "gpsbabel/track/92GV66G1.igc", 1, 0, 0, 0},
       {dir + "gpsbabel/track/20070813_short.plt", 1, 0, 0, 0},
       {rte, 0, 1, 0, 0},
+      {dir + "gpsbabel/dusky.trk", 1, 0, 0, 0},  // a receiver's track sentences
       {dir + "gpsbabel/ozi.wpt", 0, 0, 1, 0},
       {dir + "xcsoar/waypoints_ozi.wpt", 0, 0, 1, 0},
       {dir + "gpsbabel/basecamp.gpx", 1, 1, 1, 0},  // a track, a route and waypoints
