@@ -20,7 +20,7 @@ constexpr int kAdjuntosTodos = 5;
 TAccionesElemento::TAccionesElemento(TDatos_Tarvolin& modelo, TVistaAbridor& vista, TAbridorFicheros& abridor)
     : modelo_(modelo), vista_(vista), abridor_(abridor) {}
 
-bool TAccionesElemento::Accion_Elemento(int id, TElementoGPS* e, int, const DString& texto) {
+bool TAccionesElemento::Accion_Elemento(int id, TElementoGPS* e, int parametro, const DString& texto) {
   if (e == nullptr) return false;
   switch (id) {
     case 123: vista_.Zoom_Elemento(e); return true;
@@ -57,6 +57,29 @@ bool TAccionesElemento::Accion_Elemento(int id, TElementoGPS* e, int, const DStr
     case 654:
     case 788:
     case 870: return true;
+    case 280:
+    case 452:
+    case 453:
+    case 650: return Accion_Movil(id, e);
+    case 750:
+    case 754:
+    case 768:
+    case 769:
+    case 786:
+    case 2206:
+    case 2207:
+    case 2209: {
+      TVolGPS* track = modelo_.Busca_Track(e);
+      return track == nullptr || Accion_Track(id, *track, parametro);
+    }
+    case 852:
+    case 853:
+    case 855:
+    case 861:
+    case 866: {
+      TRuta* ruta = modelo_.Busca_Ruta(e);
+      return ruta == nullptr || Accion_Ruta(id, *ruta);
+    }
     default: return false;
   }
 }

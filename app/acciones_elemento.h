@@ -12,7 +12,9 @@ class TAbridorFicheros;
 class TBalizas;
 class TDatos_Tarvolin;
 class TElementoGPS;
+class TRuta;
 class TVistaAbridor;
+class TVolGPS;
 
 class TAccionesElemento {
  public:
@@ -30,7 +32,34 @@ class TAccionesElemento {
   //   374, 581, 752, 860  save; 580 save when modified; 582, 753 save under a new name
   //   403        close the waypoint file
   //   367, 375, 654, 788, 870  taken, nothing done
+// and (acciones_elemento_tracks.cpp) on mobiles, waypoints, reliefs, tracks
+// and routes; `parametro` is the track point an action on a point works on:
+//   280        the mobile becomes the current one, the view coming to it
+//   452, 453   delete the waypoint (of its file or route) / navigate to it
+//   650        remove the relief
+//   750        close the track (offered for saving first)
+//   754        a route of the asked number of waypoints (at least 3) from the track
+//   768, 769   a segment starts at point `parametro` / the segment holding it
+//              is deleted after a question (a live track's mobile closes its own)
+//   786        close every other track
+//   852, 853, 855, 861, 866  close / follow / send to the device / make a track
+//              of / save under a new name the route
+//   2206, 2207, 2209  cut the stationary ends / reduce to an asked number of
+//              points / delete the aberrant points of the track
+// A track or route action on an element that is none is taken, nothing done.
   bool Accion_Elemento(int id, TElementoGPS* elemento, int parametro, const DString& texto);
+
+  // Every track is offered for saving (a cancel closes none), then closed from
+  // the last to the first. False on cancel.
+  bool Cierra_Tracks();
+  // Closes every track but `track`, from the last, each offered for saving; a
+  // cancel stops there. False on cancel.
+  bool Cierra_Otros_Tracks(TVolGPS* track);
+  // Saves `set` (null: the current waypoint file) under a name the user gives.
+  bool Guarda_Balizas_Como(TBalizas* set);
+  // A new track "Track from <route>.trk" made of the route, added, modified
+  // and without a file; null when a track of that name is open.
+  TVolGPS* Track_De_Ruta(TRuta& ruta);
 
   // With several waypoint files open, closes `set` (null: the current file)
   // after offering to save it; otherwise closes them all.
@@ -44,6 +73,15 @@ class TAccionesElemento {
  private:
   bool Accion_Mapa(int id, TElementoGPS* elemento);
   bool Guarda(int id, TElementoGPS* elemento);
+  bool Accion_Track(int id, TVolGPS& track, int parametro);
+  bool Accion_Ruta(int id, TRuta& ruta);
+  bool Accion_Movil(int id, TElementoGPS* elemento);
+  // Asks for a whole number (`defecto` shown first); false on cancel or no number.
+  bool Pide_Numero(const DString& pregunta, int defecto, int& numero);
+  // Takes the element out of the model and deletes it, after the viewer let
+  // go of it.
+  void Quita_Track(TVolGPS* track);
+  void Quita_Ruta(TRuta* ruta);
 
   TDatos_Tarvolin& modelo_;
   TVistaAbridor& vista_;

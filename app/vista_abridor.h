@@ -10,6 +10,7 @@
 class IDCcoord;
 class TElementoGPS;
 class TFitxCont;
+class TPuntoCoord;
 class TRectProy;
 class TVecFitxCont;
 
@@ -57,4 +58,10 @@ class TVistaAbridor {
                                       const DString& nombre) = 0;
   // Queues a sound file on the sound thread.
   virtual void Reproduce_Sonido(const DString& path) = 0;
+
+  // The element actions: the element is about to be deleted (the viewer lets
+  // go of it as selected or current), and the view comes to a position unless
+  // the user locked it. Nothing to do for a viewer without either.
+  virtual void Antes_De_Quitar(TElementoGPS*) {}
+  virtual void Centra_En(const TPuntoCoord&) {}
 };

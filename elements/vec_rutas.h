@@ -17,6 +17,14 @@ class TVecRutas : public TElementoGPS {
   // creator names the collection as the parent when it builds the route.
   int Anyade_Ruta(TRuta* ruta, int indice = -1) { return rutas_.Insert(ruta, indice); }
 
+  // Takes the route out and deletes it; false when it is not here.
+  bool Quita_Ruta(TRuta* ruta) {
+    const int i = rutas_.IndexOf(ruta);
+    if (i < 0) return false;
+    rutas_.Delete(i);
+    return true;
+  }
+
   void Vacia() override { rutas_.RemoveAll(); }
   void Anyade_Hijos(TListaElementos& lista, int flag) override;
   int Num_Hijos() override { return rutas_.Count(); }

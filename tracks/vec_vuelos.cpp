@@ -17,6 +17,13 @@ int TVecVuelos::Anyade_Track(TVolGPS* track, int indice) {
   return tracks_.Insert(track, indice);
 }
 
+bool TVecVuelos::Quita_Track(TVolGPS* track) {
+  const int i = tracks_.IndexOf(track);
+  if (i < 0) return false;
+  tracks_.Delete(i);
+  return true;
+}
+
 int TVecVuelos::Busca(const char* fichero) const { return Busca_Por_Fichero(tracks_, fichero); }
 
 TTemps TVecVuelos::Hora_Inicio() const {

@@ -9,6 +9,7 @@
 #include <deque>
 #include <memory>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,16 +21,21 @@
 #include "core/filenames.h"
 #include "elements/balizas.h"
 #include "elements/fitxcont.h"
+#include "elements/mapa.h"
 #include "elements/ruta.h"
 #include "geodesy/rect_proy.h"
+#include "live/movil_moving_map.h"
 #include "platform/dialog.h"
 #include "raster/mapa.h"
 #include "services/config.h"
 #include "services/idioma.h"
+#include "tests/app/guion_usuario.h"
 #include "tests/app/modelo_prueba.h"
 #include "tests/common/test_env.h"
 #include "tests/elements/elements_util.h"
 #include "tests/geodesy/proyecciones_util.h"
+#include "tests/live/movil_util.h"
+#include "tracks/punt_vol.h"
 #include "tracks/vol_gps.h"
 
 namespace {
@@ -80,6 +86,8 @@ class VistaGrabadora : public TVistaAbridor {
     imagenes.push_back(f.Ruta().Text());
   }
   void Reproduce_Sonido(const DString& path) override { sonidos.push_back(path.Text()); }
+  void Antes_De_Quitar(TElementoGPS* e) override { quitados.push_back(e); }
+  void Centra_En(const TPuntoCoord& p) override { centros.push_back(p); }
 
   std::vector<Mensaje_> mensajes;
   std::deque<int> respuestas;
@@ -89,6 +97,8 @@ class VistaGrabadora : public TVistaAbridor {
   std::string elegido;  // what the browser answers; empty: cancelled
   int peticiones = 0;
   std::vector<std::pair<TElementoGPS*, bool>> guardados;
+  std::vector<TElementoGPS*> quitados;
+  std::vector<TPuntoCoord> centros;
 };
 
 class AbridorTest : public ::testing::Test {
@@ -182,6 +192,7 @@ TEST_F(AbridorTest, RealFilesOfEveryKindOpenByExtension) {
       {dir + "gpsbabel/track/92GV66G1.igc", 1, 0, 0, 0},
       {dir + "gpsbabel/track/20070813_short.plt", 1, 0, 0, 0},
       {rte, 0, 1, 0, 0},
+      {dir + "gpsbabel/dusky.trk", 1, 0, 0, 0},  // a receiver's track sentences
       {dir + "gpsbabel/ozi.wpt", 0, 0, 1, 0},
       {dir + "xcsoar/waypoints_ozi.wpt", 0, 0, 1, 0},
       {dir + "gpsbabel/basecamp.gpx", 1, 1, 1, 0},  // a track, a route and waypoints
@@ -612,6 +623,186 @@ TEST_F(AccionesTest, WaypointFilesCloseOneByOneOrAllUnlessOneIsKept) {
   ASSERT_EQ(modelo.Coleccion_Balizas.Num_Balizas(), 1);
   EXPECT_TRUE(modelo.Coleccion_Balizas.Balizas(0)->Nombre().IsEmpty());
   EXPECT_EQ(modelo.Coleccion_Balizas.Balizas(0)->Num_Balizas(), 0);
+}
+
+// The actions on tracks and routes with the user as a script: each case runs
+// one action on the second of three tracks of 40 points (a route open too)
+// and says what is left.
+class AccionesTracksTest : public AccionesTest {
+ protected:
+  void SetUp() override {
+    AccionesTest::SetUp();
+    modelo.Pon_Ficheros(&guion);
+    for (const char* nombre : {"a.trk", "b.trk", "c.trk"}) modelo.Coleccion_Tracks.Anyade_Track(Track(nombre, 40));
+    ruta = new TRuta(&modelo.Coleccion_Rutas);
+    ruta->Pon_Nombre("/rutas/costa.rte");
+    for (int i = 0; i < 4; ++i) {
+      auto* b = new TBaliza(ruta);
+      b->posicion.lat = 45 + i * 0.01, b->posicion.lon = 3;
+      ruta->Anyade_Baliza(b);
+    }
+    ruta->Pon_Flag(kFlagModificado, false);
+    modelo.Coleccion_Rutas.Anyade_Ruta(ruta);
+  }
+  void TearDown() override { modelo.Pon_Ficheros(nullptr); }
+  // `n` points 60 s apart, one segment, not modified; point i at the latitude
+  // of step `paso(i)` of 300 m northward.
+  static TVolGPS* Track(const char* nombre, int n, const std::function<double(int)>& paso = [](int i) { return i; }) {
+    auto* t = new TVolGPS(nullptr);
+    t->Pon_Nombre(nombre);
+    for (int i = 0; i < n; ++i) {
+      auto* p = new TPuntVol;
+      p->posicion.lat = 45 + paso(i) * 0.0027, p->posicion.lon = 3, p->posicion.altitud = 500;
+      p->Pon_Altitud_GPS(500.0f);
+      p->Pon_Segundos(1719792000.0 + 60.0 * i);
+      t->Inserta_Punto(p, -1, false);
+    }
+    t->Recalculate();
+    t->Pon_Flag(kFlagModificado, false);
+    return t;
+  }
+  static int Tramos(const TVolGPS& t) {
+    // The first point starts one whether or not it carries the record.
+    int n = t.puntos.Count() > 0 ? 1 : 0;
+    for (int i = 1; i < t.puntos.Count(); ++i) n += t.puntos[i].Empieza_Tramo() ? 1 : 0;
+    return n;
+  }
+  apptest::GuionUsuario guion;
+  TRuta* ruta = nullptr;
+};
+
+TEST_F(AccionesTracksTest, TrackAndRouteActionsAsTheUserAnswers) {
+  const struct Caso {
+    const char* caso;
+    int id, parametro;
+    std::vector<std::string> textos;
+    std::vector<int> respuestas;
+    bool modificado;   // the second track modified first
+    int tracks, puntos, tramos, rutas;  // what is left (puntos, tramos: of the second track, -1 gone)
+  } casos[] = {
+      {"close an unmodified track", 750, 0, {}, {}, false, 2, -1, -1, 1},
+      {"a modified track nobody can be asked about stays", 750, 0, {}, {}, true, 3, 40, 1, 1},
+      {"close the others", 786, 0, {}, {}, false, 1, 40, 1, 1},
+      {"route of five waypoints", 754, 0, {"5"}, {}, false, 3, 40, 1, 2},
+      {"route asked of one waypoint has three", 754, 0, {"1"}, {}, false, 3, 40, 1, 2},
+      {"route cancelled", 754, 0, {"<cancel>"}, {}, false, 3, 40, 1, 1},
+      {"route of no number", 754, 0, {"ten"}, {}, false, 3, 40, 1, 1},
+      // The point is copied to start the new segment.
+      {"split at point 20", 768, 20, {}, {}, false, 3, 41, 2, 1},
+      {"delete the only segment", 769, 10, {}, {platform::kIdYes}, false, 3, 0, 0, 1},
+      {"delete a segment: No", 769, 10, {}, {platform::kIdNo}, false, 3, 40, 1, 1},
+      {"reduce to 10 points", 2207, 0, {"10"}, {}, false, 3, 10, 1, 1},
+      {"reduce to more points than it has", 2207, 0, {"50"}, {}, false, 3, 40, 1, 1},
+      {"route closed", 852, 0, {}, {}, false, 3, 40, 1, 0},
+      {"track of the route", 861, 0, {}, {}, false, 4, 40, 1, 1},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.caso);
+    TearDown();
+    modelo.Coleccion_Tracks.Vacia();
+    modelo.Coleccion_Rutas.Vacia();
+    guion = apptest::GuionUsuario();
+    SetUp();
+    guion.textos.assign(c.textos.begin(), c.textos.end());
+    guion.respuestas.assign(c.respuestas.begin(), c.respuestas.end());
+    TVolGPS* t = modelo.Coleccion_Tracks.Track(1);
+    if (c.modificado) t->Pon_Flag(kFlagModificado);
+    TElementoGPS* e = c.id >= 850 && c.id < 900 ? static_cast<TElementoGPS*>(ruta) : t;
+    EXPECT_TRUE(acciones.Accion_Elemento(c.id, e, c.parametro, DString()));
+    EXPECT_EQ(modelo.Coleccion_Tracks.Num_Tracks(), c.tracks);
+    EXPECT_EQ(modelo.Coleccion_Rutas.Num_Rutas(), c.rutas);
+    const bool queda = modelo.Coleccion_Tracks.Busca("b.trk") >= 0;
+    EXPECT_EQ(queda, c.puntos >= 0);
+    if (queda) {
+      EXPECT_EQ(t->puntos.Count(), c.puntos);
+      EXPECT_EQ(Tramos(*t), c.tramos);
+    }
+  }
+}
+
+TEST_F(AccionesTracksTest, ARouteBecomesATrackOnceAndARouteOfTheTrackHasTheWaypointsAsked) {
+  TVolGPS* t = acciones.Track_De_Ruta(*ruta);
+  ASSERT_NE(t, nullptr);
+  EXPECT_STREQ(t->Nombre().Text(), "Track from costa.trk");
+  EXPECT_TRUE(t->Esta_Modificado());
+  EXPECT_TRUE(t->Tiene_Flag(kFlagSinFichero));
+  EXPECT_EQ(t->puntos.Count(), 4);
+  EXPECT_EQ(acciones.Track_De_Ruta(*ruta), nullptr);
+  EXPECT_EQ(modelo.Coleccion_Tracks.Num_Tracks(), 4);
+
+  guion.textos = {"5"};
+  ASSERT_TRUE(acciones.Accion_Elemento(754, modelo.Coleccion_Tracks.Track(0), 0, DString()));
+  ASSERT_EQ(modelo.Coleccion_Rutas.Num_Rutas(), 2);
+  EXPECT_NEAR(modelo.Coleccion_Rutas.Ruta(1)->Num_Balizas(), 5, 1);
+  // The question offers ten first; the reduction offers the point count.
+  guion.textos = {"<cancel>"};
+  acciones.Accion_Elemento(2207, modelo.Coleccion_Tracks.Track(0), 0, DString());
+  EXPECT_EQ(guion.iniciales, (std::vector<std::string>{"10", "40"}));
+}
+
+TEST_F(AccionesTracksTest, AnAberrantPointAndStationaryEndsAreCut) {
+  // Point 20 lies 50 km off, and the track is back a minute later.
+  TVolGPS* t = Track("salto.trk", 40, [](int i) { return i == 20 ? 185 : i; });
+  modelo.Coleccion_Tracks.Anyade_Track(t);
+  ASSERT_TRUE(acciones.Accion_Elemento(2209, t, 0, DString()));
+  EXPECT_EQ(t->puntos.Count(), 39);
+  for (int i = 0; i < t->puntos.Count(); ++i) EXPECT_LT(t->puntos[i].posicion.lat, 45.2) << i;
+
+  // Ten minutes standing at each end of the second track.
+  TVolGPS* parado = Track("parado.trk", 40, [](int i) { return i < 10 ? 0 : i >= 30 ? 20 : i - 10; });
+  modelo.Coleccion_Tracks.Anyade_Track(parado);
+  ASSERT_TRUE(acciones.Accion_Elemento(2206, parado, 0, DString()));
+  EXPECT_LT(parado->puntos.Count(), 30);
+  EXPECT_GE(parado->puntos.Count(), 20);
+  ASSERT_FALSE(guion.vistos.empty());
+  EXPECT_EQ(guion.vistos.back().texto, LanguageText("Vuelos", 120).Text());
+}
+
+TEST_F(AccionesTracksTest, CollectionCommandsWaypointsReliefsAndTheCurrentMobile) {
+  // Every track goes unless one is modified and nobody can be asked.
+  modelo.Coleccion_Tracks.Track(2)->Pon_Flag(kFlagModificado);
+  EXPECT_FALSE(acciones.Cierra_Tracks());
+  EXPECT_EQ(modelo.Coleccion_Tracks.Num_Tracks(), 3);
+  modelo.Coleccion_Tracks.Track(2)->Pon_Flag(kFlagModificado, false);
+  EXPECT_TRUE(acciones.Cierra_Tracks());
+  EXPECT_EQ(modelo.Coleccion_Tracks.Num_Tracks(), 0);
+
+  vista.quitados.clear();
+  // Save as: the given file, else the current one, under a name asked.
+  TBalizas* actual = modelo.Retorna_Balizas_Actual();
+  EXPECT_TRUE(acciones.Guarda_Balizas_Como(nullptr));
+  ASSERT_EQ(vista.guardados.size(), 1u);
+  EXPECT_EQ(vista.guardados[0], std::make_pair(static_cast<TElementoGPS*>(actual), true));
+
+  // A waypoint is deleted from its file and from a route; 453 navigates to one.
+  auto* w = new TBaliza(actual);
+  actual->Anyade_Baliza(w);
+  EXPECT_TRUE(acciones.Accion_Elemento(452, w, 0, DString()));
+  EXPECT_EQ(actual->Num_Balizas(), 0);
+  EXPECT_TRUE(acciones.Accion_Elemento(452, ruta->Retorna_Baliza(1), 0, DString()));
+  EXPECT_EQ(ruta->Num_Balizas(), 3);
+  EXPECT_EQ(vista.quitados.size(), 2u);
+
+  // A relief the user loaded is removed; another element is left alone.
+  const std::string hdr = Fichero("quita.hdr", "BYTEORDER I\nNROWS 2\nNCOLS 2\n");
+  auto* relieve = new TMapa(nullptr);
+  relieve->Pon_Nombre(hdr.c_str());
+  ASSERT_TRUE(modelo.Coleccion_Relieves.Anyade_Relieve(relieve));
+  EXPECT_TRUE(acciones.Accion_Elemento(650, ruta, 0, DString()));
+  EXPECT_EQ(modelo.Coleccion_Relieves.propios.Count(), 1);
+  EXPECT_TRUE(acciones.Accion_Elemento(650, relieve, 0, DString()));
+  EXPECT_EQ(modelo.Coleccion_Relieves.propios.Count(), 0);
+
+  // A mobile becomes the current one and the view comes to it.
+  modelo.Flota.Arranca_MovingMap();
+  bool creado = false;
+  const int i = modelo.Flota.Busca_o_Crea_Movil(1, DString("otro"), creado);
+  auto otro = modelo.Flota.Retorna_Movil(i);
+  otro->Anyade(moviltest::Fix(45.5, 3.5, 1719792000.0));
+  EXPECT_TRUE(acciones.Accion_Elemento(280, otro.get(), 0, DString()));
+  EXPECT_EQ(modelo.Flota.Consulta_Movil_Actual(), otro);
+  ASSERT_EQ(vista.centros.size(), 1u);
+  EXPECT_NEAR(vista.centros[0].lat, 45.5, 1e-9);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "platform/ui_queue.h"
 #include "services/config.h"
 #include "services/idioma.h"
+#include "tests/app/guion_usuario.h"
 #include "tests/common/test_env.h"
 #include "tests/common/wait.h"
 #include "tests/devices/instrumentos.h"
@@ -34,36 +35,6 @@
 #include "tests/geodesy/proyecciones_util.h"
 
 namespace {
-
-// The user as a script: the answers to messages and text questions, in order;
-// what was shown is kept. Files load as without dialogs.
-class GuionUsuario : public TFicherosSinDialogos {
- public:
-  struct Visto {
-    std::string texto;
-    unsigned flags;
-  };
-  int Mensaje(const DString& texto, const DString&, unsigned flags) override {
-    vistos.push_back({texto.Text(), flags});
-    if (respuestas.empty()) return 1;
-    const int r = respuestas.front();
-    respuestas.pop_front();
-    return r;
-  }
-  bool Pide_Texto(const DString&, const DString&, DString& texto) override {
-    iniciales.push_back(texto.Text());
-    if (textos.empty()) return false;
-    const std::string t = textos.front();
-    textos.pop_front();
-    if (t == "<cancel>") return false;
-    texto = t.c_str();
-    return true;
-  }
-  std::deque<int> respuestas;
-  std::deque<std::string> textos;
-  std::vector<Visto> vistos;
-  std::vector<std::string> iniciales;
-};
 
 class ModeloOps : public TDatos_Tarvolin {
  public:
@@ -98,7 +69,7 @@ class OperacionesModelo : public ::testing::Test {
     modelo.Pon_Ficheros(&guion);
   }
   void TearDown() override { Instala_Anfitrion_Transferencia(nullptr); }
-  GuionUsuario guion;
+  apptest::GuionUsuario guion;
   ModeloOps modelo;
 };
 

@@ -33,14 +33,22 @@ int VisorPrueba::Mensaje(const DString& texto, const DString&, int flags) {
 }
 
 // The opener reads the definition and adds the map without opening its
-// image; the view takes the map's projection and keeps its centre and scale.
+// image (with `con_imagenes`, as the file opener does, picture and all); the
+// view takes the map's projection and keeps its centre and scale.
 TChartBase* VisorPrueba::Abre_Mapa(const char* ruta, int modo, bool muestra_errores, bool silencioso) {
   abiertos.push_back(ruta);
   if (abridor_real) return TVisor_Tarvolin_Comun::Abre_Mapa(ruta, modo, muestra_errores, silencioso);
   DString error;
-  std::unique_ptr<TMapa> mapa = ::Abre_Mapa(ruta, error);
+  std::unique_ptr<TMapa> mapa;
+  if (con_imagenes) {
+    mapa = std::make_unique<TMapa>(&Coleccion_Mapas);
+    if (!mapa->Lee(ruta, error, nullptr)) return nullptr;
+    mapa->vista_avisar = &vista;
+  } else {
+    mapa = ::Abre_Mapa(ruta, error);
+  }
   bool marca = false;
-  if (!mapa || !Coleccion_Mapas.Anyade_Mapa(mapa.get(), 0, nullptr, marca)) return nullptr;
+  if (!mapa || !Coleccion_Mapas.Anyade_Mapa(mapa.get(), con_imagenes ? 1 : 0, nullptr, marca)) return nullptr;
   TPuntoCoord centro;
   double escala = 0.0;
   const bool habia = vista.GetCentreAndScale(centro, escala);

@@ -1,9 +1,9 @@
 #pragma once
 // The viewer of the viewer tests: a 480 x 640 map view that counts its
 // invalidations, scripted message-box answers, a map opener that reads the
-// definition and adds the map without its image (or, with `abridor_real`, the
-// viewer's own opener), and records of what the viewer asked of the window and
-// of the workspace writer, which then writes the workspace.
+// definition and adds the map without its image (or with it, on request, or,
+// with `abridor_real`, the viewer's own opener), and records of what the viewer
+// asked of the window and of the workspace writer, which then writes the workspace.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -81,6 +81,7 @@ class VisorPrueba : public TVisor_Tarvolin_Comun {
   int sin_proximidad = 0;
   int ventana_activa = 0;
   bool con_timer = false;
+  bool con_imagenes = false;  // maps open with their pictures, so the view can be drawn
   bool guardar_cancela = false;
   bool abridor_real = false;
 };

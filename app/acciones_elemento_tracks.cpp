@@ -1,0 +1,199 @@
+// The element actions on tracks, routes, mobiles, waypoints and reliefs, and
+// the commands on the track collection.
+#include <cstdlib>
+
+#include "app/abridor_ficheros.h"
+#include "app/acciones_elemento.h"
+#include "app/datos_tarvolin.h"
+#include "app/ficheros_modelo.h"
+#include "app/vista_abridor.h"
+#include "core/filenames.h"
+#include "elements/balizas.h"
+#include "elements/mapa.h"
+#include "elements/ruta.h"
+#include "live/movil_moving_map.h"
+#include "services/idioma.h"
+#include "tracks/reduccion.h"
+#include "tracks/vol_gps.h"
+
+bool TAccionesElemento::Accion_Movil(int id, TElementoGPS* e) {
+  switch (id) {
+    case 280: {
+      if (e->Tipo() != kTipoMovil) return true;
+      auto* movil = static_cast<TDatosMovilMovingMap*>(e);
+      const bool cambia = modelo_.Flota.Consulta_Movil_Actual().get() != movil;
+      modelo_.Flota.Selecciona_Movil(movil);
+      TPuntoCoord p;
+      movil->Retorna_Ultima_Posicion(p);
+      if (cambia && p.Valida()) vista_.Centra_En(p);
+      modelo_.Actualiza(0, nullptr);
+      return true;
+    }
+    case 452: {
+      // The waypoint itself, or the route's waypoint at the point `parametro` picked.
+      TBaliza* baliza = modelo_.Busca_Baliza(e);
+      if (baliza == nullptr) return true;
+      auto* set = static_cast<TBalizas*>(baliza->Padre());
+      vista_.Antes_De_Quitar(baliza);
+      if (set != nullptr && set->Quita_Hijo(baliza)) delete baliza;
+      modelo_.Actualiza(0, nullptr);
+      return true;
+    }
+    case 453:
+      if (TBaliza* baliza = modelo_.Busca_Baliza(e)) modelo_.Flota.Navega_a_Baliza(baliza);
+      return true;
+    case 650: {
+      TRelieves& relieves = modelo_.Coleccion_Relieves;
+      const int i = relieves.propios.IndexOf(e);
+      if (i < 0) return true;
+      vista_.Antes_De_Quitar(e);
+      relieves.Borra_Relieve(i);
+      modelo_.Actualiza(0, nullptr);
+      return true;
+    }
+    default: return false;
+  }
+}
+
+bool TAccionesElemento::Accion_Track(int id, TVolGPS& t, int parametro) {
+  switch (id) {
+    case 750:
+      if (modelo_.Ficheros().Pregunta_Guardar(&t, true)) Quita_Track(&t);
+      return true;
+    case 754: {
+      int n = 0;
+      if (!Pide_Numero(LanguageText("Vuelos", 36), 10, n)) return true;
+      modelo_.Track_a_Ruta(t, n < 3 ? 3 : n);
+      modelo_.Actualiza(0, nullptr);
+      return true;
+    }
+    case 768:
+      if (!modelo_.Confirma_Track(t, 1)) return true;
+      t.Nuevo_Tramo(parametro);
+      modelo_.Actualiza(0, &t);
+      return true;
+    case 769: {
+      if (parametro < 0 || parametro >= t.puntos.Count()) return true;
+      const DString pregunta = LanguageText("Vuelos", 215);
+      if (modelo_.Muestra_Mensaje(pregunta, LanguageText("ZarerADE", 1), mensaje::kSiNo | mensaje::kIconoPregunta) ==
+          mensaje::kNo)
+        return true;
+      // A live track's segment is the mobile's to close: its worker appends to it.
+      const int movil = modelo_.Flota.Busca_Movil_Track(&t);
+      if (movil >= 0)
+        modelo_.Flota.Retorna_Movil(movil)->Cierra_Tramo();
+      else
+        t.Borra_Tramo(parametro);
+      modelo_.Actualiza(0, nullptr);
+      return true;
+    }
+    case 786: Cierra_Otros_Tracks(&t); return true;
+    case 2206:
+      if (!modelo_.Confirma_Track(t, 1)) return true;
+      t.Corta_Paradas(false);
+      modelo_.Actualiza(0, nullptr);
+      modelo_.Muestra_Mensaje(LanguageText("Vuelos", 120), LanguageText("ZarerADE", 1), mensaje::kIconoInformacion);
+      return true;
+    case 2207: {
+      if (!modelo_.Confirma_Track(t, 1)) return true;
+      int objetivo = 0;
+      if (!Pide_Numero(LanguageText("Vuelos", 232), t.puntos.Count(), objetivo)) return true;
+      if (objetivo >= t.puntos.Count()) return true;
+      TFuenteReduccion fuente;
+      Inicia_Reduccion_Track(fuente, &t);
+      TContextoReduccion contexto;
+      contexto.fuente = &fuente;
+      Reduce_Puntos(contexto, objetivo);
+      modelo_.Actualiza(0, nullptr);
+      return true;
+    }
+    case 2209: {
+      Vector<int> marcados;
+      t.Busca_Puntos_Aberrantes(marcados);
+      if (marcados.Count() > 0) t.Borra_Puntos_Marcados(marcados);
+      modelo_.Actualiza(0, nullptr);
+      return true;
+    }
+    default: return false;
+  }
+}
+
+bool TAccionesElemento::Accion_Ruta(int id, TRuta& r) {
+  switch (id) {
+    case 852:
+      if (!r.Esta_Modificado() || modelo_.Ficheros().Pregunta_Guardar(&r, true)) Quita_Ruta(&r);
+      return true;
+    case 853:
+      modelo_.Flota.Navega_Ruta(&r, 0, 0);
+      modelo_.Actualiza(0, nullptr);
+      return true;
+    case 855: modelo_.Envia_Ruta(r); return true;
+    case 861: Track_De_Ruta(r); return true;
+    case 866:
+      if (vista_.Guarda_Elemento(&r, true)) modelo_.Actualiza(0, nullptr);
+      return true;
+    default: return false;
+  }
+}
+
+bool TAccionesElemento::Pide_Numero(const DString& pregunta, int defecto, int& numero) {
+  DString texto(std::to_string(defecto).c_str());
+  if (!modelo_.Ficheros().Pide_Texto(pregunta, LanguageText("ZarerADE", 1), texto)) return false;
+  char* fin = nullptr;
+  const long n = std::strtol(texto.Text(), &fin, 10);
+  if (fin == texto.Text() || *fin != '\0' || n <= 0 || n > 100000000) return false;
+  numero = static_cast<int>(n);
+  return true;
+}
+
+void TAccionesElemento::Quita_Track(TVolGPS* track) {
+  vista_.Antes_De_Quitar(track);
+  modelo_.Flota.Olvida_Track(track);
+  modelo_.Coleccion_Tracks.Quita_Track(track);
+  modelo_.Actualiza(0, nullptr);
+}
+
+void TAccionesElemento::Quita_Ruta(TRuta* ruta) {
+  vista_.Antes_De_Quitar(ruta);
+  modelo_.Flota.Olvida_Track(ruta);
+  modelo_.Coleccion_Rutas.Quita_Ruta(ruta);
+  modelo_.Actualiza(0, nullptr);
+}
+
+bool TAccionesElemento::Cierra_Tracks() {
+  if (!modelo_.Pregunta_Guardar_Tracks(true)) return false;
+  for (int i = modelo_.Coleccion_Tracks.Num_Tracks() - 1; i >= 0; --i) Quita_Track(modelo_.Coleccion_Tracks.Track(i));
+  return true;
+}
+
+bool TAccionesElemento::Cierra_Otros_Tracks(TVolGPS* track) {
+  for (int i = modelo_.Coleccion_Tracks.Num_Tracks() - 1; i >= 0; --i) {
+    TVolGPS* otro = modelo_.Coleccion_Tracks.Track(i);
+    if (otro == track) continue;
+    if (!modelo_.Ficheros().Pregunta_Guardar(otro, true)) return false;
+    Quita_Track(otro);
+  }
+  return true;
+}
+
+bool TAccionesElemento::Guarda_Balizas_Como(TBalizas* set) {
+  if (set == nullptr) set = modelo_.Retorna_Balizas_Actual();
+  const bool ok = vista_.Guarda_Elemento(set, true);
+  modelo_.Actualiza(0, nullptr);
+  return ok;
+}
+
+TVolGPS* TAccionesElemento::Track_De_Ruta(TRuta& ruta) {
+  const DString nombre = DString("Track from ") + FileTitleOf(ruta.Nombre().Text()) + ".trk";
+  if (modelo_.Coleccion_Tracks.Busca(nombre.Text()) >= 0) return nullptr;
+  auto* track = new TVolGPS(&modelo_.Coleccion_Tracks);
+  track->Pon_Nombre(nombre.Text());
+  modelo_.Ruta_a_Track(ruta, *track);
+  track->Pon_Flag(kFlagSinFichero);
+  track->Marca_Modificado();
+  if (!abridor_.Anyade_Track(track)) {
+    delete track;
+    return nullptr;
+  }
+  return track;
+}

@@ -1,0 +1,215 @@
+// The moving map under load: one fix of the own mobile handled by the viewer
+// (message 5202's work: the view placed and turned, the map choice) and the
+// view repainted (the data model's drawing and the fleet's) on
+// a 480 x 640 memory surface, with the shipped raster map open, 10,000
+// waypoints, and the own mobile's live track holding 1,000,000 points, beside
+// the same frame with a live track of 10,000 points: the frame must not grow
+// with the track. Median and worst frame time as counters (wall time, and the
+// worst in processor time). The fix's append to the mobile and its live track,
+// which the source's thread does before it posts 5202, is timed apart.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/visor_base.h"
+#include "bench/ratio_report.h"
+#include "elements/balizas.h"
+#include "geodesy/datum.h"
+#include "graphics/map_view.h"
+#include "graphics/memory_dc.h"
+#include "live/control_flota.h"
+#include "live/movil_moving_map.h"
+#include "live/thread_tiempo_real.h"
+#include "raster/mapa.h"
+#include "services/config.h"
+#include "tracks/punt_vol.h"
+#include "tracks/vol_gps.h"
+
+namespace {
+
+constexpr int kAncho = 480, kAlto = 640;
+// The middle of the shipped sample map (57.46-57.94 N, 11.46-11.94 E).
+constexpr double kLat = 57.70, kLon = 11.70;
+constexpr double kT0 = 1717236000.0;
+
+class Visor : public TVisor_Tarvolin_Comun {
+ public:
+  Visor() : TVisor_Tarvolin_Comun(&vista_) {
+    vista_.SetFixedRect(RectI(0, 0, kAncho, kAlto));
+    vista_.SetViewRect();
+    dc_.Create(kAncho, kAlto);
+  }
+  void Quita_Elemento(TElementoGPS*) override {}
+  void Actualiza_Interfaz() override {}
+  // The repaint the window makes of its view.
+  void Dibuja() override {
+    vista_.BeginBackBuffer(dc_.GetDC());
+    Dibuja_Elementos(vista_, false);
+    Flota.Dibuja_Flota(vista_);
+    vista_.EndBackBuffer();
+  }
+  int Mensaje(const DString&, const DString&, int) override { return 0; }
+  // The map read as the file opener reads it, its picture and all.
+  TChartBase* Abre_Mapa(const char* ruta, int modo, bool, bool) override {
+    auto mapa = std::make_unique<TMapa>(&Coleccion_Mapas);
+    DString error;
+    bool marca = false;
+    if (!mapa->Lee(ruta, error, nullptr)) return nullptr;
+    mapa->vista_avisar = &vista_;
+    if (!Coleccion_Mapas.Anyade_Mapa(mapa.get(), modo, nullptr, marca)) return nullptr;
+    Proyeccion_Vista_Mapa();
+    return mapa.release();
+  }
+  bool Guarda_Espacio_Trabajo(const DString&) override { return true; }
+
+ private:
+  IDC_Tarvolin vista_;
+  MemoryDC dc_;
+};
+
+TDatosGPSActual Fix(double lat, double lon, double t) {
+  TDatosGPSActual f;
+  f.position.lat = lat;
+  f.position.lon = lon;
+  f.altitude = 300;
+  f.satellites = 7;
+  f.fix_valid = 1;
+  f.status = kEstadoRecibiendo;
+  f.time.FromSeconds(t);
+  return f;
+}
+
+// The shipped sample map with its picture as a BMP (the PNG reader of the
+// program is a plug-in the benchmark does not load), in the temporary folder;
+// empty when ImageMagick's convert failed. Run from the source folder.
+std::string Mapa_Bmp() {
+  const std::string dir = std::filesystem::temp_directory_path().string() + "/bench_moving_map/";
+  std::filesystem::create_directories(dir);
+  if (std::system(("convert data/maps/sample_relief.png BMP3:" + dir + "sample_relief.bmp").c_str()) != 0) return "";
+  std::ifstream en("data/maps/sample_relief.imp", std::ios::binary);
+  std::string texto((std::istreambuf_iterator<char>(en)), std::istreambuf_iterator<char>());
+  const size_t i = texto.find("sample_relief.png");
+  if (i == std::string::npos) return "";
+  texto.replace(i, 17, "sample_relief.bmp");
+  std::ofstream(dir + "sample_relief.imp", std::ios::binary) << texto;
+  return dir + "sample_relief.imp";
+}
+
+// A viewer with the sample map, 10,000 waypoints around, and the own mobile
+// flying north with a live track of `puntos` points behind it.
+std::unique_ptr<Visor> Cargado(int puntos) {
+  DString error;
+  if (ListaDatums().Numero() == 0) ListaDatums().Lee_Datums(error);
+  TConfig& c = Config();
+  c.Datum.Set(0);
+  c.Vuelos_moving_map.Set(std::filesystem::temp_directory_path().c_str());
+  // Each fix is recorded into the live track.
+  c.GravarTrack_MovingMap.Set(true);
+  c.Modo_Intervalo_Grabacion.Set(0);
+  c.Intervalo_Grabacion.Set(1);
+  c.AskMovingMapTrackName.Set(false);
+  c.CenterMode_MovingMap.Set(2);
+  c.TrackUp_MovingMap.Set(true);
+  c.CambioMapa_MovingMap.Set(0);
+  c.Autozoom_MovingMap.Set(0);
+  c.Mark_Home_WPT.Set(false);
+  c.GPRS_Sending_Enabled.Set(false);
+  auto v = std::make_unique<Visor>();
+  const std::string mapa = Mapa_Bmp();
+  if (mapa.empty() || v->Abre_Mapa(mapa.c_str(), 2, false, true) == nullptr) return nullptr;
+  std::mt19937 g(7);
+  std::uniform_real_distribution<double> d(-0.2, 0.2);
+  TBalizas* set = v->Retorna_Balizas_Actual();
+  for (int i = 0; i < 10000; ++i) {
+    auto* b = new TBaliza(set);
+    b->posicion.lat = kLat + d(g), b->posicion.lon = kLon + d(g);
+    b->radio = 0;
+    set->Anyade_Baliza(b, -1, false);
+  }
+  set->Recalcula_Extension();
+  // The live track: the model's first track, drawn by the mobile.
+  auto* track = new TVolGPS(&v->Coleccion_Tracks);
+  track->Pon_Nombre((std::filesystem::temp_directory_path().string() + "/bench_moving_map/live.trk").c_str());
+  for (int i = 0; i < puntos; ++i) {
+    auto* p = new TPuntVol;
+    p->posicion.lat = kLat - 0.2 + 0.2 * i / puntos;
+    p->posicion.lon = kLon + 0.1 * std::sin(i * 1e-3);
+    p->Pon_Segundos(kT0 - puntos + i);
+    track->Inserta_Punto(p, -1, false);
+  }
+  track->Recalculate();
+  v->Coleccion_Tracks.Anyade_Track(track);
+  v->Flota.Arranca_MovingMap();
+  v->Flota.Retorna_Movil(0)->Asigna_Track(track);
+  v->Vista()->CentreAt([] {
+    TPuntoCoord p;
+    p.lat = kLat, p.lon = kLon;
+    return p;
+  }(), 0.02);
+  return v;
+}
+
+void BM_FixFrame(benchmark::State& state) {
+  const int puntos = static_cast<int>(state.range(0));
+  std::unique_ptr<Visor> v = Cargado(puntos);
+  if (!v) {
+    state.SkipWithError("the sample map did not open (run from the source folder, with ImageMagick)");
+    return;
+  }
+  std::vector<double> us, cpu_us, anyade_us;
+  double primero_ms = -1;
+  int i = 0;
+  const TControlFlota::Movil propio = v->Flota.Retorna_Movil(0);
+  for (auto _ : state) {
+    // 20 m a second northward, turning slowly. The source's thread appends the
+    // fix (recorded into the live track) before it posts 5202: timed apart.
+    const double lat = kLat + 20.0 * i / 111000.0;
+    const double lon = kLon + 0.002 * std::sin(i * 0.05);
+    const auto a0 = std::chrono::steady_clock::now();
+    propio->Anyade(Fix(lat, lon, kT0 + i));
+    const auto a1 = std::chrono::steady_clock::now();
+    const std::clock_t c0 = std::clock();
+    const auto t0 = std::chrono::steady_clock::now();
+    v->MsgTiempoReal(kFuenteNuevoEstado, nullptr);
+    v->Dibuja();
+    const double t_us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+    // The first frame reads the map's picture and draws the whole live track
+    // (later frames draw what it gained): reported apart.
+    if (i++ == 0) {
+      primero_ms = t_us / 1000.0;
+      continue;
+    }
+    us.push_back(t_us);
+    cpu_us.push_back(1e6 * double(std::clock() - c0) / CLOCKS_PER_SEC);
+    anyade_us.push_back(std::chrono::duration<double, std::micro>(a1 - a0).count());
+  }
+  std::sort(us.begin(), us.end());
+  std::sort(cpu_us.begin(), cpu_us.end());
+  state.counters["median_ms"] = us[us.size() / 2] / 1000.0;
+  state.counters["worst_ms"] = us.back() / 1000.0;
+  state.counters["worst_cpu_ms"] = cpu_us.back() / 1000.0;
+  state.counters["first_frame_ms"] = primero_ms;
+  std::sort(anyade_us.begin(), anyade_us.end());
+  state.counters["append_median_ms"] = anyade_us[anyade_us.size() / 2] / 1000.0;
+  state.counters["append_worst_ms"] = anyade_us.back() / 1000.0;
+  state.counters["track_points"] = v->Coleccion_Tracks.Track(0)->puntos.Count();
+}
+BENCHMARK(BM_FixFrame)->Arg(1000000)->Arg(10000)->Iterations(301)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return bench::RunWithRatios(argc, argv,
+                              {{"BM_FixFrame/1000000/iterations:301", "BM_FixFrame/10000/iterations:301"}});
+}
