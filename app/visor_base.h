@@ -227,6 +227,10 @@ class TVisor_Tarvolin_Comun : public TDatos_Tarvolin {
   bool bloqueo_vista = false;
   // The moving map was switched on by the user (the view then waits for a fix).
   bool moving_map_activo = false;
+  // Editing on the map: 0 normal, 1 creating waypoints by tapping, 2 showing
+  // the coordinates of a tap, 3 and 4 editing points (4: of a track, route or
+  // polyline), 5 address lookup.
+  int32_t modo_edicion = 0;
 
  protected:
   // Proximity: a sound attachment is played and a picture or video shown;

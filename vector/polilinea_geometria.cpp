@@ -283,8 +283,9 @@ bool TPolilineaVectorial::Punto_Cercano_Proyectado(const TPuntoCoord& posicion, 
 
 bool TPolilineaVectorial::Busca_Vertice_Pantalla(const vector2D& s, IDCcoord& vista, int& vertice) {
   TPuntoCoord pos;
+  // No test against the box: a point within 10 pixels of an end of the
+  // polyline, or beside a straight one, lies outside it.
   if (!vista.ScreenToWorldD(s, pos)) return false;
-  if (!Caja().Contiene(vector2D(pos.lon, pos.lat), 0.0)) return false;
   if (!Calcula_Proyectados(vista.GetProyeccion())) return false;
   vertice = -1;
   for (int i = 0; i < Num_Puntos(); ++i) {

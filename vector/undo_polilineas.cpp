@@ -11,7 +11,8 @@ void ListaUndoPolilineas::Cambia_Conjunto(TCjtoPolilineasCoords* conjunto) {
   conjunto_ = conjunto;
 }
 
-void ListaUndoPolilineas::Anota(TCjtoPolilineasCoords* conjunto, const TPolilineaVectorial* p, bool borrada) {
+void ListaUndoPolilineas::Anota(TCjtoPolilineasCoords* conjunto, const TPolilineaVectorial* p, bool borrada,
+                                bool creada, bool encadenada) {
   if (p == nullptr) return;
   Cambia_Conjunto(conjunto);
   auto paso = std::make_unique<TUnUndoEditLineas>();
@@ -19,6 +20,8 @@ void ListaUndoPolilineas::Anota(TCjtoPolilineasCoords* conjunto, const TPoliline
   paso->copia = std::make_unique<TPolilineaVectorial>(conjunto);
   paso->copia->Copia_Puntos(*p);
   paso->borrada = borrada;
+  paso->creada = creada;
+  paso->encadenada = encadenada;
   pasos_.push_back(std::move(paso));
   if (static_cast<int>(pasos_.size()) > kMaxPasos) pasos_.erase(pasos_.begin());
   deshechos_.clear();
@@ -26,25 +29,40 @@ void ListaUndoPolilineas::Anota(TCjtoPolilineasCoords* conjunto, const TPoliline
 
 void ListaUndoPolilineas::Deshaz(TCjtoPolilineasCoords* conjunto) {
   Cambia_Conjunto(conjunto);
-  if (pasos_.empty() || conjunto == nullptr) return;
-  std::unique_ptr<TUnUndoEditLineas> paso = std::move(pasos_.back());
-  pasos_.pop_back();
-  if (paso->borrada) {
+  if (conjunto == nullptr) return;
+  bool sigue = true;
+  while (sigue && !pasos_.empty()) {
+    std::unique_ptr<TUnUndoEditLineas> paso = std::move(pasos_.back());
+    pasos_.pop_back();
+    Deshaz_Paso(conjunto, *paso);
+    sigue = paso->encadenada;
+    deshechos_.push_back(std::move(paso));
+  }
+}
+
+void ListaUndoPolilineas::Deshaz_Paso(TCjtoPolilineasCoords* conjunto, TUnUndoEditLineas& paso) {
+  if (paso.borrada) {
     auto* p = new TPolilineaVectorial(conjunto);
-    p->Copia_Puntos(*paso->copia);
+    p->Copia_Puntos(*paso.copia);
     // Back at the end of the list, without attribute row.
     conjunto->Anyade_Soltado(p);
     conjunto->Marca_Modificado();
-  } else {
-    const int i = conjunto->Indice_Serie(paso->serie);
-    if (i >= 0) {
-      TPolilineaVectorial* p = conjunto->Polilinea(i);
-      TPolilineaVectorial antes(nullptr);
-      antes.Copia_Puntos(*p);
-      p->Copia_Puntos(*paso->copia);
-      p->Marca_Modificado();
-      paso->copia->Copia_Puntos(antes);
-    }
+    for (auto& anterior : pasos_)
+      if (anterior->serie == paso.serie) anterior->serie = p->Serie();
+    paso.serie = p->Serie();
+    return;
   }
-  deshechos_.push_back(std::move(paso));
+  const int i = conjunto->Indice_Serie(paso.serie);
+  if (i < 0) return;
+  TPolilineaVectorial* p = conjunto->Polilinea(i);
+  if (paso.creada) {
+    paso.copia->Copia_Puntos(*p);
+    conjunto->Borra_Polilinea(i);
+    return;
+  }
+  TPolilineaVectorial antes(nullptr);
+  antes.Copia_Puntos(*p);
+  p->Copia_Puntos(*paso.copia);
+  p->Marca_Modificado();
+  paso.copia->Copia_Puntos(antes);
 }

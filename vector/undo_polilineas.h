@@ -6,7 +6,12 @@
 // recording for another set drops every step.
 //
 // A step names its polyline by the polyline's identity (its serial number),
-// never by its address: a deleted polyline's memory may hold a new one.
+// never by its address: a deleted polyline's memory may hold a new one. A
+// deleted polyline that comes back is a new polyline: the older steps of the
+// old one are renamed to it, so undoing goes on past the deletion.
+//
+// A chained step is undone together with the step recorded before it: one
+// user action that changed several polylines is undone as one.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -19,6 +24,8 @@ struct TUnUndoEditLineas {
   uint64_t serie = 0;                         // the edited polyline's identity
   std::unique_ptr<TPolilineaVectorial> copia;  // its state when recorded (parent: the set)
   bool borrada = false;                       // recorded before the polyline was deleted
+  bool creada = false;                        // recorded after the polyline was created
+  bool encadenada = false;                    // undone with the step before it
 };
 
 class ListaUndoPolilineas {
@@ -28,16 +35,21 @@ class ListaUndoPolilineas {
   ListaUndoPolilineas();
   ~ListaUndoPolilineas();
 
-  // Records the polyline's present state.
-  void Anota(TCjtoPolilineasCoords* conjunto, const TPolilineaVectorial* p, bool borrada);
-  // Undoes the last step of the set: a deleted polyline comes back at the end
-  // of the set; a changed one takes its recorded state, if still in the set.
+  // Records the polyline's present state (`creada`: the polyline was just
+  // added to the set, and undoing deletes it).
+  void Anota(TCjtoPolilineasCoords* conjunto, const TPolilineaVectorial* p, bool borrada, bool creada = false,
+             bool encadenada = false);
+  // Undoes the last step of the set, and the one before while the step is
+  // chained: a deleted polyline comes back at the end of the set; a created
+  // one leaves the set; a changed one takes its recorded state, if still in
+  // the set.
   void Deshaz(TCjtoPolilineasCoords* conjunto);
 
   int Num_Pasos() const { return static_cast<int>(pasos_.size()); }
   int Num_Deshechos() const { return static_cast<int>(deshechos_.size()); }
 
  private:
+  void Deshaz_Paso(TCjtoPolilineasCoords* conjunto, TUnUndoEditLineas& paso);
   void Cambia_Conjunto(TCjtoPolilineasCoords* conjunto);
 
   std::vector<std::unique_ptr<TUnUndoEditLineas>> pasos_;      // oldest first

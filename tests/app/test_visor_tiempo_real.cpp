@@ -31,6 +31,7 @@
 
 namespace {
 
+using visortest::Rejilla;
 using visortest::Utm;
 using visortest::VisorPrueba;
 
@@ -312,22 +313,6 @@ TEST_F(MovingMap, AMessageArrivingWhileOneIsHandledWaitsForIt) {
   // The next message is handled at once again.
   v->MsgTiempoReal(kFuenteNuevoEstado, nullptr);
   EXPECT_EQ(v->ventana_activa, 2);
-}
-
-// A UTM zone 31 grid of one height in the scratch folder (header, samples and
-// projection); the header's path.
-std::string Rejilla(const std::string& nombre, double ulx, double uly, double dim, int altura) {
-  const std::string base = testenv::ScratchDir() + nombre;
-  std::ofstream(base + ".hdr") << "BYTEORDER I\nNROWS 20\nNCOLS 20\nNBITS 16\nULXMAP " << ulx << "\nULYMAP " << uly
-                               << "\nXDIM " << dim << "\nYDIM " << dim << "\nNODATA -9999\n";
-  std::string datos;
-  for (int k = 0; k < 400; ++k) {
-    datos.push_back(static_cast<char>(altura & 0xFF));
-    datos.push_back(static_cast<char>((altura >> 8) & 0xFF));
-  }
-  std::ofstream(base + ".bil", std::ios::binary) << datos;
-  std::ofstream(base + ".prj") << "Projection UTM\nZone 31\nDatum WGS 84\nUnits METERS\n";
-  return base + ".hdr";
 }
 
 // The index's finest elevation model under the mobile is loaded while none is;

@@ -121,4 +121,18 @@ TPuntoCoord Utm(double este, double norte) {
   return p;
 }
 
+std::string Rejilla(const std::string& nombre, double ulx, double uly, double dim, int altura) {
+  const std::string base = testenv::ScratchDir() + nombre;
+  std::ofstream(base + ".hdr") << "BYTEORDER I\nNROWS 20\nNCOLS 20\nNBITS 16\nULXMAP " << ulx << "\nULYMAP " << uly
+                               << "\nXDIM " << dim << "\nYDIM " << dim << "\nNODATA -9999\n";
+  std::string datos;
+  for (int k = 0; k < 400; ++k) {
+    datos.push_back(static_cast<char>(altura & 0xFF));
+    datos.push_back(static_cast<char>((altura >> 8) & 0xFF));
+  }
+  std::ofstream(base + ".bil", std::ios::binary) << datos;
+  std::ofstream(base + ".prj") << "Projection UTM\nZone 31\nDatum WGS 84\nUnits METERS\n";
+  return base + ".hdr";
+}
+
 }  // namespace visortest

@@ -105,5 +105,8 @@ class PruebaVisor : public ::testing::Test {
 std::string Mapa_Utm(const std::string& nombre, double este, double norte, double ppm);
 // The position of a UTM zone 31 point.
 TPuntoCoord Utm(double este, double norte);
+// A UTM zone 31 grid of 20 x 20 samples of one height in the scratch folder
+// (header, samples and projection); the header's path.
+std::string Rejilla(const std::string& nombre, double ulx, double uly, double dim, int altura);
 
 }  // namespace visortest

@@ -201,6 +201,48 @@ TEST(UndoPolilineas, DeletedPolylineComesBackLastAndOnlyOnce) {
   EXPECT_EQ(cjto.Num_Polilineas(), 3);
 }
 
+// A vertex moved, then the polyline deleted: undoing the deletion brings a
+// new polyline back, and the older step still finds it (it used to name the
+// deleted one and did nothing).
+TEST(UndoPolilineas, StepsBeforeADeletionReachThePolylineThatCameBack) {
+  TCjtoPolilineasCoords cjto;
+  TPolilineaVectorial* p = Linea({{0, 0}, {10, 0}});
+  cjto.Anyade_Polilinea(p);
+  ListaUndoPolilineas undo;
+  undo.Anota(&cjto, p, false);
+  p->Mueve_Vertice(PosPlana(10, 7), 1);
+  undo.Anota(&cjto, p, true);
+  cjto.Borra_Polilinea(0);
+  undo.Deshaz(&cjto);
+  ASSERT_EQ(cjto.Num_Polilineas(), 1);
+  EXPECT_DOUBLE_EQ(cjto.Polilinea(0)->Punto(1).lat, PosPlana(10, 7).lat);
+  undo.Deshaz(&cjto);
+  EXPECT_DOUBLE_EQ(cjto.Polilinea(0)->Punto(1).lat, PosPlana(10, 0).lat);
+}
+
+// A created polyline leaves the set on undo; a chained step is undone with
+// the one before it, an unchained one alone.
+TEST(UndoPolilineas, CreatedStepsDeleteAndChainedStepsGoTogether) {
+  TCjtoPolilineasCoords cjto;
+  TPolilineaVectorial* a = Linea({{0, 0}, {10, 0}});
+  cjto.Anyade_Polilinea(a);
+  ListaUndoPolilineas undo;
+  TPolilineaVectorial* b = Linea({{0, 50}, {10, 50}});
+  cjto.Anyade_Polilinea(b);
+  undo.Anota(&cjto, b, false, true);
+  undo.Anota(&cjto, a, false);
+  a->Inserta_Punto(PosPlana(20, 0));
+  undo.Anota(&cjto, b, false, false, true);
+  b->Inserta_Punto(PosPlana(20, 50));
+  undo.Deshaz(&cjto);  // both changes of the one action
+  EXPECT_EQ(a->Num_Puntos(), 2);
+  EXPECT_EQ(b->Num_Puntos(), 2);
+  EXPECT_EQ(undo.Num_Pasos(), 1);
+  undo.Deshaz(&cjto);
+  ASSERT_EQ(cjto.Num_Polilineas(), 1);
+  EXPECT_EQ(cjto.Polilinea(0), a);
+}
+
 TEST(UndoPolilineas, AStepNeverReachesANewPolylineInADeletedOnesMemory) {
   TCjtoPolilineasCoords cjto;
   cjto.Anyade_Polilinea(Linea({{0, 0}, {10, 0}}));

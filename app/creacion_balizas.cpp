@@ -1,0 +1,186 @@
+// Waypoints and routes made from the viewer, and the navigation commands.
+#include "app/creacion_balizas.h"
+
+#include <memory>
+
+#include "app/dialogos_edicion.h"
+#include "app/visor_base.h"
+#include "elements/baliza.h"
+#include "elements/direccion.h"
+#include "elements/ruta.h"
+#include "graphics/map_view.h"
+
+namespace {
+
+// The prefix of the waypoints made by the commands (the file's own default
+// prefix names those made by tapping).
+constexpr const char* kPrefijo = "wpt";
+
+}  // namespace
+
+TCreacionBalizas::TCreacionBalizas(TVisor_Tarvolin_Comun& visor, TDialogosEdicion& dialogos)
+    : visor_(visor), dialogos_(dialogos) {}
+
+bool TCreacionBalizas::Ejecuta_Comando(int id) {
+  switch (id) {
+    case 227: Ir_A_Baliza(); return true;
+    case 228: Sigue_Ruta(); return true;
+    case 229: Baliza_Posicion_GPS(); return true;
+    case 408: Crea_Baliza(); return true;
+    case 450: Baliza_En_Punto(); return true;
+    case 803: Nueva_Ruta(); return true;
+    default: return false;
+  }
+}
+
+bool TCreacionBalizas::Accion_Elemento(int id, TElementoGPS* elemento) {
+  switch (id) {
+    case 451: Propiedades_Baliza(elemento); return true;
+    case 850: Edita_Ruta(elemento); return true;
+    case 853: Sigue_Ruta_Elemento(elemento); return true;
+    case 868: Ruta_Desde_Baliza(elemento); return true;
+    default: return false;
+  }
+}
+
+int TCreacionBalizas::Acepta_Nueva(TBaliza* baliza) {
+  std::unique_ptr<TBaliza> propia(baliza);
+  if (!dialogos_.Propiedades_Baliza(*baliza, true)) return -1;
+  return visor_.Retorna_Balizas_Actual()->Anyade_Baliza(propia.release(), -1, true);
+}
+
+// ---- Waypoints ----
+
+void TCreacionBalizas::Baliza_En_Punto() {
+  TBalizas* balizas = visor_.Retorna_Balizas_Actual();
+  auto* b = new TBaliza(balizas);
+  TPuntoCoord posicion;
+  bool definida = false;
+  try {
+    definida = visor_.Vista()->ScreenToWorld(visor_.ultimo_toque, posicion) && posicion.Valida();
+  } catch (...) {
+    definida = false;  // the user sets the position in the sheet
+  }
+  if (definida) {
+    posicion.altitud = static_cast<float>(visor_.Retorna_Altura_DEM(posicion, -1.0));
+    b->posicion = posicion;
+    TDireccion lugar;
+    DString texto;
+    if (visor_.Coords_a_Geocode(posicion, lugar) && lugar.Texto(texto)) b->comentario = texto;
+  }
+  balizas->Nombre_Unico(*b, kPrefijo);
+  if (Acepta_Nueva(b) >= 0) visor_.RedrawView(nullptr);
+}
+
+int TCreacionBalizas::Crea_Baliza() {
+  auto* b = new TBaliza(visor_.Retorna_Balizas_Actual());
+  const int indice = Acepta_Nueva(b);
+  if (indice >= 0) visor_.ApplyAction(0, b);
+  return indice;
+}
+
+void TCreacionBalizas::Baliza_Posicion_GPS() {
+  if (!visor_.Flota.Hay_Moviles_Activos()) return;
+  auto* b = new TBaliza(visor_.Retorna_Balizas_Actual());
+  visor_.Flota.Retorna_Posicion_Actual(b->posicion);
+  if (Acepta_Nueva(b) >= 0) visor_.ApplyAction(0, b);
+}
+
+TBaliza* TCreacionBalizas::Baliza_Tocada(const PointI& suelta) {
+  if (!visor_.Coleccion_Mapas.Hay_Mapas()) return nullptr;
+  TPuntoCoord posicion;
+  try {
+    if (!visor_.Vista()->ScreenToWorld(suelta, posicion) || !posicion.Valida()) return nullptr;
+  } catch (...) {
+    return nullptr;  // beyond the projection's domain
+  }
+  posicion.altitud = static_cast<float>(visor_.Retorna_Altura_DEM(posicion, -1.0));
+  return visor_.Retorna_Balizas_Actual()->Crea_Baliza(visor_.Vista(), posicion, "waypoint");
+}
+
+void TCreacionBalizas::Propiedades_Baliza(TElementoGPS* elemento) {
+  TBaliza* b = visor_.Busca_Baliza(elemento);
+  if (b != nullptr && dialogos_.Propiedades_Baliza(*b, false)) visor_.RedrawView(nullptr);
+}
+
+// ---- Routes ----
+
+void TCreacionBalizas::Nueva_Ruta() {
+  auto* ruta = new TRuta(&visor_.Coleccion_Rutas);
+  visor_.Coleccion_Rutas.Anyade_Ruta(ruta);
+  visor_.Actualiza_Interfaz();
+  Edita_Ruta(ruta);
+}
+
+void TCreacionBalizas::Ruta_Desde_Baliza(TElementoGPS* elemento) {
+  TPuntoCoord posicion;
+  try {
+    visor_.Vista()->ScreenToWorld(visor_.ultimo_toque, posicion);
+  } catch (...) {
+    return;
+  }
+  auto ruta = std::make_unique<TRuta>(&visor_.Coleccion_Rutas);
+  auto* b = new TBaliza(ruta.get());
+  if (TBaliza* origen = visor_.Busca_Baliza(elemento)) {
+    b->Copia(*origen);
+  } else {
+    b->posicion = posicion;
+    if (posicion.Valida()) {
+      const double altura = visor_.Retorna_Altura_DEM(posicion, 0.0);
+      if (altura != 0.0) b->posicion.altitud = static_cast<float>(altura);
+    }
+    ruta->Nombre_Unico(*b, kPrefijo);
+  }
+  ruta->Anyade_Baliza(b, -1, true);
+  TRuta* r = ruta.release();
+  visor_.Coleccion_Rutas.Anyade_Ruta(r);
+  visor_.Actualiza_Interfaz();
+  Edita_Ruta(r);
+}
+
+void TCreacionBalizas::Edita_Ruta(TElementoGPS* elemento) {
+  TRuta* ruta = visor_.Busca_Ruta(elemento);
+  if (ruta == nullptr) return;
+  visor_.elemento_actual = ruta;
+  visor_.modo_edicion = 4;
+  visor_.punto_actual = ruta->Num_Balizas() - 1;
+  visor_.subpunto_actual = 0;
+  TRedrawOptions ligero;
+  ligero.throttled = true;
+  visor_.RedrawView(&ligero);
+}
+
+// ---- Navigation ----
+
+void TCreacionBalizas::Ir_A_Baliza() {
+  TBalizas* balizas = visor_.Retorna_Balizas_Actual();
+  if (balizas->Num_Balizas() == 0) {
+    dialogos_.Abre_Fichero_Balizas();
+    balizas = visor_.Retorna_Balizas_Actual();
+    if (balizas->Num_Balizas() == 0) return;
+  }
+  const int i = dialogos_.Elige_Baliza(*balizas);
+  if (i < 0 || i >= balizas->Num_Balizas()) return;
+  if (visor_.Flota.Retorna_Indice_Actual() >= 0) visor_.Navega_A_Baliza(balizas->Retorna_Baliza(i));
+}
+
+void TCreacionBalizas::Sigue_Ruta() {
+  TVecRutas& rutas = visor_.Coleccion_Rutas;
+  if (rutas.Num_Rutas() == 0) {
+    dialogos_.Abre_Fichero_Rutas();
+    if (rutas.Num_Rutas() == 0) return;
+  }
+  const int i = rutas.Num_Rutas() == 1 ? 0 : dialogos_.Elige_Ruta(rutas);
+  if (i < 0 || i >= rutas.Num_Rutas()) return;
+  Sigue_Desde(*rutas.Ruta(i));
+}
+
+void TCreacionBalizas::Sigue_Ruta_Elemento(TElementoGPS* elemento) {
+  if (TRuta* ruta = visor_.Busca_Ruta(elemento)) Sigue_Desde(*ruta);
+}
+
+void TCreacionBalizas::Sigue_Desde(TRuta& ruta) {
+  const int inicio = dialogos_.Elige_Baliza(ruta);
+  if (inicio < 0 || inicio >= ruta.Num_Balizas()) return;
+  visor_.Flota.Navega_Ruta(&ruta, inicio, 0);
+}
