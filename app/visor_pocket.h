@@ -111,6 +111,9 @@ class TVisor_TarvolinPocket : public TVisor_Tarvolin_Comun {
   // waypoint of a file or a route, a route, a relief); false, redrawing
   // nothing, when the model has no such element.
   bool Quita(TElementoGPS* elemento);
+  // An element action of a pop-up menu or list; 1 when taken, else what
+  // the command handler gives for the id.
+  int Accion_Elemento(int id, TElementoGPS* elemento, int extra);
   // The tap-and-hold menu of the last tap point.
   void Menu_Contextual(TVectorComandas& lista);
 
@@ -173,6 +176,9 @@ class TVisor_TarvolinPocket : public TVisor_Tarvolin_Comun {
   void Descarga_Rutas();
   bool Arrastre_Edicion(const PointI& punto);
   bool Quita_Baliza(TElementoGPS* elemento);
+  void Inserta_Elemento(TElementoGPS* elemento);
+  void Borra_Fichero_Track(TElementoGPS* elemento);
+  void Renombra_Track(TElementoGPS* elemento);
   void Mueve_Elemento(TElementoGPS* elemento, int indice, const PointI& suelta);
   void Inserta_En_Actual(const PointI& suelta);
 

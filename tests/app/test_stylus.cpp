@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "services/config.h"
 #include "services/idioma.h"
 #include "tests/app/visor_prueba.h"
+#include "tests/common/test_env.h"
 #include "tracks/punt_vol.h"
 #include "tracks/vol_gps.h"
 
@@ -78,7 +80,9 @@ class TextosGuion : public TFicherosSinDialogos {
     textos.pop_front();
     return true;
   }
+  int Mensaje(const DString&, const DString&, unsigned) override { return respuesta; }
   std::deque<std::string> textos;
+  int respuesta = platform::kIdYes;
 };
 
 PointI Punto(double este, double norte) {
@@ -354,6 +358,63 @@ TEST_F(Lapiz, VariableRingsKeepAtMostTenRings) {
   c.Numero_Anillos_Variable.Set(1);
   c.Radio_Anillo_Variable.Set(5000.0);
   v_.Pon_Ficheros(nullptr);
+}
+
+// Track files: deleted only on Yes; renamed inside their folder, a name
+// that leaves it or that is a link refused with nothing changed.
+class FicherosTrack : public Lapiz {
+ protected:
+  void SetUp() override {
+    Lapiz::SetUp();
+    carpeta_ = testenv::ScratchDir() + "stylus_tracks/";
+    std::filesystem::remove_all(carpeta_);
+    std::filesystem::create_directories(carpeta_);
+    DString error;
+    ASSERT_TRUE(track_->Guarda_Como((carpeta_ + "vuelo.igc").c_str(), error, nullptr)) << error.Text();
+    v_.Pon_Ficheros(&guion_);
+  }
+  void TearDown() override {
+    v_.Pon_Ficheros(nullptr);
+    Lapiz::TearDown();
+  }
+  bool Existe(const std::string& f) { return std::filesystem::exists(std::filesystem::symlink_status(carpeta_ + f)); }
+  std::string carpeta_;
+  TextosGuion guion_;
+};
+
+TEST_F(FicherosTrack, DeleteOnlyOnYes) {
+  guion_.respuesta = platform::kIdNo;
+  EXPECT_EQ(v_.Accion_Elemento(758, track_, 0), 1);
+  EXPECT_TRUE(Existe("vuelo.igc"));
+  EXPECT_EQ(v_.Coleccion_Tracks.Num_Tracks(), 1);
+  guion_.respuesta = platform::kIdYes;
+  EXPECT_EQ(v_.Accion_Elemento(758, track_, 0), 1);
+  EXPECT_FALSE(Existe("vuelo.igc"));
+  EXPECT_EQ(v_.Coleccion_Tracks.Num_Tracks(), 0);
+}
+
+TEST_F(FicherosTrack, RenameStaysInTheFolderAndRefusesALink) {
+  const std::string fuera = testenv::ScratchDir() + "stylus_fuera.igc";
+  std::filesystem::remove(fuera);
+  std::filesystem::create_symlink(fuera, carpeta_ + "enlace.igc");
+  for (const char* nombre : {"enlace.igc", "../stylus_fuera.igc", ".."}) {
+    SCOPED_TRACE(nombre);
+    guion_.textos = {nombre};
+    EXPECT_EQ(v_.Accion_Elemento(759, track_, 0), 1);
+    EXPECT_EQ(std::string(track_->Nombre().Text()), carpeta_ + "vuelo.igc");
+    EXPECT_TRUE(Existe("vuelo.igc"));
+    EXPECT_FALSE(std::filesystem::exists(fuera)) << "nothing written through the link or outside";
+  }
+  guion_.textos = {"nuevo.igc"};
+  EXPECT_EQ(v_.Accion_Elemento(759, track_, 0), 1);
+  EXPECT_EQ(std::string(track_->Nombre().Text()), carpeta_ + "nuevo.igc");
+  EXPECT_TRUE(Existe("nuevo.igc"));
+  EXPECT_FALSE(Existe("vuelo.igc"));
+}
+
+TEST_F(Lapiz, ActionsThatDoNothingAreHandled) {
+  for (int id : {757, 760, 856}) EXPECT_EQ(v_.Accion_Elemento(id, track_, 0), 1) << id;
+  EXPECT_EQ(v_.Coleccion_Tracks.Num_Tracks(), 1);
 }
 
 }  // namespace
