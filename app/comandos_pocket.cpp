@@ -58,6 +58,8 @@ bool TVisor_TarvolinPocket::Comando_Pocket(int id, int parametro) {
     case 141: case 253: break;  // the display's power is the window system's
     case 142: subestado_edicion = 0; vista.mode = TZoomScrolls::kModeRotate; Actualiza_Interfaz(); break;
     case 143: siguiente_toque = 1; Actualiza_Interfaz(); break;
+    case 106: Muestra_Todo(3); Actualiza_Interfaz(); break;
+    case 116: Rotacion(); break;
     case 201: Conmuta_MovingMap(); Actualiza_Interfaz(); break;
     case 211: Anillos_Variables(); break;
     case 212: Anillo_Fijo(); break;
@@ -70,7 +72,17 @@ bool TVisor_TarvolinPocket::Comando_Pocket(int id, int parametro) {
       RedrawView(nullptr);
       Actualiza_Interfaz();
       break;
+    case 275: Modo_Busca_Direccion(); break;
+    case 351: Cambia_Mapa_Punto_Pantalla(ultimo_toque, 1); Actualiza_Interfaz(); break;
     case 501: case 1013: Opciones(id == 501 ? 0 : 1); break;
+    case 502: Pregunta_Guardar_Todo(true); break;
+    case 503:
+      Cierra(false);
+      modo_edicion = kModoNormal;
+      RedrawView(nullptr);
+      ApplyAction(1, nullptr);
+      break;
+    case 709: Cierra_Tracks(); break;
     case 805: modo_edicion = kModoNormal; RedrawView(nullptr); break;
     case 1001: Descarga_Tracks(); break;
     case 1002: Descarga_Balizas(); break;
@@ -105,6 +117,33 @@ void TVisor_TarvolinPocket::Conmuta_MovingMap() {
   Activa_Fuente_GPS(true, true, 0);
   RedrawView(nullptr);
   Actualiza_Interfaz();
+}
+
+void TVisor_TarvolinPocket::Rotacion() {
+  double grados = vista.rotation * 57.29577951308232;
+  if (!Pide_Numero(*this, LanguageText("Mapas", 39), grados)) return;
+  vista.rotation = grados * 0.017453292519943295;
+  vista.ZoomBy(1.0, nullptr);
+  Actualiza_Interfaz();
+}
+
+// A tap then looks up the place under it; the view lies flat and almost
+// north up so that the place under the stylus is the one shown.
+void TVisor_TarvolinPocket::Modo_Busca_Direccion() {
+  modo_edicion = kModoDireccion;
+  punto_direccion = TPuntoCoord();
+  vista.mode = TZoomScrolls::kModePan;
+  vista.rotation = 0.01;
+  vista.SetPerspective(false);
+  vista.ZoomBy(1.0, nullptr);
+  RedrawView(nullptr);
+  Actualiza_Interfaz();
+}
+
+void TVisor_TarvolinPocket::Cierra_Tracks() {
+  if (!Pregunta_Guardar_Tracks(true)) return;
+  for (int i = Coleccion_Tracks.Num_Tracks() - 1; i >= 0; --i) Quita(Coleccion_Tracks.Track(i));
+  ApplyAction(0, nullptr);
 }
 
 void TVisor_TarvolinPocket::Anillos_Variables() {

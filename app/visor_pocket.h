@@ -168,6 +168,9 @@ class TVisor_TarvolinPocket : public TVisor_Tarvolin_Comun {
   void Dibuja_Nombre_Mapa();
   void Dibuja_Porcentaje(int escala);
   bool Comando_Pocket(int id, int parametro);
+  void Rotacion();
+  void Modo_Busca_Direccion();
+  void Cierra_Tracks();
   void Anillos_Variables();
   void Anillo_Fijo();
   void Opciones(int modo);

@@ -28,6 +28,7 @@
 #include "services/idioma.h"
 #include "tests/app/visor_prueba.h"
 #include "tests/common/test_env.h"
+#include "tests/live/movil_util.h"
 #include "tracks/punt_vol.h"
 #include "tracks/vol_gps.h"
 
@@ -81,6 +82,9 @@ class TextosGuion : public TFicherosSinDialogos {
     return true;
   }
   int Mensaje(const DString&, const DString&, unsigned) override { return respuesta; }
+  // A modified element is let go (saved or not): the answer `guarda`.
+  bool Pregunta_Guardar(TElementoGPS*, bool) override { return guarda; }
+  bool guarda = true;
   std::deque<std::string> textos;
   int respuesta = platform::kIdYes;
 };
@@ -415,6 +419,49 @@ TEST_F(FicherosTrack, RenameStaysInTheFolderAndRefusesALink) {
 TEST_F(Lapiz, ActionsThatDoNothingAreHandled) {
   for (int id : {757, 760, 856}) EXPECT_EQ(v_.Accion_Elemento(id, track_, 0), 1) << id;
   EXPECT_EQ(v_.Coleccion_Tracks.Num_Tracks(), 1);
+}
+
+// The options sheet runs through the hook of the user-interface layer; a
+// running source is restarted afterwards so that new port settings apply,
+// and a datum changed in the sheet converts what is open.
+TEST_F(Lapiz, OptionsSheetAftermath) {
+  std::vector<int> modos;
+  v_.hoja_opciones = [&](int modo) { modos.push_back(modo); };
+  EXPECT_TRUE(v_.Ejecuta_Comando(501, 0, ""));
+  EXPECT_EQ(v_.reanudaciones, 0) << "no source was running";
+
+  v_.Flota.Arranca_MovingMap();
+  const TPuntoCoord p = Utm(500000, kNorte);
+  v_.Flota.Anyade_Punto(0, moviltest::Fix(p.lat, p.lon, 1717236000.0));
+  ASSERT_TRUE(v_.Flota.Hay_Moviles_Activos());
+  const int datum = Config().Datum;
+  const TPuntoCoord antes = baliza_->posicion;
+  v_.hoja_opciones = [&](int modo) {
+    modos.push_back(modo);
+    Config().Datum.Set(datum == 0 ? 1 : 0);
+  };
+  EXPECT_TRUE(v_.Ejecuta_Comando(1013, 0, ""));
+  EXPECT_EQ(modos, (std::vector<int>{0, 1}));
+  EXPECT_EQ(v_.reanudaciones, 1);
+  EXPECT_NE(baliza_->posicion.lat, antes.lat) << "the open waypoints follow the new datum";
+  Config().Datum.Set(datum);
+}
+
+TEST_F(Lapiz, CloseEveryTrackAndTheAddressMode) {
+  TextosGuion guion;
+  v_.Pon_Ficheros(&guion);
+  guion.guarda = false;
+  EXPECT_TRUE(v_.Ejecuta_Comando(709, 0, ""));
+  EXPECT_EQ(v_.Coleccion_Tracks.Num_Tracks(), 1) << "cancelled at the save question";
+  guion.guarda = true;
+  EXPECT_TRUE(v_.Ejecuta_Comando(709, 0, ""));
+  EXPECT_EQ(v_.Coleccion_Tracks.Num_Tracks(), 0);
+  v_.Pon_Ficheros(nullptr);
+  v_.vista.SetPerspective(true);
+  EXPECT_TRUE(v_.Ejecuta_Comando(275, 0, ""));
+  EXPECT_EQ(v_.modo_edicion, TVisor_TarvolinPocket::kModoDireccion);
+  EXPECT_FALSE(v_.vista.IsPerspective());
+  EXPECT_NEAR(v_.vista.rotation, 0.01, 1e-12);
 }
 
 }  // namespace
