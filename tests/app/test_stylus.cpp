@@ -464,4 +464,15 @@ TEST_F(Lapiz, CloseEveryTrackAndTheAddressMode) {
   EXPECT_NEAR(v_.vista.rotation, 0.01, 1e-12);
 }
 
+TEST_F(Lapiz, MapsManagerRowUnloadsALoadedMap) {
+  TChartBase* mapa = v_.Coleccion_Mapas.Mapa(0);
+  const int n = v_.Coleccion_Mapas.Num_Mapas();
+  mapa->Pon_Flag(TVisor_TarvolinPocket::kFlagFilaCargada);
+  v_.Accion_Mapa_Lista(true, mapa);
+  EXPECT_EQ(v_.Coleccion_Mapas.Busca_Mapa(grueso_.c_str()), mapa) << "a row already done is left alone";
+  v_.Accion_Mapa_Lista(false, mapa);
+  EXPECT_EQ(v_.Coleccion_Mapas.Busca_Mapa(grueso_.c_str()), nullptr);
+  EXPECT_LE(v_.Coleccion_Mapas.Num_Mapas(), n);
+}
+
 }  // namespace
