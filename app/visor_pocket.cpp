@@ -77,11 +77,6 @@ void TVisor_TarvolinPocket::Actualiza_Vista_General() {
 
 void TVisor_TarvolinPocket::Dibuja_Rectangulo_Seleccion() { vista.DrawRubberBand(TColorIG::Black); }
 
-bool TVisor_TarvolinPocket::Ejecuta_Comando(int id, int parametro, const DString& texto) {
-  Marca_Actividad();
-  return Comando_Ficheros(id) || TVisor_Tarvolin_Comun::Ejecuta_Comando(id, parametro, texto);
-}
-
 bool TVisor_TarvolinPocket::Comando_Ficheros(int id) {
   if (id >= 510 && id <= 519) {
     if (abridor != nullptr) abridor->Abre_Reciente(id - 509);
@@ -93,11 +88,6 @@ bool TVisor_TarvolinPocket::Comando_Ficheros(int id) {
   if (id == 406) acciones->Guarda_Balizas(nullptr);
   if (id == 414) acciones->Cierra_Todas_Balizas();
   return true;
-}
-
-void TVisor_TarvolinPocket::Quita_Elemento(TElementoGPS* elemento) {
-  if (elemento == elemento_actual) elemento_actual = nullptr;
-  if (elemento == elemento_seleccionado) elemento_seleccionado = nullptr;
 }
 
 void TVisor_TarvolinPocket::Actualiza_Interfaz() {
@@ -122,20 +112,6 @@ bool TVisor_TarvolinPocket::Guarda_Espacio_Trabajo(const DString& fichero) {
 void TVisor_TarvolinPocket::Avisa_Error_Fuente(const DString& texto) {
   if (cola_ && Ventana != 0) cola_->Post(Ventana, kMsgErrorFuente, 0, 0);
   Mensaje(texto, LanguageText("ZarerADE", 1), kMensajeError);
-}
-
-void TVisor_TarvolinPocket::Conmuta_MovingMap() {
-  if (Flota.Hay_Moviles_Activos() || Flota.Fuente_Activa(0)) {
-    {
-      WaitCursor espera;
-      Activa_Fuente_GPS(true, true, 0);
-    }
-    RedrawView(nullptr);
-    return;
-  }
-  Activa_Fuente_GPS(true, true, 0);
-  RedrawView(nullptr);
-  Actualiza_Interfaz();
 }
 
 int TVisor_TarvolinPocket::MsgTiempoReal(uintptr_t tipo, const TEstadoFuente* estado) {

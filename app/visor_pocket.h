@@ -14,6 +14,7 @@
 // Threads: the UI thread only (the real-time threads reach it through
 // message 5202, MsgTiempoReal).
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "app/visor_base.h"
@@ -25,6 +26,9 @@
 
 class TAbridorFicheros;
 class TAccionesElemento;
+class TCreacionBalizas;
+class TEdicionPolilineas;
+class TVectorComandas;
 namespace platform {
 class UiQueue;
 }
@@ -91,6 +95,47 @@ class TVisor_TarvolinPocket : public TVisor_Tarvolin_Comun {
   double Retorna_Zoom() override { return Escala_Relativa(); }
   double Retorna_Escala() override;
 
+  // ---- The stylus on the map (stylus.cpp) ----
+  // The map window calls these with map-window pixels. A drag of an element
+  // moves it only past this many pixels in x or in y.
+  static constexpr int kUmbralArrastre = 10;
+  // The element under a screen point, first match of: the current polyline's
+  // vertex, a waypoint, a mobile, a route (index -1 - leg), a track point, a
+  // map-index outline, the topmost open map, a relief. Null when none.
+  TElementoGPS* Busca_Elemento_Punto(const PointI& punto, int& indice, int& subindice);
+  bool Selecciona_Punto(const PointI& punto);
+  void Pulsa_Lapiz(int x, int y, int tipo_arrastre);
+  void Mueve_Lapiz(int x, int y);
+  void Suelta_Lapiz(int x, int y);
+  // Takes the element out of the data model and deletes it (a track, a
+  // waypoint of a file or a route, a route, a relief); false, redrawing
+  // nothing, when the model has no such element.
+  bool Quita(TElementoGPS* elemento);
+  // An element action of a pop-up menu or list; 1 when taken, else what
+  // the command handler gives for the id.
+  int Accion_Elemento(int id, TElementoGPS* elemento, int extra);
+  // Maps-manager rows: a row flagged loaded is unloaded, another loaded
+  // (nothing when `hecho`); a loaded map moved `paso` places in the load order.
+  static constexpr uint32_t kFlagFilaCargada = 0x40;
+  void Accion_Mapa_Lista(bool hecho, TElementoGPS* elemento);
+  void Reenvia_Lista(bool hecho, TElementoGPS* elemento, int paso);
+  // The tap-and-hold menu of the last tap point.
+  void Menu_Contextual(TVectorComandas& lista);
+
+  // The topmost visible open map under the position (the edited set's map
+  // when it lies there): a polyline of the edited set, else the map.
+  TElementoGPS* Mapa_Bajo(const TPuntoCoord& posicion, int& indice);
+
+  // ---- Commands of the handheld (comandos_pocket.cpp) ----
+  // Variable rings: at most this many.
+  static constexpr int kMaxAnillos = 10;
+  // The options sheet (`modo` 0 all pages, 1 the communication page), which
+  // the user-interface layer installs; none: the commands only refresh.
+  std::function<void(int modo)> hoja_opciones;
+  // Whether a track replay is playing, paused or winding (the replay
+  // installs it); while true the GPS source 0 is not toggled.
+  std::function<bool()> reproduccion_activa;
+
   // The picture without the selection: elements, sky band, labels, fleet,
   // mode text, scale bar (`rapido`: elements and sky band only).
   void Dibuja_Vista(bool rapido);
@@ -112,6 +157,10 @@ class TVisor_TarvolinPocket : public TVisor_Tarvolin_Comun {
   TAbridorFicheros* abridor = nullptr;
   TAccionesElemento* acciones = nullptr;
   TVentanaVistaGeneral* vista_general = nullptr;
+  // The editing of polylines and of waypoints and routes; null: those
+  // commands and stylus modes do nothing.
+  TEdicionPolilineas* edicion = nullptr;
+  TCreacionBalizas* creacion = nullptr;
   // The dialogs' parent when not the map window (0: none).
   platform::WinHandle ventana_dialogos = 0;
 
@@ -123,8 +172,27 @@ class TVisor_TarvolinPocket : public TVisor_Tarvolin_Comun {
   void Dibuja_Modo();
   void Dibuja_Nombre_Mapa();
   void Dibuja_Porcentaje(int escala);
+  bool Comando_Pocket(int id, int parametro);
+  void Rotacion();
+  void Modo_Busca_Direccion();
+  void Cierra_Tracks();
+  void Anillos_Variables();
+  void Anillo_Fijo();
+  void Opciones(int modo);
+  void Descarga_Balizas();
+  void Descarga_Tracks();
+  void Descarga_Rutas();
+  bool Arrastre_Edicion(const PointI& punto);
+  bool Quita_Baliza(TElementoGPS* elemento);
+  void Inserta_Elemento(TElementoGPS* elemento);
+  void Borra_Fichero_Track(TElementoGPS* elemento);
+  void Renombra_Track(TElementoGPS* elemento);
+  void Mueve_Elemento(TElementoGPS* elemento, int indice, const PointI& suelta);
+  void Inserta_En_Actual(const PointI& suelta);
 
   std::shared_ptr<platform::UiQueue> cola_;
   // The zoom percentage drawn last (0 before the first).
   int porcentaje_dibujado_ = 0;
+  // Names the downloaded waypoint files within one run.
+  static inline int descargas_balizas_ = 0;
 };

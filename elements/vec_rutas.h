@@ -27,6 +27,13 @@ class TVecRutas : public TElementoGPS {
 
   void Vacia() override { rutas_.RemoveAll(); }
   void Anyade_Hijos(TListaElementos& lista, int flag) override;
+  // Takes the element out (not deleted); false when it is not here.
+  bool Quita_Hijo(TElementoGPS* hijo) override {
+    const int i = rutas_.IndexOf(dynamic_cast<TRuta*>(hijo));
+    if (i < 0) return false;
+    rutas_.Extract(i);
+    return true;
+  }
   int Num_Hijos() override { return rutas_.Count(); }
   void Retorna_Icono(int& icono, DString& fichero_simbolo) override;
   // A waypoint while at most one route is open; a track only when dropped.

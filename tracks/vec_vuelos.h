@@ -30,6 +30,13 @@ class TVecVuelos : public TElementoGPS {
   void Vacia() override { tracks_.RemoveAll(); }
   bool Retorna_Val_Campo_Global(int campo, TValCampo& valor, bool bruto, bool con_unidad) override;
   void Anyade_Hijos(TListaElementos& lista, int flag) override;
+  // Takes the element out (not deleted); false when it is not here.
+  bool Quita_Hijo(TElementoGPS* hijo) override {
+    const int i = tracks_.IndexOf(dynamic_cast<TVolGPS*>(hijo));
+    if (i < 0) return false;
+    tracks_.Extract(i);
+    return true;
+  }
   int Num_Hijos() override { return tracks_.Count(); }
   void Retorna_Icono(int& icono, DString& fichero_simbolo) override;
   void Retorna_Lista_Campos(TListaCampos& lista) override;

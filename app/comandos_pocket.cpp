@@ -1,0 +1,266 @@
+// The handheld viewer's own commands: view modes, the GPS sources, distance
+// rings, the options sheet's aftermath, downloads from the device and the
+// edit modes. Ids not listed go to the common command handler.
+#include <cstdio>
+
+#include "app/creacion_balizas.h"
+#include "app/edicion_polilineas.h"
+#include "app/ficheros_modelo.h"
+#include "app/visor_pocket.h"
+#include "core/units.h"
+#include "devices/ordenes_gps.h"
+#include "elements/balizas.h"
+#include "elements/ruta.h"
+#include "platform/files.h"
+#include "services/config.h"
+#include "services/file_finder.h"
+#include "services/idioma.h"
+#include "services/registra.h"
+#include "tracks/vol_gps.h"
+
+namespace {
+
+// Asks for a number with the model's one-line input; false on Cancel or
+// when the text is not a number.
+bool Pide_Numero(TDatos_Tarvolin& modelo, const DString& pregunta, double& valor) {
+  char inicial[64];
+  std::snprintf(inicial, sizeof inicial, "%g", valor);
+  DString texto = inicial;
+  if (!modelo.Ficheros().Pide_Texto(pregunta, LanguageText("ZarerADE", 0), texto)) return false;
+  char* fin = nullptr;
+  const double v = std::strtod(texto.Text(), &fin);
+  if (fin == texto.Text()) return false;
+  valor = v;
+  return true;
+}
+
+DString Pregunta_Unidad(const char* seccion, int entrada) {
+  DString p = LanguageText(seccion, entrada);
+  p += " [";
+  p += CurrentUnitName(kMagShortDistance);
+  p += "]";
+  return p;
+}
+
+}  // namespace
+
+bool TVisor_TarvolinPocket::Ejecuta_Comando(int id, int parametro, const DString& texto) {
+  Marca_Actividad();
+  if (Comando_Pocket(id, parametro)) return true;
+  return Comando_Ficheros(id) || TVisor_Tarvolin_Comun::Ejecuta_Comando(id, parametro, texto);
+}
+
+bool TVisor_TarvolinPocket::Comando_Pocket(int id, int parametro) {
+  auto& c = Config();
+  switch (id) {
+    case 104: subestado_edicion = 0; vista.mode = TZoomScrolls::kModeZoomRect; vista.zoom_changed = 3; Actualiza_Interfaz(); break;
+    case 105: subestado_edicion = 0; vista.mode = TZoomScrolls::kModePan; Actualiza_Interfaz(); break;
+    case 141: case 253: break;  // the display's power is the window system's
+    case 142: subestado_edicion = 0; vista.mode = TZoomScrolls::kModeRotate; Actualiza_Interfaz(); break;
+    case 143: siguiente_toque = 1; Actualiza_Interfaz(); break;
+    case 106: Muestra_Todo(3); Actualiza_Interfaz(); break;
+    case 116: Rotacion(); break;
+    case 201: Conmuta_MovingMap(); Actualiza_Interfaz(); break;
+    case 211: Anillos_Variables(); break;
+    case 212: Anillo_Fijo(); break;
+    case 233:
+      c.Log_NMEA = !c.Log_NMEA;
+      LogGlobal(c.Log_NMEA ? "Log NMEA on" : "Log NMEA off");
+      break;
+    case 242:
+      Activa_Fuente_GPS(true, true, 1);
+      RedrawView(nullptr);
+      Actualiza_Interfaz();
+      break;
+    case 275: Modo_Busca_Direccion(); break;
+    case 351: Cambia_Mapa_Punto_Pantalla(ultimo_toque, 1); Actualiza_Interfaz(); break;
+    case 501: case 1013: Opciones(id == 501 ? 0 : 1); break;
+    case 502: Pregunta_Guardar_Todo(true); break;
+    case 503:
+      Cierra(false);
+      modo_edicion = kModoNormal;
+      RedrawView(nullptr);
+      ApplyAction(1, nullptr);
+      break;
+    case 709: Cierra_Tracks(); break;
+    case 805: modo_edicion = kModoNormal; RedrawView(nullptr); break;
+    case 1001: Descarga_Tracks(); break;
+    case 1002: Descarga_Balizas(); break;
+    case 1003: Descarga_Rutas(); break;
+    case 1903: case 1904:
+      modo_edicion = id == 1903 ? kModoNormal : kModoCreaBalizas;
+      punto_direccion = TPuntoCoord();
+      break;
+    case 1905: modo_edicion = modo_edicion == kModoEditaPuntos ? kModoNormal : kModoEditaPuntos; break;
+    case 1610:
+      if (elemento_actual != nullptr && edicion != nullptr) edicion->Ejecuta_Comando(id, parametro);
+      break;
+    default:
+      // Polyline editing, waypoint creation and route following.
+      if (edicion != nullptr && edicion->Ejecuta_Comando(id, parametro)) return true;
+      if (creacion != nullptr && creacion->Ejecuta_Comando(id)) return true;
+      return false;
+  }
+  return true;
+}
+
+void TVisor_TarvolinPocket::Conmuta_MovingMap() {
+  if (reproduccion_activa && reproduccion_activa()) return;
+  if (Flota.Hay_Moviles_Activos() || Flota.Fuente_Activa(0)) {
+    {
+      WaitCursor espera;
+      Activa_Fuente_GPS(true, true, 0);
+    }
+    RedrawView(nullptr);
+    return;
+  }
+  Activa_Fuente_GPS(true, true, 0);
+  RedrawView(nullptr);
+  Actualiza_Interfaz();
+}
+
+void TVisor_TarvolinPocket::Rotacion() {
+  double grados = vista.rotation * 57.29577951308232;
+  if (!Pide_Numero(*this, LanguageText("Mapas", 39), grados)) return;
+  vista.rotation = grados * 0.017453292519943295;
+  vista.ZoomBy(1.0, nullptr);
+  Actualiza_Interfaz();
+}
+
+// A tap then looks up the place under it; the view lies flat and almost
+// north up so that the place under the stylus is the one shown.
+void TVisor_TarvolinPocket::Modo_Busca_Direccion() {
+  modo_edicion = kModoDireccion;
+  punto_direccion = TPuntoCoord();
+  vista.mode = TZoomScrolls::kModePan;
+  vista.rotation = 0.01;
+  vista.SetPerspective(false);
+  vista.ZoomBy(1.0, nullptr);
+  RedrawView(nullptr);
+  Actualiza_Interfaz();
+}
+
+void TVisor_TarvolinPocket::Cierra_Tracks() {
+  if (!Pregunta_Guardar_Tracks(true)) return;
+  for (int i = Coleccion_Tracks.Num_Tracks() - 1; i >= 0; --i) Quita(Coleccion_Tracks.Track(i));
+  ApplyAction(0, nullptr);
+}
+
+void TVisor_TarvolinPocket::Anillos_Variables() {
+  auto& c = Config();
+  if (c.Usar_Anillo_Variable) {
+    c.Usar_Anillo_Variable.Set(false);
+  } else {
+    double radio = ToDisplayUnits(c.Radio_Anillo_Variable, kMagShortDistance);
+    if (Pide_Numero(*this, Pregunta_Unidad("DaviriRev", 44), radio)) {
+      c.Radio_Anillo_Variable.Set(FromDisplayUnits(radio, kMagShortDistance));
+      double n = c.Numero_Anillos_Variable;
+      if (Pide_Numero(*this, LanguageText("DaviriRev", 45), n) && n >= 1) {
+        c.Numero_Anillos_Variable.Set(n > kMaxAnillos ? kMaxAnillos : static_cast<int>(n));
+      }
+      c.Usar_Anillo_Variable.Set(true);
+    }
+  }
+  RedrawView(nullptr);
+}
+
+void TVisor_TarvolinPocket::Anillo_Fijo() {
+  auto& c = Config();
+  if (c.Usar_Anillo_Fijo) {
+    c.Usar_Anillo_Fijo.Set(false);
+  } else {
+    double radio = ToDisplayUnits(c.Radio_Anillo_Fijo, kMagShortDistance);
+    if (Pide_Numero(*this, Pregunta_Unidad("Opciones", 50), radio)) {
+      c.Radio_Anillo_Fijo.Set(FromDisplayUnits(radio, kMagShortDistance));
+      c.Usar_Anillo_Fijo.Set(true);
+    }
+  }
+  c.Usar_Paralelas_Proa.Set(c.Usar_Anillo_Fijo);
+  RedrawView(nullptr);
+}
+
+void TVisor_TarvolinPocket::Opciones(int modo) {
+  auto& c = Config();
+  const int datum = c.Datum, idioma = c.num_idioma;
+  const bool fuente = Flota.Hay_Moviles_Activos();
+  if (hoja_opciones) hoja_opciones(modo);
+  if (c.Datum != datum) Cambia_Datum(datum, c.Datum);
+  if (c.num_idioma != idioma) {
+    WaitCursor espera;
+    DString error;
+    if (!Idioma().Configure(c.num_idioma, error)) LogGlobal(error.Text());
+  }
+  if (fuente) {
+    Pausa_GPS();
+    Reanuda_MovingMap();
+  }
+  Actualiza_Interfaz();
+  RedrawView(nullptr);
+}
+
+// A downloaded set never replaces the open one before the download has
+// succeeded: a cut link leaves the current file as it was.
+void TVisor_TarvolinPocket::Descarga_Balizas() {
+  const bool activo = Pausa_GPS();
+  auto nuevo = std::make_unique<TBalizas>();
+  const bool bien = Orden_Descarga_Balizas(Ventana, *nuevo);
+  if (bien) {
+    char nombre[32];
+    std::snprintf(nombre, sizeof nombre, " %d", descargas_balizas_++);
+    nuevo->Pon_Nombre((LanguageText("Balizas", 11) + nombre).Text());
+    nuevo->Pon_Flag(kFlagSinFichero);
+    TBalizas* viejo = Retorna_Balizas_Actual();
+    // Replacing the open file asks to save it first; a Cancel keeps it.
+    if (Config().Multiples_WaypointFiles || Ficheros().Pregunta_Guardar(viejo, true)) {
+      TBalizas* set = nuevo.release();
+      if (!Anyade_Balizas(set)) delete set;
+      ApplyAction(1, nullptr);
+    }
+  }
+  if (activo) Reanuda_MovingMap();
+}
+
+void TVisor_TarvolinPocket::Descarga_Tracks() {
+  const bool activo = Pausa_GPS();
+  auto* recibido = new TVolGPS(nullptr);
+  recibido->Pon_Color(TColorIG::Red.Value());
+  tracks_recibidos.Insert(recibido);
+  bool bien = false;
+  {
+    // While the transfer runs the new track is also in the model's collection
+    // (the device protocols look it up there); it leaves it whatever happens.
+    {
+      std::lock_guard<std::recursive_mutex> l(Cerrojo_Tracks());
+      Coleccion_Tracks.Anyade_Track(recibido);
+    }
+    struct Sale {
+      TVisor_TarvolinPocket& v;
+      TVolGPS* t;
+      ~Sale() {
+        std::lock_guard<std::recursive_mutex> l(v.Cerrojo_Tracks());
+        v.Coleccion_Tracks.Quita_Hijo(t);
+      }
+    } sale{*this, recibido};
+    bien = Orden_Descarga_Tracks(Ventana, tracks_recibidos, 0);
+  }
+  if (abridor != nullptr) {
+    abridor->Anyade_Tracks_Dispositivo(bien, tracks_recibidos);
+  }
+  tracks_recibidos.Clear(true);
+  if (activo) Reanuda_MovingMap();
+}
+
+void TVisor_TarvolinPocket::Descarga_Rutas() {
+  if (modo_edicion != kModoNormal) return;
+  const bool activo = Pausa_GPS();
+  VectorP<TRuta> rutas{5, 5, true};
+  if (Orden_Descarga_Rutas(Ventana, rutas)) {
+    while (rutas.Count() > 0) {
+      TRuta* r = rutas.Extract(0);
+      r->Marca_Modificado();
+      Coleccion_Rutas.Anyade_Ruta(r);
+    }
+  }
+  ApplyAction(1, nullptr);
+  if (activo) Reanuda_MovingMap();
+}
