@@ -3,6 +3,7 @@
 // edit modes. Ids not listed go to the common command handler.
 #include <cstdio>
 
+#include "app/abridor_ficheros.h"
 #include "app/creacion_balizas.h"
 #include "app/edicion_polilineas.h"
 #include "app/ficheros_modelo.h"
@@ -243,9 +244,7 @@ void TVisor_TarvolinPocket::Descarga_Tracks() {
     } sale{*this, recibido};
     bien = Orden_Descarga_Tracks(Ventana, tracks_recibidos, 0);
   }
-  if (abridor != nullptr) {
-    abridor->Anyade_Tracks_Dispositivo(bien, tracks_recibidos);
-  }
+  Abridor().Anyade_Tracks_Dispositivo(bien, tracks_recibidos);
   tracks_recibidos.Clear(true);
   if (activo) Reanuda_MovingMap();
 }

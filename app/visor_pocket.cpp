@@ -41,13 +41,13 @@ static bool Es_Opcion(const DString& texto) {
 
 void TVisor_TarvolinPocket::Inicio_Diferido(const DString& linea_comandos) {
   if (!linea_comandos.IsEmpty() && !Es_Opcion(linea_comandos)) {
-    if (abridor != nullptr) abridor->Abre_Fichero(linea_comandos.Text(), 0);
+    Abridor().Abre_Fichero(linea_comandos.Text(), 0);
     Actualiza_Interfaz();
   } else if (Config().Cargar_Ultimos_Objetos) {
     // The workspace of the last exit is used once: a second start without an
     // exit in between does not bring it back.
     const DString fichero = Ruta_Espacio_Trabajo_Automatico();
-    if (abridor != nullptr) abridor->Abre_Espacio_Trabajo(fichero.Text(), false);
+    Abridor().Abre_Espacio_Trabajo(fichero.Text(), false);
     platform::DeleteFileNarrow(fichero.Text());
     Actualiza_Interfaz();
   }
@@ -79,7 +79,7 @@ void TVisor_TarvolinPocket::Dibuja_Rectangulo_Seleccion() { vista.DrawRubberBand
 
 bool TVisor_TarvolinPocket::Comando_Ficheros(int id) {
   if (id >= 510 && id <= 519) {
-    if (abridor != nullptr) abridor->Abre_Reciente(id - 509);
+    Abridor().Abre_Reciente(id - 509);
     return true;
   }
   if (id != 403 && id != 406 && id != 414) return false;
@@ -96,10 +96,6 @@ void TVisor_TarvolinPocket::Actualiza_Interfaz() {
 
 int TVisor_TarvolinPocket::Mensaje(const DString& texto, const DString& titulo, int flags) {
   return Muestra_Mensaje(texto, titulo, static_cast<unsigned>(flags));
-}
-
-TChartBase* TVisor_TarvolinPocket::Abre_Mapa(const char* ruta, int modo, bool muestra_errores, bool silencioso) {
-  return abridor != nullptr ? abridor->Abre_Mapa(ruta, modo, muestra_errores, silencioso) : nullptr;
 }
 
 bool TVisor_TarvolinPocket::Guarda_Espacio_Trabajo(const DString& fichero) {

@@ -80,7 +80,6 @@ class TVisor_TarvolinPocket : public TVisor_Tarvolin_Comun {
   void Actualiza_Interfaz() override;
   void Dibuja() override;
   int Mensaje(const DString& texto, const DString& titulo, int flags) override;
-  TChartBase* Abre_Mapa(const char* ruta, int modo, bool muestra_errores, bool silencioso) override;
   bool Guarda_Espacio_Trabajo(const DString& fichero) override;
   void Avisa_Error_Fuente(const DString& texto) override;
   bool Arranca_Timer() override { return false; }
@@ -154,7 +153,6 @@ class TVisor_TarvolinPocket : public TVisor_Tarvolin_Comun {
   TPuntoCoord punto_direccion;
   RectI rectangulo_vista_general;
   // Not owned; set by the shell that makes them.
-  TAbridorFicheros* abridor = nullptr;
   TAccionesElemento* acciones = nullptr;
   TVentanaVistaGeneral* vista_general = nullptr;
   // The editing of polylines and of waypoints and routes; null: those
