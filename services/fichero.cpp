@@ -250,7 +250,9 @@ bool TFicheroQJX::OpenBackEnd(const char* path, int flags) {
   fpos_ = 0;
   rcur_ = rend_ = nullptr;
   wbuf_.clear();
-  if (rbuf_.size() != kBufferSize) rbuf_.resize(kBufferSize);
+  // Only the bytes read are ever looked at: the buffer is not zero-filled, and
+  // kept across opens.
+  if (!rbuf_) rbuf_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
   content_offset_ = 0;
   content_size_ = std::max<int64_t>(0, file_.Size());
   is_member_ = false;
@@ -264,7 +266,7 @@ TFicheroQJX::Encoding TFicheroQJX::ContentEncoding() {
   const int64_t size = Size();
   // The buffer is used for the pass: a read window in it is given up.
   if (!ServesDecoded()) DropReadWindow();
-  char* const buf = rbuf_.data();
+  char* const buf = rbuf_.get();
   size_t carry = 0;
   bool ascii = true;
   for (int64_t pos = 0; pos < size;) {
@@ -290,7 +292,7 @@ TFicheroQJX::Encoding TFicheroQJX::ContentEncoding() {
 
 template <class Each>
 bool TFicheroQJX::ForEachLinePiece(int64_t size, Each&& each) {
-  char* const buf = rbuf_.data();
+  char* const buf = rbuf_.get();
   size_t carry = 0;
   for (int64_t pos = 0; pos < size;) {
     const size_t want = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(kBufferSize - carry), size - pos));
@@ -323,7 +325,7 @@ bool TFicheroQJX::DecodeLegacyContent() {
     // the read window.
     if (content_size_ > 0 && content_size_ <= static_cast<int64_t>(kBufferSize) &&
         file_.Seek(content_offset_ + content_size_) >= 0) {
-      rcur_ = rbuf_.data();
+      rcur_ = rbuf_.get();
       rend_ = rcur_ + content_size_;
       fpos_ = content_offset_ + content_size_;
     }
@@ -492,18 +494,18 @@ bool TFicheroQJX::FillBuffer() {
   // Decoded content lies in the window whole.
   if (!file_.IsOpen() || ServesDecoded()) return false;
   if (!wbuf_.empty() && !FlushWrites()) return false;
-  size_t want = rbuf_.size();
+  size_t want = kBufferSize;
   if (is_member_) {
     const int64_t left = content_offset_ + content_size_ - fpos_;
     if (left <= 0) return false;
     want = static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(want)));
   }
-  const int64_t got = file_.Read(rbuf_.data(), want);
+  const int64_t got = file_.Read(rbuf_.get(), want);
   if (got <= 0) {
     if (got < 0) SetError("Error reading the file");
     return false;
   }
-  rcur_ = rbuf_.data();
+  rcur_ = rbuf_.get();
   rend_ = rcur_ + got;
   fpos_ += got;
   return true;
@@ -607,9 +609,9 @@ bool TFicheroQJX::SetPos(int64_t pos) {
   const int64_t abs = content_offset_ + pos;
   eof_hit_ = false;
   if (rcur_ != nullptr && wbuf_.empty()) {
-    const int64_t window_start = fpos_ - (rend_ - rbuf_.data());
+    const int64_t window_start = fpos_ - (rend_ - rbuf_.get());
     if (abs >= window_start && abs <= fpos_) {
-      rcur_ = rbuf_.data() + (abs - window_start);
+      rcur_ = rbuf_.get() + (abs - window_start);
       return true;
     }
   }

@@ -27,6 +27,7 @@
 // Errors: Abre returns false; a failed read or write is remembered (HasError,
 // ErrorText) and a safe save that met any error leaves the target untouched.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -325,7 +326,7 @@ class TFicheroQJX {
   // Absolute offset of the OS file position; the logical position is
   // fpos_ - (rend_ - rcur_) while reading and fpos_ + wbuf_.size() while writing.
   int64_t fpos_ = 0;
-  std::vector<char> rbuf_;
+  std::unique_ptr<char[]> rbuf_;
   std::vector<char> wbuf_;
   std::string line_;
   int uncaught_at_open_ = 0;
