@@ -33,7 +33,7 @@ namespace {
 
 constexpr int kNombre = 1041, kComentario = 1042, kSimbolo = 1017, kColor = 1013, kFondo = 1105, kExterna = 1159;
 constexpr int kEditRadio = 1046, kListaAdjuntos = 1045;
-constexpr int kAbreAdjunto = 2000, kBorraAdjunto = 2001, kAnyadeAdjunto = 2002;
+constexpr int kBorraAdjunto = 2001, kAnyadeAdjunto = 2002;
 constexpr int kMaxTexto = 100;
 // Dialog kind of "any file" of the file request.
 constexpr int kDialogoTodos = 44;
