@@ -7,7 +7,11 @@
 // the clock stands still. The settings a fix writes (the last position once a minute
 // of fix time, the odometer every 5 km) are written and synced to disk as in use, in
 // a scratch settings folder, never the user's: they make the worst case. Prints
-// per-fix median, 99th percentile and worst and reference / ours.
+// per-fix median, mean, 99th percentile and worst (wall time) and reference /
+// ours. Before timing, both sides' outputs are compared: the odometer after 2,000
+// fixes against the sum of PROJ's step lengths (within 0.5 %: the track distance
+// is measured on the sphere, PROJ's on the ellipsoid), and the course against the
+// last step's azimuth.
 // Needs the datum file: run with TARVOLIN_DATA pointing at <build>/data.
 #include <benchmark/benchmark.h>
 
@@ -16,7 +20,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cmath>
+#include <cstdio>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -118,6 +125,7 @@ void LiveFixOurs(benchmark::State& state) {
     }
     state.ResumeTiming();
   }
+  state.counters["mean_us"] = std::accumulate(us.begin(), us.end(), 0.0) / static_cast<double>(us.size());
   state.counters["median_us"] = Percentil(us, 0.5);
   state.counters["p99_us"] = Percentil(us, 0.99);
   state.counters["worst_us"] = us.back();
@@ -150,6 +158,35 @@ void LiveFixProj(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kFijas);
 }
 
+// The two sides' outputs over the same 2,000 fixes (see the header). False and a
+// message when they differ.
+bool SalidasIguales() {
+  Escena e(1000);
+  platform::ScopedClock reloj(e.reloj);
+  geod_geodesic g;
+  geod_init(&g, 6378137.0, 1 / 298.257223563);
+  constexpr int kComparadas = 2000;
+  e.movil->Anyade(Fix(0));
+  const double odometro0 = e.movil->odometro_parcial;
+  double suma = 0, az_ultimo = 0;
+  for (int k = 1; k <= kComparadas; ++k) {
+    e.movil->Anyade(Fix(k));
+    const TPuntoCoord a = Fix(k - 1).position, b = Fix(k).position;
+    double s12, az1, az2;
+    geod_inverse(&g, a.lat, a.lon, b.lat, b.lon, &s12, &az1, &az2);
+    suma += s12;
+    az_ultimo = az1;
+  }
+  const double odometro = e.movil->odometro_parcial - odometro0;
+  const double rumbo = e.movil->rumbo * 180.0 / M_PI;
+  if (std::fabs(odometro - suma) > 5e-3 * suma || std::fabs(rumbo - az_ultimo) > 0.1) {
+    std::fprintf(stderr, "outputs differ: odometer %.3f m, PROJ %.3f m; course %.4f, PROJ %.4f degrees\n",
+                 odometro, suma, rumbo, az_ultimo);
+    return false;
+  }
+  return true;
+}
+
 // Recorded points, and whether the 1,000-waypoint route is followed.
 BENCHMARK(LiveFixOurs)
     ->Args({1000, 1})
@@ -170,5 +207,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.Text());
     return 1;
   }
+  if (!SalidasIguales()) return 1;
   return bench::RunWithRatios(argc, argv, {{"LiveFixOurs/100000/1/iterations:3", "LiveFixProj"}});
 }

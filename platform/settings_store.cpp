@@ -156,13 +156,25 @@ bool SettingsStore::NoCaseLess::operator()(std::string_view a, std::string_view 
 
 SettingsStore::SettingsStore(std::string path) : path_(std::move(path)) { Load(); }
 
+SettingsStore::~SettingsStore() { StopWriter(); }
+
+// The program's stores are never destroyed (other threads may use them to the
+// end); what they have pending is written at exit instead.
 SettingsStore& SettingsStore::User() {
-  static SettingsStore* store = new SettingsStore(ConfigFolder() + "settings.txt");
+  static SettingsStore* store = [] {
+    auto* s = new SettingsStore(ConfigFolder() + "settings.txt");
+    std::atexit([] { User().StopWriter(); });
+    return s;
+  }();
   return *store;
 }
 
 SettingsStore& SettingsStore::Credentials() {
-  static SettingsStore* store = new SettingsStore(ConfigFolder() + "credentials.txt");
+  static SettingsStore* store = [] {
+    auto* s = new SettingsStore(ConfigFolder() + "credentials.txt");
+    std::atexit([] { Credentials().StopWriter(); });
+    return s;
+  }();
   return *store;
 }
 
@@ -225,6 +237,43 @@ bool SettingsStore::Flush() {
   if (!ReplaceFileAtomically(path_, text)) return false;
   written_ = generation;
   return true;
+}
+
+void SettingsStore::FlushSoon() {
+  {
+    std::lock_guard<std::mutex> lock(writer_start_);
+    if (!writer_stopped_) {
+      if (!writer_.joinable()) {
+        writer_ = std::thread([this] {
+          for (;;) {
+            wake_writer_.Wait(Event::kInfinite);
+            {
+              std::lock_guard<std::mutex> stop(writer_start_);
+              if (writer_stopped_) return;
+            }
+            Flush();
+          }
+        });
+      }
+      wake_writer_.Set();
+      return;
+    }
+  }
+  Flush();
+}
+
+void SettingsStore::StopWriter() {
+  std::thread writer;
+  {
+    std::lock_guard<std::mutex> lock(writer_start_);
+    writer_stopped_ = true;
+    writer = std::move(writer_);
+  }
+  if (writer.joinable()) {
+    wake_writer_.Set();
+    writer.join();
+  }
+  Flush();
 }
 
 bool SettingsStore::Read(std::string_view section, std::string_view key, std::string& out) const {

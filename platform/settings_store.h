@@ -6,6 +6,7 @@
 // readable by its owner (mode 0600). Section and key names compare without regard
 // to ASCII case and keep the spelling of their first write.
 #include <atomic>
+#include <thread>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -14,12 +15,16 @@
 #include <utility>
 #include <vector>
 
+#include "platform/thread.h"
+
 namespace platform {
 
 class SettingsStore {
  public:
   // A store kept in the file `path`; the file is read now (missing = empty store).
   explicit SettingsStore(std::string path);
+  // Writes what FlushSoon left pending: no change is lost.
+  ~SettingsStore();
   SettingsStore(const SettingsStore&) = delete;
   SettingsStore& operator=(const SettingsStore&) = delete;
 
@@ -40,6 +45,10 @@ class SettingsStore {
   // Flush after letting go, so that readers never wait for the disk.
   void Put(std::string_view section, std::string_view key, std::string_view value);
   bool Flush();
+  // Flush for a thread that must not wait for the disk: the store's writer
+  // thread writes the file soon after, once for any number of calls in between.
+  // A write that fails is tried again at the next change.
+  void FlushSoon();
   // Removes a value or a whole section and saves the file; false when it was absent
   // or the file could not be written.
   bool DeleteValue(std::string_view section, std::string_view key);
@@ -67,6 +76,9 @@ class SettingsStore {
 
   void Load();
   std::string Serialize() const;
+  // Ends the writer thread, then writes what is pending; later FlushSoon calls
+  // write at once. The destructor, and the program's stores at exit.
+  void StopWriter();
 
   std::string path_;
   std::map<std::string, Section, NoCaseLess> sections_;
@@ -76,6 +88,11 @@ class SettingsStore {
   uint64_t generation_ = 0;
   std::atomic<uint64_t> written_{0};
   std::mutex write_mutex_;
+  // The writer thread of FlushSoon, started by its first call.
+  std::mutex writer_start_;
+  std::thread writer_;
+  Event wake_writer_;
+  bool writer_stopped_ = false;  // under writer_start_
 };
 
 // The escaped form used in the file, and its inverse. `extra` lists further

@@ -70,6 +70,9 @@ TConfig::TConfig(platform::SettingsStore* settings, platform::SettingsStore* sec
   SetPalette(Basic_Colors.Get().Text());
   Algoritmo_Rutas.Set(1);
   Precision_Display.Set(2);
+  // Written by the real-time thread of the live fixes, which must not wait for the disk.
+  LastGPSPosition.WriteInBackground();
+  Total_Odometer.WriteInBackground();
 }
 
 TConfig::~TConfig() = default;

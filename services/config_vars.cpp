@@ -124,7 +124,9 @@ void TvarConfig::Put(const char* text) const {
 }
 
 void TvarConfig::Flush() const {
-  if (owner_) owner_->Store().Flush();
+  if (!owner_) return;
+  if (background_) owner_->Store().FlushSoon();
+  else owner_->Store().Flush();
 }
 
 bool TvarConfig::ReadStored(DString& out) const {

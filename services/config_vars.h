@@ -96,11 +96,16 @@ class TvarConfig {
 
   // Writes `text` under the section and key when the variable is stored.
   void Save(const char* text) const;
+  // From now on the value changes in memory at once and the store's writer
+  // thread saves the file (SettingsStore::FlushSoon): for a setting that a
+  // thread which must not wait for the disk changes.
+  void WriteInBackground() { background_ = true; }
 
  protected:
   // The two halves of Save: Put sets the stored value in memory (the caller may
   // hold Mutex()); Flush writes the store's file, with Mutex() let go, so that
-  // no reader waits for the disk.
+  // no reader waits for the disk (or, written in background, only signals the
+  // store's writer thread).
   void Put(const char* text) const;
   void Flush() const;
   // The stored text; false when not stored or absent.
@@ -127,6 +132,7 @@ class TvarConfig {
 
  private:
   TConfiguracion* registered_with_ = nullptr;
+  bool background_ = false;
 };
 
 class TintConfig : public TvarConfig {

@@ -4,13 +4,16 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/common/test_env.h"
+#include "tests/common/wait.h"
 
 namespace {
 
@@ -215,3 +218,48 @@ TEST(SettingsStore, StaleTemporaryFilesAreRemoved) {
 }
 
 }  // namespace
+
+// FlushSoon, the write of threads that must not wait for the disk: the value is
+// there at once, the file follows on the writer thread, and a burst of changes
+// ends with the last one in the file.
+TEST(SettingsStore, FlushSoonKeepsTheValueAtOnceAndTheFileFollows) {
+  const std::string path = FreshPath("soon");
+  SettingsStore store(path);
+  for (int i = 0; i <= 100; ++i) {
+    store.Put("TiempoReal", "Total_Odometer", std::to_string(i));
+    store.FlushSoon();
+    std::string v;
+    ASSERT_TRUE(store.Read("TiempoReal", "Total_Odometer", v));
+    ASSERT_EQ(v, std::to_string(i));
+  }
+  EXPECT_TRUE(testenv::WaitUntil([&] {
+    return FileText(path).find("Total_Odometer=100\n") != std::string::npos;
+  }));
+}
+
+// Changes the writer thread has not reached yet are written when the store goes
+// away, and by the program's store when the program ends: none is lost.
+TEST(SettingsStore, PendingBackgroundWritesReachTheFileAtDestructionAndAtExit) {
+  const std::string path = FreshPath("pending");
+  {
+    SettingsStore store(path);
+    for (int i = 0; i <= 50; ++i) {
+      store.Put("TiempoReal", "LastGPSPosition", "42.0," + std::to_string(i));
+      store.FlushSoon();
+    }
+  }
+  std::string v;
+  ASSERT_TRUE(SettingsStore(path).Read("TiempoReal", "LastGPSPosition", v));
+  EXPECT_EQ(v, "42.0,50");
+
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        SettingsStore::User().Put("Exit", "Pending", "written at exit");
+        SettingsStore::User().FlushSoon();
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+  ASSERT_TRUE(SettingsStore(SettingsStore::User().Path()).Read("Exit", "Pending", v));
+  EXPECT_EQ(v, "written at exit");
+}
