@@ -102,10 +102,10 @@ int TPrograma::Arranca_Programa(const std::vector<std::string>& argumentos) {
   Paso(TPasoArranque::kInicioDiferido);
   if (pasos_.inicio_diferido) pasos_.inicio_diferido(*this);
 
-  Paso(TPasoArranque::kBucle);
-  if (pasos_.bucle) return pasos_.bucle(*this);
+  // What the start set up, for a user who started the program from a terminal.
   Informe_Arranque(config);
-  return 0;
+  Paso(TPasoArranque::kBucle);
+  return pasos_.bucle ? pasos_.bucle(*this) : 0;
 }
 
 // False when a running start of the user took the arguments. A hand-over that

@@ -65,6 +65,5 @@ void Informe_Arranque(TConfig& config) {
   }
   SayFolder("Map folders", maps);
   SayFolder("Temporary files", config.Temporal.Get());
-  Say("The map window and the rest of the program are not built yet.");
 }
 

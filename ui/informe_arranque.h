@@ -1,6 +1,6 @@
 #pragma once
-// What the start set up, printed on standard output while the program has no
-// window: the language, the counts of datums, projections, device protocols
+// What the start set up, printed on standard output before the window's loop:
+// the language, the counts of datums, projections, device protocols
 // and plug-ins with the maps they open, and the user's folders.
 class TConfig;
 
