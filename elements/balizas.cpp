@@ -40,20 +40,8 @@ TBalizas::~TBalizas() { Vacia(); }
 int TBalizas::Anyade_Baliza(TBaliza* baliza, int indice, bool marcar) {
   baliza->Pon_Padre(this);
   const int i = balizas_.InsertAt(baliza, indice);
-  // An appended waypoint only widens the extent, in the order a recompute
-  // takes: it goes into the extent, and the modified mark that follows keeps
-  // it rather than going over every waypoint again, so building a set waypoint
-  // by waypoint stays linear. A header's extent (a set read without its
-  // waypoints) gives way to the first waypoint.
-  const bool al_final = i == balizas_.Count() - 1;
-  if (balizas_.Count() == 1) extension_.Invalida();
-  if (al_final) baliza->Anyade_Limites(extension_, 0);
   Anota_Cambio();
-  if (marcar) {
-    extension_al_dia_ = al_final;
-    Marca_Modificado();
-    extension_al_dia_ = false;
-  }
+  if (marcar) Marca_Modificado();
   return i;
 }
 
@@ -172,10 +160,8 @@ TBaliza* TBalizas::Calcula_Proximidades(const TPuntoCoord& posicion) {
 }
 
 void TBalizas::Recalcula_Extension() {
-  if (!extension_al_dia_) {
-    extension_.Invalida();
-    for (int i = 0; i < balizas_.Count(); ++i) balizas_.At(i)->Anyade_Limites(extension_, 0);
-  }
+  extension_.Invalida();
+  for (int i = 0; i < balizas_.Count(); ++i) balizas_.At(i)->Anyade_Limites(extension_, 0);
   // Every edit and every load ends here (through the modified mark or directly).
   Anota_Cambio();
 }

@@ -173,8 +173,6 @@ class TBalizas : public TTrackRutaBase {
   // A set that is an element of another kind (a route is kind 1): the dialogs,
   // the drop checks and the copies go by the kind, so each class gives its own.
   TBalizas(TElementoGPS* padre, int modo, uint8_t tipo);
-  // A waypoint moved inside a modified mark: the extent is made again in full.
-  void Extension_Cambiada() { extension_al_dia_ = false; }
 
  private:
   // Reads the Placemarks found anywhere below a KML element (Document, Folder or any other).
@@ -183,9 +181,6 @@ class TBalizas : public TTrackRutaBase {
   int modo_;
   int origen_ozi_ = 0;
   TRectProy extension_;
-  // Set only while the modified mark of an addition runs: the extent already
-  // holds the added waypoint and nothing else changed.
-  bool extension_al_dia_ = false;
   DString base_datos_;  // the database named by a D line; empty when none
   TVecFitxCont* adjuntos_ = nullptr;
   uint8_t origen_simple_ = 0;
