@@ -205,12 +205,13 @@ void TThreadEnvioPuntosMLP::Run() {
           // A send a stop cut short is no failure: the records stay, nothing is reported.
           if (!ok && stop_) break;
           paso = ok ? 251 : 255;
+          // The count first: whoever hears the status reads the count it reports.
           if (ok) {
-            Pon_Estado("Ok");
             error_count_ = 0;
+            Pon_Estado("Ok");
           } else {
-            Pon_Estado("Err");
             ++error_count_;
+            Pon_Estado("Err");
           }
           paso = 26;
           last_send_ms_ = platform::NowUtcMillis();

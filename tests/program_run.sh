@@ -7,7 +7,7 @@ prog=$1 out=$2
 # In a sanitizer build the leak check is off for the window's run: the display
 # libraries SDL loads and unloads leave allocations of modules no longer mapped,
 # which it cannot tell from ours (the runs without a window keep the check).
-export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 exec xvfb-run -a -s "-screen 0 800x700x24 -nolisten tcp" sh -c '
   "$1" > "$2" 2>&1 & p=$!
   i=0
