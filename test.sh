@@ -62,7 +62,11 @@ else
   cmake --build "$dir" --target all bench
 fi
 stage tests
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# intercept_tls_get_addr=0: the sanitizer runtime of clang 14 takes some malloc'd thread-local
+# blocks for an old glibc header, and its leak tracer then crashes at exit ("Tracer caught
+# signal 11") after every test passed; only modules loaded with dlopen keep thread-locals
+# outside the leak scan with it off.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 # Mesa's software rasteriser (loaded by SDL in the real-window tests) races between
 # its own uninstrumented worker threads; one thread keeps it out of the report.
