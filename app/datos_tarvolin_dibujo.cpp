@@ -24,10 +24,11 @@ void TDatos_Tarvolin::Dibuja_Elementos(IDCcoord& vista, bool rapido) {
   Coleccion_Mapas.Dibuja_Mapas(&vista, !relieves, kDibujaContenido, rapido, false);
   Dibuja_Rutas(vista);
   {
+    // The moving map's own track is drawn by its mobile, piece by piece. Asked before the
+    // tracks' lock: the real-time thread takes the fleet's lock and then this one.
+    const int primero = Flota.MovingMap_Activo() ? 1 : 0;
     // The real-time threads add tracks to the collection.
     std::lock_guard<std::recursive_mutex> l(cerrojo_tracks_);
-    // The moving map's own track is drawn by its mobile, piece by piece.
-    const int primero = Flota.MovingMap_Activo() ? 1 : 0;
     TPantalla pantalla(vista);
     for (int i = primero; i < Coleccion_Tracks.Num_Tracks(); ++i) {
       TVolGPS& track = *Coleccion_Tracks.Track(i);
