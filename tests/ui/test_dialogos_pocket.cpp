@@ -22,7 +22,9 @@
 #include "elements/balizas.h"
 #include "elements/ruta.h"
 #include "elements/tipos_fichero.h"
+#include "geodesy/proyeccion.h"
 #include "graphics/gui_look.h"
+#include "platform/combo_box.h"
 #include "platform/display_headless.h"
 #include "platform/list_view.h"
 #include "platform/window_system.h"
@@ -136,6 +138,10 @@ class DialogosPocket : public ::testing::Test {
 
 // The projection dialog: UTM zone 31, OK.
 void Zona_31(Dialog& d) {
+  platform::ComboBox* proyecciones = d.Control<platform::ComboBox>(1018);
+  for (int i = 0; i < proyecciones->Count(); ++i)
+    if (proyecciones->ItemData(i) == kProyUTM) proyecciones->SetCurSel(i);
+  d.Command(1018, platform::kCommandSelChange);
   d.SetItemText(3001, "31");
   d.Press(platform::kIdOk);
 }
