@@ -48,10 +48,11 @@ namespace {
 namespace fs = std::filesystem;
 using platform::Dialog;
 
-constexpr int kLista = 112, kElector = 114, kCampos = 143, kNavegador = 156, kDesplazamiento = 159,
-              kSatelites = 131, kProyeccion = 185;
+constexpr int kDlgListaPocket = 112, kDlgElectorPocket = 114, kDlgCamposPocket = 143;
+constexpr int kDlgNavegadorPocket = 156, kDlgDesplazamientoPocket = 159, kDlgSatelitesPocket = 131;
+constexpr int kDlgProyeccionPocket = 185;
 
-platform::ScreenModel Pantalla() {
+platform::ScreenModel Pantalla_Pocket() {
   platform::ScreenModel p;
   p.dpi = 96;
   p.width = 240;
@@ -61,7 +62,7 @@ platform::ScreenModel Pantalla() {
 
 class DialogosPocket : public ::testing::Test {
  protected:
-  DialogosPocket() : windows_({240, 320, 96}, display_), visor_(Pantalla()) {
+  DialogosPocket() : windows_({240, 320, 96}, display_), visor_(Pantalla_Pocket()) {
     InstallGuiLook();
     dlgtest::CargaEntorno();
     visor_.vista.SetFixedRect(RectI(0, 0, 240, 320));
@@ -137,7 +138,7 @@ class DialogosPocket : public ::testing::Test {
 };
 
 // The projection dialog: UTM zone 31, OK.
-void Zona_31(Dialog& d) {
+void Zona_31_Pocket(Dialog& d) {
   platform::ComboBox* proyecciones = d.Control<platform::ComboBox>(1018);
   for (int i = 0; i < proyecciones->Count(); ++i)
     if (proyecciones->ItemData(i) == kProyUTM) proyecciones->SetCurSel(i);
@@ -146,7 +147,7 @@ void Zona_31(Dialog& d) {
   d.Press(platform::kIdOk);
 }
 
-int Columnas(Dialog& d) { return d.Control<platform::ListView>(1052)->ColumnCount(); }
+int Columnas_Pocket(Dialog& d) { return d.Control<platform::ListView>(1052)->ColumnCount(); }
 
 // Each id shows its dialog; Cancel leaves the model and settings as they were.
 TEST_F(DialogosPocket, EachDialogCommandShowsItsDialog) {
@@ -155,10 +156,12 @@ TEST_F(DialogosPocket, EachDialogCommandShowsItsDialog) {
     int dialogo;
     int columnas;  // of a list form, else -1
   } casos[] = {
-      {230, kElector, -1}, {2509, kElector, -1}, {232, kSatelites, -1}, {247, kLista, 4}, {303, kLista, 2},
-      {342, kLista, 3},    {405, kLista, 3},     {602, kLista, 1},      {702, kLista, 3}, {802, kLista, 2},
-      {340, kCampos, -1},  {301, kNavegador, -1}, {402, kNavegador, -1}, {554, kNavegador, -1},
-      {601, kNavegador, -1}, {701, kNavegador, -1}, {801, kNavegador, -1}, {316, kNavegador, -1},
+      {230, kDlgElectorPocket, -1}, {2509, kDlgElectorPocket, -1}, {232, kDlgSatelitesPocket, -1},
+      {247, kDlgListaPocket, 4}, {303, kDlgListaPocket, 2}, {342, kDlgListaPocket, 3}, {405, kDlgListaPocket, 3},
+      {602, kDlgListaPocket, 1}, {702, kDlgListaPocket, 3}, {802, kDlgListaPocket, 2}, {340, kDlgCamposPocket, -1},
+      {301, kDlgNavegadorPocket, -1}, {402, kDlgNavegadorPocket, -1}, {554, kDlgNavegadorPocket, -1},
+      {601, kDlgNavegadorPocket, -1}, {701, kDlgNavegadorPocket, -1}, {801, kDlgNavegadorPocket, -1},
+      {316, kDlgNavegadorPocket, -1},
   };
   const std::string campos = Config().Campos_Status_MovingMap.Get().Text();
   for (const Caso& c : casos) {
@@ -166,7 +169,7 @@ TEST_F(DialogosPocket, EachDialogCommandShowsItsDialog) {
     {
       guitest::DialogScript guion;
       guion.Act(c.dialogo, [&](Dialog& d) {
-        if (c.columnas >= 0) EXPECT_EQ(Columnas(d), c.columnas);
+        if (c.columnas >= 0) EXPECT_EQ(Columnas_Pocket(d), c.columnas);
         d.Press(platform::kIdCancel);
       });
       EXPECT_TRUE(Comando(c.id));
@@ -205,7 +208,7 @@ TEST_F(DialogosPocket, BrowserCommandsOpenTheChosenFile) {
     const int antes = c.cuenta();
     {
       guitest::DialogScript guion;
-      guion.Act(kNavegador, guitest::ChooseRow(fs::path(c.fichero).filename().string()));
+      guion.Act(kDlgNavegadorPocket, guitest::ChooseRow(fs::path(c.fichero).filename().string()));
       EXPECT_TRUE(Comando(c.id));
     }
     EXPECT_GT(c.cuenta(), antes);
@@ -224,9 +227,9 @@ TEST_F(DialogosPocket, CalibratingAnImageWritesItsCalibration) {
   Fija_Ultima_Ruta_Tipo(kFicherosMapas, carpeta_.c_str());
   {
     guitest::DialogScript guion;
-    guion.Act(kNavegador, guitest::ChooseRow("vista.bmp"))
-        .Act(kProyeccion, Zona_31)
-        .Act(kNavegador, [](Dialog& d) {
+    guion.Act(kDlgNavegadorPocket, guitest::ChooseRow("vista.bmp"))
+        .Act(kDlgProyeccionPocket, Zona_31_Pocket)
+        .Act(kDlgNavegadorPocket, [](Dialog& d) {
           EXPECT_EQ(d.ItemText(1053), "vista");  // the proposed name, its kind preselected
           d.Press(platform::kIdOk);
         });
@@ -253,13 +256,13 @@ TEST_F(DialogosPocket, CalibrationCancelledWritesNothing) {
   for (int paso = 0; paso < 3; ++paso) {
     SCOPED_TRACE(paso);
     guitest::DialogScript guion;
-    guion.Act(kNavegador, [paso](Dialog& d) {
+    guion.Act(kDlgNavegadorPocket, [paso](Dialog& d) {
       if (paso == 0) d.Press(platform::kIdCancel);
       else guitest::ChooseRow("vista.bmp")(d);
     });
-    if (paso == 1) guion.Press(kProyeccion, "", platform::kIdCancel);
-    if (paso == 2) guion.Act(kProyeccion, Zona_31);
-    if (paso == 2) guion.Press(kNavegador, "", platform::kIdCancel);
+    if (paso == 1) guion.Press(kDlgProyeccionPocket, "", platform::kIdCancel);
+    if (paso == 2) guion.Act(kDlgProyeccionPocket, Zona_31_Pocket);
+    if (paso == 2) guion.Press(kDlgNavegadorPocket, "", platform::kIdCancel);
     EXPECT_TRUE(Comando(316));
   }
   EXPECT_FALSE(fs::exists(carpeta_ + "vista.IMP"));
@@ -276,14 +279,14 @@ TEST_F(DialogosPocket, MapShiftAndAvailableMaps) {
   const vector2D antes = mapa->offset;
   {
     guitest::DialogScript guion;
-    guion.Press(kDesplazamiento, "", platform::kIdCancel);
+    guion.Press(kDlgDesplazamientoPocket, "", platform::kIdCancel);
     EXPECT_TRUE(Comando(365));
   }
   EXPECT_EQ(mapa->offset.x, antes.x);
   EXPECT_FALSE(mapa->Tiene_Flag(kFlagSinFichero));
   {
     guitest::DialogScript guion;
-    guion.Act(kDesplazamiento, [](Dialog& d) {
+    guion.Act(kDlgDesplazamientoPocket, [](Dialog& d) {
       d.SetItemText(1046, "120");
       d.SetItemText(1053, "-45");
       d.Press(platform::kIdOk);
@@ -296,7 +299,7 @@ TEST_F(DialogosPocket, MapShiftAndAvailableMaps) {
   EXPECT_EQ(fs::path(mapa->Nombre().Text()).extension(), ".imp");
   {
     guitest::DialogScript guion;
-    guion.Press(kLista, "", platform::kIdCancel);
+    guion.Press(kDlgListaPocket, "", platform::kIdCancel);
     EXPECT_TRUE(Comando(327));
   }
 }
@@ -309,11 +312,11 @@ TEST_F(DialogosPocket, AShapefilesLayerGoesToTheFieldEditor) {
   ASSERT_NE(mapa, nullptr);
   visor_.elemento_actual = mapa;
   guitest::DialogScript guion;
-  guion.Press(kCampos, "", platform::kIdCancel);
+  guion.Press(kDlgCamposPocket, "", platform::kIdCancel);
   EXPECT_TRUE(Comando(322));
   // The same as the element actions 364 (layers) and 354 (the map's fields),
   // and nothing for an element of no open map.
-  guion.Press(kCampos, "", platform::kIdCancel).Press(kCampos, "", platform::kIdCancel);
+  guion.Press(kDlgCamposPocket, "", platform::kIdCancel).Press(kDlgCamposPocket, "", platform::kIdCancel);
   EXPECT_EQ(visor_.Accion_Elemento(364, mapa, 0), 1);
   EXPECT_EQ(visor_.Accion_Elemento(354, mapa, 0), 1);
   TBalizas suelta;
