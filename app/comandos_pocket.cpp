@@ -47,7 +47,7 @@ DString Pregunta_Unidad(const char* seccion, int entrada) {
 
 bool TVisor_TarvolinPocket::Ejecuta_Comando(int id, int parametro, const DString& texto) {
   Marca_Actividad();
-  if (Comando_Pocket(id, parametro)) return true;
+  if (Comando_Pocket(id, parametro) || Comando_Dialogos(id, texto)) return true;
   return Comando_Ficheros(id) || TVisor_Tarvolin_Comun::Ejecuta_Comando(id, parametro, texto);
 }
 

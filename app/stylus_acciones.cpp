@@ -20,7 +20,15 @@ int TVisor_TarvolinPocket::Accion_Elemento(int id, TElementoGPS* elemento, int e
   Marca_Actividad();
   switch (id) {
     case 151: case 653: case 851: Muestra_Puntos(elemento, 0, -1); RedrawView(nullptr); return 1;
+    case 354:
+      if (TChartBase* m = Mapa_De(elemento)) {
+        Muestra_Puntos(m, 0, -1);
+      } else if (Coleccion_Mapas.Num_Mapas() == 1) {
+        Muestra_Puntos(Coleccion_Mapas.Mapa(0), 0, -1);
+      }
+      return 1;
     case 362: if (edicion != nullptr) edicion->Edita_Mapa_Elemento(elemento); return 1;
+    case 364: if (Mapa_De(elemento) != nullptr) Muestra_Capas_Mapa(elemento); return 1;
     case 456: Inserta_Elemento(elemento); return 1;
     case 650: if (elemento != nullptr && elemento->Tipo() == kTipoRelieve) Quita(elemento); return 1;
     case 751:

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/dialogos_pocket.h"
 #include "app/visor_base.h"
 #include "core/rect.h"
 #include "graphics/map_view.h"
@@ -88,6 +89,9 @@ class TVisor_TarvolinPocket : public TVisor_Tarvolin_Comun {
   int MsgTiempoReal(uintptr_t tipo, const TEstadoFuente* estado) override;
   void Reanuda_MovingMap() override { Conmuta_MovingMap(); }
   bool Ventana_Activa() override;
+  // The field editor of the element, then a full redraw; 1 on OK.
+  int Muestra_Puntos(TElementoGPS* elemento, int flag, int indice) override;
+  bool Pide_Ficheros(int tipo, const DString& titulo, bool varios, std::vector<DString>& rutas) override;
   bool Modo_Direccion() override { return modo_edicion == kModoDireccion; }
   // The view against the last map: its scale over the map's (0 with nothing
   // to show), and the map's metres per pixel over the view's.
@@ -161,6 +165,9 @@ class TVisor_TarvolinPocket : public TVisor_Tarvolin_Comun {
   TCreacionBalizas* creacion = nullptr;
   // The dialogs' parent when not the map window (0: none).
   platform::WinHandle ventana_dialogos = 0;
+  // The windows' dialogs of the commands (not owned); null: the commands
+  // that need one do nothing.
+  TDialogosPocket* dialogos = nullptr;
 
  private:
   // The shared ids that go through the file opener and the element actions
@@ -180,6 +187,15 @@ class TVisor_TarvolinPocket : public TVisor_Tarvolin_Comun {
   void Descarga_Balizas();
   void Descarga_Tracks();
   void Descarga_Rutas();
+  // The commands that open a dialog (comandos_pocket_dialogos.cpp).
+  bool Comando_Dialogos(int id, const DString& texto);
+  void Lista(TDialogosPocket::TLista lista, bool redibuja);
+  void Abre_Con_Navegador(int tipo, const DString& titulo, const std::function<void(const DString&)>& abre);
+  void Calibra_Imagen();
+  TChartBase* Mapa_De(TElementoGPS* elemento);
+  void Muestra_Capas_Mapa(TElementoGPS* elemento);
+  void Abre_Mapa_Disponible(bool centro);
+  void Desplaza_Mapa();
   bool Arrastre_Edicion(const PointI& punto);
   bool Quita_Baliza(TElementoGPS* elemento);
   void Inserta_Elemento(TElementoGPS* elemento);

@@ -280,8 +280,10 @@ void TBalizas::Marca_Modificado() {
   Recalcula_Extension();
 }
 
+// An empty set has nothing to save, unless it was emptied from a file that
+// still holds the waypoints deleted since: that file must be written too.
 bool TBalizas::Esta_Modificado() {
-  if (balizas_.Count() == 0) return false;
+  if (balizas_.Count() == 0) return Tiene_Flag(kFlagModificado) && !nombre_.IsEmpty() && FileExists(nombre_.Text());
   if (Tiene_Flag(kFlagModificado)) return true;
   for (int i = 0; i < balizas_.Count(); ++i)
     if (balizas_.At(i)->Esta_Modificado()) return true;

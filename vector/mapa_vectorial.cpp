@@ -157,6 +157,13 @@ bool TMapaVectorial::Guarda_Como(const char* fichero, DString& error, TMonitorPr
     // Saved elsewhere: the map leaves the plug-in's file.
     cargador_.reset();
   }
+  // A plug-in that closed its file (a shapefile) wrote nothing back: the
+  // file stays as it was and the user is told why.
+  if (!Con_Extension(fichero, {"mpv", "zna"}) && ListaPlugIns().Admite_Vectorial(fichero)) {
+    error = "This vector map's plug-in reads its files only; the edits were not saved to ";
+    error += fichero;
+    return false;
+  }
   return Escribe_ZNA(fichero, error, monitor);
 }
 

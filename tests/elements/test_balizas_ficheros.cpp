@@ -344,6 +344,40 @@ TEST_F(FicherosBalizasTest, HeaderOnlyAndDatabaseLines) {
   EXPECT_EQ(empty_back.Num_Balizas(), 0);
 }
 
+// Deleting the last waypoint of a file leaves an empty set that must still be
+// saved (the file holds the deleted waypoints); an empty set without a file
+// behind it, or once saved, has nothing to save.
+TEST_F(FicherosBalizasTest, EmptiedSetIsModifiedWhileItsFileHoldsWaypoints) {
+  DString error;
+  const std::string path = Temporal("emptied.wpt");
+  {
+    TBalizas source;
+    ASSERT_TRUE(source.Lee(Fixture("gpsbabel_wpt.gpx").c_str(), error, nullptr)) << error.Text();
+    ASSERT_TRUE(source.Guarda_Como(path.c_str(), error, nullptr)) << error.Text();
+  }
+  TBalizas set;
+  ASSERT_TRUE(set.Lee(path.c_str(), error, nullptr)) << error.Text();
+  ASSERT_EQ(set.Num_Balizas(), 4);
+  EXPECT_FALSE(set.Esta_Modificado());
+  while (set.Num_Balizas() > 0) {
+    set.Elimina_Baliza(set.Num_Balizas() - 1);
+    set.Marca_Modificado();
+    EXPECT_TRUE(set.Esta_Modificado()) << set.Num_Balizas() << " left";
+  }
+  ASSERT_TRUE(set.Guarda(error, nullptr)) << error.Text();
+  EXPECT_FALSE(set.Esta_Modificado());
+  TBalizas back;
+  ASSERT_TRUE(back.Lee(path.c_str(), error, nullptr)) << error.Text();
+  EXPECT_EQ(back.Num_Balizas(), 0);
+
+  // Marked, but no file of that name: a new set given its default name.
+  TBalizas fresh;
+  fresh.Crea_Baliza(nullptr, TPuntoCoord());
+  fresh.Elimina_Baliza(0);
+  fresh.Marca_Modificado();
+  EXPECT_FALSE(fresh.Esta_Modificado()) << fresh.Nombre().Text();
+}
+
 // Our GPX: valid against the GPX 1.1 schema, read by gpsbabel as our waypoints,
 // and read back by us.
 TEST_F(FicherosBalizasTest, GpxExportPassesSchemaAndGpsbabel) {

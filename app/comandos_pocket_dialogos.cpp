@@ -1,0 +1,195 @@
+// The handheld viewer's commands that open a dialog: the list forms, the
+// field editor and chooser, the satellites, broadcast viewing, the file
+// browser's open commands, calibrating an image as a map, the layers of a
+// map and the shift of a map.
+#include "app/abridor_ficheros.h"
+#include "app/canales_broadcast.h"
+#include "app/dialogos_pocket.h"
+#include "app/edicion_polilineas.h"
+#include "app/registro_formatos.h"
+#include "app/visor_pocket.h"
+#include "core/filenames.h"
+#include "elements/tipos_fichero.h"
+#include "raster/mapa.h"
+#include "services/config.h"
+#include "services/idioma.h"
+#include "vector/cjto_polilineas.h"
+#include "vector/mapa_vectorial_base.h"
+
+namespace {
+
+// File browser purposes of the commands that have no name of their own.
+constexpr int kFicherosImagenCalibrar = kFicherosRaster;
+
+}  // namespace
+
+bool TVisor_TarvolinPocket::Comando_Dialogos(int id, const DString& texto) {
+  using L = TDialogosPocket::TLista;
+  auto& c = Config();
+  switch (id) {
+    case 230: if (dialogos) dialogos->Elige_Campos(c.Campos_Status_MovingMap); break;
+    case 2509: if (dialogos) dialogos->Elige_Campos(c.Campos_Status_MovingMap2__Air); break;
+    case 232: if (dialogos) dialogos->Satelites(); break;
+    case 247: Lista(L::kMoviles, false); break;
+    case 303: Lista(L::kMapas, false); break;
+    case 342: Lista(L::kGestorMapas, false); break;
+    case 405: Lista(L::kBalizas, true); break;
+    case 602: Lista(L::kRelieves, false); Actualiza_Interfaz(); break;
+    case 702: Lista(L::kTracks, true); break;
+    case 802: Lista(L::kRutas, true); break;
+    case 251: Comando_Broadcast(*this); break;
+    case 258: if (dialogos) dialogos->Elige_Canal(); break;
+    case 301: Abre_Con_Navegador(kFicherosMapas, LanguageText("Menu", 3), [this](const DString& f) {
+        Abre_Mapa(f.Text(), 1, true, false);
+      });
+      break;
+    case 402: Abre_Con_Navegador(kFicherosBalizas, LanguageText("Menu", 12), [this](const DString& f) {
+        if (Abridor().Abre_Balizas(f.Text()) != nullptr) ApplyAction(1, nullptr);
+      });
+      break;
+    case 554: Abridor().Abre_Fichero_Pide(texto.Text()); break;
+    case 601: Carga_Relieves_Pide(); break;
+    case 701: Abre_Con_Navegador(kFicherosTracks, LanguageText("Menu", 6), [this](const DString& f) {
+        Abridor().Anyadir_Vuelo_GPS(f.Text(), false);
+      });
+      break;
+    case 801: Abre_Con_Navegador(kFicherosRutas, LanguageText("Menu", 18), [this](const DString& f) {
+        Abre_Ruta(f.Text());
+      });
+      break;
+    case 316: Calibra_Imagen(); break;
+    case 322: case 364: Muestra_Capas_Mapa(elemento_actual); break;
+    case 327: case 352: Abre_Mapa_Disponible(id == 327); break;
+    case 340: Muestra_Puntos(&Coleccion_Mapas, 0, -1); RedrawView(nullptr); break;
+    case 365: Desplaza_Mapa(); break;
+    default: return false;
+  }
+  return true;
+}
+
+int TVisor_TarvolinPocket::Muestra_Puntos(TElementoGPS* elemento, int, int) {
+  if (dialogos == nullptr || elemento == nullptr) return 0;
+  const bool ok = dialogos->Editor_Campos(elemento);
+  RedrawView(nullptr);
+  return ok ? 1 : 0;
+}
+
+bool TVisor_TarvolinPocket::Pide_Ficheros(int tipo, const DString& titulo, bool varios, std::vector<DString>& rutas) {
+  return dialogos != nullptr && dialogos->Pide_Ficheros(tipo, titulo, varios, false, rutas);
+}
+
+// The lists that show elements the user may change redraw the view after.
+void TVisor_TarvolinPocket::Lista(TDialogosPocket::TLista lista, bool redibuja) {
+  if (dialogos == nullptr) return;
+  dialogos->Muestra_Lista(lista);
+  if (!redibuja) return;
+  RedrawView(nullptr);
+  Actualiza_Interfaz();
+}
+
+void TVisor_TarvolinPocket::Abre_Con_Navegador(int tipo, const DString& titulo,
+                                               const std::function<void(const DString&)>& abre) {
+  std::vector<DString> rutas;
+  if (Pide_Ficheros(tipo, titulo, false, rutas) && !rutas.empty()) abre(rutas.front());
+}
+
+// 316: the image's projection is asked, written as the calibration file
+// beside it (the name the user confirms) and that file opened as a map.
+void TVisor_TarvolinPocket::Calibra_Imagen() {
+  if (dialogos == nullptr) return;
+  std::vector<DString> rutas;
+  if (!dialogos->Pide_Ficheros(kFicherosImagenCalibrar, LanguageText("Mapas", 23), false, false, rutas) ||
+      rutas.empty())
+    return;
+  const DString imagen = rutas.front();
+  TProyeccion proyeccion;
+  int datum = Config().Datum;
+  const DString titulo = FormatLanguageText(LanguageText("Mapas", 73).Text(), FileNameOf(imagen.Text()).Text());
+  if (!dialogos->Parametros_Proyeccion(titulo, proyeccion, datum)) return;
+  DString calibracion = imagen;
+  ChangeExtension(calibracion, "IMP");
+  rutas.assign(1, calibracion);
+  if (!dialogos->Pide_Ficheros(kFicherosMapas, LanguageText("Mapas", 78), false, true, rutas) || rutas.empty())
+    return;
+  calibracion = rutas.front();
+  DString error;
+  bool guardado;
+  {
+    TMapa mapa;
+    mapa.fichero_imagen = imagen;
+    mapa.Pon_Nombre(calibracion.Text());
+    mapa.datum = datum;
+    mapa.proyeccion = proyeccion;
+    guardado = mapa.Guarda_Como(calibracion.Text(), error, nullptr);
+  }
+  if (guardado) {
+    Abridor().Abre_Fichero(calibracion.Text(), TAbridorFicheros::kModoAbrir);
+  } else {
+    Mensaje(error, LanguageText("ZarerADE", 0), kMensajeError);
+  }
+}
+
+// The open map that is, or holds, the element.
+TChartBase* TVisor_TarvolinPocket::Mapa_De(TElementoGPS* elemento) {
+  if (elemento == nullptr) return nullptr;
+  for (int i = 0; i < Coleccion_Mapas.Num_Mapas(); ++i) {
+    TChartBase* mapa = Coleccion_Mapas.Mapa(i);
+    if (mapa == elemento || mapa->Indice_Elemento(elemento) >= 0) return mapa;
+    if (TCjtoPolilineasCoords* c = Polilineas_Mapa(mapa)) {
+      if (c == elemento || c->Indice_Elemento(elemento) >= 0) return mapa;
+    }
+  }
+  return nullptr;
+}
+
+// 322, 364: a shapefile's one layer goes to the field editor; the layers of
+// any other vector map are listed. A shapefile is a map through a definition
+// naming it, so the vector map's own file tells.
+void TVisor_TarvolinPocket::Muestra_Capas_Mapa(TElementoGPS* elemento) {
+  TChartBase* mapa = Mapa_De(elemento);
+  if (mapa == nullptr) mapa = Coleccion_Mapas.Busca_Mapa_Delegado();
+  auto* raster = dynamic_cast<TMapa*>(mapa);
+  if (raster == nullptr || dialogos == nullptr) return;
+  auto* vectorial = dynamic_cast<TMapaVectorialBase*>(raster->adjunto.get());
+  if (vectorial == nullptr) return;
+  TCapasPolilineas* capas = vectorial->Retorna_Capas();
+  if (HasExtension(vectorial->Nombre().Text(), "SHP") && capas != nullptr && capas->Num_Capas() > 0) {
+    Muestra_Puntos(capas->Capa(0), 0, -1);
+  } else {
+    dialogos->Muestra_Capas(*vectorial);
+  }
+  RedrawView(nullptr);
+}
+
+// 327 at the view's centre, 352 at the last tap point.
+void TVisor_TarvolinPocket::Abre_Mapa_Disponible(bool centro) {
+  if (dialogos == nullptr) return;
+  TPuntoCoord posicion;
+  if (centro) {
+    if (Vista_Vacia() || !Posicion_Centro(posicion)) return;
+  } else if (!vista.ScreenToWorldD(vector2D(ultimo_toque.x, ultimo_toque.y), posicion)) {
+    return;
+  }
+  DString fichero;
+  if (!dialogos->Elige_Mapa_Disponible(posicion, fichero)) return;
+  Abre_Mapa(fichero.Text(), 2, true, false);
+  Anyade_Fichero_Reciente(fichero.Text());
+  if (centro) Actualiza_Interfaz();
+}
+
+// 365: the shifted map is saved under a calibration file of its own.
+void TVisor_TarvolinPocket::Desplaza_Mapa() {
+  TChartBase* mapa = Mapa_De(elemento_actual);
+  if (mapa == nullptr && Coleccion_Mapas.Num_Mapas() == 1) mapa = Coleccion_Mapas.Mapa(0);
+  auto* raster = dynamic_cast<TMapa*>(mapa);
+  if (raster == nullptr || dialogos == nullptr) return;
+  vector2D desplazamiento = raster->offset;
+  if (!dialogos->Desplazamiento_Mapa(desplazamiento)) return;
+  raster->offset = desplazamiento;
+  raster->Pon_Flag(kFlagSinFichero);
+  DString nombre = raster->Nombre();
+  ChangeExtension(nombre, "imp");
+  raster->Pon_Nombre(nombre.Text());
+  raster->Marca_Modificado();
+  Recalibra_Mapa(raster);
+}

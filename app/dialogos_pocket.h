@@ -1,0 +1,46 @@
+#pragma once
+// What the handheld viewer's commands ask of the windows beyond a message box
+// and a line of text: the list forms, the field editor and chooser, the
+// satellites, the broadcast channel chooser, the file browser, the projection
+// of an image and the shift of a map. The user-interface layer supplies the
+// real dialogs (ui/dialogos_pocket.h); without them those commands do nothing.
+//
+// Threads: the user-interface thread.
+#include <vector>
+
+#include "core/dstring.h"
+#include "core/vectores.h"
+
+class TElementoGPS;
+class TProyeccion;
+class TPuntoCoord;
+class TstringConfig;
+
+class TDialogosPocket {
+ public:
+  // The list forms of the viewer's commands.
+  enum class TLista { kTracks, kBalizas, kRutas, kMapas, kGestorMapas, kRelieves, kMoviles };
+
+  virtual ~TDialogosPocket() = default;
+  virtual void Muestra_Lista(TLista lista) = 0;
+  // A map of the index covering the position, chosen by the user; false when none was.
+  virtual bool Elige_Mapa_Disponible(const TPuntoCoord& posicion, DString& fichero) = 0;
+  // The layer list of a vector map (the map's attached object).
+  virtual void Muestra_Capas(TElementoGPS& vectorial) = 0;
+  // The field editor of the element; true when it ended with OK.
+  virtual bool Editor_Campos(TElementoGPS* elemento) = 0;
+  // The data-field chooser on a field list setting; true when it was changed.
+  virtual bool Elige_Campos(TstringConfig& campos) = 0;
+  virtual void Satelites() = 0;
+  // Follows a broadcast channel the user chooses, or stops following.
+  virtual void Elige_Canal() = 0;
+  // The file browser for files of purpose `tipo` (elements/tipos_fichero.h),
+  // under `titulo`. Opening: the chosen files (one unless `varios`). Saving:
+  // `rutas` holds the proposed name and gets the chosen one. False on Cancel.
+  virtual bool Pide_Ficheros(int tipo, const DString& titulo, bool varios, bool guardar,
+                             std::vector<DString>& rutas) = 0;
+  // The projection and datum of a map (`datum` in and out); true on OK.
+  virtual bool Parametros_Proyeccion(const DString& titulo, TProyeccion& proyeccion, int& datum) = 0;
+  // The two numbers of a map's shift; true on OK.
+  virtual bool Desplazamiento_Mapa(vector2D& desplazamiento) = 0;
+};

@@ -1,0 +1,377 @@
+// The handheld viewer's commands that open a dialog, run on the real viewer
+// with this layer's dialogs (scripted): each id shows its dialog, the file
+// commands open what the browser gives, calibrating an image writes and opens
+// its calibration file, a map shift is applied and saved under a calibration
+// of its own, and a shapefile's layer goes to the field editor.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "app/edicion_polilineas.h"
+#include "app/estado_comandos.h"
+#include "app/estado_comandos_modelo.h"
+#include "app/visor_pocket.h"
+#include "app/visor_pocket_estado.h"
+#include "devices/lista_protocolos.h"
+#include "elements/baliza.h"
+#include "elements/balizas.h"
+#include "elements/ruta.h"
+#include "elements/tipos_fichero.h"
+#include "geodesy/proyeccion.h"
+#include "graphics/gui_look.h"
+#include "platform/combo_box.h"
+#include "platform/display_headless.h"
+#include "platform/list_view.h"
+#include "platform/window_system.h"
+#include "raster/mapa.h"
+#include "services/config.h"
+#include "tests/app/dialogos_guion.h"
+#include "tests/common/dialog_script.h"
+#include "tests/common/test_env.h"
+#include "tests/ui/dialogos_util.h"
+#include "tests/ui/file_browser_script.h"
+#include "tracks/vol_gps.h"
+#include "ui/dialogos_pocket.h"
+#include "vector/cjto_polilineas.h"
+#include "vector/lista_plugins.h"
+#include "vector/mapa_vectorial_base.h"
+#include "vector/polilinea.h"
+#include "vector/visor_plugin_rasters.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Dialog;
+
+constexpr int kDlgListaPocket = 112, kDlgElectorPocket = 114, kDlgCamposPocket = 143;
+constexpr int kDlgNavegadorPocket = 156, kDlgDesplazamientoPocket = 159, kDlgSatelitesPocket = 131;
+constexpr int kDlgProyeccionPocket = 185;
+
+platform::ScreenModel Pantalla_Pocket() {
+  platform::ScreenModel p;
+  p.dpi = 96;
+  p.width = 240;
+  p.height = 320;
+  return p;
+}
+
+class DialogosPocket : public ::testing::Test {
+ protected:
+  DialogosPocket() : windows_({240, 320, 96}, display_), visor_(Pantalla_Pocket()) {
+    InstallGuiLook();
+    dlgtest::CargaEntorno();
+    visor_.vista.SetFixedRect(RectI(0, 0, 240, 320));
+    visor_.vista.SetViewRect();
+    visor_.dialogos = &dialogos_;
+    carpeta_ = testenv::ScratchDir() + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
+    fs::remove_all(carpeta_);
+    fs::create_directories(carpeta_);
+  }
+  ~DialogosPocket() override { dlgtest::Restaura_Botones(); }
+
+  // A copy of a file (and, for a shapefile, its sibling files) in the test's folder.
+  std::string Copia(const std::string& origen) {
+    const fs::path o(origen);
+    for (const char* ext : {"", ".shx", ".dbf", ".prj"}) {
+      fs::path f = ext[0] == '\0' ? o : fs::path(o).replace_extension(ext);
+      if (fs::exists(f)) fs::copy_file(f, carpeta_ + f.filename().string(), fs::copy_options::overwrite_existing);
+    }
+    return carpeta_ + o.filename().string();
+  }
+  void Carga_PlugIns() {
+    DString error;
+    ListaPlugIns().Carga_PlugIns(error);
+    Instala_Lectores_PlugIn();
+    Instala_Mapas_Vectoriales();
+  }
+  // A map definition naming a copy of the shapefile as its vector map.
+  // Opened through the viewer and loaded, as its first drawing does.
+  TMapa* Abre_Shapefile(const std::string& shp) {
+    auto* mapa = dynamic_cast<TMapa*>(visor_.Abre_Mapa(Mapa_Shapefile(shp).c_str(), 0, true, false));
+    bool falta = false;
+    if (mapa == nullptr || !mapa->Abre(1, nullptr, falta)) return nullptr;
+    visor_.Coloca_Vista_Mapa(false, TRectProy(), 0.0);
+    return mapa;
+  }
+  std::string Mapa_Shapefile(const std::string& shp) {
+    Copia(testenv::SharedTestdata() + shp);
+    const std::string imp = carpeta_ + "vectorial.imp";
+    std::ofstream(imp) << "Tarvolin MAP File\n<Header>\n</Header>\n<Map>\nVectorMap="
+                       << fs::path(shp).filename().string() << "\n</Map>\n";
+    return imp;
+  }
+  // The sample map's calibration and image.
+  std::string Copia_Mapa() {
+    Copia(testenv::SourceDir() + "/data/maps/sample_relief.png");
+    return Copia(testenv::SourceDir() + "/data/maps/sample_relief.imp");
+  }
+  // A route file of the program's own kind, of three waypoints.
+  std::string Ruta_RTE() {
+    TRuta ruta;
+    for (int i = 0; i < 3; ++i) {
+      auto* b = new TBaliza(&ruta);
+      b->nombre = ("R" + std::to_string(i)).c_str();
+      b->posicion.lat = 41.0 + i * 0.01;
+      b->posicion.lon = 2.0;
+      ruta.Anyade_Baliza(b);
+    }
+    DString error;
+    const std::string rte = carpeta_ + "ruta.rte";
+    EXPECT_TRUE(ruta.Guarda_Como(rte.c_str(), error, nullptr)) << error.Text();
+    return rte;
+  }
+  bool Comando(int id, const char* texto = "") { return visor_.Ejecuta_Comando(id, 0, texto); }
+
+  platform::HeadlessDisplay display_;
+  platform::WindowSystem windows_;
+  TVisor_TarvolinPocket visor_;
+  TEstadoComandosPocket estado_visor_{visor_};
+  TEstadoComandosModelo estado_datos_{visor_, ListaProtocolos()};
+  TEstadoComandos estados_{estado_visor_, estado_datos_, Config()};
+  TDialogosPocketVentana dialogos_{visor_, estados_};
+  std::string carpeta_;
+};
+
+// The projection dialog: UTM zone 31, OK.
+void Zona_31_Pocket(Dialog& d) {
+  platform::ComboBox* proyecciones = d.Control<platform::ComboBox>(1018);
+  for (int i = 0; i < proyecciones->Count(); ++i)
+    if (proyecciones->ItemData(i) == kProyUTM) proyecciones->SetCurSel(i);
+  d.Command(1018, platform::kCommandSelChange);
+  d.SetItemText(3001, "31");
+  d.Press(platform::kIdOk);
+}
+
+int Columnas_Pocket(Dialog& d) { return d.Control<platform::ListView>(1052)->ColumnCount(); }
+
+// Each id shows its dialog; Cancel leaves the model and settings as they were.
+TEST_F(DialogosPocket, EachDialogCommandShowsItsDialog) {
+  struct Caso {
+    int id;
+    int dialogo;
+    int columnas;  // of a list form, else -1
+  } casos[] = {
+      {230, kDlgElectorPocket, -1}, {2509, kDlgElectorPocket, -1}, {232, kDlgSatelitesPocket, -1},
+      {247, kDlgListaPocket, 4}, {303, kDlgListaPocket, 2}, {342, kDlgListaPocket, 3}, {405, kDlgListaPocket, 3},
+      {602, kDlgListaPocket, 1}, {702, kDlgListaPocket, 3}, {802, kDlgListaPocket, 2}, {340, kDlgCamposPocket, -1},
+      {301, kDlgNavegadorPocket, -1}, {402, kDlgNavegadorPocket, -1}, {554, kDlgNavegadorPocket, -1},
+      {601, kDlgNavegadorPocket, -1}, {701, kDlgNavegadorPocket, -1}, {801, kDlgNavegadorPocket, -1},
+      {316, kDlgNavegadorPocket, -1},
+  };
+  const std::string campos = Config().Campos_Status_MovingMap.Get().Text();
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.id);
+    {
+      guitest::DialogScript guion;
+      guion.Act(c.dialogo, [&](Dialog& d) {
+        if (c.columnas >= 0) EXPECT_EQ(Columnas_Pocket(d), c.columnas);
+        d.Press(platform::kIdCancel);
+      });
+      EXPECT_TRUE(Comando(c.id));
+    }
+    EXPECT_EQ(visor_.Coleccion_Mapas.Num_Mapas(), 0);
+    EXPECT_EQ(visor_.Coleccion_Tracks.Num_Tracks(), 0);
+    EXPECT_EQ(visor_.Coleccion_Rutas.Num_Rutas(), 0);
+  }
+  EXPECT_EQ(Config().Campos_Status_MovingMap.Get().Text(), campos);
+  // Without the window's dialogs the commands are taken and do nothing.
+  visor_.dialogos = nullptr;
+  guitest::DialogScript nada;
+  for (const Caso& c : casos) EXPECT_TRUE(Comando(c.id)) << c.id;
+}
+
+// The open commands open the file the browser gives, each as its kind.
+TEST_F(DialogosPocket, BrowserCommandsOpenTheChosenFile) {
+  REQUIRE_SHARED_TESTDATA();
+  Carga_PlugIns();
+  struct Caso {
+    int id, proposito;
+    std::string fichero;
+    std::function<int()> cuenta;
+  } casos[] = {
+      {301, kFicherosMapas, Copia_Mapa(), [&] { return visor_.Coleccion_Mapas.Num_Mapas(); }},
+      {701, kFicherosTracks, Copia(testenv::FixtureDir() + "tracks/gpsbabel_two_segments.plt"),
+       [&] { return visor_.Coleccion_Tracks.Num_Tracks(); }},
+      {801, kFicherosRutas, Ruta_RTE(),
+       [&] { return visor_.Coleccion_Rutas.Num_Rutas(); }},
+      {402, kFicherosBalizas, Copia(testenv::FixtureDir() + "elements/gpsbabel_wpt.wpt"),
+       [&] { return visor_.Retorna_Balizas_Actual()->Num_Balizas(); }},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.id);
+    Fija_Ultima_Ruta_Tipo(c.proposito, carpeta_.c_str());
+    const int antes = c.cuenta();
+    {
+      guitest::DialogScript guion;
+      guion.Act(kDlgNavegadorPocket, guitest::ChooseRow(fs::path(c.fichero).filename().string()));
+      EXPECT_TRUE(Comando(c.id));
+    }
+    EXPECT_GT(c.cuenta(), antes);
+  }
+  EXPECT_EQ(visor_.Retorna_Balizas_Actual()->Nombre().Text(), casos[3].fichero);
+}
+
+// 316: an image, its projection, the calibration file's name; the file is
+// written with the image, projection and datum, and opened.
+TEST_F(DialogosPocket, CalibratingAnImageWritesItsCalibration) {
+  Carga_PlugIns();
+  const std::string imagen = carpeta_ + "vista.bmp";
+  ASSERT_EQ(std::system(("convert -size 64x48 xc:green '" + imagen + "'").c_str()), 0)
+      << "ImageMagick's convert is needed";
+  Fija_Ultima_Ruta_Tipo(kFicherosRaster, carpeta_.c_str());
+  Fija_Ultima_Ruta_Tipo(kFicherosMapas, carpeta_.c_str());
+  {
+    guitest::DialogScript guion;
+    guion.Act(kDlgNavegadorPocket, guitest::ChooseRow("vista.bmp"))
+        .Act(kDlgProyeccionPocket, Zona_31_Pocket)
+        .Act(kDlgNavegadorPocket, [](Dialog& d) {
+          EXPECT_EQ(d.ItemText(1053), "vista");  // the proposed name, its kind preselected
+          d.Press(platform::kIdOk);
+        });
+    EXPECT_TRUE(Comando(316));
+  }
+  ASSERT_TRUE(fs::exists(carpeta_ + "vista.IMP"));
+  const std::string imp = testenv::FileText(carpeta_ + "vista.IMP");
+  EXPECT_NE(imp.find("vista.bmp"), std::string::npos) << imp;
+  EXPECT_NE(imp.find("UTM,31,N"), std::string::npos) << imp;
+  // The file is opened at once; without calibration points yet, the map
+  // reader refuses it with its reason (told through the model's dialogs).
+  TMapa leido;
+  DString error;
+  EXPECT_FALSE(leido.Lee((carpeta_ + "vista.IMP").c_str(), error, nullptr));
+  EXPECT_EQ(error, "Map with wrong calibration points");
+  EXPECT_EQ(visor_.Coleccion_Mapas.Num_Mapas(), 0);
+}
+
+// 316 cancelled at each step writes nothing.
+TEST_F(DialogosPocket, CalibrationCancelledWritesNothing) {
+  const std::string imagen = carpeta_ + "vista.bmp";
+  ASSERT_EQ(std::system(("convert -size 64x48 xc:green '" + imagen + "'").c_str()), 0);
+  Fija_Ultima_Ruta_Tipo(kFicherosRaster, carpeta_.c_str());
+  for (int paso = 0; paso < 3; ++paso) {
+    SCOPED_TRACE(paso);
+    guitest::DialogScript guion;
+    guion.Act(kDlgNavegadorPocket, [paso](Dialog& d) {
+      if (paso == 0) d.Press(platform::kIdCancel);
+      else guitest::ChooseRow("vista.bmp")(d);
+    });
+    if (paso == 1) guion.Press(kDlgProyeccionPocket, "", platform::kIdCancel);
+    if (paso == 2) guion.Act(kDlgProyeccionPocket, Zona_31_Pocket);
+    if (paso == 2) guion.Press(kDlgNavegadorPocket, "", platform::kIdCancel);
+    EXPECT_TRUE(Comando(316));
+  }
+  EXPECT_FALSE(fs::exists(carpeta_ + "vista.IMP"));
+  EXPECT_EQ(visor_.Coleccion_Mapas.Num_Mapas(), 0);
+}
+
+// 365: the shift the user gives goes into the map's calibration offset; the
+// map is then to be saved under a calibration of its own. Cancel changes
+// nothing. 327 offers the index's maps under the view's centre.
+TEST_F(DialogosPocket, MapShiftAndAvailableMaps) {
+  Carga_PlugIns();
+  auto* mapa = dynamic_cast<TMapa*>(visor_.Abre_Mapa(Copia_Mapa().c_str(), 0, true, false));
+  ASSERT_NE(mapa, nullptr);
+  const vector2D antes = mapa->offset;
+  {
+    guitest::DialogScript guion;
+    guion.Press(kDlgDesplazamientoPocket, "", platform::kIdCancel);
+    EXPECT_TRUE(Comando(365));
+  }
+  EXPECT_EQ(mapa->offset.x, antes.x);
+  EXPECT_FALSE(mapa->Tiene_Flag(kFlagSinFichero));
+  {
+    guitest::DialogScript guion;
+    guion.Act(kDlgDesplazamientoPocket, [](Dialog& d) {
+      d.SetItemText(1046, "120");
+      d.SetItemText(1053, "-45");
+      d.Press(platform::kIdOk);
+    });
+    EXPECT_TRUE(Comando(365));
+  }
+  EXPECT_EQ(mapa->offset.x, 120);
+  EXPECT_EQ(mapa->offset.y, -45);
+  EXPECT_TRUE(mapa->Tiene_Flag(kFlagSinFichero));
+  EXPECT_EQ(fs::path(mapa->Nombre().Text()).extension(), ".imp");
+  {
+    guitest::DialogScript guion;
+    guion.Press(kDlgListaPocket, "", platform::kIdCancel);
+    EXPECT_TRUE(Comando(327));
+  }
+}
+
+// 322 on a shapefile map: its one layer in the field editor.
+TEST_F(DialogosPocket, AShapefilesLayerGoesToTheFieldEditor) {
+  REQUIRE_SHARED_TESTDATA();
+  Carga_PlugIns();
+  TChartBase* mapa = Abre_Shapefile("shapelib/mexico/rivers.shp");
+  ASSERT_NE(mapa, nullptr);
+  visor_.elemento_actual = mapa;
+  guitest::DialogScript guion;
+  guion.Press(kDlgCamposPocket, "", platform::kIdCancel);
+  EXPECT_TRUE(Comando(322));
+  // The same as the element actions 364 (layers) and 354 (the map's fields),
+  // and nothing for an element of no open map.
+  guion.Press(kDlgCamposPocket, "", platform::kIdCancel).Press(kDlgCamposPocket, "", platform::kIdCancel);
+  EXPECT_EQ(visor_.Accion_Elemento(364, mapa, 0), 1);
+  EXPECT_EQ(visor_.Accion_Elemento(354, mapa, 0), 1);
+  TBalizas suelta;
+  EXPECT_EQ(visor_.Accion_Elemento(364, &suelta, 0), 1);
+}
+
+// A shapefile opened as a vector map and edited through the polyline editing
+// (318, a vertex moved, another deleted with 1609). The shapefile reader is
+// read only, so saving is refused with its reason and nothing is written:
+// the shapefile's files are byte for byte the originals and ogrinfo reads
+// its 30 features with their fields, the first with its original vertices.
+TEST_F(DialogosPocket, AnEditedShapefileIsNeverHalfWritten) {
+  REQUIRE_SHARED_TESTDATA();
+  if (!testenv::HaveTool("ogrinfo")) MISSING_REFERENCE() << "gdal-bin not installed";
+  Carga_PlugIns();
+  const std::string shp = carpeta_ + "rivers.shp";
+  TMapa* mapa = Abre_Shapefile("shapelib/mexico/rivers.shp");
+  ASSERT_NE(mapa, nullptr);
+  const auto ogrinfo = [&] {
+    const std::string salida = carpeta_ + "ogrinfo.txt";
+    EXPECT_EQ(std::system(("ogrinfo -al -q '" + shp + "' > '" + salida + "'").c_str()), 0);
+    return testenv::FileText(salida);
+  };
+  const std::string original = ogrinfo();
+  ASSERT_NE(original.find("OGRFeature(rivers):29"), std::string::npos);
+  ASSERT_NE(original.find("NAME (String) = "), std::string::npos);
+  std::map<std::string, std::string> bytes;
+  for (const char* ext : {".shp", ".shx", ".dbf"}) bytes[ext] = testenv::FileText(carpeta_ + "rivers" + ext);
+
+  visortest::DialogosGuion guion_edicion;
+  TEdicionPolilineas edicion(visor_, guion_edicion);
+  visor_.edicion = &edicion;
+  EXPECT_TRUE(Comando(318));
+  TCjtoPolilineasCoords* c = edicion.Conjunto();
+  ASSERT_NE(c, nullptr);
+  ASSERT_EQ(c->Num_Polilineas(), 30);
+  TPolilineaVectorial* p = c->Polilinea(0);
+  const int n = p->Num_Puntos();
+  ASSERT_GE(n, 4);
+  const TPuntoCoord antes = p->Punto(1);
+  edicion.Mueve_Punto(p, 1, PointI(120, 160));
+  EXPECT_NE(p->Punto(1).lon, antes.lon);
+  visor_.elemento_actual = p;
+  visor_.punto_actual = 2;
+  EXPECT_TRUE(Comando(1609));
+  EXPECT_EQ(p->Num_Puntos(), n - 1);
+
+  DString error;
+  EXPECT_FALSE(mapa->Guarda(error, nullptr));
+  EXPECT_NE(error.FindText("reads its files only"), -1) << error.Text();
+  for (const auto& [ext, contenido] : bytes) EXPECT_EQ(testenv::FileText(carpeta_ + "rivers" + ext), contenido) << ext;
+  EXPECT_EQ(ogrinfo(), original);
+  for (const auto& f : fs::directory_iterator(carpeta_))
+    EXPECT_TRUE(f.path().extension() != ".tmp" && f.path().filename().string().find("~") == std::string::npos)
+        << f.path();
+}
+
+}  // namespace
