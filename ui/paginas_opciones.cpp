@@ -20,6 +20,7 @@
 #include "services/file_finder.h"
 #include "services/idioma.h"
 #include "ui/combo_dialogo.h"
+#include "ui/dialogo_fuente.h"
 #include "ui/dialogo_modal.h"
 
 using platform::ControlKind;
@@ -281,7 +282,13 @@ intptr_t Pagina_Balizas(Dialog& d, Message& m) {
     d.SetItemText(1163, CurrentUnitName(kMagShortDistance).Text());
     d.SetItemText(1120, Texto_Dialogo("DaviriRev", 51));
     d.SetItemText(1141, Texto_Dialogo("Balizas", 54));
+    d.SetItemText(1092, Texto_Dialogo("Opciones", 7));
     d.SetCheck(1141, c.Draw_Circle);
+    return 1;
+  }
+  if (m.code == platform::kMsgCommand && platform::CommandId(m) == 1092) {
+    TLogFont fuente = c.Balizas_Fuente.Font();
+    if (Dialogo_Fuente(fuente)) c.Balizas_Fuente.Set(fuente);
     return 1;
   }
   const int codigo = CodigoNotificacion(m);
@@ -438,7 +445,8 @@ void Registra_Paginas_Opciones() {
   tracks.push_back(fila(kCombo, 1017, 8, 102, 232));
   platform::RegisterDialogTemplate(Pagina(168, tracks));
   platform::RegisterDialogTemplate(Pagina(154, {fila(kLabel, 1120, 8, 8, 232), ControlTemplate{kEdit, 1046, {8, 30, 120, 50}, "", 0, 100},
-                                                fila(kLabel, 1163, 126, 32, 232), Casilla(1141, 60)}));
+                                                fila(kLabel, 1163, 126, 32, 232), Casilla(1141, 60),
+                                                fila(kButton, 1092, 8, 88, 120)}));
   platform::RegisterDialogTemplate(Pagina(182, {Casilla(1141, 8), Casilla(1169, 30), Casilla(1170, 52),
                                                 fila(kCombo, 1017, 24, 76, 120), Casilla(1171, 104)}));
   std::vector<ControlTemplate> envio;

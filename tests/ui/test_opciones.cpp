@@ -35,6 +35,7 @@
 #include "tests/services/config_test_util.h"
 #include "tests/ui/dialogos_util.h"
 #include "tests/ui/file_browser_script.h"
+#include "ui/dialogo_fuente.h"
 #include "ui/dialogo_modal.h"
 #include "ui/opciones.h"
 
@@ -604,6 +605,36 @@ TEST_F(Opciones, AChangedMapFolderListScansOnceWhenItsPageIsLeft) {
   ShowOptions(busca, 0);
   unsetenv("TARVOLIN_STORAGE_CARDS");
   EXPECT_EQ(escaneos, 3);
+}
+
+TEST_F(Opciones, TheWaypointFontButtonEditsTheWaypointFontAndOnlyOkStoresIt) {
+  TLogFont antes;
+  antes.height = 13;
+  antes.weight = 400;
+  antes.SetFace("Liberation Sans");
+  Config().Balizas_Fuente.Set(antes);
+  // The font dialog is run twice from the page: cancelled, then accepted.
+  guitest::DialogScript guion;
+  guion.Act(kHojaOpciones, [&](Dialog& hoja) {
+    Dialog& p = Pagina(hoja, kBalizas);
+    EXPECT_EQ(p.ItemText(1092), Texto_Dialogo("Opciones", 7));
+    p.Press(1092);
+    p.Press(1092);
+    hoja.Press(platform::kIdOk);
+  });
+  for (int respuesta : {platform::kIdCancel, platform::kIdOk})
+    guion.Act(kDialogoFuente, [respuesta](Dialog& d) {
+      EXPECT_EQ(d.ItemText(1019), "Liberation Sans");
+      d.SetItemText(1018, "15");
+      d.Command(1018, platform::kCommandComboEditChange);
+      d.Press(1141);
+      d.Press(respuesta);
+    });
+  ShowOptions(TBuscaMapas(), 0);
+  const TLogFont despues = stores_.Start().Balizas_Fuente.Font();
+  EXPECT_EQ(despues.height, 20);
+  EXPECT_EQ(despues.weight, 700);
+  EXPECT_STREQ(despues.Face().Text(), "Liberation Sans");
 }
 
 }  // namespace
