@@ -31,6 +31,7 @@
 #include "platform/window_system.h"
 #include "raster/indice_mapas.h"
 #include "services/config.h"
+#include "tracks/polar.h"
 #include "tests/common/dialog_script.h"
 #include "tests/services/config_test_util.h"
 #include "tests/ui/dialogos_util.h"
@@ -87,7 +88,8 @@ class Opciones : public ::testing::Test {
 TEST_F(Opciones, EveryPageStoresItsControlsAndANewStartReadsThemBack) {
   const std::string polares = platform::UserFolder() + "polars/";
   std::filesystem::create_directories(polares);
-  for (const char* f : {"sport2_paraglider.POL", "hang_glider.pol"}) std::ofstream(polares + f) << "x";
+  for (const char* f : {"sport2_paraglider.POL", "hang_glider.pol"})
+    std::ofstream(polares + f) << "100, 0, 37, -0.95, 48.1, -1.15, 73.0, -3.60\n";
   guitest::DialogScript guion;
   int pies = 0;
   guion.Act(kHojaOpciones, [&](Dialog& hoja) {
@@ -635,6 +637,31 @@ TEST_F(Opciones, TheWaypointFontButtonEditsTheWaypointFontAndOnlyOkStoresIt) {
   EXPECT_EQ(despues.height, 20);
   EXPECT_EQ(despues.weight, 700);
   EXPECT_STREQ(despues.Face().Text(), "Liberation Sans");
+}
+
+TEST_F(Opciones, AChosenPolarIsLoadedAndOneThatDoesNotReadKeepsTheSettingWithAMessage) {
+  const std::string polares = platform::UserFolder() + "polars/";
+  std::filesystem::create_directories(polares);
+  std::ofstream(polares + "sport2_paraglider.POL") << "100, 0, 29, -1.1, 34, -1.3, 44, -2.3, 28\n";
+  std::ofstream(polares + "glider.pol") << "* a glider\n330, 90, 75.0, -0.7, 93.0, -0.74, 185.00, -3.1, 10.6\n";
+  std::ofstream(polares + "broken.pol") << "330, 90, 75.0\n";
+  TPolar::Libera_Polar_Actual();
+  guitest::DialogScript guion;
+  guion.Act(kHojaOpciones, [&](Dialog& hoja) {
+    Dialog& tracks = Pagina(hoja, kTracks);
+    Elige(tracks, 1017, "broken.pol");
+    EXPECT_EQ(tracks.ItemText(1017), "sport2_paraglider.POL") << "the setting's file is shown again";
+    EXPECT_EQ(TPolar::Polar_Actual(false), nullptr);
+    Elige(tracks, 1017, "glider.pol");
+    hoja.Press(platform::kIdOk);
+  });
+  guion.Press(platform::kMessageBoxId, "broken.pol: line 1: a polar line holds", platform::kIdOk);
+  ShowOptions(TBuscaMapas(), 0);
+  EXPECT_EQ(stores_.Start().Default_Polar.Get(), "glider.pol");
+  ASSERT_NE(TPolar::Polar_Actual(false), nullptr);
+  EXPECT_EQ(TPolar::Polar_Actual(false)->Masa(), 330);
+  TPolar::Libera_Polar_Actual();
+  std::filesystem::remove_all(polares);
 }
 
 }  // namespace
