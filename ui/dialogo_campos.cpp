@@ -217,7 +217,7 @@ void TEditorCampos::Refresca(Dialog& d) {
 void TEditorCampos::Edita_Adjuntos(Dialog& d, TValCampo& valor) {
   TVecFitxCont* antes = static_cast<TVecFitxCont*>(valor.objeto);
   TVecFitxCont* lista = antes;
-  Dialogo_Adjuntos(lista, elemento_);
+  Dialogo_Adjuntos(lista, elemento_, modelo_);
   if (lista != antes) {
     // The list the dialog made for the first attachment goes to the element.
     valor.objeto = lista;
