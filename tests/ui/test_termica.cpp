@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cmath>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "core/rect.h"
@@ -13,7 +15,13 @@
 #include "graphics/canvas.h"
 #include "graphics/dib.h"
 #include "graphics/idc_var.h"
+#include "app/datos_tarvolin.h"
+#include "devices/datos_gps_actual.h"
+#include "platform/clock.h"
+#include "services/config.h"
 #include "tests/common/golden.h"
+#include "tests/common/test_env.h"
+#include "tests/ui/dialogos_util.h"
 #include "tests/ui/pinta_prueba.h"
 #include "ui/frame_termica.h"
 #include "ui/modelo_termica.h"
@@ -140,6 +148,49 @@ TEST(FrameTermica, GoldenLandscape) {
   TDibIG dib;
   ASSERT_TRUE(uitest::Pinta_En(dib, 320, 100, [&](IDC& dc) { f.Paint(dc, RectI(0, 0, 320, 100), 1); }));
   EXPECT_TRUE(golden::MatchesGolden(dib, "ui/termica_320x100"));
+}
+
+class ModeloGiro : public TDatos_Tarvolin {
+ public:
+  void Actualiza(int, TElementoGPS*) override {}
+  void Redibuja(void*, int) override {}
+};
+
+// Circling with the own mobile: the shipped turn arrow of the mobile's sense
+// (circling left, then right) is drawn in the middle of the ring.
+TEST(FrameTermica, GoldenTurnArrowsOfACirclingMobile) {
+  const double t0 = 1717236000;
+  platform::ManualClock reloj(static_cast<int64_t>(t0 * 1000) + 2500);
+  platform::ScopedClock instalado(reloj);
+  dlgtest::CargaEntorno();
+  Config().GPRS_Sending_Config_Ok.Set(false);
+  Config().GravarTrack_MovingMap.Set(false);
+  Config().Vuelos_moving_map.Set(testenv::ScratchDir().c_str());
+  ModeloGiro modelo;
+  for (int i = 0; i < 3; ++i) {
+    TDatosGPSActual f;
+    f.position.lat = 42.0 + i * 1e-4;
+    f.position.lon = 1.5;
+    f.altitude = static_cast<float>(1234 + 2 * i);
+    f.time.FromSeconds(t0 + i);
+    f.fix_valid = 1;
+    f.status = kEstadoRecibiendo;
+    f.satellites = 7;
+    ASSERT_TRUE(modelo.Flota.Anyade_Punto(0, f));
+  }
+  const auto movil = modelo.Flota.Retorna_Movil_Actual();
+  ASSERT_TRUE(movil);
+  for (const auto& [sentido, nombre] : {std::pair{1, "izquierda"}, std::pair{-1, "derecha"}}) {
+    TFrameCenterThermals f;
+    f.Attach(&modelo);
+    movil->sentido_giro = sentido;
+    f.Refresh();
+    ASSERT_EQ(f.Modelo().Sentido(), sentido);
+    TDibIG dib;
+    ASSERT_TRUE(uitest::Pinta_En(dib, 320, 100, [&](IDC& dc) { f.Paint(dc, RectI(0, 0, 320, 100), 1); }));
+    EXPECT_TRUE(golden::MatchesGolden(dib, std::string("ui/termica_giro_") + nombre)) << nombre;
+  }
+  dlgtest::Restaura_Botones();
 }
 
 }  // namespace
