@@ -26,6 +26,7 @@
 #include "tests/common/test_env.h"
 #include "tests/common/wait.h"
 #include "tests/ui/dialogos_util.h"
+#include "tests/ui/fijos_prueba.h"
 #include "ui/frame_campos.h"
 #include "ui/visor_campo.h"
 #include "ui/ventana_paneles.h"
@@ -81,22 +82,7 @@ class CamposPanel : public ::testing::Test {
   }
   // The dialogs' tests expect the built-in button texts back.
   void TearDown() override { dlgtest::Restaura_Botones(); }
-  // The own mobile after three fixes a second apart from t0, climbing 2 m a second.
-  void Tres_Fijos(double t0) {
-    Config().GravarTrack_MovingMap.Set(false);
-    Config().Vuelos_moving_map.Set(testenv::ScratchDir().c_str());
-    for (int i = 0; i < 3; ++i) {
-      TDatosGPSActual f;
-      f.position.lat = 42.0 + i * 1e-4;
-      f.position.lon = 1.5;
-      f.altitude = static_cast<float>(1234 + 2 * i);
-      f.time.FromSeconds(t0 + i);
-      f.fix_valid = 1;
-      f.status = kEstadoRecibiendo;
-      f.satellites = 7;
-      ASSERT_TRUE(modelo_.Flota.Anyade_Punto(0, f));
-    }
-  }
+  void Tres_Fijos(double t0) { uitest::Tres_Fijos(modelo_, t0); }
   TServiciosPanelesBasicos servicios_;
   Modelo modelo_;
 };

@@ -22,6 +22,7 @@
 #include "tests/common/golden.h"
 #include "tests/common/test_env.h"
 #include "tests/ui/dialogos_util.h"
+#include "tests/ui/fijos_prueba.h"
 #include "tests/ui/pinta_prueba.h"
 #include "ui/frame_termica.h"
 #include "ui/modelo_termica.h"
@@ -164,20 +165,8 @@ TEST(FrameTermica, GoldenTurnArrowsOfACirclingMobile) {
   platform::ScopedClock instalado(reloj);
   dlgtest::CargaEntorno();
   Config().GPRS_Sending_Config_Ok.Set(false);
-  Config().GravarTrack_MovingMap.Set(false);
-  Config().Vuelos_moving_map.Set(testenv::ScratchDir().c_str());
   ModeloGiro modelo;
-  for (int i = 0; i < 3; ++i) {
-    TDatosGPSActual f;
-    f.position.lat = 42.0 + i * 1e-4;
-    f.position.lon = 1.5;
-    f.altitude = static_cast<float>(1234 + 2 * i);
-    f.time.FromSeconds(t0 + i);
-    f.fix_valid = 1;
-    f.status = kEstadoRecibiendo;
-    f.satellites = 7;
-    ASSERT_TRUE(modelo.Flota.Anyade_Punto(0, f));
-  }
+  uitest::Tres_Fijos(modelo, t0);
   const auto movil = modelo.Flota.Retorna_Movil_Actual();
   ASSERT_TRUE(movil);
   for (const auto& [sentido, nombre] : {std::pair{1, "izquierda"}, std::pair{-1, "derecha"}}) {
