@@ -6,7 +6,6 @@
 #include <string>
 
 #include "app/abridor_ficheros.h"
-#include "app/command_catalogue.h"
 #include "app/datos_tarvolin.h"
 #include "app/visor_base.h"
 #include "core/filenames.h"
@@ -16,8 +15,6 @@
 #include "elements/fitxcont.h"
 #include "platform/dialog.h"
 #include "platform/list_view.h"
-#include "platform/menu.h"
-#include "platform/popup_menu.h"
 #include "platform/property_sheet.h"
 #include "services/config.h"
 #include "services/idioma.h"
@@ -27,6 +24,7 @@
 #include "ui/dialogos_simples.h"
 #include "ui/dll_dialogos.h"
 #include "ui/ficheros_elementos.h"
+#include "ui/menu_comandos.h"
 #include "ui/mensajes.h"
 #include "ui/pide_fichero.h"
 
@@ -213,18 +211,6 @@ void Abre_Adjunto(TVecFitxCont* adjuntos, int fila, TElementoGPS* propietario, T
   visor->Abridor().Abre_Adjuntos(adjuntos, kAdjuntoCualquiera, fila, 0, nombre, TAbridorFicheros::TOrigen::kToque);
 }
 
-// Tap-and-hold on the list: open, add and delete, with the catalogue's captions.
-void Menu_Adjuntos(Dialog& d, const platform::ListViewNotify& nota) {
-  platform::MenuRef menu = platform::Menu::Create();
-  for (const int id : {kAbreAdjunto, kAnyadeAdjunto, kBorraAdjunto}) {
-    DString texto;
-    CommandCaption(id, texto);
-    menu->Append(0, id, texto.Text());
-  }
-  platform::WindowSystem& ws = d.Windows();
-  platform::TrackPopupMenu(ws, menu, 0, ws.ClientToScreen(d.Item(kListaAdjuntos), nota.point), d.Handle());
-}
-
 intptr_t Pagina_Adjuntos(TVecFitxCont*& adjuntos, TElementoGPS* propietario, TDatos_Tarvolin* modelo, Dialog& d,
                          Message& m) {
   if (m.code == platform::kMsgInitDialog) {
@@ -235,7 +221,10 @@ intptr_t Pagina_Adjuntos(TVecFitxCont*& adjuntos, TElementoGPS* propietario, TDa
   if (m.code == platform::kMsgNotify && m.lparam != 0) {
     const auto& nota = *reinterpret_cast<const platform::ListViewNotify*>(m.lparam);
     if (nota.header.id != kListaAdjuntos) return 0;
-    if (nota.header.code == platform::kGestureHold) Menu_Adjuntos(d, nota);
+    // Tap-and-hold: open, add and delete.
+    if (nota.header.code == platform::kGestureHold)
+      Muestra_Menu_Comandos(d.Windows(), d.Handle(), d.Windows().ClientToScreen(d.Item(kListaAdjuntos), nota.point),
+                            {kAbreAdjunto, kAnyadeAdjunto, kBorraAdjunto});
     if (nota.header.code == platform::kNotifyDoubleClick) Abre_Adjunto(adjuntos, fila, propietario, modelo);
     return 0;
   }
