@@ -6,7 +6,7 @@ namespace {
 
 constexpr int kMapasGestor = 189;
 
-// A folded sheet in grey (offered), then in colour with a green tick (loaded).
+// A map sheet in grey (offered), then in colour, land and water (loaded).
 const char* const kMapas[2 * kFileImageSize] = {
     // offered
     "................",
@@ -27,18 +27,18 @@ const char* const kMapas[2 * kFileImageSize] = {
     "................",
     // loaded
     "................",
-    "............kk..",
-    ".kkkkkkkkkkkggk.",
-    ".kgggggkbbbkggk.",
-    ".kgggggkbbkggkk.",
-    ".kggggkbbbkggk..",
-    ".kgggkbbbkggkk..",
-    ".kggkbbbkggkk...",
-    ".kgkkbbkggkkk...",
-    ".kkkkkkggkkk....",
-    ".kbbbkkgkyyk....",
-    ".kbbbbkkyyyyk...",
-    ".kkkkkkkkkkkkk..",
+    "................",
+    ".kkkkkkkkkkkkkk.",
+    ".kgggggkbbbbbbk.",
+    ".kgggggkbbbbbbk.",
+    ".kggggkbbbbbbbk.",
+    ".kgggkbbbbbbbbk.",
+    ".kggkbbbbbbbbgk.",
+    ".kgkbbbbbbbbggk.",
+    ".kkbbbbbbbbgggk.",
+    ".kbbbbbbbbggggk.",
+    ".kbbbbbbbgggggk.",
+    ".kkkkkkkkkkkkkk.",
     "................",
     "................",
     "................",
