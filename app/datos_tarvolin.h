@@ -107,7 +107,9 @@ class TDatos_Tarvolin : public TModeloMovil, public TTracksModelo {
   bool Pregunta_Guardar_Elementos(bool permite_no);
 
   // ---- Application-wide data fields (every id counts as handled) ----
-  bool Retorna_Val_Campo_Global(int campo, TValCampo& valor);
+  // Without `con_unidad` a formatted value's text leaves its unit out, for
+  // those that show the unit apart (the panel cells).
+  bool Retorna_Val_Campo_Global(int campo, TValCampo& valor, bool con_unidad = true);
 
   // ---- Waypoint requests of other programs ----
   // Kinds 12 (add), 13 (delete), 16 (move); malformed input changes nothing.
@@ -251,7 +253,7 @@ class TDatos_Tarvolin : public TModeloMovil, public TTracksModelo {
 
  private:
   bool Carga_Nuevo(TElementoGPS* elemento, const char* path);
-  void Campo_Cursor(int campo, TValCampo& valor);
+  void Campo_Cursor(int campo, TValCampo& valor, bool con_unidad);
   bool Envia_Todos(int pregunta);
 
   TFicherosModelo* ficheros_;

@@ -22,7 +22,7 @@ bool TDatos_Tarvolin::Memoria_Libre(uint64_t& bytes) {
   return true;
 }
 
-bool TDatos_Tarvolin::Retorna_Val_Campo_Global(int campo, TValCampo& valor) {
+bool TDatos_Tarvolin::Retorna_Val_Campo_Global(int campo, TValCampo& valor, bool con_unidad) {
   valor.texto.Clear();
   switch (campo) {
     case 80: {
@@ -51,7 +51,7 @@ bool TDatos_Tarvolin::Retorna_Val_Campo_Global(int campo, TValCampo& valor) {
       return true;
     case 824:
     case 838:
-      Coleccion_Mapas.Retorna_Val_Campo_Global(campo, valor, false, true);
+      Coleccion_Mapas.Retorna_Val_Campo_Global(campo, valor, false, con_unidad);
       return true;
     case 1502:
       valor.valor = Retorna_Zoom();
@@ -63,14 +63,14 @@ bool TDatos_Tarvolin::Retorna_Val_Campo_Global(int campo, TValCampo& valor) {
       valor.texto.AppendDouble(valor.valor);
       return true;
     default:
-      if (!Flota.Retorna_Val_Campo_Global(campo, valor, false, true)) Campo_Cursor(campo, valor);
+      if (!Flota.Retorna_Val_Campo_Global(campo, valor, false, con_unidad)) Campo_Cursor(campo, valor, con_unidad);
       return true;
   }
 }
 
 // What the fleet does not answer of the tapped position: its text (0, 19) and
 // the relief's altitude there (23, 41).
-void TDatos_Tarvolin::Campo_Cursor(int campo, TValCampo& valor) {
+void TDatos_Tarvolin::Campo_Cursor(int campo, TValCampo& valor, bool con_unidad) {
   switch (campo) {
     case 0:
     case 19:
@@ -81,7 +81,7 @@ void TDatos_Tarvolin::Campo_Cursor(int campo, TValCampo& valor) {
       const double altura = Retorna_Altura_DEM(Posicion_Cursor, kSinAlturaCursor);
       if (altura > kAlturaMinimaCursor) {
         valor.valor = altura;
-        FormatFieldValue(campo, valor, false, true);
+        FormatFieldValue(campo, valor, false, con_unidad);
       }
       break;
     }

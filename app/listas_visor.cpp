@@ -1,5 +1,6 @@
 #include "app/listas_visor.h"
 
+#include "app/registro_formatos.h"
 #include "app/visor_base.h"
 #include "elements/mapa.h"
 #include "raster/dem.h"
@@ -77,6 +78,7 @@ void Accion_Mapa_Lista(TVisor_Tarvolin_Comun& visor, TElementoGPS* elemento) {
     const DString fichero = elemento->Nombre();
     if (relieve) visor.Carga_Relieve(fichero.Text(), true);
     else visor.Abre_Mapa(fichero.Text(), 2, true, false);
+    Anyade_Fichero_Reciente(fichero.Text());
   }
   visor.ApplyAction(29, nullptr);
 }

@@ -72,7 +72,7 @@ enum class ControlKind : uint8_t {
   kListView,   // report mode
   kTreeView,
   kProgress,
-  kOwnerPaint, // an area the dialog paints (a static of owner-drawn look)
+  kOwnerPaint, // an area the dialog paints on kMsgDrawItem (a static of owner-drawn look)
 };
 
 // Control style bits (template `style`).

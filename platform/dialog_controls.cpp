@@ -187,13 +187,21 @@ bool CommonKeys(WindowSystem& windows, Message& m) {
   return m.code == kMsgKeyDown && dialog_detail::DialogKey(windows, m);
 }
 
+// An area the dialog paints: the dialog gets kMsgDrawItem with the area's
+// paint context (as for an owner-drawn button).
+void PaintOwnerArea(WindowSystem& windows, WinHandle h) {
+  const PaintContext pc = windows.BeginPaint(h);
+  DrawItem item{windows.Id(h), h, -1, windows.ClientRect(h), false, false, !windows.IsEnabled(h), &pc};
+  windows.Send(windows.Parent(h), kMsgDrawItem, static_cast<uintptr_t>(item.id), reinterpret_cast<intptr_t>(&item));
+}
+
 intptr_t StaticProc(WindowSystem& windows, Message& m) {
   const ControlBase* c = windows.Object<ControlBase>(m.window);
   if (m.code == kMsgPaint && c != nullptr) {
     if (c->kind == ControlKind::kGroup)
       PaintGroup(windows, m.window);
     else if (c->kind == ControlKind::kOwnerPaint)
-      windows.BeginPaint(m.window);
+      PaintOwnerArea(windows, m.window);
     else
       PaintStatic(windows, m.window, *c);
     return 0;

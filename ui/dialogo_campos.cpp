@@ -1,6 +1,7 @@
 // Dialog 143: the data fields of an element, edited in place.
 #include "ui/dialogo_campos.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -12,7 +13,11 @@
 #include "elements/fitxcont.h"
 #include "elements/valcampo.h"
 #include "geodesy/puntos.h"
+#include "graphics/canvas.h"
+#include "graphics/dib_girable.h"
+#include "graphics/idc_var.h"
 #include "graphics/rgb565.h"
+#include "graphics/symbol_cache.h"
 #include "platform/combo_box.h"
 #include "platform/dialog.h"
 #include "platform/list_view.h"
@@ -22,6 +27,7 @@
 #include "ui/dialogo_modal.h"
 #include "ui/dialogos_simples.h"
 #include "ui/hoja_baliza.h"
+#include "ui/pinta_idc.h"
 
 using platform::ControlKind;
 using platform::Dialog;
@@ -217,7 +223,7 @@ void TEditorCampos::Refresca(Dialog& d) {
 void TEditorCampos::Edita_Adjuntos(Dialog& d, TValCampo& valor) {
   TVecFitxCont* antes = static_cast<TVecFitxCont*>(valor.objeto);
   TVecFitxCont* lista = antes;
-  Dialogo_Adjuntos(lista, elemento_);
+  Dialogo_Adjuntos(lista, elemento_, modelo_);
   if (lista != antes) {
     // The list the dialog made for the first attachment goes to the element.
     valor.objeto = lista;
@@ -262,20 +268,46 @@ void TEditorCampos::Fin_Edicion(Dialog& d) {
   fila_ = -1;
 }
 
-// The value cell of a colour field shows the colour itself, over the list's
-// own painting of the row.
+// A symbol cell: the background colour, the symbol's picture at the left (no
+// taller than the cell, its proportions kept) and the file's title beside it.
+void Pinta_Simbolo(const platform::PaintContext& pc, const platform::Rect& celda, const DString& fichero, int escala) {
+  Pinta_Con_IDC(pc, celda, Rgb565(kFondoTexto), escala, [&](IDCdir& dc, int ancho, int alto) {
+    int x = 2 * escala;
+    if (TDibIGGirable* simbolo = Busca_o_Carga_Simbolo(fichero.Text())) {
+      const int w0 = simbolo->GetWidth(), h0 = simbolo->GetHeight();
+      const int h = std::min(h0, alto), w = h0 > 0 ? w0 * h / h0 : 0;
+      dc.DrawImage(RectI(x, (alto - h) / 2, x + w, (alto - h) / 2 + h), RectI(0, 0, w0, h0), simbolo);
+      x += w + 4 * escala;
+    }
+    dc.CreateFont("Arial", 13 * escala, 400);
+    dc.SetTextColor(TColorIG::Black);
+    dc.SetBkMode(kBkTransparent);
+    RectI texto(x, 0, ancho, alto);
+    dc.DrawText(FileTitleOf(fichero.Text()).Text(), texto, kDtVCenter | kDtSingleLine);
+    dc.RestoreFont();
+  });
+}
+
+// The value cell of a colour field shows the colour itself, and that of a
+// symbol field its picture, over the list's own painting of the row.
 intptr_t TEditorCampos::Dibuja_Celda(Dialog& d, const platform::ListViewCustomDraw& cd) {
   if (cd.stage == platform::kDrawPrePaint || cd.stage == platform::kDrawItemPrePaint)
     return platform::kDrawNotifyItemDraw | platform::kDrawNotifyPostPaint;
   if (cd.stage != platform::kDrawItemPostPaint || cd.pc == nullptr) return platform::kDrawDefault;
   const int campo = static_cast<int>(cd.param);
+  const platform::Rect celda = d.Control<platform::ListView>(kLista)->SubItemRect(cd.row, 1);
+  if (Tipo_Valor_Campo(campo) == kCampoIcono) {
+    TValCampo valor;
+    elemento_->Retorna_Val_Campo_Global(campo, valor, false, false);
+    Pinta_Simbolo(*cd.pc, celda, valor.texto, d.Scale());
+    return platform::kDrawDefault;
+  }
   if (Tipo_Valor_Campo(campo) != kCampoColor) return platform::kDrawDefault;
   TValCampo valor;
   // A word in place of a colour ("Transparent") stays as written.
   if (!elemento_->Retorna_Val_Campo_Global(campo, valor, true, false) || std::strncmp(valor.texto.Text(), "rgb=", 4) != 0)
     return platform::kDrawDefault;
-  cd.pc->Fill(d.Control<platform::ListView>(kLista)->SubItemRect(cd.row, 1),
-              Rgb565(static_cast<uint32_t>(valor.Valor_Entero())));
+  cd.pc->Fill(celda, Rgb565(static_cast<uint32_t>(valor.Valor_Entero())));
   return platform::kDrawDefault;
 }
 

@@ -4,11 +4,17 @@
 #include <cstdlib>
 #include <string>
 
+#include "graphics/canvas.h"
+#include "graphics/font.h"
 #include "graphics/font_families.h"
+#include "graphics/idc_var.h"
 #include "platform/combo_box.h"
 #include "platform/dialog.h"
+#include "platform/dialog_controls.h"
+#include "platform/surface.h"
 #include "platform/window_system.h"
 #include "ui/dialogo_modal.h"
+#include "ui/pinta_idc.h"
 
 using platform::Dialog;
 using platform::Message;
@@ -31,7 +37,7 @@ platform::DialogTemplate Plantilla_Fuente() {
                 {ControlKind::kCheck, kCursiva, {120, 38, 228, 58}, "Italic"},
                 {ControlKind::kCheck, kSubrayado, {8, 62, 116, 82}, "Underline"},
                 {ControlKind::kCheck, kClearType, {120, 62, 228, 82}, "ClearType"},
-                {ControlKind::kStatic, kMuestra, {8, 90, 228, 160}, "", platform::kStaticCenter}};
+                {ControlKind::kOwnerPaint, kMuestra, {8, 90, 228, 160}, ""}};
   Anyade_Ok_Cancel(t, 200);
   return t;
 }
@@ -40,6 +46,24 @@ int Ppp(const Dialog& d) { return d.Windows().Screen().dpi; }
 
 void Muestra(Dialog& d, const TLogFont& f) {
   d.SetItemText(kMuestra, std::string(f.Face().Text()) + " " + std::to_string(Puntos_De_Altura(f.height, Ppp(d))));
+  d.Windows().Invalidate(d.Item(kMuestra));
+}
+
+// The preview: its text in the font being edited (face, size and the styles
+// ticked), centred on white.
+void Pinta_Muestra(Dialog& d, const platform::DrawItem& item, const TLogFont& f) {
+  if (item.pc == nullptr) return;
+  const FontRequest fuente{f.Face().Text(), f.height, d.IsChecked(kNegrita) ? kPesoNegrita : kPesoNormal,
+                           d.IsChecked(kCursiva), d.IsChecked(kSubrayado)};
+  const std::string texto = d.ItemText(kMuestra);
+  Pinta_Con_IDC(*item.pc, item.rect, platform::MakeRgb565(255, 255, 255), d.Scale(), [&](IDCdir& dc, int ancho, int alto) {
+    dc.SelectFont(fuente);
+    dc.SetTextColor(TColorIG::Black);
+    dc.SetBkMode(kBkTransparent);
+    RectI r(0, 0, ancho, alto);
+    dc.DrawText(texto.c_str(), r, kDtCenter | kDtVCenter | kDtSingleLine);
+    dc.RestoreFont();
+  });
 }
 
 }  // namespace
@@ -77,8 +101,17 @@ bool Dialogo_Fuente(TLogFont& fuente) {
         Muestra(d, copia);
         return 1;
       }
+      case platform::kMsgDrawItem: {
+        if (static_cast<int>(m.wparam) != kMuestra) return 0;
+        Pinta_Muestra(d, *reinterpret_cast<const platform::DrawItem*>(m.lparam), copia);
+        return 1;
+      }
       case platform::kMsgCommand: {
         const int id = platform::CommandId(m), codigo = platform::CommandCode(m);
+        if (id == kNegrita || id == kCursiva || id == kSubrayado) {
+          d.Windows().Invalidate(d.Item(kMuestra));
+          return 1;
+        }
         const bool cambio = codigo == platform::kCommandSelChange || codigo == platform::kCommandComboEditChange;
         if (id == kTamanyo && cambio) {
           platform::ComboBox* tamanyos = d.Control<platform::ComboBox>(kTamanyo);

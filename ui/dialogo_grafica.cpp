@@ -2,14 +2,17 @@
 
 #include <algorithm>
 
+#include "app/shell_services.h"
 #include "graphics/canvas.h"
 #include "platform/dialog.h"
+#include "platform/menu.h"
 #include "platform/surface.h"
 #include "platform/window_system.h"
 #include "services/config.h"
 #include "tracks/vol_gps.h"
 #include "ui/dialogo_modal.h"
 #include "ui/grafica_track.h"
+#include "ui/menu_comandos.h"
 
 using platform::Dialog;
 using platform::Message;
@@ -40,6 +43,7 @@ void Pinta(Dialog& d, TGraficaTrack& g) {
 int Dialogo_Grafica_Track(TVolGPS& track) {
   track.Recalculate();
   TGraficaTrack grafica(&track, nullptr, false);
+  platform::MenuRef menu;  // the hold menu shown last
   const platform::DialogTemplate plantilla{kDialogoGrafica, "", {0, 0, 240, 294},
                                            platform::kDialogFullScreen | platform::kDialogDoneButton, {}};
   return Ejecuta_Dialogo(plantilla, [&](Dialog& d, Message& m) -> intptr_t {
@@ -50,6 +54,16 @@ int Dialogo_Grafica_Track(TVolGPS& track) {
       case platform::kMsgPaint:
         Pinta(d, grafica);
         return 1;
+      case platform::kMsgButtonDown: {
+        // Tap-and-hold: the x axis by distance or by time.
+        platform::WindowSystem& ws = d.Windows();
+        const platform::Point punto = platform::UnpackPoint(m.lparam);
+        if (ShellRecognizeGesture(ws, d.Handle(), punto) != platform::kGestureHold) return 0;
+        menu.reset();
+        menu = Muestra_Menu_Comandos(ws, d.Handle(), ws.ClientToScreen(d.Handle(), punto),
+                                     {kCmdGraficaDistancia, kCmdGraficaTiempo});
+        return 1;
+      }
       case platform::kMsgCommand: {
         const int id = platform::CommandId(m);
         if (id == platform::kIdOk || id == platform::kIdCancel) {

@@ -7,13 +7,13 @@
 #include "devices/evento_gps.h"
 #include "devices/vista_satelites.h"
 #include "elements/valcampo.h"
-#include "graphics/canvas.h"
 #include "graphics/idc_var.h"
 #include "platform/dialog.h"
 #include "platform/surface.h"
 #include "platform/window_system.h"
 #include "ui/dialogo_modal.h"
 #include "ui/mensajes.h"
+#include "ui/pinta_idc.h"
 
 using platform::Dialog;
 using platform::Message;
@@ -34,20 +34,10 @@ platform::DialogTemplate Plantilla_Satelites() {
 void Pinta(Dialog& d) {
   platform::WindowSystem& ws = d.Windows();
   const platform::PaintContext pc = ws.BeginPaint(d.Handle());
-  const platform::Rect cliente = ws.ClientRect(d.Handle());
-  const int alto = std::max(1, cliente.Height() - 32 * d.Scale());
-  platform::OwnedPixels565 imagen(cliente.Width(), alto, platform::MakeRgb565(255, 255, 255));
-  const platform::Pixels565 v = imagen.View();
-  Canvas lienzo;
-  lienzo.BindPixels(v.pixels, v.width, v.height, v.stride * 2);
-  IDCdir dc;
-  dc.width = v.width;
-  dc.height = v.height;
-  dc.SetSizeFactor(std::max(1, ws.Screen().dpi / 96));
-  dc.PushDC(&lienzo);
-  VistaSatelites().Dibuja(dc, RectI(0, 0, v.width, v.height));
-  dc.PopDC();
-  for (const platform::Rect& c : pc.clipRects) platform::Blit(pc.screen, pc.origin.x, pc.origin.y, v, v.Bounds(), c);
+  platform::Rect vista = ws.ClientRect(d.Handle());
+  vista.bottom = vista.top + std::max(1, vista.Height() - 32 * d.Scale());
+  Pinta_Con_IDC(pc, vista, platform::MakeRgb565(255, 255, 255), std::max(1, ws.Screen().dpi / 96),
+                [](IDCdir& dc, int ancho, int alto) { VistaSatelites().Dibuja(dc, RectI(0, 0, ancho, alto)); });
 }
 
 void Lee_Flota(Dialog& d, TDatos_Tarvolin* modelo) {

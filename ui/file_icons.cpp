@@ -158,19 +158,19 @@ uint16_t Colour(char c) {
   }
 }
 
-platform::OwnedPixels565 Make() {
-  platform::OwnedPixels565 strip(kFileImageCount * kFileImageSize, kFileImageSize, kFileImagesKey);
+}  // namespace
+
+platform::OwnedPixels565 ImageStripFromArt(const char* const* art, int count) {
+  platform::OwnedPixels565 strip(count * kFileImageSize, kFileImageSize, kFileImagesKey);
   const platform::Pixels565 view = strip.View();
-  for (int image = 0; image < kFileImageCount; ++image)
+  for (int image = 0; image < count; ++image)
     for (int y = 0; y < kFileImageSize; ++y)
       for (int x = 0; x < kFileImageSize; ++x)
-        view.Row(y)[image * kFileImageSize + x] = Colour(kArt[image * kFileImageSize + y][x]);
+        view.Row(y)[image * kFileImageSize + x] = Colour(art[image * kFileImageSize + y][x]);
   return strip;
 }
 
-}  // namespace
-
 const platform::OwnedPixels565& FileBrowserImages() {
-  static const platform::OwnedPixels565 strip = Make();
+  static const platform::OwnedPixels565 strip = ImageStripFromArt(kArt, kFileImageCount);
   return strip;
 }

@@ -3,10 +3,14 @@
 #include "app/visor_base.h"
 #include "elements/campos.h"
 #include "elements/valcampo.h"
+#include "platform/dialog_controls.h"
 #include "platform/list_view.h"
 #include "platform/popup_menu.h"
 #include "platform/window_system.h"
+#include "ui/boton_flecha.h"
 #include "ui/dialogo_modal.h"
+#include "ui/file_icons.h"
+#include "ui/imagenes_lista.h"
 
 using platform::ControlKind;
 using platform::Dialog;
@@ -20,8 +24,8 @@ platform::DialogTemplate Plantilla_Lista() {
       {ControlKind::kListView, TForm_Lista::kLista, {2, 2, 238, 228}, "", platform::kListFullRowSelect},
       {ControlKind::kStatic, TForm_Lista::kResumen, {4, 232, 236, 250}, ""},
       {ControlKind::kButton, platform::kIdOk, {4, 258, 64, 282}, "OK"},
-      {ControlKind::kButton, TForm_Lista::kSube, {70, 258, 100, 282}, "^"},
-      {ControlKind::kButton, TForm_Lista::kBaja, {104, 258, 134, 282}, "v"},
+      {ControlKind::kOwnerDraw, TForm_Lista::kSube, {70, 258, 100, 282}, ""},
+      {ControlKind::kOwnerDraw, TForm_Lista::kBaja, {104, 258, 134, 282}, ""},
       {ControlKind::kButton, TForm_Lista::kBotonExtra, {140, 258, 236, 282}, ""},
   };
   return t;
@@ -54,6 +58,8 @@ void TForm_Lista::Abre(Dialog& d) {
   d.SetCaption(titulo.Text());
   auto* lista = d.Control<platform::ListView>(kLista);
   lista->SetFullRowSelect(true);
+  if (const platform::OwnedPixels565* imagenes = bitmap != 0 ? Imagenes_Lista(bitmap) : nullptr)
+    lista->SetImageList(imagenes->View(), kFileImagesKey);
   for (size_t i = 0; i < campos.size(); ++i) {
     const int id = campos[i];
     DString texto;
@@ -155,6 +161,12 @@ intptr_t TForm_Lista::Procedimiento(Dialog& d, Message& m) {
     case platform::kMsgNotify:
       Notificacion(*reinterpret_cast<const platform::NotifyHeader*>(m.lparam));
       return 0;
+    case platform::kMsgDrawItem: {
+      const auto& item = *reinterpret_cast<const platform::DrawItem*>(m.lparam);
+      if (item.id != kSube && item.id != kBaja) return 0;
+      DrawArrowButton(item, item.id == kSube);
+      return 1;
+    }
     case platform::kMsgCommand:
       switch (const int id = platform::CommandId(m)) {
         case platform::kIdOk: Acepta_Seleccion(); return 1;

@@ -147,7 +147,8 @@ bool TFrameCenterThermals::Carga_Flechas() {
     flecha_derecha_.Free();
     return false;
   }
-  clave_ = flecha_izquierda_.GetPixel(0, flecha_izquierda_.IsTopDown() ? 0 : -flecha_izquierda_.GetHeight() - 1);
+  // The top-left pixel: the last stored row of a bottom-up picture.
+  clave_ = flecha_izquierda_.GetPixel(0, flecha_izquierda_.IsTopDown() ? 0 : flecha_izquierda_.GetHeight() - 1);
   flechas_ = true;
   return true;
 }

@@ -5,7 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "app/abridor_ficheros.h"
 #include "app/datos_tarvolin.h"
+#include "app/visor_base.h"
 #include "core/filenames.h"
 #include "core/units.h"
 #include "elements/baliza.h"
@@ -22,6 +24,7 @@
 #include "ui/dialogos_simples.h"
 #include "ui/dll_dialogos.h"
 #include "ui/ficheros_elementos.h"
+#include "ui/menu_comandos.h"
 #include "ui/mensajes.h"
 #include "ui/pide_fichero.h"
 
@@ -33,7 +36,9 @@ namespace {
 
 constexpr int kNombre = 1041, kComentario = 1042, kSimbolo = 1017, kColor = 1013, kFondo = 1105, kExterna = 1159;
 constexpr int kEditRadio = 1046, kListaAdjuntos = 1045;
-constexpr int kBorraAdjunto = 2001, kAnyadeAdjunto = 2002;
+constexpr int kAbreAdjunto = 2000, kBorraAdjunto = 2001, kAnyadeAdjunto = 2002;
+// The opener's kind for "whichever kind the attachment is".
+constexpr int kAdjuntoCualquiera = 5;
 constexpr int kMaxTexto = 100;
 // Dialog kind of "any file" of the file request.
 constexpr int kDialogoTodos = 44;
@@ -196,14 +201,38 @@ void Llena_Adjuntos(Dialog& d, const TVecFitxCont* adjuntos) {
     lista->InsertItem(i, FileNameOf(adjuntos->At(i)->Ruta().Text()).Text(), kImagenAdjunto, i);
 }
 
-intptr_t Pagina_Adjuntos(TVecFitxCont*& adjuntos, TElementoGPS* propietario, Dialog& d, Message& m) {
+// Opens an attachment as a tap asks for it, through the viewer's opener and
+// its rules (documents of allowed kinds only, after a question; never code).
+void Abre_Adjunto(TVecFitxCont* adjuntos, int fila, TElementoGPS* propietario, TDatos_Tarvolin* modelo) {
+  auto* visor = dynamic_cast<TVisor_Tarvolin_Comun*>(modelo);
+  if (visor == nullptr || adjuntos == nullptr || fila < 0 || fila >= adjuntos->Count()) return;
+  const DString nombre = propietario->Tipo() == kTipoBaliza ? static_cast<TBaliza*>(propietario)->nombre
+                                                             : FileNameOf(Fichero_Datos(propietario).Text());
+  visor->Abridor().Abre_Adjuntos(adjuntos, kAdjuntoCualquiera, fila, 0, nombre, TAbridorFicheros::TOrigen::kToque);
+}
+
+intptr_t Pagina_Adjuntos(TVecFitxCont*& adjuntos, TElementoGPS* propietario, TDatos_Tarvolin* modelo, Dialog& d,
+                         Message& m) {
   if (m.code == platform::kMsgInitDialog) {
     Llena_Adjuntos(d, adjuntos);
     return 1;
   }
-  if (m.code != platform::kMsgCommand) return 0;
   const int fila = d.Control<platform::ListView>(kListaAdjuntos)->SelectedRow();
+  if (m.code == platform::kMsgNotify && m.lparam != 0) {
+    const auto& nota = *reinterpret_cast<const platform::ListViewNotify*>(m.lparam);
+    if (nota.header.id != kListaAdjuntos) return 0;
+    // Tap-and-hold: open, add and delete.
+    if (nota.header.code == platform::kGestureHold)
+      Muestra_Menu_Comandos(d.Windows(), d.Handle(), d.Windows().ClientToScreen(d.Item(kListaAdjuntos), nota.point),
+                            {kAbreAdjunto, kAnyadeAdjunto, kBorraAdjunto});
+    if (nota.header.code == platform::kNotifyDoubleClick) Abre_Adjunto(adjuntos, fila, propietario, modelo);
+    return 0;
+  }
+  if (m.code != platform::kMsgCommand) return 0;
   switch (platform::CommandId(m)) {
+    case kAbreAdjunto:
+      Abre_Adjunto(adjuntos, fila, propietario, modelo);
+      return 1;
     case kAnyadeAdjunto: {
       // The browser starts beside the data file: attachments are usually kept with it.
       DString fichero;
@@ -228,10 +257,10 @@ intptr_t Pagina_Adjuntos(TVecFitxCont*& adjuntos, TElementoGPS* propietario, Dia
 
 }  // namespace
 
-bool Dialogo_Adjuntos(TVecFitxCont*& adjuntos, TElementoGPS* propietario) {
+bool Dialogo_Adjuntos(TVecFitxCont*& adjuntos, TElementoGPS* propietario, TDatos_Tarvolin* modelo) {
   return Ejecuta_Dialogo(Plantilla_Adjuntos(), [&](Dialog& d, Message& m) -> intptr_t {
            if (m.code == platform::kMsgInitDialog) d.SetCaption(Texto_Dialogo("ZarerADE", 124));
-           return Pagina_Adjuntos(adjuntos, propietario, d, m);
+           return Pagina_Adjuntos(adjuntos, propietario, modelo, d, m);
          }) == platform::kIdOk;
 }
 
@@ -249,7 +278,7 @@ bool Hoja_Propiedades_Baliza(TBaliza* b, bool nueva, TDatos_Tarvolin* modelo) {
   paginas.push_back({Plantilla_General(), [b](Dialog& d, Message& m) { return Pagina_General(b, d, m); },
                      Texto_Dialogo("Balizas", 38)});
   paginas.push_back({Plantilla_Adjuntos(),
-                     [b](Dialog& d, Message& m) { return Pagina_Adjuntos(b->adjuntos, b, d, m); },
+                     [b, modelo](Dialog& d, Message& m) { return Pagina_Adjuntos(b->adjuntos, b, modelo, d, m); },
                      Texto_Dialogo("ZarerADE", 124)});
   const int respuesta =
       platform::PropertySheet(*windows, 0, Texto_Sin_Ampersand("Balizas", nueva ? 4 : 7), std::move(paginas));

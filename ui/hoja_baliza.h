@@ -19,5 +19,7 @@ bool Hoja_Propiedades_Baliza(TBaliza* baliza, bool nueva, TDatos_Tarvolin* model
 bool ShowElementProperties(TBaliza* baliza, bool nueva, TDatos_Tarvolin* modelo);
 
 // The attached files page run alone (dialog 169): true on OK. The list is made
-// at the first attachment added; `propietario` owns the attachments.
-bool Dialogo_Adjuntos(TVecFitxCont*& adjuntos, TElementoGPS* propietario);
+// at the first attachment added; `propietario` owns the attachments. A double
+// tap or command 2000 opens the selected attachment through the viewer's
+// opener when `modelo` is the viewer (else nothing opens).
+bool Dialogo_Adjuntos(TVecFitxCont*& adjuntos, TElementoGPS* propietario, TDatos_Tarvolin* modelo);

@@ -6,7 +6,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <set>
 
 #include "core/fatal.h"
 #include "core/filenames.h"
@@ -19,7 +18,9 @@
 #include "services/config.h"
 #include "services/file_finder.h"
 #include "services/idioma.h"
+#include "tracks/polar.h"
 #include "ui/combo_dialogo.h"
+#include "ui/dialogo_fuente.h"
 #include "ui/dialogo_modal.h"
 
 using platform::ControlKind;
@@ -229,23 +230,10 @@ intptr_t Pagina_Idioma(Dialog& d, Message& m) {
 
 constexpr int kModosPuntos[] = {1142, 1143, 1144};
 
-// The polar files: "polars" of the user folder, then of the data folders (a
-// name found earlier hides the same name later).
 void Llena_Polares(platform::ComboBox& combo, const DString& actual) {
-  std::vector<std::string> carpetas{platform::UserFolder()};
-  for (const std::string& f : platform::DataFolders()) carpetas.push_back(f);
-  std::set<std::string> vistos;
-  for (const std::string& carpeta : carpetas) {
-    FileFinder ficheros((carpeta + "/polars/*.pol").c_str());
-    while (ficheros.Next()) {
-      if (ficheros.IsFolder()) continue;
-      DString nombre = ficheros.FileName();
-      DString clave = nombre;
-      clave.ToLower();
-      if (!vistos.insert(clave.Text()).second) continue;
-      const int pos = combo.AddString(nombre.Text());
-      if (nombre.EqualsNoCase(actual)) combo.SetCurSel(pos);
-    }
+  for (const TPolar::TFichero& f : TPolar::Ficheros()) {
+    const int pos = combo.AddString(f.nombre.Text());
+    if (f.nombre.EqualsNoCase(actual)) combo.SetCurSel(pos);
   }
 }
 
@@ -266,8 +254,19 @@ intptr_t Pagina_Tracks(Dialog& d, Message& m) {
   for (int i = 0; i < 3; ++i)
     if (id == kModosPuntos[i]) c.Modo_Pintar_Puntos_Track.Set(i);
   if (id == 1017 && platform::CommandCode(m) == platform::kCommandSelChange) {
-    const platform::ComboBox* polares = d.Control<platform::ComboBox>(1017);
-    if (polares->CurSel() >= 0) c.Default_Polar.Set(polares->Text().c_str());
+    // A file that does not read as a polar leaves the current polar and its setting.
+    platform::ComboBox* polares = d.Control<platform::ComboBox>(1017);
+    if (polares->CurSel() < 0) return 0;
+    const DString nombre(polares->Text().c_str());
+    DString error;
+    if (TPolar::Elige_Polar(nombre, error)) {
+      c.Default_Polar.Set(nombre);
+    } else {
+      Error(d, nombre + ": " + error);
+      polares->SetCurSel(-1);
+      for (int i = 0; i < polares->Count(); ++i)
+        if (DString(polares->ItemText(i).c_str()).EqualsNoCase(c.Default_Polar.Get())) polares->SetCurSel(i);
+    }
   }
   return 0;
 }
@@ -281,7 +280,13 @@ intptr_t Pagina_Balizas(Dialog& d, Message& m) {
     d.SetItemText(1163, CurrentUnitName(kMagShortDistance).Text());
     d.SetItemText(1120, Texto_Dialogo("DaviriRev", 51));
     d.SetItemText(1141, Texto_Dialogo("Balizas", 54));
+    d.SetItemText(1092, Texto_Dialogo("Opciones", 7));
     d.SetCheck(1141, c.Draw_Circle);
+    return 1;
+  }
+  if (m.code == platform::kMsgCommand && platform::CommandId(m) == 1092) {
+    TLogFont fuente = c.Balizas_Fuente.Font();
+    if (Dialogo_Fuente(fuente)) c.Balizas_Fuente.Set(fuente);
     return 1;
   }
   const int codigo = CodigoNotificacion(m);
@@ -438,7 +443,8 @@ void Registra_Paginas_Opciones() {
   tracks.push_back(fila(kCombo, 1017, 8, 102, 232));
   platform::RegisterDialogTemplate(Pagina(168, tracks));
   platform::RegisterDialogTemplate(Pagina(154, {fila(kLabel, 1120, 8, 8, 232), ControlTemplate{kEdit, 1046, {8, 30, 120, 50}, "", 0, 100},
-                                                fila(kLabel, 1163, 126, 32, 232), Casilla(1141, 60)}));
+                                                fila(kLabel, 1163, 126, 32, 232), Casilla(1141, 60),
+                                                fila(kButton, 1092, 8, 88, 120)}));
   platform::RegisterDialogTemplate(Pagina(182, {Casilla(1141, 8), Casilla(1169, 30), Casilla(1170, 52),
                                                 fila(kCombo, 1017, 24, 76, 120), Casilla(1171, 104)}));
   std::vector<ControlTemplate> envio;

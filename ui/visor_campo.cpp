@@ -52,7 +52,8 @@ TFrame_Visor_Campo::TFrame_Visor_Campo(TDatos_Tarvolin* modelo, int campo, TPerm
 void TFrame_Visor_Campo::Refresh() {
   valor_.texto.Clear();
   valor_.unidad = 0;
-  if (modelo_ != nullptr) modelo_->Retorna_Val_Campo_Global(campo_, valor_);
+  // The cell writes the unit under the value: the value's text goes without it.
+  if (modelo_ != nullptr) modelo_->Retorna_Val_Campo_Global(campo_, valor_, false);
   const int unidad = valor_.unidad != 0 ? valor_.unidad : Codigo_Unidad_Campo(campo_);
   unidad_ = UnitName(unidad);
   Colores();

@@ -1,5 +1,8 @@
 #include "tests/ui/dialogos_util.h"
 
+#include <cstdint>
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -44,5 +47,31 @@ void CargaEntorno() {
 }
 
 void Restaura_Botones() { Pon_Botones(incorporados); }
+
+void Escribe_Bmp(const std::string& path, int w, int h) {
+  const int fila = (w * 3 + 3) / 4 * 4;
+  std::string b(54 + static_cast<size_t>(fila) * h, '\0');
+  const auto le32 = [&b](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
+  };
+  b[0] = 'B';
+  b[1] = 'M';
+  le32(2, static_cast<uint32_t>(b.size()));
+  le32(10, 54);
+  le32(14, 40);
+  le32(18, static_cast<uint32_t>(w));
+  le32(22, static_cast<uint32_t>(h));
+  b[26] = 1;
+  b[28] = 24;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      char* px = &b[54 + static_cast<size_t>(y) * fila + static_cast<size_t>(x) * 3];
+      const bool izquierda = x < w / 2;
+      px[0] = static_cast<char>(izquierda ? 0xC0 : 0x20);  // blue
+      px[1] = static_cast<char>(izquierda ? 0x60 : 0x90);  // green
+      px[2] = static_cast<char>(izquierda ? 0x20 : 0xF0);  // red
+    }
+  std::ofstream(path, std::ios::binary) << b;
+}
 
 }  // namespace dlgtest

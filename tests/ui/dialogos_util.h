@@ -1,6 +1,8 @@
 #pragma once
 // Set-up shared by the dialog tests: the shipped language file, the datum and
 // projection lists, loaded once per test program.
+#include <string>
+
 namespace dlgtest {
 
 // Loads them (once) and gives the common button texts the shipped file's.
@@ -8,5 +10,7 @@ void CargaEntorno();
 // Puts the common button texts back as they were before anything was loaded,
 // for the tests of the program that expect the built-in ones.
 void Restaura_Botones();
+// Writes a 24-bit BMP of w x h: the left half blue, the right half orange.
+void Escribe_Bmp(const std::string& path, int w, int h);
 
 }  // namespace dlgtest

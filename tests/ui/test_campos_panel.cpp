@@ -26,7 +26,9 @@
 #include "tests/common/test_env.h"
 #include "tests/common/wait.h"
 #include "tests/ui/dialogos_util.h"
+#include "tests/ui/fijos_prueba.h"
 #include "ui/frame_campos.h"
+#include "ui/visor_campo.h"
 #include "ui/ventana_paneles.h"
 
 namespace {
@@ -80,6 +82,7 @@ class CamposPanel : public ::testing::Test {
   }
   // The dialogs' tests expect the built-in button texts back.
   void TearDown() override { dlgtest::Restaura_Botones(); }
+  void Tres_Fijos(double t0) { uitest::Tres_Fijos(modelo_, t0); }
   TServiciosPanelesBasicos servicios_;
   Modelo modelo_;
 };
@@ -281,6 +284,29 @@ TEST_F(CamposPanel, TheMenuNamesTheCellUnderThePointAndRemovingKeepsOneField) {
   EXPECT_FALSE(panel.Previous());
 }
 
+// A cell writes its unit under the value: the value's text carries none,
+// while the model's answer for others (the thermal panel's texts) keeps it.
+TEST_F(CamposPanel, ACellShowsItsUnitOnceUnderTheValue) {
+  const double t0 = 1717236000;
+  ManualClock reloj(static_cast<int64_t>(t0 * 1000) + 2500);
+  ScopedClock instalado(reloj);
+  Tres_Fijos(t0);
+  const struct {
+    int campo;
+    const char* unidad;
+  } casos[] = {{41, "m"}, {62, "m/s"}};
+  for (const auto& c : casos) {
+    TFrame_Visor_Campo celda(&modelo_, c.campo, nullptr);
+    EXPECT_STREQ(celda.Unidad().Text(), c.unidad) << c.campo;
+    const std::string valor = celda.Valor().texto.Text();
+    EXPECT_FALSE(valor.empty()) << c.campo;
+    EXPECT_EQ(valor.find(c.unidad), std::string::npos) << c.campo << ": \"" << valor << "\"";
+    TValCampo completo;
+    modelo_.Retorna_Val_Campo_Global(c.campo, completo);
+    EXPECT_EQ(std::string(completo.texto.Text()), valor + " " + c.unidad) << c.campo;
+  }
+}
+
 // The grid panel of eight cells over a scripted state, as the panels window
 // shows it on a landscape strip.
 class CamposPanelGolden : public CamposPanel, public ::testing::WithParamInterface<int> {};
@@ -295,19 +321,7 @@ TEST_P(CamposPanelGolden, GoldenGridOfEightCells) {
   const double t0 = 1717236000;  // 2024-06-01 10:00 UTC
   ManualClock reloj(static_cast<int64_t>(t0 * 1000) + 2500);
   ScopedClock instalado(reloj);
-  Config().GravarTrack_MovingMap.Set(false);
-  Config().Vuelos_moving_map.Set(testenv::ScratchDir().c_str());
-  for (int i = 0; i < 3; ++i) {
-    TDatosGPSActual f;
-    f.position.lat = 42.0 + i * 1e-4;
-    f.position.lon = 1.5;
-    f.altitude = static_cast<float>(1234 + 2 * i);
-    f.time.FromSeconds(t0 + i);
-    f.fix_valid = 1;
-    f.status = kEstadoRecibiendo;
-    f.satellites = 7;
-    ASSERT_TRUE(modelo_.Flota.Anyade_Punto(0, f));
-  }
+  Tres_Fijos(t0);
   TBaliza destino;
   destino.posicion.lat = 42.01;
   destino.posicion.lon = 1.51;

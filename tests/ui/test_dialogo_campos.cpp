@@ -4,6 +4,7 @@
 // waypoint at once; the sibling bar steps through the file.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,44 @@ TEST_F(Campos, ColourCellsShowTheirColour) {
     d.Press(platform::kIdOk);
   });
   EXPECT_TRUE(Dialogo_Puntos_Track(b, nullptr, {}));
+}
+
+// A symbol cell shows the symbol's picture at its left, scaled down to the
+// cell's height with its proportions, and the file's title beside it, over the
+// editor's background colour.
+TEST_F(Campos, SymbolCellsShowTheSymbolsPictureAndTitle) {
+  const std::string carpeta = testenv::ScratchDir() + "simbolos_campos/";
+  std::filesystem::create_directories(carpeta);
+  // Blue left half; the orange right half is the symbol's transparent colour.
+  dlgtest::Escribe_Bmp(carpeta + "Cumbre.bmp", 20, 80);
+  const DString antes = Config().IconosBalizas_Combo_2.Get();
+  Config().IconosBalizas_Combo_2.Set(carpeta.c_str());
+  TBaliza* b = Baliza(0);
+  b->nombre_simbolo = "Cumbre";
+  guitest::DialogScript guion;
+  guion.Act(143, [&](Dialog& d) {
+    platform::ListView* lista = d.Control<platform::ListView>(kLista);
+    lista->EnsureVisible(Fila(d, 703));
+    d.Windows().RunUntilIdle();
+    const platform::Rect c = lista->SubItemRect(Fila(d, 703), 1);
+    const auto pixel = [&](int x, int y) {
+      const platform::Point p = d.Windows().ClientToScreen(d.Item(kLista), {c.left + x, c.top + y});
+      return d.Windows().ScreenSurface().At(p.x, p.y);
+    };
+    const int alto = c.Height(), ancho = 20 * alto / 80;
+    EXPECT_EQ(pixel(2 + 1, 0), platform::MakeRgb565(0x20, 0x60, 0xC0)) << "the whole height";
+    EXPECT_EQ(pixel(2 + 1, alto - 1), platform::MakeRgb565(0x20, 0x60, 0xC0));
+    EXPECT_EQ(pixel(2 + ancho + 1, alto / 2), Rgb565(12500670u)) << "the picture is no wider than its proportion";
+    EXPECT_EQ(pixel(c.Width() - 2, 1), Rgb565(12500670u));
+    int tinta = 0;  // the title's dark pixels right of the picture
+    for (int x = ancho + 4; x < c.Width(); ++x)
+      for (int y = 0; y < alto; ++y) tinta += pixel(x, y) == platform::MakeRgb565(0, 0, 0);
+    EXPECT_GT(tinta, 10);
+    d.Press(platform::kIdOk);
+  });
+  EXPECT_TRUE(Dialogo_Puntos_Track(b, nullptr, {}));
+  Config().IconosBalizas_Combo_2.Set(antes);
+  std::filesystem::remove_all(carpeta);
 }
 
 // The sibling bar: position and count, previous disabled on the first, next

@@ -3,11 +3,13 @@
 // record and OK writes face, size, bold, italic, underline and quality.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <sstream>
 #include <string>
 
+#include "graphics/font.h"
 #include "graphics/font_families.h"
 #include "platform/combo_box.h"
 #include "platform/dialog.h"
@@ -112,6 +114,44 @@ TEST_F(DialogoFuenteGuion, CancelKeepsTheRecordAndOkWritesEveryField) {
   EXPECT_EQ(fuente_.italic, 1);
   EXPECT_EQ(fuente_.underline, 1);
   EXPECT_EQ(fuente_.quality, 0);
+}
+
+// The preview is drawn in the font being edited: its ink is as wide as
+// FreeType measures the text in that face, size and weight.
+TEST_F(DialogoFuenteGuion, ThePreviewIsDrawnInTheChosenFont) {
+  // The width of the ink in the preview area, in pixels.
+  const auto ancho_tinta = [](platform::Dialog& d) {
+    platform::WindowSystem& w = d.Windows();
+    w.RunUntilIdle();
+    const platform::Rect r = w.ClientRect(d.Item(1192));
+    int izquierda = r.right, derecha = r.left - 1;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) {
+        const platform::Point p = w.ClientToScreen(d.Item(1192), {x, y});
+        if (w.ScreenSurface().At(p.x, p.y) != platform::MakeRgb565(255, 255, 255)) {
+          izquierda = std::min(izquierda, x);
+          derecha = std::max(derecha, x);
+        }
+      }
+    return derecha - izquierda + 1;
+  };
+  const auto medida = [](const char* cara, int altura, int peso, const std::string& texto) {
+    const auto f = TFont::Create({cara, altura, peso, false, false});
+    return f ? f->TextWidth(texto.data(), static_cast<int>(texto.size())) : -1;
+  };
+  guitest::DialogScript guion;
+  guion.Act(186, [&](platform::Dialog& d) {
+    EXPECT_NEAR(ancho_tinta(d), medida("Liberation Sans", 13, 400, "Liberation Sans 10"), 2);
+    platform::ComboBox* caras = d.Control<platform::ComboBox>(1019);
+    caras->SetCurSel(caras->FindStringExact("Liberation Serif"));
+    d.Command(1019, platform::kCommandSelChange);
+    d.SetItemText(1018, "16");
+    d.Command(1018, platform::kCommandComboEditChange);
+    d.Press(1141);
+    EXPECT_NEAR(ancho_tinta(d), medida("Liberation Serif", 21, 700, "Liberation Serif 16"), 2);
+    d.Press(platform::kIdCancel);
+  });
+  Dialogo_Fuente(fuente_);
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 // setting remembers.
 #include <gtest/gtest.h>
 
+#include "platform/clock.h"
 #include "platform/dialog.h"
 #include "platform/display_headless.h"
+#include "platform/popup_menu.h"
 #include "platform/window_system.h"
 #include "services/config.h"
 #include "tests/common/dialog_script.h"
@@ -40,6 +42,44 @@ TEST_F(DialogoGrafica, XAxisFollowsTheCommandsAndIsRemembered) {
   });
   EXPECT_EQ(Dialogo_Grafica_Track(track), platform::kIdOk);
   EXPECT_EQ(Config().ParamX_Graficas.Value(), 1);
+  Config().ParamX_Graficas.Set(0);
+}
+
+// A hold on the graph opens the menu of the two axes; its first entry
+// (distance) is chosen with the keys.
+TEST_F(DialogoGrafica, AHoldOnTheGraphOpensTheAxisMenu) {
+  TVolGPS track(nullptr);
+  for (int s = 0; s < 50; ++s) track.Anyade_Punto(tracktest::Punto_Metros(s * 30.0, 0, 400 + s * 3, s * 5), false);
+  Config().ParamX_Graficas.Set(0);
+  platform::ManualClock reloj;
+  platform::ScopedClock con_reloj(reloj);
+  int menus = 0;
+  guitest::DialogScript guion;
+  guion.Act(kDialogoGrafica, [&](platform::Dialog& d) {
+    platform::WindowSystem& w = d.Windows();
+    display_.SetIdleHook([&] {
+      for (platform::WinHandle h : w.TopLevelWindows())
+        if (w.ClassName(h) == platform::kPopupMenuClass) {
+          ++menus;
+          for (uint32_t tecla : {platform::kKeyDown, platform::kKeyReturn}) {
+            w.InjectKey(tecla, true);
+            w.InjectKey(tecla, false);
+          }
+          return;
+        }
+      reloj.Advance(50);
+    });
+    const platform::Point p = w.ClientToScreen(d.Handle(), {100, 150});
+    w.InjectStylus(platform::InputKind::kStylusDown, p.x, p.y);
+    w.RunUntilIdle();
+    w.InjectStylus(platform::InputKind::kStylusUp, p.x, p.y);
+    w.RunUntilIdle();
+    display_.SetIdleHook(nullptr);
+    EXPECT_EQ(Config().ParamX_Graficas.Value(), 1);
+    d.Press(platform::kIdOk);
+  });
+  EXPECT_EQ(Dialogo_Grafica_Track(track), platform::kIdOk);
+  EXPECT_EQ(menus, 1);
   Config().ParamX_Graficas.Set(0);
 }
 

@@ -485,39 +485,13 @@ TEST_F(ColorChooser, RowsSelectTheColourOrTransparentAndOkWritesTheChoice) {
   EXPECT_EQ(color, 0xFF0000);
 }
 
-// A 24-bit BMP of w x h: the left half blue, the right half orange.
-void Escribe_Bmp(const std::string& path, int w, int h) {
-  const int fila = (w * 3 + 3) / 4 * 4;
-  std::string b(54 + static_cast<size_t>(fila) * h, '\0');
-  const auto le32 = [&b](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
-  };
-  b[0] = 'B';
-  b[1] = 'M';
-  le32(2, static_cast<uint32_t>(b.size()));
-  le32(10, 54);
-  le32(14, 40);
-  le32(18, static_cast<uint32_t>(w));
-  le32(22, static_cast<uint32_t>(h));
-  b[26] = 1;
-  b[28] = 24;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      char* px = &b[54 + static_cast<size_t>(y) * fila + static_cast<size_t>(x) * 3];
-      const bool izquierda = x < w / 2;
-      px[0] = static_cast<char>(izquierda ? 0xC0 : 0x20);  // blue
-      px[1] = static_cast<char>(izquierda ? 0x60 : 0x90);  // green
-      px[2] = static_cast<char>(izquierda ? 0x20 : 0xF0);  // red
-    }
-  std::ofstream(path, std::ios::binary) << b;
-}
 
 TEST_F(Pequenyos, PictureViewerFitsItsWindowToThePictureAndATapClosesIt) {
   Pantalla p(96);
   guitest::DialogScript guion;
   const std::string ancha = testenv::ScratchDir() + "ancha.bmp", chica = testenv::ScratchDir() + "chica.bmp";
-  Escribe_Bmp(ancha, 1000, 500);
-  Escribe_Bmp(chica, 20, 20);
+  dlgtest::Escribe_Bmp(ancha, 1000, 500);
+  dlgtest::Escribe_Bmp(chica, 20, 20);
   guion.Act(173, [&](Dialog& d) {
     platform::WindowSystem& ws = d.Windows();
     EXPECT_EQ(ws.ClientRect(d.Handle()), (platform::Rect{0, 0, 230, 115}));
@@ -669,7 +643,7 @@ TEST_P(PequenyosFotos, GoldenColourChooser) {
 
 TEST_P(PequenyosFotos, GoldenPictureViewer) {
   const std::string ancha = testenv::ScratchDir() + "foto_ancha.bmp";
-  Escribe_Bmp(ancha, 400, 200);
+  dlgtest::Escribe_Bmp(ancha, 400, 200);
   Foto_Y_Cancela(173, "visor");
   Muestra_Imagen(ancha.c_str());
 }

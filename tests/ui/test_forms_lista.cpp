@@ -303,11 +303,36 @@ TEST_F(FormsLista, MapsManagerLoadsUnloadsAndMovesMapsInTheDrawOrder) {
     for (int i = 0; i < l->ItemCount(); ++i) out.push_back(l->ItemImage(i));
     return out;
   };
+  // The screen pixels of a control's rectangle that have a colour.
+  auto cuenta = [](Dialog& d, platform::WinHandle h, const platform::Rect& r, uint16_t color) {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) {
+        const platform::Point p = d.Windows().ClientToScreen(h, {x, y});
+        n += d.Windows().ScreenSurface().At(p.x, p.y) == color;
+      }
+    return n;
+  };
   const std::vector<std::string> antes = orden();
   ASSERT_EQ(antes.size(), 2u);
+  Config().Recent_Maps.AddFirst(norte.c_str());  // the settings last for the user: a run before may have left oeste
   guitest::DialogScript guion;
   guion.Act(kDialogo, [&](Dialog& d) {
     EXPECT_EQ(imagenes(d), (std::vector<int>{1, 1, 0})) << "two loaded rows, then the index's";
+    // Loaded rows show the loaded map's picture (with its green tick), the
+    // offered one the grey sheet.
+    const ListView* l = d.Control<ListView>(TForm_Lista::kLista);
+    const uint16_t verde = platform::MakeRgb565(72, 168, 72);
+    for (int fila = 0; fila < 3; ++fila) {
+      platform::Rect celda = l->SubItemRect(fila, 0);
+      celda.right = celda.left + 24;
+      EXPECT_EQ(cuenta(d, l->handle, celda, verde) > 0, fila < 2) << fila;
+    }
+    // The arrow buttons are drawn: a triangle on a centre line in a black frame.
+    for (const int id : {TForm_Lista::kSube, TForm_Lista::kBaja}) {
+      const platform::Rect b = d.Windows().ClientRect(d.Item(id));
+      EXPECT_GT(cuenta(d, d.Item(id), b, platform::MakeRgb565(0, 0, 0)), b.Width() * b.Height() / 5) << id;
+    }
     EXPECT_TRUE(d.Windows().IsVisible(d.Item(TForm_Lista::kSube)));
     Elige(d, 0);
     d.Press(TForm_Lista::kSube);  // already first: nothing
@@ -324,6 +349,8 @@ TEST_F(FormsLista, MapsManagerLoadsUnloadsAndMovesMapsInTheDrawOrder) {
     EXPECT_EQ(orden().size(), 2u);
     d.Press(TForm_Lista::kBotonExtra);  // loads it
     EXPECT_EQ(orden().size(), 3u);
+    ASSERT_TRUE(Config().Recent_Maps.Tiene_Entrada(0));
+    EXPECT_STREQ(Config().Recent_Maps.Entrada(0).Text(), oeste.c_str()) << "a map loaded here is a recent file";
     EXPECT_EQ(imagenes(d), (std::vector<int>{1, 1, 1}));
     EXPECT_EQ(Elegida(d), -1);
     Elige(d, 0);

@@ -1,18 +1,26 @@
 // The waypoint property sheet driven page by page: the style page stores name
 // and comment, the coordinate page the typed position (only on OK), the general
 // page the proximity radius; a waypoint with a database id has its file saved
-// at once, one without none.
+// at once, one without none; the attachments page opens an attachment through
+// the viewer's opener and its rules.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "app/abridor_ficheros.h"
+#include "app/visor_base.h"
 #include "elements/baliza.h"
+#include "elements/fitxcont.h"
+#include "graphics/map_view.h"
 #include "elements/balizas.h"
+#include "platform/clock.h"
 #include "platform/combo_box.h"
 #include "platform/dialog.h"
 #include "platform/display_headless.h"
+#include "platform/list_view.h"
+#include "platform/popup_menu.h"
 #include "platform/property_sheet.h"
 #include "platform/window_system.h"
 #include "services/config.h"
@@ -168,6 +176,96 @@ TEST_F(HojaBaliza, DatabaseWaypointSavesItsFileAtOnce) {
   ASSERT_TRUE(std::filesystem::exists(ruta_));
   EXPECT_NE(testenv::FileText(ruta_).find("Summit"), std::string::npos);
   EXPECT_FALSE(fichero_.Esta_Modificado());
+}
+
+// The viewer of the attachment tests: pictures it is asked to show and the
+// questions it is asked are recorded; every question is answered Yes.
+class VisorAdjuntos : public TVisor_Tarvolin_Comun {
+ public:
+  VisorAdjuntos() : TVisor_Tarvolin_Comun(&vista_) {
+    Abridor().lanzador = [this](const std::vector<std::string>& argv, DString&) {
+      lanzados.push_back(argv);
+      return true;
+    };
+  }
+  void Quita_Elemento(TElementoGPS*) override {}
+  void Actualiza_Interfaz() override {}
+  void Dibuja() override {}
+  int Mensaje(const DString& texto, const DString&, int) override {
+    mensajes.push_back(texto.Text());
+    return platform::kIdYes;
+  }
+  TChartBase* Abre_Mapa(const char*, int, bool, bool) override { return nullptr; }
+  bool Guarda_Espacio_Trabajo(const DString&) override { return true; }
+  void Muestra_Imagen_Adjunta(TVecFitxCont*, const DString& fichero, int, const DString& nombre) override {
+    imagenes.push_back(std::string(fichero.Text()) + "|" + nombre.Text());
+  }
+  std::vector<std::vector<std::string>> lanzados;
+  std::vector<std::string> mensajes, imagenes;
+
+ private:
+  IDC_Tarvolin vista_;
+};
+
+TEST_F(HojaBaliza, TheAttachmentsPageOpensAnAttachmentThroughTheViewersOpenerAndItsRules) {
+  const std::string carpeta = testenv::ScratchDir() + "adjuntos_hoja/";
+  std::filesystem::create_directories(carpeta);
+  std::ofstream(carpeta + "foto.png") << "png";
+  std::ofstream(carpeta + "plano.pdf") << "%PDF-1.4";
+  std::ofstream(carpeta + "plano2.pdf") << "#!/bin/sh\necho run\n";  // a script under a document's name
+  baliza_->adjuntos = new TVecFitxCont(baliza_);
+  for (const char* f : {"foto.png", "plano.pdf", "plano2.pdf"}) baliza_->adjuntos->Anyade((carpeta + f).c_str());
+  VisorAdjuntos visor;
+  platform::ManualClock reloj;
+  platform::ScopedClock con_reloj(reloj);
+  int menus = 0;
+  guitest::DialogScript guion;
+  guion.Act(platform::kPropertySheetId, [&](Dialog& hoja) {
+    ASSERT_TRUE(platform::SheetSelectPage(hoja, 3));
+    Dialog& p = *platform::SheetPage(hoja, 3);
+    auto* lista = p.Control<platform::ListView>(1045);
+    ASSERT_EQ(lista->ItemCount(), 3);
+    // A double tap on the picture: the viewer shows it, named by the waypoint.
+    const platform::Rect r = lista->SubItemRect(0, 0);
+    const platform::Point punto = windows_.ClientToScreen(lista->handle, {r.left + 20, (r.top + r.bottom) / 2});
+    for (int i = 0; i < 2; ++i) {
+      windows_.InjectStylus(platform::InputKind::kStylusDown, punto.x, punto.y);
+      windows_.InjectStylus(platform::InputKind::kStylusUp, punto.x, punto.y);
+      windows_.RunUntilIdle();
+    }
+    EXPECT_EQ(visor.imagenes, std::vector<std::string>{carpeta + "foto.png|Summit"});
+    // 2000 on the document: asked first, then handed to the desktop.
+    lista->Select(1);
+    p.Command(2000);
+    ASSERT_EQ(visor.lanzados.size(), 1u);
+    EXPECT_EQ(visor.lanzados[0], (std::vector<std::string>{"xdg-open", carpeta + "plano.pdf"}));
+    // The script is refused whatever its name says, and nothing is started.
+    lista->Select(2);
+    p.Command(2000);
+    EXPECT_EQ(visor.lanzados.size(), 1u);
+    ASSERT_EQ(visor.mensajes.size(), 2u);
+    EXPECT_NE(visor.mensajes[1].find("plano2.pdf"), std::string::npos) << visor.mensajes[1];
+    // A hold on a row opens the page's menu (dismissed here).
+    display_.SetIdleHook([&] {
+      for (platform::WinHandle h : windows_.TopLevelWindows())
+        if (windows_.ClassName(h) == platform::kPopupMenuClass) {
+          ++menus;
+          windows_.InjectKey(platform::kKeyEscape, true);
+          windows_.InjectKey(platform::kKeyEscape, false);
+          return;
+        }
+      reloj.Advance(50);
+    });
+    windows_.InjectStylus(platform::InputKind::kStylusDown, punto.x, punto.y);
+    windows_.RunUntilIdle();
+    windows_.InjectStylus(platform::InputKind::kStylusUp, punto.x, punto.y);
+    windows_.RunUntilIdle();
+    display_.SetIdleHook(nullptr);
+    hoja.Press(platform::kIdOk);
+  });
+  EXPECT_TRUE(ShowElementProperties(baliza_, false, &visor));
+  EXPECT_EQ(menus, 1);
+  std::filesystem::remove_all(carpeta);
 }
 
 }  // namespace

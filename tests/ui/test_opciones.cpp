@@ -31,10 +31,12 @@
 #include "platform/window_system.h"
 #include "raster/indice_mapas.h"
 #include "services/config.h"
+#include "tracks/polar.h"
 #include "tests/common/dialog_script.h"
 #include "tests/services/config_test_util.h"
 #include "tests/ui/dialogos_util.h"
 #include "tests/ui/file_browser_script.h"
+#include "ui/dialogo_fuente.h"
 #include "ui/dialogo_modal.h"
 #include "ui/opciones.h"
 
@@ -86,7 +88,8 @@ class Opciones : public ::testing::Test {
 TEST_F(Opciones, EveryPageStoresItsControlsAndANewStartReadsThemBack) {
   const std::string polares = platform::UserFolder() + "polars/";
   std::filesystem::create_directories(polares);
-  for (const char* f : {"sport2_paraglider.POL", "hang_glider.pol"}) std::ofstream(polares + f) << "x";
+  for (const char* f : {"sport2_paraglider.POL", "hang_glider.pol"})
+    std::ofstream(polares + f) << "100, 0, 37, -0.95, 48.1, -1.15, 73.0, -3.60\n";
   guitest::DialogScript guion;
   int pies = 0;
   guion.Act(kHojaOpciones, [&](Dialog& hoja) {
@@ -604,6 +607,61 @@ TEST_F(Opciones, AChangedMapFolderListScansOnceWhenItsPageIsLeft) {
   ShowOptions(busca, 0);
   unsetenv("TARVOLIN_STORAGE_CARDS");
   EXPECT_EQ(escaneos, 3);
+}
+
+TEST_F(Opciones, TheWaypointFontButtonEditsTheWaypointFontAndOnlyOkStoresIt) {
+  TLogFont antes;
+  antes.height = 13;
+  antes.weight = 400;
+  antes.SetFace("Liberation Sans");
+  Config().Balizas_Fuente.Set(antes);
+  // The font dialog is run twice from the page: cancelled, then accepted.
+  guitest::DialogScript guion;
+  guion.Act(kHojaOpciones, [&](Dialog& hoja) {
+    Dialog& p = Pagina(hoja, kBalizas);
+    EXPECT_EQ(p.ItemText(1092), Texto_Dialogo("Opciones", 7));
+    p.Press(1092);
+    p.Press(1092);
+    hoja.Press(platform::kIdOk);
+  });
+  for (int respuesta : {platform::kIdCancel, platform::kIdOk})
+    guion.Act(kDialogoFuente, [respuesta](Dialog& d) {
+      EXPECT_EQ(d.ItemText(1019), "Liberation Sans");
+      d.SetItemText(1018, "15");
+      d.Command(1018, platform::kCommandComboEditChange);
+      d.Press(1141);
+      d.Press(respuesta);
+    });
+  ShowOptions(TBuscaMapas(), 0);
+  const TLogFont despues = stores_.Start().Balizas_Fuente.Font();
+  EXPECT_EQ(despues.height, 20);
+  EXPECT_EQ(despues.weight, 700);
+  EXPECT_STREQ(despues.Face().Text(), "Liberation Sans");
+}
+
+TEST_F(Opciones, AChosenPolarIsLoadedAndOneThatDoesNotReadKeepsTheSettingWithAMessage) {
+  const std::string polares = platform::UserFolder() + "polars/";
+  std::filesystem::create_directories(polares);
+  std::ofstream(polares + "sport2_paraglider.POL") << "100, 0, 29, -1.1, 34, -1.3, 44, -2.3, 28\n";
+  std::ofstream(polares + "glider.pol") << "* a glider\n330, 90, 75.0, -0.7, 93.0, -0.74, 185.00, -3.1, 10.6\n";
+  std::ofstream(polares + "broken.pol") << "330, 90, 75.0\n";
+  TPolar::Libera_Polar_Actual();
+  guitest::DialogScript guion;
+  guion.Act(kHojaOpciones, [&](Dialog& hoja) {
+    Dialog& tracks = Pagina(hoja, kTracks);
+    Elige(tracks, 1017, "broken.pol");
+    EXPECT_EQ(tracks.ItemText(1017), "sport2_paraglider.POL") << "the setting's file is shown again";
+    EXPECT_EQ(TPolar::Polar_Actual(false), nullptr);
+    Elige(tracks, 1017, "glider.pol");
+    hoja.Press(platform::kIdOk);
+  });
+  guion.Press(platform::kMessageBoxId, "broken.pol: line 1: a polar line holds", platform::kIdOk);
+  ShowOptions(TBuscaMapas(), 0);
+  EXPECT_EQ(stores_.Start().Default_Polar.Get(), "glider.pol");
+  ASSERT_NE(TPolar::Polar_Actual(false), nullptr);
+  EXPECT_EQ(TPolar::Polar_Actual(false)->Masa(), 330);
+  TPolar::Libera_Polar_Actual();
+  std::filesystem::remove_all(polares);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cmath>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "core/rect.h"
@@ -13,7 +15,14 @@
 #include "graphics/canvas.h"
 #include "graphics/dib.h"
 #include "graphics/idc_var.h"
+#include "app/datos_tarvolin.h"
+#include "devices/datos_gps_actual.h"
+#include "platform/clock.h"
+#include "services/config.h"
 #include "tests/common/golden.h"
+#include "tests/common/test_env.h"
+#include "tests/ui/dialogos_util.h"
+#include "tests/ui/fijos_prueba.h"
 #include "tests/ui/pinta_prueba.h"
 #include "ui/frame_termica.h"
 #include "ui/modelo_termica.h"
@@ -140,6 +149,37 @@ TEST(FrameTermica, GoldenLandscape) {
   TDibIG dib;
   ASSERT_TRUE(uitest::Pinta_En(dib, 320, 100, [&](IDC& dc) { f.Paint(dc, RectI(0, 0, 320, 100), 1); }));
   EXPECT_TRUE(golden::MatchesGolden(dib, "ui/termica_320x100"));
+}
+
+class ModeloGiro : public TDatos_Tarvolin {
+ public:
+  void Actualiza(int, TElementoGPS*) override {}
+  void Redibuja(void*, int) override {}
+};
+
+// Circling with the own mobile: the shipped turn arrow of the mobile's sense
+// (circling left, then right) is drawn in the middle of the ring.
+TEST(FrameTermica, GoldenTurnArrowsOfACirclingMobile) {
+  const double t0 = 1717236000;
+  platform::ManualClock reloj(static_cast<int64_t>(t0 * 1000) + 2500);
+  platform::ScopedClock instalado(reloj);
+  dlgtest::CargaEntorno();
+  Config().GPRS_Sending_Config_Ok.Set(false);
+  ModeloGiro modelo;
+  uitest::Tres_Fijos(modelo, t0);
+  const auto movil = modelo.Flota.Retorna_Movil_Actual();
+  ASSERT_TRUE(movil);
+  for (const auto& [sentido, nombre] : {std::pair{1, "izquierda"}, std::pair{-1, "derecha"}}) {
+    TFrameCenterThermals f;
+    f.Attach(&modelo);
+    movil->sentido_giro = sentido;
+    f.Refresh();
+    ASSERT_EQ(f.Modelo().Sentido(), sentido);
+    TDibIG dib;
+    ASSERT_TRUE(uitest::Pinta_En(dib, 320, 100, [&](IDC& dc) { f.Paint(dc, RectI(0, 0, 320, 100), 1); }));
+    EXPECT_TRUE(golden::MatchesGolden(dib, std::string("ui/termica_giro_") + nombre)) << nombre;
+  }
+  dlgtest::Restaura_Botones();
 }
 
 }  // namespace
