@@ -42,6 +42,8 @@ class TRelieve;
 class TVecFitxCont;
 class TVistaAbridor;
 class TVolGPS;
+class TPolilineaVectorial;
+class TZonaMapa;
 
 // Message-box flags of the viewer's messages (the answers are platform::kId*).
 enum : int {
@@ -205,6 +207,14 @@ class TVisor_Tarvolin_Comun : public TDatos_Tarvolin {
   void Conmuta_Superposicion();
   void Conmuta_Grabacion();
   void Baliza_En_Posicion();
+  // Commands 265 and 267: the first press starts a copy of the current
+  // mobile's live track, the next turns that copy into a line of the vector map
+  // of the open maps (the map that is only its vector map) and shows its
+  // points. Without such a map, or when the map refuses the line, a message.
+  void Track_A_Vectorial();
+  // Command 266: a point feature named `nombre` at the current mobile's
+  // position in that vector map; a message when there is no position or map.
+  void Punto_Kilometrico(const DString& nombre);
   // The track point nearest to a screen point (Manhattan pixels): false when
   // a point lies within 10 pixels, true when the nearest segment was taken.
   bool Busca_Punto_Track(const PointI& punto, double& distancia, int& track, int& indice);
@@ -306,6 +316,12 @@ class TVisor_Tarvolin_Comun : public TDatos_Tarvolin {
   // it) comes to `a`.
   void Desplaza_Vista(const TPuntoCoord& posicion, const vector2D& de, const vector2D& a,
                       const TRedrawOptions* opciones);
+  // The editable vector map of the open maps (a map that is only its vector
+  // map); null when none.
+  TZonaMapa* Mapa_Vectorial_Delegado();
+  // The polyline joins the map (taken over) and its points are shown; false,
+  // with a message, when the map refuses it.
+  bool Anyade_A_Vectorial(TZonaMapa& mapa, std::unique_ptr<TPolilineaVectorial> polilinea);
   // Pixels per metre of the last open map; 1 without a map.
   double Escala_Mapa_Actual();
   void Vacia_Colecciones();
