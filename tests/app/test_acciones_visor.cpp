@@ -14,6 +14,7 @@
 #include "elements/balizas.h"
 #include "live/movil_moving_map.h"
 #include "tests/app/guion_usuario.h"
+#include "tests/app/escena_edicion.h"
 #include "tests/app/visor_prueba.h"
 #include "tests/live/movil_util.h"
 #include "tracks/vol_gps.h"
@@ -36,13 +37,11 @@ struct AnfitrionEspia : TAnfitrionTransferencia {
   std::vector<bool> activos;
 };
 
-class AccionesVisor : public visortest::PruebaVisor {
+class AccionesVisor : public visortest::EscenaEdicion {
  protected:
   void SetUp() override {
     PruebaVisor::SetUp();
-    v_.Indice_Mapas = Indice();
-    ASSERT_NE(v_.Abre_Mapa(grueso_.c_str(), 0, false, true), nullptr);
-    v_.Coloca(Utm(500000, kNorte), 0.1);
+    Abre_Escena(v_);
     v_.Pon_Ficheros(&guion_);
   }
   void TearDown() override {

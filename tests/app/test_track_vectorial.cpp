@@ -10,6 +10,7 @@
 
 #include "raster/mapa.h"
 #include "services/config.h"
+#include "tests/app/escena_edicion.h"
 #include "tests/app/visor_prueba.h"
 #include "tests/live/movil_util.h"
 #include "vector/cjto_polilineas.h"
@@ -34,13 +35,11 @@ class VisorVectorial : public visortest::VisorPrueba {
   std::vector<Mostrado> mostrados;
 };
 
-class TrackVectorial : public visortest::PruebaVisor {
+class TrackVectorial : public visortest::EscenaEdicion {
  protected:
   void SetUp() override {
     PruebaVisor::SetUp();
-    v_.Indice_Mapas = Indice();
-    ASSERT_NE(v_.Abre_Mapa(grueso_.c_str(), 0, false, true), nullptr);
-    v_.Coloca(Utm(500000, kNorte), 0.1);
+    Abre_Escena(v_);
     v_.Flota.Arranca_MovingMap();
   }
   // An open map that is only its vector map (an empty one in memory).
