@@ -23,6 +23,7 @@
 
 #include "app/cursor_cruz.h"
 #include "app/datos_tarvolin.h"
+#include "app/elemento_visor.h"
 #include "core/containers.h"
 #include "core/dstring.h"
 #include "core/rect.h"
@@ -282,6 +283,8 @@ class TVisor_Tarvolin_Comun : public TDatos_Tarvolin {
   DString ultima_sentencia_nmea;
   // The keyboard cursor of the map, shown while valid.
   TCursorCruz cursor_cruz;
+  // The viewer as an element: the parent of the open-map set.
+  TElementoVisor elemento_visor{*this};
   // The fix the sentences of other programs build up, field by field.
   TDatosGPSActual fix_externo;
   // The view stays where the user put it: fixes never move it.
