@@ -41,6 +41,7 @@ class TFitxCont;
 class TMapa;
 class TRelieve;
 class TVecFitxCont;
+class TVectorComandas;
 class TVistaAbridor;
 class TVolGPS;
 class TPolilineaVectorial;
@@ -98,6 +99,12 @@ class TVisor_Tarvolin_Comun : public TDatos_Tarvolin {
   // `texto` a name for 215 and 266); false, with nothing changed, for an id
   // that is not one of them.
   virtual bool Ejecuta_Comando(int id, int parametro, const DString& texto);
+
+  // The context menu of an element (null: of the map) into `lista`, emptied
+  // first: unless `solo_elemento`, the "new" submenu and the map commands
+  // (nothing at all while the view is empty), then the element's own commands.
+  // `variante` 0 is the map's menu; other values the list forms'.
+  void Menu_Contextual(TVectorComandas& lista, int variante, bool solo_elemento, TElementoGPS* elemento);
 
   // ---- Hooks (nothing here) ----
   virtual void Avisa_Error_Fuente(const DString&) {}

@@ -2,7 +2,8 @@
 // let go of wherever the viewer held it, a chosen mobile comes to the centre
 // unless the view is locked, the own mobile navigates to another one, a
 // message to a mobile is asked and told unsent, and the uploads of a track,
-// a waypoint and a waypoint file run with GPS source 0 stopped.
+// a waypoint and a waypoint file run with GPS source 0 stopped; the base
+// context menu of the map and of an element.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,7 +13,9 @@
 #include "devices/dialogo_transferencia.h"
 #include "devices/orden_gps.h"
 #include "elements/balizas.h"
+#include "elements/vector_comandas.h"
 #include "live/movil_moving_map.h"
+#include "services/idioma.h"
 #include "tests/app/guion_usuario.h"
 #include "tests/app/escena_edicion.h"
 #include "tests/app/visor_prueba.h"
@@ -142,6 +145,57 @@ TEST_F(AccionesVisor, UploadsRunWithTheGpsSourceStopped) {
   }
   EXPECT_EQ(anfitrion.ordenes, (std::vector<int>{kOrdenEnviaTracks, kOrdenEnviaBalizas, kOrdenEnviaBalizas}));
   EXPECT_EQ(anfitrion.activos, (std::vector<bool>{false, false, false}));
+}
+
+}  // namespace
+
+namespace {
+
+// The ids of a menu, a submenu as -1 followed by its ids in brackets (-2 ... -3).
+std::vector<int> Ids(const TVectorComandas& lista) {
+  std::vector<int> ids;
+  for (int i = 0; i < lista.Count(); ++i) {
+    const TComanda& c = *lista.At(i);
+    ids.push_back(c.id);
+    if (c.submenu == nullptr) continue;
+    ids.push_back(-2);
+    for (int id : Ids(*c.submenu)) ids.push_back(id);
+    ids.push_back(-3);
+  }
+  return ids;
+}
+
+TEST_F(AccionesVisor, TheContextMenuOfTheMapAndOfAnElement) {
+  TVectorComandas lista;
+  lista.Anyade_Comando(999, false, nullptr);  // emptied first
+  v_.Menu_Contextual(lista, 0, false, nullptr);
+  EXPECT_EQ(Ids(lista), (std::vector<int>{-1, -2, 450, 868, -3, 352, 351, 10, 805, 235, 128, 10, 329}));
+  EXPECT_STREQ(lista.At(0)->texto.Text(), (LanguageText("Windows", 2) + "..").Text());
+  // A waypoint of a list form: nothing to make at a waypoint but a route, 651
+  // for the form, then the waypoint's own commands.
+  TBaliza* baliza = v_.Retorna_Balizas_Actual()->Crea_Baliza(nullptr, Utm(500000, kNorte));
+  TVectorComandas propios;
+  baliza->Construye_Menu(propios, 1);
+  v_.Menu_Contextual(lista, 1, false, baliza);
+  std::vector<int> esperado{-1, -2, 868, -3, 352, 651, 351, 10, 805, 235, 128, 10};
+  for (int id : Ids(propios)) esperado.push_back(id);
+  EXPECT_EQ(Ids(lista), esperado);
+  // Any other element: 805 and its own; its own alone when only the element is asked.
+  auto* t = new TVolGPS(&v_.Coleccion_Tracks);
+  v_.Coleccion_Tracks.Anyade_Track(t);
+  propios.Clear(true);
+  t->Construye_Menu(propios, 0);
+  ASSERT_GT(propios.Count(), 0);
+  v_.Menu_Contextual(lista, 0, false, t);
+  esperado = {805};
+  for (int id : Ids(propios)) esperado.push_back(id);
+  EXPECT_EQ(Ids(lista), esperado);
+  v_.Menu_Contextual(lista, 0, true, t);
+  EXPECT_EQ(Ids(lista), Ids(propios));
+  // An empty view offers nothing of the map.
+  visortest::VisorPrueba vacio;
+  vacio.Menu_Contextual(lista, 0, false, nullptr);
+  EXPECT_EQ(lista.Count(), 0);
 }
 
 }  // namespace
