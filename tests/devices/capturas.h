@@ -2,7 +2,6 @@
 // Shared pieces of the device tests: the receiver captures of ../shared/testdata/gpsd
 // (their sentences, gpsd's expected reports) and the replay of a capture through the
 // sentence library into one current fix, as the real-time reading does.
-#include <cmath>
 #include <functional>
 #include <map>
 #include <string>
@@ -46,14 +45,6 @@ std::vector<Paso> LeeChk(const std::string& ruta);
 
 // Seconds since 1970 of gpsd's "2005-03-16T09:38:02.000Z"; -1 when malformed.
 double SegundosIso(const std::string& iso);
-
-// A track point as GPSBabel writes it to GPX (ele NaN and t -1 when absent).
-struct PuntoGpx {
-  double lat = 0, lon = 0, ele = NAN, t = -1;
-};
-// The track points GPSBabel reads from `fichero` with its input format
-// `formato` ("nmea", "magellan"); none when it fails.
-std::vector<PuntoGpx> Track_Gpsbabel(const std::string& formato, const std::string& fichero);
 
 // Replays sentences into one fix through the link's stream reader, as the real-time
 // reading does. `tras` is called after every line with its index, the sentence type

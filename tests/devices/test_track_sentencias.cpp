@@ -11,6 +11,7 @@
 #include "devices/track_sentencias.h"
 #include "tests/common/test_env.h"
 #include "tests/devices/capturas.h"
+#include "tests/devices/garmin_fixture.h"
 #include "tracks/punt_vol.h"
 #include "tracks/vol_gps.h"
 
