@@ -39,7 +39,8 @@ bool TAccionesElemento::Accion_Elemento(int id, TElementoGPS* e, int parametro, 
     case 355:
     case 357:
     case 358:
-    case 361: return Accion_Mapa(id, e);
+    case 361:
+    case 368: return Accion_Mapa(id, e);
     case 374:
     case 581:
     case 752:
@@ -58,11 +59,15 @@ bool TAccionesElemento::Accion_Elemento(int id, TElementoGPS* e, int parametro, 
     case 788:
     case 870: return true;
     case 280:
+    case 285:
+    case 286:
     case 452:
     case 453:
     case 650: return Accion_Movil(id, e);
+    case 454: Envia_Baliza(e); return true;
     case 750:
     case 754:
+    case 756:
     case 768:
     case 769:
     case 786:
@@ -89,6 +94,14 @@ bool TAccionesElemento::Accion_Mapa(int id, TElementoGPS* e) {
   if (id == 361) {
     const DString fichero = e->Nombre();
     if (abridor_.Abre_Mapa(fichero.Text(), 2, true, false) != nullptr) Anyade_Fichero_Reciente(fichero.Text());
+    return true;
+  }
+  if (id == 368) {
+    // A map read from the web (the only kind that offers 368) fetches its picture again.
+    if (mapas.Contiene(e)) {
+      e->Recarga();
+      modelo_.Redibuja(nullptr, 0);
+    }
     return true;
   }
   // A map, or a relief (which is a map of its own).

@@ -11,6 +11,7 @@
 class TAbridorFicheros;
 class TBalizas;
 class TDatos_Tarvolin;
+class TDatosMovilMovingMap;
 class TElementoGPS;
 class TRuta;
 class TVistaAbridor;
@@ -29,12 +30,17 @@ class TAccionesElemento {
   //   355        the map becomes the current one, the view keeping its extent
   //   357, 358   the map (or a relief's map) drawn last / first
   //   361        open the map of a map-index entry
+  //   368        a web map fetches its picture again
   //   374, 581, 752, 860  save; 580 save when modified; 582, 753 save under a new name
   //   403        close the waypoint file
   //   367, 375, 654, 788, 870  taken, nothing done
 // and (acciones_elemento_tracks.cpp) on mobiles, waypoints, reliefs, tracks
 // and routes; `parametro` is the track point an action on a point works on:
 //   280        the mobile becomes the current one, the view coming to it
+//   285        a message asked for the mobile's contact (no service sends it: told)
+//   286        the own mobile navigates to the mobile (its position waypoint)
+//   454        the waypoint (a route's: its route) or waypoint file to the device
+//   756        the track to the device (both with GPS source 0 paused)
 //   452, 453   delete the waypoint (of its file or route) / navigate to it
 //   650        remove the relief
 //   750        close the track (offered for saving first)
@@ -76,6 +82,9 @@ class TAccionesElemento {
   bool Accion_Track(int id, TVolGPS& track, int parametro);
   bool Accion_Ruta(int id, TRuta& ruta);
   bool Accion_Movil(int id, TElementoGPS* elemento);
+  void Mensaje_A_Movil(TDatosMovilMovingMap& movil);
+  void Navega_A_Movil(TDatosMovilMovingMap& movil);
+  void Envia_Baliza(TElementoGPS* elemento);
   // Asks for a whole number (`defecto` shown first); false on cancel or no number.
   bool Pide_Numero(const DString& pregunta, int defecto, int& numero);
   // Takes the element out of the model and deletes it, after the viewer let

@@ -1,6 +1,8 @@
 // The element actions on tracks, routes, mobiles, waypoints and reliefs, and
 // the commands on the track collection.
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 
 #include "app/abridor_ficheros.h"
 #include "app/acciones_elemento.h"
@@ -8,6 +10,7 @@
 #include "app/ficheros_modelo.h"
 #include "app/vista_abridor.h"
 #include "core/filenames.h"
+#include "devices/ordenes_gps.h"
 #include "elements/balizas.h"
 #include "elements/mapa.h"
 #include "elements/ruta.h"
@@ -42,6 +45,14 @@ bool TAccionesElemento::Accion_Movil(int id, TElementoGPS* e) {
     case 453:
       if (TBaliza* baliza = modelo_.Busca_Baliza(e)) modelo_.Flota.Navega_a_Baliza(baliza);
       return true;
+    case 285:
+    case 286: {
+      if (e->Tipo() != kTipoMovil) return true;
+      auto* movil = static_cast<TDatosMovilMovingMap*>(e);
+      if (id == 285) Mensaje_A_Movil(*movil);
+      else Navega_A_Movil(*movil);
+      return true;
+    }
     case 650: {
       TRelieves& relieves = modelo_.Coleccion_Relieves;
       const int i = relieves.propios.IndexOf(e);
@@ -88,6 +99,12 @@ bool TAccionesElemento::Accion_Track(int id, TVolGPS& t, int parametro) {
       return true;
     }
     case 786: Cierra_Otros_Tracks(&t); return true;
+    case 756: {
+      VectorI<TVolGPS> tracks(1, 1, false);
+      tracks.Insert(&t);
+      vista_.Con_GPS_Pausado([this, &tracks] { Orden_Envia_Tracks(modelo_.Ventana, tracks); });
+      return true;
+    }
     case 2206:
       if (!modelo_.Confirma_Track(t, 1)) return true;
       t.Corta_Paradas(false);
@@ -134,6 +151,69 @@ bool TAccionesElemento::Accion_Ruta(int id, TRuta& r) {
       return true;
     default: return false;
   }
+}
+
+// 285: the message is asked for the mobile's contact (its e-mail field); no
+// service of the program carries messages to a mobile, and the user is told so.
+void TAccionesElemento::Mensaje_A_Movil(TDatosMovilMovingMap& movil) {
+  DString contacto;
+  {
+    std::lock_guard<std::mutex> l(movil.cerrojo_textos);
+    contacto = movil.texto_907;
+  }
+  if (contacto.IsEmpty()) return;
+  DString mensaje;
+  if (!modelo_.Ficheros().Pide_Texto(DString("Introduzca mensaje a enviar a ") + contacto, LanguageText("ZarerADE", 1),
+                                     mensaje) ||
+      mensaje.IsEmpty())
+    return;
+  vista_.Mensaje(DString("No message service is set up: the message to ") + contacto + " was not sent.",
+                 TVistaAbridor::kMensajeError);
+}
+
+// 286: the mobile gets its position waypoint (made once; every accepted fix
+// moves it) and the own mobile navigates to it.
+void TAccionesElemento::Navega_A_Movil(TDatosMovilMovingMap& movil) {
+  TPuntoCoord posicion;
+  movil.Retorna_Ultima_Posicion(posicion);
+  if (!posicion.Valida()) return;
+  TBaliza* baliza = nullptr;
+  {
+    std::lock_guard<std::recursive_mutex> l(movil.cerrojo_movil);
+    if (!movil.baliza_posicion) {
+      movil.baliza_posicion = std::make_unique<TBaliza>();
+      movil.baliza_posicion->nombre = movil.nombre;
+      movil.baliza_posicion->posicion = posicion;
+    }
+    baliza = movil.baliza_posicion.get();
+  }
+  modelo_.Flota.Navega_a_Baliza(baliza);
+  modelo_.Redibuja(nullptr, 0);
+}
+
+// 454: a route's waypoint sends its route; a waypoint alone goes as a set of
+// one; a waypoint file as it is.
+void TAccionesElemento::Envia_Baliza(TElementoGPS* e) {
+  if (TRuta* ruta = modelo_.Busca_Ruta(e)) {
+    vista_.Con_GPS_Pausado([this, ruta] { modelo_.Envia_Ruta(*ruta); });
+    return;
+  }
+  if (e->Tipo() == kTipoBaliza) {
+    if (auto* ruta = dynamic_cast<TRuta*>(e->Padre())) {
+      vista_.Con_GPS_Pausado([this, ruta] { modelo_.Envia_Ruta(*ruta); });
+      return;
+    }
+    TBaliza* baliza = modelo_.Busca_Baliza(e);
+    if (baliza == nullptr) return;
+    TBalizas una;
+    auto* copia = new TBaliza(&una);
+    copia->Copia(*baliza);
+    una.Anyade_Baliza(copia);
+    vista_.Con_GPS_Pausado([this, &una] { Orden_Envia_Balizas(modelo_.Ventana, una, 0); });
+    return;
+  }
+  if (TBalizas* set = modelo_.Busca_Balizas(e))
+    vista_.Con_GPS_Pausado([this, set] { Orden_Envia_Balizas(modelo_.Ventana, *set, 0); });
 }
 
 bool TAccionesElemento::Pide_Numero(const DString& pregunta, int defecto, int& numero) {

@@ -4,6 +4,7 @@
 // first and passes the rest here.
 #include <functional>
 
+#include "app/acciones_elemento.h"
 #include "app/comandos_comunes.h"
 #include "app/visor_base.h"
 #include "devices/ordenes_gps.h"
@@ -110,6 +111,8 @@ bool TVisor_Tarvolin_Comun::Ejecuta_Comando(int id, int parametro, const DString
     case 263:
       if (auto movil = Flota.Retorna_Movil_Actual()) movil->Ir_a_Casa();
       break;
+    case 265: case 267: Track_A_Vectorial(); break;
+    case 266: Punto_Kilometrico(texto); break;
     case 269: Conmuta_Perspectiva(); break;
     case 270: c.Autozoom_MovingMap.Set(c.Autozoom_MovingMap == 0 ? 1 : 0); break;
     case 276: c.OffRoadOnRoadMode.Set(c.OffRoadOnRoadMode == 0 ? 1 : 0); Actualiza_Interfaz(); break;
@@ -133,6 +136,7 @@ bool TVisor_Tarvolin_Comun::Ejecuta_Comando(int id, int parametro, const DString
       ApplyAction(0, nullptr);
       break;
     case 335: Conmuta_Superposicion(); break;
+    case 407: TAccionesElemento(*this, Vista_Abridor(), Abridor()).Guarda_Balizas_Como(nullptr); break;
     case 412: Aplica_Altura_DEM(*Retorna_Balizas_Actual()); break;
     case 413: {
       auto* set = new TBalizas(&Coleccion_Balizas);

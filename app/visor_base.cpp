@@ -14,9 +14,12 @@ TVisor_Tarvolin_Comun::TVisor_Tarvolin_Comun(IDC_Tarvolin* vista)
     : nombre_espacio_trabajo(Ruta_Espacio_Trabajo_Automatico()),
       vista_(vista),
       vista_abridor_(std::make_unique<TVistaAbridorVisor>(*this)),
-      abridor_(std::make_unique<TAbridorFicheros>(*this, *vista_abridor_)) {}
+      abridor_(std::make_unique<TAbridorFicheros>(*this, *vista_abridor_)) {
+  Coleccion_Mapas.Pon_Padre(&elemento_visor);
+}
 
-TVisor_Tarvolin_Comun::~TVisor_Tarvolin_Comun() = default;
+// The map set outlives the viewer's own members.
+TVisor_Tarvolin_Comun::~TVisor_Tarvolin_Comun() { Coleccion_Mapas.Pon_Padre(nullptr); }
 
 bool TVisor_Tarvolin_Comun::Pregunta_Guardar_Todo(bool permite_no) { return Pregunta_Guardar_Elementos(permite_no); }
 

@@ -23,6 +23,7 @@
 
 #include "app/cursor_cruz.h"
 #include "app/datos_tarvolin.h"
+#include "app/elemento_visor.h"
 #include "core/containers.h"
 #include "core/dstring.h"
 #include "core/rect.h"
@@ -40,8 +41,11 @@ class TFitxCont;
 class TMapa;
 class TRelieve;
 class TVecFitxCont;
+class TVectorComandas;
 class TVistaAbridor;
 class TVolGPS;
+class TPolilineaVectorial;
+class TZonaMapa;
 
 // Message-box flags of the viewer's messages (the answers are platform::kId*).
 enum : int {
@@ -95,6 +99,12 @@ class TVisor_Tarvolin_Comun : public TDatos_Tarvolin {
   // `texto` a name for 215 and 266); false, with nothing changed, for an id
   // that is not one of them.
   virtual bool Ejecuta_Comando(int id, int parametro, const DString& texto);
+
+  // The context menu of an element (null: of the map) into `lista`, emptied
+  // first: unless `solo_elemento`, the "new" submenu and the map commands
+  // (nothing at all while the view is empty), then the element's own commands.
+  // `variante` 0 is the map's menu; other values the list forms'.
+  void Menu_Contextual(TVectorComandas& lista, int variante, bool solo_elemento, TElementoGPS* elemento);
 
   // ---- Hooks (nothing here) ----
   virtual void Avisa_Error_Fuente(const DString&) {}
@@ -205,6 +215,14 @@ class TVisor_Tarvolin_Comun : public TDatos_Tarvolin {
   void Conmuta_Superposicion();
   void Conmuta_Grabacion();
   void Baliza_En_Posicion();
+  // Commands 265 and 267: the first press starts a copy of the current
+  // mobile's live track, the next turns that copy into a line of the vector map
+  // of the open maps (the map that is only its vector map) and shows its
+  // points. Without such a map, or when the map refuses the line, a message.
+  void Track_A_Vectorial();
+  // Command 266: a point feature named `nombre` at the current mobile's
+  // position in that vector map; a message when there is no position or map.
+  void Punto_Kilometrico(const DString& nombre);
   // The track point nearest to a screen point (Manhattan pixels): false when
   // a point lies within 10 pixels, true when the nearest segment was taken.
   bool Busca_Punto_Track(const PointI& punto, double& distancia, int& track, int& indice);
@@ -272,6 +290,8 @@ class TVisor_Tarvolin_Comun : public TDatos_Tarvolin {
   DString ultima_sentencia_nmea;
   // The keyboard cursor of the map, shown while valid.
   TCursorCruz cursor_cruz;
+  // The viewer as an element: the parent of the open-map set.
+  TElementoVisor elemento_visor{*this};
   // The fix the sentences of other programs build up, field by field.
   TDatosGPSActual fix_externo;
   // The view stays where the user put it: fixes never move it.
@@ -306,6 +326,12 @@ class TVisor_Tarvolin_Comun : public TDatos_Tarvolin {
   // it) comes to `a`.
   void Desplaza_Vista(const TPuntoCoord& posicion, const vector2D& de, const vector2D& a,
                       const TRedrawOptions* opciones);
+  // The editable vector map of the open maps (a map that is only its vector
+  // map); null when none.
+  TZonaMapa* Mapa_Vectorial_Delegado();
+  // The polyline joins the map (taken over) and its points are shown; false,
+  // with a message, when the map refuses it.
+  bool Anyade_A_Vectorial(TZonaMapa& mapa, std::unique_ptr<TPolilineaVectorial> polilinea);
   // Pixels per metre of the last open map; 1 without a map.
   double Escala_Mapa_Actual();
   void Vacia_Colecciones();

@@ -119,9 +119,11 @@ int TVisor_Tarvolin_Comun::Actualiza_Moving_Map() {
 }
 
 int TVisor_Tarvolin_Comun::Nuevo_Punto_Moving_Map(int indice, const TDatosGPSActual& fix, bool repinta) {
-  int paso = 3;
+  int paso = 2;
   bool resultado = false;
   try {
+    Flota.Marca_Ultimo_Fix();
+    paso = 3;
     const TControlFlota::Movil movil = Flota.Retorna_Movil(indice);
     paso = 4;
     resultado = movil->Anyade(fix) && repinta;

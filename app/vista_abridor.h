@@ -5,6 +5,8 @@
 // viewer implements it; tests put a recorder.
 //
 // Threads: the user-interface thread.
+#include <functional>
+
 #include "core/dstring.h"
 
 class IDCcoord;
@@ -64,4 +66,7 @@ class TVistaAbridor {
   // the user locked it. Nothing to do for a viewer without either.
   virtual void Antes_De_Quitar(TElementoGPS*) {}
   virtual void Centra_En(const TPuntoCoord&) {}
+  // A device transfer: the viewer stops GPS source 0 around it and starts it
+  // again afterwards, also when the transfer throws.
+  virtual void Con_GPS_Pausado(const std::function<void()>& transferencia) { transferencia(); }
 };

@@ -30,6 +30,12 @@ class TVistaAbridorVisor : public TVistaAbridor {
                               const DString& nombre) override;
   // Queued on the sound thread's prompt player.
   void Reproduce_Sonido(const DString& path) override;
+  // The viewer lets go of the element wherever it holds it (selected, current,
+  // dragged, last announced).
+  void Antes_De_Quitar(TElementoGPS* elemento) override;
+  // The view pans to the position unless the user locked it.
+  void Centra_En(const TPuntoCoord& posicion) override;
+  void Con_GPS_Pausado(const std::function<void()>& transferencia) override;
 
  private:
   TVisor_Tarvolin_Comun& visor_;

@@ -225,9 +225,21 @@ double TRectProy::Lado_Mayor() const {
 bool TRectProy::Es_Pequenyo() const { return valida && Ancho() < 50.0 && Alto() < 50.0; }
 
 void TRectProy::Amplia(double margen) {
-  if (p1.tipo != kProyUTM) margen = margen * 57.29577951308232 * 1.5873015873015874e-07;
-  p1.p.x -= margen;
-  p2.p.x += margen;
+  double margen_x = margen;
+  if (p1.tipo != kProyUTM) {
+    margen = margen * 57.29577951308232 * 1.5873015873015874e-07;
+    margen_x = margen;
+    // A degree of longitude shrinks with the cosine of the latitude: taken at
+    // the side nearer a pole, every point of the box gets the whole margin.
+    // Within a metre of a pole the margin is half the globe.
+    if (p1.tipo == kProyLatLon) {
+      const double polar = std::fmin(std::fmax(std::fabs(p1.p.y), std::fabs(p2.p.y)), 90.0);
+      const double coseno = std::cos(polar * kGradRad);
+      margen_x = coseno * 180.0 > margen ? margen / coseno : 180.0;
+    }
+  }
+  p1.p.x -= margen_x;
+  p2.p.x += margen_x;
   p1.p.y -= margen;
   p2.p.y += margen;
   p1.Limita();

@@ -58,7 +58,9 @@ class TRectProy {
   // Set and both sides below 50 m.
   bool Es_Pequenyo() const;
   // Grows every side by a margin in metres (converted to degrees on a sphere of
-  // 6,300,000 m unless the box is UTM).
+  // 6,300,000 m unless the box is UTM; a geographic box's longitudes by the
+  // degrees of longitude that span the margin at its latitude nearest a pole,
+  // at most 180).
   void Amplia(double margen);
   double Desnivel() const;
   // A geographic box, or UTM corners more than two zones apart.

@@ -57,8 +57,7 @@ bool TControlFlota::Anyade_Punto(int fuente, const TDatosGPSActual& fix, bool ul
   Movil movil;
   {
     std::lock_guard<std::recursive_mutex> l(cerrojo_);
-    ultimo_fix_.SetNow();
-    hay_ultimo_fix_ = true;
+    Marca_Ultimo_Fix();
     bool creado = false;
     const int i = Busca_o_Crea_Movil(fuente, fix.mobile_name, creado);
     if (i < 0) return false;
@@ -67,6 +66,12 @@ bool TControlFlota::Anyade_Punto(int fuente, const TDatosGPSActual& fix, bool ul
   // The mobile takes the fix under its own lock, not the fleet's: the interface
   // goes on with the other mobiles meanwhile.
   return movil->Anyade(fix, ultimo_del_lote);
+}
+
+void TControlFlota::Marca_Ultimo_Fix() {
+  std::lock_guard<std::recursive_mutex> l(cerrojo_);
+  ultimo_fix_.SetNow();
+  hay_ultimo_fix_ = true;
 }
 
 int TControlFlota::Busca_o_Crea_Movil(int fuente, const DString& nombre, bool& creado) {

@@ -50,6 +50,8 @@ class TControlFlota : public TFlotaMoviles {
   // Real-time thread: routes one fix with a valid position; `ultimo_del_lote`:
   // the latest of its mobile in its batch. True when the mobile took it.
   bool Anyade_Punto(int fuente, const TDatosGPSActual& fix, bool ultimo_del_lote = true);
+  // A fix arrived now (the data field of the time since the last fix reads it).
+  void Marca_Ultimo_Fix();
   // The mobile of (source, name), made when missing; `creado` tells.
   int Busca_o_Crea_Movil(int fuente, const DString& nombre, bool& creado);
   int Anyade_Movil(int fuente, const DString& nombre);

@@ -1,5 +1,6 @@
 // Track files: the program's own line-oriented text format (TRK, PLE), OziExplorer
-// track files (PLT, read only) and the choice of format by extension.
+// track files (PLT, read only) and the choice of format by extension (formats
+// read by higher layers through tracks/lectores_track.h).
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -17,6 +18,7 @@
 #include "services/fichero.h"
 #include "services/idioma.h"
 #include "services/monitor.h"
+#include "tracks/lectores_track.h"
 #include "tracks/registro_i_igc.h"
 #include "tracks/vol_gps.h"
 
@@ -120,6 +122,8 @@ bool TVolGPS::Lee_Fichero(const char* fichero, DString& error, TMonitorProc* mon
     }
   } else if (HasExtension(fichero, "igc") || HasExtension(fichero, "igz")) {
     ok = Lee_IGC_Fichero(fichero, error, monitor, solo_cabecera);
+  } else if (const TLectorTrack lector = Lector_Track(fichero)) {
+    ok = lector(*this, fichero, error, monitor);
   } else {
     error = DString("Unknown file format opening track: ") + fichero;
     return false;

@@ -3,6 +3,7 @@
 #include "core/color.h"
 #include "core/temps.h"
 #include "devices/lista_protocolos.h"
+#include "devices/track_sentencias.h"
 #include "elements/cjto_charts.h"
 #include "geodesy/datum.h"
 #include "geodesy/lista_proyecciones.h"
@@ -157,6 +158,8 @@ void TPrograma::Instala_Ganchos() {
   Instala_Mapas_Vectoriales();
   Instala_Memoria_Caches({[] { return CacheCeldasGeneral().Memoria(); },
                           [] { return CacheCeldasContenedor().Memoria(); }, nullptr});
+  // Tracks: receiver sentence logs read with the device layer's sentence readers.
+  Instala_Lector_Track_Sentencias();
   // Dialogs: menus and toolbars with text, slow tasks with their progress
   // dialog, the save question before a modified element closes.
   InstallGuiLook();

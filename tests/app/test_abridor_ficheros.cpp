@@ -19,6 +19,7 @@
 #include "app/registro_formatos.h"
 #include "app/vista_abridor.h"
 #include "core/filenames.h"
+#include "devices/track_sentencias.h"
 #include "elements/balizas.h"
 #include "elements/fitxcont.h"
 #include "elements/mapa.h"
@@ -181,6 +182,10 @@ TEST_F(AbridorTest, RealFilesOfEveryKindOpenByExtension) {
     ruta.Anyade_Baliza(b);
   }
   DString error;
+  // Receiver logs are tracks too (the start-up registers their reader).
+  Instala_Lector_Track_Sentencias();
+  const std::string nmea = testenv::ScratchDir() + "abridor_capture.nmea";
+  elemtest::EscribeBytes(nmea, elemtest::LeeBytes(dir + "gpsbabel/track/nmea"));
   const std::string rte = testenv::ScratchDir() + "abridor_route.rte";
   ASSERT_TRUE(ruta.Guarda_Como(rte.c_str(), error, nullptr)) << error.Text();
   struct Caso {
@@ -193,6 +198,8 @@ TEST_F(AbridorTest, RealFilesOfEveryKindOpenByExtension) {
       {dir + "gpsbabel/track/20070813_short.plt", 1, 0, 0, 0},
       {rte, 0, 1, 0, 0},
       {dir + "gpsbabel/dusky.trk", 1, 0, 0, 0},  // a receiver's track sentences
+      {nmea, 1, 0, 0, 0},
+      {dir + "gpsd/garmin17n.log", 1, 0, 0, 0},  // a receiver's capture, "#" notes first
       {dir + "gpsbabel/ozi.wpt", 0, 0, 1, 0},
       {dir + "xcsoar/waypoints_ozi.wpt", 0, 0, 1, 0},
       {dir + "gpsbabel/basecamp.gpx", 1, 1, 1, 0},  // a track, a route and waypoints

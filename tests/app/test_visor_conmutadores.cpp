@@ -5,8 +5,10 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "elements/balizas.h"
 #include "raster/indice_mapas.h"
 #include "raster/mapa.h"
 #include "services/config.h"
@@ -120,6 +122,27 @@ TEST_F(VisorMapas, TheIndexGivesTheMapOfAZone) {
     EXPECT_EQ(v.abiertos, c.abiertos);
   }
   EXPECT_EQ(v.Indice_Mapas->Num_Mapas(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Command 407 saves the current waypoint file under a name the user gives; it
+// was accepted by the command states and then did nothing.
+TEST_F(VisorMapas, SaveAsTakesTheCurrentWaypointFileToTheNameQuestion) {
+  struct Visor : VisorPrueba {
+    bool Guarda_Elemento(TElementoGPS* elemento, bool como) override {
+      guardados.emplace_back(elemento, como);
+      return true;
+    }
+    std::vector<std::pair<TElementoGPS*, bool>> guardados;
+  } v;
+  TBalizas* actual = v.Retorna_Balizas_Actual();
+  EXPECT_TRUE(v.Ejecuta_Comando(407, 0, ""));
+  ASSERT_EQ(v.guardados.size(), 1u);
+  EXPECT_EQ(v.guardados[0].first, actual);
+  EXPECT_TRUE(v.guardados[0].second);
 }
 
 }  // namespace

@@ -5,10 +5,13 @@
 // mobile that is not the current one drawn alone on an in-memory picture.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 
 #include "elements/balizas.h"
+#include "elements/valcampo.h"
 #include "graphics/memory_dc.h"
 #include "live/movil_moving_map.h"
 #include "raster/indice_mapas.h"
@@ -324,6 +327,31 @@ TEST_F(Visor, AnotherMobileIsDrawnAloneAndNeverMovesTheView) {
   EXPECT_GT(tinta, 20);
   EXPECT_EQ(lejos, 0);
   v_.vista.PopDC();
+}
+
+}  // namespace
+
+namespace {
+
+// The viewer is an element of kind 24, the parent of the open-map set, and
+// answers the set's field 831 with the map index's memory; the set once asked
+// a parent it did not have and showed nothing.
+TEST_F(Visor, TheViewerAsAnElementAnswersTheMapIndexMemory) {
+  EXPECT_EQ(v_.elemento_visor.Tipo(), kTipoVisor);
+  EXPECT_TRUE(v_.elemento_visor.Es_Visible());
+  EXPECT_TRUE(v_.elemento_visor.Nombre().IsEmpty());
+  EXPECT_EQ(v_.Coleccion_Mapas.Padre(), &v_.elemento_visor);
+  ASSERT_TRUE(v_.Indice_Mapas->Anyade_Mapa(grueso_.c_str()));
+  const int64_t bytes = v_.Indice_Mapas->Memoria_Usada();
+  ASSERT_GT(bytes, 0);
+  char esperado[64];
+  std::snprintf(esperado, sizeof esperado, "%.1f kB", static_cast<double>(bytes) * 0.001);
+  TValCampo valor;
+  ASSERT_TRUE(v_.Coleccion_Mapas.Retorna_Val_Campo_Global(831, valor, false, true));
+  EXPECT_STREQ(valor.texto.Text(), esperado);
+  EXPECT_EQ(valor.valor, 0.0);
+  EXPECT_FALSE(v_.elemento_visor.Retorna_Val_Campo_Global(2101, valor, false, true));
+  EXPECT_TRUE(valor.texto.IsEmpty());
 }
 
 }  // namespace

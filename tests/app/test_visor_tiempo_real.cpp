@@ -15,6 +15,7 @@
 
 #include "elements/balizas.h"
 #include "elements/fitxcont.h"
+#include "elements/valcampo.h"
 #include "live/avisos_ruta.h"
 #include "live/sonido_estado_gps.h"
 #include "live/thread_tiempo_real.h"
@@ -359,6 +360,21 @@ TEST_F(MovingMap, ASentenceOfAnotherProgramFeedsTheOwnMobile) {
   const auto estado = apagado.Flota.Retorna_Movil(0)->Instantanea();
   EXPECT_FALSE(estado.tiene_posicion);
   EXPECT_NEAR(estado.fix.position.lat, 48.1173, 1e-6);
+}
+
+// A fix handed in by the viewer (a replay, another program's sentence) is a
+// fix for the fleet's "time since the last fix" field too: it once stayed
+// "--:--:--" however many fixes the viewer handed to the mobiles.
+TEST_F(MovingMap, AFixHandedInStampsTheFleetsLastFixTime) {
+  auto v = Visor();
+  TValCampo desde;
+  ASSERT_TRUE(v->Flota.Retorna_Val_Campo_Global(601, desde, false, false));
+  EXPECT_STREQ(desde.texto.Text(), "--:--:--");
+  const TPuntoCoord p = Utm(500000, kNorte);
+  v->Nuevo_Punto_Moving_Map(0, moviltest::Fix(p.lat, p.lon, PruebaVisor::t0_), false);
+  ASSERT_TRUE(v->Flota.Retorna_Val_Campo_Global(601, desde, false, false));
+  EXPECT_STRNE(desde.texto.Text(), "--:--:--");
+  EXPECT_EQ(desde.texto.Text()[0], '0') << desde.texto.Text();
 }
 
 // The real-time thread of source 0 on a scripted protocol posts 5202 to the

@@ -120,4 +120,26 @@ int Ejecuta(const std::string& orden) {
   return r == -1 || !WIFEXITED(r) ? -1 : WEXITSTATUS(r);
 }
 
+std::vector<PuntoGpx> Track_Gpsbabel(const std::string& formato, const std::string& fichero) {
+  const std::string salida = testenv::ScratchDir() + "babel.gpx";
+  const std::string orden = "gpsbabel -t -i " + formato + " -f '" + fichero + "' -o gpx -F '" + salida + "' 2> /dev/null";
+  std::vector<PuntoGpx> puntos;
+  if (std::system(orden.c_str()) != 0) return puntos;
+  std::ifstream f(salida);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  const std::string gpx = ss.str();
+  for (size_t a = gpx.find("<trkpt "); a != std::string::npos; a = gpx.find("<trkpt ", a + 1)) {
+    const std::string bloque = gpx.substr(a, gpx.find("</trkpt>", a) - a);
+    PuntoGpx p;
+    p.lat = Atributo(bloque, "lat");
+    p.lon = Atributo(bloque, "lon");
+    const std::string ele = Etiqueta(bloque, "ele"), t = Etiqueta(bloque, "time");
+    if (!ele.empty()) p.ele = std::atof(ele.c_str());
+    if (!t.empty()) p.t = SegundosIso(t);
+    puntos.push_back(p);
+  }
+  return puntos;
+}
+
 }  // namespace devtest

@@ -35,6 +35,14 @@ std::string Etiqueta(const std::string& bloque, const std::string& tag);
 // The number in the attribute `nombre="..."` of `bloque`; NaN without it.
 double Atributo(const std::string& bloque, const std::string& nombre);
 
+// A track point as GPSBabel writes it to GPX (ele NaN and t -1 when absent).
+struct PuntoGpx {
+  double lat = 0, lon = 0, ele = NAN, t = -1;
+};
+// The track points GPSBabel reads from `fichero` with its input format
+// `formato` ("nmea", "magellan"); none when it fails.
+std::vector<PuntoGpx> Track_Gpsbabel(const std::string& formato, const std::string& fichero);
+
 // One waypoint, route point or track point of a GPX file.
 struct ElementoGpx {
   std::string tipo;  // "wpt", "rtept", "trkpt"

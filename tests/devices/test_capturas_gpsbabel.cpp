@@ -16,34 +16,9 @@
 
 namespace {
 
-struct PuntoGpx {
-  double lat = 0, lon = 0, ele = NAN, t = -1;
-};
+using devtest::PuntoGpx;
 
-using devtest::Atributo;
-using devtest::Etiqueta;
-
-std::vector<PuntoGpx> Gpsbabel(const std::string& captura) {
-  const std::string salida = testenv::ScratchDir() + "babel.gpx";
-  const std::string orden = "gpsbabel -i nmea -f '" + captura + "' -o gpx -F '" + salida + "' 2> /dev/null";
-  std::vector<PuntoGpx> puntos;
-  if (std::system(orden.c_str()) != 0) return puntos;
-  std::ifstream f(salida);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  const std::string gpx = ss.str();
-  for (size_t a = gpx.find("<trkpt "); a != std::string::npos; a = gpx.find("<trkpt ", a + 1)) {
-    const std::string bloque = gpx.substr(a, gpx.find("</trkpt>", a) - a);
-    PuntoGpx p;
-    p.lat = Atributo(bloque, "lat");
-    p.lon = Atributo(bloque, "lon");
-    const std::string ele = Etiqueta(bloque, "ele"), t = Etiqueta(bloque, "time");
-    if (!ele.empty()) p.ele = std::atof(ele.c_str());
-    if (!t.empty()) p.t = devtest::SegundosIso(t);
-    puntos.push_back(p);
-  }
-  return puntos;
-}
+std::vector<PuntoGpx> Gpsbabel(const std::string& captura) { return devtest::Track_Gpsbabel("nmea", captura); }
 
 bool MismaPosicion(const TDatosGPSActual& f, const PuntoGpx& p) {
   return std::fabs(f.position.lat - p.lat) <= 1e-6 && std::fabs(f.position.lon - p.lon) <= 1e-6;

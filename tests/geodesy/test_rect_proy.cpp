@@ -201,9 +201,11 @@ TEST_F(RectProyTest, SizesAndMargins) {
   TRectProy m;
   m.Desde_Coords(Coord(9, -10), Coord(9, 10));
   EXPECT_NEAR(m.Alto(), 2 * Arco_Meridiano(10 * kRad, 0) * 0.9996, 1e-3);
-  // Widening a geographic box by 630 m on a 6,300 km sphere.
+  // Widening a geographic box by 630 m on a 6,300 km sphere: the latitudes by
+  // 0.0057 degrees, the longitudes by the degrees of 630 m at 10 degrees north or
+  // south, its latitude nearest a pole.
   g.Amplia(630);
-  EXPECT_NEAR(g.p1.p.x, 10 - 0.0057295779513, 1e-12);
+  EXPECT_NEAR(g.p1.p.x, 10 - 0.0057295779513 / std::cos(10 * kRad), 1e-12);
   EXPECT_NEAR(g.p2.p.y, 10 + 0.0057295779513, 1e-12);
 
   struct {
@@ -228,6 +230,36 @@ TEST_F(RectProyTest, SizesAndMargins) {
   EXPECT_FALSE(vacia.Es_Vacio());
   TPuntoCoord c;
   EXPECT_FALSE(vacia.Centro(c));
+}
+
+// A margin in metres is as many metres east and west as north and south: the
+// longitudes grow by more degrees the further the box lies from the equator.
+// It was once added as latitude degrees, so a box at 60 degrees grew by half
+// the margin east and west.
+TEST_F(RectProyTest, MarginInMetresAtEveryLatitude) {
+  const double grados = 1000.0 / 6300000.0 / kRad;
+  struct {
+    double lat1, lat2, margen_lon;
+  } casos[] = {
+      {0, 0, grados},
+      {59, 60, 2 * grados},
+      {-60, -59, 2 * grados},
+      {-20, 45, grados / std::cos(45 * kRad)},
+      // A box touching a pole: half the globe each way, not an infinity.
+      {80, 90, 180},
+  };
+  for (const auto& c : casos) {
+    TRectProy r;
+    r.Desde_Coords(Coord(5, c.lat1), Coord(6, c.lat2));
+    r.Amplia(1000);
+    EXPECT_NEAR(r.p1.p.x, 5 - c.margen_lon, 1e-9) << c.lat1 << " " << c.lat2;
+    EXPECT_NEAR(r.p2.p.x, 6 + c.margen_lon, 1e-9) << c.lat1 << " " << c.lat2;
+    EXPECT_NEAR(r.p1.p.y, std::fmax(c.lat1 - grados, -90), 1e-9);
+    EXPECT_NEAR(r.p2.p.y, std::fmin(c.lat2 + grados, 90), 1e-9);
+    // Metres along the parallel of the side nearer the pole, on the same sphere.
+    const double polar = std::fmax(std::fabs(c.lat1), std::fabs(c.lat2));
+    if (polar < 89) EXPECT_NEAR(c.margen_lon * kRad * 6300000.0 * std::cos(polar * kRad), 1000.0, 1e-6);
+  }
 }
 
 TEST_F(RectProyTest, OverlapAcrossTypes) {

@@ -1,0 +1,126 @@
+#include "devices/track_sentencias.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "devices/datos_gps_actual.h"
+#include "devices/lector_nmea.h"
+#include "core/error_pr.h"
+#include "devices/sentencia_nmea.h"
+#include "devices/sentencias_dispositivo.h"
+#include "services/config_puertos.h"
+#include "services/fichero.h"
+#include "services/idioma.h"
+#include "services/monitor.h"
+#include "tracks/lectores_track.h"
+#include "tracks/punt_vol.h"
+#include "tracks/vol_gps.h"
+
+namespace {
+
+constexpr double kDia = 86400.0;
+
+double Hora_Del_Dia(double segundos) {
+  const double h = std::fmod(segundos, kDia);
+  return h < 0 ? h + kDia : h;
+}
+
+// The reading of one file: the points so far and what dates them.
+class Lectura {
+ public:
+  // Altitudes as the file gives them: no port's offset or geoid correction.
+  explicit Lectura(TVolGPS& track) : track_(track) { config_.opcion = false; }
+
+  // A Magellan track point: complete on its own line.
+  void Magellan(const DString& linea) {
+    TSentenciaNMEA s;
+    TErrorPr error;
+    if (!s.Lee(linea, error)) return;
+    auto punto = std::make_unique<TPuntVol>();
+    try {
+      Lee_PMGNTRK(s, *punto);
+    } catch (const TErrorPr&) {
+      return;  // a damaged line
+    }
+    track_.Inserta_Punto(punto.release(), -1, false);
+  }
+
+  // A sentence of a receiver's cycle.
+  void NMEA(const DString& linea) {
+    const int completo = lector_.Interpreta_Sentencia(linea.Text(), fix_, config_);
+    if (completo == 0) return;
+    const bool fechado = std::strcmp(lector_.Tipo(), "RMC") == 0;
+    if (!fix_.fix_valid || !fix_.position.Valida()) return;
+    TPuntVol punto;
+    fix_.Copia_a_PuntVol(punto);
+    if (fechado && !con_fecha_) Fecha_Anteriores(punto.Segundos());
+    con_fecha_ = con_fecha_ || fechado;
+    const int n = track_.puntos.Count();
+    // The same second as the last point: another sentence of its cycle.
+    if (n > 0 && std::fabs(Hora_Del_Dia(track_.puntos[n - 1].Segundos()) - Hora_Del_Dia(punto.Segundos())) < 1e-3) {
+      track_.puntos[n - 1] = punto;
+      return;
+    }
+    track_.Inserta_Punto(new TPuntVol(punto), -1, false);
+    if (!con_fecha_) sin_fecha_ = n + 1;
+  }
+
+ private:
+  // The points before the first dated sentence had today's date.
+  void Fecha_Anteriores(double fechado) {
+    const double medianoche = fechado - Hora_Del_Dia(fechado);
+    for (int i = 0; i < sin_fecha_ && i < track_.puntos.Count(); ++i) {
+      TPuntVol& p = track_.puntos[i];
+      const double hora = Hora_Del_Dia(p.Segundos());
+      p.Pon_Segundos(medianoche + hora - (hora > Hora_Del_Dia(fechado) ? kDia : 0.0));
+    }
+  }
+
+  TVolGPS& track_;
+  TLectorNMEA lector_;
+  TDatosGPSActual fix_;
+  TConfigPuerto config_;
+  bool con_fecha_ = false;
+  int sin_fecha_ = 0;
+};
+
+}  // namespace
+
+bool Lee_Track_Sentencias(TVolGPS& track, const char* fichero, DString& error, TMonitorProc* monitor) {
+  TFicheroQJX f;
+  if (!f.Abre(fichero, TFicheroQJX::kRead | TFicheroQJX::kBinary)) {
+    error = DString("Cannot open the file: ") + fichero;
+    return false;
+  }
+  const int64_t tamanyo = f.Size();
+  if (monitor != nullptr) monitor->Start(100);
+  Lectura lectura(track);
+  DString linea;
+  for (int i = 0; !f.Eof(); ++i) {
+    f.ReadRawLine(linea);
+    if (std::strncmp(linea.Text(), "$PMGNTRK", 8) == 0)
+      lectura.Magellan(linea);
+    else if (linea.FindChar('$') >= 0)
+      lectura.NMEA(linea);
+    if (monitor != nullptr && i % 1000 == 0) {
+      if (tamanyo > 0) monitor->SetPosition(static_cast<int>(100 * f.Tell() / tamanyo));
+      if (monitor->IsCancelled()) {
+        error = LanguageText("ZarerADE", 81);
+        return false;
+      }
+    }
+  }
+  if (f.HasError()) {
+    error = DString("Cannot read the file: ") + fichero + ": " + f.ErrorText();
+    return false;
+  }
+  if (track.puntos.Count() == 0) {
+    error = DString("No position in the sentences of: ") + fichero;
+    return false;
+  }
+  return true;
+}
+
+void Instala_Lector_Track_Sentencias() { Registra_Lector_Track("NMEA,LOG", Lee_Track_Sentencias); }
