@@ -1,5 +1,6 @@
 #include "ui/arranque.h"
 
+#include "app/menus_popup.h"
 #include "core/color.h"
 #include "core/temps.h"
 #include "devices/lista_protocolos.h"
@@ -157,9 +158,11 @@ void TPrograma::Instala_Ganchos() {
   Instala_Mapas_Vectoriales();
   Instala_Memoria_Caches({[] { return CacheCeldasGeneral().Memoria(); },
                           [] { return CacheCeldasContenedor().Memoria(); }, nullptr});
-  // Dialogs: menus and toolbars with text, slow tasks with their progress
-  // dialog, the save question before a modified element closes.
+  // Dialogs: menus and toolbars with text, the recent files in the menus,
+  // slow tasks with their progress dialog, the save question before a
+  // modified element closes.
   InstallGuiLook();
+  InstallRecentMenuUi(&MenusPopup().Menu_Recientes());
   Instala_Dialogos_Progreso();
   Instala_Pregunta_Guardar_Dialogos();
   // Live: the sender to the live-tracking server, spoken route prompts, and
@@ -192,6 +195,7 @@ void TPrograma::Termina_Programa() {
   instancia_.Stop();
   Termina_Procesos_Lentos();
   if (!ganchos_) return;
+  InstallRecentMenuUi(nullptr);
   InstallReproductorAvisos(nullptr);
   TSonidoEstadoGPS::Instala(nullptr);
   pitidos_->Termina();
