@@ -332,6 +332,30 @@ TEST_F(VentanaPrincipal, MapWindowShowsTheHandheldViewersPictureWithTheCrosshair
   EXPECT_GT(teal, 10);
 }
 
+// A view that draws slowly is dragged by moving its last picture: the screen
+// shows the picture of before the drag, shifted with the stylus.
+TEST_F(VentanaPrincipal, ASlowViewIsDraggedByMovingItsLastPicture) {
+  Abre_Mapa();
+  const Rect r = windows_.WindowRect(principal_->Mapa().Ventana());
+  std::vector<uint16_t> antes;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) antes.push_back(windows_.ScreenSurface().At(x, y));
+  visor_->vista.blit_drag = 1;
+  const platform::Point p0 = windows_.ClientToScreen(principal_->Mapa().Ventana(), {200, 200});
+  windows_.InjectStylus(platform::InputKind::kStylusDown, p0.x, p0.y);
+  windows_.InjectStylus(platform::InputKind::kStylusMove, p0.x + 10, p0.y + 4);
+  windows_.RunUntilIdle();
+  ASSERT_NE(visor_->vista.view_moving, 0);
+  int distintos = 0;
+  for (int y = 0; y + 4 < r.Height(); ++y)
+    for (int x = 0; x + 10 < r.Width(); ++x)
+      distintos += windows_.ScreenSurface().At(r.left + x + 10, r.top + y + 4) != antes[size_t(y) * r.Width() + x];
+  EXPECT_EQ(distintos, 0);
+  windows_.InjectStylus(platform::InputKind::kStylusUp, p0.x + 10, p0.y + 4);
+  windows_.RunUntilIdle();
+  EXPECT_EQ(visor_->vista.view_moving, 0);
+}
+
 // The deferred redraw waits until the last draw is older than twice its
 // duration plus 0.4 s (plus 1 s for draws of a second or more).
 TEST_F(VentanaPrincipal, DeferredRedrawWaitsForTheLastDrawToAge) {
