@@ -156,7 +156,15 @@ class ProgramaXvfb : public ::testing::Test {
   void Arranca() {
     pid_ = Lanza({TARVOLIN_TEST_PROGRAMA}, entorno_, raiz_ + "salida.txt");
     ASSERT_GT(pid_, 0);
-    xid_ = guitest::VisibleWindowNamed("Tarvolin");
+    // A sanitized start on a busy machine may take many seconds.
+    std::string out;
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (xid_ == 0 && std::chrono::steady_clock::now() < limite && ::waitpid(pid_, nullptr, WNOHANG) == 0) {
+      if (guitest::RunCapture({"xdotool", "search", "--onlyvisible", "--name", "^Tarvolin$"}, out))
+        xid_ = std::strtoul(out.c_str(), nullptr, 10);
+      else
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     ASSERT_NE(xid_, 0u) << testenv::FileText(raiz_ + "salida.txt");
     ASSERT_TRUE(Estable(pantalla_)) << testenv::FileText(raiz_ + "salida.txt");
     ASSERT_GT(Colores(pantalla_), 200) << "no map in the window";
@@ -209,7 +217,7 @@ TEST_F(ProgramaXvfb, FirstWindowEqualsTheHeadlessRenderingOfTheSameStart) {
   std::vector<uint16_t> esperado(size_t(kAncho) * kAlto);
   f.read(reinterpret_cast<char*>(esperado.data()), static_cast<std::streamsize>(esperado.size() * 2));
   ASSERT_TRUE(f) << "no headless rendering";
-  Arranca();
+  ASSERT_NO_FATAL_FAILURE(Arranca());
   Guarda_PPM(esperado, raiz_ + "sin_ventana.ppm");
   Guarda_PPM(pantalla_, raiz_ + "xvfb.ppm");
   EXPECT_EQ(Distintos(pantalla_, esperado), 0) << "look at " << raiz_ << "xvfb.ppm and sin_ventana.ppm";
@@ -230,7 +238,7 @@ TEST_F(ProgramaXvfb, ASecondStartOpensItsTrackInTheFirstWindow) {
         << (10 + i) << ":00Z</time></trkpt>";
     t << "</trkseg></trk></gpx>\n";
   }
-  Arranca();
+  ASSERT_NO_FATAL_FAILURE(Arranca());
   const pid_t segundo = Lanza({TARVOLIN_TEST_PROGRAMA, gpx}, entorno_, raiz_ + "segundo.txt");
   ASSERT_GT(segundo, 0);
   ASSERT_EQ(Espera_Fin(segundo, 60), 0) << testenv::FileText(raiz_ + "segundo.txt");
@@ -242,7 +250,7 @@ TEST_F(ProgramaXvfb, ASecondStartOpensItsTrackInTheFirstWindow) {
 
 // Another program of the user asks over the program's queues.
 TEST_F(ProgramaXvfb, AnotherProgramsRequestIsAnswered) {
-  Arranca();
+  ASSERT_NO_FATAL_FAILURE(Arranca());
   const std::string salida = raiz_ + "respuestas.txt";
   int codigo = -1, err = 0;
   ASSERT_TRUE(platform::SpawnAndWait({TARVOLIN_TEST_CLIENTE_API_PROGRAMA, TInterfazProgramas::Nombre_Peticiones(kBaseColasApi),
@@ -255,7 +263,7 @@ TEST_F(ProgramaXvfb, AnotherProgramsRequestIsAnswered) {
 // Held on the map for over a second, the stylus opens nothing; lifted where it
 // was, the menu appears.
 TEST_F(ProgramaXvfb, HoldOnTheMapOpensItsMenuOnlyOnRelease) {
-  Arranca();
+  ASSERT_NO_FATAL_FAILURE(Arranca());
   const std::string x = std::to_string(200), y = std::to_string(200), w = std::to_string(xid_);
   ASSERT_TRUE(Xdotool({"mousemove", "--window", w, x, y, "mousedown", "1"}));
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
