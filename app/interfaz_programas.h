@@ -49,6 +49,8 @@ class UiQueue;
 // The main window's message for a waiting request, with its wParam and the
 // lParam of the queue transport.
 constexpr uint32_t kMsgPeticionApi = 17698;
+// The base of the program's queue names.
+constexpr const char* kBaseColasApi = "/TarvoApiMsgQ";
 constexpr uintptr_t kWParamPeticionApi = 15;
 constexpr intptr_t kLParamColasApi = 3;
 

@@ -82,11 +82,9 @@ void TMenusPopup::TMenuRecientes::AppendItem(intptr_t menu, int command_id, cons
   if (const platform::MenuRef m = registro_.Menu(menu)) m->Append(platform::kMenuString, command_id, text);
 }
 
-TMenusPopup::TMenusPopup(TConfig& config, TIdiomaDef& idioma) : config_(config), idioma_(idioma) {
-  InstallRecentMenuUi(&recientes_);
-}
+TMenusPopup::TMenusPopup(TConfig& config, TIdiomaDef& idioma) : config_(config), idioma_(idioma) {}
 
-TMenusPopup::~TMenusPopup() { InstallRecentMenuUi(nullptr); }
+TMenusPopup::~TMenusPopup() = default;
 
 // The recent-files submenu, whatever the item's own texts: one entry per
 // stored file, ids 510 upward.

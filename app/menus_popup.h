@@ -99,6 +99,9 @@ class TMenusPopup {
   int Id_Dinamico(int comando, const char* texto) { return tabla_.Id_Dinamico(comando, texto); }
   int Comando_De_Id(int id, DString& texto) const { return tabla_.Comando_De_Id(id, texto); }
   TRegistroMenus& Retorna_Registro_Menus() { return registro_; }
+  // The recent-file lists' menu calls on this registry's menus; the start
+  // installs them (InstallRecentMenuUi).
+  RecentMenuUi& Menu_Recientes() { return recientes_; }
 
  private:
   // The recent-file lists' menu calls, on the registry's menus.

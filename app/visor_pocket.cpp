@@ -30,7 +30,7 @@ TVisor_TarvolinPocket::~TVisor_TarvolinPocket() = default;
 void TVisor_TarvolinPocket::Asigna_Ventana_Mapa(std::shared_ptr<platform::UiQueue> cola, platform::WinHandle ventana) {
   cola_ = std::move(cola);
   ventana_mapa = ventana;
-  vista.AttachWindow(static_cast<std::intptr_t>(ventana));
+  vista.BindToWindow(static_cast<std::intptr_t>(ventana), this);
 }
 
 // An option of the command line ("/reloadmenu"): a leading '/' and no other,
@@ -134,13 +134,14 @@ void TVisor_TarvolinPocket::Dibuja() {
   vista.SetSizeFactor(pantalla.dpi / 96 > 0 ? pantalla.dpi / 96 : 1);
   Dibuja_Vista(false);
   if (elemento_actual != nullptr && !Contiene(elemento_actual)) elemento_actual = nullptr;
-  if (elemento_actual == nullptr) return;
-  if (TRuta* ruta = Busca_Ruta(elemento_actual)) {
+  TRuta* const ruta = elemento_actual != nullptr ? Busca_Ruta(elemento_actual) : nullptr;
+  if (ruta != nullptr) {
     TPantalla pantalla_ruta(vista);
     ruta->Marca_Baliza(pantalla_ruta, punto_actual);
-  } else if (elemento_actual->Tipo() != 0) {
+  } else if (elemento_actual != nullptr && elemento_actual->Tipo() != 0) {
     elemento_actual->Dibuja_Seleccion(&vista, ultimo_toque, punto_actual);
   }
+  cursor_cruz.Dibuja(vista);
 }
 
 void TVisor_TarvolinPocket::Dibuja_Vista(bool rapido) {
@@ -174,6 +175,7 @@ void TVisor_TarvolinPocket::Dibuja_Vista(bool rapido) {
   tiempo_dibujo = static_cast<double>(fin - inicio) / 1000.0;
   ultimo_dibujo = static_cast<double>(fin / 1000);
   if (!arrastre && tiempo_dibujo > 0.8) dibujo_lento = 1;
+  if (!arrastre && tiempo_dibujo > 0.5) vista.blit_drag = 1;
 }
 
 // The band of sky above the horizon of a tilted view, fading into the ground.

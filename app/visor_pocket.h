@@ -20,7 +20,7 @@
 #include "app/dialogos_pocket.h"
 #include "app/visor_base.h"
 #include "core/rect.h"
-#include "graphics/map_view.h"
+#include "graphics/map_view_window.h"
 #include "platform/gui_types.h"
 #include "platform/screen_model.h"
 #include "core/temps.h"
@@ -48,7 +48,7 @@ class TVentanaVistaGeneral {
 constexpr uint32_t kMsgActualizaInterfaz = 6102;  // to the map window: refresh the command states
 constexpr uint32_t kMsgErrorFuente = 6113;        // to the main window: a GPS source failed
 
-class TVisor_TarvolinPocket : public TVisor_Tarvolin_Comun {
+class TVisor_TarvolinPocket : public TVisor_Tarvolin_Comun, public TViewerCallbacks {
  public:
   // Seconds without input after which the map labels are hidden.
   static constexpr double kInactividad = 30.0;
@@ -71,9 +71,9 @@ class TVisor_TarvolinPocket : public TVisor_Tarvolin_Comun {
   TElementoGPS* Elemento_Actual() const { return elemento_actual; }
   void Reinicia_Interaccion();
   // The view's area in the overview window, when the overview is on.
-  void Actualiza_Vista_General();
+  void Actualiza_Vista_General() override;
   // The rubber band of a zoom rectangle being dragged.
-  void Dibuja_Rectangulo_Seleccion();
+  void Dibuja_Rectangulo_Seleccion() override;
 
   // ---- The base's operations ----
   bool Ejecuta_Comando(int id, int parametro, const DString& texto) override;
@@ -140,11 +140,13 @@ class TVisor_TarvolinPocket : public TVisor_Tarvolin_Comun {
   std::function<bool()> reproduccion_activa;
 
   // The picture without the selection: elements, sky band, labels, fleet,
-  // mode text, scale bar (`rapido`: elements and sky band only).
+  // mode text, scale bar (`rapido`: elements and sky band only). A draw of
+  // more than 0.5 s outside a drag makes the view move its last picture
+  // while dragged instead of drawing anew.
   void Dibuja_Vista(bool rapido);
 
   // ---- Members ----
-  IDC_Tarvolin vista;
+  IDC_VevuduRAD vista;
   platform::ScreenModel pantalla;
   platform::WinHandle ventana_mapa = 0;
   RectI area_vista_general;

@@ -42,9 +42,13 @@ void TVistaTransferencia::Mensaje(const char* texto, const char* titulo, bool) {
 
 TDialogoTransferencia::TDialogoTransferencia(OrdenGPS orden, void* datos, int indice_config,
                                              TVistaTransferencia* vista)
-    : orden_(orden), datos_(datos), indice_config_(indice_config), vista_(vista) {
+    : orden_(orden), datos_(datos), indice_config_(indice_config) {
+  Pon_Vista(vista);
+}
+
+void TDialogoTransferencia::Pon_Vista(TVistaTransferencia* vista) {
   static TVistaTransferencia sin_ventana;
-  if (vista_ == nullptr) vista_ = &sin_ventana;
+  vista_ = vista != nullptr ? vista : &sin_ventana;
 }
 
 // The thread is waited for before its dialog goes.

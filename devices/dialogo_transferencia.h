@@ -59,6 +59,8 @@ class TDialogoTransferencia {
   TDialogoTransferencia(const TDialogoTransferencia&) = delete;
   TDialogoTransferencia& operator=(const TDialogoTransferencia&) = delete;
 
+  // The view of the window that presents the dialog (null: none); before Inicia.
+  void Pon_Vista(TVistaTransferencia* vista);
   // Runs the order with this thread instead of one on the saved configuration (a
   // configuration not saved yet, a protocol of the caller's); before Inicia.
   void Pon_Hilo(std::unique_ptr<TThreadComm> hilo);

@@ -52,8 +52,11 @@ RectI IDC::GetRect() const {
 }
 
 void IDC::AttachWindow(std::intptr_t window) {
+  // Attaching again (the window moved or changed size) gives the old canvas back.
+  Canvas*& actual = stack_.empty() ? dc_ : stack_.front();
+  if (actual && window_) g_windows->ReleaseWindowDC(window_, actual);
   window_ = window;
-  dc_ = g_windows->GetWindowDC(window);
+  actual = g_windows->GetWindowDC(window);
 }
 
 void IDC::PushDC(Canvas* dc) {

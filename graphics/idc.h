@@ -88,6 +88,8 @@ class IDC {
   virtual RectI GetRect() const;
 
   // ---- Attachment and the stack of canvases ----
+  // Draws on the window's canvas (see TWindowCanvases) when nothing is
+  // pushed; attaching again gives the previous window canvas back first.
   void AttachWindow(std::intptr_t window);
   Canvas* GetDC() const { return dc_; }
   // Puts pen, brush and font back, then draws on `dc` until PopDC.

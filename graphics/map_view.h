@@ -73,6 +73,8 @@ class IDC_Tarvolin : public IDCcoord, public TZoomScrolls {
   double rotation = 0.0;
   double tilt = kMaxTilt;
   std::uint8_t needs_redraw = 1;
+  // The view is slow to draw: a drag moves the last picture by drag_offset
+  // instead of asking for a new one.
   std::uint8_t blit_drag = 0;
   PointI drag_offset;
   TRectProy data_box;

@@ -42,6 +42,10 @@ void TWindowSystemMapHost::Post(std::intptr_t window, int message, std::intptr_t
 }
 
 void IDC_VevuduRAD::GetSize(int& width, int& height) const {
+  if (fixed_rect_set != 0) {
+    IDC_Tarvolin::GetSize(width, height);
+    return;
+  }
   if (window_ != 0 && g_host->ClientSize(window_, width, height)) return;
   width = 100;
   height = 100;

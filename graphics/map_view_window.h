@@ -51,7 +51,8 @@ class TViewerCallbacks {
 
 class IDC_VevuduRAD : public IDC_Tarvolin {
  public:
-  // The window's client size; 100 x 100 without a window.
+  // The fixed drawing rectangle's size when one is set, else the window's
+  // client size; 100 x 100 without a window.
   void GetSize(int& width, int& height) const override;
   // Without options or not throttled: invalidates the window. Throttled, by the
   // time since the last immediate repaint: over 2 s invalidate; over 1 s nothing;

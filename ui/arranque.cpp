@@ -1,5 +1,6 @@
 #include "ui/arranque.h"
 
+#include "app/menus_popup.h"
 #include "core/color.h"
 #include "core/temps.h"
 #include "devices/lista_protocolos.h"
@@ -160,9 +161,11 @@ void TPrograma::Instala_Ganchos() {
                           [] { return CacheCeldasContenedor().Memoria(); }, nullptr});
   // Tracks: receiver sentence logs read with the device layer's sentence readers.
   Instala_Lector_Track_Sentencias();
-  // Dialogs: menus and toolbars with text, slow tasks with their progress
-  // dialog, the save question before a modified element closes.
+  // Dialogs: menus and toolbars with text, the recent files in the menus,
+  // slow tasks with their progress dialog, the save question before a
+  // modified element closes.
   InstallGuiLook();
+  InstallRecentMenuUi(&MenusPopup().Menu_Recientes());
   Instala_Dialogos_Progreso();
   Instala_Pregunta_Guardar_Dialogos();
   // Live: the sender to the live-tracking server, spoken route prompts, and
@@ -195,6 +198,7 @@ void TPrograma::Termina_Programa() {
   instancia_.Stop();
   Termina_Procesos_Lentos();
   if (!ganchos_) return;
+  InstallRecentMenuUi(nullptr);
   InstallReproductorAvisos(nullptr);
   TSonidoEstadoGPS::Instala(nullptr);
   pitidos_->Termina();

@@ -4,11 +4,12 @@
 #include <memory>
 #include <string>
 
+#include "app/abridor_ficheros.h"
 #include "app/espacio_trabajo.h"
+#include "app/visor_pocket.h"
 #include "core/filenames.h"
 #include "core/report.h"
 #include "elements/cjto_charts.h"
-#include "graphics/map_view_window.h"
 #include "platform/display_sdl.h"
 #include "platform/folders.h"
 #include "platform/window_system.h"
@@ -16,20 +17,23 @@
 #include "services/registra.h"
 #include "services/shell_hooks.h"
 #include "ui/ficheros_modelo_dialogos.h"
+#include "ui/ganchos_ventana.h"
 #include "ui/mensajes.h"
+#include "ui/peticiones_ventana.h"
 #include "ui/ventana_principal.h"
-#include "ui/visor_ventana.h"
 
 namespace {
 
 // What the window steps make, released in the reverse order by the end step.
 struct TAplicacion {
   platform::ScreenModel pantalla;
-  std::unique_ptr<platform::SdlDisplay> display;
+  std::function<std::unique_ptr<platform::Display>()> fabrica_display;
+  std::unique_ptr<platform::Display> display;
   std::unique_ptr<platform::WindowSystem> ventanas;
-  std::unique_ptr<TWindowSystemMapHost> anfitrion;
-  std::unique_ptr<TVisorVentana> visor;
+  std::unique_ptr<TGanchosVentana> ganchos;
+  std::unique_ptr<TVisor_TarvolinPocket> visor;
   std::unique_ptr<TVentanaPrincipal> principal;
+  std::unique_ptr<TInterfazProgramas> interfaz;
   MessageFunction mensajes_antes = nullptr;
 };
 
@@ -40,36 +44,49 @@ int Mensaje_Dialogo(void*, const char* texto, const char* titulo, unsigned flags
 bool Ventanas(TAplicacion& app, TPrograma& programa) {
   // Without a desktop session there is nothing to show the window on: one line and exit 1.
   std::string error;
-  app.display = std::make_unique<platform::SdlDisplay>();
-  if (!platform::SdlDisplay::SessionHasDisplay() || !app.display->Open(app.pantalla, "Tarvolin", error)) {
+  const bool escritorio = !app.fabrica_display;
+  app.display = escritorio ? std::make_unique<platform::SdlDisplay>() : app.fabrica_display();
+  if ((escritorio && !platform::SdlDisplay::SessionHasDisplay()) || !app.display->Open(app.pantalla, "Tarvolin", error)) {
     std::fprintf(stderr, "Tarvolin: no display to show the window on (DISPLAY and WAYLAND_DISPLAY unset%s%s)\n",
                  error.empty() ? "" : "; ", error.c_str());
     app.display.reset();
     return false;
   }
   app.ventanas = std::make_unique<platform::WindowSystem>(app.pantalla, *app.display);
-  app.anfitrion = std::make_unique<TWindowSystemMapHost>(*app.ventanas);
-  InstallMapWindowHost(app.anfitrion.get());
+  app.ganchos = std::make_unique<TGanchosVentana>(*app.ventanas);
   app.mensajes_antes = SetMessageFunction(Mensaje_Dialogo);
   app.principal = std::make_unique<TVentanaPrincipal>(*app.ventanas, *app.visor);
   if (!app.principal->Crea()) return false;
   ReportSink::Install(&TVentanaPrincipal::Notifica_Aviso, app.principal.get());
-  TVisorVentana* visor = app.visor.get();
-  app.principal->abre_fichero = [visor](const std::string& f) { visor->Abre_Mapa(f.c_str(), 2, true, false); };
+  TVisor_TarvolinPocket* visor = app.visor.get();
+  // The GPS sources' real-time messages (5202) and device orders go to the main window.
+  visor->Asigna_Ventana(app.ventanas->SharedQueue(), app.principal->Ventana());
+  app.principal->abre_fichero = [visor](const std::string& f) {
+    visor->Abridor().Abre_Fichero(f.c_str(), TAbridorFicheros::kModoAbrir | TAbridorFicheros::kPeticionExterna);
+    visor->Actualiza_Interfaz();
+  };
   programa.Entrega_Instancia().Asigna_Ventana(&app.ventanas->Queue(), app.principal->Ventana());
+  // Other programs' requests; without the queues the program runs on (logged).
+  app.interfaz = std::make_unique<TInterfazProgramas>(
+      *visor, Servicios_Peticiones_Ventana(*visor, *app.ventanas, app.principal->Ventana(), app.principal->Mapa().Ventana()));
+  DString motivo;
+  app.interfaz->Abre(app.ventanas->Queue(), app.principal->Ventana(), kBaseColasApi, motivo);
+  TInterfazProgramas* interfaz = app.interfaz.get();
+  app.principal->peticion_programa = [interfaz](const platform::Message& m) { interfaz->Procesa_Peticion(m); };
   app.ventanas->RunUntilIdle();
   return true;
 }
 
 void Fin(TAplicacion& app, TPrograma& programa) {
+  // No thread posts to the window from here on.
+  app.interfaz.reset();
   programa.Entrega_Instancia().Asigna_Ventana(nullptr, 0);
   ReportSink::Install(nullptr, nullptr);
   if (app.visor) app.visor->Flota.Para_Fuentes(-1);
   app.principal.reset();
   if (app.ventanas) SetMessageFunction(app.mensajes_antes);
-  InstallMapWindowHost(nullptr);
-  app.anfitrion.reset();
   app.visor.reset();
+  app.ganchos.reset();
   app.ventanas.reset();
   app.display.reset();
 }
@@ -86,12 +103,14 @@ std::string Mapa_Ejemplo() {
   return {};
 }
 
-TPasosVentana Pasos_Ventana_Programa(const platform::ScreenModel& pantalla) {
+TPasosVentana Pasos_Ventana_Programa(const platform::ScreenModel& pantalla,
+                                     std::function<std::unique_ptr<platform::Display>()> display) {
   auto app = std::make_shared<TAplicacion>();
   app->pantalla = pantalla;
+  app->fabrica_display = std::move(display);
   TPasosVentana pasos;
   pasos.visor_y_modelo = [app](TPrograma&) {
-    app->visor = std::make_unique<TVisorVentana>();
+    app->visor = std::make_unique<TVisor_TarvolinPocket>(app->pantalla);
     Instala_Ficheros_Dialogos(*app->visor);
     return true;
   };
@@ -99,13 +118,16 @@ TPasosVentana Pasos_Ventana_Programa(const platform::ScreenModel& pantalla) {
   pasos.busqueda_mapas = [app](TPrograma&) {
     if (app->visor->Indice_Mapas) app->visor->Indice_Mapas->Busca_Mapas_Disco(nullptr, false);
   };
-  pasos.inicio_diferido = [app](TPrograma&) {
-    app->principal->inicio_diferido = [app] {
-      // A start with no work saved from an earlier run shows the sample map,
-      // so a new user meets a map at once.
-      if (app->visor->Coleccion_Mapas.Num_Mapas() > 0 || FileExists(Ruta_Espacio_Trabajo_Automatico().Text())) return;
+  pasos.inicio_diferido = [app](TPrograma& programa) {
+    const DString linea = programa.Argumentos().empty() ? DString() : DString(programa.Argumentos()[0].c_str());
+    app->principal->inicio_diferido = [app, linea] {
+      // A start with nothing to open and no work saved from an earlier run
+      // shows the sample map, so a new user meets a map at once.
+      const bool nuevo = linea.IsEmpty() && !FileExists(Ruta_Espacio_Trabajo_Automatico().Text());
+      app->visor->Inicio_Diferido(linea);
       const std::string ejemplo = Mapa_Ejemplo();
-      if (!ejemplo.empty()) app->visor->Abre_Mapa(ejemplo.c_str(), 2, true, false);
+      if (nuevo && app->visor->Coleccion_Mapas.Num_Mapas() == 0 && !ejemplo.empty())
+        app->visor->Abre_Mapa(ejemplo.c_str(), 2, true, false);
       app->principal->Actualiza_Interfaz();
     };
     app->ventanas->Post(app->principal->Ventana(), TVentanaPrincipal::kMsgArranqueDiferido);

@@ -3,8 +3,10 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "app/menus_popup.h"
+#include "app/visor_pocket.h"
+#include "platform/popup_menu.h"
 #include "ui/ventana_principal.h"
-#include "ui/visor_ventana.h"
 
 using platform::Message;
 using platform::Point;
@@ -14,7 +16,8 @@ namespace {
 double Segundos() { return WindowSystem::TickCount() / 1000.0; }
 }  // namespace
 
-TVentanaMapa::TVentanaMapa(WindowSystem& ventanas, TVisorVentana& visor) : ventanas_(ventanas), visor_(visor) {}
+TVentanaMapa::TVentanaMapa(WindowSystem& ventanas, TVisor_TarvolinPocket& visor, const TEstadoComandos& estados)
+    : ventanas_(ventanas), visor_(visor), estados_(estados) {}
 
 TVentanaMapa::~TVentanaMapa() {
   if (ventana_ != 0 && ventanas_.IsWindow(ventana_)) ventanas_.DestroyWindow(ventana_);
@@ -30,7 +33,7 @@ bool TVentanaMapa::Crea(platform::WinHandle principal) {
                                     {c.left, c.top, c.right, c.bottom * 3 / 4}, principal, kIdVentana);
   if (ventana_ == 0) return false;
   ventanas_.SetObject(ventana_, std::shared_ptr<void>(this, [](void*) {}));
-  visor_.Asigna_Ventanas(ventana_, principal);
+  visor_.Asigna_Ventana_Mapa(ventanas_.SharedQueue(), ventana_);
   visor_.ultimo_dibujo = Segundos();
   return true;
 }
@@ -38,6 +41,8 @@ bool TVentanaMapa::Crea(platform::WinHandle principal) {
 void TVentanaMapa::Coloca(int arriba, int abajo) {
   const platform::Rect c = ventanas_.ClientRect(principal_);
   ventanas_.MoveWindow(ventana_, {0, arriba, c.right, std::max(arriba, abajo)});
+  // The view's canvas outside paints follows the window's new size.
+  visor_.vista.AttachWindow(ventana_);
 }
 
 intptr_t TVentanaMapa::Procedimiento(WindowSystem& ventanas, Message& m) {
@@ -52,6 +57,7 @@ intptr_t TVentanaMapa::Mensaje(Message& m) {
     case platform::kMsgMouseMove: Mueve(platform::UnpackPoint(m.lparam), (m.wparam & platform::kButtonLeft) != 0); return 0;
     case platform::kMsgButtonUp: Sube(platform::UnpackPoint(m.lparam)); return 0;
     case platform::kMsgButtonDoubleClick: Doble(platform::UnpackPoint(m.lparam)); return 0;
+    case platform::kMsgCommand: Comando(m); return 0;
     case platform::kMsgPaint: Pinta(); return 1;
     case platform::kMsgTimer:
       if (m.wparam == kTimerTick) {
@@ -71,23 +77,34 @@ intptr_t TVentanaMapa::Mensaje(Message& m) {
 }
 
 // The picture is drawn whole by the viewer, then the dirty parts of it go to
-// the screen: the screen never shows a half-drawn map.
+// the screen: the screen never shows a half-drawn map. While a slow view is
+// dragged, the last picture moves with the stylus instead.
 void TVentanaMapa::Pinta() {
   const platform::PaintContext pc = ventanas_.BeginPaint(ventana_);
   const platform::Rect cliente = ventanas_.ClientRect(ventana_);
   if (cliente.IsEmpty()) return;
+  const uint16_t blanco = platform::MakeRgb565(255, 255, 255);
+  IDC_VevuduRAD& vista = visor_.vista;
+  const bool desplaza = vista.blit_drag != 0 && vista.view_moving != 0 && imagen_.Width() == cliente.Width() &&
+                        imagen_.Height() == cliente.Height();
   if (imagen_.Width() != cliente.Width() || imagen_.Height() != cliente.Height())
-    imagen_.Resize(cliente.Width(), cliente.Height(), platform::MakeRgb565(255, 255, 255));
+    imagen_.Resize(cliente.Width(), cliente.Height(), blanco);
   const platform::Pixels565 v = imagen_.View();
-  lienzo_.BindPixels(v.pixels, v.width, v.height, v.stride * 2);
-  const auto t0 = std::chrono::steady_clock::now();
-  IDC_VevuduRAD& vista = visor_.Vista_Mapa();
-  vista.PushDC(&lienzo_);
-  visor_.Dibuja();
-  vista.PopDC();
-  visor_.tiempo_dibujo = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  visor_.ultimo_dibujo = Segundos();
-  for (const platform::Rect& c : pc.clipRects) platform::Blit(pc.screen, pc.origin.x, pc.origin.y, v, v.Bounds(), c);
+  platform::Point origen = pc.origin;
+  if (desplaza) {
+    origen.x += vista.drag_offset.x;
+    origen.y += vista.drag_offset.y;
+    pc.Fill(cliente, blanco);
+  } else {
+    lienzo_.BindPixels(v.pixels, v.width, v.height, v.stride * 2);
+    const auto t0 = std::chrono::steady_clock::now();
+    vista.PushDC(&lienzo_);
+    visor_.Dibuja();
+    vista.PopDC();
+    visor_.tiempo_dibujo = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    visor_.ultimo_dibujo = Segundos();
+  }
+  for (const platform::Rect& c : pc.clipRects) platform::Blit(pc.screen, origen.x, origen.y, v, v.Bounds(), c);
 }
 
 void TVentanaMapa::Redibujo_Diferido(double ahora) {
@@ -106,17 +123,44 @@ void TVentanaMapa::Redibujo_Diferido(double ahora) {
   }
 }
 
+// A tap goes to the stylus and, with no GPS running, puts the cursor position
+// there; a hold waits for the release, or opens the menu at once on an
+// element other than a polyline, map or relief.
 void TVentanaMapa::Baja(Point p) {
   movido_ = false;
   menu_pendiente_ = false;
+  visor_.Marca_Actividad();
   ultimo_toque_ = p;
   visor_.ultimo_toque = PointI(p.x, p.y);
-  if (ventanas_.RecognizeHold(ventana_, p) == platform::kGestureHold) {
-    // The menu opens when the stylus is lifted where it was held.
-    menu_pendiente_ = true;
+  if (visor_.siguiente_toque != 0) {
+    visor_.siguiente_toque = 0;
+    visor_.Actualiza_Interfaz();
+    Muestra_Menu();
     return;
   }
-  visor_.Pulsa_Lapiz(PointI(p.x, p.y));
+  if (ventanas_.RecognizeHold(ventana_, p) != platform::kGestureHold) {
+    visor_.Pulsa_Lapiz(p.x, p.y, 1);
+    if (!visor_.Flota.Hay_Moviles_Activos()) {
+      TPuntoCoord posicion;
+      bool en_mapa = false;
+      try {
+        en_mapa = !visor_.Vista_Vacia() && visor_.vista.ScreenToWorld(PointI(p.x, p.y), posicion);
+      } catch (...) {
+        // Beyond the projection's domain.
+      }
+      if (!en_mapa) {
+        posicion.lon = 0.0;
+        posicion.lat = 0.0;
+      }
+      visor_.Posicion_Cursor = posicion;
+      ventanas_.Post(principal_, platform::kMsgTimer, TVentanaPrincipal::kTimerPaneles);
+    }
+    return;
+  }
+  const TElementoGPS* actual = visor_.Elemento_Actual();
+  const int tipo = actual != nullptr ? actual->Tipo() : -1;
+  if (actual == nullptr || tipo == kTipoRelieve || tipo == kTipoPolilinea || tipo == kTipoMapa) menu_pendiente_ = true;
+  else Muestra_Menu();
 }
 
 void TVentanaMapa::Mueve(Point p, bool pulsado) {
@@ -126,29 +170,65 @@ void TVentanaMapa::Mueve(Point p, bool pulsado) {
   const int umbral = 3 * ventanas_.Screen().ShellScale();
   if (d > umbral) movido_ = true;
   if (!menu_pendiente_) {
-    visor_.Mueve_Lapiz(PointI(p.x, p.y));
+    visor_.Mueve_Lapiz(p.x, p.y);
+    // A dragged element is drawn straight on the window: it goes to the screen.
+    if (visor_.elemento_arrastrado != nullptr) ventanas_.BeginPaint(ventana_);
   } else if (d > umbral) {
     // The hold turns into a drag.
     menu_pendiente_ = false;
-    visor_.Pulsa_Lapiz(PointI(ultimo_toque_.x, ultimo_toque_.y));
-    visor_.Mueve_Lapiz(PointI(p.x, p.y));
+    visor_.Pulsa_Lapiz(ultimo_toque_.x, ultimo_toque_.y, 1);
+    visor_.Mueve_Lapiz(p.x, p.y);
   }
 }
 
 void TVentanaMapa::Sube(Point p) {
   ventanas_.ReleaseCapture();
+  visor_.Marca_Actividad();
+  if (menu_pendiente_ || !movido_) visor_.Selecciona_Punto(PointI(p.x, p.y));
   if (!menu_pendiente_) {
-    visor_.Suelta_Lapiz(PointI(p.x, p.y));
+    visor_.Suelta_Lapiz(p.x, p.y);
     return;
   }
   menu_pendiente_ = false;
-  if (abre_menu) abre_menu(p);
+  if (Construye_Menu()) Abre_Menu(p);
 }
 
 void TVentanaMapa::Doble(Point p) {
+  visor_.Marca_Actividad();
   const int d = std::abs(ultimo_toque_.x - p.x) + std::abs(ultimo_toque_.y - p.y);
   if (d >= 4 * ventanas_.Screen().ShellScale()) return;
   ultimo_toque_ = p;
   visor_.ultimo_toque = PointI(p.x, p.y);
-  if (abre_menu) abre_menu(p);
+  Muestra_Menu();
+}
+
+// The menu's commands act on the current element; full screen is the main window's.
+void TVentanaMapa::Comando(Message& m) {
+  visor_.Marca_Actividad();
+  const int id = static_cast<int>(m.wparam & 0xFFFF);
+  if (id == TVentanaPrincipal::kCmdPantallaCompleta) {
+    ventanas_.Post(principal_, platform::kMsgCommand, m.wparam, m.lparam);
+    return;
+  }
+  visor_.Accion_Elemento(id, visor_.Elemento_Actual(), 0);
+  ventanas_.Post(principal_, TVentanaPrincipal::kMsgRefrescaEstado);
+  ventanas_.Post(principal_, TVentanaPrincipal::kMsgActualizaPaneles);
+}
+
+bool TVentanaMapa::Construye_Menu() {
+  menu_.reset();
+  visor_.Menu_Contextual(lista_menu_);
+  if (lista_menu_.Count() == 0) return false;
+  menu_ = MenusPopup().BuildPopupMenu(lista_menu_, estados_, true);
+  if (menu_construido) menu_construido(menu_);
+  return true;
+}
+
+void TVentanaMapa::Muestra_Menu() {
+  visor_.Selecciona_Punto(visor_.ultimo_toque);
+  if (Construye_Menu()) Abre_Menu(ultimo_toque_);
+}
+
+void TVentanaMapa::Abre_Menu(Point p) {
+  platform::TrackPopupMenu(ventanas_, menu_, 0, ventanas_.ClientToScreen(ventana_, p), ventana_);
 }

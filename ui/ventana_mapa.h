@@ -1,23 +1,31 @@
 #pragma once
 // TVentanaMapa: the map window, the child of the main window that shows the
-// main viewer's map view and takes the stylus on it. A tap starts a drag of
-// the map; a tap-and-hold opens the context menu only when the stylus is
-// lifted without moving more than 3 x s pixels (moving further turns it into
-// a drag); a double tap within 4 x s pixels of the first tap opens the menu
-// too. The viewer draws the whole view into a picture of the client area (the
-// window's back buffer), whose dirty parts then go to the screen; it runs the viewer's tick (timer 1) and a deferred redraw that
-// waits until the last draw is old enough (message 4, timer 2), and passes
-// the state messages 6102 and 6114 on to the main window.
+// handheld viewer's map view and takes the stylus on it. A tap goes to the
+// viewer's stylus; a tap-and-hold on nothing (or on a polyline, map or
+// relief) opens the context menu only when the stylus is lifted without
+// moving more than 3 x s pixels (moving further turns it into a drag); on
+// another current element the hold opens it at once; a double tap within
+// 4 x s pixels of the first tap opens it too, and so does the next tap after
+// command 143. The menu's commands are element actions of the current
+// element. The viewer draws the whole view into a picture of the client area
+// (the window's back buffer), whose dirty parts then go to the screen; while
+// a slow view is dragged the last picture moves instead. The window runs the
+// viewer's tick (timer 1) and a deferred redraw that waits until the last
+// draw is old enough (message 4, timer 2), and passes the state messages 6102
+// and 6114 on to the main window.
 //
 // Threading: the UI thread only.
 #include <cstdint>
 #include <functional>
 
+#include "elements/vector_comandas.h"
 #include "graphics/canvas.h"
+#include "platform/menu.h"
 #include "platform/surface.h"
 #include "platform/window_system.h"
 
-class TVisorVentana;
+class TEstadoComandos;
+class TVisor_TarvolinPocket;
 
 class TVentanaMapa {
  public:
@@ -28,7 +36,8 @@ class TVentanaMapa {
   static constexpr uint32_t kTimerRedibujo = 2;
   static constexpr uint32_t kMilisRedibujo = 500;
 
-  TVentanaMapa(platform::WindowSystem& ventanas, TVisorVentana& visor);
+  // The states of the menu's items come from `estados`.
+  TVentanaMapa(platform::WindowSystem& ventanas, TVisor_TarvolinPocket& visor, const TEstadoComandos& estados);
   ~TVentanaMapa();
   TVentanaMapa(const TVentanaMapa&) = delete;
   TVentanaMapa& operator=(const TVentanaMapa&) = delete;
@@ -39,9 +48,9 @@ class TVentanaMapa {
   void Coloca(int arriba, int abajo);
   platform::WinHandle Ventana() const { return ventana_; }
 
-  // What a tap-and-hold or a double tap opens at a point of the window (the
-  // context menu); the program's default does nothing.
-  std::function<void(platform::Point)> abre_menu;
+  // Called after a context menu was built and before it is shown (tests
+  // look at it there).
+  std::function<void(const platform::MenuRef&)> menu_construido;
   // The viewer's tick (timer 1).
   std::function<void()> tick;
 
@@ -58,9 +67,18 @@ class TVentanaMapa {
   void Mueve(platform::Point p, bool pulsado);
   void Sube(platform::Point p);
   void Doble(platform::Point p);
+  void Comando(platform::Message& m);
+  // Builds the context menu of the last tap; false when it has no items.
+  bool Construye_Menu();
+  // Selects what lies under the last tap, then builds and shows its menu.
+  void Muestra_Menu();
+  void Abre_Menu(platform::Point p);
 
   platform::WindowSystem& ventanas_;
-  TVisorVentana& visor_;
+  TVisor_TarvolinPocket& visor_;
+  const TEstadoComandos& estados_;
+  TVectorComandas lista_menu_;
+  platform::MenuRef menu_;
   platform::WinHandle ventana_ = 0;
   platform::WinHandle principal_ = 0;
   platform::OwnedPixels565 imagen_;

@@ -4,6 +4,7 @@
 
 #include "app/acerca_de.h"
 #include "app/instancia_unica.h"
+#include "app/interfaz_programas.h"
 #include "app/menus_popup.h"
 #include "core/report.h"
 #include "devices/lista_protocolos.h"
@@ -17,6 +18,22 @@
 using platform::Message;
 using platform::WindowSystem;
 
+namespace {
+
+// One zoom step about the view's centre: `factor` is the share of the view the
+// new view shows (negative: the default step); redrawn at once, or only marked
+// for the next paint while a held button repeats.
+void Zoom_Paso(TVisor_TarvolinPocket& visor, bool entra, double factor, bool redibuja) {
+  if (visor.vista.GetProyeccion() == nullptr) return;
+  const PointI centro = visor.vista.GetRect().Centre();
+  if (entra) visor.Zoom_Entra(centro, true, factor);
+  else visor.Zoom_Sale(centro, true, factor < 0.0 ? 0.0 : factor);
+  if (redibuja) visor.RedrawView(nullptr);
+  else visor.vista.Invalidate(nullptr);
+}
+
+}  // namespace
+
 // The panels' commands go to the main window like any other command.
 class TVentanaPrincipal::TServiciosPanelesVentana : public TServiciosPanelesBasicos {
  public:
@@ -27,7 +44,7 @@ class TVentanaPrincipal::TServiciosPanelesVentana : public TServiciosPanelesBasi
   TVentanaPrincipal& principal_;
 };
 
-TVentanaPrincipal::TVentanaPrincipal(WindowSystem& ventanas, TVisorVentana& visor)
+TVentanaPrincipal::TVentanaPrincipal(WindowSystem& ventanas, TVisor_TarvolinPocket& visor)
     : ventanas_(ventanas),
       visor_(visor),
       estado_datos_(visor, ListaProtocolos()),
@@ -53,7 +70,7 @@ bool TVentanaPrincipal::Crea() {
     return false;
   }
   if (!errores.IsEmpty()) Muestra_Mensaje(ManejadorMensajes(), errores, LanguageText("ZarerADE", 1), kMessageIconError);
-  mapa_ = std::make_unique<TVentanaMapa>(ventanas_, visor_);
+  mapa_ = std::make_unique<TVentanaMapa>(ventanas_, visor_, estados_);
   paneles_ = std::make_unique<TVentanaPaneles>(ventanas_, *servicios_paneles_);
   if (!mapa_->Crea(ventana_) ||
       !paneles_->CreaVentanaPaneles(ventana_, &visor_, Crea_Frames_Paneles(*servicios_paneles_)))
@@ -148,6 +165,9 @@ intptr_t TVentanaPrincipal::Mensaje(Message& m) {
       Coloca_Ventanas();
       return 0;
     case TVentanaPaneles::kMsgRecolocaPaneles: Coloca_Ventanas(); return 0;
+    case kMsgPeticionApi:
+      if (peticion_programa) peticion_programa(m);
+      return 0;
     case kMsgAvisoUnico:
     case kMsgAviso:
       if (const auto* texto = m.PayloadAs<std::string>()) Muestra_Aviso(*texto, m.code == kMsgAvisoUnico);
@@ -177,12 +197,12 @@ void TVentanaPrincipal::Comando(int id_menu, const DString& parametro) {
     case kCmdZoomEntra:
     case TBarrasComandos::kZoomEntra:
       if (paneles_->Visible() && paneles_->PanelAnterior()) return;
-      visor_.Zoom_Paso(true, -1.0, true);
+      Zoom_Paso(visor_, true, -1.0, true);
       return;
     case kCmdZoomSale:
     case TBarrasComandos::kZoomSale:
       if (paneles_->Visible() && paneles_->PanelSiguiente()) return;
-      visor_.Zoom_Paso(false, -1.0, true);
+      Zoom_Paso(visor_, false, -1.0, true);
       return;
     case kCmdPantallaCompleta: Cambia_Pantalla_Completa(); return;
     case kCmdFuente0:
@@ -218,7 +238,7 @@ void TVentanaPrincipal::Comando(int id_menu, const DString& parametro) {
       Coloca_Ventanas();
       return;
     default:
-      if (comando_visor && comando_visor(id, texto)) Actualiza_Interfaz();
+      if (visor_.Ejecuta_Comando(id, 0, texto)) Actualiza_Interfaz();
       else LogGlobal(("Command " + std::to_string(id) + " has no handler yet").c_str());
   }
 }
@@ -240,7 +260,7 @@ void TVentanaPrincipal::Notificacion(const platform::NotifyHeader& cabecera, int
 
 void TVentanaPrincipal::Paso_Zoom_Continuo() {
   const double factor = visor_.Flota.Hay_Moviles_Activos() ? kPasoZoomMoviles : kPasoZoom;
-  visor_.Zoom_Paso(zoom_pendiente_ == kCmdZoomEntra, factor, false);
+  Zoom_Paso(visor_, zoom_pendiente_ == kCmdZoomEntra, factor, false);
 }
 
 void TVentanaPrincipal::Tecla_Comando(uint32_t tecla) {
@@ -250,15 +270,15 @@ void TVentanaPrincipal::Tecla_Comando(uint32_t tecla) {
     ventanas_.Post(ventana_, platform::kMsgCommand, platform::PackCommand(teclas[i].id, 0));
     return;
   }
-  if (tecla == platform::kKeyUp) visor_.Zoom_Paso(true, -1.0, true);
-  else if (tecla == platform::kKeyDown) visor_.Zoom_Paso(false, -1.0, true);
+  if (tecla == platform::kKeyUp) Zoom_Paso(visor_, true, -1.0, true);
+  else if (tecla == platform::kKeyDown) Zoom_Paso(visor_, false, -1.0, true);
 }
 
 void TVentanaPrincipal::Coloca_Ventanas() {
   if (ventana_ == 0 || !barras_ || !mapa_ || !paneles_) return;
   const platform::Rect c = ventanas_.ClientRect(ventana_);
   const bool extra = Config().Extra_Toolbar.Value();
-  int y = barras_->Coloca(c.right, c.bottom, visor_.pantalla_completa, extra, tercera_barra_);
+  int y = barras_->Coloca(c.right, c.bottom, visor_.pantalla_completa != 0, extra, tercera_barra_);
   if (paneles_->Visible()) {
     const int p = paneles_->AlturaPanel() * ventanas_.Screen().ShellScale();
     const int arriba = std::max(0, y - p);
@@ -278,7 +298,8 @@ void TVentanaPrincipal::Actualiza_Interfaz() {
 }
 
 void TVentanaPrincipal::Cambia_Pantalla_Completa() {
-  visor_.pantalla_completa = !visor_.pantalla_completa && !visor_.Nada_Que_Mostrar();
+  visor_.pantalla_completa = visor_.pantalla_completa == 0 && !visor_.Vista_Vacia() ? 1 : 0;
+  if (visor_.pantalla_completa != 0) visor_.Reinicia_Interaccion();
   Coloca_Ventanas();
   Actualiza_Interfaz();
 }

@@ -4,10 +4,11 @@
 // keys into commands (the keys list first, the arrow keys zoom); handles its
 // own commands (exit with the save question, About, zoom with the held-button
 // repeat, full screen, panels, the extra bars, GPS sources) and gives the
-// rest to the viewer's command handler; receives the private messages of the
-// program (real-time data 5202, deferred start 6030, bar rebuild 6050, files
-// of a second start 6051, state refresh 6102, panel refresh 6103/6114,
-// notices 18210 shown one box at a time).
+// rest to the handheld viewer's command handler; receives the private
+// messages of the program (real-time data 5202, deferred start 6030, bar
+// rebuild 6050, files of a second start 6051, state refresh 6102, panel
+// refresh 6103/6114, notices 18210 shown one box at a time, requests of
+// other programs 17698).
 //
 // Threading: the UI thread only, except the notice sink, which any thread may
 // call: it only posts.
@@ -19,12 +20,13 @@
 
 #include "app/estado_comandos.h"
 #include "app/estado_comandos_modelo.h"
+#include "app/visor_pocket.h"
+#include "app/visor_pocket_estado.h"
 #include "platform/window_system.h"
 #include "ui/barras_comandos.h"
 #include "ui/servicios_paneles.h"
 #include "ui/ventana_mapa.h"
 #include "ui/ventana_paneles.h"
-#include "ui/visor_ventana.h"
 
 class TVentanaPrincipal {
  public:
@@ -52,7 +54,7 @@ class TVentanaPrincipal {
   static constexpr double kPasoZoomMoviles = 0.75;
   static constexpr double kPasoZoom = 0.92;
 
-  TVentanaPrincipal(platform::WindowSystem& ventanas, TVisorVentana& visor);
+  TVentanaPrincipal(platform::WindowSystem& ventanas, TVisor_TarvolinPocket& visor);
   ~TVentanaPrincipal();
   TVentanaPrincipal(const TVentanaPrincipal&) = delete;
   TVentanaPrincipal& operator=(const TVentanaPrincipal&) = delete;
@@ -63,13 +65,12 @@ class TVentanaPrincipal {
   void Destruye();
   platform::WinHandle Ventana() const { return ventana_; }
 
-  // The command handler of the viewer for the commands this window does not
-  // handle; true when it took the command.
-  std::function<bool(int id, const DString& texto)> comando_visor;
   // What a second start's file names are given to (the file opener).
   std::function<void(const std::string& fichero)> abre_fichero;
   // The deferred start's own work (message 6030).
   std::function<void()> inicio_diferido;
+  // A request of another program waiting (message 17698).
+  std::function<void(const platform::Message&)> peticion_programa;
 
   // ---- Operations (also what the tests drive) ----
   void Comando(int id, const DString& texto);
@@ -98,9 +99,9 @@ class TVentanaPrincipal {
   class TServiciosPanelesVentana;
 
   platform::WindowSystem& ventanas_;
-  TVisorVentana& visor_;
+  TVisor_TarvolinPocket& visor_;
   TEstadoComandosModelo estado_datos_;
-  TEstadoVisorVentana estado_visor_;
+  TEstadoComandosPocket estado_visor_;
   TEstadoComandos estados_;
   std::unique_ptr<TServiciosPanelesVentana> servicios_paneles_;
   std::unique_ptr<TBarrasComandos> barras_;

@@ -11,6 +11,7 @@
 #include "app/estado_comandos.h"
 #include "app/menus_popup.h"
 #include "services/config.h"
+#include "services/config_puertos.h"
 #include "services/idioma.h"
 #include "tests/app/estado_comandos_fakes.h"
 #include "tests/app/idioma_comandos.h"
@@ -53,7 +54,11 @@ std::string Muestra(const platform::Menu& menu) {
 
 class MenusPopup : public ::testing::Test {
  protected:
-  void SetUp() override { comandos_prueba::Carga_Idioma(); }
+  void SetUp() override {
+    comandos_prueba::Carga_Idioma();
+    InstallRecentMenuUi(&menus_.Menu_Recientes());
+  }
+  void TearDown() override { InstallRecentMenuUi(nullptr); }
 
   platform::MenuRef Construye(const char* texto, bool solo_visibles) {
     TVectorComandas lista;

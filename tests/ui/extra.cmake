@@ -15,3 +15,8 @@ add_dependencies(test_ui TarvoPlugIn_Raster TarvoPlugIn_Shapefile)
 target_sources(test_ui PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/geodesy/referencia.cpp)
 # The main window's tests build their bars from the shipped command files.
 add_dependencies(test_ui tarvolin_command_files)
+# The built program run in a private Xvfb (test_programa_xvfb.cpp), and another
+# program of the user sending it requests.
+add_dependencies(test_ui tarvolin cliente_api)
+target_compile_definitions(test_ui PRIVATE "TARVOLIN_TEST_PROGRAMA=\"$<TARGET_FILE:tarvolin>\""
+                                           "TARVOLIN_TEST_CLIENTE_API_PROGRAMA=\"$<TARGET_FILE:cliente_api>\"")

@@ -9,19 +9,21 @@
 #include <string>
 #include <vector>
 
+#include "app/visor_pocket.h"
 #include "elements/baliza.h"
 #include "elements/balizas.h"
 #include "geodesy/datum.h"
+#include "platform/popup_menu.h"
 #include "platform/toolbar.h"
 #include "services/config.h"
 #include "tests/platform/gui_fixture.h"
 #include "tests/ui/idioma_prueba.h"
 #include "ui/ficheros_elementos.h"
 #include "ui/ficheros_modelo_dialogos.h"
+#include "ui/ganchos_ventana.h"
 #include "ui/mensajes.h"
 #include "ui/pasos_ventana.h"
 #include "ui/ventana_principal.h"
-#include "ui/visor_ventana.h"
 #include "vector/lista_plugins.h"
 #include "vector/visor_plugin_rasters.h"
 
@@ -56,7 +58,8 @@ class VentanaPrincipal : public guitest::GuiTest {
     Config().Extra_Toolbar.Set(true);
     Config().Continuous_Zoom.Set(true);
     Config().Cargar_Ultimos_Objetos.Set(false);
-    visor_ = std::make_unique<TVisorVentana>();
+    ganchos_ = std::make_unique<TGanchosVentana>(windows_);
+    visor_ = std::make_unique<TVisor_TarvolinPocket>(platform::ScreenModel{480, 640, 96});
     Instala_Ficheros_Dialogos(*visor_);
     principal_ = std::make_unique<TVentanaPrincipal>(windows_, *visor_);
     ASSERT_TRUE(principal_->Crea());
@@ -66,6 +69,7 @@ class VentanaPrincipal : public guitest::GuiTest {
   void TearDown() override {
     principal_.reset();
     visor_.reset();
+    ganchos_.reset();
     Instala_Manejador_Mensajes(nullptr, 0);
     Instala_Retencion_Elementos(nullptr);
     g_cajas = nullptr;
@@ -90,7 +94,9 @@ class VentanaPrincipal : public guitest::GuiTest {
 
   uitest::IdiomaCargado idioma_;
   Cajas cajas_;
-  std::unique_ptr<TVisorVentana> visor_;
+  // The window's hooks, as the program's window step installs them.
+  std::unique_ptr<TGanchosVentana> ganchos_;
+  std::unique_ptr<TVisor_TarvolinPocket> visor_;
   std::unique_ptr<TVentanaPrincipal> principal_;
 };
 
@@ -136,26 +142,32 @@ TEST_F(VentanaPrincipal192, LaysOutTheBarsPanelsAndMapAt192Dpi) { Comprueba_Disp
 // its release makes zooms no more.
 TEST_F(VentanaPrincipal, HeldZoomButtonStepsEvery50MsAndItsReleaseAddsNoStep) {
   Abre_Mapa();
-  const double antes = visor_->Vista_Mapa().scale;
+  const double antes = visor_->vista.scale;
   const platform::Point p = Centro_Boton(TBarrasComandos::kZoomEntra);
   windows_.InjectStylus(platform::InputKind::kStylusDown, p.x, p.y);
   windows_.RunUntilIdle();
   EXPECT_EQ(principal_->Zoom_Pendiente(), TVentanaPrincipal::kCmdZoomEntra);
-  for (int i = 0; i < 20; ++i) {
+  // Each step shows 0.92 of the view, in whole pixels of the 480-pixel-wide
+  // map window: the same step 20 times.
+  clock_.Advance(50);
+  windows_.RunUntilIdle();
+  const double paso = visor_->vista.scale / antes;
+  EXPECT_NEAR(paso, 1.0 / 0.92, 2.0 / 480);
+  for (int i = 1; i < 20; ++i) {
     clock_.Advance(50);
     windows_.RunUntilIdle();
   }
-  const double tras_pulsar = visor_->Vista_Mapa().scale;
-  EXPECT_NEAR(tras_pulsar / antes, std::pow(1.0 / 0.92, 20), 1e-6 * std::pow(1.0 / 0.92, 20));
+  const double tras_pulsar = visor_->vista.scale;
+  EXPECT_NEAR(tras_pulsar / antes, std::pow(paso, 20), 1e-6 * std::pow(paso, 20));
   windows_.InjectStylus(platform::InputKind::kStylusUp, p.x, p.y);
   windows_.RunUntilIdle();
   clock_.Advance(200);
   windows_.RunUntilIdle();
-  EXPECT_DOUBLE_EQ(visor_->Vista_Mapa().scale, tras_pulsar);
+  EXPECT_DOUBLE_EQ(visor_->vista.scale, tras_pulsar);
   EXPECT_EQ(principal_->Zoom_Pendiente(), -1);
   // A plain tap later zooms one default step again.
   principal_->Comando(TVentanaPrincipal::kCmdZoomEntra, DString());
-  EXPECT_NEAR(visor_->Vista_Mapa().scale / tras_pulsar, 1.25, 1e-9);
+  EXPECT_NEAR(visor_->vista.scale / tras_pulsar, 1.25, 1e-9);
 }
 
 // The window manager's close is the exit command: a modified waypoint file
@@ -207,35 +219,48 @@ TEST_F(VentanaPrincipal, NoticesShowOneBoxAtATime) {
 // application key (F4 on a desktop) switches full screen, which hides the bars.
 TEST_F(VentanaPrincipal, KeysRunTheirBoundCommands) {
   Abre_Mapa();
-  const double antes = visor_->Vista_Mapa().scale;
+  const double antes = visor_->vista.scale;
   auto tecla = [&](uint32_t k) {
     windows_.InjectKey(k, true);
     windows_.InjectKey(k, false);
     windows_.RunUntilIdle();
   };
   tecla(platform::kKeyUp);
-  EXPECT_NEAR(visor_->Vista_Mapa().scale / antes, 1.25, 1e-9);
-  const double acercada = visor_->Vista_Mapa().scale;
+  EXPECT_NEAR(visor_->vista.scale / antes, 1.25, 1e-9);
+  const double acercada = visor_->vista.scale;
   tecla(platform::kKeyDown);
-  EXPECT_LT(visor_->Vista_Mapa().scale, acercada / 1.2);
+  EXPECT_LT(visor_->vista.scale, acercada / 1.2);
   tecla(platform::kKeyApp1 + 3);
-  EXPECT_TRUE(visor_->pantalla_completa);
+  EXPECT_NE(visor_->pantalla_completa, 0);
   EXPECT_FALSE(windows_.IsVisible(principal_->Barras().Menu_Bar()));
   EXPECT_EQ(windows_.WindowRect(principal_->Paneles().Ventana()).bottom, 640);
   tecla(platform::kKeyApp1 + 3);
-  EXPECT_FALSE(visor_->pantalla_completa);
+  EXPECT_EQ(visor_->pantalla_completa, 0);
   EXPECT_TRUE(windows_.IsVisible(principal_->Barras().Menu_Bar()));
 }
 
-// On the map window a tap-and-hold opens the menu when the stylus is lifted
-// where it was held; moving more than 3 pixels first turns it into a drag.
-// A double tap opens the menu at once.
+// On the map window a tap-and-hold opens the viewer's context menu when the
+// stylus is lifted where it was held; moving more than 3 pixels first turns it
+// into a drag. A double tap opens the menu at once.
 TEST_F(VentanaPrincipal, MapHoldOpensTheMenuOnlyOnReleaseWithoutMovement) {
   Abre_Mapa();
-  std::vector<platform::Point> menus;
-  principal_->Mapa().abre_menu = [&](platform::Point p) { menus.push_back(p); };
+  std::vector<int> menus;  // the items of each menu built
+  int popups = 0;
+  principal_->Mapa().menu_construido = [&](const platform::MenuRef& m) { menus.push_back(static_cast<int>(m->Count())); };
+  auto cierra_popups = [&] {
+    for (platform::WinHandle h : windows_.TopLevelWindows())
+      if (windows_.ClassName(h) == platform::kPopupMenuClass) {
+        ++popups;
+        windows_.InjectKey(platform::kKeyEscape, true);
+        windows_.InjectKey(platform::kKeyEscape, false);
+        return true;
+      }
+    return false;
+  };
   const platform::Point p0 = windows_.ClientToScreen(principal_->Mapa().Ventana(), {200, 200});
-  display_.SetIdleHook([&] { clock_.Advance(50); });
+  display_.SetIdleHook([&] {
+    if (!cierra_popups()) clock_.Advance(50);
+  });
   windows_.InjectStylus(platform::InputKind::kStylusDown, p0.x, p0.y);
   windows_.RunUntilIdle();
   EXPECT_TRUE(principal_->Mapa().Menu_Pendiente());
@@ -243,7 +268,12 @@ TEST_F(VentanaPrincipal, MapHoldOpensTheMenuOnlyOnReleaseWithoutMovement) {
   windows_.InjectStylus(platform::InputKind::kStylusUp, p0.x, p0.y);
   windows_.RunUntilIdle();
   ASSERT_EQ(menus.size(), 1u);
-  EXPECT_EQ(menus[0].x, 200);
+  EXPECT_GT(menus[0], 0);
+  EXPECT_EQ(popups, 1);
+  EXPECT_EQ(visor_->ultimo_toque.x, 200);
+  // The tap selected the map under it, whose menu this is.
+  ASSERT_NE(visor_->Elemento_Actual(), nullptr);
+  EXPECT_EQ(visor_->Elemento_Actual()->Tipo(), kTipoMapa);
 
   // Held, then moved 10 pixels: a drag, and no menu.
   clock_.Advance(1000);
@@ -256,9 +286,9 @@ TEST_F(VentanaPrincipal, MapHoldOpensTheMenuOnlyOnReleaseWithoutMovement) {
   windows_.InjectStylus(platform::InputKind::kStylusUp, p0.x + 10, p0.y);
   windows_.RunUntilIdle();
   EXPECT_EQ(menus.size(), 1u);
-  display_.SetIdleHook(nullptr);
 
   // A double tap within 4 pixels of the first tap.
+  display_.SetIdleHook([&] { cierra_popups(); });
   clock_.Advance(1000);
   for (int i = 0; i < 2; ++i) {
     windows_.InjectStylus(platform::InputKind::kStylusDown, p0.x + i, p0.y);
@@ -266,6 +296,64 @@ TEST_F(VentanaPrincipal, MapHoldOpensTheMenuOnlyOnReleaseWithoutMovement) {
   }
   windows_.RunUntilIdle();
   EXPECT_EQ(menus.size(), 2u);
+  EXPECT_EQ(popups, 2);
+  display_.SetIdleHook(nullptr);
+}
+
+// The map window shows the handheld viewer's whole picture (the map, the
+// zoom percentage at the top right, the GPS status cell) with the crosshair
+// drawn last: the screen equals the viewer drawn headless at the window's size.
+TEST_F(VentanaPrincipal, MapWindowShowsTheHandheldViewersPictureWithTheCrosshairLast) {
+  Abre_Mapa();
+  visor_->Conmuta_Cursor();
+  windows_.RunUntilIdle();
+  ASSERT_TRUE(visor_->cursor_cruz.valido);
+  // A second paint, so the percentage is plain on the screen as it is below.
+  windows_.Invalidate(principal_->Mapa().Ventana(), nullptr, false);
+  windows_.RunUntilIdle();
+  const Rect r = windows_.WindowRect(principal_->Mapa().Ventana());
+  platform::OwnedPixels565 imagen(r.Width(), r.Height(), platform::MakeRgb565(255, 255, 255));
+  const platform::Pixels565 v = imagen.View();
+  Canvas lienzo;
+  lienzo.BindPixels(v.pixels, v.width, v.height, v.stride * 2);
+  visor_->vista.PushDC(&lienzo);
+  visor_->Dibuja();
+  visor_->vista.PopDC();
+  int distintos = 0;
+  for (int y = 0; y < r.Height(); ++y)
+    for (int x = 0; x < r.Width(); ++x) distintos += windows_.ScreenSurface().At(r.left + x, r.top + y) != v.At(x, y);
+  EXPECT_EQ(distintos, 0);
+  const uint16_t gris = platform::MakeRgb565(TColorIG::Grey.red(), TColorIG::Grey.green(), TColorIG::Grey.blue());
+  const PointI cruz = visor_->cursor_cruz.punto;
+  EXPECT_EQ(v.At(cruz.x, r.Height() - 3), gris);
+  EXPECT_EQ(v.At(5, cruz.y), gris);
+  int teal = 0;
+  for (int x = 480 - 65; x < 480 - 33; ++x) teal += v.At(x, 1) == platform::MakeRgb565(0, 85, 85);
+  EXPECT_GT(teal, 10);
+}
+
+// A view that draws slowly is dragged by moving its last picture: the screen
+// shows the picture of before the drag, shifted with the stylus.
+TEST_F(VentanaPrincipal, ASlowViewIsDraggedByMovingItsLastPicture) {
+  Abre_Mapa();
+  const Rect r = windows_.WindowRect(principal_->Mapa().Ventana());
+  std::vector<uint16_t> antes;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) antes.push_back(windows_.ScreenSurface().At(x, y));
+  visor_->vista.blit_drag = 1;
+  const platform::Point p0 = windows_.ClientToScreen(principal_->Mapa().Ventana(), {200, 200});
+  windows_.InjectStylus(platform::InputKind::kStylusDown, p0.x, p0.y);
+  windows_.InjectStylus(platform::InputKind::kStylusMove, p0.x + 10, p0.y + 4);
+  windows_.RunUntilIdle();
+  ASSERT_NE(visor_->vista.view_moving, 0);
+  int distintos = 0;
+  for (int y = 0; y + 4 < r.Height(); ++y)
+    for (int x = 0; x + 10 < r.Width(); ++x)
+      distintos += windows_.ScreenSurface().At(r.left + x + 10, r.top + y + 4) != antes[size_t(y) * r.Width() + x];
+  EXPECT_EQ(distintos, 0);
+  windows_.InjectStylus(platform::InputKind::kStylusUp, p0.x + 10, p0.y + 4);
+  windows_.RunUntilIdle();
+  EXPECT_EQ(visor_->vista.view_moving, 0);
 }
 
 // The deferred redraw waits until the last draw is older than twice its

@@ -1,0 +1,32 @@
+#include "ui/peticiones_ventana.h"
+
+#include "app/abridor_ficheros.h"
+#include "app/registro_formatos.h"
+#include "app/visor_pocket.h"
+
+TServiciosPeticiones Servicios_Peticiones_Ventana(TVisor_TarvolinPocket& visor, platform::WindowSystem& ventanas,
+                                                 platform::WinHandle principal, platform::WinHandle mapa) {
+  TServiciosPeticiones s;
+  s.Abre_Fichero = [&visor](const DString& fichero, DString& error) {
+    // A refused file is answered to the program that asked, not shown in a box.
+    const TIdentificacion id = Identifica_Fichero(fichero.Text());
+    if (id.veredicto != TIdentificacion::kFormato) {
+      error = id.error;
+      return false;
+    }
+    visor.Abridor().Abre_Fichero(fichero.Text(), TAbridorFicheros::kModoAbrir | TAbridorFicheros::kPeticionExterna);
+    visor.Actualiza_Interfaz();
+    return true;
+  };
+  s.Sentencia_GPS = [&visor](const DString& sentencia) {
+    visor.Procesa_Sentencia_NMEA(sentencia);
+    return true;
+  };
+  s.Comando = [&ventanas, mapa](int comando) {
+    return ventanas.Post(mapa, platform::kMsgCommand, platform::PackCommand(comando, 0));
+  };
+  s.Cierra = [&visor] { return visor.Cierra(true); };
+  s.Termina = [&ventanas, principal] { ventanas.DestroyWindow(principal); };
+  s.Redibuja = [&visor] { visor.RedrawView(nullptr); };
+  return s;
+}
