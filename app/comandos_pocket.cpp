@@ -47,7 +47,7 @@ DString Pregunta_Unidad(const char* seccion, int entrada) {
 
 bool TVisor_TarvolinPocket::Ejecuta_Comando(int id, int parametro, const DString& texto) {
   Marca_Actividad();
-  if (Comando_Pocket(id, parametro) || Comando_Dialogos(id, texto)) return true;
+  if (reproduccion.Ejecuta_Comando(id) || Comando_Pocket(id, parametro) || Comando_Dialogos(id, texto)) return true;
   return Comando_Ficheros(id) || TVisor_Tarvolin_Comun::Ejecuta_Comando(id, parametro, texto);
 }
 
@@ -60,6 +60,7 @@ bool TVisor_TarvolinPocket::Comando_Pocket(int id, int parametro) {
     case 142: subestado_edicion = 0; vista.mode = TZoomScrolls::kModeRotate; Actualiza_Interfaz(); break;
     case 143: siguiente_toque = 1; Actualiza_Interfaz(); break;
     case 106: Muestra_Todo(3); Actualiza_Interfaz(); break;
+    case 109: Conmuta_Vista_General(); break;
     case 116: Rotacion(); break;
     case 201: Conmuta_MovingMap(); Actualiza_Interfaz(); break;
     case 211: Anillos_Variables(); break;
@@ -106,7 +107,7 @@ bool TVisor_TarvolinPocket::Comando_Pocket(int id, int parametro) {
 }
 
 void TVisor_TarvolinPocket::Conmuta_MovingMap() {
-  if (reproduccion_activa && reproduccion_activa()) return;
+  if (reproduccion.Activa()) return;
   if (Flota.Hay_Moviles_Activos() || Flota.Fuente_Activa(0)) {
     {
       WaitCursor espera;
@@ -262,4 +263,16 @@ void TVisor_TarvolinPocket::Descarga_Rutas() {
   }
   ApplyAction(1, nullptr);
   if (activo) Reanuda_MovingMap();
+}
+
+void TVisor_TarvolinPocket::Conmuta_Vista_General() {
+  Config().Ver_Mapa_Miniatura.Set(!Config().Ver_Mapa_Miniatura);
+  if (vista_general != nullptr && Config().Ver_Mapa_Miniatura) {
+    vista_general->Muestra();
+    Actualiza_Vista_General();
+    RedrawView(nullptr);
+  } else if (vista_general != nullptr) {
+    vista_general->Oculta();
+  }
+  Actualiza_Interfaz();
 }

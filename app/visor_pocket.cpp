@@ -72,7 +72,7 @@ void TVisor_TarvolinPocket::Actualiza_Vista_General() {
   RectI usada;
   vista.OverviewRect(cliente, usada, area_vista_general);
   rectangulo_vista_general = cliente;
-  vista_general->Muestra_Area(area_vista_general);
+  vista_general->Muestra_Area(usada, area_vista_general);
 }
 
 void TVisor_TarvolinPocket::Dibuja_Rectangulo_Seleccion() { vista.DrawRubberBand(TColorIG::Black); }

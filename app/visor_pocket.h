@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "app/dialogos_pocket.h"
+#include "app/reproduccion_track.h"
 #include "app/visor_base.h"
 #include "core/rect.h"
 #include "graphics/map_view_window.h"
@@ -38,10 +39,13 @@ class UiQueue;
 class TVentanaVistaGeneral {
  public:
   virtual ~TVentanaVistaGeneral() = default;
+  // Opens it (nothing when open); closes it, storing the setting off.
+  virtual void Muestra() = 0;
+  virtual void Oculta() = 0;
   // The client rectangle of the overview window; false while it does not exist.
   virtual bool Rectangulo_Cliente(RectI& cliente) = 0;
-  // The part of the overview that the view shows, in overview pixels.
-  virtual void Muestra_Area(const RectI& area) = 0;
+  // The whole extent and the part of it that the view shows, in overview pixels.
+  virtual void Muestra_Area(const RectI& todo, const RectI& area) = 0;
 };
 
 // Messages the viewer posts.
@@ -72,6 +76,8 @@ class TVisor_TarvolinPocket : public TVisor_Tarvolin_Comun, public TViewerCallba
   void Reinicia_Interaccion();
   // The view's area in the overview window, when the overview is on.
   void Actualiza_Vista_General() override;
+  // Command 109: the overview setting flipped, the window opened or closed.
+  void Conmuta_Vista_General();
   // The rubber band of a zoom rectangle being dragged.
   void Dibuja_Rectangulo_Seleccion() override;
 
@@ -83,7 +89,7 @@ class TVisor_TarvolinPocket : public TVisor_Tarvolin_Comun, public TViewerCallba
   int Mensaje(const DString& texto, const DString& titulo, int flags) override;
   bool Guarda_Espacio_Trabajo(const DString& fichero) override;
   void Avisa_Error_Fuente(const DString& texto) override;
-  bool Arranca_Timer() override { return false; }
+  bool Arranca_Timer() override { return reproduccion.Arranca_Timer(); }
   void Conmuta_MovingMap() override;
   bool Editando_Puntos() override { return modo_edicion == kModoEditaElemento; }
   int MsgTiempoReal(uintptr_t tipo, const TEstadoFuente* estado) override;
@@ -135,9 +141,9 @@ class TVisor_TarvolinPocket : public TVisor_Tarvolin_Comun, public TViewerCallba
   // The options sheet (`modo` 0 all pages, 1 the communication page), which
   // the user-interface layer installs; none: the commands only refresh.
   std::function<void(int modo)> hoja_opciones;
-  // Whether a track replay is playing, paused or winding (the replay
-  // installs it); while true the GPS source 0 is not toggled.
-  std::function<bool()> reproduccion_activa;
+  // Track replay and the tilt animation, on the map window's tick; while a
+  // replay is set up the GPS source 0 is not toggled.
+  TReproduccionTrack reproduccion{*this};
 
   // The picture without the selection: elements, sky band, labels, fleet,
   // mode text, scale bar (`rapido`: elements and sky band only). A draw of

@@ -10,7 +10,7 @@ bool TEstadoComandosPocket::Editando_Puntos() const {
   return visor_.modo_edicion == TVisor_TarvolinPocket::kModoEditaElemento;
 }
 int TEstadoComandosPocket::Subestado_Edicion() const { return visor_.subestado_edicion; }
-int TEstadoComandosPocket::Estado_Reproduccion() const { return visor_.paso_inclinacion != 0.0 ? 0 : 3; }
+int TEstadoComandosPocket::Estado_Reproduccion() const { return visor_.reproduccion.Estado_Reproduccion(); }
 double TEstadoComandosPocket::Paso_Inclinacion() const { return visor_.paso_inclinacion; }
 bool TEstadoComandosPocket::Vista_En_Perspectiva() const { return visor_.vista.IsPerspective(); }
 const TElementoGPS* TEstadoComandosPocket::Elemento_Actual() const { return visor_.elemento_actual; }

@@ -15,8 +15,6 @@ class TEstadoComandosPocket : public TEstadoComandosVisor {
   bool Redibuja_Paneles() const override;
   bool Editando_Puntos() const override;
   int Subestado_Edicion() const override;
-  // Replay belongs to the map window's tick; here only the tilt animation
-  // (0) or stopped (3).
   int Estado_Reproduccion() const override;
   double Paso_Inclinacion() const override;
   bool Vista_En_Perspectiva() const override;

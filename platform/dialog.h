@@ -79,6 +79,7 @@ enum class ControlKind : uint8_t {
 constexpr uint32_t kStaticWrap = 0x1;
 constexpr uint32_t kStaticCenter = 0x2;
 constexpr uint32_t kStaticRight = 0x4;
+constexpr uint32_t kStaticScroll = 0x8;  // a wrapped text taller than its box scrolls with the stylus
 constexpr uint32_t kControlHidden = 0x100;    // made hidden
 constexpr uint32_t kControlDisabled = 0x200;  // made disabled
 constexpr uint32_t kGroupStart = 0x400;       // first radio button of a group
@@ -256,7 +257,9 @@ DialogDriver SetDialogDriver(DialogDriver driver);
 // dialog id is kMessageBoxId. The answer is the id of the button pressed;
 // Enter answers the button that has the focus (the first when it opens); Escape answers Cancel when there is one,
 // else OK, No or Abort. Boxes with an OK button have the done button (OK).
+// A text taller than the screen allows scrolls in its box (control kMessageBoxTextId).
 constexpr int kMessageBoxId = 0;
+constexpr int kMessageBoxTextId = 0xFFFF;
 int MessageBox(WindowSystem& windows, WinHandle owner, const std::string& text, const std::string& caption,
                unsigned flags);
 

@@ -34,13 +34,49 @@ unsigned AlignOf(uint32_t style) {
   return kTextLeft;
 }
 
+unsigned StaticFormat(uint32_t style) {
+  return AlignOf(style) | ((style & kStaticWrap) != 0 ? kTextWordBreak : kTextSingleLine | kTextVCenter);
+}
+
+// A scrolling text is drawn shifted up by its offset, whole, and the window's
+// clip keeps it inside the box; a bar at the right edge shows which part is seen.
 void PaintStatic(WindowSystem& windows, WinHandle h, const ControlBase& c) {
   const PaintContext pc = windows.BeginPaint(h);
-  const Rect r = windows.ClientRect(h);
-  const unsigned format =
-      AlignOf(c.style) | ((c.style & kStaticWrap) != 0 ? kTextWordBreak : kTextSingleLine | kTextVCenter);
-  CurrentGuiPainter().DrawText(pc, r, windows.Text(h), windows.IsEnabled(h) ? kInk : kLookGrayText,
-                               dialog_detail::FontHeight(windows), format);
+  Rect r = windows.ClientRect(h);
+  const int font = dialog_detail::FontHeight(windows);
+  const auto* s = (c.style & kStaticScroll) != 0 ? static_cast<const StaticControl*>(&c) : nullptr;
+  const int most = s != nullptr ? s->MaxScroll() : 0;
+  const int bar = 3 * windows.Screen().ShellScale();
+  if (most > 0) {
+    const int box = r.Height();
+    r = {r.left, r.top - s->scroll, r.right - bar - 1, r.bottom - s->scroll + most};
+    const int top = box * s->scroll / (box + most), height = std::max(bar, box * box / (box + most));
+    pc.Fill({r.right + 1, 0, r.right + 1 + bar, box}, kLookFace);
+    pc.Fill({r.right + 1, top, r.right + 1 + bar, std::min(box, top + height)}, kLookShadow);
+  }
+  CurrentGuiPainter().DrawText(pc, r, windows.Text(h), windows.IsEnabled(h) ? kInk : kLookGrayText, font,
+                               StaticFormat(c.style));
+}
+
+// The stylus drags a scrolling text; true when it was one.
+bool ScrollStatic(WindowSystem& windows, Message& m, StaticControl& s) {
+  if ((s.style & kStaticScroll) == 0 || s.MaxScroll() <= 0) return false;
+  const Point p = UnpackPoint(m.lparam);
+  if (m.code == kMsgButtonDown) {
+    s.dragY = p.y;
+    s.dragScroll = s.scroll;
+    windows.SetCapture(m.window);
+  } else if (m.code == kMsgMouseMove && s.dragY >= 0) {
+    const int scroll = std::clamp(s.dragScroll - (p.y - s.dragY), 0, s.MaxScroll());
+    if (scroll != s.scroll) windows.Invalidate(m.window);
+    s.scroll = scroll;
+  } else if (m.code == kMsgButtonUp && s.dragY >= 0) {
+    s.dragY = -1;
+    windows.ReleaseCapture();
+  } else {
+    return false;
+  }
+  return true;
 }
 
 // What an edit shows: its text (a star per character of a password), the box it
@@ -196,7 +232,9 @@ void PaintOwnerArea(WindowSystem& windows, WinHandle h) {
 }
 
 intptr_t StaticProc(WindowSystem& windows, Message& m) {
-  const ControlBase* c = windows.Object<ControlBase>(m.window);
+  ControlBase* c = windows.Object<ControlBase>(m.window);
+  if (c != nullptr && c->kind == ControlKind::kStatic && ScrollStatic(windows, m, *static_cast<StaticControl*>(c)))
+    return 0;
   if (m.code == kMsgPaint && c != nullptr) {
     if (c->kind == ControlKind::kGroup)
       PaintGroup(windows, m.window);
@@ -388,6 +426,15 @@ size_t EditControl::CharsBytes(const std::string& text, size_t chars) {
   return pos;
 }
 
+int StaticControl::MaxScroll() const {
+  if ((style & kStaticScroll) == 0 || windows == nullptr) return 0;
+  const Rect r = windows->ClientRect(handle);
+  const int bar = 3 * windows->Screen().ShellScale();
+  const int height = CurrentGuiPainter().TextHeight(windows->Text(handle), dialog_detail::FontHeight(*windows),
+                                                    r.Width() - bar - 1, StaticFormat(style));
+  return std::max(0, height - r.Height());
+}
+
 bool ControlBase::TakesFocus() const {
   switch (kind) {
     case ControlKind::kStatic:
@@ -537,7 +584,7 @@ bool DialogKey(WindowSystem& windows, const Message& m) {
       d->Command(kIdCancel);
       return true;
     case kKeyTab:
-      d->MoveFocus(false);
+      d->MoveFocus(windows.IsKeyDown(kKeyShift));
       return true;
     default:
       return false;

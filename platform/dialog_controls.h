@@ -45,6 +45,13 @@ struct ControlBase {
 class StaticControl : public ControlBase {
  public:
   static constexpr const char* kClassName = "STATIC";
+  // A scrolling text (kStaticScroll): the pixels scrolled off the top, and
+  // where the drag under way started (its stylus y and that offset).
+  int scroll = 0;
+  int dragY = -1;
+  int dragScroll = 0;
+  // The most it can scroll: the wrapped text's height past the box's.
+  int MaxScroll() const;
 };
 
 class EditControl : public ControlBase {

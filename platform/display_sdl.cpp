@@ -119,6 +119,8 @@ uint32_t SdlDisplay::KeyCodeOf(int sdlKey) {
     case SDLK_DELETE: return kKeyDelete;
     case SDLK_SPACE: return kKeySpace;
     case SDLK_TAB: return kKeyTab;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: return kKeyShift;
     default: return 0;
   }
 }

@@ -120,6 +120,7 @@ enum KeyCode : uint32_t {
   kKeyBack = 8,
   kKeyTab = 9,
   kKeyReturn = 13,
+  kKeyShift = 16,  // either Shift key, held or not as IsKeyDown tells
   kKeyEscape = 27,
   kKeySpace = 32,
   kKeyLeft = 37,

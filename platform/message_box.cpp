@@ -44,7 +44,9 @@ int MessageBox(WindowSystem& windows, WinHandle owner, const std::string& text, 
   // Only a box with an OK button has the caption's done button.
   const bool done = (flags & 0xF) <= 1;
   DialogTemplate t{kMessageBoxId, caption, {0, 0, width, shownText + 48}, done ? kDialogDoneButton : 0u, {}};
-  t.controls.push_back({ControlKind::kStatic, 0xFFFF, {8, 8, 8 + textWidth, 8 + shownText}, text, kStaticWrap});
+  // A text taller than the screen allows scrolls in its box rather than being cut.
+  const uint32_t style = kStaticWrap | (textHeight > maxText ? kStaticScroll : 0u);
+  t.controls.push_back({ControlKind::kStatic, kMessageBoxTextId, {8, 8, 8 + textWidth, 8 + shownText}, text, style});
   const int bw = 60, gap = 6;
   const int n = static_cast<int>(buttons.size());
   int x = (width - n * bw - (n - 1) * gap) / 2;

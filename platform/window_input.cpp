@@ -20,6 +20,10 @@ void WindowSystem::InjectChar(char32_t c) {
   queue_->PushInput(InputEvent{InputKind::kChar, {}, c, MonotonicMillis()});
 }
 
+bool WindowSystem::IsKeyDown(uint32_t key) const {
+  return std::find(keysDown_.begin(), keysDown_.end(), key) != keysDown_.end();
+}
+
 bool WindowSystem::TranslateInput(const InputEvent& e, Message& out) {
   if (e.kind == InputKind::kChar) {
     if (!IsWindow(focus_) || !IsEnabled(focus_)) return false;
@@ -30,16 +34,17 @@ bool WindowSystem::TranslateInput(const InputEvent& e, Message& out) {
     WinHandle target = IsWindow(focus_) ? focus_ : 0;
     for (auto it = topLevel_.rbegin(); target == 0 && it != topLevel_.rend(); ++it)
       if (IsVisible(*it)) target = *it;
-    if (target == 0 || !IsEnabled(target)) return false;
+    // The held keys are kept whoever receives them: a Shift pressed over a
+    // disabled window still holds for the dialog that takes the next key.
     auto down = std::find(keysDown_.begin(), keysDown_.end(), e.key);
-    if (e.kind == InputKind::kKeyDown) {
-      const bool repeat = down != keysDown_.end();
-      if (!repeat) keysDown_.push_back(e.key);
+    const bool repeat = down != keysDown_.end();
+    if (e.kind == InputKind::kKeyDown && !repeat) keysDown_.push_back(e.key);
+    if (e.kind == InputKind::kKeyUp && repeat) keysDown_.erase(down);
+    if (target == 0 || !IsEnabled(target)) return false;
+    if (e.kind == InputKind::kKeyDown)
       out = Message{target, kMsgKeyDown, e.key, 1 | (repeat ? kKeyRepeatBit : 0), nullptr};
-    } else {
-      if (down != keysDown_.end()) keysDown_.erase(down);
+    else
       out = Message{target, kMsgKeyUp, e.key, 1 | kKeyRepeatBit | kKeyReleaseBit, nullptr};
-    }
     return true;
   }
 

@@ -219,6 +219,8 @@ class WindowSystem {
   // ---- input (any thread) ----
   void InjectStylus(InputKind kind, int screenX, int screenY);
   void InjectKey(uint32_t key, bool down);
+  // Whether the key is held, as of the key messages taken so far.
+  bool IsKeyDown(uint32_t key) const;
   // A character typed (a Unicode code point), for the focus window as kMsgChar.
   void InjectChar(char32_t c);
   // A tap-and-hold check made in the stylus-down handler: waits until the

@@ -301,12 +301,22 @@ TEST_F(VisorPocket, ZoomAndRotationCommandsMoveTheView) {
 
 TEST_F(VisorPocket, OverviewGetsTheVisibleArea) {
   struct Vista_General : TVentanaVistaGeneral {
+    void Muestra() override { ++abierta; }
+    void Oculta() override {
+      --abierta;
+      Config().Ver_Mapa_Miniatura.Set(false);
+    }
     bool Rectangulo_Cliente(RectI& r) override {
       r = RectI(0, 0, 100, 100);
       return true;
     }
-    void Muestra_Area(const RectI& r) override { areas.push_back(r); }
+    void Muestra_Area(const RectI& t, const RectI& r) override {
+      todo = t;
+      areas.push_back(r);
+    }
     std::vector<RectI> areas;
+    RectI todo;
+    int abierta = 0;
   } general;
   auto v = Visor(96);
   Mapa(*v, 1.0);
@@ -323,6 +333,20 @@ TEST_F(VisorPocket, OverviewGetsTheVisibleArea) {
   EXPECT_NEAR(a.Width(), 24, 2);
   EXPECT_NEAR(a.Height(), 32, 2);
   EXPECT_EQ(v->rectangulo_vista_general.right, 100);
+  // The square map fills the square overview (but for rounding).
+  EXPECT_EQ(general.todo.left, 0);
+  EXPECT_EQ(general.todo.top, 0);
+  EXPECT_EQ(general.todo.right, 100);
+  EXPECT_NEAR(general.todo.bottom, 100, 2);
+
+  // Command 109 closes it and opens it again, with the area at once.
+  EXPECT_TRUE(v->Ejecuta_Comando(109, 0, ""));
+  EXPECT_EQ(general.abierta, -1);
+  EXPECT_FALSE(Config().Ver_Mapa_Miniatura);
+  EXPECT_TRUE(v->Ejecuta_Comando(109, 0, ""));
+  EXPECT_EQ(general.abierta, 0);
+  EXPECT_TRUE(Config().Ver_Mapa_Miniatura);
+  EXPECT_EQ(general.areas.size(), 2u);
 }
 
 TEST_F(VisorPocket, TrackUpOffLeavesTheViewTurnedUntilTheNextFix) {

@@ -200,6 +200,27 @@ TEST_F(DialogTest, TabMovesTheFocusThroughTheControlsThatTakeIt) {
   EXPECT_EQ(order, (std::vector<int>{1038, 1066, 1116, 1117, 1142, kIdOk, kIdCancel, 1038}));
 }
 
+// Shift+Tab goes the other way, wrapping round from the first; Tab after
+// Shift is let go goes forward again.
+TEST_F(DialogTest, ShiftTabMovesTheFocusBackwards) {
+  guitest::DialogScript script;
+  std::vector<int> order;
+  script.Act(901, [&](Dialog& d) {
+    order.push_back(d.FocusedId());
+    windows_.InjectKey(kKeyShift, true);
+    for (int i = 0; i < 3; ++i) {
+      Key(kKeyTab);
+      order.push_back(d.FocusedId());
+    }
+    windows_.InjectKey(kKeyShift, false);
+    Key(kKeyTab);
+    order.push_back(d.FocusedId());
+    d.End(kIdCancel);
+  });
+  DialogBox(windows_, 901, 0, nullptr);
+  EXPECT_EQ(order, (std::vector<int>{1038, kIdCancel, kIdOk, 1142, kIdOk}));
+}
+
 TEST_F(DialogTest, CheckBoxesToggleAndRadioButtonsKeepOnePerGroup) {
   guitest::DialogScript script;
   script.Act(901, [&](Dialog& d) {
@@ -332,6 +353,48 @@ TEST_F(DialogTest, MessageBoxesShowTheButtonsOfTheirFlags) {
     script.Act(kMessageBoxId, [&](Dialog&) { Key(c.key); });
     EXPECT_EQ(MessageBox(windows_, 0, "Some text", "Title", c.flags), c.keyAnswer);
   }
+}
+
+// A text taller than the screen: the box stays on the screen and its text
+// scrolls under the stylus to its last line and back, never past either end.
+TEST_F(DialogTest, AMessageTallerThanTheScreenScrollsItsText) {
+  std::string text;
+  for (int i = 0; i < 120; ++i) text += "line" + std::to_string(i) + " of a long report ";
+  guitest::DialogScript script;
+  script.Act(kMessageBoxId, [&](Dialog& d) {
+    const Rect frame = windows_.ScreenRect(d.Frame());
+    EXPECT_GE(frame.top, 0);
+    EXPECT_LE(frame.bottom, windows_.Screen().height);
+    auto* body = d.Control<StaticControl>(kMessageBoxTextId);
+    ASSERT_NE(body, nullptr);
+    const int most = body->MaxScroll();
+    ASSERT_GT(most, windows_.Screen().height);
+    const Rect r = windows_.ScreenRect(d.Item(kMessageBoxTextId));
+    const int x = (r.left + r.right) / 2;
+    auto drag = [&](int from, int to) {
+      windows_.InjectStylus(InputKind::kStylusDown, x, from);
+      for (int y = from; to > from ? y < to : y > to; y += to > from ? 5 : -5) windows_.InjectStylus(InputKind::kStylusMove, x, y);
+      windows_.InjectStylus(InputKind::kStylusMove, x, to);
+      windows_.InjectStylus(InputKind::kStylusUp, x, to);
+      windows_.RunUntilIdle();
+    };
+    drag(r.bottom - 2, r.top + 2);
+    EXPECT_EQ(body->scroll, r.Height() - 4);
+    for (int i = 0; i < 40; ++i) drag(r.bottom - 2, r.top + 2);
+    EXPECT_EQ(body->scroll, most);
+    drag(r.top + 2, r.top + 12);
+    EXPECT_EQ(body->scroll, most - 10);
+    for (int i = 0; i < 40; ++i) drag(r.top + 2, r.bottom - 2);
+    EXPECT_EQ(body->scroll, 0);
+    d.Press(kIdOk);
+  });
+  EXPECT_EQ(MessageBox(windows_, 0, text, "Report", 0), kIdOk);
+  // A short text does not scroll.
+  script.Act(kMessageBoxId, [&](Dialog& d) {
+    EXPECT_EQ(d.Control<StaticControl>(kMessageBoxTextId)->MaxScroll(), 0);
+    d.Press(kIdOk);
+  });
+  MessageBox(windows_, 0, "Short", "Report", 0);
 }
 
 TEST_F(DialogTest, ADialogOpenedFromADialogIsOwnedByIt) {

@@ -1,0 +1,206 @@
+#include "app/reproduccion_track.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "app/visor_base.h"
+#include "devices/datos_gps_actual.h"
+#include "devices/sentencia_nmea.h"
+#include "graphics/map_view.h"
+#include "platform/clock.h"
+#include "services/config.h"
+#include "services/numeros_puerto.h"
+#include "services/rscom.h"
+#include "tracks/vol_gps.h"
+
+namespace {
+
+uint32_t Milis() { return static_cast<uint32_t>(platform::MonotonicMillis()); }
+
+bool Puerto_Simulado() {
+  const TConfig& c = Config();
+  return c.Puertos.Existe(0) && c.Puertos.At(0).puerto == PUERTO_SIMULADO;
+}
+
+constexpr double kPasoMinimo = 1e-4;
+
+}  // namespace
+
+TReproduccionTrack::TReproduccionTrack(TVisor_Tarvolin_Comun& visor) : visor_(visor) {}
+
+bool TReproduccionTrack::Arranca_Timer() {
+  if (timer_) return true;
+  if (!temporizador || !temporizador(true, kIntervaloTick)) return false;
+  timer_ = true;
+  ultimo_tick_ = Milis();
+  return true;
+}
+
+void TReproduccionTrack::Para_Timer() {
+  if (!timer_) return;
+  if (temporizador) temporizador(false, 0);
+  timer_ = false;
+  if (pausada_) return;
+  visor_.Flota.Para_MovingMap();
+  visor_.Flota.Retorna_Movil_Actual();
+}
+
+int TReproduccionTrack::Estado_Reproduccion() const {
+  if (!timer_) return pausada_ ? kPausada : kParada;
+  if (std::fabs(visor_.paso_inclinacion) > kPasoMinimo) return kInclinando;
+  if (avanza_) return kAvanza;
+  if (retrocede_) return kRetrocede;
+  return kReproduciendo;
+}
+
+bool TReproduccionTrack::Inicia() {
+  if (visor_.Coleccion_Tracks.Num_Tracks() == 0) return false;
+  // A paused replay goes on from its clock; a stopped one from the earliest start.
+  if (!pausada_ && !timer_) reloj = visor_.Coleccion_Tracks.Hora_Inicio();
+  if (reloj.IsUnset()) return false;
+  Arranque_Comun();
+  return true;
+}
+
+bool TReproduccionTrack::Retrocede() {
+  if (!timer_ && !Inicia()) return false;
+  retrocede_ = true;
+  avanza_ = false;
+  return true;
+}
+
+bool TReproduccionTrack::Avanza() {
+  if (!timer_ && !Inicia()) return false;
+  avanza_ = true;
+  retrocede_ = false;
+  return true;
+}
+
+void TReproduccionTrack::Pausa() {
+  retrocede_ = avanza_ = false;
+  pausada_ = true;
+  Para_Timer();
+}
+
+void TReproduccionTrack::Para() {
+  retrocede_ = avanza_ = pausada_ = false;
+  Para_Timer();
+  visor_.RedrawView(nullptr);
+}
+
+bool TReproduccionTrack::Desde_Punto(const PointI& toque) {
+  double distancia = 0.0;
+  int track = -1, indice = -1;
+  visor_.Busca_Punto_Track(toque, distancia, track, indice);
+  if (track < 0 || indice < 0 || track >= visor_.Coleccion_Tracks.Num_Tracks()) return false;
+  TTempsUTC hora;
+  visor_.Coleccion_Tracks.Track(track)->Tiempo_Punto_UTC(hora, indice);
+  if (hora.IsUnset()) return false;
+  reloj = hora;
+  Arranque_Comun();
+  return true;
+}
+
+bool TReproduccionTrack::Ejecuta_Comando(int id) {
+  switch (id) {
+    case 706: Inicia(); return true;
+    case 707: Pausa(); return true;
+    case 708: Para(); return true;
+    case 714: Retrocede(); return true;
+    case 715: Avanza(); return true;
+    case 761: Desde_Punto(visor_.ultimo_toque); return true;
+    default: return false;
+  }
+}
+
+void TReproduccionTrack::Arranque_Comun() {
+  TControlFlota& flota = visor_.Flota;
+  const bool habia_activo = flota.Hay_Moviles_Activos();
+  Arranca_Timer();
+  pausada_ = retrocede_ = avanza_ = false;
+  // Source 0 on the simulated port reads what the tick writes there.
+  if (Puerto_Simulado() && !habia_activo) visor_.Activa_Fuente_GPS(true, true, 0);
+  movil_ = flota.Arranca_MovingMap();
+}
+
+TVolGPS* TReproduccionTrack::Track_Reproducido() const {
+  const TVecVuelos& tracks = visor_.Coleccion_Tracks;
+  for (int i = 0; i < tracks.Num_Tracks(); ++i) {
+    TVolGPS* t = tracks.Track(i);
+    if (visor_.Flota.Busca_Movil_Track(t) < 0) return t;
+  }
+  return nullptr;
+}
+
+void TReproduccionTrack::Tick() {
+  bool sigue = Anima_Inclinacion();
+  const uint32_t ahora = Milis();
+  double dt = (ahora - ultimo_tick_) * 0.001;
+  ultimo_tick_ = ahora;
+  if (retrocede_ || avanza_) dt *= retrocede_ ? -kFactorRapido : kFactorRapido;
+  if (visor_.Flota.MovingMap_Activo()) {
+    reloj.AddSeconds(TDifTemps(dt));
+    if (TVolGPS* track = Track_Reproducido()) sigue = Reproduce(*track) || sigue;
+  }
+  if (sigue) return;
+  retrocede_ = avanza_ = pausada_ = false;
+  Para_Timer();
+  visor_.RedrawView(nullptr);
+}
+
+bool TReproduccionTrack::Anima_Inclinacion() {
+  double& paso = visor_.paso_inclinacion;
+  if (std::fabs(paso) <= kPasoMinimo) return false;
+  IDC_Tarvolin& vista = *visor_.Vista();
+  vista.tilt += paso;
+  bool sigue = true;
+  if (paso > 0.01 && vista.tilt > IDC_Tarvolin::kMaxTilt) {
+    vista.tilt = IDC_Tarvolin::kMaxTilt;
+    paso = 0.0;
+    vista.quick_repaint = 0;
+    sigue = false;
+  } else if (paso < -0.01 && vista.tilt < 0.0) {
+    vista.tilt = 0.0;
+    paso = 0.0;
+    vista.quick_repaint = 0;
+    vista.SetPerspective(false);
+    sigue = false;
+  }
+  visor_.Proyeccion_Vista_Mapa();
+  visor_.RedrawView(nullptr);
+  return sigue;
+}
+
+// The track's place at the clock as a fix; before the track's first point
+// there is none, and the tick goes on (fast forward brings the clock back).
+bool TReproduccionTrack::Reproduce(TVolGPS& track) {
+  TEstadoTrack e;
+  e.peticion = TEstadoTrack::kPosicion | TEstadoTrack::kVelocidad | TEstadoTrack::kAltitudGPS;
+  const TTemps inicio = track.TPuntosTrack::Hora_Inicio();
+  if (reloj >= inicio && track.Estado_En_Tiempo(reloj, e)) {
+    TDatosGPSActual fix;
+    fix.position = e.posicion;
+    fix.time = reloj;
+    fix.speed = e.velocidad;
+    // The lookup's course is a mathematical angle; a fix's is clockwise from north.
+    fix.course = std::fmod(std::numbers::pi / 2 - e.rumbo + 4 * std::numbers::pi, 2 * std::numbers::pi);
+    fix.altitude = static_cast<float>(e.posicion.altitud);
+    fix.fix_valid = 1;
+    fix.time_valid = 1;
+    fix.status = kEstadoRecibiendo;
+    if (Puerto_Simulado()) {
+      // The receiver's clock is now, not the track's.
+      fix.time.SetNow();
+      fix.time.seconds = std::floor(fix.time.seconds) + static_cast<float>((Milis() % 1000) * 0.001);
+      TSentenciaNMEA sentencia;
+      sentencia.Genera_GGA("GGA", fix);
+      DString texto;
+      sentencia.Genera(texto);
+      SimulatedPortWrite(texto.Text());
+    } else {
+      visor_.Nuevo_Punto_Moving_Map(movil_, fix, true);
+    }
+  }
+  if (track.TPuntosTrack::Hora_Final() < reloj) reloj = inicio;
+  return true;
+}
