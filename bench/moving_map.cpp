@@ -4,9 +4,12 @@
 // a 480 x 640 memory surface, with the shipped raster map open, 10,000
 // waypoints, and the own mobile's live track holding 1,000,000 points, beside
 // the same frame with a live track of 10,000 points: the frame must not grow
-// with the track. Median and worst frame time as counters (wall time, and the
-// worst in processor time). The fix's append to the mobile and its live track,
-// which the source's thread does before it posts 5202, is timed apart.
+// with the track. Fixes come once a second (each recorded) or ten times a
+// second (the live track's floating last point replaced between recorded
+// ones), their times on the real clock so the mobile takes them as they are.
+// Median and worst frame time as counters (wall time, and the worst in
+// processor time). The fix's append to the mobile and its live track, which
+// the source's thread does before it posts 5202, is timed apart.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -41,7 +44,9 @@ namespace {
 constexpr int kAncho = 480, kAlto = 640;
 // The middle of the shipped sample map (57.46-57.94 N, 11.46-11.94 E).
 constexpr double kLat = 57.70, kLon = 11.70;
-constexpr double kT0 = 1717236000.0;
+// The first fix's time: now, whole seconds (a fix months old would be
+// stamped with the clock's time instead).
+const double kT0 = std::floor(std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count());
 
 class Visor : public TVisor_Tarvolin_Comun {
  public:
@@ -114,7 +119,8 @@ std::unique_ptr<Visor> Cargado(int puntos) {
   TConfig& c = Config();
   c.Datum.Set(0);
   c.Vuelos_moving_map.Set(std::filesystem::temp_directory_path().c_str());
-  // Each fix is recorded into the live track.
+  // A fix more than a second after the one before the last is recorded into
+  // the live track; a closer one replaces its floating last point.
   c.GravarTrack_MovingMap.Set(true);
   c.Modo_Intervalo_Grabacion.Set(0);
   c.Intervalo_Grabacion.Set(1);
@@ -162,6 +168,7 @@ std::unique_ptr<Visor> Cargado(int puntos) {
 
 void BM_FixFrame(benchmark::State& state) {
   const int puntos = static_cast<int>(state.range(0));
+  const double hz = static_cast<double>(state.range(1));
   std::unique_ptr<Visor> v = Cargado(puntos);
   if (!v) {
     state.SkipWithError("the sample map did not open (run from the source folder, with ImageMagick)");
@@ -174,10 +181,11 @@ void BM_FixFrame(benchmark::State& state) {
   for (auto _ : state) {
     // 20 m a second northward, turning slowly. The source's thread appends the
     // fix (recorded into the live track) before it posts 5202: timed apart.
-    const double lat = kLat + 20.0 * i / 111000.0;
-    const double lon = kLon + 0.002 * std::sin(i * 0.05);
+    const double s = i / hz;
+    const double lat = kLat + 20.0 * s / 111000.0;
+    const double lon = kLon + 0.002 * std::sin(s * 0.05);
     const auto a0 = std::chrono::steady_clock::now();
-    propio->Anyade(Fix(lat, lon, kT0 + i));
+    propio->Anyade(Fix(lat, lon, kT0 + s));
     const auto a1 = std::chrono::steady_clock::now();
     const std::clock_t c0 = std::clock();
     const auto t0 = std::chrono::steady_clock::now();
@@ -205,11 +213,18 @@ void BM_FixFrame(benchmark::State& state) {
   state.counters["append_worst_ms"] = anyade_us.back() / 1000.0;
   state.counters["track_points"] = v->Coleccion_Tracks.Track(0)->puntos.Count();
 }
-BENCHMARK(BM_FixFrame)->Arg(1000000)->Arg(10000)->Iterations(301)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FixFrame)
+    ->Args({1000000, 1})
+    ->Args({10000, 1})
+    ->Args({1000000, 10})
+    ->Args({10000, 10})
+    ->Iterations(301)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   return bench::RunWithRatios(argc, argv,
-                              {{"BM_FixFrame/1000000/iterations:301", "BM_FixFrame/10000/iterations:301"}});
+                              {{"BM_FixFrame/1000000/1/iterations:301", "BM_FixFrame/10000/1/iterations:301"},
+                               {"BM_FixFrame/1000000/10/iterations:301", "BM_FixFrame/10000/10/iterations:301"}});
 }
