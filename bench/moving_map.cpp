@@ -65,6 +65,7 @@ class Visor : public TVisor_Tarvolin_Comun {
     vista_.EndBackBuffer();
   }
   int Mensaje(const DString&, const DString&, int) override { return 0; }
+  std::vector<uint16_t> Pixeles() const { return {dc_.Pixels(), dc_.Pixels() + kAncho * kAlto}; }
   // The map read as the file opener reads it, its picture and all.
   TChartBase* Abre_Mapa(const char* ruta, int modo, bool, bool) override {
     auto mapa = std::make_unique<TMapa>(&Coleccion_Mapas);
@@ -202,6 +203,16 @@ void BM_FixFrame(benchmark::State& state) {
     cpu_us.push_back(1e6 * double(std::clock() - c0) / CLOCKS_PER_SEC);
     anyade_us.push_back(std::chrono::duration<double, std::micro>(a1 - a0).count());
   }
+  // The output: the whole live track drawn from the cache the frames kept in
+  // step equals it drawn from a cache built anew.
+  TVolGPS* track = v->Coleccion_Tracks.Track(0);
+  track->estadisticas.ultimo_dibujado = 0;
+  v->Dibuja();
+  const std::vector<uint16_t> seguido = v->Pixeles();
+  track->Marca_Modificado();
+  track->estadisticas.ultimo_dibujado = 0;
+  v->Dibuja();
+  if (v->Pixeles() != seguido) state.SkipWithError("the frame drawn from the followed cache differs from a fresh one");
   std::sort(us.begin(), us.end());
   std::sort(cpu_us.begin(), cpu_us.end());
   state.counters["median_ms"] = us[us.size() / 2] / 1000.0;
