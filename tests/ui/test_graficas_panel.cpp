@@ -10,12 +10,14 @@
 
 #include "app/datos_tarvolin.h"
 #include "core/rect.h"
+#include "devices/datos_gps_actual.h"
 #include "elements/ruta.h"
 #include "elements/vector_comandas.h"
 #include "geodesy/puntos.h"
 #include "graphics/canvas.h"
 #include "graphics/dib.h"
 #include "graphics/idc_var.h"
+#include "graphics/rgb565.h"
 #include "platform/clock.h"
 #include "services/config.h"
 #include "tests/common/golden.h"
@@ -211,6 +213,57 @@ TEST_F(GraficasPanel, GoldenRouteZoomedIn) {
   EXPECT_NEAR(f.Grafica()->eje_x.minimo, 1250, 10);
   EXPECT_NEAR(f.Grafica()->eje_x.minimo + f.Grafica()->eje_x.rango, 5000, 10);
   EXPECT_TRUE(golden::MatchesGolden(foto_, "ui/grafica_panel_ruta_zoom2"));
+}
+
+// The aircraft's altitude mark on the route profile sits where the curve is at
+// the same altitude, whether altitudes show in metres or in feet: the aircraft
+// at the "Col" waypoint (1,250 m along, 1,460 m high, the curve's top there).
+TEST_F(GraficasPanel, TheAircraftsAltitudeMarkFollowsTheAltitudeUnit) {
+  platform::ManualClock reloj(1717236000000);
+  platform::ScopedClock instalado(reloj);
+  const int guardada = Config().Unidad_Alturas.Value();
+  for (const int eleccion : {0, 4}) {  // metres, feet
+    SCOPED_TRACE(eleccion == 0 ? "metres" : "feet");
+    Config().Unidad_Alturas.Set(eleccion);
+    TDatosGPSActual fix;
+    fix.position.lat = 42.0 + 1250.0 / 111195.0;
+    fix.position.lon = 1.5;
+    fix.altitude = 1460;
+    fix.satellites = 7;
+    fix.fix_valid = 1;
+    fix.status = kEstadoRecibiendo;
+    fix.time.FromSeconds(1717236000.0);
+    modelo_.Flota.Anyade_Punto(0, fix);
+    Sigue_Ruta(1250.0);
+    TFrameGraficasInferior_Ruta f;
+    f.Attach(&modelo_);
+    f.Refresh();
+    Pinta(f);
+    ASSERT_NE(f.Grafica(), nullptr);
+    // The red line of the aircraft: the column red from top to bottom; its mark
+    // the row red five pixels to its left.
+    const TColorIG rojo = ColourFrom565(Rgb565(TColorIG::Red));
+    int x = -1;
+    for (int c = 6; c < 314 && x < 0; ++c)
+      if (golden::ScreenPixel(foto_, c, 1) == rojo && golden::ScreenPixel(foto_, c, 30) == rojo) x = c;
+    ASSERT_GT(x, 0);
+    int marca = -1;
+    for (int y = 0; y < 60 && marca < 0; ++y)
+      if (golden::ScreenPixel(foto_, x - 5, y) == rojo && golden::ScreenPixel(foto_, x - 3, y) == rojo) marca = y;
+    // The curve's top next to the line: the first row holding the route's blue
+    // (its colour 0xC00000 is blue, red in the low byte).
+    int cima = -1;
+    for (int y = 0; y < 60 && cima < 0; ++y)
+      for (int c = x - 2; c <= x + 2; ++c) {
+        const TColorIG p = golden::ScreenPixel(foto_, c, y);
+        if (c != x && p.blue() > p.red() + 100 && p.blue() > p.green() + 100) cima = y;
+      }
+    ASSERT_GE(cima, 0);
+    EXPECT_NEAR(marca, cima, 3);
+    modelo_.Flota.Cancela_Navegacion();
+    modelo_.Coleccion_Rutas.Vacia();
+  }
+  Config().Unidad_Alturas.Set(guardada);
 }
 
 // A climb and a glide of the first loaded track, on the track panel's yellow.
