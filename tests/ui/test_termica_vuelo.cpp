@@ -36,6 +36,20 @@ struct Plano {
 TEST(TermicaVuelo, ARealFlightsCirclingTurnsTheRingOnTheSideOfTheTurn) {
   REQUIRE_SHARED_TESTDATA();
   dlgtest::CargaEntorno();
+  // Settings this test changes, put back for the tests after it.
+  struct Guarda {
+    bool graba = Config().GravarTrack_MovingMap.Value(), envia = Config().GPRS_Sending_Enabled.Value(),
+         casa = Config().Mark_Home_WPT.Value();
+    DString posicion = Config().LastGPSPosition.Get();
+    double odometro = Config().Total_Odometer.Value();
+    ~Guarda() {
+      Config().LastGPSPosition.Set(posicion);
+      Config().Total_Odometer.Set(odometro);
+      Config().GravarTrack_MovingMap.Set(graba);
+      Config().GPRS_Sending_Enabled.Set(envia);
+      Config().Mark_Home_WPT.Set(casa);
+    }
+  } guarda;
   Config().GravarTrack_MovingMap.Set(false);
   Config().GPRS_Sending_Enabled.Set(false);
   Config().Mark_Home_WPT.Set(false);
