@@ -1,5 +1,6 @@
 #include "graphics/symbol_cache.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -49,6 +50,10 @@ bool IsAbsoluteName(const DString& name) {
   return IsAbsolutePath(name.Text()) || std::strchr(name.Text(), ':') != nullptr;
 }
 
+// Raised when a symbol name is newly given: every listing is made again at its
+// next look-up, so a symbol the user just put in a folder is found.
+std::atomic<uint64_t> renovacion{0};
+
 // A folder's file names, so that the thousands of waypoints of a file, each
 // looking for its symbol when first drawn, look in one listing instead of
 // listing the folder each (a frame of 80 ms). A listing is trusted for a
@@ -81,6 +86,7 @@ class Listados {
     platform::FileStatus estado;
     int64_t hecho_en = 0;  // seconds since 1970 when it was listed
     std::chrono::steady_clock::time_point comprobado;
+    uint64_t generacion = 0;  // the renewal it was made after
     std::unordered_map<std::string, std::vector<std::string>> por_clave;  // ASCII upper case
     std::vector<std::string> todos;
   };
@@ -99,8 +105,11 @@ class Listados {
 
   static void Al_Dia(const DString& folder, Listado& l) {
     const auto ahora = std::chrono::steady_clock::now();
-    if (l.hecho && ahora - l.comprobado < std::chrono::seconds(1)) return;
+    const uint64_t r = renovacion.load();
+    if (l.hecho && l.generacion == r && ahora - l.comprobado < std::chrono::seconds(1)) return;
     l.comprobado = ahora;
+    if (l.generacion != r) l.hecho = false;
+    l.generacion = r;
     platform::FileStatus st;
     if (!platform::GetFileStatus(folder.Text(), &st)) st = platform::FileStatus();
     if (l.hecho && st.mtime == l.estado.mtime && st.inode == l.estado.inode && st.device == l.estado.device &&
@@ -167,6 +176,8 @@ bool Fichero_Simbolo(const char* name_in, DString& path, const char* alternative
   }
   return false;
 }
+
+void Renueva_Simbolos() { renovacion.fetch_add(1); }
 
 TDibIGGirable* Busca_Simbolo(const char* title) {
   Cache& cache = TheCache();
