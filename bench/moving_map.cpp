@@ -4,9 +4,12 @@
 // a 480 x 640 memory surface, with the shipped raster map open, 10,000
 // waypoints, and the own mobile's live track holding 1,000,000 points, beside
 // the same frame with a live track of 10,000 points: the frame must not grow
-// with the track. Median and worst frame time as counters (wall time, and the
-// worst in processor time). The fix's append to the mobile and its live track,
-// which the source's thread does before it posts 5202, is timed apart.
+// with the track. Fixes come once a second (each recorded) or ten times a
+// second (the live track's floating last point replaced between recorded
+// ones), their times on the real clock so the mobile takes them as they are.
+// Median and worst frame time as counters (wall time, and the worst in
+// processor time). The fix's append to the mobile and its live track, which
+// the source's thread does before it posts 5202, is timed apart.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,14 +18,12 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "app/visor_base.h"
+#include "bench/escena_muestra.h"
 #include "bench/ratio_report.h"
 #include "elements/balizas.h"
 #include "geodesy/datum.h"
@@ -39,9 +40,10 @@
 namespace {
 
 constexpr int kAncho = 480, kAlto = 640;
-// The middle of the shipped sample map (57.46-57.94 N, 11.46-11.94 E).
-constexpr double kLat = 57.70, kLon = 11.70;
-constexpr double kT0 = 1717236000.0;
+constexpr double kLat = bench::kLatMuestra, kLon = bench::kLonMuestra;
+// The first fix's time: now, whole seconds (a fix months old would be
+// stamped with the clock's time instead).
+const double kT0 = std::floor(std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count());
 
 class Visor : public TVisor_Tarvolin_Comun {
  public:
@@ -60,6 +62,7 @@ class Visor : public TVisor_Tarvolin_Comun {
     vista_.EndBackBuffer();
   }
   int Mensaje(const DString&, const DString&, int) override { return 0; }
+  std::vector<uint16_t> Pixeles() const { return {dc_.Pixels(), dc_.Pixels() + kAncho * kAlto}; }
   // The map read as the file opener reads it, its picture and all.
   TChartBase* Abre_Mapa(const char* ruta, int modo, bool, bool) override {
     auto mapa = std::make_unique<TMapa>(&Coleccion_Mapas);
@@ -78,34 +81,6 @@ class Visor : public TVisor_Tarvolin_Comun {
   MemoryDC dc_;
 };
 
-TDatosGPSActual Fix(double lat, double lon, double t) {
-  TDatosGPSActual f;
-  f.position.lat = lat;
-  f.position.lon = lon;
-  f.altitude = 300;
-  f.satellites = 7;
-  f.fix_valid = 1;
-  f.status = kEstadoRecibiendo;
-  f.time.FromSeconds(t);
-  return f;
-}
-
-// The shipped sample map with its picture as a BMP (the PNG reader of the
-// program is a plug-in the benchmark does not load), in the temporary folder;
-// empty when ImageMagick's convert failed. Run from the source folder.
-std::string Mapa_Bmp() {
-  const std::string dir = std::filesystem::temp_directory_path().string() + "/bench_moving_map/";
-  std::filesystem::create_directories(dir);
-  if (std::system(("convert data/maps/sample_relief.png BMP3:" + dir + "sample_relief.bmp").c_str()) != 0) return "";
-  std::ifstream en("data/maps/sample_relief.imp", std::ios::binary);
-  std::string texto((std::istreambuf_iterator<char>(en)), std::istreambuf_iterator<char>());
-  const size_t i = texto.find("sample_relief.png");
-  if (i == std::string::npos) return "";
-  texto.replace(i, 17, "sample_relief.bmp");
-  std::ofstream(dir + "sample_relief.imp", std::ios::binary) << texto;
-  return dir + "sample_relief.imp";
-}
-
 // A viewer with the sample map, 10,000 waypoints around, and the own mobile
 // flying north with a live track of `puntos` points behind it.
 std::unique_ptr<Visor> Cargado(int puntos) {
@@ -114,7 +89,8 @@ std::unique_ptr<Visor> Cargado(int puntos) {
   TConfig& c = Config();
   c.Datum.Set(0);
   c.Vuelos_moving_map.Set(std::filesystem::temp_directory_path().c_str());
-  // Each fix is recorded into the live track.
+  // A fix more than a second after the one before the last is recorded into
+  // the live track; a closer one replaces its floating last point.
   c.GravarTrack_MovingMap.Set(true);
   c.Modo_Intervalo_Grabacion.Set(0);
   c.Intervalo_Grabacion.Set(1);
@@ -126,18 +102,9 @@ std::unique_ptr<Visor> Cargado(int puntos) {
   c.Mark_Home_WPT.Set(false);
   c.GPRS_Sending_Enabled.Set(false);
   auto v = std::make_unique<Visor>();
-  const std::string mapa = Mapa_Bmp();
+  const std::string mapa = bench::Mapa_Muestra_Bmp("bench_moving_map");
   if (mapa.empty() || v->Abre_Mapa(mapa.c_str(), 2, false, true) == nullptr) return nullptr;
-  std::mt19937 g(7);
-  std::uniform_real_distribution<double> d(-0.2, 0.2);
-  TBalizas* set = v->Retorna_Balizas_Actual();
-  for (int i = 0; i < 10000; ++i) {
-    auto* b = new TBaliza(set);
-    b->posicion.lat = kLat + d(g), b->posicion.lon = kLon + d(g);
-    b->radio = 0;
-    set->Anyade_Baliza(b, -1, false);
-  }
-  set->Recalcula_Extension();
+  bench::Siembra_Balizas(v->Retorna_Balizas_Actual(), 10000, 7);
   // The live track: the model's first track, drawn by the mobile.
   auto* track = new TVolGPS(&v->Coleccion_Tracks);
   track->Pon_Nombre((std::filesystem::temp_directory_path().string() + "/bench_moving_map/live.trk").c_str());
@@ -162,54 +129,61 @@ std::unique_ptr<Visor> Cargado(int puntos) {
 
 void BM_FixFrame(benchmark::State& state) {
   const int puntos = static_cast<int>(state.range(0));
+  const double hz = static_cast<double>(state.range(1));
   std::unique_ptr<Visor> v = Cargado(puntos);
   if (!v) {
     state.SkipWithError("the sample map did not open (run from the source folder, with ImageMagick)");
     return;
   }
-  std::vector<double> us, cpu_us, anyade_us;
-  double primero_ms = -1;
+  bench::Tiempos_Cuadros tiempos;
+  std::vector<double> anyade_us;
   int i = 0;
   const TControlFlota::Movil propio = v->Flota.Retorna_Movil(0);
   for (auto _ : state) {
     // 20 m a second northward, turning slowly. The source's thread appends the
     // fix (recorded into the live track) before it posts 5202: timed apart.
-    const double lat = kLat + 20.0 * i / 111000.0;
-    const double lon = kLon + 0.002 * std::sin(i * 0.05);
+    const double s = i / hz;
+    const double lat = kLat + 20.0 * s / 111000.0;
+    const double lon = kLon + 0.002 * std::sin(s * 0.05);
     const auto a0 = std::chrono::steady_clock::now();
-    propio->Anyade(Fix(lat, lon, kT0 + i));
+    propio->Anyade(bench::Fix_Valido(lat, lon, kT0 + s));
     const auto a1 = std::chrono::steady_clock::now();
-    const std::clock_t c0 = std::clock();
-    const auto t0 = std::chrono::steady_clock::now();
-    v->MsgTiempoReal(kFuenteNuevoEstado, nullptr);
-    v->Dibuja();
-    const double t_us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
     // The first frame reads the map's picture and draws the whole live track
     // (later frames draw what it gained): reported apart.
-    if (i++ == 0) {
-      primero_ms = t_us / 1000.0;
-      continue;
-    }
-    us.push_back(t_us);
-    cpu_us.push_back(1e6 * double(std::clock() - c0) / CLOCKS_PER_SEC);
-    anyade_us.push_back(std::chrono::duration<double, std::micro>(a1 - a0).count());
+    tiempos.Mide([&] {
+      v->MsgTiempoReal(kFuenteNuevoEstado, nullptr);
+      v->Dibuja();
+    });
+    if (i++ > 0) anyade_us.push_back(std::chrono::duration<double, std::micro>(a1 - a0).count());
   }
-  std::sort(us.begin(), us.end());
-  std::sort(cpu_us.begin(), cpu_us.end());
-  state.counters["median_ms"] = us[us.size() / 2] / 1000.0;
-  state.counters["worst_ms"] = us.back() / 1000.0;
-  state.counters["worst_cpu_ms"] = cpu_us.back() / 1000.0;
-  state.counters["first_frame_ms"] = primero_ms;
+  // The output: the whole live track drawn from the cache the frames kept in
+  // step equals it drawn from a cache built anew.
+  TVolGPS* track = v->Coleccion_Tracks.Track(0);
+  track->estadisticas.ultimo_dibujado = 0;
+  v->Dibuja();
+  const std::vector<uint16_t> seguido = v->Pixeles();
+  track->Marca_Modificado();
+  track->estadisticas.ultimo_dibujado = 0;
+  v->Dibuja();
+  if (v->Pixeles() != seguido) state.SkipWithError("the frame drawn from the followed cache differs from a fresh one");
+  tiempos.Informa(state);
   std::sort(anyade_us.begin(), anyade_us.end());
   state.counters["append_median_ms"] = anyade_us[anyade_us.size() / 2] / 1000.0;
   state.counters["append_worst_ms"] = anyade_us.back() / 1000.0;
   state.counters["track_points"] = v->Coleccion_Tracks.Track(0)->puntos.Count();
 }
-BENCHMARK(BM_FixFrame)->Arg(1000000)->Arg(10000)->Iterations(301)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FixFrame)
+    ->Args({1000000, 1})
+    ->Args({10000, 1})
+    ->Args({1000000, 10})
+    ->Args({10000, 10})
+    ->Iterations(301)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   return bench::RunWithRatios(argc, argv,
-                              {{"BM_FixFrame/1000000/iterations:301", "BM_FixFrame/10000/iterations:301"}});
+                              {{"BM_FixFrame/1000000/1/iterations:301", "BM_FixFrame/10000/1/iterations:301"},
+                               {"BM_FixFrame/1000000/10/iterations:301", "BM_FixFrame/10000/10/iterations:301"}});
 }

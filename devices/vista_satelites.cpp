@@ -132,7 +132,8 @@ void TVistaSatelites::Lee_GSV(const char* sentencia) {
     sat->sistema = sistema;
     sat->elevation = Numero(f[g + 1]);
     sat->azimuth = Numero(f[g + 2]);
-    sat->signal = Barra(Numero(f[g + 3]));
+    sat->snr = Numero(f[g + 3]);
+    sat->signal = Barra(sat->snr);
     satelites_.Insert(sat, -1);
   }
 }
@@ -152,7 +153,8 @@ void TVistaSatelites::Lee_Propia(const char* sentencia) {
     sat->prn = prn;
     sat->elevation = Numero(f[b + 1]);
     sat->azimuth = Numero(f[b + 2]);
-    sat->signal = Barra(Numero(f[b + 3]));
+    sat->snr = Numero(f[b + 3]);
+    sat->signal = Barra(sat->snr);
     sat->used = DString(f[b + 4]).ToInt() != 0;
     satelites_.Insert(sat, -1);
   }

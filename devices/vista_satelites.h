@@ -30,6 +30,7 @@ class TInfoSatelite {
   int sistema = kSistemaDesconocido;  // from the talker of its GSV
   double elevation = 0;  // degrees above the horizon
   double azimuth = 0;    // degrees clockwise from north
+  double snr = 0;        // the signal as received, dB-Hz (0: none given)
   double signal = 0;     // the bar: 0 to 100, full from 50 dB-Hz
   uint8_t used = 0;      // used in the fix
 };

@@ -12,6 +12,7 @@
 #include "elements/polilinea_coords.h"
 #include "geodesy/coord_texto.h"
 #include "geodesy/rect_proy.h"
+#include "graphics/symbol_cache.h"
 #include "services/config.h"
 #include "services/config_vars.h"
 #include "services/fichero.h"
@@ -97,6 +98,7 @@ void TBaliza::Pon_Simbolo(const char* nombre_nuevo) {
   simbolo_fallido = 0;
   imagen_simbolo_ = nullptr;
   nombre_simbolo = nombre_nuevo;
+  Renueva_Simbolos();
 }
 
 void TBaliza::Pon_Fuente(const TLogFont& f) {

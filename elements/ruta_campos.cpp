@@ -10,6 +10,7 @@
 #include <exception>
 
 #include "core/filenames.h"
+#include "core/units.h"
 #include "elements/campos.h"
 #include "elements/ruta.h"
 #include "elements/valcampo.h"
@@ -167,15 +168,30 @@ void TRuta::Asigna_Val_Campo_Texto(int campo, const char* texto, double numero) 
   Marca_Modificado();
 }
 
-bool TRuta::Rango_Valor(int cantidad, double& minimo, double& maximo, int, int, int) {
+bool TRuta::Rango_Valor(int cantidad, double& minimo, double& maximo, int flags, int primero, int ultimo) {
   if (cantidad != kAltitud) return false;
+  // Over the flat points from `primero` to `ultimo` (-1: the ends), the legs'
+  // vertices with their waypoints, as the profile draws them.
   bool hay = false;
+  int indice = 0;
   for (int i = 0; i < Num_Balizas(); ++i) {
-    const double z = Retorna_Baliza(i)->posicion.altitud;
-    if (z <= -999.0) continue;
-    minimo = hay ? std::min(minimo, z) : z;
-    maximo = hay ? std::max(maximo, z) : z;
-    hay = true;
+    const TBaliza& b = *Retorna_Baliza(i);
+    const TPolilineaCoords* tramo = b.Polilinea_Tramo();
+    const int g = Tamanyo_Grupo(b);
+    for (int k = 0; k < g; ++k, ++indice) {
+      if (indice < primero || (ultimo >= 0 && indice > ultimo)) continue;
+      const double z = k == 0 ? b.posicion.altitud : tramo->Punto(k - 1).altitud;
+      if (z <= -999.0) continue;
+      minimo = hay ? std::min(minimo, z) : z;
+      maximo = hay ? std::max(maximo, z) : z;
+      hay = true;
+    }
+  }
+  // In the unit the values are shown in, unless raw values are asked for.
+  if (hay && flags == 0) {
+    const int u = CurrentUnit(kMagAltitude);
+    minimo = ConvertUnits(minimo, kMagAltitude, DefaultUnit(kMagAltitude), u);
+    maximo = ConvertUnits(maximo, kMagAltitude, DefaultUnit(kMagAltitude), u);
   }
   return hay;
 }

@@ -1,9 +1,13 @@
 #include "graphics/symbol_cache.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include "core/filenames.h"
 #include "graphics/dib_girable.h"
@@ -46,6 +50,100 @@ bool IsAbsoluteName(const DString& name) {
   return IsAbsolutePath(name.Text()) || std::strchr(name.Text(), ':') != nullptr;
 }
 
+// Raised when a symbol name is newly given: every listing is made again at its
+// next look-up, so a symbol the user just put in a folder is found.
+std::atomic<uint64_t> renovacion{0};
+
+// A folder's file names, so that the thousands of waypoints of a file, each
+// looking for its symbol when first drawn, look in one listing instead of
+// listing the folder each (a frame of 80 ms). A listing is trusted for a
+// second; then the folder's time is compared, and a listing made within the
+// second the folder last changed is made again (a later change in that second
+// leaves the time as it was).
+class Listados {
+ public:
+  // The file of `folder` named `name` (the exact name first, then ignoring
+  // case, in the listing's order); empty when none.
+  DString Busca(const DString& folder, const DString& name) {
+    std::lock_guard<std::mutex> hold(lock_);
+    Listado& l = listados_[std::string(folder.Text())];
+    Al_Dia(folder, l);
+    const std::string nombre(name.Text());
+    const auto it = l.por_clave.find(Clave(nombre));
+    const std::vector<std::string>* candidatos = it != l.por_clave.end() ? &it->second : nullptr;
+    if (!EsAscii(nombre)) candidatos = &l.todos;
+    if (candidatos == nullptr) return DString();
+    for (const std::string& c : *candidatos)
+      if (c == nombre) return JoinPath(folder.Text(), c.c_str());
+    for (const std::string& c : *candidatos)
+      if (name.EqualsNoCase(c.c_str())) return JoinPath(folder.Text(), c.c_str());
+    return DString();
+  }
+
+ private:
+  struct Listado {
+    bool hecho = false;
+    platform::FileStatus estado;
+    int64_t hecho_en = 0;  // seconds since 1970 when it was listed
+    std::chrono::steady_clock::time_point comprobado;
+    uint64_t generacion = 0;  // the renewal it was made after
+    std::unordered_map<std::string, std::vector<std::string>> por_clave;  // ASCII upper case
+    std::vector<std::string> todos;
+  };
+
+  static bool EsAscii(const std::string& s) {
+    for (unsigned char c : s)
+      if (c >= 0x80) return false;
+    return true;
+  }
+  static std::string Clave(const std::string& s) {
+    std::string k(s);
+    for (char& c : k)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return k;
+  }
+
+  static void Al_Dia(const DString& folder, Listado& l) {
+    const auto ahora = std::chrono::steady_clock::now();
+    const uint64_t r = renovacion.load();
+    if (l.hecho && l.generacion == r && ahora - l.comprobado < std::chrono::seconds(1)) return;
+    l.comprobado = ahora;
+    if (l.generacion != r) l.hecho = false;
+    l.generacion = r;
+    platform::FileStatus st;
+    if (!platform::GetFileStatus(folder.Text(), &st)) st = platform::FileStatus();
+    if (l.hecho && st.mtime == l.estado.mtime && st.inode == l.estado.inode && st.device == l.estado.device &&
+        l.hecho_en > st.mtime)
+      return;
+    l.hecho = true;
+    l.estado = st;
+    l.hecho_en = std::chrono::duration_cast<std::chrono::seconds>(
+                     std::chrono::system_clock::now().time_since_epoch()).count();
+    l.por_clave.clear();
+    l.todos.clear();
+    std::vector<platform::FolderEntry> entries;
+    if (!platform::ListFolder(folder.Text(), "*", &entries)) return;
+    for (const platform::FolderEntry& e : entries) {
+      if (e.is_folder) continue;
+      l.por_clave[Clave(e.name)].push_back(e.name);
+      l.todos.push_back(e.name);
+    }
+  }
+
+  std::mutex lock_;
+  std::map<std::string, Listado> listados_;
+};
+
+// A symbol's file name, found in a folder's listing.
+DString EnCarpeta(const DString& folder, const DString& relative) {
+  static Listados listados;
+  // A name the user typed may reach into a subfolder, and a data file without a
+  // folder names the working one: looked up as they stand.
+  if (folder.IsEmpty() || std::strchr(relative.Text(), '/') != nullptr || std::strchr(relative.Text(), '\\') != nullptr)
+    return FindInFolderNoCase(folder.Text(), relative.Text());
+  return listados.Busca(folder, relative);
+}
+
 }  // namespace
 
 bool Fichero_Simbolo(const char* name_in, DString& path, const char* alternative, OrigenSimbolo origin) {
@@ -64,13 +162,13 @@ bool Fichero_Simbolo(const char* name_in, DString& path, const char* alternative
   const DString relative = WithBmp(name);
   path = JoinPath(SymbolsFolder().Text(), relative.Text());
   if (name.IsEmpty() || name.Compare(".") == 0 || name.Compare("..") == 0) return false;
-  const DString found = FindInFolderNoCase(SymbolsFolder().Text(), relative.Text());
+  const DString found = EnCarpeta(SymbolsFolder(), relative);
   if (!found.IsEmpty()) {
     path = found;
     return true;
   }
   if (alternative && *alternative) {
-    const DString beside = FindInFolderNoCase(DirectoryOf(alternative).Text(), FileNameOf(relative.Text()).Text());
+    const DString beside = EnCarpeta(DirectoryOf(alternative), FileNameOf(relative.Text()));
     if (!beside.IsEmpty()) {
       path = beside;
       return true;
@@ -78,6 +176,8 @@ bool Fichero_Simbolo(const char* name_in, DString& path, const char* alternative
   }
   return false;
 }
+
+void Renueva_Simbolos() { renovacion.fetch_add(1); }
 
 TDibIGGirable* Busca_Simbolo(const char* title) {
   Cache& cache = TheCache();

@@ -27,6 +27,9 @@ enum class OrigenSimbolo { kFicheroDatos, kUsuario };
 // candidate.
 bool Fichero_Simbolo(const char* name, DString& path, const char* alternative = nullptr,
                      OrigenSimbolo origin = OrigenSimbolo::kFicheroDatos);
+// A symbol name was newly given: the folders are listed again at the next
+// look-up (between such calls a listing is trusted for a second).
+void Renueva_Simbolos();
 // The cached image whose title (file name without extension) is `title`,
 // letter case counting; null when none. Never loads.
 TDibIGGirable* Busca_Simbolo(const char* title);

@@ -350,7 +350,6 @@ bool TDatosMovilMovingMap::Graba_Punto(TPuntVol* p) {
     TThreadBlockElem cerrojo(vuelo, true);
     if (!cerrojo.Adquirido()) return false;
     vuelo->Inserta_Punto_Tiempo(punto.release(), 0.0);
-    vuelo->Marca_Modificado();
     return true;
   }
   const TPuntVol& ultimo = vuelo->puntos[n - 1];
@@ -387,7 +386,6 @@ bool TDatosMovilMovingMap::Graba_Punto(TPuntVol* p) {
       // A point that starts a segment keeps its break whatever its gap.
       k = vuelo->Inserta_Punto_Tiempo(punto.get(), empieza ? 0.0 : hueco);
       if (k >= 0) punto.release();
-      vuelo->Marca_Modificado();
     }
     if (k >= 0) {
       TTempsUTC ahora;
@@ -404,10 +402,10 @@ bool TDatosMovilMovingMap::Graba_Punto(TPuntVol* p) {
   const int m = vuelo->puntos.Count();
   if (vuelo->puntos[m - 1].conectado) {
     vuelo->estadisticas.longitud -= Tramo_Ultimo(*vuelo);
-    vuelo->puntos.Remove(m - 1);
+    vuelo->Quita_Ultimo_Punto();
   }
+  // The insertion marks the track modified and keeps its drawing in step.
   vuelo->Inserta_Punto_Tiempo(punto.release(), 0.0);
-  vuelo->Marca_Modificado();
   return true;
 }
 

@@ -124,6 +124,33 @@ void TCacheDibujoTrack::Inserta(const VectorQ<TPuntVol>& puntos, int i) {
   }
 }
 
+void TCacheDibujoTrack::Quita_Ultimo(const VectorQ<TPuntVol>& puntos) {
+  const int n = puntos.Count(), i = n_ - 1;
+  if (!vigente_ || n != i) {
+    vigente_ = false;
+    return;
+  }
+  if (i > 0 && !std::isnan(plano_[i].x) && !std::isnan(plano_[i - 1].x)) {
+    suma_tramos_ -= std::sqrt(Distancia2(plano_[i], plano_[i - 1]));
+    --tramos_;
+  }
+  plano_.pop_back();
+  if (!inicios_.empty() && inicios_.back() == i) inicios_.pop_back();
+  if (!con_adjuntos_.empty() && con_adjuntos_.back() == i) con_adjuntos_.pop_back();
+  Rehace_Cajas(plano_.data(), nullptr, n, std::max(0, n - 1), cajas_);
+  n_ = n;
+  // Every level: the point that comes back among the last ones is undecided again.
+  const int cola = std::min(n, kPuntosFinales);
+  for (auto& nivel : niveles_) {
+    if (!nivel) continue;
+    while (nivel->asentados > 0 && nivel->indices[nivel->asentados - 1] >= n - cola) --nivel->asentados;
+    nivel->indices.resize(static_cast<size_t>(nivel->asentados));
+    for (int k = n - cola; k < n; ++k) nivel->indices.push_back(k);
+    Rehace_Cajas(plano_.data(), &nivel->indices, static_cast<int>(nivel->indices.size()), nivel->asentados,
+                 nivel->cajas);
+  }
+}
+
 void TCacheDibujoTrack::Comprueba_Tramos(const VectorQ<TPuntVol>& puntos) {
   if (vigente_ && !inicios_.empty() && (inicios_[0] >= puntos.Count() || !puntos[inicios_[0]].Empieza_Tramo()))
     vigente_ = false;

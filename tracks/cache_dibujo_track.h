@@ -67,6 +67,9 @@ class TCacheDibujoTrack {
   // A point was inserted at `i` of `puntos`: followed when the cache was in step
   // and `i` lies among the last points, else invalidated.
   void Inserta(const VectorQ<TPuntVol>& puntos, int i);
+  // The last point of `puntos` was removed (a live track's floating last point
+  // about to be replaced): followed when the cache was in step, else invalidated.
+  void Quita_Ultimo(const VectorQ<TPuntVol>& puntos);
   // After a full recalculation, which may have dropped every segment record.
   void Comprueba_Tramos(const VectorQ<TPuntVol>& puntos);
   // In step with the points (prepared and not invalidated since).

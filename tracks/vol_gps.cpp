@@ -206,6 +206,17 @@ int TVolGPS::Inserta_Punto_Tiempo(TPuntVol* p, double hueco_maximo) {
   return c;
 }
 
+void TVolGPS::Quita_Ultimo_Punto() {
+  const int n = puntos.Count();
+  if (n == 0) return;
+  const bool en_paso = Dibujo_En_Paso();
+  puntos.Remove(n - 1);
+  Marca_Modificado();
+  if (!en_paso) return;
+  dibujo_->Quita_Ultimo(puntos);
+  version_dibujo_ = cambios_.load();
+}
+
 bool TVolGPS::Fusiona_Ultimo_Punto(const TPuntVol& p) {
   if (puntos.Count() == 0 || !p.Tiene_Tiempo()) return false;
   TPuntVol& u = puntos[puntos.Count() - 1];

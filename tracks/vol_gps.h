@@ -167,6 +167,9 @@ class TVolGPS : public TTrackRutaBase, public TPuntosTrack {
   // A live fix in time order (see the class comment for the lock). -1 for a
   // duplicate (within 1 ms and 2 m of a point), which stays the caller's.
   int Inserta_Punto_Tiempo(TPuntVol* p, double hueco_maximo);
+  // Removes the last point (a live track's floating point about to be replaced),
+  // its drawing followed; the caller holds the exclusive lock.
+  void Quita_Ultimo_Punto();
   // A fix reported in two messages: fills what the last point misses.
   bool Fusiona_Ultimo_Punto(const TPuntVol& p);
   // Deletes the points i for which borra(i) is true, in one pass.

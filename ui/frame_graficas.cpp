@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/datos_tarvolin.h"
+#include "core/units.h"
 #include "elements/baliza.h"
 #include "geodesy/puntos.h"
 #include "elements/ruta.h"
@@ -181,7 +182,11 @@ void TFrameGraficasInferior_Ruta::Dibuja_Encima(IDC& dc) {
   const TGraficaTrack& g = *grafica_;
   const int arriba = pantalla_.top;
   auto x_de = [&](double distancia) { return pantalla_.left + g.X_a_Pixel(distancia - g.eje_x.minimo); };
-  auto y_de = [&](double altitud) { return arriba + g.Y_a_Pixel(altitud); };
+  // Altitudes in metres, drawn on the axis of the unit the values show in.
+  const int unidad = CurrentUnit(kMagAltitude);
+  auto y_de = [&](double metros) {
+    return arriba + g.Y_a_Pixel(ConvertUnits(metros, kMagAltitude, DefaultUnit(kMagAltitude), unidad));
+  };
   const int x = x_de(distancia_actual_);
   dc.SetPen(TColorIG::Red, 1, kPenSolid);
   dc.Line(x, arriba, x, pantalla_.bottom);

@@ -9,6 +9,7 @@
 #include "graphics/dib_girable.h"
 #include "graphics/symbol_cache.h"
 #include "services/config.h"
+#include "tests/common/wait.h"
 #include "tests/graphics/image_fixtures.h"
 
 namespace {
@@ -74,6 +75,19 @@ TEST_F(SymbolCache, NamesToFiles) {
   }
   DString path("unchanged");
   EXPECT_FALSE(Fichero_Simbolo("", path));
+}
+
+// Names are looked up in a listing of the folder kept between calls: a symbol
+// added, renamed away or removed afterwards is seen once the listing is renewed.
+TEST_F(SymbolCache, ASymbolAddedOrRemovedLaterIsSeen) {
+  DString path;
+  EXPECT_FALSE(Fichero_Simbolo("later", path));
+  EXPECT_TRUE(Fichero_Simbolo("flag", path));
+  fs::copy_file(imagetest::ImagePath("symbol_magenta.bmp"), root_ + "symbols/Later.bmp");
+  EXPECT_TRUE(testenv::WaitUntil([&] { return Fichero_Simbolo("later", path); }));
+  EXPECT_EQ(path, (root_ + "symbols/Later.bmp").c_str());
+  fs::rename(root_ + "symbols/Flag.bmp", root_ + "symbols/Gone.txt");
+  EXPECT_TRUE(testenv::WaitUntil([&] { return !Fichero_Simbolo("flag", path); }));
 }
 
 TEST_F(SymbolCache, EachFileLoadsOnce) {

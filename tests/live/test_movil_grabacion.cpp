@@ -13,6 +13,7 @@
 
 #include "services/config_puertos.h"
 #include "devices/lector_nmea.h"
+#include "geodesy/proyeccion.h"
 #include "live/movil_moving_map.h"
 #include "services/config.h"
 #include "tests/elements/elements_util.h"
@@ -199,6 +200,48 @@ TEST_F(Grabacion, AFlightInEveryModeSavesWhatTheRulesKeepWithTheFloatingLastPoin
     if (modo == 0) { EXPECT_EQ(segmentos, 1) << "the pause"; }
     EXPECT_LE(segmentos, 1);
     EXPECT_LT(leido.size(), aceptados / 2 + 2);
+  }
+}
+
+// Fixes closer than the interval replace the floating last point: the live
+// track's drawing follows every fix instead of projecting the whole track
+// again at the next frame (50 ms at a million points), and ends as a fresh
+// projection of the same points.
+TEST_F(Grabacion, TheLiveTracksDrawingFollowsEveryRecordedAndReplacedPoint) {
+  REQUIRE_SHARED_TESTDATA();
+  const std::vector<TPuntVol> vuelo = Lee_Vuelo(testenv::SharedTestdata() + "igc_lib/napret.igc");
+  Config().Modo_Intervalo_Grabacion.Set(0);
+  Config().Intervalo_Grabacion.Set(4);
+  TDatosMovilMovingMap movil(nullptr, nullptr);
+  auto track = std::make_unique<TVolGPS>(nullptr);
+  track->Pon_Nombre(elemtest::Temporal("dibujo_vivo.trk").c_str());
+  movil.Inicia(0, track.get());
+  TProyeccion utm;
+  utm.Crea_Por_Tipo(0);
+  utm.Pon_Zona_Letra(33, 'N');
+  track->Proyecta_Puntos(&utm);
+  int seguidos = 0, reemplazos = 0;
+  for (size_t i = 0; i < vuelo.size() && i < 3000; ++i) {
+    Pon_Reloj(static_cast<int64_t>(vuelo[i].Segundos() * 1000.0) + 1);
+    const int antes = track->puntos.Count();
+    if (!movil.Anyade(Fix_De_Punto(vuelo[i]))) continue;
+    const int n = track->puntos.Count();
+    if (n == antes) ++reemplazos;
+    vector2D p;
+    ASSERT_TRUE(track->Proyectado(n - 1, p)) << "fix " << i;
+    ++seguidos;
+  }
+  EXPECT_GT(seguidos, 2500);
+  EXPECT_GT(reemplazos, seguidos / 2);
+  TVolGPS fresco(nullptr);
+  for (int i = 0; i < track->puntos.Count(); ++i) fresco.puntos.Insert(new TPuntVol(track->puntos[i]));
+  fresco.Proyecta_Puntos(&utm);
+  for (int i = 0; i < track->puntos.Count(); ++i) {
+    vector2D a, b;
+    ASSERT_TRUE(track->Proyectado(i, a));
+    ASSERT_TRUE(fresco.Proyectado(i, b));
+    EXPECT_EQ(a.x, b.x) << i;
+    EXPECT_EQ(a.y, b.y) << i;
   }
 }
 

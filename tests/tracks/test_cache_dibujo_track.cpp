@@ -111,6 +111,37 @@ TEST_F(CacheDibujoTrackTest, AppendsAndLateFixesAreFollowedAsAFreshBuild) {
   for (size_t k = 1; k < nivel->indices.size(); ++k) EXPECT_LT(nivel->indices[k - 1], nivel->indices[k]);
 }
 
+// A live track's floating last point: removed and replaced by the next fix
+// between recorded ones, its drawing followed through, levels and all.
+TEST_F(CacheDibujoTrackTest, AReplacedLastPointIsFollowedAsAFreshBuild) {
+  TVolGPS t(nullptr);
+  for (int i = 0; i < 6000; ++i) t.puntos.Insert(Siguiente(t));
+  TCacheDibujoTrack seguida;
+  ASSERT_TRUE(seguida.Prepara(t.puntos, &utm));
+  for (double e : kEscalas) seguida.Nivel(t.puntos, e);
+  for (int i = 0; i < 3000; ++i) {
+    // Two of three fixes replace the last point; every 400th starts a segment.
+    if (i % 3 != 0) {
+      t.puntos.Remove(t.Num_Puntos() - 1);
+      seguida.Quita_Ultimo(t.puntos);
+      ASSERT_TRUE(seguida.Vigente()) << i;
+    }
+    TPuntVol* p = Siguiente(t);
+    if (i % 400 == 399) p->Crea_Tramo();
+    t.puntos.Insert(p);
+    seguida.Inserta(t.puntos, t.Num_Puntos() - 1);
+    ASSERT_TRUE(seguida.Vigente()) << i;
+  }
+  TCacheDibujoTrack nueva;
+  ASSERT_TRUE(nueva.Prepara(t.puntos, &utm));
+  Iguales(seguida, nueva, t);
+  // A removal the cache did not see first is not followed.
+  t.puntos.Remove(t.Num_Puntos() - 1);
+  t.puntos.Remove(t.Num_Puntos() - 1);
+  seguida.Quita_Ultimo(t.puntos);
+  EXPECT_FALSE(seguida.Vigente());
+}
+
 TEST_F(CacheDibujoTrackTest, WhatMakesItBuildAgain) {
   TVolGPS t(nullptr);
   for (int i = 0; i < 100; ++i) t.puntos.Insert(Siguiente(t));
