@@ -6,18 +6,31 @@
 // ours, and ours at 1,000 vertices over ours at 100,000 (near 1: the cost per
 // fix does not grow with the road). One iteration is one fix: the time column
 // is the time per fix.
+//
+// Building a route: 100,000 named waypoints appended one by one through the
+// route, against the floor of making the same waypoints (position and name)
+// into a plain list; both sides free what they made. The two sides' positions,
+// names and counts are compared before they are timed, and the route's extent
+// against one made over the list.
+//
+// Appending vertices to a coordinate polyline: 100,000 positions appended one
+// by one, against the floor of pushing them onto a std::vector; the vertices
+// are compared before they are timed.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "bench/ratio_report.h"
 #include "elements/ruta.h"
 #include "geodesy/datum.h"
 #include "geodesy/proyeccion.h"
+#include "geodesy/rect_proy.h"
 
 namespace {
 
@@ -34,13 +47,17 @@ TPuntoCoord Pos(double lat, double lon) {
 // The road: northwards from 30 N with a gentle weave east and west.
 TPuntoCoord Vertice(int k) { return Pos(30.0 + k * kPaso, 1.0 + 0.002 * std::sin(k * 0.01)); }
 
+void CargaDatums() {
+  DString error;
+  if (!ListaDatums().Lee_Datums(error)) std::fprintf(stderr, "datums: %s\n", error.Text());
+}
+
 struct Escenario {
   TRuta ruta;
   TProyeccion tm;
   std::vector<TPuntoCoord> fixes;
   explicit Escenario(int vertices) {
-    DString error;
-    if (!ListaDatums().Lee_Datums(error)) std::fprintf(stderr, "datums: %s\n", error.Text());
+    CargaDatums();
     tm.Pon_TM(1.0);
     const int por_tramo = vertices / kTramos;
     for (int i = 0; i <= kTramos; ++i) {
@@ -121,6 +138,120 @@ void FullScan(benchmark::State& state) {
   }
 }
 
+constexpr int kBalizasRuta = 100000;
+
+struct Construccion {
+  std::vector<TPuntoCoord> posiciones;
+  std::vector<std::string> nombres;
+  Construccion() {
+    for (int k = 0; k < kBalizasRuta; ++k) {
+      posiciones.push_back(Pos(40.0 + (k % 317) * 1e-3, 2.0 + (k / 317) * 1e-3));
+      nombres.push_back("w" + std::to_string(k));
+    }
+  }
+  void Ruta(TRuta& r) const {
+    for (int k = 0; k < kBalizasRuta; ++k) r.Anyade_Baliza_En(posiciones[k], nombres[k].c_str());
+  }
+  void Lista(std::vector<std::unique_ptr<TBaliza>>& l) const {
+    l.reserve(kBalizasRuta);
+    for (int k = 0; k < kBalizasRuta; ++k) {
+      auto b = std::make_unique<TBaliza>();
+      b->posicion = posiciones[k];
+      b->nombre = nombres[k].c_str();
+      l.push_back(std::move(b));
+    }
+  }
+};
+
+const Construccion& DatosConstruccion() {
+  static const Construccion c = [] {
+    CargaDatums();
+    Construccion d;
+    TRuta r;
+    d.Ruta(r);
+    std::vector<std::unique_ptr<TBaliza>> l;
+    d.Lista(l);
+    TRectProy caja;
+    caja.Invalida();
+    bool iguales = r.Num_Balizas() == static_cast<int>(l.size());
+    for (int k = 0; iguales && k < r.Num_Balizas(); ++k) {
+      const TBaliza& a = *r.Retorna_Baliza(k);
+      iguales = a.posicion.lat == l[k]->posicion.lat && a.posicion.lon == l[k]->posicion.lon &&
+                a.nombre == l[k]->nombre;
+      l[k]->Anyade_Limites(caja, 0);
+    }
+    TLimitesGrados e, f;
+    r.Extension().Limites(e);
+    caja.Limites(f);
+    if (!iguales || e.oeste != f.oeste || e.este != f.este || e.sur != f.sur || e.norte != f.norte) {
+      std::fprintf(stderr, "route building: the route differs from the list\n");
+      std::exit(1);
+    }
+    return d;
+  }();
+  return c;
+}
+
+void BuildRoute(benchmark::State& state) {
+  const Construccion& c = DatosConstruccion();
+  for (auto _ : state) {
+    TRuta r;
+    c.Ruta(r);
+    benchmark::DoNotOptimize(r.Num_Balizas());
+  }
+}
+
+void CopyPositions(benchmark::State& state) {
+  const Construccion& c = DatosConstruccion();
+  for (auto _ : state) {
+    std::vector<std::unique_ptr<TBaliza>> l;
+    c.Lista(l);
+    benchmark::DoNotOptimize(l.data());
+  }
+}
+
+const std::vector<TPuntoCoord>& PosicionesLinea() {
+  static const std::vector<TPuntoCoord> v = [] {
+    std::vector<TPuntoCoord> p;
+    for (int k = 0; k < kBalizasRuta; ++k) p.push_back(Vertice(k));
+    TPolilineaCoords linea;
+    for (const TPuntoCoord& q : p) linea.Inserta_Punto(q);
+    bool iguales = linea.Num_Puntos() == static_cast<int>(p.size());
+    for (int k = 0; iguales && k < linea.Num_Puntos(); ++k)
+      iguales = linea.Punto(k).lat == p[k].lat && linea.Punto(k).lon == p[k].lon;
+    if (!iguales) {
+      std::fprintf(stderr, "polyline append: the vertices differ from the positions\n");
+      std::exit(1);
+    }
+    return p;
+  }();
+  return v;
+}
+
+void PolylineAppend(benchmark::State& state) {
+  const std::vector<TPuntoCoord>& p = PosicionesLinea();
+  for (auto _ : state) {
+    TPolilineaCoords linea;
+    for (const TPuntoCoord& q : p) linea.Inserta_Punto(q);
+    benchmark::DoNotOptimize(linea.Num_Puntos());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(p.size()));
+}
+
+void VectorPushBack(benchmark::State& state) {
+  const std::vector<TPuntoCoord>& p = PosicionesLinea();
+  for (auto _ : state) {
+    std::vector<TPuntoCoord> v;
+    for (const TPuntoCoord& q : p) v.push_back(q);
+    benchmark::DoNotOptimize(v.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(p.size()));
+}
+
+BENCHMARK(PolylineAppend)->Unit(benchmark::kMillisecond);
+BENCHMARK(VectorPushBack)->Unit(benchmark::kMillisecond);
+BENCHMARK(BuildRoute)->Unit(benchmark::kMillisecond);
+BENCHMARK(CopyPositions)->Unit(benchmark::kMillisecond);
 BENCHMARK(Progress)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FullScan)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
@@ -130,5 +261,7 @@ int main(int argc, char** argv) {
   return bench::RunWithRatios(argc, argv,
                               {{"Progress/1000", "FullScan/1000"},
                                {"Progress/100000", "FullScan/100000"},
-                               {"Progress/100000", "Progress/1000"}});
+                               {"Progress/100000", "Progress/1000"},
+                               {"BuildRoute", "CopyPositions"},
+                               {"PolylineAppend", "VectorPushBack"}});
 }
