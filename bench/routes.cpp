@@ -152,7 +152,7 @@ struct Construccion {
   Construccion() {
     for (int k = 0; k < kBalizasRuta; ++k) {
       posiciones.push_back(Pos(40.0 + (k % 317) * 1e-3, 2.0 + (k / 317) * 1e-3));
-      nombres.push_back("w" + std::to_string(k));
+      nombres.push_back(std::to_string(k).insert(0, 1, 'w'));
     }
   }
   void Ruta(TRuta& r) const {
