@@ -6,18 +6,37 @@
 // ours, and ours at 1,000 vertices over ours at 100,000 (near 1: the cost per
 // fix does not grow with the road). One iteration is one fix: the time column
 // is the time per fix.
+//
+// Building a route: 100,000 named waypoints appended one by one through the
+// route, against the floor of making the same waypoints (position and name)
+// into a plain list; both sides free what they made. The two sides' positions,
+// names and counts are compared before they are timed, and the route's extent
+// against one made over the list.
+//
+// Appending vertices to a coordinate polyline: 100,000 positions appended one
+// by one, against the floor of pushing them onto a std::vector; the vertices
+// are compared before they are timed.
+//
+// The nearest point of a clustered line: 100,000 vertices folding back inside
+// a 3 km square, 2,000 random queries within 50 m, against the plain loop over
+// every vertex and segment of the line projected beforehand; every query's
+// answer (vertex, segment, distance) is compared before timing. The first
+// search in a new projection, which builds the search, is timed apart.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "bench/ratio_report.h"
 #include "elements/ruta.h"
 #include "geodesy/datum.h"
 #include "geodesy/proyeccion.h"
+#include "geodesy/rect_proy.h"
 
 namespace {
 
@@ -34,13 +53,17 @@ TPuntoCoord Pos(double lat, double lon) {
 // The road: northwards from 30 N with a gentle weave east and west.
 TPuntoCoord Vertice(int k) { return Pos(30.0 + k * kPaso, 1.0 + 0.002 * std::sin(k * 0.01)); }
 
+void CargaDatums() {
+  DString error;
+  if (!ListaDatums().Lee_Datums(error)) std::fprintf(stderr, "datums: %s\n", error.Text());
+}
+
 struct Escenario {
   TRuta ruta;
   TProyeccion tm;
   std::vector<TPuntoCoord> fixes;
   explicit Escenario(int vertices) {
-    DString error;
-    if (!ListaDatums().Lee_Datums(error)) std::fprintf(stderr, "datums: %s\n", error.Text());
+    CargaDatums();
     tm.Pon_TM(1.0);
     const int por_tramo = vertices / kTramos;
     for (int i = 0; i <= kTramos; ++i) {
@@ -121,6 +144,252 @@ void FullScan(benchmark::State& state) {
   }
 }
 
+constexpr int kBalizasRuta = 100000;
+
+struct Construccion {
+  std::vector<TPuntoCoord> posiciones;
+  std::vector<std::string> nombres;
+  Construccion() {
+    for (int k = 0; k < kBalizasRuta; ++k) {
+      posiciones.push_back(Pos(40.0 + (k % 317) * 1e-3, 2.0 + (k / 317) * 1e-3));
+      nombres.push_back(std::to_string(k).insert(0, 1, 'w'));
+    }
+  }
+  void Ruta(TRuta& r) const {
+    for (int k = 0; k < kBalizasRuta; ++k) r.Anyade_Baliza_En(posiciones[k], nombres[k].c_str());
+  }
+  void Lista(std::vector<std::unique_ptr<TBaliza>>& l) const {
+    l.reserve(kBalizasRuta);
+    for (int k = 0; k < kBalizasRuta; ++k) {
+      auto b = std::make_unique<TBaliza>();
+      b->posicion = posiciones[k];
+      b->nombre = nombres[k].c_str();
+      l.push_back(std::move(b));
+    }
+  }
+};
+
+const Construccion& DatosConstruccion() {
+  static const Construccion c = [] {
+    CargaDatums();
+    Construccion d;
+    TRuta r;
+    d.Ruta(r);
+    std::vector<std::unique_ptr<TBaliza>> l;
+    d.Lista(l);
+    TRectProy caja;
+    caja.Invalida();
+    bool iguales = r.Num_Balizas() == static_cast<int>(l.size());
+    for (int k = 0; iguales && k < r.Num_Balizas(); ++k) {
+      const TBaliza& a = *r.Retorna_Baliza(k);
+      iguales = a.posicion.lat == l[k]->posicion.lat && a.posicion.lon == l[k]->posicion.lon &&
+                a.nombre == l[k]->nombre;
+      l[k]->Anyade_Limites(caja, 0);
+    }
+    TLimitesGrados e, f;
+    r.Extension().Limites(e);
+    caja.Limites(f);
+    if (!iguales || e.oeste != f.oeste || e.este != f.este || e.sur != f.sur || e.norte != f.norte) {
+      std::fprintf(stderr, "route building: the route differs from the list\n");
+      std::exit(1);
+    }
+    return d;
+  }();
+  return c;
+}
+
+void BuildRoute(benchmark::State& state) {
+  const Construccion& c = DatosConstruccion();
+  for (auto _ : state) {
+    TRuta r;
+    c.Ruta(r);
+    benchmark::DoNotOptimize(r.Num_Balizas());
+  }
+}
+
+void CopyPositions(benchmark::State& state) {
+  const Construccion& c = DatosConstruccion();
+  for (auto _ : state) {
+    std::vector<std::unique_ptr<TBaliza>> l;
+    c.Lista(l);
+    benchmark::DoNotOptimize(l.data());
+  }
+}
+
+const std::vector<TPuntoCoord>& PosicionesLinea() {
+  static const std::vector<TPuntoCoord> v = [] {
+    std::vector<TPuntoCoord> p;
+    for (int k = 0; k < kBalizasRuta; ++k) p.push_back(Vertice(k));
+    TPolilineaCoords linea;
+    for (const TPuntoCoord& q : p) linea.Inserta_Punto(q);
+    bool iguales = linea.Num_Puntos() == static_cast<int>(p.size());
+    for (int k = 0; iguales && k < linea.Num_Puntos(); ++k)
+      iguales = linea.Punto(k).lat == p[k].lat && linea.Punto(k).lon == p[k].lon;
+    if (!iguales) {
+      std::fprintf(stderr, "polyline append: the vertices differ from the positions\n");
+      std::exit(1);
+    }
+    return p;
+  }();
+  return v;
+}
+
+void PolylineAppend(benchmark::State& state) {
+  const std::vector<TPuntoCoord>& p = PosicionesLinea();
+  for (auto _ : state) {
+    TPolilineaCoords linea;
+    for (const TPuntoCoord& q : p) linea.Inserta_Punto(q);
+    benchmark::DoNotOptimize(linea.Num_Puntos());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(p.size()));
+}
+
+void VectorPushBack(benchmark::State& state) {
+  const std::vector<TPuntoCoord>& p = PosicionesLinea();
+  for (auto _ : state) {
+    std::vector<TPuntoCoord> v;
+    for (const TPuntoCoord& q : p) v.push_back(q);
+    benchmark::DoNotOptimize(v.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(p.size()));
+}
+
+// A clustered line: 100,000 vertices of a random walk that folds back on
+// itself inside a 3 km square, searched from random places within 50 m.
+constexpr int kVerticesOvillo = 100000;
+constexpr int kConsultasOvillo = 2000;
+constexpr double kToleranciaOvillo = 50.0;
+constexpr int kFlagsOvillo = TPolilineaCoords::kBuscaVertices | TPolilineaCoords::kBuscaSegmentos;
+
+struct Ovillo {
+  TPolilineaCoords linea;
+  TProyeccion tm;
+  std::vector<vector2D> xy;
+  std::vector<TPuntoCoord> consultas;
+  std::vector<vector2D> consultas_xy;
+  Ovillo() {
+    CargaDatums();
+    tm.Pon_TM(2.0);
+    uint64_t semilla = 58;
+    auto azar = [&semilla] {
+      semilla = semilla * 6364136223846793005ULL + 1442695040888963407ULL;
+      return static_cast<double>(semilla >> 11) / 9007199254740992.0;
+    };
+    double lat = 40.0, lon = 2.0;
+    const double m_lat = 1.0 / 111195.0, m_lon = m_lat / std::cos(40.0 * M_PI / 180.0);
+    for (int k = 0; k < kVerticesOvillo; ++k) {
+      lat = std::clamp(lat + (azar() - 0.5) * 40 * m_lat, 40.0, 40.0 + 3000 * m_lat);
+      lon = std::clamp(lon + (azar() - 0.5) * 40 * m_lon, 2.0, 2.0 + 3000 * m_lon);
+      linea.Inserta_Punto(Pos(lat, lon));
+    }
+    for (int k = 0; k < kVerticesOvillo; ++k) {
+      vector2D v;
+      tm.Proyecta(linea.Punto(k), v, -1);
+      xy.push_back(v);
+    }
+    for (int k = 0; k < kConsultasOvillo; ++k) {
+      consultas.push_back(Pos(40.0 + azar() * 3000 * m_lat, 2.0 + azar() * 3000 * m_lon));
+      vector2D v;
+      tm.Proyecta(consultas.back(), v, -1);
+      consultas_xy.push_back(v);
+    }
+  }
+};
+
+struct Cercano {
+  int vertice = -1, segmento = -1;
+  double valor = 0;
+  bool operator==(const Cercano&) const = default;
+};
+
+// The plain loop: every vertex and segment in order, the first of equals kept.
+Cercano BuclePlano(const Ovillo& o, const vector2D& q) {
+  Cercano c;
+  double mejor = kToleranciaOvillo;
+  const int n = static_cast<int>(o.xy.size());
+  for (int s = 0; s + 1 < n; ++s) {
+    for (int v : {s, s + 1}) {
+      const double d = vector2D::Distance(q, o.xy[v]);
+      if (d < mejor || (d == mejor && c.vertice < 0 && c.segmento < 0)) c = {v, -1, mejor = d};
+    }
+    const vector2D a = o.xy[s], ab = o.xy[s + 1] - a;
+    const double l2 = ab.x * ab.x + ab.y * ab.y;
+    const double t = std::clamp(l2 > 0 ? ((q.x - a.x) * ab.x + (q.y - a.y) * ab.y) / l2 : 0.0, 0.0, 1.0);
+    const double d = vector2D::Distance(q, a + ab * t);
+    if (d < mejor || (d == mejor && c.vertice < 0 && c.segmento < 0)) c = {-1, s, mejor = d};
+  }
+  return c;
+}
+
+Cercano Nuestro(Ovillo& o, int k) {
+  Cercano c;
+  if (!o.linea.Busca_Punto_Cercano(o.consultas[k], c.vertice, c.segmento, c.valor, 0, kToleranciaOvillo, nullptr,
+                                   nullptr, &o.tm, kFlagsOvillo))
+    c = Cercano();
+  return c;
+}
+
+Ovillo& DatosOvillo() {
+  static Ovillo* o = [] {
+    auto* d = new Ovillo();
+    int encontrados = 0;
+    for (int k = 0; k < kConsultasOvillo; ++k) {
+      const Cercano a = Nuestro(*d, k), b = BuclePlano(*d, d->consultas_xy[k]);
+      if (!(a == b)) {
+        std::fprintf(stderr, "clustered line, query %d: ours %d/%d/%.9f, the plain loop %d/%d/%.9f\n", k,
+                     a.vertice, a.segmento, a.valor, b.vertice, b.segmento, b.valor);
+        std::exit(1);
+      }
+      encontrados += a.vertice >= 0 || a.segmento >= 0;
+    }
+    std::fprintf(stderr, "clustered line: %d of %d queries find the line, equal to the plain loop\n", encontrados,
+                 kConsultasOvillo);
+    return d;
+  }();
+  return *o;
+}
+
+// One iteration is one query; the index is built before timing.
+void ClusteredNearest(benchmark::State& state) {
+  Ovillo& o = DatosOvillo();
+  int k = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(Nuestro(o, k));
+    if (++k == kConsultasOvillo) k = 0;
+  }
+}
+
+void ClusteredPlainLoop(benchmark::State& state) {
+  Ovillo& o = DatosOvillo();
+  int k = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(BuclePlano(o, o.consultas_xy[k]));
+    if (++k == kConsultasOvillo) k = 0;
+  }
+}
+
+// Building the search over the line in a new projection, then one query.
+void ClusteredFirstSearch(benchmark::State& state) {
+  Ovillo& o = DatosOvillo();
+  const TProyeccion tm = o.tm;
+  int k = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    o.tm = tm;
+    o.tm.offset.x = ++k % 2;  // another plane: the search is built anew
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(Nuestro(o, 0));
+  }
+  o.tm = tm;
+}
+
+BENCHMARK(ClusteredNearest)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ClusteredPlainLoop)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ClusteredFirstSearch)->Unit(benchmark::kMillisecond);
+BENCHMARK(PolylineAppend)->Unit(benchmark::kMillisecond);
+BENCHMARK(VectorPushBack)->Unit(benchmark::kMillisecond);
+BENCHMARK(BuildRoute)->Unit(benchmark::kMillisecond);
+BENCHMARK(CopyPositions)->Unit(benchmark::kMillisecond);
 BENCHMARK(Progress)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FullScan)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
@@ -130,5 +399,8 @@ int main(int argc, char** argv) {
   return bench::RunWithRatios(argc, argv,
                               {{"Progress/1000", "FullScan/1000"},
                                {"Progress/100000", "FullScan/100000"},
-                               {"Progress/100000", "Progress/1000"}});
+                               {"Progress/100000", "Progress/1000"},
+                               {"BuildRoute", "CopyPositions"},
+                               {"PolylineAppend", "VectorPushBack"},
+                               {"ClusteredNearest", "ClusteredPlainLoop"}});
 }

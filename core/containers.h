@@ -17,6 +17,9 @@
 //   16  Insert of a null element
 // Indexes given to the operations are relative to the base index (0 unless a
 // container is built with another); a negative index for an insertion appends.
+#include <algorithm>
+#include <cstddef>
+#include <memory>
 #include <new>
 
 #include "core/fatal.h"
@@ -269,9 +272,11 @@ class VectorO : public Vector<T> {
 };
 
 // The point-list container. Elements are either allocated one by one, or, in block
-// mode, held in one contiguous block of default elements, which a reader that knows
-// how many points follow fills with one allocation. Any insertion or removal first
-// turns a block into separate elements. The container always owns its elements.
+// mode, held in one contiguous block, which a reader that knows how many points
+// follow fills with one allocation. Only the elements in use are built: the room
+// reserved beyond them is raw memory, so a generous estimate costs no
+// initialisation. Any insertion or removal first turns a block into separate
+// elements. The container always owns its elements.
 template <class T>
 class VectorQ {
  public:
@@ -303,13 +308,14 @@ class VectorQ {
     return block_mode_ ? (i >= 0 && i < block_count_) : slots_.IsValidIndex(i);
   }
 
-  // Makes the count n larger; step < 0 means 1000. In block mode spare block room
-  // holds default elements; a block without room is first turned into separate
-  // elements, whose new slots are empty.
+  // Makes the count n larger; step < 0 means 1000. In block mode the new
+  // elements of spare block room are default ones; a block without room is first
+  // turned into separate elements, whose new slots are empty.
   void Grow(int n, int step = -1) {
     if (n <= 0) return;
     if (block_mode_) {
       if (block_count_ + static_cast<long long>(n) <= block_capacity_) {
+        for (int k = 0; k < n; ++k) new (&block_[block_count_ + k]) T();
         block_count_ += n;
         return;
       }
@@ -327,17 +333,31 @@ class VectorQ {
   // Appends a new default element: the next free place of the block while there is
   // one, else a separately allocated element.
   T* AppendNew() {
-    if (block_mode_ && block_count_ < block_capacity_) return &block_[block_count_++];
+    if (block_mode_ && block_count_ < block_capacity_) return new (&block_[block_count_++]) T();
     UnpackBlock();
     return slots_.InsertNew();
+  }
+  // AppendNew for a list built by appending: an empty container or a block stays
+  // a block, a full one moving to a block twice as large, so appending element
+  // after element allocates a logarithmic number of times.
+  T* AppendNewGrowing() {
+    if ((block_mode_ || Count() == 0) && block_count_ == block_capacity_ && block_capacity_ < kMaxBlockCount) {
+      const int n = static_cast<int>(std::clamp(2LL * block_capacity_, 16LL, static_cast<long long>(kMaxBlockCount)));
+      T* mayor = CheckAllocation(AllocateRaw(n));
+      std::uninitialized_move_n(block_, block_count_, mayor);
+      std::destroy_n(block_, block_count_);
+      ::operator delete[](block_);
+      block_ = mayor;
+      block_capacity_ = n;
+      block_mode_ = true;
+    }
+    return AppendNew();
   }
   // Turns a block into separately allocated copies of its elements in use.
   void UnpackBlock() {
     if (!block_mode_) return;
     slots_.AdoptCopies(block_, block_count_);
-    delete[] block_;
-    block_ = nullptr;
-    block_count_ = block_capacity_ = 0;
+    FreeBlock();
     block_mode_ = false;
   }
   // Makes room for n elements. With `block`, and when the container is empty or
@@ -364,7 +384,7 @@ class VectorQ {
     block_mode_ = true;
     if (n < 0 || n > kMaxBlockCount) return false;
     if (n == 0) return true;
-    block_ = new (std::nothrow) T[n]();
+    block_ = AllocateRaw(n);
     if (block_ == nullptr) return false;
     block_capacity_ = n;
     return true;
@@ -388,9 +408,7 @@ class VectorQ {
   }
   // Deletes every element (a block as a whole) and frees the storage; count 0.
   void Clear() {
-    delete[] block_;
-    block_ = nullptr;
-    block_count_ = block_capacity_ = 0;
+    FreeBlock();
     slots_.DeleteAll();
   }
 
@@ -442,8 +460,20 @@ class VectorQ {
   void AllocateBlock(int n) {
     block_mode_ = true;
     if (n <= 0) return;
-    block_ = CheckAllocation(new (std::nothrow) T[n]());
+    block_ = CheckAllocation(AllocateRaw(n));
     block_capacity_ = n;
+  }
+  // Room for n elements, none built; null when it cannot be had.
+  static T* AllocateRaw(int n) {
+    static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "block elements need plain alignment");
+    return static_cast<T*>(::operator new[](sizeof(T) * static_cast<size_t>(n), std::nothrow));
+  }
+  // Destroys the block's elements in use and frees its room.
+  void FreeBlock() {
+    std::destroy_n(block_, block_count_);
+    ::operator delete[](block_);
+    block_ = nullptr;
+    block_count_ = block_capacity_ = 0;
   }
 
   Slots slots_;

@@ -38,10 +38,22 @@ TBalizas::TBalizas(TElementoGPS* padre, int modo, uint8_t tipo) : TTrackRutaBase
 TBalizas::~TBalizas() { Vacia(); }
 
 int TBalizas::Anyade_Baliza(TBaliza* baliza, int indice, bool marcar) {
+  // A marked append onto an extent that still covers exactly the list only
+  // widens it (in the order a recompute takes), so building a set waypoint by
+  // waypoint stays linear. Anything else since the extent was made (an
+  // unmarked waypoint, whose position a reader may set afterwards, a removal,
+  // a header's extent) leaves the full recompute to the mark.
+  const bool exacta = extension_cambios_ == Cambios();
   baliza->Pon_Padre(this);
   const int i = balizas_.InsertAt(baliza, indice);
   Anota_Cambio();
-  if (marcar) Marca_Modificado();
+  if (!marcar) return i;
+  if (exacta && i == balizas_.Count() - 1) {
+    baliza->Anyade_Limites(extension_, 0);
+    extension_ensanchada_ = true;
+  }
+  Marca_Modificado();
+  extension_ensanchada_ = false;
   return i;
 }
 
@@ -160,10 +172,14 @@ TBaliza* TBalizas::Calcula_Proximidades(const TPuntoCoord& posicion) {
 }
 
 void TBalizas::Recalcula_Extension() {
-  extension_.Invalida();
-  for (int i = 0; i < balizas_.Count(); ++i) balizas_.At(i)->Anyade_Limites(extension_, 0);
+  if (!extension_ensanchada_) {
+    extension_.Invalida();
+    for (int i = 0; i < balizas_.Count(); ++i) balizas_.At(i)->Anyade_Limites(extension_, 0);
+  }
+  extension_ensanchada_ = false;
   // Every edit and every load ends here (through the modified mark or directly).
   Anota_Cambio();
+  extension_cambios_ = Cambios();
 }
 
 void TBalizas::Lee_Adjunto(const DString& linea) { Lee_Adjunto_En(adjuntos_, this, linea); }
@@ -180,6 +196,7 @@ void TBalizas::Vacia() {
   origen_ozi_ = 0;
   base_datos_.Clear();
   extension_.Invalida();
+  extension_cambios_ = Cambios();
 }
 
 void TBalizas::Cambia_Datum(int datum_de, int datum_a) {

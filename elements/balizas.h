@@ -93,7 +93,10 @@ class TBalizas : public TTrackRutaBase {
   const TRectProy& Extension() const { return extension_; }
   void Recalcula_Extension();
   // The extent a file header gives, for a set read without its waypoints.
-  void Fija_Extension(const TRectProy& caja) { extension_ = caja; }
+  void Fija_Extension(const TRectProy& caja) {
+    extension_ = caja;
+    extension_cambios_ = kExtensionAjena;
+  }
   // The box of the waypoints in WGS 84 degrees; false for an empty set.
   bool Limites_WGS84(TLimitesGrados& box) const;
   void Lee_Adjunto(const DString& linea);
@@ -173,6 +176,9 @@ class TBalizas : public TTrackRutaBase {
   // A set that is an element of another kind (a route is kind 1): the dialogs,
   // the drop checks and the copies go by the kind, so each class gives its own.
   TBalizas(TElementoGPS* padre, int modo, uint8_t tipo);
+  // A waypoint moved inside the modified mark of an addition: the extent is
+  // made again in full.
+  void Extension_Cambiada() { extension_ensanchada_ = false; }
 
  private:
   // Reads the Placemarks found anywhere below a KML element (Document, Folder or any other).
@@ -181,6 +187,13 @@ class TBalizas : public TTrackRutaBase {
   int modo_;
   int origen_ozi_ = 0;
   TRectProy extension_;
+  // The change count at which the extent was last made over exactly the list;
+  // kExtensionAjena while it is a header's or is being read.
+  static constexpr uint64_t kExtensionAjena = ~uint64_t{0};
+  uint64_t extension_cambios_ = kExtensionAjena;
+  // Set only while the modified mark of a marked append runs: the extent
+  // already holds the added waypoint and nothing else changed.
+  bool extension_ensanchada_ = false;
   DString base_datos_;  // the database named by a D line; empty when none
   TVecFitxCont* adjuntos_ = nullptr;
   uint8_t origen_simple_ = 0;

@@ -73,7 +73,7 @@ bool TBalizas::Abre_WPT(const char* fichero, DString& error, TMonitorProc* monit
 }
 
 bool TBalizas::Lee_WPT(TFicheroQJX& file, DString& error, TMonitorProc* monitor, bool solo_cabecera) {
-  extension_.Invalida();
+  Fija_Extension(TRectProy());
   DString line;
   file.ReadRawLine(line);
   if (line.Compare("OziExplorer", 11) == 0) {
@@ -110,7 +110,9 @@ bool TBalizas::Lee_WPT(TFicheroQJX& file, DString& error, TMonitorProc* monitor,
             b.lat = z[3];
             a.Cambia_Datum(kWGS84, -1);
             b.Cambia_Datum(kWGS84, -1);
-            extension_.Desde_Coords(a, b);
+            TRectProy caja;
+            caja.Desde_Coords(a, b);
+            Fija_Extension(caja);
             file.Close();
             return true;
           }

@@ -121,10 +121,9 @@ void TPolilineaCoords::Cambio_Puntos() {
 }
 
 void TPolilineaCoords::Inserta_Punto(const TPuntoCoord& p, int i) {
-  // Room doubles when full, so appending point after point stays linear.
-  if (puntos_.Count() >= puntos_.Capacity())
-    puntos_.ReserveBlock(static_cast<int>(std::clamp(2LL * puntos_.Count(), 16LL, 0x7FFFFFFFLL)), false);
-  if (i < 0 || i >= puntos_.Count()) *puntos_.AppendNew() = p;
+  // Appended points stay in one block that doubles when full, so appending
+  // point after point is linear and allocates rarely.
+  if (i < 0 || i >= puntos_.Count()) *puntos_.AppendNewGrowing() = p;
   else puntos_.Insert(new TPuntoCoord(p), i);
   Cambio_Puntos();
 }

@@ -128,7 +128,6 @@ TBaliza* TRuta::Anyade_Baliza_En(const TPuntoCoord& posicion, const char* nombre
   b->posicion = posicion;
   b->nombre = nombre;
   Anyade_Baliza(b, -1, true);
-  Marca_Modificado();
   return b;
 }
 
@@ -241,7 +240,6 @@ bool TRuta::Inserta_Baliza(const TPuntoCoord& posicion, int64_t& n, TElementoGPS
   // An index beyond the end appends (the list would otherwise get a hole).
   Anyade_Baliza(b, n + 1 > antes ? -1 : static_cast<int>(n + 1), true);
   ++n;
-  Marca_Modificado();
   return n > 0 && llamada != antes;
 }
 
@@ -268,6 +266,7 @@ void TRuta::Ata_Cierre_FAI() {
     const double d3 = ::Distancia(b3->posicion, inicio_recordado_, 1);
     if (d0 < d3) b0->posicion = b3->posicion;
     else b3->posicion = b0->posicion;
+    Extension_Cambiada();
   }
   if (Num_Balizas() > 0) inicio_recordado_ = Retorna_Baliza(0)->posicion;
 }

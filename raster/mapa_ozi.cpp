@@ -1,6 +1,7 @@
 // The OziExplorer calibration file (read only).
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/dstring_parse.h"
@@ -19,8 +20,23 @@ constexpr int kProyGeografica = kProyLatLon;
 // The format's calibration lines are Point01 to Point30.
 constexpr int kLineasPunto = 30;
 
-bool Empieza(const DString& linea, const char* prefijo) {
-  return linea.Compare(prefijo, static_cast<int>(std::char_traits<char>::length(prefijo))) == 0;
+DString Texto(std::string_view v) {
+  DString t;
+  t.Assign(v.data(), static_cast<int>(v.size()));
+  return t;
+}
+
+// Whether the line's first field, up to its first comma and trimmed of
+// blanks, names the image size or a border point (the split that reads the
+// line keeps a leading comma in the first field, which then names nothing).
+bool Clave_De_Borde(std::string_view l) {
+  size_t a = 0;
+  size_t b = l.find(',');
+  if (b == std::string_view::npos) return false;
+  while (a < b && (l[a] == ' ' || l[a] == '\t')) ++a;
+  while (b > a && (l[b - 1] == ' ' || l[b - 1] == '\t')) --b;
+  const std::string_view clave = l.substr(a, b - a);
+  return clave == "IWH" || clave == "MMPXY" || clave == "MMPLL";
 }
 
 double Numero(const DString& texto) { return StringToDouble(texto.Text()); }
@@ -59,25 +75,31 @@ bool TMapa::Lee_Ozi(const char* fichero, DString& error) {
     return false;
   }
   nombre_ = fichero;
-  std::vector<DString> lineas;
+  // The lines stay in the file's buffer, each ended in place by a NUL: a map
+  // index scan reads thousands of these files, and copying every line and
+  // splitting every line into fields was most of its time.
+  std::vector<std::string_view> lineas;
   size_t inicio = 0;
   int lineas_punto = 0;
+  char* texto = contenido.data();
   while (inicio < contenido.size()) {
     size_t fin = contenido.find('\n', inicio);
     if (fin == std::string::npos) fin = contenido.size();
-    DString l;
-    l.Assign(contenido.data() + inicio, static_cast<int>(fin - inicio));
-    l.TrimLineBreaks();
+    size_t a = inicio, b = fin;
+    while (a < b && (texto[a] == '\r' || texto[a] == '\n')) ++a;
+    while (b > a && (texto[b - 1] == '\r' || texto[b - 1] == '\n')) --b;
+    texto[b] = '\0';
+    const std::string_view l(texto + a, b - a);
     // Refused as soon as seen: a file of endless point lines would otherwise be
     // held and fitted whole before it failed.
-    if (Empieza(l, "Point") && ++lineas_punto > kLineasPunto) {
+    if (l.starts_with("Point") && ++lineas_punto > kLineasPunto) {
       error = ("Error: too many calibration points (more than " + std::to_string(kLineasPunto) + ").").c_str();
       return false;
     }
     lineas.push_back(l);
     inicio = fin + 1;
   }
-  auto linea = [&lineas](size_t n) { return n <= lineas.size() ? lineas[n - 1] : DString(); };
+  auto linea = [&lineas](size_t n) { return n <= lineas.size() ? Texto(lineas[n - 1]) : DString(); };
   if (linea(1).FindText("OziExplorer") < 0) {
     error = "This .MAP seems not to be an OziExplorer map file";
     return false;
@@ -104,15 +126,15 @@ bool TMapa::Lee_Ozi(const char* fichero, DString& error) {
     return false;
   }
   double f_escala = 1.0;
-  if (Empieza(linea(6), "MSF,")) {
+  if (lineas.size() >= 6 && lineas[5].starts_with("MSF,")) {
     f_escala = Numero(linea(6).Substring(4, linea(6).Length()));
     if (!(f_escala >= 0.01)) f_escala = 1.0;
   }
 
   DString linea_proyeccion, linea_setup;
-  for (const DString& l : lineas) {
-    if (Empieza(l, "Map Projection,")) linea_proyeccion = l;
-    if (Empieza(l, "Projection Setup,")) linea_setup = l;
+  for (const std::string_view l : lineas) {
+    if (l.starts_with("Map Projection,")) linea_proyeccion = Texto(l);
+    if (l.starts_with("Projection Setup,")) linea_setup = Texto(l);
   }
   proyeccion.Borra();
   if (!Lee_Proyeccion_MAP(proyeccion, linea_proyeccion, linea_setup, error)) {
@@ -125,9 +147,9 @@ bool TMapa::Lee_Ozi(const char* fichero, DString& error) {
   datum = indice_datum;
 
   puntos.RemoveAll();
-  for (const DString& l : lineas) {
-    if (!Empieza(l, "Point")) continue;
-    SplitFields(l.Text(), ",", campos, -1, true);
+  for (const std::string_view l : lineas) {
+    if (!l.starts_with("Point")) continue;
+    SplitFields(l.data(), ",", campos, -1, true);
     if (campos.Count() < 16 || Campo(campos, 2).IsEmpty() || Campo(campos, 3).IsEmpty()) continue;
     auto p = std::make_unique<TPuntoUnion>();
     p->pixel = vector2D(Numero(Campo(campos, 2)) / f_escala, Numero(Campo(campos, 3)) / f_escala);
@@ -166,8 +188,9 @@ bool TMapa::Lee_Ozi(const char* fichero, DString& error) {
   alto = -1;
   poligono_bitmap.RemoveAll();
   std::vector<TPuntoCoord> borde_leido;
-  for (const DString& l : lineas) {
-    SplitFields(l.Text(), ",", campos);
+  for (const std::string_view l : lineas) {
+    if (!Clave_De_Borde(l)) continue;
+    SplitFields(l.data(), ",", campos);
     if (campos.Count() < 4) continue;
     const DString clave = Campo(campos, 0);
     const double a = Numero(Campo(campos, 2)), b = Numero(Campo(campos, 3));

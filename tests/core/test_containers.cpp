@@ -369,8 +369,9 @@ TEST(VectorQ, BlockModeFillsOneBlockAndUnpacksOnInsertion) {
     EXPECT_TRUE(q.IsBlock());
     EXPECT_EQ(q.Count(), 0);
     EXPECT_EQ(q.Capacity(), 4);
-    EXPECT_EQ(Counted::live, 4);  // the block's default elements
+    EXPECT_EQ(Counted::live, 0);  // the room is reserved, not built
     Counted* first = q.AppendNew();
+    EXPECT_EQ(Counted::live, 1);
     for (int i = 0; i < 4; ++i) {
       Counted* c = i == 0 ? first : q.AppendNew();
       EXPECT_EQ(c, first + i);  // contiguous
@@ -448,6 +449,30 @@ TEST(VectorQ, ReservationUsesABlockOnlyWhenAllowed) {
     q.ReserveBlock(1000, false);  // no block asked for
     EXPECT_FALSE(q.IsBlock());
   }
+}
+
+TEST(VectorQ, AppendingGrowingKeepsOneBlockThatDoubles) {
+  Counted::live = 0;
+  {
+    VectorQ<Counted> q;
+    std::vector<int> capacidades;
+    for (int i = 0; i < 100; ++i) {
+      q.AppendNewGrowing()->value = i;
+      if (capacidades.empty() || capacidades.back() != q.Capacity()) capacidades.push_back(q.Capacity());
+    }
+    EXPECT_TRUE(q.IsBlock());
+    EXPECT_EQ(capacidades, (std::vector<int>{16, 32, 64, 128}));
+    EXPECT_EQ(Counted::live, 100);  // moved elements were destroyed, spare room never built
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(q[i].value, i);
+    EXPECT_EQ(q.At(99), q.At(0) + 99);
+    // Separate elements stay separate: the list is not made a block again.
+    q.Insert(new Counted(-1), 0);
+    q.AppendNewGrowing()->value = 100;
+    EXPECT_FALSE(q.IsBlock());
+    EXPECT_EQ(q.Count(), 102);
+    EXPECT_EQ(q[101].value, 100);
+  }
+  EXPECT_EQ(Counted::live, 0);
 }
 
 TEST(VectorQ, GrowUsesSpareBlockRoomElseEmptySlots) {

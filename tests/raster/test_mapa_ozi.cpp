@@ -185,6 +185,39 @@ TEST_F(MapaOzi, FactorDeEscalaYLineasDePunto) {
   EXPECT_EQ(normal->tipo_transformacion, 1);
 }
 
+// The size and border lines are found by their first field, trimmed of blanks;
+// a longer key, one after a leading comma or in another field is not one.
+TEST_F(MapaOzi, ClavesDeTamanyoYBorde) {
+  const std::string cabecera =
+      "OziExplorer Map Data File Version 2.2\r\nt\r\nt.png\r\n1 ,Map Code,\r\nWGS 84,WGS 84,0,0,WGS 84\r\n"
+      "Reserved 1\r\nReserved 2\r\nMagnetic Variation,,,E\r\nMap Projection,Latitude/Longitude,PolyCal,No\r\n"
+      "Point01,xy,  100,  50,in, deg,  42,0,N,  2,0,E, grid,   ,           ,           ,N\r\n"
+      "Point02,xy,  300,  250,in, deg,  41,0,N,  3,0,E, grid,   ,           ,           ,N\r\n";
+  const struct {
+    const char* lineas;
+    int ancho, alto;
+    bool borde;  // the border read from the file, not made from the corners
+  } casos[] = {
+      {"IWH,Map Image Width/Height,400,300\r\n", 400, 300, false},
+      {" \tIWH ,Map Image Width/Height,400,300\r\n", 400, 300, false},
+      // No size line: the points' extent.
+      {"IWHX,a,400,300\r\nX,IWH,400,300\r\n,IWH,400,300\r\n", 300, 250, false},
+      {"MMPXY,1,10,20\r\n MMPXY\t,2,500,30\r\n", 500, 30, false},
+      {"MMPLL,1, 2.0, 42.0\r\nMMPLL,2, 3.0, 42.0\r\n MMPLL,3, 3.0, 41.0\r\nMMPLL ,4, 2.0, 41.0\r", 300, 250, true},
+      {"MMPLL,1, 2.0, 42.0\r\nMMPLL,2, 3.0, 42.0\r\nMMPLLL,3, 3.0, 41.0\r\n,MMPLL,4, 2.0, 41.0\r\n", 300, 250,
+       false},
+  };
+  for (const auto& c : casos) {
+    DString error;
+    auto m = maptest::Lee(maptest::Escribe("claves.map", cabecera + c.lineas), error);
+    ASSERT_NE(m, nullptr) << c.lineas << error.Text();
+    EXPECT_EQ(m->ancho, c.ancho) << c.lineas;
+    EXPECT_EQ(m->alto, c.alto) << c.lineas;
+    ASSERT_GT(m->borde.Num_Puntos(), 0) << c.lineas;
+    EXPECT_EQ(m->borde.Punto(0).lat == 42.0 && m->borde.Punto(0).lon == 2.0, c.borde) << c.lineas;
+  }
+}
+
 // A map declared geographic whose fit misses its check points by more than 5 %
 // of the map's side is refitted in UTM (the zone from its points).
 TEST_F(MapaOzi, RecalibraEnUTMPasadoEl5PorCiento) {
