@@ -150,6 +150,8 @@ class XvfbServer {
       unsetenv("DISPLAY");
   }
   bool Running() const { return !display_.empty(); }
+  // The server's display name (":N"), empty when it is not running.
+  const std::string& Display() const { return display_; }
   // Why it is not running.
   const std::string& Why() const { return why_; }
 

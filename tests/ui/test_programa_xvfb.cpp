@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -137,6 +138,11 @@ void Rendering_Sin_Ventana(const std::string& raiz, const std::string& salida) {
 class ProgramaXvfb : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The other real-window tests of this program share one server of their own: this
+    // fixture points DISPLAY at its server only while one of its tests runs.
+    const char* antes = std::getenv("DISPLAY");
+    display_anterior_ = antes != nullptr ? std::optional<std::string>(antes) : std::nullopt;
+    if (Servidor().Running()) ::setenv("DISPLAY", Servidor().Display().c_str(), 1);
     if (!Servidor().Running()) MISSING_REFERENCE() << "no real-window test: " << Servidor().Why();
     if (!platform::ProgramInPath("xdotool")) MISSING_REFERENCE() << "xdotool is not installed (package xdotool)";
     if (!platform::ProgramInPath("import")) MISSING_REFERENCE() << "ImageMagick's import is not installed";
@@ -150,6 +156,8 @@ class ProgramaXvfb : public ::testing::Test {
       ::kill(pid_, SIGKILL);
       ::waitpid(pid_, nullptr, 0);
     }
+    if (display_anterior_) ::setenv("DISPLAY", display_anterior_->c_str(), 1);
+    else ::unsetenv("DISPLAY");
   }
 
   // Starts the program and waits for its window to show the map and stop changing.
@@ -202,6 +210,7 @@ class ProgramaXvfb : public ::testing::Test {
   }
   std::string raiz_;
   std::vector<std::string> entorno_;
+  std::optional<std::string> display_anterior_;
   pid_t pid_ = 0;
   unsigned long xid_ = 0;
   std::vector<uint16_t> pantalla_;
