@@ -55,7 +55,7 @@ int TLectorNMEA::Interpreta_Sentencia(const char* linea, TDatosGPSActual& fix, c
   TSentenciaNMEA s;
   TErrorPr error;
   if (!s.Lee(linea, error)) return 0;
-  if (Config().Log_NMEA.load(std::memory_order_relaxed)) Registra_Linea(linea, s.checksum_ok != 0);
+  if (registra && Config().Log_NMEA.load(std::memory_order_relaxed)) Registra_Linea(linea, s.checksum_ok != 0);
   if (!s.checksum_ok && Config().Use_Checksum_NMEA.Value()) return 0;
   tipo_ = s.type;
   const DString anterior = tipo_anterior_;

@@ -65,6 +65,9 @@ class TLectorNMEA {
 
   // Waypoint sentences carry the positions of other stations (radios in that mode).
   bool modo_kenwood = false;
+  // The lines of a live link go to the program log while the NMEA-log setting is
+  // on; a file read as a track is not a link and clears this.
+  bool registra = true;
 
  private:
   void Regla_Profundidad(TDatosGPSActual& fix) const;

@@ -30,8 +30,12 @@ double Hora_Del_Dia(double segundos) {
 // The reading of one file: the points so far and what dates them.
 class Lectura {
  public:
-  // Altitudes as the file gives them: no port's offset or geoid correction.
-  explicit Lectura(TVolGPS& track) : track_(track) { config_.opcion = false; }
+  // Altitudes as the file gives them: no port's offset or geoid correction; the
+  // lines are the file's, not a link's, so they stay out of the NMEA log.
+  explicit Lectura(TVolGPS& track) : track_(track) {
+    config_.opcion = false;
+    lector_.registra = false;
+  }
 
   // A Magellan track point: complete on its own line.
   void Magellan(const DString& linea) {

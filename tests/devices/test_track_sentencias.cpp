@@ -5,10 +5,16 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "devices/datos_gps_actual.h"
+#include "devices/lector_nmea.h"
 #include "devices/track_sentencias.h"
+#include "services/config.h"
+#include "services/config_puertos.h"
+#include "services/registra.h"
 #include "tests/common/test_env.h"
 #include "tests/devices/capturas.h"
 #include "tests/devices/garmin_fixture.h"
@@ -72,6 +78,33 @@ TEST(TrackSentencias, AFileWithoutAPositionOrUnreadableIsRefusedWithItsReason) {
   EXPECT_EQ(track.puntos.Count(), 0);
   EXPECT_FALSE(track.Lee((testenv::ScratchDir() + "absent.log").c_str(), error, nullptr));
   EXPECT_NE(std::string(error.Text()).find("Cannot open"), std::string::npos) << error.Text();
+}
+
+// A file read as a track is not a receiver's link: with the NMEA log on, its lines
+// stay out of the program log, while a live reader's line still goes in.
+TEST(TrackSentencias, AFileReadWritesNothingToTheNmeaLog) {
+  Instala_Lector_Track_Sentencias();
+  const char* kDelFichero = "$GPGGA,101112.000,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*56";
+  const char* kDelEnlace = "$GPGGA,202122.000,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*55";
+  const std::string fichero = testenv::ScratchDir() + "sin_registro.nmea";
+  std::ofstream(fichero) << kDelFichero << "\n";
+  const bool antes = Config().Log_NMEA.load();
+  Config().Log_NMEA = true;
+  TVolGPS track(nullptr);
+  DString error;
+  const bool leido = track.Lee(fichero.c_str(), error, nullptr);
+  TLectorNMEA enlace;
+  TDatosGPSActual fix;
+  TConfigPuerto config;
+  enlace.Interpreta_Sentencia(kDelEnlace, fix, config);
+  Config().Log_NMEA = antes;
+  ASSERT_TRUE(leido) << error.Text();
+  EXPECT_EQ(track.puntos.Count(), 1);
+  std::ifstream log(ProgramLog().Path().Text(), std::ios::binary);
+  std::stringstream texto;
+  texto << log.rdbuf();
+  EXPECT_EQ(texto.str().find("101112.000"), std::string::npos);
+  EXPECT_NE(texto.str().find("202122.000"), std::string::npos);
 }
 
 }  // namespace
