@@ -27,7 +27,6 @@
 #include <gdal.h>
 #include <cpl_conv.h>
 #include <cpl_string.h>
-#include <sys/resource.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -39,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/cpu_proceso.h"
 #include "bench/ratio_report.h"
 #include "graphics/dib_format.h"
 #include "graphics/rgb565.h"
@@ -303,21 +303,9 @@ bool MismosPixeles() {
   return true;
 }
 
-// Processor time of the whole process (every thread) so far, in ms: the
-// work of a read whatever the load of the machine.
-double CpuProceso() {
-  rusage r{};
-  getrusage(RUSAGE_SELF, &r);
-  return (r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1e3 + (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e3;
-}
-
-void Cuenta_Cpu(benchmark::State& st, double desde) {
-  st.counters["cpu_ms_all_threads"] = benchmark::Counter(CpuProceso() - desde, benchmark::Counter::kAvgIterations);
-}
-
 void BM_Nuestro_Frio(benchmark::State& st) {
   const int factor = static_cast<int>(st.range(0));
-  const double cpu = CpuProceso();
+  const double cpu = bench::CpuProceso();
   int i = 0;
   for (auto _ : st) {
     TDibIGformat imagen;
@@ -327,13 +315,13 @@ void BM_Nuestro_Frio(benchmark::State& st) {
       st.SkipWithError(error.Text());
     benchmark::DoNotOptimize(out.GetBits());
   }
-  Cuenta_Cpu(st, cpu);
+  bench::CuentaCpu(st, cpu);
 }
 
 void BM_Gdal_Frio(benchmark::State& st) {
   const int factor = static_cast<int>(st.range(0));
   std::vector<std::uint8_t> buf(kVentanaW * kVentanaH * 3);
-  const double cpu = CpuProceso();
+  const double cpu = bench::CpuProceso();
   int i = 0;
   for (auto _ : st) {
     GDALDatasetH ds = GDALOpen(Ruta(kGrandeTif).c_str(), GA_ReadOnly);
@@ -341,7 +329,7 @@ void BM_Gdal_Frio(benchmark::State& st) {
     GDALClose(ds);
     benchmark::DoNotOptimize(buf.data());
   }
-  Cuenta_Cpu(st, cpu);
+  bench::CuentaCpu(st, cpu);
 }
 
 void BM_Nuestro_EnCache(benchmark::State& st) {
