@@ -8,10 +8,11 @@
 // thinning), width 2; cairo is charged neither for the projection nor for
 // the thinning. Before timing, the two pictures are compared: the pixels
 // inked by one side and not the other are printed. Prints the ratios (cairo's
-// time / ours). Two more figures: the first frame after a one-point edit (a
-// point in the middle moved) and after the track changed as a whole; both
-// project every point again and rebuild the level they need, so both are the
-// stall an edit of a long track costs (aim: under 16 ms at 1,000,000 points).
+// time / ours). Three more figures, the stall an edit of a long track costs
+// (aim: under 16 ms at 1,000,000 points): the first frame after a point is
+// inserted in the middle and after a segment is started there (the edit
+// itself included; the cache follows both without projecting the track
+// again), and after the track changed as a whole (every point projected).
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -162,17 +163,23 @@ void Compara(double escala, const char* nombre) {
               solo_cairo);
 }
 
-// The first frame after one point in the middle moved by about 10 m.
-void Ours_Edicion(benchmark::State& state) {
+// The first frame after an edit in the middle of the track: a point inserted
+// there, or a new segment started there (the edit itself included).
+void Ours_Edicion(benchmark::State& state, bool tramo) {
   TVolGPS& t = Track();
   Vista v(kLejos);
   TPantalla pantalla(v.view);
   t.Dibuja_Coloreado(0, pantalla, -1, -1, nullptr, true);
   int k = 0;
   for (auto _ : state) {
-    TPuntoCoord& p = t.puntos[kPuntos / 2].posicion;
-    p.lat += (k++ % 2 == 0 ? 1e-4 : -1e-4);
-    t.Marca_Modificado();
+    const int i = kPuntos / 2 + 1000 * k++;
+    if (tramo) {
+      t.Nuevo_Tramo(i);
+    } else {
+      auto* p = new TPuntVol(t.puntos[i]);
+      p->posicion.lat += 1e-4;
+      t.Inserta_Punto(p, i, true);
+    }
     v.Borra();
     t.Dibuja_Coloreado(0, pantalla, -1, -1, nullptr, true);
   }
@@ -183,14 +190,16 @@ void TrackDrawZoomedOutCairo(benchmark::State& s) { Cairo(s, kLejos); }
 void TrackDrawZoomedInOurs(benchmark::State& s) { Ours(s, kCerca, false); }
 void TrackDrawZoomedInCairo(benchmark::State& s) { Cairo(s, kCerca); }
 void TrackDrawFirstFrameOurs(benchmark::State& s) { Ours(s, kLejos, true); }
-void TrackDrawOnePointEditOurs(benchmark::State& s) { Ours_Edicion(s); }
+void TrackDrawPointInsertedOurs(benchmark::State& s) { Ours_Edicion(s, false); }
+void TrackDrawSegmentStartedOurs(benchmark::State& s) { Ours_Edicion(s, true); }
 
 BENCHMARK(TrackDrawZoomedOutOurs)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(TrackDrawZoomedOutCairo)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(TrackDrawZoomedInOurs)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(TrackDrawZoomedInCairo)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(TrackDrawFirstFrameOurs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(TrackDrawOnePointEditOurs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(TrackDrawPointInsertedOurs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(TrackDrawSegmentStartedOurs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace
 
