@@ -2,16 +2,22 @@
 // decoded whole and as 256 zones (a 16 x 16 grid, each at full size) by the
 // plug-in reader (the zones also a band at a time), against libjpeg-turbo's and libpng's own decode of the same
 // files and zones in the same run. Each reference writes into a fresh image
-// of the same size, as the host's reader does. Prints reference time / our time.
+// made as the host makes the plug-in's (the same bitmap class and call, so the
+// same kind of pages and the same clearing), rows straight into it. Before
+// timing, the whole images and a zone from both sides are compared pixel for
+// pixel. Prints reference time / our time.
 //
 // The two images are written once by the libraries themselves into the
 // folder TARVOLIN_BENCH_DATA and reused afterwards.
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
 #include <png.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdlib>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -113,8 +119,23 @@ bool Prepara(const std::string& ruta, bool (*escribe)(const std::string&)) {
 // decodes of the image, and one band alone shows the cost of each call.
 int Bandas(const benchmark::State& state) { return static_cast<int>(state.range(0)); }
 
+// One zone of `lado` pixels at (x, y) through the reader.
+bool ZonaNuestra(TVisorPlugInRasters& lector, int x, int y, int lado, TDibIG& imagen) {
+  TParamsLeeRaster params;
+  params.target = &imagen;
+  return lector.ReadRegion(RectI(x, y, x + lado, y + lado), RectI(0, 0, lado, lado), params) != 0;
+}
+
+// Page faults of the process so far: both sides should take the same.
+long Fallos() {
+  rusage r{};
+  getrusage(RUSAGE_SELF, &r);
+  return r.ru_minflt;
+}
+
 // Reads the whole image (one zone) or the bands of zones through the reader.
 void Nuestro(benchmark::State& state, const std::string& ruta, bool zonas) {
+  const long fallos = Fallos();
   for (auto _ : state) {
     TVisorPlugInRasters lector;
     DString error;
@@ -126,16 +147,24 @@ void Nuestro(benchmark::State& state, const std::string& ruta, bool zonas) {
     for (int j = 0; j < bandas; ++j)
       for (int i = 0; i < n; ++i) {
         TDibIG imagen;
-        TParamsLeeRaster params;
-        params.target = &imagen;
-        const RectI zona(i * lado, j * lado, (i + 1) * lado, (j + 1) * lado);
-        if (!lector.ReadRegion(zona, RectI(0, 0, lado, lado), params)) {
+        if (!ZonaNuestra(lector, i * lado, j * lado, lado, imagen)) {
           state.SkipWithError(lector.ReadError().Text());
           return;
         }
         benchmark::DoNotOptimize(imagen.GetBits());
       }
   }
+  state.counters["faults"] = benchmark::Counter(double(Fallos() - fallos), benchmark::Counter::kAvgIterations);
+}
+
+// ---- the references ----
+
+// A fresh top-down 24-bit image made as the host makes the plug-in's.
+bool Imagen(TDibIG& imagen, int lado) { return imagen.Create(lado, -lado, 24) == 1; }
+
+// Row r of the pixel memory.
+uint8_t* FilaDe(TDibIG& imagen, int r) {
+  return imagen.GetBits() + static_cast<std::ptrdiff_t>(imagen.GetRowBytes()) * r;
 }
 
 // ---- libjpeg-turbo ----
@@ -148,11 +177,13 @@ struct ErrorJpeg {
 void SaltaJpeg(j_common_ptr c) { std::longjmp(reinterpret_cast<ErrorJpeg*>(c->err)->salto, 1); }
 
 // The zone (x, y, lado) decoded as the library offers: columns cropped, rows
-// above skipped, rows read straight into the image.
-bool ZonaJpeg(const std::string& ruta, int x, int y, int lado) {
+// above skipped, rows read straight into the image when whole.
+bool ZonaJpeg(const std::string& ruta, int x, int y, int lado, TDibIG& imagen) {
   std::FILE* f = std::fopen(ruta.c_str(), "rb");
-  if (!f) return false;
-  std::vector<uint8_t> imagen(static_cast<size_t>(lado) * lado * 3);
+  if (!f || !Imagen(imagen, lado)) {
+    if (f) std::fclose(f);
+    return false;
+  }
   jpeg_decompress_struct c;
   ErrorJpeg e;
   c.err = jpeg_std_error(&e.mgr);
@@ -167,13 +198,15 @@ bool ZonaJpeg(const std::string& ruta, int x, int y, int lado) {
   jpeg_read_header(&c, TRUE);
   c.out_color_space = JCS_EXT_BGR;
   jpeg_start_decompress(&c);
-  JDIMENSION inicio = static_cast<JDIMENSION>(x), ancho = static_cast<JDIMENSION>(lado);
+  // A column of chroma blocks beyond the zone's right edge, so its last
+  // pixels are smoothed as in the whole image (the crop widens on the left).
+  JDIMENSION inicio = static_cast<JDIMENSION>(x), ancho = static_cast<JDIMENSION>(std::min(lado + 16, kLado - x));
   if (lado < kLado) jpeg_crop_scanline(&c, &inicio, &ancho);
   std::vector<uint8_t> fila(static_cast<size_t>(ancho) * 3);
   if (y > 0) jpeg_skip_scanlines(&c, static_cast<JDIMENSION>(y));
   const size_t desde = static_cast<size_t>(x - static_cast<int>(inicio)) * 3;
   for (int r = 0; r < lado; ++r) {
-    uint8_t* destino = &imagen[static_cast<size_t>(r) * lado * 3];
+    uint8_t* destino = FilaDe(imagen, r);
     JSAMPROW filas[1] = {lado < kLado ? fila.data() : destino};
     jpeg_read_scanlines(&c, filas, 1);
     if (lado < kLado) std::copy_n(fila.data() + desde, static_cast<size_t>(lado) * 3, destino);
@@ -181,17 +214,19 @@ bool ZonaJpeg(const std::string& ruta, int x, int y, int lado) {
   jpeg_abort_decompress(&c);
   jpeg_destroy_decompress(&c);
   std::fclose(f);
-  benchmark::DoNotOptimize(imagen.data());
+  benchmark::DoNotOptimize(imagen.GetBits());
   return true;
 }
 
 // ---- libpng ----
 
 // The zone: rows decoded from the top down to its last, its columns kept.
-bool ZonaPng(const std::string& ruta, int x, int y, int lado) {
+bool ZonaPng(const std::string& ruta, int x, int y, int lado, TDibIG& imagen) {
   std::FILE* f = std::fopen(ruta.c_str(), "rb");
-  if (!f) return false;
-  std::vector<uint8_t> imagen(static_cast<size_t>(lado) * lado * 3);
+  if (!f || !Imagen(imagen, lado)) {
+    if (f) std::fclose(f);
+    return false;
+  }
   std::vector<uint8_t> fila(static_cast<size_t>(kLado) * 3);
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -206,27 +241,68 @@ bool ZonaPng(const std::string& ruta, int x, int y, int lado) {
   png_read_update_info(png, info);
   for (int r = 0; r < y + lado; ++r) {
     const bool entera = lado == kLado;
-    uint8_t* destino = r >= y ? &imagen[static_cast<size_t>(r - y) * lado * 3] : nullptr;
+    uint8_t* destino = r >= y ? FilaDe(imagen, r - y) : nullptr;
     png_read_row(png, entera && destino ? destino : fila.data(), nullptr);
     if (destino && !entera) std::copy_n(fila.data() + static_cast<size_t>(x) * 3, static_cast<size_t>(lado) * 3, destino);
   }
   png_destroy_read_struct(&png, &info, nullptr);
   std::fclose(f);
-  benchmark::DoNotOptimize(imagen.data());
+  benchmark::DoNotOptimize(imagen.GetBits());
   return true;
 }
 
-void Referencia(benchmark::State& state, const std::string& ruta, bool zonas,
-                bool (*zona)(const std::string&, int, int, int)) {
+using Decodificador = bool (*)(const std::string&, int, int, int, TDibIG&);
+
+void Referencia(benchmark::State& state, const std::string& ruta, bool zonas, Decodificador zona) {
+  const long fallos = Fallos();
   for (auto _ : state) {
     const int n = zonas ? kCuadros : 1, lado = kLado / n, bandas = zonas ? Bandas(state) : 1;
     for (int j = 0; j < bandas; ++j)
       for (int i = 0; i < n; ++i)
-        if (!zona(ruta, i * lado, j * lado, lado)) {
+        if (TDibIG imagen; !zona(ruta, i * lado, j * lado, lado, imagen)) {
           state.SkipWithError("the library failed to decode");
           return;
         }
   }
+  state.counters["faults"] = benchmark::Counter(double(Fallos() - fallos), benchmark::Counter::kAvgIterations);
+}
+
+// The whole image and one zone inside it, from both sides: the same pixels.
+bool MismosPixeles(const std::string& ruta, Decodificador referencia) {
+  TVisorPlugInRasters lector;
+  DString error;
+  if (!lector.Open(ruta.c_str(), error, 1)) {
+    std::fprintf(stderr, "%s: %s\n", ruta.c_str(), error.Text());
+    return false;
+  }
+  const int zona = kLado / kCuadros;
+  for (const int lado : {kLado, zona}) {
+    const int x = lado == kLado ? 0 : 5 * zona, y = lado == kLado ? 0 : 9 * zona;
+    TDibIG nuestra, suya;
+    if (!ZonaNuestra(lector, x, y, lado, nuestra) || !referencia(ruta, x, y, lado, suya) ||
+        nuestra.GetWidth() != lado || std::abs(nuestra.GetHeight()) != lado || nuestra.GetBitsPerPixel() != 24) {
+      std::fprintf(stderr, "%s: the %d-pixel zone cannot be read by both sides\n", ruta.c_str(), lado);
+      return false;
+    }
+    long distintos = 0;
+    int mayor = 0, primera = lado, ultima = -1;  // largest channel difference, columns where they differ
+    for (int r = 0; r < lado; ++r) {
+      const uint8_t* a = FilaDe(nuestra, nuestra.IsTopDown() ? r : lado - 1 - r);
+      const uint8_t* b = FilaDe(suya, r);
+      for (int k = 0; k < lado * 3; ++k)
+        if (a[k] != b[k]) {
+          ++distintos;
+          mayor = std::max(mayor, std::abs(a[k] - b[k]));
+          primera = std::min(primera, k / 3);
+          ultima = std::max(ultima, k / 3);
+        }
+    }
+    std::printf("%s, %d x %d at (%d, %d): %ld channel values differ from the library's (largest difference %d,"
+                " columns %d to %d)\n",
+                ruta.c_str(), lado, lado, x, y, distintos, mayor, distintos ? primera : 0, distintos ? ultima : 0);
+    if (distintos != 0) return false;
+  }
+  return true;
 }
 
 void BM_JpegWhole_Ours(benchmark::State& s) { Nuestro(s, kJpeg, false); }
@@ -263,6 +339,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   Instala_Lectores_PlugIn();
+  if (!MismosPixeles(kJpeg, ZonaJpeg) || !MismosPixeles(kPng, ZonaPng)) return 1;
   return bench::RunWithRatios(argc, argv,
                               {{"BM_JpegWhole_Ours", "BM_JpegWhole_Turbo"},
                                {"BM_JpegZones_Ours/1/iterations:1", "BM_JpegZones_Turbo/1/iterations:1"},

@@ -6,23 +6,23 @@
 // window read and the file closed each time (the tile cache empty, the
 // operating system's file cache warm); cached: the same window again from an
 // open file. Opening a container of about 10 MB and one of about 1 GB is
-// timed against opening GeoTIFFs of the same sizes. A cold read of ours spreads
+// timed against opening GeoTIFFs of the same sizes.
+//
+// Both sides read on the same number of threads: a cold read of ours spreads
 // its tiles over the tile cache's reader threads (up to three beside the
-// caller, one fewer than the processors the program may run on) as every read
-// that waits for its tiles does; GDAL reads on one thread (and inflates with
-// its own deflate library). On a loaded machine, or pinned to few processors
-// (taskset -c 0,1), the threads gain less. Before timing, the two files are
-// shown to give the same window: the same pixels at factor 1.
+// caller, one fewer than the processors the program may run on), and GDAL is
+// given as many (GDAL_NUM_THREADS), with which it inflates a window's tiles on
+// several threads. The process runs as the program runs: no allocator or
+// other settings of its own. Pin it to see a given number of cores
+// (taskset -c 0,1 or taskset -c 0-3); the cores and threads are printed. The
+// cold reads also count the processor time of every thread of the process
+// (cpu_ms_all_threads), the work of a read however loaded the machine is.
+// Before timing, the two files are shown to give the same window: the same
+// pixels at factor 1.
 //
 // The files are written on the first run into the folder TARVOLIN_BENCH_DATA
 // (about 2.5 GB, a few minutes) and reused afterwards. Prints reference time
 // / our time.
-//
-// A cold read allocates its tiles afresh; where the allocator hands freed
-// memory back to the system at once, each cold read pays the page faults of
-// new memory (costly in a virtual machine) and the figures vary from run to
-// run. GLIBC_TUNABLES=glibc.malloc.trim_threshold=268435456:glibc.malloc.mmap_threshold=33554432
-// keeps freed memory in the process for both sides.
 #include <benchmark/benchmark.h>
 #include <gdal.h>
 #include <cpl_conv.h>
@@ -38,9 +38,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/cpu_proceso.h"
 #include "bench/ratio_report.h"
 #include "graphics/dib_format.h"
 #include "graphics/rgb565.h"
+#include "platform/thread.h"
 #include "raster/cache_celdas_general.h"
 #include "raster/visor_tarvolin.h"
 #include "raster/visores.h"
@@ -303,6 +305,7 @@ bool MismosPixeles() {
 
 void BM_Nuestro_Frio(benchmark::State& st) {
   const int factor = static_cast<int>(st.range(0));
+  const double cpu = bench::CpuProceso();
   int i = 0;
   for (auto _ : st) {
     TDibIGformat imagen;
@@ -312,11 +315,13 @@ void BM_Nuestro_Frio(benchmark::State& st) {
       st.SkipWithError(error.Text());
     benchmark::DoNotOptimize(out.GetBits());
   }
+  bench::CuentaCpu(st, cpu);
 }
 
 void BM_Gdal_Frio(benchmark::State& st) {
   const int factor = static_cast<int>(st.range(0));
   std::vector<std::uint8_t> buf(kVentanaW * kVentanaH * 3);
+  const double cpu = bench::CpuProceso();
   int i = 0;
   for (auto _ : st) {
     GDALDatasetH ds = GDALOpen(Ruta(kGrandeTif).c_str(), GA_ReadOnly);
@@ -324,6 +329,7 @@ void BM_Gdal_Frio(benchmark::State& st) {
     GDALClose(ds);
     benchmark::DoNotOptimize(buf.data());
   }
+  bench::CuentaCpu(st, cpu);
 }
 
 void BM_Nuestro_EnCache(benchmark::State& st) {
@@ -395,10 +401,14 @@ int main(int argc, char** argv) {
   // handheld's default of 3 MB holds less than one 24-bit window).
   Config().Maximum_MegaRAM_Cache_Maps_v25.Set(64);
   InstalaVisoresRaster();
+  // GDAL reads with as many threads as ours: the caller and its helpers.
+  const int hilos = TCacheCeldas_GENERAL::Ayudantes() + 1;
+  CPLSetConfigOption("GDAL_NUM_THREADS", std::to_string(hilos).c_str());
   if (!MismosPixeles()) return 1;
   std::printf("Cold: our tile cache emptied and GDAL's dataset (with its blocks) closed, the system's file cache\n"
-              "warm. Ours reads on the calling thread and up to %d tile-cache readers beside it; GDAL on one thread.\n\n",
-              TCacheCeldas_GENERAL::Ayudantes());
+              "warm. %d processors usable; each side reads on %d threads (ours: the caller and %d tile-cache\n"
+              "readers; GDAL: GDAL_NUM_THREADS=%d).\n\n",
+              platform::UsableProcessors(), hilos, hilos - 1, hilos);
   return bench::RunWithRatios(argc, argv,
                               {{"BM_Nuestro_Frio/1", "BM_Gdal_Frio/1"},
                                {"BM_Nuestro_Frio/4", "BM_Gdal_Frio/4"},

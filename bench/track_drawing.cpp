@@ -4,14 +4,21 @@
 // hundred points in view). Ours: the moving map's drawing of the track
 // (TVolGPS::Dibuja_Coloreado: clipping, thinning, levels of detail). The
 // reference: cairo's RGB16_565 image surface (antialiasing off) stroking the
-// same line, width 2, through every point, its pixel positions computed once
-// beforehand (cairo is not charged for the projection). Prints the ratios
-// (cairo's time / ours). A third figure: the first frame after the track
-// changed, which projects every point again and builds the level it needs.
+// same screen vertices ours draws (the runs our frame left after clipping and
+// thinning), width 2; cairo is charged neither for the projection nor for
+// the thinning. Before timing, the two pictures are compared: the pixels
+// inked by one side and not the other are printed. Prints the ratios (cairo's
+// time / ours). Three more figures, the stall an edit of a long track costs
+// (aim: under 16 ms at 1,000,000 points): the first frame after a point is
+// inserted in the middle and after a segment is started there (the edit
+// itself included; the cache follows both without projecting the track
+// again), and after the track changed as a whole (every point projected).
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "bench/datum_list.h"
@@ -82,26 +89,100 @@ void Ours(benchmark::State& state, double escala, bool cambia) {
   state.counters["level"] = t.cuentas_dibujo.nivel;
 }
 
-void Cairo(benchmark::State& state, double escala) {
+// The screen runs ours drew in its last frame at this scale.
+std::vector<std::vector<PointI>> Tiradas(double escala) {
   TVolGPS& t = Track();
   Vista v(escala);
-  std::vector<vector2D> px(kPuntos);
-  for (int i = 0; i < kPuntos; ++i) v.view.WorldToScreenD(t.puntos[i].posicion, px[i]);
+  TPantalla pantalla(v.view);
+  t.Dibuja_Coloreado(0, pantalla, -1, -1, nullptr, true);
+  std::vector<std::vector<PointI>> tiradas;
+  const TSalidaRecorte* s = t.Ultimas_Tiradas();
+  for (const TTiradaTrack& r : s->tiradas)
+    if (r.cuenta >= 2) tiradas.emplace_back(s->vertices.begin() + r.inicio, s->vertices.begin() + r.inicio + r.cuenta);
+  return tiradas;
+}
+
+// cairo's picture of the runs, white behind, blue lines of width 2.
+struct LienzoCairo {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB16_565, kAncho, kAlto);
   cairo_t* cr = cairo_create(surface);
-  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-  cairo_set_line_width(cr, 2);
-  for (auto _ : state) {
+  LienzoCairo() {
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_set_line_width(cr, 2);
+  }
+  ~LienzoCairo() {
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+  }
+  void Dibuja(const std::vector<std::vector<PointI>>& tiradas) {
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
     cairo_set_source_rgb(cr, 0, 0, 1);
-    cairo_move_to(cr, px[0].x, px[0].y);
-    for (int i = 1; i < kPuntos; ++i) cairo_line_to(cr, px[i].x, px[i].y);
-    cairo_stroke(cr);
+    for (const auto& l : tiradas) {
+      cairo_move_to(cr, l[0].x + 0.5, l[0].y + 0.5);
+      for (size_t i = 1; i < l.size(); ++i) cairo_line_to(cr, l[i].x + 0.5, l[i].y + 0.5);
+      cairo_stroke(cr);
+    }
     cairo_surface_flush(surface);
   }
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
+  bool Tinta(int x, int y) const {
+    const auto* fila = cairo_image_surface_get_data(surface) + cairo_image_surface_get_stride(surface) * y;
+    return reinterpret_cast<const std::uint16_t*>(fila)[x] != 0xFFFF;
+  }
+};
+
+void Cairo(benchmark::State& state, double escala) {
+  const std::vector<std::vector<PointI>> tiradas = Tiradas(escala);
+  LienzoCairo lienzo;
+  size_t vertices = 0;
+  for (const auto& l : tiradas) vertices += l.size();
+  for (auto _ : state) lienzo.Dibuja(tiradas);
+  state.counters["vertices"] = double(vertices);
+}
+
+// The pixels inked by ours and not by cairo, and the other way round.
+void Compara(double escala, const char* nombre) {
+  TVolGPS& t = Track();
+  Vista v(escala);
+  TPantalla pantalla(v.view);
+  v.Borra();
+  t.Dibuja_Coloreado(0, pantalla, -1, -1, nullptr, true);
+  LienzoCairo lienzo;
+  lienzo.Dibuja(Tiradas(escala));
+  const std::uint16_t* nuestros = v.dc.Pixels();
+  const int paso = v.dc.Bitmap().GetRowBytes() / 2;
+  long solo_nuestros = 0, solo_cairo = 0, ambos = 0;
+  for (int y = 0; y < kAlto; ++y)
+    for (int x = 0; x < kAncho; ++x) {
+      const bool a = nuestros[static_cast<long>(y) * paso + x] != 0xFFFF, b = lienzo.Tinta(x, y);
+      ambos += a && b;
+      solo_nuestros += a && !b;
+      solo_cairo += b && !a;
+    }
+  std::printf("%s: %ld pixels inked by both, %ld by ours alone, %ld by cairo alone\n", nombre, ambos, solo_nuestros,
+              solo_cairo);
+}
+
+// The first frame after an edit in the middle of the track: a point inserted
+// there, or a new segment started there (the edit itself included).
+void Ours_Edicion(benchmark::State& state, bool tramo) {
+  TVolGPS& t = Track();
+  Vista v(kLejos);
+  TPantalla pantalla(v.view);
+  t.Dibuja_Coloreado(0, pantalla, -1, -1, nullptr, true);
+  int k = 0;
+  for (auto _ : state) {
+    const int i = kPuntos / 2 + 1000 * k++;
+    if (tramo) {
+      t.Nuevo_Tramo(i);
+    } else {
+      auto* p = new TPuntVol(t.puntos[i]);
+      p->posicion.lat += 1e-4;
+      t.Inserta_Punto(p, i, true);
+    }
+    v.Borra();
+    t.Dibuja_Coloreado(0, pantalla, -1, -1, nullptr, true);
+  }
 }
 
 void TrackDrawZoomedOutOurs(benchmark::State& s) { Ours(s, kLejos, false); }
@@ -109,16 +190,22 @@ void TrackDrawZoomedOutCairo(benchmark::State& s) { Cairo(s, kLejos); }
 void TrackDrawZoomedInOurs(benchmark::State& s) { Ours(s, kCerca, false); }
 void TrackDrawZoomedInCairo(benchmark::State& s) { Cairo(s, kCerca); }
 void TrackDrawFirstFrameOurs(benchmark::State& s) { Ours(s, kLejos, true); }
+void TrackDrawPointInsertedOurs(benchmark::State& s) { Ours_Edicion(s, false); }
+void TrackDrawSegmentStartedOurs(benchmark::State& s) { Ours_Edicion(s, true); }
 
 BENCHMARK(TrackDrawZoomedOutOurs)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(TrackDrawZoomedOutCairo)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(TrackDrawZoomedInOurs)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(TrackDrawZoomedInCairo)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(TrackDrawFirstFrameOurs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(TrackDrawPointInsertedOurs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(TrackDrawSegmentStartedOurs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  Compara(kLejos, "Zoomed out");
+  Compara(kCerca, "Zoomed in");
   return bench::RunWithRatios(argc, argv,
                               {{"TrackDrawZoomedOutOurs/real_time", "TrackDrawZoomedOutCairo/real_time"},
                                {"TrackDrawZoomedInOurs/real_time", "TrackDrawZoomedInCairo/real_time"}});

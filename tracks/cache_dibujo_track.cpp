@@ -85,19 +85,28 @@ void TCacheDibujoTrack::Rehace_Cajas(const vector2D* plano, const std::vector<in
 
 void TCacheDibujoTrack::Inserta(const VectorQ<TPuntVol>& puntos, int i) {
   const int n = puntos.Count(), n_viejo = n_;
-  const int cola_vieja = std::min(n_viejo, kPuntosFinales);
-  // A new segment record there would make a point already decided a segment's last.
-  const bool nuevo_fin = i > 0 && puntos[i].Empieza_Tramo() && i - 1 < n_viejo - cola_vieja;
-  if (!vigente_ || n != n_viejo + 1 || i < n_viejo - cola_vieja || i > n_viejo || nuevo_fin) {
+  if (!vigente_ || n != n_viejo + 1 || i < 0 || i > n_viejo) {
     vigente_ = false;
     return;
   }
+  const int cola_vieja = std::min(n_viejo, kPuntosFinales);
+  // Among the last points the levels follow the insertion; elsewhere (or when
+  // a new segment record would make a point already decided a segment's last)
+  // they are dropped and built again on first use, which costs a walk over
+  // the plane positions but no projection.
+  const bool nuevo_fin = i > 0 && puntos[i].Empieza_Tramo() && i - 1 < n_viejo - cola_vieja;
+  const bool en_cola = i >= n_viejo - cola_vieja && !nuevo_fin;
   const vector2D v = Proyecta(puntos[i]);
   plano_.insert(plano_.begin() + i, v);
-  if (i == n - 1 && i > 0 && !std::isnan(v.x) && !std::isnan(plano_[i - 1].x)) {
-    suma_tramos_ += std::sqrt(Distancia2(v, plano_[i - 1]));
-    ++tramos_;
-  }
+  // The leg from i - 1 to the point now at i + 1 becomes two.
+  const auto tramo = [this](int a, int b, int signo) {
+    if (a < 0 || b >= static_cast<int>(plano_.size()) || std::isnan(plano_[a].x) || std::isnan(plano_[b].x)) return;
+    suma_tramos_ += signo * std::sqrt(Distancia2(plano_[a], plano_[b]));
+    tramos_ += signo;
+  };
+  tramo(i - 1, i + 1, -1);
+  tramo(i - 1, i, 1);
+  tramo(i, i + 1, 1);
   // The lists of points from i on move up by one; i joins them when it belongs.
   const auto inserta = [i](std::vector<int32_t>& lista, bool esta) {
     auto s = std::lower_bound(lista.begin(), lista.end(), i);
@@ -112,6 +121,10 @@ void TCacheDibujoTrack::Inserta(const VectorQ<TPuntVol>& puntos, int i) {
     Rehace_Cajas(plano_.data(), nullptr, n, i, cajas_);
   }
   n_ = n;
+  if (!en_cola) {
+    for (auto& nivel : niveles_) nivel.reset();
+    return;
+  }
   // Every level: the points that left the end are decided, the end is the new one's.
   const int cola = std::min(n, kPuntosFinales);
   for (auto& nivel : niveles_) {

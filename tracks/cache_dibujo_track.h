@@ -14,8 +14,10 @@
 //     last 20 points of the track (which the drawing never thins).
 //   - Per view, the transform of the last frame that stored screen positions,
 //     from which a point's screen position is answered on demand.
-// Built once per projection and kept in step with points appended at the end
-// (a live track); any other change of the points rebuilds it on the next frame.
+// Built once per projection and kept in step with points inserted anywhere (a
+// live track's appends, a point or a segment added by an edit: the positions
+// of the others are not projected again); any other change of the points
+// rebuilds it on the next frame.
 // The track's lock guards it: appends hold it exclusively, the drawing shared.
 #include <cstdint>
 #include <memory>
@@ -64,8 +66,9 @@ class TCacheDibujoTrack {
   bool Prepara(const VectorQ<TPuntVol>& puntos, const TProyeccion* proyeccion);
   // The points changed in a way not followed here: rebuilt when next prepared.
   void Invalida();
-  // A point was inserted at `i` of `puntos`: followed when the cache was in step
-  // and `i` lies among the last points, else invalidated.
+  // A point was inserted at `i` of `puntos`: followed when the cache was in
+  // step (levels kept when `i` lies among the last points, else built again
+  // on first use), else invalidated.
   void Inserta(const VectorQ<TPuntVol>& puntos, int i);
   // The last point of `puntos` was removed (a live track's floating last point
   // about to be replaced): followed when the cache was in step, else invalidated.

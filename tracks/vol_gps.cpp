@@ -268,11 +268,14 @@ void TVolGPS::Nuevo_Tramo(int indice) {
   auto* copia = new TPuntVol(puntos[indice]);
   copia->conectado = 0;
   copia->Crea_Tramo();
+  const bool en_paso = Dibujo_En_Paso();
   const int k = puntos.Insert(copia, indice + 1);
   Pon_Color_Tramo_Nuevo(k);
   recalcular_ = 1;
   Recalcula_Sin_Cerrojo();
   Marca_Modificado();
+  // The drawing follows the new segment without projecting the track again.
+  Sigue_Insercion(en_paso && dibujo_->Vigente(), k);
 }
 
 void TVolGPS::Borra_Tramo(int indice) {

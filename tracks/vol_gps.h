@@ -432,6 +432,9 @@ class TVolGPS : public TTrackRutaBase, public TPuntosTrack {
     int simbolos = 0;          // attachment symbols drawn
   };
   TCuentasDibujo cuentas_dibujo;
+  // The screen runs of the last segment the last frame drew (null before the
+  // first frame): what reached the screen, for comparisons with other drawers.
+  const TSalidaRecorte* Ultimas_Tiradas() const { return dibujo_ ? &dibujo_->salida : nullptr; }
 
  private:
   // Guarda_IGC's work, which may throw (out of memory).

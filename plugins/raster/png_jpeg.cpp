@@ -190,7 +190,15 @@ bool DecodificaPng(std::FILE* f, const Muestreo* m, int bpp, uint8_t* salida, in
       CopiaFila((*filas)[y], 0, static_cast<int>(y), *m, bpp, salida, bytes_fila, siguiente);
   } else {
     memoria->resize(bytes);
+    // Whole rows taken once each are decoded straight into the image.
+    const bool enteras = m->seguido && m->xs.front() == 0 && m->xs.size() * static_cast<size_t>(bpp) == bytes;
     for (png_uint_32 y = 0; y < alto && siguiente < m->ys.size(); ++y) {
+      const bool directa = enteras && m->ys[siguiente] == static_cast<int>(y) &&
+                           (siguiente + 1 == m->ys.size() || m->ys[siguiente + 1] != static_cast<int>(y));
+      if (directa) {
+        png_read_row(png, salida + static_cast<long long>(bytes_fila) * static_cast<long long>(siguiente++), nullptr);
+        continue;
+      }
       png_read_row(png, memoria->data(), nullptr);
       CopiaFila(memoria->data(), 0, static_cast<int>(y), *m, bpp, salida, bytes_fila, siguiente);
     }

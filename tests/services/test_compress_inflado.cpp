@@ -1,6 +1,5 @@
-// Our block inflation against zlib itself: its checksum equals zlib's adler32
-// for every length and content, and it accepts and refuses the same streams
-// as zlib's uncompress, producing the same bytes.
+// Our block inflation against zlib itself: it accepts and refuses the same
+// streams as zlib's uncompress, producing the same bytes.
 #include <gtest/gtest.h>
 
 #include <zlib.h>
@@ -38,24 +37,6 @@ bool Zlib(const Bytes& z, std::size_t capacidad, Bytes& salida) {
   const bool ok = uncompress(salida.data(), &n, z.data(), static_cast<uLong>(z.size())) == Z_OK;
   salida.resize(ok ? n : 0);
   return ok;
-}
-
-TEST(Inflado, ElChecksumEsElDeZlib) {
-  // Around the vector width and the block after which the sums are reduced;
-  // all 0xFF is the largest sum a block can reach.
-  for (std::size_t n : {0, 1, 15, 31, 32, 33, 64, 100, 5551, 5552, 5553, 5600, 11104, 65536, 196608, 196611}) {
-    SCOPED_TRACE(n);
-    const Bytes azar = Aleatorios(n, static_cast<unsigned>(n)), llenos(n, 0xFF);
-    for (const Bytes* b : {&azar, &llenos}) {
-      const auto esperado = adler32(1, b->data(), static_cast<uInt>(n));
-      EXPECT_EQ(Adler32(1, b->data(), n), esperado);
-      // Continued from a checksum with large sums, in two parts.
-      const auto previo = adler32(1, llenos.data(), static_cast<uInt>(std::min<std::size_t>(n, 4000)));
-      const std::size_t mitad = n / 2;
-      EXPECT_EQ(Adler32(Adler32(previo, b->data(), mitad), b->data() + mitad, n - mitad),
-                adler32(previo, b->data(), static_cast<uInt>(n)));
-    }
-  }
 }
 
 TEST(Inflado, InflaComoUncompress) {

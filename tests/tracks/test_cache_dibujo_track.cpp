@@ -1,5 +1,6 @@
 // The track drawing's cache: levels of detail and segment ends followed through
-// appends and late fixes come out as a fresh build of the same points; the
+// appends, late fixes and insertions anywhere come out as a fresh build of the
+// same points; the
 // rules of what a level keeps; what makes it build again.
 #include <gtest/gtest.h>
 
@@ -84,11 +85,17 @@ TEST_F(CacheDibujoTrackTest, AppendsAndLateFixesAreFollowedAsAFreshBuild) {
   for (double e : kEscalas) seguida.Nivel(t.puntos, e);
   for (int i = 0; i < 4000; ++i) {
     TPuntVol* p = Siguiente(t);
-    // Every 50th fix comes late, among the last few points.
-    const int donde = i % 50 == 49 ? t.Num_Puntos() - 1 - i % 7 : t.Num_Puntos();
+    // Every 50th fix comes late, among the last few points; every 333rd is
+    // inserted far back (an edit), every 999th with a segment record.
+    int donde = i % 50 == 49 ? t.Num_Puntos() - 1 - i % 7 : t.Num_Puntos();
+    if (i % 333 == 332) donde = 1 + static_cast<int>(static_cast<long>(i) * 7919 % (t.Num_Puntos() - 100));
+    if (i % 999 == 998) p->Crea_Tramo();
     t.puntos.Insert(p, donde);
     seguida.Inserta(t.puntos, donde);
     ASSERT_TRUE(seguida.Vigente()) << i;
+    // Levels dropped by an edit are built again from the positions kept.
+    if (i % 333 == 332)
+      for (double e : kEscalas) seguida.Nivel(t.puntos, e);
   }
   TCacheDibujoTrack nueva;
   ASSERT_TRUE(nueva.Prepara(t.puntos, &utm));
@@ -149,20 +156,22 @@ TEST_F(CacheDibujoTrackTest, WhatMakesItBuildAgain) {
   EXPECT_FALSE(c.Prepara(t.puntos, nullptr));
   ASSERT_TRUE(c.Prepara(t.puntos, &utm));
   EXPECT_EQ(c.Fin_Tramo(0), 99);
-  // A point inserted before the last ones is not followed.
+  // An insertion the cache was not told of, or at the wrong place, is not followed.
+  t.puntos.Insert(Siguiente(t), 50);
   t.puntos.Insert(Siguiente(t), 50);
   c.Inserta(t.puntos, 50);
   EXPECT_FALSE(c.Vigente());
   ASSERT_TRUE(c.Prepara(t.puntos, &utm));
   EXPECT_TRUE(c.Vigente());
-  // Nor a new segment whose previous point was already decided.
+  // A new segment before the last points is followed: its ends come at once.
   TPuntVol* p = Siguiente(t);
   p->Crea_Tramo();
-  t.puntos.Insert(p, t.Num_Puntos() - TCacheDibujoTrack::kPuntosFinales);
-  c.Inserta(t.puntos, t.Num_Puntos() - 1 - TCacheDibujoTrack::kPuntosFinales);
-  EXPECT_FALSE(c.Vigente());
-  ASSERT_TRUE(c.Prepara(t.puntos, &utm));
-  EXPECT_EQ(c.Fin_Tramo(0), t.Num_Puntos() - 2 - TCacheDibujoTrack::kPuntosFinales);
+  const int k = t.Num_Puntos() - TCacheDibujoTrack::kPuntosFinales;
+  t.puntos.Insert(p, k);
+  c.Inserta(t.puntos, k);
+  EXPECT_TRUE(c.Vigente());
+  EXPECT_EQ(c.Fin_Tramo(0), k - 1);
+  EXPECT_EQ(c.Fin_Tramo(k), t.Num_Puntos() - 1);
   // A recalculation that drops the segment records.
   for (int i = 0; i < t.Num_Puntos(); ++i) t.puntos[i].Borra_Tramo();
   c.Comprueba_Tramos(t.puntos);
