@@ -52,7 +52,34 @@ TVentanaPrincipal::TVentanaPrincipal(WindowSystem& ventanas, TVisor_TarvolinPock
       estados_(estado_visor_, estado_datos_, Config()),
       servicios_paneles_(std::make_unique<TServiciosPanelesVentana>(*this)) {}
 
-TVentanaPrincipal::~TVentanaPrincipal() { Destruye(); }
+TVentanaPrincipal::~TVentanaPrincipal() {
+  Destruye();
+  // The viewer outlives this window: nothing of it may point here.
+  visor_.reproduccion.temporizador = nullptr;
+  visor_.vista_general = nullptr;
+  visor_.dialogos = nullptr;
+}
+
+void TVentanaPrincipal::Conecta_Visor() {
+  // The replay's tick runs on the map window's timer 1.
+  visor_.reproduccion.temporizador = [this](bool arranca, uint32_t milis) {
+    const platform::WinHandle mapa = mapa_->Ventana();
+    return arranca ? ventanas_.SetTimer(mapa, TVentanaMapa::kTimerTick, milis)
+                   : ventanas_.KillTimer(mapa, TVentanaMapa::kTimerTick);
+  };
+  mapa_->tick = [this] { visor_.reproduccion.Tick(); };
+  vista_general_ = std::make_unique<TVistaGeneral>(ventanas_, visor_.vista);
+  vista_general_->miniatura = [this](Canvas& lienzo, const RectI& todo) { Dibuja_Miniatura(visor_, lienzo, todo); };
+  vista_general_->al_mover = [this] { visor_.RedrawView(nullptr); };
+  vista_general_->al_cerrar = [this] { Actualiza_Interfaz(); };
+  visor_.vista_general = vista_general_.get();
+  if (Config().Ver_Mapa_Miniatura) {
+    vista_general_->Muestra();
+    visor_.Actualiza_Vista_General();
+  }
+  dialogos_ = std::make_unique<TDialogosPocketVentana>(visor_, estados_);
+  visor_.dialogos = dialogos_.get();
+}
 
 bool TVentanaPrincipal::Crea() {
   if (!ventanas_.IsClassRegistered(kClase))
@@ -75,6 +102,7 @@ bool TVentanaPrincipal::Crea() {
   if (!mapa_->Crea(ventana_) ||
       !paneles_->CreaVentanaPaneles(ventana_, &visor_, Crea_Frames_Paneles(*servicios_paneles_)))
     return false;
+  Conecta_Visor();
   ventanas_.SetTimer(ventana_, kTimerPaneles, kMilisPaneles);
   ventanas_.SetFocus(ventana_);
   Coloca_Ventanas();

@@ -24,9 +24,11 @@
 #include "app/visor_pocket_estado.h"
 #include "platform/window_system.h"
 #include "ui/barras_comandos.h"
+#include "ui/dialogos_pocket.h"
 #include "ui/servicios_paneles.h"
 #include "ui/ventana_mapa.h"
 #include "ui/ventana_paneles.h"
+#include "ui/ventana_vista_general.h"
 
 class TVentanaPrincipal {
  public:
@@ -84,6 +86,7 @@ class TVentanaPrincipal {
   TBarrasComandos& Barras() { return *barras_; }
   TVentanaMapa& Mapa() { return *mapa_; }
   TVentanaPaneles& Paneles() { return *paneles_; }
+  TVistaGeneral& Vista_General() { return *vista_general_; }
   int Zoom_Pendiente() const { return zoom_pendiente_; }
   bool Aviso_Abierto() const { return aviso_abierto_; }
 
@@ -95,6 +98,8 @@ class TVentanaPrincipal {
   void Muestra_Aviso(const std::string& texto, bool unico);
   void Cambia_Pantalla_Completa();
   void Refresca_Paneles(bool repinta);
+  // The viewer's replay tick, overview and dialogs, hosted by this window.
+  void Conecta_Visor();
 
   class TServiciosPanelesVentana;
 
@@ -107,6 +112,8 @@ class TVentanaPrincipal {
   std::unique_ptr<TBarrasComandos> barras_;
   std::unique_ptr<TVentanaMapa> mapa_;
   std::unique_ptr<TVentanaPaneles> paneles_;
+  std::unique_ptr<TVistaGeneral> vista_general_;
+  std::unique_ptr<TDialogosPocketVentana> dialogos_;
   platform::WinHandle ventana_ = 0;
   uint32_t ultima_tecla_ = 0;
   uint32_t timer_zoom_ = 0;

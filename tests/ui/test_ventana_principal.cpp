@@ -24,6 +24,10 @@
 #include "ui/mensajes.h"
 #include "ui/pasos_ventana.h"
 #include "ui/ventana_principal.h"
+#include "app/reproduccion_track.h"
+#include "tests/common/test_env.h"
+#include "tracks/vol_gps.h"
+#include "ui/dialogos_pocket.h"
 #include "vector/lista_plugins.h"
 #include "vector/visor_plugin_rasters.h"
 
@@ -371,6 +375,65 @@ TEST_F(VentanaPrincipal, DeferredRedrawWaitsForTheLastDrawToAge) {
   EXPECT_DOUBLE_EQ(visor_->ultimo_dibujo, 101.1);
   mapa.Redibujo_Diferido(104.2);
   EXPECT_DOUBLE_EQ(visor_->ultimo_dibujo, 104.2);
+}
+
+// The viewer's replay runs on the map window's timer: command 706 starts it,
+// each 200 ms of the clock moves the replay on as much, 708 stops it.
+TEST_F(VentanaPrincipal, TrackReplayRunsOnTheMapWindowsTick) {
+  Abre_Mapa();
+  auto track = std::make_unique<TVolGPS>(nullptr);
+  DString error;
+  ASSERT_TRUE(track->Lee((testenv::SharedTestdata() + "xcsoar/0asljd01.igc").c_str(), error, nullptr)) << error.Text();
+  visor_->Coleccion_Tracks.Anyade_Track(track.release());
+  principal_->Comando(706, DString());
+  Settle();
+  ASSERT_EQ(visor_->reproduccion.Estado_Reproduccion(), TReproduccionTrack::kReproduciendo);
+  // Before the flight's first point: the clock runs but makes no fix, which
+  // would stay in the fleet for the tests after this one.
+  visor_->reproduccion.reloj.SubtractSeconds(TDifTemps(100.0));
+  const TTempsUTC inicio = visor_->reproduccion.reloj;
+  for (int i = 0; i < 5; ++i) {
+    clock_.Advance(TReproduccionTrack::kIntervaloTick);
+    Settle();
+  }
+  EXPECT_NEAR(visor_->reproduccion.reloj.ToSeconds() - inicio.ToSeconds(), 1.0, 1e-3);
+  principal_->Comando(708, DString());
+  Settle();
+  EXPECT_EQ(visor_->reproduccion.Estado_Reproduccion(), TReproduccionTrack::kParada);
+  const TTempsUTC parado = visor_->reproduccion.reloj;
+  clock_.Advance(1000);
+  Settle();
+  EXPECT_DOUBLE_EQ(visor_->reproduccion.reloj.ToSeconds(), parado.ToSeconds());
+}
+
+// The overview opens with the main window when its setting is on; command
+// 109 closes and reopens it, the setting following.
+TEST_F(VentanaPrincipal, OverviewFollowsItsSettingAndCommand109) {
+  ASSERT_EQ(visor_->vista_general, &principal_->Vista_General());
+  Config().Ver_Mapa_Miniatura.Set(true);
+  principal_->Comando(109, DString());
+  Settle();
+  EXPECT_FALSE(Config().Ver_Mapa_Miniatura);
+  EXPECT_FALSE(windows_.IsWindow(principal_->Vista_General().Ventana()));
+  principal_->Comando(109, DString());
+  Settle();
+  EXPECT_TRUE(Config().Ver_Mapa_Miniatura);
+  ASSERT_TRUE(windows_.IsWindow(principal_->Vista_General().Ventana()));
+  EXPECT_TRUE(windows_.IsVisible(principal_->Vista_General().Ventana()));
+  // A main window made with the setting on shows the overview at once.
+  principal_.reset();
+  principal_ = std::make_unique<TVentanaPrincipal>(windows_, *visor_);
+  ASSERT_TRUE(principal_->Crea());
+  Settle();
+  EXPECT_TRUE(windows_.IsVisible(principal_->Vista_General().Ventana()));
+}
+
+// The viewer's commands that need a dialog find the window's dialogs.
+TEST_F(VentanaPrincipal, HandheldViewerGetsTheWindowsDialogs) {
+  EXPECT_NE(dynamic_cast<TDialogosPocketVentana*>(visor_->dialogos), nullptr);
+  principal_.reset();
+  EXPECT_EQ(visor_->dialogos, nullptr);
+  EXPECT_EQ(visor_->vista_general, nullptr);
 }
 
 }  // namespace
