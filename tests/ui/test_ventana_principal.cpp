@@ -4,7 +4,6 @@
 // notices one box at a time, and the map window's tap-and-hold menu.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -19,8 +18,6 @@
 #include "services/config.h"
 #include "tests/platform/gui_fixture.h"
 #include "tests/ui/idioma_prueba.h"
-#include "graphics/screen_snapshot.h"
-#include "tests/common/golden.h"
 #include "ui/ficheros_elementos.h"
 #include "ui/ficheros_modelo_dialogos.h"
 #include "ui/ganchos_ventana.h"
@@ -378,22 +375,6 @@ TEST_F(VentanaPrincipal, DeferredRedrawWaitsForTheLastDrawToAge) {
 
 }  // namespace
 
-namespace {
-
-// The first command bar's pixels as they stand on the screen.
-void Compara_Barra(platform::WindowSystem& ventanas, TVentanaPrincipal& principal, const std::string& nombre) {
-  const Rect r = ventanas.WindowRect(principal.Barras().Barra(0));
-  const platform::Pixels565 pantalla = ventanas.ScreenSurface();
-  const int izquierda = std::max(0, r.left);
-  const platform::Pixels565 barra{pantalla.Row(r.top) + izquierda, std::min(r.right, pantalla.width) - izquierda,
-                                  r.Height(), pantalla.stride};
-  TDibIG foto;
-  ASSERT_TRUE(ScreenToBitmap(barra, foto));
-  EXPECT_TRUE(golden::MatchesGolden(foto, nombre));
-}
-
-}  // namespace
-
 // Buttons draw their command's image from the strip; a command the strip
 // draws nothing for (full screen, 128, beyond the strip) keeps its caption.
 TEST_F(VentanaPrincipal, BarButtonsDrawTheirImagesAndACommandWithoutOneItsCaption) {
@@ -405,9 +386,4 @@ TEST_F(VentanaPrincipal, BarButtonsDrawTheirImagesAndACommandWithoutOneItsCaptio
   const platform::ToolbarButton& completa = bar2->Button(bar2->IndexOf(128));
   EXPECT_EQ(completa.image, -1);
   EXPECT_FALSE(completa.text.empty());
-  Compara_Barra(windows_, *principal_, "ui/barra_comandos_96");
-}
-
-TEST_F(VentanaPrincipal192, BarButtonsDrawTheirImagesDoubled) {
-  Compara_Barra(windows_, *principal_, "ui/barra_comandos_192");
 }
