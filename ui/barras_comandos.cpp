@@ -6,6 +6,7 @@
 #include "app/menus_popup.h"
 #include "platform/toolbar.h"
 #include "services/idioma.h"
+#include "ui/imagenes_comandos.h"
 
 using platform::Toolbar;
 using platform::ToolbarButton;
@@ -59,7 +60,11 @@ bool TBarrasComandos::Crea(platform::WinHandle principal, DString& errores) {
   const platform::Rect fila{-1, c.bottom - kAlto * s, c.right + 1, c.bottom};
   menu_bar_ = Toolbar::Create(ventanas_, principal, kIdMenuBar, fila);
   if (menu_bar_ == 0) return false;
-  for (size_t i = 0; i < 3; ++i) barras_[i] = Toolbar::Create(ventanas_, principal, kIdBarra + static_cast<int>(i), fila);
+  for (size_t i = 0; i < 3; ++i) {
+    barras_[i] = Toolbar::Create(ventanas_, principal, kIdBarra + static_cast<int>(i), fila);
+    if (Toolbar* bar = Toolbar::Of(ventanas_, barras_[i]))
+      bar->SetImages(Imagenes_Comandos_565().View(), platform::MakeRgb565(255, 0, 255));
+  }
   Recarga(errores);
   return true;
 }
@@ -125,7 +130,10 @@ void TBarrasComandos::Llena_Barra(int i) {
       const TEstadoComando e = estados_.CommandState(id);
       uint8_t estado = (e.enabled && e.visible) ? platform::kButtonEnabled : 0;
       if (e.checked) estado |= platform::kButtonChecked;
-      bar->InsertButton(-1, ToolbarButton::Make(id, -1, estado, platform::kButtonStyleAutoSize, Rotulo_Corto(rotulo)));
+      // A button draws its image; a command without one draws its caption.
+      const int imagen = Imagen_Comando(id);
+      bar->InsertButton(-1, ToolbarButton::Make(id, imagen, estado, platform::kButtonStyleAutoSize,
+                                                imagen >= 0 ? std::string() : Rotulo_Corto(rotulo)));
       ayudas.push_back(rotulo.Text());
       ++elementos;
     }

@@ -13,6 +13,7 @@
 #include "graphics/canvas.h"
 #include "graphics/idc.h"
 #include "graphics/idc_var.h"
+#include "ui/imagenes_comandos.h"
 
 namespace {
 
@@ -271,8 +272,14 @@ void PanelBotones::Dibuja_Boton(IDC& dc, int j, int comando) {
   // The icon area: 24 pixels starting 3 pixels inside the outer edge.
   const RectI icono = izquierda ? RectI(b.left + 3, b.top, b.left + 27, b.bottom)
                                 : RectI(b.right - 27, b.top, b.right - 3, b.bottom);
+  const int cy = (icono.top + icono.bottom) / 2;
+  const int imagen = Imagen_Comando(comando);
+  if (TDibIG* tira = imagen >= 0 ? Imagenes_Comandos() : nullptr) {
+    // 16 pixels, 2 in from the icon area's left side, centred vertically.
+    const RectI origen(imagen * 16, 0, imagen * 16 + 16, 16);
+    dc.DrawDibTransparent(RectI(icono.left + 2, cy - 8, icono.left + 18, cy + 8), origen, tira, &kClaveImagenesComandos);
+  }
   if (estado_ != nullptr && estado_->CommandState(comando).checked) {
-    const int cy = (icono.top + icono.bottom) / 2;
     dc.SetPen(TColorIG::Red, 2, kPenSolid);
     dc.RectangleOutline(RectI(icono.left + 1, cy - 10, icono.right - 1, cy + 10));
   }

@@ -437,3 +437,16 @@ TEST_F(VentanaPrincipal, HandheldViewerGetsTheWindowsDialogs) {
 }
 
 }  // namespace
+
+// Buttons draw their command's image from the strip; a command the strip
+// draws nothing for (full screen, 128, beyond the strip) keeps its caption.
+TEST_F(VentanaPrincipal, BarButtonsDrawTheirImagesAndACommandWithoutOneItsCaption) {
+  const auto* bar1 = platform::Toolbar::Of(windows_, principal_->Barras().Barra(0));
+  const platform::ToolbarButton& zoom = bar1->Button(bar1->IndexOf(101));
+  EXPECT_EQ(zoom.image, 4);
+  EXPECT_TRUE(zoom.text.empty());
+  const auto* bar2 = platform::Toolbar::Of(windows_, principal_->Barras().Barra(1));
+  const platform::ToolbarButton& completa = bar2->Button(bar2->IndexOf(128));
+  EXPECT_EQ(completa.image, -1);
+  EXPECT_FALSE(completa.text.empty());
+}
