@@ -321,3 +321,22 @@ TEST(CommandFiles, TheShippedListsReadAndEveryCommandHasACaption) {
 }
 
 }  // namespace
+
+// The items the viewer adds to its pop-up menus in code (not from a command
+// file) have a caption in every shipped language.
+TEST(CommandFiles, TheCodeBuiltPopupMenusItemsHaveACaption) {
+  const int ids[] = {119,  120, 121, 122, 123, 124, 128, 150, 151, 235, 301, 302, 303, 305, 329, 351, 352,
+                     353,  354, 357, 358, 361, 363, 368, 374, 402, 403, 404, 406, 407, 408, 413, 414, 418,
+                     450,  451, 452, 453, 454, 455, 456, 583, 601, 602, 605, 650, 651, 652, 653, 750, 751, 753,
+                     754,  755, 756, 758, 759, 767, 768, 769, 786, 805, 806, 850, 851, 852, 853, 854, 855, 856,
+                     860,  861, 862, 866, 868, 870, 871, 872, 1607, 1609, 1610, 2206, 2207, 2209};
+  TIdiomaDefGPS language((testenv::SourceDir() + "/data/idioma.def").c_str(),
+                         (testenv::ScratchDir() + "popups.fst").c_str());
+  DString error;
+  ASSERT_TRUE(language.Configure(0, error)) << error.Text();
+  for (int id : ids) {
+    DString caption;
+    CommandCaption(id, caption, language);
+    EXPECT_STRNE(caption.Text(), "!!!!") << id;
+  }
+}
