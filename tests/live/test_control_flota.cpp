@@ -382,7 +382,11 @@ TEST_F(Flota, GoldenGpsStatusCellInItsStates) {
   TControlFlota con_fuentes(nullptr, nullptr);
   con_fuentes.Arranca_Fuente(std::make_unique<TThreadTiempoReal>(0, &con_fuentes, config, &nunca), nullptr);
   con_fuentes.Arranca_Fuente(std::make_unique<TThreadTiempoReal>(1, &con_fuentes, config, &una_vez), nullptr);
-  ASSERT_TRUE(testenv::WaitUntil([&] { return con_fuentes.Hilo(1)->Actual().status == kEstadoRecibiendo; }));
+  // Source 0 never receives: its band shows the protocol once its thread has started.
+  ASSERT_TRUE(testenv::WaitUntil([&] {
+    return con_fuentes.Hilo(1)->Actual().status == kEstadoRecibiendo &&
+           !con_fuentes.Hilo(0)->Actual().protocol_code.IsEmpty();
+  }));
   EmisorConEstado::estado.clear();
   Config().GPRS_Sending_Enabled.Set(true);
   con_fuentes.Dibuja_Estado(dc, celda(3));
