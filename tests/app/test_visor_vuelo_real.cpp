@@ -148,13 +148,24 @@ class VueloReal : public visortest::PruebaVisor {
     ASSERT_EQ(::write(pty_.master, c.texto.data(), c.texto.size()), static_cast<ssize_t>(c.texto.size()));
     TThreadTiempoReal* hilo = v.Flota.Hilo(0);
     ASSERT_NE(hilo, nullptr);
+    auto del_ciclo = [&](double segundos) { return std::llround(segundos) % 86400 == c.segundo_del_dia; };
+    // The thread sets its fix before it posts 5202: once the mobile holds
+    // this fix, the viewer must take a message posted after that, or it
+    // would draw the view one fix behind.
     ASSERT_TRUE(testenv::WaitUntil([&] {
       const TDatosGPSActual f = hilo->Actual();
-      return f.status == kEstadoRecibiendo &&
-             std::llround(f.time.ToSeconds()) % 86400 == c.segundo_del_dia;
+      if (f.status != kEstadoRecibiendo || !del_ciclo(f.time.ToSeconds())) return false;
+      const auto movil = v.Flota.Retorna_Movil(0);
+      const bool movil_al_dia = movil != nullptr && movil->Instantanea().tiene_hora &&
+                                del_ciclo(movil->Instantanea().segundos);
+      bool tomado = false;
+      platform::Message m;
+      while (cola_->TakePosted(m)) {
+        v.MsgTiempoReal(m.wparam, m.PayloadAs<TEstadoFuente>());
+        tomado = true;
+      }
+      return !movil_al_dia || tomado;
     })) << c.texto;
-    platform::Message m;
-    while (cola_->TakePosted(m)) v.MsgTiempoReal(m.wparam, m.PayloadAs<TEstadoFuente>());
     std::string refusal;
     reloj_.SetUtcMillis(static_cast<int64_t>(std::llround(hilo->Actual().time.ToSeconds() * 1000.0)) + 500, refusal);
   }
