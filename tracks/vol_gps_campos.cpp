@@ -348,7 +348,8 @@ bool TVolGPS::Rango_Valor(int campo, double& minimo, double& maximo, int flags, 
     if (!hay || v.valor > maximo) maximo = v.valor;
     hay = true;
   }
-  return true;
+  // No point has the quantity: there is no range, and the outputs are untouched.
+  return hay;
 }
 
 // ---- Field groups, editing, choices ----

@@ -100,6 +100,11 @@ TEST_F(CamposTrackTest, PointValuesAndRanges) {
   EXPECT_EQ(mn, 102);
   EXPECT_EQ(mx, 107);
   EXPECT_FALSE(t.Rango_Valor(6, mn, mx, 1, 5, 3));
+  // A quantity no point has gives no range rather than a true over unset values.
+  mn = mx = -7;
+  EXPECT_FALSE(t.Rango_Valor(9999, mn, mx, 1, 0, 9));
+  EXPECT_EQ(mn, -7);
+  EXPECT_EQ(mx, -7);
   // The quick path reads the statistics without visiting the points.
   t.estadisticas.altitud_maxima = 999;
   EXPECT_TRUE(t.Rango_Valor(6, mn, mx, 1, -1, -1));
