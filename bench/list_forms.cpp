@@ -1,11 +1,13 @@
 // The waypoint list form (dialog 112) over a data model of 1,000 and 100,000
 // waypoints: opening it until its first paint has reached the screen (the rows
-// made, each cell the waypoint's own field text, then painted), and one scroll
-// frame of the open list. The reference in the same run: the dialog engine's
-// own list view filled with the same texts already made, opened and painted
-// the same way; the ratio printed is the reference's time over the form's. A
-// scroll repaints only the rows that show, so its frame costs the same at both
-// sizes (the second ratio: the 1,000-row frame over the 100,000-row one).
+// made, each cell that shows the waypoint's own field text, then painted), and
+// one scroll frame of the open list. The reference in the same run: the dialog
+// engine's own list view given the same rows, its cells read from texts
+// already made, opened and painted the same way; the ratio printed is the
+// reference's time over the form's. A scroll repaints only the rows that show,
+// so its frame costs the same at both sizes (the second ratio: the 1,000-row
+// frame over the 100,000-row one). Checked before timing: the form's rows show
+// the reference's texts.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -93,8 +95,8 @@ void BM_OpenWaypointList(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// The reference: dialog 112's list view filled with the same cell texts, made
-// beforehand, opened and painted the same way.
+// The reference: dialog 112's list view given the same rows, its cells read
+// from the texts made beforehand, opened and painted the same way.
 void BM_OpenPlainList(benchmark::State& state) {
   Entorno e(static_cast<int>(state.range(0)));
   std::vector<std::string> textos;
@@ -106,20 +108,28 @@ void BM_OpenPlainList(benchmark::State& state) {
       textos.push_back(v.texto.Text());
     }
   DialogTemplate plantilla;
+  bool iguales = true;
   Abre(e, [&](Dialog& d) {
     plantilla = d.Template();
+    const ListView& l = *d.Control<ListView>(TForm_Lista::kLista);
+    for (int r = 0; r < l.ItemCount(); r += 997)
+      for (int c = 0; c < 3; ++c) iguales = iguales && l.ItemText(r, c) == textos[static_cast<size_t>(r * 3 + c)];
     d.End(kIdCancel);
   });
+  if (!iguales) {
+    state.SkipWithError("the form's rows differ from the texts made beforehand");
+    return;
+  }
   for (auto _ : state) {
     const DialogDriver antes = SetDialogDriver([](Dialog& d) { d.End(kIdCancel); });
     DialogBox(e.windows, plantilla, 0, [&](Dialog& d, Message& m) -> intptr_t {
       if (m.code != kMsgInitDialog) return 0;
       ListView& l = *d.Control<ListView>(TForm_Lista::kLista);
       for (int c = 0; c < 3; ++c) l.InsertColumn(c, "Name", 70);
-      for (size_t r = 0; r < textos.size() / 3; ++r) {
-        l.InsertItem(static_cast<int>(r), textos[r * 3]);
-        for (int c = 1; c < 3; ++c) l.SetItemText(static_cast<int>(r), c, textos[r * 3 + c]);
-      }
+      std::vector<ListView::NewItem> filas(textos.size() / 3);
+      for (size_t r = 0; r < filas.size(); ++r) filas[r] = {0, static_cast<intptr_t>(r)};
+      l.AppendItems(filas);
+      l.SetTextSource([&](intptr_t r, int c) { return textos[static_cast<size_t>(r) * 3 + static_cast<size_t>(c)]; });
       return 1;
     });
     SetDialogDriver(antes);

@@ -7,6 +7,10 @@
 // viewer adds is the sky band, labels, fleet, mode text and scale bar). The
 // output is checked: the last frame drawn from the caches the frames kept
 // equals it drawn with the track's cache built anew.
+//
+// And a tap on the same scene with 100,000 waypoints, in the point-editing
+// mode: from the stylus going down on a waypoint to the repainted window
+// showing it selected (median and worst as counters).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -23,6 +27,7 @@
 #include "bench/escena_muestra.h"
 #include "bench/ratio_report.h"
 #include "elements/balizas.h"
+#include "elements/elemento_gps.h"
 #include "geodesy/datum.h"
 #include "graphics/memory_dc.h"
 #include "live/control_flota.h"
@@ -34,6 +39,7 @@
 namespace {
 
 constexpr int kAnchoPocket = 480, kAltoPocket = 640, kMoviles = 10, kPuntosTrack = 1000000;
+constexpr int kBalizasRepinta = 10000, kBalizasToque = 100000;
 
 platform::ScreenModel Pantalla() {
   platform::ScreenModel p;
@@ -43,7 +49,7 @@ platform::ScreenModel Pantalla() {
   return p;
 }
 
-std::unique_ptr<TVisor_TarvolinPocket> Escena() {
+std::unique_ptr<TVisor_TarvolinPocket> Escena(int balizas) {
   DString error;
   if (ListaDatums().Numero() == 0) ListaDatums().Lee_Datums(error);
   TConfig& c = Config();
@@ -64,7 +70,7 @@ std::unique_ptr<TVisor_TarvolinPocket> Escena() {
   mapa->vista_avisar = &v->vista;
   if (!v->Coleccion_Mapas.Anyade_Mapa(mapa.release(), 2, nullptr, marca)) return nullptr;
   v->Proyeccion_Vista_Mapa();
-  bench::Siembra_Balizas(v->Retorna_Balizas_Actual(), 10000, 11);
+  bench::Siembra_Balizas(v->Retorna_Balizas_Actual(), balizas, 11);
   const double t0 = std::floor(std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count());
   // The own mobile's live track comes first (the mobile draws it); then the
   // opened track, a wandering line from south to north through the view.
@@ -104,42 +110,107 @@ TPuntoCoord Centro(int i) {
   return p;
 }
 
+// The window's picture: the handheld viewer's repaint (`visor`), else the
+// model's drawing alone.
+class Ventana {
+ public:
+  explicit Ventana(TVisor_TarvolinPocket& v) : v_(v) { dc_.Create(kAnchoPocket, kAltoPocket); }
+  void Pinta(bool visor = true) {
+    v_.vista.BeginBackBuffer(dc_.GetDC());
+    if (visor)
+      v_.Dibuja();
+    else
+      v_.Dibuja_Elementos(v_.vista, false);
+    v_.vista.EndBackBuffer();
+  }
+  std::vector<uint16_t> Pixeles() const { return {dc_.Pixels(), dc_.Pixels() + kAnchoPocket * kAltoPocket}; }
+
+ private:
+  TVisor_TarvolinPocket& v_;
+  MemoryDC dc_;
+};
+
+constexpr const char* kSinMapa = "the sample map did not open (run from the source folder, with ImageMagick)";
+
 // `viewer`: the handheld viewer's repaint; else the model's drawing alone.
 void Repinta(benchmark::State& state, bool visor) {
-  std::unique_ptr<TVisor_TarvolinPocket> v = Escena();
+  std::unique_ptr<TVisor_TarvolinPocket> v = Escena(kBalizasRepinta);
   if (!v) {
-    state.SkipWithError("the sample map did not open (run from the source folder, with ImageMagick)");
+    state.SkipWithError(kSinMapa);
     return;
   }
-  MemoryDC dc;
-  dc.Create(kAnchoPocket, kAltoPocket);
-  const auto pinta = [&] {
-    v->vista.BeginBackBuffer(dc.GetDC());
-    if (visor)
-      v->Dibuja();
-    else
-      v->Dibuja_Elementos(v->vista, false);
-    v->vista.EndBackBuffer();
-  };
+  Ventana ventana(*v);
+  const auto pinta = [&] { ventana.Pinta(visor); };
   bench::Tiempos_Cuadros tiempos;
   int i = 0;
   for (auto _ : state) {
     v->vista.CentreAt(Centro(i++), 0.02);
     tiempos.Mide(pinta);
   }
-  const std::vector<uint16_t> seguido(dc.Pixels(), dc.Pixels() + kAnchoPocket * kAltoPocket);
+  const std::vector<uint16_t> seguido = ventana.Pixeles();
   v->Coleccion_Tracks.Track(1)->Marca_Modificado();
   pinta();
-  if (!std::equal(seguido.begin(), seguido.end(), dc.Pixels()))
+  if (ventana.Pixeles() != seguido)
     state.SkipWithError("the frame drawn from the kept caches differs from one drawn anew");
   tiempos.Informa(state);
   state.counters["mobiles"] = v->Flota.Num_Moviles();
+}
+
+// Taps alternate between two waypoints far apart, so each one moves the
+// selection. Checked before timing: the selection shows (the two pictures
+// differ); and at each tap: the selected element is the one the hit test
+// finds under that pixel.
+void BM_TapToRepaint(benchmark::State& state) {
+  std::unique_ptr<TVisor_TarvolinPocket> v = Escena(kBalizasToque);
+  if (!v) {
+    state.SkipWithError(kSinMapa);
+    return;
+  }
+  Ventana ventana(*v);
+  ventana.Pinta();
+  v->modo_edicion = TVisor_TarvolinPocket::kModoEditaPuntos;
+  const PointI toques[2] = {{120, 200}, {360, 460}};
+  TElementoGPS* tocados[2];
+  for (int k = 0; k < 2; ++k) {
+    int p = -1, q = -1;
+    tocados[k] = v->Busca_Elemento_Punto(toques[k], p, q);
+  }
+  if (tocados[0] == nullptr || tocados[1] == nullptr || tocados[0] == tocados[1] ||
+      tocados[0]->Tipo() != kTipoBaliza || tocados[1]->Tipo() != kTipoBaliza) {
+    state.SkipWithError("the tapped pixels are not on two waypoints");
+    return;
+  }
+  const auto toca = [&](int k) {
+    v->Pulsa_Lapiz(toques[k].x, toques[k].y, 0);
+    v->Suelta_Lapiz(toques[k].x, toques[k].y);
+    ventana.Pinta();
+  };
+  toca(0);
+  const std::vector<uint16_t> primero = ventana.Pixeles();
+  toca(1);
+  if (ventana.Pixeles() == primero) {
+    state.SkipWithError("the selection does not show in the repainted window");
+    return;
+  }
+  bench::Tiempos_Cuadros tiempos;
+  int i = 0;
+  for (auto _ : state) {
+    const int k = i++ % 2;
+    tiempos.Mide([&] { toca(k); });
+    if (v->Elemento_Actual() != tocados[k]) {
+      state.SkipWithError("a tap selected another element than the one under it");
+      return;
+    }
+  }
+  tiempos.Informa(state);
+  state.counters["waypoints"] = v->Retorna_Balizas_Actual()->Num_Balizas();
 }
 
 void BM_PocketRepaint(benchmark::State& state) { Repinta(state, true); }
 void BM_ModelDrawing(benchmark::State& state) { Repinta(state, false); }
 BENCHMARK(BM_PocketRepaint)->Iterations(201)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ModelDrawing)->Iterations(201)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TapToRepaint)->Iterations(101)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

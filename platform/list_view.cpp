@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 namespace platform {
 
@@ -43,7 +44,7 @@ std::string ListView::ColumnText(int column) const {
 int ListView::InsertItem(int index, const std::string& text, int image, intptr_t param) {
   index = std::clamp(index, 0, ItemCount());
   Row row;
-  row.texts.push_back(text);
+  if (!text.empty()) row.texts.push_back(text);
   row.image = image;
   row.param = param;
   rows_.insert(rows_.begin() + index, std::move(row));
@@ -62,6 +63,12 @@ int ListView::InsertItem(int index, const std::string& text, int image, intptr_t
   return index;
 }
 
+void ListView::AppendItems(const std::vector<NewItem>& items) {
+  rows_.reserve(rows_.size() + items.size());
+  for (const NewItem& i : items) rows_.push_back(Row{{}, i.image, i.param});
+  Invalidate();
+}
+
 bool ListView::SetItemText(int row, int column, const std::string& text) {
   if (row < 0 || row >= ItemCount() || column < 0) return false;
   std::vector<std::string>& texts = rows_[static_cast<size_t>(row)].texts;
@@ -73,8 +80,15 @@ bool ListView::SetItemText(int row, int column, const std::string& text) {
 
 std::string ListView::ItemText(int row, int column) const {
   if (row < 0 || row >= ItemCount() || column < 0) return {};
-  const std::vector<std::string>& texts = rows_[static_cast<size_t>(row)].texts;
-  return column < static_cast<int>(texts.size()) ? texts[static_cast<size_t>(column)] : std::string();
+  const Row& r = rows_[static_cast<size_t>(row)];
+  if (column < static_cast<int>(r.texts.size()) && !r.texts[static_cast<size_t>(column)].empty())
+    return r.texts[static_cast<size_t>(column)];
+  return source_ ? source_(r.param, column) : std::string();
+}
+
+void ListView::SetTextSource(TextSource source) {
+  source_ = std::move(source);
+  Invalidate();
 }
 
 bool ListView::SetItemImage(int row, int image) {

@@ -81,8 +81,21 @@ class ListView : public ControlBase {
   // ---- rows ----
   // Inserts a row at `index` (past the end: appended); its index.
   int InsertItem(int index, const std::string& text, int image = -1, intptr_t param = 0);
+  // Appends rows without texts (a text source gives them) in one step, so a
+  // long list is filled without a repaint request per row.
+  struct NewItem {
+    int image = -1;
+    intptr_t param = 0;
+  };
+  void AppendItems(const std::vector<NewItem>& items);
   bool SetItemText(int row, int column, const std::string& text);
+  // A cell's text: the one set, else the text source's, else empty.
   std::string ItemText(int row, int column = 0) const;
+  // Cells that were given no text ask `source(param, column)` for it each time
+  // they are drawn or read, so a long list costs no text until its rows show.
+  // The row's parameter, not its index, is asked: sorting keeps it.
+  using TextSource = std::function<std::string(intptr_t param, int column)>;
+  void SetTextSource(TextSource source);
   bool SetItemImage(int row, int image);
   int ItemImage(int row) const;
   bool SetItemParam(int row, intptr_t param);
@@ -164,6 +177,7 @@ class ListView : public ControlBase {
 
   std::vector<Column> columns_;
   std::vector<Row> rows_;
+  TextSource source_;
   int selected_ = -1;
   int focused_ = -1;
   dialog_detail::RowScroll scroll_;

@@ -1,5 +1,9 @@
 #include "ui/form_lista.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "app/visor_base.h"
 #include "elements/campos.h"
 #include "elements/valcampo.h"
@@ -88,15 +92,11 @@ void TForm_Lista::Rellena_Lista(int fila) {
   if (dialogo_ == nullptr) return;
   auto* lista = dialogo_->Control<platform::ListView>(kLista);
   lista->DeleteAllItems();
-  for (int r = 0; r < filas.Count(); ++r) {
-    for (size_t c = 0; c < campos.size(); ++c) {
-      TValCampo valor;
-      Texto_Celda(r, campos[c], valor);
-      if (c == 0) lista->InsertItem(r, valor.texto.Text(), bitmap != 0 ? Imagen_Fila(r) : 0);
-      else lista->SetItemText(r, static_cast<int>(c), valor.texto.Text());
-    }
-    if (campos.empty()) lista->InsertItem(r, "");
-  }
+  // A row's parameter is its index in `filas`; its cells are made as they show.
+  std::vector<platform::ListView::NewItem> nuevas(static_cast<size_t>(filas.Count()));
+  for (int r = 0; r < filas.Count(); ++r) nuevas[static_cast<size_t>(r)] = {bitmap != 0 ? Imagen_Fila(r) : 0, r};
+  lista->AppendItems(nuevas);
+  lista->SetTextSource([this](intptr_t fila, int columna) { return Texto_Fila(fila, columna); });
   if (fila >= 0 && fila < lista->ItemCount()) {
     lista->Select(fila);
     lista->EnsureVisible(fila);
@@ -106,6 +106,28 @@ void TForm_Lista::Rellena_Lista(int fila) {
   DString resumen;
   Texto_Resumen(resumen);
   dialogo_->SetItemText(kResumen, resumen.Text());
+}
+
+std::string TForm_Lista::Texto_Fila(intptr_t fila, int columna) {
+  if (fila < 0 || fila >= filas.Count() || columna < 0 || columna >= static_cast<int>(campos.size())) return {};
+  TValCampo valor;
+  Texto_Celda(static_cast<int>(fila), campos[static_cast<size_t>(columna)], valor);
+  return valor.texto.Text();
+}
+
+TForm_Lista::TFilasCongeladas::TFilasCongeladas(TForm_Lista& form) : form_(form) {
+  if (form_.dialogo_ == nullptr) return;
+  auto* lista = form_.dialogo_->Control<platform::ListView>(kLista);
+  const int hasta = std::min(lista->ItemCount(), lista->TopRow() + lista->VisibleRows() + 1);
+  for (int r = lista->TopRow(); r < hasta; ++r)
+    for (int c = 0; c < static_cast<int>(form_.campos.size()); ++c) lista->SetItemText(r, c, lista->ItemText(r, c));
+  lista->SetTextSource(nullptr);
+}
+
+TForm_Lista::TFilasCongeladas::~TFilasCongeladas() {
+  if (form_.dialogo_ == nullptr) return;
+  form_.dialogo_->Control<platform::ListView>(kLista)->SetTextSource(
+      [f = &form_](intptr_t fila, int columna) { return f->Texto_Fila(fila, columna); });
 }
 
 int TForm_Lista::Fila_Seleccionada() const {
@@ -158,16 +180,24 @@ intptr_t TForm_Lista::Procedimiento(Dialog& d, Message& m) {
     case platform::kMsgInitDialog:
       Abre(d);
       return 1;
-    case platform::kMsgNotify:
-      Notificacion(*reinterpret_cast<const platform::NotifyHeader*>(m.lparam));
+    case platform::kMsgNotify: {
+      const auto& nota = *reinterpret_cast<const platform::NotifyHeader*>(m.lparam);
+      if (nota.code != platform::kNotifyDoubleClick) {
+        Notificacion(nota);
+        return 0;
+      }
+      TFilasCongeladas congeladas(*this);
+      Notificacion(nota);
       return 0;
+    }
     case platform::kMsgDrawItem: {
       const auto& item = *reinterpret_cast<const platform::DrawItem*>(m.lparam);
       if (item.id != kSube && item.id != kBaja) return 0;
       DrawArrowButton(item, item.id == kSube);
       return 1;
     }
-    case platform::kMsgCommand:
+    case platform::kMsgCommand: {
+      TFilasCongeladas congeladas(*this);
       switch (const int id = platform::CommandId(m)) {
         case platform::kIdOk: Acepta_Seleccion(); return 1;
         case platform::kIdCancel: Termina(2); return 1;
@@ -176,6 +206,7 @@ intptr_t TForm_Lista::Procedimiento(Dialog& d, Message& m) {
         case kBotonExtra: Boton_Extra(); return 1;
         default: Comando(id); return 1;
       }
+    }
     default:
       return 0;
   }

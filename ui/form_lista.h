@@ -11,6 +11,7 @@
 //
 // Threads: the user-interface thread.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/dstring.h"
@@ -88,7 +89,8 @@ class TForm_Lista {
   // The dialog while it shows; null otherwise.
   platform::Dialog* dialogo_ = nullptr;
 
-  // Fills the list view again, `fila` selected (-1: none).
+  // Fills the list view again, `fila` selected (-1: none). The cells are
+  // asked of `Texto_Celda` as their rows show.
   void Rellena_Lista(int fila);
   // The list view's selected row, -1 when none or not showing.
   int Fila_Seleccionada() const;
@@ -102,6 +104,22 @@ class TForm_Lista {
   intptr_t Procedimiento(platform::Dialog& d, platform::Message& m);
   void Abre(platform::Dialog& d);
   void Notificacion(const platform::NotifyHeader& n);
+  // The text of row `fila`'s column; empty past the rows or columns.
+  std::string Texto_Fila(intptr_t fila, int columna);
+  // While a command or a double tap runs, the model may change under the rows
+  // before they are filled again, and a nested dialog lets the list paint
+  // meanwhile: the rows that show keep the texts they have and no cell is
+  // asked of the model until the command is over.
+  class TFilasCongeladas {
+   public:
+    explicit TFilasCongeladas(TForm_Lista& form);
+    ~TFilasCongeladas();
+    TFilasCongeladas(const TFilasCongeladas&) = delete;
+    TFilasCongeladas& operator=(const TFilasCongeladas&) = delete;
+
+   private:
+    TForm_Lista& form_;
+  };
   platform::MenuRef menu_;
 };
 

@@ -15,8 +15,11 @@ void TModeloTermica::Paso(double rumbo, int sentido, double vario) {
     sentido_ = 0;
     reinicia = true;
   }
-  // Seen from the circle's centre the aircraft is a quarter turn off its heading.
-  const double desvio = sentido == -1 ? kPi / 2 : sentido == 1 ? -kPi / 2 : 0.0;
+  // Seen from the circle's centre the aircraft is a quarter turn off its
+  // heading, on the side of the turn it is taken to fly: a refresh or two
+  // without a direction mid-turn still circles, and its climb belongs where
+  // the aircraft is, not a quarter turn away.
+  const double desvio = sentido_ == -1 ? kPi / 2 : sentido_ == 1 ? -kPi / 2 : 0.0;
   angulo_ = AngleNormalize2Pi(mates + desvio);
   giro_ += AngleNormalizePi(angulo_, anterior);
   if (reinicia) Reinicia_Sectores();

@@ -3,8 +3,9 @@
 // the aircraft flies is split into 16 sectors of 22.5 degrees; each keeps the
 // vertical speed measured when the aircraft last passed it. Sectors not passed
 // within the last full turn take the newest value, so a fresh circle fills at
-// once (in either sense of circling). A change of turn direction, or six refreshes in a row without one,
-// clears the ring.
+// once (in either sense of circling). A change of turn direction, or six
+// refreshes in a row without one, clears the ring; until then the kept
+// direction places the aircraft on its circle.
 //
 // Threading: the UI thread only.
 #include <array>

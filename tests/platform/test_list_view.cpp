@@ -189,12 +189,19 @@ TEST_F(ListViewTest, KeysMoveTheSelectionAndScrollItIntoView) {
 TEST_F(ListViewTest, SortingByACallbackKeepsEqualRowsInOrderAndTheSelectionOnItsRow) {
   ListView& list = Open(30);
   list.Select(7);  // parameter 1007
+  // A fourth column's cells come from a source asked by the row's parameter,
+  // so they follow their rows; the texts set win over it.
+  list.SetTextSource([](intptr_t param, int column) { return "s" + std::to_string(param + column); });
   // By the size column's value, descending; equal values keep their order.
   list.SortItems([&](intptr_t a, intptr_t b) {
     const int va = static_cast<int>((a - 1000) * 7 % 100), vb = static_cast<int>((b - 1000) * 7 % 100);
     return vb - va;
   });
   EXPECT_EQ(list.ItemParam(list.SelectedRow()), 1007);
+  for (int i = 0; i < list.ItemCount(); ++i) {
+    ASSERT_EQ(list.ItemText(i, 3), "s" + std::to_string(list.ItemParam(i) + 3));
+    ASSERT_EQ(list.ItemText(i, 0), "row " + std::to_string(list.ItemParam(i) - 1000));
+  }
   for (int i = 1; i < list.ItemCount(); ++i) {
     const int prev = std::stoi(list.ItemText(i - 1, 1)), cur = std::stoi(list.ItemText(i, 1));
     ASSERT_GE(prev, cur);

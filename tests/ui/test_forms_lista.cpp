@@ -14,6 +14,7 @@
 #include "elements/baliza.h"
 #include "elements/balizas.h"
 #include "elements/ruta.h"
+#include "elements/valcampo.h"
 #include "graphics/gui_look.h"
 #include "graphics/map_view.h"
 #include "platform/display_headless.h"
@@ -27,6 +28,7 @@
 #include "tests/common/test_env.h"
 #include "tests/ui/dialogos_util.h"
 #include "tests/ui/ventana_real.h"
+#include "ui/form_lista.h"
 #include "ui/forms_lista.h"
 
 namespace {
@@ -268,6 +270,78 @@ TEST_F(FormsLista, ADoubleTapChoosesInAChooserAndRunsTheDefaultCommandElsewhere)
   EXPECT_EQ(servicios_.de_elemento, (std::vector<std::pair<int, TElementoGPS*>>{{850, &primera}}));
   guion.Press(kDialogo, "", platform::kIdCancel);
   EXPECT_EQ(Elige_Ruta(visor_, servicios_), nullptr);
+}
+
+// A waypoint list that counts the cells it asks for; its own command kBorra deletes
+// the selected waypoint and lets the list paint before the rows are filled
+// again, as a nested dialog (a question, a message) would.
+class FormContado : public TForm_Lista {
+ public:
+  static constexpr int kBorra = 9001;
+  FormContado(TVisor_Tarvolin_Comun& v, TServiciosLista& s, TBalizas& set)
+      : TForm_Lista(v, s, kTipoBaliza), set_(set) {
+    campos = {701, 702, 707};
+    Rellena();
+  }
+  void Rellena() override {
+    filas.RemoveAll();
+    for (int i = 0; i < set_.Num_Balizas(); ++i) filas.Insert(set_.Retorna_Baliza(i));
+  }
+  void Texto_Celda(int fila, int campo, TValCampo& valor) override {
+    ++pedidas;
+    TForm_Lista::Texto_Celda(fila, campo, valor);
+  }
+  bool Ejecuta_Comando(int id) override {
+    if (id != kBorra) return false;
+    const int f = Fila_Seleccionada();
+    set_.Elimina_Baliza(f);
+    platform::WindowSystem& w = dialogo_->Windows();
+    w.Invalidate(dialogo_->Item(kLista), nullptr);
+    w.RunUntilIdle();
+    Rellena();
+    Rellena_Lista(f);
+    return true;
+  }
+  int pedidas = 0;
+
+ private:
+  TBalizas& set_;
+};
+
+// 10,000 waypoints: opening and painting asks only the cells of the rows that
+// show, as does a scroll; every row still reads its own texts; a waypoint
+// deleted while the list paints is never read.
+TEST_F(FormsLista, AListOfManyRowsAsksOnlyTheCellsThatShow) {
+  TBalizas* set = visor_.Retorna_Balizas_Actual();
+  for (int i = 0; i < 10000; ++i) {
+    auto* b = new TBaliza(set);
+    b->nombre.Format("W%05d", i);
+    set->Anyade_Baliza(b, -1, false);
+  }
+  FormContado form(visor_, servicios_, *set);
+  guitest::DialogScript guion;
+  guion.Act(kDialogo, [&](Dialog& d) {
+    ListView& l = *d.Control<ListView>(TForm_Lista::kLista);
+    d.Windows().RunUntilIdle();
+    const int celdas = 3 * (l.VisibleRows() + 1);
+    EXPECT_GT(form.pedidas, 0);
+    EXPECT_LE(form.pedidas, celdas);
+    form.pedidas = 0;
+    l.SetTopRow(5000);
+    d.Windows().RunUntilIdle();
+    EXPECT_GT(form.pedidas, 0);
+    EXPECT_LE(form.pedidas, celdas);
+    EXPECT_EQ(l.ItemText(5000), "W05000");
+    EXPECT_EQ(l.ItemText(9999), "W09999");
+    Elige(d, 5001);
+    d.Command(FormContado::kBorra);
+    EXPECT_EQ(set->Num_Balizas(), 9999);
+    EXPECT_EQ(l.ItemCount(), 9999);
+    EXPECT_EQ(l.ItemText(5001), "W05002");
+    EXPECT_EQ(Elegida(d), 5001);
+    d.Press(platform::kIdCancel);
+  });
+  EXPECT_EQ(form.ShowList(), 2);
 }
 
 std::string Mapa(const std::string& nombre, double este) {

@@ -69,8 +69,8 @@ TEST(ModeloTermica, ScriptedCirclingFillsResetsAndWalksBack) {
   std::array<double, 16> derecha = cero;
   derecha[9] = 0.7;
   pasos.push_back({9, -1, 0.7, -1, derecha});
-  // Without a direction the heading itself is the circle angle; the sectors
-  // keep filling while the stored direction lasts.
+  // Without a direction the sectors keep filling while the stored direction
+  // lasts, the aircraft still a quarter turn off its heading.
   std::array<double, 16> sin_giro = derecha;
   sin_giro[4] = 0.3;
   for (int i = 0; i < 5; ++i) pasos.push_back({4, 0, 0.3, -1, sin_giro});
@@ -79,7 +79,9 @@ TEST(ModeloTermica, ScriptedCirclingFillsResetsAndWalksBack) {
 
   for (size_t i = 0; i < pasos.size(); ++i) {
     const Paso& p = pasos[i];
-    m.Paso(Rumbo_En_Sector(p.sector, p.sentido), p.sentido, p.vario);
+    // The heading puts the aircraft in its sector for the direction the model
+    // keeps, which a refresh without one does not change.
+    m.Paso(Rumbo_En_Sector(p.sector, p.sentido != 0 ? p.sentido : pasos[i - 1].sentido_guardado), p.sentido, p.vario);
     SCOPED_TRACE("step " + std::to_string(i));
     EXPECT_EQ(m.Sentido(), p.sentido_guardado);
     EXPECT_EQ(Valores(m), p.valores);
