@@ -1,6 +1,7 @@
 #include "vector/track_plugin.h"
 
 #include <memory>
+#include <new>
 
 #include "services/fichero.h"
 #include "tracks/lectores_track.h"
@@ -13,23 +14,18 @@ namespace {
 
 // What the receiver fills while the plug-in reads.
 struct RecepcionTrackPlugIn {
-  TVolGPS* track;
-  long long bytes_fichero;
+  TVolGPS* track = nullptr;
+  long long bytes_fichero = -1;
   bool primero = true;
-  bool fallo = false;
+  DString fallo;  // why the reading stopped; empty while it goes on
 };
 
 DString Texto_Cabecera_PlugIn(const char* t) { return DString(t != nullptr ? t : ""); }
 
-int32_t Recibe_Punto_Track_PlugIn(plugin_abi::TReceptorPlugIn* receptor, const void* cabecera, const void* punto) {
-  auto& r = *static_cast<RecepcionTrackPlugIn*>(receptor->contexto);
-  const auto* c = static_cast<const plugin_abi::TCabeceraTrackPlugIn*>(cabecera);
-  const auto* p = static_cast<const plugin_abi::TPuntoTrackPlugIn*>(punto);
-  // A record shorter than its fields is the plug-in's fault: the reading stops.
-  if (p == nullptr || p->size < static_cast<int32_t>(sizeof(*p))) {
-    r.fallo = true;
-    return 0;
-  }
+// One point into the track; false when the record is damaged.
+bool Anyade_Punto_Recibido(RecepcionTrackPlugIn& r, const plugin_abi::TCabeceraTrackPlugIn* c,
+                           const plugin_abi::TPuntoTrackPlugIn* p) {
+  if (p == nullptr || p->size < static_cast<int32_t>(sizeof(*p))) return false;
   if (r.primero && c != nullptr && c->size >= static_cast<int32_t>(sizeof(*c))) {
     // The announced count is the plug-in's word: the block stays within what the file can hold.
     if (c->puntos > 0 && r.bytes_fichero > 0) r.track->Reserva_Puntos(c->puntos, r.bytes_fichero);
@@ -40,9 +36,23 @@ int32_t Recibe_Punto_Track_PlugIn(plugin_abi::TReceptorPlugIn* receptor, const v
   r.primero = false;
   auto nuevo = std::make_unique<TPuntVol>();
   const TPuntoPlugIn datos{p->lon, p->lat, p->altitud_gps, p->altitud_baro, p->segundos};
-  if (!nuevo->Pon_Datos_PlugIn(datos)) return 1;  // a position outside the datum's domain
-  r.track->Inserta_Punto(nuevo.release(), -1, false);
-  return 1;
+  // A position outside the datum's domain is passed over.
+  if (nuevo->Pon_Datos_PlugIn(datos)) r.track->Inserta_Punto(nuevo.release(), -1, false);
+  return true;
+}
+
+// Called from the plug-in's code: nothing may be thrown back through it.
+int32_t Recibe_Punto_Track_PlugIn(plugin_abi::TReceptorPlugIn* receptor, const void* cabecera, const void* punto) {
+  auto& r = *static_cast<RecepcionTrackPlugIn*>(receptor->contexto);
+  try {
+    if (Anyade_Punto_Recibido(r, static_cast<const plugin_abi::TCabeceraTrackPlugIn*>(cabecera),
+                              static_cast<const plugin_abi::TPuntoTrackPlugIn*>(punto)))
+      return 1;
+    r.fallo = "The plug-in delivered a damaged point reading: ";
+  } catch (const std::bad_alloc&) {
+    r.fallo = "Not enough memory to read the track: ";
+  }
+  return 0;
 }
 
 bool Admite_Track_PlugIn(const char* fichero) { return ListaPlugIns().Admite_Track(fichero); }
@@ -50,22 +60,27 @@ bool Admite_Track_PlugIn(const char* fichero) { return ListaPlugIns().Admite_Tra
 }  // namespace
 
 bool Lee_Track_PlugIn(TVolGPS& track, const char* fichero, DString& error, TMonitorProc* monitor) {
+  RecepcionTrackPlugIn recepcion;
+  recepcion.track = &track;
   TFicheroQJX f;
-  RecepcionTrackPlugIn recepcion{&track, f.Abre(fichero, TFicheroQJX::kRead | TFicheroQJX::kBinary) ? f.Size() : -1};
+  recepcion.bytes_fichero = f.Abre(fichero, TFicheroQJX::kRead | TFicheroQJX::kBinary) ? f.Size() : -1;
   f.Close();
   plugin_abi::TReceptorPlugIn receptor{sizeof(plugin_abi::TReceptorPlugIn), &recepcion, Recibe_Punto_Track_PlugIn};
   DString texto;
+  bool leido = false;
   try {
-    if (!ListaPlugIns().Lee_Track(fichero, texto, error, &receptor)) {
-      if (error.IsEmpty()) error = DString("The plug-in could not read the track: ") + fichero;
-      return false;
-    }
+    leido = ListaPlugIns().Lee_Track(fichero, texto, error, &receptor);
   } catch (...) {
     error = DString("The plug-in failed reading the track: ") + fichero;
     return false;
   }
-  if (recepcion.fallo) {
-    error = DString("The plug-in delivered a damaged point reading: ") + fichero;
+  // A point the receiver refused is the reason, whatever the plug-in said after it.
+  if (!recepcion.fallo.IsEmpty()) {
+    error = recepcion.fallo + fichero;
+    return false;
+  }
+  if (!leido) {
+    if (error.IsEmpty()) error = DString("The plug-in could not read the track: ") + fichero;
     return false;
   }
   // The text variant answers with an IGC file's text; the receiver variant with nothing.

@@ -76,6 +76,7 @@ TEST_F(TrackPlugIn, PointsDeliveredOneByOneWithTheHeadersTexts) {
                                      .c_str(),
                                  error, nullptr, false));
   EXPECT_EQ(corto.puntos.Count(), 0);
+  EXPECT_NE(std::string(error.Text()).find("damaged point"), std::string::npos) << error.Text();
   TVolGPS vacio(nullptr);
   EXPECT_FALSE(vacio.Lee_Fichero(Guion("empty.ttrk", "").c_str(), error, nullptr, false));
   EXPECT_NE(std::string(error.Text()).find("no point"), std::string::npos) << error.Text();
