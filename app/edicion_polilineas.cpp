@@ -54,6 +54,7 @@ bool TEdicionPolilineas::Ejecuta_Comando(int id, int parametro) {
     case 1634: Conmuta_Insercion_Cercana(); return true;
     case 1635: Conmuta_Insercion_Tras(); return true;
     case 1640: Duplica_Polilinea(); return true;
+    case 1649: Importa_Poligono(visor_.ultimo_toque); return true;
     case 1901: Deshaz_Edicion(); return true;
     default: return false;
   }

@@ -32,8 +32,8 @@ class TEdicionPolilineas {
   TEdicionPolilineas(TVisor_Tarvolin_Comun& visor, TDialogosEdicion& dialogos);
 
   // The command ids handled here (318, 1601, 1605, 1606, 1607, 1609, 1610,
-  // 1629, 1634, 1635, 1637, 1640, 1901); false for any other id. `parametro`
-  // non-zero: a new polyline starts at the last tap point.
+  // 1629, 1634, 1635, 1637, 1640, 1649, 1901); false for any other id.
+  // `parametro` non-zero: a new polyline starts at the last tap point.
   bool Ejecuta_Comando(int id, int parametro);
 
   // ---- Starting and ending ----
@@ -53,6 +53,11 @@ class TEdicionPolilineas {
   // kind 3 area, 4 line, 9 point object.
   void Nueva_Polilinea(int tipo, int parametro);
   void Duplica_Polilinea();
+  // The user picks a shapefile in the file browser; its first area under the
+  // screen point joins the edited set as a new polyline with its attribute
+  // row, and becomes the current one. A file that cannot be read, or holds
+  // no area there, is said and changes nothing.
+  void Importa_Poligono(const PointI& punto);
   // Asks first; the current polyline is deleted on Yes.
   void Borra_Polilinea();
   void Borra_Vertice();

@@ -200,7 +200,7 @@ const std::vector<TRegla>& Reglas() {
          return p == nullptr || p->Admite_Prueba_Tiempo_Real(nullptr) != 0;
        },
        {}},
-      {{1601, 1607, 1609}, {}, Editando_Polilineas, {}},
+      {{1601, 1607, 1609, 1649}, {}, Editando_Polilineas, {}},
       {{1602, 1603, 1604}, {}, Y(Editando_Polilineas, Tipo_Edicion_En({13})), {}},
       // A shapefile holds one kind of polyline: only its own kind can be drawn.
       {{1605, 1606, 1637}, {}, {},

@@ -1,7 +1,14 @@
 #include "app/importa_poligono_shp.h"
 
+#include <vector>
+
+#include "app/edicion_polilineas.h"
+#include "app/visor_base.h"
+#include "elements/tipos_fichero.h"
 #include "geodesy/proyeccion.h"
 #include "geodesy/puntos.h"
+#include "services/file_finder.h"
+#include "services/idioma.h"
 #include "vector/cjto_polilineas.h"
 #include "vector/mapa_vectorial.h"
 #include "vector/polilinea.h"
@@ -29,4 +36,28 @@ TPolilineaVectorial* Importa_Poligono_SHP(const char* shapefile, const TPuntoCoo
     return p;
   }
   return nullptr;
+}
+
+// ---- The editing command ----
+
+void TEdicionPolilineas::Importa_Poligono(const PointI& punto) {
+  TCjtoPolilineasCoords* c = Conjunto();
+  TPuntoCoord posicion;
+  if (c == nullptr || !Posicion(punto, posicion)) return;
+  std::vector<DString> rutas;
+  if (!visor_.Pide_Ficheros(kFicherosSIG, LanguageText("Mapas", 71), false, rutas) || rutas.empty()) return;
+  DString error;
+  TPolilineaVectorial* p = nullptr;
+  {
+    WaitCursor espera;
+    p = Importa_Poligono_SHP(rutas.front().Text(), posicion, *c, error);
+  }
+  if (p == nullptr) {
+    if (error.IsEmpty()) error = DString("No area of this file lies under the position: ") + rutas.front();
+    visor_.Mensaje(error, LanguageText("ZarerADE", 1), kMensajeError);
+    return;
+  }
+  Anota_Deshacer(p, false, true);
+  Hace_Actual(*c, p);
+  visor_.RedrawView(nullptr);
 }

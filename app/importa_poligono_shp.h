@@ -1,5 +1,7 @@
 #pragma once
-// Importing a shapefile polygon into the polyline set being edited.
+// Importing a shapefile polygon into the polyline set being edited. The
+// editing command that asks for the shapefile (TEdicionPolilineas::
+// Importa_Poligono, command 1649) is built on it in the same file.
 #include "core/dstring.h"
 
 class TCjtoPolilineasCoords;

@@ -35,7 +35,11 @@ const TFormatoFichero kFormatos[] = {
     {"GPX file", kFicheroMixto, "GPX", Cabecera_XML},
     {"KML file", kFicheroMixto, "KML", Cabecera_XML},
     {"KMZ file", kFicheroMixto, "KMZ", Cabecera_Zip},
-    {"track", kFicheroTrack, "TRK,IGC,PLT,CMP,FLG,FPT,HRM,NMEA,LOG,IGZ,APRS", nullptr},
+    // Every track extension here has a reader (TVolGPS::Lee_Fichero and the
+    // readers registered at start-up); other programs' track formats that
+    // nothing here reads (CMP, FLG, FPT, HRM) are left out rather than offered
+    // and then refused.
+    {"track", kFicheroTrack, "TRK,IGC,PLT,NMEA,LOG,IGZ,APRS", nullptr},
     {"zone", kFicheroZona, "ZNA", nullptr},
     {"elevation model", kFicheroRelieve, "3DR,HDR,DAT,QDEM", nullptr},
     {"photo", kFicheroFoto, "JPG", nullptr},

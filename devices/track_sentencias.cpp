@@ -7,13 +7,11 @@
 
 #include "devices/datos_gps_actual.h"
 #include "devices/lector_nmea.h"
+#include "devices/lineas_track.h"
 #include "core/error_pr.h"
 #include "devices/sentencia_nmea.h"
 #include "devices/sentencias_dispositivo.h"
 #include "services/config_puertos.h"
-#include "services/fichero.h"
-#include "services/idioma.h"
-#include "services/monitor.h"
 #include "tracks/lectores_track.h"
 #include "tracks/punt_vol.h"
 #include "tracks/vol_gps.h"
@@ -93,33 +91,14 @@ class Lectura {
 }  // namespace
 
 bool Lee_Track_Sentencias(TVolGPS& track, const char* fichero, DString& error, TMonitorProc* monitor) {
-  TFicheroQJX f;
-  if (!f.Abre(fichero, TFicheroQJX::kRead | TFicheroQJX::kBinary)) {
-    error = DString("Cannot open the file: ") + fichero;
-    return false;
-  }
-  const int64_t tamanyo = f.Size();
-  if (monitor != nullptr) monitor->Start(100);
   Lectura lectura(track);
-  DString linea;
-  for (int i = 0; !f.Eof(); ++i) {
-    f.ReadRawLine(linea);
+  const bool leido = Lee_Lineas_Track(fichero, error, monitor, [&](const DString& linea) {
     if (std::strncmp(linea.Text(), "$PMGNTRK", 8) == 0)
       lectura.Magellan(linea);
     else if (linea.FindChar('$') >= 0)
       lectura.NMEA(linea);
-    if (monitor != nullptr && i % 1000 == 0) {
-      if (tamanyo > 0) monitor->SetPosition(static_cast<int>(100 * f.Tell() / tamanyo));
-      if (monitor->IsCancelled()) {
-        error = LanguageText("ZarerADE", 81);
-        return false;
-      }
-    }
-  }
-  if (f.HasError()) {
-    error = DString("Cannot read the file: ") + fichero + ": " + f.ErrorText();
-    return false;
-  }
+  });
+  if (!leido) return false;
   if (track.puntos.Count() == 0) {
     error = DString("No position in the sentences of: ") + fichero;
     return false;

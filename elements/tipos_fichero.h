@@ -46,6 +46,7 @@ enum PropositoFichero : int {
   kFicherosBalizas = 4,
   kFicherosRutas = 5,
   kFicherosPerfiles = 13,
+  kFicherosSIG = 28,
   kFicherosImagenes = 30,
   kFicherosRaster = 31,
   kFicherosDatos = 42,

@@ -8,6 +8,7 @@ namespace {
 
 struct Lector {
   DString extensiones;
+  TAdmiteTrack admite;  // null: the extensions decide
   TLectorTrack lector;
 };
 
@@ -19,11 +20,22 @@ std::vector<Lector>& Lectores() {
 }  // namespace
 
 void Registra_Lector_Track(const char* extensiones, TLectorTrack lector) {
-  Lectores().insert(Lectores().begin(), Lector{DString(extensiones), lector});
+  Lectores().insert(Lectores().begin(), Lector{DString(extensiones), nullptr, lector});
+}
+
+void Registra_Lector_Track_Si(TAdmiteTrack admite, TLectorTrack lector) {
+  for (Lector& l : Lectores())
+    if (l.admite == admite) {
+      l.lector = lector;
+      return;
+    }
+  Lectores().push_back(Lector{DString(), admite, lector});
 }
 
 TLectorTrack Lector_Track(const char* fichero) {
   for (const Lector& l : Lectores())
-    if (HasExtensionIn(fichero, l.extensiones.Text())) return l.lector;
+    if (l.admite == nullptr && HasExtensionIn(fichero, l.extensiones.Text())) return l.lector;
+  for (const Lector& l : Lectores())
+    if (l.admite != nullptr && l.admite(fichero)) return l.lector;
   return nullptr;
 }

@@ -467,7 +467,9 @@ void TVolGPS::Vacia() {
 
 DString& TVolGPS::Retorna_Fichero_Guardar(DString& out) {
   out = Nombre();
-  if (HasExtension(out.Text(), "PLT") || HasExtension(out.Text(), "CMP")) ChangeExtension(out, "TRK");
+  // A track read from a format it cannot be written in (PLT, the receiver and
+  // APRS logs, a plug-in's format...) is proposed as the program's own file.
+  if (!ExtensionOf(out.Text()).IsEmpty() && !HasExtensionIn(out.Text(), "TRK,PLE,GPX,IGC")) ChangeExtension(out, "TRK");
   return out;
 }
 

@@ -4,6 +4,7 @@
 #include "core/color.h"
 #include "core/temps.h"
 #include "devices/lista_protocolos.h"
+#include "devices/track_aprs.h"
 #include "devices/track_sentencias.h"
 #include "elements/cjto_charts.h"
 #include "geodesy/datum.h"
@@ -30,6 +31,7 @@
 #include "ui/informe_arranque.h"
 #include "vector/lista_plugins.h"
 #include "vector/mapa_vectorial_base.h"
+#include "vector/track_plugin.h"
 #include "vector/visor_plugin_rasters.h"
 
 const char* Nombre_Paso(TPasoArranque paso) {
@@ -159,8 +161,11 @@ void TPrograma::Instala_Ganchos() {
   Instala_Mapas_Vectoriales();
   Instala_Memoria_Caches({[] { return CacheCeldasGeneral().Memoria(); },
                           [] { return CacheCeldasContenedor().Memoria(); }, nullptr});
-  // Tracks: receiver sentence logs read with the device layer's sentence readers.
+  // Tracks: receiver sentence logs and APRS logs read with the device layer's
+  // readers, and the plug-ins' track formats.
   Instala_Lector_Track_Sentencias();
+  Instala_Lector_Track_APRS();
+  Instala_Lector_Track_PlugIn();
   // Dialogs: menus and toolbars with text, the recent files in the menus,
   // slow tasks with their progress dialog, the save question before a
   // modified element closes.

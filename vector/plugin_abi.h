@@ -248,6 +248,25 @@ typedef struct TReceptorPlugIn {
   int32_t (*Recibe)(struct TReceptorPlugIn* receptor, const void* cabecera, const void* punto);
 } TReceptorPlugIn;
 
+/* What TarvoPlugIn_Read_Track2 hands the receiver with each point: the
+ * track's header (the same record every time; the program reads it with the
+ * first point) and the point. */
+typedef struct TCabeceraTrackPlugIn {
+  int32_t size;
+  int32_t puntos;           /* the points the plug-in will deliver; 0 unknown */
+  const char* nombre_corto; /* each may be null */
+  const char* descripcion;
+  const char* lugar;
+} TCabeceraTrackPlugIn;
+
+typedef struct TPuntoTrackPlugIn {
+  int32_t size;
+  double lon, lat;          /* WGS 84 degrees */
+  double altitud_gps;       /* metres */
+  double altitud_baro;      /* metres */
+  double segundos;          /* UTC seconds since 1970-01-01 */
+} TPuntoTrackPlugIn;
+
 /* Entry points (the names a plug-in exports). */
 typedef int32_t (*TarvoPlugIn_Version_t)(void);
 typedef const char* (*TarvoPlugIn_VersionStr_t)(void);

@@ -19,6 +19,7 @@
 #include "app/registro_formatos.h"
 #include "app/vista_abridor.h"
 #include "core/filenames.h"
+#include "devices/track_aprs.h"
 #include "devices/track_sentencias.h"
 #include "elements/balizas.h"
 #include "elements/fitxcont.h"
@@ -184,6 +185,9 @@ TEST_F(AbridorTest, RealFilesOfEveryKindOpenByExtension) {
   DString error;
   // Receiver logs are tracks too (the start-up registers their reader).
   Instala_Lector_Track_Sentencias();
+  Instala_Lector_Track_APRS();
+  const std::string aprs = testenv::ScratchDir() + "abridor_balloon.aprs";
+  elemtest::EscribeBytes(aprs, elemtest::LeeBytes(dir + "direwolf/telem-m0xer-3.txt"));
   const std::string nmea = testenv::ScratchDir() + "abridor_capture.nmea";
   elemtest::EscribeBytes(nmea, elemtest::LeeBytes(dir + "gpsbabel/track/nmea"));
   const std::string rte = testenv::ScratchDir() + "abridor_route.rte";
@@ -200,6 +204,7 @@ TEST_F(AbridorTest, RealFilesOfEveryKindOpenByExtension) {
       {dir + "gpsbabel/dusky.trk", 1, 0, 0, 0},  // a receiver's track sentences
       {nmea, 1, 0, 0, 0},
       {dir + "gpsd/garmin17n.log", 1, 0, 0, 0},  // a receiver's capture, "#" notes first
+      {aprs, 1, 0, 0, 0},                        // a balloon's APRS reports
       {dir + "gpsbabel/ozi.wpt", 0, 0, 1, 0},
       {dir + "xcsoar/waypoints_ozi.wpt", 0, 0, 1, 0},
       {dir + "gpsbabel/basecamp.gpx", 1, 1, 1, 0},  // a track, a route and waypoints

@@ -1,13 +1,12 @@
 // Importing the shapefile polygon under a position into an edited set.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "app/importa_poligono_shp.h"
 #include "geodesy/puntos.h"
+#include "tests/app/anillo_ogrinfo.h"
 #include "tests/geodesy/proyecciones_util.h"
 #include "tests/common/test_env.h"
 #include "vector/cjto_polilineas.h"
@@ -17,22 +16,6 @@
 #include "vector/visor_plugin_rasters.h"
 
 namespace {
-
-// The vertices of feature `fid` as ogrinfo prints its first ring.
-std::vector<std::pair<double, double>> Anillo_Ogrinfo(const std::string& shp, int fid) {
-  const std::string salida = testenv::ScratchDir() + "importa_poligono_ogrinfo.txt";
-  EXPECT_EQ(std::system(("ogrinfo -al -q -fid " + std::to_string(fid) + " '" + shp + "' > '" + salida + "'").c_str()), 0);
-  const std::string texto = testenv::FileText(salida);
-  const size_t inicio = texto.find("((");
-  const size_t fin = texto.find(')', inicio);
-  std::vector<std::pair<double, double>> puntos;
-  if (inicio == std::string::npos || fin == std::string::npos) return puntos;
-  const std::string anillo = texto.substr(inicio + 2, fin - inicio - 2);
-  const std::regex par(R"((-?[0-9.]+) (-?[0-9.]+))");
-  for (auto it = std::sregex_iterator(anillo.begin(), anillo.end(), par); it != std::sregex_iterator(); ++it)
-    puntos.emplace_back(std::stod((*it)[1]), std::stod((*it)[2]));
-  return puntos;
-}
 
 TPuntoCoord Posicion(double lon, double lat) {
   TPuntoCoord p;
@@ -54,7 +37,7 @@ TEST(ImportaPoligonoSHP, ThePolygonUnderThePositionJoinsTheEditedSet) {
   Instala_Lectores_PlugIn();
   Instala_Mapas_Vectoriales();
   const std::string shp = testenv::SharedTestdata() + "shapelib/CoHI_GCS12.shp";
-  const std::vector<std::pair<double, double>> esperado = Anillo_Ogrinfo(shp, 0);
+  const std::vector<std::pair<double, double>> esperado = visortest::Anillo_Ogrinfo(shp, 0);
   ASSERT_GT(esperado.size(), 100u);
 
   TCjtoPolilineasCoords editado(nullptr);

@@ -56,7 +56,11 @@ TEST(RegistroFormatos, ExtensionsOfCodeAndOfFormats) {
   } casos[] = {{"a.IGC", kFicheroTrack}, {"b.plt", kFicheroTrack},  {"c.rte", kFicheroRuta},
                {"d.wpt", kFicheroBalizas}, {"e.Map", kFicheroMapa}, {"f.gpx", kFicheroMixto},
                {"g.kmz", kFicheroMixto}, {"h.cjt", kFicheroMixto},   {"i.hdr", kFicheroRelieve},
-               {"j.txt", kFicheroDesconocido}, {"noext", kFicheroDesconocido}};
+               {"j.txt", kFicheroDesconocido}, {"noext", kFicheroDesconocido},
+               // Every track extension has a reader; the formats nothing reads are no kind.
+               {"k.aprs", kFicheroTrack}, {"l.NMEA", kFicheroTrack}, {"m.log", kFicheroTrack},
+               {"n.cmp", kFicheroDesconocido}, {"o.FLG", kFicheroDesconocido}, {"p.fpt", kFicheroDesconocido},
+               {"q.hrm", kFicheroDesconocido}};
   for (const Caso& c : casos) EXPECT_EQ(Tipo_Por_Extension(c.path), c.tipo) << c.path;
 }
 

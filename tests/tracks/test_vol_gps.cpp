@@ -42,8 +42,12 @@ TEST_F(VolGPSTest, NewTrackDefaults) {
 
 TEST_F(VolGPSTest, SaveNameOfForeignFormats) {
   TVolGPS t(nullptr);
-  const char* casos[][2] = {{"/d/a.plt", "/d/a.TRK"}, {"/d/a.PLT", "/d/a.TRK"}, {"/d/b.cmp", "/d/b.TRK"},
-                            {"/d/c.igc", "/d/c.igc"}, {"/d/e.trk", "/d/e.trk"}};
+  // Every format a track is read from but cannot be saved in proposes the own format.
+  const char* casos[][2] = {{"/d/a.plt", "/d/a.TRK"},   {"/d/a.PLT", "/d/a.TRK"},   {"/d/b.cmp", "/d/b.TRK"},
+                            {"/d/c.igc", "/d/c.igc"},   {"/d/e.trk", "/d/e.trk"},   {"/d/f.gpx", "/d/f.gpx"},
+                            {"/d/g.aprs", "/d/g.TRK"},  {"/d/h.NMEA", "/d/h.TRK"},  {"/d/i.log", "/d/i.TRK"},
+                            {"/d/j.igz", "/d/j.TRK"},   {"/d/k.ttrk", "/d/k.TRK"},  {"/d/l.ple", "/d/l.ple"},
+                            {"/d/ACTIVE LOG", "/d/ACTIVE LOG"}, {"", ""}};
   for (auto& c : casos) {
     t.Pon_Nombre(c[0]);
     DString out;

@@ -10,13 +10,16 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/edicion_polilineas.h"
 #include "app/estado_comandos.h"
 #include "app/estado_comandos_modelo.h"
 #include "app/visor_pocket.h"
 #include "app/visor_pocket_estado.h"
+#include "core/report.h"
 #include "devices/lista_protocolos.h"
 #include "elements/baliza.h"
 #include "elements/balizas.h"
@@ -30,6 +33,7 @@
 #include "platform/window_system.h"
 #include "raster/mapa.h"
 #include "services/config.h"
+#include "tests/app/anillo_ogrinfo.h"
 #include "tests/app/dialogos_guion.h"
 #include "tests/common/dialog_script.h"
 #include "tests/common/test_env.h"
@@ -72,7 +76,10 @@ class DialogosPocket : public ::testing::Test {
     fs::remove_all(carpeta_);
     fs::create_directories(carpeta_);
   }
-  ~DialogosPocket() override { dlgtest::Restaura_Botones(); }
+  ~DialogosPocket() override {
+    visor_.edicion = nullptr;
+    dlgtest::Restaura_Botones();
+  }
 
   // A copy of a file (and, for a shapefile, its sibling files) in the test's folder.
   std::string Copia(const std::string& origen) {
@@ -126,6 +133,14 @@ class DialogosPocket : public ::testing::Test {
     return rte;
   }
   bool Comando(int id, const char* texto = "") { return visor_.Ejecuta_Comando(id, 0, texto); }
+  // Polyline editing through the commands, its questions scripted apart: 318
+  // starts it on the open map's set, which is answered (null when none).
+  TCjtoPolilineasCoords* Edita_Polilineas() {
+    edicion_ = std::make_unique<TEdicionPolilineas>(visor_, guion_edicion_);
+    visor_.edicion = edicion_.get();
+    EXPECT_TRUE(Comando(318));
+    return edicion_->Conjunto();
+  }
 
   platform::HeadlessDisplay display_;
   platform::WindowSystem windows_;
@@ -134,6 +149,8 @@ class DialogosPocket : public ::testing::Test {
   TEstadoComandosModelo estado_datos_{visor_, ListaProtocolos()};
   TEstadoComandos estados_{estado_visor_, estado_datos_, Config()};
   TDialogosPocketVentana dialogos_{visor_, estados_};
+  visortest::DialogosGuion guion_edicion_;
+  std::unique_ptr<TEdicionPolilineas> edicion_;
   std::string carpeta_;
 };
 
@@ -346,18 +363,14 @@ TEST_F(DialogosPocket, AnEditedShapefileIsNeverHalfWritten) {
   std::map<std::string, std::string> bytes;
   for (const char* ext : {".shp", ".shx", ".dbf"}) bytes[ext] = testenv::FileText(carpeta_ + "rivers" + ext);
 
-  visortest::DialogosGuion guion_edicion;
-  TEdicionPolilineas edicion(visor_, guion_edicion);
-  visor_.edicion = &edicion;
-  EXPECT_TRUE(Comando(318));
-  TCjtoPolilineasCoords* c = edicion.Conjunto();
+  TCjtoPolilineasCoords* c = Edita_Polilineas();
   ASSERT_NE(c, nullptr);
   ASSERT_EQ(c->Num_Polilineas(), 30);
   TPolilineaVectorial* p = c->Polilinea(0);
   const int n = p->Num_Puntos();
   ASSERT_GE(n, 4);
   const TPuntoCoord antes = p->Punto(1);
-  edicion.Mueve_Punto(p, 1, PointI(120, 160));
+  edicion_->Mueve_Punto(p, 1, PointI(120, 160));
   EXPECT_NE(p->Punto(1).lon, antes.lon);
   visor_.elemento_actual = p;
   visor_.punto_actual = 2;
@@ -372,6 +385,71 @@ TEST_F(DialogosPocket, AnEditedShapefileIsNeverHalfWritten) {
   for (const auto& f : fs::directory_iterator(carpeta_))
     EXPECT_TRUE(f.path().extension() != ".tmp" && f.path().filename().string().find("~") == std::string::npos)
         << f.path();
+}
+
+// 1649 while a shapefile's areas are edited: the file browser (GIS files) is
+// answered with another copy of the shapefile, and the area under the last tap
+// joins the edited set as the current polyline, with the ring ogrinfo reads for
+// that county; undo takes it away. A tap at sea imports nothing and says so.
+TEST_F(DialogosPocket, TheAreaUnderTheTapIsImportedFromTheChosenShapefile) {
+  REQUIRE_SHARED_TESTDATA();
+  if (!testenv::HaveTool("ogrinfo")) MISSING_REFERENCE() << "gdal-bin not installed";
+  Carga_PlugIns();
+  ASSERT_NE(Abre_Shapefile("shapelib/CoHI_GCS12.shp"), nullptr);
+  TCjtoPolilineasCoords* c = Edita_Polilineas();
+  ASSERT_NE(c, nullptr);
+  const int antes = c->Num_Polilineas();
+  // The file to import from, alone in the folder the browser starts in.
+  const std::string origen = carpeta_ + "origen/";
+  fs::create_directories(origen);
+  for (const char* ext : {".shp", ".shx", ".dbf", ".prj"})
+    fs::copy_file(testenv::SharedTestdata() + "shapelib/CoHI_GCS12" + ext, origen + "CoHI_GCS12" + ext);
+  Fija_Ultima_Ruta_Tipo(kFicherosSIG, origen.c_str());
+  const auto toca = [&](double lon, double lat) {
+    TPuntoCoord p;
+    p.lon = lon;
+    p.lat = lat;
+    ASSERT_TRUE(visor_.vista.WorldToScreen(p, visor_.ultimo_toque));
+  };
+
+  toca(-155.5, 19.6);
+  {
+    guitest::DialogScript guion;
+    guion.Act(kDlgNavegadorPocket, guitest::ChooseRow("CoHI_GCS12.shp"));
+    EXPECT_TRUE(Comando(1649));
+  }
+  ASSERT_EQ(c->Num_Polilineas(), antes + 1);
+  TPolilineaVectorial* p = c->Polilinea(antes);
+  EXPECT_EQ(visor_.elemento_actual, p);
+  EXPECT_EQ(p->tipo, kPolArea);
+  const std::vector<std::pair<double, double>> esperado = visortest::Anillo_Ogrinfo(origen + "CoHI_GCS12.shp", 0);
+  ASSERT_GT(esperado.size(), 100u);
+  ASSERT_EQ(p->Num_Puntos(), static_cast<int>(esperado.size()));
+  for (int i = 0; i < p->Num_Puntos(); ++i) {
+    EXPECT_NEAR(p->Punto(i).lon, esperado[i].first, 1e-6) << i;
+    EXPECT_NEAR(p->Punto(i).lat, esperado[i].second, 1e-6) << i;
+  }
+  edicion_->Deshaz_Edicion();
+  EXPECT_EQ(c->Num_Polilineas(), antes);
+
+  // The model's messages go to the notices here (no dialog-showing file service).
+  std::vector<std::string> avisos;
+  ReportSink::Install(
+      [](void* lista, int, const char* texto, int) {
+        static_cast<std::vector<std::string>*>(lista)->emplace_back(texto);
+        return 1;
+      },
+      &avisos);
+  toca(-156.0, 21.5);
+  {
+    guitest::DialogScript guion;
+    guion.Act(kDlgNavegadorPocket, guitest::ChooseRow("CoHI_GCS12.shp"));
+    EXPECT_TRUE(Comando(1649));
+  }
+  ReportSink::Install(nullptr, nullptr);
+  EXPECT_EQ(c->Num_Polilineas(), antes);
+  ASSERT_EQ(avisos.size(), 1u);
+  EXPECT_NE(avisos[0].find("No area of this file lies under the position"), std::string::npos) << avisos[0];
 }
 
 }  // namespace

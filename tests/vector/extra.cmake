@@ -11,7 +11,7 @@ target_sources(test_vector PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/elements/idioma_p
 # its default type list.
 set(test_plugin_dir ${CMAKE_CURRENT_BINARY_DIR}/test-plugins)
 set(test_plugin_types "1001|Test raster|tst|2|Test calibration|tcal|3|Test DEM|tdem|6|Test vector|tvec|7|Other thing|oth|8|Test track|ttrk|9|Test waypoints|twpt")
-foreach(variant Bueno Segundo SinVersion SinInit SinTipos SinCierre Vectorial)
+foreach(variant Bueno Segundo SinVersion SinInit SinTipos SinCierre Vectorial PuntoAPunto)
   add_library(TarvoPlugIn_${variant} MODULE ${CMAKE_CURRENT_SOURCE_DIR}/vector/plugins/scripted_plugin.cpp)
   set_target_properties(TarvoPlugIn_${variant} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${test_plugin_dir}
                         CXX_VISIBILITY_PRESET hidden)
@@ -25,6 +25,8 @@ target_compile_definitions(TarvoPlugIn_SinTipos PRIVATE SIN_TIPOS)
 target_compile_definitions(TarvoPlugIn_SinCierre PRIVATE SIN_CIERRE)
 # Takes layers when it writes a vector map.
 target_compile_definitions(TarvoPlugIn_Vectorial PRIVATE CON_CAPAS)
+# Delivers tracks point by point.
+target_compile_definitions(TarvoPlugIn_PuntoAPunto PRIVATE CON_TRACK2)
 # The program's own raster plug-in is tested from the build tree's plugins folder.
 add_dependencies(test_vector TarvoPlugIn_Raster TarvoPlugIn_Shapefile)
 target_compile_definitions(test_vector PRIVATE "TARVOLIN_TEST_PLUGIN_DIR=\"${test_plugin_dir}\""

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -511,9 +512,49 @@ TARVO_PLUGIN_EXPORT int32_t TarvoPlugIn_Read_Track(const char* fichero, TTextoPl
     Texto(error, "scripted track failure");
     return 0;
   }
+  // "igc=<path>": the text of that flight log, as a converting plug-in answers.
+  const std::string igc = Valor(g, "igc");
+  if (!igc.empty()) {
+    std::ifstream f(igc, std::ios::binary);
+    Texto(texto, std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()));
+    return 1;
+  }
   Texto(texto, "AXXX scripted\nHFDTE010203\n");
   return 1;
 }
+
+#ifdef CON_TRACK2
+// Point by point: "puntos=lon,lat,gps,baro,seconds;..." under a header of
+// "corto=", "descripcion=" and "lugar=" announcing "anuncia=" points (default:
+// those given); "registro_corto=1" sends point records shorter than their
+// fields.
+TARVO_PLUGIN_EXPORT int32_t TarvoPlugIn_Read_Track2(const char* fichero, TReceptorPlugIn* receptor,
+                                                    TTextoPlugIn* error) {
+  const Guion g = LeeGuion(fichero);
+  std::vector<TPuntoTrackPlugIn> puntos;
+  const std::string lista = Valor(g, "puntos");
+  for (size_t desde = 0; desde < lista.size();) {
+    size_t fin = lista.find(';', desde);
+    if (fin == std::string::npos) fin = lista.size();
+    TPuntoTrackPlugIn p{};
+    p.size = Entero(g, "registro_corto", 0) ? 8 : static_cast<int32_t>(sizeof(p));
+    if (std::sscanf(lista.substr(desde, fin - desde).c_str(), "%lf,%lf,%lf,%lf,%lf", &p.lon, &p.lat, &p.altitud_gps,
+                    &p.altitud_baro, &p.segundos) == 5)
+      puntos.push_back(p);
+    desde = fin + 1;
+  }
+  const std::string corto = Valor(g, "corto"), descripcion = Valor(g, "descripcion"), lugar = Valor(g, "lugar");
+  const int32_t anuncia = Entero(g, "anuncia", static_cast<int>(puntos.size()));
+  const TCabeceraTrackPlugIn cabecera{sizeof(TCabeceraTrackPlugIn), anuncia, corto.c_str(), descripcion.c_str(),
+                                      lugar.c_str()};
+  for (const TPuntoTrackPlugIn& p : puntos)
+    if (!receptor->Recibe(receptor, &cabecera, &p)) {
+      Texto(error, "scripted track: a point was refused");
+      return 0;
+    }
+  return 1;
+}
+#endif
 
 TARVO_PLUGIN_EXPORT int32_t TarvoPlugIn_Read_Wpts2(const char*, TReceptorPlugIn* receptor, TTextoPlugIn*) {
   int cabecera = 1, punto = 2;
