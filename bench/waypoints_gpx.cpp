@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/gpsbabel_csv.h"
 #include "bench/nombres_bench.h"
 #include "bench/ratio_report.h"
 #include "elements/balizas.h"
@@ -74,23 +75,6 @@ void WaypointsGpsbabel(benchmark::State& state, bool ascii) {
 BENCHMARK_CAPTURE(WaypointsGpsbabel, ascii, true)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(WaypointsGpsbabel, names, false)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The fields of a line of comma-separated values, quotes taken off ("" is ").
-std::vector<std::string> CamposCsv(const char* line) {
-  std::vector<std::string> f(1);
-  bool entre_comillas = false;
-  for (const char* c = line; *c != '\0' && *c != '\n' && *c != '\r'; ++c) {
-    if (*c == '"') {
-      if (entre_comillas && c[1] == '"') f.back() += *++c;
-      else entre_comillas = !entre_comillas;
-    } else if (*c == ',' && !entre_comillas) {
-      f.emplace_back();
-    } else {
-      f.back() += *c;
-    }
-  }
-  return f;
-}
-
 // Ours and gpsbabel's waypoints of each file before timing (gpsbabel writing
 // them as "number,latitude,longitude,name,..."): the same count, names, and
 // positions within 1e-6 degree. Without gpsbabel there is nothing to compare.
@@ -108,7 +92,7 @@ bool SameWaypoints() {
     long differ = 0;
     for (bool header = true; std::fgets(line, sizeof line, p) != nullptr; header = false) {
       if (header) continue;
-      const std::vector<std::string> f = CamposCsv(line);
+      const std::vector<std::string> f = bench::CamposCsv(line);
       const TBaliza* w = n < set.Num_Balizas() ? set.Retorna_Baliza(n) : nullptr;
       differ += w == nullptr || f.size() < 4 || f[3] != w->nombre.Text() ||
                 std::fabs(std::atof(f[1].c_str()) - w->posicion.lat) > 1e-6 ||
