@@ -40,8 +40,9 @@ inline void StrokeWithCairo(benchmark::State& state, const std::vector<std::vect
 // pixels inked by both, by ours alone and by cairo alone are printed; false
 // (the pictures differ) when those inked by one side alone exceed `fraccion`
 // of all the pixels inked. `nuestros`: ours on white, `paso` pixels a row.
-inline bool SameInk(const char* que, const std::uint16_t* nuestros, int paso, const std::vector<std::vector<PointI>>& lineas,
-                    int ancho, int alto, double grosor, double fraccion) {
+inline bool SameInk(const char* que, const std::uint16_t* nuestros, int paso,
+                    const std::vector<std::vector<PointI>>& lineas, int ancho, int alto, double grosor,
+                    double fraccion) {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB16_565, ancho, alto);
   cairo_t* cr = cairo_create(surface);
   cairo_set_source_rgb(cr, 1, 1, 1);

@@ -188,7 +188,8 @@ void SamePictures() {
     e.mapa.Dibuja_Polilineas(e.vista, 0);
     char que[48];
     std::snprintf(que, sizeof que, "scale %.2f pixels a metre", escala);
-    g_igual[escala] = SameInk(que, e.dc.Pixels(), e.dc.Bitmap().GetRowBytes() / 2, e.pantalla, kWidth, kHeight, 1, 0.05);
+    const int paso = e.dc.Bitmap().GetRowBytes() / 2;
+    g_igual[escala] = SameInk(que, e.dc.Pixels(), paso, e.pantalla, kWidth, kHeight, 1, 0.05);
   }
 }
 

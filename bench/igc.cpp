@@ -124,20 +124,12 @@ bool SamePoints() {
   TVolGPS t(nullptr);
   DString error;
   t.Lee_IGC_Fichero(Fichero().c_str(), error, nullptr, false);
-  FILE* p = popen(("gpsbabel -t -i igc -f '" + Fichero() + "' -o unicsv -F -").c_str(), "r");
-  if (p == nullptr) return false;
-  char line[1024];
-  int n = 0;
   long differ = 0;
-  for (bool header = true; std::fgets(line, sizeof line, p) != nullptr; header = false) {
-    if (header) continue;
-    const std::vector<std::string> f = bench::CamposCsv(line);
-    const TPuntVol* q = t.Num_Puntos() > 0 ? t.puntos.At(n % t.Num_Puntos()) : nullptr;
+  const int n = bench::FilasGpsbabel("-t -i igc -f '" + Fichero() + "'", [&](int i, const std::vector<std::string>& f) {
+    const TPuntVol* q = t.Num_Puntos() > 0 ? t.puntos.At(i % t.Num_Puntos()) : nullptr;
     differ += q == nullptr || f.size() < 3 || std::fabs(std::atof(f[1].c_str()) - q->posicion.lat) > 1e-6 ||
               std::fabs(std::atof(f[2].c_str()) - q->posicion.lon) > 1e-6;
-    ++n;
-  }
-  pclose(p);
+  });
   const bool same = differ == 0 && n == 2 * t.Num_Puntos();
   std::fprintf(same ? stdout : stderr, "points: %d ours, %d gpsbabel's, %ld differ%s\n", t.Num_Puntos(), n, differ,
                same ? "" : ": not timed");

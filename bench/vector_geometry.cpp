@@ -191,7 +191,9 @@ void SameAnswers() {
         GEOSGeom_destroy_r(h, p);
         return r;
       },
-      [&](int i) { return area.Contiene_Punto(Pos(D().consultas[i].x, D().consultas[i].y), &Geografica()) ? 1.0 : 0.0; });
+      [&](int i) {
+        return area.Contiene_Punto(Pos(D().consultas[i].x, D().consultas[i].y), &Geografica()) ? 1.0 : 0.0;
+      });
   GEOSPreparedGeom_destroy_r(h, prep);
   GEOSGeom_destroy_r(h, poligono);
   TPolilineaVectorial linea;

@@ -85,21 +85,14 @@ bool SameWaypoints() {
   for (const bool ascii : {true, false}) {
     TBalizas set;
     set.Lee(GpxFile(ascii).c_str(), error, nullptr);
-    FILE* p = popen(("gpsbabel -i gpx -f '" + GpxFile(ascii) + "' -o unicsv -F -").c_str(), "r");
-    if (p == nullptr) return false;
-    char line[1024];
-    int n = 0;
     long differ = 0;
-    for (bool header = true; std::fgets(line, sizeof line, p) != nullptr; header = false) {
-      if (header) continue;
-      const std::vector<std::string> f = bench::CamposCsv(line);
-      const TBaliza* w = n < set.Num_Balizas() ? set.Retorna_Baliza(n) : nullptr;
+    const std::string entrada = "-i gpx -f '" + GpxFile(ascii) + "'";
+    const int n = bench::FilasGpsbabel(entrada, [&](int i, const std::vector<std::string>& f) {
+      const TBaliza* w = i < set.Num_Balizas() ? set.Retorna_Baliza(i) : nullptr;
       differ += w == nullptr || f.size() < 4 || f[3] != w->nombre.Text() ||
                 std::fabs(std::atof(f[1].c_str()) - w->posicion.lat) > 1e-6 ||
                 std::fabs(std::atof(f[2].c_str()) - w->posicion.lon) > 1e-6;
-      ++n;
-    }
-    pclose(p);
+    });
     const bool same = differ == 0 && n == set.Num_Balizas();
     std::fprintf(same ? stdout : stderr, "%s names: %d waypoints ours, %d gpsbabel's, %ld differ%s\n",
                  ascii ? "ASCII" : "other", set.Num_Balizas(), n, differ, same ? "" : ": not timed");
