@@ -4,7 +4,8 @@
 // queue work with nothing in between. Each iteration is one round trip; the
 // median round trip is printed as a counter. The rate bound is lifted here:
 // at its default it would pace a sender past the first burst, which measures
-// the bound and not the path.
+// the bound and not the path. Every reply of both sides is checked to be
+// "G|hello world!".
 #include <fcntl.h>
 #include <mqueue.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,13 +36,19 @@ constexpr platform::WinHandle kVentana = 1;
 constexpr uint32_t kFin = 1;
 
 // Round trips through tx/rx, timed one by one; the median in microseconds.
+// Every reply must be the expected one, on both sides.
 void RoundTrips(benchmark::State& state, mqd_t tx, mqd_t rx) {
+  static constexpr char kEsperada[] = "G|hello world!";
   std::vector<double> us;
   char reply[1024];
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
     if (mq_send(tx, "F|0", 3, 0) != 0 || mq_receive(rx, reply, sizeof reply, nullptr) <= 0) {
       state.SkipWithError("queue failed");
+      break;
+    }
+    if (std::memcmp(reply, kEsperada, sizeof kEsperada - 1) != 0) {
+      state.SkipWithError("the reply is not \"G|hello world!\"");
       break;
     }
     us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());

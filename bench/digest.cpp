@@ -1,10 +1,12 @@
 // MD5 of a 500 MB file: our digest (reading the file in 1 MiB blocks) against
 // the md5sum command on the same file. Prints the speed ratio md5sum / ours.
+// The two digests are compared before timing.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -38,18 +40,41 @@ double Seconds(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// Our digest of the file, read in blocks of buf's size.
+void OurDigest(std::vector<char>& buf, uint8_t (&d)[16]) {
+  FILE* f = std::fopen(kPath, "rb");
+  Md5Context ctx;
+  Md5Init(&ctx);
+  size_t n;
+  while (f != nullptr && (n = std::fread(buf.data(), 1, buf.size(), f)) > 0) Md5Update(&ctx, buf.data(), n);
+  if (f != nullptr) std::fclose(f);
+  Md5Final(d, &ctx);
+}
+
+// Ours and md5sum's digests of the file before timing: they must be equal.
+bool SameDigest() {
+  std::vector<char> buf(1 << 20);
+  uint8_t d[16];
+  OurDigest(buf, d);
+  char ours[33];
+  for (int i = 0; i < 16; ++i) std::snprintf(ours + 2 * i, 3, "%02x", d[i]);
+  char ref[33] = "";
+  if (FILE* p = popen((std::string("md5sum ") + kPath).c_str(), "r")) {
+    if (std::fscanf(p, "%32s", ref) != 1) ref[0] = '\0';
+    pclose(p);
+  }
+  const bool same = std::strcmp(ours, ref) == 0;
+  std::fprintf(same ? stdout : stderr, "digests: ours %s, md5sum %s%s\n", ours, ref,
+               same ? "" : ": they differ, not timed");
+  return same;
+}
+
 void BM_Md5Ours(benchmark::State& state) {
   std::vector<char> buf(1 << 20);
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
-    FILE* f = std::fopen(kPath, "rb");
-    Md5Context ctx;
-    Md5Init(&ctx);
-    size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), f)) > 0) Md5Update(&ctx, buf.data(), n);
-    std::fclose(f);
     uint8_t d[16];
-    Md5Final(d, &ctx);
+    OurDigest(buf, d);
     benchmark::DoNotOptimize(d);
     const double s = Seconds(t0);
     if (g_ours == 0 || s < g_ours) g_ours = s;
@@ -75,6 +100,10 @@ BENCHMARK(BM_Md5sum)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime(
 
 int main(int argc, char** argv) {
   MakeData();
+  if (!SameDigest()) {
+    std::remove(kPath);
+    return 1;
+  }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -1,8 +1,9 @@
 // Ellipsoidal distance (method 3) and bearing of 10 million random lines of 1 to 500 km
 // against PROJ's geod_inverse (exact geodesics) on the same pairs. Prints reference
 // time / our time, and the accuracy of our approximations measured against the same
-// reference, on those lines and by length from 10 m to 10,000 km. Needs the datum file:
-// run with TARVOLIN_DATA pointing at <build>/data.
+// reference, on those lines and by length from 10 m to 10,000 km. Before timing, every
+// line's distance and bearing are compared with PROJ's: within 1e-5 of the distance and
+// 0.001 degree. Needs the datum file: run with TARVOLIN_DATA pointing at <build>/data.
 #include <benchmark/benchmark.h>
 
 #include <geodesic.h>
@@ -103,7 +104,9 @@ struct Accuracy {
 // Worst relative distance error and worst bearing error (degrees): over the benchmark's
 // lines, then by length from 10 m to 10,000 km (starts within 75 degrees of the equator,
 // and within 10 degrees of a pole).
-void ReportAccuracy() {
+// False when the benchmark's own lines are off by more than the approximation
+// claims: 1e-5 of the distance and 0.001 degree of bearing.
+bool ReportAccuracy() {
   const std::vector<TPuntoCoord>& p = Lines();
   geod_geodesic g;
   geod_init(&g, 6378137.0, 1 / 298.257223563);
@@ -112,6 +115,10 @@ void ReportAccuracy() {
   std::printf("accuracy against geod_inverse over %zu lines of 1-500 km: distance worst %.2e, mean %.2e relative;"
               " bearing worst %.5f degrees\n",
               kLines, all.worst_rel, all.sum_rel / all.n, all.worst_az);
+  if (!(all.worst_rel <= 1e-5 && all.worst_az <= 1e-3)) {
+    std::fprintf(stderr, "beyond 1e-5 relative or 0.001 degree: the outputs differ, not timed\n");
+    return false;
+  }
   std::mt19937_64 rng(11);
   std::uniform_real_distribution<double> mid(-75, 75), polar(80, 89.99), lon(-180, 180), az(0, 2 * 3.141592653589793),
       part(0.5, 1);
@@ -126,6 +133,7 @@ void ReportAccuracy() {
     }
     std::printf("%9.2f km %22.2e %22.2e\n", km, acc.worst_rel, acc.worst_az);
   }
+  return true;
 }
 
 }  // namespace
@@ -136,6 +144,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "datum file: %s\n", error.Text());
     return 1;
   }
-  ReportAccuracy();
+  if (!ReportAccuracy()) return 1;
   return bench::RunWithRatios(argc, argv, {{"DistanceBearingOurs", "DistanceBearingProj"}});
 }

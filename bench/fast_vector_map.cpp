@@ -5,11 +5,16 @@
 // cached, as a redraw does. The reference: cairo stroking the same lines of
 // the same cells, already in pixels (RGB16_565, antialiasing off, width 1).
 // Opening: the file's header and levels and the first reads of the cells.
+// Before timing, ours and cairo's pictures at each scale are compared (the
+// pixels inked by one side alone at most 5 % of those inked); a scale whose
+// pictures differ is skipped. They do differ, by 15-35 %, most of it inked by
+// cairo alone: not traced yet.
 // Prints cairo time / our time (>= 1: ours as fast or faster).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <random>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -171,7 +176,31 @@ struct Escena : bench::VistaUTM {
   }
 };
 
+// Set before timing, for each scale: whether ours and cairo's pictures agree;
+// a scale whose pictures differ is skipped with an error.
+std::map<double, bool> g_igual;
+
+// Both pictures at each scale before timing: ours drawn on white against cairo's.
+void SamePictures() {
+  for (const double escala : {1.0, 0.16, 0.03}) {
+    Escena e(escala);
+    e.Borra();
+    e.mapa.Dibuja_Polilineas(e.vista, 0);
+    char que[48];
+    std::snprintf(que, sizeof que, "scale %.2f pixels a metre", escala);
+    const int paso = e.dc.Bitmap().GetRowBytes() / 2;
+    g_igual[escala] = SameInk(que, e.dc.Pixels(), paso, e.pantalla, kWidth, kHeight, 1, 0.05);
+  }
+}
+
+bool Comparable(benchmark::State& state, double escala) {
+  if (g_igual[escala]) return true;
+  state.SkipWithError("ours and cairo's pictures differ at this scale (see above)");
+  return false;
+}
+
 void Ours(benchmark::State& state, double escala) {
+  if (!Comparable(state, escala)) return;
   Escena e(escala);
   int64_t vertices = 0;
   for (const auto& l : e.pantalla) vertices += static_cast<int64_t>(l.size());
@@ -180,6 +209,7 @@ void Ours(benchmark::State& state, double escala) {
 }
 
 void Cairo(benchmark::State& state, double escala) {
+  if (!Comparable(state, escala)) return;
   Escena e(escala);
   StrokeWithCairo(state, e.pantalla, kWidth, kHeight, 1);
 }
@@ -204,6 +234,7 @@ int main(int argc, char** argv) {
   if (!bench::LoadDatums()) return 1;
   Config().Datum.Set(0);
   M();
+  SamePictures();
   return bench::RunWithRatios(argc, argv,
                               {{"BM_OursLevel0", "BM_CairoLevel0"},
                                {"BM_OursLevel1", "BM_CairoLevel1"},

@@ -8,6 +8,8 @@
 // The files are made in /tmp on first use. Each side runs several times (the
 // machine may be busy) and the ratios of the best times (reference time / our
 // time, so above 1 means faster than the reference) are printed at the end.
+// Before timing, both sides' values (sums of the numbers, text bytes, lines)
+// are compared: they must be equal.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -59,110 +61,132 @@ void MakeBinary() {
   f.Close();
 }
 
-void ReadText(benchmark::State& state, int flags) {
+// What a side read: the sum of every line's numbers (in the same order on both
+// sides), the bytes of its texts and the lines; for the binary file the sums
+// of the integers and of the doubles.
+struct Leido {
+  double sum = 0;
+  int64_t isum = 0;
+  long texts = 0, lines = 0;
+  bool operator==(const Leido&) const = default;
+};
+
+// A text's bytes without the blank that ends it: the data file class keeps the
+// separator after a text field, the split reference does not.
+long LengthWithoutBlank(const DString& t) {
+  const long n = t.Length();
+  return n > 0 && t.Text()[n - 1] == ' ' ? n - 1 : n;
+}
+
+Leido OurText(int flags) {
+  TFicheroQJX f;
+  f.Abre(kTextPath, TFicheroQJX::kRead | TFicheroQJX::kText | flags);
+  DString id, hemi1, hemi2, unit1, unit2;
+  int32_t time = 0, fix = 0, sats = 0;
+  double lat = 0, lon = 0, hdop = 0, alt = 0, geoid = 0;
+  Leido r;
+  for (;;) {
+    f.ReadString(id);
+    if (id.IsEmpty()) break;
+    f.ReadInt32(time).ReadDouble(lat).ReadString(hemi1).ReadDouble(lon).ReadString(hemi2);
+    f.ReadInt32(fix).ReadInt32(sats).ReadDouble(hdop).ReadDouble(alt).ReadString(unit1);
+    f.ReadDouble(geoid).ReadString(unit2);
+    r.sum += lat + lon + hdop + alt + geoid + time + fix + sats;
+    for (const DString* t : {&id, &hemi1, &hemi2, &unit1, &unit2}) r.texts += LengthWithoutBlank(*t);
+    ++r.lines;
+  }
+  return r;
+}
+
+Leido ReferenceTextRead() {
+  // The stream reads through a buffer as large as the data file class uses.
+  alignas(64) static char buffer[65536];
+  std::ifstream in;
+  in.rdbuf()->pubsetbuf(buffer, sizeof buffer);
+  in.open(kTextPath, std::ios::binary);
+  std::string line;
+  std::string_view fields[16];
+  Leido r;
+  while (std::getline(in, line)) {
+    std::string_view rest(line);
+    while (!rest.empty() && (rest.back() == '\r' || rest.back() == ' ')) rest.remove_suffix(1);
+    int n = 0;
+    while (!rest.empty() && n < 16) {
+      const size_t blank = rest.find(' ');
+      fields[n++] = rest.substr(0, blank);
+      if (blank == std::string_view::npos) break;
+      rest.remove_prefix(blank + 1);
+    }
+    if (n < 13) continue;
+    int ints[3] = {};
+    double reals[5] = {};
+    const int int_at[3] = {1, 6, 7};
+    const int real_at[5] = {2, 4, 8, 9, 11};
+    for (int k = 0; k < 3; ++k)
+      std::from_chars(fields[int_at[k]].data(), fields[int_at[k]].data() + fields[int_at[k]].size(), ints[k]);
+    for (int k = 0; k < 5; ++k)
+      std::from_chars(fields[real_at[k]].data(), fields[real_at[k]].data() + fields[real_at[k]].size(), reals[k]);
+    // The five texts are kept, as the readers above keep theirs.
+    const std::string id(fields[0]), h1(fields[3]), h2(fields[5]), u1(fields[10]), u2(fields[12]);
+    r.sum += reals[0] + reals[1] + reals[2] + reals[3] + reals[4] + ints[0] + ints[1] + ints[2];
+    for (const std::string* t : {&id, &h1, &h2, &u1, &u2}) r.texts += static_cast<long>(t->size());
+    ++r.lines;
+  }
+  return r;
+}
+
+Leido OurBinary() {
+  TFicheroQJX f;
+  f.Abre(kBinPath, TFicheroQJX::kRead | TFicheroQJX::kBinary);
+  Leido r;
+  int32_t i = 0;
+  double d = 0;
+  for (int k = 0; k < kPairs; ++k) {
+    f.ReadInt32(i).ReadDouble(d);
+    r.isum += i;
+    r.sum += d;
+  }
+  return r;
+}
+
+Leido ReferenceBinaryRead() {
+  std::FILE* f = std::fopen(kBinPath, "rb");
+  Leido r;
+  int32_t i = 0;
+  double d = 0;
+  for (int k = 0; f != nullptr && k < kPairs; ++k) {
+    if (std::fread(&i, 4, 1, f) != 1 || std::fread(&d, 8, 1, f) != 1) break;
+    r.isum += i;
+    r.sum += d;
+  }
+  if (f != nullptr) std::fclose(f);
+  return r;
+}
+
+template <class Read>
+void Time(benchmark::State& state, Read read) {
+  for (auto _ : state) {
+    const Leido r = read();
+    benchmark::DoNotOptimize(r);
+    state.counters["lines"] = static_cast<double>(r.lines);
+  }
+}
+
+void OursText(benchmark::State& state) { Time(state, [] { return OurText(0); }); }
+void OursTextLegacy(benchmark::State& state) { Time(state, [] { return OurText(TFicheroQJX::kLegacyText); }); }
+void ReferenceText(benchmark::State& state) { Time(state, ReferenceTextRead); }
+void OursBinary(benchmark::State& state) { Time(state, OurBinary); }
+void ReferenceBinary(benchmark::State& state) { Time(state, ReferenceBinaryRead); }
+
+// Both sides read the same values from each file before anything is timed.
+bool SameValues() {
   MakeText();
-  for (auto _ : state) {
-    TFicheroQJX f;
-    f.Abre(kTextPath, TFicheroQJX::kRead | TFicheroQJX::kText | flags);
-    DString id, hemi1, hemi2, unit1, unit2;
-    int32_t time = 0, fix = 0, sats = 0;
-    double lat = 0, lon = 0, hdop = 0, alt = 0, geoid = 0, sum = 0;
-    long lines = 0;
-    for (;;) {
-      f.ReadString(id);
-      if (id.IsEmpty()) break;
-      f.ReadInt32(time).ReadDouble(lat).ReadString(hemi1).ReadDouble(lon).ReadString(hemi2);
-      f.ReadInt32(fix).ReadInt32(sats).ReadDouble(hdop).ReadDouble(alt).ReadString(unit1);
-      f.ReadDouble(geoid).ReadString(unit2);
-      sum += lat + lon + hdop + alt + geoid + time + fix + sats;
-      ++lines;
-    }
-    benchmark::DoNotOptimize(sum);
-    state.counters["lines"] = static_cast<double>(lines);
-  }
-}
-
-void OursText(benchmark::State& state) { ReadText(state, 0); }
-void OursTextLegacy(benchmark::State& state) { ReadText(state, TFicheroQJX::kLegacyText); }
-
-void ReferenceText(benchmark::State& state) {
-  MakeText();
-  for (auto _ : state) {
-    // The stream reads through a buffer as large as the data file class uses.
-    alignas(64) static char buffer[65536];
-    std::ifstream in;
-    in.rdbuf()->pubsetbuf(buffer, sizeof buffer);
-    in.open(kTextPath, std::ios::binary);
-    std::string line;
-    std::string_view fields[16];
-    double sum = 0;
-    long lines = 0;
-    while (std::getline(in, line)) {
-      std::string_view rest(line);
-      while (!rest.empty() && (rest.back() == '\r' || rest.back() == ' ')) rest.remove_suffix(1);
-      int n = 0;
-      while (!rest.empty() && n < 16) {
-        const size_t blank = rest.find(' ');
-        fields[n++] = rest.substr(0, blank);
-        if (blank == std::string_view::npos) break;
-        rest.remove_prefix(blank + 1);
-      }
-      if (n < 13) continue;
-      int ints[3] = {};
-      double reals[5] = {};
-      const int int_at[3] = {1, 6, 7};
-      const int real_at[5] = {2, 4, 8, 9, 11};
-      for (int k = 0; k < 3; ++k)
-        std::from_chars(fields[int_at[k]].data(), fields[int_at[k]].data() + fields[int_at[k]].size(), ints[k]);
-      for (int k = 0; k < 5; ++k)
-        std::from_chars(fields[real_at[k]].data(), fields[real_at[k]].data() + fields[real_at[k]].size(), reals[k]);
-      // The five texts are kept, as the readers above keep theirs.
-      const std::string id(fields[0]), h1(fields[3]), h2(fields[5]), u1(fields[10]), u2(fields[12]);
-      sum += reals[0] + reals[1] + reals[2] + reals[3] + reals[4] + ints[0] + ints[1] + ints[2];
-      for (const std::string* s : {&id, &h1, &h2, &u1, &u2}) benchmark::DoNotOptimize(s->data());
-      ++lines;
-    }
-    benchmark::DoNotOptimize(sum);
-    state.counters["lines"] = static_cast<double>(lines);
-  }
-}
-
-void OursBinary(benchmark::State& state) {
   MakeBinary();
-  for (auto _ : state) {
-    TFicheroQJX f;
-    f.Abre(kBinPath, TFicheroQJX::kRead | TFicheroQJX::kBinary);
-    int64_t sum = 0;
-    double dsum = 0;
-    int32_t i = 0;
-    double d = 0;
-    for (int k = 0; k < kPairs; ++k) {
-      f.ReadInt32(i).ReadDouble(d);
-      sum += i;
-      dsum += d;
-    }
-    benchmark::DoNotOptimize(sum);
-    benchmark::DoNotOptimize(dsum);
-  }
-}
-
-void ReferenceBinary(benchmark::State& state) {
-  MakeBinary();
-  for (auto _ : state) {
-    std::FILE* f = std::fopen(kBinPath, "rb");
-    int64_t sum = 0;
-    double dsum = 0;
-    int32_t i = 0;
-    double d = 0;
-    for (int k = 0; k < kPairs; ++k) {
-      if (std::fread(&i, 4, 1, f) != 1 || std::fread(&d, 8, 1, f) != 1) break;
-      sum += i;
-      dsum += d;
-    }
-    std::fclose(f);
-    benchmark::DoNotOptimize(sum);
-    benchmark::DoNotOptimize(dsum);
-  }
+  const Leido t = ReferenceTextRead(), b = ReferenceBinaryRead();
+  const bool same = OurText(0) == t && OurText(TFicheroQJX::kLegacyText) == t && OurBinary() == b;
+  std::fprintf(same ? stdout : stderr, "values compared: %ld lines, %ld text bytes, %d binary pairs: %s\n", t.lines,
+               t.texts, kPairs, same ? "equal" : "they differ, not timed");
+  return same;
 }
 
 BENCHMARK(OursText)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
@@ -200,6 +224,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!SameValues()) return 1;
   // The repetitions of both sides are interleaved, so that a change in the
   // machine's load falls on both (a flag given on the command line wins).
   std::vector<char*> args(argv, argv + argc);

@@ -1,7 +1,9 @@
 // Geographic to UTM and back: our transverse Mercator series against PROJ's
 // "+proj=utm +approx" (the same USGS series family) converting the same points with
 // proj_trans_generic. 1,000,000 points per iteration, 10 iterations: 10 million
-// conversions each way.
+// conversions each way. Before timing, both directions are compared with PROJ's
+// on every point: within 2 mm and 2e-8 degree (the series of the two differ
+// by up to 1 mm near the zone edges at high latitudes).
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +12,7 @@
 #include "bench/datum_list.h"
 #include "bench/proj_reference.h"
 #include "bench/ratio_report.h"
+#include "bench/same_output.h"
 #include "geodesy/datum.h"
 #include "geodesy/puntos.h"
 #include "geodesy/tm_serie.h"
@@ -79,6 +82,23 @@ void Proj_UtmToGeo(benchmark::State& state) {
   bench::TimeProjTransform(state, Utm31(), PJ_INV, kPuntos, 1.0, [&](int i) { return d.utm[i]; });
 }
 
+// Ours against PROJ on every point, both ways, before anything is timed.
+bool SameAsProj() {
+  const Datos& d = Puntos();
+  const std::vector<vector2D> utm =
+      bench::ProjPoints(Utm31(), PJ_FWD, kPuntos, bench::kDegToRad, [&](int i) { return d.geo[i]; });
+  const std::vector<vector2D> geo = bench::ProjPoints(Utm31(), PJ_INV, kPuntos, 1.0, [&](int i) { return d.utm[i]; });
+  DString error;
+  TPuntoGrados g;
+  return bench::Agree("geographic to UTM (m)", kPuntos, 2e-3, [&](int i) { return utm[i]; },
+                      [&](int i) { return vector2D(d.utm[i].x, d.utm[i].y); }) &&
+         bench::Agree("UTM to geographic (degrees)", kPuntos, 2e-8, [&](int i) { return geo[i]; },
+                      [&](int i) {
+                        TM_a_Grados(d.utm[i], g, 0, 0, error);
+                        return vector2D(g.x, g.y);
+                      });
+}
+
 BENCHMARK(Ours_GeoToUtm)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(Proj_GeoToUtm)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(Ours_UtmToGeo)->Iterations(10)->Unit(benchmark::kMillisecond);
@@ -92,6 +112,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "PROJ could not build +proj=utm\n");
     return 1;
   }
+  if (!SameAsProj()) return 1;
   return bench::RunWithRatios(argc, argv,
                               {{"Ours_GeoToUtm/iterations:10", "Proj_GeoToUtm/iterations:10"},
                                {"Ours_UtmToGeo/iterations:10", "Proj_UtmToGeo/iterations:10"}});

@@ -1,6 +1,7 @@
 // One million messages posted by a worker thread and taken by the UI thread:
 // the window system's queue (GetMessage with its lanes) against a plain
 // std::mutex + std::deque + condition variable queue of the same messages.
+// Each side checks that every message came once and in order.
 #include <benchmark/benchmark.h>
 
 #include <condition_variable>
@@ -16,6 +17,14 @@ namespace {
 
 constexpr int kMessages = 1000000;
 
+// Both sides must hand over every message once and in order: a side that lost
+// or reordered one fails (the check, a comparison a message, is timed on both).
+bool EveryMessageInOrder(benchmark::State& state, bool in_order, int got) {
+  if (in_order && got == kMessages) return true;
+  state.SkipWithError("messages lost or out of order");
+  return false;
+}
+
 void BM_UiQueue(benchmark::State& state) {
   for (auto _ : state) {
     platform::HeadlessDisplay display;
@@ -26,10 +35,11 @@ void BM_UiQueue(benchmark::State& state) {
       for (int i = 0; i < kMessages; ++i) windows.Post(w, platform::kMsgUser, static_cast<uintptr_t>(i), 0);
     });
     platform::Message m;
-    uint64_t sum = 0;
-    for (int got = 0; got < kMessages && windows.GetMessage(m); ++got) sum += m.wparam;
+    bool in_order = true;
+    int got = 0;
+    for (; got < kMessages && windows.GetMessage(m); ++got) in_order &= m.wparam == static_cast<uintptr_t>(got);
     producer.join();
-    benchmark::DoNotOptimize(sum);
+    if (!EveryMessageInOrder(state, in_order, got)) break;
   }
   state.SetItemsProcessed(state.iterations() * kMessages);
 }
@@ -53,15 +63,16 @@ void BM_MutexDeque(benchmark::State& state) {
         q.arrived.notify_one();
       }
     });
-    uint64_t sum = 0;
-    for (int got = 0; got < kMessages; ++got) {
+    bool in_order = true;
+    int got = 0;
+    for (; got < kMessages; ++got) {
       std::unique_lock<std::mutex> lock(q.mutex);
       q.arrived.wait(lock, [&] { return !q.messages.empty(); });
-      sum += q.messages.front().wparam;
+      in_order &= q.messages.front().wparam == static_cast<uintptr_t>(got);
       q.messages.pop_front();
     }
     producer.join();
-    benchmark::DoNotOptimize(sum);
+    if (!EveryMessageInOrder(state, in_order, got)) break;
   }
   state.SetItemsProcessed(state.iterations() * kMessages);
 }

@@ -2,6 +2,8 @@
 // the same file (`gpsbabel -t -i igc -f FILE`, run as a
 // process, as a user would), and writing it with the G record (MB/s) against
 // md5sum over the same bytes. Without gpsbabel or md5sum their runs are skipped.
+// Before timing, our points are compared with gpsbabel's (count, positions);
+// md5sum is only the floor of reading the bytes, with no output to compare.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/gpsbabel_csv.h"
 #include "bench/ratio_report.h"
 #include "bench/vuelo_sintetico.h"
 #include "geodesy/datum.h"
@@ -111,11 +114,37 @@ void BM_Md5sum(benchmark::State& s) {
 }
 BENCHMARK(BM_Md5sum)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Our points and gpsbabel's before timing (gpsbabel writing them as
+// "number,latitude,longitude,..."): positions within 1e-6 degree. gpsbabel
+// gives every fix twice, a track of pressure altitudes and one of GPS
+// altitudes, so it answers twice our count. Without gpsbabel there is nothing
+// to compare.
+bool SamePoints() {
+  if (!Hay("gpsbabel")) return true;
+  TVolGPS t(nullptr);
+  DString error;
+  t.Lee_IGC_Fichero(Fichero().c_str(), error, nullptr, false);
+  long differ = 0;
+  const int n = bench::FilasGpsbabel("-t -i igc -f '" + Fichero() + "'", [&](int i, const std::vector<std::string>& f) {
+    const TPuntVol* q = t.Num_Puntos() > 0 ? t.puntos.At(i % t.Num_Puntos()) : nullptr;
+    differ += q == nullptr || f.size() < 3 || std::fabs(std::atof(f[1].c_str()) - q->posicion.lat) > 1e-6 ||
+              std::fabs(std::atof(f[2].c_str()) - q->posicion.lon) > 1e-6;
+  });
+  const bool same = differ == 0 && n == 2 * t.Num_Puntos();
+  std::fprintf(same ? stdout : stderr, "points: %d ours, %d gpsbabel's, %ld differ%s\n", t.Num_Puntos(), n, differ,
+               same ? "" : ": not timed");
+  return same;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   DString error;
   ListaDatums().Lee_Datums(error);
+  if (!SamePoints()) {
+    std::system(("rm -rf '" + kCarpeta + "'").c_str());
+    return 1;
+  }
   const int r = bench::RunWithRatios(argc, argv, {{"BM_LeeIGC/real_time", "BM_Gpsbabel/real_time"},
                                                   {"BM_EscribeIGCFirmado/real_time", "BM_Md5sum/real_time"}});
   std::system(("rm -rf '" + kCarpeta + "'").c_str());

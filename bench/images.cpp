@@ -1,6 +1,8 @@
 // Image decoding: our GIF decoder against giflib's DGifSlurp on the same
 // 2000 x 2000 file, and our 24-bit BMP reader on a 4000 x 4000 file against
 // reading the file's bytes into memory. Prints reference time / our time.
+// Before timing, the GIF's pixels are compared with giflib's; the BMP has no
+// decoding reference (its floor only reads the bytes).
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 
@@ -101,6 +103,36 @@ void BM_Bmp24Bytes(benchmark::State& state) {
   }
 }
 
+// Ours and giflib's GIF pictures before timing: every pixel's colour the same
+// (within the rounding of ours when it keeps fewer bits a channel).
+bool SameGif() {
+  TDibIG b;
+  DString error;
+  int e = 0;
+  GifFileType* gif = DGifOpenFileName(kGif, &e);
+  bool same = LeeGIF(kGif, b, error) == 1 && gif != nullptr && DGifSlurp(gif) == GIF_OK;
+  long differ = 0;
+  if (same) {
+    const SavedImage& im = gif->SavedImages[0];
+    const ColorMapObject* map = im.ImageDesc.ColorMap ? im.ImageDesc.ColorMap : gif->SColorMap;
+    const int w = im.ImageDesc.Width, h = im.ImageDesc.Height;
+    const int tol = b.GetBitsPerPixel() >= 24 || b.GetBitsPerPixel() == 8 ? 0 : 7;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const GifColorType c = map->Colors[im.RasterBits[static_cast<long>(y) * w + x]];
+        // A positive height is a bottom-up picture: its row 0 is the bottom one.
+        const TColorIG o = b.GetColor(x, b.GetHeight() > 0 ? h - 1 - y : y);
+        differ += std::abs(o.red() - c.Red) > tol || std::abs(o.green() - c.Green) > tol ||
+                  std::abs(o.blue() - c.Blue) > tol;
+      }
+    same = differ == 0 && b.GetWidth() == w && std::abs(b.GetHeight()) == h;
+  }
+  if (gif != nullptr) DGifCloseFile(gif, &e);
+  std::fprintf(same ? stdout : stderr, "GIF pixels compared with giflib's: %ld differ%s\n", differ,
+               same ? "" : ", not timed");
+  return same;
+}
+
 BENCHMARK(BM_GifOurs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GifSlurp)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Bmp24Ours)->Unit(benchmark::kMillisecond);
@@ -111,6 +143,11 @@ BENCHMARK(BM_Bmp24Bytes)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   MakeGif();
   MakeBmp();
+  if (!SameGif()) {
+    std::remove(kGif);
+    std::remove(kBmp);
+    return 1;
+  }
   const int result = bench::RunWithRatios(argc, argv,
                                           {{"BM_GifOurs", "BM_GifSlurp"}, {"BM_Bmp24Ours", "BM_Bmp24Bytes"}});
   std::remove(kGif);

@@ -3,12 +3,14 @@
 // Pixel_a_Coord against PROJ's proj_trans_generic to and from UTM zone 31 with
 // the same affine step. 1,000,000 points per iteration, 10 iterations. PROJ is
 // timed with its default UTM (the exact series) and "+approx" (the series family
-// ours belongs to).
+// ours belongs to). Before timing, every point is compared with both PROJ
+// forms: pixels within 0.001, positions within 1e-8 degree.
 #include <vector>
 
 #include "bench/datum_list.h"
 #include "bench/proj_reference.h"
 #include "bench/ratio_report.h"
+#include "bench/same_output.h"
 #include "geodesy/datum.h"
 #include "raster/mapa.h"
 
@@ -146,6 +148,39 @@ void Proj_Posicion_Pixel_Approx(benchmark::State& s) { Proj_Posicion_Pixel(s, kU
 void Proj_Pixel_Posicion_Exacta(benchmark::State& s) { Proj_Pixel_Posicion(s, kUtm); }
 void Proj_Pixel_Posicion_Approx(benchmark::State& s) { Proj_Pixel_Posicion(s, kUtmApprox); }
 
+// Ours against PROJ and the same affine steps on every point, both ways,
+// before anything is timed.
+bool SameAsProj(const char* definicion) {
+  PJ* p = proj_create(PJ_DEFAULT_CTX, definicion);
+  if (p == nullptr) return false;
+  const Datos& d = Puntos();
+  const TMapa& m = Mapa();
+  const std::vector<vector2D> utm = bench::ProjPoints(p, PJ_FWD, kPuntos, bench::kDegToRad,
+                                                      [&](int i) { return vector2D(d.pos[i].lon, d.pos[i].lat); });
+  const std::vector<vector2D> geo = bench::ProjPoints(p, PJ_INV, kPuntos, 1.0, [&](int i) {
+    return m.inversa.Transform(vector2D(d.pixel[i].x, -d.pixel[i].y));
+  });
+  proj_destroy(p);
+  std::printf("%s\n", definicion);
+  vector2D o;
+  TPuntoCoord c;
+  return bench::Agree(
+             "  positions to pixels", kPuntos, 1e-3,
+             [&](int i) {
+               const vector2D w = m.directa.Transform(utm[i]);
+               return vector2D(w.x, -w.y);
+             },
+             [&](int i) {
+               m.Coord_a_Pixel(d.pos[i], o);
+               return o;
+             }) &&
+         bench::Agree("  pixels to positions (degrees)", kPuntos, 1e-8, [&](int i) { return geo[i]; },
+                      [&](int i) {
+                        m.Pixel_a_Coord(d.pixel[i], c);
+                        return vector2D(c.lon, c.lat);
+                      });
+}
+
 BENCHMARK(Ours_Posicion_Pixel)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(Proj_Posicion_Pixel_Exacta)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(Proj_Posicion_Pixel_Approx)->Iterations(10)->Unit(benchmark::kMillisecond);
@@ -157,6 +192,7 @@ BENCHMARK(Proj_Pixel_Posicion_Approx)->Iterations(10)->Unit(benchmark::kMillisec
 
 int main(int argc, char** argv) {
   if (!bench::LoadDatums()) return 1;
+  if (!SameAsProj(kUtm) || !SameAsProj(kUtmApprox)) return 1;
   return bench::RunWithRatios(
       argc, argv,
       {{"Ours_Posicion_Pixel/iterations:10", "Proj_Posicion_Pixel_Exacta/iterations:10"},

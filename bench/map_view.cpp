@@ -2,12 +2,15 @@
 // (projection and 3x3 transform) against PROJ's proj_trans_generic to UTM zone 31
 // followed by the same affine step. 1,000,000 WGS 84 positions per iteration, 10
 // iterations: 10 million conversions. PROJ is timed twice: its default UTM (the
-// exact series) and "+approx" (the series family ours belongs to).
+// exact series) and "+approx" (the series family ours belongs to). Before
+// timing, every screen point is compared with both: within 0.001 pixel (0.01
+// pixel a metre).
 #include <vector>
 
 #include "bench/datum_list.h"
 #include "bench/proj_reference.h"
 #include "bench/ratio_report.h"
+#include "bench/same_output.h"
 #include "geodesy/datum.h"
 #include "geodesy/proyeccion.h"
 #include "graphics/map_view.h"
@@ -15,6 +18,8 @@
 namespace {
 
 constexpr int kPuntos = 1000000;
+// Screen points agree with PROJ's (then the same affine step) to this many pixels.
+constexpr double kTolerancia = 1e-3;
 
 IDC_Tarvolin& View() {
   static IDC_Tarvolin* v = [] {
@@ -87,6 +92,24 @@ void ProjApprox_WorldToScreen(benchmark::State& state) {
   TimeProj(state, "+proj=utm +zone=31 +ellps=WGS84 +approx");
 }
 
+// Ours against PROJ and the same affine step on every point, before anything
+// is timed.
+bool SameAsProj(const char* what, const char* definition) {
+  PJ* p = proj_create(PJ_DEFAULT_CTX, definition);
+  if (p == nullptr) return false;
+  const Datos& d = Puntos();
+  const std::vector<vector2D> utm =
+      bench::ProjPoints(p, PJ_FWD, kPuntos, bench::kDegToRad, [&](int i) { return d.At(i); });
+  proj_destroy(p);
+  const TMatriz3& m = View().Forward();
+  vector2D o;
+  return bench::Agree(what, kPuntos, kTolerancia, [&](int i) { return m.Transform(utm[i]); },
+                      [&](int i) {
+                        View().WorldToScreenD(d.pos[i], o);
+                        return o;
+                      });
+}
+
 BENCHMARK(Ours_WorldToScreen)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(Proj_WorldToScreen)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(ProjApprox_WorldToScreen)->Iterations(10)->Unit(benchmark::kMillisecond);
@@ -95,6 +118,9 @@ BENCHMARK(ProjApprox_WorldToScreen)->Iterations(10)->Unit(benchmark::kMillisecon
 
 int main(int argc, char** argv) {
   if (!bench::LoadDatums()) return 1;
+  if (!SameAsProj("screen points, PROJ exact (pixels)", "+proj=utm +zone=31 +ellps=WGS84") ||
+      !SameAsProj("screen points, PROJ +approx (pixels)", "+proj=utm +zone=31 +ellps=WGS84 +approx"))
+    return 1;
   return bench::RunWithRatios(argc, argv,
                               {{"Ours_WorldToScreen/iterations:10", "Proj_WorldToScreen/iterations:10"},
                                {"Ours_WorldToScreen/iterations:10", "ProjApprox_WorldToScreen/iterations:10"}});

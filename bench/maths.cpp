@@ -2,7 +2,8 @@
 // the 3x3 affine transform of 10 million points, and the intersection of 10
 // million segment pairs (the same algorithm and tolerances written with
 // Eigen::Vector2d). Prints reference time / our time (>= 1: ours as fast or faster),
-// from the best of the repetitions.
+// from the best of the repetitions. Before timing, both sides' transformed
+// points and intersections (code and crossing) are compared: within 1e-9.
 #include <benchmark/benchmark.h>
 
 #include <Eigen/Dense>
@@ -13,6 +14,7 @@
 #include "core/geometria.h"
 #include "core/matriz.h"
 #include "bench/ratio_report.h"
+#include "bench/same_output.h"
 
 namespace {
 
@@ -61,15 +63,25 @@ void TransformTMatriz3(benchmark::State& state) {
   }
 }
 
+// The map transform as Eigen's linear part and shift.
+struct EigenAffine {
+  Eigen::Matrix2d linear;
+  Eigen::Vector2d shift;
+  explicit EigenAffine(const TMatriz3& t) {
+    Eigen::Matrix3d m;
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) m(r, c) = t.m[r][c];
+    linear = m.topLeftCorner<2, 2>();
+    shift = m.topRightCorner<2, 1>();
+  }
+};
+
 void TransformEigen(benchmark::State& state) {
   const std::vector<double>& in = Coordinates();
   std::vector<Eigen::Vector2d> out(kPoints);
-  const TMatriz3 t = MapTransform();
-  Eigen::Matrix3d m;
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) m(r, c) = t.m[r][c];
-  const Eigen::Matrix2d linear = m.topLeftCorner<2, 2>();
-  const Eigen::Vector2d shift = m.topRightCorner<2, 1>();
+  const EigenAffine e(MapTransform());
+  const Eigen::Matrix2d linear = e.linear;
+  const Eigen::Vector2d shift = e.shift;
   for (auto _ : state) {
     for (size_t i = 0; i < kPoints; ++i) out[i] = linear * Eigen::Vector2d(in[2 * i], in[2 * i + 1]) + shift;
     benchmark::DoNotOptimize(out.data());
@@ -94,11 +106,15 @@ void RunIntersections(benchmark::State& state, Intersect intersect) {
   }
 }
 
+int OursIntersect(const double* q, double tolerance, vector2D& out) {
+  const Segment2D a({q[0], q[1]}, {q[2], q[3]}), b({q[4], q[5]}, {q[6], q[7]});
+  return a.Intersect(b, out, tolerance);
+}
+
 void IntersectSegment2D(benchmark::State& state) {
   RunIntersections(state, [](const double* q, double tolerance, double& sum) {
-    const Segment2D a({q[0], q[1]}, {q[2], q[3]}), b({q[4], q[5]}, {q[6], q[7]});
     vector2D out;
-    const int code = a.Intersect(b, out, tolerance);
+    const int code = OursIntersect(q, tolerance, out);
     sum += out.x;
     return code;
   });
@@ -153,15 +169,46 @@ int EigenIntersect(const V2& o1, const V2& d1, const V2& o2, const V2& d2, V2& o
   return 1;
 }
 
+int EigenIntersectPair(const double* q, double tolerance, V2& out) {
+  const V2 a0(q[0], q[1]), b0(q[4], q[5]);
+  const V2 da = V2(q[2], q[3]) - a0, db = V2(q[6], q[7]) - b0;
+  return EigenIntersect(a0, da, b0, db, out, tolerance);
+}
+
 void IntersectEigen(benchmark::State& state) {
   RunIntersections(state, [](const double* q, double tolerance, double& sum) {
-    const V2 a0(q[0], q[1]), b0(q[4], q[5]);
-    const V2 da = V2(q[2], q[3]) - a0, db = V2(q[6], q[7]) - b0;
     V2 out(0, 0);
-    const int code = EigenIntersect(a0, da, b0, db, out, tolerance);
+    const int code = EigenIntersectPair(q, tolerance, out);
     sum += out.x();
     return code;
   });
+}
+
+// Both sides' results on every point and pair before anything is timed: the
+// transformed points, and the intersection codes with the crossings where
+// there is one (a different code counts as an infinite difference).
+bool SameResults() {
+  const std::vector<double>& in = Coordinates();
+  const TMatriz3 t = MapTransform();
+  const EigenAffine e(t);
+  if (!bench::Agree("transformed points", static_cast<int>(kPoints), 1e-9,
+                    [&](int i) {
+                      const V2 r = e.linear * V2(in[2 * i], in[2 * i + 1]) + e.shift;
+                      return vector2D(r.x(), r.y());
+                    },
+                    [&](int i) { return t.Transform(vector2D(in[2 * i], in[2 * i + 1])); }))
+    return false;
+  const std::vector<double>& p = SegmentPairs();
+  return bench::Agree(
+      "intersection codes and crossings", static_cast<int>(kPairs), 1e-9,
+      [&](int i) {
+        vector2D o;
+        V2 e(0, 0);
+        const int a = OursIntersect(&p[8 * i], -1.0, o), b = EigenIntersectPair(&p[8 * i], -1.0, e);
+        if (a != b) return HUGE_VAL;
+        return a == 0 ? 0.0 : bench::Difference(o, vector2D(e.x(), e.y()));
+      },
+      [](int) { return 0.0; });
 }
 
 BENCHMARK(TransformTMatriz3)->Unit(benchmark::kMillisecond);
@@ -172,6 +219,7 @@ BENCHMARK(IntersectEigen)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!SameResults()) return 1;
   return bench::RunWithRatios(argc, argv,
                               {{"TransformTMatriz3", "TransformEigen"}, {"IntersectSegment2D", "IntersectEigen"}});
 }

@@ -1,6 +1,6 @@
 // HTTP download of 200 MB from a loopback server into a file: our client
 // against the curl command line on the same URL. Prints the speed ratio
-// curl / ours.
+// curl / ours. Before timing, both downloads are compared byte for byte.
 #include <benchmark/benchmark.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -94,6 +95,32 @@ void BM_DownloadCurl(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * kSize);
 }
 
+// Both sides' downloads before timing: the two files must hold the same bytes,
+// all of them.
+bool SameFiles() {
+  HttpConnection http;
+  DString err;
+  const bool ours = http.GetToFile(g_url.c_str(), kOurs, err, nullptr, nullptr, nullptr);
+  const bool curl = std::system(("curl -s -o " + std::string(kCurl) + " " + g_url).c_str()) == 0;
+  long long n = 0;
+  bool same = ours && curl;
+  std::FILE* a = std::fopen(kOurs, "rb");
+  std::FILE* b = std::fopen(kCurl, "rb");
+  std::vector<char> x(1 << 20), y(1 << 20);
+  while (same && a != nullptr && b != nullptr) {
+    const size_t na = std::fread(x.data(), 1, x.size(), a), nb = std::fread(y.data(), 1, y.size(), b);
+    same = na == nb && std::memcmp(x.data(), y.data(), na) == 0;
+    n += static_cast<long long>(na);
+    if (na == 0) break;
+  }
+  if (a != nullptr) std::fclose(a);
+  if (b != nullptr) std::fclose(b);
+  same = same && n == kSize;
+  std::fprintf(same ? stdout : stderr, "downloads compared: %lld bytes%s\n", n,
+               same ? ", equal" : ": the files differ, not timed");
+  return same;
+}
+
 BENCHMARK(BM_DownloadOurs)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DownloadCurl)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -101,6 +128,11 @@ BENCHMARK(BM_DownloadCurl)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRea
 
 int main(int argc, char** argv) {
   StartServer();
+  if (!SameFiles()) {
+    std::remove(kOurs);
+    std::remove(kCurl);
+    return 1;
+  }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

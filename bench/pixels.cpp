@@ -1,7 +1,8 @@
 // Pixel throughput of the renderer and the blitter on an 800 x 480 RGB565 frame:
 // one-pixel lines (pixels per second, the target is 400 million), and a full-frame
 // blit and a frame presented to a window's canvas against memcpy of the same
-// bytes. Prints memcpy time / our time.
+// bytes. Prints memcpy time / our time. Before timing, the copied pixels are
+// compared with the source's (equal, as memcpy's are).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -55,10 +56,27 @@ void BM_OnePixelLines(benchmark::State& state) {
 }
 BENCHMARK(BM_OnePixelLines);
 
+// A frame of varied pixels, so that a copy that loses or moves any shows.
+void Pattern(std::uint16_t* row0, int pitch_pixels) {
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) row0[std::size_t(y) * pitch_pixels + x] = std::uint16_t(x * 31 + y * 977);
+}
+
+// Whether the destination holds the source's pixels, row by row (pitches in pixels).
+bool SamePixels(const std::uint16_t* a, int pitch_a, const std::uint16_t* b, int pitch_b) {
+  for (int y = 0; y < kHeight; ++y)
+    if (std::memcmp(a + std::size_t(y) * pitch_a, b + std::size_t(y) * pitch_b, kWidth * 2) != 0) return false;
+  return true;
+}
+
 void BM_FullScreenBlit(benchmark::State& state) {
   KitSurface from, to;
   from.CreateSurface(kWidth, kHeight);
   to.CreateSurface(kWidth, kHeight);
+  Pattern(from.GetBuffer(), from.GetPitch() / 2);
+  to.BltFast(0, 0, from, nullptr, 0);
+  if (!SamePixels(to.GetBuffer(), to.GetPitch() / 2, from.GetBuffer(), from.GetPitch() / 2))
+    state.SkipWithError("the blit's pixels differ from the source's");
   for (auto _ : state) {
     to.BltFast(0, 0, from, nullptr, 0);
     benchmark::DoNotOptimize(to.GetBuffer());
@@ -71,6 +89,10 @@ void BM_FramePresent(benchmark::State& state) {
   MemoryDC frame, window;
   frame.Create(kWidth, kHeight);
   window.Create(kWidth, kHeight);
+  Pattern(frame.Pixels(), frame.Width());
+  window.GetDC()->BitBlt(0, 0, kWidth, kHeight, *frame.GetDC(), 0, 0, kSrcCopy);
+  if (!SamePixels(window.Pixels(), window.Width(), frame.Pixels(), frame.Width()))
+    state.SkipWithError("the presented pixels differ from the frame's");
   for (auto _ : state) {
     window.GetDC()->BitBlt(0, 0, kWidth, kHeight, *frame.GetDC(), 0, 0, kSrcCopy);
     benchmark::DoNotOptimize(window.Pixels());

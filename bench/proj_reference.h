@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "core/vectores.h"
+
 namespace bench {
 
 // The scale from degrees to the radians PROJ takes for geographic input.
@@ -30,6 +32,23 @@ void TimeProjTransformThen(benchmark::State& state, PJ* p, PJ_DIRECTION dir, int
     benchmark::DoNotOptimize(x.data());
   }
   state.SetItemsProcessed(state.iterations() * n);
+}
+
+// PROJ's output for the same n points, untimed, for the comparison before timing
+// (radians out of an inverse come back in degrees).
+template <class At>
+std::vector<vector2D> ProjPoints(PJ* p, PJ_DIRECTION dir, int n, double scale, At at) {
+  std::vector<double> x(n), y(n);
+  for (int i = 0; i < n; ++i) {
+    x[i] = at(i).x * scale;
+    y[i] = at(i).y * scale;
+  }
+  proj_trans_generic(p, dir, x.data(), sizeof(double), n, y.data(), sizeof(double), n, nullptr, 0, 0, nullptr, 0,
+                     0);
+  const double out = dir == PJ_INV ? 1 / kDegToRad : 1.0;
+  std::vector<vector2D> r(n);
+  for (int i = 0; i < n; ++i) r[i] = vector2D(x[i] * out, y[i] * out);
+  return r;
 }
 
 // The same without a further step.

@@ -1,13 +1,15 @@
 // Lambert conformal conic with two standard parallels, forward and inverse: our
 // projection class against PROJ's "+proj=lcc" converting the same points with
 // proj_trans_generic. 1,000,000 points per iteration, 10 iterations: 10 million
-// conversions each way, on the WGS 84 ellipsoid.
+// conversions each way, on the WGS 84 ellipsoid. Before timing, both directions
+// are compared with PROJ's on every point: within 1 mm and 1e-8 degree.
 #include <cstdio>
 #include <vector>
 
 #include "bench/datum_list.h"
 #include "bench/proj_reference.h"
 #include "bench/ratio_report.h"
+#include "bench/same_output.h"
 #include "geodesy/datum.h"
 #include "geodesy/lambert.h"
 #include "geodesy/puntos.h"
@@ -87,6 +89,23 @@ void Proj_Inverse(benchmark::State& state) {
   bench::TimeProjTransform(state, ProjLcc(), PJ_INV, kPuntos, 1.0, [&](int i) { return d.plano[i]; });
 }
 
+// Ours against PROJ on every point, both ways, before anything is timed.
+bool SameAsProj() {
+  const Datos& d = Puntos();
+  const std::vector<vector2D> plano =
+      bench::ProjPoints(ProjLcc(), PJ_FWD, kPuntos, bench::kDegToRad, [&](int i) { return d.geo[i]; });
+  const std::vector<vector2D> geo =
+      bench::ProjPoints(ProjLcc(), PJ_INV, kPuntos, 1.0, [&](int i) { return d.plano[i]; });
+  TPuntoGrados g;
+  return bench::Agree("geographic to Lambert (m)", kPuntos, 1e-3, [&](int i) { return plano[i]; },
+                      [&](int i) { return vector2D(d.plano[i].x, d.plano[i].y); }) &&
+         bench::Agree("Lambert to geographic (degrees)", kPuntos, 1e-8, [&](int i) { return geo[i]; },
+                      [&](int i) {
+                        Lambert().Proy_a_Grados(d.plano[i], g, 0);
+                        return vector2D(g.x, g.y);
+                      });
+}
+
 BENCHMARK(Ours_Forward)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(Proj_Forward)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(Ours_Inverse)->Iterations(10)->Unit(benchmark::kMillisecond);
@@ -100,6 +119,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "The Lambert projections could not be built\n");
     return 1;
   }
+  if (!SameAsProj()) return 1;
   return bench::RunWithRatios(argc, argv,
                               {{"Ours_Forward/iterations:10", "Proj_Forward/iterations:10"},
                                {"Ours_Inverse/iterations:10", "Proj_Inverse/iterations:10"}});

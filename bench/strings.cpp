@@ -1,6 +1,7 @@
 // DString against the standard library on the same work: building a line by appends,
 // formatting a double, and splitting receiver sentences into fields. Prints, for each
-// pair, the reference time divided by ours (above 1: ours is faster).
+// pair, the reference time divided by ours (above 1: ours is faster). Before
+// timing, both sides' texts are compared: they must be equal.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -134,6 +135,57 @@ void StdStringSplitter(benchmark::State& state) {
     }
 }
 
+// The fields of a sentence as the std::string_view splitter cuts them.
+std::vector<std::string> StdFields(std::string_view line) {
+  std::vector<std::string> fields;
+  size_t start = 0;
+  for (size_t cut; (cut = line.find_first_of(",*", start)) != std::string_view::npos; start = cut + 1)
+    fields.emplace_back(line.substr(start, cut - start));
+  fields.emplace_back(line.substr(start));
+  return fields;
+}
+
+// Both sides' texts before anything is timed: the appended line, every value
+// formatted both ways, and every sentence's fields through both splitters.
+bool SameTexts() {
+  int differ = 0;
+  auto same = [&](const char* what, const std::string& ours, const std::string& ref) {
+    if (ours == ref) return;
+    std::fprintf(stderr, "%s: ours \"%s\", reference \"%s\"\n", what, ours.c_str(), ref.c_str());
+    ++differ;
+  };
+  DString line;
+  std::string std_line;
+  for (const std::string& p : Pieces()) line.Append(p.c_str()), std_line.append(p);
+  same("appended line", line.Text(), std_line);
+  for (const double v : kValues) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.6f", v);
+    DString f, a;
+    f.Format("%.6f", v);
+    a.SetPrecision(6);
+    a.AppendDouble(v);
+    same("Format", f.Text(), buf);
+    same("AppendDouble", a.Text(), buf);
+  }
+  Vector<DString> fields(30, 30);
+  TokenSplitter tokens;
+  for (const char* sentence : kSentences) {
+    const std::vector<std::string> ref = StdFields(sentence);
+    SplitFields(sentence, ",*", fields, -1, true);
+    DString copy(sentence);
+    tokens.Split(copy, ",*", -1, true);
+    same("SplitFields count", std::to_string(fields.Count()), std::to_string(ref.size()));
+    same("TokenSplitter count", std::to_string(tokens.Count()), std::to_string(ref.size()));
+    for (int i = 0; i < static_cast<int>(ref.size()) && i < fields.Count() && i < tokens.Count(); ++i) {
+      same("SplitFields field", fields[i].Text(), ref[static_cast<size_t>(i)]);
+      same("TokenSplitter field", tokens.Token(i), ref[static_cast<size_t>(i)]);
+    }
+  }
+  std::printf("texts compared: %s\n", differ == 0 ? "all equal" : "they differ, not timed");
+  return differ == 0;
+}
+
 BENCHMARK(DStringAppend);
 BENCHMARK(StdStringAppend);
 BENCHMARK(DStringFormatDouble);
@@ -147,6 +199,7 @@ BENCHMARK(StdStringSplitter);
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!SameTexts()) return 1;
   return bench::RunWithRatios(argc, argv,
                               {{"DStringAppend", "StdStringAppend"},
                                {"DStringFormatDouble", "SnprintfDouble"},

@@ -2,6 +2,8 @@
 // same fixes (length, 3-D length, altitude extremes: the least any statistics pass
 // does), live insertion in time order at 10,000 and at 1,000,000 points (the cost
 // per point should not grow with the track), and the memory a loaded point takes.
+// Before timing, the track's 2-D and 3-D lengths are compared with the plain
+// loop's (within 1e-9); the insertions have no reference output.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -55,24 +57,48 @@ void RecalculateTrack(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kPuntos);
 }
 
+// The plain loop's lengths (2-D and 3-D, metres) and altitude extremes.
+struct Plano {
+  double l2 = 0, l3 = 0, amax = -1e9, amin = 1e9;
+};
+
+Plano Bucle_Plano(const std::vector<Fijo>& f) {
+  Plano r;
+  for (int i = 1; i < kPuntos; ++i) {
+    const double s1 = std::sin((f[i].lat - f[i - 1].lat) * 0.5 * kGradRadTrack);
+    const double s2 = std::sin((f[i].lon - f[i - 1].lon) * 0.5 * kGradRadTrack);
+    const double h = s1 * s1 + std::cos(f[i].lat * kGradRadTrack) * std::cos(f[i - 1].lat * kGradRadTrack) * s2 * s2;
+    const double d = 2 * kRadioTrack * std::asin(std::sqrt(h));
+    const double dz = f[i].alt - f[i - 1].alt;
+    r.l2 += d;
+    r.l3 += std::sqrt(d * d + dz * dz);
+    r.amax = std::fmax(r.amax, f[i].alt);
+    r.amin = std::fmin(r.amin, f[i].alt);
+  }
+  return r;
+}
+
 void PlainLoop(benchmark::State& state) {
   const std::vector<Fijo>& f = Fijos();
   for (auto _ : state) {
-    double l2 = 0, l3 = 0, amax = -1e9, amin = 1e9;
-    for (int i = 1; i < kPuntos; ++i) {
-      const double s1 = std::sin((f[i].lat - f[i - 1].lat) * 0.5 * kGradRadTrack);
-      const double s2 = std::sin((f[i].lon - f[i - 1].lon) * 0.5 * kGradRadTrack);
-      const double h = s1 * s1 + std::cos(f[i].lat * kGradRadTrack) * std::cos(f[i - 1].lat * kGradRadTrack) * s2 * s2;
-      const double d = 2 * kRadioTrack * std::asin(std::sqrt(h));
-      const double dz = f[i].alt - f[i - 1].alt;
-      l2 += d;
-      l3 += std::sqrt(d * d + dz * dz);
-      amax = std::fmax(amax, f[i].alt);
-      amin = std::fmin(amin, f[i].alt);
-    }
-    benchmark::DoNotOptimize(l2 + l3 + amax + amin);
+    const Plano r = Bucle_Plano(f);
+    benchmark::DoNotOptimize(r.l2 + r.l3 + r.amax + r.amin);
   }
   state.SetItemsProcessed(state.iterations() * kPuntos);
+}
+
+// The track's lengths against the plain loop's before timing: within 1e-9 of
+// them (the same sums, perhaps in another order).
+bool MismasLongitudes() {
+  auto t = Cargado(kPuntos);
+  t->Marca_Modificado();
+  t->Recalculate();
+  const Plano r = Bucle_Plano(Fijos());
+  const double d2 = std::fabs(t->Distancia_Total() - r.l2) / r.l2, d3 = std::fabs(t->Distancia_3D() - r.l3) / r.l3;
+  const bool igual = d2 <= 1e-9 && d3 <= 1e-9;
+  std::fprintf(igual ? stdout : stderr, "lengths against the plain loop: 2-D %.3g, 3-D %.3g relative%s\n", d2, d3,
+               igual ? "" : ": they differ, not timed");
+  return igual;
 }
 
 void LiveInsert(benchmark::State& state) {
@@ -141,6 +167,7 @@ int main(int argc, char** argv) {
   setenv("TARVOLIN_CONFIG_DIR", dir.c_str(), 0);
   Config();
   Fijos();
+  if (!MismasLongitudes()) return 1;
   benchmark::Initialize(&argc, argv);
   bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

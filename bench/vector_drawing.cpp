@@ -3,7 +3,9 @@
 // against cairo stroking the same lines at the same pixels (RGB16_565 image
 // surface, antialiasing off, width 3). Ours starts from positions whose
 // projected points are cached, as a map redraw does. Prints cairo time / our
-// time (>= 1: ours as fast or faster).
+// time (>= 1: ours as fast or faster). Before timing the two pictures are
+// compared (pixels inked by one side alone at most 5 % of those inked): the
+// scene inks the whole frame on both sides, so this shows little.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -20,6 +22,8 @@
 namespace {
 
 constexpr int kWidth = 800, kHeight = 480, kLineas = 100000, kPuntos = 10;
+// At most this part of the inked pixels may be inked by one side alone.
+constexpr double kFraccion = 0.05;
 
 struct Escena : bench::VistaUTM {
   TCjtoPolilineasCoords cjto;
@@ -64,6 +68,15 @@ Escena& E() {
   return *e;
 }
 
+// Both pictures before timing: ours drawn on white against cairo's.
+bool SamePicture() {
+  Escena& e = E();
+  e.Borra();
+  e.cjto.Dibuja_Polilineas(e.vista);
+  return SameInk("styled polylines", e.dc.Pixels(), e.dc.Bitmap().GetRowBytes() / 2, e.pantalla, kWidth, kHeight, 3,
+                 kFraccion);
+}
+
 void BM_OursStyledPolylines(benchmark::State& state) {
   Escena& e = E();
   for (auto _ : state) e.cjto.Dibuja_Polilineas(e.vista);
@@ -80,5 +93,6 @@ BENCHMARK(BM_CairoPolylines)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   if (!bench::LoadDatums()) return 1;
+  if (!SamePicture()) return 1;
   return bench::RunWithRatios(argc, argv, {{"BM_OursStyledPolylines", "BM_CairoPolylines"}});
 }

@@ -7,6 +7,11 @@
 //     that holds the whole line) against GEOSSTRtree_nearest over the
 //     segments (the tree built outside the timing, as ours keeps its
 //     projected points).
+// Before timing, every answer is compared (inside or not; the distance to the
+// nearest answer within 1e-12 degree); a pair whose answers differ is skipped.
+// The nearest pair does differ (up to 5e-6 degree): ours measures in metres
+// through the geographic projection and may answer a vertex, GEOS measures
+// plane degrees to a segment; it waits for both sides to be given one plane.
 // Prints GEOS time / our time (>= 1: ours as fast or faster).
 #include <geos_c.h>
 
@@ -16,6 +21,7 @@
 
 #include "bench/datum_list.h"
 #include "bench/ratio_report.h"
+#include "bench/same_output.h"
 #include "geodesy/proyeccion.h"
 #include "vector/polilinea.h"
 
@@ -58,12 +64,17 @@ struct Datos {
   }
 };
 
+// Set before timing: whether each pair's answers agree; a pair that does not
+// is skipped with an error.
+bool g_mismo_dentro = false, g_mismo_cercano = false;
+
 const Datos& D() {
   static const Datos d;
   return d;
 }
 
 void BM_OursPointInPolygon(benchmark::State& state) {
+  if (!g_mismo_dentro) return state.SkipWithError("the answers differ from the other side's (see above)");
   TPolilineaVectorial area;
   area.tipo = kPolArea;
   for (const vector2D& v : D().poligono) area.Inserta_Punto(Pos(v.x, v.y));
@@ -87,6 +98,7 @@ GEOSGeometry* Poligono(GEOSContextHandle_t h) {
 }
 
 void BM_GeosPointInPolygon(benchmark::State& state) {
+  if (!g_mismo_dentro) return state.SkipWithError("the answers differ from the other side's (see above)");
   GEOSContextHandle_t h = GEOS_init_r();
   GEOSGeometry* poligono = Poligono(h);
   const GEOSPreparedGeometry* prep = GEOSPrepare_r(h, poligono);
@@ -106,6 +118,7 @@ void BM_GeosPointInPolygon(benchmark::State& state) {
 BENCHMARK(BM_GeosPointInPolygon)->Unit(benchmark::kMillisecond);
 
 void BM_OursNearestSegment(benchmark::State& state) {
+  if (!g_mismo_cercano) return state.SkipWithError("the answers differ from the other side's (see above)");
   TPolilineaVectorial linea;
   linea.tipo = kPolLinea;
   for (const vector2D& v : D().linea) linea.Inserta_Punto(Pos(v.x, v.y));
@@ -125,6 +138,7 @@ void BM_OursNearestSegment(benchmark::State& state) {
 BENCHMARK(BM_OursNearestSegment)->Unit(benchmark::kMillisecond);
 
 void BM_GeosNearestSegment(benchmark::State& state) {
+  if (!g_mismo_cercano) return state.SkipWithError("the answers differ from the other side's (see above)");
   GEOSContextHandle_t h = GEOS_init_r();
   GEOSSTRtree* arbol = GEOSSTRtree_create_r(h, 10);
   std::vector<GEOSGeometry*> segmentos;
@@ -150,10 +164,79 @@ void BM_GeosNearestSegment(benchmark::State& state) {
 }
 BENCHMARK(BM_GeosNearestSegment)->Unit(benchmark::kMillisecond);
 
+// The distance from q to the segment of the line that starts at vertex i.
+double DistanciaSegmento(const vector2D& q, int i) {
+  const vector2D a = D().linea[static_cast<size_t>(i)], ab = D().linea[static_cast<size_t>(i) + 1] - a;
+  const double l2 = ab.x * ab.x + ab.y * ab.y;
+  const double t = l2 > 0 ? std::clamp(((q.x - a.x) * ab.x + (q.y - a.y) * ab.y) / l2, 0.0, 1.0) : 0.0;
+  return vector2D::Distance(q, a + ab * t);
+}
+
+// Both sides' answers before anything is timed: every point's inside or
+// outside, and for every nearest query the distance to the answer (ours a
+// vertex or a segment, GEOS's a segment), which must be the same.
+void SameAnswers() {
+  GEOSContextHandle_t h = GEOS_init_r();
+  TPolilineaVectorial area;
+  area.tipo = kPolArea;
+  for (const vector2D& v : D().poligono) area.Inserta_Punto(Pos(v.x, v.y));
+  area.Calcula_Caja();
+  GEOSGeometry* poligono = Poligono(h);
+  const GEOSPreparedGeometry* prep = GEOSPrepare_r(h, poligono);
+  g_mismo_dentro = bench::Agree(
+      "point in polygon (1: the answers differ)", kConsultas, 0.0,
+      [&](int i) {
+        GEOSGeometry* p = GEOSGeom_createPointFromXY_r(h, D().consultas[i].x, D().consultas[i].y);
+        const double r = GEOSPreparedContains_r(h, prep, p) == 1;
+        GEOSGeom_destroy_r(h, p);
+        return r;
+      },
+      [&](int i) {
+        return area.Contiene_Punto(Pos(D().consultas[i].x, D().consultas[i].y), &Geografica()) ? 1.0 : 0.0;
+      });
+  GEOSPreparedGeom_destroy_r(h, prep);
+  GEOSGeom_destroy_r(h, poligono);
+  TPolilineaVectorial linea;
+  linea.tipo = kPolLinea;
+  for (const vector2D& v : D().linea) linea.Inserta_Punto(Pos(v.x, v.y));
+  linea.Calcula_Caja();
+  GEOSSTRtree* arbol = GEOSSTRtree_create_r(h, 10);
+  std::vector<GEOSGeometry*> segmentos;
+  for (int i = 0; i < kSegmentos; ++i) {
+    GEOSCoordSequence* c = GEOSCoordSeq_create_r(h, 2, 2);
+    GEOSCoordSeq_setXY_r(h, c, 0, D().linea[i].x, D().linea[i].y);
+    GEOSCoordSeq_setXY_r(h, c, 1, D().linea[i + 1].x, D().linea[i + 1].y);
+    segmentos.push_back(GEOSGeom_createLineString_r(h, c));
+    GEOSSTRtree_insert_r(h, arbol, segmentos.back(), segmentos.back());
+  }
+  const int flags = TPolilineaCoords::kBuscaVertices | TPolilineaCoords::kBuscaSegmentos;
+  g_mismo_cercano = bench::Agree(
+      "nearest segment (distance, degrees)", kCercanos, 1e-12,
+      [&](int i) {
+        GEOSGeometry* p = GEOSGeom_createPointFromXY_r(h, D().cercanos[i].x, D().cercanos[i].y);
+        double d = HUGE_VAL;
+        if (const GEOSGeometry* g = GEOSSTRtree_nearest_r(h, arbol, p)) GEOSDistance_r(h, p, g, &d);
+        GEOSGeom_destroy_r(h, p);
+        return d;
+      },
+      [&](int i) {
+        int ins = 0, v = -1, sg = -1;
+        if (!linea.Busca_Cercano(Pos(D().cercanos[i].x, D().cercanos[i].y), ins, v, sg, 1e6, nullptr, nullptr,
+                                 &Geografica(), flags))
+          return HUGE_VAL;
+        return sg >= 0 ? DistanciaSegmento(D().cercanos[i], sg)
+                       : vector2D::Distance(D().cercanos[i], D().linea[static_cast<size_t>(v)]);
+      });
+  GEOSSTRtree_destroy_r(h, arbol);
+  for (GEOSGeometry* g : segmentos) GEOSGeom_destroy_r(h, g);
+  GEOS_finish_r(h);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (!bench::LoadDatums()) return 1;
+  SameAnswers();
   return bench::RunWithRatios(argc, argv,
                               {{"BM_OursPointInPolygon", "BM_GeosPointInPolygon"},
                                {"BM_OursNearestSegment", "BM_GeosNearestSegment"}});

@@ -4,14 +4,18 @@
 // bytes otherwise. Prints the ratios (gpsbabel's time / ours; above 1 ours is
 // faster), and that of the ASCII names to the others (above 1/1.1 the names
 // beyond ASCII cost less than a tenth more). Without gpsbabel only our side is timed.
+// Before timing, both sides' waypoints (count, names, positions) are compared.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "bench/gpsbabel_csv.h"
 #include "bench/nombres_bench.h"
 #include "bench/ratio_report.h"
 #include "elements/balizas.h"
@@ -71,9 +75,36 @@ void WaypointsGpsbabel(benchmark::State& state, bool ascii) {
 BENCHMARK_CAPTURE(WaypointsGpsbabel, ascii, true)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(WaypointsGpsbabel, names, false)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Ours and gpsbabel's waypoints of each file before timing (gpsbabel writing
+// them as "number,latitude,longitude,name,..."): the same count, names, and
+// positions within 1e-6 degree. Without gpsbabel there is nothing to compare.
+bool SameWaypoints() {
+  if (std::system("command -v gpsbabel > /dev/null 2>&1") != 0) return true;
+  DString error;
+  if (!ListaDatums().Lee_Datums(error)) return false;
+  for (const bool ascii : {true, false}) {
+    TBalizas set;
+    set.Lee(GpxFile(ascii).c_str(), error, nullptr);
+    long differ = 0;
+    const std::string entrada = "-i gpx -f '" + GpxFile(ascii) + "'";
+    const int n = bench::FilasGpsbabel(entrada, [&](int i, const std::vector<std::string>& f) {
+      const TBaliza* w = i < set.Num_Balizas() ? set.Retorna_Baliza(i) : nullptr;
+      differ += w == nullptr || f.size() < 4 || f[3] != w->nombre.Text() ||
+                std::fabs(std::atof(f[1].c_str()) - w->posicion.lat) > 1e-6 ||
+                std::fabs(std::atof(f[2].c_str()) - w->posicion.lon) > 1e-6;
+    });
+    const bool same = differ == 0 && n == set.Num_Balizas();
+    std::fprintf(same ? stdout : stderr, "%s names: %d waypoints ours, %d gpsbabel's, %ld differ%s\n",
+                 ascii ? "ASCII" : "other", set.Num_Balizas(), n, differ, same ? "" : ": not timed");
+    if (!same) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!SameWaypoints()) return 1;
   return bench::RunWithRatios(argc, argv,
                               {{"WaypointsOurs/ascii/real_time", "WaypointsGpsbabel/ascii/real_time"},
                                {"WaypointsOurs/names/real_time", "WaypointsGpsbabel/names/real_time"},

@@ -3,11 +3,13 @@
 // beyond ASCII (five scripts) and once with ASCII names of the same bytes
 // otherwise. Prints the ratios (libxml2's time / ours; above 1 ours is faster),
 // and that of the ASCII names to the others (above 1/1.1 the names beyond ASCII
-// cost less than a tenth more).
+// cost less than a tenth more). Before timing, both trees' waypoints (count,
+// names and comments) are compared.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "bench/nombres_bench.h"
 #include "bench/ratio_report.h"
@@ -72,9 +74,63 @@ void XmlLibxml2(benchmark::State& state, bool ascii) {
 BENCHMARK_CAPTURE(XmlLibxml2, ascii, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(XmlLibxml2, names, false)->Unit(benchmark::kMillisecond);
 
+// Each waypoint's name and comment ("name|comment"), as our tree holds them.
+std::vector<std::string> TextosNuestros(const std::string& doc) {
+  std::vector<std::string> r;
+  TItemXML root;
+  DString error;
+  TLectorXML reader;
+  if (!reader.Lee_Memoria(doc.data(), doc.size(), root, error)) return r;
+  const TItemXML* gpx = root.nombre == "gpx" ? &root : root.Busca_Hijo("gpx");
+  for (int i = 0; gpx != nullptr && i < gpx->Num_Hijos(); ++i) {
+    const TItemXML& w = gpx->Hijo(i);
+    if (w.nombre != "wpt" || w.Es_Atributo()) continue;
+    const TItemXML* n = w.Busca_Hijo("name");
+    const TItemXML* c = w.Busca_Hijo("cmt");
+    r.push_back(std::string(n ? n->texto.Text() : "") + "|" + (c ? c->texto.Text() : ""));
+  }
+  return r;
+}
+
+// The same from libxml2's tree.
+std::vector<std::string> TextosLibxml2(const std::string& doc) {
+  std::vector<std::string> r;
+  xmlDocPtr tree = xmlReadMemory(doc.data(), static_cast<int>(doc.size()), "bench.gpx", nullptr,
+                                 XML_PARSE_NONET | XML_PARSE_HUGE);
+  if (tree == nullptr) return r;
+  auto texto = [](xmlNodePtr w, const char* name) {
+    for (xmlNodePtr c = w->children; c != nullptr; c = c->next)
+      if (c->type == XML_ELEMENT_NODE && xmlStrcmp(c->name, BAD_CAST name) == 0) {
+        xmlChar* t = xmlNodeGetContent(c);
+        std::string s(reinterpret_cast<const char*>(t));
+        xmlFree(t);
+        return s;
+      }
+    return std::string();
+  };
+  for (xmlNodePtr w = xmlDocGetRootElement(tree)->children; w != nullptr; w = w->next)
+    if (w->type == XML_ELEMENT_NODE && xmlStrcmp(w->name, BAD_CAST "wpt") == 0)
+      r.push_back(texto(w, "name") + "|" + texto(w, "cmt"));
+  xmlFreeDoc(tree);
+  return r;
+}
+
+// Both trees' waypoints before timing: the same count, names and comments.
+bool SameTrees() {
+  for (const bool ascii : {true, false}) {
+    const std::vector<std::string> a = TextosNuestros(Document(ascii)), b = TextosLibxml2(Document(ascii));
+    const bool same = a == b && a.size() == 200000;
+    std::fprintf(same ? stdout : stderr, "%s names: %zu waypoints ours, %zu libxml2's%s\n", ascii ? "ASCII" : "other",
+                 a.size(), b.size(), same ? ", names and comments equal" : ": the trees differ, not timed");
+    if (!same) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!SameTrees()) return 1;
   return bench::RunWithRatios(argc, argv,
                               {{"XmlOurs/ascii", "XmlLibxml2/ascii"},
                                {"XmlOurs/names", "XmlLibxml2/names"},

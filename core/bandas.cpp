@@ -4,9 +4,12 @@
 #include <thread>
 #include <vector>
 
+#include "platform/thread.h"
+
 void EnBandas(int filas, int minimo, const std::function<void(int, int)>& trabajo) {
   if (filas <= 0) return;
-  const int nucleos = static_cast<int>(std::thread::hardware_concurrency());
+  // The cores this process may run on: a run pinned to fewer cores gets no more bands.
+  const int nucleos = platform::UsableProcessors();
   const int bandas = std::clamp(std::min(nucleos, filas / std::max(1, minimo)), 1, 4);
   auto limite = [&](int i) { return static_cast<int>(static_cast<long long>(filas) * i / bandas); };
   std::vector<std::thread> hilos;

@@ -87,18 +87,10 @@ void TRectProy::Extiende(const TPuntoCoord& c, double margen, bool solo_validas)
   } else {
     TPuntoUTM U;
     if (!A_UTM(P, U, -1)) return;
-    if (!Cambia_Proyeccion(p1, 0, true, -1) || !Cambia_Proyeccion(p2, 0, true, -1)) return;
-    const TPuntoProy a1 = p1, a2 = p2;
-    const TPuntoUTM V = U;
-    U.x -= margen;
-    p1 = Minimo_X(Proy_UTM(U), a1);
-    U.x += 2 * margen;
-    p2 = Maximo_X(Proy_UTM(U), a2);
-    p1.altitud = alt1;
-    p2.altitud = alt2;
-    const double v = Norte_Ecuador(V);
-    Pon_Norte_Ecuador(p1, std::fmin(v - margen, Norte_Ecuador(a1)));
-    Pon_Norte_Ecuador(p2, std::fmax(v + margen, Norte_Ecuador(a2)));
+    if (!Dentro_Con_Margen(U, margen)) {
+      if (!Cambia_Proyeccion(p1, 0, true, -1) || !Cambia_Proyeccion(p2, 0, true, -1)) return;
+      Extiende_UTM(U, margen, alt1, alt2);
+    }
   }
   if (c.altitud < p1.altitud) p1.altitud = c.altitud;
   if (c.altitud > p2.altitud) p2.altitud = c.altitud;
@@ -106,6 +98,33 @@ void TRectProy::Extiende(const TPuntoCoord& c, double margen, bool solo_validas)
     p1.Limita();
     p2.Limita();
   }
+}
+
+// Most points of a long list fall inside the box already: when the square
+// around the point lies inside a box of the point's own zone, north of the
+// equator (where northings need no change of origin), taking it in would give
+// back the same corners, and the comparisons below are skipped.
+bool TRectProy::Dentro_Con_Margen(const TPuntoUTM& u, double margen) const {
+  if (p1.tipo != kProyUTM || p2.tipo != kProyUTM || u.zona != p1.zona || u.zona != p2.zona) return false;
+  const char zl[2] = {u.zona, u.letra}, zl1[2] = {p1.zona, p1.letra}, zl2[2] = {p2.zona, p2.letra};
+  if (Es_Banda_Sur(zl) || Es_Banda_Sur(zl1) || Es_Banda_Sur(zl2)) return false;
+  // The same sums the widening makes.
+  const double oeste = u.x - margen, este = oeste + 2 * margen;
+  return oeste >= p1.p.x && este <= p2.p.x && u.y - margen >= p1.p.y && u.y + margen <= p2.p.y;
+}
+
+void TRectProy::Extiende_UTM(TPuntoUTM U, double margen, float alt1, float alt2) {
+  const TPuntoProy a1 = p1, a2 = p2;
+  const TPuntoUTM V = U;
+  U.x -= margen;
+  p1 = Minimo_X(Proy_UTM(U), a1);
+  U.x += 2 * margen;
+  p2 = Maximo_X(Proy_UTM(U), a2);
+  p1.altitud = alt1;
+  p2.altitud = alt2;
+  const double v = Norte_Ecuador(V);
+  Pon_Norte_Ecuador(p1, std::fmin(v - margen, Norte_Ecuador(a1)));
+  Pon_Norte_Ecuador(p2, std::fmax(v + margen, Norte_Ecuador(a2)));
 }
 
 void TRectProy::Extiende_Proy(const TPuntoProy& p, double margen, bool solo_validas) {

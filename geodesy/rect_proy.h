@@ -83,6 +83,10 @@ class TRectProy {
   bool Limita_Longitud(double minimo, double maximo);
 
  private:
+  // The margin path of Extiende: whether the square of half-side `margen`
+  // around the point would leave the box as it is, and the widening by it.
+  bool Dentro_Con_Margen(const TPuntoUTM& u, double margen) const;
+  void Extiende_UTM(TPuntoUTM u, double margen, float alt1, float alt2);
   // Axis 0 longitude, 1 latitude.
   bool Limita_Eje(int eje, double minimo, double maximo);
 };

@@ -1,10 +1,12 @@
 // Rows spread over bands on several threads: every row is worked once, in
 // bands of at least the minimum (but one band for fewer rows), at most four.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -26,4 +28,21 @@ TEST(EnBandas, EveryRowOnceInBoundedBands) {
       for (const auto& [desde, hasta] : bandas) EXPECT_GE(hasta - desde, 256) << filas;
     }
   }
+}
+
+// A process pinned to one core (as `taskset -c 0` pins it) gets one band: more
+// threads than its cores would only take turns on them.
+TEST(EnBandas, OneBandWhenPinnedToOneCore) {
+  int bandasVistas = 0;
+  std::thread pinned([&] {
+    cpu_set_t uno;
+    CPU_ZERO(&uno);
+    CPU_SET(sched_getcpu() >= 0 ? sched_getcpu() : 0, &uno);
+    ASSERT_EQ(sched_setaffinity(0, sizeof uno, &uno), 0);
+    std::atomic<int> n{0};
+    EnBandas(4001, 256, [&](int, int) { ++n; });
+    bandasVistas = n;
+  });
+  pinned.join();
+  EXPECT_EQ(bandasVistas, 1);
 }

@@ -107,6 +107,44 @@ TEST_F(RectProyTest, MarginMakesAUtmSquare) {
   EXPECT_NEAR(c.lat, 41.3851, 1e-7);
 }
 
+// Squares around many points of one zone, most of them inside the box by the
+// time they come (the common case of a long list): the box is exactly the
+// extremes of the squares' sides, with altitudes taken in from every point.
+// South of the equator too, where the box compares northings from the equator.
+TEST_F(RectProyTest, MarginSquaresOfManyPointsGiveTheirExactExtremes) {
+  for (const double lat0 : {41.0, -33.0}) {
+    const double origen = lat0 < 0 ? 10000000.0 : 0.0;
+    TRectProy r;
+    double oeste = 1e300, este = -1e300, sur = 1e300, norte = -1e300;
+    float alt_min = 1e30f, alt_max = -1e30f;
+    for (int k = 0; k < 2000; ++k) {
+      // Scattered points, and the corners of their area coming back with
+      // squares a tenth of a millimetre larger each time.
+      const int esquina = k % 8;
+      const bool en_esquina = esquina < 4;
+      const double margen = en_esquina ? 30.0 + k * 1e-5 : 10.0;
+      TPuntoCoord c = en_esquina ? Coord(2.0 + (esquina & 1) * 0.999, lat0 + (esquina >> 1) * 0.999)
+                                 : Coord(2.0 + (k * 7919 % 1000) * 1e-3, lat0 + (k * 104729 % 1000) * 1e-3);
+      c.altitud = static_cast<float>((k * 37) % 900);
+      r.Extiende(c, margen);
+      const TPuntoUTM u = Utm(c.lon, c.lat);
+      oeste = std::fmin(oeste, u.x - margen);
+      este = std::fmax(este, (u.x - margen) + 2 * margen);
+      sur = std::fmin(sur, (u.y - origen) - margen);
+      norte = std::fmax(norte, (u.y - origen) + margen);
+      alt_min = std::fmin(alt_min, c.altitud);
+      alt_max = std::fmax(alt_max, c.altitud);
+    }
+    ASSERT_EQ(r.p1.tipo, 0);
+    EXPECT_EQ(r.p1.p.x, oeste) << lat0;
+    EXPECT_EQ(r.p2.p.x, este) << lat0;
+    EXPECT_EQ(r.p1.p.y, sur + origen) << lat0;
+    EXPECT_EQ(r.p2.p.y, norte + origen) << lat0;
+    EXPECT_EQ(r.p1.altitud, alt_min) << lat0;
+    EXPECT_EQ(r.p2.altitud, alt_max) << lat0;
+  }
+}
+
 TEST_F(RectProyTest, BoxAcrossNeighbouringZones) {
   REQUIRE_PROJ_TOOL("cs2cs");
   // West corner in zone 30, east corner in zone 31.
