@@ -17,6 +17,7 @@
 #include "platform/folders.h"
 #include "platform/window_system.h"
 #include "raster/indice_mapas.h"
+#include "services/config.h"
 #include "services/registra.h"
 #include "services/shell_hooks.h"
 #include "ui/elige_idioma.h"
@@ -152,6 +153,10 @@ TPasosVentana Pasos_Ventana_Programa(const platform::ScreenModel& pantalla,
       const std::string ejemplo = Mapa_Ejemplo();
       if (nuevo && app->visor->Coleccion_Mapas.Num_Mapas() == 0 && !ejemplo.empty())
         app->visor->Abre_Mapa(ejemplo.c_str(), 2, true, false);
+      if (Config().Ejecutar_Maximizada) {
+        app->visor->pantalla_completa = 1;
+        app->principal->Aplica_Pantalla_Completa();
+      }
       app->principal->Actualiza_Interfaz();
     };
     app->ventanas->Post(app->principal->Ventana(), TVentanaPrincipal::kMsgArranqueDiferido);

@@ -399,4 +399,49 @@ TEST_F(ProgramaXvfb, FirstRunStoresTheChosenLanguageAndTheBarsSpeakIt) {
   EXPECT_EQ(Termina(), 0);
 }
 
+// F4 (the full-screen key) makes the window cover the X screen with the map
+// laid out over it (its zoom percentage at the screen's right edge); F4 again
+// gives back the window as it was.
+TEST_F(ProgramaXvfb, FullScreenCoversTheScreenAndGivesTheWindowBack) {
+  ASSERT_NO_FATAL_FAILURE(Arranca());
+  const std::string w = std::to_string(xid_);
+  auto geometria = [&] {
+    std::string out;
+    guitest::RunCapture({"xdotool", "getwindowgeometry", "--shell", w}, out);
+    return out;
+  };
+  const std::string ventana = geometria();
+  ASSERT_NE(ventana.find("WIDTH=480\nHEIGHT=640"), std::string::npos) << ventana;
+  ASSERT_TRUE(Xdotool({"key", "--window", w, "F4"}));
+  EXPECT_TRUE(testenv::WaitUntil([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return geometria().find("X=0\nY=0\nWIDTH=800\nHEIGHT=700") != std::string::npos;
+  })) << geometria();
+  std::vector<uint16_t> completa, antes;
+  EXPECT_TRUE(testenv::WaitUntil([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    if (!guitest::WindowPixels565(xid_, 800, 700, raiz_ + "import.rgb", completa)) return false;
+    int teal = 0;  // the zoom percentage's box, 33 to 65 pixels from the right edge
+    for (int x = 800 - 65; x < 800 - 33; ++x) teal += completa[size_t(800) + x] == platform::MakeRgb565(0, 85, 85);
+    const bool listo = completa == antes && teal > 10;
+    antes = completa;
+    return listo;
+  })) << "the map is not laid out over the screen";
+  ASSERT_TRUE(Xdotool({"key", "--window", w, "F4"}));
+  EXPECT_TRUE(testenv::WaitUntil([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return geometria() == ventana;
+  })) << geometria();
+  std::vector<uint16_t> vuelta;
+  EXPECT_TRUE(Estable(vuelta));
+  Guarda_PPM(pantalla_, raiz_ + "antes.ppm");
+  Guarda_PPM(vuelta, raiz_ + "vuelta.ppm");
+  // As before but for the panels strip above the bars, painted again on the
+  // way: its cells' value and unit texts come out a little different.
+  int distintos = 0;
+  for (size_t i = 0; i < vuelta.size(); ++i) distintos += vuelta[i] != pantalla_[i] && (i / kAncho < 532 || i / kAncho >= 566);
+  EXPECT_EQ(distintos, 0) << "look at " << raiz_ << "antes.ppm and vuelta.ppm";
+  EXPECT_EQ(Termina(), 0);
+}
+
 }  // namespace test_programa_xvfb

@@ -504,3 +504,43 @@ TEST_F(VentanaPrincipal, BarButtonsDrawTheirImagesAndACommandWithoutOneItsCaptio
 // The black cross that marks a tap on the map, at both resolutions.
 TEST_F(VentanaPrincipal, StylusDownOnTheMapDrawsOneBlackCrossOfFourPixelsEachSide) { Comprueba_Cruz_Toque(1); }
 TEST_F(VentanaPrincipal192, StylusDownOnTheMapDrawsOneBlackCrossOfEightPixelsEachSide) { Comprueba_Cruz_Toque(2); }
+
+// With a display that can cover the desktop, full screen (F4) gives the screen
+// the desktop's size: the main window covers it, the bars go, and the panels
+// and the map's view span it; F4 again gives back the window and its layout.
+TEST_F(VentanaPrincipal, FullScreenTakesTheDesktopsSizeAndLaysTheMapOutAgain) {
+  Abre_Mapa();
+  const std::vector<uint16_t> ventana = Pantalla();
+  display_.SetDesktopSize(800, 700);
+  auto f4 = [&] {
+    windows_.InjectKey(platform::kKeyApp1 + 3, true);
+    windows_.InjectKey(platform::kKeyApp1 + 3, false);
+    windows_.RunUntilIdle();
+  };
+  f4();
+  ASSERT_NE(visor_->pantalla_completa, 0);
+  EXPECT_EQ(windows_.Screen().width, 800);
+  EXPECT_EQ(windows_.Screen().height, 700);
+  EXPECT_EQ(windows_.ScreenSurface().width, 800);
+  EXPECT_EQ(windows_.WindowRect(principal_->Ventana()), (Rect{0, 0, 800, 700}));
+  EXPECT_FALSE(windows_.IsVisible(principal_->Barras().Menu_Bar()));
+  const Rect paneles = windows_.WindowRect(principal_->Paneles().Ventana());
+  EXPECT_EQ(paneles, (Rect{0, 700 - paneles.Height(), 800, 700}));
+  EXPECT_EQ(windows_.WindowRect(principal_->Mapa().Ventana()), (Rect{0, 0, 800, paneles.top}));
+  EXPECT_EQ(visor_->vista.GetRect(), RectI(0, 0, 800, paneles.top));
+  f4();
+  EXPECT_EQ(visor_->pantalla_completa, 0);
+  EXPECT_EQ(windows_.Screen().width, 480);
+  EXPECT_EQ(windows_.Screen().height, 640);
+  EXPECT_EQ(windows_.WindowRect(principal_->Ventana()), (Rect{0, 0, 480, 640}));
+  Comprueba_Disposicion(windows_, *principal_, 1);
+  EXPECT_EQ(visor_->vista.GetRect().right, 480);
+  // The map shows as before (the bars' states, stale since the map opened
+  // here, were refreshed on the way).
+  const std::vector<uint16_t> vuelta = Pantalla();
+  const Rect mapa = windows_.WindowRect(principal_->Mapa().Ventana());
+  int distintos = 0;
+  for (size_t i = 0; i < vuelta.size(); ++i)
+    distintos += vuelta[i] != ventana[i] && mapa.Contains({static_cast<int>(i % 480), static_cast<int>(i / 480)});
+  EXPECT_EQ(distintos, 0);
+}
