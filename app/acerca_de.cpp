@@ -57,9 +57,11 @@ const platform::OwnedPixels565& Imagen() {
   return imagen;
 }
 
-void Pone_Textos(Dialog& d) {
+// The splash shows before the language is loaded: it names the program
+// itself, as its caption does.
+void Pone_Textos(Dialog& d, bool acerca_de) {
   d.SetItemText(kVersion, Texto_Version().Text());
-  d.SetItemText(kNombre, LanguageText("ZarerADE", 1).Text());
+  d.SetItemText(kNombre, acerca_de ? LanguageText("ZarerADE", 1).Text() : "Tarvolin");
   d.SetItemText(kSistema, Texto_Sistema().Text());
 }
 
@@ -90,11 +92,11 @@ intptr_t Procedimiento(Dialog& d, Message& m, bool acerca_de) {
       DString titulo = acerca_de ? LanguageText("Menu", 40) : DString("Tarvolin");
       titulo.RemoveAmpersand();
       d.SetCaption(titulo.Text());
-      Pone_Textos(d);
+      Pone_Textos(d, acerca_de);
       return 1;
     }
     case platform::kMsgActivate:
-      Pone_Textos(d);
+      Pone_Textos(d, acerca_de);
       return 0;
     case platform::kMsgPaint:
       Pinta(d);

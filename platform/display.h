@@ -29,6 +29,10 @@ class Display {
   // UI thread: shows the wait cursor, or the normal one again. A display
   // without a pointer shows nothing.
   virtual void ShowWaitCursor(bool) {}
+  // UI thread: covers the whole desktop (`on`), or goes back to a window of
+  // the size Open was given. True with the screen's new size in pixels; false
+  // when this display cannot (nothing changed).
+  virtual bool SetFullScreen(bool /*on*/, int& /*width*/, int& /*height*/) { return false; }
 };
 
 }  // namespace platform

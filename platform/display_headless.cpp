@@ -16,6 +16,19 @@ void HeadlessDisplay::WaitEvents(UiQueue& queue, uint32_t timeoutMs, UiQueue::Wa
     queue.Wait(timeoutMs, nullptr, what);
 }
 
+bool HeadlessDisplay::SetFullScreen(bool on, int& width, int& height) {
+  if (desktopWidth_ <= 0 || desktopHeight_ <= 0) return false;
+  if (on && windowWidth_ == 0) {
+    windowWidth_ = width;
+    windowHeight_ = height;
+  }
+  if (!on && windowWidth_ == 0) return true;  // already windowed
+  width = on ? desktopWidth_ : windowWidth_;
+  height = on ? desktopHeight_ : windowHeight_;
+  if (!on) windowWidth_ = windowHeight_ = 0;
+  return true;
+}
+
 Rect HeadlessDisplay::TakePresented() {
   const Rect r = presented_;
   presented_ = {};

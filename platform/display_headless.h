@@ -20,6 +20,13 @@ class HeadlessDisplay : public Display {
   void SetIdleHook(std::function<void()> hook) { idle_ = std::move(hook); }
 
   void ShowWaitCursor(bool wait) override { waitCursor_ = wait; }
+  // Full screen takes the desktop's size given here (none given: this display
+  // cannot); leaving it gives back the size the screen had before.
+  void SetDesktopSize(int width, int height) {
+    desktopWidth_ = width;
+    desktopHeight_ = height;
+  }
+  bool SetFullScreen(bool on, int& width, int& height) override;
   bool WaitCursorShown() const { return waitCursor_; }
 
   int PresentCount() const { return presents_; }
@@ -31,6 +38,8 @@ class HeadlessDisplay : public Display {
   int presents_ = 0;
   bool waitCursor_ = false;
   Rect presented_;
+  int desktopWidth_ = 0, desktopHeight_ = 0;
+  int windowWidth_ = 0, windowHeight_ = 0;
 };
 
 }  // namespace platform

@@ -19,6 +19,7 @@ struct SdlDisplay::Impl : QueueWaker {
   SDL_Cursor* arrowCursor = nullptr;
   uint32_t wakeEvent = 0;
   bool initialised = false;
+  int windowWidth = 0, windowHeight = 0;  // the size Open was given
 
   // Another thread posted: make the blocked wait return.
   void Wake() override {
@@ -35,6 +36,14 @@ struct SdlDisplay::Impl : QueueWaker {
   void Show() {
     SDL_RenderCopy(renderer, texture, nullptr, nullptr);
     SDL_RenderPresent(renderer);
+  }
+  // A texture of the screen's new size; false (the old one kept) when it cannot be made.
+  bool NewTexture(int width, int height) {
+    SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (t == nullptr) return false;
+    SDL_DestroyTexture(texture);
+    texture = t;
+    return true;
   }
   void Release() {
     for (SDL_Cursor** c : {&waitCursor, &arrowCursor}) {
@@ -84,6 +93,40 @@ bool SdlDisplay::Open(const ScreenModel& screen, const std::string& title, std::
   impl_->texture = SDL_CreateTexture(impl_->renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING,
                                      screen.width, screen.height);
   if (impl_->texture == nullptr) return fail("The program window cannot be drawn");
+  impl_->windowWidth = screen.width;
+  impl_->windowHeight = screen.height;
+  return true;
+}
+
+bool SdlDisplay::SetFullScreen(bool on, int& width, int& height) {
+  SDL_Window* window = impl_->window;
+  if (window == nullptr) return false;
+  int w = impl_->windowWidth, h = impl_->windowHeight;
+  const int pantalla = std::max(0, SDL_GetWindowDisplayIndex(window));
+  SDL_Rect desktop{0, 0, 0, 0};
+  if (on) {
+    if (SDL_GetDisplayBounds(pantalla, &desktop) != 0) return false;
+    w = desktop.w;
+    h = desktop.h;
+    // A desktop without a window manager does not act on the full-screen
+    // request: the window covers the desktop itself first, without borders.
+    SDL_SetWindowBordered(window, SDL_FALSE);
+    SDL_SetWindowPosition(window, desktop.x, desktop.y);
+    SDL_SetWindowSize(window, w, h);
+  }
+  if (SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
+  if (!on) {
+    SDL_SetWindowBordered(window, SDL_TRUE);
+    SDL_SetWindowSize(window, w, h);
+    SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(pantalla), SDL_WINDOWPOS_CENTERED_DISPLAY(pantalla));
+  }
+  if (!impl_->NewTexture(w, h)) {
+    // Without a picture of the new size the window goes back as it was.
+    SDL_SetWindowFullscreen(window, on ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    return false;
+  }
+  width = w;
+  height = h;
   return true;
 }
 
@@ -153,7 +196,8 @@ void SdlDisplay::PumpEvents(WindowSystem& windows) {
       }
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) windows.PostUnlessQueued(windows.MainWindow(), kMsgClose);
-        if (e.window.event == SDL_WINDOWEVENT_EXPOSED) impl_->Show();
+        // A window the desktop resized (full screen) shows the whole picture again.
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) impl_->Show();
         break;
       case SDL_QUIT:  // also follows the close of the last window, or an interrupt signal
         windows.PostUnlessQueued(windows.MainWindow(), kMsgClose);

@@ -24,6 +24,9 @@ class SdlDisplay : public Display {
   void PumpEvents(WindowSystem& windows) override;
   void WaitEvents(UiQueue& queue, uint32_t timeoutMs, UiQueue::WaitFor what) override;
   void ShowWaitCursor(bool wait) override;
+  // The desktop mode of the window's display ("fake" full screen: no mode
+  // change), and back to the window of the size Open was given.
+  bool SetFullScreen(bool on, int& width, int& height) override;
 
   // Whether the desktop session names a display (DISPLAY or WAYLAND_DISPLAY).
   static bool SessionHasDisplay();

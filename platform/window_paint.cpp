@@ -102,6 +102,18 @@ bool WindowSystem::NextPaint(Message& out) {
   return false;
 }
 
+bool WindowSystem::SetFullScreen(bool on) {
+  int width = screen_.width, height = screen_.height;
+  if (!display_.SetFullScreen(on, width, height) || width <= 0 || height <= 0) return false;
+  if (width != screen_.width || height != screen_.height) {
+    screen_.width = width;
+    screen_.height = height;
+    screenSurface_.Resize(width, height, 0);
+  }
+  ExposeScreenArea({0, 0, width, height});
+  return true;
+}
+
 void WindowSystem::PresentDirty() {
   if (screenDirty_.IsEmpty()) return;
   display_.Present(ScreenSurface(), screenDirty_);

@@ -215,6 +215,11 @@ class WindowSystem {
   PaintContext BeginPaint(WinHandle window);
   // Hands every painted area to the display.
   void PresentDirty();
+  // The display covers the whole desktop (`on`) or goes back to its window;
+  // the screen takes the display's new size, blank, and every window shows
+  // again (the caller moves its windows to the new size). False when the
+  // display cannot: nothing changed.
+  bool SetFullScreen(bool on);
 
   // ---- input (any thread) ----
   void InjectStylus(InputKind kind, int screenX, int screenY);

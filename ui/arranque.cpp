@@ -75,6 +75,8 @@ int TPrograma::Arranca_Programa(const std::vector<std::string>& argumentos) {
   if (!Instancia_Unica()) return 0;
 
   Paso(TPasoArranque::kSplash);
+  // Menus, toolbars and dialogs draw their texts from here on, the splash's first.
+  InstallGuiLook();
   if (pasos_.splash) pasos_.splash(*this);
 
   DString error;
@@ -166,10 +168,8 @@ void TPrograma::Instala_Ganchos() {
   Instala_Lector_Track_Sentencias();
   Instala_Lector_Track_APRS();
   Instala_Lector_Track_PlugIn();
-  // Dialogs: menus and toolbars with text, the recent files in the menus,
-  // slow tasks with their progress dialog, the save question before a
-  // modified element closes.
-  InstallGuiLook();
+  // Dialogs: the recent files in the menus, slow tasks with their progress
+  // dialog, the save question before a modified element closes.
   InstallRecentMenuUi(&MenusPopup().Menu_Recientes());
   Instala_Dialogos_Progreso();
   Instala_Pregunta_Guardar_Dialogos();

@@ -5,17 +5,22 @@
 #include <string>
 
 #include "app/abridor_ficheros.h"
+#include "app/acerca_de.h"
+#include "app/instancia_unica.h"
 #include "app/espacio_trabajo.h"
 #include "app/visor_pocket.h"
 #include "core/filenames.h"
 #include "core/report.h"
 #include "elements/cjto_charts.h"
+#include "platform/dialog.h"
 #include "platform/display_sdl.h"
 #include "platform/folders.h"
 #include "platform/window_system.h"
 #include "raster/indice_mapas.h"
+#include "services/config.h"
 #include "services/registra.h"
 #include "services/shell_hooks.h"
+#include "ui/elige_idioma.h"
 #include "ui/ficheros_modelo_dialogos.h"
 #include "ui/ganchos_ventana.h"
 #include "ui/mensajes.h"
@@ -35,28 +40,40 @@ struct TAplicacion {
   std::unique_ptr<TVentanaPrincipal> principal;
   std::unique_ptr<TInterfazProgramas> interfaz;
   MessageFunction mensajes_antes = nullptr;
+  std::string error_pantalla;  // why the display could not be opened
+  platform::WinHandle splash = 0;
 };
 
 int Mensaje_Dialogo(void*, const char* texto, const char* titulo, unsigned flags) {
   return Muestra_Mensaje(ManejadorMensajes(), DString(texto), DString(titulo), flags);
 }
 
-bool Ventanas(TAplicacion& app, TPrograma& programa) {
-  // Without a desktop session there is nothing to show the window on: one line and exit 1.
-  std::string error;
+// The display and the window system, opened by the splash step so that the
+// splash shows while the program loads; a failure is told by the window step.
+void Abre_Pantalla(TAplicacion& app) {
   const bool escritorio = !app.fabrica_display;
   app.display = escritorio ? std::make_unique<platform::SdlDisplay>() : app.fabrica_display();
-  if ((escritorio && !platform::SdlDisplay::SessionHasDisplay()) || !app.display->Open(app.pantalla, "Tarvolin", error)) {
-    std::fprintf(stderr, "Tarvolin: no display to show the window on (DISPLAY and WAYLAND_DISPLAY unset%s%s)\n",
-                 error.empty() ? "" : "; ", error.c_str());
+  if ((escritorio && !platform::SdlDisplay::SessionHasDisplay()) ||
+      !app.display->Open(app.pantalla, "Tarvolin", app.error_pantalla)) {
     app.display.reset();
-    return false;
+    return;
   }
   app.ventanas = std::make_unique<platform::WindowSystem>(app.pantalla, *app.display);
+}
+
+bool Ventanas(TAplicacion& app, TPrograma& programa) {
+  // Without a desktop session there is nothing to show the window on: one line and exit 1.
+  if (!app.ventanas) {
+    std::fprintf(stderr, "Tarvolin: no display to show the window on (DISPLAY and WAYLAND_DISPLAY unset%s%s)\n",
+                 app.error_pantalla.empty() ? "" : "; ", app.error_pantalla.c_str());
+    return false;
+  }
   app.ganchos = std::make_unique<TGanchosVentana>(*app.ventanas);
   app.mensajes_antes = SetMessageFunction(Mensaje_Dialogo);
   app.principal = std::make_unique<TVentanaPrincipal>(*app.ventanas, *app.visor);
   if (!app.principal->Crea()) return false;
+  // The splash stays in front until the start is done.
+  if (platform::Dialog* splash = platform::DialogOf(*app.ventanas, app.splash)) app.ventanas->BringToTop(splash->Frame());
   ReportSink::Install(&TVentanaPrincipal::Notifica_Aviso, app.principal.get());
   TVisor_TarvolinPocket* visor = app.visor.get();
   // The GPS sources' real-time messages (5202) and device orders go to the main window.
@@ -109,12 +126,20 @@ TPasosVentana Pasos_Ventana_Programa(const platform::ScreenModel& pantalla,
   app->pantalla = pantalla;
   app->fabrica_display = std::move(display);
   TPasosVentana pasos;
+  pasos.splash = [app](TPrograma&) {
+    Abre_Pantalla(*app);
+    if (app->ventanas) CreateSplash(app->splash);
+  };
   pasos.visor_y_modelo = [app](TPrograma&) {
     app->visor = std::make_unique<TVisor_TarvolinPocket>(app->pantalla);
     Instala_Ficheros_Dialogos(*app->visor);
     return true;
   };
   pasos.ventanas = [app](TPrograma& programa) { return Ventanas(*app, programa); };
+  // A new language is the bars' and menus' too.
+  pasos.eleccion_idioma = [app](TPrograma&) {
+    if (Elige_Idioma_Primera_Vez()) app->ventanas->Post(app->principal->Ventana(), kMsgRecargaMenus);
+  };
   pasos.busqueda_mapas = [app](TPrograma&) {
     if (app->visor->Indice_Mapas) app->visor->Indice_Mapas->Busca_Mapas_Disco(nullptr, false);
   };
@@ -128,9 +153,15 @@ TPasosVentana Pasos_Ventana_Programa(const platform::ScreenModel& pantalla,
       const std::string ejemplo = Mapa_Ejemplo();
       if (nuevo && app->visor->Coleccion_Mapas.Num_Mapas() == 0 && !ejemplo.empty())
         app->visor->Abre_Mapa(ejemplo.c_str(), 2, true, false);
+      if (Config().Ejecutar_Maximizada) {
+        app->visor->pantalla_completa = 1;
+        app->principal->Aplica_Pantalla_Completa();
+      }
       app->principal->Actualiza_Interfaz();
     };
     app->ventanas->Post(app->principal->Ventana(), TVentanaPrincipal::kMsgArranqueDiferido);
+    // The last of the start: the splash goes.
+    DestroySplash(app->splash);
   };
   pasos.bucle = [app](TPrograma&) {
     platform::Message m;

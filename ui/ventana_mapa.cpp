@@ -132,6 +132,7 @@ void TVentanaMapa::Baja(Point p) {
   visor_.Marca_Actividad();
   ultimo_toque_ = p;
   visor_.ultimo_toque = PointI(p.x, p.y);
+  Marca_Toque(p);
   if (visor_.siguiente_toque != 0) {
     visor_.siguiente_toque = 0;
     visor_.Actualiza_Interfaz();
@@ -161,6 +162,18 @@ void TVentanaMapa::Baja(Point p) {
   const int tipo = actual != nullptr ? actual->Tipo() : -1;
   if (actual == nullptr || tipo == kTipoRelieve || tipo == kTipoPolilinea || tipo == kTipoMapa) menu_pendiente_ = true;
   else Muestra_Menu();
+}
+
+// The tap shows at once, before the hold is decided: a black cross of
+// 4 x s pixels each side, drawn straight on the window (the next paint of the
+// map takes it away).
+void TVentanaMapa::Marca_Toque(Point p) {
+  IDC_VevuduRAD& vista = visor_.vista;
+  vista.SetPen(TColorIG::Black, 1, kPenSolid);
+  vista.Cross(PointI(p.x, p.y), 4 * ventanas_.Screen().ShellScale());
+  vista.RestorePen();
+  // Drawn straight on the window: it goes to the screen with the next presentation.
+  ventanas_.BeginPaint(ventana_);
 }
 
 void TVentanaMapa::Mueve(Point p, bool pulsado) {

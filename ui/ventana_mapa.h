@@ -1,6 +1,7 @@
 #pragma once
 // TVentanaMapa: the map window, the child of the main window that shows the
-// handheld viewer's map view and takes the stylus on it. A tap goes to the
+// handheld viewer's map view and takes the stylus on it. The stylus going down
+// marks its point at once with a small black cross; a tap goes to the
 // viewer's stylus; a tap-and-hold on nothing (or on a polyline, map or
 // relief) opens the context menu only when the stylus is lifted without
 // moving more than 3 x s pixels (moving further turns it into a drag); on
@@ -64,6 +65,7 @@ class TVentanaMapa {
   intptr_t Mensaje(platform::Message& m);
   void Pinta();
   void Baja(platform::Point p);
+  void Marca_Toque(platform::Point p);
   void Mueve(platform::Point p, bool pulsado);
   void Sube(platform::Point p);
   void Doble(platform::Point p);

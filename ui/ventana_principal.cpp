@@ -327,7 +327,19 @@ void TVentanaPrincipal::Actualiza_Interfaz() {
 
 void TVentanaPrincipal::Cambia_Pantalla_Completa() {
   visor_.pantalla_completa = visor_.pantalla_completa == 0 && !visor_.Vista_Vacia() ? 1 : 0;
-  if (visor_.pantalla_completa != 0) visor_.Reinicia_Interaccion();
+  Aplica_Pantalla_Completa();
+}
+
+// The display covers the desktop, or goes back to its window, and the main
+// window takes the whole screen either way; the bars follow the flag. A
+// display that cannot change keeps its size and only the bars change.
+void TVentanaPrincipal::Aplica_Pantalla_Completa() {
+  if (ventana_ == 0) return;
+  const bool completa = visor_.pantalla_completa != 0;
+  ventanas_.SetFullScreen(completa);
+  const platform::ScreenModel& pantalla = ventanas_.Screen();
+  ventanas_.MoveWindow(ventana_, {0, 0, pantalla.width, pantalla.height});
+  if (completa) visor_.Reinicia_Interaccion();
   Coloca_Ventanas();
   Actualiza_Interfaz();
 }

@@ -77,6 +77,8 @@ class TVentanaPrincipal {
   // ---- Operations (also what the tests drive) ----
   void Comando(int id, const DString& texto);
   void Coloca_Ventanas();
+  // Applies the viewer's full-screen flag (the deferred start's too).
+  void Aplica_Pantalla_Completa();
   void Actualiza_Interfaz();
   void Paso_Zoom_Continuo();
   void Tecla_Comando(uint32_t tecla);

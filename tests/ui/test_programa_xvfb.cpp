@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <optional>
 #include <set>
@@ -22,6 +23,7 @@
 
 #include "app/interfaz_programas.h"
 #include "platform/display_headless.h"
+#include "platform/gui_painter.h"
 #include "platform/window_system.h"
 #include "tests/common/test_env.h"
 #include "tests/common/wait.h"
@@ -109,16 +111,53 @@ void Guarda_PPM(const std::vector<uint16_t>& p, const std::string& ruta) {
   }
 }
 
+// A new user's first start asks the language over the splash: the chooser's
+// caption bar shows across the middle of the window.
+bool Elige_Idioma_Visible(const std::vector<uint16_t>& p);
+
+// The hills of the splash's picture (240 x 120 under its caption bar, the
+// version in white over its sky) in the window's top-left corner, where the
+// main window is white until the map shows.
+bool Splash_Visible(const std::vector<uint16_t>& p) {
+  std::set<uint16_t> colores;
+  for (int y = 104; y < 144; ++y)
+    for (int x = 0; x < 240; ++x) {
+      const uint16_t c = p[size_t(y) * kAncho + x];
+      if (c == 0xFFFF) return false;
+      colores.insert(c);
+    }
+  return colores.size() > 4;
+}
+
+bool Elige_Idioma_Visible(const std::vector<uint16_t>& p) {
+  int barra = 0;
+  for (size_t i = size_t(kAncho) * 240; i < size_t(kAncho) * 290 && i < p.size(); ++i) barra += p[i] == platform::kLookHighlight;
+  return barra > 2000;
+}
+
 // The program's first window as the headless display shows it: the same start
-// in this process, its loop replaced by handling what is queued.
-void Rendering_Sin_Ventana(const std::string& raiz, const std::string& salida) {
+// in this process, its loop replaced by handling what is queued; the first-run
+// language chooser answered with `teclas`.
+void Rendering_Sin_Ventana(const std::string& raiz, const std::string& salida,
+                           const std::vector<uint32_t>& teclas = {platform::kKeyReturn}) {
   for (const std::string& v : Entorno_Nuevo(raiz)) {
     const size_t igual = v.find('=');
     ::setenv(v.substr(0, igual).c_str(), v.substr(igual + 1).c_str(), 1);
   }
   ::unsetenv("XDG_CONFIG_HOME");
-  TPasosVentana pasos =
-      Pasos_Ventana_Programa(Pantalla_Programa(), [] { return std::make_unique<platform::HeadlessDisplay>(); });
+  // The first wait of the start is the language chooser's.
+  TPasosVentana pasos = Pasos_Ventana_Programa(Pantalla_Programa(), [teclas] {
+    auto display = std::make_unique<platform::HeadlessDisplay>();
+    display->SetIdleHook([teclas, hecho = false]() mutable {
+      if (hecho) return;
+      hecho = true;
+      for (uint32_t t : teclas) {
+        platform::WindowSystem::Current()->InjectKey(t, true);
+        platform::WindowSystem::Current()->InjectKey(t, false);
+      }
+    });
+    return display;
+  });
   bool bien = false;
   pasos.bucle = [&](TPrograma&) {
     platform::WindowSystem& ventanas = *platform::WindowSystem::Current();
@@ -133,6 +172,28 @@ void Rendering_Sin_Ventana(const std::string& raiz, const std::string& salida) {
   programa.Arranca_Programa({});
   programa.Termina_Programa();
   std::exit(bien ? 0 : 1);
+}
+
+// The shipped language file with a second language, the first in capitals
+// (ASCII letters only: the other bytes and the references stay as they are).
+void Escribe_Dos_Idiomas(const std::string& ruta) {
+  std::ifstream entrada(testenv::SourceDir() + "/data/idioma.def", std::ios::binary);
+  std::ofstream salida(ruta, std::ios::binary);
+  std::string linea, anterior;
+  bool idiomas = false;
+  while (std::getline(entrada, linea)) {
+    if (linea == "[Idiomas]") idiomas = true;
+    if (linea == "FINIDIOMA") {
+      std::string segunda = idiomas ? "\"CAPITALS|cap\"" : anterior;
+      if (!idiomas)
+        for (char& c : segunda)
+          if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      salida << segunda << "\n";
+      idiomas = false;
+    }
+    salida << linea << "\n";
+    if (!linea.empty() && linea[0] != ';') anterior = linea;
+  }
 }
 
 class ProgramaXvfb : public ::testing::Test {
@@ -160,8 +221,11 @@ class ProgramaXvfb : public ::testing::Test {
     else ::unsetenv("DISPLAY");
   }
 
-  // Starts the program and waits for its window to show the map and stop changing.
-  void Arranca() {
+  // Starts the program as a new user, answers the language chooser with
+  // `teclas` once it shows, and waits for the window to show the map and stop
+  // changing.
+  // `con_la_eleccion` runs while the chooser shows, before it is answered.
+  void Arranca(const std::vector<std::string>& teclas = {"Return"}, const std::function<void()>& con_la_eleccion = nullptr) {
     pid_ = Lanza({TARVOLIN_TEST_PROGRAMA}, entorno_, raiz_ + "salida.txt");
     ASSERT_GT(pid_, 0);
     // A sanitized start on a busy machine may take many seconds.
@@ -174,6 +238,15 @@ class ProgramaXvfb : public ::testing::Test {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     ASSERT_NE(xid_, 0u) << testenv::FileText(raiz_ + "salida.txt");
+    ASSERT_TRUE(testenv::WaitUntil([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      return guitest::WindowPixels565(xid_, kAncho, kAlto, raiz_ + "import.rgb", eleccion_) && Elige_Idioma_Visible(eleccion_);
+    })) << "no language chooser";
+    Guarda_PPM(eleccion_, raiz_ + "idioma.ppm");
+    if (con_la_eleccion) con_la_eleccion();
+    std::vector<std::string> orden = {"key", "--window", std::to_string(xid_)};
+    orden.insert(orden.end(), teclas.begin(), teclas.end());
+    ASSERT_TRUE(Xdotool(orden));
     ASSERT_TRUE(Estable(pantalla_)) << testenv::FileText(raiz_ + "salida.txt");
     ASSERT_GT(Colores(pantalla_), 200) << "no map in the window";
   }
@@ -214,6 +287,7 @@ class ProgramaXvfb : public ::testing::Test {
   pid_t pid_ = 0;
   unsigned long xid_ = 0;
   std::vector<uint16_t> pantalla_;
+  std::vector<uint16_t> eleccion_;  // the window while the language chooser showed
 };
 
 // Compared exactly in the window's own 16-bit colours: the X server widens
@@ -269,8 +343,8 @@ TEST_F(ProgramaXvfb, AnotherProgramsRequestIsAnswered) {
   EXPECT_EQ(Termina(), 0);
 }
 
-// Held on the map for over a second, the stylus opens nothing; lifted where it
-// was, the menu appears.
+// Held on the map for over a second, the stylus shows the tap's cross and
+// opens nothing; lifted where it was, the menu appears.
 TEST_F(ProgramaXvfb, HoldOnTheMapOpensItsMenuOnlyOnRelease) {
   ASSERT_NO_FATAL_FAILURE(Arranca());
   const std::string x = std::to_string(200), y = std::to_string(200), w = std::to_string(xid_);
@@ -278,11 +352,95 @@ TEST_F(ProgramaXvfb, HoldOnTheMapOpensItsMenuOnlyOnRelease) {
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   std::vector<uint16_t> sostenido, soltado;
   ASSERT_TRUE(Estable(sostenido));
-  EXPECT_EQ(Distintos(sostenido, pantalla_), 0) << "something changed while the stylus was held";
+  // Only the tap's black cross, 4 pixels each side (its lines stop before their end points).
+  EXPECT_EQ(Distintos(sostenido, pantalla_), 15) << "something else changed while the stylus was held";
+  for (int d = -4; d < 4; ++d) {
+    EXPECT_EQ(sostenido[size_t(200) * kAncho + 200 + d], 0);
+    EXPECT_EQ(sostenido[size_t(200 + d) * kAncho + 200], 0);
+  }
   ASSERT_TRUE(Xdotool({"mouseup", "1"}));
   EXPECT_TRUE(Estable(soltado, &sostenido, 500)) << "no menu after the release";
   Guarda_PPM(soltado, raiz_ + "menu.ppm");
   ASSERT_TRUE(Xdotool({"key", "--window", w, "Escape"}));
+  EXPECT_EQ(Termina(), 0);
+}
+
+// A new user whose language file holds two languages chooses the second with
+// the keys: it is stored, and the bars are built again in it. The splash
+// shows behind the chooser until a tap.
+TEST_F(ProgramaXvfb, FirstRunStoresTheChosenLanguageAndTheBarsSpeakIt) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string ingles = raiz_ + "ingles.raw";
+  EXPECT_EXIT(Rendering_Sin_Ventana(raiz_ + "headless/", ingles), testing::ExitedWithCode(0), "");
+  std::ifstream f(ingles, std::ios::binary);
+  std::vector<uint16_t> en_ingles(size_t(kAncho) * kAlto);
+  f.read(reinterpret_cast<char*>(en_ingles.data()), static_cast<std::streamsize>(en_ingles.size() * 2));
+  ASSERT_TRUE(f) << "no headless rendering";
+  // The user's folder is read before the program's.
+  Escribe_Dos_Idiomas(raiz_ + "home/idioma.def");
+  // The splash stays in front while the language is asked, and a tap on it
+  // (below the chooser) closes it.
+  ASSERT_NO_FATAL_FAILURE(Arranca({"Down", "Return"}, [this] {
+    EXPECT_TRUE(Splash_Visible(eleccion_)) << "no splash behind the chooser";
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", std::to_string(xid_), "240", "560", "click", "1"}));
+    std::vector<uint16_t> sin_splash;
+    EXPECT_TRUE(testenv::WaitUntil([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      return guitest::WindowPixels565(xid_, kAncho, kAlto, raiz_ + "import.rgb", sin_splash) &&
+             !Splash_Visible(sin_splash) && Elige_Idioma_Visible(sin_splash);
+    })) << "the splash did not go on a tap";
+  }));
+  Guarda_PPM(pantalla_, raiz_ + "capitales.ppm");
+  EXPECT_NE(testenv::FileText(raiz_ + "config/settings.txt").find("num_idioma=1\n"), std::string::npos);
+  int barras = 0;  // the two command bars above the menu bar, whose captions differ
+  for (size_t i = size_t(kAncho) * (kAlto - 26 - 48); i < size_t(kAncho) * (kAlto - 26); ++i)
+    barras += pantalla_[i] != en_ingles[i];
+  EXPECT_GT(barras, 50) << "the bars are as in English: look at " << raiz_ << "capitales.ppm";
+  EXPECT_EQ(Termina(), 0);
+}
+
+// F4 (the full-screen key) makes the window cover the X screen with the map
+// laid out over it (its zoom percentage at the screen's right edge); F4 again
+// gives back the window as it was.
+TEST_F(ProgramaXvfb, FullScreenCoversTheScreenAndGivesTheWindowBack) {
+  ASSERT_NO_FATAL_FAILURE(Arranca());
+  const std::string w = std::to_string(xid_);
+  auto geometria = [&] {
+    std::string out;
+    guitest::RunCapture({"xdotool", "getwindowgeometry", "--shell", w}, out);
+    return out;
+  };
+  const std::string ventana = geometria();
+  ASSERT_NE(ventana.find("WIDTH=480\nHEIGHT=640"), std::string::npos) << ventana;
+  ASSERT_TRUE(Xdotool({"key", "--window", w, "F4"}));
+  EXPECT_TRUE(testenv::WaitUntil([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return geometria().find("X=0\nY=0\nWIDTH=800\nHEIGHT=700") != std::string::npos;
+  })) << geometria();
+  std::vector<uint16_t> completa, antes;
+  EXPECT_TRUE(testenv::WaitUntil([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    if (!guitest::WindowPixels565(xid_, 800, 700, raiz_ + "import.rgb", completa)) return false;
+    int teal = 0;  // the zoom percentage's box, 33 to 65 pixels from the right edge
+    for (int x = 800 - 65; x < 800 - 33; ++x) teal += completa[size_t(800) + x] == platform::MakeRgb565(0, 85, 85);
+    const bool listo = completa == antes && teal > 10;
+    antes = completa;
+    return listo;
+  })) << "the map is not laid out over the screen";
+  ASSERT_TRUE(Xdotool({"key", "--window", w, "F4"}));
+  EXPECT_TRUE(testenv::WaitUntil([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return geometria() == ventana;
+  })) << geometria();
+  std::vector<uint16_t> vuelta;
+  EXPECT_TRUE(Estable(vuelta));
+  Guarda_PPM(pantalla_, raiz_ + "antes.ppm");
+  Guarda_PPM(vuelta, raiz_ + "vuelta.ppm");
+  // As before but for the panels strip above the bars, painted again on the
+  // way: its cells' value and unit texts come out a little different.
+  int distintos = 0;
+  for (size_t i = 0; i < vuelta.size(); ++i) distintos += vuelta[i] != pantalla_[i] && (i / kAncho < 532 || i / kAncho >= 566);
+  EXPECT_EQ(distintos, 0) << "look at " << raiz_ << "antes.ppm and vuelta.ppm";
   EXPECT_EQ(Termina(), 0);
 }
 

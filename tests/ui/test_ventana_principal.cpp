@@ -6,7 +6,9 @@
 
 #include <cmath>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/visor_pocket.h"
@@ -94,6 +96,54 @@ class VentanaPrincipal : public guitest::GuiTest {
     auto* bar = platform::Toolbar::Of(windows_, principal_->Barras().Menu_Bar());
     const Rect r = bar->ItemRect(bar->IndexOf(id));
     return windows_.ClientToScreen(principal_->Barras().Menu_Bar(), {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  }
+
+  // The whole screen, row by row.
+  std::vector<uint16_t> Pantalla() {
+    const platform::Pixels565 v = windows_.ScreenSurface();
+    std::vector<uint16_t> p;
+    for (int y = 0; y < v.height; ++y) p.insert(p.end(), v.Row(y), v.Row(y) + v.width);
+    return p;
+  }
+  // Stylus down on the map: while it is held, the screen shows, and differs
+  // from before only by, one black cross of 4 x s pixels each side of the point (its lines
+  // stop before their end point, as every line of the drawing context does).
+  void Comprueba_Cruz_Toque(int s) {
+    Abre_Mapa();
+    // The overview (shown when an earlier test left its setting on) covers no part of the map here.
+    windows_.ShowWindow(principal_->Vista_General().Ventana(), false);
+    windows_.RunUntilIdle();
+    const platform::Point p = windows_.ClientToScreen(principal_->Mapa().Ventana(), {200, 200});
+    ASSERT_EQ(windows_.WindowFromPoint(p), principal_->Mapa().Ventana());
+    const std::vector<uint16_t> antes = Pantalla();
+    std::vector<uint16_t> sostenido;
+    platform::Rect presentado;
+    display_.TakePresented();
+    display_.SetIdleHook([&] {
+      if (sostenido.empty()) {
+        sostenido = Pantalla();
+        presentado = display_.TakePresented();
+        windows_.InjectStylus(platform::InputKind::kStylusUp, p.x, p.y);
+      }
+      clock_.Advance(10);
+    });
+    windows_.InjectStylus(platform::InputKind::kStylusDown, p.x, p.y);
+    windows_.RunUntilIdle();
+    display_.SetIdleHook(nullptr);
+    ASSERT_EQ(sostenido.size(), antes.size()) << "the stylus was not held";
+    std::set<std::pair<int, int>> cambiados, cruz;
+    for (int d = -4 * s; d < 4 * s; ++d) cruz.insert({d, 0}), cruz.insert({0, d});
+    const int ancho = windows_.Screen().width;
+    for (size_t i = 0; i < antes.size(); ++i) {
+      if (antes[i] == sostenido[i]) continue;
+      const int x = static_cast<int>(i) % ancho, y = static_cast<int>(i) / ancho;
+      cambiados.insert({x - p.x, y - p.y});
+      EXPECT_EQ(sostenido[i], 0) << "not black at " << x << "," << y;
+    }
+    EXPECT_EQ(cambiados, cruz);
+    // ...and it is on the display while the stylus is held.
+    const platform::Rect area{p.x - 4 * s, p.y - 4 * s, p.x + 4 * s, p.y + 4 * s};
+    EXPECT_EQ(presentado.Intersect(area), area);
   }
 
   uitest::IdiomaCargado idioma_;
@@ -449,4 +499,48 @@ TEST_F(VentanaPrincipal, BarButtonsDrawTheirImagesAndACommandWithoutOneItsCaptio
   const platform::ToolbarButton& completa = bar2->Button(bar2->IndexOf(128));
   EXPECT_EQ(completa.image, -1);
   EXPECT_FALSE(completa.text.empty());
+}
+
+// The black cross that marks a tap on the map, at both resolutions.
+TEST_F(VentanaPrincipal, StylusDownOnTheMapDrawsOneBlackCrossOfFourPixelsEachSide) { Comprueba_Cruz_Toque(1); }
+TEST_F(VentanaPrincipal192, StylusDownOnTheMapDrawsOneBlackCrossOfEightPixelsEachSide) { Comprueba_Cruz_Toque(2); }
+
+// With a display that can cover the desktop, full screen (F4) gives the screen
+// the desktop's size: the main window covers it, the bars go, and the panels
+// and the map's view span it; F4 again gives back the window and its layout.
+TEST_F(VentanaPrincipal, FullScreenTakesTheDesktopsSizeAndLaysTheMapOutAgain) {
+  Abre_Mapa();
+  const std::vector<uint16_t> ventana = Pantalla();
+  display_.SetDesktopSize(800, 700);
+  auto f4 = [&] {
+    windows_.InjectKey(platform::kKeyApp1 + 3, true);
+    windows_.InjectKey(platform::kKeyApp1 + 3, false);
+    windows_.RunUntilIdle();
+  };
+  f4();
+  ASSERT_NE(visor_->pantalla_completa, 0);
+  EXPECT_EQ(windows_.Screen().width, 800);
+  EXPECT_EQ(windows_.Screen().height, 700);
+  EXPECT_EQ(windows_.ScreenSurface().width, 800);
+  EXPECT_EQ(windows_.WindowRect(principal_->Ventana()), (Rect{0, 0, 800, 700}));
+  EXPECT_FALSE(windows_.IsVisible(principal_->Barras().Menu_Bar()));
+  const Rect paneles = windows_.WindowRect(principal_->Paneles().Ventana());
+  EXPECT_EQ(paneles, (Rect{0, 700 - paneles.Height(), 800, 700}));
+  EXPECT_EQ(windows_.WindowRect(principal_->Mapa().Ventana()), (Rect{0, 0, 800, paneles.top}));
+  EXPECT_EQ(visor_->vista.GetRect(), RectI(0, 0, 800, paneles.top));
+  f4();
+  EXPECT_EQ(visor_->pantalla_completa, 0);
+  EXPECT_EQ(windows_.Screen().width, 480);
+  EXPECT_EQ(windows_.Screen().height, 640);
+  EXPECT_EQ(windows_.WindowRect(principal_->Ventana()), (Rect{0, 0, 480, 640}));
+  Comprueba_Disposicion(windows_, *principal_, 1);
+  EXPECT_EQ(visor_->vista.GetRect().right, 480);
+  // The map shows as before (the bars' states, stale since the map opened
+  // here, were refreshed on the way).
+  const std::vector<uint16_t> vuelta = Pantalla();
+  const Rect mapa = windows_.WindowRect(principal_->Mapa().Ventana());
+  int distintos = 0;
+  for (size_t i = 0; i < vuelta.size(); ++i)
+    distintos += vuelta[i] != ventana[i] && mapa.Contains({static_cast<int>(i % 480), static_cast<int>(i / 480)});
+  EXPECT_EQ(distintos, 0);
 }
