@@ -149,8 +149,10 @@ bool TAbridorFicheros::Abre_Espacio_Trabajo(const char* path, bool muestra_error
     bool alguno = false;
     while (lista.Count() > 0) {
       TElementoGPS* e = lista.Extract(0);
+      // A file of one element is that element's own file (the reader starts
+      // from an emptied element, which has none); of several, none is.
+      e->Pon_Flag(kFlagSinFichero, !uno);
       if (uno) e->Pon_Nombre(path);
-      else e->Pon_Flag(kFlagSinFichero);
       if (Anyade_Elemento(e)) alguno = true;
       else delete e;
     }

@@ -38,7 +38,12 @@ bool TAccionesElemento::Accion_Movil(int id, TElementoGPS* e) {
       if (baliza == nullptr) return true;
       auto* set = static_cast<TBalizas*>(baliza->Padre());
       vista_.Antes_De_Quitar(baliza);
-      if (set != nullptr && set->Quita_Hijo(baliza)) delete baliza;
+      if (set != nullptr && set->Quita_Hijo(baliza)) {
+        delete baliza;
+        // Taking the child out leaves the file's flag alone: without this a
+        // save skipped it and closing dropped the deletion unasked.
+        set->Marca_Modificado();
+      }
       modelo_.Actualiza(0, nullptr);
       return true;
     }

@@ -4,16 +4,16 @@
 //   the stroke: 1,000 screen points on a wavy loop across the star's edge,
 //     drawn on a 480 x 640 view (about 0.5 m per pixel);
 //   ours: TPolilineaVectorial::Edita_Con_Trazo, what the end of a stroke
-//     runs (the stroke taken to positions and projected, both polygons
-//     clipped, the result stored as positions), on a fresh copy of the area
-//     each time (the making of the copy is not timed);
+//     runs (the stroke taken to positions and projected, the area's cached
+//     plane points and the stroke clipped, the result stored as positions:
+//     kept vertices as they were, crossings taken back to positions), on a
+//     fresh copy of the area each time (the making of the copy is not timed);
 //   GEOS: the two polygons made from the same projected points (the area's
 //     and the stroke's, as ours clips them) and GEOSUnion_r /
 //     GEOSDifference_r, the making of the geometries timed too.
 //   the clipping alone: Recorta_Contornos on the same projected points as
 //     GEOS, which shows how much of our time is the clipping and how much
-//     the positions (projecting the stroke, storing the result as positions
-//     and projecting them again for drawing).
+//     the positions (projecting the stroke, storing the result).
 // Before any timing, each operation's result is compared: its area (ours
 // projected again from the stored positions) within 1e-6 of GEOS's, relative.
 // Prints GEOS time / our time (>= 1: ours as fast or faster).
@@ -92,13 +92,15 @@ const Escena& E() {
 
 double Area_Nuestra(TPolilineaVectorial& p) {
   // Every ring, projected again from the stored positions; rings alternate
-  // orientation, so the signed sum is the area.
+  // orientation, so the signed sum is the area. Taken about the first point:
+  // products of whole UTM coordinates would lose the last square metre.
   std::vector<int> partes = p.Tiene_Partes() ? p.Partes() : std::vector<int>{p.Num_Puntos()};
+  const vector2D o = E().Proyecta(p.Punto(0));
   double doble = 0.0;
   int inicio = 0;
   for (int n : partes) {
     for (int i = 0; i < n; ++i) {
-      const vector2D a = E().Proyecta(p.Punto(inicio + i)), b = E().Proyecta(p.Punto(inicio + (i + 1) % n));
+      const vector2D a = E().Proyecta(p.Punto(inicio + i)) - o, b = E().Proyecta(p.Punto(inicio + (i + 1) % n)) - o;
       doble += a.x * b.y - b.x * a.y;
     }
     inicio += n;

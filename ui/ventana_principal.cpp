@@ -58,6 +58,7 @@ TVentanaPrincipal::~TVentanaPrincipal() {
   visor_.reproduccion.temporizador = nullptr;
   visor_.vista_general = nullptr;
   visor_.dialogos = nullptr;
+  visor_.acciones = nullptr;
 }
 
 void TVentanaPrincipal::Conecta_Visor() {
@@ -79,6 +80,8 @@ void TVentanaPrincipal::Conecta_Visor() {
   }
   dialogos_ = std::make_unique<TDialogosPocketVentana>(visor_, estados_);
   visor_.dialogos = dialogos_.get();
+  acciones_ = std::make_unique<TAccionesElemento>(visor_, visor_.Vista_Abridor(), visor_.Abridor());
+  visor_.acciones = acciones_.get();
 }
 
 bool TVentanaPrincipal::Crea() {

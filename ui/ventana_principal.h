@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/acciones_elemento.h"
 #include "app/estado_comandos.h"
 #include "app/estado_comandos_modelo.h"
 #include "app/visor_pocket.h"
@@ -116,6 +117,8 @@ class TVentanaPrincipal {
   std::unique_ptr<TVentanaPaneles> paneles_;
   std::unique_ptr<TVistaGeneral> vista_general_;
   std::unique_ptr<TDialogosPocketVentana> dialogos_;
+  // The element actions of the map's menus and of the waypoint-file commands.
+  std::unique_ptr<TAccionesElemento> acciones_;
   platform::WinHandle ventana_ = 0;
   uint32_t ultima_tecla_ = 0;
   uint32_t timer_zoom_ = 0;

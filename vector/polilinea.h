@@ -213,11 +213,11 @@ class TPolilineaVectorial : public TPolilineaCoords {
   void Puntos_Cambiados() override;
 
  private:
-  // Replaces the points by the contours of a clipping result (projected).
   // The owning map's file is a shapefile: the row's fields are the only ones.
   bool Es_De_Shapefile();
   void Dibuja_Area(IDCcoord& vista, int modo, const TEstiloPolilinea* capa_estilo);
-  void De_Contornos(const std::vector<std::vector<vector2D>>& contornos, const TProyeccion& p);
+  // The area clipped by the stroke's polygon, in the plane of its cached points.
+  void Recorta_Con_Trazo(const std::vector<TPuntoTrazo>& trazo, IDCcoord& vista, int operacion);
   void Inserta_Trazo(const std::vector<TPuntoTrazo>& trazo, int desde, IDCcoord& vista);
 
   const uint64_t serie_;

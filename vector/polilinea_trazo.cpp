@@ -1,120 +1,81 @@
 // Reshaping a polyline with a stroke drawn on the screen: areas are clipped
 // against the stroke's polygon, lines take the stroke between two vertices.
-//
-// Clipping runs on integer coordinates: the projected points are scaled by a
-// power of two that brings the largest coordinate near 2^50, so the scale is
-// exact both ways and far inside the clipper's range. Both polygons are read
-// with the even-odd rule (a self-crossing stroke cuts alternate pieces); a
-// stroke that encloses no area changes nothing.
 #include <algorithm>
 #include <cmath>
-
-#include <clipper.hpp>
 
 #include "geodesy/proyeccion.h"
 #include "graphics/idc_coord.h"
 #include "vector/polilinea.h"
 #include "vector/recorte.h"
 
-namespace {
-
-using Contornos = TContornos;
-
-double Escala_Entera(const Contornos& a, const Contornos& b) {
-  double m = 1.0;
-  for (const Contornos* c : {&a, &b})
-    for (const auto& contorno : *c)
-      for (const vector2D& p : contorno) m = std::max({m, std::fabs(p.x), std::fabs(p.y)});
-  return std::ldexp(1.0, 50 - std::ilogb(m) - 1);
-}
-
-ClipperLib::Paths A_Enteros(const Contornos& c, double escala) {
-  ClipperLib::Paths out;
-  for (const auto& contorno : c) {
-    ClipperLib::Path path;
-    for (const vector2D& p : contorno)
-      path.emplace_back(static_cast<ClipperLib::cInt>(std::llround(p.x * escala)),
-                        static_cast<ClipperLib::cInt>(std::llround(p.y * escala)));
-    out.push_back(std::move(path));
+void TPolilineaVectorial::Recorta_Con_Trazo(const std::vector<TPuntoTrazo>& trazo, IDCcoord& vista, int operacion) {
+  const TProyeccion* p = proyeccion_;
+  if (p == nullptr || !Calcula_Proyectados(p)) return;
+  // The area's plane points are the cached ones; only the stroke is projected.
+  std::vector<TPuntoCoord> trazo_pos;
+  std::vector<vector2D> trazo_plano;
+  trazo_pos.reserve(trazo.size());
+  trazo_plano.reserve(trazo.size());
+  for (const TPuntoTrazo& t : trazo) {
+    TPuntoCoord pos;
+    vector2D q;
+    if (!vista.ScreenToWorldD(vector2D(t.x, t.y), pos) || !p->Proyecta(pos, q, -1)) continue;
+    trazo_pos.push_back(pos);
+    trazo_plano.push_back(q);
   }
-  return out;
-}
-
-}  // namespace
-
-// Clips subject contours with clip contours (1 difference, 2 intersection,
-// other union); the result's contours, empty when nothing is left or the clip
-// encloses no area.
-Contornos Recorta_Contornos(const Contornos& sujeto, const Contornos& recorte, int operacion) {
-  const double escala = Escala_Entera(sujeto, recorte);
-  const ClipperLib::Paths s = A_Enteros(sujeto, escala);
-  const ClipperLib::Paths c = A_Enteros(recorte, escala);
-  double area = 0.0;
-  for (const auto& path : c) area += std::fabs(ClipperLib::Area(path));
-  if (area <= 0.0) return {};
-  ClipperLib::Clipper clipper;
-  clipper.AddPaths(s, ClipperLib::ptSubject, true);
-  clipper.AddPaths(c, ClipperLib::ptClip, true);
-  const ClipperLib::ClipType tipo = operacion == 1   ? ClipperLib::ctDifference
-                                    : operacion == 2 ? ClipperLib::ctIntersection
-                                                     : ClipperLib::ctUnion;
-  ClipperLib::Paths resultado;
-  clipper.Execute(tipo, resultado, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
-  Contornos out;
-  for (const auto& path : resultado) {
-    std::vector<vector2D> contorno;
-    for (const auto& p : path)
-      contorno.emplace_back(static_cast<double>(p.X) / escala, static_cast<double>(p.Y) / escala);
-    out.push_back(std::move(contorno));
+  if (trazo_plano.size() < 3) return;
+  std::vector<TVistaAnillo> sujeto;
+  size_t inicio = 0;
+  for (int t : Tiene_Partes() ? partes_ : std::vector<int>{Num_Puntos()}) {
+    sujeto.push_back({proyectados_.data() + inicio, static_cast<size_t>(t)});
+    inicio += static_cast<size_t>(t);
   }
-  return out;
-}
-
-void TPolilineaVectorial::De_Contornos(const Contornos& contornos, const TProyeccion& p) {
-  if (contornos.empty()) return;
-  VectorQ<TPuntoCoord>& puntos = Puntos_Editables();
-  puntos.Clear();
+  const TAnillosRecorte resultado = Recorta_Anillos(sujeto, {{trazo_plano.data(), trazo_plano.size()}}, operacion);
+  if (resultado.empty()) return;
+  // Vertices the clipping kept come back whole (altitude and extra value too)
+  // with their plane points; only its crossings are taken to positions, and
+  // projected again so that the cache equals what projecting would give.
+  const int n = Num_Puntos();
+  std::vector<TPuntoCoord> puntos;
+  std::vector<vector2D> planos;
   std::vector<int> tamanyos;
-  for (const auto& contorno : contornos) {
-    const int antes = puntos.Count();
-    for (const vector2D& v : contorno) {
+  for (const auto& anillo : resultado) {
+    const size_t antes = puntos.size();
+    for (const TVerticeRecorte& v : anillo) {
       TPuntoCoord pos;
-      if (p.Desproyecta(v, pos, -1)) *puntos.AppendNew() = pos;
+      vector2D q = v.punto;
+      if (v.origen >= 0) pos = v.origen < n ? Punto(v.origen) : trazo_pos[static_cast<size_t>(v.origen - n)];
+      else if (!p->Desproyecta(v.punto, pos, -1) || !p->Proyecta(pos, q, -1)) continue;
+      puntos.push_back(pos);
+      planos.push_back(q);
     }
-    if (contorno.size() >= 2 && puntos.Count() > antes &&
-        std::hypot(contorno.front().x - contorno.back().x, contorno.front().y - contorno.back().y) > 1e-6)
-      *puntos.AppendNew() = *puntos.At(antes);
-    tamanyos.push_back(puntos.Count() - antes);
+    if (puntos.size() == antes) continue;
+    // Closed by a copy of its first vertex.
+    puntos.push_back(puntos[antes]);
+    planos.push_back(planos[antes]);
+    tamanyos.push_back(static_cast<int>(puntos.size() - antes));
   }
+  if (puntos.empty()) return;
+  VectorQ<TPuntoCoord>& destino = Puntos_Editables();
+  destino.Clear();
+  destino.ReserveBlock(static_cast<int>(puntos.size()), true);
+  for (const TPuntoCoord& q : puntos) *destino.AppendNew() = q;
   Cambio_Puntos();
   // The parts are known here; deriving them from the closing copies could
   // merge a ring that happens to touch the next one's start.
-  Pon_Partes(contornos.size() >= 2 ? std::move(tamanyos) : std::vector<int>());
+  Pon_Partes(tamanyos.size() >= 2 ? std::move(tamanyos) : std::vector<int>());
+  Marca_Modificado();
+  proyectados_ = std::move(planos);
+  proyeccion_ = p;
+  plano_ = false;
+  proyeccion_fallida_ = false;
+  Olvida_Bandas();
 }
 
 void TPolilineaVectorial::Edita_Con_Trazo(const std::vector<TPuntoTrazo>& trazo, IDCcoord& vista, int a,
                                           const vector2D& suelta, int operacion) {
   if (tipo == kPolArea) {
-    const TProyeccion* p = proyeccion_;
-    if (p == nullptr || !Calcula_Proyectados(p)) return;
-    Contornos sujeto;
-    int inicio = 0;
-    for (int t : Tiene_Partes() ? partes_ : std::vector<int>{Num_Puntos()}) {
-      sujeto.emplace_back(proyectados_.begin() + inicio, proyectados_.begin() + inicio + t);
-      inicio += t;
-    }
-    Contornos recorte(1);
-    for (const TPuntoTrazo& t : trazo) {
-      TPuntoCoord pos;
-      vector2D q;
-      if (vista.ScreenToWorldD(vector2D(t.x, t.y), pos) && p->Proyecta(pos, q, -1)) recorte[0].push_back(q);
-    }
-    if (recorte[0].size() < 3) return;
-    const Contornos resultado = Recorta_Contornos(sujeto, recorte, operacion);
-    if (resultado.empty()) return;
-    De_Contornos(resultado, *p);
-    Marca_Modificado();
-    Calcula_Proyectados(p);
+    Recorta_Con_Trazo(trazo, vista, operacion);
     return;
   }
   if (Num_Puntos() == 0 || a == -1) a = -1;

@@ -285,8 +285,8 @@ std::vector<std::vector<vector2D>> Anillos(TPolilineaVectorial& p, const TProyec
 // Union and difference of the square with a stroke that overlaps its corner:
 // shapely combines the same polygons (the square's and the stroke's points in
 // the set's projection, as the edit clips them), and the stored result is
-// shapely's: its area, and each vertex within 1e-6 m once both are stored
-// as positions and projected again.
+// shapely's: its area, and each vertex within 1e-6 m (the crossings once
+// stored as positions and projected again, as ours are).
 TEST_F(Edicion, FreehandAreaCombinationsAreShapelys) {
   const std::string python = std::ifstream("/usr/bin/python3").good() ? "/usr/bin/python3" : "python3";
   int estado = 0;
@@ -328,6 +328,13 @@ TEST_F(Edicion, FreehandAreaCombinationsAreShapelys) {
     salida >> area_ref;
     std::vector<vector2D> ref;
     for (double x, y; salida >> x >> y;) {
+      // A vertex of either polygon is kept as it was; a crossing is stored as
+      // a position, so it is compared once projected again.
+      auto Igual = [&](const vector2D& q) { return std::fabs(q.x - x) < 1e-9 && std::fabs(q.y - y) < 1e-9; };
+      if (std::any_of(cuadrado.begin(), cuadrado.end(), Igual) || std::any_of(trazo_utm.begin(), trazo_utm.end(), Igual)) {
+        ref.emplace_back(x, y);
+        continue;
+      }
       TPuntoCoord pos;
       vector2D q;
       ASSERT_TRUE(utm.Desproyecta(vector2D(x, y), pos, -1) && utm.Proyecta(pos, q, -1));
@@ -346,13 +353,13 @@ TEST_F(Edicion, FreehandAreaCombinationsAreShapelys) {
       nuestros.insert(nuestros.end(), anillo.begin(), anillo.end());
     }
     EXPECT_NEAR(std::fabs(area) / 2, area_ref, 1e-6 * area_ref);
-    auto menor = [](const vector2D& a, const vector2D& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; };
-    std::sort(ref.begin(), ref.end(), menor);
-    std::sort(nuestros.begin(), nuestros.end(), menor);
+    // Each of shapely's vertices has one of ours within 1e-6 m (a sort would
+    // pair a corner and a crossing above it in either order).
     ASSERT_EQ(nuestros.size(), ref.size());
     for (size_t i = 0; i < ref.size(); ++i) {
-      EXPECT_NEAR(nuestros[i].x, ref[i].x, 1e-6) << i;
-      EXPECT_NEAR(nuestros[i].y, ref[i].y, 1e-6) << i;
+      double cerca = 1e300;
+      for (const vector2D& q : nuestros) cerca = std::min(cerca, std::hypot(q.x - ref[i].x, q.y - ref[i].y));
+      EXPECT_LT(cerca, 1e-6) << i;
     }
     edicion_.Deshaz_Edicion();
     EXPECT_EQ(Estado(), original);

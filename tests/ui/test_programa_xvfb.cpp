@@ -2,13 +2,15 @@
 // and folders: its first window equals the headless rendering of the same
 // start; a second start with a track hands it to the first window and ends
 // with 0; another program's "F|0" is answered; a tap-and-hold on the map opens
-// the context menu only when the stylus is lifted.
+// the context menu only when the stylus is lifted; a waypoint deleted on the
+// map and saved is gone from the file gpsbabel reads.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +19,7 @@
 #include <fstream>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -221,12 +224,15 @@ class ProgramaXvfb : public ::testing::Test {
     else ::unsetenv("DISPLAY");
   }
 
-  // Starts the program as a new user, answers the language chooser with
-  // `teclas` once it shows, and waits for the window to show the map and stop
-  // changing.
+  // Starts the program as a new user (with `ficheros` to open), answers the
+  // language chooser with `teclas` once it shows, and waits for the window to
+  // show the map and stop changing.
   // `con_la_eleccion` runs while the chooser shows, before it is answered.
-  void Arranca(const std::vector<std::string>& teclas = {"Return"}, const std::function<void()>& con_la_eleccion = nullptr) {
-    pid_ = Lanza({TARVOLIN_TEST_PROGRAMA}, entorno_, raiz_ + "salida.txt");
+  void Arranca(const std::vector<std::string>& ficheros = {}, const std::vector<std::string>& teclas = {"Return"},
+               const std::function<void()>& con_la_eleccion = nullptr) {
+    std::vector<std::string> orden_programa = {TARVOLIN_TEST_PROGRAMA};
+    orden_programa.insert(orden_programa.end(), ficheros.begin(), ficheros.end());
+    pid_ = Lanza(orden_programa, entorno_, raiz_ + "salida.txt");
     ASSERT_GT(pid_, 0);
     // A sanitized start on a busy machine may take many seconds.
     std::string out;
@@ -248,7 +254,7 @@ class ProgramaXvfb : public ::testing::Test {
     orden.insert(orden.end(), teclas.begin(), teclas.end());
     ASSERT_TRUE(Xdotool(orden));
     ASSERT_TRUE(Estable(pantalla_)) << testenv::FileText(raiz_ + "salida.txt");
-    ASSERT_GT(Colores(pantalla_), 200) << "no map in the window";
+    if (ficheros.empty()) ASSERT_GT(Colores(pantalla_), 200) << "no map in the window";
   }
   // The window's pixels once two pictures 200 ms apart agree (and, when
   // given, differ from `otro` in more than `minimo` pixels); false when that
@@ -380,7 +386,7 @@ TEST_F(ProgramaXvfb, FirstRunStoresTheChosenLanguageAndTheBarsSpeakIt) {
   Escribe_Dos_Idiomas(raiz_ + "home/idioma.def");
   // The splash stays in front while the language is asked, and a tap on it
   // (below the chooser) closes it.
-  ASSERT_NO_FATAL_FAILURE(Arranca({"Down", "Return"}, [this] {
+  ASSERT_NO_FATAL_FAILURE(Arranca({}, {"Down", "Return"}, [this] {
     EXPECT_TRUE(Splash_Visible(eleccion_)) << "no splash behind the chooser";
     ASSERT_TRUE(Xdotool({"mousemove", "--window", std::to_string(xid_), "240", "560", "click", "1"}));
     std::vector<uint16_t> sin_splash;
@@ -442,6 +448,107 @@ TEST_F(ProgramaXvfb, FullScreenCoversTheScreenAndGivesTheWindowBack) {
   for (size_t i = 0; i < vuelta.size(); ++i) distintos += vuelta[i] != pantalla_[i] && (i / kAncho < 532 || i / kAncho >= 566);
   EXPECT_EQ(distintos, 0) << "look at " << raiz_ << "antes.ppm and vuelta.ppm";
   EXPECT_EQ(Termina(), 0);
+}
+
+// The waypoints gpsbabel reads from a GPX file, a line each: name, latitude,
+// longitude and altitude as its unicsv output gives them; empty when it fails.
+std::vector<std::string> Balizas_Gpsbabel(const std::string& gpx) {
+  std::string out;
+  if (!guitest::RunCapture({"gpsbabel", "-i", "gpx", "-f", gpx, "-o", "unicsv", "-F", "-"}, out)) return {};
+  auto Campos = [](std::string linea) {
+    if (!linea.empty() && linea.back() == '\r') linea.pop_back();  // its lines end in CR LF
+    std::vector<std::string> campos;
+    std::istringstream l(linea);
+    for (std::string c; std::getline(l, c, ',');) campos.push_back(c);
+    return campos;
+  };
+  std::istringstream in(out);
+  std::string linea;
+  std::getline(in, linea);
+  // The columns follow what the file holds (a symbol column or not): taken by name.
+  const std::vector<std::string> cabecera = Campos(linea);
+  std::vector<size_t> columnas;
+  for (const char* nombre : {"Name", "Latitude", "Longitude", "Altitude"})
+    columnas.push_back(static_cast<size_t>(std::find(cabecera.begin(), cabecera.end(), nombre) - cabecera.begin()));
+  std::vector<std::string> balizas;
+  while (std::getline(in, linea)) {
+    const std::vector<std::string> campos = Campos(linea);
+    std::string b;
+    for (size_t c : columnas) b += (c < campos.size() ? campos[c] : "?") + " ";
+    balizas.push_back(b);
+  }
+  return balizas;
+}
+
+// A user holds the stylus on a waypoint, takes "Delete waypoint" from its menu
+// and saves the file from the Waypoints menu: gpsbabel reads the set less that
+// waypoint, the rest intact, written beside the file and renamed over it (the
+// old file's other name keeps the old text). A second deletion, then the end
+// of the program: it asks to save, and Yes writes the file before it ends.
+TEST_F(ProgramaXvfb, AWaypointDeletedOnTheMapIsGoneFromTheSavedFile) {
+  if (!platform::ProgramInPath("gpsbabel")) MISSING_REFERENCE() << "gpsbabel is not installed";
+  const std::string gpx = raiz_ + "puntos.gpx", enlace = raiz_ + "puntos-antes.gpx";
+  const std::string texto =
+      "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"test\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+      "<wpt lat=\"57.70\" lon=\"11.90\"><ele>12</ele><name>ALFA</name></wpt>\n"
+      "<wpt lat=\"57.75\" lon=\"11.95\"><ele>20</ele><name>BRAVO</name></wpt>\n"
+      "<wpt lat=\"57.80\" lon=\"12.00\"><ele>35</ele><name>CHARLIE</name></wpt>\n"
+      "<wpt lat=\"57.72\" lon=\"12.05\"><ele>8</ele><name>DELTA</name></wpt>\n</gpx>\n";
+  std::ofstream(gpx) << texto;
+  ASSERT_EQ(::link(gpx.c_str(), enlace.c_str()), 0);
+  const std::vector<std::string> todas = Balizas_Gpsbabel(gpx);
+  ASSERT_EQ(todas.size(), 4u);
+  struct stat antes {};
+  ASSERT_EQ(::stat(gpx.c_str(), &antes), 0);
+  ASSERT_NO_FATAL_FAILURE(Arranca({gpx}));
+  const std::string w = std::to_string(xid_);
+  // The view fits the set into the window: BRAVO lies at (191, 268), CHARLIE at (306, 51).
+  auto Borra = [&](int x, int y, std::vector<uint16_t>& despues) {
+    std::vector<uint16_t> inicio, menu;
+    ASSERT_TRUE(Estable(inicio));
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", w, std::to_string(x), std::to_string(y), "mousedown", "1"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+    ASSERT_TRUE(Estable(menu, &inicio, 500)) << "no menu on the waypoint";
+    // Properties, then Delete waypoint.
+    ASSERT_TRUE(Xdotool({"key", "--window", w, "Down", "Down", "Return"}));
+    ASSERT_TRUE(Estable(despues, &menu, 500));
+    EXPECT_GT(Distintos(despues, inicio), 100) << "the waypoint is still drawn";
+  };
+  std::vector<uint16_t> sin_bravo, desplegado, guardado;
+  ASSERT_NO_FATAL_FAILURE(Borra(191, 268, sin_bravo));
+  // The menu bar's Waypoints menu: Open, (New, disabled), Save waypoints.
+  ASSERT_TRUE(Xdotool({"mousemove", "--window", w, "157", "627", "click", "1"}));
+  ASSERT_TRUE(Estable(desplegado, &sin_bravo, 500)) << "no Waypoints menu";
+  ASSERT_TRUE(Xdotool({"key", "--window", w, "Down", "Down", "Return"}));
+  struct stat ahora {};
+  ASSERT_TRUE(testenv::WaitUntil([&] { return ::stat(gpx.c_str(), &ahora) == 0 && ahora.st_ino != antes.st_ino; }))
+      << "not saved: " << testenv::FileText(raiz_ + "salida.txt");
+  EXPECT_EQ(Balizas_Gpsbabel(gpx), (std::vector<std::string>{todas[0], todas[2], todas[3]}));
+  EXPECT_EQ(testenv::FileText(enlace), texto);
+  EXPECT_FALSE(std::filesystem::exists(gpx + ".$$$"));
+  ASSERT_TRUE(Estable(guardado, &desplegado, 500));
+  ASSERT_NO_FATAL_FAILURE(Borra(306, 51, sin_bravo));
+  std::vector<uint16_t> pregunta;
+  ASSERT_EQ(::kill(pid_, SIGTERM), 0);
+  bool terminado = false;
+  // The picture is taken only while the window is there: the picture tool
+  // waits for a click when given a window that went.
+  ASSERT_TRUE(testenv::WaitUntil([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return terminado = true;
+    if (!Xdotool({"getwindowname", std::to_string(xid_)})) return false;
+    return guitest::WindowPixels565(xid_, kAncho, kAlto, raiz_ + "import.rgb", pregunta) &&
+           Distintos(pregunta, sin_bravo) > 2000;
+  })) << "no question before the end";
+  if (terminado) pid_ = 0;
+  ASSERT_FALSE(terminado) << "the program ended without asking to save";
+  Guarda_PPM(pregunta, raiz_ + "pregunta.ppm");
+  // Yes is the default button.
+  ASSERT_TRUE(Xdotool({"key", "--window", w, "Return"}));
+  EXPECT_EQ(Espera_Fin(pid_, 30), 0);
+  pid_ = 0;
+  EXPECT_EQ(Balizas_Gpsbabel(gpx), (std::vector<std::string>{todas[0], todas[3]}));
 }
 
 }  // namespace test_programa_xvfb

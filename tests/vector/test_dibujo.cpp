@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
+#include <vector>
 
+#include "geodesy/proyeccion.h"
 #include "tests/common/golden.h"
 #include "tests/elements/pantalla_prueba.h"
 #include "vector/cjto_polilineas.h"
@@ -272,6 +275,35 @@ TEST_F(Trazo, StrokeClipsAnArea) {
   p->Calcula_Proyectados(v.Vista().GetProyeccion());
   p->Edita_Con_Trazo(Puntos({{60, 0}, {80, 0}, {80, 140}, {60, 140}}), v.Vista(), -1, vector2D(0, 0), 1);
   EXPECT_EQ(p->Partes().size(), 2u);
+}
+
+// The vertices a stroke leaves alone stay exactly as they were, altitude
+// included, and the cached plane points are those their positions project to.
+TEST_F(Trazo, StrokeKeepsTheAreasOtherVerticesWhole) {
+  prueba::PantallaPrueba v(200, 150, 1.0);
+  std::unique_ptr<TPolilineaVectorial> p(
+      En(v, {{20, 20}, {60, 15}, {120, 20}, {125, 70}, {120, 120}, {20, 120}, {15, 70}, {20, 20}}, kPolArea));
+  for (int i = 0; i < p->Num_Puntos(); ++i) p->Pon_Altitud(i, 300.0f + static_cast<float>(i));
+  const TProyeccion* proyeccion = v.Vista().GetProyeccion();
+  ASSERT_TRUE(p->Calcula_Proyectados(proyeccion));
+  std::vector<TPuntoCoord> antes;
+  for (int i = 0; i < p->Num_Puntos(); ++i) antes.push_back(p->Punto(i));
+  // Over the right-hand side only: vertices 2 to 4 go, the others stay.
+  p->Edita_Con_Trazo(Puntos({{100, 10}, {170, 10}, {170, 130}, {100, 130}}), v.Vista(), -1, vector2D(0, 0), 0);
+  std::set<size_t> guardados;
+  for (int i = 0; i < p->Num_Puntos(); ++i) {
+    const TPuntoCoord& q = p->Punto(i);
+    for (size_t k : {0u, 1u, 5u, 6u}) {
+      if (q.lon != antes[k].lon || q.lat != antes[k].lat) continue;
+      EXPECT_EQ(q.altitud, antes[k].altitud) << k;
+      guardados.insert(k);
+    }
+    vector2D plano;
+    ASSERT_TRUE(proyeccion->Proyecta(q, plano, -1));
+    EXPECT_EQ(plano.x, p->Proyectados()[static_cast<size_t>(i)].x) << i;
+    EXPECT_EQ(plano.y, p->Proyectados()[static_cast<size_t>(i)].y) << i;
+  }
+  EXPECT_EQ(guardados.size(), 4u);
 }
 
 }  // namespace
