@@ -9,6 +9,7 @@
 #include "elements/fitxcont.h"
 #include "elements/thread_block_elem.h"
 #include "services/config.h"
+#include "tracks/bloque_extensiones.h"
 #include "tracks/cache_dibujo_track.h"
 #include "tracks/distancia_track.h"
 #include "tracks/gps_utc.h"
@@ -31,7 +32,15 @@ TVolGPS::TVolGPS(TElementoGPS* padre) : TTrackRutaBase(kTipoTrack, padre) {
   if (Config().Simple_File_Mode.Value()) Pon_Flag(kFlagGuardarSinPreguntar);
 }
 
-TVolGPS::~TVolGPS() { delete tarea; }
+TVolGPS::~TVolGPS() {
+  delete tarea;
+  Pon_Bloque_Extensiones(nullptr);
+}
+
+void TVolGPS::Pon_Bloque_Extensiones(TBloqueExtensiones* bloque) {
+  if (bloque_extensiones_ != nullptr) bloque_extensiones_->Suelta();
+  bloque_extensiones_ = bloque;
+}
 
 void TVolGPS::Pon_Valores_Defecto() {
   TConfig& c = Config();

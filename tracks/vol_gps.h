@@ -42,6 +42,7 @@
 
 class TDatosMovilMovingMap;
 struct TLecturaIGC;
+class TBloqueExtensiones;
 class IDC;
 class TFicheroQJX;
 class TItemXML;
@@ -115,6 +116,9 @@ class TVolGPS : public TTrackRutaBase, public TPuntosTrack {
   TTrackRutaBase* tarea = nullptr;  // declared task (a route), owned
   DString email, id_usuario;
   Vector<TCampoPuntVol> extensiones;  // the extra values of every point
+  // The rows of extension values of the IGC log the points were read from (see
+  // TBloqueExtensiones), whose hold the track takes over; null for none.
+  void Pon_Bloque_Extensiones(TBloqueExtensiones* bloque);
   DString firma;                      // IGC G record, "G___" for the placeholder
   int32_t ancho = 2;                  // line width in pixels
   double ancho_metros = -1.0;
@@ -437,6 +441,7 @@ class TVolGPS : public TTrackRutaBase, public TPuntosTrack {
   const TSalidaRecorte* Ultimas_Tiradas() const { return dibujo_ ? &dibujo_->salida : nullptr; }
 
  private:
+  TBloqueExtensiones* bloque_extensiones_ = nullptr;  // held
   // Guarda_IGC's work, which may throw (out of memory).
   bool Guarda_IGC_Con_Firma(TFicheroQJX& f, DString& error, bool con_firma);
   // IGC records A to I (vol_gps_igc.cpp) through `out` into the file (the task's
