@@ -4,6 +4,9 @@
 #include <cstring>
 #include <mutex>
 
+#include "core/element_pool.h"
+#include "core/fatal.h"
+
 namespace {
 
 // A reference: bit 0 set, the block's place in the table in bits 1-16, the row
@@ -40,6 +43,10 @@ uint64_t Fila_De(uint64_t ref) { return ref >> kDesplazaFila; }
 
 }  // namespace
 
+TBloqueExtensiones::~TBloqueExtensiones() {
+  for (char* p : paginas_) ElementPool::FreeRoom(p, Bytes_Pagina());
+}
+
 TBloqueExtensiones* TBloqueExtensiones::Crea(const Vector<TCampoPuntVol>& disposicion, int ancho) {
   for (int i = 0; i < disposicion.Count(); ++i)
     ancho = std::max(ancho, disposicion[i].col_fin - TCampoPuntVol::kPrimeraColumna + 1);
@@ -56,8 +63,11 @@ TBloqueExtensiones* TBloqueExtensiones::Crea(const Vector<TCampoPuntVol>& dispos
 }
 
 uint64_t TBloqueExtensiones::Anyade(const char* linea, int n) {
-  if (filas_ % kFilasPagina == 0) paginas_.emplace_back(new char[static_cast<size_t>(kFilasPagina) * ancho_]);
-  char* fila = paginas_.back().get() + (filas_ % kFilasPagina) * static_cast<uint64_t>(ancho_);
+  if (filas_ % kFilasPagina == 0) {
+    paginas_.reserve(paginas_.size() + 1);
+    paginas_.push_back(static_cast<char*>(CheckAllocation(ElementPool::AllocateRoom(Bytes_Pagina()))));
+  }
+  char* fila = paginas_.back() + (filas_ % kFilasPagina) * static_cast<uint64_t>(ancho_);
   const int desde = TCampoPuntVol::kPrimeraColumna - 1;
   const int copiar = n > desde ? std::min(n - desde, ancho_) : 0;
   std::memcpy(fila, linea + desde, static_cast<size_t>(copiar));

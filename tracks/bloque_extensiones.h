@@ -11,7 +11,6 @@
 // while the log is read and never change after, so copies may share them.
 #include <atomic>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "core/containers.h"
@@ -61,17 +60,19 @@ class TBloqueExtensiones {
   bool Encabeza(const Vector<TCampoPuntVol>& lista) const;
 
  private:
-  static constexpr int kFilasPagina = 4096;
+  // Rows a page holds: a long log's pages are large enough for large pages.
+  static constexpr int kFilasPagina = 1 << 17;
   TBloqueExtensiones() = default;
-  ~TBloqueExtensiones() = default;
+  ~TBloqueExtensiones();
   const char* Fila(uint64_t fila) const {
-    return paginas_[fila / kFilasPagina].get() + (fila % kFilasPagina) * static_cast<uint64_t>(ancho_);
+    return paginas_[fila / kFilasPagina] + (fila % kFilasPagina) * static_cast<uint64_t>(ancho_);
   }
+  size_t Bytes_Pagina() const { return static_cast<size_t>(kFilasPagina) * static_cast<size_t>(ancho_); }
 
   Vector<TCampoPuntVol> disposicion_;
   int ancho_ = 0;
   uint32_t hueco_ = 0;   // place in the table of live blocks
   uint64_t filas_ = 0;
-  std::vector<std::unique_ptr<char[]>> paginas_;
+  std::vector<char*> paginas_;  // owned
   std::atomic<int64_t> usos_{1};
 };
