@@ -1,6 +1,7 @@
 #include "core/element_pool.h"
 
 #include <algorithm>
+#include <mutex>
 #include <new>
 
 #include "platform/memory_status.h"
@@ -8,7 +9,37 @@
 namespace {
 
 constexpr size_t kLargePage = size_t{2} << 20;
-constexpr size_t kFirstElements = 32;
+// Until a pool holds a large chunk's worth, its chunks are of this size, and
+// those of pools that went are kept (up to kCachedChunks) for the next pools: a
+// list made and dropped again and again (a short recording, a copy of a track)
+// takes no fresh pages each time.
+constexpr size_t kSmallChunk = size_t{64} << 10;
+constexpr size_t kCachedChunks = 64;
+
+std::mutex& Cache_Mutex() {
+  static std::mutex m;
+  return m;
+}
+// Never destroyed: pools may go after the end of main.
+std::vector<void*>& Cache() {
+  static auto* c = new std::vector<void*>;
+  return *c;
+}
+
+void* Cached_Chunk() {
+  std::lock_guard<std::mutex> l(Cache_Mutex());
+  if (Cache().empty()) return nullptr;
+  void* p = Cache().back();
+  Cache().pop_back();
+  return p;
+}
+
+bool Keep_Chunk(void* p) {
+  std::lock_guard<std::mutex> l(Cache_Mutex());
+  if (Cache().size() >= kCachedChunks) return false;
+  Cache().push_back(p);
+  return true;
+}
 
 }  // namespace
 
@@ -16,11 +47,14 @@ ElementPool::ElementPool(size_t element_size)
     : size_((std::max(element_size, sizeof(void*)) + alignof(void*) - 1) / alignof(void*) * alignof(void*)) {}
 
 bool ElementPool::NewChunk() {
-  const size_t elements = std::max(kFirstElements, held_);
-  size_t bytes = std::min(elements * size_, std::max(kMaxChunk, size_));
-  // A large chunk fills its last large page.
-  if (bytes >= kLargeChunk) bytes = (bytes + kLargePage - 1) / kLargePage * kLargePage;
-  char* p = static_cast<char*>(AllocateRoom(bytes));
+  size_t bytes = std::max(kSmallChunk, size_);
+  if (held_ * size_ >= kLargeChunk) {
+    // Then each chunk as large as all before, up to kMaxChunk, filling its last large page.
+    bytes = std::max(std::min(held_ * size_, kMaxChunk), size_);
+    bytes = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+  }
+  char* p = static_cast<char*>(bytes == kSmallChunk ? Cached_Chunk() : nullptr);
+  if (p == nullptr) p = static_cast<char*>(AllocateRoom(bytes));
   if (p == nullptr) return false;
   const Chunk c{p, p + bytes / size_ * size_, bytes};
   chunks_.insert(std::upper_bound(chunks_.begin(), chunks_.end(), c,
@@ -39,7 +73,8 @@ bool ElementPool::Holds(const void* p) const {
 }
 
 void ElementPool::Release() {
-  for (const Chunk& c : chunks_) FreeRoom(c.begin, c.bytes);
+  for (const Chunk& c : chunks_)
+    if (c.bytes != kSmallChunk || !Keep_Chunk(c.begin)) FreeRoom(c.begin, c.bytes);
   chunks_.clear();
   held_ = 0;
   next_ = end_ = nullptr;

@@ -1,10 +1,10 @@
 #pragma once
-// Room for many elements of one size, taken from a few large chunks instead of
-// one allocation each: a container that grows element by element (a track
-// recorded fix after fix) then touches fresh memory in large runs, which the
-// system backs with large pages, instead of a fresh 4 KB page every few
-// elements. Freed room is kept for the next element; the chunks go with the
-// pool or with Release.
+// Room for many elements of one size, taken from a few chunks instead of one
+// allocation each: a container that grows element by element (a track recorded
+// fix after fix) then touches fresh memory in large runs, which the system backs
+// with large pages, instead of a fresh 4 KB page every few elements. Freed room
+// is kept for the next element; the chunks go with the pool or with Release
+// (the small ones to the next pools).
 #include <cstddef>
 #include <vector>
 
@@ -12,7 +12,7 @@ class ElementPool {
  public:
   // Chunks from this size on are aligned to a large page and hinted for large pages.
   static constexpr size_t kLargeChunk = size_t{4} << 20;
-  // The largest chunk; the first holds 32 elements, each next as many as all before.
+  // The largest chunk (chunks grow once the pool holds kLargeChunk).
   static constexpr size_t kMaxChunk = size_t{32} << 20;
 
   explicit ElementPool(size_t element_size);

@@ -427,7 +427,8 @@ TEST(VectorQ, SeparateElementsLieInAFewChunksOfTheContainersOwn) {
   ASSERT_FALSE(q.IsBlock());
   int cortes = 0;
   for (int i = 1; i < kN; ++i) cortes += q.At(i) != q.At(i - 1) + 1;
-  EXPECT_LE(cortes, 20);
+  // Runs of at least a thousand elements (one allocation each breaks at every element).
+  EXPECT_LE(cortes, kN / 1000);
   for (int i = 0; i < kN; ++i) ASSERT_EQ(q[i].x, i);
 
   Counted::live = 0;
