@@ -44,7 +44,7 @@ uint64_t Fila_De(uint64_t ref) { return ref >> kDesplazaFila; }
 }  // namespace
 
 TBloqueExtensiones::~TBloqueExtensiones() {
-  for (char* p : paginas_) ElementPool::FreeRoom(p, Bytes_Pagina());
+  for (size_t k = 0; k < paginas_.size(); ++k) ElementPool::FreeRoom(paginas_[k], Bytes_Pagina(static_cast<int>(k)));
 }
 
 TBloqueExtensiones* TBloqueExtensiones::Crea(const Vector<TCampoPuntVol>& disposicion, int ancho) {
@@ -63,11 +63,12 @@ TBloqueExtensiones* TBloqueExtensiones::Crea(const Vector<TCampoPuntVol>& dispos
 }
 
 uint64_t TBloqueExtensiones::Anyade(const char* linea, int n) {
-  if (filas_ % kFilasPagina == 0) {
+  const int k = static_cast<int>(paginas_.size());
+  if (filas_ == Inicio(k)) {
     paginas_.reserve(paginas_.size() + 1);
-    paginas_.push_back(static_cast<char*>(CheckAllocation(ElementPool::AllocateRoom(Bytes_Pagina()))));
+    paginas_.push_back(static_cast<char*>(CheckAllocation(ElementPool::AllocateRoom(Bytes_Pagina(k)))));
   }
-  char* fila = paginas_.back() + (filas_ % kFilasPagina) * static_cast<uint64_t>(ancho_);
+  char* fila = paginas_.back() + (filas_ - Inicio(static_cast<int>(paginas_.size()) - 1)) * static_cast<uint64_t>(ancho_);
   const int desde = TCampoPuntVol::kPrimeraColumna - 1;
   const int copiar = n > desde ? std::min(n - desde, ancho_) : 0;
   std::memcpy(fila, linea + desde, static_cast<size_t>(copiar));

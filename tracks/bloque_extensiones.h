@@ -10,6 +10,7 @@
 // of a point keeps its values wherever it is copied. Rows are only appended
 // while the log is read and never change after, so copies may share them.
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -60,14 +61,18 @@ class TBloqueExtensiones {
   bool Encabeza(const Vector<TCampoPuntVol>& lista) const;
 
  private:
-  // Rows a page holds: a long log's pages are large enough for large pages.
-  static constexpr int kFilasPagina = 1 << 17;
+  // Page k holds kFilasPrimera << k rows, so a short log takes little and a long
+  // one few pages, large enough for large pages.
+  static constexpr uint64_t kFilasPrimera = 4096;
   TBloqueExtensiones() = default;
   ~TBloqueExtensiones();
+  static int Pagina(uint64_t fila) { return std::bit_width(fila / kFilasPrimera + 1) - 1; }
+  static uint64_t Inicio(int pagina) { return kFilasPrimera * ((uint64_t{1} << pagina) - 1); }
   const char* Fila(uint64_t fila) const {
-    return paginas_[fila / kFilasPagina] + (fila % kFilasPagina) * static_cast<uint64_t>(ancho_);
+    const int k = Pagina(fila);
+    return paginas_[static_cast<size_t>(k)] + (fila - Inicio(k)) * static_cast<uint64_t>(ancho_);
   }
-  size_t Bytes_Pagina() const { return static_cast<size_t>(kFilasPagina) * static_cast<size_t>(ancho_); }
+  size_t Bytes_Pagina(int pagina) const { return static_cast<size_t>((kFilasPrimera << pagina) * ancho_); }
 
   Vector<TCampoPuntVol> disposicion_;
   int ancho_ = 0;
