@@ -108,9 +108,10 @@ void LiveInsert(benchmark::State& state) {
     auto t = std::make_unique<TVolGPS>(nullptr);
     state.ResumeTiming();
     for (int i = 0; i < n; ++i) {
-      auto* p = new TPuntVol;
+      // As the recording does: the fix made apart, a copy stored in the track's room.
+      auto p = std::make_unique<TPuntVol>();
       Llena(*p, Fijos()[i]);
-      t->Inserta_Punto_Tiempo(p, 120);
+      t->Inserta_Copia_Tiempo(*p, 120);
     }
     state.PauseTiming();
     t.reset();
@@ -150,9 +151,9 @@ double Bytes_Por_Punto(bool bloque) {
   } else {
     t = std::make_unique<TVolGPS>(nullptr);
     for (int i = 0; i < kPuntos; ++i) {
-      auto* p = new TPuntVol;
+      auto p = std::make_unique<TPuntVol>();
       Llena(*p, Fijos()[i]);
-      t->Inserta_Punto_Tiempo(p, 120);
+      t->Inserta_Copia_Tiempo(*p, 120);
     }
   }
   const size_t despues = usados();

@@ -22,6 +22,7 @@
 #include <memory>
 #include <new>
 
+#include "core/element_pool.h"
 #include "core/fatal.h"
 
 // A base index other than 0 for a container's constructor.
@@ -271,12 +272,16 @@ class VectorO : public Vector<T> {
   }
 };
 
-// The point-list container. Elements are either allocated one by one, or, in block
-// mode, held in one contiguous block, which a reader that knows how many points
+// The point-list container. Elements are either held one by one, or, in block
+// mode, in one contiguous block, which a reader that knows how many points
 // follow fills with one allocation. Only the elements in use are built: the room
 // reserved beyond them is raw memory, so a generous estimate costs no
 // initialisation. Any insertion or removal first turns a block into separate
-// elements. The container always owns its elements.
+// elements. The container always owns its elements. Separate elements the
+// container makes itself (AppendNew, InsertCopy, a block turned into elements)
+// live in its own chunks (ElementPool), so a list grown element by element takes
+// fresh memory in large pages; an element a caller allocated (Insert) is kept as
+// it is and deleted when it goes.
 template <class T>
 class VectorQ {
  public:
@@ -330,12 +335,25 @@ class VectorQ {
     UnpackBlock();
     return slots_.Insert(element, i);
   }
+  // Stores a copy of `element` at i (-1: at the end), as Insert; gives the index.
+  int InsertCopy(const T& element, int i = -1) {
+    UnpackBlock();
+    T* copy = Make(element);
+    try {
+      return slots_.Insert(copy, i);
+    } catch (...) {
+      Dispose(copy);
+      throw;
+    }
+  }
   // Appends a new default element: the next free place of the block while there is
-  // one, else a separately allocated element.
+  // one, else a separate element.
   T* AppendNew() {
     if (block_mode_ && block_count_ < block_capacity_) return new (&block_[block_count_++]) T();
     UnpackBlock();
-    return slots_.InsertNew();
+    T* element = Make();
+    slots_.Insert(element);
+    return element;
   }
   // AppendNew for a list built by appending: an empty container or a block stays
   // a block, a full one moving to a block twice as large, so appending element
@@ -346,7 +364,7 @@ class VectorQ {
       T* mayor = CheckAllocation(AllocateRaw(n));
       std::uninitialized_move_n(block_, block_count_, mayor);
       std::destroy_n(block_, block_count_);
-      ::operator delete[](block_);
+      FreeRaw(block_, block_capacity_);
       block_ = mayor;
       block_capacity_ = n;
       block_mode_ = true;
@@ -356,7 +374,9 @@ class VectorQ {
   // Turns a block into separately allocated copies of its elements in use.
   void UnpackBlock() {
     if (!block_mode_) return;
-    slots_.AdoptCopies(block_, block_count_);
+    DeleteSlots();
+    slots_.Reserve(block_count_ + 1);
+    for (int s = 0; s < block_count_; ++s) slots_.Insert(Make(block_[s]));
     FreeBlock();
     block_mode_ = false;
   }
@@ -393,7 +413,7 @@ class VectorQ {
   void Remove(int i) {
     if (i < 0 || i >= Count()) return;
     UnpackBlock();
-    slots_.RemoveAt(i);
+    Dispose(slots_.Extract(i));
   }
   // Deletes every element i for which remove(i, element) is true and closes the gaps
   // in one pass (the survivors keep their order); gives how many were removed. Any
@@ -404,45 +424,38 @@ class VectorQ {
     while (first < n && !remove(first, *At(first))) ++first;
     if (first == n) return 0;
     UnpackBlock();
-    return slots_.RemoveWhere(first, remove);
+    return slots_.RemoveWhere(first, remove, [this](T* e) { Dispose(e); });
   }
   // Deletes every element (a block as a whole) and frees the storage; count 0.
   void Clear() {
     FreeBlock();
-    slots_.DeleteAll();
+    DeleteSlots();
+    pool_.reset();
   }
 
  private:
-  // The slot array of the separately allocated elements.
+  // The slot array of the separate elements; the container deletes them.
   class Slots : public VectorI<T> {
    public:
-    Slots() : VectorI<T>(0, 1000, true) {}
+    Slots() : VectorI<T>(0, 1000, false) {}
+    using VectorSlots::FreeArray;
     using VectorSlots::GrowBy;
+    using VectorSlots::NullAll;
+    using VectorSlots::RawSlot;
     // Room for n slots; the count stays.
     void Reserve(int n) {
       if (n > this->capacity_) this->Reallocate(n);
     }
-    // Replaces the contents by copies of n elements, in an array of n + 1 slots.
-    void AdoptCopies(const T* elements, int n) {
-      DeleteAll();
-      this->Reallocate(n + 1);
-      for (int s = 0; s < n; ++s)
-        this->Place(CheckAllocation(new (std::nothrow) T(elements[s])), s, 1);
-    }
-    void DeleteAll() {
-      this->Clear(true);
-      this->FreeArray();
-    }
-    // From slot `first` (known to go) on: deletes the elements to remove and moves
-    // the others down.
-    template <class Pred>
-    int RemoveWhere(int first, Pred remove) {
+    // From slot `first` (known to go) on: hands the elements to remove to
+    // `dispose` and moves the others down.
+    template <class Pred, class Dispose>
+    int RemoveWhere(int first, Pred remove, Dispose dispose) {
       const int n = this->count_;
       int kept = first;
       for (int s = first; s < n; ++s) {
         T* e = static_cast<T*>(this->slots_[s]);
         if (s == first || (e != nullptr && remove(s, *e))) {
-          delete e;
+          dispose(e);
         } else {
           this->slots_[kept++] = e;
         }
@@ -452,6 +465,37 @@ class VectorQ {
       return n - kept;
     }
   };
+
+  // A separate element built in the container's own room from `args`.
+  template <class... Args>
+  T* Make(const Args&... args) {
+    // Made on the first separate element: a list held in one block, as most are,
+    // pays one pointer for it.
+    if (pool_ == nullptr) pool_.reset(CheckAllocation(new (std::nothrow) ElementPool(sizeof(T))));
+    void* room = CheckAllocation(pool_->Take());
+    try {
+      return new (room) T(args...);
+    } catch (...) {
+      pool_->Give(room);
+      throw;
+    }
+  }
+  // Destroys a separate element and frees its room (null: nothing).
+  void Dispose(T* element) {
+    if (element == nullptr) return;
+    if (pool_ != nullptr && pool_->Holds(element)) {
+      element->~T();
+      pool_->Give(element);
+    } else {
+      delete element;
+    }
+  }
+  // Disposes of every separate element and frees the slot array.
+  void DeleteSlots() {
+    for (int s = 0; s < slots_.Count(); ++s) Dispose(static_cast<T*>(slots_.RawSlot(s)));
+    slots_.NullAll();
+    slots_.FreeArray();
+  }
 
   T* InBlock(int i, int range_error) const {
     if (i < 0 || i >= block_count_) RaiseContainerError(range_error);
@@ -463,19 +507,24 @@ class VectorQ {
     block_ = CheckAllocation(AllocateRaw(n));
     block_capacity_ = n;
   }
-  // Room for n elements, none built; null when it cannot be had.
+  // Room for n elements, none built (a large block on large pages); null when it
+  // cannot be had.
   static T* AllocateRaw(int n) {
     static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "block elements need plain alignment");
-    return static_cast<T*>(::operator new[](sizeof(T) * static_cast<size_t>(n), std::nothrow));
+    return static_cast<T*>(ElementPool::AllocateRoom(sizeof(T) * static_cast<size_t>(n)));
+  }
+  static void FreeRaw(T* block, int n) {
+    if (block != nullptr) ElementPool::FreeRoom(block, sizeof(T) * static_cast<size_t>(n));
   }
   // Destroys the block's elements in use and frees its room.
   void FreeBlock() {
     std::destroy_n(block_, block_count_);
-    ::operator delete[](block_);
+    FreeRaw(block_, block_capacity_);
     block_ = nullptr;
     block_count_ = block_capacity_ = 0;
   }
 
+  std::unique_ptr<ElementPool> pool_;
   Slots slots_;
   T* block_ = nullptr;
   int block_count_ = 0;

@@ -196,13 +196,9 @@ bool TDatosMovilMovingMap::Anyade_Pasos(const TDatosGPSActual& fix, bool ultimo_
     }
     paso = 83;
     {
-      auto* copia_rastro = new TPuntVol(*punto);
       TThreadBlockElem cerrojo(&rastro, true);
-      if (!cerrojo.Adquirido()) {
-        delete copia_rastro;
-        return false;
-      }
-      rastro.puntos.Insert(copia_rastro);
+      if (!cerrojo.Adquirido()) return false;
+      rastro.puntos.InsertCopy(*punto);
       if (rastro.puntos.Count() > kPuntosRastro) rastro.puntos.Remove(0);
     }
     punto_nuevo = 1;
@@ -349,7 +345,7 @@ bool TDatosMovilMovingMap::Graba_Punto(TPuntVol* p) {
   if (n == 0) {
     TThreadBlockElem cerrojo(vuelo, true);
     if (!cerrojo.Adquirido()) return false;
-    vuelo->Inserta_Punto_Tiempo(punto.release(), 0.0);
+    vuelo->Inserta_Copia_Tiempo(*punto, 0.0);
     return true;
   }
   const TPuntVol& ultimo = vuelo->puntos[n - 1];
@@ -384,8 +380,7 @@ bool TDatosMovilMovingMap::Graba_Punto(TPuntVol* p) {
       TThreadBlockElem cerrojo(vuelo, true);
       if (!cerrojo.Adquirido()) return false;
       // A point that starts a segment keeps its break whatever its gap.
-      k = vuelo->Inserta_Punto_Tiempo(punto.get(), empieza ? 0.0 : hueco);
-      if (k >= 0) punto.release();
+      k = vuelo->Inserta_Copia_Tiempo(*punto, empieza ? 0.0 : hueco);
     }
     if (k >= 0) {
       TTempsUTC ahora;
@@ -405,7 +400,7 @@ bool TDatosMovilMovingMap::Graba_Punto(TPuntVol* p) {
     vuelo->Quita_Ultimo_Punto();
   }
   // The insertion marks the track modified and keeps its drawing in step.
-  vuelo->Inserta_Punto_Tiempo(punto.release(), 0.0);
+  vuelo->Inserta_Copia_Tiempo(*punto, 0.0);
   return true;
 }
 

@@ -68,35 +68,53 @@ void TCampoPuntVol::Escribe_Valor_B(double valor, DString& linea) const {
 }
 
 double TCampoPuntVol::Lee_Valor_B(const DString& linea, int tipo) const {
-  const int n = linea.Length();
-  if (col_inicio < 1 || col_fin < col_inicio || n < col_inicio) return 0.0;
-  const int fin = col_fin < n ? col_fin : n;
-  const char* t = linea.Text();
-  double v = StringToDouble(t + col_inicio - 1, t + fin);
+  return Lee_Valor_B(linea.Text(), linea.Length(), 1, tipo);
+}
+
+double TCampoPuntVol::Lee_Valor_B(const char* texto, int n, int columna) const {
+  if (campo < 0) return 0.0;
+  return Lee_Valor_B(texto, n, columna, Tipo_Valor_Campo(campo));
+}
+
+double TCampoPuntVol::Lee_Valor_B(const char* texto, int n, int columna, int tipo) const {
+  const int ultima = columna + n - 1;  // the last column the text reaches
+  if (col_inicio < columna || col_fin < col_inicio || ultima < col_inicio) return 0.0;
+  const int fin = col_fin < ultima ? col_fin : ultima;
+  double v = StringToDouble(texto + (col_inicio - columna), texto + (fin - columna + 1));
   if (tipo > 0) v = ConvertUnits(v, tipo, Unidad_IGC(campo, tipo), DefaultUnit(tipo));
   if (tipo == kMagVario) v *= 0.1;
   // A damaged record ("9E999" in the columns) must not give the point an infinite value.
   return std::isfinite(v) ? v : 0.0;
 }
 
-void TCampoPuntVol::Escribe_Valor_B(double valor, int tipo, DString& linea) const {
+void TCampoPuntVol::Texto_Valor_B(double valor, char* buf) const {
+  Texto_Valor_B(valor, campo < 0 ? 0 : Tipo_Valor_Campo(campo), buf);
+}
+
+void TCampoPuntVol::Texto_Valor_B(double valor, int tipo, char* buf) const {
   const int ancho = Ancho();
+  buf[0] = '\0';
   if (col_inicio < 1 || ancho < 1) return;
   if (tipo > 0) valor = ConvertUnits(valor, tipo, DefaultUnit(tipo), Unidad_IGC(campo, tipo));
   if (!std::isfinite(valor)) valor = 0.0;
   // The largest magnitude n digits hold (beyond 18 digits, what a 64-bit count holds).
   const auto tope = [](int n) { return n >= 18 ? 9.0e17 : std::pow(10.0, n) - 1.0; };
-  char buf[128];
   if (tipo == kMagVario) {
     valor *= 10.0;
     const long long m = Trunca(std::fmin(std::fabs(valor), tope(ancho - 1)));
-    std::snprintf(buf, sizeof buf, "%c%0*lld", valor >= 0 ? '+' : '-', ancho - 1, m);
+    std::snprintf(buf, kTextoValorB, "%c%0*lld", valor >= 0 ? '+' : '-', ancho - 1, m);
     if (ancho == 1) buf[1] = '\0';
   } else {
     // Negative values keep their sign inside the width.
     const long long m = Trunca(std::fmax(-tope(ancho - 1), std::fmin(valor, tope(ancho))));
-    std::snprintf(buf, sizeof buf, "%0*lld", ancho, m);
+    std::snprintf(buf, kTextoValorB, "%0*lld", ancho, m);
   }
+}
+
+void TCampoPuntVol::Escribe_Valor_B(double valor, int tipo, DString& linea) const {
+  if (col_inicio < 1 || Ancho() < 1) return;
+  char buf[kTextoValorB];
+  Texto_Valor_B(valor, tipo, buf);
   DString nueva;
   nueva.Assign(linea.Text(), linea.Length() < col_inicio - 1 ? linea.Length() : col_inicio - 1);
   while (nueva.Length() < col_inicio - 1) nueva.AppendChar(' ');

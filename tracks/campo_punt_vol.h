@@ -46,6 +46,15 @@ class TCampoPuntVol {
   // column 0), converted from the IGC unit of value kind `tipo` to its base unit;
   // 0 for a number beyond the range of a double.
   double Lee_Valor_B(const DString& linea, int tipo) const;
+  // The same over `n` characters of text whose first character is at column
+  // `columna` (1 for a whole line).
+  double Lee_Valor_B(const char* texto, int n, int columna) const;
+  double Lee_Valor_B(const char* texto, int n, int columna, int tipo) const;
+  // The text Escribe_Valor_B puts in the entry's columns (Ancho() characters
+  // and a NUL, at most kTextoValorB bytes in all; empty for bad columns).
+  static constexpr int kTextoValorB = 128;
+  void Texto_Valor_B(double valor, char* buf) const;
+  void Texto_Valor_B(double valor, int tipo, char* buf) const;
   // Writes `valor` (base unit of kind `tipo`) into the entry's columns of `linea`,
   // saturated to the width; the line then ends after the last column (blanks fill a
   // line that was shorter than the first column).

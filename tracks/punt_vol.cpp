@@ -14,6 +14,7 @@
 #include "geodesy/datum.h"
 #include "geodesy/rect_proy.h"
 #include "services/config.h"
+#include "tracks/bloque_extensiones.h"
 #include "tracks/campos_punto.h"
 
 namespace {
@@ -62,26 +63,69 @@ bool TDatosTramoTrack::Es_Defecto() const {
 // ---- Point ----
 
 TPuntVol::~TPuntVol() {
-  if (anexos_ == nullptr) return;
-  delete anexos_->tramo;
-  delete anexos_->adjuntos;
-  delete anexos_;
+  TAnexos* a = Anexo();
+  if (a == nullptr) {
+    TBloqueExtensiones::Suelta(anexos_);
+    return;
+  }
+  delete a->tramo;
+  delete a->adjuntos;
+  TBloqueExtensiones::Suelta(a->fila);
+  delete a;
+}
+
+float TPuntVol::De_Fila(int campo, float defecto) const {
+  double v;
+  return TBloqueExtensiones::Valor(Fila_Extensiones(), campo, v) ? Float(v) : defecto;
+}
+
+int32_t TPuntVol::Viento_Direccion() const {
+  if (anexos_ == 0) return 0;
+  if (const TAnexos* a = Anexo()) return a->viento_direccion;
+  double v;
+  return TBloqueExtensiones::Valor(anexos_, campos_punto::kVientoDireccion, v) ? Int32(v) : 0;
+}
+
+void TPuntVol::Valores_Fila(TAnexos& a) const {
+  a.velocidad_aire = De_Fila(campos_punto::kVelocidadAire, 0.0f);
+  a.viento_velocidad = De_Fila(campos_punto::kVientoVelocidad, 0.0f);
+  double v;
+  a.viento_direccion = TBloqueExtensiones::Valor(a.fila, campos_punto::kVientoDireccion, v) ? Int32(v) : 0;
+  a.temperatura = De_Fila(campos_punto::kTemperatura, -1.0f);
 }
 
 TPuntVol::TAnexos& TPuntVol::Anexos() {
-  if (anexos_ == nullptr) anexos_ = new TAnexos;
-  return *anexos_;
+  if (TAnexos* a = Anexo()) return *a;
+  auto* a = new TAnexos;
+  // The row moves into the record, which starts from the row's values.
+  a->fila = anexos_;
+  if (a->fila != 0) Valores_Fila(*a);
+  anexos_ = reinterpret_cast<uint64_t>(a);
+  return *a;
 }
 
 void TPuntVol::Suelta_Anexos() {
-  static const TAnexos kDefecto;
-  const TAnexos* a = anexos_;
-  if (a == nullptr || a->tramo != nullptr || a->adjuntos != nullptr || a->velocidad_aire != kDefecto.velocidad_aire ||
-      a->viento_velocidad != kDefecto.viento_velocidad || a->viento_direccion != kDefecto.viento_direccion ||
-      a->temperatura != kDefecto.temperatura)
+  const TAnexos* a = Anexo();
+  if (a == nullptr || a->tramo != nullptr || a->adjuntos != nullptr) return;
+  TAnexos fila;
+  fila.fila = a->fila;
+  if (fila.fila != 0) Valores_Fila(fila);
+  if (a->velocidad_aire != fila.velocidad_aire || a->viento_velocidad != fila.viento_velocidad ||
+      a->viento_direccion != fila.viento_direccion || a->temperatura != fila.temperatura)
     return;
-  delete anexos_;
-  anexos_ = nullptr;
+  anexos_ = a->fila;
+  delete a;
+}
+
+void TPuntVol::Pon_Fila_Extensiones(uint64_t ref) {
+  if (TAnexos* a = Anexo()) {
+    TBloqueExtensiones::Suelta(a->fila);
+    a->fila = ref;
+    Suelta_Anexos();
+    return;
+  }
+  TBloqueExtensiones::Suelta(anexos_);
+  anexos_ = ref;
 }
 
 void TPuntVol::Pon_Velocidad_Aire(float v) {
@@ -112,7 +156,7 @@ TDatosTramoTrack* TPuntVol::Crea_Tramo() {
 
 void TPuntVol::Pon_Tramo(TDatosTramoTrack* t) {
   if (t == Tramo()) return;
-  if (anexos_ == nullptr && t == nullptr) return;
+  if (Anexo() == nullptr && t == nullptr) return;
   TAnexos& a = Anexos();
   delete a.tramo;
   a.tramo = t;
@@ -127,7 +171,7 @@ TVecFitxCont* TPuntVol::Crea_Adjuntos(TElementoGPS* propietario) {
 
 void TPuntVol::Pon_Adjuntos(TVecFitxCont* l) {
   if (l == Adjuntos()) return;
-  if (anexos_ == nullptr && l == nullptr) return;
+  if (Anexo() == nullptr && l == nullptr) return;
   TAnexos& a = Anexos();
   delete a.adjuntos;
   a.adjuntos = l;
@@ -168,19 +212,36 @@ void TPuntVol::Copia(const TPuntVol& o) {
   alt_baro_ = o.alt_baro_;
   distancia = o.distancia;
   distancia_ruta = o.distancia_ruta;
-  if (o.anexos_ == nullptr && anexos_ == nullptr) return;
-  Pon_Velocidad_Aire(o.Velocidad_Aire());
-  Pon_Viento_Velocidad(o.Viento_Velocidad());
-  Pon_Viento_Direccion(o.Viento_Direccion());
-  Pon_Temperatura(o.Temperatura());
-  if (o.Tramo() != nullptr)
-    Crea_Tramo()->Copia_Estilo(*o.Tramo());
+  const uint64_t fila = o.Fila_Extensiones();
+  if (fila != Fila_Extensiones()) {
+    TBloqueExtensiones::Toma(fila);
+    Pon_Fila_Extensiones(fila);
+  }
+  const TAnexos* b = o.Anexo();
+  if (b == nullptr && Anexo() == nullptr) return;
+  if (b == nullptr) {
+    // Nothing of o's own: the record goes whole, its row stays the point's.
+    TAnexos* a = Anexo();
+    delete a->tramo;
+    delete a->adjuntos;
+    anexos_ = a->fila;
+    delete a;
+    return;
+  }
+  TAnexos& a = Anexos();
+  a.velocidad_aire = b->velocidad_aire;
+  a.viento_velocidad = b->viento_velocidad;
+  a.viento_direccion = b->viento_direccion;
+  a.temperatura = b->temperatura;
+  if (b->tramo != nullptr)
+    Crea_Tramo()->Copia_Estilo(*b->tramo);
   else
     Borra_Tramo();
-  if (o.Adjuntos() != nullptr)
-    Crea_Adjuntos(o.Adjuntos()->Propietario())->Copia(*o.Adjuntos());
+  if (b->adjuntos != nullptr)
+    Crea_Adjuntos(b->adjuntos->Propietario())->Copia(*b->adjuntos);
   else
     Pon_Adjuntos(nullptr);
+  Suelta_Anexos();
 }
 
 std::optional<float> TPuntVol::Altitud() const { return Altitud(Config().Altitude_Mode_Baro_GPS.Value()); }

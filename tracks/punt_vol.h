@@ -19,12 +19,14 @@
 #include "core/temps.h"
 #include "core/vectores.h"
 #include "geodesy/puntos.h"
+#include "tracks/campos_punto.h"
 
 class TElementoGPS;
 class TRectProy;
 class TValCampo;
 class TVecFitxCont;
 class TCampoPuntVol;
+class TBloqueExtensiones;
 
 // A track point as a plug-in's track reader delivers it (the record's own size
 // field comes first in the plug-in's layout and is not kept here).
@@ -73,7 +75,10 @@ class TDatosTramoTrack {
 // screen positions are the drawing's, kept per view); the segment record, the
 // attached files and the instrument values few tracks carry (airspeed, wind,
 // temperature) hang behind one pointer that is null on
-// the ordinary point. The time is one count of milliseconds since 1970 (UTC).
+// the ordinary point. A point read from an IGC log with extension records names
+// its row of the log's extension values (TBloqueExtensiones) in that same word
+// while it has no record of its own (in the record when it has one), and answers
+// the instrument values from the row until one is set. The time is one count of milliseconds since 1970 (UTC).
 // Altitudes, ground speed and course are optional values: stored as NaN when there
 // is none, answered as std::optional, set together with their validity; only the
 // file writers spell "none" as their format's marker.
@@ -97,10 +102,12 @@ class TPuntVol {
     float viento_velocidad = 0.0f;
     int32_t viento_direccion = 0;
     float temperatura = -1.0f;
+    uint64_t fila = 0;                   // row of extension values; 0 = none; held
   };
 
   int64_t ms_ = kSinTiempo;             // milliseconds since 1970 UTC; kSinTiempo = no time
-  TAnexos* anexos_ = nullptr;
+  // 0, the owned record, or (bit 0 set) the reference to a row of extension values.
+  uint64_t anexos_ = 0;
   float alt_gps_ = NAN;                 // metres; NaN = none
   float alt_baro_ = NAN;                // metres; NaN = none
   float velocidad_ = NAN;               // ground speed as recorded; NaN = none
@@ -163,18 +170,18 @@ class TPuntVol {
   void Pon_Rumbo(std::optional<float> v) { rumbo_ = v && *v >= 0.0f ? *v : NAN; }
 
   // ---- Instrument values few tracks carry ----
-  float Velocidad_Aire() const { return anexos_ != nullptr ? anexos_->velocidad_aire : 0.0f; }
-  float Viento_Velocidad() const { return anexos_ != nullptr ? anexos_->viento_velocidad : 0.0f; }
-  int32_t Viento_Direccion() const { return anexos_ != nullptr ? anexos_->viento_direccion : 0; }
+  float Velocidad_Aire() const { return Instrumento(&TAnexos::velocidad_aire, campos_punto::kVelocidadAire, 0.0f); }
+  float Viento_Velocidad() const { return Instrumento(&TAnexos::viento_velocidad, campos_punto::kVientoVelocidad, 0.0f); }
+  int32_t Viento_Direccion() const;
   // Degrees; above -1 is a reading.
-  float Temperatura() const { return anexos_ != nullptr ? anexos_->temperatura : -1.0f; }
+  float Temperatura() const { return Instrumento(&TAnexos::temperatura, campos_punto::kTemperatura, -1.0f); }
   void Pon_Velocidad_Aire(float v);
   void Pon_Viento_Velocidad(float v);
   void Pon_Viento_Direccion(int32_t v);
   void Pon_Temperatura(float v);
 
   // ---- Segment record and attached files (owned) ----
-  TDatosTramoTrack* Tramo() const { return anexos_ != nullptr ? anexos_->tramo : nullptr; }
+  TDatosTramoTrack* Tramo() const { return Anexo() != nullptr ? Anexo()->tramo : nullptr; }
   // A segment starts here: a segment record that is not only a comment holder.
   bool Empieza_Tramo() const { return Tramo() != nullptr && Tramo()->comentario == 0; }
   // The segment record, made when missing.
@@ -182,7 +189,14 @@ class TPuntVol {
   // Takes `t` over (null deletes the record).
   void Pon_Tramo(TDatosTramoTrack* t);
   void Borra_Tramo() { Pon_Tramo(nullptr); }
-  TVecFitxCont* Adjuntos() const { return anexos_ != nullptr ? anexos_->adjuntos : nullptr; }
+  TVecFitxCont* Adjuntos() const { return Anexo() != nullptr ? Anexo()->adjuntos : nullptr; }
+
+  // ---- The row of IGC extension values (see TBloqueExtensiones) ----
+  // The reference to the point's row; 0 for none.
+  uint64_t Fila_Extensiones() const { return (anexos_ & 1) != 0 ? anexos_ : anexos_ != 0 ? Anexo()->fila : 0; }
+  // Takes over one hold of the row `ref` names (0: none) in place of the row the
+  // point had.
+  void Pon_Fila_Extensiones(uint64_t ref);
   // The attachment list, made for `propietario` when missing.
   TVecFitxCont* Crea_Adjuntos(TElementoGPS* propietario);
   // Takes `a` over (null deletes the list).
@@ -254,22 +268,33 @@ class TPuntVol {
   // ---- IGC flight logs (punt_vol_igc.cpp) ----
   // Appends the point's lines, each ended by CR LF: an "HFDTE" record when its day
   // differs from the running time's or 12 hours or more have passed since it, the
-  // B record with the extension values at their columns, then the segment, break
-  // and attachment L records. `corriente` (seconds since 1970, negative = unset) is
+  // B record with the extension values at their columns (from the point's row when
+  // it is of block `propio`: see Extensiones_De_Fila), then the segment, break and
+  // attachment L records. `corriente` (seconds since 1970, negative = unset) is
   // the previous point's time and becomes this one's. False with `error` set when
   // the position cannot be written.
-  bool Guarda_IGC(std::string& out, const Vector<TCampoPuntVol>& extensiones, double& corriente,
-                  DString& error) const;
+  bool Guarda_IGC(std::string& out, const Vector<TCampoPuntVol>& extensiones, double& corriente, DString& error,
+                  const TBloqueExtensiones* propio = nullptr) const;
   // Reads a B record of `n` characters dated by the running time `corriente` (a time
   // more than 23 hours before it is on the next day); the running time becomes the
   // point's. False for a short line, a bad position or a failed datum shift.
-  bool Lee_IGC(const char* linea, int n, double& corriente, const Vector<TCampoPuntVol>& extensiones);
+  // With `bloque` the record's extension text becomes a row of the block, which
+  // answers the instrument values; the other fields are kept in the point.
+  bool Lee_IGC(const char* linea, int n, double& corriente, const Vector<TCampoPuntVol>& extensiones,
+               TBloqueExtensiones* bloque = nullptr);
   // The fields of a segment L record: connected flag, then colour, pixel width,
   // style and width in metres of the segment record (made when missing).
   void Lee_Tramo_IGC(const char* texto);
-  // The value an extension entry writes for this point (base units; 0 when the
-  // point keeps nothing for the field).
+  // The value an extension entry writes for this point (base units; the row's
+  // value for a field the point has no place for; 0 when neither keeps it).
   double Valor_Extension(int campo) const;
+  // Appends the B record's extension text from the point's row when the row is of
+  // block `propio`, with the value of every entry of `extensiones` with a field
+  // written over it where the point's value differs from the row's (an edit, or
+  // an entry the row has not). False, nothing appended, for a point without a
+  // row of that block.
+  bool Extensiones_De_Fila(const TBloqueExtensiones* propio, const Vector<TCampoPuntVol>& extensiones,
+                           std::string& out) const;
 
   // ---- The point line "T" of the own track format (coordinate system 0 UTM or 1
   // degrees; another system is written as 1) ----
@@ -296,6 +321,18 @@ class TPuntVol {
     return v;
   }
   static float Altitud_O_Nada(std::optional<float> v) { return v && *v > kAltitudNinguna ? *v : NAN; }
+  TAnexos* Anexo() const { return (anexos_ & 1) == 0 ? reinterpret_cast<TAnexos*>(anexos_) : nullptr; }
+  // The value of a field in the point's row, `defecto` without a row or entry.
+  float De_Fila(int campo, float defecto) const;
+  float Instrumento(float TAnexos::*valor, int campo, float defecto) const {
+    if (anexos_ == 0) return defecto;
+    return Anexo() != nullptr ? Anexo()->*valor : De_Fila(campo, defecto);
+  }
+  // The values of every entry written after the fixed part of a B record that
+  // ends `out` (the record as the point's own values give it).
+  void Valores_B(std::string& out, const Vector<TCampoPuntVol>& extensiones) const;
+  // The instrument values as the row (or, without one, the defaults) gives them.
+  void Valores_Fila(TAnexos& a) const;
   TAnexos& Anexos();
   // Frees the record when it holds nothing but defaults.
   void Suelta_Anexos();

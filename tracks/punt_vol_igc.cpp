@@ -8,6 +8,7 @@
 #include "elements/valcampo.h"
 #include "geodesy/coord_texto.h"
 #include "geodesy/datum.h"
+#include "tracks/bloque_extensiones.h"
 #include "tracks/campo_punt_vol.h"
 #include "tracks/campos_punto.h"
 #include "tracks/punt_vol.h"
@@ -69,6 +70,11 @@ void Lineas_L(std::string& out, const char* prefijo, const DString& texto) {
   }
 }
 
+bool Es_Instrumento(int campo) {
+  return campo == campos_punto::kVelocidadAire || campo == campos_punto::kVientoVelocidad ||
+         campo == campos_punto::kVientoDireccion || campo == campos_punto::kTemperatura;
+}
+
 void Fecha_H(std::string& out, const TTemps& t) {
   char b[24];
   std::snprintf(b, sizeof b, "HFDTE%02d%02d%02d\r\n", t.day % 100, t.month % 100, ((t.year % 100) + 100) % 100);
@@ -93,13 +99,53 @@ double TPuntVol::Valor_Extension(int campo) const {
     case campos_punto::kAltitudBaro: return Altitud_Baro().value_or(0.0f);
     default: {
       TValCampo v;
-      return Retorna_Val_Campo(campo, v) ? v.valor : 0.0;
+      if (Retorna_Val_Campo(campo, v)) return v.valor;
+      // A field the point has no place for lives in its row alone.
+      double r;
+      return TBloqueExtensiones::Valor(Fila_Extensiones(), campo, r) ? r : 0.0;
     }
   }
 }
 
+bool TPuntVol::Extensiones_De_Fila(const TBloqueExtensiones* propio, const Vector<TCampoPuntVol>& extensiones,
+                                   std::string& out) const {
+  const uint64_t ref = Fila_Extensiones();
+  if (propio == nullptr || TBloqueExtensiones::De(ref) != propio) return false;
+  int largo;
+  const char* fila = TBloqueExtensiones::Fila(ref, largo);
+  constexpr int kColumna = TCampoPuntVol::kPrimeraColumna;
+  // Columns 36 on: the row, then what the point changed; I record columns end at 99.
+  char linea[TBloqueExtensiones::kAnchoMaximo + 100];
+  std::memcpy(linea, fila, static_cast<size_t>(largo));
+  int fin = largo;
+  const int propias = propio->Disposicion().Count();
+  for (int i = 0; i < extensiones.Count(); ++i) {
+    const TCampoPuntVol& e = extensiones[i];
+    if (e.campo < 0 || e.Ancho() < 1) continue;
+    const double v = Valor_Extension(e.campo);
+    // The row's text stays where the point holds the value it gives.
+    if (i < propias && static_cast<float>(v) == static_cast<float>(e.Lee_Valor_B(fila, largo, kColumna))) continue;
+    char texto[TCampoPuntVol::kTextoValorB];
+    e.Texto_Valor_B(v, texto);
+    const int desde = e.col_inicio - kColumna, hasta = e.col_fin - kColumna + 1;
+    while (fin < hasta) linea[fin++] = ' ';
+    std::memcpy(linea + desde, texto, static_cast<size_t>(hasta - desde));
+  }
+  out.append(linea, static_cast<size_t>(fin));
+  return true;
+}
+
+void TPuntVol::Valores_B(std::string& out, const Vector<TCampoPuntVol>& extensiones) const {
+  DString linea;
+  linea.Assign(out.data() + out.size() - (TCampoPuntVol::kPrimeraColumna - 1), TCampoPuntVol::kPrimeraColumna - 1);
+  for (int i = 0; i < extensiones.Count(); ++i)
+    extensiones[i].Escribe_Valor_B(Valor_Extension(extensiones[i].campo), linea);
+  out.resize(out.size() - (TCampoPuntVol::kPrimeraColumna - 1));
+  out += linea.Text();
+}
+
 bool TPuntVol::Guarda_IGC(std::string& out, const Vector<TCampoPuntVol>& extensiones, double& corriente,
-                          DString& error) const {
+                          DString& error, const TBloqueExtensiones* propio) const {
   TPuntoGrados g(posicion.lon, posicion.lat);
   if (Datum_Actual_Indice() != 0 && !Transforma_Grados_Datum(g, -1, 0, error)) return false;
   DString coordenadas;
@@ -135,11 +181,12 @@ bool TPuntVol::Guarda_IGC(std::string& out, const Vector<TCampoPuntVol>& extensi
   b[35] = 0;
   if (extensiones.Count() == 0) {
     out += b;
+  } else if (propio != nullptr && Fila_Extensiones() != TBloqueExtensiones::kSinFila) {
+    out += b;
+    if (!Extensiones_De_Fila(propio, extensiones, out)) Valores_B(out, extensiones);
   } else {
-    DString linea(b);
-    for (int i = 0; i < extensiones.Count(); ++i)
-      extensiones[i].Escribe_Valor_B(Valor_Extension(extensiones[i].campo), linea);
-    out += linea.Text();
+    out += b;
+    Valores_B(out, extensiones);
   }
   out += "\r\n";
 
@@ -176,7 +223,8 @@ bool TPuntVol::Guarda_IGC(std::string& out, const Vector<TCampoPuntVol>& extensi
   return true;
 }
 
-bool TPuntVol::Lee_IGC(const char* l, int n, double& corriente, const Vector<TCampoPuntVol>& extensiones) {
+bool TPuntVol::Lee_IGC(const char* l, int n, double& corriente, const Vector<TCampoPuntVol>& extensiones,
+                       TBloqueExtensiones* bloque) {
   if (n < 35) return false;
   if (!Son_Digitos(l + 1, 6)) return false;
   TPuntoGrados g;
@@ -204,16 +252,15 @@ bool TPuntVol::Lee_IGC(const char* l, int n, double& corriente, const Vector<TCa
   }
   Pon_Validez_IGC(l[24]);
   conectado = 1;
-  if (extensiones.Count() > 0) {
-    DString linea;
-    linea.Assign(l, n);
-    for (int i = 0; i < extensiones.Count(); ++i) {
-      const TCampoPuntVol& e = extensiones[i];
-      if (e.campo < 0) continue;
-      TValCampo v;
-      v.valor = e.Lee_Valor_B(linea);
-      Asigna_Val_Campo(e.campo, v);
-    }
+  if (bloque != nullptr) Pon_Fila_Extensiones(bloque->Anyade(l, n));
+  for (int i = 0; i < extensiones.Count(); ++i) {
+    const TCampoPuntVol& e = extensiones[i];
+    if (e.campo < 0) continue;
+    // The instrument values few tracks carry are answered from the row.
+    if (bloque != nullptr && Es_Instrumento(e.campo)) continue;
+    TValCampo v;
+    v.valor = e.Lee_Valor_B(l, n, 1);
+    Asigna_Val_Campo(e.campo, v);
   }
   return true;
 }

@@ -9,6 +9,7 @@
 #include "elements/fitxcont.h"
 #include "elements/thread_block_elem.h"
 #include "services/config.h"
+#include "tracks/bloque_extensiones.h"
 #include "tracks/cache_dibujo_track.h"
 #include "tracks/distancia_track.h"
 #include "tracks/gps_utc.h"
@@ -31,7 +32,15 @@ TVolGPS::TVolGPS(TElementoGPS* padre) : TTrackRutaBase(kTipoTrack, padre) {
   if (Config().Simple_File_Mode.Value()) Pon_Flag(kFlagGuardarSinPreguntar);
 }
 
-TVolGPS::~TVolGPS() { delete tarea; }
+TVolGPS::~TVolGPS() {
+  delete tarea;
+  Pon_Bloque_Extensiones(nullptr);
+}
+
+void TVolGPS::Pon_Bloque_Extensiones(TBloqueExtensiones* bloque) {
+  if (bloque_extensiones_ != nullptr) bloque_extensiones_->Suelta();
+  bloque_extensiones_ = bloque;
+}
 
 void TVolGPS::Pon_Valores_Defecto() {
   TConfig& c = Config();
@@ -119,16 +128,17 @@ bool TVolGPS::Anyade_Punto(TPuntVol* p, bool recalcular) {
   return true;
 }
 
-int TVolGPS::Inserta_Punto(TPuntVol* p, int indice, bool actualiza) {
+template <class Coloca>
+int TVolGPS::Coloca_Punto(Coloca coloca, bool actualiza) {
   // Room grows by half, so that appending a long live recording stays linear.
   const bool en_paso = Dibujo_En_Paso();
   if (puntos.Count() >= puntos.Capacity()) puntos.ReserveBlock(std::max(1000, puntos.Count() / 2 * 3), false);
-  const int i = puntos.Insert(p, indice);
+  const int i = coloca();
   estadisticas.extension_valida = 1;
   if (actualiza) {
     // The box of all points is the old box grown by the new point.
     if (extension.valida)
-      extension.Extiende(p->posicion);
+      extension.Extiende(puntos[i].posicion);
     else
       Recalcula_Limites();
     Marca_Modificado();
@@ -137,18 +147,23 @@ int TVolGPS::Inserta_Punto(TPuntVol* p, int indice, bool actualiza) {
   return i;
 }
 
-int TVolGPS::Inserta_Punto_Tiempo(TPuntVol* p, double hueco_maximo) {
+int TVolGPS::Inserta_Punto(TPuntVol* p, int indice, bool actualiza) {
+  return Coloca_Punto([&] { return puntos.Insert(p, indice); }, actualiza);
+}
+
+template <class Coloca>
+int TVolGPS::Inserta_En_Tiempo(const TPuntVol& p, double hueco_maximo, Coloca coloca) {
   const int n0 = puntos.Count();
-  const double t = p->Segundos();
+  const double t = p.Segundos();
   int c = -1;
-  if (n0 > 0 && p->Tiene_Tiempo() && t <= puntos[n0 - 1].Segundos()) {
+  if (n0 > 0 && p.Tiene_Tiempo() && t <= puntos[n0 - 1].Segundos()) {
     // The first point at or after the new one's time. A live track is kept in time
     // order, so the walk back from its end finds it after the few points the fix
     // came late by, not after a scan of the whole recording.
     c = n0 - 1;
     while (c > 0 && puntos[c - 1].Segundos() >= t) --c;
     if (c >= 0 && puntos[c].Segundos() - t < kDuplicadoSegundos &&
-        Distancia_Track(puntos[c].posicion, p->posicion) < kDuplicadoMetros)
+        Distancia_Track(puntos[c].posicion, p.posicion) < kDuplicadoMetros)
       return -1;
   }
   // The leg from point k - 1 to k; the one into the new point is asked up to three
@@ -169,7 +184,7 @@ int TVolGPS::Inserta_Punto_Tiempo(TPuntVol* p, double hueco_maximo) {
     return d < kTramoMaximo ? d : 0.0;
   };
   const double partido = c > 0 ? tramo(c) : 0.0;
-  c = Inserta_Punto(p, c, true);
+  c = coloca(c);
   nuevo = c;
   const int n = puntos.Count();
   // Line flags first, so that the distances below follow the same rules as the
@@ -204,6 +219,16 @@ int TVolGPS::Inserta_Punto_Tiempo(TPuntVol* p, double hueco_maximo) {
     if (t > k1990) tiempos_invalidos = 0;
   }
   return c;
+}
+
+int TVolGPS::Inserta_Punto_Tiempo(TPuntVol* p, double hueco_maximo) {
+  return Inserta_En_Tiempo(*p, hueco_maximo,
+                           [&](int c) { return Coloca_Punto([&] { return puntos.Insert(p, c); }, true); });
+}
+
+int TVolGPS::Inserta_Copia_Tiempo(const TPuntVol& p, double hueco_maximo) {
+  return Inserta_En_Tiempo(p, hueco_maximo,
+                           [&](int c) { return Coloca_Punto([&] { return puntos.InsertCopy(p, c); }, true); });
 }
 
 void TVolGPS::Quita_Ultimo_Punto() {

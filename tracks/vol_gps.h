@@ -42,6 +42,7 @@
 
 class TDatosMovilMovingMap;
 struct TLecturaIGC;
+class TBloqueExtensiones;
 class IDC;
 class TFicheroQJX;
 class TItemXML;
@@ -115,6 +116,9 @@ class TVolGPS : public TTrackRutaBase, public TPuntosTrack {
   TTrackRutaBase* tarea = nullptr;  // declared task (a route), owned
   DString email, id_usuario;
   Vector<TCampoPuntVol> extensiones;  // the extra values of every point
+  // The rows of extension values of the IGC log the points were read from (see
+  // TBloqueExtensiones), whose hold the track takes over; null for none.
+  void Pon_Bloque_Extensiones(TBloqueExtensiones* bloque);
   DString firma;                      // IGC G record, "G___" for the placeholder
   int32_t ancho = 2;                  // line width in pixels
   double ancho_metros = -1.0;
@@ -167,6 +171,9 @@ class TVolGPS : public TTrackRutaBase, public TPuntosTrack {
   // A live fix in time order (see the class comment for the lock). -1 for a
   // duplicate (within 1 ms and 2 m of a point), which stays the caller's.
   int Inserta_Punto_Tiempo(TPuntVol* p, double hueco_maximo);
+  // The same with a copy of `p` made in the track's own room (the live
+  // recording's way: no allocation of its own per fix); -1 for a duplicate.
+  int Inserta_Copia_Tiempo(const TPuntVol& p, double hueco_maximo);
   // Removes the last point (a live track's floating point about to be replaced),
   // its drawing followed; the caller holds the exclusive lock.
   void Quita_Ultimo_Punto();
@@ -437,6 +444,7 @@ class TVolGPS : public TTrackRutaBase, public TPuntosTrack {
   const TSalidaRecorte* Ultimas_Tiradas() const { return dibujo_ ? &dibujo_->salida : nullptr; }
 
  private:
+  TBloqueExtensiones* bloque_extensiones_ = nullptr;  // held
   // Guarda_IGC's work, which may throw (out of memory).
   bool Guarda_IGC_Con_Firma(TFicheroQJX& f, DString& error, bool con_firma);
   // IGC records A to I (vol_gps_igc.cpp) through `out` into the file (the task's
@@ -469,6 +477,13 @@ class TVolGPS : public TTrackRutaBase, public TPuntosTrack {
   // The drawing's cache, made on first use and rebuilt after any change of the
   // track it did not follow.
   TCacheDibujoTrack& Cache_Dibujo();
+  // Inserta_Punto_Tiempo's work: `coloca(indice)` stores the point before
+  // `indice` (-1 appends) and gives its index.
+  template <class Coloca>
+  int Inserta_En_Tiempo(const TPuntVol& p, double hueco_maximo, Coloca coloca);
+  // Inserta_Punto's work around `coloca()`, which stores the point and gives its index.
+  template <class Coloca>
+  int Coloca_Punto(Coloca coloca, bool actualiza);
   bool Dibujo_En_Paso() const {
     return dibujo_ != nullptr && version_dibujo_ == cambios_.load() && dibujo_->Vigente() &&
            dibujo_->Puntos() == puntos.Count();

@@ -21,6 +21,7 @@
 #include "services/monitor.h"
 #include "services/registra.h"
 #include "tracks/firma_igc.h"
+#include "tracks/bloque_extensiones.h"
 #include "tracks/registro_i_igc.h"
 #include "tracks/vol_gps.h"
 
@@ -248,8 +249,11 @@ bool TVolGPS::Cabecera_IGC(TFicheroQJX& f, std::string& out, bool resumen, DStri
 
 bool TVolGPS::Escribe_Puntos_IGC(TFicheroQJX& f, std::string& buf, int desde, double& corriente,
                                  DString& error) {
+  // Rows of the block this track read keep every value the writer has no field for.
+  const TBloqueExtensiones* propio =
+      bloque_extensiones_ != nullptr && bloque_extensiones_->Encabeza(extensiones) ? bloque_extensiones_ : nullptr;
   for (int i = desde; i < puntos.Count(); ++i) {
-    if (!puntos[i].Guarda_IGC(buf, extensiones, corriente, error)) {
+    if (!puntos[i].Guarda_IGC(buf, extensiones, corriente, error, propio)) {
       error.Append(" >>np=");
       error.AppendInt(i);
       return false;
@@ -277,6 +281,15 @@ bool TVolGPS::Guarda_IGC_2(TFicheroQJX& f, DString& error, bool resumen) {
 // The state of one reading.
 struct TLecturaIGC {
   TLecturaIGC(TVolGPS& v, long long n, bool c) : t(v), tamanyo(n), solo_cabecera(c) {}
+  ~TLecturaIGC() { Cambia_Bloque(); }
+  TLecturaIGC(const TLecturaIGC&) = delete;
+  TLecturaIGC& operator=(const TLecturaIGC&) = delete;
+  // The reader's hold of the extension rows of the I record read last goes.
+  void Cambia_Bloque() {
+    if (bloque != nullptr) bloque->Suelta();
+    bloque = nullptr;
+    sin_bloque = false;
+  }
   TVolGPS& t;
   long long tamanyo;      // bytes of text in all
   long long leidos = 0;   // bytes of text before the line being read
@@ -289,6 +302,10 @@ struct TLecturaIGC {
   bool fin_cabecera = false;
   bool primer_c = true;   // the next C record is the task's first
   bool cancelado = false;
+  // The rows of the B records' extension values since the last I record, made at
+  // the first B record after it; held by the reader until the end.
+  TBloqueExtensiones* bloque = nullptr;
+  bool sin_bloque = false;  // no block could be made for this I record
   DString error;
 };
 
@@ -458,8 +475,12 @@ bool Lee_Linea_IGC(TLecturaIGC& s, const char* l, int n) {
       // Other loggers give no count: the first fix's record length tells how
       // many the rest of the file can hold.
       if (t.puntos.Count() == 0) t.Reserva_Puntos((s.tamanyo - s.leidos) / (n + 1) + 1, s.tamanyo);
+      if (s.bloque == nullptr && !s.sin_bloque && t.extensiones.Count() > 0) {
+        s.bloque = TBloqueExtensiones::Crea(t.extensiones, n - (TCampoPuntVol::kPrimeraColumna - 1));
+        s.sin_bloque = s.bloque == nullptr;
+      }
       TPuntVol* p = t.Nuevo_Punto();
-      if (p->Lee_IGC(l, n, s.corriente, t.extensiones)) {
+      if (p->Lee_IGC(l, n, s.corriente, t.extensiones, s.bloque)) {
         s.ultimo = t.puntos.Count() - 1;
       } else {
         t.puntos.Remove(t.puntos.Count() - 1);
@@ -479,6 +500,7 @@ bool Lee_Linea_IGC(TLecturaIGC& s, const char* l, int n) {
       DString i;
       i.Assign(l, n);
       Lee_Registro_I_IGC(t.extensiones, i.Text(), &s.nombrados);
+      s.Cambia_Bloque();
       i += "\r\n";
       t.cabeceras_igc[TVolGPS::kCabeceraI] = i;
       return true;
@@ -567,6 +589,7 @@ size_t Lee_Bloque_IGC(TLecturaIGC& s, const char* p, size_t n, bool ultimo, bool
 }  // namespace
 
 void TVolGPS::Empieza_Lectura_IGC() {
+  Pon_Bloque_Extensiones(nullptr);
   texto_igc.Clear();
   for (DString& c : cabeceras_igc) c.Clear();
   firma.Clear();
@@ -661,6 +684,9 @@ bool TVolGPS::Termina_Lectura_IGC(TLecturaIGC& s, bool seguir, const std::functi
   }
   if (s.fin_cabecera) return true;
   error = s.error;
+  // The track keeps the rows for its writer, with the reader's hold.
+  Pon_Bloque_Extensiones(s.bloque);
+  s.bloque = nullptr;
 
   if (!firma.IsEmpty()) {
     // The security record covers the bytes before it: only now are they read

@@ -12,6 +12,7 @@
 #include "elements/vector_comandas.h"
 #include "geodesy/rect_proy.h"
 #include "services/idioma.h"
+#include "tracks/bloque_extensiones.h"
 #include "tracks/campos_track.h"
 #include "tracks/distancia_track.h"
 #include "tracks/vol_gps.h"
@@ -89,6 +90,9 @@ void TVolGPS::Copia_Datos(const TVolGPS& o, int primero, int ultimo) {
   estadisticas.reservado = o.estadisticas.reservado;
   extensiones.RemoveAll();
   for (int k = 0; k < o.extensiones.Count(); ++k) extensiones.Add(o.extensiones[k]);
+  // The copied points name rows of the same block: the copy writes them too.
+  if (o.bloque_extensiones_ != nullptr) o.bloque_extensiones_->Toma();
+  Pon_Bloque_Extensiones(o.bloque_extensiones_);
   texto_registro_i = o.texto_registro_i;
   polar = o.polar;
   const int n = o.puntos.Count();

@@ -416,6 +416,48 @@ TEST(VectorQ, InsertAndRemoveGiveUpTheBlock) {
   }
 }
 
+// A list grown element by element (a live recording) takes its elements from a
+// few large chunks of its own, not one allocation each; elements a caller
+// allocated, the container's own and those given back and taken again are each
+// destroyed once.
+TEST(VectorQ, SeparateElementsLieInAFewChunksOfTheContainersOwn) {
+  constexpr int kN = 200000;
+  VectorQ<Point24> q;
+  for (int i = 0; i < kN; ++i) q.AppendNew()->x = i;
+  ASSERT_FALSE(q.IsBlock());
+  int cortes = 0;
+  for (int i = 1; i < kN; ++i) cortes += q.At(i) != q.At(i - 1) + 1;
+  // Runs of at least a thousand elements (one allocation each breaks at every element).
+  EXPECT_LE(cortes, kN / 1000);
+  for (int i = 0; i < kN; ++i) ASSERT_EQ(q[i].x, i);
+
+  Counted::live = 0;
+  {
+    VectorQ<Counted> c;
+    for (int i = 0; i < 100; ++i) {
+      if (i % 3 == 0)
+        c.Insert(new Counted(i));
+      else if (i % 3 == 1)
+        c.AppendNew()->value = i;
+      else
+        EXPECT_EQ(c.InsertCopy(Counted(i), i / 2), i / 2);
+    }
+    EXPECT_EQ(Counted::live, 100);
+    c.Remove(10);
+    EXPECT_EQ(c.RemoveWhere([](int, const Counted& e) { return e.value % 5 == 0; }), 19);
+    EXPECT_EQ(Counted::live, 80);
+    // Room given back is taken again.
+    Counted* nuevo = c.AppendNew();
+    EXPECT_EQ(Counted::live, 81);
+    nuevo->value = -1;
+    EXPECT_EQ(c[c.Count() - 1].value, -1);
+    c.Clear();
+    EXPECT_EQ(Counted::live, 0);
+    c.AppendNew();
+  }
+  EXPECT_EQ(Counted::live, 0);
+}
+
 TEST(VectorQ, ReservationUsesABlockOnlyWhenAllowed) {
   {  // a non-empty list of separate elements keeps them and only makes room
     VectorQ<Point24> q;
