@@ -189,9 +189,9 @@ bool TReproduccionTrack::Reproduce(TVolGPS& track) {
     fix.time_valid = 1;
     fix.status = kEstadoRecibiendo;
     if (Puerto_Simulado()) {
-      // The receiver's clock is now, not the track's.
+      // The receiver's clock is now, not the track's, with the clock's own
+      // milliseconds: the tick count's would put the time back within a second.
       fix.time.SetNow();
-      fix.time.seconds = std::floor(fix.time.seconds) + static_cast<float>((Milis() % 1000) * 0.001);
       TSentenciaNMEA sentencia;
       sentencia.Genera_GGA("GGA", fix);
       DString texto;

@@ -145,17 +145,26 @@ TEST_F(ReproduccionTrack, ARealFlightThroughTheSimulatedPortMovesTheView) {
   ASSERT_TRUE(v_.Flota.Fuente_Activa(0));
   ASSERT_TRUE(v_.Flota.MovingMap_Activo());
 
-  // Ten seconds of real-time replay; the tick's sentence reaches the thread
-  // with the receiver's time (now), and the view keeps the glider centred.
+  // Ten seconds of real-time replay; each tick's sentence reaches the thread
+  // with the receiver's time (now), and the view keeps the glider centred at
+  // every tick, the five of one second as well. The wall clock's milliseconds
+  // are not the tick count's: a fix stamped with the latter would go back in
+  // time within a second.
+  std::string refusal;
+  ASSERT_TRUE(reloj_.SetUtcMillis(reloj_.UtcMillis() + 500, refusal));
   const double cx = VisorPrueba::kAncho / 2.0, cy = VisorPrueba::kAlto / 2.0;
   for (int i = 0; i < 50 && !HasFatalFailure(); ++i) {
     Tick();
-    if (i % 10 != 9) continue;
     const TPuntoCoord p = Posicion(vuelo, r_.reloj);
     Sigue_Fix(p);
-    const vector2D s = v_.Pantalla(p);
-    EXPECT_NEAR(s.x, cx, 1.0) << i;
-    EXPECT_NEAR(s.y, cy, 1.0) << i;
+    // On the fix as the sentence gives it (its minutes have three decimals).
+    const vector2D s = v_.Pantalla(v_.Flota.Hilo(0)->Actual().position);
+    ASSERT_NEAR(s.x, cx, 1.0) << i;
+    ASSERT_NEAR(s.y, cy, 1.0) << i;
+    const TVolGPS& rastro = v_.Flota.Retorna_Movil(0)->rastro;
+    for (int k = 1; k < rastro.puntos.Count(); ++k)
+      if (rastro.puntos[k - 1].Tiene_Tiempo())
+        ASSERT_LT(rastro.puntos[k - 1].Milisegundos(), rastro.puntos[k].Milisegundos()) << i;
   }
   if (HasFatalFailure()) return;
   EXPECT_NEAR(SecondsBetween(r_.reloj, inicio).value, 10.0, 1e-3);
