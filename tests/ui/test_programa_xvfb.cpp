@@ -324,20 +324,20 @@ constexpr int kCentroX = 240, kCentroY = 265, kCeldaX = 465, kCeldaY = 7;
 uint16_t Pixel(const std::vector<uint16_t>& p, int x, int y) { return p[size_t(y) * kAncho + x]; }
 
 // The pixels of a colour within `radio` of the mobile.
-int Cerca_Del_Centro(const std::vector<uint16_t>& p, uint16_t color, int radio) {
+int Cerca_Del_Centro(const std::vector<uint16_t>& p, uint16_t color, int radio, int centro_y = kCentroY) {
   int n = 0;
-  for (int y = kCentroY - radio; y <= kCentroY + radio; ++y)
+  for (int y = centro_y - radio; y <= centro_y + radio; ++y)
     for (int x = kCentroX - radio; x <= kCentroX + radio; ++x) n += Pixel(p, x, y) == color;
   return n;
 }
 
 // The live track's pixel farthest from the mobile, as (east, north) pixels.
-std::pair<double, double> Punto_Mas_Lejano(const std::vector<uint16_t>& p) {
+std::pair<double, double> Punto_Mas_Lejano(const std::vector<uint16_t>& p, int centro_y = kCentroY) {
   std::pair<double, double> lejos{0, 0};
-  for (int y = 0; y < 520; ++y)
+  for (int y = 0; y < 500; ++y)
     for (int x = 0; x < kAncho; ++x)
-      if (Pixel(p, x, y) == kRojoTrack && std::hypot(x - kCentroX, kCentroY - y) > std::hypot(lejos.first, lejos.second))
-        lejos = {x - kCentroX, kCentroY - y};
+      if (Pixel(p, x, y) == kRojoTrack && std::hypot(x - kCentroX, centro_y - y) > std::hypot(lejos.first, lejos.second))
+        lejos = {x - kCentroX, centro_y - y};
   return lejos;
 }
 
@@ -472,6 +472,58 @@ TEST_F(ProgramaXvfb, ALiveFlightOnTheSerialPortMovesTheMap) {
   ASSERT_EQ(escalas.size(), 2u);
   EXPECT_NEAR(escalas[1] / escalas[0], 1.0, 0.1) << escalas[0] << " and " << escalas[1] << " m a pixel";
   EXPECT_NO_FATAL_FAILURE(Termina_Desconectando());
+}
+
+// A real flight opened in the running program and replayed from its menu with
+// source 0 on the simulated port: the view goes to the flight, the replay's
+// bar appears, the live track grows from the mobile, and the bar's fast
+// forward (x20) makes it grow far faster over a like time.
+TEST_F(ProgramaXvfb, AFlightReplayedFromTheMenuMovesTheMapAndWindsFaster) {
+  REQUIRE_SHARED_TESTDATA();
+  Ajustes_Receptor(raiz_ + "config/", "-104", "");
+  ASSERT_NO_FATAL_FAILURE(Arranca());
+  const pid_t segundo =
+      Lanza({TARVOLIN_TEST_PROGRAMA, testenv::SharedTestdata() + "xcsoar/0asljd01.igc"}, entorno_, raiz_ + "segundo.txt");
+  ASSERT_EQ(Espera_Fin(segundo, 60), 0) << testenv::FileText(raiz_ + "segundo.txt");
+  const std::string w = std::to_string(xid_);
+  // Tracks, then Play: the menu bar's item and its drop-down.
+  std::vector<uint16_t> menu, p;
+  ASSERT_TRUE(Estable(p));
+  ASSERT_TRUE(Xdotool({"mousemove", "--window", w, "278", "627", "click", "1"}));
+  ASSERT_TRUE(Estable(menu, &p, 100)) << "no Tracks menu";
+  ASSERT_TRUE(Xdotool({"mousemove", "--window", w, "288", "569", "click", "1"}));
+  // The bar of the replay takes 24 pixels from the map: its middle moves up.
+  constexpr int kCentroReplay = kCentroY - 12;
+  ASSERT_TRUE(testenv::WaitUntil([&] {
+    return guitest::WindowPixels565(xid_, kAncho, kAlto, raiz_ + "import.rgb", p) &&
+           Cerca_Del_Centro(p, kColorCursor, 20, kCentroReplay) > 20 && Colores(p) < 200;
+  })) << "the view did not go to the flight";
+  // Closer in, so that a few seconds of flight show.
+  for (int i = 0; i < 12; ++i) ASSERT_TRUE(Xdotool({"key", "--window", w, "Up"}));
+  const auto Lejos = [&](std::vector<uint16_t>& q) {
+    EXPECT_TRUE(guitest::WindowPixels565(xid_, kAncho, kAlto, raiz_ + "import.rgb", q));
+    const auto [x, y] = Punto_Mas_Lejano(q, kCentroReplay);
+    return std::hypot(x, y);
+  };
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  std::vector<uint16_t> x1, x20;
+  const double antes = Lejos(x1);
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  const double real = Lejos(x1) - antes;
+  Guarda_PPM(x1, raiz_ + "replay_x1.ppm");
+  EXPECT_GT(Cerca_Del_Centro(x1, kColorCursor, 20, kCentroReplay), 20) << "the mobile left the middle";
+  // Fast forward, the last button of the replay's bar.
+  ASSERT_TRUE(Xdotool({"mousemove", "--window", w, "107", "555", "click", "1"}));
+  const double antes_rapido = Lejos(x20);
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  const double rapido = Lejos(x20) - antes_rapido;
+  Guarda_PPM(x20, raiz_ + "replay_x20.ppm");
+  EXPECT_GT(real, 3.0) << "the track did not grow at x1";
+  EXPECT_GT(rapido, 4 * real) << "x1 grew " << real << " px, x20 " << rapido << " px";
+  EXPECT_GT(Cerca_Del_Centro(x20, kColorCursor, 20, kCentroReplay), 20) << "the mobile left the middle";
+  ::kill(pid_, SIGKILL);
+  ::waitpid(pid_, nullptr, 0);
+  pid_ = 0;
 }
 
 }  // namespace test_programa_xvfb
