@@ -117,6 +117,7 @@ void TReproduccionTrack::Arranque_Comun() {
   TControlFlota& flota = visor_.Flota;
   const bool habia_activo = flota.Hay_Moviles_Activos();
   Arranca_Timer();
+  hora_receptor_.SetNow();
   pausada_ = retrocede_ = avanza_ = false;
   // Source 0 on the simulated port reads what the tick writes there.
   if (Puerto_Simulado() && !habia_activo) visor_.Activa_Fuente_GPS(true, true, 0);
@@ -138,6 +139,7 @@ void TReproduccionTrack::Tick() {
   double dt = (ahora - ultimo_tick_) * 0.001;
   ultimo_tick_ = ahora;
   if (retrocede_ || avanza_) dt *= retrocede_ ? -kFactorRapido : kFactorRapido;
+  hora_receptor_.AddSeconds(TDifTemps(std::fabs(dt)));
   if (visor_.Flota.MovingMap_Activo()) {
     reloj.AddSeconds(TDifTemps(dt));
     if (TVolGPS* track = Track_Reproducido()) sigue = Reproduce(*track) || sigue;
@@ -189,9 +191,11 @@ bool TReproduccionTrack::Reproduce(TVolGPS& track) {
     fix.time_valid = 1;
     fix.status = kEstadoRecibiendo;
     if (Puerto_Simulado()) {
-      // The receiver's clock is now, not the track's.
-      fix.time.SetNow();
-      fix.time.seconds = std::floor(fix.time.seconds) + static_cast<float>((Milis() % 1000) * 0.001);
+      // The receiver's clock, not the track's: it starts now and moves on as
+      // far as the replay does, forwards even when winding back, so a fix
+      // never goes back in time and a wound replay's steps are not refused
+      // as jumps (wall-clock times made them 20 times too fast).
+      fix.time = hora_receptor_;
       TSentenciaNMEA sentencia;
       sentencia.Genera_GGA("GGA", fix);
       DString texto;

@@ -71,6 +71,8 @@ class TReproduccionTrack {
   bool Reproduce(TVolGPS& track);
 
   TVisor_Tarvolin_Comun& visor_;
+  // The time the simulated port's sentences carry.
+  TTempsUTC hora_receptor_;
   uint32_t ultimo_tick_ = 0;
   bool timer_ = false;
   bool pausada_ = false;

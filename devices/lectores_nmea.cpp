@@ -1,5 +1,6 @@
 #include "devices/lectores_nmea.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -389,8 +390,12 @@ void TSentenciaNMEA::Genera_GGA(const char* kind, const TDatosGPSActual& fix) {
   address = extendida ? "GPGGAM" : "GPGGA";
   type = kind;
   Anyade_Campo(address);
+  // Hundredths when the time has any: a receiver giving several fixes a second
+  // tells them apart by them, and a reader would take them for one fix.
+  const long centesimas = std::min(std::lround(static_cast<double>(fix.time.seconds) * 100.0), 5999L);
   DString hora;
-  hora.Format("%02d%02d%02d", fix.time.hour, fix.time.minute, static_cast<int>(fix.time.seconds));
+  if (centesimas % 100 == 0) hora.Format("%02d%02d%02ld", fix.time.hour, fix.time.minute, centesimas / 100);
+  else hora.Format("%02d%02d%02ld.%02ld", fix.time.hour, fix.time.minute, centesimas / 100, centesimas % 100);
   Anyade_Campo(hora);
   Escribe_Coordenada(fix.position, -1);
   Anyade_Campo("1");

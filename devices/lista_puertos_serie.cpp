@@ -1,6 +1,11 @@
 #include "devices/lista_puertos_serie.h"
 
+#include <string>
+#include <vector>
+
+#include "core/dstring_parse.h"
 #include "platform/serial.h"
+#include "services/config.h"
 
 namespace {
 
@@ -83,4 +88,12 @@ TDescPuertoSerie ListaPuertosSerie::At(int i) const {
 ListaPuertosSerie& Lista_Puertos_Serie() {
   static ListaPuertosSerie lista;
   return lista;
+}
+
+void Aplica_Patrones_Dispositivos() {
+  Vector<DString> campos;
+  SplitFieldsTrimmed(Config().Comm_Device_Patterns.Get().Text(), ";", campos);
+  std::vector<std::string> patrones;
+  for (int i = 0; i < campos.Count(); ++i) patrones.emplace_back(campos[i].Text());
+  if (!patrones.empty()) platform::SetSerialDevicePatterns(patrones);
 }

@@ -48,3 +48,7 @@ class ListaPuertosSerie {
 
 // The process's port list.
 ListaPuertosSerie& Lista_Puertos_Serie();
+
+// The device list that port numbers index becomes the patterns of the setting
+// "Comm_Device_Patterns" (';' between them; an empty setting keeps the list).
+void Aplica_Patrones_Dispositivos();

@@ -100,6 +100,11 @@ class TConfig : public TConfiguracion {
   TstringConfig Id_bluetooth_uuid{1, "Com", "Id_bluetooth_uuid", this, ""};
   TintConfig Id_bluetooth_class{1, "Com", "Id_bluetooth_class", this, 0};
   TintConfig Id_bluetooth_port{1, "Com", "Id_bluetooth_port", this, 0};
+  // The device patterns that port numbers index, in order, separated by ';'
+  // (COM1 is the first device they give): a receiver under another name (a
+  // udev link, a pseudo-terminal of a GPS daemon) is reached by adding it.
+  TstringConfig Comm_Device_Patterns{1, "Com", "Comm_Device_Patterns", this,
+                                     "/dev/ttyUSB*;/dev/ttyACM*;/dev/rfcomm*;/dev/ttyS*"};
 
   // ---- "Coordenadas" ----
   TintConfig Datum{1, "Coordenadas", "Datum", this, 0};

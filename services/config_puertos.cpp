@@ -248,6 +248,9 @@ void CreaCarpetaPuntos(TConfig& config) {
       config.Carpetas_Mapas.Save();
     }
     const DString data = documents + "/tarvo-data";
+    // The settings name the folder itself, so only its parent is checked below:
+    // without this a new user's live track could never be saved.
+    platform::CreateDirectoryNarrow(data.Text());  // nothing when it exists
     Fija_Carpeta_Defecto(config.Vuelos, data.Text(), true);
     Fija_Carpeta_Defecto(config.Directorios_Balizas, data.Text(), true);
     Fija_Carpeta_Defecto(config.Directorios_Rutas, data.Text(), true);

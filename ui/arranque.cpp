@@ -5,6 +5,7 @@
 #include "core/temps.h"
 #include "devices/lista_protocolos.h"
 #include "devices/track_aprs.h"
+#include "devices/lista_puertos_serie.h"
 #include "devices/track_sentencias.h"
 #include "elements/cjto_charts.h"
 #include "geodesy/datum.h"
@@ -149,6 +150,7 @@ bool TPrograma::Cargas_Arranque(DString& error) {
   Paso(TPasoArranque::kCargasArranque);
   ListaProyecciones().Lee_Proyecciones_TM_Usuario();
   ListaProtocolos().FillProtocolList();
+  Aplica_Patrones_Dispositivos();
   CreaCarpetaPuntos(config);
   SetPalette(config.Basic_Colors.Get().Text());
   ReadTimeZoneOffset();

@@ -6,6 +6,8 @@
 #include "app/instancia_unica.h"
 #include "app/interfaz_programas.h"
 #include "app/menus_popup.h"
+#include "app/reproduccion_track.h"
+#include "app/visor_pocket.h"
 #include "core/report.h"
 #include "devices/lista_protocolos.h"
 #include "platform/toolbar.h"
@@ -325,6 +327,13 @@ void TVentanaPrincipal::Actualiza_Interfaz() {
   const TConfig& config = Config();
   barras_->Actualiza_Estados(config.Extra_Toolbar.Value(), visor_.Flota.Fuente_Activa(0),
                              visor_.Flota.Fuente_Activa(1), config.Puertos.Existe(1));
+  // The replay's bar (rewind, play, pause, stop, fast forward) while a replay is set up.
+  const int replay = visor_.reproduccion.Estado_Reproduccion();
+  const bool tercera = replay != TReproduccionTrack::kInclinando && replay != TReproduccionTrack::kParada;
+  if (tercera != tercera_barra_) {
+    tercera_barra_ = tercera;
+    Coloca_Ventanas();
+  }
   Refresca_Paneles(true);
 }
 

@@ -99,12 +99,14 @@ class ReproduccionTrack : public visortest::PruebaVisor {
     return e.posicion;
   }
 
-  // Waits until source 0's thread holds a fix at `p` stamped with the test
-  // clock's time of day, then hands the view what waits in its queue.
-  void Sigue_Fix(const TPuntoCoord& p) {
+  // Waits until source 0's thread holds a fix at `p` stamped with the
+  // receiver's time of day (`receptor` ms), then hands the view what waits in
+  // its queue and checks that it is centred on that fix (as the sentence
+  // gives it: its minutes have three decimals).
+  void Sigue_Fix(const TPuntoCoord& p, int64_t receptor) {
     TThreadTiempoReal* hilo = v_.Flota.Hilo(0);
     ASSERT_NE(hilo, nullptr);
-    const int64_t ahora = reloj_.UtcMillis() / 1000 % 86400;
+    const int64_t ahora = receptor / 1000 % 86400;
     ASSERT_TRUE(testenv::WaitUntil([&] {
       const TDatosGPSActual f = hilo->Actual();
       return f.status == kEstadoRecibiendo && std::fabs(f.position.lat - p.lat) < 1e-5 &&
@@ -122,6 +124,9 @@ class ReproduccionTrack : public visortest::PruebaVisor {
     ASSERT_TRUE(testenv::WaitUntil([&] { return cola_->TakePosted(m); }));
     do v_.MsgTiempoReal(m.wparam, m.PayloadAs<TEstadoFuente>());
     while (cola_->TakePosted(m));
+    const vector2D s = v_.Pantalla(hilo->Actual().position);
+    ASSERT_NEAR(s.x, VisorPrueba::kAncho / 2.0, 1.0);
+    ASSERT_NEAR(s.y, VisorPrueba::kAlto / 2.0, 1.0);
   }
 
   std::shared_ptr<platform::UiQueue> cola_ = std::make_shared<platform::UiQueue>();
@@ -138,6 +143,10 @@ TEST_F(ReproduccionTrack, ARealFlightThroughTheSimulatedPortMovesTheView) {
   const TTemps inicio = vuelo.TPuntosTrack::Hora_Inicio();
   const TTemps fin = vuelo.TPuntosTrack::Hora_Final();
 
+  // The wall clock's milliseconds are not the tick count's.
+  std::string refusal;
+  ASSERT_TRUE(reloj_.SetUtcMillis(reloj_.UtcMillis() + 500, refusal));
+  const int64_t inicio_receptor = reloj_.UtcMillis();
   ASSERT_TRUE(r_.Inicia());
   EXPECT_EQ(temporizador_, std::vector<int>{200});
   EXPECT_EQ(r_.Estado_Reproduccion(), TReproduccionTrack::kReproduciendo);
@@ -145,33 +154,38 @@ TEST_F(ReproduccionTrack, ARealFlightThroughTheSimulatedPortMovesTheView) {
   ASSERT_TRUE(v_.Flota.Fuente_Activa(0));
   ASSERT_TRUE(v_.Flota.MovingMap_Activo());
 
-  // Ten seconds of real-time replay; the tick's sentence reaches the thread
-  // with the receiver's time (now), and the view keeps the glider centred.
-  const double cx = VisorPrueba::kAncho / 2.0, cy = VisorPrueba::kAlto / 2.0;
+  // Ten seconds of real-time replay; each tick's sentence reaches the thread
+  // with the receiver's time (now, with the clock's own milliseconds: the
+  // tick count's would put a fix back in time within a second), and the view
+  // keeps the glider centred at every tick, the five of one second as well.
   for (int i = 0; i < 50 && !HasFatalFailure(); ++i) {
     Tick();
-    if (i % 10 != 9) continue;
     const TPuntoCoord p = Posicion(vuelo, r_.reloj);
-    Sigue_Fix(p);
-    const vector2D s = v_.Pantalla(p);
-    EXPECT_NEAR(s.x, cx, 1.0) << i;
-    EXPECT_NEAR(s.y, cy, 1.0) << i;
+    SCOPED_TRACE(i);
+    Sigue_Fix(p, reloj_.UtcMillis());
+    const TVolGPS& rastro = v_.Flota.Retorna_Movil(0)->rastro;
+    for (int k = 1; k < rastro.puntos.Count(); ++k)
+      if (rastro.puntos[k - 1].Tiene_Tiempo())
+        ASSERT_LT(rastro.puntos[k - 1].Milisegundos(), rastro.puntos[k].Milisegundos()) << i;
   }
   if (HasFatalFailure()) return;
   EXPECT_NEAR(SecondsBetween(r_.reloj, inicio).value, 10.0, 1e-3);
 
-  // x20 both ways: 10 s of test clock move the replay 200 s.
+  // x20 both ways: 10 s of test clock move the replay 200 s, and the
+  // receiver's clock as far, forwards both times, so the view follows the
+  // wound flight (with the wall clock's time each step was a jump to refuse).
   ASSERT_TRUE(r_.Avanza());
   EXPECT_EQ(r_.Estado_Reproduccion(), TReproduccionTrack::kAvanza);
   TTempsUTC antes = r_.reloj;
   for (int i = 0; i < 50; ++i) Tick();
   EXPECT_NEAR(SecondsBetween(r_.reloj, antes).value, 200.0, 1e-3);
+  Sigue_Fix(Posicion(vuelo, r_.reloj), inicio_receptor + 210000);
   ASSERT_TRUE(r_.Retrocede());
   EXPECT_EQ(r_.Estado_Reproduccion(), TReproduccionTrack::kRetrocede);
   antes = r_.reloj;
   for (int i = 0; i < 50; ++i) Tick();
   EXPECT_NEAR(SecondsBetween(r_.reloj, antes).value, -200.0, 1e-3);
-  Sigue_Fix(Posicion(vuelo, r_.reloj));
+  Sigue_Fix(Posicion(vuelo, r_.reloj), inicio_receptor + 410000);
 
   // Past the end the clock goes back to the start, and the replay runs on.
   ASSERT_TRUE(r_.Avanza());

@@ -236,6 +236,13 @@ TEST_F(Lectores, GGAMidaYVuelta) {
   g.Genera_GGA("GGA", enviado);
   g.Genera(texto);
   EXPECT_STREQ(texto.Text(), "$GPGGA,101112,3330.000,S,15115.000,E,1,5,0,812.0,M,0,M,0,0*51\r\n");
+  // Fixes within one second keep their hundredths, so a reader tells them apart.
+  enviado.time.seconds = 12.4f;
+  g.Genera_GGA("GGA", enviado);
+  g.Genera(texto);
+  EXPECT_EQ(std::string(texto.Text()).substr(0, 17), "$GPGGA,101112.40,");
+  ASSERT_NE(Lee_GGA(Lee(s, texto.Text()), fix, config), 0u);
+  EXPECT_NEAR(fix.time.seconds, 12.4, 1e-3);
 }
 
 TEST_F(Lectores, SensoresMarinos) {

@@ -79,8 +79,8 @@ TEST(ConfigTable, EverySettingHasTheSectionKeyTypeAndDefaultOfTheTable) {
   // older text files, the folder of the pictures other mobiles name, the
   // switch for online map images, the host of the text import of live positions,
   // the live-tracking exchange-log switch, the friends service's host and account,
-  // and the user name the friends service shows.
-  ASSERT_EQ(rows.size(), 293u);
+  // the user name the friends service shows, and the serial device patterns.
+  ASSERT_EQ(rows.size(), 294u);
   std::set<std::string> seen;
   for (const GoldenRow& r : rows) {
     const std::string id = r.section + "/" + r.key;

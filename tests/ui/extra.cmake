@@ -20,3 +20,6 @@ add_dependencies(test_ui tarvolin_command_files)
 add_dependencies(test_ui tarvolin cliente_api)
 target_compile_definitions(test_ui PRIVATE "TARVOLIN_TEST_PROGRAMA=\"$<TARGET_FILE:tarvolin>\""
                                            "TARVOLIN_TEST_CLIENTE_API_PROGRAMA=\"$<TARGET_FILE:cliente_api>\"")
+# The flight written into a pseudo-terminal that the program reads as its GPS
+# (test_programa_xvfb.cpp): the pty pair and gpsbabel's NMEA of a real flight.
+target_sources(test_ui PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/live/thread_tiempo_real_util.cpp)

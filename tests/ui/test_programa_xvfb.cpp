@@ -3,15 +3,21 @@
 // start; a second start with a track hands it to the first window and ends
 // with 0; another program's "F|0" is answered; a tap-and-hold on the map opens
 // the context menu only when the stylus is lifted; a waypoint deleted on the
-// map and saved is gone from the file gpsbabel reads.
+// map and saved is gone from the file gpsbabel reads; a real flight written
+// into a pseudo-terminal set as the GPS port moves the map, shows reception
+// and draws the live track; a real flight replayed from the menu does the same.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -25,11 +31,14 @@
 #include <vector>
 
 #include "app/interfaz_programas.h"
+#include "platform/clock.h"
 #include "platform/display_headless.h"
 #include "platform/gui_painter.h"
 #include "platform/window_system.h"
 #include "tests/common/test_env.h"
 #include "tests/common/wait.h"
+#include "tests/live/thread_tiempo_real_util.h"
+#include "tests/live/vuelo_nmea.h"
 #include "tests/platform/xvfb.h"
 #include "ui/arranque.h"
 #include "ui/pasos_ventana.h"
@@ -281,6 +290,23 @@ class ProgramaXvfb : public ::testing::Test {
     const int codigo = Espera_Fin(pid_, 20);
     pid_ = 0;
     return codigo;
+  }
+
+  // Ends the program while its GPS is connected: the exit asks whether to
+  // disconnect, in words above its buttons, and Yes ends it with 0.
+  void Termina_Desconectando() {
+    std::vector<uint16_t> antes, pregunta;
+    ASSERT_TRUE(Estable(antes));
+    ::kill(pid_, SIGTERM);
+    ASSERT_TRUE(Estable(pregunta, &antes, 1000)) << "no question at the exit";
+    Guarda_PPM(pregunta, raiz_ + "pregunta_salida.ppm");
+    EXPECT_GT(std::count_if(pregunta.begin() + 28 * kAncho, pregunta.begin() + 48 * kAncho,
+                            [](uint16_t c) { return c != 0xFFFF; }),
+              200)
+        << "a question without its text";
+    ASSERT_TRUE(Xdotool({"key", "--window", std::to_string(xid_), "Return"}));
+    EXPECT_EQ(Espera_Fin(pid_, 20), 0);
+    pid_ = 0;
   }
 
   static guitest::XvfbServer& Servidor() {
@@ -549,6 +575,218 @@ TEST_F(ProgramaXvfb, AWaypointDeletedOnTheMapIsGoneFromTheSavedFile) {
   EXPECT_EQ(Espera_Fin(pid_, 30), 0);
   pid_ = 0;
   EXPECT_EQ(Balizas_Gpsbabel(gpx), (std::vector<std::string>{todas[0], todas[3]}));
+}
+
+// The flight's pictures: the live track's red, the mobile's cursor, the
+// status cell's green once the source receives (the window's 16-bit colours).
+constexpr uint16_t kRojoTrack = 0xF800, kColorCursor = 0xE104, kVerdeRecibe = 0x07E0;
+// Where the mobile sits in centre mode 3 (the middle of the map area) and the
+// source's status cell.
+constexpr int kCentroX = 240, kCentroY = 265, kCeldaX = 465, kCeldaY = 7;
+
+uint16_t Pixel(const std::vector<uint16_t>& p, int x, int y) { return p[size_t(y) * kAncho + x]; }
+
+// The pixels of a colour within `radio` of the mobile.
+int Cerca_Del_Centro(const std::vector<uint16_t>& p, uint16_t color, int radio, int centro_y = kCentroY) {
+  int n = 0;
+  for (int y = centro_y - radio; y <= centro_y + radio; ++y)
+    for (int x = kCentroX - radio; x <= kCentroX + radio; ++x) n += Pixel(p, x, y) == color;
+  return n;
+}
+
+// The live track's pixel farthest from the mobile, as (east, north) pixels.
+std::pair<double, double> Punto_Mas_Lejano(const std::vector<uint16_t>& p, int centro_y = kCentroY) {
+  std::pair<double, double> lejos{0, 0};
+  for (int y = 0; y < 500; ++y)
+    for (int x = 0; x < kAncho; ++x)
+      if (Pixel(p, x, y) == kRojoTrack && std::hypot(x - kCentroX, centro_y - y) > std::hypot(lejos.first, lejos.second))
+        lejos = {x - kCentroX, centro_y - y};
+  return lejos;
+}
+
+// The settings a user gives for a receiver on that device: source 0 NMEA on
+// port COM1, the port list naming the device, connected at start, the mobile
+// kept in the middle of the view.
+void Ajustes_Receptor(const std::string& carpeta, const std::string& puerto, const std::string& dispositivo) {
+  std::ofstream f(carpeta + "settings.txt");
+  f << "[Com]\nconfig0=1," << puerto << ",0,4800,-2,-2,0,0.0,NMEA,1\ntotal_puertos=1\n";
+  if (!dispositivo.empty()) f << "ActivateMovingMap_at_Start=1\nComm_Device_Patterns=" << dispositivo << "\n";
+  f << "[TiempoReal]\nCenterMode_MovingMap=3\n";
+}
+
+// The cycles dated today: the program takes a fix dated months back for a
+// receiver's week rollover and gives it the clock's time, which would put a
+// flight written in a burst within one second.
+void Fecha_De_Hoy(std::vector<trtest::Ciclo>& ciclos) {
+  const platform::CivilTime hoy = platform::CivilFromUtcMillis(platform::NowUtcMillis());
+  char fecha[8];
+  std::snprintf(fecha, sizeof fecha, "%02d%02d%02d", hoy.day, hoy.month, hoy.year % 100);
+  for (trtest::Ciclo& c : ciclos) {
+    std::string nuevo;
+    std::istringstream lineas(c.texto);
+    for (std::string l; std::getline(lineas, l);) {
+      if (l.rfind("$GPRMC,", 0) == 0) {
+        size_t campo = 0;
+        for (int i = 0; i < 9; ++i) campo = l.find(',', campo) + 1;
+        l.replace(campo, 6, fecha);
+        const size_t asterisco = l.find('*');
+        unsigned suma = 0;
+        for (size_t i = 1; i < asterisco; ++i) suma ^= static_cast<unsigned char>(l[i]);
+        char cola[8];
+        std::snprintf(cola, sizeof cola, "*%02X\r", suma);
+        l = l.substr(0, asterisco) + cola;
+      }
+      nuevo += l + "\n";
+    }
+    c.texto = nuevo;
+  }
+}
+
+// Writes the cycles into the pseudo-terminal as a receiver would; once told,
+// repeats the last one (a fix already taken), so the source keeps receiving
+// while the window is looked at. A program that stops reading leaves the
+// writes waiting, never the test.
+class Receptor {
+ public:
+  Receptor(int master, const std::vector<trtest::Ciclo>& ciclos) : master_(master), ciclos_(ciclos) {
+    ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+    hilo_ = std::thread([this] {
+      size_t enviados = 0;
+      while (!fin_) {
+        const size_t hasta = hasta_;
+        if (enviados < hasta) {
+          Escribe(ciclos_[enviados++].texto);
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        } else {
+          if (enviados > 0) Escribe(ciclos_[enviados - 1].texto);
+          std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+      }
+    });
+  }
+  ~Receptor() {
+    fin_ = true;
+    hilo_.join();
+  }
+  void Hasta(size_t n) { hasta_ = n; }
+
+ private:
+  void Escribe(const std::string& t) {
+    for (size_t hecho = 0; hecho < t.size() && !fin_;) {
+      const ssize_t n = ::write(master_, t.data() + hecho, t.size() - hecho);
+      if (n > 0) hecho += static_cast<size_t>(n);
+      else std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+
+  int master_;
+  const std::vector<trtest::Ciclo>& ciclos_;
+  std::atomic<size_t> hasta_{0};
+  std::atomic<bool> fin_{false};
+  std::thread hilo_;
+};
+
+// A glider's flight made NMEA by gpsbabel, written into a pseudo-terminal that
+// the user's settings name as the GPS port: at chosen fixes the status cell
+// shows reception, the mobile stays in the middle, and the live track runs
+// from it towards where the flight was farthest, at one scale throughout.
+TEST_F(ProgramaXvfb, ALiveFlightOnTheSerialPortMovesTheMap) {
+  REQUIRE_SHARED_TESTDATA();
+  if (!testenv::HaveTool("gpsbabel")) MISSING_REFERENCE() << "gpsbabel not installed";
+  const std::string nmea = trtest::Nmea_Del_Vuelo(testenv::SharedTestdata() + "xcsoar/0asljd01.igc");
+  ASSERT_FALSE(nmea.empty());
+  std::vector<trtest::Ciclo> ciclos = trtest::Ciclos(nmea);
+  ASSERT_GT(ciclos.size(), 400u);
+  Fecha_De_Hoy(ciclos);
+  trtest::Pty pty;
+  ASSERT_GE(pty.master, 0);
+  Ajustes_Receptor(raiz_ + "config/", "0", pty.ruta);
+  ASSERT_NO_FATAL_FAILURE(Arranca());
+  EXPECT_NE(Pixel(pantalla_, kCeldaX, kCeldaY), kVerdeRecibe) << "reception shown before any sentence";
+
+  Receptor receptor(pty.master, ciclos);
+  std::vector<double> escalas;
+  for (size_t n : {300u, 400u}) {
+    SCOPED_TRACE(n);
+    receptor.Hasta(n);
+    std::vector<uint16_t> p;
+    // Stable, with the live track reaching past the cursor.
+    ASSERT_TRUE(testenv::WaitUntil([&] {
+      if (!Estable(p)) return false;
+      const auto [x, y] = Punto_Mas_Lejano(p);
+      return std::hypot(x, y) > 30 && Pixel(p, kCeldaX, kCeldaY) == kVerdeRecibe;
+    })) << testenv::FileText(raiz_ + "salida.txt");
+    Guarda_PPM(p, raiz_ + "vuelo_" + std::to_string(n) + ".ppm");
+    EXPECT_GT(Cerca_Del_Centro(p, kColorCursor, 20), 20) << "the mobile is not in the middle";
+    // Where the flight was farthest from the last fix, metres east and north.
+    const trtest::Ciclo& u = ciclos[n - 1];
+    const double m_lat = 111132.0, m_lon = 111320.0 * std::cos(u.lat * M_PI / 180.0);
+    double de = 0, dn = 0;
+    for (size_t k = 0; k < n; ++k) {
+      const double e = (ciclos[k].lon - u.lon) * m_lon, no = (ciclos[k].lat - u.lat) * m_lat;
+      if (std::hypot(e, no) > std::hypot(de, dn)) de = e, dn = no;
+    }
+    const auto [px, py] = Punto_Mas_Lejano(p);
+    double angulo = std::fabs(std::atan2(py, px) - std::atan2(dn, de)) * 180.0 / M_PI;
+    if (angulo > 180.0) angulo = 360.0 - angulo;
+    EXPECT_LT(angulo, 10.0) << "track towards " << px << "," << py << " px, flight " << de << "," << dn << " m";
+    escalas.push_back(std::hypot(de, dn) / std::hypot(px, py));
+  }
+  ASSERT_EQ(escalas.size(), 2u);
+  EXPECT_NEAR(escalas[1] / escalas[0], 1.0, 0.1) << escalas[0] << " and " << escalas[1] << " m a pixel";
+  EXPECT_NO_FATAL_FAILURE(Termina_Desconectando());
+}
+
+// A real flight opened in the running program and replayed from its menu with
+// source 0 on the simulated port: the view goes to the flight, the replay's
+// bar appears, the live track grows from the mobile, and the bar's fast
+// forward (x20) makes it grow far faster over a like time.
+TEST_F(ProgramaXvfb, AFlightReplayedFromTheMenuMovesTheMapAndWindsFaster) {
+  REQUIRE_SHARED_TESTDATA();
+  Ajustes_Receptor(raiz_ + "config/", "-104", "");
+  ASSERT_NO_FATAL_FAILURE(Arranca());
+  const pid_t segundo =
+      Lanza({TARVOLIN_TEST_PROGRAMA, testenv::SharedTestdata() + "xcsoar/0asljd01.igc"}, entorno_, raiz_ + "segundo.txt");
+  ASSERT_EQ(Espera_Fin(segundo, 60), 0) << testenv::FileText(raiz_ + "segundo.txt");
+  const std::string w = std::to_string(xid_);
+  // Tracks, then Play: the menu bar's item and its drop-down.
+  std::vector<uint16_t> menu, p;
+  ASSERT_TRUE(Estable(p));
+  ASSERT_TRUE(Xdotool({"mousemove", "--window", w, "278", "627", "click", "1"}));
+  ASSERT_TRUE(Estable(menu, &p, 100)) << "no Tracks menu";
+  ASSERT_TRUE(Xdotool({"mousemove", "--window", w, "288", "569", "click", "1"}));
+  // The bar of the replay takes 24 pixels from the map: its middle moves up.
+  constexpr int kCentroReplay = kCentroY - 12;
+  ASSERT_TRUE(testenv::WaitUntil([&] {
+    return guitest::WindowPixels565(xid_, kAncho, kAlto, raiz_ + "import.rgb", p) &&
+           Cerca_Del_Centro(p, kColorCursor, 20, kCentroReplay) > 20 && Colores(p) < 200;
+  })) << "the view did not go to the flight";
+  // Closer in, so that a few seconds of flight show.
+  for (int i = 0; i < 12; ++i) ASSERT_TRUE(Xdotool({"key", "--window", w, "Up"}));
+  const auto Lejos = [&](std::vector<uint16_t>& q) {
+    EXPECT_TRUE(guitest::WindowPixels565(xid_, kAncho, kAlto, raiz_ + "import.rgb", q));
+    const auto [x, y] = Punto_Mas_Lejano(q, kCentroReplay);
+    return std::hypot(x, y);
+  };
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  std::vector<uint16_t> x1, x20;
+  const double antes = Lejos(x1);
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  const double real = Lejos(x1) - antes;
+  Guarda_PPM(x1, raiz_ + "replay_x1.ppm");
+  EXPECT_GT(Cerca_Del_Centro(x1, kColorCursor, 20, kCentroReplay), 20) << "the mobile left the middle";
+  // Fast forward, the last button of the replay's bar.
+  ASSERT_TRUE(Xdotool({"mousemove", "--window", w, "107", "555", "click", "1"}));
+  const double antes_rapido = Lejos(x20);
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  const double rapido = Lejos(x20) - antes_rapido;
+  Guarda_PPM(x20, raiz_ + "replay_x20.ppm");
+  EXPECT_GT(real, 3.0) << "the track did not grow at x1";
+  EXPECT_GT(rapido, 4 * real) << "x1 grew " << real << " px, x20 " << rapido << " px";
+  EXPECT_GT(Cerca_Del_Centro(x20, kColorCursor, 20, kCentroReplay), 20) << "the mobile left the middle";
+  ::kill(pid_, SIGKILL);
+  ::waitpid(pid_, nullptr, 0);
+  pid_ = 0;
 }
 
 }  // namespace test_programa_xvfb
