@@ -51,10 +51,16 @@ namespace test_programa_xvfb {
 constexpr int kAncho = 480, kAlto = 640;
 
 // The variables that give a start its own settings and folders, as a new user has.
+// The runtime folder has a short name of its own: the instance socket's path
+// must fit a socket address (108 bytes), which a folder named after a long
+// test would not, and a start would then run alone instead of handing over.
 std::vector<std::string> Entorno_Nuevo(const std::string& raiz) {
-  for (const char* carpeta : {"run", "home", "config", "user"}) std::filesystem::create_directories(raiz + carpeta);
-  ::chmod((raiz + "run").c_str(), 0700);
-  return {"XDG_RUNTIME_DIR=" + raiz + "run", "TARVOLIN_HOME=" + raiz + "home", "TARVOLIN_CONFIG_DIR=" + raiz + "config",
+  static int arranques = 0;
+  const std::string run = testenv::ScratchDir() + "run" + std::to_string(++arranques);
+  for (const std::string& carpeta : {run, raiz + "home", raiz + "config", raiz + "user"})
+    std::filesystem::create_directories(carpeta);
+  ::chmod(run.c_str(), 0700);
+  return {"XDG_RUNTIME_DIR=" + run, "TARVOLIN_HOME=" + raiz + "home", "TARVOLIN_CONFIG_DIR=" + raiz + "config",
           "HOME=" + raiz + "user", "SDL_AUDIODRIVER=dummy",
           // The display libraries leave allocations the leak checker cannot tell from ours.
           "ASAN_OPTIONS=detect_leaks=0"};
