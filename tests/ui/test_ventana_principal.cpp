@@ -30,6 +30,11 @@
 #include "tests/common/test_env.h"
 #include "tracks/vol_gps.h"
 #include "ui/dialogos_pocket.h"
+#include "app/creacion_balizas.h"
+#include "app/edicion_polilineas.h"
+#include "platform/property_sheet.h"
+#include "tests/common/dialog_script.h"
+#include "vector/cjto_polilineas.h"
 #include "vector/lista_plugins.h"
 #include "vector/visor_plugin_rasters.h"
 
@@ -484,6 +489,115 @@ TEST_F(VentanaPrincipal, HandheldViewerGetsTheWindowsDialogs) {
   principal_.reset();
   EXPECT_EQ(visor_->dialogos, nullptr);
   EXPECT_EQ(visor_->vista_general, nullptr);
+  EXPECT_EQ(visor_->edicion, nullptr);
+  EXPECT_EQ(visor_->creacion, nullptr);
+}
+
+// The editing on the real map reaches its helpers and their real dialogs: in
+// the create mode a tap adds a waypoint where it falls, without a sheet;
+// command 450 opens the property sheet for a new "wpt" waypoint at that tap,
+// whose OK adds it; action 451 opens the sheet of an existing waypoint, whose
+// Cancel changes nothing and whose OK stores the typed name.
+TEST_F(VentanaPrincipal, EditingCreatesWaypointsOnTapsAndOpensTheirPropertySheet) {
+  Abre_Mapa();
+  ASSERT_NE(visor_->creacion, nullptr);
+  ASSERT_NE(visor_->edicion, nullptr);
+  TBalizas* balizas = visor_->Retorna_Balizas_Actual();
+  const int antes = balizas->Num_Balizas();
+  auto toca = [&](int x, int y) {
+    clock_.Advance(1000);  // no double tap with the tap before
+    const platform::Point p = windows_.ClientToScreen(principal_->Mapa().Ventana(), {x, y});
+    windows_.InjectStylus(platform::InputKind::kStylusDown, p.x, p.y);
+    windows_.InjectStylus(platform::InputKind::kStylusUp, p.x, p.y);
+    windows_.RunUntilIdle();
+  };
+  auto posicion = [&](int x, int y) {
+    TPuntoCoord pos;
+    EXPECT_TRUE(visor_->vista.ScreenToWorld(PointI(x, y), pos));
+    return pos;
+  };
+  guitest::DialogScript guion;  // no dialog may open in the create mode
+  principal_->Comando(1904, DString());
+  toca(200, 200);
+  ASSERT_EQ(balizas->Num_Balizas(), antes + 1);
+  const TBaliza* tocada = balizas->Retorna_Baliza(antes);
+  EXPECT_NEAR(tocada->posicion.lon, posicion(200, 200).lon, 1e-9);
+  EXPECT_NEAR(tocada->posicion.lat, posicion(200, 200).lat, 1e-9);
+  EXPECT_TRUE(balizas->Esta_Modificado());
+  principal_->Comando(1903, DString());
+
+  toca(120, 260);
+  std::string nombre_hoja;
+  guion.Act(platform::kPropertySheetId, [&](platform::Dialog& hoja) {
+    EXPECT_EQ(hoja.Caption(), "New waypoint");
+    nombre_hoja = platform::SheetPage(hoja, 0)->ItemText(1041);
+    hoja.Press(platform::kIdOk);
+  });
+  principal_->Comando(450, DString());
+  guion.Verify();
+  ASSERT_EQ(balizas->Num_Balizas(), antes + 2);
+  TBaliza* nueva = balizas->Retorna_Baliza(antes + 1);
+  // The tapped waypoint took the first name of the file's prefix, also "wpt".
+  EXPECT_EQ(std::string(tocada->nombre.Text()), "wpt001");
+  EXPECT_EQ(nombre_hoja, "wpt002");
+  EXPECT_EQ(std::string(nueva->nombre.Text()), "wpt002");
+  EXPECT_NEAR(nueva->posicion.lon, posicion(120, 260).lon, 1e-6);
+  EXPECT_NEAR(nueva->posicion.lat, posicion(120, 260).lat, 1e-6);
+
+  guion.Press(platform::kPropertySheetId, "", platform::kIdCancel);
+  visor_->Accion_Elemento(451, nueva, 0);
+  guion.Verify();
+  EXPECT_EQ(std::string(nueva->nombre.Text()), "wpt002");
+  guion.Act(platform::kPropertySheetId, [&](platform::Dialog& hoja) {
+    EXPECT_EQ(hoja.Caption(), "Waypoint properties");
+    platform::SheetPage(hoja, 0)->SetItemText(1041, "Summit");
+    hoja.Press(platform::kIdOk);
+  });
+  visor_->Accion_Elemento(451, nueva, 0);
+  guion.Verify();
+  EXPECT_EQ(std::string(nueva->nombre.Text()), "Summit");
+  EXPECT_EQ(balizas->Num_Balizas(), antes + 2);
+}
+
+// A vertex of an edited polyline dragged on the real map moves where the
+// stylus is lifted, through the polyline editing: the move is one undo step,
+// and undoing it puts the vertex back.
+TEST_F(VentanaPrincipal, DraggedPolylineVertexMovesThroughTheEditingWithUndo) {
+  Abre_Mapa();
+  ASSERT_NE(visor_->edicion, nullptr);
+  auto posicion = [&](int x, int y) {
+    TPuntoCoord pos;
+    EXPECT_TRUE(visor_->vista.ScreenToWorld(PointI(x, y), pos));
+    return pos;
+  };
+  TCjtoPolilineasCoords conjunto;
+  auto* linea = new TPolilineaVectorial(&conjunto);
+  linea->tipo = kPolLinea;
+  for (int x : {120, 220, 320}) linea->Inserta_Punto(posicion(x, 200));
+  conjunto.Anyade_Polilinea(linea);
+  visor_->edicion->Edita_Conjunto(&conjunto);
+  windows_.RunUntilIdle();
+  // The line is current, as a tap on it makes it.
+  visor_->elemento_actual = visor_->elemento_seleccionado = linea;
+  conjunto.polilinea_sel = 0;
+
+  clock_.Advance(1000);
+  const platform::Point de = windows_.ClientToScreen(principal_->Mapa().Ventana(), {220, 200});
+  const platform::Point a = windows_.ClientToScreen(principal_->Mapa().Ventana(), {230, 260});
+  windows_.InjectStylus(platform::InputKind::kStylusDown, de.x, de.y);
+  windows_.InjectStylus(platform::InputKind::kStylusMove, a.x, a.y);
+  windows_.InjectStylus(platform::InputKind::kStylusUp, a.x, a.y);
+  windows_.RunUntilIdle();
+  EXPECT_EQ(visor_->edicion->Lista_Undo().Num_Pasos(), 1);
+  EXPECT_NEAR(linea->Punto(1).lon, posicion(230, 260).lon, 1e-9);
+  EXPECT_NEAR(linea->Punto(1).lat, posicion(230, 260).lat, 1e-9);
+  visor_->edicion->Deshaz_Edicion();
+  TPolilineaVectorial* deshecha = conjunto.Polilinea(0);
+  EXPECT_NEAR(deshecha->Punto(1).lon, posicion(220, 200).lon, 1e-9);
+  EXPECT_NEAR(deshecha->Punto(1).lat, posicion(220, 200).lat, 1e-9);
+  visor_->polilineas_editadas = nullptr;
+  visor_->elemento_actual = visor_->elemento_seleccionado = nullptr;
+  visor_->modo_edicion = 0;
 }
 
 }  // namespace
