@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -14,6 +15,7 @@
 #include "app/visor_pocket.h"
 #include "elements/baliza.h"
 #include "elements/balizas.h"
+#include "elements/tipos_fichero.h"
 #include "geodesy/datum.h"
 #include "platform/popup_menu.h"
 #include "platform/toolbar.h"
@@ -601,6 +603,60 @@ TEST_F(VentanaPrincipal, DraggedPolylineVertexMovesThroughTheEditingWithUndo) {
 }
 
 }  // namespace
+
+// A waypoint file with no file of its own (a set read from a file of several
+// elements) is saved by command 406 under the name the file browser asks for,
+// and is that file's from then on; Cancel in the browser saves nothing. Save
+// as asks in the same browser.
+TEST_F(VentanaPrincipal, SavingWaypointsWithoutAFileOfTheirOwnAsksForAName) {
+  const std::string carpeta = testenv::ScratchDir() + "ventana_guarda/";
+  std::filesystem::remove_all(carpeta);
+  std::filesystem::create_directories(carpeta);
+  Abre_Mapa();  // the datums, for the waypoint's limits
+  TBalizas* balizas = visor_->Retorna_Balizas_Actual();
+  auto* b = new TBaliza(balizas);
+  b->nombre = "Summit";
+  b->posicion.lon = 2.0;
+  b->posicion.lat = 41.0;
+  balizas->Anyade_Baliza(b);
+  balizas->Pon_Flag(kFlagSinFichero);
+  balizas->Marca_Modificado();
+
+  guitest::DialogScript guion;
+  guion.Press(156, "", platform::kIdCancel);
+  principal_->Comando(406, DString());
+  guion.Verify();
+  EXPECT_TRUE(balizas->Esta_Modificado());
+  EXPECT_TRUE(std::filesystem::is_empty(carpeta));
+
+  // The browser starts in the waypoint files' last folder.
+  Fija_Ultima_Ruta_Tipo(kFicherosBalizas, carpeta.c_str());
+  guion.Type(156, 1053, "summit");
+  principal_->Comando(406, DString());
+  Settle();
+  guion.Verify();
+  const std::string fichero = balizas->Nombre().Text();
+  EXPECT_EQ(std::filesystem::path(fichero).parent_path(), std::filesystem::path(carpeta).parent_path());
+  EXPECT_EQ(std::filesystem::path(fichero).stem(), "summit");
+  ASSERT_TRUE(std::filesystem::exists(fichero));
+  EXPECT_FALSE(balizas->Esta_Modificado());
+  EXPECT_FALSE(balizas->Tiene_Flag(kFlagSinFichero));
+  TBalizas leidas;
+  DString error;
+  ASSERT_TRUE(leidas.Lee(fichero.c_str(), error, nullptr)) << error.Text();
+  ASSERT_EQ(leidas.Num_Balizas(), 1);
+  EXPECT_EQ(std::string(leidas.Retorna_Baliza(0)->nombre.Text()), "Summit");
+
+  // Save as (407) asks too, and the set is the new file's from then on.
+  guion.Type(156, 1053, "copy");
+  principal_->Comando(407, DString());
+  Settle();
+  guion.Verify();
+  const std::string copia = balizas->Nombre().Text();
+  EXPECT_EQ(std::filesystem::path(copia).stem(), "copy");
+  EXPECT_TRUE(std::filesystem::exists(copia));
+  EXPECT_TRUE(std::filesystem::exists(fichero));
+}
 
 // Buttons draw their command's image from the strip; a command the strip
 // draws nothing for (full screen, 128, beyond the strip) keeps its caption.
