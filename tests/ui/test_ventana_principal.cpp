@@ -17,6 +17,7 @@
 #include "elements/balizas.h"
 #include "elements/tipos_fichero.h"
 #include "geodesy/datum.h"
+#include "platform/combo_box.h"
 #include "platform/popup_menu.h"
 #include "platform/toolbar.h"
 #include "services/config.h"
@@ -31,6 +32,7 @@
 #include "app/reproduccion_track.h"
 #include "tests/common/test_env.h"
 #include "tracks/vol_gps.h"
+#include "ui/dialogos_edicion_ventana.h"
 #include "ui/dialogos_pocket.h"
 #include "app/creacion_balizas.h"
 #include "app/edicion_polilineas.h"
@@ -559,6 +561,34 @@ TEST_F(VentanaPrincipal, EditingCreatesWaypointsOnTapsAndOpensTheirPropertySheet
   guion.Verify();
   EXPECT_EQ(std::string(nueva->nombre.Text()), "Summit");
   EXPECT_EQ(balizas->Num_Balizas(), antes + 2);
+}
+
+// The editing's choice is dialog 188 for up to three texts and the list
+// dialog 187 beyond, where 188 would leave the fourth out of reach.
+TEST_F(VentanaPrincipal, EditingChoiceOfMoreThanThreeTextsUsesTheListDialog) {
+  auto* pocket = dynamic_cast<TDialogosPocketVentana*>(visor_->dialogos);
+  ASSERT_NE(pocket, nullptr);
+  TDialogosEdicionVentana dialogos(*visor_, *pocket);
+  Vector<DString> textos;
+  for (const char* t : {"North", "South", "East"}) textos.Add(t);
+  guitest::DialogScript guion;
+  guion.Act(188, [](platform::Dialog& d) {
+    EXPECT_EQ(d.Caption(), "Vector maps");
+    d.Press(1144);
+    d.Press(platform::kIdOk);
+  });
+  EXPECT_EQ(dialogos.Elige_Opcion(textos, "Vector maps", "Which map?"), 2);
+  guion.Press(188, "", platform::kIdCancel);
+  EXPECT_EQ(dialogos.Elige_Opcion(textos, "Vector maps", "Which map?"), -1);
+  textos.Add("West");
+  guion.Act(187, [](platform::Dialog& d) {
+    platform::ComboBox* c = d.Control<platform::ComboBox>(1017);
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(c->Count(), 4);
+    c->SetCurSel(3);
+    d.Press(platform::kIdOk);
+  });
+  EXPECT_EQ(dialogos.Elige_Opcion(textos, "Vector maps", "Which map?"), 3);
 }
 
 // A vertex of an edited polyline dragged on the real map moves where the
