@@ -9,6 +9,7 @@
 #include "app/perfil.h"
 #include "app/visor_base.h"
 #include "core/filenames.h"
+#include "elements/pregunta_guardar.h"
 #include "graphics/map_view.h"
 #include "platform/files.h"
 #include "services/idioma.h"
@@ -78,8 +79,11 @@ bool TVisor_Tarvolin_Comun::Restaura_Espacio_Trabajo() {
 }
 
 bool TVisor_Tarvolin_Comun::Guarda_Elemento(TElementoGPS* elemento, bool como) {
-  if (elemento == nullptr || como || elemento->Nombre().IsEmpty() || elemento->Tiene_Flag(kFlagSinFichero))
-    return false;
+  if (elemento == nullptr) return false;
+  // A new name, or none of its own (a set read from a file of several
+  // elements, a download): the save-as dialog asks for one.
+  if (como || elemento->Nombre().IsEmpty() || elemento->Tiene_Flag(kFlagSinFichero))
+    return Guarda_Con_Dialogos(*elemento, como);
   DString error;
   if (elemento->Guarda(error, nullptr)) return true;
   Mensaje(error, LanguageText("ZarerADE", 1), kMensajeError);

@@ -30,6 +30,16 @@ bool Guarda_Elemento(TElementoGPS& e) {
 
 bool TPreguntaGuardar::Guarda(TElementoGPS& e) { return Guarda_Ahora(this, e); }
 
+bool Guarda_Con_Dialogos(TElementoGPS& e, bool como) {
+  if (!como) return Guarda_Elemento(e);
+  DString fichero;
+  if (g_pregunta == nullptr || !g_pregunta->Pide_Fichero(e, fichero)) return false;
+  DString error;
+  if (e.Guarda_Como(fichero.Text(), error, nullptr)) return true;
+  g_pregunta->Muestra_Error(error);
+  return false;
+}
+
 void Instala_Pregunta_Guardar(TPreguntaGuardar* pregunta) { g_pregunta = pregunta; }
 
 bool Pregunta_Guardar_Elemento(TElementoGPS* elemento, bool permite_no) {

@@ -34,3 +34,9 @@ void Instala_Pregunta_Guardar(TPreguntaGuardar* pregunta);
 // own) is saved at once. The save goes through the save-as dialog when the
 // element has no file of its own or no name.
 bool Pregunta_Guardar_Elemento(TElementoGPS* elemento, bool permite_no);
+
+// Saves the element at the user's asking: under its own name or, with none of
+// its own (or with `como`), under the name the save-as dialog gives; a failure
+// is shown. False when cancelled, failed, or no dialog is installed to ask
+// for a name.
+bool Guarda_Con_Dialogos(TElementoGPS& elemento, bool como);

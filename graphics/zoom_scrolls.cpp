@@ -112,8 +112,9 @@ bool TZoomScrolls::EndDrag(const PointI& p) {
       }
       const PointI total = Truncated(v - drag_start);
       drag_start.x = kNoDrag;
-      EndViewChange(!(total == PointI(0, 0)));
-      return true;
+      const bool movida = !(total == PointI(0, 0));
+      EndViewChange(movida);
+      return movida;
     }
     case kModeRotate:
     case kModeTilt:

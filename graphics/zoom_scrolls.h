@@ -65,6 +65,8 @@ class TZoomScrolls {
   void BeginDrag(const PointI& p);
   // False when the pen is up or the mode has no drag.
   bool DragMove(const PointI& p, bool penDown);
+  // True when the gesture used the release: a pan that moved the view, a
+  // zoom or selection rectangle. A pan that moved nothing was a tap.
   bool EndDrag(const PointI& p);
 
   // ---- Zoom and scroll ----

@@ -61,6 +61,8 @@ TVentanaPrincipal::~TVentanaPrincipal() {
   visor_.vista_general = nullptr;
   visor_.dialogos = nullptr;
   visor_.acciones = nullptr;
+  visor_.edicion = nullptr;
+  visor_.creacion = nullptr;
 }
 
 void TVentanaPrincipal::Conecta_Visor() {
@@ -84,6 +86,11 @@ void TVentanaPrincipal::Conecta_Visor() {
   visor_.dialogos = dialogos_.get();
   acciones_ = std::make_unique<TAccionesElemento>(visor_, visor_.Vista_Abridor(), visor_.Abridor());
   visor_.acciones = acciones_.get();
+  dialogos_edicion_ = std::make_unique<TDialogosEdicionVentana>(visor_, *dialogos_);
+  edicion_ = std::make_unique<TEdicionPolilineas>(visor_, *dialogos_edicion_);
+  visor_.edicion = edicion_.get();
+  creacion_ = std::make_unique<TCreacionBalizas>(visor_, *dialogos_edicion_);
+  visor_.creacion = creacion_.get();
 }
 
 bool TVentanaPrincipal::Crea() {

@@ -19,12 +19,15 @@
 #include <vector>
 
 #include "app/acciones_elemento.h"
+#include "app/creacion_balizas.h"
+#include "app/edicion_polilineas.h"
 #include "app/estado_comandos.h"
 #include "app/estado_comandos_modelo.h"
 #include "app/visor_pocket.h"
 #include "app/visor_pocket_estado.h"
 #include "platform/window_system.h"
 #include "ui/barras_comandos.h"
+#include "ui/dialogos_edicion_ventana.h"
 #include "ui/dialogos_pocket.h"
 #include "ui/servicios_paneles.h"
 #include "ui/ventana_mapa.h"
@@ -119,6 +122,10 @@ class TVentanaPrincipal {
   std::unique_ptr<TDialogosPocketVentana> dialogos_;
   // The element actions of the map's menus and of the waypoint-file commands.
   std::unique_ptr<TAccionesElemento> acciones_;
+  // The editing on the map: its dialogs, then the helpers made with them.
+  std::unique_ptr<TDialogosEdicionVentana> dialogos_edicion_;
+  std::unique_ptr<TEdicionPolilineas> edicion_;
+  std::unique_ptr<TCreacionBalizas> creacion_;
   platform::WinHandle ventana_ = 0;
   uint32_t ultima_tecla_ = 0;
   uint32_t timer_zoom_ = 0;

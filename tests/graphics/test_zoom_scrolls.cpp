@@ -110,7 +110,7 @@ TEST(ZoomScrolls, PanMovesOffsetAndExtentTogether) {
   EXPECT_EQ(v.extent, RectI(-90, -105, 510, 695));
   EXPECT_FALSE(v.DragMove(PointI(120, 95), false));  // pen up: nothing
   EXPECT_EQ(v.scroll_offset.x, -10);
-  v.EndDrag(PointI(130, 90));
+  EXPECT_TRUE(v.EndDrag(PointI(130, 90))) << "a pan that moved uses the release";
   EXPECT_EQ(v.scroll_offset.x, -30);
   EXPECT_EQ(v.scroll_offset.y, 10);
   EXPECT_EQ(v.log.back(), "end changed");
@@ -118,7 +118,7 @@ TEST(ZoomScrolls, PanMovesOffsetAndExtentTogether) {
 
   v.log.clear();
   v.BeginDrag(PointI(50, 50));
-  v.EndDrag(PointI(50, 50));
+  EXPECT_FALSE(v.EndDrag(PointI(50, 50))) << "a tap leaves the release to the viewer";
   EXPECT_EQ(v.log, std::vector<std::string>{"end unchanged"});
 
   v.log.clear();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -14,7 +15,9 @@
 #include "app/visor_pocket.h"
 #include "elements/baliza.h"
 #include "elements/balizas.h"
+#include "elements/tipos_fichero.h"
 #include "geodesy/datum.h"
+#include "platform/combo_box.h"
 #include "platform/popup_menu.h"
 #include "platform/toolbar.h"
 #include "services/config.h"
@@ -29,7 +32,13 @@
 #include "app/reproduccion_track.h"
 #include "tests/common/test_env.h"
 #include "tracks/vol_gps.h"
+#include "ui/dialogos_edicion_ventana.h"
 #include "ui/dialogos_pocket.h"
+#include "app/creacion_balizas.h"
+#include "app/edicion_polilineas.h"
+#include "platform/property_sheet.h"
+#include "tests/common/dialog_script.h"
+#include "vector/cjto_polilineas.h"
 #include "vector/lista_plugins.h"
 #include "vector/visor_plugin_rasters.h"
 
@@ -484,9 +493,200 @@ TEST_F(VentanaPrincipal, HandheldViewerGetsTheWindowsDialogs) {
   principal_.reset();
   EXPECT_EQ(visor_->dialogos, nullptr);
   EXPECT_EQ(visor_->vista_general, nullptr);
+  EXPECT_EQ(visor_->edicion, nullptr);
+  EXPECT_EQ(visor_->creacion, nullptr);
+}
+
+// The editing on the real map reaches its helpers and their real dialogs: in
+// the create mode a tap adds a waypoint where it falls, without a sheet;
+// command 450 opens the property sheet for a new "wpt" waypoint at that tap,
+// whose OK adds it; action 451 opens the sheet of an existing waypoint, whose
+// Cancel changes nothing and whose OK stores the typed name.
+TEST_F(VentanaPrincipal, EditingCreatesWaypointsOnTapsAndOpensTheirPropertySheet) {
+  Abre_Mapa();
+  ASSERT_NE(visor_->creacion, nullptr);
+  ASSERT_NE(visor_->edicion, nullptr);
+  TBalizas* balizas = visor_->Retorna_Balizas_Actual();
+  const int antes = balizas->Num_Balizas();
+  auto toca = [&](int x, int y) {
+    clock_.Advance(1000);  // no double tap with the tap before
+    const platform::Point p = windows_.ClientToScreen(principal_->Mapa().Ventana(), {x, y});
+    windows_.InjectStylus(platform::InputKind::kStylusDown, p.x, p.y);
+    windows_.InjectStylus(platform::InputKind::kStylusUp, p.x, p.y);
+    windows_.RunUntilIdle();
+  };
+  auto posicion = [&](int x, int y) {
+    TPuntoCoord pos;
+    EXPECT_TRUE(visor_->vista.ScreenToWorld(PointI(x, y), pos));
+    return pos;
+  };
+  guitest::DialogScript guion;  // no dialog may open in the create mode
+  principal_->Comando(1904, DString());
+  toca(200, 200);
+  ASSERT_EQ(balizas->Num_Balizas(), antes + 1);
+  const TBaliza* tocada = balizas->Retorna_Baliza(antes);
+  EXPECT_NEAR(tocada->posicion.lon, posicion(200, 200).lon, 1e-9);
+  EXPECT_NEAR(tocada->posicion.lat, posicion(200, 200).lat, 1e-9);
+  EXPECT_TRUE(balizas->Esta_Modificado());
+  principal_->Comando(1903, DString());
+
+  toca(120, 260);
+  std::string nombre_hoja;
+  guion.Act(platform::kPropertySheetId, [&](platform::Dialog& hoja) {
+    EXPECT_EQ(hoja.Caption(), "New waypoint");
+    nombre_hoja = platform::SheetPage(hoja, 0)->ItemText(1041);
+    hoja.Press(platform::kIdOk);
+  });
+  principal_->Comando(450, DString());
+  guion.Verify();
+  ASSERT_EQ(balizas->Num_Balizas(), antes + 2);
+  TBaliza* nueva = balizas->Retorna_Baliza(antes + 1);
+  // The tapped waypoint took the first name of the file's prefix, also "wpt".
+  EXPECT_EQ(std::string(tocada->nombre.Text()), "wpt001");
+  EXPECT_EQ(nombre_hoja, "wpt002");
+  EXPECT_EQ(std::string(nueva->nombre.Text()), "wpt002");
+  EXPECT_NEAR(nueva->posicion.lon, posicion(120, 260).lon, 1e-6);
+  EXPECT_NEAR(nueva->posicion.lat, posicion(120, 260).lat, 1e-6);
+
+  guion.Press(platform::kPropertySheetId, "", platform::kIdCancel);
+  visor_->Accion_Elemento(451, nueva, 0);
+  guion.Verify();
+  EXPECT_EQ(std::string(nueva->nombre.Text()), "wpt002");
+  guion.Act(platform::kPropertySheetId, [&](platform::Dialog& hoja) {
+    EXPECT_EQ(hoja.Caption(), "Waypoint properties");
+    platform::SheetPage(hoja, 0)->SetItemText(1041, "Summit");
+    hoja.Press(platform::kIdOk);
+  });
+  visor_->Accion_Elemento(451, nueva, 0);
+  guion.Verify();
+  EXPECT_EQ(std::string(nueva->nombre.Text()), "Summit");
+  EXPECT_EQ(balizas->Num_Balizas(), antes + 2);
+}
+
+// The editing's choice is dialog 188 for up to three texts and the list
+// dialog 187 beyond, where 188 would leave the fourth out of reach.
+TEST_F(VentanaPrincipal, EditingChoiceOfMoreThanThreeTextsUsesTheListDialog) {
+  auto* pocket = dynamic_cast<TDialogosPocketVentana*>(visor_->dialogos);
+  ASSERT_NE(pocket, nullptr);
+  TDialogosEdicionVentana dialogos(*visor_, *pocket);
+  Vector<DString> textos;
+  for (const char* t : {"North", "South", "East"}) textos.Add(t);
+  guitest::DialogScript guion;
+  guion.Act(188, [](platform::Dialog& d) {
+    EXPECT_EQ(d.Caption(), "Vector maps");
+    d.Press(1144);
+    d.Press(platform::kIdOk);
+  });
+  EXPECT_EQ(dialogos.Elige_Opcion(textos, "Vector maps", "Which map?"), 2);
+  guion.Press(188, "", platform::kIdCancel);
+  EXPECT_EQ(dialogos.Elige_Opcion(textos, "Vector maps", "Which map?"), -1);
+  textos.Add("West");
+  guion.Act(187, [](platform::Dialog& d) {
+    platform::ComboBox* c = d.Control<platform::ComboBox>(1017);
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(c->Count(), 4);
+    c->SetCurSel(3);
+    d.Press(platform::kIdOk);
+  });
+  EXPECT_EQ(dialogos.Elige_Opcion(textos, "Vector maps", "Which map?"), 3);
+}
+
+// A vertex of an edited polyline dragged on the real map moves where the
+// stylus is lifted, through the polyline editing: the move is one undo step,
+// and undoing it puts the vertex back.
+TEST_F(VentanaPrincipal, DraggedPolylineVertexMovesThroughTheEditingWithUndo) {
+  Abre_Mapa();
+  ASSERT_NE(visor_->edicion, nullptr);
+  auto posicion = [&](int x, int y) {
+    TPuntoCoord pos;
+    EXPECT_TRUE(visor_->vista.ScreenToWorld(PointI(x, y), pos));
+    return pos;
+  };
+  TCjtoPolilineasCoords conjunto;
+  auto* linea = new TPolilineaVectorial(&conjunto);
+  linea->tipo = kPolLinea;
+  for (int x : {120, 220, 320}) linea->Inserta_Punto(posicion(x, 200));
+  conjunto.Anyade_Polilinea(linea);
+  visor_->edicion->Edita_Conjunto(&conjunto);
+  windows_.RunUntilIdle();
+  // The line is current, as a tap on it makes it.
+  visor_->elemento_actual = visor_->elemento_seleccionado = linea;
+  conjunto.polilinea_sel = 0;
+
+  clock_.Advance(1000);
+  const platform::Point de = windows_.ClientToScreen(principal_->Mapa().Ventana(), {220, 200});
+  const platform::Point a = windows_.ClientToScreen(principal_->Mapa().Ventana(), {230, 260});
+  windows_.InjectStylus(platform::InputKind::kStylusDown, de.x, de.y);
+  windows_.InjectStylus(platform::InputKind::kStylusMove, a.x, a.y);
+  windows_.InjectStylus(platform::InputKind::kStylusUp, a.x, a.y);
+  windows_.RunUntilIdle();
+  EXPECT_EQ(visor_->edicion->Lista_Undo().Num_Pasos(), 1);
+  EXPECT_NEAR(linea->Punto(1).lon, posicion(230, 260).lon, 1e-9);
+  EXPECT_NEAR(linea->Punto(1).lat, posicion(230, 260).lat, 1e-9);
+  visor_->edicion->Deshaz_Edicion();
+  TPolilineaVectorial* deshecha = conjunto.Polilinea(0);
+  EXPECT_NEAR(deshecha->Punto(1).lon, posicion(220, 200).lon, 1e-9);
+  EXPECT_NEAR(deshecha->Punto(1).lat, posicion(220, 200).lat, 1e-9);
+  visor_->polilineas_editadas = nullptr;
+  visor_->elemento_actual = visor_->elemento_seleccionado = nullptr;
+  visor_->modo_edicion = 0;
 }
 
 }  // namespace
+
+// A waypoint file with no file of its own (a set read from a file of several
+// elements) is saved by command 406 under the name the file browser asks for,
+// and is that file's from then on; Cancel in the browser saves nothing. Save
+// as asks in the same browser.
+TEST_F(VentanaPrincipal, SavingWaypointsWithoutAFileOfTheirOwnAsksForAName) {
+  const std::string carpeta = testenv::ScratchDir() + "ventana_guarda/";
+  std::filesystem::remove_all(carpeta);
+  std::filesystem::create_directories(carpeta);
+  Abre_Mapa();  // the datums, for the waypoint's limits
+  TBalizas* balizas = visor_->Retorna_Balizas_Actual();
+  auto* b = new TBaliza(balizas);
+  b->nombre = "Summit";
+  b->posicion.lon = 2.0;
+  b->posicion.lat = 41.0;
+  balizas->Anyade_Baliza(b);
+  balizas->Pon_Flag(kFlagSinFichero);
+  balizas->Marca_Modificado();
+
+  guitest::DialogScript guion;
+  guion.Press(156, "", platform::kIdCancel);
+  principal_->Comando(406, DString());
+  guion.Verify();
+  EXPECT_TRUE(balizas->Esta_Modificado());
+  EXPECT_TRUE(std::filesystem::is_empty(carpeta));
+
+  // The browser starts in the waypoint files' last folder.
+  Fija_Ultima_Ruta_Tipo(kFicherosBalizas, carpeta.c_str());
+  guion.Type(156, 1053, "summit");
+  principal_->Comando(406, DString());
+  Settle();
+  guion.Verify();
+  const std::string fichero = balizas->Nombre().Text();
+  EXPECT_EQ(std::filesystem::path(fichero).parent_path(), std::filesystem::path(carpeta).parent_path());
+  EXPECT_EQ(std::filesystem::path(fichero).stem(), "summit");
+  ASSERT_TRUE(std::filesystem::exists(fichero));
+  EXPECT_FALSE(balizas->Esta_Modificado());
+  EXPECT_FALSE(balizas->Tiene_Flag(kFlagSinFichero));
+  TBalizas leidas;
+  DString error;
+  ASSERT_TRUE(leidas.Lee(fichero.c_str(), error, nullptr)) << error.Text();
+  ASSERT_EQ(leidas.Num_Balizas(), 1);
+  EXPECT_EQ(std::string(leidas.Retorna_Baliza(0)->nombre.Text()), "Summit");
+
+  // Save as (407) asks too, and the set is the new file's from then on.
+  guion.Type(156, 1053, "copy");
+  principal_->Comando(407, DString());
+  Settle();
+  guion.Verify();
+  const std::string copia = balizas->Nombre().Text();
+  EXPECT_EQ(std::filesystem::path(copia).stem(), "copy");
+  EXPECT_TRUE(std::filesystem::exists(copia));
+  EXPECT_TRUE(std::filesystem::exists(fichero));
+}
 
 // Buttons draw their command's image from the strip; a command the strip
 // draws nothing for (full screen, 128, beyond the strip) keeps its caption.
