@@ -439,6 +439,7 @@ TEST_F(VentanaPrincipal, DeferredRedrawWaitsForTheLastDrawToAge) {
 // The viewer's replay runs on the map window's timer: command 706 starts it,
 // each 200 ms of the clock moves the replay on as much, 708 stops it.
 TEST_F(VentanaPrincipal, TrackReplayRunsOnTheMapWindowsTick) {
+  REQUIRE_SHARED_TESTDATA();
   Abre_Mapa();
   auto track = std::make_unique<TVolGPS>(nullptr);
   DString error;
