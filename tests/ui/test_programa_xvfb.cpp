@@ -363,6 +363,22 @@ TEST_F(ProgramaXvfb, ASecondStartOpensItsTrackInTheFirstWindow) {
   EXPECT_EQ(Termina(), 0);
 }
 
+// A flight on the other side of the world, handed over by a second start,
+// takes the view there: the sample map leaves the window, the flight shows.
+TEST_F(ProgramaXvfb, ASecondStartWithAFarFlightTakesTheViewThere) {
+  REQUIRE_SHARED_TESTDATA();
+  ASSERT_NO_FATAL_FAILURE(Arranca());
+  const pid_t segundo = Lanza({TARVOLIN_TEST_PROGRAMA, testenv::SharedTestdata() + "xcsoar/0asljd01.igc"}, entorno_,
+                              raiz_ + "segundo.txt");
+  ASSERT_GT(segundo, 0);
+  ASSERT_EQ(Espera_Fin(segundo, 60), 0) << testenv::FileText(raiz_ + "segundo.txt");
+  std::vector<uint16_t> despues;
+  // Most of the map window changes (the map's relief gives way to the flight).
+  EXPECT_TRUE(Estable(despues, &pantalla_, kAncho * kAlto / 4)) << "look at " << raiz_ << "lejos.ppm";
+  Guarda_PPM(despues, raiz_ + "lejos.ppm");
+  EXPECT_EQ(Termina(), 0);
+}
+
 // Another program of the user asks over the program's queues.
 TEST_F(ProgramaXvfb, AnotherProgramsRequestIsAnswered) {
   ASSERT_NO_FATAL_FAILURE(Arranca());
