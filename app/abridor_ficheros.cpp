@@ -79,9 +79,9 @@ TElementoGPS* TAbridorFicheros::Abre_Fichero(const char* entrada, uint32_t flags
     return nullptr;
   }
   switch (id.formato->tipo) {
-    case kFicheroTrack: return Anyadir_Vuelo_GPS(path.Text(), silencioso);
-    case kFicheroRuta: return modelo_.Abre_Ruta(path.Text());
-    case kFicheroBalizas: return Abre_Balizas(path.Text());
+    case kFicheroTrack: return Mostrado(Anyadir_Vuelo_GPS(path.Text(), silencioso));
+    case kFicheroRuta: return Mostrado(modelo_.Abre_Ruta(path.Text()));
+    case kFicheroBalizas: return Mostrado(Abre_Balizas(path.Text()));
     case kFicheroRelieve: {
       TElementoGPS* relieve = vista_.Carga_Relieve(path.Text());
       modelo_.Actualiza(0, nullptr);
@@ -94,6 +94,11 @@ TElementoGPS* TAbridorFicheros::Abre_Fichero(const char* entrada, uint32_t flags
       Error(DString("This kind of file is not opened on its own: ") + path, !silencioso);
       return nullptr;
   }
+}
+
+TElementoGPS* TAbridorFicheros::Mostrado(TElementoGPS* elemento) {
+  if (elemento != nullptr) vista_.Muestra_Elemento(elemento);
+  return elemento;
 }
 
 bool TAbridorFicheros::Abre_Fichero_Pide(const char* nombre) {
@@ -206,7 +211,11 @@ TChartBase* TAbridorFicheros::Abre_Mapa(const char* path, int modo, bool muestra
     mapa = nuevo;
   }
   bool mantener = habia_mapa && !vacio && escala > 0;
-  if (!habia_mapa && HasExtension(path, "top50")) {
+  TRectProy propia;
+  // A map away from the extent on view (another zone, the other side of the
+  // world) shows itself: the old extent in its projection shows nothing of it.
+  const bool lejos = habia_mapa && escala > 0 && extension.valida != 0 && mapa->Anyade_Limites(propia, 0) && !extension.Solapa(propia);
+  if (lejos || (!habia_mapa && HasExtension(path, "top50"))) {
     // A sheet of that series keeps its own extent and scale.
     extension.Invalida();
     mantener = mapa->Anyade_Limites(extension, 0) && (escala = mapa->Escala_Metros_Pixel()) > 0;

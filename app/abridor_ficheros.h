@@ -102,6 +102,8 @@ class TAbridorFicheros {
   bool Es_Codigo(const char* path);
   // Shows `texto` as an error unless empty or silent.
   void Error(const DString& texto, bool mostrar);
+  // The element just opened, with the view brought to it when it shows none of it.
+  TElementoGPS* Mostrado(TElementoGPS* elemento);
   // Hands an element read from a GPX/KML/KMZ file to the model; false when it
   // was not taken (the caller deletes it).
   bool Anyade_Elemento(TElementoGPS* elemento);

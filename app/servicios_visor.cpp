@@ -133,6 +133,21 @@ void TVisor_Tarvolin_Comun::Proyeccion_Vista_Mapa() {
   vista_->UpdateTransform();
 }
 
+void TVisor_Tarvolin_Comun::Proyeccion_Vista_Para(const TRectProy& caja) {
+  const TProyeccion* actual = vista_->GetProyeccion();
+  TPuntoCoord centro;
+  vector2D q;
+  if (caja.valida == 0 || !caja.Centro(centro)) return;
+  const TPuntoCoord esquinas[3] = {A_Coord(caja.p1, -1), A_Coord(caja.p2, -1), centro};
+  bool alcanza = actual != nullptr && !actual->Vacia();
+  for (const TPuntoCoord& c : esquinas) alcanza = alcanza && actual->Proyecta(c, q, -1);
+  if (alcanza) return;
+  vista_->axis = TMatriz3(1, 0, 0, 0, -1, 0, 0, 0, 1);
+  vista_->rotation = 0.0;
+  vista_->SetProjection(Proyeccion_Vista_Vacia(Coleccion_Relieves));
+  vista_->UpdateTransform();
+}
+
 bool TVisor_Tarvolin_Comun::Crea_Mapa_Vacio(const TRectProy& extension, const TProyeccion* proyeccion) {
   auto mapa = std::make_unique<TMapa>(&Coleccion_Mapas);
   int ancho = 0, alto = 0;

@@ -182,6 +182,10 @@ class TVisor_Tarvolin_Comun : public TDatos_Tarvolin {
   // without a map or when a corner does not convert.
   bool Extension_Visible(TRectProy& caja, double ratio);
   void Proyeccion_Vista_Mapa();
+  // An element opened far from the maps (another zone, the other side of the
+  // world) may lie where their projection does not reach: then the view takes
+  // the projection an empty view would take, so that it can show the element.
+  void Proyeccion_Vista_Para(const TRectProy& caja);
   bool Crea_Mapa_Vacio(const TRectProy& extension, const TProyeccion* proyeccion);
   void Muestra_Todo(int motivo);
   void Zoom_Entra(const PointI& punto, bool llama_hook, double factor);

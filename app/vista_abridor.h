@@ -45,6 +45,10 @@ class TVistaAbridor {
 
   // Zooms the view to the element's extent.
   virtual void Zoom_Elemento(TElementoGPS* elemento) = 0;
+  // An element the user just opened: the view goes to it when it shows none
+  // of it (a flight far from the map on view would be opened unseen), unless
+  // the user locked the view.
+  virtual void Muestra_Elemento(TElementoGPS*) {}
   // Saves the element under its own file (`como`: under a name the user
   // chooses); false when it failed (told) or was cancelled.
   virtual bool Guarda_Elemento(TElementoGPS* elemento, bool como) = 0;

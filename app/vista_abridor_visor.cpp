@@ -6,6 +6,7 @@
 #include "app/visor_base.h"
 #include "elements/fitxcont.h"
 #include "elements/tipos_fichero.h"
+#include "geodesy/rect_proy.h"
 #include "graphics/map_view.h"
 #include "live/avisos_ruta.h"
 #include "services/idioma.h"
@@ -74,6 +75,14 @@ void TVistaAbridorVisor::Antes_De_Quitar(TElementoGPS* elemento) {
 
 void TVistaAbridorVisor::Centra_En(const TPuntoCoord& posicion) {
   if (!visor_.bloqueo_vista) visor_.Centra_En_Posicion(posicion);
+}
+
+void TVistaAbridorVisor::Muestra_Elemento(TElementoGPS* elemento) {
+  TRectProy caja, visible;
+  if (elemento == nullptr || visor_.bloqueo_vista || !elemento->Anyade_Limites(caja, 0) || caja.valida == 0) return;
+  if (visor_.Extension_Visible(visible, 1.0) && visible.Solapa(caja)) return;
+  visor_.Proyeccion_Vista_Para(caja);
+  visor_.Zoom_Elemento(elemento, 0.0);
 }
 
 void TVistaAbridorVisor::Con_GPS_Pausado(const std::function<void()>& transferencia) {

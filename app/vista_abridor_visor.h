@@ -35,6 +35,7 @@ class TVistaAbridorVisor : public TVistaAbridor {
   void Antes_De_Quitar(TElementoGPS* elemento) override;
   // The view pans to the position unless the user locked it.
   void Centra_En(const TPuntoCoord& posicion) override;
+  void Muestra_Elemento(TElementoGPS* elemento) override;
   void Con_GPS_Pausado(const std::function<void()>& transferencia) override;
 
  private:

@@ -129,7 +129,8 @@ class TControlFlota : public TFlotaMoviles {
   // ---- Drawing ----
   void Dibuja_Flota(IDCcoord& vista);
   // What the GPS status cell shows, only while mobiles are active: with a
-  // moving map selected a blue band over the top third and nothing else;
+  // moving map selected and source 0 not running (a replay handing its fixes
+  // to the mobile) a blue band over the top third and nothing else;
   // otherwise the live-position sender's status text in the third band (when
   // a sender was made and sending is on or it has a status), source 0's fix in
   // the first band (the fleet's current fix when no source runs, and nothing

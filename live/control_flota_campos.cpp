@@ -44,7 +44,9 @@ void TControlFlota::Dibuja_Flota(IDCcoord& vista) {
 TControlFlota::TEstadoCelda TControlFlota::Estado_Celda() const {
   TEstadoCelda e;
   if (!Hay_Moviles_Activos()) return e;
-  if (fuente_seleccionada_.load() >= 0) {
+  // A replay through the simulated port runs source 0's thread: its cell shows
+  // the reception as a receiver's would.
+  if (fuente_seleccionada_.load() >= 0 && !hilos_[0]) {
     e.moving_map = true;
     return e;
   }
@@ -84,7 +86,7 @@ void TControlFlota::Dibuja_Estado(IDC& dc, const RectI& celda) {
 
 int TControlFlota::Estado_GPS() const {
   if (fuente_seleccionada_.load() < 0 && !Hay_Moviles_Activos()) return 0;
-  if (fuente_seleccionada_.load() >= 0) return 6;
+  if (fuente_seleccionada_.load() >= 0 && !hilos_[0]) return 6;
   const TDatosGPSActual fix = hilos_[0] ? hilos_[0]->Actual() : GPS_Actual();
   if (fix.status == kEstadoSinDatos) return 3;
   if (fix.status == kEstadoConectando) return 2;

@@ -16,6 +16,7 @@
 #include "devices/datos_gps_actual.h"
 #include "devices/lista_protocolos.h"
 #include "geodesy/proyeccion.h"
+#include "live/control_flota.h"
 #include "live/thread_tiempo_real.h"
 #include "platform/evento_gps.h"
 #include "platform/ui_queue.h"
@@ -170,6 +171,13 @@ TEST_F(ReproduccionTrack, ARealFlightThroughTheSimulatedPortMovesTheView) {
   }
   if (HasFatalFailure()) return;
   EXPECT_NEAR(SecondsBetween(r_.reloj, inicio).value, 10.0, 1e-3);
+  // The status cell shows source 0 receiving, as with a receiver, not the
+  // blue band of a replay that hands its fixes to the mobile.
+  const TControlFlota::TEstadoCelda celda = v_.Flota.Estado_Celda();
+  EXPECT_FALSE(celda.moving_map);
+  EXPECT_TRUE(celda.primero);
+  EXPECT_EQ(celda.fix1.status, kEstadoRecibiendo);
+  EXPECT_EQ(v_.Flota.Estado_GPS(), 5);
 
   // x20 both ways: 10 s of test clock move the replay 200 s, and the
   // receiver's clock as far, forwards both times, so the view follows the
@@ -229,6 +237,8 @@ TEST_F(ReproduccionTrack, WithoutTheSimulatedPortTheFixGoesToTheMobile) {
   ASSERT_TRUE(movil.tiene_posicion);
   EXPECT_NEAR(movil.posicion.lat, p.lat, 1e-9);
   EXPECT_NEAR(movil.posicion.lon, p.lon, 1e-9);
+  EXPECT_TRUE(v_.Flota.Estado_Celda().moving_map);
+  EXPECT_EQ(v_.Flota.Estado_GPS(), 6);
 
   r_.Para();
   EXPECT_EQ(r_.Estado_Reproduccion(), TReproduccionTrack::kParada);

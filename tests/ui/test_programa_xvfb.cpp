@@ -108,6 +108,15 @@ int Espera_Fin(pid_t pid, int segundos) {
 
 int Colores(const std::vector<uint16_t>& pixeles) { return static_cast<int>(std::set<uint16_t>(pixeles.begin(), pixeles.end()).size()); }
 
+// The colours of the window but for the GPS status cell (36 x 42 at the map's
+// top right), whose text on a receiving source brings colours of its own.
+int Colores_Sin_Celda(const std::vector<uint16_t>& pixeles) {
+  std::set<uint16_t> colores;
+  for (size_t i = 0; i < pixeles.size(); ++i)
+    if (i % kAncho < kAncho - 36 || i / kAncho >= 42) colores.insert(pixeles[i]);
+  return static_cast<int>(colores.size());
+}
+
 // The pixels that differ between two pictures of the window.
 int Distintos(const std::vector<uint16_t>& a, const std::vector<uint16_t>& b) {
   if (a.size() != b.size()) return -1;
@@ -366,6 +375,22 @@ TEST_F(ProgramaXvfb, ASecondStartOpensItsTrackInTheFirstWindow) {
   std::vector<uint16_t> despues;
   EXPECT_TRUE(Estable(despues, &pantalla_, 100)) << "the first window did not change";
   Guarda_PPM(despues, raiz_ + "track.ppm");
+  EXPECT_EQ(Termina(), 0);
+}
+
+// A flight on the other side of the world, handed over by a second start,
+// takes the view there: the sample map leaves the window, the flight shows.
+TEST_F(ProgramaXvfb, ASecondStartWithAFarFlightTakesTheViewThere) {
+  REQUIRE_SHARED_TESTDATA();
+  ASSERT_NO_FATAL_FAILURE(Arranca());
+  const pid_t segundo = Lanza({TARVOLIN_TEST_PROGRAMA, testenv::SharedTestdata() + "xcsoar/0asljd01.igc"}, entorno_,
+                              raiz_ + "segundo.txt");
+  ASSERT_GT(segundo, 0);
+  ASSERT_EQ(Espera_Fin(segundo, 60), 0) << testenv::FileText(raiz_ + "segundo.txt");
+  std::vector<uint16_t> despues;
+  // Most of the map window changes (the map's relief gives way to the flight).
+  EXPECT_TRUE(Estable(despues, &pantalla_, kAncho * kAlto / 4)) << "look at " << raiz_ << "lejos.ppm";
+  Guarda_PPM(despues, raiz_ + "lejos.ppm");
   EXPECT_EQ(Termina(), 0);
 }
 
@@ -765,7 +790,7 @@ TEST_F(ProgramaXvfb, AFlightReplayedFromTheMenuMovesTheMapAndWindsFaster) {
   constexpr int kCentroReplay = kCentroY - 12;
   ASSERT_TRUE(testenv::WaitUntil([&] {
     return guitest::WindowPixels565(xid_, kAncho, kAlto, raiz_ + "import.rgb", p) &&
-           Cerca_Del_Centro(p, kColorCursor, 20, kCentroReplay) > 20 && Colores(p) < 200;
+           Cerca_Del_Centro(p, kColorCursor, 20, kCentroReplay) > 20 && Colores_Sin_Celda(p) < 200;
   })) << "the view did not go to the flight";
   // Closer in, so that a few seconds of flight show.
   for (int i = 0; i < 12; ++i) ASSERT_TRUE(Xdotool({"key", "--window", w, "Up"}));
@@ -781,6 +806,8 @@ TEST_F(ProgramaXvfb, AFlightReplayedFromTheMenuMovesTheMapAndWindsFaster) {
   const double real = Lejos(x1) - antes;
   Guarda_PPM(x1, raiz_ + "replay_x1.ppm");
   EXPECT_GT(Cerca_Del_Centro(x1, kColorCursor, 20, kCentroReplay), 20) << "the mobile left the middle";
+  // The replay runs the receiver's path, and the status cell shows it receiving.
+  EXPECT_EQ(Pixel(x1, kCeldaX, kCeldaY), kVerdeRecibe) << "the status cell does not show the reception";
   // Fast forward, the last button of the replay's bar.
   ASSERT_TRUE(Xdotool({"mousemove", "--window", w, "107", "555", "click", "1"}));
   const double antes_rapido = Lejos(x20);
