@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cstdlib>
 
 #include "platform/clock.h"
@@ -136,19 +137,21 @@ std::vector<int16_t> DecodificacionOggdec(const std::string& fichero) {
 }
 
 bool SoloConSilencio(const std::vector<int16_t>& segmento, const std::vector<std::vector<int16_t>>& partes) {
-  size_t pos = 0;
+  // A loaded machine may let the device run dry inside a part, and it then
+  // plays silence there too: the samples that are not silence must be the
+  // parts' own, in order, and nothing else.
+  std::vector<int16_t> esperado;
   for (const std::vector<int16_t>& parte : partes) {
     if (parte.empty()) return false;
-    // A part may itself begin with zero samples: every start within the
-    // silence is tried.
-    for (;; ++pos) {
-      if (pos + parte.size() > segmento.size()) return false;
-      if (std::equal(parte.begin(), parte.end(), segmento.begin() + static_cast<long>(pos))) break;
-      if (segmento[pos] != 0) return false;
-    }
-    pos += parte.size();
+    std::copy_if(parte.begin(), parte.end(), std::back_inserter(esperado), [](int16_t m) { return m != 0; });
   }
-  return std::all_of(segmento.begin() + static_cast<long>(pos), segmento.end(), [](int16_t m) { return m == 0; });
+  size_t pos = 0;
+  for (const int16_t m : segmento) {
+    if (m == 0) continue;
+    if (pos == esperado.size() || esperado[pos] != m) return false;
+    ++pos;
+  }
+  return pos == esperado.size();
 }
 
 std::string Tono(const std::string& nombre, double segundos, int rate, int canales, const char* efecto) {

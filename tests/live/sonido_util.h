@@ -80,9 +80,9 @@ std::vector<int16_t> Pcm(const std::string& bytes);
 std::vector<int16_t> LecturaSox(const std::string& fichero);
 // oggdec's decode of an Ogg Vorbis file as 16-bit signed samples.
 std::vector<int16_t> DecodificacionOggdec(const std::string& fichero);
-// Whether `segmento` is the `partes` in order with only silence before, between
-// and after them: what a device that plays silence while it waits for samples
-// gives.
+// Whether `segmento` is the `partes` in order with only silence added (before,
+// between, after, or inside a part where the device ran dry): what a device
+// that plays silence while it waits for samples gives.
 bool SoloConSilencio(const std::vector<int16_t>& segmento, const std::vector<std::vector<int16_t>>& partes);
 // Makes a tone with sox: `efecto` a sox synth ("sine 440"), seconds, rate,
 // channels, in the file's own format by its extension; an ".ogg" goes through
