@@ -3,8 +3,11 @@
 // first scan (every file opened and its calibration fitted, the index written)
 // and a rescan where nothing changed (the index read back, the tree listed,
 // nothing opened, nothing written). The references are the floors of the same
-// walks through the standard library: reading every file whole once, and
-// asking the file system for every file's time. The last two ratios are the
+// walks through the standard library: reading every file whole once (plain,
+// and with each file's time, which a scan must learn to know later whether
+// the file changed), and asking the file system for every file's time. Before
+// timing, the first scan's entries are compared with what the reference read:
+// the same files, each with its time. The last two ratios are the
 // first scan's time over a rescan's: at start-up (a new index object reads the
 // file) and later in the same session (the object that scanned scans again).
 // Then the index file's read alone against reading its bytes, and the
@@ -13,7 +16,11 @@
 // The program keeps its index object until it ends, so the scans' objects are
 // deleted outside the timing.
 //
+// The tree is written under $TMPDIR (else /tmp).
+//
 //   build/release/bench/bench_map_index [--benchmark_repetitions=N]
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -144,18 +151,67 @@ void Ours_ReadIndex(benchmark::State& state) {
   }
 }
 
-void Reference_ReadEveryFile(benchmark::State& state) {
-  std::vector<char> buffer(1 << 16);
-  for (auto _ : state) {
-    size_t bytes = 0;
-    for (const auto& e : fs::recursive_directory_iterator(Mapas())) {
-      if (!e.is_regular_file()) continue;
-      std::ifstream f(e.path(), std::ios::binary);
-      while (f.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || f.gcount() > 0)
-        bytes += static_cast<size_t>(f.gcount());
+// A file the reference read: its path and time in seconds since 1970.
+struct Leido {
+  std::string ruta;
+  int64_t hora = 0;
+  bool operator<(const Leido& o) const { return ruta < o.ruta; }
+  bool operator==(const Leido& o) const { return ruta == o.ruta && hora == o.hora; }
+};
+
+// Every regular file of the tree read whole, and with con_hora its time asked;
+// the count of files read. leidos, when given, gets each file.
+size_t Lee_Cada_Fichero(std::vector<char>& buffer, bool con_hora, std::vector<Leido>* leidos) {
+  size_t ficheros = 0, bytes = 0;
+  for (const auto& e : fs::recursive_directory_iterator(Mapas())) {
+    if (!e.is_regular_file()) continue;
+    Leido l;
+    if (con_hora) {
+      const auto hora = std::chrono::file_clock::to_sys(e.last_write_time());
+      l.hora = std::chrono::duration_cast<std::chrono::seconds>(hora.time_since_epoch()).count();
     }
-    benchmark::DoNotOptimize(bytes);
+    std::ifstream f(e.path(), std::ios::binary);
+    while (f.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || f.gcount() > 0)
+      bytes += static_cast<size_t>(f.gcount());
+    ++ficheros;
+    if (leidos != nullptr) {
+      l.ruta = e.path().string();
+      leidos->push_back(l);
+    }
   }
+  benchmark::DoNotOptimize(bytes);
+  return ficheros;
+}
+
+void Lee_Cada_Fichero_Medido(benchmark::State& state, bool con_hora) {
+  std::vector<char> buffer(1 << 16);
+  for (auto _ : state)
+    if (Lee_Cada_Fichero(buffer, con_hora, nullptr) != kCarpetas * kPorCarpeta) state.SkipWithError("files missed");
+}
+
+void Reference_ReadEveryFile(benchmark::State& state) { Lee_Cada_Fichero_Medido(state, false); }
+void Reference_ReadEveryFileWithTime(benchmark::State& state) { Lee_Cada_Fichero_Medido(state, true); }
+
+// The first scan's entries against the reference's reading: the same files,
+// each with the time the reference found.
+bool Mismas_Salidas() {
+  std::vector<char> buffer(1 << 16);
+  std::vector<Leido> referencia;
+  Lee_Cada_Fichero(buffer, true, &referencia);
+  fs::remove(Indice());
+  TIndiceMapas indice(Indice().c_str());
+  indice.Busca_Mapas_Disco(nullptr, true);
+  std::vector<Leido> nuestros;
+  for (int k = 0; k < indice.Num_Mapas(); ++k) {
+    const TMapa& m = *indice.Mapa(k);
+    nuestros.push_back({m.Nombre().Text(), static_cast<int64_t>(m.fecha_fichero.ToSeconds())});
+  }
+  std::sort(referencia.begin(), referencia.end());
+  std::sort(nuestros.begin(), nuestros.end());
+  const bool iguales = referencia == nuestros;
+  std::printf("first scan against the files read: %zu entries, %zu files, %s\n", nuestros.size(), referencia.size(),
+              iguales ? "the same paths and times" : "DIFFERENT");
+  return iguales;
 }
 
 void Reference_ReadIndexBytes(benchmark::State& state) {
@@ -245,6 +301,7 @@ BENCHMARK(Ours_ChoiceAtAFix)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Reference_BoxesAtAFix)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Ours_FirstScan)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Reference_ReadEveryFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Reference_ReadEveryFileWithTime)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Ours_Rescan)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(Ours_RescanSameSession)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(Reference_StatEveryFile)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -255,9 +312,9 @@ BENCHMARK(Reference_ReadIndexBytes)->Unit(benchmark::kMillisecond)->Iterations(2
 
 int main(int argc, char** argv) {
   // Settings, user files and the tree go to a private folder, never the user's own.
-  char plantilla[] = "/tmp/tarvolin-bench-index-XXXXXX";
-  if (mkdtemp(plantilla) == nullptr) return 1;
-  Carpeta() = std::string(plantilla) + "/";
+  std::string plantilla = (fs::temp_directory_path() / "tarvolin-bench-index-XXXXXX").string();
+  if (mkdtemp(plantilla.data()) == nullptr) return 1;
+  Carpeta() = plantilla + "/";
   setenv("TARVOLIN_CONFIG_DIR", (Carpeta() + "config").c_str(), 1);
   setenv("TARVOLIN_HOME", (Carpeta() + "home").c_str(), 1);
   if (!bench::LoadDatums()) return 1;
@@ -266,8 +323,13 @@ int main(int argc, char** argv) {
   Config().Carpetas_Mapas.Add(DString(Mapas().c_str()));
   Config().Relieves.Set("");
   Escribe_Arbol();
+  if (!Mismas_Salidas()) {
+    fs::remove_all(Carpeta());
+    return 1;
+  }
   const int r = bench::RunWithRatios(argc, argv,
                                      {{"Ours_FirstScan/iterations:3", "Reference_ReadEveryFile/iterations:3"},
+                                      {"Ours_FirstScan/iterations:3", "Reference_ReadEveryFileWithTime/iterations:3"},
                                       {"Ours_Rescan/iterations:5", "Reference_StatEveryFile/iterations:5"},
                                       {"Ours_RescanSameSession/iterations:5", "Reference_StatEveryFile/iterations:5"},
                                       {"Ours_Rescan/iterations:5", "Ours_FirstScan/iterations:3"},

@@ -369,7 +369,7 @@ bool File::Open(const char* path, Access access, Disposition disp, bool append, 
     err_ = ENOENT;
     return false;
   }
-  fd_ = OpenRegularFile(p, flags, mode);
+  fd_ = OpenRegularFile(p, flags, mode, &size_at_open_);
   if (fd_ < 0) {
     err_ = errno;
     return false;
@@ -378,7 +378,7 @@ bool File::Open(const char* path, Access access, Disposition disp, bool append, 
   return true;
 }
 
-int OpenRegularFile(const std::string& os_path, int flags, int mode) {
+int OpenRegularFile(const std::string& os_path, int flags, int mode, int64_t* size) {
   int fd;
   do {
     fd = ::open(os_path.c_str(), flags | O_NONBLOCK, static_cast<mode_t>(mode));
@@ -389,8 +389,10 @@ int OpenRegularFile(const std::string& os_path, int flags, int mode) {
   if (::fstat(fd, &st) != 0) refused = errno;
   else if (S_ISDIR(st.st_mode)) refused = EISDIR;
   else if (!S_ISREG(st.st_mode)) refused = EINVAL;
-  // A regular file is read and written as the caller asked: blocking.
-  if (refused == 0 && (flags & O_NONBLOCK) == 0) {
+  // A regular file is written as the caller asked: blocking. Reading one, the
+  // flag changes nothing (the OS never makes a read of a regular file wait
+  // for data), and a scan that opens thousands of files saves two calls each.
+  if (refused == 0 && (flags & O_NONBLOCK) == 0 && (flags & O_ACCMODE) != O_RDONLY) {
     const int now = ::fcntl(fd, F_GETFL);
     if (now < 0 || ::fcntl(fd, F_SETFL, now & ~O_NONBLOCK) != 0) refused = errno;
   }
@@ -399,6 +401,7 @@ int OpenRegularFile(const std::string& os_path, int flags, int mode) {
     errno = refused;
     return -1;
   }
+  if (size != nullptr) *size = static_cast<int64_t>(st.st_size);
   return fd;
 }
 

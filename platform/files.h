@@ -136,6 +136,10 @@ class File {
   // New position from the start, or -1. whence: 0 start, 1 current, 2 end.
   int64_t Seek(int64_t offset, int whence = 0);
   int64_t Size();
+  // The size the OS gave when the file was opened (the check that it is a
+  // regular file asks for it): a reader that just opened the file needs no
+  // second question.
+  int64_t SizeAtOpen() const { return size_at_open_; }
   bool Sync();
   bool Truncate(int64_t size);
   // False when the OS reports an error on closing (data may be lost).
@@ -146,12 +150,14 @@ class File {
  private:
   int fd_ = -1;
   int err_ = 0;
+  int64_t size_at_open_ = 0;
 };
 
 // open(2) for a path in the OS's encoding that never blocks: anything but a
 // regular file (a FIFO, a device, a socket) is refused with EINVAL, a folder
-// with EISDIR. The descriptor, or -1 with errno set.
-int OpenRegularFile(const std::string& os_path, int flags, int mode = 0);
+// with EISDIR. The descriptor, or -1 with errno set; size, when given, gets
+// the file's size.
+int OpenRegularFile(const std::string& os_path, int flags, int mode = 0, int64_t* size = nullptr);
 
 // The text of an OS error number.
 std::string ErrorText(int err);

@@ -269,7 +269,7 @@ void TIndiceMapas::Lee_Registros(TFicheroQJX& f, const std::shared_ptr<const std
   }
 }
 
-bool TIndiceMapas::Guarda() {
+bool TIndiceMapas::Guarda(bool fechas_listadas) {
   Cambia_Listas();
   TFicheroQJX f;
   if (!f.Abre(fichero_, TFicheroQJX::kWrite | TFicheroQJX::kBinary | TFicheroQJX::kSafeSave)) {
@@ -277,7 +277,7 @@ bool TIndiceMapas::Guarda() {
     return false;
   }
   f.WriteInt(kVersion).WriteInt(mapas_.Count() + dems_.Count());
-  if (!Escribe_Registros(f)) {
+  if (!Escribe_Registros(f, fechas_listadas)) {
     // An index without this map would be read as complete; without any
     // index the next scan rebuilds it.
     f.AbandonSave();
@@ -293,7 +293,7 @@ bool TIndiceMapas::Guarda() {
   return true;
 }
 
-bool TIndiceMapas::Escribe_Registros(TFicheroQJX& f) {
+bool TIndiceMapas::Escribe_Registros(TFicheroQJX& f, bool fechas_listadas) {
   f.WriteInt(mapas_.Count());
   for (int i = 0; i < mapas_.Count(); ++i) {
     TMapa& m = *Mapa(i);
@@ -304,7 +304,7 @@ bool TIndiceMapas::Escribe_Registros(TFicheroQJX& f) {
       error_.Append(" cannot be written");
       return false;
     }
-    m.fecha_fichero = Fecha_Entrada(m.Nombre());
+    if (!fechas_listadas) m.fecha_fichero = Fecha_Entrada(m.Nombre());
     f.WriteTemps(m.fecha_fichero);
   }
   f.WriteInt(dems_.Count());

@@ -132,8 +132,9 @@ class TIndiceMapas {
   const DString& Error() const { return error_; }
   // Writes the file through a temporary file; false when it could not be
   // written. A map whose record cannot be written deletes the index file, so
-  // that the next scan rebuilds it.
-  bool Guarda();
+  // that the next scan rebuilds it. Each entry's time is asked of its file,
+  // unless the maps' times are those a scan just listed (fechas_listadas).
+  bool Guarda(bool fechas_listadas = false);
 
   // ---- Scanning ----
   // Reads the index, decides whether to scan (forced, the read failed, the
@@ -226,7 +227,7 @@ class TIndiceMapas {
   // pixel for it (which a scan fills in), else empty.
   static bool Salta_Registro_Mapa(const std::string& bytes, int64_t& pos, TTextosAceptados& aceptados,
                                   int profundidad, std::string_view& sin_bits, DString& error);
-  bool Escribe_Registros(TFicheroQJX& f);
+  bool Escribe_Registros(TFicheroQJX& f, bool fechas_listadas);
   void Prepara_Imagenes(TRecorrido& r) const;
   void Recorre(const DString& carpeta, int profundidad, bool& cambiado, TRecorrido& r);
   bool Paso_Mapa(const DString& ruta, int64_t hora, bool& cambiado, TRecorrido& r);

@@ -106,7 +106,9 @@ void TIndiceMapas::Busca_Mapas_Disco(TMonitorProc* monitor, bool forzado) {
   Completa_Bits_Pixel(cambiado);
   if (cambiado || Cancelado(monitor)) Cambia_Listas();
   if (Cancelado(monitor)) return;
-  if (cambiado && !Guarda()) LogGlobal(error_.Text());
+  // Every map left carries the time its file was listed with just now (the
+  // time of what was read, if the file changes while the scan runs).
+  if (cambiado && !Guarda(true)) LogGlobal(error_.Text());
   Config().Scan_forMaps_NextTime.Set(false);
   Config().LastTime_Scan_forMaps.Pon_Valor(ahora);
 }

@@ -19,6 +19,8 @@ namespace {
 constexpr int kProyGeografica = kProyLatLon;
 // The format's calibration lines are Point01 to Point30.
 constexpr int kLineasPunto = 30;
+// The largest text block a thread keeps between files.
+constexpr size_t kTextoRetenido = 1 << 20;
 
 DString Texto(std::string_view v) {
   DString t;
@@ -68,7 +70,15 @@ int Datum_Ozi(const DString& nombre) {
 
 bool TMapa::Lee_Ozi(const char* fichero, DString& error) {
   TFicheroQJX f;
-  std::string contenido;
+  // One block for the text of every file this thread reads: a scan reads
+  // thousands, and a fresh block each was a tenth of the scan in the
+  // allocator. A large file's block is not kept.
+  thread_local std::string contenido;
+  struct Suelta {
+    ~Suelta() {
+      if (contenido.capacity() > kTextoRetenido) std::string().swap(contenido);
+    }
+  } suelta;
   if (!f.Abre(fichero, TFicheroQJX::kRead | TFicheroQJX::kBinary | TFicheroQJX::kLegacyText) || !f.ReadAll(contenido)) {
     fichero_imagen.Clear();
     error = f.HasError() ? f.ErrorText() : DString("Map file not found.");
@@ -110,10 +120,14 @@ bool TMapa::Lee_Ozi(const char* fichero, DString& error) {
   // beside the map file.
   DString imagen = linea(3);
   imagen.TrimBlanks();
+  // A bare file name is kept whatever the file system says of it: each way
+  // below ends in the name itself, so it is not asked.
   DString resuelta, error_ruta;
-  if (HasDriveLetter(imagen.Text()) || !Resuelve_Ruta_Imagen(fichero, imagen, resuelta, error_ruta) ||
-      (IsAbsolutePath(imagen.Text()) && !FileExists(resuelta.Text())))
-    imagen = FileNameOf(imagen.Text());
+  const DString solo_nombre = FileNameOf(imagen.Text());
+  if (solo_nombre.Compare(imagen) != 0 &&
+      (HasDriveLetter(imagen.Text()) || !Resuelve_Ruta_Imagen(fichero, imagen, resuelta, error_ruta) ||
+       (IsAbsolutePath(imagen.Text()) && !FileExists(resuelta.Text()))))
+    imagen = solo_nombre;
   fichero_imagen = imagen;
 
   Vector<DString> campos(20, 10);

@@ -254,16 +254,17 @@ bool TFicheroQJX::OpenBackEnd(const char* path, int flags) {
   // kept across opens.
   if (!rbuf_) rbuf_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
   content_offset_ = 0;
-  content_size_ = std::max<int64_t>(0, file_.Size());
+  content_size_ = std::max<int64_t>(0, file_.SizeAtOpen());
   is_member_ = false;
   wrote_non_ascii_ = false;
   return true;
 }
 
-TFicheroQJX::Encoding TFicheroQJX::ContentEncoding() {
+TFicheroQJX::Encoding TFicheroQJX::ContentEncoding() { return EncodingOfContent(Size()); }
+
+TFicheroQJX::Encoding TFicheroQJX::EncodingOfContent(int64_t size) {
   // One pass in pieces of the buffer; a sequence cut at a piece's end is carried
   // to the next piece.
-  const int64_t size = Size();
   // The buffer is used for the pass: a read window in it is given up.
   if (!ServesDecoded()) DropReadWindow();
   char* const buf = rbuf_.get();
@@ -318,19 +319,47 @@ bool TFicheroQJX::ForEachLinePiece(int64_t size, Each&& each) {
 }
 
 bool TFicheroQJX::DecodeLegacyContent() {
-  const Encoding encoding = ContentEncoding();
-  if (HasError()) return false;
-  if (encoding != Encoding::kOther) {
+  Encoding encoding = Encoding::kOther;
+  if (!ReadSmallContent(encoding)) {
+    encoding = EncodingOfContent(content_size_);
+    if (HasError()) return false;
     // A content that fits the buffer is there whole from the pass: it becomes
     // the read window.
-    if (content_size_ > 0 && content_size_ <= static_cast<int64_t>(kBufferSize) &&
+    if (encoding != Encoding::kOther && content_size_ > 0 && content_size_ <= static_cast<int64_t>(kBufferSize) &&
         file_.Seek(content_offset_ + content_size_) >= 0) {
       rcur_ = rbuf_.get();
       rend_ = rcur_ + content_size_;
       fpos_ = content_offset_ + content_size_;
     }
-    return true;
   }
+  return encoding != Encoding::kOther || DecodeWhole();
+}
+
+bool TFicheroQJX::ReadSmallContent(Encoding& encoding) {
+  // A file just opened that fits the buffer (a map calibration, a settings
+  // file) is read with one call of the OS, which leaves the OS position at its
+  // end, and checked in the buffer, which is then its read window.
+  if (is_member_ || fpos_ != 0 || content_size_ <= 0 || content_size_ > static_cast<int64_t>(kBufferSize))
+    return false;
+  const int64_t got = file_.Read(rbuf_.get(), static_cast<size_t>(content_size_));
+  if (got != content_size_) {
+    // The file changed since it was opened: the pass at explicit positions
+    // below says so.
+    if (got > 0) fpos_ = got;
+    return false;
+  }
+  fpos_ = content_size_;
+  const std::string_view all(rbuf_.get(), static_cast<size_t>(content_size_));
+  if (platform::AsciiPrefix(all.data(), all.size()) == all.size()) encoding = Encoding::kAscii;
+  else encoding = platform::IsValidUtf8(all) ? Encoding::kUtf8 : Encoding::kOther;
+  if (encoding != Encoding::kOther) {
+    rcur_ = rbuf_.get();
+    rend_ = rcur_ + content_size_;
+  }
+  return true;
+}
+
+bool TFicheroQJX::DecodeWhole() {
   // Decoded piece by piece into one block reserved for about its size (untouched
   // memory costs nothing until written).
   const DString page = LegacyCodePage();
@@ -495,7 +524,7 @@ bool TFicheroQJX::FillBuffer() {
   if (!file_.IsOpen() || ServesDecoded()) return false;
   if (!wbuf_.empty() && !FlushWrites()) return false;
   size_t want = kBufferSize;
-  if (is_member_) {
+  if (is_member_ || ContentFixedAtOpen()) {
     const int64_t left = content_offset_ + content_size_ - fpos_;
     if (left <= 0) return false;
     want = static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(want)));
@@ -629,7 +658,7 @@ int64_t TFicheroQJX::Tell() {
 }
 
 int64_t TFicheroQJX::Size() {
-  if (is_member_ || ServesDecoded()) return content_size_;
+  if (is_member_ || ServesDecoded() || ContentFixedAtOpen()) return content_size_;
   if (!file_.IsOpen()) return 0;
   const int64_t os = std::max<int64_t>(0, file_.Size());
   return std::max(os, fpos_ + static_cast<int64_t>(wbuf_.size()));

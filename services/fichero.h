@@ -20,6 +20,8 @@
 // once at the open: valid UTF-8 is read as it is (an ASCII file costs one pass
 // over bytes the OS then holds in its cache); other content is decoded whole and
 // served from memory, positions and sizes then counting the decoded bytes.
+// Either way the content is what the file held at the open: bytes appended
+// later are not read.
 // Writing, the text is given in UTF-8; at Close, when a byte above ASCII was
 // written, the file is put in the legacy code page if every character fits. The
 // write observer sees the text as it was given.
@@ -258,7 +260,16 @@ class TFicheroQJX {
   bool OpenBackEnd(const char* path, int flags);
   // Reading with kLegacyText: serves the content decoded when it is not UTF-8.
   bool DecodeLegacyContent();
+  // A small file just opened read whole into the buffer in one call and its
+  // encoding found there; false (nothing decided) when it is no such file.
+  bool ReadSmallContent(Encoding& encoding);
+  // Decodes the whole content from the legacy code page, served from memory.
+  bool DecodeWhole();
+  Encoding EncodingOfContent(int64_t size);
   bool ServesDecoded() const { return !decoded_.empty(); }
+  // A legacy text read is the content checked at the open: its size is known
+  // and its end needs no further read.
+  bool ContentFixedAtOpen() const { return (flags_ & (kLegacyText | kRead)) == (kLegacyText | kRead); }
   // Calls each(piece) with the content [0, size) in pieces of at most the buffer's
   // size that end after a line feed when one lies in it (else after a whole UTF-8
   // character), read past the read window. False when a read failed (an error

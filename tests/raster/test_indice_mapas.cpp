@@ -159,6 +159,32 @@ TEST_F(IndiceMapas, FileTimesWithinAMinuteAreNotReadAgain) {
   }
 }
 
+// A map rewritten while the scan runs, after it was read and before the
+// index is saved, keeps the time it was listed with: the next scan sees the
+// new time and reads it again (the time asked again at the save would have
+// matched the new file and kept the old reading for good).
+TEST_F(IndiceMapas, AMapRewrittenDuringTheScanIsReadAgainByTheNext) {
+  const std::string mapa = raiz_ + "maps/a.imp";
+  const std::string fichero = raiz_ + "indexmap.dat";
+  Escribe(mapa, Definicion(0.1));
+  ASSERT_TRUE(platform::SetFileTime(mapa.c_str(), 1700000000));
+  // The scan's progress is told after each map is read: the file changes then.
+  struct Reescribe : TMonitorProc {
+    std::string ruta;
+    void Advance(int pasos) override {
+      TMonitorProc::Advance(pasos);
+      Escribe(ruta, Definicion(0.05));
+      platform::SetFileTime(ruta.c_str(), 1700000600);
+    }
+  } monitor;
+  monitor.ruta = mapa;
+  TIndiceMapas(fichero.c_str()).Busca_Mapas_Disco(&monitor, true);
+  TIndiceMapas indice(fichero.c_str());
+  indice.Busca_Mapas_Disco(nullptr, true);
+  ASSERT_EQ(indice.Num_Mapas(), 1);
+  EXPECT_NEAR(indice.Mapa(0)->Escala(), 0.05, 0.001);
+}
+
 TEST_F(IndiceMapas, UnforcedScanRunsWhenTheIntervalPassedOrItWasAsked) {
   const std::string fichero = raiz_ + "indexmap.dat";
   Escribe(raiz_ + "maps/a.imp", Definicion(0.1));

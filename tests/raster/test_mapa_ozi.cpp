@@ -3,7 +3,10 @@
 // and the reader's own rules (scale factor, point lines, recalibration in UTM).
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
+#include <filesystem>
 #include <random>
 #include <sstream>
 #include <string>
@@ -289,9 +292,16 @@ TEST_F(MapaOzi, Errores) {
     EXPECT_EQ(maptest::Lee(maptest::Escribe("malo.map", c.texto), error), nullptr);
     EXPECT_NE(error.FindText(c.error), -1) << error.Text();
   }
-  DString error;
-  EXPECT_EQ(maptest::Lee(testenv::ScratchDir() + "ninguno.map", error), nullptr);
-  EXPECT_STREQ(error.Text(), "Map file not found.");
+  // Nothing there, a FIFO (not waited on) and a folder are told alike.
+  const std::string tubo = testenv::ScratchDir() + "tubo.map", carpeta = testenv::ScratchDir() + "carpeta.map";
+  std::filesystem::remove(tubo);
+  ASSERT_EQ(::mkfifo(tubo.c_str(), 0600), 0);
+  std::filesystem::create_directories(carpeta);
+  for (const std::string& ruta : {testenv::ScratchDir() + "ninguno.map", tubo, carpeta}) {
+    DString error;
+    EXPECT_EQ(maptest::Lee(ruta, error), nullptr);
+    EXPECT_STREQ(error.Text(), "Map file not found.") << ruta;
+  }
 }
 
 }  // namespace

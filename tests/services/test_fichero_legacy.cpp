@@ -78,6 +78,8 @@ TEST(FicheroLegacy, ReadsTheContentByTheRuleOnEveryBackend) {
   // UTF-8 all along but one byte at the end: the content is decoded whole, the
   // earlier sequences as the 1252 characters their bytes are.
   std::string late_byte = kLatin + "\r\n" + std::string(70000, 'b') + "\r\n\xE9";
+  const std::string fills = std::string(65534, 'e') + "\r\n";
+  const std::string fills_1252 = "\xE9" + std::string(65533, 'e') + "\r\n";
   std::string long_line(65534, 'c');
   long_line += "\xE9\xC3\xA9\xBA" + std::string(70000, 'd') + "\r\n";
   const struct {
@@ -94,6 +96,13 @@ TEST(FicheroLegacy, ReadsTheContentByTheRuleOnEveryBackend) {
       {"utf-8 across the pieces", straddling, "1252", straddling},
       {"1252 late", late_byte, "1252", Iconv("CP1252", "UTF-8", late_byte)},
       {"1252, a line across the pieces", long_line, "1252", Iconv("CP1252", "UTF-8", long_line)},
+      // A file that fits the read buffer is read whole at the open, one byte
+      // more is not: both ways give the same text.
+      {"empty", "", "1252", ""},
+      {"ascii filling the buffer", fills, "1252", fills},
+      {"ascii a byte over the buffer", fills + "f", "1252", fills + "f"},
+      {"1252 filling the buffer", fills_1252, "1252", Iconv("CP1252", "UTF-8", fills_1252)},
+      {"1252 a byte over the buffer", fills_1252 + "f", "1252", Iconv("CP1252", "UTF-8", fills_1252 + "f")},
   };
   for (const auto& c : cases) {
     testenv::LegacyCodePageFor page(c.code_page);
@@ -115,6 +124,30 @@ TEST(FicheroLegacy, ReadsTheContentByTheRuleOnEveryBackend) {
       for (std::string& l : expected) l = l.substr(0, std::min<size_t>(l.find(" ; "), TFicheroQJX::kDefaultLineMax - 1));
       EXPECT_EQ(read, expected);
       EXPECT_FALSE(f->HasError());
+    }
+  }
+}
+
+// The content is what the file held at the open, small or large, read as it
+// is or decoded: what is appended while it is open is not read.
+TEST(FicheroLegacy, BytesAppendedAfterTheOpenAreNotRead) {
+  const std::string big = std::string(70000, 'g') + "\r\n";
+  for (const std::string& held : {std::string("one\r\ntwo\r\n"), std::string("caf\xE9\r\n"), big}) {
+    for (Reader b : {Reader::kStream, Reader::kHandle}) {
+      SCOPED_TRACE(std::to_string(held.size()) + " bytes, backend " + std::to_string(static_cast<int>(b)));
+      const std::string path = Scratch("legacy_grows.txt");
+      auto f = OpenLegacy(b, held, path);
+      WriteBytes(path, held + "appended\r\n");
+      const std::string expected = held.find('\xE9') != std::string::npos ? "caf\xC3\xA9\r\n" : held;
+      std::string all;
+      ASSERT_TRUE(f->ReadAll(all));
+      EXPECT_EQ(all, expected);
+      EXPECT_EQ(f->Size(), static_cast<int64_t>(expected.size()));
+      EXPECT_TRUE(f->Seek(0));
+      DString line;
+      std::string last;
+      for (f->ReadLine(line); !line.IsEmpty(); f->ReadLine(line)) last = line.Text();
+      EXPECT_NE(last, "appended");
     }
   }
 }
