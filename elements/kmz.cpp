@@ -1,40 +1,31 @@
 #include "elements/kmz.h"
 
-#include <zip.h>
+#include <strings.h>
 
 #include <cstring>
-#include <memory>
 #include <utility>
 
 #include "core/filenames.h"
 #include "elements/lector_xml.h"
+#include "elements/zip_archive.h"
 
 namespace {
 
 // Members larger than this are refused rather than inflated (a zip bomb).
-constexpr zip_uint64_t kMaxKml = 512ull << 20;
+constexpr uint64_t kMaxKml = 512ull << 20;
 
-struct ZipCloser {
-  void operator()(zip_t* z) const { zip_discard(z); }
-};
-struct ZipFileCloser {
-  void operator()(zip_file_t* f) const { zip_fclose(f); }
-};
-
-bool EndsWithKml(const char* name) {
-  const size_t n = std::strlen(name);
-  return n > 4 && strcasecmp(name + n - 4, ".kml") == 0;
+bool EndsWithKml(const std::string& name) {
+  return name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".kml") == 0;
 }
 
 // The index of doc.kml, else of the first ".kml" member; -1 when none.
-zip_int64_t FindKml(zip_t* archive) {
-  const zip_int64_t n = zip_get_num_entries(archive, 0);
-  zip_int64_t first = -1;
-  for (zip_int64_t i = 0; i < n; ++i) {
-    const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(i), 0);
-    if (name == nullptr || !EndsWithKml(name)) continue;
-    if (strcasecmp(name, "doc.kml") == 0) return i;
-    if (first < 0) first = i;
+long FindKml(const ZipArchive& archive) {
+  const auto& members = archive.Members();
+  long first = -1;
+  for (size_t i = 0; i < members.size(); ++i) {
+    if (!EndsWithKml(members[i].name)) continue;
+    if (strcasecmp(members[i].name.c_str(), "doc.kml") == 0) return static_cast<long>(i);
+    if (first < 0) first = static_cast<long>(i);
   }
   return first;
 }
@@ -52,30 +43,39 @@ bool Lee_Con_Lector_GPX_KML(const DString& path, TLectorXML& reader, TItemXML& r
   if (!HasExtension(path.Text(), "kmz")) return reader.Lee_Fichero(path, root, error);
   // The archive is read where it stands and its KML inflated block by block as
   // the XML reader asks: neither is ever held whole.
-  int code = 0;
-  std::unique_ptr<zip_t, ZipCloser> archive(zip_open(path.Text(), ZIP_RDONLY, &code));
-  if (!archive) {
-    error = code == ZIP_ER_NOZIP || code == ZIP_ER_INCONS ? DString("Not a KMZ (zip) file: ") + path
-                                                          : Texto_Error_Fichero(50, path);
-    return false;
+  ZipArchive archive;
+  switch (archive.Open(path)) {
+    case ZipArchive::Apertura::kOk:
+      break;
+    case ZipArchive::Apertura::kNotZip:
+      error = DString("Not a KMZ (zip) file: ") + path;
+      return false;
+    case ZipArchive::Apertura::kUnreadable:
+      error = Texto_Error_Fichero(50, path);
+      return false;
   }
-  const zip_int64_t index = FindKml(archive.get());
-  zip_stat_t stat;
-  if (index < 0 || zip_stat_index(archive.get(), static_cast<zip_uint64_t>(index), 0, &stat) != 0 ||
-      (stat.valid & ZIP_STAT_SIZE) == 0 || stat.size > kMaxKml) {
+  const long index = FindKml(archive);
+  if (index < 0 || archive.Members()[static_cast<size_t>(index)].size > kMaxKml) {
     error = DString("No KML document in ") + path;
     return false;
   }
-  std::unique_ptr<zip_file_t, ZipFileCloser> member(
-      zip_fopen_index(archive.get(), static_cast<zip_uint64_t>(index), 0));
-  if (!member) {
-    error = DString("No KML document in ") + path + ": " + zip_strerror(archive.get());
+  if (!archive.OpenMember(static_cast<size_t>(index))) {
+    error = DString("No KML document in ") + path + ": " + archive.ErrorText();
     return false;
   }
-  const TLectorXML::Origen pull = [&member](char* buf, size_t n) -> long long {
-    return zip_fread(member.get(), buf, n);
-  };
-  if (reader.Lee_Origen(pull, root, error)) return true;
-  if (error == "Read error") error = DString("No KML document in ") + path + ": " + zip_file_strerror(member.get());
+  const TLectorXML::Origen pull = [&archive](char* buf, size_t n) -> long long { return archive.Read(buf, n); };
+  // The document may end before the member does: the rest is read too, so that
+  // a damaged member (its size or CRC-32) is never taken for a good one.
+  if (reader.Lee_Origen(pull, root, error)) {
+    char rest[4096];
+    long long n = 0;
+    while ((n = archive.Read(rest, sizeof rest)) > 0) {
+    }
+    if (n == 0) return true;
+    root.Vacia();
+  }
+  if (error == "Read error" || error.IsEmpty()) {
+    error = DString("No KML document in ") + path + ": " + archive.ErrorText();
+  }
   return false;
 }
