@@ -15,7 +15,12 @@
 //
 // Appending vertices to a coordinate polyline: 100,000 positions appended one
 // by one, against the floor of pushing them onto a std::vector; the vertices
-// are compared before they are timed.
+// are compared before they are timed. Both sides take fresh memory the same
+// way: the vector's allocator asks for the rooms the polyline's block takes
+// (from 1 MB on mapped apart, aligned to a large page and hinted for large
+// pages); the vector keeps its own growth (copying into each larger room),
+// the polyline rounds a room past 1 MB up to whole large pages and grows it
+// by moving its pages. The vector on the plain allocator is timed as well.
 //
 // The nearest point of a clustered line: 100,000 vertices folding back inside
 // a 3 km square, 2,000 random queries within 50 m, against the plain loop over
@@ -29,10 +34,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "bench/ratio_report.h"
+#include "core/element_pool.h"
 #include "elements/ruta.h"
 #include "geodesy/datum.h"
 #include "geodesy/proyeccion.h"
@@ -244,15 +251,45 @@ void PolylineAppend(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(p.size()));
 }
 
-void VectorPushBack(benchmark::State& state) {
+// The rooms of the polyline's block, for the vector.
+template <class T>
+struct SalaPool {
+  using value_type = T;
+  SalaPool() = default;
+  template <class U>
+  explicit SalaPool(const SalaPool<U>&) {}
+  T* allocate(size_t n) {
+    void* p = ElementPool::AllocateRoom(n * sizeof(T));
+    if (p == nullptr) throw std::bad_alloc();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, size_t n) { ElementPool::FreeRoom(p, n * sizeof(T)); }
+  bool operator==(const SalaPool&) const = default;
+};
+
+template <class Vector>
+void PushBack(benchmark::State& state) {
   const std::vector<TPuntoCoord>& p = PosicionesLinea();
+  {
+    Vector v;
+    for (const TPuntoCoord& q : p) v.push_back(q);
+    if (!std::equal(v.begin(), v.end(), p.begin(), p.end(), [](const TPuntoCoord& a, const TPuntoCoord& b) {
+          return a.lat == b.lat && a.lon == b.lon;
+        })) {
+      std::fprintf(stderr, "vector push_back: the vertices differ from the positions\n");
+      std::exit(1);
+    }
+  }
   for (auto _ : state) {
-    std::vector<TPuntoCoord> v;
+    Vector v;
     for (const TPuntoCoord& q : p) v.push_back(q);
     benchmark::DoNotOptimize(v.data());
   }
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(p.size()));
 }
+
+void VectorPushBack(benchmark::State& state) { PushBack<std::vector<TPuntoCoord, SalaPool<TPuntoCoord>>>(state); }
+void VectorPushBackPlainAllocator(benchmark::State& state) { PushBack<std::vector<TPuntoCoord>>(state); }
 
 // A clustered line: 100,000 vertices of a random walk that folds back on
 // itself inside a 3 km square, searched from random places within 50 m.
@@ -388,6 +425,7 @@ BENCHMARK(ClusteredPlainLoop)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ClusteredFirstSearch)->Unit(benchmark::kMillisecond);
 BENCHMARK(PolylineAppend)->Unit(benchmark::kMillisecond);
 BENCHMARK(VectorPushBack)->Unit(benchmark::kMillisecond);
+BENCHMARK(VectorPushBackPlainAllocator)->Unit(benchmark::kMillisecond);
 BENCHMARK(BuildRoute)->Unit(benchmark::kMillisecond);
 BENCHMARK(CopyPositions)->Unit(benchmark::kMillisecond);
 BENCHMARK(Progress)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);

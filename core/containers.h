@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <memory>
 #include <new>
+#include <type_traits>
 
 #include "core/element_pool.h"
 #include "core/fatal.h"
@@ -357,19 +358,24 @@ class VectorQ {
   }
   // AppendNew for a list built by appending: an empty container or a block stays
   // a block, a full one moving to a block twice as large, so appending element
-  // after element allocates a logarithmic number of times.
+  // after element allocates a logarithmic number of times. Past half a large
+  // page the block is made of whole large pages, which the first touch backs
+  // in a few large faults, and grows by moving its pages, not its contents.
+  // Raises 15 when the larger block cannot be had (the elements stay).
   T* AppendNewGrowing() {
-    if ((block_mode_ || Count() == 0) && block_count_ == block_capacity_ && block_capacity_ < kMaxBlockCount) {
-      const int n = static_cast<int>(std::clamp(2LL * block_capacity_, 16LL, static_cast<long long>(kMaxBlockCount)));
-      T* mayor = CheckAllocation(AllocateRaw(n));
-      std::uninitialized_move_n(block_, block_count_, mayor);
-      std::destroy_n(block_, block_count_);
-      FreeRaw(block_, block_capacity_);
-      block_ = mayor;
-      block_capacity_ = n;
-      block_mode_ = true;
-    }
+    if ((block_mode_ || Count() == 0) && block_count_ == block_capacity_ && block_capacity_ < kMaxBlockCount)
+      GrowBlock(GrowingCapacity(block_capacity_));
     return AppendNew();
+  }
+  // The capacity a full growing block of `capacity` moves to.
+  static int GrowingCapacity(int capacity) {
+    long long n = std::clamp(2LL * capacity, 16LL, static_cast<long long>(kMaxBlockCount));
+    const long long bytes = n * static_cast<long long>(sizeof(T));
+    constexpr long long kPage = static_cast<long long>(ElementPool::kLargePage);
+    if (bytes >= static_cast<long long>(ElementPool::kLargeRoom))
+      n = std::min((bytes + kPage - 1) / kPage * kPage / static_cast<long long>(sizeof(T)),
+                   static_cast<long long>(kMaxBlockCount));
+    return static_cast<int>(n);
   }
   // Turns a block into separately allocated copies of its elements in use.
   void UnpackBlock() {
@@ -515,6 +521,22 @@ class VectorQ {
   }
   static void FreeRaw(T* block, int n) {
     if (block != nullptr) ElementPool::FreeRoom(block, sizeof(T) * static_cast<size_t>(n));
+  }
+  // Moves the block (or an empty container) to a block of n > capacity
+  // elements, the elements in use kept; raises 15 when it cannot be had.
+  void GrowBlock(int n) {
+    const size_t bytes = sizeof(T) * static_cast<size_t>(block_capacity_), new_bytes = sizeof(T) * static_cast<size_t>(n);
+    T* mayor = nullptr;
+    if constexpr (std::is_trivially_copyable_v<T>) mayor = static_cast<T*>(ElementPool::ResizeRoom(block_, bytes, new_bytes));
+    if (mayor == nullptr) {
+      mayor = CheckAllocation(AllocateRaw(n));
+      std::uninitialized_move_n(block_, block_count_, mayor);
+      std::destroy_n(block_, block_count_);
+      FreeRaw(block_, block_capacity_);
+    }
+    block_ = mayor;
+    block_capacity_ = n;
+    block_mode_ = true;
   }
   // Destroys the block's elements in use and frees its room.
   void FreeBlock() {

@@ -4,11 +4,11 @@
 #include <mutex>
 #include <new>
 
-#include "platform/memory_status.h"
+#include "platform/large_pages.h"
 
 namespace {
 
-constexpr size_t kLargePage = size_t{2} << 20;
+static_assert(ElementPool::kLargePage == platform::kLargePageBytes);
 // Until a pool holds a large chunk's worth, its chunks are of this size, and
 // those of pools that went are kept (up to kCachedChunks) for the next pools: a
 // list made and dropped again and again (a short recording, a copy of a track)
@@ -82,16 +82,18 @@ void ElementPool::Release() {
 }
 
 void* ElementPool::AllocateRoom(size_t bytes) {
-  if (bytes < kLargeChunk) return ::operator new(bytes, std::nothrow);
-  void* p = ::operator new(bytes, std::align_val_t{kLargePage}, std::nothrow);
-  // Before the first touch, so the first faults already take large pages.
-  platform::HintLargePages(p, bytes);
-  return p;
+  if (bytes < kLargeRoom) return ::operator new(bytes, std::nothrow);
+  return platform::MapLargePages(bytes);
 }
 
 void ElementPool::FreeRoom(void* room, size_t bytes) {
-  if (bytes < kLargeChunk)
+  if (bytes < kLargeRoom)
     ::operator delete(room);
   else
-    ::operator delete(room, std::align_val_t{kLargePage});
+    platform::UnmapLargePages(room, bytes);
+}
+
+void* ElementPool::ResizeRoom(void* room, size_t bytes, size_t new_bytes) {
+  if (room == nullptr || bytes < kLargeRoom || new_bytes < kLargeRoom) return nullptr;
+  return platform::RemapLargePages(room, bytes, new_bytes);
 }

@@ -42,11 +42,21 @@ class ElementPool {
   // Frees every chunk: no element may be left in them.
   void Release();
 
-  // Raw room of `bytes` (null when it cannot be had): from kLargeChunk on aligned
-  // to a large page and hinted for large pages before its first touch. Freed
-  // with FreeRoom and the same size.
+  // Rooms from this size on are mapped apart, aligned to a large page and
+  // hinted for large pages before their first touch.
+  static constexpr size_t kLargeRoom = size_t{1} << 20;
+  // A large page: a growing room past kLargeRoom is best made of whole ones.
+  static constexpr size_t kLargePage = size_t{2} << 20;
+
+  // Raw room of `bytes` (null when it cannot be had). Freed with FreeRoom and
+  // the same size.
   static void* AllocateRoom(size_t bytes);
   static void FreeRoom(void* room, size_t bytes);
+  // A room of `bytes` made `new_bytes` long, the contents that fit kept, when
+  // both sizes are large rooms: its pages move instead of being copied where
+  // the system can. Null otherwise or when it cannot be done, the room then
+  // left as it was (the caller copies into a new room).
+  static void* ResizeRoom(void* room, size_t bytes, size_t new_bytes);
 
  private:
   struct Chunk {

@@ -1,5 +1,6 @@
 #include "geodesy/zona_utm.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "geodesy/puntos.h"
@@ -21,9 +22,15 @@ void Letra_Banda_Latitud(char* zl, double lat) {
   if (!(lat >= -80)) return;  // not a number
   // Eight-degree bands between -80 and 72, closed above and open below but for the
   // southernmost, which takes -80 itself: band i covers (-80 + 8 i, -72 + 8 i]. The
-  // letters skip I and O. Compared directly so that the borders are exact.
+  // letters skip I and O. The quotient finds the band (every point converted asks
+  // for it); the comparisons with its borders keep them exact where the division
+  // rounds across one.
   static constexpr char kBandas[] = "CDEFGHJKLMNPQRSTUVW";
-  int i = 0;
+  const double q = (lat + 72.0) / 8.0;
+  int i = static_cast<int>(q);  // toward zero: the ceiling for q <= 0
+  if (q > i) ++i;
+  i = std::clamp(i, 0, 18);
+  while (i > 0 && !(lat > -72.0 + 8.0 * (i - 1))) --i;
   while (lat > -72.0 + 8.0 * i) ++i;
   zl[1] = kBandas[i];
 }

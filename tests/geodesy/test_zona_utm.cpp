@@ -1,7 +1,10 @@
 // Latitude bands, zone numbers, zone texts and the typed UTM check.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iomanip>
 #include <string>
+#include <vector>
 
 #include "geodesy/puntos.h"
 #include "geodesy/zona_utm.h"
@@ -37,6 +40,27 @@ TEST(ZonaUtm, BandLetterFromLatitude) {
     EXPECT_EQ(LetraLat(-80 + 8 * i + 1e-9), bandas[i]);
     EXPECT_EQ(LetraLat(-72 + 8 * i), bandas[i]);
   }
+}
+
+// The band letter against the plain scan of the borders, beside every border
+// (one step of the double either way) and over a sweep of latitudes.
+TEST(ZonaUtm, BandLetterEqualsTheScanOfTheBordersAtEveryBorder) {
+  const auto escaneo = [](double lat) {
+    if (lat > 84) return 'Z';
+    if (lat > 72) return 'X';
+    if (lat < -80) return 'A';
+    int i = 0;
+    while (lat > -72.0 + 8.0 * i) ++i;
+    return "CDEFGHJKLMNPQRSTUVW"[i];
+  };
+  std::vector<double> lats;
+  for (int i = 0; i <= 20; ++i) {
+    const double borde = -80.0 + 8.0 * i;
+    for (double l : {borde, std::nextafter(borde, -1e9), std::nextafter(borde, 1e9), borde - 1e-12, borde + 1e-12})
+      lats.push_back(l);
+  }
+  for (double l = -90.0; l <= 90.0; l += 0.013) lats.push_back(l);
+  for (double l : lats) EXPECT_EQ(LetraLat(l), escaneo(l)) << std::setprecision(17) << l;
 }
 
 TEST(ZonaUtm, BandLetterFromNorthing) {
