@@ -1,11 +1,12 @@
 // A polyline set of 100,000 styled lines (10 vertices each, one layer: dark
 // red, 3 pixels) drawn on an 800 x 480 UTM map view into an RGB565 frame,
 // against cairo stroking the same lines at the same pixels (RGB16_565 image
-// surface, antialiasing off, width 3). Ours starts from positions whose
-// projected points are cached, as a map redraw does. Prints cairo time / our
-// time (>= 1: ours as fast or faster). Before timing the two pictures are
-// compared (pixels inked by one side alone at most 5 % of those inked): the
-// scene inks the whole frame on both sides, so this shows little.
+// surface, antialiasing off, width 3, round joins and caps as ours paints).
+// Ours starts from positions whose projected points are cached, as a map
+// redraw does. Prints cairo time / our time (>= 1: ours as fast or faster).
+// Before timing the two pictures are compared (see SameInk: at most 5 % of
+// the pixels inked away from the other side's ink): the scene inks the whole
+// frame on both sides, so this shows little.
 #include <benchmark/benchmark.h>
 
 #include <random>
