@@ -13,6 +13,7 @@
 // Prints cairo time / our time (>= 1: ours as fast or faster).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -25,6 +26,7 @@
 #include "services/config.h"
 #include "services/fichero.h"
 #include "vector/capa_polilineas.h"
+#include "vector/dib_vect.h"
 #include "vector/mapa_vectorial_fast.h"
 
 namespace {
@@ -173,7 +175,9 @@ struct Escena : bench::VistaUTM {
   // The runs ours draws of each line of a tile (a view with no 16-bit
   // surface, as the program's: points 10 pixels apart, cut at the screen's
   // edges), so that cairo strokes the same vertices; cairo is charged neither
-  // for the projection nor for the thinning.
+  // for the projection nor for the thinning. A run within one pixel is left
+  // out: our one-pixel pen leaves a line's last pixel out, as the GDI pen
+  // it follows does, so inks nothing there, where cairo's round cap would.
   void Tiradas(const TDibVect& t) {
     const RectI r = vista.GetRect();
     vector2D a, b;

@@ -17,7 +17,9 @@
 // Prints GEOS time / our time (>= 1: ours as fast or faster).
 #include <geos_c.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <vector>
 
