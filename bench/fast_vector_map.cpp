@@ -2,19 +2,20 @@
 // 20 km square in UTM 31; level 0 of 16 x 16 cells, level 1 of 4 x 4 cells
 // with every third vertex, level 2 of one cell with the ends of each line)
 // drawn on an 800 x 480 view at three scales, one level each, with its cells
-// cached, as a redraw does. The reference: cairo stroking the same lines of
-// the same cells, already in pixels (RGB16_565, antialiasing off, width 1).
-// Opening: the file's header and levels and the first reads of the cells.
-// Before timing, ours and cairo's pictures at each scale are compared (the
-// pixels inked by one side alone at most 5 % of those inked); a scale whose
-// pictures differ is skipped. They do differ, by 15-35 %, most of it inked by
-// cairo alone: not traced yet.
+// cached, as a redraw does. The view has no 16-bit surface, as the program's
+// has not, so ours draws each line in the runs that reach the screen with
+// points 10 pixels apart. The reference: cairo stroking those same runs,
+// already in pixels (RGB16_565, antialiasing off, width 1, round joins and
+// caps); cairo is charged neither for the projection nor for the thinning.
+// Before timing, ours and cairo's pictures at each scale are compared (see
+// SameInk; at most kFraccion of the pixels inked away from the other side's
+// ink); when they differ the benchmark times nothing and returns 1.
 // Prints cairo time / our time (>= 1: ours as fast or faster).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -25,12 +26,17 @@
 #include "services/config.h"
 #include "services/fichero.h"
 #include "vector/capa_polilineas.h"
+#include "vector/dib_vect.h"
 #include "vector/mapa_vectorial_fast.h"
 
 namespace {
 
 constexpr int kWidth = 800, kHeight = 480, kLineas = 100000, kPuntos = 10;
 constexpr double kE0 = 376749.547962, kN0 = 4706383.170451, kMitad = 10000.0;
+// At most this part of the pixels inked may lie away from the other side's
+// ink (see SameInk); at the three scales 0, 1 and 2 of 35,000-211,000 do,
+// on the top row, where ours cuts a line at whole pixels.
+constexpr double kFraccion = 0.0001;
 
 struct Linea {
   std::vector<vector2D> puntos;
@@ -142,7 +148,7 @@ Mapa& M() {
 // The view at one of the three scales (pixels per metre), on the map's centre.
 struct Escena : bench::VistaUTM {
   TMapaVectorialFast mapa;
-  std::vector<std::vector<PointI>> pantalla;  // the lines of the cells drawn, in pixels
+  std::vector<std::vector<PointI>> pantalla;  // the runs ours draws, in pixels
 
   explicit Escena(double escala) : bench::VistaUTM(kWidth, kHeight) {
     TPuntoCoord centro;
@@ -157,50 +163,72 @@ struct Escena : bench::VistaUTM {
     if (!mapa.Lee_Borde(M().fichero.c_str(), error, nullptr, nullptr, false))
       std::fprintf(stderr, "%s\n", error.Text());
     mapa.Dibuja_Polilineas(vista, 0);
+    // The cells cached are those of the level drawn.
     for (int i = 0; i < mapa.Num_Niveles(); ++i) {
       TCapaVectorialFast* n = mapa.Nivel(i);
       for (int f = 0; f < n->filas; ++f)
         for (int c = 0; c < n->columnas; ++c)
-          if (TDibVect* t = CeldasMPVF::Busca(n, f, c))
-            for (int k = 0; k < t->Num_Polilineas(); ++k) {
-              const TPolilineaFast& p = t->Polilinea(k);
-              std::vector<PointI> linea;
-              for (int j = 0; j < p.Num_Puntos(); ++j) {
-                vector2D d;
-                vista.WorldToDevice(vector2D(t->Punto(p.primero + j).x, t->Punto(p.primero + j).y), d);
-                linea.push_back(RoundPixel(d));
-              }
-              pantalla.push_back(linea);
-            }
+          if (TDibVect* t = CeldasMPVF::Busca(n, f, c)) Tiradas(*t);
+    }
+  }
+
+  // The runs ours draws of each line of a tile (a view with no 16-bit
+  // surface, as the program's: points 10 pixels apart, cut at the screen's
+  // edges), so that cairo strokes the same vertices; cairo is charged neither
+  // for the projection nor for the thinning. A run within one pixel is left
+  // out: our one-pixel pen leaves a line's last pixel out, as the GDI pen
+  // it follows does, so inks nothing there, where cairo's round cap would.
+  void Tiradas(const TDibVect& t) {
+    const RectI r = vista.GetRect();
+    vector2D a, b;
+    vista.DeviceToWorld(vector2D(r.left, r.top), a);
+    vista.DeviceToWorld(vector2D(r.right, r.bottom), b);
+    const BoxD caja(std::min(a.x, b.x), std::max(a.x, b.x), std::max(a.y, b.y), std::min(a.y, b.y));
+    std::vector<vector2D> q;
+    std::vector<int> fuera, indices;
+    std::vector<TTramoFast> tramos;
+    for (int k = 0; k < t.Num_Polilineas(); ++k) {
+      const TPolilineaFast& p = t.Polilinea(k);
+      if (p.caja.xmax < caja.xmin || p.caja.xmin > caja.xmax || p.caja.ymax < caja.ymin || p.caja.ymin > caja.ymax)
+        continue;
+      q.resize(static_cast<size_t>(p.Num_Puntos()));
+      fuera.resize(q.size());
+      for (int j = 0; j < p.Num_Puntos(); ++j) {
+        const PointF w = t.Punto(p.primero + j);
+        const bool ok = vista.WorldToDeviceFront(vector2D(w.x, w.y), q[j]);
+        fuera[j] = Fuera_Pantalla(q[j], ok, r);
+      }
+      Tramos_Visibles(q, fuera, indices, tramos);
+      for (const TTramoFast& x : tramos) {
+        std::vector<PointI> linea;
+        bool un_pixel = true;
+        for (int j = 0; j < x.cuenta; ++j) {
+          linea.push_back(RoundPixel(q[indices[x.inicio + j]]));
+          un_pixel = un_pixel && linea.back().x == linea[0].x && linea.back().y == linea[0].y;
+        }
+        if (!un_pixel) pantalla.push_back(linea);
+      }
     }
   }
 };
 
-// Set before timing, for each scale: whether ours and cairo's pictures agree;
-// a scale whose pictures differ is skipped with an error.
-std::map<double, bool> g_igual;
-
-// Both pictures at each scale before timing: ours drawn on white against cairo's.
-void SamePictures() {
+// Both pictures at each scale before timing: ours drawn on white against
+// cairo's; false when they differ at any scale.
+bool SamePictures() {
+  bool igual = true;
   for (const double escala : {1.0, 0.16, 0.03}) {
     Escena e(escala);
     e.Borra();
     e.mapa.Dibuja_Polilineas(e.vista, 0);
-    char que[48];
-    std::snprintf(que, sizeof que, "scale %.2f pixels a metre", escala);
+    char que[64];
+    std::snprintf(que, sizeof que, "fast vector map at %.2f pixels a metre", escala);
     const int paso = e.dc.Bitmap().GetRowBytes() / 2;
-    g_igual[escala] = SameInk(que, e.dc.Pixels(), paso, e.pantalla, kWidth, kHeight, 1, 0.05);
+    igual = SameInk(que, e.dc.Pixels(), paso, e.pantalla, kWidth, kHeight, 1, kFraccion) && igual;
   }
-}
-
-bool Comparable(benchmark::State& state, double escala) {
-  if (g_igual[escala]) return true;
-  state.SkipWithError("ours and cairo's pictures differ at this scale (see above)");
-  return false;
+  return igual;
 }
 
 void Ours(benchmark::State& state, double escala) {
-  if (!Comparable(state, escala)) return;
   Escena e(escala);
   int64_t vertices = 0;
   for (const auto& l : e.pantalla) vertices += static_cast<int64_t>(l.size());
@@ -209,7 +237,6 @@ void Ours(benchmark::State& state, double escala) {
 }
 
 void Cairo(benchmark::State& state, double escala) {
-  if (!Comparable(state, escala)) return;
   Escena e(escala);
   StrokeWithCairo(state, e.pantalla, kWidth, kHeight, 1);
 }
@@ -234,7 +261,7 @@ int main(int argc, char** argv) {
   if (!bench::LoadDatums()) return 1;
   Config().Datum.Set(0);
   M();
-  SamePictures();
+  if (!SamePictures()) return 1;
   return bench::RunWithRatios(argc, argv,
                               {{"BM_OursLevel0", "BM_CairoLevel0"},
                                {"BM_OursLevel1", "BM_CairoLevel1"},

@@ -6,9 +6,9 @@
 // reference: cairo's RGB16_565 image surface (antialiasing off) stroking the
 // same screen vertices ours draws (the runs our frame left after clipping and
 // thinning), width 2; cairo is charged neither for the projection nor for
-// the thinning. Before timing, the two pictures are compared: the pixels
-// inked by one side and not the other are printed. Prints the ratios (cairo's
-// time / ours). Three more figures, the stall an edit of a long track costs
+// the thinning. Before timing, the two pictures are compared (see Compara);
+// when they differ nothing is timed and main returns 1. Prints the ratios
+// (cairo's time / ours). Three more figures, the stall an edit of a long track costs
 // (aim: under 16 ms at 1,000,000 points): the first frame after a point is
 // inserted in the middle and after a segment is started there (the edit
 // itself included; the cache follows both without projecting the track
@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/cairo_polilineas.h"
 #include "bench/datum_list.h"
 #include "bench/ratio_report.h"
 #include "bench/vista_utm.h"
@@ -125,10 +126,6 @@ struct LienzoCairo {
     }
     cairo_surface_flush(surface);
   }
-  bool Tinta(int x, int y) const {
-    const auto* fila = cairo_image_surface_get_data(surface) + cairo_image_surface_get_stride(surface) * y;
-    return reinterpret_cast<const std::uint16_t*>(fila)[x] != 0xFFFF;
-  }
 };
 
 void Cairo(benchmark::State& state, double escala) {
@@ -140,8 +137,14 @@ void Cairo(benchmark::State& state, double escala) {
   state.counters["vertices"] = double(vertices);
 }
 
-// The pixels inked by ours and not by cairo, and the other way round.
-void Compara(double escala, const char* nombre) {
+// At most this part of the pixels inked may lie away from the other side's
+// ink (see CountInk): 6 of the 4,000 zoomed out, 2 of the 1,350 zoomed in (3
+// and 0 do); one segment in 100 left out of ours makes 11 and 8.
+constexpr double kFraccionTinta = 0.0015;
+
+// Ours against cairo's picture of the same runs, both on white; false when
+// they differ (see CountInk and InkAgrees).
+bool Compara(double escala, const char* nombre) {
   TVolGPS& t = Track();
   Vista v(escala);
   TPantalla pantalla(v.view);
@@ -149,18 +152,10 @@ void Compara(double escala, const char* nombre) {
   t.Dibuja_Coloreado(0, pantalla, -1, -1, nullptr, true);
   LienzoCairo lienzo;
   lienzo.Dibuja(Tiradas(escala));
-  const std::uint16_t* nuestros = v.dc.Pixels();
-  const int paso = v.dc.Bitmap().GetRowBytes() / 2;
-  long solo_nuestros = 0, solo_cairo = 0, ambos = 0;
-  for (int y = 0; y < kAlto; ++y)
-    for (int x = 0; x < kAncho; ++x) {
-      const bool a = nuestros[static_cast<long>(y) * paso + x] != 0xFFFF, b = lienzo.Tinta(x, y);
-      ambos += a && b;
-      solo_nuestros += a && !b;
-      solo_cairo += b && !a;
-    }
-  std::printf("%s: %ld pixels inked by both, %ld by ours alone, %ld by cairo alone\n", nombre, ambos, solo_nuestros,
-              solo_cairo);
+  const auto* suyos = reinterpret_cast<const std::uint16_t*>(cairo_image_surface_get_data(lienzo.surface));
+  const InkCount c = CountInk(v.dc.Pixels(), v.dc.Bitmap().GetRowBytes() / 2, suyos,
+                              cairo_image_surface_get_stride(lienzo.surface) / 2, kAncho, kAlto);
+  return InkAgrees(nombre, c, kFraccionTinta);
 }
 
 // The first frame after an edit in the middle of the track: a point inserted
@@ -204,8 +199,8 @@ BENCHMARK(TrackDrawSegmentStartedOurs)->Unit(benchmark::kMillisecond)->UseRealTi
 }  // namespace
 
 int main(int argc, char** argv) {
-  Compara(kLejos, "Zoomed out");
-  Compara(kCerca, "Zoomed in");
+  const bool lejos = Compara(kLejos, "Zoomed out"), cerca = Compara(kCerca, "Zoomed in");
+  if (!lejos || !cerca) return 1;
   return bench::RunWithRatios(argc, argv,
                               {{"TrackDrawZoomedOutOurs/real_time", "TrackDrawZoomedOutCairo/real_time"},
                                {"TrackDrawZoomedInOurs/real_time", "TrackDrawZoomedInCairo/real_time"}});

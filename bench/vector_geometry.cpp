@@ -1,21 +1,25 @@
-// Polyline geometry against GEOS's C API on the same plane coordinates (a
-// geographic projection in degrees, so positions are the plane points):
+// Polyline geometry against GEOS's C API on the same plane coordinates:
 //   point in polygon: 1,000,000 random points against a 10,000-vertex star
-//     polygon, ours (Contiene_Punto) against GEOSPreparedContains;
+//     polygon in a geographic projection in degrees (positions are the plane
+//     points), ours (Contiene_Punto) against GEOSPreparedContains;
 //   nearest segment: 100,000 random points among the 100,000 segments of one
-//     line, ours (Busca_Cercano, vertices and segments within a tolerance
-//     that holds the whole line) against GEOSSTRtree_nearest over the
-//     segments (the tree built outside the timing, as ours keeps its
-//     projected points).
+//     line in UTM zone 31 (metres), ours (Busca_Cercano_Plano, vertices and
+//     segments within a tolerance that holds the whole line) against
+//     GEOSSTRtree_nearest over the segments. GEOS is given our projected
+//     points and both sides the projected queries (ours keeps its projected
+//     points and its segment tree, GEOS's tree is built outside the timing).
 // Before timing, every answer is compared (inside or not; the distance to the
-// nearest answer within 1e-12 degree); a pair whose answers differ is skipped.
-// The nearest pair does differ (up to 5e-6 degree): ours measures in metres
-// through the geographic projection and may answer a vertex, GEOS measures
-// plane degrees to a segment; it waits for both sides to be given one plane.
+// nearest answer within 1e-5 m); when any differs the benchmark times nothing
+// and returns 1. Our segment distance takes a point within 1e-5 of a
+// segment's end as on it (a fixed tolerance in plane units): in metres that
+// is 10 micrometres, in degrees a metre (ours then answered a segment up to
+// 5e-6 degree farther than GEOS's), so the nearest pair is compared in metres.
 // Prints GEOS time / our time (>= 1: ours as fast or faster).
 #include <geos_c.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -64,17 +68,45 @@ struct Datos {
   }
 };
 
-// Set before timing: whether each pair's answers agree; a pair that does not
-// is skipped with an error.
-bool g_mismo_dentro = false, g_mismo_cercano = false;
-
 const Datos& D() {
   static const Datos d;
   return d;
 }
 
+// The nearest pair's plane, UTM zone 31 in metres: the line with its
+// projected points made current, and the queries projected the same way.
+struct Plano {
+  TProyeccion utm;
+  TPolilineaVectorial linea;
+  std::vector<vector2D> consultas;
+  Plano() {
+    utm.Crea_Por_Tipo(0);
+    utm.Pon_Zona_Letra(31, 'N');
+    linea.tipo = kPolLinea;
+    for (const vector2D& v : D().linea) linea.Inserta_Punto(Pos(v.x, v.y));
+    linea.Calcula_Caja();
+    linea.Calcula_Proyectados(&utm);
+    for (const vector2D& v : D().cercanos) {
+      vector2D q;
+      utm.Proyecta(Pos(v.x, v.y), q, -1);
+      consultas.push_back(q);
+    }
+  }
+  const std::vector<vector2D>& Puntos() const { return linea.Proyectados(); }
+};
+
+Plano& P() {
+  static Plano* p = new Plano;
+  return *p;
+}
+
+// Ours looks for vertices and segments within 1,000 km (squared): the whole line.
+constexpr double kRadio2 = 1e12;
+constexpr int kBusca = TPolilineaCoords::kBuscaVertices | TPolilineaCoords::kBuscaSegmentos;
+// Our segment distance takes a point within 1e-5 m of a segment's end as on it.
+constexpr double kToleranciaCercano = 1e-5;
+
 void BM_OursPointInPolygon(benchmark::State& state) {
-  if (!g_mismo_dentro) return state.SkipWithError("the answers differ from the other side's (see above)");
   TPolilineaVectorial area;
   area.tipo = kPolArea;
   for (const vector2D& v : D().poligono) area.Inserta_Punto(Pos(v.x, v.y));
@@ -98,7 +130,6 @@ GEOSGeometry* Poligono(GEOSContextHandle_t h) {
 }
 
 void BM_GeosPointInPolygon(benchmark::State& state) {
-  if (!g_mismo_dentro) return state.SkipWithError("the answers differ from the other side's (see above)");
   GEOSContextHandle_t h = GEOS_init_r();
   GEOSGeometry* poligono = Poligono(h);
   const GEOSPreparedGeometry* prep = GEOSPrepare_r(h, poligono);
@@ -118,55 +149,57 @@ void BM_GeosPointInPolygon(benchmark::State& state) {
 BENCHMARK(BM_GeosPointInPolygon)->Unit(benchmark::kMillisecond);
 
 void BM_OursNearestSegment(benchmark::State& state) {
-  if (!g_mismo_cercano) return state.SkipWithError("the answers differ from the other side's (see above)");
-  TPolilineaVectorial linea;
-  linea.tipo = kPolLinea;
-  for (const vector2D& v : D().linea) linea.Inserta_Punto(Pos(v.x, v.y));
-  linea.Calcula_Caja();
-  std::vector<TPuntoCoord> q;
-  for (const vector2D& v : D().cercanos) q.push_back(Pos(v.x, v.y));
-  const int flags = TPolilineaCoords::kBuscaVertices | TPolilineaCoords::kBuscaSegmentos;
+  Plano& p = P();
   int ins = 0, v = 0, s = 0;
-  linea.Busca_Cercano(q[0], ins, v, s, 1e6, nullptr, nullptr, &Geografica(), flags);
+  p.linea.Busca_Cercano_Plano(p.consultas[0], kRadio2, ins, v, s, nullptr, nullptr, &p.utm, kBusca);
   for (auto _ : state) {
     long suma = 0;
-    for (const TPuntoCoord& p : q)
-      if (linea.Busca_Cercano(p, ins, v, s, 1e6, nullptr, nullptr, &Geografica(), flags)) suma += v + s;
+    for (const vector2D& q : p.consultas)
+      if (p.linea.Busca_Cercano_Plano(q, kRadio2, ins, v, s, nullptr, nullptr, &p.utm, kBusca)) suma += v + s;
     benchmark::DoNotOptimize(suma);
   }
 }
 BENCHMARK(BM_OursNearestSegment)->Unit(benchmark::kMillisecond);
 
-void BM_GeosNearestSegment(benchmark::State& state) {
-  if (!g_mismo_cercano) return state.SkipWithError("the answers differ from the other side's (see above)");
+// GEOS's tree of the line's segments, in our projected points.
+struct ArbolGeos {
   GEOSContextHandle_t h = GEOS_init_r();
   GEOSSTRtree* arbol = GEOSSTRtree_create_r(h, 10);
   std::vector<GEOSGeometry*> segmentos;
-  for (int i = 0; i < kSegmentos; ++i) {
-    GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, 2, 2);
-    GEOSCoordSeq_setXY_r(h, s, 0, D().linea[i].x, D().linea[i].y);
-    GEOSCoordSeq_setXY_r(h, s, 1, D().linea[i + 1].x, D().linea[i + 1].y);
-    segmentos.push_back(GEOSGeom_createLineString_r(h, s));
-    GEOSSTRtree_insert_r(h, arbol, segmentos.back(), segmentos.back());
+  ArbolGeos() {
+    const std::vector<vector2D>& x = P().Puntos();
+    for (size_t i = 0; i + 1 < x.size(); ++i) {
+      GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, 2, 2);
+      GEOSCoordSeq_setXY_r(h, s, 0, x[i].x, x[i].y);
+      GEOSCoordSeq_setXY_r(h, s, 1, x[i + 1].x, x[i + 1].y);
+      segmentos.push_back(GEOSGeom_createLineString_r(h, s));
+      GEOSSTRtree_insert_r(h, arbol, segmentos.back(), segmentos.back());
+    }
   }
+  ~ArbolGeos() {
+    GEOSSTRtree_destroy_r(h, arbol);
+    for (GEOSGeometry* g : segmentos) GEOSGeom_destroy_r(h, g);
+    GEOS_finish_r(h);
+  }
+};
+
+void BM_GeosNearestSegment(benchmark::State& state) {
+  ArbolGeos a;
   std::vector<GEOSGeometry*> q;
-  for (const vector2D& v : D().cercanos) q.push_back(GEOSGeom_createPointFromXY_r(h, v.x, v.y));
-  GEOSSTRtree_nearest_r(h, arbol, q[0]);
+  for (const vector2D& v : P().consultas) q.push_back(GEOSGeom_createPointFromXY_r(a.h, v.x, v.y));
+  GEOSSTRtree_nearest_r(a.h, a.arbol, q[0]);
   for (auto _ : state) {
     long suma = 0;
-    for (GEOSGeometry* p : q) suma += reinterpret_cast<intptr_t>(GEOSSTRtree_nearest_r(h, arbol, p)) & 0xFF;
+    for (GEOSGeometry* p : q) suma += reinterpret_cast<intptr_t>(GEOSSTRtree_nearest_r(a.h, a.arbol, p)) & 0xFF;
     benchmark::DoNotOptimize(suma);
   }
-  GEOSSTRtree_destroy_r(h, arbol);
-  for (GEOSGeometry* g : segmentos) GEOSGeom_destroy_r(h, g);
-  for (GEOSGeometry* p : q) GEOSGeom_destroy_r(h, p);
-  GEOS_finish_r(h);
+  for (GEOSGeometry* p : q) GEOSGeom_destroy_r(a.h, p);
 }
 BENCHMARK(BM_GeosNearestSegment)->Unit(benchmark::kMillisecond);
 
-// The distance from q to the segment of the line that starts at vertex i.
-double DistanciaSegmento(const vector2D& q, int i) {
-  const vector2D a = D().linea[static_cast<size_t>(i)], ab = D().linea[static_cast<size_t>(i) + 1] - a;
+// The distance from q to the segment of the line's points x that starts at vertex i.
+double DistanciaSegmento(const std::vector<vector2D>& x, const vector2D& q, int i) {
+  const vector2D a = x[static_cast<size_t>(i)], ab = x[static_cast<size_t>(i) + 1] - a;
   const double l2 = ab.x * ab.x + ab.y * ab.y;
   const double t = l2 > 0 ? std::clamp(((q.x - a.x) * ab.x + (q.y - a.y) * ab.y) / l2, 0.0, 1.0) : 0.0;
   return vector2D::Distance(q, a + ab * t);
@@ -174,8 +207,9 @@ double DistanciaSegmento(const vector2D& q, int i) {
 
 // Both sides' answers before anything is timed: every point's inside or
 // outside, and for every nearest query the distance to the answer (ours a
-// vertex or a segment, GEOS's a segment), which must be the same.
-void SameAnswers() {
+// vertex or a segment, GEOS's a segment), which must be the same; false when
+// any differs.
+bool SameAnswers() {
   GEOSContextHandle_t h = GEOS_init_r();
   TPolilineaVectorial area;
   area.tipo = kPolArea;
@@ -183,7 +217,7 @@ void SameAnswers() {
   area.Calcula_Caja();
   GEOSGeometry* poligono = Poligono(h);
   const GEOSPreparedGeometry* prep = GEOSPrepare_r(h, poligono);
-  g_mismo_dentro = bench::Agree(
+  const bool dentro = bench::Agree(
       "point in polygon (1: the answers differ)", kConsultas, 0.0,
       [&](int i) {
         GEOSGeometry* p = GEOSGeom_createPointFromXY_r(h, D().consultas[i].x, D().consultas[i].y);
@@ -196,47 +230,33 @@ void SameAnswers() {
       });
   GEOSPreparedGeom_destroy_r(h, prep);
   GEOSGeom_destroy_r(h, poligono);
-  TPolilineaVectorial linea;
-  linea.tipo = kPolLinea;
-  for (const vector2D& v : D().linea) linea.Inserta_Punto(Pos(v.x, v.y));
-  linea.Calcula_Caja();
-  GEOSSTRtree* arbol = GEOSSTRtree_create_r(h, 10);
-  std::vector<GEOSGeometry*> segmentos;
-  for (int i = 0; i < kSegmentos; ++i) {
-    GEOSCoordSequence* c = GEOSCoordSeq_create_r(h, 2, 2);
-    GEOSCoordSeq_setXY_r(h, c, 0, D().linea[i].x, D().linea[i].y);
-    GEOSCoordSeq_setXY_r(h, c, 1, D().linea[i + 1].x, D().linea[i + 1].y);
-    segmentos.push_back(GEOSGeom_createLineString_r(h, c));
-    GEOSSTRtree_insert_r(h, arbol, segmentos.back(), segmentos.back());
-  }
-  const int flags = TPolilineaCoords::kBuscaVertices | TPolilineaCoords::kBuscaSegmentos;
-  g_mismo_cercano = bench::Agree(
-      "nearest segment (distance, degrees)", kCercanos, 1e-12,
+  GEOS_finish_r(h);
+  Plano& p = P();
+  const std::vector<vector2D>& x = p.Puntos();
+  ArbolGeos a;
+  const bool cercano = bench::Agree(
+      "nearest segment (distance, metres)", kCercanos, kToleranciaCercano,
       [&](int i) {
-        GEOSGeometry* p = GEOSGeom_createPointFromXY_r(h, D().cercanos[i].x, D().cercanos[i].y);
+        GEOSGeometry* q = GEOSGeom_createPointFromXY_r(a.h, p.consultas[i].x, p.consultas[i].y);
         double d = HUGE_VAL;
-        if (const GEOSGeometry* g = GEOSSTRtree_nearest_r(h, arbol, p)) GEOSDistance_r(h, p, g, &d);
-        GEOSGeom_destroy_r(h, p);
+        if (const GEOSGeometry* g = GEOSSTRtree_nearest_r(a.h, a.arbol, q)) GEOSDistance_r(a.h, q, g, &d);
+        GEOSGeom_destroy_r(a.h, q);
         return d;
       },
       [&](int i) {
+        const vector2D& q = p.consultas[i];
         int ins = 0, v = -1, sg = -1;
-        if (!linea.Busca_Cercano(Pos(D().cercanos[i].x, D().cercanos[i].y), ins, v, sg, 1e6, nullptr, nullptr,
-                                 &Geografica(), flags))
-          return HUGE_VAL;
-        return sg >= 0 ? DistanciaSegmento(D().cercanos[i], sg)
-                       : vector2D::Distance(D().cercanos[i], D().linea[static_cast<size_t>(v)]);
+        if (!p.linea.Busca_Cercano_Plano(q, kRadio2, ins, v, sg, nullptr, nullptr, &p.utm, kBusca)) return HUGE_VAL;
+        return sg >= 0 ? DistanciaSegmento(x, q, sg) : vector2D::Distance(q, x[static_cast<size_t>(v)]);
       });
-  GEOSSTRtree_destroy_r(h, arbol);
-  for (GEOSGeometry* g : segmentos) GEOSGeom_destroy_r(h, g);
-  GEOS_finish_r(h);
+  return dentro && cercano;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (!bench::LoadDatums()) return 1;
-  SameAnswers();
+  if (!SameAnswers()) return 1;
   return bench::RunWithRatios(argc, argv,
                               {{"BM_OursPointInPolygon", "BM_GeosPointInPolygon"},
                                {"BM_OursNearestSegment", "BM_GeosNearestSegment"}});
