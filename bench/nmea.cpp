@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -142,6 +143,32 @@ void BM_NMEA_Latencia(benchmark::State& state) {
 }
 BENCHMARK(BM_NMEA_Latencia)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
+// A decoded fix: its time of day in milliseconds and its position.
+struct Fijo {
+  long ms = -1;
+  double lat = 0, lon = 0;
+};
+
+// Our fixes of the capture bytes: the valid fix after each sentence that completes
+// a position, one per time of day in a row (a cycle's sentences complete it more
+// than once).
+std::vector<Fijo> Nuestros_Fijos() {
+  TConfigPuerto config;
+  TDatosGPSActual fix;
+  TLectorNMEA lector;
+  std::vector<Fijo> v;
+  const int limite = Config().Num_Mensajes_NMEA_Error.Value();
+  lector.Anyade(g_bytes.data(), g_bytes.size());
+  for (int r; (r = lector.Siguiente(fix, config, limite)) >= 0;) {
+    if (r == 0 || !fix.fix_valid || !fix.time_valid) continue;
+    const Fijo f{std::lround(((fix.time.hour * 60 + fix.time.minute) * 60 + fix.time.seconds) * 1000.0),
+                 fix.position.lat, fix.position.lon};
+    if (!v.empty() && v.back().ms == f.ms) v.back() = f;
+    else v.push_back(f);
+  }
+  return v;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -158,6 +185,10 @@ int main(int argc, char** argv) {
   }
   // Log lines of refused sentences would time the log, not the parser.
   Config();
+  if (argc > 1 && std::strcmp(argv[1], "--fixes") == 0) {
+    for (const Fijo& f : Nuestros_Fijos()) std::printf("%ld %.9f %.9f\n", f.ms, f.lat, f.lon);
+    return 0;
+  }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
