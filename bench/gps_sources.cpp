@@ -95,7 +95,7 @@ std::string Ciclo(int f, int k, int64_t inicio, int64_t& ms_dia) {
   const time_t s = static_cast<time_t>(ms / 1000);
   tm u{};
   ::gmtime_r(&s, &u);
-  char hora[16], fecha[8], lat[16], cuerpo[160];
+  char hora[40], fecha[40], lat[16], cuerpo[160];
   std::snprintf(hora, sizeof hora, "%02d%02d%02d.%02d", u.tm_hour, u.tm_min, u.tm_sec,
                 static_cast<int>(ms % 1000 / 10));
   std::snprintf(fecha, sizeof fecha, "%02d%02d%02d", u.tm_mday, u.tm_mon + 1, u.tm_year % 100);

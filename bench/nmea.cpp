@@ -1,7 +1,9 @@
 // Receiver sentences per second: the bytes of a capture file through the links'
 // stream reader into the current fix, as the real-time reading takes them. The reference
 // (gpsdecode on the same bytes) is timed by bench/nmea_gpsdecode.sh, which runs this
-// program and prints the ratio.
+// program and prints the ratio; before timing it compares each capture's fixes,
+// which this program prints with --fixes (time of day in ms, latitude,
+// longitude), with gpsdecode's.
 #include <benchmark/benchmark.h>
 
 #include <pty.h>
@@ -174,7 +176,7 @@ std::vector<Fijo> Nuestros_Fijos() {
 int main(int argc, char** argv) {
   const char* fichero = argc > 1 && argv[1][0] != '-' ? argv[1] : std::getenv("TARVOLIN_BENCH_NMEA");
   if (fichero == nullptr) {
-    std::fprintf(stderr, "usage: bench_nmea FILE (all gpsd captures concatenated; see nmea_gpsdecode.sh)\n");
+    std::fprintf(stderr, "usage: bench_nmea FILE [--fixes] (the NMEA captures concatenated; see nmea_gpsdecode.sh)\n");
     return 2;
   }
   std::ifstream f(fichero, std::ios::binary);
@@ -186,7 +188,7 @@ int main(int argc, char** argv) {
   // Log lines of refused sentences would time the log, not the parser.
   Config();
   if (argc > 1 && std::strcmp(argv[1], "--fixes") == 0) {
-    for (const Fijo& f : Nuestros_Fijos()) std::printf("%ld %.9f %.9f\n", f.ms, f.lat, f.lon);
+    for (const Fijo& fijo : Nuestros_Fijos()) std::printf("%ld %.9f %.9f\n", fijo.ms, fijo.lat, fijo.lon);
     return 0;
   }
   benchmark::Initialize(&argc, argv);

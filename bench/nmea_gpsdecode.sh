@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sentences per second of the NMEA library (bench_nmea) against gpsdecode (Debian
-# gpsd-clients) on the same bytes: every receiver capture of ../shared/testdata/gpsd
+# gpsd-clients) on the same bytes: every NMEA text capture of ../shared/testdata/gpsd
 # without its '#' annotation lines, concatenated and repeated so that gpsdecode runs
 # long enough to time. gpsdecode is timed by its CPU time (user + system) and by
 # the wall clock (it pauses while reading its input, so the wall time is longer).
@@ -111,7 +111,7 @@ ours=$("$build/bench/bench_nmea" "$work/once.nmea" --benchmark_filter=Fijos --be
 
 ref_cpu=$(echo "$lines / $best_cpu" | bc -l)
 ref_wall=$(echo "$lines / $best_wall" | bc -l)
-printf "lines per run: %d (50 x every capture)\n" "$lines"
+printf "lines per run: %d (50 x every NMEA text capture)\n" "$lines"
 printf "gpsdecode: %12.0f sentences/s by CPU time, %12.0f by wall clock\n" "$ref_cpu" "$ref_wall"
 printf "ours:      %12.0f sentences/s\n" "$ours"
 printf "ratio ours / gpsdecode: %.1f (CPU time), %.1f (wall clock)\n" "$(echo "$ours / $ref_cpu" | bc -l)" \
