@@ -248,39 +248,31 @@ void DString::StripAccents() {
 
 namespace {
 
-// Removes the characters of `set` at the start (and at the end when `bothEnds`).
-void TrimSet(char* text, const char* set, bool bothEnds) {
-  if (text == nullptr) return;
+// Removes the characters a and b at the start (and at the end when `bothEnds`);
+// the length left. A text field read from a file is trimmed this way once per
+// field, so the characters are compared directly and the text measured once.
+size_t TrimSet(char* text, char a, char b, bool bothEnds) {
+  if (text == nullptr) return 0;
+  const auto in_set = [a, b](char c) { return c == a || c == b; };
   size_t n = std::strlen(text);
   if (bothEnds)
-    while (n > 0 && std::strchr(set, text[n - 1])) --n;
+    while (n > 0 && in_set(text[n - 1])) --n;
   text[n] = '\0';
   size_t s = 0;
-  while (s < n && std::strchr(set, text[s])) ++s;
+  while (s < n && in_set(text[s])) ++s;
   if (s > 0) std::memmove(text, text + s, n - s + 1);
+  return n - s;
 }
 
 }  // namespace
 
-void DString::Trim() {
-  TrimSet(text_, " ", true);
-  Relength();
-}
+void DString::Trim() { SetLength(static_cast<int>(TrimSet(text_, ' ', ' ', true))); }
 
-void DString::TrimBlanks() {
-  TrimSet(text_, " \t", true);
-  Relength();
-}
+void DString::TrimBlanks() { SetLength(static_cast<int>(TrimSet(text_, ' ', '\t', true))); }
 
-void DString::TrimLeadingBlanks() {
-  TrimSet(text_, " \t", false);
-  Relength();
-}
+void DString::TrimLeadingBlanks() { SetLength(static_cast<int>(TrimSet(text_, ' ', '\t', false))); }
 
-void DString::TrimLineBreaks() {
-  TrimSet(text_, "\r\n", true);
-  Relength();
-}
+void DString::TrimLineBreaks() { SetLength(static_cast<int>(TrimSet(text_, '\r', '\n', true))); }
 
 int DString::UnquoteWith(char open, char close) {
   Trim();
