@@ -120,40 +120,63 @@ struct Par {
 };
 std::vector<Par> g_pares;
 
-// The points our reader program prints for the file (--points).
-std::vector<std::pair<double, double>> Nuestros_Puntos(const std::string& fichero) {
-  std::vector<std::pair<double, double>> v;
-  FILE* p = popen(("'" + g_lector + "' --points '" + fichero + "'").c_str(), "r");
-  if (p == nullptr) return v;
-  char linea[128];
-  double lat, lon;
-  while (std::fgets(linea, sizeof linea, p) != nullptr)
-    if (std::sscanf(linea, "%lf,%lf", &lat, &lon) == 2) v.emplace_back(lat, lon);
-  pclose(p);
-  return v;
-}
+// Our reader program's points of a file (--points), read one by one: the
+// comparison keeps nothing, since every child's peak memory the kernel reports
+// counts this process's own peak (posix_spawn shares its memory until exec).
+class Nuestros_Puntos {
+ public:
+  explicit Nuestros_Puntos(const std::string& fichero) : fichero_(fichero) {}
+  ~Nuestros_Puntos() { Cierra(); }
+  // The next point; false at the end. Again() starts over.
+  bool Siguiente(double& lat, double& lon) {
+    if (p_ == nullptr) p_ = popen(("'" + g_lector + "' --points '" + fichero_ + "'").c_str(), "r");
+    char linea[128];
+    while (p_ != nullptr && std::fgets(linea, sizeof linea, p_) != nullptr)
+      if (std::sscanf(linea, "%lf,%lf", &lat, &lon) == 2) return true;
+    return false;
+  }
+  void Again() { Cierra(); }
+
+ private:
+  void Cierra() {
+    if (p_ != nullptr) pclose(p_);
+    p_ = nullptr;
+  }
+  std::string fichero_;
+  FILE* p_ = nullptr;
+};
 
 enum class Comparado { kIguales, kDistintos, kSinReferencia };
 
 // Our points and gpsbabel's of one case, compared before it is timed.
 Comparado Mismos_Puntos(const Par& par) {
   constexpr double kTolerancia = 6e-7;  // degrees
-  const auto nuestros = Nuestros_Puntos(par.fichero);
-  const int n = static_cast<int>(nuestros.size());
+  Nuestros_Puntos nuestros(par.fichero);
+  int n = 0;             // our points (of the first pass)
+  bool segunda = false;  // gpsbabel's rows went on past ours: its second track
   double peor = 0;
   long distintos = 0;
   const int filas = bench::FilasGpsbabel(
-      "-t -i " + par.formato + " -f '" + par.fichero_babel + "'", [&](int i, const std::vector<std::string>& f) {
-        if (n == 0 || f.size() < 3) {
+      "-t -i " + par.formato + " -f '" + par.fichero_babel + "'", [&](int, const std::vector<std::string>& f) {
+        double lat, lon;
+        bool hay = nuestros.Siguiente(lat, lon);
+        if (!hay && !segunda) {
+          segunda = true;
+          nuestros.Again();
+          hay = nuestros.Siguiente(lat, lon);
+        }
+        if (hay && !segunda) ++n;
+        if (!hay || f.size() < 3) {
           ++distintos;
           return;
         }
-        const auto& q = nuestros[static_cast<size_t>(i % n)];
-        const double d = std::fmax(std::fabs(std::atof(f[1].c_str()) - q.first),
-                                   std::fabs(std::atof(f[2].c_str()) - q.second));
+        const double d =
+            std::fmax(std::fabs(std::atof(f[1].c_str()) - lat), std::fabs(std::atof(f[2].c_str()) - lon));
         peor = std::fmax(peor, d);
         distintos += !(d <= kTolerancia);
       });
+  // Ours may have points gpsbabel had no row for.
+  for (double lat, lon; !segunda && nuestros.Siguiente(lat, lon);) ++n;
   const std::string lee_babel = "gpsbabel -i " + par.formato + " -f '" + par.fichero_babel + "' 2> /dev/null";
   if (filas <= 0 && std::system(lee_babel.c_str()) != 0) {
     std::printf("%s: skipped, gpsbabel refuses the file (%d points ours)\n", par.nombre.c_str(), n);
