@@ -618,24 +618,33 @@ int TokenSplitter::Split(DString& text, const char* separators, int maxTokens, b
   // ends a token (not the first character, not after another separator) counts.
   const CharSet seps(separators);
   int count = 1;
-  for (int i = 0; i < len; ++i) {
-    if (maxTokens > 0 && count >= maxTokens) break;
-    if (!seps.Has(s[i])) continue;
-    s[i] = '\0';
-    if (keepEmpty || (i > 0 && s[i - 1] != '\0')) ++count;
+  if (maxTokens <= 0 || count < maxTokens) {
+    for (int i = 0; i < len; ++i) {
+      if (!seps.Has(s[i])) continue;
+      s[i] = '\0';
+      if (keepEmpty || (i > 0 && s[i - 1] != '\0')) {
+        if (++count == maxTokens) break;
+      }
+    }
   }
   if (count > kInline) heap_ = new char*[static_cast<size_t>(count)];
   char** table = Table();
 
-  // Collect pass; the terminator position counts, so a trailing separator gives an
-  // empty last token when empty tokens are kept.
+  // Collect pass: a token starts after each NUL (after each run of them without
+  // empty tokens), up to the terminator, whose position counts: a trailing
+  // separator gives an empty last token when empty tokens are kept.
   int first = 0;
   if (!keepEmpty)
     while (first < len && s[first] == '\0') ++first;
   table[0] = s + first;
   int n = 1;
-  for (int i = first + 1; i <= len && n < count; ++i)
-    if (s[i - 1] == '\0' && (s[i] != '\0' || keepEmpty)) table[n++] = s + i;
+  for (int i = first; n < count;) {
+    i = static_cast<int>(static_cast<const char*>(std::memchr(s + i, '\0', static_cast<size_t>(len - i) + 1)) - s) + 1;
+    if (!keepEmpty)
+      while (i <= len && s[i] == '\0') ++i;
+    if (i > len) break;
+    table[n++] = s + i;
+  }
   count_ = n;
   return n;
 }
