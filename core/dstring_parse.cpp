@@ -616,11 +616,20 @@ int TokenSplitter::Split(DString& text, const char* separators, int maxTokens, b
 
   // Count pass: separators become NULs. Without empty tokens only a separator that
   // ends a token (not the first character, not after another separator) counts.
+  // A single separator (the common case) is found with memchr.
   const CharSet seps(separators);
+  const bool solo = separators != nullptr && separators[0] != '\0' && separators[1] == '\0';
+  const auto siguiente = [&](int i) {
+    if (solo) {
+      const void* p = std::memchr(s + i, separators[0], static_cast<size_t>(len - i));
+      return p == nullptr ? len : static_cast<int>(static_cast<const char*>(p) - s);
+    }
+    while (i < len && !seps.Has(s[i])) ++i;
+    return i;
+  };
   int count = 1;
   if (maxTokens <= 0 || count < maxTokens) {
-    for (int i = 0; i < len; ++i) {
-      if (!seps.Has(s[i])) continue;
+    for (int i = siguiente(0); i < len; i = siguiente(i + 1)) {
       s[i] = '\0';
       if (keepEmpty || (i > 0 && s[i - 1] != '\0')) {
         if (++count == maxTokens) break;
