@@ -94,6 +94,17 @@ class CairoPicture {
   cairo_t* cr_;
 };
 
+// A white RGB565 surface with an unantialiased context, for a comparison.
+inline cairo_t* WhiteCairo(int ancho, int alto) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB16_565, ancho, alto);
+  cairo_t* cr = cairo_create(surface);
+  cairo_surface_destroy(surface);  // the context holds it
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  return cr;
+}
+
 // What the comparison of two pictures of the same lines on white found: the
 // pixels inked by both, by ours alone, by the reference alone, and those of
 // the last two that are differences (see CountInk).

@@ -8,8 +8,10 @@
 // The files are made in /tmp on first use. Each side runs several times (the
 // machine may be busy) and the ratios of the best times (reference time / our
 // time, so above 1 means faster than the reference) are printed at the end.
-// Before timing, both sides' values (sums of the numbers, text bytes, lines)
-// are compared: they must be equal.
+// Before timing, both sides' values (sums of the numbers, the texts' bytes and a
+// digest of their contents, lines) are compared: they must be equal. A text field
+// of the data file class keeps the separators that follow it (its callers trim
+// what they need); ours trims each text, as they do, the split reference has none.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -68,17 +70,18 @@ struct Leido {
   double sum = 0;
   int64_t isum = 0;
   long texts = 0, lines = 0;
+  uint64_t digest = 0;  // of the texts' contents, when asked for (not timed)
   bool operator==(const Leido&) const = default;
+
+  void Text(const char* t, size_t n, bool with_digest) {
+    texts += static_cast<long>(n);
+    if (!with_digest) return;
+    // FNV-1a over the bytes, each text ended by a NUL.
+    for (size_t i = 0; i <= n; ++i) digest = (digest ^ static_cast<unsigned char>(i < n ? t[i] : 0)) * 1099511628211u;
+  }
 };
 
-// A text's bytes without the blank that ends it: the data file class keeps the
-// separator after a text field, the split reference does not.
-long LengthWithoutBlank(const DString& t) {
-  const long n = t.Length();
-  return n > 0 && t.Text()[n - 1] == ' ' ? n - 1 : n;
-}
-
-Leido OurText(int flags) {
+Leido OurText(int flags, bool with_digest = false) {
   TFicheroQJX f;
   f.Abre(kTextPath, TFicheroQJX::kRead | TFicheroQJX::kText | flags);
   DString id, hemi1, hemi2, unit1, unit2;
@@ -92,13 +95,16 @@ Leido OurText(int flags) {
     f.ReadInt32(fix).ReadInt32(sats).ReadDouble(hdop).ReadDouble(alt).ReadString(unit1);
     f.ReadDouble(geoid).ReadString(unit2);
     r.sum += lat + lon + hdop + alt + geoid + time + fix + sats;
-    for (const DString* t : {&id, &hemi1, &hemi2, &unit1, &unit2}) r.texts += LengthWithoutBlank(*t);
+    for (DString* t : {&id, &hemi1, &hemi2, &unit1, &unit2}) {
+      t->TrimBlanks();
+      r.Text(t->Text(), static_cast<size_t>(t->Length()), with_digest);
+    }
     ++r.lines;
   }
   return r;
 }
 
-Leido ReferenceTextRead() {
+Leido ReferenceTextRead(bool with_digest = false) {
   // The stream reads through a buffer as large as the data file class uses.
   alignas(64) static char buffer[65536];
   std::ifstream in;
@@ -129,7 +135,7 @@ Leido ReferenceTextRead() {
     // The five texts are kept, as the readers above keep theirs.
     const std::string id(fields[0]), h1(fields[3]), h2(fields[5]), u1(fields[10]), u2(fields[12]);
     r.sum += reals[0] + reals[1] + reals[2] + reals[3] + reals[4] + ints[0] + ints[1] + ints[2];
-    for (const std::string* t : {&id, &h1, &h2, &u1, &u2}) r.texts += static_cast<long>(t->size());
+    for (const std::string* t : {&id, &h1, &h2, &u1, &u2}) r.Text(t->data(), t->size(), with_digest);
     ++r.lines;
   }
   return r;
@@ -174,7 +180,7 @@ void Time(benchmark::State& state, Read read) {
 
 void OursText(benchmark::State& state) { Time(state, [] { return OurText(0); }); }
 void OursTextLegacy(benchmark::State& state) { Time(state, [] { return OurText(TFicheroQJX::kLegacyText); }); }
-void ReferenceText(benchmark::State& state) { Time(state, ReferenceTextRead); }
+void ReferenceText(benchmark::State& state) { Time(state, [] { return ReferenceTextRead(); }); }
 void OursBinary(benchmark::State& state) { Time(state, OurBinary); }
 void ReferenceBinary(benchmark::State& state) { Time(state, ReferenceBinaryRead); }
 
@@ -182,10 +188,14 @@ void ReferenceBinary(benchmark::State& state) { Time(state, ReferenceBinaryRead)
 bool SameValues() {
   MakeText();
   MakeBinary();
-  const Leido t = ReferenceTextRead(), b = ReferenceBinaryRead();
-  const bool same = OurText(0) == t && OurText(TFicheroQJX::kLegacyText) == t && OurBinary() == b;
-  std::fprintf(same ? stdout : stderr, "values compared: %ld lines, %ld text bytes, %d binary pairs: %s\n", t.lines,
-               t.texts, kPairs, same ? "equal" : "they differ, not timed");
+  const Leido t = ReferenceTextRead(true), b = ReferenceBinaryRead();
+  const Leido o = OurText(0, true), l = OurText(TFicheroQJX::kLegacyText, true);
+  const bool same = o == t && l == t && OurBinary() == b;
+  std::fprintf(same ? stdout : stderr,
+               "values compared: %ld lines, %ld text bytes (ours %ld, legacy %ld), text digests %s, %d binary "
+               "pairs: %s\n",
+               t.lines, t.texts, o.texts, l.texts, o.digest == t.digest && l.digest == t.digest ? "equal" : "differ",
+               kPairs, same ? "equal" : "they differ, not timed");
   return same;
 }
 

@@ -8,6 +8,11 @@
 // TPV line of that fix is read. Both start at the write that puts the cycle,
 // up to the GGA's last byte, on the line (one write call).
 // Prints median and 99th percentile of each and reference / ours of both.
+// The fixes each side received are compared after both ran (a live feed cannot
+// be played twice the same, so the timed runs' own fixes are compared): at least
+// 95 % of the cycles written must reach each side, and every fix both received
+// (by source and time of day) must have the same position within 1e-7 degree
+// (both parse the same digits of minutes); otherwise the bench returns 1.
 // Needs gpsd and gpspipe on the PATH (or in /usr/sbin), and the datum file:
 // run with TARVOLIN_DATA pointing at <build>/data.
 #include <benchmark/benchmark.h>
@@ -90,7 +95,7 @@ std::string Ciclo(int f, int k, int64_t inicio, int64_t& ms_dia) {
   const time_t s = static_cast<time_t>(ms / 1000);
   tm u{};
   ::gmtime_r(&s, &u);
-  char hora[16], fecha[8], lat[16], cuerpo[160];
+  char hora[40], fecha[40], lat[16], cuerpo[160];
   std::snprintf(hora, sizeof hora, "%02d%02d%02d.%02d", u.tm_hour, u.tm_min, u.tm_sec,
                 static_cast<int>(ms % 1000 / 10));
   std::snprintf(fecha, sizeof fecha, "%02d%02d%02d", u.tm_mday, u.tm_mon + 1, u.tm_year % 100);
@@ -111,7 +116,7 @@ class Escritor {
   // Writes kCalentar + kCiclos cycles of each source; the first kCalentar are
   // not measured (gpsd learns which sentence ends a cycle).
   void Corre() {
-    const int64_t inicio =
+    inicio_ =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
             .count() / 100 * 100;
     auto siguiente = Reloj::now();
@@ -120,13 +125,19 @@ class Escritor {
         siguiente += std::chrono::microseconds(100000 / kFuentes);
         std::this_thread::sleep_until(siguiente);
         int64_t ms = 0;
-        const std::string t = Ciclo(f, k, inicio, ms);
+        const std::string t = Ciclo(f, k, inicio_, ms);
         if (k >= kCalentar) {
           std::lock_guard<std::mutex> l(m_);
           escrito_[{f, ms}] = Reloj::now();
         }
         if (::write(ptys_[f].master, t.data(), t.size()) != static_cast<ssize_t>(t.size())) std::abort();
       }
+  }
+  // The cycle a fix's time of day belongs to (the fixes of two runs are compared
+  // cycle by cycle: each run starts at its own time).
+  int64_t Ciclo_De(int64_t ms) const {
+    constexpr int64_t kDia = 86400 * 1000;
+    return (ms - inicio_ % kDia + kDia) % kDia / 100;
   }
   // Microseconds from the write of (source, time of day) to now; negative when
   // unknown or not measured.
@@ -139,6 +150,7 @@ class Escritor {
 
  private:
   Pty (&ptys_)[kFuentes];
+  std::atomic<int64_t> inicio_{0};  // the first cycle's time, milliseconds since 1970
   std::mutex m_;
   std::map<std::pair<int, int64_t>, Reloj::time_point> escrito_;
 };
@@ -153,6 +165,10 @@ struct Cifras {
   double mediana_us = 0, p99_us = 0;
 };
 std::map<std::string, Cifras> cifras;
+
+// The fixes a side received: (source, cycle) -> (latitude, longitude).
+using Fijos = std::map<std::pair<int, int64_t>, std::pair<double, double>>;
+std::map<std::string, Fijos> fijos_recibidos;
 
 void Publica(benchmark::State& state, const char* nombre, const std::vector<double>& us) {
   const Cifras c{Percentil(us, 0.5), Percentil(us, 0.99)};
@@ -182,6 +198,7 @@ void GpsSourcesOurs(benchmark::State& state) {
     Escritor escritor(ptys);
     std::atomic<bool> fin{false};
     std::vector<double> us;
+    Fijos& fijos = fijos_recibidos["ours"];
     std::thread ui([&] {
       int64_t visto[kFuentes] = {-1, -1, -1};
       while (!fin.load()) {
@@ -195,7 +212,9 @@ void GpsSourcesOurs(benchmark::State& state) {
             if (ms == visto[f] || !a.fix_valid) continue;
             visto[f] = ms;
             const double l = escritor.Latencia(f, ms, ahora);
-            if (l >= 0) us.push_back(l);
+            if (l < 0) continue;
+            us.push_back(l);
+            fijos[{f, escritor.Ciclo_De(ms)}] = {a.position.lat, a.position.lon};
           }
         }
       }
@@ -207,6 +226,13 @@ void GpsSourcesOurs(benchmark::State& state) {
     flota.Para_Fuentes(-1);
     Publica(state, "ours", us);
   }
+}
+
+// The value of "key":number in a JSON line (NAN when absent).
+double Numero_Json(const std::string& linea, const char* clave) {
+  const std::string k = std::string("\"") + clave + "\":";
+  const size_t i = linea.find(k);
+  return i == std::string::npos ? NAN : std::atof(linea.c_str() + i + k.size());
 }
 
 // Runs a program with its output on a pipe; the pid, and the read end.
@@ -264,6 +290,7 @@ void GpsSourcesGpsd(benchmark::State& state) {
     const pid_t cliente = Lanza({"gpspipe", "-w", "127.0.0.1:" + puerto}, &fd);
     Escritor escritor(ptys);
     std::vector<double> us;
+    Fijos& fijos = fijos_recibidos["gpsd"];
     std::map<std::string, int> fuente;
     for (int f = 0; f < kFuentes; ++f) fuente[ptys[f].ruta] = f;
     std::thread lector([&] {
@@ -281,7 +308,9 @@ void GpsSourcesGpsd(benchmark::State& state) {
           const int64_t ms = ((std::stoi(hora.substr(11, 2)) * 60 + std::stoi(hora.substr(14, 2))) * 60) * 1000 +
                              std::llround(std::stod(hora.substr(17, 6)) * 1000.0);
           const double l = escritor.Latencia(it->second, ms, ahora);
-          if (l >= 0) us.push_back(l);
+          if (l < 0) continue;
+          us.push_back(l);
+          fijos[{it->second, escritor.Ciclo_De(ms)}] = {Numero_Json(linea, "lat"), Numero_Json(linea, "lon")};
         }
       }
     });
@@ -300,6 +329,32 @@ void GpsSourcesGpsd(benchmark::State& state) {
 BENCHMARK(GpsSourcesOurs)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(GpsSourcesGpsd)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
 
+// The fixes of both runs compared: enough of the cycles on each side, and the
+// same position wherever both have a fix.
+bool SameFixes() {
+  constexpr double kTolerancia = 1e-7, kParte = 0.95;
+  const Fijos& o = fijos_recibidos["ours"];
+  const Fijos& g = fijos_recibidos["gpsd"];
+  double peor = 0;
+  long comunes = 0;
+  for (const auto& [clave, p] : o) {
+    const auto it = g.find(clave);
+    if (it == g.end()) continue;
+    ++comunes;
+    const double d = std::fmax(std::fabs(p.first - it->second.first), std::fabs(p.second - it->second.second));
+    if (!(d <= peor)) peor = d;
+  }
+  const double escritos = kFuentes * kCiclos;
+  const bool igual = peor <= kTolerancia && static_cast<double>(o.size()) >= kParte * escritos &&
+                     static_cast<double>(g.size()) >= kParte * escritos;
+  std::fprintf(igual ? stdout : stderr,
+               "fixes received of %.0f written: ours %zu, gpsd %zu (at least %.0f %% each), %ld by both; largest "
+               "position difference %.2g degree, tolerance %.0e%s\n",
+               escritos, o.size(), g.size(), 100 * kParte, comunes, peor, kTolerancia,
+               igual ? "" : ": the fixes differ");
+  return igual;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -315,5 +370,11 @@ int main(int argc, char** argv) {
   if (cifras.count("ours") && cifras.count("gpsd") && cifras["ours"].p99_us > 0)
     std::printf("  99th percentile: gpsd %.0f us, ours %.0f us, ratio %.2f\n", cifras["gpsd"].p99_us,
                 cifras["ours"].p99_us, cifras["gpsd"].p99_us / cifras["ours"].p99_us);
+  // Both sides must have run for their fixes to be compared.
+  if (!fijos_recibidos.count("ours") || !fijos_recibidos.count("gpsd")) {
+    std::printf("fixes not compared: only one side ran\n");
+    return r;
+  }
+  if (!SameFixes()) return 1;
   return r;
 }

@@ -1,7 +1,9 @@
 // Receiver sentences per second: the bytes of a capture file through the links'
 // stream reader into the current fix, as the real-time reading takes them. The reference
 // (gpsdecode on the same bytes) is timed by bench/nmea_gpsdecode.sh, which runs this
-// program and prints the ratio.
+// program and prints the ratio; before timing it compares each capture's fixes,
+// which this program prints with --fixes (time of day in ms, latitude,
+// longitude), with gpsdecode's.
 #include <benchmark/benchmark.h>
 
 #include <pty.h>
@@ -12,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -142,12 +145,38 @@ void BM_NMEA_Latencia(benchmark::State& state) {
 }
 BENCHMARK(BM_NMEA_Latencia)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
+// A decoded fix: its time of day in milliseconds and its position.
+struct Fijo {
+  long ms = -1;
+  double lat = 0, lon = 0;
+};
+
+// Our fixes of the capture bytes: the valid fix after each sentence that completes
+// a position, one per time of day in a row (a cycle's sentences complete it more
+// than once).
+std::vector<Fijo> Nuestros_Fijos() {
+  TConfigPuerto config;
+  TDatosGPSActual fix;
+  TLectorNMEA lector;
+  std::vector<Fijo> v;
+  const int limite = Config().Num_Mensajes_NMEA_Error.Value();
+  lector.Anyade(g_bytes.data(), g_bytes.size());
+  for (int r; (r = lector.Siguiente(fix, config, limite)) >= 0;) {
+    if (r == 0 || !fix.fix_valid || !fix.time_valid) continue;
+    const Fijo f{std::lround(((fix.time.hour * 60 + fix.time.minute) * 60 + fix.time.seconds) * 1000.0),
+                 fix.position.lat, fix.position.lon};
+    if (!v.empty() && v.back().ms == f.ms) v.back() = f;
+    else v.push_back(f);
+  }
+  return v;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const char* fichero = argc > 1 && argv[1][0] != '-' ? argv[1] : std::getenv("TARVOLIN_BENCH_NMEA");
   if (fichero == nullptr) {
-    std::fprintf(stderr, "usage: bench_nmea FILE (all gpsd captures concatenated; see nmea_gpsdecode.sh)\n");
+    std::fprintf(stderr, "usage: bench_nmea FILE [--fixes] (the NMEA captures concatenated; see nmea_gpsdecode.sh)\n");
     return 2;
   }
   std::ifstream f(fichero, std::ios::binary);
@@ -158,6 +187,10 @@ int main(int argc, char** argv) {
   }
   // Log lines of refused sentences would time the log, not the parser.
   Config();
+  if (argc > 1 && std::strcmp(argv[1], "--fixes") == 0) {
+    for (const Fijo& fijo : Nuestros_Fijos()) std::printf("%ld %.9f %.9f\n", fijo.ms, fijo.lat, fijo.lon);
+    return 0;
+  }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -1,10 +1,25 @@
 #!/usr/bin/env bash
 # Sentences per second of the NMEA library (bench_nmea) against gpsdecode (Debian
-# gpsd-clients) on the same bytes: every receiver capture of ../shared/testdata/gpsd
+# gpsd-clients) on the same bytes: every NMEA text capture of ../shared/testdata/gpsd
 # without its '#' annotation lines, concatenated and repeated so that gpsdecode runs
 # long enough to time. gpsdecode is timed by its CPU time (user + system) and by
 # the wall clock (it pauses while reading its input, so the wall time is longer).
 # Then both through a pseudo-terminal, and the line-to-fix latency of ours.
+#
+# Before timing, each capture's fixes are compared (bench_nmea --fixes against
+# gpsdecode's TPV reports with a time and a position): a fix of gpsdecode is
+# matched with ours at the same time of day (within 10 ms: the two round the
+# hundredths differently; one fix a time of day in a row on both sides), and
+# every matched position must agree within 1e-7 degree (both parse the same
+# digits of minutes); at least 85 % of gpsdecode's fixes must find ours. The
+# counts are printed per capture. They differ: gpsdecode also reports the GLL
+# fixes between the GGA and RMC of a receiver (the real-time rules take GLL only
+# while no GGA or RMC comes), gives no time to fixes of a capture without a date
+# (GLL alone), and reports a few fixes of two captures (foretrex-201,
+# humminbird-M37) that ours has not (not traced). Captures that are not NMEA text (fewer than 90 % of their lines start
+# with '$': binary records that gpsdecode decodes and our NMEA reader does not
+# take) are left out of the comparison and of the timed bytes, so both sides
+# time the same sentences. When the fixes differ the script exits with 1.
 #
 # Usage: bench/nmea_gpsdecode.sh [build dir with bench_nmea] (default build/bench)
 set -euo pipefail
@@ -17,7 +32,68 @@ command -v gpsdecode > /dev/null || { echo "gpsdecode (gpsd-clients) not install
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-for f in "$captures"/*.log; do grep -av '^#' "$f" || true; done > "$work/once.nmea"
+python3 - "$build/bench/bench_nmea" "$captures" "$work/once.nmea" <<'PY' || exit 1
+import glob, json, os, subprocess, sys
+bench, captures, todo = sys.argv[1], sys.argv[2], sys.argv[3]
+TOL_DEG, TOL_MS, MATCHED = 1e-7, 10, 0.85
+todas = open(todo, "wb")
+n_ref = n_matched = 0
+worst = 0.0
+worst_at = ""
+for path in sorted(glob.glob(captures + "/*.log")):
+    lines = [l for l in open(path, "rb").read().splitlines(True) if not l.startswith(b"#")]
+    name = os.path.basename(path)
+    if sum(l.startswith(b"$") for l in lines) < 0.9 * max(1, len(lines)):
+        print("%-22s not NMEA text: left out" % name)
+        continue
+    data = b"".join(lines)
+    todas.write(data)
+    one = todo + ".one"
+    open(one, "wb").write(data)
+    ours = []
+    for l in subprocess.run([bench, one, "--fixes"], capture_output=True).stdout.decode().split("\n"):
+        a = l.split()
+        if len(a) == 3:
+            ours.append((int(a[0]), float(a[1]), float(a[2])))
+    ref = []
+    for l in subprocess.run(["gpsdecode"], input=data, capture_output=True).stdout.decode(errors="replace").split("\n"):
+        if '"class":"TPV"' not in l:
+            continue
+        j = json.loads(l)
+        t = j.get("time")
+        if t is None or "lat" not in j:
+            continue
+        r = (round(((int(t[11:13]) * 60 + int(t[14:16])) * 60 + float(t[17:-1])) * 1000), j["lat"], j["lon"])
+        if ref and ref[-1][0] == r[0]:
+            ref[-1] = r
+        else:
+            ref.append(r)
+    # In order: each of gpsdecode's fixes against ours at its time, looking no
+    # further than that time (a receiver's clock may go back in a capture).
+    k = matched = 0
+    for t, lat, lon in ref:
+        m = None
+        for i in range(k, len(ours)):
+            if abs(ours[i][0] - t) <= TOL_MS:
+                m = i
+            if m is not None or ours[i][0] > t + TOL_MS:
+                break
+        if m is None:
+            continue
+        k = m + 1
+        matched += 1
+        d = max(abs(ours[m][1] - lat), abs(ours[m][2] - lon))
+        if not d <= worst:
+            worst, worst_at = d, "%s at %d ms" % (name, t)
+    print("%-22s fixes: ours %4d, gpsdecode %4d, %4d of its at the same time as ours" % (name, len(ours), len(ref), matched))
+    n_ref += len(ref)
+    n_matched += matched
+todas.close()
+ok = worst <= TOL_DEG and n_matched >= MATCHED * n_ref
+print("%d of gpsdecode's %d fixes found in ours (at least %.0f %%); largest position difference %.3g degree (%s), tolerance %.0e%s"
+      % (n_matched, n_ref, 100 * MATCHED, worst, worst_at or "-", TOL_DEG, "" if ok else ": the fixes differ, not timed"))
+sys.exit(0 if ok else 1)
+PY
 for _ in $(seq 50); do cat "$work/once.nmea"; done > "$work/all.nmea"
 lines=$(wc -l < "$work/all.nmea")
 
@@ -35,7 +111,7 @@ ours=$("$build/bench/bench_nmea" "$work/once.nmea" --benchmark_filter=Fijos --be
 
 ref_cpu=$(echo "$lines / $best_cpu" | bc -l)
 ref_wall=$(echo "$lines / $best_wall" | bc -l)
-printf "lines per run: %d (50 x every capture)\n" "$lines"
+printf "lines per run: %d (50 x every NMEA text capture)\n" "$lines"
 printf "gpsdecode: %12.0f sentences/s by CPU time, %12.0f by wall clock\n" "$ref_cpu" "$ref_wall"
 printf "ours:      %12.0f sentences/s\n" "$ours"
 printf "ratio ours / gpsdecode: %.1f (CPU time), %.1f (wall clock)\n" "$(echo "$ours / $ref_cpu" | bc -l)" \

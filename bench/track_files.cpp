@@ -3,11 +3,20 @@
 //   GPX, warm (the comparison with gpsbabel, whole processes on both sides, is
 //   bench_track_readers).
 //   Drawing a 100,000-point track on an 800 x 480 map view: milliseconds per frame.
+//   Before timing, the points both readers give are compared with gpsbabel's
+//   reading of the GPX (its tracks written as comma-separated values): the same
+//   count and every position within 6e-7 degree (gpsbabel writes six decimals);
+//   when they differ nothing is timed and the bench fails. The drawing has no
+//   reference here: the track drawing bench draws against cairo.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "bench/gpsbabel_csv.h"
 #include "bench/gpx_sintetico.h"
 #include "bench/vista_utm.h"
 #include "elements/pantalla.h"
@@ -106,11 +115,47 @@ void TrackDraw100k(benchmark::State& state) {
 }
 BENCHMARK(TrackDraw100k)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Both files read by ours against gpsbabel reading the GPX, before timing.
+bool SamePoints() {
+  constexpr double kTolerance = 6e-7;  // degrees
+  std::vector<std::pair<double, double>> babel;
+  const int n = bench::FilasGpsbabel("-t -i gpx -f '" + GpxFile() + "'", [&](int, const std::vector<std::string>& f) {
+    babel.emplace_back(f.size() < 3 ? NAN : std::atof(f[1].c_str()), f.size() < 3 ? NAN : std::atof(f[2].c_str()));
+  });
+  bool same = n > 0;
+  for (const std::string* path : {&TrkFile(), &GpxFile()}) {
+    TVolGPS t(nullptr);
+    DString error;
+    if (path->empty() || !t.Lee_Fichero(path->c_str(), error, nullptr, false)) {
+      std::fprintf(stderr, "%s: not read: %s\n", path->c_str(), error.Text());
+      return false;
+    }
+    double worst = 0;
+    long differ = 0;
+    for (int i = 0; i < n && i < t.Num_Puntos(); ++i) {
+      const TPuntVol* p = t.puntos.At(i);
+      const double d = std::fmax(std::fabs(p->posicion.lat - babel[static_cast<size_t>(i)].first),
+                                 std::fabs(p->posicion.lon - babel[static_cast<size_t>(i)].second));
+      if (!(d <= worst)) worst = d;
+      differ += !(d <= kTolerance);
+    }
+    const bool ok = differ == 0 && t.Num_Puntos() == n;
+    std::fprintf(ok ? stdout : stderr,
+                 "%s: %d points ours, %d gpsbabel's (from the GPX), %ld differ; largest difference %.2g degree, "
+                 "tolerance %.0e%s\n",
+                 std::filesystem::path(*path).filename().c_str(), t.Num_Puntos(), n, differ, worst, kTolerance,
+                 ok ? "" : ": not timed");
+    same = same && ok;
+  }
+  return same;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // The files are made with the datum list in place.
   if (!Datums()) std::fprintf(stderr, "no datum list\n");
+  if (!SamePoints()) return 1;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

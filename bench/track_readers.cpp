@@ -11,9 +11,18 @@
 //   same points as GPX there.
 //   Prints, per case, gpsbabel's CPU time / ours (aim: 3 or more) and our peak
 //   memory / gpsbabel's (aim: 1 or less).
+//   Before timing, each case's track points are compared: our reader program
+//   printing them (--points) against gpsbabel writing the tracks it read as
+//   comma-separated values: the same count and every position within 6e-7
+//   degree (gpsbabel writes six decimals, 5e-7 of rounding). gpsbabel reads an
+//   IGC fix twice when the log has both altitudes (a pressure track and a GPS
+//   track): there its count may be twice ours and its rows are compared with
+//   ours in turn. A case whose points differ is not timed and the bench fails; a
+//   file gpsbabel refuses (exit status not 0) is skipped with the reason printed.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/gpsbabel_csv.h"
 #include "bench/gpx_sintetico.h"
 #include "platform/spawn.h"
 
@@ -110,7 +120,81 @@ struct Par {
 };
 std::vector<Par> g_pares;
 
+// Our reader program's points of a file (--points), read one by one: the
+// comparison keeps nothing, since every child's peak memory the kernel reports
+// counts this process's own peak (posix_spawn shares its memory until exec).
+class Nuestros_Puntos {
+ public:
+  explicit Nuestros_Puntos(const std::string& fichero) : fichero_(fichero) {}
+  ~Nuestros_Puntos() { Cierra(); }
+  // The next point; false at the end. Again() starts over.
+  bool Siguiente(double& lat, double& lon) {
+    if (p_ == nullptr) p_ = popen(("'" + g_lector + "' --points '" + fichero_ + "'").c_str(), "r");
+    char linea[128];
+    while (p_ != nullptr && std::fgets(linea, sizeof linea, p_) != nullptr)
+      if (std::sscanf(linea, "%lf,%lf", &lat, &lon) == 2) return true;
+    return false;
+  }
+  void Again() { Cierra(); }
+
+ private:
+  void Cierra() {
+    if (p_ != nullptr) pclose(p_);
+    p_ = nullptr;
+  }
+  std::string fichero_;
+  FILE* p_ = nullptr;
+};
+
+enum class Comparado { kIguales, kDistintos, kSinReferencia };
+
+// Our points and gpsbabel's of one case, compared before it is timed.
+Comparado Mismos_Puntos(const Par& par) {
+  constexpr double kTolerancia = 6e-7;  // degrees
+  Nuestros_Puntos nuestros(par.fichero);
+  int n = 0;             // our points (of the first pass)
+  bool segunda = false;  // gpsbabel's rows went on past ours: its second track
+  double peor = 0;
+  long distintos = 0;
+  const int filas = bench::FilasGpsbabel(
+      "-t -i " + par.formato + " -f '" + par.fichero_babel + "'", [&](int, const std::vector<std::string>& f) {
+        double lat, lon;
+        bool hay = nuestros.Siguiente(lat, lon);
+        if (!hay && !segunda) {
+          segunda = true;
+          nuestros.Again();
+          hay = nuestros.Siguiente(lat, lon);
+        }
+        if (hay && !segunda) ++n;
+        if (!hay || f.size() < 3) {
+          ++distintos;
+          return;
+        }
+        const double d =
+            std::fmax(std::fabs(std::atof(f[1].c_str()) - lat), std::fabs(std::atof(f[2].c_str()) - lon));
+        peor = std::fmax(peor, d);
+        distintos += !(d <= kTolerancia);
+      });
+  // Ours may have points gpsbabel had no row for.
+  for (double lat, lon; !segunda && nuestros.Siguiente(lat, lon);) ++n;
+  const std::string lee_babel = "gpsbabel -i " + par.formato + " -f '" + par.fichero_babel + "' 2> /dev/null";
+  if (filas <= 0 && std::system(lee_babel.c_str()) != 0) {
+    std::printf("%s: skipped, gpsbabel refuses the file (%d points ours)\n", par.nombre.c_str(), n);
+    return Comparado::kSinReferencia;
+  }
+  const bool igual = n > 0 && distintos == 0 && (filas == n || (par.formato == "igc" && filas == 2 * n));
+  std::fprintf(igual ? stdout : stderr,
+               "%s: %d points ours, %d gpsbabel's, %ld differ; largest difference %.2g degree, tolerance %.0e%s\n",
+               par.nombre.c_str(), n, filas, distintos, peor, kTolerancia, igual ? "" : ": not timed");
+  return igual ? Comparado::kIguales : Comparado::kDistintos;
+}
+
+bool g_distintos = false;
+
 void Registra(const Par& par, int iteraciones) {
+  const Comparado c = Mismos_Puntos(par);
+  g_distintos = g_distintos || c == Comparado::kDistintos;
+  if (c != Comparado::kIguales) return;
   g_pares.push_back(par);
   benchmark::RegisterBenchmark(("Ours/" + par.nombre).c_str(),
                                [par](benchmark::State& s) {
@@ -156,6 +240,7 @@ int main(int argc, char** argv) {
     const std::string p = datos + "/" + f;
     if (fs::exists(p)) Registra({"real:" + f, p, p, formato}, 15);
   }
+  if (g_distintos) return 1;
   benchmark::RunSpecifiedBenchmarks();
   std::printf("\n%-44s %9s %9s %7s %9s %9s %7s\n", "case", "ours_ms", "babel_ms", "speed", "ours_KiB", "babel_KiB",
               "memory");

@@ -248,39 +248,31 @@ void DString::StripAccents() {
 
 namespace {
 
-// Removes the characters of `set` at the start (and at the end when `bothEnds`).
-void TrimSet(char* text, const char* set, bool bothEnds) {
-  if (text == nullptr) return;
+// Removes the characters a and b at the start (and at the end when `bothEnds`);
+// the length left. A text field read from a file is trimmed this way once per
+// field, so the characters are compared directly and the text measured once.
+size_t TrimSet(char* text, char a, char b, bool bothEnds) {
+  if (text == nullptr) return 0;
+  const auto in_set = [a, b](char c) { return c == a || c == b; };
   size_t n = std::strlen(text);
   if (bothEnds)
-    while (n > 0 && std::strchr(set, text[n - 1])) --n;
+    while (n > 0 && in_set(text[n - 1])) --n;
   text[n] = '\0';
   size_t s = 0;
-  while (s < n && std::strchr(set, text[s])) ++s;
+  while (s < n && in_set(text[s])) ++s;
   if (s > 0) std::memmove(text, text + s, n - s + 1);
+  return n - s;
 }
 
 }  // namespace
 
-void DString::Trim() {
-  TrimSet(text_, " ", true);
-  Relength();
-}
+void DString::Trim() { SetLength(static_cast<int>(TrimSet(text_, ' ', ' ', true))); }
 
-void DString::TrimBlanks() {
-  TrimSet(text_, " \t", true);
-  Relength();
-}
+void DString::TrimBlanks() { SetLength(static_cast<int>(TrimSet(text_, ' ', '\t', true))); }
 
-void DString::TrimLeadingBlanks() {
-  TrimSet(text_, " \t", false);
-  Relength();
-}
+void DString::TrimLeadingBlanks() { SetLength(static_cast<int>(TrimSet(text_, ' ', '\t', false))); }
 
-void DString::TrimLineBreaks() {
-  TrimSet(text_, "\r\n", true);
-  Relength();
-}
+void DString::TrimLineBreaks() { SetLength(static_cast<int>(TrimSet(text_, '\r', '\n', true))); }
 
 int DString::UnquoteWith(char open, char close) {
   Trim();
@@ -624,26 +616,44 @@ int TokenSplitter::Split(DString& text, const char* separators, int maxTokens, b
 
   // Count pass: separators become NULs. Without empty tokens only a separator that
   // ends a token (not the first character, not after another separator) counts.
+  // A single separator (the common case) is found with memchr.
   const CharSet seps(separators);
+  const bool solo = separators != nullptr && separators[0] != '\0' && separators[1] == '\0';
+  const auto siguiente = [&](int i) {
+    if (solo) {
+      const void* p = std::memchr(s + i, separators[0], static_cast<size_t>(len - i));
+      return p == nullptr ? len : static_cast<int>(static_cast<const char*>(p) - s);
+    }
+    while (i < len && !seps.Has(s[i])) ++i;
+    return i;
+  };
   int count = 1;
-  for (int i = 0; i < len; ++i) {
-    if (maxTokens > 0 && count >= maxTokens) break;
-    if (!seps.Has(s[i])) continue;
-    s[i] = '\0';
-    if (keepEmpty || (i > 0 && s[i - 1] != '\0')) ++count;
+  if (maxTokens <= 0 || count < maxTokens) {
+    for (int i = siguiente(0); i < len; i = siguiente(i + 1)) {
+      s[i] = '\0';
+      if (keepEmpty || (i > 0 && s[i - 1] != '\0')) {
+        if (++count == maxTokens) break;
+      }
+    }
   }
   if (count > kInline) heap_ = new char*[static_cast<size_t>(count)];
   char** table = Table();
 
-  // Collect pass; the terminator position counts, so a trailing separator gives an
-  // empty last token when empty tokens are kept.
+  // Collect pass: a token starts after each NUL (after each run of them without
+  // empty tokens), up to the terminator, whose position counts: a trailing
+  // separator gives an empty last token when empty tokens are kept.
   int first = 0;
   if (!keepEmpty)
     while (first < len && s[first] == '\0') ++first;
   table[0] = s + first;
   int n = 1;
-  for (int i = first + 1; i <= len && n < count; ++i)
-    if (s[i - 1] == '\0' && (s[i] != '\0' || keepEmpty)) table[n++] = s + i;
+  for (int i = first; n < count;) {
+    i = static_cast<int>(static_cast<const char*>(std::memchr(s + i, '\0', static_cast<size_t>(len - i) + 1)) - s) + 1;
+    if (!keepEmpty)
+      while (i <= len && s[i] == '\0') ++i;
+    if (i > len) break;
+    table[n++] = s + i;
+  }
   count_ = n;
   return n;
 }

@@ -128,22 +128,29 @@ void TPuntVol::Pon_Fila_Extensiones(uint64_t ref) {
   anexos_ = ref;
 }
 
+// A point with neither record nor row already reads the record's defaults: setting
+// one (every line of a file without these values does) need not make the record
+// only for Suelta_Anexos to free it again.
 void TPuntVol::Pon_Velocidad_Aire(float v) {
+  if (anexos_ == 0 && v == TAnexos{}.velocidad_aire) return;
   Anexos().velocidad_aire = v;
   Suelta_Anexos();
 }
 
 void TPuntVol::Pon_Viento_Velocidad(float v) {
+  if (anexos_ == 0 && v == TAnexos{}.viento_velocidad) return;
   Anexos().viento_velocidad = v;
   Suelta_Anexos();
 }
 
 void TPuntVol::Pon_Viento_Direccion(int32_t v) {
+  if (anexos_ == 0 && v == TAnexos{}.viento_direccion) return;
   Anexos().viento_direccion = v;
   Suelta_Anexos();
 }
 
 void TPuntVol::Pon_Temperatura(float v) {
+  if (anexos_ == 0 && v == TAnexos{}.temperatura) return;
   Anexos().temperatura = v;
   Suelta_Anexos();
 }

@@ -189,7 +189,15 @@ TEST(DStringEdit, Trims) {
     EXPECT_STREQ(b.Text(), r.blanks);
     EXPECT_STREQ(c.Text(), r.leading);
     EXPECT_STREQ(d.Text(), r.breaks);
+    // The trims keep the length they leave (no second measure of the text).
+    for (const DString* t : {&a, &b, &c, &d}) EXPECT_EQ(t->Length(), static_cast<int>(std::strlen(t->Text())));
   }
+  // A text shortened through a writable pointer is measured again after a trim.
+  DString raw(" ab  c ");
+  raw.At(4) = '\0';
+  raw.TrimBlanks();
+  EXPECT_STREQ(raw.Text(), "ab");
+  EXPECT_EQ(raw.Length(), 2);
 }
 
 TEST(DStringEdit, QuotesAndBrackets) {

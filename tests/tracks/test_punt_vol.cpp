@@ -246,6 +246,34 @@ TEST_F(PuntVolTest, PlainPointIsCompactAndRareValuesLiveApart) {
   EXPECT_EQ(q.Temperatura(), -1.0f);
 }
 
+// Setting a rare value to its default skips the record on a bare point; a point
+// that has a record (a segment style) or held another value reads the default back
+// all the same.
+TEST_F(PuntVolTest, RareValueDefaultsReadBackWithOrWithoutRecord) {
+  for (int estado = 0; estado < 3; ++estado) {
+    TPuntVol p;
+    if (estado == 1) p.Crea_Tramo()->nombre = "leg";
+    if (estado == 2) {
+      p.Pon_Velocidad_Aire(12.0f);
+      p.Pon_Viento_Velocidad(3.0f);
+      p.Pon_Viento_Direccion(90);
+      p.Pon_Temperatura(21.5f);
+    }
+    p.Pon_Velocidad_Aire(0.0f);
+    p.Pon_Viento_Velocidad(0.0f);
+    p.Pon_Viento_Direccion(0);
+    p.Pon_Temperatura(-1.0f);
+    EXPECT_EQ(p.Velocidad_Aire(), 0.0f) << estado;
+    EXPECT_EQ(p.Viento_Velocidad(), 0.0f) << estado;
+    EXPECT_EQ(p.Viento_Direccion(), 0) << estado;
+    EXPECT_EQ(p.Temperatura(), -1.0f) << estado;
+    EXPECT_EQ(p.Tramo() != nullptr, estado == 1) << estado;
+    p.Pon_Temperatura(-1.0f);
+    p.Pon_Velocidad_Aire(7.0f);
+    EXPECT_EQ(p.Velocidad_Aire(), 7.0f) << estado;
+  }
+}
+
 // The time is one count of milliseconds: calendar times go in and come back alike,
 // the count's arithmetic needs no calendar, and an unset time stays "no time".
 TEST_F(PuntVolTest, TimeIsACountOfMilliseconds) {
