@@ -49,6 +49,7 @@ Tdem::Tdem(TElementoGPS* padre, TMapa* mapa) : TElementoGPS(kTipoDem, padre), ma
 Tdem::~Tdem() { Reinicia(); }
 
 void Tdem::Reinicia() {
+  rapida_ = TRejillaRapida{};
   datos_.reset();
   contenedor_.reset();
   filtro_.reset();
@@ -241,6 +242,7 @@ bool Tdem::Calcula_Caja() {
             proyeccion_.unidad == TProyeccion::kUnidadMetros;
   const double alto = extension_.Alto(), ancho = extension_.Ancho();
   tamanyo_pixel_ = (alto / double(filas_) + ancho / double(columnas_)) * 0.5;
+  Fija_Rapida();
   return true;
 }
 

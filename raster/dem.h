@@ -32,6 +32,7 @@
 #include "geodesy/proyeccion.h"
 #include "geodesy/rect_proy.h"
 #include "graphics/dib.h"
+#include "raster/dem_rapida.h"
 
 class TContenedorRaster;
 class TFiltroDibDem;
@@ -84,8 +85,16 @@ class Tdem : public TElementoGPS {
   bool Lee_Cabecera_DEM(TFicheroQJX& f, DString& error);
 
   // ---- Altitudes ----
-  // The altitude at a position (current datum), or `defecto`.
-  double Altura_Punto(const TPuntoCoord& posicion, double defecto);
+  // The altitude at a position (current datum), or `defecto`. Inline: loops of
+  // queries take the short way without a call.
+  double Altura_Punto(const TPuntoCoord& posicion, double defecto) {
+    double altura;
+    return rapida_.Altura(posicion, defecto, altura) ? altura : Altura_Punto_General(posicion, defecto);
+  }
+  // The same answer without the short way (what it falls back on).
+  double Altura_Punto_General(const TPuntoCoord& posicion, double defecto);
+  // The short way itself (it declines where the general query must answer).
+  const TRejillaRapida& Rapida() const { return rapida_; }
   // Whether the grid (grown by one sample when `borde`) covers the position;
   // with `sin_datos` a no-data sample there answers false.
   bool Tiene_Datos_Punto(const TPuntoCoord& posicion, bool borde, bool sin_datos);
@@ -181,6 +190,9 @@ class Tdem : public TElementoGPS {
   double Altura_Punto_Memoria(const TPuntoCoord& posicion, double defecto) const;
   // Settles how the block in memory is read, once it is complete.
   void Fija_Formato();
+  // Sets the short way of the altitude query from the grid as it now stands
+  // (or none); called whenever the block, its format or the grid box changes.
+  void Fija_Rapida();
   void Calibra_Mapa();
 
   int64_t tamanyo_datos_ = 0;
@@ -217,6 +229,7 @@ class Tdem : public TElementoGPS {
   // The projection is plain degrees: a position's longitude and latitude are
   // its grid coordinates, without the general projection call.
   bool grados_ = false;
+  TRejillaRapida rapida_;
 
   // The last tiles of the container read for samples, most recent first.
   struct TeselaCache {

@@ -80,6 +80,25 @@ void Tdem::Fija_Formato() {
   const bool nativo = Orden_Nativo(little_endian_);
   if (bytes_muestra_ == 2) formato_ = nativo ? TFormato::kEntero16 : TFormato::kEntero16Invertido;
   if (bytes_muestra_ == 4) formato_ = nativo ? TFormato::kReal32 : TFormato::kReal32Invertido;
+  Fija_Rapida();
+}
+
+void Tdem::Fija_Rapida() {
+  rapida_ = TRejillaRapida{};
+  // Far enough from the poles that no latitude beyond them rounds into the grid.
+  constexpr double kLatitudMaxima = 90.0 - 1e-6;
+  if (formato_ != TFormato::kEntero16 || !grados_ || (offset_columna_ | offset_fila_) != 0 || columnas_ < 2 ||
+      filas_ < 2 || proyeccion_.offset.x != 0 || proyeccion_.offset.y != 0 || !(caja_[2] <= kLatitudMaxima) ||
+      !(caja_[3] >= -kLatitudMaxima))
+    return;
+  rapida_.muestras = datos_.get();
+  rapida_.bytes_fila = bytes_fila_;
+  rapida_.origen = TRejillaRapida::TPar{-caja_[0], ydim_ > 0 ? caja_[2] : caja_[3]};
+  rapida_.paso = TRejillaRapida::TPar{xdim_, ydim_};
+  rapida_.limite_x = std::bit_cast<uint64_t>(double(columnas_ - 1));
+  rapida_.limite_y = std::bit_cast<uint64_t>(double(filas_ - 1));
+  rapida_.sin_dato = sin_dato_;
+  rapida_.metros = metros_muestra_;
 }
 
 double Tdem::Muestra(int64_t i, int64_t j, int nivel) {
@@ -218,7 +237,7 @@ double Tdem::Altura_Punto_Memoria(const TPuntoCoord& posicion, double defecto) c
   return Altura_Memoria<Lector>(fx, fy, ix, iy, defecto);
 }
 
-double Tdem::Altura_Punto(const TPuntoCoord& posicion, double defecto) {
+double Tdem::Altura_Punto_General(const TPuntoCoord& posicion, double defecto) {
   switch (formato_) {
     case TFormato::kEntero16: return Altura_Punto_Memoria<TEntero16>(posicion, defecto);
     case TFormato::kEntero16Invertido: return Altura_Punto_Memoria<TEntero16Invertido>(posicion, defecto);

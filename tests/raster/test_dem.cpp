@@ -144,6 +144,96 @@ TEST_F(Dem, AltitudesBetweenCentresAreBilinear) {
   }
 }
 
+// The short way of the altitude query answers what the general query answers,
+// to the bit, and declines where it must: edges, corners, the last row and
+// column, one sample beyond, no-data in each of the four samples, positions
+// that are none, and altitudes at or below the default (which the general
+// step treats as missing). The spacing is a power of two, so the grid places
+// below land exactly where they are written.
+TEST_F(Dem, ShortWayAnswersAsTheGeneralQuery) {
+  constexpr int kCols = 7, kRows = 6, kSin = -9999;
+  std::vector<int> v(kCols * kRows);
+  for (int k = 0; k < kCols * kRows; ++k) v[k] = (k * 37) % 211 - 20;  // some below zero
+  // No-data at (2,1), (5,1), (1,3), (4,4): each a different corner of some cell.
+  for (const auto& [i, j] : std::vector<std::pair<int, int>>{{2, 1}, {5, 1}, {1, 3}, {4, 4}}) v[j * kCols + i] = kSin;
+  Tdem dem(nullptr, nullptr);
+  DString error;
+  ASSERT_TRUE(dem.Lee2(Rejilla("corto", kCols, kRows, 10.0, 47.0, 0.25, v).c_str(), error, true, nullptr))
+      << error.Text();
+  struct Caso {
+    double fx, fy;
+    bool corto;  // the short way answers
+  };
+  const double casi = 1 - 1e-12;
+  const std::vector<Caso> casos = {
+      {0, 0, true},                       // first corner
+      {kCols - 1, 0, false},              // last column: the general query clamps
+      {0, kRows - 1, false},              // last row
+      {kCols - 1, kRows - 1, false},      // last corner
+      {kCols - 2 + casi, 2.5, true},      // just before the last column
+      {0.5, kRows - 2 + casi, true},      // just before the last row
+      {-1e-12, 2.5, false},               // just outside, the general query clamps
+      {2.5, -0.5, false},                 // half a sample above
+      {-1, -1, false},                    // one sample beyond the corner
+      {kCols + 0.5, 2.5, false},          // beyond
+      {1.5, 0.5, false},                  // (2,1) lower right of the cell
+      {2.5, 0.5, false},                  // (2,1) lower left
+      {1.5, 1.5, false},                  // (2,1) upper right
+      {2.5, 1.5, false},                  // (2,1) upper left
+      {3.5, 1.5, true},                   // beside them, all valid
+      {4.5, 4.5, false},                  // (4,4) upper left
+      {0.25, 3.75, false},                // (1,3) upper right
+      {5.5, 0.5, false},                  // (5,1) lower left
+      {3.0, 2.5, true},                   // on a column of samples
+      {0.3, 0.7, true},                   // near the first corner, 1 - fx rounds
+  };
+  for (const double defecto : {-9999.0, -1.0, 60.0}) {
+    for (const Caso& k : casos) {
+      SCOPED_TRACE(testing::Message() << k.fx << " " << k.fy << " default " << defecto);
+      const TPuntoCoord p = En(dem, k.fx, k.fy);
+      double corto = 0;
+      ASSERT_EQ(dem.Rapida().Altura(p, defecto, corto), k.corto);
+      const double general = dem.Altura_Punto_General(p, defecto);
+      if (k.corto) EXPECT_EQ(corto, general);
+      EXPECT_EQ(dem.Altura_Punto(p, defecto), general);
+    }
+  }
+  // Positions that are none, and a dense sweep over the grid and a sample beyond.
+  std::vector<TPuntoCoord> otras(3);
+  otras[0].lon = std::nan(""), otras[0].lat = 46.6;
+  otras[1].lon = 10.3, otras[1].lat = std::nan("");
+  otras[2].lon = HUGE_VAL, otras[2].lat = 46.6;
+  int cortos = 0;
+  for (int k = 0; k < 4000; ++k) {
+    const double fx = -1.5 + (kCols + 2.0) * std::fmod(k * 0.618033988749895, 1.0);
+    const double fy = -1.5 + (kRows + 2.0) * std::fmod(k * 0.754877666246693, 1.0);
+    otras.push_back(En(dem, fx, fy));
+  }
+  for (const TPuntoCoord& p : otras) {
+    for (const double defecto : {-9999.0, 60.0}) {
+      double corto = 0;
+      const double general = dem.Altura_Punto_General(p, defecto);
+      if (dem.Rapida().Altura(p, defecto, corto)) {
+        ++cortos;
+        ASSERT_EQ(corto, general) << p.lon << " " << p.lat;
+      }
+      ASSERT_EQ(dem.Altura_Punto(p, defecto), general) << p.lon << " " << p.lat;
+    }
+  }
+  EXPECT_GT(cortos, 1000);
+  // A latitude beyond the pole never lands in a grid with a short way; a
+  // grid in metres has none.
+  TPuntoCoord polo;
+  polo.lon = 10.3, polo.lat = 91;
+  double h = 0;
+  EXPECT_FALSE(dem.Rapida().Altura(polo, -9999, h));
+  Tdem utm(nullptr, nullptr);
+  ASSERT_TRUE(utm.Lee2(Rejilla("corto_utm", kCols, kRows, 500000, 5200000, 90, v, kPrjUtm).c_str(), error, true,
+                       nullptr))
+      << error.Text();
+  EXPECT_FALSE(utm.Rapida().Altura(Desde_Proyectado(utm, 500100, 5199900), -9999, h));
+}
+
 // A grid and the same grid in the other byte order (the second written here
 // for 32-bit floats) give the very same altitude everywhere, edges and one
 // sample beyond them included: each byte order has its own sample reader.
