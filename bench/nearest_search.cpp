@@ -16,8 +16,8 @@
 // against the loop that checks each polyline's box in turn and searches the
 // polylines whose box holds the position. Every answer (polyline, vertex,
 // segment, insertion point) is compared before timing. Searched warm (the tree
-// of boxes built), and as the five searches after a change of the list (the
-// first ones scan the boxes, then the tree is built).
+// of boxes built), and as the 5 or 100 searches after a change of the list
+// (the first twenty scan the boxes, then the tree is built).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -336,8 +336,8 @@ void SetBoxLoop(benchmark::State& state) {
 }
 
 // One iteration: the last polyline leaves the list and comes back (clock
-// stopped), then five searches.
-void SetFiveAfterChange(benchmark::State& state) {
+// stopped), then range(0) searches.
+void SetAfterChange(benchmark::State& state) {
   Conjunto& c = DatosConjunto();
   int k = 0;
   for (auto _ : state) {
@@ -346,18 +346,18 @@ void SetFiveAfterChange(benchmark::State& state) {
     c.cjto.Quita_Hijo(p);
     c.cjto.Anyade_Soltado(p);
     state.ResumeTiming();
-    for (int r = 0; r < 5; ++r) {
+    for (int r = 0; r < state.range(0); ++r) {
       benchmark::DoNotOptimize(NuestraPolilinea(c, k));
       if (++k == kConsultas) k = 0;
     }
   }
 }
 
-void SetFiveBoxLoops(benchmark::State& state) {
+void SetBoxLoops(benchmark::State& state) {
   Conjunto& c = DatosConjunto();
   int k = 0;
   for (auto _ : state) {
-    for (int r = 0; r < 5; ++r) {
+    for (int r = 0; r < state.range(0); ++r) {
       benchmark::DoNotOptimize(BucleCajas(c, k));
       if (++k == kConsultas) k = 0;
     }
@@ -373,8 +373,8 @@ BENCHMARK(ClusteredFirstSearchFreshLine)->Unit(benchmark::kMillisecond);
 BENCHMARK(ClusteredFirstPlainLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(SetNearest)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SetBoxLoop)->Unit(benchmark::kMicrosecond);
-BENCHMARK(SetFiveAfterChange)->Unit(benchmark::kMicrosecond);
-BENCHMARK(SetFiveBoxLoops)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SetAfterChange)->Arg(5)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SetBoxLoops)->Arg(5)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -385,5 +385,6 @@ int main(int argc, char** argv) {
                                {"ClusteredFirstSearch", "ClusteredFirstPlainLoop"},
                                {"ClusteredFirstSearchFreshLine", "ClusteredFirstPlainLoop"},
                                {"SetNearest", "SetBoxLoop"},
-                               {"SetFiveAfterChange", "SetFiveBoxLoops"}});
+                               {"SetAfterChange/5", "SetBoxLoops/5"},
+                               {"SetAfterChange/100", "SetBoxLoops/100"}});
 }

@@ -115,10 +115,10 @@ class TCjtoPolilineasCoords : public TElementoGPS {
   TCapasPolilineas niveles_;
   TProyeccion proyeccion_;
   std::unique_ptr<TTablaAtributos> tabla_;
-  // The polylines' boxes (item: index). Built by a search once a few searches
-  // since the list changed have scanned every box, so that a list searched
-  // once costs no more than the scan; a box that changed since (stamped after
-  // sello_arbol_) is widened in it.
+  // The polylines' boxes (item: index). Built by a search once the searches
+  // since the list changed have scanned every box about as often as a build
+  // costs; a box that changed since (stamped after sello_arbol_) is widened
+  // in it.
   BoxTree arbol_;
   bool arbol_valido_ = false;
   int busquedas_sin_arbol_ = 0;

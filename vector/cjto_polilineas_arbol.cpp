@@ -11,10 +11,12 @@
 
 namespace {
 
-// Searches that scan every box before the tree is built: a build costs a few
-// scans (it sorts the boxes along a curve), so a set searched once or twice
-// after a change never pays for it.
-constexpr int kBusquedasAntesDelArbol = 4;
+// Searches that scan every box before the tree is built. A build costs about
+// as much as twenty scans (it sorts the boxes along a curve): scanning that
+// long first, a set searched a few times after a change never pays for a
+// tree, and one searched often pays at most twice what it would have with
+// the best choice made in advance.
+constexpr int kBusquedasAntesDelArbol = 20;
 
 BoxTree::Box Caja_Arbol(const TPolilineaVectorial& p) {
   const TCajaGrados& c = p.Caja();
