@@ -2,7 +2,7 @@
 // route of 10 legs whose road polylines hold 1,000 or 100,000 vertices in all
 // (a vertex every 20 m, so the longer route is the longer drive). The
 // reference scans every segment of the legs searched at each fix, as a search
-// without the polyline's segment grid must. Prints the ratios: the scan over
+// without the polyline's segment tree must. Prints the ratios: the scan over
 // ours, and ours at 1,000 vertices over ours at 100,000 (near 1: the cost per
 // fix does not grow with the road). One iteration is one fix: the time column
 // is the time per fix.
@@ -22,11 +22,7 @@
 // the polyline rounds a room past 1 MB up to whole large pages and grows it
 // by moving its pages. The vector on the plain allocator is timed as well.
 //
-// The nearest point of a clustered line: 100,000 vertices folding back inside
-// a 3 km square, 2,000 random queries within 50 m, against the plain loop over
-// every vertex and segment of the line projected beforehand; every query's
-// answer (vertex, segment, distance) is compared before timing. The first
-// search in a new projection, which builds the search, is timed apart.
+// The nearest point of a clustered line is measured by bench_nearest_search.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -291,138 +287,6 @@ void PushBack(benchmark::State& state) {
 void VectorPushBack(benchmark::State& state) { PushBack<std::vector<TPuntoCoord, SalaPool<TPuntoCoord>>>(state); }
 void VectorPushBackPlainAllocator(benchmark::State& state) { PushBack<std::vector<TPuntoCoord>>(state); }
 
-// A clustered line: 100,000 vertices of a random walk that folds back on
-// itself inside a 3 km square, searched from random places within 50 m.
-constexpr int kVerticesOvillo = 100000;
-constexpr int kConsultasOvillo = 2000;
-constexpr double kToleranciaOvillo = 50.0;
-constexpr int kFlagsOvillo = TPolilineaCoords::kBuscaVertices | TPolilineaCoords::kBuscaSegmentos;
-
-struct Ovillo {
-  TPolilineaCoords linea;
-  TProyeccion tm;
-  std::vector<vector2D> xy;
-  std::vector<TPuntoCoord> consultas;
-  std::vector<vector2D> consultas_xy;
-  Ovillo() {
-    CargaDatums();
-    tm.Pon_TM(2.0);
-    uint64_t semilla = 58;
-    auto azar = [&semilla] {
-      semilla = semilla * 6364136223846793005ULL + 1442695040888963407ULL;
-      return static_cast<double>(semilla >> 11) / 9007199254740992.0;
-    };
-    double lat = 40.0, lon = 2.0;
-    const double m_lat = 1.0 / 111195.0, m_lon = m_lat / std::cos(40.0 * M_PI / 180.0);
-    for (int k = 0; k < kVerticesOvillo; ++k) {
-      lat = std::clamp(lat + (azar() - 0.5) * 40 * m_lat, 40.0, 40.0 + 3000 * m_lat);
-      lon = std::clamp(lon + (azar() - 0.5) * 40 * m_lon, 2.0, 2.0 + 3000 * m_lon);
-      linea.Inserta_Punto(Pos(lat, lon));
-    }
-    for (int k = 0; k < kVerticesOvillo; ++k) {
-      vector2D v;
-      tm.Proyecta(linea.Punto(k), v, -1);
-      xy.push_back(v);
-    }
-    for (int k = 0; k < kConsultasOvillo; ++k) {
-      consultas.push_back(Pos(40.0 + azar() * 3000 * m_lat, 2.0 + azar() * 3000 * m_lon));
-      vector2D v;
-      tm.Proyecta(consultas.back(), v, -1);
-      consultas_xy.push_back(v);
-    }
-  }
-};
-
-struct Cercano {
-  int vertice = -1, segmento = -1;
-  double valor = 0;
-  bool operator==(const Cercano&) const = default;
-};
-
-// The plain loop: every vertex and segment in order, the first of equals kept.
-Cercano BuclePlano(const Ovillo& o, const vector2D& q) {
-  Cercano c;
-  double mejor = kToleranciaOvillo;
-  const int n = static_cast<int>(o.xy.size());
-  for (int s = 0; s + 1 < n; ++s) {
-    for (int v : {s, s + 1}) {
-      const double d = vector2D::Distance(q, o.xy[v]);
-      if (d < mejor || (d == mejor && c.vertice < 0 && c.segmento < 0)) c = {v, -1, mejor = d};
-    }
-    const vector2D a = o.xy[s], ab = o.xy[s + 1] - a;
-    const double l2 = ab.x * ab.x + ab.y * ab.y;
-    const double t = std::clamp(l2 > 0 ? ((q.x - a.x) * ab.x + (q.y - a.y) * ab.y) / l2 : 0.0, 0.0, 1.0);
-    const double d = vector2D::Distance(q, a + ab * t);
-    if (d < mejor || (d == mejor && c.vertice < 0 && c.segmento < 0)) c = {-1, s, mejor = d};
-  }
-  return c;
-}
-
-Cercano Nuestro(Ovillo& o, int k) {
-  Cercano c;
-  if (!o.linea.Busca_Punto_Cercano(o.consultas[k], c.vertice, c.segmento, c.valor, 0, kToleranciaOvillo, nullptr,
-                                   nullptr, &o.tm, kFlagsOvillo))
-    c = Cercano();
-  return c;
-}
-
-Ovillo& DatosOvillo() {
-  static Ovillo* o = [] {
-    auto* d = new Ovillo();
-    int encontrados = 0;
-    for (int k = 0; k < kConsultasOvillo; ++k) {
-      const Cercano a = Nuestro(*d, k), b = BuclePlano(*d, d->consultas_xy[k]);
-      if (!(a == b)) {
-        std::fprintf(stderr, "clustered line, query %d: ours %d/%d/%.9f, the plain loop %d/%d/%.9f\n", k,
-                     a.vertice, a.segmento, a.valor, b.vertice, b.segmento, b.valor);
-        std::exit(1);
-      }
-      encontrados += a.vertice >= 0 || a.segmento >= 0;
-    }
-    std::fprintf(stderr, "clustered line: %d of %d queries find the line, equal to the plain loop\n", encontrados,
-                 kConsultasOvillo);
-    return d;
-  }();
-  return *o;
-}
-
-// One iteration is one query; the index is built before timing.
-void ClusteredNearest(benchmark::State& state) {
-  Ovillo& o = DatosOvillo();
-  int k = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(Nuestro(o, k));
-    if (++k == kConsultasOvillo) k = 0;
-  }
-}
-
-void ClusteredPlainLoop(benchmark::State& state) {
-  Ovillo& o = DatosOvillo();
-  int k = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(BuclePlano(o, o.consultas_xy[k]));
-    if (++k == kConsultasOvillo) k = 0;
-  }
-}
-
-// Building the search over the line in a new projection, then one query.
-void ClusteredFirstSearch(benchmark::State& state) {
-  Ovillo& o = DatosOvillo();
-  const TProyeccion tm = o.tm;
-  int k = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    o.tm = tm;
-    o.tm.offset.x = ++k % 2;  // another plane: the search is built anew
-    state.ResumeTiming();
-    benchmark::DoNotOptimize(Nuestro(o, 0));
-  }
-  o.tm = tm;
-}
-
-BENCHMARK(ClusteredNearest)->Unit(benchmark::kMicrosecond);
-BENCHMARK(ClusteredPlainLoop)->Unit(benchmark::kMicrosecond);
-BENCHMARK(ClusteredFirstSearch)->Unit(benchmark::kMillisecond);
 BENCHMARK(PolylineAppend)->Unit(benchmark::kMillisecond);
 BENCHMARK(VectorPushBack)->Unit(benchmark::kMillisecond);
 BENCHMARK(VectorPushBackPlainAllocator)->Unit(benchmark::kMillisecond);
@@ -439,6 +303,5 @@ int main(int argc, char** argv) {
                                {"Progress/100000", "FullScan/100000"},
                                {"Progress/100000", "Progress/1000"},
                                {"BuildRoute", "CopyPositions"},
-                               {"PolylineAppend", "VectorPushBack"},
-                               {"ClusteredNearest", "ClusteredPlainLoop"}});
+                               {"PolylineAppend", "VectorPushBack"}});
 }

@@ -57,6 +57,10 @@ BoxTree::BoxTree(const std::vector<Box>& boxes) {
     boxes_.push_back(boxes[static_cast<size_t>(i)]);
   }
   levels_.push_back({0, n});
+  PackLevels();
+}
+
+void BoxTree::PackLevels() {
   // Each level groups kFanout consecutive boxes of the one below, up to a
   // single root (above the items even when they are few).
   do {
@@ -65,15 +69,22 @@ BoxTree::BoxTree(const std::vector<Box>& boxes) {
     for (int i = 0; i < below.count; i += kFanout) {
       const size_t a = static_cast<size_t>(below.start + i);
       Box b = boxes_[a];
-      for (size_t k = a + 1; k < static_cast<size_t>(below.start + std::min(i + kFanout, below.count)); ++k) {
-        const Box c = boxes_[k];
-        b.x0 = std::min(b.x0, c.x0);
-        b.y0 = std::min(b.y0, c.y0);
-        b.x1 = std::max(b.x1, c.x1);
-        b.y1 = std::max(b.y1, c.y1);
-      }
+      for (size_t k = a + 1; k < static_cast<size_t>(below.start + std::min(i + kFanout, below.count)); ++k)
+        Join(b, boxes_[k]);
       boxes_.push_back(b);
     }
     levels_.push_back({start, static_cast<int>(boxes_.size()) - start});
   } while (levels_.back().count > 1);
+}
+
+void BoxTree::Grow(int item, const Box& b) {
+  if (places_.empty()) {
+    places_.resize(items_.size());
+    for (size_t i = 0; i < items_.size(); ++i) places_[static_cast<size_t>(items_[i])] = static_cast<int>(i);
+  }
+  int place = places_[static_cast<size_t>(item)];
+  for (const Level& level : levels_) {
+    Join(boxes_[static_cast<size_t>(level.start + place)], b);
+    place /= kFanout;
+  }
 }

@@ -3,7 +3,7 @@
 // order given), for nearest-item searches. Items are sorted along a Hilbert
 // curve of their centres and grouped kFanout at a time, level after level, so
 // the tree is a few flat arrays and every node is full but the last of its
-// level. Built once; searches never modify it.
+// level. Searches never modify it; Grow widens one item's box in place.
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -18,6 +18,33 @@ class BoxTree {
 
   BoxTree() = default;
   explicit BoxTree(const std::vector<Box>& boxes);
+  // Rebuilds the tree over items 0..n-1 with box_of(i) their boxes, packed in
+  // that order with no curve sort: for lists whose neighbours already lie near
+  // each other (the segments of a line). One pass, and the memory of the last
+  // build is reused. An inverted infinite box (x0 = +inf, x1 = -inf) is never
+  // visited.
+  template <class BoxOf>
+  void PackInGivenOrder(int n, BoxOf box_of) {
+    boxes_.clear();
+    items_.clear();
+    levels_.clear();
+    places_.clear();
+    if (n <= 0) return;
+    boxes_.reserve(static_cast<size_t>(n) + static_cast<size_t>(n) / (kFanout - 1) + 2);
+    items_.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      boxes_.push_back(box_of(i));
+      items_.push_back(i);
+    }
+    levels_.push_back({0, n});
+    PackLevels();
+  }
+
+  // Widens item's box and its ancestors' to hold b as well; the item's old box
+  // stays covered, so a search still finds it wherever it was (the caller
+  // filters on the current box). Linear the first time: it builds the map from
+  // items to their places.
+  void Grow(int item, const Box& b);
 
   int Count() const { return static_cast<int>(items_.size()); }
 
@@ -70,7 +97,16 @@ class BoxTree {
   struct Level {
     int start, count;  // in boxes_
   };
+  // Groups each level kFanout boxes at a time into the next, up to one root.
+  void PackLevels();
+  static void Join(Box& a, const Box& b) {
+    a.x0 = std::min(a.x0, b.x0);
+    a.y0 = std::min(a.y0, b.y0);
+    a.x1 = std::max(a.x1, b.x1);
+    a.y1 = std::max(a.y1, b.y1);
+  }
   std::vector<Box> boxes_;   // level by level, the items' (in curve order) first
   std::vector<int> items_;   // the item of each box of level 0
   std::vector<Level> levels_;  // the last holds the root alone
+  std::vector<int> places_;    // the level-0 place of each item, built by Grow
 };

@@ -11,10 +11,12 @@
 // points change through this class.
 //
 // Nearest-point searches work in the plane of a projection the caller gives.
-// The projected points and a grid of the segments over them are built on the
-// first search in a projection and kept until the points or the projection
-// change, so a search looks only at the segments near the position: following
-// a road of 100,000 vertices costs about the same per fix as one of 1,000.
+// The projected points and a BoxTree of the segments over them (packed in the
+// line's order, one pass) are built on the first search in a projection and
+// kept until the points or the projection change, so a search looks only at
+// the segments near the position: following a road of 100,000 vertices costs
+// about the same per fix as one of 1,000, and a line that folds on itself
+// costs no more than a straight one.
 #include <cstdint>
 #include <memory>
 
@@ -84,6 +86,12 @@ class TPolilineaCoords : public TElementoGPS {
   // The geographic box of the points (unset without points).
   void Calcula_Caja();
   const TCajaGrados& Caja() const { return caja_; }
+  // Every change of the box takes a new number from a counter all polylines
+  // share, so that a holder of many polylines (the vector map's set) finds
+  // the boxes that changed since it last looked: those stamped after the
+  // counter's value it saw.
+  uint64_t Sello_Caja() const { return sello_caja_; }
+  static uint64_t Ultimo_Sello_Caja();
   // Recomputes and stores the total length (metres).
   double Calcula_Longitud();
   double Longitud() const { return longitud_; }
@@ -123,7 +131,7 @@ class TPolilineaCoords : public TElementoGPS {
  protected:
   // For the vector map's polyline, which edits these same points and style.
   VectorQ<TPuntoCoord>& Puntos_Editables() { return puntos_; }
-  TCajaGrados& Caja_Editable() { return caja_; }
+  TCajaGrados& Caja_Editable() { return Caja_Cambia(); }
   void Pon_Longitud(double metros) { longitud_ = metros; }
   void Borra_Estilo() { estilo_.reset(); }
   // Called whenever the points change through this class (after its caches
@@ -134,12 +142,18 @@ class TPolilineaCoords : public TElementoGPS {
   void Cambio_Puntos();
 
  private:
-  struct Rejilla;  // the projected points and the segment grid of one projection
+  TCajaGrados& Caja_Cambia();
+
+  struct Plano;  // the projected points and the segment tree of one projection
+  struct BorraPlano {
+    void operator()(Plano* p) const;
+  };
 
   VectorQ<TPuntoCoord> puntos_;
   std::unique_ptr<TEstiloPolilinea> estilo_;
   TCajaGrados caja_;
+  uint64_t sello_caja_ = 0;
   double longitud_ = 0.0;
   std::unique_ptr<double[]> acumuladas_;  // null until built; one per point
-  std::unique_ptr<Rejilla> rejilla_;
+  std::unique_ptr<Plano, BorraPlano> plano_;
 };

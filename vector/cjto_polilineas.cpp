@@ -39,6 +39,7 @@ void TCjtoPolilineasCoords::Pon_Tabla(std::unique_ptr<TTablaAtributos> tabla) { 
 int TCjtoPolilineasCoords::Anyade_Polilinea(TPolilineaVectorial* p) {
   p->Pon_Padre(this);
   const int i = polilineas_.Insert(p);
+  Cambia_Lista();
   if (tabla_) {
     // A row that cannot be appended leaves the polyline without record.
     std::unique_ptr<TDatosShapeDBF> datos = tabla_->Anyade_Fila(i);
@@ -56,6 +57,7 @@ int TCjtoPolilineasCoords::Anyade_Punto(const TPuntoCoord& posicion, const char*
   p->Inserta_Punto(posicion);
   p->Calcula_Caja();
   p->Pon_Padre(this);
+  Cambia_Lista();
   return polilineas_.Insert(p);
 }
 
@@ -64,6 +66,7 @@ bool TCjtoPolilineasCoords::Borra_Polilinea(int i) {
   TPolilineaVectorial* p = polilineas_.At(i);
   // A map that takes the deletion itself removes and deletes the polyline.
   const bool padre = Padre() != nullptr && Padre()->Borra_Elemento(p, 0);
+  Cambia_Lista();
   if (!padre) {
     if (polilineas_.At(i) == p) polilineas_.RemoveAt(i);
   }
@@ -173,12 +176,12 @@ void TCjtoPolilineasCoords::Busca_Polilinea_Cercana(const TPuntoCoord& posicion,
   }
   bool niveles[10];
   Niveles_Visibles(mpp, niveles);
-  const vector2D geo(posicion.lon, posicion.lat);
-  for (int i = 0; i < polilineas_.Count(); ++i) {
+  std::vector<int> cerca;
+  Cajas_Con(vector2D(posicion.lon, posicion.lat), margen, cerca);
+  for (int i : cerca) {
     TPolilineaVectorial* pol = polilineas_.At(i);
     if (pol->capa != nullptr && !pol->capa->Visible_A_Escala(mpp)) continue;
     if (pol->nivel < 10 && !niveles[pol->nivel]) continue;
-    if (!pol->Caja().Contiene(geo, margen)) continue;
     if (pol->Busca_Cercano_Plano(q, busca2, insercion, vertice, segmento, nullptr, nullptr, p, flags)) {
       indice = i;
       return;
@@ -277,6 +280,7 @@ void TCjtoPolilineasCoords::Borra_Capa(TCapaPolilineas* capa, bool borra_polilin
     const TPolilineaVectorial* p = polilineas_.At(i);
     if ((de_niveles ? p->nivel : p->capa_id) == id) polilineas_.RemoveAt(i);
   }
+  Cambia_Lista();
   polilinea_sel = vertice_sel = -1;
   Marca_Modificado();
 }
@@ -350,6 +354,7 @@ void TCjtoPolilineasCoords::Vacia() {
 
 void TCjtoPolilineasCoords::Vacia_Polilineas() {
   polilineas_.RemoveAll();
+  Cambia_Lista();
   polilinea_sel = vertice_sel = -1;
   caja_.Invalida();
 }
@@ -386,6 +391,7 @@ bool TCjtoPolilineasCoords::Anyade_Soltado(TElementoGPS* item) {
     p->Pon_Padre(this);
     p->capa = nullptr;
     polilineas_.Insert(p);
+    Cambia_Lista();
     return true;
   }
   if (item->Tipo() == kTipoCjtoPolilineas) {
@@ -397,6 +403,7 @@ bool TCjtoPolilineasCoords::Anyade_Soltado(TElementoGPS* item) {
       p->capa = nullptr;
       polilineas_.Insert(p);
     }
+    Cambia_Lista();
     delete otro;
     return true;
   }
@@ -407,6 +414,7 @@ bool TCjtoPolilineasCoords::Quita_Hijo(TElementoGPS* hijo) {
   const int i = polilineas_.IndexOf(hijo);
   if (i < 0) return false;
   polilineas_.Extract(i);
+  Cambia_Lista();
   return true;
 }
 

@@ -8,7 +8,9 @@
 // a polyline from a track and carries the map view's editing operations.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
+#include "core/box_tree.h"
 #include "core/containers.h"
 #include "geodesy/proyeccion.h"
 #include "geodesy/rect_proy.h"
@@ -98,6 +100,14 @@ class TCjtoPolilineasCoords : public TElementoGPS {
  private:
   void Niveles_Visibles(double m, bool visibles[10]) const;
   bool Es_Shape(int tipo) const;
+  // The indexes, in order, of the polylines whose box holds geo (longitude,
+  // latitude) grown by margen degrees.
+  void Cajas_Con(const vector2D& geo, double margen, std::vector<int>& indices);
+  // The list of polylines changed: the tree of their boxes is built anew.
+  void Cambia_Lista() {
+    arbol_valido_ = false;
+    busquedas_sin_arbol_ = 0;
+  }
 
   VectorP<TPolilineaVectorial> polilineas_;
   TRectProy caja_;
@@ -105,4 +115,13 @@ class TCjtoPolilineasCoords : public TElementoGPS {
   TCapasPolilineas niveles_;
   TProyeccion proyeccion_;
   std::unique_ptr<TTablaAtributos> tabla_;
+  // The polylines' boxes (item: index). Built by a search once the searches
+  // since the list changed have scanned every box about as often as a build
+  // costs; a box that changed since (stamped after sello_arbol_) is widened
+  // in it.
+  BoxTree arbol_;
+  bool arbol_valido_ = false;
+  int busquedas_sin_arbol_ = 0;
+  int cajas_crecidas_ = 0;
+  uint64_t sello_arbol_ = 0;
 };

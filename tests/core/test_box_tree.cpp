@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <random>
 #include <set>
 #include <vector>
@@ -73,6 +74,42 @@ TEST(BoxTree, NarrowingSearchFindsTheNearestAndItsTies) {
       if (Distance2(boxes[i], q) < Distance2(boxes[want], q)) want = i;
     ASSERT_EQ(found, want) << "query " << k;
     EXPECT_LT(visited, 300) << "query " << k;  // pruned, not a scan
+  }
+}
+
+// Packed in the order given (and repacked over the same tree), with empty
+// boxes among them; then boxes grown far away are found there and still where
+// they were.
+TEST(BoxTree, GivenOrderAndGrownBoxesVisitExactlyTheItemsWithinTheRadius) {
+  std::mt19937 g(13);
+  std::uniform_real_distribution<double> u(-120, 120), r(0, 30);
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  BoxTree tree;
+  for (int n : {0, 1, 9, 64, 65, 1000, 300}) {
+    std::vector<BoxTree::Box> boxes = Boxes(g, n);
+    for (int i = 5; i < n; i += 13) boxes[i] = {kInf, kInf, -kInf, -kInf};
+    tree.PackInGivenOrder(n, [&](int i) { return boxes[i]; });
+    ASSERT_EQ(tree.Count(), n);
+    std::vector<BoxTree::Box> covered = boxes;  // what the tree must reach
+    for (int round = 0; round < 2; ++round) {
+      if (round == 1)
+        for (int i = 3; i < n; i += 7) {
+          const BoxTree::Box far{u(g) + 300, u(g), u(g) + 301, u(g) + 1};
+          tree.Grow(i, far);
+          boxes[i] = far;
+        }
+      for (int k = 0; k < 60; ++k) {
+        const vector2D q(k % 2 == 0 ? u(g) : u(g) + 300, u(g));
+        const double limit2 = r(g) * r(g);
+        std::multiset<int> got, want;
+        tree.VisitNear(q, [&] { return limit2; }, [&](int i) {
+          if (Distance2(boxes[i], q) <= limit2 || Distance2(covered[i], q) <= limit2) got.insert(i);
+        });
+        for (int i = 0; i < n; ++i)
+          if (Distance2(boxes[i], q) <= limit2 || Distance2(covered[i], q) <= limit2) want.insert(i);
+        ASSERT_EQ(got, want) << "n " << n << " round " << round << " query " << k;
+      }
+    }
   }
 }
 

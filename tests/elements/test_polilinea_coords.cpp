@@ -1,10 +1,12 @@
-// The coordinate polyline: the nearest-point search over its segment grid
+// The coordinate polyline: the nearest-point search over its segment tree
 // against a plain scan of every vertex and segment, lengths, boxes, datum
 // changes and the cases of a search that finds nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "elements/polilinea_coords.h"
@@ -13,6 +15,7 @@
 #include "geodesy/rect_proy.h"
 #include "tests/elements/elements_util.h"
 #include "tests/elements/ruta_prueba.h"
+#include "tests/graphics/map_view_util.h"
 
 namespace {
 
@@ -48,7 +51,7 @@ Cercano Escaneo(const std::vector<vector2D>& xy, const vector2D& x, double tol, 
   return c;
 }
 
-TEST_F(PolilineaTest, GridSearchEqualsAFullScan) {
+TEST_F(PolilineaTest, SearchEqualsAFullScan) {
   std::mt19937 rnd(8101);
   std::uniform_real_distribution<double> u(-1, 1);
   TProyeccion tm;
@@ -92,6 +95,102 @@ TEST_F(PolilineaTest, GridSearchEqualsAFullScan) {
       EXPECT_LE(along, p.Distancia_Vertice(s + 1) + 1e-9) << n;
     } else {
       EXPECT_EQ(along, p.Distancia_Vertice(v)) << n;
+    }
+  }
+}
+
+// The walk along the line the search promises: for each segment its start,
+// its end, then the segment, the nearest kept and the first of equals.
+Cercano Recorrido(const std::vector<vector2D>& xy, const vector2D& x, double tol, int flags) {
+  Cercano c;
+  double mejor = tol;
+  bool hay = false;
+  auto mira = [&](double d, int v, int s) {
+    if (d < mejor || (d == mejor && !hay)) mejor = d, c = {v, s, d}, hay = true;
+  };
+  const int n = static_cast<int>(xy.size());
+  if (n == 1 && (flags & 1) != 0) mira(vector2D::Distance(x, xy[0]), 0, -1);
+  for (int s = 0; s + 1 < n; ++s) {
+    if ((flags & 1) != 0)
+      for (int v : {s, s + 1}) mira(vector2D::Distance(x, xy[v]), v, -1);
+    if ((flags & 2) != 0) mira(A_Segmento(x, xy[s], xy[s + 1]), -1, s);
+  }
+  return c;
+}
+
+// Every case's queries must give exactly the walk's answer (index, and the
+// same distance to the last bit), before and after the line or the projection
+// changes under a search already built.
+TEST_F(PolilineaTest, SearchGivesTheWalksAnswerOnEdgeCases) {
+  geotest::CargaProyecciones();
+  const TProyeccion tm = viewtest::Projection("0,UTM,31,N,");
+  const TProyeccion otra = viewtest::Projection("0,UTM,30,N,");
+  constexpr double kM = 1.0 / 111195.0;  // degrees of latitude per metre
+  const double kMLon = kM / std::cos(45.0 * M_PI / 180.0);
+  auto en = [&](double norte, double este) { return Pos(45.0 + norte * kM, 2.0 + este * kMLon); };
+  std::mt19937 rnd(5858);
+  std::uniform_real_distribution<double> u(-1, 1);
+  struct Caso {
+    const char* nombre;
+    std::vector<TPuntoCoord> puntos;
+    std::vector<TPuntoCoord> consultas;
+  };
+  std::vector<Caso> casos;
+  {
+    // 3,000 vertices folding back inside 60 m, several repeated.
+    Caso c{"clustered", {}, {}};
+    double x = 0, y = 0;
+    for (int i = 0; i < 3000; ++i) {
+      if (i % 97 != 0) x = std::clamp(x + u(rnd) * 4, 0.0, 60.0), y = std::clamp(y + u(rnd) * 4, 0.0, 60.0);
+      c.puntos.push_back(en(y, x));
+    }
+    for (int k = 0; k < 300; ++k) c.consultas.push_back(en(-10 + 80 * (u(rnd) + 1) / 2, -10 + 80 * (u(rnd) + 1) / 2));
+    casos.push_back(c);
+  }
+  // A square walked twice: every vertex and segment has an equal twin later
+  // on, and the centre is as far from all four sides.
+  casos.push_back({"ties",
+                   {en(0, 0), en(0, 40), en(40, 40), en(40, 0), en(0, 0), en(0, 40), en(40, 40), en(40, 0), en(0, 0)},
+                   {en(20, 20), en(0, 0), en(20, 40), en(-5, 20), en(45, 45), en(20, 20.000001)}});
+  casos.push_back({"empty", {}, {en(0, 0)}});
+  casos.push_back({"one point", {en(0, 0)}, {en(0, 0), en(3, 4), en(30, 40)}});
+  casos.push_back({"one segment", {en(0, 0), en(0, 100)}, {en(5, 50), en(-3, -4), en(0, 100), en(40, 50)}});
+  casos.push_back({"far outside", {en(0, 0), en(10, 10), en(20, 0)}, {en(50000, 50000), en(-2000, 0)}});
+  for (const Caso& caso : casos) {
+    TPolilineaCoords p;
+    for (const TPuntoCoord& q : caso.puntos) p.Inserta_Punto(q);
+    // One round as built, one after an edit (a vertex inserted in the middle,
+    // the line reversed), one in another projection.
+    for (int ronda = 0; ronda < 3; ++ronda) {
+      if (ronda == 1 && p.Num_Puntos() > 0) {
+        TPuntoCoord nuevo = p.Punto(p.Num_Puntos() / 2);
+        nuevo.lat += 7 * kM;
+        p.Inserta_Punto(nuevo, p.Num_Puntos() / 2);
+        p.Invierte();
+      }
+      const TProyeccion& proy = ronda == 2 ? otra : tm;
+      std::vector<vector2D> xy(static_cast<size_t>(p.Num_Puntos()));
+      for (int i = 0; i < p.Num_Puntos(); ++i) proy.Proyecta(p.Punto(i), xy[i], -1);
+      for (size_t k = 0; k < caso.consultas.size(); ++k) {
+        for (int flags : {1, 2, 3}) {
+          for (double tol : {5.0, 30.0}) {
+            vector2D x;
+            proy.Proyecta(caso.consultas[k], x, -1);
+            const Cercano e = Recorrido(xy, x, tol, flags);
+            int v = -9, s = -9;
+            double d = -9;
+            const bool hay = p.Busca_Punto_Cercano(caso.consultas[k], v, s, d, 0, tol, nullptr, nullptr, &proy, flags);
+            const std::string donde = std::string(caso.nombre) + " round " + std::to_string(ronda) + " query " +
+                                      std::to_string(k) + " flags " + std::to_string(flags) + " tolerance " +
+                                      std::to_string(tol);
+            ASSERT_EQ(hay, e.d >= 0) << donde;
+            if (!hay) continue;
+            EXPECT_EQ(v, e.vertice) << donde;
+            EXPECT_EQ(s, e.segmento) << donde;
+            EXPECT_EQ(d, e.d) << donde;
+          }
+        }
+      }
     }
   }
 }

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <memory>
 #include <new>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "elements/fitxcont.h"
@@ -128,6 +130,91 @@ TEST(CjtoPolilineas, NearestPolylineTolerances) {
   cjto.Busca_Polilinea_Cercana(PosPlana(2500, 500), i, ins, v, s, &utm, 10, 5, true);
   EXPECT_EQ(i, 1);
   EXPECT_EQ(v, -1);
+}
+
+// Each polyline's box in turn: the first whose box (grown by the tolerance)
+// holds the position and that has a vertex or segment within the tolerance.
+struct Hallada {
+  int64_t indice = -1;
+  int insercion = -9, vertice = -9, segmento = -9;
+  bool operator==(const Hallada&) const = default;
+};
+
+Hallada Bucle_Cajas(TCjtoPolilineasCoords& cjto, const TPuntoCoord& pos, const TProyeccion& p, double tol) {
+  Hallada h;
+  vector2D q;
+  if (!p.Proyecta(pos, q, -1)) return h;
+  const double margen = tol * 8.814735309704973e-06;
+  for (int i = 0; i < cjto.Num_Polilineas(); ++i) {
+    TPolilineaVectorial* pol = cjto.Polilinea(i);
+    if (!pol->Caja().Contiene(vector2D(pos.lon, pos.lat), margen)) continue;
+    const int flags = TPolilineaCoords::kBuscaVertices | TPolilineaVectorial::kSegmentosSiNoVertice;
+    if (pol->Busca_Cercano_Plano(q, tol * tol, h.insercion, h.vertice, h.segmento, nullptr, nullptr, &p, flags)) {
+      h.indice = i;
+      return h;
+    }
+  }
+  return Hallada();
+}
+
+// The set's search against the loop over every box, on sets that change
+// between rounds of queries: each round searches often enough that the tree
+// of boxes is built, so a change the tree missed shows in the next round.
+TEST(CjtoPolilineas, NearestPolylineEqualsTheLoopOverEveryBox) {
+  geotest::CargaProyecciones();
+  Config().Datum.Set(0);
+  const TProyeccion utm = viewtest::Projection("0,UTM,31,N,");
+  const TProyeccion otra = viewtest::Projection("0,UTM,30,N,");
+  std::mt19937 rnd(58);
+  std::uniform_real_distribution<double> u(0, 1);
+  auto consultas = [&](double lado) {
+    std::vector<TPuntoCoord> c;
+    for (int k = 0; k < 60; ++k) c.push_back(PosPlana(-50 + (lado + 100) * u(rnd), -50 + (lado + 100) * u(rnd)));
+    c.push_back(PosPlana(1e6, -3e5));  // far outside every box
+    return c;
+  };
+  auto ronda = [&](TCjtoPolilineasCoords& cjto, const std::vector<TPuntoCoord>& cs, const TProyeccion& p,
+                   const std::string& nombre) {
+    for (size_t k = 0; k < cs.size(); ++k)
+      for (double tol : {3.0, 40.0}) {
+        Hallada h;
+        cjto.Busca_Polilinea_Cercana(cs[k], h.indice, h.insercion, h.vertice, h.segmento, &p, tol, 1.0, false);
+        if (h.indice < 0) h = Hallada();
+        ASSERT_EQ(h, Bucle_Cajas(cjto, cs[k], p, tol)) << nombre << " query " << k << " tolerance " << tol;
+      }
+  };
+  {
+    TCjtoPolilineasCoords vacio;
+    ronda(vacio, consultas(100), utm, "empty");
+    vacio.Anyade_Polilinea(Linea({{0, 0}, {100, 0}}));
+    ronda(vacio, consultas(100), utm, "one polyline");
+  }
+  // 400 short polylines crowded into 300 m, and a copy of one of them (a tie:
+  // the earlier answers).
+  TCjtoPolilineasCoords cjto;
+  for (int i = 0; i < 400; ++i) {
+    const double x = 300 * u(rnd), y = 300 * u(rnd);
+    cjto.Anyade_Polilinea(Linea({{x, y}, {x + 20 * u(rnd), y + 20 * u(rnd)}, {x + 30 * u(rnd), y - 10 * u(rnd)}}));
+  }
+  cjto.Anyade_Polilinea(Linea({{150, 150}, {160, 150}}));
+  cjto.Anyade_Polilinea(Linea({{150, 150}, {160, 150}}));
+  ronda(cjto, consultas(300), utm, "crowded");
+  // A vertex moved far away: the box grows where the tree had it small.
+  cjto.Polilinea(17)->Mueve_Vertice(PosPlana(1000, 1000), 1);
+  std::vector<TPuntoCoord> alli = consultas(300);
+  for (int k = 0; k < 10; ++k) alli.push_back(PosPlana(990 + 20 * u(rnd), 990 + 20 * u(rnd)));
+  ronda(cjto, alli, utm, "after a vertex moved");
+  // The same count, another polyline: one goes, one comes somewhere else.
+  TPolilineaVectorial* fuera = cjto.Polilinea(3);
+  ASSERT_TRUE(cjto.Quita_Hijo(fuera));
+  delete fuera;
+  ASSERT_TRUE(cjto.Anyade_Soltado(Linea({{-500, -500}, {-490, -500}})));
+  std::vector<TPuntoCoord> aca = consultas(300);
+  for (int k = 0; k < 10; ++k) aca.push_back(PosPlana(-500 + 10 * u(rnd), -502 + 4 * u(rnd)));
+  ronda(cjto, aca, utm, "after one went and one came");
+  ASSERT_TRUE(cjto.Borra_Polilinea(0));
+  ronda(cjto, consultas(300), utm, "after a deletion");
+  ronda(cjto, consultas(300), otra, "in another projection");
 }
 
 TEST(CjtoPolilineas, TrackWithKilometreCommentsBecomesALine) {
