@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <optional>
-#include <vector>
 
 #include "geodesy/distancias.h"
 #include "geodesy/puntos.h"
@@ -195,16 +194,28 @@ Termino_Estadistica Termino_En(const V& v, int k, double masa, double arrastre, 
 
 // A term counted in the statistics (signo 1) or taken away from the sums (-1;
 // the extremes are the caller's).
+// One extreme (`mayor`: a maximum) with the count of terms that reach it:
+// taking a term away is exact while another one still reaches it.
+void Extremo(double& tope, int& cuantos, double x, int signo, bool mayor) {
+  if (signo < 0) {
+    if (x == tope) --cuantos;
+  } else if (mayor ? x > tope : x < tope) {
+    tope = x;
+    cuantos = 1;
+  } else if (x == tope) {
+    ++cuantos;
+  }
+}
+
+// A term counted in the statistics (signo 1) or taken away (-1).
 void Anota_Termino(const Termino_Estadistica& t, double parado, int signo, TEstadisticasTrack& e,
                    TPuntosTrack::TSumasEstadistica& s) {
   if (!t.cuenta) return;
-  if (signo > 0) {
-    e.vario_maximo = std::max(e.vario_maximo, t.vario);
-    e.vario_minimo = std::min(e.vario_minimo, t.vario);
-    e.velocidad_maxima = std::max(e.velocidad_maxima, t.velocidad);
-    e.pendiente_maxima = std::max(e.pendiente_maxima, t.pendiente);
-    e.pendiente_minima = std::min(e.pendiente_minima, t.pendiente);
-  }
+  Extremo(e.vario_maximo, s.cuantos[0], t.vario, signo, true);
+  Extremo(e.vario_minimo, s.cuantos[1], t.vario, signo, false);
+  Extremo(e.velocidad_maxima, s.cuantos[2], t.velocidad, signo, true);
+  Extremo(e.pendiente_maxima, s.cuantos[3], t.pendiente, signo, true);
+  Extremo(e.pendiente_minima, s.cuantos[4], t.pendiente, signo, false);
   if (t.velocidad < parado) s.parado.Suma(t.dt, signo);
   s.energia.Suma(t.energia, signo);
   if (t.vario > 0.01) {
@@ -614,34 +625,38 @@ bool TPuntosTrack::Sigue_Nuevo_Tramo(int k) {
   if (registros * 1.1 > n || nuevo.conectado) return false;
   const int modo = Config().Altitude_Mode_Baro_GPS.Value();
   const double parado = Config().Stopped_Points_Speed.Value();
-  const TEstadisticasTrack& e = estadisticas;
   // The terms that change: those whose neighbours (four either side) or
   // slope stretch reach the new point; one more either side costs nothing.
+  // Worked on copies: nothing changes when only the whole pass can tell.
   const int desde = std::max(1, k - 5);
-  std::vector<Termino_Estadistica> viejos, nuevos;
+  TEstadisticasTrack e = estadisticas;
+  TSumasEstadistica sumas = sumas_;
+  const auto exacto = [](const Termino_Estadistica& t) {
+    return !t.cuenta || (TSumaExacta::Exacto(t.dt) && TSumaExacta::Exacto(t.energia));
+  };
   const VistaSin antes{puntos, modo, k};
   for (int j = desde; j <= std::min(k + 4, n - 2); ++j) {
     const Termino_Estadistica t = Termino_En(antes, j, masa, coef_arrastre, Pendiente_En(antes, j));
-    if (!t.cuenta) continue;
-    // A term that may have been the extreme, or one outside the exact sums.
-    const auto extremo = [](double x, double tope, double inicial) { return x == tope && tope != inicial; };
-    if (extremo(t.vario, e.vario_maximo, 0) || extremo(t.vario, e.vario_minimo, 0) ||
-        extremo(t.velocidad, e.velocidad_maxima, 0) || extremo(t.pendiente, e.pendiente_maxima, 0) ||
-        extremo(t.pendiente, e.pendiente_minima, 0) || !TSumaExacta::Exacto(t.dt) || !TSumaExacta::Exacto(t.energia))
-      return false;
-    viejos.push_back(t);
+    if (!exacto(t)) return false;
+    Anota_Termino(t, parado, -1, e, sumas);
   }
   const VistaDirecta despues{puntos, modo};
   for (int j = desde; j <= std::min(k + 5, n - 1); ++j) {
     const Termino_Estadistica t = Termino_En(despues, j, masa, coef_arrastre, Pendiente_En(despues, j));
-    if (t.cuenta && (!TSumaExacta::Exacto(t.dt) || !TSumaExacta::Exacto(t.energia))) return false;
-    nuevos.push_back(t);
+    if (!exacto(t)) return false;
+    Anota_Termino(t, parado, 1, e, sumas);
   }
+  // An extreme no term reaches any more (but the starting 0): the whole pass
+  // finds the next one.
+  const double topes[] = {e.vario_maximo, e.vario_minimo, e.velocidad_maxima, e.pendiente_maxima,
+                          e.pendiente_minima};
+  for (int x = 0; x < 5; ++x)
+    if (sumas.cuantos[x] <= 0 && topes[x] != 0) return false;
   // The first pass gives what it gave: the new point repeats the one before it
   // and joins nothing; its cumulative distance is that point's.
   puntos[k].distancia = puntos[k - 1].distancia;
-  for (const Termino_Estadistica& t : viejos) Anota_Termino(t, parado, -1, estadisticas, sumas_);
-  for (const Termino_Estadistica& t : nuevos) Anota_Termino(t, parado, 1, estadisticas, sumas_);
+  estadisticas = e;
+  sumas_ = sumas;
   Pon_Sumas();
   registros_ = registros;
   if (nuevo.Segundos() < k1990) ++viejos_;

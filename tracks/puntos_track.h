@@ -160,9 +160,12 @@ class TPuntosTrack {
     void Suma(double x, int signo = 1);
     double Valor() const;
   };
-  // The sums of the second pass of the statistics.
+  // The sums of the second pass of the statistics, and how many terms reach
+  // each extreme (highest and lowest vertical speed, highest speed, highest
+  // and lowest slope).
   struct TSumasEstadistica {
     TSumaExacta parado, energia, energia_ascenso, tiempo_ascenso;
+    int cuantos[5] = {0, 0, 0, 0, 0};
   };
 
  protected:

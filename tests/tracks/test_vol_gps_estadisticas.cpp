@@ -411,21 +411,27 @@ void Como_Pasada_Entera(TVolGPS& t) {
 // A segment started on a track whose statistics were up to date changes them
 // only near the new segment: followed there, they equal a whole pass, at the
 // first points, the last, the point before another segment's start (a segment
-// of one point), inside a stop and on a climb. Where only the whole pass can
-// tell (a term near the change held the highest vertical speed, or the
-// highest speed), it runs.
+// of one point), inside a stop, on a climb and at the point with the highest
+// speed. Where only the whole pass can tell (the only term that reached the
+// highest vertical speed is gone), it runs.
 TEST_F(EstadisticasTest, ASegmentStartedFollowsTheStatisticsAsAWholePass) {
   struct Caso {
     int indice;  // the point the new segment starts after (-1: the last but one)
     bool sigue;  // followed near the change (else the whole pass ran)
   };
-  const Caso casos[] = {{2, false},   {30, true},   {1500, true}, {-1, true},
-                        {1199, true}, {1420, true}, {1610, true}, {0, false}};
+  const Caso casos[] = {{2, true},    {30, true},   {1500, true}, {-1, true},  {1199, true},
+                        {1420, true}, {1610, true}, {0, true},    {-2, false}};
   for (const Caso& c : casos) {
     TVolGPS t(nullptr);
     Vuelo_Variado(t, 3000);
     t.Recalculate();
-    int indice = c.indice < 0 ? t.Num_Puntos() - 2 : c.indice;
+    if (c.indice == -2) {
+      // A spike of 50 m at 2001: the point before it climbs fastest of all.
+      t.puntos[2001].Pon_Altura(t.puntos[2001].Altura() + 50.0f);
+      t.Marca_Modificado();
+      t.Recalculate();
+    }
+    int indice = c.indice == -1 ? t.Num_Puntos() - 2 : c.indice == -2 ? 2000 : c.indice;
     if (c.indice == 0) {
       // The point with the highest speed.
       for (int i = 1; i < t.Num_Puntos(); ++i)
