@@ -7,15 +7,23 @@
 // same screen vertices ours draws (the runs our frame left after clipping and
 // thinning), width 2; cairo is charged neither for the projection nor for
 // the thinning. Before timing, the two pictures are compared (see Compara);
-// when they differ nothing is timed and main returns 1. Prints the ratios
-// (cairo's time / ours). Three more figures, the stall an edit of a long track costs
-// (aim: under 16 ms at 1,000,000 points): the first frame after a point is
-// inserted in the middle and after a segment is started there (the edit
-// itself included; the cache follows both without projecting the track
-// again), and after the track changed as a whole (every point projected).
+// when they differ nothing is timed and main returns 1. Prints the ratios (cairo's
+// time / ours). More figures, the stall an edit of a long track costs (aim:
+// under 16 ms at 1,000,000 points): the first frame after a point is
+// inserted, removed or moved in the middle and after a segment is started
+// there (the edit itself included; the cache follows each without projecting
+// the track again, the statistics follow a segment start), each with the
+// median and the worst edit; beside them the same removal and move followed
+// by a whole rebuild (every point projected, as any other change of the
+// track does), and the first frame after the track changed as a whole. Before
+// timing, the frame after one edit of each kind is compared pixel for pixel
+// with the frame of a fresh build of the same points (the run stops when they
+// differ).
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -158,26 +166,80 @@ bool Compara(double escala, const char* nombre) {
   return InkAgrees(nombre, c, kFraccionTinta);
 }
 
-// The first frame after an edit in the middle of the track: a point inserted
-// there, or a new segment started there (the edit itself included).
-void Ours_Edicion(benchmark::State& state, bool tramo) {
+// The edits timed: made at point i of the track.
+enum class Edicion { kInserta, kTramo, kQuita, kMueve, kQuitaReconstruye, kMueveReconstruye };
+
+void Edita(TVolGPS& t, Edicion e, int i) {
+  TPuntoCoord cerca = t.puntos[i].posicion;
+  cerca.lat += 1e-4;
+  switch (e) {
+    case Edicion::kInserta: {
+      auto* p = new TPuntVol(t.puntos[i]);
+      p->posicion = cerca;
+      t.Inserta_Punto(p, i, true);
+      break;
+    }
+    case Edicion::kTramo: t.Nuevo_Tramo(i); break;
+    case Edicion::kQuita: t.Quita_Punto(i); break;
+    case Edicion::kMueve: t.Mueve_Punto(i, cerca); break;
+    // What any other change of the points does: the track marked modified,
+    // its drawing built again from every point.
+    case Edicion::kQuitaReconstruye: t.Borra_Puntos([i](int k) { return k == i; }); break;
+    case Edicion::kMueveReconstruye:
+      t.puntos[i].posicion = cerca;
+      t.Marca_Modificado();
+      break;
+  }
+}
+
+// Before timing: the frame after an edit of each kind equals, pixel for
+// pixel, the frame of the same points drawn from a fresh build. False when not.
+bool Compara_Ediciones() {
   TVolGPS& t = Track();
   Vista v(kLejos);
   TPantalla pantalla(v.view);
-  t.Dibuja_Coloreado(0, pantalla, -1, -1, nullptr, true);
-  int k = 0;
-  for (auto _ : state) {
-    const int i = kPuntos / 2 + 1000 * k++;
-    if (tramo) {
-      t.Nuevo_Tramo(i);
-    } else {
-      auto* p = new TPuntVol(t.puntos[i]);
-      p->posicion.lat += 1e-4;
-      t.Inserta_Punto(p, i, true);
-    }
+  const int paso = v.dc.Bitmap().GetRowBytes() / 2;
+  const auto foto = [&] {
     v.Borra();
     t.Dibuja_Coloreado(0, pantalla, -1, -1, nullptr, true);
+    return std::vector<std::uint16_t>(v.dc.Pixels(), v.dc.Pixels() + static_cast<long>(paso) * kAlto);
+  };
+  foto();
+  bool iguales = true;
+  int k = 0;
+  for (Edicion e : {Edicion::kInserta, Edicion::kTramo, Edicion::kQuita, Edicion::kMueve}) {
+    Edita(t, e, kPuntos / 4 + 777 * k++);
+    const std::vector<std::uint16_t> seguida = foto();
+    t.Marca_Modificado();  // the cache is built again from every point
+    const std::vector<std::uint16_t> nueva = foto();
+    long distintos = 0;
+    for (size_t j = 0; j < seguida.size(); ++j) distintos += seguida[j] != nueva[j];
+    std::printf("Edit %d followed against a fresh build: %ld pixels differ\n", k, distintos);
+    iguales = iguales && distintos == 0;
   }
+  return iguales;
+}
+
+// The first frame after an edit in the middle of the track (the edit itself
+// included), each timed alone: the median and the worst beside the mean.
+void Ours_Edicion(benchmark::State& state, Edicion e) {
+  TVolGPS& t = Track();
+  Vista v(kLejos);
+  TPantalla pantalla(v.view);
+  t.Recalculate();  // statistics up to date, as after opening the track
+  t.Dibuja_Coloreado(0, pantalla, -1, -1, nullptr, true);
+  std::vector<double> ms;
+  int k = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    Edita(t, e, kPuntos / 2 + 1000 * k++);
+    v.Borra();
+    t.Dibuja_Coloreado(0, pantalla, -1, -1, nullptr, true);
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  std::sort(ms.begin(), ms.end());
+  state.counters["median_ms"] = ms[ms.size() / 2];
+  state.counters["worst_ms"] = ms.back();
 }
 
 void TrackDrawZoomedOutOurs(benchmark::State& s) { Ours(s, kLejos, false); }
@@ -185,23 +247,35 @@ void TrackDrawZoomedOutCairo(benchmark::State& s) { Cairo(s, kLejos); }
 void TrackDrawZoomedInOurs(benchmark::State& s) { Ours(s, kCerca, false); }
 void TrackDrawZoomedInCairo(benchmark::State& s) { Cairo(s, kCerca); }
 void TrackDrawFirstFrameOurs(benchmark::State& s) { Ours(s, kLejos, true); }
-void TrackDrawPointInsertedOurs(benchmark::State& s) { Ours_Edicion(s, false); }
-void TrackDrawSegmentStartedOurs(benchmark::State& s) { Ours_Edicion(s, true); }
+void TrackDrawPointInsertedOurs(benchmark::State& s) { Ours_Edicion(s, Edicion::kInserta); }
+void TrackDrawSegmentStartedOurs(benchmark::State& s) { Ours_Edicion(s, Edicion::kTramo); }
+void TrackDrawPointRemovedOurs(benchmark::State& s) { Ours_Edicion(s, Edicion::kQuita); }
+void TrackDrawPointMovedOurs(benchmark::State& s) { Ours_Edicion(s, Edicion::kMueve); }
+void TrackDrawPointRemovedRebuilt(benchmark::State& s) { Ours_Edicion(s, Edicion::kQuitaReconstruye); }
+void TrackDrawPointMovedRebuilt(benchmark::State& s) { Ours_Edicion(s, Edicion::kMueveReconstruye); }
 
 BENCHMARK(TrackDrawZoomedOutOurs)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(TrackDrawZoomedOutCairo)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(TrackDrawZoomedInOurs)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(TrackDrawZoomedInCairo)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(TrackDrawFirstFrameOurs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(TrackDrawPointInsertedOurs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(TrackDrawSegmentStartedOurs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(TrackDrawPointInsertedOurs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(TrackDrawSegmentStartedOurs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(TrackDrawPointRemovedOurs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(TrackDrawPointRemovedRebuilt)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(TrackDrawPointMovedOurs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(TrackDrawPointMovedRebuilt)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const bool lejos = Compara(kLejos, "Zoomed out"), cerca = Compara(kCerca, "Zoomed in");
-  if (!lejos || !cerca) return 1;
+  if (!lejos || !cerca || !Compara_Ediciones()) return 1;
   return bench::RunWithRatios(argc, argv,
                               {{"TrackDrawZoomedOutOurs/real_time", "TrackDrawZoomedOutCairo/real_time"},
-                               {"TrackDrawZoomedInOurs/real_time", "TrackDrawZoomedInCairo/real_time"}});
+                               {"TrackDrawZoomedInOurs/real_time", "TrackDrawZoomedInCairo/real_time"},
+                               {"TrackDrawPointRemovedOurs/iterations:20/real_time",
+                                "TrackDrawPointRemovedRebuilt/iterations:5/real_time"},
+                               {"TrackDrawPointMovedOurs/iterations:20/real_time",
+                                "TrackDrawPointMovedRebuilt/iterations:5/real_time"}});
 }

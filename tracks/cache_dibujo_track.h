@@ -14,10 +14,11 @@
 //     last 20 points of the track (which the drawing never thins).
 //   - Per view, the transform of the last frame that stored screen positions,
 //     from which a point's screen position is answered on demand.
-// Built once per projection and kept in step with points inserted anywhere (a
-// live track's appends, a point or a segment added by an edit: the positions
-// of the others are not projected again); any other change of the points
-// rebuilds it on the next frame.
+// Built once per projection and kept in step with a point inserted, removed or
+// moved anywhere (a live track's appends, an edit, a segment started): only
+// that point is projected, the boxes of the blocks whose points changed are
+// made again and each level is decided again from the edit until it meets its
+// old decisions; any other change of the points rebuilds it on the next frame.
 // The track's lock guards it: appends hold it exclusively, the drawing shared.
 #include <cstdint>
 #include <memory>
@@ -66,13 +67,12 @@ class TCacheDibujoTrack {
   bool Prepara(const VectorQ<TPuntVol>& puntos, const TProyeccion* proyeccion);
   // The points changed in a way not followed here: rebuilt when next prepared.
   void Invalida();
-  // A point was inserted at `i` of `puntos`: followed when the cache was in
-  // step (levels kept when `i` lies among the last points, else built again
-  // on first use), else invalidated.
+  // A point was inserted at `i` of `puntos`, removed from `i`, or point `i`
+  // took another position: followed when the cache was in step with the
+  // points before the change, else invalidated.
   void Inserta(const VectorQ<TPuntVol>& puntos, int i);
-  // The last point of `puntos` was removed (a live track's floating last point
-  // about to be replaced): followed when the cache was in step, else invalidated.
-  void Quita_Ultimo(const VectorQ<TPuntVol>& puntos);
+  void Quita(const VectorQ<TPuntVol>& puntos, int i);
+  void Mueve(const VectorQ<TPuntVol>& puntos, int i);
   // After a full recalculation, which may have dropped every segment record.
   void Comprueba_Tramos(const VectorQ<TPuntVol>& puntos);
   // In step with the points (prepared and not invalidated since).
@@ -122,11 +122,21 @@ class TCacheDibujoTrack {
   void Construye(const VectorQ<TPuntVol>& puntos);
   vector2D Proyecta(const TPuntVol& p) const;
   void Construye_Nivel(const VectorQ<TPuntVol>& puntos, TNivel& nivel) const;
-  // Decides whether point k (which has left the track's last points) stays in the level.
-  void Asienta(const VectorQ<TPuntVol>& puntos, TNivel& nivel, int k) const;
-  // The boxes of the blocks from the one holding entry `desde`.
+  // Decides whether point k (which has left the track's last points) stays in
+  // the level; true when it does.
+  bool Asienta(const VectorQ<TPuntVol>& puntos, TNivel& nivel, int k) const;
+  // A level after an edit at point `i` that moved the points after it by
+  // `desplazamiento` (1 inserted, -1 removed, 0 moved); `decididos_antes` is
+  // the count of points whose decision the level held before the edit.
+  void Sigue_Nivel(const VectorQ<TPuntVol>& puntos, TNivel& nivel, int i, int desplazamiento,
+                   int decididos_antes) const;
+  // The boxes of the blocks holding entries `desde` to `hasta` (-1: to the end).
   static void Rehace_Cajas(const vector2D* plano, const std::vector<int32_t>* indices, int n, int desde,
-                           std::vector<TCajaBloque>& cajas);
+                           std::vector<TCajaBloque>& cajas, int hasta = -1);
+  // The leg between points a and b counted (signo 1) or taken away (-1).
+  void Cuenta_Tramo(int a, int b, int signo);
+  // Every level followed through an edit at `i` (see Sigue_Nivel).
+  void Sigue_Niveles(const VectorQ<TPuntVol>& puntos, int i, int desplazamiento, int n_viejo);
 
   bool vigente_ = false;
   int n_ = 0;
@@ -137,7 +147,9 @@ class TCacheDibujoTrack {
   std::vector<TCajaBloque> cajas_;
   std::vector<int32_t> inicios_;  // points after the first that start a segment
   std::vector<int32_t> con_adjuntos_;
-  double suma_tramos_ = 0;        // plane length of the legs between points with positions
+  // Plane length of the legs between points with positions, in 1/65536 plane
+  // units: a sum of integers, the same whichever order the legs came in.
+  int64_t suma_tramos_ = 0;
   int tramos_ = 0;
   std::unique_ptr<TNivel> niveles_[kNiveles];
   std::vector<TPantallaVista> vistas_;

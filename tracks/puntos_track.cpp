@@ -82,6 +82,23 @@ struct VistaDirecta {
   float vel(int i) const { return p[i].Velocidad().value_or(0.0f); }
   float var(int i) const { return p[i].vario; }
   const TPuntoCoord& pos(int i) const { return p[i].posicion; }
+  bool unido(int i) const { return p[i].conectado != 0; }
+};
+
+// The same points as they were before point `sin` was inserted.
+struct VistaSin {
+  const VectorQ<TPuntVol>& p;
+  int modo;
+  int sin;
+  const TPuntVol& q(int i) const { return p[i < sin ? i : i + 1]; }
+  int n() const { return p.Count() - 1; }
+  double t(int i) const { return q(i).Segundos(); }
+  double alt(int i) const { return q(i).Altura(modo); }
+  float cum(int i) const { return q(i).distancia; }
+  float vel(int i) const { return q(i).Velocidad().value_or(0.0f); }
+  float var(int i) const { return q(i).vario; }
+  const TPuntoCoord& pos(int i) const { return q(i).posicion; }
+  bool unido(int i) const { return q(i).conectado != 0; }
 };
 
 template <class V>
@@ -152,6 +169,59 @@ double Pendiente_En(const V& v, int k) {
   while (b > 0 && c - v.cum(b) < 100.0f) --b;
   while (f < n - 1 && v.cum(f) - c < 100.0f) ++f;
   return Pendiente_Entre(v, k, b, f);
+}
+
+// What a joined point k adds to the second pass of the statistics (`pend`, its
+// slope, found by the caller).
+struct Termino_Estadistica {
+  bool cuenta = false;
+  double vario = 0, velocidad = 0, dt = 0, energia = 0, pendiente = 0;
+};
+
+template <class V>
+Termino_Estadistica Termino_En(const V& v, int k, double masa, double arrastre, double pend) {
+  Termino_Estadistica r;
+  if (!v.unido(k)) return r;
+  r.cuenta = true;
+  r.vario = Vario_En(v, k);
+  r.dt = v.t(k) - v.t(k - 1);
+  r.velocidad = Velocidad_En(v, k);
+  r.energia = Potencia(v, k, masa, arrastre) * r.dt;
+  if (r.energia < 0) r.energia = 0;
+  r.pendiente = pend;
+  return r;
+}
+
+// A term counted in the statistics (signo 1) or taken away from the sums (-1;
+// the extremes are the caller's).
+// One extreme (`mayor`: a maximum) with the count of terms that reach it:
+// taking a term away is exact while another one still reaches it.
+void Extremo(double& tope, int& cuantos, double x, int signo, bool mayor) {
+  if (signo < 0) {
+    if (x == tope) --cuantos;
+  } else if (mayor ? x > tope : x < tope) {
+    tope = x;
+    cuantos = 1;
+  } else if (x == tope) {
+    ++cuantos;
+  }
+}
+
+// A term counted in the statistics (signo 1) or taken away (-1).
+void Anota_Termino(const Termino_Estadistica& t, double parado, int signo, TEstadisticasTrack& e,
+                   TPuntosTrack::TSumasEstadistica& s) {
+  if (!t.cuenta) return;
+  Extremo(e.vario_maximo, s.cuantos[0], t.vario, signo, true);
+  Extremo(e.vario_minimo, s.cuantos[1], t.vario, signo, false);
+  Extremo(e.velocidad_maxima, s.cuantos[2], t.velocidad, signo, true);
+  Extremo(e.pendiente_maxima, s.cuantos[3], t.pendiente, signo, true);
+  Extremo(e.pendiente_minima, s.cuantos[4], t.pendiente, signo, false);
+  if (t.velocidad < parado) s.parado.Suma(t.dt, signo);
+  s.energia.Suma(t.energia, signo);
+  if (t.vario > 0.01) {
+    s.tiempo_ascenso.Suma(t.dt, signo);
+    s.energia_ascenso.Suma(t.energia, signo);
+  }
 }
 
 }  // namespace
@@ -488,6 +558,7 @@ void TPuntosTrack::Calcula_Estadisticas(int altitud_maxima_reportada) {
 
   // Second pass: vertical speeds, speeds, stopped time, energy, climbing, slopes. The
   // stretch of the slope slides along with k while the cumulative distances only grow.
+  sumas_ = TSumasEstadistica();
   int atras = 0, adelante = 0;
   for (int k = 1; k < n; ++k) {
     const TPuntVol& p = puntos[k];
@@ -498,24 +569,12 @@ void TPuntosTrack::Calcula_Estadisticas(int altitud_maxima_reportada) {
       while (adelante < n - 1 && v.cum(adelante) - c < 100.0f) ++adelante;
     }
     if (!p.conectado) continue;
-    const double w = Vario_En(v, k);
-    e.vario_maximo = std::max(e.vario_maximo, w);
-    e.vario_minimo = std::min(e.vario_minimo, w);
-    const double dt = p.Segundos() - puntos[k - 1].Segundos();
-    const double vel = Velocidad_En(v, k);
-    e.velocidad_maxima = std::max(e.velocidad_maxima, vel);
-    if (vel < parado) e.tiempo_parado += TDifTemps(dt);
-    double en = Potencia(v, k, masa, coef_arrastre) * dt;
-    if (en < 0) en = 0;
-    e.energia += en;
-    if (w > 0.01) {
-      e.tiempo_ascenso += TDifTemps(dt);
-      e.energia_ascenso += en;
-    }
     const double pend = s.monotona ? Pendiente_Entre(v, k, atras, adelante) : Pendiente_En(v, k);
-    e.pendiente_maxima = std::max(e.pendiente_maxima, pend);
-    e.pendiente_minima = std::min(e.pendiente_minima, pend);
+    Anota_Termino(Termino_En(v, k, masa, coef_arrastre, pend), parado, 1, e, sumas_);
   }
+  Pon_Sumas();
+  viejos_ = s.viejos;
+  registros_ = s.registros * 1.1 > n ? 0 : s.registros;
 
   e.extension_valida = Lado_Mayor(s) > 1.0 ? 1 : 0;
   e.longitud = s.l2;
@@ -523,12 +582,85 @@ void TPuntosTrack::Calcula_Estadisticas(int altitud_maxima_reportada) {
   e.intervalo_medio = s.tramos >= 1 ? s.t / s.tramos : -1.0;
   e.espaciado_medio = s.tramos >= 1 ? s.l2 / s.tramos : 0.0;
 
+  Pon_Indicadores_Tiempo(s.viejos);
+}
+
+void TPuntosTrack::Pon_Indicadores_Tiempo(int viejos) {
+  const int n = puntos.Count();
   sin_datos_tiempo = 0;
-  if (s.viejos > n / 2) {
+  if (viejos > n / 2) {
     tiempos_invalidos = 1;
   } else {
     tiempos_invalidos = 0;
     const double d = Duracion();
     if (d > -1.0 && d < 0.1 && n > 2) sin_datos_tiempo = 1;
   }
+}
+
+void TPuntosTrack::TSumaExacta::Suma(double x, int signo) {
+  if (Exacto(x)) {
+    fijo += signo * static_cast<Entero>(std::nearbyint(std::ldexp(x, 32)));
+  } else {
+    aparte += signo;
+    resto += signo * x;
+  }
+}
+
+double TPuntosTrack::TSumaExacta::Valor() const { return std::ldexp(static_cast<double>(fijo), -32) + resto; }
+
+void TPuntosTrack::Pon_Sumas() {
+  TEstadisticasTrack& e = estadisticas;
+  e.tiempo_parado = TDifTemps(sumas_.parado.Valor());
+  e.energia = sumas_.energia.Valor();
+  e.energia_ascenso = sumas_.energia_ascenso.Valor();
+  e.tiempo_ascenso = TDifTemps(sumas_.tiempo_ascenso.Valor());
+}
+
+bool TPuntosTrack::Sigue_Nuevo_Tramo(int k) {
+  const int n = puntos.Count();
+  if (k < 2 || k >= n) return false;
+  const TPuntVol& nuevo = puntos[k];
+  const int registros = registros_ + (nuevo.Empieza_Tramo() ? 1 : 0);
+  // The whole pass would drop every segment record.
+  if (registros * 1.1 > n || nuevo.conectado) return false;
+  const int modo = Config().Altitude_Mode_Baro_GPS.Value();
+  const double parado = Config().Stopped_Points_Speed.Value();
+  // The terms that change: those whose neighbours (four either side) or
+  // slope stretch reach the new point; one more either side costs nothing.
+  // Worked on copies: nothing changes when only the whole pass can tell.
+  const int desde = std::max(1, k - 5);
+  TEstadisticasTrack e = estadisticas;
+  TSumasEstadistica sumas = sumas_;
+  const auto exacto = [](const Termino_Estadistica& t) {
+    return !t.cuenta || (TSumaExacta::Exacto(t.dt) && TSumaExacta::Exacto(t.energia));
+  };
+  const VistaSin antes{puntos, modo, k};
+  for (int j = desde; j <= std::min(k + 4, n - 2); ++j) {
+    const Termino_Estadistica t = Termino_En(antes, j, masa, coef_arrastre, Pendiente_En(antes, j));
+    if (!exacto(t)) return false;
+    Anota_Termino(t, parado, -1, e, sumas);
+  }
+  const VistaDirecta despues{puntos, modo};
+  for (int j = desde; j <= std::min(k + 5, n - 1); ++j) {
+    const Termino_Estadistica t = Termino_En(despues, j, masa, coef_arrastre, Pendiente_En(despues, j));
+    if (!exacto(t)) return false;
+    Anota_Termino(t, parado, 1, e, sumas);
+  }
+  // An extreme no term reaches any more (but the starting 0): the whole pass
+  // finds the next one.
+  const double topes[] = {e.vario_maximo, e.vario_minimo, e.velocidad_maxima, e.pendiente_maxima,
+                          e.pendiente_minima};
+  for (int x = 0; x < 5; ++x)
+    if (sumas.cuantos[x] <= 0 && topes[x] != 0) return false;
+  // The first pass gives what it gave: the new point repeats the one before it
+  // and joins nothing; its cumulative distance is that point's.
+  puntos[k].distancia = puntos[k - 1].distancia;
+  estadisticas = e;
+  sumas_ = sumas;
+  Pon_Sumas();
+  registros_ = registros;
+  if (nuevo.Segundos() < k1990) ++viejos_;
+  if (nuevo.Empieza_Tramo() && !nuevo.Tramo()->nombre.IsEmpty()) estadisticas.tramos_con_nombre = 1;
+  Pon_Indicadores_Tiempo(viejos_);
+  return true;
 }

@@ -122,6 +122,14 @@ class TPuntosTrack {
   // altitude starts at the reported one when that is positive.
   void Calcula_Estadisticas(int altitud_maxima_reportada);
 
+  // After a segment was started at point k (Nuevo_Tramo: point k, just
+  // inserted, is a copy of point k - 1 that starts a new line) on statistics
+  // that were up to date: they are brought up to date by what changed near k,
+  // equal to what Calcula_Estadisticas would give (true); false, nothing
+  // changed, where only the whole pass can tell (a maximum that may have gone,
+  // a value too large for the exact sums, the segment records to be dropped).
+  bool Sigue_Nuevo_Tramo(int k);
+
   // The box of the valid positions found by the last Calcula_Estadisticas: the
   // smallest and the largest longitude, latitude and altitude.
   struct TCajaValida {
@@ -139,8 +147,39 @@ class TPuntosTrack {
   uint8_t sin_datos_tiempo = 0;      // more than two points within 0.1 s
   TTemps hora_inicio_explicita;
 
+  // A sum of values rounded to 2^-32 and kept as an integer: exact, so the same
+  // whichever order the values come in, and a value taken away leaves the sum
+  // it had before. Values that are not finite or of 2^60 and more are summed
+  // apart as they come (`aparte`).
+  struct TSumaExacta {
+    __extension__ using Entero = __int128;
+    static bool Exacto(double x) { return x > -0x1p60 && x < 0x1p60; }
+    Entero fijo = 0;
+    int aparte = 0;
+    double resto = 0;
+    void Suma(double x, int signo = 1);
+    double Valor() const;
+  };
+  // The sums of the second pass of the statistics, and how many terms reach
+  // each extreme (highest and lowest vertical speed, highest speed, highest
+  // and lowest slope).
+  struct TSumasEstadistica {
+    TSumaExacta parado, energia, energia_ascenso, tiempo_ascenso;
+    int cuantos[5] = {0, 0, 0, 0, 0};
+  };
+
  protected:
   int Ultimo() const { return puntos.Count() - 1; }
   void Extiende_Caja_Valida(const TPuntoCoord& c);
   bool Valido(int i) const { return i >= 0 && i < puntos.Count(); }
+
+ private:
+  // What the last whole pass kept for following a change: the sums of the
+  // second pass, points before 1990, segment records.
+  TSumasEstadistica sumas_;
+  int viejos_ = 0, registros_ = 0;
+  // The statistics block from the sums.
+  void Pon_Sumas();
+  // The time flags from the count of points before 1990.
+  void Pon_Indicadores_Tiempo(int viejos);
 };

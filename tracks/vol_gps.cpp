@@ -121,7 +121,7 @@ bool TVolGPS::Anyade_Punto(TPuntVol* p, bool recalcular) {
     }
     Marca_Modificado();
     Borra_Firma_IGC();
-    Sigue_Insercion(en_paso, puntos.Count() - 1);
+    Sigue_Cambio(en_paso, puntos.Count() - 1, &TCacheDibujoTrack::Inserta);
     // Recalculated before the lock goes, so no reader sees the track half-updated.
     if (recalcular) Recalcula_Sin_Cerrojo();
   }
@@ -137,13 +137,15 @@ int TVolGPS::Coloca_Punto(Coloca coloca, bool actualiza) {
   estadisticas.extension_valida = 1;
   if (actualiza) {
     // The box of all points is the old box grown by the new point.
-    if (extension.valida)
+    if (extension.valida) {
       extension.Extiende(puntos[i].posicion);
-    else
+      Extiende_Caja_Valida(puntos[i].posicion);
+    } else {
       Recalcula_Limites();
+    }
     Marca_Modificado();
   }
-  Sigue_Insercion(en_paso, i);
+  Sigue_Cambio(en_paso, i, &TCacheDibujoTrack::Inserta);
   return i;
 }
 
@@ -237,9 +239,42 @@ void TVolGPS::Quita_Ultimo_Punto() {
   const bool en_paso = Dibujo_En_Paso();
   puntos.Remove(n - 1);
   Marca_Modificado();
-  if (!en_paso) return;
-  dibujo_->Quita_Ultimo(puntos);
-  version_dibujo_ = cambios_.load();
+  Sigue_Cambio(en_paso, n - 1, &TCacheDibujoTrack::Quita);
+}
+
+bool TVolGPS::En_Borde_Extension(const TPuntoCoord& c) const {
+  return caja_valida.hay && c.Valida() &&
+         (c.lon <= caja_valida.bajo.lon || c.lat <= caja_valida.bajo.lat || c.altitud <= caja_valida.bajo.altitud ||
+          c.lon >= caja_valida.alto.lon || c.lat >= caja_valida.alto.lat || c.altitud >= caja_valida.alto.altitud);
+}
+
+bool TVolGPS::Quita_Punto(int i) {
+  if (!Valido(i)) return false;
+  const bool en_paso = Dibujo_En_Paso();
+  const bool borde = En_Borde_Extension(puntos[i].posicion);
+  puntos.Remove(i);
+  // The first point left carries the track's first segment as a line start.
+  if (i == 0 && puntos.Count() > 0) puntos[0].conectado = 1;
+  if (borde) Recalcula_Limites();
+  Marca_Modificado();
+  Sigue_Cambio(en_paso, i, &TCacheDibujoTrack::Quita);
+  return true;
+}
+
+bool TVolGPS::Mueve_Punto(int i, const TPuntoCoord& posicion) {
+  if (!Valido(i)) return false;
+  const bool en_paso = Dibujo_En_Paso();
+  const bool borde = En_Borde_Extension(puntos[i].posicion);
+  puntos[i].posicion = posicion;
+  if (borde || !extension.valida) {
+    Recalcula_Limites();
+  } else {
+    Extiende_Caja_Valida(posicion);
+    extension.Extiende(posicion);
+  }
+  Marca_Modificado();
+  Sigue_Cambio(en_paso, i, &TCacheDibujoTrack::Mueve);
+  return true;
 }
 
 bool TVolGPS::Fusiona_Ultimo_Punto(const TPuntVol& p) {
@@ -294,13 +329,18 @@ void TVolGPS::Nuevo_Tramo(int indice) {
   copia->conectado = 0;
   copia->Crea_Tramo();
   const bool en_paso = Dibujo_En_Paso();
+  const bool al_dia = !Necesita_Recalculo();
   const int k = puntos.Insert(copia, indice + 1);
   Pon_Color_Tramo_Nuevo(k);
-  recalcular_ = 1;
-  Recalcula_Sin_Cerrojo();
   Marca_Modificado();
+  // Statistics that were up to date follow the change near the new segment;
+  // else (or where only the whole pass can tell) they are computed whole.
+  if (al_dia && Sigue_Nuevo_Tramo(k))
+    recalcular_ = 0;
+  else
+    Recalcula_Sin_Cerrojo();
   // The drawing follows the new segment without projecting the track again.
-  Sigue_Insercion(en_paso && dibujo_->Vigente(), k);
+  Sigue_Cambio(en_paso && dibujo_->Vigente(), k, &TCacheDibujoTrack::Inserta);
 }
 
 void TVolGPS::Borra_Tramo(int indice) {
@@ -389,9 +429,9 @@ TCacheDibujoTrack& TVolGPS::Cache_Dibujo() {
   return *dibujo_;
 }
 
-void TVolGPS::Sigue_Insercion(bool en_paso, int i) {
+void TVolGPS::Sigue_Cambio(bool en_paso, int i, void (TCacheDibujoTrack::*sigue)(const VectorQ<TPuntVol>&, int)) {
   if (!en_paso) return;
-  dibujo_->Inserta(puntos, i);
+  ((*dibujo_).*sigue)(puntos, i);
   version_dibujo_ = cambios_.load();
 }
 

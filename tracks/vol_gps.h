@@ -14,7 +14,8 @@
 //     The lock is not re-entrant: a thread that holds the track's lock in either
 //     mode must not call these (the call would wait out the time-out and do nothing).
 //   - Rango_Valor and Estado_En_Tiempo take the shared lock.
-//   - Inserta_Punto, Inserta_Punto_Tiempo, Fusiona_Ultimo_Punto, the segment edits,
+//   - Inserta_Punto, Inserta_Punto_Tiempo, Quita_Punto, Mueve_Punto,
+//     Fusiona_Ultimo_Punto, the segment edits,
 //     Cambia_Fecha and Borra_Puntos take none: their caller holds the track
 //     exclusively (the mobile holds the lock while it appends; the UI thread owns a
 //     track that no worker reaches). The recalculation they run inside does not
@@ -177,6 +178,12 @@ class TVolGPS : public TTrackRutaBase, public TPuntosTrack {
   // Removes the last point (a live track's floating point about to be replaced),
   // its drawing followed; the caller holds the exclusive lock.
   void Quita_Ultimo_Punto();
+  // Removes point i, or gives it another position (its altitude included): the
+  // extent follows, the track is marked modified (its statistics recomputed
+  // when next asked, as after Inserta_Punto) and the drawing follows without
+  // projecting the other points. False for an index that names no point.
+  bool Quita_Punto(int i);
+  bool Mueve_Punto(int i, const TPuntoCoord& posicion);
   // A fix reported in two messages: fills what the last point misses.
   bool Fusiona_Ultimo_Punto(const TPuntVol& p);
   // Deletes the points i for which borra(i) is true, in one pass.
@@ -488,8 +495,12 @@ class TVolGPS : public TTrackRutaBase, public TPuntosTrack {
     return dibujo_ != nullptr && version_dibujo_ == cambios_.load() && dibujo_->Vigente() &&
            dibujo_->Puntos() == puntos.Count();
   }
-  // A point inserted at i: the cache follows it when it was in step before.
-  void Sigue_Insercion(bool en_paso, int i);
+  // A point inserted at i, removed from i or moved (`sigue`, the cache's
+  // Inserta, Quita or Mueve): the cache follows it when it was in step before.
+  void Sigue_Cambio(bool en_paso, int i, void (TCacheDibujoTrack::*sigue)(const VectorQ<TPuntVol>&, int));
+  // The position lies on the edge of the box of the valid positions (taking
+  // it away may shrink the extent).
+  bool En_Borde_Extension(const TPuntoCoord& c) const;
   // The drawing's cache and work buffers, kept from frame to frame.
   std::unique_ptr<TCacheDibujoTrack> dibujo_;
   uint64_t version_dibujo_ = 0;  // the count of changes the cache is in step with

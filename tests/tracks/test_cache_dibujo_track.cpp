@@ -1,6 +1,6 @@
 // The track drawing's cache: levels of detail and segment ends followed through
-// appends, late fixes and insertions anywhere come out as a fresh build of the
-// same points; the
+// appends, late fixes, insertions, removals and moves anywhere come out as a
+// fresh build of the same points; the
 // rules of what a level keeps; what makes it build again.
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "geodesy/proyeccion.h"
+#include "geodesy/rect_proy.h"
 #include "tests/geodesy/referencia.h"
 #include "tests/tracks/track_util.h"
 #include "tracks/cache_dibujo_track.h"
@@ -48,8 +49,8 @@ class CacheDibujoTrackTest : public testing::Test {
     ASSERT_EQ(a->indices, b->indices) << escala;
     ASSERT_EQ(a->cajas.size(), b->cajas.size());
     for (size_t i = 0; i < a->cajas.size(); ++i) {
-      EXPECT_EQ(a->cajas[i].x0, b->cajas[i].x0);
-      EXPECT_EQ(a->cajas[i].y1, b->cajas[i].y1);
+      const TCajaBloque &ca = a->cajas[i], &cb = b->cajas[i];
+      ASSERT_TRUE(ca.x0 == cb.x0 && ca.y0 == cb.y0 && ca.x1 == cb.x1 && ca.y1 == cb.y1) << escala << " block " << i;
     }
   }
 
@@ -61,10 +62,11 @@ class CacheDibujoTrackTest : public testing::Test {
       ASSERT_EQ(a.Plano(i, pa), b.Plano(i, pb));
       EXPECT_EQ(pa.x, pb.x);
     }
-    for (int i = 0; i < n; i += 97) EXPECT_EQ(a.Fin_Tramo(i), b.Fin_Tramo(i)) << i;
+    for (int i = 0; i < n; ++i) ASSERT_EQ(a.Fin_Tramo(i), b.Fin_Tramo(i)) << i;
+    EXPECT_EQ(a.Con_Adjuntos(), b.Con_Adjuntos());
     for (int k = 0; k < (n + kEntradasBloque - 1) / kEntradasBloque; ++k) {
-      EXPECT_EQ(a.Cajas()[k].x0, b.Cajas()[k].x0);
-      EXPECT_EQ(a.Cajas()[k].y1, b.Cajas()[k].y1);
+      const TCajaBloque &ca = a.Cajas()[k], &cb = b.Cajas()[k];
+      ASSERT_TRUE(ca.x0 == cb.x0 && ca.y0 == cb.y0 && ca.x1 == cb.x1 && ca.y1 == cb.y1) << "block " << k;
     }
     for (double e : kEscalas) Igual(a.Nivel(t.puntos, e), b.Nivel(t.puntos, e), e);
   }
@@ -130,7 +132,7 @@ TEST_F(CacheDibujoTrackTest, AReplacedLastPointIsFollowedAsAFreshBuild) {
     // Two of three fixes replace the last point; every 400th starts a segment.
     if (i % 3 != 0) {
       t.puntos.Remove(t.Num_Puntos() - 1);
-      seguida.Quita_Ultimo(t.puntos);
+      seguida.Quita(t.puntos, t.Num_Puntos());
       ASSERT_TRUE(seguida.Vigente()) << i;
     }
     TPuntVol* p = Siguiente(t);
@@ -145,8 +147,110 @@ TEST_F(CacheDibujoTrackTest, AReplacedLastPointIsFollowedAsAFreshBuild) {
   // A removal the cache did not see first is not followed.
   t.puntos.Remove(t.Num_Puntos() - 1);
   t.puntos.Remove(t.Num_Puntos() - 1);
-  seguida.Quita_Ultimo(t.puntos);
+  seguida.Quita(t.puntos, t.Num_Puntos());
   EXPECT_FALSE(seguida.Vigente());
+}
+
+// One edit of each kind at the places where following it can go wrong: the
+// first and the last point, either side of a block boundary, among the last
+// points, the only point of a segment, the point before a segment's start.
+// Each time the cache (positions, segment ends, attachments, boxes, every
+// level already built) equals a fresh build of the same points.
+TEST_F(CacheDibujoTrackTest, EachEditAnywhereIsFollowedAsAFreshBuild) {
+  enum Tipo { kInserta, kInsertaTramo, kQuita, kMueve };
+  struct Caso {
+    Tipo tipo;
+    int donde;  // -1: the last point, -2: the one-point segment, -3: a segment's start
+  };
+  const Caso casos[] = {
+      {kInserta, 0},     {kInserta, -1},    {kInserta, 3200},  {kInserta, 3199},  {kInserta, -3},
+      {kInsertaTramo, 2}, {kInsertaTramo, 3201}, {kInsertaTramo, -1},
+      {kQuita, 0},       {kQuita, -1},      {kQuita, 3200},    {kQuita, 3199},    {kQuita, 6995},
+      {kQuita, -2},      {kQuita, -3},      {kQuita, 1},
+      {kMueve, 0},       {kMueve, -1},      {kMueve, 3200},    {kMueve, 3263},    {kMueve, 6990},
+      {kMueve, -2},      {kMueve, 2500},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(testing::Message() << "edit " << c.tipo << " at " << c.donde);
+    TVolGPS t(nullptr);
+    for (int i = 0; i < 7000; ++i) t.puntos.Insert(Siguiente(t));
+    // A segment of one point (4000) and a segment that starts at 4500; the
+    // second point starts one too (the first's record starts none).
+    t.puntos[0].Crea_Tramo();
+    t.puntos[1].Crea_Tramo();
+    t.puntos[4000].Crea_Tramo();
+    t.puntos[4001].Crea_Tramo();
+    t.puntos[4500].Crea_Tramo();
+    TCacheDibujoTrack seguida;
+    ASSERT_TRUE(seguida.Prepara(t.puntos, &utm));
+    for (double e : kEscalas) seguida.Nivel(t.puntos, e);
+    const int n = t.Num_Puntos();
+    const int i = c.donde == -1 ? (c.tipo == kInserta || c.tipo == kInsertaTramo ? n : n - 1)
+                  : c.donde == -2 ? 4000
+                  : c.donde == -3 ? 4500
+                                  : c.donde;
+    if (c.tipo == kQuita) {
+      t.puntos.Remove(i);
+      seguida.Quita(t.puntos, i);
+    } else if (c.tipo == kMueve) {
+      // Far enough to change the levels' decisions around it.
+      t.puntos[i].posicion.lat += 3e-4;
+      t.puntos[i].posicion.lon -= 2e-4;
+      seguida.Mueve(t.puntos, i);
+    } else {
+      TPuntVol* p = Siguiente(t);
+      p->posicion = t.puntos[std::max(0, i - 1)].posicion;
+      p->posicion.lat += 1e-4;
+      if (c.tipo == kInsertaTramo) p->Crea_Tramo();
+      t.puntos.Insert(p, i);
+      seguida.Inserta(t.puntos, i);
+    }
+    ASSERT_TRUE(seguida.Vigente());
+    TCacheDibujoTrack nueva;
+    ASSERT_TRUE(nueva.Prepara(t.puntos, &utm));
+    Iguales(seguida, nueva, t);
+  }
+}
+
+// Through the track: a point removed or moved keeps the drawing in step (no
+// point projected again but the one moved) and the extent that of the points
+// left, also when the point held an edge of it.
+TEST_F(CacheDibujoTrackTest, TheTracksRemovalAndMoveKeepTheDrawingAndTheExtent) {
+  TVolGPS t(nullptr);
+  for (int i = 0; i < 3000; ++i) t.Inserta_Punto(Siguiente(t), -1, true);
+  t.Recalculate();
+  t.Proyecta_Puntos(&utm);
+  int norte = 0;
+  for (int i = 0; i < t.Num_Puntos(); ++i)
+    if (t.puntos[i].posicion.lat > t.puntos[norte].posicion.lat) norte = i;
+  TPuntoCoord lejos = t.puntos[10].posicion;
+  lejos.lat += 0.01;
+  const auto Comprueba = [&](const char* que) {
+    SCOPED_TRACE(que);
+    vector2D p;
+    EXPECT_TRUE(t.Proyectado(t.Num_Puntos() / 2, p));  // followed, not dropped
+    TVolGPS u(nullptr);
+    for (int i = 0; i < t.Num_Puntos(); ++i) *u.Nuevo_Punto() = t.puntos[i];
+    u.Recalculate();
+    EXPECT_EQ(t.extension.valida, u.extension.valida);
+    TLimitesGrados a, b;
+    t.extension.Limites(a);
+    u.extension.Limites(b);
+    EXPECT_EQ(a.norte, b.norte);
+    EXPECT_EQ(a.sur, b.sur);
+    EXPECT_EQ(a.este, b.este);
+    EXPECT_EQ(a.oeste, b.oeste);
+  };
+  ASSERT_TRUE(t.Quita_Punto(norte));
+  Comprueba("the northernmost point removed");
+  ASSERT_TRUE(t.Mueve_Punto(10, lejos));
+  Comprueba("a point moved north of every other");
+  ASSERT_TRUE(t.Mueve_Punto(10, t.puntos[11].posicion));
+  Comprueba("and back among the others");
+  ASSERT_TRUE(t.Quita_Punto(0));
+  Comprueba("the first point removed");
+  EXPECT_FALSE(t.Quita_Punto(t.Num_Puntos()));
+  EXPECT_FALSE(t.Mueve_Punto(-1, lejos));
 }
 
 TEST_F(CacheDibujoTrackTest, WhatMakesItBuildAgain) {

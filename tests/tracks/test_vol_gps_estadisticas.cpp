@@ -352,3 +352,148 @@ TEST_F(EstadisticasTest, WholeTrackFiguresAgainstASeparateComputation) {
 }
 
 }  // namespace
+
+namespace {
+
+// A flight of `n` points: climbs and sinks, speeds up and stops, a few
+// segments; some points carry a recorded vertical speed.
+void Vuelo_Variado(TVolGPS& t, int n) {
+  double este = 0, norte = 0, s = 0;
+  for (int i = 0; i < n; ++i) {
+    const double v = i % 700 < 80 ? 0.05 : 6.0 + 4.0 * std::sin(i * 0.013);
+    este += v * std::cos(i * 0.004);
+    norte += v * std::sin(i * 0.004);
+    s += i % 333 == 0 ? 7.0 : 1.0;
+    TPuntVol* p = Punto_Metros(este, norte, 900 + 300 * std::sin(i * 0.002) + 5 * std::sin(i * 0.9), s);
+    if (i % 10 == 3) p->vario = static_cast<float>(std::sin(i * 0.05));
+    if (i == 1200 || i == 2200) p->Crea_Tramo();
+    t.puntos.Insert(p);
+  }
+  for (int i = 1; i < n; ++i) t.puntos[i].conectado = t.puntos[i].Empieza_Tramo() ? 0 : 1;
+}
+
+// `t`'s statistics, distances and time flags equal those of a whole pass over
+// copies of its points.
+void Como_Pasada_Entera(TVolGPS& t) {
+  TVolGPS u(nullptr);
+  for (int i = 0; i < t.Num_Puntos(); ++i) *u.Nuevo_Punto() = t.puntos[i];
+  u.Recalculate();
+  const TEstadisticasTrack &a = t.estadisticas, &b = u.estadisticas;
+  EXPECT_EQ(a.intervalo_medio, b.intervalo_medio);
+  EXPECT_EQ(a.espaciado_medio, b.espaciado_medio);
+  EXPECT_EQ(a.longitud, b.longitud);
+  EXPECT_EQ(a.longitud_3d, b.longitud_3d);
+  EXPECT_EQ(a.velocidad_maxima, b.velocidad_maxima);
+  EXPECT_EQ(a.tiene_baro, b.tiene_baro);
+  EXPECT_EQ(a.tiene_gps, b.tiene_gps);
+  EXPECT_EQ(a.extension_valida, b.extension_valida);
+  EXPECT_EQ(a.altitud_minima, b.altitud_minima);
+  EXPECT_EQ(a.altitud_maxima, b.altitud_maxima);
+  EXPECT_EQ(a.vario_maximo, b.vario_maximo);
+  EXPECT_EQ(a.vario_minimo, b.vario_minimo);
+  EXPECT_EQ(a.tramos_con_nombre, b.tramos_con_nombre);
+  EXPECT_EQ(a.pendiente_maxima, b.pendiente_maxima);
+  EXPECT_EQ(a.pendiente_minima, b.pendiente_minima);
+  EXPECT_EQ(a.tiempo_parado.value, b.tiempo_parado.value);
+  EXPECT_EQ(a.energia, b.energia);
+  EXPECT_EQ(a.energia_ascenso, b.energia_ascenso);
+  EXPECT_EQ(a.tiempo_ascenso.value, b.tiempo_ascenso.value);
+  EXPECT_EQ(t.tiempos_invalidos, u.tiempos_invalidos);
+  EXPECT_EQ(t.sin_datos_tiempo, u.sin_datos_tiempo);
+  for (int i = 0; i < t.Num_Puntos(); ++i) {
+    ASSERT_EQ(t.puntos[i].distancia, u.puntos[i].distancia) << i;
+    ASSERT_EQ(t.puntos[i].Empieza_Tramo(), u.puntos[i].Empieza_Tramo()) << i;
+  }
+}
+
+}  // namespace
+
+// A segment started on a track whose statistics were up to date changes them
+// only near the new segment: followed there, they equal a whole pass, at the
+// first points, the last, the point before another segment's start (a segment
+// of one point), inside a stop, on a climb and at the point with the highest
+// speed. Where only the whole pass can tell (the only term that reached the
+// highest vertical speed is gone), it runs.
+TEST_F(EstadisticasTest, ASegmentStartedFollowsTheStatisticsAsAWholePass) {
+  struct Caso {
+    int indice;  // the point the new segment starts after (-1: the last but one)
+    bool sigue;  // followed near the change (else the whole pass ran)
+  };
+  const Caso casos[] = {{2, true},    {30, true},   {1500, true}, {-1, true},  {1199, true},
+                        {1420, true}, {1610, true}, {0, true},    {-2, false}};
+  for (const Caso& c : casos) {
+    TVolGPS t(nullptr);
+    Vuelo_Variado(t, 3000);
+    t.Recalculate();
+    if (c.indice == -2) {
+      // A spike of 50 m at 2001: the point before it climbs fastest of all.
+      t.puntos[2001].Pon_Altura(t.puntos[2001].Altura() + 50.0f);
+      t.Marca_Modificado();
+      t.Recalculate();
+    }
+    int indice = c.indice == -1 ? t.Num_Puntos() - 2 : c.indice == -2 ? 2000 : c.indice;
+    if (c.indice == 0) {
+      // The point with the highest speed.
+      for (int i = 1; i < t.Num_Puntos(); ++i)
+        if (t.Velocidad_Punto(i) == t.Velocidad_Maxima()) indice = i;
+    }
+    SCOPED_TRACE(testing::Message() << "segment after point " << indice);
+    // Nuevo_Tramo's change, step by step.
+    auto* copia = new TPuntVol(t.puntos[indice]);
+    copia->conectado = 0;
+    copia->Crea_Tramo();
+    const int k = t.puntos.Insert(copia, indice + 1);
+    EXPECT_EQ(t.Sigue_Nuevo_Tramo(k), c.sigue);
+    if (!c.sigue) {
+      t.Marca_Modificado();
+      t.Recalculate();
+    }
+    Como_Pasada_Entera(t);
+  }
+  // Through the track's own operation, twice in a row.
+  TVolGPS t(nullptr);
+  Vuelo_Variado(t, 3000);
+  t.Recalculate();
+  t.Nuevo_Tramo(700);
+  t.Nuevo_Tramo(2500);
+  EXPECT_FALSE(t.Necesita_Recalculo());
+  Como_Pasada_Entera(t);
+}
+
+// The counts a whole pass decides on follow too: points dated before 1990
+// (more than half of them: the times are not real) and segment records (on
+// (nearly) every point: dropped, which only the whole pass does).
+TEST_F(EstadisticasTest, ASegmentStartedKeepsTheCountsOfTheWholePass) {
+  // Half of 60 points dated 1980; steady, level flight, faster at the end so
+  // that no extreme lies near the change.
+  TVolGPS t(nullptr);
+  for (int i = 0; i < 60; ++i) {
+    TPuntVol* p = Punto_Metros(i * (i < 50 ? 5.0 : 8.0), 0, 500, i);
+    if (i < 30) p->Pon_Segundos(315532800.0 + i);
+    t.puntos.Insert(p);
+  }
+  t.Recalculate();
+  ASSERT_EQ(t.tiempos_invalidos, 0);
+  auto* copia = new TPuntVol(t.puntos[20]);
+  copia->conectado = 0;
+  copia->Crea_Tramo();
+  ASSERT_TRUE(t.Sigue_Nuevo_Tramo(t.puntos.Insert(copia, 21)));
+  EXPECT_EQ(t.tiempos_invalidos, 1);
+  Como_Pasada_Entera(t);
+  // Records on all but four of 43 points: one more is kept, the next makes
+  // the whole pass drop them all.
+  TVolGPS r(nullptr);
+  for (int i = 0; i < 43; ++i) {
+    TPuntVol* p = Punto_Metros(i * (i < 10 ? 8.0 : 5.0), 0, 500, i);
+    if (i >= 2 && i <= 40) p->Crea_Tramo();
+    r.puntos.Insert(p);
+  }
+  r.Recalculate();
+  r.Nuevo_Tramo(41);
+  EXPECT_FALSE(r.Necesita_Recalculo());
+  EXPECT_TRUE(r.puntos[30].Empieza_Tramo());
+  Como_Pasada_Entera(r);
+  r.Nuevo_Tramo(20);
+  EXPECT_FALSE(r.puntos[30].Empieza_Tramo());
+  Como_Pasada_Entera(r);
+}
