@@ -1,10 +1,9 @@
 #include "elements/kmz.h"
 
-#include <strings.h>
-
 #include <cstring>
 #include <utility>
 
+#include "core/dstring_parse.h"
 #include "core/filenames.h"
 #include "elements/lector_xml.h"
 #include "elements/zip_archive.h"
@@ -15,7 +14,7 @@ namespace {
 constexpr uint64_t kMaxKml = 512ull << 20;
 
 bool EndsWithKml(const std::string& name) {
-  return name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".kml") == 0;
+  return name.size() > 4 && CompareNoCase(name.c_str() + name.size() - 4, ".kml") == 0;
 }
 
 // The index of doc.kml, else of the first ".kml" member; -1 when none.
@@ -24,7 +23,7 @@ long FindKml(const ZipArchive& archive) {
   long first = -1;
   for (size_t i = 0; i < members.size(); ++i) {
     if (!EndsWithKml(members[i].name)) continue;
-    if (strcasecmp(members[i].name.c_str(), "doc.kml") == 0) return static_cast<long>(i);
+    if (CompareNoCase(members[i].name.c_str(), "doc.kml") == 0) return static_cast<long>(i);
     if (first < 0) first = static_cast<long>(i);
   }
   return first;
