@@ -39,7 +39,7 @@ std::string Vuelo_IGC(int n) {
   std::string t = "AXBR001 bench\r\nHFDTE010724\r\n";
   for (const bench::Fijo& f : bench::Vuelo_Sintetico(n)) {
     const int s = static_cast<int>(f.s - 1719792000.0) % 86400;
-    char lat[16], lon[16], b[64];
+    char lat[32], lon[32], b[96];
     Grados_IGC(lat, sizeof lat, f.lat, false);
     Grados_IGC(lon, sizeof lon, f.lon, true);
     const int alt = static_cast<int>(f.alt);
