@@ -1,6 +1,7 @@
 #pragma once
 // The datum list the coordinate benchmarks read before they run (and the language
-// texts the device benchmarks need besides).
+// texts the device and drawing benchmarks need besides: a view that draws asks
+// for its texts).
 #include <cstdio>
 
 #include "core/dstring.h"
@@ -17,7 +18,7 @@ inline bool LoadDatums() {
   return false;
 }
 
-// The device benchmarks' set-up: the language texts (their messages; a file that
+// The device and drawing benchmarks' set-up: the language texts (their messages; a file that
 // cannot be read is only reported) and the datum list (false when it cannot be read).
 inline bool LoadTextsAndDatums() {
   DString error;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/visor_base.h"
+#include "bench/datum_list.h"
 #include "bench/escena_muestra.h"
 #include "bench/ratio_report.h"
 #include "elements/balizas.h"
@@ -84,8 +85,7 @@ class Visor : public TVisor_Tarvolin_Comun {
 // A viewer with the sample map, 10,000 waypoints around, and the own mobile
 // flying north with a live track of `puntos` points behind it.
 std::unique_ptr<Visor> Cargado(int puntos) {
-  DString error;
-  if (ListaDatums().Numero() == 0) ListaDatums().Lee_Datums(error);
+  if (ListaDatums().Numero() == 0) bench::LoadTextsAndDatums();
   TConfig& c = Config();
   c.Datum.Set(0);
   c.Vuelos_moving_map.Set(std::filesystem::temp_directory_path().c_str());

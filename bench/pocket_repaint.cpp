@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app/visor_pocket.h"
+#include "bench/datum_list.h"
 #include "bench/escena_muestra.h"
 #include "bench/ratio_report.h"
 #include "elements/balizas.h"
@@ -51,7 +52,7 @@ platform::ScreenModel Pantalla() {
 
 std::unique_ptr<TVisor_TarvolinPocket> Escena(int balizas) {
   DString error;
-  if (ListaDatums().Numero() == 0) ListaDatums().Lee_Datums(error);
+  if (ListaDatums().Numero() == 0) bench::LoadTextsAndDatums();
   TConfig& c = Config();
   c.Datum.Set(0);
   c.Vuelos_moving_map.Set(std::filesystem::temp_directory_path().c_str());

@@ -34,6 +34,7 @@ void Canvas::Bind(TDibIG* bitmap) {
       pitch_ = -stride;
     }
   }
+  limited_ = false;
   ResetClipToSurface();
 }
 
@@ -44,6 +45,7 @@ void Canvas::BindPixels(std::uint16_t* pixels, int width, int height, int stride
   pitch_ = ok ? strideBytes / 2 : 0;
   width_ = ok ? width : 0;
   height_ = ok ? height : 0;
+  limited_ = false;
   ResetClipToSurface();
 }
 
@@ -52,14 +54,31 @@ void Canvas::Unbind() { BindPixels(nullptr, 0, 0, 0); }
 void Canvas::ResetClipToSurface() {
   clip_.clear();
   const RectI surface(0, 0, width_, height_);
-  if (!clipped_) {
-    if (width_ > 0 && height_ > 0) clip_.push_back(surface);
+  const auto add = [this](const RectI& a, const RectI& b) {
+    RectI out;
+    if (RectI::Intersect(a, b, out) && out.right > out.left && out.bottom > out.top) clip_.push_back(out);
+  };
+  if (!limited_) {
+    if (!clipped_) {
+      if (width_ > 0 && height_ > 0) clip_.push_back(surface);
+      return;
+    }
+    for (const RectI& r : clip_source_) add(r, surface);
     return;
   }
-  for (const RectI& r : clip_source_) {
-    RectI out;
-    if (RectI::Intersect(r, surface, out) && out.right > out.left && out.bottom > out.top) clip_.push_back(out);
+  for (const RectI& l : limit_) {
+    RectI w;
+    if (!RectI::Intersect(l, surface, w) || w.right <= w.left || w.bottom <= w.top) continue;
+    if (!clipped_) clip_.push_back(w);
+    else
+      for (const RectI& r : clip_source_) add(r, w);
   }
+}
+
+void Canvas::LimitTo(const std::vector<RectI>* rects) {
+  limited_ = rects != nullptr;
+  limit_ = rects ? *rects : std::vector<RectI>();
+  ResetClipToSurface();
 }
 
 CanvasPen Canvas::SelectPen(const CanvasPen& pen) {

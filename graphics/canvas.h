@@ -127,6 +127,11 @@ class Canvas {
   void SelectClipRect(const RectI* rect);
   // The rectangles pixels may be written in (inside the surface).
   const std::vector<RectI>& ClipRects() const { return clip_; }
+  // Limits every write to these rectangles (a window's dirty, uncovered part
+  // while it paints), whatever clip is selected later: removing the clip comes
+  // back to them, not to the whole surface. Null lifts the limit; binding
+  // lifts it too.
+  void LimitTo(const std::vector<RectI>* rects);
 
   // ---- Pixels and shapes (pen and brush, raster operation) ----
   // Both answer 0xFFFFFFFF outside the surface.
@@ -190,6 +195,8 @@ class Canvas {
   std::vector<RectI> clip_;
   bool clipped_ = false;
   std::vector<RectI> clip_source_;
+  bool limited_ = false;
+  std::vector<RectI> limit_;
 
   CanvasPen pen_;
   CanvasBrush brush_;

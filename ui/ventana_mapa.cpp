@@ -1,7 +1,9 @@
 #include "ui/ventana_mapa.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <vector>
 
 #include "app/menus_popup.h"
 #include "app/visor_pocket.h"
@@ -76,35 +78,41 @@ intptr_t TVentanaMapa::Mensaje(Message& m) {
   }
 }
 
-// The picture is drawn whole by the viewer, then the dirty parts of it go to
-// the screen: the screen never shows a half-drawn map. While a slow view is
-// dragged, the last picture moves with the stylus instead.
+// The viewer draws the whole view into the view's back buffer, which then
+// goes to the window's dirty parts only: the screen never shows a half-drawn
+// map, nor covers what lies over the window. While a slow view is dragged, the
+// last picture (the back buffer as it was left) moves with the stylus instead.
 void TVentanaMapa::Pinta() {
   const platform::PaintContext pc = ventanas_.BeginPaint(ventana_);
   const platform::Rect cliente = ventanas_.ClientRect(ventana_);
-  if (cliente.IsEmpty()) return;
-  const uint16_t blanco = platform::MakeRgb565(255, 255, 255);
+  const platform::Pixels565 s = pc.screen;
+  if (cliente.IsEmpty() || pc.origin.x < 0 || pc.origin.y < 0 || pc.origin.x >= s.width || pc.origin.y >= s.height)
+    return;
   IDC_VevuduRAD& vista = visor_.vista;
-  const bool desplaza = vista.blit_drag != 0 && vista.view_moving != 0 && imagen_.Width() == cliente.Width() &&
-                        imagen_.Height() == cliente.Height();
-  if (imagen_.Width() != cliente.Width() || imagen_.Height() != cliente.Height())
-    imagen_.Resize(cliente.Width(), cliente.Height(), blanco);
-  const platform::Pixels565 v = imagen_.View();
-  platform::Point origen = pc.origin;
-  if (desplaza) {
-    origen.x += vista.drag_offset.x;
-    origen.y += vista.drag_offset.y;
-    pc.Fill(cliente, blanco);
-  } else {
-    lienzo_.BindPixels(v.pixels, v.width, v.height, v.stride * 2);
-    const auto t0 = std::chrono::steady_clock::now();
-    vista.PushDC(&lienzo_);
-    visor_.Dibuja();
-    vista.PopDC();
-    visor_.tiempo_dibujo = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    visor_.ultimo_dibujo = Segundos();
+  const IDCBackBuffer* buffer = vista.BackBuffer();
+  TDibIG* ultima = buffer != nullptr && buffer->IsValid() && buffer->Display() ? &buffer->Display()->dib : nullptr;
+  if (vista.blit_drag != 0 && vista.view_moving != 0 && ultima != nullptr && ultima->GetBitsPerPixel() == 16 &&
+      ultima->IsTopDown() && ultima->GetWidth() == cliente.Width() && -ultima->GetHeight() == cliente.Height()) {
+    pc.Fill(cliente, platform::MakeRgb565(255, 255, 255));
+    const platform::Pixels565 v{reinterpret_cast<uint16_t*>(ultima->GetBits()), cliente.Width(), cliente.Height(),
+                                ultima->GetRowBytes() / 2};
+    for (const platform::Rect& c : pc.clipRects)
+      platform::Blit(s, pc.origin.x + vista.drag_offset.x, pc.origin.y + vista.drag_offset.y, v, v.Bounds(), c);
+    return;
   }
-  for (const platform::Rect& c : pc.clipRects) platform::Blit(pc.screen, origen.x, origen.y, v, v.Bounds(), c);
+  pantalla_.BindPixels(s.Row(pc.origin.y) + pc.origin.x, std::min(cliente.Width(), s.width - pc.origin.x),
+                       std::min(cliente.Height(), s.height - pc.origin.y), s.stride * 2);
+  std::vector<RectI> sucias;
+  for (const platform::Rect& c : pc.clipRects)
+    sucias.emplace_back(c.left - pc.origin.x, c.top - pc.origin.y, c.right - pc.origin.x, c.bottom - pc.origin.y);
+  pantalla_.LimitTo(&sucias);
+  const auto t0 = std::chrono::steady_clock::now();
+  vista.BeginBackBuffer(&pantalla_);
+  visor_.Dibuja();
+  vista.EndBackBuffer();
+  visor_.tiempo_dibujo = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  visor_.ultimo_dibujo = Segundos();
+  pantalla_.Unbind();
 }
 
 void TVentanaMapa::Redibujo_Diferido(double ahora) {

@@ -8,8 +8,8 @@
 // another current element the hold opens it at once; a double tap within
 // 4 x s pixels of the first tap opens it too, and so does the next tap after
 // command 143. The menu's commands are element actions of the current
-// element. The viewer draws the whole view into a picture of the client area
-// (the window's back buffer), whose dirty parts then go to the screen; while
+// element. The viewer draws the whole view into the view's back buffer (a
+// picture of the client area), whose dirty parts then go to the screen; while
 // a slow view is dragged the last picture moves instead. The window runs the
 // viewer's tick (timer 1) and a deferred redraw that waits until the last
 // draw is old enough (message 4, timer 2), and passes the state messages 6102
@@ -83,8 +83,8 @@ class TVentanaMapa {
   platform::MenuRef menu_;
   platform::WinHandle ventana_ = 0;
   platform::WinHandle principal_ = 0;
-  platform::OwnedPixels565 imagen_;
-  Canvas lienzo_;
+  // The window's part of the screen while it paints.
+  Canvas pantalla_;
   platform::Point ultimo_toque_;
   bool menu_pendiente_ = false;
   bool movido_ = false;

@@ -206,6 +206,29 @@ TEST_F(CanvasTest, FarCoordinatesNeverWriteOutside) {
 }
 
 
+// A window's paint limits the canvas to its dirty parts: a clip selected
+// inside stays within them, and removing it (as a context does before it
+// blits its back buffer) comes back to them, not to the whole surface.
+TEST_F(CanvasTest, PaintLimitOutlastsEveryClip) {
+  const std::vector<RectI> sucias{RectI(0, 0, 10, 10), RectI(30, 20, 50, 40)};  // the second leaves the surface
+  c_->LimitTo(&sucias);
+  c_->FillRect(RectI(0, 0, 40, 30), kRed);
+  EXPECT_EQ(Count(kRed), 100 + 10 * 10);
+  const RectI clip(5, 5, 35, 25);
+  c_->SelectClipRect(&clip);
+  c_->FillRect(RectI(0, 0, 40, 30), kBlue);
+  EXPECT_EQ(Count(kBlue), 25 + 5 * 5);
+  c_->SelectClipRgn(nullptr);
+  MemoryDC src;
+  ASSERT_TRUE(src.Create(40, 30));
+  src.GetDC()->FillRect(RectI(0, 0, 40, 30), TColorIG::Magenta);
+  ASSERT_TRUE(c_->BitBlt(0, 0, 40, 30, *src.GetDC(), 0, 0, kSrcCopy));
+  EXPECT_EQ(Count(TColorIG(0xF8, 0, 0xF8)), 200);
+  c_->LimitTo(nullptr);
+  c_->FillRect(RectI(0, 0, 40, 30), kRed);
+  EXPECT_EQ(Count(kRed), 40 * 30);
+}
+
 TEST_F(CanvasTest, BlitsCopyScaleAndKeyOut) {
   MemoryDC src;
   ASSERT_TRUE(src.Create(4, 2));

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -17,8 +19,11 @@
 #include "elements/balizas.h"
 #include "elements/tipos_fichero.h"
 #include "geodesy/datum.h"
+#include "graphics/back_buffer.h"
+#include "graphics/dib.h"
 #include "platform/combo_box.h"
 #include "platform/popup_menu.h"
+#include "platform/surface.h"
 #include "platform/toolbar.h"
 #include "services/config.h"
 #include "tests/platform/gui_fixture.h"
@@ -365,7 +370,8 @@ TEST_F(VentanaPrincipal, MapHoldOpensTheMenuOnlyOnReleaseWithoutMovement) {
 
 // The map window shows the handheld viewer's whole picture (the map, the
 // zoom percentage at the top right, the GPS status cell) with the crosshair
-// drawn last: the screen equals the viewer drawn headless at the window's size.
+// drawn last: the screen equals the viewer drawn headless through the view's
+// back buffer at the window's size.
 TEST_F(VentanaPrincipal, MapWindowShowsTheHandheldViewersPictureWithTheCrosshairLast) {
   Abre_Mapa();
   visor_->Conmuta_Cursor();
@@ -379,9 +385,9 @@ TEST_F(VentanaPrincipal, MapWindowShowsTheHandheldViewersPictureWithTheCrosshair
   const platform::Pixels565 v = imagen.View();
   Canvas lienzo;
   lienzo.BindPixels(v.pixels, v.width, v.height, v.stride * 2);
-  visor_->vista.PushDC(&lienzo);
+  ASSERT_EQ(visor_->vista.BeginBackBuffer(&lienzo), 1);
   visor_->Dibuja();
-  visor_->vista.PopDC();
+  visor_->vista.EndBackBuffer();
   int distintos = 0;
   for (int y = 0; y < r.Height(); ++y)
     for (int x = 0; x < r.Width(); ++x) distintos += windows_.ScreenSurface().At(r.left + x, r.top + y) != v.At(x, y);
@@ -393,6 +399,44 @@ TEST_F(VentanaPrincipal, MapWindowShowsTheHandheldViewersPictureWithTheCrosshair
   int teal = 0;
   for (int x = 480 - 65; x < 480 - 33; ++x) teal += v.At(x, 1) == platform::MakeRgb565(0, 85, 85);
   EXPECT_GT(teal, 10);
+}
+
+// The map window paints through the view's back buffer, which is left holding
+// the window's picture; a repaint of one dirty rectangle writes the screen
+// there only (what lies over the rest of the window stays).
+TEST_F(VentanaPrincipal, MapWindowPaintsThroughTheViewsBackBufferIntoItsDirtyPartsOnly) {
+  Abre_Mapa();
+  const platform::WinHandle mapa = principal_->Mapa().Ventana();
+  const Rect r = windows_.WindowRect(mapa);
+  const IDCBackBuffer* buffer = visor_->vista.BackBuffer();
+  ASSERT_NE(buffer, nullptr);
+  ASSERT_TRUE(buffer->IsValid());
+  const TDibIG* imagen = buffer->Picture();
+  ASSERT_EQ(imagen->GetWidth(), r.Width());
+  ASSERT_EQ(-imagen->GetHeight(), r.Height());
+  const auto pixel_buffer = [&](int x, int y) {
+    return reinterpret_cast<const uint16_t*>(imagen->GetBits() + std::ptrdiff_t(imagen->GetRowBytes()) * y)[x];
+  };
+  int distintos = 0;
+  for (int y = 0; y < r.Height(); ++y)
+    for (int x = 0; x < r.Width(); ++x) distintos += windows_.ScreenSurface().At(r.left + x, r.top + y) != pixel_buffer(x, y);
+  EXPECT_EQ(distintos, 0);
+  // Something over the window outside the dirty rectangle, in a colour the map lacks.
+  const uint16_t marca = platform::MakeRgb565(8, 252, 8);
+  const Rect encima{r.left, r.top, r.left + 40, r.top + 40};
+  platform::FillRect(windows_.ScreenSurface(), encima, marca, encima);
+  const Rect sucia{100, 100, 150, 130};
+  windows_.Invalidate(mapa, &sucia, false);
+  windows_.RunUntilIdle();
+  int marcados = 0, dentro_distintos = 0;
+  for (int y = 0; y < r.Height(); ++y)
+    for (int x = 0; x < r.Width(); ++x) {
+      const uint16_t v = windows_.ScreenSurface().At(r.left + x, r.top + y);
+      marcados += v == marca;
+      if (x >= sucia.left && x < sucia.right && y >= sucia.top && y < sucia.bottom) dentro_distintos += v != pixel_buffer(x, y);
+    }
+  EXPECT_EQ(marcados, 40 * 40);
+  EXPECT_EQ(dentro_distintos, 0);
 }
 
 // A view that draws slowly is dragged by moving its last picture: the screen
