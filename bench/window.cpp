@@ -95,6 +95,9 @@ int main(int argc, char** argv) {
   ::setenv("TARVOLIN_CONFIG_DIR", (raiz + "config").c_str(), 1);
   ::setenv("XDG_RUNTIME_DIR", (raiz + "run").c_str(), 1);
   ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  // English already chosen: a first run would otherwise wait for the user at the
+  // language chooser, and nothing would be painted to time.
+  std::ofstream(raiz + "config/settings.txt") << "[General]\nnum_idioma=0\n";
   const bool escritorio = platform::SdlDisplay::SessionHasDisplay();
   std::printf("display: %s\n", escritorio ? "the desktop's (SDL)" : "headless");
   TPasosVentana pasos = Pasos_Ventana_Programa(Pantalla_Programa(), [escritorio]() -> std::unique_ptr<platform::Display> {
