@@ -6,16 +6,14 @@
 
 #include "core/dstring.h"
 #include "core/error_pr.h"
+#include "core/little_endian.h"
 #include "devices/garmin_enlace.h"
 
 namespace garmin_bytes {
 
-inline uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+inline uint16_t U16(const uint8_t* p) { return LeU16(p); }
 inline int16_t I16(const uint8_t* p) { return static_cast<int16_t>(U16(p)); }
-inline uint32_t U32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
+inline uint32_t U32(const uint8_t* p) { return LeU32(p); }
 inline int32_t I32(const uint8_t* p) { return static_cast<int32_t>(U32(p)); }
 inline float F32(const uint8_t* p) {
   const uint32_t u = U32(p);

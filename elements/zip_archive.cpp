@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/little_endian.h"
+
 namespace {
 
 constexpr uint32_t kLocalSig = 0x04034b50;
@@ -20,17 +22,13 @@ constexpr uint16_t kDeflated = 8;
 constexpr uint16_t kZip64Extra = 0x0001;
 constexpr size_t kInputBlock = 1 << 16;
 
-uint16_t Le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t Le32(const unsigned char* p) { return Le16(p) | (static_cast<uint32_t>(Le16(p + 2)) << 16); }
-uint64_t Le64(const unsigned char* p) { return Le32(p) | (static_cast<uint64_t>(Le32(p + 4)) << 32); }
-
 // The zip64 extra field gives, in this order, each of the sizes and the offset
 // whose 32-bit field holds its escape value.
 bool ReadZip64Extra(const unsigned char* extra, size_t length, ZipArchive::Member& m, bool size32,
                     bool packed32, bool offset32) {
   size_t pos = 0;
   while (pos + 4 <= length) {
-    const uint16_t id = Le16(extra + pos), n = Le16(extra + pos + 2);
+    const uint16_t id = LeU16(extra + pos), n = LeU16(extra + pos + 2);
     if (pos + 4 + n > length) return false;
     if (id == kZip64Extra) {
       const unsigned char* p = extra + pos + 4;
@@ -39,7 +37,7 @@ bool ReadZip64Extra(const unsigned char* extra, size_t length, ZipArchive::Membe
       for (const auto& [escaped, field] : fields) {
         if (!escaped) continue;
         if (p + 8 > end) return false;
-        *field = Le64(p);
+        *field = LeU64(p);
         p += 8;
       }
       return true;
@@ -78,30 +76,30 @@ bool ZipArchive::LocateDirectory(uint64_t& offset, uint64_t& length, uint64_t& c
   int64_t end = -1;
   for (int64_t i = tail - static_cast<int64_t>(kEndSize); i >= 0; --i) {
     const unsigned char* p = buf.data() + i;
-    if (Le32(p) == kEndSig && i + static_cast<int64_t>(kEndSize) + Le16(p + 20) == tail) {
+    if (LeU32(p) == kEndSig && i + static_cast<int64_t>(kEndSize) + LeU16(p + 20) == tail) {
       end = i;
       break;
     }
   }
   if (end < 0) return false;
   const unsigned char* e = buf.data() + end;
-  if (Le16(e + 4) != 0 || Le16(e + 6) != 0 || Le16(e + 8) != Le16(e + 10)) return false;  // several disks
-  count = Le16(e + 10);
-  length = Le32(e + 12);
-  offset = Le32(e + 16);
+  if (LeU16(e + 4) != 0 || LeU16(e + 6) != 0 || LeU16(e + 8) != LeU16(e + 10)) return false;  // several disks
+  count = LeU16(e + 10);
+  length = LeU32(e + 12);
+  offset = LeU32(e + 16);
   uint64_t end_at = static_cast<uint64_t>(file_size_ - tail + end);
-  if (end >= static_cast<int64_t>(kEnd64LocatorSize) && Le32(e - kEnd64LocatorSize) == kEnd64LocatorSig) {
+  if (end >= static_cast<int64_t>(kEnd64LocatorSize) && LeU32(e - kEnd64LocatorSize) == kEnd64LocatorSig) {
     const unsigned char* l = e - kEnd64LocatorSize;
-    const uint64_t at = Le64(l + 8);
+    const uint64_t at = LeU64(l + 8);
     unsigned char r[kEnd64Size];
-    if (Le32(l + 4) != 0 || Le32(l + 16) > 1 || at > end_at - kEnd64LocatorSize - kEnd64Size ||
-        !file_.ReadAt(static_cast<int64_t>(at), r, kEnd64Size) || Le32(r) != kEnd64Sig) {
+    if (LeU32(l + 4) != 0 || LeU32(l + 16) > 1 || at > end_at - kEnd64LocatorSize - kEnd64Size ||
+        !file_.ReadAt(static_cast<int64_t>(at), r, kEnd64Size) || LeU32(r) != kEnd64Sig) {
       return false;
     }
-    if (Le32(r + 16) != 0 || Le32(r + 20) != 0 || Le64(r + 24) != Le64(r + 32)) return false;
-    count = Le64(r + 32);
-    length = Le64(r + 40);
-    offset = Le64(r + 48);
+    if (LeU32(r + 16) != 0 || LeU32(r + 20) != 0 || LeU64(r + 24) != LeU64(r + 32)) return false;
+    count = LeU64(r + 32);
+    length = LeU64(r + 40);
+    offset = LeU64(r + 48);
     end_at = at;
   }
   // The directory lies whole before the end records; every entry takes 46 bytes at least.
@@ -117,17 +115,17 @@ bool ZipArchive::ReadDirectory(uint64_t offset, uint64_t length, uint64_t count)
   members_.reserve(static_cast<size_t>(count));
   size_t pos = 0;
   for (uint64_t i = 0; i < count; ++i) {
-    if (pos + kCentralSize > dir.size() || Le32(dir.data() + pos) != kCentralSig) return false;
+    if (pos + kCentralSize > dir.size() || LeU32(dir.data() + pos) != kCentralSig) return false;
     const unsigned char* c = dir.data() + pos;
-    const size_t name_len = Le16(c + 28), extra_len = Le16(c + 30), comment_len = Le16(c + 32);
+    const size_t name_len = LeU16(c + 28), extra_len = LeU16(c + 30), comment_len = LeU16(c + 32);
     if (pos + kCentralSize + name_len + extra_len + comment_len > dir.size()) return false;
     Member m;
-    m.flags = Le16(c + 8);
-    m.method = Le16(c + 10);
-    m.crc = Le32(c + 16);
-    m.packed = Le32(c + 20);
-    m.size = Le32(c + 24);
-    m.local_header = Le32(c + 42);
+    m.flags = LeU16(c + 8);
+    m.method = LeU16(c + 10);
+    m.crc = LeU32(c + 16);
+    m.packed = LeU32(c + 20);
+    m.size = LeU32(c + 24);
+    m.local_header = LeU32(c + 42);
     m.name.assign(reinterpret_cast<const char*>(c + kCentralSize), name_len);
     if (!ReadZip64Extra(c + kCentralSize + name_len, extra_len, m, m.size == 0xFFFFFFFF, m.packed == 0xFFFFFFFF,
                         m.local_header == 0xFFFFFFFF) ||
@@ -165,8 +163,8 @@ bool ZipArchive::OpenMember(size_t index) {
   // data follow it and end before the directory.
   unsigned char h[kLocalSize];
   if (!file_.ReadAt(static_cast<int64_t>(m.local_header), h, kLocalSize)) return Refuse("Read error");
-  const uint64_t data = m.local_header + kLocalSize + Le16(h + 26) + Le16(h + 28);
-  if (Le32(h) != kLocalSig || data > directory_start_ || m.packed > directory_start_ - data ||
+  const uint64_t data = m.local_header + kLocalSize + LeU16(h + 26) + LeU16(h + 28);
+  if (LeU32(h) != kLocalSig || data > directory_start_ || m.packed > directory_start_ - data ||
       (m.method == kStored && m.packed != m.size) || !file_.Seek(static_cast<int64_t>(data))) {
     return Refuse("Zip archive inconsistent");
   }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/little_endian.h"
 #include "graphics/dib.h"
 #include "graphics/read_progress.h"
 #include "graphics/rgb565.h"
@@ -15,11 +16,7 @@ namespace {
 constexpr std::uint16_t kBmpMagic = 0x4D42;  // "BM"
 constexpr int kProgressStep = 10000;
 
-std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
-std::uint32_t U32(const std::uint8_t* p) {
-  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-}
-std::int32_t I32(const std::uint8_t* p) { return static_cast<std::int32_t>(U32(p)); }
+std::int32_t I32(const std::uint8_t* p) { return static_cast<std::int32_t>(LeU32(p)); }
 
 bool ReadExact(TFicheroQJX& file, void* data, std::int64_t n) {
   const std::int64_t at = file.Tell();
@@ -32,22 +29,22 @@ BitmapInfoHeader ParseInfoHeader(std::uint32_t size, const std::uint8_t* b) {
   BitmapInfoHeader h;
   h.size = 40;
   if (size == 12) {
-    h.width = U16(b);
-    h.height = U16(b + 2);
-    h.planes = U16(b + 4);
-    h.bitCount = U16(b + 6);
+    h.width = LeU16(b);
+    h.height = LeU16(b + 2);
+    h.planes = LeU16(b + 4);
+    h.bitCount = LeU16(b + 6);
     return h;
   }
   h.width = I32(b);
   h.height = I32(b + 4);
-  h.planes = U16(b + 8);
-  h.bitCount = U16(b + 10);
-  h.compression = U32(b + 12);
-  h.sizeImage = U32(b + 16);
+  h.planes = LeU16(b + 8);
+  h.bitCount = LeU16(b + 10);
+  h.compression = LeU32(b + 12);
+  h.sizeImage = LeU32(b + 16);
   h.xPelsPerMeter = I32(b + 20);
   h.yPelsPerMeter = I32(b + 24);
-  h.clrUsed = U32(b + 28);
-  h.clrImportant = U32(b + 32);
+  h.clrUsed = LeU32(b + 28);
+  h.clrImportant = LeU32(b + 32);
   return h;
 }
 
@@ -75,7 +72,7 @@ void To565(std::uint8_t* pixels, std::int64_t rows, int stride, int width, const
   for (std::int64_t y = 0; y < rows; ++y) {
     std::uint8_t* p = pixels + y * stride;
     for (int x = 0; x < width; ++x, p += 2) {
-      const std::uint32_t v = U16(p);
+      const std::uint32_t v = LeU16(p);
       const std::uint16_t w = Rgb565(r.Value8(v), g.Value8(v), b.Value8(v));
       p[0] = static_cast<std::uint8_t>(w);
       p[1] = static_cast<std::uint8_t>(w >> 8);
@@ -91,7 +88,7 @@ void ToBgr32(std::uint8_t* pixels, std::int64_t rows, int stride, int width, con
   for (std::int64_t y = 0; y < rows; ++y) {
     std::uint8_t* p = pixels + y * stride;
     for (int x = 0; x < width; ++x, p += 4) {
-      const std::uint32_t v = U32(p);
+      const std::uint32_t v = LeU32(p);
       p[0] = static_cast<std::uint8_t>(b.Value8(v));
       p[1] = static_cast<std::uint8_t>(g.Value8(v));
       p[2] = static_cast<std::uint8_t>(r.Value8(v));
@@ -139,11 +136,11 @@ bool TDibIG::ReadBMP(TFicheroQJX& file, bool fileHeader, DString& error, ReadPro
   std::uint32_t pixel_offset = 0;
   std::uint8_t b[40];
   if (fileHeader) {
-    if (!ReadExact(file, b, 14) || U16(b) != kBmpMagic) return Fail(error, " 1");
-    pixel_offset = U32(b + 10);
+    if (!ReadExact(file, b, 14) || LeU16(b) != kBmpMagic) return Fail(error, " 1");
+    pixel_offset = LeU32(b + 10);
   }
   if (!ReadExact(file, b, 4)) return Fail(error, " 2");
-  const std::uint32_t header_size = U32(b);
+  const std::uint32_t header_size = LeU32(b);
   if (header_size != 12 && header_size != 40) return Fail(error, " 3");
   if (!ReadExact(file, b, header_size - 4)) return Fail(error, " Invalid PM 1.x DIB Header");
   TDibInfo info;
@@ -172,7 +169,7 @@ bool TDibIG::ReadBMP(TFicheroQJX& file, bool fileHeader, DString& error, ReadPro
   std::uint32_t file_masks[3] = {0, 0, 0};
   if (bitfields) {
     if (!ReadExact(file, b, 12)) return Fail(error, "Could not read DIB color table");
-    for (int i = 0; i < 3; ++i) file_masks[i] = U32(b + 4 * i);
+    for (int i = 0; i < 3; ++i) file_masks[i] = LeU32(b + 4 * i);
   } else if (bits == 16) {
     file_masks[0] = 0x7C00, file_masks[1] = 0x03E0, file_masks[2] = 0x001F;
   } else if (bits == 32) {
@@ -210,8 +207,8 @@ bool ReadBMPSize(const char* path, int& width, int& height, int& bits) {
   TFicheroQJX file;
   if (!path || !file.Abre(path, TFicheroQJX::kRead | TFicheroQJX::kBinary)) return false;
   std::uint8_t b[40] = {};
-  if (!ReadExact(file, b, 18) || U16(b) != kBmpMagic) return false;
-  const std::uint32_t size = U32(b + 14);
+  if (!ReadExact(file, b, 18) || LeU16(b) != kBmpMagic) return false;
+  const std::uint32_t size = LeU32(b + 14);
   if (size != 12 && size != 40) return false;
   if (!ReadExact(file, b, size == 12 ? 8 : 12)) return false;
   const BitmapInfoHeader h = ParseInfoHeader(size, b);

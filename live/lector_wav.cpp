@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/little_endian.h"
 #include "live/lector_sonido.h"
 #include "platform/files.h"
 
@@ -12,9 +13,6 @@ namespace {
 
 constexpr int kFormatoPcm = 1;
 constexpr int kFormatoExtensible = 0xFFFE;
-
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t U32(const uint8_t* p) { return U16(p) | (static_cast<uint32_t>(U16(p + 2)) << 16); }
 
 class TLectorWav : public TLectorSonido {
  public:
@@ -57,7 +55,7 @@ class TLectorWav : public TLectorSonido {
       // 8-bit samples are unsigned around 128.
       for (size_t i = 0; i < total; ++i) destino[i] = static_cast<int16_t>((p[i] - 128) * 256);
     } else {
-      for (size_t i = 0; i < total; ++i) destino[i] = static_cast<int16_t>(U16(p + 2 * i));
+      for (size_t i = 0; i < total; ++i) destino[i] = static_cast<int16_t>(LeU16(p + 2 * i));
     }
     return static_cast<long>(hechos);
   }
@@ -74,7 +72,7 @@ class TLectorWav : public TLectorSonido {
     for (;;) {
       uint8_t cabecera[8];
       if (fichero_.ReadAt(pos, cabecera, 8) != 8) return formato_visto ? "The WAV file has no data" : "The WAV file has no format";
-      const uint32_t talla = U32(cabecera + 4);
+      const uint32_t talla = LeU32(cabecera + 4);
       pos += 8;
       if (std::memcmp(cabecera, "fmt ", 4) == 0) {
         const char* fallo = LeeFormato(pos, talla);
@@ -96,13 +94,13 @@ class TLectorWav : public TLectorSonido {
     uint8_t f[40] = {};
     const size_t n = std::min<size_t>(talla, sizeof f);
     if (fichero_.ReadAt(pos, f, n) != static_cast<int64_t>(n)) return "The WAV file's format is damaged";
-    int codigo = U16(f);
+    int codigo = LeU16(f);
     // The extensible form names the encoding by the first bytes of its subformat.
-    if (codigo == kFormatoExtensible) codigo = talla >= 40 ? U16(f + 24) : 0;
-    formato_.channels = U16(f + 2);
-    formato_.rate = static_cast<int>(U32(f + 4));
-    alineacion_ = U16(f + 12);
-    bits_ = U16(f + 14);
+    if (codigo == kFormatoExtensible) codigo = talla >= 40 ? LeU16(f + 24) : 0;
+    formato_.channels = LeU16(f + 2);
+    formato_.rate = static_cast<int>(LeU32(f + 4));
+    alineacion_ = LeU16(f + 12);
+    bits_ = LeU16(f + 14);
     if (codigo != kFormatoPcm || (bits_ != 8 && bits_ != 16)) return "The WAV file's encoding is not 8- or 16-bit PCM";
     if (formato_.channels < 1 || formato_.channels > 2) return "The WAV file has more than two channels";
     if (formato_.rate < 8000 || formato_.rate > 192000) return "The WAV file's sampling rate cannot be played";

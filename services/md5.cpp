@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/little_endian.h"
 namespace {
 
 constexpr uint32_t Rotl(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
@@ -19,10 +20,6 @@ constexpr uint32_t kSine[64] = {
     0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb,
     0xeb86d391};
 
-inline uint32_t Le32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
 // The 64 steps written out: four rounds of sixteen, as in the reference code.
 #define MD5_STEP(f, a, b, c, d, xk, s, t) \
   a += f(b, c, d) + (xk) + (t);           \
@@ -34,7 +31,7 @@ inline uint32_t Le32(const uint8_t* p) {
 
 void Transform(uint32_t state[4], const uint8_t block[64]) {
   uint32_t x[16];
-  for (int i = 0; i < 16; ++i) x[i] = Le32(block + 4 * i);
+  for (int i = 0; i < 16; ++i) x[i] = LeU32(block + 4 * i);
   uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
   MD5_STEP(MD5_F, a, b, c, d, x[0], 7, kSine[0])
   MD5_STEP(MD5_F, d, a, b, c, x[1], 12, kSine[1])

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/little_endian.h"
 #include "services/md5.h"
 
 namespace {
@@ -18,9 +19,6 @@ inline uint32_t Rotl(uint32_t x, uint32_t n) {
 inline uint32_t Rotr(uint32_t x, uint32_t n) {
   n &= 31;
   return n ? (x >> n) | (x << (32 - n)) : x;
-}
-inline uint32_t Le32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 inline void PutLe32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
@@ -54,7 +52,7 @@ void Rc5KeySchedule(Rc5Context* ctx, const uint8_t* key, int keyLength, int roun
 
 void Rc5DecryptBlock(const Rc5Context* ctx, const uint8_t in[8], uint8_t out[8]) {
   const uint32_t* s = ctx->s;
-  uint32_t a = Le32(in), b = Le32(in + 4);
+  uint32_t a = LeU32(in), b = LeU32(in + 4);
   for (int k = ctx->rounds; k >= 1; --k) {
     b = Rotr(b - s[2 * k + 1], a) ^ a;
     a = Rotr(a - s[2 * k], b) ^ b;

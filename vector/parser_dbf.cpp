@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "core/little_endian.h"
 #include "services/idioma.h"
 #include "vector/pagina_codigos_dbf.h"
 
@@ -27,10 +28,6 @@ bool Version_Legible(uint8_t v) {
   }
 }
 
-int Le16(const unsigned char* p) { return p[0] | (p[1] << 8); }
-uint32_t Le32(const unsigned char* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 // The four bytes of a record count as the header stores it.
 std::array<unsigned char, 4> Cuenta_Le32(int cuenta) {
   const auto v = static_cast<uint32_t>(cuenta);
@@ -84,9 +81,9 @@ bool TParserDBF::ReadDbfHeader(const char* fichero, DString& error) {
   if (cab[0] != 0x03) escribible_ = false;
   pagina_ = Pagina_Codigos_DBF(fichero, cab[kLanguageDriver]);
   pos_num_registros_ = 4;
-  const uint32_t cuenta = Le32(cab + 4);
-  const int long_cabecera = Le16(cab + 8);
-  long_registro_ = Le16(cab + 10);
+  const uint32_t cuenta = LeU32(cab + 4);
+  const int long_cabecera = LeU16(cab + 8);
+  long_registro_ = LeU16(cab + 10);
 
   int64_t pos = kCabecera;
   if (!Lee_Columnas(tamano, long_cabecera, pos, error)) {
