@@ -7,9 +7,12 @@ target_sources(test_app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/elements/elements_ut
                                 ${CMAKE_CURRENT_SOURCE_DIR}/geodesy/referencia.cpp
                                 ${CMAKE_CURRENT_SOURCE_DIR}/geodesy/proyecciones_util.cpp)
 # The data model's source switch and device commands talk to a receiver on a
-# pseudo-terminal, as the device tests do (an NMEA receiver, a Magellan one).
+# pseudo-terminal, as the device tests do (an NMEA receiver, a Magellan one, a
+# Garmin one).
 target_sources(test_app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/devices/transferencia.cpp
-                                ${CMAKE_CURRENT_SOURCE_DIR}/devices/instrumentos.cpp)
+                                ${CMAKE_CURRENT_SOURCE_DIR}/devices/instrumentos.cpp
+                                ${CMAKE_CURRENT_SOURCE_DIR}/devices/garmin_fixture.cpp
+                                ${CMAKE_CURRENT_SOURCE_DIR}/devices/capturas.cpp)
 # The viewer's tests feed fixes through the live tests' helpers (fixes, scripted
 # real-time sources).
 target_sources(test_app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/live/movil_util.cpp

@@ -27,6 +27,7 @@
 #include "services/config.h"
 #include "services/idioma.h"
 #include "tests/app/guion_usuario.h"
+#include "tests/app/puerto_principal.h"
 #include "tests/common/test_env.h"
 #include "tests/common/wait.h"
 #include "tests/devices/instrumentos.h"
@@ -35,6 +36,8 @@
 #include "tests/geodesy/proyecciones_util.h"
 
 namespace {
+
+using apptest::PuertoPrincipal;
 
 class ModeloOps : public TDatos_Tarvolin {
  public:
@@ -577,28 +580,6 @@ TEST_F(OperacionesModelo, PointsOfInterestGatherEveryReadableFile) {
   EXPECT_STREQ(FileNameOf(modelo.POIs->Nombre().Text()).Text(), "a.wpt");
   EXPECT_EQ(modelo.Coleccion_Balizas.Num_Balizas(), 0);
 }
-
-// The main source's port on a pseudo-terminal, speaking `protocolo`, while it lives.
-class PuertoPrincipal {
- public:
-  PuertoPrincipal(const std::string& ruta, const char* protocolo) : patrones_(platform::SerialDevicePatterns()) {
-    ListaProtocolos().FillProtocolList();
-    platform::SetSerialDevicePatterns({ruta});
-    guardada_.Copia(Config().Puertos.At(0));
-    TConfigPuerto& c = Config().Puertos.At(0);
-    c.puerto = 0;
-    c.baudios = 4800;
-    c.nombre_protocolo = protocolo;
-  }
-  ~PuertoPrincipal() {
-    platform::SetSerialDevicePatterns(patrones_);
-    Config().Puertos.At(0).Copia(guardada_);
-  }
-
- private:
-  std::vector<std::string> patrones_;
-  TConfigPuerto guardada_;
-};
 
 // A receiver that speaks NMEA with a valid fix, on the main source's port.
 class ReceptorNmea {

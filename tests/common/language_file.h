@@ -1,9 +1,13 @@
 #pragma once
 // Writes a language definition file for a test: every section of the program's
 // file, in its order, with `entries` entries each, whose texts (and optional
-// key lines) a function of the section and entry number gives.
+// key lines) a function of the section and entry number gives. The file
+// appears whole (a temporary file renamed): test programs running side by side
+// write it to the same place, and one must never read another's half-written file.
+#include <cstdio>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <string>
 
 namespace testenv {
@@ -20,7 +24,8 @@ inline void WriteLanguageFile(const std::string& path, int entries,
       "Rutas",    "Mapas",    "Balizas",         "Comunicaciones", "Relieves", "Race",  "OLC",      "TrackServer",
       "DaviriRev", "Graphs",  "TarvoPocketComm", "Layers",   "3D",          "Fotos",    "Video",
   };
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  const std::string temporal = path + ".tmp" + std::to_string(std::random_device()());
+  std::ofstream f(temporal, std::ios::binary | std::ios::trunc);
   f << "[Idiomas]\n\"English|eng\"\nFINIDIOMA\n";
   for (const char* s : kSections) {
     f << "\n[" << s << "]\nnumero=" << entries << "\n";
@@ -30,6 +35,8 @@ inline void WriteLanguageFile(const std::string& path, int entries,
       f << "\"" << e.text << "\"\nFINIDIOMA\n";
     }
   }
+  f.close();
+  std::rename(temporal.c_str(), path.c_str());
 }
 
 }  // namespace testenv

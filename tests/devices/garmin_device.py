@@ -16,7 +16,10 @@ tracks [{name, color, points [{lat, lon (null: no fix), alt, time, new_seg}]}], 
 calories}], position {lat, lon}, date [y, m, d, h, mi, s], pvt [{lat, lon, alt, msl,
 tow, days, leap, ve, vn, fix}], echo (a loop-back cable), nak_track_point (refuse the
 first try of that track point index), garbage_track (an unknown packet among the
-track packets), pace_baud (write at that line rate), store.
+track packets), quiet_after_waypoints (takes that many uploaded waypoints, then hears
+nothing, acknowledgements included, until a host asks for the product again: a link
+that hung midway and a host that connects anew), pace_baud (write at that line rate),
+store.
 """
 import json
 import math
@@ -277,6 +280,8 @@ class Device:
         self.streaming = False
         self.pvt_index = 0
         self.nak_done = False
+        self.taken = 0  # waypoints uploaded since the last product request
+        self.quiet = False
 
     def cap(self, prefix, default):
         """The record number listed after the application protocol with that prefix."""
@@ -456,7 +461,7 @@ class Device:
         while True:
             p = self.link.receive(0.2 if self.streaming else 1.0)
             if p is None:
-                if self.streaming:
+                if self.streaming and not self.quiet:
                     self.stream()
                 continue
             pid, data, raw = p
@@ -466,6 +471,14 @@ class Device:
                 continue
             if pid in (ACK, NAK):
                 continue
+            if pid == 254:
+                self.taken, self.quiet = 0, False
+            elif pid in (35, 43) and self.taken == self.cfg.get("quiet_after_waypoints", -1):
+                self.quiet = True
+            if self.quiet:
+                continue
+            if pid in (35, 43):
+                self.taken += 1
             if pid not in (10, 254):
                 self.upload(pid, data)  # stored before the host hears it was taken
             self.link.send(ACK, struct.pack("<H", pid))
