@@ -137,6 +137,10 @@ class EscenaPocket : public ::testing::Test {
     Config().Cargar_Ultimos_Objetos.Set(false);
     Config().Extra_Toolbar.Set(true);
     Config().Ver_Mapa_Miniatura.Set(false);
+    // The mobile records its live track (an earlier test may have switched
+    // that off), which is saved when its viewer goes: into the scratch folder.
+    Config().GravarTrack_MovingMap.Set(true);
+    Config().Vuelos_moving_map.Set(testenv::ScratchDir().c_str());
   }
   void TearDown() override {
     Instala_Manejador_Mensajes(nullptr, 0);
