@@ -4,6 +4,7 @@
 // is told the upload failed, and source 0 runs again afterwards.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,7 +13,9 @@
 #include "app/visor_pocket.h"
 #include "devices/dialogo_transferencia.h"
 #include "elements/balizas.h"
+#include "devices/datos_gps_actual.h"
 #include "live/control_flota.h"
+#include "live/movil_moving_map.h"
 #include "platform/clock.h"
 #include "platform/ui_queue.h"
 #include "services/config.h"
@@ -103,17 +106,28 @@ TEST_F(EnvioInterrumpido, AnUploadThatStopsMidwayIsReportedAndSourceZeroRunsAgai
     set->Anyade_Baliza(b, -1, false);
   }
 
-  // The moving map on: source 0's fixes reach its mobile.
+  // The moving map on: source 0's fixes reach its mobile. The mobile turns
+  // active when its source starts, before a fix: a fix is seen by its position.
   visor.Ejecuta_Comando(201, 0, "");
   const auto activo = [&] {
     const TControlFlota::Movil m = Movil_Fuente_0(visor.Flota);
     return m != nullptr && m->Instantanea().activo;
   };
-  ASSERT_TRUE(testenv::WaitUntil(activo));
-  EXPECT_NEAR(Movil_Fuente_0(visor.Flota)->Instantanea().posicion.lat, 41.5, 1e-6);
+  const auto con_fix = [&] {
+    const TControlFlota::Movil m = Movil_Fuente_0(visor.Flota);
+    if (m == nullptr) return false;
+    const TDatosMovilMovingMap::TInstantanea i = m->Instantanea();
+    return i.activo && i.fix.fix_valid != 0 && std::fabs(i.fix.position.lat - 41.5) < 1e-6;
+  };
+  ASSERT_TRUE(testenv::WaitUntil(con_fix));
 
-  // Meanwhile source 0 is stopped and its mobile inactive.
-  anfitrion.durante = [&] { return !visor.Flota.Fuente_Activa(0) && !activo(); };
+  // Meanwhile source 0 is stopped and its mobile inactive. Its last fix is
+  // blanked there, so only a fix taken after the upload brings it back.
+  anfitrion.durante = [&] {
+    const bool parado = !visor.Flota.Fuente_Activa(0) && !activo();
+    if (const TControlFlota::Movil m = Movil_Fuente_0(visor.Flota)) m->Pon_Actual(TDatosGPSActual());
+    return parado;
+  };
   ASSERT_TRUE(visor.Ejecuta_Comando(1005, 0, ""));
   EXPECT_EQ(anfitrion.notados, std::vector<bool>{true});
   // Two waypoints were taken; the third went unanswered and ended the upload.
@@ -123,10 +137,9 @@ TEST_F(EnvioInterrumpido, AnUploadThatStopsMidwayIsReportedAndSourceZeroRunsAgai
   EXPECT_EQ(anfitrion.cajas[0].texto, devtest::Com(1));
   EXPECT_TRUE(guion.vistos.empty()) << guion.vistos[0].texto;
 
-  // The source runs again and its new fixes make the mobile active again.
+  // The source runs again and its new fixes reach the mobile.
   EXPECT_TRUE(visor.Flota.Fuente_Activa(0));
-  EXPECT_TRUE(testenv::WaitUntil(activo));
-  EXPECT_NEAR(Movil_Fuente_0(visor.Flota)->Instantanea().posicion.lat, 41.5, 1e-6);
+  EXPECT_TRUE(testenv::WaitUntil(con_fix));
 
   visor.Flota.Vacia_Flota();
   cola->CloseWindow(1);

@@ -771,7 +771,7 @@ TEST_F(ProgramaXvfb, ALiveFlightOnTheSerialPortMovesTheMap) {
 // A real flight opened in the running program and replayed from its menu with
 // source 0 on the simulated port: the view goes to the flight, the replay's
 // bar appears, the live track grows from the mobile, and the bar's fast
-// forward (x20) makes it grow far faster over a like time.
+// forward (x20) makes it grow far faster.
 TEST_F(ProgramaXvfb, AFlightReplayedFromTheMenuMovesTheMapAndWindsFaster) {
   REQUIRE_SHARED_TESTDATA();
   Ajustes_Receptor(raiz_ + "config/", "-104", "");
@@ -801,8 +801,11 @@ TEST_F(ProgramaXvfb, AFlightReplayedFromTheMenuMovesTheMapAndWindsFaster) {
   };
   std::this_thread::sleep_for(std::chrono::seconds(1));
   std::vector<uint16_t> x1, x20;
+  // x1 is watched for longer, so a busy machine that delays a few fixes
+  // still sees it grow; the two are compared as pixels a second.
+  constexpr int kSegundosX1 = 5, kSegundosX20 = 3;
   const double antes = Lejos(x1);
-  std::this_thread::sleep_for(std::chrono::seconds(3));
+  std::this_thread::sleep_for(std::chrono::seconds(kSegundosX1));
   const double real = Lejos(x1) - antes;
   Guarda_PPM(x1, raiz_ + "replay_x1.ppm");
   EXPECT_GT(Cerca_Del_Centro(x1, kColorCursor, 20, kCentroReplay), 20) << "the mobile left the middle";
@@ -811,11 +814,12 @@ TEST_F(ProgramaXvfb, AFlightReplayedFromTheMenuMovesTheMapAndWindsFaster) {
   // Fast forward, the last button of the replay's bar.
   ASSERT_TRUE(Xdotool({"mousemove", "--window", w, "107", "555", "click", "1"}));
   const double antes_rapido = Lejos(x20);
-  std::this_thread::sleep_for(std::chrono::seconds(3));
+  std::this_thread::sleep_for(std::chrono::seconds(kSegundosX20));
   const double rapido = Lejos(x20) - antes_rapido;
   Guarda_PPM(x20, raiz_ + "replay_x20.ppm");
   EXPECT_GT(real, 3.0) << "the track did not grow at x1";
-  EXPECT_GT(rapido, 4 * real) << "x1 grew " << real << " px, x20 " << rapido << " px";
+  EXPECT_GT(rapido / kSegundosX20, 4 * real / kSegundosX1)
+      << "x1 grew " << real << " px in " << kSegundosX1 << " s, x20 " << rapido << " px in " << kSegundosX20 << " s";
   EXPECT_GT(Cerca_Del_Centro(x20, kColorCursor, 20, kCentroReplay), 20) << "the mobile left the middle";
   ::kill(pid_, SIGKILL);
   ::waitpid(pid_, nullptr, 0);

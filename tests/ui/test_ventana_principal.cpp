@@ -78,6 +78,8 @@ class VentanaPrincipal : public guitest::GuiTest {
     Config().Extra_Toolbar.Set(true);
     Config().Continuous_Zoom.Set(true);
     Config().Cargar_Ultimos_Objetos.Set(false);
+    // The overview window covers part of the map: it shows only where a test asks.
+    Config().Ver_Mapa_Miniatura.Set(false);
     ganchos_ = std::make_unique<TGanchosVentana>(windows_);
     visor_ = std::make_unique<TVisor_TarvolinPocket>(platform::ScreenModel{480, 640, 96});
     Instala_Ficheros_Dialogos(*visor_);
@@ -124,9 +126,6 @@ class VentanaPrincipal : public guitest::GuiTest {
   // stop before their end point, as every line of the drawing context does).
   void Comprueba_Cruz_Toque(int s) {
     Abre_Mapa();
-    // The overview (shown when an earlier test left its setting on) covers no part of the map here.
-    windows_.ShowWindow(principal_->Vista_General().Ventana(), false);
-    windows_.RunUntilIdle();
     const platform::Point p = windows_.ClientToScreen(principal_->Mapa().Ventana(), {200, 200});
     ASSERT_EQ(windows_.WindowFromPoint(p), principal_->Mapa().Ventana());
     const std::vector<uint16_t> antes = Pantalla();
