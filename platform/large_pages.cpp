@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/memory_status.h"
+
 namespace platform {
 
 namespace {
@@ -30,15 +32,6 @@ char* Map_Aligned(std::size_t length) {
   return aligned;
 }
 
-void Hint(void* block, std::size_t length) {
-#ifdef MADV_HUGEPAGE
-  ::madvise(block, length, MADV_HUGEPAGE);
-#else
-  (void)block;
-  (void)length;
-#endif
-}
-
 }  // namespace
 
 void* MapLargePages(std::size_t bytes) {
@@ -46,7 +39,7 @@ void* MapLargePages(std::size_t bytes) {
   const std::size_t length = Small_Pages(bytes);
   char* p = Map_Aligned(length);
   // Before the first touch, so the first faults already take large pages.
-  if (p != nullptr) Hint(p, length);
+  if (p != nullptr) HintLargePages(p, length);
   return p;
 }
 
@@ -67,7 +60,7 @@ void* RemapLargePages(void* block, std::size_t bytes, std::size_t new_bytes) {
       return nullptr;
     }
   }
-  Hint(p, new_length);
+  HintLargePages(p, new_length);
   return p;
 #else
   void* p = MapLargePages(new_length);

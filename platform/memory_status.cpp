@@ -3,8 +3,11 @@
 #include <sys/mman.h>
 #include <sys/sysinfo.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+
+#include "platform/large_pages.h"
 
 namespace platform {
 
@@ -38,9 +41,10 @@ bool QueryPhysicalMemory(PhysicalMemory& out) {
 
 void HintLargePages(void* data, std::size_t bytes) {
 #ifdef MADV_HUGEPAGE
-  // A large page is 2 MB; the hint covers whole small pages inside the block.
-  constexpr std::size_t kMinimo = std::size_t{4} << 20, kPagina = 4096;
-  if (data == nullptr || bytes < kMinimo) return;
+  // The hint covers whole small pages inside the block; a block smaller than
+  // a large page cannot hold one.
+  constexpr std::size_t kPagina = 4096;
+  if (data == nullptr || bytes < kLargePageBytes) return;
   const auto inicio = (reinterpret_cast<std::uintptr_t>(data) + kPagina - 1) & ~std::uintptr_t{kPagina - 1};
   const auto fin = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~std::uintptr_t{kPagina - 1};
   if (fin > inicio) madvise(reinterpret_cast<void*>(inicio), fin - inicio, MADV_HUGEPAGE);

@@ -19,7 +19,7 @@ bool QueryPhysicalMemory(PhysicalMemory& out);
 // where it can, before its first use: a large grid or picture read at random
 // places then misses far less in the address translation, and its first
 // touch costs a few faults instead of thousands. Only a hint: the contents
-// and the block stay as they are; nothing for blocks below a few megabytes.
+// and the block stay as they are; nothing for blocks smaller than a large page.
 void HintLargePages(void* data, std::size_t bytes);
 
 }  // namespace platform

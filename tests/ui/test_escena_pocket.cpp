@@ -34,6 +34,7 @@
 #include "tests/common/golden.h"
 #include "tests/common/test_env.h"
 #include "tests/common/wait.h"
+#include "tests/geodesy/test_coord_util.h"
 #include "tests/ui/idioma_prueba.h"
 #include "tests/ui/ventana_real.h"
 #include "tracks/punt_vol.h"
@@ -48,12 +49,7 @@
 
 namespace escena_pocket {
 
-TPuntoCoord Posicion(double lon, double lat) {
-  TPuntoCoord p;
-  p.lat = lat;
-  p.lon = lon;
-  return p;
-}
+using geotest::Coord;
 
 // The sheet's image has 42.48 m pixels: the view shows it at its own scale.
 constexpr double kPixelesPorMetro = 1.0 / 42.48;
@@ -66,9 +62,10 @@ void Baliza(TBalizas& set, const char* nombre, const TPuntoCoord& p) {
   set.Anyade_Baliza(b, -1, false);
 }
 
-// The sheet, a track over it, a route of three waypoints, a waypoint of the
-// current file and the own mobile at its last fix; the view north up on the
-// scene's centre at the sheet's scale (a screen pixel an image pixel).
+// The sheet, a track over it, a route of three waypoints (one named in
+// Cyrillic, as the sheet's own places are), a waypoint of the current file
+// and the own mobile at its last fix; the view north up on the scene's centre
+// at the sheet's scale (a screen pixel an image pixel).
 void Monta_Escena(TVisor_TarvolinPocket& v) {
   const std::string hoja = testenv::SharedTestdata() + "mapsoft2/ms2render/o37-122.map";
   // Opened as a file the user picks is: with its image.
@@ -76,11 +73,12 @@ void Monta_Escena(TVisor_TarvolinPocket& v) {
   v.Proyeccion_Vista_Mapa();
   auto* ruta = new TRuta(&v.Coleccion_Rutas);
   ruta->Pon_Color(0xC000C0);
+  const char* const molino = "\xD0\x9C\xD0\xB5\xD0\xBB\xD1\x8C\xD0\xBD\xD0\xB8\xD1\x86\xD0\xB0";
   for (const auto& [nombre, lon, lat] :
-       {std::tuple{"Ford", 36.62, 56.45}, {"Mill", 36.70, 56.55}, {"Camp", 36.79, 56.54}})
-    Baliza(*ruta, nombre, Posicion(lon, lat));
+       {std::tuple{"Ford", 36.62, 56.45}, {molino, 36.70, 56.55}, {"Camp", 36.79, 56.54}})
+    Baliza(*ruta, nombre, Coord(lon, lat));
   v.Coleccion_Rutas.Anyade_Ruta(ruta);
-  Baliza(*v.Retorna_Balizas_Actual(), "Spring", Posicion(36.66, 56.46));
+  Baliza(*v.Retorna_Balizas_Actual(), "Spring", Coord(36.66, 56.46));
   // The first track is the moving map's own, made at the first fix, which its
   // mobile draws.
   v.Flota.Arranca_MovingMap();
@@ -89,7 +87,7 @@ void Monta_Escena(TVisor_TarvolinPocket& v) {
   // track and its heading.
   for (const auto& [lon, lat] : {std::pair{36.72, 56.495}, {36.73, 56.4925}, {36.74, 56.49}}) {
     TDatosGPSActual fix;
-    fix.position = Posicion(lon, lat);
+    fix.position = Coord(lon, lat);
     fix.altitude = 180.0f;
     fix.time.FromSeconds(s += 60);
     fix.fix_valid = 1;
@@ -103,7 +101,7 @@ void Monta_Escena(TVisor_TarvolinPocket& v) {
   for (const auto& [lon, lat] : {std::pair{36.60, 56.56}, {36.64, 56.52}, {36.66, 56.53}, {36.71, 56.48},
                                  {36.76, 56.47}, {36.80, 56.43}}) {
     auto* p = new TPuntVol;
-    p->posicion = Posicion(lon, lat);
+    p->posicion = Coord(lon, lat);
     p->Pon_Segundos(t += 300);
     track->Anyade_Punto(p, false);
   }
@@ -111,7 +109,7 @@ void Monta_Escena(TVisor_TarvolinPocket& v) {
   v.Coleccion_Tracks.Anyade_Track(track);
   v.vista.rotation = 0.0;
   v.vista.UpdateTransform();
-  v.vista.CentreAt(Posicion(36.70, 56.50), kPixelesPorMetro);
+  v.vista.CentreAt(Coord(36.70, 56.50), kPixelesPorMetro);
   v.vista.SetViewRect();
 }
 
@@ -227,11 +225,12 @@ TEST_F(EscenaPocket, TheRealWindowShowsTheHeadlessPicture) {
   // What reached the X server.
   const std::string fichero = testenv::ScratchDir() + "escena_pocket.rgb";
   ASSERT_TRUE(testenv::WaitUntil([&] {
-    return guitest::WindowPixels565(xid, pantalla.width, pantalla.height, fichero, mostrado) && mostrado == pantalla_sdl;
+    return guitest::WindowPixels565(xid, pantalla.width, pantalla.height, fichero, mostrado) &&
+           mostrado == pantalla_sdl;
   }));
-  int distintos = 0;
-  for (size_t i = 0; i < esperado.size() && i < mostrado.size(); ++i) distintos += esperado[i] != mostrado[i];
   ASSERT_EQ(mostrado.size(), esperado.size());
+  int distintos = 0;
+  for (size_t i = 0; i < esperado.size(); ++i) distintos += esperado[i] != mostrado[i];
   EXPECT_EQ(distintos, 0);
   // The sheet's image is on the screen, not only the map window's background.
   EXPECT_GT(std::set<uint16_t>(mostrado.begin(), mostrado.end()).size(), 1000u);
