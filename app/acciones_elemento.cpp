@@ -53,6 +53,9 @@ bool TAccionesElemento::Accion_Elemento(int id, TElementoGPS* e, int parametro, 
       Cierra_Balizas(set);
       return true;
     }
+    case 404:
+      if (TBalizas* set = modelo_.Busca_Balizas(e)) Guarda_Balizas(set);
+      return true;
     case 367:
     case 375:
     case 654:

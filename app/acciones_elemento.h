@@ -32,7 +32,7 @@ class TAccionesElemento {
   //   361        open the map of a map-index entry
   //   368        a web map fetches its picture again
   //   374, 581, 752, 860  save; 580 save when modified; 582, 753 save under a new name
-  //   403        close the waypoint file
+  //   403, 404   close / save the waypoint file
   //   367, 375, 654, 788, 870  taken, nothing done
 // and (acciones_elemento_tracks.cpp) on mobiles, waypoints, reliefs, tracks
 // and routes; `parametro` is the track point an action on a point works on:
@@ -61,6 +61,9 @@ class TAccionesElemento {
   // Closes every track but `track`, from the last, each offered for saving; a
   // cancel stops there. False on cancel.
   bool Cierra_Otros_Tracks(TVolGPS* track);
+  // Closes every route from the last, each modified one offered for saving
+  // first; a cancel stops there. False on cancel.
+  bool Cierra_Rutas();
   // Saves `set` (null: the current waypoint file) under a name the user gives.
   bool Guarda_Balizas_Como(TBalizas* set);
   // A new track "Track from <route>.trk" made of the route, added, modified

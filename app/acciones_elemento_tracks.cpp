@@ -36,14 +36,8 @@ bool TAccionesElemento::Accion_Movil(int id, TElementoGPS* e) {
       // The waypoint itself, or the route's waypoint at the point `parametro` picked.
       TBaliza* baliza = modelo_.Busca_Baliza(e);
       if (baliza == nullptr) return true;
-      auto* set = static_cast<TBalizas*>(baliza->Padre());
       vista_.Antes_De_Quitar(baliza);
-      if (set != nullptr && set->Quita_Hijo(baliza)) {
-        delete baliza;
-        // Taking the child out leaves the file's flag alone: without this a
-        // save skipped it and closing dropped the deletion unasked.
-        set->Marca_Modificado();
-      }
+      modelo_.Borra_Baliza(baliza);
       modelo_.Actualiza(0, nullptr);
       return true;
     }
@@ -257,6 +251,15 @@ bool TAccionesElemento::Cierra_Otros_Tracks(TVolGPS* track) {
     if (otro == track) continue;
     if (!modelo_.Ficheros().Pregunta_Guardar(otro, true)) return false;
     Quita_Track(otro);
+  }
+  return true;
+}
+
+bool TAccionesElemento::Cierra_Rutas() {
+  for (int i = modelo_.Coleccion_Rutas.Num_Rutas() - 1; i >= 0; --i) {
+    TRuta* ruta = modelo_.Coleccion_Rutas.Ruta(i);
+    if (ruta->Esta_Modificado() && !modelo_.Ficheros().Pregunta_Guardar(ruta, true)) return false;
+    Quita_Ruta(ruta);
   }
   return true;
 }

@@ -147,6 +147,10 @@ bool TVisor_Tarvolin_Comun::Ejecuta_Comando(int id, int parametro, const DString
       break;
     }
     case 502: Pregunta_Guardar_Todo(parametro != 0); break;
+    case 806:
+      TAccionesElemento(*this, Vista_Abridor(), Abridor()).Cierra_Rutas();
+      ApplyAction(0, nullptr);
+      break;
     case 652: Conmuta(c.Pintar_Grid_Todo__DEM); RedrawView(nullptr); break;
     case 1005: Con_GPS_Pausado(*this, [this] { Envia_Balizas(); }); break;
     case 1006: Con_GPS_Pausado(*this, [this] { Envia_Rutas(); }); break;

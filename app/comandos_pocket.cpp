@@ -61,6 +61,7 @@ bool TVisor_TarvolinPocket::Comando_Pocket(int id, int parametro) {
     case 143: siguiente_toque = 1; Actualiza_Interfaz(); break;
     case 106: Muestra_Todo(3); Actualiza_Interfaz(); break;
     case 109: Conmuta_Vista_General(); break;
+    case 130: Conmuta_Cursor(); break;
     case 116: Rotacion(); break;
     case 201: Conmuta_MovingMap(); Actualiza_Interfaz(); break;
     case 211: Anillos_Variables(); break;
@@ -90,7 +91,8 @@ bool TVisor_TarvolinPocket::Comando_Pocket(int id, int parametro) {
     case 1002: Descarga_Balizas(); break;
     case 1003: Descarga_Rutas(); break;
     case 1903: case 1904:
-      modo_edicion = id == 1903 ? kModoNormal : kModoCreaBalizas;
+      // 1904 switches the mode of creating waypoints by tapping on and off.
+      modo_edicion = id == 1904 && modo_edicion != kModoCreaBalizas ? kModoCreaBalizas : kModoNormal;
       punto_direccion = TPuntoCoord();
       break;
     case 1905: modo_edicion = modo_edicion == kModoEditaPuntos ? kModoNormal : kModoEditaPuntos; break;
@@ -185,7 +187,7 @@ void TVisor_TarvolinPocket::Opciones(int modo) {
   auto& c = Config();
   const int datum = c.Datum, idioma = c.num_idioma;
   const bool fuente = Flota.Hay_Moviles_Activos();
-  if (hoja_opciones) hoja_opciones(modo);
+  if (dialogos != nullptr) dialogos->Opciones(modo);
   if (c.Datum != datum) Cambia_Datum(datum, c.Datum);
   if (c.num_idioma != idioma) {
     WaitCursor espera;

@@ -74,6 +74,10 @@ int TVisor_TarvolinPocket::Muestra_Puntos(TElementoGPS* elemento, int, int) {
   return ok ? 1 : 0;
 }
 
+void TVisor_TarvolinPocket::Muestra_Imagen_Adjunta(TVecFitxCont*, const DString& fichero, int, const DString&) {
+  if (dialogos != nullptr) dialogos->Muestra_Imagen(fichero);
+}
+
 bool TVisor_TarvolinPocket::Pide_Ficheros(int tipo, const DString& titulo, bool varios, std::vector<DString>& rutas) {
   return dialogos != nullptr && dialogos->Pide_Ficheros(tipo, titulo, varios, false, rutas);
 }

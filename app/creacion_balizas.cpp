@@ -72,8 +72,16 @@ void TCreacionBalizas::Baliza_En_Punto() {
   if (Acepta_Nueva(b) >= 0) visor_.RedrawView(nullptr);
 }
 
+// The sheet proposes the view's centre and the file's next free name.
 int TCreacionBalizas::Crea_Baliza() {
-  auto* b = new TBaliza(visor_.Retorna_Balizas_Actual());
+  TBalizas* balizas = visor_.Retorna_Balizas_Actual();
+  auto* b = new TBaliza(balizas);
+  TPuntoCoord centro;
+  if (!visor_.Vista_Vacia() && visor_.Posicion_Centro(centro) && centro.Valida()) {
+    centro.altitud = static_cast<float>(visor_.Retorna_Altura_DEM(centro, -1.0));
+    b->posicion = centro;
+  }
+  balizas->Nombre_Unico(*b, kPrefijo);
   const int indice = Acepta_Nueva(b);
   if (indice >= 0) visor_.ApplyAction(0, b);
   return indice;

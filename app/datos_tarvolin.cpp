@@ -5,6 +5,7 @@
 
 #include "app/retencion_elementos.h"
 #include "app/ficheros_modelo.h"
+#include "elements/ruta.h"
 #include "geodesy/rect_proy.h"
 #include "graphics/idc_coord.h"
 #include "services/config.h"
@@ -43,6 +44,26 @@ TBaliza* TDatos_Tarvolin::Busca_Baliza(TElementoGPS* p) {
   for (int i = 0; i < Coleccion_Rutas.Num_Rutas(); ++i)
     if (TBaliza* b = en(*Coleccion_Rutas.Ruta(i))) return b;
   return nullptr;
+}
+
+bool TDatos_Tarvolin::Borra_Baliza(const TElementoGPS* baliza, TRuta** ruta, int* indice) {
+  const auto* b = static_cast<const TBaliza*>(baliza);
+  // A route (`r`) deletes the leg that ended at the waypoint too.
+  auto borra = [&](TBalizas& set, TRuta* r) {
+    const int i = set.Indice_Baliza(b);
+    if (i < 0) return false;
+    if (r != nullptr) r->Borra_Baliza(i);
+    else set.Elimina_Baliza(i);
+    set.Marca_Modificado();
+    if (ruta != nullptr) *ruta = r;
+    if (indice != nullptr) *indice = i;
+    return true;
+  };
+  for (int f = 0; f < Coleccion_Balizas.Num_Balizas(); ++f)
+    if (borra(*Coleccion_Balizas.Balizas(f), nullptr)) return true;
+  for (int k = 0; k < Coleccion_Rutas.Num_Rutas(); ++k)
+    if (borra(*Coleccion_Rutas.Ruta(k), Coleccion_Rutas.Ruta(k))) return true;
+  return false;
 }
 
 TBalizas* TDatos_Tarvolin::Busca_Balizas(TElementoGPS* p) {

@@ -67,6 +67,11 @@ class TDatos_Tarvolin : public TModeloMovil, public TTracksModelo {
   TBaliza* Busca_Baliza(TElementoGPS* p);
   TBalizas* Busca_Balizas(TElementoGPS* p);
   TRuta* Busca_Ruta(TElementoGPS* p);
+  // Deletes the waypoint from the waypoint file, else the route, that holds it
+  // (a route's leg that ended at it goes with it) and marks that one modified.
+  // The route and the index it had there in `ruta` and `indice` (null and its
+  // index in its file); false, changing nothing, when nothing holds it.
+  bool Borra_Baliza(const TElementoGPS* baliza, TRuta** ruta = nullptr, int* indice = nullptr);
   // The current waypoint file: the first visible one, else the first; an empty
   // collection first gets a new empty file. Never null.
   TBalizas* Retorna_Balizas_Actual();

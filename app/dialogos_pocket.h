@@ -2,8 +2,10 @@
 // What the handheld viewer's commands ask of the windows beyond a message box
 // and a line of text: the list forms, the field editor and chooser, the
 // satellites, the broadcast channel chooser, the file browser, the projection
-// of an image and the shift of a map. The user-interface layer supplies the
-// real dialogs (ui/dialogos_pocket.h); without them those commands do nothing.
+// of an image, the shift of a map, the options sheet, a track's graph and
+// segment, a route's editing list and the picture viewer. The user-interface
+// layer supplies the real dialogs (ui/dialogos_pocket.h); without them those
+// commands do nothing.
 //
 // Threads: the user-interface thread.
 #include <vector>
@@ -14,6 +16,8 @@
 class TElementoGPS;
 class TProyeccion;
 class TPuntoCoord;
+class TRuta;
+class TVolGPS;
 class TstringConfig;
 
 class TDialogosPocket {
@@ -43,4 +47,16 @@ class TDialogosPocket {
   virtual bool Parametros_Proyeccion(const DString& titulo, TProyeccion& proyeccion, int& datum) = 0;
   // The two numbers of a map's shift; true on OK.
   virtual bool Desplazamiento_Mapa(vector2D& desplazamiento) = 0;
+  // The options sheet: `modo` 0 every page, 1 the communication page alone.
+  // Its settings are stored as they change; what they mean for what is open
+  // is the viewer's to do afterwards.
+  virtual void Opciones(int modo) = 0;
+  // The profile graph of a track.
+  virtual void Grafica_Track(TVolGPS& track) = 0;
+  // The properties of the segment holding point `punto`; true on OK.
+  virtual bool Tramo_Track(TVolGPS& track, int punto) = 0;
+  // The editing list of a route's waypoints.
+  virtual void Edicion_Ruta(TRuta& ruta) = 0;
+  // A picture file in the picture viewer.
+  virtual void Muestra_Imagen(const DString& fichero) = 0;
 };

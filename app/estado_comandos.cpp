@@ -103,6 +103,10 @@ const std::vector<TRegla>& Reglas() {
       {{129}, Ajuste(&C::Vision_Nocturna), {}, {}},
       {{143}, [](const TLectura& l, int) { return l.visor.Redibuja_Paneles(); }, {}, {}},
       {{152, 551, 1502, 1507}, {}, Nunca, {}},
+      // Items of the elements' menus that this program has no operation for
+      // (a 3D view, competition tasks, databases, fuel, the maps' folder, the
+      // tracks' extra items): never shown.
+      {{305, 338, 418, 455, 703, 720, 729, 862, 872}, {}, Nunca, {}},
       {{201, 237}, [](const TLectura& l, int) { return l.datos.Fuente_Activa(0); }, {},
        Protocolo_Admite(kAdmiteTiempoReal)},
       {{242}, [](const TLectura& l, int) { return l.datos.Fuente_Activa(1); }, {},

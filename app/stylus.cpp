@@ -307,6 +307,9 @@ void TVisor_TarvolinPocket::Menu_Contextual(TVectorComandas& lista) {
     return;
   }
   if (elemento_actual != nullptr) elemento_actual->Construye_Menu(lista, 0);
+  // Making waypoints by tapping is offered wherever the map is held.
+  lista.Anyade_Comando(TComanda::kSeparador, false, "");
+  lista.Anyade_Comando(1904, false, "");
   if (elemento_seleccionado != nullptr && elemento_seleccionado->Tipo() == kTipoBaliza &&
       elemento_actual != nullptr && elemento_actual->Tipo() == kTipoRuta && modo_edicion == kModoEditaElemento) {
     lista.Anyade_Comando(456, false, "");
@@ -314,26 +317,13 @@ void TVisor_TarvolinPocket::Menu_Contextual(TVectorComandas& lista) {
 }
 
 bool TVisor_TarvolinPocket::Quita_Baliza(TElementoGPS* elemento) {
-  for (int f = 0; f < Coleccion_Balizas.Num_Balizas(); ++f) {
-    TBalizas* set = Coleccion_Balizas.Balizas(f);
-    const int i = set->Indice_Baliza(static_cast<TBaliza*>(elemento));
-    if (i < 0) continue;
-    set->Elimina_Baliza(i);
-    set->Marca_Modificado();
-    return true;
-  }
-  for (int r = 0; r < Coleccion_Rutas.Num_Rutas(); ++r) {
-    TRuta* ruta = Coleccion_Rutas.Ruta(r);
-    const int i = ruta->Indice_Baliza(static_cast<TBaliza*>(elemento));
-    if (i < 0) continue;
-    ruta->Borra_Baliza(i);
-    ruta->Marca_Modificado();
-    // As the edit list has it: the waypoint before the deleted one becomes
-    // current (-1 when the first went).
-    if (ruta == elemento_actual && punto_actual >= i) punto_actual = i - 1;
-    return true;
-  }
-  return false;
+  TRuta* ruta = nullptr;
+  int i = -1;
+  if (!Borra_Baliza(elemento, &ruta, &i)) return false;
+  // As the edit list has it: the waypoint before the deleted one becomes
+  // current (-1 when the first went).
+  if (ruta != nullptr && ruta == elemento_actual && punto_actual >= i) punto_actual = i - 1;
+  return true;
 }
 
 void TVisor_TarvolinPocket::Quita_Elemento(TElementoGPS* elemento) { Quita(elemento); }

@@ -12,6 +12,7 @@
 #include "elements/ruta.h"
 #include "platform/dialog.h"
 #include "platform/files.h"
+#include "raster/mapa.h"
 #include "services/file_finder.h"
 #include "services/idioma.h"
 #include "tracks/vol_gps.h"
@@ -28,6 +29,7 @@ int TVisor_TarvolinPocket::Accion_Elemento(int id, TElementoGPS* elemento, int e
       }
       return 1;
     case 362: if (edicion != nullptr) edicion->Edita_Mapa_Elemento(elemento); return 1;
+    case 363: Guarda_Mapa_Vectorial(elemento); return 1;
     case 364: if (Mapa_De(elemento) != nullptr) Muestra_Capas_Mapa(elemento); return 1;
     case 456: Inserta_Elemento(elemento); return 1;
     case 650: if (elemento != nullptr && elemento->Tipo() == kTipoRelieve) Quita(elemento); return 1;
@@ -41,9 +43,19 @@ int TVisor_TarvolinPocket::Accion_Elemento(int id, TElementoGPS* elemento, int e
         RedrawView(nullptr);
       }
       return 1;
+    case 755:
+      if (TVolGPS* t = Busca_Track(elemento); t != nullptr && dialogos != nullptr) dialogos->Grafica_Track(*t);
+      return 1;
     case 757: case 760: case 856: return 1;
     case 758: Borra_Fichero_Track(elemento); return 1;
     case 759: Renombra_Track(elemento); return 1;
+    case 767: Tramo_Bajo_Toque(); return 1;
+    case 871:
+      if (TRuta* r = Busca_Ruta(elemento); r != nullptr && dialogos != nullptr) {
+        dialogos->Edicion_Ruta(*r);
+        RedrawView(nullptr);
+      }
+      return 1;
     case 854:
       if (TRuta* r = Busca_Ruta(elemento)) {
         r->Invierte();
@@ -59,6 +71,26 @@ int TVisor_TarvolinPocket::Accion_Elemento(int id, TElementoGPS* elemento, int e
   if (creacion != nullptr && creacion->Accion_Elemento(id, elemento)) return 1;
   if (acciones != nullptr && acciones->Accion_Elemento(id, elemento, extra, "")) return 1;
   return Ejecuta_Comando(id, extra, "") ? 1 : 0;
+}
+
+// 363: the vector map of the element's map (the delegate map's when the
+// element is none) saved under a name the user gives.
+void TVisor_TarvolinPocket::Guarda_Mapa_Vectorial(TElementoGPS* elemento) {
+  TChartBase* mapa = Mapa_De(elemento);
+  if (mapa == nullptr) mapa = Coleccion_Mapas.Busca_Mapa_Delegado();
+  auto* raster = dynamic_cast<TMapa*>(mapa);
+  if (raster == nullptr || !raster->adjunto || raster->adjunto->Tipo() != kTipoMapaVectorial) return;
+  Guarda_Elemento(raster->adjunto.get(), true);
+}
+
+// 767: the segment of the track point under the last tap; its dialog's OK redraws.
+void TVisor_TarvolinPocket::Tramo_Bajo_Toque() {
+  double distancia = 0;
+  int track = -1, punto = -1;
+  if (dialogos == nullptr) return;
+  Busca_Punto_Track(ultimo_toque, distancia, track, punto);
+  if (track < 0 || punto < 0 || track >= Coleccion_Tracks.Num_Tracks()) return;
+  if (dialogos->Tramo_Track(*Coleccion_Tracks.Track(track), punto)) RedrawView(nullptr);
 }
 
 // 456: the waypoint goes into the current element at the current point.

@@ -49,7 +49,7 @@ class TVentanaVistaGeneral {
 };
 
 // Messages the viewer posts.
-constexpr uint32_t kMsgActualizaInterfaz = 6102;  // to the map window: refresh the command states
+constexpr uint32_t kMsgActualizaInterfaz = 6102;  // to the map and main windows: refresh the command states
 constexpr uint32_t kMsgErrorFuente = 6113;        // to the main window: a GPS source failed
 
 class TVisor_TarvolinPocket : public TVisor_Tarvolin_Comun, public TViewerCallbacks {
@@ -99,6 +99,9 @@ class TVisor_TarvolinPocket : public TVisor_Tarvolin_Comun, public TViewerCallba
   int Muestra_Puntos(TElementoGPS* elemento, int flag, int indice) override;
   bool Pide_Ficheros(int tipo, const DString& titulo, bool varios, std::vector<DString>& rutas) override;
   bool Modo_Direccion() override { return modo_edicion == kModoDireccion; }
+  // A picture attachment goes to the picture viewer.
+  void Muestra_Imagen_Adjunta(TVecFitxCont* adjuntos, const DString& fichero, int flag,
+                              const DString& nombre) override;
   // The view against the last map: its scale over the map's (0 with nothing
   // to show), and the map's metres per pixel over the view's.
   double Retorna_Zoom() override { return Escala_Relativa(); }
@@ -138,9 +141,6 @@ class TVisor_TarvolinPocket : public TVisor_Tarvolin_Comun, public TViewerCallba
   // ---- Commands of the handheld (comandos_pocket.cpp) ----
   // Variable rings: at most this many.
   static constexpr int kMaxAnillos = 10;
-  // The options sheet (`modo` 0 all pages, 1 the communication page), which
-  // the user-interface layer installs; none: the commands only refresh.
-  std::function<void(int modo)> hoja_opciones;
   // Track replay and the tilt animation, on the map window's tick; while a
   // replay is set up the GPS source 0 is not toggled.
   TReproduccionTrack reproduccion{*this};
@@ -207,6 +207,8 @@ class TVisor_TarvolinPocket : public TVisor_Tarvolin_Comun, public TViewerCallba
   bool Arrastre_Edicion(const PointI& punto);
   bool Quita_Baliza(TElementoGPS* elemento);
   void Inserta_Elemento(TElementoGPS* elemento);
+  void Guarda_Mapa_Vectorial(TElementoGPS* elemento);
+  void Tramo_Bajo_Toque();
   void Borra_Fichero_Track(TElementoGPS* elemento);
   void Renombra_Track(TElementoGPS* elemento);
   void Mueve_Elemento(TElementoGPS* elemento, int indice, const PointI& suelta);

@@ -93,7 +93,7 @@ DString Comunicaciones(int n) { return LanguageText("Comunicaciones", n); }
 void Sin_Datos(TEventoGPS* evento, TPuertoCom& puerto) {
   if (puerto.estado == nullptr) return;
   *puerto.estado = kEstadoSinDatos;
-  if (evento != nullptr) evento->Envia(MSG_TIEMPO_REAL, 4, 0);
+  if (evento != nullptr) evento->Envia(MSG_TIEMPO_REAL, kFuenteNuevoEstado, 0);
 }
 
 int Pid_Wpt_Data(const TProtCaps& c) {

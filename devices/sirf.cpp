@@ -26,7 +26,6 @@ constexpr int kRuidoMaximo = 500;      // bytes without a start byte: not SiRF
 constexpr int kRuidoCualquiera = 50;   // from here any byte after 0xA0 is taken as a start
 constexpr int kFramesPorLectura = 50;
 constexpr int kIntentosFrame = 3;
-constexpr uint32_t kMsgEstadoGPS = 5202;
 constexpr double kSegundosSemana = 604800.0;
 constexpr double kEpocaGPS = 315964800.0;  // 1980-01-06 00:00:00 since 1970
 constexpr size_t kLongitudRastreo = 8 + 15 * 12;  // tracker data: header and 12 channels
@@ -50,7 +49,7 @@ std::string Lee(TRscombase& puerto, int n) {
 void Sin_Datos(TEventoGPS* evento, TPuertoCom& puerto) {
   if (puerto.estado == nullptr) return;
   *puerto.estado = kEstadoSinDatos;
-  if (evento != nullptr) evento->Envia(kMsgEstadoGPS, 4, 0);
+  if (evento != nullptr) evento->Envia(MSG_TIEMPO_REAL, kFuenteNuevoEstado, 0);
 }
 
 }  // namespace

@@ -173,7 +173,9 @@ bool TMapa::Construye_Menu(TVectorComandas& lista, int flags) {
     lista.Anyade_Comando(353, false, texto.Text());
     if (!HasExtension(nombre_.Text(), "MPVF")) {
       if (Esta_Modificado()) lista.Anyade_Comando(374, false, "");
-      lista.Anyade_Comando(363, false, "");
+      // Saving the vector map: only an edited one has anything to save.
+      if (adjunto && adjunto->Tipo() == kTipoMapaVectorial && adjunto->Esta_Modificado())
+        lista.Anyade_Comando(363, false, "");
     }
     if (Estado_Carga() == 3) lista.Anyade_Comando(368, false, "");
   }

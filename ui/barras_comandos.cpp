@@ -72,6 +72,7 @@ bool TBarrasComandos::Crea(platform::WinHandle principal, DString& errores) {
 void TBarrasComandos::Recarga(DString& errores) {
   Carga(teclas_, errores);
   Carga(menu_, errores);
+  Carga(panel_, errores);
   for (auto& l : listas_) Carga(*l, errores);
   Construye_Menu_Bar();
   for (int i = 0; i < 3; ++i) Llena_Barra(i);

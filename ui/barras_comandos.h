@@ -3,7 +3,8 @@
 // the main window, built from the shipped command lists: "MenuPPC.qvp" gives
 // the drop-down menus of the menu bar (beside its fixed buttons: zoom, GPS
 // sources, the extra bar, About, exit), "ButtonsPPC.qvp", "Buttons2PPC.qvp" and
-// "Buttons3PPC.qvp" the buttons of bars 1 to 3, and "KeysPPC.qvp" the keys.
+// "Buttons3PPC.qvp" the buttons of bars 1 to 3, "KeysPPC.qvp" the keys and
+// "MenuPPC2.qvp" the pages of the button panel.
 // The bars are refilled on request (message 6050), their buttons and every
 // registered popup menu follow the command states, and the layout stacks them
 // from the bottom up.
@@ -55,6 +56,8 @@ class TBarrasComandos {
   // Items (buttons and combo boxes, not separators) of bar i.
   int Elementos(int i) const { return elementos_.at(static_cast<size_t>(i)); }
   const TVectorComandas& Teclas() const { return teclas_; }
+  // The button panel's pages: one item a page, its submenu the page's buttons.
+  const TVectorComandas& Panel() const { return panel_; }
   const TVectorComandas& Lista_Barra(int i) const { return *listas_.at(static_cast<size_t>(i)); }
 
  private:
@@ -70,5 +73,6 @@ class TBarrasComandos {
   std::array<int, 3> elementos_{};
   TVectorComandas menu_{"MenuPPC.qvp", true};
   TVectorComandas teclas_{"KeysPPC.qvp", true};
+  TVectorComandas panel_{"MenuPPC2.qvp", true};
   std::array<std::unique_ptr<TVectorComandas>, 3> listas_;
 };

@@ -4,13 +4,16 @@
 #include "app/menus_popup.h"
 #include "app/visor_pocket.h"
 #include "ui/dialogo_campos.h"
+#include "ui/dialogo_grafica.h"
 #include "ui/dialogo_proyeccion.h"
 #include "ui/dialogo_satelites.h"
 #include "ui/dialogos_simples.h"
 #include "ui/elige_canal.h"
 #include "ui/forms_lista.h"
+#include "ui/opciones.h"
 #include "ui/pide_fichero.h"
 #include "ui/selector_campos.h"
+#include "ui/visor_imagen.h"
 
 TDialogosPocketVentana::TDialogosPocketVentana(TVisor_TarvolinPocket& visor, const TEstadoComandos& estados)
     : visor_(visor), estados_(estados) {}
@@ -62,6 +65,16 @@ bool TDialogosPocketVentana::Parametros_Proyeccion(const DString& titulo, TProye
 bool TDialogosPocketVentana::Desplazamiento_Mapa(vector2D& desplazamiento) {
   return Dialogo_Desplaza_Mapa(desplazamiento);
 }
+
+void TDialogosPocketVentana::Opciones(int modo) { ShowOptions(visor_, modo); }
+
+void TDialogosPocketVentana::Grafica_Track(TVolGPS& track) { Dialogo_Grafica_Track(track); }
+
+bool TDialogosPocketVentana::Tramo_Track(TVolGPS& track, int punto) { return Dialogo_Tramo_Track(track, punto); }
+
+void TDialogosPocketVentana::Edicion_Ruta(TRuta& ruta) { Muestra_Edicion_Ruta(visor_, *this, ruta); }
+
+void TDialogosPocketVentana::Muestra_Imagen(const DString& fichero) { ::Muestra_Imagen(fichero.Text()); }
 
 void TDialogosPocketVentana::Ejecuta_Comando(int id) { visor_.Ejecuta_Comando(id, 0, DString()); }
 

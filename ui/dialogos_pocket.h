@@ -3,8 +3,9 @@
 // them: the list forms of dialog 112 with the viewer as their command
 // handler, the field editor (143), the field chooser (114), the satellites
 // (131), the channel chooser, the file browser, the projection parameters
-// (185) and the map shift (159). The host makes one for its viewer and sets
-// the viewer's `dialogos` to it.
+// (185), the map shift (159), the options sheet, the track graph (130), the
+// segment dialog, the route editing list and the picture viewer (173). The
+// host makes one for its viewer and sets the viewer's `dialogos` to it.
 //
 // Threads: the user-interface thread.
 #include "app/dialogos_pocket.h"
@@ -31,6 +32,11 @@ class TDialogosPocketVentana : public TDialogosPocket, public TServiciosLista {
                      std::vector<DString>& rutas) override;
   bool Parametros_Proyeccion(const DString& titulo, TProyeccion& proyeccion, int& datum) override;
   bool Desplazamiento_Mapa(vector2D& desplazamiento) override;
+  void Opciones(int modo) override;
+  void Grafica_Track(TVolGPS& track) override;
+  bool Tramo_Track(TVolGPS& track, int punto) override;
+  void Edicion_Ruta(TRuta& ruta) override;
+  void Muestra_Imagen(const DString& fichero) override;
 
   // ---- TServiciosLista: the list forms' commands go to the viewer ----
   void Ejecuta_Comando(int id) override;

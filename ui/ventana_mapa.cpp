@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "app/menus_popup.h"
 #include "app/visor_pocket.h"
 #include "platform/popup_menu.h"
+#include "services/registra.h"
 #include "ui/ventana_principal.h"
 
 using platform::Message;
@@ -72,7 +74,7 @@ intptr_t TVentanaMapa::Mensaje(Message& m) {
       }
       return 0;
     case kMsgRedibujoDiferido: Redibujo_Diferido(Segundos()); return 0;
-    case TVentanaPrincipal::kMsgRefrescaEstado:
+    case kMsgActualizaInterfaz:
     case TVentanaPrincipal::kMsgRepintaPaneles: ventanas_.Post(principal_, m.code); return 0;
     default: return WindowSystem::DefaultProc(ventanas_, m);
   }
@@ -223,17 +225,20 @@ void TVentanaMapa::Doble(Point p) {
   Muestra_Menu();
 }
 
+void TVentanaMapa::Comando(Message& m) { Comando_Menu(static_cast<int>(m.wparam & 0xFFFF)); }
+
 // The menu's commands act on the current element; full screen is the main window's.
-void TVentanaMapa::Comando(Message& m) {
+bool TVentanaMapa::Comando_Menu(int id) {
   visor_.Marca_Actividad();
-  const int id = static_cast<int>(m.wparam & 0xFFFF);
   if (id == TVentanaPrincipal::kCmdPantallaCompleta) {
-    ventanas_.Post(principal_, platform::kMsgCommand, m.wparam, m.lparam);
-    return;
+    ventanas_.Post(principal_, platform::kMsgCommand, platform::PackCommand(id, 0));
+    return true;
   }
-  visor_.Accion_Elemento(id, visor_.Elemento_Actual(), 0);
-  ventanas_.Post(principal_, TVentanaPrincipal::kMsgRefrescaEstado);
+  const bool hecho = visor_.Accion_Elemento(id, visor_.Elemento_Actual(), 0) != 0;
+  if (!hecho) LogGlobal(("Command " + std::to_string(id) + " has no handler yet").c_str());
+  ventanas_.Post(principal_, kMsgActualizaInterfaz);
   ventanas_.Post(principal_, TVentanaPrincipal::kMsgActualizaPaneles);
+  return hecho;
 }
 
 bool TVentanaMapa::Construye_Menu() {

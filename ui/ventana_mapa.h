@@ -59,6 +59,9 @@ class TVentanaMapa {
   // duration plus a margin, else checks again in 500 ms. `ahora` in seconds.
   void Redibujo_Diferido(double ahora);
   bool Menu_Pendiente() const { return menu_pendiente_; }
+  // A command of the map's menu, on the current element (full screen goes to
+  // the main window); false when no handler took the id.
+  bool Comando_Menu(int id);
 
  private:
   static intptr_t Procedimiento(platform::WindowSystem& ventanas, platform::Message& m);

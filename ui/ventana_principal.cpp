@@ -9,11 +9,14 @@
 #include "app/reproduccion_track.h"
 #include "app/visor_pocket.h"
 #include "core/report.h"
+#include "devices/evento_gps.h"
 #include "devices/lista_protocolos.h"
 #include "platform/toolbar.h"
 #include "services/config.h"
 #include "services/idioma.h"
 #include "services/registra.h"
+#include "ui/ayuda.h"
+#include "ui/dialogo_panel_botones.h"
 #include "ui/frame_poliv.h"
 #include "ui/mensajes.h"
 
@@ -170,7 +173,7 @@ intptr_t TVentanaPrincipal::Mensaje(Message& m) {
       else if (m.wparam == kTimerPaneles) Refresca_Paneles(true);
       return 0;
     case platform::kMsgButtonDoubleClick: return 0;
-    case kMsgTiempoReal: {
+    case MSG_TIEMPO_REAL: {
       const int r = visor_.MsgTiempoReal(m.wparam, m.PayloadAs<TEstadoFuente>());
       Refresca_Paneles(r != 0);
       return 0;
@@ -191,10 +194,10 @@ intptr_t TVentanaPrincipal::Mensaje(Message& m) {
         for (const std::string& f : *ficheros)
           if (!f.empty() && abre_fichero) abre_fichero(f);
       return 0;
-    case kMsgRefrescaEstado: Actualiza_Interfaz(); return 0;
+    case kMsgActualizaInterfaz: Actualiza_Interfaz(); return 0;
     case kMsgActualizaPaneles: Refresca_Paneles(false); return 0;
     case kMsgRepintaPaneles: Refresca_Paneles(true); return 0;
-    case kMsgErrorFuenteGPS:
+    case kMsgErrorFuente:
       if (visor_.Flota.Hay_Moviles_Activos()) {
         visor_.Conmuta_MovingMap();
         Actualiza_Interfaz();
@@ -230,57 +233,68 @@ intptr_t TVentanaPrincipal::Mensaje_Comando(Message& m) {
   return 0;
 }
 
-void TVentanaPrincipal::Comando(int id_menu, const DString& parametro) {
+bool TVentanaPrincipal::Comando(int id_menu, const DString& parametro) {
   DString texto = parametro;
   const int id = MenusPopup().Comando_De_Id(id_menu, texto);
   switch (id) {
     case kCmdZoomEntra:
     case TBarrasComandos::kZoomEntra:
-      if (paneles_->Visible() && paneles_->PanelAnterior()) return;
+      if (paneles_->Visible() && paneles_->PanelAnterior()) return true;
       Zoom_Paso(visor_, true, -1.0, true);
-      return;
+      return true;
     case kCmdZoomSale:
     case TBarrasComandos::kZoomSale:
-      if (paneles_->Visible() && paneles_->PanelSiguiente()) return;
+      if (paneles_->Visible() && paneles_->PanelSiguiente()) return true;
       Zoom_Paso(visor_, false, -1.0, true);
-      return;
-    case kCmdPantallaCompleta: Cambia_Pantalla_Completa(); return;
+      return true;
+    case kCmdPantallaCompleta: Cambia_Pantalla_Completa(); return true;
     case kCmdFuente0:
     case TBarrasComandos::kFuente0:
       visor_.Conmuta_MovingMap();
       Actualiza_Interfaz();
-      return;
+      return true;
     case TVentanaPaneles::kCmdConmutaPaneles:
       paneles_->ConmutaPaneles();
       Coloca_Ventanas();
-      return;
-    case TVentanaPaneles::kCmdEligeCampos: paneles_->EligeCamposPanel(); return;
-    case kCmdConmutaFuente0: visor_.Conmuta_MovingMap(); return;
+      return true;
+    case TVentanaPaneles::kCmdEligeCampos: paneles_->EligeCamposPanel(); return true;
+    case kCmdConmutaFuente0: visor_.Conmuta_MovingMap(); return true;
     case kCmdFuente1:
     case TBarrasComandos::kFuente1:
       visor_.Activa_Fuente_GPS(true, false, 1);
       Actualiza_Interfaz();
-      return;
+      return true;
     case kCmdSalir:
     case TBarrasComandos::kSalir:
       if (visor_.Cierra(true)) Destruye();
-      return;
-    case kCmdNada: return;
+      return true;
+    case kCmdNada: return true;
+    case kCmdPanelBotones: Panel_Botones(); return true;
+    case kCmdAyuda: Muestra_Ayuda(); return true;
     case kCmdAcercaDe:
-    case TBarrasComandos::kAcercaDe: AcercaDe(ventana_); return;
+    case TBarrasComandos::kAcercaDe: AcercaDe(ventana_); return true;
     case kCmdSiguientePanel:
       paneles_->SiguientePanel(true, true);
       Coloca_Ventanas();
-      return;
+      return true;
     case TBarrasComandos::kBarraExtra:
       Config().Extra_Toolbar.Set(!Config().Extra_Toolbar.Value());
       Actualiza_Interfaz();
       Coloca_Ventanas();
-      return;
+      return true;
     default:
-      if (visor_.Ejecuta_Comando(id, 0, texto)) Actualiza_Interfaz();
-      else LogGlobal(("Command " + std::to_string(id) + " has no handler yet").c_str());
+      if (!visor_.Ejecuta_Comando(id, 0, texto)) {
+        LogGlobal(("Command " + std::to_string(id) + " has no handler yet").c_str());
+        return false;
+      }
+      Actualiza_Interfaz();
+      return true;
   }
+}
+
+void TVentanaPrincipal::Panel_Botones() {
+  const int id = Dialogo_Panel_Botones(barras_->Panel(), &estados_, 0, 0);
+  if (id >= 0) Comando(id, DString());
 }
 
 // A held zoom button repeats its step every 50 ms until it is released.

@@ -2,8 +2,9 @@
 // TVentanaPrincipal: the program's main window. It holds the bars at the
 // bottom, the panels strip above them and the map window over the rest; turns
 // keys into commands (the keys list first, the arrow keys zoom); handles its
-// own commands (exit with the save question, About, zoom with the held-button
-// repeat, full screen, panels, the extra bars, GPS sources) and gives the
+// own commands (exit with the save question, About, help, the button panel,
+// zoom with the held-button repeat, full screen, panels, the extra bars, GPS
+// sources) and gives the
 // rest to the handheld viewer's command handler; receives the private
 // messages of the program (real-time data 5202, deferred start 6030, bar
 // rebuild 6050, files of a second start 6051, state refresh 6102, panel
@@ -37,12 +38,10 @@
 class TVentanaPrincipal {
  public:
   static constexpr const char* kClase = "VARAROZORODUDOZA";
-  // Private messages.
-  static constexpr uint32_t kMsgTiempoReal = 5202;
+  // Private messages (the real-time data's, devices/evento_gps.h, and the
+  // viewer's refresh and source failure, app/visor_pocket.h, are declared there).
   static constexpr uint32_t kMsgArranqueDiferido = 6030;
-  static constexpr uint32_t kMsgRefrescaEstado = 6102;
   static constexpr uint32_t kMsgActualizaPaneles = 6103;
-  static constexpr uint32_t kMsgErrorFuenteGPS = 6113;
   static constexpr uint32_t kMsgRepintaPaneles = 6114;
   static constexpr uint32_t kMsgAvisoUnico = 18210;
   static constexpr uint32_t kMsgAviso = 18211;
@@ -54,8 +53,8 @@ class TVentanaPrincipal {
   // Commands it handles itself.
   static constexpr int kCmdZoomEntra = 101, kCmdZoomSale = 102, kCmdPantallaCompleta = 128;
   static constexpr int kCmdFuente0 = 201, kCmdConmutaFuente0 = 237, kCmdFuente1 = 242;
-  static constexpr int kCmdSalir = 506, kCmdNada = 559, kCmdAcercaDe = 1504;
-  static constexpr int kCmdSiguientePanel = 40074;
+  static constexpr int kCmdSalir = 506, kCmdNada = 559, kCmdAcercaDe = 1504, kCmdAyuda = 1505;
+  static constexpr int kCmdSiguientePanel = 40074, kCmdPanelBotones = 12;
   // Zoom factors of one repeat step: any mobile active / otherwise.
   static constexpr double kPasoZoomMoviles = 0.75;
   static constexpr double kPasoZoom = 0.92;
@@ -79,7 +78,8 @@ class TVentanaPrincipal {
   std::function<void(const platform::Message&)> peticion_programa;
 
   // ---- Operations (also what the tests drive) ----
-  void Comando(int id, const DString& texto);
+  // Runs a command of a menu, bar, key or panel; false when no handler took the id.
+  bool Comando(int id, const DString& texto);
   void Coloca_Ventanas();
   // Applies the viewer's full-screen flag (the deferred start's too).
   void Aplica_Pantalla_Completa();
@@ -90,6 +90,7 @@ class TVentanaPrincipal {
   static int Notifica_Aviso(void* contexto, int codigo, const char* texto, int tipo);
 
   TBarrasComandos& Barras() { return *barras_; }
+  const TEstadoComandos& Estados() const { return estados_; }
   TVentanaMapa& Mapa() { return *mapa_; }
   TVentanaPaneles& Paneles() { return *paneles_; }
   TVistaGeneral& Vista_General() { return *vista_general_; }
@@ -104,6 +105,8 @@ class TVentanaPrincipal {
   void Muestra_Aviso(const std::string& texto, bool unico);
   void Cambia_Pantalla_Completa();
   void Refresca_Paneles(bool repinta);
+  // The button panel from its first page; the command chosen there is run.
+  void Panel_Botones();
   // The viewer's replay tick, overview and dialogs, hosted by this window.
   void Conecta_Visor();
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -421,12 +422,38 @@ TEST_F(Lapiz, ActionsThatDoNothingAreHandled) {
   EXPECT_EQ(v_.Coleccion_Tracks.Num_Tracks(), 1);
 }
 
-// The options sheet runs through the hook of the user-interface layer; a
-// running source is restarted afterwards so that new port settings apply,
-// and a datum changed in the sheet converts what is open.
-TEST_F(Lapiz, OptionsSheetAftermath) {
+// The windows' options sheet as the viewer sees it: each run noted by its
+// mode, with what the user changes in it.
+class DialogosOpcionesLapiz : public TDialogosPocket {
+ public:
+  void Muestra_Lista(TLista) override {}
+  bool Elige_Mapa_Disponible(const TPuntoCoord&, DString&) override { return false; }
+  void Muestra_Capas(TElementoGPS&) override {}
+  bool Editor_Campos(TElementoGPS*) override { return false; }
+  bool Elige_Campos(TstringConfig&) override { return false; }
+  void Satelites() override {}
+  void Elige_Canal() override {}
+  bool Pide_Ficheros(int, const DString&, bool, bool, std::vector<DString>&) override { return false; }
+  bool Parametros_Proyeccion(const DString&, TProyeccion&, int&) override { return false; }
+  bool Desplazamiento_Mapa(vector2D&) override { return false; }
+  void Grafica_Track(TVolGPS&) override {}
+  bool Tramo_Track(TVolGPS&, int) override { return false; }
+  void Edicion_Ruta(TRuta&) override {}
+  void Muestra_Imagen(const DString&) override {}
+  void Opciones(int modo) override {
+    modos.push_back(modo);
+    if (cambia) cambia();
+  }
   std::vector<int> modos;
-  v_.hoja_opciones = [&](int modo) { modos.push_back(modo); };
+  std::function<void()> cambia;
+};
+
+// Commands 501 and 1013 run the windows' options sheet (all pages / the
+// communication page); a running source is restarted afterwards so that new
+// port settings apply, and a datum changed in the sheet converts what is open.
+TEST_F(Lapiz, OptionsSheetAftermath) {
+  DialogosOpcionesLapiz hoja;
+  v_.dialogos = &hoja;
   EXPECT_TRUE(v_.Ejecuta_Comando(501, 0, ""));
   EXPECT_EQ(v_.reanudaciones, 0) << "no source was running";
 
@@ -436,15 +463,13 @@ TEST_F(Lapiz, OptionsSheetAftermath) {
   ASSERT_TRUE(v_.Flota.Hay_Moviles_Activos());
   const int datum = Config().Datum;
   const TPuntoCoord antes = baliza_->posicion;
-  v_.hoja_opciones = [&](int modo) {
-    modos.push_back(modo);
-    Config().Datum.Set(datum == 0 ? 1 : 0);
-  };
+  hoja.cambia = [&] { Config().Datum.Set(datum == 0 ? 1 : 0); };
   EXPECT_TRUE(v_.Ejecuta_Comando(1013, 0, ""));
-  EXPECT_EQ(modos, (std::vector<int>{0, 1}));
+  EXPECT_EQ(hoja.modos, (std::vector<int>{0, 1}));
   EXPECT_EQ(v_.reanudaciones, 1);
   EXPECT_NE(baliza_->posicion.lat, antes.lat) << "the open waypoints follow the new datum";
   Config().Datum.Set(datum);
+  v_.dialogos = nullptr;
 }
 
 TEST_F(Lapiz, CloseEveryTrackAndTheAddressMode) {

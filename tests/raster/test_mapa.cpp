@@ -204,7 +204,8 @@ TEST_F(Mapa, VaciarYMenu) {
   EXPECT_EQ(ids[0], 354);
   EXPECT_EQ(ids[1], 353);
   EXPECT_EQ(ids[2], 374);  // modified
-  EXPECT_EQ(ids[3], 363);
+  // Saving the vector map is offered only for an edited one; this map has none.
+  EXPECT_EQ(ids[3], TComanda::kSeparador);
   m.Vacia_Mapa();
   EXPECT_TRUE(m.Es_Vacio());
   EXPECT_TRUE(m.fichero_vectorial.IsEmpty());

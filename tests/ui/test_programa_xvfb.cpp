@@ -5,7 +5,9 @@
 // the context menu only when the stylus is lifted; a waypoint deleted on the
 // map and saved is gone from the file gpsbabel reads; a real flight written
 // into a pseudo-terminal set as the GPS port moves the map, shows reception
-// and draws the live track; a real flight replayed from the menu does the same.
+// and draws the live track, and a real flight replayed from the menu does the
+// same; a receiver a new user chooses in the window's options sheet is
+// connected and received at the next start.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -31,6 +33,18 @@
 #include <vector>
 
 #include "app/interfaz_programas.h"
+#include "app/visor_pocket.h"
+#include "devices/lista_protocolos.h"
+#include "platform/combo_box.h"
+#include "platform/property_sheet.h"
+#include "platform/serial.h"
+#include "platform/settings_store.h"
+#include "services/config.h"
+#include "tests/common/dialog_script.h"
+#include "tests/ui/idioma_prueba.h"
+#include "ui/ganchos_ventana.h"
+#include "ui/opciones.h"
+#include "ui/ventana_principal.h"
 #include "platform/clock.h"
 #include "platform/display_headless.h"
 #include "platform/gui_painter.h"
@@ -765,6 +779,88 @@ TEST_F(ProgramaXvfb, ALiveFlightOnTheSerialPortMovesTheMap) {
   }
   ASSERT_EQ(escalas.size(), 2u);
   EXPECT_NEAR(escalas[1] / escalas[0], 1.0, 0.1) << escalas[0] << " and " << escalas[1] << " m a pixel";
+  EXPECT_NO_FATAL_FAILURE(Termina_Desconectando());
+}
+
+// The main window's File > Communication options, run headless over the
+// settings of the user in `carpeta` (the window's own dispatch, with the
+// real options sheet): source 0 becomes NMEA at 4800 on the device, connected
+// at start; OK stores it.
+void Elige_Receptor_En_La_Hoja(const std::string& carpeta, const std::string& dispositivo) {
+  platform::SettingsStore ajustes(carpeta + "settings.txt"), secretos(carpeta + "credentials.txt");
+  TConfig config(&ajustes, &secretos);
+  TConfig* previa = InstallConfig(&config);
+  const std::vector<std::string> patrones = platform::SerialDevicePatterns();
+  platform::SetSerialDevicePatterns({dispositivo});
+  {
+    uitest::IdiomaCargado idioma;
+    ListaProtocolos().FillProtocolList();
+    platform::HeadlessDisplay display;
+    platform::WindowSystem ventanas({kAncho, kAlto, 96}, display);
+    TGanchosVentana ganchos(ventanas);
+    TVisor_TarvolinPocket visor(platform::ScreenModel{kAncho, kAlto, 96});
+    TVentanaPrincipal principal(ventanas, visor);
+    ASSERT_TRUE(principal.Crea());
+    ventanas.RunUntilIdle();
+    auto elige = [](platform::Dialog& d, int combo, const std::string& texto) {
+      platform::ComboBox* c = d.Control<platform::ComboBox>(combo);
+      ASSERT_NE(c, nullptr) << combo;
+      const int i = c->FindStringExact(texto);
+      ASSERT_GE(i, 0) << "no \"" << texto << "\" in combo " << combo;
+      c->SetCurSel(i);
+      d.Command(combo, platform::kCommandSelChange);
+    };
+    guitest::DialogScript guion;
+    guion.Act(kHojaOpciones, [&](platform::Dialog& hoja) {
+      ASSERT_TRUE(platform::SheetSelectPage(hoja, 0));
+      platform::Dialog* pagina = platform::SheetPage(hoja, 0);
+      ASSERT_NE(pagina, nullptr);
+      elige(*pagina, 1017, "COM1: " + dispositivo);
+      elige(*pagina, 1018, "NMEA");
+      elige(*pagina, 1019, "4800");
+      pagina->Press(1113);  // GPS options
+      hoja.Press(platform::kIdOk);
+    });
+    guion.Act(158, [](platform::Dialog& d) {
+      d.Press(1114);  // connect at start
+      d.Press(platform::kIdOk);
+    });
+    ASSERT_TRUE(principal.Comando(1013, DString()));
+    guion.Verify();
+  }
+  platform::SetSerialDevicePatterns(patrones);
+  InstallConfig(previa);
+}
+
+// A new user chooses the receiver in the options sheet of the window; the
+// program started next connects to it by itself and, once sentences come,
+// shows the reception in the status cell.
+TEST_F(ProgramaXvfb, TheReceiverChosenInTheOptionsSheetReceivesAtTheNextStart) {
+  REQUIRE_SHARED_TESTDATA();
+  if (!testenv::HaveTool("gpsbabel")) MISSING_REFERENCE() << "gpsbabel not installed";
+  const std::string nmea = trtest::Nmea_Del_Vuelo(testenv::SharedTestdata() + "xcsoar/0asljd01.igc");
+  ASSERT_FALSE(nmea.empty());
+  std::vector<trtest::Ciclo> ciclos = trtest::Ciclos(nmea);
+  Fecha_De_Hoy(ciclos);
+  trtest::Pty pty;
+  ASSERT_GE(pty.master, 0);
+  // Where this computer's receivers appear: only the pseudo-terminal.
+  {
+    std::ofstream f(raiz_ + "config/settings.txt");
+    f << "[Com]\nComm_Device_Patterns=" << pty.ruta << "\n";
+  }
+  ASSERT_NO_FATAL_FAILURE(Elige_Receptor_En_La_Hoja(raiz_ + "config/", pty.ruta));
+  const std::string ajustes = testenv::FileText(raiz_ + "config/settings.txt");
+  EXPECT_NE(ajustes.find("ActivateMovingMap_at_Start=1"), std::string::npos) << ajustes;
+
+  ASSERT_NO_FATAL_FAILURE(Arranca());
+  EXPECT_NE(Pixel(pantalla_, kCeldaX, kCeldaY), kVerdeRecibe) << "reception shown before any sentence";
+  Receptor receptor(pty.master, ciclos);
+  receptor.Hasta(100);
+  std::vector<uint16_t> p;
+  ASSERT_TRUE(testenv::WaitUntil([&] { return Estable(p) && Pixel(p, kCeldaX, kCeldaY) == kVerdeRecibe; }))
+      << testenv::FileText(raiz_ + "salida.txt");
+  Guarda_PPM(p, raiz_ + "recibe.ppm");
   EXPECT_NO_FATAL_FAILURE(Termina_Desconectando());
 }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -585,17 +587,21 @@ TEST_F(VentanaPrincipal, EditingCreatesWaypointsOnTapsAndOpensTheirPropertySheet
   guion.Verify();
   ASSERT_EQ(balizas->Num_Balizas(), antes + 2);
   TBaliza* nueva = balizas->Retorna_Baliza(antes + 1);
-  // The tapped waypoint took the first name of the file's prefix, also "wpt".
-  EXPECT_EQ(std::string(tocada->nombre.Text()), "wpt001");
-  EXPECT_EQ(nombre_hoja, "wpt002");
-  EXPECT_EQ(std::string(nueva->nombre.Text()), "wpt002");
+  // The tapped waypoint took the next name of the file's prefix, also "wpt"
+  // (the names count on through the run), the sheet's the one after.
+  const std::string tocado = tocada->nombre.Text();
+  ASSERT_EQ(tocado.rfind("wpt", 0), 0u) << tocado;
+  char siguiente[16];
+  std::snprintf(siguiente, sizeof siguiente, "wpt%03d", std::atoi(tocado.c_str() + 3) + 1);
+  EXPECT_EQ(nombre_hoja, siguiente);
+  EXPECT_EQ(std::string(nueva->nombre.Text()), siguiente);
   EXPECT_NEAR(nueva->posicion.lon, posicion(120, 260).lon, 1e-6);
   EXPECT_NEAR(nueva->posicion.lat, posicion(120, 260).lat, 1e-6);
 
   guion.Press(platform::kPropertySheetId, "", platform::kIdCancel);
   visor_->Accion_Elemento(451, nueva, 0);
   guion.Verify();
-  EXPECT_EQ(std::string(nueva->nombre.Text()), "wpt002");
+  EXPECT_EQ(std::string(nueva->nombre.Text()), siguiente);
   guion.Act(platform::kPropertySheetId, [&](platform::Dialog& hoja) {
     EXPECT_EQ(hoja.Caption(), "Waypoint properties");
     platform::SheetPage(hoja, 0)->SetItemText(1041, "Summit");

@@ -1,0 +1,526 @@
+// Every command a user can reach has a handler: each id of the shipped command
+// lists (the menu bar's menus, the three bars, the keys, the button panel and
+// the context menus) and the menu bar's own buttons is sent through the main
+// window's dispatch, and each id an element puts in its context menu through
+// the map window's menu with that element current. Dialogs are cancelled,
+// message boxes answered No and pop-up menus closed, so every command runs to
+// its end on the headless screen.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/command_catalogue.h"
+#include "app/command_files.h"
+#include "app/visor_pocket.h"
+#include "devices/lista_protocolos.h"
+#include "elements/baliza.h"
+#include "elements/fitxcont.h"
+#include "elements/balizas.h"
+#include "elements/polilinea_coords.h"
+#include "elements/ruta.h"
+#include "geodesy/distancias.h"
+#include "geodesy/datum.h"
+#include "platform/dialog.h"
+#include "platform/popup_menu.h"
+#include "platform/property_sheet.h"
+#include "platform/toolbar.h"
+#include "services/config.h"
+#include "services/config_vars.h"
+#include "tests/common/dialog_script.h"
+#include "tests/common/test_env.h"
+#include "tests/platform/gui_fixture.h"
+#include "tests/ui/idioma_prueba.h"
+#include "tracks/vol_gps.h"
+#include "ui/ayuda.h"
+#include "ui/dialogo_grafica.h"
+#include "ui/dialogo_panel_botones.h"
+#include "ui/ficheros_elementos.h"
+#include "ui/ficheros_modelo_dialogos.h"
+#include "ui/ganchos_ventana.h"
+#include "ui/mensajes.h"
+#include "ui/pasos_ventana.h"
+#include "ui/ventana_principal.h"
+#include "vector/lista_plugins.h"
+#include "vector/visor_plugin_rasters.h"
+
+// Named: the test sources are compiled in unity batches.
+namespace test_comandos_ventana {
+
+// Shipped ids that are no command of their own: the recent-files item only
+// holds its submenu (whose items run as 510 on), and 111 is the place of a
+// combo box on a bar.
+const std::set<int> kNoSonComandos = {kCommandRecentFiles, kCommandComboBox};
+
+// Ids the elements put in their menus that this program has no operation
+// for; their state keeps them out of every menu shown.
+const std::set<int> kSinOperacion = {
+    305,  // open the maps' folder in a file manager of the handheld
+    338,  // a maps' collection item without a caption of its own
+    418,  // make a waypoint database
+    455,  // view the waypoint in 3D
+    703, 720, 729,  // the tracks' collection items without captions of their own
+    862,  // use the route as a competition task
+    872,  // the route's fuel calculation
+};
+
+// Every command id of a list and its submenus, separators left out.
+void Ids_Lista(const TVectorComandas& lista, std::set<int>& ids) {
+  for (int i = 0; i < lista.Count(); ++i) {
+    const TComanda& c = lista[i];
+    if (c.submenu != nullptr) Ids_Lista(*c.submenu, ids);
+    if (c.id == TComanda::kSeparador || c.id == TComanda::kSubmenu || kNoSonComandos.count(c.id) > 0) continue;
+    ids.insert(c.id);
+  }
+}
+
+// Every setting's value, put back when this goes: the commands change settings,
+// which the tests run after these must not inherit.
+class AjustesGuardados {
+ public:
+  AjustesGuardados() {
+    for (const TConfiguracion::Declared& d : Config().Variables()) {
+      DString texto;
+      d.variable->GetAsText(texto);
+      valores_.emplace_back(d.variable, texto);
+    }
+  }
+  ~AjustesGuardados() {
+    for (auto& [variable, texto] : valores_) variable->SetFromText(texto.Text());
+  }
+  AjustesGuardados(const AjustesGuardados&) = delete;
+  AjustesGuardados& operator=(const AjustesGuardados&) = delete;
+
+ private:
+  std::vector<std::pair<TvarConfig*, DString>> valores_;
+};
+
+int Responde_No(uint32_t, const DString&, const DString&, unsigned) { return platform::kIdNo; }
+
+class ComandosVentana : public guitest::GuiTest {
+ protected:
+  ComandosVentana() : GuiTest({480, 640, 96}) {}
+  void SetUp() override {
+    Instala_Manejador_Mensajes(Responde_No, 0);
+    Instala_Pregunta_Guardar_Dialogos();
+    ListaProtocolos().FillProtocolList();
+    previo_ = platform::SetDialogDriver([this](platform::Dialog& d) {
+      dialogos_.push_back(d.Id());
+      descripciones_.push_back(d.Describe());
+      d.End(platform::kIdCancel);
+    });
+    Config().Extra_Toolbar.Set(true);
+    Config().Cargar_Ultimos_Objetos.Set(false);
+    Config().Ver_Mapa_Miniatura.Set(false);
+    ganchos_ = std::make_unique<TGanchosVentana>(windows_);
+    visor_ = std::make_unique<TVisor_TarvolinPocket>(platform::ScreenModel{480, 640, 96});
+    Instala_Ficheros_Dialogos(*visor_);
+    principal_ = std::make_unique<TVentanaPrincipal>(windows_, *visor_);
+    ASSERT_TRUE(principal_->Crea());
+    // A pop-up menu a command opens is closed as a user leaving it would.
+    display_.SetIdleHook([this] {
+      for (platform::WinHandle h : windows_.TopLevelWindows())
+        if (windows_.ClassName(h) == platform::kPopupMenuClass) {
+          windows_.InjectKey(platform::kKeyEscape, true);
+          windows_.InjectKey(platform::kKeyEscape, false);
+          return;
+        }
+      clock_.Advance(50);
+    });
+    Settle();
+  }
+  void TearDown() override {
+    display_.SetIdleHook(nullptr);
+    principal_.reset();
+    visor_.reset();
+    ganchos_.reset();
+    platform::SetDialogDriver(std::move(previo_));
+    Instala_Manejador_Mensajes(nullptr, 0);
+    Instala_Retencion_Elementos(nullptr);
+  }
+  void Abre_Mapa() {
+    DString errores;
+    ASSERT_TRUE(ListaDatums().Lee_Datums(errores)) << errores.Text();
+    ListaPlugIns().Carga_PlugIns(errores);
+    Instala_Lectores_PlugIn();
+    const std::string ejemplo = Mapa_Ejemplo();
+    ASSERT_FALSE(ejemplo.empty());
+    ASSERT_NE(visor_->Abre_Mapa(ejemplo.c_str(), 0, true, false), nullptr);
+    Settle();
+  }
+  TPuntoCoord Posicion(int x, int y) {
+    TPuntoCoord p;
+    EXPECT_TRUE(visor_->vista.ScreenToWorld(PointI(x, y), p));
+    return p;
+  }
+
+  AjustesGuardados ajustes_;
+  uitest::IdiomaCargado idioma_;
+  platform::DialogDriver previo_;
+  std::vector<int> dialogos_;
+  std::vector<std::string> descripciones_;
+  std::unique_ptr<TGanchosVentana> ganchos_;
+  std::unique_ptr<TVisor_TarvolinPocket> visor_;
+  std::unique_ptr<TVentanaPrincipal> principal_;
+};
+
+// The lists the program ships: every command file it binds at start-up that
+// is there, by the name of the source list it was written from.
+std::map<std::string, std::set<int>> Listas_Enviadas() {
+  std::map<std::string, std::set<int>> listas;
+  for (const GlobalCommandList& g : kGlobalCommandLists) {
+    TVectorComandas lista(g.nombre, g.pocket);
+    DString error;
+    if (!Carga_Comandas(lista, error)) continue;
+    Ids_Lista(lista, listas[std::filesystem::path(lista.fichero.Text()).stem().string()]);
+  }
+  return listas;
+}
+
+TEST_F(ComandosVentana, EveryIdOfTheShippedListsAndTheMenuBarHasAHandler) {
+  const std::map<std::string, std::set<int>> listas = Listas_Enviadas();
+  // Each source list was written into a file the program reads.
+  int fuentes = 0;
+  for (const auto& f : std::filesystem::directory_iterator(testenv::SourceDir() + "/tools/command_lists")) {
+    ++fuentes;
+    EXPECT_EQ(listas.count(f.path().stem().string()), 1u) << f.path() << " is not among the program's lists";
+  }
+  EXPECT_GE(fuentes, 10);
+  std::set<int> ids = {TBarrasComandos::kZoomSale, TBarrasComandos::kZoomEntra, TBarrasComandos::kFuente0,
+                       TBarrasComandos::kFuente1,  TBarrasComandos::kBarraExtra, TBarrasComandos::kAcercaDe};
+  for (const auto& [nombre, de_lista] : listas) ids.insert(de_lista.begin(), de_lista.end());
+  // The exits end the window: they go last, each checked on its own.
+  const std::vector<int> salidas = {TVentanaPrincipal::kCmdSalir, TBarrasComandos::kSalir};
+  for (int s : salidas) ids.erase(s);
+  Abre_Mapa();
+  std::vector<int> sin_manejador;
+  for (int id : ids) {
+    if (kSinOperacion.count(id) > 0) continue;
+    try {
+      if (!principal_->Comando(id, DString())) sin_manejador.push_back(id);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "command " << id << " threw " << typeid(e).name() << ": " << e.what();
+    } catch (...) {
+      ADD_FAILURE() << "command " << id << " threw";
+    }
+    windows_.RunUntilIdle();
+    // A command that closed everything leaves the map to the next one.
+    if (visor_->Coleccion_Mapas.Num_Mapas() == 0) Abre_Mapa();
+  }
+  EXPECT_TRUE(sin_manejador.empty()) << "no handler: " << testing::PrintToString(sin_manejador);
+  for (int s : salidas) {
+    if (!windows_.IsWindow(principal_->Ventana())) ASSERT_TRUE(principal_->Crea());
+    EXPECT_TRUE(principal_->Comando(s, DString())) << s;
+    EXPECT_FALSE(windows_.IsWindow(principal_->Ventana())) << s;
+  }
+}
+
+// What an element of each kind puts in its context menus: the menu the map's
+// hold shows, and the variants the lists and other places ask for.
+std::set<int> Ids_Menu_Elemento(TElementoGPS& e) {
+  std::set<int> ids;
+  for (int flags : {0, 1, 2, 3, 0x100, 0x101}) {
+    TVectorComandas lista;
+    e.Construye_Menu(lista, flags);
+    Ids_Lista(lista, ids);
+  }
+  return ids;
+}
+
+TEST_F(ComandosVentana, EveryIdAnElementPutsInItsMenusHasAHandler) {
+  Abre_Mapa();
+  // Each kind of element, made anew in the model for every id (an action may
+  // delete or close it) and given as the current element.
+  using Fabrica = std::function<TElementoGPS*()>;
+  const std::vector<std::pair<const char*, Fabrica>> elementos = {
+      {"waypoint", [&]() -> TElementoGPS* {
+         TBalizas* set = visor_->Retorna_Balizas_Actual();
+         return set->Crea_Baliza(nullptr, Posicion(200, 200));
+       }},
+      {"waypoint file", [&]() -> TElementoGPS* {
+         TBalizas* set = visor_->Retorna_Balizas_Actual();
+         set->Crea_Baliza(nullptr, Posicion(200, 200));
+         return set;
+       }},
+      {"waypoint files", [&]() -> TElementoGPS* { return &visor_->Coleccion_Balizas; }},
+      {"route", [&]() -> TElementoGPS* {
+         auto* ruta = new TRuta(&visor_->Coleccion_Rutas);
+         for (int i = 0; i < 3; ++i) {
+           auto* b = new TBaliza(ruta);
+           b->posicion = Posicion(100 + 80 * i, 200 + 20 * i);
+           ruta->Anyade_Baliza(b);
+         }
+         visor_->Coleccion_Rutas.Anyade_Ruta(ruta);
+         return ruta;
+       }},
+      {"routes", [&]() -> TElementoGPS* { return &visor_->Coleccion_Rutas; }},
+      {"track", [&]() -> TElementoGPS* {
+         auto* t = new TVolGPS(&visor_->Coleccion_Tracks);
+         for (int i = 0; i < 4; ++i) {
+           TPuntVol* p = t->Nuevo_Punto();
+           p->posicion = Posicion(100 + 60 * i, 300 - 30 * i);
+           p->conectado = i == 0 ? 0 : 1;
+         }
+         visor_->Coleccion_Tracks.Anyade_Track(t);
+         return t;
+       }},
+      {"tracks", [&]() -> TElementoGPS* { return &visor_->Coleccion_Tracks; }},
+      {"map", [&]() -> TElementoGPS* { return visor_->Coleccion_Mapas.Mapa(0); }},
+      {"maps", [&]() -> TElementoGPS* { return &visor_->Coleccion_Mapas; }},
+  };
+  std::vector<std::string> sin_manejador;
+  for (const auto& [nombre, fabrica] : elementos) {
+    std::set<int> ids = Ids_Menu_Elemento(*fabrica());
+    ASSERT_FALSE(ids.empty()) << nombre;
+    for (int id : ids) {
+      if (kSinOperacion.count(id) > 0) continue;
+      visor_->Cierra(false);
+      if (visor_->Coleccion_Mapas.Num_Mapas() == 0) Abre_Mapa();
+      TElementoGPS* e = fabrica();
+      visor_->elemento_actual = visor_->elemento_seleccionado = e;
+      visor_->punto_actual = 1;
+      try {
+        if (!principal_->Mapa().Comando_Menu(id)) sin_manejador.push_back(std::string(nombre) + " " + std::to_string(id));
+      } catch (...) {
+        ADD_FAILURE() << nombre << ": action " << id << " threw";
+      }
+      windows_.RunUntilIdle();
+    }
+  }
+  visor_->elemento_actual = visor_->elemento_seleccionado = nullptr;
+  EXPECT_TRUE(sin_manejador.empty()) << "no handler: " << testing::PrintToString(sin_manejador);
+  for (int id : kSinOperacion) EXPECT_FALSE(principal_->Estados().CommandState(id).visible) << id << " is shown";
+}
+
+// A route's middle waypoint deleted from the map's menu goes with the road
+// stored for the leg that led to it: the route's first leg runs straight to
+// what was the third waypoint, drawn and counted so.
+TEST_F(ComandosVentana, ARouteWaypointDeletedFromTheMapsMenuLeavesNoStaleLeg) {
+  Abre_Mapa();
+  auto* ruta = new TRuta(&visor_->Coleccion_Rutas);
+  for (int x : {100, 200, 300}) {
+    auto* b = new TBaliza(ruta);
+    b->posicion = Posicion(x, 200);
+    ruta->Anyade_Baliza(b);
+  }
+  // Each leg follows a road bending 100 pixels south.
+  for (int i = 0; i < 2; ++i) {
+    auto* camino = new TPolilineaCoords;
+    for (int x : {100 + 100 * i, 150 + 100 * i, 200 + 100 * i}) camino->Inserta_Punto(Posicion(x, x % 100 == 50 ? 300 : 200));
+    ruta->Asigna_Polilinea_Tramo(camino, i);
+  }
+  visor_->Coleccion_Rutas.Anyade_Ruta(ruta);
+  const double recta = ::Distancia(ruta->Retorna_Baliza(0)->posicion, ruta->Retorna_Baliza(2)->posicion, 1);
+  const double ab = ::Distancia(ruta->Retorna_Baliza(0)->posicion, ruta->Retorna_Baliza(1)->posicion, 1);
+  ASSERT_GT(ruta->Longitud_Tramo(0), 1.2 * ab) << "the leg follows its road";
+  TBaliza* medio = ruta->Retorna_Baliza(1);
+  visor_->elemento_actual = visor_->elemento_seleccionado = medio;
+  ASSERT_TRUE(principal_->Mapa().Comando_Menu(452));
+  windows_.RunUntilIdle();
+  ASSERT_EQ(ruta->Num_Balizas(), 2);
+  EXPECT_EQ(ruta->Retorna_Baliza(0)->Polilinea_Tramo(), nullptr);
+  EXPECT_NEAR(ruta->Longitud_Tramo(0), recta, 1e-6 * recta);
+  EXPECT_TRUE(ruta->Esta_Modificado());
+  EXPECT_EQ(visor_->Elemento_Actual(), nullptr);
+}
+
+// Tap on a button of a bar, as a user does.
+void Toca_Boton(platform::WindowSystem& ventanas, platform::WinHandle barra, int id) {
+  auto* bar = platform::Toolbar::Of(ventanas, barra);
+  ASSERT_NE(bar, nullptr);
+  const int i = bar->IndexOf(id);
+  ASSERT_GE(i, 0) << "no button " << id;
+  const platform::Rect r = bar->ItemRect(i);
+  const platform::Point p = ventanas.ClientToScreen(barra, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  ventanas.InjectStylus(platform::InputKind::kStylusDown, p.x, p.y);
+  ventanas.InjectStylus(platform::InputKind::kStylusUp, p.x, p.y);
+  ventanas.RunUntilIdle();
+}
+
+// "Button" on the first bar opens the button panel of the shipped pages; the
+// button chosen there (the View page's first, zoom in) runs.
+TEST_F(ComandosVentana, TheBarsButtonOpensTheButtonPanelAndRunsTheChosenCommand) {
+  Abre_Mapa();
+  const double antes = visor_->vista.scale;
+  platform::SetDialogDriver(nullptr);
+  guitest::DialogScript guion;
+  guion.Act(kDialogoPanelBotones, [](platform::Dialog& d) {
+    for (uint32_t t : {platform::kKeyRight, platform::kKeyDown, platform::kKeyReturn}) {
+      d.Windows().InjectKey(t, true);
+      d.Windows().InjectKey(t, false);
+      d.Windows().RunUntilIdle();
+    }
+  });
+  Toca_Boton(windows_, principal_->Barras().Barra(0), TVentanaPrincipal::kCmdPanelBotones);
+  guion.Verify();
+  EXPECT_NEAR(visor_->vista.scale / antes, 1.25, 1e-9);
+}
+
+// View > Crosshair cursor shows the cursor at the view's centre and hides it.
+TEST_F(ComandosVentana, TheCrosshairCommandShowsAndHidesTheCursor) {
+  Abre_Mapa();
+  ASSERT_FALSE(visor_->cursor_cruz.valido);
+  ASSERT_TRUE(principal_->Comando(130, DString()));
+  EXPECT_TRUE(visor_->cursor_cruz.valido);
+  EXPECT_EQ(visor_->cursor_cruz.punto, visor_->vista.GetRect().Centre());
+  ASSERT_TRUE(principal_->Comando(130, DString()));
+  EXPECT_FALSE(visor_->cursor_cruz.valido);
+}
+
+// A track's menu: the graph (dialog 130) and, for the point under the tap,
+// its segment's dialog (165); a route's menu: its editing list (112); the
+// routes' menu closes them all.
+TEST_F(ComandosVentana, TrackAndRouteMenusOpenTheirDialogsAndCloseAllRoutes) {
+  Abre_Mapa();
+  auto* t = new TVolGPS(&visor_->Coleccion_Tracks);
+  for (int i = 0; i < 4; ++i) {
+    TPuntVol* p = t->Nuevo_Punto();
+    p->posicion = Posicion(100 + 60 * i, 300);
+    p->conectado = i == 0 ? 0 : 1;
+  }
+  visor_->Coleccion_Tracks.Anyade_Track(t);
+  visor_->ultimo_toque = PointI(160, 300);  // the second point
+  visor_->elemento_actual = visor_->elemento_seleccionado = t;
+  platform::SetDialogDriver(nullptr);
+  {
+    guitest::DialogScript guion;
+    guion.Press(kDialogoGrafica, "", platform::kIdOk).Press(165, "", platform::kIdCancel);
+    EXPECT_TRUE(principal_->Mapa().Comando_Menu(755));
+    EXPECT_TRUE(principal_->Mapa().Comando_Menu(767));
+  }
+  auto* ruta = new TRuta(&visor_->Coleccion_Rutas);
+  for (int i = 0; i < 3; ++i) {
+    auto* b = new TBaliza(ruta);
+    b->posicion = Posicion(100 + 80 * i, 200);
+    ruta->Anyade_Baliza(b);
+  }
+  visor_->Coleccion_Rutas.Anyade_Ruta(ruta);
+  visor_->Coleccion_Rutas.Anyade_Ruta(new TRuta(&visor_->Coleccion_Rutas));
+  visor_->elemento_actual = visor_->elemento_seleccionado = ruta;
+  {
+    guitest::DialogScript guion;
+    guion.Act(112, [](platform::Dialog& d) { d.End(platform::kIdOk); });
+    EXPECT_TRUE(principal_->Mapa().Comando_Menu(871));
+  }
+  visor_->elemento_actual = visor_->elemento_seleccionado = &visor_->Coleccion_Rutas;
+  EXPECT_TRUE(principal_->Mapa().Comando_Menu(806));
+  EXPECT_EQ(visor_->Coleccion_Rutas.Num_Rutas(), 0);
+  EXPECT_EQ(visor_->Coleccion_Tracks.Num_Tracks(), 1) << "the tracks stay";
+}
+
+// A waypoint's picture attachment opens in the picture viewer (dialog 173).
+TEST_F(ComandosVentana, AWaypointsPictureOpensInThePictureViewer) {
+  Abre_Mapa();
+  TBaliza* b = visor_->Retorna_Balizas_Actual()->Crea_Baliza(nullptr, Posicion(200, 200));
+  b->adjuntos = new TVecFitxCont(b);
+  const std::string imagen = testenv::FixtureDir() + "raster/dem_shaded.png";
+  ASSERT_NE(b->adjuntos->Anyade(imagen.c_str()), nullptr);
+  visor_->elemento_actual = visor_->elemento_seleccionado = b;
+  platform::SetDialogDriver(nullptr);
+  guitest::DialogScript guion;
+  guion.Act(173, [](platform::Dialog& d) { d.End(platform::kIdOk); });
+  EXPECT_TRUE(principal_->Mapa().Comando_Menu(150));
+}
+
+// Creating waypoints by tapping is in the Waypoints menu and the map's hold
+// menu under its own caption; a new waypoint is proposed at the view's centre
+// under the file's next free name.
+TEST_F(ComandosVentana, WaypointCreationIsOfferedCaptionedAndANewWaypointIsProposedAtTheCentre) {
+  Abre_Mapa();
+  TVectorComandas menu("MenuPPC.qvp", true);
+  DString error;
+  ASSERT_TRUE(Carga_Comandas(menu, error)) << error.Text();
+  std::set<int> balizas;
+  for (int i = 0; i < menu.Count(); ++i)
+    if (menu[i].submenu != nullptr && std::string(menu[i].texto.Text()) == "Waypoints") Ids_Lista(*menu[i].submenu, balizas);
+  EXPECT_EQ(balizas.count(1904), 1u);
+  TVectorComandas sostenido;
+  visor_->ultimo_toque = PointI(200, 200);
+  visor_->Selecciona_Punto(visor_->ultimo_toque);
+  visor_->Menu_Contextual(sostenido);
+  std::set<int> ids;
+  Ids_Lista(sostenido, ids);
+  EXPECT_EQ(ids.count(1904), 1u);
+  DString rotulo;
+  CommandCaption(1904, rotulo);
+  EXPECT_EQ(std::string(rotulo.Text()), "Create waypoints by tapping");
+  // The mode goes on and off with the same item.
+  ASSERT_TRUE(principal_->Comando(1904, DString()));
+  EXPECT_EQ(visor_->modo_edicion, TVisor_TarvolinPocket::kModoCreaBalizas);
+  ASSERT_TRUE(principal_->Comando(1904, DString()));
+  EXPECT_EQ(visor_->modo_edicion, TVisor_TarvolinPocket::kModoNormal);
+
+  platform::SetDialogDriver(nullptr);
+  guitest::DialogScript guion;
+  std::string nombre;
+  guion.Act(platform::kPropertySheetId, [&](platform::Dialog& hoja) {
+    platform::Dialog* pagina = platform::SheetPage(hoja, 0);
+    nombre = pagina->ItemText(1041);
+    hoja.Press(platform::kIdOk);
+  });
+  const int antes = visor_->Retorna_Balizas_Actual()->Num_Balizas();
+  ASSERT_TRUE(principal_->Comando(408, DString()));
+  guion.Verify();
+  TBalizas* set = visor_->Retorna_Balizas_Actual();
+  ASSERT_EQ(set->Num_Balizas(), antes + 1);
+  TPuntoCoord centro;
+  ASSERT_TRUE(visor_->Posicion_Centro(centro));
+  EXPECT_NEAR(set->Retorna_Baliza(antes)->posicion.lat, centro.lat, 1e-6);
+  EXPECT_NEAR(set->Retorna_Baliza(antes)->posicion.lon, centro.lon, 1e-6);
+  // The name proposed is the file's default one, free in the file.
+  EXPECT_EQ(nombre.rfind("wpt", 0), 0u) << nombre;
+  for (int i = 0; i < antes; ++i) EXPECT_NE(std::string(set->Retorna_Baliza(i)->nombre.Text()), nombre);
+  EXPECT_EQ(std::string(set->Retorna_Baliza(antes)->nombre.Text()), nombre);
+}
+
+// A fake desktop opener first on the PATH: it notes its arguments and ends
+// with the code given.
+class AbridorFalso {
+ public:
+  explicit AbridorFalso(int codigo) : carpeta_(testenv::ScratchDir() + "abridor" + std::to_string(codigo) + "/") {
+    std::filesystem::create_directories(carpeta_);
+    const std::string guion = carpeta_ + "xdg-open";
+    std::FILE* f = std::fopen(guion.c_str(), "w");
+    std::fprintf(f, "#!/bin/sh\nprintf '%%s\\n' \"$@\" > '%sargs'\nexit %d\n", carpeta_.c_str(), codigo);
+    std::fclose(f);
+    std::filesystem::permissions(guion, std::filesystem::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    path_ = path != nullptr ? path : "";
+    ::setenv("PATH", (carpeta_ + ":" + path_).c_str(), 1);
+  }
+  ~AbridorFalso() { ::setenv("PATH", path_.c_str(), 1); }
+  std::string Argumentos() const { return testenv::FileText(carpeta_ + "args"); }
+
+ private:
+  std::string carpeta_, path_;
+};
+
+// Help hands the shipped page to the desktop's opener; where the opener
+// fails (no desktop), the page shows in the program's own text dialog.
+TEST_F(ComandosVentana, HelpOpensTheShippedPageWithTheDesktopOrInItsOwnDialog) {
+  const std::string pagina = Fichero_Ayuda();
+  ASSERT_FALSE(pagina.empty());
+  const std::string texto = testenv::FileText(pagina);
+  for (const char* tema : {"CONNECTING A RECEIVER", "REPLAYING A FLIGHT", "WHERE ITS FILES LIVE", "THE MENU BAR"})
+    EXPECT_NE(texto.find(tema), std::string::npos) << tema;
+  {
+    AbridorFalso abridor(0);
+    ASSERT_TRUE(principal_->Comando(TVentanaPrincipal::kCmdAyuda, DString()));
+    EXPECT_EQ(abridor.Argumentos(), pagina + "\n");
+    EXPECT_TRUE(dialogos_.empty());
+  }
+  AbridorFalso sin_escritorio(3);
+  ASSERT_TRUE(principal_->Comando(TVentanaPrincipal::kCmdAyuda, DString()));
+  EXPECT_EQ(sin_escritorio.Argumentos(), pagina + "\n");
+  ASSERT_EQ(dialogos_, std::vector<int>{kDialogoAyuda});
+  EXPECT_NE(descripciones_.at(0).find("CONNECTING A RECEIVER"), std::string::npos);
+}
+
+}  // namespace test_comandos_ventana
