@@ -2,11 +2,13 @@
 """Turns the command catalogue (app/command_catalogue.tsv) into the C++ table
 that app/command_catalogue.cpp includes.
 
-Usage: gen_command_catalogue.py <catalogue.tsv> <output.inc>
+Usage: gen_command_catalogue.py <catalogue.tsv> <output.inc> [<command_ids.h>]
 
 Every row becomes one entry {id, icon, capitalized, {parts}}, sorted by id so
-that the program can search it. A malformed row, an unknown language section or
-a repeated id stops the build with the row's line number.
+that the program can search it. A row's optional fourth column names the id in
+the code: the header gets "inline constexpr int <name> = <id>;". A malformed
+row, an unknown language section, a repeated id or name stops the build with
+the row's line number.
 """
 import re
 import sys
@@ -67,9 +69,12 @@ def parse_part(text):
 
 def parse_row(line):
     fields = line.split("\t")
-    if len(fields) != 3:
-        raise CatalogueError("expected three tab-separated columns")
-    ident, caption, icon = fields
+    if len(fields) not in (3, 4):
+        raise CatalogueError("expected three or four tab-separated columns")
+    ident, caption, icon = fields[:3]
+    name = fields[3] if len(fields) == 4 else None
+    if name is not None and not re.fullmatch(r"kCmd[A-Za-z0-9_]+", name):
+        raise CatalogueError("bad name '%s' (kCmd...)" % name)
     if not re.fullmatch(r"-?\d+", ident):
         raise CatalogueError("bad id '%s'" % ident)
     if icon != "-" and not re.fullmatch(r"\d+", icon):
@@ -80,14 +85,15 @@ def parse_row(line):
     parts = [] if caption == "-" else [parse_part(p) for p in caption.split(" + ")]
     if len(parts) > MAX_PARTS:
         raise CatalogueError("more than %d caption parts" % MAX_PARTS)
-    return int(ident), int(icon) if icon != "-" else -1, capitalized, parts
+    return int(ident), int(icon) if icon != "-" else -1, capitalized, parts, name
 
 
 def main(argv):
-    if len(argv) != 3:
-        sys.stderr.write("usage: gen_command_catalogue.py <catalogue.tsv> <output.inc>\n")
+    if len(argv) not in (3, 4):
+        sys.stderr.write("usage: gen_command_catalogue.py <catalogue.tsv> <output.inc> [<command_ids.h>]\n")
         return 2
     rows = {}
+    names = set()
     with open(argv[1], encoding="utf-8") as f:
         for number, line in enumerate(f, 1):
             line = line.rstrip("\n")
@@ -101,26 +107,40 @@ def main(argv):
             if row[0] in rows:
                 sys.stderr.write("%s:%d: id %d given twice\n" % (argv[1], number, row[0]))
                 return 1
+            if row[4] is not None and row[4] in names:
+                sys.stderr.write("%s:%d: name %s given twice\n" % (argv[1], number, row[4]))
+                return 1
+            names.add(row[4])
             rows[row[0]] = row
     lines = ["// Generated from app/command_catalogue.tsv by tools/gen_command_catalogue.py.",
              "// Entries sorted by id.",
              "constexpr CatalogueEntry kCatalogue[] = {"]
     for ident in sorted(rows):
-        _, icon, capitalized, parts = rows[ident]
+        _, icon, capitalized, parts, _ = rows[ident]
         lines.append("    {%d, %d, %s, {%s}}," % (ident, icon, "true" if capitalized else "false",
                                                 ", ".join(parts)))
     lines.append("};")
-    text = "\n".join(lines) + "\n"
-    try:
-        with open(argv[2], encoding="utf-8") as f:
-            if f.read() == text:
-                return 0  # unchanged: keep the file's time, nothing recompiles
-    except OSError:
-        pass
-    with open(argv[2], "w", encoding="utf-8") as f:
-        f.write(text)
+    write_if_changed(argv[2], "\n".join(lines) + "\n")
+    if len(argv) == 4:
+        header = ["// Generated from app/command_catalogue.tsv by tools/gen_command_catalogue.py:",
+                  "// the command ids the code names, each declared here once.",
+                  "#pragma once"]
+        for ident in sorted(rows):
+            if rows[ident][4] is not None:
+                header.append("inline constexpr int %s = %d;" % (rows[ident][4], ident))
+        write_if_changed(argv[3], "\n".join(header) + "\n")
     return 0
 
+
+def write_if_changed(path, text):
+    try:
+        with open(path, encoding="utf-8") as f:
+            if f.read() == text:
+                return  # unchanged: keep the file's time, nothing recompiles
+    except OSError:
+        pass
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
 
 if __name__ == "__main__":
     sys.exit(main(sys.argv))

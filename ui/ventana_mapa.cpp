@@ -230,7 +230,7 @@ void TVentanaMapa::Comando(Message& m) { Comando_Menu(static_cast<int>(m.wparam 
 // The menu's commands act on the current element; full screen is the main window's.
 bool TVentanaMapa::Comando_Menu(int id) {
   visor_.Marca_Actividad();
-  if (id == TVentanaPrincipal::kCmdPantallaCompleta) {
+  if (id == kCmdPantallaCompleta) {
     ventanas_.Post(principal_, platform::kMsgCommand, platform::PackCommand(id, 0));
     return true;
   }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/acciones_elemento.h"
+#include "app/command_ids.h"
 #include "app/creacion_balizas.h"
 #include "app/edicion_polilineas.h"
 #include "app/estado_comandos.h"
@@ -50,11 +51,9 @@ class TVentanaPrincipal {
   static constexpr uint32_t kTimerPaneles = 4;
   static constexpr uint32_t kMilisZoom = 50;
   static constexpr uint32_t kMilisPaneles = 10000;
-  // Commands it handles itself.
-  static constexpr int kCmdZoomEntra = 101, kCmdZoomSale = 102, kCmdPantallaCompleta = 128;
-  static constexpr int kCmdFuente0 = 201, kCmdConmutaFuente0 = 237, kCmdFuente1 = 242;
-  static constexpr int kCmdSalir = 506, kCmdNada = 559, kCmdAcercaDe = 1504, kCmdAyuda = 1505;
-  static constexpr int kCmdSiguientePanel = 40074, kCmdPanelBotones = 12;
+  // The panels' own command (the others it handles itself are named in
+  // app/command_ids.h).
+  static constexpr int kCmdSiguientePanel = 40074;
   // Zoom factors of one repeat step: any mobile active / otherwise.
   static constexpr double kPasoZoomMoviles = 0.75;
   static constexpr double kPasoZoom = 0.92;

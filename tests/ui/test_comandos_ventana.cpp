@@ -197,7 +197,7 @@ TEST_F(ComandosVentana, EveryIdOfTheShippedListsAndTheMenuBarHasAHandler) {
                        TBarrasComandos::kFuente1,  TBarrasComandos::kBarraExtra, TBarrasComandos::kAcercaDe};
   for (const auto& [nombre, de_lista] : listas) ids.insert(de_lista.begin(), de_lista.end());
   // The exits end the window: they go last, each checked on its own.
-  const std::vector<int> salidas = {TVentanaPrincipal::kCmdSalir, TBarrasComandos::kSalir};
+  const std::vector<int> salidas = {kCmdSalir, TBarrasComandos::kSalir};
   for (int s : salidas) ids.erase(s);
   Abre_Mapa();
   std::vector<int> sin_manejador;
@@ -358,7 +358,7 @@ TEST_F(ComandosVentana, TheBarsButtonOpensTheButtonPanelAndRunsTheChosenCommand)
       d.Windows().RunUntilIdle();
     }
   });
-  Toca_Boton(windows_, principal_->Barras().Barra(0), TVentanaPrincipal::kCmdPanelBotones);
+  Toca_Boton(windows_, principal_->Barras().Barra(0), kCmdPanelBotones);
   guion.Verify();
   EXPECT_NEAR(visor_->vista.scale / antes, 1.25, 1e-9);
 }
@@ -512,12 +512,12 @@ TEST_F(ComandosVentana, HelpOpensTheShippedPageWithTheDesktopOrInItsOwnDialog) {
     EXPECT_NE(texto.find(tema), std::string::npos) << tema;
   {
     AbridorFalso abridor(0);
-    ASSERT_TRUE(principal_->Comando(TVentanaPrincipal::kCmdAyuda, DString()));
+    ASSERT_TRUE(principal_->Comando(kCmdAyuda, DString()));
     EXPECT_EQ(abridor.Argumentos(), pagina + "\n");
     EXPECT_TRUE(dialogos_.empty());
   }
   AbridorFalso sin_escritorio(3);
-  ASSERT_TRUE(principal_->Comando(TVentanaPrincipal::kCmdAyuda, DString()));
+  ASSERT_TRUE(principal_->Comando(kCmdAyuda, DString()));
   EXPECT_EQ(sin_escritorio.Argumentos(), pagina + "\n");
   ASSERT_EQ(dialogos_, std::vector<int>{kDialogoAyuda});
   EXPECT_NE(descripciones_.at(0).find("CONNECTING A RECEIVER"), std::string::npos);

@@ -215,7 +215,7 @@ TEST_F(VentanaPrincipal, HeldZoomButtonStepsEvery50MsAndItsReleaseAddsNoStep) {
   const platform::Point p = Centro_Boton(TBarrasComandos::kZoomEntra);
   windows_.InjectStylus(platform::InputKind::kStylusDown, p.x, p.y);
   windows_.RunUntilIdle();
-  EXPECT_EQ(principal_->Zoom_Pendiente(), TVentanaPrincipal::kCmdZoomEntra);
+  EXPECT_EQ(principal_->Zoom_Pendiente(), kCmdZoomEntra);
   // Each step shows 0.92 of the view, in whole pixels of the 480-pixel-wide
   // map window: the same step 20 times.
   clock_.Advance(50);
@@ -235,7 +235,7 @@ TEST_F(VentanaPrincipal, HeldZoomButtonStepsEvery50MsAndItsReleaseAddsNoStep) {
   EXPECT_DOUBLE_EQ(visor_->vista.scale, tras_pulsar);
   EXPECT_EQ(principal_->Zoom_Pendiente(), -1);
   // A plain tap later zooms one default step again.
-  principal_->Comando(TVentanaPrincipal::kCmdZoomEntra, DString());
+  principal_->Comando(kCmdZoomEntra, DString());
   EXPECT_NEAR(visor_->vista.scale / tras_pulsar, 1.25, 1e-9);
 }
 
