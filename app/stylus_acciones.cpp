@@ -141,31 +141,3 @@ void TVisor_TarvolinPocket::Renombra_Track(TElementoGPS* elemento) {
   // Names differing in case are different files here.
   if (nuevo != viejo) platform::DeleteFileNarrow(viejo.Text());
 }
-
-// A maps-manager row: a loaded map or elevation model (flag 0x40) is closed,
-// another one opened and noted among the recent files.
-void TVisor_TarvolinPocket::Accion_Mapa_Lista(bool hecho, TElementoGPS* elemento) {
-  if (hecho || elemento == nullptr) return;
-  const bool relieve = elemento->Tipo() == kTipoRelieve || elemento->Tipo() == kTipoDem;
-  if (!relieve && elemento->Tipo() != kTipoMapa) return;
-  if (elemento->Tiene_Flag(kFlagFilaCargada)) {
-    if (relieve) {
-      Quita(elemento);
-    } else {
-      Coleccion_Mapas.Cierra_Mapa(static_cast<TChartBase*>(elemento));
-    }
-  } else {
-    const DString fichero = elemento->Nombre();
-    if (relieve) {
-      Carga_Relieve(fichero.Text(), true);
-    } else {
-      Abre_Mapa(fichero.Text(), 2, true, false);
-    }
-    Anyade_Fichero_Reciente(fichero.Text());
-  }
-  ApplyAction(29, nullptr);
-}
-
-void TVisor_TarvolinPocket::Reenvia_Lista(bool hecho, TElementoGPS* elemento, int paso) {
-  if (!hecho) Coleccion_Mapas.Mueve_Hijo(elemento, paso);
-}

@@ -126,11 +126,6 @@ class TVisor_TarvolinPocket : public TVisor_Tarvolin_Comun, public TViewerCallba
   // An element action of a pop-up menu or list; 1 when taken, else what
   // the command handler gives for the id.
   int Accion_Elemento(int id, TElementoGPS* elemento, int extra);
-  // Maps-manager rows: a row flagged loaded is unloaded, another loaded
-  // (nothing when `hecho`); a loaded map moved `paso` places in the load order.
-  static constexpr uint32_t kFlagFilaCargada = 0x40;
-  void Accion_Mapa_Lista(bool hecho, TElementoGPS* elemento);
-  void Reenvia_Lista(bool hecho, TElementoGPS* elemento, int paso);
   // The tap-and-hold menu of the last tap point.
   void Menu_Contextual(TVectorComandas& lista);
 

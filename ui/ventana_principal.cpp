@@ -233,63 +233,76 @@ intptr_t TVentanaPrincipal::Mensaje_Comando(Message& m) {
   return 0;
 }
 
+// The commands the main window runs itself, a row per id (the menu bar's own
+// buttons beside the catalogue's ids); any other id is the viewer's.
+const TVentanaPrincipal::TFila TVentanaPrincipal::kFilas[] = {
+    {kCmdZoomEntra, [](TVentanaPrincipal& v) { v.Zoom_Boton(true); }},
+    {TBarrasComandos::kZoomEntra, [](TVentanaPrincipal& v) { v.Zoom_Boton(true); }},
+    {kCmdZoomSale, [](TVentanaPrincipal& v) { v.Zoom_Boton(false); }},
+    {TBarrasComandos::kZoomSale, [](TVentanaPrincipal& v) { v.Zoom_Boton(false); }},
+    {kCmdPantallaCompleta, [](TVentanaPrincipal& v) { v.Cambia_Pantalla_Completa(); }},
+    {kCmdFuente0, [](TVentanaPrincipal& v) { v.Fuente_0(); }},
+    {TBarrasComandos::kFuente0, [](TVentanaPrincipal& v) { v.Fuente_0(); }},
+    {kCmdConmutaFuente0, [](TVentanaPrincipal& v) { v.visor_.Conmuta_MovingMap(); }},
+    {kCmdFuente1, [](TVentanaPrincipal& v) { v.Fuente_1(); }},
+    {TBarrasComandos::kFuente1, [](TVentanaPrincipal& v) { v.Fuente_1(); }},
+    {TVentanaPaneles::kCmdConmutaPaneles, [](TVentanaPrincipal& v) {
+       v.paneles_->ConmutaPaneles();
+       v.Coloca_Ventanas();
+     }},
+    {TVentanaPaneles::kCmdEligeCampos, [](TVentanaPrincipal& v) { v.paneles_->EligeCamposPanel(); }},
+    {kCmdSiguientePanel, [](TVentanaPrincipal& v) {
+       v.paneles_->SiguientePanel(true, true);
+       v.Coloca_Ventanas();
+     }},
+    {kCmdSalir, [](TVentanaPrincipal& v) { v.Salir(); }},
+    {TBarrasComandos::kSalir, [](TVentanaPrincipal& v) { v.Salir(); }},
+    {kCmdNada, [](TVentanaPrincipal&) {}},
+    {kCmdPanelBotones, [](TVentanaPrincipal& v) { v.Panel_Botones(); }},
+    {kCmdAyuda, [](TVentanaPrincipal&) { Muestra_Ayuda(); }},
+    {kCmdAcercaDe, [](TVentanaPrincipal& v) { AcercaDe(v.ventana_); }},
+    {TBarrasComandos::kAcercaDe, [](TVentanaPrincipal& v) { AcercaDe(v.ventana_); }},
+    {TBarrasComandos::kBarraExtra, [](TVentanaPrincipal& v) {
+       Config().Extra_Toolbar.Set(!Config().Extra_Toolbar.Value());
+       v.Actualiza_Interfaz();
+       v.Coloca_Ventanas();
+     }},
+};
+
 bool TVentanaPrincipal::Comando(int id_menu, const DString& parametro) {
   DString texto = parametro;
   const int id = MenusPopup().Comando_De_Id(id_menu, texto);
-  switch (id) {
-    case kCmdZoomEntra:
-    case TBarrasComandos::kZoomEntra:
-      if (paneles_->Visible() && paneles_->PanelAnterior()) return true;
-      Zoom_Paso(visor_, true, -1.0, true);
-      return true;
-    case kCmdZoomSale:
-    case TBarrasComandos::kZoomSale:
-      if (paneles_->Visible() && paneles_->PanelSiguiente()) return true;
-      Zoom_Paso(visor_, false, -1.0, true);
-      return true;
-    case kCmdPantallaCompleta: Cambia_Pantalla_Completa(); return true;
-    case kCmdFuente0:
-    case TBarrasComandos::kFuente0:
-      visor_.Conmuta_MovingMap();
-      Actualiza_Interfaz();
-      return true;
-    case TVentanaPaneles::kCmdConmutaPaneles:
-      paneles_->ConmutaPaneles();
-      Coloca_Ventanas();
-      return true;
-    case TVentanaPaneles::kCmdEligeCampos: paneles_->EligeCamposPanel(); return true;
-    case kCmdConmutaFuente0: visor_.Conmuta_MovingMap(); return true;
-    case kCmdFuente1:
-    case TBarrasComandos::kFuente1:
-      visor_.Activa_Fuente_GPS(true, false, 1);
-      Actualiza_Interfaz();
-      return true;
-    case kCmdSalir:
-    case TBarrasComandos::kSalir:
-      if (visor_.Cierra(true)) Destruye();
-      return true;
-    case kCmdNada: return true;
-    case kCmdPanelBotones: Panel_Botones(); return true;
-    case kCmdAyuda: Muestra_Ayuda(); return true;
-    case kCmdAcercaDe:
-    case TBarrasComandos::kAcercaDe: AcercaDe(ventana_); return true;
-    case kCmdSiguientePanel:
-      paneles_->SiguientePanel(true, true);
-      Coloca_Ventanas();
-      return true;
-    case TBarrasComandos::kBarraExtra:
-      Config().Extra_Toolbar.Set(!Config().Extra_Toolbar.Value());
-      Actualiza_Interfaz();
-      Coloca_Ventanas();
-      return true;
-    default:
-      if (!visor_.Ejecuta_Comando(id, 0, texto)) {
-        LogGlobal(("Command " + std::to_string(id) + " has no handler yet").c_str());
-        return false;
-      }
-      Actualiza_Interfaz();
-      return true;
+  for (const TFila& fila : kFilas) {
+    if (fila.id != id) continue;
+    fila.operacion(*this);
+    return true;
   }
+  if (!visor_.Ejecuta_Comando(id, 0, texto)) {
+    LogGlobal(("Command " + std::to_string(id) + " has no handler yet").c_str());
+    return false;
+  }
+  Actualiza_Interfaz();
+  return true;
+}
+
+// With the panels shown, zoom in and out page through them first.
+void TVentanaPrincipal::Zoom_Boton(bool entra) {
+  if (paneles_->Visible() && (entra ? paneles_->PanelAnterior() : paneles_->PanelSiguiente())) return;
+  Zoom_Paso(visor_, entra, -1.0, true);
+}
+
+void TVentanaPrincipal::Fuente_0() {
+  visor_.Conmuta_MovingMap();
+  Actualiza_Interfaz();
+}
+
+void TVentanaPrincipal::Fuente_1() {
+  visor_.Activa_Fuente_GPS(true, false, 1);
+  Actualiza_Interfaz();
+}
+
+void TVentanaPrincipal::Salir() {
+  if (visor_.Cierra(true)) Destruye();
 }
 
 void TVentanaPrincipal::Panel_Botones() {

@@ -106,6 +106,18 @@ class TVentanaPrincipal {
   void Refresca_Paneles(bool repinta);
   // The button panel from its first page; the command chosen there is run.
   void Panel_Botones();
+  void Zoom_Boton(bool entra);
+  void Fuente_0();
+  void Fuente_1();
+  // The exit command: the viewer's closing with its questions, then the window goes.
+  void Salir();
+
+  // A command the window runs itself.
+  struct TFila {
+    int id;
+    void (*operacion)(TVentanaPrincipal& ventana);
+  };
+  static const TFila kFilas[];
   // The viewer's replay tick, overview and dialogs, hosted by this window.
   void Conecta_Visor();
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/ficheros_modelo.h"
+#include "app/listas_visor.h"
 #include "app/visor_pocket.h"
 #include "devices/dialogo_transferencia.h"
 #include "elements/baliza.h"
@@ -489,13 +490,12 @@ TEST_F(Lapiz, CloseEveryTrackAndTheAddressMode) {
   EXPECT_NEAR(v_.vista.rotation, 0.01, 1e-12);
 }
 
+// The maps manager's one row operation: a row flagged loaded is unloaded.
 TEST_F(Lapiz, MapsManagerRowUnloadsALoadedMap) {
   TChartBase* mapa = v_.Coleccion_Mapas.Mapa(0);
   const int n = v_.Coleccion_Mapas.Num_Mapas();
-  mapa->Pon_Flag(TVisor_TarvolinPocket::kFlagFilaCargada);
-  v_.Accion_Mapa_Lista(true, mapa);
-  EXPECT_EQ(v_.Coleccion_Mapas.Busca_Mapa(grueso_.c_str()), mapa) << "a row already done is left alone";
-  v_.Accion_Mapa_Lista(false, mapa);
+  mapa->Pon_Flag(kCargado);
+  Accion_Mapa_Lista(v_, mapa);
   EXPECT_EQ(v_.Coleccion_Mapas.Busca_Mapa(grueso_.c_str()), nullptr);
   EXPECT_LE(v_.Coleccion_Mapas.Num_Mapas(), n);
 }
