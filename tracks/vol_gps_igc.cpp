@@ -610,7 +610,11 @@ bool TVolGPS::Lee_IGC_Bytes(const std::string& bytes, DString& error, TMonitorPr
   int lineas = 0;
   Lee_Bloque_IGC(s, texto.data(), texto.size(), true, seguir, monitor, lineas);
   return Termina_Lectura_IGC(s, seguir, [&texto](DString& out) {
-    out.Assign(texto.data(), static_cast<int>(texto.size()));
+    // Byte for byte, NUL bytes too, as the file's reading holds them.
+    if (texto.size() > static_cast<size_t>(INT_MAX - 16)) return false;
+    out.Clear();
+    out.Reserve(static_cast<int>(texto.size()));
+    out.WriteAt(0, texto.data(), static_cast<int>(texto.size()));
     return true;
   }, error);
 }
@@ -697,6 +701,10 @@ bool TVolGPS::Termina_Lectura_IGC(TLecturaIGC& s, bool seguir, const std::functi
       error = "Read error";
       return false;
     }
+    // The text holds the s.tamanyo bytes read, NUL bytes included: the digest
+    // covers bytes, not a C string. The terminator after them ends a text that
+    // was longer before.
+    texto_igc.WriteAt(static_cast<int>(s.tamanyo), "", 1);
     const char* todo = texto_igc.Text();
     const bool propia = Es_Firma_Propia(firma.Text());
     firma_propia = propia ? 1 : 0;
