@@ -497,7 +497,7 @@ class AdjuntosTest : public AbridorTest {
              {"trap.pdf", "\x7F" "ELF\x02\x01\x01" + std::string(32, '\0')},
              {"tool.exe", "MZ"},
              {"data.xyz", "words"}})
-      // The page is marked a document, as the Part's kind 6 is given, not guessed.
+      // The page is marked a document by the caller (kind 6), not guessed from its name.
       adjuntos.Anyade(Fichero(nombre, bytes).c_str(), nullptr, nombre == "page.html" ? kFitxDocumento : kFitxPorExtension);
   }
   std::string Ruta(int i) { return adjuntos.At(i)->Ruta().Text(); }

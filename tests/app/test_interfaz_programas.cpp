@@ -2,7 +2,7 @@
 // (cliente_api.c) sends requests over the user's message queues while the test
 // runs the UI thread's loop; the data model is real, the viewer's services are
 // fakes that record what reached them. Then the queues a user must not trust,
-// the bounds under a flood, and the replies of the Part's edge cases.
+// the bounds under a flood, and the replies to odd and malformed requests.
 #include <fcntl.h>
 #include <mqueue.h>
 #include <sys/stat.h>
@@ -282,8 +282,9 @@ TEST_F(ColaAjenaTest, AQueueOfAnotherUserIsRefused) {
   ::mq_unlink(nombre.c_str());
 }
 
-// The Part's edge cases and the services' paths, on the reply alone.
-TEST_F(InterfazTest, RepliesOfThePartsCases) {
+// Odd and malformed requests (unknown codes, missing fields, no bar, a mobile
+// that does not exist) and the services' paths, on the reply alone.
+TEST_F(InterfazTest, RepliesToOddRequestsAndServicePaths) {
   TInterfazProgramas api(modelo, Servicios());
   const struct {
     const char* peticion;
