@@ -475,6 +475,6 @@ void TControlFlota::Olvida_Track(const TElementoGPS* elemento) {
       m->destino = nullptr;
       m->Cancela_Navegacion();
     }
-    if (static_cast<const TElementoGPS*>(m->vuelo) == elemento) m->vuelo = nullptr;
+    if (static_cast<const TElementoGPS*>(m->vuelo) == elemento) m->Olvida_Track_Grabacion();
   }
 }

@@ -382,11 +382,7 @@ bool TDatosMovilMovingMap::Graba_Punto(TPuntVol* p) {
       // A point that starts a segment keeps its break whatever its gap.
       k = vuelo->Inserta_Copia_Tiempo(*punto, empieza ? 0.0 : hueco);
     }
-    if (k >= 0) {
-      TTempsUTC ahora;
-      ahora.SetNow();
-      if (SecondsBetween(ahora, ultimo_guardado).value > kIntervaloGuardado) Guarda_Track();
-    }
+    if (k >= 0) Guarda_Puntos();
     return k >= 0 && k == vuelo->puntos.Count() - 1;
   }
   if (dt <= 0.0) return false;
@@ -402,6 +398,34 @@ bool TDatosMovilMovingMap::Graba_Punto(TPuntVol* p) {
   // The insertion marks the track modified and keeps its drawing in step.
   vuelo->Inserta_Copia_Tiempo(*punto, 0.0);
   return true;
+}
+
+void TDatosMovilMovingMap::Guarda_Puntos() {
+  if (!TRegistroVivo::Admite(vuelo->Nombre().Text())) {
+    TTempsUTC ahora;
+    ahora.SetNow();
+    if (SecondsBetween(ahora, ultimo_guardado).value > kIntervaloGuardado) Guarda_Track();
+    return;
+  }
+  DString error;
+  bool ok = false;
+  {
+    // The last point floats with the position: every point before it is final.
+    TThreadBlockElem cerrojo(vuelo, false);
+    ok = cerrojo.Adquirido() && registro_vivo.Anyade(*vuelo, vuelo->puntos.Count() - 1, error);
+  }
+  // A failing disk is logged once, not at every point; a write that works again
+  // says so.
+  if (ok != (registro_fallido == 0)) {
+    DString linea(ok ? "Live track written again: " : "Live track not written: ");
+    linea += vuelo->Nombre();
+    if (!ok && !error.IsEmpty()) {
+      linea += " ";
+      linea += error;
+    }
+    ProgramLog().Write(linea, true);
+  }
+  registro_fallido = ok ? 0 : 1;
 }
 
 void TDatosMovilMovingMap::Guarda_Track() {
