@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -43,8 +42,6 @@
 #include "ui/arranque.h"
 #include "ui/pasos_ventana.h"
 
-extern char** environ;
-
 // Named: the test sources are compiled in unity batches.
 namespace test_programa_xvfb {
 
@@ -69,28 +66,7 @@ std::vector<std::string> Entorno_Nuevo(const std::string& raiz) {
 // Starts `argv` with the environment plus `extra` (replacing variables of the
 // same name, XDG_CONFIG_HOME removed); its output goes to `salida`.
 pid_t Lanza(const std::vector<std::string>& argv, const std::vector<std::string>& extra, const std::string& salida) {
-  std::vector<std::string> entorno;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string v = *e;
-    const std::string nombre = v.substr(0, v.find('='));
-    bool sustituida = nombre == "XDG_CONFIG_HOME";
-    for (const std::string& x : extra) sustituida |= x.substr(0, x.find('=')) == nombre;
-    if (!sustituida) entorno.push_back(v);
-  }
-  entorno.insert(entorno.end(), extra.begin(), extra.end());
-  std::vector<char*> a, e;
-  for (const std::string& s : argv) a.push_back(const_cast<char*>(s.c_str()));
-  for (const std::string& s : entorno) e.push_back(const_cast<char*>(s.c_str()));
-  a.push_back(nullptr);
-  e.push_back(nullptr);
-  posix_spawn_file_actions_t acciones;
-  posix_spawn_file_actions_init(&acciones);
-  posix_spawn_file_actions_addopen(&acciones, 1, salida.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_adddup2(&acciones, 1, 2);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, a[0], &acciones, nullptr, a.data(), e.data());
-  posix_spawn_file_actions_destroy(&acciones);
-  return rc == 0 ? pid : -1;
+  return testenv::Launch(argv, extra, {"XDG_CONFIG_HOME="}, salida);
 }
 
 // The exit code, -1 when it did not end within the time or was killed.
@@ -645,34 +621,6 @@ void Ajustes_Receptor(const std::string& carpeta, const std::string& puerto, con
   f << "[TiempoReal]\nCenterMode_MovingMap=3\n";
 }
 
-// The cycles dated today: the program takes a fix dated months back for a
-// receiver's week rollover and gives it the clock's time, which would put a
-// flight written in a burst within one second.
-void Fecha_De_Hoy(std::vector<trtest::Ciclo>& ciclos) {
-  const platform::CivilTime hoy = platform::CivilFromUtcMillis(platform::NowUtcMillis());
-  char fecha[8];
-  std::snprintf(fecha, sizeof fecha, "%02d%02d%02d", hoy.day, hoy.month, hoy.year % 100);
-  for (trtest::Ciclo& c : ciclos) {
-    std::string nuevo;
-    std::istringstream lineas(c.texto);
-    for (std::string l; std::getline(lineas, l);) {
-      if (l.rfind("$GPRMC,", 0) == 0) {
-        size_t campo = 0;
-        for (int i = 0; i < 9; ++i) campo = l.find(',', campo) + 1;
-        l.replace(campo, 6, fecha);
-        const size_t asterisco = l.find('*');
-        unsigned suma = 0;
-        for (size_t i = 1; i < asterisco; ++i) suma ^= static_cast<unsigned char>(l[i]);
-        char cola[8];
-        std::snprintf(cola, sizeof cola, "*%02X\r", suma);
-        l = l.substr(0, asterisco) + cola;
-      }
-      nuevo += l + "\n";
-    }
-    c.texto = nuevo;
-  }
-}
-
 // Writes the cycles into the pseudo-terminal as a receiver would; once told,
 // repeats the last one (a fix already taken), so the source keeps receiving
 // while the window is looked at. A program that stops reading leaves the
@@ -724,11 +672,8 @@ class Receptor {
 TEST_F(ProgramaXvfb, ALiveFlightOnTheSerialPortMovesTheMap) {
   REQUIRE_SHARED_TESTDATA();
   if (!testenv::HaveTool("gpsbabel")) MISSING_REFERENCE() << "gpsbabel not installed";
-  const std::string nmea = trtest::Nmea_Del_Vuelo(testenv::SharedTestdata() + "xcsoar/0asljd01.igc");
-  ASSERT_FALSE(nmea.empty());
-  std::vector<trtest::Ciclo> ciclos = trtest::Ciclos(nmea);
+  const std::vector<trtest::Ciclo> ciclos = trtest::Vuelo_De_Hoy(testenv::SharedTestdata() + "xcsoar/0asljd01.igc");
   ASSERT_GT(ciclos.size(), 400u);
-  Fecha_De_Hoy(ciclos);
   trtest::Pty pty;
   ASSERT_GE(pty.master, 0);
   Ajustes_Receptor(raiz_ + "config/", "0", pty.ruta);
