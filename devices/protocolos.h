@@ -157,10 +157,11 @@ class TProtocolo_Terminal : public TProtocolo {
 
   // Waits for a complete line in the port's pending input, reading chunks of at
   // most 100 bytes (100 ms each with `espera`, one 1 ms read without) within the
-  // setting "Comm_NNEA_Timeout"; with `espera` the wait restarts while bytes trickle
-  // in and fewer than 100 are pending. The line end's position, or -1 (with
-  // `espera`, `error` says why). `marca` gets the milliseconds the reads took.
-  int Espera_Linea_NMEA(TPuertoCom& puerto, bool espera, uint32_t& marca, TErrorPr& error) const;
+  // setting "Comm_NNEA_Timeout" (or `plazo_ms` when shorter and not negative); with
+  // `espera` the wait restarts while bytes trickle in and fewer than 100 are pending.
+  // The line end's position, or -1 (with `espera`, `error` says why). `marca` gets
+  // the milliseconds the reads took.
+  int Espera_Linea_NMEA(TPuertoCom& puerto, bool espera, uint32_t& marca, TErrorPr& error, int plazo_ms = -1) const;
   // Espera_Linea_NMEA, then the line (line end included) cut off the pending input.
   int Recibe_Linea_NMEA(TPuertoCom& puerto, std::string& linea, bool espera, uint32_t& marca,
                         TErrorPr& error) const;

@@ -82,14 +82,7 @@ class TSentenciaNMEA {
   // "$" + the output fields joined by "," + "*" + checksum + CR LF.
   void Genera(DString& out) const;
 
-  // ---- Feeding the current fix ----
-  // Moves a parsed standard sentence into the fix (GGA, RMC, GGAM; GSV and GSA kept
-  // as texts). `tipo_anterior` is the type of the sentence before this one (a new
-  // GSV series starts after any other sentence). Answers the mask of what changed in
-  // the fix (the readers' CambioFix bits), 0 for nothing. A sentence whose checksum
-  // does not match is refused (0, the fix untouched); one without a checksum is taken
-  // (the text protocols drop those while the setting "Use_Checksum_NMEA" is on).
-  uint32_t Despacha(TDatosGPSActual& fix, const TConfigPuerto& config, const char* tipo_anterior) const;
+  // ---- Writing a fix ----
   // Fills the output fields of a "GPGGA" (kind "GGA") or the program's own extended
   // "GPGGAM" (kind "GGAM") sentence from a fix.
   void Genera_GGA(const char* kind, const TDatosGPSActual& fix);

@@ -421,7 +421,9 @@ bool TDatosMovilMovingMap::Retorna_Val_Campo_Global(int campo, TValCampo& v, boo
         fin = navegacion(rumbo_destino);
         if (fin == Fin::kNada) break;
         char grados[16];
-        std::snprintf(grados, sizeof grados, "%03d", static_cast<int>(rumbo_destino * 180.0 / M_PI));
+        // Whole degrees rounded, 359.5 and above reading 000.
+        const int g = static_cast<int>(std::lround(rumbo_destino * 180.0 / M_PI)) % 360;
+        std::snprintf(grados, sizeof grados, "%03d", g);
         v.texto = grados;
         v.texto.Append(LanguageText("ZarerADE", 97));
         fin = Fin::kTexto;
