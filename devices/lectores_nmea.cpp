@@ -15,6 +15,8 @@ constexpr double kNudoAMs = 1852.0 / 3600.0;
 constexpr double kPieAMetro = 0.3048;
 constexpr double kGradoARad = M_PI / 180.0;
 constexpr double kCeroCelsius = 273.15;
+// Decimals of minutes of the GGA sentences written (a millimetre and a half).
+constexpr int kDecimalesGGA = 6;
 // Longest satellite text kept: a receiver that sends nothing but GSV sentences would
 // otherwise grow it without end (nine GSV of four systems are about 3 KB).
 constexpr int kMaxTextoSatelites = 8192;
@@ -445,7 +447,7 @@ void TSentenciaNMEA::Genera_GGA(const char* kind, const TDatosGPSActual& fix) {
   if (centesimas % 100 == 0) hora.Format("%02d%02d%02ld", fix.time.hour, fix.time.minute, centesimas / 100);
   else hora.Format("%02d%02d%02ld.%02ld", fix.time.hour, fix.time.minute, centesimas / 100, centesimas % 100);
   Anyade_Campo(hora);
-  Escribe_Coordenada(fix.position, -1);
+  Escribe_Coordenada(fix.position, -1, kDecimalesGGA);
   Anyade_Campo("1");
   Anyade_Campo("5");
   Anyade_Campo("0");

@@ -74,8 +74,9 @@ class TSentenciaNMEA {
   // Fixed notation with the given decimals.
   void Anyade_Double(double v, int decimales);
   // Latitude, N/S, longitude, E/W of the position (current datum) converted to
-  // the datum `datum` (-1: the current one; no conversion).
-  void Escribe_Coordenada(const TPuntoCoord& pos, int datum);
+  // the datum `datum` (-1: the current one; no conversion), with `decimales`
+  // decimals of minutes.
+  void Escribe_Coordenada(const TPuntoCoord& pos, int datum, int decimales = 3);
   // The output fields from `desde` on are dropped.
   void Trunca_Campos(int desde);
   int Num_Campos_Salida() const { return out_fields.Count(); }
@@ -84,7 +85,9 @@ class TSentenciaNMEA {
 
   // ---- Writing a fix ----
   // Fills the output fields of a "GPGGA" (kind "GGA") or the program's own extended
-  // "GPGGAM" (kind "GGAM") sentence from a fix.
+  // "GPGGAM" (kind "GGAM") sentence from a fix; the position with six decimals of
+  // minutes (millimetres), so that a replay or another program reads the fix as
+  // recorded.
   void Genera_GGA(const char* kind, const TDatosGPSActual& fix);
 
   DString type;        // address without its first two characters when longer than 3
@@ -119,6 +122,7 @@ bool Lee_Hora_Fecha(const char* hora, const char* fecha, TTemps& tiempo);
 // receivers' own week-number logic implies. Anything else is taken as 0.
 int Anyo_Dos_Cifras(int aa);
 // Degrees and decimal minutes: "%02d" (latitude) or "%03d" (longitude) whole degrees,
-// "%02d" whole minutes, "." and three decimals rounded half up; a rounding to
-// 60.000 minutes carries into the degrees. The sign is left to the hemisphere.
-void Texto_Grados_Minutos(double grados, bool longitud, DString& out);
+// "%02d" whole minutes, "." and `decimales` decimals (1 to 7; three, a metre or two,
+// for devices) rounded half up; a rounding to 60 minutes carries into the degrees.
+// The sign is left to the hemisphere.
+void Texto_Grados_Minutos(double grados, bool longitud, DString& out, int decimales = 3);

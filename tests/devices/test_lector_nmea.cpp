@@ -344,7 +344,7 @@ TEST(LectorNMEA, ConexionIdentificacionYEnvio) {
   char buf[256];
   const ssize_t n = ::read(master, buf, sizeof buf);
   ASSERT_GT(n, 0);
-  EXPECT_EQ(std::string(buf, static_cast<size_t>(n)).rfind("$GPGGA,093802,5213.144,N,02100.651,E,1,", 0), 0u)
+  EXPECT_EQ(std::string(buf, static_cast<size_t>(n)).rfind("$GPGGA,093802,5213.143900,N,02100.651100,E,1,", 0), 0u)
       << std::string(buf, static_cast<size_t>(n));
 }
 

@@ -212,7 +212,7 @@ TEST_F(Lectores, GGAMidaYVuelta) {
   g.Genera_GGA("GGAM", enviado);
   DString texto;
   g.Genera(texto);
-  EXPECT_STREQ(texto.Text(), "$GPGGAM,101112,3330.000,S,15115.000,E,1,5,0,812.0,M,0,M,0,0,36.0,90.0,EC-ABC*57\r\n");
+  EXPECT_STREQ(texto.Text(), "$GPGGAM,101112,3330.000000,S,15115.000000,E,1,5,0,812.0,M,0,M,0,0,36.0,90.0,EC-ABC*57\r\n");
   ASSERT_NE(Lee_GGAM(Lee(s, texto.Text()), fix, config), 0u);
   EXPECT_EQ(fix.status, kEstadoRecibiendo);
   EXPECT_EQ(fix.fix_valid, 1);
@@ -237,7 +237,7 @@ TEST_F(Lectores, GGAMidaYVuelta) {
   // The plain GGA of the same fix.
   g.Genera_GGA("GGA", enviado);
   g.Genera(texto);
-  EXPECT_STREQ(texto.Text(), "$GPGGA,101112,3330.000,S,15115.000,E,1,5,0,812.0,M,0,M,0,0*51\r\n");
+  EXPECT_STREQ(texto.Text(), "$GPGGA,101112,3330.000000,S,15115.000000,E,1,5,0,812.0,M,0,M,0,0*51\r\n");
   // Fixes within one second keep their hundredths, so a reader tells them apart.
   enviado.time.seconds = 12.4f;
   g.Genera_GGA("GGA", enviado);
@@ -245,6 +245,15 @@ TEST_F(Lectores, GGAMidaYVuelta) {
   EXPECT_EQ(std::string(texto.Text()).substr(0, 17), "$GPGGA,101112.40,");
   ASSERT_NE(Lee_GGA(Lee(s, texto.Text()), fix, config), 0u);
   EXPECT_NEAR(fix.time.seconds, 12.4, 1e-3);
+  // A recorded position goes and comes back to the millimetre (three decimals of
+  // minutes would move it by up to a metre).
+  enviado.position.lat = 46.12345678;
+  enviado.position.lon = -7.98765432;
+  g.Genera_GGA("GGA", enviado);
+  g.Genera(texto);
+  ASSERT_NE(Lee_GGA(Lee(s, texto.Text()), fix, config), 0u);
+  EXPECT_NEAR(fix.position.lat, 46.12345678, 2e-8) << texto.Text();
+  EXPECT_NEAR(fix.position.lon, -7.98765432, 2e-8) << texto.Text();
 }
 
 TEST_F(Lectores, SensoresMarinos) {
