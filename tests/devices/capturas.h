@@ -53,6 +53,6 @@ double SegundosIso(const std::string& iso);
 // every complete fix as it is handed over, the last cycle's at the input's end.
 void Reproduce(const std::vector<std::string>& sentencias, const TConfigPuerto& config, TDatosGPSActual& fix,
                const std::function<void(size_t indice, const char* tipo, bool completo)>& tras,
-               const std::function<void(const TDatosGPSActual& fix)>& entrega = {});
+               const std::function<void(const TDatosGPSActual& fix, bool con_la_linea)>& entrega = {});
 
 }  // namespace devtest

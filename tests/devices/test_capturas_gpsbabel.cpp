@@ -40,7 +40,7 @@ TEST(CapturasGpsbabel, PuntosIgualAGpsbabel) {
     TDatosGPSActual fix;
     std::vector<TDatosGPSActual> nuestros;
     std::set<long long> segundos;
-    devtest::Reproduce(devtest::Lineas(ruta), config, fix, {}, [&](const TDatosGPSActual& f) {
+    devtest::Reproduce(devtest::Lineas(ruta), config, fix, {}, [&](const TDatosGPSActual& f, bool) {
       if (!f.fix_valid) return;
       nuestros.push_back(f);
       segundos.insert(static_cast<long long>(std::floor(f.time.ToSeconds())));

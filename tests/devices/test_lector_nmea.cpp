@@ -235,7 +235,7 @@ TEST(LectorNMEA, CapturasPorPseudoTerminalComoSinPuerto) {
     TConfigPuerto config;
     std::vector<Fijo> esperados;
     TDatosGPSActual offline;
-    devtest::Reproduce(lineas, config, offline, {}, [&](const TDatosGPSActual& f) { esperados.push_back(Toma(f)); });
+    devtest::Reproduce(lineas, config, offline, {}, [&](const TDatosGPSActual& f, bool) { esperados.push_back(Toma(f)); });
 
     int master = -1, slave = -1;
     char nombre[256];
