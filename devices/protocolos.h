@@ -389,6 +389,11 @@ class TProtocoloTOP : public TProtocolo_Terminal {
   TProtocoloTOP() : TProtocoloTOP("Aircotec TOP Navigator TNCOM") {}
   // The port setting for track downloads (orders 2, 8 and 20), else 9600.
   int Baudios_Forzados(const TPuertoCom* puerto, int orden) const override;
+  // Nothing to wait for: the instrument sends its flight lines or packets (no
+  // sentences) when its user says so; they stay pending for the order.
+  int ConectaP(TEventoGPS* evento, TPuertoCom& puerto, DString& identificacion, const TCancelacion& cancel,
+               void* contexto, int orden, DString& texto2, DString& texto3, DString& texto4, int persiste,
+               TErrorPr& error) override;
 
   void Identifica(TEventoGPS* evento, DString& identificacion, TPuertoCom& puerto, void* contexto,
                   const TCancelacion& cancel, int persiste, DString& texto2, DString& texto3, DString& texto4,
