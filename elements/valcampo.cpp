@@ -83,10 +83,7 @@ void FormatFieldValue(int campo, TValCampo& v, bool bruto, bool con_unidad) {
 
   char buf[400];
   if (ceros > 0) {
-    // Whole degrees rounded (186.51 reads 187), 359.5 and above reading 000.
-    long long grados = Entero(std::round(v.valor));
-    if (grados == 360 && v.valor < 360.0) grados = 0;
-    std::snprintf(buf, sizeof buf, "%0*lld", ceros, grados);
+    std::snprintf(buf, sizeof buf, "%0*lld", ceros, Entero(v.valor));
     v.texto.Append(buf);
   } else {
     if (escala) {

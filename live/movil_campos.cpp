@@ -247,10 +247,14 @@ bool TDatosMovilMovingMap::Retorna_Val_Campo_Global(int campo, TValCampo& v, boo
         v.valor = velocidad;
         if (sin_posicion) fin = Fin::kNada;
         break;
-      case kRumbo:
-        v.valor = rumbo;
+      case kRumbo: {
+        // Shown in whole degrees, rounded (186.51 reads 187; the field's format cuts
+        // the fraction), 359.5 and above reading 000.
+        const double grados = std::fmod(std::round(rumbo * 180.0 / M_PI) + 360.0, 360.0);
+        v.valor = (grados + 1e-6) * M_PI / 180.0;
         if (sin_posicion) fin = Fin::kNada;
         break;
+      }
       case kRadioGiro: v.valor = radio_giro[0]; break;
       case kAlturaSuelo: {
         const double s = suelo();
