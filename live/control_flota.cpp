@@ -96,7 +96,7 @@ int TControlFlota::Busca_o_Crea_Movil(int fuente, const DString& nombre, bool& c
       linea += nombre;
       linea += "; the most is the setting Max_Moviles_Flota, ";
       linea.AppendInt(maximo);
-      ProgramLog().Write(linea, true);
+      LogGlobal(linea.Text());
     }
     return -1;
   }

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <chrono>
+#include <cstring>
 #include <exception>
 #include <memory>
 
@@ -263,12 +264,20 @@ HttpResult HttpTransfer(const HttpRequest& req, const HttpCallbacks& cb) {
                    : t.sink_failed      ? HttpFailure::kSink
                    : t.header_too_large ? HttpFailure::kHeaderTooLarge
                                         : Classify(rc);
+  result.message = errbuf[0] ? errbuf : curl_easy_strerror(rc);
   if (result.failure == HttpFailure::kBadUrl) {
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-    if (status >= 300 && status < 400) result.failure = HttpFailure::kRedirect;
+    if (status >= 300 && status < 400) {
+      result.failure = HttpFailure::kRedirect;
+      // The library's words name a protocol "not supported": the user should
+      // read why. The address itself is not repeated (it may carry a session).
+      const char* destino = nullptr;
+      curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &destino);
+      if (https && destino != nullptr && std::strncmp(destino, "https:", 6) != 0)
+        result.message = "the server redirected to an unencrypted address; refused";
+    }
   }
-  result.message = errbuf[0] ? errbuf : curl_easy_strerror(rc);
   return result;
 }
 

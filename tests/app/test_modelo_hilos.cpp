@@ -12,12 +12,15 @@
 #include <thread>
 
 #include "app/datos_tarvolin.h"
+#include "devices/datos_gps_actual.h"
 #include "elements/thread_block_elem.h"
 #include "geodesy/rect_proy.h"
 #include "live/movil_moving_map.h"
+#include "platform/dialog.h"
 #include "services/config.h"
 #include "tests/app/guion_usuario.h"
 #include "tests/common/test_env.h"
+#include "tests/live/movil_util.h"
 #include "tests/elements/elements_util.h"
 #include "tests/geodesy/proyecciones_util.h"
 #include "tracks/vol_gps.h"
@@ -144,6 +147,52 @@ TEST_F(ModeloConHilos, RecordingTrackSavedWhilePointsAreAdded) {
   ASSERT_TRUE(leido.Lee(fichero.c_str(), error, nullptr)) << error.Text();
   EXPECT_EQ(leido.puntos.Count(), kPuntos);
   RecordProperty("comprobados", comprobados);
+}
+
+}  // namespace
+
+namespace {
+
+// The save questions as a user sees them: one per element asked about, and the
+// messages (Yes to each).
+class GuionContado : public apptest::GuionUsuario {
+ public:
+  bool Pregunta_Guardar(TElementoGPS* e, bool) override {
+    if (!e->Esta_Modificado()) return true;
+    ++preguntas;
+    DString error;
+    return e->Guarda(error, nullptr);
+  }
+  int preguntas = 0;
+};
+
+// A broadcast's many mobiles each record a live track; closing asks one question
+// for all of them, and Yes saves every one.
+TEST_F(ModeloConHilos, ClosingAsksOnceForTheLiveTracksOfEveryMobile) {
+  Config().Vuelos_moving_map.Set(carpeta.c_str());
+  Config().AskMovingMapTrackName.Set(false);
+  GuionContado usuario;
+  usuario.respuestas = {platform::kIdYes};
+  modelo.Pon_Ficheros(&usuario);
+  constexpr int kMoviles = 12;
+  for (int i = 0; i < kMoviles; ++i) {
+    TDatosGPSActual fix = moviltest::Fix(45.0 + i * 1e-3, 3.0, 1717236000.0 + i);
+    fix.mobile_name = ("movil" + std::to_string(i)).c_str();
+    modelo.Flota.Anyade_Punto(2, fix);
+  }
+  ASSERT_EQ(modelo.Coleccion_Tracks.Num_Tracks(), kMoviles);
+  for (int i = 0; i < kMoviles; ++i) modelo.Coleccion_Tracks.Track(i)->Anyade_Punto(Punto(i), true);
+  modelo.Flota.Vacia_Flota();
+  EXPECT_TRUE(modelo.Pregunta_Guardar_Tracks(true));
+  EXPECT_EQ(usuario.preguntas, 0);
+  ASSERT_EQ(usuario.vistos.size(), 1u);
+  EXPECT_EQ(usuario.vistos[0].texto, "Save the live tracks of " + std::to_string(kMoviles) + " mobiles?");
+  for (int i = 0; i < kMoviles; ++i) {
+    TVolGPS* t = modelo.Coleccion_Tracks.Track(i);
+    EXPECT_FALSE(t->Esta_Modificado()) << t->Nombre().Text();
+    EXPECT_TRUE(std::filesystem::exists(t->Nombre().Text())) << t->Nombre().Text();
+  }
+  modelo.Pon_Ficheros(&guion);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -307,21 +308,35 @@ class ProgramaXvfb : public ::testing::Test {
     return codigo;
   }
 
-  // Ends the program while its GPS is connected: the exit asks whether to
-  // disconnect, in words above its buttons, and Yes ends it with 0.
+  // Ends the program while its GPS is connected: the window's close asks
+  // whether to disconnect, in words above its buttons; the desktop's end
+  // (SIGTERM) then ends it with 0 without waiting for an answer, the live
+  // track saved.
   void Termina_Desconectando() {
     std::vector<uint16_t> antes, pregunta;
     ASSERT_TRUE(Estable(antes));
-    ::kill(pid_, SIGTERM);
+    ASSERT_TRUE(guitest::CloseLikeAWindowManager(xid_));
     ASSERT_TRUE(Estable(pregunta, &antes, 1000)) << "no question at the exit";
     Guarda_PPM(pregunta, raiz_ + "pregunta_salida.ppm");
     EXPECT_GT(std::count_if(pregunta.begin() + 28 * kAncho, pregunta.begin() + 48 * kAncho,
                             [](uint16_t c) { return c != 0xFFFF; }),
               200)
         << "a question without its text";
-    ASSERT_TRUE(Xdotool({"key", "--window", std::to_string(xid_), "Return"}));
-    EXPECT_EQ(Espera_Fin(pid_, 20), 0);
+    EXPECT_TRUE(Tracks_Vivos().empty()) << "saved before the end";
+    ASSERT_EQ(::kill(pid_, SIGTERM), 0);
+    EXPECT_EQ(Espera_Fin(pid_, 30), 0) << testenv::FileText(raiz_ + "salida.txt");
     pid_ = 0;
+    EXPECT_FALSE(Tracks_Vivos().empty()) << "the live track was not saved";
+  }
+  // The live tracks the program wrote under the test's folders (IGC or TRK).
+  std::vector<std::string> Tracks_Vivos() const {
+    std::vector<std::string> r;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(raiz_)) {
+      std::string ext = e.path().extension().string();
+      for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (e.is_regular_file() && (ext == ".igc" || ext == ".trk") && e.file_size() > 0) r.push_back(e.path().string());
+    }
+    return r;
   }
 
   static guitest::XvfbServer& Servidor() {
@@ -587,7 +602,7 @@ TEST_F(ProgramaXvfb, AWaypointDeletedOnTheMapIsGoneFromTheSavedFile) {
   ASSERT_TRUE(Estable(guardado, &desplegado, 500));
   ASSERT_NO_FATAL_FAILURE(Borra(306, 51, sin_bravo));
   std::vector<uint16_t> pregunta;
-  ASSERT_EQ(::kill(pid_, SIGTERM), 0);
+  ASSERT_TRUE(guitest::CloseLikeAWindowManager(xid_));
   bool terminado = false;
   // The picture is taken only while the window is there: the picture tool
   // waits for a click when given a window that went.
@@ -766,6 +781,39 @@ TEST_F(ProgramaXvfb, ALiveFlightOnTheSerialPortMovesTheMap) {
   ASSERT_EQ(escalas.size(), 2u);
   EXPECT_NEAR(escalas[1] / escalas[0], 1.0, 0.1) << escalas[0] << " and " << escalas[1] << " m a pixel";
   EXPECT_NO_FATAL_FAILURE(Termina_Desconectando());
+}
+
+// The display the program shows its window on goes away while a flight is
+// received: the program ends at once with exit code 1, says which display went,
+// and the live track is saved; nothing waits for a question no one can see.
+TEST_F(ProgramaXvfb, TheProgramEndsWhenItsDisplayGoesAwayWithTheLiveTrackSaved) {
+  REQUIRE_SHARED_TESTDATA();
+  if (!testenv::HaveTool("gpsbabel")) MISSING_REFERENCE() << "gpsbabel not installed";
+  const std::string nmea = trtest::Nmea_Del_Vuelo(testenv::SharedTestdata() + "xcsoar/0asljd01.igc");
+  std::vector<trtest::Ciclo> ciclos = trtest::Ciclos(nmea);
+  ASSERT_GT(ciclos.size(), 100u);
+  Fecha_De_Hoy(ciclos);
+  trtest::Pty pty;
+  ASSERT_GE(pty.master, 0);
+  Ajustes_Receptor(raiz_ + "config/", "0", pty.ruta);
+  // A server of its own, which this test ends.
+  auto propio = std::make_unique<guitest::XvfbServer>(800, 700);
+  ASSERT_TRUE(propio->Running()) << propio->Why();
+  const std::string pantalla = propio->Display();
+  ASSERT_NO_FATAL_FAILURE(Arranca());
+  Receptor receptor(pty.master, ciclos);
+  receptor.Hasta(100);
+  std::vector<uint16_t> p;
+  ASSERT_TRUE(testenv::WaitUntil([&] { return Estable(p) && Pixel(p, kCeldaX, kCeldaY) == kVerdeRecibe; }))
+      << testenv::FileText(raiz_ + "salida.txt");
+  EXPECT_TRUE(Tracks_Vivos().empty()) << "saved before the end";
+  propio.reset();
+  EXPECT_EQ(Espera_Fin(pid_, 30), 1) << testenv::FileText(raiz_ + "salida.txt");
+  pid_ = 0;
+  EXPECT_NE(testenv::FileText(raiz_ + "salida.txt").find("Tarvolin: the display went away (DISPLAY=" + pantalla + ")"),
+            std::string::npos)
+      << testenv::FileText(raiz_ + "salida.txt");
+  EXPECT_FALSE(Tracks_Vivos().empty()) << "the live track was not saved";
 }
 
 // A real flight opened in the running program and replayed from its menu with
