@@ -3,7 +3,6 @@
 #include <curl/curl.h>
 
 #include <chrono>
-#include <cstring>
 #include <exception>
 #include <memory>
 
@@ -270,11 +269,9 @@ HttpResult HttpTransfer(const HttpRequest& req, const HttpCallbacks& cb) {
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     if (status >= 300 && status < 400) {
       result.failure = HttpFailure::kRedirect;
-      // The library's words name a protocol "not supported": the user should
-      // read why. The address itself is not repeated (it may carry a session).
-      const char* destino = nullptr;
-      curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &destino);
-      if (https && destino != nullptr && std::strncmp(destino, "https:", 6) != 0)
+      // An https request follows https only: the library's words ("protocol not
+      // supported") hide why. The address is not repeated (it may carry a session).
+      if (https && rc == CURLE_UNSUPPORTED_PROTOCOL)
         result.message = "the server redirected to an unencrypted address; refused";
     }
   }

@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <fstream>
 #include <optional>
 #include <set>
@@ -311,8 +312,8 @@ class ProgramaXvfb : public ::testing::Test {
   // Ends the program while its GPS is connected: the window's close asks
   // whether to disconnect, in words above its buttons; the desktop's end
   // (SIGTERM) then ends it with 0 without waiting for an answer, the live
-  // track saved.
-  void Termina_Desconectando() {
+  // track saved with the points `mas_puntos` sends while the question shows.
+  void Termina_Desconectando(const std::function<void()>& mas_puntos) {
     std::vector<uint16_t> antes, pregunta;
     ASSERT_TRUE(Estable(antes));
     ASSERT_TRUE(guitest::CloseLikeAWindowManager(xid_));
@@ -322,19 +323,23 @@ class ProgramaXvfb : public ::testing::Test {
                             [](uint16_t c) { return c != 0xFFFF; }),
               200)
         << "a question without its text";
-    EXPECT_TRUE(Tracks_Vivos().empty()) << "saved before the end";
+    mas_puntos();
+    const auto antes_del_fin = Tracks_Vivos();
     ASSERT_EQ(::kill(pid_, SIGTERM), 0);
     EXPECT_EQ(Espera_Fin(pid_, 30), 0) << testenv::FileText(raiz_ + "salida.txt");
     pid_ = 0;
-    EXPECT_FALSE(Tracks_Vivos().empty()) << "the live track was not saved";
+    EXPECT_NE(Tracks_Vivos(), antes_del_fin) << "the live track was not saved at the end";
   }
-  // The live tracks the program wrote under the test's folders (IGC or TRK).
-  std::vector<std::string> Tracks_Vivos() const {
-    std::vector<std::string> r;
+  // The live tracks the program wrote under the test's folders (IGC or TRK),
+  // each with its file's identity and time of change: a save replaces the file.
+  std::map<std::string, std::pair<uintmax_t, int64_t>> Tracks_Vivos() const {
+    std::map<std::string, std::pair<uintmax_t, int64_t>> r;
     for (const auto& e : std::filesystem::recursive_directory_iterator(raiz_)) {
       std::string ext = e.path().extension().string();
       for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      if (e.is_regular_file() && (ext == ".igc" || ext == ".trk") && e.file_size() > 0) r.push_back(e.path().string());
+      struct stat st {};
+      if (e.is_regular_file() && (ext == ".igc" || ext == ".trk") && ::stat(e.path().c_str(), &st) == 0)
+        r[e.path().string()] = {st.st_ino, static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
     }
     return r;
   }
@@ -736,17 +741,23 @@ class Receptor {
 // the user's settings name as the GPS port: at chosen fixes the status cell
 // shows reception, the mobile stays in the middle, and the live track runs
 // from it towards where the flight was farthest, at one scale throughout.
+// The real flight's sentence cycles dated today, for a receiver on `pty` that the
+// program's settings name (a test checks the shared data and gpsbabel first).
+std::vector<trtest::Ciclo> Vuelo_En_Receptor(const trtest::Pty& pty, const std::string& carpeta_config) {
+  std::vector<trtest::Ciclo> ciclos =
+      trtest::Ciclos(trtest::Nmea_Del_Vuelo(testenv::SharedTestdata() + "xcsoar/0asljd01.igc"));
+  Fecha_De_Hoy(ciclos);
+  Ajustes_Receptor(carpeta_config, "0", pty.ruta);
+  return ciclos;
+}
+
 TEST_F(ProgramaXvfb, ALiveFlightOnTheSerialPortMovesTheMap) {
   REQUIRE_SHARED_TESTDATA();
   if (!testenv::HaveTool("gpsbabel")) MISSING_REFERENCE() << "gpsbabel not installed";
-  const std::string nmea = trtest::Nmea_Del_Vuelo(testenv::SharedTestdata() + "xcsoar/0asljd01.igc");
-  ASSERT_FALSE(nmea.empty());
-  std::vector<trtest::Ciclo> ciclos = trtest::Ciclos(nmea);
-  ASSERT_GT(ciclos.size(), 400u);
-  Fecha_De_Hoy(ciclos);
   trtest::Pty pty;
   ASSERT_GE(pty.master, 0);
-  Ajustes_Receptor(raiz_ + "config/", "0", pty.ruta);
+  std::vector<trtest::Ciclo> ciclos = Vuelo_En_Receptor(pty, raiz_ + "config/");
+  ASSERT_GT(ciclos.size(), 400u);
   ASSERT_NO_FATAL_FAILURE(Arranca());
   EXPECT_NE(Pixel(pantalla_, kCeldaX, kCeldaY), kVerdeRecibe) << "reception shown before any sentence";
 
@@ -780,7 +791,10 @@ TEST_F(ProgramaXvfb, ALiveFlightOnTheSerialPortMovesTheMap) {
   }
   ASSERT_EQ(escalas.size(), 2u);
   EXPECT_NEAR(escalas[1] / escalas[0], 1.0, 0.1) << escalas[0] << " and " << escalas[1] << " m a pixel";
-  EXPECT_NO_FATAL_FAILURE(Termina_Desconectando());
+  EXPECT_NO_FATAL_FAILURE(Termina_Desconectando([&] {
+    receptor.Hasta(ciclos.size());
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+  }));
 }
 
 // The display the program shows its window on goes away while a flight is
@@ -789,13 +803,10 @@ TEST_F(ProgramaXvfb, ALiveFlightOnTheSerialPortMovesTheMap) {
 TEST_F(ProgramaXvfb, TheProgramEndsWhenItsDisplayGoesAwayWithTheLiveTrackSaved) {
   REQUIRE_SHARED_TESTDATA();
   if (!testenv::HaveTool("gpsbabel")) MISSING_REFERENCE() << "gpsbabel not installed";
-  const std::string nmea = trtest::Nmea_Del_Vuelo(testenv::SharedTestdata() + "xcsoar/0asljd01.igc");
-  std::vector<trtest::Ciclo> ciclos = trtest::Ciclos(nmea);
-  ASSERT_GT(ciclos.size(), 100u);
-  Fecha_De_Hoy(ciclos);
   trtest::Pty pty;
   ASSERT_GE(pty.master, 0);
-  Ajustes_Receptor(raiz_ + "config/", "0", pty.ruta);
+  std::vector<trtest::Ciclo> ciclos = Vuelo_En_Receptor(pty, raiz_ + "config/");
+  ASSERT_GT(ciclos.size(), 100u);
   // A server of its own, which this test ends.
   auto propio = std::make_unique<guitest::XvfbServer>(800, 700);
   ASSERT_TRUE(propio->Running()) << propio->Why();
@@ -806,14 +817,17 @@ TEST_F(ProgramaXvfb, TheProgramEndsWhenItsDisplayGoesAwayWithTheLiveTrackSaved) 
   std::vector<uint16_t> p;
   ASSERT_TRUE(testenv::WaitUntil([&] { return Estable(p) && Pixel(p, kCeldaX, kCeldaY) == kVerdeRecibe; }))
       << testenv::FileText(raiz_ + "salida.txt");
-  EXPECT_TRUE(Tracks_Vivos().empty()) << "saved before the end";
+  // Points after any save of the recording so far, then the display goes.
+  receptor.Hasta(ciclos.size());
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  const auto antes_del_fin = Tracks_Vivos();
   propio.reset();
   EXPECT_EQ(Espera_Fin(pid_, 30), 1) << testenv::FileText(raiz_ + "salida.txt");
   pid_ = 0;
   EXPECT_NE(testenv::FileText(raiz_ + "salida.txt").find("Tarvolin: the display went away (DISPLAY=" + pantalla + ")"),
             std::string::npos)
       << testenv::FileText(raiz_ + "salida.txt");
-  EXPECT_FALSE(Tracks_Vivos().empty()) << "the live track was not saved";
+  EXPECT_NE(Tracks_Vivos(), antes_del_fin) << "the live track was not saved at the end";
 }
 
 // A real flight opened in the running program and replayed from its menu with
