@@ -103,6 +103,7 @@ class TDatos_Tarvolin : public TModeloMovil, public TTracksModelo {
 
   // ---- Saving before closing (false as soon as the user cancels one) ----
   bool Pregunta_Guardar_Balizas(bool permite_no);
+  // The live tracks of the fleet's named mobiles are asked about in one question.
   bool Pregunta_Guardar_Tracks(bool permite_no);
   bool Pregunta_Guardar_Rutas(bool permite_no);
   bool Pregunta_Guardar_Elementos(bool permite_no);

@@ -82,13 +82,12 @@ TEST_F(ModeloConHilos, TracksListedWhileTheFleetRecords) {
     }
     fin = true;
   });
-  bool vacio_visto = false;
   int vueltas = 0;
   while (!fin.load() || vueltas == 0) {
     ++vueltas;
     TRectProy caja;
     modelo.Calcula_Limites(caja, false);
-    vacio_visto = modelo.Esta_Vacio() || vacio_visto;
+    (void)modelo.Esta_Vacio();  // as the command states ask it
     std::lock_guard<std::recursive_mutex> tracks(modelo.Cerrojo_Tracks());
     for (int i = 0; i < modelo.Coleccion_Tracks.Num_Tracks(); ++i) {
       TVolGPS* t = modelo.Coleccion_Tracks.Track(i);
@@ -104,7 +103,6 @@ TEST_F(ModeloConHilos, TracksListedWhileTheFleetRecords) {
   TRectProy caja;
   modelo.Calcula_Limites(caja, false);
   EXPECT_TRUE(caja.valida);
-  (void)vacio_visto;
 }
 
 // "Close all tracks" saves the recording track on the save worker while the
