@@ -85,6 +85,11 @@ class TVisor_Tarvolin_Comun : public TDatos_Tarvolin {
   // when the user says No to stopping the sources or cancels the save question
   // (the sources then stay stopped).
   virtual bool Cierra(bool guarda_espacio);
+  // The session ended under the program (a termination signal, the display
+  // gone): nobody can answer a question. The sources stop and every live track
+  // with unsaved points is saved; a failed save, and each other track left
+  // unsaved, get a log line.
+  void Termina_Sesion();
 
   // ---- Supplied by the derived viewer ----
   virtual void Quita_Elemento(TElementoGPS* elemento) = 0;

@@ -54,8 +54,9 @@ int TVisor_Tarvolin_Comun::MsgTiempoReal(uintptr_t tipo, const TEstadoFuente* es
   if (en_mensaje_) {
     // A message box of the outer call pumps the queue: handling this now would
     // work on a view and a fleet half way through a change. It waits for the
-    // outer call, and changes that pile up meanwhile are handled once.
-    LogGlobal("Reentra en TVisor_Tarvolin_Comun::MsgTiempoReal");
+    // outer call, and changes that pile up meanwhile are handled once (and logged
+    // once: a box the user leaves open sees a change every second).
+    if (!cambio_pendiente_ && fines_pendientes_.empty()) LogGlobal("Reentra en TVisor_Tarvolin_Comun::MsgTiempoReal");
     if (tipo == kFuenteNuevoEstado) cambio_pendiente_ = true;
     else if (tipo == kFuenteTerminada && estado != nullptr) fines_pendientes_.push_back(*estado);
     return 0;

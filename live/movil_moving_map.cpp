@@ -77,21 +77,29 @@ void TDatosMovilMovingMap::Asigna_Track(TVolGPS* track) {
   vuelo = track;
   registro_vivo.Olvida();
   if (track == nullptr) return;
-  track->Pon_Color(static_cast<uint32_t>(Config().ColorInicial__Movingmap.Value()));
+  {
+    // The view may be drawing it (a time-out is logged, and the set-up goes on).
+    TThreadBlockElem escritura(track, true);
+    Prepara_Track(*track);
+  }
+  inicio_tramo = 1;
+}
+
+void TDatosMovilMovingMap::Prepara_Track(TVolGPS& track) {
+  track.Pon_Color(static_cast<uint32_t>(Config().ColorInicial__Movingmap.Value()));
   // An OziExplorer track is read only: the live recording goes to the own format.
-  DString fichero(track->Nombre());
+  DString fichero(track.Nombre());
   if (HasExtension(fichero.Text(), "plt")) {
     ChangeExtension(fichero, "TRK");
-    track->Pon_Nombre(fichero.Text());
+    track.Pon_Nombre(fichero.Text());
   }
   if (nombre.IsEmpty()) {
-    track->Pon_Flag(kFlagSinFichero, false);
-    track->Pon_Flag(kFlagGuardarSinPreguntar, true);
+    track.Pon_Flag(kFlagSinFichero, false);
+    track.Pon_Flag(kFlagGuardarSinPreguntar, true);
   }
-  track->estadisticas.ultimo_dibujado = -1;
-  track->en_vivo = 1;
-  track->movil = this;
-  inicio_tramo = 1;
+  track.estadisticas.ultimo_dibujado = -1;
+  track.en_vivo = 1;
+  track.movil = this;
 }
 
 void TDatosMovilMovingMap::Retorna_Ultima_Posicion(TPuntoCoord& out) {

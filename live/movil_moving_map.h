@@ -172,8 +172,11 @@ class TDatosMovilMovingMap : public TElementoGPS {
   // Source index, no recording track, motion values cleared, active; attaches
   // `track` when given.
   void Inicia(int fuente_gps, TVolGPS* track);
-  // Makes `track` the recording track (colour, TRK name, live mark, back link).
+  // Makes `track` the recording track, set up under its lock (Prepara_Track).
   void Asigna_Track(TVolGPS* track);
+  // Sets a track up as this mobile's recording track: colour, TRK name, flags,
+  // live mark, back link. On a track no other thread sees yet, or under its lock.
+  void Prepara_Track(TVolGPS& track);
   // Takes one fix; true when the point entered the trail. `ultimo_del_lote`: the
   // fix is the latest of its mobile in its batch (the place description is
   // computed only for it).

@@ -24,7 +24,9 @@
 #include "platform/serial.h"
 #include "platform/ui_queue.h"
 #include "raster/indice_mapas.h"
+#include "core/filenames.h"
 #include "services/config.h"
+#include "services/registra.h"
 #include "tests/app/visor_prueba.h"
 #include "tests/common/test_env.h"
 #include "tests/common/wait.h"
@@ -299,15 +301,25 @@ TEST_F(MovingMap, ASourceEndShowsItsTextAndStopsTheSource) {
 TEST_F(MovingMap, AMessageArrivingWhileOneIsHandledWaitsForIt) {
   auto v = Visor();
   v->al_mostrar = [&] {
-    EXPECT_EQ(v->MsgTiempoReal(kFuenteNuevoEstado, nullptr), 0);
-    EXPECT_EQ(v->MsgTiempoReal(kFuenteNuevoEstado, nullptr), 0);
+    // The box stays open while the source changes every second: logged once.
+    for (int segundo = 0; segundo < 5; ++segundo) EXPECT_EQ(v->MsgTiempoReal(kFuenteNuevoEstado, nullptr), 0);
     const TEstadoFuente otra{1, "cut"};
     EXPECT_EQ(v->MsgTiempoReal(kFuenteTerminada, &otra), 0);
     EXPECT_EQ(v->ventana_activa, 0);
     EXPECT_EQ(v->mensajes.size(), 1u);
   };
   const TEstadoFuente fin{0, "lost"};
-  v->MsgTiempoReal(kFuenteTerminada, &fin);
+  DString log_path("reentra_log.txt");
+  PathInProgramDir(log_path, true);
+  std::remove(log_path.Text());
+  {
+    TRegistraGPS log("reentra_log.txt");
+    v->MsgTiempoReal(kFuenteTerminada, &fin);
+  }
+  const std::string log = testenv::FileText(log_path.Text());
+  size_t veces = 0;
+  for (size_t p = log.find("Reentra en"); p != std::string::npos; p = log.find("Reentra en", p + 1)) ++veces;
+  EXPECT_EQ(veces, 1u) << log;
   ASSERT_EQ(v->mensajes.size(), 2u);
   EXPECT_EQ(v->mensajes[0].texto, "lost");
   EXPECT_EQ(v->mensajes[1].texto, "GPS #2 cut");

@@ -15,12 +15,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <fstream>
 #include <optional>
 #include <set>
@@ -283,21 +285,39 @@ class ProgramaXvfb : public ::testing::Test {
     return codigo;
   }
 
-  // Ends the program while its GPS is connected: the exit asks whether to
-  // disconnect, in words above its buttons, and Yes ends it with 0.
-  void Termina_Desconectando() {
+  // Ends the program while its GPS is connected: the window's close asks
+  // whether to disconnect, in words above its buttons; the desktop's end
+  // (SIGTERM) then ends it with 0 without waiting for an answer, the live
+  // track saved with the points `mas_puntos` sends while the question shows.
+  void Termina_Desconectando(const std::function<void()>& mas_puntos) {
     std::vector<uint16_t> antes, pregunta;
     ASSERT_TRUE(Estable(antes));
-    ::kill(pid_, SIGTERM);
+    ASSERT_TRUE(guitest::CloseLikeAWindowManager(xid_));
     ASSERT_TRUE(Estable(pregunta, &antes, 1000)) << "no question at the exit";
     Guarda_PPM(pregunta, raiz_ + "pregunta_salida.ppm");
     EXPECT_GT(std::count_if(pregunta.begin() + 28 * kAncho, pregunta.begin() + 48 * kAncho,
                             [](uint16_t c) { return c != 0xFFFF; }),
               200)
         << "a question without its text";
-    ASSERT_TRUE(Xdotool({"key", "--window", std::to_string(xid_), "Return"}));
-    EXPECT_EQ(Espera_Fin(pid_, 20), 0);
+    mas_puntos();
+    const auto antes_del_fin = Tracks_Vivos();
+    ASSERT_EQ(::kill(pid_, SIGTERM), 0);
+    EXPECT_EQ(Espera_Fin(pid_, 30), 0) << testenv::FileText(raiz_ + "salida.txt");
     pid_ = 0;
+    EXPECT_NE(Tracks_Vivos(), antes_del_fin) << "the live track was not saved at the end";
+  }
+  // The live tracks the program wrote under the test's folders (IGC or TRK),
+  // each with its file's identity and time of change: a save replaces the file.
+  std::map<std::string, std::pair<uintmax_t, int64_t>> Tracks_Vivos() const {
+    std::map<std::string, std::pair<uintmax_t, int64_t>> r;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(raiz_)) {
+      std::string ext = e.path().extension().string();
+      for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      struct stat st {};
+      if (e.is_regular_file() && (ext == ".igc" || ext == ".trk") && ::stat(e.path().c_str(), &st) == 0)
+        r[e.path().string()] = {st.st_ino, static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+    }
+    return r;
   }
 
   static guitest::XvfbServer& Servidor() {
@@ -563,7 +583,7 @@ TEST_F(ProgramaXvfb, AWaypointDeletedOnTheMapIsGoneFromTheSavedFile) {
   ASSERT_TRUE(Estable(guardado, &desplegado, 500));
   ASSERT_NO_FATAL_FAILURE(Borra(306, 51, sin_bravo));
   std::vector<uint16_t> pregunta;
-  ASSERT_EQ(::kill(pid_, SIGTERM), 0);
+  ASSERT_TRUE(guitest::CloseLikeAWindowManager(xid_));
   bool terminado = false;
   // The picture is taken only while the window is there: the picture tool
   // waits for a click when given a window that went.
@@ -669,14 +689,21 @@ class Receptor {
 // the user's settings name as the GPS port: at chosen fixes the status cell
 // shows reception, the mobile stays in the middle, and the live track runs
 // from it towards where the flight was farthest, at one scale throughout.
+// The real flight's sentence cycles dated today, for a receiver on `pty` that the
+// program's settings name (a test checks the shared data and gpsbabel first).
+std::vector<trtest::Ciclo> Vuelo_En_Receptor(const trtest::Pty& pty, const std::string& carpeta_config) {
+  std::vector<trtest::Ciclo> ciclos = trtest::Vuelo_De_Hoy(testenv::SharedTestdata() + "xcsoar/0asljd01.igc");
+  Ajustes_Receptor(carpeta_config, "0", pty.ruta);
+  return ciclos;
+}
+
 TEST_F(ProgramaXvfb, ALiveFlightOnTheSerialPortMovesTheMap) {
   REQUIRE_SHARED_TESTDATA();
   if (!testenv::HaveTool("gpsbabel")) MISSING_REFERENCE() << "gpsbabel not installed";
-  const std::vector<trtest::Ciclo> ciclos = trtest::Vuelo_De_Hoy(testenv::SharedTestdata() + "xcsoar/0asljd01.igc");
-  ASSERT_GT(ciclos.size(), 400u);
   trtest::Pty pty;
   ASSERT_GE(pty.master, 0);
-  Ajustes_Receptor(raiz_ + "config/", "0", pty.ruta);
+  std::vector<trtest::Ciclo> ciclos = Vuelo_En_Receptor(pty, raiz_ + "config/");
+  ASSERT_GT(ciclos.size(), 400u);
   ASSERT_NO_FATAL_FAILURE(Arranca());
   EXPECT_NE(Pixel(pantalla_, kCeldaX, kCeldaY), kVerdeRecibe) << "reception shown before any sentence";
 
@@ -710,7 +737,43 @@ TEST_F(ProgramaXvfb, ALiveFlightOnTheSerialPortMovesTheMap) {
   }
   ASSERT_EQ(escalas.size(), 2u);
   EXPECT_NEAR(escalas[1] / escalas[0], 1.0, 0.1) << escalas[0] << " and " << escalas[1] << " m a pixel";
-  EXPECT_NO_FATAL_FAILURE(Termina_Desconectando());
+  EXPECT_NO_FATAL_FAILURE(Termina_Desconectando([&] {
+    receptor.Hasta(ciclos.size());
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+  }));
+}
+
+// The display the program shows its window on goes away while a flight is
+// received: the program ends at once with exit code 1, says which display went,
+// and the live track is saved; nothing waits for a question no one can see.
+TEST_F(ProgramaXvfb, TheProgramEndsWhenItsDisplayGoesAwayWithTheLiveTrackSaved) {
+  REQUIRE_SHARED_TESTDATA();
+  if (!testenv::HaveTool("gpsbabel")) MISSING_REFERENCE() << "gpsbabel not installed";
+  trtest::Pty pty;
+  ASSERT_GE(pty.master, 0);
+  std::vector<trtest::Ciclo> ciclos = Vuelo_En_Receptor(pty, raiz_ + "config/");
+  ASSERT_GT(ciclos.size(), 100u);
+  // A server of its own, which this test ends.
+  auto propio = std::make_unique<guitest::XvfbServer>(800, 700);
+  ASSERT_TRUE(propio->Running()) << propio->Why();
+  const std::string pantalla = propio->Display();
+  ASSERT_NO_FATAL_FAILURE(Arranca());
+  Receptor receptor(pty.master, ciclos);
+  receptor.Hasta(100);
+  std::vector<uint16_t> p;
+  ASSERT_TRUE(testenv::WaitUntil([&] { return Estable(p) && Pixel(p, kCeldaX, kCeldaY) == kVerdeRecibe; }))
+      << testenv::FileText(raiz_ + "salida.txt");
+  // Points after any save of the recording so far, then the display goes.
+  receptor.Hasta(ciclos.size());
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  const auto antes_del_fin = Tracks_Vivos();
+  propio.reset();
+  EXPECT_EQ(Espera_Fin(pid_, 30), 1) << testenv::FileText(raiz_ + "salida.txt");
+  pid_ = 0;
+  EXPECT_NE(testenv::FileText(raiz_ + "salida.txt").find("Tarvolin: the display went away (DISPLAY=" + pantalla + ")"),
+            std::string::npos)
+      << testenv::FileText(raiz_ + "salida.txt");
+  EXPECT_NE(Tracks_Vivos(), antes_del_fin) << "the live track was not saved at the end";
 }
 
 // A real flight opened in the running program and replayed from its menu with
