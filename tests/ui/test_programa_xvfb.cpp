@@ -869,7 +869,10 @@ TEST_F(ProgramaXvfb, TheReceiverChosenInTheOptionsSheetReceivesAtTheNextStart) {
   ASSERT_TRUE(testenv::WaitUntil([&] { return Estable(p) && Pixel(p, kCeldaX, kCeldaY) == kVerdeRecibe; }))
       << testenv::FileText(raiz_ + "salida.txt");
   Guarda_PPM(p, raiz_ + "recibe.ppm");
-  EXPECT_NO_FATAL_FAILURE(Termina_Desconectando());
+  EXPECT_NO_FATAL_FAILURE(Termina_Desconectando([&] {
+    receptor.Hasta(200);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+  }));
 }
 
 // A real flight opened in the running program and replayed from its menu with
