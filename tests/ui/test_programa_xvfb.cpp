@@ -826,4 +826,74 @@ TEST_F(ProgramaXvfb, AFlightReplayedFromTheMenuMovesTheMapAndWindsFaster) {
   pid_ = 0;
 }
 
+// Each kind of file a user brings opens in the real window from each way it is
+// handed over: a second start's argument, File > Open file (its whole path
+// typed in the browser's Name box, then Return) and another program's "D|"
+// request. A shapefile, a KMZ, a KML, an OziExplorer WPT, an IGC, a GPX and
+// an OziExplorer map, each far from the one before: each open takes the view
+// to what opened, so the window changes each time (pictures kept to be looked
+// at).
+TEST_F(ProgramaXvfb, EachKindOfFileOpensFromEachWayInTheWindow) {
+  REQUIRE_SHARED_TESTDATA();
+  const std::string c = testenv::SharedTestdata();
+  const std::string mx = c + "shapelib/mexico/rivers";
+  // A KMZ zipped from a KML of gpsbabel's.
+  const std::string kmz_dir = raiz_ + "kmz/";
+  std::filesystem::create_directories(kmz_dir);
+  std::filesystem::copy_file(c + "gpsbabel/kml-points.kml", kmz_dir + "doc.kml");
+  ASSERT_EQ(std::system(("cd '" + kmz_dir + "' && zip -q t.kmz doc.kml").c_str()), 0) << "zip is needed";
+  const std::vector<std::pair<std::string, std::vector<std::string>>> ficheros = {
+      {"shapefile", {mx + ".shp", mx + ".shx", mx + ".dbf"}},              // Mexico
+      {"kmz", {kmz_dir + "t.kmz"}},                                         // Tennessee
+      {"kml", {c + "gpsbabel/track/skydrop.kml"}},                          // Swabia
+      {"wpt", {c + "gpsbabel/ozi.wpt"}},                                    // Tennessee
+      {"igc", {c + "gpsbabel/igc2.igc"}},                                   // the North Sea coast
+      {"gpx", {c + "gpsbabel/basecamp.gpx"}},                               // Colorado
+      {"ozi_map", {c + "mapsoft2/ms2render/o37-122.map", c + "mapsoft2/ms2render/o37-122.jpg"}},
+  };
+  ASSERT_NO_FATAL_FAILURE(Arranca());
+  auto pide = [&](const std::string& peticion) {
+    const std::string salida = raiz_ + "respuesta.txt";
+    int codigo = -1, err = 0;
+    EXPECT_TRUE(platform::SpawnAndWait({TARVOLIN_TEST_CLIENTE_API_PROGRAMA,
+                                        TInterfazProgramas::Nombre_Peticiones(kBaseColasApi),
+                                        TInterfazProgramas::Nombre_Respuestas(kBaseColasApi), salida, "-w", "5000",
+                                        peticion},
+                                       &codigo, &err));
+    return testenv::FileText(salida);
+  };
+  std::vector<uint16_t> antes = pantalla_;
+  for (const char* camino : {"start", "dialog", "request"}) {
+    for (const auto& [que, origen] : ficheros) {
+      SCOPED_TRACE(std::string(que) + " by " + camino);
+      const std::string carpeta = raiz_ + camino + "/";
+      std::filesystem::create_directories(carpeta);
+      for (const std::string& f : origen)
+        std::filesystem::copy_file(f, carpeta + std::filesystem::path(f).filename().string(),
+                                   std::filesystem::copy_options::overwrite_existing);
+      const std::string path = carpeta + std::filesystem::path(origen.front()).filename().string();
+      if (std::string(camino) == "start") {
+        const pid_t segundo = Lanza({TARVOLIN_TEST_PROGRAMA, path}, entorno_, raiz_ + "segundo.txt");
+        ASSERT_GT(segundo, 0);
+        ASSERT_EQ(Espera_Fin(segundo, 60), 0) << testenv::FileText(raiz_ + "segundo.txt");
+      } else if (std::string(camino) == "dialog") {
+        // File > Open file through the command dispatch; the browser shows.
+        EXPECT_EQ(pide("I|554"), "A|\n");
+        std::vector<uint16_t> navegador;
+        ASSERT_TRUE(Estable(navegador, &antes, 1000)) << "no file browser";
+        Guarda_PPM(navegador, raiz_ + "navegador.ppm");
+        ASSERT_TRUE(Xdotool({"type", "--window", std::to_string(xid_), "--delay", "5", path}));
+        ASSERT_TRUE(Xdotool({"key", "--window", std::to_string(xid_), "Return"}));
+      } else {
+        EXPECT_EQ(pide("D|" + path), "A|\n");
+      }
+      std::vector<uint16_t> despues;
+      EXPECT_TRUE(Estable(despues, &antes, 100)) << "the window did not change; look at " << raiz_;
+      Guarda_PPM(despues, raiz_ + camino + "_" + que + ".ppm");
+      antes = despues;
+    }
+  }
+  EXPECT_EQ(Termina(), 0);
+}
+
 }  // namespace test_programa_xvfb
