@@ -151,17 +151,23 @@ bool TAbridorFicheros::Abre_Espacio_Trabajo(const char* path, bool muestra_error
     }
     TListaElementos& lista = lectura->lista;
     const bool uno = lista.Count() == 1;
-    bool alguno = false;
+    TElementoGPS* primero = nullptr;  // the view goes to the first element taken
     while (lista.Count() > 0) {
       TElementoGPS* e = lista.Extract(0);
       // A file of one element is that element's own file (the reader starts
       // from an emptied element, which has none); of several, none is.
       e->Pon_Flag(kFlagSinFichero, !uno);
       if (uno) e->Pon_Nombre(path);
-      if (Anyade_Elemento(e)) alguno = true;
-      else delete e;
+      if (Anyade_Elemento(e)) {
+        if (primero == nullptr) primero = e;
+      } else {
+        delete e;
+      }
     }
-    if (alguno) modelo_.Actualiza(0, nullptr);
+    if (primero != nullptr) {
+      modelo_.Actualiza(0, nullptr);
+      vista_.Muestra_Elemento(primero);
+    }
     return true;
   }
   DString error;

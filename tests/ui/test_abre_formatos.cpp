@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@
 #include "elements/ruta.h"
 #include "elements/tipos_fichero.h"
 #include "graphics/gui_look.h"
+#include "graphics/memory_dc.h"
 #include "platform/display_headless.h"
 #include "platform/window_system.h"
 #include "raster/mapa.h"
@@ -267,6 +269,18 @@ TEST_F(AbreFormatos, AShapefileOpensAsAVectorMapWhereOgrinfoPlacesIt) {
   // The attributes came with it (the rivers' names from the DBF).
   EXPECT_NE(texto.find("NAME: String"), std::string::npos) << texto;
   EXPECT_GT(c->Capas().Num_Capas(), 0);
+  // The view is on it and draws its rivers: more than the background shows.
+  MemoryDC destino;
+  ASSERT_TRUE(destino.Create(240, 320));
+  ASSERT_EQ(visor_.vista.BeginBackBuffer(destino.GetDC()), 1);
+  visor_.Dibuja();
+  visor_.vista.EndBackBuffer();
+  std::map<int, int> colores;
+  for (int y = 40; y < 280; ++y)
+    for (int x = 0; x < 240; ++x) ++colores[destino.Bitmap().GetPixelValue(x, y)];
+  int fondo = 0;
+  for (const auto& [color, n] : colores) fondo = std::max(fondo, n);
+  EXPECT_GT(240 * 240 - fondo, 200) << "the rivers are not drawn";
 }
 
 // The open dialogs offer what their command opens: Map > Open map the

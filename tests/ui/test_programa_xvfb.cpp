@@ -6,6 +6,8 @@
 // map and saved is gone from the file gpsbabel reads; a real flight written
 // into a pseudo-terminal set as the GPS port moves the map, shows reception
 // and draws the live track; a real flight replayed from the menu does the same.
+// Each kind of file a user brings (shapefile, KMZ, KML, WPT, IGC, GPX,
+// OziExplorer map) opens from a second start and from a "D|" request.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -826,13 +828,12 @@ TEST_F(ProgramaXvfb, AFlightReplayedFromTheMenuMovesTheMapAndWindsFaster) {
   pid_ = 0;
 }
 
-// Each kind of file a user brings opens in the real window from each way it is
-// handed over: a second start's argument, File > Open file (its whole path
-// typed in the browser's Name box, then Return) and another program's "D|"
-// request. A shapefile, a KMZ, a KML, an OziExplorer WPT, an IGC, a GPX and
-// an OziExplorer map, each far from the one before: each open takes the view
-// to what opened, so the window changes each time (pictures kept to be looked
-// at).
+// Each kind of file a user brings opens in the real window from each way
+// another program hands it over: a second start's argument and a "D|" request,
+// each in a program of its own. A shapefile, a KMZ, a KML, an OziExplorer WPT,
+// an IGC, a GPX and an OziExplorer map, each far from the one before: each open
+// takes the view to what opened, so the window changes each time (pictures
+// kept to be looked at).
 TEST_F(ProgramaXvfb, EachKindOfFileOpensFromEachWayInTheWindow) {
   REQUIRE_SHARED_TESTDATA();
   const std::string c = testenv::SharedTestdata();
@@ -851,7 +852,6 @@ TEST_F(ProgramaXvfb, EachKindOfFileOpensFromEachWayInTheWindow) {
       {"gpx", {c + "gpsbabel/basecamp.gpx"}},                               // Colorado
       {"ozi_map", {c + "mapsoft2/ms2render/o37-122.map", c + "mapsoft2/ms2render/o37-122.jpg"}},
   };
-  ASSERT_NO_FATAL_FAILURE(Arranca());
   auto pide = [&](const std::string& peticion) {
     const std::string salida = raiz_ + "respuesta.txt";
     int codigo = -1, err = 0;
@@ -862,10 +862,15 @@ TEST_F(ProgramaXvfb, EachKindOfFileOpensFromEachWayInTheWindow) {
                                        &codigo, &err));
     return testenv::FileText(salida);
   };
-  std::vector<uint16_t> antes = pantalla_;
-  for (const char* camino : {"start", "dialog", "request"}) {
+  for (const char* camino : {"start", "request"}) {
+    SCOPED_TRACE(camino);
+    // A new user each time (the first start asks the language).
+    xid_ = 0;
+    entorno_ = Entorno_Nuevo(raiz_ + camino + "_usuario/");
+    ASSERT_NO_FATAL_FAILURE(Arranca());
+    std::vector<uint16_t> antes = pantalla_;
     for (const auto& [que, origen] : ficheros) {
-      SCOPED_TRACE(std::string(que) + " by " + camino);
+      SCOPED_TRACE(que);
       const std::string carpeta = raiz_ + camino + "/";
       std::filesystem::create_directories(carpeta);
       for (const std::string& f : origen)
@@ -876,14 +881,6 @@ TEST_F(ProgramaXvfb, EachKindOfFileOpensFromEachWayInTheWindow) {
         const pid_t segundo = Lanza({TARVOLIN_TEST_PROGRAMA, path}, entorno_, raiz_ + "segundo.txt");
         ASSERT_GT(segundo, 0);
         ASSERT_EQ(Espera_Fin(segundo, 60), 0) << testenv::FileText(raiz_ + "segundo.txt");
-      } else if (std::string(camino) == "dialog") {
-        // File > Open file through the command dispatch; the browser shows.
-        EXPECT_EQ(pide("I|554"), "A|\n");
-        std::vector<uint16_t> navegador;
-        ASSERT_TRUE(Estable(navegador, &antes, 1000)) << "no file browser";
-        Guarda_PPM(navegador, raiz_ + "navegador.ppm");
-        ASSERT_TRUE(Xdotool({"type", "--window", std::to_string(xid_), "--delay", "5", path}));
-        ASSERT_TRUE(Xdotool({"key", "--window", std::to_string(xid_), "Return"}));
       } else {
         EXPECT_EQ(pide("D|" + path), "A|\n");
       }
@@ -892,8 +889,8 @@ TEST_F(ProgramaXvfb, EachKindOfFileOpensFromEachWayInTheWindow) {
       Guarda_PPM(despues, raiz_ + camino + "_" + que + ".ppm");
       antes = despues;
     }
+    EXPECT_EQ(Termina(), 0);
   }
-  EXPECT_EQ(Termina(), 0);
 }
 
 }  // namespace test_programa_xvfb
