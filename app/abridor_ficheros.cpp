@@ -231,8 +231,12 @@ TChartBase* TAbridorFicheros::Abre_Mapa(const char* path, int modo, bool muestra
     nuevo->vista_avisar = vista_.Vista_Mapas();
     bool marca = false;
     if (!mapas.Anyade_Mapa(nuevo, modo, nullptr, marca)) {
-      vista_.Mensaje(DString("The map was not opened (too many maps open, or not enough memory): ") + path,
-                     TVistaAbridor::kMensajeOk);
+      // The map's own reason when its image or vector map could not be used;
+      // otherwise the collection made no room for it.
+      const DString motivo = !nuevo->error_carga.IsEmpty()
+                                 ? nuevo->error_carga
+                                 : DString("The map was not opened (too many maps open, or not enough memory): ") + path;
+      Error(motivo, true);
       delete nuevo;
       return nullptr;
     }
@@ -276,6 +280,14 @@ TVolGPS* TAbridorFicheros::Anyadir_Vuelo_GPS(const char* path, bool silencioso) 
   if (ok && Anyade_Track(track)) return track;
   TRetencionElementos::Global().Cierra(track);
   return nullptr;
+}
+
+void TAbridorFicheros::Abre_Fichero_Track(const char* path) {
+  if (Formato_Por_Extension(path) != nullptr &&
+      (Formato_Fichero(path, kFicheroTrack) != nullptr || Es_Formato(path, TFormato::kGPX)))
+    Anyadir_Vuelo_GPS(path, false);
+  else
+    Abre_Fichero(path, kModoAbrir);
 }
 
 bool TAbridorFicheros::Anyade_Track(TVolGPS* track) {

@@ -71,6 +71,10 @@ class TAbridorFicheros {
   TChartBase* Abre_Mapa(const char* path, int modo, bool muestra_errores, bool silencioso);
   // Loads a track and adds it; null when it failed or one of that file is open.
   TVolGPS* Anyadir_Vuelo_GPS(const char* path, bool silencioso);
+  // The file chosen in the track dialog: a file the track reader reads is
+  // added as a track, anything else (the tracks of a KML or KMZ file) opens
+  // as Abre_Fichero opens it.
+  void Abre_Fichero_Track(const char* path);
   // Adds a track (taken over when true) unless one of the same file is open.
   bool Anyade_Track(TVolGPS* track);
   // Opens a waypoint file into the model; null when it failed or is open.

@@ -50,7 +50,7 @@ bool TVisor_TarvolinPocket::Comando_Dialogos(int id, const DString& texto) {
     case 554: Abridor().Abre_Fichero_Pide(texto.Text()); break;
     case 601: Carga_Relieves_Pide(); break;
     case 701: Abre_Con_Navegador(kFicherosTracks, LanguageText("Menu", 6), [this](const DString& f) {
-        Abridor().Anyadir_Vuelo_GPS(f.Text(), false);
+        Abridor().Abre_Fichero_Track(f.Text());
       });
       break;
     case 801: Abre_Con_Navegador(kFicherosRutas, LanguageText("Menu", 18), [this](const DString& f) {

@@ -6,10 +6,8 @@
 #include <string>
 
 #include "core/filenames.h"
-#include "raster/abre_mapa.h"
 #include "services/config.h"
 #include "services/fichero.h"
-#include "vector/lista_plugins.h"
 
 namespace {
 
@@ -19,40 +17,6 @@ std::string_view Sin_Blancos(std::string_view b) {
   while (!b.empty() && (b[0] == ' ' || b[0] == '\t' || b[0] == '\r' || b[0] == '\n')) b.remove_prefix(1);
   return b;
 }
-
-// GPX and KML are XML: the first thing past a byte order mark is a tag.
-bool Cabecera_XML(std::string_view b) { return Sin_Blancos(b).substr(0, 1) == "<"; }
-// KMZ is a zip archive.
-bool Cabecera_Zip(std::string_view b) { return b.substr(0, 4) == std::string_view("PK\x03\x04", 4); }
-
-// The table: the first row listing an extension decides. The order is the one
-// the file kinds always had (a TIF is a map before anything else).
-const TFormatoFichero kFormatos[] = {
-    {"map", kFicheroMapa, kExtensionesMapa, nullptr},
-    {"waypoint file", kFicheroBalizas, "WPT,MRK,UPT,LOC", nullptr},
-    {"route", kFicheroRuta, "RTE", nullptr},
-    {"workspace", kFicheroMixto, "PRF,CJT", nullptr},
-    {"GPX file", kFicheroMixto, "GPX", Cabecera_XML},
-    {"KML file", kFicheroMixto, "KML", Cabecera_XML},
-    {"KMZ file", kFicheroMixto, "KMZ", Cabecera_Zip},
-    // Every track extension here has a reader (TVolGPS::Lee_Fichero and the
-    // readers registered at start-up); other programs' track formats that
-    // nothing here reads (CMP, FLG, FPT, HRM) are left out rather than offered
-    // and then refused.
-    {"track", kFicheroTrack, "TRK,IGC,PLT,NMEA,LOG,IGZ,APRS", nullptr},
-    {"zone", kFicheroZona, "ZNA", nullptr},
-    {"elevation model", kFicheroRelieve, "3DR,HDR,DAT,QDEM", nullptr},
-    {"photo", kFicheroFoto, "JPG", nullptr},
-    {"video", kFicheroVideo, "AVI,WMV,MPG,MPEG,ASF,VOB", nullptr},
-    {"map group", kFicheroGrupo, "FGRP", nullptr},
-    {"polar", kFicheroPolar, "POL", nullptr},
-};
-
-// What a loaded plug-in reads, in the order the kinds are asked.
-const TFormatoFichero kPlugInMapa{"plug-in map", kFicheroMapa, "", nullptr};
-const TFormatoFichero kPlugInBalizas{"plug-in waypoints", kFicheroBalizas, "", nullptr};
-const TFormatoFichero kPlugInTrack{"plug-in track", kFicheroTrack, "", nullptr};
-const TFormatoFichero kPlugInRelieve{"plug-in elevation model", kFicheroRelieve, "", nullptr};
 
 // Programs, libraries, scripts and launchers of every system the files may
 // come from; never opened, whatever they hold.
@@ -95,14 +59,7 @@ TIdentificacion Rechazo(TIdentificacion::Veredicto v, const char* texto, const c
 
 const TFormatoFichero* Formato_Por_Extension(const char* path) {
   if (path == nullptr || Extension_De_Codigo(path)) return nullptr;
-  for (const TFormatoFichero& f : kFormatos)
-    if (HasExtensionIn(path, f.extensiones)) return &f;
-  const TListaMapasPlugIn& plugins = ListaPlugIns();
-  if (plugins.Admite_Calibracion(path)) return &kPlugInMapa;
-  if (plugins.Admite_Wpts(path)) return &kPlugInBalizas;
-  if (plugins.Admite_Track(path)) return &kPlugInTrack;
-  if (plugins.Admite_DEM(path)) return &kPlugInRelieve;
-  return nullptr;
+  return Formato_Fichero(path);
 }
 
 int Tipo_Por_Extension(const char* path) {

@@ -1,9 +1,8 @@
 #pragma once
-// What reads a file: one table of the file formats the program opens, each
-// with the element kind it gives, its extensions and, where the format has
-// one, a cheap check of its first bytes. The opener, the file kinds of the
-// browser, the recent-file lists and the opening of maps ask it; no other list
-// of extensions decides what a file is.
+// What the opener makes of a file: the registry of formats
+// (services/formatos_fichero.h) says which format a file is; here a file is
+// first refused when it is code, and its first bytes are checked against its
+// format.
 //
 // The program never runs code it is handed: a file is refused as code when its
 // extension names a program, a library, a script or a desktop launcher, or when
@@ -11,44 +10,14 @@
 // entry, whatever its extension claims. An execute permission bit alone refuses
 // nothing (every file on a FAT card carries one).
 //
-// Threads: any; the table is constant (the plug-in checks read the plug-in
-// list, loaded at start-up).
+// Threads: any (see the registry's).
 #include <string_view>
 
 #include "core/dstring.h"
+#include "services/formatos_fichero.h"
 
-// Element kind codes of files (FileKindFromExtension).
-enum TipoFicheroElemento : int {
-  kFicheroDesconocido = -1,
-  kFicheroTrack = 0,
-  kFicheroRuta = 1,
-  kFicheroBalizas = 3,
-  kFicheroRelieve = 6,
-  kFicheroMapa = 8,
-  kFicheroZona = 10,
-  kFicheroPolar = 13,
-  kFicheroMixto = 19,  // workspaces and files of several kinds (GPX, KML)
-  kFicheroGrupo = 35,
-  kFicheroFoto = 36,
-  kFicheroVideo = 37,
-};
-
-// One format the program reads.
-struct TFormatoFichero {
-  const char* nombre;        // for messages and the tests ("IGC flight log")
-  int tipo;                  // element kind of the file (TipoFicheroElemento codes)
-  const char* extensiones;   // upper case, separated by ','
-  // Whether the first bytes of a file of one of those extensions are this
-  // format's (null: the extension decides alone). Given at most kBytesCabecera.
-  bool (*cabecera)(std::string_view bytes);
-};
-
-// How many bytes of a file the checks look at.
-inline constexpr int kBytesCabecera = 512;
-
-// The format of a file by its extension alone (no file access): the first
-// row of the table that lists it, then the formats of the loaded plug-ins.
-// Null for an extension the program does not read, and for code.
+// The format of a file by its name alone (no file access), as the registry
+// gives it; null for a file no format takes, and for code.
 const TFormatoFichero* Formato_Por_Extension(const char* path);
 
 // The element kind of a file by its extension (kFicheroDesconocido, -1, when

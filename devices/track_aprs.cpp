@@ -56,4 +56,4 @@ bool Lee_Track_APRS(TVolGPS& track, const char* fichero, DString& error, TMonito
   return true;
 }
 
-void Instala_Lector_Track_APRS() { Registra_Lector_Track("APRS", Lee_Track_APRS); }
+void Instala_Lector_Track_APRS() { Registra_Lector_Track(TFormato::kTrackAPRS, Lee_Track_APRS); }

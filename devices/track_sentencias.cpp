@@ -119,4 +119,4 @@ bool Lee_Track_Sentencias(TVolGPS& track, const char* fichero, DString& error, T
   return true;
 }
 
-void Instala_Lector_Track_Sentencias() { Registra_Lector_Track("NMEA,LOG", Lee_Track_Sentencias); }
+void Instala_Lector_Track_Sentencias() { Registra_Lector_Track(TFormato::kTrackSentencias, Lee_Track_Sentencias); }

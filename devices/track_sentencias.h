@@ -18,5 +18,5 @@ class TVolGPS;
 // Fills the empty track from the file; false with the reason when the file
 // cannot be read or holds no position.
 bool Lee_Track_Sentencias(TVolGPS& track, const char* fichero, DString& error, TMonitorProc* monitor);
-// Registers the reader for the extensions "NMEA" and "LOG" (tracks/lectores_track.h).
+// Registers the reader of the NMEA log format (tracks/lectores_track.h).
 void Instala_Lector_Track_Sentencias();

@@ -16,6 +16,7 @@
 #include "geodesy/datum.h"
 #include "services/config_vars.h"
 #include "services/fichero.h"
+#include "services/formatos_fichero.h"
 #include "services/idioma.h"
 #include "services/monitor.h"
 
@@ -36,9 +37,8 @@ bool TBalizas::Lee(const char* fichero, DString& error, TMonitorProc* monitor) {
 
 bool TBalizas::Lee_Fichero(const char* fichero, DString& error, TMonitorProc* monitor, bool solo_cabecera) {
   origen_ozi_ = 0;
-  if (HasExtension(fichero, "wpt") || HasExtension(fichero, "mrk") || HasExtension(fichero, "mmk"))
-    return Abre_WPT(fichero, error, monitor, solo_cabecera);
-  if (HasExtension(fichero, "gpx") || HasExtension(fichero, "kml") || HasExtension(fichero, "kmz"))
+  if (Es_Formato(fichero, TFormato::kBalizasWPT)) return Abre_WPT(fichero, error, monitor, solo_cabecera);
+  if (Es_Formato(fichero, TFormato::kGPX) || Es_Formato(fichero, TFormato::kKML) || Es_Formato(fichero, TFormato::kKMZ))
     return Lee_GPX(fichero, error);
   error = Formato_Desconocido(fichero);
   return false;

@@ -1,6 +1,8 @@
 #include "elements/kmz.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "core/dstring_parse.h"
@@ -54,15 +56,37 @@ bool Lee_Con_Lector_GPX_KML(const DString& path, TLectorXML& reader, TItemXML& r
       return false;
   }
   const long index = FindKml(archive);
-  if (index < 0 || archive.Members()[static_cast<size_t>(index)].size > kMaxKml) {
+  if (index < 0) {
     error = DString("No KML document in ") + path;
+    // An archive of archives: the KMZ it holds is named, it is not opened.
+    for (const auto& m : archive.Members())
+      if (HasExtension(m.name.c_str(), "kmz")) {
+        error = DString("The KMZ file ") + path + " holds another KMZ file (" + m.name.c_str() +
+                ") and no KML document; open that file on its own";
+        break;
+      }
+    return false;
+  }
+  const auto& miembro = archive.Members()[static_cast<size_t>(index)];
+  if (miembro.size > kMaxKml) {
+    error = DString("The KML document ") + miembro.name.c_str() + " in " + path + " is too large (";
+    error.AppendInt(static_cast<int>(miembro.size >> 20));
+    error += " MB, at most ";
+    error.AppendInt(static_cast<int>(kMaxKml >> 20));
+    error += " MB)";
     return false;
   }
   if (!archive.OpenMember(static_cast<size_t>(index))) {
     error = DString("No KML document in ") + path + ": " + archive.ErrorText();
     return false;
   }
-  const TLectorXML::Origen pull = [&archive](char* buf, size_t n) -> long long { return archive.Read(buf, n); };
+  // The first bytes read are kept to tell a KMZ stored under a KML's name.
+  std::string inicio;
+  const TLectorXML::Origen pull = [&archive, &inicio](char* buf, size_t n) -> long long {
+    const long long r = archive.Read(buf, n);
+    if (r > 0 && inicio.size() < 4) inicio.append(buf, static_cast<size_t>(std::min<long long>(r, 4)));
+    return r;
+  };
   // The document may end before the member does: the rest is read too, so that
   // a damaged member (its size or CRC-32) is never taken for a good one.
   if (reader.Lee_Origen(pull, root, error)) {
@@ -73,7 +97,10 @@ bool Lee_Con_Lector_GPX_KML(const DString& path, TLectorXML& reader, TItemXML& r
     if (n == 0) return true;
     root.Vacia();
   }
-  if (error == "Read error" || error.IsEmpty()) {
+  if (inicio.compare(0, 4, std::string("PK\x03\x04", 4)) == 0) {
+    error = DString("The KML document ") + miembro.name.c_str() + " in " + path +
+            " is itself a KMZ (zip) file; a KMZ inside a KMZ is not read";
+  } else if (error == "Read error" || error.IsEmpty()) {
     error = DString("No KML document in ") + path + ": " + archive.ErrorText();
   }
   return false;

@@ -1,9 +1,11 @@
 #include "elements/tipos_fichero.h"
 
+#include <string>
 #include <vector>
 
 #include "core/filenames.h"
 #include "services/config.h"
+#include "services/formatos_fichero.h"
 #include "services/idioma.h"
 
 namespace {
@@ -225,7 +227,7 @@ namespace {
 // One item of a purpose's list: a kind, the plug-in kinds of a class, or the
 // combined entry; offered when opening, when saving, or both.
 enum class Cuando : uint8_t { kSiempre, kAbrir, kGuardar };
-enum class Clase : uint8_t { kTipo, kPlugIn, kTodos };
+enum class Clase : uint8_t { kTipo, kPlugIn, kTodos, kRegistro };
 
 struct TItem {
   Clase clase;
@@ -241,6 +243,10 @@ TItem Todos(const char* seccion, int entrada, Cuando c = Cuando::kSiempre) {
   return {Clase::kTodos, entrada, c, seccion};
 }
 TItem Todos_Texto(const char* texto, Cuando c) { return {Clase::kTodos, 0, c, nullptr, texto}; }
+// Every format of the registry of that element kind, for opening.
+TItem Registro(int tipo) { return {Clase::kRegistro, tipo, Cuando::kAbrir}; }
+// The formats of the registry that hold tracks among other things.
+constexpr int kConTracks = -2;
 constexpr Cuando kAbrir = Cuando::kAbrir;
 constexpr Cuando kGuardar = Cuando::kGuardar;
 
@@ -260,19 +266,82 @@ struct TProposito {
   bool solo_filtro = false;
 };
 
+// Kind codes of the registry's formats in a dialog's list (a plug-in's kinds
+// take the plug-in host's code).
+constexpr int kCodigoFormato = 3000;
+constexpr int kCodigoTipoPlugIn = 20000;
+
+void Anyade_Entrada(TVecDatosSubtipo& lista, DString& filtro, int id, const DString& nombre,
+                    const std::vector<std::string>& extensiones) {
+  auto* d = new TDatosSubtipo();
+  d->id = id;
+  DString patrones, muestra;
+  for (const std::string& e : extensiones) {
+    DString ext(e.c_str());
+    d->extensiones.Add(ext);
+    if (!patrones.IsEmpty()) patrones.Append(";"), muestra.Append(",");
+    patrones.Append("*.");
+    patrones.Append(ext);
+    ext.ToLower();
+    muestra.Append("*.");
+    muestra.Append(ext);
+  }
+  lista.Insert(d);
+  if (!filtro.IsEmpty()) filtro.Append("|");
+  filtro.Append(nombre);
+  filtro.Append(" (");
+  filtro.Append(muestra);
+  filtro.Append(")|");
+  filtro.Append(patrones);
+}
+
+// One entry per format of the kind: a format of the program's own with its
+// extensions, a plug-in's format with each kind of file the plug-ins declare.
+void Anyade_Registro(TVecDatosSubtipo& lista, DString& filtro, int tipo) {
+  std::vector<const TFormatoFichero*> formatos;
+  if (tipo == kConTracks) {
+    for (TFormato f : {TFormato::kGPX, TFormato::kKML, TFormato::kKMZ})
+      for (const TFormatoFichero* r : Formatos_Fichero(kFicheroMixto))
+        if (r->formato == f) formatos.push_back(r);
+  } else {
+    formatos = Formatos_Fichero(tipo);
+  }
+  for (const TFormatoFichero* f : formatos) {
+    if (f->declarados != nullptr) {
+      std::vector<TTipoDeclarado> tipos;
+      f->declarados(tipos);
+      for (const TTipoDeclarado& t : tipos)
+        Anyade_Entrada(lista, filtro, kCodigoTipoPlugIn, DString(t.descripcion.c_str()), {t.extension});
+      continue;
+    }
+    std::vector<std::string> extensiones;
+    std::string e;
+    for (const char* c = f->extensiones;; ++c) {
+      if (*c == ',' || *c == '\0') {
+        if (!e.empty()) extensiones.push_back(e);
+        e.clear();
+        if (*c == '\0') break;
+      } else {
+        e.push_back(*c);
+      }
+    }
+    if (!extensiones.empty())
+      Anyade_Entrada(lista, filtro, kCodigoFormato + static_cast<int>(f->formato), DString(f->nombre), extensiones);
+  }
+}
+
 bool Busca_Proposito(int p, TProposito& out) {
   using C = Carpeta;
   switch (p) {
+    // Opening offers what the track reader and the GPX/KML/KMZ reader read.
     case 0:
-      out = {{K(0), K(1), K(11), K(12), K(6), K(3, kAbrir), K(5, kAbrir), K(7, kAbrir), K(8, kAbrir), K(9, kAbrir),
-              K(13, kAbrir), {Clase::kPlugIn, kPlugInTracks, kAbrir}, Todos("Vuelos", 0, kAbrir)},
+      out = {{K(0, kGuardar), K(1, kGuardar), K(11, kGuardar), K(12, kGuardar), K(6, kGuardar),
+              Registro(kFicheroTrack), Registro(kConTracks), Todos("Vuelos", 0, kAbrir)},
              "TRK", C::kVuelos};
       return true;
     case 1: out = {{K(10), K(1001), K(1000)}}; return true;
     case 2:
-      out = {{K(193), K(202, kAbrir), K(211, kAbrir), K(192, kAbrir), K(197, kAbrir), Plug(kPlugInMapas), K(191),
-              Todos("Mapas", 2)},
-             "", C::kMapas};
+      out = {{K(193, kGuardar), K(191, kGuardar), Registro(kFicheroMapa), Todos("Mapas", 2)}, "", C::kMapas};
       return true;
     case 3: out = {{}, "BMP", C::kNinguna, {"Mapas", 3, "(*.BMP)|*.bmp"}, true}; return true;
     case 4:
@@ -295,7 +364,14 @@ bool Busca_Proposito(int p, TProposito& out) {
     case 32: out = {{}, "", C::kMapas}; return true;
     // The sound of an alarm; programs are never offered, since nothing here runs one.
     case 39: out = {{}, "WAV", C::kNinguna, {"ZarerADE", 125, "|*.WAV"}, true}; return true;
-    case 42: out = {{K(602), Plug(kPlugInMapas), K(600), K(700), K(800), K(502)}, "", C::kVuelos}; return true;
+    // Every kind the opener opens, all of them at once, and any file (the
+    // opener tells what it is).
+    case 42:
+      out = {{Registro(kFicheroMapa), Registro(kFicheroTrack), Registro(kFicheroMixto), Registro(kFicheroBalizas),
+              Registro(kFicheroRuta), Registro(kFicheroRelieve), Todos_Texto("All supported files", kAbrir),
+              K(1000, kAbrir)},
+             "", C::kVuelos};
+      return true;
     case 44:
     case 45: out = {{}, "", C::kNinguna, {nullptr, 0, "All files (*.*)|*.*"}, true}; return true;
     case 47: out = {{}, "", C::kNinguna, {"ZarerADE", 125, "|*.WAV"}, true}; return true;
@@ -325,6 +401,7 @@ bool Pide_Tipos_Fichero(int proposito, DString& filtro, DString& extension_defec
       case Clase::kPlugIn:
         if (Filtros_PlugIn()) Filtros_PlugIn()(lista, texto, static_cast<ClasePlugIn>(item.valor));
         break;
+      case Clase::kRegistro: Anyade_Registro(lista, texto, item.valor); break;
       case Clase::kTodos: {
         const DString nombre = item.seccion != nullptr ? LanguageText(item.seccion, item.valor) : DString(item.fijo);
         Anyade_Todos_Tipos(lista, nombre.Text(), texto);
@@ -338,7 +415,11 @@ bool Pide_Tipos_Fichero(int proposito, DString& filtro, DString& extension_defec
     extension_defecto = ExtensionOf(fichero_actual);
   carpeta_inicial = Ultima_Ruta_Tipo(proposito);
   if (carpeta_inicial.IsEmpty()) carpeta_inicial = Valor_Carpeta(p.carpeta);
-  if (proposito == kFicherosDatos) indice_filtro = Config().Last_Open_Format.Value();
+  // The kind picked last time, while the list still has it (plug-ins come and go).
+  if (proposito == kFicherosDatos) {
+    const int ultimo = Config().Last_Open_Format.Value();
+    indice_filtro = ultimo >= 1 && ultimo <= lista.Count() ? ultimo : 1;
+  }
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include "graphics/read_progress.h"
 #include "platform/files.h"
 #include "services/file_finder.h"
+#include "services/formatos_fichero.h"
 #include "services/http.h"
 
 namespace {
@@ -123,19 +124,18 @@ bool TDibIGformat::Open(const char* path, DString& error, ReadProgress* progress
 }
 
 bool TDibIGformat::OpenLocal(const char* path, DString& error, ReadProgress* progress) {
-  const DString ext = ExtensionOf(path);
   bool ok;
-  if (ext.EqualsNoCase("BMP")) {
+  if (Es_Formato(path, TFormato::kImagenBMP)) {
     ok = LoadFile(path, error, progress);
-  } else if (ext.EqualsNoCase("RMAP") || ext.EqualsNoCase("QDEM")) {
+  } else if (Es_Formato(path, TFormato::kRasterTeselado) || Es_Formato(path, TFormato::kRelieveQDEM)) {
     ok = OpenTiled(path, error, progress);
-  } else if (ext.EqualsNoCase("GIF")) {
+  } else if (Es_Formato(path, TFormato::kImagenGIF)) {
     ok = LeeGIF(path, *this, error) == 1;
   } else if (Readers().plugin_accepts && Readers().plugin_accepts(path)) {
     ok = OpenPlugIn(path, error, progress);
   } else {
     error = "Tarvolin Pocket cannot open files with this extension: ";
-    error += ext;
+    error += ExtensionOf(path);
     ok = false;
   }
   if (!ok) Free();
@@ -221,5 +221,5 @@ int TDibIGformat::ReadRegion(const RectI& d, RectI& s, TParamsLeeRaster* params)
 }
 
 bool Tamanyo_Imagen_Por_Extension(const char* path, int& width, int& height, int& bits) {
-  return path && HasExtension(path, "BMP") && ReadBMPSize(path, width, height, bits);
+  return Es_Formato(path, TFormato::kImagenBMP) && ReadBMPSize(path, width, height, bits);
 }

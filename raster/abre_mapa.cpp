@@ -10,19 +10,18 @@
 #include "raster/servicios_mapa.h"
 #include "raster/visor_tarvolin.h"
 #include "services/fichero_datos.h"
+#include "services/formatos_fichero.h"
 #include "services/idioma.h"
 
 namespace {
 
 TServiciosMapa Defecto() {
   TServiciosMapa s;
-  s.admite_calibracion = [](const char*) { return false; };
   s.lee_calibracion = [](const char* ruta, DString&, DString& error) {
     error = "Format not supported: ";
     error.Append(FileNameOf(ruta));
     return false;
   };
-  s.admite_dem = [](const char*) { return false; };
   s.lee_dem = [](const char* ruta, DString&, DString&, std::unique_ptr<uint8_t[]>&, uint64_t&, DString& error, bool,
                  TMonitorProc*) {
     error = LanguageText("Mapas", 24) + " " + ruta;
@@ -47,9 +46,7 @@ constexpr const char* kCabeceraDefinicion = "Tarvolin MAP File";
 
 void Instala_Servicios_Mapa(const TServiciosMapa& nuevos) {
   TServiciosMapa& s = Servicios();
-  if (nuevos.admite_calibracion) s.admite_calibracion = nuevos.admite_calibracion;
   if (nuevos.lee_calibracion) s.lee_calibracion = nuevos.lee_calibracion;
-  if (nuevos.admite_dem) s.admite_dem = nuevos.admite_dem;
   if (nuevos.lee_dem) s.lee_dem = nuevos.lee_dem;
   if (nuevos.tarea_lenta) s.tarea_lenta = nuevos.tarea_lenta;
 }
@@ -57,15 +54,19 @@ void Instala_Servicios_Mapa(const TServiciosMapa& nuevos) {
 const TServiciosMapa& Servicios_Mapa() { return Servicios(); }
 
 TLectorMapa Lector_Mapa(const char* ruta) {
-  if (ruta == nullptr || *ruta == '\0') return TLectorMapa::kNinguno;
-  if (HasExtension(ruta, "IMP")) return TLectorMapa::kDefinicion;
-  if (Servicios().admite_calibracion(ruta)) return TLectorMapa::kCalibracionPlugIn;
-  if (HasExtension(ruta, "MAP")) return TLectorMapa::kOzi;
-  if (HasExtension(ruta, "ZMAP")) return TLectorMapa::kPaquete;
-  if (HasExtension(ruta, "RMAP")) return TLectorMapa::kContenedor;
-  for (const char* e : {"MPV", "DBX", "TXT", "GML", "MPVF", "VMAP"})
-    if (HasExtension(ruta, e)) return TLectorMapa::kVectorial;
-  return TLectorMapa::kNinguno;
+  const TFormatoFichero* f = Formato_Fichero(ruta, kFicheroMapa);
+  if (f == nullptr) return TLectorMapa::kNinguno;
+  switch (f->formato) {
+    case TFormato::kDefinicionMapa: return TLectorMapa::kDefinicion;
+    case TFormato::kPlugInCalibracion: return TLectorMapa::kCalibracionPlugIn;
+    case TFormato::kMapaOzi: return TLectorMapa::kOzi;
+    case TFormato::kPaqueteMapa: return TLectorMapa::kPaquete;
+    case TFormato::kRasterTeselado: return TLectorMapa::kContenedor;
+    case TFormato::kMapaVectorial:
+    case TFormato::kMapaVectorialRapido: return TLectorMapa::kVectorial;
+    case TFormato::kPlugInVectorial: return TLectorMapa::kVectorialPlugIn;
+    default: return TLectorMapa::kNinguno;
+  }
 }
 
 std::unique_ptr<TMapa> Abre_Mapa(const char* ruta, DString& error, TMonitorProc* monitor) {
@@ -131,6 +132,15 @@ bool TMapa::Lee_Con(const char* fichero, DString& error, TLectura& lectura, TMon
       ok = Abre_Vectorial_Como_Mapa(fichero, error, monitor);
       if (ok && !HasExtension(fichero, "MPV")) Pon_Flag(0x01);
       break;
+    case TLectorMapa::kVectorialPlugIn: {
+      // Read as the definition a user would write for it: the file, beside
+      // itself, as the map's vector map; it is read when the map is loaded.
+      DString texto("<Header>\n</Header>\n<Map>\nVectorMap=");
+      texto += FileNameOf(fichero);
+      texto += "\n</Map>\n";
+      ok = Lee_Definicion_Memoria(fichero, texto, error, lectura);
+      break;
+    }
     case TLectorMapa::kNinguno:
       error = LanguageText("Mapas", 24) + " " + fichero;
       break;

@@ -1,6 +1,6 @@
 #pragma once
 // Opening a map file by its kind, for the map lists and the map index: which
-// reader takes a path (by its extension, any case) and the map it reads. Only
+// reader takes a path (by its format) and the map it reads. Only
 // the definition is read; the image and the vector map open when the map is
 // loaded for display (TMapa::Carga).
 #include <memory>
@@ -18,17 +18,13 @@ enum class TLectorMapa {
   kOzi,               // "MAP": an OziExplorer calibration file
   kPaquete,           // "ZMAP": a map package, whose main map is its member "mainfile.imp"
   kContenedor,        // "RMAP": a tiled raster file with its calibration embedded
-  kVectorial,         // "MPV", "DBX", "TXT", "GML", "MPVF", "VMAP": a vector map shown as a map
+  kVectorial,         // "MPV", "DBX", "GML", "MPVF", "VMAP": a vector map shown as a map
+  kVectorialPlugIn,   // a plug-in's vector map (a shapefile): a map naming it as its vector map
 };
 
-// The reader of a map file by its extension.
+// The reader of a map file by its format in the registry
+// (services/formatos_fichero.h).
 TLectorMapa Lector_Mapa(const char* ruta);
-
-// The extensions of the files taken for maps (upper case, ','): definitions,
-// calibrations, packages, tiled rasters, vector maps, and the images a plug-in
-// calibrates. The map index scans for these, and the program's format registry
-// opens them as maps: one list for both.
-inline constexpr const char kExtensionesMapa[] = "IMP,MAP,TIF,ECW,MPV,MPR,SID,KAP,GEO,DBX,MPVF,RMAP,JP2,ZMAP,GML,VMAP";
 
 // A new map read from the file by its kind (TMapa::Lee); null with the reason
 // in `error` when no reader takes it or the read fails.

@@ -10,6 +10,7 @@
 #include "raster/rutas_mapa.h"
 #include "raster/servicios_mapa.h"
 #include "services/config.h"
+#include "services/formatos_fichero.h"
 #include "services/idioma.h"
 #include "services/monitor.h"
 
@@ -70,7 +71,7 @@ bool TMapa::Abre_Imagen(DString& error, bool segundo_plano, bool& falta_imagen, 
       return false;
     }
   }
-  if (!Es_Imagen_Conocida(ruta.Text())) {
+  if (!Es_Imagen_Mapa(ruta.Text())) {
     error = LanguageText("Mapas", 138);
     return false;
   }

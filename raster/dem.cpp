@@ -18,6 +18,7 @@
 #include "raster/contenedor_raster.h"
 #include "raster/mapa.h"
 #include "raster/servicios_mapa.h"
+#include "services/formatos_fichero.h"
 #include "services/fichero.h"
 #include "services/fichero_datos.h"
 #include "services/idioma.h"
@@ -83,7 +84,7 @@ bool Tdem::Lee2(const char* ruta, DString& error, bool muestras, TMonitorProc* m
   nombre_ = ruta;
   int paso = 0;
   try {
-    if (!HasExtension(ruta, "HDR") && Servicios_Mapa().admite_dem(ruta))
+    if (!HasExtension(ruta, "HDR") && Es_Formato(ruta, ::TFormato::kPlugInRelieve))
       return Lee_PlugIn(ruta, error, muestras, monitor);
     if (HasExtension(ruta, "QDEM")) return Lee_QDEM(ruta, error, muestras);
     if (!HasExtension(ruta, "HDR")) {

@@ -12,6 +12,7 @@
 #include "raster/indice_mapas.h"
 #include "raster/servicios_mapa.h"
 #include "services/config.h"
+#include "services/formatos_fichero.h"
 #include "services/idioma.h"
 #include "services/monitor.h"
 #include "services/registra.h"
@@ -68,13 +69,15 @@ bool Toca_Buscar(bool leido) {
 
 }  // namespace
 
+// A plug-in's vector map (a shapefile) is left out: its extent is known only
+// once the whole file is read, which a folder scan does not do.
 bool TIndiceMapas::Es_Fichero_Mapa(const char* nombre) const {
-  return HasExtensionIn(nombre, kExtensionesMapa) || Servicios_Mapa().admite_calibracion(nombre);
+  const TFormatoFichero* f = Formato_Fichero(nombre, kFicheroMapa);
+  return f != nullptr && f->formato != TFormato::kPlugInVectorial;
 }
 
 bool TIndiceMapas::Es_Fichero_DEM(const char* nombre) const {
-  if (HasExtension(nombre, "QDEM")) return true;
-  return Servicios_Mapa().admite_dem(nombre);
+  return Es_Formato(nombre, TFormato::kRelieveQDEM) || Es_Formato(nombre, TFormato::kPlugInRelieve);
 }
 
 void TIndiceMapas::Busca_Mapas_Disco(TMonitorProc* monitor, bool forzado) {

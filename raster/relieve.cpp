@@ -7,6 +7,7 @@
 #include "elements/vector_comandas.h"
 #include "graphics/raster_reader.h"
 #include "raster/servicios_mapa.h"
+#include "services/formatos_fichero.h"
 #include "services/config.h"
 #include "services/idioma.h"
 
@@ -107,7 +108,7 @@ bool TRelieve::Lee(const char* fichero, DString& error, TMonitorProc* monitor) {
   if (HasExtension(fichero, "3DR")) return false;
   for (const char* ext : {"HDR", "AUX", "PRJ", "GZ", "DAT", "FIL", "TIF", "USGS", "QDEM"})
     if (HasExtension(fichero, ext)) return Abre_DEM(fichero, error, monitor);
-  if (Servicios_Mapa().admite_dem(fichero)) return Abre_DEM(fichero, error, monitor);
+  if (Es_Formato(fichero, TFormato::kPlugInRelieve)) return Abre_DEM(fichero, error, monitor);
   error = LanguageText("Mapas", 24) + " " + fichero;
   return false;
 }

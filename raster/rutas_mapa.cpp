@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "core/filenames.h"
-#include "graphics/raster_reader.h"
 #include "platform/files.h"
 #include "raster/mapa.h"
+#include "services/formatos_fichero.h"
 
 std::string Ruta_Normalizada(const char* ruta) {
   const std::string texto(ruta);
@@ -67,13 +67,14 @@ bool Parte_Oculta(const std::string& base, const std::string& ruta) {
 std::string Real(const std::string& ruta) { return platform::RealPathNarrow(ruta.empty() ? "." : ruta.c_str()); }
 
 // An image outside the map's folder tree is taken when it is what a user's own
-// map names: a plain, readable image file, named directly (not through a link
-// of its own), in no hidden folder whether named or reached through links.
+// map names: a plain, readable image file in no hidden folder, whether named or
+// reached through links. A link to such a file is taken as the file itself.
 bool Imagen_Exterior(const std::string& carpeta, const std::string& destino) {
-  if (platform::GetPathKind(destino.c_str(), false) != platform::PathKind::kFile) return false;
-  if (!Es_Imagen_Conocida(destino.c_str()) || !platform::CanReadNarrow(destino.c_str())) return false;
   const std::string real = Real(destino);
-  return !real.empty() && !Parte_Oculta(carpeta, destino) && !Parte_Oculta(Real(carpeta), real);
+  if (real.empty() || platform::GetPathKind(real.c_str(), false) != platform::PathKind::kFile) return false;
+  if (!Es_Imagen_Mapa(destino.c_str()) || !Es_Imagen_Mapa(real.c_str()) || !platform::CanReadNarrow(real.c_str()))
+    return false;
+  return !Parte_Oculta(carpeta, destino) && !Parte_Oculta(Real(carpeta), real);
 }
 
 enum class Veredicto { kDentro, kFuera, kEnlaceFuera, kNoFichero };
@@ -122,13 +123,6 @@ bool Resuelve(const char* referencia, const DString& ruta, DString& out, DString
 }
 
 }  // namespace
-
-bool Es_Imagen_Conocida(const char* ruta) {
-  if (RasterReaders().plugin_accepts && RasterReaders().plugin_accepts(ruta)) return true;
-  for (const char* e : {"ecw", "bmp", "RMAP", "qdem", "GIF"})
-    if (HasExtension(ruta, e)) return true;
-  return false;
-}
 
 // A file named inside a map file may lie anywhere in the map file's folder tree,
 // nowhere else: a downloaded map must not pull other files of the user into the

@@ -6,7 +6,3 @@
 // to the part before it (a ".." above the start is kept): the key under which a
 // chain of map files remembers the files it has read.
 std::string Ruta_Normalizada(const char* ruta);
-
-// Whether the program opens the file as a map image, by its extension (the
-// plug-ins' kinds included).
-bool Es_Imagen_Conocida(const char* ruta);

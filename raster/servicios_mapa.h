@@ -14,12 +14,8 @@
 class TMonitorProc;
 
 struct TServiciosMapa {
-  // Whether a loaded plug-in reads the path's extension as a calibration file.
-  std::function<bool(const char* ruta)> admite_calibracion;
   // The map definition text the plug-in makes of the calibration file.
   std::function<bool(const char* ruta, DString& definicion, DString& error)> lee_calibracion;
-  // Whether a loaded plug-in reads the path's extension as an elevation model.
-  std::function<bool(const char* ruta)> admite_dem;
   // The plug-in's elevation model: its header text, its projection header
   // text and, with `con_datos`, the sample block and its size in bytes.
   std::function<bool(const char* ruta, DString& cabecera, DString& proyeccion, std::unique_ptr<uint8_t[]>& datos,

@@ -7,6 +7,7 @@
 #include "raster/mapa.h"
 #include "raster/servicios_mapa.h"
 #include "services/fichero.h"
+#include "services/formatos_fichero.h"
 #include "services/idioma.h"
 #include "services/monitor.h"
 
@@ -73,6 +74,9 @@ bool TMapa::Abre_Vectorial(int flags, DString& error, bool segundo_plano, TMonit
     return abre(error);
   }
   if (HasExtension(fichero_vectorial.Text(), "sdf")) segundo_plano = false;
+  // A plug-in's vector map opened by its own name has no extent until it is
+  // read: it is read before the view is placed on it.
+  if (Es_Formato(nombre_.Text(), TFormato::kPlugInVectorial)) segundo_plano = false;
   return Servicios_Mapa().tarea_lenta(LanguageText("ZarerADE", 1), texto, segundo_plano, abre, error);
 }
 

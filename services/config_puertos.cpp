@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "services/config.h"
+#include "services/formatos_fichero.h"
 #include "services/idioma.h"
 
 // ---- Protocol names ----
@@ -345,19 +346,16 @@ TFicherosRecientes::TFicherosRecientes(TConfiguracion* owner)
 
 void TFicherosRecientes::AddRecentFile(const char* name, const char* temp_folder) {
   if (name == nullptr || name[0] == '\0') return;
-  static const char* const kNeverListed[] = {
-      "ICO", "JPG", "BMP", "PNG", "XML", "MDB", "GZ",  "ZIP", "FBK", "OLC", "TXT", "CSV",
-      "DXF", "E00", "DWG", "DTM", "HTML", "HTM", "3di", "3ds", "EXE", "DGN", "SHP", "SID",
-      "AVI", "RAS", "RS",  "WAV", "TAB", "MIF", "POL", "DBF", "hipcolrs", "qlay"};
-  if (ExtensionOf(name).IsEmpty()) return;
-  for (const char* ext : kNeverListed)
-    if (HasExtension(name, ext)) return;
+  // Only what opens again from the list: a file of a kind the program opens.
+  const TFormatoFichero* formato = Formato_Fichero(name);
+  if (formato == nullptr || !Tipo_Se_Abre(formato->tipo)) return;
   DString relative(name);
   if (temp_folder && temp_folder[0] && MakeRelative(relative, temp_folder)) return;
   AddFirst(name);
-  if (HasExtension(name, "TRK")) Last_Track.Set(name);
-  else if (HasExtension(name, "MRK")) Last_Marks.Set(name);
-  else if (HasExtension(name, "MAP") || HasExtension(name, "IMP") || HasExtension(name, "MPV") ||
-           HasExtension(name, "MPR"))
-    Last_Maps.Set(name);
+  switch (formato->tipo) {
+    case kFicheroTrack: Last_Track.Set(name); break;
+    case kFicheroBalizas: Last_Marks.Set(name); break;
+    case kFicheroMapa: Last_Maps.Set(name); break;
+    default: break;
+  }
 }

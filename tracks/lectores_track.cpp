@@ -1,41 +1,30 @@
 #include "tracks/lectores_track.h"
 
+#include <utility>
 #include <vector>
-
-#include "core/filenames.h"
 
 namespace {
 
-struct Lector {
-  DString extensiones;
-  TAdmiteTrack admite;  // null: the extensions decide
-  TLectorTrack lector;
-};
-
-std::vector<Lector>& Lectores() {
-  static std::vector<Lector> lectores;
+std::vector<std::pair<TFormato, TLectorTrack>>& Lectores() {
+  static std::vector<std::pair<TFormato, TLectorTrack>> lectores;
   return lectores;
 }
 
 }  // namespace
 
-void Registra_Lector_Track(const char* extensiones, TLectorTrack lector) {
-  Lectores().insert(Lectores().begin(), Lector{DString(extensiones), nullptr, lector});
-}
-
-void Registra_Lector_Track_Si(TAdmiteTrack admite, TLectorTrack lector) {
-  for (Lector& l : Lectores())
-    if (l.admite == admite) {
-      l.lector = lector;
+void Registra_Lector_Track(TFormato formato, TLectorTrack lector) {
+  for (auto& l : Lectores())
+    if (l.first == formato) {
+      l.second = lector;
       return;
     }
-  Lectores().push_back(Lector{DString(), admite, lector});
+  Lectores().emplace_back(formato, lector);
 }
 
 TLectorTrack Lector_Track(const char* fichero) {
-  for (const Lector& l : Lectores())
-    if (l.admite == nullptr && HasExtensionIn(fichero, l.extensiones.Text())) return l.lector;
-  for (const Lector& l : Lectores())
-    if (l.admite != nullptr && l.admite(fichero)) return l.lector;
+  const TFormatoFichero* f = Formato_Fichero(fichero, kFicheroTrack);
+  if (f == nullptr) return nullptr;
+  for (const auto& l : Lectores())
+    if (l.first == f->formato) return l.second;
   return nullptr;
 }

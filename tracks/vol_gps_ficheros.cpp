@@ -16,6 +16,7 @@
 #include "elements/lineas_propias.h"
 #include "geodesy/datum.h"
 #include "services/fichero.h"
+#include "services/formatos_fichero.h"
 #include "services/idioma.h"
 #include "services/monitor.h"
 #include "tracks/lectores_track.h"
@@ -109,18 +110,20 @@ bool TVolGPS::Lee_Fichero(const char* fichero, DString& error, TMonitorProc* mon
   Pon_Nombre(fichero);
   recalcular_ = 1;
   bool ok;
-  if (HasExtension(fichero, "trk") || HasExtension(fichero, "ple")) {
+  const TFormatoFichero* formato = Formato_Fichero(fichero);
+  const TFormato f = formato != nullptr ? formato->formato : TFormato::kPlugInTrack;
+  if (f == TFormato::kTrackTRK) {
     ok = Lee_TRK_Fichero(fichero, error, monitor, solo_cabecera);
-  } else if (HasExtension(fichero, "plt")) {
+  } else if (f == TFormato::kTrackPLT) {
     ok = Lee_PLT_Fichero(fichero, error, monitor);
-  } else if (HasExtension(fichero, "gpx")) {
+  } else if (f == TFormato::kGPX) {
     try {
       ok = Lee_GPX_Fichero(fichero, error);
     } catch (const std::bad_alloc&) {
       error = DString("Not enough memory to read ") + fichero;
       return false;
     }
-  } else if (HasExtension(fichero, "igc") || HasExtension(fichero, "igz")) {
+  } else if (f == TFormato::kTrackIGC) {
     ok = Lee_IGC_Fichero(fichero, error, monitor, solo_cabecera);
   } else if (const TLectorTrack lector = Lector_Track(fichero)) {
     ok = lector(*this, fichero, error, monitor);

@@ -156,15 +156,20 @@ intptr_t ListNotice(platform::Dialog& d, TFileBrowser& b, const platform::ListVi
 
 intptr_t BrowserCommand(platform::Dialog& d, TFileBrowser& b, int id, int code) {
   switch (id) {
-    case platform::kIdOk:
+    case platform::kIdOk: {
+      const DString folder = b.Folder();
       if (b.Ok(SelectedEntry(d))) {
         LowerInputPanel(d);
         d.End(platform::kIdOk);
-      } else if (b.Saving() && !b.name.IsEmpty()) {
-        const std::string text = "Not a file name of this folder: " + std::string(b.name.Text());
+      } else if (b.Folder() != folder) {
+        ShowListing(d, b);  // a typed folder was entered
+      } else if (!b.name.IsEmpty()) {
+        const std::string text = (b.Saving() ? "Not a file name of this folder: " : "No such file or folder: ") +
+                                 std::string(b.name.Text());
         platform::MessageBox(d.Windows(), d.Handle(), text, d.Caption(), 16);
       }
       return 1;
+    }
     case platform::kIdCancel:
       LowerInputPanel(d);
       d.End(platform::kIdCancel);

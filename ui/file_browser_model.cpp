@@ -47,7 +47,20 @@ bool TFileBrowser::DoubleTap(int i) {
 bool TFileBrowser::Ok(int selected) {
   // The typed name must stay in the listed folder.
   if (save_) return IsPlainFileName(name.Text()) && Choose(name.Text());
-  if (selected < 0 || selected >= items_.Count() || items_[selected].folder) return false;
+  const bool fila = selected >= 0 && selected < items_.Count() && !items_[selected].folder;
+  if (!name.IsEmpty() && !(fila && name == items_[selected].name)) {
+    // A name typed when opening: a path, whole or from the listed folder.
+    const DString ruta = IsAbsolutePath(name.Text()) ? name : JoinPath(folder_.Text(), name.Text());
+    if (FileExists(ruta.Text())) {
+      request_.file = ruta;
+      return true;
+    }
+    if (DirectoryExists(ruta.Text())) {
+      GoTo(ruta.CharAt(ruta.Length() - 1) == '/' ? ruta : ruta + "/");
+      return false;
+    }
+  }
+  if (!fila) return false;
   return Choose(items_[selected].name.Text());
 }
 

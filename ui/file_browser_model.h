@@ -34,7 +34,11 @@ class TFileBrowser {
   bool DoubleTap(int i);
   // OK with entry `selected` highlighted (-1: none): true when a file was
   // chosen and written into the request. In save mode the name edit decides,
-  // and only a plain file name (IsPlainFileName) is a choice.
+  // and only a plain file name (IsPlainFileName) is a choice. In open mode a
+  // typed name other than the selected row's is a path (whole, or from the
+  // listed folder): an existing file is chosen, a folder is listed (false;
+  // the dialog shows the new listing), anything else leaves the selection
+  // to decide.
   bool Ok(int selected);
   // Up one folder and list; false when already at the top.
   bool Up();

@@ -160,6 +160,45 @@ void TListaMapasPlugIn::Filtros_DEM(TVecDatosSubtipo& lista, DString& filtro) co
   Filtros(TARVO_TIPO_DEM, lista, filtro, false);
 }
 
+// The plug-ins' formats in the registry, each recognised by the plug-ins' own
+// check and listed in the open dialogs by the kinds they declare.
+namespace {
+
+template <int kTipo>
+void Declarados(std::vector<TTipoDeclarado>& tipos) {
+  ListaPlugIns().Tipos_Declarados(kTipo, tipos);
+}
+
+}  // namespace
+
+void Registra_Formatos_PlugIn() {
+  using F = TFormato;
+  const TFormatoFichero formatos[] = {
+      {F::kPlugInCalibracion, "Calibrated image", kFicheroMapa, "", nullptr,
+       [](const char* p) { return ListaPlugIns().Admite_Calibracion(p); }, Declarados<TARVO_TIPO_CALIBRACION>},
+      {F::kPlugInVectorial, "Vector map", kFicheroMapa, "", nullptr,
+       [](const char* p) { return ListaPlugIns().Admite_Vectorial(p); }, Declarados<TARVO_TIPO_VECTORIAL>},
+      {F::kPlugInBalizas, "Waypoint file", kFicheroBalizas, "", nullptr,
+       [](const char* p) { return ListaPlugIns().Admite_Wpts(p); }, Declarados<TARVO_TIPO_WPTS>},
+      {F::kPlugInTrack, "Track", kFicheroTrack, "", nullptr,
+       [](const char* p) { return ListaPlugIns().Admite_Track(p); }, Declarados<TARVO_TIPO_TRACK>},
+      {F::kPlugInRelieve, "Elevation model", kFicheroRelieve, "", nullptr,
+       [](const char* p) { return ListaPlugIns().Admite_DEM(p); }, Declarados<TARVO_TIPO_DEM>},
+      {F::kPlugInImagen, "Image", kFicheroImagen, "", nullptr,
+       [](const char* p) { return ListaPlugIns().Admite_Raster(p, false); }, Declarados<TARVO_TIPO_RASTER>},
+  };
+  for (const TFormatoFichero& f : formatos) Registra_Formato(f);
+}
+
+
+void TListaMapasPlugIn::Tipos_Declarados(int tipo, std::vector<TTipoDeclarado>& out) const {
+  for (int i = 0; i < plugins_.Count(); ++i) {
+    const Vector<TTipotFitxPlugIn>* tipos = plugins_.At(i)->Tipos(tipo);
+    if (tipos == nullptr) continue;
+    for (int j = 0; j < tipos->Count(); ++j) out.push_back({(*tipos)[j].descripcion.Text(), (*tipos)[j].extension.Text()});
+  }
+}
+
 void TListaMapasPlugIn::Filtros_Otros(DString& filtro) const {
   for (int i = 0; i < plugins_.Count(); ++i) {
     const Vector<TTipotFitxPlugIn>& tipos = plugins_.At(i)->otros;

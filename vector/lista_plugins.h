@@ -20,6 +20,7 @@
 #include "core/dstring.h"
 #include "core/rect.h"
 #include "elements/elemento_gps.h"
+#include "services/formatos_fichero.h"
 #include "vector/formato_plugin.h"
 
 class TDibIG;
@@ -47,6 +48,11 @@ struct OpcionesMapaPlugIn {
   // an empty text changes nothing, unknown keys are ignored.
   void Lee(const DString& texto);
 };
+
+// Registers the formats the loaded plug-ins read in the registry of formats
+// (services/formatos_fichero.h), each known by the plug-ins' own check; once
+// is enough (the checks ask the list as it is at the time).
+void Registra_Formatos_PlugIn();
 
 class TListaMapasPlugIn : public TElementoGPS {
  public:
@@ -94,6 +100,8 @@ class TListaMapasPlugIn : public TElementoGPS {
   void Filtros_Wpts(TVecDatosSubtipo& lista, DString& filtro) const;
   void Filtros_Vectorial(TVecDatosSubtipo& lista, DString& filtro) const;
   void Filtros_DEM(TVecDatosSubtipo& lista, DString& filtro) const;
+  // The types of a kind (TARVO_TIPO_*) every loaded plug-in declares, in list order.
+  void Tipos_Declarados(int tipo, std::vector<TTipoDeclarado>& tipos) const;
   // Kind "other": "description|extension" per type, no pattern, no list entry.
   void Filtros_Otros(DString& filtro) const;
 

@@ -55,8 +55,6 @@ int32_t Recibe_Punto_Track_PlugIn(plugin_abi::TReceptorPlugIn* receptor, const v
   return 0;
 }
 
-bool Admite_Track_PlugIn(const char* fichero) { return ListaPlugIns().Admite_Track(fichero); }
-
 }  // namespace
 
 bool Lee_Track_PlugIn(TVolGPS& track, const char* fichero, DString& error, TMonitorProc* monitor) {
@@ -92,4 +90,7 @@ bool Lee_Track_PlugIn(TVolGPS& track, const char* fichero, DString& error, TMoni
   return true;
 }
 
-void Instala_Lector_Track_PlugIn() { Registra_Lector_Track_Si(Admite_Track_PlugIn, Lee_Track_PlugIn); }
+void Instala_Lector_Track_PlugIn() {
+  Registra_Formatos_PlugIn();
+  Registra_Lector_Track(TFormato::kPlugInTrack, Lee_Track_PlugIn);
+}

@@ -126,11 +126,9 @@ bool DecodificaJpegTesela(const std::uint8_t* datos, std::size_t largo, TDibIG& 
 // Map files a plug-in reads as calibration files or elevation models.
 TServiciosMapa Servicios_PlugIn() {
   TServiciosMapa s;
-  s.admite_calibracion = [](const char* ruta) { return ListaPlugIns().Admite_Calibracion(ruta); };
   s.lee_calibracion = [](const char* ruta, DString& definicion, DString& error) {
     return ListaPlugIns().Lee_Calibracion(ruta, definicion, error);
   };
-  s.admite_dem = [](const char* ruta) { return ListaPlugIns().Admite_DEM(ruta); };
   s.lee_dem = [](const char* ruta, DString& cabecera, DString& proyeccion, std::unique_ptr<uint8_t[]>& datos,
                  uint64_t& bytes, DString& error, bool con_datos, TMonitorProc* monitor) {
     void* bloque = nullptr;
@@ -151,9 +149,10 @@ TServiciosMapa Servicios_PlugIn() {
 }  // namespace
 
 void Instala_Lectores_PlugIn() {
+  Registra_Formatos_PlugIn();
   InstallJpegTileDecoder(DecodificaJpegTesela);
   TRasterReaders lectores = RasterReaders();
-  lectores.plugin_accepts = [](const char* path) { return ListaPlugIns().Admite_Raster(path, false); };
+  lectores.plugin_accepts = [](const char* path) { return Es_Formato(path, TFormato::kPlugInImagen); };
   lectores.plugin_viewer = []() -> std::unique_ptr<TVisorRaster> { return std::make_unique<TVisorPlugInRasters>(); };
   InstallRasterReaders(lectores);
   Instala_Servicios_Mapa(Servicios_PlugIn());

@@ -236,6 +236,55 @@ TEST_F(AbridorTest, RealFilesOfEveryKindOpenByExtension) {
   }
 }
 
+// A map whose image cannot be used says why in its box: the image missing,
+// leading out of the map's folder to no image, a FIFO or a device; never that
+// too many maps were open.
+TEST_F(AbridorTest, AMapThatCannotBeOpenedSaysWhy) {
+  REQUIRE_SHARED_TESTDATA();
+  const std::string dir = testenv::ScratchDir() + "abridor_motivos/";
+  elemtest::Ejecuta("rm -rf '" + dir + "' && mkdir -p '" + dir + "' && mkfifo '" + dir + "tubo.bmp'");
+  // A calibration file of the shared data naming `imagen`.
+  const std::string ozi = elemtest::LeeBytes(testenv::SharedTestdata() + "mapsoft2/ms2render/9410_4633_14.map");
+  auto mapa_ozi = [&](const std::string& nombre, const std::string& imagen) {
+    std::string texto = ozi;
+    const size_t linea3 = texto.find('\n', texto.find('\n') + 1) + 1;
+    texto.replace(linea3, texto.find('\n', linea3) - linea3, imagen + "\r");
+    elemtest::EscribeBytes(dir + nombre, texto);
+    return dir + nombre;
+  };
+  // A definition of the program's own naming `imagen`.
+  auto definicion = [&](const std::string& nombre, const std::string& imagen) {
+    elemtest::EscribeBytes(
+        dir + nombre,
+        "Tarvolin MAP File\r\n<Header>\r\nProjection=0,UTM,31,N,\r\nDatum=WGS 84\r\nCoordinates=0\r\n</Header>\r\n"
+        "<Map>\r\nBitmap=" + imagen + "\r\nBitmapWidth=16\r\nBitmapHeight=16\r\n</Map>\r\n<Calibration>\r\n"
+        "P0=0,0,31T,500000,4983000\r\nP1=16,0,31T,500160,4983000\r\nP2=0,16,31T,500000,4982840\r\n"
+        "</Calibration>\r\n");
+    return dir + nombre;
+  };
+  struct Caso {
+    std::string path;
+    std::string motivo;
+  } casos[] = {
+      {mapa_ozi("falta.map", "gone.bmp"), FormatLanguageText(LanguageText("ZarerADE", 50).Text(), "gone.bmp").Text()},
+      {definicion("fuera.imp", "/etc/passwd"), "outside its folder that is no plain image file: /etc/passwd"},
+      {definicion("arriba.imp", "../../../../../../../../etc/passwd"), "no plain image file: "},
+      {mapa_ozi("tubo.map", "tubo.bmp"), "names something that is not a file"},
+      {definicion("cero.imp", "/dev/zero"), "no plain image file: /dev/zero"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.path);
+    ModeloPrueba m;
+    VistaGrabadora v;
+    TAbridorFicheros a(m, v);
+    EXPECT_EQ(a.Abre_Fichero(c.path.c_str(), TAbridorFicheros::kModoAbrir), nullptr);
+    ASSERT_EQ(v.mensajes.size(), 1u);
+    EXPECT_NE(v.mensajes[0].texto.find(c.motivo), std::string::npos) << v.mensajes[0].texto;
+    EXPECT_EQ(v.mensajes[0].texto.find("too many maps"), std::string::npos) << v.mensajes[0].texto;
+    EXPECT_FALSE(m.Coleccion_Mapas.Hay_Mapas() && !m.Coleccion_Mapas.Solo_Mapa_Vacio());
+  }
+}
+
 TEST_F(AbridorTest, CodeIsRefusedWithAMessageWhateverItsNameAndAnExecuteBitAloneRefusesNothing) {
   const std::string gpx = "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"t\">\n"
                           "<wpt lat=\"45.5\" lon=\"3.25\"><name>A</name></wpt>\n</gpx>\n";

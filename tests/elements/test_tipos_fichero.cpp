@@ -10,6 +10,7 @@
 #include "core/filenames.h"
 #include "elements/tipos_fichero.h"
 #include "services/config.h"
+#include "services/formatos_fichero.h"
 #include "services/idioma.h"
 #include "tests/common/test_env.h"
 #include "tests/elements/elements_util.h"
@@ -50,13 +51,16 @@ TEST_F(TiposFicheroTest, TrackDialogsOpenWithTheCombinedEntrySaveWithout) {
       "Tracks Binarios Fishing Plot(*.FPT)|*.FPT";
   const Dialogo abrir = Pide(kFicherosTracks, false);
   ASSERT_TRUE(abrir.ok);
+  // Opening offers what the track reader and the GPX/KML/KMZ reader read, and
+  // nothing they cannot (CMP, FPT, TXT).
   EXPECT_EQ(abrir.filtro,
-            "Vuelos 0 (*.trk,*.igc,*.gpx,*.log,*.fpt,*.plt,*.cmp,*.txt,*.aprs,*.nmea,*.kmz,*.kml)|"
-            "*.TRK;*.IGC;*.GPX;*.LOG;*.FPT;*.PLT;*.CMP;*.TXT;*.APRS;*.NMEA;*.KMZ;*.KML|" +
-                kinds +
-                "|Vuelos 85|*.PLT|Vuelos 92|*.CMP|ZarerADE 83|*.TXT|APRS logs (*.APRS)|*.APRS|NMEA logs "
-                "(*.NMEA)|*.NMEA|Google Earth Track Files (*.kmz)|*.KMZ;*.KML");
-  EXPECT_EQ(abrir.ids, (std::vector<int>{-1, 0, 1, 11, 12, 6, 3, 5, 7, 8, 9, 13}));
+            "Vuelos 0 (*.trk,*.ple,*.igc,*.igz,*.plt,*.nmea,*.log,*.aprs,*.gpx,*.kml,*.kmz)|"
+            "*.TRK;*.PLE;*.IGC;*.IGZ;*.PLT;*.NMEA;*.LOG;*.APRS;*.GPX;*.KML;*.KMZ|Track (*.trk,*.ple)|*.TRK;*.PLE|"
+            "IGC flight log (*.igc,*.igz)|*.IGC;*.IGZ|OziExplorer track (*.plt)|*.PLT|"
+            "NMEA log (*.nmea,*.log)|*.NMEA;*.LOG|APRS log (*.aprs)|*.APRS|GPX file (*.gpx)|*.GPX|"
+            "KML file (*.kml)|*.KML|KMZ file (*.kmz)|*.KMZ");
+  ASSERT_EQ(abrir.ids.size(), 9u);
+  EXPECT_EQ(abrir.ids[0], -1);
   EXPECT_EQ(abrir.extension, "TRK");
   EXPECT_EQ(abrir.indice, -7) << "only the all-data dialog sets the filter index";
 
@@ -80,13 +84,22 @@ TEST_F(TiposFicheroTest, WaypointWorkspaceAndAllDataDialogs) {
   EXPECT_EQ(Pide(kFicherosPerfiles, true).filtro,
             "ZarerADE 0|*.cjt;*.prf|ZarerADE 178|*.GPX|Google Earth Files (*.kmz)|*.KMZ;*.KML");
 
+  // File > Open file: everything the opener opens at once first, each format,
+  // and any file last (the opener tells what it is).
   Config().Last_Open_Format.Set(4);
   const Dialogo datos = Pide(kFicherosDatos, false);
-  EXPECT_EQ(datos.filtro,
-            "Mapas 2 (*.imp,*.map,*.mpvf,*.vmap)|*.IMP;*.MAP;*.ECW;*.RMAP;*.MPVF;*.VMAP;*.!!!|"
-            "Vuelos 0 (*.trk,*.igc,*.plt,*.gpx)|*.TRK;*.IGC;*.PLT;*.GPX;*.!!!|Balizas 0|*.WPT|Rutas 0|*.RTE|"
-            "Tarvolin DEM (*.qdem)|*.QDEM");
+  EXPECT_EQ(datos.filtro.rfind("All supported files (*.imp,*.map,", 0), 0u) << datos.filtro;
+  for (const char* tipo : {"|OziExplorer map (*.map)|*.MAP|", "|KML file (*.kml)|*.KML|", "|KMZ file (*.kmz)|*.KMZ|",
+                           "|GPX file (*.gpx)|*.GPX|", "|Waypoint file (*.wpt,*.mrk,*.mmk)|*.WPT;*.MRK;*.MMK|",
+                           "|Route (*.rte)|*.RTE|", "|IGC flight log (*.igc,*.igz)|*.IGC;*.IGZ|"})
+    EXPECT_NE(datos.filtro.find(tipo), std::string::npos) << tipo;
+  EXPECT_EQ(datos.filtro.substr(datos.filtro.size() - 20), "|All files (*.*)|*.*");
+  EXPECT_EQ(datos.ids.front(), -1);
+  EXPECT_EQ(datos.ids.back(), 1000);
   EXPECT_EQ(datos.indice, 4);
+  // A kind remembered from a longer list (plug-ins gone) falls back to the first.
+  Config().Last_Open_Format.Set(500);
+  EXPECT_EQ(Pide(kFicherosDatos, false).indice, 1);
   Config().Last_Open_Format.Set(Config().Last_Open_Format.Default());
 }
 
@@ -154,7 +167,7 @@ TEST_F(TiposFicheroTest, LookupsByCodeAndExtension) {
   int indice = 0;
   ASSERT_TRUE(Pide_Tipos_Fichero(kFicherosTracks, f, e, c, false, nullptr, lista, indice));
   EXPECT_EQ(lista.Busca_Extension("/vuelos/track.igc"), 2) << "past the combined entry, whose one extension is empty";
-  EXPECT_EQ(lista.Busca_Id(1), 2);
+  EXPECT_EQ(lista.Busca_Id(1), -1) << "opening lists the registry's formats, not the save kinds";
   EXPECT_EQ(lista.Busca_Id(-1), 0);
   EXPECT_EQ(lista.Busca_Id(600), -1);
 
@@ -172,24 +185,29 @@ TEST_F(TiposFicheroTest, LookupsByCodeAndExtension) {
   EXPECT_EQ(todos.Busca_Extension("raro.!!!"), 0);
 }
 
+// A plug-in's track format, registered as the plug-in host does, is offered
+// with the kinds the plug-ins declare, inside the combined entry.
 TEST_F(TiposFicheroTest, PlugInKindsComeBeforeTheCombinedEntry) {
-  Instala_Filtros_PlugIn([](TVecDatosSubtipo& lista, DString& filtro, ClasePlugIn clase) {
-    if (clase != kPlugInTracks) return;
-    TDatosSubtipo* d = new TDatosSubtipo();
-    d->id = 4000;
-    d->extensiones.Add(DString("GPZ"));
-    lista.Insert(d);
-    filtro.Append("|Plug (*.GPZ)|*.GPZ");
-  });
+  auto registra = [](bool con_tipos) {
+    Registra_Formato({TFormato::kPlugInTrack, "Track", kFicheroTrack, "", nullptr, [](const char*) { return false; },
+                      con_tipos ? +[](std::vector<TTipoDeclarado>& t) { t.push_back({"Plug", "GPZ"}); }
+                                : static_cast<void (*)(std::vector<TTipoDeclarado>&)>(nullptr)});
+  };
+  registra(true);
   const Dialogo abrir = Pide(kFicherosTracks, false);
-  EXPECT_EQ(abrir.ids.back(), 4000);
-  EXPECT_EQ(abrir.filtro.rfind("Vuelos 0 (*.trk,*.igc,*.gpx,*.log,*.fpt,*.plt,*.cmp,*.txt,*.aprs,*.nmea,*.kmz,*.kml,*.gpz)|"
-                               "*.TRK;*.IGC;*.GPX;*.LOG;*.FPT;*.PLT;*.CMP;*.TXT;*.APRS;*.NMEA;*.KMZ;*.KML;*.GPZ|Vuelos 0 (",
+  registra(false);
+  EXPECT_EQ(abrir.filtro.rfind("Vuelos 0 (*.trk,*.ple,*.igc,*.igz,*.plt,*.nmea,*.log,*.aprs,*.gpz,*.gpx,*.kml,*.kmz)|",
                                0),
-            0u);
-  EXPECT_EQ(abrir.filtro.substr(abrir.filtro.size() - 19), "|Plug (*.GPZ)|*.GPZ");
+            0u)
+      << abrir.filtro;
+  EXPECT_NE(abrir.filtro.find("|APRS log (*.aprs)|*.APRS|Plug (*.gpz)|*.GPZ|GPX file"), std::string::npos)
+      << abrir.filtro;
   EXPECT_EQ(Pide(kFicherosTracks, true).ids, (std::vector<int>{0, 1, 11, 12, 6})) << "plug-in kinds open only";
-  EXPECT_EQ(Pide(kFicherosMapas, false).ids, (std::vector<int>{-1, 193, 202, 211, 192, 197, 191}));
+  // Map > Open map: the combined entry, then the map formats; saving offers the program's two.
+  const Dialogo mapas = Pide(kFicherosMapas, false);
+  EXPECT_EQ(mapas.ids.front(), -1);
+  EXPECT_NE(mapas.filtro.find("|OziExplorer map (*.map)|*.MAP|"), std::string::npos) << mapas.filtro;
+  EXPECT_EQ(Pide(kFicherosMapas, true).ids, (std::vector<int>{-1, 193, 191}));
 }
 
 TEST_F(TiposFicheroTest, InitialFolderPrefersTheLastFolderThenTheSetting) {

@@ -156,7 +156,9 @@ struct DamagedZip {
   const char* name;
   std::function<void(std::string&)> damage;  // on Python's archive, stored or deflated
   bool stored;
-  const char* error;  // after "<path>" or after "No KML document in <path>: "; "" for the first alone
+  // After "<path>" or after "No KML document in <path>: "; "" for the first
+  // alone; from '~' on, the whole text (with <path> for the path).
+  const char* error;
   bool kml_error;     // the text follows "No KML document in <path>"
 };
 
@@ -190,7 +192,8 @@ TEST_F(ZipArchiveTest, DamagedArchivesAreRefusedWithTheirError) {
          ZipPut32(b, central(b) + 24, ZipGet32(b, central(b) + 24) - 10);
        },
        true, "CRC error", true},
-      {"declared_600_MB", [&](std::string& b) { ZipPut32(b, central(b) + 24, 600u << 20); }, false, nullptr, true},
+      {"declared_600_MB", [&](std::string& b) { ZipPut32(b, central(b) + 24, 600u << 20); }, false,
+       "~The KML document doc.kml in <path> is too large (600 MB, at most 512 MB)", true},
       {"encrypted_flag", [&](std::string& b) { b[central(b) + 8] |= 1; }, false, "No password provided", true},
       {"method_9", [&](std::string& b) { b[central(b) + 10] = 9; }, false, "Compression method not supported",
        true},
@@ -209,6 +212,10 @@ TEST_F(ZipArchiveTest, DamagedArchivesAreRefusedWithTheirError) {
       EXPECT_EQ(text, "Not a KMZ (zip) file: " + path) << c.name;
     } else if (c.error == nullptr) {
       EXPECT_EQ(text, "No KML document in " + path) << c.name;
+    } else if (c.error[0] == '~') {
+      std::string expected = c.error + 1;
+      expected.replace(expected.find("<path>"), 6, path);
+      EXPECT_EQ(text, expected) << c.name;
     } else if (std::strcmp(c.error, "*") == 0) {
       // Where zlib notices the broken stream depends on the bytes it meets.
       EXPECT_TRUE(text == "No KML document in " + path + ": Zlib error: data error" ||
@@ -228,6 +235,19 @@ TEST_F(ZipArchiveTest, DamagedArchivesAreRefusedWithTheirError) {
   KmlTree(bzip2, ok, error);
   EXPECT_EQ(std::string(error.Text()), "No KML document in " + bzip2 + ": Compression method not supported");
   const std::string missing = elemtest::Temporal("missing.kmz");
+  // A KMZ stored inside a KMZ, as its doc.kml or under its own name: said so.
+  const std::string inner = ZipPython("inner.kmz", kml_, "doc.kml", "deflated");
+  const std::string as_doc = ZipPython("kmz_as_doc.kmz", inner, "doc.kml", "stored");
+  KmlTree(as_doc, ok, error);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(std::string(error.Text()),
+            "The KML document doc.kml in " + as_doc + " is itself a KMZ (zip) file; a KMZ inside a KMZ is not read");
+  const std::string named = ZipPython("kmz_in_kmz.kmz", inner, "inner.kmz", "deflated");
+  KmlTree(named, ok, error);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(std::string(error.Text()), "The KMZ file " + named +
+                                           " holds another KMZ file (inner.kmz) and no KML document; open that file "
+                                           "on its own");
   KmlTree(missing, ok, error);
   EXPECT_FALSE(ok);
   EXPECT_EQ(std::string(error.Text()), std::string(Texto_Error_Fichero(50, missing.c_str()).Text()));

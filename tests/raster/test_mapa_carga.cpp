@@ -75,7 +75,7 @@ TEST_F(CargaMapa, TheReaderFollowsTheExtensionInAnyCase) {
       {"b.map", TLectorMapa::kOzi},          {"c.ZMAP", TLectorMapa::kPaquete},
       {"d.rmap", TLectorMapa::kContenedor},  {"e.mpv", TLectorMapa::kVectorial},
       {"f.MPVF", TLectorMapa::kVectorial},   {"g.vmap", TLectorMapa::kVectorial},
-      {"h.gml", TLectorMapa::kVectorial},    {"i.txt", TLectorMapa::kVectorial},
+      {"h.gml", TLectorMapa::kVectorial},    {"i.txt", TLectorMapa::kNinguno},  // text is no map format
       {"j.dbx", TLectorMapa::kVectorial},    {"k.jpg", TLectorMapa::kNinguno},
       {"l", TLectorMapa::kNinguno},          {"", TLectorMapa::kNinguno},
   };
@@ -129,8 +129,9 @@ TEST_F(CargaMapa, APackagesMainMapLivesInsideThePackage) {
 
 // Paths named inside a map file: the map's folder tree, and for the image also
 // a plain image file elsewhere that the user can read (a user's own map naming
-// a sibling folder or an absolute path); never a device, a FIFO, a hidden
-// folder or a link of the tree that leads out of it.
+// a sibling folder or an absolute path, or a link to one); never a device, a
+// FIFO, a hidden folder or a link of the tree that leads out of it to anything
+// else.
 TEST_F(CargaMapa, NamedPathsStayInsideTheMapsFolderTreeExceptPlainImages) {
   for (const char* c : {"imagenes", ".oculta"}) platform::CreateDirectoryNarrow((raiz_ + c).c_str());
   const std::string dentro = Fichero("mapas/sub/a.bmp", Bmp16(24));
@@ -144,6 +145,8 @@ TEST_F(CargaMapa, NamedPathsStayInsideTheMapsFolderTreeExceptPlainImages) {
   fs::create_symlink("c.bmp", raiz_ + "mapas/alias.bmp");
   fs::create_directory_symlink("../imagenes", raiz_ + "mapas/afuera");
   fs::create_symlink("/dev/zero", raiz_ + "mapas/cero.bmp");
+  fs::create_symlink(raiz_ + ".oculta/x.bmp", raiz_ + "mapas/oculto.bmp");
+  fs::create_symlink(raiz_ + "imagenes/notas.txt", raiz_ + "mapas/texto.bmp");
   ASSERT_EQ(::mkfifo((raiz_ + "mapas/tubo.bmp").c_str(), 0600), 0);
   ASSERT_EQ(::mkfifo((raiz_ + "imagenes/tubo.bmp").c_str(), 0600), 0);
   auto mapa = Mapa("a.bmp");
@@ -175,7 +178,10 @@ TEST_F(CargaMapa, NamedPathsStayInsideTheMapsFolderTreeExceptPlainImages) {
       {"../.oculta/x.bmp", nullptr, "no plain image"},      // a hidden folder
       {raiz_ + ".oculta/x.bmp", nullptr, "no plain image"},
       {"../visible/x.bmp", nullptr, "no plain image"},      // a hidden folder reached through a link
-      {"enlace.bmp", nullptr, "link that leads outside"},   // a link of the tree leading out
+      // A link of the tree to a plain image elsewhere is taken as that image.
+      {"enlace.bmp", "mapas/enlace.bmp", nullptr},
+      {"oculto.bmp", nullptr, "link that leads outside"},  // a link to a hidden folder's image
+      {"texto.bmp", nullptr, "link that leads outside"},   // a link to a file that is no image
   };
   for (const Caso& c : casos) {
     DString out, error;

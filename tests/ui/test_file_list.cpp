@@ -190,9 +190,10 @@ TEST(FileList, FilterTextAndIcons) {
 
   const std::pair<const char*, int> icons[] = {
       {"trk", 2}, {"IGC", 2}, {"Plt", 2}, {"imp", 3}, {"MAP", 3}, {"mpv", 3}, {"mpvf", 3}, {"rmap", 3},
-      {"ecw", 3}, {"wpt", 4}, {"RTE", 5}, {"qdem", 6}, {"gpx", 7}, {"", 7},   {"tr", 7},
-      // Every extension the registry opens as a kind has its picture.
-      {"nmea", 2}, {"tif", 3}, {"zmap", 3}, {"loc", 4}, {"hdr", 6}, {"exe", 7}};
+      {"ecw", 7}, {"wpt", 4}, {"RTE", 5}, {"qdem", 6}, {"gpx", 7}, {"", 7},   {"tr", 7},
+      // Every extension the registry opens as a kind has its picture; what no
+      // reader takes without a plug-in (tif, loc) has none.
+      {"nmea", 2}, {"tif", 7}, {"zmap", 3}, {"loc", 7}, {"hdr", 6}, {"exe", 7}};
   for (const auto& [ext, icon] : icons) EXPECT_EQ(Icono_Extension(ext), icon) << ext;
 }
 

@@ -7,7 +7,9 @@
 // into a pseudo-terminal set as the GPS port moves the map, shows reception
 // and draws the live track, and a real flight replayed from the menu does the
 // same; a receiver a new user chooses in the window's options sheet is
-// connected and received at the next start.
+// connected and received at the next start. Each kind of file a user brings
+// (shapefile, KMZ, KML, WPT, IGC, GPX, OziExplorer map) opens from a second
+// start and from a "D|" request.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -931,6 +933,71 @@ TEST_F(ProgramaXvfb, AFlightReplayedFromTheMenuMovesTheMapAndWindsFaster) {
   ::kill(pid_, SIGKILL);
   ::waitpid(pid_, nullptr, 0);
   pid_ = 0;
+}
+
+// Each kind of file a user brings opens in the real window from each way
+// another program hands it over: a second start's argument and a "D|" request,
+// each in a program of its own. A shapefile, a KMZ, a KML, an OziExplorer WPT,
+// an IGC, a GPX and an OziExplorer map, each far from the one before: each open
+// takes the view to what opened, so the window changes each time (pictures
+// kept to be looked at).
+TEST_F(ProgramaXvfb, EachKindOfFileOpensFromEachWayInTheWindow) {
+  REQUIRE_SHARED_TESTDATA();
+  const std::string c = testenv::SharedTestdata();
+  const std::string mx = c + "shapelib/mexico/rivers";
+  // A KMZ zipped from a KML of gpsbabel's.
+  const std::string kmz_dir = raiz_ + "kmz/";
+  std::filesystem::create_directories(kmz_dir);
+  std::filesystem::copy_file(c + "gpsbabel/kml-points.kml", kmz_dir + "doc.kml");
+  ASSERT_EQ(std::system(("cd '" + kmz_dir + "' && zip -q t.kmz doc.kml").c_str()), 0) << "zip is needed";
+  const std::vector<std::pair<std::string, std::vector<std::string>>> ficheros = {
+      {"shapefile", {mx + ".shp", mx + ".shx", mx + ".dbf"}},              // Mexico
+      {"kmz", {kmz_dir + "t.kmz"}},                                         // Tennessee
+      {"kml", {c + "gpsbabel/track/skydrop.kml"}},                          // Swabia
+      {"wpt", {c + "gpsbabel/ozi.wpt"}},                                    // Tennessee
+      {"igc", {c + "gpsbabel/igc2.igc"}},                                   // the North Sea coast
+      {"gpx", {c + "gpsbabel/basecamp.gpx"}},                               // Colorado
+      {"ozi_map", {c + "mapsoft2/ms2render/o37-122.map", c + "mapsoft2/ms2render/o37-122.jpg"}},
+  };
+  auto pide = [&](const std::string& peticion) {
+    const std::string salida = raiz_ + "respuesta.txt";
+    int codigo = -1, err = 0;
+    EXPECT_TRUE(platform::SpawnAndWait({TARVOLIN_TEST_CLIENTE_API_PROGRAMA,
+                                        TInterfazProgramas::Nombre_Peticiones(kBaseColasApi),
+                                        TInterfazProgramas::Nombre_Respuestas(kBaseColasApi), salida, "-w", "5000",
+                                        peticion},
+                                       &codigo, &err));
+    return testenv::FileText(salida);
+  };
+  for (const char* camino : {"start", "request"}) {
+    SCOPED_TRACE(camino);
+    // A new user each time (the first start asks the language).
+    xid_ = 0;
+    entorno_ = Entorno_Nuevo(raiz_ + camino + "_usuario/");
+    ASSERT_NO_FATAL_FAILURE(Arranca());
+    std::vector<uint16_t> antes = pantalla_;
+    for (const auto& [que, origen] : ficheros) {
+      SCOPED_TRACE(que);
+      const std::string carpeta = raiz_ + camino + "/";
+      std::filesystem::create_directories(carpeta);
+      for (const std::string& f : origen)
+        std::filesystem::copy_file(f, carpeta + std::filesystem::path(f).filename().string(),
+                                   std::filesystem::copy_options::overwrite_existing);
+      const std::string path = carpeta + std::filesystem::path(origen.front()).filename().string();
+      if (std::string(camino) == "start") {
+        const pid_t segundo = Lanza({TARVOLIN_TEST_PROGRAMA, path}, entorno_, raiz_ + "segundo.txt");
+        ASSERT_GT(segundo, 0);
+        ASSERT_EQ(Espera_Fin(segundo, 60), 0) << testenv::FileText(raiz_ + "segundo.txt");
+      } else {
+        EXPECT_EQ(pide("D|" + path), "A|\n");
+      }
+      std::vector<uint16_t> despues;
+      EXPECT_TRUE(Estable(despues, &antes, 100)) << "the window did not change; look at " << raiz_;
+      Guarda_PPM(despues, raiz_ + camino + "_" + que + ".ppm");
+      antes = despues;
+    }
+    EXPECT_EQ(Termina(), 0);
+  }
 }
 
 }  // namespace test_programa_xvfb

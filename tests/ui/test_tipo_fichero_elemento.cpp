@@ -8,10 +8,13 @@
 #include "tests/common/test_env.h"
 #include "tests/services/config_test_util.h"
 #include "ui/tipo_fichero_elemento.h"
+#include "vector/lista_plugins.h"
 
 namespace {
 
 TEST(TipoFichero, EveryExtensionOfTheTableGivesItsKind) {
+  // The program's own formats: no plug-in an earlier test loaded takes part.
+  ListaPlugIns().Vacia();
   std::ifstream in(testenv::FixtureDir() + "ui/file_kinds.tsv");
   ASSERT_TRUE(in) << "tests/data/ui/file_kinds.tsv";
   std::string linea;

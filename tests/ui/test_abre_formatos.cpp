@@ -1,0 +1,306 @@
+// Every format the program opens on its own, from every way a user hands it a
+// file: the second start's argument (the opener with the other program's
+// flag), another program's "D|" request, File > Open file's browser (a row
+// picked, and a whole path typed in the Name box) and the dialog of the
+// element's own kind (Map > Open map, the track dialog). Each case is a real
+// file; after each open something of it is in the model, and the model is
+// emptied again. A shapefile opens as a vector map where ogrinfo places it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/abridor_ficheros.h"
+#include "app/edicion_polilineas.h"
+#include "app/estado_comandos.h"
+#include "app/estado_comandos_modelo.h"
+#include "app/interfaz_programas.h"
+#include "app/visor_pocket.h"
+#include "app/visor_pocket_estado.h"
+#include "devices/lista_protocolos.h"
+#include "devices/track_sentencias.h"
+#include "elements/baliza.h"
+#include "elements/balizas.h"
+#include "elements/ruta.h"
+#include "elements/tipos_fichero.h"
+#include "graphics/gui_look.h"
+#include "graphics/memory_dc.h"
+#include "platform/display_headless.h"
+#include "platform/window_system.h"
+#include "raster/mapa.h"
+#include "services/config.h"
+#include "tests/common/dialog_script.h"
+#include "tests/common/test_env.h"
+#include "tests/ui/dialogos_util.h"
+#include "tests/ui/file_browser_script.h"
+#include "tracks/vol_gps.h"
+#include "ui/dialogos_pocket.h"
+#include "ui/peticiones_ventana.h"
+#include "vector/cjto_polilineas.h"
+#include "vector/lista_plugins.h"
+#include "vector/mapa_vectorial_base.h"
+#include "vector/visor_plugin_rasters.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Dialog;
+
+constexpr int kNavegador = 156, kNombre = 1053;
+
+platform::ScreenModel Pantalla() {
+  platform::ScreenModel p;
+  p.dpi = 96;
+  p.width = 240;
+  p.height = 320;
+  return p;
+}
+
+// One format and a real file of it (with the files beside it that it needs).
+struct Formato {
+  const char* que;
+  std::vector<std::string> ficheros;  // the first is opened
+  int dialogo;                        // the element's own open command, 0 when none is tried
+};
+
+class AbreFormatos : public ::testing::Test {
+ protected:
+  AbreFormatos() : windows_({240, 320, 96}, display_), visor_(Pantalla()) {
+    InstallGuiLook();
+    dlgtest::CargaEntorno();
+    visor_.vista.SetFixedRect(RectI(0, 0, 240, 320));
+    visor_.vista.SetViewRect();
+    visor_.dialogos = &dialogos_;
+    carpeta_ = testenv::ScratchDir() + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
+    fs::remove_all(carpeta_);
+    fs::create_directories(carpeta_);
+    DString error;
+    ListaPlugIns().Carga_PlugIns(error);
+    Instala_Lectores_PlugIn();
+    Instala_Mapas_Vectoriales();
+    Instala_Lector_Track_Sentencias();
+    multiples_ = Config().Multiples_WaypointFiles;
+    Config().Multiples_WaypointFiles.Set(true);
+    Config().Last_Open_Format.Set(1);
+  }
+  ~AbreFormatos() override {
+    visor_.Cierra(false);
+    Config().Multiples_WaypointFiles.Set(multiples_);
+    Config().Last_Open_Format.Set(Config().Last_Open_Format.Default());
+    dlgtest::Restaura_Botones();
+  }
+
+  // Copies of the files into a folder of their own; the path of the first.
+  std::string Copia(const std::vector<std::string>& ficheros, const std::string& sub) {
+    const std::string destino = carpeta_ + sub + "/";
+    fs::create_directories(destino);
+    for (const std::string& f : ficheros)
+      fs::copy_file(f, destino + fs::path(f).filename().string(), fs::copy_options::overwrite_existing);
+    return destino + fs::path(ficheros.front()).filename().string();
+  }
+
+  // What the model holds of opened files.
+  int Abiertos() {
+    int n = visor_.Coleccion_Mapas.Num_Mapas() + visor_.Coleccion_Tracks.Num_Tracks() +
+            visor_.Coleccion_Rutas.Num_Rutas();
+    for (int i = 0; i < visor_.Coleccion_Balizas.Num_Balizas(); ++i)
+      n += visor_.Coleccion_Balizas.Balizas(i)->Num_Balizas();
+    return n;
+  }
+
+  bool Comando(int id) { return visor_.Ejecuta_Comando(id, 0, ""); }
+
+  // The file browser of command `id` answered with the file's row.
+  void Elige(int id, int proposito, const std::string& path) {
+    Fija_Ultima_Ruta_Tipo(proposito, fs::path(path).parent_path().string().c_str());
+    guitest::DialogScript guion;
+    guion.Act(kNavegador, guitest::ChooseRow(fs::path(path).filename().string()));
+    EXPECT_TRUE(Comando(id));
+  }
+
+  // The same, the whole path typed into the Name box and OK pressed, the
+  // browser started in another folder.
+  void Teclea(const std::string& path) {
+    Fija_Ultima_Ruta_Tipo(kFicherosDatos, carpeta_.c_str());
+    guitest::DialogScript guion;
+    guion.Type(kNavegador, kNombre, path);
+    EXPECT_TRUE(Comando(554));
+  }
+
+  // The program's own kinds written by the program (no other writer makes them).
+  std::string Ruta_Propia() {
+    const std::string rte = carpeta_ + "propia.rte";
+    TRuta ruta;
+    for (int i = 0; i < 3; ++i) {
+      auto* b = new TBaliza(&ruta);
+      b->nombre = ("R" + std::to_string(i)).c_str();
+      b->posicion.lat = 41.0 + i * 0.01;
+      b->posicion.lon = 2.0;
+      ruta.Anyade_Baliza(b);
+    }
+    DString error;
+    EXPECT_TRUE(ruta.Guarda_Como(rte.c_str(), error, nullptr)) << error.Text();
+    return rte;
+  }
+  std::string Track_Propio() {
+    TVolGPS track(nullptr);
+    DString error;
+    EXPECT_TRUE(track.Lee((testenv::FixtureDir() + "tracks/gpsbabel_two_segments.plt").c_str(), error, nullptr));
+    const std::string trk = carpeta_ + "propio.trk";
+    EXPECT_TRUE(track.Guarda_Como(trk.c_str(), error, nullptr)) << error.Text();
+    return trk;
+  }
+  // A KMZ made by zip from gpsbabel's KML of points.
+  std::string Kmz() {
+    const std::string dir = carpeta_ + "kmz/";
+    fs::create_directories(dir);
+    fs::copy_file(testenv::SharedTestdata() + "gpsbabel/kml-points.kml", dir + "doc.kml",
+                  fs::copy_options::overwrite_existing);
+    EXPECT_EQ(std::system(("cd '" + dir + "' && zip -q track.kmz doc.kml").c_str()), 0) << "zip is needed";
+    return dir + "track.kmz";
+  }
+
+  std::vector<Formato> Formatos() {
+    const std::string c = testenv::SharedTestdata(), f = testenv::FixtureDir(), s = testenv::SourceDir();
+    const std::string mx = c + "shapelib/mexico/rivers";
+    return {
+        {"map definition", {s + "/data/maps/sample_relief.imp", s + "/data/maps/sample_relief.png"}, 301},
+        {"OziExplorer map", {c + "mapsoft2/ms2render/o37-122.map", c + "mapsoft2/ms2render/o37-122.jpg"}, 301},
+        {"shapefile", {mx + ".shp", mx + ".shx", mx + ".dbf"}, 301},
+        {"OziExplorer waypoints", {c + "gpsbabel/ozi.wpt"}, 402},
+        {"route", {Ruta_Propia()}, 801},
+        {"GPX", {f + "elements/gpsbabel_rte.gpx"}, 0},
+        {"KML track", {c + "gpsbabel/track/skydrop.kml"}, 701},
+        {"KMZ", {Kmz()}, 0},
+        {"track", {Track_Propio()}, 701},
+        {"IGC", {c + "gpsbabel/igc2.igc"}, 701},
+        {"OziExplorer track", {f + "tracks/gpsbabel_two_segments.plt"}, 701},
+        {"NMEA log", {c + "gpsbabel/track/nmeadate.nmea"}, 701},
+    };
+  }
+
+  platform::HeadlessDisplay display_;
+  platform::WindowSystem windows_;
+  TVisor_TarvolinPocket visor_;
+  TEstadoComandosPocket estado_visor_{visor_};
+  TEstadoComandosModelo estado_datos_{visor_, ListaProtocolos()};
+  TEstadoComandos estados_{estado_visor_, estado_datos_, Config()};
+  TDialogosPocketVentana dialogos_{visor_, estados_};
+  std::string carpeta_;
+  bool multiples_ = false;
+};
+
+TEST_F(AbreFormatos, EveryFormatOpensFromEveryPath) {
+  REQUIRE_SHARED_TESTDATA();
+  TInterfazProgramas interfaz(visor_, Servicios_Peticiones_Ventana(visor_, windows_, 0, 0));
+  struct Camino {
+    const char* que;
+    std::function<void(const Formato&, const std::string&)> abre;
+  };
+  const std::vector<Camino> caminos = {
+      {"second start", [&](const Formato&, const std::string& p) {
+         visor_.Abridor().Abre_Fichero(p.c_str(), TAbridorFicheros::kModoAbrir | TAbridorFicheros::kPeticionExterna);
+       }},
+      {"D| request", [&](const Formato&, const std::string& p) {
+         bool termina = false;
+         EXPECT_EQ(interfaz.Responde("D|" + p, termina), "A|");
+       }},
+      {"File > Open file", [&](const Formato&, const std::string& p) { Elige(554, kFicherosDatos, p); }},
+      {"path typed in the browser", [&](const Formato&, const std::string& p) { Teclea(p); }},
+      {"the kind's own dialog", [&](const Formato& f, const std::string& p) {
+         const int proposito = f.dialogo == 301 ? kFicherosMapas
+                               : f.dialogo == 402 ? kFicherosBalizas
+                               : f.dialogo == 801 ? kFicherosRutas
+                                                  : kFicherosTracks;
+         Elige(f.dialogo, proposito, p);
+       }},
+  };
+  int n = 0;
+  for (const Formato& f : Formatos()) {
+    for (const Camino& c : caminos) {
+      if (f.dialogo == 0 && std::string(c.que) == "the kind's own dialog") continue;
+      SCOPED_TRACE(std::string(f.que) + " through " + c.que);
+      const std::string path = Copia(f.ficheros, std::to_string(n++));
+      ASSERT_EQ(Abiertos(), 0);
+      c.abre(f, path);
+      EXPECT_GT(Abiertos(), 0);
+      EXPECT_TRUE(visor_.Cierra(false));
+    }
+  }
+}
+
+// Opened by its own name, a shapefile is a map whose vector map is the file,
+// loaded as it opens: every feature with its attributes, within ogrinfo's
+// extent.
+TEST_F(AbreFormatos, AShapefileOpensAsAVectorMapWhereOgrinfoPlacesIt) {
+  REQUIRE_SHARED_TESTDATA();
+  if (!testenv::HaveTool("ogrinfo")) MISSING_REFERENCE() << "gdal-bin not installed";
+  const std::string mx = testenv::SharedTestdata() + "shapelib/mexico/rivers";
+  const std::string shp = Copia({mx + ".shp", mx + ".shx", mx + ".dbf"}, "shp");
+  auto* mapa = dynamic_cast<TMapa*>(visor_.Abridor().Abre_Fichero(shp.c_str(), TAbridorFicheros::kModoAbrir));
+  ASSERT_NE(mapa, nullptr) << "the map was not opened";
+  TCjtoPolilineasCoords* c = Polilineas_Mapa(mapa);
+  ASSERT_NE(c, nullptr);
+  ASSERT_EQ(c->Num_Polilineas(), 30);
+  double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+  for (int i = 0; i < c->Num_Polilineas(); ++i)
+    for (int j = 0; j < c->Polilinea(i)->Num_Puntos(); ++j) {
+      const TPuntoCoord p = c->Polilinea(i)->Punto(j);
+      x0 = std::min(x0, p.lon), x1 = std::max(x1, p.lon), y0 = std::min(y0, p.lat), y1 = std::max(y1, p.lat);
+    }
+  const std::string salida = carpeta_ + "ogrinfo.txt";
+  ASSERT_EQ(std::system(("ogrinfo -so -al '" + shp + "' > '" + salida + "'").c_str()), 0);
+  const std::string texto = testenv::FileText(salida);
+  const size_t e = texto.find("Extent: (");
+  ASSERT_NE(e, std::string::npos) << texto;
+  double ex0, ey0, ex1, ey1;
+  ASSERT_EQ(std::sscanf(texto.c_str() + e, "Extent: (%lf, %lf) - (%lf, %lf)", &ex0, &ey0, &ex1, &ey1), 4);
+  EXPECT_NEAR(x0, ex0, 1e-6);
+  EXPECT_NEAR(y0, ey0, 1e-6);
+  EXPECT_NEAR(x1, ex1, 1e-6);
+  EXPECT_NEAR(y1, ey1, 1e-6);
+  // The attributes came with it (the rivers' names from the DBF).
+  EXPECT_NE(texto.find("NAME: String"), std::string::npos) << texto;
+  EXPECT_GT(c->Capas().Num_Capas(), 0);
+  // The view is on it and draws its rivers: more than the background shows.
+  MemoryDC destino;
+  ASSERT_TRUE(destino.Create(240, 320));
+  ASSERT_EQ(visor_.vista.BeginBackBuffer(destino.GetDC()), 1);
+  visor_.Dibuja();
+  visor_.vista.EndBackBuffer();
+  std::map<int, int> colores;
+  for (int y = 40; y < 280; ++y)
+    for (int x = 0; x < 240; ++x) ++colores[destino.Bitmap().GetPixelValue(x, y)];
+  int fondo = 0;
+  for (const auto& [color, n] : colores) fondo = std::max(fondo, n);
+  EXPECT_GT(240 * 240 - fondo, 200) << "the rivers are not drawn";
+}
+
+// The open dialogs offer what their command opens: Map > Open map the
+// OziExplorer maps and the plug-ins' shapefiles, File > Open file KML, KMZ
+// and any file, the track dialog no kind its reader cannot read.
+TEST_F(AbreFormatos, OpenDialogsOfferTheKindsTheirCommandOpens) {
+  auto filtro = [](int proposito) {
+    DString texto, extension, carpeta;
+    TVecDatosSubtipo lista;
+    int indice = 1;
+    EXPECT_TRUE(Pide_Tipos_Fichero(proposito, texto, extension, carpeta, false, nullptr, lista, indice));
+    return std::string(texto.Text());
+  };
+  const std::string mapas = filtro(kFicherosMapas), todos = filtro(kFicherosDatos), tracks = filtro(kFicherosTracks);
+  for (const char* p : {"*.MAP", "*.IMP", "*.shp", "*.RMAP"}) EXPECT_NE(mapas.find(p), std::string::npos) << p << "\n" << mapas;
+  for (const char* p : {"*.KML", "*.KMZ", "*.GPX", "*.MAP", "*.shp", "*.WPT", "*.IGC", "|*.*"})
+    EXPECT_NE(todos.find(p), std::string::npos) << p << "\n" << todos;
+  for (const char* p : {"*.KML", "*.KMZ", "*.IGC", "*.PLT", "*.TRK"})
+    EXPECT_NE(tracks.find(p), std::string::npos) << p << "\n" << tracks;
+  for (const char* p : {"*.CMP", "*.FPT", "*.TXT"}) EXPECT_EQ(tracks.find(p), std::string::npos) << p << "\n" << tracks;
+}
+
+}  // namespace
