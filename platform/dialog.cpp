@@ -149,8 +149,11 @@ WinHandle Open(WindowSystem& windows, const std::shared_ptr<Dialog>& dialog) {
   const ScreenModel& screen = windows.Screen();
   const int s = screen.ShellScale();
   const int caption = CaptionHeight(windows, t);
+  // Centred at its own size. A full-screen dialog covers a screen of the
+  // handheld's size, and on a larger one (a desktop window) keeps its size too:
+  // its controls are laid out for that size. One without a size covers the screen.
   Rect frame{0, 0, screen.width, screen.height};
-  if ((t.flags & kDialogFullScreen) == 0) {
+  if ((t.flags & kDialogFullScreen) == 0 || (t.rect.Width() > 0 && t.rect.Height() > 0)) {
     const int w = std::min(screen.width, t.rect.Width() * s);
     const int h = std::min(screen.height, t.rect.Height() * s + caption);
     frame = Rect{0, 0, w, h}.Offset((screen.width - w) / 2, (screen.height - h) / 2);

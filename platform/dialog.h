@@ -99,7 +99,9 @@ struct ControlTemplate {
 
 // Dialog flags (template `flags`).
 constexpr uint32_t kDialogDoneButton = 0x1;  // an "ok" button in the caption bar (command 1)
-constexpr uint32_t kDialogFullScreen = 0x2;  // covers the screen; else centred at its template size
+// Covers a handheld's screen (a larger one: centred at its template size, as
+// every other dialog is; a template without a size: the whole screen).
+constexpr uint32_t kDialogFullScreen = 0x2;
 constexpr uint32_t kDialogNoCaption = 0x4;   // no caption bar (splash pictures)
 
 struct DialogTemplate {
