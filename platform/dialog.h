@@ -99,8 +99,9 @@ struct ControlTemplate {
 
 // Dialog flags (template `flags`).
 constexpr uint32_t kDialogDoneButton = 0x1;  // an "ok" button in the caption bar (command 1)
-// Covers a handheld's screen (a larger one: centred at its template size, as
-// every other dialog is; a template without a size: the whole screen).
+// Covers a handheld's screen (240 x 320 at 96 DPI); on a larger one it keeps
+// that size (or its template's, when larger), centred as every other dialog
+// is; a template without a size covers the whole screen.
 constexpr uint32_t kDialogFullScreen = 0x2;
 constexpr uint32_t kDialogNoCaption = 0x4;   // no caption bar (splash pictures)
 

@@ -41,6 +41,8 @@ TEST_F(VentanaEscritorio, DialogsKeepTheirOwnSizeCentredOverTheWindow) {
   };
   const Case cases[] = {
       {kDialogDoneButton | kDialogFullScreen, {0, 0, 240, 294}, Rect{0, 0, 240, 294 + caption}.Offset(120, (640 - 294 - caption) / 2)},
+      // Smaller than the handheld's screen: as large as that screen, as it is there.
+      {kDialogDoneButton | kDialogFullScreen, {0, 0, 200, 150}, Rect{0, 0, 240, 320}.Offset(120, 160)},
       {kDialogDoneButton, {0, 0, 200, 100}, Rect{0, 0, 200, 100 + caption}.Offset(140, (640 - 100 - caption) / 2)},
       {kDialogDoneButton | kDialogFullScreen, {}, {0, 0, 480, 640}},
   };
@@ -52,9 +54,9 @@ TEST_F(VentanaEscritorio, DialogsKeepTheirOwnSizeCentredOverTheWindow) {
     EXPECT_EQ(frame.Width(), c.expected.Width()) << id;
     EXPECT_EQ(frame.Height(), c.expected.Height()) << id;
   }
-  // On the handheld's own screen the full-screen one covers it all.
+  // On the handheld's own screen a full-screen one covers it all.
   WindowSystem handheld({240, 320, 96}, display_);
-  RegisterDialogTemplate({960, "Sheet", {0, 0, 240, 294}, kDialogDoneButton | kDialogFullScreen, {}});
+  RegisterDialogTemplate({960, "Sheet", {0, 0, 200, 150}, kDialogDoneButton | kDialogFullScreen, {}});
   Rect frame;
   guitest::DialogScript script;
   script.Act(960, [&](Dialog& d) {
