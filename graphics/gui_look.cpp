@@ -58,7 +58,17 @@ void TGuiLook::PaintMenu(const platform::PaintContext& pc, const platform::Rect&
     const uint16_t ink =
         item.highlighted ? platform::kLookLight : (item.grayed ? platform::kLookGrayText : platform::kLookText);
     const platform::Rect& r = item.rect;
-    Caption(pc, {r.left + r.Height(), r.top, r.right - 12 * scale, r.bottom}, item.text, ink, 13 * scale);
+    const int left = r.left + r.Height(), height = 13 * scale;
+    Caption(pc, {left, r.top, r.right - 12 * scale, r.bottom}, item.text, ink, height);
+    if (item.underline < 0 || item.underline >= static_cast<int>(item.text.size())) continue;
+    // The accelerator's character underlined, one row under the text's middle line by half the cell.
+    const auto at = static_cast<size_t>(item.underline);
+    size_t n = 1;  // the whole UTF-8 sequence of the character
+    while (at + n < item.text.size() && (static_cast<unsigned char>(item.text[at + n]) & 0xC0) == 0x80) ++n;
+    const int x = left + TextWidth(item.text.substr(0, at), height);
+    const int w = TextWidth(item.text.substr(at, n), height);
+    const int y = (r.top + r.bottom) / 2 + height / 2 - scale + 1;
+    pc.Fill({x, y, x + w, y + scale}, ink);
   }
 }
 
@@ -73,7 +83,7 @@ void TGuiLook::PaintToolbar(const platform::PaintContext& pc, const platform::Re
     if (item.combo) {
       Caption(pc, {r.left + 3 * scale, r.top, r.right - 12 * scale, r.bottom}, item.text, ink, 13 * scale);
     } else {
-      const int left = item.image >= 0 ? r.left + 24 * scale : r.left + 4 * scale;
+      const int left = item.image >= 0 ? r.left + 24 * scale : r.left + 3 * scale;
       const int right = r.right - (item.dropDown ? 10 * scale : 0);
       Caption(pc, {left, r.top, right, r.bottom}, item.text, ink, 13 * scale);
     }

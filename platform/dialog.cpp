@@ -149,10 +149,20 @@ WinHandle Open(WindowSystem& windows, const std::shared_ptr<Dialog>& dialog) {
   const ScreenModel& screen = windows.Screen();
   const int s = screen.ShellScale();
   const int caption = CaptionHeight(windows, t);
+  // Centred at its own size. A full-screen dialog's own size is the handheld's
+  // screen (its template's where that is larger): it covers a screen of that
+  // size, and on a larger one (a desktop window) keeps it, as its controls
+  // were laid out for it. One without a size covers the screen.
   Rect frame{0, 0, screen.width, screen.height};
-  if ((t.flags & kDialogFullScreen) == 0) {
-    const int w = std::min(screen.width, t.rect.Width() * s);
-    const int h = std::min(screen.height, t.rect.Height() * s + caption);
+  if ((t.flags & kDialogFullScreen) == 0 || (t.rect.Width() > 0 && t.rect.Height() > 0)) {
+    int w = t.rect.Width() * s, h = t.rect.Height() * s + caption;
+    if ((t.flags & kDialogFullScreen) != 0) {
+      const ScreenModel handheld;
+      w = std::max(w, handheld.width * s);
+      h = std::max(h, handheld.height * s);
+    }
+    w = std::min(screen.width, w);
+    h = std::min(screen.height, h);
     frame = Rect{0, 0, w, h}.Offset((screen.width - w) / 2, (screen.height - h) / 2);
   }
   const WinHandle frameWindow = windows.CreateWindow(kFrameClass, t.caption, kStylePopup, frame);

@@ -99,7 +99,10 @@ struct ControlTemplate {
 
 // Dialog flags (template `flags`).
 constexpr uint32_t kDialogDoneButton = 0x1;  // an "ok" button in the caption bar (command 1)
-constexpr uint32_t kDialogFullScreen = 0x2;  // covers the screen; else centred at its template size
+// Covers a handheld's screen (240 x 320 at 96 DPI); on a larger one it keeps
+// that size (or its template's, when larger), centred as every other dialog
+// is; a template without a size covers the whole screen.
+constexpr uint32_t kDialogFullScreen = 0x2;
 constexpr uint32_t kDialogNoCaption = 0x4;   // no caption bar (splash pictures)
 
 struct DialogTemplate {

@@ -19,7 +19,7 @@ struct SdlDisplay::Impl : QueueWaker {
   SDL_Cursor* arrowCursor = nullptr;
   uint32_t wakeEvent = 0;
   bool initialised = false;
-  int windowWidth = 0, windowHeight = 0;  // the size Open was given
+  int windowWidth = 0, windowHeight = 0;  // the size outside full screen: Open's, then the user's
 
   // Another thread posted: make the blocked wait return.
   void Wake() override {
@@ -103,8 +103,10 @@ bool SdlDisplay::Open(const ScreenModel& screen, const std::string& title, std::
   }
   impl_->wakeEvent = SDL_RegisterEvents(1);
   impl_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                   screen.width, screen.height, SDL_WINDOW_SHOWN);
+                                   screen.width, screen.height, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
   if (impl_->window == nullptr) return fail("gave no window");
+  // The user may resize or maximize it, down to the width its bars were laid out for.
+  SDL_SetWindowMinimumSize(impl_->window, screen.width, screen.height / 2);
   impl_->renderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_SOFTWARE);
   if (impl_->renderer == nullptr) return fail("cannot draw the window");
   impl_->texture = SDL_CreateTexture(impl_->renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING,
@@ -196,8 +198,9 @@ void SdlDisplay::PumpEvents(WindowSystem& windows) {
           windows.InjectStylus(e.type == SDL_MOUSEBUTTONDOWN ? InputKind::kStylusDown : InputKind::kStylusUp,
                                e.button.x, e.button.y);
         break;
-      case SDL_MOUSEMOTION:
-        if ((e.motion.state & SDL_BUTTON_LMASK) != 0) windows.InjectStylus(InputKind::kStylusMove, e.motion.x, e.motion.y);
+      case SDL_MOUSEMOTION:  // with the left button a stylus move, without it a pointer hovering
+        windows.InjectStylus((e.motion.state & SDL_BUTTON_LMASK) != 0 ? InputKind::kStylusMove : InputKind::kPointerMove,
+                             e.motion.x, e.motion.y);
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP:
@@ -213,7 +216,9 @@ void SdlDisplay::PumpEvents(WindowSystem& windows) {
       }
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) windows.PostUnlessQueued(windows.MainWindow(), kMsgClose);
-        // A window the desktop resized (full screen) shows the whole picture again.
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Resized(windows);
+        if (e.window.event == SDL_WINDOWEVENT_LEAVE) windows.InjectStylus(InputKind::kPointerMove, -1, -1);
+        // A window the desktop resized shows the whole picture again.
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) impl_->Show();
         break;
       case SDL_QUIT:  // also follows the close of the last window, or an interrupt signal
@@ -223,6 +228,21 @@ void SdlDisplay::PumpEvents(WindowSystem& windows) {
         break;
     }
   }
+}
+
+// The window's size now (a late event may name a size it no longer has): the
+// screen takes it, and outside full screen it is the size full screen goes back to.
+void SdlDisplay::Resized(WindowSystem& windows) {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(impl_->window, &w, &h);
+  if (w <= 0 || h <= 0) return;
+  if ((SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) {
+    impl_->windowWidth = w;
+    impl_->windowHeight = h;
+  }
+  const ScreenModel& screen = windows.Screen();
+  if (w == screen.width && h == screen.height) return;
+  if (impl_->NewTexture(w, h)) windows.ResizeScreen(w, h);
 }
 
 void SdlDisplay::WaitEvents(UiQueue& queue, uint32_t timeoutMs, UiQueue::WaitFor what) {

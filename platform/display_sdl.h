@@ -1,6 +1,7 @@
 #pragma once
 // The display in a real window: one window of the screen's size showing the
-// RGB565 screen through a streaming texture. The mouse acts as the stylus
+// RGB565 screen through a streaming texture; the user may resize and maximize
+// it, and the screen then takes the window's size (WindowSystem::ResizeScreen). The mouse acts as the stylus
 // (left button), the keyboard gives the key codes with F1-F6 standing for
 // the handheld's application buttons, and closing the window sends the close
 // message to the window system's main window.
@@ -41,6 +42,8 @@ class SdlDisplay : public Display {
   static uint32_t KeyCodeOf(int sdlKey);
 
  private:
+  void Resized(WindowSystem& windows);
+
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -12,7 +12,8 @@ namespace platform {
 
 struct MenuItemLook {
   Rect rect;  // window coordinates
-  std::string text;
+  std::string text;    // as drawn: no accelerator marks
+  int underline = -1;  // byte index in `text` of the character drawn underlined, -1 none
   bool grayed = false;
   bool checked = false;
   bool separator = false;

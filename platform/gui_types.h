@@ -108,6 +108,8 @@ enum MessageCode : uint32_t {
   kMsgButtonDown = 513,
   kMsgButtonUp = 514,
   kMsgButtonDoubleClick = 515,
+  kMsgMouseHover = 673,    // a pointer without a button held over the window; lparam: PackPoint
+  kMsgMouseLeave = 675,    // the pointer went off the window that had the last kMsgMouseHover
   kMsgUser = 1024,         // first private message
 };
 

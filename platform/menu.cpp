@@ -2,6 +2,23 @@
 
 namespace platform {
 
+DrawnCaption DrawnMenuCaption(const std::string& caption) {
+  DrawnCaption out;
+  for (size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] != '&') {
+      out.text += caption[i];
+      continue;
+    }
+    if (i + 1 < caption.size() && caption[i + 1] == '&') {
+      out.text += '&';
+      ++i;
+    } else if (i + 1 < caption.size() && out.underline < 0) {
+      out.underline = static_cast<int>(out.text.size());
+    }
+  }
+  return out;
+}
+
 void Menu::Append(uint32_t flags, int id, const std::string& text) { items_.push_back(MenuItem{id, text, flags, nullptr}); }
 
 void Menu::AppendSubmenu(uint32_t flags, const MenuRef& submenu, const std::string& text) {

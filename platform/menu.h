@@ -16,6 +16,14 @@ constexpr uint32_t kMenuChecked = 0x0008;
 constexpr uint32_t kMenuPopup = 0x0010;
 constexpr uint32_t kMenuSeparator = 0x0800;
 
+// A caption as a menu draws it: the accelerator marks ('&') dropped and the
+// character after the first one underlined; "&&" draws one '&'.
+struct DrawnCaption {
+  std::string text;
+  int underline = -1;  // byte index in `text` of the underlined character, -1 none
+};
+DrawnCaption DrawnMenuCaption(const std::string& caption);
+
 class Menu;
 using MenuRef = std::shared_ptr<Menu>;
 

@@ -26,8 +26,9 @@ intptr_t PopupProc(WindowSystem& windows, Message& m) {
   std::vector<MenuItemLook> looks;
   for (size_t i = 0; i < level->menu->Count(); ++i) {
     const MenuItem& item = level->menu->Item(i);
-    looks.push_back({level->layout.items[i], item.text, item.Grayed(), item.Checked(), item.Separator(),
-                     item.submenu != nullptr, static_cast<int>(i) == level->highlight});
+    const DrawnCaption caption = DrawnMenuCaption(item.text);
+    looks.push_back({level->layout.items[i], caption.text, caption.underline, item.Grayed(), item.Checked(),
+                     item.Separator(), item.submenu != nullptr, static_cast<int>(i) == level->highlight});
   }
   CurrentGuiPainter().PaintMenu(pc, windows.ClientRect(m.window), looks, windows.Screen().ShellScale());
   return 0;
@@ -182,7 +183,8 @@ MenuLayout LayoutMenu(const Menu& menu, const ScreenModel& screen) {
   const int itemHeight = 18 * s, separatorHeight = 6 * s, border = s;
   int textWidth = 0;
   for (size_t i = 0; i < menu.Count(); ++i)
-    textWidth = std::max(textWidth, CurrentGuiPainter().TextWidth(menu.Item(i).text, layout.textHeight));
+    textWidth =
+        std::max(textWidth, CurrentGuiPainter().TextWidth(DrawnMenuCaption(menu.Item(i).text).text, layout.textHeight));
   // A check column as wide as an item is high, the text, and room for a submenu arrow.
   layout.width = std::max(60 * s, 2 * border + itemHeight + textWidth + 14 * s);
   int y = border;

@@ -72,6 +72,7 @@ bool Toolbar::DeleteButton(int index) {
   buttons_.erase(buttons_.begin() + index);
   StopHold();
   pressed_ = -1;
+  hovered_ = -1;
   windows_.Invalidate(window_);
   return true;
 }
@@ -119,8 +120,9 @@ int Toolbar::ItemWidth(const ToolbarButton& b) const {
   if (b.Separator()) return 5 * s;
   if (b.Combo()) return b.comboWidth * s;
   int w = 24 * s;
-  if (b.image < 0 && !b.text.empty()) w = 4 * s;
-  if (!b.text.empty()) w += CurrentGuiPainter().TextWidth(b.text, 13 * s) + 4 * s;
+  // A caption alone has 3 pixels either side: the menu bar's thirteen fit a 480-pixel window.
+  if (b.image < 0 && !b.text.empty()) w = 3 * s;
+  if (!b.text.empty()) w += CurrentGuiPainter().TextWidth(b.text, 13 * s) + (b.image < 0 ? 3 : 4) * s;
   if ((b.style & kButtonStyleDropDown) != 0) w += 10 * s;
   return w;
 }
@@ -171,11 +173,21 @@ void Toolbar::Press(Point p) {
   const int i = HitTest(p);
   if (i < 0 || buttons_[i].Separator() || (buttons_[i].state & kButtonEnabled) == 0) return;
   pressed_ = i;
+  hovered_ = -1;
   windows_.SetCapture(window_);
   const Rect r = ItemRect(i);
   windows_.Invalidate(window_, &r);
   windows_.SetTimer(window_, kTooltipTimer, ScreenModel::kHoldMillis);
   Notify(kNotifyButtonPress, buttons_[i].id);
+}
+
+void Toolbar::Hover(Point p) {
+  if (pressed_ >= 0) return;
+  const int i = HitTest(p);
+  if (i == hovered_) return;
+  StopHold();
+  hovered_ = i;
+  if (i >= 0 && !buttons_[i].Separator()) windows_.SetTimer(window_, kTooltipTimer, ScreenModel::kHoldMillis);
 }
 
 void Toolbar::StopHold() {
@@ -276,6 +288,18 @@ intptr_t Toolbar::Proc(WindowSystem& windows, Message& m) {
       if (m.wparam != kTooltipTimer) return WindowSystem::DefaultProc(windows, m);
       windows.KillTimer(m.window, kTooltipTimer);
       if (bar->pressed_ >= 0) bar->ShowTooltip(bar->pressed_);
+      else if (bar->hovered_ >= 0 && bar->hovered_ < bar->ButtonCount()) bar->ShowTooltip(bar->hovered_);
+      return 0;
+    case kMsgMouseHover:
+      bar->Hover(UnpackPoint(m.lparam));
+      return 0;
+    case kMsgSize:  // the bar moved under the pointer: what it showed may lie elsewhere now
+      bar->hovered_ = -1;
+      if (bar->pressed_ < 0) bar->StopHold();
+      return WindowSystem::DefaultProc(windows, m);
+    case kMsgMouseLeave:
+      bar->hovered_ = -1;
+      if (bar->pressed_ < 0) bar->StopHold();
       return 0;
     case kMsgDestroy:
       bar->StopHold();

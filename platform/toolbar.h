@@ -5,7 +5,8 @@
 // lifting sends kNotifyButtonRelease, and a tap (press and lift on the same
 // enabled button) sends kMsgCommand with the button's id. Holding the stylus
 // on a button (ScreenModel::kHoldMillis) shows its tooltip beside the bar until
-// the stylus is lifted or leaves the button.
+// the stylus is lifted or leaves the button; so does a pointer (a desktop's
+// mouse, no button held) resting on a button as long, until it moves off it.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -98,6 +99,7 @@ class Toolbar {
   void Release(Point p);
   void Notify(int code, int button);
   void Click(int index);
+  void Hover(Point p);
   void ShowTooltip(int index);
   void HideTooltip();
   void StopHold();
@@ -110,6 +112,7 @@ class Toolbar {
   OwnedPixels565 images_;
   uint16_t key_ = 0xF81F;
   int pressed_ = -1;
+  int hovered_ = -1;  // the button under a pointer with no button held
   WinHandle tooltip_ = 0;
 };
 

@@ -19,7 +19,8 @@
 
 namespace platform {
 
-enum class InputKind : uint8_t { kStylusDown, kStylusMove, kStylusUp, kKeyDown, kKeyUp, kChar };
+// kPointerMove: a mouse moving without its button held (the stylus is up).
+enum class InputKind : uint8_t { kStylusDown, kStylusMove, kStylusUp, kKeyDown, kKeyUp, kChar, kPointerMove };
 
 // One device event: screen coordinates for the stylus, a key code for keys
 // (for kChar the character typed, a Unicode code point);

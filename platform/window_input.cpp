@@ -48,7 +48,9 @@ bool WindowSystem::TranslateInput(const InputEvent& e, Message& out) {
     return true;
   }
 
-  // A mouse moving with no button held is not a stylus.
+  // A mouse moving with no button held is not a stylus: the window under it
+  // hears that it hovers there, the one it left that it is gone.
+  if (e.kind == InputKind::kPointerMove) return !stylusDown_ && capture_ == 0 && TranslateHover(e.point, out);
   if (e.kind == InputKind::kStylusMove && !stylusDown_ && capture_ == 0) return false;
   if (e.kind == InputKind::kStylusDown) stylusDown_ = true;
   if (e.kind == InputKind::kStylusUp) stylusDown_ = false;
@@ -75,6 +77,17 @@ bool WindowSystem::TranslateInput(const InputEvent& e, Message& out) {
     lastDownPoint_ = e.point;
   }
   out = Message{target, code, e.kind == InputKind::kStylusUp ? 0 : kButtonLeft, PackPoint(c.x, c.y), nullptr};
+  return true;
+}
+
+bool WindowSystem::TranslateHover(Point screenPoint, Message& out) {
+  WinHandle target = WindowFromPoint(screenPoint);
+  if (target != 0 && !IsEnabled(target)) target = 0;
+  if (hover_ != target && IsWindow(hover_)) Post(hover_, kMsgMouseLeave);
+  hover_ = target;
+  if (target == 0) return false;
+  const Point c = ScreenToClient(target, screenPoint);
+  out = Message{target, kMsgMouseHover, 0, PackPoint(c.x, c.y), nullptr};
   return true;
 }
 

@@ -105,13 +105,35 @@ bool WindowSystem::NextPaint(Message& out) {
 bool WindowSystem::SetFullScreen(bool on) {
   int width = screen_.width, height = screen_.height;
   if (!display_.SetFullScreen(on, width, height) || width <= 0 || height <= 0) return false;
+  TakeScreenSize(width, height);
+  return true;
+}
+
+bool WindowSystem::ResizeScreen(int width, int height) {
+  if (width <= 0 || height <= 0 || (width == screen_.width && height == screen_.height)) return false;
+  const int dx = (width - screen_.width) / 2, dy = (height - screen_.height) / 2;
+  TakeScreenSize(width, height);
+  const WinHandle main = MainWindow();
+  // The other top-level windows (dialogs, centred when they opened) keep their
+  // place relative to the middle of the screen, inside it.
+  for (const WinHandle w : TopLevelWindows()) {
+    if (w == main) continue;
+    const Rect r = WindowRect(w);
+    const int x = std::clamp(r.left + dx, 0, std::max(0, width - r.Width()));
+    const int y = std::clamp(r.top + dy, 0, std::max(0, height - r.Height()));
+    MoveWindow(w, {x, y, x + r.Width(), y + r.Height()});
+  }
+  if (main != 0) MoveWindow(main, {0, 0, width, height});
+  return true;
+}
+
+void WindowSystem::TakeScreenSize(int width, int height) {
   if (width != screen_.width || height != screen_.height) {
     screen_.width = width;
     screen_.height = height;
     screenSurface_.Resize(width, height, 0);
   }
   ExposeScreenArea({0, 0, width, height});
-  return true;
 }
 
 void WindowSystem::PresentDirty() {

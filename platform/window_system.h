@@ -220,8 +220,16 @@ class WindowSystem {
   // again (the caller moves its windows to the new size). False when the
   // display cannot: nothing changed.
   bool SetFullScreen(bool on);
+  // The display's window took a new size (the user resized or maximized it):
+  // the screen takes it, blank, every window shows again, and the main window
+  // is moved over the whole of it (its kMsgSize lays its children out). False
+  // for a size below one pixel or the size the screen has (nothing changed).
+  bool ResizeScreen(int width, int height);
 
   // ---- input (any thread) ----
+  // kPointerMove is a pointer hovering while the stylus is up (kMsgMouseHover to
+  // the window under it, kMsgMouseLeave to the one it left); a point off the
+  // screen (-1, -1) is the pointer leaving the display.
   void InjectStylus(InputKind kind, int screenX, int screenY);
   void InjectKey(uint32_t key, bool down);
   // Whether the key is held, as of the key messages taken so far.
@@ -252,6 +260,7 @@ class WindowSystem {
   void DestroyTree(Window* w);
   bool NextMessage(Message& out);
   bool TranslateInput(const InputEvent& event, Message& out);
+  bool TranslateHover(Point screenPoint, Message& out);
   bool NextPaint(Message& out);
   bool NextTimer(Message& out);
   uint32_t MillisToNextTimer() const;
@@ -262,6 +271,8 @@ class WindowSystem {
   // A screen area that lost its window: cleared to black and repainted by
   // every window that shows in it.
   void ExposeScreenArea(const Rect& screenRect);
+  // The screen surface takes the size, blank, and shows every window again.
+  void TakeScreenSize(int width, int height);
   // The part of the screen where the window can be seen through its ancestors.
   Rect VisibleScreenRect(const Window* w) const;
   Point Origin(const Window* w) const;
@@ -289,6 +300,7 @@ class WindowSystem {
   bool stylusDown_ = false;
   bool swallowStylus_ = false;
   WinHandle lastDownWindow_ = 0;
+  WinHandle hover_ = 0;  // the window under a pointer without a button held
   uint64_t lastDownTime_ = 0;
   Point lastDownPoint_;
   std::vector<uint32_t> keysDown_;

@@ -13,6 +13,7 @@
 #include "graphics/canvas.h"
 #include "graphics/idc.h"
 #include "graphics/idc_var.h"
+#include "services/idioma.h"
 #include "ui/imagenes_comandos.h"
 
 namespace {
@@ -26,10 +27,11 @@ constexpr const char* kNombresImagen[6] = {"center_on.bmp", "center_sel.bmp", "r
 
 void Pitido(int tipo) { MessageBeepIG(tipo, "button panel"); }
 
-// The caption of an item: its own text or the catalogue's, without '&', the
-// first letter upper-cased.
+// The caption of an item: its own text (a language reference expanded) or the
+// catalogue's, without '&', the first letter upper-cased.
 DString Titulo_Item(const TComanda& c) {
   DString texto = c.texto;
+  Idioma().ExpandReference(texto);
   if (texto.IsEmpty()) CommandCaption(c.id, texto);
   texto.RemoveAmpersand();
   std::string s = texto.Text();

@@ -197,7 +197,8 @@ void TFrame_Visor_Campo::Paint(IDC& dc, const RectI& r, bool titulo, bool letra_
         dc.DrawImage(area, RectI(0, 0, imagen->GetWidth(), imagen->GetHeight()), imagen);
       break;
     default: {
-      const RectI unidad(area.left, area.bottom - 9 * s, area.right, area.bottom);
+      // The unit's row is as tall as its font, so the unit is drawn whole inside the cell.
+      const RectI unidad(area.left, area.bottom - 11 * s, area.right, area.bottom);
       Pinta_Texto(dc, valor_.texto, RectI(area.left, area.top, area.right, unidad.top), kDtBottom, letra_pequenya);
       dc.CreateFont("Arial", 11 * s, 400);
       RectI u = unidad;

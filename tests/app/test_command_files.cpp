@@ -329,7 +329,9 @@ TEST(CommandFiles, TheCodeBuiltPopupMenusItemsHaveACaption) {
                      353,  354, 357, 358, 361, 363, 368, 374, 402, 403, 404, 406, 407, 408, 413, 414, 418,
                      450,  451, 452, 453, 454, 455, 456, 583, 601, 602, 605, 650, 651, 652, 653, 750, 751, 753,
                      754,  755, 756, 758, 759, 767, 768, 769, 786, 805, 806, 850, 851, 852, 853, 854, 855, 856,
-                     860,  861, 862, 866, 868, 870, 871, 872, 1607, 1609, 1610, 2206, 2207, 2209};
+                     860,  861, 862, 866, 868, 870, 871, 872, 1607, 1609, 1610, 2206, 2207, 2209,
+                     // a mobile's menu, a map's, a track point's, the route editing list's
+                     280,  286, 362, 761, 804, 857, 858};
   TIdiomaDefGPS language((testenv::SourceDir() + "/data/idioma.def").c_str(),
                          (testenv::ScratchDir() + "popups.fst").c_str());
   DString error;

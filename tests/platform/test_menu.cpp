@@ -57,6 +57,26 @@ TEST(Menus, RemoveTakesTheItemOfAnIdHereOrInASubmenu) {
   EXPECT_FALSE(menu->Remove(0));  // a separator has no command
 }
 
+// A caption is drawn without its accelerator marks, the marked character
+// underlined; "&&" is one '&'.
+TEST(Menus, ACaptionIsDrawnWithoutItsMarksAndItsMnemonicUnderlined) {
+  struct Case {
+    const char* caption;
+    const char* drawn;
+    int underline;
+  };
+  const Case cases[] = {
+      {"&Recent files", "Recent files", 0}, {"Rotate &left", "Rotate left", 7}, {"Save", "Save", -1},
+      {"Fish && chips", "Fish & chips", -1}, {"&Fish && &chips", "Fish & chips", 0}, {"End&", "End", -1},
+      {"", "", -1},                         {"\xC3\x81&rbol", "\xC3\x81rbol", 2},
+  };
+  for (const Case& c : cases) {
+    const DrawnCaption d = DrawnMenuCaption(c.caption);
+    EXPECT_EQ(d.text, c.drawn) << c.caption;
+    EXPECT_EQ(d.underline, c.underline) << c.caption;
+  }
+}
+
 class Popups : public guitest::GuiTest {
  protected:
   Popups() : GuiTest({240, 320, 96}) {}
@@ -270,6 +290,46 @@ TEST_F(Toolbars, HoldingAButtonShowsItsTooltipUntilTheLift) {
   EXPECT_EQ(tb_->TooltipWindow(), 0u);
   windows_.InjectStylus(InputKind::kStylusUp, p.x, p.y - 100);
   windows_.RunUntilIdle();
+}
+
+// A desktop's pointer resting on a button (no button held) shows its tooltip
+// after the hold time; moving to another button starts again, moving off the
+// bar or pressing hides it.
+TEST_F(Toolbars, APointerRestingOnAButtonShowsItsTooltip) {
+  tb_->SetTooltips({"Open a file", "Save", "Grid"});
+  auto centre = [this](int i) {
+    const Rect r = tb_->ItemRect(i);
+    return windows_.ClientToScreen(bar_, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  };
+  auto rest = [this](Point p, uint32_t millis) {
+    windows_.InjectStylus(InputKind::kPointerMove, p.x, p.y);
+    windows_.RunUntilIdle();
+    clock_.Advance(millis);
+    windows_.RunUntilIdle();
+  };
+  rest(centre(0), ScreenModel::kHoldMillis - 1);
+  EXPECT_EQ(tb_->TooltipWindow(), 0u);
+  rest(centre(0), 1);  // a small move on the same button keeps its wait
+  ASSERT_NE(tb_->TooltipWindow(), 0u);
+  EXPECT_EQ(windows_.Text(tb_->TooltipWindow()), "Open a file");
+  rest(centre(3), ScreenModel::kHoldMillis / 2);
+  EXPECT_EQ(tb_->TooltipWindow(), 0u);
+  rest(centre(3), ScreenModel::kHoldMillis / 2);
+  ASSERT_NE(tb_->TooltipWindow(), 0u);
+  EXPECT_EQ(windows_.Text(tb_->TooltipWindow()), "Grid");
+  rest({-1, -1}, 0);  // the pointer left the display
+  EXPECT_EQ(tb_->TooltipWindow(), 0u);
+  rest(centre(0), 2 * ScreenModel::kHoldMillis);
+  EXPECT_NE(tb_->TooltipWindow(), 0u);
+  rest({centre(0).x, centre(0).y - 100}, 0);  // off the bar, onto the window above
+  EXPECT_EQ(tb_->TooltipWindow(), 0u);
+  // A pointer over a button while the stylus is down is the stylus's business.
+  windows_.InjectStylus(InputKind::kStylusDown, centre(0).x, centre(0).y);
+  rest(centre(3), 2 * ScreenModel::kHoldMillis);
+  EXPECT_EQ(windows_.Text(tb_->TooltipWindow()), "Open a file");
+  windows_.InjectStylus(InputKind::kStylusUp, centre(0).x, centre(0).y);
+  windows_.RunUntilIdle();
+  EXPECT_EQ(tb_->TooltipWindow(), 0u);
 }
 
 TEST_F(Toolbars, AParentThatDestroysTheBarOnReleaseGetsNoCommand) {

@@ -157,7 +157,7 @@ TEST_F(FicherosElementos, EachElementOpensAndSavesInTheBrowserOfItsKind) {
   };
   const Caso casos[] = {
       {&track, kTipoTrack, "Open track", "Save track", "Tracks (*.TRK)", carpetas[0]},
-      {&balizas, kTipoBalizas, "Open waypoints", "Save waypoints", "Waypoints (*.WPT)", carpetas[1]},
+      {&balizas, kTipoBalizas, "Open waypoints", "Save waypoints as...", "Waypoints (*.WPT)", carpetas[1]},
       {&ruta, kTipoRuta, "Open route", "", "Routes (*.RTE)", carpetas[2]},
       {&mapa, kTipoMapa, "Open map", "Save map", "Maps (*.IMP)", carpetas[3]},
   };

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Every item of every menu of the menu bar, clicked in the program's real window
+# under a private Xvfb (menu_crawl.py): each one opens a window or dialog,
+# changes the picture or a state, or says why it cannot, and Escape closes what
+# opened; no caption is empty, marked or repeated in its menu.
+#   menu_crawl_test.sh PROGRAM SCRATCH
+# Screenshots after each click: SCRATCH/shots/, caption crops: SCRATCH/crops/.
+set -u
+PROG=${1:?usage: menu_crawl_test.sh PROGRAM SCRATCH}; OUT=${2:?usage: menu_crawl_test.sh PROGRAM SCRATCH}
+HERE=$(cd "$(dirname "$0")" && pwd)
+PROG=$(cd "$(dirname "$PROG")" && pwd)/$(basename "$PROG")
+# EXPECTED TO FAIL, to be emptied by the work on the command table: items that
+# today show nothing in a fresh start, each removed from here when it opens,
+# changes or says why it cannot.
+#   no operation in the window's dispatch: 501 options, 1013 communication
+#     options, 1505 help, 130 crosshair cursor
+#   run, but show nothing and say nothing in a fresh start: 502 save all (nothing
+#     modified), 323 best map and 330 next map (one map), 803 new route,
+#     238 reset the odometer, 1006 upload route and 1014 upload tracks (no receiver)
+EXPECTED_DEAD=" 501 1013 1505 130 502 323 330 803 238 1006 1014 "
+for t in Xvfb xdotool; do command -v $t >/dev/null || { echo "FAIL $t is not installed"; exit 1; }; done
+# The system's python3 (the Debian packages' modules), whatever python3 the PATH finds first.
+PY=
+for p in ${PYTHON:-} /usr/bin/python3 $(type -ap python3); do
+  "$p" -c 'import Xlib, PIL, numpy' 2>/dev/null && { PY=$p; break; }
+done
+[ -n "$PY" ] || { echo "FAIL python3-xlib, python3-pil and python3-numpy are needed"; exit 1; }
+rm -rf "$OUT"; mkdir -p "$OUT"; OUT=$(cd "$OUT" && pwd)
+exec 5>"$OUT/display.txt"
+Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp >"$OUT/xvfb.txt" 2>&1 & XPID=$!
+exec 5>&-
+trap 'kill $XPID 2>/dev/null' EXIT
+for i in $(seq 1 50); do [ -s "$OUT/display.txt" ] && break; sleep 0.1; done
+[ -s "$OUT/display.txt" ] || { echo "FAIL Xvfb did not start"; exit 1; }
+export DISPLAY=:$(head -n 1 "$OUT/display.txt")
+timeout -k 10 590 "$PY" "$HERE/menu_crawl.py" "$PROG" "$OUT" > "$OUT/crawl.txt" 2>&1
+c=$?
+cat "$OUT/crawl.txt"
+[ $c -eq 124 ] && { echo "FAIL the crawl did not finish within 10 minutes"; exit 1; }
+grep -q '^items [0-9]*, no effect' "$OUT/crawl.txt" || { echo "FAIL the crawl did not run to its end"; exit 1; }
+fail=0
+while IFS= read -r line; do
+  id=$(printf '%s\n' "$line" | sed -n 's/^.* | id \([0-9?]*\) | .*$/\1/p')
+  case "$line" in
+    *" BAD: "*) echo "FAIL bad caption: $line"; fail=1 ;;
+  esac
+  dead=0
+  case "$line" in
+    *"(placeholder row of an empty list)"*) ;;  # the "--" row of an empty recent-files list
+    *"has no handler"*|*"| no effect"*|*"| changed no"*) dead=1 ;;
+  esac
+  if [ $dead -eq 1 ]; then
+    case "$EXPECTED_DEAD" in
+      *" $id "*) echo "expected to fail (listed above): $line" ;;
+      *) echo "FAIL does nothing: $line"; fail=1 ;;
+    esac
+  fi
+done < <(grep ' | id ' "$OUT/crawl.txt")
+[ $fail -eq 0 ] && echo "PASS every menu item does something or is listed as waiting for its operation"
+exit $fail
