@@ -102,7 +102,7 @@ TEST_P(DialogLook, GoldenEveryControlKind) {
 
 // Texts of the dialog engine in Cyrillic and Greek: the caption, statics (one
 // wrapped at blanks), check and radio captions, buttons (one disabled), a group's
-// title; an emoji from the fallback font and a box for a Chinese character.
+// title; an emoji from the fallback font and a Chinese character from the CJK font.
 const DialogTemplate kScripts{
     991,
     "\xD0\xA1\xD0\xB2\xD0\xBE\xD0\xB9\xD1\x81\xD1\x82\xD0\xB2\xD0\xB0",  // Svojstva

@@ -390,8 +390,9 @@ TEST_F(FileBrowserNames, GoldenNamesInEveryScriptAreListedAsTheyAreAndAnsweredBy
     EXPECT_EQ(d.ItemText(1046), "~/names/");
     EXPECT_EQ(Column(d, 0), uitest::ScriptNames());
     // The name that is no UTF-8 selected: its byte shows as the replacement
-    // character, in the row and in the name edit. (The Chinese letters and the
-    // emoji are boxes: the fonts the tests draw with have neither.)
+    // character, in the row and in the name edit. (The Chinese letters come from
+    // the CJK font of the build packages; the emoji is a box: no font the tests
+    // draw with has it.)
     guitest::SelectRow(d, uitest::ScriptNames()[0]);
     windows_.RunUntilIdle();
     ASSERT_TRUE(ScreenToBitmap(windows_.ScreenSurface(), picture));

@@ -114,11 +114,32 @@ TEST_F(HojaBaliza, CancelKeepsThePositionAndAnEmptyRadiusIsNone) {
   EXPECT_FLOAT_EQ(baliza_->radio, -1.0f);
 }
 
+// Numbers typed as users type them, without hemisphere letter: each field's
+// own axis, the sign giving the hemisphere.
+TEST_F(HojaBaliza, SignedNumbersAreReadOnTheirFieldsAxis) {
+  const struct {
+    const char *lat, *lon;
+    double latitud, longitud;
+  } filas[] = {{"57.55", "11.52", 57.55, 11.52}, {"-33.8688", "-151.2093", -33.8688, -151.2093}};
+  for (const auto& f : filas) {
+    SCOPED_TRACE(f.lat);
+    guitest::DialogScript guion;
+    guion.Act(platform::kPropertySheetId, [&](Dialog& hoja) {
+      Escribe_Posicion(hoja, f.lat, f.lon);
+      ASSERT_TRUE(platform::SheetSelectPage(hoja, kPaginaGeneral));
+      hoja.Press(platform::kIdOk);
+    });
+    EXPECT_TRUE(ShowElementProperties(baliza_, false, nullptr));
+    EXPECT_NEAR(baliza_->posicion.lat, f.latitud, 1e-9);
+    EXPECT_NEAR(baliza_->posicion.lon, f.longitud, 1e-9);
+  }
+}
+
 // A position that does not read keeps the coordinate page.
 TEST_F(HojaBaliza, BadCoordinatesKeepTheirPage) {
   guitest::DialogScript guion;
   guion.Act(platform::kPropertySheetId, [&](Dialog& hoja) {
-    Escribe_Posicion(hoja, "41.25", "2.5E");
+    Escribe_Posicion(hoja, "41.25x", "2.5E");
     EXPECT_FALSE(platform::SheetSelectPage(hoja, kPaginaGeneral));
     EXPECT_EQ(platform::SheetCurrentPage(hoja), kPaginaCoordenadas);
     hoja.Press(platform::kIdCancel);
