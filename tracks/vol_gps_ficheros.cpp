@@ -13,6 +13,7 @@
 #include "core/filenames.h"
 #include "core/temps.h"
 #include "elements/lector_xml.h"
+#include "elements/thread_block_elem.h"
 #include "elements/lineas_propias.h"
 #include "geodesy/datum.h"
 #include "services/fichero.h"
