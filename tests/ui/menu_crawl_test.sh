@@ -12,12 +12,10 @@ PROG=$(cd "$(dirname "$PROG")" && pwd)/$(basename "$PROG")
 # EXPECTED TO FAIL, to be emptied by the work on the command table: items that
 # today show nothing in a fresh start, each removed from here when it opens,
 # changes or says why it cannot.
-#   no operation in the window's dispatch: 501 options, 1013 communication
-#     options, 1505 help, 130 crosshair cursor
 #   run, but show nothing and say nothing in a fresh start: 502 save all (nothing
 #     modified), 323 best map and 330 next map (one map), 803 new route,
 #     238 reset the odometer, 1006 upload route and 1014 upload tracks (no receiver)
-EXPECTED_DEAD=" 501 1013 1505 130 502 323 330 803 238 1006 1014 "
+EXPECTED_DEAD=" 502 323 330 803 238 1006 1014 "
 for t in Xvfb xdotool; do command -v $t >/dev/null || { echo "FAIL $t is not installed"; exit 1; }; done
 # The system's python3 (the Debian packages' modules), whatever python3 the PATH finds first.
 PY=
