@@ -406,6 +406,34 @@ TEST_F(FicherosBalizasTest, GpxExportPassesSchemaAndGpsbabel) {
   EXPECT_NE(csv.find("2100.0"), std::string::npos) << csv;
 }
 
+// Every child of a waypoint that the reader takes (time with its milliseconds,
+// name, comment, description, link, symbol, altitude) comes back in our GPX:
+// gpsbabel reads the same table from the file we wrote as from the one we read.
+TEST_F(FicherosBalizasTest, GpxOpenedAndSavedKeepsEveryField) {
+  const std::string fuente = Fixture("waypoints_every_field.gpx");
+  TBalizas set;
+  DString error;
+  ASSERT_TRUE(set.Lee(fuente.c_str(), error, nullptr)) << error.Text();
+  ASSERT_EQ(set.Num_Balizas(), 3);
+  EXPECT_STREQ(set.Retorna_Baliza(0)->descripcion.Text(), "description A");
+  EXPECT_FLOAT_EQ(set.Retorna_Baliza(0)->tiempo.seconds, 12.25f);
+  EXPECT_STREQ(set.Retorna_Baliza(2)->descripcion.Text(), "Caf\xC3\xA9 \"au lait\", 2 > 1");
+  const std::string copia = Temporal("every_field.gpx");
+  ASSERT_TRUE(set.Guarda_Como(copia.c_str(), error, nullptr)) << error.Text();
+
+  REQUIRE_TOOL("gpsbabel");
+  const auto tabla = [](const std::string& path) {
+    int status = -1;
+    const std::string csv = elemtest::Ejecuta("gpsbabel -i gpx -f '" + path + "' -o unicsv -F - 2>&1", &status);
+    EXPECT_EQ(status, 0) << csv;
+    return csv;
+  };
+  const std::string esperada = tabla(fuente);
+  EXPECT_NE(esperada.find("description A"), std::string::npos) << esperada;
+  EXPECT_NE(esperada.find("10:11:12.250"), std::string::npos) << esperada;
+  EXPECT_EQ(tabla(copia), esperada);
+}
+
 TEST_F(FicherosBalizasTest, KmlAndKmzRead) {
   REQUIRE_SHARED_TESTDATA();
   REQUIRE_TOOL("python3");
