@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -432,6 +434,50 @@ TEST_F(FicherosBalizasTest, GpxOpenedAndSavedKeepsEveryField) {
   EXPECT_NE(esperada.find("description A"), std::string::npos) << esperada;
   EXPECT_NE(esperada.find("10:11:12.250"), std::string::npos) << esperada;
   EXPECT_EQ(tabla(copia), esperada);
+}
+
+// A line of /proc/self/status in KB ("VmRSS:", "VmHWM:"); -1 when missing.
+long Memoria_Kb(const char* campo) {
+  std::ifstream status("/proc/self/status");
+  for (std::string linea; std::getline(status, linea);)
+    if (linea.rfind(campo, 0) == 0) return std::atol(linea.c_str() + std::strlen(campo));
+  return -1;
+}
+
+// A sparse GPX file (made by truncate: the start of a waypoint, then zeros) is
+// refused at its first NUL byte, with the file and the reason in the text, and
+// without its zeros gathered in memory: the peak resident size grows by far less
+// than the file's size. A file that is all zeros (2 GB) is refused at once.
+TEST_F(FicherosBalizasTest, SparseGpxIsRefusedAtItsFirstNulByte) {
+  REQUIRE_TOOL("truncate");
+  const std::string cabeza =
+      "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"t\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+      "<wpt lat=\"41.1\" lon=\"2.1\"><name>Cut";
+  const struct {
+    std::string nombre, contenido, tamanyo;
+    long long nul;
+  } casos[] = {{"sparse.gpx", cabeza, "300M", static_cast<long long>(cabeza.size())},
+               {"zeros.gpx", "", "2G", 0}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const std::string path = Temporal(c.nombre);
+    elemtest::EscribeBytes(path, c.contenido);
+    int status = -1;
+    elemtest::Ejecuta("truncate -s " + c.tamanyo + " '" + path + "'", &status);
+    ASSERT_EQ(status, 0);
+    // The peak is set back to the resident size now, then read after.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long antes = Memoria_Kb("VmRSS:");
+    TBalizas set;
+    DString error;
+    EXPECT_FALSE(set.Lee(path.c_str(), error, nullptr));
+    const long pico = Memoria_Kb("VmHWM:");
+    EXPECT_EQ(set.Num_Balizas(), 0);
+    EXPECT_EQ(std::string(error.Text()), path + ": Not an XML file: a NUL byte at offset " + std::to_string(c.nul));
+    ASSERT_GT(antes, 0);
+    EXPECT_LT(pico - antes, 64 * 1024) << "KB more at the peak";
+    std::remove(path.c_str());
+  }
 }
 
 TEST_F(FicherosBalizasTest, KmlAndKmzRead) {
