@@ -850,27 +850,39 @@ TEST_F(VentanaPrincipal, SaveAsKeepsTheFilesOwnExtension) {
 }
 
 // Deleting the last waypoint of a file on the map (the element's command 452
-// through the map window) is a change: closing the file asks to save it, and
-// Yes writes the emptied file.
+// through the map window) is a change, whether the set is the file's own (a
+// GPX file: Yes writes the emptied file) or one of its folders (a KML folder,
+// a set with no file of its own): closing asks to save it.
 TEST_F(VentanaPrincipal, DeletingTheLastWaypointOfAFileAsksToSaveIt) {
   const std::string carpeta = testenv::ScratchDir() + "ventana_vaciada/";
-  const std::string fichero = Gpx_Balizas(carpeta, "uno.gpx", 1);
+  const std::string gpx = Gpx_Balizas(carpeta, "uno.gpx", 1), kml = carpeta + "huts.kml";
+  std::ofstream(kml) << "<?xml version=\"1.0\"?>\n<kml xmlns=\"http://www.opengis.net/kml/2.2\"><Document>"
+                        "<Folder><name>Huts</name><Placemark><name>Hut</name><Point><coordinates>2.1,41.2"
+                        "</coordinates></Point></Placemark></Folder></Document></kml>\n";
   Abre_Mapa();
-  TBalizas* set = Abre_Gpx(*visor_, windows_, fichero);
-  ASSERT_NE(set, nullptr);
-  visor_->elemento_actual = visor_->elemento_seleccionado = set->Retorna_Baliza(0);
-  windows_.Post(principal_->Mapa().Ventana(), platform::kMsgCommand, platform::PackCommand(452, 0));
-  Settle();
-  ASSERT_EQ(set->Num_Balizas(), 0);
-  EXPECT_TRUE(set->Esta_Modificado());
+  for (const std::string& fichero : {gpx, kml}) {
+    SCOPED_TRACE(fichero);
+    visor_->Abridor().Abre_Fichero(fichero.c_str(), TAbridorFicheros::kModoAbrir);
+    Settle();
+    TBalizas* set = nullptr;
+    for (int i = 0; i < visor_->Coleccion_Balizas.Num_Balizas(); ++i)
+      if (visor_->Coleccion_Balizas.Balizas(i)->Num_Balizas() > 0) set = visor_->Coleccion_Balizas.Balizas(i);
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->Num_Balizas(), 1);
+    visor_->elemento_actual = visor_->elemento_seleccionado = set->Retorna_Baliza(0);
+    windows_.Post(principal_->Mapa().Ventana(), platform::kMsgCommand, platform::PackCommand(452, 0));
+    Settle();
+    ASSERT_EQ(set->Num_Balizas(), 0);
+    EXPECT_TRUE(set->Esta_Modificado());
 
-  cajas_.textos.clear();
-  cajas_.respuestas = {6};  // Yes
-  principal_->Comando(414, DString());
-  Settle();
-  ASSERT_EQ(cajas_.textos.size(), 1u);
-  EXPECT_NE(cajas_.textos[0].find("uno"), std::string::npos) << cajas_.textos[0];
-  EXPECT_EQ(Balizas_En(fichero), 0);
+    cajas_.textos.clear();
+    // Yes for the GPX file; No for the folder, which has no file to write.
+    cajas_.respuestas = {fichero == gpx ? 6 : 7};
+    principal_->Comando(414, DString());
+    Settle();
+    EXPECT_EQ(cajas_.textos.size(), 1u);
+  }
+  EXPECT_EQ(Balizas_En(gpx), 0);
 }
 
 // Buttons draw their command's image from the strip; a command the strip
