@@ -347,8 +347,9 @@ TEST_F(FicherosBalizasTest, HeaderOnlyAndDatabaseLines) {
 }
 
 // Deleting the last waypoint of a file leaves an empty set that must still be
-// saved (the file holds the deleted waypoints); an empty set without a file
-// behind it, or once saved, has nothing to save.
+// saved (the file holds the deleted waypoints), and so is one emptied after
+// its file went; an empty set that never held waypoints, or once saved, has
+// nothing to save.
 TEST_F(FicherosBalizasTest, EmptiedSetIsModifiedWhileItsFileHoldsWaypoints) {
   DString error;
   const std::string path = Temporal("emptied.wpt");
@@ -371,6 +372,18 @@ TEST_F(FicherosBalizasTest, EmptiedSetIsModifiedWhileItsFileHoldsWaypoints) {
   TBalizas back;
   ASSERT_TRUE(back.Lee(path.c_str(), error, nullptr)) << error.Text();
   EXPECT_EQ(back.Num_Balizas(), 0);
+
+  // Emptied after its file went (moved away while the set was open): still a
+  // change, which saving writes anew.
+  const std::string movida = Temporal("moved.gpx");
+  elemtest::EscribeBytes(movida, LeeBytes(Fixture("gpsbabel_wpt.gpx")));
+  TBalizas movido;
+  ASSERT_TRUE(movido.Lee(movida.c_str(), error, nullptr)) << error.Text();
+  ASSERT_EQ(movido.Num_Balizas(), 4);
+  std::remove(movida.c_str());
+  while (movido.Num_Balizas() > 0) movido.Elimina_Baliza(0);
+  movido.Marca_Modificado();
+  EXPECT_TRUE(movido.Esta_Modificado());
 
   // Marked, but no file of that name: a new set given its default name.
   TBalizas fresh;
