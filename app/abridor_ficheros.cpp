@@ -17,6 +17,7 @@
 #include "raster/mapa.h"
 #include "services/config.h"
 #include "services/idioma.h"
+#include "services/registra.h"
 #include "tracks/lector_gpx_kml.h"
 #include "tracks/vol_gps.h"
 
@@ -63,6 +64,11 @@ bool TAbridorFicheros::Es_Codigo(const char* path) {
 
 void TAbridorFicheros::Error(const DString& texto, bool mostrar) {
   if (texto.IsEmpty()) return;
+  if (error_peticion_ != nullptr) {
+    if (!error_peticion_->IsEmpty()) *error_peticion_ += "; ";
+    *error_peticion_ += texto;
+    return;
+  }
   if (mostrar) vista_.Mensaje(texto, TVistaAbridor::kMensajeError);
   else ReportProgress(kCodigoApertura, texto, kReportError);
 }
@@ -75,7 +81,7 @@ TElementoGPS* TAbridorFicheros::Abre_Fichero(const char* entrada, uint32_t flags
   if (id.veredicto != TIdentificacion::kFormato) {
     // Refused code is always said, also to a quiet caller: the user should know why nothing happened.
     Error(id.error, !silencioso || id.veredicto == TIdentificacion::kCodigo);
-    if ((flags & kPeticionExterna) != 0) ReportProgress(kCodigoApertura, id.error, kReportError);
+    if ((flags & kPeticionExterna) != 0 && error_peticion_ == nullptr) ReportProgress(kCodigoApertura, id.error, kReportError);
     return nullptr;
   }
   switch (id.formato->tipo) {
@@ -94,6 +100,22 @@ TElementoGPS* TAbridorFicheros::Abre_Fichero(const char* entrada, uint32_t flags
       Error(DString("This kind of file is not opened on its own: ") + path, !silencioso);
       return nullptr;
   }
+}
+
+TElementoGPS* TAbridorFicheros::Abre_Fichero_Peticion(const char* path, DString& error) {
+  error.Clear();
+  error_peticion_ = &error;
+  TElementoGPS* abierto = nullptr;
+  try {
+    abierto = Abre_Fichero(path, kModoAbrir | kSilencioso | kPeticionExterna);
+  } catch (...) {
+    error_peticion_ = nullptr;
+    throw;
+  }
+  error_peticion_ = nullptr;
+  // Logged, not shown: the program that asked gets it in the answer.
+  if (!error.IsEmpty()) LogGlobal((DString("Request of another program: ") + error).Text());
+  return abierto;
 }
 
 TElementoGPS* TAbridorFicheros::Mostrado(TElementoGPS* elemento) {
@@ -152,16 +174,22 @@ bool TAbridorFicheros::Abre_Espacio_Trabajo(const char* path, bool muestra_error
     TListaElementos& lista = lectura->lista;
     const bool uno = lista.Count() == 1;
     bool alguno = false;
+    TRectProy extension;
     while (lista.Count() > 0) {
       TElementoGPS* e = lista.Extract(0);
       // A file of one element is that element's own file (the reader starts
       // from an emptied element, which has none); of several, none is.
       e->Pon_Flag(kFlagSinFichero, !uno);
       if (uno) e->Pon_Nombre(path);
-      if (Anyade_Elemento(e)) alguno = true;
-      else delete e;
+      if (Anyade_Elemento(e)) {
+        alguno = true;
+        e->Anyade_Limites(extension, 0);
+      } else {
+        delete e;
+      }
     }
     if (alguno) modelo_.Actualiza(0, nullptr);
+    vista_.Muestra_Extension(extension);
     return true;
   }
   DString error;

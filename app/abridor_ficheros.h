@@ -54,6 +54,9 @@ class TAbridorFicheros {
   // the model). A path in double quotes may carry text after the closing
   // quote; that text is ignored (nothing here takes arguments).
   TElementoGPS* Abre_Fichero(const char* path, uint32_t flags);
+  // Another program's request: Abre_Fichero, quiet (no progress, no message);
+  // what went wrong goes into `error` for the answer (empty when all went well).
+  TElementoGPS* Abre_Fichero_Peticion(const char* path, DString& error);
   // The open command: an empty name asks the browser; false when cancelled.
   bool Abre_Fichero_Pide(const char* nombre);
   // Opens entry n (1-10) of the recent files and moves it to the front.
@@ -113,4 +116,5 @@ class TAbridorFicheros {
 
   TDatos_Tarvolin& modelo_;
   TVistaAbridor& vista_;
+  DString* error_peticion_ = nullptr;  // where Error puts its text during a request
 };

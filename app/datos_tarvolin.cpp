@@ -2,12 +2,16 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "app/retencion_elementos.h"
 #include "app/ficheros_modelo.h"
+#include "elements/thread_block_elem.h"
 #include "geodesy/rect_proy.h"
 #include "graphics/idc_coord.h"
+#include "platform/dialog.h"
 #include "services/config.h"
+#include "services/idioma.h"
 
 namespace {
 
@@ -150,7 +154,7 @@ bool TDatos_Tarvolin::Cierra_Balizas(TBalizas* set) {
 
 // ---- Fleet seams ----
 
-TVolGPS* TDatos_Tarvolin::Busca_o_Crea_Track(const DString& fichero) {
+TVolGPS* TDatos_Tarvolin::Busca_o_Crea_Track(const DString& fichero, const TPreparaTrack& prepara) {
   std::lock_guard<std::recursive_mutex> l(cerrojo_tracks_);
   const int abierto = Coleccion_Tracks.Busca(fichero.Text());
   if (abierto >= 0) return Coleccion_Tracks.Track(abierto);
@@ -163,6 +167,7 @@ TVolGPS* TDatos_Tarvolin::Busca_o_Crea_Track(const DString& fichero) {
     // A live track that cannot be read is recorded anew rather than lost.
     if (!track->Lee(fichero.Text(), error, nullptr)) track->Pon_Nombre(fichero.Text());
   }
+  if (prepara) prepara(*track);
   Coleccion_Tracks.Anyade_Track(track);
   return track;
 }
@@ -184,8 +189,15 @@ void TDatos_Tarvolin::Calcula_Limites(TRectProy& caja, bool solo_seleccion) {
   const auto vacia = [&] { return caja.valida == 0 || caja.Es_Vacio(); };
   for (int paso = 0; paso < 2; ++paso) {
     const bool todo = !solo_seleccion || paso == 1;
-    if (todo || Config().Centrar_Tracks)
-      for (int i = 0; i < Coleccion_Tracks.Num_Tracks(); ++i) Coleccion_Tracks.Track(i)->Anyade_Limites(caja, 0);
+    if (todo || Config().Centrar_Tracks) {
+      // The fleet adds tracks and points as this reads them.
+      std::lock_guard<std::recursive_mutex> tracks(cerrojo_tracks_);
+      for (int i = 0; i < Coleccion_Tracks.Num_Tracks(); ++i) {
+        TVolGPS* track = Coleccion_Tracks.Track(i);
+        TThreadBlockElem puntos(track, false);
+        if (puntos) track->Anyade_Limites(caja, 0);
+      }
+    }
     if (todo || Config().Centrar_Waypoints) {
       for (int i = 0; i < Coleccion_Balizas.Num_Balizas(); ++i) Coleccion_Balizas.Balizas(i)->Anyade_Limites(caja, 0);
       for (int i = 0; i < Coleccion_Rutas.Num_Rutas(); ++i) Coleccion_Rutas.Ruta(i)->Anyade_Limites(caja, 0);
@@ -216,9 +228,33 @@ bool TDatos_Tarvolin::Pregunta_Guardar_Balizas(bool permite_no) {
 }
 
 bool TDatos_Tarvolin::Pregunta_Guardar_Tracks(bool permite_no) {
-  for (int i = 0; i < Coleccion_Tracks.Num_Tracks(); ++i)
-    if (!ficheros_->Pregunta_Guardar(Coleccion_Tracks.Track(i), permite_no)) return false;
-  return true;
+  // The live tracks of the fleet's named mobiles (a broadcast's, hundreds of
+  // them) get one question together; the rest one each.
+  std::vector<TVolGPS*> flota;
+  for (int i = 0; i < Coleccion_Tracks.Num_Tracks(); ++i) {
+    TVolGPS* track = Coleccion_Tracks.Track(i);
+    if (track->en_vivo && track->Esta_Modificado() && !track->Es_Vacio() &&
+        !track->Tiene_Flag(kFlagGuardarSinPreguntar) && !track->Tiene_Flag(kFlagSinFichero))
+      flota.push_back(track);
+    else if (!ficheros_->Pregunta_Guardar(track, permite_no))
+      return false;
+  }
+  if (flota.size() == 1) return ficheros_->Pregunta_Guardar(flota[0], permite_no);
+  if (flota.empty()) return true;
+  DString pregunta;
+  pregunta.Format("Save the live tracks of %d mobiles?", static_cast<int>(flota.size()));
+  // Yes, No and Cancel; without No, OK and Cancel (message-box flags 3 and 1).
+  const int respuesta = ficheros_->Mensaje(pregunta, LanguageText("ZarerADE", 1), permite_no ? 3u : 1u);
+  if (respuesta == platform::kIdNo) return permite_no;
+  if (respuesta != platform::kIdYes && respuesta != platform::kIdOk) return false;
+  DString fallos;
+  for (TVolGPS* track : flota) {
+    DString error;
+    if (!track->Guarda(error, nullptr)) fallos += error + "\n";
+  }
+  if (fallos.IsEmpty()) return true;
+  ficheros_->Mensaje(fallos, LanguageText("ZarerADE", 1), 16u);  // an error box
+  return false;
 }
 
 bool TDatos_Tarvolin::Pregunta_Guardar_Rutas(bool permite_no) {
@@ -234,8 +270,11 @@ bool TDatos_Tarvolin::Pregunta_Guardar_Elementos(bool permite_no) {
 
 bool TDatos_Tarvolin::Esta_Vacio() {
   if (Coleccion_Mapas.Num_Mapas() > 0 && !Coleccion_Mapas.Solo_Mapa_Vacio()) return false;
-  if (Coleccion_Tracks.Num_Tracks() > 0 || Coleccion_Rutas.Num_Rutas() > 0 || Coleccion_Relieves.Hay_Relieves())
-    return false;
+  {
+    std::lock_guard<std::recursive_mutex> tracks(cerrojo_tracks_);
+    if (Coleccion_Tracks.Num_Tracks() > 0) return false;
+  }
+  if (Coleccion_Rutas.Num_Rutas() > 0 || Coleccion_Relieves.Hay_Relieves()) return false;
   for (int i = 0; i < Coleccion_Balizas.Num_Balizas(); ++i) {
     const TBalizas& s = *Coleccion_Balizas.Balizas(i);
     if (s.Num_Balizas() > 0 || !s.Nombre().IsEmpty()) return false;

@@ -15,8 +15,9 @@
 //
 // Threads: the UI thread, except what the fleet calls on the real-time threads:
 // Busca_o_Crea_Track and Busca_Track, which take the tracks lock, and
-// Coords_a_Geocode, which reads the open maps without a lock (as the maps'
-// own geocoding does).
+// Coords_a_Geocode, which takes the open maps' lock without waiting for it
+// (TCjtoCharts). The UI thread takes the tracks lock where it reads the list
+// of tracks the fleet adds to.
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -92,7 +93,7 @@ class TDatos_Tarvolin : public TModeloMovil, public TTracksModelo {
 
   // ---- Fleet seams ----
   TRelieves* Relieves() override { return &Coleccion_Relieves; }
-  TVolGPS* Busca_o_Crea_Track(const DString& fichero) override;
+  TVolGPS* Busca_o_Crea_Track(const DString& fichero, const TPreparaTrack& prepara) override;
   bool Busca_Track(const TVolGPS* track) override;
 
   // ---- Geometry ----
@@ -102,6 +103,7 @@ class TDatos_Tarvolin : public TModeloMovil, public TTracksModelo {
 
   // ---- Saving before closing (false as soon as the user cancels one) ----
   bool Pregunta_Guardar_Balizas(bool permite_no);
+  // The live tracks of the fleet's named mobiles are asked about in one question.
   bool Pregunta_Guardar_Tracks(bool permite_no);
   bool Pregunta_Guardar_Rutas(bool permite_no);
   bool Pregunta_Guardar_Elementos(bool permite_no);
@@ -167,8 +169,12 @@ class TDatos_Tarvolin : public TModeloMovil, public TTracksModelo {
   void Carga_POIs();
   void Carga_POIs(const char* carpeta);
   // The place description at a position from the open maps; false when none
-  // knows it or the lookup failed (reported).
-  bool Coords_a_Geocode(const TPuntoCoord& posicion, TDireccion& direccion) override;
+  // knows it or the lookup failed (reported). Without `esperar` (the real-time
+  // threads' Coords_a_Geocode) also false while the open maps are changing.
+  bool Geocodifica(const TPuntoCoord& posicion, TDireccion& direccion, bool esperar);
+  bool Coords_a_Geocode(const TPuntoCoord& posicion, TDireccion& direccion) override {
+    return Geocodifica(posicion, direccion, false);
+  }
 
   // ---- The GPS device and the sources (datos_tarvolin_gps.cpp) ----
   // Uploads through the transfer dialog; every refusal is told in a message.

@@ -46,8 +46,11 @@ bool TDatos_Tarvolin::Retorna_Val_Campo_Global(int campo, TValCampo& valor, bool
     }
     case 603:
     case 604:
-      if (const TProtocolo* p = ListaProtocolos().Protocolo_Actual())
-        valor.texto = campo == 603 ? p->last_unread_line : p->last_line;
+      if (const TProtocolo* p = ListaProtocolos().Protocolo_Actual()) {
+        DString linea, no_entendida;
+        p->Ultimas_Lineas(linea, no_entendida);
+        valor.texto = campo == 603 ? no_entendida : linea;
+      }
       return true;
     case 824:
     case 838:

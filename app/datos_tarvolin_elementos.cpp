@@ -112,9 +112,9 @@ void TDatos_Tarvolin::Carga_POIs(const char* carpeta) {
   if (POIs) POIs->Marca_Modificado();
 }
 
-bool TDatos_Tarvolin::Coords_a_Geocode(const TPuntoCoord& posicion, TDireccion& direccion) {
+bool TDatos_Tarvolin::Geocodifica(const TPuntoCoord& posicion, TDireccion& direccion, bool esperar) {
   try {
-    return Coleccion_Mapas.Geocodifica_En(posicion, direccion);
+    return Coleccion_Mapas.Geocodifica_En(posicion, direccion, 0, esperar);
   } catch (...) {
     ReportProgress(kCodigoGeocode, "TDatos_Tarvolin::Coords_a_Geocode", kReportError);
     return false;

@@ -77,14 +77,20 @@ bool TInterfazProgramas::Abre(platform::UiQueue& cola, platform::WinHandle venta
   for (int i = 0; i < 2; ++i) {
     std::string motivo;
     int err = 0;
-    *colas[i] = platform::OpenUserQueue(nombres[i], accesos[i], kMaxMensajes, kMaxBytesMensaje, &motivo, &err);
-    if (*colas[i] < 0) {
-      error = ("Interface for other programs shut: " + motivo + " (" + std::strerror(err) + ")").c_str();
-      LogGlobal(error.Text());
-      Cierra();
-      return false;
+    bool creada = false;
+    *colas[i] = platform::OpenUserQueue(nombres[i], accesos[i], kMaxMensajes, kMaxBytesMensaje, &motivo, &err, &creada);
+    // The request queue's lock says which program answers: a second one (a login
+    // with another runtime folder) leaves the pair to the first, untouched.
+    if (*colas[i] >= 0 && i == 0 && !platform::LockQueue(*colas[i], &err)) {
+      motivo = "another running program of this user answers on " + nombres[i];
+    } else if (*colas[i] >= 0) {
+      if (creada) nombres_[i] = nombres[i];
+      continue;
     }
-    nombres_[i] = nombres[i];
+    error = ("Interface for other programs shut: " + motivo + " (" + std::strerror(err) + ")").c_str();
+    LogGlobal(error.Text());
+    Cierra();
+    return false;
   }
   lector_ = std::make_unique<platform::QueueReader>(peticiones_, cotas_, [this, &cola, ventana](std::string m) {
     if (!cola.Post(ventana, kMsgPeticionApi, kWParamPeticionApi, kLParamColasApi, platform::MakePayload(std::move(m))))
@@ -123,8 +129,18 @@ void TInterfazProgramas::Procesa_Peticion(const platform::Message& mensaje) {
   if (lector_ != nullptr) lector_->Done();
   int err = 0;
   // A sender that does not read its replies loses them; the UI never waits.
-  if (!respuesta.empty() && respuestas_ >= 0) platform::QueueSendNow(respuestas_, respuesta.data(), respuesta.size(), &err);
+  if (!respuesta.empty() && respuestas_ >= 0) {
+    const std::string enviada = Cabe_En_Cola(respuesta, platform::QueueMessageSize(respuestas_));
+    platform::QueueSendNow(respuestas_, enviada.data(), enviada.size(), &err);
+  }
   if (termina && servicios_.Termina) servicios_.Termina();
+}
+
+std::string TInterfazProgramas::Cabe_En_Cola(const std::string& respuesta, long maximo) {
+  if (maximo <= 0 || respuesta.size() <= static_cast<size_t>(maximo)) return respuesta;
+  // Never a cut reply the client would take for the whole one.
+  return "G|Error:Reply too long: " + std::to_string(respuesta.size()) + " bytes, a reply holds " +
+         std::to_string(maximo);
 }
 
 std::string TInterfazProgramas::Responde(const std::string& recibida, bool& termina) {
@@ -141,6 +157,11 @@ std::string TInterfazProgramas::Responde(const std::string& recibida, bool& term
   if (codigo == "S") return "A|";
   if (codigo == "D") {
     if (argumento.empty()) return kErrorParametros;
+    // A relative path would be read from this program's folder, which the sender
+    // cannot know. A network map's address is whole as it stands.
+    const size_t inicio = argumento[0] == '"' ? 1 : 0;
+    if (argumento.compare(inicio, 1, "/") != 0 && argumento.find("://") == std::string::npos)
+      return "G|Error:Relative path refused, give the whole path from /: " + argumento;
     if (!servicios_.Abre_Fichero) return kNoDisponible;
     DString error;
     if (servicios_.Abre_Fichero(DString(argumento.c_str()), error)) return "A|";

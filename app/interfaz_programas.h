@@ -15,7 +15,9 @@
 //   F|2  the number of mobiles     F|3,i  "lon,lat,alt,name,status" of mobile i
 //   F|4..F|7  waypoint queries of TDatos_Tarvolin::Peticion_Balizas_Externa
 //   F|other  "G|Error: command unknown:" + argument
-//   D|path   opens through the file opener seam (which never runs code)
+//   D|path   opens through the file opener seam (which never runs code); a
+//            relative path is refused, and a file that fails to open is
+//            answered with its error (nothing shown)
 //   E|$...*hh  one NMEA sentence fed as a fix of the own GPS
 //   I|n      command n (1..65535) applied to the current element
 //   M|name,comment,lon,lat,alt[,symbol]  N|name  P|name,lon,lat,alt
@@ -25,6 +27,8 @@
 //            unsaved work): "A|" then the end, else "G|Error:Close declined"
 // A request longer than 200 bytes is refused whole ("G|Error:Request too
 // long"): a cut one could name another file or waypoint than the sender meant.
+// A reply longer than the reply queue's message is not cut either: it becomes
+// "G|Error:Reply too long: ...".
 //
 // Threads: the queues' reader thread only posts message 17698 (wParam 15,
 // lParam 3) with an owned copy of the request to the main window; everything
@@ -80,7 +84,7 @@ class TInterfazProgramas {
 
   TInterfazProgramas(TDatos_Tarvolin& modelo, TServiciosPeticiones servicios,
                      platform::ReadBounds cotas = platform::ReadBounds{});
-  // Stops the reader and removes the queue names.
+  // Stops the reader and removes the names of the queues it made.
   ~TInterfazProgramas();
   TInterfazProgramas(const TInterfazProgramas&) = delete;
   TInterfazProgramas& operator=(const TInterfazProgramas&) = delete;
@@ -90,7 +94,10 @@ class TInterfazProgramas {
   static std::string Nombre_Respuestas(const std::string& base);
 
   // Opens the queue pair and starts the reader, which posts to `ventana`. False
-  // with `error` set, and logged, when a queue is refused or cannot be made.
+  // with `error` set, and logged, when a queue is refused or cannot be made, or
+  // when another running program of the user holds the pair: the user's
+  // requests go to one program, the one holding the request queue's lock, for
+  // as long as it runs, whatever folder its single-instance socket is in.
   bool Abre(platform::UiQueue& cola, platform::WinHandle ventana, const std::string& base, DString& error);
   void Cierra();
 
@@ -99,6 +106,10 @@ class TInterfazProgramas {
   // The reply to one request as received ("" for none), acting on it; `termina`
   // is set when the program is to end after the reply went.
   std::string Responde(const std::string& peticion, bool& termina);
+
+  // The reply as it goes on a queue whose messages hold `maximo` bytes: whole,
+  // or an error reply saying it did not fit.
+  static std::string Cabe_En_Cola(const std::string& respuesta, long maximo);
 
  private:
   std::string Consulta(const std::string& argumento);
@@ -110,6 +121,6 @@ class TInterfazProgramas {
   platform::ReadBounds cotas_;
   int peticiones_ = -1;
   int respuestas_ = -1;
-  std::string nombres_[2];
+  std::string nombres_[2];  // of the queues this one made, removed when it closes
   std::unique_ptr<platform::QueueReader> lector_;
 };

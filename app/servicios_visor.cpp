@@ -175,6 +175,9 @@ void TVisor_Tarvolin_Comun::Muestra_Todo(int motivo) {
   vista_->needs_redraw = 1;
   TRectProy caja;
   if (!Calcula_Extension_Datos(caja, true)) return;
+  // A map's zone may not reach all that is open (a track far from its
+  // meridian): the view then takes the projection an empty view would.
+  Proyeccion_Vista_Para(caja);
   vista_->rotation = 0.0;
   vista_->UpdateTransform();
   vista_->ZoomToBox(caja, true);

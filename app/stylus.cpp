@@ -155,7 +155,7 @@ void TVisor_TarvolinPocket::Pulsa_Lapiz(int x, int y, int tipo_arrastre) {
       TPuntoCoord pos;
       if (Posicion_En(vista, punto, pos)) {
         TDireccion direccion;
-        Coords_a_Geocode(pos, direccion);
+        Geocodifica(pos, direccion, true);
         punto_direccion = pos;
       }
       vista.BeginDrag(punto);

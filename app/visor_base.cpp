@@ -8,6 +8,7 @@
 #include "services/config.h"
 #include "services/file_finder.h"
 #include "services/idioma.h"
+#include "services/registra.h"
 
 // The view is the derived viewer's member, not built yet: it is only stored.
 TVisor_Tarvolin_Comun::TVisor_Tarvolin_Comun(IDC_Tarvolin* vista)
@@ -26,6 +27,22 @@ bool TVisor_Tarvolin_Comun::Pregunta_Guardar_Todo(bool permite_no) { return Preg
 // The order matters: the sources stop before the save question, so no fix
 // changes a track while the user decides; the tracks go before the workspace
 // is written, so the automatic workspace never lists a track.
+void TVisor_Tarvolin_Comun::Termina_Sesion() {
+  Flota.Para_Fuentes(-1);
+  std::lock_guard<std::recursive_mutex> tracks(Cerrojo_Tracks());
+  for (int i = 0; i < Coleccion_Tracks.Num_Tracks(); ++i) {
+    TVolGPS* track = Coleccion_Tracks.Track(i);
+    if (!track->Esta_Modificado()) continue;
+    DString error;
+    const bool vivo = track->en_vivo != 0 && !track->Tiene_Flag(kFlagSinFichero);
+    if (vivo && track->Guarda(error, nullptr)) continue;
+    DString linea(vivo ? "Live track not saved at the end of the session: " : "Not saved at the end of the session: ");
+    linea += track->Nombre();
+    if (!error.IsEmpty()) linea += DString(": ") + error;
+    LogGlobal(linea.Text());
+  }
+}
+
 bool TVisor_Tarvolin_Comun::Cierra(bool guarda_espacio) {
   if (Flota.Hay_Moviles_Activos()) {
     if (Mensaje(LanguageText("Vuelos", 35), LanguageText("ZarerADE", 1), kMensajeYesNo | kMensajePregunta) ==

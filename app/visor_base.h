@@ -29,6 +29,7 @@
 #include "core/rect.h"
 #include "graphics/zoom_scrolls.h"
 #include "devices/evento_gps.h"
+#include "devices/lector_nmea.h"
 #include "live/thread_tiempo_real.h"
 #include "platform/dialog.h"
 
@@ -84,6 +85,11 @@ class TVisor_Tarvolin_Comun : public TDatos_Tarvolin {
   // when the user says No to stopping the sources or cancels the save question
   // (the sources then stay stopped).
   virtual bool Cierra(bool guarda_espacio);
+  // The session ended under the program (a termination signal, the display
+  // gone): nobody can answer a question. The sources stop and every live track
+  // with unsaved points is saved; a failed save, and each other track left
+  // unsaved, get a log line.
+  void Termina_Sesion();
 
   // ---- Supplied by the derived viewer ----
   virtual void Quita_Elemento(TElementoGPS* elemento) = 0;
@@ -296,8 +302,9 @@ class TVisor_Tarvolin_Comun : public TDatos_Tarvolin {
   TCursorCruz cursor_cruz;
   // The viewer as an element: the parent of the open-map set.
   TElementoVisor elemento_visor{*this};
-  // The fix the sentences of other programs build up, field by field.
+  // The fix the sentences of other programs build up, cycle by cycle, and their reader.
   TDatosGPSActual fix_externo;
+  TLectorNMEA lector_externo;
   // The view stays where the user put it: fixes never move it.
   bool bloqueo_vista = false;
   // The moving map was switched on by the user (the view then waits for a fix).

@@ -258,8 +258,12 @@ void TVisor_TarvolinPocket::Dibuja_Porcentaje(int escala) {
   vista.GetSize(ancho, alto);
   const int derecha = ancho - 33 * escala;
   const bool resaltado = p != porcentaje_dibujado_ && porcentaje_dibujado_ >= 1;
-  RectI caja(derecha - 32 * escala, 0, derecha, (resaltado ? 16 : 11) * escala);
   vista.CreateFont("Arial", (resaltado ? 16 : 13) * escala, resaltado ? 700 : 400);
+  // The box grows to the left, blanks and all, for a number that does not fit
+  // in it (a zoom of 80250%); the usual three or four digits keep its width.
+  const int ancho_cifras = vista.GetTextExtent(texto + 1, static_cast<int>(std::strlen(texto)) - 2).x;
+  const int ancho_caja = ancho_cifras <= 32 * escala ? 32 * escala : vista.GetTextExtent(texto).x;
+  RectI caja(derecha - ancho_caja, 0, derecha, (resaltado ? 16 : 11) * escala);
   vista.SetBkMode(kBkOpaque);
   vista.SetTextColor(TColorIG::White);
   vista.SetBkColor(TColorIG(0, 85, 85));

@@ -54,8 +54,9 @@ int TVisor_Tarvolin_Comun::MsgTiempoReal(uintptr_t tipo, const TEstadoFuente* es
   if (en_mensaje_) {
     // A message box of the outer call pumps the queue: handling this now would
     // work on a view and a fleet half way through a change. It waits for the
-    // outer call, and changes that pile up meanwhile are handled once.
-    LogGlobal("Reentra en TVisor_Tarvolin_Comun::MsgTiempoReal");
+    // outer call, and changes that pile up meanwhile are handled once (and logged
+    // once: a box the user leaves open sees a change every second).
+    if (!cambio_pendiente_ && fines_pendientes_.empty()) LogGlobal("Reentra en TVisor_Tarvolin_Comun::MsgTiempoReal");
     if (tipo == kFuenteNuevoEstado) cambio_pendiente_ = true;
     else if (tipo == kFuenteTerminada && estado != nullptr) fines_pendientes_.push_back(*estado);
     return 0;
@@ -134,28 +135,29 @@ int TVisor_Tarvolin_Comun::Nuevo_Punto_Moving_Map(int indice, const TDatosGPSAct
   return resultado ? 1 : 0;
 }
 
+// Another program's sentences go through the links' one entry. A request ends the
+// cycle it carries while the sender's cycle is not known (its first one); once
+// known, a cycle is handed over when complete, as a receiver's.
 void TVisor_Tarvolin_Comun::Procesa_Sentencia_NMEA(const DString& sentencia) {
   fix_externo.protocol_code = "NMEA";
-  TSentenciaNMEA frase;
-  TErrorPr error;
-  if (!frase.Lee(sentencia, error)) return;
-  uint32_t cambios = 0;
-  try {
-    cambios = frase.Despacha(fix_externo, TConfigPuerto(), nullptr);
-  } catch (...) {
-    return;  // a field the readers refuse: the sentence is dropped
-  }
+  lector_externo.registra = false;
+  const auto entrega = [this](TDatosGPSActual& fix) {
+    if (!fix.fix_valid) return;
+    bool creado = false;
+    const int indice = Flota.Busca_o_Crea_Movil(0, DString(), creado);
+    if (indice < 0) return;
+    if (!Flota.MovingMap_Activo()) {
+      Flota.Retorna_Movil(indice)->Pon_Actual(fix);
+      RedrawView(nullptr);
+      return;
+    }
+    Nuevo_Punto_Moving_Map(indice, fix, true);
+  };
+  const TConfigPuerto config;
+  lector_externo.Toma_Linea(sentencia.Text(), fix_externo, config, entrega);
+  if (lector_externo.Tipo()[0] == '\0') return;
   ultima_sentencia_nmea = sentencia;
-  if ((cambios & kCambioPosicion) == 0 || !fix_externo.fix_valid) return;
-  bool creado = false;
-  const int indice = Flota.Busca_o_Crea_Movil(0, DString(), creado);
-  if (indice < 0) return;
-  if (!Flota.MovingMap_Activo()) {
-    Flota.Retorna_Movil(indice)->Pon_Actual(fix_externo);
-    RedrawView(nullptr);
-    return;
-  }
-  Nuevo_Punto_Moving_Map(indice, fix_externo, true);
+  if (!lector_externo.Ciclo_Conocido() && lector_externo.Cierra_Ciclo()) entrega(fix_externo);
 }
 
 // ---- Following the mobile ----

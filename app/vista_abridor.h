@@ -49,6 +49,8 @@ class TVistaAbridor {
   // of it (a flight far from the map on view would be opened unseen), unless
   // the user locked the view.
   virtual void Muestra_Elemento(TElementoGPS*) {}
+  // The same for what a file of several elements brought: their joint extent.
+  virtual void Muestra_Extension(const TRectProy&) {}
   // Saves the element under its own file (`como`: under a name the user
   // chooses); false when it failed (told) or was cancelled.
   virtual bool Guarda_Elemento(TElementoGPS* elemento, bool como) = 0;

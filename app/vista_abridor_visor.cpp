@@ -78,11 +78,16 @@ void TVistaAbridorVisor::Centra_En(const TPuntoCoord& posicion) {
 }
 
 void TVistaAbridorVisor::Muestra_Elemento(TElementoGPS* elemento) {
-  TRectProy caja, visible;
-  if (elemento == nullptr || visor_.bloqueo_vista || !elemento->Anyade_Limites(caja, 0) || caja.valida == 0) return;
+  TRectProy caja;
+  if (elemento != nullptr && elemento->Anyade_Limites(caja, 0)) Muestra_Extension(caja);
+}
+
+void TVistaAbridorVisor::Muestra_Extension(const TRectProy& caja) {
+  TRectProy visible;
+  if (visor_.bloqueo_vista || caja.valida == 0) return;
   if (visor_.Extension_Visible(visible, 1.0) && visible.Solapa(caja)) return;
   visor_.Proyeccion_Vista_Para(caja);
-  visor_.Zoom_Elemento(elemento, 0.0);
+  visor_.Zoom_Caja(caja, 100.0);
 }
 
 void TVistaAbridorVisor::Con_GPS_Pausado(const std::function<void()>& transferencia) {

@@ -36,6 +36,7 @@ class TVistaAbridorVisor : public TVistaAbridor {
   // The view pans to the position unless the user locked it.
   void Centra_En(const TPuntoCoord& posicion) override;
   void Muestra_Elemento(TElementoGPS* elemento) override;
+  void Muestra_Extension(const TRectProy& caja) override;
   void Con_GPS_Pausado(const std::function<void()>& transferencia) override;
 
  private:

@@ -2,9 +2,9 @@
 // waypoints and a 1,000,000-point track open, on a 480 x 640 view.
 //   Tap: the model's hit tests of one tap (the waypoint under it, then the
 //     route waypoint or leg), median and worst per tap as counters (wall time,
-//     and the worst in processor time), beside the
-//     Part's plain loops (every set's nearest waypoint by a scan, every leg
-//     measured in UTM). The answers are compared tap by tap first. The first
+//     and the worst in processor time), beside plain loops with nothing
+//     pruned (every set's nearest waypoint by a scan, every leg measured in
+//     UTM). The answers are compared tap by tap first. The first
 //     tap, which makes the trees, is reported apart (first_tap_us).
 //   Draw: the whole model drawn, beside the same elements drawn one by one with
 //     their own drawing calls; the two pictures are compared first.

@@ -151,23 +151,26 @@ struct Fijo {
   double lat = 0, lon = 0;
 };
 
-// Our fixes of the capture bytes: the valid fix after each sentence that completes
-// a position, one per time of day in a row (a cycle's sentences complete it more
-// than once).
+// Our fixes of the capture bytes: each complete cycle's valid fix (the last one at
+// the end of the bytes), one per time of day in a row (a receiver that repeats a
+// sentence makes two cycles of one time).
 std::vector<Fijo> Nuestros_Fijos() {
   TConfigPuerto config;
   TDatosGPSActual fix;
   TLectorNMEA lector;
   std::vector<Fijo> v;
   const int limite = Config().Num_Mensajes_NMEA_Error.Value();
-  lector.Anyade(g_bytes.data(), g_bytes.size());
-  for (int r; (r = lector.Siguiente(fix, config, limite)) >= 0;) {
-    if (r == 0 || !fix.fix_valid || !fix.time_valid) continue;
+  const auto toma = [&] {
+    if (!fix.fix_valid || !fix.time_valid) return;
     const Fijo f{std::lround(((fix.time.hour * 60 + fix.time.minute) * 60 + fix.time.seconds) * 1000.0),
                  fix.position.lat, fix.position.lon};
     if (!v.empty() && v.back().ms == f.ms) v.back() = f;
     else v.push_back(f);
-  }
+  };
+  lector.Anyade(g_bytes.data(), g_bytes.size());
+  for (int r; (r = lector.Siguiente(fix, config, limite)) >= 0;)
+    if (r == 1) toma();
+  if (lector.Cierra_Ciclo()) toma();
   return v;
 }
 

@@ -21,6 +21,7 @@ endif()
 # its folder also defines (fold or rename them to let it join a batch).
 set(TARVOLIN_UNITY_ALONE
   platform/folders.cpp  # the build tree's paths
+  platform/session_end.cpp  # X11's Display against ours
   tests/platform/x_close.cpp  # X11's Display and KeyCode against ours
   tests/platform/x_keymap.cpp  # the same
   # Names local to the file that another file of its folder defines too:

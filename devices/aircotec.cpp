@@ -79,6 +79,11 @@ void Sella_Track(TVolGPS& track, const TProtocolo& protocolo, const DString& ver
 
 }  // namespace
 
+int TProtocoloTOP::ConectaP(TEventoGPS*, TPuertoCom&, DString&, const TCancelacion&, void*, int, DString&, DString&,
+                            DString&, int, TErrorPr&) {
+  return 1;
+}
+
 void TProtocoloTOP::Identifica(TEventoGPS*, DString&, TPuertoCom&, void*, const TCancelacion&, int, DString&, DString&,
                                DString&, int) {
   LanzaError(TErrorPr::kNotOffered, "NOP");

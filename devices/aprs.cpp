@@ -7,6 +7,7 @@
 #include "core/dstring_parse.h"
 #include "core/error_pr.h"
 #include "devices/datos_gps_actual.h"
+#include "devices/lector_nmea.h"
 #include "devices/sentencia_nmea.h"
 #include "devices/texto_dispositivo.h"
 #include "services/config_puertos.h"
@@ -187,13 +188,14 @@ bool LeePosicion(const std::string& t, TPosicionAPRS& p) {
   return LeeComprimida(t, p);
 }
 
+// The sentence a packet carries is a whole cycle: the packet's end completes it.
 bool LeeNMEA(const std::string& info, TPosicionAPRS& p) {
-  TSentenciaNMEA s;
-  TErrorPr error;
-  if (!s.Lee(info.c_str(), error)) return false;
+  TLectorNMEA lector;
+  lector.registra = false;
   TDatosGPSActual fix;
-  TConfigPuerto config;
-  if (s.Despacha(fix, config, "") == 0 || !fix.fix_valid) return false;
+  const TConfigPuerto config;
+  const bool completo = lector.Toma_Linea(info.c_str(), fix, config, {}) > 0 || lector.Cierra_Ciclo();
+  if (!completo || !fix.fix_valid) return false;
   p.lat = fix.position.lat;
   p.lon = fix.position.lon;
   if (fix.speed) p.velocidad = *fix.speed * 3.6;

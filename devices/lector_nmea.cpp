@@ -1,5 +1,6 @@
 #include "devices/lector_nmea.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "core/error_pr.h"
@@ -50,78 +51,130 @@ void TLectorNMEA::Regla_Profundidad(TDatosGPSActual& fix) const {
   fix.depth_ok = 1;
 }
 
-int TLectorNMEA::Interpreta_Sentencia(const char* linea, TDatosGPSActual& fix, const TConfigPuerto& config) {
+namespace {
+
+// The time of day (seconds) of a sentence's time field; < 0 when it has none.
+double HoraDelDia(const TTipoSentencia& tipo, const TSentenciaNMEA& s) {
+  if (tipo.campo_hora <= 0 || s.Campo_Vacio(tipo.campo_hora)) return -1.0;
+  TTemps t;
+  if (!Lee_Hora_Fecha(s.Campo(tipo.campo_hora), nullptr, t)) return -1.0;
+  return t.hour * 3600.0 + t.minute * 60.0 + static_cast<double>(t.seconds);
+}
+
+}  // namespace
+
+bool TLectorNMEA::Abre_Ciclo(const TTipoSentencia& tipo, const TSentenciaNMEA& s, TDatosGPSActual& fix) {
+  const uint32_t bit = Bit_Tipo_Sentencia(tipo);
+  const double hora = HoraDelDia(tipo, s);
+  const bool otra_hora = hora >= 0 && hora_ciclo_ >= 0 && std::fabs(hora - hora_ciclo_) > 1e-3;
+  if (!otra_hora && (vistos_ & bit) == 0) {
+    if (hora >= 0 && hora_ciclo_ < 0) hora_ciclo_ = hora;
+    return false;
+  }
+  if (pendiente_ciclo_) {
+    // The pending cycle is handed over first; the line comes again.
+    pendiente_ciclo_ = false;
+    entregado_ = true;
+    return true;
+  }
+  // The cycle that ended is the one the next must match.
+  esperados_ = vistos_;
+  vistos_ = 0;
+  hora_ciclo_ = hora;
+  entregado_ = false;
+  fix.altitude.reset();
+  return false;
+}
+
+bool TLectorNMEA::Ciclo_Completo() const { return esperados_ != 0 && (vistos_ & esperados_) == esperados_; }
+
+bool TLectorNMEA::Cierra_Ciclo() {
+  if (!pendiente_ciclo_) return false;
+  pendiente_ciclo_ = false;
+  entregado_ = true;
+  leyendo_ = false;
+  return true;
+}
+
+TLectorNMEA::Resultado TLectorNMEA::Interpreta_Sentencia(const char* linea, TDatosGPSActual& fix,
+                                                          const TConfigPuerto& config) {
   tipo_.Clear();
   TSentenciaNMEA s;
   TErrorPr error;
-  if (!s.Lee(linea, error)) return 0;
+  if (!s.Lee(linea, error)) return kSigue;
+  const bool usable = !s.Checksum_Erroneo() && (s.checksum_ok || !Config().Use_Checksum_NMEA.Value());
+  const TTipoSentencia* tipo = Busca_Tipo_Sentencia(s);
+  if (tipo != nullptr && s.Num_Campos() < tipo->min_campos) tipo = nullptr;
+  // Whether the line opens a new cycle is asked before anything is merged or logged,
+  // so that a line given again is logged once.
+  const bool del_ciclo = tipo != nullptr && (tipo->papel == PapelSentencia::kParte ||
+                                             (tipo->papel == PapelSentencia::kPosicion && Posicion_Elegida(tipo->tipo) &&
+                                              (acepta_gll_ || std::strcmp(tipo->tipo, "GLL") != 0)));
+  if (usable && del_ciclo && Abre_Ciclo(*tipo, s, fix)) return kCicloAnterior;
   if (registra && Config().Log_NMEA.load(std::memory_order_relaxed)) Registra_Linea(linea, s.checksum_ok != 0);
-  if (!s.checksum_ok && Config().Use_Checksum_NMEA.Value()) return 0;
+  if (!usable) return kSigue;
   tipo_ = s.type;
   const DString anterior = tipo_anterior_;
   // Every parsed sentence is the previous one of the next (a GSV series after a
   // position sentence starts afresh).
   tipo_anterior_ = s.type;
-  const char* t = s.type.Text();
-  const auto es = [t](const char* tipo) { return std::strcmp(t, tipo) == 0; };
-  const auto posicion = [&](bool deja_gll) {
+  const MascaraFix m =
+      tipo == nullptr ? 0 : tipo->lee(s, fix, TContextoSentencia{config, anterior.Text(), modo_kenwood, acepta_gll_});
+  if ((m & kCambioProfundidad) != 0) ultima_profundidad_ = fix.depth;
+  if ((m & kCambioSentencia) != 0) {
     Regla_Profundidad(fix);
-    if (deja_gll) acepta_gll_ = false;
     fix.status = kEstadoRecibiendo;
-    return 1;
+  }
+  const auto entrega = [this] {
+    pendiente_ciclo_ = false;
+    entregado_ = true;
+    return kCompleto;
   };
-
-  if (es("GGA") || es("RMC")) return s.Despacha(fix, config, anterior.Text()) != 0 ? posicion(true) : 0;
-  if (es("GGAM")) return Lee_GGAM(s, fix, config) != 0 ? posicion(true) : 0;
-  if (es("GLL") && acepta_gll_) {
-    const TstringConfig& solo = Config().Comanda_NMEA_MovingMap;
-    if ((solo.Equals("") || solo.Equals("GLL")) && Lee_GLL(s, fix, config) != 0) return posicion(false);
-  }
-
-  if (es("VTG")) {
-    Lee_VTG(s, fix);
-  } else if (es("VWR")) {
-    Lee_VWR(s, fix);
-  } else if (es("VWT")) {
-    Lee_VWT(s, fix);
-  } else if (es("MTW")) {
-    Lee_MTW(s, fix);
-  } else if (es("VHW")) {
-    Lee_VHW(s, fix);
-  } else if (es("DBT")) {
-    double profundidad = 0;
-    if (Lee_DBT(s, fix, profundidad) != 0) ultima_profundidad_ = profundidad;
-  } else if (es("HDT")) {
-    Lee_HDT(s, fix);
-  } else if (es("WPL") && modo_kenwood) {
-    if (Lee_WPL_Movil(s, fix, config) != 0) {
-      fix.status = kEstadoRecibiendo;
-      return 1;
-    }
-  } else if (es("GSV")) {
-    Guarda_GSV(s, fix, anterior.Text());
-    // Satellites and no position for a while: a record of its own, so the satellite
-    // view moves while the receiver searches. A valid fix is never cut short by it
-    // (receivers of several systems send more than ten sentences per cycle).
-    if (contador_ > 10 && !fix.fix_valid) {
-      fix.status = kEstadoRecibiendo;
-      return 1;
-    }
-  } else if (es("GSA")) {
-    Guarda_GSA(s, fix, anterior.Text());
-  } else if (es("D")) {
-    if (Lee_D(s, fix) != 0) {
-      fix.status = kEstadoRecibiendo;
-      return 1;
-    }
-  } else if (es("d") || es("VABD")) {
-    if ((es("d") ? Lee_d(s, fix) : Lee_VABD(s, fix)) != 0) {
-      fix.status = kEstadoRecibiendo;
-      return 1;
+  if (m != 0) {
+    switch (tipo->papel) {
+      case PapelSentencia::kPosicion:
+        if ((m & kCambioSentencia) == 0) break;
+        if (std::strcmp(tipo->tipo, "GLL") != 0) acepta_gll_ = false;
+        vistos_ |= Bit_Tipo_Sentencia(*tipo);
+        // A late part of a cycle handed over already is merged, never handed over twice.
+        if (entregado_) return kSigue;
+        pendiente_ciclo_ = true;
+        return Ciclo_Completo() ? entrega() : kSigue;
+      case PapelSentencia::kParte:
+        vistos_ |= Bit_Tipo_Sentencia(*tipo);
+        if (pendiente_ciclo_ && Ciclo_Completo()) return entrega();
+        break;
+      case PapelSentencia::kRegistro:
+        fix.status = kEstadoRecibiendo;
+        if (pendiente_ciclo_) entrega();
+        return kCompleto;
+      case PapelSentencia::kDato:
+        // Satellites and no position for a while: a record of its own, so the
+        // satellite view moves while the receiver searches. A valid fix is never cut
+        // short by it (receivers of several systems send more than ten sentences per
+        // cycle).
+        if (s.type == "GSV" && contador_ > 10 && !fix.fix_valid) {
+          fix.status = kEstadoRecibiendo;
+          return kCompleto;
+        }
+        break;
     }
   }
-  ++contador_;
-  return 0;
+  if (!pendiente_ciclo_) ++contador_;
+  return kSigue;
+}
+
+int TLectorNMEA::Toma_Linea(const char* linea, TDatosGPSActual& fix, const TConfigPuerto& config,
+                            const Entrega& entrega) {
+  int completos = 0;
+  for (;;) {
+    const Resultado r = Interpreta_Sentencia(linea, fix, config);
+    if (r != kSigue) {
+      ++completos;
+      if (entrega) entrega(fix);
+    }
+    if (r != kCicloAnterior) return completos;
+  }
 }
 
 int TLectorNMEA::Siguiente(TDatosGPSActual& fix, const TConfigPuerto& config, int limite,
@@ -131,10 +184,21 @@ int TLectorNMEA::Siguiente(TDatosGPSActual& fix, const TConfigPuerto& config, in
     leyendo_ = true;
   }
   std::string linea;
-  while (Extrae_Linea(linea)) {
-    const int r = Interpreta_Sentencia(linea.c_str(), fix, config);
+  for (;;) {
+    if (!retenida_.empty()) {
+      linea.swap(retenida_);
+      retenida_.clear();
+    } else if (!Extrae_Linea(linea)) {
+      return -1;
+    }
+    const Resultado r = Interpreta_Sentencia(linea.c_str(), fix, config);
+    if (r == kCicloAnterior) {
+      retenida_ = std::move(linea);
+      leyendo_ = false;
+      return 1;
+    }
     if (cada_linea) cada_linea(linea, r);
-    if (r != 0) {
+    if (r == kCompleto) {
       leyendo_ = false;
       return 1;
     }
@@ -145,5 +209,4 @@ int TLectorNMEA::Siguiente(TDatosGPSActual& fix, const TConfigPuerto& config, in
       return 0;
     }
   }
-  return -1;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "raster/geoide.h"
 #include "services/config.h"
@@ -14,6 +15,8 @@ constexpr double kNudoAMs = 1852.0 / 3600.0;
 constexpr double kPieAMetro = 0.3048;
 constexpr double kGradoARad = M_PI / 180.0;
 constexpr double kCeroCelsius = 273.15;
+// Decimals of minutes of the GGA sentences written (a millimetre and a half).
+constexpr int kDecimalesGGA = 6;
 // Longest satellite text kept: a receiver that sends nothing but GSV sentences would
 // otherwise grow it without end (nine GSV of four systems are about 3 KB).
 constexpr int kMaxTextoSatelites = 8192;
@@ -51,7 +54,6 @@ bool LeePosicion(const TSentenciaNMEA& s, int campo, const TConfigPuerto& config
 // $GPGGA,093802,5213.1439,N,02100.6511,E,2,10,0.9,137.2,M,36.2,M,,*43
 // time, lat, N/S, lon, E/W, quality, satellites, HDOP, altitude, unit, geoid separation, unit
 MascaraFix Lee_GGA(const TSentenciaNMEA& s, TDatosGPSActual& fix, const TConfigPuerto& config) {
-  if (s.Num_Campos() < 7) return 0;
   // An empty quality field is no fix, as quality 0; a fix without a position is none.
   bool valido = !s.Campo_Vacio(6) && !s.Campo_Es(6, "0") && std::strlen(s.Campo(2)) > 2;
   TPuntoCoord pos = fix.position;
@@ -101,7 +103,6 @@ MascaraFix Lee_GGA(const TSentenciaNMEA& s, TDatosGPSActual& fix, const TConfigP
 // $GPRMC,093802,A,5213.1439,N,02100.6511,E,000.0,226.0,160305,004.2,E,D*15
 // time, status, lat, N/S, lon, E/W, speed (knots), course (degrees), date
 MascaraFix Lee_RMC(const TSentenciaNMEA& s, TDatosGPSActual& fix, const TConfigPuerto& config) {
-  if (s.Num_Campos() < 7) return 0;
   const bool valido = s.Campo_Es(2, "A") && std::strlen(s.Campo(3)) >= 3;
   TPuntoCoord pos = fix.position;
   if (valido && !LeePosicion(s, 3, config, pos)) return 0;
@@ -132,7 +133,6 @@ MascaraFix Lee_RMC(const TSentenciaNMEA& s, TDatosGPSActual& fix, const TConfigP
 // lat, N/S, lon, E/W, time, status; the oldest receivers stop after the longitude
 // (no status: the fix keeps its state).
 MascaraFix Lee_GLL(const TSentenciaNMEA& s, TDatosGPSActual& fix, const TConfigPuerto& config) {
-  if (s.Num_Campos() < 5) return 0;
   const bool con_estado = s.Num_Campos() > 6;
   const bool valido = (con_estado ? s.Campo_Empieza(6, 'a') : fix.fix_valid != 0) && std::strlen(s.Campo(1)) > 2;
   TPuntoCoord pos = fix.position;
@@ -156,7 +156,6 @@ MascaraFix Lee_GLL(const TSentenciaNMEA& s, TDatosGPSActual& fix, const TConfigP
 // The program's own GGA with the speed, course and name of a mobile. The speed is in
 // km/h both ways; the date is the receiver's today.
 MascaraFix Lee_GGAM(const TSentenciaNMEA& s, TDatosGPSActual& fix, const TConfigPuerto& config) {
-  if (s.Num_Campos() < 13) return 0;
   if (!s.checksum_ok && UsaChecksum()) return 0;
   const bool valido = !s.Campo_Es(6, "0") && std::strlen(s.Campo(2)) >= 3;
   TPuntoCoord pos = fix.position;
@@ -199,7 +198,6 @@ MascaraFix Lee_GGAM(const TSentenciaNMEA& s, TDatosGPSActual& fix, const TConfig
 
 // $GPVTG,226,T,222,M,000.0,N,0000.0,K,D*12: course true, magnetic, speed knots, km/h
 MascaraFix Lee_VTG(const TSentenciaNMEA& s, TDatosGPSActual& fix) {
-  if (s.Num_Campos() < 7) return 0;
   fix.course = Opcional(s, 1, kGradoARad);
   fix.speed = Opcional(s, 5, kNudoAMs);
   return kCambioRumbo | kCambioVelocidad;
@@ -209,7 +207,7 @@ namespace {
 
 // $--VWR,angle,L/R,speed knots,N,...: the wind angle off the bow, 0 to 2 pi clockwise.
 bool LeeViento(const TSentenciaNMEA& s, double& angulo, double& velocidad) {
-  if (s.Num_Campos() < 5 || s.Campo_Vacio(1) || s.Campo_Vacio(3)) return false;
+  if (s.Campo_Vacio(1) || s.Campo_Vacio(3)) return false;
   double a = s.Campo_Double(1) * kGradoARad;
   if (s.Campo_Empieza(2, 'L')) a = -a;
   if (a < 0) a += 2 * M_PI;
@@ -234,7 +232,7 @@ MascaraFix Lee_VWT(const TSentenciaNMEA& s, TDatosGPSActual& fix) {
 
 // $INMTW,17.9,C*1B: water temperature in Celsius
 MascaraFix Lee_MTW(const TSentenciaNMEA& s, TDatosGPSActual& fix) {
-  if (s.Num_Campos() < 3 || s.Campo_Vacio(1)) return 0;
+  if (s.Campo_Vacio(1)) return 0;
   fix.water_temperature = s.Campo_Double(1) + kCeroCelsius;
   fix.water_temperature_ok = 1;
   return kCambioAgua;
@@ -242,7 +240,7 @@ MascaraFix Lee_MTW(const TSentenciaNMEA& s, TDatosGPSActual& fix) {
 
 // $--VHW,heading T,T,heading M,M,speed knots,N,speed km/h,K
 MascaraFix Lee_VHW(const TSentenciaNMEA& s, TDatosGPSActual& fix) {
-  if (s.Num_Campos() < 7 || s.Campo_Vacio(5)) return 0;
+  if (s.Campo_Vacio(5)) return 0;
   fix.water_speed = s.Campo_Double(5) * kNudoAMs;
   fix.water_speed_ok = 1;
   return kCambioAgua;
@@ -250,23 +248,23 @@ MascaraFix Lee_VHW(const TSentenciaNMEA& s, TDatosGPSActual& fix) {
 
 // $SDDBT,7.7,f,2.3,M,1.3,F: depth below the transducer; field 1 in the unit of field 2
 MascaraFix Lee_DBT(const TSentenciaNMEA& s, TDatosGPSActual& fix, double& profundidad) {
-  if (s.Num_Campos() < 3 || s.Campo_Vacio(1)) return 0;
+  if (s.Campo_Vacio(1)) return 0;
   profundidad = s.Campo_Double(1) * (s.Campo_Empieza(2, 'f') ? kPieAMetro : 1.0);
   fix.depth = profundidad;
   fix.depth_ok = 1;
-  return kCambioAgua;
+  return kCambioAgua | kCambioProfundidad;
 }
 
 // $--HDT,heading,T: true heading in degrees
 MascaraFix Lee_HDT(const TSentenciaNMEA& s, TDatosGPSActual& fix) {
-  if (s.Num_Campos() < 3 || s.Campo_Vacio(1)) return 0;
+  if (s.Campo_Vacio(1)) return 0;
   fix.true_heading = s.Campo_Double(1) * kGradoARad;
   return kCambioRumboVerdadero;
 }
 
 // $d,vario in decimetres per second
 MascaraFix Lee_d(const TSentenciaNMEA& s, TDatosGPSActual& fix) {
-  if (s.Num_Campos() < 2 || s.Campo_Vacio(1)) return 0;
+  if (s.Campo_Vacio(1)) return 0;
   fix.vario = s.Campo_Double(1) * 0.1;
   fix.vario_ok = 1;
   return kCambioInstrumentos;
@@ -286,7 +284,6 @@ double Altitud_Barometrica(double hPa) {
 // $D,vario dm/s,pressure Pa x 100,value 3,value 4,temperature C,value 6,value 7 km/h,
 //    value 8,wind speed km/h,wind direction,,value 12 km/h
 MascaraFix Lee_D(const TSentenciaNMEA& s, TDatosGPSActual& fix) {
-  if (s.Num_Campos() < 13) return 0;
   if (!s.Campo_Vacio(1)) {
     fix.vario = s.Campo_Double(1) * 0.1;
     fix.vario_ok = 1;
@@ -320,7 +317,6 @@ MascaraFix Lee_D(const TSentenciaNMEA& s, TDatosGPSActual& fix) {
 
 // $VABD,altitude,,baro altitude,,vario,,,,value 4,,temperature C,,value 13
 MascaraFix Lee_VABD(const TSentenciaNMEA& s, TDatosGPSActual& fix) {
-  if (s.Num_Campos() < 13) return 0;
   fix.altitude = static_cast<float>(s.Campo_Double(1));
   fix.baro_altitude = s.Campo_Double(3);
   fix.vario = s.Campo_Double(5);
@@ -335,7 +331,6 @@ MascaraFix Lee_VABD(const TSentenciaNMEA& s, TDatosGPSActual& fix) {
 }
 
 MascaraFix Lee_WPL_Movil(const TSentenciaNMEA& s, TDatosGPSActual& fix, const TConfigPuerto& config) {
-  if (s.Num_Campos() <= 5) return 0;
   if (!LeePosicion(s, 1, config, fix.position)) return 0;
   fix.mobile_name = s.Campo(5);
   fix.time.SetNow();
@@ -361,27 +356,82 @@ void Guarda_GSA(const TSentenciaNMEA& s, TDatosGPSActual& fix, const char* tipo_
   GuardaTexto(s, fix.gsa_text, std::strcmp(tipo_anterior, "GSA") != 0);
 }
 
-// ----------------------------------------------------------------------- dispatch
+// ----------------------------------------------------------------------- the table
 
-uint32_t TSentenciaNMEA::Despacha(TDatosGPSActual& fix, const TConfigPuerto& config, const char* tipo_anterior) const {
-  if (Checksum_Erroneo()) return 0;
-  const char* t = type.Text();
-  if (std::strcmp(t, "GGA") == 0 || std::strcmp(t, "RMC") == 0) {
-    // The setting may name the one position sentence to use.
-    const TstringConfig& solo = Config().Comanda_NMEA_MovingMap;
-    if (!solo.Equals("") && !solo.Equals(t)) return 0;
-    return t[0] == 'G' ? Lee_GGA(*this, fix, config) : Lee_RMC(*this, fix, config);
-  }
-  if (std::strcmp(t, "GGAM") == 0) return Lee_GGAM(*this, fix, config);
-  if (std::strcmp(t, "GSV") == 0) {
-    Guarda_GSV(*this, fix, tipo_anterior ? tipo_anterior : "");
-    return kCambioTextoSatelites;
-  }
-  if (std::strcmp(t, "GSA") == 0) {
-    Guarda_GSA(*this, fix, tipo_anterior ? tipo_anterior : "");
-    return kCambioTextoSatelites;
-  }
-  return 0;
+namespace {
+
+using Contexto = TContextoSentencia;
+
+MascaraFix GGA(const TSentenciaNMEA& s, TDatosGPSActual& f, const Contexto& c) {
+  return Posicion_Elegida("GGA") ? Lee_GGA(s, f, c.config) : 0;
+}
+MascaraFix RMC(const TSentenciaNMEA& s, TDatosGPSActual& f, const Contexto& c) {
+  return Posicion_Elegida("RMC") ? Lee_RMC(s, f, c.config) : 0;
+}
+// GLL counts only until the receiver sends a better position sentence.
+MascaraFix GLL(const TSentenciaNMEA& s, TDatosGPSActual& f, const Contexto& c) {
+  return c.acepta_gll && Posicion_Elegida("GLL") ? Lee_GLL(s, f, c.config) : 0;
+}
+MascaraFix GGAM(const TSentenciaNMEA& s, TDatosGPSActual& f, const Contexto& c) { return Lee_GGAM(s, f, c.config); }
+MascaraFix WPL(const TSentenciaNMEA& s, TDatosGPSActual& f, const Contexto& c) {
+  return c.modo_kenwood ? Lee_WPL_Movil(s, f, c.config) : 0;
+}
+MascaraFix DBT(const TSentenciaNMEA& s, TDatosGPSActual& f, const Contexto&) {
+  double profundidad = 0;
+  return Lee_DBT(s, f, profundidad);
+}
+MascaraFix GSV(const TSentenciaNMEA& s, TDatosGPSActual& f, const Contexto& c) {
+  Guarda_GSV(s, f, c.tipo_anterior);
+  return kCambioTextoSatelites;
+}
+MascaraFix GSA(const TSentenciaNMEA& s, TDatosGPSActual& f, const Contexto& c) {
+  Guarda_GSA(s, f, c.tipo_anterior);
+  return kCambioTextoSatelites;
+}
+template <MascaraFix (*L)(const TSentenciaNMEA&, TDatosGPSActual&)>
+MascaraFix Sin(const TSentenciaNMEA& s, TDatosGPSActual& f, const Contexto&) {
+  return L(s, f);
+}
+
+using P = PapelSentencia;
+constexpr TTipoSentencia kTabla[] = {
+    {"GGA", 7, 1, GGA, P::kPosicion},
+    {"RMC", 7, 1, RMC, P::kPosicion},
+    {"GLL", 5, 5, GLL, P::kPosicion},
+    {"VTG", 7, 0, Sin<Lee_VTG>, P::kParte},
+    {"GGAM", 13, 0, GGAM, P::kRegistro},
+    {"WPL", 6, 0, WPL, P::kRegistro},
+    {"D", 13, 0, Sin<Lee_D>, P::kRegistro},
+    {"d", 2, 0, Sin<Lee_d>, P::kRegistro},
+    {"VABD", 13, 0, Sin<Lee_VABD>, P::kRegistro},
+    {"GSV", 4, 0, GSV, P::kDato},
+    {"GSA", 3, 0, GSA, P::kDato},
+    {"VWR", 5, 0, Sin<Lee_VWR>, P::kDato},
+    {"VWT", 5, 0, Sin<Lee_VWT>, P::kDato},
+    {"MTW", 3, 0, Sin<Lee_MTW>, P::kDato},
+    {"VHW", 7, 0, Sin<Lee_VHW>, P::kDato},
+    {"DBT", 3, 0, DBT, P::kDato},
+    {"HDT", 3, 0, Sin<Lee_HDT>, P::kDato},
+};
+
+}  // namespace
+
+bool Posicion_Elegida(const char* tipo) {
+  const TstringConfig& solo = Config().Comanda_NMEA_MovingMap;
+  return solo.Equals("") || solo.Equals(tipo);
+}
+
+uint32_t Bit_Tipo_Sentencia(const TTipoSentencia& tipo) {
+  static_assert(std::size(kTabla) < 32);
+  return 1u << (&tipo - kTabla);
+}
+
+const TTipoSentencia* Busca_Tipo_Sentencia(const TSentenciaNMEA& s) {
+  for (const TTipoSentencia& t : kTabla)
+    if (s.address == t.tipo) return &t;
+  for (const TTipoSentencia& t : kTabla)
+    if (s.type == t.tipo) return &t;
+  return nullptr;
 }
 
 void TSentenciaNMEA::Genera_GGA(const char* kind, const TDatosGPSActual& fix) {
@@ -397,7 +447,7 @@ void TSentenciaNMEA::Genera_GGA(const char* kind, const TDatosGPSActual& fix) {
   if (centesimas % 100 == 0) hora.Format("%02d%02d%02ld", fix.time.hour, fix.time.minute, centesimas / 100);
   else hora.Format("%02d%02d%02ld.%02ld", fix.time.hour, fix.time.minute, centesimas / 100, centesimas % 100);
   Anyade_Campo(hora);
-  Escribe_Coordenada(fix.position, -1);
+  Escribe_Coordenada(fix.position, -1, kDecimalesGGA);
   Anyade_Campo("1");
   Anyade_Campo("5");
   Anyade_Campo("0");

@@ -29,9 +29,47 @@ enum CambioFix : uint32_t {
   kCambioAgua = 1u << 11,       // water speed, temperature, depth
   kCambioRumboVerdadero = 1u << 12,  // true heading
   kCambioTextoSatelites = 1u << 13,  // GSV / GSA texts
+  kCambioProfundidad = 1u << 14,     // depth below the transducer (with kCambioAgua)
 };
 using MascaraFix = uint32_t;
 
+// What a sentence is to the receiver's cycle (the sentences of one time, merged into
+// one fix before the fix is used).
+enum class PapelSentencia : uint8_t {
+  kDato,      // merged into the fix whenever it comes (instruments, satellite texts)
+  kParte,     // part of the cycle without its time (VTG): waited for when the last cycle had it
+  kPosicion,  // a position sentence of the cycle, with the cycle's time
+  kRegistro,  // a whole record on its own (the program's own GGA, another station, an instrument)
+};
+
+// What a reader of the table may need besides the sentence and the fix.
+struct TContextoSentencia {
+  const TConfigPuerto& config;
+  const char* tipo_anterior;  // the type of the sentence before this one ("" at the start)
+  bool modo_kenwood;          // waypoint sentences are other stations' positions
+  bool acepta_gll;            // GLL still counts as a position sentence
+};
+
+// One row of the sentence table: the type (address without its talker), the fewest
+// fields (address included) a reader can use, the field of its time of day (0: none),
+// the reader, and the sentence's part in the cycle.
+struct TTipoSentencia {
+  const char* tipo;
+  int min_campos;
+  int campo_hora;
+  MascaraFix (*lee)(const TSentenciaNMEA& s, TDatosGPSActual& fix, const TContextoSentencia& contexto);
+  PapelSentencia papel;
+};
+// A bit of its own for each row (rows are fewer than 32).
+uint32_t Bit_Tipo_Sentencia(const TTipoSentencia& tipo);
+// A position sentence counts unless the setting "Comanda_NMEA_MovingMap" names
+// another one as the one to use.
+bool Posicion_Elegida(const char* tipo);
+// The row of a parsed sentence (its type, or its whole address for the instruments'
+// addresses without a talker: "D", "d", "VABD"), or null for one no reader takes.
+const TTipoSentencia* Busca_Tipo_Sentencia(const TSentenciaNMEA& s);
+
+// The readers assume the table's fewest fields (the stream reader checks them once).
 // Position sentences. A sentence whose coordinates are refused answers 0 and leaves
 // the fix as it was (fix_valid, position and time included).
 MascaraFix Lee_GGA(const TSentenciaNMEA& s, TDatosGPSActual& fix, const TConfigPuerto& config);

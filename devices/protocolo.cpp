@@ -16,6 +16,18 @@
 
 TProtocolo::TProtocolo(const char* nombre, const char* codigo) : name(nombre), code(codigo ? codigo : "XXX") {}
 
+void TProtocolo::Pon_Ultima_Linea(const char* linea, bool entendida) {
+  std::lock_guard<std::mutex> cerrojo(cerrojo_lineas_);
+  last_line.Assign(linea);
+  if (!entendida) last_unread_line.Assign(linea);
+}
+
+void TProtocolo::Ultimas_Lineas(DString& linea, DString& no_entendida) const {
+  std::lock_guard<std::mutex> cerrojo(cerrojo_lineas_);
+  linea = last_line;
+  no_entendida = last_unread_line;
+}
+
 int TProtocolo::ConectaP(TEventoGPS* evento, TPuertoCom& puerto, DString& identificacion, const TCancelacion& cancel,
                          void* contexto, int orden, DString& texto2, DString& texto3, DString& texto4, int persiste,
                          TErrorPr& error) {

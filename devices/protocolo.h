@@ -10,6 +10,7 @@
 // is a TErrorPr of code 0 with the text "NOP", which a transfer reports as failed.
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "core/containers.h"
 #include "core/dstring.h"
@@ -180,11 +181,19 @@ class TProtocolo {
 
   DString name;
   DString code;
-  DString last_line;         // the last text line received (APRS)
-  DString last_unread_line;  // the last line received and not understood (APRS)
+
+  // The last text line received, and the last not understood (APRS): written by
+  // the protocol's reading thread, read by the interface (fields 603 and 604).
+  void Pon_Ultima_Linea(const char* linea, bool entendida);
+  void Ultimas_Lineas(DString& linea, DString& no_entendida) const;
 
  protected:
   TFichaProtocolo ficha_;
+
+ private:
+  mutable std::mutex cerrojo_lineas_;
+  DString last_line;
+  DString last_unread_line;
 };
 
 // Waits `ms`, in slices, while the user has not cancelled; false when cancelled.

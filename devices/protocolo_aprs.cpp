@@ -22,11 +22,14 @@ int TProtocolo_APRS::Pregunta_Datos_Actual(LoteDatosGPSActual& lote, TPuertoCom&
   std::string linea;
   char buf[256];
   for (;;) {
-    // No line is kept in this shared object: two controllers may be read at once.
+    // The line being read stays in this call: two controllers may be read at
+    // once. Only the last lines shown in the fields are kept, under their lock.
     while (lector.Extrae_Linea(linea)) {
       while (!linea.empty() && (linea.back() == '\n' || linea.back() == '\r')) linea.pop_back();
       if (linea.size() < kMinLinea) continue;
-      if (Lee_Paquete_APRS(linea.c_str(), fix, puerto.config)) return 1;
+      const bool leida = Lee_Paquete_APRS(linea.c_str(), fix, puerto.config);
+      Pon_Ultima_Linea(linea.c_str(), leida);
+      if (leida) return 1;
     }
     if (cancel.load() != 0) {
       error = TErrorPr(TErrorPr::kFailed, LanguageText("Comunicaciones", 8).Text());

@@ -5,6 +5,7 @@
 #include "devices/datos_gps_actual.h"
 #include "devices/descarga_util.h"
 #include "devices/evento_gps.h"
+#include "devices/lectores_nmea.h"
 #include "devices/lector_lineas.h"
 #include "devices/protocolos.h"
 #include "devices/puerto_com.h"
@@ -28,15 +29,20 @@ constexpr const char* kSinMensaje = " Error receiving NMEA, no message received!
 constexpr const char* kSinPosicion = "No se reciben mensajes NMEA de posicion";
 // The pending text given as an error's detail, cut: it is device noise.
 constexpr int kMaxDetalle = 200;
+// Silence (ms) after which a merged cycle is taken as complete: longer than any pause
+// inside a receiver's burst of sentences, shorter than a second.
+constexpr int kSilencioCiclo = 400;
 
 void Traza(const char* texto) { ProgramLog().Write(texto, true); }
 
 }  // namespace
 
-int TProtocolo_Terminal::Espera_Linea_NMEA(TPuertoCom& puerto, bool espera, uint32_t& marca, TErrorPr& error) const {
+int TProtocolo_Terminal::Espera_Linea_NMEA(TPuertoCom& puerto, bool espera, uint32_t& marca, TErrorPr& error,
+                                           int plazo_ms) const {
   TLectorNMEA& lector = puerto.lector_nmea;
   marca = 0;
-  const int presupuesto = Config().Comm_NNEA_Timeout.Value();
+  const int ajuste = Config().Comm_NNEA_Timeout.Value();
+  const int presupuesto = plazo_ms >= 0 && plazo_ms < ajuste ? plazo_ms : ajuste;
   const int plazo = espera ? kTrozo : 1;
   int usado = 0;
   char buf[kLectura];
@@ -95,8 +101,9 @@ int TProtocolo_Terminal::Pregunta_Datos_Actual(LoteDatosGPSActual& lote, TPuerto
       char buf[kTrozo];
       const int n = puerto.aux_entrada->ReadAvailable(1, buf, kTrozo, false);
       if (n > 0) puerto.lector_aux.Anyade(buf, static_cast<size_t>(n));
+      // The instrument's own records merge into the receiver's fix.
       std::string aux;
-      if (puerto.lector_aux.Extrae_Linea(aux)) puerto.lector_aux.Interpreta_Sentencia(aux.c_str(), fix, puerto.config);
+      if (puerto.lector_aux.Extrae_Linea(aux)) puerto.lector_aux.Toma_Linea(aux.c_str(), fix, puerto.config, {});
     }
     if (puerto.aux_salida && puerto.aux_salida->IsOpen()) {
       try {
@@ -117,8 +124,17 @@ int TProtocolo_Terminal::Pregunta_Datos_Actual(LoteDatosGPSActual& lote, TPuerto
       error = TErrorPr(TErrorPr::kFailed, LanguageText("Comunicaciones", 8).Text());
       return 0;
     }
+    // A cycle that is merged but not known complete is complete once the receiver
+    // falls silent (its first cycle, a source that sends when it likes).
+    const bool pendiente = lector.Ciclo_Pendiente();
     uint32_t marca = 0;
-    if (Espera_Linea_NMEA(puerto, true, marca, error) < 0) return 0;
+    if (Espera_Linea_NMEA(puerto, true, marca, error, pendiente ? kSilencioCiclo : -1) < 0) {
+      if (pendiente && lector.Cierra_Ciclo()) {
+        error = TErrorPr();
+        return 1;
+      }
+      return 0;
+    }
     fix.reception_mark = marca;
   }
 }
@@ -199,7 +215,6 @@ void TProtocoloNMEA::Identifica(TEventoGPS*, DString& identificacion, TPuertoCom
   }
   Traza("Trying NMEA protocol...");
   puerto.Purge(false);
-  DString anterior;
   for (int malas = 0;;) {
     std::string linea;
     uint32_t marca = 0;
@@ -207,14 +222,13 @@ void TProtocoloNMEA::Identifica(TEventoGPS*, DString& identificacion, TPuertoCom
     if (Recibe_Linea_NMEA(puerto, linea, true, marca, error) < 0 || linea.empty()) LanzaError(error);
     TSentenciaNMEA s;
     if (!s.Lee(linea.c_str(), error)) LanzaError(error);
-    TDatosGPSActual fix;
-    if (s.Despacha(fix, puerto.config, anterior.Text()) != 0 || s.type == "GSV") {
+    const TTipoSentencia* tipo = Busca_Tipo_Sentencia(s);
+    if (!s.Checksum_Erroneo() && tipo != nullptr && s.Num_Campos() >= tipo->min_campos) {
       Traza("NMEA protocol detected!");
       identificacion = "NMEA";
       return;
     }
     if (++malas >= 5) LanzaError(TErrorPr::kFailed, "Error in NMEA sentence received");
-    anterior = s.type;
     if (cancel.load() != 0) LanzaError(TErrorPr::kFailed, LanguageText("Comunicaciones", 8).Text());
   }
 }

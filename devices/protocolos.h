@@ -157,10 +157,11 @@ class TProtocolo_Terminal : public TProtocolo {
 
   // Waits for a complete line in the port's pending input, reading chunks of at
   // most 100 bytes (100 ms each with `espera`, one 1 ms read without) within the
-  // setting "Comm_NNEA_Timeout"; with `espera` the wait restarts while bytes trickle
-  // in and fewer than 100 are pending. The line end's position, or -1 (with
-  // `espera`, `error` says why). `marca` gets the milliseconds the reads took.
-  int Espera_Linea_NMEA(TPuertoCom& puerto, bool espera, uint32_t& marca, TErrorPr& error) const;
+  // setting "Comm_NNEA_Timeout" (or `plazo_ms` when shorter and not negative); with
+  // `espera` the wait restarts while bytes trickle in and fewer than 100 are pending.
+  // The line end's position, or -1 (with `espera`, `error` says why). `marca` gets
+  // the milliseconds the reads took.
+  int Espera_Linea_NMEA(TPuertoCom& puerto, bool espera, uint32_t& marca, TErrorPr& error, int plazo_ms = -1) const;
   // Espera_Linea_NMEA, then the line (line end included) cut off the pending input.
   int Recibe_Linea_NMEA(TPuertoCom& puerto, std::string& linea, bool espera, uint32_t& marca,
                         TErrorPr& error) const;
@@ -388,6 +389,11 @@ class TProtocoloTOP : public TProtocolo_Terminal {
   TProtocoloTOP() : TProtocoloTOP("Aircotec TOP Navigator TNCOM") {}
   // The port setting for track downloads (orders 2, 8 and 20), else 9600.
   int Baudios_Forzados(const TPuertoCom* puerto, int orden) const override;
+  // Nothing to wait for: the instrument sends its flight lines or packets (no
+  // sentences) when its user says so; they stay pending for the order.
+  int ConectaP(TEventoGPS* evento, TPuertoCom& puerto, DString& identificacion, const TCancelacion& cancel,
+               void* contexto, int orden, DString& texto2, DString& texto3, DString& texto4, int persiste,
+               TErrorPr& error) override;
 
   void Identifica(TEventoGPS* evento, DString& identificacion, TPuertoCom& puerto, void* contexto,
                   const TCancelacion& cancel, int persiste, DString& texto2, DString& texto3, DString& texto4,

@@ -87,17 +87,17 @@ void TSentenciaNMEA::Genera(DString& out) const {
   out += cs;
 }
 
-void TSentenciaNMEA::Escribe_Coordenada(const TPuntoCoord& pos, int datum) {
+void TSentenciaNMEA::Escribe_Coordenada(const TPuntoCoord& pos, int datum, int decimales) {
   TPuntoGrados g(pos.lon, pos.lat, pos.altitud);
   if (datum >= 0 && datum != Datum_Actual_Indice()) {
     DString error;
     if (!Transforma_Grados_Datum(g, -1, datum, error)) g = TPuntoGrados(pos.lon, pos.lat, pos.altitud);
   }
   DString t;
-  Texto_Grados_Minutos(g.y, false, t);
+  Texto_Grados_Minutos(g.y, false, t, decimales);
   out_fields.Add(t);
   out_fields.Add(DString(g.y < 0 ? "S" : "N"));
-  Texto_Grados_Minutos(g.x, true, t);
+  Texto_Grados_Minutos(g.x, true, t, decimales);
   out_fields.Add(t);
   out_fields.Add(DString(g.x < 0 ? "W" : "E"));
 }
@@ -205,17 +205,21 @@ bool Lee_Coordenada(const char* lat, const char* hemLat, const char* lon, const 
   return true;
 }
 
-void Texto_Grados_Minutos(double grados, bool longitud, DString& out) {
+void Texto_Grados_Minutos(double grados, bool longitud, DString& out, int decimales) {
+  static constexpr long long kPotencias[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+  decimales = decimales < 1 ? 1 : decimales > 7 ? 7 : decimales;
+  const long long escala = kPotencias[decimales];
   double a = std::fabs(grados);
   int g = static_cast<int>(a);
-  // Thousandths of a minute, rounded half up; 60.000 carries into the degrees.
-  long long milesimas = static_cast<long long>(std::floor((a - g) * 60000.0 + 0.5));
-  if (milesimas >= 60000) {
+  // The minutes' fraction in units of the last decimal, rounded half up; 60 minutes
+  // carry into the degrees.
+  long long fraccion = static_cast<long long>(std::floor((a - g) * 60.0 * static_cast<double>(escala) + 0.5));
+  if (fraccion >= 60 * escala) {
     ++g;
-    milesimas = 0;
+    fraccion = 0;
   }
-  out.Format(longitud ? "%03d%02d.%03d" : "%02d%02d.%03d", g, static_cast<int>(milesimas / 1000),
-             static_cast<int>(milesimas % 1000));
+  out.Format(longitud ? "%03d%02d.%0*lld" : "%02d%02d.%0*lld", g, static_cast<int>(fraccion / escala), decimales,
+             fraccion % escala);
 }
 
 // ----------------------------------------------------------------------- time

@@ -74,24 +74,20 @@ class TSentenciaNMEA {
   // Fixed notation with the given decimals.
   void Anyade_Double(double v, int decimales);
   // Latitude, N/S, longitude, E/W of the position (current datum) converted to
-  // the datum `datum` (-1: the current one; no conversion).
-  void Escribe_Coordenada(const TPuntoCoord& pos, int datum);
+  // the datum `datum` (-1: the current one; no conversion), with `decimales`
+  // decimals of minutes.
+  void Escribe_Coordenada(const TPuntoCoord& pos, int datum, int decimales = 3);
   // The output fields from `desde` on are dropped.
   void Trunca_Campos(int desde);
   int Num_Campos_Salida() const { return out_fields.Count(); }
   // "$" + the output fields joined by "," + "*" + checksum + CR LF.
   void Genera(DString& out) const;
 
-  // ---- Feeding the current fix ----
-  // Moves a parsed standard sentence into the fix (GGA, RMC, GGAM; GSV and GSA kept
-  // as texts). `tipo_anterior` is the type of the sentence before this one (a new
-  // GSV series starts after any other sentence). Answers the mask of what changed in
-  // the fix (the readers' CambioFix bits), 0 for nothing. A sentence whose checksum
-  // does not match is refused (0, the fix untouched); one without a checksum is taken
-  // (the text protocols drop those while the setting "Use_Checksum_NMEA" is on).
-  uint32_t Despacha(TDatosGPSActual& fix, const TConfigPuerto& config, const char* tipo_anterior) const;
+  // ---- Writing a fix ----
   // Fills the output fields of a "GPGGA" (kind "GGA") or the program's own extended
-  // "GPGGAM" (kind "GGAM") sentence from a fix.
+  // "GPGGAM" (kind "GGAM") sentence from a fix; the position with six decimals of
+  // minutes (millimetres), so that a replay or another program reads the fix as
+  // recorded.
   void Genera_GGA(const char* kind, const TDatosGPSActual& fix);
 
   DString type;        // address without its first two characters when longer than 3
@@ -126,6 +122,7 @@ bool Lee_Hora_Fecha(const char* hora, const char* fecha, TTemps& tiempo);
 // receivers' own week-number logic implies. Anything else is taken as 0.
 int Anyo_Dos_Cifras(int aa);
 // Degrees and decimal minutes: "%02d" (latitude) or "%03d" (longitude) whole degrees,
-// "%02d" whole minutes, "." and three decimals rounded half up; a rounding to
-// 60.000 minutes carries into the degrees. The sign is left to the hemisphere.
-void Texto_Grados_Minutos(double grados, bool longitud, DString& out);
+// "%02d" whole minutes, "." and `decimales` decimals (1 to 7; three, a metre or two,
+// for devices) rounded half up; a rounding to 60 minutes carries into the degrees.
+// The sign is left to the hemisphere.
+void Texto_Grados_Minutos(double grados, bool longitud, DString& out, int decimales = 3);

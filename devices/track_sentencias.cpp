@@ -49,11 +49,23 @@ class Lectura {
     track_.Inserta_Punto(punto.release(), -1, false);
   }
 
-  // A sentence of a receiver's cycle.
+  // A sentence of a receiver's cycle: each complete cycle is a point.
+  // A cycle with an RMC is dated: the points before it get its date.
   void NMEA(const DString& linea) {
-    const int completo = lector_.Interpreta_Sentencia(linea.Text(), fix_, config_);
-    if (completo == 0) return;
-    const bool fechado = std::strcmp(lector_.Tipo(), "RMC") == 0;
+    lector_.Toma_Linea(linea.Text(), fix_, config_, [this](TDatosGPSActual&) {
+      // Handed over before the line was merged (it opened the next cycle), the type is "".
+      Punto(rmc_en_ciclo_ || std::strcmp(lector_.Tipo(), "RMC") == 0);
+      rmc_en_ciclo_ = false;
+    });
+    if (std::strcmp(lector_.Tipo(), "RMC") == 0 && lector_.Ciclo_Pendiente()) rmc_en_ciclo_ = true;
+  }
+  // The file ended: its last cycle is complete.
+  void Fin() {
+    if (lector_.Cierra_Ciclo()) Punto(rmc_en_ciclo_);
+  }
+
+ private:
+  void Punto(bool fechado) {
     if (!fix_.fix_valid || !fix_.position.Valida()) return;
     TPuntVol punto;
     fix_.Copia_a_PuntVol(punto);
@@ -69,7 +81,6 @@ class Lectura {
     if (!con_fecha_) sin_fecha_ = n + 1;
   }
 
- private:
   // The points before the first dated sentence had today's date.
   void Fecha_Anteriores(double fechado) {
     const double medianoche = fechado - Hora_Del_Dia(fechado);
@@ -85,6 +96,7 @@ class Lectura {
   TDatosGPSActual fix_;
   TConfigPuerto config_;
   bool con_fecha_ = false;
+  bool rmc_en_ciclo_ = false;
   int sin_fecha_ = 0;
 };
 
@@ -99,6 +111,7 @@ bool Lee_Track_Sentencias(TVolGPS& track, const char* fichero, DString& error, T
       lectura.NMEA(linea);
   });
   if (!leido) return false;
+  lectura.Fin();
   if (track.puntos.Count() == 0) {
     error = DString("No position in the sentences of: ") + fichero;
     return false;

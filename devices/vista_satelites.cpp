@@ -59,17 +59,29 @@ struct Identidad {
   int sistema;
   int numero;
 };
+// A number whose sentence names no system ("GN" talker, NMEA 4.00) belongs to the
+// system its range says, as gpsd reads them: 1-64 GPS and its augmentation, 65-96
+// GLONASS, 193-200 QZSS, 201-237 and 401-437 BeiDou, 301-336 Galileo.
 Identidad IdentidadSatelite(int sistema, int prn) {
-  if (sistema == kSistemaDesconocido && prn >= 201 && prn <= 237) return {kSistemaBeiDou, prn - 200};
+  if (sistema == kSistemaDesconocido) {
+    if (prn >= 1 && prn <= 64) return {kSistemaGPS, prn};
+    if (prn >= 65 && prn <= 96) return {kSistemaGLONASS, prn};
+    if (prn >= 193 && prn <= 200) return {kSistemaQZSS, prn};
+    if (prn >= 201 && prn <= 237) return {kSistemaBeiDou, prn - 200};
+    if (prn >= 301 && prn <= 336) return {kSistemaGalileo, prn - 300};
+    if (prn >= 401 && prn <= 437) return {kSistemaBeiDou, prn - 400};
+    return {sistema, prn};
+  }
   if (sistema == kSistemaBeiDou && prn > 200 && prn < 300) return {sistema, prn - 200};
   if (sistema == kSistemaBeiDou && prn > 400 && prn < 500) return {sistema, prn - 400};
+  if (sistema == kSistemaGalileo && prn > 300 && prn < 400) return {sistema, prn - 300};
   return {sistema, prn};
 }
 
-// The same satellite: the same number within compatible systems (a side that names
-// no system matches by number alone).
+// The same satellite: the same number within the same system; numbers that no range
+// places match by number alone.
 bool MismoSatelite(Identidad a, Identidad b) {
-  const bool sistemas = a.sistema == kSistemaDesconocido || b.sistema == kSistemaDesconocido || a.sistema == b.sistema;
+  const bool sistemas = a.sistema == b.sistema || (a.sistema == kSistemaDesconocido && b.sistema == kSistemaDesconocido);
   return sistemas && a.numero == b.numero;
 }
 

@@ -63,7 +63,10 @@ TCjtoCharts::TCjtoCharts(TElementoGPS* padre) : TElementoGPS(kTipoCjtoCharts, pa
   cabe_memoria = [this](int64_t bytes) { return FitsMemoryLimit(Memoria_Mapas() + bytes); };
 }
 
-TCjtoCharts::~TCjtoCharts() { orden_.RemoveAll(); }
+TCjtoCharts::~TCjtoCharts() {
+  std::lock_guard<std::recursive_mutex> cerrojo(cerrojo_);
+  orden_.RemoveAll();
+}
 
 // ---- Queries ----
 
@@ -103,7 +106,10 @@ TChartBase* TCjtoCharts::Busca_Mapa_En(const TPuntoCoord& posicion, int modo) {
   return nullptr;
 }
 
-bool TCjtoCharts::Geocodifica_En(const TPuntoCoord& posicion, TDireccion& direccion, int modo) {
+bool TCjtoCharts::Geocodifica_En(const TPuntoCoord& posicion, TDireccion& direccion, int modo, bool esperar) {
+  std::unique_lock<std::recursive_mutex> cerrojo(cerrojo_, std::defer_lock);
+  if (esperar) cerrojo.lock();
+  else if (!cerrojo.try_lock()) return false;
   TChartBase* m = Busca_Mapa_En(posicion, modo);
   return m != nullptr && m->Geocodifica(posicion, direccion);
 }
@@ -181,25 +187,30 @@ int TCjtoCharts::Num_Mapas_Visibles() {
 // ---- Moving ----
 
 void TCjtoCharts::Pasa_Encima(TChartBase* mapa) {
+  std::lock_guard<std::recursive_mutex> cerrojo(cerrojo_);
   const int i = orden_.IndexOf(mapa);
   if (i > 0) orden_.Move(i, 0);
 }
 
 void TCjtoCharts::Pasa_Al_Fondo(TChartBase* mapa) {
+  std::lock_guard<std::recursive_mutex> cerrojo(cerrojo_);
   const int i = orden_.IndexOf(mapa);
   if (i >= 0 && i < orden_.Count() - 1) orden_.Move(i, orden_.Count() - 1);
 }
 
 void TCjtoCharts::Rota_Mapas() {
+  std::lock_guard<std::recursive_mutex> cerrojo(cerrojo_);
   if (orden_.Count() >= 2) orden_.Move(0, orden_.Count() - 1);
 }
 
 void TCjtoCharts::Pasa_Al_Frente(TChartBase* mapa) {
+  std::lock_guard<std::recursive_mutex> cerrojo(cerrojo_);
   const int i = mapas_.IndexOf(mapa);
   if (i >= 0 && i < mapas_.Count() - 1) mapas_.Move(i, mapas_.Count() - 1);
 }
 
 bool TCjtoCharts::Mueve_Hijo(TElementoGPS* hijo, int desplazamiento) {
+  std::lock_guard<std::recursive_mutex> cerrojo(cerrojo_);
   if (desplazamiento == 0) return orden_.Count() > 1;
   const int i = orden_.IndexOf(dynamic_cast<TChartBase*>(hijo));
   if (i < 0 || i + desplazamiento < 0 || i + desplazamiento >= orden_.Count()) return false;
@@ -220,6 +231,7 @@ void TCjtoCharts::Inserta_Por_Escala(TChartBase* mapa) {
 }
 
 bool TCjtoCharts::Anyade_Mapa(TChartBase* mapa, int modo, void* argumentos, bool& marca) {
+  std::lock_guard<std::recursive_mutex> cerrojo(cerrojo_);
   const bool nuevo = mapas_.IndexOf(mapa) < 0;
   if (nuevo && !Libera_Memoria(mapa->Memoria_Estimada(), mapa->Tipo_Mapa())) return false;
   if (!mapa->Tiene_Visor() && (modo == 1 || modo == 2)) {
@@ -257,6 +269,7 @@ bool TCjtoCharts::Libera_Memoria(int64_t memoria, uint32_t tipo) {
 }
 
 bool TCjtoCharts::Cierra_Mapa(TChartBase* mapa) {
+  std::lock_guard<std::recursive_mutex> cerrojo(cerrojo_);
   const int i = mapas_.IndexOf(mapa);
   if (i < 0) return false;
   if (!Pregunta_Guardar_Elemento(mapa, true)) return false;
@@ -268,6 +281,7 @@ bool TCjtoCharts::Cierra_Mapa(TChartBase* mapa) {
 }
 
 bool TCjtoCharts::Cierra_Todos() {
+  std::lock_guard<std::recursive_mutex> cerrojo(cerrojo_);
   for (int i = 0; i < mapas_.Count(); ++i)
     if (!Pregunta_Guardar_Elemento(mapas_.At(i), true)) return false;
   if (!Hay_Mapas()) return true;
@@ -282,6 +296,7 @@ bool TCjtoCharts::Cierra_Todos() {
 }
 
 void TCjtoCharts::Actualiza_Relieves() {
+  std::lock_guard<std::recursive_mutex> cerrojo(cerrojo_);
   // Entries that are not open maps are relief layers, owned by their maps: they
   // go first, so that none is left behind when a map is closed.
   for (int i = orden_.Count() - 1; i >= 0; --i)
@@ -363,12 +378,14 @@ bool TCjtoCharts::Rota_Vista(double angulo, double& rotacion, double& valor, IDC
 // ---- Element operations ----
 
 void TCjtoCharts::Vacia() {
+  std::lock_guard<std::recursive_mutex> cerrojo(cerrojo_);
   orden_.RemoveAll();
   mapas_.RemoveAll();
   Actualiza_Relieves();
 }
 
 void TCjtoCharts::Cambia_Datum(int datum_de, int datum_a) {
+  std::lock_guard<std::recursive_mutex> cerrojo(cerrojo_);
   for (int i = 0; i < mapas_.Count(); ++i) mapas_.At(i)->Cambia_Datum(datum_de, datum_a);
 }
 

@@ -11,9 +11,14 @@
 // With no map open the viewer keeps one empty placeholder map in the set
 // (Cierra_Todos); the first real map opened replaces it.
 //
-// Threads: the user-interface thread.
+// Threads: the user-interface thread changes and reads the set. The place lookup
+// (Geocodifica_En) is also made from the real-time thread: every change of the
+// lists, and every closing of a map, holds the set's lock, which that lookup
+// takes too; the real-time thread does not wait for it (a map being opened may
+// hold it through a question to the user) and simply has no answer that time.
 #include <cstdint>
 #include <functional>
+#include <mutex>
 
 #include "core/color.h"
 #include "core/containers.h"
@@ -60,7 +65,9 @@ class TCjtoCharts : public TElementoGPS {
   TChartBase* Busca_Mapa_Delegado();
   // The shown map under a position: first one that reports content, else any.
   TChartBase* Busca_Mapa_En(const TPuntoCoord& posicion, int modo);
-  bool Geocodifica_En(const TPuntoCoord& posicion, TDireccion& direccion, int modo = 0);
+  // The place at a position from the map under it. Without `esperar` (another
+  // thread than the interface's) false at once while the set is being changed.
+  bool Geocodifica_En(const TPuntoCoord& posicion, TDireccion& direccion, int modo = 0, bool esperar = true);
   // The first object found at a screen point by a vector map of the draw order;
   // the map that found it in `mapa`. -1 when none.
   int Busca_Objeto_Vectorial(IDCcoord* vista, const PointI& punto, TChartBase** mapa = nullptr);
@@ -129,6 +136,8 @@ class TCjtoCharts : public TElementoGPS {
   void Inserta_Por_Escala(TChartBase* mapa);
   bool Cierra_Primero(uint32_t tipo);
 
+  // Held by every change of the lists and by the place lookup (see Threads).
+  std::recursive_mutex cerrojo_;
   VectorP<TChartBase> mapas_{5, 5, true};
   VectorI<TChartBase> orden_{5, 5, false};
   TRelieves* relieves_ = nullptr;

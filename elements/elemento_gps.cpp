@@ -77,7 +77,8 @@ void TElementoGPS::Retorna_Icono(int& icono, DString& fichero_simbolo) {
 }
 
 void TElementoGPS::Vacia() {
-  flags_ = (flags_ & ~kFlagModificado) | kFlagSinFichero;
+  Pon_Flag(kFlagModificado, false);
+  Pon_Flag(kFlagSinFichero);
 }
 
 namespace {
@@ -133,11 +134,11 @@ bool TElementoGPS::Valida(DString&) { return true; }
 bool TElementoGPS::Es_Formato_Exportacion(const char*) { return false; }
 
 void TElementoGPS::Marca_Modificado() {
-  flags_ |= kFlagModificado;
+  Pon_Flag(kFlagModificado);
   if (padre_) padre_->Marca_Modificado();
 }
 
-void TElementoGPS::Desmarca_Modificado() { flags_ &= ~(kFlagModificado | kFlagSinFichero); }
+void TElementoGPS::Desmarca_Modificado() { Pon_Flag(kFlagModificado | kFlagSinFichero, false); }
 
 bool TElementoGPS::Retorna_Val_Campo_Global(int, TValCampo&, bool, bool) { return false; }
 bool TElementoGPS::Retorna_Val_Campo_Punto(int, int, TValCampo&, bool, bool) { return false; }

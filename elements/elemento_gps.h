@@ -126,9 +126,15 @@ class TElementoGPS {
   uint8_t Tipo() const { return tipo_; }
   TElementoGPS* Padre() const { return padre_; }
   void Pon_Padre(TElementoGPS* padre) { padre_ = padre; }
-  uint32_t Flags() const { return flags_; }
-  bool Tiene_Flag(uint32_t bits) const { return (flags_ & bits) != 0; }
-  void Pon_Flag(uint32_t bits, bool on = true) { flags_ = on ? (flags_ | bits) : (flags_ & ~bits); }
+  // The flags are read and changed whole, one step each: the live track's
+  // recorder marks it modified while a save clears the mark and the view reads
+  // its visible bit from the same word.
+  uint32_t Flags() const { return Palabra_Flags().load(std::memory_order_acquire); }
+  bool Tiene_Flag(uint32_t bits) const { return (Flags() & bits) != 0; }
+  void Pon_Flag(uint32_t bits, bool on = true) {
+    if (on) Palabra_Flags().fetch_or(bits, std::memory_order_acq_rel);
+    else Palabra_Flags().fetch_and(~bits, std::memory_order_acq_rel);
+  }
   bool Es_Visible() const { return Tiene_Flag(kFlagVisible); }
   const TCerrojoElemento& Cerrojo() const { return cerrojo_; }
 
@@ -250,7 +256,9 @@ class TElementoGPS {
 
  protected:
   DString nombre_;
+  // Written through Pon_Flag (or before the element is shared).
   uint32_t flags_ = 0;
+  std::atomic_ref<uint32_t> Palabra_Flags() const { return std::atomic_ref<uint32_t>(const_cast<uint32_t&>(flags_)); }
 
  private:
   TElementoGPS* padre_;

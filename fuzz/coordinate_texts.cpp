@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DString error;
   bool latitude = false;
   double value = 0;
-  if (Lee_Texto_Grados(DString(text.c_str()), latitude, value, error) && !std::isfinite(value)) std::abort();
+  for (const TEjeSinLetra eje : {TEjeSinLetra::kNinguno, TEjeSinLetra::kLatitud, TEjeSinLetra::kLongitud})
+    if (Lee_Texto_Grados(DString(text.c_str()), latitude, value, error, eje) && !std::isfinite(value)) std::abort();
   TPuntoGrados p;
   Lee_Texto_LatLon(p, first, second, error);
   Lee_Texto_DMS_Puntos(p, DString(text.c_str()));

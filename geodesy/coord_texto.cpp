@@ -387,12 +387,39 @@ bool Lee_Texto_Separado(TPuntoCoord& p, const DString& texto, const char* separa
 
 // ------------------------------------------------------------------ Typed coordinates
 
-bool Lee_Texto_Grados(const DString& texto, bool& latitud, double& valor, DString& error) {
+// A signed decimal number without letter (a degree sign may follow), read on the
+// axis the caller gives; false when the text is anything else.
+static bool Lee_Decimal_Con_Signo(DString t, bool latitud, double& valor, DString& error, bool& es_decimal) {
+  t.Replace("\xC2\xB0", "");
+  t.Replace("\xC2\xBA", "");
+  t.TrimBlanks();
+  es_decimal = Es_Numero(t.Text(), true);
+  if (!es_decimal) return false;
+  const double v = StringToDouble(t.Text());
+  if (!En_Rango(v, latitud)) {
+    error = kErrorFormato;
+    error += latitud ? "latitude beyond 90 degrees" : "longitude beyond 180 degrees";
+    return false;
+  }
+  valor = v;
+  return true;
+}
+
+bool Lee_Texto_Grados(const DString& texto, bool& latitud, double& valor, DString& error, TEjeSinLetra sin_letra) {
   DString t = texto;
   t.TrimBlanks();
   t.ToUpper(true);
   const bool w = t.FindChar('W') >= 0, e = t.FindChar('E') >= 0, n = t.FindChar('N') >= 0, s = t.FindChar('S') >= 0;
   if (!w && !e && !n && !s) {
+    bool es_decimal = false;
+    const bool lat = sin_letra == TEjeSinLetra::kLatitud;
+    if (sin_letra != TEjeSinLetra::kNinguno) {
+      if (Lee_Decimal_Con_Signo(t, lat, valor, error, es_decimal)) {
+        latitud = lat;
+        return true;
+      }
+      if (es_decimal) return false;
+    }
     error = kErrorFormato;
     error += "NO quadrant leter found: (N,S,E,W)";
     return false;
@@ -438,10 +465,22 @@ bool Lee_Texto_Grados(const DString& texto, bool& latitud, double& valor, DStrin
   return true;
 }
 
+// Whether a typed coordinate names its hemisphere.
+static bool Tiene_Letra(const DString& texto) { return std::strpbrk(texto.Text(), "NSEWnsew") != nullptr; }
+
 bool Lee_Texto_LatLon(TPuntoGrados& p, const DString& texto1, const DString& texto2, DString& error) {
-  bool lat1, lat2;
+  bool lat1 = true, lat2 = false;
   double v1, v2;
-  if (!Lee_Texto_Grados(texto1, lat1, v1, error) || !Lee_Texto_Grados(texto2, lat2, v2, error)) return false;
+  // A value without letter takes the axis the other one leaves; two of them are the
+  // latitude and then the longitude, as they are written.
+  if (Tiene_Letra(texto1) || !Tiene_Letra(texto2)) {
+    if (!Lee_Texto_Grados(texto1, lat1, v1, error, TEjeSinLetra::kLatitud) ||
+        !Lee_Texto_Grados(texto2, lat2, v2, error, lat1 ? TEjeSinLetra::kLongitud : TEjeSinLetra::kLatitud))
+      return false;
+  } else if (!Lee_Texto_Grados(texto2, lat2, v2, error, TEjeSinLetra::kLongitud) ||
+             !Lee_Texto_Grados(texto1, lat1, v1, error, lat2 ? TEjeSinLetra::kLongitud : TEjeSinLetra::kLatitud)) {
+    return false;
+  }
   if (lat1 == lat2) {
     error = kErrorFormato;
     error += lat1 ? "two latitudes given" : "two longitudes given";

@@ -98,15 +98,24 @@ bool Lee_Texto_Separado(TPuntoCoord& p, const DString& texto, const char* separa
 
 // ---- Typed coordinates ----
 
+// The axis a typed value without hemisphere letter is read on, when the caller knows
+// it (the field typed in); kNinguno refuses such a value.
+enum class TEjeSinLetra { kNinguno, kLatitud, kLongitud };
+
 // Reads one typed latitude or longitude: decimal degrees, or degrees, minutes and
 // seconds separated by blanks or the degree, minute and second signs, with a
 // hemisphere letter N, S, E or W anywhere ("41\xC2\xBA30'45 N", "41 30 45 N", "2.1E",
 // "N 41 30.75"). A minus sign, the letter S or W, or both ("-41.5 S") make the value
-// south or west. The flag tells whether it was a latitude. False with an error text for
+// south or west. Without letter, a signed decimal number alone ("57.55", "-11.52",
+// a degree sign may follow) is read on the axis `sin_letra` names, its sign giving the
+// hemisphere. The flag tells whether it was a latitude. False with an error text for
 // a missing letter, a field that is not a number, more than three fields, minutes or
 // seconds outside 0 to 60, or a value beyond 90 (latitude) or 180 degrees.
-bool Lee_Texto_Grados(const DString& texto, bool& latitud, double& valor, DString& error);
-// Two typed values, one latitude and one longitude in either order.
+bool Lee_Texto_Grados(const DString& texto, bool& latitud, double& valor, DString& error,
+                      TEjeSinLetra sin_letra = TEjeSinLetra::kNinguno);
+// Two typed values, one latitude and one longitude in either order; a value without
+// letter takes the axis the other leaves, and two without letter are the latitude and
+// then the longitude.
 bool Lee_Texto_LatLon(TPuntoGrados& p, const DString& texto1, const DString& texto2, DString& error);
 
 // The field texts of an entry dialog for a signed latitude or longitude in a format

@@ -116,7 +116,17 @@ bool TProyeccion::Igual(const TProyeccion& otro) const {
   for (int i = 0; i < a.Count(); ++i) {
     if (!TParamProy::Igual(a[i], b[i])) return false;
   }
-  return true;
+  // The records are what the dialog edits, and many projections list none (a
+  // transverse Mercator of any central meridian would pass for any other): the
+  // text form holds every parameter that places a point, and a grid is bound to
+  // its datum.
+  if (proy_->Datum() != otro.proy_->Datum()) return false;
+  DString pa, pb;
+  pa.SetPrecision(8);
+  pb.SetPrecision(8);
+  proy_->Escribe_Parametros(pa);
+  otro.proy_->Escribe_Parametros(pb);
+  return pa == pb;
 }
 
 void TProyeccion::Pon_Zona_Letra(char zona, char letra) {

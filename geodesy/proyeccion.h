@@ -57,8 +57,9 @@ class TProyeccion {
   // Clones the other's projection (none when it holds none) and copies its units and
   // offset; the height factor stays. A null holder empties this one and keeps the rest.
   void Copia(const TProyeccion* otro);
-  // The same type code and equal parameter records; units, offsets and height factors
-  // are not compared.
+  // The same type code, equal parameter records, the same bound datum and the same
+  // parameters in the text form; units (the geographic metres flag too), offsets and
+  // height factors are not compared.
   bool Igual(const TProyeccion& otro) const;
   void Pon_Zona_Letra(char zona, char letra);
   // Both bytes cleared, then the held projection's zone and letter.

@@ -171,6 +171,8 @@ class Canvas {
   void Span(int y, int x0, int x1, std::uint16_t value);
 
  private:
+  // ExtTextOut of text already shaped (TFont::Shape), `width` pixels wide.
+  void ExtTextOutShaped(int x, int y, const std::vector<TFont::Placed>& glyphs, int width);
   void ResetClipToSurface();
   void ThinLine(PointI a, PointI b, std::uint16_t value, int& pattern_pos, bool last);
   // A segment of a wide pen: a rectangle and a disc at each end, its rows

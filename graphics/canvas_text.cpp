@@ -1,6 +1,7 @@
 // Text on the canvas: glyphs from FreeType blended in the text colour. Text is
-// UTF-8, stepped through a character at a time; lines break only at line breaks
-// and blanks, so no line ends inside a character.
+// UTF-8, stepped through a character at a time, or shaped whole where its script
+// needs it; lines break only at line breaks and blanks, so no line ends inside a
+// character.
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -48,6 +49,12 @@ void Canvas::ExtTextOut(int x, int y, const char* text, int n) {
   if (!base_ || !font || !text) return;
   if (n < 0) n = static_cast<int>(std::strlen(text));
   auto limit = [](long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); };
+  std::vector<TFont::Placed> shaped;
+  int shaped_width = 0;
+  if (font->Shape(text, n, shaped, shaped_width)) {
+    ExtTextOutShaped(x, y, shaped, shaped_width);
+    return;
+  }
   if (bk_mode_ == kBkOpaque) {
     FillRect(RectI(x, y, limit(static_cast<long long>(x) + font->TextWidth(text, n)),
                    limit(static_cast<long long>(y) + font->Height())),
@@ -77,6 +84,27 @@ void Canvas::ExtTextOut(int x, int y, const char* text, int n) {
     pen += g.advance;
     BlendGlyph(gx, gy, g, value);
   }
+}
+
+void Canvas::ExtTextOutShaped(int x, int y, const std::vector<TFont::Placed>& glyphs, int width) {
+  const TFont* font = Font();
+  auto limit = [](long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); };
+  const long long right = static_cast<long long>(x) + width;
+  if (bk_mode_ == kBkOpaque)
+    FillRect(RectI(x, y, limit(right), limit(static_cast<long long>(y) + font->Height())), bk_colour_);
+  const long long baseline = static_cast<long long>(y) + font->Ascent();
+  if (bk_mode_ == kBkHalo) {
+    const std::uint16_t halo = Rgb565(bk_colour_);
+    for (const TFont::Placed& g : glyphs)
+      BlendGlyph(x + g.x + g.halo->left, baseline + g.y - g.halo->top, *g.halo, halo);
+  }
+  const std::uint16_t value = Rgb565(text_colour_);
+  if (font->Request().underline) {
+    const long long top = baseline + std::max(1, font->Descent() / 3);
+    FillRect(RectI(x, limit(top), limit(right), limit(top + std::max(1, font->Height() / 14))), text_colour_);
+  }
+  for (const TFont::Placed& g : glyphs)
+    BlendGlyph(x + g.x + g.glyph->left, baseline + g.y - g.glyph->top, *g.glyph, value);
 }
 
 void Canvas::ExtTextOutUp(int x, int y, const char* text, int n) {

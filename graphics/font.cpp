@@ -16,6 +16,7 @@
 
 #include "core/fatal.h"
 #include "graphics/font_fallback.h"
+#include "graphics/texto_forma.h"
 
 namespace {
 
@@ -98,9 +99,8 @@ void SetHeight(FT_Face face, int height) {
   FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(em * 64)), 72, 72);
 }
 
-// Renders a character of a face that has it; false when FreeType cannot.
-bool Render(FT_Face face, char32_t code, TFont::Glyph& out) {
-  if (FT_Load_Char(face, code, FT_LOAD_DEFAULT | FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0) return false;
+// Copies the glyph FreeType just rendered into `out`.
+bool Copy(FT_Face face, TFont::Glyph& out) {
   const FT_GlyphSlot g = face->glyph;
   out.advance = static_cast<int>((g->advance.x + 32) >> 6);
   out.left = g->bitmap_left;
@@ -114,6 +114,28 @@ bool Render(FT_Face face, char32_t code, TFont::Glyph& out) {
       out.coverage[std::size_t(y) * out.width + x] = g->bitmap.buffer[y * g->bitmap.pitch + x];
   return true;
 }
+
+// Renders a character of a face that has it; false when FreeType cannot.
+bool Render(FT_Face face, char32_t code, TFont::Glyph& out) {
+  if (FT_Load_Char(face, code, FT_LOAD_DEFAULT | FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0) return false;
+  return Copy(face, out);
+}
+
+// Renders a glyph of a face by its index (what shaping gives).
+bool RenderIndex(FT_Face face, unsigned index, TFont::Glyph& out) {
+  if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0) return false;
+  return Copy(face, out);
+}
+
+// Whether the bytes may hold text that needs shaping: ASCII never does.
+bool MayNeedShaping(const char* text, int n) {
+  for (int i = 0; i < n; ++i)
+    if (static_cast<unsigned char>(text[i]) >= 0x80) return true;
+  return false;
+}
+
+// Shaped texts kept per font; beyond this many the store starts anew.
+constexpr size_t kShapedKept = 1024;
 
 // The mark of a character no font has: the outline of a box the size of the face's
 // capital H, so a name in a script nobody installed still shows how many
@@ -150,6 +172,10 @@ struct TFont::Impl {
   mutable std::map<std::pair<std::string, int>, FT_Face> fallbacks;
   mutable std::unique_ptr<Glyph> box;
   mutable std::unordered_map<char32_t, std::unique_ptr<Glyph>> halos;
+  // Glyphs and halos of shaped text, by face and glyph index.
+  mutable std::map<std::pair<FT_Face, unsigned>, std::pair<std::unique_ptr<Glyph>, std::unique_ptr<Glyph>>> indexed;
+  // Shaped texts (empty for text drawn a character at a time) and their widths.
+  mutable std::unordered_map<std::string, std::pair<std::vector<Placed>, int>> shaped;
   ~Impl() {
     if (primary) FT_Done_Face(primary);
     for (auto& [file, face] : fallbacks)
@@ -299,6 +325,51 @@ const TFont::Glyph& TFont::GetHalo(char32_t code) const {
 int TFont::TextWidth(const char* text, int n) const {
   std::lock_guard<std::mutex> guard(FontLock());
   int width = 0;
+  if (ShapeLocked(text, n, nullptr, width)) return width;
   for (const char *p = text, *end = text + n; p < end;) width += GlyphLocked(NextChar(p, end)).advance;
   return width;
+}
+
+bool TFont::Shape(const char* text, int n, std::vector<Placed>& out, int& width) const {
+  out.clear();
+  std::lock_guard<std::mutex> guard(FontLock());
+  return ShapeLocked(text, n, &out, width);
+}
+
+bool TFont::ShapeLocked(const char* text, int n, std::vector<Placed>* out, int& width) const {
+  if (!MayNeedShaping(text, n)) return false;
+  std::string key(text, static_cast<size_t>(n));
+  auto found = impl_->shaped.find(key);
+  if (found == impl_->shaped.end()) {
+    if (impl_->shaped.size() >= kShapedKept) impl_->shaped.clear();
+    std::u32string chars;
+    for (const char *p = text, *end = text + n; p < end;) chars += NextChar(p, end);
+    std::pair<std::vector<Placed>, int> entry{{}, 0};
+    long advance = 0;
+    const std::vector<ShapedGlyph> glyphs =
+        NeedsShaping(chars) ? ShapeText(chars,
+                                        [this](char32_t c) {
+                                          if (FT_Get_Char_Index(impl_->primary, c) != 0) return impl_->primary;
+                                          FT_Face f = impl_->FallbackFor(c, request_);
+                                          return f != nullptr ? f : impl_->primary;
+                                        },
+                                        advance)
+                            : std::vector<ShapedGlyph>();
+    for (const ShapedGlyph& g : glyphs) {
+      auto& slot = impl_->indexed[{g.face, g.index}];
+      if (!slot.first) {
+        slot.first = std::make_unique<Glyph>();
+        if (!RenderIndex(g.face, g.index, *slot.first)) *slot.first = Glyph();
+        slot.second = std::make_unique<Glyph>(Grown(*slot.first, HaloRadius()));
+      }
+      entry.first.push_back({slot.first.get(), slot.second.get(), static_cast<int>((g.x + 32) >> 6),
+                             -static_cast<int>((g.y + 32) >> 6)});
+    }
+    entry.second = static_cast<int>((advance + 32) >> 6);
+    found = impl_->shaped.emplace(std::move(key), std::move(entry)).first;
+  }
+  if (found->second.first.empty()) return false;
+  width = found->second.second;
+  if (out != nullptr) *out = found->second.first;
+  return true;
 }

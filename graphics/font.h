@@ -12,7 +12,9 @@
 // Heights follow the old convention: a positive height is the cell height (ascent
 // plus descent), a negative one the character (em) height, 0 a default of 13.
 // Text is UTF-8; a byte that starts no valid sequence is one character, drawn as
-// U+FFFD. Glyphs are kept by code point; a width is the sum of the advances.
+// U+FFFD. Glyphs are kept by code point; a width is the sum of the advances. Names
+// in scripts that join, reorder or run right to left are shaped with HarfBuzz and
+// ordered with FriBidi first (Shape).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -62,8 +64,21 @@ class TFont {
   // kept, so a label's halo costs one blend a character.
   const Glyph& GetHalo(char32_t code) const;
   int HaloRadius() const { return (Height() + 4) / 8; }
-  // Sum of the advances of the characters in the n bytes at text.
+  // Width of the n bytes at text: the shaped width for text that needs shaping,
+  // else the sum of the advances of its characters.
   int TextWidth(const char* text, int n) const;
+  // A glyph of shaped text with its halo, placed from the pen at the text's start
+  // (x right, y down, pixels).
+  struct Placed {
+    const Glyph* glyph = nullptr;
+    const Glyph* halo = nullptr;
+    int x = 0;
+    int y = 0;
+  };
+  // Text in a script that needs shaping (graphics/texto_forma.h) shaped and in
+  // visual order, kept for the next draw of the same text; false, `out` empty,
+  // for text drawn a character at a time.
+  bool Shape(const char* text, int n, std::vector<Placed>& out, int& width) const;
   // The character at p (p < end), moving p past it: how text is stepped through
   // to draw or measure it (ASCII without a call).
   static char32_t NextChar(const char*& p, const char* end) {
@@ -79,6 +94,8 @@ class TFont {
 
  private:
   const Glyph& GlyphLocked(char32_t code) const;
+  // Shape under the font lock; `out` may be null when only the width is asked.
+  bool ShapeLocked(const char* text, int n, std::vector<Placed>* out, int& width) const;
   TFont(const FontRequest& request, std::unique_ptr<Impl> impl);
   FontRequest request_;
   std::unique_ptr<Impl> impl_;

@@ -88,6 +88,19 @@ int TControlFlota::Busca_o_Crea_Movil(int fuente, const DString& nombre, bool& c
       return static_cast<int>(i);
     }
   }
+  const int maximo = Config().Max_Moviles_Flota.Value();
+  if (static_cast<int>(moviles_.size()) >= maximo) {
+    if (flota_llena_.IsEmpty()) {
+      flota_llena_.Format("Fleet full: %d mobiles", maximo);
+      DString linea("Fleet full: new mobiles refused, the first ");
+      linea += nombre;
+      linea += "; the most is the setting Max_Moviles_Flota, ";
+      linea.AppendInt(maximo);
+      LogGlobal(linea.Text());
+    }
+    return -1;
+  }
+  flota_llena_.Clear();
   creado = true;
   return Anyade_Movil(fuente, nombre);
 }
@@ -116,14 +129,15 @@ void TControlFlota::Abre_Track_Movil(int fuente, TDatosMovilMovingMap& movil) {
       linea += fichero;
       ProgramLog().Write(linea, true);
     } else {
-      track = tracks_->Busca_o_Crea_Track(fichero);
+      const TTracksModelo::TPreparaTrack prepara = [&movil](TVolGPS& t) { movil.Prepara_Track(t); };
+      track = tracks_->Busca_o_Crea_Track(fichero, prepara);
       // Two unnamed receivers started before either saved get the same long
       // name of the day: the second records into a file of its own source.
       if (track != nullptr && Busca_Movil_Track(track) >= 0) {
         DString otro(fichero), sufijo("-");
         sufijo.AppendInt(fuente);
         AppendToFileTitle(otro, sufijo.Text());
-        track = tracks_->Busca_o_Crea_Track(otro);
+        track = tracks_->Busca_o_Crea_Track(otro, prepara);
       }
     }
   }
@@ -210,6 +224,7 @@ void TControlFlota::Vacia_Flota() {
   Para_Fuentes(-1);
   std::lock_guard<std::recursive_mutex> l(cerrojo_);
   moviles_.clear();
+  flota_llena_.Clear();
   actual_indice_ = -1;
   Publica_Numero();
 }
@@ -218,6 +233,7 @@ void TControlFlota::Vacia() {
   {
     std::lock_guard<std::recursive_mutex> l(cerrojo_);
     moviles_.clear();
+    flota_llena_.Clear();
     actual_indice_ = -1;
     Publica_Numero();
   }
@@ -475,6 +491,6 @@ void TControlFlota::Olvida_Track(const TElementoGPS* elemento) {
       m->destino = nullptr;
       m->Cancela_Navegacion();
     }
-    if (static_cast<const TElementoGPS*>(m->vuelo) == elemento) m->vuelo = nullptr;
+    if (static_cast<const TElementoGPS*>(m->vuelo) == elemento) m->Olvida_Track_Grabacion();
   }
 }

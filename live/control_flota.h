@@ -52,7 +52,9 @@ class TControlFlota : public TFlotaMoviles {
   bool Anyade_Punto(int fuente, const TDatosGPSActual& fix, bool ultimo_del_lote = true);
   // A fix arrived now (the data field of the time since the last fix reads it).
   void Marca_Ultimo_Fix();
-  // The mobile of (source, name), made when missing; `creado` tells.
+  // The mobile of (source, name), made when missing; `creado` tells. -1 when a
+  // new one would pass the setting Max_Moviles_Flota: the first refusal of a
+  // run of them is logged, and the status cell says the fleet is full.
   int Busca_o_Crea_Movil(int fuente, const DString& nombre, bool& creado);
   int Anyade_Movil(int fuente, const DString& nombre);
   // Real-time thread: the source's latest state becomes the fleet's current fix
@@ -186,6 +188,7 @@ class TControlFlota : public TFlotaMoviles {
   TDatosGPSActual actual_;
   int actual_indice_ = -1;
   std::atomic<int> num_moviles_{0};
+  DString flota_llena_;  // the status cell's text while new mobiles are refused
 
   std::atomic<int> fuente_seleccionada_{-1};
   std::atomic<int> fuente_pedida_{-1};

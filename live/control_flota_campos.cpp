@@ -54,6 +54,13 @@ TControlFlota::TEstadoCelda TControlFlota::Estado_Celda() const {
     e.texto = emisor->Estado();
     e.con_texto = Config().GPRS_Sending_Enabled.Value() || !e.texto.IsEmpty();
   }
+  if (e.texto.IsEmpty()) {
+    std::lock_guard<std::recursive_mutex> l(cerrojo_);
+    if (!flota_llena_.IsEmpty()) {
+      e.texto = flota_llena_;
+      e.con_texto = true;
+    }
+  }
   if (hilos_[0]) {
     e.primero = true;
     e.fix1 = hilos_[0]->Actual();

@@ -48,14 +48,6 @@ constexpr int kMaximoPorLote = 70;
 // Data-field ids of the per-point values the recording registers.
 constexpr int kCampoVientoVelocidad = 8, kCampoVientoDireccion = 9, kCampoSatelites = 13;
 
-// The sentence is an RMC (any talker), which carries no altitude.
-bool Es_RMC(const DString& sentencia) {
-  const char* s = sentencia.Text();
-  if (s == nullptr) return false;
-  if (*s == '$') ++s;
-  return std::strlen(s) >= 5 && std::strncmp(s + 2, "RMC", 3) == 0;
-}
-
 double Ahora_Segundos() { return static_cast<double>(platform::NowUtcMillis()) * 0.001; }
 
 // The recorded point's leg length, as the track counts it.
@@ -119,16 +111,14 @@ bool TDatosMovilMovingMap::Condicion_Grabacion() const {
 }
 
 bool TDatosMovilMovingMap::Anyade_Pasos(const TDatosGPSActual& fix, bool ultimo_del_lote, int& paso) {
-  // 1. The fix; an RMC carries no altitude, so the one the last GGA gave stays.
-  // The copy is made where step 3 keeps it (a fix carries a dozen texts).
+  // 1. The fix, complete as its source hands it over (no altitude is taken from
+  // another one). The copy is made where step 3 keeps it (a fix carries a dozen texts).
   paso = 1;
-  const std::optional<float> altitud_previa = actual.altitude;
   {
     std::lock_guard<std::mutex> textos(cerrojo_textos);
     actual = fix;
   }
-  TDatosGPSActual& copia = actual;
-  if (!copia.altitude && altitud_previa && Es_RMC(copia.sentence_text)) copia.altitude = altitud_previa;
+  const TDatosGPSActual& copia = actual;
 
   // 2. Its point. A receiver whose week number rolled over reports a date far in
   // the past: such a time becomes the clock's.
@@ -154,10 +144,6 @@ bool TDatosMovilMovingMap::Anyade_Pasos(const TDatosGPSActual& fix, bool ultimo_
   // The point's time as a date, for the own GPS's stored position and wind.
   const TTempsUTC hora = nombre.IsEmpty() ? punto->Tiempo() : TTempsUTC();
 
-  // 5. The live-position sender.
-  paso = 5;
-  Envia_Posicion(*punto, paso);
-
   // 6. A second message about the same fix only completes it.
   paso = 6;
   bool duplicado;
@@ -166,6 +152,9 @@ bool TDatosMovilMovingMap::Anyade_Pasos(const TDatosGPSActual& fix, bool ultimo_
     if (!cerrojo.Adquirido()) return false;
     duplicado = tiene_posicion && rastro.Fusiona_Ultimo_Punto(*punto);
   }
+  // 5. The live-position sender, once per time.
+  paso = 5;
+  if (!duplicado) Envia_Posicion(*punto, paso);
   tiene_posicion = 1;
   activo = 1;
   const bool grabando = Condicion_Grabacion();
@@ -382,11 +371,7 @@ bool TDatosMovilMovingMap::Graba_Punto(TPuntVol* p) {
       // A point that starts a segment keeps its break whatever its gap.
       k = vuelo->Inserta_Copia_Tiempo(*punto, empieza ? 0.0 : hueco);
     }
-    if (k >= 0) {
-      TTempsUTC ahora;
-      ahora.SetNow();
-      if (SecondsBetween(ahora, ultimo_guardado).value > kIntervaloGuardado) Guarda_Track();
-    }
+    if (k >= 0) Guarda_Puntos();
     return k >= 0 && k == vuelo->puntos.Count() - 1;
   }
   if (dt <= 0.0) return false;
@@ -402,6 +387,34 @@ bool TDatosMovilMovingMap::Graba_Punto(TPuntVol* p) {
   // The insertion marks the track modified and keeps its drawing in step.
   vuelo->Inserta_Copia_Tiempo(*punto, 0.0);
   return true;
+}
+
+void TDatosMovilMovingMap::Guarda_Puntos() {
+  if (!TRegistroVivo::Admite(vuelo->Nombre().Text())) {
+    TTempsUTC ahora;
+    ahora.SetNow();
+    if (SecondsBetween(ahora, ultimo_guardado).value > kIntervaloGuardado) Guarda_Track();
+    return;
+  }
+  DString error;
+  bool ok = false;
+  {
+    // The last point floats with the position: every point before it is final.
+    TThreadBlockElem cerrojo(vuelo, false);
+    ok = cerrojo.Adquirido() && registro_vivo.Anyade(*vuelo, vuelo->puntos.Count() - 1, error);
+  }
+  // A failing disk is logged once, not at every point; a write that works again
+  // says so.
+  if (ok != (registro_fallido == 0)) {
+    DString linea(ok ? "Live track written again: " : "Live track not written: ");
+    linea += vuelo->Nombre();
+    if (!ok && !error.IsEmpty()) {
+      linea += " ";
+      linea += error;
+    }
+    ProgramLog().Write(linea, true);
+  }
+  registro_fallido = ok ? 0 : 1;
 }
 
 void TDatosMovilMovingMap::Guarda_Track() {
@@ -456,24 +469,32 @@ void TDatosMovilMovingMap::Envia_Posicion(const TPuntVol& punto, int& paso) {
     cuenta = std::min(resto, por_lote) + 1;
   }
   paso = 304;
-  std::vector<TMLP_data> registros(static_cast<size_t>(cuenta));
-  const auto llena = [](TMLP_data& r, const TPuntVol& origen) {
+  // A record has no "unknown" altitude: a point without one is not sent, and no
+  // time goes twice (the new point's, once sent, bounds the next batch).
+  std::vector<TMLP_data> registros;
+  registros.reserve(static_cast<size_t>(cuenta));
+  const auto llena = [&registros](const TPuntVol& origen) {
+    const std::optional<float> altitud = origen.Altitud();
+    if (!altitud) return;
+    TMLP_data& r = registros.emplace_back();
     TPuntVol q(origen);
     q.Cambia_Datum(-1, 0);
     r.longitud = grados_a_MLP(q.posicion.lon);
     r.latitud = grados_a_MLP(q.posicion.lat);
-    r.altitud = static_cast<int16_t>(std::clamp(std::trunc(static_cast<double>(origen.posicion.altitud)), -32768.0, 32767.0));
+    r.altitud = static_cast<int16_t>(std::clamp(std::trunc(static_cast<double>(*altitud)), -32768.0, 32767.0));
     const double s = std::trunc(origen.Segundos()) - static_cast<double>(kSegundos1970a2000);
     r.tiempo = s > 0 ? static_cast<uint32_t>(std::min(s, 4294967295.0)) : 0u;
   };
   for (int i = 0; i < cuenta - 1; ++i) {
     paso = 30000 + i;
-    llena(registros[static_cast<size_t>(i)], vuelo->puntos[b + i * paso_lote]);
+    const TPuntVol& p = vuelo->puntos[b + i * paso_lote];
+    if (p.Segundos() < punto.Segundos()) llena(p);
   }
   paso = 305;
-  llena(registros[static_cast<size_t>(cuenta - 1)], punto);
-  if (vuelo != nullptr && vuelo->puntos.Count() > 0) ultimo_enviado = vuelo->puntos[vuelo->puntos.Count() - 1].Tiempo();
+  llena(punto);
+  if (!punto.Altitud()) return;
+  ultimo_enviado = punto.Tiempo();
   paso = 306;
-  emisor->Envia(registros.data(), cuenta);
+  emisor->Envia(registros.data(), static_cast<int>(registros.size()));
   paso = 307;
 }

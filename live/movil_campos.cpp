@@ -247,10 +247,14 @@ bool TDatosMovilMovingMap::Retorna_Val_Campo_Global(int campo, TValCampo& v, boo
         v.valor = velocidad;
         if (sin_posicion) fin = Fin::kNada;
         break;
-      case kRumbo:
-        v.valor = rumbo;
+      case kRumbo: {
+        // Shown in whole degrees, rounded (186.51 reads 187; the field's format cuts
+        // the fraction), 359.5 and above reading 000.
+        const double grados = std::fmod(std::round(rumbo * 180.0 / M_PI) + 360.0, 360.0);
+        v.valor = (grados + 1e-6) * M_PI / 180.0;
         if (sin_posicion) fin = Fin::kNada;
         break;
+      }
       case kRadioGiro: v.valor = radio_giro[0]; break;
       case kAlturaSuelo: {
         const double s = suelo();
@@ -421,7 +425,9 @@ bool TDatosMovilMovingMap::Retorna_Val_Campo_Global(int campo, TValCampo& v, boo
         fin = navegacion(rumbo_destino);
         if (fin == Fin::kNada) break;
         char grados[16];
-        std::snprintf(grados, sizeof grados, "%03d", static_cast<int>(rumbo_destino * 180.0 / M_PI));
+        // Whole degrees rounded, 359.5 and above reading 000.
+        const int g = static_cast<int>(std::lround(rumbo_destino * 180.0 / M_PI)) % 360;
+        std::snprintf(grados, sizeof grados, "%03d", g);
         v.texto = grados;
         v.texto.Append(LanguageText("ZarerADE", 97));
         fin = Fin::kTexto;

@@ -62,6 +62,7 @@ void TDatosMovilMovingMap::Inicia(int fuente_gps, TVolGPS* track) {
   std::lock_guard<std::recursive_mutex> movil(cerrojo_movil);
   fuente = fuente_gps;
   vuelo = nullptr;
+  registro_vivo.Olvida();
   velocidad = rumbo = 0.0;
   radio_giro[0] = radio_giro[1] = radio_giro[2] = 0.0;
   aceleracion_tangencial = aceleracion_lateral = 0.0;
@@ -74,22 +75,31 @@ void TDatosMovilMovingMap::Inicia(int fuente_gps, TVolGPS* track) {
 void TDatosMovilMovingMap::Asigna_Track(TVolGPS* track) {
   std::lock_guard<std::recursive_mutex> movil(cerrojo_movil);
   vuelo = track;
+  registro_vivo.Olvida();
   if (track == nullptr) return;
-  track->Pon_Color(static_cast<uint32_t>(Config().ColorInicial__Movingmap.Value()));
+  {
+    // The view may be drawing it (a time-out is logged, and the set-up goes on).
+    TThreadBlockElem escritura(track, true);
+    Prepara_Track(*track);
+  }
+  inicio_tramo = 1;
+}
+
+void TDatosMovilMovingMap::Prepara_Track(TVolGPS& track) {
+  track.Pon_Color(static_cast<uint32_t>(Config().ColorInicial__Movingmap.Value()));
   // An OziExplorer track is read only: the live recording goes to the own format.
-  DString fichero(track->Nombre());
+  DString fichero(track.Nombre());
   if (HasExtension(fichero.Text(), "plt")) {
     ChangeExtension(fichero, "TRK");
-    track->Pon_Nombre(fichero.Text());
+    track.Pon_Nombre(fichero.Text());
   }
   if (nombre.IsEmpty()) {
-    track->Pon_Flag(kFlagSinFichero, false);
-    track->Pon_Flag(kFlagGuardarSinPreguntar, true);
+    track.Pon_Flag(kFlagSinFichero, false);
+    track.Pon_Flag(kFlagGuardarSinPreguntar, true);
   }
-  track->estadisticas.ultimo_dibujado = -1;
-  track->en_vivo = 1;
-  track->movil = this;
-  inicio_tramo = 1;
+  track.estadisticas.ultimo_dibujado = -1;
+  track.en_vivo = 1;
+  track.movil = this;
 }
 
 void TDatosMovilMovingMap::Retorna_Ultima_Posicion(TPuntoCoord& out) {
@@ -223,6 +233,8 @@ void TDatosMovilMovingMap::Cambia_Tramo_Actual(const std::function<void(TDatosTr
   cambio(*vuelo->puntos[inicio].Crea_Tramo(), inicio);
   vuelo->estadisticas.ultimo_dibujado = inicio;
   vuelo->Marca_Modificado();
+  // The segment's records may be in the live file already.
+  registro_vivo.Olvida();
 }
 
 void TDatosMovilMovingMap::Color_Tramo() {
@@ -332,6 +344,7 @@ TVolGPS* TDatosMovilMovingMap::Track_Grabacion() const {
 void TDatosMovilMovingMap::Olvida_Track_Grabacion() {
   std::lock_guard<std::recursive_mutex> movil(cerrojo_movil);
   vuelo = nullptr;
+  registro_vivo.Olvida();
 }
 
 void TDatosMovilMovingMap::Pon_Actual(const TDatosGPSActual& fix) {

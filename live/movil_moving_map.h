@@ -4,7 +4,8 @@
 // every fix of its source (Anyade), keeps the current fix and a trail of the last
 // eight points from which speed, course, turn, accelerations and wind follow,
 // records into its recording track (whose last point floats with the latest
-// position and is saved now and then), keeps odometers and maxima, feeds the
+// position; an IGC track's file gets every point at once as it is recorded for
+// good, another file is saved now and then), keeps odometers and maxima, feeds the
 // live-position sender, and navigates to a target, along a route or home, with a
 // course-ahead terrain check.
 //
@@ -40,6 +41,7 @@
 #include "live/servicios_movil.h"
 #include "tracks/estimador_viento.h"
 #include "tracks/punt_vol.h"
+#include "tracks/registro_vivo.h"
 #include "tracks/vol_gps.h"
 
 class IDC;
@@ -54,7 +56,8 @@ class TDatosMovilMovingMap : public TElementoGPS {
   static constexpr double kSaltoVelocidad = 500.0;
   // A fix this much older than the device clock (93 days) gets the clock's time.
   static constexpr double kAntiguedadMaxima = 8035200.0;
-  // At most one save of the recording track per this many seconds.
+  // At most one save of a recording track that is not IGC per this many seconds
+  // (an IGC track's file gets each point as it is recorded: TRegistroVivo).
   static constexpr double kIntervaloGuardado = 60.0;
   // Course-ahead line and its terrain profile.
   static constexpr double kLongitudProa = 12000.0;
@@ -161,14 +164,19 @@ class TDatosMovilMovingMap : public TElementoGPS {
   uint8_t tiene_posicion = 0;         // set by the first accepted fix
   TTempsUTC ultimo_dibujado;          // trail's last time when last drawn
   TTempsUTC ultimo_guardado;          // last save of the recording track
+  TRegistroVivo registro_vivo;        // the recording track's IGC file, point by point
+  uint8_t registro_fallido = 0;       // its last write failed (logged once)
   TProyeccion proyeccion;             // type 2; route and trail geometry
 
   // ---- Operations ----
   // Source index, no recording track, motion values cleared, active; attaches
   // `track` when given.
   void Inicia(int fuente_gps, TVolGPS* track);
-  // Makes `track` the recording track (colour, TRK name, live mark, back link).
+  // Makes `track` the recording track, set up under its lock (Prepara_Track).
   void Asigna_Track(TVolGPS* track);
+  // Sets a track up as this mobile's recording track: colour, TRK name, flags,
+  // live mark, back link. On a track no other thread sees yet, or under its lock.
+  void Prepara_Track(TVolGPS& track);
   // Takes one fix; true when the point entered the trail. `ultimo_del_lote`: the
   // fix is the latest of its mobile in its batch (the place description is
   // computed only for it).
@@ -295,6 +303,9 @@ class TDatosMovilMovingMap : public TElementoGPS {
   void Valores_Derivados(TPuntVol& punto, const TDatosGPSActual& fix, const TTempsUTC& hora);
   // Records `p` (taken over) into the recording track.
   bool Graba_Punto(TPuntVol* p);
+  // The points recorded for good reach the track's file: an IGC file gets them
+  // at once, another is saved whole at most every kIntervaloGuardado seconds.
+  void Guarda_Puntos();
   void Guarda_Track();
   bool Condicion_Grabacion() const;
   // Changes the segment of the recording track's last point, under the track's lock.

@@ -6,6 +6,7 @@
 // The application installs the real ones; a mobile without them records and
 // navigates all the same, it only sends nothing, says nothing and finds no terrain.
 #include <cstdint>
+#include <functional>
 
 #include "core/dstring.h"
 #include "elements/elemento_gps.h"
@@ -25,7 +26,8 @@ class TModeloMovil {
   // The relief set whose altitudes the course-ahead profile samples; null: none.
   virtual TRelieves* Relieves() { return nullptr; }
   // Fills the place description of a position (reverse geocoding); false when
-  // nothing is known there.
+  // nothing is known there. Called on the real-time threads: it never waits
+  // for the interface, and answers false while the maps are changing.
   virtual bool Coords_a_Geocode(const TPuntoCoord&, TDireccion&) { return false; }
 };
 
@@ -34,9 +36,12 @@ class TModeloMovil {
 class TTracksModelo {
  public:
   virtual ~TTracksModelo() = default;
+  // How a mobile sets up its recording track (colour, name, live mark).
+  using TPreparaTrack = std::function<void(TVolGPS&)>;
   // The model's track of that file name, made (and added to the model) when it
-  // has none; null when none can be had.
-  virtual TVolGPS* Busca_o_Crea_Track(const DString& fichero) = 0;
+  // has none; null when none can be had. `prepara` sets a new track up before
+  // the model's other threads can see it.
+  virtual TVolGPS* Busca_o_Crea_Track(const DString& fichero, const TPreparaTrack& prepara) = 0;
   // Whether the track is still one of the model's.
   virtual bool Busca_Track(const TVolGPS* track) = 0;
 };

@@ -7,7 +7,7 @@
 TTracksPropios::TTracksPropios() = default;
 TTracksPropios::~TTracksPropios() = default;
 
-TVolGPS* TTracksPropios::Busca_o_Crea_Track(const DString& fichero) {
+TVolGPS* TTracksPropios::Busca_o_Crea_Track(const DString& fichero, const TPreparaTrack& prepara) {
   std::lock_guard<std::mutex> l(cerrojo_);
   for (const auto& t : tracks_)
     if (t->Nombre() == fichero) return t.get();
@@ -26,6 +26,7 @@ TVolGPS* TTracksPropios::Busca_o_Crea_Track(const DString& fichero) {
     }
   }
   t->Pon_Nombre(fichero.Text());
+  if (prepara) prepara(*t);
   tracks_.push_back(std::move(t));
   return tracks_.back().get();
 }

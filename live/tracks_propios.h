@@ -12,7 +12,7 @@ class TTracksPropios : public TTracksModelo {
  public:
   TTracksPropios();
   ~TTracksPropios() override;
-  TVolGPS* Busca_o_Crea_Track(const DString& fichero) override;
+  TVolGPS* Busca_o_Crea_Track(const DString& fichero, const TPreparaTrack& prepara) override;
   bool Busca_Track(const TVolGPS* track) override;
   int Num_Tracks() const;
 

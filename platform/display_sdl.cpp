@@ -69,10 +69,17 @@ SdlDisplay::SdlDisplay() : impl_(std::make_unique<Impl>()) {}
 
 SdlDisplay::~SdlDisplay() { impl_->Release(); }
 
-bool SdlDisplay::SessionHasDisplay() {
-  const char* x = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  return (x != nullptr && *x != '\0') || (wayland != nullptr && *wayland != '\0');
+bool SdlDisplay::SessionHasDisplay() { return !SessionDisplays().empty(); }
+
+std::string SdlDisplay::SessionDisplays() {
+  std::string nombres;
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* valor = std::getenv(variable);
+    if (valor == nullptr || *valor == '\0') continue;
+    if (!nombres.empty()) nombres += ", ";
+    nombres += std::string(variable) + "=" + valor;
+  }
+  return nombres;
 }
 
 bool SdlDisplay::Open(const ScreenModel& screen, const std::string& title, std::string& error) {
@@ -82,17 +89,27 @@ bool SdlDisplay::Open(const ScreenModel& screen, const std::string& title, std::
     impl_->Release();
     return false;
   };
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("No display for the program window");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("could not be opened");
   impl_->initialised = true;
+  // When the session's display cannot be opened the library goes on to drivers
+  // that show nothing on the user's desktop (the console, an off-screen one): a
+  // program running there is one the user never sees.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0)) {
+    error = std::string("could not be opened; the video driver left, ") + (driver != nullptr ? driver : "none") +
+            ", shows no window";
+    impl_->Release();
+    return false;
+  }
   impl_->wakeEvent = SDL_RegisterEvents(1);
   impl_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                    screen.width, screen.height, SDL_WINDOW_SHOWN);
-  if (impl_->window == nullptr) return fail("The program window could not be made");
+  if (impl_->window == nullptr) return fail("gave no window");
   impl_->renderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_SOFTWARE);
-  if (impl_->renderer == nullptr) return fail("The program window cannot be drawn");
+  if (impl_->renderer == nullptr) return fail("cannot draw the window");
   impl_->texture = SDL_CreateTexture(impl_->renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING,
                                      screen.width, screen.height);
-  if (impl_->texture == nullptr) return fail("The program window cannot be drawn");
+  if (impl_->texture == nullptr) return fail("cannot draw the window");
   impl_->windowWidth = screen.width;
   impl_->windowHeight = screen.height;
   return true;

@@ -5,6 +5,7 @@
 // the handheld's application buttons, and closing the window sends the close
 // message to the window system's main window.
 #include <memory>
+#include <string>
 
 #include "platform/display.h"
 
@@ -17,8 +18,9 @@ class SdlDisplay : public Display {
   SdlDisplay(const SdlDisplay&) = delete;
   SdlDisplay& operator=(const SdlDisplay&) = delete;
 
-  // False with the library's reason when there is no display to open
-  // (no X server, say). The title is 8-bit program text.
+  // False with the reason when there is no display to open (no X server, say)
+  // or only one that shows no window; the reason reads after the display's name
+  // ("could not be opened: ..."). The title is 8-bit program text.
   bool Open(const ScreenModel& screen, const std::string& title, std::string& error) override;
   void Present(const Pixels565& screen, const Rect& changed) override;
   void PumpEvents(WindowSystem& windows) override;
@@ -30,6 +32,9 @@ class SdlDisplay : public Display {
 
   // Whether the desktop session names a display (DISPLAY or WAYLAND_DISPLAY).
   static bool SessionHasDisplay();
+  // The displays the session names, as "DISPLAY=:0, WAYLAND_DISPLAY=wayland-0";
+  // empty when it names none.
+  static std::string SessionDisplays();
 
   // The key code of a device key, 0 for keys the program does not use
   // (exposed for the mapping test). `sdlKey` is the library's key symbol.

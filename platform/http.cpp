@@ -263,12 +263,18 @@ HttpResult HttpTransfer(const HttpRequest& req, const HttpCallbacks& cb) {
                    : t.sink_failed      ? HttpFailure::kSink
                    : t.header_too_large ? HttpFailure::kHeaderTooLarge
                                         : Classify(rc);
+  result.message = errbuf[0] ? errbuf : curl_easy_strerror(rc);
   if (result.failure == HttpFailure::kBadUrl) {
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-    if (status >= 300 && status < 400) result.failure = HttpFailure::kRedirect;
+    if (status >= 300 && status < 400) {
+      result.failure = HttpFailure::kRedirect;
+      // An https request follows https only: the library's words ("protocol not
+      // supported") hide why. The address is not repeated (it may carry a session).
+      if (https && rc == CURLE_UNSUPPORTED_PROTOCOL)
+        result.message = "the server redirected to an unencrypted address; refused";
+    }
   }
-  result.message = errbuf[0] ? errbuf : curl_easy_strerror(rc);
   return result;
 }
 

@@ -4,6 +4,7 @@
 #include <mqueue.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,7 +38,8 @@ std::string ModeText(unsigned mode) {
 unsigned EffectiveUserId() { return ::geteuid(); }
 
 int OpenUserQueue(const std::string& name, QueueAccess access, long maxMessages, long maxBytes,
-                  std::string* refusal, int* err) {
+                  std::string* refusal, int* err, bool* created) {
+  if (created != nullptr) *created = false;
   const int flags = (access == QueueAccess::kRead ? O_RDONLY : O_WRONLY) | O_NONBLOCK;
   mq_attr attr{};
   attr.mq_maxmsg = maxMessages;
@@ -51,6 +53,7 @@ int OpenUserQueue(const std::string& name, QueueAccess access, long maxMessages,
     *refusal = "message queue " + name + " cannot be made";
     return -1;
   }
+  if (fd >= 0 && created != nullptr) *created = true;
   if (fd < 0) fd = ::mq_open(name.c_str(), flags);
   if (fd < 0) {
     *err = errno;
@@ -72,6 +75,16 @@ int OpenUserQueue(const std::string& name, QueueAccess access, long maxMessages,
                   fd, refusal, err);
   }
   return fd;
+}
+
+bool LockQueue(int queue, int* err) {
+  for (;;) {
+    if (::flock(queue, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno != EINTR) {
+      *err = errno;
+      return false;
+    }
+  }
 }
 
 void CloseQueue(int queue) {

@@ -27,9 +27,14 @@ unsigned EffectiveUserId();
 // reading or writing, non-blocking, creating it with room for maxMessages of
 // maxBytes each when it does not exist. Gives the descriptor, or -1 with *err
 // set (errno of the failing call, or EACCES for a refused queue) and *refusal
-// saying why, in one line that names the queue.
+// saying why, in one line that names the queue. *created (when given) tells
+// whether this call made the queue.
 int OpenUserQueue(const std::string& name, QueueAccess access, long maxMessages, long maxBytes,
-                  std::string* refusal, int* err);
+                  std::string* refusal, int* err, bool* created = nullptr);
+// Takes an exclusive lock on the open queue without waiting, held until the
+// descriptor is closed or the process ends (a crash frees it). False with *err
+// = EWOULDBLOCK when another process holds it: that process answers on it.
+bool LockQueue(int queue, int* err);
 void CloseQueue(int queue);
 // Removes the name; the queue lives on while descriptors are open. False with
 // *err set when it could not be removed (ENOENT: there was none).

@@ -181,6 +181,9 @@ seed igc_file $testdata/aerofiles/*.igc $testdata/igc_lib/*.igc $testdata/xcsoar
   $testdata/gpsbabel/track/*.igc
 mkdir -p "$seeds/igc_file"
 if [ -f $testdata/xcsoar/9crx3101.igc ]; then gzip -c $testdata/xcsoar/9crx3101.igc > "$seeds/igc_file/9crx3101.igz"; fi
+# NUL bytes before a G record with the program's label (the record's digest once
+# ran past a text cut at the first NUL).
+printf 'aQAAYHAAAExxZ18BAABGMQpHQUtKRVJEWlA=' | base64 -d > "$seeds/igc_file/nul_before_own_record"
 seed gpx_kml_elements $testdata/gpsbabel/basecamp.gpx $testdata/gpsbabel/route/route.gpx $testdata/gpsbabel/kml-points.kml \
   $testdata/gpsbabel/track/*.kml $testdata/gpsbabel/track/segmented_tracks.gpx tests/data/tracks/two_segments.gpx \
   "$seeds"/names/*

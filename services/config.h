@@ -294,6 +294,8 @@ class TConfig : public TConfiguracion {
   TfloatConfig Intervalo_Grabacion_Dist{1, "TiempoReal", "Intervalo_Grabacion_Dist", this, 100.0};
   TboolConfig Avisar_Apend_Track{1, "TiempoReal", "Avisar_Apend_Track", this, 1};
   TboolConfig AskMovingMapTrackName{1, "TiempoReal", "AskMovingMapTrackName", this, 0};
+  // The most mobiles a fleet holds; a server naming more gets the rest refused.
+  TintConfig Max_Moviles_Flota{1, "TiempoReal", "Max_Moviles_Flota", this, 500, 1, 100000};
   TintConfig Numero_Anillos_Variable{1, "TiempoReal", "Numero_Anillos_Variable", this, 1};
   TboolConfig Mostrar_Radio_Giro{1, "TiempoReal", "Mostrar_Radio_Giro", this, 0};
   TboolConfig Mostrar_Vectores_Vel_Accel{1, "TiempoReal", "Mostrar_Vectores_Vel_Accel", this, 0};

@@ -65,39 +65,80 @@ bool Lee_Coordenadas_KML(const char* texto, Vector<vector3D>& puntos, DString& e
   return true;
 }
 
-bool Lee_Placemark_KML(const TItemXML& placemark, TBaliza*& baliza, TVolGPS*& track, DString& error) {
-  baliza = nullptr;
-  track = nullptr;
+namespace {
+
+// Nesting of MultiGeometry elements read; deeper ones are passed over.
+constexpr int kMaxMultiGeometria = 8;
+
+// What a Placemark's geometries give: the lines, one part each, and the points.
+struct TGeometrias {
+  std::vector<std::vector<vector3D>> lineas;
+  std::vector<TPuntoCoord> puntos;
+};
+
+// The LineStrings and Points among the children of `padre`; those inside a
+// MultiGeometry are read as they are read standing alone.
+bool Reune_Geometrias(const TItemXML& padre, TGeometrias& g, DString& error, int nivel) {
+  for (int i = 0; i < padre.Num_Hijos(); ++i) {
+    const TItemXML& h = padre.Hijo(i);
+    if (h.nombre == "Point") {
+      TPuntoCoord c;
+      c.altitud = TBaliza::kSinAltitud;
+      bool con_altitud = false;
+      if (Lee_Punto_KML(h, c, con_altitud)) g.puntos.push_back(c);
+    } else if (h.nombre == "LineString") {
+      Vector<vector3D> v;
+      bool con_coordenadas = false;
+      for (int k = 0; k < h.Num_Hijos(); ++k) {
+        if (h.Hijo(k).nombre != "coordinates") continue;
+        if (!Lee_Coordenadas_KML(h.Hijo(k).texto.Text(), v, error)) return false;
+        con_coordenadas = true;
+      }
+      if (!con_coordenadas) continue;
+      g.lineas.emplace_back();
+      for (int k = 0; k < v.Count(); ++k) g.lineas.back().push_back(v[k]);
+    } else if (h.nombre == "MultiGeometry" && nivel < kMaxMultiGeometria) {
+      if (!Reune_Geometrias(h, g, error, nivel + 1)) return false;
+    }
+  }
+  return true;
+}
+
+// The track of the lines: each line a segment of its own.
+std::unique_ptr<TVolGPS> Track_De_Lineas(const std::vector<std::vector<vector3D>>& lineas) {
+  auto t = std::make_unique<TVolGPS>(nullptr);
+  for (const std::vector<vector3D>& v : lineas) {
+    bool primero = true;
+    for (size_t j = 0; j < v.size(); ++j) {
+      auto p = std::make_unique<TPuntVol>();
+      if (!A_Datum_Actual(v[j].x, v[j].y, p->posicion)) continue;
+      p->Pon_Altura(std::isnan(v[j].z) ? kAltitudSinDato : static_cast<float>(v[j].z));
+      if (primero && t->puntos.Count() > 0) {
+        p->conectado = 0;
+        p->Crea_Tramo();
+      }
+      primero = false;
+      t->Inserta_Punto(p.release(), -1, false);
+    }
+  }
+  return t;
+}
+
+}  // namespace
+
+bool Lee_Placemark_KML(const TItemXML& placemark, std::vector<std::unique_ptr<TBaliza>>& balizas,
+                       std::unique_ptr<TVolGPS>& track, DString& error) {
+  balizas.clear();
+  track.reset();
   DString nombre;
-  bool hay_punto = false, hay_color = false;
-  TPuntoCoord punto;
+  bool hay_color = false;
   uint32_t color = 0;
-  std::unique_ptr<TVolGPS> t;
+  TGeometrias g;
+  if (!Reune_Geometrias(placemark, g, error, 0)) return false;
   for (int i = 0; i < placemark.Num_Hijos(); ++i) {
     const TItemXML& h = placemark.Hijo(i);
     if (h.nombre == "name") {
       nombre = h.texto;
-    } else if (h.nombre == "Point") {
-      TPuntoCoord c;
-      c.altitud = TBaliza::kSinAltitud;
-      bool con_altitud = false;
-      if (Lee_Punto_KML(h, c, con_altitud)) {
-        punto = c;
-        hay_punto = true;
-      }
-    } else if (h.nombre == "LineString") {
-      for (int k = 0; k < h.Num_Hijos(); ++k) {
-        if (h.Hijo(k).nombre != "coordinates") continue;
-        Vector<vector3D> v;
-        if (!Lee_Coordenadas_KML(h.Hijo(k).texto.Text(), v, error)) return false;
-        if (!t) t = std::make_unique<TVolGPS>(nullptr);
-        for (int j = 0; j < v.Count(); ++j) {
-          auto p = std::make_unique<TPuntVol>();
-          if (!A_Datum_Actual(v[j].x, v[j].y, p->posicion)) continue;
-          p->Pon_Altura(std::isnan(v[j].z) ? kAltitudSinDato : static_cast<float>(v[j].z));
-          t->Inserta_Punto(p.release(), -1, false);
-        }
-      }
     } else if (h.nombre == "Style") {
       for (int k = 0; k < h.Num_Hijos(); ++k) {
         if (h.Hijo(k).nombre != "LineStyle") continue;
@@ -108,18 +149,20 @@ bool Lee_Placemark_KML(const TItemXML& placemark, TBaliza*& baliza, TVolGPS*& tr
       }
     }
   }
-  if (t) {
-    t->Pon_Nombre(nombre.Text());
+  if (!g.lineas.empty()) {
+    track = Track_De_Lineas(g.lineas);
+    track->Pon_Nombre(nombre.Text());
     // KML's aabbggrr already holds the colour as 0x00BBGGRR below its alpha byte.
-    if (hay_color) t->Pon_Color(color & 0x00FFFFFFu);
-    t->Recalculate();
-    track = t.release();
-  } else if (hay_punto) {
+    if (hay_color) track->Pon_Color(color & 0x00FFFFFFu);
+    track->Recalculate();
+    return true;
+  }
+  for (const TPuntoCoord& punto : g.puntos) {
     auto b = std::make_unique<TBaliza>(nullptr);
-    if (!A_Datum_Actual(punto.lon, punto.lat, b->posicion)) return true;
+    if (!A_Datum_Actual(punto.lon, punto.lat, b->posicion)) continue;
     b->posicion.altitud = punto.altitud;
     b->nombre = nombre;
-    baliza = b.release();
+    balizas.push_back(std::move(b));
   }
   return true;
 }
@@ -272,16 +315,16 @@ class TLectorKML {
     const size_t n = ancestros.size();
     if (hijo.nombre == "Placemark") {
       if (fallo_) return true;
-      TBaliza* b;
-      TVolGPS* t;
+      std::vector<std::unique_ptr<TBaliza>> b;
+      std::unique_ptr<TVolGPS> t;
       if (!Lee_Placemark_KML(hijo, b, t, error_)) {
         fallo_ = true;
         return true;
       }
-      if (b != nullptr) Nivel(n - 1).balizas.emplace_back(b);
-      if (t != nullptr) {
+      for (auto& baliza : b) Nivel(n - 1).balizas.push_back(std::move(baliza));
+      if (t) {
         t->Pon_Flag(kFlagSinFichero);
-        Nivel(n - 1).tracks.emplace_back(t);
+        Nivel(n - 1).tracks.push_back(std::move(t));
       }
       return true;
     }

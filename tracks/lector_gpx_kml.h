@@ -3,6 +3,9 @@
 // waypoint set, the routes and the tracks of a GPX file in their order, and the
 // Document and Folder structure of a KML (or KMZ) file as tracks and waypoint
 // sets. It lives with the tracks since it makes all three kinds of element.
+#include <memory>
+#include <vector>
+
 #include "core/containers.h"
 #include "core/dstring.h"
 #include "elements/elemento_gps.h"
@@ -21,8 +24,11 @@ class TVolGPS;
 // after the folder around it, the file at the top), then each sub-folder the
 // same way.
 bool Lee_GPX_KML(const char* fichero, TListaElementos& lista, DString& error, TMonitorProc* monitor);
-// A Placemark: a track (LineString) or else a waypoint (Point), or nothing.
-bool Lee_Placemark_KML(const TItemXML& placemark, TBaliza*& baliza, TVolGPS*& track, DString& error);
+// A Placemark: a track (its LineStrings) or else a waypoint per Point, or nothing.
+// The geometries a MultiGeometry holds count as if they stood alone, each
+// LineString a segment of the track (a two-part line is one track of two).
+bool Lee_Placemark_KML(const TItemXML& placemark, std::vector<std::unique_ptr<TBaliza>>& balizas,
+                       std::unique_ptr<TVolGPS>& track, DString& error);
 // "lon,lat[,alt] lon,lat[,alt] ..." appended to `puntos` (x longitude, y latitude,
 // z altitude, NaN when missing: no altitude).
 bool Lee_Coordenadas_KML(const char* texto, Vector<vector3D>& puntos, DString& error);

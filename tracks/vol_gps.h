@@ -457,8 +457,16 @@ class TVolGPS : public TTrackRutaBase, public TPuntosTrack {
   // IGC records A to I (vol_gps_igc.cpp) through `out` into the file (the task's
   // C records go straight to the file); `resumen` as Guarda_IGC_2.
   bool Cabecera_IGC(TFicheroQJX& f, std::string& out, bool resumen, DString& error);
-  // The records of points desde..end through `buf` into the file.
-  bool Escribe_Puntos_IGC(TFicheroQJX& f, std::string& buf, int desde, double& corriente, DString& error);
+  // The records of points desde..hasta-1 through `buf` into the file (with no
+  // file they all stay in `buf`).
+  bool Escribe_Puntos_IGC(TFicheroQJX* f, std::string& buf, int desde, int hasta, double& corriente, DString& error);
+  // The header and the points before `hasta` as a log without its closing
+  // records, put in place at `camino` by a safe save (temporary file, sync,
+  // rename); `corriente` ends as the running date of the last record.
+  bool Escribe_Registro_Abierto(const char* camino, int hasta, double& corriente, DString& error);
+  // The I record the header writes now.
+  DString Registro_I_Cabecera() const;
+  friend class TRegistroVivo;
   // After points reached the live file: the start and last written times, and
   // only the last `mantener` points stay in memory.
   void Tras_Volcado(int mantener);

@@ -151,6 +151,15 @@ bool TVolGPS::Guarda_Como(const char* fichero, DString& error, TMonitorProc* mon
     error = DString("Unknown file format saving tracks: ") + fichero;
     return false;
   }
+  // The recorder appends to a live track as it is saved on the save worker: the
+  // points stand still for the whole write (an append waits for it), and an
+  // append between the write and the cleared mark leaves the track modified.
+  TThreadBlockElem cerrojo(this, false);
+  if (!cerrojo) {
+    error = DString("The track is busy and was not saved: ") + fichero;
+    return false;
+  }
+  const uint64_t cambios = cambios_.load();
   const DString anterior(Nombre());
   Pon_Nombre(fichero);
   error.Clear();
@@ -158,6 +167,7 @@ bool TVolGPS::Guarda_Como(const char* fichero, DString& error, TMonitorProc* mon
   const bool ok = trk ? Guarda_TRK(error, monitor) : igc ? Guarda_IGC_Seguro(error, true) : Guarda_GPX(error);
   // Nothing was written under the new name: the track keeps its file.
   if (!ok) Pon_Nombre(anterior.Text());
+  if (ok && cambios_.load() != cambios) Pon_Flag(kFlagModificado);
   return ok;
 }
 

@@ -130,10 +130,11 @@ bool TVolGPS::Guarda_IGC_Con_Firma(TFicheroQJX& f, DString& error, bool con_firm
 
 namespace {
 
-// Writes what the buffer holds once it is large (or when `todo`).
-bool Vuelca(TFicheroQJX& f, std::string& buf, bool todo, DString& error) {
-  if (buf.size() < kBloqueEscritura && !todo) return true;
-  return TVolGPS::Vuelca_Buffer(f, buf, error);
+// Writes what the buffer holds once it is large (or when `todo`); without a
+// file the buffer keeps everything.
+bool Vuelca(TFicheroQJX* f, std::string& buf, bool todo, DString& error) {
+  if (f == nullptr || (buf.size() < kBloqueEscritura && !todo)) return true;
+  return TVolGPS::Vuelca_Buffer(*f, buf, error);
 }
 
 }  // namespace
@@ -232,27 +233,32 @@ bool TVolGPS::Cabecera_IGC(TFicheroQJX& f, std::string& out, bool resumen, DStri
     std::snprintf(b, sizeof b, "LXQV COORDBOX:%.6f,%.6f,%.6f,%.6f\r\n", a.x, a.y, z.x, z.y);
     out += b;
   }
-  DString i;
-  Escribe_Registro_I_IGC(extensiones, i);
-  const DString& kept_i = cabeceras_igc[kCabeceraI];
-  if (!kept_i.IsEmpty()) {
-    // The field lines of the named fields still come first.
-    const char* registro = std::strrchr(i.Text(), '\n');
-    out.append(i.Text(), registro == nullptr ? 0 : static_cast<size_t>(registro + 1 - i.Text()));
-    out.append(kept_i.Text(), std::strcspn(kept_i.Text(), "\r\n"));
-  } else {
-    out += i.Text();
-  }
+  out += Registro_I_Cabecera().Text();
   out += "\r\n";
   return true;
 }
 
-bool TVolGPS::Escribe_Puntos_IGC(TFicheroQJX& f, std::string& buf, int desde, double& corriente,
+DString TVolGPS::Registro_I_Cabecera() const {
+  DString i;
+  Escribe_Registro_I_IGC(extensiones, i);
+  const DString& kept_i = cabeceras_igc[kCabeceraI];
+  if (kept_i.IsEmpty()) return i;
+  // The field lines of the named fields still come first.
+  const char* registro = std::strrchr(i.Text(), '\n');
+  DString out;
+  out.Assign(i.Text(), registro == nullptr ? 0 : static_cast<int>(registro + 1 - i.Text()));
+  DString kept;
+  kept.Assign(kept_i.Text(), static_cast<int>(std::strcspn(kept_i.Text(), "\r\n")));
+  out += kept;
+  return out;
+}
+
+bool TVolGPS::Escribe_Puntos_IGC(TFicheroQJX* f, std::string& buf, int desde, int hasta, double& corriente,
                                  DString& error) {
   // Rows of the block this track read keep every value the writer has no field for.
   const TBloqueExtensiones* propio =
       bloque_extensiones_ != nullptr && bloque_extensiones_->Encabeza(extensiones) ? bloque_extensiones_ : nullptr;
-  for (int i = desde; i < puntos.Count(); ++i) {
+  for (int i = desde; i < std::min(hasta, puntos.Count()); ++i) {
     if (!puntos[i].Guarda_IGC(buf, extensiones, corriente, error, propio)) {
       error.Append(" >>np=");
       error.AppendInt(i);
@@ -269,11 +275,11 @@ bool TVolGPS::Guarda_IGC_2(TFicheroQJX& f, DString& error, bool resumen) {
   if (!Cabecera_IGC(f, buf, resumen, error)) return false;
   const TTemps inicio = Hora_Inicio();
   double corriente = inicio.IsUnset() ? 0.0 : inicio.ToSeconds();
-  if (!Escribe_Puntos_IGC(f, buf, 0, corriente, error)) return false;
+  if (!Escribe_Puntos_IGC(&f, buf, 0, puntos.Count(), corriente, error)) return false;
   buf += "LXQV     VERSION:";
   buf += kVersionIGC;
   buf += "\r\n";
-  return Vuelca(f, buf, true, error);
+  return Vuelca(&f, buf, true, error);
 }
 
 // ---- Reading ----
@@ -610,7 +616,11 @@ bool TVolGPS::Lee_IGC_Bytes(const std::string& bytes, DString& error, TMonitorPr
   int lineas = 0;
   Lee_Bloque_IGC(s, texto.data(), texto.size(), true, seguir, monitor, lineas);
   return Termina_Lectura_IGC(s, seguir, [&texto](DString& out) {
-    out.Assign(texto.data(), static_cast<int>(texto.size()));
+    // Byte for byte, NUL bytes too, as the file's reading holds them.
+    if (texto.size() > static_cast<size_t>(INT_MAX - 16)) return false;
+    out.Clear();
+    out.Reserve(static_cast<int>(texto.size()));
+    out.WriteAt(0, texto.data(), static_cast<int>(texto.size()));
     return true;
   }, error);
 }
@@ -697,6 +707,10 @@ bool TVolGPS::Termina_Lectura_IGC(TLecturaIGC& s, bool seguir, const std::functi
       error = "Read error";
       return false;
     }
+    // The text holds the s.tamanyo bytes read, NUL bytes included: the digest
+    // covers bytes, not a C string. The terminator after them ends a text that
+    // was longer before.
+    texto_igc.WriteAt(static_cast<int>(s.tamanyo), "", 1);
     const char* todo = texto_igc.Text();
     const bool propia = Es_Firma_Propia(firma.Text());
     firma_propia = propia ? 1 : 0;

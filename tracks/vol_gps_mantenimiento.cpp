@@ -365,19 +365,8 @@ bool TVolGPS::GravateAppendReduciendo(DString& error, int mantener) {
       firma_leida = 0;
       bool ok;
       if (igc) {
-        TFicheroQJX f;
-        if (!f.Abre(camino.Text(), TFicheroQJX::kWrite | TFicheroQJX::kBinary | TFicheroQJX::kSafeSave)) {
-          error = FormatLanguageText(LanguageText("ZarerADE", 51).Text(), camino.Text());
-          return false;
-        }
-        // Unsigned and without its closing records: points are appended later.
-        std::string buf;
-        const TTemps inicio = Hora_Inicio();
-        double corriente = inicio.IsUnset() ? 0.0 : inicio.ToSeconds();
-        ok = Cierra(f,
-                    Cabecera_IGC(f, buf, false, error) && Escribe_Puntos_IGC(f, buf, 0, corriente, error) &&
-                        Vuelca_Buffer(f, buf, error),
-                    error);
+        double corriente = 0.0;
+        ok = Escribe_Registro_Abierto(camino.Text(), puntos.Count(), corriente, error);
       } else {
         ok = Guarda_Como(camino.Text(), error, nullptr);
       }
@@ -400,7 +389,8 @@ bool TVolGPS::GravateAppendReduciendo(DString& error, int mantener) {
       TFicheroQJX f;
       if (!Abre_Al_Final(f, camino.Text(), error)) return false;
       double corriente = ultimo_escrito.ToSeconds();
-      const bool ok = Escribe_Puntos_IGC(f, buf, std::max(0, i), corriente, error) && Vuelca_Buffer(f, buf, error);
+      const bool ok =
+          Escribe_Puntos_IGC(&f, buf, std::max(0, i), puntos.Count(), corriente, error) && Vuelca_Buffer(f, buf, error);
       if (!Cierra(f, ok, error)) return false;
     } else {
       // Each point as the full write spells it, so the log equals one full write.
@@ -411,6 +401,22 @@ bool TVolGPS::GravateAppendReduciendo(DString& error, int mantener) {
   }
   Tras_Volcado(mantener);
   return true;
+}
+
+bool TVolGPS::Escribe_Registro_Abierto(const char* camino, int hasta, double& corriente, DString& error) {
+  TFicheroQJX f;
+  if (!f.Abre(camino, TFicheroQJX::kWrite | TFicheroQJX::kBinary | TFicheroQJX::kSafeSave)) {
+    error = FormatLanguageText(LanguageText("ZarerADE", 51).Text(), camino);
+    return false;
+  }
+  // Unsigned and without its closing records: points are appended later.
+  std::string buf;
+  const TTemps inicio = Hora_Inicio();
+  corriente = inicio.IsUnset() ? 0.0 : inicio.ToSeconds();
+  const bool ok = Cabecera_IGC(f, buf, false, error) && Escribe_Puntos_IGC(&f, buf, 0, hasta, corriente, error) &&
+                  Vuelca_Buffer(f, buf, error);
+  if (!ok) f.AbandonSave();
+  return Cierra(f, ok, error);
 }
 
 bool TVolGPS::Vuelca_Buffer(TFicheroQJX& f, std::string& buf, DString& error) {

@@ -101,7 +101,8 @@ bool TForm_DialogUTM::Lee_Grados(Dialog& d, double& valor) const {
   bool latitud = false;
   double v = 0;
   DString error;
-  if (!Lee_Texto_Grados(texto, latitud, v, error)) {
+  // A number without letter is read on this field's own axis, its sign giving the hemisphere.
+  if (!Lee_Texto_Grados(texto, latitud, v, error, eje_ == 1 ? TEjeSinLetra::kLatitud : TEjeSinLetra::kLongitud)) {
     MsgError(kTexto, error.Text());
     return false;
   }

@@ -15,6 +15,7 @@
 #include "platform/dialog.h"
 #include "platform/display_sdl.h"
 #include "platform/folders.h"
+#include "platform/session_end.h"
 #include "platform/window_system.h"
 #include "raster/indice_mapas.h"
 #include "services/config.h"
@@ -61,11 +62,30 @@ void Abre_Pantalla(TAplicacion& app) {
   app.ventanas = std::make_unique<platform::WindowSystem>(app.pantalla, *app.display);
 }
 
+// On the desktop the session may end under the program: a termination signal
+// ends it through the main window (exit code 0), the display gone ends it at
+// once (exit code 1); either way the live tracks are saved first.
+void Vigila_Fin_Sesion(TAplicacion& app) {
+  platform::WatchTerminationSignals(
+      [cola = app.ventanas->SharedQueue(), ventana = app.principal->Ventana()](int) {
+        cola->Post(ventana, TVentanaPrincipal::kMsgFinSesion, 0, 0);
+      });
+  platform::OnDisplayLost([&app, pantallas = platform::SdlDisplay::SessionDisplays()] {
+    std::fprintf(stderr, "Tarvolin: the display went away (%s); the program ends\n", pantallas.c_str());
+    app.visor->Termina_Sesion();
+    // The request queues it made go with it.
+    app.interfaz.reset();
+  });
+}
+
 bool Ventanas(TAplicacion& app, TPrograma& programa) {
-  // Without a desktop session there is nothing to show the window on: one line and exit 1.
+  // Without a display that shows the window there is nothing to show it on: one
+  // line naming the display that failed, and exit 1.
   if (!app.ventanas) {
-    std::fprintf(stderr, "Tarvolin: no display to show the window on (DISPLAY and WAYLAND_DISPLAY unset%s%s)\n",
-                 app.error_pantalla.empty() ? "" : "; ", app.error_pantalla.c_str());
+    const std::string pantallas = app.fabrica_display ? std::string() : platform::SdlDisplay::SessionDisplays();
+    std::string motivo = pantallas.empty() && !app.fabrica_display ? "DISPLAY and WAYLAND_DISPLAY unset" : pantallas;
+    if (!app.error_pantalla.empty()) motivo += (motivo.empty() ? "" : pantallas.empty() ? "; " : " ") + app.error_pantalla;
+    std::fprintf(stderr, "Tarvolin: no display to show the window on (%s)\n", motivo.c_str());
     return false;
   }
   app.ganchos = std::make_unique<TGanchosVentana>(*app.ventanas);
@@ -90,11 +110,13 @@ bool Ventanas(TAplicacion& app, TPrograma& programa) {
   app.interfaz->Abre(app.ventanas->Queue(), app.principal->Ventana(), kBaseColasApi, motivo);
   TInterfazProgramas* interfaz = app.interfaz.get();
   app.principal->peticion_programa = [interfaz](const platform::Message& m) { interfaz->Procesa_Peticion(m); };
+  if (!app.fabrica_display) Vigila_Fin_Sesion(app);
   app.ventanas->RunUntilIdle();
   return true;
 }
 
 void Fin(TAplicacion& app, TPrograma& programa) {
+  platform::OnDisplayLost(nullptr);
   // No thread posts to the window from here on.
   app.interfaz.reset();
   programa.Entrega_Instancia().Asigna_Ventana(nullptr, 0);
@@ -125,6 +147,8 @@ TPasosVentana Pasos_Ventana_Programa(const platform::ScreenModel& pantalla,
   auto app = std::make_shared<TAplicacion>();
   app->pantalla = pantalla;
   app->fabrica_display = std::move(display);
+  // Before any thread starts: the signals then reach only the watch of Vigila_Fin_Sesion.
+  if (!app->fabrica_display) platform::BlockTerminationSignals();
   TPasosVentana pasos;
   pasos.splash = [app](TPrograma&) {
     Abre_Pantalla(*app);

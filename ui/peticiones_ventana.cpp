@@ -1,22 +1,17 @@
 #include "ui/peticiones_ventana.h"
 
 #include "app/abridor_ficheros.h"
-#include "app/registro_formatos.h"
 #include "app/visor_pocket.h"
 
 TServiciosPeticiones Servicios_Peticiones_Ventana(TVisor_TarvolinPocket& visor, platform::WindowSystem& ventanas,
                                                  platform::WinHandle principal, platform::WinHandle mapa) {
   TServiciosPeticiones s;
   s.Abre_Fichero = [&visor](const DString& fichero, DString& error) {
-    // A refused file is answered to the program that asked, not shown in a box.
-    const TIdentificacion id = Identifica_Fichero(fichero.Text());
-    if (id.veredicto != TIdentificacion::kFormato) {
-      error = id.error;
-      return false;
-    }
-    visor.Abridor().Abre_Fichero(fichero.Text(), TAbridorFicheros::kModoAbrir | TAbridorFicheros::kPeticionExterna);
+    // A file refused or failing to open is answered to the program that asked,
+    // not shown in a box.
+    visor.Abridor().Abre_Fichero_Peticion(fichero.Text(), error);
     visor.Actualiza_Interfaz();
-    return true;
+    return error.IsEmpty();
   };
   s.Sentencia_GPS = [&visor](const DString& sentencia) {
     visor.Procesa_Sentencia_NMEA(sentencia);

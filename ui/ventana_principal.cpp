@@ -178,6 +178,11 @@ intptr_t TVentanaPrincipal::Mensaje(Message& m) {
     case kMsgArranqueDiferido:
       if (inicio_diferido) inicio_diferido();
       return 0;
+    case kMsgFinSesion:
+      // Open questions and message boxes end with the quit request, unanswered.
+      visor_.Termina_Sesion();
+      ventanas_.PostQuit(static_cast<int>(m.wparam));
+      return 0;
     case kMsgRecargaMenus: {
       DString errores;
       barras_->Recarga(errores);

@@ -46,6 +46,9 @@ class TVentanaPrincipal {
   static constexpr uint32_t kMsgRepintaPaneles = 6114;
   static constexpr uint32_t kMsgAvisoUnico = 18210;
   static constexpr uint32_t kMsgAviso = 18211;
+  // The session ended under the program (a termination signal): wparam, the
+  // exit code. The live tracks are saved and the program ends, asking nothing.
+  static constexpr uint32_t kMsgFinSesion = 6115;
   // Timers.
   static constexpr uint32_t kTimerZoom = 3;
   static constexpr uint32_t kTimerPaneles = 4;

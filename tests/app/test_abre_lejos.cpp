@@ -4,6 +4,7 @@
 // same way shows its picture over the view.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -11,6 +12,9 @@
 #include <string>
 
 #include "app/abridor_ficheros.h"
+#include "geodesy/conversiones.h"
+#include "geodesy/proyeccion.h"
+#include "geodesy/proyeccion_virtual.h"
 #include "graphics/memory_dc.h"
 #include "services/config.h"
 #include "tests/app/visor_prueba.h"
@@ -22,19 +26,29 @@ namespace {
 
 using visortest::VisorPrueba;
 
-// The sample map with its picture as a BMP (ImageMagick's copy) in the scratch
-// folder; empty when convert failed.
-std::string Muestra_Bmp() {
-  const std::string dir = testenv::ScratchDir(), fuente = testenv::SourceDir() + "/data/maps/";
-  if (std::system(("convert '" + fuente + "sample_relief.png' BMP3:'" + dir + "lejos_muestra.bmp'").c_str()) != 0)
-    return "";
-  std::ifstream en(fuente + "sample_relief.imp", std::ios::binary);
+// A copy in the scratch folder of the map definition `mapa` (in folder
+// `fuente`) whose picture `imagen` becomes a BMP (ImageMagick's copy) named
+// `nombre`.bmp; the copy's path, empty when convert failed.
+std::string Copia_Con_Bmp(const std::string& fuente, const std::string& mapa, const std::string& imagen,
+                          const std::string& nombre) {
+  const std::string dir = testenv::ScratchDir(), extension = mapa.substr(mapa.rfind('.'));
+  if (std::system(("convert '" + fuente + imagen + "' BMP3:'" + dir + nombre + ".bmp'").c_str()) != 0) return "";
+  std::ifstream en(fuente + mapa, std::ios::binary);
   std::string texto((std::istreambuf_iterator<char>(en)), std::istreambuf_iterator<char>());
-  const size_t i = texto.find("sample_relief.png");
+  const size_t i = texto.find(imagen);
   if (i == std::string::npos) return "";
-  texto.replace(i, 17, "lejos_muestra.bmp");
-  std::ofstream(dir + "lejos_muestra.imp", std::ios::binary) << texto;
-  return dir + "lejos_muestra.imp";
+  texto.replace(i, imagen.size(), nombre + ".bmp");
+  std::ofstream(dir + nombre + extension, std::ios::binary) << texto;
+  return dir + nombre + extension;
+}
+
+// The sample map, and the shared sheet o37-122 (transverse Mercator, central
+// meridian 39 E), with their pictures as BMPs.
+std::string Muestra_Bmp() {
+  return Copia_Con_Bmp(testenv::SourceDir() + "/data/maps/", "sample_relief.imp", "sample_relief.png", "lejos_muestra");
+}
+std::string Hoja_Tm_Bmp() {
+  return Copia_Con_Bmp(testenv::SharedTestdata() + "mapsoft2/ms2render/", "o37-122.map", "o37-122.jpg", "lejos_o37");
 }
 
 // A map of one colour in a UTM zone ("55,S" with letter 'H', "31,N" with 'T'),
@@ -124,6 +138,63 @@ TEST_P(AbreLejos, AFarMapShowsItsPictureOverTheView) {
   int tinta = 0;
   Dibuja(*e, tinta);
   EXPECT_GT(tinta, VisorPrueba::kAncho * VisorPrueba::kAlto / 4);
+}
+
+// A map in a transverse Mercator zone of central meridian 39 E on view: a GPX
+// track near 13.7 E, 25 degrees beyond the zone's reach, asked for by another
+// program comes into view; Show all (its command id) then frames the map and the
+// track together in a projection that reaches both.
+class AbreLejosTm : public visortest::PruebaVisor {};
+
+TEST_F(AbreLejosTm, ATrackBeyondTheMapsZoneComesIntoViewAndShowAllFramesBoth) {
+  REQUIRE_SHARED_TESTDATA();
+  VisorPrueba v;
+  v.Indice_Mapas = Indice();
+  v.abridor_real = true;
+  v.con_imagenes = true;
+  const std::string mapa = Hoja_Tm_Bmp();
+  ASSERT_FALSE(mapa.empty()) << "ImageMagick's convert";
+  TElementoGPS* m = v.Abridor().Abre_Fichero(mapa.c_str(), TAbridorFicheros::kModoAbrir);
+  ASSERT_NE(m, nullptr) << (v.mensajes.empty() ? "" : v.mensajes.back().texto);
+  TRectProy caja_mapa;
+  ASSERT_TRUE(m->Anyade_Limites(caja_mapa, 0));
+  TPuntoCoord centro_mapa;
+  ASSERT_TRUE(caja_mapa.Centro(centro_mapa));
+  v.Coloca(centro_mapa, 1.0 / 42.48);
+  ASSERT_EQ(v.Vista()->GetProyeccion()->Tipo(), kProyTransversalMercator);
+
+  const std::string gpx = testenv::ScratchDir() + "lejos_tm.gpx";
+  std::ofstream(gpx, std::ios::binary)
+      << "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"test\" xmlns=\"http://www.topografix.com/GPX/1/1\">"
+         "<trk><name>Soca</name><trkseg><trkpt lat=\"46.40\" lon=\"13.70\"/><trkpt lat=\"46.42\" lon=\"13.72\"/>"
+         "<trkpt lat=\"46.44\" lon=\"13.71\"/></trkseg></trk></gpx>\n";
+  v.Abridor().Abre_Fichero(gpx.c_str(), TAbridorFicheros::kModoAbrir | TAbridorFicheros::kPeticionExterna);
+  ASSERT_EQ(v.Coleccion_Tracks.Num_Tracks(), 1) << (v.mensajes.empty() ? "" : v.mensajes.back().texto);
+  TElementoGPS* t = v.Coleccion_Tracks.Track(0);
+  TRectProy caja_track, visible;
+  ASSERT_TRUE(t->Anyade_Limites(caja_track, 0));
+  ASSERT_TRUE(v.Extension_Visible(visible, 1.0));
+  EXPECT_TRUE(visible.Solapa(caja_track));
+
+  // Back on the sheet in its own projection, Show all frames both.
+  v.Coloca(centro_mapa, 1.0 / 42.48);
+  ASSERT_TRUE(v.Ejecuta_Comando(106, 0, ""));
+  TRectProy ambas = caja_mapa;
+  ambas.Extiende_Rect(caja_track);
+  TPuntoCoord esquinas[4];
+  ambas.Esquinas(esquinas);
+  double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
+  for (const TPuntoCoord& p : esquinas) {
+    const vector2D q = v.Pantalla(p);
+    x0 = std::min(x0, q.x), x1 = std::max(x1, q.x), y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
+  }
+  EXPECT_GE(x0, -1.0);
+  EXPECT_LE(x1, VisorPrueba::kAncho + 1.0);
+  EXPECT_GE(y0, -1.0);
+  EXPECT_LE(y1, VisorPrueba::kAlto + 1.0);
+  // Framed, not a speck: both fill most of one side of the view.
+  EXPECT_GT(std::max((x1 - x0) / VisorPrueba::kAncho, (y1 - y0) / VisorPrueba::kAlto), 0.8)
+      << x0 << " " << x1 << " " << y0 << " " << y1;
 }
 
 INSTANTIATE_TEST_SUITE_P(DesdeMapa, AbreLejos, ::testing::Bool(),

@@ -289,6 +289,32 @@ TEST_F(AbridorTest, AWebAddressFailsWithARealText) {
   EXPECT_EQ(Elementos(), 0);
 }
 
+// Another program's request: a map or track that fails to open is answered with
+// its error and shows nothing (no box waits for a user who did not ask); a file
+// that opens answers no error.
+TEST_F(AbridorTest, AnotherProgramsRequestIsAnsweredWithTheErrorAndShowsNothing) {
+  const struct {
+    std::string fichero;
+    const char* en_el_error;
+  } casos[] = {
+      {Fichero("rota.map", "not a calibration\r\n"), "not to be an OziExplorer map"},
+      {testenv::ScratchDir() + "abridor_no_existe.igc", "abridor_no_existe.igc"},
+  };
+  for (const auto& c : casos) {
+    DString error;
+    EXPECT_EQ(abridor.Abre_Fichero_Peticion(c.fichero.c_str(), error), nullptr) << c.fichero;
+    EXPECT_NE(std::string(error.Text()).find(c.en_el_error), std::string::npos) << error.Text();
+    EXPECT_TRUE(vista.mensajes.empty()) << vista.mensajes[0].texto;
+  }
+  EXPECT_EQ(Elementos(), 0);
+  DString error;
+  const std::string gpx = Fichero("buena.gpx", "<gpx><wpt lat=\"45\" lon=\"3\"><name>A</name></wpt></gpx>");
+  abridor.Abre_Fichero_Peticion(gpx.c_str(), error);
+  EXPECT_TRUE(error.IsEmpty()) << error.Text();
+  EXPECT_EQ(Balizas_Abiertas(), 1);
+  EXPECT_TRUE(vista.mensajes.empty());
+}
+
 TEST_F(AbridorTest, QuotedPathOpensAndTheSameTrackOrMapTwiceAddsNothing) {
   REQUIRE_SHARED_TESTDATA();
   const std::string igc = testenv::SharedTestdata() + "xcsoar/9crx3101.igc";
@@ -497,7 +523,7 @@ class AdjuntosTest : public AbridorTest {
              {"trap.pdf", "\x7F" "ELF\x02\x01\x01" + std::string(32, '\0')},
              {"tool.exe", "MZ"},
              {"data.xyz", "words"}})
-      // The page is marked a document, as the Part's kind 6 is given, not guessed.
+      // The page is marked a document by the caller (kind 6), not guessed from its name.
       adjuntos.Anyade(Fichero(nombre, bytes).c_str(), nullptr, nombre == "page.html" ? kFitxDocumento : kFitxPorExtension);
   }
   std::string Ruta(int i) { return adjuntos.At(i)->Ruta().Text(); }

@@ -360,9 +360,9 @@ TEST_F(ModeloTest, LookupsEmptinessAndTheFleetsTracks) {
   // The fleet's live track: made once per file name, then found.
   const DString fichero((testenv::ScratchDir() + "model_live_track.trk").c_str());
   std::remove(fichero.Text());
-  TVolGPS* track = modelo.Busca_o_Crea_Track(fichero);
+  TVolGPS* track = modelo.Busca_o_Crea_Track(fichero, nullptr);
   ASSERT_NE(track, nullptr);
-  EXPECT_EQ(modelo.Busca_o_Crea_Track(fichero), track);
+  EXPECT_EQ(modelo.Busca_o_Crea_Track(fichero, nullptr), track);
   EXPECT_TRUE(modelo.Busca_Track(static_cast<const TVolGPS*>(track)));
   EXPECT_EQ(modelo.Coleccion_Tracks.Num_Tracks(), 1);
   // Closing takes the file out of the model.

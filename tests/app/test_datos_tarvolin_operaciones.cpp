@@ -4,12 +4,14 @@
 // what the model holds. Messages and text questions go to a script.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/datos_tarvolin.h"
@@ -221,8 +223,8 @@ TEST_F(OperacionesModelo, ApplicationFields) {
   ListaProtocolos().FillProtocolList();
   TProtocolo* protocolo = ListaProtocolos().Protocolo_Actual();
   ASSERT_NE(protocolo, nullptr);
-  protocolo->last_line = "$GPGGA,1";
-  protocolo->last_unread_line = "$PXYZ,2";
+  protocolo->Pon_Ultima_Linea("$PXYZ,2", false);
+  protocolo->Pon_Ultima_Linea("$GPGGA,1", true);
   Config().Sistema.Set(1);
   struct Caso {
     int campo;
@@ -262,8 +264,7 @@ TEST_F(OperacionesModelo, ApplicationFields) {
     EXPECT_STREQ(v.texto.Text(), c.texto) << c.campo;
     EXPECT_EQ(v.valor, c.valor) << c.campo;
   }
-  protocolo->last_line.Clear();
-  protocolo->last_unread_line.Clear();
+  protocolo->Pon_Ultima_Linea("", false);
   Config().Sistema.Set(Config().Sistema.Default());
 }
 
@@ -465,7 +466,54 @@ class MapaCarreteras : public TChartBase {
     d.carretera = "N-340";
     return true;
   }
+  // The empty placeholder the set keeps with no map open.
+  bool Es_Vacio() override { return vacio; }
+  bool vacio = false;
 };
+
+// The live position names its place from the maps (on its real-time thread)
+// while other programs' requests open maps (the empty placeholder replaced) and
+// the user closes them: the lookup never reads a map being freed (a heap use
+// after free under the sanitizers), and a name it gives is the map's.
+TEST_F(OperacionesModelo, PlaceNamedWhileMapsAreOpenedAndClosed) {
+  std::atomic<bool> fin{false};
+  std::atomic<int> nombrados{0};
+  std::thread tiempo_real([&] {
+    TModeloMovil& servicios = modelo;
+    TPuntoCoord p;
+    p.lat = 45;
+    p.lon = 3;
+    while (!fin.load()) {
+      TDireccion d;
+      if (servicios.Coords_a_Geocode(p, d)) {
+        EXPECT_STREQ(d.carretera.Text(), "N-340");
+        nombrados.fetch_add(1);
+      }
+    }
+  });
+  for (int i = 0; i < 300; ++i) {
+    auto* vacio = new MapaCarreteras;
+    vacio->vacio = true;
+    bool marca = false;
+    // The placeholder first, which the next map opened replaces (and frees).
+    ASSERT_TRUE(modelo.Coleccion_Mapas.Anyade_Mapa(vacio, 1, nullptr, marca));
+    ASSERT_TRUE(modelo.Coleccion_Mapas.Anyade_Mapa(new MapaCarreteras, 1, nullptr, marca));
+    ASSERT_TRUE(modelo.Coleccion_Mapas.Anyade_Mapa(new MapaCarreteras, 1, nullptr, marca));
+    ASSERT_TRUE(modelo.Coleccion_Mapas.Cierra_Mapa(modelo.Coleccion_Mapas.Mapa(0)));
+    modelo.Coleccion_Mapas.Vacia();
+  }
+  fin = true;
+  tiempo_real.join();
+  // The interface's own lookup waits for the maps and always answers.
+  bool marca = false;
+  ASSERT_TRUE(modelo.Coleccion_Mapas.Anyade_Mapa(new MapaCarreteras, 1, nullptr, marca));
+  TPuntoCoord p;
+  p.lat = 45;
+  p.lon = 3;
+  TDireccion d;
+  EXPECT_TRUE(modelo.Geocodifica(p, d, true));
+  EXPECT_STREQ(d.carretera.Text(), "N-340");
+}
 
 int Anota_Aviso(void* contexto, int codigo, const char* texto, int) {
   *static_cast<std::string*>(contexto) += std::to_string(codigo) + " " + texto + "\n";

@@ -1,6 +1,6 @@
 // The data model's hit tests under a tap: the 10-pixel Manhattan limit for each
 // kind of waypoint and for route legs, the answers of the tree-pruned searches
-// against the Part's plain loops over every route and waypoint, and the
+// against plain loops with nothing pruned over every route and waypoint, and the
 // outlines of the map index.
 #include <gtest/gtest.h>
 

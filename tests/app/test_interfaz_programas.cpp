@@ -2,7 +2,7 @@
 // (cliente_api.c) sends requests over the user's message queues while the test
 // runs the UI thread's loop; the data model is real, the viewer's services are
 // fakes that record what reached them. Then the queues a user must not trust,
-// the bounds under a flood, and the replies of the Part's edge cases.
+// the bounds under a flood, and the replies to odd and malformed requests.
 #include <fcntl.h>
 #include <mqueue.h>
 #include <sys/stat.h>
@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
+#include <memory>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +25,7 @@
 #include "app/datos_tarvolin.h"
 #include "app/interfaz_programas.h"
 #include "core/filenames.h"
+#include "platform/message_queue.h"
 #include "platform/spawn.h"
 #include "platform/ui_queue.h"
 #include "services/config.h"
@@ -146,6 +149,54 @@ TEST_F(InterfazTest, ClientProcessQueriesAddsOpensAndCloses) {
   EXPECT_EQ(abiertos, (std::vector<std::string>{programa, datos}));
   EXPECT_EQ(terminados, 1);
   EXPECT_EQ(redibujados, 1);
+}
+
+bool Cola_Existe(const std::string& nombre) {
+  const mqd_t q = ::mq_open(nombre.c_str(), O_RDONLY | O_NONBLOCK);
+  if (q == static_cast<mqd_t>(-1)) return false;
+  ::mq_close(q);
+  return true;
+}
+
+// Two programs of one user (a desktop login and an ssh login, each with a
+// runtime folder of its own): the first to hold the pair answers every request;
+// the second leaves the pair alone, and its end does not cut the first off.
+// Only the program that made the queues removes them.
+TEST_F(InterfazTest, ASecondProgramOfTheUserLeavesTheQueuesToTheFirst) {
+  const std::string peticiones = TInterfazProgramas::Nombre_Peticiones(base);
+  auto primero = std::make_unique<TInterfazProgramas>(modelo, Servicios());
+  DString error;
+  ASSERT_TRUE(primero->Abre(cola, kVentana, base, error)) << error.Text();
+  {
+    TInterfazProgramas segundo(modelo, Servicios());
+    EXPECT_FALSE(segundo.Abre(cola, kVentana, base, error));
+    EXPECT_EQ(std::string(error.Text()), "Interface for other programs shut: another running program of this user "
+                                         "answers on " + peticiones + " (" + std::strerror(EWOULDBLOCK) + ")");
+  }
+  EXPECT_EQ(Cliente(*primero, {"F|0"}), std::vector<std::string>{"G|hello world!"});
+  primero.reset();
+  EXPECT_FALSE(Cola_Existe(peticiones));
+  EXPECT_FALSE(Cola_Existe(TInterfazProgramas::Nombre_Respuestas(base)));
+
+  // A pair left by a program that ended without removing it is taken over and
+  // answered on, and left where it was.
+  for (const std::string& nombre : {peticiones, TInterfazProgramas::Nombre_Respuestas(base)}) {
+    int err = 0;
+    bool creada = false;
+    std::string motivo;
+    const int q = platform::OpenUserQueue(nombre, platform::QueueAccess::kRead, 10, 1024, &motivo, &err, &creada);
+    ASSERT_GE(q, 0) << motivo;
+    EXPECT_TRUE(creada);
+    platform::CloseQueue(q);
+  }
+  {
+    TInterfazProgramas heredero(modelo, Servicios());
+    ASSERT_TRUE(heredero.Abre(cola, kVentana, base, error)) << error.Text();
+    EXPECT_EQ(Cliente(heredero, {"F|0"}), std::vector<std::string>{"G|hello world!"});
+  }
+  EXPECT_TRUE(Cola_Existe(peticiones));
+  ::mq_unlink(peticiones.c_str());
+  ::mq_unlink(TInterfazProgramas::Nombre_Respuestas(base).c_str());
 }
 
 // Each code's malformed forms get an error reply and change nothing: no
@@ -282,8 +333,9 @@ TEST_F(ColaAjenaTest, AQueueOfAnotherUserIsRefused) {
   ::mq_unlink(nombre.c_str());
 }
 
-// The Part's edge cases and the services' paths, on the reply alone.
-TEST_F(InterfazTest, RepliesOfThePartsCases) {
+// Odd and malformed requests (unknown codes, missing fields, no bar, a mobile
+// that does not exist) and the services' paths, on the reply alone.
+TEST_F(InterfazTest, RepliesToOddRequestsAndServicePaths) {
   TInterfazProgramas api(modelo, Servicios());
   const struct {
     const char* peticion;
@@ -304,6 +356,9 @@ TEST_F(InterfazTest, RepliesOfThePartsCases) {
       {"no bar", ""},
       {"E|$GPGLL,4916.45,N,12311.12,W,225444,A*31", "A|"},
       {"I|260", "A|"},
+      // A path the sender cannot mean: this program's folder is not the sender's.
+      {"D|maps/a.map", "G|Error:Relative path refused, give the whole path from /: maps/a.map"},
+      {"D|\"a b.gpx\"", "G|Error:Relative path refused, give the whole path from /: \"a b.gpx\""},
   };
   for (const auto& c : casos) {
     bool termina = true;
@@ -313,6 +368,13 @@ TEST_F(InterfazTest, RepliesOfThePartsCases) {
   EXPECT_EQ(sentencias, std::vector<std::string>{"$GPGLL,4916.45,N,12311.12,W,225444,A*31"});
   EXPECT_EQ(comandos, std::vector<int>{260});
   EXPECT_EQ(redibujados, 2);
+}
+
+// A reply the reply queue cannot hold whole goes as an error, never cut.
+TEST(InterfazRespuestas, AReplyLongerThanTheQueuesMessageIsAnError) {
+  EXPECT_EQ(TInterfazProgramas::Cabe_En_Cola(std::string(1024, 'x'), 1024), std::string(1024, 'x'));
+  EXPECT_EQ(TInterfazProgramas::Cabe_En_Cola(std::string(1025, 'x'), 1024),
+            "G|Error:Reply too long: 1025 bytes, a reply holds 1024");
 }
 
 // Without the viewer's services the requests that need them say so.

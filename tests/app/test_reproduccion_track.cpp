@@ -102,16 +102,16 @@ class ReproduccionTrack : public visortest::PruebaVisor {
 
   // Waits until source 0's thread holds a fix at `p` stamped with the
   // receiver's time of day (`receptor` ms), then hands the view what waits in
-  // its queue and checks that it is centred on that fix (as the sentence
-  // gives it: its minutes have three decimals).
+  // its queue and checks that it is centred on that fix (the sentence keeps
+  // the track's position to the millimetre: six decimals of minutes).
   void Sigue_Fix(const TPuntoCoord& p, int64_t receptor) {
     TThreadTiempoReal* hilo = v_.Flota.Hilo(0);
     ASSERT_NE(hilo, nullptr);
     const int64_t ahora = receptor / 1000 % 86400;
     ASSERT_TRUE(testenv::WaitUntil([&] {
       const TDatosGPSActual f = hilo->Actual();
-      return f.status == kEstadoRecibiendo && std::fabs(f.position.lat - p.lat) < 1e-5 &&
-             std::fabs(f.position.lon - p.lon) < 1e-5 &&
+      return f.status == kEstadoRecibiendo && std::fabs(f.position.lat - p.lat) < 1e-7 &&
+             std::fabs(f.position.lon - p.lon) < 1e-7 &&
              f.time.hour * 3600 + f.time.minute * 60 + static_cast<int>(f.time.seconds) == ahora;
     })) << p.lat << " " << p.lon;
     // The fleet took it and a message of the thread is there (the view

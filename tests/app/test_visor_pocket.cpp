@@ -196,6 +196,39 @@ TEST_F(VisorPocket, ZoomPercentageIsBoldOnlyOnTheDrawRightAfterAChange) {
   EXPECT_EQ(Cuenta(Dibuja(*v), bajo, kTeal), 0) << "plain at the next draw";
 }
 
+// A zoom of five digits (a sheet far smaller than the view) shows its number
+// whole: the box holds as much white text as the same text drawn alone.
+TEST_F(VisorPocket, ZoomBoxHoldsAFiveDigitNumberWhole) {
+  for (const int dpi : {96, 192}) {
+    auto v = Visor(dpi);
+    Mapa(*v, 100.0 / 80250.0);
+    const TDibIG& b = Dibuja(*v);
+    const int escala = dpi / 96, derecha = 240 * escala - 33 * escala;
+    MemoryDC solo;
+    ASSERT_TRUE(solo.Create(400 * escala, 20 * escala));
+    ASSERT_EQ(v->vista.BeginBackBuffer(solo.GetDC()), 1);
+    v->vista.SetBrush(TColorIG(0, 85, 85));
+    v->vista.SetPen(TColorIG(0, 85, 85), 1, kPenSolid);
+    v->vista.Rectangle(RectI(0, 0, 400 * escala, 20 * escala));
+    v->vista.CreateFont("Arial", 13 * escala, 400);
+    const int ancho = v->vista.GetTextExtent(" 80250% ").x;
+    v->vista.SetBkMode(kBkOpaque);
+    v->vista.SetTextColor(TColorIG::White);
+    v->vista.SetBkColor(TColorIG(0, 85, 85));
+    RectI caja(0, 0, 400 * escala, 11 * escala);
+    v->vista.DrawText(" 80250% ", caja, kDtBottom | kDtCenter | kDtSingleLine);
+    v->vista.RestoreFont();
+    v->vista.EndBackBuffer();
+    const TColorIG blanco = En565(TColorIG::White);
+    ASSERT_GT(ancho, 32 * escala) << dpi;
+    EXPECT_EQ(Cuenta(b, RectI(derecha - ancho, 0, derecha, 11 * escala), blanco),
+              Cuenta(solo.Bitmap(), RectI(0, 0, 400 * escala, 11 * escala), blanco))
+        << dpi;
+    // The box reaches the text's left end.
+    EXPECT_EQ(golden::ScreenPixel(b, derecha - ancho, 0), kTeal) << dpi;
+  }
+}
+
 TEST_F(VisorPocket, LabelsGoThirtySecondsAfterTheLastCommandAtTheNextRealTimeMessage) {
   auto v = Visor(96);
   Mapa(*v, 1.0);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -23,7 +24,9 @@
 #include "platform/serial.h"
 #include "platform/ui_queue.h"
 #include "raster/indice_mapas.h"
+#include "core/filenames.h"
 #include "services/config.h"
+#include "services/registra.h"
 #include "tests/app/visor_prueba.h"
 #include "tests/common/test_env.h"
 #include "tests/common/wait.h"
@@ -298,15 +301,25 @@ TEST_F(MovingMap, ASourceEndShowsItsTextAndStopsTheSource) {
 TEST_F(MovingMap, AMessageArrivingWhileOneIsHandledWaitsForIt) {
   auto v = Visor();
   v->al_mostrar = [&] {
-    EXPECT_EQ(v->MsgTiempoReal(kFuenteNuevoEstado, nullptr), 0);
-    EXPECT_EQ(v->MsgTiempoReal(kFuenteNuevoEstado, nullptr), 0);
+    // The box stays open while the source changes every second: logged once.
+    for (int segundo = 0; segundo < 5; ++segundo) EXPECT_EQ(v->MsgTiempoReal(kFuenteNuevoEstado, nullptr), 0);
     const TEstadoFuente otra{1, "cut"};
     EXPECT_EQ(v->MsgTiempoReal(kFuenteTerminada, &otra), 0);
     EXPECT_EQ(v->ventana_activa, 0);
     EXPECT_EQ(v->mensajes.size(), 1u);
   };
   const TEstadoFuente fin{0, "lost"};
-  v->MsgTiempoReal(kFuenteTerminada, &fin);
+  DString log_path("reentra_log.txt");
+  PathInProgramDir(log_path, true);
+  std::remove(log_path.Text());
+  {
+    TRegistraGPS log("reentra_log.txt");
+    v->MsgTiempoReal(kFuenteTerminada, &fin);
+  }
+  const std::string log = testenv::FileText(log_path.Text());
+  size_t veces = 0;
+  for (size_t p = log.find("Reentra en"); p != std::string::npos; p = log.find("Reentra en", p + 1)) ++veces;
+  EXPECT_EQ(veces, 1u) << log;
   ASSERT_EQ(v->mensajes.size(), 2u);
   EXPECT_EQ(v->mensajes[0].texto, "lost");
   EXPECT_EQ(v->mensajes[1].texto, "GPS #2 cut");
@@ -360,6 +373,50 @@ TEST_F(MovingMap, ASentenceOfAnotherProgramFeedsTheOwnMobile) {
   const auto estado = apagado.Flota.Retorna_Movil(0)->Instantanea();
   EXPECT_FALSE(estado.tiene_posicion);
   EXPECT_NEAR(estado.fix.position.lat, 48.1173, 1e-6);
+}
+
+// Another program hands a receiver's sentences over one request each, RMC and GGA
+// in either order: once its cycle is known (after its first second, which goes at
+// the end of its request) every second enters the trail once, with its own GGA's
+// altitude, never the previous second's.
+TEST_F(MovingMap, AnotherProgramsSentencesMakeOneFixASecondInEitherOrder) {
+  const auto con_suma = [](const std::string& cuerpo) {
+    unsigned x = 0;
+    for (char c : cuerpo) x ^= static_cast<unsigned char>(c);
+    char cs[8];
+    std::snprintf(cs, sizeof cs, "*%02X", x);
+    return DString(("$" + cuerpo + cs).c_str());
+  };
+  for (const bool rmc_primero : {true, false}) {
+    SCOPED_TRACE(rmc_primero ? "RMC then GGA" : "GGA then RMC");
+    auto v = Visor();
+    for (int s = 0; s < 4; ++s) {
+      char hora[8], alt[8], lat[16];
+      std::snprintf(hora, sizeof hora, "1000%02d", s);
+      std::snprintf(alt, sizeof alt, "%d.0", 700 + 5 * s);
+      std::snprintf(lat, sizeof lat, "4807.%03d", 38 + 10 * s);
+      const DString rmc = con_suma(std::string("GPRMC,") + hora + ",A," + lat + ",N,01131.000,E,022.4,084.4,010624,,");
+      const DString gga = con_suma(std::string("GPGGA,") + hora + "," + lat + ",N,01131.000,E,1,08,0.9," + alt + ",M,46.9,M,,");
+      v->Procesa_Sentencia_NMEA(rmc_primero ? rmc : gga);
+      v->Procesa_Sentencia_NMEA(rmc_primero ? gga : rmc);
+    }
+    const TVolGPS& rastro = v->Flota.Retorna_Movil(0)->rastro;
+    std::vector<double> tiempos;
+    for (int i = 0; i < rastro.puntos.Count(); ++i) {
+      const TPuntVol& p = rastro.puntos[i];
+      if (!p.Valida()) continue;
+      tiempos.push_back(p.Segundos());
+      const int s = static_cast<int>(std::lround(p.Segundos() - PruebaVisor::t0_));
+      if (s == 0) continue;  // the first second went before its sender's cycle was known
+      ASSERT_TRUE(p.Altitud_GPS()) << "second " << s;
+      // Above the geoid, as the port of other programs asks.
+      EXPECT_NEAR(*p.Altitud_GPS(), 700.0f + 5.0f * static_cast<float>(s) - 46.9f, 1e-3) << "second " << s;
+    }
+    for (double& t : tiempos) t -= PruebaVisor::t0_;
+    // Every second after the first once, in order (the trail's start is the mobile's).
+    ASSERT_GE(tiempos.size(), 4u);
+    EXPECT_EQ(std::vector<double>(tiempos.end() - 3, tiempos.end()), (std::vector<double>{1, 2, 3}));
+  }
 }
 
 // A fix handed in by the viewer (a replay, another program's sentence) is a

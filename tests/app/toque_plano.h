@@ -1,5 +1,5 @@
 #pragma once
-// The hit tests of a tap as the Part writes them, with nothing pruned: every
+// The hit tests of a tap as plain loops, with nothing pruned: every
 // visible route's and waypoint file's nearest waypoint found by a scan, and
 // every leg of every visible route measured in UTM. The reference of the
 // model's hit tests in the tests and the benchmark.

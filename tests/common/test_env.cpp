@@ -1,5 +1,9 @@
 #include "tests/common/test_env.h"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -41,6 +45,34 @@ std::string FileText(const std::string& path) {
 std::string ScratchDir() {
   const char* s = std::getenv("TARVOLIN_TEST_SCRATCH");
   return s ? std::string(s) + "/" : std::string("/tmp/");
+}
+
+int Launch(const std::vector<std::string>& argv, const std::vector<std::string>& extra,
+           const std::vector<std::string>& drop, const std::string& output) {
+  const auto named = [](const std::string& v) { return v.substr(0, v.find('=') + 1); };
+  std::vector<std::string> environment;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string v = *e;
+    bool left_out = false;
+    for (const std::string& d : drop) left_out |= v.rfind(d, 0) == 0;
+    for (const std::string& x : extra) left_out |= named(x) == named(v);
+    if (!left_out) environment.push_back(v);
+  }
+  environment.insert(environment.end(), extra.begin(), extra.end());
+  std::vector<char*> a, e;
+  std::vector<std::string> args = argv;
+  for (std::string& s : args) a.push_back(s.data());
+  for (std::string& s : environment) e.push_back(s.data());
+  a.push_back(nullptr);
+  e.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = -1;
+  const int rc = posix_spawn(&pid, a[0], &actions, nullptr, a.data(), e.data());
+  posix_spawn_file_actions_destroy(&actions);
+  return rc == 0 ? static_cast<int>(pid) : -1;
 }
 
 }  // namespace testenv

@@ -2,6 +2,7 @@
 // Where the tests find their fixtures, and a private scratch folder per test program.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace testenv {
 
@@ -35,6 +36,12 @@ std::string ScratchDir();
 bool UnderCi();
 // Whether a program is on the PATH.
 bool HaveTool(const char* name);
+// Starts argv[0] (a path) without waiting: the environment of this process
+// without the variables whose text starts with one of `drop` or that `extra`
+// names, plus `extra` ("NAME=value" each); standard output and error go to the
+// file `output`. The process id, or -1.
+int Launch(const std::vector<std::string>& argv, const std::vector<std::string>& extra,
+           const std::vector<std::string>& drop, const std::string& output);
 
 }  // namespace testenv
 

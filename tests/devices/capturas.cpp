@@ -118,15 +118,28 @@ double SegundosIso(const std::string& iso) {
 }
 
 void Reproduce(const std::vector<std::string>& sentencias, const TConfigPuerto& config, TDatosGPSActual& fix,
-               const std::function<void(size_t, const char*, bool)>& tras) {
+               const std::function<void(size_t, const char*, bool)>& tras,
+               const std::function<void(const TDatosGPSActual&, bool)>& entrega) {
   TLectorNMEA lector;
   const int limite = Config().Num_Mensajes_NMEA_Error.Value();
   for (size_t i = 0; i < sentencias.size(); ++i) {
     const std::string linea = sentencias[i] + "\r\n";
     lector.Anyade(linea.data(), linea.size());
-    lector.Siguiente(fix, config, limite,
-                     [&](const std::string&, int resultado) { tras(i, lector.Tipo(), resultado != 0); });
+    bool completo = false, tomada = false;
+    std::string tipo;
+    const auto cada = [&](const std::string&, int) {
+      tipo = lector.Tipo();
+      tomada = true;
+    };
+    for (int r; (r = lector.Siguiente(fix, config, limite, cada)) >= 0;)
+      if (r == 1) {
+        completo = true;
+        if (entrega) entrega(fix, tomada);
+      }
+    if (tras) tras(i, tipo.c_str(), completo);
   }
+  // The input's end completes its last cycle.
+  if (lector.Cierra_Ciclo() && entrega) entrega(fix, true);
 }
 
 }  // namespace devtest

@@ -48,8 +48,11 @@ double SegundosIso(const std::string& iso);
 
 // Replays sentences into one fix through the link's stream reader, as the real-time
 // reading does. `tras` is called after every line with its index, the sentence type
-// (empty when refused) and whether the line completed a position.
+// (empty when refused) and whether a fix was complete during the line (the previous
+// cycle when the line opened the next one, or the line's own cycle); `entrega` with
+// every complete fix as it is handed over, the last cycle's at the input's end.
 void Reproduce(const std::vector<std::string>& sentencias, const TConfigPuerto& config, TDatosGPSActual& fix,
-               const std::function<void(size_t indice, const char* tipo, bool posicion)>& tras);
+               const std::function<void(size_t indice, const char* tipo, bool completo)>& tras,
+               const std::function<void(const TDatosGPSActual& fix, bool con_la_linea)>& entrega = {});
 
 }  // namespace devtest

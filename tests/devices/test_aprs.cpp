@@ -2,6 +2,8 @@
 // test suite (../shared/testdata/ham-aprs-fap) and the balloon packets of
 // ../shared/testdata/direwolf with the positions decode_aprs prints for them.
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -16,6 +18,9 @@
 
 #include "devices/aprs.h"
 #include "devices/datos_gps_actual.h"
+#include "devices/protocolos.h"
+#include "devices/puerto_com.h"
+#include "services/idioma.h"
 #include "services/config_puertos.h"
 #include "tests/common/test_env.h"
 
@@ -284,3 +289,33 @@ TEST(APRS, IgualQueDecodeAprs) {
 }
 
 }  // namespace
+
+// A controller's lines read by the protocol on a pseudo-terminal: the last line and
+// the last one not understood are what the reading thread leaves for the fields,
+// the controller's short chatter is neither.
+TEST(APRS, UltimasLineasDelProtocolo) {
+  DString e;
+  ASSERT_TRUE(Idioma().Configure(0, e));
+  int master = -1, slave = -1;
+  char nombre[256];
+  ASSERT_EQ(::openpty(&master, &slave, nombre, nullptr, nullptr), 0);
+  {
+    TPuertoCom puerto;
+    ASSERT_TRUE(puerto.Open_Device(nombre, 4800, false));
+    const std::string lineas =
+        "cmd:\r\nN0CALL>APRS:>Status text\r\nN0CALL>APRS,WIDE2-2:!4130.50N/00210.25E-Hello\r\n";
+    ASSERT_EQ(::write(master, lineas.data(), lineas.size()), static_cast<ssize_t>(lineas.size()));
+    TProtocolo_APRS aprs;
+    LoteDatosGPSActual lote;
+    TCancelacion cancel{0};
+    TErrorPr error;
+    ASSERT_EQ(aprs.Pregunta_Datos_Actual(lote, puerto, cancel, 0, error), 1) << error.message.Text();
+    DString ultima, no_entendida;
+    aprs.Ultimas_Lineas(ultima, no_entendida);
+    EXPECT_STREQ(ultima.Text(), "N0CALL>APRS,WIDE2-2:!4130.50N/00210.25E-Hello");
+    EXPECT_STREQ(no_entendida.Text(), "N0CALL>APRS:>Status text");
+    puerto.Cierra_Puerto();
+  }
+  ::close(master);
+  ::close(slave);
+}

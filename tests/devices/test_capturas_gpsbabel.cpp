@@ -40,10 +40,10 @@ TEST(CapturasGpsbabel, PuntosIgualAGpsbabel) {
     TDatosGPSActual fix;
     std::vector<TDatosGPSActual> nuestros;
     std::set<long long> segundos;
-    devtest::Reproduce(devtest::Lineas(ruta), config, fix, [&](size_t, const char*, bool tomada) {
-      if (!tomada || !fix.fix_valid) return;
-      nuestros.push_back(fix);
-      segundos.insert(static_cast<long long>(std::floor(fix.time.ToSeconds())));
+    devtest::Reproduce(devtest::Lineas(ruta), config, fix, {}, [&](const TDatosGPSActual& f, bool) {
+      if (!f.fix_valid) return;
+      nuestros.push_back(f);
+      segundos.insert(static_cast<long long>(std::floor(f.time.ToSeconds())));
     });
     // GPSBabel merges the sentences of a cycle its own way: the point it writes at a
     // new RMC time may carry the position and altitude of the last GGA, a cycle or

@@ -72,7 +72,7 @@ Resultado Compara(const std::string& nombre) {
       caso = nullptr;
     }
     if (const char* c = CasoDeDiseno(pasos[i].sentencia, tipo, acepta_gll)) caso = c;
-    if (tomada && SinSatelites(pasos[i].sentencia)) caso = "quality 1 with 0 satellites taken as a fix";
+    if (std::strcmp(tipo, "GGA") == 0 && SinSatelites(pasos[i].sentencia)) caso = "quality 1 with 0 satellites taken as a fix";
     if (!posicion) return;
     if (caso != nullptr) {
       for (const Informe& r : pasos[i].informes) res.por_diseno[caso] += r.clase == "TPV";

@@ -6,6 +6,7 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -46,9 +47,11 @@ TEST(LectorNMEA, LineasTroceadasYEntradaAcotada) {
   TLectorNMEA lector;
   TDatosGPSActual fix;
   const std::string gga = "$GPGGA,093802,5213.1439,N,02100.6511,E,1,10,0.9,137.2,M,36.2,M,,*40\r\n";
-  // A sentence split across reads completes once its line end comes.
+  // A sentence split across reads is merged once its line end comes.
   EXPECT_TRUE(Lee(lector, fix, gga.substr(0, 30)).empty());
-  EXPECT_EQ(Lee(lector, fix, gga.substr(30)), std::vector<int>{1});
+  EXPECT_FALSE(lector.Ciclo_Pendiente());
+  EXPECT_TRUE(Lee(lector, fix, gga.substr(30)).empty());
+  EXPECT_TRUE(lector.Ciclo_Pendiente());
   EXPECT_NEAR(fix.position.lat, 52.219065, 1e-9);
   EXPECT_EQ(fix.status, kEstadoRecibiendo);
   // Zero bytes inside a line become blanks; a line of noise counts nothing.
@@ -69,14 +72,15 @@ TEST(LectorNMEA, ReglasDeLaLectura) {
   TLectorNMEA lector;
   TDatosGPSActual fix;
   // A receiver sending only GLL gives positions; after one GGA its GLL is left aside.
-  EXPECT_EQ(Lee(lector, fix, gll), std::vector<int>{1});
+  EXPECT_TRUE(Lee(lector, fix, gll).empty());
   EXPECT_EQ(Lee(lector, fix, gga + gll + vtg), std::vector<int>{1});
   EXPECT_FALSE(lector.Acepta_GLL());
-  EXPECT_EQ(lector.Contador(), 2);
-  // Fifty sentences without a position end the read: status no data, GLL counts again.
+  EXPECT_EQ(lector.Contador(), 0);  // a cycle with a position is pending: nothing counts
+  // Fifty sentences without a position end the read: status no data, GLL counts again
+  // (the first VTG, a second one in the cycle, hands the pending cycle over).
   std::string muchos;
   for (int i = 0; i < 50; ++i) muchos += vtg;
-  EXPECT_EQ(Lee(lector, fix, muchos), std::vector<int>{0});
+  EXPECT_EQ(Lee(lector, fix, muchos), (std::vector<int>{1, 0}));
   EXPECT_EQ(fix.status, kEstadoSinDatos);
   EXPECT_TRUE(lector.Acepta_GLL());
 
@@ -89,7 +93,8 @@ TEST(LectorNMEA, ReglasDeLaLectura) {
   EXPECT_EQ(Lee(sin_fix, f, once + gsv), std::vector<int>{1});
   EXPECT_EQ(f.fix_valid, 0);
   TLectorNMEA con_fix;
-  EXPECT_EQ(Lee(con_fix, f, gga + once + gsv), std::vector<int>{1});
+  EXPECT_TRUE(Lee(con_fix, f, gga + once + gsv).empty());
+  EXPECT_TRUE(con_fix.Ciclo_Pendiente());
   EXPECT_EQ(f.fix_valid, 1);
 
   // An echo sounder's depth (feet converted) becomes the altitude of later positions.
@@ -105,6 +110,86 @@ TEST(LectorNMEA, ReglasDeLaLectura) {
   TDatosGPSActual d;
   EXPECT_TRUE(Lee(danyada, d, "$GPVTG,226,T,222,M,004.0,N,0007.4,K,D*14\r\n").empty());
   EXPECT_EQ(danyada.Contador(), 0);
+}
+
+std::string ConSuma(const std::string& cuerpo) {
+  unsigned x = 0;
+  for (char c : cuerpo) x ^= static_cast<unsigned char>(c);
+  char cs[8];
+  std::snprintf(cs, sizeof cs, "*%02X\r\n", x);
+  return "$" + cuerpo + cs;
+}
+
+// A receiver's second: RMC, GGA (altitude 100 + the second) and VTG in the order given.
+std::string Segundo(int s, const std::vector<std::string>& orden) {
+  char hora[16], alt[16];
+  std::snprintf(hora, sizeof hora, "1000%02d", s);
+  std::snprintf(alt, sizeof alt, "%d.0", 100 + s);
+  std::string out;
+  for (const std::string& t : orden) {
+    if (t == "RMC") out += ConSuma(std::string("GPRMC,") + hora + ",A,4807.038,N,01131.000,E,010.0,186.5,010624,,");
+    if (t == "GGA") out += ConSuma(std::string("GPGGA,") + hora + ",4807.038,N,01131.000,E,1,08,0.9," + alt + ",M,46.9,M,,");
+    if (t == "VTG") out += ConSuma("GPVTG,186.5,T,,M,010.0,N,018.5,K");
+    if (t == "GSA") out += ConSuma("GPGSA,A,3,01,02,03,,,,,,,,,,1.6,0.9,1.3");
+  }
+  return out;
+}
+
+// The sentences of one second make one fix, whatever their order: each fix handed
+// over carries its own second's GGA altitude (never the previous one's, never none
+// once the GGA came), no second is handed over twice, and once the receiver's cycle
+// is known a second is handed over at its last sentence, not at the next second.
+TEST(LectorNMEA, UnCicloUnFijoEnCualquierOrden) {
+  const std::vector<std::vector<std::string>> ordenes = {
+      {"RMC", "GGA"}, {"GGA", "RMC"}, {"RMC", "GGA", "VTG", "GSA"}, {"VTG", "GGA", "RMC"}, {"GGA"}, {"GSA", "RMC", "GGA"}};
+  for (const auto& orden : ordenes) {
+    SCOPED_TRACE(orden.front() + " first, " + std::to_string(orden.size()) + " sentences");
+    TLectorNMEA lector;
+    TDatosGPSActual fix;
+    TConfigPuerto config;
+    config.opcion = false;
+    std::vector<int> segundos;
+    for (int s = 0; s < 6; ++s) {
+      lector.Anyade(Segundo(s, orden).data(), Segundo(s, orden).size());
+      for (int r; (r = lector.Siguiente(fix, config, 50)) >= 0;) {
+        ASSERT_EQ(r, 1);
+        const int t = static_cast<int>(fix.time.seconds);
+        segundos.push_back(t);
+        ASSERT_TRUE(fix.altitude) << "second " << t;
+        EXPECT_FLOAT_EQ(*fix.altitude, 100.0f + t);
+        if (std::find(orden.begin(), orden.end(), "GGA") != orden.end() && orden.size() > 1) {
+          EXPECT_NEAR(fix.speed.value_or(-1), 10.0 * 1852.0 / 3600.0, 1e-9);
+        }
+      }
+      // From the second cycle on, the second is out before the next one starts.
+      if (s >= 1) EXPECT_EQ(segundos.back(), s) << "second " << s << " waited for the next";
+    }
+    EXPECT_FALSE(lector.Cierra_Ciclo());
+    EXPECT_EQ(segundos, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+  }
+
+  // A cycle seen once without its last sentence (damaged on the line) hands the next
+  // one over early; the late GGA is merged, the second is not handed over twice, and
+  // the cycle after is whole again.
+  TLectorNMEA lector;
+  TDatosGPSActual fix;
+  TConfigPuerto config;
+  config.opcion = false;
+  std::vector<int> segundos;
+  std::vector<float> altitudes;
+  const auto lee = [&](const std::string& texto) {
+    lector.Anyade(texto.data(), texto.size());
+    for (int r; (r = lector.Siguiente(fix, config, 50)) >= 0;) {
+      segundos.push_back(static_cast<int>(fix.time.seconds));
+      altitudes.push_back(fix.altitude.value_or(-1));
+    }
+  };
+  lee(Segundo(0, {"RMC", "GGA"}) + Segundo(1, {"RMC"}) + Segundo(2, {"RMC", "GGA"}) + Segundo(3, {"RMC", "GGA"}) +
+      Segundo(4, {"RMC", "GGA"}));
+  EXPECT_EQ(segundos, (std::vector<int>{0, 1, 2, 3, 4}));
+  // Second 1 had no altitude: none, not second 0's; second 2 went at its RMC (its
+  // GGA came late), so without one; second 3 was waited for again.
+  EXPECT_EQ(altitudes, (std::vector<float>{100, -1, -1, 103, 104}));
 }
 
 TEST(LectorNMEA, AyudasHexadecimales) {
@@ -150,9 +235,7 @@ TEST(LectorNMEA, CapturasPorPseudoTerminalComoSinPuerto) {
     TConfigPuerto config;
     std::vector<Fijo> esperados;
     TDatosGPSActual offline;
-    devtest::Reproduce(lineas, config, offline, [&](size_t, const char*, bool posicion) {
-      if (posicion) esperados.push_back(Toma(offline));
-    });
+    devtest::Reproduce(lineas, config, offline, {}, [&](const TDatosGPSActual& f, bool) { esperados.push_back(Toma(f)); });
 
     int master = -1, slave = -1;
     char nombre[256];
@@ -261,7 +344,7 @@ TEST(LectorNMEA, ConexionIdentificacionYEnvio) {
   char buf[256];
   const ssize_t n = ::read(master, buf, sizeof buf);
   ASSERT_GT(n, 0);
-  EXPECT_EQ(std::string(buf, static_cast<size_t>(n)).rfind("$GPGGA,093802,5213.144,N,02100.651,E,1,", 0), 0u)
+  EXPECT_EQ(std::string(buf, static_cast<size_t>(n)).rfind("$GPGGA,093802,5213.143900,N,02100.651100,E,1,", 0), 0u)
       << std::string(buf, static_cast<size_t>(n));
 }
 

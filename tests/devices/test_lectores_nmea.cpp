@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
+#include "devices/lector_nmea.h"
 #include "devices/lectores_nmea.h"
 #include "platform/clock.h"
 #include "raster/geoide.h"
@@ -91,8 +93,6 @@ TEST_F(Lectores, GGASinFixYMalformada) {
   // An empty quality is no fix.
   EXPECT_NE(Lee_GGA(Lee(s, "$GPGGA,093802,5213.1439,N,02100.6511,E,,10,0.9,137.2,M,36.2,M,,"), fix, config), 0u);
   EXPECT_EQ(fix.fix_valid, 0);
-  // Too short: nothing read.
-  EXPECT_EQ(Lee_GGA(Lee(s, "$GPGGA,093802,5213.1439,N,02100.6511,E"), fix, config), 0u);
 }
 
 // A position sentence whose coordinates are refused leaves the whole fix as it was:
@@ -158,7 +158,9 @@ TEST_F(Lectores, MascarasYMezcla) {
   EXPECT_NEAR(fix.position.lat, 52.219065, 1e-9);
   EXPECT_EQ(Lee_VTG(Lee(s, "$GPVTG,226,T,222,M,004.0,N,0007.4,K,D*12"), fix), kCambioVelocidad | kCambioRumbo);
   EXPECT_EQ(Lee_HDT(Lee(s, "$HEHDT,274.07,T"), fix), kCambioRumboVerdadero);
-  EXPECT_EQ(Lee(s, "$GPGSV,1,1,01,05,40,083,55").Despacha(fix, config, "GGA"), kCambioTextoSatelites);
+  const TTipoSentencia* gsv = Busca_Tipo_Sentencia(Lee(s, "$GPGSV,1,1,01,05,40,083,55"));
+  ASSERT_NE(gsv, nullptr);
+  EXPECT_EQ(gsv->lee(s, fix, TContextoSentencia{config, "GGA", false, true}), kCambioTextoSatelites);
 }
 
 TEST_F(Lectores, RMCyGLL) {
@@ -210,7 +212,7 @@ TEST_F(Lectores, GGAMidaYVuelta) {
   g.Genera_GGA("GGAM", enviado);
   DString texto;
   g.Genera(texto);
-  EXPECT_STREQ(texto.Text(), "$GPGGAM,101112,3330.000,S,15115.000,E,1,5,0,812.0,M,0,M,0,0,36.0,90.0,EC-ABC*57\r\n");
+  EXPECT_STREQ(texto.Text(), "$GPGGAM,101112,3330.000000,S,15115.000000,E,1,5,0,812.0,M,0,M,0,0,36.0,90.0,EC-ABC*57\r\n");
   ASSERT_NE(Lee_GGAM(Lee(s, texto.Text()), fix, config), 0u);
   EXPECT_EQ(fix.status, kEstadoRecibiendo);
   EXPECT_EQ(fix.fix_valid, 1);
@@ -235,7 +237,7 @@ TEST_F(Lectores, GGAMidaYVuelta) {
   // The plain GGA of the same fix.
   g.Genera_GGA("GGA", enviado);
   g.Genera(texto);
-  EXPECT_STREQ(texto.Text(), "$GPGGA,101112,3330.000,S,15115.000,E,1,5,0,812.0,M,0,M,0,0*51\r\n");
+  EXPECT_STREQ(texto.Text(), "$GPGGA,101112,3330.000000,S,15115.000000,E,1,5,0,812.0,M,0,M,0,0*51\r\n");
   // Fixes within one second keep their hundredths, so a reader tells them apart.
   enviado.time.seconds = 12.4f;
   g.Genera_GGA("GGA", enviado);
@@ -243,6 +245,15 @@ TEST_F(Lectores, GGAMidaYVuelta) {
   EXPECT_EQ(std::string(texto.Text()).substr(0, 17), "$GPGGA,101112.40,");
   ASSERT_NE(Lee_GGA(Lee(s, texto.Text()), fix, config), 0u);
   EXPECT_NEAR(fix.time.seconds, 12.4, 1e-3);
+  // A recorded position goes and comes back to the millimetre (three decimals of
+  // minutes would move it by up to a metre).
+  enviado.position.lat = 46.12345678;
+  enviado.position.lon = -7.98765432;
+  g.Genera_GGA("GGA", enviado);
+  g.Genera(texto);
+  ASSERT_NE(Lee_GGA(Lee(s, texto.Text()), fix, config), 0u);
+  EXPECT_NEAR(fix.position.lat, 46.12345678, 2e-8) << texto.Text();
+  EXPECT_NEAR(fix.position.lon, -7.98765432, 2e-8) << texto.Text();
 }
 
 TEST_F(Lectores, SensoresMarinos) {
@@ -267,10 +278,36 @@ TEST_F(Lectores, SensoresMarinos) {
   EXPECT_EQ(Lee_DBT(Lee(s, "$SDDBT,,f,,M,,F"), fix, prof), 0u);
   ASSERT_NE(Lee_HDT(Lee(s, "$HEHDT,274.07,T"), fix), 0u);
   EXPECT_NEAR(fix.true_heading.value_or(-1), 274.07 * kRad, 1e-12);
-  // Too short for each reader: nothing read.
-  TDatosGPSActual vacio;
-  for (auto lector : {Lee_VTG, Lee_VWR, Lee_VWT, Lee_MTW, Lee_VHW, Lee_HDT, Lee_d, Lee_D, Lee_VABD})
-    EXPECT_EQ(lector(Lee(s, "$XX"), vacio), 0u);
+}
+
+// A sentence with fewer fields than its row of the table asks is read by no one:
+// the fix stays as it was and nothing is handed over.
+TEST_F(Lectores, UnaSentenciaCortaNoCambiaNada) {
+  config.opcion = false;
+  for (const char* direccion : {"GPGGA", "GPRMC", "GPGLL", "GPVTG", "GPGGAM", "GPWPL", "D", "d", "VABD", "GPGSV", "GPGSA",
+                                "IIVWR", "IIVWT", "INMTW", "IIVHW", "SDDBT", "HEHDT"}) {
+    SCOPED_TRACE(direccion);
+    TSentenciaNMEA fila;
+    const TTipoSentencia* tipo = Busca_Tipo_Sentencia(Lee(fila, (std::string("$") + direccion + ",1").c_str()));
+    ASSERT_NE(tipo, nullptr);
+    // Every field "1": each reader would take it (positions aside, refused anyway).
+    std::string cuerpo = direccion;
+    for (int i = 1; i < tipo->min_campos - 1; ++i) cuerpo += ",1";
+    unsigned x = 0;
+    for (char c : cuerpo) x ^= static_cast<unsigned char>(c);
+    char cs[8];
+    std::snprintf(cs, sizeof cs, "*%02X", x);
+    TLectorNMEA lector;
+    lector.registra = false;
+    lector.modo_kenwood = true;
+    TDatosGPSActual f;
+    EXPECT_EQ(lector.Toma_Linea(("$" + cuerpo + cs).c_str(), f, config, {}), 0);
+    EXPECT_FALSE(lector.Cierra_Ciclo());
+    EXPECT_EQ(f.vario_ok + f.wind_ok + f.relative_wind_ok + f.water_speed_ok + f.water_temperature_ok + f.depth_ok, 0);
+    EXPECT_TRUE(f.gsv_text.IsEmpty() && f.gsa_text.IsEmpty() && f.mobile_name.IsEmpty());
+    EXPECT_FALSE(f.speed || f.course || f.true_heading || f.altitude);
+    EXPECT_TRUE(f.time.IsUnset());
+  }
 }
 
 TEST_F(Lectores, Instrumentos) {
@@ -311,57 +348,50 @@ TEST(AltitudBarometrica, Atmosfera) {
   EXPECT_EQ(Altitud_Barometrica(NAN), 9999);
 }
 
-TEST_F(Lectores, Despacho) {
-  const char* anterior = "";
-  auto despacha = [&](const char* texto) {
-    Lee(s, texto);
-    const uint32_t r = s.Despacha(fix, config, anterior);
-    anterior = "";
-    return r;
-  };
-  EXPECT_NE(despacha("$GPRMC,093802,A,5213.1439,N,02100.6511,E,000.0,226.0,160305,004.2,E,D*15"), 0u);
-  EXPECT_EQ(despacha("$GPGLL,5213.1439,N,02100.6511,E,093802,A,D*48"), 0u);
+// The sentence table through the one entry: a GSV series and a GSA series kept
+// together, damaged sentences refused, the setting naming the one position sentence.
+TEST_F(Lectores, TablaDeSentencias) {
+  TLectorNMEA lector;
+  lector.registra = false;
+  const auto toma = [&](const char* texto) { return lector.Toma_Linea(texto, fix, config, {}) >= 0 && lector.Tipo()[0] != '\0'; };
+  EXPECT_TRUE(toma("$GPRMC,093802,A,5213.1439,N,02100.6511,E,000.0,226.0,160305,004.2,E,D*15"));
   // A series of GSV, then any other sentence, then a new series replaces it.
-  TSentenciaNMEA g;
-  auto gsv = [&](const char* texto, const char* prev) {
-    Lee(g, texto);
-    return g.Despacha(fix, config, prev);
-  };
-  EXPECT_EQ(gsv("$GPGSV,2,1,08,01,40,083,46,02,17,308,41,12,07,344,39,14,22,228,45*75", "RMC"), kCambioTextoSatelites);
-  gsv("$GLGSV,1,1,02,65,40,083,46,66,17,308,41", "GSV");
+  toma("$GPGSV,2,1,08,01,40,083,46,02,17,308,41,12,07,344,39,14,22,228,45*75");
+  toma("$GLGSV,1,1,02,65,40,083,46,66,17,308,41*61");
   EXPECT_STREQ(fix.gsv_text.Text(),
-               "$GPGSV,2,1,08,01,40,083,46,02,17,308,41,12,07,344,39,14,22,228,45*75$GLGSV,1,1,02,65,40,083,46,66,17,308,41");
-  gsv("$GPGSV,1,1,01,07,40,083,46", "GGA");
-  EXPECT_STREQ(fix.gsv_text.Text(), "$GPGSV,1,1,01,07,40,083,46");
-  gsv("$GNGSA,A,3,01,02,,,,,,,,,,,1.6,0.9,1.3", "GSV");
-  gsv("$GNGSA,A,3,65,66,,,,,,,,,,,1.6,0.9,1.3", "GSA");
-  EXPECT_STREQ(fix.gsa_text.Text(), "$GNGSA,A,3,01,02,,,,,,,,,,,1.6,0.9,1.3$GNGSA,A,3,65,66,,,,,,,,,,,1.6,0.9,1.3");
+               "$GPGSV,2,1,08,01,40,083,46,02,17,308,41,12,07,344,39,14,22,228,45*75$GLGSV,1,1,02,65,40,083,46,66,17,308,41*61");
+  toma("$GPVTG,226,T,222,M,004.0,N,0007.4,K,D*15");
+  toma("$GPGSV,1,1,01,07,40,083,46*42");
+  EXPECT_STREQ(fix.gsv_text.Text(), "$GPGSV,1,1,01,07,40,083,46*42");
+  toma("$GNGSA,A,3,01,02,,,,,,,,,,,1.6,0.9,1.3*23");
+  toma("$GNGSA,A,3,65,66,,,,,,,,,,,1.6,0.9,1.3*23");
+  EXPECT_STREQ(fix.gsa_text.Text(), "$GNGSA,A,3,01,02,,,,,,,,,,,1.6,0.9,1.3*23$GNGSA,A,3,65,66,,,,,,,,,,,1.6,0.9,1.3*23");
   // A receiver that sends nothing but GSV never grows the text without end.
-  for (int i = 0; i < 1000; ++i) gsv("$GPGSV,2,1,08,01,40,083,46,02,17,308,41,12,07,344,39,14,22,228,45*75", "GSV");
+  for (int i = 0; i < 1000; ++i) toma("$GPGSV,2,1,08,01,40,083,46,02,17,308,41,12,07,344,39,14,22,228,45*75");
   EXPECT_LE(fix.gsv_text.Length(), 8192);
 
-  // A damaged sentence (its checksum does not match) changes nothing; one without a
-  // checksum is taken.
+  // A damaged sentence (its checksum does not match) changes nothing, nor one too
+  // short for its reader.
   const TDatosGPSActual antes = fix;
-  EXPECT_EQ(despacha("$GPGGA,093802,5213.1439,N,02100.6511,E,2,10,0.9,137.2,M,36.2,M,,*44"), 0u);
-  EXPECT_EQ(despacha("$GPGSV,1,1,01,07,40,083,46*00"), 0u);
+  EXPECT_FALSE(toma("$GPGGA,093802,5213.1439,N,02100.6511,E,2,10,0.9,137.2,M,36.2,M,,*44"));
+  EXPECT_FALSE(toma("$GPGSV,1,1,01,07,40,083,46*00"));
+  lector.Toma_Linea("$GPGGA,093803,5213.1439,N*11", fix, config, {});
   EXPECT_EQ(fix.position.lat, antes.position.lat);
   EXPECT_STREQ(fix.gsv_text.Text(), antes.gsv_text.Text());
-  EXPECT_NE(despacha("$GPGGA,093803,5213.1439,N,02100.6511,E,2,10,0.9,137.2,M,36.2,M,,"), 0u);
 
   // The setting may name the one position sentence to use.
   Config().Comanda_NMEA_MovingMap.Set("RMC");
-  EXPECT_EQ(despacha("$GPGGA,093802,5213.1439,N,02100.6511,E,2,10,0.9,137.2,M,36.2,M,,*43"), 0u);
-  EXPECT_NE(despacha("$GPRMC,093802,A,5213.1439,N,02100.6511,E,000.0,226.0,160305,004.2,E,D*15"), 0u);
+  EXPECT_TRUE(toma("$GPGGA,093802,4130.5000,N,00210.2500,E,1,10,0.9,137.2,M,36.2,M,,*4D"));
+  EXPECT_NEAR(fix.position.lat, 52.219065, 1e-9);
   Config().Comanda_NMEA_MovingMap.Set("");
-  EXPECT_NE(despacha("$GPGGA,093802,5213.1439,N,02100.6511,E,2,10,0.9,137.2,M,36.2,M,,*43"), 0u);
+  EXPECT_TRUE(toma("$GPGGA,093802,4130.5000,N,00210.2500,E,1,10,0.9,137.2,M,36.2,M,,*4D"));
+  EXPECT_NEAR(fix.position.lat, 41.508333, 1e-6);
 }
 
 TEST_F(Lectores, WPLDeOtraEstacion) {
   ASSERT_NE(Lee_WPL_Movil(Lee(s, "$GPWPL,4807.038,N,01131.000,E,EA4XYZ"), fix, config), 0u);
   EXPECT_STREQ(fix.mobile_name.Text(), "EA4XYZ");
   EXPECT_EQ(fix.fix_valid, 1);
-  EXPECT_EQ(Lee_WPL_Movil(Lee(s, "$GPWPL,4807.038,N,01131.000,E"), fix, config), 0u);
 }
 
 }  // namespace

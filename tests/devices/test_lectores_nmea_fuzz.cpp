@@ -75,8 +75,8 @@ void PorTodosLosLectores(const TSentenciaNMEA& s, const TConfigPuerto& config, T
   Lee_WPL_Movil(s, fix, config);
   for (auto lector : {Lee_VTG, Lee_VWR, Lee_VWT, Lee_MTW, Lee_VHW, Lee_HDT, Lee_d, Lee_D, Lee_VABD}) lector(s, fix);
   Lee_DBT(s, fix, prof);
-  s.Despacha(fix, config, "GSV");
-  s.Despacha(fix, config, "");
+  Guarda_GSV(s, fix, "GSV");
+  Guarda_GSA(s, fix, "");
 }
 
 TEST(FuzzNMEA, TodosLosLectores) {

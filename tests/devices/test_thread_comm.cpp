@@ -17,6 +17,7 @@
 #include "codificador_instrumentos.h"
 #include "digifly_sim.h"
 #include "instrumentos.h"
+#include "devices/aircotec_lineas.h"
 #include "devices/datos_gps_actual.h"
 #include "devices/dialogo_transferencia.h"
 #include "devices/evento_gps.h"
@@ -253,45 +254,73 @@ TEST_F(Transferencia, Orden2_EleccionDelTrack) {
   }
 }
 
-// An Aircotec instrument connected at once, whose user is then told to send the
-// flight (a line to the scripted instrument): the terminal connection would take the
-// flight's lines, which hold no "$", for another protocol's bytes (this test is about
-// what follows the connection).
-class TProtocoloTOPConectado : public TProtocoloTOP {
- public:
-  int ConectaP(TEventoGPS*, TPuertoCom& puerto, DString&, const TCancelacion&, void*, int, DString&, DString&,
-               DString&, int, TErrorPr&) override {
-    puerto.Write("SEND\r\n", 6);
-    return 1;
-  }
-};
-
-// A flight downloaded through the transfer thread keeps the texts its protocol gave
-// it: the Aircotec instrument's version and number.
-TEST_F(Transferencia, Orden2_ElTrackConservaLosTextosDelProtocolo) {
-  std::string vuelo =
+// Each Aircotec download through the transfer thread as the program runs it: the
+// instrument sends its flight or its waypoint packets when its user presses send,
+// lines and packets that hold no "$". The flight keeps the texts its protocol gave
+// it (the instrument's version and number).
+TEST_F(Transferencia, LasDescargasAircotecPorElHiloDeTransferencia) {
+  std::string tncom =
       devtest::CabeceraTNCOM(0x1234, "V7", 9, 24, 7, 15, 10, 0, 11, 0, 0, "PLACE.0 ABC", 0x0BB8, 35, 42);
-  for (int i = 0; i < 3; ++i) vuelo += devtest::PosicionTNCOM(46.5 + i * 0.001, 7.25, 1500, 1.0, 40.0, 0x7F);
-  vuelo += devtest::FinTNCOM();
-  DispositivoPty instrumento;
-  instrumento.Ejecuta([vuelo](DispositivoPty& d) {
-    std::string linea;
-    while (!d.Fin() && !d.Lee_Linea(linea, 100)) {
+  for (int i = 0; i < 3; ++i) tncom += devtest::PosicionTNCOM(46.5 + i * 0.001, 7.25, 1500, 1.0, 40.0, 0x7F);
+  tncom += devtest::FinTNCOM();
+  std::string pwc = devtest::CabeceraPWC("@tn", "V12", 0x77, 24, 7, 15, 10, 0, 0, 0, 3);
+  for (int i = 0; i < 3; ++i) pwc += devtest::PosicionPWC(46.5 + i * 0.001, 7.25, 1500 + i);
+  TBaliza baliza;
+  baliza.nombre = "CUMBRE";
+  baliza.posicion.lat = 46.5;
+  baliza.posicion.lon = 7.25;
+  std::string paquete;
+  ASSERT_TRUE(Genera_Paquete_WP(baliza, paquete));
+  struct Caso {
+    const char* que;
+    TProtocolo* protocolo;
+    OrdenGPS orden;
+    std::string bytes;
+  };
+  TProtocoloTOP top;
+  TProtocoloTOP_Rapido rapido;
+  const Caso casos[] = {
+      {"TNCOM flight", &top, kOrdenDescargaTracks, tncom},
+      {"PWC flight", &rapido, kOrdenDescargaTracks, pwc},
+      {"waypoints", &top, kOrdenDescargaBalizas, paquete},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.que);
+    grabador_ = std::make_shared<Grabador>();
+    DispositivoPty instrumento;
+    Puertos({&instrumento});
+    const std::string bytes = c.bytes;
+    // The user presses send until the program takes it (what comes before the port
+    // opens is lost; one write is never cut).
+    instrumento.Ejecuta([bytes](DispositivoPty& d) {
+      while (!d.Fin() && d.Escribe(bytes)) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    });
+    VectorP<TVolGPS> tracks(1, 1, true);
+    TDescargaTracks datos{&tracks, 0};
+    TBalizas balizas;
+    std::unique_ptr<TThreadComm> hilo;
+    if (c.orden == kOrdenDescargaBalizas) {
+      hilo = std::make_unique<TThreadComm>(c.orden, &balizas, Configuracion(0, ""), c.protocolo, grabador_);
+      ASSERT_EQ(hilo->Start(), 1);
+      // The user ends a waypoint download once the instrument is done.
+      ASSERT_TRUE(testenv::WaitUntil([&] { return grabador_->Hay(MSG_COMM_RESERVADO_1) || hilo->IsBusy() == 0; }));
+      hilo->Cancela();
+      ASSERT_TRUE(testenv::WaitUntil([&] { return hilo->IsBusy() == 0; }));
+      ASSERT_EQ(balizas.Num_Balizas(), 1);
+      EXPECT_STREQ(balizas.Retorna_Baliza(0)->nombre.Text(), "CUMBRE");
+      continue;
     }
-    d.Escribe(vuelo);
-  });
-  Puertos({&instrumento});
-  TProtocoloTOPConectado top;
-  VectorP<TVolGPS> tracks(1, 1, true);
-  TDescargaTracks datos{&tracks, 0};
-  const auto hilo = Corre(kOrdenDescargaTracks, &datos, Configuracion(0, ""), &top);
-  Fin_Esperado(true, "");
-  ASSERT_EQ(tracks.Count(), 1);
-  TVolGPS& t = *tracks.At(0);
-  EXPECT_EQ(t.Num_Puntos(), 3);
-  EXPECT_STREQ(t.id_dispositivo.Text(), "4660");  // the instrument's number
-  EXPECT_STREQ(t.modelo_dispositivo.Text(), "Aircotec TOP Navigator TNCOM  Ver:V7");
-  EXPECT_STREQ(t.serie_dispositivo.Text(), top.code.Text());
+    hilo = Corre(c.orden, &datos, Configuracion(0, ""), c.protocolo);
+    Fin_Esperado(true, "");
+    ASSERT_EQ(tracks.Count(), 1);
+    TVolGPS& t = *tracks.At(0);
+    EXPECT_EQ(t.Num_Puntos(), 3);
+    EXPECT_STREQ(t.serie_dispositivo.Text(), c.protocolo->code.Text());
+    if (c.protocolo == &top) {
+      EXPECT_STREQ(t.id_dispositivo.Text(), "4660");  // the instrument's number
+      EXPECT_STREQ(t.modelo_dispositivo.Text(), "Aircotec TOP Navigator TNCOM  Ver:V7");
+    }
+  }
 }
 
 // Through the transfer thread, Auto-Detect finds a Digifly instrument, the

@@ -66,7 +66,7 @@ TEST(VistaSatelites, GSAMarcaSoloSuSistema) {
       {"$GNGSA,A,3,05,,,,,,,,,,,,1.5,0.8,1.2,2*00\r\n", "000100"},
       {"$GAGSA,A,3,05,,,,,,,,,,,,1.5,0.8,1.2*00\r\n", "000010"},  // talker alone
       {"$GPGSA,A,3,05,,,,,,,,,,,,1.5,0.8,1.2*00\r\n", "100000"},
-      {"$GNGSA,A,3,05,,,,,,,,,,,,1.5,0.8,1.2*00\r\n", "100110"},  // no system: by number
+      {"$GNGSA,A,3,05,,,,,,,,,,,,1.5,0.8,1.2*00\r\n", "100000"},  // no system: its range, GPS
   };
   for (const Caso& c : casos) {
     TVistaSatelites v;

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <pty.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -61,7 +62,11 @@ std::vector<Grabador::Mensaje> Grabador::De(uint32_t codigo) const {
 
 DispositivoPty::DispositivoPty() {
   char nombre[256];
-  if (::openpty(&master_, &slave_, nombre, nullptr, nullptr) == 0) ruta_ = nombre;
+  // Raw from the start, as a serial line: bytes the device sends before the program
+  // sets the port up are not cooked by the terminal (CR made LF).
+  termios crudo{};
+  ::cfmakeraw(&crudo);
+  if (::openpty(&master_, &slave_, nombre, &crudo, nullptr) == 0) ruta_ = nombre;
 }
 
 DispositivoPty::~DispositivoPty() {

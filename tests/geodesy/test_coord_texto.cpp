@@ -381,6 +381,77 @@ TEST_F(CoordTextoTest, TypedLatitudesAndLongitudes) {
     EXPECT_FALSE(Lee_Texto_DMS_Puntos(g, malo)) << malo;
 }
 
+// A number without letter typed where the axis is known: its sign gives the
+// hemisphere, the axis's bounds hold, and what is not a signed decimal number still
+// needs its letter. Lettered texts read as before whatever the axis.
+TEST_F(CoordTextoTest, SignedNumbersWithoutLetterOnAKnownAxis) {
+  const TEjeSinLetra lat = TEjeSinLetra::kLatitud, lon = TEjeSinLetra::kLongitud;
+  struct {
+    const char* texto;
+    TEjeSinLetra eje;
+    bool ok, latitud;
+    double valor;
+  } casos[] = {
+      {"57.55", lat, true, true, 57.55},
+      {"11.52", lon, true, false, 11.52},
+      {"-33.8688", lat, true, true, -33.8688},
+      {" -151.2093 ", lon, true, false, -151.2093},
+      {"+4", lon, true, false, 4},
+      {"57.55\xC2\xBA", lat, true, true, 57.55},
+      {"90", lat, true, true, 90},
+      {"-90", lat, true, true, -90},
+      {"-180", lon, true, false, -180},
+      {"90.0001", lat, false, false, 0},
+      {"-180.5", lon, false, false, 0},
+      {"1" "000000000000000000000000000000000000000000000000000000000000000000000000", lon, false, false, 0},
+      {"41 30 45", lat, false, false, 0},  // degrees, minutes and seconds still need a letter
+      {"57,55", lat, false, false, 0},
+      {"5x7", lat, false, false, 0},
+      {"--5", lat, false, false, 0},
+      {"-", lon, false, false, 0},
+      {".", lon, false, false, 0},
+      {"", lat, false, false, 0},
+      {"2.1E", lat, true, false, 2.1},  // a letter wins over the axis (the caller sees it)
+      {"41.5 S", lon, true, true, -41.5},
+  };
+  for (const auto& c : casos) {
+    bool latitud = !c.latitud;
+    double v = 7;
+    DString error;
+    EXPECT_EQ(Lee_Texto_Grados(c.texto, latitud, v, error, c.eje), c.ok) << c.texto;
+    if (c.ok) {
+      EXPECT_EQ(latitud, c.latitud) << c.texto;
+      EXPECT_NEAR(v, c.valor, 1e-12) << c.texto;
+    } else {
+      EXPECT_FALSE(error.IsEmpty()) << c.texto;
+      EXPECT_EQ(v, 7) << c.texto;
+    }
+  }
+  // Two values: without letters the latitude comes first; one with a letter leaves
+  // its axis to the other.
+  const struct {
+    const char *a, *b;
+    double lon, lat;
+  } pares[] = {
+      {"57.55", "11.52", 11.52, 57.55},
+      {"-33.8688", "-151.2093", -151.2093, -33.8688},
+      {"2 6 0 W", "41.5", -2.1, 41.5},
+      {"41.5", "2 6 0 W", -2.1, 41.5},
+      {"-41.5", "2.1E", 2.1, -41.5},
+  };
+  for (const auto& p : pares) {
+    TPuntoGrados g;
+    DString error;
+    ASSERT_TRUE(Lee_Texto_LatLon(g, p.a, p.b, error)) << p.a << " " << p.b << " " << error.Text();
+    EXPECT_NEAR(g.x, p.lon, 1e-12) << p.a << " " << p.b;
+    EXPECT_NEAR(g.y, p.lat, 1e-12) << p.a << " " << p.b;
+  }
+  TPuntoGrados g;
+  DString error;
+  EXPECT_FALSE(Lee_Texto_LatLon(g, "200", "10", error));  // no latitude of 200 degrees
+  EXPECT_FALSE(Lee_Texto_LatLon(g, "41.5", "41 30", error));
+}
+
 TEST_F(CoordTextoTest, ScreenFormatsReadBack) {
   std::mt19937 rng(5);
   std::uniform_real_distribution<double> lat(-89.99, 89.99), lon(-179.99, 179.99);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/containers.h"
 #include "geodesy/lista_proyecciones.h"
@@ -239,6 +240,57 @@ TEST_F(Holder, CopyAndComparison) {
   EXPECT_EQ(c.offset.z, 3);
   EXPECT_EQ(c.unidad, 11);
   EXPECT_EQ(c.factor_altura, 3);  // not copied
+}
+
+// Two holders are equal only when every parameter that places a point is: each
+// parameter of a kind changed alone (a number moved by one, the hemisphere turned)
+// makes them differ, as does a grid's bound datum; the same text read twice stays
+// equal.
+TEST_F(Holder, ComparisonSeesEveryParameterThatPlacesAPoint) {
+  const char* const formas[] = {
+      "0,UTM,37,N,",
+      "3,Transversal Mercator,39,0,0,500000,1,",
+      "4,Lambert 2SP,33,45,39,-96,100,200,",
+      "5,Lambert 1SP,46.8,2.3,600000,2200000,0.99987742,",
+      "18,Polyconic,-60,",
+      "19,Automatic,32,N,",
+      "25,Albers,20,60,40,-96,1000,2000,",
+  };
+  for (const char* forma : formas) {
+    SCOPED_TRACE(forma);
+    DString error;
+    TProyeccion a, b;
+    ASSERT_TRUE(a.Lee_Texto(forma, error)) << error.Text();
+    ASSERT_TRUE(b.Lee_Texto(forma, error)) << error.Text();
+    EXPECT_TRUE(a.Igual(b));
+    std::vector<std::string> campos;
+    std::string campo;
+    for (const char* c = forma; *c != 0; ++c) {
+      if (*c != ',') {
+        campo += *c;
+        continue;
+      }
+      campos.push_back(campo);
+      campo.clear();
+    }
+    for (size_t i = 2; i < campos.size(); ++i) {
+      std::vector<std::string> otro = campos;
+      otro[i] = otro[i] == "N" ? "S" : std::to_string(std::stod(otro[i]) + 1.0);
+      std::string texto;
+      for (const std::string& f : otro) texto += f + ",";
+      TProyeccion c;
+      ASSERT_TRUE(c.Lee_Texto(texto.c_str(), error)) << texto << " " << error.Text();
+      EXPECT_FALSE(a.Igual(c)) << texto;
+      EXPECT_FALSE(c.Igual(a)) << texto;
+    }
+  }
+  // A grid bound to another datum places its points elsewhere.
+  TProyeccion g1, g2;
+  ASSERT_TRUE(g1.Crea_Por_Tipo(kProyBNG));
+  ASSERT_TRUE(g2.Crea_Por_Tipo(kProyBNG));
+  EXPECT_TRUE(g1.Igual(g2));
+  g2.Proyeccion()->Pon_Datum(g1.Datum() + 1);
+  EXPECT_FALSE(g1.Igual(g2));
 }
 
 TEST_F(Holder, GridReferenceToPosition) {

@@ -333,7 +333,7 @@ TEST(CanvasText, EveryCharacterDrawsItsOwnGlyph) {
 }
 
 // A character the font lacks comes from the font fontconfig prefers among those
-// that have it (the tests' fonts are tests/data/fonts/fonts.conf's: DejaVu Sans);
+// that have it (the tests' fonts are tests/data/fonts/fonts.conf's);
 // one no font has is the outline of a box the size of a capital H.
 TEST(CanvasText, MissingCharactersComeFromAFallbackFontElseABox) {
   Canvas measure;
@@ -341,8 +341,8 @@ TEST(CanvasText, MissingCharactersComeFromAFallbackFontElseABox) {
   for (int height : {20, 40}) {
     const auto font = TFont::Create({"Arial", height, 0});
     const TFont::Glyph& h = font->GetGlyph('H');
-    // Private use, Chinese (no font of the tests has it), a control character.
-    for (char32_t none : {char32_t(0xE000), char32_t(0x4E2D), char32_t(0x0009)}) {
+    // Private use, Yi (no font of the tests has it), a control character.
+    for (char32_t none : {char32_t(0xE000), char32_t(0xA000), char32_t(0x0009)}) {
       const TFont::Glyph& g = font->GetGlyph(none);
       EXPECT_EQ(g.advance, h.advance) << std::hex << static_cast<unsigned>(none);
       EXPECT_EQ(g.left, h.left);
@@ -357,8 +357,10 @@ TEST(CanvasText, MissingCharactersComeFromAFallbackFontElseABox) {
         }
     }
     const std::vector<std::uint8_t>& box = font->GetGlyph(0xE000).coverage;
-    // The replacement character, a smiling face and a snowman are DejaVu Sans's.
-    for (char32_t fallback : {char32_t(0xFFFD), char32_t(0x1F600), char32_t(0x2603)}) {
+    // The replacement character, a smiling face and a snowman are DejaVu Sans's,
+    // Chinese the CJK font's the build packages name, Devanagari Lohit's.
+    for (char32_t fallback : {char32_t(0xFFFD), char32_t(0x1F600), char32_t(0x2603), char32_t(0x4E2D),
+                              char32_t(0x0915)}) {
       const TFont::Glyph& g = font->GetGlyph(fallback);
       EXPECT_GT(g.width, 0) << std::hex << static_cast<unsigned>(fallback);
       EXPECT_NE(g.coverage, box) << std::hex << static_cast<unsigned>(fallback);
@@ -381,7 +383,7 @@ TEST(CanvasText, WidthIsTheSumOfTheCharactersAdvances) {
       {"Tarvolin", {'T', 'a', 'r', 'v', 'o', 'l', 'i', 'n'}},
       {"\xD0\x96\xD1\x91\xD0\xBB\xD1\x82\xD1\x8B\xD0\xB9", {0x416, 0x451, 0x43B, 0x442, 0x44B, 0x439}},
       {"\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1", {0x395, 0x3BB, 0x3BB, 0x3AC, 0x3B4, 0x3B1}},
-      {"\xE5\x8C\x97\xE4\xBA\xAC", {0x5317, 0x4EAC}},  // two boxes
+      {"\xE5\x8C\x97\xE4\xBA\xAC", {0x5317, 0x4EAC}},  // from the CJK font
       {"\xF0\x9F\x98\x80!", {0x1F600, '!'}},
       {"caf\xE9", {'c', 'a', 'f', 0xFFFD}},    // a Windows-1252 byte
       {"\xE2\x82", {0xFFFD, 0xFFFD}},          // a sequence cut short: each byte alone

@@ -57,16 +57,24 @@ std::vector<Ciclo> Ciclos(const std::vector<std::string>& frases) {
   TConfigPuerto config;
   TDatosGPSActual fuera;
   std::string pendiente;
-  devtest::Reproduce(frases, config, fuera, [&](size_t i, const char*, bool posicion) {
+  size_t hechas = 0;  // lines already in `pendiente`
+  const auto anyade = [&](size_t i) {
+    if (hechas > i) return;
     pendiente += frases[i] + "\r\n";
-    if (!posicion) return;
-    const int64_t ms = std::llround(fuera.time.ToSeconds() * 1000.0);
-    if (!ciclos.empty() && ciclos.back().ms == ms)
-      ciclos.back().texto += pendiente;
-    else
-      ciclos.push_back({pendiente, ms});
-    pendiente.clear();
-  });
+    hechas = i + 1;
+  };
+  devtest::Reproduce(
+      frases, config, fuera, [&](size_t i, const char*, bool) { anyade(i); },
+      [&](const TDatosGPSActual& f, bool con_la_linea) {
+        // A cycle is the lines read before it was handed over, the current one when in it.
+        if (con_la_linea && hechas < frases.size()) anyade(hechas);
+        const int64_t ms = std::llround(f.time.ToSeconds() * 1000.0);
+        if (!ciclos.empty() && ciclos.back().ms == ms)
+          ciclos.back().texto += pendiente;
+        else
+          ciclos.push_back({pendiente, ms});
+        pendiente.clear();
+      });
   return ciclos;
 }
 

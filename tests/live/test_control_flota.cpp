@@ -15,7 +15,10 @@
 #include "live/control_flota.h"
 #include "live/thread_tiempo_real.h"
 #include "live/tracks_propios.h"
+#include "core/filenames.h"
 #include "services/config.h"
+#include "services/registra.h"
+#include "tests/common/test_env.h"
 #include "tests/common/golden.h"
 #include "tests/common/wait.h"
 #include "tests/elements/elements_util.h"
@@ -319,6 +322,36 @@ struct EmisorInstalado {
 
 // The sender's status text shows only when a sender was made (drawing never
 // makes one) and sending is on or it has a status word.
+// A server naming more mobiles than the setting allows: the rest are refused,
+// logged once for the run of refusals, and the status cell says the fleet is
+// full; a fleet emptied takes mobiles again.
+TEST_F(Flota, MobilesBeyondTheLimitAreRefusedWithALogLineAndAStatusText) {
+  Config().Max_Moviles_Flota.Set(3);
+  TControlFlota flota(nullptr, nullptr);
+  flota.Retorna_Movil(0)->activo = 1;
+  DString log_path("flota_log.txt");
+  PathInProgramDir(log_path, true);
+  std::remove(log_path.Text());
+  {
+    TRegistraGPS log("flota_log.txt");
+    for (const char* nombre : {"A", "B", "C", "D", "A"}) flota.Anyade_Punto(2, Fix(nombre, 0));
+  }
+  Comprueba(flota, {{0, ""}, {2, "A"}, {2, "B"}});
+  EXPECT_FALSE(flota.Anyade_Punto(2, Fix("E", 1)));
+  EXPECT_TRUE(flota.Anyade_Punto(2, Fix("A", 1)));
+  const std::string log = testenv::FileText(log_path.Text());
+  EXPECT_NE(log.find("Fleet full: new mobiles refused, the first C; the most is the setting Max_Moviles_Flota, 3"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("Fleet full", log.find("Fleet full") + 1), std::string::npos) << log;
+  const TControlFlota::TEstadoCelda e = flota.Estado_Celda();
+  EXPECT_TRUE(e.con_texto);
+  EXPECT_STREQ(e.texto.Text(), "Fleet full: 3 mobiles");
+  flota.Vacia();
+  EXPECT_STREQ(flota.Estado_Celda().texto.Text(), "");
+  Config().Max_Moviles_Flota.Set(Config().Max_Moviles_Flota.Default());
+}
+
 TEST_F(Flota, TheStatusCellShowsTheSendersTextOnlyWhenThereIsASenderToShow) {
   EmisorInstalado instalado;
   TControlFlota flota(nullptr, nullptr);

@@ -225,6 +225,15 @@ TEST_F(CamposMovil, DashRulesAndSpecialValues) {
   const DString dias = LanguageText("ZarerADE", 138);
   EXPECT_STREQ(Campo(607).texto.Text(), (std::string("3 ") + dias.Text()).c_str());
   EXPECT_NE(std::string(Campo(608).texto.Text()).find("2024"), std::string::npos);  // a day old: with the date
+  // The course reads in whole degrees, rounded, 359.5 and above as north.
+  const struct {
+    double grados;
+    const char* texto;
+  } rumbos[] = {{186.51, "187"}, {186.49, "186"}, {359.6, "000"}, {0.4, "000"}, {89.5, "090"}};
+  for (const auto& r : rumbos) {
+    movil_.rumbo = r.grados * M_PI / 180.0;
+    EXPECT_STREQ(Campo(22).texto.Text(), r.texto) << r.grados;
+  }
   // Compass heading from the fix; marine channels only when the fix has them.
   movil_.actual.true_heading = 1.0;
   movil_.rumbo_brujula = 1.0;

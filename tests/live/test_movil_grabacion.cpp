@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <fstream>
+#include <map>
+#include <cstdlib>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -13,6 +15,7 @@
 
 #include "services/config_puertos.h"
 #include "devices/lector_nmea.h"
+#include "devices/sentencia_nmea.h"
 #include "geodesy/proyeccion.h"
 #include "live/movil_moving_map.h"
 #include "services/config.h"
@@ -307,19 +310,15 @@ TEST_F(Grabacion, ADriveUnderWayFromNmeaKeepsTheReceiversSpeedAndGeodsCourses) {
   std::vector<double> rumbos;
   TPuntoCoord previo;
   Pon_Reloj(moviltest::Ms(2020, 4, 6, 20, 2, 54));
-  while (std::getline(in, linea)) {
-    if (linea.rfind("#ECRMC", 0) != 0) continue;
-    linea[0] = '$';
-    linea += "\r\n";
-    TDatosGPSActual fix;
-    lector.Anyade(linea.data(), linea.size());
-    if (lector.Siguiente(fix, config, 20) != 1) continue;
+  // One record the reader keeps merging into, as a link's.
+  TDatosGPSActual fix;
+  const auto usa = [&] {
     ++fijas;
     reloj_.Advance(500);
     const bool nuevo = movil.Anyade(fix);
     if (!nuevo) {
       ++duplicados;
-      continue;
+      return;
     }
     ++nuevos;
     EXPECT_NEAR(movil.velocidad, 9.7 * 1852.0 / 3600.0, 1e-3) << "the receiver's speed";
@@ -328,7 +327,17 @@ TEST_F(Grabacion, ADriveUnderWayFromNmeaKeepsTheReceiversSpeedAndGeodsCourses) {
       rumbos.push_back(movil.rumbo);
     }
     previo = fix.position;
+  };
+  while (std::getline(in, linea)) {
+    if (linea.rfind("#ECRMC", 0) != 0) continue;
+    linea[0] = '$';
+    linea += "\r\n";
+    lector.Anyade(linea.data(), linea.size());
+    for (int r; (r = lector.Siguiente(fix, config, 20)) >= 0;)
+      if (r == 1) usa();
   }
+  // The log's end completes its last cycle.
+  if (lector.Cierra_Ciclo()) usa();
   EXPECT_EQ(fijas, 100);
   EXPECT_GT(duplicados, 0);
   EXPECT_EQ(nuevos + duplicados, fijas);
@@ -343,9 +352,9 @@ TEST_F(Grabacion, ADriveUnderWayFromNmeaKeepsTheReceiversSpeedAndGeodsCourses) {
   EXPECT_NEAR(movil.odometro_parcial, 50 * 9.7 * 1852.0 / 3600.0, 30.0);
 }
 
-// A receiver log (2004) of GGA then RMC each second: the RMC, which has no
-// altitude, keeps the GGA's, and completes the GGA's point with speed and course.
-TEST_F(Grabacion, RmcSentencesOfARealLogKeepTheAltitudeOfTheirGga) {
+// A receiver log (2004) of GGA then RMC each second: each second is one fix, handed
+// over once both came, with the GGA's altitude and the RMC's speed.
+TEST_F(Grabacion, EachSecondOfARealLogIsOneFixWithItsGgaAltitudeAndRmcSpeed) {
   REQUIRE_SHARED_TESTDATA();
   std::ifstream in(testenv::SharedTestdata() + "gpsbabel/track/nmea", std::ios::binary);
   ASSERT_TRUE(in);
@@ -354,30 +363,34 @@ TEST_F(Grabacion, RmcSentencesOfARealLogKeepTheAltitudeOfTheirGga) {
   movil.Inicia(0, nullptr);
   TLectorNMEA lector;
   TConfigPuerto config;
+  config.opcion = false;  // the altitude as the sentence gives it
   std::string linea;
-  std::optional<float> gga;
-  int rmc = 0;
+  // The altitude of each second's GGA, by its time of day.
+  std::map<long, float> altitudes;
+  std::vector<long> segundos;
+  TDatosGPSActual fix;
   while (std::getline(in, linea)) {
+    TSentenciaNMEA s;
+    TErrorPr e;
+    if (linea.find("GGA,") != std::string::npos && s.Lee(linea.c_str(), e) && !s.Campo_Vacio(9))
+      altitudes[std::lround(std::atof(s.Campo(1)))] = static_cast<float>(std::atof(s.Campo(9)));
     linea += "\n";
     lector.Anyade(linea.data(), linea.size());
-    TDatosGPSActual fix;
-    if (lector.Siguiente(fix, config, 20) != 1) continue;
-    const bool es_rmc = linea.find("RMC") != std::string::npos;
-    reloj_.Advance(500);
-    movil.Anyade(fix);
-    if (!es_rmc) {
-      gga = fix.altitude;
-      continue;
+    for (int r; (r = lector.Siguiente(fix, config, 20)) >= 0;) {
+      if (r != 1 || !fix.fix_valid) continue;
+      reloj_.Advance(500);
+      movil.Anyade(fix);
+      const long t = fix.time.hour * 10000L + fix.time.minute * 100L + std::lround(fix.time.seconds);
+      ASSERT_TRUE(segundos.empty() || segundos.back() != t) << "second " << t << " twice";
+      segundos.push_back(t);
+      ASSERT_TRUE(altitudes.count(t)) << t;
+      ASSERT_TRUE(fix.altitude.has_value()) << t;
+      EXPECT_FLOAT_EQ(*fix.altitude, altitudes.at(t));
+      EXPECT_FLOAT_EQ(movil.rastro.puntos[7].Altitud_GPS().value_or(0), altitudes.at(t));
+      EXPECT_TRUE(movil.rastro.puntos[7].Velocidad().has_value()) << "the RMC's speed is in the second's point";
     }
-    ASSERT_TRUE(gga.has_value());
-    EXPECT_FALSE(fix.altitude.has_value()) << "the RMC itself has none";
-    ASSERT_TRUE(movil.actual.altitude.has_value());
-    EXPECT_FLOAT_EQ(*movil.actual.altitude, *gga);
-    EXPECT_FLOAT_EQ(movil.rastro.puntos[7].Altitud_GPS().value_or(0), *gga);
-    EXPECT_TRUE(movil.rastro.puntos[7].Velocidad().has_value()) << "the RMC completed the GGA's point";
-    ++rmc;
   }
-  EXPECT_GT(rmc, 100);
+  EXPECT_GT(segundos.size(), 100u);
 }
 
 }  // namespace

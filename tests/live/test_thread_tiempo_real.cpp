@@ -9,6 +9,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <thread>
+#include <filesystem>
 #include <chrono>
 #include <atomic>
 #include <memory>
@@ -24,17 +28,20 @@
 #include "live/sonido_estado_gps.h"
 #include "live/thread_pitidos.h"
 #include "live/thread_tiempo_real.h"
+#include "platform/clock.h"
 #include "platform/serial.h"
 #include "services/config.h"
 #include "services/rscom.h"
 #include "tests/common/test_env.h"
 #include "tests/common/wait.h"
+#include "elements/thread_block_elem.h"
 #include "elements/valcampo.h"
 #include "tests/elements/elements_util.h"
 #include "tests/elements/pantalla_prueba.h"
 #include "tests/live/movil_util.h"
 #include "tests/live/sonido_util.h"
 #include "tests/live/thread_tiempo_real_util.h"
+#include "tracks/vol_gps.h"
 
 namespace {
 
@@ -294,6 +301,97 @@ TEST_F(HiloNMEA, ClosingTheDeviceSideEndsTheSourceWithThePortsError) {
   TXErrorRScom(3).Texto(recepcion);
   EXPECT_EQ(std::string(e->texto.Text()).rfind(recepcion.Text(), 0), 0u) << e->texto.Text();
   EXPECT_TRUE(hilo.Para());
+}
+
+std::string ConSuma(const std::string& cuerpo) {
+  unsigned x = 0;
+  for (char c : cuerpo) x ^= static_cast<unsigned char>(c);
+  char cs[8];
+  std::snprintf(cs, sizeof cs, "*%02X\r\n", x);
+  return "$" + cuerpo + cs;
+}
+
+// A receiver on the pseudo-terminal sends each second an RMC and a GGA whose altitude
+// changes every second (climbing), in either order: every point the own mobile
+// records - what its live track file and its live-tracking records are made of - and
+// its last fix carry that second's GGA altitude (less the geoid height given in the
+// sentence when the port asks for it), each second once.
+TEST_F(HiloNMEA, EachRecordedSecondCarriesItsOwnGgaAltitudeInEitherOrder) {
+  const auto grabacion = testenv::ScratchDir() + "ciclos_pty";
+  std::filesystem::remove_all(grabacion);
+  std::filesystem::create_directories(grabacion);
+  Config().Vuelos_moving_map.Set(grabacion.c_str());
+  Config().GravarTrack_MovingMap.Set(true);
+  Config().Modo_Intervalo_Grabacion.Set(0);
+  Config().Intervalo_Grabacion.Set(0);
+  Config().AskMovingMapTrackName.Set(false);
+  Config().GPRS_Sending_Enabled.Set(false);
+  // Recent times, so that none is taken for a stale receiver clock.
+  const int64_t base = (platform::NowUtcMillis() / 1000 - 60) * 1000;
+  const auto segundo = [&](int s, bool rmc_primero) {
+    const platform::CivilTime c = platform::CivilFromUtcMillis(base + s * 1000);
+    char hora[16], fecha[16], alt[16];
+    std::snprintf(hora, sizeof hora, "%02d%02d%02d", c.hour, c.minute, c.second);
+    std::snprintf(fecha, sizeof fecha, "%02d%02d%02d", c.day, c.month, c.year % 100);
+    std::snprintf(alt, sizeof alt, "%d.0", 500 + 3 * s);
+    const double lat = 48.1 + 0.0001 * s;
+    char pos[64];
+    std::snprintf(pos, sizeof pos, "%02d%07.4f,N,01131.000,E", static_cast<int>(lat), (lat - 48) * 60.0);
+    const std::string rmc = ConSuma(std::string("GPRMC,") + hora + ",A," + pos + ",010.0,186.5," + fecha + ",,");
+    const std::string gga = ConSuma(std::string("GPGGA,") + hora + "," + pos + ",1,08,0.9," + alt + ",M,46.9,M,,");
+    return rmc_primero ? rmc + gga : gga + rmc;
+  };
+  for (const bool rmc_primero : {true, false})
+    for (const bool geoide : {false, true}) {
+      SCOPED_TRACE(std::string(rmc_primero ? "RMC then GGA" : "GGA then RMC") + (geoide ? ", geoid removed" : ""));
+      config_.opcion = geoide;
+      TControlFlota flota(nullptr, nullptr);
+      TThreadTiempoReal hilo(0, &flota, config_, &nmea_);
+      hilo.Inicia(std::make_shared<TEventoGPShWin>(cola_, 1));
+      const auto movil = flota.Retorna_Movil(0);
+      // Second 0 until the source listens (the connection wait drops what came before).
+      const std::string primero = segundo(0, rmc_primero);
+      ASSERT_TRUE(testenv::WaitUntil([&] {
+        if (::write(pty_.master, primero.data(), primero.size()) < 0) return false;
+        return testenv::WaitUntil([&] { return movil->Instantanea().tiene_posicion; }, std::chrono::milliseconds(100));
+      }));
+      for (int s = 1; s <= 6; ++s) {
+        const std::string t = segundo(s, rmc_primero);
+        ASSERT_EQ(::write(pty_.master, t.data(), t.size()), static_cast<ssize_t>(t.size()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      const double t6 = static_cast<double>(base) / 1000.0 + 6;
+      // The last second is handed over when the receiver falls silent.
+      ASSERT_TRUE(testenv::WaitUntil([&] {
+        TVolGPS* t = movil->Track_Grabacion();
+        return t != nullptr && t->puntos.Count() > 0 && t->puntos[t->puntos.Count() - 1].Segundos() >= t6 - 1e-3;
+      }));
+      const auto altitud = [&](double segundos) {
+        const int s = static_cast<int>(std::lround(segundos - static_cast<double>(base) / 1000.0));
+        return 500.0f + 3.0f * static_cast<float>(s) - (geoide ? 46.9f : 0.0f);
+      };
+      {
+        TVolGPS* t = movil->Track_Grabacion();
+        TThreadBlockElem cerrojo(t, true);
+        ASSERT_TRUE(cerrojo.Adquirido());
+        std::vector<double> tiempos;
+        for (int i = 0; i < t->puntos.Count(); ++i) {
+          const TPuntVol& p = t->puntos[i];
+          tiempos.push_back(p.Segundos());
+          ASSERT_TRUE(p.Altitud()) << "point " << i;
+          EXPECT_NEAR(*p.Altitud(), altitud(p.Segundos()), 1e-3) << "point " << i;
+        }
+        // Seconds 1 to 6 each once (second 0 may have been sent several times).
+        ASSERT_GE(tiempos.size(), 6u);
+        for (size_t i = tiempos.size() - 6; i < tiempos.size(); ++i)
+          EXPECT_NEAR(tiempos[i], t6 - static_cast<double>(tiempos.size() - 1 - i), 1e-3);
+      }
+      const auto estado = movil->Instantanea();
+      ASSERT_TRUE(estado.fix.altitude);
+      EXPECT_NEAR(*estado.fix.altitude, altitud(t6), 1e-3);
+      EXPECT_TRUE(hilo.Para());
+      flota.Retorna_Movil(0)->Olvida_Track_Grabacion();
+    }
 }
 
 TEST_F(HiloNMEA, StopReturnsWhileTheProtocolWaitsForASilentDevice) {

@@ -1,10 +1,14 @@
 #pragma once
 // A real flight log made NMEA by gpsbabel, and its sentences grouped by
 // position, for the tests that write a flight into a source's port.
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "platform/clock.h"
 
 #include "tests/common/test_env.h"
 
@@ -59,6 +63,44 @@ inline std::string Nmea_Del_Vuelo(const std::string& igc) {
   std::ofstream(dir + "vuelo_real_fix.gpx") << gpx;
   const std::string orden = "gpsbabel -i gpx -f '" + dir + "vuelo_real_fix.gpx' -o nmea -F '" + dir + "vuelo_real.nmea'";
   return std::system(orden.c_str()) == 0 ? dir + "vuelo_real.nmea" : "";
+}
+
+// The cycles dated today: the program takes a fix dated months back for a
+// receiver's week rollover and gives it the clock's time, which would put a
+// flight written in a burst within one second.
+inline void Fecha_De_Hoy(std::vector<Ciclo>& ciclos) {
+  const platform::CivilTime hoy = platform::CivilFromUtcMillis(platform::NowUtcMillis());
+  char fecha[8];
+  std::snprintf(fecha, sizeof fecha, "%02d%02d%02d", hoy.day, hoy.month, hoy.year % 100);
+  for (Ciclo& c : ciclos) {
+    std::string nuevo;
+    std::istringstream lineas(c.texto);
+    for (std::string l; std::getline(lineas, l);) {
+      if (l.rfind("$GPRMC,", 0) == 0) {
+        size_t campo = 0;
+        for (int i = 0; i < 9; ++i) campo = l.find(',', campo) + 1;
+        l.replace(campo, 6, fecha);
+        const size_t asterisco = l.find('*');
+        unsigned suma = 0;
+        for (size_t i = 1; i < asterisco; ++i) suma ^= static_cast<unsigned char>(l[i]);
+        char cola[8];
+        std::snprintf(cola, sizeof cola, "*%02X\r", suma);
+        l = l.substr(0, asterisco) + cola;
+      }
+      nuevo += l + "\n";
+    }
+    c.texto = nuevo;
+  }
+}
+
+// The flight log's cycles made NMEA by gpsbabel and dated today; none when
+// gpsbabel could not make them.
+inline std::vector<Ciclo> Vuelo_De_Hoy(const std::string& igc) {
+  const std::string nmea = Nmea_Del_Vuelo(igc);
+  if (nmea.empty()) return {};
+  std::vector<Ciclo> ciclos = Ciclos(nmea);
+  Fecha_De_Hoy(ciclos);
+  return ciclos;
 }
 
 }  // namespace trtest

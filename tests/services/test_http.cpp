@@ -476,6 +476,8 @@ TEST_F(HttpsTest, RedirectToPlainHttpIsRefused) {
   EXPECT_FALSE(http.GetToMemory(tls_->Url("/redirect?to=" + toHttp, "https").c_str(),
                                 out, err, nullptr));
   EXPECT_EQ(std::string(err.Text()).rfind("Error opening URL", 0), 0u) << err.Text();
+  EXPECT_NE(std::string(err.Text()).find("the server redirected to an unencrypted address; refused"), std::string::npos)
+      << err.Text();
 }
 
 TEST_F(HttpsTest, CredentialsGoOverHttps) {

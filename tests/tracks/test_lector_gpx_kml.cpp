@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -208,6 +209,84 @@ TEST_F(LectorGPXKMLTest, FolderOrderAndLateNames) {
   const std::vector<std::string> esperado = {"set:" + ruta + "(1)", "track:t1", "track:t2", "set:F(1)", "set:G(1)",
                                              "set:F(1)", "set:F(1)"};
   EXPECT_EQ(Resumen(), esperado);
+}
+
+// The parts of the first WKT geometry of `tipo` ("MULTILINESTRING Z") in
+// ogrinfo's report: each part its (lon, lat, alt) triples.
+std::vector<std::vector<std::vector<double>>> Partes_Ogrinfo(const std::string& salida, const std::string& tipo) {
+  std::vector<std::vector<std::vector<double>>> partes;
+  const size_t i = salida.find(tipo + " ((");
+  if (i == std::string::npos) return partes;
+  const size_t fin = salida.find("))", i);
+  std::string cuerpo = salida.substr(i + tipo.size() + 3, fin - i - tipo.size() - 3);
+  size_t desde = 0;
+  while (desde <= cuerpo.size()) {
+    size_t corte = cuerpo.find("),(", desde);
+    if (corte == std::string::npos) corte = cuerpo.size();
+    std::vector<std::vector<double>> parte;
+    std::string punto;
+    std::istringstream tramo(cuerpo.substr(desde, corte - desde));
+    while (std::getline(tramo, punto, ',')) {
+      std::istringstream p(punto);
+      std::vector<double> v(3, 0.0);
+      p >> v[0] >> v[1] >> v[2];
+      parte.push_back(v);
+    }
+    partes.push_back(parte);
+    desde = corte + 3;
+  }
+  return partes;
+}
+
+// A MultiGeometry's lines and points read as they read alone, where ogrinfo
+// puts them: the two-part line is one track of two segments, each point a
+// waypoint of the placemark's name.
+TEST_F(LectorGPXKMLTest, MultiGeometryLinesAndPointsReadAsOgrinfoReadsThem) {
+  if (!elemtest::HayHerramienta("ogrinfo")) MISSING_REFERENCE() << "gdal-bin not installed";
+  const std::string ruta = testenv::SourceDir() + "/tests/data/tracks/multi_geometry.kml";
+  const std::string ogr = elemtest::Ejecuta("ogrinfo -ro -al -q '" + ruta + "'");
+  const auto lineas = Partes_Ogrinfo(ogr, "MULTILINESTRING Z");
+  const auto puntos = Partes_Ogrinfo(ogr, "MULTIPOINT Z");
+  ASSERT_EQ(lineas.size(), 2u) << ogr;
+  ASSERT_EQ(puntos.size(), 2u) << ogr;
+
+  ASSERT_TRUE(Lee_GPX_KML(ruta.c_str(), lista, error, nullptr)) << error.Text();
+  const std::vector<std::string> esperado = {"track:two parts", "set:" + ruta + "(2)"};
+  ASSERT_EQ(Resumen(), esperado);
+  const TVolGPS* t = static_cast<TVolGPS*>(lista.At(0));
+  ASSERT_EQ(t->puntos.Count(), static_cast<int>(lineas[0].size() + lineas[1].size()));
+  int k = 0;
+  for (size_t parte = 0; parte < lineas.size(); ++parte) {
+    for (size_t j = 0; j < lineas[parte].size(); ++j, ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_NEAR(t->puntos[k].posicion.lon, lineas[parte][j][0], 1e-9);
+      EXPECT_NEAR(t->puntos[k].posicion.lat, lineas[parte][j][1], 1e-9);
+      // Each part starts a segment of its own; the first is the track's start.
+      EXPECT_EQ(t->puntos[k].conectado != 0, j != 0 || parte == 0);
+    }
+  }
+  const auto* set = static_cast<TBalizas*>(lista.At(1));
+  for (int i = 0; i < set->Num_Balizas(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(std::string(set->Retorna_Baliza(i)->nombre.Text()), "huts");
+    EXPECT_NEAR(set->Retorna_Baliza(i)->posicion.lon, puntos[i][0][0], 1e-9);
+    EXPECT_NEAR(set->Retorna_Baliza(i)->posicion.lat, puntos[i][0][1], 1e-9);
+  }
+  EXPECT_FLOAT_EQ(set->Retorna_Baliza(0)->posicion.altitud, 1200.0f);
+}
+
+// A MultiGeometry inside a MultiGeometry still gives its line; one holding
+// nothing readable leaves the file without data, said as such.
+TEST_F(LectorGPXKMLTest, NestedAndEmptyMultiGeometry) {
+  const std::string ruta = Temporal("multi.kml");
+  EscribeBytes(ruta, "<kml><Placemark><name>n</name><MultiGeometry><MultiGeometry><LineString><coordinates>"
+                     "1,1 2,2</coordinates></LineString></MultiGeometry></MultiGeometry></Placemark></kml>");
+  ASSERT_TRUE(Lee_GPX_KML(ruta.c_str(), lista, error, nullptr)) << error.Text();
+  EXPECT_EQ(Resumen(), std::vector<std::string>{"track:n"});
+  EscribeBytes(ruta, "<kml><Placemark><name>n</name><MultiGeometry><Polygon/></MultiGeometry></Placemark></kml>");
+  TListaElementos vacia;
+  EXPECT_FALSE(Lee_GPX_KML(ruta.c_str(), vacia, error, nullptr));
+  EXPECT_NE(std::string(error.Text()).find("could not read any"), std::string::npos) << error.Text();
 }
 
 TEST_F(LectorGPXKMLTest, BadCoordinateTupleFails) {

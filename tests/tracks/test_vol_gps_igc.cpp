@@ -350,6 +350,60 @@ TEST_F(IGCTest, CompressedFilesReadLikeText) {
   EXPECT_FALSE(error.IsEmpty());
 }
 
+// NUL bytes before the G record: the record's digest covers the bytes as they
+// are, and the text in memory, the file read in blocks and either of them
+// compressed give one answer. Holding the text as a C string once cut it at the
+// first NUL and then hashed past its end.
+TEST_F(IGCTest, NulBytesBeforeTheRecordReadAlikeOnEveryPath) {
+  REQUIRE_TOOL("gzip");
+  TVolGPS t(nullptr);
+  Llena(t, 12);
+  std::string escrito = igctest::Escribe(t, Temporal("nul.igc"), false);
+  escrito.insert(escrito.find("\r\nB") + 2, std::string("LXXXa\0b\0\r\n", 10));
+  const auto firmado = [](const std::string& texto) {
+    TContextoFirmaIGC* c = Inicia_Firma_IGC();
+    Anyade_Firma_IGC(c, texto.data(), static_cast<int64_t>(texto.size()));
+    DString g;
+    Calcula_Registro_G(c, g);
+    return texto + g.Text() + "\r\n";
+  };
+  std::string cambiado = firmado(escrito);
+  cambiado[cambiado.find(std::string("b\0", 2))] = 'c';
+  struct Caso {
+    const char* que;
+    std::string bytes;
+    int puntos, seguridad;
+  };
+  const Caso casos[] = {
+      // The smallest file found to reach it: the program's label with no digits.
+      {"minimised", std::string("i\0\0`p\0\0Lqg_\x01\0\0F1\nGAKJERDZP", 26), 0, 0},
+      {"own record over a NUL", firmado(escrito), 12, 1},
+      {"a byte after the NUL changed", cambiado, 12, 0},
+      {"foreign record", escrito + "GFOREIGN0123\r\n", 12, 2},
+  };
+  for (const Caso& c : casos) {
+    const std::string claro = Temporal("nul_claro.igc");
+    const std::string igz = Temporal("nul_comprimido.igc");
+    EscribeBytes(claro, c.bytes);
+    ASSERT_EQ(std::system(("gzip -c '" + claro + "' > '" + igz + "'").c_str()), 0);
+    const std::string comprimido = LeeBytes(igz);
+    for (int via = 0; via < 4; ++via) {
+      SCOPED_TRACE(std::string(c.que) + " via " + std::to_string(via));
+      TVolGPS r(nullptr);
+      DString error;
+      const bool leido = via == 0   ? r.Lee_IGC_Bytes(c.bytes, error, nullptr, false)
+                         : via == 1 ? r.Lee_IGC_Bytes(comprimido, error, nullptr, false)
+                         : via == 2 ? igctest::Lee(r, claro, &error)
+                                    : igctest::Lee(r, igz, &error);
+      ASSERT_TRUE(leido) << error.Text();
+      EXPECT_EQ(r.Num_Puntos(), c.puntos);
+      EXPECT_EQ(r.Estado_Seguridad(), c.seguridad);
+      // A text with NUL bytes is never kept to be written back.
+      EXPECT_TRUE(r.texto_igc.IsEmpty());
+    }
+  }
+}
+
 TEST_F(IGCTest, FileNames) {
   TVolGPS t(nullptr);
   t.Inserta_Punto(tracktest::Punto(2, 41, 100, 0), -1, false);

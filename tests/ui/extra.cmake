@@ -23,3 +23,5 @@ target_compile_definitions(test_ui PRIVATE "TARVOLIN_TEST_PROGRAMA=\"$<TARGET_FI
 # The flight written into a pseudo-terminal that the program reads as its GPS
 # (test_programa_xvfb.cpp): the pty pair and gpsbabel's NMEA of a real flight.
 target_sources(test_ui PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/live/thread_tiempo_real_util.cpp)
+# The close a window manager sends, for the exit command with its questions.
+target_sources(test_ui PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/platform/x_close.cpp)

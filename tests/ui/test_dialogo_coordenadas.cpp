@@ -72,6 +72,8 @@ TEST_F(Coordenadas, TypedTextsAreStoredAsCs2csReadsThem) {
       {1, "41 30 45 N", "2 6 0 W", "", -1, grados, "2d6'0\"W 41d30'45\"N"},
       {1, "41\xC2\xBA" "30.75'S", "W 2\xC2\xBA" "6'", "", -1, grados, "2d6'W 41d30.75'S"},
       {1, "-33.8688 S", "151.2093E", "", -1, grados, "151.2093E 33.8688S"},
+      {1, "57.55", "11.52", "", -1, grados, "11.52 57.55"},  // signed numbers: the field gives the axis
+      {1, "-33.8688", "-151.2093", "", -1, grados, "-151.2093 -33.8688"},
       {2, "-1233456", "5012345", "", -1, "cs2cs +proj=merc +R=6378137" + a_grados, "-1233456 5012345"},
   };
   for (const Entrada& c : casos) {
@@ -179,7 +181,10 @@ TEST_F(Coordenadas, BadTextsKeepTheDialogWithTheirMessage) {
       {0, "430124m", "4581234", "31T", "", "Error in the coordinates: 430124m: not a number"},
       {1, "", "2.1E", "", "", "Error in the Y coordinate: it is empty"},
       {1, "41.5N", "", "", "", "Error in the X coordinate: it is empty"},
-      {1, "41.5", "2.1E", "", "", "Error in the coordinates: "},      // no hemisphere letter
+      {1, "41 30", "2.1E", "", "", "Error in the coordinates: "},     // no hemisphere letter
+      {1, "41.5x", "2.1", "", "", "Error in the coordinates: "},
+      {1, "90.5", "2.1", "", "", "Error in the coordinates: "},       // a signed number beyond its axis
+      {1, "41.5", "-180.25", "", "", "Error in the coordinates: "},
       {1, "2.1E", "41.5N", "", "", "N or S expected"},                // the axes swapped
       {1, "91N", "2.1E", "", "", "Error in the coordinates: "},
       {1, "41 61 0 N", "2.1E", "", "", "Error in the coordinates: "},

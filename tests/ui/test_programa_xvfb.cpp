@@ -9,19 +9,20 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <fstream>
 #include <optional>
 #include <set>
@@ -42,8 +43,6 @@
 #include "tests/platform/xvfb.h"
 #include "ui/arranque.h"
 #include "ui/pasos_ventana.h"
-
-extern char** environ;
 
 // Named: the test sources are compiled in unity batches.
 namespace test_programa_xvfb {
@@ -69,28 +68,7 @@ std::vector<std::string> Entorno_Nuevo(const std::string& raiz) {
 // Starts `argv` with the environment plus `extra` (replacing variables of the
 // same name, XDG_CONFIG_HOME removed); its output goes to `salida`.
 pid_t Lanza(const std::vector<std::string>& argv, const std::vector<std::string>& extra, const std::string& salida) {
-  std::vector<std::string> entorno;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string v = *e;
-    const std::string nombre = v.substr(0, v.find('='));
-    bool sustituida = nombre == "XDG_CONFIG_HOME";
-    for (const std::string& x : extra) sustituida |= x.substr(0, x.find('=')) == nombre;
-    if (!sustituida) entorno.push_back(v);
-  }
-  entorno.insert(entorno.end(), extra.begin(), extra.end());
-  std::vector<char*> a, e;
-  for (const std::string& s : argv) a.push_back(const_cast<char*>(s.c_str()));
-  for (const std::string& s : entorno) e.push_back(const_cast<char*>(s.c_str()));
-  a.push_back(nullptr);
-  e.push_back(nullptr);
-  posix_spawn_file_actions_t acciones;
-  posix_spawn_file_actions_init(&acciones);
-  posix_spawn_file_actions_addopen(&acciones, 1, salida.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_adddup2(&acciones, 1, 2);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, a[0], &acciones, nullptr, a.data(), e.data());
-  posix_spawn_file_actions_destroy(&acciones);
-  return rc == 0 ? pid : -1;
+  return testenv::Launch(argv, extra, {"XDG_CONFIG_HOME="}, salida);
 }
 
 // The exit code, -1 when it did not end within the time or was killed.
@@ -307,21 +285,39 @@ class ProgramaXvfb : public ::testing::Test {
     return codigo;
   }
 
-  // Ends the program while its GPS is connected: the exit asks whether to
-  // disconnect, in words above its buttons, and Yes ends it with 0.
-  void Termina_Desconectando() {
+  // Ends the program while its GPS is connected: the window's close asks
+  // whether to disconnect, in words above its buttons; the desktop's end
+  // (SIGTERM) then ends it with 0 without waiting for an answer, the live
+  // track saved with the points `mas_puntos` sends while the question shows.
+  void Termina_Desconectando(const std::function<void()>& mas_puntos) {
     std::vector<uint16_t> antes, pregunta;
     ASSERT_TRUE(Estable(antes));
-    ::kill(pid_, SIGTERM);
+    ASSERT_TRUE(guitest::CloseLikeAWindowManager(xid_));
     ASSERT_TRUE(Estable(pregunta, &antes, 1000)) << "no question at the exit";
     Guarda_PPM(pregunta, raiz_ + "pregunta_salida.ppm");
     EXPECT_GT(std::count_if(pregunta.begin() + 28 * kAncho, pregunta.begin() + 48 * kAncho,
                             [](uint16_t c) { return c != 0xFFFF; }),
               200)
         << "a question without its text";
-    ASSERT_TRUE(Xdotool({"key", "--window", std::to_string(xid_), "Return"}));
-    EXPECT_EQ(Espera_Fin(pid_, 20), 0);
+    mas_puntos();
+    const auto antes_del_fin = Tracks_Vivos();
+    ASSERT_EQ(::kill(pid_, SIGTERM), 0);
+    EXPECT_EQ(Espera_Fin(pid_, 30), 0) << testenv::FileText(raiz_ + "salida.txt");
     pid_ = 0;
+    EXPECT_NE(Tracks_Vivos(), antes_del_fin) << "the live track was not saved at the end";
+  }
+  // The live tracks the program wrote under the test's folders (IGC or TRK),
+  // each with its file's identity and time of change: a save replaces the file.
+  std::map<std::string, std::pair<uintmax_t, int64_t>> Tracks_Vivos() const {
+    std::map<std::string, std::pair<uintmax_t, int64_t>> r;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(raiz_)) {
+      std::string ext = e.path().extension().string();
+      for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      struct stat st {};
+      if (e.is_regular_file() && (ext == ".igc" || ext == ".trk") && ::stat(e.path().c_str(), &st) == 0)
+        r[e.path().string()] = {st.st_ino, static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+    }
+    return r;
   }
 
   static guitest::XvfbServer& Servidor() {
@@ -587,7 +583,7 @@ TEST_F(ProgramaXvfb, AWaypointDeletedOnTheMapIsGoneFromTheSavedFile) {
   ASSERT_TRUE(Estable(guardado, &desplegado, 500));
   ASSERT_NO_FATAL_FAILURE(Borra(306, 51, sin_bravo));
   std::vector<uint16_t> pregunta;
-  ASSERT_EQ(::kill(pid_, SIGTERM), 0);
+  ASSERT_TRUE(guitest::CloseLikeAWindowManager(xid_));
   bool terminado = false;
   // The picture is taken only while the window is there: the picture tool
   // waits for a click when given a window that went.
@@ -645,34 +641,6 @@ void Ajustes_Receptor(const std::string& carpeta, const std::string& puerto, con
   f << "[TiempoReal]\nCenterMode_MovingMap=3\n";
 }
 
-// The cycles dated today: the program takes a fix dated months back for a
-// receiver's week rollover and gives it the clock's time, which would put a
-// flight written in a burst within one second.
-void Fecha_De_Hoy(std::vector<trtest::Ciclo>& ciclos) {
-  const platform::CivilTime hoy = platform::CivilFromUtcMillis(platform::NowUtcMillis());
-  char fecha[8];
-  std::snprintf(fecha, sizeof fecha, "%02d%02d%02d", hoy.day, hoy.month, hoy.year % 100);
-  for (trtest::Ciclo& c : ciclos) {
-    std::string nuevo;
-    std::istringstream lineas(c.texto);
-    for (std::string l; std::getline(lineas, l);) {
-      if (l.rfind("$GPRMC,", 0) == 0) {
-        size_t campo = 0;
-        for (int i = 0; i < 9; ++i) campo = l.find(',', campo) + 1;
-        l.replace(campo, 6, fecha);
-        const size_t asterisco = l.find('*');
-        unsigned suma = 0;
-        for (size_t i = 1; i < asterisco; ++i) suma ^= static_cast<unsigned char>(l[i]);
-        char cola[8];
-        std::snprintf(cola, sizeof cola, "*%02X\r", suma);
-        l = l.substr(0, asterisco) + cola;
-      }
-      nuevo += l + "\n";
-    }
-    c.texto = nuevo;
-  }
-}
-
 // Writes the cycles into the pseudo-terminal as a receiver would; once told,
 // repeats the last one (a fix already taken), so the source keeps receiving
 // while the window is looked at. A program that stops reading leaves the
@@ -721,17 +689,21 @@ class Receptor {
 // the user's settings name as the GPS port: at chosen fixes the status cell
 // shows reception, the mobile stays in the middle, and the live track runs
 // from it towards where the flight was farthest, at one scale throughout.
+// The real flight's sentence cycles dated today, for a receiver on `pty` that the
+// program's settings name (a test checks the shared data and gpsbabel first).
+std::vector<trtest::Ciclo> Vuelo_En_Receptor(const trtest::Pty& pty, const std::string& carpeta_config) {
+  std::vector<trtest::Ciclo> ciclos = trtest::Vuelo_De_Hoy(testenv::SharedTestdata() + "xcsoar/0asljd01.igc");
+  Ajustes_Receptor(carpeta_config, "0", pty.ruta);
+  return ciclos;
+}
+
 TEST_F(ProgramaXvfb, ALiveFlightOnTheSerialPortMovesTheMap) {
   REQUIRE_SHARED_TESTDATA();
   if (!testenv::HaveTool("gpsbabel")) MISSING_REFERENCE() << "gpsbabel not installed";
-  const std::string nmea = trtest::Nmea_Del_Vuelo(testenv::SharedTestdata() + "xcsoar/0asljd01.igc");
-  ASSERT_FALSE(nmea.empty());
-  std::vector<trtest::Ciclo> ciclos = trtest::Ciclos(nmea);
-  ASSERT_GT(ciclos.size(), 400u);
-  Fecha_De_Hoy(ciclos);
   trtest::Pty pty;
   ASSERT_GE(pty.master, 0);
-  Ajustes_Receptor(raiz_ + "config/", "0", pty.ruta);
+  std::vector<trtest::Ciclo> ciclos = Vuelo_En_Receptor(pty, raiz_ + "config/");
+  ASSERT_GT(ciclos.size(), 400u);
   ASSERT_NO_FATAL_FAILURE(Arranca());
   EXPECT_NE(Pixel(pantalla_, kCeldaX, kCeldaY), kVerdeRecibe) << "reception shown before any sentence";
 
@@ -765,7 +737,43 @@ TEST_F(ProgramaXvfb, ALiveFlightOnTheSerialPortMovesTheMap) {
   }
   ASSERT_EQ(escalas.size(), 2u);
   EXPECT_NEAR(escalas[1] / escalas[0], 1.0, 0.1) << escalas[0] << " and " << escalas[1] << " m a pixel";
-  EXPECT_NO_FATAL_FAILURE(Termina_Desconectando());
+  EXPECT_NO_FATAL_FAILURE(Termina_Desconectando([&] {
+    receptor.Hasta(ciclos.size());
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+  }));
+}
+
+// The display the program shows its window on goes away while a flight is
+// received: the program ends at once with exit code 1, says which display went,
+// and the live track is saved; nothing waits for a question no one can see.
+TEST_F(ProgramaXvfb, TheProgramEndsWhenItsDisplayGoesAwayWithTheLiveTrackSaved) {
+  REQUIRE_SHARED_TESTDATA();
+  if (!testenv::HaveTool("gpsbabel")) MISSING_REFERENCE() << "gpsbabel not installed";
+  trtest::Pty pty;
+  ASSERT_GE(pty.master, 0);
+  std::vector<trtest::Ciclo> ciclos = Vuelo_En_Receptor(pty, raiz_ + "config/");
+  ASSERT_GT(ciclos.size(), 100u);
+  // A server of its own, which this test ends.
+  auto propio = std::make_unique<guitest::XvfbServer>(800, 700);
+  ASSERT_TRUE(propio->Running()) << propio->Why();
+  const std::string pantalla = propio->Display();
+  ASSERT_NO_FATAL_FAILURE(Arranca());
+  Receptor receptor(pty.master, ciclos);
+  receptor.Hasta(100);
+  std::vector<uint16_t> p;
+  ASSERT_TRUE(testenv::WaitUntil([&] { return Estable(p) && Pixel(p, kCeldaX, kCeldaY) == kVerdeRecibe; }))
+      << testenv::FileText(raiz_ + "salida.txt");
+  // Points after any save of the recording so far, then the display goes.
+  receptor.Hasta(ciclos.size());
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  const auto antes_del_fin = Tracks_Vivos();
+  propio.reset();
+  EXPECT_EQ(Espera_Fin(pid_, 30), 1) << testenv::FileText(raiz_ + "salida.txt");
+  pid_ = 0;
+  EXPECT_NE(testenv::FileText(raiz_ + "salida.txt").find("Tarvolin: the display went away (DISPLAY=" + pantalla + ")"),
+            std::string::npos)
+      << testenv::FileText(raiz_ + "salida.txt");
+  EXPECT_NE(Tracks_Vivos(), antes_del_fin) << "the live track was not saved at the end";
 }
 
 // A real flight opened in the running program and replayed from its menu with

@@ -1,0 +1,111 @@
+#include "graphics/texto_forma.h"
+
+#include <fribidi.h>
+#include <hb-ft.h>
+#include <hb.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// Ranges of characters that need shaping or reordering.
+bool Shaped(char32_t c) {
+  return (c >= 0x0300 && c <= 0x036F) ||   // combining diacritical marks
+         (c >= 0x0590 && c <= 0x08FF) ||   // Hebrew, Arabic, Syriac, Thaana, NKo ...
+         (c >= 0x0900 && c <= 0x0DFF) ||   // Indic scripts
+         (c >= 0x0E00 && c <= 0x0FFF) ||   // Thai, Lao, Tibetan
+         (c >= 0x1000 && c <= 0x109F) ||   // Myanmar
+         (c >= 0x1780 && c <= 0x18AF) ||   // Khmer, Mongolian
+         (c >= 0x200C && c <= 0x200F) ||   // joiners and direction marks
+         (c >= 0x202A && c <= 0x202E) ||   // embeddings and overrides
+         (c >= 0xA8E0 && c <= 0xA8FF) ||   // Devanagari extended
+         (c >= 0xFB1D && c <= 0xFDFF) ||   // Hebrew and Arabic presentation forms
+         (c >= 0xFE20 && c <= 0xFE2F) || (c >= 0xFE70 && c <= 0xFEFF);
+}
+
+// A run of one embedding level and one face, in logical order.
+struct Run {
+  size_t start = 0;
+  size_t length = 0;
+  int level = 0;
+  FT_Face face = nullptr;
+};
+
+struct HbBuffer {
+  hb_buffer_t* b = hb_buffer_create();
+  ~HbBuffer() { hb_buffer_destroy(b); }
+};
+
+}  // namespace
+
+bool NeedsShaping(const std::u32string& text) { return std::any_of(text.begin(), text.end(), Shaped); }
+
+std::vector<ShapedGlyph> ShapeText(const std::u32string& text, const std::function<FT_Face(char32_t)>& face_for,
+                                   long& advance) {
+  advance = 0;
+  std::vector<ShapedGlyph> out;
+  const auto n = static_cast<FriBidiStrIndex>(text.size());
+  if (n == 0) return out;
+  std::vector<FriBidiCharType> types(text.size());
+  std::vector<FriBidiBracketType> brackets(text.size());
+  std::vector<FriBidiLevel> levels(text.size());
+  const auto* chars = reinterpret_cast<const FriBidiChar*>(text.data());
+  fribidi_get_bidi_types(chars, n, types.data());
+  fribidi_get_bracket_types(chars, n, types.data(), brackets.data());
+  FriBidiParType direction = FRIBIDI_PAR_ON;
+  if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &direction, levels.data()) == 0)
+    return out;
+
+  // Runs in logical order; a combining mark or joiner stays with the face of its base.
+  std::vector<Run> runs;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const bool mark = i > 0 && (fribidi_get_bidi_type(chars[i]) == FRIBIDI_TYPE_NSM || text[i] == 0x200C ||
+                                text[i] == 0x200D);
+    FT_Face face = mark ? runs.back().face : face_for(text[i]);
+    if (face == nullptr) return {};
+    if (runs.empty() || runs.back().level != levels[i] || runs.back().face != face) runs.push_back({i, 0, levels[i], face});
+    ++runs.back().length;
+  }
+  // Visual order of the runs: from the highest level down to the lowest odd one,
+  // every sequence of runs at that level or above is reversed.
+  int highest = 0, lowest_odd = 255;
+  for (const Run& r : runs) {
+    highest = std::max(highest, r.level);
+    if (r.level % 2 == 1) lowest_odd = std::min(lowest_odd, r.level);
+  }
+  for (int level = highest; level >= lowest_odd && level > 0; --level) {
+    for (size_t i = 0; i < runs.size();) {
+      if (runs[i].level < level) {
+        ++i;
+        continue;
+      }
+      size_t j = i;
+      while (j < runs.size() && runs[j].level >= level) ++j;
+      std::reverse(runs.begin() + static_cast<long>(i), runs.begin() + static_cast<long>(j));
+      i = j;
+    }
+  }
+
+  long pen = 0;
+  for (const Run& r : runs) {
+    HbBuffer buffer;
+    hb_buffer_add_utf32(buffer.b, reinterpret_cast<const uint32_t*>(text.data()), static_cast<int>(text.size()),
+                        static_cast<unsigned>(r.start), static_cast<int>(r.length));
+    hb_buffer_set_direction(buffer.b, r.level % 2 == 1 ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+    hb_buffer_guess_segment_properties(buffer.b);
+    std::unique_ptr<hb_font_t, decltype(&hb_font_destroy)> font(hb_ft_font_create_referenced(r.face), hb_font_destroy);
+    hb_ft_font_set_load_flags(font.get(), FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL);
+    hb_shape(font.get(), buffer.b, nullptr, 0);
+    unsigned count = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer.b, &count);
+    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer.b, &count);
+    // HarfBuzz gives a right-to-left run's glyphs already in visual order.
+    for (unsigned g = 0; g < count; ++g) {
+      out.push_back({r.face, info[g].codepoint, pen + pos[g].x_offset, static_cast<long>(pos[g].y_offset)});
+      pen += pos[g].x_advance;
+    }
+  }
+  advance = pen;
+  return out;
+}

@@ -1,0 +1,196 @@
+// The data model as the real-time threads meet it while the interface works on
+// it: tracks listed while the fleet makes and fills its recording tracks, and
+// the recording track saved while points are added (the place named from maps
+// being closed is with the model's operations). Run under ThreadSanitizer
+// (./test.sh thread) these show the races themselves; every build checks what
+// the user would lose.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "app/datos_tarvolin.h"
+#include "devices/datos_gps_actual.h"
+#include "elements/thread_block_elem.h"
+#include "geodesy/rect_proy.h"
+#include "live/movil_moving_map.h"
+#include "platform/dialog.h"
+#include "services/config.h"
+#include "tests/app/guion_usuario.h"
+#include "tests/common/test_env.h"
+#include "tests/live/movil_util.h"
+#include "tests/elements/elements_util.h"
+#include "tests/geodesy/proyecciones_util.h"
+#include "tracks/vol_gps.h"
+
+namespace {
+
+class ModeloHilos : public TDatos_Tarvolin {
+ public:
+  void Actualiza(int, TElementoGPS*) override {}
+  void Redibuja(void*, int) override {}
+  double Retorna_Zoom() override { return 1.0; }
+  double Retorna_Escala() override { return 1.0; }
+};
+
+TPuntVol* Punto(int i) {
+  auto* p = new TPuntVol;
+  p->posicion.lat = 45.0 + i * 1e-4;
+  p->posicion.lon = 3.0;
+  p->Pon_Segundos(1719792000.0 + i);
+  return p;
+}
+
+class ModeloConHilos : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    geotest::CargaProyecciones();
+    elemtest::CargaEntorno();
+    Config().Datum.Set(0);
+    modelo.Pon_Ficheros(&guion);
+    carpeta = testenv::ScratchDir() + "modelo_hilos/";
+    std::filesystem::remove_all(carpeta);
+    std::filesystem::create_directories(carpeta);
+  }
+  void TearDown() override {
+    Config().Vuelos_moving_map.Set(Config().Vuelos_moving_map.Default());
+    Config().AskMovingMapTrackName.Set(Config().AskMovingMapTrackName.Default());
+    std::filesystem::remove_all(carpeta);
+  }
+  apptest::GuionUsuario guion;
+  ModeloHilos modelo;
+  std::string carpeta;
+};
+
+// Mobiles of a broadcast make their recording tracks on their thread as the
+// interface computes the extent and asks whether the model is empty: each track
+// it finds is already set up (the live colour), and the extent covers the points.
+TEST_F(ModeloConHilos, TracksListedWhileTheFleetRecords) {
+  Config().Vuelos_moving_map.Set(carpeta.c_str());
+  Config().AskMovingMapTrackName.Set(false);
+  const uint32_t color_vivo = static_cast<uint32_t>(Config().ColorInicial__Movingmap.Value());
+  constexpr int kMoviles = 40;
+  std::atomic<bool> fin{false};
+  std::thread flota([&] {
+    for (int i = 0; i < kMoviles; ++i) {
+      const int k = modelo.Flota.Anyade_Movil(1000 + i, DString(("movil" + std::to_string(i)).c_str()));
+      TVolGPS* track = modelo.Flota.Retorna_Movil(k)->vuelo;
+      if (track == nullptr) continue;
+      for (int j = 0; j < 20; ++j) track->Anyade_Punto(Punto(j), true);
+    }
+    fin = true;
+  });
+  int vueltas = 0;
+  while (!fin.load() || vueltas == 0) {
+    ++vueltas;
+    TRectProy caja;
+    modelo.Calcula_Limites(caja, false);
+    (void)modelo.Esta_Vacio();  // as the command states ask it
+    std::lock_guard<std::recursive_mutex> tracks(modelo.Cerrojo_Tracks());
+    for (int i = 0; i < modelo.Coleccion_Tracks.Num_Tracks(); ++i) {
+      TVolGPS* t = modelo.Coleccion_Tracks.Track(i);
+      TThreadBlockElem lectura(t, false);
+      ASSERT_TRUE(lectura.Adquirido());
+      EXPECT_EQ(t->Color(), color_vivo) << i;
+      EXPECT_EQ(t->en_vivo, 1) << i;
+    }
+  }
+  flota.join();
+  EXPECT_EQ(modelo.Coleccion_Tracks.Num_Tracks(), kMoviles);
+  EXPECT_FALSE(modelo.Esta_Vacio());
+  TRectProy caja;
+  modelo.Calcula_Limites(caja, false);
+  EXPECT_TRUE(caja.valida);
+}
+
+// "Close all tracks" saves the recording track on the save worker while the
+// receiver adds points: whenever the saved mark is clear, the file holds every
+// point the track has, so nothing recorded is left unsaved at exit.
+TEST_F(ModeloConHilos, RecordingTrackSavedWhilePointsAreAdded) {
+  auto* track = new TVolGPS(&modelo.Coleccion_Tracks);
+  const std::string fichero = carpeta + "vivo.trk";
+  track->Pon_Nombre(fichero.c_str());
+  for (int i = 0; i < 10; ++i) track->Anyade_Punto(Punto(i), true);
+  modelo.Coleccion_Tracks.Anyade_Track(track);
+  constexpr int kPuntos = 3000;
+  std::atomic<bool> fin{false};
+  std::thread receptor([&] {
+    for (int i = 10; i < kPuntos; ++i) ASSERT_TRUE(track->Anyade_Punto(Punto(i), true));
+    fin = true;
+  });
+  int comprobados = 0;
+  while (!fin.load()) {
+    DString error;
+    ASSERT_TRUE(track->Guarda(error, nullptr)) << error.Text();
+    int en_memoria = -1;
+    {
+      TThreadBlockElem lectura(track, false);
+      ASSERT_TRUE(lectura.Adquirido());
+      if (!track->Esta_Modificado()) en_memoria = track->puntos.Count();
+    }
+    if (en_memoria < 0) continue;
+    TVolGPS leido(nullptr);
+    ASSERT_TRUE(leido.Lee(fichero.c_str(), error, nullptr)) << error.Text();
+    EXPECT_EQ(leido.puntos.Count(), en_memoria);
+    ++comprobados;
+  }
+  receptor.join();
+  // The last points came after the last save: the track says so.
+  DString error;
+  if (track->Esta_Modificado()) ASSERT_TRUE(track->Guarda(error, nullptr)) << error.Text();
+  EXPECT_FALSE(track->Esta_Modificado());
+  TVolGPS leido(nullptr);
+  ASSERT_TRUE(leido.Lee(fichero.c_str(), error, nullptr)) << error.Text();
+  EXPECT_EQ(leido.puntos.Count(), kPuntos);
+  RecordProperty("comprobados", comprobados);
+}
+
+}  // namespace
+
+namespace {
+
+// The save questions as a user sees them: one per element asked about, and the
+// messages (Yes to each).
+class GuionContado : public apptest::GuionUsuario {
+ public:
+  bool Pregunta_Guardar(TElementoGPS* e, bool) override {
+    if (!e->Esta_Modificado()) return true;
+    ++preguntas;
+    DString error;
+    return e->Guarda(error, nullptr);
+  }
+  int preguntas = 0;
+};
+
+// A broadcast's many mobiles each record a live track; closing asks one question
+// for all of them, and Yes saves every one.
+TEST_F(ModeloConHilos, ClosingAsksOnceForTheLiveTracksOfEveryMobile) {
+  Config().Vuelos_moving_map.Set(carpeta.c_str());
+  Config().AskMovingMapTrackName.Set(false);
+  GuionContado usuario;
+  usuario.respuestas = {platform::kIdYes};
+  modelo.Pon_Ficheros(&usuario);
+  constexpr int kMoviles = 12;
+  for (int i = 0; i < kMoviles; ++i) {
+    TDatosGPSActual fix = moviltest::Fix(45.0 + i * 1e-3, 3.0, 1717236000.0 + i);
+    fix.mobile_name = ("movil" + std::to_string(i)).c_str();
+    modelo.Flota.Anyade_Punto(2, fix);
+  }
+  ASSERT_EQ(modelo.Coleccion_Tracks.Num_Tracks(), kMoviles);
+  for (int i = 0; i < kMoviles; ++i) modelo.Coleccion_Tracks.Track(i)->Anyade_Punto(Punto(i), true);
+  modelo.Flota.Vacia_Flota();
+  EXPECT_TRUE(modelo.Pregunta_Guardar_Tracks(true));
+  EXPECT_EQ(usuario.preguntas, 0);
+  ASSERT_EQ(usuario.vistos.size(), 1u);
+  EXPECT_EQ(usuario.vistos[0].texto, "Save the live tracks of " + std::to_string(kMoviles) + " mobiles?");
+  for (int i = 0; i < kMoviles; ++i) {
+    TVolGPS* t = modelo.Coleccion_Tracks.Track(i);
+    EXPECT_FALSE(t->Esta_Modificado()) << t->Nombre().Text();
+    EXPECT_TRUE(std::filesystem::exists(t->Nombre().Text())) << t->Nombre().Text();
+  }
+  modelo.Pon_Ficheros(&guion);
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+// Names in scripts that join, reorder or run right to left: shaped and put in
+// visual order before they are drawn, Chinese and Devanagari from the fonts the
+// build packages name, and Latin text drawn exactly as a character at a time.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "graphics/canvas.h"
+#include "graphics/font.h"
+#include "graphics/memory_dc.h"
+#include "tests/common/golden.h"
+
+namespace {
+
+// Arabic "salam", Hebrew "Yerushalayim", Chinese "Beijing", Hindi "Dilli", and a
+// Hebrew name with a number and a Latin word inside.
+const char* const kArabe = "\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85";
+const char* const kHebreo = "\xD7\x99\xD7\xA8\xD7\x95\xD7\xA9\xD7\x9C\xD7\x99\xD7\x9D";
+const char* const kChino = "\xE5\x8C\x97\xE4\xBA\xAC";
+const char* const kDevanagari = "\xE0\xA4\xA6\xE0\xA4\xBF\xE0\xA4\xB2\xE0\xA5\x8D\xE0\xA4\xB2\xE0\xA5\x80";
+const char* const kMixto = "\xD7\x91\xD7\x99\xD7\xAA 12 Tarvo";
+
+std::shared_ptr<const TFont> Fuente(int altura) {
+  std::string why;
+  if (!TFont::FontsAvailable(&why)) ADD_FAILURE() << why;
+  return TFont::Create({"Arial", altura, 0});
+}
+
+// Each name on a line of its own, with the halo map labels have, at 96 and 192
+// DPI, against their golden pictures.
+TEST(TextoForma, NamesInFourScriptsAgainstTheirGoldens) {
+  for (const int dpi : {96, 192}) {
+    const int e = dpi / 96;
+    MemoryDC dc;
+    ASSERT_TRUE(dc.Create(160 * e, 110 * e));
+    Canvas* c = dc.GetDC();
+    c->FillRect(RectI(0, 0, 160 * e, 110 * e), TColorIG(200, 220, 190));
+    c->SelectFont(Fuente(14 * e));
+    c->SetBkMode(kBkHalo);
+    c->SetBkColor(TColorIG::White);
+    c->SetTextColor(TColorIG(20, 20, 120));
+    int y = 4 * e;
+    for (const char* nombre : {kArabe, kHebreo, kChino, kDevanagari, kMixto}) {
+      c->ExtTextOut(6 * e, y, nombre, -1);
+      y += 20 * e;
+    }
+    EXPECT_TRUE(golden::MatchesGolden(dc.Bitmap(), "graphics/names_scripts_" + std::to_string(dpi))) << dpi;
+  }
+}
+
+// What shaping changes, glyph by glyph: Arabic letters take their joined forms,
+// Hebrew runs right to left, the Devanagari vowel sign i stands before its
+// consonant, and the width measured is the width drawn.
+TEST(TextoForma, JoinedFormsRightToLeftAndReorderedVowels) {
+  const auto f = Fuente(28);
+  ASSERT_NE(f, nullptr);
+  std::vector<TFont::Placed> g;
+  int ancho = 0;
+  // Three beh: initial, medial and final forms, none the isolated letter.
+  ASSERT_TRUE(f->Shape("\xD8\xA8\xD8\xA8\xD8\xA8", 6, g, ancho));
+  ASSERT_EQ(g.size(), 3u);
+  for (const TFont::Placed& p : g) EXPECT_NE(p.glyph->coverage, f->GetGlyph(0x0628).coverage);
+  EXPECT_EQ(f->TextWidth("\xD8\xA8\xD8\xA8\xD8\xA8", 6), ancho);
+  // Alef then bet: alef is drawn on the right.
+  ASSERT_TRUE(f->Shape("\xD7\x90\xD7\x91", 4, g, ancho));
+  ASSERT_EQ(g.size(), 2u);
+  EXPECT_EQ(g[0].glyph->coverage, f->GetGlyph(0x05D1).coverage);
+  EXPECT_EQ(g[1].glyph->coverage, f->GetGlyph(0x05D0).coverage);
+  EXPECT_LT(g[0].x, g[1].x);
+  // Ka with the vowel sign i: the sign comes first on the line.
+  ASSERT_TRUE(f->Shape("\xE0\xA4\x95\xE0\xA4\xBF", 6, g, ancho));
+  ASSERT_EQ(g.size(), 2u);
+  EXPECT_EQ(g[1].glyph->coverage, f->GetGlyph(0x0915).coverage);
+  EXPECT_LT(g[0].x, g[1].x);
+}
+
+// Text that needs no shaping is not shaped: Latin, Greek, Cyrillic and Chinese
+// keep the character-at-a-time path and its pictures.
+TEST(TextoForma, TextWithoutShapingKeepsItsPath) {
+  const auto f = Fuente(14);
+  ASSERT_NE(f, nullptr);
+  std::vector<TFont::Placed> g;
+  int ancho = 0;
+  for (const char* t : {"Tarvolin", "Z\xC3\xBCrich", "\xD0\x96\xD1\x91\xD0\xBB", "\xCE\x95\xCE\xBB", kChino, ""})
+    EXPECT_FALSE(f->Shape(t, static_cast<int>(std::strlen(t)), g, ancho)) << t;
+  EXPECT_TRUE(g.empty());
+}
+
+}  // namespace

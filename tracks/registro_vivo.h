@@ -1,0 +1,67 @@
+#pragma once
+// TRegistroVivo: the IGC file of a track being recorded, kept in step with it
+// point by point. Until the track's ordinary save writes the whole file with its
+// closing records and G record (temporary file and rename), the file is a log
+// without them, which any IGC reader reads whole: header, I record, B records.
+//
+// Each point recorded for good goes to the end of the file at once, in one write
+// to the OS: a program killed after it loses none of it. The file reaches the
+// disk (fsync) at the first write kMsSincronizacion or more after the last sync,
+// and when the log is closed, so a power cut loses a few seconds at most.
+//
+// The whole file is written again (safe save, then appends go on) when the log
+// starts, when the file at the track's path is no longer the one the log wrote
+// (saved whole, replaced, removed or grown by another writer), when the points
+// already written changed (deleted, edited, a point inserted among them), when
+// the points' extension layout (the I record) changed, or after Olvida.
+//
+// Threads: one thread calls at a time; the caller holds the track's element lock
+// (shared is enough) during Anyade.
+#include <cstdint>
+#include <string>
+
+#include "core/dstring.h"
+#include "platform/files.h"
+
+class TVolGPS;
+
+class TRegistroVivo {
+ public:
+  // Milliseconds of writes that may wait for a sync.
+  static constexpr uint64_t kMsSincronizacion = 2000;
+
+  TRegistroVivo() = default;
+  ~TRegistroVivo();
+  TRegistroVivo(const TRegistroVivo&) = delete;
+  TRegistroVivo& operator=(const TRegistroVivo&) = delete;
+
+  // Whether a track saved at `ruta` is recorded this way (IGC files).
+  static bool Admite(const char* ruta);
+  // Brings the file at the track's path up to its first `hasta` points. False
+  // with `error` when the file could not be written; the next call writes it
+  // whole.
+  bool Anyade(TVolGPS& t, int hasta, DString& error);
+  // The next Anyade writes the whole file (a change the log cannot see, such as a
+  // segment's colour, must reach the file).
+  void Olvida();
+  // Points in the file.
+  int Escritos() const { return escritos_; }
+
+ private:
+  // Whether the file is still the one written and the points written are unchanged.
+  bool Al_Dia(TVolGPS& t, int hasta);
+  bool Reescribe(TVolGPS& t, int hasta, DString& error);
+  // Syncs when the unsynced writes are old enough (or `ya`).
+  bool Sincroniza(bool ya);
+
+  platform::File fichero_;     // open for appending
+  std::string ruta_;           // the path written
+  DString registro_i_;         // the I record written
+  int escritos_ = 0;           // points in the file
+  double ultimo_ = 0.0;        // seconds of the last point written
+  double corriente_ = 0.0;     // running date of the records written
+  int64_t tamanyo_ = 0;        // bytes the file holds
+  uint64_t dispositivo_ = 0, inodo_ = 0;
+  uint64_t sincronizado_ms_ = 0;  // monotonic milliseconds of the last sync
+  bool por_sincronizar_ = false;
+};
