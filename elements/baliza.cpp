@@ -70,6 +70,8 @@ void TBaliza::Copia_Adjuntos(const TBaliza& o) {
 void TBaliza::Copia(const TBaliza& o) {
   nombre = o.nombre;
   comentario = o.comentario;
+  descripcion = o.descripcion;
+  tiempo = o.tiempo;
   posicion = o.posicion;
   Copia_Campos_Estilo(o);
   distancia = o.distancia;
@@ -180,6 +182,8 @@ TVecFitxCont* TBaliza::Retorna_FitxCont(int punto) {
 void TBaliza::Vacia() {
   nombre.Clear();
   comentario.Clear();
+  descripcion.Clear();
+  tiempo = TTemps();
   nombre_simbolo.Clear();
   simbolo = -1;
 }

@@ -191,8 +191,9 @@ class TBaliza : public TElementoGPS {
   // ---- The record ----
   DString nombre;
   DString comentario;
+  DString descripcion;       // a GPX file's "desc", kept to be written back
   TPuntoCoord posicion;
-  TTemps tiempo;             // not used by the waypoint itself
+  TTemps tiempo;             // a file's time of the waypoint; unset when none
   int32_t simbolo = 18;      // Garmin symbol number
   DString nombre_simbolo;    // symbol file or name
   uint8_t simbolo_fallido = 0;
@@ -213,6 +214,11 @@ class TBaliza : public TElementoGPS {
  private:
   // The symbol image centred on p; false when there is none to draw.
   bool Dibuja_Simbolo(IDCcoord& vista, PointI p);
+  // `imagen` centred on p at a symbol's size; false for none.
+  bool Dibuja_Imagen(IDCcoord& vista, PointI p, TDibIGGirable* imagen);
+  // The image of the default symbol (setting Balizas/Simbolo); null when the
+  // symbols folder has none.
+  static TDibIGGirable* Simbolo_Defecto();
   void Dibuja_Etiqueta(IDCcoord& vista, PointI p, int codigo, bool nombre, bool comentario);
   void Copia_Campos_Estilo(const TBaliza& otra);
   void Copia_Adjuntos(const TBaliza& otra);

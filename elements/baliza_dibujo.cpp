@@ -1,5 +1,5 @@
 // Drawing waypoints on the map view: the mark, the symbol image (or the Garmin
-// icon, or a cross), the label with its five placements, the selection rings and
+// icon, or the default symbol, or a cross), the label with its five placements, the selection rings and
 // the proximity circle; and a whole waypoint set, with the limits that keep a
 // frame's time bounded.
 #include <algorithm>
@@ -89,6 +89,9 @@ void TBaliza::Dibuja_Marca(IDCcoord& dc, PointI p, int rpx, bool nombre_flag, bo
         simbolo_dibujado = dc.DrawImage(destino, fuente, icono);
       }
     }
+    // A symbol the program does not have (a number another program wrote):
+    // the default symbol stands in, so the waypoint is seen without its label.
+    if (!simbolo_dibujado) simbolo_dibujado = Dibuja_Imagen(dc, p, Simbolo_Defecto());
   }
   if (!simbolo_dibujado) {
     if (etiqueta & kVerSimbolo) {
@@ -157,9 +160,29 @@ TDibIGGirable* TBaliza::Icono_Garmin() const {
   return icono;
 }
 
+TDibIGGirable* TBaliza::Simbolo_Defecto() {
+  // Looked up once per folder and name, as the Garmin icons are.
+  static std::mutex cerrojo;
+  static std::map<std::pair<std::string, std::string>, TDibIGGirable*> vistos;
+  const DString carpeta = Config().IconosBalizas_Combo_2.Get();
+  const DString nombre = Config().Simbolo.Get();
+  std::lock_guard<std::mutex> hold(cerrojo);
+  const auto clave = std::make_pair(std::string(carpeta.Text()), std::string(nombre.Text()));
+  const auto hallado = vistos.find(clave);
+  if (hallado != vistos.end()) return hallado->second;
+  TDibIGGirable* imagen = nombre.IsEmpty() ? nullptr : Busca_Simbolo(nombre.Text());
+  if (imagen == nullptr && !nombre.IsEmpty()) imagen = Simbolo_Por_Nombre(nombre.Text(), OrigenSimbolo::kUsuario);
+  vistos[clave] = imagen;
+  return imagen;
+}
+
 bool TBaliza::Dibuja_Simbolo(IDCcoord& dc, PointI p) {
   if (nombre_simbolo.IsEmpty() || !Carga_Simbolo()) return false;
-  TDibIGGirable* imagen = imagen_simbolo_;
+  return Dibuja_Imagen(dc, p, imagen_simbolo_);
+}
+
+bool TBaliza::Dibuja_Imagen(IDCcoord& dc, PointI p, TDibIGGirable* imagen) {
+  if (imagen == nullptr) return false;
   // The cache's images are shared with elements that turn them; a waypoint's
   // symbol stands upright.
   imagen->Rotate(0.0);

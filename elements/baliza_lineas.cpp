@@ -264,11 +264,13 @@ bool TBaliza::Lee_Linea_Ozi(const DString& linea, int datum, DString& error) {
     Pon_Simbolo(Retorna_Nombre_Icono_Garmin(simbolo).Text());
   }
   if (n > 7) {
+    // Every display format keeps the symbol: a waypoint drawn by its label
+    // alone vanishes where labels are left out (more than ten in view).
     switch (f[7].ToInt()) {
       case 4: etiqueta = 0x05; break;
       case 5: etiqueta = 0x04; break;
       case 6: etiqueta = 0x06; break;
-      default: etiqueta = 0x01; break;
+      default: etiqueta = kVerNombre | kVerSimbolo; break;
     }
   }
   if (n >= 10) {

@@ -194,6 +194,7 @@ void TBalizas::Vacia() {
   nombre_.Clear();
   TTrackRutaBase::Vacia();
   origen_ozi_ = 0;
+  tenia_balizas_ = false;
   base_datos_.Clear();
   extension_.Invalida();
   extension_cambios_ = Cambios();
@@ -297,10 +298,12 @@ void TBalizas::Marca_Modificado() {
   Recalcula_Extension();
 }
 
-// An empty set has nothing to save, unless it was emptied from a file that
-// still holds the waypoints deleted since: that file must be written too.
+// An empty set has nothing to save, unless it was emptied since it was read
+// or saved with waypoints, or emptied from a file that still holds some: that
+// file must be written too.
 bool TBalizas::Esta_Modificado() {
-  if (balizas_.Count() == 0) return Tiene_Flag(kFlagModificado) && !nombre_.IsEmpty() && FileExists(nombre_.Text());
+  if (balizas_.Count() == 0)
+    return Tiene_Flag(kFlagModificado) && (tenia_balizas_ || (!nombre_.IsEmpty() && FileExists(nombre_.Text())));
   if (Tiene_Flag(kFlagModificado)) return true;
   for (int i = 0; i < balizas_.Count(); ++i)
     if (balizas_.At(i)->Esta_Modificado()) return true;
@@ -308,6 +311,7 @@ bool TBalizas::Esta_Modificado() {
 }
 
 void TBalizas::Desmarca_Modificado() {
+  tenia_balizas_ = balizas_.Count() > 0;
   for (int i = 0; i < balizas_.Count(); ++i) balizas_.At(i)->Desmarca_Modificado();
   TTrackRutaBase::Desmarca_Modificado();
 }

@@ -197,6 +197,9 @@ class TBalizas : public TTrackRutaBase {
   DString base_datos_;  // the database named by a D line; empty when none
   TVecFitxCont* adjuntos_ = nullptr;
   uint8_t origen_simple_ = 0;
+  // The set held waypoints when it was last read or saved: emptying it since
+  // is a change to save, wherever it came from.
+  bool tenia_balizas_ = false;
   VectorCreciente<TBaliza> balizas_{20, 10};
   std::atomic<uint64_t> cambios_{0};
   // The tree of Baliza_Mas_Cercana and the change count it was made at.

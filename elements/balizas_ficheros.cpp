@@ -289,7 +289,10 @@ bool TBalizas::Guarda_GPX(DString& error) {
   Escribe_Metadata_GPX(root, now, Limites_WGS84(box) ? &box : nullptr);
   if (!Escribe_Balizas_XML(root, "wpt", error)) return false;
   TLectorXML writer;
-  return writer.Guarda_Fichero(nombre_, root, error);
+  if (!writer.Guarda_Fichero(nombre_, root, error)) return false;
+  // The file now holds the set: nothing is left to save, whichever path saved it.
+  Desmarca_Modificado();
+  return true;
 }
 
 bool TBalizas::Lee_Base_Datos(const char* fichero, DString& error) {

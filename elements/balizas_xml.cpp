@@ -56,6 +56,12 @@ bool TBalizas::Lee_Baliza_XML(const TItemXML& child) {
       case 'c':
         if (name == "cmt") b->comentario = e.texto;
         break;
+      case 'd':
+        if (name == "desc") b->descripcion = e.texto;
+        break;
+      case 't':
+        if (name == "time") Lee_Hora_GPX(e.texto, b->tiempo);
+        break;
       case 'l':
         if (name == "lat") {
           p.lat = e.texto.ToDouble();
@@ -113,8 +119,11 @@ bool TBalizas::Escribe_Balizas_XML(TItemXML& nodo, const char* tag, DString&) co
       Texto_Numero(number, "%.3f", b.posicion.altitud);
       w->Anyade_Valor("ele", number, false);
     }
+    // In the order GPX 1.1 gives the children of a waypoint.
+    if (!b.tiempo.IsUnset()) w->Anyade_Valor("time", Texto_Hora_GPX(b.tiempo), false);
     if (!b.nombre.IsEmpty()) w->Anyade_Valor("name", b.nombre, false);
     if (!b.comentario.IsEmpty()) w->Anyade_Valor("cmt", b.comentario, false);
+    if (!b.descripcion.IsEmpty()) w->Anyade_Valor("desc", b.descripcion, false);
     if (!b.enlace.IsEmpty()) w->Anyade_Elemento("link")->Anyade_Valor("href", b.enlace, true);
     if (!b.nombre_simbolo.IsEmpty()) w->Anyade_Valor("sym", Nombre_GPX_Icono(b.nombre_simbolo.Text()), false);
   }

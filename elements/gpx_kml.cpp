@@ -1,6 +1,9 @@
 #include "elements/gpx_kml.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "core/containers.h"
 #include "core/dstring_parse.h"
@@ -58,7 +61,10 @@ void Escribe_Metadata_GPX(TItemXML& root, const TTemps& time, const TLimitesGrad
   TItemXML* link = metadata->Anyade_Elemento("link");
   link->Anyade_Valor("href", kEnlaceGPX, true);
   link->Anyade_Valor("text", kNombreEnlaceGPX, false);
-  metadata->Anyade_Valor("time", Texto_Hora_GPX(time), false);
+  // The moment of writing, to the second.
+  TTemps segundo = time;
+  segundo.seconds = std::floor(segundo.seconds);
+  metadata->Anyade_Valor("time", Texto_Hora_GPX(segundo), false);
   if (box != nullptr) {
     TItemXML* bounds = metadata->Anyade_Elemento("bounds");
     bounds->Anyade_Valor("maxlat", Grados6(box->norte), true);
@@ -69,16 +75,33 @@ void Escribe_Metadata_GPX(TItemXML& root, const TTemps& time, const TLimitesGrad
 }
 
 DString Texto_Hora_GPX(const TTemps& time) {
+  // Milliseconds, as the points hold them; a fraction only when there is one,
+  // so a time of whole seconds reads as it always did.
+  long ms = std::lround(static_cast<double>(time.seconds) * 1000.0);
+  ms = std::clamp(ms, 0L, 59999L);
   char text[64];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", time.year, time.month, time.day,
-                time.hour, time.minute, static_cast<int>(time.seconds));
+  if (ms % 1000 == 0) {
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", time.year, time.month, time.day, time.hour,
+                  time.minute, static_cast<int>(ms / 1000));
+  } else {
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", time.year, time.month, time.day,
+                  time.hour, time.minute, static_cast<int>(ms / 1000), static_cast<int>(ms % 1000));
+  }
   return DString(text);
 }
 
 namespace {
 
-// The common form "yyyy-mm-ddThh:mm:ss[.fff]Z" read at once (whole seconds);
-// false for any
+// The milliseconds of the fraction of a second whose digits start at `s` and
+// run to the first character that is not a digit (rounded, at most 999: a
+// fraction never carries into the next second).
+float Fraccion_Segundo(const char* s) {
+  double f = 0, peso = 0.1;
+  for (; *s >= '0' && *s <= '9' && peso > 1e-9; ++s, peso *= 0.1) f += (*s - '0') * peso;
+  return static_cast<float>(std::min(std::round(f * 1000.0), 999.0) / 1000.0);
+}
+
+// The common form "yyyy-mm-ddThh:mm:ss[.fff]Z" read at once; false for any
 // other text or a field out of its range (the general reader then decides).
 bool Hora_GPX_Comun(const char* s, int n, TTemps& time) {
   const auto dig = [s](int i, int k) {
@@ -96,13 +119,13 @@ bool Hora_GPX_Comun(const char* s, int n, TTemps& time) {
   if (year < 0 || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 || minute < 0 ||
       minute > 59 || sec < 0 || sec > 59)
     return false;
-  // A fraction of the second is dropped, as the general reader does.
   if (n > 20) {
     if (s[19] != '.' || n == 21) return false;
     for (int j = 20; j < n - 1; ++j)
       if (s[j] < '0' || s[j] > '9') return false;
   }
   time = TTemps(year, month, day, hour, minute, sec);
+  if (n > 20) time.seconds += Fraccion_Segundo(s + 20);
   return true;
 }
 
@@ -112,9 +135,12 @@ bool Lee_Hora_GPX(const DString& text, TTemps& time) {
   if (Hora_GPX_Comun(text.Text(), text.Length(), time)) return true;
   TTemps read;
   if (!read.ParseDateTimeIso(text, "TZ:-")) return false;
-  // The zone, when written, follows the time of day: look after the 'T'.
+  // The zone, when written, follows the time of day: look after the 'T'. The
+  // date reader stops at the fraction of the second ("hh:mm:ss.fff").
   const int t = text.FindChar('T');
   if (t >= 0) {
+    const char* punto = std::strchr(text.Text() + t, '.');
+    if (punto != nullptr && punto[1] >= '0' && punto[1] <= '9') read.seconds += Fraccion_Segundo(punto + 1);
     const int offset = ZoneOffset(text.Text() + t);
     if (offset != 0) read -= TDifTemps(offset);
   }

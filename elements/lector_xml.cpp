@@ -71,12 +71,15 @@ class ChunkSource {
   }
   // The source failed (not merely ended) on a read.
   bool Failed() const { return failed_; }
+  // The offset of the first NUL byte, where the source ended; -1 for none.
+  long long Nul() const { return nul_; }
 
  private:
   static constexpr size_t kBlock = 1 << 16;
   bool Refill() {
     if (done_) return false;
-    consumed_ += p_ - buf_.data();
+    // Nothing was taken before the first block.
+    if (p_ != nullptr) consumed_ += p_ - buf_.data();
     if (buf_.empty()) buf_.resize(kBlock);
     const long long n = pull_(buf_.data(), buf_.size());
     if (n <= 0) {
@@ -87,6 +90,14 @@ class ChunkSource {
     }
     p_ = buf_.data();
     end_ = p_ + n;
+    // XML has no NUL character: a file holding one (a sparse or damaged file)
+    // ends there, before its zeros can be gathered into a text.
+    if (const void* nul = std::memchr(p_, 0, static_cast<size_t>(n))) {
+      end_ = static_cast<const char*>(nul);
+      nul_ = consumed_ + (end_ - buf_.data());
+      done_ = true;
+      return p_ < end_;
+    }
     return true;
   }
   const TLectorXML::Origen& pull_;
@@ -94,6 +105,7 @@ class ChunkSource {
   const char* p_ = nullptr;
   const char* end_ = nullptr;
   long long consumed_ = 0;
+  long long nul_ = -1;
   bool done_ = false;
   bool failed_ = false;
 };
@@ -798,6 +810,7 @@ bool TLectorXML::Lee_Fichero(const DString& path, TItemXML& root, DString& error
   };
   if (Lee_Origen(pull, root, error)) return true;
   if (file.HasError()) error = Texto_Error_Fichero(50, path) + ": " + file.ErrorText();
+  else if (error.Compare(kNulo, static_cast<int>(std::strlen(kNulo))) == 0) error = path + ": " + error;
   return false;
 }
 
@@ -809,6 +822,11 @@ bool TLectorXML::Lee_Origen(const Origen& pull, TItemXML& root, DString& error) 
   try {
     const bool ok = parser.Document(root);
     if (!ok && src.Failed()) error = "Read error";
+    if (!ok && src.Nul() >= 0) {
+      error = kNulo;
+      error.Append(" ");
+      error.AppendInt(src.Nul());
+    }
     return ok;
   } catch (const std::bad_alloc&) {
     root.Vacia();

@@ -35,6 +35,8 @@
 //   kTextoLargo  a text or attribute value longer than kMaxTexto
 //   kCodificacion + ": " + name  the declaration names an encoding that is not
 //                UTF-8 nor a single-byte code page this system converts
+//   kNulo + " " + offset  the input holds a NUL byte (read no further); read
+//                from a file, the text starts with its path and ": "
 // and the language texts 50 / 51 of section ZarerADE for files that cannot be
 // opened for reading / writing.
 #include <cstddef>
@@ -58,6 +60,8 @@ class TLectorXML {
   static constexpr int kMaxTexto = 1 << 30;
   static constexpr const char* kTextoLargo = "XML text too long";
   static constexpr const char* kCodificacion = "Unsupported XML encoding";
+  // Followed by the byte's offset; a file's path comes first ("path: ...").
+  static constexpr const char* kNulo = "Not an XML file: a NUL byte at offset";
 
   // Fills buf with up to n bytes of the document; 0 at its end, < 0 on a read error.
   using Origen = std::function<long long(char* buf, size_t n)>;

@@ -89,7 +89,7 @@ class Tdem : public TElementoGPS {
   // queries take the short way without a call.
   double Altura_Punto(const TPuntoCoord& posicion, double defecto) {
     double altura;
-    return rapida_.Altura(posicion, defecto, altura) ? altura : Altura_Punto_General(posicion, defecto);
+    return rapida_.Altura(posicion, altura) ? altura : Altura_Punto_General(posicion, defecto);
   }
   // The same answer without the short way (what it falls back on).
   double Altura_Punto_General(const TPuntoCoord& posicion, double defecto);

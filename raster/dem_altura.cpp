@@ -60,15 +60,19 @@ inline double Bilineal(double s00, double s10, double s01, double s11, double fx
   // x0 + 1 is exact: grid indices lie far below 2^53.
   const double x0 = double(ix), y0 = double(iy);
   const double tx = fx - x0, sx = (x0 + 1) - fx;
-  auto fila = [&](double a, double b) {
+  // A row without a valid sample is told apart by a flag, never by its value:
+  // a real altitude may lie at or below the caller's `defecto`.
+  auto fila = [&](double a, double b, bool& valida) {
     const bool va = a > sin_dato, vb = b > sin_dato;
+    valida = va || vb;
     if (va && vb) return (a * sx + b * tx) / (sx + tx) * metros;
     return va ? a * metros : vb ? b * metros : defecto;
   };
-  const double arriba = fila(s00, s10), abajo = fila(s01, s11);
+  bool con_arriba = false, con_abajo = false;
+  const double arriba = fila(s00, s10, con_arriba), abajo = fila(s01, s11, con_abajo);
   const double ty = fy - y0, sy = (y0 + 1) - fy;
-  if (abajo <= defecto) return arriba;
-  if (arriba <= defecto) return abajo;
+  if (!con_abajo) return arriba;
+  if (!con_arriba) return abajo;
   return (ty * abajo + sy * arriba) / (sy + ty);
 }
 

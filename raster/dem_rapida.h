@@ -41,9 +41,9 @@ struct TRejillaRapida {
     return v;
   }
 
-  // The altitude at `c` in `altura`, as the general query gives it with
-  // `defecto`; false when the general query must answer.
-  bool Altura(const TPuntoCoord& c, double defecto, double& altura) const {
+  // The altitude at `c` in `altura`, as the general query gives it; false
+  // when the general query must answer.
+  bool Altura(const TPuntoCoord& c, double& altura) const {
     // The general query's (lon - x0) / XDIM and (ytop - lat) / YDIM in one
     // division (its offsets are zero here): the same grid position. Only
     // grids inside the latitudes that are positions get a short way, so a
@@ -66,7 +66,8 @@ struct TRejillaRapida {
     const TPar t = f - esquina, s = (esquina + 1) - f;  // (tx, ty), (sx, sy)
     const double a = (s00 * s[0] + s10 * t[0]) * metros;
     const double b = (s01 * s[0] + s11 * t[0]) * metros;
-    altura = b <= defecto ? a : a <= defecto ? b : t[1] * b + s[1] * a;
+    // Both rows hold data (checked above), whatever their altitudes.
+    altura = t[1] * b + s[1] * a;
     return true;
   }
 };

@@ -36,6 +36,24 @@ DString Nombre_Inicial(const DString& nombre) {
   return n;
 }
 
+// The extension a saved file gets when the name chosen has none: the file's own
+// extension, as it is written, when the name is the proposed file's (same folder
+// and title) and the kind chosen lists that extension; else the kind's first
+// extension in lower case.
+DString Extension_Guardar(const DString& elegido, const DString& propuesto, const TDatosSubtipo* tipo,
+                          const DString& por_defecto) {
+  const DString propia = ExtensionOf(propuesto.Text());
+  if (tipo != nullptr && !propia.IsEmpty() && FileTitleOf(elegido.Text()) == FileTitleOf(propuesto.Text())) {
+    const DString carpeta = DirectoryOf(propuesto.Text());
+    const bool misma_carpeta = carpeta.IsEmpty() || carpeta == DirectoryOf(elegido.Text());
+    for (int i = 0; misma_carpeta && i < tipo->extensiones.Count(); ++i)
+      if (tipo->extensiones[i].EqualsNoCase(propia)) return propia;
+  }
+  DString extension(por_defecto);
+  extension.ToLower();
+  return extension;
+}
+
 }  // namespace
 
 bool Pide_Fichero(int tipo_dialogo, DString& nombre, int modo, const char* titulo, Vector<DString>* lista,
@@ -86,14 +104,19 @@ bool Pide_Fichero(int tipo_dialogo, DString& nombre, int modo, const char* titul
   const bool ok = modo == kPideGuardar ? ChooseFileSaveDialog(peticion, &tipos, listado, contexto)
                                        : ChooseFileDialog(peticion, &tipos, listado, contexto);
   if (!ok) return false;
+  const DString original(nombre);
   nombre = peticion.file;
   const int elegido = peticion.filterIndex - 1;
-  if (elegido >= 0 && elegido < tipos.Count()) {
-    const DString primera = Primera_Extension(*tipos.At(elegido));
+  const TDatosSubtipo* tipo = elegido >= 0 && elegido < tipos.Count() ? tipos.At(elegido) : nullptr;
+  if (tipo != nullptr) {
+    const DString primera = Primera_Extension(*tipo);
     if (!primera.IsEmpty()) extension = primera;
-    if (id_filtro != nullptr) *id_filtro = tipos.At(elegido)->id;
+    if (id_filtro != nullptr) *id_filtro = tipo->id;
   }
   if (tipo_dialogo == kFicherosDatos) Config().Last_Open_Format.Set(peticion.filterIndex);
+  // A file saved again keeps its own name: on this system w.GPX beside w.gpx
+  // would be a second file.
+  if (guardar && !extension.IsEmpty()) extension = Extension_Guardar(nombre, original, tipo, extension);
   if (!extension.IsEmpty()) AddDefaultExtension(nombre, extension.Text());
   Fija_Ultima_Ruta_Tipo(tipo_dialogo, DirectoryOf(nombre.Text()).Text());
   if (modo == kPideAbrirEnLista && lista != nullptr) lista->Add(nombre);

@@ -27,6 +27,8 @@ class TMapaVectorial : public TZonaMapa {
   static constexpr int kTextoFormatoDesconocido = 24;
   // The notice of a polyline the plug-in refused to store.
   static constexpr int kAvisoPolilineaNoGuardada = 15001;
+  // The notice of an attribute table beside the map that could not be read.
+  static constexpr int kAvisoTablaIlegible = 15003;
 
   explicit TMapaVectorial(TElementoGPS* padre = nullptr);
   ~TMapaVectorial() override;

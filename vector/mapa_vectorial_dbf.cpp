@@ -5,7 +5,9 @@
 #include <memory>
 
 #include "core/filenames.h"
+#include "core/report.h"
 #include "services/monitor.h"
+#include "services/registra.h"
 #include "vector/mapa_vectorial.h"
 #include "vector/shapes_dbf.h"
 
@@ -19,11 +21,19 @@ void TMapaVectorial::Paso_DBF(const char* fichero_dbf, bool por_numero, TMonitor
   TShapesDBFParser& parser = *tabla;
   cjto.Pon_Tabla(std::move(tabla));
   // A map without a table (or with one that does not read) opens without
-  // attributes: the reason is not the map's failure.
+  // attributes: the reason is not the map's failure, but a table that is there
+  // and does not read is logged and said.
   DString error;
   const bool leida = parser.Lee(tabla_en_disco.Text(), error, monitor);
   if (monitor != nullptr) monitor->Start(cjto.Num_Polilineas());
-  if (!leida) return;
+  if (!leida) {
+    if (FileExists(tabla_en_disco.Text())) {
+      const DString aviso = DString("The map opens without its attributes: ") + error;
+      LogGlobal(aviso.Text());
+      ReportProgress(kAvisoTablaIlegible, aviso, kReportError);
+    }
+    return;
+  }
   const bool estilo = parser.Tiene_Atributos_Estilo();
   for (int i = 0; i < cjto.Num_Polilineas(); ++i) {
     TPolilineaVectorial* p = cjto.Polilinea(i);

@@ -90,7 +90,8 @@ std::string Pagina_Codigos_Legado() {
   return pagina.empty() ? platform::CodePageName(platform::kDefaultLegacyCodePage) : pagina;
 }
 
-std::string Pagina_Codigos_DBF(const char* fichero, uint8_t ldid) {
+std::string Pagina_Codigos_DBF(const char* fichero, uint8_t ldid, bool& legado) {
+  legado = false;
   DString cpg = FileTitleOf(fichero);
   cpg.Append(".cpg");
   const DString hallado = FindInFolderNoCase(DirectoryOf(fichero).Text(), cpg.Text());
@@ -102,14 +103,16 @@ std::string Pagina_Codigos_DBF(const char* fichero, uint8_t ldid) {
   }
   std::string pagina = Pagina_Codigos_LDID(ldid);
   if (!pagina.empty() && platform::KnownCharset(pagina.c_str())) return pagina;
+  legado = true;
   return Pagina_Codigos_Legado();
 }
 
 bool Texto_Ascii(const char* p, size_t n) { return platform::AsciiPrefix(p, n) == n; }
 
-void Valor_DBF_A_Utf8(const std::string& pagina, const char* p, int n, DString& texto) {
+void Valor_DBF_A_Utf8(const std::string& pagina, const char* p, int n, DString& texto, bool legado) {
   // ASCII reads the same in every code page a table names: the usual value costs no conversion.
-  if (Texto_Ascii(p, static_cast<size_t>(n))) {
+  if (Texto_Ascii(p, static_cast<size_t>(n)) ||
+      (legado && platform::IsValidUtf8(std::string_view(p, static_cast<size_t>(n))))) {
     texto.Assign(p, n);
     return;
   }
@@ -119,9 +122,12 @@ void Valor_DBF_A_Utf8(const std::string& pagina, const char* p, int n, DString& 
   texto.Assign(utf8.c_str());
 }
 
-bool Valor_DBF_Desde_Utf8(const std::string& pagina, const char* texto, int ancho, std::string& out) {
+bool Valor_DBF_Desde_Utf8(const std::string& pagina, const char* texto, int ancho, std::string& out, bool legado) {
   std::string_view fuente(texto != nullptr ? texto : "");
   const size_t max = static_cast<size_t>(std::max(ancho, 0));
+  std::string prueba;
+  if (legado && platform::IsValidUtf8(fuente) && !platform::Utf8ToLegacy(pagina.c_str(), fuente, prueba))
+    return Valor_DBF_Desde_Utf8("UTF-8", texto, ancho, out);
   if (EsUtf8(pagina)) {
     if (!platform::IsValidUtf8(fuente)) return false;
     out.assign(fuente.data(), platform::Utf8CutBytes(fuente.data(), fuente.size(), max));

@@ -19,13 +19,19 @@ std::string Pagina_Codigos_CPG(std::string_view texto);
 // none this system converts).
 std::string Pagina_Codigos_Legado();
 // The code page of the table at `fichero`, whose header holds the language driver `ldid`.
-std::string Pagina_Codigos_DBF(const char* fichero, uint8_t ldid);
+// `legado` tells whether it is the legacy code page setting's, taken because neither a
+// .cpg file nor the header names one: such a table's texts are read as UTF-8 where
+// they are valid UTF-8 (as the program reads every text of that code page).
+std::string Pagina_Codigos_DBF(const char* fichero, uint8_t ldid, bool& legado);
 
 // Whether the n bytes are ASCII, which reads the same in every code page a table names.
 bool Texto_Ascii(const char* p, size_t n);
 // A stored value (n bytes in `pagina`) as UTF-8. A UTF-8 value that another writer
-// cut inside a character loses that character's bytes.
-void Valor_DBF_A_Utf8(const std::string& pagina, const char* p, int n, DString& texto);
+// cut inside a character loses that character's bytes. With `legado` (a table of the
+// legacy code page by default) a value that is valid UTF-8 is taken as it stands.
+void Valor_DBF_A_Utf8(const std::string& pagina, const char* p, int n, DString& texto, bool legado = false);
 // The bytes of a UTF-8 value in `pagina`, cut at whole characters to at most `ancho`
-// bytes. False (out unchanged) when some character lacks in the code page.
-bool Valor_DBF_Desde_Utf8(const std::string& pagina, const char* texto, int ancho, std::string& out);
+// bytes. False (out unchanged) when some character lacks in the code page, unless
+// `legado`: the value is then written in UTF-8, as it is read back.
+bool Valor_DBF_Desde_Utf8(const std::string& pagina, const char* texto, int ancho, std::string& out,
+                          bool legado = false);

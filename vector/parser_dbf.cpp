@@ -79,7 +79,7 @@ bool TParserDBF::ReadDbfHeader(const char* fichero, DString& error) {
     return false;
   }
   if (cab[0] != 0x03) escribible_ = false;
-  pagina_ = Pagina_Codigos_DBF(fichero, cab[kLanguageDriver]);
+  pagina_ = Pagina_Codigos_DBF(fichero, cab[kLanguageDriver], legado_);
   pos_num_registros_ = 4;
   const uint32_t cuenta = LeU32(cab + 4);
   const int long_cabecera = LeU16(cab + 8);
@@ -128,7 +128,7 @@ bool TParserDBF::Lee_Columnas(int64_t tamano, int long_cabecera, int64_t& pos, D
     TCampoDBF c;
     c.tipo = static_cast<char>(d[11]);
     const char* nombre = reinterpret_cast<const char*>(d);
-    Valor_DBF_A_Utf8(pagina_, nombre, static_cast<int>(strnlen(nombre, 11)), c.nombre);
+    Valor_DBF_A_Utf8(pagina_, nombre, static_cast<int>(strnlen(nombre, 11)), c.nombre, legado_);
     c.longitud = d[16];
     c.offset = suma;
     suma += c.longitud;
@@ -174,7 +174,7 @@ bool TParserDBF::ReadDbfField(int registro, int columna, DString& texto) {
   while (p < fin && *p == ' ') ++p;
   while (fin > p && fin[-1] == ' ') --fin;
   if (ventana_ascii_) texto.Assign(p, static_cast<int>(fin - p));
-  else Valor_DBF_A_Utf8(pagina_, p, static_cast<int>(fin - p), texto);
+  else Valor_DBF_A_Utf8(pagina_, p, static_cast<int>(fin - p), texto, legado_);
   return true;
 }
 
@@ -196,7 +196,7 @@ bool TParserDBF::WriteDbfField(int registro, int columna, const char* texto) {
   const TCampoDBF* c = Campo(columna);
   if (c == nullptr || registro < 0 || !Puede_Escribir()) return false;
   std::string valor;
-  if (!Valor_DBF_Desde_Utf8(pagina_, texto, c->longitud, valor)) {
+  if (!Valor_DBF_Desde_Utf8(pagina_, texto, c->longitud, valor, legado_)) {
     error_.Format("%s: the value \"%s\" has characters that the table's code page (%s) cannot hold",
                   fichero_.Text(), texto, pagina_.c_str());
     return false;

@@ -102,6 +102,7 @@ class TParserDBF {
   int64_t pos_num_registros_ = 4;
   bool escribible_ = false;
   std::string pagina_;
+  bool legado_ = false;  // the legacy code page by default: valid UTF-8 is read as UTF-8
   DString error_;
 
   // Consecutive records read at once, so that reading a table in order

@@ -184,7 +184,7 @@ TEST_F(BalizaTest, OziExplorerLine) {
     bool own_font;
   };
   const Case cases[] = {
-      {"1,A,41.5,2.5,,0,1,3,0,65535,note", TBaliza::kSinAltitud, 0x01, 0, false},
+      {"1,A,41.5,2.5,,0,1,3,0,65535,note", TBaliza::kSinAltitud, 0x05, 0, false},  // name with its symbol
       {"1,A,41.5,2.5,,0,1,4,0,65535,note,1,0,0,1000", 304.8f, 0x05, 1, false},
       {"1,A,41.5,2.5,,0,1,5,0,65535,note,3,0,0,-777,6,0", TBaliza::kSinAltitud, 0x04, 4, false},
       {"1,A,41.5,2.5,,0,1,6,0,65535,note,2,0,50,10,8,1", 3.048f, 0x06, 3, true},

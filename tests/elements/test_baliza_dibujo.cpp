@@ -4,8 +4,10 @@
 // set's drawing.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "elements/balizas.h"
 #include "elements/valcampo.h"
@@ -292,6 +294,45 @@ TEST_F(DibujoBalizasTest, SetLimits) {
   Config().Waypoint_Zoom_Levels = false;
   far.escala_maxima = 1500;
   EXPECT_TRUE(far.Dibuja_Punto(v.Vista(), true, true, 0, true));
+}
+
+// OziExplorer waypoints written by other programs (symbol 66, which the
+// program has no picture for; display format 3) are each drawn with the default
+// symbol, as a waypoint given that symbol is: with eleven in view, when labels
+// are left out, every one is still seen.
+TEST_F(DibujoBalizasTest, OziWaypointsWithoutAKnownSymbolDrawTheDefaultOne) {
+  const DString simbolo = Config().Simbolo.Get();
+  Config().Simbolo.Set("Flag");
+  PantallaPrueba ozi(400, 300, 0.1), referencia(400, 300, 0.1);
+  std::string texto = "OziExplorer Waypoint File Version 1.1\r\nWGS 84\r\nReserved 2\r\nReserved 3\r\n";
+  std::vector<PointI> puntos;
+  for (int i = 0; i < 11; ++i) {
+    puntos.push_back(PointI(30 + (i % 4) * 100, 40 + (i / 4) * 100));
+    const TPuntoCoord p = ozi.En(puntos.back().x, puntos.back().y);
+    char linea[256];
+    std::snprintf(linea, sizeof linea,
+                  "%d,ALPHA%d,%.9f,%.9f,40233.4347365, 66, 0, 3,         0,     65535,23-FEB-10 16:15:59, 0, 0,    "
+                  "0,    446, 6, 0,17,0,10.0,2,,,\r\n",
+                  i + 1, i, p.lat, p.lon);
+    texto += linea;
+  }
+  const std::string fichero = elemtest::Temporal("others.wpt");
+  elemtest::EscribeBytes(fichero, texto);
+  TBalizas leidas, con_simbolo;
+  DString error;
+  ASSERT_TRUE(leidas.Lee(fichero.c_str(), error, nullptr)) << error.Text();
+  ASSERT_TRUE(con_simbolo.Lee(fichero.c_str(), error, nullptr)) << error.Text();
+  ASSERT_EQ(leidas.Num_Balizas(), 11);
+  for (int i = 0; i < con_simbolo.Num_Balizas(); ++i) con_simbolo.Retorna_Baliza(i)->Pon_Simbolo("Flag");
+  EXPECT_EQ(leidas.Dibuja_Balizas(ozi.Vista(), false, false), 11);
+  con_simbolo.Dibuja_Balizas(referencia.Vista(), false, false);
+  for (const PointI& p : puntos)
+    EXPECT_GT(ozi.Inked(RectI(p.x - 8, p.y - 8, p.x + 8, p.y + 8)), 20) << p.x << "," << p.y;
+  int distintos = 0;
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 400; ++x) distintos += ozi.Pixel(x, y) != referencia.Pixel(x, y);
+  EXPECT_EQ(distintos, 0);
+  Config().Simbolo.Set(simbolo);
 }
 
 }  // namespace

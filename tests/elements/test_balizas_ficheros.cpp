@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -345,8 +347,9 @@ TEST_F(FicherosBalizasTest, HeaderOnlyAndDatabaseLines) {
 }
 
 // Deleting the last waypoint of a file leaves an empty set that must still be
-// saved (the file holds the deleted waypoints); an empty set without a file
-// behind it, or once saved, has nothing to save.
+// saved (the file holds the deleted waypoints), and so is one emptied after
+// its file went; an empty set that never held waypoints, or once saved, has
+// nothing to save.
 TEST_F(FicherosBalizasTest, EmptiedSetIsModifiedWhileItsFileHoldsWaypoints) {
   DString error;
   const std::string path = Temporal("emptied.wpt");
@@ -369,6 +372,18 @@ TEST_F(FicherosBalizasTest, EmptiedSetIsModifiedWhileItsFileHoldsWaypoints) {
   TBalizas back;
   ASSERT_TRUE(back.Lee(path.c_str(), error, nullptr)) << error.Text();
   EXPECT_EQ(back.Num_Balizas(), 0);
+
+  // Emptied after its file went (moved away while the set was open): still a
+  // change, which saving writes anew.
+  const std::string movida = Temporal("moved.gpx");
+  elemtest::EscribeBytes(movida, LeeBytes(Fixture("gpsbabel_wpt.gpx")));
+  TBalizas movido;
+  ASSERT_TRUE(movido.Lee(movida.c_str(), error, nullptr)) << error.Text();
+  ASSERT_EQ(movido.Num_Balizas(), 4);
+  std::remove(movida.c_str());
+  while (movido.Num_Balizas() > 0) movido.Elimina_Baliza(0);
+  movido.Marca_Modificado();
+  EXPECT_TRUE(movido.Esta_Modificado());
 
   // Marked, but no file of that name: a new set given its default name.
   TBalizas fresh;
@@ -404,6 +419,78 @@ TEST_F(FicherosBalizasTest, GpxExportPassesSchemaAndGpsbabel) {
   EXPECT_NE(csv.find("42.512346"), std::string::npos) << csv;
   EXPECT_NE(csv.find("-33.500000,-70.250000"), std::string::npos) << csv;
   EXPECT_NE(csv.find("2100.0"), std::string::npos) << csv;
+}
+
+// Every child of a waypoint that the reader takes (time with its milliseconds,
+// name, comment, description, link, symbol, altitude) comes back in our GPX:
+// gpsbabel reads the same table from the file we wrote as from the one we read.
+TEST_F(FicherosBalizasTest, GpxOpenedAndSavedKeepsEveryField) {
+  const std::string fuente = Fixture("waypoints_every_field.gpx");
+  TBalizas set;
+  DString error;
+  ASSERT_TRUE(set.Lee(fuente.c_str(), error, nullptr)) << error.Text();
+  ASSERT_EQ(set.Num_Balizas(), 3);
+  EXPECT_STREQ(set.Retorna_Baliza(0)->descripcion.Text(), "description A");
+  EXPECT_FLOAT_EQ(set.Retorna_Baliza(0)->tiempo.seconds, 12.25f);
+  EXPECT_STREQ(set.Retorna_Baliza(2)->descripcion.Text(), "Caf\xC3\xA9 \"au lait\", 2 > 1");
+  const std::string copia = Temporal("every_field.gpx");
+  ASSERT_TRUE(set.Guarda_Como(copia.c_str(), error, nullptr)) << error.Text();
+
+  REQUIRE_TOOL("gpsbabel");
+  const auto tabla = [](const std::string& path) {
+    int status = -1;
+    const std::string csv = elemtest::Ejecuta("gpsbabel -i gpx -f '" + path + "' -o unicsv -F - 2>&1", &status);
+    EXPECT_EQ(status, 0) << csv;
+    return csv;
+  };
+  const std::string esperada = tabla(fuente);
+  EXPECT_NE(esperada.find("description A"), std::string::npos) << esperada;
+  EXPECT_NE(esperada.find("10:11:12.250"), std::string::npos) << esperada;
+  EXPECT_EQ(tabla(copia), esperada);
+}
+
+// A line of /proc/self/status in KB ("VmRSS:", "VmHWM:"); -1 when missing.
+long Memoria_Kb(const char* campo) {
+  std::ifstream status("/proc/self/status");
+  for (std::string linea; std::getline(status, linea);)
+    if (linea.rfind(campo, 0) == 0) return std::atol(linea.c_str() + std::strlen(campo));
+  return -1;
+}
+
+// A sparse GPX file (made by truncate: the start of a waypoint, then zeros) is
+// refused at its first NUL byte, with the file and the reason in the text, and
+// without its zeros gathered in memory: the peak resident size grows by far less
+// than the file's size. A file that is all zeros (2 GB) is refused at once.
+TEST_F(FicherosBalizasTest, SparseGpxIsRefusedAtItsFirstNulByte) {
+  REQUIRE_TOOL("truncate");
+  const std::string cabeza =
+      "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"t\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+      "<wpt lat=\"41.1\" lon=\"2.1\"><name>Cut";
+  const struct {
+    std::string nombre, contenido, tamanyo;
+    long long nul;
+  } casos[] = {{"sparse.gpx", cabeza, "300M", static_cast<long long>(cabeza.size())},
+               {"zeros.gpx", "", "2G", 0}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const std::string path = Temporal(c.nombre);
+    elemtest::EscribeBytes(path, c.contenido);
+    int status = -1;
+    elemtest::Ejecuta("truncate -s " + c.tamanyo + " '" + path + "'", &status);
+    ASSERT_EQ(status, 0);
+    // The peak is set back to the resident size now, then read after.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long antes = Memoria_Kb("VmRSS:");
+    TBalizas set;
+    DString error;
+    EXPECT_FALSE(set.Lee(path.c_str(), error, nullptr));
+    const long pico = Memoria_Kb("VmHWM:");
+    EXPECT_EQ(set.Num_Balizas(), 0);
+    EXPECT_EQ(std::string(error.Text()), path + ": Not an XML file: a NUL byte at offset " + std::to_string(c.nul));
+    ASSERT_GT(antes, 0);
+    EXPECT_LT(pico - antes, 64 * 1024) << "KB more at the peak";
+    std::remove(path.c_str());
+  }
 }
 
 TEST_F(FicherosBalizasTest, KmlAndKmzRead) {

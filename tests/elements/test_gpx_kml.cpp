@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/temps.h"
@@ -21,13 +22,18 @@ struct TimeCase {
   TTemps expected;
 };
 
+TTemps ConSegundos(TTemps t, float seconds) {
+  t.seconds = seconds;
+  return t;
+}
+
 TEST(HoraGPX, ReadsTimesAndAppliesTheZone) {
   const std::vector<TimeCase> cases = {
-      {"2023-05-06T10:11:12.5Z", true, TTemps(2023, 5, 6, 10, 11, 12)},
+      {"2023-05-06T10:11:12.5Z", true, ConSegundos(TTemps(2023, 5, 6, 10, 11, 12), 12.5f)},
       {"23-05-06T10:11:12Z", true, TTemps(2023, 5, 6, 10, 11, 12)},
       {"1999-12-31T23:59:59Z", true, TTemps(1999, 12, 31, 23, 59, 59)},
       {"2023-05-06T10:11:12+02:00", true, TTemps(2023, 5, 6, 8, 11, 12)},
-      {"2023-05-06T10:11:12.250-05:30", true, TTemps(2023, 5, 6, 15, 41, 12)},
+      {"2023-05-06T10:11:12.250-05:30", true, ConSegundos(TTemps(2023, 5, 6, 15, 41, 12), 12.25f)},
       {"2023-01-01T01:00:00+0200", true, TTemps(2022, 12, 31, 23, 0, 0)},
       {"2024-02-28T23:30:00-01", true, TTemps(2024, 2, 29, 0, 30, 0)},
       {"2023-13-06T10:11:12Z", false, {}},
@@ -44,19 +50,43 @@ TEST(HoraGPX, ReadsTimesAndAppliesTheZone) {
       EXPECT_TRUE(t == TTemps(2000, 1, 1)) << c.text << ": changed on failure";
     }
   }
+}
+
+// A time keeps its milliseconds through a read and a write; a time of whole
+// seconds is written without a fraction, as before.
+TEST(HoraGPX, FractionOfASecondRoundTrips) {
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"2023-05-06T10:11:12Z", "2023-05-06T10:11:12Z"},
+      {"2023-05-06T10:11:12.0Z", "2023-05-06T10:11:12Z"},
+      {"2023-05-06T10:11:12.000Z", "2023-05-06T10:11:12Z"},
+      {"2023-05-06T10:11:12.3Z", "2023-05-06T10:11:12.300Z"},
+      {"2023-05-06T10:11:12.250Z", "2023-05-06T10:11:12.250Z"},
+      {"2007-08-13T07:52:19.328Z", "2007-08-13T07:52:19.328Z"},
+      {"2024-02-29T23:59:59.999Z", "2024-02-29T23:59:59.999Z"},
+      {"2024-02-29T23:59:59.9996Z", "2024-02-29T23:59:59.999Z"},  // never the next second
+      {"2023-05-06T10:11:12.0014Z", "2023-05-06T10:11:12.001Z"},
+      {"2023-05-06T12:11:12.125+02:00", "2023-05-06T10:11:12.125Z"},
+  };
+  for (const auto& [leido, escrito] : cases) {
+    TTemps t;
+    ASSERT_TRUE(Lee_Hora_GPX(leido, t)) << leido;
+    EXPECT_STREQ(Texto_Hora_GPX(t).Text(), escrito) << leido;
+  }
   TTemps fraction(2023, 5, 5, 7, 8, 9);
   fraction.seconds = 9.9f;
-  EXPECT_STREQ(Texto_Hora_GPX(fraction).Text(), "2023-05-05T07:08:09Z");
+  EXPECT_STREQ(Texto_Hora_GPX(fraction).Text(), "2023-05-05T07:08:09.900Z");
 }
 
 // Times in the common UTC form are read on a fast path: field by field the
-// same as the general date reader gives (whole seconds).
+// same as the general reader gives for the same time with its zone written out.
 TEST(HoraGPX, CommonFormReadsAsTheGeneralReader) {
   for (const char* text : {"2023-05-06T10:11:12Z", "2023-05-06T10:11:12.5Z", "2007-08-13T07:52:19.328Z",
                            "0987-02-01T03:04:05Z", "2024-02-29T23:59:59.999Z", "2023-05-31T00:00:00.000001Z"}) {
+    std::string con_zona(text);
+    con_zona.replace(con_zona.size() - 1, 1, "+00:00");
     TTemps rapido, general;
     ASSERT_TRUE(Lee_Hora_GPX(text, rapido)) << text;
-    ASSERT_TRUE(general.ParseDateTimeIso(text, "TZ:-")) << text;
+    ASSERT_TRUE(Lee_Hora_GPX(con_zona.c_str(), general)) << con_zona;
     EXPECT_EQ(rapido.year, general.year) << text;
     EXPECT_EQ(rapido.month, general.month) << text;
     EXPECT_EQ(rapido.day, general.day) << text;

@@ -147,9 +147,9 @@ TEST_F(Dem, AltitudesBetweenCentresAreBilinear) {
 // The short way of the altitude query answers what the general query answers,
 // to the bit, and declines where it must: edges, corners, the last row and
 // column, one sample beyond, no-data in each of the four samples, positions
-// that are none, and altitudes at or below the default (which the general
-// step treats as missing). The spacing is a power of two, so the grid places
-// below land exactly where they are written.
+// that are none, and altitudes at or below the caller's default (altitudes
+// like any other). The spacing is a power of two, so the grid places below
+// land exactly where they are written.
 TEST_F(Dem, ShortWayAnswersAsTheGeneralQuery) {
   constexpr int kCols = 7, kRows = 6, kSin = -9999;
   std::vector<int> v(kCols * kRows);
@@ -192,7 +192,7 @@ TEST_F(Dem, ShortWayAnswersAsTheGeneralQuery) {
       SCOPED_TRACE(testing::Message() << k.fx << " " << k.fy << " default " << defecto);
       const TPuntoCoord p = En(dem, k.fx, k.fy);
       double corto = 0;
-      ASSERT_EQ(dem.Rapida().Altura(p, defecto, corto), k.corto);
+      ASSERT_EQ(dem.Rapida().Altura(p, corto), k.corto);
       const double general = dem.Altura_Punto_General(p, defecto);
       if (k.corto) EXPECT_EQ(corto, general);
       EXPECT_EQ(dem.Altura_Punto(p, defecto), general);
@@ -213,7 +213,7 @@ TEST_F(Dem, ShortWayAnswersAsTheGeneralQuery) {
     for (const double defecto : {-9999.0, 60.0}) {
       double corto = 0;
       const double general = dem.Altura_Punto_General(p, defecto);
-      if (dem.Rapida().Altura(p, defecto, corto)) {
+      if (dem.Rapida().Altura(p, corto)) {
         ++cortos;
         ASSERT_EQ(corto, general) << p.lon << " " << p.lat;
       }
@@ -226,12 +226,12 @@ TEST_F(Dem, ShortWayAnswersAsTheGeneralQuery) {
   TPuntoCoord polo;
   polo.lon = 10.3, polo.lat = 91;
   double h = 0;
-  EXPECT_FALSE(dem.Rapida().Altura(polo, -9999, h));
+  EXPECT_FALSE(dem.Rapida().Altura(polo, h));
   Tdem utm(nullptr, nullptr);
   ASSERT_TRUE(utm.Lee2(Rejilla("corto_utm", kCols, kRows, 500000, 5200000, 90, v, kPrjUtm).c_str(), error, true,
                        nullptr))
       << error.Text();
-  EXPECT_FALSE(utm.Rapida().Altura(Desde_Proyectado(utm, 500100, 5199900), -9999, h));
+  EXPECT_FALSE(utm.Rapida().Altura(Desde_Proyectado(utm, 500100, 5199900), h));
 }
 
 // A grid and the same grid in the other byte order (the second written here
@@ -358,6 +358,38 @@ TEST_F(Dem, NoDataAndGridEdges) {
   d.Aplica_Alturas(linea);
   EXPECT_EQ(linea.Punto(0).altitud, 100.0f);
   EXPECT_EQ(linea.Punto(1).altitud, -1.0f);
+}
+
+// Only the grid's own no-data value means missing: a real altitude at or
+// below the caller's default (a Dead Sea cell asked with -1) is interpolated
+// like any other, on the short way and on the general one (floats).
+TEST_F(Dem, AltitudesAtOrBelowTheDefaultAreNotMissing) {
+  const int N = -9999;
+  Tdem d(nullptr, nullptr);
+  DString error;
+  ASSERT_TRUE(
+      d.Lee2(Rejilla("mar_muerto", 3, 3, 35.5, 31.5, 0.25, {-430, -420, -10, -410, -400, 0, N, N, N}).c_str(), error,
+             true, nullptr))
+      << error.Text();
+  const struct {
+    double fx, fy, esperada;
+  } casos[] = {
+      {0, 0, -430},        // a centre
+      {0.5, 0.5, -415},    // between two rows of valid samples
+      {0, 0.5, -420},      // between two rows, on a column
+      {1.5, 0.5, -207.5},  // a zero in the lower row is an altitude too
+      {0.5, 1.5, -405},    // the lower row has no data: the upper alone
+  };
+  for (const double defecto : {-9999.0, -1.0, 0.0, 1000.0}) {
+    for (const auto& c : casos) {
+      SCOPED_TRACE(testing::Message() << c.fx << "," << c.fy << " default " << defecto);
+      const TPuntoCoord p = En(d, c.fx, c.fy);
+      EXPECT_NEAR(d.Altura_Punto(p, defecto), c.esperada, 1e-9);
+      EXPECT_NEAR(d.Altura_Punto_General(p, defecto), c.esperada, 1e-9);
+    }
+  }
+  // Nothing valid around: the default, whatever it is.
+  EXPECT_EQ(d.Altura_Punto(En(d, 1, 2), -1.0), -1.0);
 }
 
 TEST_F(Dem, BadHeadersAndFilesAreRefused) {

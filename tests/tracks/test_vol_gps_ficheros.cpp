@@ -3,6 +3,8 @@
 // schema as references), the choice by extension and the safe save.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -589,6 +591,40 @@ TEST_F(FicherosTrackTest, EveryGpxWrittenPassesTheSchema) {
         "xmllint --noout --schema '" + testenv::SharedTestdata() + "gpx-schema/gpx11.xsd' '" + f + "' 2>&1", &status);
     EXPECT_EQ(status, 0) << f << "\n" << lint;
   }
+}
+
+// A 10 Hz log keeps its tenths of a second through a read and a GPX save:
+// gpsbabel reads the same points and times from our file as from the source.
+TEST_F(FicherosTrackTest, GpxTimesKeepTheirMilliseconds) {
+  std::string gpx =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"hand\" "
+      "xmlns=\"http://www.topografix.com/GPX/1/1\"><trk><name>ten</name><trkseg>\n";
+  for (int i = 0; i < 12; ++i) {
+    char punto[200];
+    std::snprintf(punto, sizeof punto,
+                  "<trkpt lat=\"42.%06d\" lon=\"1.500000\"><ele>100.0</ele><time>2024-06-01T10:00:%02d.%dZ</time>"
+                  "</trkpt>\n",
+                  100 + i, 1 + i / 10, i % 10);
+    gpx += punto;
+  }
+  gpx += "</trkseg></trk></gpx>\n";
+  const std::string fuente = Temporal("ten_hz.gpx");
+  elemtest::EscribeBytes(fuente, gpx);
+  TVolGPS t(nullptr);
+  DString error;
+  ASSERT_TRUE(t.Lee_Fichero(fuente.c_str(), error, nullptr, false)) << error.Text();
+  ASSERT_EQ(t.Num_Puntos(), 12);
+  for (int i = 1; i < 12; ++i) EXPECT_EQ(t.puntos[i].Milisegundos() - t.puntos[i - 1].Milisegundos(), 100) << i;
+  const std::string copia = Temporal("ten_hz_copy.gpx");
+  ASSERT_TRUE(t.Guarda_Como(copia.c_str(), error, nullptr)) << error.Text();
+  EXPECT_NE(LeeBytes(copia).find("<time>2024-06-01T10:00:01.300Z</time>"), std::string::npos);
+  EXPECT_NE(LeeBytes(copia).find("<time>2024-06-01T10:00:02Z</time>"), std::string::npos);
+
+  REQUIRE_TOOL("gpsbabel");
+  const auto tabla = [](const std::string& path) {
+    return elemtest::Ejecuta("gpsbabel -t -i gpx -f '" + path + "' -o unicsv -F - 2>&1");
+  };
+  EXPECT_EQ(tabla(copia), tabla(fuente));
 }
 
 TEST_F(FicherosTrackTest, OurGpxIsValidAndGpsbabelReadsOurPoints) {

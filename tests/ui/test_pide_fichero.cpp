@@ -51,8 +51,8 @@ TEST_F(PideFichero, ASaveShowsTheNameWithoutItsKindsExtensionAndAddsItBack) {
   ASSERT_TRUE(Pide_Fichero(kFicherosRutas, nombre, kPideGuardar, "&Save route", nullptr, nullptr, &id, nullptr,
                            nullptr));
   EXPECT_EQ(mostrado, "lake tour");
-  // The kind's extension as the program writes it.
-  EXPECT_STREQ(nombre.Text(), (carpeta_ + "lake tour.RTE").c_str());
+  // The file keeps its own extension as written (never a second file "lake tour.RTE").
+  EXPECT_STREQ(nombre.Text(), (carpeta_ + "lake tour.rte").c_str());
   EXPECT_NE(id, -1) << "the chosen kind comes back";
   // The folder is remembered for the kind, and the file is a recent one.
   EXPECT_STREQ(Ultima_Ruta_Tipo(kFicherosRutas).Text(), carpeta_.substr(0, carpeta_.size() - 1).c_str());

@@ -10,12 +10,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/abridor_ficheros.h"
+#include "app/interfaz_programas.h"
 #include "app/visor_pocket.h"
 #include "elements/baliza.h"
 #include "elements/balizas.h"
@@ -35,6 +38,7 @@
 #include "ui/ganchos_ventana.h"
 #include "ui/mensajes.h"
 #include "ui/pasos_ventana.h"
+#include "ui/peticiones_ventana.h"
 #include "ui/ventana_principal.h"
 #include "app/reproduccion_track.h"
 #include "tests/common/test_env.h"
@@ -736,6 +740,155 @@ TEST_F(VentanaPrincipal, SavingWaypointsWithoutAFileOfTheirOwnAsksForAName) {
   EXPECT_EQ(std::filesystem::path(copia).stem(), "copy");
   EXPECT_TRUE(std::filesystem::exists(copia));
   EXPECT_TRUE(std::filesystem::exists(fichero));
+}
+
+namespace {
+
+// A GPX file of waypoints named "P0".."Pn-1" in a fresh folder of its own.
+std::string Gpx_Balizas(const std::string& carpeta, const char* nombre, int n) {
+  std::filesystem::remove_all(carpeta);
+  std::filesystem::create_directories(carpeta);
+  std::string texto =
+      "<?xml version=\"1.0\"?>\n<gpx version=\"1.0\" creator=\"test\" xmlns=\"http://www.topografix.com/GPX/1/0\">\n";
+  for (int i = 0; i < n; ++i)
+    texto += "<wpt lat=\"41." + std::to_string(i) + "\" lon=\"2.1\"><name>P" + std::to_string(i) + "</name></wpt>\n";
+  texto += "</gpx>\n";
+  const std::string fichero = carpeta + nombre;
+  std::ofstream(fichero) << texto;
+  return fichero;
+}
+
+// The files of a folder, by name.
+std::set<std::string> Ficheros(const std::string& carpeta) {
+  std::set<std::string> nombres;
+  for (const auto& e : std::filesystem::directory_iterator(carpeta)) nombres.insert(e.path().filename().string());
+  return nombres;
+}
+
+// Opens a GPX file as the user does and gives the waypoint set the model made
+// of it (a GPX file's elements go into the model: the opener answers none);
+// null when there is none.
+TBalizas* Abre_Gpx(TVisor_TarvolinPocket& visor, platform::WindowSystem& ventanas, const std::string& fichero) {
+  visor.Abridor().Abre_Fichero(fichero.c_str(), TAbridorFicheros::kModoAbrir);
+  ventanas.RunUntilIdle();
+  const int i = visor.Coleccion_Balizas.Busca(fichero.c_str());
+  return i >= 0 ? visor.Coleccion_Balizas.Balizas(i) : nullptr;
+}
+
+int Balizas_En(const std::string& fichero) {
+  TBalizas leidas;
+  DString error;
+  EXPECT_TRUE(leidas.Lee(fichero.c_str(), error, nullptr)) << error.Text();
+  return leidas.Num_Balizas();
+}
+
+}  // namespace
+
+// A waypoint file that was changed and saved has nothing left to save, on each
+// path that saves it: Waypoints > Save waypoints (406 through the main window)
+// and another program's "I|406" (posted to the map window). Closing it then
+// asks nothing.
+TEST_F(VentanaPrincipal, SavingWaypointsLeavesTheFileUnmodified) {
+  const std::string carpeta = testenv::ScratchDir() + "ventana_sin_marca/";
+  const std::string fichero = Gpx_Balizas(carpeta, "w.gpx", 3);
+  Abre_Mapa();
+  TBalizas* set = Abre_Gpx(*visor_, windows_, fichero);
+  ASSERT_NE(set, nullptr);
+  ASSERT_FALSE(set->Esta_Modificado());
+
+  set->Elimina_Baliza(0);
+  set->Marca_Modificado();
+  principal_->Comando(406, DString());
+  Settle();
+  EXPECT_FALSE(set->Esta_Modificado());
+  EXPECT_EQ(Balizas_En(fichero), 2);
+
+  set->Crea_Baliza(nullptr, set->Retorna_Baliza(0)->posicion);
+  ASSERT_TRUE(set->Esta_Modificado());
+  TInterfazProgramas interfaz(*visor_, Servicios_Peticiones_Ventana(*visor_, windows_, principal_->Ventana(),
+                                                                    principal_->Mapa().Ventana()));
+  bool termina = false;
+  EXPECT_EQ(interfaz.Responde("I|406", termina), "A|");
+  Settle();
+  EXPECT_FALSE(set->Esta_Modificado());
+  EXPECT_EQ(Balizas_En(fichero), 3);
+
+  cajas_.textos.clear();
+  principal_->Comando(414, DString());  // close every waypoint file
+  Settle();
+  EXPECT_TRUE(cajas_.textos.empty()) << cajas_.textos.front();
+  EXPECT_LT(visor_->Coleccion_Balizas.Busca(fichero.c_str()), 0);
+}
+
+// Saving again under the name the browser proposes keeps the file's own name
+// and extension as written (no w.GPX beside w.gpx); a new name without an
+// extension gets the kind's in lower case, and one the user typed is kept.
+TEST_F(VentanaPrincipal, SaveAsKeepsTheFilesOwnExtension) {
+  const std::string carpeta = testenv::ScratchDir() + "ventana_extension/";
+  const std::string fichero = Gpx_Balizas(carpeta, "w.gpx", 2);
+  Abre_Mapa();
+  TBalizas* set = Abre_Gpx(*visor_, windows_, fichero);
+  ASSERT_NE(set, nullptr);
+  const std::set<std::string> antes = Ficheros(carpeta);
+
+  guitest::DialogScript guion;
+  guion.Act(156, [](platform::Dialog& d) {
+    EXPECT_EQ(d.ItemText(1053), "w");  // the title proposed, the kind chosen by the extension
+    d.Press(platform::kIdOk);
+  });
+  principal_->Comando(407, DString());
+  Settle();
+  guion.Verify();
+  EXPECT_STREQ(set->Nombre().Text(), fichero.c_str());
+  std::set<std::string> ahora = Ficheros(carpeta);
+  ahora.erase("w.gpx.BAK");
+  EXPECT_EQ(ahora, antes);
+
+  for (const auto& [escrito, esperado] : std::vector<std::pair<std::string, std::string>>{
+           {"nuevo", "nuevo.gpx"}, {"Otro.GPX", "Otro.GPX"}, {"W", "W.gpx"}}) {
+    guion.Type(156, 1053, escrito);
+    principal_->Comando(407, DString());
+    Settle();
+    guion.Verify();
+    EXPECT_STREQ(set->Nombre().Text(), (carpeta + esperado).c_str()) << escrito;
+    EXPECT_TRUE(std::filesystem::exists(carpeta + esperado)) << escrito;
+  }
+}
+
+// Deleting the last waypoint of a file on the map (the element's command 452
+// through the map window) is a change, whether the set is the file's own (a
+// GPX file: Yes writes the emptied file) or one of its folders (a KML folder,
+// a set with no file of its own): closing asks to save it.
+TEST_F(VentanaPrincipal, DeletingTheLastWaypointOfAFileAsksToSaveIt) {
+  const std::string carpeta = testenv::ScratchDir() + "ventana_vaciada/";
+  const std::string gpx = Gpx_Balizas(carpeta, "uno.gpx", 1), kml = carpeta + "huts.kml";
+  std::ofstream(kml) << "<?xml version=\"1.0\"?>\n<kml xmlns=\"http://www.opengis.net/kml/2.2\"><Document>"
+                        "<Folder><name>Huts</name><Placemark><name>Hut</name><Point><coordinates>2.1,41.2"
+                        "</coordinates></Point></Placemark></Folder></Document></kml>\n";
+  Abre_Mapa();
+  for (const std::string& fichero : {gpx, kml}) {
+    SCOPED_TRACE(fichero);
+    visor_->Abridor().Abre_Fichero(fichero.c_str(), TAbridorFicheros::kModoAbrir);
+    Settle();
+    TBalizas* set = nullptr;
+    for (int i = 0; i < visor_->Coleccion_Balizas.Num_Balizas(); ++i)
+      if (visor_->Coleccion_Balizas.Balizas(i)->Num_Balizas() > 0) set = visor_->Coleccion_Balizas.Balizas(i);
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->Num_Balizas(), 1);
+    visor_->elemento_actual = visor_->elemento_seleccionado = set->Retorna_Baliza(0);
+    windows_.Post(principal_->Mapa().Ventana(), platform::kMsgCommand, platform::PackCommand(452, 0));
+    Settle();
+    ASSERT_EQ(set->Num_Balizas(), 0);
+    EXPECT_TRUE(set->Esta_Modificado());
+
+    cajas_.textos.clear();
+    // Yes for the GPX file; No for the folder, which has no file to write.
+    cajas_.respuestas = {fichero == gpx ? 6 : 7};
+    principal_->Comando(414, DString());
+    Settle();
+    EXPECT_EQ(cajas_.textos.size(), 1u);
+  }
+  EXPECT_EQ(Balizas_En(gpx), 0);
 }
 
 // Buttons draw their command's image from the strip; a command the strip

@@ -128,6 +128,42 @@ TEST(DbfPaginaCodigos, ATableThatNamesNoCodePageIsInTheLegacyOne) {
   }
 }
 
+// A UTF-8 table that names no code page (no .cpg file, language byte 0), as
+// OpenStreetMap extracts come: its texts read as ogrinfo reads them when told
+// UTF-8, whatever the legacy setting, and a value the legacy code page cannot
+// hold is written in UTF-8, so that it reads back as written.
+TEST(DbfPaginaCodigos, AUtf8TableThatNamesNoCodePageReadsAsUtf8) {
+  if (!testenv::HaveTool("ogrinfo")) MISSING_REFERENCE() << "ogrinfo (gdal-bin) not installed";
+  const auto ogr = dbftest::Ogrinfo(Tabla("utf8_nombrada.dbf", "utf-8", 0, "UTF-8"), 2);
+  const char* keahole = "K\xC4\x93" "ahole";
+  for (const char* legado : {"1252", "1251"}) {
+    SCOPED_TRACE(legado);
+    PaginaLegado setting(legado);
+    const std::string path = Tabla("utf8_sin_nombre.dbf", "utf-8", 0, nullptr);
+    TParserDBF t;
+    DString error;
+    ASSERT_TRUE(t.ReadDbfHeader(path.c_str(), error)) << error.Text();
+    EXPECT_STREQ(t.Campo(1)->nombre.Text(), "\xD0\x97\xD0\x90\xD0\x9C");
+    ASSERT_EQ(static_cast<int>(ogr.size()), t.DbfRecordCount());
+    for (int r = 0; r < t.DbfRecordCount(); ++r)
+      for (int col = 0; col < 2; ++col) {
+        DString v;
+        ASSERT_TRUE(t.ReadDbfField(r, col, v));
+        // A value the writer cut inside a character is not valid UTF-8: it
+        // reads in the legacy code page, a character for each byte.
+        if (r == 1 && col == 1) continue;
+        EXPECT_EQ(v.Text(), ogr[static_cast<size_t>(r)][static_cast<size_t>(col)]) << r << "," << col;
+      }
+    ASSERT_TRUE(t.WriteDbfField(2, 0, keahole)) << t.Error().Text();
+    ASSERT_TRUE(t.WriteDbfField(3, 0, "Caf\xC3\xA9"));
+    DString v;
+    ASSERT_TRUE(t.ReadDbfField(2, 0, v));
+    EXPECT_STREQ(v.Text(), keahole);
+    ASSERT_TRUE(t.ReadDbfField(3, 0, v));
+    EXPECT_STREQ(v.Text(), "Caf\xC3\xA9");
+  }
+}
+
 // Writes go in the table's code page, cut at whole characters; a character the
 // code page lacks leaves the value as it was, with the reason.
 TEST(DbfPaginaCodigos, WritesGoInTheTablesCodePage) {

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "core/report.h"
 #include "elements/valcampo.h"
 #include "geodesy/datum.h"
 #include "tests/common/golden.h"
@@ -428,6 +429,29 @@ TEST_F(Shapefile, HostileFilesAreRefusedWithTheirReason) {
     EXPECT_FALSE(Abre(m, shp, error));
     EXPECT_EQ(std::string(error.Text()).rfind(c.error, 0), 0u) << error.Text();
   }
+}
+
+// A shapefile whose attribute table is damaged opens with its shapes and no
+// attributes, and the reason (the table and what is wrong) is said.
+TEST_F(Shapefile, ADamagedTableOpensWithoutAttributesAndSaysWhy) {
+  const std::string shp = Copia(Compartido("shapelib/mexico/rivers.shp"));
+  std::ofstream(carpeta_ + "rivers.dbf", std::ios::binary | std::ios::trunc) << "not a table";
+  std::string avisos;
+  ReportSink::Install(
+      [](void* contexto, int, const char* texto, int) {
+        *static_cast<std::string*>(contexto) += std::string(texto) + "\n";
+        return 0;
+      },
+      &avisos);
+  TMapaVectorial m;
+  DString error;
+  const bool abierto = Abre(m, shp, error);
+  ReportSink::Install(nullptr, nullptr);
+  ASSERT_TRUE(abierto) << error.Text();
+  ASSERT_GT(m.Polilineas().Num_Polilineas(), 0);
+  EXPECT_EQ(m.Polilineas().Polilinea(0)->Datos_DBF(), nullptr);
+  EXPECT_NE(avisos.find("rivers.dbf"), std::string::npos) << avisos;
+  EXPECT_NE(avisos.find("too short for a DBF table"), std::string::npos) << avisos;
 }
 
 // The Hawaiian counties (islands, several parts each) drawn through the map
