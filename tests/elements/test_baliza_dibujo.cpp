@@ -106,8 +106,8 @@ TEST_F(DibujoBalizasTest, GoldenScene) {
 // Labels in every script through the map's waypoint drawing, at 96 and 192 DPI
 // (size factor 1 and 2): Cyrillic and Greek names and comments from the label
 // font, an opaque label sized to its Cyrillic text, a smiling face from the
-// fallback font, boxes for characters no font of the tests has (private use,
-// Chinese), and a file name that is not UTF-8 with U+FFFD for its invalid byte.
+// fallback font, Chinese from the CJK font, a box for characters no font of the
+// tests has (private use), and a file name that is not UTF-8 with U+FFFD for its invalid byte.
 class EtiquetasEnCadaEscritura : public DibujoBalizasTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(EtiquetasEnCadaEscritura, GoldenLabels) {

@@ -34,6 +34,7 @@
 #include "platform/toolbar.h"
 #include "services/config.h"
 #include "services/config_vars.h"
+#include "services/idioma.h"
 #include "tests/common/dialog_script.h"
 #include "tests/common/test_env.h"
 #include "tests/platform/gui_fixture.h"
@@ -438,8 +439,12 @@ TEST_F(ComandosVentana, WaypointCreationIsOfferedCaptionedAndANewWaypointIsPropo
   DString error;
   ASSERT_TRUE(Carga_Comandas(menu, error)) << error.Text();
   std::set<int> balizas;
-  for (int i = 0; i < menu.Count(); ++i)
-    if (menu[i].submenu != nullptr && std::string(menu[i].texto.Text()) == "Waypoints") Ids_Lista(*menu[i].submenu, balizas);
+  for (int i = 0; i < menu.Count(); ++i) {
+    DString titulo = menu[i].texto;  // a language reference since the titles follow the language
+    Idioma().ExpandReference(titulo);
+    titulo.RemoveAmpersand();
+    if (menu[i].submenu != nullptr && std::string(titulo.Text()) == "Waypoints") Ids_Lista(*menu[i].submenu, balizas);
+  }
   EXPECT_EQ(balizas.count(1904), 1u);
   TVectorComandas sostenido;
   visor_->ultimo_toque = PointI(200, 200);

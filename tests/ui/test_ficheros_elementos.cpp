@@ -152,14 +152,16 @@ TEST_F(FicherosElementos, EachElementOpensAndSavesInTheBrowserOfItsKind) {
     int tipo;
     const char* abrir;    // the title of the open browser
     const char* guardar;  // and of the save browser
-    const char* filtro;   // a file type both offer
+    const char* filtro_abrir;    // the element's own file type in the open browser
+    const char* filtro_guardar;  // and in the save browser
     const std::string& carpeta;  // where both start
   };
   const Caso casos[] = {
-      {&track, kTipoTrack, "Open track", "Save track", "Tracks (*.TRK)", carpetas[0]},
-      {&balizas, kTipoBalizas, "Open waypoints", "Save waypoints as...", "Waypoints (*.WPT)", carpetas[1]},
-      {&ruta, kTipoRuta, "Open route", "", "Routes (*.RTE)", carpetas[2]},
-      {&mapa, kTipoMapa, "Open map", "Save map", "Maps (*.IMP)", carpetas[3]},
+      {&track, kTipoTrack, "Open track", "Save track", "Track (*.trk,*.ple)", "Tracks (*.TRK)", carpetas[0]},
+      {&balizas, kTipoBalizas, "Open waypoints", "Save waypoints as...", "Waypoints (*.WPT)", "Waypoints (*.WPT)",
+       carpetas[1]},
+      {&ruta, kTipoRuta, "Open route", "", "Routes (*.RTE)", "Routes (*.RTE)", carpetas[2]},
+      {&mapa, kTipoMapa, "Open map", "Save map", "Map definition (*.imp)", "Maps (*.IMP)", carpetas[3]},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.abrir);
@@ -181,7 +183,8 @@ TEST_F(FicherosElementos, EachElementOpensAndSavesInTheBrowserOfItsKind) {
         EXPECT_FALSE(Abre_Elemento_Dialogo(ManejadorMensajes(), c.elemento, nullptr, nullptr));
         EXPECT_EQ(titulo, c.abrir);
       }
-      EXPECT_NE(std::find(filtros.begin(), filtros.end(), c.filtro), filtros.end())
+      const char* filtro = guardar ? c.filtro_guardar : c.filtro_abrir;
+      EXPECT_NE(std::find(filtros.begin(), filtros.end(), filtro), filtros.end())
           << "save " << guardar << ": " << ::testing::PrintToString(filtros);
       EXPECT_EQ(carpeta, c.carpeta + "/") << "save " << guardar;
     }
