@@ -89,6 +89,10 @@ bool SdlDisplay::Open(const ScreenModel& screen, const std::string& title, std::
     impl_->Release();
     return false;
   };
+  // The window's picture goes through the plain framebuffer: without a GPU the
+  // accelerated one is software GL, several times the CPU and memory for the same
+  // pixels. SDL_FRAMEBUFFER_ACCELERATION in the environment still forces either.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("could not be opened");
   impl_->initialised = true;
   // When the session's display cannot be opened the library goes on to drivers
