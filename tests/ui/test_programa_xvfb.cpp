@@ -311,10 +311,13 @@ class ProgramaXvfb : public ::testing::Test {
     ASSERT_TRUE(guitest::CloseLikeAWindowManager(xid_));
     ASSERT_TRUE(Estable(pregunta, &antes, 1000)) << "no question at the exit";
     Guarda_PPM(pregunta, raiz_ + "pregunta_salida.ppm");
-    EXPECT_GT(std::count_if(pregunta.begin() + 28 * kAncho, pregunta.begin() + 48 * kAncho,
-                            [](uint16_t c) { return c != 0xFFFF; }),
-              200)
-        << "a question without its text";
+    // The box sits centred over the map at its own size: its words are the dark
+    // pixels that were not there before it.
+    const auto oscuro = [](uint16_t c) { return (c >> 11) < 8 && ((c >> 5) & 0x3F) < 16 && (c & 0x1F) < 8; };
+    size_t texto = 0;
+    for (size_t i = 0; i < pregunta.size() && i < antes.size(); ++i)
+      if (oscuro(pregunta[i]) && !oscuro(antes[i])) ++texto;
+    EXPECT_GT(texto, 100u) << "a question without its text";
     mas_puntos();
     const auto antes_del_fin = Tracks_Vivos();
     ASSERT_EQ(::kill(pid_, SIGTERM), 0);
