@@ -141,8 +141,10 @@ bool Elige_Idioma_Visible(const std::vector<uint16_t>& p);
 // main window is white until the map shows.
 bool Splash_Visible(const std::vector<uint16_t>& p) {
   std::set<uint16_t> colores;
-  for (int y = 104; y < 144; ++y)
-    for (int x = 0; x < 240; ++x) {
+  // The splash's picture, centred over the window at its own size, above the
+  // chooser that opens over its lower part.
+  for (int y = 190; y < 230; ++y)
+    for (int x = 130; x < 350; ++x) {
       const uint16_t c = p[size_t(y) * kAncho + x];
       if (c == 0xFFFF) return false;
       colores.insert(c);
@@ -152,7 +154,9 @@ bool Splash_Visible(const std::vector<uint16_t>& p) {
 
 bool Elige_Idioma_Visible(const std::vector<uint16_t>& p) {
   int barra = 0;
-  for (size_t i = size_t(kAncho) * 240; i < size_t(kAncho) * 290 && i < p.size(); ++i) barra += p[i] == platform::kLookHighlight;
+  // The chooser is centred over the window at its own size: its chosen row is
+  // looked for anywhere on it.
+  for (size_t i = 0; i < p.size(); ++i) barra += p[i] == platform::kLookHighlight;
   return barra > 2000;
 }
 
@@ -457,10 +461,10 @@ TEST_F(ProgramaXvfb, FirstRunStoresTheChosenLanguageAndTheBarsSpeakIt) {
   // The user's folder is read before the program's.
   Escribe_Dos_Idiomas(raiz_ + "home/idioma.def");
   // The splash stays in front while the language is asked, and a tap on it
-  // (below the chooser) closes it.
+  // (above the chooser) closes it.
   ASSERT_NO_FATAL_FAILURE(Arranca({}, {"Down", "Return"}, [this] {
     EXPECT_TRUE(Splash_Visible(eleccion_)) << "no splash behind the chooser";
-    ASSERT_TRUE(Xdotool({"mousemove", "--window", std::to_string(xid_), "240", "560", "click", "1"}));
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", std::to_string(xid_), "240", "210", "click", "1"}));
     std::vector<uint16_t> sin_splash;
     EXPECT_TRUE(testenv::WaitUntil([&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
