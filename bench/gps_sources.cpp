@@ -39,6 +39,7 @@
 #include <thread>
 #include <vector>
 
+#include "devices/sentencia_nmea.h"
 #include "bench/ratio_report.h"
 #include "devices/evento_gps.h"
 #include "devices/protocolos.h"
@@ -79,11 +80,9 @@ struct Pty {
 };
 
 std::string Con_Suma(const std::string& cuerpo) {
-  unsigned suma = 0;
-  for (char c : cuerpo) suma ^= static_cast<unsigned char>(c);
-  char s[8];
-  std::snprintf(s, sizeof s, "*%02X\r\n", suma);
-  return "$" + cuerpo + s;
+  char cs[8];
+  std::snprintf(cs, sizeof cs, "*%02X\r\n", Checksum_NMEA(cuerpo.data(), cuerpo.data() + cuerpo.size()));
+  return "$" + cuerpo + cs;
 }
 
 // Cycle `k` of source `f`, `inicio` the first cycle's time (milliseconds since

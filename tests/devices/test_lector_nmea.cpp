@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "devices/sentencia_nmea.h"
 #include "devices/datos_gps_actual.h"
 #include "elements/baliza.h"
 #include "elements/balizas.h"
@@ -113,10 +114,8 @@ TEST(LectorNMEA, ReglasDeLaLectura) {
 }
 
 std::string ConSuma(const std::string& cuerpo) {
-  unsigned x = 0;
-  for (char c : cuerpo) x ^= static_cast<unsigned char>(c);
   char cs[8];
-  std::snprintf(cs, sizeof cs, "*%02X\r\n", x);
+  std::snprintf(cs, sizeof cs, "*%02X\r\n", Checksum_NMEA(cuerpo.data(), cuerpo.data() + cuerpo.size()));
   return "$" + cuerpo + cs;
 }
 

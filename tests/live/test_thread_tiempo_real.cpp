@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/sentencia_nmea.h"
 #include "core/filenames.h"
 #include "devices/evento_gps.h"
 #include "devices/protocolos.h"
@@ -304,10 +305,8 @@ TEST_F(HiloNMEA, ClosingTheDeviceSideEndsTheSourceWithThePortsError) {
 }
 
 std::string ConSuma(const std::string& cuerpo) {
-  unsigned x = 0;
-  for (char c : cuerpo) x ^= static_cast<unsigned char>(c);
   char cs[8];
-  std::snprintf(cs, sizeof cs, "*%02X\r\n", x);
+  std::snprintf(cs, sizeof cs, "*%02X\r\n", Checksum_NMEA(cuerpo.data(), cuerpo.data() + cuerpo.size()));
   return "$" + cuerpo + cs;
 }
 
