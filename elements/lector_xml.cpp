@@ -21,7 +21,13 @@ namespace {
 
 class MemSource {
  public:
-  MemSource(const char* data, size_t n) : begin_(data), p_(data), end_(data + n) {}
+  // Ends at the first NUL byte, as a pulled source does, so memory and file agree.
+  MemSource(const char* data, size_t n) : begin_(data), p_(data), end_(data + n) {
+    if (const void* nul = std::memchr(data, 0, n)) {
+      end_ = static_cast<const char*>(nul);
+      nul_ = end_ - begin_;
+    }
+  }
   int Peek() const { return p_ < end_ ? static_cast<unsigned char>(*p_) : -1; }
   int Get() { return p_ < end_ ? static_cast<unsigned char>(*p_++) : -1; }
   long long Offset() const { return p_ - begin_; }
@@ -37,11 +43,14 @@ class MemSource {
   void SkipWhile(Skip skip) {
     while (p_ < end_ && skip(static_cast<unsigned char>(*p_))) ++p_;
   }
+  bool Failed() const { return false; }
+  long long Nul() const { return nul_; }
 
  private:
   const char* begin_;
   const char* p_;
   const char* end_;
+  long long nul_ = -1;
 };
 
 // A document pulled in blocks (an open file, a zip member): only one block is
@@ -784,6 +793,25 @@ void WriteElement(const TItemXML& node, int depth, std::string& out) {
 
 }  // namespace
 
+namespace {
+
+// A document that failed where its source ended names why the source ended
+// there: a read error, or a NUL byte (which XML cannot hold). A failure before
+// that point keeps the parser's own text, wherever a NUL may lie further on.
+template <class Src>
+void Explica_Final(Src& src, DString& error) {
+  if (src.Peek() >= 0) return;
+  if (src.Failed()) {
+    error = "Read error";
+  } else if (src.Nul() >= 0) {
+    error = TLectorXML::kNulo;
+    error.Append(" ");
+    error.AppendInt(src.Nul());
+  }
+}
+
+}  // namespace
+
 DString Texto_Error_Fichero(int entry, const DString& path) {
   const DString text = LanguageText("ZarerADE", entry);
   if (text.FindText("%s") >= 0) return FormatLanguageText(text.Text(), path.Text());
@@ -821,12 +849,7 @@ bool TLectorXML::Lee_Origen(const Origen& pull, TItemXML& root, DString& error) 
   // A tree larger than memory is a refused file, not the end of the program.
   try {
     const bool ok = parser.Document(root);
-    if (!ok && src.Failed()) error = "Read error";
-    if (!ok && src.Nul() >= 0) {
-      error = kNulo;
-      error.Append(" ");
-      error.AppendInt(src.Nul());
-    }
+    if (!ok) Explica_Final(src, error);
     return ok;
   } catch (const std::bad_alloc&) {
     root.Vacia();
@@ -839,7 +862,9 @@ bool TLectorXML::Lee_Memoria(const char* data, size_t n, TItemXML& root, DString
   MemSource src(data, n);
   Parser<MemSource> parser(src, monitor_, error, consumidor_ ? &consumidor_ : nullptr, interior_ ? &interior_ : nullptr);
   try {
-    return parser.Document(root);
+    const bool ok = parser.Document(root);
+    if (!ok) Explica_Final(src, error);
+    return ok;
   } catch (const std::bad_alloc&) {
     root.Vacia();
     error = kSinMemoria;

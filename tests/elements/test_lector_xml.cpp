@@ -133,6 +133,12 @@ TEST(LectorXML, ReadsTheSubsetTheFilesUse) {
       {"unclosed comment", "<!-- <a/>", "", "EOF"},
       {"unterminated attribute value", "<a x=\"1/>", "", "EOF"},
       {"empty input", "", "", "EOF"},
+      // XML holds no NUL: the input ends there, and a document cut by it says so.
+      {"a NUL inside the text", std::string("<a>x\0y</a>", 10), "", std::string(TLectorXML::kNulo) + " 4"},
+      {"a NUL inside a tag", std::string("<a\0/>", 5), "", std::string(TLectorXML::kNulo) + " 2"},
+      {"a NUL first", std::string("\0<a/>", 5), "", std::string(TLectorXML::kNulo) + " 0"},
+      {"a NUL after the document", std::string("<a>1</a>\0", 9), "a{1}", ""},
+      {"an error before a NUL keeps its own text", std::string("<a></b>\0", 8), "", "Err4"},
   };
   for (const ReadCase& c : cases) {
     TItemXML root;
