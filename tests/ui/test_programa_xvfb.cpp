@@ -121,9 +121,9 @@ int Distintos(const std::vector<uint16_t>& a, const std::vector<uint16_t>& b) {
 
 // A picture of the window as an RGB PPM (5 and 6 bits widened as the X server
 // does), to be looked at.
-void Guarda_PPM(const std::vector<uint16_t>& p, const std::string& ruta) {
+void Guarda_PPM(const std::vector<uint16_t>& p, const std::string& ruta, int ancho = kAncho, int alto = kAlto) {
   std::ofstream f(ruta, std::ios::binary);
-  f << "P6\n" << kAncho << " " << kAlto << "\n255\n";
+  f << "P6\n" << ancho << " " << alto << "\n255\n";
   for (uint16_t v : p) {
     const int r = v >> 11, g = (v >> 5) & 63, b = v & 31;
     const char rgb[3] = {static_cast<char>((r << 3) | (r >> 2)), static_cast<char>((g << 2) | (g >> 4)),
@@ -160,11 +160,21 @@ bool Elige_Idioma_Visible(const std::vector<uint16_t>& p) {
   return barra > 2000;
 }
 
+// Writes the screen's RGB565 rows to `salida`; false when it could not.
+bool Escribe_Pantalla(const platform::Pixels565& s, const std::string& salida) {
+  std::ofstream f(salida, std::ios::binary);
+  for (int y = 0; y < s.height; ++y) f.write(reinterpret_cast<const char*>(s.Row(y)), s.width * 2);
+  return static_cast<bool>(f);
+}
+
 // The program's first window as the headless display shows it: the same start
 // in this process, its loop replaced by handling what is queued; the first-run
-// language chooser answered with `teclas`.
+// language chooser answered with `teclas`. Then, for each of `tamanos`, the
+// screen resized as a user's resize of the window does, written to `salida`
+// followed by ".WIDTHxHEIGHT".
 void Rendering_Sin_Ventana(const std::string& raiz, const std::string& salida,
-                           const std::vector<uint32_t>& teclas = {platform::kKeyReturn}) {
+                           const std::vector<uint32_t>& teclas = {platform::kKeyReturn},
+                           const std::vector<std::pair<int, int>>& tamanos = {}) {
   for (const std::string& v : Entorno_Nuevo(raiz)) {
     const size_t igual = v.find('=');
     ::setenv(v.substr(0, igual).c_str(), v.substr(igual + 1).c_str(), 1);
@@ -187,10 +197,13 @@ void Rendering_Sin_Ventana(const std::string& raiz, const std::string& salida,
   pasos.bucle = [&](TPrograma&) {
     platform::WindowSystem& ventanas = *platform::WindowSystem::Current();
     ventanas.RunUntilIdle();
-    const platform::Pixels565 s = ventanas.ScreenSurface();
-    std::ofstream f(salida, std::ios::binary);
-    for (int y = 0; y < s.height; ++y) f.write(reinterpret_cast<const char*>(s.Row(y)), s.width * 2);
-    bien = static_cast<bool>(f);
+    bien = Escribe_Pantalla(ventanas.ScreenSurface(), salida);
+    for (const auto& [ancho, alto] : tamanos) {
+      bien = bien && ventanas.ResizeScreen(ancho, alto);
+      ventanas.RunUntilIdle();
+      bien = bien && Escribe_Pantalla(ventanas.ScreenSurface(),
+                                      salida + "." + std::to_string(ancho) + "x" + std::to_string(alto));
+    }
     return 0;
   };
   TPrograma programa(std::move(pasos));
@@ -523,6 +536,61 @@ TEST_F(ProgramaXvfb, FullScreenCoversTheScreenAndGivesTheWindowBack) {
   int distintos = 0;
   for (size_t i = 0; i < vuelta.size(); ++i) distintos += vuelta[i] != pantalla_[i] && (i / kAncho < 532 || i / kAncho >= 566);
   EXPECT_EQ(distintos, 0) << "look at " << raiz_ << "antes.ppm and vuelta.ppm";
+  EXPECT_EQ(Termina(), 0);
+}
+
+// A picture written by Rendering_Sin_Ventana; empty when it is missing or short.
+std::vector<uint16_t> Lee_Rendering(const std::string& ruta, int ancho, int alto) {
+  std::vector<uint16_t> p(size_t(ancho) * alto);
+  std::ifstream f(ruta, std::ios::binary);
+  f.read(reinterpret_cast<char*>(p.data()), static_cast<std::streamsize>(p.size() * 2));
+  if (!f) p.clear();
+  return p;
+}
+
+// The user resizes the window with a menu open, then maximizes it (without a
+// window manager, as large as the X screen): the menu closes, and at each size
+// the map, the panels strip, the command bars and the menu bar are laid out
+// over the whole window exactly as the headless display lays out the same
+// start resized the same way.
+TEST_F(ProgramaXvfb, AResizedAndMaximizedWindowLaysItsMapPanelsAndBarsOutOverIt) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::vector<std::pair<int, int>> tamanos = {{640, 560}, {800, 700}};
+  const std::string sin_ventana = raiz_ + "sin_ventana.raw";
+  EXPECT_EXIT(Rendering_Sin_Ventana(raiz_ + "headless/", sin_ventana, {platform::kKeyReturn}, tamanos),
+              testing::ExitedWithCode(0), "");
+  ASSERT_NO_FATAL_FAILURE(Arranca());
+  const std::string w = std::to_string(xid_);
+  // The File menu, from its button at the menu bar's left end.
+  ASSERT_TRUE(Xdotool({"mousemove", "--window", w, "12", std::to_string(kAlto - 13), "click", "1"}));
+  std::vector<uint16_t> menu;
+  ASSERT_TRUE(Estable(menu, &pantalla_, 1000)) << "no menu opened";
+  Guarda_PPM(menu, raiz_ + "menu.ppm");
+  // The pointer rests in the screen's corner, past the menu bar's buttons at
+  // every size: over a button it would show that button's tooltip.
+  ASSERT_TRUE(Xdotool({"mousemove", "799", "699"}));
+  for (const auto& t : tamanos) {
+    const int ancho = t.first, alto = t.second;
+    const std::string tamano = std::to_string(ancho) + "x" + std::to_string(alto);
+    SCOPED_TRACE(tamano);
+    const std::vector<uint16_t> esperado = Lee_Rendering(sin_ventana + "." + tamano, ancho, alto);
+    ASSERT_FALSE(esperado.empty()) << "no headless rendering at " << tamano;
+    ASSERT_TRUE(Xdotool({"windowmove", w, "0", "0", "windowsize", w, std::to_string(ancho), std::to_string(alto)}));
+    std::vector<uint16_t> vista, antes;
+    const bool igual = testenv::WaitUntil([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      if (!guitest::WindowPixels565(xid_, ancho, alto, raiz_ + "import.rgb", vista)) return false;
+      const bool quieto = vista == antes;
+      antes = vista;
+      return quieto && vista == esperado;
+    });
+    Guarda_PPM(esperado, raiz_ + "sin_ventana." + tamano + ".ppm", ancho, alto);
+    Guarda_PPM(vista, raiz_ + "xvfb." + tamano + ".ppm", ancho, alto);
+    int distintos = 0;
+    for (size_t i = 0; i < vista.size() && i < esperado.size(); ++i) distintos += vista[i] != esperado[i];
+    EXPECT_TRUE(igual) << distintos << " pixels differ: look at " << raiz_ << "xvfb." << tamano
+                       << ".ppm and sin_ventana." << tamano << ".ppm";
+  }
   EXPECT_EQ(Termina(), 0);
 }
 
