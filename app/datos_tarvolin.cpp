@@ -255,11 +255,17 @@ bool TDatos_Tarvolin::Pregunta_Guardar_Balizas(bool permite_no) {
 }
 
 bool TDatos_Tarvolin::Pregunta_Guardar_Tracks(bool permite_no) {
+  // The fleet adds tracks from its threads while a question waits for the
+  // user: the questions go through the tracks open now, taken under the lock.
+  std::vector<TVolGPS*> tracks;
+  {
+    std::lock_guard<std::recursive_mutex> l(cerrojo_tracks_);
+    for (int i = 0; i < Coleccion_Tracks.Num_Tracks(); ++i) tracks.push_back(Coleccion_Tracks.Track(i));
+  }
   // The live tracks of the fleet's named mobiles (a broadcast's, hundreds of
   // them) get one question together; the rest one each.
   std::vector<TVolGPS*> flota;
-  for (int i = 0; i < Coleccion_Tracks.Num_Tracks(); ++i) {
-    TVolGPS* track = Coleccion_Tracks.Track(i);
+  for (TVolGPS* track : tracks) {
     if (track->en_vivo && track->Esta_Modificado() && !track->Es_Vacio() &&
         !track->Tiene_Flag(kFlagGuardarSinPreguntar) && !track->Tiene_Flag(kFlagSinFichero))
       flota.push_back(track);
