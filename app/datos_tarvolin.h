@@ -79,12 +79,14 @@ class TDatos_Tarvolin : public TModeloMovil, public TTracksModelo {
   double Retorna_Altura_DEM(const TPuntoCoord& posicion, double defecto);
 
   // ---- Files by path (errors told through the installed TFicherosModelo) ----
+  // With `error`, a file that cannot be read is read on this thread and its
+  // failure put there, told to nobody (a caller that answers for it).
   // The open route of that file name ignoring case, else the route read from
   // it and appended; null when it cannot be read.
-  TRuta* Abre_Ruta(const char* path);
+  TRuta* Abre_Ruta(const char* path, DString* error = nullptr);
   // The file read into a new waypoint set added with Anyade_Balizas; null when
   // it cannot be read or is refused.
-  TBalizas* Abre_Balizas(const char* path);
+  TBalizas* Abre_Balizas(const char* path, DString* error = nullptr);
   // The open track of that file name ignoring case, else the track read from it
   // and appended; null when it cannot be read.
   TVolGPS* Abre_Track(const char* path);
@@ -268,7 +270,7 @@ class TDatos_Tarvolin : public TModeloMovil, public TTracksModelo {
   virtual bool Memoria_Libre(uint64_t& bytes);
 
  private:
-  bool Carga_Nuevo(TElementoGPS* elemento, const char* path);
+  bool Carga_Nuevo(TElementoGPS* elemento, const char* path, DString* error);
   void Campo_Cursor(int campo, TValCampo& valor, bool con_unidad);
   bool Envia_Todos(int pregunta);
 

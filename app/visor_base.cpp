@@ -33,9 +33,6 @@ void TVisor_Tarvolin_Comun::Guarda_Todo(bool permite_no) {
   else Avisa_No_Se_Puede("Nothing to save: no open file has changed since it was opened or saved.");
 }
 
-// The order matters: the sources stop before the save question, so no fix
-// changes a track while the user decides; the tracks go before the workspace
-// is written, so the automatic workspace never lists a track.
 void TVisor_Tarvolin_Comun::Termina_Sesion() {
   Flota.Para_Fuentes(-1);
   std::lock_guard<std::recursive_mutex> tracks(Cerrojo_Tracks());
@@ -52,6 +49,9 @@ void TVisor_Tarvolin_Comun::Termina_Sesion() {
   }
 }
 
+// The order matters: the sources stop before the save question, so no fix
+// changes a track while the user decides; the tracks go before the workspace
+// is written, so the automatic workspace never lists a track.
 bool TVisor_Tarvolin_Comun::Cierra(bool guarda_espacio) {
   if (Flota.Hay_Moviles_Activos()) {
     if (Mensaje(LanguageText("Vuelos", 35), LanguageText("ZarerADE", 1), kMensajeYesNo | kMensajePregunta) ==
