@@ -8,7 +8,11 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <filesystem>
+#include <map>
 #include <memory>
+#include <regex>
+#include <sstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -132,6 +136,40 @@ TEST_F(RotulosMenus, NoMenuDrawsAnEmptyOrMarkedOrRepeatedCaption) {
   EXPECT_TRUE(fallos.empty()) << [&] {
     std::string s;
     for (const std::string& f : fallos) s += f + "\n";
+    return s;
+  }();
+}
+
+// A message, question or title the program shows from a numbered entry of the
+// shipped language file has words: an empty entry showed an empty message box
+// (uploading an empty waypoint file) or a route edit mode without its text.
+// The entries are those the sources name with a literal section and number.
+TEST_F(RotulosMenus, EveryNumberedTextTheProgramShowsHasWords) {
+  Idioma_N(0);
+  const std::regex llamada(R"re(LanguageText\("(\w+)", (\d+)\))re");
+  std::map<std::string, std::string> vacios;  // "section n" -> where it is used first
+  int vistos = 0;
+  for (const char* capa : {"app", "ui", "live", "devices", "services", "tracks", "elements", "raster", "vector"}) {
+    const std::filesystem::path carpeta = std::filesystem::path(testenv::SourceDir()) / capa;
+    if (!std::filesystem::exists(carpeta)) continue;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(carpeta)) {
+      if (e.path().extension() != ".cpp") continue;
+      std::ifstream f(e.path());
+      std::stringstream texto;
+      texto << f.rdbuf();
+      const std::string fuente = texto.str();
+      for (std::sregex_iterator m(fuente.begin(), fuente.end(), llamada), fin; m != fin; ++m) {
+        ++vistos;
+        const std::string seccion = (*m)[1], clave = seccion + " " + (*m)[2].str();
+        if (LanguageText(seccion.c_str(), std::stoi((*m)[2])).IsEmpty())
+          vacios.emplace(clave, std::filesystem::relative(e.path(), testenv::SourceDir()).string());
+      }
+    }
+  }
+  EXPECT_GT(vistos, 100);  // the sources were found
+  EXPECT_TRUE(vacios.empty()) << [&] {
+    std::string s;
+    for (const auto& [clave, donde] : vacios) s += clave + " (" + donde + ")\n";
     return s;
   }();
 }

@@ -976,7 +976,8 @@ def main():
     items = c.results
     clicked = [r for r in c.results if r["changed"] is not None and not r.get("submenu")]
     no_handler = [r for r in clicked if any("has no handler" in l for l in r["log"])]
-    no_effect = [r for r in clicked if not r["changed"] and r not in no_handler]
+    # the "--" row of an empty recent-files list has nothing to do
+    no_effect = [r for r in clicked if not r["changed"] and r not in no_handler and "placeholder" not in r["outcome"]]
     bad = [r for r in c.results if r["bad"]]
     skipped = [r for r in c.results if r["outcome"].startswith(("skipped", "disabled", "not tried", "menu did not"))]
     note("# clicked %d, disabled or skipped %d (%s), program starts %d, %.0f s" % (

@@ -24,23 +24,25 @@ trap 'kill $XPID 2>/dev/null' EXIT
 for i in $(seq 1 50); do [ -s "$OUT/display.txt" ] && break; sleep 0.1; done
 [ -s "$OUT/display.txt" ] || { echo "FAIL Xvfb did not start"; exit 1; }
 export DISPLAY=:$(head -n 1 "$OUT/display.txt")
-timeout -k 10 590 "$PY" "$HERE/menu_crawl.py" "$PROG" "$OUT" > "$OUT/crawl.txt" 2>&1
+# The crawl stops trying items after MENU_CRAWL_BUDGET seconds (540 unless set);
+# it is ended 50 s after that.
+export MENU_CRAWL_BUDGET=${MENU_CRAWL_BUDGET:-540}
+timeout -k 10 $((MENU_CRAWL_BUDGET + 50)) "$PY" "$HERE/menu_crawl.py" "$PROG" "$OUT" > "$OUT/crawl.txt" 2>&1
 c=$?
 cat "$OUT/crawl.txt"
-[ $c -eq 124 ] && { echo "FAIL the crawl did not finish within 10 minutes"; exit 1; }
+[ $c -eq 124 ] && { echo "FAIL the crawl did not finish within $((MENU_CRAWL_BUDGET + 50)) s"; exit 1; }
 grep -q '^items [0-9]*, no effect' "$OUT/crawl.txt" || { echo "FAIL the crawl did not run to its end"; exit 1; }
 fail=0
 while IFS= read -r line; do
-  id=$(printf '%s\n' "$line" | sed -n 's/^.* | id \([0-9?]*\) | .*$/\1/p')
   case "$line" in
     *" BAD: "*) echo "FAIL bad caption: $line"; fail=1 ;;
   esac
-  dead=0
   case "$line" in
     *"(placeholder row of an empty list)"*) ;;  # the "--" row of an empty recent-files list
-    *"has no handler"*|*"| no effect"*|*"| changed no"*) dead=1 ;;
+    *"has no handler"*|*"| no effect"*|*"| changed no"*) echo "FAIL does nothing: $line"; fail=1 ;;
+    # an item the crawl could not reach is an item not checked
+    *"| not tried (time budget)"*|*"| menu did not open"*) echo "FAIL not checked: $line"; fail=1 ;;
   esac
-  [ $dead -eq 1 ] && { echo "FAIL does nothing: $line"; fail=1; }
 done < <(grep ' | id ' "$OUT/crawl.txt")
 [ $fail -eq 0 ] && echo "PASS every menu item does something or says why it cannot"
 exit $fail
