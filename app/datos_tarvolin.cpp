@@ -103,6 +103,10 @@ int TDatos_Tarvolin::Muestra_Mensaje(const DString& texto, const DString& titulo
   return ficheros_->Mensaje(texto, titulo, flags);
 }
 
+void TDatos_Tarvolin::Avisa_No_Se_Puede(const char* texto) {
+  Muestra_Mensaje(DString(texto), LanguageText("ZarerADE", 1), mensaje::kIconoInformacion);
+}
+
 // A new element read from its file: on a worker with progress only while no
 // mobile is active, so that the moving map is not held up by a dialog; with
 // `error`, on this thread and told to nobody. A failure closes the element (deleted once no worker holds it).
@@ -305,6 +309,19 @@ bool TDatos_Tarvolin::Pregunta_Guardar_Rutas(bool permite_no) {
 bool TDatos_Tarvolin::Pregunta_Guardar_Elementos(bool permite_no) {
   return Pregunta_Guardar_Balizas(permite_no) && Pregunta_Guardar_Tracks(permite_no) &&
          Pregunta_Guardar_Rutas(permite_no) && ficheros_->Pregunta_Guardar(&Coleccion_Mapas, permite_no);
+}
+
+bool TDatos_Tarvolin::Hay_Cambios_Sin_Guardar() {
+  for (int i = 0; i < Coleccion_Balizas.Num_Balizas(); ++i)
+    if (Coleccion_Balizas.Balizas(i)->Esta_Modificado()) return true;
+  {
+    std::lock_guard<std::recursive_mutex> tracks(cerrojo_tracks_);
+    for (int i = 0; i < Coleccion_Tracks.Num_Tracks(); ++i)
+      if (Coleccion_Tracks.Track(i)->Esta_Modificado()) return true;
+  }
+  for (int i = 0; i < Coleccion_Rutas.Num_Rutas(); ++i)
+    if (Coleccion_Rutas.Ruta(i)->Esta_Modificado()) return true;
+  return Coleccion_Mapas.Esta_Modificado();
 }
 
 bool TDatos_Tarvolin::Esta_Vacio() {

@@ -141,6 +141,11 @@ class TDatos_Tarvolin : public TModeloMovil, public TTracksModelo {
   // ---- Messages, the main window, zoom and scale ----
   // A message through the installed dialogs (TFicherosModelo::Mensaje); the button pressed.
   int Muestra_Mensaje(const DString& texto, const DString& titulo, unsigned flags);
+  // Tells the user why a command cannot act now (an information message), so
+  // that no command the window offers passes over in silence.
+  virtual void Avisa_No_Se_Puede(const char* texto);
+  // A waypoint file, track, route or map with changes not yet saved.
+  bool Hay_Cambios_Sin_Guardar();
   // The main window: the owner of the transfer dialogs, and the window the GPS
   // sources post to through `cola`.
   void Asigna_Ventana(std::shared_ptr<platform::UiQueue> cola, platform::WinHandle ventana);
