@@ -7,8 +7,8 @@
 // else on the headless display.
 //   --track=N      a wandering track of N points (a GPX written here) opened at
 //                  start instead of the sample map
-//   --accelerated  the picture through the accelerated renderer (setting
-//                  Pantalla_Acelerada); run both ways, each is the other's reference
+//   --accelerated  the picture through the accelerated renderer, as the setting
+//                  Pantalla_Acelerada gives it; run both ways, each is the other's reference
 //
 //   xvfb-run -a -s "-screen 0 800x700x24" build/bench/bench/bench_window [--track=1000000] [--accelerated]
 #include <benchmark/benchmark.h>
@@ -36,6 +36,7 @@
 namespace {
 
 platform::WindowSystem* g_ventanas = nullptr;
+platform::SdlDisplay* g_sdl = nullptr;  // the desktop's display, when it is used
 
 // Milliseconds since this process started (the kernel's start time, in its
 // clock ticks: 10 ms steps).
@@ -135,8 +136,7 @@ int main(int argc, char** argv) {
   ::setenv("SDL_AUDIODRIVER", "dummy", 1);
   // English already chosen: a first run would otherwise wait for the user at the
   // language chooser, and nothing would be painted to time.
-  std::ofstream(raiz + "config/settings.txt") << "[General]\nnum_idioma=0\n[Windows]\nPantalla_Acelerada="
-                                               << (acelerada ? 1 : 0) << "\n";
+  std::ofstream(raiz + "config/settings.txt") << "[General]\nnum_idioma=0\n";
   std::vector<std::string> argumentos;
   if (puntos_track > 0) {
     argumentos.push_back(raiz + "home/wandering.gpx");
@@ -147,8 +147,14 @@ int main(int argc, char** argv) {
   std::printf("display: %s\n", escritorio ? (acelerada ? "the desktop's (SDL), accelerated renderer asked for"
                                                      : "the desktop's (SDL), plain framebuffer")
                                           : "headless");
-  TPasosVentana pasos = Pasos_Ventana_Programa(Pantalla_Programa(), [escritorio]() -> std::unique_ptr<platform::Display> {
-    if (escritorio) return std::make_unique<platform::SdlDisplay>();
+  TPasosVentana pasos = Pasos_Ventana_Programa(Pantalla_Programa(), [escritorio, acelerada]() -> std::unique_ptr<platform::Display> {
+    if (escritorio) {
+      // The path as the program's setting would choose it.
+      auto sdl = std::make_unique<platform::SdlDisplay>(acelerada ? platform::PicturePath::kAccelerated
+                                                                  : platform::PicturePath::kPlain);
+      g_sdl = sdl.get();
+      return sdl;
+    }
     return std::make_unique<platform::HeadlessDisplay>();
   });
   pasos.bucle = [](TPrograma&) {
@@ -159,6 +165,10 @@ int main(int argc, char** argv) {
     const std::vector<uint16_t> mapa = Pixeles_Mapa();
     std::printf("process start to the first painted window: %.0f ms (map window: %zu colours)\n", ms,
                 std::set<uint16_t>(mapa.begin(), mapa.end()).size());
+    if (g_sdl != nullptr)
+      std::printf("picture path in use: %s\n", g_sdl->PathInUse() == platform::PicturePath::kAccelerated
+                                                     ? "accelerated renderer"
+                                                     : "plain framebuffer");
     benchmark::RunSpecifiedBenchmarks();
     return 0;
   };
