@@ -1,6 +1,11 @@
 #include "platform/display_sdl.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -19,21 +24,52 @@ struct SdlDisplay::Impl : QueueWaker {
   SDL_Cursor* waitCursor = nullptr;
   SDL_Cursor* arrowCursor = nullptr;
   uint32_t wakeEvent = 0;
+  // On X the UI thread waits in poll() on the server connection and on wakeFd,
+  // which other threads' posts write to: no round trip through the server per
+  // post, and no reads of an empty connection while idle. Elsewhere (Wayland)
+  // the library's own wait, woken by an event it is given.
+  ::Display* x = nullptr;
+  int wakeFd = -1;
   bool initialised = false;
   PicturePath asked = PicturePath::kPlain;
   int windowWidth = 0, windowHeight = 0;  // the size outside full screen: Open's, then the user's
 
   // Another thread posted: make the blocked wait return.
   void Wake() override {
+    if (wakeFd >= 0) {
+      const uint64_t one = 1;
+      (void)!::write(wakeFd, &one, sizeof one);  // a full counter wakes as well
+      return;
+    }
     SDL_Event e{};
     e.type = wakeEvent;
     SDL_PushEvent(&e);
   }
   void Block(uint32_t timeoutMs) override {
-    if (timeoutMs == UiQueue::kInfinite)
-      SDL_WaitEvent(nullptr);
-    else
-      SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<uint32_t>(timeoutMs, 0x7FFFFFFF)));
+    const int ms = timeoutMs == UiQueue::kInfinite ? -1 : static_cast<int>(std::min<uint32_t>(timeoutMs, 0x7FFFFFFF));
+    if (x == nullptr) {
+      SDL_WaitEventTimeout(nullptr, ms);
+      return;
+    }
+    // What the connection already holds (read with a reply, say) is taken first:
+    // poll() sees only what is still in the socket.
+    if (TakeDeviceEvents()) return;
+    pollfd fds[2] = {{ConnectionNumber(x), POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    if (::poll(fds, 2, ms) > 0 && (fds[1].revents & POLLIN) != 0) {
+      uint64_t count = 0;
+      (void)!::read(wakeFd, &count, sizeof count);
+    }
+  }
+  // Moves the device events that arrived into the library's queue; true when it
+  // holds any. On X the connection is read only when it has something to read.
+  bool TakeDeviceEvents() {
+    if (x == nullptr || XEventsQueued(x, QueuedAlready) > 0) {
+      SDL_PumpEvents();
+    } else {
+      pollfd fd{ConnectionNumber(x), POLLIN, 0};
+      if (::poll(&fd, 1, 0) != 0) SDL_PumpEvents();
+    }
+    return SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE;
   }
   // The accelerated path keeps the whole picture in its texture and draws it
   // all each time; the plain one converts and sends only the changed pixels.
@@ -78,6 +114,9 @@ struct SdlDisplay::Impl : QueueWaker {
     if (texture != nullptr) SDL_DestroyTexture(texture);
     if (renderer != nullptr) SDL_DestroyRenderer(renderer);
     if (window != nullptr) SDL_DestroyWindow(window);
+    if (wakeFd >= 0) ::close(wakeFd);
+    wakeFd = -1;
+    x = nullptr;
     texture = nullptr;
     renderer = nullptr;
     window = nullptr;
@@ -150,6 +189,12 @@ bool SdlDisplay::Open(const ScreenModel& screen, const std::string& title, std::
   }
   if (impl_->renderer == nullptr && !impl_->NewPicture(screen.width, screen.height))
     return fail("cannot draw the window");
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(impl_->window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+    impl_->wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (impl_->wakeFd >= 0) impl_->x = info.info.x11.display;
+  }
   impl_->windowWidth = screen.width;
   impl_->windowHeight = screen.height;
   return true;
@@ -226,8 +271,10 @@ uint32_t SdlDisplay::KeyCodeOf(int sdlKey) {
 
 void SdlDisplay::PumpEvents(WindowSystem& windows) {
   if (impl_->window == nullptr) return;
+  // One read of the connection, then the events it gave, without reading again for each.
+  if (!impl_->TakeDeviceEvents()) return;
   SDL_Event e;
-  while (SDL_PollEvent(&e) != 0) {
+  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
     switch (e.type) {
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:

@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include "platform/dialog.h"
@@ -180,6 +183,39 @@ TEST_F(RealWindow, APostFromAnotherThreadWakesTheWaitingLoop) {
   worker.join();
   EXPECT_EQ(m.code, kMsgUser + 202u);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+// A post from another thread wakes the waiting loop without a trip through
+// the X server: a server that is busy (here stopped) does not hold the
+// program's own messages back.
+TEST_F(RealWindow, APostWakesTheLoopWithoutTheXServer) {
+  windows_->RunUntilIdle();
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool received = false;
+  std::atomic<bool> resumed{false};
+  server_.Pause(true);
+  std::thread worker([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    windows_->Post(main_, kMsgUser + 204, 0, 0);
+    // A loop woken only by the server gets the message once it runs again.
+    std::unique_lock<std::mutex> lock(mutex);
+    cv.wait_for(lock, std::chrono::seconds(5), [&] { return received; });
+    resumed = true;
+    server_.Pause(false);
+  });
+  Message m;
+  const bool got = windows_->GetMessage(m);
+  const bool serverStopped = !resumed;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    received = true;
+  }
+  cv.notify_one();
+  worker.join();
+  ASSERT_TRUE(got);
+  EXPECT_EQ(m.code, kMsgUser + 204u);
+  EXPECT_TRUE(serverStopped);
 }
 
 TEST_F(RealWindow, CharactersTypedReachAnEditWholeAndBackTakesOne) {

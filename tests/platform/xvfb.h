@@ -154,6 +154,10 @@ class XvfbServer {
   const std::string& Display() const { return display_; }
   // Why it is not running.
   const std::string& Why() const { return why_; }
+  // Stops the server's process where it stands (its clients' requests wait), or lets it go on.
+  void Pause(bool paused) {
+    if (pid_ > 0) kill(pid_, paused ? SIGSTOP : SIGCONT);
+  }
 
  private:
   void Stop() {
