@@ -99,6 +99,7 @@ bool TLectorNMEA::Cierra_Ciclo() {
 TLectorNMEA::Resultado TLectorNMEA::Interpreta_Sentencia(const char* linea, TDatosGPSActual& fix,
                                                           const TConfigPuerto& config) {
   tipo_.Clear();
+  tardia_ = false;
   TSentenciaNMEA s;
   TErrorPr error;
   if (!s.Lee(linea, error)) return kSigue;
@@ -137,7 +138,10 @@ TLectorNMEA::Resultado TLectorNMEA::Interpreta_Sentencia(const char* linea, TDat
         if (std::strcmp(tipo->tipo, "GLL") != 0) acepta_gll_ = false;
         vistos_ |= Bit_Tipo_Sentencia(*tipo);
         // A late part of a cycle handed over already is merged, never handed over twice.
-        if (entregado_) return kSigue;
+        if (entregado_) {
+          tardia_ = true;
+          return kSigue;
+        }
         pendiente_ciclo_ = true;
         return Ciclo_Completo() ? entrega() : kSigue;
       case PapelSentencia::kParte:

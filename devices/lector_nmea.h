@@ -90,6 +90,10 @@ class TLectorNMEA {
   // The source's cycle is known (a whole one was seen), so complete cycles are
   // told without waiting for the next.
   bool Ciclo_Conocido() const { return esperados_ != 0; }
+  // The last line was a position sentence of a cycle handed over already, merged
+  // into the fix (a source that hands a cycle over before its cycle is known gives
+  // the completed fix again: a record of the same time only completes the first).
+  bool Parte_Tardia() const { return tardia_; }
 
   // A real-time read starts: the count of sentences without a position restarts.
   void Empieza_Lectura() { contador_ = 0; }
@@ -143,4 +147,5 @@ class TLectorNMEA {
   uint32_t esperados_ = 0;
   bool pendiente_ciclo_ = false;
   bool entregado_ = false;
+  bool tardia_ = false;  // the last line was a late part of a cycle handed over
 };

@@ -462,8 +462,9 @@ void TDatosMovilMovingMap::Envia_Posicion(const TPuntVol& punto, int& paso) {
       if (vuelo->puntos[mid].Segundos() > enviado) hi = mid; else lo = mid + 1;
     }
     b = lo;
-    // Nothing recorded since: only the new point goes.
-    const int resto = std::max(0, n - b - 1);
+    // The points recorded since and not sent (the new point is recorded after it
+    // is sent, so it is not among them); none: only the new point goes.
+    const int resto = std::max(0, n - b);
     const int por_lote = std::clamp(Config().GPRS_Sending_PointsPerPacket.Value(), 1, kMaximoPorLote);
     paso_lote = std::max(1, resto / por_lote);
     cuenta = std::min(resto, por_lote) + 1;

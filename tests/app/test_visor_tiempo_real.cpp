@@ -389,8 +389,13 @@ TEST_F(MovingMap, AnotherProgramsSentencesMakeOneFixASecondInEitherOrder) {
   };
   for (const bool rmc_primero : {true, false}) {
     SCOPED_TRACE(rmc_primero ? "RMC then GGA" : "GGA then RMC");
+    // The mobile starts ten seconds before the sender's first second, whose
+    // requests come, as every second's, 0.4 s into it.
+    std::string no;
+    reloj_.SetUtcMillis(static_cast<int64_t>(PruebaVisor::t0_ * 1000.0) - 10000, no);
     auto v = Visor();
     for (int s = 0; s < 4; ++s) {
+      reloj_.SetUtcMillis(static_cast<int64_t>(PruebaVisor::t0_ * 1000.0) + s * 1000 + 400, no);
       char hora[8], alt[8], lat[16];
       std::snprintf(hora, sizeof hora, "1000%02d", s);
       std::snprintf(alt, sizeof alt, "%d.0", 700 + 5 * s);
@@ -404,18 +409,16 @@ TEST_F(MovingMap, AnotherProgramsSentencesMakeOneFixASecondInEitherOrder) {
     std::vector<double> tiempos;
     for (int i = 0; i < rastro.puntos.Count(); ++i) {
       const TPuntVol& p = rastro.puntos[i];
-      if (!p.Valida()) continue;
+      if (!p.Valida() || p.Segundos() < PruebaVisor::t0_) continue;  // not the sender's
       tiempos.push_back(p.Segundos());
       const int s = static_cast<int>(std::lround(p.Segundos() - PruebaVisor::t0_));
-      if (s == 0) continue;  // the first second went before its sender's cycle was known
       ASSERT_TRUE(p.Altitud_GPS()) << "second " << s;
       // Above the geoid, as the port of other programs asks.
       EXPECT_NEAR(*p.Altitud_GPS(), 700.0f + 5.0f * static_cast<float>(s) - 46.9f, 1e-3) << "second " << s;
     }
     for (double& t : tiempos) t -= PruebaVisor::t0_;
-    // Every second after the first once, in order (the trail's start is the mobile's).
-    ASSERT_GE(tiempos.size(), 4u);
-    EXPECT_EQ(std::vector<double>(tiempos.end() - 3, tiempos.end()), (std::vector<double>{1, 2, 3}));
+    // Every second once, in order, the first too.
+    EXPECT_EQ(tiempos, (std::vector<double>{0, 1, 2, 3}));
   }
 }
 

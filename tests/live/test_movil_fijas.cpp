@@ -187,15 +187,15 @@ TEST_F(Fijas, TheSenderGetsTheRecordedPointsSinceTheLastBatchThinnedToThePacketS
   EXPECT_TRUE(Emisor::lotes.empty()) << "the sender was busy";
   Emisor::libre = true;
   ASSERT_TRUE(movil.Anyade(En(20, 200, 120)));
-  // 20 recorded points none sent: 19 after the first, step 19 / 4 = 4, 4 + 1 records.
+  // 20 recorded points none sent: step 20 / 4 = 5, 4 of them and the new point.
   ASSERT_EQ(Emisor::lotes.size(), 1u);
   const std::vector<TMLP_data>& l = Emisor::lotes[0];
   ASSERT_EQ(l.size(), 5u);
   for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(l[i].latitud, static_cast<int32_t>((kLat + Grados(10.0 * 4 * i)) * 100000.0)) << i;
+    EXPECT_EQ(l[i].latitud, static_cast<int32_t>((kLat + Grados(10.0 * 5 * i)) * 100000.0)) << i;
     EXPECT_EQ(l[i].longitud, 150000);
-    EXPECT_EQ(l[i].altitud, 100 + 4 * i);
-    EXPECT_EQ(l[i].tiempo, static_cast<uint32_t>(t0_ + 4 * i - 946684800.0));
+    EXPECT_EQ(l[i].altitud, 100 + 5 * i);
+    EXPECT_EQ(l[i].tiempo, static_cast<uint32_t>(t0_ + 5 * i - 946684800.0));
   }
   EXPECT_EQ(l[4].tiempo, static_cast<uint32_t>(t0_ + 20 - 946684800.0)) << "the new point last";
   // Next fix: only what was recorded after the last batch, then the new point.

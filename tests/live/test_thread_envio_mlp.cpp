@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <map>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -15,7 +18,9 @@
 #include <thread>
 #include <vector>
 
+#include "devices/lector_nmea.h"
 #include "live/mlp_tramas.h"
+#include "live/movil_moving_map.h"
 #include "live/thread_envio_mlp.h"
 #include "platform/clock.h"
 #include "services/config.h"
@@ -24,6 +29,10 @@
 #include "tests/common/silent_listener.h"
 #include "tests/common/test_env.h"
 #include "tests/common/wait.h"
+#include "tests/elements/elements_util.h"
+#include "tests/live/movil_util.h"
+#include "tests/live/thread_tiempo_real_util.h"
+#include "tracks/vol_gps.h"
 
 namespace {
 
@@ -436,6 +445,103 @@ TEST_F(EnvioMlp, ADeviceIdentifierIsMadeOnceAtRandomAndKept) {
   EXPECT_EQ(testenv::LogLines(log_http_, "GET ").back(), "/loginbroad.php?id=" + id);
   const std::string log = testenv::FileText(ProgramLog().Path().Text());
   EXPECT_EQ(log.find(id), std::string::npos);
+}
+
+// The records of the frames the receiver logged.
+std::vector<TMLP_data> Recibidos(const std::vector<std::string>& tramas, size_t& por_trama_max) {
+  std::vector<TMLP_data> todos;
+  por_trama_max = 0;
+  for (const std::string& hex : tramas) {
+    std::vector<uint8_t> b;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) b.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    uint32_t id = 0;
+    DString error;
+    std::vector<TMLP_data> r;
+    int tipo = 0;
+    EXPECT_EQ(clasifica_respuesta_MLP(b.data(), static_cast<int>(b.size()), id, error, r, tipo), 1) << error.Text();
+    por_trama_max = std::max(por_trama_max, r.size());
+    // No time twice within the frame.
+    for (size_t i = 1; i < r.size(); ++i) EXPECT_LT(r[i - 1].tiempo, r[i].tiempo) << hex;
+    todos.insert(todos.end(), r.begin(), r.end());
+  }
+  return todos;
+}
+
+// The own mobile reads a receiver's seconds, RMC then GGA and GGA then RMC, the
+// altitude climbing, and the real sender sends what it is handed every 3 s of the
+// clock, so a frame holds the seconds recorded while it waited and the newest: the
+// receiver gets each second once, within a frame and across frames, with that
+// second's GGA altitude (never a number standing for "unknown").
+TEST_F(EnvioMlp, TheReceiverGetsEachSecondOnceWithItsOwnAltitude) {
+  Receptor("ack");
+  elemtest::CargaEntorno();
+  const double t0 = static_cast<double>(moviltest::Ms(2024, 6, 1, 10, 0, 0)) / 1000.0;
+  // Each second's sentences come half a second into it.
+  platform::ManualClock reloj(static_cast<int64_t>(t0 * 1000.0) - 500);
+  platform::ScopedClock con(reloj);
+  Config().GPRS_Sending_Timing.Set(3);
+  Config().GPRS_Sending_PointsPerPacket.Set(10);
+  Config().GravarTrack_MovingMap.Set(true);
+  Config().Modo_Intervalo_Grabacion.Set(0);
+  Config().Intervalo_Grabacion.Set(0);
+  TEmisorPosiciones::Instala_Fabrica([]() -> TEmisorPosiciones* {
+    auto* e = new Emisor;
+    e->Pon_Autoridades((*dir_ + "ca.pem").c_str());
+    e->Pon_Tiempos(20000, 20000);
+    return e;
+  });
+  TConfigPuerto puerto;
+  puerto.opcion = false;  // the altitude as the GGA gives it
+  std::map<uint32_t, int> altitudes;  // by MLP time (seconds since 2000)
+  int segundo = 0;
+  for (const bool rmc_primero : {true, false}) {
+    SCOPED_TRACE(rmc_primero ? "RMC then GGA" : "GGA then RMC");
+    TDatosMovilMovingMap movil(nullptr, nullptr);
+    auto track = std::make_unique<TVolGPS>(nullptr);
+    track->Pon_Nombre(elemtest::Temporal(rmc_primero ? "envio_rmc.trk" : "envio_gga.trk").c_str());
+    movil.Inicia(0, track.get());
+    TLectorNMEA lector;
+    TDatosGPSActual fix;
+    const auto usa = [&] {
+      movil.Anyade(fix);
+      // The batch handed over, if any, is acknowledged before the next fix.
+      ASSERT_TRUE(testenv::WaitUntil([&] {
+        auto* e = dynamic_cast<Emisor*>(TEmisorPosiciones::Existente());
+        return e == nullptr || e->Retenidos() == 0;
+      }));
+    };
+    for (int n = 0; n < 12; ++n, ++segundo) {
+      const double t = t0 + segundo;
+      reloj.Advance(1000);
+      altitudes[static_cast<uint32_t>(t - 946684800.0)] = 500 + 3 * segundo;
+      const std::string frases = trtest::Segundo_NMEA(static_cast<int64_t>(t * 1000.0), 42.5 + 0.0001 * segundo, 1.5,
+                                                      500.0f + 3.0f * segundo, rmc_primero);
+      lector.Anyade(frases.data(), frases.size());
+      for (int r; (r = lector.Siguiente(fix, puerto, 20)) >= 0;)
+        if (r == 1) usa();
+    }
+    if (lector.Cierra_Ciclo()) usa();
+  }
+  size_t por_trama_max = 0;
+  const std::vector<TMLP_data> r = Recibidos(Tramas(), por_trama_max);
+  EXPECT_GT(por_trama_max, 1u) << "a frame carried recorded seconds beside the newest";
+  std::map<uint32_t, int> vistos;
+  for (const TMLP_data& d : r) {
+    EXPECT_EQ(++vistos[d.tiempo], 1) << "time " << d.tiempo << " sent twice";
+    ASSERT_TRUE(altitudes.count(d.tiempo)) << d.tiempo;
+    EXPECT_EQ(d.altitud, altitudes.at(d.tiempo)) << "time " << d.tiempo;
+  }
+  // Every second up to the last send of each order went, none lost between two
+  // frames (the seconds after the last send wait for the next).
+  const uint32_t base = static_cast<uint32_t>(t0 - 946684800.0);
+  for (const uint32_t desde : {base, base + 12}) {
+    const auto a = vistos.lower_bound(desde), b = vistos.lower_bound(desde + 12);
+    ASSERT_NE(a, b) << "nothing sent of second " << desde - base << " on";
+    for (uint32_t t = a->first; t <= std::prev(b)->first; ++t) EXPECT_EQ(vistos.count(t), 1u) << "second " << t - base;
+  }
+  Config().GPRS_Sending_Enabled.Set(false);
+  TEmisorPosiciones::Instala_Fabrica(nullptr);
+  TEmisorPosiciones::Libera();
 }
 
 }  // namespace

@@ -21,7 +21,6 @@
 #include <string>
 #include <vector>
 
-#include "devices/sentencia_nmea.h"
 #include "core/filenames.h"
 #include "devices/evento_gps.h"
 #include "devices/protocolos.h"
@@ -269,12 +268,6 @@ class HiloNMEA : public HiloTiempoReal {
   std::shared_ptr<platform::UiQueue> cola_ = std::make_shared<platform::UiQueue>();
 };
 
-std::string ConSuma(const std::string& cuerpo) {
-  char cs[8];
-  std::snprintf(cs, sizeof cs, "*%02X\r\n", Checksum_NMEA(cuerpo.data(), cuerpo.data() + cuerpo.size()));
-  return "$" + cuerpo + cs;
-}
-
 // A receiver on the pseudo-terminal sends each second an RMC and a GGA whose altitude
 // changes every second (climbing), in either order: every point the own mobile
 // records - what its live track file and its live-tracking records are made of - and
@@ -293,17 +286,7 @@ TEST_F(HiloNMEA, EachRecordedSecondCarriesItsOwnGgaAltitudeInEitherOrder) {
   // Recent times, so that none is taken for a stale receiver clock.
   const int64_t base = (platform::NowUtcMillis() / 1000 - 60) * 1000;
   const auto segundo = [&](int s, bool rmc_primero) {
-    const platform::CivilTime c = platform::CivilFromUtcMillis(base + s * 1000);
-    char hora[16], fecha[16], alt[16];
-    std::snprintf(hora, sizeof hora, "%02d%02d%02d", c.hour, c.minute, c.second);
-    std::snprintf(fecha, sizeof fecha, "%02d%02d%02d", c.day, c.month, c.year % 100);
-    std::snprintf(alt, sizeof alt, "%d.0", 500 + 3 * s);
-    const double lat = 48.1 + 0.0001 * s;
-    char pos[64];
-    std::snprintf(pos, sizeof pos, "%02d%07.4f,N,01131.000,E", static_cast<int>(lat), (lat - 48) * 60.0);
-    const std::string rmc = ConSuma(std::string("GPRMC,") + hora + ",A," + pos + ",010.0,186.5," + fecha + ",,");
-    const std::string gga = ConSuma(std::string("GPGGA,") + hora + "," + pos + ",1,08,0.9," + alt + ",M,46.9,M,,");
-    return rmc_primero ? rmc + gga : gga + rmc;
+    return trtest::Segundo_NMEA(base + s * 1000, 48.1 + 0.0001 * s, 11.0 + 31.0 / 60.0, 500.0f + 3.0f * s, rmc_primero);
   };
   for (const bool rmc_primero : {true, false})
     for (const bool geoide : {false, true}) {
@@ -376,13 +359,7 @@ class HiloNMEAEnlace : public HiloTiempoReal {
   }
   // RMC and GGA of one second `s` after t0 at a latitude.
   std::string Segundo(int s, double lat) const {
-    const platform::CivilTime c = platform::CivilFromUtcMillis(static_cast<int64_t>(t0_ * 1000.0) + s * 1000);
-    char hora[16], fecha[16], pos[64];
-    std::snprintf(hora, sizeof hora, "%02d%02d%02d", c.hour, c.minute, c.second);
-    std::snprintf(fecha, sizeof fecha, "%02d%02d%02d", c.day, c.month, c.year % 100);
-    std::snprintf(pos, sizeof pos, "%02d%07.4f,N,01131.000,E", static_cast<int>(lat), (lat - 48) * 60.0);
-    return ConSuma(std::string("GPRMC,") + hora + ",A," + pos + ",010.0,186.5," + fecha + ",,") +
-           ConSuma(std::string("GPGGA,") + hora + "," + pos + ",1,08,0.9,545.0,M,46.9,M,,");
+    return trtest::Segundo_NMEA(static_cast<int64_t>(t0_ * 1000.0) + s * 1000, lat, 11.0 + 31.0 / 60.0, 545.0f, true);
   }
   // Writes the sentences to `master` until the own mobile stands at `lat`; a device
   // no one reads never blocks the writer.

@@ -4,10 +4,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 
 #include "core/error_pr.h"
 #include "devices/evento_gps.h"
+#include "devices/sentencia_nmea.h"
 #include "live/thread_tiempo_real.h"
+#include "platform/clock.h"
 #include "services/rscom.h"
 
 namespace trtest {
@@ -119,6 +122,25 @@ void Sumidero::Envia_Si_No_Pendiente(uint32_t code, uintptr_t wparam, intptr_t,
 std::vector<Aviso> Sumidero::Avisos() const {
   std::lock_guard<std::mutex> l(m_);
   return avisos_;
+}
+
+std::string Sentencia(const std::string& cuerpo) {
+  char cs[8];
+  std::snprintf(cs, sizeof cs, "*%02X\r\n", Checksum_NMEA(cuerpo.data(), cuerpo.data() + cuerpo.size()));
+  return "$" + cuerpo + cs;
+}
+
+std::string Segundo_NMEA(int64_t utc_ms, double lat, double lon, float altitud, bool rmc_primero) {
+  const platform::CivilTime c = platform::CivilFromUtcMillis(utc_ms);
+  char hora[16], fecha[16], pos[64], alt[16];
+  std::snprintf(hora, sizeof hora, "%02d%02d%02d", c.hour, c.minute, c.second);
+  std::snprintf(fecha, sizeof fecha, "%02d%02d%02d", c.day, c.month, c.year % 100);
+  const int glat = static_cast<int>(lat), glon = static_cast<int>(lon);
+  std::snprintf(pos, sizeof pos, "%02d%07.4f,N,%03d%07.4f,E", glat, (lat - glat) * 60.0, glon, (lon - glon) * 60.0);
+  std::snprintf(alt, sizeof alt, "%.1f", static_cast<double>(altitud));
+  const std::string rmc = Sentencia(std::string("GPRMC,") + hora + ",A," + pos + ",010.0,186.5," + fecha + ",,");
+  const std::string gga = Sentencia(std::string("GPGGA,") + hora + "," + pos + ",1,08,0.9," + alt + ",M,46.9,M,,");
+  return rmc_primero ? rmc + gga : gga + rmc;
 }
 
 Pty::Pty() {

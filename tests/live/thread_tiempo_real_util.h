@@ -2,6 +2,7 @@
 // Pieces of the real-time thread tests: a protocol that answers from a script,
 // an event sink that keeps every notice, and a pseudo-terminal pair.
 #include <atomic>
+#include <cstdint>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -109,6 +110,13 @@ class Sumidero : public TEventoGPS {
   mutable std::mutex m_;
   std::vector<Aviso> avisos_;
 };
+
+// "$" + body + "*" + its checksum + CR LF.
+std::string Sentencia(const std::string& cuerpo);
+// A receiver's second at a UTC time (ms): an RMC (10 kn, course 186.5) and a GGA
+// (quality 1, 8 satellites, geoid height 46.9 m) at a northern, eastern place, in
+// the order asked.
+std::string Segundo_NMEA(int64_t utc_ms, double lat, double lon, float altitud, bool rmc_primero);
 
 // A pseudo-terminal pair: the program opens `ruta`; the test writes to `master`.
 struct Pty {
