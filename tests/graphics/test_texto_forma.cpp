@@ -28,19 +28,27 @@ std::shared_ptr<const TFont> Fuente(int altura) {
   return TFont::Create({"Arial", altura, 0});
 }
 
+// A pale green picture of ancho x alto pixels, at `e` times 96 DPI, with the
+// font and colour of the names; null when it cannot be made.
+Canvas* Lienzo(MemoryDC& dc, int ancho, int alto, int e) {
+  if (!dc.Create(ancho * e, alto * e)) return nullptr;
+  Canvas* c = dc.GetDC();
+  c->FillRect(RectI(0, 0, ancho * e, alto * e), TColorIG(200, 220, 190));
+  c->SelectFont(Fuente(14 * e));
+  c->SetTextColor(TColorIG(20, 20, 120));
+  return c;
+}
+
 // Each name on a line of its own, with the halo map labels have, at 96 and 192
 // DPI, against their golden pictures.
 TEST(TextoForma, NamesInFourScriptsAgainstTheirGoldens) {
   for (const int dpi : {96, 192}) {
     const int e = dpi / 96;
     MemoryDC dc;
-    ASSERT_TRUE(dc.Create(160 * e, 110 * e));
-    Canvas* c = dc.GetDC();
-    c->FillRect(RectI(0, 0, 160 * e, 110 * e), TColorIG(200, 220, 190));
-    c->SelectFont(Fuente(14 * e));
+    Canvas* c = Lienzo(dc, 160, 110, e);
+    ASSERT_NE(c, nullptr);
     c->SetBkMode(kBkHalo);
     c->SetBkColor(TColorIG::White);
-    c->SetTextColor(TColorIG(20, 20, 120));
     int y = 4 * e;
     for (const char* nombre : {kArabe, kHebreo, kChino, kDevanagari, kMixto}) {
       c->ExtTextOut(6 * e, y, nombre, -1);
@@ -85,11 +93,8 @@ TEST(TextoForma, UpwardNamesAgainstTheirGoldens) {
   for (const int dpi : {96, 192}) {
     const int e = dpi / 96;
     MemoryDC dc;
-    ASSERT_TRUE(dc.Create(110 * e, 120 * e));
-    Canvas* c = dc.GetDC();
-    c->FillRect(RectI(0, 0, 110 * e, 120 * e), TColorIG(200, 220, 190));
-    c->SelectFont(Fuente(14 * e));
-    c->SetTextColor(TColorIG(20, 20, 120));
+    Canvas* c = Lienzo(dc, 110, 120, e);
+    ASSERT_NE(c, nullptr);
     int x = 4 * e;
     for (const char* nombre : {kArabe, kHebreo, kChino, kDevanagari, kMixto}) {
       c->ExtTextOutUp(x, 116 * e, nombre, -1);
