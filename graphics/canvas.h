@@ -152,6 +152,7 @@ class Canvas {
   void ExtTextOut(int x, int y, const char* text, int n);
   // The text turned a quarter turn anticlockwise, reading upwards, without a
   // background: the top of its cell lies along column x and it starts at row y.
+  // Text whose script needs it is shaped as ExtTextOut shapes it.
   void ExtTextOutUp(int x, int y, const char* text, int n);
   // Lays the text out in `rect` by the format; answers the height of the text.
   // With kDtCalcRect nothing is drawn and `rect` gets the text's size.
@@ -188,6 +189,10 @@ class Canvas {
   std::uint16_t SourcePixel(int x, int y) const;
   // Blends a glyph's coverage in `value` with its top-left at (gx, gy), inside the clip.
   void BlendGlyph(long long gx, long long gy, const TFont::Glyph& g, std::uint16_t value);
+  // A glyph turned a quarter turn anticlockwise: its baseline along column
+  // `baseline` (its down offset already added), its pen `along` pixels up
+  // from row y.
+  void BlendGlyphUp(long long baseline, long long y, long long along, const TFont::Glyph& g, std::uint16_t value);
 
   TDibIG* bitmap_ = nullptr;
   std::uint16_t* base_ = nullptr;

@@ -114,19 +114,30 @@ void Canvas::ExtTextOutUp(int x, int y, const char* text, int n) {
   const std::uint16_t value = Rgb565(text_colour_);
   // Along the text is up the screen; down the glyph is right on the screen.
   const long long baseline = static_cast<long long>(x) + font->Ascent();
+  std::vector<TFont::Placed> shaped;
+  int shaped_width = 0;
+  if (font->Shape(text, n, shaped, shaped_width)) {
+    for (const TFont::Placed& g : shaped) BlendGlyphUp(baseline + g.y, y, g.x, *g.glyph, value);
+    return;
+  }
   long long pen = 0;
-  TFont::Glyph turned;
   for (const char *p = text, *end = text + n; p < end;) {
     const TFont::Glyph& g = font->GetGlyph(TFont::NextChar(p, end));
-    turned.width = g.rows;
-    turned.rows = g.width;
-    turned.coverage.resize(static_cast<size_t>(g.width) * g.rows);
-    for (int r = 0; r < turned.rows; ++r)
-      for (int c = 0; c < turned.width; ++c)
-        turned.coverage[static_cast<size_t>(r) * turned.width + c] = g.coverage[static_cast<size_t>(c) * g.width + (g.width - 1 - r)];
-    BlendGlyph(baseline - g.top, static_cast<long long>(y) - pen - g.left - (g.width - 1), turned, value);
+    BlendGlyphUp(baseline, y, pen, g, value);
     pen += g.advance;
   }
+}
+
+void Canvas::BlendGlyphUp(long long baseline, long long y, long long along, const TFont::Glyph& g,
+                          std::uint16_t value) {
+  TFont::Glyph turned;
+  turned.width = g.rows;
+  turned.rows = g.width;
+  turned.coverage.resize(static_cast<size_t>(g.width) * g.rows);
+  for (int r = 0; r < turned.rows; ++r)
+    for (int c = 0; c < turned.width; ++c)
+      turned.coverage[static_cast<size_t>(r) * turned.width + c] = g.coverage[static_cast<size_t>(c) * g.width + (g.width - 1 - r)];
+  BlendGlyph(baseline - g.top, y - along - g.left - (g.width - 1), turned, value);
 }
 
 std::vector<TextLine> LayOutText(const TFont& font, const char* text, int n, int width, unsigned format) {

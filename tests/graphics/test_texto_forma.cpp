@@ -28,25 +28,79 @@ std::shared_ptr<const TFont> Fuente(int altura) {
   return TFont::Create({"Arial", altura, 0});
 }
 
+// A pale green picture of ancho x alto pixels, at `e` times 96 DPI, with the
+// font and colour of the names; null when it cannot be made.
+Canvas* Lienzo(MemoryDC& dc, int ancho, int alto, int e) {
+  if (!dc.Create(ancho * e, alto * e)) return nullptr;
+  Canvas* c = dc.GetDC();
+  c->FillRect(RectI(0, 0, ancho * e, alto * e), TColorIG(200, 220, 190));
+  c->SelectFont(Fuente(14 * e));
+  c->SetTextColor(TColorIG(20, 20, 120));
+  return c;
+}
+
 // Each name on a line of its own, with the halo map labels have, at 96 and 192
 // DPI, against their golden pictures.
 TEST(TextoForma, NamesInFourScriptsAgainstTheirGoldens) {
   for (const int dpi : {96, 192}) {
     const int e = dpi / 96;
     MemoryDC dc;
-    ASSERT_TRUE(dc.Create(160 * e, 110 * e));
-    Canvas* c = dc.GetDC();
-    c->FillRect(RectI(0, 0, 160 * e, 110 * e), TColorIG(200, 220, 190));
-    c->SelectFont(Fuente(14 * e));
+    Canvas* c = Lienzo(dc, 160, 110, e);
+    ASSERT_NE(c, nullptr);
     c->SetBkMode(kBkHalo);
     c->SetBkColor(TColorIG::White);
-    c->SetTextColor(TColorIG(20, 20, 120));
     int y = 4 * e;
     for (const char* nombre : {kArabe, kHebreo, kChino, kDevanagari, kMixto}) {
       c->ExtTextOut(6 * e, y, nombre, -1);
       y += 20 * e;
     }
     EXPECT_TRUE(golden::MatchesGolden(dc.Bitmap(), "graphics/names_scripts_" + std::to_string(dpi))) << dpi;
+  }
+}
+
+// Text drawn upwards (the track graph's axis title) is the text drawn across,
+// shaped alike, turned a quarter turn anticlockwise, pixel for pixel.
+TEST(TextoForma, UpwardTextIsTheShapedTextTurned) {
+  constexpr int kLargo = 160, kAlto = 24;
+  for (const char* nombre : {kArabe, kHebreo, kChino, kDevanagari, kMixto, "Tarvolin"}) {
+    SCOPED_TRACE(nombre);
+    MemoryDC a, b;
+    ASSERT_TRUE(a.Create(kLargo, kAlto));
+    ASSERT_TRUE(b.Create(kAlto, kLargo));
+    for (MemoryDC* dc : {&a, &b}) {
+      Canvas* c = dc->GetDC();
+      c->FillRect(RectI(0, 0, kLargo, kLargo), TColorIG::White);
+      c->SelectFont(Fuente(14));
+      c->SetBkMode(kBkTransparent);
+      c->SetTextColor(TColorIG(20, 20, 120));
+    }
+    a.GetDC()->ExtTextOut(0, 0, nombre, -1);
+    b.GetDC()->ExtTextOutUp(0, kLargo - 1, nombre, -1);
+    int tinta = 0, distintos = 0;
+    for (int y = 0; y < kAlto; ++y)
+      for (int x = 0; x < kLargo; ++x) {
+        const TColorIG p = a.GetDC()->GetPixel(x, y);
+        tinta += p != TColorIG::White;
+        distintos += p != b.GetDC()->GetPixel(y, kLargo - 1 - x);
+      }
+    EXPECT_GT(tinta, 20);
+    EXPECT_EQ(distintos, 0);
+  }
+}
+
+// The upward names at 96 and 192 DPI, against their golden pictures.
+TEST(TextoForma, UpwardNamesAgainstTheirGoldens) {
+  for (const int dpi : {96, 192}) {
+    const int e = dpi / 96;
+    MemoryDC dc;
+    Canvas* c = Lienzo(dc, 110, 120, e);
+    ASSERT_NE(c, nullptr);
+    int x = 4 * e;
+    for (const char* nombre : {kArabe, kHebreo, kChino, kDevanagari, kMixto}) {
+      c->ExtTextOutUp(x, 116 * e, nombre, -1);
+      x += 20 * e;
+    }
+    EXPECT_TRUE(golden::MatchesGolden(dc.Bitmap(), "graphics/names_scripts_up_" + std::to_string(dpi))) << dpi;
   }
 }
 

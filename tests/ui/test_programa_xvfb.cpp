@@ -1026,8 +1026,9 @@ TEST_F(ProgramaXvfb, AFlightReplayedFromTheMenuMovesTheMapAndWindsFaster) {
 }
 
 // Each kind of file a user brings opens in the real window from each way
-// another program hands it over: a second start's argument and a "D|" request,
-// each in a program of its own. A shapefile, a KMZ, a KML, an OziExplorer WPT,
+// it comes: a second start's argument, another program's "D|" request, and
+// File > Open file with the path typed in the browser's Name box, each in a
+// program of its own. A shapefile, a KMZ, a KML, an OziExplorer WPT,
 // an IGC, a GPX and an OziExplorer map, each far from the one before: each open
 // takes the view to what opened, so the window changes each time (pictures
 // kept to be looked at).
@@ -1059,12 +1060,39 @@ TEST_F(ProgramaXvfb, EachKindOfFileOpensFromEachWayInTheWindow) {
                                        &codigo, &err));
     return testenv::FileText(salida);
   };
-  for (const char* camino : {"start", "request"}) {
+  // File > Open file as a user reaches it: the File button at the bottom-left
+  // of the menu bar, the menu's first item, the browser's Name box (window
+  // pixels of the 480 x 640 window).
+  const std::string ventana = "--window";
+  auto abre_con_el_navegador = [&](const std::string& path, const std::vector<uint16_t>& antes, bool guarda) {
+    const std::string xid = std::to_string(xid_);
+    std::vector<uint16_t> menu, navegador;
+    ASSERT_TRUE(Xdotool({"mousemove", ventana, xid, "15", "628", "click", "1"}));
+    const bool con_menu = Estable(menu, &antes, 1000);
+    Guarda_PPM(menu, raiz_ + "menu.ppm");
+    ASSERT_TRUE(con_menu) << "no File menu; look at " << raiz_ << "menu.ppm";
+    ASSERT_TRUE(Xdotool({"mousemove", ventana, xid, "43", "443", "click", "1"}));
+    ASSERT_TRUE(Estable(navegador, &menu, 1000)) << "no file browser";
+    ASSERT_TRUE(Xdotool({"mousemove", ventana, xid, "243", "436", "click", "1"}));
+    ASSERT_TRUE(Xdotool({"type", "--delay", "5", path}));
+    if (guarda) {
+      ASSERT_TRUE(Estable(navegador));
+      Guarda_PPM(navegador, raiz_ + "navegador.ppm");
+    }
+    ASSERT_TRUE(Xdotool({"key", ventana, xid, "Return"}));
+  };
+  for (const char* camino : {"start", "request", "menu"}) {
     SCOPED_TRACE(camino);
     // A new user each time (the first start asks the language).
     xid_ = 0;
     entorno_ = Entorno_Nuevo(raiz_ + camino + "_usuario/");
     ASSERT_NO_FATAL_FAILURE(Arranca());
+    if (Elige_Idioma_Visible(pantalla_)) {
+      // The Return reached the window before the chooser took the keyboard:
+      // its OK button, as a user would.
+      ASSERT_TRUE(Xdotool({"mousemove", "--window", std::to_string(xid_), "197", "368", "click", "1"}));
+      ASSERT_TRUE(Estable(pantalla_, &eleccion_, 1000)) << "the language chooser stays";
+    }
     std::vector<uint16_t> antes = pantalla_;
     for (const auto& [que, origen] : ficheros) {
       SCOPED_TRACE(que);
@@ -1078,8 +1106,10 @@ TEST_F(ProgramaXvfb, EachKindOfFileOpensFromEachWayInTheWindow) {
         const pid_t segundo = Lanza({TARVOLIN_TEST_PROGRAMA, path}, entorno_, raiz_ + "segundo.txt");
         ASSERT_GT(segundo, 0);
         ASSERT_EQ(Espera_Fin(segundo, 60), 0) << testenv::FileText(raiz_ + "segundo.txt");
-      } else {
+      } else if (std::string(camino) == "request") {
         EXPECT_EQ(pide("D|" + path), "A|\n");
+      } else {
+        ASSERT_NO_FATAL_FAILURE(abre_con_el_navegador(path, antes, que == "shapefile"));
       }
       std::vector<uint16_t> despues;
       EXPECT_TRUE(Estable(despues, &antes, 100)) << "the window did not change; look at " << raiz_;
