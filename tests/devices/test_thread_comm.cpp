@@ -27,6 +27,7 @@
 #include "devices/thread_comm.h"
 #include "elements/baliza.h"
 #include "elements/balizas.h"
+#include "elements/ruta.h"
 #include "platform/clock.h"
 #include "platform/serial.h"
 #include "services/config.h"
@@ -255,8 +256,8 @@ TEST_F(Transferencia, Orden2_EleccionDelTrack) {
 }
 
 // Each Aircotec download through the transfer thread as the program runs it: the
-// instrument sends its flight or its waypoint packets when its user presses send,
-// lines and packets that hold no "$". The flight keeps the texts its protocol gave
+// instrument sends its flight, its waypoint packets or a route when its user presses
+// send, lines and packets that hold no "$". The flight keeps the texts its protocol gave
 // it (the instrument's version and number).
 TEST_F(Transferencia, LasDescargasAircotecPorElHiloDeTransferencia) {
   std::string tncom =
@@ -321,6 +322,32 @@ TEST_F(Transferencia, LasDescargasAircotecPorElHiloDeTransferencia) {
       EXPECT_STREQ(t.modelo_dispositivo.Text(), "Aircotec TOP Navigator TNCOM  Ver:V7");
     }
   }
+  // A route: the instrument announces it until the program acknowledges, then
+  // sends each waypoint and waits for its acknowledgement.
+  grabador_ = std::make_shared<Grabador>();
+  DispositivoPty instrumento;
+  Puertos({&instrumento});
+  std::vector<std::string> puntos;
+  for (const char* nombre : {"START", "GOAL"}) {
+    baliza.nombre = nombre;
+    ASSERT_TRUE(Genera_Paquete_WP(baliza, paquete));
+    puntos.push_back(paquete);
+  }
+  instrumento.Ejecuta([puntos](DispositivoPty& d) {
+    std::string l;
+    do {
+      if (d.Fin() || !d.Escribe(Genera_Paquete_RT(static_cast<int>(puntos.size())))) return;
+    } while (!d.Lee_Linea(l, 200));
+    for (const std::string& p : puntos)
+      if (!d.Escribe(p) || !d.Lee_Linea(l, 5000)) return;
+  });
+  VectorI<TRuta> rutas(1, 1, true);
+  TProtocoloTOP top;
+  const auto hilo = Corre(kOrdenDescargaRutas, &rutas, Configuracion(0, ""), &top);
+  Fin_Esperado(true, "");
+  ASSERT_EQ(rutas.Count(), 1);
+  ASSERT_EQ(rutas.At(0)->Num_Balizas(), 2);
+  EXPECT_STREQ(rutas.At(0)->Retorna_Baliza(1)->nombre.Text(), "GOAL");
 }
 
 // Through the transfer thread, Auto-Detect finds a Digifly instrument, the
