@@ -2,8 +2,8 @@
 // TAccionesElemento: what the element actions of the pop-up menus and list
 // forms do to one element (zoom, attachments, the order and closing of maps,
 // opening a map of the index, saving), and the commands on the collection of
-// waypoint files. The viewer calls Accion_Elemento first and hands an id it
-// did not take to its common command handler.
+// waypoint files. Its rows (Comandos) are part of the viewer's command table
+// (app/tabla_comandos.h); Accion_Elemento runs one of them on an element.
 //
 // Threads: the user-interface thread.
 #include "app/tabla_comandos.h"

@@ -24,6 +24,14 @@ TGPSPausado::~TGPSPausado() {
 namespace {
 
 void Conmuta(TboolConfig& ajuste) { ajuste.Set(!ajuste); }
+
+// The current mobile's trip odometer; 0 without a mobile.
+double Odometro_Parcial(const TControlFlota& flota) {
+  const TControlFlota::Movil m = flota.Consulta_Movil_Actual();
+  if (!m) return 0.0;
+  std::lock_guard<std::recursive_mutex> l(m->cerrojo_movil);
+  return m->odometro_parcial;
+}
 // The setting takes `valor`, or 0 when it already had it.
 void Alterna(TintConfig& ajuste, int valor) { ajuste.Set(ajuste == valor ? 0 : valor); }
 
@@ -64,14 +72,16 @@ void Conmuta_Y_Redibuja(TVisor_Tarvolin_Comun& visor, TboolConfig& ajuste) {
 void Mapa_De_La_Vista(TVisor_Tarvolin_Comun& visor) {
   const RectI r = visor.Vista()->GetRect();
   TPuntoCoord p1, p2;
-  if (visor.Vista()->ScreenToWorld(PointI(r.left, r.top), p1) && visor.Vista()->ScreenToWorld(PointI(r.right, r.bottom), p2))
-    visor.Cambia_Mapa_Zona(p1, p2, 1);
+  if (!visor.Vista()->ScreenToWorld(PointI(r.left, r.top), p1) ||
+      !visor.Vista()->ScreenToWorld(PointI(r.right, r.bottom), p2) || !visor.Cambia_Mapa_Zona(p1, p2, 1))
+    visor.Avisa_No_Se_Puede("No other map of the map index covers this view.");
 }
 
 // The map under the view's centre, chosen by `criterio` (3 more detail, 4 less).
 void Mapa_En_Centro(TVisor_Tarvolin_Comun& visor, int criterio) {
   TPuntoCoord posicion;
-  if (visor.Posicion_Centro(posicion)) visor.Cambia_Mapa_Posicion(posicion, 2, false, nullptr, criterio);
+  if (!visor.Posicion_Centro(posicion) || !visor.Cambia_Mapa_Posicion(posicion, 2, false, nullptr, criterio))
+    visor.Avisa_No_Se_Puede("No other map of the map index covers the centre of the view.");
 }
 
 }  // namespace
@@ -174,7 +184,10 @@ std::span<const TFilaComando<TVisor_Tarvolin_Comun>> TVisor_Tarvolin_Comun::Coma
          v.RedrawView(nullptr);
        }},
       {236, [](V v, L) { v.Carga_Relieve_Movil(); }},
-      {238, [](V v, L) { v.Flota.Reinicia_Odometro_Parcial(); }},
+      {238, [](V v, L) {
+         if (Odometro_Parcial(v.Flota) != 0.0) v.Flota.Reinicia_Odometro_Parcial();
+         else v.Avisa_No_Se_Puede("The trip odometer is at zero already: nothing has been travelled since it was reset.");
+       }},
       {239, [](V v, L) { v.Flota.Reinicia_Odometro_Total(); }},
       {245, [](V v, L) { v.Flota.Reinicia_Altura_Maxima(); }},
       {246, [](V v, L) { v.Flota.Reinicia_Velocidad_Maxima(); }},
@@ -214,7 +227,7 @@ std::span<const TFilaComando<TVisor_Tarvolin_Comun>> TVisor_Tarvolin_Comun::Coma
          set->Marca_Modificado();
          v.ApplyAction(0, nullptr);
        }},
-      {502, [](V v, L) { v.Pregunta_Guardar_Todo(true); }},
+      {502, [](V v, L) { v.Guarda_Todo(true); }},
       // Close the elevation models, each offered for saving first.
       {605, [](V v, L) {
          if (!v.Pregunta_Guardar_Relieves()) return;

@@ -58,6 +58,7 @@ std::span<const TFilaComando<TVisor_TarvolinPocket>> TVisor_TarvolinPocket::Coma
   static constexpr auto Crea_Balizas = [](V v, bool conmuta) {
     v.modo_edicion = conmuta && v.modo_edicion != kModoCreaBalizas ? kModoCreaBalizas : kModoNormal;
     v.punto_direccion = TPuntoCoord();
+    v.RedrawView(nullptr);  // the mode's text comes and goes
   };
   static const TFilaComando<TVisor_TarvolinPocket> filas[] = {
       {104, [](V v, L) {
