@@ -102,7 +102,9 @@ TElementoGPS* TAbridorFicheros::Abre_Fichero(const char* entrada, uint32_t flags
       return Mostrado(set);
     }
     case kFicheroRelieve: {
-      TElementoGPS* relieve = vista_.Carga_Relieve(path.Text());
+      DString error;
+      TElementoGPS* relieve = vista_.Carga_Relieve(path.Text(), silencioso ? &error : nullptr);
+      Error(error, false);
       modelo_.Actualiza(0, nullptr);
       return relieve;
     }

@@ -295,8 +295,14 @@ bool TDatos_Tarvolin::Pregunta_Guardar_Tracks(bool permite_no) {
   // them) get one question together; the rest one each.
   std::vector<TVolGPS*> flota;
   for (TVolGPS* track : tracks) {
-    if (track->en_vivo && track->Esta_Modificado() && !track->Es_Vacio() &&
-        !track->Tiene_Flag(kFlagGuardarSinPreguntar) && !track->Tiene_Flag(kFlagSinFichero))
+    bool de_flota;
+    {
+      // A mobile sets its track up, and records into it, under the track's lock.
+      TThreadBlockElem lectura(track, false);
+      de_flota = lectura && track->en_vivo && track->Esta_Modificado() && !track->Es_Vacio() &&
+                 !track->Tiene_Flag(kFlagGuardarSinPreguntar) && !track->Tiene_Flag(kFlagSinFichero);
+    }
+    if (de_flota)
       flota.push_back(track);
     else if (!ficheros_->Pregunta_Guardar(track, permite_no))
       return false;

@@ -177,8 +177,9 @@ class TDatos_Tarvolin : public TModeloMovil, public TTracksModelo {
 
   // ---- Elements (datos_tarvolin_elementos.cpp) ----
   // The relief open from that file, else the one read from it and added; null
-  // when it cannot be read (told to the user only with `muestra_errores`).
-  TChartBase* Abre_Relieve(const char* path, bool muestra_errores);
+  // when it cannot be read (told to the user only with `muestra_errores`; with
+  // `error`, put there as Abre_Ruta does).
+  TChartBase* Abre_Relieve(const char* path, bool muestra_errores, DString* error = nullptr);
   // An element of a restored workspace (taken over when true): a track, a
   // route or a waypoint file; other kinds are refused.
   bool Anyade_Elemento(TElementoGPS* elemento);

@@ -15,19 +15,18 @@ constexpr int kCodigoGeocode = 12001;
 
 }  // namespace
 
-TChartBase* TDatos_Tarvolin::Abre_Relieve(const char* path, bool muestra_errores) {
+TChartBase* TDatos_Tarvolin::Abre_Relieve(const char* path, bool muestra_errores, DString* error) {
   if (TChartBase* abierto = Coleccion_Relieves.Busca_Relieve_Fichero(path)) return abierto;
   auto* relieve = new TRelieve(&Coleccion_Relieves);
-  bool leido;
   {
     WaitCursor espera;
-    // With progress only while no mobile is active: the moving map is not held up.
-    const bool en_thread = !Flota.Hay_Moviles_Activos();
-    leido = muestra_errores ? ficheros_->Abre(relieve, path, en_thread) : ficheros_->Lee(relieve, path, en_thread);
-  }
-  if (!leido) {
-    TRetencionElementos::Global().Cierra(relieve);
-    return nullptr;
+    if (muestra_errores || error != nullptr) {
+      if (!Carga_Nuevo(relieve, path, error)) return nullptr;
+    } else if (!ficheros_->Lee(relieve, path, !Flota.Hay_Moviles_Activos())) {
+      // With progress only while no mobile is active: the moving map is not held up.
+      TRetencionElementos::Global().Cierra(relieve);
+      return nullptr;
+    }
   }
   Coleccion_Relieves.Anyade_Relieve(relieve);
   Coleccion_Mapas.Actualiza_Relieves();

@@ -268,11 +268,12 @@ bool TVisor_Tarvolin_Comun::Pausa_GPS() {
   return true;
 }
 
-TChartBase* TVisor_Tarvolin_Comun::Carga_Relieve(const char* ruta, bool reciente, bool muestra_errores) {
-  TChartBase* relieve = Abre_Relieve(ruta, muestra_errores);
+TChartBase* TVisor_Tarvolin_Comun::Carga_Relieve(const char* ruta, bool reciente, bool muestra_errores,
+                                                DString* error) {
+  TChartBase* relieve = Abre_Relieve(ruta, muestra_errores, error);
   if (relieve == nullptr) {
     // A load nobody asked for (the moving map's) is noted, not shown in a box.
-    if (!muestra_errores)
+    if (!muestra_errores && error == nullptr)
       ReportProgress(0, DString("Elevation model not loaded: ") + ruta, kReportErrorLimited);
     return nullptr;
   }

@@ -213,8 +213,9 @@ class TVisor_Tarvolin_Comun : public TDatos_Tarvolin {
   double Escala_Relativa();
   bool Posicion_Centro(TPuntoCoord& posicion);
   // The model opens the elevation model (errors in a box with
-  // `muestra_errores`, else noted); it draws into this viewer's map view.
-  TChartBase* Carga_Relieve(const char* ruta, bool reciente, bool muestra_errores = true);
+  // `muestra_errores`, in `error` when given, else noted); it draws into this
+  // viewer's map view.
+  TChartBase* Carga_Relieve(const char* ruta, bool reciente, bool muestra_errores = true, DString* error = nullptr);
   // Command of the elevation models: after offering to save the loaded ones,
   // the files the browser gives replace them and the view shows them all;
   // false when cancelled or at the first that fails (the rest not loaded).

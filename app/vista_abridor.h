@@ -55,8 +55,9 @@ class TVistaAbridor {
   // chooses); false when it failed (told) or was cancelled.
   virtual bool Guarda_Elemento(TElementoGPS* elemento, bool como) = 0;
 
-  // Loads an elevation model (with the recent list); null when it failed (told).
-  virtual TElementoGPS* Carga_Relieve(const char* path) = 0;
+  // Loads an elevation model (with the recent list); null when it failed (told,
+  // or with `error` put there and told to nobody).
+  virtual TElementoGPS* Carga_Relieve(const char* path, DString* error) = 0;
   // Closes the work (asking to save) and loads the workspace profile. 1 done,
   // 0 cancelled by the user, -1 failed with `error`.
   virtual int Carga_Perfil(const char* path, DString& error) = 0;

@@ -41,7 +41,9 @@ bool TVistaAbridorVisor::Guarda_Elemento(TElementoGPS* elemento, bool como) {
   return visor_.Guarda_Elemento(elemento, como);
 }
 
-TElementoGPS* TVistaAbridorVisor::Carga_Relieve(const char* path) { return visor_.Carga_Relieve(path, true); }
+TElementoGPS* TVistaAbridorVisor::Carga_Relieve(const char* path, DString* error) {
+  return visor_.Carga_Relieve(path, true, error == nullptr, error);
+}
 
 int TVistaAbridorVisor::Carga_Perfil(const char* path, DString& error) { return visor_.Carga_Perfil(path, error); }
 

@@ -24,7 +24,7 @@ class TVistaAbridorVisor : public TVistaAbridor {
   void Coloca_Vista_Mapa(bool mantener, const TRectProy& extension, double escala) override;
   void Zoom_Elemento(TElementoGPS* elemento) override;
   bool Guarda_Elemento(TElementoGPS* elemento, bool como) override;
-  TElementoGPS* Carga_Relieve(const char* path) override;
+  TElementoGPS* Carga_Relieve(const char* path, DString* error) override;
   int Carga_Perfil(const char* path, DString& error) override;
   void Muestra_Imagen_Adjunta(TVecFitxCont* adjuntos, const TFitxCont& fichero, int flag,
                               const DString& nombre) override;

@@ -19,6 +19,15 @@
 //   track): there its count may be twice ours and its rows are compared with
 //   ours in turn. A case whose points differ is not timed and the bench fails; a
 //   file gpsbabel refuses (exit status not 0) is skipped with the reason printed.
+//   What small files still pay at each start: the reader program maps 19 shared
+//   objects, and 11 of them serve no read (fontconfig, FreeType, HarfBuzz,
+//   FriBidi, libpng, GLib and what they bring: expat, brotli, graphite2,
+//   PCRE2): the track and element layers link the drawing of texts and
+//   images. The GL stack, audio and network libraries are not among them (the
+//   program links as needed: SDL2, libcurl and vorbisfile stay out). The program
+//   itself maps 92 at start, about 30 of them libcurl's, which only the live
+//   tracking, downloads and tile services use: loading it at its first use is
+//   left, as is taking the text and image libraries out of a reader's start.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

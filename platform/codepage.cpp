@@ -249,15 +249,37 @@ bool KnownCharset(const char* charset) {
   return true;
 }
 
+namespace {
+
+// The UTF-8 length of Windows-1252 text: a byte above ASCII becomes two bytes,
+// three for a character from U+0800 on; runs of ASCII are stepped over whole.
+std::size_t Cp1252Utf8Size(std::string_view text) {
+  const std::size_t n = text.size();
+  std::size_t size = n;
+  for (std::size_t i = AsciiPrefix(text.data(), n); i < n; i += 1 + AsciiPrefix(text.data() + i + 1, n - i - 1))
+    size += Cp1252ToUnicode(static_cast<unsigned char>(text[i])) >= 0x800 ? 2 : 1;
+  return size;
+}
+
+}  // namespace
+
+bool LegacyToUtf8Size(const char* charset, std::string_view text, std::size_t& size) {
+  if (IsCp1252(ConversionName(charset))) {
+    size = Cp1252Utf8Size(text);
+    return true;
+  }
+  std::string utf8;
+  if (!LegacyToUtf8(charset, text, utf8)) return false;
+  size = utf8.size();
+  return true;
+}
+
 bool LegacyToUtf8(const char* charset, std::string_view text, std::string& out) {
   const std::string name = ConversionName(charset);
   if (IsCp1252(name)) {
-    // Runs of ASCII are copied whole, into a result sized once: a byte above ASCII
-    // becomes two bytes, three for a character from U+0800 on.
+    // Runs of ASCII are copied whole, into a result sized once.
     const std::size_t n = text.size();
-    std::size_t size = n;
-    for (std::size_t i = AsciiPrefix(text.data(), n); i < n; i += 1 + AsciiPrefix(text.data() + i + 1, n - i - 1))
-      size += Cp1252ToUnicode(static_cast<unsigned char>(text[i])) >= 0x800 ? 2 : 1;
+    const std::size_t size = Cp1252Utf8Size(text);
     const std::size_t start = out.size();
     out.resize(start + size);
     char* dst = out.data() + start;

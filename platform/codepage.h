@@ -66,6 +66,10 @@ bool KnownCharset(const char* charset);
 // table above; other code pages through the system's converter, a byte it cannot
 // convert becoming U+FFFD. False (out unchanged) when the charset is unknown.
 bool LegacyToUtf8(const char* charset, std::string_view text, std::string& out);
+// The length LegacyToUtf8 gives text in charset, in bytes: counted without
+// converting for Windows-1252, converted for the others. False when the charset
+// is unknown.
+bool LegacyToUtf8Size(const char* charset, std::string_view text, std::size_t& size);
 // Converts UTF-8 into charset (appended to out); false (out unchanged) when the text
 // is not valid UTF-8, the charset is unknown or some character lacks in it.
 bool Utf8ToLegacy(const char* charset, std::string_view utf8, std::string& out);

@@ -257,6 +257,8 @@ bool TFicheroQJX::OpenBackEnd(const char* path, int flags) {
   content_size_ = std::max<int64_t>(0, file_.SizeAtOpen());
   is_member_ = false;
   wrote_non_ascii_ = false;
+  pieces_.clear();
+  next_piece_ = 0;
   return true;
 }
 
@@ -265,8 +267,11 @@ TFicheroQJX::Encoding TFicheroQJX::ContentEncoding() { return EncodingOfContent(
 TFicheroQJX::Encoding TFicheroQJX::EncodingOfContent(int64_t size) {
   // One pass in pieces of the buffer; a sequence cut at a piece's end is carried
   // to the next piece.
+  // Decoded content is UTF-8, and holds a character above ASCII (what made it
+  // need decoding).
+  if (ServesDecoded()) return Encoding::kUtf8;
   // The buffer is used for the pass: a read window in it is given up.
-  if (!ServesDecoded()) DropReadWindow();
+  DropReadWindow();
   char* const buf = rbuf_.get();
   size_t carry = 0;
   bool ascii = true;
@@ -332,7 +337,7 @@ bool TFicheroQJX::DecodeLegacyContent() {
       fpos_ = content_offset_ + content_size_;
     }
   }
-  return encoding != Encoding::kOther || DecodeWhole();
+  return encoding != Encoding::kOther || IndexDecodedContent();
 }
 
 bool TFicheroQJX::ReadSmallContent(Encoding& encoding) {
@@ -359,24 +364,48 @@ bool TFicheroQJX::ReadSmallContent(Encoding& encoding) {
   return true;
 }
 
-bool TFicheroQJX::DecodeWhole() {
-  // Decoded piece by piece into one block reserved for about its size (untouched
-  // memory costs nothing until written).
+bool TFicheroQJX::IndexDecodedContent() {
   const DString page = LegacyCodePage();
-  std::string decoded;
-  decoded.reserve(static_cast<size_t>(content_size_ + content_size_ / 8 + 16));
-  if (!ForEachLinePiece(content_size_,
-                        [&](std::string_view piece) { return DecodeLegacyPiece(page, piece, decoded); })) {
+  std::vector<DecodedPiece> pieces;
+  int64_t file_pos = content_offset_, text_pos = 0;
+  if (!ForEachLinePiece(content_size_, [&](std::string_view piece) {
+        size_t size = 0;
+        if (!LegacyPieceDecodedSize(page, piece, size)) return false;
+        pieces.push_back({file_pos, text_pos});
+        file_pos += static_cast<int64_t>(piece.size());
+        text_pos += static_cast<int64_t>(size);
+        return true;
+      })) {
     if (!HasError()) error_ = UnknownCodePageError();
     return false;
   }
-  // The decoded content stands for the file: one read window over all of it.
-  decoded_.swap(decoded);
+  pieces.push_back({file_pos, text_pos});
+  pieces_.swap(pieces);
+  page_ = page;
+  // The decoded text stands for the file.
   content_offset_ = 0;
-  content_size_ = static_cast<int64_t>(decoded_.size());
-  fpos_ = content_size_;
+  content_size_ = text_pos;
+  return LoadDecodedPiece(0);
+}
+
+bool TFicheroQJX::LoadDecodedPiece(size_t i) {
+  const DecodedPiece& a = pieces_[i];
+  const DecodedPiece& b = pieces_[i + 1];
+  const size_t n = static_cast<size_t>(b.file_pos - a.file_pos);
+  decoded_.clear();
+  // The file changed since the open when its bytes do not decode to the size
+  // the open counted.
+  if (file_.ReadAt(a.file_pos, rbuf_.get(), n) != static_cast<int64_t>(n) ||
+      !DecodeLegacyPiece(page_, std::string_view(rbuf_.get(), n), decoded_) ||
+      static_cast<int64_t>(decoded_.size()) != b.text_pos - a.text_pos) {
+    SetError("Error reading the file");
+    rcur_ = rend_ = nullptr;
+    return false;
+  }
   rcur_ = decoded_.data();
   rend_ = rcur_ + decoded_.size();
+  fpos_ = b.text_pos;
+  next_piece_ = i + 1;
   return true;
 }
 
@@ -443,6 +472,8 @@ bool TFicheroQJX::Close() {
   rcur_ = rend_ = nullptr;
   wbuf_.clear();
   std::string().swap(decoded_);
+  pieces_.clear();
+  next_piece_ = 0;
   wrote_non_ascii_ = false;
   pushback_.clear();
   pushback_pos_ = 0;
@@ -520,8 +551,8 @@ void TFicheroQJX::DropReadWindow() {
 }
 
 bool TFicheroQJX::FillBuffer() {
-  // Decoded content lies in the window whole.
-  if (!file_.IsOpen() || ServesDecoded()) return false;
+  if (!file_.IsOpen()) return false;
+  if (ServesDecoded()) return next_piece_ + 1 < pieces_.size() && LoadDecodedPiece(next_piece_);
   if (!wbuf_.empty() && !FlushWrites()) return false;
   size_t want = kBufferSize;
   if (is_member_ || ContentFixedAtOpen()) {
@@ -607,9 +638,11 @@ bool TFicheroQJX::RawRead(void* data, size_t n) {
 bool TFicheroQJX::ReadAtDirect(int64_t pos, void* data, int64_t n) {
   if (!file_.IsOpen() || pos < 0 || n < 0) return false;
   if (ServesDecoded()) {
+    // Through the read window, put back where it stood.
     if (pos > content_size_ || n > content_size_ - pos) return false;
-    std::memcpy(data, decoded_.data() + pos, static_cast<size_t>(n));
-    return true;
+    const int64_t at = Tell();
+    const bool ok = SetPos(pos) && RawRead(data, static_cast<size_t>(n));
+    return SetPos(at) && ok;
   }
   if (!wbuf_.empty() && !FlushWrites()) return false;
   if (is_member_ && (pos > content_size_ || n > content_size_ - pos)) return false;
@@ -632,7 +665,14 @@ bool TFicheroQJX::SetPos(int64_t pos) {
   if (ServesDecoded()) {
     if (pos > content_size_) return false;
     eof_hit_ = false;
-    rcur_ = decoded_.data() + pos;
+    const int64_t window_start = pieces_[next_piece_ - 1].text_pos;
+    if (rcur_ == nullptr || pos < window_start || pos > fpos_) {
+      // The piece that holds pos (the last one for the end).
+      auto it = std::upper_bound(pieces_.begin(), pieces_.end() - 1, pos,
+                                 [](int64_t p, const DecodedPiece& d) { return p < d.text_pos; });
+      if (!LoadDecodedPiece(static_cast<size_t>(it - pieces_.begin()) - 1)) return false;
+    }
+    rcur_ = decoded_.data() + (pos - pieces_[next_piece_ - 1].text_pos);
     return true;
   }
   const int64_t abs = content_offset_ + pos;

@@ -18,8 +18,9 @@
 // ANSI code page is opened with kLegacyText, which applies the rule of
 // services/legacy_text.h to the whole content. Reading, the content is checked
 // once at the open: valid UTF-8 is read as it is (an ASCII file costs one pass
-// over bytes the OS then holds in its cache); other content is decoded whole and
-// served from memory, positions and sizes then counting the decoded bytes.
+// over bytes the OS then holds in its cache); other content is decoded a piece
+// at a time as the reading reaches it (the decoded file is never held whole),
+// positions and sizes then counting the decoded bytes.
 // Either way the content is what the file held at the open: bytes appended
 // later are not read.
 // Writing, the text is given in UTF-8; at Close, when a byte above ASCII was
@@ -263,10 +264,13 @@ class TFicheroQJX {
   // A small file just opened read whole into the buffer in one call and its
   // encoding found there; false (nothing decided) when it is no such file.
   bool ReadSmallContent(Encoding& encoding);
-  // Decodes the whole content from the legacy code page, served from memory.
-  bool DecodeWhole();
+  // Content in the legacy code page: finds where each piece starts in the
+  // decoded text (one pass that counts), then serves the first piece.
+  bool IndexDecodedContent();
+  // Decodes piece i into the read window.
+  bool LoadDecodedPiece(size_t i);
   Encoding EncodingOfContent(int64_t size);
-  bool ServesDecoded() const { return !decoded_.empty(); }
+  bool ServesDecoded() const { return !pieces_.empty(); }
   // A legacy text read is the content checked at the open: its size is known
   // and its end needs no further read.
   bool ContentFixedAtOpen() const { return (flags_ & (kLegacyText | kRead)) == (kLegacyText | kRead); }
@@ -342,8 +346,18 @@ class TFicheroQJX {
   std::string line_;
   int uncaught_at_open_ = 0;
   int creation_mode_ = 0666;
-  // kLegacyText: the decoded content the read window covers whole (empty when
-  // the file is read as it is), and whether a byte above ASCII was written.
+  // kLegacyText, content decoded: where each piece starts in the file (absolute)
+  // and in the decoded text, with a last entry at both ends (empty when the file
+  // is read as it is); the code page taken at the open; the piece the read
+  // window is in, decoded, and the one after it. Positions then count decoded
+  // bytes (fpos_ is the decoded position of the window's end).
+  struct DecodedPiece {
+    int64_t file_pos, text_pos;
+  };
+  std::vector<DecodedPiece> pieces_;
+  DString page_;
   std::string decoded_;
+  size_t next_piece_ = 0;
+  // kLegacyText writing: whether a byte above ASCII was written.
   bool wrote_non_ascii_ = false;
 };

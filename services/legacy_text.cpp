@@ -54,6 +54,10 @@ bool DecodeLegacyPiece(const DString& page, std::string_view bytes, std::string&
   return platform::LegacyToUtf8(page.Text(), bytes, utf8);
 }
 
+bool LegacyPieceDecodedSize(const DString& page, std::string_view bytes, size_t& size) {
+  return platform::LegacyToUtf8Size(page.Text(), bytes, size);
+}
+
 bool EncodeLegacyPiece(const DString& page, std::string_view utf8, std::string& out, bool& reads_as_utf8) {
   const size_t start = out.size();
   if (!platform::Utf8ToLegacy(page.Text(), utf8, out)) return false;

@@ -43,6 +43,9 @@ bool EncodeLegacyText(std::string_view utf8, std::string& out);
 // code page uses inside a character), the code page taken once for the file.
 // Appends the piece's bytes decoded; false when the code page is unknown.
 bool DecodeLegacyPiece(const DString& page, std::string_view bytes, std::string& utf8);
+// The length DecodeLegacyPiece gives the piece, in bytes; false when the code page
+// is unknown.
+bool LegacyPieceDecodedSize(const DString& page, std::string_view bytes, size_t& size);
 // Appends the piece's legacy form; false when a character lacks in the code page
 // (or the code page is unknown, or the piece is not UTF-8). reads_as_utf8 is
 // cleared when the legacy bytes are not valid UTF-8: the rule writes the legacy

@@ -76,7 +76,7 @@ class VistaGrabadora : public TVistaAbridor {
     guardados.push_back({e, como});
     return true;
   }
-  TElementoGPS* Carga_Relieve(const char* path) override {
+  TElementoGPS* Carga_Relieve(const char* path, DString*) override {
     relieves.push_back(path);
     return nullptr;
   }

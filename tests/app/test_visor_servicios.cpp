@@ -7,9 +7,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 
+#include "app/abridor_ficheros.h"
 #include "elements/balizas.h"
 #include "elements/valcampo.h"
 #include "graphics/memory_dc.h"
@@ -352,6 +354,18 @@ TEST_F(Visor, TheViewerAsAnElementAnswersTheMapIndexMemory) {
   EXPECT_EQ(valor.valor, 0.0);
   EXPECT_FALSE(v_.elemento_visor.Retorna_Val_Campo_Global(2101, valor, false, true));
   EXPECT_TRUE(valor.texto.IsEmpty());
+}
+
+// Another program's request for an elevation model that does not read is
+// answered with the file's error and shows no box: nobody is there to close it.
+TEST_F(Visor, ARequestForAnElevationModelThatDoesNotReadIsAnsweredWithItsError) {
+  const std::string hdr = testenv::ScratchDir() + "visor_dem_roto.hdr";
+  std::ofstream(hdr, std::ios::binary) << "not a header\n";
+  DString error;
+  EXPECT_EQ(v_.Abridor().Abre_Fichero_Peticion(hdr.c_str(), error), nullptr);
+  EXPECT_NE(std::string(error.Text()).find(hdr + ": "), std::string::npos) << error.Text();
+  EXPECT_TRUE(v_.mensajes.empty()) << v_.mensajes[0].texto;
+  EXPECT_EQ(v_.Coleccion_Relieves.Num_Relieves(), 0);
 }
 
 }  // namespace

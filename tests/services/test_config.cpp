@@ -79,9 +79,9 @@ TEST(ConfigTable, EverySettingHasTheSectionKeyTypeAndDefaultOfTheTable) {
   // older text files, the folder of the pictures other mobiles name, the
   // switch for online map images, the host of the text import of live positions,
   // the live-tracking exchange-log switch, the friends service's host and account,
-  // the user name the friends service shows, the serial device patterns, and
-  // the most mobiles a fleet holds.
-  ASSERT_EQ(rows.size(), 295u);
+  // the user name the friends service shows, the serial device patterns, the
+  // most mobiles a fleet holds, and the window's picture path.
+  ASSERT_EQ(rows.size(), 296u);
   std::set<std::string> seen;
   for (const GoldenRow& r : rows) {
     const std::string id = r.section + "/" + r.key;

@@ -128,6 +128,59 @@ TEST(FicheroLegacy, ReadsTheContentByTheRuleOnEveryBackend) {
   }
 }
 
+// A decoded file larger than the read buffer is decoded a piece at a time as
+// the reading reaches it: every position reached by Seek, forwards and back,
+// across the pieces and at the end, reads what iconv's decoding of the whole
+// holds there, and Tell counts decoded bytes. In 1252 and in 1251 (converted
+// through iconv, not counted).
+TEST(FicheroLegacy, ADecodedFileIsReadAtAnyPositionAcrossItsPieces) {
+  if (!testenv::HaveTool("iconv")) MISSING_REFERENCE() << "iconv";
+  for (const char* page_name : {"1252", "1251"}) {
+    testenv::LegacyCodePageFor page(page_name);
+    const bool latin = std::string(page_name) == "1252";
+    std::string text;
+    for (int i = 0; i < 30000; ++i) text += (i % 2 ? (latin ? kLatin : kCyrillic) : std::to_string(i)) + "\r\n";
+    const std::string bytes = Iconv("UTF-8", latin ? "CP1252" : "CP1251", text);
+    ASSERT_GT(bytes.size(), 4u * 65536);
+    for (Reader b : {Reader::kStream, Reader::kHandle}) {
+      SCOPED_TRACE(std::string(page_name) + " backend " + std::to_string(static_cast<int>(b)));
+      auto f = OpenLegacy(b, bytes, Scratch("legacy_pieces.txt"));
+      ASSERT_EQ(f->Size(), static_cast<int64_t>(text.size()));
+      const int64_t n = f->Size();
+      for (int64_t pos : {n - 5, int64_t{0}, n / 2, int64_t{65530}, n / 3 + 1, n - 40, int64_t{7}, n}) {
+        ASSERT_TRUE(f->Seek(pos)) << pos;
+        const size_t want = static_cast<size_t>(std::min<int64_t>(40, n - pos));
+        std::string got(want, '\0');
+        ASSERT_TRUE(f->ReadBlock(got.data(), static_cast<int64_t>(want))) << pos;
+        EXPECT_EQ(got, text.substr(static_cast<size_t>(pos), want)) << pos;
+        EXPECT_EQ(f->Tell(), pos + static_cast<int64_t>(want));
+      }
+      EXPECT_FALSE(f->Seek(n + 1));
+      char byte;
+      EXPECT_TRUE(f->ReadAtDirect(n / 2, &byte, 1));
+      EXPECT_EQ(byte, text[static_cast<size_t>(n / 2)]);
+      EXPECT_EQ(f->Tell(), n);  // where the last read left it
+      EXPECT_FALSE(f->HasError());
+    }
+  }
+}
+
+// A decoded file changed on disk while it is read: the pieces not yet read no
+// longer decode to what the open counted, and the reading says so rather than
+// serve a text of other positions.
+TEST(FicheroLegacy, ADecodedFileChangedWhileReadIsAnError) {
+  std::string bytes;
+  for (int i = 0; i < 20000; ++i) bytes += "caf\xE9 " + std::to_string(i) + "\r\n";
+  const std::string path = Scratch("legacy_changed.txt");
+  auto f = OpenLegacy(Reader::kStream, bytes, path);
+  std::string changed = bytes;
+  std::replace(changed.begin(), changed.end(), 'c', '\xE7');  // each grows by a byte decoded
+  WriteBytes(path, changed);
+  std::string all;
+  EXPECT_FALSE(f->ReadAll(all));
+  EXPECT_TRUE(f->HasError());
+}
+
 // The content is what the file held at the open, small or large, read as it
 // is or decoded: what is appended while it is open is not read.
 TEST(FicheroLegacy, BytesAppendedAfterTheOpenAreNotRead) {
