@@ -20,76 +20,124 @@ constexpr int kAdjuntosTodos = 5;
 TAccionesElemento::TAccionesElemento(TDatos_Tarvolin& modelo, TVistaAbridor& vista, TAbridorFicheros& abridor)
     : modelo_(modelo), vista_(vista), abridor_(abridor) {}
 
+// Every row acts on the given element; the track, route and map rows pass
+// their id on to the action of that kind of element.
+std::span<const TFilaComando<TAccionesElemento>> TAccionesElemento::Comandos() {
+  using A = TAccionesElemento&;
+  using L = const TLlamadaComando&;
+  static constexpr auto Mapa = [](A a, L l, int id) { a.Accion_Mapa(id, l.elemento); };
+  static constexpr auto Guarda = [](A a, L l, int id) { a.Guarda(id, l.elemento); };
+  static constexpr auto Track = [](A a, L l, int id) {
+    if (TVolGPS* t = a.modelo_.Busca_Track(l.elemento)) a.Accion_Track(id, *t, l.parametro);
+  };
+  static constexpr auto Ruta = [](A a, L l, int id) {
+    if (TRuta* r = a.modelo_.Busca_Ruta(l.elemento)) a.Accion_Ruta(id, *r);
+  };
+  static constexpr auto Movil = [](A a, L l, int id) { a.Accion_Movil(id, l.elemento); };
+  static constexpr auto Nada = [](A, L) {};
+  static const TFilaComando<TAccionesElemento> filas[] = {
+      {123, [](A a, L l) { a.vista_.Zoom_Elemento(l.elemento); }, true},
+      {150, [](A a, L l) { a.Adjuntos_Baliza(l.elemento, l.texto); }, true},
+      {353, [](A a, L l) { Mapa(a, l, 353); }, true},
+      {355, [](A a, L l) { Mapa(a, l, 355); }, true},
+      {357, [](A a, L l) { Mapa(a, l, 357); }, true},
+      {358, [](A a, L l) { Mapa(a, l, 358); }, true},
+      {361, [](A a, L l) { Mapa(a, l, 361); }, true},
+      {368, [](A a, L l) { Mapa(a, l, 368); }, true},
+      {374, [](A a, L l) { Guarda(a, l, 374); }, true},
+      {580, [](A a, L l) { Guarda(a, l, 580); }, true},
+      {581, [](A a, L l) { Guarda(a, l, 581); }, true},
+      {582, [](A a, L l) { Guarda(a, l, 582); }, true},
+      {752, [](A a, L l) { Guarda(a, l, 752); }, true},
+      {753, [](A a, L l) { Guarda(a, l, 753); }, true},
+      {860, [](A a, L l) { Guarda(a, l, 860); }, true},
+      // From a menu or a bar (no element) the current waypoint file.
+      {403, [](A a, L l) { a.Cierra_Balizas(l.elemento ? a.modelo_.Busca_Balizas(l.elemento) : nullptr); }},
+      {404, [](A a, L l) {
+         if (TBalizas* set = a.modelo_.Busca_Balizas(l.elemento)) a.Guarda_Balizas(set);
+       }, true},
+      {406, [](A a, L) { a.Guarda_Balizas(nullptr); }},
+      {414, [](A a, L) { a.Cierra_Todas_Balizas(); }},
+      {367, Nada, true},
+      {375, Nada, true},
+      {654, Nada, true},
+      {788, Nada, true},
+      {870, Nada, true},
+      {280, [](A a, L l) { Movil(a, l, 280); }, true},
+      {285, [](A a, L l) { Movil(a, l, 285); }, true},
+      {286, [](A a, L l) { Movil(a, l, 286); }, true},
+      {452, [](A a, L l) { Movil(a, l, 452); }, true},
+      {453, [](A a, L l) { Movil(a, l, 453); }, true},
+      {650, [](A a, L l) { Movil(a, l, 650); }, true},
+      {454, [](A a, L l) { a.Envia_Baliza(l.elemento); }, true},
+      {2000, [](A a, L l) { a.Abre_Adjunto(l.elemento); }, true},
+      {2001, [](A a, L l) { a.Quita_Adjunto(l.elemento); }, true},
+      {750, [](A a, L l) { Track(a, l, 750); }, true},
+      {754, [](A a, L l) { Track(a, l, 754); }, true},
+      {756, [](A a, L l) { Track(a, l, 756); }, true},
+      {768, [](A a, L l) { Track(a, l, 768); }, true},
+      {769, [](A a, L l) { Track(a, l, 769); }, true},
+      {786, [](A a, L l) { Track(a, l, 786); }, true},
+      {2206, [](A a, L l) { Track(a, l, 2206); }, true},
+      {2207, [](A a, L l) { Track(a, l, 2207); }, true},
+      {2209, [](A a, L l) { Track(a, l, 2209); }, true},
+      {852, [](A a, L l) { Ruta(a, l, 852); }, true},
+      {855, [](A a, L l) { Ruta(a, l, 855); }, true},
+      {861, [](A a, L l) { Ruta(a, l, 861); }, true},
+      {866, [](A a, L l) { Ruta(a, l, 866); }, true},
+  };
+  return filas;
+}
+
+namespace {
+
+// The attachment's place in its list; -1 when the element is none.
+int Indice_Adjunto(TElementoGPS* e, TFitxCont*& adjunto) {
+  adjunto = dynamic_cast<TFitxCont*>(e);
+  if (adjunto == nullptr || adjunto->lista == nullptr) return -1;
+  for (int i = 0; i < adjunto->lista->Count(); ++i)
+    if (adjunto->lista->At(i) == adjunto) return i;
+  return -1;
+}
+
+}  // namespace
+
+// 2000: the attachment opens as a tap on its owner opens it.
+void TAccionesElemento::Abre_Adjunto(TElementoGPS* e) {
+  TFitxCont* adjunto = nullptr;
+  const int i = Indice_Adjunto(e, adjunto);
+  if (i < 0) return;
+  DString nombre;
+  if (TElementoGPS* propietario = adjunto->lista->Propietario()) propietario->Retorna_Nombre(nombre);
+  abridor_.Abre_Adjuntos(adjunto->lista, kAdjuntosTodos, i, 0, nombre, TAbridorFicheros::TOrigen::kToque);
+}
+
+// 2001: the attachment leaves its owner, which is then modified.
+void TAccionesElemento::Quita_Adjunto(TElementoGPS* e) {
+  TFitxCont* adjunto = nullptr;
+  const int i = Indice_Adjunto(e, adjunto);
+  if (i < 0) return;
+  TVecFitxCont* lista = adjunto->lista;
+  vista_.Antes_De_Quitar(adjunto);
+  lista->Borra(i);
+  if (TElementoGPS* propietario = lista->Propietario()) propietario->Marca_Modificado();
+  modelo_.Actualiza(0, nullptr);
+}
+
 bool TAccionesElemento::Accion_Elemento(int id, TElementoGPS* e, int parametro, const DString& texto) {
-  if (e == nullptr) return false;
-  switch (id) {
-    case 123: vista_.Zoom_Elemento(e); return true;
-    case 150: {
-      TBaliza* baliza = modelo_.Busca_Baliza(e);
-      if (baliza == nullptr) return true;
-      TVecFitxCont* adjuntos = baliza->Retorna_FitxCont(0);
-      if (adjuntos == nullptr) return true;
-      int indice = -1;
-      for (int i = 0; i < adjuntos->Count(); ++i)
-        if (adjuntos->At(i)->Ruta().EqualsNoCase(texto)) indice = i;
-      abridor_.Abre_Adjuntos(adjuntos, kAdjuntosTodos, indice, 0, baliza->nombre, TAbridorFicheros::TOrigen::kToque);
-      return true;
-    }
-    case 353:
-    case 355:
-    case 357:
-    case 358:
-    case 361:
-    case 368: return Accion_Mapa(id, e);
-    case 374:
-    case 581:
-    case 752:
-    case 860:
-    case 580:
-    case 582:
-    case 753: return Guarda(id, e);
-    case 403: {
-      TBalizas* set = modelo_.Busca_Balizas(e);
-      Cierra_Balizas(set);
-      return true;
-    }
-    case 404:
-      if (TBalizas* set = modelo_.Busca_Balizas(e)) Guarda_Balizas(set);
-      return true;
-    case 367:
-    case 375:
-    case 654:
-    case 788:
-    case 870: return true;
-    case 280:
-    case 285:
-    case 286:
-    case 452:
-    case 453:
-    case 650: return Accion_Movil(id, e);
-    case 454: Envia_Baliza(e); return true;
-    case 750:
-    case 754:
-    case 756:
-    case 768:
-    case 769:
-    case 786:
-    case 2206:
-    case 2207:
-    case 2209: {
-      TVolGPS* track = modelo_.Busca_Track(e);
-      return track == nullptr || Accion_Track(id, *track, parametro);
-    }
-    case 852:
-    case 853:
-    case 855:
-    case 861:
-    case 866: {
-      TRuta* ruta = modelo_.Busca_Ruta(e);
-      return ruta == nullptr || Accion_Ruta(id, *ruta);
-    }
-    default: return false;
-  }
+  return e != nullptr && Ejecuta_Fila(Comandos(), *this, id, TLlamadaComando{e, parametro, texto});
+}
+
+// 150: the waypoint's attachment named `texto`, else all of them.
+void TAccionesElemento::Adjuntos_Baliza(TElementoGPS* e, const DString& texto) {
+  TBaliza* baliza = modelo_.Busca_Baliza(e);
+  if (baliza == nullptr) return;
+  TVecFitxCont* adjuntos = baliza->Retorna_FitxCont(0);
+  if (adjuntos == nullptr) return;
+  int indice = -1;
+  for (int i = 0; i < adjuntos->Count(); ++i)
+    if (adjuntos->At(i)->Ruta().EqualsNoCase(texto)) indice = i;
+  abridor_.Abre_Adjuntos(adjuntos, kAdjuntosTodos, indice, 0, baliza->nombre, TAbridorFicheros::TOrigen::kToque);
 }
 
 bool TAccionesElemento::Accion_Mapa(int id, TElementoGPS* e) {

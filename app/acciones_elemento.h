@@ -2,10 +2,11 @@
 // TAccionesElemento: what the element actions of the pop-up menus and list
 // forms do to one element (zoom, attachments, the order and closing of maps,
 // opening a map of the index, saving), and the commands on the collection of
-// waypoint files. The viewer calls Accion_Elemento first and hands an id it
-// did not take to its common command handler.
+// waypoint files. Its rows (Comandos) are part of the viewer's command table
+// (app/tabla_comandos.h); Accion_Elemento runs one of them on an element.
 //
 // Threads: the user-interface thread.
+#include "app/tabla_comandos.h"
 #include "core/dstring.h"
 
 class TAbridorFicheros;
@@ -40,6 +41,7 @@ class TAccionesElemento {
 //   285        a message asked for the mobile's contact (no service sends it: told)
 //   286        the own mobile navigates to the mobile (its position waypoint)
 //   454        the waypoint (a route's: its route) or waypoint file to the device
+//   2000, 2001 open the attachment / remove it from its owner
 //   756        the track to the device (both with GPS source 0 paused)
 //   452, 453   delete the waypoint (of its file or route) / navigate to it
 //   650        remove the relief
@@ -48,11 +50,14 @@ class TAccionesElemento {
 //   768, 769   a segment starts at point `parametro` / the segment holding it
 //              is deleted after a question (a live track's mobile closes its own)
 //   786        close every other track
-//   852, 853, 855, 861, 866  close / follow / send to the device / make a track
-//              of / save under a new name the route
+//   852, 855, 861, 866  close / send to the device / make a track of / save
+//              under a new name the route
 //   2206, 2207, 2209  cut the stationary ends / reduce to an asked number of
 //              points / delete the aberrant points of the track
 // A track or route action on an element that is none is taken, nothing done.
+// From a menu or a bar, without an element: 403 closes the current waypoint
+// file, 406 saves every waypoint file, 414 closes them all.
+  static std::span<const TFilaComando<TAccionesElemento>> Comandos();
   bool Accion_Elemento(int id, TElementoGPS* elemento, int parametro, const DString& texto);
 
   // Every track is offered for saving (a cancel closes none), then closed from
@@ -85,6 +90,9 @@ class TAccionesElemento {
   bool Accion_Track(int id, TVolGPS& track, int parametro);
   bool Accion_Ruta(int id, TRuta& ruta);
   bool Accion_Movil(int id, TElementoGPS* elemento);
+  void Adjuntos_Baliza(TElementoGPS* baliza, const DString& texto);
+  void Abre_Adjunto(TElementoGPS* adjunto);
+  void Quita_Adjunto(TElementoGPS* adjunto);
   void Mensaje_A_Movil(TDatosMovilMovingMap& movil);
   void Navega_A_Movil(TDatosMovilMovingMap& movil);
   void Envia_Baliza(TElementoGPS* elemento);

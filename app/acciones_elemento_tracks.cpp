@@ -52,15 +52,12 @@ bool TAccionesElemento::Accion_Movil(int id, TElementoGPS* e) {
       else Navega_A_Movil(*movil);
       return true;
     }
-    case 650: {
-      TRelieves& relieves = modelo_.Coleccion_Relieves;
-      const int i = relieves.propios.IndexOf(e);
-      if (i < 0) return true;
+    case 650:
+      if (modelo_.Coleccion_Relieves.propios.IndexOf(e) < 0) return true;
       vista_.Antes_De_Quitar(e);
-      relieves.Borra_Relieve(i);
+      modelo_.Borra_Relieve(e);
       modelo_.Actualiza(0, nullptr);
       return true;
-    }
     default: return false;
   }
 }
@@ -138,10 +135,6 @@ bool TAccionesElemento::Accion_Ruta(int id, TRuta& r) {
   switch (id) {
     case 852:
       if (!r.Esta_Modificado() || modelo_.Ficheros().Pregunta_Guardar(&r, true)) Quita_Ruta(&r);
-      return true;
-    case 853:
-      modelo_.Flota.Navega_Ruta(&r, 0, 0);
-      modelo_.Actualiza(0, nullptr);
       return true;
     case 855: modelo_.Envia_Ruta(r); return true;
     case 861: Track_De_Ruta(r); return true;
@@ -227,15 +220,13 @@ bool TAccionesElemento::Pide_Numero(const DString& pregunta, int defecto, int& n
 
 void TAccionesElemento::Quita_Track(TVolGPS* track) {
   vista_.Antes_De_Quitar(track);
-  modelo_.Flota.Olvida_Track(track);
-  modelo_.Coleccion_Tracks.Quita_Track(track);
+  modelo_.Borra_Track(track);
   modelo_.Actualiza(0, nullptr);
 }
 
 void TAccionesElemento::Quita_Ruta(TRuta* ruta) {
   vista_.Antes_De_Quitar(ruta);
-  modelo_.Flota.Olvida_Track(ruta);
-  modelo_.Coleccion_Rutas.Quita_Ruta(ruta);
+  modelo_.Borra_Ruta(ruta);
   modelo_.Actualiza(0, nullptr);
 }
 

@@ -1,7 +1,7 @@
 // The command ids both viewers share: zoom, display toggles, the moving-map
 // settings, the live track's segments, maps, waypoint files and the device
-// transfers. The derived viewer's handler takes the ids that need its windows
-// first and passes the rest here.
+// transfers, as rows of the command table (the handheld viewer merges them
+// with its own).
 #include <functional>
 
 #include "app/acciones_elemento.h"
@@ -57,121 +57,204 @@ void Baliza_Con_Nombre(TVisor_Tarvolin_Comun& visor, const DString& nombre) {
 // 15 degrees, in radians.
 constexpr double kGiro = 0.2617993877991494;
 
-}  // namespace
-
-// One id per case: the cases read as the table of what each id does.
-bool TVisor_Tarvolin_Comun::Ejecuta_Comando(int id, int parametro, const DString& texto) {
-  TConfig& c = Config();
-  IDC_Tarvolin& v = *Vista();
-  const PointI centro = v.GetRect().Centre();
-  switch (id) {
-    case 101: Zoom_Entra(centro, true, 0.8); break;
-    case 102: Zoom_Sale(centro, true, 0.8); break;
-    case 106: Muestra_Todo(3); break;
-    case 107: Conmuta(c.Ver_Hints_Mapa); Actualiza_Interfaz(); break;
-    case 119: Ajusta_Zoom_Mapa(2.0); break;
-    case 120: Ajusta_Zoom_Mapa(1.0); break;
-    case 121: Ajusta_Zoom_Mapa(0.5); break;
-    case 122: Ajusta_Zoom_Mapa(0.25); break;
-    case 124: Ajusta_Zoom_Mapa(0.75); break;
-    case 127: case 271: case 277: case 2501: case 2502: case 2503: case 2504: case 2505: case 2506: case 2507:
-    case 2510: case 2511: break;
-    case 129: Conmuta(c.Vision_Nocturna); RedrawView(nullptr); break;
-    case 145: case 146:
-      v.rotation += id == 145 ? kGiro : -kGiro;
-      v.ZoomBy(1.0, nullptr);
-      break;
-    case 202: Conmuta_Grabacion(); break;
-    case 203: Flota.Nuevo_Tramo(); RedrawView(nullptr); break;
-    case 204: Flota.Cierra_Tramo(); RedrawView(nullptr); break;
-    case 209: Flota.Color_Tramo(); RedrawView(nullptr); break;
-    case 210: Flota.Grosor_Tramo(); RedrawView(nullptr); break;
-    case 205: Baliza_En_Posicion(); break;
-    case 206: c.CambioMapa_MovingMap.Set(c.CambioMapa_MovingMap == 1 ? 0 : 1); Actualiza_Interfaz(); break;
-    case 213: Conmuta(c.Mostrar_Vectores_Vel_Accel); RedrawView(nullptr); Actualiza_Interfaz(); break;
-    case 215: Baliza_Con_Nombre(*this, texto); break;
-    case 216: Alterna(c.CenterMode_MovingMap, 3); Actualiza_Interfaz(); break;
-    case 217: Alterna(c.CenterMode_MovingMap, 2); Actualiza_Interfaz(); break;
-    case 218: c.CenterMode_MovingMap.Set(1); Actualiza_Interfaz(); break;
-    case 219: c.CenterMode_MovingMap.Set(0); Actualiza_Interfaz(); break;
-    case 220: Conmuta(c.Mostrar_Radio_Giro); RedrawView(nullptr); Actualiza_Interfaz(); break;
-    case 221:
-      Conmuta(c.TrackUp_MovingMap);
-      // The next fix's repaint sees the view off north and turns it back.
-      if (!c.TrackUp_MovingMap) {
-        v.rotation = 0.01;
-        v.ZoomBy(1.0, nullptr);
-      }
-      break;
-    case 222: Conmuta(c.Usar_Linea_Proa); RedrawView(nullptr); Actualiza_Interfaz(); break;
-    case 224: case 225:
-      if (auto movil = Flota.Retorna_Movil_Actual()) movil->Avanza_Baliza_Ruta(id == 224 ? -1 : 1);
-      break;
-    case 226: Conmuta(c.Elastic_Line); Actualiza_Interfaz(); break;
-    case 231: Alterna(c.CambioMapa_MovingMap, 2); Actualiza_Interfaz(); break;
-    case 235: Flota.Cancela_Navegacion(); RedrawView(nullptr); break;
-    case 236: Carga_Relieve_Movil(); break;
-    case 238:
-      if (Odometro_Parcial(Flota) != 0.0) Flota.Reinicia_Odometro_Parcial();
-      else Avisa_No_Se_Puede("The trip odometer is at zero already: nothing has been travelled since it was reset.");
-      break;
-    case 239: Flota.Reinicia_Odometro_Total(); break;
-    case 245: Flota.Reinicia_Altura_Maxima(); break;
-    case 246: Flota.Reinicia_Velocidad_Maxima(); break;
-    case 260: Conmuta(c.GPRS_Sending_Enabled); break;
-    case 263:
-      if (auto movil = Flota.Retorna_Movil_Actual()) movil->Ir_a_Casa();
-      break;
-    case 265: case 267: Track_A_Vectorial(); break;
-    case 266: Punto_Kilometrico(texto); break;
-    case 269: Conmuta_Perspectiva(); break;
-    case 270: c.Autozoom_MovingMap.Set(c.Autozoom_MovingMap == 0 ? 1 : 0); break;
-    case 276: c.OffRoadOnRoadMode.Set(c.OffRoadOnRoadMode == 0 ? 1 : 0); Actualiza_Interfaz(); break;
-    case 302: Cierra_Mapas(); break;
-    case 323: {
-      const RectI r = v.GetRect();
-      TPuntoCoord p1, p2;
-      if (!v.ScreenToWorld(PointI(r.left, r.top), p1) || !v.ScreenToWorld(PointI(r.right, r.bottom), p2) ||
-          !Cambia_Mapa_Zona(p1, p2, 1))
-        Avisa_No_Se_Puede("No other map of the map index covers this view.");
-      break;
-    }
-    case 329: Conmuta(c.Pintar_RecuadrosMapas); RedrawView(nullptr); break;
-    case 330: case 331: {
-      TPuntoCoord posicion;
-      if (!Posicion_Centro(posicion) || !Cambia_Mapa_Posicion(posicion, 2, false, nullptr, id == 330 ? 3 : 4))
-        Avisa_No_Se_Puede("No other map of the map index covers the centre of the view.");
-      break;
-    }
-    case 333:
-      if (TChartBase* primero = Coleccion_Mapas.Primer_Mapa())
-        Coleccion_Mapas.Mueve_Hijo(primero, Coleccion_Mapas.Num_Orden() - 1);
-      ApplyAction(0, nullptr);
-      break;
-    case 335: Conmuta_Superposicion(); break;
-    case 407: TAccionesElemento(*this, Vista_Abridor(), Abridor()).Guarda_Balizas_Como(nullptr); break;
-    case 412: Aplica_Altura_DEM(*Retorna_Balizas_Actual()); break;
-    case 413: {
-      auto* set = new TBalizas(&Coleccion_Balizas);
-      // First in the collection: the current file is the first visible one.
-      Coleccion_Balizas.Anyade_Balizas(set, 0);
-      set->Marca_Modificado();
-      ApplyAction(0, nullptr);
-      break;
-    }
-    case 502: Guarda_Todo(parametro != 0); break;
-    case 806:
-      TAccionesElemento(*this, Vista_Abridor(), Abridor()).Cierra_Rutas();
-      ApplyAction(0, nullptr);
-      break;
-    case 652: Conmuta(c.Pintar_Grid_Todo__DEM); RedrawView(nullptr); break;
-    case 1005: Con_GPS_Pausado(*this, [this] { Envia_Balizas(); }); break;
-    case 1006: Con_GPS_Pausado(*this, [this] { Envia_Rutas(); }); break;
-    case 1010: Con_GPS_Pausado(*this, [this] { Identifica_GPS(); }); break;
-    case 1012: Con_GPS_Pausado(*this, [this] { Orden_Prueba_Tiempo_Real(Ventana); }); break;
-    case 1014: Con_GPS_Pausado(*this, [this] { Envia_Tracks(); }); break;
-    default: return false;
-  }
-  return true;
+void Gira(TVisor_Tarvolin_Comun& visor, double angulo) {
+  visor.Vista()->rotation += angulo;
+  visor.Vista()->ZoomBy(1.0, nullptr);
 }
 
+void Conmuta_Y_Redibuja(TVisor_Tarvolin_Comun& visor, TboolConfig& ajuste) {
+  Conmuta(ajuste);
+  visor.RedrawView(nullptr);
+  visor.Actualiza_Interfaz();
+}
+
+// The map that best fits the view's extent becomes the shown one.
+void Mapa_De_La_Vista(TVisor_Tarvolin_Comun& visor) {
+  const RectI r = visor.Vista()->GetRect();
+  TPuntoCoord p1, p2;
+  if (!visor.Vista()->ScreenToWorld(PointI(r.left, r.top), p1) ||
+      !visor.Vista()->ScreenToWorld(PointI(r.right, r.bottom), p2) || !visor.Cambia_Mapa_Zona(p1, p2, 1))
+    visor.Avisa_No_Se_Puede("No other map of the map index covers this view.");
+}
+
+// The map under the view's centre, chosen by `criterio` (3 more detail, 4 less).
+void Mapa_En_Centro(TVisor_Tarvolin_Comun& visor, int criterio) {
+  TPuntoCoord posicion;
+  if (!visor.Posicion_Centro(posicion) || !visor.Cambia_Mapa_Posicion(posicion, 2, false, nullptr, criterio))
+    visor.Avisa_No_Se_Puede("No other map of the map index covers the centre of the view.");
+}
+
+}  // namespace
+
+std::span<const TFilaComando<TVisor_Tarvolin_Comun>> TVisor_Tarvolin_Comun::Comandos() {
+  using V = TVisor_Tarvolin_Comun&;
+  using L = const TLlamadaComando&;
+  static constexpr auto Nada = [](V, L) {};
+  static const TFilaComando<TVisor_Tarvolin_Comun> filas[] = {
+      {101, [](V v, L) { v.Zoom_Entra(v.Vista()->GetRect().Centre(), true, 0.8); }},
+      {102, [](V v, L) { v.Zoom_Sale(v.Vista()->GetRect().Centre(), true, 0.8); }},
+      {106, [](V v, L) {
+         v.Muestra_Todo(3);
+         v.Actualiza_Interfaz();
+       }},
+      {107, [](V v, L) {
+         Conmuta(Config().Ver_Hints_Mapa);
+         v.Actualiza_Interfaz();
+       }},
+      {119, [](V v, L) { v.Ajusta_Zoom_Mapa(2.0); }},
+      {120, [](V v, L) { v.Ajusta_Zoom_Mapa(1.0); }},
+      {121, [](V v, L) { v.Ajusta_Zoom_Mapa(0.5); }},
+      {122, [](V v, L) { v.Ajusta_Zoom_Mapa(0.25); }},
+      {124, [](V v, L) { v.Ajusta_Zoom_Mapa(0.75); }},
+      // Ids whose effect is their state alone, or which only open a submenu.
+      {127, Nada}, {271, Nada}, {277, Nada}, {2501, Nada}, {2502, Nada}, {2503, Nada}, {2504, Nada},
+      {2505, Nada}, {2506, Nada}, {2507, Nada}, {2510, Nada}, {2511, Nada},
+      {129, [](V v, L) {
+         Conmuta(Config().Vision_Nocturna);
+         v.RedrawView(nullptr);
+       }},
+      {145, [](V v, L) { Gira(v, kGiro); }},
+      {146, [](V v, L) { Gira(v, -kGiro); }},
+      {202, [](V v, L) { v.Conmuta_Grabacion(); }},
+      {203, [](V v, L) {
+         v.Flota.Nuevo_Tramo();
+         v.RedrawView(nullptr);
+       }},
+      {204, [](V v, L) {
+         v.Flota.Cierra_Tramo();
+         v.RedrawView(nullptr);
+       }},
+      {209, [](V v, L) {
+         v.Flota.Color_Tramo();
+         v.RedrawView(nullptr);
+       }},
+      {210, [](V v, L) {
+         v.Flota.Grosor_Tramo();
+         v.RedrawView(nullptr);
+       }},
+      {205, [](V v, L) { v.Baliza_En_Posicion(); }},
+      {206, [](V v, L) {
+         Config().CambioMapa_MovingMap.Set(Config().CambioMapa_MovingMap == 1 ? 0 : 1);
+         v.Actualiza_Interfaz();
+       }},
+      {213, [](V v, L) { Conmuta_Y_Redibuja(v, Config().Mostrar_Vectores_Vel_Accel); }},
+      {215, [](V v, L l) { Baliza_Con_Nombre(v, l.texto); }},
+      {216, [](V v, L) {
+         Alterna(Config().CenterMode_MovingMap, 3);
+         v.Actualiza_Interfaz();
+       }},
+      {217, [](V v, L) {
+         Alterna(Config().CenterMode_MovingMap, 2);
+         v.Actualiza_Interfaz();
+       }},
+      {218, [](V v, L) {
+         Config().CenterMode_MovingMap.Set(1);
+         v.Actualiza_Interfaz();
+       }},
+      {219, [](V v, L) {
+         Config().CenterMode_MovingMap.Set(0);
+         v.Actualiza_Interfaz();
+       }},
+      {220, [](V v, L) { Conmuta_Y_Redibuja(v, Config().Mostrar_Radio_Giro); }},
+      {221, [](V v, L) {
+         Conmuta(Config().TrackUp_MovingMap);
+         // The next fix's repaint sees the view off north and turns it back.
+         if (!Config().TrackUp_MovingMap) {
+           v.Vista()->rotation = 0.01;
+           v.Vista()->ZoomBy(1.0, nullptr);
+         }
+       }},
+      {222, [](V v, L) { Conmuta_Y_Redibuja(v, Config().Usar_Linea_Proa); }},
+      {224, [](V v, L) {
+         if (auto movil = v.Flota.Retorna_Movil_Actual()) movil->Avanza_Baliza_Ruta(-1);
+       }},
+      {225, [](V v, L) {
+         if (auto movil = v.Flota.Retorna_Movil_Actual()) movil->Avanza_Baliza_Ruta(1);
+       }},
+      {226, [](V v, L) {
+         Conmuta(Config().Elastic_Line);
+         v.Actualiza_Interfaz();
+       }},
+      {231, [](V v, L) {
+         Alterna(Config().CambioMapa_MovingMap, 2);
+         v.Actualiza_Interfaz();
+       }},
+      {235, [](V v, L) {
+         v.Flota.Cancela_Navegacion();
+         v.RedrawView(nullptr);
+       }},
+      {236, [](V v, L) { v.Carga_Relieve_Movil(); }},
+      {238, [](V v, L) {
+         if (Odometro_Parcial(v.Flota) != 0.0) v.Flota.Reinicia_Odometro_Parcial();
+         else v.Avisa_No_Se_Puede("The trip odometer is at zero already: nothing has been travelled since it was reset.");
+       }},
+      {239, [](V v, L) { v.Flota.Reinicia_Odometro_Total(); }},
+      {245, [](V v, L) { v.Flota.Reinicia_Altura_Maxima(); }},
+      {246, [](V v, L) { v.Flota.Reinicia_Velocidad_Maxima(); }},
+      {260, [](V, L) { Conmuta(Config().GPRS_Sending_Enabled); }},
+      {263, [](V v, L) {
+         if (auto movil = v.Flota.Retorna_Movil_Actual()) movil->Ir_a_Casa();
+       }},
+      {265, [](V v, L) { v.Track_A_Vectorial(); }},
+      {267, [](V v, L) { v.Track_A_Vectorial(); }},
+      {266, [](V v, L l) { v.Punto_Kilometrico(l.texto); }},
+      {269, [](V v, L) { v.Conmuta_Perspectiva(); }},
+      {270, [](V, L) { Config().Autozoom_MovingMap.Set(Config().Autozoom_MovingMap == 0 ? 1 : 0); }},
+      {276, [](V v, L) {
+         Config().OffRoadOnRoadMode.Set(Config().OffRoadOnRoadMode == 0 ? 1 : 0);
+         v.Actualiza_Interfaz();
+       }},
+      {302, [](V v, L) { v.Cierra_Mapas(); }},
+      {323, [](V v, L) { Mapa_De_La_Vista(v); }},
+      {329, [](V v, L) {
+         Conmuta(Config().Pintar_RecuadrosMapas);
+         v.RedrawView(nullptr);
+       }},
+      {330, [](V v, L) { Mapa_En_Centro(v, 3); }},
+      {331, [](V v, L) { Mapa_En_Centro(v, 4); }},
+      {333, [](V v, L) {
+         if (TChartBase* primero = v.Coleccion_Mapas.Primer_Mapa())
+           v.Coleccion_Mapas.Mueve_Hijo(primero, v.Coleccion_Mapas.Num_Orden() - 1);
+         v.ApplyAction(0, nullptr);
+       }},
+      {335, [](V v, L) { v.Conmuta_Superposicion(); }},
+      {407, [](V v, L) { TAccionesElemento(v, v.Vista_Abridor(), v.Abridor()).Guarda_Balizas_Como(nullptr); }},
+      {412, [](V v, L) { v.Aplica_Altura_DEM(*v.Retorna_Balizas_Actual()); }},
+      {413, [](V v, L) {
+         auto* set = new TBalizas(&v.Coleccion_Balizas);
+         // First in the collection: the current file is the first visible one.
+         v.Coleccion_Balizas.Anyade_Balizas(set, 0);
+         set->Marca_Modificado();
+         v.ApplyAction(0, nullptr);
+       }},
+      {502, [](V v, L) { v.Guarda_Todo(true); }},
+      // Close the elevation models, each offered for saving first.
+      {605, [](V v, L) {
+         if (!v.Pregunta_Guardar_Relieves()) return;
+         v.Vacia_Relieves();
+         v.ApplyAction(0, nullptr);
+       }},
+      {709, [](V v, L) {
+         TAccionesElemento(v, v.Vista_Abridor(), v.Abridor()).Cierra_Tracks();
+         v.ApplyAction(0, nullptr);
+       }},
+      {806, [](V v, L) {
+         TAccionesElemento(v, v.Vista_Abridor(), v.Abridor()).Cierra_Rutas();
+         v.ApplyAction(0, nullptr);
+       }},
+      {652, [](V v, L) {
+         Conmuta(Config().Pintar_Grid_Todo__DEM);
+         v.RedrawView(nullptr);
+       }},
+      {1005, [](V v, L) { Con_GPS_Pausado(v, [&v] { v.Envia_Balizas(); }); }},
+      {1006, [](V v, L) { Con_GPS_Pausado(v, [&v] { v.Envia_Rutas(); }); }},
+      {1010, [](V v, L) { Con_GPS_Pausado(v, [&v] { v.Identifica_GPS(); }); }},
+      {1012, [](V v, L) { Con_GPS_Pausado(v, [&v] { Orden_Prueba_Tiempo_Real(v.Ventana); }); }},
+      {1014, [](V v, L) { Con_GPS_Pausado(v, [&v] { v.Envia_Tracks(); }); }},
+  };
+  return filas;
+}
+
+bool TVisor_Tarvolin_Comun::Ejecuta_Comando(int id, int parametro, const DString& texto) {
+  return Ejecuta_Fila(Comandos(), *this, id, TLlamadaComando{nullptr, parametro, texto});
+}

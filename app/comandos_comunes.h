@@ -1,6 +1,6 @@
 #pragma once
-// What the common command handler (TVisor_Tarvolin_Comun::Ejecuta_Comando,
-// comandos_comunes.cpp) shares with the derived viewers.
+// What the common commands (TVisor_Tarvolin_Comun::Comandos, comandos_comunes.cpp)
+// share with the derived viewers.
 class TVisor_Tarvolin_Comun;
 
 // A device operation's pause of GPS source 0: stopped on construction when a

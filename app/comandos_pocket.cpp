@@ -1,6 +1,6 @@
 // The handheld viewer's own commands: view modes, the GPS sources, distance
-// rings, the options sheet's aftermath, downloads from the device and the
-// edit modes. Ids not listed go to the common command handler.
+// rings, the options sheet's aftermath, downloads from the device, the edit
+// modes and the recent files, as rows of the command table.
 #include <cstdio>
 
 #include "app/abridor_ficheros.h"
@@ -45,68 +45,90 @@ DString Pregunta_Unidad(const char* seccion, int entrada) {
 
 }  // namespace
 
-bool TVisor_TarvolinPocket::Ejecuta_Comando(int id, int parametro, const DString& texto) {
-  Marca_Actividad();
-  if (reproduccion.Ejecuta_Comando(id) || Comando_Pocket(id, parametro) || Comando_Dialogos(id, texto)) return true;
-  return Comando_Ficheros(id) || TVisor_Tarvolin_Comun::Ejecuta_Comando(id, parametro, texto);
-}
-
-bool TVisor_TarvolinPocket::Comando_Pocket(int id, int parametro) {
-  auto& c = Config();
-  switch (id) {
-    case 104: subestado_edicion = 0; vista.mode = TZoomScrolls::kModeZoomRect; vista.zoom_changed = 3; Actualiza_Interfaz(); break;
-    case 105: subestado_edicion = 0; vista.mode = TZoomScrolls::kModePan; Actualiza_Interfaz(); break;
-    case 141: case 253: break;  // the display's power is the window system's
-    case 142: subestado_edicion = 0; vista.mode = TZoomScrolls::kModeRotate; Actualiza_Interfaz(); break;
-    case 143: siguiente_toque = 1; Actualiza_Interfaz(); break;
-    case 106: Muestra_Todo(3); Actualiza_Interfaz(); break;
-    case 109: Conmuta_Vista_General(); break;
-    case 130: Conmuta_Cursor(); break;
-    case 116: Rotacion(); break;
-    case 201: Conmuta_MovingMap(); Actualiza_Interfaz(); break;
-    case 211: Anillos_Variables(); break;
-    case 212: Anillo_Fijo(); break;
-    case 233:
-      c.Log_NMEA = !c.Log_NMEA;
-      LogGlobal(c.Log_NMEA ? "Log NMEA on" : "Log NMEA off");
-      break;
-    case 242:
-      Activa_Fuente_GPS(true, true, 1);
-      RedrawView(nullptr);
-      Actualiza_Interfaz();
-      break;
-    case 275: Modo_Busca_Direccion(); break;
-    case 351: Cambia_Mapa_Punto_Pantalla(ultimo_toque, 1); Actualiza_Interfaz(); break;
-    case 501: case 1013: Opciones(id == 501 ? 0 : 1); break;
-    case 502: Guarda_Todo(true); break;
-    case 503:
-      Cierra(false);
-      modo_edicion = kModoNormal;
-      RedrawView(nullptr);
-      ApplyAction(1, nullptr);
-      break;
-    case 709: Cierra_Tracks(); break;
-    case 805: modo_edicion = kModoNormal; RedrawView(nullptr); break;
-    case 1001: Descarga_Tracks(); break;
-    case 1002: Descarga_Balizas(); break;
-    case 1003: Descarga_Rutas(); break;
-    case 1903: case 1904:
-      // 1904 switches the mode of creating waypoints by tapping on and off.
-      modo_edicion = id == 1904 && modo_edicion != kModoCreaBalizas ? kModoCreaBalizas : kModoNormal;
-      punto_direccion = TPuntoCoord();
-      RedrawView(nullptr);  // the mode's text comes and goes
-      break;
-    case 1905: modo_edicion = modo_edicion == kModoEditaPuntos ? kModoNormal : kModoEditaPuntos; break;
-    case 1610:
-      if (elemento_actual != nullptr && edicion != nullptr) edicion->Ejecuta_Comando(id, parametro);
-      break;
-    default:
-      // Polyline editing, waypoint creation and route following.
-      if (edicion != nullptr && edicion->Ejecuta_Comando(id, parametro)) return true;
-      if (creacion != nullptr && creacion->Ejecuta_Comando(id)) return true;
-      return false;
-  }
-  return true;
+std::span<const TFilaComando<TVisor_TarvolinPocket>> TVisor_TarvolinPocket::Comandos_Pocket() {
+  using V = TVisor_TarvolinPocket&;
+  using L = const TLlamadaComando&;
+  // A stylus mode of the map view; the polyline sub-state ends.
+  static constexpr auto Modo = [](V v, int modo) {
+    v.subestado_edicion = 0;
+    v.vista.mode = modo;
+    v.Actualiza_Interfaz();
+  };
+  // 1904 switches the mode of creating waypoints by tapping on and off; 1903 ends it.
+  static constexpr auto Crea_Balizas = [](V v, bool conmuta) {
+    v.modo_edicion = conmuta && v.modo_edicion != kModoCreaBalizas ? kModoCreaBalizas : kModoNormal;
+    v.punto_direccion = TPuntoCoord();
+    v.RedrawView(nullptr);  // the mode's text comes and goes
+  };
+  static const TFilaComando<TVisor_TarvolinPocket> filas[] = {
+      {104, [](V v, L) {
+         Modo(v, TZoomScrolls::kModeZoomRect);
+         v.vista.zoom_changed = 3;
+       }},
+      {105, [](V v, L) { Modo(v, TZoomScrolls::kModePan); }},
+      {142, [](V v, L) { Modo(v, TZoomScrolls::kModeRotate); }},
+      // The display's power is the window system's.
+      {141, [](V, L) {}},
+      {253, [](V, L) {}},
+      {143, [](V v, L) {
+         v.siguiente_toque = 1;
+         v.Actualiza_Interfaz();
+       }},
+      {109, [](V v, L) { v.Conmuta_Vista_General(); }},
+      {130, [](V v, L) { v.Conmuta_Cursor(); }},
+      {116, [](V v, L) { v.Rotacion(); }},
+      {201, [](V v, L) {
+         v.Conmuta_MovingMap();
+         v.Actualiza_Interfaz();
+       }},
+      {211, [](V v, L) { v.Anillos_Variables(); }},
+      {212, [](V v, L) { v.Anillo_Fijo(); }},
+      {233, [](V, L) {
+         auto& c = Config();
+         c.Log_NMEA = !c.Log_NMEA;
+         LogGlobal(c.Log_NMEA ? "Log NMEA on" : "Log NMEA off");
+       }},
+      {242, [](V v, L) {
+         v.Activa_Fuente_GPS(true, true, 1);
+         v.RedrawView(nullptr);
+         v.Actualiza_Interfaz();
+       }},
+      {275, [](V v, L) { v.Modo_Busca_Direccion(); }},
+      {351, [](V v, L) {
+         v.Cambia_Mapa_Punto_Pantalla(v.ultimo_toque, 1);
+         v.Actualiza_Interfaz();
+       }},
+      {501, [](V v, L) { v.Opciones(0); }},
+      {1013, [](V v, L) { v.Opciones(1); }},
+      {503, [](V v, L) {
+         v.Cierra(false);
+         v.modo_edicion = kModoNormal;
+         v.RedrawView(nullptr);
+         v.ApplyAction(1, nullptr);
+       }},
+      {805, [](V v, L) {
+         v.modo_edicion = kModoNormal;
+         v.RedrawView(nullptr);
+       }},
+      {1001, [](V v, L) { v.Descarga_Tracks(); }},
+      {1002, [](V v, L) { v.Descarga_Balizas(); }},
+      {1003, [](V v, L) { v.Descarga_Rutas(); }},
+      {1903, [](V v, L) { Crea_Balizas(v, false); }},
+      {1904, [](V v, L) { Crea_Balizas(v, true); }},
+      {1905, [](V v, L) { v.modo_edicion = v.modo_edicion == kModoEditaPuntos ? kModoNormal : kModoEditaPuntos; }},
+      // The recent files, the most recent first.
+      {510, [](V v, L) { v.Abridor().Abre_Reciente(1); }},
+      {511, [](V v, L) { v.Abridor().Abre_Reciente(2); }},
+      {512, [](V v, L) { v.Abridor().Abre_Reciente(3); }},
+      {513, [](V v, L) { v.Abridor().Abre_Reciente(4); }},
+      {514, [](V v, L) { v.Abridor().Abre_Reciente(5); }},
+      {515, [](V v, L) { v.Abridor().Abre_Reciente(6); }},
+      {516, [](V v, L) { v.Abridor().Abre_Reciente(7); }},
+      {517, [](V v, L) { v.Abridor().Abre_Reciente(8); }},
+      {518, [](V v, L) { v.Abridor().Abre_Reciente(9); }},
+      {519, [](V v, L) { v.Abridor().Abre_Reciente(10); }},
+  };
+  return filas;
 }
 
 void TVisor_TarvolinPocket::Conmuta_MovingMap() {
@@ -143,12 +165,6 @@ void TVisor_TarvolinPocket::Modo_Busca_Direccion() {
   vista.ZoomBy(1.0, nullptr);
   RedrawView(nullptr);
   Actualiza_Interfaz();
-}
-
-void TVisor_TarvolinPocket::Cierra_Tracks() {
-  if (!Pregunta_Guardar_Tracks(true)) return;
-  for (int i = Coleccion_Tracks.Num_Tracks() - 1; i >= 0; --i) Quita(Coleccion_Tracks.Track(i));
-  ApplyAction(0, nullptr);
 }
 
 void TVisor_TarvolinPocket::Anillos_Variables() {

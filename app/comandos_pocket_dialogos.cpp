@@ -23,48 +23,69 @@ constexpr int kFicherosImagenCalibrar = kFicherosRaster;
 
 }  // namespace
 
-bool TVisor_TarvolinPocket::Comando_Dialogos(int id, const DString& texto) {
-  using L = TDialogosPocket::TLista;
-  auto& c = Config();
-  switch (id) {
-    case 230: if (dialogos) dialogos->Elige_Campos(c.Campos_Status_MovingMap); break;
-    case 2509: if (dialogos) dialogos->Elige_Campos(c.Campos_Status_MovingMap2__Air); break;
-    case 232: if (dialogos) dialogos->Satelites(); break;
-    case 247: Lista(L::kMoviles, false); break;
-    case 303: Lista(L::kMapas, false); break;
-    case 342: Lista(L::kGestorMapas, false); break;
-    case 405: Lista(L::kBalizas, true); break;
-    case 602: Lista(L::kRelieves, false); Actualiza_Interfaz(); break;
-    case 702: Lista(L::kTracks, true); break;
-    case 802: Lista(L::kRutas, true); break;
-    case 251: Comando_Broadcast(*this); break;
-    case 258: if (dialogos) dialogos->Elige_Canal(); break;
-    case 301: Abre_Con_Navegador(kFicherosMapas, LanguageText("Menu", 3), [this](const DString& f) {
-        Abre_Mapa(f.Text(), 1, true, false);
-      });
-      break;
-    case 402: Abre_Con_Navegador(kFicherosBalizas, LanguageText("Menu", 12), [this](const DString& f) {
-        if (Abridor().Abre_Balizas(f.Text()) != nullptr) ApplyAction(1, nullptr);
-      });
-      break;
-    case 554: Abridor().Abre_Fichero_Pide(texto.Text()); break;
-    case 601: Carga_Relieves_Pide(); break;
-    case 701: Abre_Con_Navegador(kFicherosTracks, LanguageText("Menu", 6), [this](const DString& f) {
-        Abridor().Abre_Fichero_Track(f.Text());
-      });
-      break;
-    case 801: Abre_Con_Navegador(kFicherosRutas, LanguageText("Menu", 18), [this](const DString& f) {
-        Abre_Ruta(f.Text());
-      });
-      break;
-    case 316: Calibra_Imagen(); break;
-    case 322: case 364: Muestra_Capas_Mapa(elemento_actual); break;
-    case 327: case 352: Abre_Mapa_Disponible(id == 327); break;
-    case 340: Muestra_Puntos(&Coleccion_Mapas, 0, -1); RedrawView(nullptr); break;
-    case 365: Desplaza_Mapa(); break;
-    default: return false;
-  }
-  return true;
+std::span<const TFilaComando<TVisor_TarvolinPocket>> TVisor_TarvolinPocket::Comandos_Dialogos() {
+  using V = TVisor_TarvolinPocket&;
+  using L = const TLlamadaComando&;
+  using T = TDialogosPocket::TLista;
+  static const TFilaComando<TVisor_TarvolinPocket> filas[] = {
+      {230, [](V v, L) {
+         if (v.dialogos) v.dialogos->Elige_Campos(Config().Campos_Status_MovingMap);
+       }},
+      {2509, [](V v, L) {
+         if (v.dialogos) v.dialogos->Elige_Campos(Config().Campos_Status_MovingMap2__Air);
+       }},
+      {232, [](V v, L) {
+         if (v.dialogos) v.dialogos->Satelites();
+       }},
+      {247, [](V v, L) { v.Lista(T::kMoviles, false); }},
+      {303, [](V v, L) { v.Lista(T::kMapas, false); }},
+      {342, [](V v, L) { v.Lista(T::kGestorMapas, false); }},
+      {405, [](V v, L) { v.Lista(T::kBalizas, true); }},
+      {602, [](V v, L) {
+         v.Lista(T::kRelieves, false);
+         v.Actualiza_Interfaz();
+       }},
+      {702, [](V v, L) { v.Lista(T::kTracks, true); }},
+      {802, [](V v, L) { v.Lista(T::kRutas, true); }},
+      {251, [](V v, L) { Comando_Broadcast(v); }},
+      {258, [](V v, L) {
+         if (v.dialogos) v.dialogos->Elige_Canal();
+       }},
+      {301, [](V v, L) {
+         v.Abre_Con_Navegador(kFicherosMapas, LanguageText("Menu", 3),
+                              [&v](const DString& f) { v.Abre_Mapa(f.Text(), 1, true, false); });
+       }},
+      {402, [](V v, L) {
+         v.Abre_Con_Navegador(kFicherosBalizas, LanguageText("Menu", 12), [&v](const DString& f) {
+           if (v.Abridor().Abre_Balizas(f.Text()) != nullptr) v.ApplyAction(1, nullptr);
+         });
+       }},
+      {554, [](V v, L l) { v.Abridor().Abre_Fichero_Pide(l.texto.Text()); }},
+      {601, [](V v, L) { v.Carga_Relieves_Pide(); }},
+      {701, [](V v, L) {
+         v.Abre_Con_Navegador(kFicherosTracks, LanguageText("Menu", 6),
+                              [&v](const DString& f) { v.Abridor().Abre_Fichero_Track(f.Text()); });
+       }},
+      {801, [](V v, L) {
+         v.Abre_Con_Navegador(kFicherosRutas, LanguageText("Menu", 18), [&v](const DString& f) { v.Abre_Ruta(f.Text()); });
+       }},
+      {316, [](V v, L) { v.Calibra_Imagen(); }},
+      {322, [](V v, L) { v.Muestra_Capas_Mapa(v.elemento_actual); }},
+      // From a menu, the current element's map (else the shown one); from an
+      // element's menu, that element's map only.
+      {364, [](V v, L l) {
+         if (l.elemento == nullptr) v.Muestra_Capas_Mapa(v.elemento_actual);
+         else if (v.Mapa_De(l.elemento) != nullptr) v.Muestra_Capas_Mapa(l.elemento);
+       }},
+      {327, [](V v, L) { v.Abre_Mapa_Disponible(true); }},
+      {352, [](V v, L) { v.Abre_Mapa_Disponible(false); }},
+      {340, [](V v, L) {
+         v.Muestra_Puntos(&v.Coleccion_Mapas, 0, -1);
+         v.RedrawView(nullptr);
+       }},
+      {365, [](V v, L) { v.Desplaza_Mapa(); }},
+  };
+  return filas;
 }
 
 int TVisor_TarvolinPocket::Muestra_Puntos(TElementoGPS* elemento, int, int) {

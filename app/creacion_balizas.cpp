@@ -21,26 +21,25 @@ constexpr const char* kPrefijo = "wpt";
 TCreacionBalizas::TCreacionBalizas(TVisor_Tarvolin_Comun& visor, TDialogosEdicion& dialogos)
     : visor_(visor), dialogos_(dialogos) {}
 
-bool TCreacionBalizas::Ejecuta_Comando(int id) {
-  switch (id) {
-    case 227: Ir_A_Baliza(); return true;
-    case 228: Sigue_Ruta(); return true;
-    case 229: Baliza_Posicion_GPS(); return true;
-    case 408: Crea_Baliza(); return true;
-    case 450: Baliza_En_Punto(); return true;
-    case 803: Nueva_Ruta(); return true;
-    default: return false;
-  }
+std::span<const TFilaComando<TCreacionBalizas>> TCreacionBalizas::Comandos() {
+  using L = const TLlamadaComando&;
+  static const TFilaComando<TCreacionBalizas> filas[] = {
+      {227, [](TCreacionBalizas& c, L) { c.Ir_A_Baliza(); }},
+      {228, [](TCreacionBalizas& c, L) { c.Sigue_Ruta(); }},
+      {229, [](TCreacionBalizas& c, L) { c.Baliza_Posicion_GPS(); }},
+      {408, [](TCreacionBalizas& c, L) { c.Crea_Baliza(); }},
+      {450, [](TCreacionBalizas& c, L) { c.Baliza_En_Punto(); }},
+      {803, [](TCreacionBalizas& c, L) { c.Nueva_Ruta(); }},
+      {451, [](TCreacionBalizas& c, L l) { c.Propiedades_Baliza(l.elemento); }},
+      {850, [](TCreacionBalizas& c, L l) { c.Edita_Ruta(l.elemento); }},
+      {853, [](TCreacionBalizas& c, L l) { c.Sigue_Ruta_Elemento(l.elemento); }},
+      {868, [](TCreacionBalizas& c, L l) { c.Ruta_Desde_Baliza(l.elemento); }},
+  };
+  return filas;
 }
 
-bool TCreacionBalizas::Accion_Elemento(int id, TElementoGPS* elemento) {
-  switch (id) {
-    case 451: Propiedades_Baliza(elemento); return true;
-    case 850: Edita_Ruta(elemento); return true;
-    case 853: Sigue_Ruta_Elemento(elemento); return true;
-    case 868: Ruta_Desde_Baliza(elemento); return true;
-    default: return false;
-  }
+bool TCreacionBalizas::Ejecuta_Comando(int id, TElementoGPS* elemento) {
+  return Ejecuta_Fila(Comandos(), *this, id, TLlamadaComando{elemento});
 }
 
 int TCreacionBalizas::Acepta_Nueva(TBaliza* baliza) {

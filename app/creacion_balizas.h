@@ -8,6 +8,7 @@
 // file or route; a cancelled sheet deletes it and leaves the file unchanged.
 //
 // Threads: the user-interface thread.
+#include "app/tabla_comandos.h"
 #include "core/rect.h"
 
 class TBaliza;
@@ -21,10 +22,11 @@ class TCreacionBalizas {
   // Neither is owned; both outlive this.
   TCreacionBalizas(TVisor_Tarvolin_Comun& visor, TDialogosEdicion& dialogos);
 
-  // Commands 227, 228, 229, 408, 450 and 803; false for any other id.
-  bool Ejecuta_Comando(int id);
-  // Element actions 451, 850, 853 and 868; false for any other id.
-  bool Accion_Elemento(int id, TElementoGPS* elemento);
+  // The commands run here, 227, 228, 229, 408, 450 and 803, and those on an
+  // element, 451, 850, 853 and 868.
+  static std::span<const TFilaComando<TCreacionBalizas>> Comandos();
+  // Runs one of them; false for any other id.
+  bool Ejecuta_Comando(int id, TElementoGPS* elemento = nullptr);
 
   // 450: a waypoint at the last tap point, with the relief's altitude there
   // (-1 without relief), the place found there as its description and a

@@ -52,6 +52,8 @@ TBaliza* TDatos_Tarvolin::Busca_Baliza(TElementoGPS* p) {
 
 bool TDatos_Tarvolin::Borra_Baliza(const TElementoGPS* baliza, TRuta** ruta, int* indice) {
   const auto* b = static_cast<const TBaliza*>(baliza);
+  if (Busca_Baliza(const_cast<TElementoGPS*>(baliza)) == nullptr) return false;
+  Flota.Olvida_Track(baliza);
   // A route (`r`) deletes the leg that ended at the waypoint too.
   auto borra = [&](TBalizas& set, TRuta* r) {
     const int i = set.Indice_Baliza(b);
@@ -68,6 +70,29 @@ bool TDatos_Tarvolin::Borra_Baliza(const TElementoGPS* baliza, TRuta** ruta, int
   for (int k = 0; k < Coleccion_Rutas.Num_Rutas(); ++k)
     if (borra(*Coleccion_Rutas.Ruta(k), Coleccion_Rutas.Ruta(k))) return true;
   return false;
+}
+
+bool TDatos_Tarvolin::Borra_Track(TElementoGPS* track) {
+  TVolGPS* t = Busca_Track(track);
+  if (t == nullptr) return false;
+  Flota.Olvida_Track(t);
+  std::lock_guard<std::recursive_mutex> l(cerrojo_tracks_);
+  return Coleccion_Tracks.Quita_Track(t);
+}
+
+bool TDatos_Tarvolin::Borra_Ruta(TElementoGPS* ruta) {
+  TRuta* r = Busca_Ruta(ruta);
+  if (r == nullptr) return false;
+  Flota.Olvida_Track(r);
+  return Coleccion_Rutas.Quita_Ruta(r);
+}
+
+bool TDatos_Tarvolin::Borra_Relieve(TElementoGPS* relieve) {
+  const int i = Coleccion_Relieves.propios.IndexOf(relieve);
+  if (relieve == nullptr || i < 0) return false;
+  Coleccion_Relieves.Borra_Relieve(i);
+  Coleccion_Mapas.Actualiza_Relieves();
+  return true;
 }
 
 TBalizas* TDatos_Tarvolin::Busca_Balizas(TElementoGPS* p) {

@@ -68,11 +68,20 @@ class TDatos_Tarvolin : public TModeloMovil, public TTracksModelo {
   TBaliza* Busca_Baliza(TElementoGPS* p);
   TBalizas* Busca_Balizas(TElementoGPS* p);
   TRuta* Busca_Ruta(TElementoGPS* p);
+  // ---- Deleting (every path that deletes one of these calls these) ----
+  // A mobile that navigates to the element or records into it lets go of it
+  // first; false, changing nothing, when the model does not hold it.
   // Deletes the waypoint from the waypoint file, else the route, that holds it
   // (a route's leg that ended at it goes with it) and marks that one modified.
   // The route and the index it had there in `ruta` and `indice` (null and its
-  // index in its file); false, changing nothing, when nothing holds it.
+  // index in its file).
   bool Borra_Baliza(const TElementoGPS* baliza, TRuta** ruta = nullptr, int* indice = nullptr);
+  // The track leaves the collection under the tracks' lock and is deleted.
+  bool Borra_Track(TElementoGPS* track);
+  bool Borra_Ruta(TElementoGPS* ruta);
+  // A relief the user loaded; it also leaves the maps' drawing order, where
+  // reliefs shown as maps are layers.
+  bool Borra_Relieve(TElementoGPS* relieve);
   // The current waypoint file: the first visible one, else the first; an empty
   // collection first gets a new empty file. Never null.
   TBalizas* Retorna_Balizas_Actual();

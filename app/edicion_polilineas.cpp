@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "app/command_catalogue.h"
 #include "app/dialogos_edicion.h"
 #include "app/visor_base.h"
 #include "graphics/map_view.h"
@@ -12,6 +13,7 @@
 #include "services/file_finder.h"
 #include "services/idioma.h"
 #include "services/registra.h"
+#include "elements/vector_comandas.h"
 #include "vector/cjto_polilineas.h"
 #include "vector/zona_mapa.h"
 
@@ -37,27 +39,62 @@ TCjtoPolilineasCoords* Polilineas_Mapa(TChartBase* mapa) {
   return zona != nullptr ? &zona->Polilineas() : nullptr;
 }
 
+void Menu_Polilineas(TVectorComandas& lista, bool polilinea, const TCjtoPolilineasCoords& set) {
+  if (!polilinea) {
+    for (int id : {1602, 1603, 1604, 1605, 1606, 1637, 1638}) lista.Anyade_Comando(id, false, "");
+    return;
+  }
+  const int i = set.polilinea_sel;
+  const int tipo = i >= 0 && i < set.Num_Polilineas() ? set.Polilinea(i)->tipo : -1;
+  lista.Anyade_Comando(151, false, "");
+  if (tipo == kPolPunto) {
+    // A point has no vertex of its own to delete: deleting it says so.
+    DString texto;
+    CommandCaption(1609, texto);
+    lista.Anyade_Comando(1607, false, texto.Text());
+  } else {
+    lista.Anyade_Comando(1607, false, "");
+    lista.Anyade_Comando(1609, false, "");
+  }
+  lista.Anyade_Comando(1611, false, "");
+  if (tipo == kPolLinea) lista.Anyade_Comando(1612, false, "");
+  if (tipo != kPolPunto) {
+    lista.Anyade_Comando(1640, false, "");
+    lista.Anyade_Comando(1638, false, "");
+  }
+}
+
 TEdicionPolilineas::TEdicionPolilineas(TVisor_Tarvolin_Comun& visor, TDialogosEdicion& dialogos)
     : visor_(visor), dialogos_(dialogos) {}
 
+std::span<const TFilaComando<TEdicionPolilineas>> TEdicionPolilineas::Comandos() {
+  using E = TEdicionPolilineas&;
+  using L = const TLlamadaComando&;
+  static const TFilaComando<TEdicionPolilineas> filas[] = {
+      {318, [](E e, L) { e.Edita_Mapa_Vectorial(); }},
+      {1601, [](E e, L) { e.Termina_Edicion(); }},
+      {1605, [](E e, L l) { e.Nueva_Polilinea(kPolArea, l.parametro); }},
+      {1606, [](E e, L l) { e.Nueva_Polilinea(kPolLinea, l.parametro); }},
+      {1637, [](E e, L l) { e.Nueva_Polilinea(kPolPunto, l.parametro); }},
+      {1607, [](E e, L) { e.Borra_Polilinea(); }},
+      {1609, [](E e, L) { e.Borra_Vertice(); }},
+      // The current element's properties; without one, nothing.
+      {1610, [](E e, L) {
+         if (e.visor_.elemento_actual != nullptr) e.Propiedades_Polilinea(e.visor_.elemento_actual);
+       }},
+      {1629, [](E e, L) { e.Conmuta_Trazo(); }},
+      {1634, [](E e, L) { e.Conmuta_Insercion_Cercana(); }},
+      {1635, [](E e, L) { e.Conmuta_Insercion_Tras(); }},
+      {1638, [](E e, L) { e.Propiedades_Bajo_Toque(); }},
+      {1640, [](E e, L) { e.Duplica_Polilinea(); }},
+      {1649, [](E e, L) { e.Importa_Poligono(e.visor_.ultimo_toque); }},
+      {1901, [](E e, L) { e.Deshaz_Edicion(); }},
+  };
+  return filas;
+}
+
 bool TEdicionPolilineas::Ejecuta_Comando(int id, int parametro) {
-  switch (id) {
-    case 318: Edita_Mapa_Vectorial(); return true;
-    case 1601: Termina_Edicion(); return true;
-    case 1605: Nueva_Polilinea(kPolArea, parametro); return true;
-    case 1606: Nueva_Polilinea(kPolLinea, parametro); return true;
-    case 1637: Nueva_Polilinea(kPolPunto, parametro); return true;
-    case 1607: Borra_Polilinea(); return true;
-    case 1609: Borra_Vertice(); return true;
-    case 1610: Propiedades_Polilinea(visor_.elemento_actual); return true;
-    case 1629: Conmuta_Trazo(); return true;
-    case 1634: Conmuta_Insercion_Cercana(); return true;
-    case 1635: Conmuta_Insercion_Tras(); return true;
-    case 1640: Duplica_Polilinea(); return true;
-    case 1649: Importa_Poligono(visor_.ultimo_toque); return true;
-    case 1901: Deshaz_Edicion(); return true;
-    default: return false;
-  }
+  return Ejecuta_Fila(Comandos(), *this, id, TLlamadaComando{nullptr, parametro});
 }
 
 TCjtoPolilineasCoords* TEdicionPolilineas::Conjunto() const {
@@ -218,13 +255,17 @@ void TEdicionPolilineas::Propiedades_Polilinea(TElementoGPS* elemento) {
     visor_.Muestra_Puntos(elemento, 0, 0);
     return;
   }
+  Propiedades_Bajo_Toque();
+}
+
+void TEdicionPolilineas::Propiedades_Bajo_Toque() {
   TPuntoCoord posicion;
   if (!Posicion(visor_.ultimo_toque, posicion)) return;
   IDC_Tarvolin& vista = *visor_.Vista();
   const double ppm = vista.ScaleAtPosition(posicion);
   if (!(ppm > 0)) return;
   const double mpp = 1.0 / ppm;
-  VectorI<TChartBase> visibles;
+  VectorI<TChartBase> visibles(10, 10, false);
   visor_.Coleccion_Mapas.Mapas_Visibles(visibles);
   for (int i = 0; i < visibles.Count(); ++i) {
     TCjtoPolilineasCoords* c = Polilineas_Mapa(visibles.At(i));

@@ -13,12 +13,14 @@
 // Threads: the user-interface thread.
 #include <vector>
 
+#include "app/tabla_comandos.h"
 #include "core/rect.h"
 #include "vector/polilinea.h"
 #include "vector/undo_polilineas.h"
 
 class TChartBase;
 class TCjtoPolilineasCoords;
+class TVectorComandas;
 class TDialogosEdicion;
 class TElementoGPS;
 class TVisor_Tarvolin_Comun;
@@ -31,9 +33,11 @@ class TEdicionPolilineas {
   // Neither is owned; both outlive the editing.
   TEdicionPolilineas(TVisor_Tarvolin_Comun& visor, TDialogosEdicion& dialogos);
 
-  // The command ids handled here (318, 1601, 1605, 1606, 1607, 1609, 1610,
-  // 1629, 1634, 1635, 1637, 1640, 1649, 1901); false for any other id.
-  // `parametro` non-zero: a new polyline starts at the last tap point.
+  // The commands run here (318, 1601, 1605, 1606, 1607, 1609, 1610, 1629,
+  // 1634, 1635, 1637, 1638, 1640, 1649, 1901).
+  static std::span<const TFilaComando<TEdicionPolilineas>> Comandos();
+  // Runs one of them; false for any other id. `parametro` non-zero: a new
+  // polyline starts at the last tap point.
   bool Ejecuta_Comando(int id, int parametro);
 
   // ---- Starting and ending ----
@@ -65,6 +69,8 @@ class TEdicionPolilineas {
   // the polyline nearest to the last tap point (5 pixels) in the visible
   // vector maps, which becomes the current element.
   void Propiedades_Polilinea(TElementoGPS* elemento);
+  // 1638: the field editor of the polyline under the last tap point.
+  void Propiedades_Bajo_Toque();
 
   // ---- Sub-states (0 none, 1 after the current vertex, 2 nearest, 3 freehand) ----
   void Conmuta_Trazo();
@@ -119,3 +125,8 @@ class TEdicionPolilineas {
 // The editable polyline set of a map's vector map; null when the map has none
 // (no vector map, or one whose files cannot be written).
 TCjtoPolilineasCoords* Polilineas_Mapa(TChartBase* mapa);
+
+// The context menu while the polyline set `set` is edited: without a
+// selected polyline (`polilinea` false) the commands that make one; with
+// one, those on it, as its kind allows.
+void Menu_Polilineas(TVectorComandas& lista, bool polilinea, const TCjtoPolilineasCoords& set);

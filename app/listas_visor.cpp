@@ -75,10 +75,11 @@ void Accion_Mapa_Lista(TVisor_Tarvolin_Comun& visor, TElementoGPS* elemento) {
     if (relieve) visor.Quita_Elemento(elemento);
     else visor.Coleccion_Mapas.Cierra_Mapa(static_cast<TChartBase*>(elemento));
   } else {
+    // Only what was read goes to the recent files, as a map index's entry does.
     const DString fichero = elemento->Nombre();
-    if (relieve) visor.Carga_Relieve(fichero.Text(), true);
-    else visor.Abre_Mapa(fichero.Text(), 2, true, false);
-    Anyade_Fichero_Reciente(fichero.Text());
+    const bool leido = relieve ? visor.Carga_Relieve(fichero.Text(), false) != nullptr
+                               : visor.Abre_Mapa(fichero.Text(), 2, true, false) != nullptr;
+    if (leido) Anyade_Fichero_Reciente(fichero.Text());
   }
   visor.ApplyAction(29, nullptr);
 }

@@ -101,17 +101,21 @@ bool TReproduccionTrack::Desde_Punto(const PointI& toque) {
   return true;
 }
 
-bool TReproduccionTrack::Ejecuta_Comando(int id) {
-  switch (id) {
-    case 706: Inicia(); return true;
-    case 707: Pausa(); return true;
-    case 708: Para(); return true;
-    case 714: Retrocede(); return true;
-    case 715: Avanza(); return true;
-    case 761: Desde_Punto(visor_.ultimo_toque); return true;
-    default: return false;
-  }
+std::span<const TFilaComando<TReproduccionTrack>> TReproduccionTrack::Comandos() {
+  using R = TReproduccionTrack&;
+  using L = const TLlamadaComando&;
+  static const TFilaComando<TReproduccionTrack> filas[] = {
+      {706, [](R r, L) { r.Inicia(); }},
+      {707, [](R r, L) { r.Pausa(); }},
+      {708, [](R r, L) { r.Para(); }},
+      {714, [](R r, L) { r.Retrocede(); }},
+      {715, [](R r, L) { r.Avanza(); }},
+      {761, [](R r, L) { r.Desde_Punto(r.visor_.ultimo_toque); }},
+  };
+  return filas;
 }
+
+bool TReproduccionTrack::Ejecuta_Comando(int id) { return Ejecuta_Fila(Comandos(), *this, id, TLlamadaComando{}); }
 
 void TReproduccionTrack::Arranque_Comun() {
   TControlFlota& flota = visor_.Flota;

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "app/tabla_comandos.h"
 #include "core/rect.h"
 #include "core/temps.h"
 
@@ -54,7 +55,9 @@ class TReproduccionTrack {
   void Pausa();
   void Para();
   bool Desde_Punto(const PointI& toque);
-  // Runs the commands above; false for any other id.
+  // The commands above, as rows of the command table.
+  static std::span<const TFilaComando<TReproduccionTrack>> Comandos();
+  // Runs one of them; false for any other id.
   bool Ejecuta_Comando(int id);
 
   // One tick (timer 1 of the map window).

@@ -282,13 +282,22 @@ TChartBase* TVisor_Tarvolin_Comun::Carga_Relieve(const char* ruta, bool reciente
   return relieve;
 }
 
-bool TVisor_Tarvolin_Comun::Carga_Relieves_Pide() {
+bool TVisor_Tarvolin_Comun::Pregunta_Guardar_Relieves() {
   for (int i = 0; i < Coleccion_Relieves.Num_Relieves(); ++i)
     if (!Ficheros().Pregunta_Guardar(Coleccion_Relieves.Relieve(i), true)) return false;
-  std::vector<DString> rutas;
-  if (!Pide_Ficheros(kTipoFicheroRelieves, LanguageText("Menu", 62), true, rutas) || rutas.empty()) return false;
+  return true;
+}
+
+void TVisor_Tarvolin_Comun::Vacia_Relieves() {
   Coleccion_Relieves.Vacia();
   Coleccion_Mapas.Actualiza_Relieves();
+}
+
+bool TVisor_Tarvolin_Comun::Carga_Relieves_Pide() {
+  if (!Pregunta_Guardar_Relieves()) return false;
+  std::vector<DString> rutas;
+  if (!Pide_Ficheros(kTipoFicheroRelieves, LanguageText("Menu", 62), true, rutas) || rutas.empty()) return false;
+  Vacia_Relieves();
   TRectProy caja;
   for (const DString& ruta : rutas) {
     TChartBase* relieve = Carga_Relieve(ruta.Text(), true);

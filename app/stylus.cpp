@@ -303,7 +303,7 @@ void TVisor_TarvolinPocket::Menu_Contextual(TVectorComandas& lista) {
     if (e != nullptr && e->Tipo() == kTipoPolilinea) {
       set->polilinea_sel = set->Indice_Polilinea(static_cast<TPolilineaVectorial*>(e));
     }
-    set->Construye_Menu(lista, e != nullptr && e->Tipo() == kTipoPolilinea ? 1 : 0);
+    Menu_Polilineas(lista, e != nullptr && e->Tipo() == kTipoPolilinea, *set);
     return;
   }
   if (elemento_actual != nullptr) elemento_actual->Construye_Menu(lista, 0);
@@ -332,33 +332,14 @@ bool TVisor_TarvolinPocket::Quita(TElementoGPS* elemento) {
   if (elemento == nullptr) return false;
   if (elemento == elemento_seleccionado) elemento_seleccionado = nullptr;
   if (elemento == elemento_actual) elemento_actual = nullptr;
-  Flota.Olvida_Track(elemento);
   bool hecho = false;
   switch (elemento->Tipo()) {
-    case kTipoTrack: {
-      std::lock_guard<std::recursive_mutex> l(Cerrojo_Tracks());
-      hecho = Coleccion_Tracks.Quita_Hijo(elemento);
-      if (hecho) delete elemento;
-      break;
-    }
-    case kTipoBaliza:
-      hecho = Quita_Baliza(elemento);
-      break;
-    case kTipoRuta:
-      hecho = Coleccion_Rutas.Quita_Hijo(elemento);
-      if (hecho) delete elemento;
-      break;
+    case kTipoTrack: hecho = Borra_Track(elemento); break;
+    case kTipoBaliza: hecho = Quita_Baliza(elemento); break;
+    case kTipoRuta: hecho = Borra_Ruta(elemento); break;
     case kTipoRelieve:
-    case kTipoDem:
-      for (int i = 0; i < Coleccion_Relieves.propios.Count() && !hecho; ++i) {
-        if (Coleccion_Relieves.propios.At(i) != elemento) continue;
-        Coleccion_Relieves.Borra_Relieve(i);
-        Coleccion_Mapas.Actualiza_Relieves();
-        hecho = true;
-      }
-      break;
-    default:
-      break;
+    case kTipoDem: hecho = Borra_Relieve(elemento); break;
+    default: break;
   }
   if (hecho) ApplyAction(0, nullptr);
   return hecho;

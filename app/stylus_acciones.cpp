@@ -1,7 +1,6 @@
-// The element actions of the handheld viewer's pop-up menus: the field
-// editor, polyline editing, waypoints and routes, reliefs, and the deletion
-// and renaming of track files. Ids not taken here go to the shared element
-// actions.
+// The element actions of the handheld viewer's pop-up menus, as rows of the
+// command table: the field editor, polyline editing, maps' vector maps and
+// layers, waypoints and routes, and the deletion and renaming of track files.
 #include "app/acciones_elemento.h"
 #include "app/creacion_balizas.h"
 #include "app/edicion_polilineas.h"
@@ -17,60 +16,64 @@
 #include "services/idioma.h"
 #include "tracks/vol_gps.h"
 
-int TVisor_TarvolinPocket::Accion_Elemento(int id, TElementoGPS* elemento, int extra) {
-  Marca_Actividad();
-  switch (id) {
-    case 151: case 653: case 851: Muestra_Puntos(elemento, 0, -1); RedrawView(nullptr); return 1;
-    case 354:
-      if (TChartBase* m = Mapa_De(elemento)) {
-        Muestra_Puntos(m, 0, -1);
-      } else if (Coleccion_Mapas.Num_Mapas() == 1) {
-        Muestra_Puntos(Coleccion_Mapas.Mapa(0), 0, -1);
-      }
-      return 1;
-    case 362: if (edicion != nullptr) edicion->Edita_Mapa_Elemento(elemento); return 1;
-    case 363: Guarda_Mapa_Vectorial(elemento); return 1;
-    case 364: if (Mapa_De(elemento) != nullptr) Muestra_Capas_Mapa(elemento); return 1;
-    case 456: Inserta_Elemento(elemento); return 1;
-    case 650: if (elemento != nullptr && elemento->Tipo() == kTipoRelieve) Quita(elemento); return 1;
-    case 751:
-      if (TVolGPS* t = Busca_Track(elemento)) {
-        {
-          WaitCursor espera;
-          t->Recalculate();
-        }
-        Muestra_Puntos(t, 0, -1);
-        RedrawView(nullptr);
-      }
-      return 1;
-    case 755:
-      if (TVolGPS* t = Busca_Track(elemento); t != nullptr && dialogos != nullptr) dialogos->Grafica_Track(*t);
-      return 1;
-    case 757: case 760: case 856: return 1;
-    case 758: Borra_Fichero_Track(elemento); return 1;
-    case 759: Renombra_Track(elemento); return 1;
-    case 767: Tramo_Bajo_Toque(); return 1;
-    case 871:
-      if (TRuta* r = Busca_Ruta(elemento); r != nullptr && dialogos != nullptr) {
-        dialogos->Edicion_Ruta(*r);
-        RedrawView(nullptr);
-      }
-      return 1;
-    case 854:
-      if (TRuta* r = Busca_Ruta(elemento)) {
-        r->Invierte();
-        RedrawView(nullptr);
-      }
-      return 1;
-    case 1607: case 1609: case 1610:
-      if (edicion != nullptr) edicion->Ejecuta_Comando(id, 0);
-      return 1;
-    default:
-      break;
-  }
-  if (creacion != nullptr && creacion->Accion_Elemento(id, elemento)) return 1;
-  if (acciones != nullptr && acciones->Accion_Elemento(id, elemento, extra, "")) return 1;
-  return Ejecuta_Comando(id, extra, "") ? 1 : 0;
+std::span<const TFilaComando<TVisor_TarvolinPocket>> TVisor_TarvolinPocket::Comandos_Elemento() {
+  using V = TVisor_TarvolinPocket&;
+  using L = const TLlamadaComando&;
+  static constexpr auto Puntos = [](V v, L l) {
+    v.Muestra_Puntos(l.elemento, 0, -1);
+    v.RedrawView(nullptr);
+  };
+  static constexpr auto Nada = [](V, L) {};
+  static const TFilaComando<TVisor_TarvolinPocket> filas[] = {
+      {151, Puntos},
+      // A mobile's properties are its fields.
+      {282, Puntos},
+      {653, Puntos},
+      {851, Puntos},
+      // The element's map; with a single map open, that one.
+      {354, [](V v, L l) {
+         if (TChartBase* m = v.Mapa_De(l.elemento)) v.Muestra_Puntos(m, 0, -1);
+         else if (v.Coleccion_Mapas.Num_Mapas() == 1) v.Muestra_Puntos(v.Coleccion_Mapas.Mapa(0), 0, -1);
+       }},
+      {362, [](V v, L l) {
+         if (v.edicion != nullptr) v.edicion->Edita_Mapa_Elemento(l.elemento);
+       }},
+      {363, [](V v, L l) { v.Guarda_Mapa_Vectorial(l.elemento); }},
+      {456, [](V v, L l) { v.Inserta_Elemento(l.elemento); }},
+      {751, [](V v, L l) {
+         if (TVolGPS* t = v.Busca_Track(l.elemento)) {
+           {
+             WaitCursor espera;
+             t->Recalculate();
+           }
+           v.Muestra_Puntos(t, 0, -1);
+           v.RedrawView(nullptr);
+         }
+       }},
+      {755, [](V v, L l) {
+         if (TVolGPS* t = v.Busca_Track(l.elemento); t != nullptr && v.dialogos != nullptr) v.dialogos->Grafica_Track(*t);
+       }},
+      // Items of the track and route menus that only hold their state.
+      {757, Nada},
+      {760, Nada},
+      {856, Nada},
+      {758, [](V v, L l) { v.Borra_Fichero_Track(l.elemento); }},
+      {759, [](V v, L l) { v.Renombra_Track(l.elemento); }},
+      {767, [](V v, L) { v.Tramo_Bajo_Toque(); }},
+      {871, [](V v, L l) {
+         if (TRuta* r = v.Busca_Ruta(l.elemento); r != nullptr && v.dialogos != nullptr) {
+           v.dialogos->Edicion_Ruta(*r);
+           v.RedrawView(nullptr);
+         }
+       }},
+      {854, [](V v, L l) {
+         if (TRuta* r = v.Busca_Ruta(l.elemento)) {
+           r->Invierte();
+           v.RedrawView(nullptr);
+         }
+       }},
+  };
+  return filas;
 }
 
 // 363: the vector map of the element's map (the delegate map's when the

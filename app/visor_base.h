@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/cursor_cruz.h"
+#include "app/tabla_comandos.h"
 #include "app/datos_tarvolin.h"
 #include "app/elemento_visor.h"
 #include "core/containers.h"
@@ -103,10 +104,11 @@ class TVisor_Tarvolin_Comun : public TDatos_Tarvolin {
   // Through Mensaje, as the viewer's other messages.
   void Avisa_No_Se_Puede(const char* texto) override;
 
-  // ---- The common command handler (comandos_comunes.cpp) ----
-  // Runs a command id shared by the viewers (`parametro` used by 502 only,
-  // `texto` a name for 215 and 266); false, with nothing changed, for an id
-  // that is not one of them.
+  // ---- The common commands (comandos_comunes.cpp) ----
+  // The rows of the command ids shared by the viewers.
+  static std::span<const TFilaComando<TVisor_Tarvolin_Comun>> Comandos();
+  // Runs a command id (`texto` a name for 215 and 266); false, with nothing
+  // changed, for an id that has no row.
   virtual bool Ejecuta_Comando(int id, int parametro, const DString& texto);
 
   // The context menu of an element (null: of the map) into `lista`, emptied
@@ -218,6 +220,10 @@ class TVisor_Tarvolin_Comun : public TDatos_Tarvolin {
   // the files the browser gives replace them and the view shows them all;
   // false when cancelled or at the first that fails (the rest not loaded).
   bool Carga_Relieves_Pide();
+  // Every loaded elevation model offered for saving; false on cancel.
+  bool Pregunta_Guardar_Relieves();
+  // The loaded elevation models closed, and gone from the maps' drawing order.
+  void Vacia_Relieves();
   void Carga_Relieve_Zona(const TRectProy& caja);
   void Carga_Relieve_Movil();
   // After the map's calibration offset changed: the calibration is fitted

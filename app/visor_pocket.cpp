@@ -77,19 +77,6 @@ void TVisor_TarvolinPocket::Actualiza_Vista_General() {
 
 void TVisor_TarvolinPocket::Dibuja_Rectangulo_Seleccion() { vista.DrawRubberBand(TColorIG::Black); }
 
-bool TVisor_TarvolinPocket::Comando_Ficheros(int id) {
-  if (id >= 510 && id <= 519) {
-    Abridor().Abre_Reciente(id - 509);
-    return true;
-  }
-  if (id != 403 && id != 406 && id != 414) return false;
-  if (acciones == nullptr) return true;
-  if (id == 403) acciones->Cierra_Balizas(nullptr);
-  if (id == 406) acciones->Guarda_Balizas(nullptr);
-  if (id == 414) acciones->Cierra_Todas_Balizas();
-  return true;
-}
-
 void TVisor_TarvolinPocket::Actualiza_Interfaz() {
   if (cola_ && ventana_mapa != 0) cola_->Post(ventana_mapa, kMsgActualizaInterfaz, 0, 0);
 }

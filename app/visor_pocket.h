@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "app/dialogos_pocket.h"
 #include "app/reproduccion_track.h"
@@ -123,8 +124,8 @@ class TVisor_TarvolinPocket : public TVisor_Tarvolin_Comun, public TViewerCallba
   // waypoint of a file or a route, a route, a relief); false, redrawing
   // nothing, when the model has no such element.
   bool Quita(TElementoGPS* elemento);
-  // An element action of a pop-up menu or list; 1 when taken, else what
-  // the command handler gives for the id.
+  // An element action of a pop-up menu or list: the command's row run on
+  // the element; 1 when taken.
   int Accion_Elemento(int id, TElementoGPS* elemento, int extra);
   // The tap-and-hold menu of the last tap point.
   void Menu_Contextual(TVectorComandas& lista);
@@ -132,6 +133,23 @@ class TVisor_TarvolinPocket : public TVisor_Tarvolin_Comun, public TViewerCallba
   // The topmost visible open map under the position (the edited set's map
   // when it lies there): a polyline of the edited set, else the map.
   TElementoGPS* Mapa_Bajo(const TPuntoCoord& posicion, int& indice);
+
+  // ---- The command table (comandos_tabla.cpp) ----
+  // A row of the table: the module that offers it and what it runs (on the
+  // given element when `con_elemento`, which it needs).
+  struct TComando {
+    int id;
+    const char* modulo;
+    bool con_elemento;
+    std::function<void(TVisor_TarvolinPocket&, const TLlamadaComando&)> operacion;
+  };
+  // Every module's rows as offered; an id offered twice is a fault.
+  static std::vector<TComando> Filas_Comandos();
+  // The row of `id` in the table merged from them once; null when none.
+  static const TComando* Busca_Comando(int id);
+  // Runs the row of `id`; false when there is none, or it acts on an element
+  // and none was given. Menus, bars and keys pass no element.
+  bool Ejecuta(int id, const TLlamadaComando& llamada);
 
   // ---- Commands of the handheld (comandos_pocket.cpp) ----
   // Variable rings: at most this many.
@@ -173,25 +191,23 @@ class TVisor_TarvolinPocket : public TVisor_Tarvolin_Comun, public TViewerCallba
   TDialogosPocket* dialogos = nullptr;
 
  private:
-  // The shared ids that go through the file opener and the element actions
-  // (waypoint files, recent files); false for any other.
-  bool Comando_Ficheros(int id);
+  // The rows of the handheld's own commands, of those that open a dialog
+  // (comandos_pocket_dialogos.cpp) and of its element menus (stylus_acciones.cpp).
+  static std::span<const TFilaComando<TVisor_TarvolinPocket>> Comandos_Pocket();
+  static std::span<const TFilaComando<TVisor_TarvolinPocket>> Comandos_Dialogos();
+  static std::span<const TFilaComando<TVisor_TarvolinPocket>> Comandos_Elemento();
   void Dibuja_Cielo();
   void Dibuja_Modo();
   void Dibuja_Nombre_Mapa();
   void Dibuja_Porcentaje(int escala);
-  bool Comando_Pocket(int id, int parametro);
   void Rotacion();
   void Modo_Busca_Direccion();
-  void Cierra_Tracks();
   void Anillos_Variables();
   void Anillo_Fijo();
   void Opciones(int modo);
   void Descarga_Balizas();
   void Descarga_Tracks();
   void Descarga_Rutas();
-  // The commands that open a dialog (comandos_pocket_dialogos.cpp).
-  bool Comando_Dialogos(int id, const DString& texto);
   void Lista(TDialogosPocket::TLista lista, bool redibuja);
   void Abre_Con_Navegador(int tipo, const DString& titulo, const std::function<void(const DString&)>& abre);
   void Calibra_Imagen();

@@ -241,21 +241,22 @@ intptr_t TVentanaPrincipal::Mensaje_Comando(Message& m) {
 // The commands the main window runs itself, a row per id (the menu bar's own
 // buttons beside the catalogue's ids); any other id is the viewer's.
 const TVentanaPrincipal::TFila TVentanaPrincipal::kFilas[] = {
-    {kCmdZoomEntra, [](TVentanaPrincipal& v) { v.Zoom_Boton(true); }},
+    {kCmdZoomEntra, [](TVentanaPrincipal& v) { v.Zoom_Boton(true); }, true},
     {TBarrasComandos::kZoomEntra, [](TVentanaPrincipal& v) { v.Zoom_Boton(true); }},
-    {kCmdZoomSale, [](TVentanaPrincipal& v) { v.Zoom_Boton(false); }},
+    {kCmdZoomSale, [](TVentanaPrincipal& v) { v.Zoom_Boton(false); }, true},
     {TBarrasComandos::kZoomSale, [](TVentanaPrincipal& v) { v.Zoom_Boton(false); }},
     {kCmdPantallaCompleta, [](TVentanaPrincipal& v) { v.Cambia_Pantalla_Completa(); }},
-    {kCmdFuente0, [](TVentanaPrincipal& v) { v.Fuente_0(); }},
+    {kCmdFuente0, [](TVentanaPrincipal& v) { v.Fuente_0(); }, true},
     {TBarrasComandos::kFuente0, [](TVentanaPrincipal& v) { v.Fuente_0(); }},
     {kCmdConmutaFuente0, [](TVentanaPrincipal& v) { v.visor_.Conmuta_MovingMap(); }},
-    {kCmdFuente1, [](TVentanaPrincipal& v) { v.Fuente_1(); }},
+    {kCmdFuente1, [](TVentanaPrincipal& v) { v.Fuente_1(); }, true},
     {TBarrasComandos::kFuente1, [](TVentanaPrincipal& v) { v.Fuente_1(); }},
     {TVentanaPaneles::kCmdConmutaPaneles, [](TVentanaPrincipal& v) {
        v.paneles_->ConmutaPaneles();
        v.Coloca_Ventanas();
      }},
-    {TVentanaPaneles::kCmdEligeCampos, [](TVentanaPrincipal& v) { v.paneles_->EligeCamposPanel(); }},
+    // The fields of the panel shown (the viewer's row chooses the status line's).
+    {TVentanaPaneles::kCmdEligeCampos, [](TVentanaPrincipal& v) { v.paneles_->EligeCamposPanel(); }, true},
     {kCmdSiguientePanel, [](TVentanaPrincipal& v) {
        v.paneles_->SiguientePanel(true, true);
        v.Coloca_Ventanas();
@@ -273,6 +274,8 @@ const TVentanaPrincipal::TFila TVentanaPrincipal::kFilas[] = {
        v.Coloca_Ventanas();
      }},
 };
+
+std::span<const TVentanaPrincipal::TFila> TVentanaPrincipal::Filas() { return kFilas; }
 
 bool TVentanaPrincipal::Comando(int id_menu, const DString& parametro) {
   DString texto = parametro;

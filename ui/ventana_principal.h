@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -80,7 +81,18 @@ class TVentanaPrincipal {
   std::function<void(const platform::Message&)> peticion_programa;
 
   // ---- Operations (also what the tests drive) ----
-  // Runs a command of a menu, bar, key or panel; false when no handler took the id.
+  // A command the window runs itself: the menu bar's own buttons, and the ids
+  // whose work needs the window's panels, bars or full screen. A row that
+  // `sustituye_al_visor` takes an id the viewer's command table has too, and
+  // runs in its place (zoom first pages through the panels, ...).
+  struct TFila {
+    int id;
+    void (*operacion)(TVentanaPrincipal& ventana);
+    bool sustituye_al_visor = false;
+  };
+  static std::span<const TFila> Filas();
+  // Runs a command of a menu, bar, key or panel: the window's row, else the
+  // viewer's; false when neither has the id.
   bool Comando(int id, const DString& texto);
   void Coloca_Ventanas();
   // Applies the viewer's full-screen flag (the deferred start's too).
@@ -115,11 +127,6 @@ class TVentanaPrincipal {
   // The exit command: the viewer's closing with its questions, then the window goes.
   void Salir();
 
-  // A command the window runs itself.
-  struct TFila {
-    int id;
-    void (*operacion)(TVentanaPrincipal& ventana);
-  };
   static const TFila kFilas[];
   // The viewer's replay tick, overview and dialogs, hosted by this window.
   void Conecta_Visor();

@@ -124,7 +124,7 @@ TEST_F(Balizas, WaypointAtTheTapKeptOnlyWhenTheSheetIsAccepted) {
 TEST_F(Balizas, RouteTapsInsertAfterTheCurrentWaypoint) {
   TRuta* ruta = Ruta(3, kNorte);
   TEdicionPolilineas edicion(v_, dialogos_);
-  EXPECT_TRUE(creacion_.Accion_Elemento(850, ruta));
+  EXPECT_TRUE(creacion_.Ejecuta_Comando(850, ruta));
   EXPECT_EQ(v_.elemento_actual, ruta);
   EXPECT_EQ(v_.modo_edicion, 4);
   EXPECT_EQ(v_.punto_actual, 2);
@@ -157,7 +157,7 @@ TEST_F(Balizas, RoutesFromAWaypointOrAPoint) {
   origen->nombre = "summit";
   origen->posicion = Utm(500100, 4600100);
   balizas->Anyade_Baliza(origen, -1, true);
-  EXPECT_TRUE(creacion_.Accion_Elemento(868, origen));
+  EXPECT_TRUE(creacion_.Ejecuta_Comando(868, origen));
   ASSERT_EQ(v_.Coleccion_Rutas.Num_Rutas(), 1);
   TRuta* ruta = v_.Coleccion_Rutas.Ruta(0);
   ASSERT_EQ(ruta->Num_Balizas(), 1);
@@ -167,7 +167,7 @@ TEST_F(Balizas, RoutesFromAWaypointOrAPoint) {
   EXPECT_EQ(v_.punto_actual, 0);
 
   v_.ultimo_toque = Punto(500050, 4600050);
-  creacion_.Accion_Elemento(868, nullptr);
+  creacion_.Ejecuta_Comando(868, nullptr);
   ASSERT_EQ(v_.Coleccion_Rutas.Num_Rutas(), 2);
   const TBaliza& b = *v_.Coleccion_Rutas.Ruta(1)->Retorna_Baliza(0);
   EXPECT_EQ(b.nombre.Text()[0], 'w');

@@ -19,6 +19,7 @@
 
 #include "app/command_catalogue.h"
 #include "app/command_files.h"
+#include "app/edicion_polilineas.h"
 #include "app/visor_pocket.h"
 #include "devices/lista_protocolos.h"
 #include "elements/baliza.h"
@@ -28,7 +29,10 @@
 #include "elements/ruta.h"
 #include "geodesy/distancias.h"
 #include "geodesy/datum.h"
+#include "live/movil_moving_map.h"
 #include "platform/dialog.h"
+#include "raster/mapa.h"
+#include "raster/relieve.h"
 #include "platform/popup_menu.h"
 #include "platform/property_sheet.h"
 #include "platform/toolbar.h"
@@ -40,6 +44,8 @@
 #include "tests/platform/gui_fixture.h"
 #include "tests/ui/idioma_prueba.h"
 #include "tracks/vol_gps.h"
+#include "vector/cjto_polilineas.h"
+#include "vector/polilinea.h"
 #include "ui/ayuda.h"
 #include "ui/dialogo_grafica.h"
 #include "ui/dialogo_panel_botones.h"
@@ -69,6 +75,9 @@ const std::set<int> kSinOperacion = {
     455,  // view the waypoint in 3D
     703, 720, 729,  // the tracks' collection items without captions of their own
     862,  // use the route as a competition task
+    // The polyline-editing menu's items for the model's edit kinds 13 to 18,
+    // which this program never has.
+    1602, 1603, 1604, 1611, 1612,
     872,  // the route's fuel calculation
 };
 
@@ -275,6 +284,24 @@ TEST_F(ComandosVentana, EveryIdAnElementPutsInItsMenusHasAHandler) {
       {"tracks", [&]() -> TElementoGPS* { return &visor_->Coleccion_Tracks; }},
       {"map", [&]() -> TElementoGPS* { return visor_->Coleccion_Mapas.Mapa(0); }},
       {"maps", [&]() -> TElementoGPS* { return &visor_->Coleccion_Mapas; }},
+      {"mobile", [&]() -> TElementoGPS* {
+         visor_->Flota.Arranca_MovingMap();
+         auto movil = visor_->Flota.Retorna_Movil_Actual();
+         movil->nombre = "own";
+         return movil.get();
+       }},
+      {"relief", [&]() -> TElementoGPS* {
+         auto* relieve = new TRelieve(nullptr);
+         relieve->Pon_Nombre((testenv::ScratchDir() + "sweep.hdr").c_str());
+         visor_->Coleccion_Relieves.Anyade_Relieve(relieve);
+         return relieve;
+       }},
+      {"reliefs", [&]() -> TElementoGPS* { return &visor_->Coleccion_Relieves; }},
+      {"attachment", [&]() -> TElementoGPS* {
+         TBaliza* b = visor_->Retorna_Balizas_Actual()->Crea_Baliza(nullptr, Posicion(200, 200));
+         if (b->adjuntos == nullptr) b->adjuntos = new TVecFitxCont(b);
+         return b->adjuntos->Anyade((testenv::ScratchDir() + "sweep.txt").c_str());
+       }},
   };
   std::vector<std::string> sin_manejador;
   for (const auto& [nombre, fabrica] : elementos) {
@@ -295,9 +322,61 @@ TEST_F(ComandosVentana, EveryIdAnElementPutsInItsMenusHasAHandler) {
       windows_.RunUntilIdle();
     }
   }
+  visor_->Flota.Para_MovingMap();
+  // The menu of an edited polyline set, without and with a line and a point
+  // selected; its commands run through the map window's menu.
+  TCjtoPolilineasCoords set;
+  for (int tipo : {kPolLinea, kPolPunto}) {
+    auto* p = new TPolilineaVectorial(&set);
+    p->tipo = static_cast<uint8_t>(tipo);
+    set.Anyade_Polilinea(p);
+  }
+  std::set<int> de_polilineas;
+  for (int sel : {-1, 0, 1}) {
+    set.polilinea_sel = sel;
+    TVectorComandas lista;
+    Menu_Polilineas(lista, sel >= 0, set);
+    Ids_Lista(lista, de_polilineas);
+  }
+  for (int id : de_polilineas) {
+    if (kSinOperacion.count(id) > 0) continue;
+    visor_->elemento_actual = visor_->elemento_seleccionado = nullptr;
+    if (!principal_->Mapa().Comando_Menu(id)) sin_manejador.push_back("polyline set " + std::to_string(id));
+    windows_.RunUntilIdle();
+  }
   visor_->elemento_actual = visor_->elemento_seleccionado = nullptr;
   EXPECT_TRUE(sin_manejador.empty()) << "no handler: " << testing::PrintToString(sin_manejador);
   for (int id : kSinOperacion) EXPECT_FALSE(principal_->Estados().CommandState(id).visible) << id << " is shown";
+}
+
+// Ids with a row and no caption in the catalogue: the recent files (510 on,
+// captioned with their file's name), and two the catalogue gives no text:
+// the first map's overlay (335) and a map-index entry's item 367.
+const std::set<int> kSinTextoPropio = {510, 511, 512, 513, 514, 515, 516, 517, 518, 519, 335, 367};
+
+// The command table: every id has one row, the window's rows say which of the
+// viewer's ids they take instead, and each row's id has its caption and image
+// in the catalogue; the ids listed as having no operation really have no row.
+TEST_F(ComandosVentana, EachCommandIdHasOneRowAndItsCatalogueEntry) {
+  std::map<int, std::vector<std::string>> modulos;
+  for (const TVisor_TarvolinPocket::TComando& c : TVisor_TarvolinPocket::Filas_Comandos())
+    modulos[c.id].push_back(c.modulo);
+  for (const auto& [id, de] : modulos)
+    EXPECT_EQ(de.size(), 1u) << "command " << id << " has a row in " << testing::PrintToString(de);
+  std::set<int> de_ventana;
+  for (const TVentanaPrincipal::TFila& f : TVentanaPrincipal::Filas()) {
+    EXPECT_TRUE(de_ventana.insert(f.id).second) << "the window has command " << f.id << " twice";
+    EXPECT_EQ(f.sustituye_al_visor, modulos.count(f.id) > 0)
+        << "command " << f.id << (f.sustituye_al_visor ? " is not the viewer's" : " is the viewer's too");
+  }
+  std::set<int> ids;
+  for (const auto& [id, de] : modulos) ids.insert(id);
+  // The menu bar's own buttons are no catalogue ids.
+  for (int id : de_ventana)
+    if (id < TBarrasComandos::kSalir) ids.insert(id);
+  for (int id : ids)
+    EXPECT_EQ(CommandInCatalogue(id), kSinTextoPropio.count(id) == 0) << "command " << id << " in the catalogue";
+  for (int id : kSinOperacion) EXPECT_EQ(ids.count(id), 0u) << id << " has an operation";
 }
 
 // A route's middle waypoint deleted from the map's menu goes with the road
@@ -330,6 +409,51 @@ TEST_F(ComandosVentana, ARouteWaypointDeletedFromTheMapsMenuLeavesNoStaleLeg) {
   EXPECT_NEAR(ruta->Longitud_Tramo(0), recta, 1e-6 * recta);
   EXPECT_TRUE(ruta->Esta_Modificado());
   EXPECT_EQ(visor_->Elemento_Actual(), nullptr);
+}
+
+// A waypoint the mobile navigates to, deleted from the map's menu, is no
+// longer its target; a relief shown as a map, removed from its menu, leaves
+// the maps' drawing order with it; both as when the list forms delete them.
+TEST_F(ComandosVentana, ElementsDeletedFromTheirMenusLeaveNoReferenceBehind) {
+  Abre_Mapa();
+  TBaliza* baliza = visor_->Retorna_Balizas_Actual()->Crea_Baliza(nullptr, Posicion(200, 200));
+  ASSERT_NE(baliza, nullptr);
+  visor_->Flota.Arranca_MovingMap();
+  auto movil = visor_->Flota.Retorna_Movil_Actual();
+  ASSERT_TRUE(movil);
+  visor_->elemento_actual = visor_->elemento_seleccionado = baliza;
+  ASSERT_TRUE(principal_->Mapa().Comando_Menu(453));
+  ASSERT_EQ(movil->destino, baliza);
+  visor_->elemento_actual = visor_->elemento_seleccionado = baliza;
+  ASSERT_TRUE(principal_->Mapa().Comando_Menu(452));
+  windows_.RunUntilIdle();
+  EXPECT_EQ(movil->destino, nullptr);
+  EXPECT_FALSE(movil->Navegando());
+
+  Config().Dems_as_Maps.Set(true);
+  const std::string hdr = testenv::ScratchDir() + "menu_relief.hdr";
+  {
+    std::FILE* f = std::fopen(hdr.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("BYTEORDER I\nNROWS 2\nNCOLS 2\n", f);
+    std::fclose(f);
+  }
+  auto* relieve = new TMapa(nullptr);
+  relieve->Pon_Nombre(hdr.c_str());
+  ASSERT_TRUE(visor_->Coleccion_Relieves.Anyade_Relieve(relieve));
+  visor_->Coleccion_Mapas.Actualiza_Relieves();
+  auto En_Orden = [this](const TChartBase* m) {
+    for (int i = 0; i < visor_->Coleccion_Mapas.Num_Orden(); ++i)
+      if (visor_->Coleccion_Mapas.Orden(i) == m) return true;
+    return false;
+  };
+  ASSERT_TRUE(En_Orden(relieve)) << "a relief shown as a map is a layer of the drawing order";
+  visor_->elemento_actual = visor_->elemento_seleccionado = relieve;
+  ASSERT_TRUE(principal_->Mapa().Comando_Menu(650));
+  EXPECT_EQ(visor_->Coleccion_Relieves.propios.Count(), 0);
+  // Looked for by address only: the relief is gone.
+  EXPECT_FALSE(En_Orden(relieve));
+  windows_.RunUntilIdle();
 }
 
 // Tap on a button of a bar, as a user does.

@@ -437,6 +437,27 @@ TEST_F(FormsLista, MapsManagerLoadsUnloadsAndMovesMapsInTheDrawOrder) {
   Config().Num_Max_Mapas.Set(maximo);
 }
 
+// A map the index offers whose file has gone since does not load, and is no
+// recent file: the row stays offered.
+TEST_F(FormsLista, AnOfferedMapThatCannotBeReadIsNoRecentFile) {
+  const std::string ido = Mapa("ido", 500000);
+  visor_.Indice_Mapas = std::make_unique<TIndiceMapas>((testenv::ScratchDir() + "lista_ido.dat").c_str());
+  ASSERT_TRUE(visor_.Indice_Mapas->Anyade_Mapa(ido.c_str()));
+  std::remove(ido.c_str());
+  Config().Recent_Maps.AddFirst("/antes.imp");
+  guitest::DialogScript guion;
+  guion.Act(kDialogo, [&](Dialog& d) {
+    ASSERT_EQ(d.Control<ListView>(TForm_Lista::kLista)->ItemCount(), 1);
+    Elige(d, 0);
+    d.Press(TForm_Lista::kBotonExtra);
+    EXPECT_EQ(d.Control<ListView>(TForm_Lista::kLista)->ItemImage(0), 0) << "still offered";
+    d.Press(platform::kIdCancel);
+  });
+  Muestra_Gestor_Mapas(visor_, servicios_);
+  EXPECT_EQ(visor_.Coleccion_Mapas.Busca_Mapa(ido.c_str()), nullptr);
+  EXPECT_STREQ(Config().Recent_Maps.Entrada(0).Text(), "/antes.imp");
+}
+
 // One list on the real window: a route picked with the mouse on the X server.
 TEST(FormsListaVentanaReal, ARouteIsChosenWithClicksOnTheRealWindow) {
   if (!uitest::ServidorX().Running()) MISSING_REFERENCE() << "no real-window test: " << uitest::ServidorX().Why();
