@@ -101,14 +101,15 @@ int Espera_Fin(pid_t pid, int segundos) {
   return -1;
 }
 
-// The map window's zoom percentage, in its teal box 33 to 65 pixels from the
-// right edge of a picture `ancho` pixels wide, at the top.
+// The map window's zoom percentage, in its teal box hanging from the top edge
+// in the right half of a picture `ancho` pixels wide (further left while a GPS
+// source shows its status cell).
 bool Zoom_Visible(const std::vector<uint16_t>& pixeles, int ancho) {
-  if (pixeles.size() < size_t(ancho) * 2) return false;
+  if (pixeles.size() < size_t(ancho) * 12) return false;
   int teal = 0;
-  for (int x = ancho - 65; x < ancho - 33; ++x)
-    teal += pixeles[size_t(ancho) + x] == platform::MakeRgb565(0, 85, 85);
-  return teal > 10;
+  for (int y = 0; y < 12; ++y)
+    for (int x = ancho / 2; x < ancho; ++x) teal += pixeles[size_t(y) * ancho + x] == platform::MakeRgb565(0, 85, 85);
+  return teal > 100;
 }
 
 int Colores(const std::vector<uint16_t>& pixeles) { return static_cast<int>(std::set<uint16_t>(pixeles.begin(), pixeles.end()).size()); }
