@@ -11,6 +11,8 @@
 #include "app/vista_abridor.h"
 #include "core/filenames.h"
 #include "core/report.h"
+#include "elements/balizas.h"
+#include "elements/ruta.h"
 #include "geodesy/rect_proy.h"
 #include "live/proceso_lento.h"
 #include "platform/dialog.h"
@@ -86,8 +88,19 @@ TElementoGPS* TAbridorFicheros::Abre_Fichero(const char* entrada, uint32_t flags
   }
   switch (id.formato->tipo) {
     case kFicheroTrack: return Mostrado(Anyadir_Vuelo_GPS(path.Text(), silencioso));
-    case kFicheroRuta: return Mostrado(modelo_.Abre_Ruta(path.Text()));
-    case kFicheroBalizas: return Mostrado(Abre_Balizas(path.Text()));
+    // A quiet caller's failure goes where its other errors go, never to a box.
+    case kFicheroRuta: {
+      DString error;
+      TRuta* ruta = modelo_.Abre_Ruta(path.Text(), silencioso ? &error : nullptr);
+      Error(error, false);
+      return Mostrado(ruta);
+    }
+    case kFicheroBalizas: {
+      DString error;
+      TBalizas* set = Abre_Balizas(path.Text(), silencioso ? &error : nullptr);
+      Error(error, false);
+      return Mostrado(set);
+    }
     case kFicheroRelieve: {
       TElementoGPS* relieve = vista_.Carga_Relieve(path.Text());
       modelo_.Actualiza(0, nullptr);
@@ -300,7 +313,7 @@ bool TAbridorFicheros::Anyade_Track(TVolGPS* track) {
   return true;
 }
 
-TBalizas* TAbridorFicheros::Abre_Balizas(const char* path) {
+TBalizas* TAbridorFicheros::Abre_Balizas(const char* path, DString* error) {
   if (Es_Codigo(path)) return nullptr;
   if (Config().Multiples_WaypointFiles && modelo_.Coleccion_Balizas.Busca(path) >= 0) return nullptr;
   if (!Config().Multiples_WaypointFiles) {
@@ -308,5 +321,5 @@ TBalizas* TAbridorFicheros::Abre_Balizas(const char* path) {
     TBalizas* actual = modelo_.Retorna_Balizas_Actual();
     if (!modelo_.Ficheros().Pregunta_Guardar(actual, true)) return nullptr;
   }
-  return modelo_.Abre_Balizas(path);
+  return modelo_.Abre_Balizas(path, error);
 }

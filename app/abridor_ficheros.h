@@ -77,8 +77,9 @@ class TAbridorFicheros {
   void Abre_Fichero_Track(const char* path);
   // Adds a track (taken over when true) unless one of the same file is open.
   bool Anyade_Track(TVolGPS* track);
-  // Opens a waypoint file into the model; null when it failed or is open.
-  TBalizas* Abre_Balizas(const char* path);
+  // Opens a waypoint file into the model; null when it failed or is open. With
+  // `error`, a failure to read it goes there instead of to the user.
+  TBalizas* Abre_Balizas(const char* path, DString* error = nullptr);
 
   // Takes in the tracks read from a device (the list's tracks are taken over,
   // the list emptied): empty ones dropped, split at pauses over 600 s when the

@@ -24,6 +24,14 @@ TGPSPausado::~TGPSPausado() {
 namespace {
 
 void Conmuta(TboolConfig& ajuste) { ajuste.Set(!ajuste); }
+
+// The current mobile's trip odometer; 0 without a mobile.
+double Odometro_Parcial(const TControlFlota& flota) {
+  const TControlFlota::Movil m = flota.Consulta_Movil_Actual();
+  if (!m) return 0.0;
+  std::lock_guard<std::recursive_mutex> l(m->cerrojo_movil);
+  return m->odometro_parcial;
+}
 // The setting takes `valor`, or 0 when it already had it.
 void Alterna(TintConfig& ajuste, int valor) { ajuste.Set(ajuste == valor ? 0 : valor); }
 
@@ -103,7 +111,10 @@ bool TVisor_Tarvolin_Comun::Ejecuta_Comando(int id, int parametro, const DString
     case 231: Alterna(c.CambioMapa_MovingMap, 2); Actualiza_Interfaz(); break;
     case 235: Flota.Cancela_Navegacion(); RedrawView(nullptr); break;
     case 236: Carga_Relieve_Movil(); break;
-    case 238: Flota.Reinicia_Odometro_Parcial(); break;
+    case 238:
+      if (Odometro_Parcial(Flota) != 0.0) Flota.Reinicia_Odometro_Parcial();
+      else Avisa_No_Se_Puede("The trip odometer is at zero already: nothing has been travelled since it was reset.");
+      break;
     case 239: Flota.Reinicia_Odometro_Total(); break;
     case 245: Flota.Reinicia_Altura_Maxima(); break;
     case 246: Flota.Reinicia_Velocidad_Maxima(); break;
@@ -120,14 +131,16 @@ bool TVisor_Tarvolin_Comun::Ejecuta_Comando(int id, int parametro, const DString
     case 323: {
       const RectI r = v.GetRect();
       TPuntoCoord p1, p2;
-      if (v.ScreenToWorld(PointI(r.left, r.top), p1) && v.ScreenToWorld(PointI(r.right, r.bottom), p2))
-        Cambia_Mapa_Zona(p1, p2, 1);
+      if (!v.ScreenToWorld(PointI(r.left, r.top), p1) || !v.ScreenToWorld(PointI(r.right, r.bottom), p2) ||
+          !Cambia_Mapa_Zona(p1, p2, 1))
+        Avisa_No_Se_Puede("No other map of the map index covers this view.");
       break;
     }
     case 329: Conmuta(c.Pintar_RecuadrosMapas); RedrawView(nullptr); break;
     case 330: case 331: {
       TPuntoCoord posicion;
-      if (Posicion_Centro(posicion)) Cambia_Mapa_Posicion(posicion, 2, false, nullptr, id == 330 ? 3 : 4);
+      if (!Posicion_Centro(posicion) || !Cambia_Mapa_Posicion(posicion, 2, false, nullptr, id == 330 ? 3 : 4))
+        Avisa_No_Se_Puede("No other map of the map index covers the centre of the view.");
       break;
     }
     case 333:
@@ -146,7 +159,7 @@ bool TVisor_Tarvolin_Comun::Ejecuta_Comando(int id, int parametro, const DString
       ApplyAction(0, nullptr);
       break;
     }
-    case 502: Pregunta_Guardar_Todo(parametro != 0); break;
+    case 502: Guarda_Todo(parametro != 0); break;
     case 806:
       TAccionesElemento(*this, Vista_Abridor(), Abridor()).Cierra_Rutas();
       ApplyAction(0, nullptr);

@@ -78,7 +78,7 @@ bool TVisor_TarvolinPocket::Comando_Pocket(int id, int parametro) {
     case 275: Modo_Busca_Direccion(); break;
     case 351: Cambia_Mapa_Punto_Pantalla(ultimo_toque, 1); Actualiza_Interfaz(); break;
     case 501: case 1013: Opciones(id == 501 ? 0 : 1); break;
-    case 502: Pregunta_Guardar_Todo(true); break;
+    case 502: Guarda_Todo(true); break;
     case 503:
       Cierra(false);
       modo_edicion = kModoNormal;
@@ -94,6 +94,7 @@ bool TVisor_TarvolinPocket::Comando_Pocket(int id, int parametro) {
       // 1904 switches the mode of creating waypoints by tapping on and off.
       modo_edicion = id == 1904 && modo_edicion != kModoCreaBalizas ? kModoCreaBalizas : kModoNormal;
       punto_direccion = TPuntoCoord();
+      RedrawView(nullptr);  // the mode's text comes and goes
       break;
     case 1905: modo_edicion = modo_edicion == kModoEditaPuntos ? kModoNormal : kModoEditaPuntos; break;
     case 1610:

@@ -103,29 +103,39 @@ int TDatos_Tarvolin::Muestra_Mensaje(const DString& texto, const DString& titulo
   return ficheros_->Mensaje(texto, titulo, flags);
 }
 
+void TDatos_Tarvolin::Avisa_No_Se_Puede(const char* texto) {
+  Muestra_Mensaje(DString(texto), LanguageText("ZarerADE", 1), mensaje::kIconoInformacion);
+}
+
 // A new element read from its file: on a worker with progress only while no
-// mobile is active, so that the moving map is not held up by a dialog.
-// A failure closes the element (deleted once no worker holds it).
-bool TDatos_Tarvolin::Carga_Nuevo(TElementoGPS* elemento, const char* path) {
-  if (ficheros_->Abre(elemento, path, !Flota.Hay_Moviles_Activos())) return true;
+// mobile is active, so that the moving map is not held up by a dialog; with
+// `error`, on this thread and told to nobody. A failure closes the element (deleted once no worker holds it).
+bool TDatos_Tarvolin::Carga_Nuevo(TElementoGPS* elemento, const char* path, DString* error) {
+  if (error != nullptr) {
+    DString motivo;
+    if (elemento->Lee(path, motivo, nullptr)) return true;
+    *error = DString(path) + ": " + motivo;
+  } else if (ficheros_->Abre(elemento, path, !Flota.Hay_Moviles_Activos())) {
+    return true;
+  }
   TRetencionElementos::Global().Cierra(elemento);
   return false;
 }
 
-TRuta* TDatos_Tarvolin::Abre_Ruta(const char* path) {
+TRuta* TDatos_Tarvolin::Abre_Ruta(const char* path, DString* error) {
   const DString buscado(path);
   for (int i = 0; i < Coleccion_Rutas.Num_Rutas(); ++i)
     if (Coleccion_Rutas.Ruta(i)->Nombre().EqualsNoCase(buscado)) return Coleccion_Rutas.Ruta(i);
   auto* ruta = new TRuta(&Coleccion_Rutas);
-  if (!Carga_Nuevo(ruta, path)) return nullptr;
+  if (!Carga_Nuevo(ruta, path, error)) return nullptr;
   Coleccion_Rutas.Anyade_Ruta(ruta);
   Actualiza(0, nullptr);
   return ruta;
 }
 
-TBalizas* TDatos_Tarvolin::Abre_Balizas(const char* path) {
+TBalizas* TDatos_Tarvolin::Abre_Balizas(const char* path, DString* error) {
   auto* set = new TBalizas(&Coleccion_Balizas);
-  if (!Carga_Nuevo(set, path)) return nullptr;
+  if (!Carga_Nuevo(set, path, error)) return nullptr;
   if (!Anyade_Balizas(set)) {
     TRetencionElementos::Global().Cierra(set);
     return nullptr;
@@ -142,7 +152,7 @@ TVolGPS* TDatos_Tarvolin::Abre_Track(const char* path) {
   }
   // Not under the lock: the real-time threads go on finding their tracks while it loads.
   auto* track = new TVolGPS(&Coleccion_Tracks);
-  if (!Carga_Nuevo(track, path)) return nullptr;
+  if (!Carga_Nuevo(track, path, nullptr)) return nullptr;
   {
     std::lock_guard<std::recursive_mutex> l(cerrojo_tracks_);
     Coleccion_Tracks.Anyade_Track(track);
@@ -249,11 +259,17 @@ bool TDatos_Tarvolin::Pregunta_Guardar_Balizas(bool permite_no) {
 }
 
 bool TDatos_Tarvolin::Pregunta_Guardar_Tracks(bool permite_no) {
+  // The fleet adds tracks from its threads while a question waits for the
+  // user: the questions go through the tracks open now, taken under the lock.
+  std::vector<TVolGPS*> tracks;
+  {
+    std::lock_guard<std::recursive_mutex> l(cerrojo_tracks_);
+    for (int i = 0; i < Coleccion_Tracks.Num_Tracks(); ++i) tracks.push_back(Coleccion_Tracks.Track(i));
+  }
   // The live tracks of the fleet's named mobiles (a broadcast's, hundreds of
   // them) get one question together; the rest one each.
   std::vector<TVolGPS*> flota;
-  for (int i = 0; i < Coleccion_Tracks.Num_Tracks(); ++i) {
-    TVolGPS* track = Coleccion_Tracks.Track(i);
+  for (TVolGPS* track : tracks) {
     if (track->en_vivo && track->Esta_Modificado() && !track->Es_Vacio() &&
         !track->Tiene_Flag(kFlagGuardarSinPreguntar) && !track->Tiene_Flag(kFlagSinFichero))
       flota.push_back(track);
@@ -287,6 +303,19 @@ bool TDatos_Tarvolin::Pregunta_Guardar_Rutas(bool permite_no) {
 bool TDatos_Tarvolin::Pregunta_Guardar_Elementos(bool permite_no) {
   return Pregunta_Guardar_Balizas(permite_no) && Pregunta_Guardar_Tracks(permite_no) &&
          Pregunta_Guardar_Rutas(permite_no) && ficheros_->Pregunta_Guardar(&Coleccion_Mapas, permite_no);
+}
+
+bool TDatos_Tarvolin::Hay_Cambios_Sin_Guardar() {
+  for (int i = 0; i < Coleccion_Balizas.Num_Balizas(); ++i)
+    if (Coleccion_Balizas.Balizas(i)->Esta_Modificado()) return true;
+  {
+    std::lock_guard<std::recursive_mutex> tracks(cerrojo_tracks_);
+    for (int i = 0; i < Coleccion_Tracks.Num_Tracks(); ++i)
+      if (Coleccion_Tracks.Track(i)->Esta_Modificado()) return true;
+  }
+  for (int i = 0; i < Coleccion_Rutas.Num_Rutas(); ++i)
+    if (Coleccion_Rutas.Ruta(i)->Esta_Modificado()) return true;
+  return Coleccion_Mapas.Esta_Modificado();
 }
 
 bool TDatos_Tarvolin::Esta_Vacio() {

@@ -79,12 +79,14 @@ class TDatos_Tarvolin : public TModeloMovil, public TTracksModelo {
   double Retorna_Altura_DEM(const TPuntoCoord& posicion, double defecto);
 
   // ---- Files by path (errors told through the installed TFicherosModelo) ----
+  // With `error`, a file that cannot be read is read on this thread and its
+  // failure put there, told to nobody (a caller that answers for it).
   // The open route of that file name ignoring case, else the route read from
   // it and appended; null when it cannot be read.
-  TRuta* Abre_Ruta(const char* path);
+  TRuta* Abre_Ruta(const char* path, DString* error = nullptr);
   // The file read into a new waypoint set added with Anyade_Balizas; null when
   // it cannot be read or is refused.
-  TBalizas* Abre_Balizas(const char* path);
+  TBalizas* Abre_Balizas(const char* path, DString* error = nullptr);
   // The open track of that file name ignoring case, else the track read from it
   // and appended; null when it cannot be read.
   TVolGPS* Abre_Track(const char* path);
@@ -139,6 +141,11 @@ class TDatos_Tarvolin : public TModeloMovil, public TTracksModelo {
   // ---- Messages, the main window, zoom and scale ----
   // A message through the installed dialogs (TFicherosModelo::Mensaje); the button pressed.
   int Muestra_Mensaje(const DString& texto, const DString& titulo, unsigned flags);
+  // Tells the user why a command cannot act now (an information message), so
+  // that no command the window offers passes over in silence.
+  virtual void Avisa_No_Se_Puede(const char* texto);
+  // A waypoint file, track, route or map with changes not yet saved.
+  bool Hay_Cambios_Sin_Guardar();
   // The main window: the owner of the transfer dialogs, and the window the GPS
   // sources post to through `cola`.
   void Asigna_Ventana(std::shared_ptr<platform::UiQueue> cola, platform::WinHandle ventana);
@@ -263,7 +270,7 @@ class TDatos_Tarvolin : public TModeloMovil, public TTracksModelo {
   virtual bool Memoria_Libre(uint64_t& bytes);
 
  private:
-  bool Carga_Nuevo(TElementoGPS* elemento, const char* path);
+  bool Carga_Nuevo(TElementoGPS* elemento, const char* path, DString* error);
   void Campo_Cursor(int campo, TValCampo& valor, bool con_unidad);
   bool Envia_Todos(int pregunta);
 

@@ -60,7 +60,10 @@ void TDatos_Tarvolin::Envia_Balizas() {
 }
 
 void TDatos_Tarvolin::Envia_Tracks() {
-  if (Coleccion_Tracks.Num_Tracks() == 0) return;
+  if (Coleccion_Tracks.Num_Tracks() == 0) {
+    Avisa_No_Se_Puede("There is no open track to upload.");
+    return;
+  }
   if (Coleccion_Tracks.Num_Tracks() > 1 && !Envia_Todos(45)) return;
   VectorI<TVolGPS> tracks(Coleccion_Tracks.Num_Tracks(), 10, false);
   for (int i = 0; i < Coleccion_Tracks.Num_Tracks(); ++i) tracks.Insert(Coleccion_Tracks.Track(i));
@@ -83,7 +86,10 @@ void TDatos_Tarvolin::Envia_Ruta(TRuta& ruta) {
 
 void TDatos_Tarvolin::Envia_Rutas() {
   const int n = Coleccion_Rutas.Num_Rutas();
-  if (n == 0) return;
+  if (n == 0) {
+    Avisa_No_Se_Puede("There is no open route to upload.");
+    return;
+  }
   if (n > 1 && !Envia_Todos(14)) return;
   for (int i = 0; i < n; ++i) Envia_Ruta(*Coleccion_Rutas.Ruta(i));
 }

@@ -11,13 +11,6 @@
 
 namespace {
 
-// The text after a UTF-8 byte order mark and leading blanks.
-std::string_view Sin_Blancos(std::string_view b) {
-  if (b.substr(0, 3) == "\xEF\xBB\xBF") b.remove_prefix(3);
-  while (!b.empty() && (b[0] == ' ' || b[0] == '\t' || b[0] == '\r' || b[0] == '\n')) b.remove_prefix(1);
-  return b;
-}
-
 // Programs, libraries, scripts and launchers of every system the files may
 // come from; never opened, whatever they hold.
 constexpr char kExtensionesCodigo[] =

@@ -24,9 +24,15 @@ TVisor_Tarvolin_Comun::~TVisor_Tarvolin_Comun() { Coleccion_Mapas.Pon_Padre(null
 
 bool TVisor_Tarvolin_Comun::Pregunta_Guardar_Todo(bool permite_no) { return Pregunta_Guardar_Elementos(permite_no); }
 
-// The order matters: the sources stop before the save question, so no fix
-// changes a track while the user decides; the tracks go before the workspace
-// is written, so the automatic workspace never lists a track.
+void TVisor_Tarvolin_Comun::Avisa_No_Se_Puede(const char* texto) {
+  Mensaje(DString(texto), LanguageText("ZarerADE", 1), kMensajeInformacion);
+}
+
+void TVisor_Tarvolin_Comun::Guarda_Todo(bool permite_no) {
+  if (Hay_Cambios_Sin_Guardar()) Pregunta_Guardar_Todo(permite_no);
+  else Avisa_No_Se_Puede("Nothing to save: no open file has changed since it was opened or saved.");
+}
+
 void TVisor_Tarvolin_Comun::Termina_Sesion() {
   Flota.Para_Fuentes(-1);
   std::lock_guard<std::recursive_mutex> tracks(Cerrojo_Tracks());
@@ -43,6 +49,9 @@ void TVisor_Tarvolin_Comun::Termina_Sesion() {
   }
 }
 
+// The order matters: the sources stop before the save question, so no fix
+// changes a track while the user decides; the tracks go before the workspace
+// is written, so the automatic workspace never lists a track.
 bool TVisor_Tarvolin_Comun::Cierra(bool guarda_espacio) {
   if (Flota.Hay_Moviles_Activos()) {
     if (Mensaje(LanguageText("Vuelos", 35), LanguageText("ZarerADE", 1), kMensajeYesNo | kMensajePregunta) ==

@@ -53,6 +53,7 @@ enum : int {
   kMensajeYesNo = 4,
   kMensajeError = 16,
   kMensajePregunta = 32,
+  kMensajeInformacion = 64,
 };
 
 class TVisor_Tarvolin_Comun : public TDatos_Tarvolin {
@@ -99,6 +100,8 @@ class TVisor_Tarvolin_Comun : public TDatos_Tarvolin {
   virtual void Dibuja() = 0;
   // Shows a message box (flags: kMensaje*); the button pressed (platform::kId*).
   virtual int Mensaje(const DString& texto, const DString& titulo, int flags) = 0;
+  // Through Mensaje, as the viewer's other messages.
+  void Avisa_No_Se_Puede(const char* texto) override;
 
   // ---- The common command handler (comandos_comunes.cpp) ----
   // Runs a command id shared by the viewers (`parametro` used by 502 only,
@@ -121,6 +124,8 @@ class TVisor_Tarvolin_Comun : public TDatos_Tarvolin {
   virtual void Notifica_Host() {}
   // Offers to save every modified element; false when the user cancelled.
   virtual bool Pregunta_Guardar_Todo(bool permite_no);
+  // The user's Save all: the question above, or a word that nothing has changed.
+  void Guarda_Todo(bool permite_no);
   virtual int Muestra_Puntos(TElementoGPS*, int /*flag*/, int /*indice*/) { return 0; }
   // The track the live track is recorded into; none here.
   virtual TVolGPS* Elige_Track_Grabacion(bool& cancelado) {

@@ -28,7 +28,7 @@ void BM_SdlPresentFull800x480(benchmark::State& state) {
   uint16_t frame = 0;
   for (auto _ : state) {
     screen.View().Row(240)[400] = ++frame;  // every frame differs
-    display.Present(screen.View(), screen.View().Bounds());
+    display.Present(screen.View(), {screen.View().Bounds()});
   }
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }

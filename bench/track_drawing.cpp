@@ -13,7 +13,9 @@
 // inserted, removed or moved in the middle and after a segment is started
 // there (the edit itself included; the cache follows each without projecting
 // the track again, the statistics follow a segment start), each with the
-// median and the worst edit; beside them the same removal and move followed
+// median and the worst edit, and a segment started on the point holding the
+// track's highest speed, five times in a row (the next highest is kept, no
+// pass over the track finds it); each repetition edits places of its own; beside them the same removal and move followed
 // by a whole rebuild (every point projected, as any other change of the
 // track does), and the first frame after the track changed as a whole. Before
 // timing, the frame after one edit of each kind is compared pixel for pixel
@@ -220,9 +222,31 @@ bool Compara_Ediciones() {
   return iguales;
 }
 
+// The point a segment start there takes the highest speed from: the last
+// one whose speed is the track's highest.
+int Punto_Mas_Rapido(TVolGPS& t) {
+  int indice = -1;
+  for (int i = 1; i < t.Num_Puntos(); ++i)
+    if (t.puntos[i].conectado && t.Velocidad_Punto(i) == t.Velocidad_Maxima()) indice = i;
+  return indice;
+}
+
+// Where the k-th edit of a run goes: 1,000 points apart, each run (a
+// repetition) at places of its own, for a run at places an earlier one
+// edited would time edits of an edited track, not a fresh sample. With
+// `cima`, at the point holding the highest speed (found before the clock
+// starts).
+int Lugar(TVolGPS& t, Edicion e, bool cima, int k) {
+  static int corridas[6] = {};
+  static int corrida = -1;
+  if (k == 0) corrida = corridas[static_cast<int>(e)]++;
+  if (cima) return Punto_Mas_Rapido(t);
+  return kPuntos / 4 + (corrida * 25013) % (kPuntos / 2) + 1000 * k;
+}
+
 // The first frame after an edit in the middle of the track (the edit itself
 // included), each timed alone: the median and the worst beside the mean.
-void Ours_Edicion(benchmark::State& state, Edicion e) {
+void Ours_Edicion(benchmark::State& state, Edicion e, bool cima = false) {
   TVolGPS& t = Track();
   Vista v(kLejos);
   TPantalla pantalla(v.view);
@@ -231,8 +255,10 @@ void Ours_Edicion(benchmark::State& state, Edicion e) {
   std::vector<double> ms;
   int k = 0;
   for (auto _ : state) {
+    const int lugar = Lugar(t, e, cima, k++);
+    if (lugar < 0) state.SkipWithError("no point holds the highest speed");
     const auto t0 = std::chrono::steady_clock::now();
-    Edita(t, e, kPuntos / 2 + 1000 * k++);
+    Edita(t, e, lugar);
     v.Borra();
     t.Dibuja_Coloreado(0, pantalla, -1, -1, nullptr, true);
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
@@ -249,6 +275,7 @@ void TrackDrawZoomedInCairo(benchmark::State& s) { Cairo(s, kCerca); }
 void TrackDrawFirstFrameOurs(benchmark::State& s) { Ours(s, kLejos, true); }
 void TrackDrawPointInsertedOurs(benchmark::State& s) { Ours_Edicion(s, Edicion::kInserta); }
 void TrackDrawSegmentStartedOurs(benchmark::State& s) { Ours_Edicion(s, Edicion::kTramo); }
+void TrackDrawSegmentAtTopSpeedOurs(benchmark::State& s) { Ours_Edicion(s, Edicion::kTramo, true); }
 void TrackDrawPointRemovedOurs(benchmark::State& s) { Ours_Edicion(s, Edicion::kQuita); }
 void TrackDrawPointMovedOurs(benchmark::State& s) { Ours_Edicion(s, Edicion::kMueve); }
 void TrackDrawPointRemovedRebuilt(benchmark::State& s) { Ours_Edicion(s, Edicion::kQuitaReconstruye); }
@@ -261,6 +288,7 @@ BENCHMARK(TrackDrawZoomedInCairo)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(TrackDrawFirstFrameOurs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(TrackDrawPointInsertedOurs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(TrackDrawSegmentStartedOurs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(TrackDrawSegmentAtTopSpeedOurs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(TrackDrawPointRemovedOurs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(TrackDrawPointRemovedRebuilt)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(TrackDrawPointMovedOurs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);

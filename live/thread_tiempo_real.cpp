@@ -117,6 +117,51 @@ void TThreadTiempoReal::Cierra() {
   }
 }
 
+bool TThreadTiempoReal::Conecta(TErrorPr& error) {
+  DString identificacion, t2, t3, t4;
+  if (AbrePuertoGPS(evento_.get(), identificacion, parada_, nullptr, kOrdenTiempoReal, config_, *protocolo_, puerto_,
+                    1, t2, t3, t4, error) == 0)
+    return false;
+  TDatosGPSActual& conectado = lote_.Actual();
+  protocolo_->Retorna_Codigo(conectado.protocol_code, &puerto_);
+  conectado.speed.reset();
+  conectado.course.reset();
+  conectado.true_heading.reset();
+  Log("Thread Connected");
+  return true;
+}
+
+bool TThreadTiempoReal::Reconecta() {
+  DString linea("TThreadTiempoReal: the device of source ");
+  linea.AppendInt(fuente_);
+  linea += " is gone (";
+  linea += puerto_.DevicePath();
+  linea += "); its port is opened again";
+  Log(linea.Text());
+  Cierra();
+  // The last position is no longer the source's: the interface and the sounds hear
+  // that the link is being made again.
+  const TDatosGPSActual previo = Actual();
+  lote_.Deja_Primero();
+  TDatosGPSActual& perdido = lote_.Actual();
+  perdido.status = kEstadoConectando;
+  perdido.fix_valid = 0;
+  Pon_Actual(perdido);
+  Notifica_Cambio();
+  if (perdido.mobile_name.IsEmpty() && Config().Voice_Message_GPS_Connect.Value()) Sonidos(previo.status, previo.fix_valid);
+  for (bool primero = true;; primero = false) {
+    if (!primero && !Pausa_Cancelable(Config().Tout_Reabrir_Puerto.Value(), parada_)) return false;
+    if (parada_.load() != 0) return false;
+    try {
+      TErrorPr error;
+      if (Conecta(error)) return true;
+    } catch (const TErrorPr&) {
+      // A port that opened but could not be set up: the next attempt tries it anew.
+    }
+    Cierra();
+  }
+}
+
 void TThreadTiempoReal::Run() {
   // The thread keeps the normal priority: the UI thread is never starved on a
   // desktop, and no cycle needs a pause to let it run.
@@ -133,20 +178,12 @@ void TThreadTiempoReal::Run() {
     Pon_Actual(inicio);
     Notifica_Cambio();
 
-    DString identificacion, t2, t3, t4;
     TErrorPr error;
-    if (AbrePuertoGPS(evento_.get(), identificacion, parada_, nullptr, kOrdenTiempoReal, config_, *protocolo_,
-                      puerto_, 1, t2, t3, t4, error) == 0) {
+    if (!Conecta(error)) {
       Notifica_Fin(error.message);
       Cierra();
       return;
     }
-    TDatosGPSActual& conectado = lote_.Actual();
-    protocolo_->Retorna_Codigo(conectado.protocol_code, &puerto_);
-    conectado.speed.reset();
-    conectado.course.reset();
-    conectado.true_heading.reset();
-    Log("Thread Connected");
     for (;;) {
       if (parada_.load() != 0) {
         Log("Fin bucle ppal DaviriRev thread");
@@ -155,7 +192,9 @@ void TThreadTiempoReal::Run() {
         return;
       }
       lote_.Deja_Primero();
-      if (!Lee()) {
+      const Lectura leida = Lee();
+      if (leida == Lectura::kPerdido && Reconecta()) continue;
+      if (leida != Lectura::kDatos) {
         Cierra();
         return;
       }
@@ -177,11 +216,13 @@ void TThreadTiempoReal::Fallo_Reintentable(int& fallos) {
   ++fallos;
 }
 
-bool TThreadTiempoReal::Lee() {
+TThreadTiempoReal::Lectura TThreadTiempoReal::Lee() {
   texto_error_.Clear();
   int fallos = 0;
   int limite = kFallosContinua;
   const bool continua = protocolo_->Es_Fuente_Continua() != 0;
+  // A failed read whose port lost its device is no failure of the source.
+  const auto perdido = [this] { return parada_.load() == 0 && puerto_.DeviceGone(); };
   do {
     int paso = 4;
     try {
@@ -190,14 +231,15 @@ bool TThreadTiempoReal::Lee() {
       paso = 5;
       if (r != 0) {
         lote_.Actual().status = kEstadoRecibiendo;
-        return true;
+        return Lectura::kDatos;
       }
+      if (perdido()) return Lectura::kPerdido;
       texto_error_ = error.message;
       lote_.Actual().status = kEstadoSinDatos;
       Pon_Actual(lote_.Actual());
       if (error.code == 0 && parada_.load() == 0) {
         Notifica_Fin(texto_error_);
-        return false;
+        return Lectura::kFin;
       }
       Fallo_Reintentable(fallos);
       if (!continua) {
@@ -205,11 +247,12 @@ bool TThreadTiempoReal::Lee() {
         Pausa_Cancelable(static_cast<int>(kPausaFallo), parada_);
       }
     } catch (const TErrorPr& e) {
+      if (perdido()) return Lectura::kPerdido;
       lote_.Actual().status = kEstadoSinDatos;
       Pon_Actual(lote_.Actual());
       if (e.code == 0 && parada_.load() == 0) {
         Notifica_Fin(e.message);
-        return false;
+        return Lectura::kFin;
       }
       texto_error_ = e.message;
       Fallo_Reintentable(fallos);
@@ -218,18 +261,19 @@ bool TThreadTiempoReal::Lee() {
         Pausa_Cancelable(static_cast<int>(kPausaExcepcion), parada_);
       }
     } catch (const TXErrorRScom& e) {
+      if (perdido()) return Lectura::kPerdido;
       Notifica_Fin(Texto_RScom(e));
-      return false;
+      return Lectura::kFin;
     } catch (...) {
       DString texto("Undefined error 1 in TThreadTiempoReal::Run tr=");
       texto.AppendInt(paso);
       Notifica_Fin(texto);
-      return false;
+      return Lectura::kFin;
     }
   } while (fallos < limite && parada_.load() == 0);
-  if (parada_.load() != 0) return false;
+  if (parada_.load() != 0) return Lectura::kFin;
   Notifica_Fin(texto_error_);
-  return false;
+  return Lectura::kFin;
 }
 
 void TThreadTiempoReal::Marca_Ultimos(std::vector<bool>& ultimos) const {

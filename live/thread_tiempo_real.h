@@ -6,6 +6,10 @@
 // 5202, and the own GPS plays its status sounds. Reads that fail are retried
 // (20 times for a streaming source, 200 with a pause for a polled one); an
 // unrecoverable failure ends the thread with a 5202 of type 1 and its reason.
+// A device that goes from under its open port (its line hangs up, or its path
+// comes to name another device) does not end the source: the fix loses its
+// position, the port is closed and opened again as at the start, at once and
+// then every "Tout_Reabrir_Puerto" ms until it connects or the source stops.
 //
 // Messages. 5202 carries a TEstadoFuente payload: the source index and a text,
 // a copy the receiver owns, so a queued message never points into a thread that
@@ -77,8 +81,16 @@ class TThreadTiempoReal : public TThreadQJX {
   void OnFinish() override;
 
  private:
-  // One read with the retry policy; true when the batch holds data.
-  bool Lee();
+  // What a read with the retry policy came to.
+  enum class Lectura { kDatos, kFin, kPerdido };
+  // One read with the retry policy: data in the batch, the source's end (notified),
+  // or the device gone from under the port.
+  Lectura Lee();
+  // Opens the port and connects the protocol; false with `error` filled.
+  bool Conecta(TErrorPr& error);
+  // After the device went: closes the port and connects again, at once and then on
+  // the reconnect interval; false when the source was stopped meanwhile.
+  bool Reconecta();
   // The batch read: fixes to the fleet, current fix, notices, status sounds.
   void Ciclo();
   // For each mobile of the batch, whether each fix is its latest.

@@ -4,6 +4,7 @@
 // in-memory screen, input only from the test driver) and a real window.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/screen_model.h"
 #include "platform/surface.h"
@@ -18,8 +19,8 @@ class Display {
   virtual ~Display() = default;
   // Makes the output ready for a screen of this model; false with a reason.
   virtual bool Open(const ScreenModel& screen, const std::string& title, std::string& error) = 0;
-  // Shows the changed part of the screen (screen coordinates).
-  virtual void Present(const Pixels565& screen, const Rect& changed) = 0;
+  // Shows the changed parts of the screen (screen coordinates), and only them.
+  virtual void Present(const Pixels565& screen, const std::vector<Rect>& changed) = 0;
   // UI thread: hands the device events that arrived to the window system
   // (InjectStylus, InjectKey, a close request) without waiting.
   virtual void PumpEvents(WindowSystem& windows) = 0;

@@ -4,9 +4,10 @@ namespace platform {
 
 bool HeadlessDisplay::Open(const ScreenModel&, const std::string&, std::string&) { return true; }
 
-void HeadlessDisplay::Present(const Pixels565&, const Rect& changed) {
+void HeadlessDisplay::Present(const Pixels565&, const std::vector<Rect>& changed) {
   ++presents_;
-  presented_ = presented_.Union(changed);
+  for (const Rect& r : changed) presented_ = presented_.Union(r);
+  last_ = changed;
 }
 
 void HeadlessDisplay::WaitEvents(UiQueue& queue, uint32_t timeoutMs, UiQueue::WaitFor what) {

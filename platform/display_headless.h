@@ -10,7 +10,7 @@ namespace platform {
 class HeadlessDisplay : public Display {
  public:
   bool Open(const ScreenModel& screen, const std::string& title, std::string& error) override;
-  void Present(const Pixels565& screen, const Rect& changed) override;
+  void Present(const Pixels565& screen, const std::vector<Rect>& changed) override;
   void PumpEvents(WindowSystem&) override {}
   void WaitEvents(UiQueue& queue, uint32_t timeoutMs, UiQueue::WaitFor what) override;
 
@@ -32,12 +32,15 @@ class HeadlessDisplay : public Display {
   int PresentCount() const { return presents_; }
   // The union of the areas presented since the last call.
   Rect TakePresented();
+  // The rectangles the last present named.
+  const std::vector<Rect>& LastPresent() const { return last_; }
 
  private:
   std::function<void()> idle_;
   int presents_ = 0;
   bool waitCursor_ = false;
   Rect presented_;
+  std::vector<Rect> last_;
   int desktopWidth_ = 0, desktopHeight_ = 0;
   int windowWidth_ = 0, windowHeight_ = 0;
 };

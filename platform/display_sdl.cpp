@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/codepage.h"
 #include "platform/window_system.h"
@@ -13,12 +14,13 @@ namespace platform {
 
 struct SdlDisplay::Impl : QueueWaker {
   SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
+  SDL_Renderer* renderer = nullptr;  // the accelerated path's, with its texture
   SDL_Texture* texture = nullptr;
   SDL_Cursor* waitCursor = nullptr;
   SDL_Cursor* arrowCursor = nullptr;
   uint32_t wakeEvent = 0;
   bool initialised = false;
+  PicturePath asked = PicturePath::kPlain;
   int windowWidth = 0, windowHeight = 0;  // the size outside full screen: Open's, then the user's
 
   // Another thread posted: make the blocked wait return.
@@ -33,12 +35,35 @@ struct SdlDisplay::Impl : QueueWaker {
     else
       SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<uint32_t>(timeoutMs, 0x7FFFFFFF)));
   }
-  void Show() {
-    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-    SDL_RenderPresent(renderer);
+  // The accelerated path keeps the whole picture in its texture and draws it
+  // all each time; the plain one converts and sends only the changed pixels.
+  void Show(const Pixels565& screen, const std::vector<Rect>& changed) {
+    if (texture != nullptr) {
+      for (const Rect& r : changed) {
+        const SDL_Rect area{r.left, r.top, r.Width(), r.Height()};
+        SDL_UpdateTexture(texture, &area, screen.Row(r.top) + r.left, screen.stride * 2);
+      }
+      SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+      SDL_RenderPresent(renderer);
+      return;
+    }
+    SDL_Surface* frame = SDL_GetWindowSurface(window);
+    if (frame == nullptr) return;
+    std::vector<SDL_Rect> areas;
+    for (Rect r : changed) {
+      r = r.Intersect({0, 0, frame->w, frame->h});
+      if (r.IsEmpty()) continue;
+      auto* to = static_cast<uint8_t*>(frame->pixels) + static_cast<ptrdiff_t>(r.top) * frame->pitch +
+                 r.left * frame->format->BytesPerPixel;
+      SDL_ConvertPixels(r.Width(), r.Height(), SDL_PIXELFORMAT_RGB565, screen.Row(r.top) + r.left,
+                        screen.stride * 2, frame->format->format, to, frame->pitch);
+      areas.push_back({r.left, r.top, r.Width(), r.Height()});
+    }
+    if (!areas.empty()) SDL_UpdateWindowSurfaceRects(window, areas.data(), static_cast<int>(areas.size()));
   }
-  // A texture of the screen's new size; false (the old one kept) when it cannot be made.
-  bool NewTexture(int width, int height) {
+  // The picture for a window of a new size; false (the old one kept) when it cannot be made.
+  bool NewPicture(int width, int height) {
+    if (renderer == nullptr) return SDL_GetWindowSurface(window) != nullptr;
     SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, width, height);
     if (t == nullptr) return false;
     SDL_DestroyTexture(texture);
@@ -65,7 +90,11 @@ struct SdlDisplay::Impl : QueueWaker {
   }
 };
 
-SdlDisplay::SdlDisplay() : impl_(std::make_unique<Impl>()) {}
+SdlDisplay::SdlDisplay(PicturePath path) : impl_(std::make_unique<Impl>()) { impl_->asked = path; }
+
+PicturePath SdlDisplay::PathInUse() const {
+  return impl_->renderer != nullptr ? PicturePath::kAccelerated : PicturePath::kPlain;
+}
 
 SdlDisplay::~SdlDisplay() { impl_->Release(); }
 
@@ -89,10 +118,10 @@ bool SdlDisplay::Open(const ScreenModel& screen, const std::string& title, std::
     impl_->Release();
     return false;
   };
-  // The window's picture goes through the plain framebuffer: without a GPU the
-  // accelerated one is software GL, several times the CPU and memory for the same
-  // pixels. SDL_FRAMEBUFFER_ACCELERATION in the environment still forces either.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // The plain framebuffer is the window system's own (shared memory with the X
+  // server), not one the library would make from a renderer: the setting that
+  // chose the path decides, whatever the environment says.
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("could not be opened");
   impl_->initialised = true;
   // When the session's display cannot be opened the library goes on to drivers
@@ -111,11 +140,16 @@ bool SdlDisplay::Open(const ScreenModel& screen, const std::string& title, std::
   if (impl_->window == nullptr) return fail("gave no window");
   // The user may resize or maximize it, down to the width its bars were laid out for.
   SDL_SetWindowMinimumSize(impl_->window, screen.width, screen.height / 2);
-  impl_->renderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_SOFTWARE);
-  if (impl_->renderer == nullptr) return fail("cannot draw the window");
-  impl_->texture = SDL_CreateTexture(impl_->renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING,
-                                     screen.width, screen.height);
-  if (impl_->texture == nullptr) return fail("cannot draw the window");
+  if (impl_->asked == PicturePath::kAccelerated) {
+    // Where it cannot be made the plain path serves (PathInUse tells).
+    impl_->renderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_ACCELERATED);
+    if (impl_->renderer != nullptr && !impl_->NewPicture(screen.width, screen.height)) {
+      SDL_DestroyRenderer(impl_->renderer);
+      impl_->renderer = nullptr;
+    }
+  }
+  if (impl_->renderer == nullptr && !impl_->NewPicture(screen.width, screen.height))
+    return fail("cannot draw the window");
   impl_->windowWidth = screen.width;
   impl_->windowHeight = screen.height;
   return true;
@@ -143,7 +177,7 @@ bool SdlDisplay::SetFullScreen(bool on, int& width, int& height) {
     SDL_SetWindowSize(window, w, h);
     SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(pantalla), SDL_WINDOWPOS_CENTERED_DISPLAY(pantalla));
   }
-  if (!impl_->NewTexture(w, h)) {
+  if (!impl_->NewPicture(w, h)) {
     // Without a picture of the new size the window goes back as it was.
     SDL_SetWindowFullscreen(window, on ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     return false;
@@ -153,13 +187,12 @@ bool SdlDisplay::SetFullScreen(bool on, int& width, int& height) {
   return true;
 }
 
-void SdlDisplay::Present(const Pixels565& screen, const Rect& changed) {
-  if (impl_->texture == nullptr) return;
-  const Rect r = changed.Intersect(screen.Bounds());
-  if (r.IsEmpty()) return;
-  const SDL_Rect area{r.left, r.top, r.Width(), r.Height()};
-  SDL_UpdateTexture(impl_->texture, &area, screen.Row(r.top) + r.left, screen.stride * 2);
-  impl_->Show();
+void SdlDisplay::Present(const Pixels565& screen, const std::vector<Rect>& changed) {
+  if (impl_->window == nullptr) return;
+  std::vector<Rect> areas;
+  for (const Rect& r : changed)
+    if (const Rect a = r.Intersect(screen.Bounds()); !a.IsEmpty()) areas.push_back(a);
+  if (!areas.empty()) impl_->Show(screen, areas);
 }
 
 void SdlDisplay::ShowWaitCursor(bool wait) {
@@ -222,8 +255,9 @@ void SdlDisplay::PumpEvents(WindowSystem& windows) {
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) windows.PostUnlessQueued(windows.MainWindow(), kMsgClose);
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Resized(windows);
         if (e.window.event == SDL_WINDOWEVENT_LEAVE) windows.InjectStylus(InputKind::kPointerMove, -1, -1);
-        // A window the desktop resized shows the whole picture again.
-        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) impl_->Show();
+        // A window the desktop uncovered or resized shows the whole picture again.
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+          windows.PresentAgain();
         break;
       case SDL_QUIT:  // also follows the close of the last window, or an interrupt signal
         windows.PostUnlessQueued(windows.MainWindow(), kMsgClose);
@@ -246,7 +280,7 @@ void SdlDisplay::Resized(WindowSystem& windows) {
   }
   const ScreenModel& screen = windows.Screen();
   if (w == screen.width && h == screen.height) return;
-  if (impl_->NewTexture(w, h)) windows.ResizeScreen(w, h);
+  if (impl_->NewPicture(w, h)) windows.ResizeScreen(w, h);
 }
 
 void SdlDisplay::WaitEvents(UiQueue& queue, uint32_t timeoutMs, UiQueue::WaitFor what) {

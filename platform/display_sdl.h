@@ -1,6 +1,8 @@
 #pragma once
 // The display in a real window: one window of the screen's size showing the
-// RGB565 screen through a streaming texture; the user may resize and maximize
+// RGB565 screen, by default through the window's plain framebuffer (converted
+// and sent to the X server a changed rectangle at a time), or through an
+// accelerated renderer and a streaming texture; the user may resize and maximize
 // it, and the screen then takes the window's size (WindowSystem::ResizeScreen). The mouse acts as the stylus
 // (left button), the keyboard gives the key codes with F1-F6 standing for
 // the handheld's application buttons, and closing the window sends the close
@@ -12,9 +14,14 @@
 
 namespace platform {
 
+// How the picture reaches the window. Without a GPU the accelerated renderer
+// is software GL: several times the CPU and memory of the plain framebuffer
+// for the same pixels, so it is used only where measured faster.
+enum class PicturePath { kPlain, kAccelerated };
+
 class SdlDisplay : public Display {
  public:
-  SdlDisplay();
+  explicit SdlDisplay(PicturePath path = PicturePath::kPlain);
   ~SdlDisplay() override;
   SdlDisplay(const SdlDisplay&) = delete;
   SdlDisplay& operator=(const SdlDisplay&) = delete;
@@ -23,13 +30,16 @@ class SdlDisplay : public Display {
   // or only one that shows no window; the reason reads after the display's name
   // ("could not be opened: ..."). The title is 8-bit program text.
   bool Open(const ScreenModel& screen, const std::string& title, std::string& error) override;
-  void Present(const Pixels565& screen, const Rect& changed) override;
+  void Present(const Pixels565& screen, const std::vector<Rect>& changed) override;
   void PumpEvents(WindowSystem& windows) override;
   void WaitEvents(UiQueue& queue, uint32_t timeoutMs, UiQueue::WaitFor what) override;
   void ShowWaitCursor(bool wait) override;
   // The desktop mode of the window's display ("fake" full screen: no mode
   // change), and back to the window of the size Open was given.
   bool SetFullScreen(bool on, int& width, int& height) override;
+  // The path the open window uses: the plain one when the accelerated renderer
+  // asked for could not be made.
+  PicturePath PathInUse() const;
 
   // Whether the desktop session names a display (DISPLAY or WAYLAND_DISPLAY).
   static bool SessionHasDisplay();

@@ -206,7 +206,11 @@ int TrackPopupMenu(WindowSystem& windows, const MenuRef& menu, uint32_t flags, P
     tracker.Open(menu, screenPoint, (flags & kPopupBottomAlign) != 0, nullptr);
     // Every tap comes to the menu, also one outside it, which dismisses it.
     const WinHandle capture = windows.SetCapture(tracker.FirstWindow());
-    windows.RunModalLoop([&] { return tracker.done; }, [&](Message& m) { return tracker.Filter(m); });
+    // A resized screen (the user resized or maximized the window) closes the
+    // menu: the button or tap it opened beside has moved, as on a desktop.
+    const int width = windows.Screen().width, height = windows.Screen().height;
+    const auto resized = [&] { return windows.Screen().width != width || windows.Screen().height != height; };
+    windows.RunModalLoop([&] { return tracker.done || resized(); }, [&](Message& m) { return tracker.Filter(m); });
     windows.SetCapture(capture);
     chosen = tracker.chosen;
   }

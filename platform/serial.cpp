@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -201,6 +202,17 @@ bool SerialAlive(int fd, int* err) {
     return false;
   }
   return true;
+}
+
+bool SerialDeviceReplaced(int fd, const std::string& path) {
+  pollfd p{fd, POLLIN, 0};
+  int r;
+  do r = ::poll(&p, 1, 0);
+  while (r < 0 && errno == EINTR);
+  if (r < 0 || (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return true;
+  struct stat opened {}, named {};
+  if (::fstat(fd, &opened) != 0 || ::stat(path.c_str(), &named) != 0) return true;
+  return opened.st_dev != named.st_dev || opened.st_ino != named.st_ino || opened.st_rdev != named.st_rdev;
 }
 
 bool SerialEscape(int fd, int function) {

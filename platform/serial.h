@@ -62,6 +62,12 @@ bool SerialFlush(int fd, bool output, int* err);
 // Whether the descriptor still refers to a working terminal.
 bool SerialAlive(int fd, int* err);
 
+// Whether the device that `fd` has open is no longer the one at `path`: the line
+// hung up (the other side of a pseudo-terminal closed, an adapter unplugged), or
+// the path now names no device or another one (a link pointed elsewhere, a node
+// made anew). Does not wait and reads nothing.
+bool SerialDeviceReplaced(int fd, const std::string& path);
+
 // Modem and line functions by the classic escape codes: 1 XOFF, 2 XON,
 // 3 set RTS, 4 clear RTS, 5 set DTR, 6 clear DTR, 8 set break, 9 clear break.
 // False for other codes or when the device refuses.

@@ -41,7 +41,7 @@ void WindowSystem::ExposeScreenArea(const Rect& screenRect) {
   const Rect area = screenRect.Intersect({0, 0, screen_.width, screen_.height});
   if (area.IsEmpty()) return;
   FillRect(ScreenSurface(), area, 0);
-  screenDirty_ = screenDirty_.Union(area);
+  AddScreenDirty(area);
   std::vector<Window*> order;
   PaintOrder(order);
   if (!order.empty()) MarkDirty(order.front(), area, true);
@@ -87,7 +87,7 @@ PaintContext WindowSystem::BeginPaint(WinHandle window) {
   if (w == nullptr) return PaintContext{ScreenSurface(), {}, {}, {}, {}};
   const Point o = Origin(w);
   const Rect visible = IsVisible(window) ? VisibleScreenRect(w) : Rect{};
-  screenDirty_ = screenDirty_.Union(visible);
+  AddScreenDirty(visible);
   return PaintContext{ScreenSurface(), o, visible, visible.Offset(-o.x, -o.y), {visible}};
 }
 
@@ -136,10 +136,18 @@ void WindowSystem::TakeScreenSize(int width, int height) {
   ExposeScreenArea({0, 0, width, height});
 }
 
-void WindowSystem::PresentDirty() {
-  if (screenDirty_.IsEmpty()) return;
-  display_.Present(ScreenSurface(), screenDirty_);
-  screenDirty_ = {};
+void WindowSystem::AddScreenDirty(const Rect& r) {
+  if (r.IsEmpty()) return;
+  rectset::AddTo(screenDirty_, {r});
+  if (screenDirty_.size() > kMaxDirtyRects) screenDirty_ = {rectset::Bounds(screenDirty_)};
 }
+
+void WindowSystem::PresentDirty() {
+  if (screenDirty_.empty()) return;
+  display_.Present(ScreenSurface(), screenDirty_);
+  screenDirty_.clear();
+}
+
+void WindowSystem::PresentAgain() { screenDirty_ = {ScreenSurface().Bounds()}; }
 
 }  // namespace platform

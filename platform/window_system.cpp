@@ -377,7 +377,7 @@ intptr_t WindowSystem::Dispatch(Message& message) {
   const intptr_t answer = cls->proc(*this, message);
   painting_ = outer;
   paintingWindow_ = outerWindow;
-  screenDirty_ = screenDirty_.Union(context.clip);
+  AddScreenDirty(context.clip);
   return answer;
 }
 

@@ -213,8 +213,11 @@ class WindowSystem {
   void UpdateWindow(WinHandle window);
   // Inside kMsgPaint: the paint context, and the window counts as clean.
   PaintContext BeginPaint(WinHandle window);
-  // Hands every painted area to the display.
+  // Hands every area painted since the last present to the display, and only those.
   void PresentDirty();
+  // The display lost what it showed (uncovered, resized): the next present is
+  // of the whole screen, without painting it again.
+  void PresentAgain();
   // The display covers the whole desktop (`on`) or goes back to its window;
   // the screen takes the display's new size, blank, and every window shows
   // again (the caller moves its windows to the new size). False when the
@@ -294,7 +297,9 @@ class WindowSystem {
   WinHandle main_ = 0;
 
   std::vector<Timer> timers_;
-  Rect screenDirty_;  // painted since the last present
+  // Painted since the last present: disjoint rectangles, their bounds past kMaxDirtyRects.
+  std::vector<Rect> screenDirty_;
+  void AddScreenDirty(const Rect& r);
 
   // Input state of the UI thread.
   bool stylusDown_ = false;

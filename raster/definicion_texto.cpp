@@ -185,7 +185,7 @@ bool TMapa::Lee_Texto(const char* fichero, TFicheroQJX& f, DString& error, bool&
           min_metros_pixel = static_cast<float>(Numero(valor));
         } else if (clave.Compare("ReqVersion") == 0) {
           const double v = Numero(valor);
-          if (!std::isfinite(v) || static_cast<int64_t>((v + 0.0001) * 100) > kVersionPrograma) {
+          if (!std::isfinite(v) || std::floor((v + 0.0001) * 100) > kVersionPrograma) {
             error.Append("m2 ");
             error.Append(LanguageText("ZarerADE", 49));
             return false;

@@ -393,6 +393,9 @@ class TConfig : public TConfiguracion {
   TFontConfig Form_Font{1, "Windows", "Form_Font", this};
   TboolConfig Ejecutar_Maximizada{1, "Windows", "Ejecutar_Maximizada", this, 0};
   TboolConfig Ejecutar_PantallaCompleta{1, "Windows", "Ejecutar_PantallaCompleta", this, 0};
+  // The window's picture through the accelerated renderer instead of the plain
+  // framebuffer: only where the window benchmark measures it faster.
+  TboolConfig Pantalla_Acelerada{1, "Windows", "Pantalla_Acelerada", this, 0};
   TboolConfig Cargar_Ultimos_Objetos{1, "Windows", "Cargar_Ultimos_Objetos", this, 1};
   TboolConfig Cargar_Mapa_Unico{1, "Windows", "Cargar_Mapa_Unico", this, 0};
   TintConfig Last_Open_Format{1, "Windows", "Last_Open_Format", this, 2};

@@ -5,14 +5,13 @@
 
 #include "core/filenames.h"
 
-namespace {
-
-// The text after a UTF-8 byte order mark and leading blanks.
 std::string_view Sin_Blancos(std::string_view b) {
   if (b.substr(0, 3) == "\xEF\xBB\xBF") b.remove_prefix(3);
   while (!b.empty() && (b[0] == ' ' || b[0] == '\t' || b[0] == '\r' || b[0] == '\n')) b.remove_prefix(1);
   return b;
 }
+
+namespace {
 
 // GPX and KML are XML: the first thing past a byte order mark is a tag.
 bool Cabecera_XML(std::string_view b) { return Sin_Blancos(b).substr(0, 1) == "<"; }

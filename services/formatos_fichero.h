@@ -101,6 +101,9 @@ struct TFormatoFichero {
 
 // How many bytes of a file the checks look at.
 inline constexpr int kBytesCabecera = 512;
+// The first bytes of a text past a UTF-8 byte order mark and leading blanks,
+// where the checks of text formats look.
+std::string_view Sin_Blancos(std::string_view bytes);
 
 // Adds a format after the others (a plug-in's); a second registration of the
 // same TFormato replaces the first.

@@ -72,6 +72,10 @@ void TRscombase::PrepareOutput(DString& out, const char* data, int length) {
   out.At(length) = '\0';
 }
 
+bool TRscombase::DeviceGone() const {
+  return fd_ >= 0 && port_ != PUERTO_SIMULADO && platform::SerialDeviceReplaced(fd_, device_.Text());
+}
+
 void TRscombase::CheckClosed() {
   if (fd_ >= 0) throw TXErrorRScom(0);
 }

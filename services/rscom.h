@@ -39,6 +39,9 @@ class TRscombase {
   virtual void PrepareOutput(DString& out, const char* data, int length);
 
   bool IsOpen() const { return fd_ >= 0; }
+  // Whether the open device is gone from under the port: its line hung up, or its
+  // path now names no device or another one. False for a closed or simulated port.
+  bool DeviceGone() const;
   void CheckClosed();  // throws kind 0 when open
   void CheckOpen();    // throws kind 4 when closed
   // When !ok: closes the port and throws kind 2 with `name` and the errno.

@@ -5,13 +5,19 @@
 //
 //   samplemapgen <tile.hgt> <out folder> <name>
 //
-// A window of kLado x kLado samples is cut from the tile (columns from
-// kColumna, rows from kFila: the coast and the hills east of it) and written as
-// a BIL grid with its text header; the elevation model reads it and builds its
-// hypsometric picture, which is saved as <name>.png beside <name>.imp. The
-// settings that shape the picture are set here, so every run gives the same
-// picture; run it with TARVOLIN_CONFIG_DIR and TARVOLIN_HOME pointing at empty
-// folders (tools/make_sample_map.sh does).
+// A square of kLado x kLado samples kPaso metres apart in the UTM zone of the
+// tile (rows north to south, centred on kCentroLon, kCentroLat: the coast and the
+// hills east of it) is interpolated from the tile and written as a BIL grid
+// with its text header and projection; the elevation model reads it and builds
+// its hypsometric picture, which is saved as <name>.png beside <name>.imp. In
+// the zone's own metres the picture is true to shape, as a plain
+// latitude/longitude grid at this latitude is not. The settings that shape the
+// picture are set here, so every run gives the same picture; run it with
+// TARVOLIN_CONFIG_DIR and TARVOLIN_HOME pointing at empty folders
+// (tools/make_sample_map.sh does).
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +27,7 @@
 
 #include "geodesy/datum.h"
 #include "geodesy/lista_proyecciones.h"
+#include "geodesy/proyeccion.h"
 #include "graphics/color_variable.h"
 #include "graphics/dib_format.h"
 #include "graphics/png_codec.h"
@@ -33,8 +40,9 @@ namespace {
 
 constexpr int kMuestras = 1201;  // samples per side of a 3-arc-second tile
 constexpr int kLado = 720;
-constexpr int kColumna = kMuestras - kLado;  // the eastern, northern part
-constexpr int kFila = 0;
+constexpr double kPaso = 50.0;  // metres between samples of the grid written
+constexpr double kCentroLon = 11.68, kCentroLat = 57.70;
+constexpr int16_t kSinDato = -32768;
 
 bool Falla(const std::string& texto) {
   std::cerr << "samplemapgen: " << texto << "\n";
@@ -53,24 +61,75 @@ bool Esquina(const std::string& nombre, int& lat, int& lon) {
   return true;
 }
 
-// The window as a big-endian BIL grid with its header and projection header.
+// The tile's big-endian samples, with bilinear heights between them.
+class TTesela {
+ public:
+  bool Lee(const std::string& hgt) {
+    std::ifstream f(hgt, std::ios::binary);
+    std::vector<unsigned char> bytes(static_cast<size_t>(kMuestras) * kMuestras * 2);
+    if (!f.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) return false;
+    muestras_.resize(bytes.size() / 2);
+    for (size_t i = 0; i < muestras_.size(); ++i)
+      muestras_[i] = static_cast<int16_t>(static_cast<uint16_t>(bytes[2 * i] << 8 | bytes[2 * i + 1]));
+    return true;
+  }
+  // The height at a fractional column and row; no data when a neighbour has none
+  // or the point is off the tile.
+  int16_t Altura(double columna, double fila) const {
+    if (!(columna >= 0 && fila >= 0 && columna <= kMuestras - 1 && fila <= kMuestras - 1)) return kSinDato;
+    const int c = std::min(static_cast<int>(columna), kMuestras - 2), f = std::min(static_cast<int>(fila), kMuestras - 2);
+    const double dc = columna - c, df = fila - f;
+    const int16_t a = En(c, f), b = En(c + 1, f), d = En(c, f + 1), e = En(c + 1, f + 1);
+    if (a == kSinDato || b == kSinDato || d == kSinDato || e == kSinDato) return kSinDato;
+    const double h = (a * (1 - dc) + b * dc) * (1 - df) + (d * (1 - dc) + e * dc) * df;
+    return static_cast<int16_t>(std::lround(h));
+  }
+
+ private:
+  int16_t En(int c, int f) const { return muestras_[static_cast<size_t>(f) * kMuestras + c]; }
+  std::vector<int16_t> muestras_;
+};
+
+// The grid in the zone of the window's centre as a big-endian BIL grid with
+// its header and projection header.
 bool Escribe_Rejilla(const std::string& hgt, const std::string& base) {
-  std::ifstream f(hgt, std::ios::binary);
-  std::vector<char> muestras(static_cast<size_t>(kMuestras) * kMuestras * 2);
-  if (!f.read(muestras.data(), static_cast<std::streamsize>(muestras.size()))) return Falla(hgt + ": not a 1201 x 1201 tile");
+  TTesela tesela;
+  if (!tesela.Lee(hgt)) return Falla(hgt + ": not a 1201 x 1201 tile");
   int lat = 0, lon = 0;
   if (!Esquina(std::filesystem::path(hgt).filename().string(), lat, lon)) return Falla(hgt + ": not a tile name");
+  const int zona = static_cast<int>(std::floor((kCentroLon + 180.0) / 6.0)) + 1;
+  TProyeccion utm;
+  DString error;
+  if (!utm.Lee_Texto(DString("0,UTM,") + DString(std::to_string(zona).c_str()) + ",N,", error))
+    return Falla(error.Text());
+  TPuntoCoord centro;
+  centro.lat = kCentroLat;
+  centro.lon = kCentroLon;
+  vector2D c;
+  if (!utm.Proyecta(centro, c, -1)) return Falla("the centre does not project");
+  // Whole kilometres, so that the grid's figures read plainly.
+  const double x0 = std::round((c.x - kLado / 2 * kPaso) / 1000.0) * 1000.0;
+  const double y0 = std::round((c.y + kLado / 2 * kPaso) / 1000.0) * 1000.0;
+  std::vector<unsigned char> fila_bil(kLado * 2);
   std::ofstream bil(base + ".bil", std::ios::binary);
-  for (int j = kFila; j < kFila + kLado; ++j) {
-    bil.write(&muestras[(static_cast<size_t>(j) * kMuestras + kColumna) * 2], kLado * 2);
+  for (int j = 0; j < kLado; ++j) {
+    for (int i = 0; i < kLado; ++i) {
+      TPuntoCoord p;
+      int16_t h = kSinDato;
+      if (utm.Desproyecta(vector2D(x0 + i * kPaso, y0 - j * kPaso), p, -1))
+        h = tesela.Altura((p.lon - lon) * (kMuestras - 1), (lat + 1 - p.lat) * (kMuestras - 1));
+      if (h == kSinDato) return Falla("the grid runs off the tile");
+      fila_bil[2 * i] = static_cast<unsigned char>(static_cast<uint16_t>(h) >> 8);
+      fila_bil[2 * i + 1] = static_cast<unsigned char>(h & 0xff);
+    }
+    bil.write(reinterpret_cast<const char*>(fila_bil.data()), static_cast<std::streamsize>(fila_bil.size()));
   }
-  const double paso = 1.0 / (kMuestras - 1);
   std::ofstream hdr(base + ".hdr");
   hdr.precision(12);
   hdr << "BYTEORDER M\nLAYOUT BIL\nNROWS " << kLado << "\nNCOLS " << kLado << "\nNBANDS 1\nNBITS 16\n"
-      << "ULXMAP " << lon + kColumna * paso << "\nULYMAP " << lat + 1 - kFila * paso << "\nXDIM " << paso
-      << "\nYDIM " << paso << "\nNODATA -32768\n";
-  std::ofstream(base + ".prj") << "Projection Lat/Long\nDatum WGS 84\n";
+      << "ULXMAP " << x0 << "\nULYMAP " << y0 << "\nXDIM " << kPaso << "\nYDIM " << kPaso << "\nNODATA " << kSinDato
+      << "\n";
+  std::ofstream(base + ".prj") << "Projection UTM\nZone " << zona << "\nDatum WGS 84\nUnits METERS\n";
   return bil.good() && hdr.good();
 }
 

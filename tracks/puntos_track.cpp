@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include "geodesy/distancias.h"
 #include "geodesy/puntos.h"
@@ -192,30 +193,14 @@ Termino_Estadistica Termino_En(const V& v, int k, double masa, double arrastre, 
   return r;
 }
 
-// A term counted in the statistics (signo 1) or taken away from the sums (-1;
-// the extremes are the caller's).
-// One extreme (`mayor`: a maximum) with the count of terms that reach it:
-// taking a term away is exact while another one still reaches it.
-void Extremo(double& tope, int& cuantos, double x, int signo, bool mayor) {
-  if (signo < 0) {
-    if (x == tope) --cuantos;
-  } else if (mayor ? x > tope : x < tope) {
-    tope = x;
-    cuantos = 1;
-  } else if (x == tope) {
-    ++cuantos;
-  }
-}
-
 // A term counted in the statistics (signo 1) or taken away (-1).
-void Anota_Termino(const Termino_Estadistica& t, double parado, int signo, TEstadisticasTrack& e,
-                   TPuntosTrack::TSumasEstadistica& s) {
+void Anota_Termino(const Termino_Estadistica& t, double parado, int signo, TPuntosTrack::TSumasEstadistica& s) {
   if (!t.cuenta) return;
-  Extremo(e.vario_maximo, s.cuantos[0], t.vario, signo, true);
-  Extremo(e.vario_minimo, s.cuantos[1], t.vario, signo, false);
-  Extremo(e.velocidad_maxima, s.cuantos[2], t.velocidad, signo, true);
-  Extremo(e.pendiente_maxima, s.cuantos[3], t.pendiente, signo, true);
-  Extremo(e.pendiente_minima, s.cuantos[4], t.pendiente, signo, false);
+  s.cimas[0].Anota(t.vario, signo);
+  s.cimas[1].Anota(-t.vario, signo);
+  s.cimas[2].Anota(t.velocidad, signo);
+  s.cimas[3].Anota(t.pendiente, signo);
+  s.cimas[4].Anota(-t.pendiente, signo);
   if (t.velocidad < parado) s.parado.Suma(t.dt, signo);
   s.energia.Suma(t.energia, signo);
   if (t.vario > 0.01) {
@@ -570,7 +555,7 @@ void TPuntosTrack::Calcula_Estadisticas(int altitud_maxima_reportada) {
     }
     if (!p.conectado) continue;
     const double pend = s.monotona ? Pendiente_Entre(v, k, atras, adelante) : Pendiente_En(v, k);
-    Anota_Termino(Termino_En(v, k, masa, coef_arrastre, pend), parado, 1, e, sumas_);
+    Anota_Termino(Termino_En(v, k, masa, coef_arrastre, pend), parado, 1, sumas_);
   }
   Pon_Sumas();
   viejos_ = s.viejos;
@@ -608,12 +593,52 @@ void TPuntosTrack::TSumaExacta::Suma(double x, int signo) {
 
 double TPuntosTrack::TSumaExacta::Valor() const { return std::ldexp(static_cast<double>(fijo), -32) + resto; }
 
-void TPuntosTrack::Pon_Sumas() {
+bool TPuntosTrack::Pon_Sumas() {
+  double topes[5];
+  for (int x = 0; x < 5; ++x)
+    if (!sumas_.cimas[x].Tope(topes[x])) return false;
   TEstadisticasTrack& e = estadisticas;
+  e.vario_maximo = topes[0];
+  e.vario_minimo = -topes[1] + 0.0;  // no negative zero
+  e.velocidad_maxima = topes[2];
+  e.pendiente_maxima = topes[3];
+  e.pendiente_minima = -topes[4] + 0.0;
   e.tiempo_parado = TDifTemps(sumas_.parado.Valor());
   e.energia = sumas_.energia.Valor();
   e.energia_ascenso = sumas_.energia_ascenso.Valor();
   e.tiempo_ascenso = TDifTemps(sumas_.tiempo_ascenso.Valor());
+  return true;
+}
+
+void TPuntosTrack::TCimas::Anota(double x, int signo) {
+  // Below every extreme's start (and NaN), or among the values not counted.
+  if (!(x > fuera)) return;
+  int i = n;
+  while (i > 0 && valor[i - 1] <= x) --i;
+  const bool esta = i < n && valor[i] == x;
+  if (signo < 0) {
+    if (!esta || --cuantos[i] > 0) return;
+    for (int j = i; j + 1 < n; ++j) valor[j] = valor[j + 1], cuantos[j] = cuantos[j + 1];
+    --n;
+    return;
+  }
+  if (esta) {
+    ++cuantos[i];
+  } else if (i == kCimas) {
+    fuera = x;  // no room below the lowest kept
+  } else {
+    if (n == kCimas) fuera = valor[--n];  // the lowest goes out
+    for (int j = n; j > i; --j) valor[j] = valor[j - 1], cuantos[j] = cuantos[j - 1];
+    valor[i] = x;
+    cuantos[i] = 1;
+    ++n;
+  }
+}
+
+bool TPuntosTrack::TCimas::Tope(double& tope) const {
+  if (n == 0 && fuera > 0) return false;
+  tope = n > 0 ? valor[0] : 0.0;
+  return true;
 }
 
 bool TPuntosTrack::Sigue_Nuevo_Tramo(int k) {
@@ -629,7 +654,6 @@ bool TPuntosTrack::Sigue_Nuevo_Tramo(int k) {
   // slope stretch reach the new point; one more either side costs nothing.
   // Worked on copies: nothing changes when only the whole pass can tell.
   const int desde = std::max(1, k - 5);
-  TEstadisticasTrack e = estadisticas;
   TSumasEstadistica sumas = sumas_;
   const auto exacto = [](const Termino_Estadistica& t) {
     return !t.cuenta || (TSumaExacta::Exacto(t.dt) && TSumaExacta::Exacto(t.energia));
@@ -638,26 +662,23 @@ bool TPuntosTrack::Sigue_Nuevo_Tramo(int k) {
   for (int j = desde; j <= std::min(k + 4, n - 2); ++j) {
     const Termino_Estadistica t = Termino_En(antes, j, masa, coef_arrastre, Pendiente_En(antes, j));
     if (!exacto(t)) return false;
-    Anota_Termino(t, parado, -1, e, sumas);
+    Anota_Termino(t, parado, -1, sumas);
   }
   const VistaDirecta despues{puntos, modo};
   for (int j = desde; j <= std::min(k + 5, n - 1); ++j) {
     const Termino_Estadistica t = Termino_En(despues, j, masa, coef_arrastre, Pendiente_En(despues, j));
     if (!exacto(t)) return false;
-    Anota_Termino(t, parado, 1, e, sumas);
+    Anota_Termino(t, parado, 1, sumas);
   }
-  // An extreme no term reaches any more (but the starting 0): the whole pass
-  // finds the next one.
-  const double topes[] = {e.vario_maximo, e.vario_minimo, e.velocidad_maxima, e.pendiente_maxima,
-                          e.pendiente_minima};
-  for (int x = 0; x < 5; ++x)
-    if (sumas.cuantos[x] <= 0 && topes[x] != 0) return false;
+  // An extreme whose values kept ran out: the whole pass finds the next one.
+  std::swap(sumas_, sumas);
+  if (!Pon_Sumas()) {
+    std::swap(sumas_, sumas);
+    return false;
+  }
   // The first pass gives what it gave: the new point repeats the one before it
   // and joins nothing; its cumulative distance is that point's.
   puntos[k].distancia = puntos[k - 1].distancia;
-  estadisticas = e;
-  sumas_ = sumas;
-  Pon_Sumas();
   registros_ = registros;
   if (nuevo.Segundos() < k1990) ++viejos_;
   if (nuevo.Empieza_Tramo() && !nuevo.Tramo()->nombre.IsEmpty()) estadisticas.tramos_con_nombre = 1;

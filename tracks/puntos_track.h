@@ -160,12 +160,29 @@ class TPuntosTrack {
     void Suma(double x, int signo = 1);
     double Valor() const;
   };
-  // The sums of the second pass of the statistics, and how many terms reach
-  // each extreme (highest and lowest vertical speed, highest speed, highest
-  // and lowest slope).
+  // The highest values above 0 among the terms of one extreme (a lowest one
+  // keeps its values negated), each with how many terms reach it: taking away
+  // the last term that reaches the extreme leaves the next one known, with no
+  // pass over the track. Values that found no room are not counted: `fuera`
+  // is the highest of them (0: none), below every value kept.
+  struct TCimas {
+    static constexpr int kCimas = 32;
+    double valor[kCimas];  // highest first
+    int cuantos[kCimas];
+    int n = 0;
+    double fuera = 0;
+    // A term of value x counted (signo 1) or taken away (-1).
+    void Anota(double x, int signo);
+    // The extreme: the highest value kept, 0 with none; false when the values
+    // kept ran out while some not counted remain.
+    bool Tope(double& tope) const;
+  };
+  // The sums of the second pass of the statistics, and the values of its
+  // extremes (highest and lowest vertical speed, highest speed, highest and
+  // lowest slope).
   struct TSumasEstadistica {
     TSumaExacta parado, energia, energia_ascenso, tiempo_ascenso;
-    int cuantos[5] = {0, 0, 0, 0, 0};
+    TCimas cimas[5];
   };
 
  protected:
@@ -178,8 +195,9 @@ class TPuntosTrack {
   // second pass, points before 1990, segment records.
   TSumasEstadistica sumas_;
   int viejos_ = 0, registros_ = 0;
-  // The statistics block from the sums.
-  void Pon_Sumas();
+  // The statistics block from the sums; false (the extremes unchanged) when
+  // an extreme is no longer known from them.
+  bool Pon_Sumas();
   // The time flags from the count of points before 1990.
   void Pon_Indicadores_Tiempo(int viejos);
 };

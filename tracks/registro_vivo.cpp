@@ -66,7 +66,9 @@ bool TRegistroVivo::Reescribe(TVolGPS& t, int hasta, DString& error) {
 bool TRegistroVivo::Anyade(TVolGPS& t, int hasta, DString& error) {
   hasta = std::clamp(hasta, 0, t.puntos.Count());
   if (!Al_Dia(t, hasta)) return Reescribe(t, hasta, error);
-  if (escritos_ == hasta) return Sincroniza(false);
+  // A failed sync is a failed write: what the OS held may be lost, and a later
+  // sync would not say so.
+  if (escritos_ == hasta) return Sincroniza(false) || Falla(error);
   std::string buf;
   double corriente = corriente_;
   if (!t.Escribe_Puntos_IGC(nullptr, buf, escritos_, hasta, corriente, error)) {
@@ -74,22 +76,19 @@ bool TRegistroVivo::Anyade(TVolGPS& t, int hasta, DString& error) {
     return false;
   }
   // One write: the records reach the OS whole, or the file is written again.
-  if (!fichero_.Write(buf.data(), buf.size())) {
-    error = FormatLanguageText(LanguageText("ZarerADE", 51).Text(), ruta_.c_str());
-    error += ": ";
-    error += platform::ErrorText(fichero_.Error()).c_str();
-    Olvida();
-    return false;
-  }
+  if (!fichero_.Write(buf.data(), buf.size())) return Falla(error);
   tamanyo_ += static_cast<int64_t>(buf.size());
   corriente_ = corriente;
   escritos_ = hasta;
   ultimo_ = t.puntos[hasta - 1].Segundos();
   por_sincronizar_ = true;
-  if (!Sincroniza(false)) {
-    error = "Error writing the file to disk";
-    Olvida();
-    return false;
-  }
-  return true;
+  return Sincroniza(false) || Falla(error);
+}
+
+bool TRegistroVivo::Falla(DString& error) {
+  error = FormatLanguageText(LanguageText("ZarerADE", 51).Text(), ruta_.c_str());
+  error += ": ";
+  error += platform::ErrorText(fichero_.Error()).c_str();
+  Olvida();
+  return false;
 }

@@ -53,6 +53,8 @@ class TRegistroVivo {
   bool Reescribe(TVolGPS& t, int hasta, DString& error);
   // Syncs when the unsynced writes are old enough (or `ya`).
   bool Sincroniza(bool ya);
+  // The file's write error in `error`; the next Anyade writes the file whole.
+  bool Falla(DString& error);
 
   platform::File fichero_;     // open for appending
   std::string ruta_;           // the path written

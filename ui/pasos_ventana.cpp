@@ -53,7 +53,9 @@ int Mensaje_Dialogo(void*, const char* texto, const char* titulo, unsigned flags
 // splash shows while the program loads; a failure is told by the window step.
 void Abre_Pantalla(TAplicacion& app) {
   const bool escritorio = !app.fabrica_display;
-  app.display = escritorio ? std::make_unique<platform::SdlDisplay>() : app.fabrica_display();
+  const platform::PicturePath camino =
+      Config().Pantalla_Acelerada ? platform::PicturePath::kAccelerated : platform::PicturePath::kPlain;
+  app.display = escritorio ? std::make_unique<platform::SdlDisplay>(camino) : app.fabrica_display();
   if ((escritorio && !platform::SdlDisplay::SessionHasDisplay()) ||
       !app.display->Open(app.pantalla, "Tarvolin", app.error_pantalla)) {
     app.display.reset();

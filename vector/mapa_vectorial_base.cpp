@@ -14,6 +14,10 @@ TMapaVectorialBase::TMapaVectorialBase(uint8_t tipo, TElementoGPS* padre) : TMap
 
 TMapaVectorialBase::~TMapaVectorialBase() = default;
 
+void TMapaVectorialBase::Dibuja(IDCcoord* vista, int flags) {
+  if (vista != nullptr && (flags & 4) != 0) Dibuja_Polilineas(*vista, 0);
+}
+
 bool TMapaVectorialBase::Retorna_Proyeccion_Mapa(TProyeccion& out) {
   const TProyeccion* p = Proyeccion_Mapa();
   if (p == nullptr) return false;

@@ -43,6 +43,8 @@ class TMapaVectorialBase : public TMapaAdjunto {
   // One drawing pass of the map's polylines into the view; false when nothing
   // was drawn.
   virtual bool Dibuja_Polilineas(IDCcoord& vista, int pasada) = 0;
+  // The content pass of the map holding it (flag 4) draws the polylines.
+  void Dibuja(IDCcoord* vista, int flags) override;
   virtual TCapasPolilineas* Retorna_Capas() = 0;
   virtual TCapasPolilineas* Retorna_Niveles() { return nullptr; }
   double Escala_Etiquetas() override = 0;

@@ -102,7 +102,6 @@ class TMapaVectorialFast : public TMapaVectorialBase {
   DString& Descripcion(DString& out, int64_t identificacion);
 
   // ---- Element operations ----
-  void Dibuja(IDCcoord*, int) override {}
   DString& Retorna_Descripcion(DString& out) override { return Descripcion(out, seleccion); }
   void Cambia_Datum(int, int) override {}
   bool Retorna_Val_Campo_Global(int campo, TValCampo& valor, bool bruto, bool con_unidad) override;

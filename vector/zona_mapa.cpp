@@ -20,7 +20,10 @@ TZonaMapa::~TZonaMapa() = default;
 
 // ---- Element operations ----
 
-void TZonaMapa::Dibuja(IDCcoord* vista, int flags) { Dibuja_Polilinea(vista, flags, cjto_.polilinea_sel); }
+void TZonaMapa::Dibuja(IDCcoord* vista, int flags) {
+  TMapaVectorialBase::Dibuja(vista, flags);
+  Dibuja_Polilinea(vista, flags, cjto_.polilinea_sel);
+}
 
 void TZonaMapa::Dibuja_Polilinea(IDCcoord* vista, int flags, int indice) {
   if (vista == nullptr || (flags & 1) == 0 || indice < 0 || indice >= cjto_.Num_Polilineas()) return;

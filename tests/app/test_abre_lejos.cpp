@@ -21,6 +21,9 @@
 #include "tests/common/test_env.h"
 #include "tests/graphics/map_view_util.h"
 #include "tracks/vol_gps.h"
+#include "vector/lista_plugins.h"
+#include "vector/mapa_vectorial_base.h"
+#include "vector/visor_plugin_rasters.h"
 
 namespace {
 
@@ -74,7 +77,7 @@ std::string Mapa_Color(const std::string& nombre, const std::string& zona, char 
   return ruta;
 }
 
-// The map on view first: the sample map (geographic) or a map of UTM zone 31
+// The map on view first: the sample map (UTM zone 32) or a map of UTM zone 31
 // north, whose projection the far flight lies well outside of.
 class AbreLejos : public visortest::PruebaVisor, public ::testing::WithParamInterface<bool> {
  protected:
@@ -138,6 +141,24 @@ TEST_P(AbreLejos, AFarMapShowsItsPictureOverTheView) {
   int tinta = 0;
   Dibuja(*e, tinta);
   EXPECT_GT(tinta, VisorPrueba::kAncho * VisorPrueba::kAlto / 4);
+}
+
+// A shapefile there (the rivers of Mexico, geographic) draws its lines over the
+// view it takes to its own extent.
+TEST_P(AbreLejos, AFarShapefileDrawsItsLinesOverTheView) {
+  REQUIRE_SHARED_TESTDATA();
+  const std::string shp = testenv::SharedTestdata() + "shapelib/mexico/rivers.shp";
+  DString error;
+  ListaPlugIns().Carga_PlugIns(error);
+  Instala_Lectores_PlugIn();
+  Instala_Mapas_Vectoriales();
+  TElementoGPS* e = v_.Abridor().Abre_Fichero(shp.c_str(), TAbridorFicheros::kModoAbrir);
+  ASSERT_NE(e, nullptr) << (v_.mensajes.empty() ? "" : v_.mensajes.back().texto);
+  int tinta = 0;
+  Dibuja(*e, tinta);
+  // The map's border crosses the view in two rows (2 x kAncho pixels): the
+  // rivers add as much again at least.
+  EXPECT_GT(tinta, 4 * VisorPrueba::kAncho);
 }
 
 // A map in a transverse Mercator zone of central meridian 39 E on view: a GPX

@@ -338,9 +338,9 @@ TEST_F(AbridorTest, AWebAddressFailsWithARealText) {
   EXPECT_EQ(Elementos(), 0);
 }
 
-// Another program's request: a map or track that fails to open is answered with
-// its error and shows nothing (no box waits for a user who did not ask); a file
-// that opens answers no error.
+// Another program's request: a map, track, route or waypoint file that fails to
+// open is answered with its error and shows nothing (no box waits for a user who
+// did not ask); a file that opens answers no error.
 TEST_F(AbridorTest, AnotherProgramsRequestIsAnsweredWithTheErrorAndShowsNothing) {
   const struct {
     std::string fichero;
@@ -348,6 +348,8 @@ TEST_F(AbridorTest, AnotherProgramsRequestIsAnsweredWithTheErrorAndShowsNothing)
   } casos[] = {
       {Fichero("rota.map", "not a calibration\r\n"), "not to be an OziExplorer map"},
       {testenv::ScratchDir() + "abridor_no_existe.igc", "abridor_no_existe.igc"},
+      {Fichero("rota.rte", "OziExplorer Route File Version 1.0\r\n"), "abridor_rota.rte: "},
+      {Fichero("rota.wpt", "OziExplorer Waypoint File Version 9.9\r\n"), "abridor_rota.wpt: Unknown"},
   };
   for (const auto& c : casos) {
     DString error;

@@ -344,6 +344,7 @@ TEST_F(OperacionesModelo, UploadsAskAndRefuseAsTheyShould) {
   modelo.Envia_Balizas();
   ASSERT_EQ(guion.vistos.size(), 1u);
   EXPECT_EQ(guion.vistos[0].texto, LanguageText("Balizas", 1).Text());
+  EXPECT_FALSE(guion.vistos[0].texto.empty());
   EXPECT_EQ(guion.vistos[0].flags, mensaje::kIconoError);
   auto* b = new TBaliza(modelo.Retorna_Balizas_Actual());
   b->nombre = "W";
@@ -353,9 +354,14 @@ TEST_F(OperacionesModelo, UploadsAskAndRefuseAsTheyShould) {
   EXPECT_EQ(notario.ordenes[0], kOrdenEnviaBalizas);
   EXPECT_EQ(notario.propietarios[0], 7u);
 
-  // Tracks: none sends nothing; one goes without a question; with two, Cancel
-  // and No stop (No with its notice), Yes sends them all.
+  // Tracks: none sends nothing and says why; one goes without a question; with
+  // two, Cancel and No stop (No with its notice), Yes sends them all.
+  guion.vistos.clear();
   modelo.Envia_Tracks();
+  ASSERT_EQ(guion.vistos.size(), 1u);
+  EXPECT_NE(guion.vistos[0].texto.find("no open track"), std::string::npos) << guion.vistos[0].texto;
+  EXPECT_EQ(guion.vistos[0].flags, mensaje::kIconoInformacion);
+  EXPECT_EQ(notario.ordenes.size(), 1u);
   modelo.Coleccion_Tracks.Anyade_Track(new TVolGPS(&modelo.Coleccion_Tracks));
   modelo.Envia_Tracks();
   ASSERT_EQ(notario.ordenes.size(), 2u);
@@ -374,6 +380,13 @@ TEST_F(OperacionesModelo, UploadsAskAndRefuseAsTheyShould) {
   modelo.Envia_Tracks();
   ASSERT_EQ(notario.ordenes.size(), 3u);
   EXPECT_EQ(notario.ordenes[2], kOrdenEnviaTracks);
+
+  // No route: nothing sent, and the user is told why.
+  guion.vistos.clear();
+  modelo.Envia_Rutas();
+  ASSERT_EQ(guion.vistos.size(), 1u);
+  EXPECT_NE(guion.vistos[0].texto.find("no open route"), std::string::npos) << guion.vistos[0].texto;
+  EXPECT_EQ(notario.ordenes.size(), 3u);
 
   // A route goes under the number the user gives, 1 to 20; the question
   // starts from the number it has.

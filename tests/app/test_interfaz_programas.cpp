@@ -385,6 +385,9 @@ TEST_F(InterfazTest, RepliesToOddRequestsAndServicePaths) {
       // A path the sender cannot mean: this program's folder is not the sender's.
       {"D|maps/a.map", "G|Error:Relative path refused, give the whole path from /: maps/a.map"},
       {"D|\"a b.gpx\"", "G|Error:Relative path refused, give the whole path from /: \"a b.gpx\""},
+      // Only an address's scheme makes "://" whole; inside a relative path it does not.
+      {"D|maps/x://a.gpx", "G|Error:Relative path refused, give the whole path from /: maps/x://a.gpx"},
+      {"D|://a.gpx", "G|Error:Relative path refused, give the whole path from /: ://a.gpx"},
   };
   for (const auto& c : casos) {
     bool termina = true;

@@ -65,8 +65,9 @@ class ModeloConHilos : public ::testing::Test {
 };
 
 // Mobiles of a broadcast make their recording tracks on their thread as the
-// interface computes the extent and asks whether the model is empty: each track
-// it finds is already set up (the live colour), and the extent covers the points.
+// interface computes the extent, asks whether the model is empty and asks to
+// save the tracks (the user says No): each track it finds is already set up
+// (the live colour), and the extent covers the points.
 TEST_F(ModeloConHilos, TracksListedWhileTheFleetRecords) {
   Config().Vuelos_moving_map.Set(carpeta.c_str());
   Config().AskMovingMapTrackName.Set(false);
@@ -88,6 +89,8 @@ TEST_F(ModeloConHilos, TracksListedWhileTheFleetRecords) {
     TRectProy caja;
     modelo.Calcula_Limites(caja, false);
     (void)modelo.Esta_Vacio();  // as the command states ask it
+    guion.respuestas.push_back(platform::kIdNo);
+    (void)modelo.Pregunta_Guardar_Tracks(true);  // as "save all" asks it
     std::lock_guard<std::recursive_mutex> tracks(modelo.Cerrojo_Tracks());
     for (int i = 0; i < modelo.Coleccion_Tracks.Num_Tracks(); ++i) {
       TVolGPS* t = modelo.Coleccion_Tracks.Track(i);

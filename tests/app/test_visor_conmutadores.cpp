@@ -146,3 +146,53 @@ TEST_F(VisorMapas, SaveAsTakesTheCurrentWaypointFileToTheNameQuestion) {
 }
 
 }  // namespace
+
+namespace {
+
+// A command the window offers that cannot act now says why in an information
+// message and changes nothing; these passed over in silence before.
+TEST_F(VisorMapas, ACommandThatCannotActSaysWhy) {
+  const struct {
+    int id;
+    const char* dice;
+  } casos[] = {
+      {502, "Nothing to save"},                        // nothing changed
+      {238, "at zero already"},                        // nothing travelled
+      {323, "No other map of the map index covers"},   // the index has only the open map
+      {330, "No other map of the map index covers"},
+      {1006, "no open route"},
+      {1014, "no open track"},
+  };
+  VisorPrueba v;
+  ASSERT_NE(Abre_Grueso(v), nullptr);
+  v.Indice_Mapas = Indice();
+  ASSERT_TRUE(v.Indice_Mapas->Anyade_Mapa(grueso_.c_str()));
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.id);
+    v.mensajes.clear();
+    v.abiertos.clear();
+    EXPECT_TRUE(v.Ejecuta_Comando(c.id, 1, ""));
+    ASSERT_EQ(v.mensajes.size(), 1u);
+    EXPECT_NE(v.mensajes[0].texto.find(c.dice), std::string::npos) << v.mensajes[0].texto;
+    EXPECT_EQ(v.mensajes[0].flags, kMensajeInformacion);
+    EXPECT_TRUE(v.abiertos.empty());
+  }
+  // With a changed waypoint file, Save all asks about it instead.
+  struct Visor : VisorPrueba {
+    bool Pregunta_Guardar_Todo(bool) override {
+      ++preguntas;
+      return true;
+    }
+    int preguntas = 0;
+  } w;
+  TBalizas* balizas = w.Retorna_Balizas_Actual();
+  auto* nueva = new TBaliza(balizas);
+  nueva->nombre = "W1";
+  balizas->Anyade_Baliza(nueva);
+  ASSERT_TRUE(balizas->Esta_Modificado());
+  EXPECT_TRUE(w.Ejecuta_Comando(502, 1, ""));
+  EXPECT_EQ(w.preguntas, 1);
+  EXPECT_TRUE(w.mensajes.empty());
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 // the status sounds follow the own GPS's link and position.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -268,42 +269,6 @@ class HiloNMEA : public HiloTiempoReal {
   std::shared_ptr<platform::UiQueue> cola_ = std::make_shared<platform::UiQueue>();
 };
 
-TEST_F(HiloNMEA, ClosingTheDeviceSideEndsTheSourceWithThePortsError) {
-  cola_->OpenWindow(1);
-  TControlFlota flota(nullptr, nullptr);
-  TThreadTiempoReal hilo(0, &flota, config_, &nmea_);
-  hilo.Inicia(std::make_shared<TEventoGPShWin>(cola_, 1));
-  // Sentences until the own mobile has the position (the connection wait drops
-  // what comes before it listens).
-  const std::string frases =
-      "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\r\n"
-      "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n";
-  const auto con_posicion = [&] { return flota.Retorna_Movil(0)->Instantanea().tiene_posicion; };
-  ASSERT_TRUE(testenv::WaitUntil([&] {
-    if (::write(pty_.master, frases.data(), frases.size()) < 0) return false;
-    return testenv::WaitUntil(con_posicion, std::chrono::milliseconds(100));
-  }));
-  EXPECT_NEAR(flota.Retorna_Movil(0)->Instantanea().posicion.lat, 48.1173, 1e-9);
-  pty_.Cierra_Master();
-  ASSERT_TRUE(testenv::WaitUntil([&] { return hilo.Terminado(); }));
-  platform::Message m, fin;
-  int finales = 0;
-  while (cola_->TakePosted(m))
-    if (m.wparam == kFuenteTerminada) {
-      ++finales;
-      fin = std::move(m);
-    }
-  ASSERT_EQ(finales, 1);
-  const TEstadoFuente* e = fin.PayloadAs<TEstadoFuente>();
-  ASSERT_NE(e, nullptr);
-  EXPECT_EQ(e->fuente, 0);
-  // The port's own text of a failed read.
-  DString recepcion;
-  TXErrorRScom(3).Texto(recepcion);
-  EXPECT_EQ(std::string(e->texto.Text()).rfind(recepcion.Text(), 0), 0u) << e->texto.Text();
-  EXPECT_TRUE(hilo.Para());
-}
-
 std::string ConSuma(const std::string& cuerpo) {
   char cs[8];
   std::snprintf(cs, sizeof cs, "*%02X\r\n", Checksum_NMEA(cuerpo.data(), cuerpo.data() + cuerpo.size()));
@@ -391,6 +356,88 @@ TEST_F(HiloNMEA, EachRecordedSecondCarriesItsOwnGgaAltitudeInEitherOrder) {
       EXPECT_TRUE(hilo.Para());
       flota.Retorna_Movil(0)->Olvida_Track_Grabacion();
     }
+}
+
+// The receiver is reached through a link, as a udev rule or a multiplexer names
+// one, on the program's clock: the pauses between attempts to open the port again
+// advance it without waiting.
+class HiloNMEAEnlace : public HiloTiempoReal {
+ protected:
+  void SetUp() override {
+    HiloTiempoReal::SetUp();
+    std::filesystem::remove_all(carpeta_);
+    std::filesystem::create_directories(carpeta_);
+    platform::SetSerialDevicePatterns({enlace_});
+  }
+  // Points the link at `destino` in one step, as a rename does.
+  void Apunta(const std::string& destino) {
+    std::filesystem::create_symlink(destino, enlace_ + ".nuevo");
+    std::filesystem::rename(enlace_ + ".nuevo", enlace_);
+  }
+  // RMC and GGA of one second `s` after t0 at a latitude.
+  std::string Segundo(int s, double lat) const {
+    const platform::CivilTime c = platform::CivilFromUtcMillis(static_cast<int64_t>(t0_ * 1000.0) + s * 1000);
+    char hora[16], fecha[16], pos[64];
+    std::snprintf(hora, sizeof hora, "%02d%02d%02d", c.hour, c.minute, c.second);
+    std::snprintf(fecha, sizeof fecha, "%02d%02d%02d", c.day, c.month, c.year % 100);
+    std::snprintf(pos, sizeof pos, "%02d%07.4f,N,01131.000,E", static_cast<int>(lat), (lat - 48) * 60.0);
+    return ConSuma(std::string("GPRMC,") + hora + ",A," + pos + ",010.0,186.5," + fecha + ",,") +
+           ConSuma(std::string("GPGGA,") + hora + "," + pos + ",1,08,0.9,545.0,M,46.9,M,,");
+  }
+  // Writes the sentences to `master` until the own mobile stands at `lat`; a device
+  // no one reads never blocks the writer.
+  bool Hasta_Latitud(TControlFlota& flota, int master, const std::string& frases, double lat) {
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    const auto llegado = [&] {
+      const auto m = flota.Retorna_Movil(0);
+      return m != nullptr && m->Instantanea().tiene_posicion && std::fabs(m->Instantanea().posicion.lat - lat) < 1e-7;
+    };
+    return testenv::WaitUntil([&] {
+      if (::write(master, frases.data(), frases.size()) < 0) return false;
+      return testenv::WaitUntil(llegado, std::chrono::milliseconds(100));
+    });
+  }
+
+  TProtocoloNMEA nmea_;
+  const std::string carpeta_ = testenv::ScratchDir() + "enlace_gps/";
+  const std::string enlace_ = carpeta_ + "gps";
+};
+
+// The device behind the link goes and another comes behind the same name: either
+// the first hangs up and the link names nothing for a while, or the link is pointed
+// at the second while the first stays open and silent. The source does not end:
+// its fix loses the position at once when the line hangs up, and the second
+// device is read within the reconnect interval of its coming.
+TEST_F(HiloNMEAEnlace, ADeviceBackBehindTheSameNameIsReadWithinTheReconnectInterval) {
+  for (const bool cuelga : {true, false}) {
+    SCOPED_TRACE(cuelga ? "the first device hangs up" : "the link names another device");
+    trtest::Pty primero;
+    ASSERT_FALSE(primero.ruta.empty());
+    std::filesystem::remove(enlace_);
+    Apunta(primero.ruta);
+    TControlFlota flota(nullptr, nullptr);
+    auto sumidero = std::make_shared<Sumidero>();
+    TThreadTiempoReal hilo(0, &flota, config_, &nmea_);
+    hilo.Inicia(sumidero);
+    ASSERT_TRUE(Hasta_Latitud(flota, primero.master, Segundo(0, 48.1), 48.1));
+    if (cuelga) {
+      primero.Cierra_Master();
+      ASSERT_TRUE(testenv::WaitUntil([&] { return hilo.Terminado() || hilo.Actual().status != kEstadoRecibiendo; }));
+      ASSERT_FALSE(hilo.Terminado());
+      EXPECT_EQ(hilo.Actual().status, kEstadoConectando);
+      EXPECT_FALSE(hilo.Actual().fix_valid);
+    }
+    trtest::Pty segundo;
+    ASSERT_FALSE(segundo.ruta.empty());
+    Apunta(segundo.ruta);
+    const uint64_t llegada = reloj_.MonotonicMillis();
+    ASSERT_TRUE(Hasta_Latitud(flota, segundo.master, Segundo(10, 48.1005), 48.1005));
+    EXPECT_LE(reloj_.MonotonicMillis() - llegada, static_cast<uint64_t>(Config().Tout_Reabrir_Puerto.Value()));
+    // The fix reaches the fleet before it becomes the source's.
+    EXPECT_TRUE(testenv::WaitUntil([&] { return hilo.Actual().status == kEstadoRecibiendo; }));
+    EXPECT_TRUE(hilo.Para());
+    for (const Aviso& a : sumidero->Avisos()) EXPECT_NE(a.tipo, kFuenteTerminada) << a.texto;
+  }
 }
 
 TEST_F(HiloNMEA, StopReturnsWhileTheProtocolWaitsForASilentDevice) {

@@ -102,6 +102,49 @@ TEST_F(RealWindow, TheXServerShowsTheScreenPixelForPixel) {
   EXPECT_EQ(windows_->ScreenSurface().At(10, 10), guitest::PatternPixel(10, 10, kWidth, kHeight));
 }
 
+// Either picture path shows the screen pixel for pixel, and a present sends
+// the rectangles it names and nothing else: a pixel changed outside them stays
+// as the window showed it.
+TEST_F(RealWindow, BothPicturePathsShowTheScreenAndOnlyThePresentedRectangles) {
+  constexpr int w = 160, h = 120;
+  for (const PicturePath path : {PicturePath::kPlain, PicturePath::kAccelerated}) {
+    const bool plain = path == PicturePath::kPlain;
+    SCOPED_TRACE(plain ? "plain framebuffer" : "accelerated renderer");
+    SdlDisplay display(path);
+    const std::string title = plain ? "Tarvolin plain picture" : "Tarvolin accelerated picture";
+    std::string error;
+    ASSERT_TRUE(display.Open({w, h, 96}, title, error)) << error;
+    EXPECT_EQ(display.PathInUse(), path);
+    const unsigned long xid = guitest::VisibleWindowNamed(title);
+    ASSERT_NE(xid, 0u);
+    OwnedPixels565 screen(w, h);
+    guitest::PaintPattern(screen.View(), {0, 0}, w, h, screen.View().Bounds());
+    display.Present(screen.View(), {screen.View().Bounds()});
+    std::vector<uint16_t> expected(screen.View().Row(0), screen.View().Row(0) + w * h);
+
+    const Rect a{10, 10, 50, 40}, b{120, 90, 150, 110};
+    for (const Rect& r : {a, b}) FillRect(screen.View(), r, 0xF800);
+    screen.View().Row(60)[80] = 0x001F;  // changed, not presented
+    display.Present(screen.View(), {a, b});
+    for (const Rect& r : {a, b})
+      for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) expected[size_t(y) * w + x] = 0xF800;
+
+    std::vector<uint16_t> shown;
+    ASSERT_TRUE(guitest::WindowPixels565(xid, w, h, testenv::ScratchDir() + "picture.rgb", shown));
+    int wrong = 0;
+    for (size_t i = 0; i < shown.size(); ++i)
+      if (shown[i] != expected[i] && wrong++ < 5)
+        ADD_FAILURE() << "pixel " << i % w << "," << i / w << ": " << std::hex << shown[i] << " instead of "
+                      << expected[i];
+    EXPECT_EQ(wrong, 0);
+  }
+  windows_->RunUntilIdle();  // the other windows' events, taken here
+  // Without a window manager the keyboard stays with the closed windows.
+  std::string out;
+  ASSERT_TRUE(guitest::RunCapture({"xdotool", "windowfocus", "--sync", std::to_string(xid_)}, out));
+}
+
 TEST_F(RealWindow, ClicksKeysAndTheCloseButtonArriveAsMessages) {
   std::string out;
   ASSERT_TRUE(guitest::RunCapture(

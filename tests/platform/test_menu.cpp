@@ -179,6 +179,19 @@ TEST_F(Popups, TheMenuStaysOnTheScreenAndABottomAlignedOneOpensAbove) {
   TrackPopupMenu(windows_, menu_, kPopupBottomAlign, {230, 300}, owner_);
 }
 
+// The user resizes the window while a menu, and its submenu, are open: their
+// place beside the button or tap is gone, so they close, choosing nothing (the
+// loop does not wait for a tap that would land where the items no longer are).
+TEST_F(Popups, AResizedScreenClosesTheOpenMenus) {
+  TapItem(0, 4);
+  script_.push_back([this] { EXPECT_TRUE(windows_.ResizeScreen(480, 640)); });
+  EXPECT_EQ(TrackPopupMenu(windows_, menu_, 0, {20, 30}, owner_), 0);
+  for (WinHandle h : windows_.TopLevelWindows()) EXPECT_NE(windows_.ClassName(h), kPopupMenuClass);
+  windows_.RunUntilIdle();
+  for (uint32_t c : Codes()) EXPECT_NE(c, kMsgCommand);
+  EXPECT_TRUE(script_.empty());
+}
+
 class Toolbars : public Popups {
  protected:
   void SetUp() override {

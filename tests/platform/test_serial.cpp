@@ -74,4 +74,65 @@ TEST(SerialRead, IntervalRule) {
   ::close(slave);
 }
 
+// A device opened through a link: it stays the same device while the link names
+// it and its other side is open; it is replaced when that side hangs up, when the
+// link names another device, and when the link names nothing. Opened through
+// the path it names, the hung-up device counts as replaced too.
+TEST(SerialDevices, ADeviceIsReplacedWhenItHangsUpOrItsPathNamesAnother) {
+  const std::string dir = testenv::ScratchDir() + "replaced/";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string link = dir + "gps";
+  struct Pty {
+    Pty() {
+      char name[256];
+      if (::openpty(&master, &slave, name, nullptr, nullptr) == 0) path = name;
+    }
+    ~Pty() {
+      if (master >= 0) ::close(master);
+      ::close(slave);
+    }
+    int master = -1, slave = -1;
+    std::string path;
+  };
+  enum class What { kNothing, kOtherSideCloses, kLinkToAnother, kLinkRemoved };
+  const struct {
+    const char* name;
+    What what;
+    bool replaced;
+  } cases[] = {
+      {"untouched", What::kNothing, false},
+      {"the other side closes", What::kOtherSideCloses, true},
+      {"the link names another device", What::kLinkToAnother, true},
+      {"the link is gone", What::kLinkRemoved, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pty first, second;
+    ASSERT_FALSE(first.path.empty());
+    ASSERT_FALSE(second.path.empty());
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink(first.path, link);
+    int err = 0;
+    const int fd = platform::SerialOpen(link, &err);
+    ASSERT_GE(fd, 0) << err;
+    ASSERT_EQ(::write(first.master, "$", 1), 1);  // pending input is no hang-up
+    switch (c.what) {
+      case What::kNothing: break;
+      case What::kOtherSideCloses:
+        ::close(first.master);
+        first.master = -1;
+        break;
+      case What::kLinkToAnother:
+        std::filesystem::create_symlink(second.path, link + ".new");
+        std::filesystem::rename(link + ".new", link);
+        break;
+      case What::kLinkRemoved: std::filesystem::remove(link); break;
+    }
+    EXPECT_EQ(platform::SerialDeviceReplaced(fd, link), c.replaced);
+    EXPECT_EQ(platform::SerialDeviceReplaced(fd, first.path), c.what == What::kOtherSideCloses);
+    platform::SerialClose(fd);
+  }
+}
+
 }  // namespace

@@ -179,6 +179,28 @@ TEST_F(Windows, InvalidatingAParentRepaintsTheChildrenOverItAndPresentsTheArea) 
   EXPECT_EQ(display_.TakePresented(), (Rect{20, 20, 120, 120}));
 }
 
+// Windows painted far apart reach the display as their own rectangles, not
+// as the screen between them; many small ones as their bounds.
+TEST_F(Windows, PaintsApartArePresentedApart) {
+  const WinHandle main = Make({0, 0, 240, 320});
+  const WinHandle top = Make({0, 0, 240, 20}, main);
+  const WinHandle bottom = Make({200, 300, 220, 320}, main);
+  Settle();
+  windows_.Invalidate(top);
+  windows_.Invalidate(bottom);
+  windows_.RunUntilIdle();
+  EXPECT_EQ(display_.LastPresent(), (std::vector<Rect>{{0, 0, 240, 20}, {200, 300, 220, 320}}));
+
+  // Each painted alone, all presented together.
+  for (int i = 0; i <= int(WindowSystem::kMaxDirtyRects); ++i) {
+    const Rect dot{i * 10, 100, i * 10 + 2, 102};
+    windows_.Invalidate(main, &dot);
+    windows_.UpdateWindow(main);
+  }
+  windows_.RunUntilIdle();
+  EXPECT_EQ(display_.LastPresent(), (std::vector<Rect>{{0, 100, 162, 102}}));
+}
+
 // Two small changes at opposite corners repaint only themselves: the dirty
 // area is a region, the paint is clipped to its rectangles, and the erase and
 // the window's fills leave the rest of the window as it was.

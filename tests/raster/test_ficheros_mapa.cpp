@@ -61,10 +61,15 @@ TEST_F(FicherosMapa, VersionRequeridaYSeccionesNoAdmitidas) {
   DString error;
   EXPECT_NE(maptest::Lee(maptest::Escribe("v261.imp", Definicion("ReqVersion=2.61\r\n", puntos)), error), nullptr)
       << error.Text();
-  EXPECT_EQ(maptest::Lee(maptest::Escribe("v262.imp", Definicion("ReqVersion=2.62\r\n", puntos)), error), nullptr);
   DString esperado = "m2 ";
   esperado.Append(LanguageText("ZarerADE", 49));
-  EXPECT_STREQ(error.Text(), esperado.Text());
+  // A version beyond any integer is refused the same way, not converted.
+  for (const char* version : {"2.62", "2822222222222222222222222222222220"}) {
+    SCOPED_TRACE(version);
+    const std::string linea = std::string("ReqVersion=") + version + "\r\n";
+    EXPECT_EQ(maptest::Lee(maptest::Escribe("v262.imp", Definicion(linea, puntos)), error), nullptr);
+    EXPECT_STREQ(error.Text(), esperado.Text());
+  }
   EXPECT_EQ(maptest::Lee(maptest::Escribe("menu.imp", Definicion("", puntos) + "<ContextMenu>\r\nX=1\r\n"), error),
             nullptr);
   EXPECT_STREQ(error.Text(), "Err: <ContextMenu>");

@@ -412,15 +412,15 @@ void Como_Pasada_Entera(TVolGPS& t) {
 // only near the new segment: followed there, they equal a whole pass, at the
 // first points, the last, the point before another segment's start (a segment
 // of one point), inside a stop, on a climb and at the point with the highest
-// speed. Where only the whole pass can tell (the only term that reached the
-// highest vertical speed is gone), it runs.
+// speed, and where the only term that reached the highest vertical speed is
+// gone (the next highest is known without a pass over the track).
 TEST_F(EstadisticasTest, ASegmentStartedFollowsTheStatisticsAsAWholePass) {
   struct Caso {
     int indice;  // the point the new segment starts after (-1: the last but one)
     bool sigue;  // followed near the change (else the whole pass ran)
   };
   const Caso casos[] = {{2, true},    {30, true},   {1500, true}, {-1, true},  {1199, true},
-                        {1420, true}, {1610, true}, {0, true},    {-2, false}};
+                        {1420, true}, {1610, true}, {0, true},    {-2, true}};
   for (const Caso& c : casos) {
     TVolGPS t(nullptr);
     Vuelo_Variado(t, 3000);
@@ -458,6 +458,40 @@ TEST_F(EstadisticasTest, ASegmentStartedFollowsTheStatisticsAsAWholePass) {
   t.Nuevo_Tramo(2500);
   EXPECT_FALSE(t.Necesita_Recalculo());
   Como_Pasada_Entera(t);
+}
+
+// The values kept for an extreme: a term taken away leaves the next value
+// known while one is kept; values pushed out below the lowest kept are not
+// counted, so when the kept ones run out the extreme is unknown (the whole pass
+// runs) rather than a wrong value.
+TEST(CimasExtremo, KeepTheNextValueUntilTheKeptOnesRunOut) {
+  using Cimas = TPuntosTrack::TCimas;
+  const auto tope = [](const Cimas& c) {
+    double t = -1;
+    return c.Tope(t) ? t : -1.0;  // -1: unknown
+  };
+  Cimas c;
+  for (double x : {-2.0, 0.0, std::nan("")}) c.Anota(x, 1);
+  EXPECT_EQ(tope(c), 0.0);  // nothing above the start
+  for (double x : {3.0, 5.0, 3.0}) c.Anota(x, 1);
+  c.Anota(5.0, -1);
+  EXPECT_EQ(tope(c), 3.0);
+  c.Anota(3.0, -1);
+  EXPECT_EQ(tope(c), 3.0);  // one term still reaches it
+  c.Anota(3.0, -1);
+  EXPECT_EQ(tope(c), 0.0);
+
+  // More distinct values than are kept: 1 .. kCimas + 4, then 4.5 below the lowest kept (5).
+  Cimas d;
+  for (int x = 1; x <= Cimas::kCimas + 4; ++x) d.Anota(x, 1);
+  d.Anota(4.5, 1);
+  d.Anota(1.0, -1);  // pushed out: nothing to take away
+  for (int x = Cimas::kCimas + 4; x > 5; --x) d.Anota(x, -1);
+  EXPECT_EQ(tope(d), 5.0);
+  d.Anota(5.0, -1);
+  EXPECT_EQ(tope(d), -1.0);  // 4.5 and 2 .. 4 are there but not counted
+  d.Anota(7.0, 1);           // a value above every one not counted
+  EXPECT_EQ(tope(d), 7.0);
 }
 
 // The counts a whole pass decides on follow too: points dated before 1990

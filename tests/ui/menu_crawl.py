@@ -168,8 +168,9 @@ def read_catalogue(path):
             line = line.rstrip("\n")
             if not line or line.startswith("#"):
                 continue
+            # id, caption, icon, and optionally the name the code gives the id
             f = line.split("\t")
-            if len(f) != 3:
+            if len(f) not in (3, 4):
                 continue
             cap = f[1].endswith(", capitalized")
             c = f[1][:-len(", capitalized")] if cap else f[1]

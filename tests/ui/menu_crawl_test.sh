@@ -9,13 +9,6 @@ set -u
 PROG=${1:?usage: menu_crawl_test.sh PROGRAM SCRATCH}; OUT=${2:?usage: menu_crawl_test.sh PROGRAM SCRATCH}
 HERE=$(cd "$(dirname "$0")" && pwd)
 PROG=$(cd "$(dirname "$PROG")" && pwd)/$(basename "$PROG")
-# EXPECTED TO FAIL, to be emptied by the work on the command table: items that
-# today show nothing in a fresh start, each removed from here when it opens,
-# changes or says why it cannot.
-#   run, but show nothing and say nothing in a fresh start: 502 save all (nothing
-#     modified), 323 best map and 330 next map (one map), 803 new route,
-#     238 reset the odometer, 1006 upload route and 1014 upload tracks (no receiver)
-EXPECTED_DEAD=" 502 323 330 803 238 1006 1014 "
 for t in Xvfb xdotool; do command -v $t >/dev/null || { echo "FAIL $t is not installed"; exit 1; }; done
 # The system's python3 (the Debian packages' modules), whatever python3 the PATH finds first.
 PY=
@@ -47,12 +40,7 @@ while IFS= read -r line; do
     *"(placeholder row of an empty list)"*) ;;  # the "--" row of an empty recent-files list
     *"has no handler"*|*"| no effect"*|*"| changed no"*) dead=1 ;;
   esac
-  if [ $dead -eq 1 ]; then
-    case "$EXPECTED_DEAD" in
-      *" $id "*) echo "expected to fail (listed above): $line" ;;
-      *) echo "FAIL does nothing: $line"; fail=1 ;;
-    esac
-  fi
+  [ $dead -eq 1 ] && { echo "FAIL does nothing: $line"; fail=1; }
 done < <(grep ' | id ' "$OUT/crawl.txt")
-[ $fail -eq 0 ] && echo "PASS every menu item does something or is listed as waiting for its operation"
+[ $fail -eq 0 ] && echo "PASS every menu item does something or says why it cannot"
 exit $fail

@@ -22,6 +22,7 @@
 #include "services/config.h"
 #include "tests/common/test_env.h"
 #include "tests/common/wait.h"
+#include "tests/geodesy/referencia.h"
 
 namespace {
 
@@ -165,12 +166,13 @@ std::string Pixel_Referencia(const std::string& png, int x, int y) {
   return out;
 }
 
-// The sample map of data/maps opens as the program starts: its calibration
-// puts the picture's corner pixels on the SRTM samples they were drawn from
-// (the tile's columns 481 to 1200 and rows 0 to 719, 1/1200 degree apart, the
-// first at 58 N 11 E), and its pixels are those of the PNG file.
-TEST(Arranque, TheSampleMapOpensCalibratedOnItsTile) {
+// The sample map of data/maps opens as the program starts: it is drawn on a
+// grid of UTM zone 32 (50 m a pixel, the first pixel at 642000 E 6416000 N), so
+// its corners and inner pixels lie where PROJ puts those grid points, and its
+// pixels are those of the PNG file.
+TEST(Arranque, TheSampleMapOpensCalibratedOnItsUtmGrid) {
   if (!testenv::HaveTool("convert")) MISSING_REFERENCE() << "ImageMagick's convert not installed";
+  REQUIRE_PROJ_TOOL("cs2cs");
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const std::string carpeta = testenv::SourceDir() + "/data/maps/";
   struct Punto {
@@ -178,7 +180,14 @@ TEST(Arranque, TheSampleMapOpensCalibratedOnItsTile) {
     std::string rgb;
   };
   std::vector<Punto> puntos = {{0, 0, ""}, {719, 719, ""}, {100, 600, ""}, {650, 60, ""}, {600, 300, ""}};
-  for (Punto& p : puntos) p.rgb = Pixel_Referencia(carpeta + "sample_relief.png", p.x, p.y);
+  std::vector<std::string> rejilla;
+  for (Punto& p : puntos) {
+    p.rgb = Pixel_Referencia(carpeta + "sample_relief.png", p.x, p.y);
+    rejilla.push_back(geotest::Linea(642000.0 + 50.0 * p.x, 6416000.0 - 50.0 * p.y));
+  }
+  const auto grados = geotest::Ejecuta(
+      "cs2cs +proj=utm +zone=32 +datum=WGS84 +to +proj=longlat +datum=WGS84 -f %.10f", rejilla);
+  ASSERT_EQ(grados.size(), puntos.size());
   EXPECT_EXIT(Corre([&] {
                 TPasosVentana pasos;
                 bool bien = true;
@@ -192,12 +201,12 @@ TEST(Arranque, TheSampleMapOpensCalibratedOnItsTile) {
                     return bien = false, 0;
                   }
                   Di("size " + std::to_string(mapa.visor->GetWidth()) + " x " + std::to_string(std::abs(mapa.visor->GetHeight())));
-                  const double paso = 1.0 / 1200;
-                  for (const Punto& p : puntos) {
+                  for (size_t i = 0; i < puntos.size(); ++i) {
+                    const Punto& p = puntos[i];
                     TPuntoCoord c;
                     mapa.Pixel_a_Coord(vector2D(p.x, p.y), c);
-                    const double lon = 11.0 + (481 + p.x) * paso, lat = 58.0 - p.y * paso;
-                    if (std::abs(c.lon - lon) > 1e-7 || std::abs(c.lat - lat) > 1e-7) {
+                    // 1e-6 degree: a tenth of a metre, a small part of a pixel.
+                    if (std::abs(c.lon - grados[i][0]) > 1e-6 || std::abs(c.lat - grados[i][1]) > 1e-6) {
                       Di("pixel " + std::to_string(p.x) + "," + std::to_string(p.y) + " off its sample");
                       bien = false;
                     }

@@ -131,6 +131,21 @@ int Distintos(const std::vector<uint16_t>& a, const std::vector<uint16_t>& b) {
   return n;
 }
 
+// The black pixels of the map's middle (rows 50 to 449) off any row or column
+// that is black for a third of its length: lines drawn on the map without the
+// straight border of a map's extent.
+int Trazos_Negros(const std::vector<uint16_t>& p) {
+  std::vector<int> fila(kAlto, 0), columna(kAncho, 0);
+  for (int y = 50; y < 450; ++y)
+    for (int x = 0; x < kAncho; ++x)
+      if (p[static_cast<size_t>(y) * kAncho + x] == 0) ++fila[y], ++columna[x];
+  int n = 0;
+  for (int y = 50; y < 450; ++y)
+    for (int x = 0; x < kAncho; ++x)
+      n += p[static_cast<size_t>(y) * kAncho + x] == 0 && fila[y] < kAncho / 3 && columna[x] < 400 / 3;
+  return n;
+}
+
 // A picture of the window as an RGB PPM (5 and 6 bits widened as the X server
 // does), to be looked at.
 void Guarda_PPM(const std::vector<uint16_t>& p, const std::string& ruta) {
@@ -1012,6 +1027,8 @@ TEST_F(ProgramaXvfb, EachKindOfFileOpensFromEachWayInTheWindow) {
       std::vector<uint16_t> despues;
       EXPECT_TRUE(Estable(despues, &antes, 100)) << "the window did not change; look at " << raiz_;
       Guarda_PPM(despues, raiz_ + camino + "_" + que + ".ppm");
+      // The rivers are drawn, not only the border of their extent.
+      if (std::string(que) == "shapefile") EXPECT_GT(Trazos_Negros(despues), 300) << "look at " << raiz_;
       antes = despues;
     }
     EXPECT_EQ(Termina(), 0);

@@ -26,6 +26,7 @@
 #include "geodesy/datum.h"
 #include "graphics/back_buffer.h"
 #include "graphics/dib.h"
+#include "graphics/scale_bar.h"
 #include "platform/combo_box.h"
 #include "platform/popup_menu.h"
 #include "platform/surface.h"
@@ -884,6 +885,63 @@ TEST_F(VentanaPrincipal, BarButtonsDrawTheirImagesAndACommandWithoutOneItsCaptio
   const platform::ToolbarButton& completa = bar2->Button(bar2->IndexOf(128));
   EXPECT_EQ(completa.image, -1);
   EXPECT_FALSE(completa.text.empty());
+}
+
+// The sample map is true to shape: two places 0.05 degree of latitude apart
+// (5.57 km on the ellipsoid) lie as many pixels apart as the scale bar gives
+// that distance, and a waypoint's ring of 3 km is as tall as it is wide and as
+// wide as the bar makes 6 km.
+TEST_F(VentanaPrincipal, TheSampleMapKeepsDistancesAndCirclesTrueNorthSouth) {
+  Abre_Mapa();
+  const RectI& r = visor_->vista.view_rect;
+  PointI fin(r.left + 110, r.bottom - 14);
+  double metros = 0;
+  DString texto;
+  ASSERT_TRUE(MeasureScaleBar(PointI(r.left + 10, r.bottom - 14), fin, metros, texto, visor_->vista));
+  const double pixeles_metro = (fin.x - r.left - 10) / metros;
+  // The meridian's radius of curvature of WGS 84 at the mid latitude.
+  const double a = 6378137.0, e2 = 0.00669437999014, centro = (r.left + r.right) / 2, medio = (r.top + r.bottom) / 2;
+  TPuntoCoord medio_mapa;
+  ASSERT_TRUE(visor_->vista.ScreenToWorld(PointI(int(centro), int(medio)), medio_mapa));
+  const double s = std::sin(medio_mapa.lat * M_PI / 180);
+  const double meridiano = a * (1 - e2) / std::pow(1 - e2 * s * s, 1.5) * 0.05 * M_PI / 180;
+  TPuntoCoord norte = medio_mapa, sur = medio_mapa;
+  norte.lat += 0.025;
+  sur.lat -= 0.025;
+  PointI pn, ps;
+  ASSERT_TRUE(visor_->vista.WorldToScreen(norte, pn));
+  ASSERT_TRUE(visor_->vista.WorldToScreen(sur, ps));
+  EXPECT_NEAR(ps.y - pn.y, meridiano * pixeles_metro, 2.0) << texto.Text() << " over " << metros << " m";
+
+  // The ring: what a waypoint of radius 3 km, drawn with its ring alone, adds to the picture.
+  const Rect v = windows_.WindowRect(principal_->Mapa().Ventana());
+  auto dibuja = [&] {
+    platform::OwnedPixels565 imagen(v.Width(), v.Height(), platform::MakeRgb565(255, 255, 255));
+    Canvas lienzo;
+    const platform::Pixels565 p = imagen.View();
+    lienzo.BindPixels(p.pixels, p.width, p.height, p.stride * 2);
+    EXPECT_EQ(visor_->vista.BeginBackBuffer(&lienzo), 1);
+    visor_->Dibuja();
+    visor_->vista.EndBackBuffer();
+    return imagen;
+  };
+  const platform::OwnedPixels565 sin_baliza = dibuja();
+  auto* baliza = new TBaliza(visor_->Retorna_Balizas_Actual());
+  baliza->posicion = medio_mapa;
+  baliza->radio = 3000;
+  baliza->etiqueta = TBaliza::kVerCirculo;
+  visor_->Retorna_Balizas_Actual()->Anyade_Baliza(baliza);
+  const platform::OwnedPixels565 con_baliza = dibuja();
+  int izquierda = v.Width(), derecha = -1, arriba = v.Height(), abajo = -1;
+  for (int y = 0; y < v.Height(); ++y)
+    for (int x = 0; x < v.Width(); ++x) {
+      if (std::hypot(x - centro, y - medio) < 30 || sin_baliza.View().At(x, y) == con_baliza.View().At(x, y)) continue;
+      izquierda = std::min(izquierda, x), derecha = std::max(derecha, x);
+      arriba = std::min(arriba, y), abajo = std::max(abajo, y);
+    }
+  ASSERT_GE(derecha, 0) << "no ring drawn";
+  EXPECT_NEAR(derecha - izquierda, abajo - arriba, 2);
+  EXPECT_NEAR(derecha - izquierda, 6000 * pixeles_metro, 2);
 }
 
 // The black cross that marks a tap on the map, at both resolutions.
