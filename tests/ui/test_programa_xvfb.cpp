@@ -771,12 +771,18 @@ TEST_F(ProgramaXvfb, ALiveFlightOnTheSerialPortMovesTheMap) {
     receptor.Hasta(n);
     std::vector<uint16_t> p;
     // Stable, with the live track reaching past the cursor.
-    ASSERT_TRUE(testenv::WaitUntil([&] {
-      if (!Estable(p)) return false;
+    bool estable = false;
+    double alcance = 0;
+    const bool listo = testenv::WaitUntil([&] {
+      if (!(estable = Estable(p))) return false;
       const auto [x, y] = Punto_Mas_Lejano(p);
-      return std::hypot(x, y) > 30 && Pixel(p, kCeldaX, kCeldaY) == kVerdeRecibe;
-    })) << testenv::FileText(raiz_ + "salida.txt");
+      alcance = std::hypot(x, y);
+      return alcance > 30 && Pixel(p, kCeldaX, kCeldaY) == kVerdeRecibe;
+    });
     Guarda_PPM(p, raiz_ + "vuelo_" + std::to_string(n) + ".ppm");
+    ASSERT_TRUE(listo) << (estable ? "" : "never stable; ") << "track reach " << alcance << " px, status cell "
+                       << Pixel(p, kCeldaX, kCeldaY) << ": look at " << raiz_ << "vuelo_" << n << ".ppm\n"
+                       << testenv::FileText(raiz_ + "salida.txt");
     EXPECT_GT(Cerca_Del_Centro(p, kColorCursor, 20), 20) << "the mobile is not in the middle";
     // Where the flight was farthest from the last fix, metres east and north.
     const trtest::Ciclo& u = ciclos[n - 1];
