@@ -80,8 +80,7 @@ std::string TInterfazProgramas::Nombre_Respuestas(const std::string& base) {
   return base + "_rx-" + std::to_string(platform::EffectiveUserId());
 }
 
-bool TInterfazProgramas::Abre(platform::UiQueue& cola, platform::WinHandle ventana, const std::string& base,
-                              DString& error) {
+bool TInterfazProgramas::Abre(const std::string& base, DString& error) {
   Cierra();
   const std::string nombres[2] = {Nombre_Peticiones(base), Nombre_Respuestas(base)};
   const platform::QueueAccess accesos[2] = {platform::QueueAccess::kRead, platform::QueueAccess::kWrite};
@@ -104,6 +103,12 @@ bool TInterfazProgramas::Abre(platform::UiQueue& cola, platform::WinHandle venta
     Cierra();
     return false;
   }
+  return true;
+}
+
+bool TInterfazProgramas::Atiende(platform::UiQueue& cola, platform::WinHandle ventana, DString& error) {
+  if (peticiones_ < 0) return false;
+  if (lector_ != nullptr) return true;
   lector_ = std::make_unique<platform::QueueReader>(peticiones_, cotas_, [this, &cola, ventana](std::string m) {
     if (!cola.Post(ventana, kMsgPeticionApi, kWParamPeticionApi, kLParamColasApi, platform::MakePayload(std::move(m))))
       lector_->Done();

@@ -93,12 +93,19 @@ class TInterfazProgramas {
   static std::string Nombre_Peticiones(const std::string& base);
   static std::string Nombre_Respuestas(const std::string& base);
 
-  // Opens the queue pair and starts the reader, which posts to `ventana`. False
-  // with `error` set, and logged, when a queue is refused or cannot be made, or
-  // when another running program of the user holds the pair: the user's
-  // requests go to one program, the one holding the request queue's lock, for
-  // as long as it runs, whatever folder its single-instance socket is in.
-  bool Abre(platform::UiQueue& cola, platform::WinHandle ventana, const std::string& base, DString& error);
+  // Opens the queue pair; nothing is read from it yet, so requests sent from
+  // here on wait in the request queue. False with `error` set, and logged, when
+  // a queue is refused or cannot be made, or when another running program of
+  // the user holds the pair: the user's requests go to one program, the one
+  // holding the request queue's lock, for as long as it runs, whatever folder
+  // its single-instance socket is in.
+  bool Abre(const std::string& base, DString& error);
+  // Starts the reader of the open pair, which posts each request to `ventana`
+  // (the program does once its start is done, so that no request is answered
+  // by a program still loading its plug-ins). False with `error` set, and
+  // logged, when the thread cannot start; false alone when the pair is not open.
+  // Once reading, a further call changes nothing.
+  bool Atiende(platform::UiQueue& cola, platform::WinHandle ventana, DString& error);
   void Cierra();
 
   // The main window's handling of message 17698.

@@ -65,7 +65,7 @@ void BM_ApiRoundTrip(benchmark::State& state) {
   TInterfazProgramas api(modelo, TServiciosPeticiones{}, platform::ReadBounds{1000000000, 1000000, 4});
   const std::string base = "/tarvo-bench-" + std::to_string(getpid());
   DString error;
-  if (!api.Abre(cola, kVentana, base, error)) {
+  if (!api.Abre(base, error) || !api.Atiende(cola, kVentana, error)) {
     state.SkipWithError(error.Text());
     return;
   }

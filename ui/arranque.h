@@ -54,12 +54,13 @@ struct TPasosVentana {
   std::function<void(TPrograma&)> splash;
   std::function<bool(TPrograma&)> visor_y_modelo;
   // The window shell: the main window with its bars, the map and panels
-  // windows; it also installs the hooks that need a window (docs/hooks.md)
-  // and assigns the main window to Entrega_Instancia().
+  // windows; it also installs the hooks that need a window (docs/hooks.md).
   std::function<bool(TPrograma&)> ventanas;
   // Runs only on the first run (Primera_Vez()).
   std::function<void(TPrograma&)> eleccion_idioma;
   std::function<void(TPrograma&)> busqueda_mapas;
+  // The deferred start, queued; after it, what later starts hand over
+  // (Entrega_Instancia()) and other programs' requests reach the main window.
   std::function<void(TPrograma&)> inicio_diferido;
   // The message loop; its answer is the program's exit code.
   std::function<int(TPrograma&)> bucle;

@@ -80,7 +80,7 @@ void Vigila_Fin_Sesion(TAplicacion& app) {
   });
 }
 
-bool Ventanas(TAplicacion& app, TPrograma& programa) {
+bool Ventanas(TAplicacion& app) {
   // Without a display that shows the window there is nothing to show it on: one
   // line naming the display that failed, and exit 1.
   if (!app.ventanas) {
@@ -104,17 +104,27 @@ bool Ventanas(TAplicacion& app, TPrograma& programa) {
     visor->Abridor().Abre_Fichero(f.c_str(), TAbridorFicheros::kModoAbrir | TAbridorFicheros::kPeticionExterna);
     visor->Actualiza_Interfaz();
   };
-  programa.Entrega_Instancia().Asigna_Ventana(&app.ventanas->Queue(), app.principal->Ventana());
   // Other programs' requests; without the queues the program runs on (logged).
+  // They wait in the queue until the start is done (Abre_Entradas_Externas).
   app.interfaz = std::make_unique<TInterfazProgramas>(
       *visor, Servicios_Peticiones_Ventana(*visor, *app.ventanas, app.principal->Ventana(), app.principal->Mapa().Ventana()));
   DString motivo;
-  app.interfaz->Abre(app.ventanas->Queue(), app.principal->Ventana(), kBaseColasApi, motivo);
+  app.interfaz->Abre(kBaseColasApi, motivo);
   TInterfazProgramas* interfaz = app.interfaz.get();
   app.principal->peticion_programa = [interfaz](const platform::Message& m) { interfaz->Procesa_Peticion(m); };
   if (!app.fabrica_display) Vigila_Fin_Sesion(app);
   app.ventanas->RunUntilIdle();
   return true;
+}
+
+// What later starts hand over and other programs' requests reach the main window
+// from here on, after the deferred start queued before them: none is taken while
+// the start still loads the plug-ins or waits on the language chooser, whose
+// loop would hand it to a program that cannot yet open every format.
+void Abre_Entradas_Externas(TAplicacion& app, TPrograma& programa) {
+  programa.Entrega_Instancia().Asigna_Ventana(&app.ventanas->Queue(), app.principal->Ventana());
+  DString motivo;
+  if (app.interfaz) app.interfaz->Atiende(app.ventanas->Queue(), app.principal->Ventana(), motivo);
 }
 
 void Fin(TAplicacion& app, TPrograma& programa) {
@@ -161,7 +171,7 @@ TPasosVentana Pasos_Ventana_Programa(const platform::ScreenModel& pantalla,
     Instala_Ficheros_Dialogos(*app->visor);
     return true;
   };
-  pasos.ventanas = [app](TPrograma& programa) { return Ventanas(*app, programa); };
+  pasos.ventanas = [app](TPrograma&) { return Ventanas(*app); };
   // A new language is the bars' and menus' too.
   pasos.eleccion_idioma = [app](TPrograma&) {
     if (Elige_Idioma_Primera_Vez()) app->ventanas->Post(app->principal->Ventana(), kMsgRecargaMenus);
@@ -186,6 +196,7 @@ TPasosVentana Pasos_Ventana_Programa(const platform::ScreenModel& pantalla,
       app->principal->Actualiza_Interfaz();
     };
     app->ventanas->Post(app->principal->Ventana(), TVentanaPrincipal::kMsgArranqueDiferido);
+    Abre_Entradas_Externas(*app, programa);
     // The last of the start: the splash goes.
     DestroySplash(app->splash);
   };

@@ -17,6 +17,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -31,6 +32,7 @@
 #include "services/config.h"
 #include "services/registra.h"
 #include "tests/common/test_env.h"
+#include "tests/common/wait.h"
 #include "tests/elements/elements_util.h"
 #include "tests/geodesy/proyecciones_util.h"
 
@@ -87,9 +89,16 @@ class InterfazTest : public ::testing::Test {
     return s;
   }
 
+  // The pair opened and read, as a program that has finished its start.
+  bool Abre_Y_Atiende(TInterfazProgramas& api, DString& error) {
+    return api.Abre(base, error) && api.Atiende(cola, kVentana, error);
+  }
+
   // Runs the client with these arguments while the UI loop handles requests;
-  // the lines it wrote.
-  std::vector<std::string> Cliente(TInterfazProgramas& api, std::vector<std::string> argumentos) {
+  // the lines it wrote. `con_el_cliente` runs once the client has started,
+  // before the loop.
+  std::vector<std::string> Cliente(TInterfazProgramas& api, std::vector<std::string> argumentos,
+                                   const std::function<void()>& con_el_cliente = nullptr) {
     const std::string salida = testenv::ScratchDir() + "cliente.txt";
     std::vector<std::string> argv = {TARVOLIN_TEST_CLIENTE_API, TInterfazProgramas::Nombre_Peticiones(base),
                                      TInterfazProgramas::Nombre_Respuestas(base), salida};
@@ -100,6 +109,7 @@ class InterfazTest : public ::testing::Test {
       platform::SpawnAndWait(argv, &codigo, &err);
       fin = true;
     });
+    if (con_el_cliente) con_el_cliente();
     while (!fin) {
       cola.Wait(20, nullptr);
       max_encoladas = std::max(max_encoladas, cola.PostedCount());
@@ -130,7 +140,7 @@ class InterfazTest : public ::testing::Test {
 TEST_F(InterfazTest, ClientProcessQueriesAddsOpensAndCloses) {
   TInterfazProgramas api(modelo, Servicios());
   DString error;
-  ASSERT_TRUE(api.Abre(cola, kVentana, base, error)) << error.Text();
+  ASSERT_TRUE(Abre_Y_Atiende(api, error)) << error.Text();
   const std::string programa = TARVOLIN_TEST_CLIENTE_API;
   const std::string datos = testenv::ScratchDir() + "ruta.gpx";
   std::ofstream(datos) << "<gpx/>";
@@ -151,6 +161,22 @@ TEST_F(InterfazTest, ClientProcessQueriesAddsOpensAndCloses) {
   EXPECT_EQ(redibujados, 1);
 }
 
+// A program still starting has its pair open but reads nothing: a request
+// sent then waits in the queue, nothing reaches the window, and it is answered
+// once the program serves.
+TEST_F(InterfazTest, ARequestSentBeforeTheProgramServesWaitsAndIsAnswered) {
+  TInterfazProgramas api(modelo, Servicios());
+  DString error;
+  ASSERT_TRUE(api.Abre(base, error)) << error.Text();
+  const auto r = Cliente(api, {"-w", "60000", "F|0"}, [&] {
+    ASSERT_TRUE(testenv::WaitUntil([&] { return testenv::QueuedMessages(TInterfazProgramas::Nombre_Peticiones(base)) == 1; }));
+    cola.Wait(100, nullptr);
+    EXPECT_EQ(cola.PostedCount(), 0u) << "a request was read before the program serves";
+    ASSERT_TRUE(api.Atiende(cola, kVentana, error)) << error.Text();
+  });
+  EXPECT_EQ(r, std::vector<std::string>{"G|hello world!"});
+}
+
 bool Cola_Existe(const std::string& nombre) {
   const mqd_t q = ::mq_open(nombre.c_str(), O_RDONLY | O_NONBLOCK);
   if (q == static_cast<mqd_t>(-1)) return false;
@@ -166,10 +192,10 @@ TEST_F(InterfazTest, ASecondProgramOfTheUserLeavesTheQueuesToTheFirst) {
   const std::string peticiones = TInterfazProgramas::Nombre_Peticiones(base);
   auto primero = std::make_unique<TInterfazProgramas>(modelo, Servicios());
   DString error;
-  ASSERT_TRUE(primero->Abre(cola, kVentana, base, error)) << error.Text();
+  ASSERT_TRUE(Abre_Y_Atiende(*primero, error)) << error.Text();
   {
     TInterfazProgramas segundo(modelo, Servicios());
-    EXPECT_FALSE(segundo.Abre(cola, kVentana, base, error));
+    EXPECT_FALSE(segundo.Abre(base, error));
     EXPECT_EQ(std::string(error.Text()), "Interface for other programs shut: another running program of this user "
                                          "answers on " + peticiones + " (" + std::strerror(EWOULDBLOCK) + ")");
   }
@@ -191,7 +217,7 @@ TEST_F(InterfazTest, ASecondProgramOfTheUserLeavesTheQueuesToTheFirst) {
   }
   {
     TInterfazProgramas heredero(modelo, Servicios());
-    ASSERT_TRUE(heredero.Abre(cola, kVentana, base, error)) << error.Text();
+    ASSERT_TRUE(Abre_Y_Atiende(heredero, error)) << error.Text();
     EXPECT_EQ(Cliente(heredero, {"F|0"}), std::vector<std::string>{"G|hello world!"});
   }
   EXPECT_TRUE(Cola_Existe(peticiones));
@@ -204,7 +230,7 @@ TEST_F(InterfazTest, ASecondProgramOfTheUserLeavesTheQueuesToTheFirst) {
 TEST_F(InterfazTest, MalformedRequestsOfEveryCodeAreAnsweredWithAnErrorAndChangeNothing) {
   TInterfazProgramas api(modelo, Servicios());
   DString error;
-  ASSERT_TRUE(api.Abre(cola, kVentana, base, error)) << error.Text();
+  ASSERT_TRUE(Abre_Y_Atiende(api, error)) << error.Text();
   const std::pair<std::string, std::string> casos[] = {
       {"F|0,1", "G|Error:Wrong Parameters"},
       {"F|2,x", "G|Error:Wrong Parameters"},
@@ -260,7 +286,7 @@ TEST_F(InterfazTest, AFloodOfRequestsStaysBounded) {
   platform::ReadBounds cotas;
   TInterfazProgramas api(modelo, Servicios(), cotas);
   DString error;
-  ASSERT_TRUE(api.Abre(cola, kVentana, base, error)) << error.Text();
+  ASSERT_TRUE(Abre_Y_Atiende(api, error)) << error.Text();
   const auto r = Cliente(api, {"--flood", "10000"});
   ASSERT_EQ(r.size(), 1u);
   long encoladas = 0, llenas = 0, respuestas = 0;
@@ -289,7 +315,7 @@ class ColaAjenaTest : public InterfazTest {
       TRegistraGPS log("api_log.txt");
       TInterfazProgramas api(modelo, Servicios());
       DString error;
-      EXPECT_FALSE(api.Abre(cola, kVentana, base, error));
+      EXPECT_FALSE(api.Abre(base, error));
       EXPECT_NE(std::string(error.Text()).find(motivo), std::string::npos) << error.Text();
     }
     EXPECT_NE(Log().find("Interface for other programs shut: message queue " +

@@ -22,9 +22,21 @@
 #include <string>
 #include <vector>
 
+#include "platform/combo_box.h"
 #include "platform/dialog.h"
 
 namespace guitest {
+
+// Picks the entry of exactly that text in combo `combo` of `d` as a person
+// does: the selection moves and the dialog hears of the change.
+inline void ChooseInCombo(platform::Dialog& d, int combo, const std::string& text) {
+  platform::ComboBox* c = d.Control<platform::ComboBox>(combo);
+  ASSERT_NE(c, nullptr) << "no combo " << combo;
+  const int i = c->FindStringExact(text);
+  ASSERT_GE(i, 0) << "no \"" << text << "\" in combo " << combo;
+  c->SetCurSel(i);
+  d.Command(combo, platform::kCommandSelChange);
+}
 
 class DialogScript {
  public:

@@ -1,10 +1,14 @@
 #include "tests/common/test_env.h"
 
 #include <fcntl.h>
+#include <mqueue.h>
+#include <sched.h>
 #include <spawn.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -73,6 +77,21 @@ int Launch(const std::vector<std::string>& argv, const std::vector<std::string>&
   const int rc = posix_spawn(&pid, a[0], &actions, nullptr, a.data(), e.data());
   posix_spawn_file_actions_destroy(&actions);
   return rc == 0 ? static_cast<int>(pid) : -1;
+}
+
+long QueuedMessages(const std::string& name) {
+  const mqd_t q = mq_open(name.c_str(), O_RDONLY | O_NONBLOCK);
+  if (q == static_cast<mqd_t>(-1)) return -1;
+  mq_attr a{};
+  const long n = mq_getattr(q, &a) == 0 ? a.mq_curmsgs : -1;
+  mq_close(q);
+  return n;
+}
+
+bool PrivateMessageQueues(std::string& why) {
+  if (unshare(CLONE_NEWIPC) == 0) return true;
+  why = std::strerror(errno);
+  return false;
 }
 
 }  // namespace testenv

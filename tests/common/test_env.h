@@ -42,6 +42,13 @@ bool HaveTool(const char* name);
 // file `output`. The process id, or -1.
 int Launch(const std::vector<std::string>& argv, const std::vector<std::string>& extra,
            const std::vector<std::string>& drop, const std::string& output);
+// The messages waiting in the POSIX message queue `name`, -1 when it cannot be opened.
+long QueuedMessages(const std::string& name);
+// Gives this process, and every process it starts from now on, message queues
+// of their own (an IPC namespace): the program's per-user request queues then
+// never meet those of another test program or another run of the same user.
+// False with `why` when the system refuses (no privilege for it).
+bool PrivateMessageQueues(std::string& why);
 
 }  // namespace testenv
 

@@ -1,10 +1,12 @@
 // Test entry point: every test program gets its own scratch folder, and the
 // program's settings and user folders point into it, so no test touches the
-// user's real configuration. Fonts come only from the packages the project
+// user's real configuration; and message queues of its own, so the program's
+// per-user request queues of one test program never meet another's. Fonts come only from the packages the project
 // lists (tests/data/fonts/fonts.conf), so pictures with text do not depend on
 // the fonts a machine happens to have.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -26,6 +28,9 @@ int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
   }
+  // Its death tests, run anew, stay in the namespace they inherit (above).
+  if (std::string why; !testenv::PrivateMessageQueues(why))
+    std::fprintf(stderr, "note: the user's message queues are shared with other runs (%s)\n", why.c_str());
   std::string tmpl = (fs::temp_directory_path() / "tarvolin-test-XXXXXX").string();
   if (!mkdtemp(tmpl.data())) return 2;
   const fs::path root(tmpl);

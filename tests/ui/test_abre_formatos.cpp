@@ -40,6 +40,7 @@
 #include "tests/common/test_env.h"
 #include "tests/ui/dialogos_util.h"
 #include "tests/ui/file_browser_script.h"
+#include "tests/ui/visor_con_dialogos.h"
 #include "tracks/vol_gps.h"
 #include "ui/dialogos_pocket.h"
 #include "ui/peticiones_ventana.h"
@@ -55,14 +56,6 @@ using platform::Dialog;
 
 constexpr int kNavegador = 156, kNombre = 1053;
 
-platform::ScreenModel Pantalla() {
-  platform::ScreenModel p;
-  p.dpi = 96;
-  p.width = 240;
-  p.height = 320;
-  return p;
-}
-
 // One format and a real file of it (with the files beside it that it needs).
 struct Formato {
   const char* que;
@@ -70,21 +63,10 @@ struct Formato {
   int dialogo;                        // the element's own open command, 0 when none is tried
 };
 
-class AbreFormatos : public ::testing::Test {
+class AbreFormatos : public uitest::VisorConDialogos {
  protected:
-  AbreFormatos() : windows_({240, 320, 96}, display_), visor_(Pantalla()) {
-    InstallGuiLook();
-    dlgtest::CargaEntorno();
-    visor_.vista.SetFixedRect(RectI(0, 0, 240, 320));
-    visor_.vista.SetViewRect();
-    visor_.dialogos = &dialogos_;
-    carpeta_ = testenv::ScratchDir() + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
-    fs::remove_all(carpeta_);
-    fs::create_directories(carpeta_);
-    DString error;
-    ListaPlugIns().Carga_PlugIns(error);
-    Instala_Lectores_PlugIn();
-    Instala_Mapas_Vectoriales();
+  AbreFormatos() {
+    Carga_PlugIns();
     Instala_Lector_Track_Sentencias();
     multiples_ = Config().Multiples_WaypointFiles;
     Config().Multiples_WaypointFiles.Set(true);
@@ -94,7 +76,6 @@ class AbreFormatos : public ::testing::Test {
     visor_.Cierra(false);
     Config().Multiples_WaypointFiles.Set(multiples_);
     Config().Last_Open_Format.Set(Config().Last_Open_Format.Default());
-    dlgtest::Restaura_Botones();
   }
 
   // Copies of the files into a folder of their own; the path of the first.
@@ -186,14 +167,6 @@ class AbreFormatos : public ::testing::Test {
     };
   }
 
-  platform::HeadlessDisplay display_;
-  platform::WindowSystem windows_;
-  TVisor_TarvolinPocket visor_;
-  TEstadoComandosPocket estado_visor_{visor_};
-  TEstadoComandosModelo estado_datos_{visor_, ListaProtocolos()};
-  TEstadoComandos estados_{estado_visor_, estado_datos_, Config()};
-  TDialogosPocketVentana dialogos_{visor_, estados_};
-  std::string carpeta_;
   bool multiples_ = false;
 };
 

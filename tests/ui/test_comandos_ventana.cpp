@@ -43,6 +43,7 @@
 #include "tests/common/test_env.h"
 #include "tests/platform/gui_fixture.h"
 #include "tests/ui/idioma_prueba.h"
+#include "tests/ui/ventana_principal_prueba.h"
 #include "tracks/vol_gps.h"
 #include "vector/cjto_polilineas.h"
 #include "vector/polilinea.h"
@@ -114,9 +115,8 @@ class AjustesGuardados {
 
 int Responde_No(uint32_t, const DString&, const DString&, unsigned) { return platform::kIdNo; }
 
-class ComandosVentana : public guitest::GuiTest {
+class ComandosVentana : public uitest::VentanaPrincipalPrueba {
  protected:
-  ComandosVentana() : GuiTest({480, 640, 96}) {}
   void SetUp() override {
     Instala_Manejador_Mensajes(Responde_No, 0);
     Instala_Pregunta_Guardar_Dialogos();
@@ -129,11 +129,7 @@ class ComandosVentana : public guitest::GuiTest {
     Config().Extra_Toolbar.Set(true);
     Config().Cargar_Ultimos_Objetos.Set(false);
     Config().Ver_Mapa_Miniatura.Set(false);
-    ganchos_ = std::make_unique<TGanchosVentana>(windows_);
-    visor_ = std::make_unique<TVisor_TarvolinPocket>(platform::ScreenModel{480, 640, 96});
-    Instala_Ficheros_Dialogos(*visor_);
-    principal_ = std::make_unique<TVentanaPrincipal>(windows_, *visor_);
-    ASSERT_TRUE(principal_->Crea());
+    ASSERT_NO_FATAL_FAILURE(Crea_Ventana());
     // A pop-up menu a command opens is closed as a user leaving it would.
     display_.SetIdleHook([this] {
       for (platform::WinHandle h : windows_.TopLevelWindows())
@@ -148,22 +144,8 @@ class ComandosVentana : public guitest::GuiTest {
   }
   void TearDown() override {
     display_.SetIdleHook(nullptr);
-    principal_.reset();
-    visor_.reset();
-    ganchos_.reset();
+    Destruye_Ventana();
     platform::SetDialogDriver(std::move(previo_));
-    Instala_Manejador_Mensajes(nullptr, 0);
-    Instala_Retencion_Elementos(nullptr);
-  }
-  void Abre_Mapa() {
-    DString errores;
-    ASSERT_TRUE(ListaDatums().Lee_Datums(errores)) << errores.Text();
-    ListaPlugIns().Carga_PlugIns(errores);
-    Instala_Lectores_PlugIn();
-    const std::string ejemplo = Mapa_Ejemplo();
-    ASSERT_FALSE(ejemplo.empty());
-    ASSERT_NE(visor_->Abre_Mapa(ejemplo.c_str(), 0, true, false), nullptr);
-    Settle();
   }
   TPuntoCoord Posicion(int x, int y) {
     TPuntoCoord p;
@@ -176,9 +158,6 @@ class ComandosVentana : public guitest::GuiTest {
   platform::DialogDriver previo_;
   std::vector<int> dialogos_;
   std::vector<std::string> descripciones_;
-  std::unique_ptr<TGanchosVentana> ganchos_;
-  std::unique_ptr<TVisor_TarvolinPocket> visor_;
-  std::unique_ptr<TVentanaPrincipal> principal_;
 };
 
 // The lists the program ships: every command file it binds at start-up that

@@ -38,6 +38,7 @@
 #include "tests/common/dialog_script.h"
 #include "tests/common/test_env.h"
 #include "tests/ui/dialogos_util.h"
+#include "tests/ui/visor_con_dialogos.h"
 #include "tests/ui/file_browser_script.h"
 #include "tracks/vol_gps.h"
 #include "ui/dialogos_pocket.h"
@@ -56,30 +57,9 @@ constexpr int kDlgListaPocket = 112, kDlgElectorPocket = 114, kDlgCamposPocket =
 constexpr int kDlgNavegadorPocket = 156, kDlgDesplazamientoPocket = 159, kDlgSatelitesPocket = 131;
 constexpr int kDlgProyeccionPocket = 185;
 
-platform::ScreenModel Pantalla_Pocket() {
-  platform::ScreenModel p;
-  p.dpi = 96;
-  p.width = 240;
-  p.height = 320;
-  return p;
-}
-
-class DialogosPocket : public ::testing::Test {
+class DialogosPocket : public uitest::VisorConDialogos {
  protected:
-  DialogosPocket() : windows_({240, 320, 96}, display_), visor_(Pantalla_Pocket()) {
-    InstallGuiLook();
-    dlgtest::CargaEntorno();
-    visor_.vista.SetFixedRect(RectI(0, 0, 240, 320));
-    visor_.vista.SetViewRect();
-    visor_.dialogos = &dialogos_;
-    carpeta_ = testenv::ScratchDir() + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
-    fs::remove_all(carpeta_);
-    fs::create_directories(carpeta_);
-  }
-  ~DialogosPocket() override {
-    visor_.edicion = nullptr;
-    dlgtest::Restaura_Botones();
-  }
+  ~DialogosPocket() override { visor_.edicion = nullptr; }
 
   // A copy of a file (and, for a shapefile, its sibling files) in the test's folder.
   std::string Copia(const std::string& origen) {
@@ -89,12 +69,6 @@ class DialogosPocket : public ::testing::Test {
       if (fs::exists(f)) fs::copy_file(f, carpeta_ + f.filename().string(), fs::copy_options::overwrite_existing);
     }
     return carpeta_ + o.filename().string();
-  }
-  void Carga_PlugIns() {
-    DString error;
-    ListaPlugIns().Carga_PlugIns(error);
-    Instala_Lectores_PlugIn();
-    Instala_Mapas_Vectoriales();
   }
   // A map definition naming a copy of the shapefile as its vector map.
   // Opened through the viewer and loaded, as its first drawing does.
@@ -142,16 +116,8 @@ class DialogosPocket : public ::testing::Test {
     return edicion_->Conjunto();
   }
 
-  platform::HeadlessDisplay display_;
-  platform::WindowSystem windows_;
-  TVisor_TarvolinPocket visor_;
-  TEstadoComandosPocket estado_visor_{visor_};
-  TEstadoComandosModelo estado_datos_{visor_, ListaProtocolos()};
-  TEstadoComandos estados_{estado_visor_, estado_datos_, Config()};
-  TDialogosPocketVentana dialogos_{visor_, estados_};
   visortest::DialogosGuion guion_edicion_;
   std::unique_ptr<TEdicionPolilineas> edicion_;
-  std::string carpeta_;
 };
 
 // The projection dialog: UTM zone 31, OK.

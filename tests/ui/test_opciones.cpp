@@ -64,15 +64,6 @@ class Opciones : public ::testing::Test {
     EXPECT_NE(p, nullptr);
     return *p;
   }
-  // Picks the entry of that text in a combo as a person does.
-  static void Elige(Dialog& d, int combo, const std::string& texto) {
-    platform::ComboBox* c = d.Control<platform::ComboBox>(combo);
-    ASSERT_NE(c, nullptr) << combo;
-    const int i = c->FindStringExact(texto);
-    ASSERT_GE(i, 0) << "no \"" << texto << "\" in combo " << combo;
-    c->SetCurSel(i);
-    d.Command(combo, platform::kCommandSelChange);
-  }
   static std::vector<std::string> Textos(Dialog& d, int combo) {
     std::vector<std::string> out;
     const platform::ComboBox* c = d.Control<platform::ComboBox>(combo);
@@ -97,7 +88,7 @@ TEST_F(Opciones, EveryPageStoresItsControlsAndANewStartReadsThemBack) {
     Dialog& mapas = Pagina(hoja, kMapas);
     EXPECT_EQ(Textos(mapas, 1017), (std::vector<std::string>{"1", "2", "3"}));
     EXPECT_EQ(mapas.ItemText(1017), "2");
-    Elige(mapas, 1017, "3");
+    guitest::ChooseInCombo(mapas, 1017, "3");
     mapas.Press(1074);
     mapas.Press(1119);
     Dialog& vistas = Pagina(hoja, kVistas);
@@ -106,11 +97,11 @@ TEST_F(Opciones, EveryPageStoresItsControlsAndANewStartReadsThemBack) {
     vistas.Press(1183);
     Dialog& coordenadas = Pagina(hoja, kCoordenadas);
     EXPECT_TRUE(windows_.IsVisible(coordenadas.Item(1023))) << "degrees while the system is 1";
-    Elige(coordenadas, 1023, "dd" + Texto_Dialogo("ZarerADE", 97) + " mm'ss.s\"");
+    guitest::ChooseInCombo(coordenadas, 1023, "dd" + Texto_Dialogo("ZarerADE", 97) + " mm'ss.s\"");
     // Units before the moving map: its distance is typed in the short-distance unit.
     Dialog& idioma = Pagina(hoja, kIdioma);
-    Elige(idioma, 1027, "ft");
-    Elige(idioma, 1033, "ft");
+    guitest::ChooseInCombo(idioma, 1027, "ft");
+    guitest::ChooseInCombo(idioma, 1033, "ft");
     pies = UnitFromName("ft");
     Dialog& moving = Pagina(hoja, kMovingMap);
     moving.Press(1083);
@@ -122,14 +113,14 @@ TEST_F(Opciones, EveryPageStoresItsControlsAndANewStartReadsThemBack) {
     Dialog& tracks = Pagina(hoja, kTracks);
     tracks.Press(1144);
     EXPECT_EQ(tracks.ItemText(1017), "sport2_paraglider.POL");
-    Elige(tracks, 1017, "hang_glider.pol");
+    guitest::ChooseInCombo(tracks, 1017, "hang_glider.pol");
     Dialog& balizas = Pagina(hoja, kBalizas);
     balizas.SetItemText(1046, "1000");
     balizas.Press(1141);
     Dialog& dem = Pagina(hoja, kDEM);
     EXPECT_FALSE(windows_.IsEnabled(dem.Item(1017))) << "no colour steps yet";
     dem.Press(1170);
-    Elige(dem, 1017, " 500 m");
+    guitest::ChooseInCombo(dem, 1017, " 500 m");
     dem.Press(1171);
     dem.Press(1169);
     Dialog& envio = Pagina(hoja, kEnvio);
@@ -251,15 +242,15 @@ TEST_F(Opciones, CommunicationPageListsAPseudoTerminalByItsPathAndStoresItsNumbe
     const std::vector<std::pair<std::string, int>> puertos{
         {"COM-SIMULATOR", -104}, {Texto_Dialogo("ZarerADE", 100), -101}, {entrada, 0}};
     for (const auto& [texto, numero] : puertos) {
-      Elige(p, 1017, texto);
+      guitest::ChooseInCombo(p, 1017, texto);
       EXPECT_EQ(Config().Puertos.At(0).puerto, numero) << texto;
     }
-    Elige(p, 1018, sin_baudios);
+    guitest::ChooseInCombo(p, 1018, sin_baudios);
     EXPECT_FALSE(windows_.IsEnabled(p.Item(1019)));
     EXPECT_FALSE(windows_.IsEnabled(p.Item(1037)));
-    Elige(p, 1018, con_baudios);
+    guitest::ChooseInCombo(p, 1018, con_baudios);
     EXPECT_TRUE(windows_.IsEnabled(p.Item(1019)));
-    Elige(p, 1019, "9600");
+    guitest::ChooseInCombo(p, 1019, "9600");
     // The second source: a fresh configuration, and one copy of the first when unticked.
     EXPECT_FALSE(windows_.IsEnabled(p.Item(1146)));
     p.Press(1141);
@@ -335,11 +326,11 @@ TEST_F(Opciones, ASystemBoundToADatumSelectsItAndTheCallerLearnsOfTheNewDatumAnd
   guitest::DialogScript guion;
   guion.Act(kHojaOpciones, [&](Dialog& hoja) {
     Dialog& p = Pagina(hoja, kCoordenadas);
-    Elige(p, 1017, proyecciones.Nombre(sistema).Text());
+    guitest::ChooseInCombo(p, 1017, proyecciones.Nombre(sistema).Text());
     EXPECT_FALSE(windows_.IsVisible(p.Item(1023))) << "degree formats only for system 1";
     Dialog& idioma = Pagina(hoja, kIdioma);
     EXPECT_EQ(Textos(idioma, 1017), std::vector<std::string>{"English"});
-    Elige(idioma, 1017, "English");
+    guitest::ChooseInCombo(idioma, 1017, "English");
     hoja.Press(platform::kIdOk);
   });
   const TResultadoOpciones r = ShowOptions(TBuscaMapas(), 0);
@@ -355,7 +346,7 @@ TEST_F(Opciones, TheSecondSourceHasItsOwnSheetAndTheGpsOptionsAreStoredOnOk) {
   guitest::DialogScript guion;
   guion.Act(kHojaOpciones, [&](Dialog& hoja) {
     Dialog& p = Pagina(hoja, 0);
-    Elige(p, 1017, "COM-SIMULATOR");
+    guitest::ChooseInCombo(p, 1017, "COM-SIMULATOR");
     p.Press(1141);
     p.Press(1146);
     EXPECT_EQ(Config().Puertos.At(1).puerto, PUERTO_POR_NOMBRE);
@@ -368,7 +359,7 @@ TEST_F(Opciones, TheSecondSourceHasItsOwnSheetAndTheGpsOptionsAreStoredOnOk) {
     EXPECT_EQ(platform::SheetPageCount(hoja), 1);
     Dialog& p = Pagina(hoja, 0);
     for (int id : {1141, 1146, 1148}) EXPECT_FALSE(windows_.IsVisible(p.Item(id))) << id;
-    Elige(p, 1017, Texto_Dialogo("ZarerADE", 100));
+    guitest::ChooseInCombo(p, 1017, Texto_Dialogo("ZarerADE", 100));
     hoja.Press(platform::kIdOk);
   });
   // Cancel keeps the flags; OK stores them.
@@ -405,13 +396,13 @@ TEST_F(Opciones, TheDeviceDatumIsStoredAsItIsChosenEvenWhenTheGpsOptionsAreCance
   guitest::DialogScript guion;
   guion.Act(kHojaOpciones, [&](Dialog& hoja) {
     Dialog& p = Pagina(hoja, 0);
-    Elige(p, 1018, protocolo);
+    guitest::ChooseInCombo(p, 1018, protocolo);
     p.Press(1113);
     hoja.Press(platform::kIdOk);
   });
   guion.Act(158, [&](Dialog& d) {
     EXPECT_TRUE(d.Windows().IsVisible(d.Item(1026)));
-    Elige(d, 1026, segundo.Text());
+    guitest::ChooseInCombo(d, 1026, segundo.Text());
     d.Press(platform::kIdCancel);
   });
   guion.Press(platform::kMessageBoxId, Texto_Dialogo("Comunicaciones", 55), platform::kIdOk);
@@ -444,7 +435,7 @@ TEST_F(Opciones, AWaypointRadiusLeftAsShownKeepsItsMetresAndABadOneKeepsThePage)
   Config().Radio_Default_Balizas_Ruta.Set(400.0);
   guitest::DialogScript guion;
   guion.Act(kHojaOpciones, [&](Dialog& hoja) {
-    Elige(Pagina(hoja, kIdioma), 1027, "ft");
+    guitest::ChooseInCombo(Pagina(hoja, kIdioma), 1027, "ft");
     Dialog& balizas = Pagina(hoja, kBalizas);
     EXPECT_EQ(balizas.ItemText(1163), "ft");
     Pagina(hoja, kDEM);
@@ -649,10 +640,10 @@ TEST_F(Opciones, AChosenPolarIsLoadedAndOneThatDoesNotReadKeepsTheSettingWithAMe
   guitest::DialogScript guion;
   guion.Act(kHojaOpciones, [&](Dialog& hoja) {
     Dialog& tracks = Pagina(hoja, kTracks);
-    Elige(tracks, 1017, "broken.pol");
+    guitest::ChooseInCombo(tracks, 1017, "broken.pol");
     EXPECT_EQ(tracks.ItemText(1017), "sport2_paraglider.POL") << "the setting's file is shown again";
     EXPECT_EQ(TPolar::Polar_Actual(false), nullptr);
-    Elige(tracks, 1017, "glider.pol");
+    guitest::ChooseInCombo(tracks, 1017, "glider.pol");
     hoja.Press(platform::kIdOk);
   });
   guion.Press(platform::kMessageBoxId, "broken.pol: line 1: a polar line holds", platform::kIdOk);

@@ -9,7 +9,8 @@
 // same; a receiver a new user chooses in the window's options sheet is
 // connected and received at the next start. Each kind of file a user brings
 // (shapefile, KMZ, KML, WPT, IGC, GPX, OziExplorer map) opens from a second
-// start and from a "D|" request.
+// start and from a "D|" request, also when handed over while the start still
+// asks the language.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -100,6 +101,17 @@ int Espera_Fin(pid_t pid, int segundos) {
   return -1;
 }
 
+// The map window's zoom percentage, in its teal box hanging from the top edge
+// in the right half of a picture `ancho` pixels wide (further left while a GPS
+// source shows its status cell).
+bool Zoom_Visible(const std::vector<uint16_t>& pixeles, int ancho) {
+  if (pixeles.size() < size_t(ancho) * 12) return false;
+  int teal = 0;
+  for (int y = 0; y < 12; ++y)
+    for (int x = ancho / 2; x < ancho; ++x) teal += pixeles[size_t(y) * ancho + x] == platform::MakeRgb565(0, 85, 85);
+  return teal > 100;
+}
+
 int Colores(const std::vector<uint16_t>& pixeles) { return static_cast<int>(std::set<uint16_t>(pixeles.begin(), pixeles.end()).size()); }
 
 // The colours of the window but for the GPS status cell (36 x 42 at the map's
@@ -148,7 +160,7 @@ void Guarda_PPM(const std::vector<uint16_t>& p, const std::string& ruta, int anc
 }
 
 // A new user's first start asks the language over the splash: the chooser's
-// caption bar shows across the middle of the window.
+// chosen row shows in the window's lower half.
 bool Elige_Idioma_Visible(const std::vector<uint16_t>& p);
 
 // The hills of the splash's picture (240 x 120 under its caption bar, the
@@ -169,10 +181,12 @@ bool Splash_Visible(const std::vector<uint16_t>& p) {
 
 bool Elige_Idioma_Visible(const std::vector<uint16_t>& p) {
   int barra = 0;
-  // The chooser is centred over the window at its own size: its chosen row is
-  // looked for anywhere on it.
-  for (size_t i = 0; i < p.size(); ++i) barra += p[i] == platform::kLookHighlight;
-  return barra > 2000;
+  // The chooser is centred over the window at its own size, its chosen row just
+  // below the middle. Only there: the splash, shown first, has a caption bar of
+  // the same colour in the upper half, and a key pressed before the chooser
+  // exists goes to the main window.
+  for (size_t i = p.size() / 2; i < p.size(); ++i) barra += p[i] == platform::kLookHighlight;
+  return barra > 1000;
 }
 
 // Writes the screen's RGB565 rows to `salida`; false when it could not.
@@ -303,8 +317,15 @@ class ProgramaXvfb : public ::testing::Test {
     std::vector<std::string> orden = {"key", "--window", std::to_string(xid_)};
     orden.insert(orden.end(), teclas.begin(), teclas.end());
     ASSERT_TRUE(Xdotool(orden));
-    ASSERT_TRUE(Estable(pantalla_)) << testenv::FileText(raiz_ + "salida.txt");
-    if (ficheros.empty()) ASSERT_GT(Colores(pantalla_), 200) << "no map in the window";
+    // Done when the map window, drawn after the deferred start, shows its zoom
+    // percentage (a picture taken sooner may still show the chooser, whose key
+    // the program has not yet read), with the sample map for a start without files.
+    const bool arrancado = testenv::WaitUntil(
+        [&] { return Estable(pantalla_) && Zoom_Visible(pantalla_, kAncho) && (!ficheros.empty() || Colores(pantalla_) > 200); },
+        std::chrono::seconds(90));
+    if (!arrancado) Guarda_PPM(pantalla_, raiz_ + "arranque.ppm");
+    ASSERT_TRUE(arrancado) << "the start did not end with the map shown: look at " << raiz_ << "arranque.ppm\n"
+                           << testenv::FileText(raiz_ + "salida.txt");
   }
   // The window's pixels once two pictures 200 ms apart agree (and, when
   // given, differ from `otro` in more than `minimo` pixels); false when that
@@ -531,9 +552,7 @@ TEST_F(ProgramaXvfb, FullScreenCoversTheScreenAndGivesTheWindowBack) {
   EXPECT_TRUE(testenv::WaitUntil([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     if (!guitest::WindowPixels565(xid_, 800, 700, raiz_ + "import.rgb", completa)) return false;
-    int teal = 0;  // the zoom percentage's box, 33 to 65 pixels from the right edge
-    for (int x = 800 - 65; x < 800 - 33; ++x) teal += completa[size_t(800) + x] == platform::MakeRgb565(0, 85, 85);
-    const bool listo = completa == antes && teal > 10;
+    const bool listo = completa == antes && Zoom_Visible(completa, 800);
     antes = completa;
     return listo;
   })) << "the map is not laid out over the screen";
@@ -820,12 +839,18 @@ TEST_F(ProgramaXvfb, ALiveFlightOnTheSerialPortMovesTheMap) {
     receptor.Hasta(n);
     std::vector<uint16_t> p;
     // Stable, with the live track reaching past the cursor.
-    ASSERT_TRUE(testenv::WaitUntil([&] {
-      if (!Estable(p)) return false;
+    bool estable = false;
+    double alcance = 0;
+    const bool listo = testenv::WaitUntil([&] {
+      if (!(estable = Estable(p))) return false;
       const auto [x, y] = Punto_Mas_Lejano(p);
-      return std::hypot(x, y) > 30 && Pixel(p, kCeldaX, kCeldaY) == kVerdeRecibe;
-    })) << testenv::FileText(raiz_ + "salida.txt");
+      alcance = std::hypot(x, y);
+      return alcance > 30 && Pixel(p, kCeldaX, kCeldaY) == kVerdeRecibe;
+    });
     Guarda_PPM(p, raiz_ + "vuelo_" + std::to_string(n) + ".ppm");
+    ASSERT_TRUE(listo) << (estable ? "" : "never stable; ") << "track reach " << alcance << " px, status cell "
+                       << Pixel(p, kCeldaX, kCeldaY) << ": look at " << raiz_ << "vuelo_" << n << ".ppm\n"
+                       << testenv::FileText(raiz_ + "salida.txt");
     EXPECT_GT(Cerca_Del_Centro(p, kColorCursor, 20), 20) << "the mobile is not in the middle";
     // Where the flight was farthest from the last fix, metres east and north.
     const trtest::Ciclo& u = ciclos[n - 1];
@@ -902,22 +927,14 @@ void Elige_Receptor_En_La_Hoja(const std::string& carpeta, const std::string& di
     TVentanaPrincipal principal(ventanas, visor);
     ASSERT_TRUE(principal.Crea());
     ventanas.RunUntilIdle();
-    auto elige = [](platform::Dialog& d, int combo, const std::string& texto) {
-      platform::ComboBox* c = d.Control<platform::ComboBox>(combo);
-      ASSERT_NE(c, nullptr) << combo;
-      const int i = c->FindStringExact(texto);
-      ASSERT_GE(i, 0) << "no \"" << texto << "\" in combo " << combo;
-      c->SetCurSel(i);
-      d.Command(combo, platform::kCommandSelChange);
-    };
     guitest::DialogScript guion;
     guion.Act(kHojaOpciones, [&](platform::Dialog& hoja) {
       ASSERT_TRUE(platform::SheetSelectPage(hoja, 0));
       platform::Dialog* pagina = platform::SheetPage(hoja, 0);
       ASSERT_NE(pagina, nullptr);
-      elige(*pagina, 1017, "COM1: " + dispositivo);
-      elige(*pagina, 1018, "NMEA");
-      elige(*pagina, 1019, "4800");
+      guitest::ChooseInCombo(*pagina, 1017, "COM1: " + dispositivo);
+      guitest::ChooseInCombo(*pagina, 1018, "NMEA");
+      guitest::ChooseInCombo(*pagina, 1019, "4800");
       pagina->Press(1113);  // GPS options
       hoja.Press(platform::kIdOk);
     });
@@ -1120,6 +1137,49 @@ TEST_F(ProgramaXvfb, EachKindOfFileOpensFromEachWayInTheWindow) {
     }
     EXPECT_EQ(Termina(), 0);
   }
+}
+
+// While a new user's start still asks the language, a second start hands over
+// a shapefile and another program asks for an OziExplorer map (whose picture is
+// a JPEG): both need plug-ins that the start loads after the question, so both
+// wait for the start to be done and then open. The request is answered "A|",
+// and nothing is refused.
+TEST_F(ProgramaXvfb, FilesHandedOverWhileTheLanguageIsAskedOpenOnceTheStartIsDone) {
+  REQUIRE_SHARED_TESTDATA();
+  const std::string c = testenv::SharedTestdata(), mx = c + "shapelib/mexico/rivers";
+  for (const std::string& f : {mx + ".shp", mx + ".shx", mx + ".dbf", c + "mapsoft2/ms2render/o37-122.map",
+                               c + "mapsoft2/ms2render/o37-122.jpg"})
+    std::filesystem::copy_file(f, raiz_ + std::filesystem::path(f).filename().string());
+  const std::string peticiones = TInterfazProgramas::Nombre_Peticiones(kBaseColasApi);
+  pid_t cliente = -1;
+  int estado_cliente = 0;
+  bool cliente_acabado = false;
+  const auto mientras_pregunta = [&] {
+    const pid_t segundo = Lanza({TARVOLIN_TEST_PROGRAMA, raiz_ + "rivers.shp"}, entorno_, raiz_ + "segundo.txt");
+    ASSERT_GT(segundo, 0);
+    ASSERT_EQ(Espera_Fin(segundo, 60), 0) << testenv::FileText(raiz_ + "segundo.txt");
+    cliente = Lanza({TARVOLIN_TEST_CLIENTE_API_PROGRAMA, peticiones, TInterfazProgramas::Nombre_Respuestas(kBaseColasApi),
+                     raiz_ + "respuesta.txt", "-w", "120000", "D|" + raiz_ + "o37-122.map"},
+                    entorno_, raiz_ + "cliente.txt");
+    ASSERT_GT(cliente, 0);
+    // The language is answered once the request waits in the queue (or, read
+    // at once, has had its reply).
+    ASSERT_TRUE(testenv::WaitUntil([&] {
+      cliente_acabado = ::waitpid(cliente, &estado_cliente, WNOHANG) == cliente;
+      return cliente_acabado || testenv::QueuedMessages(peticiones) == 1;
+    }));
+  };
+  ASSERT_NO_FATAL_FAILURE(Arranca({}, {"Return"}, mientras_pregunta));
+  if (!cliente_acabado) {
+    EXPECT_EQ(Espera_Fin(cliente, 120), 0) << testenv::FileText(raiz_ + "cliente.txt");
+  }
+  EXPECT_EQ(testenv::FileText(raiz_ + "respuesta.txt"), "A|\n");
+  std::vector<uint16_t> p;
+  EXPECT_TRUE(Estable(p));
+  Guarda_PPM(p, raiz_ + "abiertos.ppm");
+  const std::string registro = testenv::FileText(raiz_ + "home/tarvolin_log.txt");
+  EXPECT_EQ(registro.find("No format"), std::string::npos) << registro;
+  EXPECT_EQ(Termina(), 0);
 }
 
 }  // namespace test_programa_xvfb

@@ -34,6 +34,7 @@
 #include "services/config.h"
 #include "tests/platform/gui_fixture.h"
 #include "tests/ui/idioma_prueba.h"
+#include "tests/ui/ventana_principal_prueba.h"
 #include "ui/ficheros_elementos.h"
 #include "ui/ficheros_modelo_dialogos.h"
 #include "ui/ganchos_ventana.h"
@@ -75,9 +76,9 @@ int Responde(uint32_t, const DString& texto, const DString&, unsigned) {
   return r;
 }
 
-class VentanaPrincipal : public guitest::GuiTest {
+class VentanaPrincipal : public uitest::VentanaPrincipalPrueba {
  protected:
-  explicit VentanaPrincipal(int dpi = 96) : GuiTest({480, 640, dpi}) {}
+  explicit VentanaPrincipal(int dpi = 96) : VentanaPrincipalPrueba(dpi) {}
   void SetUp() override {
     g_cajas = &cajas_;
     Instala_Manejador_Mensajes(Responde, 0);
@@ -87,32 +88,17 @@ class VentanaPrincipal : public guitest::GuiTest {
     Config().Cargar_Ultimos_Objetos.Set(false);
     // The overview window covers part of the map: it shows only where a test asks.
     Config().Ver_Mapa_Miniatura.Set(false);
-    ganchos_ = std::make_unique<TGanchosVentana>(windows_);
-    visor_ = std::make_unique<TVisor_TarvolinPocket>(platform::ScreenModel{480, 640, 96});
-    Instala_Ficheros_Dialogos(*visor_);
-    principal_ = std::make_unique<TVentanaPrincipal>(windows_, *visor_);
-    ASSERT_TRUE(principal_->Crea());
+    ASSERT_NO_FATAL_FAILURE(Crea_Ventana());
     Settle();
     ASSERT_TRUE(cajas_.textos.empty()) << cajas_.textos.front();
   }
   void TearDown() override {
-    principal_.reset();
-    visor_.reset();
-    ganchos_.reset();
-    Instala_Manejador_Mensajes(nullptr, 0);
-    Instala_Retencion_Elementos(nullptr);
+    Destruye_Ventana();
     g_cajas = nullptr;
   }
-  // The sample map, read by the program's PNG plug-in.
+  // The sample map, with the last message box shown when it does not open.
   void Abre_Mapa() {
-    DString errores;
-    ASSERT_TRUE(ListaDatums().Lee_Datums(errores)) << errores.Text();
-    ListaPlugIns().Carga_PlugIns(errores);
-    Instala_Lectores_PlugIn();
-    const std::string ejemplo = Mapa_Ejemplo();
-    ASSERT_FALSE(ejemplo.empty());
-    ASSERT_NE(visor_->Abre_Mapa(ejemplo.c_str(), 0, true, false), nullptr) << (cajas_.textos.empty() ? "" : cajas_.textos.back()) << " " << errores.Text();
-    Settle();
+    ASSERT_NO_FATAL_FAILURE(VentanaPrincipalPrueba::Abre_Mapa()) << (cajas_.textos.empty() ? "" : cajas_.textos.back());
   }
   // Presses a menu-bar button; lifted when asked.
   platform::Point Centro_Boton(int id) {
@@ -168,10 +154,6 @@ class VentanaPrincipal : public guitest::GuiTest {
 
   uitest::IdiomaCargado idioma_;
   Cajas cajas_;
-  // The window's hooks, as the program's window step installs them.
-  std::unique_ptr<TGanchosVentana> ganchos_;
-  std::unique_ptr<TVisor_TarvolinPocket> visor_;
-  std::unique_ptr<TVentanaPrincipal> principal_;
 };
 
 class VentanaPrincipal192 : public VentanaPrincipal {

@@ -1,0 +1,63 @@
+#pragma once
+// The program's main window over the handheld viewer of a 480 x 640 screen, in
+// a headless window system on the test clock, with the window's hooks and the
+// model's file dialogs installed as the start's window step installs them: the
+// set-up of the tests that drive the main window.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "app/visor_pocket.h"
+#include "core/dstring.h"
+#include "geodesy/datum.h"
+#include "tests/platform/gui_fixture.h"
+#include "ui/ficheros_elementos.h"
+#include "ui/ficheros_modelo_dialogos.h"
+#include "ui/ganchos_ventana.h"
+#include "ui/mensajes.h"
+#include "ui/pasos_ventana.h"
+#include "ui/ventana_principal.h"
+#include "vector/lista_plugins.h"
+#include "vector/visor_plugin_rasters.h"
+
+namespace uitest {
+
+class VentanaPrincipalPrueba : public guitest::GuiTest {
+ protected:
+  explicit VentanaPrincipalPrueba(int dpi = 96) : GuiTest({480, 640, dpi}) {}
+
+  void Crea_Ventana() {
+    ganchos_ = std::make_unique<TGanchosVentana>(windows_);
+    visor_ = std::make_unique<TVisor_TarvolinPocket>(platform::ScreenModel{480, 640, 96});
+    Instala_Ficheros_Dialogos(*visor_);
+    principal_ = std::make_unique<TVentanaPrincipal>(windows_, *visor_);
+    ASSERT_TRUE(principal_->Crea());
+  }
+  // The window, the viewer and the hooks gone, last made first, and the
+  // message boxes' and the elements' hooks a test installed taken back.
+  void Destruye_Ventana() {
+    principal_.reset();
+    visor_.reset();
+    ganchos_.reset();
+    Instala_Manejador_Mensajes(nullptr, 0);
+    Instala_Retencion_Elementos(nullptr);
+  }
+  // The sample map, read by the program's PNG plug-in.
+  void Abre_Mapa() {
+    DString errores;
+    ASSERT_TRUE(ListaDatums().Lee_Datums(errores)) << errores.Text();
+    ListaPlugIns().Carga_PlugIns(errores);
+    Instala_Lectores_PlugIn();
+    const std::string ejemplo = Mapa_Ejemplo();
+    ASSERT_FALSE(ejemplo.empty());
+    ASSERT_NE(visor_->Abre_Mapa(ejemplo.c_str(), 0, true, false), nullptr) << errores.Text();
+    Settle();
+  }
+
+  std::unique_ptr<TGanchosVentana> ganchos_;
+  std::unique_ptr<TVisor_TarvolinPocket> visor_;
+  std::unique_ptr<TVentanaPrincipal> principal_;
+};
+
+}  // namespace uitest
