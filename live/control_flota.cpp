@@ -47,6 +47,10 @@ void TControlFlota::Asegura_Movil_Propio() {
       TTempsUTC ahora;
       ahora.SetNow();
       u.Pon_Tiempo(ahora);
+      // Not a step of this session: the first fix may lie a continent away, and
+      // counted into the trail's distances it would leave them too coarse for
+      // the speeds of the next fixes.
+      u.distancia = -1.0f;
     }
   }
   moviles_.insert(moviles_.begin(), std::move(movil));

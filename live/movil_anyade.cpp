@@ -246,9 +246,10 @@ void TDatosMovilMovingMap::Actualiza_Odometros() {
   if (n < 2) return;
   TPuntVol& u = rastro.puntos[n - 1];
   const TPuntVol& a = rastro.puntos[n - 2];
-  // The trail starts with empty points: a step from one of them is no step.
+  // The trail starts with empty points, and perhaps the last known position
+  // (no distance): a step from one of them is no step.
   const bool medido = Misma_Posicion(paso_medido_.desde, a.posicion) && Misma_Posicion(paso_medido_.hasta, u.posicion);
-  const double d = !a.Valida() ? 0.0 : medido ? paso_medido_.metros : Distancia_Track(a.posicion, u.posicion);
+  const double d = !a.Valida() || a.distancia < 0.0f ? 0.0 : medido ? paso_medido_.metros : Distancia_Track(a.posicion, u.posicion);
   {
     TThreadBlockElem cerrojo(&rastro, true);
     if (cerrojo.Adquirido()) {
@@ -390,18 +391,24 @@ bool TDatosMovilMovingMap::Graba_Punto(TPuntVol* p) {
 }
 
 void TDatosMovilMovingMap::Guarda_Puntos() {
-  if (!TRegistroVivo::Admite(vuelo->Nombre().Text())) {
+  DString error;
+  bool ok = false;
+  bool admite = true;
+  {
+    // The last point floats with the position: every point before it is final.
+    // A save on the worker may rename the track and replace its file meanwhile.
+    TThreadBlockElem cerrojo(vuelo, false);
+    if (cerrojo.Adquirido()) {
+      std::lock_guard<std::mutex> fichero(vuelo->Cerrojo_Fichero());
+      admite = TRegistroVivo::Admite(vuelo->Nombre().Text());
+      ok = admite && registro_vivo.Anyade(*vuelo, vuelo->puntos.Count() - 1, error);
+    }
+  }
+  if (!admite) {
     TTempsUTC ahora;
     ahora.SetNow();
     if (SecondsBetween(ahora, ultimo_guardado).value > kIntervaloGuardado) Guarda_Track();
     return;
-  }
-  DString error;
-  bool ok = false;
-  {
-    // The last point floats with the position: every point before it is final.
-    TThreadBlockElem cerrojo(vuelo, false);
-    ok = cerrojo.Adquirido() && registro_vivo.Anyade(*vuelo, vuelo->puntos.Count() - 1, error);
   }
   // A failing disk is logged once, not at every point; a write that works again
   // says so.

@@ -39,7 +39,8 @@ class TRegistroVivo {
   static bool Admite(const char* ruta);
   // Brings the file at the track's path up to its first `hasta` points. False
   // with `error` when the file could not be written; the next call writes it
-  // whole.
+  // whole. While the track can be saved meanwhile, the caller holds its file lock
+  // (TVolGPS::Cerrojo_Fichero).
   bool Anyade(TVolGPS& t, int hasta, DString& error);
   // The next Anyade writes the whole file (a change the log cannot see, such as a
   // segment's colour, must reach the file).

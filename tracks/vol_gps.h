@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -449,8 +450,23 @@ class TVolGPS : public TTrackRutaBase, public TPuntosTrack {
   // The screen runs of the last segment the last frame drew (null before the
   // first frame): what reached the screen, for comparisons with other drawers.
   const TSalidaRecorte* Ultimas_Tiradas() const { return dibujo_ ? &dibujo_->salida : nullptr; }
+  // The track's file and name: a save (which may rename the track) and the live
+  // log's appends take it one at a time, each after the track's own lock.
+  std::mutex& Cerrojo_Fichero() const { return cerrojo_fichero_.Mutex(); }
 
  private:
+  // A copy of a track gets a lock of its own.
+  class TCerrojoFichero {
+   public:
+    TCerrojoFichero() = default;
+    TCerrojoFichero(const TCerrojoFichero&) {}
+    TCerrojoFichero& operator=(const TCerrojoFichero&) { return *this; }
+    std::mutex& Mutex() const { return mutex_; }
+
+   private:
+    mutable std::mutex mutex_;
+  };
+  TCerrojoFichero cerrojo_fichero_;
   TBloqueExtensiones* bloque_extensiones_ = nullptr;  // held
   // Guarda_IGC's work, which may throw (out of memory).
   bool Guarda_IGC_Con_Firma(TFicheroQJX& f, DString& error, bool con_firma);

@@ -163,6 +163,9 @@ bool TVolGPS::Guarda_Como(const char* fichero, DString& error, TMonitorProc* mon
     error = DString("The track is busy and was not saved: ") + fichero;
     return false;
   }
+  // The live log neither appends to the file being replaced nor reads the name
+  // being changed.
+  std::lock_guard<std::mutex> cerrojo_fichero(Cerrojo_Fichero());
   const uint64_t cambios = cambios_.load();
   const DString anterior(Nombre());
   Pon_Nombre(fichero);

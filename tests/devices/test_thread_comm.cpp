@@ -342,7 +342,6 @@ TEST_F(Transferencia, LasDescargasAircotecPorElHiloDeTransferencia) {
       if (!d.Escribe(p) || !d.Lee_Linea(l, 5000)) return;
   });
   VectorI<TRuta> rutas(1, 1, true);
-  TProtocoloTOP top;
   const auto hilo = Corre(kOrdenDescargaRutas, &rutas, Configuracion(0, ""), &top);
   Fin_Esperado(true, "");
   ASSERT_EQ(rutas.Count(), 1);

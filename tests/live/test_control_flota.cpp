@@ -25,6 +25,7 @@
 #include "tests/elements/pantalla_prueba.h"
 #include "tests/live/movil_util.h"
 #include "tests/live/thread_tiempo_real_util.h"
+#include "tracks/distancia_track.h"
 #include "tracks/vol_gps.h"
 
 namespace {
@@ -325,6 +326,23 @@ struct EmisorInstalado {
 // A server naming more mobiles than the setting allows: the rest are refused,
 // logged once for the run of refusals, and the status cell says the fleet is
 // full; a fleet emptied takes mobiles again.
+// The last known position shows the own mobile before the first fix; the first
+// fix, however far from it, is no step of the trail: the next fixes' speeds are
+// those of their own steps, not rounded by a distance of thousands of kilometres.
+TEST_F(Flota, TheLastKnownPositionIsNoStepOfTheTrail) {
+  for (const char* ultima : {"", "56.49,36.74", "-33.9,151.2"}) {
+    SCOPED_TRACE(ultima);
+    Config().LastGPSPosition.Set(ultima);
+    TControlFlota flota(nullptr, nullptr);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(flota.Anyade_Punto(0, Fix("", i)));
+    auto movil = flota.Retorna_Movil(0);
+    ASSERT_NE(movil, nullptr);
+    const TPuntoCoord a = moviltest::Fix(42.0 + 1e-4, 1.5 + 1e-4, 0).position;
+    const TPuntoCoord b = moviltest::Fix(42.0 + 2e-4, 1.5 + 2e-4, 0).position;
+    EXPECT_NEAR(movil->velocidad, Distancia_Track(a, b), 1e-3);
+  }
+}
+
 TEST_F(Flota, MobilesBeyondTheLimitAreRefusedWithALogLineAndAStatusText) {
   Config().Max_Moviles_Flota.Set(3);
   TControlFlota flota(nullptr, nullptr);

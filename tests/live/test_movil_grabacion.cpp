@@ -4,13 +4,17 @@
 // at most once a minute; speeds and courses equal geod's over the same fixes.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "services/config_puertos.h"
@@ -391,6 +395,55 @@ TEST_F(Grabacion, EachSecondOfARealLogIsOneFixWithItsGgaAltitudeAndRmcSpeed) {
     }
   }
   EXPECT_GT(segundos.size(), 100u);
+}
+
+}  // namespace
+
+namespace {
+
+// A save on the worker (close all tracks, the periodic save) while the live
+// log appends: the save may rename the track and replaces its file, so the log
+// waits for it, and once the saves stop the file is again a log of every final
+// point, never points appended after a signed file's G record.
+TEST_F(Grabacion, TheLiveLogAndASaveOnAnotherThreadTakeTheFileInTurn) {
+  REQUIRE_SHARED_TESTDATA();
+  const std::vector<TPuntVol> vuelo = Lee_Vuelo(testenv::SharedTestdata() + "igc_lib/napret.igc");
+  Config().Modo_Intervalo_Grabacion.Set(0);
+  Config().Intervalo_Grabacion.Set(1);
+  TDatosMovilMovingMap movil(nullptr, nullptr);
+  auto track = std::make_unique<TVolGPS>(nullptr);
+  const std::string ruta = elemtest::Temporal("turnos_vivo.igc");
+  std::remove(ruta.c_str());
+  track->Pon_Nombre(ruta.c_str());
+  movil.Inicia(0, track.get());
+  std::atomic<bool> fin{false};
+  std::atomic<int> guardados{0};
+  std::thread guardador([&] {
+    while (!fin.load()) {
+      DString error;
+      if (track->Guarda(error, nullptr)) ++guardados;
+    }
+  });
+  size_t i = 0;
+  for (; i < vuelo.size() && i < 1500; ++i) {
+    Pon_Reloj(static_cast<int64_t>(vuelo[i].Segundos() * 1000.0) + 1);
+    movil.Anyade(Fix_De_Punto(vuelo[i]));
+  }
+  fin = true;
+  guardador.join();
+  EXPECT_GT(guardados.load(), 0);
+  for (const size_t hasta = i + 60; i < vuelo.size() && i < hasta; ++i) {
+    Pon_Reloj(static_cast<int64_t>(vuelo[i].Segundos() * 1000.0) + 1);
+    movil.Anyade(Fix_De_Punto(vuelo[i]));
+  }
+  const std::string bytes = elemtest::LeeBytes(ruta);
+  EXPECT_EQ(bytes.find("\nG"), std::string::npos) << "a signed file was taken for the log";
+  TVolGPS leido(nullptr);
+  DString error;
+  ASSERT_TRUE(leido.Lee(ruta.c_str(), error, nullptr)) << error.Text();
+  // The last point floats with the position; every one before it is in the file.
+  ASSERT_EQ(leido.puntos.Count(), track->puntos.Count() - 1);
+  for (int k = 0; k < leido.puntos.Count(); ++k) ASSERT_EQ(leido.puntos[k].Segundos(), track->puntos[k].Segundos()) << k;
 }
 
 }  // namespace
