@@ -199,6 +199,8 @@ class TVisor_Tarvolin_Comun : public TDatos_Tarvolin {
   // world) may lie where their projection does not reach: then the view takes
   // the projection an empty view would take, so that it can show the element.
   void Proyeccion_Vista_Para(const TRectProy& caja);
+  // The same for the mobile's position as the view follows it.
+  void Proyeccion_Vista_Alcanza(const TPuntoCoord& posicion, bool& cambiada);
   bool Crea_Mapa_Vacio(const TRectProy& extension, const TProyeccion* proyeccion);
   void Muestra_Todo(int motivo);
   void Zoom_Entra(const PointI& punto, bool llama_hook, double factor);

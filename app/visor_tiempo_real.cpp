@@ -19,6 +19,8 @@
 #include "elements/balizas.h"
 #include "elements/fitxcont.h"
 #include "geodesy/distancias.h"
+#include "geodesy/proyeccion.h"
+#include "geodesy/zona_utm.h"
 #include "graphics/beep.h"
 #include "graphics/map_view.h"
 #include "live/avisos_ruta.h"
@@ -202,6 +204,9 @@ int TVisor_Tarvolin_Comun::Repaint_Nuevo_Punto_Moving_Map(int indice, bool repin
     paso = 13;
     if (Coleccion_Mapas.Hay_Mapas() && Config().Autozoom_MovingMap != 0) Autozoom(*movil, cambiada);
     paso = 14;
+    // A mobile beyond the reach of the view's projection (a map's zone far from
+    // its meridian) would be drawn nowhere: the view takes one that reaches it.
+    Proyeccion_Vista_Alcanza(posicion, cambiada);
     // The screen point is taken once the map choice and the zoom are done, so
     // that the recentring works on the view as it now stands.
     vector2D p;
@@ -232,6 +237,21 @@ void TVisor_Tarvolin_Comun::Gira_Vista(const TDatosMovilMovingMap& movil, bool& 
   if (!Coleccion_Mapas.Rota_Vista(angulo, rotacion, valor, *vista_)) return;
   vista_->rotation = rotacion;
   vista_->ZoomBy(1.0, &kLimitado);
+  cambiada = true;
+}
+
+void TVisor_Tarvolin_Comun::Proyeccion_Vista_Alcanza(const TPuntoCoord& posicion, bool& cambiada) {
+  const TProyeccion* actual = vista_->GetProyeccion();
+  vector2D q;
+  if (actual == nullptr || actual->Vacia() || actual->Proyecta(posicion, q, -1)) return;
+  // The mobile's own UTM zone: true to shape where it is.
+  TProyeccion utm;
+  utm.Crea_Por_Tipo(kProyUTM);
+  utm.Pon_Zona_Letra(Zona_De_Longitud(posicion.lon), posicion.lat < 0.0 ? 'M' : 'N');
+  vista_->axis = TMatriz3(1, 0, 0, 0, -1, 0, 0, 0, 1);
+  vista_->rotation = 0.0;
+  vista_->SetProjection(utm);
+  vista_->UpdateTransform();
   cambiada = true;
 }
 
