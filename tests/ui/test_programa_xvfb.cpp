@@ -10,7 +10,8 @@
 // connected and received at the next start. Each kind of file a user brings
 // (shapefile, KMZ, KML, WPT, IGC, GPX, OziExplorer map) opens from a second
 // start and from a "D|" request, also when handed over while the start still
-// asks the language.
+// asks the language. The accelerated-picture setting picks the window's
+// picture path, which the program's log names.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -460,6 +461,30 @@ TEST_F(ProgramaXvfb, ASecondStartWithAFarFlightTakesTheViewThere) {
   EXPECT_TRUE(Estable(despues, &pantalla_, kAncho * kAlto / 4)) << "look at " << raiz_ << "lejos.ppm";
   Guarda_PPM(despues, raiz_ + "lejos.ppm");
   EXPECT_EQ(Termina(), 0);
+}
+
+// The setting [Windows] Pantalla_Acelerada picks how the window's picture goes,
+// and the program's log names the way taken.
+TEST_F(ProgramaXvfb, TheAcceleratedSettingPicksThePicturePath) {
+  const struct {
+    const char* ajuste;
+    const char* linea;
+  } casos[] = {{"0", "plain framebuffer"}, {"1", "accelerated renderer"}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string("Pantalla_Acelerada=") + c.ajuste);
+    std::filesystem::remove_all(raiz_);
+    entorno_ = Entorno_Nuevo(raiz_);
+    std::ofstream(raiz_ + "config/settings.txt") << "[Windows]\nPantalla_Acelerada=" << c.ajuste << "\n";
+    xid_ = 0;
+    ASSERT_NO_FATAL_FAILURE(Arranca());
+    const std::string registro = testenv::FileText(raiz_ + "home/tarvolin_log.txt");
+    const std::string clave = "Window picture: ";
+    const size_t donde = registro.find(clave);
+    ASSERT_NE(donde, std::string::npos) << registro;
+    EXPECT_EQ(registro.substr(donde + clave.size(), registro.find('\r', donde) - donde - clave.size()), c.linea);
+    EXPECT_EQ(registro.rfind(clave), donde) << "the way named twice";
+    EXPECT_EQ(Termina(), 0);
+  }
 }
 
 // Another program of the user asks over the program's queues.
