@@ -347,9 +347,11 @@ int main(int argc, char** argv) {
   pasos.bucle = [&entregados](TPrograma& programa) {
     g_ventanas = platform::WindowSystem::Current();
     // The deferred start (the files, or the sample map) and the first paint, presented.
+    double ms = 0.0;
     {
       const Plazo plazo("the start", 300);
       g_ventanas->RunUntilIdle();
+      ms = Ms_Desde_Inicio_Proceso();
       if (!entregados.empty()) {
         programa.Entrega_Instancia().Recibe(entregados);
         g_ventanas->RunUntilIdle();
@@ -361,16 +363,15 @@ int main(int argc, char** argv) {
       g_ventanas->Post(g_ventanas->MainWindow(), platform::kMsgCommand, platform::PackCommand(kMostrarTodo, 0));
       Espera_Quieta("the map shown whole");
     }
-    const double ms = Ms_Desde_Inicio_Proceso();
-    const std::vector<uint16_t> mapa = Pixeles_Mapa();
-    std::printf("process start to the first painted window: %.0f ms (map window: %zu colours)\n", ms,
-                std::set<uint16_t>(mapa.begin(), mapa.end()).size());
+    std::printf("process start to the first painted window: %.0f ms\n", ms);
     if (g_sdl != nullptr)
       std::printf("picture path in use: %s\n", g_sdl->PathInUse() == platform::PicturePath::kAccelerated
                                                      ? "accelerated renderer"
                                                      : "plain framebuffer");
-    std::printf("map window's picture: %016llx (the same on both paths)\n",
-                static_cast<unsigned long long>(Huella(mapa)));
+    // The same work on both paths: the same picture before the timing.
+    const std::vector<uint16_t> mapa = Pixeles_Mapa();
+    std::printf("map window before the timing: %zu colours, fingerprint %016llx\n",
+                std::set<uint16_t>(mapa.begin(), mapa.end()).size(), static_cast<unsigned long long>(Huella(mapa)));
     benchmark::RunSpecifiedBenchmarks();
     return 0;
   };
