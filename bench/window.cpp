@@ -181,6 +181,8 @@ class Frames {
     if (ms_.empty()) return;
     std::sort(ms_.begin(), ms_.end());
     state.counters[prefijo + "median_ms"] = ms_[ms_.size() / 2];
+    // A lone worst frame (the machine's, not the drawing's) shows against the 99th percentile.
+    state.counters[prefijo + "p99_ms"] = ms_[ms_.size() * 99 / 100];
     state.counters[prefijo + "worst_ms"] = ms_.back();
     state.counters[prefijo + "frames"] = static_cast<double>(ms_.size());
   }
