@@ -174,8 +174,15 @@ bool SdlDisplay::Open(const ScreenModel& screen, const std::string& title, std::
     return false;
   }
   impl_->wakeEvent = SDL_RegisterEvents(1);
-  impl_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                   screen.width, screen.height, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+  const auto make_window = [&](Uint32 flags) {
+    return SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, screen.width,
+                            screen.height, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | flags);
+  };
+  // The accelerated renderer draws with OpenGL: a window made for it at once is
+  // not made again when the renderer comes (shown, gone and shown anew). Without
+  // OpenGL the plain window serves.
+  if (impl_->asked == PicturePath::kAccelerated) impl_->window = make_window(SDL_WINDOW_OPENGL);
+  if (impl_->window == nullptr) impl_->window = make_window(0);
   if (impl_->window == nullptr) return fail("gave no window");
   // The user may resize or maximize it, down to the width its bars were laid out for.
   SDL_SetWindowMinimumSize(impl_->window, screen.width, screen.height / 2);
