@@ -18,8 +18,8 @@
 // already written changed (deleted, edited, a point inserted among them), when
 // the header that governs the point records changed (the IGC I record; the own
 // format's header, its datum and coordinate system among them), when a point's
-// text is not plain ASCII (the whole file then takes one encoding), or after
-// Olvida.
+// text has a character the code page of the file lacks (the file then goes
+// whole to UTF-8, keeping one encoding), or after Olvida.
 //
 // Threads: one thread calls at a time; the caller holds the track's element lock
 // (shared is enough) during Anyade.

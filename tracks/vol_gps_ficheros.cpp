@@ -3,6 +3,7 @@
 // read by higher layers through tracks/lectores_track.h).
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <new>
 #include <type_traits>
@@ -99,6 +100,28 @@ void Numero(const DString& texto, T& destino) {
   }
 }
 
+// The own format written by `escribe` to `ruta` through a safe save: the old
+// file stays unless all of it was written. False with the error text (the
+// cancel's when the monitor was cancelled).
+bool Guarda_Seguro_TRK(const char* ruta, const std::function<bool(TFicheroQJX&)>& escribe, TMonitorProc* monitor,
+                       DString& error) {
+  TFicheroQJX f;
+  if (!f.Abre(ruta, TFicheroQJX::kWrite | TFicheroQJX::kText | TFicheroQJX::kSafeSave | TFicheroQJX::kLegacyText)) {
+    error = Texto_Error_Fichero(51, ruta);
+    return false;
+  }
+  const bool escrito = escribe(f);
+  if (!escrito) f.AbandonSave();
+  const bool cerrado = f.Close();
+  if (escrito && cerrado) return true;
+  if (monitor != nullptr && monitor->IsCancelled())
+    error = LanguageText("ZarerADE", 81);
+  else
+    error = Texto_Error_Fichero(51, ruta);
+  if (f.HasError()) error += ": " + f.ErrorText();
+  return false;
+}
+
 }  // namespace
 
 // ---- Dispatch by extension ----
@@ -188,22 +211,8 @@ bool TVolGPS::Guarda_TRK(DString& error, TMonitorProc* monitor) {
     ChangeExtension(ruta, "TRK");
     Pon_Nombre(ruta.Text());
   }
-  TFicheroQJX f;
-  if (!f.Abre(ruta, TFicheroQJX::kWrite | TFicheroQJX::kText | TFicheroQJX::kSafeSave | TFicheroQJX::kLegacyText)) {
-    error = Texto_Error_Fichero(51, ruta);
+  if (!Guarda_Seguro_TRK(ruta.Text(), [&](TFicheroQJX& f) { return Escribe_TRK(f, monitor); }, monitor, error))
     return false;
-  }
-  const bool escrito = Escribe_TRK(f, monitor);
-  if (!escrito) f.AbandonSave();
-  const bool cerrado = f.Close();
-  if (!escrito || !cerrado) {
-    if (monitor != nullptr && monitor->IsCancelled())
-      error = LanguageText("ZarerADE", 81);
-    else
-      error = Texto_Error_Fichero(51, ruta);
-    if (f.HasError()) error += ": " + f.ErrorText();
-    return false;
-  }
   Desmarca_Modificado();
   return true;
 }
@@ -302,17 +311,9 @@ bool TVolGPS::Escribe_TRK_Hasta(TFicheroQJX& f, const DString& cabecera, int sis
 }
 
 bool TVolGPS::Escribe_TRK_Abierto(const char* camino, int hasta, int sistema, DString& error) {
-  TFicheroQJX f;
-  if (!f.Abre(camino, TFicheroQJX::kWrite | TFicheroQJX::kText | TFicheroQJX::kSafeSave | TFicheroQJX::kLegacyText)) {
-    error = Texto_Error_Fichero(51, camino);
-    return false;
-  }
-  const bool escrito = Escribe_TRK_Hasta(f, Cabecera_TRK(sistema, true), sistema, hasta, nullptr);
-  if (!escrito) f.AbandonSave();
-  if (f.Close() && escrito) return true;
-  error = Texto_Error_Fichero(51, camino);
-  if (f.HasError()) error += ": " + f.ErrorText();
-  return false;
+  return Guarda_Seguro_TRK(
+      camino, [&](TFicheroQJX& f) { return Escribe_TRK_Hasta(f, Cabecera_TRK(sistema, true), sistema, hasta, nullptr); },
+      nullptr, error);
 }
 
 bool TVolGPS::Lee_TRK_Fichero(const char* fichero, DString& error, TMonitorProc* monitor, bool solo_cabecera) {
