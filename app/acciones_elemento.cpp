@@ -3,7 +3,6 @@
 #include "app/abridor_ficheros.h"
 #include "app/datos_tarvolin.h"
 #include "app/ficheros_modelo.h"
-#include "app/registro_formatos.h"
 #include "app/vista_abridor.h"
 #include "elements/baliza.h"
 #include "elements/fitxcont.h"
@@ -143,8 +142,7 @@ void TAccionesElemento::Adjuntos_Baliza(TElementoGPS* e, const DString& texto) {
 bool TAccionesElemento::Accion_Mapa(int id, TElementoGPS* e) {
   TCjtoCharts& mapas = modelo_.Coleccion_Mapas;
   if (id == 361) {
-    const DString fichero = e->Nombre();
-    if (abridor_.Abre_Mapa(fichero.Text(), 2, true, false) != nullptr) Anyade_Fichero_Reciente(fichero.Text());
+    abridor_.Abre_Mapa_Indice(DString(e->Nombre()).Text());
     return true;
   }
   if (id == 368) {
@@ -210,7 +208,7 @@ bool TAccionesElemento::Cierra_Todas_Balizas() {
   while (modelo_.Coleccion_Balizas.Num_Balizas() > 0) {
     TBalizas* set = modelo_.Coleccion_Balizas.Balizas(0);
     // An empty file that is the model's own placeholder is left for it to reuse.
-    if (modelo_.Coleccion_Balizas.Num_Balizas() == 1 && set->Nombre().IsEmpty() && set->Num_Balizas() == 0) break;
+    if (modelo_.Coleccion_Balizas.Num_Balizas() == 1 && TDatos_Tarvolin::Es_Balizas_Provisional(set)) break;
     if (!modelo_.Cierra_Balizas(set)) break;
   }
   modelo_.Retorna_Balizas_Actual();
