@@ -188,7 +188,7 @@ bool TVolGPS::Guarda_Como(const char* fichero, DString& error, TMonitorProc* mon
   }
   // The live log neither appends to the file being replaced nor reads the name
   // being changed.
-  std::lock_guard<std::mutex> cerrojo_fichero(Cerrojo_Fichero());
+  std::lock_guard<std::shared_timed_mutex> cerrojo_fichero(Cerrojo_Fichero());
   const uint64_t cambios = cambios_.load();
   const DString anterior(Nombre());
   Pon_Nombre(fichero);

@@ -910,6 +910,40 @@ TEST_F(VentanaPrincipal, DeletingTheLastWaypointOfAFileAsksToSaveIt) {
   EXPECT_EQ(Balizas_En(gpx), 0);
 }
 
+// A file whose last waypoint was deleted stays open, emptied and to be saved,
+// when another file's elements come into the model after it (a GPX file given
+// to the open command, 554): only the model's own untouched placeholder gives
+// way to them. Closing the files (414) then asks for the emptied one, and Yes
+// writes it empty.
+TEST_F(VentanaPrincipal, AnEmptiedWaypointFileStaysToBeSavedWhenAnotherFileOpens) {
+  const std::string carpeta = testenv::ScratchDir() + "ventana_vaciada_otro/";
+  const std::string uno = Gpx_Balizas(carpeta + "a/", "uno.gpx", 1);
+  const std::string otro = Gpx_Balizas(carpeta + "b/", "otro.gpx", 2);
+  Abre_Mapa();
+  TBalizas* set = Abre_Gpx(*visor_, windows_, uno);
+  ASSERT_NE(set, nullptr);
+  visor_->elemento_actual = visor_->elemento_seleccionado = set->Retorna_Baliza(0);
+  windows_.Post(principal_->Mapa().Ventana(), platform::kMsgCommand, platform::PackCommand(452, 0));
+  Settle();
+  ASSERT_EQ(set->Num_Balizas(), 0);
+
+  ASSERT_TRUE(principal_->Comando(554, DString(otro.c_str())));
+  Settle();
+  EXPECT_GE(visor_->Coleccion_Balizas.Busca(otro.c_str()), 0);
+  const int i = visor_->Coleccion_Balizas.Busca(uno.c_str());
+  ASSERT_GE(i, 0);
+  EXPECT_TRUE(visor_->Coleccion_Balizas.Balizas(i)->Esta_Modificado());
+
+  cajas_.textos.clear();
+  cajas_.respuestas = {6};
+  principal_->Comando(414, DString());
+  Settle();
+  ASSERT_EQ(cajas_.textos.size(), 1u);
+  EXPECT_NE(cajas_.textos[0].find("uno.gpx"), std::string::npos) << cajas_.textos[0];
+  EXPECT_EQ(Balizas_En(uno), 0);
+  EXPECT_EQ(Balizas_En(otro), 2);
+}
+
 // Buttons draw their command's image from the strip; a command the strip
 // draws nothing for (full screen, 128, beyond the strip) keeps its caption.
 TEST_F(VentanaPrincipal, BarButtonsDrawTheirImagesAndACommandWithoutOneItsCaption) {
