@@ -187,8 +187,13 @@ bool SdlDisplay::Open(const ScreenModel& screen, const std::string& title, std::
       impl_->renderer = nullptr;
     }
   }
-  if (impl_->renderer == nullptr && !impl_->NewPicture(screen.width, screen.height))
-    return fail("cannot draw the window");
+  if (impl_->renderer == nullptr && !impl_->NewPicture(screen.width, screen.height)) {
+    // A window system that gives no framebuffer of its own (Wayland) is drawn
+    // through the renderer, whichever path was asked.
+    impl_->renderer = SDL_CreateRenderer(impl_->window, -1, 0);
+    if (impl_->renderer == nullptr || !impl_->NewPicture(screen.width, screen.height))
+      return fail("cannot draw the window");
+  }
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(impl_->window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
