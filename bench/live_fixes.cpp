@@ -2,13 +2,21 @@
 // values, odometers, the floating last point of a recording track of 1,000 to
 // 1,000,000 points, and the navigation values along a 1,000-waypoint route; against
 // PROJ's geod_inverse doing the distance and bearing work of one fix (the step from
-// the last point, the leg to the next waypoint, the line to the target). The
-// periodic save of the track (once a minute) is not part of a fix and is left out:
-// the clock stands still. The settings a fix writes (the last position once a minute
-// of fix time, the odometer every 5 km) are written and synced to disk as in use, in
-// a scratch settings folder, never the user's: they make the worst case. Prints
-// per-fix median, mean, 99th percentile and worst (wall time) and reference /
-// ours. Before timing, both sides' outputs are compared: the odometer after 2,000
+// the last point, the leg to the next waypoint, the line to the target). As in
+// use, the track is recorded (a point every 2 s) to an IGC file appended point by
+// point and synced every 2 s, and the settings a fix writes (the last position once
+// a minute of fix time, the odometer every 5 km) are written and synced as in use;
+// both in a scratch folder, never the user's. The clock follows the fixes' times.
+// Prints per-fix median, mean, 99th percentile and worst (wall time), the median
+// of the fixes that record a point, and reference / ours.
+//
+// The machine's own share of the outliers: the same number of windows of a bare
+// loop as long as the fixes' median, timed the same way on the same thread, give
+// bare_p99_us and bare_mean_us. A virtual machine whose host takes the processor
+// away thousands of times a second for ~10 us shows it there as well as in the
+// fixes' p99.
+//
+// Before timing, both sides' outputs are compared: the odometer after 2,000
 // fixes against the sum of PROJ's step lengths (within 0.5 %: the track distance
 // is measured on the sphere, PROJ's on the ellipsoid), and the course against the
 // last step's azimuth.
@@ -31,6 +39,7 @@
 #include "geodesy/datum.h"
 #include "live/movil_moving_map.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "services/config.h"
 
 namespace {
@@ -40,6 +49,12 @@ constexpr int kBalizas = 1000;
 constexpr int kFijas = 20000;         // fixes timed per run
 constexpr double kLat0 = 42.0, kLon0 = 1.0;
 constexpr double kGradoLon = 0.00121;  // about 100 m of longitude at 42 degrees
+
+// The scratch folder of the settings and of the recorded track.
+std::string& Carpeta() {
+  static std::string carpeta;
+  return carpeta;
+}
 
 // A route of 1,000 waypoints every 100 m eastwards, with a gentle zig-zag.
 void Llena_Ruta(TRuta& r) {
@@ -75,7 +90,7 @@ struct Escena {
     Config().GPRS_Sending_Enabled.Set(false);
     Llena_Ruta(ruta);
     // The recording so far: a point every 2 s before the run.
-    track->Pon_Nombre("/nonexistent/live.trk");
+    track->Pon_Nombre((Carpeta() + "/live.igc").c_str());
     for (int i = 0; i < puntos; ++i) {
       TPuntVol* p = track->Nuevo_Punto();
       p->posicion.lat = kLat0 - 0.5 + i * 1e-7;
@@ -84,6 +99,8 @@ struct Escena {
       p->conectado = i > 0;
     }
     track->Recalculate();
+    // The first fix writes the whole file; the run's fixes append to it.
+    platform::DeleteFileNarrow(track->Nombre().Text());
     movil = std::make_unique<TDatosMovilMovingMap>(nullptr, nullptr);
     movil->Inicia(0, track.get());
   }
@@ -94,27 +111,62 @@ double Percentil(std::vector<double>& v, double q) {
   return v[static_cast<size_t>(q * (v.size() - 1))];
 }
 
+double Media(const std::vector<double>& v) {
+  return std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
+}
+
+// Microseconds of `ventanas` windows of a bare loop of about `us` each, timed as
+// the fixes are.
+std::vector<double> Ventanas_Vacias(double us, int ventanas) {
+  const auto vuelta = [](int n) {
+    double x = 1.0;
+    for (int i = 0; i < n; ++i) x = x * 1.0000001 + 1e-9;
+    benchmark::DoNotOptimize(x);
+  };
+  const auto mide = [&vuelta](int n) {
+    const auto a = std::chrono::steady_clock::now();
+    vuelta(n);
+    const auto b = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::micro>(b - a).count();
+  };
+  // The loop length whose median window is `us`.
+  int n = 64;
+  for (int intento = 0; intento < 20; ++intento) {
+    std::vector<double> prueba;
+    for (int i = 0; i < 200; ++i) prueba.push_back(mide(n));
+    const double m = Percentil(prueba, 0.5);
+    if (std::fabs(m - us) < 0.05 * us) break;
+    n = std::max(1, static_cast<int>(n * us / std::max(m, 0.01)));
+  }
+  std::vector<double> v;
+  for (int i = 0; i < ventanas; ++i) v.push_back(mide(n));
+  return v;
+}
+
 void LiveFixOurs(benchmark::State& state) {
   Escena e(static_cast<int>(state.range(0)));
   platform::ScopedClock reloj(e.reloj);
   const bool con_ruta = state.range(1) != 0;
   e.movil->Anyade(Fix(0));
   if (con_ruta) e.movil->Fija_Ruta(&e.ruta, kBalizas / 2);
-  e.movil->ultimo_guardado.SetNow();  // the clock stands: no save during the run
   std::vector<TDatosGPSActual> fijas;
   for (int k = 1; k <= kFijas; ++k) fijas.push_back(Fix(k));
-  std::vector<double> us;
+  std::vector<double> us, graban;
   int k = 0;
   for (auto _ : state) {
     us.clear();
+    graban.clear();
     const int base = k;
     for (int i = 0; i < kFijas; ++i) {
       TDatosGPSActual f = fijas[i];
       f.time.FromSeconds(kT0 + (base + i + 1) * 0.1);
+      e.reloj.Advance(100);
+      const int puntos = e.track->puntos.Count();
       const auto a = std::chrono::steady_clock::now();
       benchmark::DoNotOptimize(e.movil->Anyade(f));
       const auto b = std::chrono::steady_clock::now();
       us.push_back(std::chrono::duration<double, std::micro>(b - a).count());
+      if (e.track->puntos.Count() != puntos) graban.push_back(us.back());
     }
     k += kFijas;
     state.PauseTiming();
@@ -125,10 +177,14 @@ void LiveFixOurs(benchmark::State& state) {
     }
     state.ResumeTiming();
   }
-  state.counters["mean_us"] = std::accumulate(us.begin(), us.end(), 0.0) / static_cast<double>(us.size());
+  state.counters["mean_us"] = Media(us);
   state.counters["median_us"] = Percentil(us, 0.5);
   state.counters["p99_us"] = Percentil(us, 0.99);
   state.counters["worst_us"] = us.back();
+  state.counters["record_us"] = graban.empty() ? 0.0 : Percentil(graban, 0.5);
+  std::vector<double> vacias = Ventanas_Vacias(state.counters["median_us"], kFijas);
+  state.counters["bare_mean_us"] = Media(vacias);
+  state.counters["bare_p99_us"] = Percentil(vacias, 0.99);
   state.counters["points"] = e.track->puntos.Count();
   state.SetItemsProcessed(state.iterations() * kFijas);
 }
@@ -201,7 +257,9 @@ BENCHMARK(LiveFixProj)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   const char* tmp = std::getenv("TMPDIR");
-  setenv("TARVOLIN_CONFIG_DIR", (std::string(tmp ? tmp : "/tmp") + "/tarvolin-bench-live").c_str(), 0);
+  Carpeta() = std::string(tmp ? tmp : "/tmp") + "/tarvolin-bench-live";
+  platform::CreateDirectoryNarrow(Carpeta().c_str());
+  setenv("TARVOLIN_CONFIG_DIR", Carpeta().c_str(), 0);
   DString error;
   if (!ListaDatums().Lee_Datums(error)) {
     std::fprintf(stderr, "%s\n", error.Text());

@@ -55,8 +55,13 @@ while [ $i -le "$n" ]; do
     t0=$(ms)
     HOME="$r" TARVOLIN_HOME="$r/home" TARVOLIN_CONFIG_DIR="$r/cfg" XDG_RUNTIME_DIR="$r/run" "$prog" >"$r/out" 2>&1 &
     p=$!
-    w=""; while [ -z "$w" ]; do w=$(xdotool search --onlyvisible --pid $p 2>/dev/null | head -n 1); done
+    w=""; while [ -z "$w" ]; do
+      # A program that ended without a window ends the run (the cores' lock is shared).
+      kill -0 $p 2>/dev/null || { echo "run $i $path: the program ended before its window showed:"; cat "$r/out"; exit 1; }
+      w=$(xdotool search --onlyvisible --pid $p 2>/dev/null | head -n 1)
+    done
     c=0; while [ "$c" -le 200 ]; do
+      kill -0 $p 2>/dev/null || { echo "run $i $path: the program ended before its map showed:"; cat "$r/out"; exit 1; }
       import -window "$w" "$r/s.png" 2>/dev/null && c=$(convert "$r/s.png" -format %k info: 2>/dev/null)
     done
     t1=$(ms)

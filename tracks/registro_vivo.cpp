@@ -92,11 +92,16 @@ void TRegistroVivo::Olvida() {
 }
 
 bool TRegistroVivo::Sincroniza(bool ya) {
+  // A sync started earlier that failed is a failed write too.
+  if (!fichero_.SyncedWell(ya)) return false;
   const uint64_t ahora = platform::MonotonicMillis();
   if (!por_sincronizar_ || (!ya && ahora - sincronizado_ms_ < kMsSincronizacion)) return true;
   por_sincronizar_ = false;
   sincronizado_ms_ = ahora;
-  return fichero_.Sync();
+  if (ya) return fichero_.Sync();
+  // The recording thread hands the sync over: it must not wait for the disk.
+  fichero_.SyncSoon();
+  return true;
 }
 
 bool TRegistroVivo::Al_Dia(TVolGPS& t, int hasta) {

@@ -10,7 +10,9 @@
 // Each point recorded for good goes to the end of the file at once, in one write
 // to the OS: a program killed after it loses none of it. The file reaches the
 // disk (fsync) at the first write kMsSincronizacion or more after the last sync,
-// and when the log is closed, so a power cut loses a few seconds at most.
+// and when the log is closed, so a power cut loses a few seconds at most. That
+// sync runs on the process's sync thread (the recording thread does not wait for
+// the disk); one that fails fails the next Anyade, as a failed write does.
 //
 // The whole file is written again (safe save, then appends go on) when the log
 // starts, when the file at the track's path is no longer the one the log wrote
