@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <string>
 
 #include "core/filenames.h"
@@ -24,13 +23,13 @@ std::string Texto(const std::string& seccion, int n) {
 }  // namespace
 
 void Carga_Idioma() {
-  static std::once_flag una_vez;
-  std::call_once(una_vez, [] {
-    testenv::WriteLanguageFile(JoinPath(ProgramDir().Text(), "idioma.def").Text(), kEntradas,
-                               [](const std::string& s, int n) { return testenv::LanguageEntry{Texto(s, n), ""}; });
-    DString error;
-    ASSERT_TRUE(Idioma().Configure(0, error)) << error.Text();
-  });
+  // Loaded again when another fixture of the same test program has loaded a
+  // language of its own since (the command tests' one has empty entries).
+  if (LanguageText("Balizas", 1).Text() == Texto("Balizas", 1)) return;
+  testenv::WriteLanguageFile(JoinPath(ProgramDir().Text(), "idioma.def").Text(), kEntradas,
+                             [](const std::string& s, int n) { return testenv::LanguageEntry{Texto(s, n), ""}; });
+  DString error;
+  ASSERT_TRUE(Idioma().Configure(0, error)) << error.Text();
 }
 
 }  // namespace prueba

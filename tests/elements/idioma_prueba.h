@@ -5,7 +5,7 @@
 namespace prueba {
 
 // Writes the file into the user folder and loads it into the program's
-// language object (once per test program).
+// language object, unless it is the one loaded.
 void Carga_Idioma();
 
 }  // namespace prueba
