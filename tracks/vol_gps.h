@@ -480,6 +480,15 @@ class TVolGPS : public TTrackRutaBase, public TPuntosTrack {
   // records, put in place at `camino` by a safe save (temporary file, sync,
   // rename); `corriente` ends as the running date of the last record.
   bool Escribe_Registro_Abierto(const char* camino, int hasta, double& corriente, DString& error);
+  // The own format's header lines in the coordinate system `sistema`; the log
+  // form (`registro`) leaves out what appended points would make wrong: the
+  // point count and the extent.
+  DString Cabecera_TRK(int sistema, bool registro) const;
+  // `cabecera` and the lines of the points before `hasta` into the file.
+  bool Escribe_TRK_Hasta(TFicheroQJX& f, const DString& cabecera, int sistema, int hasta, TMonitorProc* monitor);
+  // The own format's log form with the points before `hasta`, put in place at
+  // `camino` by a safe save.
+  bool Escribe_TRK_Abierto(const char* camino, int hasta, int sistema, DString& error);
   // The I record the header writes now.
   DString Registro_I_Cabecera() const;
   friend class TRegistroVivo;

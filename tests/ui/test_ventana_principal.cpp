@@ -356,6 +356,42 @@ TEST_F(VentanaPrincipal, MapHoldOpensTheMenuOnlyOnReleaseWithoutMovement) {
   display_.SetIdleHook(nullptr);
 }
 
+// Panning in quick strokes, each started where the last one started: every
+// stroke moves the map, and none opens the menu (the second press is not the
+// second tap of a double tap).
+TEST_F(VentanaPrincipal, QuickDragStrokesFromOnePlaceEachPanAndOpenNoMenu) {
+  Abre_Mapa();
+  int menus = 0;
+  principal_->Mapa().menu_construido = [&](const platform::MenuRef&) { ++menus; };
+  // A menu that opens anyway is closed, so the strokes go on.
+  display_.SetIdleHook([&] {
+    for (platform::WinHandle h : windows_.TopLevelWindows())
+      if (windows_.ClassName(h) == platform::kPopupMenuClass) {
+        windows_.InjectKey(platform::kKeyEscape, true);
+        windows_.InjectKey(platform::kKeyEscape, false);
+        return;
+      }
+  });
+  const platform::Point p0 = windows_.ClientToScreen(principal_->Mapa().Ventana(), {200, 200});
+  auto Centro = [&] {
+    TPuntoCoord c;
+    EXPECT_TRUE(visor_->vista.ScreenToWorld(PointI(200, 200), c));
+    return c;
+  };
+  TPuntoCoord antes = Centro();
+  for (int trazo = 0; trazo < 3; ++trazo) {
+    windows_.InjectStylus(platform::InputKind::kStylusDown, p0.x, p0.y);
+    for (int dx = 10; dx <= 40; dx += 10) windows_.InjectStylus(platform::InputKind::kStylusMove, p0.x + dx, p0.y);
+    windows_.InjectStylus(platform::InputKind::kStylusUp, p0.x + 40, p0.y);
+    windows_.RunUntilIdle();
+    const TPuntoCoord despues = Centro();
+    EXPECT_LT(despues.lon, antes.lon) << "stroke " << trazo << " did not pan the map";
+    antes = despues;
+  }
+  EXPECT_EQ(menus, 0);
+  display_.SetIdleHook(nullptr);
+}
+
 // The map window shows the handheld viewer's whole picture (the map, the
 // zoom percentage at the top right, the GPS status cell) with the crosshair
 // drawn last: the screen equals the viewer drawn headless through the view's
