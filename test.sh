@@ -73,9 +73,7 @@ export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 if [ "$mode" = thread ]; then export LP_NUM_THREADS=0; fi
 select=()
 [ "$mode" = all ] || select=(-LE slow)
-# A shard that fails is run once more: some real-window tests still lose a race with
-# the X server on a loaded machine; a fault that stays fails both runs.
-ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" --timeout 600 --repeat until-pass:2 "${select[@]}"
+ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" --timeout 600 "${select[@]}"
 if [ "$mode" = all ]; then
   stage fuzz
   scripts/fuzz.sh --built 3  # the forty-odd targets, one a core: a minute or two

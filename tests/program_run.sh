@@ -1,7 +1,9 @@
 #!/bin/sh
-# Runs the program as a user does, in a virtual display of its own: waits for the
-# start report's last line, then ends it with SIGTERM (SDL turns it into the
-# window's quit, which runs the exit command), and prints what it printed.
+# Runs the program as a user does, in a virtual display of its own: waits for its
+# window to show (a new user's start asks the language there and prints its
+# report only once answered) or for the start report's last line, then ends it
+# with SIGTERM (the window's quit, which runs the exit command; a start still
+# under way ends the same way once its window is up), and prints what it printed.
 # With MAPS_FILE, what the started program had mapped (/proc/PID/maps) is kept
 # there just before its end.
 #   program_run.sh PROGRAM OUTPUT_FILE [MAPS_FILE]
@@ -12,8 +14,10 @@ prog=$1 out=$2 maps=${3:-/dev/null}
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 exec xvfb-run -a -s "-screen 0 800x700x24 -nolisten tcp" sh -c '
   "$1" > "$2" 2>&1 & p=$!
+  # Bounded only so that a start that hangs fails instead of holding the run.
   i=0
-  while [ $i -lt 300 ] && kill -0 $p 2>/dev/null && ! grep -q "^  Temporary files:" "$2"; do
+  while [ $i -lt 1200 ] && kill -0 $p 2>/dev/null && ! grep -q "^  Temporary files:" "$2" &&
+        ! xdotool search --onlyvisible --name "^Tarvolin\$" > /dev/null 2>&1; do
     sleep 0.1; i=$((i + 1))
   done
   cat /proc/$p/maps > "$3" 2>/dev/null

@@ -12,6 +12,7 @@
 #include "live/thread_tiempo_real.h"
 #include "platform/clock.h"
 #include "services/rscom.h"
+#include "tests/common/wait.h"
 
 namespace trtest {
 
@@ -50,7 +51,7 @@ int GuionPausado::Pregunta_Datos_Actual(LoteDatosGPSActual& lote, TPuertoCom& pu
                                         int flag, TErrorPr& error) {
   {
     std::unique_lock<std::mutex> l(m_);
-    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto limite = std::chrono::steady_clock::now() + testenv::kWaitBound;
     while (permitidas_ <= guion_.Lecturas() && cancel.load() == 0 && std::chrono::steady_clock::now() < limite)
       cambio_.wait_for(l, std::chrono::milliseconds(20));
   }

@@ -16,6 +16,7 @@
 #include "platform/dialog.h"
 #include "platform/window_system.h"
 #include "tests/common/test_env.h"
+#include "tests/common/wait.h"
 #include "tests/platform/test_pattern.h"
 #include "tests/platform/xvfb.h"
 
@@ -60,15 +61,16 @@ class RealWindow : public ::testing::Test {
   void TearDown() override {
     windows_.reset();
   }
-  // Runs the loop until `done` says so or five seconds passed.
+  // Runs the loop until `done` says so or the wait bound passed.
   void PumpUntil(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done() && std::chrono::steady_clock::now() < end) {
+    testenv::WaitUntil([&] {
       windows_->RunUntilIdle();
+      if (done()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+      return false;
+    });
   }
-  // Runs the loop until `count` recorded messages arrived or five seconds passed.
+  // Runs the loop until `count` recorded messages arrived or the wait bound passed.
   void PumpFor(size_t count) {
     PumpUntil([&] { return seen_.size() >= count; });
   }
@@ -221,7 +223,7 @@ TEST_F(RealWindow, APostWakesTheLoopWithoutTheXServer) {
     windows_->Post(main_, kMsgUser + 204, 0, 0);
     // A loop woken only by the server gets the message once it runs again.
     std::unique_lock<std::mutex> lock(mutex);
-    cv.wait_for(lock, std::chrono::seconds(5), [&] { return received; });
+    cv.wait_for(lock, testenv::kWaitBound, [&] { return received; });
     resumed = true;
     server_.Pause(false);
   });

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/spawn.h"
+#include "tests/common/wait.h"
 
 extern char** environ;
 
@@ -67,17 +68,21 @@ inline bool WindowPixels565(unsigned long window, int width, int height, const s
   return true;
 }
 
-// The X window of that exact title once it is mapped (asked again for up to
-// five seconds); 0 when none appeared.
+// The X window of that exact title once it is mapped (asked again up to the
+// tests' wait bound: a sanitized start on a busy machine may take seconds); 0
+// when none appeared.
 inline unsigned long VisibleWindowNamed(const std::string& title) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  unsigned long window = 0;
   std::string out;
-  while (std::chrono::steady_clock::now() < end) {
-    if (RunCapture({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}, out))
-      return std::strtoul(out.c_str(), nullptr, 10);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return 0;
+  testenv::WaitUntil([&] {
+    if (!RunCapture({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}, out)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      return false;
+    }
+    window = std::strtoul(out.c_str(), nullptr, 10);
+    return true;
+  });
+  return window;
 }
 
 // Asks an X window to close as a window manager's close button does

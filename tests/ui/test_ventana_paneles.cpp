@@ -16,6 +16,7 @@
 #include "services/config.h"
 #include "tests/platform/gui_fixture.h"
 #include "tests/common/test_env.h"
+#include "tests/common/wait.h"
 #include "tests/ui/ventana_real.h"
 #include "tests/ui/dialogos_util.h"
 #include "ui/ventana_paneles.h"
@@ -296,11 +297,12 @@ TEST(PanelesX, AClickFromXdotoolShowsTheNextFrame) {
   paneles.ColocaVentanaPaneles(320, 640);
   windows.RunUntilIdle();
   auto bombea = [&](const std::function<bool()>& hecho) {
-    const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!hecho() && std::chrono::steady_clock::now() < fin) {
+    testenv::WaitUntil([&] {
       windows.RunUntilIdle();
+      if (hecho()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+      return false;
+    });
   };
   const unsigned long xid = uitest::VentanaX();
   ASSERT_NE(xid, 0u) << "the window did not appear on the X server";

@@ -12,6 +12,7 @@
 
 #include "platform/display_sdl.h"
 #include "platform/window_system.h"
+#include "tests/common/wait.h"
 #include "tests/platform/xvfb.h"
 
 namespace uitest {
@@ -36,17 +37,8 @@ inline platform::SdlDisplay* PantallaReal(std::string& error) {
   return display;
 }
 
-// The X window once it shows (asked again for up to five seconds); 0 when it does not.
-inline unsigned long VentanaX() {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  std::string out;
-  while (std::chrono::steady_clock::now() < end) {
-    if (guitest::RunCapture({"xdotool", "search", "--onlyvisible", "--name", "^Tarvolin dialog test$"}, out))
-      return std::strtoul(out.c_str(), nullptr, 10);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return 0;
-}
+// The X window once it shows; 0 when it does not.
+inline unsigned long VentanaX() { return guitest::VisibleWindowNamed("Tarvolin dialog test"); }
 
 // Ends a dialog with Cancel after a bound, so a test whose events never come
 // fails instead of waiting for ever.
@@ -55,7 +47,7 @@ class Watchdog {
   Watchdog(platform::WindowSystem& windows, platform::WinHandle frame) {
     thread_ = std::thread([this, &windows, frame] {
       std::unique_lock<std::mutex> lock(mutex_);
-      if (!done_.wait_for(lock, std::chrono::seconds(10), [this] { return stop_; })) {
+      if (!done_.wait_for(lock, testenv::kWaitBound, [this] { return stop_; })) {
         fired_ = true;
         windows.Post(frame, platform::kMsgClose);
       }
