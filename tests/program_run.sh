@@ -4,8 +4,9 @@
 # report only once answered) or for the start report's last line, then ends it
 # with SIGTERM (the window's quit, which runs the exit command; a start still
 # under way ends the same way once its window is up), and prints what it printed.
-# With MAPS_FILE, what the started program had mapped (/proc/PID/maps) is kept
-# there just before its end.
+# With MAPS_FILE, it waits for the start report's last line (the whole start,
+# plug-ins loaded; the language must be chosen already), and what the program
+# had mapped then (/proc/PID/maps) is kept there.
 #   program_run.sh PROGRAM OUTPUT_FILE [MAPS_FILE]
 prog=$1 out=$2 maps=${3:-/dev/null}
 # In a sanitizer build the leak check is off for the window's run: the display
@@ -17,7 +18,7 @@ exec xvfb-run -a -s "-screen 0 800x700x24 -nolisten tcp" sh -c '
   # Bounded only so that a start that hangs fails instead of holding the run.
   i=0
   while [ $i -lt 1200 ] && kill -0 $p 2>/dev/null && ! grep -q "^  Temporary files:" "$2" &&
-        ! xdotool search --onlyvisible --name "^Tarvolin\$" > /dev/null 2>&1; do
+        { [ "$3" != /dev/null ] || ! xdotool search --onlyvisible --name "^Tarvolin\$" > /dev/null 2>&1; }; do
     sleep 0.1; i=$((i + 1))
   done
   cat /proc/$p/maps > "$3" 2>/dev/null
