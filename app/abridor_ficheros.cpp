@@ -213,6 +213,12 @@ bool TAbridorFicheros::Abre_Espacio_Trabajo(const char* path, bool muestra_error
   return r > 0;
 }
 
+TChartBase* TAbridorFicheros::Abre_Mapa_Indice(const char* path) {
+  TChartBase* mapa = Abre_Mapa(path, 2, true, false);
+  if (mapa != nullptr) Anyade_Fichero_Reciente(path);
+  return mapa;
+}
+
 TChartBase* TAbridorFicheros::Abre_Mapa(const char* path, int modo, bool muestra_errores, bool silencioso) {
   // A network map's address is not code: it goes on to the map reader.
   if (Es_Codigo(path)) return nullptr;

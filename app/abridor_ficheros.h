@@ -69,6 +69,10 @@ class TAbridorFicheros {
   // Opens a map or brings the open one of that file to the front, and places
   // the view; null when it could not be opened. `modo` as TCjtoCharts::Anyade_Mapa.
   TChartBase* Abre_Mapa(const char* path, int modo, bool muestra_errores, bool silencioso);
+  // A map the user picked among those the map index knows (an entry of the
+  // index, a row of the maps manager, a map available at a place): opened and
+  // shown whole, its errors told, and put first in the recent files once read.
+  TChartBase* Abre_Mapa_Indice(const char* path);
   // Loads a track and adds it; null when it failed or one of that file is open.
   TVolGPS* Anyadir_Vuelo_GPS(const char* path, bool silencioso);
   // The file chosen in the track dialog: a file the track reader reads is
@@ -98,9 +102,9 @@ class TAbridorFicheros {
   // or the desktop could not start (told).
   bool Abre_Documento(const char* path);
 
-  // How a document is handed to the desktop (default: "xdg-open" path, waited
-  // for); true when it started. Tests put a spy.
-  std::function<bool(const std::vector<std::string>& argv, DString& error)> lanzador;
+  // How a document is handed to the desktop (default: the desktop's opener,
+  // app/escritorio.h, not waited for); true when it started. Tests put a spy.
+  std::function<bool(const std::string& path, DString& error)> lanzador;
 
   // The highest counter a downloaded track's name takes.
   static constexpr int kMaximoContador = 98;

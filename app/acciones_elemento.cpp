@@ -3,7 +3,6 @@
 #include "app/abridor_ficheros.h"
 #include "app/datos_tarvolin.h"
 #include "app/ficheros_modelo.h"
-#include "app/registro_formatos.h"
 #include "app/vista_abridor.h"
 #include "elements/baliza.h"
 #include "elements/fitxcont.h"
@@ -20,12 +19,11 @@ constexpr int kAdjuntosTodos = 5;
 TAccionesElemento::TAccionesElemento(TDatos_Tarvolin& modelo, TVistaAbridor& vista, TAbridorFicheros& abridor)
     : modelo_(modelo), vista_(vista), abridor_(abridor) {}
 
-// Every row acts on the given element; the track, route and map rows pass
+// Every row acts on the given element; the track, route and mobile rows pass
 // their id on to the action of that kind of element.
 std::span<const TFilaComando<TAccionesElemento>> TAccionesElemento::Comandos() {
   using A = TAccionesElemento&;
   using L = const TLlamadaComando&;
-  static constexpr auto Mapa = [](A a, L l, int id) { a.Accion_Mapa(id, l.elemento); };
   static constexpr auto Guarda = [](A a, L l, int id) { a.Guarda(id, l.elemento); };
   static constexpr auto Track = [](A a, L l, int id) {
     if (TVolGPS* t = a.modelo_.Busca_Track(l.elemento)) a.Accion_Track(id, *t, l.parametro);
@@ -38,12 +36,13 @@ std::span<const TFilaComando<TAccionesElemento>> TAccionesElemento::Comandos() {
   static const TFilaComando<TAccionesElemento> filas[] = {
       {123, [](A a, L l) { a.vista_.Zoom_Elemento(l.elemento); }, true},
       {150, [](A a, L l) { a.Adjuntos_Baliza(l.elemento, l.texto); }, true},
-      {353, [](A a, L l) { Mapa(a, l, 353); }, true},
-      {355, [](A a, L l) { Mapa(a, l, 355); }, true},
-      {357, [](A a, L l) { Mapa(a, l, 357); }, true},
-      {358, [](A a, L l) { Mapa(a, l, 358); }, true},
-      {361, [](A a, L l) { Mapa(a, l, 361); }, true},
-      {368, [](A a, L l) { Mapa(a, l, 368); }, true},
+      {353, [](A a, L l) { a.Cierra_Mapa(l.elemento); }, true},
+      {355, [](A a, L l) { a.Mapa_Al_Frente(l.elemento); }, true},
+      {357, [](A a, L l) { a.Orden_Mapa(l.elemento, true); }, true},
+      {358, [](A a, L l) { a.Orden_Mapa(l.elemento, false); }, true},
+      {361, [](A a, L l) { a.abridor_.Abre_Mapa_Indice(DString(l.elemento->Nombre()).Text()); }, true},
+      // A map read from the web (the only kind that offers it) fetches its picture again.
+      {368, [](A a, L l) { a.Recarga_Mapa(l.elemento); }, true},
       {374, [](A a, L l) { Guarda(a, l, 374); }, true},
       {580, [](A a, L l) { Guarda(a, l, 580); }, true},
       {581, [](A a, L l) { Guarda(a, l, 581); }, true},
@@ -140,55 +139,52 @@ void TAccionesElemento::Adjuntos_Baliza(TElementoGPS* e, const DString& texto) {
   abridor_.Abre_Adjuntos(adjuntos, kAdjuntosTodos, indice, 0, baliza->nombre, TAbridorFicheros::TOrigen::kToque);
 }
 
-bool TAccionesElemento::Accion_Mapa(int id, TElementoGPS* e) {
+TChartBase* TAccionesElemento::Mapa_Abierto(TElementoGPS* e) {
+  if (e->Tipo() != kTipoMapa && e->Tipo() != kTipoRelieve) return nullptr;
+  auto* mapa = static_cast<TChartBase*>(e);
+  return modelo_.Coleccion_Mapas.Contiene(mapa) ? mapa : nullptr;
+}
+
+void TAccionesElemento::Cierra_Mapa(TElementoGPS* e) {
   TCjtoCharts& mapas = modelo_.Coleccion_Mapas;
-  if (id == 361) {
-    const DString fichero = e->Nombre();
-    if (abridor_.Abre_Mapa(fichero.Text(), 2, true, false) != nullptr) Anyade_Fichero_Reciente(fichero.Text());
-    return true;
-  }
-  if (id == 368) {
-    // A map read from the web (the only kind that offers 368) fetches its picture again.
-    if (mapas.Contiene(e)) {
-      e->Recarga();
-      modelo_.Redibuja(nullptr, 0);
-    }
-    return true;
-  }
-  // A map, or a relief (which is a map of its own).
-  TChartBase* mapa = e->Tipo() == kTipoMapa || e->Tipo() == kTipoRelieve ? static_cast<TChartBase*>(e) : nullptr;
-  if (mapa != nullptr && !mapas.Contiene(mapa)) mapa = nullptr;
+  TChartBase* mapa = Mapa_Abierto(e);
+  if (mapa == nullptr) mapa = mapas.Busca_Mapa_En(modelo_.Posicion_Cursor, 0);
   TRectProy extension;
   double escala = 0;
   const bool vista = vista_.Extension_Visible(extension, escala);
-  switch (id) {
-    case 353: {
-      if (mapa == nullptr) mapa = mapas.Busca_Mapa_En(modelo_.Posicion_Cursor, 0);
-      if (mapas.Num_Mapas() <= 1) {
-        if (!mapas.Cierra_Todos()) return true;
-      } else if (mapa == nullptr || !mapas.Cierra_Mapa(mapa)) {
-        return true;
-      }
-      if (mapas.Hay_Mapas() && !mapas.Solo_Mapa_Vacio() && vista)
-        vista_.Coloca_Vista_Mapa(true, extension, escala);
-      else
-        modelo_.Actualiza(0, nullptr);
-      return true;
-    }
-    case 355:
-      if (mapa == nullptr) return true;
-      mapas.Pasa_Al_Frente(mapa);
-      vista_.Coloca_Vista_Mapa(vista, extension, escala);
-      return true;
-    case 357:
-    case 358:
-      if (mapa == nullptr) return true;
-      if (id == 357) mapas.Pasa_Encima(mapa);
-      else mapas.Pasa_Al_Fondo(mapa);
-      modelo_.Actualiza(0, nullptr);
-      return true;
-    default: return false;
+  if (mapas.Num_Mapas() <= 1) {
+    if (!mapas.Cierra_Todos()) return;
+  } else if (mapa == nullptr || !mapas.Cierra_Mapa(mapa)) {
+    return;
   }
+  if (mapas.Hay_Mapas() && !mapas.Solo_Mapa_Vacio() && vista)
+    vista_.Coloca_Vista_Mapa(true, extension, escala);
+  else
+    modelo_.Actualiza(0, nullptr);
+}
+
+void TAccionesElemento::Mapa_Al_Frente(TElementoGPS* e) {
+  TChartBase* mapa = Mapa_Abierto(e);
+  if (mapa == nullptr) return;
+  TRectProy extension;
+  double escala = 0;
+  const bool vista = vista_.Extension_Visible(extension, escala);
+  modelo_.Coleccion_Mapas.Pasa_Al_Frente(mapa);
+  vista_.Coloca_Vista_Mapa(vista, extension, escala);
+}
+
+void TAccionesElemento::Orden_Mapa(TElementoGPS* e, bool encima) {
+  TChartBase* mapa = Mapa_Abierto(e);
+  if (mapa == nullptr) return;
+  if (encima) modelo_.Coleccion_Mapas.Pasa_Encima(mapa);
+  else modelo_.Coleccion_Mapas.Pasa_Al_Fondo(mapa);
+  modelo_.Actualiza(0, nullptr);
+}
+
+void TAccionesElemento::Recarga_Mapa(TElementoGPS* e) {
+  if (!modelo_.Coleccion_Mapas.Contiene(e)) return;
+  e->Recarga();
+  modelo_.Redibuja(nullptr, 0);
 }
 
 bool TAccionesElemento::Guarda(int id, TElementoGPS* e) {
@@ -210,7 +206,7 @@ bool TAccionesElemento::Cierra_Todas_Balizas() {
   while (modelo_.Coleccion_Balizas.Num_Balizas() > 0) {
     TBalizas* set = modelo_.Coleccion_Balizas.Balizas(0);
     // An empty file that is the model's own placeholder is left for it to reuse.
-    if (modelo_.Coleccion_Balizas.Num_Balizas() == 1 && set->Nombre().IsEmpty() && set->Num_Balizas() == 0) break;
+    if (modelo_.Coleccion_Balizas.Num_Balizas() == 1 && TDatos_Tarvolin::Es_Balizas_Provisional(set)) break;
     if (!modelo_.Cierra_Balizas(set)) break;
   }
   modelo_.Retorna_Balizas_Actual();

@@ -11,6 +11,7 @@
 
 class TAbridorFicheros;
 class TBalizas;
+class TChartBase;
 class TDatos_Tarvolin;
 class TDatosMovilMovingMap;
 class TElementoGPS;
@@ -85,7 +86,15 @@ class TAccionesElemento {
   bool Guarda_Balizas(TBalizas* set);
 
  private:
-  bool Accion_Mapa(int id, TElementoGPS* elemento);
+  // The map actions, on a map or relief the collection holds (anything else
+  // is none): 353 closes it (with none, the one under the cursor; the last
+  // one closes them all), 355 brings it to the front, 357 and 358 move it up
+  // or to the bottom of the drawing order, 368 fetches its picture again.
+  TChartBase* Mapa_Abierto(TElementoGPS* elemento);
+  void Cierra_Mapa(TElementoGPS* elemento);
+  void Mapa_Al_Frente(TElementoGPS* elemento);
+  void Orden_Mapa(TElementoGPS* elemento, bool encima);
+  void Recarga_Mapa(TElementoGPS* elemento);
   bool Guarda(int id, TElementoGPS* elemento);
   bool Accion_Track(int id, TVolGPS& track, int parametro);
   bool Accion_Ruta(int id, TRuta& ruta);

@@ -1,24 +1,25 @@
 // Opening an element's attachments and documents (TAbridorFicheros::Abre_Adjuntos, Abre_Documento).
 #include <string>
-#include <vector>
 
 #include "app/abridor_ficheros.h"
+#include "app/escritorio.h"
 #include "app/registro_formatos.h"
 #include "app/vista_abridor.h"
 #include "core/filenames.h"
+#include "core/report.h"
 #include "elements/fitxcont.h"
 #include "platform/dialog.h"
-#include "platform/spawn.h"
 
 namespace {
 
-// The desktop opens the file; "xdg-open" returns once it handed it over.
-bool Lanza_Escritorio(const std::vector<std::string>& argv, DString& error) {
-  int codigo = 0, err = 0;
-  if (platform::SpawnAndWait(argv, &codigo, &err) && codigo == 0) return true;
-  error = "The desktop could not open the document (is xdg-open installed?): ";
-  error.Append(argv.back().c_str());
-  return false;
+// The notice of a document the desktop took but could not open.
+constexpr int kCodigoEscritorio = 12004;
+
+// The default hand-over: the desktop's opener, whose late failure reaches the
+// user as a notice (the opener is not waited for).
+bool Lanza_Escritorio(const std::string& path, DString& error) {
+  return Abre_Con_Escritorio(
+      path, [](const DString& fallo) { ReportProgress(kCodigoEscritorio, fallo, kReportError); }, error);
 }
 
 }  // namespace
@@ -39,8 +40,7 @@ bool TAbridorFicheros::Abre_Documento(const char* path) {
       platform::kIdYes)
     return false;
   DString error;
-  const std::vector<std::string> argv{"xdg-open", path};
-  if (lanzador ? lanzador(argv, error) : Lanza_Escritorio(argv, error)) return true;
+  if (lanzador ? lanzador(path, error) : Lanza_Escritorio(path, error)) return true;
   vista_.Mensaje(error, TVistaAbridor::kMensajeError);
   return false;
 }

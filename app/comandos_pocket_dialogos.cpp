@@ -6,7 +6,6 @@
 #include "app/canales_broadcast.h"
 #include "app/dialogos_pocket.h"
 #include "app/edicion_polilineas.h"
-#include "app/registro_formatos.h"
 #include "app/visor_pocket.h"
 #include "core/filenames.h"
 #include "elements/tipos_fichero.h"
@@ -197,8 +196,7 @@ void TVisor_TarvolinPocket::Abre_Mapa_Disponible(bool centro) {
   }
   DString fichero;
   if (!dialogos->Elige_Mapa_Disponible(posicion, fichero)) return;
-  Abre_Mapa(fichero.Text(), 2, true, false);
-  Anyade_Fichero_Reciente(fichero.Text());
+  Abridor().Abre_Mapa_Indice(fichero.Text());
   if (centro) Actualiza_Interfaz();
 }
 

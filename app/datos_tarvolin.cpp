@@ -114,6 +114,17 @@ TBalizas* TDatos_Tarvolin::Retorna_Balizas_Actual() {
   return Coleccion_Balizas.Balizas(0);
 }
 
+bool TDatos_Tarvolin::Es_Balizas_Provisional(const TBalizas* set) {
+  return set->Nombre().IsEmpty() && set->Num_Balizas() == 0;
+}
+
+void TDatos_Tarvolin::Quita_Balizas_Provisional() {
+  if (Coleccion_Balizas.Num_Balizas() != 1 || !Es_Balizas_Provisional(Coleccion_Balizas.Balizas(0))) return;
+  TBalizas* vacio = Coleccion_Balizas.Balizas(0);
+  Coleccion_Balizas.Quita_Hijo(vacio);
+  TRetencionElementos::Global().Cierra(vacio);
+}
+
 double TDatos_Tarvolin::Retorna_Altura_DEM(const TPuntoCoord& posicion, double defecto) {
   return Coleccion_Relieves.Altura_Punto(posicion, defecto);
 }
@@ -189,12 +200,8 @@ TVolGPS* TDatos_Tarvolin::Abre_Track(const char* path) {
 bool TDatos_Tarvolin::Anyade_Balizas(TBalizas* set) {
   if (!Config().Multiples_WaypointFiles) {
     Coleccion_Balizas.Vacia();
-  } else if (Coleccion_Balizas.Num_Balizas() > 0 && Coleccion_Balizas.Balizas(0)->Nombre().IsEmpty() &&
-             Coleccion_Balizas.Balizas(0)->Num_Balizas() == 0) {
-    // The empty placeholder file made by Retorna_Balizas_Actual gives way.
-    TBalizas* vacio = Coleccion_Balizas.Balizas(0);
-    Coleccion_Balizas.Quita_Hijo(vacio);
-    TRetencionElementos::Global().Cierra(vacio);
+  } else {
+    Quita_Balizas_Provisional();
   }
   if (!set->Nombre().IsEmpty() && Coleccion_Balizas.Busca(set->Nombre().Text()) >= 0) return false;
   Coleccion_Balizas.Anyade_Balizas(set);

@@ -85,6 +85,10 @@ class TDatos_Tarvolin : public TModeloMovil, public TTracksModelo {
   // The current waypoint file: the first visible one, else the first; an empty
   // collection first gets a new empty file. Never null.
   TBalizas* Retorna_Balizas_Actual();
+  // Whether the set is the empty file Retorna_Balizas_Actual made and nothing
+  // was put in yet (a waypoint put in names it): no name, no waypoint. It gives
+  // way to a file opened or restored, and stays for reuse when the files close.
+  static bool Es_Balizas_Provisional(const TBalizas* set);
   double Retorna_Altura_DEM(const TPuntoCoord& posicion, double defecto);
 
   // ---- Files by path (errors told through the installed TFicherosModelo) ----
@@ -281,6 +285,8 @@ class TDatos_Tarvolin : public TModeloMovil, public TTracksModelo {
 
  private:
   bool Carga_Nuevo(TElementoGPS* elemento, const char* path, DString* error);
+  // Takes out the collection's only set when it is the placeholder.
+  void Quita_Balizas_Provisional();
   void Campo_Cursor(int campo, TValCampo& valor, bool con_unidad);
   bool Envia_Todos(int pregunta);
 

@@ -53,12 +53,9 @@ bool TDatos_Tarvolin::Anyade_Elemento(TElementoGPS* elemento) {
       return false;
     case kTipoBalizas:
       if (auto* set = dynamic_cast<TBalizas*>(elemento)) {
-        // An empty current file alone gives way to the restored one.
-        if (Coleccion_Balizas.Num_Balizas() == 1 && Retorna_Balizas_Actual()->Num_Balizas() == 0) {
-          TBalizas* vacio = Coleccion_Balizas.Balizas(0);
-          Coleccion_Balizas.Quita_Hijo(vacio);
-          TRetencionElementos::Global().Cierra(vacio);
-        }
+        // Only the placeholder gives way: a file emptied by the user keeps its
+        // change to save.
+        Quita_Balizas_Provisional();
         if (set->Nombre().IsEmpty()) set->Asigna_Nombre_Defecto();
         set->Pon_Padre(&Coleccion_Balizas);
         Coleccion_Balizas.Anyade_Balizas(set);

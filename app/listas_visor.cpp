@@ -1,5 +1,6 @@
 #include "app/listas_visor.h"
 
+#include "app/abridor_ficheros.h"
 #include "app/registro_formatos.h"
 #include "app/visor_base.h"
 #include "elements/mapa.h"
@@ -75,11 +76,10 @@ void Accion_Mapa_Lista(TVisor_Tarvolin_Comun& visor, TElementoGPS* elemento) {
     if (relieve) visor.Quita_Elemento(elemento);
     else visor.Coleccion_Mapas.Cierra_Mapa(static_cast<TChartBase*>(elemento));
   } else {
-    // Only what was read goes to the recent files, as a map index's entry does.
+    // A row's map opens as the map index's entry does.
     const DString fichero = elemento->Nombre();
-    const bool leido = relieve ? visor.Carga_Relieve(fichero.Text(), false) != nullptr
-                               : visor.Abre_Mapa(fichero.Text(), 2, true, false) != nullptr;
-    if (leido) Anyade_Fichero_Reciente(fichero.Text());
+    if (!relieve) visor.Abridor().Abre_Mapa_Indice(fichero.Text());
+    else if (visor.Carga_Relieve(fichero.Text(), false) != nullptr) Anyade_Fichero_Reciente(fichero.Text());
   }
   visor.ApplyAction(29, nullptr);
 }

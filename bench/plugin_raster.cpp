@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/mapa_sintetico.h"
 #include "bench/ratio_report.h"
 #include "graphics/dib.h"
 #include "vector/lista_plugins.h"
@@ -30,87 +31,12 @@
 
 namespace {
 
-constexpr int kLado = 10000;
+constexpr int kLado = bench::kLadoMapa;
 constexpr int kCuadros = 16;  // zones on each side
 
 std::string Ruta(const char* nombre) { return std::string(TARVOLIN_BENCH_DATA) + "/" + nombre; }
 const std::string kJpeg = Ruta("plugin_map_10000.jpg");
 const std::string kPng = Ruta("plugin_map_10000.png");
-
-// A map-like row: colour fields, grid lines and a little noise.
-void Fila(int y, std::vector<uint8_t>& rgb, unsigned& ruido) {
-  for (int x = 0; x < kLado; ++x) {
-    ruido = ruido * 1103515245u + 12345u;
-    const int n = static_cast<int>(ruido >> 28);
-    const bool linea = x % 250 < 2 || y % 250 < 2 || (x + y) % 731 < 3;
-    const int campo = (x / 97 * 31 + y / 113 * 57) & 0xFF;
-    uint8_t* p = &rgb[static_cast<size_t>(x) * 3];
-    p[0] = static_cast<uint8_t>(linea ? 40 : 150 + (campo & 0x3F) + n);
-    p[1] = static_cast<uint8_t>(linea ? 40 : 120 + (campo >> 2) + n);
-    p[2] = static_cast<uint8_t>(linea ? 160 : 100 + (campo & 0x7F) + n);
-  }
-}
-
-bool EscribeJpeg(const std::string& ruta) {
-  std::FILE* f = std::fopen(ruta.c_str(), "wb");
-  if (!f) return false;
-  jpeg_compress_struct c;
-  jpeg_error_mgr e;
-  c.err = jpeg_std_error(&e);
-  jpeg_create_compress(&c);
-  jpeg_stdio_dest(&c, f);
-  c.image_width = kLado;
-  c.image_height = kLado;
-  c.input_components = 3;
-  c.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, 85, TRUE);
-  jpeg_start_compress(&c, TRUE);
-  std::vector<uint8_t> rgb(kLado * 3);
-  unsigned ruido = 1;
-  for (int y = 0; y < kLado; ++y) {
-    Fila(y, rgb, ruido);
-    JSAMPROW fila = rgb.data();
-    jpeg_write_scanlines(&c, &fila, 1);
-  }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  return std::fclose(f) == 0;
-}
-
-bool EscribePng(const std::string& ruta) {
-  std::FILE* f = std::fopen(ruta.c_str(), "wb");
-  if (!f) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    return false;
-  }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, kLado, kLado, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  std::vector<uint8_t> rgb(kLado * 3);
-  unsigned ruido = 1;
-  for (int y = 0; y < kLado; ++y) {
-    Fila(y, rgb, ruido);
-    png_write_row(png, rgb.data());
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(f) == 0;
-}
-
-// Writes the file through a temporary name unless it is there.
-bool Prepara(const std::string& ruta, bool (*escribe)(const std::string&)) {
-  if (std::filesystem::exists(ruta)) return true;
-  const std::string temporal = ruta + ".part";
-  if (!escribe(temporal)) return false;
-  std::filesystem::rename(temporal, ruta);
-  return true;
-}
 
 // ---- ours: the host's plug-in reader ----
 
@@ -328,7 +254,7 @@ BENCHMARK(BM_PngZones_Libpng)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg
 
 int main(int argc, char** argv) {
   std::filesystem::create_directories(TARVOLIN_BENCH_DATA);
-  if (!Prepara(kJpeg, EscribeJpeg) || !Prepara(kPng, EscribePng)) {
+  if (!bench::Prepara_Una_Vez(kJpeg, bench::Escribe_Jpeg_Mapa) || !bench::Prepara_Una_Vez(kPng, bench::Escribe_Png_Mapa)) {
     std::fprintf(stderr, "cannot write the benchmark images in %s\n", TARVOLIN_BENCH_DATA);
     return 1;
   }

@@ -22,12 +22,25 @@
 //   What small files still pay at each start: the reader program maps 19 shared
 //   objects, and 11 of them serve no read (fontconfig, FreeType, HarfBuzz,
 //   FriBidi, libpng, GLib and what they bring: expat, brotli, graphite2,
-//   PCRE2): the track and element layers link the drawing of texts and
-//   images. The GL stack, audio and network libraries are not among them (the
-//   program links as needed: SDL2, libcurl and vorbisfile stay out). The program
-//   itself maps 92 at start, about 30 of them libcurl's, which only the live
-//   tracking, downloads and tile services use: loading it at its first use is
-//   left, as is taking the text and image libraries out of a reader's start.
+//   PCRE2). They come in through the element classes' tables of virtual
+//   functions: a track, a waypoint and a route each carry their drawing
+//   (TVolGPS::Dibuja in tracks/vol_gps_dibujo.cpp, TBaliza::Carga_Simbolo in
+//   elements/baliza_dibujo.cpp, TRuta::Dibuja), so reading one links the
+//   graphics layer's drawing contexts, whose canvas makes fonts (graphics/font.cpp:
+//   FreeType, fontconfig, and HarfBuzz and FriBidi for shaping) and whose
+//   icons decode PNG (graphics/png_codec.cpp). Neither linking as needed nor
+//   dropping unused sections cuts that edge: the tables are live, and a
+//   waypoint's drawing writes its name and draws its icon. It takes the drawing
+//   of the elements, or the font and PNG engines, reached through a hook the
+//   window's start installs. Measured as whole processes (CPU, best of
+//   30, pinned to 2 quiet cores, load 9-13): a program that only prints, linked
+//   to the reader's 19 objects, 48 ms; linked to the 8 reading needs, 36 ms; the
+//   reader on the generated 10,000-point GPX 58 ms, gpsbabel 127 ms (2.2x): the
+//   12 ms of those 11 objects would make it about 2.8x, and 36 ms of any
+//   process's start here leaves 3x within reach only for files gpsbabel spends
+//   at least 108 ms on. The GL stack, audio and network libraries are not
+//   among them (the reader program links as needed: SDL2, libcurl and
+//   vorbisfile stay out); the program loads libcurl at its first transfer.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

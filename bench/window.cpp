@@ -1,39 +1,102 @@
 // The program's window started as a new user starts it (fresh settings, the
 // sample map): the time from the process start to the first painted window
-// (printed), then, timed: an arrow key (a zoom step) to the repainted and presented
-// map window, against a repaint of the map window alone (the same drawing
-// without the key and the command); the key's counters give each frame's median
-// and worst. On the desktop's display when DISPLAY is set (run it under Xvfb),
-// else on the headless display.
-//   --track=N      a wandering track of N points (a GPX written here) opened at
-//                  start instead of the sample map
+// (printed), then, timed, each frame a user sees, from the input to the
+// presented picture: an arrow key (a zoom step) to the repainted and presented
+// map window, and a drag of the map with the stylus (press, moves, release,
+// through the window system's input as the display gives it), against a
+// repaint of the map window alone (the same drawing without the input); the
+// counters give each frame's median and worst. On the desktop's display when
+// DISPLAY is set (run it under Xvfb), else on the headless display.
+//   --track=N      a wandering track of N points (a GPX) opened at start
+//                  instead of the sample map
+//   --map          a 10000 x 10000 JPEG map with its calibration, under the
+//                  track, opened at start instead of the sample map
 //   --accelerated  the picture through the accelerated renderer, as the setting
 //                  Pantalla_Acelerada gives it; run both ways, each is the other's reference
+// The track and the map are written once into the folder TARVOLIN_BENCH_DATA
+// (the map is the raster plug-in benchmark's image) and reused afterwards.
+// Every step has a bound: one that does not end in its time (a menu or a
+// message box waiting for a user) ends the run with a line naming it.
 //
-//   xvfb-run -a -s "-screen 0 800x700x24" build/bench/bench/bench_window [--track=1000000] [--accelerated]
+//   xvfb-run -a -s "-screen 0 800x700x24" build/bench/bench/bench_window [--track=1000000] [--map] [--accelerated]
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/gpx_sintetico.h"
+#include "bench/mapa_sintetico.h"
 #include "platform/display_headless.h"
 #include "platform/display_sdl.h"
+#include "platform/popup_menu.h"
 #include "platform/window_system.h"
 #include "ui/arranque.h"
 #include "ui/pasos_ventana.h"
 #include "ui/ventana_mapa.h"
 
 namespace {
+
+// Every wait of the benchmark has a bound: a step still running after its time
+// (a menu or a message box the program opened waits for a user no one is) ends
+// the run with a line naming the step, instead of hanging.
+class Plazo {
+ public:
+  Plazo(const char* paso, int segundos) {
+    static const bool vigilando = [] {
+      std::thread([] {
+        for (;;) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+          const int64_t limite = limite_ms_.load();
+          if (limite != 0 && Ahora_Ms() > limite) {
+            std::fprintf(stderr, "bench_window: %s did not end in time (a menu or a message box waiting?)\n",
+                         paso_.load());
+            std::_Exit(3);
+          }
+        }
+      }).detach();
+      return true;
+    }();
+    (void)vigilando;
+    paso_ = paso;
+    limite_ms_ = Ahora_Ms() + 1000LL * segundos;
+  }
+  // The step around this one has its own bound again.
+  ~Plazo() {
+    paso_ = paso_antes_;
+    limite_ms_ = limite_antes_;
+  }
+  Plazo(const Plazo&) = delete;
+  Plazo& operator=(const Plazo&) = delete;
+
+ private:
+  static int64_t Ahora_Ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  }
+  static inline std::atomic<int64_t> limite_ms_{0};
+  static inline std::atomic<const char*> paso_{""};
+  const int64_t limite_antes_ = limite_ms_.load();
+  const char* const paso_antes_ = paso_.load();
+};
+
+// The command that shows everything open.
+constexpr int kMostrarTodo = 106;
+
+// A frame of the running program has this long before the run is given up.
+constexpr int kSegundosFrame = 30;
 
 platform::WindowSystem* g_ventanas = nullptr;
 platform::SdlDisplay* g_sdl = nullptr;  // the desktop's display, when it is used
@@ -63,6 +126,50 @@ std::vector<uint16_t> Pixeles_Mapa() {
   return p;
 }
 
+// The calibration of the 10000 x 10000 map: the area of the wandering track,
+// 1 to 2 E and 41.7 to 42.3 N, in UTM zone 31.
+bool Escribe_Calibracion(const std::string& ruta) {
+  std::ofstream f(ruta, std::ios::binary | std::ios::trunc);
+  f << "Tarvolin MAP File\r\n<Header>\r\nVersion=2\r\nProjection=0,UTM,31,N,\r\nCoordinates=1\r\nDatum=WGS 84\r\n"
+       "</Header>\r\n<Map>\r\nBitmap=plugin_map_10000.jpg\r\nBitsPerPixel=24\r\nBitmapWidth="
+    << bench::kLadoMapa << "\r\nBitmapHeight=" << bench::kLadoMapa
+    << "\r\nType=10\r\n</Map>\r\n<Calibration>\r\nP0=0.0,0.0,A,1.0,42.3\r\nP1=" << bench::kLadoMapa << ".0,"
+    << bench::kLadoMapa << ".0,A,2.0,41.7\r\nP2=0.0," << bench::kLadoMapa << ".0,A,1.0,41.7\r\n</Calibration>\r\n";
+  return static_cast<bool>(f);
+}
+
+// A fingerprint of a picture (FNV-1a of its pixels).
+uint64_t Huella(const std::vector<uint16_t>& pixeles) {
+  uint64_t h = 1469598103934665603ULL;
+  for (const uint16_t p : pixeles) {
+    h = (h ^ (p & 0xFF)) * 1099511628211ULL;
+    h = (h ^ (p >> 8)) * 1099511628211ULL;
+  }
+  return h;
+}
+
+// A popup menu the stylus opened, or none.
+bool Hay_Menu() {
+  for (platform::WinHandle h : g_ventanas->TopLevelWindows())
+    if (g_ventanas->ClassName(h) == platform::kPopupMenuClass) return true;
+  return false;
+}
+
+// Handles what comes (tiles read in the background ask for repaints) until
+// the map window has shown the same picture for half a second.
+void Espera_Quieta(const char* paso) {
+  const Plazo plazo(paso, 120);
+  std::vector<uint16_t> antes;
+  int quieta = 0;
+  while (quieta < 10) {
+    g_ventanas->RunUntilIdle();
+    const std::vector<uint16_t> ahora = Pixeles_Mapa();
+    quieta = ahora == antes ? quieta + 1 : 0;
+    antes = ahora;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
 // Each frame's time, for the median and worst a user sees.
 class Frames {
  public:
@@ -70,11 +177,14 @@ class Frames {
   void Stop() {
     ms_.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0_).count());
   }
-  void Report(benchmark::State& state) {
+  void Report(benchmark::State& state, const std::string& prefijo = "") {
     if (ms_.empty()) return;
     std::sort(ms_.begin(), ms_.end());
-    state.counters["median_ms"] = ms_[ms_.size() / 2];
-    state.counters["worst_ms"] = ms_.back();
+    state.counters[prefijo + "median_ms"] = ms_[ms_.size() / 2];
+    // A lone worst frame (the machine's, not the drawing's) shows against the 99th percentile.
+    state.counters[prefijo + "p99_ms"] = ms_[ms_.size() * 99 / 100];
+    state.counters[prefijo + "worst_ms"] = ms_.back();
+    state.counters[prefijo + "frames"] = static_cast<double>(ms_.size());
   }
 
  private:
@@ -85,15 +195,19 @@ class Frames {
 void BM_TeclaHastaMapaRepintado(benchmark::State& state) {
   // The work is done: a key changes the map on the screen.
   const std::vector<uint16_t> antes = Pixeles_Mapa();
-  g_ventanas->InjectKey(platform::kKeyUp, true);
-  g_ventanas->InjectKey(platform::kKeyUp, false);
-  g_ventanas->RunUntilIdle();
+  {
+    const Plazo plazo("the first zoom key", kSegundosFrame);
+    g_ventanas->InjectKey(platform::kKeyUp, true);
+    g_ventanas->InjectKey(platform::kKeyUp, false);
+    g_ventanas->RunUntilIdle();
+  }
   if (Pixeles_Mapa() == antes) state.SkipWithError("the key did not repaint the map");
   bool entra = false;
   Frames frames;
   for (auto _ : state) {
     // In and out in turn, so the scale stays where the start put it.
     const uint32_t tecla = entra ? platform::kKeyUp : platform::kKeyDown;
+    const Plazo plazo("a zoom key's frame", kSegundosFrame);
     frames.Start();
     g_ventanas->InjectKey(tecla, true);
     g_ventanas->InjectKey(tecla, false);
@@ -103,14 +217,67 @@ void BM_TeclaHastaMapaRepintado(benchmark::State& state) {
   }
   frames.Report(state);
 }
-BENCHMARK(BM_TeclaHastaMapaRepintado)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// A few hundred frames: a zoom in and out does not come back to the very same
+// view (a fraction of a pixel off each time), so thousands would take the view
+// off the map and the track and time an empty window.
+BENCHMARK(BM_TeclaHastaMapaRepintado)->Unit(benchmark::kMillisecond)->Iterations(400);
+
+// Pan strokes as a user makes them: each from the middle of the map window,
+// kMovimientos moves of kPaso pixels, alternately right and left so the view
+// ends where it began. The press comes with the first move, as a finger that
+// goes down moving does (a press alone would wait half a second for the hold
+// check, which this thread could not answer); each move's frame and each
+// release's (the view drawn whole where the drag left it) are timed to the
+// presented picture. An iteration is one stroke.
+constexpr int kMovimientos = 8, kPaso = 6;
+
+void BM_ArrastreHastaMapaPresentado(benchmark::State& state) {
+  const platform::Rect r = g_ventanas->WindowRect(Ventana_Mapa());
+  const platform::Point centro{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  Frames movimientos, sueltas;
+  int sentido = 1;
+  auto Trazo = [&](bool cronometra, const std::function<void()>& tras_primer_frame) {
+    const Plazo plazo("a drag stroke", kSegundosFrame);
+    for (int i = 1; i <= kMovimientos; ++i) {
+      const platform::Point p{centro.x + sentido * kPaso * i, centro.y};
+      if (cronometra) movimientos.Start();
+      if (i == 1) g_ventanas->InjectStylus(platform::InputKind::kStylusDown, centro.x, centro.y);
+      g_ventanas->InjectStylus(platform::InputKind::kStylusMove, p.x, p.y);
+      g_ventanas->RunUntilIdle();
+      if (cronometra) movimientos.Stop();
+      if (i == 1 && tras_primer_frame) tras_primer_frame();
+    }
+    if (cronometra) sueltas.Start();
+    g_ventanas->InjectStylus(platform::InputKind::kStylusUp, centro.x + sentido * kPaso * kMovimientos, centro.y);
+    g_ventanas->RunUntilIdle();
+    if (cronometra) sueltas.Stop();
+    sentido = -sentido;
+  };
+  // The work is done: a move changes the map on the screen, and a stroke opens no menu.
+  const std::vector<uint16_t> antes = Pixeles_Mapa();
+  bool cambia = false;
+  Trazo(false, [&] { cambia = Pixeles_Mapa() != antes; });
+  if (!cambia) state.SkipWithError("a drag did not move the map");
+  if (Hay_Menu()) state.SkipWithError("a drag opened a menu");
+  Trazo(false, nullptr);
+  for (auto _ : state) Trazo(true, nullptr);
+  if (Hay_Menu()) state.SkipWithError("a drag opened a menu");
+  movimientos.Report(state);
+  sueltas.Report(state, "release_");
+}
+BENCHMARK(BM_ArrastreHastaMapaPresentado)->Unit(benchmark::kMillisecond)->Iterations(60);
 
 void BM_SoloRepintado(benchmark::State& state) {
   const platform::WinHandle mapa = Ventana_Mapa();
+  Frames frames;
   for (auto _ : state) {
+    const Plazo plazo("a repaint", kSegundosFrame);
+    frames.Start();
     g_ventanas->Invalidate(mapa, nullptr, false);
     g_ventanas->RunUntilIdle();
+    frames.Stop();
   }
+  frames.Report(state);
 }
 BENCHMARK(BM_SoloRepintado)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -119,10 +286,11 @@ BENCHMARK(BM_SoloRepintado)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   int puntos_track = 0;
-  bool acelerada = false;
+  bool acelerada = false, con_mapa = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--track=", 8) == 0) puntos_track = std::atoi(argv[i] + 8);
     else if (std::strcmp(argv[i], "--accelerated") == 0) acelerada = true;
+    else if (std::strcmp(argv[i], "--map") == 0) con_mapa = true;
   }
   // A new user's settings and folders, in a temporary folder.
   char plantilla[] = "/tmp/bench_window_XXXXXX";
@@ -138,9 +306,30 @@ int main(int argc, char** argv) {
   // language chooser, and nothing would be painted to time.
   std::ofstream(raiz + "config/settings.txt") << "[General]\nnum_idioma=0\n";
   std::vector<std::string> argumentos;
+  std::filesystem::create_directories(TARVOLIN_BENCH_DATA);
+  const std::string datos = std::string(TARVOLIN_BENCH_DATA) + "/";
+  if (con_mapa) {
+    // The map first, the track drawn over it.
+    if (!bench::Prepara_Una_Vez(datos + "plugin_map_10000.jpg", bench::Escribe_Jpeg_Mapa) ||
+        !bench::Prepara_Una_Vez(datos + "window_map_10000.imp", Escribe_Calibracion)) {
+      std::fprintf(stderr, "cannot write the map in %s\n", TARVOLIN_BENCH_DATA);
+      return 1;
+    }
+    argumentos.push_back(datos + "window_map_10000.imp");
+    std::printf("map: %d x %d JPEG\n", bench::kLadoMapa, bench::kLadoMapa);
+  }
+  // A start opens one file; the track then comes as a second start of the
+  // program hands its file over.
+  std::vector<std::string> entregados;
   if (puntos_track > 0) {
-    argumentos.push_back(raiz + "home/wandering.gpx");
-    if (!bench::Escribe_GPX_Errante(argumentos[0], puntos_track)) return 1;
+    const std::string track = datos + "window_track_" + std::to_string(puntos_track) + ".gpx";
+    if (!bench::Prepara_Una_Vez(track, [puntos_track](const std::string& ruta) {
+          return bench::Escribe_GPX_Errante(ruta, puntos_track);
+        })) {
+      std::fprintf(stderr, "cannot write the track in %s\n", TARVOLIN_BENCH_DATA);
+      return 1;
+    }
+    (argumentos.empty() ? argumentos : entregados).push_back(track);
     std::printf("track: %d points\n", puntos_track);
   }
   const bool escritorio = platform::SdlDisplay::SessionHasDisplay();
@@ -157,24 +346,48 @@ int main(int argc, char** argv) {
     }
     return std::make_unique<platform::HeadlessDisplay>();
   });
-  pasos.bucle = [](TPrograma&) {
+  pasos.bucle = [&entregados](TPrograma& programa) {
     g_ventanas = platform::WindowSystem::Current();
-    // The deferred start (the sample map) and the first paint, presented.
-    g_ventanas->RunUntilIdle();
-    const double ms = Ms_Desde_Inicio_Proceso();
-    const std::vector<uint16_t> mapa = Pixeles_Mapa();
-    std::printf("process start to the first painted window: %.0f ms (map window: %zu colours)\n", ms,
-                std::set<uint16_t>(mapa.begin(), mapa.end()).size());
+    // The deferred start (the files, or the sample map) and the first paint, presented.
+    double ms = 0.0;
+    {
+      const Plazo plazo("the start", 300);
+      g_ventanas->RunUntilIdle();
+      ms = Ms_Desde_Inicio_Proceso();
+      if (!entregados.empty()) {
+        programa.Entrega_Instancia().Recibe(entregados);
+        g_ventanas->RunUntilIdle();
+      }
+    }
+    if (!entregados.empty()) {
+      // The whole map and track in the window, as its menu's "show all" does:
+      // every point of the track is drawn in each frame.
+      g_ventanas->Post(g_ventanas->MainWindow(), platform::kMsgCommand, platform::PackCommand(kMostrarTodo, 0));
+      Espera_Quieta("the map shown whole");
+    }
+    std::printf("process start to the first painted window: %.0f ms\n", ms);
     if (g_sdl != nullptr)
       std::printf("picture path in use: %s\n", g_sdl->PathInUse() == platform::PicturePath::kAccelerated
                                                      ? "accelerated renderer"
                                                      : "plain framebuffer");
+    // The same work on both paths: the same picture before the timing.
+    const std::vector<uint16_t> mapa = Pixeles_Mapa();
+    std::printf("map window before the timing: %zu colours, fingerprint %016llx\n",
+                std::set<uint16_t>(mapa.begin(), mapa.end()).size(), static_cast<unsigned long long>(Huella(mapa)));
     benchmark::RunSpecifiedBenchmarks();
     return 0;
   };
   TPrograma programa(std::move(pasos));
-  const int codigo = programa.Arranca_Programa(argumentos);
-  programa.Termina_Programa();
+  int codigo = 0;
+  {
+    // A file that cannot be opened would wait in a message box.
+    const Plazo plazo("the start or the run", 1200);
+    codigo = programa.Arranca_Programa(argumentos);
+  }
+  {
+    const Plazo plazo("the end", 60);
+    programa.Termina_Programa();
+  }
   benchmark::Shutdown();
   std::filesystem::remove_all(raiz);
   return codigo;

@@ -95,9 +95,9 @@ bool TDatum::Parametros_Validos() const {
          Finito(dy) && Finito(dz);
 }
 
-void TDatum::Escribe_Linea(TFicheroQJX& f) {
-  f.Printf("G  %s\r\n", DatumAt(-1).nombre.Text());
-}
+void TDatum::Escribe_Linea(TFicheroQJX& f) { f.WriteText(Linea().Text()); }
+
+DString TDatum::Linea() { return "G  " + DatumAt(-1).nombre + "\r\n"; }
 
 // ---------------------------------------------------------------------- TListaDatums
 

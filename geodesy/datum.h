@@ -64,6 +64,8 @@ class TDatum {
   // Writes the current datum's name as the line "G  <name>\r\n" of the program's own
   // waypoint, route and track files.
   static void Escribe_Linea(TFicheroQJX& f);
+  // That line's text.
+  static DString Linea();
 };
 
 // The combo box of the options dialogs, reached through this small interface; the GUI

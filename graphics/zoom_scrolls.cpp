@@ -151,19 +151,16 @@ bool TZoomScrolls::ZoomToRect(RectI r, bool minimumSize, bool announce, const TR
 
 void TZoomScrolls::ZoomAt(double f, const PointI* p, bool newChange) {
   SetViewRect();
-  const PointI m = view_rect.Centre();
-  if (p == nullptr) {
-    if (newChange) BeginViewChange();
-    ZoomBy(1.0 / f, nullptr);
-    return;
+  if (newChange) BeginViewChange();
+  if (p != nullptr) {
+    // The new centre is the point moved toward the old centre by f of the way,
+    // worked in the plane: a rectangle in whole pixels rounded the centre and
+    // walked the view a pixel at each step.
+    vector2D under;
+    ScreenToPlane(*p, under);
+    anchor = under + (anchor - under) * f;
   }
-  // The rectangle whose centre goes to the view centre: f times the view about
-  // the point moved toward the centre, so that the point keeps its pixel.
-  RectI r(p->x, p->y, p->x, p->y);
-  r.Inflate(TruncToInt(f * (view_rect.Width() / 2)), TruncToInt(f * (view_rect.Height() / 2)));
-  const PointI d = m - *p;
-  r.Offset(TruncToInt(f * d.x), TruncToInt(f * d.y));
-  ZoomToRect(r, false, false, nullptr, newChange);
+  ZoomBy(1.0 / f, nullptr);
 }
 
 void TZoomScrolls::CentreOnAnchor() {

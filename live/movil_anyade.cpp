@@ -399,7 +399,7 @@ void TDatosMovilMovingMap::Guarda_Puntos() {
     // A save on the worker may rename the track and replace its file meanwhile.
     TThreadBlockElem cerrojo(vuelo, false);
     if (cerrojo.Adquirido()) {
-      std::lock_guard<std::mutex> fichero(vuelo->Cerrojo_Fichero());
+      std::lock_guard<std::shared_timed_mutex> fichero(vuelo->Cerrojo_Fichero());
       admite = TRegistroVivo::Admite(vuelo->Nombre().Text());
       ok = admite && registro_vivo.Anyade(*vuelo, vuelo->puntos.Count() - 1, error);
     }

@@ -56,8 +56,9 @@ class TDatosMovilMovingMap : public TElementoGPS {
   static constexpr double kSaltoVelocidad = 500.0;
   // A fix this much older than the device clock (93 days) gets the clock's time.
   static constexpr double kAntiguedadMaxima = 8035200.0;
-  // At most one save of a recording track that is not IGC per this many seconds
-  // (an IGC track's file gets each point as it is recorded: TRegistroVivo).
+  // At most one save of a recording track in a format that cannot be appended
+  // (GPX) per this many seconds; an IGC or own-format track's file gets each
+  // point as it is recorded (TRegistroVivo).
   static constexpr double kIntervaloGuardado = 60.0;
   // Course-ahead line and its terrain profile.
   static constexpr double kLongitudProa = 12000.0;
@@ -164,7 +165,7 @@ class TDatosMovilMovingMap : public TElementoGPS {
   uint8_t tiene_posicion = 0;         // set by the first accepted fix
   TTempsUTC ultimo_dibujado;          // trail's last time when last drawn
   TTempsUTC ultimo_guardado;          // last save of the recording track
-  TRegistroVivo registro_vivo;        // the recording track's IGC file, point by point
+  TRegistroVivo registro_vivo;        // the recording track's file, point by point
   uint8_t registro_fallido = 0;       // its last write failed (logged once)
   TProyeccion proyeccion;             // type 2; route and trail geometry
 
@@ -303,8 +304,9 @@ class TDatosMovilMovingMap : public TElementoGPS {
   void Valores_Derivados(TPuntVol& punto, const TDatosGPSActual& fix, const TTempsUTC& hora);
   // Records `p` (taken over) into the recording track.
   bool Graba_Punto(TPuntVol* p);
-  // The points recorded for good reach the track's file: an IGC file gets them
-  // at once, another is saved whole at most every kIntervaloGuardado seconds.
+  // The points recorded for good reach the track's file: an IGC or own-format
+  // file gets them at once, another is saved whole at most every
+  // kIntervaloGuardado seconds.
   void Guarda_Puntos();
   void Guarda_Track();
   bool Condicion_Grabacion() const;

@@ -174,8 +174,15 @@ bool SdlDisplay::Open(const ScreenModel& screen, const std::string& title, std::
     return false;
   }
   impl_->wakeEvent = SDL_RegisterEvents(1);
-  impl_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                   screen.width, screen.height, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+  const auto make_window = [&](Uint32 flags) {
+    return SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, screen.width,
+                            screen.height, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | flags);
+  };
+  // The accelerated renderer draws with OpenGL: a window made for it at once is
+  // not made again when the renderer comes (shown, gone and shown anew). Without
+  // OpenGL the plain window serves.
+  if (impl_->asked == PicturePath::kAccelerated) impl_->window = make_window(SDL_WINDOW_OPENGL);
+  if (impl_->window == nullptr) impl_->window = make_window(0);
   if (impl_->window == nullptr) return fail("gave no window");
   // The user may resize or maximize it, down to the width its bars were laid out for.
   SDL_SetWindowMinimumSize(impl_->window, screen.width, screen.height / 2);
@@ -187,8 +194,13 @@ bool SdlDisplay::Open(const ScreenModel& screen, const std::string& title, std::
       impl_->renderer = nullptr;
     }
   }
-  if (impl_->renderer == nullptr && !impl_->NewPicture(screen.width, screen.height))
-    return fail("cannot draw the window");
+  if (impl_->renderer == nullptr && !impl_->NewPicture(screen.width, screen.height)) {
+    // A window system that gives no framebuffer of its own (Wayland) is drawn
+    // through the renderer, whichever path was asked.
+    impl_->renderer = SDL_CreateRenderer(impl_->window, -1, 0);
+    if (impl_->renderer == nullptr || !impl_->NewPicture(screen.width, screen.height))
+      return fail("cannot draw the window");
+  }
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(impl_->window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {

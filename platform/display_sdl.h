@@ -38,7 +38,8 @@ class SdlDisplay : public Display {
   // change), and back to the window of the size Open was given.
   bool SetFullScreen(bool on, int& width, int& height) override;
   // The path the open window uses: the plain one when the accelerated renderer
-  // asked for could not be made.
+  // asked for could not be made, the accelerated one where the window system
+  // has no framebuffer to give (Wayland).
   PicturePath PathInUse() const;
 
   // Whether the desktop session names a display (DISPLAY or WAYLAND_DISPLAY).

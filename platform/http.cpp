@@ -1,18 +1,13 @@
 #include "platform/http.h"
 
-#include <curl/curl.h>
-
 #include <chrono>
 #include <exception>
 #include <memory>
 
+#include "platform/curl_library.h"
+
 namespace platform {
 namespace {
-
-bool GlobalInit() {
-  static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-  return ready;
-}
 
 bool HasControlOrBlank(const std::string& s) {
   for (unsigned char c : s)
@@ -21,6 +16,7 @@ bool HasControlOrBlank(const std::string& s) {
 }
 
 struct Transfer {
+  const CurlLibrary* api = nullptr;
   CURL* curl = nullptr;
   const HttpCallbacks* cb = nullptr;
   HttpResult* result = nullptr;
@@ -45,9 +41,9 @@ struct Transfer {
   void Head() {
     if (head_done) return;
     head_done = true;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result->status);
+    api->easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result->status);
     curl_off_t len = -1;
-    curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &len);
+    api->easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &len);
     result->content_length = len;
     result->headers = header_block;
     if (result->status >= 200 && result->status < 300 && cb->on_head) cb->on_head(*result);
@@ -150,17 +146,18 @@ HttpFailure Classify(CURLcode c) {
 
 }  // namespace
 
-bool HttpLibraryReady() { return GlobalInit(); }
+bool HttpLibraryReady(std::string* error) { return Curl(error) != nullptr; }
 
 bool ParseHttpUrl(const std::string& url, UrlParts* parts) {
-  if (url.empty() || HasControlOrBlank(url) || !GlobalInit()) return false;
-  std::unique_ptr<CURLU, void (*)(CURLU*)> u(curl_url(), curl_url_cleanup);
-  if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return false;
+  const CurlLibrary* api = (url.empty() || HasControlOrBlank(url)) ? nullptr : Curl();
+  if (api == nullptr) return false;
+  std::unique_ptr<CURLU, void (*)(CURLU*)> u(api->url(), api->url_cleanup);
+  if (!u || api->url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return false;
   auto part = [&](CURLUPart which, unsigned flags, std::string* out) {
     char* v = nullptr;
-    if (curl_url_get(u.get(), which, &v, flags) != CURLUE_OK) return false;
+    if (api->url_get(u.get(), which, &v, flags) != CURLUE_OK) return false;
     *out = v;
-    curl_free(v);
+    api->free_text(v);
     return true;
   };
   std::string scheme, host, port, path, query;
@@ -178,14 +175,18 @@ bool ParseHttpUrl(const std::string& url, UrlParts* parts) {
 
 HttpResult HttpTransfer(const HttpRequest& req, const HttpCallbacks& cb) {
   HttpResult result;
+  const CurlLibrary* api = Curl(&result.message);
+  if (api == nullptr) {
+    result.failure = HttpFailure::kOther;
+    return result;
+  }
   UrlParts parts;
   if (!ParseHttpUrl(req.url, &parts)) {
     result.failure = HttpFailure::kBadUrl;
     result.message = "malformed or unsupported URL";
     return result;
   }
-  std::unique_ptr<CURL, void (*)(CURL*)> curl(GlobalInit() ? curl_easy_init() : nullptr,
-                                               curl_easy_cleanup);
+  std::unique_ptr<CURL, void (*)(CURL*)> curl(api->easy_init(), api->easy_cleanup);
   if (!curl) {
     result.failure = HttpFailure::kOther;
     result.message = "out of memory";
@@ -193,50 +194,51 @@ HttpResult HttpTransfer(const HttpRequest& req, const HttpCallbacks& cb) {
   }
   CURL* c = curl.get();
   Transfer t;
+  t.api = api;
   t.curl = c;
   t.cb = &cb;
   t.result = &result;
   char errbuf[CURL_ERROR_SIZE] = {0};
   const bool https = parts.scheme == "https";
 
-  curl_easy_setopt(c, CURLOPT_URL, req.url.c_str());
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  api->easy_setopt(c, CURLOPT_URL, req.url.c_str());
+  api->easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
+  api->easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  api->easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
   // An https request never continues over plain http.
-  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http,https");
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(c, CURLOPT_MAXREDIRS, static_cast<long>(req.max_redirects));
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  api->easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http,https");
+  api->easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+  api->easy_setopt(c, CURLOPT_MAXREDIRS, static_cast<long>(req.max_redirects));
+  api->easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  api->easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!req.ca_bundle.empty()) {
-    curl_easy_setopt(c, CURLOPT_CAINFO, req.ca_bundle.c_str());
-    curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
+    api->easy_setopt(c, CURLOPT_CAINFO, req.ca_bundle.c_str());
+    api->easy_setopt(c, CURLOPT_CAPATH, nullptr);
   }
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(req.connect_timeout_ms));
+  api->easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(req.connect_timeout_ms));
   t.idle_ms = req.idle_timeout_ms;
-  curl_easy_setopt(c, CURLOPT_BUFFERSIZE, 256L * 1024L);
-  if (!req.agent.empty()) curl_easy_setopt(c, CURLOPT_USERAGENT, req.agent.c_str());
+  api->easy_setopt(c, CURLOPT_BUFFERSIZE, 256L * 1024L);
+  if (!req.agent.empty()) api->easy_setopt(c, CURLOPT_USERAGENT, req.agent.c_str());
   if (https && !req.user.empty()) {
-    curl_easy_setopt(c, CURLOPT_USERNAME, req.user.c_str());
-    curl_easy_setopt(c, CURLOPT_PASSWORD, req.password.c_str());
-    curl_easy_setopt(c, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_ANY));
+    api->easy_setopt(c, CURLOPT_USERNAME, req.user.c_str());
+    api->easy_setopt(c, CURLOPT_PASSWORD, req.password.c_str());
+    api->easy_setopt(c, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_ANY));
   }
   if (req.post) {
-    curl_easy_setopt(c, CURLOPT_POST, 1L);
-    curl_easy_setopt(c, CURLOPT_POSTFIELDS, req.body.data());
-    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(req.body.size()));
+    api->easy_setopt(c, CURLOPT_POST, 1L);
+    api->easy_setopt(c, CURLOPT_POSTFIELDS, req.body.data());
+    api->easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(req.body.size()));
   }
-  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, OnHeader);
-  curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnData);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
-  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, OnProgress);
-  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
-  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  api->easy_setopt(c, CURLOPT_HEADERFUNCTION, OnHeader);
+  api->easy_setopt(c, CURLOPT_HEADERDATA, &t);
+  api->easy_setopt(c, CURLOPT_WRITEFUNCTION, OnData);
+  api->easy_setopt(c, CURLOPT_WRITEDATA, &t);
+  api->easy_setopt(c, CURLOPT_XFERINFOFUNCTION, OnProgress);
+  api->easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+  api->easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
 
   const auto start = std::chrono::steady_clock::now();
-  const CURLcode rc = curl_easy_perform(c);
+  const CURLcode rc = api->easy_perform(c);
   result.elapsed_ms = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                             std::chrono::steady_clock::now() - start)
                                             .count());
@@ -263,10 +265,10 @@ HttpResult HttpTransfer(const HttpRequest& req, const HttpCallbacks& cb) {
                    : t.sink_failed      ? HttpFailure::kSink
                    : t.header_too_large ? HttpFailure::kHeaderTooLarge
                                         : Classify(rc);
-  result.message = errbuf[0] ? errbuf : curl_easy_strerror(rc);
+  result.message = errbuf[0] ? errbuf : api->easy_strerror(rc);
   if (result.failure == HttpFailure::kBadUrl) {
     long status = 0;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    api->easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     if (status >= 300 && status < 400) {
       result.failure = HttpFailure::kRedirect;
       // An https request follows https only: the library's words ("protocol not

@@ -1,5 +1,5 @@
 #pragma once
-// HTTP and HTTPS transfers through libcurl, with the program's security
+// HTTP and HTTPS transfers through libcurl (loaded at the first of them), with the program's security
 // defaults: the peer certificate and host name are verified against the
 // system CA bundle (or a given one), https requests are redirected only to
 // https and at most five times, credentials go only over https, and every
@@ -65,8 +65,9 @@ struct HttpCallbacks {
   std::function<bool(long long got, long long total)> on_progress;
 };
 
-// Prepares the HTTP library once per process; false when it cannot be used.
-bool HttpLibraryReady();
+// Loads and prepares the HTTP library once per process (at the first call, not
+// at start); false when it cannot be used, with the reason in *error if given.
+bool HttpLibraryReady(std::string* error = nullptr);
 
 // Runs one transfer to its end. Only 2xx answers deliver their body. Nothing a
 // callback throws passes through the library: it ends the transfer as kCallback.

@@ -39,6 +39,16 @@ bool SharedLibrary::Open(const char* path, std::string& error) {
   return Load(p.c_str(), error);
 }
 
+bool SharedLibrary::OpenSystem(const char* soname, std::string& error) {
+  const std::string n = Os(soname);
+  if (n.empty() || n.find('/') != std::string::npos) {
+    Close();
+    error = "not a library name";
+    return false;
+  }
+  return Load(n.c_str(), error);
+}
+
 bool SharedLibrary::Load(const char* name, std::string& error) {
   Close();
   ::dlerror();

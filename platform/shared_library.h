@@ -1,5 +1,6 @@
 #pragma once
-// Shared objects loaded at run time (the plug-ins), and the checks that decide
+// Shared objects loaded at run time (the plug-ins, and system libraries only
+// some runs use), and the checks that decide
 // whether a file or folder may be trusted to hold code the program runs. Paths
 // go to the system as they are, like every path of the program.
 #include <string>
@@ -19,6 +20,9 @@ class SharedLibrary {
   // Loads the object at an absolute path; false with the loader's message in
   // `error` (a relative path is refused, so no search path is ever used).
   bool Open(const char* path, std::string& error);
+  // Loads a library of the system by its versioned name ("libz.so.1"), found
+  // where the loader finds the program's own libraries.
+  bool OpenSystem(const char* soname, std::string& error);
   bool IsOpen() const { return handle_ != nullptr; }
   // The address of an exported symbol; null when there is none (or not open).
   void* Symbol(const char* name) const;

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <thread>
 
 extern char** environ;
 
@@ -16,11 +17,10 @@ namespace platform {
 
 namespace {
 
-// Starts argv (quiet: output and errors to /dev/null) and waits; the
-// child's resource use in *usage when given.
-bool Run(const std::vector<std::string>& argv, bool quiet, int* exitCode, int* err, ProcessUsage* usage) {
+// Starts argv (quiet: output and errors to /dev/null) without waiting; false,
+// *err set, when it could not be started.
+bool Start(const std::vector<std::string>& argv, bool quiet, pid_t* pid, int* err) {
   *err = 0;
-  *exitCode = -1;
   if (argv.empty()) {
     *err = EINVAL;
     return false;
@@ -42,14 +42,16 @@ bool Run(const std::vector<std::string>& argv, bool quiet, int* exitCode, int* e
   sigemptyset(&none);
   posix_spawnattr_setsigmask(&attr, &none);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
-  pid_t pid = 0;
-  const int rc = ::posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ);
+  const int rc = ::posix_spawnp(pid, args[0], &actions, &attr, args.data(), environ);
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) {
-    *err = rc;
-    return false;
-  }
+  *err = rc;
+  return rc == 0;
+}
+
+// Waits for the child to end (reaping it); true when it exited, its status in
+// *exitCode, else -signal (or -1) there.
+bool Wait(pid_t pid, int* exitCode, int* err, ProcessUsage* usage) {
   int status = 0;
   struct rusage ru {};
   while (::wait4(pid, &status, 0, &ru) < 0) {
@@ -71,10 +73,27 @@ bool Run(const std::vector<std::string>& argv, bool quiet, int* exitCode, int* e
   return false;
 }
 
+bool Run(const std::vector<std::string>& argv, bool quiet, int* exitCode, int* err, ProcessUsage* usage) {
+  *exitCode = -1;
+  pid_t pid = 0;
+  return Start(argv, quiet, &pid, err) && Wait(pid, exitCode, err, usage);
+}
+
 }  // namespace
 
 bool SpawnAndWait(const std::vector<std::string>& argv, int* exitCode, int* err) {
   return Run(argv, false, exitCode, err, nullptr);
+}
+
+bool SpawnWatched(const std::vector<std::string>& argv, std::function<void(int exitCode)> ended, int* err) {
+  pid_t pid = 0;
+  if (!Start(argv, false, &pid, err)) return false;
+  std::thread([pid, ended = std::move(ended)] {
+    int code = -1, error = 0;
+    Wait(pid, &code, &error, nullptr);
+    if (ended) ended(code);
+  }).detach();
+  return true;
 }
 
 bool SpawnQuietMeasured(const std::vector<std::string>& argv, int* exitCode, int* err, ProcessUsage* usage) {

@@ -54,6 +54,12 @@ bool WindowSystem::TranslateInput(const InputEvent& e, Message& out) {
   if (e.kind == InputKind::kStylusMove && !stylusDown_ && capture_ == 0) return false;
   if (e.kind == InputKind::kStylusDown) stylusDown_ = true;
   if (e.kind == InputKind::kStylusUp) stylusDown_ = false;
+  // A press that moved away is a drag, not a tap: the next press starts a new
+  // pair (quick pan strokes from one place are not a double tap).
+  if (e.kind == InputKind::kStylusMove && lastDownWindow_ != 0) {
+    const int d = screen_.DoubleClickDistance();
+    if (std::abs(e.point.x - lastDownPoint_.x) > d || std::abs(e.point.y - lastDownPoint_.y) > d) lastDownWindow_ = 0;
+  }
   if (swallowStylus_) {
     swallowStylus_ = e.kind != InputKind::kStylusUp;
     return false;

@@ -193,8 +193,11 @@ HttpConnection::HttpConnection(const char* user, const char* password)
 HttpConnection::~HttpConnection() = default;
 
 bool HttpConnection::OpenInternet(DString& error) {
-  if (platform::HttpLibraryReady()) return true;
-  error = "Error 2 connecting to Internet ";
+  std::string why;
+  if (platform::HttpLibraryReady(&why)) return true;
+  error = "Error 2 connecting to Internet (";
+  error += why.c_str();
+  error += ")";
   return false;
 }
 

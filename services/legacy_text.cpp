@@ -80,8 +80,22 @@ bool EncodeLegacyText(std::string_view utf8, std::string& out) {
   return true;
 }
 
-bool AppendLegacyText(const char* path, std::string_view utf8, DString& error) {
+bool LegacyAppendForm(std::string& text, TFicheroQJX::Encoding& encoding) {
+  if (IsAscii(text)) return true;
   std::string legacy;
+  const bool fits = EncodeLegacyText(text, legacy);
+  if (encoding == TFicheroQJX::Encoding::kOther && !fits) return false;
+  if (encoding != TFicheroQJX::Encoding::kUtf8 && fits) {
+    text.swap(legacy);
+    encoding = TFicheroQJX::Encoding::kOther;
+  } else {
+    encoding = TFicheroQJX::Encoding::kUtf8;
+  }
+  return true;
+}
+
+bool AppendLegacyText(const char* path, std::string_view utf8, DString& error) {
+  std::string form;
   std::string_view bytes = utf8;
   if (!IsAscii(utf8)) {
     TFicheroQJX::Encoding encoding = TFicheroQJX::Encoding::kAscii;  // a missing file
@@ -89,9 +103,9 @@ bool AppendLegacyText(const char* path, std::string_view utf8, DString& error) {
     if (old.Abre(path, TFicheroQJX::kRead | TFicheroQJX::kBinary)) encoding = old.ContentEncoding();
     if (old.HasError()) return Failed(old, error);
     old.Close();
-    const bool fits = EncodeLegacyText(utf8, legacy);
-    if (encoding == TFicheroQJX::Encoding::kOther && !fits) return RewriteWhole(path, utf8, error);
-    if (encoding != TFicheroQJX::Encoding::kUtf8 && fits) bytes = legacy;
+    form.assign(utf8);
+    if (!LegacyAppendForm(form, encoding)) return RewriteWhole(path, utf8, error);
+    bytes = form;
   }
   TFicheroQJX file;
   if (!file.Abre(path, TFicheroQJX::kAppend | TFicheroQJX::kBinary)) return Failed(file, error);

@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "core/dstring.h"
+#include "services/fichero.h"
 
 // The code page setting, read at each use (a change applies to the next file).
 DString LegacyCodePage();
@@ -51,6 +52,13 @@ bool LegacyPieceDecodedSize(const DString& page, std::string_view bytes, size_t&
 // cleared when the legacy bytes are not valid UTF-8: the rule writes the legacy
 // form of a text whose every piece converted and cleared it at least once.
 bool EncodeLegacyPiece(const DString& page, std::string_view utf8, std::string& out, bool& reads_as_utf8);
+
+// The bytes that extend a file whose content is in `encoding` by the UTF-8
+// `text` so that it stays in one encoding (the rule of AppendLegacyText): `text`
+// is replaced by them and `encoding` becomes the file's once they are appended.
+// False, nothing changed, when the file is in the legacy code page and the text
+// has a character it lacks: only a whole write keeps such a file in one encoding.
+bool LegacyAppendForm(std::string& text, TFicheroQJX::Encoding& encoding);
 
 // Appends utf8 text to the file at path (created when missing) so that the file
 // stays in one encoding and reads back as one full write of its text would: the

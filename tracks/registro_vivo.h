@@ -1,8 +1,11 @@
 #pragma once
-// TRegistroVivo: the IGC file of a track being recorded, kept in step with it
-// point by point. Until the track's ordinary save writes the whole file with its
-// closing records and G record (temporary file and rename), the file is a log
-// without them, which any IGC reader reads whole: header, I record, B records.
+// TRegistroVivo: the file of a track being recorded, kept in step with it point
+// by point, for the formats whose file can grow by its point records: IGC and
+// the own format (TRK, PLE). Until the track's ordinary save writes the whole
+// file (temporary file and rename), the file is a log that every reader of the
+// program reads whole: an IGC file without its closing records and G record
+// (header, I record, B records), an own-format file without the point count and
+// the extent in its header (which the appends would make wrong).
 //
 // Each point recorded for good goes to the end of the file at once, in one write
 // to the OS: a program killed after it loses none of it. The file reaches the
@@ -13,11 +16,15 @@
 // starts, when the file at the track's path is no longer the one the log wrote
 // (saved whole, replaced, removed or grown by another writer), when the points
 // already written changed (deleted, edited, a point inserted among them), when
-// the points' extension layout (the I record) changed, or after Olvida.
+// the header that governs the point records changed (the IGC I record; the own
+// format's header, its datum and coordinate system among them), when a point's
+// text has a character the code page of the file lacks (the file then goes
+// whole to UTF-8, keeping one encoding), or after Olvida.
 //
 // Threads: one thread calls at a time; the caller holds the track's element lock
 // (shared is enough) during Anyade.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "core/dstring.h"
@@ -30,12 +37,12 @@ class TRegistroVivo {
   // Milliseconds of writes that may wait for a sync.
   static constexpr uint64_t kMsSincronizacion = 2000;
 
-  TRegistroVivo() = default;
+  TRegistroVivo();
   ~TRegistroVivo();
   TRegistroVivo(const TRegistroVivo&) = delete;
   TRegistroVivo& operator=(const TRegistroVivo&) = delete;
 
-  // Whether a track saved at `ruta` is recorded this way (IGC files).
+  // Whether a track saved at `ruta` is recorded this way (IGC, TRK, PLE files).
   static bool Admite(const char* ruta);
   // Brings the file at the track's path up to its first `hasta` points. False
   // with `error` when the file could not be written; the next call writes it
@@ -49,6 +56,11 @@ class TRegistroVivo {
   int Escritos() const { return escritos_; }
 
  private:
+  // How one format is logged (registro_vivo.cpp).
+  class TFormato;
+  class TFormatoIGC;
+  class TFormatoTRK;
+
   // Whether the file is still the one written and the points written are unchanged.
   bool Al_Dia(TVolGPS& t, int hasta);
   bool Reescribe(TVolGPS& t, int hasta, DString& error);
@@ -57,12 +69,12 @@ class TRegistroVivo {
   // The file's write error in `error`; the next Anyade writes the file whole.
   bool Falla(DString& error);
 
+  std::unique_ptr<TFormato> formato_;  // the format of the file written
   platform::File fichero_;     // open for appending
   std::string ruta_;           // the path written
-  DString registro_i_;         // the I record written
+  DString cabecera_;           // the header that governs the records written
   int escritos_ = 0;           // points in the file
   double ultimo_ = 0.0;        // seconds of the last point written
-  double corriente_ = 0.0;     // running date of the records written
   int64_t tamanyo_ = 0;        // bytes the file holds
   uint64_t dispositivo_ = 0, inodo_ = 0;
   uint64_t sincronizado_ms_ = 0;  // monotonic milliseconds of the last sync

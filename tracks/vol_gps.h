@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -455,21 +456,11 @@ class TVolGPS : public TTrackRutaBase, public TPuntosTrack {
   const TSalidaRecorte* Ultimas_Tiradas() const { return dibujo_ ? &dibujo_->salida : nullptr; }
   // The track's file and name: a save (which may rename the track) and the live
   // log's appends take it one at a time, each after the track's own lock.
-  std::mutex& Cerrojo_Fichero() const { return cerrojo_fichero_.Mutex(); }
+  std::shared_timed_mutex& Cerrojo_Fichero() const { return cerrojo_fichero_.Mutex(); }
 
  private:
-  // A copy of a track gets a lock of its own.
-  class TCerrojoFichero {
-   public:
-    TCerrojoFichero() = default;
-    TCerrojoFichero(const TCerrojoFichero&) {}
-    TCerrojoFichero& operator=(const TCerrojoFichero&) { return *this; }
-    std::mutex& Mutex() const { return mutex_; }
-
-   private:
-    mutable std::mutex mutex_;
-  };
-  TCerrojoFichero cerrojo_fichero_;
+  // An element's lock, only ever taken whole; a copy of a track gets one of its own.
+  TCerrojoElemento cerrojo_fichero_;
   TBloqueExtensiones* bloque_extensiones_ = nullptr;  // held
   // Guarda_IGC's work, which may throw (out of memory).
   bool Guarda_IGC_Con_Firma(TFicheroQJX& f, DString& error, bool con_firma);
@@ -483,6 +474,15 @@ class TVolGPS : public TTrackRutaBase, public TPuntosTrack {
   // records, put in place at `camino` by a safe save (temporary file, sync,
   // rename); `corriente` ends as the running date of the last record.
   bool Escribe_Registro_Abierto(const char* camino, int hasta, double& corriente, DString& error);
+  // The own format's header lines in the coordinate system `sistema`; the log
+  // form (`registro`) leaves out what appended points would make wrong: the
+  // point count and the extent.
+  DString Cabecera_TRK(int sistema, bool registro) const;
+  // `cabecera` and the lines of the points before `hasta` into the file.
+  bool Escribe_TRK_Hasta(TFicheroQJX& f, const DString& cabecera, int sistema, int hasta, TMonitorProc* monitor);
+  // The own format's log form with the points before `hasta`, put in place at
+  // `camino` by a safe save.
+  bool Escribe_TRK_Abierto(const char* camino, int hasta, int sistema, DString& error);
   // The I record the header writes now.
   DString Registro_I_Cabecera() const;
   friend class TRegistroVivo;

@@ -3,6 +3,7 @@
 // read by higher layers through tracks/lectores_track.h).
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <new>
 #include <type_traits>
@@ -99,6 +100,28 @@ void Numero(const DString& texto, T& destino) {
   }
 }
 
+// The own format written by `escribe` to `ruta` through a safe save: the old
+// file stays unless all of it was written. False with the error text (the
+// cancel's when the monitor was cancelled).
+bool Guarda_Seguro_TRK(const char* ruta, const std::function<bool(TFicheroQJX&)>& escribe, TMonitorProc* monitor,
+                       DString& error) {
+  TFicheroQJX f;
+  if (!f.Abre(ruta, TFicheroQJX::kWrite | TFicheroQJX::kText | TFicheroQJX::kSafeSave | TFicheroQJX::kLegacyText)) {
+    error = Texto_Error_Fichero(51, ruta);
+    return false;
+  }
+  const bool escrito = escribe(f);
+  if (!escrito) f.AbandonSave();
+  const bool cerrado = f.Close();
+  if (escrito && cerrado) return true;
+  if (monitor != nullptr && monitor->IsCancelled())
+    error = LanguageText("ZarerADE", 81);
+  else
+    error = Texto_Error_Fichero(51, ruta);
+  if (f.HasError()) error += ": " + f.ErrorText();
+  return false;
+}
+
 }  // namespace
 
 // ---- Dispatch by extension ----
@@ -165,7 +188,7 @@ bool TVolGPS::Guarda_Como(const char* fichero, DString& error, TMonitorProc* mon
   }
   // The live log neither appends to the file being replaced nor reads the name
   // being changed.
-  std::lock_guard<std::mutex> cerrojo_fichero(Cerrojo_Fichero());
+  std::lock_guard<std::shared_timed_mutex> cerrojo_fichero(Cerrojo_Fichero());
   const uint64_t cambios = cambios_.load();
   const DString anterior(Nombre());
   Pon_Nombre(fichero);
@@ -188,22 +211,8 @@ bool TVolGPS::Guarda_TRK(DString& error, TMonitorProc* monitor) {
     ChangeExtension(ruta, "TRK");
     Pon_Nombre(ruta.Text());
   }
-  TFicheroQJX f;
-  if (!f.Abre(ruta, TFicheroQJX::kWrite | TFicheroQJX::kText | TFicheroQJX::kSafeSave | TFicheroQJX::kLegacyText)) {
-    error = Texto_Error_Fichero(51, ruta);
+  if (!Guarda_Seguro_TRK(ruta.Text(), [&](TFicheroQJX& f) { return Escribe_TRK(f, monitor); }, monitor, error))
     return false;
-  }
-  const bool escrito = Escribe_TRK(f, monitor);
-  if (!escrito) f.AbandonSave();
-  const bool cerrado = f.Close();
-  if (!escrito || !cerrado) {
-    if (monitor != nullptr && monitor->IsCancelled())
-      error = LanguageText("ZarerADE", 81);
-    else
-      error = Texto_Error_Fichero(51, ruta);
-    if (f.HasError()) error += ": " + f.ErrorText();
-    return false;
-  }
   Desmarca_Modificado();
   return true;
 }
@@ -217,12 +226,11 @@ void TVolGPS::Anyade_Texto_Punto(std::string& bloque, const TPuntVol& p, int sis
   if (n < 2 || linea.CharAt(n - 1) != '\n') bloque.append("\r\n");
 }
 
-bool TVolGPS::Escribe_TRK(TFicheroQJX& f, TMonitorProc* monitor) {
-  f.SetSeparator('\0');
-  TDatum::Escribe_Linea(f);
-  const int sistema = Sistema_Escritura();
-  DString h;
-  h.Format("U  %d\r\n", sistema);
+DString TVolGPS::Cabecera_TRK(int sistema, bool registro) const {
+  DString h = TDatum::Linea();
+  DString l;
+  l.Format("U  %d\r\n", sistema);
+  h.Append(l);
   Linea_Texto(h, "P  ", modelo_dispositivo);
   Linea_Texto(h, "Q  ", id_dispositivo);
   Linea_Texto(h, "N  ", piloto);
@@ -231,7 +239,6 @@ bool TVolGPS::Escribe_TRK(TFicheroQJX& f, TMonitorProc* monitor) {
   Linea_Texto(h, "b  ", icono_3d);
   Linea_Texto(h, "D  ", lugar);
   Linea_Texto(h, "d  ", aterrizaje);
-  DString l;
   const uint32_t c = Color();
   l.Format("C  %d %d %d %d %f\r\n", static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
            static_cast<int>((c >> 16) & 0xFF), ancho, ancho_metros);
@@ -252,24 +259,42 @@ bool TVolGPS::Escribe_TRK(TFicheroQJX& f, TMonitorProc* monitor) {
   DString hora, duracion;
   hora_fichero.DateMonTimeText(hora);
   duracion_fichero.Text(duracion);
-  l.Format("E %d|%d|%s|%s|%d|%d\r\n", tiempos_invalidos ? 1 : 0, formato ? 1 : 0, hora.Text(), duracion.Text(),
-           campos_editables ? 1 : 0, puntos.Count());
+  l.Format("E %d|%d|%s|%s|%d|", tiempos_invalidos ? 1 : 0, formato ? 1 : 0, hora.Text(), duracion.Text(),
+           campos_editables ? 1 : 0);
   h.Append(l);
+  // A log's count would fall behind its appends: without one the reader sizes
+  // its block by the file.
+  if (!registro) h.AppendInt(puntos.Count());
+  h.Append("\r\n");
   h.Append("i " + Texto_Linea(texto_registro_i.IsEmpty() ? Registro_I(extensiones) : texto_registro_i) + "\r\n");
   Linea_Texto(h, "j ", id_competicion);
   Linea_Texto(h, "k ", clase_competicion);
   Linea_Texto(h, "g ", id_planeador);
   Linea_Texto(h, "e ", tipo_planeador);
   Linea_Texto(h, "f ", id_usuario);
+  // Nor an extent, which a reader of the header alone would take for the
+  // track's; without it that reader goes on through the points.
   TRectProy caja;
   TLimitesGrados g;
-  if (Anyade_Limites_Puntos(caja, 0, -1) && caja.valida && caja.Limites_WGS84(g)) {
+  if (!registro && Anyade_Limites_Puntos(caja, 0, -1) && caja.valida && caja.Limites_WGS84(g)) {
     h.Append(Linea_Extension(g));
   }
-  f.WriteBlock(h.Text(), h.Length());
-  if (monitor != nullptr) monitor->Start(puntos.Count());
+  return h;
+}
+
+bool TVolGPS::Escribe_TRK(TFicheroQJX& f, TMonitorProc* monitor) {
+  const int sistema = Sistema_Escritura();
+  return Escribe_TRK_Hasta(f, Cabecera_TRK(sistema, false), sistema, puntos.Count(), monitor);
+}
+
+bool TVolGPS::Escribe_TRK_Hasta(TFicheroQJX& f, const DString& cabecera, int sistema, int hasta,
+                                TMonitorProc* monitor) {
+  f.SetSeparator('\0');
+  f.WriteBlock(cabecera.Text(), cabecera.Length());
+  hasta = std::min(hasta, puntos.Count());
+  if (monitor != nullptr) monitor->Start(hasta);
   std::string bloque;
-  for (int k = 0; k < puntos.Count(); ++k) {
+  for (int k = 0; k < hasta; ++k) {
     Anyade_Texto_Punto(bloque, puntos[k], sistema);
     // Points go out in blocks: one write per point would cost more than the text.
     if (bloque.size() > 60000) {
@@ -283,6 +308,12 @@ bool TVolGPS::Escribe_TRK(TFicheroQJX& f, TMonitorProc* monitor) {
   }
   f.WriteBlock(bloque.data(), static_cast<int64_t>(bloque.size()));
   return !f.HasError();
+}
+
+bool TVolGPS::Escribe_TRK_Abierto(const char* camino, int hasta, int sistema, DString& error) {
+  return Guarda_Seguro_TRK(
+      camino, [&](TFicheroQJX& f) { return Escribe_TRK_Hasta(f, Cabecera_TRK(sistema, true), sistema, hasta, nullptr); },
+      nullptr, error);
 }
 
 bool TVolGPS::Lee_TRK_Fichero(const char* fichero, DString& error, TMonitorProc* monitor, bool solo_cabecera) {

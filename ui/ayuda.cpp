@@ -1,10 +1,9 @@
 #include "ui/ayuda.h"
 
-#include <vector>
 
+#include "app/escritorio.h"
 #include "platform/files.h"
 #include "platform/folders.h"
-#include "platform/spawn.h"
 #include "services/fichero.h"
 #include "services/idioma.h"
 #include "ui/dialogo_modal.h"
@@ -38,20 +37,27 @@ std::string Fichero_Ayuda() {
   return {};
 }
 
-void Muestra_Ayuda() {
+void Muestra_Ayuda(std::function<void()> sin_escritorio) {
   const std::string ruta = Fichero_Ayuda();
-  const DString titulo = LanguageText("Menu", 131);
   if (ruta.empty()) {
-    Muestra_Mensaje(ManejadorMensajes(), "The help page (help/tarvolin.txt) is not installed", titulo, kMessageIconError);
+    Muestra_Mensaje(ManejadorMensajes(), "The help page (help/tarvolin.txt) is not installed", LanguageText("Menu", 131),
+                    kMessageIconError);
     return;
   }
-  int codigo = 0, error = 0;
-  if (platform::SpawnAndWait({"xdg-open", ruta}, &codigo, &error) && codigo == 0) return;
+  DString error;
+  if (Abre_Con_Escritorio(ruta, [sin_escritorio = std::move(sin_escritorio)](const DString&) { sin_escritorio(); },
+                          error))
+    return;
+  Muestra_Ayuda_Texto();
+}
+
+void Muestra_Ayuda_Texto() {
+  const std::string ruta = Fichero_Ayuda();
   std::string texto;
   TFicheroQJX f;
-  if (!f.Abre(ruta.c_str(), TFicheroQJX::kRead | TFicheroQJX::kBinary) || !f.ReadAll(texto)) {
-    Muestra_Mensaje(ManejadorMensajes(), DString("The help page cannot be read: ") + ruta.c_str(), titulo,
-                    kMessageIconError);
+  if (ruta.empty() || !f.Abre(ruta.c_str(), TFicheroQJX::kRead | TFicheroQJX::kBinary) || !f.ReadAll(texto)) {
+    Muestra_Mensaje(ManejadorMensajes(), DString("The help page cannot be read: ") + ruta.c_str(),
+                    LanguageText("Menu", 131), kMessageIconError);
     return;
   }
   Dialogo_Texto(Texto_Sin_Ampersand("Menu", 131), texto);

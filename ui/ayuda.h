@@ -3,13 +3,19 @@
 // desktop's opener shows it, or, where the desktop has none or it fails, the
 // program's own text dialog (a full-screen page of scrolling text).
 //
-// Threads: the user-interface thread.
+// Threads: the user-interface thread, but for the call named below.
+#include <functional>
 #include <string>
 
 inline constexpr int kDialogoAyuda = 260;
 
 // The help page's path; empty when no data folder holds it.
 std::string Fichero_Ayuda();
-// Command 1505: the page through "xdg-open" (started without a shell), else in
-// the text dialog; without a page, a message saying so.
-void Muestra_Ayuda();
+// Command 1505: the page handed to the desktop's opener (app/escritorio.h),
+// which is not waited for. Where the opener cannot start, the page shows in the
+// text dialog at once; where it starts and then fails, `sin_escritorio` is
+// called on the opener's watching thread, to bring the text dialog to the user
+// interface thread. Without a page, a message saying so.
+void Muestra_Ayuda(std::function<void()> sin_escritorio);
+// The page in the program's own text dialog; a message when it cannot be read.
+void Muestra_Ayuda_Texto();

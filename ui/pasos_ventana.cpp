@@ -61,6 +61,16 @@ void Abre_Pantalla(TAplicacion& app) {
     app.display.reset();
     return;
   }
+  // Which way the picture goes, as the setting asked and the desktop allowed.
+  if (escritorio) {
+    const bool acelerada =
+        static_cast<platform::SdlDisplay&>(*app.display).PathInUse() == platform::PicturePath::kAccelerated;
+    ProgramLog().Write(acelerada ? "Window picture: accelerated renderer"
+                       : camino == platform::PicturePath::kAccelerated
+                           ? "Window picture: plain framebuffer (no accelerated renderer could be made)"
+                           : "Window picture: plain framebuffer",
+                       true);
+  }
   app.ventanas = std::make_unique<platform::WindowSystem>(app.pantalla, *app.display);
 }
 

@@ -181,6 +181,7 @@ intptr_t TVentanaPrincipal::Mensaje(Message& m) {
     case kMsgArranqueDiferido:
       if (inicio_diferido) inicio_diferido();
       return 0;
+    case kMsgAyudaTexto: Muestra_Ayuda_Texto(); return 0;
     case kMsgFinSesion:
       // Open questions and message boxes end with the quit request, unanswered.
       visor_.Termina_Sesion();
@@ -265,7 +266,9 @@ const TVentanaPrincipal::TFila TVentanaPrincipal::kFilas[] = {
     {TBarrasComandos::kSalir, [](TVentanaPrincipal& v) { v.Salir(); }},
     {kCmdNada, [](TVentanaPrincipal&) {}},
     {kCmdPanelBotones, [](TVentanaPrincipal& v) { v.Panel_Botones(); }},
-    {kCmdAyuda, [](TVentanaPrincipal&) { Muestra_Ayuda(); }},
+    {kCmdAyuda, [](TVentanaPrincipal& v) {
+       Muestra_Ayuda([cola = v.ventanas_.SharedQueue(), ventana = v.ventana_] { cola->Post(ventana, kMsgAyudaTexto, 0, 0); });
+     }},
     {kCmdAcercaDe, [](TVentanaPrincipal& v) { AcercaDe(v.ventana_); }},
     {TBarrasComandos::kAcercaDe, [](TVentanaPrincipal& v) { AcercaDe(v.ventana_); }},
     {TBarrasComandos::kBarraExtra, [](TVentanaPrincipal& v) {

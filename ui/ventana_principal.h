@@ -4,12 +4,11 @@
 // keys into commands (the keys list first, the arrow keys zoom); handles its
 // own commands (exit with the save question, About, help, the button panel,
 // zoom with the held-button repeat, full screen, panels, the extra bars, GPS
-// sources) and gives the
-// rest to the handheld viewer's command handler; receives the private
-// messages of the program (real-time data 5202, deferred start 6030, bar
-// rebuild 6050, files of a second start 6051, state refresh 6102, panel
-// refresh 6103/6114, notices 18210 shown one box at a time, requests of
-// other programs 17698).
+// sources) and gives the rest to the handheld viewer's command handler;
+// receives the private messages of the program (real-time data 5202, deferred
+// start 6030, bar rebuild 6050, files of a second start 6051, state refresh
+// 6102, panel refresh 6103/6114, the help page's text dialog 6116, notices
+// 18210 shown one box at a time, requests of other programs 17698).
 //
 // Threading: the UI thread only, except the notice sink, which any thread may
 // call: it only posts.
@@ -50,6 +49,9 @@ class TVentanaPrincipal {
   // The session ended under the program (a termination signal): wparam, the
   // exit code. The live tracks are saved and the program ends, asking nothing.
   static constexpr uint32_t kMsgFinSesion = 6115;
+  // The desktop could not show the help page: the program's own text dialog
+  // shows it (posted by the opener's watching thread).
+  static constexpr uint32_t kMsgAyudaTexto = 6116;
   // Timers.
   static constexpr uint32_t kTimerZoom = 3;
   static constexpr uint32_t kTimerPaneles = 4;

@@ -107,8 +107,8 @@ class AbridorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Prepara_Modelo();
-    abridor.lanzador = [this](const std::vector<std::string>& argv, DString&) {
-      lanzados.push_back(argv);
+    abridor.lanzador = [this](const std::string& path, DString&) {
+      lanzados.push_back(path);
       return true;
     };
   }
@@ -142,7 +142,7 @@ class AbridorTest : public ::testing::Test {
   ModeloPrueba modelo;
   VistaGrabadora vista;
   TAbridorFicheros abridor{modelo, vista};
-  std::vector<std::vector<std::string>> lanzados;
+  std::vector<std::string> lanzados;  // the files handed to the desktop
 };
 
 // A 24-bit BMP of w x h pixels (rows padded to 4 bytes).
@@ -614,7 +614,7 @@ TEST_F(AdjuntosTest, ADocumentOpensOnATapOnlyWhenAllowedAndConfirmed) {
     vista.respuestas = {c.respuesta};
     abridor.Abre_Adjuntos(&adjuntos, 0, c.indice, 0, DString("wp"), TAbridorFicheros::TOrigen::kToque);
     if (c.lanzado)
-      EXPECT_EQ(lanzados, (std::vector<std::vector<std::string>>{{"xdg-open", Ruta(c.indice)}}));
+      EXPECT_EQ(lanzados, std::vector<std::string>{Ruta(c.indice)});
     else
       EXPECT_TRUE(lanzados.empty());
     if (c.mensaje == nullptr) {
@@ -628,7 +628,7 @@ TEST_F(AdjuntosTest, ADocumentOpensOnATapOnlyWhenAllowedAndConfirmed) {
   vista.respuestas = {platform::kIdYes};
   lanzados.clear();
   abridor.Abre_Adjuntos(&adjuntos, 0, -1, 0, DString("wp"), TAbridorFicheros::TOrigen::kToque);
-  EXPECT_EQ(lanzados, (std::vector<std::vector<std::string>>{{"xdg-open", Ruta(2)}}));
+  EXPECT_EQ(lanzados, std::vector<std::string>{Ruta(2)});
 }
 
 class AccionesTest : public AbridorTest {
@@ -680,7 +680,7 @@ TEST_F(AccionesTest, SavesAttachmentsAndIdsLeftToTheCommandHandler) {
   b->adjuntos->Anyade(pagina.c_str());
   vista.respuestas = {platform::kIdYes};
   EXPECT_TRUE(acciones.Accion_Elemento(150, b, 0, DString(pagina.c_str())));
-  EXPECT_EQ(lanzados, (std::vector<std::vector<std::string>>{{"xdg-open", pagina}}));
+  EXPECT_EQ(lanzados, std::vector<std::string>{pagina});
   EXPECT_TRUE(vista.sonidos.empty());
   EXPECT_TRUE(acciones.Accion_Elemento(150, b, 0, DString()));
   EXPECT_EQ(vista.sonidos, std::vector<std::string>{sonido});

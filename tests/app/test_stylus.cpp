@@ -449,6 +449,29 @@ class DialogosOpcionesLapiz : public TDialogosPocket {
   std::function<void()> cambia;
 };
 
+// A map chosen among those available at the view's centre (327) opens as an
+// entry of the map index does: a recent file once read, and not when its file
+// has gone since.
+TEST_F(Lapiz, AMapChosenAmongThoseAvailableIsARecentFileOnlyOnceRead) {
+  class EligeMapa : public DialogosOpcionesLapiz {
+   public:
+    bool Elige_Mapa_Disponible(const TPuntoCoord&, DString& f) override {
+      f = fichero.c_str();
+      return true;
+    }
+    std::string fichero;
+  } dialogos;
+  v_.dialogos = &dialogos;
+  Config().Recent_Maps.AddFirst("/antes.imp");
+  dialogos.fichero = testenv::ScratchDir() + "stylus_ido.imp";
+  EXPECT_TRUE(v_.Ejecuta_Comando(327, 0, ""));
+  EXPECT_STREQ(Config().Recent_Maps.Entrada(0).Text(), "/antes.imp");
+  dialogos.fichero = grueso_;
+  EXPECT_TRUE(v_.Ejecuta_Comando(327, 0, ""));
+  EXPECT_STREQ(Config().Recent_Maps.Entrada(0).Text(), grueso_.c_str());
+  v_.dialogos = nullptr;
+}
+
 // Commands 501 and 1013 run the windows' options sheet (all pages / the
 // communication page); a running source is restarted afterwards so that new
 // port settings apply, and a datum changed in the sheet converts what is open.

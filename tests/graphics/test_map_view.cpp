@@ -149,6 +149,31 @@ TEST_F(MapView, CentreAtAndZoomInAboutAPixel) {
   EXPECT_NEAR(view.scale, 0.1 * 1.25 * 1.25 * 1.25, 0.01);
 }
 
+// Zooming about a pixel keeps the point under it exactly, so zooming in and out
+// any number of times brings the view back instead of walking it a pixel a step.
+TEST_F(MapView, ZoomsInAndOutAboutAPixelComeBackToTheSameView) {
+  for (const double r : {0.0, 0.6}) {
+    for (const PointI& p : {PointI(120, 160), PointI(119, 161), PointI(30, 40), PointI(239, 319)}) {
+      Arrange(0.1, r, 0);
+      vector2D centre_before, under;
+      view.ScreenToPlane(PointI(120, 160), centre_before);
+      view.ScreenToPlane(p, under);
+      for (int i = 0; i < 20; ++i) {
+        view.ZoomIn(&p);
+        vector2D q;
+        view.PlaneToScreen(under, q);
+        ASSERT_NEAR(q.x, p.x, 1e-6) << "rotation " << r << ", pixel " << p.x << "," << p.y;
+        ASSERT_NEAR(q.y, p.y, 1e-6) << "rotation " << r << ", pixel " << p.x << "," << p.y;
+        view.ZoomOut(&p);
+      }
+      vector2D centre_after;
+      view.ScreenToPlane(PointI(120, 160), centre_after);
+      EXPECT_NEAR(centre_after.x, centre_before.x, 1e-6) << "rotation " << r << ", pixel " << p.x << "," << p.y;
+      EXPECT_NEAR(centre_after.y, centre_before.y, 1e-6) << "rotation " << r << ", pixel " << p.x << "," << p.y;
+    }
+  }
+}
+
 TEST_F(MapView, ZoomToRectOnTheViewKeepsTheAspectAndTheMinimum) {
   Arrange(0.1, 0, 0);
   EXPECT_FALSE(view.ZoomToRect(RectI(10, 10, 29, 200), true, false, nullptr, true));

@@ -1,9 +1,9 @@
 // The live track under a kill: a recording process (this test program run anew,
 // source 0 reading a pseudo-terminal through the NMEA protocol into the own
-// mobile, which records into an IGC file) is sent SIGKILL at random moments of a
-// real flight written into the terminal. Each time the file it leaves reads
-// whole, for our reader and for gpsbabel, and misses at most the last 5 s of
-// what the recording held.
+// mobile, which records into an IGC or an own-format TRK file) is sent SIGKILL
+// at random moments of a real flight written into the terminal. Each time the
+// file it leaves reads whole, for our reader (and gpsbabel for IGC), and misses
+// at most the last 5 s of what the recording held.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -44,6 +44,7 @@ namespace {
 constexpr const char* kVariablePty = "TARVOLIN_GRABACION_PTY";
 constexpr const char* kVariableCarpeta = "TARVOLIN_GRABACION_CARPETA";
 constexpr const char* kVariableAvisos = "TARVOLIN_GRABACION_AVISOS";
+constexpr const char* kVariableFormato = "TARVOLIN_GRABACION_FORMATO";
 
 // The recording process: what the program does with a receiver on a serial
 // port, without its window. Each time the recording track has a new last point
@@ -54,7 +55,9 @@ TEST(GrabacionHijo, RecordsFromThePseudoTerminalUntilKilled) {
   const char* pty = std::getenv(kVariablePty);
   const char* carpeta = std::getenv(kVariableCarpeta);
   const char* avisos = std::getenv(kVariableAvisos);
-  if (pty == nullptr || carpeta == nullptr || avisos == nullptr) GTEST_SKIP() << "the recording of GrabacionInterrumpida";
+  const char* formato = std::getenv(kVariableFormato);
+  if (pty == nullptr || carpeta == nullptr || avisos == nullptr || formato == nullptr)
+    GTEST_SKIP() << "the recording of GrabacionInterrumpida";
   elemtest::CargaEntorno();
   TConfig& c = Config();
   c.Vuelos_moving_map.Set(carpeta);
@@ -62,7 +65,7 @@ TEST(GrabacionHijo, RecordsFromThePseudoTerminalUntilKilled) {
   c.Modo_Intervalo_Grabacion.Set(0);
   c.Intervalo_Grabacion.Set(1);
   c.AskMovingMapTrackName.Set(false);
-  c.Default_Track_Format.Set(2);  // IGC
+  c.Default_Track_Format.Set(std::atoi(formato));  // 1 TRK, 2 IGC
   c.Mark_Home_WPT.Set(false);
   c.GPRS_Sending_Enabled.Set(false);
   platform::SetSerialDevicePatterns({pty});
@@ -153,17 +156,20 @@ bool Ultimo_Aviso(const std::string& avisos, std::string& fichero, double& segun
   return hay;
 }
 
-TEST(GrabacionInterrumpida, EveryKillLeavesAWholeFileMissingAtMostFiveSeconds) {
-  REQUIRE_SHARED_TESTDATA();
-  if (!testenv::HaveTool("gpsbabel")) MISSING_REFERENCE() << "gpsbabel not installed";
+// `vueltas` kills of a recording into the track format `formato` (the setting's
+// value: 1 TRK, 2 IGC); the IGC files are read by gpsbabel too.
+void Interrumpe(int formato, int vueltas) {
+  const bool igc = formato == 2;
+  elemtest::CargaEntorno();  // the datums of the own format's reader
   // A flight logged every second.
   const std::vector<trtest::Ciclo> ciclos = trtest::Vuelo_De_Hoy(testenv::SharedTestdata() + "igc_lib/napret.igc");
   ASSERT_GT(ciclos.size(), 4000u);
   std::mt19937 azar(66);  // one fixed series of moments: a failure comes back
   std::uniform_int_distribution<int> espera_ms(200, 2000);
-  for (int vuelta = 0; vuelta < 20; ++vuelta) {
+  for (int vuelta = 0; vuelta < vueltas; ++vuelta) {
     SCOPED_TRACE("kill " + std::to_string(vuelta));
-    const std::string raiz = testenv::ScratchDir() + "grabacion_" + std::to_string(vuelta) + "/";
+    const std::string raiz = testenv::ScratchDir() + "grabacion_" + std::to_string(formato) + "_" +
+                             std::to_string(vuelta) + "/";
     std::filesystem::remove_all(raiz);
     std::filesystem::create_directories(raiz);
     const std::string avisos = raiz + "avisos.txt";
@@ -171,7 +177,7 @@ TEST(GrabacionInterrumpida, EveryKillLeavesAWholeFileMissingAtMostFiveSeconds) {
     ASSERT_GE(pty.master, 0);
     const pid_t pid = Lanza_Grabacion(
         {std::string(kVariablePty) + "=" + pty.ruta, std::string(kVariableCarpeta) + "=" + raiz,
-         std::string(kVariableAvisos) + "=" + avisos},
+         std::string(kVariableAvisos) + "=" + avisos, std::string(kVariableFormato) + "=" + std::to_string(formato)},
         raiz + "salida.txt");
     ASSERT_GT(pid, 0);
     std::string fichero;
@@ -189,9 +195,12 @@ TEST(GrabacionInterrumpida, EveryKillLeavesAWholeFileMissingAtMostFiveSeconds) {
     TVolGPS leido(nullptr);
     DString error;
     ASSERT_TRUE(leido.Lee_Fichero(fichero.c_str(), error, nullptr, false)) << fichero << ": " << error.Text();
+    // Not a line torn: a TRK reader would take it for an aberrant point.
+    EXPECT_TRUE(error.IsEmpty()) << fichero << ": " << error.Text();
     ASSERT_GT(leido.Num_Puntos(), 0);
     EXPECT_GE(leido.puntos[leido.Num_Puntos() - 1].Segundos(), ultimo - 5.0)
         << leido.Num_Puntos() << " points in " << fichero << "; the recording's last at " << ultimo;
+    if (!igc) continue;
     int estado = -1;
     const std::string csv =
         elemtest::Ejecuta("gpsbabel -t -i igc -f '" + fichero + "' -o unicsv -F - 2>/dev/null", &estado);
@@ -202,6 +211,18 @@ TEST(GrabacionInterrumpida, EveryKillLeavesAWholeFileMissingAtMostFiveSeconds) {
     EXPECT_TRUE(filas == leido.Num_Puntos() || filas == 2 * leido.Num_Puntos())
         << filas << " rows from gpsbabel, " << leido.Num_Puntos() << " points";
   }
+}
+
+TEST(GrabacionInterrumpida, EveryKillLeavesAWholeFileMissingAtMostFiveSeconds) {
+  REQUIRE_SHARED_TESTDATA();
+  if (!testenv::HaveTool("gpsbabel")) MISSING_REFERENCE() << "gpsbabel not installed";
+  Interrumpe(2, 20);
+}
+
+// The same in the own format: fewer kills, the log's rules being the IGC one's.
+TEST(GrabacionInterrumpida, EveryKillLeavesAWholeTrkFileMissingAtMostFiveSeconds) {
+  REQUIRE_SHARED_TESTDATA();
+  Interrumpe(1, 6);
 }
 
 }  // namespace

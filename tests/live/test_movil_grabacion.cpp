@@ -1,7 +1,8 @@
 // A real flight (IGC) and a real passage under way (NMEA) fed fix by fix into a
 // mobile with every recording mode: the live-track file it saves holds the points
-// the recording rules keep (the floating last point, segments on long gaps), saved
-// at most once a minute; speeds and courses equal geod's over the same fixes.
+// the recording rules keep (the floating last point, segments on long gaps),
+// appended as they become final (TRK, IGC) or saved whole at most once a minute
+// (GPX); speeds and courses equal geod's over the same fixes.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -44,10 +45,12 @@ double Haversine(double lat1, double lon1, double lat2, double lon2) {
 }
 
 // The recording rules of time (0) and distance (1) mode written out over plain
-// arrays, with the snapshot of the last save (a due point inserted more than
-// 60 s of clock after the previous save).
+// arrays, with what the file holds: in a log, every point before the last due
+// one (the last point floats); else the snapshot of the last save (a due point
+// inserted more than 60 s of clock after the previous save).
 struct Modelo {
   int modo = 0;
+  bool registro = true;
   double intervalo = 2.0, distancia = 100.0;
   std::vector<Punto> track, guardado;
   double ultimo_guardado = -1e18;
@@ -74,7 +77,9 @@ struct Modelo {
     if (debido) {
       p.unido = p.unido && p.t - track.back().t < hueco;
       track.push_back(p);
-      if (ahora - ultimo_guardado > 60.0) {
+      if (registro) {
+        guardado.assign(track.begin(), track.end() - 1);
+      } else if (ahora - ultimo_guardado > 60.0) {
         guardado = track;
         ultimo_guardado = ahora;
       }
@@ -130,13 +135,15 @@ std::vector<Punto> Lee_Fichero_Track(const std::string& fichero) {
   return r;
 }
 
-void Compara(const std::vector<Punto>& esperado, const std::vector<Punto>& leido, const char* que) {
+// `tramos`: whether the file keeps segment breaks (GPX is written as one segment).
+void Compara(const std::vector<Punto>& esperado, const std::vector<Punto>& leido, const char* que,
+             bool tramos = true) {
   ASSERT_EQ(leido.size(), esperado.size()) << que;
   for (size_t i = 0; i < esperado.size(); ++i) {
     EXPECT_NEAR(leido[i].t, esperado[i].t, 0.01) << que << " point " << i;
     EXPECT_NEAR(leido[i].lat, esperado[i].lat, 1e-6) << que << " point " << i;
     EXPECT_NEAR(leido[i].lon, esperado[i].lon, 1e-6) << que << " point " << i;
-    if (i > 0) { EXPECT_EQ(leido[i].unido, esperado[i].unido) << que << " point " << i; }
+    if (i > 0 && tramos) { EXPECT_EQ(leido[i].unido, esperado[i].unido) << que << " point " << i; }
   }
 }
 
@@ -146,10 +153,19 @@ TEST_F(Grabacion, AFlightInEveryModeSavesWhatTheRulesKeepWithTheFloatingLastPoin
   ASSERT_GT(vuelo.size(), 5000u);
   // A pause of three minutes in the middle: a gap beyond 30 x the interval.
   const size_t pausa = vuelo.size() / 2;
-  for (int modo = 0; modo <= 3; ++modo) {
-    SCOPED_TRACE("mode " + std::to_string(modo));
+  // Every mode into the own format, which is appended; a format that is not
+  // (GPX) in time mode, saved whole once a minute.
+  const struct {
+    const char* extension;
+    int modo;
+  } casos[] = {{"trk", 0}, {"trk", 1}, {"trk", 2}, {"trk", 3}, {"gpx", 0}};
+  for (const auto& c : casos) {
+    const int modo = c.modo;
+    const bool registro = std::string(c.extension) != "gpx";
+    SCOPED_TRACE(std::string(c.extension) + " mode " + std::to_string(modo));
     Config().Modo_Intervalo_Grabacion.Set(modo);
-    const std::string fichero = elemtest::Temporal("vivo_" + std::to_string(modo) + ".trk");
+    const std::string fichero = elemtest::Temporal("vivo_" + std::to_string(modo) + "." + c.extension);
+    std::remove(fichero.c_str());
     TDatosMovilMovingMap movil(nullptr, nullptr);
     auto* track = new TVolGPS(nullptr);
     std::unique_ptr<TVolGPS> dueno(track);
@@ -157,6 +173,7 @@ TEST_F(Grabacion, AFlightInEveryModeSavesWhatTheRulesKeepWithTheFloatingLastPoin
     movil.Inicia(0, track);
     Modelo m;
     m.modo = modo;
+    m.registro = registro;
     m.intervalo = 2.0;
     m.distancia = 100.0;
     size_t aceptados = 0;
@@ -189,8 +206,9 @@ TEST_F(Grabacion, AFlightInEveryModeSavesWhatTheRulesKeepWithTheFloatingLastPoin
         }
         return r;
       }(), "track in memory");
-      Compara(m.guardado, leido, "saved file");
+      Compara(m.guardado, leido, "saved file", registro);
     }
+    if (!registro) continue;
     // Every mode: the points are fixes in time order and a segment starts only
     // after a gap over the limit (60 s in time mode, 120 s otherwise). In time
     // mode the pause is always such a gap; in the other modes a point that is

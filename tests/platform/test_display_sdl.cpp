@@ -148,6 +148,27 @@ TEST_F(RealWindow, BothPicturePathsShowTheScreenAndOnlyThePresentedRectangles) {
   ASSERT_TRUE(guitest::RunCapture({"xdotool", "windowfocus", "--sync", std::to_string(xid_)}, out));
 }
 
+// The accelerated renderer draws in the window the display opened: the window
+// shows once, not again for the renderer (shown, gone and shown anew, and a
+// picture another program asked of the first one waited for ever).
+TEST_F(RealWindow, TheAcceleratedPathShowsItsWindowOnce) {
+  guitest::TopLevelWindowsWatch watch;
+  int shown = 0, hidden = 0;
+  {
+    SdlDisplay display(PicturePath::kAccelerated);
+    std::string error;
+    ASSERT_TRUE(display.Open({160, 120, 96}, "Tarvolin window shown once", error)) << error;
+    EXPECT_EQ(display.PathInUse(), PicturePath::kAccelerated);
+    ASSERT_TRUE(watch.Count(shown, hidden));
+  }
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(hidden, 0);
+  windows_->RunUntilIdle();  // the other windows' events, taken here
+  // Without a window manager the keyboard stays with the closed window.
+  std::string out;
+  ASSERT_TRUE(guitest::RunCapture({"xdotool", "windowfocus", "--sync", std::to_string(xid_)}, out));
+}
+
 TEST_F(RealWindow, ClicksKeysAndTheCloseButtonArriveAsMessages) {
   std::string out;
   ASSERT_TRUE(guitest::RunCapture(

@@ -88,6 +88,34 @@ TEST_F(Input, DoubleClickNeedsTheClassStyleTimeAndDistance) {
                                             kMsgButtonDown, kMsgButtonUp}));
 }
 
+// Quick pan strokes started from one place: a press that was dragged is no tap,
+// so the next press is a press of its own, not the second of a double tap.
+TEST_F(Input, APressThatWasDraggedDoesNotPairWithTheNext) {
+  struct Case {
+    const char* what;
+    std::vector<Point> moves;  // while the first press is held, from (50, 50)
+    uint32_t secondCode;
+  } const cases[] = {
+      {"trembled within the distance", {{52, 47}, {54, 54}, {50, 50}}, kMsgButtonDoubleClick},
+      {"dragged and lifted elsewhere", {{60, 50}, {90, 50}}, kMsgButtonDown},
+      {"dragged away and back", {{50, 55}, {50, 80}, {50, 50}}, kMsgButtonDown},
+  };
+  for (const Case& c : cases) {
+    const WinHandle w = Make({0, 0, 100, 100}, 0, 0, "recorder-dbl");
+    Settle();
+    windows_.InjectStylus(InputKind::kStylusDown, 50, 50);
+    for (const Point& p : c.moves) windows_.InjectStylus(InputKind::kStylusMove, p.x, p.y);
+    windows_.InjectStylus(InputKind::kStylusUp, c.moves.back().x, c.moves.back().y);
+    clock_.Advance(100);
+    Tap(50, 50);
+    windows_.RunUntilIdle();
+    ASSERT_EQ(seen_.size(), c.moves.size() + 4) << c.what;
+    EXPECT_EQ(seen_[c.moves.size() + 2].code, c.secondCode) << c.what;
+    windows_.DestroyWindow(w);
+    seen_.clear();
+  }
+}
+
 TEST_F(Input, KeysGoToTheFocusWithTheRepeatAndReleaseBits) {
   const WinHandle main = Make({0, 0, 240, 320});
   const WinHandle map = Make({0, 0, 240, 300}, main);

@@ -1,4 +1,5 @@
-// The close request a window manager sends: WM_PROTOCOLS with WM_DELETE_WINDOW.
+// The close request a window manager sends: WM_PROTOCOLS with WM_DELETE_WINDOW;
+// and a watch of the top-level windows shown and hidden.
 #include <X11/Xlib.h>
 
 #include "tests/platform/xvfb.h"
@@ -18,6 +19,34 @@ bool CloseLikeAWindowManager(unsigned long window) {
   const bool sent = XSendEvent(x, window, False, NoEventMask, &e) != 0;
   XCloseDisplay(x);
   return sent;
+}
+
+TopLevelWindowsWatch::TopLevelWindowsWatch() {
+  ::Display* x = XOpenDisplay(nullptr);
+  if (x == nullptr) return;
+  XSelectInput(x, DefaultRootWindow(x), SubstructureNotifyMask);
+  XSync(x, False);
+  x_ = x;
+}
+
+TopLevelWindowsWatch::~TopLevelWindowsWatch() {
+  if (x_ != nullptr) XCloseDisplay(static_cast<::Display*>(x_));
+}
+
+bool TopLevelWindowsWatch::Count(int& shown, int& hidden) {
+  auto* x = static_cast<::Display*>(x_);
+  if (x == nullptr) return false;
+  // What the server did for other clients before this round trip is queued here by its end.
+  XSync(x, False);
+  while (XPending(x) > 0) {
+    XEvent e;
+    XNextEvent(x, &e);
+    shown_ += e.type == MapNotify;
+    hidden_ += e.type == UnmapNotify;
+  }
+  shown = shown_;
+  hidden = hidden_;
+  return true;
 }
 
 }  // namespace guitest

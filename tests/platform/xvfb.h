@@ -84,6 +84,22 @@ inline unsigned long VisibleWindowNamed(const std::string& title) {
 // (x_close.cpp; kept apart because the X headers' macros clash with others).
 bool CloseLikeAWindowManager(unsigned long window);
 
+// Counts the top-level windows shown (mapped) and taken off the screen
+// (unmapped) on the X server from its construction on (x_close.cpp).
+class TopLevelWindowsWatch {
+ public:
+  TopLevelWindowsWatch();
+  ~TopLevelWindowsWatch();
+  TopLevelWindowsWatch(const TopLevelWindowsWatch&) = delete;
+  TopLevelWindowsWatch& operator=(const TopLevelWindowsWatch&) = delete;
+  // The counts so far; false when the server could not be asked.
+  bool Count(int& shown, int& hidden);
+
+ private:
+  void* x_ = nullptr;  // the connection that watches
+  int shown_ = 0, hidden_ = 0;
+};
+
 // Puts each character on a spare key of the X server's keyboard for its lifetime,
 // so that xdotool types it with a key the keymap already has (x_keymap.cpp).
 class SpareKeys {

@@ -10,9 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -41,6 +43,7 @@
 #include "services/idioma.h"
 #include "tests/common/dialog_script.h"
 #include "tests/common/test_env.h"
+#include "tests/common/wait.h"
 #include "tests/platform/gui_fixture.h"
 #include "tests/ui/idioma_prueba.h"
 #include "tests/ui/ventana_principal_prueba.h"
@@ -588,47 +591,80 @@ TEST_F(ComandosVentana, WaypointCreationIsOfferedCaptionedAndANewWaypointIsPropo
   EXPECT_EQ(std::string(set->Retorna_Baliza(antes)->nombre.Text()), nombre);
 }
 
-// A fake desktop opener first on the PATH: it notes its arguments and ends
-// with the code given.
+// A fake desktop opener first on the PATH (or, given no code, a PATH where
+// none is found): it notes its arguments, stays until released (as an opener
+// that runs the program in its place does) or 20 s have passed, notes that it
+// ended and ends with the code given.
 class AbridorFalso {
  public:
-  explicit AbridorFalso(int codigo) : carpeta_(testenv::ScratchDir() + "abridor" + std::to_string(codigo) + "/") {
+  explicit AbridorFalso(std::optional<int> codigo)
+      : carpeta_(testenv::ScratchDir() + "abridor" + (codigo ? std::to_string(*codigo) : "_ninguno") + "/") {
+    std::filesystem::remove_all(carpeta_);
     std::filesystem::create_directories(carpeta_);
-    const std::string guion = carpeta_ + "xdg-open";
-    std::FILE* f = std::fopen(guion.c_str(), "w");
-    std::fprintf(f, "#!/bin/sh\nprintf '%%s\\n' \"$@\" > '%sargs'\nexit %d\n", carpeta_.c_str(), codigo);
-    std::fclose(f);
-    std::filesystem::permissions(guion, std::filesystem::perms::owner_all);
     const char* path = std::getenv("PATH");
     path_ = path != nullptr ? path : "";
+    if (!codigo) {
+      ::setenv("PATH", carpeta_.c_str(), 1);
+      return;
+    }
+    const std::string guion = carpeta_ + "xdg-open";
+    std::FILE* f = std::fopen(guion.c_str(), "w");
+    std::fprintf(f,
+                 "#!/bin/sh\nprintf '%%s\\n' \"$@\" > '%1$sargs'\ni=0\n"
+                 "while [ ! -e '%1$ssuelta' ] && [ $i -lt 200 ]; do sleep 0.1; i=$((i+1)); done\n"
+                 ": > '%1$sterminado'\nexit %2$d\n",
+                 carpeta_.c_str(), *codigo);
+    std::fclose(f);
+    std::filesystem::permissions(guion, std::filesystem::perms::owner_all);
     ::setenv("PATH", (carpeta_ + ":" + path_).c_str(), 1);
   }
-  ~AbridorFalso() { ::setenv("PATH", path_.c_str(), 1); }
+  ~AbridorFalso() {
+    Suelta();
+    ::setenv("PATH", path_.c_str(), 1);
+  }
   std::string Argumentos() const { return testenv::FileText(carpeta_ + "args"); }
+  void Suelta() const { std::ofstream(carpeta_ + "suelta").put('\n'); }
+  bool Terminado() const { return std::filesystem::exists(carpeta_ + "terminado"); }
 
  private:
   std::string carpeta_, path_;
 };
 
-// Help hands the shipped page to the desktop's opener; where the opener
-// fails (no desktop), the page shows in the program's own text dialog.
+// Help hands the shipped page to the desktop's opener and does not wait for
+// it, whatever it takes. Where the opener fails (no desktop), the page shows in
+// the program's own text dialog once it has ended; where there is no opener, at
+// once.
 TEST_F(ComandosVentana, HelpOpensTheShippedPageWithTheDesktopOrInItsOwnDialog) {
   const std::string pagina = Fichero_Ayuda();
   ASSERT_FALSE(pagina.empty());
   const std::string texto = testenv::FileText(pagina);
   for (const char* tema : {"CONNECTING A RECEIVER", "REPLAYING A FLIGHT", "WHERE ITS FILES LIVE", "THE MENU BAR"})
     EXPECT_NE(texto.find(tema), std::string::npos) << tema;
-  {
-    AbridorFalso abridor(0);
+  for (const int codigo : {0, 3}) {
+    SCOPED_TRACE(codigo);
+    AbridorFalso abridor(codigo);
+    dialogos_.clear();
+    descripciones_.clear();
     ASSERT_TRUE(principal_->Comando(kCmdAyuda, DString()));
-    EXPECT_EQ(abridor.Argumentos(), pagina + "\n");
+    // The command is back while the opener still runs.
+    ASSERT_FALSE(abridor.Terminado());
+    ASSERT_TRUE(testenv::WaitUntil([&] { return abridor.Argumentos() == pagina + "\n"; })) << abridor.Argumentos();
+    Settle();
     EXPECT_TRUE(dialogos_.empty());
+    abridor.Suelta();
+    ASSERT_TRUE(testenv::WaitUntil([&] { return abridor.Terminado(); }));
+    if (codigo == 0) continue;
+    ASSERT_TRUE(testenv::WaitUntil([&] {
+      Settle();
+      return !dialogos_.empty();
+    }));
+    ASSERT_EQ(dialogos_, std::vector<int>{kDialogoAyuda});
+    EXPECT_NE(descripciones_.at(0).find("CONNECTING A RECEIVER"), std::string::npos);
   }
-  AbridorFalso sin_escritorio(3);
+  AbridorFalso sin_abridor(std::nullopt);
+  dialogos_.clear();
   ASSERT_TRUE(principal_->Comando(kCmdAyuda, DString()));
-  EXPECT_EQ(sin_escritorio.Argumentos(), pagina + "\n");
-  ASSERT_EQ(dialogos_, std::vector<int>{kDialogoAyuda});
-  EXPECT_NE(descripciones_.at(0).find("CONNECTING A RECEIVER"), std::string::npos);
+  EXPECT_EQ(dialogos_, std::vector<int>{kDialogoAyuda});
 }
 
 }  // namespace test_comandos_ventana

@@ -344,14 +344,17 @@ TEST_F(FormsLista, AListOfManyRowsAsksOnlyTheCellsThatShow) {
   EXPECT_EQ(form.ShowList(), 2);
 }
 
+// A calibrated map of 2 x 2 km with its picture (100 x 100 pixels), which the
+// program's own map opener reads whole.
 std::string Mapa(const std::string& nombre, double este) {
   char puntos[200];
-  std::snprintf(puntos, sizeof puntos, "P0=0,0,31T,%.3f,4601000\r\nP1=1000,1000,31T,%.3f,4599000\r\n", este - 1000,
+  std::snprintf(puntos, sizeof puntos, "P0=0,0,31T,%.3f,4601000\r\nP1=100,100,31T,%.3f,4599000\r\n", este - 1000,
                 este + 1000);
+  dlgtest::Escribe_Bmp(testenv::ScratchDir() + nombre + ".bmp", 100, 100);
   const std::string ruta = testenv::ScratchDir() + "lista_" + nombre + ".imp";
   std::ofstream(ruta, std::ios::binary)
       << "Tarvolin MAP File\r\n<Header>\r\nProjection=0,UTM,31,N,\r\nDatum=WGS 84\r\nCoordinates=0\r\n</Header>\r\n"
-         "<Map>\r\nBitmap=" << nombre << ".jpg\r\nBitmapWidth=1000\r\nBitmapHeight=1000\r\nBitsPerPixel=24\r\n"
+         "<Map>\r\nBitmap=" << nombre << ".bmp\r\nBitmapWidth=100\r\nBitmapHeight=100\r\nBitsPerPixel=24\r\n"
          "</Map>\r\n<Calibration>\r\n" << puntos << "</Calibration>\r\n";
   return ruta;
 }

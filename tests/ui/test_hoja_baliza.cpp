@@ -204,8 +204,8 @@ TEST_F(HojaBaliza, DatabaseWaypointSavesItsFileAtOnce) {
 class VisorAdjuntos : public TVisor_Tarvolin_Comun {
  public:
   VisorAdjuntos() : TVisor_Tarvolin_Comun(&vista_) {
-    Abridor().lanzador = [this](const std::vector<std::string>& argv, DString&) {
-      lanzados.push_back(argv);
+    Abridor().lanzador = [this](const std::string& path, DString&) {
+      lanzados.push_back(path);
       return true;
     };
   }
@@ -221,7 +221,7 @@ class VisorAdjuntos : public TVisor_Tarvolin_Comun {
   void Muestra_Imagen_Adjunta(TVecFitxCont*, const DString& fichero, int, const DString& nombre) override {
     imagenes.push_back(std::string(fichero.Text()) + "|" + nombre.Text());
   }
-  std::vector<std::vector<std::string>> lanzados;
+  std::vector<std::string> lanzados;  // the files handed to the desktop
   std::vector<std::string> mensajes, imagenes;
 
  private:
@@ -259,7 +259,7 @@ TEST_F(HojaBaliza, TheAttachmentsPageOpensAnAttachmentThroughTheViewersOpenerAnd
     lista->Select(1);
     p.Command(2000);
     ASSERT_EQ(visor.lanzados.size(), 1u);
-    EXPECT_EQ(visor.lanzados[0], (std::vector<std::string>{"xdg-open", carpeta + "plano.pdf"}));
+    EXPECT_EQ(visor.lanzados[0], carpeta + "plano.pdf");
     // The script is refused whatever its name says, and nothing is started.
     lista->Select(2);
     p.Command(2000);

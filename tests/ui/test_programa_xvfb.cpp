@@ -10,7 +10,8 @@
 // connected and received at the next start. Each kind of file a user brings
 // (shapefile, KMZ, KML, WPT, IGC, GPX, OziExplorer map) opens from a second
 // start and from a "D|" request, also when handed over while the start still
-// asks the language.
+// asks the language. The accelerated-picture setting picks the window's
+// picture path, which the program's log names.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -460,6 +461,50 @@ TEST_F(ProgramaXvfb, ASecondStartWithAFarFlightTakesTheViewThere) {
   EXPECT_TRUE(Estable(despues, &pantalla_, kAncho * kAlto / 4)) << "look at " << raiz_ << "lejos.ppm";
   Guarda_PPM(despues, raiz_ + "lejos.ppm");
   EXPECT_EQ(Termina(), 0);
+}
+
+// The setting [Windows] Pantalla_Acelerada picks how the window's picture goes,
+// and the program's log names the way taken; either way the window shows the
+// sample map. The window is looked for only once the log names the way: the
+// accelerated renderer makes the window again, and a picture asked of the
+// first one would wait for ever.
+TEST_F(ProgramaXvfb, TheAcceleratedSettingPicksThePicturePath) {
+  const struct {
+    const char* ajuste;
+    const char* camino;
+  } casos[] = {{"0", "plain framebuffer"}, {"1", "accelerated renderer"}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string("Pantalla_Acelerada=") + c.ajuste);
+    std::filesystem::remove_all(raiz_);
+    entorno_ = Entorno_Nuevo(raiz_);
+    std::ofstream(raiz_ + "config/settings.txt") << "[General]\nnum_idioma=0\n[Windows]\nPantalla_Acelerada=" << c.ajuste
+                                                 << "\n";
+    pid_ = Lanza({TARVOLIN_TEST_PROGRAMA}, entorno_, raiz_ + "salida.txt");
+    ASSERT_GT(pid_, 0);
+    const std::string clave = "Window picture: ";
+    std::string registro;
+    ASSERT_TRUE(testenv::WaitUntil(
+        [&] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          registro = testenv::FileText(raiz_ + "home/tarvolin_log.txt");
+          return registro.find(clave) != std::string::npos;
+        },
+        std::chrono::seconds(90)))
+        << "the log names no picture path\n" << registro << testenv::FileText(raiz_ + "salida.txt");
+    const size_t donde = registro.find(clave);
+    EXPECT_EQ(registro.substr(donde + clave.size(), registro.find('\r', donde) - donde - clave.size()), c.camino);
+    EXPECT_EQ(registro.rfind(clave), donde) << "the way named twice";
+    std::string out;
+    xid_ = 0;
+    ASSERT_TRUE(testenv::WaitUntil([&] {
+      if (!guitest::RunCapture({"xdotool", "search", "--onlyvisible", "--name", "^Tarvolin$"}, out)) return false;
+      xid_ = std::strtoul(out.c_str(), nullptr, 10);
+      return xid_ != 0;
+    })) << "no window";
+    EXPECT_TRUE(testenv::WaitUntil([&] { return Estable(pantalla_) && Colores(pantalla_) > 200; }))
+        << "the sample map is not shown";
+    EXPECT_EQ(Termina(), 0);
+  }
 }
 
 // Another program of the user asks over the program's queues.

@@ -356,6 +356,42 @@ TEST_F(VentanaPrincipal, MapHoldOpensTheMenuOnlyOnReleaseWithoutMovement) {
   display_.SetIdleHook(nullptr);
 }
 
+// Panning in quick strokes, each started where the last one started: every
+// stroke moves the map, and none opens the menu (the second press is not the
+// second tap of a double tap).
+TEST_F(VentanaPrincipal, QuickDragStrokesFromOnePlaceEachPanAndOpenNoMenu) {
+  Abre_Mapa();
+  int menus = 0;
+  principal_->Mapa().menu_construido = [&](const platform::MenuRef&) { ++menus; };
+  // A menu that opens anyway is closed, so the strokes go on.
+  display_.SetIdleHook([&] {
+    for (platform::WinHandle h : windows_.TopLevelWindows())
+      if (windows_.ClassName(h) == platform::kPopupMenuClass) {
+        windows_.InjectKey(platform::kKeyEscape, true);
+        windows_.InjectKey(platform::kKeyEscape, false);
+        return;
+      }
+  });
+  const platform::Point p0 = windows_.ClientToScreen(principal_->Mapa().Ventana(), {200, 200});
+  auto Centro = [&] {
+    TPuntoCoord c;
+    EXPECT_TRUE(visor_->vista.ScreenToWorld(PointI(200, 200), c));
+    return c;
+  };
+  TPuntoCoord antes = Centro();
+  for (int trazo = 0; trazo < 3; ++trazo) {
+    windows_.InjectStylus(platform::InputKind::kStylusDown, p0.x, p0.y);
+    for (int dx = 10; dx <= 40; dx += 10) windows_.InjectStylus(platform::InputKind::kStylusMove, p0.x + dx, p0.y);
+    windows_.InjectStylus(platform::InputKind::kStylusUp, p0.x + 40, p0.y);
+    windows_.RunUntilIdle();
+    const TPuntoCoord despues = Centro();
+    EXPECT_LT(despues.lon, antes.lon) << "stroke " << trazo << " did not pan the map";
+    antes = despues;
+  }
+  EXPECT_EQ(menus, 0);
+  display_.SetIdleHook(nullptr);
+}
+
 // The map window shows the handheld viewer's whole picture (the map, the
 // zoom percentage at the top right, the GPS status cell) with the crosshair
 // drawn last: the screen equals the viewer drawn headless through the view's
@@ -872,6 +908,40 @@ TEST_F(VentanaPrincipal, DeletingTheLastWaypointOfAFileAsksToSaveIt) {
     EXPECT_EQ(cajas_.textos.size(), 1u);
   }
   EXPECT_EQ(Balizas_En(gpx), 0);
+}
+
+// A file whose last waypoint was deleted stays open, emptied and to be saved,
+// when another file's elements come into the model after it (a GPX file given
+// to the open command, 554): only the model's own untouched placeholder gives
+// way to them. Closing the files (414) then asks for the emptied one, and Yes
+// writes it empty.
+TEST_F(VentanaPrincipal, AnEmptiedWaypointFileStaysToBeSavedWhenAnotherFileOpens) {
+  const std::string carpeta = testenv::ScratchDir() + "ventana_vaciada_otro/";
+  const std::string uno = Gpx_Balizas(carpeta + "a/", "uno.gpx", 1);
+  const std::string otro = Gpx_Balizas(carpeta + "b/", "otro.gpx", 2);
+  Abre_Mapa();
+  TBalizas* set = Abre_Gpx(*visor_, windows_, uno);
+  ASSERT_NE(set, nullptr);
+  visor_->elemento_actual = visor_->elemento_seleccionado = set->Retorna_Baliza(0);
+  windows_.Post(principal_->Mapa().Ventana(), platform::kMsgCommand, platform::PackCommand(452, 0));
+  Settle();
+  ASSERT_EQ(set->Num_Balizas(), 0);
+
+  ASSERT_TRUE(principal_->Comando(554, DString(otro.c_str())));
+  Settle();
+  EXPECT_GE(visor_->Coleccion_Balizas.Busca(otro.c_str()), 0);
+  const int i = visor_->Coleccion_Balizas.Busca(uno.c_str());
+  ASSERT_GE(i, 0);
+  EXPECT_TRUE(visor_->Coleccion_Balizas.Balizas(i)->Esta_Modificado());
+
+  cajas_.textos.clear();
+  cajas_.respuestas = {6};
+  principal_->Comando(414, DString());
+  Settle();
+  ASSERT_EQ(cajas_.textos.size(), 1u);
+  EXPECT_NE(cajas_.textos[0].find("uno.gpx"), std::string::npos) << cajas_.textos[0];
+  EXPECT_EQ(Balizas_En(uno), 0);
+  EXPECT_EQ(Balizas_En(otro), 2);
 }
 
 // Buttons draw their command's image from the strip; a command the strip
