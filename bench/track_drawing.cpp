@@ -12,7 +12,9 @@
 // under 16 ms at 1,000,000 points): the first frame after a point is
 // inserted, removed or moved in the middle and after a segment is started
 // there (the edit itself included; the cache follows each without projecting
-// the track again, the statistics follow a segment start), each with the
+// the track again, the statistics follow a segment start, the box of the
+// positions follows a removal or move: the flight is level, so every point
+// lies on the box's altitude edges), each with the
 // median and the worst edit, and a segment started on the point holding the
 // track's highest speed, five times in a row (the next highest is kept, no
 // pass over the track finds it); each repetition edits places of its own; beside them the same removal and move followed

@@ -600,7 +600,16 @@ TokenSplitter::~TokenSplitter() { delete[] heap_; }
 void TokenSplitter::Reset() {
   delete[] heap_;
   heap_ = nullptr;
+  capacity_ = kInline;
   count_ = 0;
+}
+
+void TokenSplitter::Grow() {
+  char** mayor = new char*[static_cast<size_t>(capacity_) * 2];
+  std::memcpy(mayor, Table(), static_cast<size_t>(count_) * sizeof(char*));
+  delete[] heap_;
+  heap_ = mayor;
+  capacity_ *= 2;
 }
 
 char* TokenSplitter::Token(int i) const {
@@ -612,48 +621,44 @@ int TokenSplitter::Split(DString& text, const char* separators, int maxTokens, b
   Reset();
   if (text.IsNull()) text.ClearWithBlock();
   char* s = &text.At(0);
-  int len = text.Length();
+  const int len = text.Length();
+  count_ = 1;
+  inline_[0] = s;
+  if (maxTokens == 1) return count_;
 
-  // Count pass: separators become NULs. Without empty tokens only a separator that
-  // ends a token (not the first character, not after another separator) counts.
-  // A single separator (the common case) is found with memchr.
-  const CharSet seps(separators);
-  const bool solo = separators != nullptr && separators[0] != '\0' && separators[1] == '\0';
-  const auto siguiente = [&](int i) {
-    if (solo) {
-      const void* p = std::memchr(s + i, separators[0], static_cast<size_t>(len - i));
-      return p == nullptr ? len : static_cast<int>(static_cast<const char*>(p) - s);
+  // One pass: separators become NULs and each token's start is noted as it is
+  // met. A single separator (the common case) is a plain comparison.
+  const auto corta = [&](auto separa) {
+    int i = 0;
+    if (!keepEmpty) {
+      // Leading separators start no token.
+      while (i < len && separa(s[i])) s[i++] = '\0';
+      inline_[0] = s + i;
     }
-    while (i < len && !seps.Has(s[i])) ++i;
-    return i;
-  };
-  int count = 1;
-  if (maxTokens <= 0 || count < maxTokens) {
-    for (int i = siguiente(0); i < len; i = siguiente(i + 1)) {
-      s[i] = '\0';
-      if (keepEmpty || (i > 0 && s[i - 1] != '\0')) {
-        if (++count == maxTokens) break;
+    while (i < len) {
+      while (i < len && !separa(s[i])) ++i;
+      if (i == len) break;
+      s[i++] = '\0';
+      if (keepEmpty) {
+        Add(s + i);
+        if (count_ == maxTokens) break;
+      } else if (count_ + 1 == maxTokens) {
+        // The last token keeps the rest of the text as it stands.
+        if (i < len) Add(s + i);
+        break;
+      } else {
+        // A run of separators ends one token; a trailing run starts none.
+        while (i < len && separa(s[i])) s[i++] = '\0';
+        if (i < len) Add(s + i);
       }
     }
+  };
+  if (separators != nullptr && separators[0] != '\0' && separators[1] == '\0') {
+    const char c = separators[0];
+    corta([c](char x) { return x == c; });
+  } else {
+    const CharSet seps(separators);
+    corta([&seps](char x) { return seps.Has(x); });
   }
-  if (count > kInline) heap_ = new char*[static_cast<size_t>(count)];
-  char** table = Table();
-
-  // Collect pass: a token starts after each NUL (after each run of them without
-  // empty tokens), up to the terminator, whose position counts: a trailing
-  // separator gives an empty last token when empty tokens are kept.
-  int first = 0;
-  if (!keepEmpty)
-    while (first < len && s[first] == '\0') ++first;
-  table[0] = s + first;
-  int n = 1;
-  for (int i = first; n < count;) {
-    i = static_cast<int>(static_cast<const char*>(std::memchr(s + i, '\0', static_cast<size_t>(len - i) + 1)) - s) + 1;
-    if (!keepEmpty)
-      while (i <= len && s[i] == '\0') ++i;
-    if (i > len) break;
-    table[n++] = s + i;
-  }
-  count_ = n;
-  return n;
+  return count_;
 }

@@ -59,9 +59,17 @@ class TokenSplitter {
  private:
   static constexpr int kInline = 50;
   char** Table() { return heap_ ? heap_ : inline_; }
+  // Appends a token's start, moving the table to the heap when it is full.
+  void Add(char* token) {
+    if (count_ == capacity_) Grow();
+    Table()[count_++] = token;
+  }
+  void Grow();
 
   int count_ = -1;
-  char* inline_[kInline] = {};
+  int capacity_ = kInline;
+  // Only the first count_ entries are ever read.
+  char* inline_[kInline];
   char** heap_ = nullptr;
 };
 

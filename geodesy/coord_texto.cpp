@@ -114,7 +114,9 @@ void Partes_IGC(double magnitud, int& grados, int& milesimas) {
 bool Lee_Tres_Campos(TPuntoCoord& p, const char* z, const char* c1, const char* c2, int modo) {
   const double v1 = Lee_Campo_Coordenada(c1), v2 = Lee_Campo_Coordenada(c2);
   const bool c1_latitud = c1[0] != '\0' && std::strpbrk(c1 + 1, "NS") != nullptr;
-  return c1_latitud ? Desde_Campos(p, modo, z, v2, v1) : Desde_Campos(p, modo, z, v1, v2);
+  // Only UTM (mode 0) has a zone: the other modes skip making its text.
+  const DString zona = modo == 0 ? DString(z) : DString();
+  return c1_latitud ? Desde_Campos(p, modo, zona, v2, v1) : Desde_Campos(p, modo, zona, v1, v2);
 }
 
 }  // namespace
@@ -343,7 +345,7 @@ bool Desde_Campos(TPuntoCoord& p, int modo, const DString& zona, double primero,
   if (modo == 1) {
     if (!Es_Posicion(primero, segundo)) return false;
     // Within +-180 degrees, as the writer needs it: 200E is 160W, not a place to drop on save.
-    p.lon = std::remainder(primero, 360.0);
+    p.lon = std::fabs(primero) <= 180.0 ? primero : std::remainder(primero, 360.0);
     p.lat = segundo;
     p.altitud = 0;
     return true;

@@ -35,8 +35,16 @@ float Float(double v) {
   if (!(v == v)) return 0.0f;
   return static_cast<float>(std::fmax(-FLT_MAX, std::fmin(FLT_MAX, v)));
 }
-// The leading integer of a token.
-double Numero_Entero(const char* t) { return std::strtod(t, nullptr); }
+// The leading number of a token. The whole numbers the writer gives are read
+// straight; anything else goes to the C conversion.
+double Numero_Entero(const char* t) {
+  const char* p = t + (*t == '-');
+  long long v = 0;
+  int digitos = 0;
+  for (; *p >= '0' && *p <= '9' && digitos < 15; ++p, ++digitos) v = v * 10 + (*p - '0');
+  if (digitos > 0 && *p == '\0') return static_cast<double>(*t == '-' ? -v : v);
+  return std::strtod(t, nullptr);
+}
 
 }  // namespace
 
@@ -318,14 +326,19 @@ void TPuntVol::Escribe_Texto(DString& out, int sistema) const {
 }
 
 bool TPuntVol::Lee_Texto(const DString& linea, int sistema) {
-  DString copia(linea);
+  // The fields are cut in a copy, and the date and time taken in another, whose
+  // blocks stay for the next line: a track reads a million of them.
+  thread_local DString copia, campo;
+  copia.Assign(linea);
   TokenSplitter t(copia, " ", 100);
   const int n = t.Count();
   if (n <= 5) return false;
   if (!Lee_Campos(posicion, t, 1, sistema)) return false;
   TTemps tiempo = Tiempo();
-  tiempo.ParseDateMon(t[4]);
-  tiempo.ParseTime(t[5]);
+  campo.Assign(t[4]);
+  tiempo.ParseDateMon(campo);
+  campo.Assign(t[5]);
+  tiempo.ParseTime(campo);
   Pon_Tiempo(tiempo);
   conectado = n < 7 || t[6][0] != 'N' ? 1 : 0;
   if (n > 7) Pon_Altura(Float(StringToDouble(t[7])));

@@ -456,8 +456,42 @@ double Lado_Mayor(const Sumas& s) {
 
 }  // namespace
 
+namespace {
+
+void Anota_Bordes(TPuntosTrack::TCajaValida& caja, const TPuntoCoord& c, int signo) {
+  const double v[3] = {c.lon, c.lat, c.altitud};
+  for (int k = 0; k < 3; ++k) {
+    caja.bordes[k].Anota(v[k], signo);
+    caja.bordes[k + 3].Anota(-v[k], signo);
+  }
+}
+
+}  // namespace
+
+bool TPuntosTrack::Quita_De_Caja_Valida(const TPuntoCoord& c) {
+  if (!c.Valida() || !caja_valida.hay) return true;
+  Anota_Bordes(caja_valida, c, -1);
+  double tope[6];
+  for (int k = 0; k < 6; ++k)
+    if (!caja_valida.bordes[k].Tope(tope[k])) return false;
+  if (caja_valida.bordes[0].n == 0) {
+    caja_valida = TCajaValida();  // no valid position left
+    return true;
+  }
+  TPuntoCoord& b = caja_valida.bajo;
+  TPuntoCoord& a = caja_valida.alto;
+  a.lon = tope[0];
+  a.lat = tope[1];
+  a.altitud = static_cast<float>(tope[2]);
+  b.lon = -tope[3];
+  b.lat = -tope[4];
+  b.altitud = static_cast<float>(-tope[5]);
+  return true;
+}
+
 void TPuntosTrack::Extiende_Caja_Valida(const TPuntoCoord& c) {
   if (!c.Valida()) return;
+  Anota_Bordes(caja_valida, c, 1);
   if (!caja_valida.hay) {
     caja_valida.bajo = caja_valida.alto = c;
     caja_valida.hay = true;
@@ -610,34 +644,61 @@ bool TPuntosTrack::Pon_Sumas() {
   return true;
 }
 
-void TPuntosTrack::TCimas::Anota(double x, int signo) {
-  // Below every extreme's start (and NaN), or among the values not counted.
-  if (!(x > fuera)) return;
-  int i = n;
-  while (i > 0 && valor[i - 1] <= x) --i;
-  const bool esta = i < n && valor[i] == x;
+void TPuntosTrack::TCimas::Cuenta(double x, int signo) {
+  // x is above every value not counted and the extreme's start (Anota).
+  // A new highest value, every point of a climb: straight to the top.
+  if (signo > 0 && (n == 0 || x > At(0).valor)) {
+    if (n == kCimas) fuera = At(--n).valor;
+    primera_ = (primera_ + kCimas - 1) & (kCimas - 1);
+    ++n;
+    At(0) = {x, 1};
+    return;
+  }
+  // Its place: below every value kept, or the first one from the top not above it.
+  int i = 0;
+  if (n > 0 && x < At(n - 1).valor)
+    i = n;
+  else
+    while (i < n && At(i).valor > x) ++i;
+  const bool esta = i < n && At(i).valor == x;
   if (signo < 0) {
-    if (!esta || --cuantos[i] > 0) return;
-    for (int j = i; j + 1 < n; ++j) valor[j] = valor[j + 1], cuantos[j] = cuantos[j + 1];
-    --n;
+    if (esta && --At(i).cuantos == 0) Cierra(i);
     return;
   }
   if (esta) {
-    ++cuantos[i];
+    ++At(i).cuantos;
   } else if (i == kCimas) {
     fuera = x;  // no room below the lowest kept
   } else {
-    if (n == kCimas) fuera = valor[--n];  // the lowest goes out
-    for (int j = n; j > i; --j) valor[j] = valor[j - 1], cuantos[j] = cuantos[j - 1];
-    valor[i] = x;
-    cuantos[i] = 1;
-    ++n;
+    if (n == kCimas) fuera = At(--n).valor;  // the lowest goes out
+    Abre(i);
+    At(i) = {x, 1};
   }
 }
 
+void TPuntosTrack::TCimas::Abre(int i) {
+  if (i < n - i) {
+    primera_ = (primera_ + kCimas - 1) & (kCimas - 1);
+    for (int j = 0; j < i; ++j) At(j) = At(j + 1);
+  } else {
+    for (int j = n; j > i; --j) At(j) = At(j - 1);
+  }
+  ++n;
+}
+
+void TPuntosTrack::TCimas::Cierra(int i) {
+  if (i < n - 1 - i) {
+    for (int j = i; j > 0; --j) At(j) = At(j - 1);
+    primera_ = (primera_ + 1) & (kCimas - 1);
+  } else {
+    for (int j = i; j + 1 < n; ++j) At(j) = At(j + 1);
+  }
+  --n;
+}
+
 bool TPuntosTrack::TCimas::Tope(double& tope) const {
-  if (n == 0 && fuera > 0) return false;
-  tope = n > 0 ? valor[0] : 0.0;
+  if (n == 0 && fuera > suelo) return false;
+  tope = n > 0 ? At(0).valor : suelo;
   return true;
 }
 

@@ -11,6 +11,7 @@
 // Units: metres, seconds, metres per second, radians; per-point operations answer 0
 // for an index that names no point and for a time step under 1 ms, so nothing
 // divides by zero.
+#include <cmath>
 #include <cstdint>
 
 #include "core/containers.h"
@@ -130,14 +131,6 @@ class TPuntosTrack {
   // a value too large for the exact sums, the segment records to be dropped).
   bool Sigue_Nuevo_Tramo(int k);
 
-  // The box of the valid positions found by the last Calcula_Estadisticas: the
-  // smallest and the largest longitude, latitude and altitude.
-  struct TCajaValida {
-    TPuntoCoord bajo, alto;
-    bool hay = false;
-  };
-  TCajaValida caja_valida;
-
   VectorQ<TPuntVol> puntos{0, 1000, true};
   TEstadisticasTrack estadisticas;
   double masa = 80.0;            // kilograms
@@ -165,17 +158,38 @@ class TPuntosTrack {
   // the last term that reaches the extreme leaves the next one known, with no
   // pass over the track. Values that found no room are not counted: `fuera`
   // is the highest of them (0: none), below every value kept.
+  // Terms at or below `suelo` (0 unless given) are not counted either. The
+  // values are kept in a ring, so that a new highest one (every point of a
+  // climb) or the highest taken away moves no other.
   struct TCimas {
-    static constexpr int kCimas = 32;
-    double valor[kCimas];  // highest first
-    int cuantos[kCimas];
+    static constexpr int kCimas = 32;  // a power of two: the ring wraps with a mask
+    explicit TCimas(double suelo = 0) : fuera(suelo), suelo(suelo) {}
     int n = 0;
-    double fuera = 0;
-    // A term of value x counted (signo 1) or taken away (-1).
-    void Anota(double x, int signo);
-    // The extreme: the highest value kept, 0 with none; false when the values
-    // kept ran out while some not counted remain.
+    double fuera;
+    double suelo;
+    // A term of value x counted (signo 1) or taken away (-1). Most terms of
+    // a long track are below every value kept: they cost one comparison.
+    void Anota(double x, int signo) {
+      if (x > fuera) Cuenta(x, signo);
+    }
+    // The extreme: the highest value kept, `suelo` with none; false when the
+    // values kept ran out while some not counted remain.
     bool Tope(double& tope) const;
+
+   private:
+    void Cuenta(double x, int signo);
+    struct Cima {
+      double valor;
+      int cuantos;
+    };
+    // The i-th highest value kept.
+    Cima& At(int i) { return cimas_[(primera_ + i) & (kCimas - 1)]; }
+    const Cima& At(int i) const { return cimas_[(primera_ + i) & (kCimas - 1)]; }
+    // Makes room at position i, moving the shorter side, or closes it.
+    void Abre(int i);
+    void Cierra(int i);
+    Cima cimas_[kCimas];
+    int primera_ = 0;
   };
   // The sums of the second pass of the statistics, and the values of its
   // extremes (highest and lowest vertical speed, highest speed, highest and
@@ -185,9 +199,26 @@ class TPuntosTrack {
     TCimas cimas[5];
   };
 
+  // The box of the valid positions: the smallest and the largest longitude,
+  // latitude and altitude, found by the last Calcula_Estadisticas and followed
+  // by the edits. Each edge keeps the values next to it, so that taking away
+  // the points on an edge (every point, when the altitude never changes)
+  // seldom needs a pass over the track.
+  struct TCajaValida {
+    TPuntoCoord bajo, alto;
+    bool hay = false;
+    // The highest longitude, latitude and altitude, then the lowest ones negated.
+    TCimas bordes[6]{TCimas(-HUGE_VAL), TCimas(-HUGE_VAL), TCimas(-HUGE_VAL),
+                     TCimas(-HUGE_VAL), TCimas(-HUGE_VAL), TCimas(-HUGE_VAL)};
+  };
+  TCajaValida caja_valida;
+
  protected:
   int Ultimo() const { return puntos.Count() - 1; }
   void Extiende_Caja_Valida(const TPuntoCoord& c);
+  // Takes the position of a point gone (or moved) out of the box; false when
+  // an edge it held is no longer known: the box is then made from every point.
+  bool Quita_De_Caja_Valida(const TPuntoCoord& c);
   bool Valido(int i) const { return i >= 0 && i < puntos.Count(); }
 
  private:

@@ -237,7 +237,10 @@ void TVolGPS::Quita_Ultimo_Punto() {
   const int n = puntos.Count();
   if (n == 0) return;
   const bool en_paso = Dibujo_En_Paso();
+  const bool borde = En_Borde_Extension(puntos[n - 1].posicion);
+  const TPuntoCoord quitado = puntos[n - 1].posicion;
   puntos.Remove(n - 1);
+  Sigue_Caja_Valida(quitado, borde);
   Marca_Modificado();
   Sigue_Cambio(en_paso, n - 1, &TCacheDibujoTrack::Quita);
 }
@@ -252,10 +255,11 @@ bool TVolGPS::Quita_Punto(int i) {
   if (!Valido(i)) return false;
   const bool en_paso = Dibujo_En_Paso();
   const bool borde = En_Borde_Extension(puntos[i].posicion);
+  const TPuntoCoord quitado = puntos[i].posicion;
   puntos.Remove(i);
   // The first point left carries the track's first segment as a line start.
   if (i == 0 && puntos.Count() > 0) puntos[0].conectado = 1;
-  if (borde) Recalcula_Limites();
+  Sigue_Caja_Valida(quitado, borde);
   Marca_Modificado();
   Sigue_Cambio(en_paso, i, &TCacheDibujoTrack::Quita);
   return true;
@@ -265,12 +269,14 @@ bool TVolGPS::Mueve_Punto(int i, const TPuntoCoord& posicion) {
   if (!Valido(i)) return false;
   const bool en_paso = Dibujo_En_Paso();
   const bool borde = En_Borde_Extension(puntos[i].posicion);
+  const TPuntoCoord antes = puntos[i].posicion;
   puntos[i].posicion = posicion;
-  if (borde || !extension.valida) {
+  if (!extension.valida || !Quita_De_Caja_Valida(antes)) {
     Recalcula_Limites();
   } else {
     Extiende_Caja_Valida(posicion);
-    extension.Extiende(posicion);
+    if (borde) Pon_Extension();
+    else extension.Extiende(posicion);
   }
   Marca_Modificado();
   Sigue_Cambio(en_paso, i, &TCacheDibujoTrack::Mueve);
@@ -433,6 +439,11 @@ void TVolGPS::Sigue_Cambio(bool en_paso, int i, void (TCacheDibujoTrack::*sigue)
   if (!en_paso) return;
   ((*dibujo_).*sigue)(puntos, i);
   version_dibujo_ = cambios_.load();
+}
+
+void TVolGPS::Sigue_Caja_Valida(const TPuntoCoord& quitado, bool borde) {
+  if (!Quita_De_Caja_Valida(quitado)) Recalcula_Limites();
+  else if (borde) Pon_Extension();
 }
 
 void TVolGPS::Recalcula_Limites() {

@@ -221,6 +221,9 @@ class TVolGPS : public TTrackRutaBase, public TPuntosTrack {
   // or the points changed since.
   bool Proyectado(int i, vector2D& p) const;
   void Recalcula_Limites();
+  // The box and the extent after a point at `quitado` went (`borde`: it was on
+  // the box's edge).
+  void Sigue_Caja_Valida(const TPuntoCoord& quitado, bool borde);
   bool Anyade_Limites_Puntos(TRectProy& caja, int primero, int ultimo) const;
   // Every view's screen positions of the points become unknown.
   void Invalida_Pantalla();

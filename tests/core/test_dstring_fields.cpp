@@ -135,6 +135,13 @@ TEST(TokenSplitter, DocumentedCases) {
       {"", ",", -1, false, {""}},
       {",,,", ",", -1, false, {""}},
       {"x*4F", ",*", -1, false, {"x", "4F"}},
+      // At the limit the rest stays as it stands, a separator after the cut included;
+      // a cut at the very end leaves no token unless empty ones are kept.
+      {"a,,b", ",", 2, false, {"a", ",b"}},
+      {"a,", ",", 2, false, {"a"}},
+      {"a,", ",", 2, true, {"a", ""}},
+      {",a,b", ",", 1, false, {",a,b"}},
+      {"  a  b ", " ", 3, false, {"a", "b"}},
   };
   for (const Row& r : rows) EXPECT_EQ(SplitWithTokens(r.text, r.seps, r.keep, r.max), r.tokens) << r.text;
 

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "geodesy/proyeccion.h"
@@ -39,6 +41,23 @@ class CacheDibujoTrackTest : public testing::Test {
     if (s_ % 1777 == 0) p->Crea_Tramo();
     if (s_ % 2311 == 0) p->Pon_Imagen("pk.bmp", "PK", &t);
     return p;
+  }
+
+  // u: the points of t, their statistics and extent from a whole pass.
+  static void Pasada_Entera(const TVolGPS& t, TVolGPS& u) {
+    for (int i = 0; i < t.puntos.Count(); ++i) *u.Nuevo_Punto() = t.puntos[i];
+    u.Recalculate();
+  }
+
+  static void Misma_Extension(const TVolGPS& t, const TVolGPS& u) {
+    EXPECT_EQ(t.extension.valida, u.extension.valida);
+    TLimitesGrados a, b;
+    t.extension.Limites(a);
+    u.extension.Limites(b);
+    EXPECT_EQ(a.norte, b.norte);
+    EXPECT_EQ(a.sur, b.sur);
+    EXPECT_EQ(a.este, b.este);
+    EXPECT_EQ(a.oeste, b.oeste);
   }
 
   static void Igual(const TCacheDibujoTrack::TNivel* a, const TCacheDibujoTrack::TNivel* b, double escala) {
@@ -230,16 +249,8 @@ TEST_F(CacheDibujoTrackTest, TheTracksRemovalAndMoveKeepTheDrawingAndTheExtent) 
     vector2D p;
     EXPECT_TRUE(t.Proyectado(t.Num_Puntos() / 2, p));  // followed, not dropped
     TVolGPS u(nullptr);
-    for (int i = 0; i < t.Num_Puntos(); ++i) *u.Nuevo_Punto() = t.puntos[i];
-    u.Recalculate();
-    EXPECT_EQ(t.extension.valida, u.extension.valida);
-    TLimitesGrados a, b;
-    t.extension.Limites(a);
-    u.extension.Limites(b);
-    EXPECT_EQ(a.norte, b.norte);
-    EXPECT_EQ(a.sur, b.sur);
-    EXPECT_EQ(a.este, b.este);
-    EXPECT_EQ(a.oeste, b.oeste);
+    Pasada_Entera(t, u);
+    Misma_Extension(t, u);
   };
   ASSERT_TRUE(t.Quita_Punto(norte));
   Comprueba("the northernmost point removed");
@@ -251,6 +262,77 @@ TEST_F(CacheDibujoTrackTest, TheTracksRemovalAndMoveKeepTheDrawingAndTheExtent) 
   Comprueba("the first point removed");
   EXPECT_FALSE(t.Quita_Punto(t.Num_Puntos()));
   EXPECT_FALSE(t.Mueve_Punto(-1, lejos));
+}
+
+// The box of the valid positions follows removals and moves as a whole pass
+// would make it: on a level track (every point on both altitude edges), with
+// the point on an edge taken away again and again (more times than values
+// are kept next to an edge), the last point taken away as a live track's
+// floating point is, and points moved beyond an edge (the altitude's too) and
+// back.
+TEST_F(CacheDibujoTrackTest, TheBoxFollowsRemovalsAndMovesAsAWholePass) {
+  TVolGPS t(nullptr);
+  for (int i = 0; i < 2000; ++i) t.Inserta_Punto(Siguiente(t), -1, true);
+  t.Recalculate();
+  const auto Comprueba = [&](const std::string& que) {
+    SCOPED_TRACE(que);
+    TVolGPS u(nullptr);
+    Pasada_Entera(t, u);
+    Misma_Extension(t, u);
+    const TPuntosTrack::TCajaValida& a = t.caja_valida;
+    const TPuntosTrack::TCajaValida& b = u.caja_valida;
+    ASSERT_EQ(a.hay, b.hay);
+    EXPECT_EQ(a.bajo.lon, b.bajo.lon);
+    EXPECT_EQ(a.bajo.lat, b.bajo.lat);
+    EXPECT_EQ(a.bajo.altitud, b.bajo.altitud);
+    EXPECT_EQ(a.alto.lon, b.alto.lon);
+    EXPECT_EQ(a.alto.lat, b.alto.lat);
+    EXPECT_EQ(a.alto.altitud, b.alto.altitud);
+  };
+  // The point furthest along `d` (degrees of latitude and longitude).
+  const auto Extremo = [&](double dlat, double dlon) {
+    int k = 0;
+    const auto v = [&](int i) { return t.puntos[i].posicion.lat * dlat + t.puntos[i].posicion.lon * dlon; };
+    for (int i = 1; i < t.Num_Puntos(); ++i)
+      if (v(i) > v(k)) k = i;
+    return k;
+  };
+  const struct {
+    const char* que;
+    int veces;
+    std::function<bool()> edita;
+  } ediciones[] = {
+      {"the northernmost point removed", 40, [&] { return t.Quita_Punto(Extremo(1, 0)); }},
+      {"the westernmost point removed", 3, [&] { return t.Quita_Punto(Extremo(0, -1)); }},
+      {"the last point moved furthest east, then removed", 5,
+       [&] {
+         TPuntoCoord c = t.puntos[Extremo(0, 1)].posicion;
+         c.lon += 1e-3;
+         if (!t.Mueve_Punto(t.Num_Puntos() - 1, c)) return false;
+         t.Quita_Ultimo_Punto();
+         return true;
+       }},
+      {"a point moved above every altitude and back", 2,
+       [&] {
+         TPuntoCoord c = t.puntos[700].posicion;
+         const TPuntoCoord antes = c;
+         c.altitud += 400;
+         c.lat -= 0.05;
+         return t.Mueve_Punto(700, c) && t.Mueve_Punto(700, antes);
+       }},
+      {"a point moved furthest south", 1,
+       [&] {
+         TPuntoCoord c = t.puntos[Extremo(-1, 0)].posicion;
+         c.lat -= 1e-3;
+         return t.Mueve_Punto(900, c);
+       }},
+      {"that point removed", 1, [&] { return t.Quita_Punto(900); }},
+  };
+  for (const auto& e : ediciones)
+    for (int k = 0; k < e.veces; ++k) {
+      ASSERT_TRUE(e.edita()) << e.que;
+      Comprueba(std::string(e.que) + " #" + std::to_string(k + 1));
+    }
 }
 
 TEST_F(CacheDibujoTrackTest, WhatMakesItBuildAgain) {
