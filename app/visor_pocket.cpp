@@ -12,6 +12,7 @@
 #include "elements/ruta.h"
 #include "graphics/canvas.h"
 #include "graphics/scale_bar.h"
+#include "raster/mapa.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/ui_queue.h"
@@ -25,7 +26,14 @@ TVisor_TarvolinPocket::TVisor_TarvolinPocket(const platform::ScreenModel& pantal
   nombre_espacio_trabajo = Ruta_Espacio_Trabajo_Automatico();
 }
 
-TVisor_TarvolinPocket::~TVisor_TarvolinPocket() = default;
+// The maps and elevation models belong to the base and outlive this view: a
+// tile read still under way when the program ends must not notify it.
+TVisor_TarvolinPocket::~TVisor_TarvolinPocket() {
+  for (int i = 0; i < Coleccion_Mapas.Num_Mapas(); ++i)
+    if (auto* mapa = dynamic_cast<TMapa*>(Coleccion_Mapas.Mapa(i))) mapa->Deja_De_Avisar(&vista);
+  for (int i = 0; i < Coleccion_Relieves.Num_Relieves(); ++i)
+    if (auto* mapa = dynamic_cast<TMapa*>(Coleccion_Relieves.Relieve(i))) mapa->Deja_De_Avisar(&vista);
+}
 
 void TVisor_TarvolinPocket::Asigna_Ventana_Mapa(std::shared_ptr<platform::UiQueue> cola, platform::WinHandle ventana) {
   cola_ = std::move(cola);

@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <mutex>
 
 #include "core/report.h"
 #include "geodesy/ajuste.h"
 #include "geodesy/proyeccion.h"
 #include "graphics/dib_format.h"
 #include "graphics/idc_coord.h"
+#include "raster/cache_celdas_general.h"
 #include "raster/mapa.h"
 #include "services/config.h"
 
@@ -255,6 +257,14 @@ void TMapa::Fin_Lectura(std::intptr_t contexto, float valor) {
   } catch (...) {
     ReportProgress(11001, "EvEndChart undef exception", 1);
   }
+}
+
+void TMapa::Deja_De_Avisar(IDCcoord* vista) {
+  std::lock_guard<std::recursive_mutex> l(CacheCeldasGeneral().cerrojo);
+  IDCcoord* esperada = vista;
+  vista_avisar.compare_exchange_strong(esperada, nullptr);
+  for (int i = 0; i < Num_Submapas(); ++i)
+    if (auto* sub = dynamic_cast<TMapa*>(Submapa(i))) sub->Deja_De_Avisar(vista);
 }
 
 void TMapa::Dibuja_Borde(IDCcoord* vista, int flags) {

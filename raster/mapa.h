@@ -194,6 +194,10 @@ class TMapa : public TChartBase {
   // The read request's listener: at the end of a threaded read, the progress
   // and a redraw notice posted to the view.
   static void Fin_Lectura(std::intptr_t contexto, float valor);
+  // Once it returns, no read of this map's tiles or its sub-maps' notifies
+  // `vista` (the notices run under the tile cache's lock, taken here): for a
+  // view that goes before its maps.
+  void Deja_De_Avisar(IDCcoord* vista);
 
   // ---- Outline ----
   // The kind of the border polyline: a closed line, drawn closed, not filled.
