@@ -13,7 +13,7 @@ prog=$1 out=$2 maps=${3:-/dev/null}
 # libraries SDL loads and unloads leave allocations of modules no longer mapped,
 # which it cannot tell from ours (the runs without a window keep the check).
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-exec xvfb-run -a -s "-screen 0 800x700x24 -nolisten tcp" sh -c '
+exec sh "$(dirname "$0")/private_display.sh" sh -c '
   "$1" > "$2" 2>&1 & p=$!
   # Bounded only so that a start that hangs fails instead of holding the run.
   i=0
