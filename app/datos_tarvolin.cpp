@@ -6,6 +6,7 @@
 
 #include "app/retencion_elementos.h"
 #include "app/ficheros_modelo.h"
+#include "elements/fichero_comun.h"
 #include "elements/ruta.h"
 #include "elements/thread_block_elem.h"
 #include "geodesy/rect_proy.h"
@@ -22,9 +23,13 @@ TFicherosSinDialogos g_sin_dialogos;
 
 TDatos_Tarvolin::TDatos_Tarvolin() : Indice_Mapas(std::make_unique<TIndiceMapas>()), ficheros_(&g_sin_dialogos) {
   Coleccion_Mapas.Pon_Relieves(&Coleccion_Relieves);
+  Instala_Elementos_Comunes([this](const TFicheroComun& comun, std::vector<TElementoGPS*>& out) {
+    Elementos_Fichero_Comun(comun, out);
+  });
 }
 
 TDatos_Tarvolin::~TDatos_Tarvolin() {
+  Instala_Elementos_Comunes(nullptr);
   // The fleet's threads may still ask for tracks: stop them first.
   Flota.Vacia_Flota();
 }
@@ -35,6 +40,16 @@ TVolGPS* TDatos_Tarvolin::Busca_Track(TElementoGPS* p) {
   for (int i = 0; i < Coleccion_Tracks.Num_Tracks(); ++i)
     if (Coleccion_Tracks.Track(i) == p) return Coleccion_Tracks.Track(i);
   return nullptr;
+}
+
+void TDatos_Tarvolin::Elementos_Fichero_Comun(const TFicheroComun& comun, std::vector<TElementoGPS*>& out) {
+  auto de = [&comun, &out](TElementoGPS* e) {
+    if (e->Fichero_Comun().get() == &comun) out.push_back(e);
+  };
+  for (int i = 0; i < Coleccion_Balizas.Num_Balizas(); ++i) de(Coleccion_Balizas.Balizas(i));
+  for (int i = 0; i < Coleccion_Rutas.Num_Rutas(); ++i) de(Coleccion_Rutas.Ruta(i));
+  std::lock_guard<std::recursive_mutex> l(cerrojo_tracks_);
+  for (int i = 0; i < Coleccion_Tracks.Num_Tracks(); ++i) de(Coleccion_Tracks.Track(i));
 }
 
 TBaliza* TDatos_Tarvolin::Busca_Baliza(TElementoGPS* p) {

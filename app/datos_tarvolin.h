@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "core/dstring.h"
 #include "elements/cjto_charts.h"
@@ -37,6 +38,7 @@
 class IDCcoord;
 class TDireccion;
 class TEventoGPS;
+class TFicheroComun;
 class TFicherosModelo;
 class TIndiceRutas;
 class TRectProy;
@@ -68,6 +70,9 @@ class TDatos_Tarvolin : public TModeloMovil, public TTracksModelo {
   TBaliza* Busca_Baliza(TElementoGPS* p);
   TBalizas* Busca_Balizas(TElementoGPS* p);
   TRuta* Busca_Ruta(TElementoGPS* p);
+  // The waypoint sets, routes and tracks held that were read from `comun`'s
+  // file (what a save into that file writes back).
+  void Elementos_Fichero_Comun(const TFicheroComun& comun, std::vector<TElementoGPS*>& out);
   // ---- Deleting (every path that deletes one of these calls these) ----
   // A mobile that navigates to the element or records into it lets go of it
   // first; false, changing nothing, when the model does not hold it.
