@@ -15,6 +15,7 @@
 
 #include "app/interfaz_programas.h"
 #include "elements/balizas.h"
+#include "platform/combo_box.h"
 #include "platform/spawn.h"
 #include "services/config.h"
 #include "tests/common/dialog_script.h"
@@ -29,7 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kNavegador = 156, kNombre = 1053;
+constexpr int kNavegador = 156, kNombre = 1053, kTipo = 1017;
 constexpr int kNo = 7;
 
 // The message boxes shown, answered in order (Yes once the answers are used up).
@@ -286,6 +287,42 @@ TEST_F(GuardaBalizas, SaveAsOverAnotherExistingFileAsksFirst) {
   ASSERT_EQ(cajas_.textos.size(), 1u);
   EXPECT_EQ(Lee_Gpsbabel(otro).balizas, std::vector<std::string>{"Mine"});
   EXPECT_STREQ(set->Nombre().Text(), otro.c_str());
+}
+
+// In Save waypoints as..., picking another file type keeps the browser in the
+// folder it shows (not the waypoint files' folder setting), and the file is
+// saved there with the type's extension.
+TEST_F(GuardaBalizas, ChangingTheTypeKeepsTheSaveBrowserInItsFolder) {
+  const std::string carpeta = Carpeta("aqui"), defecto = Carpeta("defecto"), fichero = carpeta + "mine.gpx";
+  Config().Directorios_Balizas.Set(defecto.c_str());
+  std::ofstream(fichero) << "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"t\" "
+                            "xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+                         << Wpt(40.2, -105.2, "Mine") << "</gpx>\n";
+  std::ofstream(carpeta + "old.wpt") << "x";
+  std::ofstream(defecto + "elsewhere.wpt") << "x";
+  ASSERT_EQ(Peticion("D|" + fichero), "A|");
+  ASSERT_NE(Set_De(fichero), nullptr);
+  {
+    guitest::DialogScript guion;
+    guion.Act(kNavegador, [&](platform::Dialog& d) {
+      platform::ComboBox* tipo = d.Control<platform::ComboBox>(kTipo);
+      ASSERT_NE(tipo, nullptr);
+      // The GPX type chosen by the file's extension; the first is the
+      // program's own waypoint file (WPT).
+      ASSERT_GT(tipo->CurSel(), 0);
+      tipo->SetCurSel(0);
+      d.Command(kTipo, platform::kCommandSelChange);
+      d.Windows().RunUntilIdle();
+      EXPECT_GE(guitest::FileRow(d, "old.wpt"), 0);
+      EXPECT_LT(guitest::FileRow(d, "elsewhere.wpt"), 0);
+      d.SetItemText(kNombre, "nuevo");
+      d.Press(platform::kIdOk);
+    });
+    principal_->Comando(407, DString());
+    Settle();
+  }
+  EXPECT_TRUE(fs::exists(carpeta + "nuevo.wpt"));
+  EXPECT_FALSE(fs::exists(defecto + "nuevo.wpt"));
 }
 
 }  // namespace
