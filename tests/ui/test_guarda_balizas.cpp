@@ -8,13 +8,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cmath>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/interfaz_programas.h"
 #include "elements/balizas.h"
+#include "elements/tipos_fichero.h"
+#include "platform/property_sheet.h"
 #include "platform/combo_box.h"
 #include "platform/spawn.h"
 #include "services/config.h"
@@ -30,7 +34,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kNavegador = 156, kNombre = 1053, kTipo = 1017;
+constexpr int kNavegador = 156, kNombre = 1053, kTipo = 1017, kAltitudHoja = 1058;
 constexpr int kNo = 7;
 
 // The message boxes shown, answered in order (Yes once the answers are used up).
@@ -323,6 +327,99 @@ TEST_F(GuardaBalizas, ChangingTheTypeKeepsTheSaveBrowserInItsFolder) {
   }
   EXPECT_TRUE(fs::exists(carpeta + "nuevo.wpt"));
   EXPECT_FALSE(fs::exists(defecto + "nuevo.wpt"));
+}
+
+// Without an elevation model, a waypoint made by a tap in the create mode or
+// by New waypoint (450) has no altitude: the sheet shows none, and the GPX
+// file the set is saved to holds no "ele" for either.
+TEST_F(GuardaBalizas, AWaypointMadeWithoutAnAltitudeIsSavedWithoutOne) {
+  const std::string carpeta = Carpeta("sin_altitud");
+  Config().Directorios_Balizas.Set(carpeta.c_str());
+  Fija_Ultima_Ruta_Tipo(kFicherosBalizas, carpeta.c_str());
+  TBalizas* set = visor_->Retorna_Balizas_Actual();
+  const platform::Point p = windows_.ClientToScreen(principal_->Mapa().Ventana(), {200, 200});
+  guitest::DialogScript guion;
+  principal_->Comando(1904, DString());  // the create mode: a tap makes a waypoint
+  windows_.InjectStylus(platform::InputKind::kStylusDown, p.x, p.y);
+  windows_.InjectStylus(platform::InputKind::kStylusUp, p.x, p.y);
+  Settle();
+  principal_->Comando(1903, DString());
+  ASSERT_EQ(set->Num_Balizas(), 1);
+  guion.Act(platform::kPropertySheetId, [&](platform::Dialog& hoja) {
+    bool visto = false;
+    for (int i = 0; i < platform::SheetPageCount(hoja); ++i) {
+      platform::SheetSelectPage(hoja, i);
+      platform::Dialog* pagina = platform::SheetPage(hoja, i);
+      if (pagina == nullptr || pagina->Item(kAltitudHoja) == 0) continue;
+      visto = true;
+      EXPECT_EQ(pagina->ItemText(kAltitudHoja), "");
+    }
+    EXPECT_TRUE(visto) << "no altitude in the sheet";
+    hoja.Press(platform::kIdOk);
+  });
+  principal_->Comando(450, DString());
+  Settle();
+  guion.Verify();
+  ASSERT_EQ(set->Num_Balizas(), 2);
+  guion.Type(kNavegador, kNombre, "nuevos.gpx");
+  principal_->Comando(407, DString());
+  Settle();
+  guion.Verify();
+  const std::string fichero = set->Nombre().Text();
+  ASSERT_EQ(fichero, carpeta + "nuevos.gpx");
+  std::string gpx;
+  ASSERT_TRUE(guitest::RunCapture({"gpsbabel", "-i", "gpx", "-f", fichero, "-o", "gpx", "-F", "-"}, gpx));
+  EXPECT_EQ(Lee_Gpsbabel(fichero).balizas.size(), 2u);
+  EXPECT_EQ(gpx.find("<ele>"), std::string::npos) << gpx;
+}
+
+// An OziExplorer waypoint file saved as GPX keeps every waypoint's date and
+// time (the file's day numbers) and altitude: gpsbabel reads the same from
+// the GPX as from the .wpt.
+TEST_F(GuardaBalizas, AnOziExplorerWaypointsDateIsSavedAsGpxTime) {
+  REQUIRE_SHARED_TESTDATA();
+  const std::string carpeta = Carpeta("ozi"), wpt = carpeta + "waypoints_ozi.wpt";
+  fs::copy_file(testenv::SharedTestdata() + "xcsoar/waypoints_ozi.wpt", wpt);
+  // gpsbabel's unicsv: name, altitude to 0.1 m, date and time to the second.
+  auto Lee = [](const std::string& formato, const std::string& fichero) {
+    auto Campos = [](std::string linea) {
+      if (!linea.empty() && linea.back() == '\r') linea.pop_back();
+      std::vector<std::string> v;
+      std::istringstream l(linea);
+      for (std::string x; std::getline(l, x, ',');) v.push_back(x);
+      return v;
+    };
+    std::string csv;
+    EXPECT_TRUE(guitest::RunCapture({"gpsbabel", "-i", formato, "-f", fichero, "-o", "unicsv", "-F", "-"}, csv));
+    std::istringstream in(csv);
+    std::string linea;
+    std::getline(in, linea);
+    const std::vector<std::string> cabecera = Campos(linea);
+    std::vector<std::string> filas;
+    while (std::getline(in, linea)) {
+      const std::vector<std::string> v = Campos(linea);
+      std::string fila;
+      for (size_t i = 0; i < cabecera.size() && i < v.size(); ++i) {
+        if (cabecera[i] == "Name" || cabecera[i] == "Date") fila += v[i] + " ";
+        if (cabecera[i] == "Time") fila += v[i].substr(0, 8) + " ";
+        if (cabecera[i] == "Altitude") fila += std::to_string(std::lround(std::stod(v[i]) * 10)) + " ";
+      }
+      filas.push_back(fila);
+    }
+    return filas;
+  };
+  const std::vector<std::string> esperadas = Lee("ozi", wpt);
+  ASSERT_EQ(esperadas.size(), 5u);
+  ASSERT_NE(esperadas[0].find("2011/04/19 06:55:11"), std::string::npos) << esperadas[0];
+  ASSERT_EQ(Peticion("D|" + wpt), "A|");
+  ASSERT_NE(Set_De(wpt), nullptr);
+  {
+    guitest::DialogScript guion;
+    guion.Type(kNavegador, kNombre, "ozi.gpx");
+    principal_->Comando(407, DString());
+    Settle();
+  }
+  EXPECT_EQ(Lee("gpx", carpeta + "ozi.gpx"), esperadas);
 }
 
 }  // namespace
