@@ -117,7 +117,7 @@ void TAccionesElemento::Quita_Adjunto(TElementoGPS* e) {
   const int i = Indice_Adjunto(e, adjunto);
   if (i < 0) return;
   TVecFitxCont* lista = adjunto->lista;
-  vista_.Antes_De_Quitar(adjunto);
+  modelo_.Antes_De_Quitar(adjunto);
   lista->Borra(i);
   if (TElementoGPS* propietario = lista->Propietario()) propietario->Marca_Modificado();
   modelo_.Actualiza(0, nullptr);

@@ -36,7 +36,6 @@ bool TAccionesElemento::Accion_Movil(int id, TElementoGPS* e) {
       // The waypoint itself, or the route's waypoint at the point `parametro` picked.
       TBaliza* baliza = modelo_.Busca_Baliza(e);
       if (baliza == nullptr) return true;
-      vista_.Antes_De_Quitar(baliza);
       modelo_.Borra_Baliza(baliza);
       modelo_.Actualiza(0, nullptr);
       return true;
@@ -54,7 +53,6 @@ bool TAccionesElemento::Accion_Movil(int id, TElementoGPS* e) {
     }
     case 650:
       if (modelo_.Coleccion_Relieves.propios.IndexOf(e) < 0) return true;
-      vista_.Antes_De_Quitar(e);
       modelo_.Borra_Relieve(e);
       modelo_.Actualiza(0, nullptr);
       return true;
@@ -219,13 +217,11 @@ bool TAccionesElemento::Pide_Numero(const DString& pregunta, int defecto, int& n
 }
 
 void TAccionesElemento::Quita_Track(TVolGPS* track) {
-  vista_.Antes_De_Quitar(track);
   modelo_.Borra_Track(track);
   modelo_.Actualiza(0, nullptr);
 }
 
 void TAccionesElemento::Quita_Ruta(TRuta* ruta) {
-  vista_.Antes_De_Quitar(ruta);
   modelo_.Borra_Ruta(ruta);
   modelo_.Actualiza(0, nullptr);
 }

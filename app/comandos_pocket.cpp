@@ -259,6 +259,7 @@ void TVisor_TarvolinPocket::Descarga_Tracks() {
       TVolGPS* t;
       ~Sale() {
         std::lock_guard<std::recursive_mutex> l(v.Cerrojo_Tracks());
+        v.Antes_De_Quitar(t);
         v.Coleccion_Tracks.Quita_Hijo(t);
       }
     } sale{*this, recibido};

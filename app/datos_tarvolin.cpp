@@ -26,6 +26,7 @@ TDatos_Tarvolin::TDatos_Tarvolin() : Indice_Mapas(std::make_unique<TIndiceMapas>
   Instala_Elementos_Comunes([this](const TFicheroComun& comun, std::vector<TElementoGPS*>& out) {
     Elementos_Fichero_Comun(comun, out);
   });
+  Coleccion_Mapas.antes_de_quitar = [this](TElementoGPS* mapa) { Antes_De_Quitar(mapa); };
 }
 
 TDatos_Tarvolin::~TDatos_Tarvolin() {
@@ -68,7 +69,7 @@ TBaliza* TDatos_Tarvolin::Busca_Baliza(TElementoGPS* p) {
 bool TDatos_Tarvolin::Borra_Baliza(const TElementoGPS* baliza, TRuta** ruta, int* indice) {
   const auto* b = static_cast<const TBaliza*>(baliza);
   if (Busca_Baliza(const_cast<TElementoGPS*>(baliza)) == nullptr) return false;
-  Flota.Olvida_Track(baliza);
+  Antes_De_Quitar(baliza);
   // A route (`r`) deletes the leg that ended at the waypoint too.
   auto borra = [&](TBalizas& set, TRuta* r) {
     const int i = set.Indice_Baliza(b);
@@ -90,7 +91,7 @@ bool TDatos_Tarvolin::Borra_Baliza(const TElementoGPS* baliza, TRuta** ruta, int
 bool TDatos_Tarvolin::Borra_Track(TElementoGPS* track) {
   TVolGPS* t = Busca_Track(track);
   if (t == nullptr) return false;
-  Flota.Olvida_Track(t);
+  Antes_De_Quitar(t);
   std::lock_guard<std::recursive_mutex> l(cerrojo_tracks_);
   return Coleccion_Tracks.Quita_Track(t);
 }
@@ -98,17 +99,43 @@ bool TDatos_Tarvolin::Borra_Track(TElementoGPS* track) {
 bool TDatos_Tarvolin::Borra_Ruta(TElementoGPS* ruta) {
   TRuta* r = Busca_Ruta(ruta);
   if (r == nullptr) return false;
-  Flota.Olvida_Track(r);
+  Antes_De_Quitar(r);
   return Coleccion_Rutas.Quita_Ruta(r);
 }
 
 bool TDatos_Tarvolin::Borra_Relieve(TElementoGPS* relieve) {
   const int i = Coleccion_Relieves.propios.IndexOf(relieve);
   if (relieve == nullptr || i < 0) return false;
+  Antes_De_Quitar(relieve);
   Coleccion_Relieves.Borra_Relieve(i);
   Coleccion_Mapas.Actualiza_Relieves();
   return true;
 }
+
+void TDatos_Tarvolin::Borra_Relieves() {
+  for (int i = 0; i < Coleccion_Relieves.propios.Count(); ++i) Antes_De_Quitar(Coleccion_Relieves.propios.At(i));
+  Coleccion_Relieves.Vacia();
+  Coleccion_Mapas.Actualiza_Relieves();
+}
+
+void TDatos_Tarvolin::Borra_Todo() {
+  Coleccion_Mapas.Vacia();
+  while (Coleccion_Balizas.Num_Balizas() > 0) Quita_Set(Coleccion_Balizas.Balizas(0));
+  while (Coleccion_Rutas.Num_Rutas() > 0) Borra_Ruta(Coleccion_Rutas.Ruta(0));
+  {
+    std::lock_guard<std::recursive_mutex> l(cerrojo_tracks_);
+    while (Coleccion_Tracks.Num_Tracks() > 0) Borra_Track(Coleccion_Tracks.Track(0));
+  }
+  Borra_Relieves();
+}
+
+void TDatos_Tarvolin::Antes_De_Quitar(const TElementoGPS* elemento) {
+  if (elemento == nullptr) return;
+  Flota.Olvida_Elemento(elemento);
+  for (const TAvisoQuitar& aviso : avisos_quitar_) aviso(elemento);
+}
+
+void TDatos_Tarvolin::Suscribe_Antes_De_Quitar(TAvisoQuitar aviso) { avisos_quitar_.push_back(std::move(aviso)); }
 
 TBalizas* TDatos_Tarvolin::Busca_Balizas(TElementoGPS* p) {
   for (int i = 0; i < Coleccion_Balizas.Num_Balizas(); ++i)
@@ -135,9 +162,15 @@ bool TDatos_Tarvolin::Es_Balizas_Provisional(const TBalizas* set) {
 
 void TDatos_Tarvolin::Quita_Balizas_Provisional() {
   if (Coleccion_Balizas.Num_Balizas() != 1 || !Es_Balizas_Provisional(Coleccion_Balizas.Balizas(0))) return;
-  TBalizas* vacio = Coleccion_Balizas.Balizas(0);
-  Coleccion_Balizas.Quita_Hijo(vacio);
-  TRetencionElementos::Global().Cierra(vacio);
+  Quita_Set(Coleccion_Balizas.Balizas(0));
+}
+
+bool TDatos_Tarvolin::Quita_Set(TBalizas* set) {
+  if (Busca_Balizas(set) == nullptr) return false;
+  Antes_De_Quitar(set);
+  if (!Coleccion_Balizas.Quita_Hijo(set)) return false;
+  TRetencionElementos::Global().Cierra(set);
+  return true;
 }
 
 double TDatos_Tarvolin::Retorna_Altura_DEM(const TPuntoCoord& posicion, double defecto) {
@@ -214,7 +247,7 @@ TVolGPS* TDatos_Tarvolin::Abre_Track(const char* path) {
 
 bool TDatos_Tarvolin::Anyade_Balizas(TBalizas* set) {
   if (!Config().Multiples_WaypointFiles) {
-    Coleccion_Balizas.Vacia();
+    while (Coleccion_Balizas.Num_Balizas() > 0) Quita_Set(Coleccion_Balizas.Balizas(0));
   } else {
     Quita_Balizas_Provisional();
   }
@@ -224,8 +257,7 @@ bool TDatos_Tarvolin::Anyade_Balizas(TBalizas* set) {
 }
 
 bool TDatos_Tarvolin::Cierra_Balizas(TBalizas* set) {
-  if (Busca_Balizas(set) == nullptr || !Coleccion_Balizas.Quita_Hijo(set)) return false;
-  TRetencionElementos::Global().Cierra(set);
+  if (!Quita_Set(set)) return false;
   Actualiza(0, nullptr);
   return true;
 }

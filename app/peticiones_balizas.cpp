@@ -74,8 +74,7 @@ bool TDatos_Tarvolin::Comando_Balizas_Externo(int tipo, const DString& texto) {
     case 13: {
       const int i = set.Busca_Baliza(texto.Text());
       if (i < 0) return false;
-      set.Elimina_Baliza(i);
-      set.Marca_Modificado();
+      Borra_Baliza(set.Retorna_Baliza(i));
       break;
     }
     case 16: {  // name, lon, lat, alt
@@ -130,8 +129,7 @@ void TDatos_Tarvolin::Peticion_Balizas_Externa(const DString& texto, DString& re
       respuesta = "Error:Not found";
       return;
     }
-    set.Elimina_Baliza(i);
-    set.Marca_Modificado();
+    Borra_Baliza(set.Retorna_Baliza(i));
     respuesta = "ok";
   } else if (orden == "4" || orden == "5" || orden == "7") {
     respuesta = "Error:Wrong Parameters";

@@ -288,16 +288,11 @@ bool TVisor_Tarvolin_Comun::Pregunta_Guardar_Relieves() {
   return true;
 }
 
-void TVisor_Tarvolin_Comun::Vacia_Relieves() {
-  Coleccion_Relieves.Vacia();
-  Coleccion_Mapas.Actualiza_Relieves();
-}
-
 bool TVisor_Tarvolin_Comun::Carga_Relieves_Pide() {
   if (!Pregunta_Guardar_Relieves()) return false;
   std::vector<DString> rutas;
   if (!Pide_Ficheros(kTipoFicheroRelieves, LanguageText("Menu", 62), true, rutas) || rutas.empty()) return false;
-  Vacia_Relieves();
+  Borra_Relieves();
   TRectProy caja;
   for (const DString& ruta : rutas) {
     TChartBase* relieve = Carga_Relieve(ruta.Text(), true);

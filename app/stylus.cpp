@@ -330,8 +330,6 @@ void TVisor_TarvolinPocket::Quita_Elemento(TElementoGPS* elemento) { Quita(eleme
 
 bool TVisor_TarvolinPocket::Quita(TElementoGPS* elemento) {
   if (elemento == nullptr) return false;
-  if (elemento == elemento_seleccionado) elemento_seleccionado = nullptr;
-  if (elemento == elemento_actual) elemento_actual = nullptr;
   bool hecho = false;
   switch (elemento->Tipo()) {
     case kTipoTrack: hecho = Borra_Track(elemento); break;
