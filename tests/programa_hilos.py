@@ -258,11 +258,12 @@ def main():
     vivos = [p for p in glob.glob(os.path.join(raiz, "**", "*"), recursive=True)
              if p.lower().endswith((".igc", ".trk")) and os.path.getsize(p) > 0]
     # Every kind of request was done at least once, or the run drove less than it says.
+    hechas = {clave: sum(r == "A|" or (r.startswith("G|") and "Error" not in r) for r in respuestas)
+              for clave, respuestas in sorted(hechos.items())}
     sin_hacer = [clave for clave in ("D|", "I|242", "I|302", "I|709", "M|", "N|", "E|", "F|2", "F|3")
-                 if "A|" not in hechos.get(clave, []) and not any(r.startswith("G|") and "Error" not in r
-                                                                  for r in hechos.get(clave, []))]
-    log("exit code", codigo, "reports", informes, "live tracks", vivos)
-    log("replies", {clave: sorted(set(r)) for clave, r in hechos.items()})
+                 if not hechas.get(clave)]
+    log("exit code", codigo, "reports", informes, "live tracks", len(vivos))
+    log("requests done", hechas)
     if informes or codigo != 0 or len(vivos) < 2 or sin_hacer:
         log(texto[-20000:])
         if sin_hacer:
