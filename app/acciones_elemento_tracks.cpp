@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "app/abridor_ficheros.h"
 #include "app/acciones_elemento.h"
@@ -228,13 +229,15 @@ void TAccionesElemento::Quita_Ruta(TRuta* ruta) {
 
 bool TAccionesElemento::Cierra_Tracks() {
   if (!modelo_.Pregunta_Guardar_Tracks(true)) return false;
-  for (int i = modelo_.Coleccion_Tracks.Num_Tracks() - 1; i >= 0; --i) Quita_Track(modelo_.Coleccion_Tracks.Track(i));
+  const std::vector<TVolGPS*> tracks = modelo_.Tracks_Abiertos();
+  for (auto t = tracks.rbegin(); t != tracks.rend(); ++t) Quita_Track(*t);
   return true;
 }
 
 bool TAccionesElemento::Cierra_Otros_Tracks(TVolGPS* track) {
-  for (int i = modelo_.Coleccion_Tracks.Num_Tracks() - 1; i >= 0; --i) {
-    TVolGPS* otro = modelo_.Coleccion_Tracks.Track(i);
+  const std::vector<TVolGPS*> tracks = modelo_.Tracks_Abiertos();
+  for (auto t = tracks.rbegin(); t != tracks.rend(); ++t) {
+    TVolGPS* otro = *t;
     if (otro == track) continue;
     if (!modelo_.Ficheros().Pregunta_Guardar(otro, true)) return false;
     Quita_Track(otro);

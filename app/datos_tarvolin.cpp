@@ -38,8 +38,8 @@ TDatos_Tarvolin::~TDatos_Tarvolin() {
 // ---- Lookups ----
 
 TVolGPS* TDatos_Tarvolin::Busca_Track(TElementoGPS* p) {
-  for (int i = 0; i < Coleccion_Tracks.Num_Tracks(); ++i)
-    if (Coleccion_Tracks.Track(i) == p) return Coleccion_Tracks.Track(i);
+  for (TVolGPS* track : Tracks_Abiertos())
+    if (track == p) return track;
   return nullptr;
 }
 
@@ -282,6 +282,14 @@ TVolGPS* TDatos_Tarvolin::Busca_o_Crea_Track(const DString& fichero, const TPrep
   return track;
 }
 
+std::vector<TVolGPS*> TDatos_Tarvolin::Tracks_Abiertos() {
+  std::lock_guard<std::recursive_mutex> l(cerrojo_tracks_);
+  std::vector<TVolGPS*> tracks;
+  tracks.reserve(static_cast<size_t>(Coleccion_Tracks.Num_Tracks()));
+  for (int i = 0; i < Coleccion_Tracks.Num_Tracks(); ++i) tracks.push_back(Coleccion_Tracks.Track(i));
+  return tracks;
+}
+
 bool TDatos_Tarvolin::Busca_Track(const TVolGPS* track) {
   std::lock_guard<std::recursive_mutex> l(cerrojo_tracks_);
   for (int i = 0; i < Coleccion_Tracks.Num_Tracks(); ++i)
@@ -322,7 +330,7 @@ void TDatos_Tarvolin::Calcula_Limites(TRectProy& caja, bool solo_seleccion) {
 
 void TDatos_Tarvolin::Cambia_Datum(int datum_de, int datum_a) {
   for (int i = 0; i < Coleccion_Balizas.Num_Balizas(); ++i) Coleccion_Balizas.Balizas(i)->Cambia_Datum(datum_de, datum_a);
-  for (int i = 0; i < Coleccion_Tracks.Num_Tracks(); ++i) Coleccion_Tracks.Track(i)->Cambia_Datum(datum_de, datum_a);
+  for (TVolGPS* track : Tracks_Abiertos()) track->Cambia_Datum(datum_de, datum_a);
   for (int i = 0; i < Coleccion_Rutas.Num_Rutas(); ++i) Coleccion_Rutas.Ruta(i)->Cambia_Datum(datum_de, datum_a);
   Coleccion_Mapas.Cambia_Datum(datum_de, datum_a);
   Coleccion_Relieves.Cambia_Datum(datum_de, datum_a);
@@ -340,11 +348,7 @@ bool TDatos_Tarvolin::Pregunta_Guardar_Balizas(bool permite_no) {
 bool TDatos_Tarvolin::Pregunta_Guardar_Tracks(bool permite_no) {
   // The fleet adds tracks from its threads while a question waits for the
   // user: the questions go through the tracks open now, taken under the lock.
-  std::vector<TVolGPS*> tracks;
-  {
-    std::lock_guard<std::recursive_mutex> l(cerrojo_tracks_);
-    for (int i = 0; i < Coleccion_Tracks.Num_Tracks(); ++i) tracks.push_back(Coleccion_Tracks.Track(i));
-  }
+  const std::vector<TVolGPS*> tracks = Tracks_Abiertos();
   // The live tracks of the fleet's named mobiles (a broadcast's, hundreds of
   // them) get one question together; the rest one each.
   std::vector<TVolGPS*> flota;

@@ -65,6 +65,11 @@ class TDatos_Tarvolin : public TModeloMovil, public TTracksModelo {
   // holds around a change of the tracks (the real-time threads look tracks up).
   TFicherosModelo& Ficheros() { return *ficheros_; }
   std::recursive_mutex& Cerrojo_Tracks() { return cerrojo_tracks_; }
+  // The tracks open now, taken under the tracks' lock: the interface's one way to
+  // go through them, as the real-time threads add tracks (a second source's)
+  // whose insert can move the collection's array. The pointers stay valid on
+  // the interface thread, the only one that takes tracks out.
+  std::vector<TVolGPS*> Tracks_Abiertos();
 
   // ---- Lookups by address (null when nothing matches) ----
   TVolGPS* Busca_Track(TElementoGPS* p);

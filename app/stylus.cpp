@@ -70,9 +70,10 @@ TElementoGPS* TVisor_TarvolinPocket::Busca_Elemento_Punto(const PointI& punto, i
   double distancia = -1.0;
   int track = -1, punto_track = -1;
   Busca_Punto_Track(punto, distancia, track, punto_track);
-  if (track >= 0 && distancia > 0.0 && distancia < kCerca) {
+  const std::vector<TVolGPS*> tracks = Tracks_Abiertos();
+  if (track >= 0 && track < static_cast<int>(tracks.size()) && distancia > 0.0 && distancia < kCerca) {
     indice = punto_track;
-    return Coleccion_Tracks.Track(track);
+    return tracks[static_cast<size_t>(track)];
   }
   // 6. The outline of a map of the index.
   if (Indice_Mapas) {

@@ -92,8 +92,9 @@ void TVisor_TarvolinPocket::Tramo_Bajo_Toque() {
   int track = -1, punto = -1;
   if (dialogos == nullptr) return;
   Busca_Punto_Track(ultimo_toque, distancia, track, punto);
-  if (track < 0 || punto < 0 || track >= Coleccion_Tracks.Num_Tracks()) return;
-  if (dialogos->Tramo_Track(*Coleccion_Tracks.Track(track), punto)) RedrawView(nullptr);
+  const std::vector<TVolGPS*> tracks = Tracks_Abiertos();
+  if (track < 0 || punto < 0 || track >= static_cast<int>(tracks.size())) return;
+  if (dialogos->Tramo_Track(*tracks[static_cast<size_t>(track)], punto)) RedrawView(nullptr);
 }
 
 // 456: the waypoint goes into the current element at the current point.
