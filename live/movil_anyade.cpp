@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/fatal.h"
+#include "core/report.h"
 #include "elements/thread_block_elem.h"
 #include "geodesy/coord_texto.h"
 #include "geodesy/distancias.h"
@@ -19,6 +20,7 @@
 #include "live/movil_moving_map.h"
 #include "platform/clock.h"
 #include "services/config.h"
+#include "services/idioma.h"
 #include "services/registra.h"
 #include "tracks/campo_punt_vol.h"
 #include "tracks/distancia_track.h"
@@ -43,6 +45,8 @@ constexpr double kHuecoDefecto = 120.0;
 constexpr double kHuecoCopia = 120.0;
 // Course change that makes a point due in course mode (degrees).
 constexpr double kGiroDebido = 7.5;
+// The notice that the live track's file is not written, or written again.
+constexpr int kCodigoRegistroVivo = 13001;
 // The most points a batch may carry, whatever the setting says.
 constexpr int kMaximoPorLote = 70;
 // Data-field ids of the per-point values the recording registers.
@@ -391,7 +395,7 @@ bool TDatosMovilMovingMap::Graba_Punto(TPuntVol* p) {
 }
 
 void TDatosMovilMovingMap::Guarda_Puntos() {
-  DString error;
+  DString error, fichero_track;
   bool ok = false;
   bool admite = true;
   {
@@ -400,7 +404,8 @@ void TDatosMovilMovingMap::Guarda_Puntos() {
     TThreadBlockElem cerrojo(vuelo, false);
     if (cerrojo.Adquirido()) {
       std::lock_guard<std::shared_timed_mutex> fichero(vuelo->Cerrojo_Fichero());
-      admite = TRegistroVivo::Admite(vuelo->Nombre().Text());
+      fichero_track = vuelo->Nombre();
+      admite = TRegistroVivo::Admite(fichero_track.Text());
       ok = admite && registro_vivo.Anyade(*vuelo, vuelo->puntos.Count() - 1, error);
     }
   }
@@ -410,16 +415,15 @@ void TDatosMovilMovingMap::Guarda_Puntos() {
     if (SecondsBetween(ahora, ultimo_guardado).value > kIntervaloGuardado) Guarda_Track();
     return;
   }
-  // A failing disk is logged once, not at every point; a write that works again
-  // says so.
+  // A failing disk (full) is told once in the window, not at every point, and
+  // so is a write that works again.
   if (ok != (registro_fallido == 0)) {
-    DString linea(ok ? "Live track written again: " : "Live track not written: ");
-    linea += vuelo->Nombre();
+    DString aviso = FormatLanguageText(LanguageText("DaviriRev", ok ? 126 : 125).Text(), fichero_track.Text());
     if (!ok && !error.IsEmpty()) {
-      linea += " ";
-      linea += error;
+      aviso += "\n";
+      aviso += error;
     }
-    ProgramLog().Write(linea, true);
+    ReportProgress(kCodigoRegistroVivo, aviso, kReportError);
   }
   registro_fallido = ok ? 0 : 1;
 }

@@ -166,7 +166,7 @@ class TDatosMovilMovingMap : public TElementoGPS {
   TTempsUTC ultimo_dibujado;          // trail's last time when last drawn
   TTempsUTC ultimo_guardado;          // last save of the recording track
   TRegistroVivo registro_vivo;        // the recording track's file, point by point
-  uint8_t registro_fallido = 0;       // its last write failed (logged once)
+  uint8_t registro_fallido = 0;       // its last write failed (told once)
   TProyeccion proyeccion;             // type 2; route and trail geometry
 
   // ---- Operations ----
