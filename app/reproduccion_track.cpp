@@ -122,7 +122,6 @@ std::span<const TFilaComando<TReproduccionTrack>> TReproduccionTrack::Comandos()
   return filas;
 }
 
-bool TReproduccionTrack::Ejecuta_Comando(int id) { return Ejecuta_Fila(Comandos(), *this, id, TLlamadaComando{}); }
 
 void TReproduccionTrack::Arranque_Comun() {
   TControlFlota& flota = visor_.Flota;

@@ -308,9 +308,11 @@ void TVisor_TarvolinPocket::Menu_Contextual(TVectorComandas& lista) {
     return;
   }
   if (elemento_actual != nullptr) elemento_actual->Construye_Menu(lista, 0);
-  // Making waypoints by tapping is offered wherever the map is held.
+  // Making waypoints by tapping and dragging them are offered wherever the
+  // map is held.
   lista.Anyade_Comando(TComanda::kSeparador, false, "");
   lista.Anyade_Comando(1904, false, "");
+  lista.Anyade_Comando(1905, false, "");
   if (elemento_seleccionado != nullptr && elemento_seleccionado->Tipo() == kTipoBaliza &&
       elemento_actual != nullptr && elemento_actual->Tipo() == kTipoRuta && modo_edicion == kModoEditaElemento) {
     lista.Anyade_Comando(456, false, "");

@@ -54,8 +54,6 @@ std::span<const TFilaComando<TVisor_TarvolinPocket>> TVisor_TarvolinPocket::Coma
          if (TVolGPS* t = v.Busca_Track(l.elemento); t != nullptr && v.dialogos != nullptr) v.dialogos->Grafica_Track(*t);
        }},
       // Items of the track and route menus that only hold their state.
-      {757, Nada},
-      {760, Nada},
       {856, Nada},
       {758, [](V v, L l) { v.Borra_Fichero_Track(l.elemento); }},
       {759, [](V v, L l) { v.Renombra_Track(l.elemento); }},
