@@ -156,6 +156,26 @@ TBalizas* TDatos_Tarvolin::Retorna_Balizas_Actual() {
   return Coleccion_Balizas.Balizas(0);
 }
 
+void TDatos_Tarvolin::Pon_Balizas_Actual(TBalizas* set) {
+  if (Busca_Balizas(set) == nullptr || !Coleccion_Balizas.Quita_Hijo(set)) return;
+  Coleccion_Balizas.Anyade_Balizas(set, 0);
+  set->Pon_Flag(kFlagVisible, true);
+}
+
+TBalizas* TDatos_Tarvolin::Balizas_Actual_Para_Nuevas() {
+  TBalizas* actual = Retorna_Balizas_Actual();
+  if (!actual->Origen_Ozi()) return actual;
+  for (int i = 0; i < Coleccion_Balizas.Num_Balizas(); ++i)
+    if (!Coleccion_Balizas.Balizas(i)->Origen_Ozi()) {
+      Pon_Balizas_Actual(Coleccion_Balizas.Balizas(i));
+      return Coleccion_Balizas.Balizas(0);
+    }
+  auto* nuevo = new TBalizas(&Coleccion_Balizas);
+  Coleccion_Balizas.Anyade_Balizas(nuevo, 0);
+  Actualiza(0, nullptr);
+  return nuevo;
+}
+
 bool TDatos_Tarvolin::Es_Balizas_Provisional(const TBalizas* set) {
   return set->Nombre().IsEmpty() && set->Num_Balizas() == 0;
 }

@@ -109,6 +109,14 @@ class TDatos_Tarvolin : public TModeloMovil, public TTracksModelo {
   // The current waypoint file: the first visible one, else the first; an empty
   // collection first gets a new empty file. Never null.
   TBalizas* Retorna_Balizas_Actual();
+  // The user's choice of the file new waypoints go to: the set (one of the
+  // model's) becomes the current file, first in the collection and visible.
+  void Pon_Balizas_Actual(TBalizas* set);
+  // The current file, made one that a new waypoint can be saved in: a file
+  // read from OziExplorer (written only as another file) gives way to the first
+  // open file that is not, else to a new waypoint file of the program's own,
+  // beside it as a GPX file's waypoints come beside the open ones.
+  TBalizas* Balizas_Actual_Para_Nuevas();
   // Whether the set is the empty file Retorna_Balizas_Actual made and nothing
   // was put in yet (a waypoint put in names it): no name, no waypoint. It gives
   // way to a file opened or restored, and stays for reuse when the files close.

@@ -39,11 +39,17 @@ bool TReproduccionTrack::Arranca_Timer() {
 }
 
 void TReproduccionTrack::Para_Timer() {
-  if (!timer_) return;
-  if (temporizador) temporizador(false, 0);
-  timer_ = false;
-  if (pausada_) return;
+  if (timer_) {
+    if (temporizador) temporizador(false, 0);
+    timer_ = false;
+  }
+  // A paused replay keeps its sources; a stopped one (also one stopped while
+  // paused) lets them go.
+  if (pausada_ || !en_curso_) return;
+  en_curso_ = false;
   visor_.Flota.Para_MovingMap();
+  if (fuente_propia_ && visor_.Flota.Fuente_Activa(0)) visor_.Flota.Borra_Moviles_Fuente(0);
+  fuente_propia_ = false;
   visor_.Flota.Retorna_Movil_Actual();
 }
 
@@ -130,8 +136,12 @@ void TReproduccionTrack::Arranque_Comun() {
   hora_receptor_.SetNow();
   pausada_ = retrocede_ = avanza_ = false;
   // Source 0 on the simulated port reads what the tick writes there.
-  if (Puerto_Simulado() && !habia_activo) visor_.Activa_Fuente_GPS(true, true, 0);
+  if (Puerto_Simulado() && !habia_activo && !flota.Fuente_Activa(0)) {
+    visor_.Activa_Fuente_GPS(true, true, 0);
+    fuente_propia_ = visor_.Flota.Fuente_Activa(0);
+  }
   movil_ = flota.Arranca_MovingMap();
+  en_curso_ = true;
 }
 
 TVolGPS* TReproduccionTrack::Track_Reproducido() const {

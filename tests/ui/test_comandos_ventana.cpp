@@ -823,4 +823,17 @@ TEST_F(ComandosVentana, HelpOpensTheShippedPageWithTheDesktopOrInItsOwnDialog) {
   EXPECT_EQ(dialogos_, std::vector<int>{kDialogoAyuda});
 }
 
+// The help dialog wraps lines to its width itself: the page's own breaks
+// inside a paragraph or a list point go, the others (blank lines, headings and
+// their underlines, a line of its own indent, each list point) stay.
+TEST(AyudaTexto, TheDialogGetsParagraphsToWrapOnce) {
+  EXPECT_EQ(Parrafos_Ayuda("A first line\ncontinues here.\n\nTITLE\n-----\n\nFile\n  Open a file\n  of any kind.\n"
+                           "  - a point\n    going on;\n  - another\nLast\r\nline.\r\n"),
+            "A first line continues here.\n\nTITLE\n-----\n\nFile\n  Open a file of any kind.\n"
+            "  - a point going on;\n  - another\nLast line.");
+  const std::string pagina = Parrafos_Ayuda(testenv::FileText(Fichero_Ayuda()));
+  EXPECT_NE(pagina.find("and tracks, and the position of a GPS receiver moving over them."), std::string::npos)
+      << pagina.substr(0, 600);
+}
+
 }  // namespace test_comandos_ventana
