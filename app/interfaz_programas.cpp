@@ -94,7 +94,8 @@ bool TInterfazProgramas::Abre(const std::string& base, DString& error) {
     *colas[i] = platform::OpenUserQueue(nombres[i], accesos[i], kMaxMensajes, kMaxBytesMensaje, &motivo, &err, &creada);
     // The request queue's lock says which program answers: a second one (a login
     // with another runtime folder) leaves the pair to the first, untouched.
-    if (*colas[i] >= 0 && i == 0 && !platform::LockQueue(*colas[i], &err)) {
+    const bool otro_programa = *colas[i] >= 0 && i == 0 && !platform::LockQueue(*colas[i], &err);
+    if (otro_programa) {
       motivo = "another running program of this user answers on " + nombres[i];
     } else if (*colas[i] >= 0) {
       if (creada) nombres_[i] = nombres[i];
@@ -102,6 +103,7 @@ bool TInterfazProgramas::Abre(const std::string& base, DString& error) {
     }
     error = ("Interface for other programs shut: " + motivo + " (" + std::strerror(err) + ")").c_str();
     LogGlobal(error.Text());
+    if (!otro_programa) cerrada_por_ = DString(motivo.c_str());
     Cierra();
     return false;
   }
@@ -119,6 +121,7 @@ bool TInterfazProgramas::Atiende(platform::UiQueue& cola, platform::WinHandle ve
   if (!lector_->Start(&err)) {
     error = (std::string("Interface for other programs shut: no reader thread (") + std::strerror(err) + ")").c_str();
     LogGlobal(error.Text());
+    cerrada_por_ = DString("no reader thread");
     Cierra();
     return false;
   }
