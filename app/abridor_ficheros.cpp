@@ -87,7 +87,8 @@ TElementoGPS* TAbridorFicheros::Abre_Fichero(const char* entrada, uint32_t flags
     if ((flags & kPeticionExterna) != 0 && error_peticion_ == nullptr) ReportProgress(kCodigoApertura, id.error, kReportError);
     return nullptr;
   }
-  switch (id.formato->tipo) {
+  const bool como_track = (flags & kComoTrack) != 0 && Es_Formato(path.Text(), TFormato::kGPX);
+  switch (como_track ? kFicheroTrack : id.formato->tipo) {
     case kFicheroTrack: return Mostrado(Anyadir_Vuelo_GPS(path.Text(), silencioso));
     // A quiet caller's failure goes where its other errors go, never to a box.
     case kFicheroRuta: {
@@ -309,13 +310,7 @@ TVolGPS* TAbridorFicheros::Anyadir_Vuelo_GPS(const char* path, bool silencioso) 
   return nullptr;
 }
 
-void TAbridorFicheros::Abre_Fichero_Track(const char* path) {
-  if (Formato_Por_Extension(path) != nullptr &&
-      (Formato_Fichero(path, kFicheroTrack) != nullptr || Es_Formato(path, TFormato::kGPX)))
-    Anyadir_Vuelo_GPS(path, false);
-  else
-    Abre_Fichero(path, kModoAbrir);
-}
+void TAbridorFicheros::Abre_Fichero_Track(const char* path) { Abre_Fichero(path, kModoAbrir | kComoTrack); }
 
 bool TAbridorFicheros::Anyade_Track(TVolGPS* track) {
   {

@@ -45,13 +45,13 @@ bool TCreacionBalizas::Ejecuta_Comando(int id, TElementoGPS* elemento) {
 int TCreacionBalizas::Acepta_Nueva(TBaliza* baliza) {
   std::unique_ptr<TBaliza> propia(baliza);
   if (!dialogos_.Propiedades_Baliza(*baliza, true)) return -1;
-  return visor_.Retorna_Balizas_Actual()->Anyade_Baliza(propia.release(), -1, true);
+  return visor_.Balizas_Actual_Para_Nuevas()->Anyade_Baliza(propia.release(), -1, true);
 }
 
 // ---- Waypoints ----
 
 void TCreacionBalizas::Baliza_En_Punto() {
-  TBalizas* balizas = visor_.Retorna_Balizas_Actual();
+  TBalizas* balizas = visor_.Balizas_Actual_Para_Nuevas();
   auto* b = new TBaliza(balizas);
   TPuntoCoord posicion;
   bool definida = false;
@@ -73,7 +73,7 @@ void TCreacionBalizas::Baliza_En_Punto() {
 
 // The sheet proposes the view's centre and the file's next free name.
 int TCreacionBalizas::Crea_Baliza() {
-  TBalizas* balizas = visor_.Retorna_Balizas_Actual();
+  TBalizas* balizas = visor_.Balizas_Actual_Para_Nuevas();
   auto* b = new TBaliza(balizas);
   TPuntoCoord centro;
   if (!visor_.Vista_Vacia() && visor_.Posicion_Centro(centro) && centro.Valida()) {
@@ -88,7 +88,7 @@ int TCreacionBalizas::Crea_Baliza() {
 
 void TCreacionBalizas::Baliza_Posicion_GPS() {
   if (!visor_.Flota.Hay_Moviles_Activos()) return;
-  auto* b = new TBaliza(visor_.Retorna_Balizas_Actual());
+  auto* b = new TBaliza(visor_.Balizas_Actual_Para_Nuevas());
   visor_.Flota.Retorna_Posicion_Actual(b->posicion);
   if (Acepta_Nueva(b) >= 0) visor_.ApplyAction(0, b);
 }
@@ -102,7 +102,7 @@ TBaliza* TCreacionBalizas::Baliza_Tocada(const PointI& suelta) {
     return nullptr;  // beyond the projection's domain
   }
   posicion.altitud = static_cast<float>(visor_.Retorna_Altura_DEM(posicion, TBaliza::kSinAltitud));
-  return visor_.Retorna_Balizas_Actual()->Crea_Baliza(visor_.Vista(), posicion, "waypoint");
+  return visor_.Balizas_Actual_Para_Nuevas()->Crea_Baliza(visor_.Vista(), posicion, "waypoint");
 }
 
 void TCreacionBalizas::Propiedades_Baliza(TElementoGPS* elemento) {
@@ -159,10 +159,10 @@ void TCreacionBalizas::Edita_Ruta(TElementoGPS* elemento) {
 
 void TCreacionBalizas::Ir_A_Baliza() {
   TBalizas* balizas = visor_.Retorna_Balizas_Actual();
+  // Said, not answered with the open dialog: the user asked for a waypoint, not for a file.
   if (balizas->Num_Balizas() == 0) {
-    dialogos_.Abre_Fichero_Balizas();
-    balizas = visor_.Retorna_Balizas_Actual();
-    if (balizas->Num_Balizas() == 0) return;
+    visor_.Avisa_No_Se_Puede(LanguageText("Balizas", 57).Text());
+    return;
   }
   const int i = dialogos_.Elige_Baliza(*balizas);
   if (i < 0 || i >= balizas->Num_Balizas()) return;

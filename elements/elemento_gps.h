@@ -129,6 +129,9 @@ class TElementoGPS {
   uint8_t Tipo() const { return tipo_; }
   TElementoGPS* Padre() const { return padre_; }
   void Pon_Padre(TElementoGPS* padre) { padre_ = padre; }
+  // Whether this element is `todo` or lies within it, by its chain of parents
+  // (what a delete of `todo` takes with it); false for a null `todo`.
+  bool Es_Parte_De(const TElementoGPS* todo) const;
   // The flags are read and changed whole, one step each: the live track's
   // recorder marks it modified while a save clears the mark and the view reads
   // its visible bit from the same word.
