@@ -6,6 +6,7 @@
 
 #include "app/retencion_elementos.h"
 #include "app/ficheros_modelo.h"
+#include "elements/fichero_comun.h"
 #include "elements/ruta.h"
 #include "elements/thread_block_elem.h"
 #include "geodesy/rect_proy.h"
@@ -22,10 +23,14 @@ TFicherosSinDialogos g_sin_dialogos;
 
 TDatos_Tarvolin::TDatos_Tarvolin() : Indice_Mapas(std::make_unique<TIndiceMapas>()), ficheros_(&g_sin_dialogos) {
   Coleccion_Mapas.Pon_Relieves(&Coleccion_Relieves);
+  Instala_Elementos_Comunes([this](const TFicheroComun& comun, std::vector<TElementoGPS*>& out) {
+    Elementos_Fichero_Comun(comun, out);
+  });
   Coleccion_Mapas.antes_de_quitar = [this](TElementoGPS* mapa) { Antes_De_Quitar(mapa); };
 }
 
 TDatos_Tarvolin::~TDatos_Tarvolin() {
+  Instala_Elementos_Comunes(nullptr);
   // The fleet's threads may still ask for tracks: stop them first.
   Flota.Vacia_Flota();
 }
@@ -33,9 +38,19 @@ TDatos_Tarvolin::~TDatos_Tarvolin() {
 // ---- Lookups ----
 
 TVolGPS* TDatos_Tarvolin::Busca_Track(TElementoGPS* p) {
-  for (int i = 0; i < Coleccion_Tracks.Num_Tracks(); ++i)
-    if (Coleccion_Tracks.Track(i) == p) return Coleccion_Tracks.Track(i);
+  for (TVolGPS* track : Tracks_Abiertos())
+    if (track == p) return track;
   return nullptr;
+}
+
+void TDatos_Tarvolin::Elementos_Fichero_Comun(const TFicheroComun& comun, std::vector<TElementoGPS*>& out) {
+  auto de = [&comun, &out](TElementoGPS* e) {
+    if (e->Fichero_Comun().get() == &comun) out.push_back(e);
+  };
+  for (int i = 0; i < Coleccion_Balizas.Num_Balizas(); ++i) de(Coleccion_Balizas.Balizas(i));
+  for (int i = 0; i < Coleccion_Rutas.Num_Rutas(); ++i) de(Coleccion_Rutas.Ruta(i));
+  std::lock_guard<std::recursive_mutex> l(cerrojo_tracks_);
+  for (int i = 0; i < Coleccion_Tracks.Num_Tracks(); ++i) de(Coleccion_Tracks.Track(i));
 }
 
 TBaliza* TDatos_Tarvolin::Busca_Baliza(TElementoGPS* p) {
@@ -138,6 +153,26 @@ TBalizas* TDatos_Tarvolin::Retorna_Balizas_Actual() {
   for (int i = 0; i < Coleccion_Balizas.Num_Balizas(); ++i)
     if (Coleccion_Balizas.Balizas(i)->Es_Visible()) return Coleccion_Balizas.Balizas(i);
   return Coleccion_Balizas.Balizas(0);
+}
+
+void TDatos_Tarvolin::Pon_Balizas_Actual(TBalizas* set) {
+  if (Busca_Balizas(set) == nullptr || !Coleccion_Balizas.Quita_Hijo(set)) return;
+  Coleccion_Balizas.Anyade_Balizas(set, 0);
+  set->Pon_Flag(kFlagVisible, true);
+}
+
+TBalizas* TDatos_Tarvolin::Balizas_Actual_Para_Nuevas() {
+  TBalizas* actual = Retorna_Balizas_Actual();
+  if (!actual->Origen_Ozi()) return actual;
+  for (int i = 0; i < Coleccion_Balizas.Num_Balizas(); ++i)
+    if (!Coleccion_Balizas.Balizas(i)->Origen_Ozi()) {
+      Pon_Balizas_Actual(Coleccion_Balizas.Balizas(i));
+      return Coleccion_Balizas.Balizas(0);
+    }
+  auto* nuevo = new TBalizas(&Coleccion_Balizas);
+  Coleccion_Balizas.Anyade_Balizas(nuevo, 0);
+  Actualiza(0, nullptr);
+  return nuevo;
 }
 
 bool TDatos_Tarvolin::Es_Balizas_Provisional(const TBalizas* set) {
@@ -266,6 +301,14 @@ TVolGPS* TDatos_Tarvolin::Busca_o_Crea_Track(const DString& fichero, const TPrep
   return track;
 }
 
+std::vector<TVolGPS*> TDatos_Tarvolin::Tracks_Abiertos() {
+  std::lock_guard<std::recursive_mutex> l(cerrojo_tracks_);
+  std::vector<TVolGPS*> tracks;
+  tracks.reserve(static_cast<size_t>(Coleccion_Tracks.Num_Tracks()));
+  for (int i = 0; i < Coleccion_Tracks.Num_Tracks(); ++i) tracks.push_back(Coleccion_Tracks.Track(i));
+  return tracks;
+}
+
 bool TDatos_Tarvolin::Busca_Track(const TVolGPS* track) {
   std::lock_guard<std::recursive_mutex> l(cerrojo_tracks_);
   for (int i = 0; i < Coleccion_Tracks.Num_Tracks(); ++i)
@@ -306,7 +349,7 @@ void TDatos_Tarvolin::Calcula_Limites(TRectProy& caja, bool solo_seleccion) {
 
 void TDatos_Tarvolin::Cambia_Datum(int datum_de, int datum_a) {
   for (int i = 0; i < Coleccion_Balizas.Num_Balizas(); ++i) Coleccion_Balizas.Balizas(i)->Cambia_Datum(datum_de, datum_a);
-  for (int i = 0; i < Coleccion_Tracks.Num_Tracks(); ++i) Coleccion_Tracks.Track(i)->Cambia_Datum(datum_de, datum_a);
+  for (TVolGPS* track : Tracks_Abiertos()) track->Cambia_Datum(datum_de, datum_a);
   for (int i = 0; i < Coleccion_Rutas.Num_Rutas(); ++i) Coleccion_Rutas.Ruta(i)->Cambia_Datum(datum_de, datum_a);
   Coleccion_Mapas.Cambia_Datum(datum_de, datum_a);
   Coleccion_Relieves.Cambia_Datum(datum_de, datum_a);
@@ -324,11 +367,7 @@ bool TDatos_Tarvolin::Pregunta_Guardar_Balizas(bool permite_no) {
 bool TDatos_Tarvolin::Pregunta_Guardar_Tracks(bool permite_no) {
   // The fleet adds tracks from its threads while a question waits for the
   // user: the questions go through the tracks open now, taken under the lock.
-  std::vector<TVolGPS*> tracks;
-  {
-    std::lock_guard<std::recursive_mutex> l(cerrojo_tracks_);
-    for (int i = 0; i < Coleccion_Tracks.Num_Tracks(); ++i) tracks.push_back(Coleccion_Tracks.Track(i));
-  }
+  const std::vector<TVolGPS*> tracks = Tracks_Abiertos();
   // The live tracks of the fleet's named mobiles (a broadcast's, hundreds of
   // them) get one question together; the rest one each.
   std::vector<TVolGPS*> flota;

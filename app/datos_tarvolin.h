@@ -39,6 +39,7 @@
 class IDCcoord;
 class TDireccion;
 class TEventoGPS;
+class TFicheroComun;
 class TFicherosModelo;
 class TIndiceRutas;
 class TRectProy;
@@ -64,12 +65,20 @@ class TDatos_Tarvolin : public TModeloMovil, public TTracksModelo {
   // holds around a change of the tracks (the real-time threads look tracks up).
   TFicherosModelo& Ficheros() { return *ficheros_; }
   std::recursive_mutex& Cerrojo_Tracks() { return cerrojo_tracks_; }
+  // The tracks open now, taken under the tracks' lock: the interface's one way to
+  // go through them, as the real-time threads add tracks (a second source's)
+  // whose insert can move the collection's array. The pointers stay valid on
+  // the interface thread, the only one that takes tracks out.
+  std::vector<TVolGPS*> Tracks_Abiertos();
 
   // ---- Lookups by address (null when nothing matches) ----
   TVolGPS* Busca_Track(TElementoGPS* p);
   TBaliza* Busca_Baliza(TElementoGPS* p);
   TBalizas* Busca_Balizas(TElementoGPS* p);
   TRuta* Busca_Ruta(TElementoGPS* p);
+  // The waypoint sets, routes and tracks held that were read from `comun`'s
+  // file (what a save into that file writes back).
+  void Elementos_Fichero_Comun(const TFicheroComun& comun, std::vector<TElementoGPS*>& out);
   // ---- Deleting (every path that deletes one of these calls these) ----
   // Each tells Antes_De_Quitar first; false, changing nothing, when the model
   // does not hold the element.
@@ -100,6 +109,14 @@ class TDatos_Tarvolin : public TModeloMovil, public TTracksModelo {
   // The current waypoint file: the first visible one, else the first; an empty
   // collection first gets a new empty file. Never null.
   TBalizas* Retorna_Balizas_Actual();
+  // The user's choice of the file new waypoints go to: the set (one of the
+  // model's) becomes the current file, first in the collection and visible.
+  void Pon_Balizas_Actual(TBalizas* set);
+  // The current file, made one that a new waypoint can be saved in: a file
+  // read from OziExplorer (written only as another file) gives way to the first
+  // open file that is not, else to a new waypoint file of the program's own,
+  // beside it as a GPX file's waypoints come beside the open ones.
+  TBalizas* Balizas_Actual_Para_Nuevas();
   // Whether the set is the empty file Retorna_Balizas_Actual made and nothing
   // was put in yet (a waypoint put in names it): no name, no waypoint. It gives
   // way to a file opened or restored, and stays for reuse when the files close.

@@ -10,6 +10,7 @@
 #include "app/espacio_trabajo.h"
 #include "app/recuperacion.h"
 #include "core/filenames.h"
+#include "elements/balizas.h"
 #include "elements/pantalla.h"
 #include "elements/ruta.h"
 #include "graphics/canvas.h"
@@ -215,10 +216,23 @@ void TVisor_TarvolinPocket::Dibuja_Cielo() {
   for (int k = 1; k < n; ++k) vista.BlendSpan(0, h + k - 1, ancho - 1, 255 - k * (256 / n));
 }
 
+DString TVisor_TarvolinPocket::Nombre_Fichero_Balizas(const TBalizas& set) {
+  return set.Nombre().IsEmpty() ? LanguageText("Balizas", 59) : FileNameOf(set.Nombre().Text());
+}
+
+bool TVisor_TarvolinPocket::En_Banda_Creacion(const PointI& p) const {
+  return modo_edicion == kModoCreaBalizas && p.x >= banda_modo_.left && p.x < banda_modo_.right &&
+         p.y >= banda_modo_.top && p.y < banda_modo_.bottom;
+}
+
 void TVisor_TarvolinPocket::Dibuja_Modo() {
   DString texto;
+  banda_modo_ = RectI();
   if (modo_edicion == kModoCreaBalizas) {
-    texto = " Creando WPTS";
+    // The file the next tapped waypoint goes to (the one a tap makes when none is open).
+    const DString fichero = Coleccion_Balizas.Num_Balizas() == 0 ? LanguageText("Balizas", 59)
+                                                                   : Nombre_Fichero_Balizas(*Retorna_Balizas_Actual());
+    texto = DString(" ") + FormatLanguageText(LanguageText("Balizas", 58).Text(), fichero.Text());
   } else if (modo_edicion == kModoEditaPuntos || modo_edicion == kModoEditaElemento) {
     texto = Busca_Ruta(elemento_actual) != nullptr ? DString(" ") + LanguageText("Rutas", 27) : DString(" Editando...");
   }
@@ -229,6 +243,8 @@ void TVisor_TarvolinPocket::Dibuja_Modo() {
     vista.SetTextColor(TColorIG::White);
     vista.SetBkColor(TColorIG(0, 119, 0));
     vista.TextOut(0, 0, texto.Text());
+    const PointI tamano = vista.GetTextExtent(texto.Text());
+    banda_modo_ = RectI(0, 0, tamano.x, tamano.y);
     vista.RestoreFont();
   }
   int ancho = 0, alto = 0;

@@ -71,6 +71,10 @@ DString& TElementoGPS::Retorna_Fichero_Guardar(DString& out) {
   return out;
 }
 
+DString TElementoGPS::Fichero_Propio() { return Tiene_Flag(kFlagSinFichero) ? DString() : nombre_; }
+
+bool TElementoGPS::Anyade_A_GPX(TItemXML&) const { return false; }
+
 void TElementoGPS::Retorna_Icono(int& icono, DString& fichero_simbolo) {
   icono = -1;
   fichero_simbolo.Clear();

@@ -164,6 +164,35 @@ TEST_F(InterfazTest, ClientProcessQueriesAddsOpensAndCloses) {
   EXPECT_EQ(redibujados, 1);
 }
 
+// Replies longer than a formatted text's buffer (1,000 bytes): a mobile's and a
+// waypoint's come back whole through the queue while they fit a message, and
+// as the error that says so past it; they were cut at 1,001 bytes.
+TEST_F(InterfazTest, LongRepliesComeWholeOrAsAnError) {
+  TInterfazProgramas api(modelo, Servicios());
+  DString error;
+  ASSERT_TRUE(Abre_Y_Atiende(api, error)) << error.Text();
+  const std::string cabe(990, 'n'), largo(1100, 'l'), comentario(960, 'c');
+  const int movil_cabe = modelo.Flota.Anyade_Movil(1, DString(cabe.c_str()));
+  const int movil_largo = modelo.Flota.Anyade_Movil(1, DString(largo.c_str()));
+  auto* b = new TBaliza(modelo.Retorna_Balizas_Actual());
+  b->nombre = "Hut";
+  b->comentario = comentario.c_str();
+  b->nombre_simbolo = "Waypoint";
+  b->posicion.lon = 2.5;
+  b->posicion.lat = 44.5;
+  modelo.Retorna_Balizas_Actual()->Anyade_Baliza(b);
+  const auto r = Cliente(api, {"F|3," + std::to_string(movil_cabe), "F|3," + std::to_string(movil_largo), "F|5,0"});
+  ASSERT_EQ(r.size(), 3u);
+  const auto Termina_En = [](const std::string& texto, const std::string& fin) {
+    return texto.size() >= fin.size() && texto.compare(texto.size() - fin.size(), fin.size(), fin) == 0;
+  };
+  EXPECT_TRUE(Termina_En(r[0], "," + cabe + ",")) << r[0].size() << " bytes: " << r[0];
+  EXPECT_GT(r[0].size(), 1001u);
+  EXPECT_EQ(r[1].rfind("G|Error:Reply too long: ", 0), 0u) << r[1];
+  EXPECT_NE(r[1].find(" bytes, a reply holds 1024"), std::string::npos) << r[1];
+  EXPECT_EQ(r[2], "G|2.50000000,44.50000000,0.0,Hut," + comentario + ",Waypoint");
+}
+
 // A program still starting has its pair open but reads nothing: a request
 // sent then waits in the queue, nothing reaches the window, and it is answered
 // once the program serves.

@@ -642,11 +642,37 @@ std::vector<uint16_t> Lee_Rendering(const std::string& ruta, int ancho, int alto
   return p;
 }
 
+// The bottom of the map area of a picture `ancho` pixels wide: the first row
+// under the map's top labels that is all one colour but white (the panels
+// strip's header).
+int Fondo_Mapa(const std::vector<uint16_t>& p, int ancho) {
+  for (size_t y = 40; y < p.size() / size_t(ancho); ++y) {
+    const uint16_t* fila = p.data() + y * size_t(ancho);
+    if (fila[0] != 0xFFFF && std::all_of(fila, fila + ancho, [&](uint16_t c) { return c == fila[0]; }))
+      return static_cast<int>(y);
+  }
+  return -1;
+}
+
+// The pixels that differ between the 160 x 160 blocks of two pictures around
+// the middles of their map areas.
+int Distintos_En_Medio(const std::vector<uint16_t>& a, int ancho_a, const std::vector<uint16_t>& b, int ancho_b) {
+  const int ya = Fondo_Mapa(a, ancho_a) / 2, yb = Fondo_Mapa(b, ancho_b) / 2;
+  if (ya <= 80 || yb <= 80) return -1;
+  int n = 0;
+  for (int dy = -80; dy < 80; ++dy)
+    for (int dx = -80; dx < 80; ++dx)
+      n += a[size_t(ya + dy) * ancho_a + ancho_a / 2 + dx] != b[size_t(yb + dy) * ancho_b + ancho_b / 2 + dx];
+  return n;
+}
+
 // The user resizes the window with a menu open, then maximizes it (without a
 // window manager, as large as the X screen): the menu closes, and at each size
 // the map, the panels strip, the command bars and the menu bar are laid out
 // over the whole window exactly as the headless display lays out the same
-// start resized the same way.
+// start resized the same way. The view follows the new size at once: what
+// was in the middle of the map stays in the middle of the larger or smaller
+// map area, not where it was drawn before.
 TEST_F(ProgramaXvfb, AResizedAndMaximizedWindowLaysItsMapPanelsAndBarsOutOverIt) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const std::vector<std::pair<int, int>> tamanos = {{640, 560}, {800, 700}};
@@ -684,6 +710,8 @@ TEST_F(ProgramaXvfb, AResizedAndMaximizedWindowLaysItsMapPanelsAndBarsOutOverIt)
     for (size_t i = 0; i < vista.size() && i < esperado.size(); ++i) distintos += vista[i] != esperado[i];
     EXPECT_TRUE(igual) << distintos << " pixels differ: look at " << raiz_ << "xvfb." << tamano
                        << ".ppm and sin_ventana." << tamano << ".ppm";
+    EXPECT_EQ(Distintos_En_Medio(pantalla_, kAncho, vista, ancho), 0)
+        << "the map's middle is not in the middle: look at " << raiz_ << "xvfb." << tamano << ".ppm";
   }
   EXPECT_EQ(Termina(), 0);
 }
@@ -850,6 +878,73 @@ constexpr uint16_t kRojoTrack = 0xF800, kColorCursor = 0xE104, kVerdeRecibe = 0x
 constexpr int kCentroX = 240, kCentroY = 265, kCeldaX = 465, kCeldaY = 7;
 
 uint16_t Pixel(const std::vector<uint16_t>& p, int x, int y) { return p[size_t(y) * kAncho + x]; }
+
+// A.gpx and then B.gpx handed to the running program by second starts, then
+// Waypoints > Create waypoints by tapping: the mode's green banner at the
+// map's top left names the file the waypoints go to (A.gpx); a tap on it
+// offers the open files, the user takes B.gpx, and a tap beside B's waypoint
+// puts the new one there: the end's save question writes it into B.gpx
+// (gpsbabel reads two waypoints) and leaves A.gpx as it was.
+// Where the Waypoints menu shows Create waypoints by tapping, and a point
+// beside BRAVO with the view on both files.
+constexpr int kXCrear = 215, kYCrear = 569, kXJuntoB = 395, kYJuntoB = 205;
+
+TEST_F(ProgramaXvfb, ATappedWaypointGoesToTheFileTheBannerNamesAndTheUserChoseOnIt) {
+  if (!platform::ProgramInPath("gpsbabel")) MISSING_REFERENCE() << "gpsbabel is not installed";
+  const std::string a = raiz_ + "A.gpx", b = raiz_ + "B.gpx";
+  auto Escribe = [](const std::string& ruta, const char* nombre, double lat, double lon) {
+    std::ofstream(ruta) << "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"test\" "
+                           "xmlns=\"http://www.topografix.com/GPX/1/1\">\n<wpt lat=\""
+                        << lat << "\" lon=\"" << lon << "\"><name>" << nombre << "</name></wpt>\n</gpx>\n";
+  };
+  Escribe(a, "ALFA", 57.70, 11.90);
+  Escribe(b, "BRAVO", 57.75, 11.95);
+  const std::string texto_a = testenv::FileText(a);
+  ASSERT_NO_FATAL_FAILURE(Arranca());
+  for (const std::string& f : {a, b}) {
+    const pid_t segundo = Lanza({TARVOLIN_TEST_PROGRAMA, f}, entorno_, raiz_ + "segundo.txt");
+    ASSERT_EQ(Espera_Fin(segundo, 60), 0) << testenv::FileText(raiz_ + "segundo.txt");
+  }
+  const std::string w = std::to_string(xid_);
+  std::vector<uint16_t> abiertos, menu, modo, eleccion, elegido, tocado;
+  ASSERT_TRUE(Estable(abiertos, &pantalla_, 10));
+  Guarda_PPM(abiertos, raiz_ + "abiertos.ppm");
+  // The Waypoints menu of the menu bar, then its item.
+  ASSERT_TRUE(Xdotool({"mousemove", "--window", w, "157", "627", "click", "1"}));
+  ASSERT_TRUE(Estable(menu, &abiertos, 500)) << "no Waypoints menu";
+  Guarda_PPM(menu, raiz_ + "menu.ppm");
+  ASSERT_TRUE(Xdotool({"mousemove", "--window", w, std::to_string(kXCrear), std::to_string(kYCrear), "click", "1"}));
+  ASSERT_TRUE(Estable(modo, &menu, 500));
+  Guarda_PPM(modo, raiz_ + "modo.ppm");
+  // The banner: white words on green at the top left.
+  const uint16_t verde = platform::MakeRgb565(0, 119, 0);
+  int banda = 0;
+  for (int y = 0; y < 14; ++y)
+    for (int x = 0; x < kAncho / 2; ++x) banda += Pixel(modo, x, y) == verde;
+  EXPECT_GT(banda, 300) << "no banner: look at " << raiz_ << "modo.ppm";
+  ASSERT_TRUE(Xdotool({"mousemove", "--window", w, "6", "6", "click", "1"}));
+  ASSERT_TRUE(Estable(eleccion, &modo, 200)) << "no choice on the banner";
+  Guarda_PPM(eleccion, raiz_ + "eleccion.ppm");
+  // The title, A.gpx (checked), B.gpx.
+  ASSERT_TRUE(Xdotool({"key", "--window", w, "Down", "Down", "Return"}));
+  ASSERT_TRUE(Estable(elegido, &eleccion, 200));
+  Guarda_PPM(elegido, raiz_ + "elegido.ppm");
+  // Beside BRAVO, over the sample map.
+  ASSERT_TRUE(Xdotool({"mousemove", "--window", w, std::to_string(kXJuntoB), std::to_string(kYJuntoB), "click", "1"}));
+  ASSERT_TRUE(Estable(tocado, &elegido, 20));
+  Guarda_PPM(tocado, raiz_ + "tocado.ppm");
+  ASSERT_TRUE(guitest::CloseLikeAWindowManager(xid_));
+  std::vector<uint16_t> pregunta;
+  ASSERT_TRUE(Estable(pregunta, &tocado, 2000)) << "no question at the end";
+  Guarda_PPM(pregunta, raiz_ + "pregunta.ppm");
+  ASSERT_TRUE(Xdotool({"key", "--window", w, "Return"}));  // Yes, the default
+  EXPECT_EQ(Espera_Fin(pid_, 30), 0);
+  pid_ = 0;
+  const std::vector<std::string> en_b = Balizas_Gpsbabel(b);
+  ASSERT_EQ(en_b.size(), 2u) << testenv::FileText(b);
+  EXPECT_EQ(en_b[0].rfind("\"BRAVO\" ", 0), 0u) << en_b[0];
+  EXPECT_EQ(testenv::FileText(a), texto_a);
+}
 
 // The pixels of a colour within `radio` of the mobile.
 int Cerca_Del_Centro(const std::vector<uint16_t>& p, uint16_t color, int radio, int centro_y = kCentroY) {
@@ -1097,10 +1192,14 @@ TEST_F(ProgramaXvfb, TheReceiverChosenInTheOptionsSheetReceivesAtTheNextStart) {
   }));
 }
 
+// The Stop button of the replay's bar.
+constexpr int kXParar = 86;
+
 // A real flight opened in the running program and replayed from its menu with
 // source 0 on the simulated port: the view goes to the flight, the replay's
 // bar appears, the live track grows from the mobile, and the bar's fast
-// forward (x20) makes it grow far faster.
+// forward (x20) makes it grow far faster. Its Stop ends it as a source.
+
 TEST_F(ProgramaXvfb, AFlightReplayedFromTheMenuMovesTheMapAndWindsFaster) {
   REQUIRE_SHARED_TESTDATA();
   Ajustes_Receptor(raiz_ + "config/", "-104", "");
@@ -1150,8 +1249,23 @@ TEST_F(ProgramaXvfb, AFlightReplayedFromTheMenuMovesTheMapAndWindsFaster) {
   EXPECT_GT(rapido / kSegundosX20, 4 * real / kSegundosX1)
       << "x1 grew " << real << " px in " << kSegundosX1 << " s, x20 " << rapido << " px in " << kSegundosX20 << " s";
   EXPECT_GT(Cerca_Del_Centro(x20, kColorCursor, 20, kCentroReplay), 20) << "the mobile left the middle";
-  ::kill(pid_, SIGKILL);
-  ::waitpid(pid_, nullptr, 0);
+  // Stop, the fourth button of the replay's bar: the replay ends as a source.
+  // The status cell no longer shows reception, and the window's close asks
+  // nothing about a connected GPS: the program ends.
+  // The pointer leaves fast forward first: the tooltip it shows there covers the bar.
+  ASSERT_TRUE(Xdotool({"mousemove", "--window", w, "240", "300"}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(Xdotool({"mousemove", "--window", w, std::to_string(kXParar), "555", "click", "1"}));
+  std::vector<uint16_t> parado;
+  const bool sin_gps = testenv::WaitUntil([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    return guitest::WindowPixels565(xid_, kAncho, kAlto, raiz_ + "import.rgb", parado) &&
+           Pixel(parado, kCeldaX, kCeldaY) != kVerdeRecibe;
+  });
+  Guarda_PPM(parado, raiz_ + "parado.ppm");
+  EXPECT_TRUE(sin_gps) << "the GPS stays connected: look at " << raiz_ << "parado.ppm";
+  ASSERT_TRUE(guitest::CloseLikeAWindowManager(xid_));
+  EXPECT_EQ(Espera_Fin(pid_, 30), 0) << "a question held the end";
   pid_ = 0;
 }
 
