@@ -26,6 +26,9 @@
 #include "app/datos_tarvolin.h"
 #include "app/interfaz_programas.h"
 #include "core/filenames.h"
+#include "elements/balizas.h"
+#include "elements/valcampo.h"
+#include "live/movil_moving_map.h"
 #include "platform/message_queue.h"
 #include "platform/spawn.h"
 #include "platform/ui_queue.h"
@@ -252,6 +255,32 @@ TEST_F(InterfazTest, ASecondProgramOfTheUserLeavesTheQueuesToTheFirst) {
   EXPECT_TRUE(Cola_Existe(peticiones));
   ::mq_unlink(peticiones.c_str());
   ::mq_unlink(TInterfazProgramas::Nombre_Respuestas(base).c_str());
+}
+
+// Another program's deletes go through the model's one delete: the own mobile
+// navigating to the waypoint stops navigating instead of keeping a pointer to
+// the freed waypoint, whose name its target field would read.
+TEST_F(InterfazTest, AnotherProgramsDeleteOfTheWaypointAMobileNavigatesToEndsTheNavigation) {
+  TInterfazProgramas api(modelo, Servicios());
+  DString error;
+  ASSERT_TRUE(Abre_Y_Atiende(api, error)) << error.Text();
+  modelo.Flota.Arranca_MovingMap();
+  const std::pair<std::string, std::string> casos[] = {{"N|Hut", "A|"}, {"F|7,Hut", "G|ok"}};
+  for (const auto& [peticion, respuesta] : casos) {
+    SCOPED_TRACE(peticion);
+    ASSERT_EQ(Cliente(api, {"M|Hut,,2.5,44.5,120"}), std::vector<std::string>{"A|"});
+    TBalizas* set = modelo.Retorna_Balizas_Actual();
+    ASSERT_EQ(set->Num_Balizas(), 1);
+    modelo.Flota.Navega_a_Baliza(set->Retorna_Baliza(0));
+    const auto movil = modelo.Flota.Consulta_Movil_Actual();
+    ASSERT_TRUE(movil != nullptr && movil->destino == set->Retorna_Baliza(0));
+    EXPECT_EQ(Cliente(api, {peticion}), std::vector<std::string>{respuesta});
+    EXPECT_EQ(set->Num_Balizas(), 0);
+    EXPECT_FALSE(movil->Navegando());
+    TValCampo destino;
+    movil->Retorna_Val_Campo_Global(308, destino, false, true);
+    EXPECT_STREQ(destino.texto.Text(), "");
+  }
 }
 
 // Each code's malformed forms get an error reply and change nothing: no
