@@ -301,6 +301,40 @@ TEST_F(AbreFormatos, ACompressedBombIsRefusedNamingTheFile) {
   EXPECT_EQ(Abiertos(), 0);
 }
 
+// Requests that would do nothing are answered with the error, never as done: an
+// IGC file without a fix (empty, or a header alone) opens nothing; a sentence the
+// reader refuses (damaged, or without the checksum the setting asks for) reaches
+// no mobile; an address of a kind the opener does not have is a relative path.
+TEST_F(AbreFormatos, RequestsThatDoNothingAreAnsweredWithTheError) {
+  TInterfazProgramas interfaz(visor_, Servicios_Peticiones_Ventana(visor_, windows_, 0, 0));
+  const std::string vacio = carpeta_ + "vacio.igc", cabecera = carpeta_ + "cabecera.igc";
+  std::ofstream(vacio).close();
+  std::ofstream(cabecera) << "AXXX\r\nHFDTE010724\r\n";
+  for (const std::string& p : {vacio, cabecera}) {
+    bool termina = false;
+    const std::string respuesta = interfaz.Responde("D|" + p, termina);
+    EXPECT_EQ(respuesta.rfind("G|Error:", 0), 0u) << p << ": " << respuesta;
+    EXPECT_NE(respuesta.find(p), std::string::npos) << respuesta;
+    EXPECT_EQ(Abiertos(), 0) << p;
+  }
+  bool termina = false;
+  // Without a checksum while the setting asks for one.
+  struct Restaura {
+    bool antes = Config().Use_Checksum_NMEA.Value();
+    ~Restaura() { Config().Use_Checksum_NMEA.Set(antes); }
+  } restaura;
+  Config().Use_Checksum_NMEA.Set(true);
+  EXPECT_EQ(interfaz.Responde("E|$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W", termina),
+            "G|Error:Sentence not taken");
+  EXPECT_EQ(interfaz.Responde("E|$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A", termina),
+            "A|");
+  // "a:/b.gpx" in the working folder was opened.
+  EXPECT_EQ(interfaz.Responde("D|a://b.gpx", termina),
+            "G|Error:Relative path refused, give the whole path from /: a://b.gpx");
+  EXPECT_EQ(interfaz.Responde("D|https://example.org/b.gpx", termina),
+            "G|Error:Files are opened from a folder, not from a web address: https://example.org/b.gpx");
+}
+
 // The open dialogs offer what their command opens: Map > Open map the
 // OziExplorer maps and the plug-ins' shapefiles, File > Open file KML, KMZ
 // and any file, the track dialog no kind its reader cannot read.
