@@ -56,7 +56,6 @@ std::span<const TFilaComando<TVisor_TarvolinPocket>> TVisor_TarvolinPocket::Coma
       // Items of the track and route menus that only hold their state.
       {757, Nada},
       {760, Nada},
-      {856, Nada},
       {758, [](V v, L l) { v.Borra_Fichero_Track(l.elemento); }},
       {759, [](V v, L l) { v.Renombra_Track(l.elemento); }},
       {767, [](V v, L) { v.Tramo_Bajo_Toque(); }},

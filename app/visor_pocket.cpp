@@ -191,9 +191,10 @@ void TVisor_TarvolinPocket::Dibuja_Cielo() {
 void TVisor_TarvolinPocket::Dibuja_Modo() {
   DString texto;
   if (modo_edicion == kModoCreaBalizas) {
-    texto = " Creando WPTS";
+    texto = DString(" ") + LanguageText("ZarerADE", 209);
   } else if (modo_edicion == kModoEditaPuntos || modo_edicion == kModoEditaElemento) {
-    texto = Busca_Ruta(elemento_actual) != nullptr ? DString(" ") + LanguageText("Rutas", 27) : DString(" Editando...");
+    texto = DString(" ") + LanguageText(Busca_Ruta(elemento_actual) != nullptr ? "Rutas" : "ZarerADE",
+                                        Busca_Ruta(elemento_actual) != nullptr ? 27 : 210);
   }
   if (!texto.IsEmpty()) {
     texto += " ";

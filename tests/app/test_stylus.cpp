@@ -419,7 +419,7 @@ TEST_F(FicherosTrack, RenameStaysInTheFolderAndRefusesALink) {
 }
 
 TEST_F(Lapiz, ActionsThatDoNothingAreHandled) {
-  for (int id : {757, 760, 856}) EXPECT_EQ(v_.Accion_Elemento(id, track_, 0), 1) << id;
+  for (int id : {757, 760}) EXPECT_EQ(v_.Accion_Elemento(id, track_, 0), 1) << id;
   EXPECT_EQ(v_.Coleccion_Tracks.Num_Tracks(), 1);
 }
 

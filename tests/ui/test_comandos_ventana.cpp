@@ -83,6 +83,8 @@ const std::set<int> kSinOperacion = {
     // which this program never has.
     1602, 1603, 1604, 1611, 1612,
     872,  // the route's fuel calculation
+    367,  // a map-index entry's item without a caption
+    856, 870,  // a route's waypoint inserted here, the route's guide
 };
 
 // Every command id of a list and its submenus, separators left out.
@@ -135,13 +137,7 @@ class ComandosVentana : public uitest::VentanaPrincipalPrueba {
     ASSERT_NO_FATAL_FAILURE(Crea_Ventana());
     // A pop-up menu a command opens is closed as a user leaving it would.
     display_.SetIdleHook([this] {
-      for (platform::WinHandle h : windows_.TopLevelWindows())
-        if (windows_.ClassName(h) == platform::kPopupMenuClass) {
-          windows_.InjectKey(platform::kKeyEscape, true);
-          windows_.InjectKey(platform::kKeyEscape, false);
-          return;
-        }
-      clock_.Advance(50);
+      if (!Cierra_Popup()) clock_.Advance(50);
     });
     Settle();
   }
@@ -332,9 +328,9 @@ TEST_F(ComandosVentana, EveryIdAnElementPutsInItsMenusHasAHandler) {
 }
 
 // Ids with a row and no caption in the catalogue: the recent files (510 on,
-// captioned with their file's name), and two the catalogue gives no text:
-// the first map's overlay (335) and a map-index entry's item 367.
-const std::set<int> kSinTextoPropio = {510, 511, 512, 513, 514, 515, 516, 517, 518, 519, 335, 367};
+// captioned with their file's name), and the first map's overlay (335), which
+// the catalogue gives no text.
+const std::set<int> kSinTextoPropio = {510, 511, 512, 513, 514, 515, 516, 517, 518, 519, 335};
 
 // The command table: every id has one row, the window's rows say which of the
 // viewer's ids they take instead, and each row's id has its caption and image
