@@ -211,7 +211,7 @@ intptr_t Pagina_Comunicaciones(Dialog& d, Message& m) {
     d.SetItemText(kEtiquetaBaudios, Texto_Dialogo("Opciones", 42));
     d.SetItemText(kOpcionesGps, Texto_Dialogo("Opciones", 104));
     d.SetItemText(kAutodetecta, Texto_Dialogo("Comunicaciones", 60));
-    d.SetItemText(kPrueba, "Test");
+    d.SetItemText(kPrueba, Texto_Dialogo("Comunicaciones", 71));
     d.SetItemText(kSegunda, Texto_Dialogo("Comunicaciones", 65));
     d.SetItemText(kAbreSegunda, Texto_Dialogo("Comunicaciones", 66));
     if (Indice(d) == 0) {
@@ -236,7 +236,7 @@ int Dialogo_Opciones_GPS(int indice) {
       d.SetCaption(Texto_Dialogo("Opciones", 104));
       d.ShowDoneButton(true);
       d.SetItemText(1025, Texto_Dialogo("Opciones", 105));
-      d.SetItemText(1110, "Altitude Offset");
+      d.SetItemText(1110, Texto_Dialogo("Comunicaciones", 72));
       d.SetItemText(1111, Texto_Dialogo("Opciones", 103));
       d.SetItemText(1114, Texto_Dialogo("Opciones", 106));
       d.SetItemText(1128, Texto_Dialogo("Opciones", 107));
