@@ -1107,6 +1107,11 @@ TEST_F(VentanaPrincipal, AHoldOnAMapIndexOutlineOpensTheEntrysMenu) {
   TElementoGPS* seleccionado = nullptr;
   Mantiene_En_Mapa({arriba.x, arriba.y}, [&] {
     seleccionado = visor_->elemento_seleccionado;
+    // Another element's menu is left: its first item could open a dialog.
+    if (seleccionado != entrada) {
+      Cierra_Popup();
+      return;
+    }
     for (int k : {platform::kKeyDown, platform::kKeyReturn}) {
       windows_.InjectKey(k, true);
       windows_.InjectKey(k, false);
