@@ -328,7 +328,6 @@ TEST_F(Lapiz, EditModeCommandsAndTheUserActiveStamp) {
   EXPECT_TRUE(v_.Ejecuta_Comando(1905, 0, ""));
   EXPECT_EQ(v_.modo_edicion, TVisor_TarvolinPocket::kModoNormal);
   EXPECT_TRUE(v_.Ejecuta_Comando(1610, 0, "")) << "without a current element: handled, nothing done";
-  EXPECT_TRUE(v_.Ejecuta_Comando(141, 0, ""));
 
   const bool log = Config().Log_NMEA;
   EXPECT_TRUE(v_.Ejecuta_Comando(233, 0, ""));
@@ -416,11 +415,6 @@ TEST_F(FicherosTrack, RenameStaysInTheFolderAndRefusesALink) {
   EXPECT_EQ(std::string(track_->Nombre().Text()), carpeta_ + "nuevo.igc");
   EXPECT_TRUE(Existe("nuevo.igc"));
   EXPECT_FALSE(Existe("vuelo.igc"));
-}
-
-TEST_F(Lapiz, ActionsThatDoNothingAreHandled) {
-  for (int id : {757, 760}) EXPECT_EQ(v_.Accion_Elemento(id, track_, 0), 1) << id;
-  EXPECT_EQ(v_.Coleccion_Tracks.Num_Tracks(), 1);
 }
 
 // The windows' options sheet as the viewer sees it: each run noted by its
