@@ -75,12 +75,13 @@ TElementoGPS* TVisor_TarvolinPocket::Busca_Elemento_Punto(const PointI& punto, i
     indice = punto_track;
     return tracks[static_cast<size_t>(track)];
   }
-  // 6. The outline of a map of the index.
+  // 6. The outline of a map of the index: a hit on a border polyline, or a
+  // tap right on a side, is at distance 0.
   if (Indice_Mapas) {
     double borde = -1.0;
     int entrada = -1;
     Busca_Mapa_Indice_Punto(punto, borde, entrada, vista);
-    if (entrada >= 0 && borde > 0.0 && borde < 4.0) return Indice_Mapas->Mapa(entrada);
+    if (entrada >= 0 && borde >= 0.0 && borde < 4.0) return Indice_Mapas->Mapa(entrada);
   }
   // 7. The topmost open map under the position (the edited set's own map first).
   if (TElementoGPS* mapa = Mapa_Bajo(pos, indice)) return mapa;

@@ -234,7 +234,8 @@ void TVisor_TarvolinPocket::Dibuja_Modo() {
                                                                    : Nombre_Fichero_Balizas(*Retorna_Balizas_Actual());
     texto = DString(" ") + FormatLanguageText(LanguageText("Balizas", 58).Text(), fichero.Text());
   } else if (modo_edicion == kModoEditaPuntos || modo_edicion == kModoEditaElemento) {
-    texto = Busca_Ruta(elemento_actual) != nullptr ? DString(" ") + LanguageText("Rutas", 27) : DString(" Editando...");
+    texto = DString(" ") + LanguageText(Busca_Ruta(elemento_actual) != nullptr ? "Rutas" : "ZarerADE",
+                                        Busca_Ruta(elemento_actual) != nullptr ? 27 : 210);
   }
   if (!texto.IsEmpty()) {
     texto += " ";

@@ -139,7 +139,7 @@ void Abre_Entradas_Externas(TAplicacion& app, TPrograma& programa) {
   app.interfaz->Atiende(app.ventanas->Queue(), app.principal->Ventana(), motivo);
   // Said once in the window: the log alone leaves the user wondering why other programs get no answer.
   if (!app.interfaz->Cerrada_Por().IsEmpty())
-    ReportProgress(0, FormatLanguageText(LanguageText("Comunicaciones", 69).Text(), app.interfaz->Cerrada_Por().Text()),
+    ReportProgress(0, FormatLanguageText(LanguageText("Comunicaciones", 75).Text(), app.interfaz->Cerrada_Por().Text()),
                    kReportError);
 }
 

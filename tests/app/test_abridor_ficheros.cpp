@@ -685,7 +685,7 @@ TEST_F(AccionesTest, SavesAttachmentsAndIdsLeftToTheCommandHandler) {
   EXPECT_EQ(vista.sonidos, std::vector<std::string>{sonido});
 
   set->Pon_Flag(kFlagModificado, false);
-  for (int id : {374, 580, 582, 752, 753, 860, 367}) EXPECT_TRUE(acciones.Accion_Elemento(id, set, 0, DString())) << id;
+  for (int id : {374, 580, 582, 752, 753, 860}) EXPECT_TRUE(acciones.Accion_Elemento(id, set, 0, DString())) << id;
   // 580 saves only a modified element; 582 and 753 ask for a name.
   const std::vector<std::pair<TElementoGPS*, bool>> esperados = {
       {set, false}, {set, true}, {set, false}, {set, true}, {set, false}};

@@ -85,6 +85,8 @@ const std::set<int> kSinOperacion = {
     // which this program never has.
     1602, 1603, 1604, 1611, 1612,
     872,  // the route's fuel calculation
+    367,  // a map-index entry's item without a caption
+    856, 870,  // a route's waypoint inserted here, the route's guide
 };
 
 // Every command id of a list and its submenus, separators left out.
@@ -139,13 +141,7 @@ class ComandosVentana : public uitest::VentanaPrincipalPrueba {
     ASSERT_NO_FATAL_FAILURE(Crea_Ventana());
     // A pop-up menu a command opens is closed as a user leaving it would.
     display_.SetIdleHook([this] {
-      for (platform::WinHandle h : windows_.TopLevelWindows())
-        if (windows_.ClassName(h) == platform::kPopupMenuClass) {
-          windows_.InjectKey(platform::kKeyEscape, true);
-          windows_.InjectKey(platform::kKeyEscape, false);
-          return;
-        }
-      clock_.Advance(50);
+      if (!Cierra_Popup()) clock_.Advance(50);
     });
     Settle();
   }
@@ -362,7 +358,6 @@ bool Ofrece_Recientes() {
 const std::map<int, const char*> kOfrecidosFueraDelRecorrido = {
     {215, "a waypoint named by the command's text: a user's own command list names it (arg=)"},
     {361, "the menu of a map-index entry's frame"},
-    {367, "the menu of a map-index entry's frame"},
     {368, "the menu of a map read from the web"},
     {362, "the menu of a map with a vector map"},
     {363, "the menu of a map with an edited vector map"},
@@ -488,9 +483,8 @@ TEST_F(ComandosVentana, LiveTrackingAndBroadcastChannelsAreOnTheGpsMenuWithTheir
 }
 
 // Ids with a row and no caption in the catalogue: the recent files (510 on,
-// captioned with their file's name), and one the catalogue gives no text:
-// a map-index entry's item 367.
-const std::set<int> kSinTextoPropio = {510, 511, 512, 513, 514, 515, 516, 517, 518, 519, 367};
+// captioned with their file's name).
+const std::set<int> kSinTextoPropio = {510, 511, 512, 513, 514, 515, 516, 517, 518, 519};
 
 // The command table: every id has one row, the window's rows say which of the
 // viewer's ids they take instead, and each row's id has its caption and image

@@ -42,6 +42,7 @@
 
 #include "app/interfaz_programas.h"
 #include "app/visor_pocket.h"
+#include "devices/lista_puertos_serie.h"
 #include "devices/lista_protocolos.h"
 #include "platform/combo_box.h"
 #include "platform/property_sheet.h"
@@ -377,6 +378,8 @@ class ProgramaXvfb : public ::testing::Test {
   // whether to disconnect, in words above its buttons; the desktop's end
   // (SIGTERM) then ends it with 0 without waiting for an answer, the live
   // track saved with the points `mas_puntos` sends while the question shows.
+  // The body of the receiver tests (defined with them).
+  void Recibe_En_El_Siguiente_Arranque(bool escrito);
   void Termina_Desconectando(const std::function<void()>& mas_puntos) {
     std::vector<uint16_t> antes, pregunta;
     ASSERT_TRUE(Estable(antes));
@@ -1155,13 +1158,14 @@ TEST_F(ProgramaXvfb, TheProgramEndsWhenItsDisplayGoesAwayWithTheLiveTrackSaved) 
 // The main window's File > Communication options, run headless over the
 // settings of the user in `carpeta` (the window's own dispatch, with the
 // real options sheet): source 0 becomes NMEA at 4800 on the device, connected
-// at start; OK stores it.
-void Elige_Receptor_En_La_Hoja(const std::string& carpeta, const std::string& dispositivo) {
+// at start; OK stores it. The device is the port list's entry the settings'
+// device patterns give, or, `escrito`, its path typed in the port list.
+void Elige_Receptor_En_La_Hoja(const std::string& carpeta, const std::string& dispositivo, bool escrito) {
   platform::SettingsStore ajustes(carpeta + "settings.txt"), secretos(carpeta + "credentials.txt");
   TConfig config(&ajustes, &secretos);
   TConfig* previa = InstallConfig(&config);
   const std::vector<std::string> patrones = platform::SerialDevicePatterns();
-  platform::SetSerialDevicePatterns({dispositivo});
+  Aplica_Patrones_Dispositivos();
   {
     uitest::IdiomaCargado idioma;
     ListaProtocolos().FillProtocolList();
@@ -1177,7 +1181,8 @@ void Elige_Receptor_En_La_Hoja(const std::string& carpeta, const std::string& di
       ASSERT_TRUE(platform::SheetSelectPage(hoja, 0));
       platform::Dialog* pagina = platform::SheetPage(hoja, 0);
       ASSERT_NE(pagina, nullptr);
-      guitest::ChooseInCombo(*pagina, 1017, "COM1: " + dispositivo);
+      if (escrito) pagina->SetItemText(1017, dispositivo);
+      else guitest::ChooseInCombo(*pagina, 1017, "COM1: " + dispositivo);
       guitest::ChooseInCombo(*pagina, 1018, "NMEA");
       guitest::ChooseInCombo(*pagina, 1019, "4800");
       pagina->Press(1113);  // GPS options
@@ -1194,10 +1199,11 @@ void Elige_Receptor_En_La_Hoja(const std::string& carpeta, const std::string& di
   InstallConfig(previa);
 }
 
-// A new user chooses the receiver in the options sheet of the window; the
-// program started next connects to it by itself and, once sentences come,
-// shows the reception in the status cell.
-TEST_F(ProgramaXvfb, TheReceiverChosenInTheOptionsSheetReceivesAtTheNextStart) {
+// A new user chooses the receiver in the options sheet of the window, among
+// the devices the settings' patterns give or, on another name, by typing its
+// path; the program started next connects to it by itself and, once sentences
+// come, shows the reception in the status cell.
+void ProgramaXvfb::Recibe_En_El_Siguiente_Arranque(bool escrito) {
   REQUIRE_SHARED_TESTDATA();
   if (!testenv::HaveTool("gpsbabel")) MISSING_REFERENCE() << "gpsbabel not installed";
   const std::string nmea = trtest::Nmea_Del_Vuelo(testenv::SharedTestdata() + "xcsoar/0asljd01.igc");
@@ -1206,14 +1212,18 @@ TEST_F(ProgramaXvfb, TheReceiverChosenInTheOptionsSheetReceivesAtTheNextStart) {
   Fecha_De_Hoy(ciclos);
   trtest::Pty pty;
   ASSERT_GE(pty.master, 0);
-  // Where this computer's receivers appear: only the pseudo-terminal.
+  // Where this computer's receivers appear: only the pseudo-terminal, or
+  // (the user types its path) nowhere.
   {
     std::ofstream f(raiz_ + "config/settings.txt");
-    f << "[Com]\nComm_Device_Patterns=" << pty.ruta << "\n";
+    f << "[Com]\nComm_Device_Patterns=" << (escrito ? "/nowhere/tty*" : pty.ruta) << "\n";
   }
-  ASSERT_NO_FATAL_FAILURE(Elige_Receptor_En_La_Hoja(raiz_ + "config/", pty.ruta));
+  ASSERT_NO_FATAL_FAILURE(Elige_Receptor_En_La_Hoja(raiz_ + "config/", pty.ruta, escrito));
   const std::string ajustes = testenv::FileText(raiz_ + "config/settings.txt");
   EXPECT_NE(ajustes.find("ActivateMovingMap_at_Start=1"), std::string::npos) << ajustes;
+  if (escrito) {
+    EXPECT_NE(ajustes.find("Comm_Device_Patterns=" + pty.ruta + ";/nowhere/tty*"), std::string::npos) << ajustes;
+  }
 
   ASSERT_NO_FATAL_FAILURE(Arranca());
   EXPECT_NE(Pixel(pantalla_, kCeldaX, kCeldaY), kVerdeRecibe) << "reception shown before any sentence";
@@ -1227,6 +1237,14 @@ TEST_F(ProgramaXvfb, TheReceiverChosenInTheOptionsSheetReceivesAtTheNextStart) {
     receptor.Hasta(200);
     std::this_thread::sleep_for(std::chrono::seconds(2));
   }));
+}
+
+TEST_F(ProgramaXvfb, TheReceiverChosenInTheOptionsSheetReceivesAtTheNextStart) {
+  Recibe_En_El_Siguiente_Arranque(false);
+}
+
+TEST_F(ProgramaXvfb, AReceiverTypedByItsPathInTheOptionsSheetReceivesAtTheNextStart) {
+  Recibe_En_El_Siguiente_Arranque(true);
 }
 
 // The Stop button of the replay's bar.

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -23,6 +24,10 @@
 #include "elements/baliza.h"
 #include "elements/balizas.h"
 #include "elements/tipos_fichero.h"
+#include "live/movil_moving_map.h"
+#include "devices/datos_gps_actual.h"
+#include "tracks/punt_vol.h"
+#include "elements/ruta.h"
 #include "geodesy/datum.h"
 #include "graphics/back_buffer.h"
 #include "graphics/dib.h"
@@ -34,6 +39,7 @@
 #include "services/config.h"
 #include "tests/platform/gui_fixture.h"
 #include "tests/ui/idioma_prueba.h"
+#include "tests/ui/textos_idioma.h"
 #include "tests/ui/ventana_principal_prueba.h"
 #include "ui/ficheros_elementos.h"
 #include "ui/ficheros_modelo_dialogos.h"
@@ -1129,4 +1135,140 @@ TEST_F(VentanaPrincipal, FullScreenTakesTheDesktopsSizeAndLaysTheMapOutAgain) {
   for (size_t i = 0; i < vuelta.size(); ++i)
     distintos += vuelta[i] != ventana[i] && mapa.Contains({static_cast<int>(i % 480), static_cast<int>(i / 480)});
   EXPECT_EQ(distintos, 0);
+}
+
+// A tap-and-hold right on the outline of a map of the map index selects that
+// entry and opens its menu, whose captions are the language file's; the menu's
+// first item opens the entry's map.
+TEST_F(VentanaPrincipal, AHoldOnAMapIndexOutlineOpensTheEntrysMenu) {
+  Abre_Mapa();
+  // An index entry: the sample image calibrated on a square around the view's
+  // centre, 200 pixels a side at the view's scale.
+  const Rect vista = windows_.ClientRect(principal_->Mapa().Ventana());
+  const PointI centro((vista.left + vista.right) / 2, (vista.top + vista.bottom) / 2);
+  TPuntoCoord nw, se;
+  ASSERT_TRUE(visor_->vista.ScreenToWorld(PointI(centro.x - 100, centro.y - 100), nw));
+  ASSERT_TRUE(visor_->vista.ScreenToWorld(PointI(centro.x + 100, centro.y + 100), se));
+  const std::string carpeta = testenv::ScratchDir() + "ventana_indice_marco/";
+  std::filesystem::create_directories(carpeta);
+  std::filesystem::copy_file(std::filesystem::path(Mapa_Ejemplo()).replace_extension(".png"), carpeta + "sheet.png",
+                             std::filesystem::copy_options::overwrite_existing);
+  char calibracion[300];
+  std::snprintf(calibracion, sizeof calibracion,
+                "P0=0,0,A,%.8f,%.8f\r\nP1=720,720,A,%.8f,%.8f\r\nP2=0,720,A,%.8f,%.8f\r\n", nw.lon, nw.lat, se.lon,
+                se.lat, nw.lon, se.lat);
+  std::ofstream(carpeta + "sheet.imp", std::ios::binary)
+      << "Tarvolin MAP File\r\n<Header>\r\nProjection=0,UTM,32,N,\r\nCoordinates=1\r\nDatum=WGS 84\r\n</Header>\r\n"
+         "<Map>\r\nBitmap=sheet.png\r\nBitmapWidth=720\r\nBitmapHeight=720\r\n</Map>\r\n<Calibration>\r\n"
+      << calibracion << "</Calibration>\r\n";
+  ASSERT_TRUE(visor_->Indice_Mapas->Anyade_Mapa((carpeta + "sheet.imp").c_str()));
+  Config().Pintar_RecuadrosMapas.Set(true);
+  Config().Dir_Mapas_Marcos.Set("");
+  TMapa* entrada = visor_->Indice_Mapas->Mapa(0);
+  ASSERT_GT(entrada->borde.Num_Puntos(), 0);
+
+  // Held on the middle of the outline's top side.
+  PointI arriba;
+  TPuntoCoord medio = nw;
+  medio.lon = (nw.lon + se.lon) / 2;
+  ASSERT_TRUE(visor_->vista.WorldToScreen(medio, arriba));
+  std::vector<std::pair<int, std::string>> items;
+  principal_->Mapa().menu_construido = [&](const platform::MenuRef& m) {
+    for (size_t i = 0; i < m->Count(); ++i)
+      if (!m->Item(i).Separator()) items.emplace_back(m->Item(i).id, m->Item(i).text);
+  };
+  TElementoGPS* seleccionado = nullptr;
+  Mantiene_En_Mapa({arriba.x, arriba.y}, [&] {
+    seleccionado = visor_->elemento_seleccionado;
+    // Another element's menu is left: its first item could open a dialog.
+    if (seleccionado != entrada) {
+      Cierra_Popup();
+      return;
+    }
+    for (int k : {platform::kKeyDown, platform::kKeyReturn}) {
+      windows_.InjectKey(k, true);
+      windows_.InjectKey(k, false);
+    }
+  });
+  EXPECT_EQ(seleccionado, entrada);
+  ASSERT_FALSE(items.empty());
+  EXPECT_EQ(items[0].first, 361);
+  for (const auto& [id, texto] : items) {
+    EXPECT_FALSE(texto.empty()) << id;
+    EXPECT_EQ(texto.find("!!!!"), std::string::npos) << id;
+  }
+  EXPECT_NE(visor_->Coleccion_Mapas.Busca_Mapa((carpeta + "sheet.imp").c_str()), nullptr)
+      << "the menu's first item opens the entry's map";
+}
+
+// A tap-and-hold on each kind of element (a waypoint, a route's leg, a track,
+// the own mobile, the map) opens that element's menu, and every item of it and
+// of its submenus is captioned with a text of the language file.
+TEST_F(VentanaPrincipal, EachElementKindsHoldMenuIsCaptionedFromTheLanguageFile) {
+  Abre_Mapa();
+  const std::set<std::string> textos = uitest::Textos_Idioma();
+  auto Posicion = [&](int x, int y) {
+    TPuntoCoord p;
+    EXPECT_TRUE(visor_->vista.ScreenToWorld(PointI(x, y), p));
+    return p;
+  };
+  TBaliza* baliza = visor_->Retorna_Balizas_Actual()->Crea_Baliza(nullptr, Posicion(100, 100));
+  ASSERT_NE(baliza, nullptr);
+  auto* ruta = new TRuta(&visor_->Coleccion_Rutas);
+  for (int x : {180, 300}) {
+    auto* b = new TBaliza(ruta);
+    b->posicion = Posicion(x, 200);
+    ruta->Anyade_Baliza(b);
+  }
+  visor_->Coleccion_Rutas.Anyade_Ruta(ruta);
+  auto* track = new TVolGPS(&visor_->Coleccion_Tracks);
+  double s = 1717236000.0;
+  for (int x = 100; x <= 380; x += 4) {
+    auto* p = new TPuntVol;
+    p->posicion = Posicion(x, 300);
+    p->Pon_Segundos(s += 10);
+    track->Anyade_Punto(p, false);
+  }
+  track->Recalculate();
+  visor_->Coleccion_Tracks.Anyade_Track(track);
+
+  std::vector<std::string> items;
+  std::function<void(const platform::MenuRef&)> recoge = [&](const platform::MenuRef& m) {
+    for (size_t i = 0; i < m->Count(); ++i) {
+      const platform::MenuItem& item = m->Item(i);
+      if (!item.Separator()) items.push_back(platform::DrawnMenuCaption(item.text).text);
+      if (item.submenu) recoge(item.submenu);
+    }
+  };
+  principal_->Mapa().menu_construido = recoge;
+  auto Mantiene = [&](const char* que, PointI en, TElementoGPS* esperado, int tipo) {
+    items.clear();
+    clock_.Advance(1000);
+    Mantiene_En_Mapa({en.x, en.y});
+    TElementoGPS* e = visor_->Elemento_Actual();
+    ASSERT_NE(e, nullptr) << que;
+    if (esperado != nullptr) EXPECT_EQ(e, esperado) << que;
+    EXPECT_EQ(e->Tipo(), tipo) << que;
+    EXPECT_FALSE(items.empty()) << que;
+    for (const std::string& t : items) EXPECT_TRUE(uitest::Del_Idioma(textos, t)) << que << ": \"" << t << "\"";
+  };
+  Mantiene("waypoint", {100, 100}, baliza, kTipoBaliza);
+  Mantiene("route leg", {240, 200}, ruta, kTipoRuta);
+  Mantiene("track", {200, 302}, track, track->Tipo());
+  Mantiene("map", {420, 420}, nullptr, kTipoMapa);
+  // The own mobile at its first fix (the view may follow it).
+  visor_->Flota.Arranca_MovingMap();
+  TDatosGPSActual fix;
+  fix.position = Posicion(380, 100);
+  fix.altitude = 100.0f;
+  fix.time.FromSeconds(s);
+  fix.fix_valid = 1;
+  fix.status = kEstadoRecibiendo;
+  fix.satellites = 7;
+  visor_->Flota.Anyade_Punto(0, fix);
+  windows_.RunUntilIdle();
+  PointI movil;
+  ASSERT_TRUE(visor_->vista.WorldToScreen(fix.position, movil));
+  Mantiene("mobile", movil, nullptr, kTipoMovil);
+  visor_->Flota.Para_MovingMap();
 }
