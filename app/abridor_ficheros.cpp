@@ -12,6 +12,7 @@
 #include "core/filenames.h"
 #include "core/report.h"
 #include "elements/balizas.h"
+#include "elements/fichero_comun.h"
 #include "elements/ruta.h"
 #include "geodesy/rect_proy.h"
 #include "live/proceso_lento.h"
@@ -189,6 +190,10 @@ bool TAbridorFicheros::Abre_Espacio_Trabajo(const char* path, bool muestra_error
     }
     TListaElementos& lista = lectura->lista;
     const bool uno = lista.Count() == 1;
+    // A GPX file of several elements is theirs together: a save of the set
+    // into it writes back the others.
+    std::shared_ptr<const TFicheroComun> comun;
+    if (!uno && HasExtension(path, "gpx")) comun = std::make_shared<const TFicheroComun>(path, lista.Count());
     bool alguno = false;
     TRectProy extension;
     while (lista.Count() > 0) {
@@ -197,6 +202,7 @@ bool TAbridorFicheros::Abre_Espacio_Trabajo(const char* path, bool muestra_error
       // from an emptied element, which has none); of several, none is.
       e->Pon_Flag(kFlagSinFichero, !uno);
       if (uno) e->Pon_Nombre(path);
+      e->Pon_Fichero_Comun(comun);
       if (Anyade_Elemento(e)) {
         alguno = true;
         e->Anyade_Limites(extension, 0);

@@ -69,9 +69,6 @@ std::span<const TFilaComando<TVisor_TarvolinPocket>> TVisor_TarvolinPocket::Coma
        }},
       {105, [](V v, L) { Modo(v, TZoomScrolls::kModePan); }},
       {142, [](V v, L) { Modo(v, TZoomScrolls::kModeRotate); }},
-      // The display's power is the window system's.
-      {141, [](V, L) {}},
-      {253, [](V, L) {}},
       {143, [](V v, L) {
          v.siguiente_toque = 1;
          v.Actualiza_Interfaz();
@@ -261,6 +258,7 @@ void TVisor_TarvolinPocket::Descarga_Tracks() {
       TVolGPS* t;
       ~Sale() {
         std::lock_guard<std::recursive_mutex> l(v.Cerrojo_Tracks());
+        v.Antes_De_Quitar(t);
         v.Coleccion_Tracks.Quita_Hijo(t);
       }
     } sale{*this, recibido};

@@ -61,7 +61,7 @@ void TCreacionBalizas::Baliza_En_Punto() {
     definida = false;  // the user sets the position in the sheet
   }
   if (definida) {
-    posicion.altitud = static_cast<float>(visor_.Retorna_Altura_DEM(posicion, -1.0));
+    posicion.altitud = static_cast<float>(visor_.Retorna_Altura_DEM(posicion, TBaliza::kSinAltitud));
     b->posicion = posicion;
     TDireccion lugar;
     DString texto;
@@ -77,7 +77,7 @@ int TCreacionBalizas::Crea_Baliza() {
   auto* b = new TBaliza(balizas);
   TPuntoCoord centro;
   if (!visor_.Vista_Vacia() && visor_.Posicion_Centro(centro) && centro.Valida()) {
-    centro.altitud = static_cast<float>(visor_.Retorna_Altura_DEM(centro, -1.0));
+    centro.altitud = static_cast<float>(visor_.Retorna_Altura_DEM(centro, TBaliza::kSinAltitud));
     b->posicion = centro;
   }
   balizas->Nombre_Unico(*b, kPrefijo);
@@ -101,7 +101,7 @@ TBaliza* TCreacionBalizas::Baliza_Tocada(const PointI& suelta) {
   } catch (...) {
     return nullptr;  // beyond the projection's domain
   }
-  posicion.altitud = static_cast<float>(visor_.Retorna_Altura_DEM(posicion, -1.0));
+  posicion.altitud = static_cast<float>(visor_.Retorna_Altura_DEM(posicion, TBaliza::kSinAltitud));
   return visor_.Balizas_Actual_Para_Nuevas()->Crea_Baliza(visor_.Vista(), posicion, "waypoint");
 }
 
@@ -132,10 +132,8 @@ void TCreacionBalizas::Ruta_Desde_Baliza(TElementoGPS* elemento) {
     b->Copia(*origen);
   } else {
     b->posicion = posicion;
-    if (posicion.Valida()) {
-      const double altura = visor_.Retorna_Altura_DEM(posicion, 0.0);
-      if (altura != 0.0) b->posicion.altitud = static_cast<float>(altura);
-    }
+    b->posicion.altitud = TBaliza::kSinAltitud;
+    if (posicion.Valida()) b->posicion.altitud = static_cast<float>(visor_.Retorna_Altura_DEM(posicion, TBaliza::kSinAltitud));
     ruta->Nombre_Unico(*b, kPrefijo);
   }
   ruta->Anyade_Baliza(b, -1, true);

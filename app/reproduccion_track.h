@@ -58,8 +58,6 @@ class TReproduccionTrack {
   bool Desde_Punto(const PointI& toque);
   // The commands above, as rows of the command table.
   static std::span<const TFilaComando<TReproduccionTrack>> Comandos();
-  // Runs one of them; false for any other id.
-  bool Ejecuta_Comando(int id);
 
   // One tick (timer 1 of the map window).
   void Tick();

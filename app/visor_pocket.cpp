@@ -8,6 +8,7 @@
 #include "app/abridor_ficheros.h"
 #include "app/acciones_elemento.h"
 #include "app/espacio_trabajo.h"
+#include "app/recuperacion.h"
 #include "core/filenames.h"
 #include "elements/balizas.h"
 #include "elements/pantalla.h"
@@ -17,10 +18,12 @@
 #include "raster/mapa.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/folders.h"
 #include "platform/ui_queue.h"
 #include "services/config.h"
 #include "services/file_finder.h"
 #include "services/idioma.h"
+#include "services/registra.h"
 
 TVisor_TarvolinPocket::TVisor_TarvolinPocket(const platform::ScreenModel& pantalla_in)
     : TVisor_Tarvolin_Comun(&vista), pantalla(pantalla_in) {
@@ -61,8 +64,31 @@ void TVisor_TarvolinPocket::Inicio_Diferido(const DString& linea_comandos) {
     platform::DeleteFileNarrow(fichero.Text());
     Actualiza_Interfaz();
   }
+  Ofrece_Recuperacion();
   Carga_POIs();
   if (Config().Puertos.ActivateMovingMap_at_Start) Conmuta_MovingMap();
+}
+
+void TVisor_TarvolinPocket::Ofrece_Recuperacion() {
+  const TRecuperacion recuperacion;
+  const std::vector<TCopiaRecuperacion> copias = recuperacion.Pendientes();
+  recuperacion.Olvida_Pendientes();
+  if (copias.empty()) return;
+  DString texto = LanguageText("ZarerADE", 205);
+  for (const TCopiaRecuperacion& c : copias) {
+    texto += "\n";
+    texto += c.original.IsEmpty() ? LanguageText("ZarerADE", 207) : FileNameOf(c.original.Text());
+  }
+  // Whole paths are in the log; the box is narrow: the folder under the home folder reads "~/...".
+  std::string carpeta = TRecuperacion::Carpeta();
+  const std::string casa = platform::HomeFolder();
+  if (casa.size() > 1 && carpeta.compare(0, casa.size(), casa) == 0) carpeta = "~/" + carpeta.substr(casa.size());
+  texto += "\n\n";
+  texto += FormatLanguageText(LanguageText("ZarerADE", 206).Text(), carpeta.c_str());
+  LogGlobal((DString("Recovery copies of the last session's end offered: ") + std::to_string(copias.size()).c_str()).Text());
+  if (Mensaje(texto, LanguageText("ZarerADE", 1), kMensajeYesNo | kMensajePregunta) != platform::kIdYes) return;
+  for (const TCopiaRecuperacion& c : copias) Abridor().Abre_Fichero(c.copia.Text(), TAbridorFicheros::kModoAbrir);
+  Actualiza_Interfaz();
 }
 
 void TVisor_TarvolinPocket::Marca_Actividad() {

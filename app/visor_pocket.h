@@ -69,8 +69,13 @@ class TVisor_TarvolinPocket : public TVisor_Tarvolin_Comun, public TViewerCallba
   // The map window and the queue its messages go to; binds the view to it.
   void Asigna_Ventana_Mapa(std::shared_ptr<platform::UiQueue> cola, platform::WinHandle ventana);
   // The deferred start: the file of the command line, else the automatic
-  // workspace (deleted after use), then the points of interest and the GPS.
+  // workspace (deleted after use), the recovery copies offered, then the points
+  // of interest and the GPS.
   void Inicio_Diferido(const DString& linea_comandos);
+  // The recovery copies an earlier session's end wrote, named to the user (a
+  // log line too) and opened when the user says Yes; offered once either way,
+  // the copies staying in their folder.
+  void Ofrece_Recuperacion();
   // Input that is not a command: the labels stay shown.
   void Marca_Actividad();
   TElementoGPS* Elemento_Actual() const { return elemento_actual; }

@@ -59,7 +59,7 @@ class Balizas : public visortest::EscenaEdicion {
 
 // Three taps in edit mode 1 make wpt001, wpt002 and wpt003 (the numbering
 // counts from the program's start, so the taps run in a fresh process): the
-// first on the relief takes its altitude, the others -1.
+// first on the relief takes its altitude, the others none.
 TEST_F(Balizas, TapsInModeOneMakeNumberedWaypointsWithTheReliefsAltitude) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   auto toques = [&] {
@@ -69,8 +69,8 @@ TEST_F(Balizas, TapsInModeOneMakeNumberedWaypointsWithTheReliefsAltitude) {
       const TBaliza* b = creacion_.Baliza_Tocada(p);
       if (b == nullptr) std::_Exit(1);
       char texto[64];
-      std::snprintf(texto, sizeof texto, "%s %s %.1f;", b->nombre.Text(), b->nombre_simbolo.Text(),
-                    b->posicion.altitud);
+      std::snprintf(texto, sizeof texto, "%s %s %s;", b->nombre.Text(), b->nombre_simbolo.Text(),
+                    b->Tiene_Altitud() ? std::to_string(static_cast<int>(b->posicion.altitud)).c_str() : "none");
       linea += texto;
     }
     TBalizas* balizas = v_.Retorna_Balizas_Actual();
@@ -78,7 +78,7 @@ TEST_F(Balizas, TapsInModeOneMakeNumberedWaypointsWithTheReliefsAltitude) {
     std::_Exit(0);
   };
   EXPECT_EXIT(toques(), ::testing::ExitedWithCode(0),
-              "\\[wpt001 waypoint 1234.0;wpt002 waypoint -1.0;wpt003 waypoint -1.0; 3 1\\]");
+              "\\[wpt001 waypoint 1234;wpt002 waypoint none;wpt003 waypoint none; 3 1\\]");
 }
 
 // Command 450: each accepted waypoint lies under the last tap with the relief's
@@ -97,7 +97,7 @@ TEST_F(Balizas, WaypointAtTheTapKeptOnlyWhenTheSheetIsAccepted) {
   const TBaliza& b = *balizas->Retorna_Baliza(1);
   EXPECT_NEAR(a.posicion.lat, Utm(500150, 4600050).lat, 1e-9);
   EXPECT_EQ(a.posicion.altitud, 1234.0f);
-  EXPECT_EQ(b.posicion.altitud, -1.0f);
+  EXPECT_FALSE(b.Tiene_Altitud());
   int na = 0, nb = 0;
   ASSERT_EQ(std::sscanf(a.nombre.Text(), "wpt%3d", &na), 1) << a.nombre.Text();
   ASSERT_EQ(std::sscanf(b.nombre.Text(), "wpt%3d", &nb), 1) << b.nombre.Text();

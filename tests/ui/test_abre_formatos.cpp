@@ -284,6 +284,23 @@ TEST_F(AbreFormatos, AShapefileOpensAsAVectorMapWhereOgrinfoPlacesIt) {
   EXPECT_GT(240 * 240 - fondo, 200) << "the rivers are not drawn";
 }
 
+// A compressed IGC file that inflates to far more than any flight log (a
+// decompression bomb: 100 MB of one B record, 100 KB compressed) asked for by
+// another program: the answer is the error naming the file, and nothing opens.
+// It came after a minute and 2 GB of memory, without the file's name.
+TEST_F(AbreFormatos, ACompressedBombIsRefusedNamingTheFile) {
+  if (!testenv::HaveTool("gzip")) MISSING_REFERENCE() << "gzip not installed";
+  const std::string bomba = carpeta_ + "bomba.igz";
+  ASSERT_EQ(std::system(("yes B1038485346234N02025149EA0000000867000008 | head -c 100M | gzip -1 > '" + bomba + "'")
+                            .c_str()),
+            0);
+  TInterfazProgramas interfaz(visor_, Servicios_Peticiones_Ventana(visor_, windows_, 0, 0));
+  bool termina = false;
+  const std::string respuesta = interfaz.Responde("D|" + bomba, termina);
+  EXPECT_EQ(respuesta.rfind("G|Error:" + bomba + ": Compressed file too large", 0), 0u) << respuesta;
+  EXPECT_EQ(Abiertos(), 0);
+}
+
 // The open dialogs offer what their command opens: Map > Open map the
 // OziExplorer maps and the plug-ins' shapefiles, File > Open file KML, KMZ
 // and any file, the track dialog no kind its reader cannot read.

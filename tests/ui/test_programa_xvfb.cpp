@@ -347,6 +347,21 @@ class ProgramaXvfb : public ::testing::Test {
     std::string out;
     return guitest::RunCapture(a, out);
   }
+  // Deletes the waypoint drawn at (x, y) from its menu, as a user holding the
+  // stylus on it does; the window once it changed.
+  void Borra_Baliza_En(int x, int y, std::vector<uint16_t>& despues) {
+    const std::string w = std::to_string(xid_);
+    std::vector<uint16_t> inicio, menu;
+    ASSERT_TRUE(Estable(inicio));
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", w, std::to_string(x), std::to_string(y), "mousedown", "1"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+    ASSERT_TRUE(Estable(menu, &inicio, 500)) << "no menu on the waypoint";
+    // Properties, then Delete waypoint.
+    ASSERT_TRUE(Xdotool({"key", "--window", w, "Down", "Down", "Return"}));
+    ASSERT_TRUE(Estable(despues, &menu, 500));
+    EXPECT_GT(Distintos(despues, inicio), 100) << "the waypoint is still drawn";
+  }
   // Ends the program as the desktop's end would (SIGTERM: the exit command).
   int Termina() {
     ::kill(pid_, SIGTERM);
@@ -731,6 +746,15 @@ std::vector<std::string> Balizas_Gpsbabel(const std::string& gpx) {
   return balizas;
 }
 
+// A waypoint file of four waypoints whose view in the window puts BRAVO at
+// (191, 268) and CHARLIE at (306, 51).
+const char* const kCuatroBalizas =
+    "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"test\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+    "<wpt lat=\"57.70\" lon=\"11.90\"><ele>12</ele><name>ALFA</name></wpt>\n"
+    "<wpt lat=\"57.75\" lon=\"11.95\"><ele>20</ele><name>BRAVO</name></wpt>\n"
+    "<wpt lat=\"57.80\" lon=\"12.00\"><ele>35</ele><name>CHARLIE</name></wpt>\n"
+    "<wpt lat=\"57.72\" lon=\"12.05\"><ele>8</ele><name>DELTA</name></wpt>\n</gpx>\n";
+
 // A user holds the stylus on a waypoint, takes "Delete waypoint" from its menu
 // and saves the file from the Waypoints menu: gpsbabel reads the set less that
 // waypoint, the rest intact, written beside the file and renamed over it (the
@@ -739,12 +763,7 @@ std::vector<std::string> Balizas_Gpsbabel(const std::string& gpx) {
 TEST_F(ProgramaXvfb, AWaypointDeletedOnTheMapIsGoneFromTheSavedFile) {
   if (!platform::ProgramInPath("gpsbabel")) MISSING_REFERENCE() << "gpsbabel is not installed";
   const std::string gpx = raiz_ + "puntos.gpx", enlace = raiz_ + "puntos-antes.gpx";
-  const std::string texto =
-      "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"test\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
-      "<wpt lat=\"57.70\" lon=\"11.90\"><ele>12</ele><name>ALFA</name></wpt>\n"
-      "<wpt lat=\"57.75\" lon=\"11.95\"><ele>20</ele><name>BRAVO</name></wpt>\n"
-      "<wpt lat=\"57.80\" lon=\"12.00\"><ele>35</ele><name>CHARLIE</name></wpt>\n"
-      "<wpt lat=\"57.72\" lon=\"12.05\"><ele>8</ele><name>DELTA</name></wpt>\n</gpx>\n";
+  const std::string texto = kCuatroBalizas;
   std::ofstream(gpx) << texto;
   ASSERT_EQ(::link(gpx.c_str(), enlace.c_str()), 0);
   const std::vector<std::string> todas = Balizas_Gpsbabel(gpx);
@@ -754,18 +773,7 @@ TEST_F(ProgramaXvfb, AWaypointDeletedOnTheMapIsGoneFromTheSavedFile) {
   ASSERT_NO_FATAL_FAILURE(Arranca({gpx}));
   const std::string w = std::to_string(xid_);
   // The view fits the set into the window: BRAVO lies at (191, 268), CHARLIE at (306, 51).
-  auto Borra = [&](int x, int y, std::vector<uint16_t>& despues) {
-    std::vector<uint16_t> inicio, menu;
-    ASSERT_TRUE(Estable(inicio));
-    ASSERT_TRUE(Xdotool({"mousemove", "--window", w, std::to_string(x), std::to_string(y), "mousedown", "1"}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-    ASSERT_TRUE(Xdotool({"mouseup", "1"}));
-    ASSERT_TRUE(Estable(menu, &inicio, 500)) << "no menu on the waypoint";
-    // Properties, then Delete waypoint.
-    ASSERT_TRUE(Xdotool({"key", "--window", w, "Down", "Down", "Return"}));
-    ASSERT_TRUE(Estable(despues, &menu, 500));
-    EXPECT_GT(Distintos(despues, inicio), 100) << "the waypoint is still drawn";
-  };
+  auto Borra = [&](int x, int y, std::vector<uint16_t>& despues) { Borra_Baliza_En(x, y, despues); };
   std::vector<uint16_t> sin_bravo, desplegado, guardado;
   ASSERT_NO_FATAL_FAILURE(Borra(191, 268, sin_bravo));
   // The menu bar's Waypoints menu: Open, (New, disabled), Save waypoints.
@@ -800,6 +808,66 @@ TEST_F(ProgramaXvfb, AWaypointDeletedOnTheMapIsGoneFromTheSavedFile) {
   EXPECT_EQ(Espera_Fin(pid_, 30), 0);
   pid_ = 0;
   EXPECT_EQ(Balizas_Gpsbabel(gpx), (std::vector<std::string>{todas[0], todas[3]}));
+}
+
+// An edit made in the window is not lost at the desktop's end: a waypoint
+// deleted from a file, then SIGTERM, which ends the program with 0 after
+// writing the unsaved file to a copy in the program's own data folder, named
+// in its log, the user's file left as it was; the next start says so in a
+// question, and Yes (the default button) opens the copy in the view the file
+// had.
+TEST_F(ProgramaXvfb, AnEditLeftAtTheDesktopsEndIsOfferedBackAtTheNextStart) {
+  if (!platform::ProgramInPath("gpsbabel")) MISSING_REFERENCE() << "gpsbabel is not installed";
+  const std::string gpx = raiz_ + "puntos.gpx";
+  const std::string texto = kCuatroBalizas;
+  std::ofstream(gpx) << texto;
+  const std::vector<std::string> todas = Balizas_Gpsbabel(gpx);
+  ASSERT_EQ(todas.size(), 4u);
+  ASSERT_NO_FATAL_FAILURE(Arranca({gpx}));
+  std::vector<uint16_t> sin_bravo;
+  // The view fits the set into the window: BRAVO lies at (191, 268).
+  ASSERT_NO_FATAL_FAILURE(Borra_Baliza_En(191, 268, sin_bravo));
+  EXPECT_EQ(Termina(), 0) << testenv::FileText(raiz_ + "salida.txt");
+  EXPECT_EQ(testenv::FileText(gpx), texto);
+  const std::string copia = raiz_ + "home/recovery/puntos.gpx";
+  const std::string registro = testenv::FileText(raiz_ + "home/tarvolin_log.txt");
+  EXPECT_NE(registro.find("Unsaved edits kept for recovery: " + gpx + " in " + copia), std::string::npos) << registro;
+  EXPECT_EQ(Balizas_Gpsbabel(copia), (std::vector<std::string>{todas[0], todas[2], todas[3]}));
+
+  // The next start: no language question now, the recovery question over the window.
+  pid_ = Lanza({TARVOLIN_TEST_PROGRAMA}, entorno_, raiz_ + "salida.txt");
+  ASSERT_GT(pid_, 0);
+  xid_ = 0;
+  ASSERT_TRUE(testenv::WaitUntil([&] {
+    std::string out;
+    if (!guitest::RunCapture({"xdotool", "search", "--onlyvisible", "--name", "^Tarvolin$"}, out)) return false;
+    xid_ = std::strtoul(out.c_str(), nullptr, 10);
+    return xid_ != 0;
+  }, std::chrono::seconds(90))) << "no window";
+  ASSERT_TRUE(testenv::WaitUntil(
+      [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return testenv::FileText(raiz_ + "home/tarvolin_log.txt").find("Recovery copies of the last session's end offered: 1") !=
+               std::string::npos;
+      },
+      std::chrono::seconds(90)))
+      << testenv::FileText(raiz_ + "salida.txt");
+  std::vector<uint16_t> pregunta, despues;
+  ASSERT_TRUE(Estable(pregunta));
+  Guarda_PPM(pregunta, raiz_ + "pregunta_recuperacion.ppm");
+  ASSERT_TRUE(Xdotool({"key", "--window", std::to_string(xid_), "Return"}));
+  ASSERT_TRUE(Estable(despues, &pregunta, 1000)) << "the question stayed: look at " << raiz_ << "pregunta_recuperacion.ppm";
+  Guarda_PPM(despues, raiz_ + "recuperado.ppm");
+  Guarda_PPM(sin_bravo, raiz_ + "sin_bravo.ppm");
+  // The copy opens as the file did from the command line: the same three
+  // waypoints in the same view (the map above the panel; the bars below it
+  // differ, the file then being modified).
+  const size_t mapa = size_t(kAncho) * 530;
+  EXPECT_EQ(Distintos(std::vector<uint16_t>(despues.begin(), despues.begin() + mapa),
+                      std::vector<uint16_t>(sin_bravo.begin(), sin_bravo.begin() + mapa)),
+            0)
+      << "look at " << raiz_ << "recuperado.ppm and sin_bravo.ppm";
+  EXPECT_EQ(Termina(), 0);
 }
 
 // The flight's pictures: the live track's red, the mobile's cursor, the
