@@ -7,6 +7,7 @@
 #include "elements/baliza.h"
 #include "elements/fitxcont.h"
 #include "geodesy/rect_proy.h"
+#include "live/movil_moving_map.h"
 #include "services/config.h"
 
 namespace {
@@ -19,19 +20,21 @@ constexpr int kAdjuntosTodos = 5;
 TAccionesElemento::TAccionesElemento(TDatos_Tarvolin& modelo, TVistaAbridor& vista, TAbridorFicheros& abridor)
     : modelo_(modelo), vista_(vista), abridor_(abridor) {}
 
-// Every row acts on the given element; the track, route and mobile rows pass
-// their id on to the action of that kind of element.
+// Every row acts on the given element; the track, route and mobile rows find
+// an element of their kind in it, and do nothing on any other element.
 std::span<const TFilaComando<TAccionesElemento>> TAccionesElemento::Comandos() {
   using A = TAccionesElemento&;
   using L = const TLlamadaComando&;
   static constexpr auto Guarda = [](A a, L l, int id) { a.Guarda(id, l.elemento); };
-  static constexpr auto Track = [](A a, L l, int id) {
-    if (TVolGPS* t = a.modelo_.Busca_Track(l.elemento)) a.Accion_Track(id, *t, l.parametro);
+  static constexpr auto Track = [](A a, L l, void (TAccionesElemento::*accion)(TVolGPS&, int)) {
+    if (TVolGPS* t = a.modelo_.Busca_Track(l.elemento)) (a.*accion)(*t, l.parametro);
   };
-  static constexpr auto Ruta = [](A a, L l, int id) {
-    if (TRuta* r = a.modelo_.Busca_Ruta(l.elemento)) a.Accion_Ruta(id, *r);
+  static constexpr auto Ruta = [](A a, L l, void (TAccionesElemento::*accion)(TRuta&)) {
+    if (TRuta* r = a.modelo_.Busca_Ruta(l.elemento)) (a.*accion)(*r);
   };
-  static constexpr auto Movil = [](A a, L l, int id) { a.Accion_Movil(id, l.elemento); };
+  static constexpr auto Movil = [](L l, auto accion) {
+    if (l.elemento->Tipo() == kTipoMovil) accion(*static_cast<TDatosMovilMovingMap*>(l.elemento));
+  };
   static constexpr auto Nada = [](A, L) {};
   static const TFilaComando<TAccionesElemento> filas[] = {
       {123, [](A a, L l) { a.vista_.Zoom_Elemento(l.elemento); }, true},
@@ -58,32 +61,35 @@ std::span<const TFilaComando<TAccionesElemento>> TAccionesElemento::Comandos() {
       {406, [](A a, L) { a.Guarda_Balizas(nullptr); }},
       {414, [](A a, L) { a.Cierra_Todas_Balizas(); }},
       {367, Nada, true},
-      {375, Nada, true},
-      {654, Nada, true},
-      {788, Nada, true},
       {870, Nada, true},
-      {280, [](A a, L l) { Movil(a, l, 280); }, true},
-      {285, [](A a, L l) { Movil(a, l, 285); }, true},
-      {286, [](A a, L l) { Movil(a, l, 286); }, true},
-      {452, [](A a, L l) { Movil(a, l, 452); }, true},
-      {453, [](A a, L l) { Movil(a, l, 453); }, true},
-      {650, [](A a, L l) { Movil(a, l, 650); }, true},
+      {280, [](A a, L l) { Movil(l, [&a](TDatosMovilMovingMap& m) { a.Movil_Actual(m); }); }, true},
+      {285, [](A a, L l) { Movil(l, [&a](TDatosMovilMovingMap& m) { a.Mensaje_A_Movil(m); }); }, true},
+      {286, [](A a, L l) { Movil(l, [&a](TDatosMovilMovingMap& m) { a.Navega_A_Movil(m); }); }, true},
+      {452, [](A a, L l) { a.Borra_Baliza(l.elemento); }, true},
+      {453, [](A a, L l) { a.Navega_A_Baliza(l.elemento); }, true},
+      {650, [](A a, L l) { a.Quita_Relieve(l.elemento); }, true},
       {454, [](A a, L l) { a.Envia_Baliza(l.elemento); }, true},
       {2000, [](A a, L l) { a.Abre_Adjunto(l.elemento); }, true},
       {2001, [](A a, L l) { a.Quita_Adjunto(l.elemento); }, true},
-      {750, [](A a, L l) { Track(a, l, 750); }, true},
-      {754, [](A a, L l) { Track(a, l, 754); }, true},
-      {756, [](A a, L l) { Track(a, l, 756); }, true},
-      {768, [](A a, L l) { Track(a, l, 768); }, true},
-      {769, [](A a, L l) { Track(a, l, 769); }, true},
-      {786, [](A a, L l) { Track(a, l, 786); }, true},
-      {2206, [](A a, L l) { Track(a, l, 2206); }, true},
-      {2207, [](A a, L l) { Track(a, l, 2207); }, true},
-      {2209, [](A a, L l) { Track(a, l, 2209); }, true},
-      {852, [](A a, L l) { Ruta(a, l, 852); }, true},
-      {855, [](A a, L l) { Ruta(a, l, 855); }, true},
-      {861, [](A a, L l) { Ruta(a, l, 861); }, true},
-      {866, [](A a, L l) { Ruta(a, l, 866); }, true},
+      {750, [](A a, L l) { Track(a, l, &TAccionesElemento::Cierra_Track); }, true},
+      {754, [](A a, L l) { Track(a, l, &TAccionesElemento::Ruta_De_Track); }, true},
+      {756, [](A a, L l) { Track(a, l, &TAccionesElemento::Envia_Track); }, true},
+      {768, [](A a, L l) { Track(a, l, &TAccionesElemento::Nuevo_Tramo); }, true},
+      {769, [](A a, L l) { Track(a, l, &TAccionesElemento::Borra_Tramo); }, true},
+      {786, [](A a, L l) {
+         if (TVolGPS* t = a.modelo_.Busca_Track(l.elemento)) a.Cierra_Otros_Tracks(t);
+       }, true},
+      {2206, [](A a, L l) { Track(a, l, &TAccionesElemento::Corta_Paradas); }, true},
+      {2207, [](A a, L l) { Track(a, l, &TAccionesElemento::Reduce_Track); }, true},
+      {2209, [](A a, L l) { Track(a, l, &TAccionesElemento::Quita_Puntos_Aberrantes); }, true},
+      {852, [](A a, L l) { Ruta(a, l, &TAccionesElemento::Cierra_Ruta); }, true},
+      {855, [](A a, L l) {
+         if (TRuta* r = a.modelo_.Busca_Ruta(l.elemento)) a.modelo_.Envia_Ruta(*r);
+       }, true},
+      {861, [](A a, L l) {
+         if (TRuta* r = a.modelo_.Busca_Ruta(l.elemento)) a.Track_De_Ruta(*r);
+       }, true},
+      {866, [](A a, L l) { Ruta(a, l, &TAccionesElemento::Guarda_Ruta_Como); }, true},
   };
   return filas;
 }
@@ -117,7 +123,7 @@ void TAccionesElemento::Quita_Adjunto(TElementoGPS* e) {
   const int i = Indice_Adjunto(e, adjunto);
   if (i < 0) return;
   TVecFitxCont* lista = adjunto->lista;
-  vista_.Antes_De_Quitar(adjunto);
+  modelo_.Antes_De_Quitar(adjunto);
   lista->Borra(i);
   if (TElementoGPS* propietario = lista->Propietario()) propietario->Marca_Modificado();
   modelo_.Actualiza(0, nullptr);

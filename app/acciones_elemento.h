@@ -35,7 +35,7 @@ class TAccionesElemento {
   //   368        a web map fetches its picture again
   //   374, 581, 752, 860  save; 580 save when modified; 582, 753 save under a new name
   //   403, 404   close / save the waypoint file
-  //   367, 375, 654, 788, 870  taken, nothing done
+  //   367, 870  taken, nothing done
 // and (acciones_elemento_tracks.cpp) on mobiles, waypoints, reliefs, tracks
 // and routes; `parametro` is the track point an action on a point works on:
 //   280        the mobile becomes the current one, the view coming to it
@@ -96,9 +96,21 @@ class TAccionesElemento {
   void Orden_Mapa(TElementoGPS* elemento, bool encima);
   void Recarga_Mapa(TElementoGPS* elemento);
   bool Guarda(int id, TElementoGPS* elemento);
-  bool Accion_Track(int id, TVolGPS& track, int parametro);
-  bool Accion_Ruta(int id, TRuta& ruta);
-  bool Accion_Movil(int id, TElementoGPS* elemento);
+  // The actions on one kind of element, each the operation of its row.
+  void Movil_Actual(TDatosMovilMovingMap& movil);
+  void Borra_Baliza(TElementoGPS* baliza);
+  void Navega_A_Baliza(TElementoGPS* baliza);
+  void Quita_Relieve(TElementoGPS* relieve);
+  void Cierra_Track(TVolGPS& track, int punto);
+  void Ruta_De_Track(TVolGPS& track, int punto);
+  void Nuevo_Tramo(TVolGPS& track, int punto);
+  void Borra_Tramo(TVolGPS& track, int punto);
+  void Envia_Track(TVolGPS& track, int punto);
+  void Corta_Paradas(TVolGPS& track, int punto);
+  void Reduce_Track(TVolGPS& track, int punto);
+  void Quita_Puntos_Aberrantes(TVolGPS& track, int punto);
+  void Cierra_Ruta(TRuta& ruta);
+  void Guarda_Ruta_Como(TRuta& ruta);
   void Adjuntos_Baliza(TElementoGPS* baliza, const DString& texto);
   void Abre_Adjunto(TElementoGPS* adjunto);
   void Quita_Adjunto(TElementoGPS* adjunto);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "app/abridor_ficheros.h"
 #include "app/acciones_elemento.h"
@@ -19,130 +20,106 @@
 #include "tracks/reduccion.h"
 #include "tracks/vol_gps.h"
 
-bool TAccionesElemento::Accion_Movil(int id, TElementoGPS* e) {
-  switch (id) {
-    case 280: {
-      if (e->Tipo() != kTipoMovil) return true;
-      auto* movil = static_cast<TDatosMovilMovingMap*>(e);
-      const bool cambia = modelo_.Flota.Consulta_Movil_Actual().get() != movil;
-      modelo_.Flota.Selecciona_Movil(movil);
-      TPuntoCoord p;
-      movil->Retorna_Ultima_Posicion(p);
-      if (cambia && p.Valida()) vista_.Centra_En(p);
-      modelo_.Actualiza(0, nullptr);
-      return true;
-    }
-    case 452: {
-      // The waypoint itself, or the route's waypoint at the point `parametro` picked.
-      TBaliza* baliza = modelo_.Busca_Baliza(e);
-      if (baliza == nullptr) return true;
-      vista_.Antes_De_Quitar(baliza);
-      modelo_.Borra_Baliza(baliza);
-      modelo_.Actualiza(0, nullptr);
-      return true;
-    }
-    case 453:
-      if (TBaliza* baliza = modelo_.Busca_Baliza(e)) modelo_.Flota.Navega_a_Baliza(baliza);
-      return true;
-    case 285:
-    case 286: {
-      if (e->Tipo() != kTipoMovil) return true;
-      auto* movil = static_cast<TDatosMovilMovingMap*>(e);
-      if (id == 285) Mensaje_A_Movil(*movil);
-      else Navega_A_Movil(*movil);
-      return true;
-    }
-    case 650:
-      if (modelo_.Coleccion_Relieves.propios.IndexOf(e) < 0) return true;
-      vista_.Antes_De_Quitar(e);
-      modelo_.Borra_Relieve(e);
-      modelo_.Actualiza(0, nullptr);
-      return true;
-    default: return false;
-  }
+// 280: the mobile becomes the current one; the view comes to it when it changed.
+void TAccionesElemento::Movil_Actual(TDatosMovilMovingMap& movil) {
+  const bool cambia = modelo_.Flota.Consulta_Movil_Actual().get() != &movil;
+  modelo_.Flota.Selecciona_Movil(&movil);
+  TPuntoCoord p;
+  movil.Retorna_Ultima_Posicion(p);
+  if (cambia && p.Valida()) vista_.Centra_En(p);
+  modelo_.Actualiza(0, nullptr);
 }
 
-bool TAccionesElemento::Accion_Track(int id, TVolGPS& t, int parametro) {
-  switch (id) {
-    case 750:
-      if (modelo_.Ficheros().Pregunta_Guardar(&t, true)) Quita_Track(&t);
-      return true;
-    case 754: {
-      int n = 0;
-      if (!Pide_Numero(LanguageText("Vuelos", 36), 10, n)) return true;
-      modelo_.Track_a_Ruta(t, n < 3 ? 3 : n);
-      modelo_.Actualiza(0, nullptr);
-      return true;
-    }
-    case 768:
-      if (!modelo_.Confirma_Track(t, 1)) return true;
-      t.Nuevo_Tramo(parametro);
-      modelo_.Actualiza(0, &t);
-      return true;
-    case 769: {
-      if (parametro < 0 || parametro >= t.puntos.Count()) return true;
-      const DString pregunta = LanguageText("Vuelos", 215);
-      if (modelo_.Muestra_Mensaje(pregunta, LanguageText("ZarerADE", 1), mensaje::kSiNo | mensaje::kIconoPregunta) ==
-          mensaje::kNo)
-        return true;
-      // A live track's segment is the mobile's to close: its worker appends to it.
-      const int movil = modelo_.Flota.Busca_Movil_Track(&t);
-      if (movil >= 0)
-        modelo_.Flota.Retorna_Movil(movil)->Cierra_Tramo();
-      else
-        t.Borra_Tramo(parametro);
-      modelo_.Actualiza(0, nullptr);
-      return true;
-    }
-    case 786: Cierra_Otros_Tracks(&t); return true;
-    case 756: {
-      VectorI<TVolGPS> tracks(1, 1, false);
-      tracks.Insert(&t);
-      vista_.Con_GPS_Pausado([this, &tracks] { Orden_Envia_Tracks(modelo_.Ventana, tracks); });
-      return true;
-    }
-    case 2206:
-      if (!modelo_.Confirma_Track(t, 1)) return true;
-      t.Corta_Paradas(false);
-      modelo_.Actualiza(0, nullptr);
-      modelo_.Muestra_Mensaje(LanguageText("Vuelos", 120), LanguageText("ZarerADE", 1), mensaje::kIconoInformacion);
-      return true;
-    case 2207: {
-      if (!modelo_.Confirma_Track(t, 1)) return true;
-      int objetivo = 0;
-      if (!Pide_Numero(LanguageText("Vuelos", 232), t.puntos.Count(), objetivo)) return true;
-      if (objetivo >= t.puntos.Count()) return true;
-      TFuenteReduccion fuente;
-      Inicia_Reduccion_Track(fuente, &t);
-      TContextoReduccion contexto;
-      contexto.fuente = &fuente;
-      Reduce_Puntos(contexto, objetivo);
-      modelo_.Actualiza(0, nullptr);
-      return true;
-    }
-    case 2209: {
-      Vector<int> marcados;
-      t.Busca_Puntos_Aberrantes(marcados);
-      if (marcados.Count() > 0) t.Borra_Puntos_Marcados(marcados);
-      modelo_.Actualiza(0, nullptr);
-      return true;
-    }
-    default: return false;
-  }
+// 452: the waypoint itself, or the route's waypoint the element stands for.
+void TAccionesElemento::Borra_Baliza(TElementoGPS* e) {
+  TBaliza* baliza = modelo_.Busca_Baliza(e);
+  if (baliza == nullptr) return;
+  modelo_.Borra_Baliza(baliza);
+  modelo_.Actualiza(0, nullptr);
 }
 
-bool TAccionesElemento::Accion_Ruta(int id, TRuta& r) {
-  switch (id) {
-    case 852:
-      if (!r.Esta_Modificado() || modelo_.Ficheros().Pregunta_Guardar(&r, true)) Quita_Ruta(&r);
-      return true;
-    case 855: modelo_.Envia_Ruta(r); return true;
-    case 861: Track_De_Ruta(r); return true;
-    case 866:
-      if (vista_.Guarda_Elemento(&r, true)) modelo_.Actualiza(0, nullptr);
-      return true;
-    default: return false;
-  }
+void TAccionesElemento::Navega_A_Baliza(TElementoGPS* e) {
+  if (TBaliza* baliza = modelo_.Busca_Baliza(e)) modelo_.Flota.Navega_a_Baliza(baliza);
+}
+
+// 650: only a relief of the collection's own.
+void TAccionesElemento::Quita_Relieve(TElementoGPS* e) {
+  if (modelo_.Coleccion_Relieves.propios.IndexOf(e) < 0) return;
+  modelo_.Borra_Relieve(e);
+  modelo_.Actualiza(0, nullptr);
+}
+
+void TAccionesElemento::Cierra_Track(TVolGPS& t, int) {
+  if (modelo_.Ficheros().Pregunta_Guardar(&t, true)) Quita_Track(&t);
+}
+
+void TAccionesElemento::Ruta_De_Track(TVolGPS& t, int) {
+  int n = 0;
+  if (!Pide_Numero(LanguageText("Vuelos", 36), 10, n)) return;
+  modelo_.Track_a_Ruta(t, n < 3 ? 3 : n);
+  modelo_.Actualiza(0, nullptr);
+}
+
+void TAccionesElemento::Nuevo_Tramo(TVolGPS& t, int punto) {
+  if (!modelo_.Confirma_Track(t, 1)) return;
+  t.Nuevo_Tramo(punto);
+  modelo_.Actualiza(0, &t);
+}
+
+void TAccionesElemento::Borra_Tramo(TVolGPS& t, int punto) {
+  if (punto < 0 || punto >= t.puntos.Count()) return;
+  const DString pregunta = LanguageText("Vuelos", 215);
+  if (modelo_.Muestra_Mensaje(pregunta, LanguageText("ZarerADE", 1), mensaje::kSiNo | mensaje::kIconoPregunta) ==
+      mensaje::kNo)
+    return;
+  // A live track's segment is the mobile's to close: its worker appends to it.
+  const int movil = modelo_.Flota.Busca_Movil_Track(&t);
+  if (movil >= 0)
+    modelo_.Flota.Retorna_Movil(movil)->Cierra_Tramo();
+  else
+    t.Borra_Tramo(punto);
+  modelo_.Actualiza(0, nullptr);
+}
+
+void TAccionesElemento::Envia_Track(TVolGPS& t, int) {
+  VectorI<TVolGPS> tracks(1, 1, false);
+  tracks.Insert(&t);
+  vista_.Con_GPS_Pausado([this, &tracks] { Orden_Envia_Tracks(modelo_.Ventana, tracks); });
+}
+
+void TAccionesElemento::Corta_Paradas(TVolGPS& t, int) {
+  if (!modelo_.Confirma_Track(t, 1)) return;
+  t.Corta_Paradas(false);
+  modelo_.Actualiza(0, nullptr);
+  modelo_.Muestra_Mensaje(LanguageText("Vuelos", 120), LanguageText("ZarerADE", 1), mensaje::kIconoInformacion);
+}
+
+void TAccionesElemento::Reduce_Track(TVolGPS& t, int) {
+  if (!modelo_.Confirma_Track(t, 1)) return;
+  int objetivo = 0;
+  if (!Pide_Numero(LanguageText("Vuelos", 232), t.puntos.Count(), objetivo)) return;
+  if (objetivo >= t.puntos.Count()) return;
+  TFuenteReduccion fuente;
+  Inicia_Reduccion_Track(fuente, &t);
+  TContextoReduccion contexto;
+  contexto.fuente = &fuente;
+  Reduce_Puntos(contexto, objetivo);
+  modelo_.Actualiza(0, nullptr);
+}
+
+void TAccionesElemento::Quita_Puntos_Aberrantes(TVolGPS& t, int) {
+  Vector<int> marcados;
+  t.Busca_Puntos_Aberrantes(marcados);
+  if (marcados.Count() > 0) t.Borra_Puntos_Marcados(marcados);
+  modelo_.Actualiza(0, nullptr);
+}
+
+void TAccionesElemento::Cierra_Ruta(TRuta& r) {
+  if (!r.Esta_Modificado() || modelo_.Ficheros().Pregunta_Guardar(&r, true)) Quita_Ruta(&r);
+}
+
+void TAccionesElemento::Guarda_Ruta_Como(TRuta& r) {
+  if (vista_.Guarda_Elemento(&r, true)) modelo_.Actualiza(0, nullptr);
 }
 
 // 285: the message is asked for the mobile's contact (its e-mail field); no
@@ -219,26 +196,26 @@ bool TAccionesElemento::Pide_Numero(const DString& pregunta, int defecto, int& n
 }
 
 void TAccionesElemento::Quita_Track(TVolGPS* track) {
-  vista_.Antes_De_Quitar(track);
   modelo_.Borra_Track(track);
   modelo_.Actualiza(0, nullptr);
 }
 
 void TAccionesElemento::Quita_Ruta(TRuta* ruta) {
-  vista_.Antes_De_Quitar(ruta);
   modelo_.Borra_Ruta(ruta);
   modelo_.Actualiza(0, nullptr);
 }
 
 bool TAccionesElemento::Cierra_Tracks() {
   if (!modelo_.Pregunta_Guardar_Tracks(true)) return false;
-  for (int i = modelo_.Coleccion_Tracks.Num_Tracks() - 1; i >= 0; --i) Quita_Track(modelo_.Coleccion_Tracks.Track(i));
+  const std::vector<TVolGPS*> tracks = modelo_.Tracks_Abiertos();
+  for (auto t = tracks.rbegin(); t != tracks.rend(); ++t) Quita_Track(*t);
   return true;
 }
 
 bool TAccionesElemento::Cierra_Otros_Tracks(TVolGPS* track) {
-  for (int i = modelo_.Coleccion_Tracks.Num_Tracks() - 1; i >= 0; --i) {
-    TVolGPS* otro = modelo_.Coleccion_Tracks.Track(i);
+  const std::vector<TVolGPS*> tracks = modelo_.Tracks_Abiertos();
+  for (auto t = tracks.rbegin(); t != tracks.rend(); ++t) {
+    TVolGPS* otro = *t;
     if (otro == track) continue;
     if (!modelo_.Ficheros().Pregunta_Guardar(otro, true)) return false;
     Quita_Track(otro);

@@ -89,7 +89,6 @@ void Mapa_En_Centro(TVisor_Tarvolin_Comun& visor, int criterio) {
 std::span<const TFilaComando<TVisor_Tarvolin_Comun>> TVisor_Tarvolin_Comun::Comandos() {
   using V = TVisor_Tarvolin_Comun&;
   using L = const TLlamadaComando&;
-  static constexpr auto Nada = [](V, L) {};
   static const TFilaComando<TVisor_Tarvolin_Comun> filas[] = {
       {101, [](V v, L) { v.Zoom_Entra(v.Vista()->GetRect().Centre(), true, 0.8); }},
       {102, [](V v, L) { v.Zoom_Sale(v.Vista()->GetRect().Centre(), true, 0.8); }},
@@ -106,9 +105,6 @@ std::span<const TFilaComando<TVisor_Tarvolin_Comun>> TVisor_Tarvolin_Comun::Coma
       {121, [](V v, L) { v.Ajusta_Zoom_Mapa(0.5); }},
       {122, [](V v, L) { v.Ajusta_Zoom_Mapa(0.25); }},
       {124, [](V v, L) { v.Ajusta_Zoom_Mapa(0.75); }},
-      // Ids whose effect is their state alone, or which only open a submenu.
-      {127, Nada}, {271, Nada}, {277, Nada}, {2501, Nada}, {2502, Nada}, {2503, Nada}, {2504, Nada},
-      {2505, Nada}, {2506, Nada}, {2507, Nada}, {2510, Nada}, {2511, Nada},
       {129, [](V v, L) {
          Conmuta(Config().Vision_Nocturna);
          v.RedrawView(nullptr);
@@ -231,7 +227,7 @@ std::span<const TFilaComando<TVisor_Tarvolin_Comun>> TVisor_Tarvolin_Comun::Coma
       // Close the elevation models, each offered for saving first.
       {605, [](V v, L) {
          if (!v.Pregunta_Guardar_Relieves()) return;
-         v.Vacia_Relieves();
+         v.Borra_Relieves();
          v.ApplyAction(0, nullptr);
        }},
       {709, [](V v, L) {

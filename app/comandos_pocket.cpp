@@ -57,6 +57,8 @@ std::span<const TFilaComando<TVisor_TarvolinPocket>> TVisor_TarvolinPocket::Coma
   // 1904 switches the mode of creating waypoints by tapping on and off; 1903 ends it.
   static constexpr auto Crea_Balizas = [](V v, bool conmuta) {
     v.modo_edicion = conmuta && v.modo_edicion != kModoCreaBalizas ? kModoCreaBalizas : kModoNormal;
+    // The banner names, from the start, a file the waypoints can be saved in.
+    if (v.modo_edicion == kModoCreaBalizas && v.Coleccion_Balizas.Num_Balizas() > 0) v.Balizas_Actual_Para_Nuevas();
     v.punto_direccion = TPuntoCoord();
     v.RedrawView(nullptr);  // the mode's text comes and goes
   };
@@ -67,9 +69,6 @@ std::span<const TFilaComando<TVisor_TarvolinPocket>> TVisor_TarvolinPocket::Coma
        }},
       {105, [](V v, L) { Modo(v, TZoomScrolls::kModePan); }},
       {142, [](V v, L) { Modo(v, TZoomScrolls::kModeRotate); }},
-      // The display's power is the window system's.
-      {141, [](V, L) {}},
-      {253, [](V, L) {}},
       {143, [](V v, L) {
          v.siguiente_toque = 1;
          v.Actualiza_Interfaz();
@@ -259,6 +258,7 @@ void TVisor_TarvolinPocket::Descarga_Tracks() {
       TVolGPS* t;
       ~Sale() {
         std::lock_guard<std::recursive_mutex> l(v.Cerrojo_Tracks());
+        v.Antes_De_Quitar(t);
         v.Coleccion_Tracks.Quita_Hijo(t);
       }
     } sale{*this, recibido};

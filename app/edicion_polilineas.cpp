@@ -41,7 +41,7 @@ TCjtoPolilineasCoords* Polilineas_Mapa(TChartBase* mapa) {
 
 void Menu_Polilineas(TVectorComandas& lista, bool polilinea, const TCjtoPolilineasCoords& set) {
   if (!polilinea) {
-    for (int id : {1602, 1603, 1604, 1605, 1606, 1637, 1638}) lista.Anyade_Comando(id, false, "");
+    for (int id : {1602, 1603, 1604, 1605, 1606, 1637, 1638, 1649}) lista.Anyade_Comando(id, false, "");
     return;
   }
   const int i = set.polilinea_sel;

@@ -142,7 +142,8 @@ const std::vector<TRegla>& Reglas() {
       {{251, 252, 258}, [](const TLectura& l, int) { return l.datos.Fuente_Activa(2); }, {}, {}},
       {{253}, {}, {}, [](const TLectura& l, int) { return !l.datos.Fuente_Activa(2); }},
       {{260}, Ajuste(&C::GPRS_Sending_Enabled), {}, {}},
-      {{263}, {}, {}, Moviles_Activos},
+      // Acting on the live track, its mobile or the trip: greyed without a mobile.
+      {{204, 236, 239, 245, 246, 263}, {}, {}, Moviles_Activos},
       {{265, 267},
        [](const TLectura& l, int) {
          const auto m = l.datos.Movil_Actual();

@@ -59,9 +59,11 @@ std::string Texto_Movil(TDatosMovilMovingMap& movil) {
     std::lock_guard<std::mutex> lock(movil.cerrojo_textos);
     estado = movil.texto_estado;
   }
-  DString texto;
-  texto.Format("%.8f,%.8f,%.1f,%s,%s", g.x, g.y, g.altitud, movil.nombre.Text(), estado.Text());
-  return texto.Text();
+  // The texts are appended, never formatted: a formatted text is cut at its
+  // buffer's size, and a cut reply would be taken for the whole one.
+  DString numeros;
+  numeros.Format("%.8f,%.8f,%.1f,", g.x, g.y, g.altitud);
+  return std::string(numeros.Text()) + movil.nombre.Text() + "," + estado.Text();
 }
 
 }  // namespace

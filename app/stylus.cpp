@@ -70,9 +70,10 @@ TElementoGPS* TVisor_TarvolinPocket::Busca_Elemento_Punto(const PointI& punto, i
   double distancia = -1.0;
   int track = -1, punto_track = -1;
   Busca_Punto_Track(punto, distancia, track, punto_track);
-  if (track >= 0 && distancia > 0.0 && distancia < kCerca) {
+  const std::vector<TVolGPS*> tracks = Tracks_Abiertos();
+  if (track >= 0 && track < static_cast<int>(tracks.size()) && distancia > 0.0 && distancia < kCerca) {
     indice = punto_track;
-    return Coleccion_Tracks.Track(track);
+    return tracks[static_cast<size_t>(track)];
   }
   // 6. The outline of a map of the index.
   if (Indice_Mapas) {
@@ -307,9 +308,11 @@ void TVisor_TarvolinPocket::Menu_Contextual(TVectorComandas& lista) {
     return;
   }
   if (elemento_actual != nullptr) elemento_actual->Construye_Menu(lista, 0);
-  // Making waypoints by tapping is offered wherever the map is held.
+  // Making waypoints by tapping and dragging them are offered wherever the
+  // map is held.
   lista.Anyade_Comando(TComanda::kSeparador, false, "");
   lista.Anyade_Comando(1904, false, "");
+  lista.Anyade_Comando(1905, false, "");
   if (elemento_seleccionado != nullptr && elemento_seleccionado->Tipo() == kTipoBaliza &&
       elemento_actual != nullptr && elemento_actual->Tipo() == kTipoRuta && modo_edicion == kModoEditaElemento) {
     lista.Anyade_Comando(456, false, "");
@@ -330,8 +333,6 @@ void TVisor_TarvolinPocket::Quita_Elemento(TElementoGPS* elemento) { Quita(eleme
 
 bool TVisor_TarvolinPocket::Quita(TElementoGPS* elemento) {
   if (elemento == nullptr) return false;
-  if (elemento == elemento_seleccionado) elemento_seleccionado = nullptr;
-  if (elemento == elemento_actual) elemento_actual = nullptr;
   bool hecho = false;
   switch (elemento->Tipo()) {
     case kTipoTrack: hecho = Borra_Track(elemento); break;

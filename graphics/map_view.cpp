@@ -209,6 +209,14 @@ bool IDC_Tarvolin::GetCentreAndScale(TPuntoCoord& position, double& s) const {
   return p->Desproyecta(anchor, position, -1);
 }
 
+void IDC_Tarvolin::Resized(const RectI& before) {
+  vector2D middle;
+  ScreenToPlane(before.Centre(), middle);
+  SetViewRect();
+  anchor = middle;
+  ZoomBy(1.0, nullptr);
+}
+
 void IDC_Tarvolin::MarkZoomChanged() {
   zoom_changed = 1;
   zoom_deadline.SetNow();

@@ -58,9 +58,17 @@ void PaintStatic(WindowSystem& windows, WinHandle h, const ControlBase& c) {
                                StaticFormat(c.style));
 }
 
-// The stylus drags a scrolling text; true when it was one.
+// The stylus drags a scrolling text, the wheel turns it three lines a step;
+// true when it was one.
 bool ScrollStatic(WindowSystem& windows, Message& m, StaticControl& s) {
   if ((s.style & kStaticScroll) == 0 || s.MaxScroll() <= 0) return false;
+  if (m.code == kMsgMouseWheel) {
+    const int steps = static_cast<int>(static_cast<intptr_t>(m.wparam));
+    const int scroll = std::clamp(s.scroll - steps * 3 * dialog_detail::FontHeight(windows), 0, s.MaxScroll());
+    if (scroll != s.scroll) windows.Invalidate(m.window);
+    s.scroll = scroll;
+    return true;
+  }
   const Point p = UnpackPoint(m.lparam);
   if (m.code == kMsgButtonDown) {
     s.dragY = p.y;

@@ -29,8 +29,8 @@ void Hijos(TElementoGPS& coleccion, TListaElementos& filas) {
   coleccion.Anyade_Hijos(filas, 0);
 }
 
-// The context menu: the commands, with the element's own menu where `propio` is.
-void Menu(TVectorComandas& lista, std::initializer_list<int> ids, TElementoGPS* elemento) {
+// The context menu: the commands, with the element's own menu where 0 is.
+void Menu(TVectorComandas& lista, std::span<const int> ids, TElementoGPS* elemento) {
   for (const int id : ids) {
     if (id == 0) {
       if (elemento != nullptr) elemento->Construye_Menu(lista, 0);
@@ -48,7 +48,7 @@ class TForm_Lista_Tracks : public TForm_Lista {
     Rellena();
   }
   void Rellena() override { Hijos(visor_.Coleccion_Tracks, filas); }
-  void Comandos(TVectorComandas& l) override { Menu(l, {709, 701, 10, 0}, Elemento_Seleccionado()); }
+  void Comandos(TVectorComandas& l) override { Menu(l, menus_lista::kTracks, Elemento_Seleccionado()); }
 
  private:
   TElementoGPS* Elemento_Seleccionado() {
@@ -71,7 +71,7 @@ class TForm_Lista_Balizas : public TForm_Lista {
   void Rellena() override { Hijos(*contexto, filas); }
   void Comandos(TVectorComandas& l) override {
     const int f = Fila_Seleccionada();
-    Menu(l, {408, 10, 0, 123, 10, 406, 407, 403, 412}, f >= 0 ? filas.At(f) : nullptr);
+    Menu(l, menus_lista::kBalizas, f >= 0 ? filas.At(f) : nullptr);
   }
   bool Ejecuta_Comando(int id) override {
     if (id != 408 || contexto == nullptr) return false;
@@ -123,7 +123,7 @@ class TForm_Edit_Ruta : public TForm_Lista {
   void Acepta_Seleccion() override { Termina(1); }
   void Comandos(TVectorComandas& l) override {
     const int f = Fila_Seleccionada();
-    Menu(l, {804, 10, 857, 858, 10, 0}, f >= 0 ? filas.At(f) : nullptr);
+    Menu(l, menus_lista::kEdicionRuta, f >= 0 ? filas.At(f) : nullptr);
   }
   bool Ejecuta_Comando(int id) override {
     const int f = Fila_Seleccionada();
@@ -168,7 +168,7 @@ class TForm_Lista_Rutas : public TForm_Lista {
   void Rellena() override { Hijos(visor_.Coleccion_Rutas, filas); }
   void Comandos(TVectorComandas& l) override {
     const int f = Fila_Seleccionada();
-    Menu(l, {803, 801, 10, 0, 123}, f >= 0 ? filas.At(f) : nullptr);
+    Menu(l, menus_lista::kRutas, f >= 0 ? filas.At(f) : nullptr);
   }
   bool Ejecuta_Comando(int id) override {
     if (id != 803) return false;
@@ -184,8 +184,6 @@ class TForm_Lista_Rutas : public TForm_Lista {
 
 using TForm_Lista_Preg_Rutas = TForm_Pregunta<TForm_Lista_Rutas, TRuta, &TDatos_Tarvolin::Busca_Ruta>;
 
-constexpr std::initializer_list<int> kMenuMapas = {301, 353, 354, 123, 355, 10, 340};
-
 class TForm_Lista_Mapas : public TForm_Lista {
  public:
   TForm_Lista_Mapas(TVisor_Tarvolin_Comun& v, TServiciosLista& s) : TForm_Lista(v, s, kTipoMapa) {
@@ -197,7 +195,7 @@ class TForm_Lista_Mapas : public TForm_Lista {
     filas.RemoveAll();
     for (int i = 0; i < visor_.Coleccion_Mapas.Num_Mapas(); ++i) filas.Insert(visor_.Coleccion_Mapas.Mapa(i));
   }
-  void Comandos(TVectorComandas& l) override { Menu(l, kMenuMapas, nullptr); }
+  void Comandos(TVectorComandas& l) override { Menu(l, menus_lista::kMapas, nullptr); }
 };
 
 class TForm_Lista_Mapas_Disp : public TForm_Lista {
@@ -231,7 +229,7 @@ class TForm_Maps_Manager : public TForm_Lista {
     while (cargados_ < filas.Count() && filas.At(cargados_)->Tiene_Flag(kCargado)) ++cargados_;
   }
   int Imagen_Fila(int fila) override { return fila < cargados_ ? 1 : 0; }
-  void Comandos(TVectorComandas& l) override { Menu(l, kMenuMapas, nullptr); }
+  void Comandos(TVectorComandas& l) override { Menu(l, menus_lista::kMapas, nullptr); }
   void Acepta_Seleccion() override {
     seleccion = Fila_Seleccionada();
     if (seleccion < 0) return;
@@ -261,7 +259,7 @@ class TForm_Lista_DEMs : public TForm_Lista {
     Rellena();
   }
   void Rellena() override { Hijos(visor_.Coleccion_Relieves, filas); }
-  void Comandos(TVectorComandas& l) override { Menu(l, {601, 653, 650}, nullptr); }
+  void Comandos(TVectorComandas& l) override { Menu(l, menus_lista::kRelieves, nullptr); }
 };
 
 class TForm_Lista_Moviles : public TForm_Lista {
@@ -272,7 +270,7 @@ class TForm_Lista_Moviles : public TForm_Lista {
     Rellena();
   }
   void Rellena() override { Hijos(visor_.Flota, filas); }
-  void Comandos(TVectorComandas& l) override { Menu(l, {280, 285, 286}, nullptr); }
+  void Comandos(TVectorComandas& l) override { Menu(l, menus_lista::kMoviles, nullptr); }
 };
 
 class TForm_Lista_Capas : public TForm_Lista {

@@ -83,6 +83,9 @@ const Caso kCasos[] = {
     {"no mobile: rings off", Nada, 211, "cVe"},
     {"mobile active: fixed ring on by default", [](Escena& e) { e.datos.moviles_activos = true; }, 212, "CVE"},
     {"active but no mobile shown", [](Escena& e) { e.datos.moviles_activos = true; }, 203, "cVe"},
+    {"no mobile: no segment to close", Nada, 204, "cVe"},
+    {"no mobile: no total odometer to reset", Nada, 239, "cVe"},
+    {"mobile active: its segment can be closed", [](Escena& e) { e.datos.moviles_activos = true; }, 204, "cVE"},
     {"source 2 runs", [](Escena& e) { e.datos.fuentes[2] = true; }, 258, "CVE"},
     {"source 2 runs: cannot start it", [](Escena& e) { e.datos.fuentes[2] = true; }, 253, "cVe"},
     {"centre mode 2 checks 217", [](Escena& e) { e.config.CenterMode_MovingMap.Set(2); }, 217, "CVE"},
@@ -300,8 +303,8 @@ TEST_F(EstadoComandos, KnownIdsAreThoseWithRules) {
   const TEstadoComandos estados(escena_.visor, escena_.datos, escena_.config);
   const int kConocidos[] = {
       101,  102,  104,  105,  107,  108,  109,  110,  111,  116,  119,  120,  121,  122,  124,  128,  129,  138,
-      142,  143,  144,  152,  201,  202,  203,  205,  206,  209,  210,  211,  212,  213,  216,  217,  218,  219,
-      220,  221,  222,  223,  224,  225,  226,  229,  231,  233,  235,  237,  242,  247,  251,  252,  253,  258,
+      142,  143,  144,  152,  201,  202,  203,  204,  205,  206,  209,  210,  211,  212,  213,  216,  217,  218,  219,
+      220,  221,  222,  223,  224,  225,  226,  229,  231,  233,  235,  236,  237,  239,  242,  245,  246,  247,  251,  252,  253,  258,
       260,  263,  265,  266,  267,  269,  270,  276,  277,  302,  304,  307,  314,  316,  317,  318,  321,  322,
       323,  327,  329,  330,  331,  333,  334,  335,  339,  354,  355,  356,  357,  358,  359,  360,  362,  363,
       364,  365,  366,  369,  401,  402,  403,  404,  406,  407,  410,  412,  413,  414,  502,  503,  504,  505,

@@ -328,7 +328,6 @@ TEST_F(Lapiz, EditModeCommandsAndTheUserActiveStamp) {
   EXPECT_TRUE(v_.Ejecuta_Comando(1905, 0, ""));
   EXPECT_EQ(v_.modo_edicion, TVisor_TarvolinPocket::kModoNormal);
   EXPECT_TRUE(v_.Ejecuta_Comando(1610, 0, "")) << "without a current element: handled, nothing done";
-  EXPECT_TRUE(v_.Ejecuta_Comando(141, 0, ""));
 
   const bool log = Config().Log_NMEA;
   EXPECT_TRUE(v_.Ejecuta_Comando(233, 0, ""));
@@ -419,7 +418,7 @@ TEST_F(FicherosTrack, RenameStaysInTheFolderAndRefusesALink) {
 }
 
 TEST_F(Lapiz, ActionsThatDoNothingAreHandled) {
-  for (int id : {757, 760, 856}) EXPECT_EQ(v_.Accion_Elemento(id, track_, 0), 1) << id;
+  EXPECT_EQ(v_.Accion_Elemento(856, track_, 0), 1);
   EXPECT_EQ(v_.Coleccion_Tracks.Num_Tracks(), 1);
 }
 

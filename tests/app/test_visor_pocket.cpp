@@ -299,11 +299,11 @@ TEST_F(VisorPocket, AnIdOutsideTheTableIsRefusedAndChangesNothing) {
   Mapa(*v, 1.0);
   const double escala = v->vista.GetScale();
   const int modo = Config().CenterMode_MovingMap;
-  for (const int id : {0, 100, 999, 2508, 30000}) EXPECT_FALSE(v->Ejecuta_Comando(id, 0, "")) << id;
+  // Ids no list offers and no row takes: 127, 271 and 2501 on only hold a state.
+  for (const int id : {0, 100, 127, 271, 999, 2501, 2508, 2511, 30000}) EXPECT_FALSE(v->Ejecuta_Comando(id, 0, "")) << id;
   EXPECT_EQ(v->vista.GetScale(), escala);
   EXPECT_EQ(Config().CenterMode_MovingMap, modo);
   EXPECT_EQ(v->interfaz, 0);
-  for (const int id : {127, 271, 2501, 2511}) EXPECT_TRUE(v->Ejecuta_Comando(id, 0, "")) << id;
 }
 
 TEST_F(VisorPocket, ZoomAndRotationCommandsMoveTheView) {

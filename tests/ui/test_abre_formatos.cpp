@@ -226,6 +226,34 @@ TEST_F(AbreFormatos, EveryFormatOpensFromEveryPath) {
   }
 }
 
+// A flight on the other side of the world, brought while the sample map is on
+// view, takes the view to it from every way a user brings it: the track
+// dialog opens it as every other way does.
+TEST_F(AbreFormatos, AFarFlightTakesTheViewToItFromEveryPath) {
+  REQUIRE_SHARED_TESTDATA();
+  const std::string s = testenv::SourceDir() + "/data/maps/";
+  const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> caminos = {
+      {"second start", [&](const std::string& p) {
+         visor_.Abridor().Abre_Fichero(p.c_str(), TAbridorFicheros::kModoAbrir | TAbridorFicheros::kPeticionExterna);
+       }},
+      {"File > Open file", [&](const std::string& p) { Elige(554, kFicherosDatos, p); }},
+      {"Tracks > Open track", [&](const std::string& p) { Elige(701, kFicherosTracks, p); }},
+  };
+  int n = 0;
+  for (const auto& [que, abre] : caminos) {
+    SCOPED_TRACE(que);
+    const std::string mapa = Copia({s + "sample_relief.imp", s + "sample_relief.png"}, "mapa" + std::to_string(n));
+    ASSERT_NE(visor_.Abridor().Abre_Fichero(mapa.c_str(), TAbridorFicheros::kModoAbrir), nullptr);
+    abre(Copia({testenv::SharedTestdata() + "xcsoar/0asljd01.igc"}, "vuelo" + std::to_string(n++)));
+    ASSERT_EQ(visor_.Coleccion_Tracks.Num_Tracks(), 1);
+    TRectProy caja, visible;
+    ASSERT_TRUE(visor_.Coleccion_Tracks.Track(0)->Anyade_Limites(caja, 0));
+    ASSERT_TRUE(visor_.Extension_Visible(visible, 1.0));
+    EXPECT_TRUE(visible.Solapa(caja)) << "the view stayed on the map";
+    EXPECT_TRUE(visor_.Cierra(false));
+  }
+}
+
 // Opened by its own name, a shapefile is a map whose vector map is the file,
 // loaded as it opens: every feature with its attributes, within ogrinfo's
 // extent.
@@ -417,6 +445,23 @@ TEST_F(AbreFormatos, AShapefileInMetresWithoutProjectionFileSaysSo) {
   EXPECT_EQ(interfaz.Responde("D|" + base + ".shp", termina),
             "G|Error:The coordinates of utm.shp are not degrees and it has no projection file (.prj)");
   EXPECT_EQ(visor_.Coleccion_Mapas.Num_Mapas(), 0);
+}
+
+// A compressed IGC file that inflates to far more than any flight log (a
+// decompression bomb: 100 MB of one B record, 100 KB compressed) asked for by
+// another program: the answer is the error naming the file, and nothing opens.
+// It came after a minute and 2 GB of memory, without the file's name.
+TEST_F(AbreFormatos, ACompressedBombIsRefusedNamingTheFile) {
+  if (!testenv::HaveTool("gzip")) MISSING_REFERENCE() << "gzip not installed";
+  const std::string bomba = carpeta_ + "bomba.igz";
+  ASSERT_EQ(std::system(("yes B1038485346234N02025149EA0000000867000008 | head -c 100M | gzip -1 > '" + bomba + "'")
+                            .c_str()),
+            0);
+  TInterfazProgramas interfaz(visor_, Servicios_Peticiones_Ventana(visor_, windows_, 0, 0));
+  bool termina = false;
+  const std::string respuesta = interfaz.Responde("D|" + bomba, termina);
+  EXPECT_EQ(respuesta.rfind("G|Error:" + bomba + ": Compressed file too large", 0), 0u) << respuesta;
+  EXPECT_EQ(Abiertos(), 0);
 }
 
 // The open dialogs offer what their command opens: Map > Open map the

@@ -22,6 +22,7 @@
 #include "app/command_catalogue.h"
 #include "app/command_files.h"
 #include "app/edicion_polilineas.h"
+#include "app/menus_popup.h"
 #include "app/visor_pocket.h"
 #include "devices/lista_protocolos.h"
 #include "elements/baliza.h"
@@ -55,6 +56,7 @@
 #include "ui/dialogo_panel_botones.h"
 #include "ui/ficheros_elementos.h"
 #include "ui/ficheros_modelo_dialogos.h"
+#include "ui/forms_lista.h"
 #include "ui/ganchos_ventana.h"
 #include "ui/mensajes.h"
 #include "ui/pasos_ventana.h"
@@ -116,6 +118,8 @@ class AjustesGuardados {
   std::vector<std::pair<TvarConfig*, DString>> valores_;
 };
 
+using Fabrica = std::function<TElementoGPS*()>;
+
 int Responde_No(uint32_t, const DString&, const DString&, unsigned) { return platform::kIdNo; }
 
 class ComandosVentana : public uitest::VentanaPrincipalPrueba {
@@ -154,6 +158,65 @@ class ComandosVentana : public uitest::VentanaPrincipalPrueba {
     TPuntoCoord p;
     EXPECT_TRUE(visor_->vista.ScreenToWorld(PointI(x, y), p));
     return p;
+  }
+
+  // Each kind of element, made anew in the model (an action may delete or
+  // close it).
+  std::vector<std::pair<const char*, Fabrica>> Fabricas() {
+    return {
+        {"waypoint", [&]() -> TElementoGPS* {
+           TBalizas* set = visor_->Retorna_Balizas_Actual();
+           return set->Crea_Baliza(nullptr, Posicion(200, 200));
+         }},
+        {"waypoint file", [&]() -> TElementoGPS* {
+           TBalizas* set = visor_->Retorna_Balizas_Actual();
+           set->Crea_Baliza(nullptr, Posicion(200, 200));
+           return set;
+         }},
+        {"waypoint files", [&]() -> TElementoGPS* { return &visor_->Coleccion_Balizas; }},
+        {"route", [&]() -> TElementoGPS* {
+           auto* ruta = new TRuta(&visor_->Coleccion_Rutas);
+           for (int i = 0; i < 3; ++i) {
+             auto* b = new TBaliza(ruta);
+             b->posicion = Posicion(100 + 80 * i, 200 + 20 * i);
+             ruta->Anyade_Baliza(b);
+           }
+           visor_->Coleccion_Rutas.Anyade_Ruta(ruta);
+           return ruta;
+         }},
+        {"routes", [&]() -> TElementoGPS* { return &visor_->Coleccion_Rutas; }},
+        {"track", [&]() -> TElementoGPS* {
+           auto* t = new TVolGPS(&visor_->Coleccion_Tracks);
+           for (int i = 0; i < 4; ++i) {
+             TPuntVol* p = t->Nuevo_Punto();
+             p->posicion = Posicion(100 + 60 * i, 300 - 30 * i);
+             p->conectado = i == 0 ? 0 : 1;
+           }
+           visor_->Coleccion_Tracks.Anyade_Track(t);
+           return t;
+         }},
+        {"tracks", [&]() -> TElementoGPS* { return &visor_->Coleccion_Tracks; }},
+        {"map", [&]() -> TElementoGPS* { return visor_->Coleccion_Mapas.Mapa(0); }},
+        {"maps", [&]() -> TElementoGPS* { return &visor_->Coleccion_Mapas; }},
+        {"mobile", [&]() -> TElementoGPS* {
+           visor_->Flota.Arranca_MovingMap();
+           auto movil = visor_->Flota.Retorna_Movil_Actual();
+           movil->nombre = "own";
+           return movil.get();
+         }},
+        {"relief", [&]() -> TElementoGPS* {
+           auto* relieve = new TRelieve(nullptr);
+           relieve->Pon_Nombre((testenv::ScratchDir() + "sweep.hdr").c_str());
+           visor_->Coleccion_Relieves.Anyade_Relieve(relieve);
+           return relieve;
+         }},
+        {"reliefs", [&]() -> TElementoGPS* { return &visor_->Coleccion_Relieves; }},
+        {"attachment", [&]() -> TElementoGPS* {
+           TBaliza* b = visor_->Retorna_Balizas_Actual()->Crea_Baliza(nullptr, Posicion(200, 200));
+           if (b->adjuntos == nullptr) b->adjuntos = new TVecFitxCont(b);
+           return b->adjuntos->Anyade((testenv::ScratchDir() + "sweep.txt").c_str());
+         }},
+    };
   }
 
   AjustesGuardados ajustes_;
@@ -207,6 +270,10 @@ TEST_F(ComandosVentana, EveryIdOfTheShippedListsAndTheMenuBarHasAHandler) {
     if (visor_->Coleccion_Mapas.Num_Mapas() == 0) Abre_Mapa();
   }
   EXPECT_TRUE(sin_manejador.empty()) << "no handler: " << testing::PrintToString(sin_manejador);
+  // The sources the commands started stop and what they made (a waypoint at
+  // the position, ...) is let go: the exits would ask about both.
+  visor_->Flota.Vacia_Flota();
+  visor_->Cierra(false);
   for (int s : salidas) {
     if (!windows_.IsWindow(principal_->Ventana())) ASSERT_TRUE(principal_->Crea());
     EXPECT_TRUE(principal_->Comando(s, DString())) << s;
@@ -228,63 +295,7 @@ std::set<int> Ids_Menu_Elemento(TElementoGPS& e) {
 
 TEST_F(ComandosVentana, EveryIdAnElementPutsInItsMenusHasAHandler) {
   Abre_Mapa();
-  // Each kind of element, made anew in the model for every id (an action may
-  // delete or close it) and given as the current element.
-  using Fabrica = std::function<TElementoGPS*()>;
-  const std::vector<std::pair<const char*, Fabrica>> elementos = {
-      {"waypoint", [&]() -> TElementoGPS* {
-         TBalizas* set = visor_->Retorna_Balizas_Actual();
-         return set->Crea_Baliza(nullptr, Posicion(200, 200));
-       }},
-      {"waypoint file", [&]() -> TElementoGPS* {
-         TBalizas* set = visor_->Retorna_Balizas_Actual();
-         set->Crea_Baliza(nullptr, Posicion(200, 200));
-         return set;
-       }},
-      {"waypoint files", [&]() -> TElementoGPS* { return &visor_->Coleccion_Balizas; }},
-      {"route", [&]() -> TElementoGPS* {
-         auto* ruta = new TRuta(&visor_->Coleccion_Rutas);
-         for (int i = 0; i < 3; ++i) {
-           auto* b = new TBaliza(ruta);
-           b->posicion = Posicion(100 + 80 * i, 200 + 20 * i);
-           ruta->Anyade_Baliza(b);
-         }
-         visor_->Coleccion_Rutas.Anyade_Ruta(ruta);
-         return ruta;
-       }},
-      {"routes", [&]() -> TElementoGPS* { return &visor_->Coleccion_Rutas; }},
-      {"track", [&]() -> TElementoGPS* {
-         auto* t = new TVolGPS(&visor_->Coleccion_Tracks);
-         for (int i = 0; i < 4; ++i) {
-           TPuntVol* p = t->Nuevo_Punto();
-           p->posicion = Posicion(100 + 60 * i, 300 - 30 * i);
-           p->conectado = i == 0 ? 0 : 1;
-         }
-         visor_->Coleccion_Tracks.Anyade_Track(t);
-         return t;
-       }},
-      {"tracks", [&]() -> TElementoGPS* { return &visor_->Coleccion_Tracks; }},
-      {"map", [&]() -> TElementoGPS* { return visor_->Coleccion_Mapas.Mapa(0); }},
-      {"maps", [&]() -> TElementoGPS* { return &visor_->Coleccion_Mapas; }},
-      {"mobile", [&]() -> TElementoGPS* {
-         visor_->Flota.Arranca_MovingMap();
-         auto movil = visor_->Flota.Retorna_Movil_Actual();
-         movil->nombre = "own";
-         return movil.get();
-       }},
-      {"relief", [&]() -> TElementoGPS* {
-         auto* relieve = new TRelieve(nullptr);
-         relieve->Pon_Nombre((testenv::ScratchDir() + "sweep.hdr").c_str());
-         visor_->Coleccion_Relieves.Anyade_Relieve(relieve);
-         return relieve;
-       }},
-      {"reliefs", [&]() -> TElementoGPS* { return &visor_->Coleccion_Relieves; }},
-      {"attachment", [&]() -> TElementoGPS* {
-         TBaliza* b = visor_->Retorna_Balizas_Actual()->Crea_Baliza(nullptr, Posicion(200, 200));
-         if (b->adjuntos == nullptr) b->adjuntos = new TVecFitxCont(b);
-         return b->adjuntos->Anyade((testenv::ScratchDir() + "sweep.txt").c_str());
-       }},
-  };
+  const std::vector<std::pair<const char*, Fabrica>> elementos = Fabricas();
   std::vector<std::string> sin_manejador;
   for (const auto& [nombre, fabrica] : elementos) {
     std::set<int> ids = Ids_Menu_Elemento(*fabrica());
@@ -331,10 +342,155 @@ TEST_F(ComandosVentana, EveryIdAnElementPutsInItsMenusHasAHandler) {
   for (int id : kSinOperacion) EXPECT_FALSE(principal_->Estados().CommandState(id).visible) << id << " is shown";
 }
 
+// A shipped list holds the recent-files item.
+bool Ofrece_Recientes() {
+  std::function<bool(const TVectorComandas&)> tiene = [&tiene](const TVectorComandas& lista) {
+    for (int i = 0; i < lista.Count(); ++i)
+      if (lista[i].id == kCommandRecentFiles || (lista[i].submenu != nullptr && tiene(*lista[i].submenu))) return true;
+    return false;
+  };
+  for (const GlobalCommandList& g : kGlobalCommandLists) {
+    TVectorComandas lista(g.nombre, g.pocket);
+    DString error;
+    if (Carga_Comandas(lista, error) && tiene(lista)) return true;
+  }
+  return false;
+}
+
+// Handled ids offered only where the walk below does not reach, each with
+// where a user finds it, or why it is offered nowhere.
+const std::map<int, const char*> kOfrecidosFueraDelRecorrido = {
+    {215, "a waypoint named by the command's text: a user's own command list names it (arg=)"},
+    {361, "the menu of a map-index entry's frame"},
+    {367, "the menu of a map-index entry's frame"},
+    {368, "the menu of a map read from the web"},
+    {362, "the menu of a map with a vector map"},
+    {363, "the menu of a map with an edited vector map"},
+    {364, "the menu of a map with a vector map"},
+    {456, "the hold menu on a waypoint while a route is edited"},
+    {580, "a whole element's save: each kind's menu offers its own (374, 404, 753, 860)"},
+    {581, "a whole element's save: each kind's menu offers its own (374, 404, 753, 860)"},
+    {582, "a whole element's save under a new name: each kind's menu offers its own"},
+    {752, "a track's save: the track's menu offers the save under a name (753)"},
+    {1903, "ends the tap modes, which their own items (805, 1904, 1905) switch off"},
+};
+
+// Every id a module handles is offered where a user finds it: on a shipped
+// list (the menu bar's menus, a bar, the keys, the button panel, the context
+// menu lists), in the menu of an element of each kind, the map's hold menu,
+// the polyline editing menu or a list form's menu.
+TEST_F(ComandosVentana, EveryHandledIdIsOfferedWhereAUserFindsIt) {
+  Abre_Mapa();
+  std::set<int> ofrecidos;
+  for (const auto& [nombre, ids] : Listas_Enviadas()) ofrecidos.insert(ids.begin(), ids.end());
+  std::vector<std::pair<const char*, Fabrica>> fabricas = Fabricas();
+  fabricas.emplace_back("waypoint with a picture", [&]() -> TElementoGPS* {
+    TBaliza* b = visor_->Retorna_Balizas_Actual()->Crea_Baliza(nullptr, Posicion(200, 200));
+    if (b->adjuntos == nullptr) b->adjuntos = new TVecFitxCont(b);
+    b->adjuntos->Anyade((testenv::ScratchDir() + "sweep.jpg").c_str());
+    return b;
+  });
+  fabricas.emplace_back("modified map", [&]() -> TElementoGPS* {
+    TChartBase* m = visor_->Coleccion_Mapas.Mapa(0);
+    m->Marca_Modificado();
+    return m;
+  });
+  for (const auto& [nombre, fabrica] : fabricas) {
+    TElementoGPS* e = fabrica();
+    const std::set<int> ids = Ids_Menu_Elemento(*e);
+    ofrecidos.insert(ids.begin(), ids.end());
+    for (int variante : {0, 1}) {
+      TVectorComandas lista;
+      visor_->TVisor_Tarvolin_Comun::Menu_Contextual(lista, variante, false, e);
+      Ids_Lista(lista, ofrecidos);
+    }
+  }
+  visor_->Flota.Para_MovingMap();
+  for (int variante : {0, 1}) {
+    TVectorComandas lista;
+    visor_->TVisor_Tarvolin_Comun::Menu_Contextual(lista, variante, false, nullptr);
+    Ids_Lista(lista, ofrecidos);
+  }
+  // The handheld hold menu, on the map and on the zoom buttons' corner.
+  for (const PointI toque : {PointI(100, 100), PointI(visor_->vista.GetRect().right - 64, 4)}) {
+    visor_->ultimo_toque = toque;
+    TVectorComandas lista;
+    visor_->Menu_Contextual(lista);
+    Ids_Lista(lista, ofrecidos);
+  }
+  TCjtoPolilineasCoords set;
+  for (int tipo : {kPolLinea, kPolPunto}) {
+    auto* p = new TPolilineaVectorial(&set);
+    p->tipo = static_cast<uint8_t>(tipo);
+    set.Anyade_Polilinea(p);
+  }
+  for (int sel : {-1, 0, 1}) {
+    set.polilinea_sel = sel;
+    TVectorComandas lista;
+    Menu_Polilineas(lista, sel >= 0, set);
+    Ids_Lista(lista, ofrecidos);
+  }
+  for (std::span<const int> menu : {std::span<const int>(menus_lista::kTracks), std::span<const int>(menus_lista::kBalizas),
+                                    std::span<const int>(menus_lista::kEdicionRuta), std::span<const int>(menus_lista::kRutas),
+                                    std::span<const int>(menus_lista::kMapas), std::span<const int>(menus_lista::kRelieves),
+                                    std::span<const int>(menus_lista::kMoviles)})
+    ofrecidos.insert(menu.begin(), menu.end());
+  // A recent-files item holds the files' ids.
+  if (Ofrece_Recientes())
+    for (int id = TMenusPopup::kPrimerReciente; id < TMenusPopup::kPrimerReciente + 10; ++id) ofrecidos.insert(id);
+  std::vector<int> sin_lugar;
+  for (const TVisor_TarvolinPocket::TComando& c : TVisor_TarvolinPocket::Filas_Comandos())
+    if (ofrecidos.count(c.id) == 0 && kOfrecidosFueraDelRecorrido.count(c.id) == 0) sin_lugar.push_back(c.id);
+  std::sort(sin_lugar.begin(), sin_lugar.end());
+  std::string texto;
+  for (int id : sin_lugar) texto += std::to_string(id) + " ";
+  EXPECT_TRUE(sin_lugar.empty()) << "offered nowhere: " << texto;
+}
+
+// The menu bar's GPS menu, built as the menu bar builds it.
+platform::MenuRef Menu_GPS(const TEstadoComandos& estados) {
+  TVectorComandas menu("MenuPPC.qvp", true);
+  DString error;
+  EXPECT_TRUE(Carga_Comandas(menu, error)) << error.Text();
+  for (int i = 0; i < menu.Count(); ++i) {
+    DString titulo = menu[i].texto;
+    Idioma().ExpandReference(titulo);
+    titulo.RemoveAmpersand();
+    if (menu[i].submenu != nullptr && std::string(titulo.Text()) == "GPS")
+      return MenusPopup().BuildPopupMenu(*menu[i].submenu, estados, false);
+  }
+  ADD_FAILURE() << "no GPS menu";
+  return platform::Menu::Create();
+}
+
+// Sending the position to the live-tracking server and following a broadcast
+// channel are on the GPS menu, captioned, and checked while they are on; the
+// sending goes on and off with its item.
+TEST_F(ComandosVentana, LiveTrackingAndBroadcastChannelsAreOnTheGpsMenuWithTheirCheckState) {
+  Abre_Mapa();
+  Config().GPRS_Sending_Enabled.Set(false);
+  platform::MenuRef menu = Menu_GPS(principal_->Estados());
+  for (int id : {260, 258}) {
+    const platform::MenuItem* item = menu->FindById(id);
+    ASSERT_NE(item, nullptr) << id << " is not on the GPS menu";
+    EXPECT_FALSE(item->Checked()) << id;
+    EXPECT_FALSE(item->Grayed()) << id;
+    EXPECT_EQ(item->text.find("!!!!"), std::string::npos) << id;
+  }
+  EXPECT_EQ(menu->FindById(260)->text, "Send my position (live tracking)");
+  EXPECT_EQ(menu->FindById(258)->text, "Follow a broadcast channel...");
+  ASSERT_TRUE(principal_->Comando(260, DString()));
+  EXPECT_TRUE(Config().GPRS_Sending_Enabled);
+  EXPECT_TRUE(Menu_GPS(principal_->Estados())->FindById(260)->Checked());
+  ASSERT_TRUE(principal_->Comando(260, DString()));
+  EXPECT_FALSE(Config().GPRS_Sending_Enabled);
+  EXPECT_FALSE(Menu_GPS(principal_->Estados())->FindById(260)->Checked());
+}
+
 // Ids with a row and no caption in the catalogue: the recent files (510 on,
-// captioned with their file's name), and two the catalogue gives no text:
-// the first map's overlay (335) and a map-index entry's item 367.
-const std::set<int> kSinTextoPropio = {510, 511, 512, 513, 514, 515, 516, 517, 518, 519, 335, 367};
+// captioned with their file's name), and one the catalogue gives no text:
+// a map-index entry's item 367.
+const std::set<int> kSinTextoPropio = {510, 511, 512, 513, 514, 515, 516, 517, 518, 519, 367};
 
 // The command table: every id has one row, the window's rows say which of the
 // viewer's ids they take instead, and each row's id has its caption and image
@@ -665,6 +821,19 @@ TEST_F(ComandosVentana, HelpOpensTheShippedPageWithTheDesktopOrInItsOwnDialog) {
   dialogos_.clear();
   ASSERT_TRUE(principal_->Comando(kCmdAyuda, DString()));
   EXPECT_EQ(dialogos_, std::vector<int>{kDialogoAyuda});
+}
+
+// The help dialog wraps lines to its width itself: the page's own breaks
+// inside a paragraph or a list point go, the others (blank lines, headings and
+// their underlines, a line of its own indent, each list point) stay.
+TEST(AyudaTexto, TheDialogGetsParagraphsToWrapOnce) {
+  EXPECT_EQ(Parrafos_Ayuda("A first line\ncontinues here.\n\nTITLE\n-----\n\nFile\n  Open a file\n  of any kind.\n"
+                           "  - a point\n    going on;\n  - another\nLast\r\nline.\r\n"),
+            "A first line continues here.\n\nTITLE\n-----\n\nFile\n  Open a file of any kind.\n"
+            "  - a point going on;\n  - another\nLast line.");
+  const std::string pagina = Parrafos_Ayuda(testenv::FileText(Fichero_Ayuda()));
+  EXPECT_NE(pagina.find("and tracks, and the position of a GPS receiver moving over them."), std::string::npos)
+      << pagina.substr(0, 600);
 }
 
 }  // namespace test_comandos_ventana

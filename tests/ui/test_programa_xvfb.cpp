@@ -347,6 +347,21 @@ class ProgramaXvfb : public ::testing::Test {
     std::string out;
     return guitest::RunCapture(a, out);
   }
+  // Deletes the waypoint drawn at (x, y) from its menu, as a user holding the
+  // stylus on it does; the window once it changed.
+  void Borra_Baliza_En(int x, int y, std::vector<uint16_t>& despues) {
+    const std::string w = std::to_string(xid_);
+    std::vector<uint16_t> inicio, menu;
+    ASSERT_TRUE(Estable(inicio));
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", w, std::to_string(x), std::to_string(y), "mousedown", "1"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+    ASSERT_TRUE(Estable(menu, &inicio, 500)) << "no menu on the waypoint";
+    // Properties, then Delete waypoint.
+    ASSERT_TRUE(Xdotool({"key", "--window", w, "Down", "Down", "Return"}));
+    ASSERT_TRUE(Estable(despues, &menu, 500));
+    EXPECT_GT(Distintos(despues, inicio), 100) << "the waypoint is still drawn";
+  }
   // Ends the program as the desktop's end would (SIGTERM: the exit command).
   int Termina() {
     ::kill(pid_, SIGTERM);
@@ -627,11 +642,37 @@ std::vector<uint16_t> Lee_Rendering(const std::string& ruta, int ancho, int alto
   return p;
 }
 
+// The bottom of the map area of a picture `ancho` pixels wide: the first row
+// under the map's top labels that is all one colour but white (the panels
+// strip's header).
+int Fondo_Mapa(const std::vector<uint16_t>& p, int ancho) {
+  for (size_t y = 40; y < p.size() / size_t(ancho); ++y) {
+    const uint16_t* fila = p.data() + y * size_t(ancho);
+    if (fila[0] != 0xFFFF && std::all_of(fila, fila + ancho, [&](uint16_t c) { return c == fila[0]; }))
+      return static_cast<int>(y);
+  }
+  return -1;
+}
+
+// The pixels that differ between the 160 x 160 blocks of two pictures around
+// the middles of their map areas.
+int Distintos_En_Medio(const std::vector<uint16_t>& a, int ancho_a, const std::vector<uint16_t>& b, int ancho_b) {
+  const int ya = Fondo_Mapa(a, ancho_a) / 2, yb = Fondo_Mapa(b, ancho_b) / 2;
+  if (ya <= 80 || yb <= 80) return -1;
+  int n = 0;
+  for (int dy = -80; dy < 80; ++dy)
+    for (int dx = -80; dx < 80; ++dx)
+      n += a[size_t(ya + dy) * ancho_a + ancho_a / 2 + dx] != b[size_t(yb + dy) * ancho_b + ancho_b / 2 + dx];
+  return n;
+}
+
 // The user resizes the window with a menu open, then maximizes it (without a
 // window manager, as large as the X screen): the menu closes, and at each size
 // the map, the panels strip, the command bars and the menu bar are laid out
 // over the whole window exactly as the headless display lays out the same
-// start resized the same way.
+// start resized the same way. The view follows the new size at once: what
+// was in the middle of the map stays in the middle of the larger or smaller
+// map area, not where it was drawn before.
 TEST_F(ProgramaXvfb, AResizedAndMaximizedWindowLaysItsMapPanelsAndBarsOutOverIt) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const std::vector<std::pair<int, int>> tamanos = {{640, 560}, {800, 700}};
@@ -669,6 +710,8 @@ TEST_F(ProgramaXvfb, AResizedAndMaximizedWindowLaysItsMapPanelsAndBarsOutOverIt)
     for (size_t i = 0; i < vista.size() && i < esperado.size(); ++i) distintos += vista[i] != esperado[i];
     EXPECT_TRUE(igual) << distintos << " pixels differ: look at " << raiz_ << "xvfb." << tamano
                        << ".ppm and sin_ventana." << tamano << ".ppm";
+    EXPECT_EQ(Distintos_En_Medio(pantalla_, kAncho, vista, ancho), 0)
+        << "the map's middle is not in the middle: look at " << raiz_ << "xvfb." << tamano << ".ppm";
   }
   EXPECT_EQ(Termina(), 0);
 }
@@ -703,6 +746,15 @@ std::vector<std::string> Balizas_Gpsbabel(const std::string& gpx) {
   return balizas;
 }
 
+// A waypoint file of four waypoints whose view in the window puts BRAVO at
+// (191, 268) and CHARLIE at (306, 51).
+const char* const kCuatroBalizas =
+    "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"test\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+    "<wpt lat=\"57.70\" lon=\"11.90\"><ele>12</ele><name>ALFA</name></wpt>\n"
+    "<wpt lat=\"57.75\" lon=\"11.95\"><ele>20</ele><name>BRAVO</name></wpt>\n"
+    "<wpt lat=\"57.80\" lon=\"12.00\"><ele>35</ele><name>CHARLIE</name></wpt>\n"
+    "<wpt lat=\"57.72\" lon=\"12.05\"><ele>8</ele><name>DELTA</name></wpt>\n</gpx>\n";
+
 // A user holds the stylus on a waypoint, takes "Delete waypoint" from its menu
 // and saves the file from the Waypoints menu: gpsbabel reads the set less that
 // waypoint, the rest intact, written beside the file and renamed over it (the
@@ -711,12 +763,7 @@ std::vector<std::string> Balizas_Gpsbabel(const std::string& gpx) {
 TEST_F(ProgramaXvfb, AWaypointDeletedOnTheMapIsGoneFromTheSavedFile) {
   if (!platform::ProgramInPath("gpsbabel")) MISSING_REFERENCE() << "gpsbabel is not installed";
   const std::string gpx = raiz_ + "puntos.gpx", enlace = raiz_ + "puntos-antes.gpx";
-  const std::string texto =
-      "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"test\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
-      "<wpt lat=\"57.70\" lon=\"11.90\"><ele>12</ele><name>ALFA</name></wpt>\n"
-      "<wpt lat=\"57.75\" lon=\"11.95\"><ele>20</ele><name>BRAVO</name></wpt>\n"
-      "<wpt lat=\"57.80\" lon=\"12.00\"><ele>35</ele><name>CHARLIE</name></wpt>\n"
-      "<wpt lat=\"57.72\" lon=\"12.05\"><ele>8</ele><name>DELTA</name></wpt>\n</gpx>\n";
+  const std::string texto = kCuatroBalizas;
   std::ofstream(gpx) << texto;
   ASSERT_EQ(::link(gpx.c_str(), enlace.c_str()), 0);
   const std::vector<std::string> todas = Balizas_Gpsbabel(gpx);
@@ -726,18 +773,7 @@ TEST_F(ProgramaXvfb, AWaypointDeletedOnTheMapIsGoneFromTheSavedFile) {
   ASSERT_NO_FATAL_FAILURE(Arranca({gpx}));
   const std::string w = std::to_string(xid_);
   // The view fits the set into the window: BRAVO lies at (191, 268), CHARLIE at (306, 51).
-  auto Borra = [&](int x, int y, std::vector<uint16_t>& despues) {
-    std::vector<uint16_t> inicio, menu;
-    ASSERT_TRUE(Estable(inicio));
-    ASSERT_TRUE(Xdotool({"mousemove", "--window", w, std::to_string(x), std::to_string(y), "mousedown", "1"}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-    ASSERT_TRUE(Xdotool({"mouseup", "1"}));
-    ASSERT_TRUE(Estable(menu, &inicio, 500)) << "no menu on the waypoint";
-    // Properties, then Delete waypoint.
-    ASSERT_TRUE(Xdotool({"key", "--window", w, "Down", "Down", "Return"}));
-    ASSERT_TRUE(Estable(despues, &menu, 500));
-    EXPECT_GT(Distintos(despues, inicio), 100) << "the waypoint is still drawn";
-  };
+  auto Borra = [&](int x, int y, std::vector<uint16_t>& despues) { Borra_Baliza_En(x, y, despues); };
   std::vector<uint16_t> sin_bravo, desplegado, guardado;
   ASSERT_NO_FATAL_FAILURE(Borra(191, 268, sin_bravo));
   // The menu bar's Waypoints menu: Open, (New, disabled), Save waypoints.
@@ -774,6 +810,66 @@ TEST_F(ProgramaXvfb, AWaypointDeletedOnTheMapIsGoneFromTheSavedFile) {
   EXPECT_EQ(Balizas_Gpsbabel(gpx), (std::vector<std::string>{todas[0], todas[3]}));
 }
 
+// An edit made in the window is not lost at the desktop's end: a waypoint
+// deleted from a file, then SIGTERM, which ends the program with 0 after
+// writing the unsaved file to a copy in the program's own data folder, named
+// in its log, the user's file left as it was; the next start says so in a
+// question, and Yes (the default button) opens the copy in the view the file
+// had.
+TEST_F(ProgramaXvfb, AnEditLeftAtTheDesktopsEndIsOfferedBackAtTheNextStart) {
+  if (!platform::ProgramInPath("gpsbabel")) MISSING_REFERENCE() << "gpsbabel is not installed";
+  const std::string gpx = raiz_ + "puntos.gpx";
+  const std::string texto = kCuatroBalizas;
+  std::ofstream(gpx) << texto;
+  const std::vector<std::string> todas = Balizas_Gpsbabel(gpx);
+  ASSERT_EQ(todas.size(), 4u);
+  ASSERT_NO_FATAL_FAILURE(Arranca({gpx}));
+  std::vector<uint16_t> sin_bravo;
+  // The view fits the set into the window: BRAVO lies at (191, 268).
+  ASSERT_NO_FATAL_FAILURE(Borra_Baliza_En(191, 268, sin_bravo));
+  EXPECT_EQ(Termina(), 0) << testenv::FileText(raiz_ + "salida.txt");
+  EXPECT_EQ(testenv::FileText(gpx), texto);
+  const std::string copia = raiz_ + "home/recovery/puntos.gpx";
+  const std::string registro = testenv::FileText(raiz_ + "home/tarvolin_log.txt");
+  EXPECT_NE(registro.find("Unsaved edits kept for recovery: " + gpx + " in " + copia), std::string::npos) << registro;
+  EXPECT_EQ(Balizas_Gpsbabel(copia), (std::vector<std::string>{todas[0], todas[2], todas[3]}));
+
+  // The next start: no language question now, the recovery question over the window.
+  pid_ = Lanza({TARVOLIN_TEST_PROGRAMA}, entorno_, raiz_ + "salida.txt");
+  ASSERT_GT(pid_, 0);
+  xid_ = 0;
+  ASSERT_TRUE(testenv::WaitUntil([&] {
+    std::string out;
+    if (!guitest::RunCapture({"xdotool", "search", "--onlyvisible", "--name", "^Tarvolin$"}, out)) return false;
+    xid_ = std::strtoul(out.c_str(), nullptr, 10);
+    return xid_ != 0;
+  }, std::chrono::seconds(90))) << "no window";
+  ASSERT_TRUE(testenv::WaitUntil(
+      [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return testenv::FileText(raiz_ + "home/tarvolin_log.txt").find("Recovery copies of the last session's end offered: 1") !=
+               std::string::npos;
+      },
+      std::chrono::seconds(90)))
+      << testenv::FileText(raiz_ + "salida.txt");
+  std::vector<uint16_t> pregunta, despues;
+  ASSERT_TRUE(Estable(pregunta));
+  Guarda_PPM(pregunta, raiz_ + "pregunta_recuperacion.ppm");
+  ASSERT_TRUE(Xdotool({"key", "--window", std::to_string(xid_), "Return"}));
+  ASSERT_TRUE(Estable(despues, &pregunta, 1000)) << "the question stayed: look at " << raiz_ << "pregunta_recuperacion.ppm";
+  Guarda_PPM(despues, raiz_ + "recuperado.ppm");
+  Guarda_PPM(sin_bravo, raiz_ + "sin_bravo.ppm");
+  // The copy opens as the file did from the command line: the same three
+  // waypoints in the same view (the map above the panel; the bars below it
+  // differ, the file then being modified).
+  const size_t mapa = size_t(kAncho) * 530;
+  EXPECT_EQ(Distintos(std::vector<uint16_t>(despues.begin(), despues.begin() + mapa),
+                      std::vector<uint16_t>(sin_bravo.begin(), sin_bravo.begin() + mapa)),
+            0)
+      << "look at " << raiz_ << "recuperado.ppm and sin_bravo.ppm";
+  EXPECT_EQ(Termina(), 0);
+}
+
 // The flight's pictures: the live track's red, the mobile's cursor, the
 // status cell's green once the source receives (the window's 16-bit colours).
 constexpr uint16_t kRojoTrack = 0xF800, kColorCursor = 0xE104, kVerdeRecibe = 0x07E0;
@@ -782,6 +878,73 @@ constexpr uint16_t kRojoTrack = 0xF800, kColorCursor = 0xE104, kVerdeRecibe = 0x
 constexpr int kCentroX = 240, kCentroY = 265, kCeldaX = 465, kCeldaY = 7;
 
 uint16_t Pixel(const std::vector<uint16_t>& p, int x, int y) { return p[size_t(y) * kAncho + x]; }
+
+// A.gpx and then B.gpx handed to the running program by second starts, then
+// Waypoints > Create waypoints by tapping: the mode's green banner at the
+// map's top left names the file the waypoints go to (A.gpx); a tap on it
+// offers the open files, the user takes B.gpx, and a tap beside B's waypoint
+// puts the new one there: the end's save question writes it into B.gpx
+// (gpsbabel reads two waypoints) and leaves A.gpx as it was.
+// Where the Waypoints menu shows Create waypoints by tapping, and a point
+// beside BRAVO with the view on both files.
+constexpr int kXCrear = 215, kYCrear = 569, kXJuntoB = 395, kYJuntoB = 205;
+
+TEST_F(ProgramaXvfb, ATappedWaypointGoesToTheFileTheBannerNamesAndTheUserChoseOnIt) {
+  if (!platform::ProgramInPath("gpsbabel")) MISSING_REFERENCE() << "gpsbabel is not installed";
+  const std::string a = raiz_ + "A.gpx", b = raiz_ + "B.gpx";
+  auto Escribe = [](const std::string& ruta, const char* nombre, double lat, double lon) {
+    std::ofstream(ruta) << "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"test\" "
+                           "xmlns=\"http://www.topografix.com/GPX/1/1\">\n<wpt lat=\""
+                        << lat << "\" lon=\"" << lon << "\"><name>" << nombre << "</name></wpt>\n</gpx>\n";
+  };
+  Escribe(a, "ALFA", 57.70, 11.90);
+  Escribe(b, "BRAVO", 57.75, 11.95);
+  const std::string texto_a = testenv::FileText(a);
+  ASSERT_NO_FATAL_FAILURE(Arranca());
+  for (const std::string& f : {a, b}) {
+    const pid_t segundo = Lanza({TARVOLIN_TEST_PROGRAMA, f}, entorno_, raiz_ + "segundo.txt");
+    ASSERT_EQ(Espera_Fin(segundo, 60), 0) << testenv::FileText(raiz_ + "segundo.txt");
+  }
+  const std::string w = std::to_string(xid_);
+  std::vector<uint16_t> abiertos, menu, modo, eleccion, elegido, tocado;
+  ASSERT_TRUE(Estable(abiertos, &pantalla_, 10));
+  Guarda_PPM(abiertos, raiz_ + "abiertos.ppm");
+  // The Waypoints menu of the menu bar, then its item.
+  ASSERT_TRUE(Xdotool({"mousemove", "--window", w, "157", "627", "click", "1"}));
+  ASSERT_TRUE(Estable(menu, &abiertos, 500)) << "no Waypoints menu";
+  Guarda_PPM(menu, raiz_ + "menu.ppm");
+  ASSERT_TRUE(Xdotool({"mousemove", "--window", w, std::to_string(kXCrear), std::to_string(kYCrear), "click", "1"}));
+  ASSERT_TRUE(Estable(modo, &menu, 500));
+  Guarda_PPM(modo, raiz_ + "modo.ppm");
+  // The banner: white words on green at the top left.
+  const uint16_t verde = platform::MakeRgb565(0, 119, 0);
+  int banda = 0;
+  for (int y = 0; y < 14; ++y)
+    for (int x = 0; x < kAncho / 2; ++x) banda += Pixel(modo, x, y) == verde;
+  EXPECT_GT(banda, 300) << "no banner: look at " << raiz_ << "modo.ppm";
+  ASSERT_TRUE(Xdotool({"mousemove", "--window", w, "6", "6", "click", "1"}));
+  ASSERT_TRUE(Estable(eleccion, &modo, 200)) << "no choice on the banner";
+  Guarda_PPM(eleccion, raiz_ + "eleccion.ppm");
+  // The title, A.gpx (checked), B.gpx.
+  ASSERT_TRUE(Xdotool({"key", "--window", w, "Down", "Down", "Return"}));
+  ASSERT_TRUE(Estable(elegido, &eleccion, 200));
+  Guarda_PPM(elegido, raiz_ + "elegido.ppm");
+  // Beside BRAVO, over the sample map.
+  ASSERT_TRUE(Xdotool({"mousemove", "--window", w, std::to_string(kXJuntoB), std::to_string(kYJuntoB), "click", "1"}));
+  ASSERT_TRUE(Estable(tocado, &elegido, 20));
+  Guarda_PPM(tocado, raiz_ + "tocado.ppm");
+  ASSERT_TRUE(guitest::CloseLikeAWindowManager(xid_));
+  std::vector<uint16_t> pregunta;
+  ASSERT_TRUE(Estable(pregunta, &tocado, 2000)) << "no question at the end";
+  Guarda_PPM(pregunta, raiz_ + "pregunta.ppm");
+  ASSERT_TRUE(Xdotool({"key", "--window", w, "Return"}));  // Yes, the default
+  EXPECT_EQ(Espera_Fin(pid_, 30), 0);
+  pid_ = 0;
+  const std::vector<std::string> en_b = Balizas_Gpsbabel(b);
+  ASSERT_EQ(en_b.size(), 2u) << testenv::FileText(b);
+  EXPECT_EQ(en_b[0].rfind("\"BRAVO\" ", 0), 0u) << en_b[0];
+  EXPECT_EQ(testenv::FileText(a), texto_a);
+}
 
 // The pixels of a colour within `radio` of the mobile.
 int Cerca_Del_Centro(const std::vector<uint16_t>& p, uint16_t color, int radio, int centro_y = kCentroY) {
@@ -1029,10 +1192,14 @@ TEST_F(ProgramaXvfb, TheReceiverChosenInTheOptionsSheetReceivesAtTheNextStart) {
   }));
 }
 
+// The Stop button of the replay's bar.
+constexpr int kXParar = 86;
+
 // A real flight opened in the running program and replayed from its menu with
 // source 0 on the simulated port: the view goes to the flight, the replay's
 // bar appears, the live track grows from the mobile, and the bar's fast
-// forward (x20) makes it grow far faster.
+// forward (x20) makes it grow far faster. Its Stop ends it as a source.
+
 TEST_F(ProgramaXvfb, AFlightReplayedFromTheMenuMovesTheMapAndWindsFaster) {
   REQUIRE_SHARED_TESTDATA();
   Ajustes_Receptor(raiz_ + "config/", "-104", "");
@@ -1082,8 +1249,23 @@ TEST_F(ProgramaXvfb, AFlightReplayedFromTheMenuMovesTheMapAndWindsFaster) {
   EXPECT_GT(rapido / kSegundosX20, 4 * real / kSegundosX1)
       << "x1 grew " << real << " px in " << kSegundosX1 << " s, x20 " << rapido << " px in " << kSegundosX20 << " s";
   EXPECT_GT(Cerca_Del_Centro(x20, kColorCursor, 20, kCentroReplay), 20) << "the mobile left the middle";
-  ::kill(pid_, SIGKILL);
-  ::waitpid(pid_, nullptr, 0);
+  // Stop, the fourth button of the replay's bar: the replay ends as a source.
+  // The status cell no longer shows reception, and the window's close asks
+  // nothing about a connected GPS: the program ends.
+  // The pointer leaves fast forward first: the tooltip it shows there covers the bar.
+  ASSERT_TRUE(Xdotool({"mousemove", "--window", w, "240", "300"}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(Xdotool({"mousemove", "--window", w, std::to_string(kXParar), "555", "click", "1"}));
+  std::vector<uint16_t> parado;
+  const bool sin_gps = testenv::WaitUntil([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    return guitest::WindowPixels565(xid_, kAncho, kAlto, raiz_ + "import.rgb", parado) &&
+           Pixel(parado, kCeldaX, kCeldaY) != kVerdeRecibe;
+  });
+  Guarda_PPM(parado, raiz_ + "parado.ppm");
+  EXPECT_TRUE(sin_gps) << "the GPS stays connected: look at " << raiz_ << "parado.ppm";
+  ASSERT_TRUE(guitest::CloseLikeAWindowManager(xid_));
+  EXPECT_EQ(Espera_Fin(pid_, 30), 0) << "a question held the end";
   pid_ = 0;
 }
 

@@ -107,6 +107,15 @@ class VentanaPrincipal : public uitest::VentanaPrincipalPrueba {
     return windows_.ClientToScreen(principal_->Barras().Menu_Bar(), {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
   }
 
+  // A tap on the map window's point, a second after the last (no double tap).
+  void Toca(int x, int y) {
+    clock_.Advance(1000);
+    const platform::Point p = windows_.ClientToScreen(principal_->Mapa().Ventana(), {x, y});
+    windows_.InjectStylus(platform::InputKind::kStylusDown, p.x, p.y);
+    windows_.InjectStylus(platform::InputKind::kStylusUp, p.x, p.y);
+    windows_.RunUntilIdle();
+  }
+
   // The whole screen, row by row.
   std::vector<uint16_t> Pantalla() {
     const platform::Pixels565 v = windows_.ScreenSurface();
@@ -577,13 +586,6 @@ TEST_F(VentanaPrincipal, EditingCreatesWaypointsOnTapsAndOpensTheirPropertySheet
   ASSERT_NE(visor_->edicion, nullptr);
   TBalizas* balizas = visor_->Retorna_Balizas_Actual();
   const int antes = balizas->Num_Balizas();
-  auto toca = [&](int x, int y) {
-    clock_.Advance(1000);  // no double tap with the tap before
-    const platform::Point p = windows_.ClientToScreen(principal_->Mapa().Ventana(), {x, y});
-    windows_.InjectStylus(platform::InputKind::kStylusDown, p.x, p.y);
-    windows_.InjectStylus(platform::InputKind::kStylusUp, p.x, p.y);
-    windows_.RunUntilIdle();
-  };
   auto posicion = [&](int x, int y) {
     TPuntoCoord pos;
     EXPECT_TRUE(visor_->vista.ScreenToWorld(PointI(x, y), pos));
@@ -591,7 +593,7 @@ TEST_F(VentanaPrincipal, EditingCreatesWaypointsOnTapsAndOpensTheirPropertySheet
   };
   guitest::DialogScript guion;  // no dialog may open in the create mode
   principal_->Comando(1904, DString());
-  toca(200, 200);
+  Toca(200, 200);
   ASSERT_EQ(balizas->Num_Balizas(), antes + 1);
   const TBaliza* tocada = balizas->Retorna_Baliza(antes);
   EXPECT_NEAR(tocada->posicion.lon, posicion(200, 200).lon, 1e-9);
@@ -599,7 +601,7 @@ TEST_F(VentanaPrincipal, EditingCreatesWaypointsOnTapsAndOpensTheirPropertySheet
   EXPECT_TRUE(balizas->Esta_Modificado());
   principal_->Comando(1903, DString());
 
-  toca(120, 260);
+  Toca(120, 260);
   std::string nombre_hoja;
   guion.Act(platform::kPropertySheetId, [&](platform::Dialog& hoja) {
     EXPECT_EQ(hoja.Caption(), "New waypoint");
@@ -634,6 +636,77 @@ TEST_F(VentanaPrincipal, EditingCreatesWaypointsOnTapsAndOpensTheirPropertySheet
   guion.Verify();
   EXPECT_EQ(std::string(nueva->nombre.Text()), "Summit");
   EXPECT_EQ(balizas->Num_Balizas(), antes + 2);
+}
+
+// While waypoints are created by tapping, the mode's banner names the file
+// they go to. Entered with a file read from OziExplorer current (written only
+// as another file, so a waypoint put there could not be saved in it), the
+// mode takes the first other file. A tap on the banner offers the open files,
+// the OziExplorer one greyed; the file chosen takes the next tapped waypoints
+// and the banner names it.
+TEST_F(VentanaPrincipal, TheCreationBannerNamesTheWaypointFileAndATapOnItChangesIt) {
+  Abre_Mapa();
+  const bool multiples = Config().Multiples_WaypointFiles;
+  Config().Multiples_WaypointFiles.Set(true);
+  const std::string dir = testenv::ScratchDir() + "banda/";
+  std::filesystem::create_directories(dir);
+  TPuntoCoord centro;
+  ASSERT_TRUE(visor_->Posicion_Centro(centro));
+  for (const char* nombre : {"A.gpx", "C.gpx"})
+    std::ofstream(dir + nombre) << "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"t\" "
+                                   "xmlns=\"http://www.topografix.com/GPX/1/1\"><wpt lat=\""
+                                << centro.lat << "\" lon=\"" << centro.lon << "\"><name>" << nombre[0]
+                                << "</name></wpt></gpx>\n";
+  std::filesystem::copy_file(testenv::FixtureDir() + "elements/gpsbabel_wpt.wpt", dir + "ozi.wpt",
+                             std::filesystem::copy_options::overwrite_existing);
+  TBalizas* ficheros[3] = {};
+  int n = 0;
+  for (const char* nombre : {"ozi.wpt", "A.gpx", "C.gpx"}) {
+    TElementoGPS* e = visor_->Abridor().Abre_Fichero((dir + nombre).c_str(), TAbridorFicheros::kModoAbrir);
+    if (e == nullptr) {
+      const int i = visor_->Coleccion_Balizas.Busca((dir + nombre).c_str());
+      e = i >= 0 ? visor_->Coleccion_Balizas.Balizas(i) : nullptr;
+    }
+    ficheros[n++] = visor_->Busca_Balizas(e);
+    ASSERT_NE(ficheros[n - 1], nullptr) << nombre;
+  }
+  TBalizas *ozi = ficheros[0], *a = ficheros[1], *c = ficheros[2];
+  ASSERT_TRUE(ozi->Origen_Ozi());
+  ASSERT_EQ(visor_->Retorna_Balizas_Actual(), ozi);
+  guitest::DialogScript guion;  // no dialog may open in the create mode
+  principal_->Comando(1904, DString());
+  Settle();
+  EXPECT_EQ(visor_->Retorna_Balizas_Actual(), a);
+  EXPECT_TRUE(visor_->En_Banda_Creacion(PointI(3, 3)));
+  const int ozi_antes = ozi->Num_Balizas();
+  Toca(200, 200);
+  EXPECT_EQ(a->Num_Balizas(), 2);
+  EXPECT_EQ(ozi->Num_Balizas(), ozi_antes);
+
+  // The banner's choice: under its title the files in their order (A, ozi,
+  // C), the OziExplorer one greyed; Down, Down goes past it to C.
+  bool eleccion = false;
+  display_.SetIdleHook([&] {
+    for (platform::WinHandle h : windows_.TopLevelWindows())
+      if (windows_.ClassName(h) == platform::kPopupMenuClass && !eleccion) {
+        eleccion = true;
+        for (uint32_t k : {platform::kKeyDown, platform::kKeyDown, platform::kKeyReturn}) {
+          windows_.InjectKey(k, true);
+          windows_.InjectKey(k, false);
+        }
+      }
+  });
+  Toca(3, 3);
+  display_.SetIdleHook(nullptr);
+  EXPECT_TRUE(eleccion) << "no choice on the banner";
+  EXPECT_EQ(visor_->Retorna_Balizas_Actual(), c);
+  EXPECT_EQ(a->Num_Balizas(), 2) << "the tap on the banner made a waypoint";
+  Toca(150, 250);
+  EXPECT_EQ(c->Num_Balizas(), 2);
+  EXPECT_EQ(a->Num_Balizas(), 2);
+  EXPECT_EQ(TVisor_TarvolinPocket::Nombre_Fichero_Balizas(*visor_->Retorna_Balizas_Actual()), "C.gpx");
+  principal_->Comando(1903, DString());
+  Config().Multiples_WaypointFiles.Set(multiples);
 }
 
 // The editing's choice is dialog 188 for up to three texts and the list
