@@ -1421,6 +1421,29 @@ TEST_F(ProgramaXvfb, EachKindOfFileOpensFromEachWayInTheWindow) {
   }
 }
 
+// A point shapefile as shapelib's tools write it (three places west of
+// Greenwich, no projection file) handed to a second start over the sample map:
+// the view goes to the places and draws each one's mark (picture kept to be
+// looked at).
+TEST_F(ProgramaXvfb, APointShapefileFromASecondStartShowsItsPlaces) {
+  if (!testenv::HaveTool("shpcreate") || !testenv::HaveTool("shpadd")) MISSING_REFERENCE() << "shapelib's tools";
+  const std::string base = raiz_ + "lugares";
+  ASSERT_EQ(std::system(("shpcreate '" + base + "' point").c_str()), 0);
+  for (const char* lugar : {"-3.71 40.42", "-3.60 40.51", "-3.65 40.45"})
+    ASSERT_EQ(std::system(("shpadd '" + base + "' " + lugar).c_str()), 0);
+  ASSERT_NO_FATAL_FAILURE(Arranca());
+  const std::vector<uint16_t> antes = pantalla_;
+  const pid_t segundo = Lanza({TARVOLIN_TEST_PROGRAMA, base + ".shp"}, entorno_, raiz_ + "segundo.txt");
+  ASSERT_GT(segundo, 0);
+  ASSERT_EQ(Espera_Fin(segundo, 60), 0) << testenv::FileText(raiz_ + "segundo.txt");
+  std::vector<uint16_t> despues;
+  EXPECT_TRUE(Estable(despues, &antes, 100)) << "the window did not change; look at " << raiz_;
+  Guarda_PPM(despues, raiz_ + "lugares.ppm");
+  // Each mark is a cross and a filled square: some 40 black pixels.
+  EXPECT_GT(Trazos_Negros(despues), 3 * 30) << "look at " << raiz_ << "lugares.ppm";
+  EXPECT_EQ(Termina(), 0);
+}
+
 // While a new user's start still asks the language, a second start hands over
 // a shapefile and another program asks for an OziExplorer map (whose picture is
 // a JPEG): both need plug-ins that the start loads after the question, so both
