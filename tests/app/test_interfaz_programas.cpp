@@ -190,7 +190,7 @@ TEST_F(InterfazTest, LongRepliesComeWholeOrAsAnError) {
   EXPECT_GT(r[0].size(), 1001u);
   EXPECT_EQ(r[1].rfind("G|Error:Reply too long: ", 0), 0u) << r[1];
   EXPECT_NE(r[1].find(" bytes, a reply holds 1024"), std::string::npos) << r[1];
-  EXPECT_EQ(r[2], "G|2.50000000,44.50000000,0.0,Hut," + comentario + ",Waypoint");
+  EXPECT_EQ(r[2], "G|2.50000000,44.50000000,,Hut," + comentario + ",Waypoint");
 }
 
 // A program still starting has its pair open but reads nothing: a request
