@@ -49,8 +49,7 @@ void TDatos_Tarvolin::Elementos_Fichero_Comun(const TFicheroComun& comun, std::v
   };
   for (int i = 0; i < Coleccion_Balizas.Num_Balizas(); ++i) de(Coleccion_Balizas.Balizas(i));
   for (int i = 0; i < Coleccion_Rutas.Num_Rutas(); ++i) de(Coleccion_Rutas.Ruta(i));
-  std::lock_guard<std::recursive_mutex> l(cerrojo_tracks_);
-  for (int i = 0; i < Coleccion_Tracks.Num_Tracks(); ++i) de(Coleccion_Tracks.Track(i));
+  for (TVolGPS* t : Tracks_Abiertos()) de(t);
 }
 
 TBaliza* TDatos_Tarvolin::Busca_Baliza(TElementoGPS* p) {

@@ -124,6 +124,7 @@ class GuardaBalizas : public uitest::VentanaPrincipalPrueba {
   void SetUp() override {
     if (!platform::ProgramInPath("gpsbabel")) MISSING_REFERENCE() << "gpsbabel is not installed";
     g_cajas = &cajas_;
+    carpeta_balizas_ = Config().Directorios_Balizas.Get();
     Instala_Manejador_Mensajes(Responde, 0);
     Instala_Pregunta_Guardar_Dialogos();
     Config().Cargar_Ultimos_Objetos.Set(false);
@@ -138,6 +139,8 @@ class GuardaBalizas : public uitest::VentanaPrincipalPrueba {
     interfaz_.reset();
     if (principal_) Destruye_Ventana();
     g_cajas = nullptr;
+    Config().Directorios_Balizas.Set(carpeta_balizas_.Text());
+    Fija_Ultima_Ruta_Tipo(kFicherosBalizas, "");
   }
   // A fresh folder of this test.
   std::string Carpeta(const char* nombre) {
@@ -160,6 +163,7 @@ class GuardaBalizas : public uitest::VentanaPrincipalPrueba {
 
   Cajas cajas_;
   std::unique_ptr<TInterfazProgramas> interfaz_;
+  DString carpeta_balizas_;  // the setting as it was, given back at the end
 };
 
 // The two files handed over by "D|", a waypoint added by "M|" and the
