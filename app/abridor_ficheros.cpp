@@ -305,6 +305,12 @@ TVolGPS* TAbridorFicheros::Anyadir_Vuelo_GPS(const char* path, bool silencioso) 
     vista_.Mensaje("Undef.Error in TVisor_Tarvolin_Comun::Anyadir_Vuelo_GPS", TVistaAbridor::kMensajeError);
     ok = false;
   }
+  // Read here, a file without a single point (empty, a header alone) opens
+  // nothing, and says so (a read with progress may still be filling the track).
+  if (ok && silencioso && track->Num_Puntos() == 0) {
+    Error(DString("No track points in ") + path, false);
+    ok = false;
+  }
   if (ok && Anyade_Track(track)) return track;
   TRetencionElementos::Global().Cierra(track);
   return nullptr;

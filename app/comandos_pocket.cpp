@@ -257,8 +257,8 @@ void TVisor_TarvolinPocket::Descarga_Tracks() {
       TVisor_TarvolinPocket& v;
       TVolGPS* t;
       ~Sale() {
-        std::lock_guard<std::recursive_mutex> l(v.Cerrojo_Tracks());
         v.Antes_De_Quitar(t);
+        std::lock_guard<std::recursive_mutex> l(v.Cerrojo_Tracks());
         v.Coleccion_Tracks.Quita_Hijo(t);
       }
     } sale{*this, recibido};

@@ -122,10 +122,9 @@ void TDatos_Tarvolin::Borra_Todo() {
   Coleccion_Mapas.Vacia();
   while (Coleccion_Balizas.Num_Balizas() > 0) Quita_Set(Coleccion_Balizas.Balizas(0));
   while (Coleccion_Rutas.Num_Rutas() > 0) Borra_Ruta(Coleccion_Rutas.Ruta(0));
-  {
-    std::lock_guard<std::recursive_mutex> l(cerrojo_tracks_);
-    while (Coleccion_Tracks.Num_Tracks() > 0) Borra_Track(Coleccion_Tracks.Track(0));
-  }
+  // Not under the tracks' lock: Borra_Track lets the fleet go before it takes
+  // it. The fleet's threads are stopped, so none adds a track meanwhile.
+  while (Coleccion_Tracks.Num_Tracks() > 0) Borra_Track(Coleccion_Tracks.Track(0));
   Borra_Relieves();
 }
 

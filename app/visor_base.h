@@ -181,8 +181,8 @@ class TVisor_Tarvolin_Comun : public TDatos_Tarvolin {
   void Ajusta_Zoom_Mapa(double factor);
   // A sentence another program hands in, fed to the own mobile (source 0) as
   // if its receiver had sent it; a sentence that does not parse, or whose
-  // checksum is wrong, changes nothing.
-  void Procesa_Sentencia_NMEA(const DString& sentencia);
+  // checksum is wrong, changes nothing and answers false (the reader refused it).
+  bool Procesa_Sentencia_NMEA(const DString& sentencia);
 
   // ---- Viewer services (servicios_visor.cpp) ----
   // Asks the view to redraw (null options: at once; throttled options let the

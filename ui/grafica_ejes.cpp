@@ -70,11 +70,11 @@ DString Texto_Tiempo_Eje(const TTemps& t, double paso) {
     s.AppendInt(t.year);
   } else if (paso > 7200) {
     t.DateText(s, '-');
-  } else if (paso > 600) {
+  } else if (paso >= 3600) {
     s.AppendInt(t.hour);
     s.Append("h");
   } else if (paso > 30) {
-    // A minute alone does not say which hour it is in.
+    // A minute alone does not say which hour it is in (nor an hour which half).
     char hora[8];
     std::snprintf(hora, sizeof hora, "%d:%02d", t.hour % 100, t.minute % 100);
     s.Append(hora);

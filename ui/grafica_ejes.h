@@ -18,8 +18,8 @@ void Paso_Tiempo(double span, double& paso, double& periodo);
 // The time truncated to the step's natural boundary (year, month, day, ten
 // minutes, five minutes, minute, five seconds); always to whole seconds.
 TTemps Trunca_Tiempo(const TTemps& t, double paso);
-// The label of a tick for a step (year, month-year, date, hour with its "h",
-// hour:minute, or second with its "s").
+// The label of a tick for a step (year, month-year, date, whole hour with its
+// "h", hour:minute for steps within the hour, or second with its "s").
 DString Texto_Tiempo_Eje(const TTemps& t, double paso);
 
 // A value range rounded out to its step: the maximum to the step above it,

@@ -58,6 +58,7 @@ TEST(GraficaEjes, TimesTruncateToTheirStepAndLabelByIt) {
       {31536000, TTemps(2023, 1, 1), "2023"},         {2592000, TTemps(2023, 4, 1), "4-2023"},
       // Each label says its unit: a minute carries its hour, a second its "s".
       {86400, TTemps(2023, 4, 28), "28-04-23"},       {3600, TTemps(2023, 4, 28, 13), "13h"},
+      {1800, TTemps(2023, 4, 28, 13), "13:47"},
       {300, TTemps(2023, 4, 28, 13, 45), "13:47"},    {60, TTemps(2023, 4, 28, 13, 47), "13:47"},
       {5, TTemps(2023, 4, 28, 13, 47, 35), "38s"},    {1, TTemps(2023, 4, 28, 13, 47, 38), "38s"},
   };

@@ -14,6 +14,7 @@
 // picture path, which the program's log names.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <mqueue.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -25,7 +26,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -535,6 +538,40 @@ TEST_F(ProgramaXvfb, AnotherProgramsRequestIsAnswered) {
                                      &codigo, &err));
   EXPECT_EQ(testenv::FileText(salida), "G|hello world!\n");
   EXPECT_EQ(Termina(), 0);
+}
+
+// A request queue that another user made beforehand (here one left open to
+// others) keeps other programs out for the whole run: the program runs on and
+// says so once in its window, not only in its log.
+TEST_F(ProgramaXvfb, ARefusedRequestQueueIsSaidOnceInTheWindow) {
+  const std::string nombre = TInterfazProgramas::Nombre_Peticiones(kBaseColasApi);
+  ::mq_unlink(nombre.c_str());
+  const mode_t mascara = ::umask(0);
+  mq_attr attr{};
+  attr.mq_maxmsg = 10;
+  attr.mq_msgsize = 1024;
+  const mqd_t ajena = ::mq_open(nombre.c_str(), O_CREAT | O_EXCL | O_RDWR, 0666, &attr);
+  ::umask(mascara);
+  ASSERT_NE(ajena, static_cast<mqd_t>(-1)) << std::strerror(errno);
+  std::vector<uint16_t> antes, aviso, despues;
+  ASSERT_NO_FATAL_FAILURE(Arranca());
+  const std::string registro = raiz_ + "home/tarvolin_log.txt";
+  const std::string texto = "Other programs cannot reach this program in this run: message queue " + nombre + " refused: mode";
+  const auto veces = [&] {
+    const std::string r = testenv::FileText(registro);
+    int n = 0;
+    for (size_t p = r.find(texto); p != std::string::npos; p = r.find(texto, p + 1)) ++n;
+    return n;
+  };
+  ASSERT_TRUE(testenv::WaitUntil([&] { return veces() == 1; })) << testenv::FileText(registro);
+  ASSERT_TRUE(Estable(aviso));
+  Guarda_PPM(aviso, raiz_ + "aviso_colas.ppm");
+  ASSERT_TRUE(Xdotool({"key", "--window", std::to_string(xid_), "Return"}));
+  ASSERT_TRUE(Estable(despues, &aviso, 500)) << "no box to close: look at " << raiz_ << "aviso_colas.ppm";
+  EXPECT_EQ(veces(), 1);
+  EXPECT_EQ(Termina(), 0);
+  ::mq_close(ajena);
+  ::mq_unlink(nombre.c_str());
 }
 
 // Held on the map for over a second, the stylus shows the tap's cross and
@@ -1382,6 +1419,29 @@ TEST_F(ProgramaXvfb, EachKindOfFileOpensFromEachWayInTheWindow) {
     }
     EXPECT_EQ(Termina(), 0);
   }
+}
+
+// A point shapefile as shapelib's tools write it (three places west of
+// Greenwich, no projection file) handed to a second start over the sample map:
+// the view goes to the places and draws each one's mark (picture kept to be
+// looked at).
+TEST_F(ProgramaXvfb, APointShapefileFromASecondStartShowsItsPlaces) {
+  if (!testenv::HaveTool("shpcreate") || !testenv::HaveTool("shpadd")) MISSING_REFERENCE() << "shapelib's tools";
+  const std::string base = raiz_ + "lugares";
+  ASSERT_EQ(std::system(("shpcreate '" + base + "' point").c_str()), 0);
+  for (const char* lugar : {"-3.71 40.42", "-3.60 40.51", "-3.65 40.45"})
+    ASSERT_EQ(std::system(("shpadd '" + base + "' " + lugar).c_str()), 0);
+  ASSERT_NO_FATAL_FAILURE(Arranca());
+  const std::vector<uint16_t> antes = pantalla_;
+  const pid_t segundo = Lanza({TARVOLIN_TEST_PROGRAMA, base + ".shp"}, entorno_, raiz_ + "segundo.txt");
+  ASSERT_GT(segundo, 0);
+  ASSERT_EQ(Espera_Fin(segundo, 60), 0) << testenv::FileText(raiz_ + "segundo.txt");
+  std::vector<uint16_t> despues;
+  EXPECT_TRUE(Estable(despues, &antes, 100)) << "the window did not change; look at " << raiz_;
+  Guarda_PPM(despues, raiz_ + "lugares.ppm");
+  // Each mark is a cross and a filled square: some 40 black pixels.
+  EXPECT_GT(Trazos_Negros(despues), 3 * 30) << "look at " << raiz_ << "lugares.ppm";
+  EXPECT_EQ(Termina(), 0);
 }
 
 // While a new user's start still asks the language, a second start hands over
