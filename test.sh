@@ -4,7 +4,9 @@
 #   ./test.sh          all tests under AddressSanitizer and UndefinedBehaviorSanitizer
 #                      (clang, build/test), then every fuzz target for a few seconds
 #                      (scripts/fuzz.sh) from the same build; the benchmarks are built
-#                      too, so none stops compiling unseen
+#                      too, so none stops compiling unseen; and the running program
+#                      under ThreadSanitizer (its thread build: the program, its
+#                      plug-ins and the request client only), beside the tests
 #   ./test.sh quick    the same without the tests labelled slow and the fuzzing
 #   ./test.sh thread   all but the slow tests under ThreadSanitizer (clang, build/tsan)
 # At its end it prints the wall time of each stage.
@@ -61,6 +63,18 @@ if [ "$mode" = thread ]; then
 else
   cmake --build "$dir" --target all bench
 fi
+# thread_run: the running program under ThreadSanitizer (tests/programa_hilos.py),
+# from a thread build of what that run needs: the program, its plug-ins and the
+# request client, no test program. It goes beside the other tests: the build, at
+# the lowest priority, takes the cores they leave while they wait on windows,
+# devices and time-outs, and the run mostly waits on its feed.
+thread_run() {
+  local t0=$EPOCHREALTIME
+  configure_thread_build
+  nice -n 19 cmake --build build/tsan --target tarvolin cliente_api
+  echo "== thread build: $(awk -v a="$t0" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.0f", b - a }') s"
+  ctest --test-dir build/tsan --output-on-failure --timeout 600 -R '^program[.]ThreadsOfARunningProgramReportNoRace$'
+}
 stage tests
 # intercept_tls_get_addr=0: the sanitizer runtime of clang 14 takes some malloc'd thread-local
 # blocks for an old glibc header, and its leak tracer then crashes at exit ("Tracer caught
@@ -73,7 +87,19 @@ export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 if [ "$mode" = thread ]; then export LP_NUM_THREADS=0; fi
 select=()
 [ "$mode" = all ] || select=(-LE slow)
-ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" --timeout 600 "${select[@]}"
+thread_pid=""
+if [ "$mode" = all ]; then
+  thread_run > build/thread-run.log 2>&1 &
+  thread_pid=$!
+fi
+status=0
+ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" --timeout 600 "${select[@]}" || status=$?
+if [ -n "$thread_pid" ]; then
+  wait "$thread_pid" || status=1
+  echo "== the running program under ThreadSanitizer (build/thread-run.log)"
+  cat build/thread-run.log
+fi
+[ $status = 0 ] || exit $status
 if [ "$mode" = all ]; then
   stage fuzz
   scripts/fuzz.sh --built 3  # the forty-odd targets, one a core: a minute or two

@@ -12,6 +12,7 @@
 #include "core/filenames.h"
 #include "core/report.h"
 #include "elements/balizas.h"
+#include "elements/fichero_comun.h"
 #include "elements/ruta.h"
 #include "geodesy/rect_proy.h"
 #include "live/proceso_lento.h"
@@ -86,7 +87,8 @@ TElementoGPS* TAbridorFicheros::Abre_Fichero(const char* entrada, uint32_t flags
     if ((flags & kPeticionExterna) != 0 && error_peticion_ == nullptr) ReportProgress(kCodigoApertura, id.error, kReportError);
     return nullptr;
   }
-  switch (id.formato->tipo) {
+  const bool como_track = (flags & kComoTrack) != 0 && Es_Formato(path.Text(), TFormato::kGPX);
+  switch (como_track ? kFicheroTrack : id.formato->tipo) {
     case kFicheroTrack: return Mostrado(Anyadir_Vuelo_GPS(path.Text(), silencioso));
     // A quiet caller's failure goes where its other errors go, never to a box.
     case kFicheroRuta: {
@@ -188,6 +190,10 @@ bool TAbridorFicheros::Abre_Espacio_Trabajo(const char* path, bool muestra_error
     }
     TListaElementos& lista = lectura->lista;
     const bool uno = lista.Count() == 1;
+    // A GPX file of several elements is theirs together: a save of the set
+    // into it writes back the others.
+    std::shared_ptr<const TFicheroComun> comun;
+    if (!uno && HasExtension(path, "gpx")) comun = std::make_shared<const TFicheroComun>(path, lista.Count());
     bool alguno = false;
     TRectProy extension;
     while (lista.Count() > 0) {
@@ -196,6 +202,7 @@ bool TAbridorFicheros::Abre_Espacio_Trabajo(const char* path, bool muestra_error
       // from an emptied element, which has none); of several, none is.
       e->Pon_Flag(kFlagSinFichero, !uno);
       if (uno) e->Pon_Nombre(path);
+      e->Pon_Fichero_Comun(comun);
       if (Anyade_Elemento(e)) {
         alguno = true;
         e->Anyade_Limites(extension, 0);
@@ -298,18 +305,18 @@ TVolGPS* TAbridorFicheros::Anyadir_Vuelo_GPS(const char* path, bool silencioso) 
     vista_.Mensaje("Undef.Error in TVisor_Tarvolin_Comun::Anyadir_Vuelo_GPS", TVistaAbridor::kMensajeError);
     ok = false;
   }
+  // Read here, a file without a single point (empty, a header alone) opens
+  // nothing, and says so (a read with progress may still be filling the track).
+  if (ok && silencioso && track->Num_Puntos() == 0) {
+    Error(DString("No track points in ") + path, false);
+    ok = false;
+  }
   if (ok && Anyade_Track(track)) return track;
   TRetencionElementos::Global().Cierra(track);
   return nullptr;
 }
 
-void TAbridorFicheros::Abre_Fichero_Track(const char* path) {
-  if (Formato_Por_Extension(path) != nullptr &&
-      (Formato_Fichero(path, kFicheroTrack) != nullptr || Es_Formato(path, TFormato::kGPX)))
-    Anyadir_Vuelo_GPS(path, false);
-  else
-    Abre_Fichero(path, kModoAbrir);
-}
+void TAbridorFicheros::Abre_Fichero_Track(const char* path) { Abre_Fichero(path, kModoAbrir | kComoTrack); }
 
 bool TAbridorFicheros::Anyade_Track(TVolGPS* track) {
   {

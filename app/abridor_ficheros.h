@@ -36,6 +36,7 @@ class TAbridorFicheros {
   static constexpr uint32_t kModoAbrir = 0x1;     // a map opens at once (mode 2), else in the background (mode 1)
   static constexpr uint32_t kSilencioso = 0x2;    // no progress dialog; errors told by the caller
   static constexpr uint32_t kPeticionExterna = 0x4;  // from another program or instance (logged as such)
+  static constexpr uint32_t kComoTrack = 0x8;  // the track dialog's choice: a GPX file opens as a track
 
   // Where Abre_Adjuntos is called from.
   enum class TOrigen { kToque, kProximidad };
@@ -75,9 +76,9 @@ class TAbridorFicheros {
   TChartBase* Abre_Mapa_Indice(const char* path);
   // Loads a track and adds it; null when it failed or one of that file is open.
   TVolGPS* Anyadir_Vuelo_GPS(const char* path, bool silencioso);
-  // The file chosen in the track dialog: a file the track reader reads is
-  // added as a track, anything else (the tracks of a KML or KMZ file) opens
-  // as Abre_Fichero opens it.
+  // The file chosen in the track dialog: Abre_Fichero, with a GPX file read
+  // as a track (anything else, the tracks of a KML or KMZ file say, opens as
+  // from any other way).
   void Abre_Fichero_Track(const char* path);
   // Adds a track (taken over when true) unless one of the same file is open.
   bool Anyade_Track(TVolGPS* track);

@@ -35,7 +35,6 @@ std::span<const TFilaComando<TAccionesElemento>> TAccionesElemento::Comandos() {
   static constexpr auto Movil = [](L l, auto accion) {
     if (l.elemento->Tipo() == kTipoMovil) accion(*static_cast<TDatosMovilMovingMap*>(l.elemento));
   };
-  static constexpr auto Nada = [](A, L) {};
   static const TFilaComando<TAccionesElemento> filas[] = {
       {123, [](A a, L l) { a.vista_.Zoom_Elemento(l.elemento); }, true},
       {150, [](A a, L l) { a.Adjuntos_Baliza(l.elemento, l.texto); }, true},
@@ -60,8 +59,6 @@ std::span<const TFilaComando<TAccionesElemento>> TAccionesElemento::Comandos() {
        }, true},
       {406, [](A a, L) { a.Guarda_Balizas(nullptr); }},
       {414, [](A a, L) { a.Cierra_Todas_Balizas(); }},
-      {367, Nada, true},
-      {870, Nada, true},
       {280, [](A a, L l) { Movil(l, [&a](TDatosMovilMovingMap& m) { a.Movil_Actual(m); }); }, true},
       {285, [](A a, L l) { Movil(l, [&a](TDatosMovilMovingMap& m) { a.Mensaje_A_Movil(m); }); }, true},
       {286, [](A a, L l) { Movil(l, [&a](TDatosMovilMovingMap& m) { a.Navega_A_Movil(m); }); }, true},
@@ -123,7 +120,7 @@ void TAccionesElemento::Quita_Adjunto(TElementoGPS* e) {
   const int i = Indice_Adjunto(e, adjunto);
   if (i < 0) return;
   TVecFitxCont* lista = adjunto->lista;
-  vista_.Antes_De_Quitar(adjunto);
+  modelo_.Antes_De_Quitar(adjunto);
   lista->Borra(i);
   if (TElementoGPS* propietario = lista->Propietario()) propietario->Marca_Modificado();
   modelo_.Actualiza(0, nullptr);

@@ -35,7 +35,6 @@ class TAccionesElemento {
   //   368        a web map fetches its picture again
   //   374, 581, 752, 860  save; 580 save when modified; 582, 753 save under a new name
   //   403, 404   close / save the waypoint file
-  //   367, 870  taken, nothing done
 // and (acciones_elemento_tracks.cpp) on mobiles, waypoints, reliefs, tracks
 // and routes; `parametro` is the track point an action on a point works on:
 //   280        the mobile becomes the current one, the view coming to it

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "app/abridor_ficheros.h"
 #include "app/acciones_elemento.h"
@@ -33,7 +34,6 @@ void TAccionesElemento::Movil_Actual(TDatosMovilMovingMap& movil) {
 void TAccionesElemento::Borra_Baliza(TElementoGPS* e) {
   TBaliza* baliza = modelo_.Busca_Baliza(e);
   if (baliza == nullptr) return;
-  vista_.Antes_De_Quitar(baliza);
   modelo_.Borra_Baliza(baliza);
   modelo_.Actualiza(0, nullptr);
 }
@@ -45,7 +45,6 @@ void TAccionesElemento::Navega_A_Baliza(TElementoGPS* e) {
 // 650: only a relief of the collection's own.
 void TAccionesElemento::Quita_Relieve(TElementoGPS* e) {
   if (modelo_.Coleccion_Relieves.propios.IndexOf(e) < 0) return;
-  vista_.Antes_De_Quitar(e);
   modelo_.Borra_Relieve(e);
   modelo_.Actualiza(0, nullptr);
 }
@@ -197,26 +196,26 @@ bool TAccionesElemento::Pide_Numero(const DString& pregunta, int defecto, int& n
 }
 
 void TAccionesElemento::Quita_Track(TVolGPS* track) {
-  vista_.Antes_De_Quitar(track);
   modelo_.Borra_Track(track);
   modelo_.Actualiza(0, nullptr);
 }
 
 void TAccionesElemento::Quita_Ruta(TRuta* ruta) {
-  vista_.Antes_De_Quitar(ruta);
   modelo_.Borra_Ruta(ruta);
   modelo_.Actualiza(0, nullptr);
 }
 
 bool TAccionesElemento::Cierra_Tracks() {
   if (!modelo_.Pregunta_Guardar_Tracks(true)) return false;
-  for (int i = modelo_.Coleccion_Tracks.Num_Tracks() - 1; i >= 0; --i) Quita_Track(modelo_.Coleccion_Tracks.Track(i));
+  const std::vector<TVolGPS*> tracks = modelo_.Tracks_Abiertos();
+  for (auto t = tracks.rbegin(); t != tracks.rend(); ++t) Quita_Track(*t);
   return true;
 }
 
 bool TAccionesElemento::Cierra_Otros_Tracks(TVolGPS* track) {
-  for (int i = modelo_.Coleccion_Tracks.Num_Tracks() - 1; i >= 0; --i) {
-    TVolGPS* otro = modelo_.Coleccion_Tracks.Track(i);
+  const std::vector<TVolGPS*> tracks = modelo_.Tracks_Abiertos();
+  for (auto t = tracks.rbegin(); t != tracks.rend(); ++t) {
+    TVolGPS* otro = *t;
     if (otro == track) continue;
     if (!modelo_.Ficheros().Pregunta_Guardar(otro, true)) return false;
     Quita_Track(otro);

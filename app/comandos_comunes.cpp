@@ -227,7 +227,7 @@ std::span<const TFilaComando<TVisor_Tarvolin_Comun>> TVisor_Tarvolin_Comun::Coma
       // Close the elevation models, each offered for saving first.
       {605, [](V v, L) {
          if (!v.Pregunta_Guardar_Relieves()) return;
-         v.Vacia_Relieves();
+         v.Borra_Relieves();
          v.ApplyAction(0, nullptr);
        }},
       {709, [](V v, L) {

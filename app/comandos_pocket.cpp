@@ -57,6 +57,8 @@ std::span<const TFilaComando<TVisor_TarvolinPocket>> TVisor_TarvolinPocket::Coma
   // 1904 switches the mode of creating waypoints by tapping on and off; 1903 ends it.
   static constexpr auto Crea_Balizas = [](V v, bool conmuta) {
     v.modo_edicion = conmuta && v.modo_edicion != kModoCreaBalizas ? kModoCreaBalizas : kModoNormal;
+    // The banner names, from the start, a file the waypoints can be saved in.
+    if (v.modo_edicion == kModoCreaBalizas && v.Coleccion_Balizas.Num_Balizas() > 0) v.Balizas_Actual_Para_Nuevas();
     v.punto_direccion = TPuntoCoord();
     v.RedrawView(nullptr);  // the mode's text comes and goes
   };
@@ -255,6 +257,7 @@ void TVisor_TarvolinPocket::Descarga_Tracks() {
       TVisor_TarvolinPocket& v;
       TVolGPS* t;
       ~Sale() {
+        v.Antes_De_Quitar(t);
         std::lock_guard<std::recursive_mutex> l(v.Cerrojo_Tracks());
         v.Coleccion_Tracks.Quita_Hijo(t);
       }

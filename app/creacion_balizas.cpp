@@ -45,13 +45,13 @@ bool TCreacionBalizas::Ejecuta_Comando(int id, TElementoGPS* elemento) {
 int TCreacionBalizas::Acepta_Nueva(TBaliza* baliza) {
   std::unique_ptr<TBaliza> propia(baliza);
   if (!dialogos_.Propiedades_Baliza(*baliza, true)) return -1;
-  return visor_.Retorna_Balizas_Actual()->Anyade_Baliza(propia.release(), -1, true);
+  return visor_.Balizas_Actual_Para_Nuevas()->Anyade_Baliza(propia.release(), -1, true);
 }
 
 // ---- Waypoints ----
 
 void TCreacionBalizas::Baliza_En_Punto() {
-  TBalizas* balizas = visor_.Retorna_Balizas_Actual();
+  TBalizas* balizas = visor_.Balizas_Actual_Para_Nuevas();
   auto* b = new TBaliza(balizas);
   TPuntoCoord posicion;
   bool definida = false;
@@ -61,7 +61,7 @@ void TCreacionBalizas::Baliza_En_Punto() {
     definida = false;  // the user sets the position in the sheet
   }
   if (definida) {
-    posicion.altitud = static_cast<float>(visor_.Retorna_Altura_DEM(posicion, -1.0));
+    posicion.altitud = static_cast<float>(visor_.Retorna_Altura_DEM(posicion, TBaliza::kSinAltitud));
     b->posicion = posicion;
     TDireccion lugar;
     DString texto;
@@ -73,11 +73,11 @@ void TCreacionBalizas::Baliza_En_Punto() {
 
 // The sheet proposes the view's centre and the file's next free name.
 int TCreacionBalizas::Crea_Baliza() {
-  TBalizas* balizas = visor_.Retorna_Balizas_Actual();
+  TBalizas* balizas = visor_.Balizas_Actual_Para_Nuevas();
   auto* b = new TBaliza(balizas);
   TPuntoCoord centro;
   if (!visor_.Vista_Vacia() && visor_.Posicion_Centro(centro) && centro.Valida()) {
-    centro.altitud = static_cast<float>(visor_.Retorna_Altura_DEM(centro, -1.0));
+    centro.altitud = static_cast<float>(visor_.Retorna_Altura_DEM(centro, TBaliza::kSinAltitud));
     b->posicion = centro;
   }
   balizas->Nombre_Unico(*b, kPrefijo);
@@ -88,7 +88,7 @@ int TCreacionBalizas::Crea_Baliza() {
 
 void TCreacionBalizas::Baliza_Posicion_GPS() {
   if (!visor_.Flota.Hay_Moviles_Activos()) return;
-  auto* b = new TBaliza(visor_.Retorna_Balizas_Actual());
+  auto* b = new TBaliza(visor_.Balizas_Actual_Para_Nuevas());
   visor_.Flota.Retorna_Posicion_Actual(b->posicion);
   if (Acepta_Nueva(b) >= 0) visor_.ApplyAction(0, b);
 }
@@ -101,8 +101,8 @@ TBaliza* TCreacionBalizas::Baliza_Tocada(const PointI& suelta) {
   } catch (...) {
     return nullptr;  // beyond the projection's domain
   }
-  posicion.altitud = static_cast<float>(visor_.Retorna_Altura_DEM(posicion, -1.0));
-  return visor_.Retorna_Balizas_Actual()->Crea_Baliza(visor_.Vista(), posicion, "waypoint");
+  posicion.altitud = static_cast<float>(visor_.Retorna_Altura_DEM(posicion, TBaliza::kSinAltitud));
+  return visor_.Balizas_Actual_Para_Nuevas()->Crea_Baliza(visor_.Vista(), posicion, "waypoint");
 }
 
 void TCreacionBalizas::Propiedades_Baliza(TElementoGPS* elemento) {
@@ -132,10 +132,8 @@ void TCreacionBalizas::Ruta_Desde_Baliza(TElementoGPS* elemento) {
     b->Copia(*origen);
   } else {
     b->posicion = posicion;
-    if (posicion.Valida()) {
-      const double altura = visor_.Retorna_Altura_DEM(posicion, 0.0);
-      if (altura != 0.0) b->posicion.altitud = static_cast<float>(altura);
-    }
+    b->posicion.altitud = TBaliza::kSinAltitud;
+    if (posicion.Valida()) b->posicion.altitud = static_cast<float>(visor_.Retorna_Altura_DEM(posicion, TBaliza::kSinAltitud));
     ruta->Nombre_Unico(*b, kPrefijo);
   }
   ruta->Anyade_Baliza(b, -1, true);
@@ -161,10 +159,10 @@ void TCreacionBalizas::Edita_Ruta(TElementoGPS* elemento) {
 
 void TCreacionBalizas::Ir_A_Baliza() {
   TBalizas* balizas = visor_.Retorna_Balizas_Actual();
+  // Said, not answered with the open dialog: the user asked for a waypoint, not for a file.
   if (balizas->Num_Balizas() == 0) {
-    dialogos_.Abre_Fichero_Balizas();
-    balizas = visor_.Retorna_Balizas_Actual();
-    if (balizas->Num_Balizas() == 0) return;
+    visor_.Avisa_No_Se_Puede(LanguageText("Balizas", 57).Text());
+    return;
   }
   const int i = dialogos_.Elige_Baliza(*balizas);
   if (i < 0 || i >= balizas->Num_Balizas()) return;

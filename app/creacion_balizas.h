@@ -4,6 +4,10 @@
 // from waypoints and edited on the map, and the own mobile sent to a
 // waypoint or along a route.
 //
+// A new waypoint goes to the current waypoint file, one it can be saved in
+// (TDatos_Tarvolin::Balizas_Actual_Para_Nuevas), which the banner of the
+// tapping mode names.
+//
 // Ownership: a new waypoint belongs to the viewer until it is appended to its
 // file or route; a cancelled sheet deletes it and leaves the file unchanged.
 //

@@ -6,6 +6,7 @@
 
 #include "app/retencion_elementos.h"
 #include "app/ficheros_modelo.h"
+#include "elements/fichero_comun.h"
 #include "elements/ruta.h"
 #include "elements/thread_block_elem.h"
 #include "geodesy/rect_proy.h"
@@ -22,9 +23,14 @@ TFicherosSinDialogos g_sin_dialogos;
 
 TDatos_Tarvolin::TDatos_Tarvolin() : Indice_Mapas(std::make_unique<TIndiceMapas>()), ficheros_(&g_sin_dialogos) {
   Coleccion_Mapas.Pon_Relieves(&Coleccion_Relieves);
+  Instala_Elementos_Comunes([this](const TFicheroComun& comun, std::vector<TElementoGPS*>& out) {
+    Elementos_Fichero_Comun(comun, out);
+  });
+  Coleccion_Mapas.antes_de_quitar = [this](TElementoGPS* mapa) { Antes_De_Quitar(mapa); };
 }
 
 TDatos_Tarvolin::~TDatos_Tarvolin() {
+  Instala_Elementos_Comunes(nullptr);
   // The fleet's threads may still ask for tracks: stop them first.
   Flota.Vacia_Flota();
 }
@@ -32,9 +38,19 @@ TDatos_Tarvolin::~TDatos_Tarvolin() {
 // ---- Lookups ----
 
 TVolGPS* TDatos_Tarvolin::Busca_Track(TElementoGPS* p) {
-  for (int i = 0; i < Coleccion_Tracks.Num_Tracks(); ++i)
-    if (Coleccion_Tracks.Track(i) == p) return Coleccion_Tracks.Track(i);
+  for (TVolGPS* track : Tracks_Abiertos())
+    if (track == p) return track;
   return nullptr;
+}
+
+void TDatos_Tarvolin::Elementos_Fichero_Comun(const TFicheroComun& comun, std::vector<TElementoGPS*>& out) {
+  auto de = [&comun, &out](TElementoGPS* e) {
+    if (e->Fichero_Comun().get() == &comun) out.push_back(e);
+  };
+  for (int i = 0; i < Coleccion_Balizas.Num_Balizas(); ++i) de(Coleccion_Balizas.Balizas(i));
+  for (int i = 0; i < Coleccion_Rutas.Num_Rutas(); ++i) de(Coleccion_Rutas.Ruta(i));
+  std::lock_guard<std::recursive_mutex> l(cerrojo_tracks_);
+  for (int i = 0; i < Coleccion_Tracks.Num_Tracks(); ++i) de(Coleccion_Tracks.Track(i));
 }
 
 TBaliza* TDatos_Tarvolin::Busca_Baliza(TElementoGPS* p) {
@@ -53,7 +69,7 @@ TBaliza* TDatos_Tarvolin::Busca_Baliza(TElementoGPS* p) {
 bool TDatos_Tarvolin::Borra_Baliza(const TElementoGPS* baliza, TRuta** ruta, int* indice) {
   const auto* b = static_cast<const TBaliza*>(baliza);
   if (Busca_Baliza(const_cast<TElementoGPS*>(baliza)) == nullptr) return false;
-  Flota.Olvida_Track(baliza);
+  Antes_De_Quitar(baliza);
   // A route (`r`) deletes the leg that ended at the waypoint too.
   auto borra = [&](TBalizas& set, TRuta* r) {
     const int i = set.Indice_Baliza(b);
@@ -75,7 +91,7 @@ bool TDatos_Tarvolin::Borra_Baliza(const TElementoGPS* baliza, TRuta** ruta, int
 bool TDatos_Tarvolin::Borra_Track(TElementoGPS* track) {
   TVolGPS* t = Busca_Track(track);
   if (t == nullptr) return false;
-  Flota.Olvida_Track(t);
+  Antes_De_Quitar(t);
   std::lock_guard<std::recursive_mutex> l(cerrojo_tracks_);
   return Coleccion_Tracks.Quita_Track(t);
 }
@@ -83,17 +99,42 @@ bool TDatos_Tarvolin::Borra_Track(TElementoGPS* track) {
 bool TDatos_Tarvolin::Borra_Ruta(TElementoGPS* ruta) {
   TRuta* r = Busca_Ruta(ruta);
   if (r == nullptr) return false;
-  Flota.Olvida_Track(r);
+  Antes_De_Quitar(r);
   return Coleccion_Rutas.Quita_Ruta(r);
 }
 
 bool TDatos_Tarvolin::Borra_Relieve(TElementoGPS* relieve) {
   const int i = Coleccion_Relieves.propios.IndexOf(relieve);
   if (relieve == nullptr || i < 0) return false;
+  Antes_De_Quitar(relieve);
   Coleccion_Relieves.Borra_Relieve(i);
   Coleccion_Mapas.Actualiza_Relieves();
   return true;
 }
+
+void TDatos_Tarvolin::Borra_Relieves() {
+  for (int i = 0; i < Coleccion_Relieves.propios.Count(); ++i) Antes_De_Quitar(Coleccion_Relieves.propios.At(i));
+  Coleccion_Relieves.Vacia();
+  Coleccion_Mapas.Actualiza_Relieves();
+}
+
+void TDatos_Tarvolin::Borra_Todo() {
+  Coleccion_Mapas.Vacia();
+  while (Coleccion_Balizas.Num_Balizas() > 0) Quita_Set(Coleccion_Balizas.Balizas(0));
+  while (Coleccion_Rutas.Num_Rutas() > 0) Borra_Ruta(Coleccion_Rutas.Ruta(0));
+  // Not under the tracks' lock: Borra_Track lets the fleet go before it takes
+  // it. The fleet's threads are stopped, so none adds a track meanwhile.
+  while (Coleccion_Tracks.Num_Tracks() > 0) Borra_Track(Coleccion_Tracks.Track(0));
+  Borra_Relieves();
+}
+
+void TDatos_Tarvolin::Antes_De_Quitar(const TElementoGPS* elemento) {
+  if (elemento == nullptr) return;
+  Flota.Olvida_Elemento(elemento);
+  for (const TAvisoQuitar& aviso : avisos_quitar_) aviso(elemento);
+}
+
+void TDatos_Tarvolin::Suscribe_Antes_De_Quitar(TAvisoQuitar aviso) { avisos_quitar_.push_back(std::move(aviso)); }
 
 TBalizas* TDatos_Tarvolin::Busca_Balizas(TElementoGPS* p) {
   for (int i = 0; i < Coleccion_Balizas.Num_Balizas(); ++i)
@@ -114,15 +155,41 @@ TBalizas* TDatos_Tarvolin::Retorna_Balizas_Actual() {
   return Coleccion_Balizas.Balizas(0);
 }
 
+void TDatos_Tarvolin::Pon_Balizas_Actual(TBalizas* set) {
+  if (Busca_Balizas(set) == nullptr || !Coleccion_Balizas.Quita_Hijo(set)) return;
+  Coleccion_Balizas.Anyade_Balizas(set, 0);
+  set->Pon_Flag(kFlagVisible, true);
+}
+
+TBalizas* TDatos_Tarvolin::Balizas_Actual_Para_Nuevas() {
+  TBalizas* actual = Retorna_Balizas_Actual();
+  if (!actual->Origen_Ozi()) return actual;
+  for (int i = 0; i < Coleccion_Balizas.Num_Balizas(); ++i)
+    if (!Coleccion_Balizas.Balizas(i)->Origen_Ozi()) {
+      Pon_Balizas_Actual(Coleccion_Balizas.Balizas(i));
+      return Coleccion_Balizas.Balizas(0);
+    }
+  auto* nuevo = new TBalizas(&Coleccion_Balizas);
+  Coleccion_Balizas.Anyade_Balizas(nuevo, 0);
+  Actualiza(0, nullptr);
+  return nuevo;
+}
+
 bool TDatos_Tarvolin::Es_Balizas_Provisional(const TBalizas* set) {
   return set->Nombre().IsEmpty() && set->Num_Balizas() == 0;
 }
 
 void TDatos_Tarvolin::Quita_Balizas_Provisional() {
   if (Coleccion_Balizas.Num_Balizas() != 1 || !Es_Balizas_Provisional(Coleccion_Balizas.Balizas(0))) return;
-  TBalizas* vacio = Coleccion_Balizas.Balizas(0);
-  Coleccion_Balizas.Quita_Hijo(vacio);
-  TRetencionElementos::Global().Cierra(vacio);
+  Quita_Set(Coleccion_Balizas.Balizas(0));
+}
+
+bool TDatos_Tarvolin::Quita_Set(TBalizas* set) {
+  if (Busca_Balizas(set) == nullptr) return false;
+  Antes_De_Quitar(set);
+  if (!Coleccion_Balizas.Quita_Hijo(set)) return false;
+  TRetencionElementos::Global().Cierra(set);
+  return true;
 }
 
 double TDatos_Tarvolin::Retorna_Altura_DEM(const TPuntoCoord& posicion, double defecto) {
@@ -199,7 +266,7 @@ TVolGPS* TDatos_Tarvolin::Abre_Track(const char* path) {
 
 bool TDatos_Tarvolin::Anyade_Balizas(TBalizas* set) {
   if (!Config().Multiples_WaypointFiles) {
-    Coleccion_Balizas.Vacia();
+    while (Coleccion_Balizas.Num_Balizas() > 0) Quita_Set(Coleccion_Balizas.Balizas(0));
   } else {
     Quita_Balizas_Provisional();
   }
@@ -209,8 +276,7 @@ bool TDatos_Tarvolin::Anyade_Balizas(TBalizas* set) {
 }
 
 bool TDatos_Tarvolin::Cierra_Balizas(TBalizas* set) {
-  if (Busca_Balizas(set) == nullptr || !Coleccion_Balizas.Quita_Hijo(set)) return false;
-  TRetencionElementos::Global().Cierra(set);
+  if (!Quita_Set(set)) return false;
   Actualiza(0, nullptr);
   return true;
 }
@@ -233,6 +299,14 @@ TVolGPS* TDatos_Tarvolin::Busca_o_Crea_Track(const DString& fichero, const TPrep
   if (prepara) prepara(*track);
   Coleccion_Tracks.Anyade_Track(track);
   return track;
+}
+
+std::vector<TVolGPS*> TDatos_Tarvolin::Tracks_Abiertos() {
+  std::lock_guard<std::recursive_mutex> l(cerrojo_tracks_);
+  std::vector<TVolGPS*> tracks;
+  tracks.reserve(static_cast<size_t>(Coleccion_Tracks.Num_Tracks()));
+  for (int i = 0; i < Coleccion_Tracks.Num_Tracks(); ++i) tracks.push_back(Coleccion_Tracks.Track(i));
+  return tracks;
 }
 
 bool TDatos_Tarvolin::Busca_Track(const TVolGPS* track) {
@@ -275,7 +349,7 @@ void TDatos_Tarvolin::Calcula_Limites(TRectProy& caja, bool solo_seleccion) {
 
 void TDatos_Tarvolin::Cambia_Datum(int datum_de, int datum_a) {
   for (int i = 0; i < Coleccion_Balizas.Num_Balizas(); ++i) Coleccion_Balizas.Balizas(i)->Cambia_Datum(datum_de, datum_a);
-  for (int i = 0; i < Coleccion_Tracks.Num_Tracks(); ++i) Coleccion_Tracks.Track(i)->Cambia_Datum(datum_de, datum_a);
+  for (TVolGPS* track : Tracks_Abiertos()) track->Cambia_Datum(datum_de, datum_a);
   for (int i = 0; i < Coleccion_Rutas.Num_Rutas(); ++i) Coleccion_Rutas.Ruta(i)->Cambia_Datum(datum_de, datum_a);
   Coleccion_Mapas.Cambia_Datum(datum_de, datum_a);
   Coleccion_Relieves.Cambia_Datum(datum_de, datum_a);
@@ -293,11 +367,7 @@ bool TDatos_Tarvolin::Pregunta_Guardar_Balizas(bool permite_no) {
 bool TDatos_Tarvolin::Pregunta_Guardar_Tracks(bool permite_no) {
   // The fleet adds tracks from its threads while a question waits for the
   // user: the questions go through the tracks open now, taken under the lock.
-  std::vector<TVolGPS*> tracks;
-  {
-    std::lock_guard<std::recursive_mutex> l(cerrojo_tracks_);
-    for (int i = 0; i < Coleccion_Tracks.Num_Tracks(); ++i) tracks.push_back(Coleccion_Tracks.Track(i));
-  }
+  const std::vector<TVolGPS*> tracks = Tracks_Abiertos();
   // The live tracks of the fleet's named mobiles (a broadcast's, hundreds of
   // them) get one question together; the rest one each.
   std::vector<TVolGPS*> flota;

@@ -19,8 +19,10 @@
 // (TCjtoCharts). The UI thread takes the tracks lock where it reads the list
 // of tracks the fleet adds to.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "core/dstring.h"
 #include "elements/cjto_charts.h"
@@ -37,6 +39,7 @@
 class IDCcoord;
 class TDireccion;
 class TEventoGPS;
+class TFicheroComun;
 class TFicherosModelo;
 class TIndiceRutas;
 class TRectProy;
@@ -62,15 +65,23 @@ class TDatos_Tarvolin : public TModeloMovil, public TTracksModelo {
   // holds around a change of the tracks (the real-time threads look tracks up).
   TFicherosModelo& Ficheros() { return *ficheros_; }
   std::recursive_mutex& Cerrojo_Tracks() { return cerrojo_tracks_; }
+  // The tracks open now, taken under the tracks' lock: the interface's one way to
+  // go through them, as the real-time threads add tracks (a second source's)
+  // whose insert can move the collection's array. The pointers stay valid on
+  // the interface thread, the only one that takes tracks out.
+  std::vector<TVolGPS*> Tracks_Abiertos();
 
   // ---- Lookups by address (null when nothing matches) ----
   TVolGPS* Busca_Track(TElementoGPS* p);
   TBaliza* Busca_Baliza(TElementoGPS* p);
   TBalizas* Busca_Balizas(TElementoGPS* p);
   TRuta* Busca_Ruta(TElementoGPS* p);
+  // The waypoint sets, routes and tracks held that were read from `comun`'s
+  // file (what a save into that file writes back).
+  void Elementos_Fichero_Comun(const TFicheroComun& comun, std::vector<TElementoGPS*>& out);
   // ---- Deleting (every path that deletes one of these calls these) ----
-  // A mobile that navigates to the element or records into it lets go of it
-  // first; false, changing nothing, when the model does not hold it.
+  // Each tells Antes_De_Quitar first; false, changing nothing, when the model
+  // does not hold the element.
   // Deletes the waypoint from the waypoint file, else the route, that holds it
   // (a route's leg that ended at it goes with it) and marks that one modified.
   // The route and the index it had there in `ruta` and `indice` (null and its
@@ -82,9 +93,30 @@ class TDatos_Tarvolin : public TModeloMovil, public TTracksModelo {
   // A relief the user loaded; it also leaves the maps' drawing order, where
   // reliefs shown as maps are layers.
   bool Borra_Relieve(TElementoGPS* relieve);
+  // Every own relief (the maps' relief layers stay with their maps).
+  void Borra_Relieves();
+  // Every map, waypoint file, route, track and relief (the fleet's threads
+  // must be stopped first: they look tracks up).
+  void Borra_Todo();
+  // The notice before an element goes: what holds a pointer to `elemento` or
+  // into it lets go of it. The fleet (a mobile's target, followed route and
+  // recorded track) and every subscriber (the view's selection) are told. The
+  // delete operations here and the open maps' set call it; a caller that
+  // deletes a part the model does not list (an attachment) calls it too.
+  void Antes_De_Quitar(const TElementoGPS* elemento);
+  using TAvisoQuitar = std::function<void(const TElementoGPS* elemento)>;
+  void Suscribe_Antes_De_Quitar(TAvisoQuitar aviso);
   // The current waypoint file: the first visible one, else the first; an empty
   // collection first gets a new empty file. Never null.
   TBalizas* Retorna_Balizas_Actual();
+  // The user's choice of the file new waypoints go to: the set (one of the
+  // model's) becomes the current file, first in the collection and visible.
+  void Pon_Balizas_Actual(TBalizas* set);
+  // The current file, made one that a new waypoint can be saved in: a file
+  // read from OziExplorer (written only as another file) gives way to the first
+  // open file that is not, else to a new waypoint file of the program's own,
+  // beside it as a GPX file's waypoints come beside the open ones.
+  TBalizas* Balizas_Actual_Para_Nuevas();
   // Whether the set is the empty file Retorna_Balizas_Actual made and nothing
   // was put in yet (a waypoint put in names it): no name, no waypoint. It gives
   // way to a file opened or restored, and stays for reuse when the files close.
@@ -107,8 +139,8 @@ class TDatos_Tarvolin : public TModeloMovil, public TTracksModelo {
   // goes first; with it on, a file of a name already open is refused (false,
   // the set left to the caller).
   bool Anyade_Balizas(TBalizas* set);
-  // Takes the waypoint file out of the model and deletes it, at once or, while
-  // a load or save of it runs, when that ends.
+  // Takes the waypoint file out of the model (after Antes_De_Quitar) and
+  // deletes it, at once or, while a load or save of it runs, when that ends.
   bool Cierra_Balizas(TBalizas* set);
 
   // ---- Fleet seams ----
@@ -287,11 +319,15 @@ class TDatos_Tarvolin : public TModeloMovil, public TTracksModelo {
   bool Carga_Nuevo(TElementoGPS* elemento, const char* path, DString* error);
   // Takes out the collection's only set when it is the placeholder.
   void Quita_Balizas_Provisional();
+  // The set leaves the collection after Antes_De_Quitar and is deleted once no
+  // worker holds it; false when the model does not hold it.
+  bool Quita_Set(TBalizas* set);
   void Campo_Cursor(int campo, TValCampo& valor, bool con_unidad);
   bool Envia_Todos(int pregunta);
 
   TFicherosModelo* ficheros_;
   std::recursive_mutex cerrojo_tracks_;
+  std::vector<TAvisoQuitar> avisos_quitar_;
 
   // The trees of the routes' hit tests, made on the first tap.
   std::shared_ptr<TIndiceRutas> indice_rutas_;

@@ -72,8 +72,8 @@ bool TDatos_Tarvolin::Contiene(const TElementoGPS* e) {
   if (e == &Coleccion_Mapas || e == &Coleccion_Balizas || e == &Coleccion_Relieves || e == &Coleccion_Rutas ||
       e == &Coleccion_Tracks)
     return true;
-  for (int i = 0; i < Coleccion_Tracks.Num_Tracks(); ++i)
-    if (Coleccion_Tracks.Track(i)->Contiene(e)) return true;
+  for (TVolGPS* track : Tracks_Abiertos())
+    if (track->Contiene(e)) return true;
   for (int i = 0; i < Coleccion_Balizas.Num_Balizas(); ++i)
     if (Coleccion_Balizas.Balizas(i)->Contiene(e)) return true;
   for (int i = 0; i < Coleccion_Rutas.Num_Rutas(); ++i)

@@ -2,6 +2,7 @@
 // transfer dialog), the switch of the GPS sources, and its messages and main window.
 #include <cerrno>
 #include <cstdlib>
+#include <vector>
 
 #include "app/datos_tarvolin.h"
 #include "app/ficheros_modelo.h"
@@ -60,13 +61,14 @@ void TDatos_Tarvolin::Envia_Balizas() {
 }
 
 void TDatos_Tarvolin::Envia_Tracks() {
-  if (Coleccion_Tracks.Num_Tracks() == 0) {
+  const std::vector<TVolGPS*> abiertos = Tracks_Abiertos();
+  if (abiertos.empty()) {
     Avisa_No_Se_Puede("There is no open track to upload.");
     return;
   }
-  if (Coleccion_Tracks.Num_Tracks() > 1 && !Envia_Todos(45)) return;
-  VectorI<TVolGPS> tracks(Coleccion_Tracks.Num_Tracks(), 10, false);
-  for (int i = 0; i < Coleccion_Tracks.Num_Tracks(); ++i) tracks.Insert(Coleccion_Tracks.Track(i));
+  if (abiertos.size() > 1 && !Envia_Todos(45)) return;
+  VectorI<TVolGPS> tracks(static_cast<int>(abiertos.size()), 10, false);
+  for (TVolGPS* track : abiertos) tracks.Insert(track);
   Orden_Envia_Tracks(Ventana, tracks);
 }
 

@@ -25,7 +25,6 @@ class TDialogosEdicion {
   virtual int Elige_Baliza(TBalizas& balizas) = 0;
   // A route of the collection from the question list; -1 without a choice.
   virtual int Elige_Ruta(TVecRutas& rutas) = 0;
-  // Lets the user open a waypoint file (a route file) into the data model.
-  virtual void Abre_Fichero_Balizas() = 0;
+  // Lets the user open a route file into the data model.
   virtual void Abre_Fichero_Rutas() = 0;
 };

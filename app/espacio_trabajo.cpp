@@ -92,8 +92,9 @@ bool Guarda_Espacio_Trabajo(TDatos_Tarvolin& datos, const TVistaEspacio& vista, 
     return false;
   }
   perfil.extension = vista.extension;
-  Anyade_Ficheros(perfil.tracks, datos.Coleccion_Tracks.Num_Tracks(),
-                  [&](int i) { return datos.Coleccion_Tracks.Track(i); });
+  const std::vector<TVolGPS*> tracks = datos.Tracks_Abiertos();
+  Anyade_Ficheros(perfil.tracks, static_cast<int>(tracks.size()),
+                  [&](int i) { return tracks[static_cast<size_t>(i)]; });
   Anyade_Ficheros(perfil.balizas, datos.Coleccion_Balizas.Num_Balizas(),
                   [&](int i) { return datos.Coleccion_Balizas.Balizas(i); });
   Anyade_Ficheros(perfil.relieves, datos.Coleccion_Relieves.Num_Relieves(),

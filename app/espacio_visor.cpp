@@ -81,8 +81,9 @@ bool TVisor_Tarvolin_Comun::Restaura_Espacio_Trabajo() {
 bool TVisor_Tarvolin_Comun::Guarda_Elemento(TElementoGPS* elemento, bool como) {
   if (elemento == nullptr) return false;
   // A new name, or none of its own (a set read from a file of several
-  // elements, a download): the save-as dialog asks for one.
-  if (como || elemento->Nombre().IsEmpty() || elemento->Tiene_Flag(kFlagSinFichero))
+  // elements, a download, a file it would no longer write whole): the save-as
+  // dialog asks for one.
+  if (como || elemento->Pide_Nombre_Al_Guardar())
     return Guarda_Con_Dialogos(*elemento, como);
   DString error;
   if (elemento->Guarda(error, nullptr)) return true;

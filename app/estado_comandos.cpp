@@ -105,8 +105,9 @@ const std::vector<TRegla>& Reglas() {
       {{152, 551, 1502, 1507}, {}, Nunca, {}},
       // Items of the elements' menus that this program has no operation for
       // (a 3D view, competition tasks, databases, fuel, the maps' folder, the
-      // tracks' extra items): never shown.
-      {{305, 338, 418, 455, 703, 720, 729, 862, 872}, {}, Nunca, {}},
+      // tracks' extra items, a map-index entry's item without a caption, a
+      // route's guide and its waypoint inserted here): never shown.
+      {{305, 338, 367, 418, 455, 703, 720, 729, 856, 862, 870, 872}, {}, Nunca, {}},
       {{201, 237}, [](const TLectura& l, int) { return l.datos.Fuente_Activa(0); }, {},
        Protocolo_Admite(kAdmiteTiempoReal)},
       {{242}, [](const TLectura& l, int) { return l.datos.Fuente_Activa(1); }, {},

@@ -40,7 +40,7 @@ bool TEstadoComandosModelo::Solo_Mapa_Vacio() const { return modelo_.Coleccion_M
 bool TEstadoComandosModelo::Hay_Mapa_Vectorial() const { return modelo_.Coleccion_Mapas.Hay_Mapa_Vectorial(); }
 // A vector map passes its mark on to the map it is attached to.
 bool TEstadoComandosModelo::Hay_Mapa_No_Editable() const { return !modelo_.Coleccion_Mapas.Ninguno_Marcado(); }
-int TEstadoComandosModelo::Num_Tracks() const { return modelo_.Coleccion_Tracks.Num_Tracks(); }
+int TEstadoComandosModelo::Num_Tracks() const { return static_cast<int>(modelo_.Tracks_Abiertos().size()); }
 int TEstadoComandosModelo::Num_Rutas() const { return modelo_.Coleccion_Rutas.Num_Rutas(); }
 int TEstadoComandosModelo::Num_Ficheros_Balizas() const { return modelo_.Coleccion_Balizas.Num_Balizas(); }
 

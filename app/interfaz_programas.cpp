@@ -1,12 +1,11 @@
 #include "app/interfaz_programas.h"
 
-#include <cctype>
 #include <charconv>
 #include <cstring>
-#include <string_view>
 #include <mutex>
 
 #include "app/datos_tarvolin.h"
+#include "core/filenames.h"
 #include "devices/sentencia_nmea.h"
 #include "live/movil_moving_map.h"
 #include "platform/ui_queue.h"
@@ -24,16 +23,6 @@ bool Entero(const std::string& texto, long min, long max, long& out) {
   const auto r = std::from_chars(texto.data(), fin, v);
   if (texto.empty() || r.ec != std::errc() || r.ptr != fin || v < min || v > max) return false;
   out = v;
-  return true;
-}
-
-// Whether the text starts with an address's scheme and "://" ("https://",
-// "wms://"): a letter, then letters, digits, '+', '-' or '.'.
-bool Con_Esquema(std::string_view texto) {
-  const size_t fin = texto.find("://");
-  if (fin == std::string_view::npos || fin == 0 || !std::isalpha(static_cast<unsigned char>(texto[0]))) return false;
-  for (const char c : texto.substr(0, fin))
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return false;
   return true;
 }
 
@@ -59,9 +48,11 @@ std::string Texto_Movil(TDatosMovilMovingMap& movil) {
     std::lock_guard<std::mutex> lock(movil.cerrojo_textos);
     estado = movil.texto_estado;
   }
-  DString texto;
-  texto.Format("%.8f,%.8f,%.1f,%s,%s", g.x, g.y, g.altitud, movil.nombre.Text(), estado.Text());
-  return texto.Text();
+  // The texts are appended, never formatted: a formatted text is cut at its
+  // buffer's size, and a cut reply would be taken for the whole one.
+  DString numeros;
+  numeros.Format("%.8f,%.8f,%.1f,", g.x, g.y, g.altitud);
+  return std::string(numeros.Text()) + movil.nombre.Text() + "," + estado.Text();
 }
 
 }  // namespace
@@ -92,7 +83,8 @@ bool TInterfazProgramas::Abre(const std::string& base, DString& error) {
     *colas[i] = platform::OpenUserQueue(nombres[i], accesos[i], kMaxMensajes, kMaxBytesMensaje, &motivo, &err, &creada);
     // The request queue's lock says which program answers: a second one (a login
     // with another runtime folder) leaves the pair to the first, untouched.
-    if (*colas[i] >= 0 && i == 0 && !platform::LockQueue(*colas[i], &err)) {
+    const bool otro_programa = *colas[i] >= 0 && i == 0 && !platform::LockQueue(*colas[i], &err);
+    if (otro_programa) {
       motivo = "another running program of this user answers on " + nombres[i];
     } else if (*colas[i] >= 0) {
       if (creada) nombres_[i] = nombres[i];
@@ -100,6 +92,7 @@ bool TInterfazProgramas::Abre(const std::string& base, DString& error) {
     }
     error = ("Interface for other programs shut: " + motivo + " (" + std::strerror(err) + ")").c_str();
     LogGlobal(error.Text());
+    if (!otro_programa) cerrada_por_ = DString(motivo.c_str());
     Cierra();
     return false;
   }
@@ -117,6 +110,7 @@ bool TInterfazProgramas::Atiende(platform::UiQueue& cola, platform::WinHandle ve
   if (!lector_->Start(&err)) {
     error = (std::string("Interface for other programs shut: no reader thread (") + std::strerror(err) + ")").c_str();
     LogGlobal(error.Text());
+    cerrada_por_ = DString("no reader thread");
     Cierra();
     return false;
   }
@@ -175,9 +169,10 @@ std::string TInterfazProgramas::Responde(const std::string& recibida, bool& term
   if (codigo == "D") {
     if (argumento.empty()) return kErrorParametros;
     // A relative path would be read from this program's folder, which the sender
-    // cannot know. A network map's address is whole as it stands.
-    const std::string_view ruta = std::string_view(argumento).substr(argumento[0] == '"' ? 1 : 0);
-    if (ruta.substr(0, 1) != "/" && !Con_Esquema(ruta))
+    // cannot know. A web address is whole as it stands (the opener says it opens
+    // files only); any other "x://" is a relative path.
+    const std::string ruta = argumento.substr(argumento[0] == '"' ? 1 : 0);
+    if (ruta.substr(0, 1) != "/" && !IsWebAddress(ruta.c_str()))
       return "G|Error:Relative path refused, give the whole path from /: " + argumento;
     if (!servicios_.Abre_Fichero) return kNoDisponible;
     DString error;

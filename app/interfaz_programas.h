@@ -107,6 +107,10 @@ class TInterfazProgramas {
   // Once reading, a further call changes nothing.
   bool Atiende(platform::UiQueue& cola, platform::WinHandle ventana, DString& error);
   void Cierra();
+  // Why other programs cannot reach this program in this run, for the user
+  // (once the window is up); empty when they can, or when another running
+  // program of the user answers them.
+  const DString& Cerrada_Por() const { return cerrada_por_; }
 
   // The main window's handling of message 17698.
   void Procesa_Peticion(const platform::Message& mensaje);
@@ -129,5 +133,6 @@ class TInterfazProgramas {
   int peticiones_ = -1;
   int respuestas_ = -1;
   std::string nombres_[2];  // of the queues this one made, removed when it closes
+  DString cerrada_por_;
   std::unique_ptr<platform::QueueReader> lector_;
 };

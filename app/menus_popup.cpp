@@ -78,8 +78,9 @@ void TMenusPopup::TMenuRecientes::RemoveItem(intptr_t menu, int command_id) {
   if (const platform::MenuRef m = registro_.Menu(menu)) m->Remove(command_id);
 }
 
-void TMenusPopup::TMenuRecientes::AppendItem(intptr_t menu, int command_id, const char* text) {
-  if (const platform::MenuRef m = registro_.Menu(menu)) m->Append(platform::kMenuString, command_id, text);
+void TMenusPopup::TMenuRecientes::AppendItem(intptr_t menu, int command_id, const char* text, bool enabled) {
+  if (const platform::MenuRef m = registro_.Menu(menu))
+    m->Append(platform::kMenuString | (enabled ? 0u : platform::kMenuGrayed), command_id, text);
 }
 
 TMenusPopup::TMenusPopup(TConfig& config, TIdiomaDef& idioma) : config_(config), idioma_(idioma) {}

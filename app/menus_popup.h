@@ -109,7 +109,7 @@ class TMenusPopup {
    public:
     explicit TMenuRecientes(const TRegistroMenus& registro) : registro_(registro) {}
     void RemoveItem(intptr_t menu, int command_id) override;
-    void AppendItem(intptr_t menu, int command_id, const char* text) override;
+    void AppendItem(intptr_t menu, int command_id, const char* text, bool enabled) override;
 
    private:
     const TRegistroMenus& registro_;

@@ -74,8 +74,7 @@ bool TDatos_Tarvolin::Comando_Balizas_Externo(int tipo, const DString& texto) {
     case 13: {
       const int i = set.Busca_Baliza(texto.Text());
       if (i < 0) return false;
-      set.Elimina_Baliza(i);
-      set.Marca_Modificado();
+      Borra_Baliza(set.Retorna_Baliza(i));
       break;
     }
     case 16: {  // name, lon, lat, alt
@@ -108,8 +107,20 @@ void TDatos_Tarvolin::Peticion_Balizas_Externa(const DString& texto, DString& re
       return;
     }
     const TBaliza& b = *set.Retorna_Baliza(static_cast<int>(indice));
-    respuesta.Format("%.8f,%.8f,%.1f,%s,%s,%s", b.posicion.lon, b.posicion.lat, static_cast<double>(b.posicion.altitud),
-                     b.nombre.Text(), b.comentario.Text(), b.nombre_simbolo.Text());
+    // A waypoint without an altitude answers an empty field, not a number. The
+    // texts are appended, never formatted: a formatted text is cut at its buffer's size.
+    respuesta.Format("%.8f,%.8f,", b.posicion.lon, b.posicion.lat);
+    if (b.Tiene_Altitud()) {
+      DString altitud;
+      altitud.Format("%.1f", static_cast<double>(b.posicion.altitud));
+      respuesta += altitud;
+    }
+    respuesta += ",";
+    respuesta += b.nombre;
+    respuesta += ",";
+    respuesta += b.comentario;
+    respuesta += ",";
+    respuesta += b.nombre_simbolo;
   } else if (orden == "6") {  // lon, lat, alt, name[, comment[, symbol]]
     TPuntoCoord p;
     if (c.size() < 5 || c.size() > 7 || c[4].IsEmpty() || !Posicion(c[1], c[2], c[3], p)) {
@@ -127,8 +138,7 @@ void TDatos_Tarvolin::Peticion_Balizas_Externa(const DString& texto, DString& re
       respuesta = "Error:Not found";
       return;
     }
-    set.Elimina_Baliza(i);
-    set.Marca_Modificado();
+    Borra_Baliza(set.Retorna_Baliza(i));
     respuesta = "ok";
   } else if (orden == "4" || orden == "5" || orden == "7") {
     respuesta = "Error:Wrong Parameters";

@@ -1,7 +1,9 @@
 #include "app/reproduccion_track.h"
 
 #include <cmath>
+#include <mutex>
 #include <numbers>
+#include <vector>
 
 #include "app/visor_base.h"
 #include "devices/datos_gps_actual.h"
@@ -37,11 +39,17 @@ bool TReproduccionTrack::Arranca_Timer() {
 }
 
 void TReproduccionTrack::Para_Timer() {
-  if (!timer_) return;
-  if (temporizador) temporizador(false, 0);
-  timer_ = false;
-  if (pausada_) return;
+  if (timer_) {
+    if (temporizador) temporizador(false, 0);
+    timer_ = false;
+  }
+  // A paused replay keeps its sources; a stopped one (also one stopped while
+  // paused) lets them go.
+  if (pausada_ || !en_curso_) return;
+  en_curso_ = false;
   visor_.Flota.Para_MovingMap();
+  if (fuente_propia_ && visor_.Flota.Fuente_Activa(0)) visor_.Flota.Borra_Moviles_Fuente(0);
+  fuente_propia_ = false;
   visor_.Flota.Retorna_Movil_Actual();
 }
 
@@ -54,9 +62,13 @@ int TReproduccionTrack::Estado_Reproduccion() const {
 }
 
 bool TReproduccionTrack::Inicia() {
-  if (visor_.Coleccion_Tracks.Num_Tracks() == 0) return false;
-  // A paused replay goes on from its clock; a stopped one from the earliest start.
-  if (!pausada_ && !timer_) reloj = visor_.Coleccion_Tracks.Hora_Inicio();
+  if (visor_.Tracks_Abiertos().empty()) return false;
+  // A paused replay goes on from its clock; a stopped one from the earliest start
+  // (the tracks' lock holds off a source's new track meanwhile).
+  if (!pausada_ && !timer_) {
+    std::lock_guard<std::recursive_mutex> l(visor_.Cerrojo_Tracks());
+    reloj = visor_.Coleccion_Tracks.Hora_Inicio();
+  }
   if (reloj.IsUnset()) return false;
   Arranque_Comun();
   return true;
@@ -92,9 +104,10 @@ bool TReproduccionTrack::Desde_Punto(const PointI& toque) {
   double distancia = 0.0;
   int track = -1, indice = -1;
   visor_.Busca_Punto_Track(toque, distancia, track, indice);
-  if (track < 0 || indice < 0 || track >= visor_.Coleccion_Tracks.Num_Tracks()) return false;
+  const std::vector<TVolGPS*> tracks = visor_.Tracks_Abiertos();
+  if (track < 0 || indice < 0 || track >= static_cast<int>(tracks.size())) return false;
   TTempsUTC hora;
-  visor_.Coleccion_Tracks.Track(track)->Tiempo_Punto_UTC(hora, indice);
+  tracks[static_cast<size_t>(track)]->Tiempo_Punto_UTC(hora, indice);
   if (hora.IsUnset()) return false;
   reloj = hora;
   Arranque_Comun();
@@ -123,16 +136,17 @@ void TReproduccionTrack::Arranque_Comun() {
   hora_receptor_.SetNow();
   pausada_ = retrocede_ = avanza_ = false;
   // Source 0 on the simulated port reads what the tick writes there.
-  if (Puerto_Simulado() && !habia_activo) visor_.Activa_Fuente_GPS(true, true, 0);
+  if (Puerto_Simulado() && !habia_activo && !flota.Fuente_Activa(0)) {
+    visor_.Activa_Fuente_GPS(true, true, 0);
+    fuente_propia_ = visor_.Flota.Fuente_Activa(0);
+  }
   movil_ = flota.Arranca_MovingMap();
+  en_curso_ = true;
 }
 
 TVolGPS* TReproduccionTrack::Track_Reproducido() const {
-  const TVecVuelos& tracks = visor_.Coleccion_Tracks;
-  for (int i = 0; i < tracks.Num_Tracks(); ++i) {
-    TVolGPS* t = tracks.Track(i);
+  for (TVolGPS* t : visor_.Tracks_Abiertos())
     if (visor_.Flota.Busca_Movil_Track(t) < 0) return t;
-  }
   return nullptr;
 }
 

@@ -41,7 +41,8 @@ class TReproduccionTrack {
 
   // The tick starts (true when it runs); nothing when it runs already.
   bool Arranca_Timer();
-  // The tick stops; unless paused, the moving-map source is let go.
+  // The tick stops; unless paused, the moving-map source is let go, and so
+  // is source 0 when the replay started it (nothing stays "connected").
   void Para_Timer();
   int Estado_Reproduccion() const;
   // Playing, paused or winding: the GPS source switch waits.
@@ -76,6 +77,10 @@ class TReproduccionTrack {
   TTempsUTC hora_receptor_;
   uint32_t ultimo_tick_ = 0;
   bool timer_ = false;
+  // The replay holds the moving-map source (playing or paused), and source 0
+  // when it started it to read the simulated port.
+  bool en_curso_ = false;
+  bool fuente_propia_ = false;
   bool pausada_ = false;
   bool retrocede_ = false;
   bool avanza_ = false;

@@ -288,16 +288,11 @@ bool TVisor_Tarvolin_Comun::Pregunta_Guardar_Relieves() {
   return true;
 }
 
-void TVisor_Tarvolin_Comun::Vacia_Relieves() {
-  Coleccion_Relieves.Vacia();
-  Coleccion_Mapas.Actualiza_Relieves();
-}
-
 bool TVisor_Tarvolin_Comun::Carga_Relieves_Pide() {
   if (!Pregunta_Guardar_Relieves()) return false;
   std::vector<DString> rutas;
   if (!Pide_Ficheros(kTipoFicheroRelieves, LanguageText("Menu", 62), true, rutas) || rutas.empty()) return false;
-  Vacia_Relieves();
+  Borra_Relieves();
   TRectProy caja;
   for (const DString& ruta : rutas) {
     TChartBase* relieve = Carga_Relieve(ruta.Text(), true);
@@ -459,8 +454,10 @@ bool TVisor_Tarvolin_Comun::Busca_Punto_Track(const PointI& punto, double& dista
     track = t;
     indice = i;
   };
-  for (int t = 0; t < Coleccion_Tracks.Num_Tracks(); ++t) {
-    TVolGPS* v = Coleccion_Tracks.Track(t);
+  const std::vector<TVolGPS*> tracks = Tracks_Abiertos();
+  const int num_tracks = static_cast<int>(tracks.size());
+  for (int t = 0; t < num_tracks; ++t) {
+    TVolGPS* v = tracks[static_cast<size_t>(t)];
     if (!v->Es_Visible()) continue;
     TThreadBlockElem lector(v, false);
     if (!lector) continue;
@@ -471,12 +468,14 @@ bool TVisor_Tarvolin_Comun::Busca_Punto_Track(const PointI& punto, double& dista
     }
   }
   if (distancia >= 0.0 && distancia <= kDistanciaPunto) return false;
-  for (int t = 0; t < Coleccion_Tracks.Num_Tracks(); ++t) {
-    TVolGPS* v = Coleccion_Tracks.Track(t);
-    const int n = v->puntos.Count();
-    if (!v->Es_Visible() || n < 2 || n > kMaxPuntosSegmentos) continue;
+  for (int t = 0; t < num_tracks; ++t) {
+    TVolGPS* v = tracks[static_cast<size_t>(t)];
+    if (!v->Es_Visible()) continue;
+    // A live track grows on its mobile's thread: counted under its lock.
     TThreadBlockElem lector(v, false);
     if (!lector) continue;
+    const int n = v->puntos.Count();
+    if (n < 2 || n > kMaxPuntosSegmentos) continue;
     vector2D a;
     bool hay_a = vista_->WorldToScreenD(v->puntos[0].posicion, a);
     for (int i = 1; i < n; ++i) {

@@ -70,16 +70,18 @@ TElementoGPS* TVisor_TarvolinPocket::Busca_Elemento_Punto(const PointI& punto, i
   double distancia = -1.0;
   int track = -1, punto_track = -1;
   Busca_Punto_Track(punto, distancia, track, punto_track);
-  if (track >= 0 && distancia > 0.0 && distancia < kCerca) {
+  const std::vector<TVolGPS*> tracks = Tracks_Abiertos();
+  if (track >= 0 && track < static_cast<int>(tracks.size()) && distancia > 0.0 && distancia < kCerca) {
     indice = punto_track;
-    return Coleccion_Tracks.Track(track);
+    return tracks[static_cast<size_t>(track)];
   }
-  // 6. The outline of a map of the index.
+  // 6. The outline of a map of the index: a hit on a border polyline, or a
+  // tap right on a side, is at distance 0.
   if (Indice_Mapas) {
     double borde = -1.0;
     int entrada = -1;
     Busca_Mapa_Indice_Punto(punto, borde, entrada, vista);
-    if (entrada >= 0 && borde > 0.0 && borde < 4.0) return Indice_Mapas->Mapa(entrada);
+    if (entrada >= 0 && borde >= 0.0 && borde < 4.0) return Indice_Mapas->Mapa(entrada);
   }
   // 7. The topmost open map under the position (the edited set's own map first).
   if (TElementoGPS* mapa = Mapa_Bajo(pos, indice)) return mapa;
@@ -332,8 +334,6 @@ void TVisor_TarvolinPocket::Quita_Elemento(TElementoGPS* elemento) { Quita(eleme
 
 bool TVisor_TarvolinPocket::Quita(TElementoGPS* elemento) {
   if (elemento == nullptr) return false;
-  if (elemento == elemento_seleccionado) elemento_seleccionado = nullptr;
-  if (elemento == elemento_actual) elemento_actual = nullptr;
   bool hecho = false;
   switch (elemento->Tipo()) {
     case kTipoTrack: hecho = Borra_Track(elemento); break;

@@ -23,7 +23,6 @@ std::span<const TFilaComando<TVisor_TarvolinPocket>> TVisor_TarvolinPocket::Coma
     v.Muestra_Puntos(l.elemento, 0, -1);
     v.RedrawView(nullptr);
   };
-  static constexpr auto Nada = [](V, L) {};
   static const TFilaComando<TVisor_TarvolinPocket> filas[] = {
       {151, Puntos},
       // A mobile's properties are its fields.
@@ -53,8 +52,6 @@ std::span<const TFilaComando<TVisor_TarvolinPocket>> TVisor_TarvolinPocket::Coma
       {755, [](V v, L l) {
          if (TVolGPS* t = v.Busca_Track(l.elemento); t != nullptr && v.dialogos != nullptr) v.dialogos->Grafica_Track(*t);
        }},
-      // Items of the track and route menus that only hold their state.
-      {856, Nada},
       {758, [](V v, L l) { v.Borra_Fichero_Track(l.elemento); }},
       {759, [](V v, L l) { v.Renombra_Track(l.elemento); }},
       {767, [](V v, L) { v.Tramo_Bajo_Toque(); }},
@@ -90,8 +87,9 @@ void TVisor_TarvolinPocket::Tramo_Bajo_Toque() {
   int track = -1, punto = -1;
   if (dialogos == nullptr) return;
   Busca_Punto_Track(ultimo_toque, distancia, track, punto);
-  if (track < 0 || punto < 0 || track >= Coleccion_Tracks.Num_Tracks()) return;
-  if (dialogos->Tramo_Track(*Coleccion_Tracks.Track(track), punto)) RedrawView(nullptr);
+  const std::vector<TVolGPS*> tracks = Tracks_Abiertos();
+  if (track < 0 || punto < 0 || track >= static_cast<int>(tracks.size())) return;
+  if (dialogos->Tramo_Track(*tracks[static_cast<size_t>(track)], punto)) RedrawView(nullptr);
 }
 
 // 456: the waypoint goes into the current element at the current point.

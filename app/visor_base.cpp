@@ -3,6 +3,7 @@
 
 #include "app/abridor_ficheros.h"
 #include "app/espacio_trabajo.h"
+#include "app/recuperacion.h"
 #include "app/vista_abridor_visor.h"
 #include "graphics/map_view.h"
 #include "services/config.h"
@@ -17,6 +18,25 @@ TVisor_Tarvolin_Comun::TVisor_Tarvolin_Comun(IDC_Tarvolin* vista)
       vista_abridor_(std::make_unique<TVistaAbridorVisor>(*this)),
       abridor_(std::make_unique<TAbridorFicheros>(*this, *vista_abridor_)) {
   Coleccion_Mapas.Pon_Padre(&elemento_visor);
+  Suscribe_Antes_De_Quitar([this](const TElementoGPS* elemento) { Suelta_Elemento(elemento); });
+}
+
+void TVisor_Tarvolin_Comun::Suelta_Elemento(const TElementoGPS* elemento) {
+  const auto en = [elemento](const TElementoGPS* e) { return e != nullptr && e->Es_Parte_De(elemento); };
+  if (en(elemento_seleccionado)) {
+    elemento_seleccionado = nullptr;
+    indice_seleccionado = subindice_seleccionado = -1;
+  }
+  if (en(elemento_actual)) {
+    elemento_actual = nullptr;
+    punto_actual = subpunto_actual = -1;
+  }
+  if (en(elemento_arrastrado)) {
+    elemento_arrastrado = nullptr;
+    punto_arrastrado = -1;
+  }
+  if (en(ultima_baliza_proximidad)) ultima_baliza_proximidad = nullptr;
+  if (en(polilineas_editadas)) polilineas_editadas = nullptr;
 }
 
 // The map set outlives the viewer's own members.
@@ -35,18 +55,24 @@ void TVisor_Tarvolin_Comun::Guarda_Todo(bool permite_no) {
 
 void TVisor_Tarvolin_Comun::Termina_Sesion() {
   Flota.Para_Fuentes(-1);
-  std::lock_guard<std::recursive_mutex> tracks(Cerrojo_Tracks());
-  for (int i = 0; i < Coleccion_Tracks.Num_Tracks(); ++i) {
-    TVolGPS* track = Coleccion_Tracks.Track(i);
-    if (!track->Esta_Modificado()) continue;
-    DString error;
-    const bool vivo = track->en_vivo != 0 && !track->Tiene_Flag(kFlagSinFichero);
-    if (vivo && track->Guarda(error, nullptr)) continue;
-    DString linea(vivo ? "Live track not saved at the end of the session: " : "Not saved at the end of the session: ");
-    linea += track->Nombre();
-    if (!error.IsEmpty()) linea += DString(": ") + error;
-    LogGlobal(linea.Text());
+  TRecuperacion recuperacion;
+  {
+    std::lock_guard<std::recursive_mutex> tracks(Cerrojo_Tracks());
+    for (int i = 0; i < Coleccion_Tracks.Num_Tracks(); ++i) {
+      TVolGPS* track = Coleccion_Tracks.Track(i);
+      if (!track->Esta_Modificado()) continue;
+      DString error;
+      const bool vivo = track->en_vivo != 0 && !track->Tiene_Flag(kFlagSinFichero);
+      if (vivo && track->Guarda(error, nullptr)) continue;
+      if (vivo) LogGlobal((DString("Live track not saved at the end of the session: ") + track->Nombre() + ": " + error).Text());
+      recuperacion.Guarda(*track);
+    }
   }
+  for (int i = 0; i < Coleccion_Balizas.Num_Balizas(); ++i)
+    if (Coleccion_Balizas.Balizas(i)->Esta_Modificado()) recuperacion.Guarda(*Coleccion_Balizas.Balizas(i));
+  for (int i = 0; i < Coleccion_Rutas.Num_Rutas(); ++i)
+    if (Coleccion_Rutas.Ruta(i)->Esta_Modificado()) recuperacion.Guarda(*Coleccion_Rutas.Ruta(i));
+  recuperacion.Cierra();
 }
 
 // The order matters: the sources stop before the save question, so no fix
@@ -64,7 +90,7 @@ bool TVisor_Tarvolin_Comun::Cierra(bool guarda_espacio) {
   elemento_actual = nullptr;
   if (!Pregunta_Guardar_Todo(true)) return false;
   Flota.Vacia_Flota();
-  Coleccion_Tracks.Vacia();
+  while (Coleccion_Tracks.Num_Tracks() > 0) Borra_Track(Coleccion_Tracks.Track(0));
   // The workspace is worth keeping only with a map to come back to.
   if (guarda_espacio && Config().Cargar_Ultimos_Objetos && !Coleccion_Mapas.Solo_Mapa_Vacio())
     Guarda_Espacio_Trabajo(nombre_espacio_trabajo);
@@ -85,10 +111,5 @@ void TVisor_Tarvolin_Comun::Vacia_Colecciones() {
   WaitCursor espera;
   elemento_arrastrado = nullptr;
   ultima_baliza_proximidad = nullptr;
-  Coleccion_Mapas.Vacia();
-  Coleccion_Balizas.Vacia();
-  Coleccion_Rutas.Vacia();
-  Coleccion_Tracks.Vacia();
-  Coleccion_Relieves.Vacia();
-  Coleccion_Mapas.Actualiza_Relieves();
+  Borra_Todo();
 }

@@ -89,8 +89,9 @@ class TVisor_Tarvolin_Comun : public TDatos_Tarvolin {
   virtual bool Cierra(bool guarda_espacio);
   // The session ended under the program (a termination signal, the display
   // gone): nobody can answer a question. The sources stop and every live track
-  // with unsaved points is saved; a failed save, and each other track left
-  // unsaved, get a log line.
+  // with unsaved points is saved to its own file; every other modified track,
+  // waypoint file and route, and a live track whose save failed, is written to
+  // a recovery copy (app/recuperacion.h), which the next start offers back.
   void Termina_Sesion();
 
   // ---- Supplied by the derived viewer ----
@@ -180,8 +181,8 @@ class TVisor_Tarvolin_Comun : public TDatos_Tarvolin {
   void Ajusta_Zoom_Mapa(double factor);
   // A sentence another program hands in, fed to the own mobile (source 0) as
   // if its receiver had sent it; a sentence that does not parse, or whose
-  // checksum is wrong, changes nothing.
-  void Procesa_Sentencia_NMEA(const DString& sentencia);
+  // checksum is wrong, changes nothing and answers false (the reader refused it).
+  bool Procesa_Sentencia_NMEA(const DString& sentencia);
 
   // ---- Viewer services (servicios_visor.cpp) ----
   // Asks the view to redraw (null options: at once; throttled options let the
@@ -224,8 +225,6 @@ class TVisor_Tarvolin_Comun : public TDatos_Tarvolin {
   bool Carga_Relieves_Pide();
   // Every loaded elevation model offered for saving; false on cancel.
   bool Pregunta_Guardar_Relieves();
-  // The loaded elevation models closed, and gone from the maps' drawing order.
-  void Vacia_Relieves();
   void Carga_Relieve_Zona(const TRectProy& caja);
   void Carga_Relieve_Movil();
   // After the map's calibration offset changed: the calibration is fitted
@@ -360,6 +359,10 @@ class TVisor_Tarvolin_Comun : public TDatos_Tarvolin {
   // Pixels per metre of the last open map; 1 without a map.
   double Escala_Mapa_Actual();
   void Vacia_Colecciones();
+  // The model's notice before an element goes: the view lets go of it (and of
+  // what lies in it) as selected, current, dragged, last proximity waypoint
+  // and polylines being edited.
+  void Suelta_Elemento(const TElementoGPS* elemento);
 
   IDC_Tarvolin* vista_;
   std::unique_ptr<TVistaAbridor> vista_abridor_;

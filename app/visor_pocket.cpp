@@ -8,6 +8,9 @@
 #include "app/abridor_ficheros.h"
 #include "app/acciones_elemento.h"
 #include "app/espacio_trabajo.h"
+#include "app/recuperacion.h"
+#include "core/filenames.h"
+#include "elements/balizas.h"
 #include "elements/pantalla.h"
 #include "elements/ruta.h"
 #include "graphics/canvas.h"
@@ -15,10 +18,12 @@
 #include "raster/mapa.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/folders.h"
 #include "platform/ui_queue.h"
 #include "services/config.h"
 #include "services/file_finder.h"
 #include "services/idioma.h"
+#include "services/registra.h"
 
 TVisor_TarvolinPocket::TVisor_TarvolinPocket(const platform::ScreenModel& pantalla_in)
     : TVisor_Tarvolin_Comun(&vista), pantalla(pantalla_in) {
@@ -59,8 +64,31 @@ void TVisor_TarvolinPocket::Inicio_Diferido(const DString& linea_comandos) {
     platform::DeleteFileNarrow(fichero.Text());
     Actualiza_Interfaz();
   }
+  Ofrece_Recuperacion();
   Carga_POIs();
   if (Config().Puertos.ActivateMovingMap_at_Start) Conmuta_MovingMap();
+}
+
+void TVisor_TarvolinPocket::Ofrece_Recuperacion() {
+  const TRecuperacion recuperacion;
+  const std::vector<TCopiaRecuperacion> copias = recuperacion.Pendientes();
+  recuperacion.Olvida_Pendientes();
+  if (copias.empty()) return;
+  DString texto = LanguageText("ZarerADE", 205);
+  for (const TCopiaRecuperacion& c : copias) {
+    texto += "\n";
+    texto += c.original.IsEmpty() ? LanguageText("ZarerADE", 207) : FileNameOf(c.original.Text());
+  }
+  // Whole paths are in the log; the box is narrow: the folder under the home folder reads "~/...".
+  std::string carpeta = TRecuperacion::Carpeta();
+  const std::string casa = platform::HomeFolder();
+  if (casa.size() > 1 && carpeta.compare(0, casa.size(), casa) == 0) carpeta = "~/" + carpeta.substr(casa.size());
+  texto += "\n\n";
+  texto += FormatLanguageText(LanguageText("ZarerADE", 206).Text(), carpeta.c_str());
+  LogGlobal((DString("Recovery copies of the last session's end offered: ") + std::to_string(copias.size()).c_str()).Text());
+  if (Mensaje(texto, LanguageText("ZarerADE", 1), kMensajeYesNo | kMensajePregunta) != platform::kIdYes) return;
+  for (const TCopiaRecuperacion& c : copias) Abridor().Abre_Fichero(c.copia.Text(), TAbridorFicheros::kModoAbrir);
+  Actualiza_Interfaz();
 }
 
 void TVisor_TarvolinPocket::Marca_Actividad() {
@@ -188,12 +216,26 @@ void TVisor_TarvolinPocket::Dibuja_Cielo() {
   for (int k = 1; k < n; ++k) vista.BlendSpan(0, h + k - 1, ancho - 1, 255 - k * (256 / n));
 }
 
+DString TVisor_TarvolinPocket::Nombre_Fichero_Balizas(const TBalizas& set) {
+  return set.Nombre().IsEmpty() ? LanguageText("Balizas", 59) : FileNameOf(set.Nombre().Text());
+}
+
+bool TVisor_TarvolinPocket::En_Banda_Creacion(const PointI& p) const {
+  return modo_edicion == kModoCreaBalizas && p.x >= banda_modo_.left && p.x < banda_modo_.right &&
+         p.y >= banda_modo_.top && p.y < banda_modo_.bottom;
+}
+
 void TVisor_TarvolinPocket::Dibuja_Modo() {
   DString texto;
+  banda_modo_ = RectI();
   if (modo_edicion == kModoCreaBalizas) {
-    texto = " Creando WPTS";
+    // The file the next tapped waypoint goes to (the one a tap makes when none is open).
+    const DString fichero = Coleccion_Balizas.Num_Balizas() == 0 ? LanguageText("Balizas", 59)
+                                                                   : Nombre_Fichero_Balizas(*Retorna_Balizas_Actual());
+    texto = DString(" ") + FormatLanguageText(LanguageText("Balizas", 58).Text(), fichero.Text());
   } else if (modo_edicion == kModoEditaPuntos || modo_edicion == kModoEditaElemento) {
-    texto = Busca_Ruta(elemento_actual) != nullptr ? DString(" ") + LanguageText("Rutas", 27) : DString(" Editando...");
+    texto = DString(" ") + LanguageText(Busca_Ruta(elemento_actual) != nullptr ? "Rutas" : "ZarerADE",
+                                        Busca_Ruta(elemento_actual) != nullptr ? 27 : 210);
   }
   if (!texto.IsEmpty()) {
     texto += " ";
@@ -202,6 +244,8 @@ void TVisor_TarvolinPocket::Dibuja_Modo() {
     vista.SetTextColor(TColorIG::White);
     vista.SetBkColor(TColorIG(0, 119, 0));
     vista.TextOut(0, 0, texto.Text());
+    const PointI tamano = vista.GetTextExtent(texto.Text());
+    banda_modo_ = RectI(0, 0, tamano.x, tamano.y);
     vista.RestoreFont();
   }
   int ancho = 0, alto = 0;

@@ -69,8 +69,13 @@ class TVisor_TarvolinPocket : public TVisor_Tarvolin_Comun, public TViewerCallba
   // The map window and the queue its messages go to; binds the view to it.
   void Asigna_Ventana_Mapa(std::shared_ptr<platform::UiQueue> cola, platform::WinHandle ventana);
   // The deferred start: the file of the command line, else the automatic
-  // workspace (deleted after use), then the points of interest and the GPS.
+  // workspace (deleted after use), the recovery copies offered, then the points
+  // of interest and the GPS.
   void Inicio_Diferido(const DString& linea_comandos);
+  // The recovery copies an earlier session's end wrote, named to the user (a
+  // log line too) and opened when the user says Yes; offered once either way,
+  // the copies staying in their folder.
+  void Ofrece_Recuperacion();
   // Input that is not a command: the labels stay shown.
   void Marca_Actividad();
   TElementoGPS* Elemento_Actual() const { return elemento_actual; }
@@ -107,6 +112,11 @@ class TVisor_TarvolinPocket : public TVisor_Tarvolin_Comun, public TViewerCallba
   // to show), and the map's metres per pixel over the view's.
   double Retorna_Zoom() override { return Escala_Relativa(); }
   double Retorna_Escala() override;
+  // Whether the point lies on the banner of waypoint creation, which names the
+  // file new waypoints go to (a tap there lets the user choose another).
+  bool En_Banda_Creacion(const PointI& p) const;
+  // How the banner and the choice name a waypoint file: its file's name, else "a new file".
+  static DString Nombre_Fichero_Balizas(const TBalizas& set);
 
   // ---- The stylus on the map (stylus.cpp) ----
   // The map window calls these with map-window pixels. A drag of an element
@@ -228,6 +238,8 @@ class TVisor_TarvolinPocket : public TVisor_Tarvolin_Comun, public TViewerCallba
   std::shared_ptr<platform::UiQueue> cola_;
   // The zoom percentage drawn last (0 before the first).
   int porcentaje_dibujado_ = 0;
+  // Where the mode's banner was drawn last (empty when none was).
+  RectI banda_modo_;
   // Names the downloaded waypoint files within one run.
   static inline int descargas_balizas_ = 0;
 };

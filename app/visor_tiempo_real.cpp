@@ -141,7 +141,7 @@ int TVisor_Tarvolin_Comun::Nuevo_Punto_Moving_Map(int indice, const TDatosGPSAct
 // cycle it carries while the sender's cycle is not known (its first one), and a
 // later sentence of that cycle hands the completed fix again; once known, a cycle
 // is handed over when complete, as a receiver's.
-void TVisor_Tarvolin_Comun::Procesa_Sentencia_NMEA(const DString& sentencia) {
+bool TVisor_Tarvolin_Comun::Procesa_Sentencia_NMEA(const DString& sentencia) {
   fix_externo.protocol_code = "NMEA";
   lector_externo.registra = false;
   const auto entrega = [this](TDatosGPSActual& fix) {
@@ -158,12 +158,13 @@ void TVisor_Tarvolin_Comun::Procesa_Sentencia_NMEA(const DString& sentencia) {
   };
   const TConfigPuerto config;
   lector_externo.Toma_Linea(sentencia.Text(), fix_externo, config, entrega);
-  if (lector_externo.Tipo()[0] == '\0') return;
+  if (lector_externo.Tipo()[0] == '\0') return false;
   ultima_sentencia_nmea = sentencia;
-  if (lector_externo.Ciclo_Conocido()) return;
+  if (lector_externo.Ciclo_Conocido()) return true;
   // The first cycle goes at once and again as its later sentences complete it (the
   // mobile takes a fix of the same time as the completion of its point).
   if (lector_externo.Cierra_Ciclo() || lector_externo.Parte_Tardia()) entrega(fix_externo);
+  return true;
 }
 
 // ---- Following the mobile ----

@@ -68,10 +68,8 @@ class TVistaAbridor {
   // Queues a sound file on the sound thread.
   virtual void Reproduce_Sonido(const DString& path) = 0;
 
-  // The element actions: the element is about to be deleted (the viewer lets
-  // go of it as selected or current), and the view comes to a position unless
-  // the user locked it. Nothing to do for a viewer without either.
-  virtual void Antes_De_Quitar(TElementoGPS*) {}
+  // The element actions: the view comes to a position unless the user locked
+  // it. Nothing to do for a viewer without one.
   virtual void Centra_En(const TPuntoCoord&) {}
   // A device transfer: the viewer stops GPS source 0 around it and starts it
   // again afterwards, also when the transfer throws.

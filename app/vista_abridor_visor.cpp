@@ -58,23 +58,6 @@ void TVistaAbridorVisor::Reproduce_Sonido(const DString& path) {
   ReproductorAvisos().Anyade_Lista_Sonidos(lista);
 }
 
-void TVistaAbridorVisor::Antes_De_Quitar(TElementoGPS* elemento) {
-  if (elemento == nullptr) return;
-  if (visor_.elemento_seleccionado == elemento) {
-    visor_.elemento_seleccionado = nullptr;
-    visor_.indice_seleccionado = visor_.subindice_seleccionado = -1;
-  }
-  if (visor_.elemento_actual == elemento) {
-    visor_.elemento_actual = nullptr;
-    visor_.punto_actual = visor_.subpunto_actual = -1;
-  }
-  if (visor_.elemento_arrastrado == elemento) {
-    visor_.elemento_arrastrado = nullptr;
-    visor_.punto_arrastrado = -1;
-  }
-  if (visor_.ultima_baliza_proximidad == elemento) visor_.ultima_baliza_proximidad = nullptr;
-}
-
 void TVistaAbridorVisor::Centra_En(const TPuntoCoord& posicion) {
   if (!visor_.bloqueo_vista) visor_.Centra_En_Posicion(posicion);
 }

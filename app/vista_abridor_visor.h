@@ -32,7 +32,6 @@ class TVistaAbridorVisor : public TVistaAbridor {
   void Reproduce_Sonido(const DString& path) override;
   // The viewer lets go of the element wherever it holds it (selected, current,
   // dragged, last announced).
-  void Antes_De_Quitar(TElementoGPS* elemento) override;
   // The view pans to the position unless the user locked it.
   void Centra_En(const TPuntoCoord& posicion) override;
   void Muestra_Elemento(TElementoGPS* elemento) override;

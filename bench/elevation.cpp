@@ -336,7 +336,8 @@ int main(int argc, char** argv) {
   Carpeta() = std::string(plantilla) + "/";
   setenv("TARVOLIN_CONFIG_DIR", (Carpeta() + "config").c_str(), 1);
   setenv("TARVOLIN_HOME", (Carpeta() + "home").c_str(), 1);
-  if (!bench::LoadDatums()) return 1;
+  // The pictures are drawn with their labels: the language they are drawn in is loaded.
+  if (!bench::LoadTextsAndDatums()) return 1;
   ListaProyecciones().Lee_Proyecciones_TM_Usuario({}, nullptr);
   Config().Datum.Set(0);
   Config().DEM_Max_Size_Filtering.Set(1 << 30);

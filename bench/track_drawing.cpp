@@ -79,7 +79,7 @@ struct Vista : bench::VistaUTM {
   IDC_Tarvolin& view = vista;
 
   // The datum list is read before the view takes its projection.
-  explicit Vista(double escala) : bench::VistaUTM((bench::LoadDatums(), kAncho), kAlto) {
+  explicit Vista(double escala) : bench::VistaUTM((bench::LoadTextsAndDatums(), kAncho), kAlto) {
     // Zoomed out on the middle of the flight area, zoomed in on a point of it.
     TPuntoCoord centro = escala < 0.1 ? Posicion(0) : Posicion(kPuntos / 3);
     if (escala < 0.1) centro.lat = 42.0, centro.lon = 1.5;

@@ -27,7 +27,9 @@ constexpr double kSemicirculo = 2147483648.0;  // 2^31 semicircles are 180 degre
 
 // Altitude rules of the records: a float outside +-1e10 (or not a number) is no
 // altitude; a depth strictly between 0 and 20000 m stands for the altitude's negative.
-float Altitud_Valida(float v) { return v > -1.0e10f && v < 1.0e10f ? v : -9999.0f; }
+float Altitud_Valida(float v) { return v > -1.0e10f && v < 1.0e10f ? v : TBaliza::kSinAltitud; }
+// What the float records write for no altitude.
+constexpr float kAltitudDesconocida = 1.0e25f;
 float Aplica_Profundidad(float altitud, float profundidad) {
   return profundidad > 0.0f && profundidad < 20000.0f ? -profundidad : altitud;
 }
@@ -271,7 +273,7 @@ BufferGarmin Escribe_Baliza_Garmin(int numero, const TBaliza& b) {
     PonI16(p + 4, static_cast<int16_t>(simbolo));
     std::memset(p + 10, 0xFF, 14);
     Escribe_Posicion_Garmin(p + 24, b.posicion);
-    PonF32(p + 32, b.posicion.altitud);
+    PonF32(p + 32, b.Tiene_Altitud() ? b.posicion.altitud : kAltitudDesconocida);
     std::memcpy(p + 44, "    ", 4);
     const int n = Str_a_GarminVarios(p + fijo, static_cast<int>(d.size()) - fijo, b.nombre.Text(),
                                      b.comentario.Text());

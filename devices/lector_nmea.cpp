@@ -1,5 +1,6 @@
 #include "devices/lector_nmea.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -61,13 +62,19 @@ double HoraDelDia(const TTipoSentencia& tipo, const TSentenciaNMEA& s) {
   return t.hour * 3600.0 + t.minute * 60.0 + static_cast<double>(t.seconds);
 }
 
+// The talker of a standard sentence ("GP", "GA"); "" for an address without one.
+std::string_view Hablante(const TSentenciaNMEA& s) {
+  const int n = s.address.Length() - s.type.Length();
+  return n > 0 ? std::string_view(s.address.Text(), static_cast<size_t>(n)) : std::string_view();
+}
+
 }  // namespace
 
 bool TLectorNMEA::Abre_Ciclo(const TTipoSentencia& tipo, const TSentenciaNMEA& s, TDatosGPSActual& fix) {
   const uint32_t bit = Bit_Tipo_Sentencia(tipo);
   const double hora = HoraDelDia(tipo, s);
   const bool otra_hora = hora >= 0 && hora_ciclo_ >= 0 && std::fabs(hora - hora_ciclo_) > 1e-3;
-  if (!otra_hora && (vistos_ & bit) == 0) {
+  if (!otra_hora && !Visto(bit, Hablante(s))) {
     if (hora >= 0 && hora_ciclo_ < 0) hora_ciclo_ = hora;
     return false;
   }
@@ -80,6 +87,7 @@ bool TLectorNMEA::Abre_Ciclo(const TTipoSentencia& tipo, const TSentenciaNMEA& s
   // The cycle that ended is the one the next must match.
   esperados_ = vistos_;
   vistos_ = 0;
+  hablantes_.clear();
   hora_ciclo_ = hora;
   entregado_ = false;
   fix.altitude.reset();
@@ -87,6 +95,18 @@ bool TLectorNMEA::Abre_Ciclo(const TTipoSentencia& tipo, const TSentenciaNMEA& s
 }
 
 bool TLectorNMEA::Ciclo_Completo() const { return esperados_ != 0 && (vistos_ & esperados_) == esperados_; }
+
+void TLectorNMEA::Marca_Visto(const TTipoSentencia& tipo, const TSentenciaNMEA& s) {
+  const uint32_t bit = Bit_Tipo_Sentencia(tipo);
+  vistos_ |= bit;
+  const std::string_view hablante = Hablante(s);
+  if (!Visto(bit, hablante)) hablantes_.emplace_back(bit, hablante);
+}
+
+bool TLectorNMEA::Visto(uint32_t bit, std::string_view hablante) const {
+  return std::any_of(hablantes_.begin(), hablantes_.end(),
+                     [&](const auto& h) { return h.first == bit && h.second == hablante; });
+}
 
 bool TLectorNMEA::Cierra_Ciclo() {
   if (!pendiente_ciclo_) return false;
@@ -136,7 +156,7 @@ TLectorNMEA::Resultado TLectorNMEA::Interpreta_Sentencia(const char* linea, TDat
       case PapelSentencia::kPosicion:
         if ((m & kCambioSentencia) == 0) break;
         if (std::strcmp(tipo->tipo, "GLL") != 0) acepta_gll_ = false;
-        vistos_ |= Bit_Tipo_Sentencia(*tipo);
+        Marca_Visto(*tipo, s);
         // A late part of a cycle handed over already is merged, never handed over twice.
         if (entregado_) {
           tardia_ = true;
@@ -145,7 +165,7 @@ TLectorNMEA::Resultado TLectorNMEA::Interpreta_Sentencia(const char* linea, TDat
         pendiente_ciclo_ = true;
         return Ciclo_Completo() ? entrega() : kSigue;
       case PapelSentencia::kParte:
-        vistos_ |= Bit_Tipo_Sentencia(*tipo);
+        Marca_Visto(*tipo, s);
         if (pendiente_ciclo_ && Ciclo_Completo()) return entrega();
         break;
       case PapelSentencia::kRegistro:

@@ -15,6 +15,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/dstring.h"
 
@@ -62,7 +64,9 @@ class TLectorNMEA {
   // a part of one fix. They are merged into the fix, and the fix is complete - handed
   // over to be recorded, sent or shown - only once its cycle is:
   //  - when a position sentence opens the next cycle: its time differs from the
-  //    cycle's, or its type already came in this cycle (a receiver repeating itself);
+  //    cycle's, or its type already came in this cycle from the same talker (a
+  //    receiver repeating itself; another talker's copy of the time, as a receiver
+  //    of several satellite systems sends one per system, belongs to the cycle);
   //  - as soon as every position sentence and timeless part (VTG) that the receiver
   //    sent in its last whole cycle has come again (so after the first cycle no fix
   //    waits for the next second); a position sentence of the handed-over time that
@@ -126,6 +130,10 @@ class TLectorNMEA {
   bool Abre_Ciclo(const TTipoSentencia& tipo, const TSentenciaNMEA& s, TDatosGPSActual& fix);
   // Whether every part the last whole cycle had has come in this one.
   bool Ciclo_Completo() const;
+  // A row's sentence was merged into the cycle: the row and its talker are seen.
+  void Marca_Visto(const TTipoSentencia& tipo, const TSentenciaNMEA& s);
+  // Whether the row (its bit) came from that talker in the cycle.
+  bool Visto(uint32_t bit, std::string_view hablante) const;
 
   // The received bytes; those before inicio_ are consumed (cut lines are not moved
   // out one by one: the buffer is compacted when new bytes come).
@@ -145,6 +153,8 @@ class TLectorNMEA {
   double hora_ciclo_ = -1.0;
   uint32_t vistos_ = 0;
   uint32_t esperados_ = 0;
+  // The talkers of each row seen in the cycle (row bit, talker).
+  std::vector<std::pair<uint32_t, std::string>> hablantes_;
   bool pendiente_ciclo_ = false;
   bool entregado_ = false;
   bool tardia_ = false;  // the last line was a late part of a cycle handed over

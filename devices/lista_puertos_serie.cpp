@@ -1,11 +1,13 @@
 #include "devices/lista_puertos_serie.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "core/dstring_parse.h"
 #include "platform/serial.h"
 #include "services/config.h"
+#include "services/idioma.h"
 
 namespace {
 
@@ -97,3 +99,41 @@ void Aplica_Patrones_Dispositivos() {
   for (int i = 0; i < campos.Count(); ++i) patrones.emplace_back(campos[i].Text());
   if (!patrones.empty()) platform::SetSerialDevicePatterns(patrones);
 }
+
+int Anyade_Dispositivo(const char* ruta, DString& error) {
+  const std::string camino = ruta;
+  const std::vector<std::string> antes = platform::SerialDevicePaths();
+  const auto ya = std::find(antes.begin(), antes.end(), camino);
+  if (ya != antes.end()) return static_cast<int>(ya - antes.begin());
+  auto Falla = [&] {
+    error = FormatLanguageText(LanguageText("Comunicaciones", 69).Text(), ruta);
+    return -1;
+  };
+  if (camino.empty() || camino[0] != '/' || camino.find_first_of("*?[") != std::string::npos) return Falla();
+  const std::vector<std::string> previos = platform::SerialDevicePatterns();
+  std::vector<std::string> patrones{camino};
+  for (const std::string& p : previos)
+    if (p != camino) patrones.push_back(p);
+  platform::SetSerialDevicePatterns(patrones);
+  const std::vector<std::string> despues = platform::SerialDevicePaths();
+  const auto nuevo = std::find(despues.begin(), despues.end(), camino);
+  if (nuevo == despues.end()) {
+    platform::SetSerialDevicePatterns(previos);
+    return Falla();
+  }
+  TConfigPuertos& puertos = Config().Puertos;
+  for (int i = 0; i < puertos.Count(); ++i) {
+    int32_t& numero = puertos.At(i).puerto;
+    if (numero < 0 || numero >= static_cast<int>(antes.size())) continue;
+    const auto sigue = std::find(despues.begin(), despues.end(), antes[static_cast<size_t>(numero)]);
+    if (sigue != despues.end()) numero = static_cast<int32_t>(sigue - despues.begin());
+  }
+  DString texto;
+  for (const std::string& p : patrones) {
+    if (!texto.IsEmpty()) texto.AppendChar(';');
+    texto.Append(p.c_str());
+  }
+  Config().Comm_Device_Patterns.Set(texto);
+  return static_cast<int>(nuevo - despues.begin());
+}
+

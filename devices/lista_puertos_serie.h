@@ -52,3 +52,13 @@ ListaPuertosSerie& Lista_Puertos_Serie();
 // The device list that port numbers index becomes the patterns of the setting
 // "Comm_Device_Patterns" (';' between them; an empty setting keeps the list).
 void Aplica_Patrones_Dispositivos();
+
+// A receiver named by its device path, one the patterns need not give (a
+// Bluetooth serial device under its own name, a pseudo-terminal): the path
+// becomes the first of the patterns and of the setting "Comm_Device_Patterns",
+// so that it stays port 0 whatever other devices come and go, and the port
+// records that named another device by its number are renumbered to keep it.
+// A path the list already gives keeps its number and changes nothing. Gives
+// the port number, or -1 with `error` set, nothing changed, when no device is
+// there (a literal path only: no pattern characters).
+int Anyade_Dispositivo(const char* ruta, DString& error);

@@ -26,6 +26,8 @@ TBaliza::TBaliza(TElementoGPS* padre)
       radio(static_cast<float>(Config().Radio_Default_Balizas_Ruta.Value())) {
   const int modo = Config().PresentationMode;
   etiqueta = modo < 0 ? kEtiquetaDefecto : static_cast<uint8_t>(modo);
+  // Until a reader, the user or an elevation model gives one.
+  posicion.altitud = kSinAltitud;
 }
 
 TBaliza::~TBaliza() {
@@ -221,8 +223,9 @@ bool TBaliza::Acepta_Elemento(TElementoGPS* item, bool soltar) {
 
 void TBaliza::Mueve_A(const TPuntoCoord& nueva, int) {
   const float altitud = posicion.altitud;
+  const bool tenia = Tiene_Altitud();
   posicion = nueva;
-  if (altitud >= 0) posicion.altitud = altitud;
+  if (tenia) posicion.altitud = altitud;
   Marca_Modificado();
 }
 

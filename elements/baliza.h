@@ -204,6 +204,7 @@ class TBaliza : public TElementoGPS {
   uint8_t texto_transparente;
   uint8_t etiqueta;          // label flags
   DString enlace;
+  DString texto_enlace;      // the link's own text (GPX "text"); empty when none
   float radio;               // proximity radius, metres
   TVecFitxCont* adjuntos = nullptr;  // owned; null when none
   DString id_base_datos;

@@ -122,7 +122,10 @@ bool TBaliza::Retorna_Val_Campo_Global(int campo, TValCampo& v, bool bruto, bool
           }
           v.valor = escala_maxima * 0.01;
           break;
-        case kAltitud: v.valor = posicion.altitud; break;
+        case kAltitud:
+          if (!Tiene_Altitud()) return true;  // no value: an empty text
+          v.valor = posicion.altitud;
+          break;
         case kColorTexto: v.valor = color_texto; break;
         case kColorFondo:
           if (texto_transparente) {
@@ -215,9 +218,13 @@ bool TBaliza::Asigna_Val_Campo(int campo, const TValCampo& v) {
       break;
     }
     case kEscala: escala_maxima = static_cast<float>(v.texto.ToDouble() * 100.0); break;
-    case kAltitud:
-      posicion.altitud = static_cast<float>(FromDisplayUnits(v.texto.ToDouble(), kCampoAltitud));
+    case kAltitud: {
+      DString texto = v.texto;
+      texto.TrimBlanks();
+      posicion.altitud =
+          texto.IsEmpty() ? kSinAltitud : static_cast<float>(FromDisplayUnits(texto.ToDouble(), kCampoAltitud));
       break;
+    }
     case kColorTexto: color_texto = static_cast<uint32_t>(v.texto.ToInt()); break;
     case kColorFondo:
       if (v.texto.EqualsNoCase(Texto_Balizas(kTextoTransparente))) {

@@ -20,6 +20,10 @@ namespace {
 
 constexpr const char* kErrorWPT = "Error in WPT file";
 constexpr const char* kErrorOzi = "Error in OziExplorer waypoint format";
+// Day 0 of OziExplorer's day numbers (1899-12-30 UTC) in seconds since 1970.
+constexpr double kDia0Ozi = -2209161600.0;
+// The date and time fields of a W line for a waypoint without a time.
+constexpr const char* kSinFechaW = "27-MAR-62 00:00:00";
 
 // A free text made safe for one line: ';' would start a comment for the line
 // reader, and a line break would end the line.
@@ -78,7 +82,12 @@ void TBaliza::Escribe_Linea_WPT(DString& out, int sistema, int datum, bool estil
   out.Append(name);
   out.AppendChar(' ');
   out.Append(pos);
-  out.Append(" 27-MAR-62 00:00:00 ");
+  // The waypoint's time in the date and time fields, where the line holds one.
+  DString fecha(kSinFechaW);
+  if (!tiempo.IsUnset()) tiempo.DateMonTimeText(fecha, true);
+  out.AppendChar(' ');
+  out.Append(fecha);
+  out.AppendChar(' ');
   AppendDouble(out, posicion.altitud > -1000.0f ? posicion.altitud : -9999.0, 6);
   out.AppendChar(' ');
   out.Append(Texto_Linea(comentario));
@@ -144,6 +153,12 @@ bool TBaliza::Lee_Linea_W(const DString& linea, int datum, DString& error, int s
   TPuntoCoord p = posicion;
   if (!Lee_Lista_Campos(p, f, 2 + shift, sistema)) return false;
   nombre = name;
+  // Fields 5 and 6: the date and time, none when they are those written for none.
+  tiempo = TTemps();
+  if (6 + shift < n) {
+    const DString fecha = f[5 + shift] + " " + f[6 + shift];
+    if (fecha != kSinFechaW && !tiempo.ParseDateMonTime(fecha)) tiempo = TTemps();
+  }
   if (!shift) {
     p.altitud = static_cast<float>(f[7].ToDouble());
     comentario.Clear();
@@ -254,6 +269,9 @@ bool TBaliza::Lee_Linea_Ozi(const DString& linea, int datum, DString& error) {
   p.lat = f[2].ToDouble();
   p.lon = f[3].ToDouble();
   p.altitud = kSinAltitud;
+  // Field 4: the day number, its fraction the time of day (UTC); empty or 0 for none.
+  tiempo = TTemps();
+  if (n > 4 && f[4].ToDouble() > 0) tiempo.FromSeconds(kDia0Ozi + f[4].ToDouble() * 86400.0);
   // OziExplorer writes -777 for an unknown altitude.
   if (n > 14 && !f[14].IsEmpty() && f[14].ToInt() != -777) p.altitud = static_cast<float>(f[14].ToDouble() * 0.3048);
   p.Cambia_Datum(datum, -1);

@@ -8,6 +8,7 @@
 #include "core/filenames.h"
 #include "core/temps.h"
 #include "elements/balizas.h"
+#include "elements/fichero_comun.h"
 #include "elements/gpx_kml.h"
 #include "elements/item_xml.h"
 #include "elements/kmz.h"
@@ -44,11 +45,28 @@ bool TBalizas::Lee_Fichero(const char* fichero, DString& error, TMonitorProc* mo
   return false;
 }
 
+namespace {
+
+// The file of several elements the set was read from when it is `fichero`.
+const TFicheroComun* Comun_En(const TElementoGPS& set, const char* fichero) {
+  const TFicheroComun* comun = set.Fichero_Comun().get();
+  return comun != nullptr && comun->Fichero() == fichero ? comun : nullptr;
+}
+
+}  // namespace
+
 bool TBalizas::Guarda_Como(const char* fichero, DString& error, TMonitorProc* monitor) {
   if (HasExtension(fichero, "gpx")) {
     const DString old = nombre_;
     Pon_Nombre(fichero);
-    if (Guarda_GPX(error)) return true;
+    if (const TFicheroComun* comun = Comun_En(*this, fichero)) {
+      if (Guarda_GPX_Comun(*comun, *this, error)) {
+        Desmarca_Modificado();
+        return true;
+      }
+    } else if (Guarda_GPX(error)) {
+      return true;
+    }
     nombre_ = old;
     return false;
   }
@@ -61,6 +79,32 @@ bool TBalizas::Guarda_Como(const char* fichero, DString& error, TMonitorProc* mo
     return false;
   }
   return Guarda_Fichero_WPT(fichero, error, monitor);
+}
+
+DString TBalizas::Fichero_Propio() {
+  const TFicheroComun* comun = Comun_En(*this, nombre_.Text());
+  if (comun != nullptr && !Fichero_Comun_Completo(*comun)) return DString();
+  return comun != nullptr ? nombre_ : TElementoGPS::Fichero_Propio();
+}
+
+DString& TBalizas::Retorna_Fichero_Guardar(DString& out) {
+  out = nombre_;
+  const TFicheroComun* comun = Comun_En(*this, nombre_.Text());
+  if (comun == nullptr || Fichero_Comun_Completo(*comun)) return out;
+  const DString carpeta = DirectoryOf(nombre_.Text()), titulo = FileTitleOf(nombre_.Text());
+  for (int n = 1; n < 10000; ++n) {
+    DString nombre = titulo + "-";
+    nombre.AppendInt(n);
+    nombre.Append(".gpx");
+    out = JoinPath(carpeta.Text(), nombre.Text());
+    if (!FileExists(out.Text())) break;
+  }
+  return out;
+}
+
+bool TBalizas::Anyade_A_GPX(TItemXML& gpx) const {
+  DString error;
+  return Escribe_Balizas_XML(gpx, "wpt", error);
 }
 
 // ---- The program's own format and OziExplorer files ----

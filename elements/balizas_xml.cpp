@@ -70,8 +70,10 @@ bool TBalizas::Lee_Baliza_XML(const TItemXML& child) {
           p.lon = e.texto.ToDouble();
           has_lon = true;
         } else if (name == "link") {
-          for (int h = 0; h < e.Num_Hijos(); ++h)
+          for (int h = 0; h < e.Num_Hijos(); ++h) {
             if (e.Hijo(h).nombre == "href") b->enlace = e.Hijo(h).texto;
+            else if (e.Hijo(h).nombre == "text") b->texto_enlace = e.Hijo(h).texto;
+          }
           origen_simple_ = 0;
         }
         break;
@@ -124,7 +126,11 @@ bool TBalizas::Escribe_Balizas_XML(TItemXML& nodo, const char* tag, DString&) co
     if (!b.nombre.IsEmpty()) w->Anyade_Valor("name", b.nombre, false);
     if (!b.comentario.IsEmpty()) w->Anyade_Valor("cmt", b.comentario, false);
     if (!b.descripcion.IsEmpty()) w->Anyade_Valor("desc", b.descripcion, false);
-    if (!b.enlace.IsEmpty()) w->Anyade_Elemento("link")->Anyade_Valor("href", b.enlace, true);
+    if (!b.enlace.IsEmpty()) {
+      TItemXML* link = w->Anyade_Elemento("link");
+      link->Anyade_Valor("href", b.enlace, true);
+      if (!b.texto_enlace.IsEmpty()) link->Anyade_Valor("text", b.texto_enlace, false);
+    }
     if (!b.nombre_simbolo.IsEmpty()) w->Anyade_Valor("sym", Nombre_GPX_Icono(b.nombre_simbolo.Text()), false);
   }
   return true;

@@ -273,6 +273,7 @@ bool TCjtoCharts::Cierra_Mapa(TChartBase* mapa) {
   const int i = mapas_.IndexOf(mapa);
   if (i < 0) return false;
   if (!Pregunta_Guardar_Elemento(mapa, true)) return false;
+  Avisa_Quitar(mapa);
   const int j = orden_.IndexOf(mapa);
   if (j >= 0) orden_.Extract(j);
   mapas_.Delete(i);
@@ -285,6 +286,7 @@ bool TCjtoCharts::Cierra_Todos() {
   for (int i = 0; i < mapas_.Count(); ++i)
     if (!Pregunta_Guardar_Elemento(mapas_.At(i), true)) return false;
   if (!Hay_Mapas()) return true;
+  for (int i = 0; i < mapas_.Count(); ++i) Avisa_Quitar(mapas_.At(i));
   orden_.RemoveAll();
   while (mapas_.Count() > 1) mapas_.Delete(0);
   TChartBase* placeholder = mapas_.At(0);
@@ -379,6 +381,7 @@ bool TCjtoCharts::Rota_Vista(double angulo, double& rotacion, double& valor, IDC
 
 void TCjtoCharts::Vacia() {
   std::lock_guard<std::recursive_mutex> cerrojo(cerrojo_);
+  for (int i = 0; i < mapas_.Count(); ++i) Avisa_Quitar(mapas_.At(i));
   orden_.RemoveAll();
   mapas_.RemoveAll();
   Actualiza_Relieves();

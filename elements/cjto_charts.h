@@ -49,6 +49,10 @@ class TCjtoCharts : public TElementoGPS {
   // the memory limit of the settings (FitsMemoryLimit) for the open maps' memory
   // plus the new map's.
   std::function<bool(int64_t bytes)> cabe_memoria;
+  // Called with each map (and the placeholder whose content is emptied) before
+  // it goes, under the set's lock, so that what points into it lets go; the
+  // data model installs its notice (none until then).
+  std::function<void(TElementoGPS* mapa)> antes_de_quitar;
 
   // ---- The lists ----
   int Num_Mapas() const { return mapas_.Count(); }
@@ -134,6 +138,9 @@ class TCjtoCharts : public TElementoGPS {
 
  private:
   void Inserta_Por_Escala(TChartBase* mapa);
+  void Avisa_Quitar(TElementoGPS* mapa) {
+    if (antes_de_quitar) antes_de_quitar(mapa);
+  }
   bool Cierra_Primero(uint32_t tipo);
 
   // Held by every change of the lists and by the place lookup (see Threads).

@@ -71,6 +71,10 @@ DString& TElementoGPS::Retorna_Fichero_Guardar(DString& out) {
   return out;
 }
 
+DString TElementoGPS::Fichero_Propio() { return Tiene_Flag(kFlagSinFichero) ? DString() : nombre_; }
+
+bool TElementoGPS::Anyade_A_GPX(TItemXML&) const { return false; }
+
 void TElementoGPS::Retorna_Icono(int& icono, DString& fichero_simbolo) {
   icono = -1;
   fichero_simbolo.Clear();
@@ -169,6 +173,13 @@ int TElementoGPS::Indice_Elemento(const TElementoGPS*) { return -1; }
 void TElementoGPS::Anyade_Hijos(TListaElementos&, int) {}
 void TElementoGPS::Anyade_Descendientes(TListaElementos& lista, int flag) { Anyade_Hijos(lista, flag); }
 bool TElementoGPS::Contiene(const TElementoGPS*) { return false; }
+
+bool TElementoGPS::Es_Parte_De(const TElementoGPS* todo) const {
+  if (todo == nullptr) return false;
+  for (const TElementoGPS* e = this; e != nullptr; e = e->padre_)
+    if (e == todo) return true;
+  return false;
+}
 bool TElementoGPS::Mueve_Hijo(TElementoGPS*, int) { return false; }
 bool TElementoGPS::Quita_Hijo(TElementoGPS*) { return false; }
 

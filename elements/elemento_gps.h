@@ -15,6 +15,7 @@
 // every read or write of its points; nothing else in the element is guarded.
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <shared_mutex>
 
 #include "core/containers.h"
@@ -27,7 +28,9 @@ class IDCcoord;
 class IDCvar;
 class TDibIG;
 
+class TFicheroComun;
 class TFicheroQJX;
+class TItemXML;
 class TMonitorProc;
 class TProyeccion;
 class TPuntoCoord;
@@ -126,6 +129,9 @@ class TElementoGPS {
   uint8_t Tipo() const { return tipo_; }
   TElementoGPS* Padre() const { return padre_; }
   void Pon_Padre(TElementoGPS* padre) { padre_ = padre; }
+  // Whether this element is `todo` or lies within it, by its chain of parents
+  // (what a delete of `todo` takes with it); false for a null `todo`.
+  bool Es_Parte_De(const TElementoGPS* todo) const;
   // The flags are read and changed whole, one step each: the live track's
   // recorder marks it modified while a save clears the mark and the view reads
   // its visible bit from the same word.
@@ -158,6 +164,20 @@ class TElementoGPS {
   virtual DString& Retorna_Nombre(DString& out);
   // The file a save should propose: the name.
   virtual DString& Retorna_Fichero_Guardar(DString& out);
+  // The file the element may be written over without asking, because it holds
+  // nothing the element's save would not write back: its name, unless it has no
+  // file of its own (empty then).
+  virtual DString Fichero_Propio();
+  // Whether a save must ask for a file: no name, no file of its own, or a file
+  // of its own that a save would no longer write whole.
+  bool Pide_Nombre_Al_Guardar() { return Tiene_Flag(kFlagSinFichero) || Fichero_Propio().IsEmpty(); }
+  // The file of several elements this one was read from with others (null when
+  // none): a save into it writes them all back (elements/fichero_comun.h).
+  const std::shared_ptr<const TFicheroComun>& Fichero_Comun() const { return fichero_comun_; }
+  void Pon_Fichero_Comun(std::shared_ptr<const TFicheroComun> comun) { fichero_comun_ = std::move(comun); }
+  // Appends the element as the children of a GPX document (a "wpt" per
+  // waypoint, an "rte", a "trk"); false for an element that a GPX file cannot hold.
+  virtual bool Anyade_A_GPX(TItemXML& gpx) const;
   virtual void Asigna_Nombre_Defecto() {}
   // icon -1 and no symbol file.
   virtual void Retorna_Icono(int& icono, DString& fichero_simbolo);
@@ -264,4 +284,5 @@ class TElementoGPS {
   TElementoGPS* padre_;
   uint8_t tipo_;
   TCerrojoElemento cerrojo_;
+  std::shared_ptr<const TFicheroComun> fichero_comun_;
 };

@@ -9,11 +9,13 @@
 #include "core/filenames.h"
 #include "elements/lector_xml.h"
 #include "elements/zip_archive.h"
+#include "services/compress.h"
 
 namespace {
 
-// Members larger than this are refused rather than inflated (a zip bomb).
-constexpr uint64_t kMaxKml = 512ull << 20;
+// Members larger than this are refused rather than inflated (a zip bomb); the
+// archive's reading ends a member that inflates beyond its stated size.
+constexpr uint64_t kMaxKml = kMaximoInflado;
 
 bool EndsWithKml(const std::string& name) {
   return name.size() > 4 && CompareNoCase(name.c_str() + name.size() - 4, ".kml") == 0;

@@ -521,11 +521,13 @@ class Parser {
   }
 
   // Element text from its first character up to '<' (left unread); runs of white
-  // space become one blank.
+  // space become one blank, and the one before the '<' none (the file's layout, as
+  // the one after the start tag).
   bool ReadText(DString& out) {
     text_.clear();
     const bool utf8 = utf8_;
     int bits = 0;
+    size_t tras_blanco = std::string::npos;  // the text's size after its last run of white space
     for (;;) {
       s_.TakeWhile(
           [utf8, &bits](int c) {
@@ -540,10 +542,12 @@ class Parser {
       if (IsSpace(c)) {
         text_.push_back(' ');
         SkipSpace();
+        tras_blanco = text_.size();
         continue;
       }
       AddChar(c);
     }
+    if (tras_blanco == text_.size()) text_.pop_back();
     return Give(out, bits);
   }
 

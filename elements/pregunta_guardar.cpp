@@ -11,7 +11,7 @@ TPreguntaGuardar* g_pregunta = nullptr;
 bool Guarda_Ahora(TPreguntaGuardar* pregunta, TElementoGPS& e) {
   DString error;
   bool ok;
-  if (e.Tiene_Flag(kFlagSinFichero) || e.Nombre().IsEmpty()) {
+  if (e.Pide_Nombre_Al_Guardar()) {
     DString fichero;
     if (pregunta == nullptr || !pregunta->Pide_Fichero(e, fichero)) return false;
     ok = e.Guarda_Como(fichero.Text(), error, nullptr);
@@ -44,7 +44,7 @@ void Instala_Pregunta_Guardar(TPreguntaGuardar* pregunta) { g_pregunta = pregunt
 
 bool Pregunta_Guardar_Elemento(TElementoGPS* elemento, bool permite_no) {
   if (elemento == nullptr || !elemento->Esta_Modificado() || elemento->Es_Vacio()) return true;
-  if (elemento->Tiene_Flag(kFlagGuardarSinPreguntar) && !elemento->Tiene_Flag(kFlagSinFichero))
+  if (elemento->Tiene_Flag(kFlagGuardarSinPreguntar) && !elemento->Pide_Nombre_Al_Guardar())
     return Guarda_Elemento(*elemento);
   const RespuestaGuardar r =
       g_pregunta != nullptr ? g_pregunta->Pregunta(*elemento, permite_no) : RespuestaGuardar::kCancelar;

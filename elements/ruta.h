@@ -145,6 +145,9 @@ class TRuta : public TBalizas {
   DString& Retorna_Descripcion(DString& out, int64_t sub);
   void Vacia() override;
   bool Guarda_Como(const char* fichero, DString& error, TMonitorProc* monitor) override;
+  // An "rte": the route's name (without a folder or extension when it is a
+  // file's) and an "rtept" per waypoint.
+  bool Anyade_A_GPX(TItemXML& gpx) const override;
   bool Lee(const char* fichero, DString& error, TMonitorProc* monitor) override;
   bool Lee_Fichero(const char* fichero, DString& error, TMonitorProc* monitor, bool solo_cabecera) override;
   bool Guarda_Stream(TFicheroQJX&) override { return false; }

@@ -334,6 +334,14 @@ void TRuta::Lee_Declaracion_IGC(const DString& linea, bool primero) {
 
 // ---- GPX ----
 
+bool TRuta::Anyade_A_GPX(TItemXML& gpx) const {
+  TItemXML* rte = gpx.Anyade_Elemento("rte");
+  const bool fichero = nombre_.FindText("/") >= 0;
+  if (!nombre_.IsEmpty()) rte->Anyade_Valor("name", fichero ? FileTitleOf(nombre_.Text()) : nombre_, false);
+  DString error;
+  return Escribe_Balizas_XML(*rte, "rtept", error);
+}
+
 bool TRuta::Lee_Tramo_GPX(const TItemXML& rte) {
   for (int i = 0; i < rte.Num_Hijos(); ++i) {
     const TItemXML& hijo = rte.Hijo(i);

@@ -411,6 +411,10 @@ bool Lee_Texto_Grados(const DString& texto, bool& latitud, double& valor, DStrin
   DString t = texto;
   t.TrimBlanks();
   t.ToUpper(true);
+  // The typographic minus (U+2212) and a decimal comma, as other programs and
+  // keyboards give them, read as the minus and the point.
+  t.Replace("\xE2\x88\x92", "-");
+  t.Replace(",", ".");
   const bool w = t.FindChar('W') >= 0, e = t.FindChar('E') >= 0, n = t.FindChar('N') >= 0, s = t.FindChar('S') >= 0;
   if (!w && !e && !n && !s) {
     bool es_decimal = false;

@@ -101,10 +101,12 @@ void IDC_Tarvolin::CentreAt(const TPuntoCoord& position, double s) {
   const double g = GetScale();
   if (g == 0.0) return;
   ZoomBy(s / g, nullptr);
-  PointI q;
-  if (!WorldToScreen(position, q)) q = {0, 0};
-  const PointI d = q - view_rect.Centre();
-  Shift(vector2D(d.x, d.y));
+  // In doubles, truncated as a pixel is: at the new scale the position may lie
+  // farther from the old centre than a pixel coordinate reaches.
+  vector2D q;
+  if (!position.Definida() || !WorldToScreenD(position, q)) q = {0, 0};
+  const PointI c = view_rect.Centre();
+  Shift(vector2D(std::trunc(q.x) - c.x, std::trunc(q.y) - c.y));
   UpdateTransform();
   UpdateExtent();
   NotifyScrollPosition();
@@ -205,6 +207,14 @@ bool IDC_Tarvolin::GetCentreAndScale(TPuntoCoord& position, double& s) const {
   }
   s = GetScale();
   return p->Desproyecta(anchor, position, -1);
+}
+
+void IDC_Tarvolin::Resized(const RectI& before) {
+  vector2D middle;
+  ScreenToPlane(before.Centre(), middle);
+  SetViewRect();
+  anchor = middle;
+  ZoomBy(1.0, nullptr);
 }
 
 void IDC_Tarvolin::MarkZoomChanged() {

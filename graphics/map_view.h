@@ -47,6 +47,9 @@ class IDC_Tarvolin : public IDCcoord, public TZoomScrolls {
   // The position at the centre of the view rectangle (as of the last
   // SetViewRect) and the scale; false (scale 0) without a projection.
   bool GetCentreAndScale(TPuntoCoord& position, double& s) const;
+  // The window's drawing area was `before` and has its new size now: the
+  // point at the middle of `before` comes to the new middle, at the same scale.
+  void Resized(const RectI& before);
   // Marks a recent zoom: the deadline is now + 10 s.
   void MarkZoomChanged();
   // The drawing rectangle used instead of the window's (the viewer's paint rectangle).

@@ -486,15 +486,15 @@ void TControlFlota::Navega_Ruta(TRuta* ruta, int inicio, uint8_t opcion) {
   });
 }
 
-void TControlFlota::Olvida_Track(const TElementoGPS* elemento) {
+void TControlFlota::Olvida_Elemento(const TElementoGPS* elemento) {
+  const auto en = [elemento](const TElementoGPS* e) { return e != nullptr && e->Es_Parte_De(elemento); };
   for (const Movil& m : Moviles()) {
     std::lock_guard<std::recursive_mutex> l(m->cerrojo_movil);
-    if (static_cast<const TElementoGPS*>(m->destino) == elemento ||
-        static_cast<const TElementoGPS*>(m->ruta) == elemento) {
+    if (en(m->destino) || en(m->ruta)) {
       m->ruta = nullptr;
       m->destino = nullptr;
       m->Cancela_Navegacion();
     }
-    if (static_cast<const TElementoGPS*>(m->vuelo) == elemento) m->Olvida_Track_Grabacion();
+    if (en(m->vuelo)) m->Olvida_Track_Grabacion();
   }
 }

@@ -126,7 +126,9 @@ class TControlFlota : public TFlotaMoviles {
   // ---- Navigation of the own mobile ----
   void Navega_a_Baliza(TBaliza* baliza);
   void Navega_Ruta(TRuta* ruta, int inicio, uint8_t opcion);
-  void Olvida_Track(const TElementoGPS* elemento);
+  // Before `elemento` is deleted: a mobile whose target or followed route is it
+  // or lies within it stops navigating; one recording into it stops recording.
+  void Olvida_Elemento(const TElementoGPS* elemento);
 
   // ---- Drawing ----
   void Dibuja_Flota(IDCcoord& vista);

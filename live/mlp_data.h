@@ -2,6 +2,7 @@
 // TMLP_data: one position record of a live-tracking batch, as the mobile fills it
 // from its recorded track and the live-position sender turns it into frames.
 #include <cstdint>
+#include <optional>
 
 #include "core/dstring.h"
 
@@ -22,3 +23,12 @@ constexpr int64_t kSegundos1970a2000 = 946684800;
 
 // Degrees in the format's integer units: x 100000, truncated toward zero.
 int32_t grados_a_MLP(double grados);
+
+// A fix without altitude: the wire's altitude field has no "unknown" value, so
+// such a record is of type 3 with this status byte and altitude 0, and goes in a
+// mixed frame (type 12); a record with an altitude stays of type 2.
+constexpr uint8_t kEstadoMLPSinAltitud = 1;
+
+// Sets the record's altitude (metres truncated into 16 bits), or marks it as
+// having none.
+void Pon_Altitud_MLP(TMLP_data& r, std::optional<float> altitud);

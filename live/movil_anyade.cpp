@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/fatal.h"
+#include "core/report.h"
 #include "elements/thread_block_elem.h"
 #include "geodesy/coord_texto.h"
 #include "geodesy/distancias.h"
@@ -19,6 +20,7 @@
 #include "live/movil_moving_map.h"
 #include "platform/clock.h"
 #include "services/config.h"
+#include "services/idioma.h"
 #include "services/registra.h"
 #include "tracks/campo_punt_vol.h"
 #include "tracks/distancia_track.h"
@@ -43,6 +45,8 @@ constexpr double kHuecoDefecto = 120.0;
 constexpr double kHuecoCopia = 120.0;
 // Course change that makes a point due in course mode (degrees).
 constexpr double kGiroDebido = 7.5;
+// The notice that the live track's file is not written, or written again.
+constexpr int kCodigoRegistroVivo = 13001;
 // The most points a batch may carry, whatever the setting says.
 constexpr int kMaximoPorLote = 70;
 // Data-field ids of the per-point values the recording registers.
@@ -391,7 +395,7 @@ bool TDatosMovilMovingMap::Graba_Punto(TPuntVol* p) {
 }
 
 void TDatosMovilMovingMap::Guarda_Puntos() {
-  DString error;
+  DString error, fichero_track;
   bool ok = false;
   bool admite = true;
   {
@@ -400,7 +404,8 @@ void TDatosMovilMovingMap::Guarda_Puntos() {
     TThreadBlockElem cerrojo(vuelo, false);
     if (cerrojo.Adquirido()) {
       std::lock_guard<std::shared_timed_mutex> fichero(vuelo->Cerrojo_Fichero());
-      admite = TRegistroVivo::Admite(vuelo->Nombre().Text());
+      fichero_track = vuelo->Nombre();
+      admite = TRegistroVivo::Admite(fichero_track.Text());
       ok = admite && registro_vivo.Anyade(*vuelo, vuelo->puntos.Count() - 1, error);
     }
   }
@@ -410,16 +415,15 @@ void TDatosMovilMovingMap::Guarda_Puntos() {
     if (SecondsBetween(ahora, ultimo_guardado).value > kIntervaloGuardado) Guarda_Track();
     return;
   }
-  // A failing disk is logged once, not at every point; a write that works again
-  // says so.
+  // A failing disk (full) is told once in the window, not at every point, and
+  // so is a write that works again.
   if (ok != (registro_fallido == 0)) {
-    DString linea(ok ? "Live track written again: " : "Live track not written: ");
-    linea += vuelo->Nombre();
+    DString aviso = FormatLanguageText(LanguageText("DaviriRev", ok ? 126 : 125).Text(), fichero_track.Text());
     if (!ok && !error.IsEmpty()) {
-      linea += " ";
-      linea += error;
+      aviso += "\n";
+      aviso += error;
     }
-    ProgramLog().Write(linea, true);
+    ReportProgress(kCodigoRegistroVivo, aviso, kReportError);
   }
   registro_fallido = ok ? 0 : 1;
 }
@@ -454,54 +458,61 @@ void TDatosMovilMovingMap::Guarda_Track() {
 void TDatosMovilMovingMap::Envia_Posicion(const TPuntVol& punto, int& paso) {
   paso = 301;
   if (!nombre.IsEmpty() || fuente != 0 || !Config().GPRS_Sending_Enabled.Value()) return;
+  // A record holds whole seconds, so each second goes once, as its first fix (the
+  // one nearest the second): a 10 Hz receiver's other fixes of a second go nowhere.
+  const double segundo = std::floor(punto.Segundos());
+  const bool primero = segundo > segundo_ofrecido;
+  segundo_ofrecido = std::max(segundo_ofrecido, segundo);
+  if (!primero || segundo <= ultimo_segundo_enviado) return;
   paso = 302;
   TEmisorPosiciones* emisor = TEmisorPosiciones::Emisor();
   if (emisor == nullptr || !emisor->Puede_Enviar()) return;
   paso = 303;
-  int paso_lote = 1, cuenta = 1, b = 0;
+  // The recorded seconds not sent yet, each by its first point (points are in time
+  // order; the new point is recorded after it is sent, so it is not among them),
+  // thinned to the points per packet.
+  std::vector<int> anteriores;
   if (vuelo != nullptr) {
     const int n = vuelo->puntos.Count();
-    // The first recorded point after the last one sent (points are in time order).
-    const double enviado = ultimo_enviado.IsUnset() ? -1e300 : ultimo_enviado.ToSeconds();
+    const double desde = ultimo_segundo_enviado + 1.0;
     int lo = 0, hi = n;
     while (lo < hi) {
       const int mid = (lo + hi) / 2;
-      if (vuelo->puntos[mid].Segundos() > enviado) hi = mid; else lo = mid + 1;
+      if (vuelo->puntos[mid].Segundos() >= desde) hi = mid; else lo = mid + 1;
     }
-    b = lo;
-    // The points recorded since and not sent (the new point is recorded after it
-    // is sent, so it is not among them); none: only the new point goes.
-    const int resto = std::max(0, n - b);
+    std::vector<int> primeros;
+    double previo = ultimo_segundo_enviado;
+    for (int i = lo; i < n && vuelo->puntos[i].Segundos() < segundo; ++i) {
+      const double s = std::floor(vuelo->puntos[i].Segundos());
+      if (s > previo) primeros.push_back(i);
+      previo = std::max(previo, s);
+    }
+    const int resto = static_cast<int>(primeros.size());
     const int por_lote = std::clamp(Config().GPRS_Sending_PointsPerPacket.Value(), 1, kMaximoPorLote);
-    paso_lote = std::max(1, resto / por_lote);
-    cuenta = std::min(resto, por_lote) + 1;
+    const int paso_lote = std::max(1, resto / por_lote);
+    const int cuenta = std::min(resto, por_lote);
+    for (int i = 0; i < cuenta; ++i) anteriores.push_back(primeros[static_cast<size_t>(i * paso_lote)]);
   }
   paso = 304;
-  // A record has no "unknown" altitude: a point without one is not sent, and no
-  // time goes twice (the new point's, once sent, bounds the next batch).
   std::vector<TMLP_data> registros;
-  registros.reserve(static_cast<size_t>(cuenta));
+  registros.reserve(anteriores.size() + 1);
   const auto llena = [&registros](const TPuntVol& origen) {
-    const std::optional<float> altitud = origen.Altitud();
-    if (!altitud) return;
     TMLP_data& r = registros.emplace_back();
     TPuntVol q(origen);
     q.Cambia_Datum(-1, 0);
     r.longitud = grados_a_MLP(q.posicion.lon);
     r.latitud = grados_a_MLP(q.posicion.lat);
-    r.altitud = static_cast<int16_t>(std::clamp(std::trunc(static_cast<double>(*altitud)), -32768.0, 32767.0));
+    Pon_Altitud_MLP(r, origen.Altitud());
     const double s = std::trunc(origen.Segundos()) - static_cast<double>(kSegundos1970a2000);
     r.tiempo = s > 0 ? static_cast<uint32_t>(std::min(s, 4294967295.0)) : 0u;
   };
-  for (int i = 0; i < cuenta - 1; ++i) {
-    paso = 30000 + i;
-    const TPuntVol& p = vuelo->puntos[b + i * paso_lote];
-    if (p.Segundos() < punto.Segundos()) llena(p);
+  for (size_t i = 0; i < anteriores.size(); ++i) {
+    paso = 30000 + static_cast<int>(i);
+    llena(vuelo->puntos[anteriores[i]]);
   }
   paso = 305;
   llena(punto);
-  if (!punto.Altitud()) return;
-  ultimo_enviado = punto.Tiempo();
+  ultimo_segundo_enviado = segundo;
   paso = 306;
   emisor->Envia(registros.data(), static_cast<int>(registros.size()));
   paso = 307;

@@ -96,7 +96,10 @@ class TDatosMovilMovingMap : public TElementoGPS {
   DString fichero_icono;              // empty: the setting Nom_Bitmap_MovingMap
   TDatosGPSActual actual;             // the last fix handed to Anyade
   std::unique_ptr<TDireccion> direccion;  // place description of the position
-  TTempsUTC ultimo_enviado;           // last recorded point handed to the sender
+  // The live-position sender's records carry whole seconds: the last second handed
+  // to it, and the second of the last fix it was offered (seconds since 1970).
+  double ultimo_segundo_enviado = -1e300;
+  double segundo_ofrecido = -1e300;
   DString texto_905, nombre_corto, texto_907, texto_612, texto_611;  // fields 905, 904, 907, 612, 611
   // The texts the real-time thread replaces (the fix's texts, the status text, the
   // received field texts, icon and short name, the place description) are written
@@ -166,7 +169,7 @@ class TDatosMovilMovingMap : public TElementoGPS {
   TTempsUTC ultimo_dibujado;          // trail's last time when last drawn
   TTempsUTC ultimo_guardado;          // last save of the recording track
   TRegistroVivo registro_vivo;        // the recording track's file, point by point
-  uint8_t registro_fallido = 0;       // its last write failed (logged once)
+  uint8_t registro_fallido = 0;       // its last write failed (told once)
   TProyeccion proyeccion;             // type 2; route and trail geometry
 
   // ---- Operations ----

@@ -63,6 +63,8 @@ bool Respuesta_Ok(const DString& answer) {
   return (p[0] == 'O' || p[0] == 'o') && (p[1] == 'K' || p[1] == 'k');
 }
 
+bool Sin_Altitud(const TMLP_data& r) { return r.tipo != 2; }
+
 }  // namespace
 
 TThreadEnvioPuntosMLP::TThreadEnvioPuntosMLP() : TThreadQJX("TThreadEnvioPuntosMLP") {}
@@ -108,8 +110,11 @@ int TThreadEnvioPuntosMLP::Retenidos() {
 bool TThreadEnvioPuntosMLP::Puede_Enviar() {
   if (disabled_) return false;
   if (!started_) return true;
-  if (!waiting_ || busy_) return false;
-  const int64_t last = last_send_ms_.load();
+  // While a send waits for its acknowledgement, what comes meanwhile is still
+  // handed over every sending time (it waits in the ring instead of being thinned
+  // out at the next batch).
+  if (!waiting_ && !busy_) return false;
+  const int64_t last = std::max(last_send_ms_.load(), last_handed_ms_.load());
   const double timing = std::max(1, Config().GPRS_Sending_Timing.Value());
   const double passed = last == INT64_MIN ? timing : static_cast<double>(platform::NowUtcMillis() - last) / 1000.0;
   seconds_to_next_ = timing - passed;
@@ -154,6 +159,7 @@ void TThreadEnvioPuntosMLP::Envia(const TMLP_data* registros, int n) {
       m.AppendInt(perdidos);
       ProgramLog().Write(m, true);
     }
+    last_handed_ms_ = platform::NowUtcMillis();
     paso = 7;
     if (!started_.exchange(true)) {
       waiting_ = true;
@@ -335,7 +341,9 @@ bool TThreadEnvioPuntosMLP::Envia_Retenidos(DString& error) {
     {
       std::lock_guard<std::mutex> l(cerrojo_);
       if (anillo_.empty()) return true;
-      const size_t n = std::min<size_t>(anillo_.size(), kPorTrama);
+      size_t n = std::min<size_t>(anillo_.size(), kPorTrama);
+      // A record without altitude makes its frame a mixed one, whose records are larger.
+      if (std::any_of(anillo_.begin(), anillo_.begin() + static_cast<long>(n), Sin_Altitud)) n = std::min<size_t>(n, kPorTramaMixta);
       trozo.assign(anillo_.begin(), anillo_.begin() + static_cast<long>(n));
     }
     const bool por_web = Config().GPRS_Envia_por_web.Value() == 1;
@@ -352,7 +360,8 @@ bool TThreadEnvioPuntosMLP::Envia_Trama(const TMLP_data* r, int n, DString& erro
   DString trama;
   int longitud = 0;
   try {
-    if (genera_trama_MLP(r, n, login_id_, trama, longitud, kTramaMLPPosiciones, error) == 0) return false;
+    const int tipo = std::any_of(r, r + n, Sin_Altitud) ? kTramaMLPMixta : kTramaMLPPosiciones;
+    if (genera_trama_MLP(r, n, login_id_, trama, longitud, tipo, error) == 0) return false;
   } catch (...) {
     error = "Undef Error in genera_trama_MLP";
     return false;

@@ -14,8 +14,9 @@
 //
 // A send counts only when the receiver acknowledges it (the MLP acknowledgement
 // frame, or an HTTP 2xx answer whose text begins "OK"); until then the records
-// stay in the ring. At most 72 records go in one frame, several frames oldest
-// first. The ring holds 1000 records; past that the oldest are dropped and the
+// stay in the ring, and batches are still handed over while a send waits. At
+// most 72 records go in one frame (63 in a mixed frame, which carries fixes
+// without altitude as records of type 3), several frames oldest first. The ring holds 1000 records; past that the oldest are dropped and the
 // drop is logged. A login that fails (an "ERROR" item, an answer without a login
 // id, or an "id" other than the one sent) is fatal: sending is switched off and
 // the thread ends with its error message for the viewer.
@@ -37,6 +38,8 @@ class TThreadEnvioPuntosMLP : public TThreadQJX, public TEmisorPosiciones {
  public:
   static constexpr int kCapacidad = 1000;
   static constexpr int kPorTrama = 72;
+  // In a mixed frame (records without altitude among them): 63 records of 16 bytes at most.
+  static constexpr int kPorTramaMixta = 63;
 
   TThreadEnvioPuntosMLP();
   // Stops the thread and waits for it.
@@ -100,6 +103,7 @@ class TThreadEnvioPuntosMLP : public TThreadQJX, public TEmisorPosiciones {
   std::atomic<bool> busy_{false};
   std::atomic<bool> stop_{false};
   std::atomic<int64_t> last_send_ms_{INT64_MIN};
+  std::atomic<int64_t> last_handed_ms_{INT64_MIN};
   std::atomic<double> seconds_to_next_{0.0};
   std::atomic<uint32_t> login_id_{0};
 };

@@ -149,16 +149,35 @@ bool TThreadTiempoReal::Reconecta() {
   Pon_Actual(perdido);
   Notifica_Cambio();
   if (perdido.mobile_name.IsEmpty() && Config().Voice_Message_GPS_Connect.Value()) Sonidos(previo.status, previo.fix_valid);
+  return Conecta_Esperando();
+}
+
+bool TThreadTiempoReal::Conecta_Esperando() {
   for (bool primero = true;; primero = false) {
     if (!primero && !Pausa_Cancelable(Config().Tout_Reabrir_Puerto.Value(), parada_)) return false;
     if (parada_.load() != 0) return false;
+    TErrorPr error;
     try {
-      TErrorPr error;
       if (Conecta(error)) return true;
-    } catch (const TErrorPr&) {
+    } catch (const TErrorPr& e) {
       // A port that opened but could not be set up: the next attempt tries it anew.
+      error = e;
     }
     Cierra();
+    if (parada_.load() != 0) return false;
+    // The one failure that waiting cannot mend.
+    if (config_.puerto == PUERTO_USB && protocolo_->Admite_USB() == 0) {
+      Notifica_Fin(error.message);
+      return false;
+    }
+    if (primero) {
+      DString linea("TThreadTiempoReal: source ");
+      linea.AppendInt(fuente_);
+      linea += " waits for its device (";
+      linea += error.message;
+      linea += ")";
+      Log(linea.Text());
+    }
   }
 }
 
@@ -178,9 +197,8 @@ void TThreadTiempoReal::Run() {
     Pon_Actual(inicio);
     Notifica_Cambio();
 
-    TErrorPr error;
-    if (!Conecta(error)) {
-      Notifica_Fin(error.message);
+    // A receiver not plugged in yet is waited for as one that went.
+    if (!Conecta_Esperando()) {
       Cierra();
       return;
     }

@@ -9,7 +9,8 @@
 // A device that goes from under its open port (its line hangs up, or its path
 // comes to name another device) does not end the source: the fix loses its
 // position, the port is closed and opened again as at the start, at once and
-// then every "Tout_Reabrir_Puerto" ms until it connects or the source stops.
+// then every "Tout_Reabrir_Puerto" ms until it connects or the source stops; a
+// device absent at the start is waited for the same way.
 //
 // Messages. 5202 carries a TEstadoFuente payload: the source index and a text,
 // a copy the receiver owns, so a queued message never points into a thread that
@@ -88,9 +89,13 @@ class TThreadTiempoReal : public TThreadQJX {
   Lectura Lee();
   // Opens the port and connects the protocol; false with `error` filled.
   bool Conecta(TErrorPr& error);
-  // After the device went: closes the port and connects again, at once and then on
-  // the reconnect interval; false when the source was stopped meanwhile.
+  // After the device went: closes the port and connects again (Conecta_Esperando).
   bool Reconecta();
+  // Connects at once and then on the reconnect interval until it connects, the
+  // fix meanwhile saying it is connecting: a device absent (not plugged in yet,
+  // or gone) is waited for. False when the source was stopped meanwhile, or (end
+  // notified) when the port is one the protocol cannot use.
+  bool Conecta_Esperando();
   // The batch read: fixes to the fleet, current fix, notices, status sounds.
   void Ciclo();
   // For each mobile of the batch, whether each fix is its latest.

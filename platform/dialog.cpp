@@ -10,6 +10,8 @@
 #include "platform/combo_box.h"
 #include "platform/dialog_controls.h"
 #include "platform/gui_painter.h"
+#include "platform/menu.h"
+#include "platform/shown_texts.h"
 
 namespace platform {
 
@@ -63,9 +65,11 @@ intptr_t FrameProc(WindowSystem& windows, Message& m) {
       GuiPainter& painter = CurrentGuiPainter();
       const bool done = (dialog->Template().flags & kDialogDoneButton) != 0;
       const Rect ok = DoneButtonRect(windows, frame);
-      painter.DrawText(pc, {6 * s, 0, done ? ok.left - 4 * s : bar.right - 4 * s, bar.bottom},
-                       windows.Text(m.window), kLookLight, kDialogFontHeight * s,
-                       kTextLeft | kTextVCenter | kTextSingleLine, true);
+      // The title is drawn as a menu draws its captions: accelerator marks dropped.
+      const std::string title = DrawnMenuCaption(windows.Text(m.window)).text;
+      NoteShownText(ShownText::kTitle, title);
+      painter.DrawText(pc, {6 * s, 0, done ? ok.left - 4 * s : bar.right - 4 * s, bar.bottom}, title, kLookLight,
+                       kDialogFontHeight * s, kTextLeft | kTextVCenter | kTextSingleLine, true);
       if (done) {
         PlainGuiPainter::Frame(pc, ok, kLookLight, kLookLight);
         painter.DrawText(pc, ok, "ok", kLookLight, kDialogFontHeight * s, kTextCenter | kTextVCenter | kTextSingleLine,

@@ -11,6 +11,7 @@
 #include "platform/list_box.h"
 #include "platform/list_view.h"
 #include "platform/tree_view.h"
+#include "platform/shown_texts.h"
 
 namespace platform {
 
@@ -54,13 +55,22 @@ void PaintStatic(WindowSystem& windows, WinHandle h, const ControlBase& c) {
     pc.Fill({r.right + 1, 0, r.right + 1 + bar, box}, kLookFace);
     pc.Fill({r.right + 1, top, r.right + 1 + bar, std::min(box, top + height)}, kLookShadow);
   }
+  NoteShownText(ShownText::kLabel, windows.Text(h));
   CurrentGuiPainter().DrawText(pc, r, windows.Text(h), windows.IsEnabled(h) ? kInk : kLookGrayText, font,
                                StaticFormat(c.style));
 }
 
-// The stylus drags a scrolling text; true when it was one.
+// The stylus drags a scrolling text, the wheel turns it three lines a step;
+// true when it was one.
 bool ScrollStatic(WindowSystem& windows, Message& m, StaticControl& s) {
   if ((s.style & kStaticScroll) == 0 || s.MaxScroll() <= 0) return false;
+  if (m.code == kMsgMouseWheel) {
+    const int steps = static_cast<int>(static_cast<intptr_t>(m.wparam));
+    const int scroll = std::clamp(s.scroll - steps * 3 * dialog_detail::FontHeight(windows), 0, s.MaxScroll());
+    if (scroll != s.scroll) windows.Invalidate(m.window);
+    s.scroll = scroll;
+    return true;
+  }
   const Point p = UnpackPoint(m.lparam);
   if (m.code == kMsgButtonDown) {
     s.dragY = p.y;
@@ -147,6 +157,7 @@ void PaintButton(WindowSystem& windows, WinHandle h, const ButtonControl& b) {
   const int height = dialog_detail::FontHeight(windows);
   GuiPainter& painter = CurrentGuiPainter();
   const std::string text = WithoutAccelerator(windows.Text(h));
+  if (b.kind != ControlKind::kOwnerDraw) NoteShownText(ShownText::kButton, text);
   switch (b.kind) {
     case ControlKind::kOwnerDraw: {
       WinHandle parent = windows.Parent(h);
@@ -198,6 +209,7 @@ void PaintGroup(WindowSystem& windows, WinHandle h) {
   PlainGuiPainter::Frame(pc, {r.left, y, r.right, r.bottom}, kLookShadow, kLookShadow);
   const std::string text = WithoutAccelerator(windows.Text(h));
   if (text.empty()) return;
+  NoteShownText(ShownText::kLabel, text);
   GuiPainter& painter = CurrentGuiPainter();
   const int w = std::min(painter.TextWidth(text, height) + 4 * s, r.Width() - 8 * s);
   const Rect label{r.left + 6 * s, 0, r.left + 6 * s + w, height};

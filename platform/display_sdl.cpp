@@ -294,6 +294,13 @@ void SdlDisplay::PumpEvents(WindowSystem& windows) {
           windows.InjectStylus(e.type == SDL_MOUSEBUTTONDOWN ? InputKind::kStylusDown : InputKind::kStylusUp,
                                e.button.x, e.button.y);
         break;
+      case SDL_MOUSEWHEEL: {  // at the pointer, which the event itself does not carry in every version
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        const int steps = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+        if (steps != 0) windows.InjectWheel(x, y, steps);
+        break;
+      }
       case SDL_MOUSEMOTION:  // with the left button a stylus move, without it a pointer hovering
         windows.InjectStylus((e.motion.state & SDL_BUTTON_LMASK) != 0 ? InputKind::kStylusMove : InputKind::kPointerMove,
                              e.motion.x, e.motion.y);

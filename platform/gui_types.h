@@ -108,6 +108,7 @@ enum MessageCode : uint32_t {
   kMsgButtonDown = 513,
   kMsgButtonUp = 514,
   kMsgButtonDoubleClick = 515,
+  kMsgMouseWheel = 522,    // wparam: the wheel's steps as an intptr_t, away from the user > 0; lparam: PackPoint
   kMsgMouseHover = 673,    // a pointer without a button held over the window; lparam: PackPoint
   kMsgMouseLeave = 675,    // the pointer went off the window that had the last kMsgMouseHover
   kMsgUser = 1024,         // first private message

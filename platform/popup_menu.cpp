@@ -1,4 +1,5 @@
 #include "platform/popup_menu.h"
+#include "platform/shown_texts.h"
 
 #include <algorithm>
 #include <memory>
@@ -27,6 +28,7 @@ intptr_t PopupProc(WindowSystem& windows, Message& m) {
   for (size_t i = 0; i < level->menu->Count(); ++i) {
     const MenuItem& item = level->menu->Item(i);
     const DrawnCaption caption = DrawnMenuCaption(item.text);
+    if (!item.Separator()) NoteShownText(ShownText::kMenu, caption.text);
     looks.push_back({level->layout.items[i], caption.text, caption.underline, item.Grayed(), item.Checked(),
                      item.Separator(), item.submenu != nullptr, static_cast<int>(i) == level->highlight});
   }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/dialog_controls.h"
+#include "platform/shown_texts.h"
 
 namespace platform {
 
@@ -129,6 +130,7 @@ void PaintTabs(Dialog& sheet, const SheetState& st) {
     if (current) row.Fill({r.left, r.top, r.right, r.bottom - 2 * s}, kLookLight);
     PlainGuiPainter::Frame(row, {r.left, r.top - (current ? s : 0), r.right, r.bottom - 2 * s}, kLookText, kLookText);
     if (current) row.Fill({r.left + s, r.top, r.right - s, r.top + s}, kLookLight);
+    NoteShownText(ShownText::kTab, TabText(st.pages[i]));
     CurrentGuiPainter().DrawText(row, r, TabText(st.pages[i]), kLookText, height,
                                  kTextCenter | kTextVCenter | kTextSingleLine);
   }

@@ -20,10 +20,11 @@
 namespace platform {
 
 // kPointerMove: a mouse moving without its button held (the stylus is up).
-enum class InputKind : uint8_t { kStylusDown, kStylusMove, kStylusUp, kKeyDown, kKeyUp, kChar, kPointerMove };
+enum class InputKind : uint8_t { kStylusDown, kStylusMove, kStylusUp, kKeyDown, kKeyUp, kChar, kPointerMove, kWheel };
 
 // One device event: screen coordinates for the stylus, a key code for keys
-// (for kChar the character typed, a Unicode code point);
+// (for kChar the character typed, a Unicode code point; for kWheel the steps
+// as an int32_t, at the pointer's screen point);
 // `time` is the monotonic milliseconds of the current clock when it arrived.
 struct InputEvent {
   InputKind kind = InputKind::kStylusDown;

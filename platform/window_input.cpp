@@ -16,6 +16,10 @@ void WindowSystem::InjectKey(uint32_t key, bool down) {
   queue_->PushInput(InputEvent{down ? InputKind::kKeyDown : InputKind::kKeyUp, {}, key, MonotonicMillis()});
 }
 
+void WindowSystem::InjectWheel(int screenX, int screenY, int steps) {
+  queue_->PushInput(InputEvent{InputKind::kWheel, {screenX, screenY}, static_cast<uint32_t>(steps), MonotonicMillis()});
+}
+
 void WindowSystem::InjectChar(char32_t c) {
   queue_->PushInput(InputEvent{InputKind::kChar, {}, c, MonotonicMillis()});
 }
@@ -45,6 +49,15 @@ bool WindowSystem::TranslateInput(const InputEvent& e, Message& out) {
       out = Message{target, kMsgKeyDown, e.key, 1 | (repeat ? kKeyRepeatBit : 0), nullptr};
     else
       out = Message{target, kMsgKeyUp, e.key, 1 | kKeyRepeatBit | kKeyReleaseBit, nullptr};
+    return true;
+  }
+
+  if (e.kind == InputKind::kWheel) {
+    const WinHandle target = WindowFromPoint(e.point);
+    if (target == 0 || !IsEnabled(target)) return false;
+    const Point c = ScreenToClient(target, e.point);
+    const auto steps = static_cast<intptr_t>(static_cast<int32_t>(e.key));
+    out = Message{target, kMsgMouseWheel, static_cast<uintptr_t>(steps), PackPoint(c.x, c.y), nullptr};
     return true;
   }
 

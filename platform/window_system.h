@@ -235,6 +235,9 @@ class WindowSystem {
   // screen (-1, -1) is the pointer leaving the display.
   void InjectStylus(InputKind kind, int screenX, int screenY);
   void InjectKey(uint32_t key, bool down);
+  // The mouse wheel turned `steps` (away from the user > 0) with the pointer at
+  // the screen point: kMsgMouseWheel to the window under it.
+  void InjectWheel(int screenX, int screenY, int steps);
   // Whether the key is held, as of the key messages taken so far.
   bool IsKeyDown(uint32_t key) const;
   // A character typed (a Unicode code point), for the focus window as kMsgChar.

@@ -434,6 +434,8 @@ bool TMapa::Calibra_Desde_Vectorial() {
   if (!adjunto) return false;
   TRectProy caja;
   if (!adjunto->Anyade_Limites(caja, 0) || caja.valida == 0) return false;
+  // A lone point, or points in a row, span no rectangle: a small one around them.
+  if (!(caja.Ancho() >= 1.0 && caja.Alto() >= 1.0)) caja.Amplia(25.0);
   TProyeccion proy;
   if (proyeccion_vista) proy.Copia(proyeccion_vista.get());
   else adjunto->Retorna_Proyeccion_Mapa(proy);

@@ -4,7 +4,10 @@
 #include <zlib.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 
+#include "services/idioma.h"
 #include "services/shell_hooks.h"
 
 namespace {
@@ -88,8 +91,13 @@ unsigned char* CompressBufferCallback(void*, const void* src, int64_t length, in
   return CompressBuffer(src, length, compressedLen);
 }
 
-bool InflateGzip(const void* src, int64_t length, std::string& out, DString& error) {
-  out.clear();
+namespace {
+
+// Inflates the gzip members at `src` a block at a time, handing each block to
+// `toma` (which may refuse it: false ends the inflation with no error text).
+// False with an error text for damaged data.
+bool Recorre_Gzip(const void* src, int64_t length, const std::function<bool(const char*, size_t)>& toma,
+                  DString& error) {
   z_stream z{};
   // 16 + window bits: a gzip header and trailer.
   if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) {
@@ -99,7 +107,7 @@ bool InflateGzip(const void* src, int64_t length, std::string& out, DString& err
   const auto* p = static_cast<const Bytef*>(src);
   int64_t resto = length;
   char buf[1 << 16];
-  int r = Z_OK;
+  bool ok = false;
   for (;;) {
     if (z.avail_in == 0 && resto > 0) {
       const uInt k = static_cast<uInt>(resto > (1 << 30) ? (1 << 30) : resto);
@@ -110,15 +118,14 @@ bool InflateGzip(const void* src, int64_t length, std::string& out, DString& err
     }
     z.next_out = reinterpret_cast<Bytef*>(buf);
     z.avail_out = sizeof buf;
-    r = inflate(&z, Z_NO_FLUSH);
-    out.append(buf, sizeof buf - z.avail_out);
-    if (static_cast<int64_t>(out.size()) > kMaximoInflado) {
-      error = "Compressed file too large";
-      break;
-    }
+    const int r = inflate(&z, Z_NO_FLUSH);
+    if (!toma(buf, sizeof buf - z.avail_out)) break;
     if (r == Z_STREAM_END) {
       // Another member may follow.
-      if (z.avail_in == 0 && resto == 0) break;
+      if (z.avail_in == 0 && resto == 0) {
+        ok = true;
+        break;
+      }
       inflateReset(&z);
       continue;
     }
@@ -128,14 +135,40 @@ bool InflateGzip(const void* src, int64_t length, std::string& out, DString& err
     }
     if (z.avail_in == 0 && resto == 0 && z.avail_out != 0) {
       error = "Truncated compressed file";
-      r = Z_DATA_ERROR;
       break;
     }
   }
   inflateEnd(&z);
-  if (r != Z_STREAM_END || !error.IsEmpty()) {
-    out.clear();
+  return ok;
+}
+
+}  // namespace
+
+bool InflateGzip(const void* src, int64_t length, int64_t maximo, const char* nombre, std::string& out,
+                 DString& error) {
+  out.clear();
+  int64_t total = 0;
+  const bool cabe = Recorre_Gzip(src, length, [&total, maximo](const char*, size_t n) {
+    total += static_cast<int64_t>(n);
+    return total <= maximo;
+  }, error);
+  if (!cabe) {
+    if (total > maximo) {
+      error = nombre != nullptr && *nombre != '\0' ? DString(nombre) + ": " : DString();
+      error += LanguageText("ZarerADE", 209);
+    }
     return false;
   }
-  return true;
+  out.resize(static_cast<size_t>(total));
+  size_t hecho = 0;
+  // The same bytes again, into their place.
+  if (Recorre_Gzip(src, length, [&out, &hecho](const char* p, size_t n) {
+        if (n > out.size() - hecho) return false;
+        std::memcpy(out.data() + hecho, p, n);
+        hecho += n;
+        return true;
+      }, error) && hecho == out.size())
+    return true;
+  out.clear();
+  return false;
 }

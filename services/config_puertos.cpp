@@ -279,7 +279,7 @@ void CreaCarpetaPuntos(TConfig& config) {
 // ---- Recent-file lists ----
 
 void RecentMenuUi::RemoveItem(intptr_t, int) {}
-void RecentMenuUi::AppendItem(intptr_t, int, const char*) {}
+void RecentMenuUi::AppendItem(intptr_t, int, const char*, bool) {}
 
 namespace {
 RecentMenuUi g_headless_menu;
@@ -332,10 +332,10 @@ void TListaRecientes::Actualiza_Menu() {
     item.AppendInt(i + 1);
     item.AppendChar(' ');
     item.Append(FileNameOf(nombres_[i].Text()));
-    g_menu_ui->AppendItem(menu_, first_id_ + i, item.Text());
+    g_menu_ui->AppendItem(menu_, first_id_ + i, item.Text(), true);
     any = true;
   }
-  if (!any) g_menu_ui->AppendItem(menu_, first_id_, "--");
+  if (!any) g_menu_ui->AppendItem(menu_, first_id_, "--", false);
 }
 
 TFicherosRecientes::TFicherosRecientes(TConfiguracion* owner)

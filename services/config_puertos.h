@@ -116,7 +116,8 @@ class RecentMenuUi {
  public:
   virtual ~RecentMenuUi() = default;
   virtual void RemoveItem(intptr_t menu, int command_id);
-  virtual void AppendItem(intptr_t menu, int command_id, const char* text);
+  // A disabled item is the placeholder of an empty list: there is nothing to open.
+  virtual void AppendItem(intptr_t menu, int command_id, const char* text, bool enabled);
 };
 // Installs `ui` (not owned); null restores the headless one.
 void InstallRecentMenuUi(RecentMenuUi* ui);

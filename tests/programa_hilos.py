@@ -1,16 +1,20 @@
 #!/usr/bin/env python3
 """The thread build's program run for a while as a user runs it, under a private
-X server: a receiver at 10 Hz on a pseudo-terminal recording the live track,
-other programs' requests opening maps (at most one open, so each map opened
-closes the one before while the live position names its place from them) and
-tracks and asking for the mobiles, then the desktop's end (SIGTERM). It passes
-when the program ends with exit code 0, ThreadSanitizer reported nothing, and
-the live track was saved.
+X server, driving what its threads share: two receivers at 10 Hz on
+pseudo-terminals, the first recording the live track from the start and the
+second started and stopped by another program's requests (I|242) again and
+again, both inside the maps shown; other programs' requests opening maps of different files (at most
+one open, so each replaces the one before), opening tracks, closing every map
+(I|302) and every track (I|709, the live ones too, which the sources then make
+anew), adding and deleting a waypoint, feeding a fix and asking for the
+mobiles; then the desktop's end (SIGTERM). It passes when the program ends with
+exit code 0, ThreadSanitizer reported nothing, every kind of request was done
+at least once, and the live tracks were saved.
 
   programa_hilos.py PROGRAM CLIENT SAMPLE_MAP SCRATCH [SECONDS]
 
-SECONDS (default 120) is the time the program is fed; the run takes about 30 s
-more to start and end."""
+SECONDS (default 120) is the time the program is fed, a round of requests
+every 1.5 s; the run takes about 30 s more to start and end."""
 import functools
 import glob
 import os
@@ -21,6 +25,10 @@ import subprocess
 import sys
 import time
 
+# The middle of the sample map (57.56-57.83 N, 11.43-11.92 E): the fixes stay
+# within 0.05 degrees of it, inside every variant of the map below.
+LAT0, LON0 = 57.70, 11.67
+
 
 def log(*args):
     print(*args, flush=True)
@@ -28,29 +36,62 @@ def log(*args):
 
 def nmea(cuerpo):
     suma = functools.reduce(lambda a, c: a ^ ord(c), cuerpo, 0)
-    return "$%s*%02X\r\n" % (cuerpo, suma)
+    return "$%s*%02X" % (cuerpo, suma)
 
 
-def ciclo(t, k):
-    """RMC and GGA of second t/10 of a slow circle near 45.5 N 6.5 E."""
-    lat = 45.5 + 0.002 * (k % 600) / 600.0
-    lon = 6.5 + 0.001 * ((k // 600) % 2)
+def rmc(t, k, lat, lon):
     hms = time.strftime("%H%M%S", time.gmtime(t)) + ".%d0" % (k % 10)
     fecha = time.strftime("%d%m%y", time.gmtime(t))
     la = "%02d%07.4f" % (int(lat), (lat - int(lat)) * 60)
     lo = "%03d%07.4f" % (int(lon), (lon - int(lon)) * 60)
-    return (nmea("GPRMC,%s,A,%s,N,%s,E,012.5,045.0,%s,,," % (hms, la, lo, fecha)) +
-            nmea("GPGGA,%s,%s,N,%s,E,1,08,1.0,%.1f,M,47.0,M,," % (hms, la, lo, 800.0 + k % 100)))
+    return nmea("GPRMC,%s,A,%s,N,%s,E,012.5,045.0,%s,,," % (hms, la, lo, fecha)), hms, la, lo
 
 
-def main():
-    programa, cliente, mapa, raiz = sys.argv[1:5]
-    segundos = float(sys.argv[5]) if len(sys.argv) > 5 else 120.0
-    shutil.rmtree(raiz, ignore_errors=True)
-    for carpeta in ("run", "home", "config", "user"):
-        os.makedirs(os.path.join(raiz, carpeta))
-    os.chmod(os.path.join(raiz, "run"), 0o700)
+def ciclo(t, k, fuente):
+    """RMC and GGA of second t/10 of a slow walk of source `fuente` near the map's middle."""
+    lat = LAT0 + 0.01 * fuente + 0.02 * (k % 600) / 600.0
+    lon = LON0 + 0.01 * ((k // 600) % 2) - 0.01 * fuente
+    frase, hms, la, lo = rmc(t, k, lat, lon)
+    return (frase + "\r\n" + nmea("GPGGA,%s,%s,N,%s,E,1,08,1.0,%.1f,M,47.0,M,," % (hms, la, lo, 40.0 + k % 100)) +
+            "\r\n")
 
+
+def escribe_mapas(origen, carpeta):
+    """Three maps of the sample's picture, each its own file, the calibration of
+    the second and third moved by a little (still around the fixes)."""
+    os.makedirs(carpeta)
+    base = os.path.dirname(origen)
+    shutil.copy(os.path.join(base, "sample_relief.png"), carpeta)
+    texto = open(origen, encoding="latin-1").read()
+    rutas = []
+    for nombre, dlat, dlon in (("norte", 0.0, 0.0), ("este", 0.0, 0.03), ("sur", -0.02, 0.0)):
+        lineas = []
+        for linea in texto.splitlines():
+            if linea.startswith("P") and ",A," in linea:
+                campos = linea.split(",")
+                campos[3] = "%.8f" % (float(campos[3]) + dlon)
+                campos[4] = "%.8f" % (float(campos[4]) + dlat)
+                linea = ",".join(campos)
+            lineas.append(linea)
+        ruta = os.path.join(carpeta, nombre + ".imp")
+        with open(ruta, "w", encoding="latin-1") as f:
+            f.write("\r\n".join(lineas) + "\r\n")
+        rutas.append(ruta)
+    return rutas
+
+
+def escribe_track(ruta, n, dlat):
+    with open(ruta, "w") as f:
+        f.write('<?xml version="1.0"?>\n<gpx version="1.1" creator="test" xmlns="http://www.topografix.com/GPX/1/1">'
+                "<trk><name>%s</name><trkseg>\n" % os.path.basename(ruta))
+        for i in range(n):
+            f.write('<trkpt lat="%.6f" lon="%.6f"><ele>%d</ele><time>2024-05-01T10:%02d:%02dZ</time></trkpt>\n' %
+                    (LAT0 + dlat + 0.0002 * i, LON0 + 0.0003 * i, 100 + i, i // 60, i % 60))
+        f.write("</trkseg></trk></gpx>\n")
+    return ruta
+
+
+def arranca_xvfb():
     lectura, escritura = os.pipe()
     xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(escritura), "-screen", "0", "800x700x24", "-nolisten", "tcp"],
                             pass_fds=(escritura,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -62,18 +103,48 @@ def main():
             break
         numero += c
     os.close(lectura)
-    if not numero.strip():
+    return xvfb, (":" + numero.decode().strip()) if numero.strip() else None
+
+
+def cola_propia():
+    """Runs the rest in message queues of its own where the system grants it, so
+    the program's requests never meet another program's run beside it (the
+    other tests take turns on the user's queues)."""
+    if os.environ.get("PROGRAMA_HILOS_COLAS") or shutil.which("unshare") is None:
+        return
+    os.environ["PROGRAMA_HILOS_COLAS"] = "1"
+    if subprocess.run(["unshare", "--ipc", "true"], stderr=subprocess.DEVNULL).returncode == 0:
+        os.execvp("unshare", ["unshare", "--ipc", sys.executable] + sys.argv)
+    log("note: the user's message queues are shared with other runs")
+
+
+def main():
+    cola_propia()
+    programa, cliente, mapa, raiz = sys.argv[1:5]
+    segundos = float(sys.argv[5]) if len(sys.argv) > 5 else 120.0
+    shutil.rmtree(raiz, ignore_errors=True)
+    for carpeta in ("run", "home", "config", "user"):
+        os.makedirs(os.path.join(raiz, carpeta))
+    os.chmod(os.path.join(raiz, "run"), 0o700)
+    mapas = escribe_mapas(mapa, os.path.join(raiz, "maps"))
+    tracks = [escribe_track(os.path.join(raiz, "paseo%d.gpx" % i), 200, 0.005 * i) for i in (1, 2)]
+
+    xvfb, pantalla = arranca_xvfb()
+    if pantalla is None:
         log("FAIL: Xvfb did not start")
         return 1
-    pantalla = ":" + numero.decode().strip()
 
-    maestro, esclavo = pty.openpty()
-    ruta_pty = os.ttyname(esclavo)
+    # One pseudo-terminal a source; a source not reading (the second before its
+    # start) must not stop the feed, so the writes never wait.
+    terminales = [pty.openpty() for _ in range(2)]
+    for maestro, _ in terminales:
+        os.set_blocking(maestro, False)
+    rutas_pty = [os.ttyname(esclavo) for _, esclavo in terminales]
     with open(os.path.join(raiz, "config", "settings.txt"), "w") as f:
-        f.write("[Com]\nconfig0=1,0,0,4800,-2,-2,0,0.0,NMEA,1\ntotal_puertos=1\n"
-                "ActivateMovingMap_at_Start=1\nComm_Device_Patterns=%s\n"
+        f.write("[Com]\nconfig0=1,0,0,4800,-2,-2,0,0.0,NMEA,1\nconfig1=1,1,0,4800,-2,-2,0,0.0,NMEA,1\n"
+                "total_puertos=2\nActivateMovingMap_at_Start=1\nComm_Device_Patterns=%s\n"
                 "[TiempoReal]\nCenterMode_MovingMap=3\nGravarTrack_MovingMap=1\n"
-                "[Mapa]\nNum_Max_Mapas=1\n" % ruta_pty)
+                "[Mapa]\nNum_Max_Mapas=1\n" % ";".join(rutas_pty))
     entorno = dict(os.environ)
     entorno.pop("XDG_CONFIG_HOME", None)
     entorno.pop("WAYLAND_DISPLAY", None)
@@ -88,6 +159,7 @@ def main():
     salida = open(os.path.join(raiz, "salida.txt"), "w")
     proceso = subprocess.Popen([programa], env=entorno, stdout=salida, stderr=subprocess.STDOUT)
     x = dict(entorno)
+    hechos = {}  # request -> replies "A|" (done) or others, by kind
     try:
         # The language chooser of a first start, answered as a user would.
         ventana = None
@@ -107,26 +179,61 @@ def main():
 
         uid = os.geteuid()
         colas = ["/TarvoApiMsgQ_tx-%d" % uid, "/TarvoApiMsgQ_rx-%d" % uid]
-        pedidos = [["D|" + mapa], ["F|2", "F|3,0"], ["D|" + os.path.join(raiz, "otro.map")], ["F|0", "F|3,1"]]
-        with open(os.path.join(raiz, "otro.map"), "w") as f:
-            f.write("not a calibration\r\n")
+        lon_w, lat_w = LON0 + 0.004, LAT0 + 0.004
+        # A cycle of rounds opens, replaces and closes maps and tracks while the
+        # sources record; each closing of the tracks makes the sources add theirs
+        # anew, and each start of the second source (I|242 turns it on and off)
+        # makes its thread add its track as the window updates its commands.
+        ronda = [
+            ["D|" + mapas[0], "F|2", "F|3,0"],
+            ["I|242"],
+            ["D|" + tracks[0], "M|HILO,comment,%.5f,%.5f,12" % (lon_w, lat_w)],
+            ["D|" + mapas[1], "F|3,1"],
+            ["I|709"],
+            ["I|242"],
+            ["D|" + tracks[1], "D|" + mapas[2]],
+            ["N|HILO", "E|"],
+            ["I|242"],
+            ["I|302", "F|2"],
+            ["I|709", "D|" + mapas[0]],
+            ["I|242"],
+        ]
         inicio = time.time()
         k = 0
         siguiente_pedido = inicio + 3
         n = 0
-        otro = None  # the other program, running beside the receiver
+        otro = None  # the other program, running beside the receivers
+        salida_otro = None
+
+        def recoge():
+            if otro is None:
+                return
+            respuestas = open(salida_otro, errors="replace").read().splitlines()
+            for pedido, respuesta in zip(otro.args[6:], respuestas):
+                clave = pedido.split("|")[0] + "|" + (pedido.split("|")[1] if pedido[0] in "IF" else "")
+                hechos.setdefault(clave.split(",")[0], []).append(respuesta)
+
         while time.time() - inicio < segundos and proceso.poll() is None:
-            os.write(maestro, ciclo(time.time(), k).encode())
+            for fuente, (maestro, _) in enumerate(terminales):
+                try:
+                    os.write(maestro, ciclo(time.time(), k, fuente).encode())
+                except BlockingIOError:
+                    pass
             k += 1
             if time.time() >= siguiente_pedido and (otro is None or otro.poll() is not None):
-                otro = subprocess.Popen([cliente, colas[0], colas[1], os.path.join(raiz, "cliente.txt"), "-w", "5000"] +
-                                        pedidos[n % len(pedidos)])
+                recoge()
+                # The fix fed by request is of now.
+                pedidos = [("E|" + rmc(time.time(), k, LAT0, LON0)[0]) if p == "E|" else p
+                           for p in ronda[n % len(ronda)]]
                 n += 1
-                siguiente_pedido = time.time() + 2
+                salida_otro = os.path.join(raiz, "cliente%d.txt" % n)
+                otro = subprocess.Popen([cliente, colas[0], colas[1], salida_otro, "-w", "8000"] + pedidos)
+                siguiente_pedido = time.time() + 1.5
             time.sleep(max(0.0, inicio + k * 0.1 - time.time()))
         if otro is not None:
             otro.wait(timeout=60)
-        log("fed %d fixes and %d request rounds in %.0f s" % (k, n, time.time() - inicio))
+            recoge()
+        log("fed %d fixes a source and %d request rounds in %.0f s" % (k, n, time.time() - inicio))
         if proceso.poll() is not None:
             log("FAIL: the program ended early with", proceso.returncode)
             return 1
@@ -142,16 +249,25 @@ def main():
             proceso.wait()
         xvfb.terminate()
         xvfb.wait()
-        os.close(maestro)
-        os.close(esclavo)
+        for maestro, esclavo in terminales:
+            os.close(maestro)
+            os.close(esclavo)
         salida.close()
     texto = open(os.path.join(raiz, "salida.txt"), errors="replace").read()
     informes = texto.count("WARNING: ThreadSanitizer")
-    tracks = [p for p in glob.glob(os.path.join(raiz, "**", "*"), recursive=True)
-              if p.lower().endswith((".igc", ".trk")) and os.path.getsize(p) > 0]
-    log("exit code", codigo, "reports", informes, "live tracks", tracks)
-    if informes or codigo != 0 or not tracks:
+    vivos = [p for p in glob.glob(os.path.join(raiz, "**", "*"), recursive=True)
+             if p.lower().endswith((".igc", ".trk")) and os.path.getsize(p) > 0]
+    # Every kind of request was done at least once, or the run drove less than it says.
+    hechas = {clave: sum(r == "A|" or (r.startswith("G|") and "Error" not in r) for r in respuestas)
+              for clave, respuestas in sorted(hechos.items())}
+    sin_hacer = [clave for clave in ("D|", "I|242", "I|302", "I|709", "M|", "N|", "E|", "F|2", "F|3")
+                 if not hechas.get(clave)]
+    log("exit code", codigo, "reports", informes, "live tracks", len(vivos))
+    log("requests done", hechas)
+    if informes or codigo != 0 or len(vivos) < 2 or sin_hacer:
         log(texto[-20000:])
+        if sin_hacer:
+            log("not done:", sin_hacer)
         log("FAIL")
         return 1
     log("PASS")

@@ -157,7 +157,13 @@ bool TRegistroVivo::Anyade(TVolGPS& t, int hasta, DString& error) {
     case TFormato::kError: Olvida(); return false;
   }
   // One write: the records reach the OS whole, or the file is written again.
-  if (!fichero_.Write(buf.data(), buf.size())) return Falla(error);
+  // A short write (a full disk) left part of a record: the file goes back to
+  // its last whole record, so that it reads whole until it is written again.
+  if (!fichero_.Write(buf.data(), buf.size())) {
+    const int causa = fichero_.Error();
+    fichero_.Truncate(tamanyo_);
+    return Falla(error, causa);
+  }
   tamanyo_ += static_cast<int64_t>(buf.size());
   escritos_ = hasta;
   ultimo_ = t.puntos[hasta - 1].Segundos();
@@ -165,10 +171,10 @@ bool TRegistroVivo::Anyade(TVolGPS& t, int hasta, DString& error) {
   return Sincroniza(false) || Falla(error);
 }
 
-bool TRegistroVivo::Falla(DString& error) {
+bool TRegistroVivo::Falla(DString& error, int causa) {
   error = FormatLanguageText(LanguageText("ZarerADE", 51).Text(), ruta_.c_str());
   error += ": ";
-  error += platform::ErrorText(fichero_.Error()).c_str();
+  error += platform::ErrorText(causa != 0 ? causa : fichero_.Error()).c_str();
   Olvida();
   return false;
 }

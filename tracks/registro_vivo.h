@@ -8,7 +8,8 @@
 // the extent in its header (which the appends would make wrong).
 //
 // Each point recorded for good goes to the end of the file at once, in one write
-// to the OS: a program killed after it loses none of it. The file reaches the
+// to the OS: a program killed after it loses none of it. A write the disk takes
+// only in part (full) is cut back off, so the file ends with a whole record. The file reaches the
 // disk (fsync) at the first write kMsSincronizacion or more after the last sync,
 // and when the log is closed, so a power cut loses a few seconds at most. That
 // sync runs on the process's sync thread (the recording thread does not wait for
@@ -68,8 +69,9 @@ class TRegistroVivo {
   bool Reescribe(TVolGPS& t, int hasta, DString& error);
   // Syncs when the unsynced writes are old enough (or `ya`).
   bool Sincroniza(bool ya);
-  // The file's write error in `error`; the next Anyade writes the file whole.
-  bool Falla(DString& error);
+  // The file's write error (`causa`, else the file's last) in `error`; the next
+  // Anyade writes the file whole.
+  bool Falla(DString& error, int causa = 0);
 
   std::unique_ptr<TFormato> formato_;  // the format of the file written
   platform::File fichero_;     // open for appending

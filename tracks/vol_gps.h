@@ -376,6 +376,8 @@ class TVolGPS : public TTrackRutaBase, public TPuntosTrack {
   bool Guarda_GPX(DString& error);
   // Fills a "trk" node: name, description, one segment of all points.
   void Escribe_GPX(TItemXML& trk) const;
+  // A "trk" of the track (Escribe_GPX).
+  bool Anyade_A_GPX(TItemXML& gpx) const override;
   bool Lee_GPX_Fichero(const char* fichero, DString& error);
   // Fills the track from a "trk" node; true.
   bool Lee_GPX(const TItemXML& trk);

@@ -41,6 +41,11 @@ bool TVolGPS::Guarda_GPX(DString& error) {
   return true;
 }
 
+bool TVolGPS::Anyade_A_GPX(TItemXML& gpx) const {
+  Escribe_GPX(*gpx.Anyade_Elemento("trk"));
+  return true;
+}
+
 void TVolGPS::Escribe_GPX(TItemXML& trk) const {
   trk.Anyade_Valor("name", FileTitleOf(Nombre().Text()), false);
   if (!descripcion.IsEmpty()) trk.Anyade_Valor("desc", descripcion, false);

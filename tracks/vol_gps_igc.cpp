@@ -542,12 +542,17 @@ bool Lee_Linea_IGC(TLecturaIGC& s, const char* l, int n) {
   }
 }
 
-// The text of the file: a gzip stream inflated into `inflado`, else the bytes as
-// they stand (`inflado` left empty). False for a damaged gzip stream.
-bool Texto_IGC(const std::string& bytes, std::string& inflado, DString& error) {
+// Largest text a compressed IGC file may inflate to: a day's flight at one fix
+// a second with extension records is a few MB.
+constexpr int64_t kMaximoInfladoIGC = int64_t{64} << 20;
+
+// The text of the file `nombre`: a gzip stream inflated into `inflado`, else the
+// bytes as they stand (`inflado` left empty). False for a damaged gzip stream or
+// one that inflates beyond kMaximoInfladoIGC.
+bool Texto_IGC(const std::string& bytes, const char* nombre, std::string& inflado, DString& error) {
   if (bytes.size() < 2 || static_cast<unsigned char>(bytes[0]) != 0x1F || static_cast<unsigned char>(bytes[1]) != 0x8B)
     return true;
-  return InflateGzip(bytes.data(), static_cast<int64_t>(bytes.size()), inflado, error);
+  return InflateGzip(bytes.data(), static_cast<int64_t>(bytes.size()), kMaximoInfladoIGC, nombre, inflado, error);
 }
 
 }  // namespace
@@ -607,7 +612,7 @@ void TVolGPS::Empieza_Lectura_IGC() {
 
 bool TVolGPS::Lee_IGC_Bytes(const std::string& bytes, DString& error, TMonitorProc* monitor, bool solo_cabecera) {
   std::string inflado;
-  if (!Texto_IGC(bytes, inflado, error)) return false;
+  if (!Texto_IGC(bytes, Nombre().Text(), inflado, error)) return false;
   const std::string& texto = inflado.empty() ? bytes : inflado;
   Empieza_Lectura_IGC();
   if (monitor != nullptr) monitor->Start(static_cast<int>(std::min<size_t>(texto.size(), 0x7FFFFFFF)));

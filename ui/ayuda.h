@@ -18,4 +18,8 @@ std::string Fichero_Ayuda();
 // interface thread. Without a page, a message saying so.
 void Muestra_Ayuda(std::function<void()> sin_escritorio);
 // The page in the program's own text dialog; a message when it cannot be read.
+// The dialog wraps lines to its width, so the page's own line breaks within
+// a paragraph or a list point are taken out first (Parrafos_Ayuda): a line
+// would otherwise be wrapped twice, once by the page and once by the dialog.
 void Muestra_Ayuda_Texto();
+std::string Parrafos_Ayuda(const std::string& texto);

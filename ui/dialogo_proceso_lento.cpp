@@ -123,7 +123,7 @@ int Dialogo_Conectar_Cada() {
   TConfig& config = Config();
   return platform::DialogBox(*ws, kDialogoConectarCada, 0, [&](platform::Dialog& d, platform::Message& msg) {
     if (msg.code == platform::kMsgInitDialog) {
-      d.SetItemText(kConectarEtiqueta, "Conectar cada...");
+      d.SetItemText(kConectarEtiqueta, Texto_Dialogo("Comunicaciones", 70));
       d.SetItemText(kConectarSegundos, std::to_string(config.GPRS_Sending_Timing.Value()));
       return intptr_t{1};
     }

@@ -58,6 +58,7 @@ int Dialogo_Satelites(TDatos_Tarvolin* modelo, std::atomic<platform::WinHandle>*
         VistaSatelites().Lee_NMEA("", false, false);
         if (ventana == nullptr) d.Windows().SetTimer(d.Handle(), kTimerSatelites, kPeriodoSatelites);
         d.SetCaption(Texto_Dialogo("DaviriRev", 46));
+        d.SetItemText(kIdRefresca, Texto_Dialogo("Comunicaciones", 74));
         return 1;
       case platform::kMsgTimer:
         if (m.wparam != kTimerSatelites) return 0;

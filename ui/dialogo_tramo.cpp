@@ -37,16 +37,21 @@ bool Dialogo_Tramo_Track(TVolGPS& track, int punto) {
   // The values are copied out and written back under the track's lock: a live
   // track goes on changing while the dialog is open, and may drop the record
   // (its floating last point replaced) or the point itself.
+  // The fields show what the segment is drawn with: its own colour and width,
+  // else the track's, and its name. Only what the user changes
+  // is written, so a segment keeps following the track's own style.
   int color = -1, ancho = -1;
   DString nombre;
   {
     TThreadBlockElem cerrojo(&track, true);
     if (!cerrojo || punto < 0 || punto >= track.Num_Puntos()) return false;
     const TDatosTramoTrack& tramo = *track.puntos[track.Inicio_Tramo(punto)].Crea_Tramo();
-    color = tramo.color;
-    ancho = tramo.ancho;
+    color = tramo.color != 0 && tramo.color != -1 ? tramo.color : static_cast<int>(track.Color() & 0xFFFFFFu);
+    ancho = tramo.ancho > 0 ? tramo.ancho : track.ancho;
     nombre = tramo.nombre;
   }
+  const std::string ancho_mostrado = std::to_string(ancho);
+  const DString nombre_mostrado = nombre;
   // Changes the record of the segment that holds the point now; false when the
   // point is gone.
   auto cambia = [&](const std::function<void(TDatosTramoTrack&)>& cambio) {
@@ -61,7 +66,7 @@ bool Dialogo_Tramo_Track(TVolGPS& track, int punto) {
     if (m.code == platform::kMsgInitDialog) {
       d.SetCaption(Texto_Dialogo("Vuelos", 210));
       d.SetItemText(1138, Texto_Dialogo("Vuelos", 21));
-      d.SetItemText(1046, ancho < 0 ? std::string() : std::to_string(ancho));
+      d.SetItemText(1046, ancho_mostrado);
       d.SetItemText(1139, Texto_Dialogo("ZarerADE", 108));
       d.SetItemText(1044, Texto_Dialogo("Vuelos", 214));
       d.SetItemText(1042, nombre.Text());
@@ -74,11 +79,11 @@ bool Dialogo_Tramo_Track(TVolGPS& track, int punto) {
       return 1;
     }
     if (id == platform::kIdOk) {
-      const DString texto_ancho = d.ItemText(1046).c_str();
+      const std::string texto_ancho = d.ItemText(1046);
       const DString texto_nombre = Texto_Item(d, 1042, 1000);
       escrito = cambia([&](TDatosTramoTrack& t) {
-        if (!texto_ancho.IsEmpty()) t.ancho = Ancho_De_Texto(texto_ancho);
-        t.nombre = texto_nombre;
+        if (!texto_ancho.empty() && texto_ancho != ancho_mostrado) t.ancho = Ancho_De_Texto(texto_ancho.c_str());
+        if (texto_nombre != nombre_mostrado) t.nombre = texto_nombre;
       });
       d.End(platform::kIdOk);
       return 1;

@@ -10,7 +10,6 @@ namespace {
 
 // The viewer's commands that open a waypoint file and a route file with the
 // file browser.
-constexpr int kAbreBalizas = 402;
 constexpr int kAbreRutas = 801;
 
 }  // namespace
@@ -41,6 +40,5 @@ int TDialogosEdicionVentana::Elige_Ruta(TVecRutas& rutas) {
   return -1;
 }
 
-void TDialogosEdicionVentana::Abre_Fichero_Balizas() { visor_.Ejecuta_Comando(kAbreBalizas, 0, DString()); }
 
 void TDialogosEdicionVentana::Abre_Fichero_Rutas() { visor_.Ejecuta_Comando(kAbreRutas, 0, DString()); }

@@ -22,7 +22,6 @@ class TDialogosEdicionVentana : public TDialogosEdicion {
   bool Propiedades_Baliza(TBaliza& baliza, bool nueva) override;
   int Elige_Baliza(TBalizas& balizas) override;
   int Elige_Ruta(TVecRutas& rutas) override;
-  void Abre_Fichero_Balizas() override;
   void Abre_Fichero_Rutas() override;
 
  private:

@@ -22,7 +22,7 @@ void Elige_Canal(TVisor_Tarvolin_Comun& visor, const char* autoridades) {
     return;
   }
   if (nombres.Count() == 0) return;
-  const int i = Dialogo_Elige_Lista(nombres, "Seleccione Canal:", titulo.Text(), -1);
+  const int i = Dialogo_Elige_Lista(nombres, Texto_Dialogo("DaviriRev", 128).c_str(), titulo.Text(), -1);
   if (i < 0) return;
   TProtocolo_VTR_Broadcast* broadcast = ListaProtocolos().Broadcast();
   // An identifier the protocol refuses (too long, control bytes) starts nothing.

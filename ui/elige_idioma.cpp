@@ -20,7 +20,9 @@ bool Elige_Idioma_Primera_Vez() {
   }
   TConfig& config = Config();
   const int actual = config.num_idioma;
-  const int elegido = std::max(0, Dialogo_Elige_Lista(nombres, "Select Language:", LanguageText("ZarerADE", 1).Text(), actual));
+  const DString pregunta = LanguageText("ZarerADE", 254);
+  const int elegido =
+      std::max(0, Dialogo_Elige_Lista(nombres, pregunta.Text(), LanguageText("ZarerADE", 1).Text(), actual));
   if (elegido == actual) return false;
   config.num_idioma.Set(elegido);
   const WaitCursor espera;

@@ -112,8 +112,7 @@ bool Guarda_Elemento_Como(const TManejadorMensajes& manejador, TElementoGPS* ele
 
 bool Guarda_Elemento(const TManejadorMensajes& manejador, TElementoGPS* elemento) {
   if (elemento->Es_Vacio()) return true;
-  if (elemento->Nombre().IsEmpty() || elemento->Tiene_Flag(kFlagSinFichero))
-    return Guarda_Elemento_Como(manejador, elemento, -1);
+  if (elemento->Pide_Nombre_Al_Guardar()) return Guarda_Elemento_Como(manejador, elemento, -1);
   const DString fichero(elemento->Nombre());
   return Guarda_Elemento_Fichero(manejador, fichero.Text(), elemento);
 }
@@ -151,7 +150,7 @@ int Pregunta_Guardar(const TManejadorMensajes& manejador, TElementoGPS* elemento
 
 bool Pregunta_Guardar_Elemento(const TManejadorMensajes& manejador, TElementoGPS* elemento, bool permite_no) {
   if (!elemento->Esta_Modificado()) return true;
-  if (elemento->Tiene_Flag(kFlagGuardarSinPreguntar) && !elemento->Tiene_Flag(kFlagSinFichero))
+  if (elemento->Tiene_Flag(kFlagGuardarSinPreguntar) && !elemento->Pide_Nombre_Al_Guardar())
     return Guarda_Elemento(manejador, elemento);
   switch (Pregunta_Guardar(manejador, elemento, permite_no)) {
     case 1:

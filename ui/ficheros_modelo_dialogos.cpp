@@ -1,8 +1,12 @@
 #include "ui/ficheros_modelo_dialogos.h"
 
+#include <memory>
+#include <vector>
+
 #include "app/datos_tarvolin.h"
 #include "app/ficheros_modelo.h"
 #include "app/retencion_elementos.h"
+#include "elements/fichero_comun.h"
 #include "ui/dialogos_simples.h"
 #include "ui/ficheros_elementos.h"
 #include "ui/mensajes.h"
@@ -29,7 +33,17 @@ class TFicherosDialogos : public TFicherosModelo {
   }
 };
 
-std::shared_ptr<void> Retiene(TElementoGPS* elemento) { return TRetencionElementos::Global().Retiene(elemento); }
+// A set saved into its file of several elements writes the others of that
+// file too: they are held as long as the set, taken here on the user-interface
+// thread before the worker starts.
+std::shared_ptr<void> Retiene(TElementoGPS* elemento) {
+  std::shared_ptr<void> propia = TRetencionElementos::Global().Retiene(elemento);
+  if (!elemento->Fichero_Comun()) return propia;
+  auto todas = std::make_shared<std::vector<std::shared_ptr<void>>>(1, propia);
+  for (TElementoGPS* e : Elementos_Comunes(*elemento->Fichero_Comun()))
+    todas->push_back(TRetencionElementos::Global().Retiene(e));
+  return todas;
+}
 
 }  // namespace
 

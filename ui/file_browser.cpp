@@ -98,6 +98,8 @@ void OpenBrowser(platform::Dialog& d, TFileBrowser& b, const TFileRequest& reque
   d.SetItemText(kFolderLabel, LanguageText("Windows", 18).Text());
   d.SetItemText(kNameLabel, LanguageText("Windows", 19).Text());
   d.SetItemText(kTypeLabel, LanguageText("Windows", 20).Text());
+  d.SetItemText(kUp, LanguageText("ZarerADE", 252).Text());
+  d.SetItemText(kInputPanel, LanguageText("ZarerADE", 253).Text());
   ShellDoneButton(d.Windows(), d.Handle(), 1);
   platform::ComboBox* combo = d.Control<platform::ComboBox>(kFilterCombo);
   combo->ResetContent();

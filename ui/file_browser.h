@@ -43,8 +43,8 @@ using FileListingCallback = void (*)(void* context, Vector<DString>& paths);
 // Runs the file browser for opening: true when the user chose a file with OK
 // (request.file then holds its full path); false on Cancel. `types` (may be
 // null) is the caller's kind list in filter order: picking a filter whose kind
-// names a folder goes to that folder. `callback` (may be null) filters each
-// listing.
+// names a folder goes to that folder (when opening; the save browser stays
+// where it is). `callback` (may be null) filters each listing.
 bool ChooseFileDialog(TFileRequest& request, TVecDatosSubtipo* types, FileListingCallback callback,
                       void* context);
 // The same for saving: the name edit decides the choice (the current folder

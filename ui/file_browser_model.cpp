@@ -83,7 +83,9 @@ void TFileBrowser::GoTo(const DString& folder) {
 void TFileBrowser::SelectFilter(int selection) {
   Patterns(filters_, selection + 1);
   request_.filterIndex = selection + 1;
-  if (types_ && selection < types_->Count() && types_->Get(selection) && !(*types_)[selection].carpeta.IsEmpty())
+  // A file is saved where the user went: another type changes the name's
+  // extension, not the folder. Opening goes to the kind's own folder.
+  if (!save_ && types_ && selection < types_->Count() && types_->Get(selection) && !(*types_)[selection].carpeta.IsEmpty())
     folder_ = (*types_)[selection].carpeta;
   List();
 }

@@ -44,8 +44,9 @@ class TFileBrowser {
   bool Up();
   // Another folder (from the folder chooser) and list.
   void GoTo(const DString& folder);
-  // Filter `selection` (0-based) picked: the request remembers it; a file kind
-  // with a folder of its own goes there; the folder is listed.
+  // Filter `selection` (0-based) picked: the request remembers it; when
+  // opening, a file kind with a folder of its own goes there (saving stays in
+  // the folder); the folder is listed.
   void SelectFilter(int selection);
 
  private:

@@ -219,7 +219,7 @@ class TForm_Maps_Manager : public TForm_Lista {
     campos = {802, 805, 826};
     acepta = con_flechas = true;
     bitmap = 189;
-    texto_extra = "LOAD / UNLOAD";
+    texto_extra = LanguageText("Mapas", 207);
     Rellena();
   }
   void Rellena() override {

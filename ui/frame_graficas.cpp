@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "app/datos_tarvolin.h"
 #include "core/units.h"
@@ -226,7 +227,10 @@ bool TFrameGraficasInferior_Track::Actualiza() {
   TVolGPS* track = nullptr;
   if (modelo_ != nullptr) {
     if (const auto movil = modelo_->Flota.Retorna_Movil_Actual()) track = movil->vuelo;
-    if (track == nullptr && modelo_->Coleccion_Tracks.Num_Tracks() > 0) track = modelo_->Coleccion_Tracks.Track(0);
+    if (track == nullptr) {
+      const std::vector<TVolGPS*> tracks = modelo_->Tracks_Abiertos();
+      if (!tracks.empty()) track = tracks.front();
+    }
   }
   const int64_t ahora = platform::CurrentClock().UtcMillis();
   if (track != nullptr && track == elemento_) {

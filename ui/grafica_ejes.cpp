@@ -1,6 +1,7 @@
 #include "ui/grafica_ejes.h"
 
 #include <cmath>
+#include <cstdio>
 
 double Paso_Redondo(double valor) {
   if (valor < 1.0) return 1.0;
@@ -59,7 +60,7 @@ TTemps Trunca_Tiempo(const TTemps& t, double paso) {
   return r;
 }
 
-DString Texto_Tiempo_Eje(const TTemps& t, double paso, bool unidad) {
+DString Texto_Tiempo_Eje(const TTemps& t, double paso) {
   DString s;
   if (paso > 5184000) {
     s.AppendInt(t.year);
@@ -69,14 +70,17 @@ DString Texto_Tiempo_Eje(const TTemps& t, double paso, bool unidad) {
     s.AppendInt(t.year);
   } else if (paso > 7200) {
     t.DateText(s, '-');
-  } else if (paso > 600) {
+  } else if (paso >= 3600) {
     s.AppendInt(t.hour);
-    if (unidad) s.Append("h");
+    s.Append("h");
   } else if (paso > 30) {
-    s.AppendInt(t.minute);
-    if (unidad) s.Append("m");
+    // A minute alone does not say which hour it is in (nor an hour which half).
+    char hora[8];
+    std::snprintf(hora, sizeof hora, "%d:%02d", t.hour % 100, t.minute % 100);
+    s.Append(hora);
   } else {
     s.AppendInt(static_cast<int>(t.seconds));
+    s.Append("s");
   }
   return s;
 }

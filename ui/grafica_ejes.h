@@ -18,9 +18,9 @@ void Paso_Tiempo(double span, double& paso, double& periodo);
 // The time truncated to the step's natural boundary (year, month, day, ten
 // minutes, five minutes, minute, five seconds); always to whole seconds.
 TTemps Trunca_Tiempo(const TTemps& t, double paso);
-// The label of a tick for a step (year, month-year, date, hour, minute or
-// second); `unidad` adds the letter of hours and minutes.
-DString Texto_Tiempo_Eje(const TTemps& t, double paso, bool unidad);
+// The label of a tick for a step (year, month-year, date, whole hour with its
+// "h", hour:minute for steps within the hour, or second with its "s").
+DString Texto_Tiempo_Eje(const TTemps& t, double paso);
 
 // A value range rounded out to its step: the maximum to the step above it,
 // a negative minimum one step lower, then truncated to the step.

@@ -421,7 +421,7 @@ void TGraficaTrack::Dibuja_Eje_X(double y_eje, double arriba_banda) {
       if (t < eje_x.primero) continue;
       const bool mayor = periodo != 0 && std::fmod(Segundos_Del_Dia(t), periodo) == 0.0;
       marca(X_a_Pixel(SecondsBetween(t, eje_x.primero).value),
-            mayor ? Texto_Tiempo_Eje(t, periodo, true) : Texto_Tiempo_Eje(t, paso, false), mayor);
+            Texto_Tiempo_Eje(t, mayor ? periodo : paso), mayor);
     }
   } else {
     // Labels in display units: distances by the distance unit, fields as read.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/abridor_ficheros.h"
+#include "app/command_catalogue.h"
 #include "app/datos_tarvolin.h"
 #include "app/visor_base.h"
 #include "core/filenames.h"
@@ -67,10 +68,13 @@ platform::DialogTemplate Plantilla_General() {
   return t;
 }
 
+// The list, and under it the button that adds a file (the list's hold menu
+// offers the same, but a hold on an empty list is found by no one).
 platform::DialogTemplate Plantilla_Adjuntos() {
   platform::DialogTemplate t{169, "", {0, 0, 236, 232}, platform::kDialogDoneButton, {}};
-  t.controls = {{ControlKind::kListView, kListaAdjuntos, {3, 3, 233, 229}, "",
-                 platform::kListNoHeader | platform::kListFullRowSelect}};
+  t.controls = {{ControlKind::kListView, kListaAdjuntos, {3, 3, 233, 203}, "",
+                 platform::kListNoHeader | platform::kListFullRowSelect},
+                {ControlKind::kButton, kAnyadeAdjunto, {3, 207, 117, 229}, ""}};
   return t;
 }
 
@@ -214,6 +218,9 @@ void Abre_Adjunto(TVecFitxCont* adjuntos, int fila, TElementoGPS* propietario, T
 intptr_t Pagina_Adjuntos(TVecFitxCont*& adjuntos, TElementoGPS* propietario, TDatos_Tarvolin* modelo, Dialog& d,
                          Message& m) {
   if (m.code == platform::kMsgInitDialog) {
+    DString anyade;
+    CommandCaption(kAnyadeAdjunto, anyade);
+    d.SetItemText(kAnyadeAdjunto, anyade.Text());
     Llena_Adjuntos(d, adjuntos);
     return 1;
   }

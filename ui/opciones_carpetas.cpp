@@ -256,7 +256,7 @@ intptr_t Pagina_Carpetas(Dialog& d, Message& m) {
     d.SetItemText(1087, Texto_Sin_Ampersand("Windows", 14));
     d.SetItemText(1013, Texto_Sin_Ampersand("Windows", 3));
     d.SetItemText(1088, Texto_Sin_Ampersand("Windows", 15));
-    d.SetItemText(1172, "Cards");
+    d.SetItemText(1172, Texto_Dialogo("Opciones", 153));
     Llena_Carpetas(d);
     return 1;
   }

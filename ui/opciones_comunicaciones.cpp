@@ -1,6 +1,7 @@
 // The communication page of the options sheet (page 123) and the GPS options
 // dialog (158): the port, protocol and baud rate of a GPS source, written into
-// the saved port configurations as they are chosen. A port is kept with its
+// the saved port configurations as they are chosen (a typed device path when
+// the page is left). A port is kept with its
 // combo entry as the entry's data (its number, or the search and simulator
 // codes), never read back from the entry's text: device names are no "COMn".
 #include "devices/lista_protocolos.h"
@@ -50,6 +51,27 @@ void Llena_Puertos(Dialog& d) {
   const int puerto = Configuracion(d).puerto;
   for (int i = 0; i < c.Count(); ++i)
     if (c.ItemData(i) == puerto) c.SetCurSel(i);
+}
+
+// A device path typed in the port list instead of a row chosen: that device
+// becomes the port (added to the device patterns when they do not give it).
+// False, with a message, when there is no device at that path.
+bool Puerto_Escrito(Dialog& d) {
+  const platform::ComboBox& c = *d.Control<platform::ComboBox>(kPuerto);
+  const std::string texto = c.Text();
+  if (texto.empty() || (c.CurSel() >= 0 && c.ItemText(c.CurSel()) == texto)) return true;
+  const int fila = c.FindStringExact(texto);
+  DString error;
+  const int numero = fila >= 0 ? static_cast<int>(c.ItemData(fila)) : Anyade_Dispositivo(texto.c_str(), error);
+  if (fila < 0 && numero < 0) {
+    paginas_opciones::Error(d, error);
+    d.FocusItem(kPuerto);
+    return false;
+  }
+  Configuracion(d).puerto = numero;
+  Guarda();
+  Llena_Puertos(d);
+  return true;
 }
 
 void Llena_Protocolos(Dialog& d) {
@@ -189,7 +211,7 @@ intptr_t Pagina_Comunicaciones(Dialog& d, Message& m) {
     d.SetItemText(kEtiquetaBaudios, Texto_Dialogo("Opciones", 42));
     d.SetItemText(kOpcionesGps, Texto_Dialogo("Opciones", 104));
     d.SetItemText(kAutodetecta, Texto_Dialogo("Comunicaciones", 60));
-    d.SetItemText(kPrueba, "Test");
+    d.SetItemText(kPrueba, Texto_Dialogo("Comunicaciones", 71));
     d.SetItemText(kSegunda, Texto_Dialogo("Comunicaciones", 65));
     d.SetItemText(kAbreSegunda, Texto_Dialogo("Comunicaciones", 66));
     if (Indice(d) == 0) {
@@ -199,6 +221,7 @@ intptr_t Pagina_Comunicaciones(Dialog& d, Message& m) {
     }
     return 1;
   }
+  if (paginas_opciones::CodigoNotificacion(m) == platform::kPageKillActive) return Puerto_Escrito(d) ? 0 : 1;
   if (m.code != platform::kMsgCommand) return 0;
   return Comando(d, platform::CommandId(m), platform::CommandCode(m));
 }
@@ -213,7 +236,7 @@ int Dialogo_Opciones_GPS(int indice) {
       d.SetCaption(Texto_Dialogo("Opciones", 104));
       d.ShowDoneButton(true);
       d.SetItemText(1025, Texto_Dialogo("Opciones", 105));
-      d.SetItemText(1110, "Altitude Offset");
+      d.SetItemText(1110, Texto_Dialogo("Comunicaciones", 72));
       d.SetItemText(1111, Texto_Dialogo("Opciones", 103));
       d.SetItemText(1114, Texto_Dialogo("Opciones", 106));
       d.SetItemText(1128, Texto_Dialogo("Opciones", 107));

@@ -466,7 +466,8 @@ void Registra_Paginas_Opciones() {
                                                 ControlTemplate{ControlKind::kListBox, 1008, {8, 76, 232, 196}, ""},
                                                 fila(kButton, 1087, 8, 202, 62), fila(kButton, 1013, 64, 202, 118),
                                                 fila(kButton, 1088, 120, 202, 174), fila(kButton, 1172, 176, 202, 232)}));
-  platform::RegisterDialogTemplate(Pagina(123, {fila(kLabel, 1034, 8, 4, 232), fila(kCombo, 1017, 8, 24, 232),
+  // The port list takes a typed device path too.
+  platform::RegisterDialogTemplate(Pagina(123, {fila(kLabel, 1034, 8, 4, 232), fila(ControlKind::kComboEdit, 1017, 8, 24, 232),
                                                 fila(kLabel, 1036, 8, 50, 232), fila(kCombo, 1018, 8, 70, 232),
                                                 fila(kLabel, 1037, 8, 96, 100), fila(kCombo, 1019, 104, 96, 232),
                                                 fila(kButton, 1113, 8, 126, 116), fila(kButton, 1148, 124, 126, 232),

@@ -19,6 +19,7 @@
 #include "platform/window_system.h"
 #include "raster/indice_mapas.h"
 #include "services/config.h"
+#include "services/idioma.h"
 #include "services/registra.h"
 #include "services/shell_hooks.h"
 #include "ui/elige_idioma.h"
@@ -134,7 +135,12 @@ bool Ventanas(TAplicacion& app) {
 void Abre_Entradas_Externas(TAplicacion& app, TPrograma& programa) {
   programa.Entrega_Instancia().Asigna_Ventana(&app.ventanas->Queue(), app.principal->Ventana());
   DString motivo;
-  if (app.interfaz) app.interfaz->Atiende(app.ventanas->Queue(), app.principal->Ventana(), motivo);
+  if (!app.interfaz) return;
+  app.interfaz->Atiende(app.ventanas->Queue(), app.principal->Ventana(), motivo);
+  // Said once in the window: the log alone leaves the user wondering why other programs get no answer.
+  if (!app.interfaz->Cerrada_Por().IsEmpty())
+    ReportProgress(0, FormatLanguageText(LanguageText("Comunicaciones", 75).Text(), app.interfaz->Cerrada_Por().Text()),
+                   kReportError);
 }
 
 void Fin(TAplicacion& app, TPrograma& programa) {

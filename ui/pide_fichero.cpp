@@ -13,6 +13,8 @@ namespace {
 
 // Asks for the platform's message box instead of the program's dialog.
 constexpr unsigned kMensajePlataforma = 0x100;
+constexpr unsigned kPreguntaSiNoAviso = 0x34;  // Yes/No, warning icon
+constexpr int kSi = 6;
 
 bool Es_Modo_Guardar(int modo) { return modo >= 2 && modo <= 4; }
 
@@ -140,8 +142,16 @@ bool Pide_Fichero_Guardar(TElementoGPS* elemento, DString& anterior, DString& no
     }
   }
   const char* t = titulo != nullptr ? titulo : titulo_tipo.IsEmpty() ? nullptr : titulo_tipo.Text();
-  if (!Pide_Fichero(tipo_dialogo, nombre, kPideGuardar, t, nullptr, nullptr, nullptr, nullptr, nullptr))
-    return false;
+  const DString propio = elemento->Fichero_Propio();
+  for (;;) {
+    if (!Pide_Fichero(tipo_dialogo, nombre, kPideGuardar, t, nullptr, nullptr, nullptr, nullptr, nullptr))
+      return false;
+    // Another existing file is written over only when the user says so; No
+    // leaves it as it is and goes back to the browser, at that name.
+    if (nombre == propio || !FileExists(nombre.Text())) break;
+    const DString pregunta = FormatLanguageText("%s already exists. Replace it?", FileNameOf(nombre.Text()).Text());
+    if (Muestra_Mensaje(ManejadorMensajes(), pregunta, LanguageText("ZarerADE", 1), kPreguntaSiNoAviso) == kSi) break;
+  }
   anterior = elemento->Nombre();
   return true;
 }

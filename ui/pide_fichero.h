@@ -32,6 +32,9 @@ bool Pide_Fichero(int tipo_dialogo, DString& nombre, int modo, const char* titul
 
 // The save-as question of an element: `nombre` is proposed (in) and chosen (out);
 // dialog kind -1 is the element's own; without a title, the element's kind
-// gives it. On OK `anterior` receives the element's file name of the moment.
+// gives it. A chosen file that exists and is not the element's own
+// (TElementoGPS::Fichero_Propio) is taken only when the user answers Yes to
+// replacing it; No goes back to the browser. On OK `anterior` receives the
+// element's file name of the moment.
 bool Pide_Fichero_Guardar(TElementoGPS* elemento, DString& anterior, DString& nombre, int tipo_dialogo,
                           const char* titulo);

@@ -9,6 +9,8 @@
 #include "app/menus_popup.h"
 #include "app/visor_pocket.h"
 #include "platform/popup_menu.h"
+#include "elements/balizas.h"
+#include "services/idioma.h"
 #include "services/registra.h"
 #include "ui/ventana_principal.h"
 
@@ -44,9 +46,15 @@ bool TVentanaMapa::Crea(platform::WinHandle principal) {
 
 void TVentanaMapa::Coloca(int arriba, int abajo) {
   const platform::Rect c = ventanas_.ClientRect(principal_);
+  const platform::Rect antes = ventanas_.ClientRect(ventana_);
   ventanas_.MoveWindow(ventana_, {0, arriba, c.right, std::max(arriba, abajo)});
   // The view's canvas outside paints follows the window's new size.
   visor_.vista.AttachWindow(ventana_);
+  // So does the view at once (the middle of the map stays in the middle), not
+  // at the next zoom.
+  const platform::Rect ahora = ventanas_.ClientRect(ventana_);
+  if (ahora.Width() != antes.Width() || ahora.Height() != antes.Height())
+    visor_.vista.Resized(RectI(antes.left, antes.top, antes.right, antes.bottom));
 }
 
 intptr_t TVentanaMapa::Procedimiento(WindowSystem& ventanas, Message& m) {
@@ -142,6 +150,8 @@ void TVentanaMapa::Baja(Point p) {
   visor_.Marca_Actividad();
   ultimo_toque_ = p;
   visor_.ultimo_toque = PointI(p.x, p.y);
+  en_banda_ = visor_.En_Banda_Creacion(PointI(p.x, p.y));
+  if (en_banda_) return;
   Marca_Toque(p);
   if (visor_.siguiente_toque != 0) {
     visor_.siguiente_toque = 0;
@@ -187,7 +197,7 @@ void TVentanaMapa::Marca_Toque(Point p) {
 }
 
 void TVentanaMapa::Mueve(Point p, bool pulsado) {
-  if (!pulsado) return;
+  if (!pulsado || en_banda_) return;
   ventanas_.SetCapture(ventana_);
   const int d = std::abs(ultimo_toque_.x - p.x) + std::abs(ultimo_toque_.y - p.y);
   const int umbral = 3 * ventanas_.Screen().ShellScale();
@@ -207,6 +217,11 @@ void TVentanaMapa::Mueve(Point p, bool pulsado) {
 void TVentanaMapa::Sube(Point p) {
   ventanas_.ReleaseCapture();
   visor_.Marca_Actividad();
+  if (en_banda_) {
+    en_banda_ = false;
+    Elige_Fichero_Balizas(p);
+    return;
+  }
   if (menu_pendiente_ || !movido_) visor_.Selecciona_Punto(PointI(p.x, p.y));
   if (!menu_pendiente_) {
     visor_.Suelta_Lapiz(p.x, p.y);
@@ -257,4 +272,28 @@ void TVentanaMapa::Muestra_Menu() {
 
 void TVentanaMapa::Abre_Menu(Point p) {
   platform::TrackPopupMenu(ventanas_, menu_, 0, ventanas_.ClientToScreen(ventana_, p), ventana_);
+}
+
+// Under a title, a row per open waypoint file, the current one checked; a file
+// read from OziExplorer is greyed (it is written only as another file, so a
+// waypoint put there could not be saved in it).
+void TVentanaMapa::Elige_Fichero_Balizas(Point p) {
+  const platform::MenuRef menu = platform::Menu::Create();
+  DString titulo = LanguageText("Balizas", 60);
+  titulo += ":";
+  menu->Append(platform::kMenuString | platform::kMenuGrayed, 0, titulo.Text());
+  TVecBalizas& ficheros = visor_.Coleccion_Balizas;
+  const TBalizas* actual = ficheros.Num_Balizas() > 0 ? visor_.Retorna_Balizas_Actual() : nullptr;
+  for (int i = 0; i < ficheros.Num_Balizas(); ++i) {
+    const TBalizas& set = *ficheros.Balizas(i);
+    uint32_t flags = platform::kMenuString;
+    if (&set == actual) flags |= platform::kMenuChecked;
+    if (set.Origen_Ozi()) flags |= platform::kMenuGrayed;
+    menu->Append(flags, i + 1, TVisor_TarvolinPocket::Nombre_Fichero_Balizas(set).Text());
+  }
+  const int elegido = platform::TrackPopupMenu(ventanas_, menu, platform::kPopupReturnCommand,
+                                               ventanas_.ClientToScreen(ventana_, p), ventana_);
+  if (elegido < 1 || elegido > ficheros.Num_Balizas()) return;
+  visor_.Pon_Balizas_Actual(ficheros.Balizas(elegido - 1));
+  visor_.RedrawView(nullptr);
 }

@@ -8,7 +8,8 @@
 // another current element the hold opens it at once; a double tap within
 // 4 x s pixels of the first tap opens it too, and so does the next tap after
 // command 143. The menu's commands are element actions of the current
-// element. The viewer draws the whole view into the view's back buffer (a
+// element. While waypoints are created by tapping, a tap on the mode's banner
+// (which names the file they go to) offers the open waypoint files instead. The viewer draws the whole view into the view's back buffer (a
 // picture of the client area), whose dirty parts then go to the screen; while
 // a slow view is dragged the last picture moves instead. The window runs the
 // viewer's tick (timer 1) and a deferred redraw that waits until the last
@@ -78,6 +79,9 @@ class TVentanaMapa {
   // Selects what lies under the last tap, then builds and shows its menu.
   void Muestra_Menu();
   void Abre_Menu(platform::Point p);
+  // A tap on the banner of waypoint creation: the open waypoint files to
+  // choose the one new waypoints go to.
+  void Elige_Fichero_Balizas(platform::Point p);
 
   platform::WindowSystem& ventanas_;
   TVisor_TarvolinPocket& visor_;
@@ -91,5 +95,7 @@ class TVentanaMapa {
   platform::Point ultimo_toque_;
   bool menu_pendiente_ = false;
   bool movido_ = false;
+  // The stylus went down on the banner of waypoint creation: the choice opens when it is lifted.
+  bool en_banda_ = false;
   bool timer_redibujo_ = false;
 };

@@ -258,7 +258,12 @@ double TCjtoPolilineasCoords::Escala_Etiquetas_Auto() const {
     const double media = longitud / static_cast<double>(segmentos);
     return media >= 1e-6 ? 3.0 / media : 1.0;
   }
-  return puntos > 0 ? 1000.0 : 1.0;
+  // Points alone: some 30 pixels apart on average (the box's diagonal over the
+  // square root of their count); a lone point, a metre a pixel.
+  const double ancho = caja_.Ancho(), alto = caja_.Alto();
+  if (puntos == 0 || !(ancho >= 0 && alto >= 0)) return 1.0;
+  const double separacion = std::hypot(ancho, alto) / std::sqrt(static_cast<double>(puntos));
+  return separacion >= 1.0 ? 30.0 / separacion : 1.0;
 }
 
 int TCjtoPolilineasCoords::Memoria() const {

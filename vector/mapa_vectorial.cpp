@@ -27,14 +27,19 @@ void Texto_Progreso(TMonitorProc* monitor, const char* texto) {
 // Well beyond the longest coordinate system text.
 constexpr int64_t kBytesPrjMaximos = 64 * 1024;
 
-// The projection file beside a shapefile (".prj" in any letter case): true
-// with the projection and datum it names, or untouched when there is none;
-// false with the reason when it cannot be read or names what the program
-// does not know.
-bool Proyeccion_PRJ(const char* fichero, TProyeccion& proyeccion, int& datum, DString& error) {
+// The projection file beside a shapefile (".prj" in any letter case); empty
+// when there is none.
+DString Fichero_PRJ(const char* fichero) {
   DString prj = fichero;
   ChangeExtension(prj, "prj");
-  const DString en_disco = FindInFolderNoCase(DirectoryOf(prj.Text()).Text(), FileNameOf(prj.Text()).Text());
+  return FindInFolderNoCase(DirectoryOf(prj.Text()).Text(), FileNameOf(prj.Text()).Text());
+}
+
+// The projection file beside a shapefile: true with the projection and datum
+// it names, or untouched when there is none; false with the reason when it
+// cannot be read or names what the program does not know.
+bool Proyeccion_PRJ(const char* fichero, TProyeccion& proyeccion, int& datum, DString& error) {
+  const DString en_disco = Fichero_PRJ(fichero);
   if (en_disco.IsEmpty()) return true;
   TFicheroQJX f;
   DString texto;
@@ -49,6 +54,19 @@ bool Proyeccion_PRJ(const char* fichero, TProyeccion& proyeccion, int& datum, DS
   error += FileNameOf(en_disco.Text());
   error += ")";
   return false;
+}
+
+// Whether every point read lies in the range of degrees: the coordinates of a
+// shapefile without a projection are longitudes and latitudes.
+bool En_Grados(const TCjtoPolilineasCoords& cjto) {
+  for (int i = 0; i < cjto.Num_Polilineas(); ++i) {
+    const TPolilineaVectorial& p = *cjto.Polilinea(i);
+    for (int j = 0; j < p.Num_Puntos(); ++j) {
+      const TPuntoCoord q = p.Punto(j);
+      if (!(std::fabs(q.lon) <= 180.0 && std::fabs(q.lat) <= 90.0)) return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -85,6 +103,15 @@ bool TMapaVectorial::Abre(const char* fichero, const TProyeccion& proyeccion, in
     auto cargador = std::make_unique<TPlugInVectorMapLoader>();
     if (!cargador->Abre(fichero, proyeccion_fichero, datum_fichero, error, monitor, &Polilineas(), filtro))
       return false;
+    // Metres (a projected file) taken for degrees would be no place at all.
+    if (proyeccion_fichero.Vacia() && HasExtension(fichero, "shp") && Fichero_PRJ(fichero).IsEmpty() &&
+        !En_Grados(Polilineas())) {
+      Polilineas().Vacia_Polilineas();
+      error = "The coordinates of ";
+      error += FileNameOf(fichero);
+      error += " are not degrees and it has no projection file (.prj)";
+      return false;
+    }
     // A plug-in that closed its file leaves the map what it read.
     if (cargador->Mantiene_Abierto()) cargador_ = std::move(cargador);
   }

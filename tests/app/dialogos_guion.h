@@ -32,10 +32,6 @@ class DialogosGuion : public TDialogosEdicion {
     ++listas_rutas;
     return ruta;
   }
-  void Abre_Fichero_Balizas() override {
-    ++abre_balizas;
-    if (al_abrir) al_abrir();
-  }
   void Abre_Fichero_Rutas() override {
     ++abre_rutas;
     if (al_abrir) al_abrir();
@@ -51,7 +47,6 @@ class DialogosGuion : public TDialogosEdicion {
   std::vector<std::string> hojas;
   std::vector<TBalizas*> listas_balizas;
   int listas_rutas = 0;
-  int abre_balizas = 0;
   int abre_rutas = 0;
 };
 

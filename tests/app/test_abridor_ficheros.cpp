@@ -25,6 +25,7 @@
 #include "elements/fitxcont.h"
 #include "elements/mapa.h"
 #include "elements/ruta.h"
+#include "elements/valcampo.h"
 #include "geodesy/rect_proy.h"
 #include "live/movil_moving_map.h"
 #include "platform/dialog.h"
@@ -88,7 +89,6 @@ class VistaGrabadora : public TVistaAbridor {
     imagenes.push_back(f.Ruta().Text());
   }
   void Reproduce_Sonido(const DString& path) override { sonidos.push_back(path.Text()); }
-  void Antes_De_Quitar(TElementoGPS* e) override { quitados.push_back(e); }
   void Centra_En(const TPuntoCoord& p) override { centros.push_back(p); }
 
   std::vector<Mensaje_> mensajes;
@@ -99,7 +99,6 @@ class VistaGrabadora : public TVistaAbridor {
   std::string elegido;  // what the browser answers; empty: cancelled
   int peticiones = 0;
   std::vector<std::pair<TElementoGPS*, bool>> guardados;
-  std::vector<TElementoGPS*> quitados;
   std::vector<TPuntoCoord> centros;
 };
 
@@ -686,7 +685,7 @@ TEST_F(AccionesTest, SavesAttachmentsAndIdsLeftToTheCommandHandler) {
   EXPECT_EQ(vista.sonidos, std::vector<std::string>{sonido});
 
   set->Pon_Flag(kFlagModificado, false);
-  for (int id : {374, 580, 582, 752, 753, 860, 367}) EXPECT_TRUE(acciones.Accion_Elemento(id, set, 0, DString())) << id;
+  for (int id : {374, 580, 582, 752, 753, 860}) EXPECT_TRUE(acciones.Accion_Elemento(id, set, 0, DString())) << id;
   // 580 saves only a modified element; 582 and 753 ask for a name.
   const std::vector<std::pair<TElementoGPS*, bool>> esperados = {
       {set, false}, {set, true}, {set, false}, {set, true}, {set, false}};
@@ -722,6 +721,7 @@ class AccionesTracksTest : public AccionesTest {
   void SetUp() override {
     AccionesTest::SetUp();
     modelo.Pon_Ficheros(&guion);
+    modelo.Suscribe_Antes_De_Quitar([this](const TElementoGPS* e) { quitados.push_back(e); });
     for (const char* nombre : {"a.trk", "b.trk", "c.trk"}) modelo.Coleccion_Tracks.Anyade_Track(Track(nombre, 40));
     ruta = new TRuta(&modelo.Coleccion_Rutas);
     ruta->Pon_Nombre("/rutas/costa.rte");
@@ -734,6 +734,8 @@ class AccionesTracksTest : public AccionesTest {
     modelo.Coleccion_Rutas.Anyade_Ruta(ruta);
   }
   void TearDown() override { modelo.Pon_Ficheros(nullptr); }
+  // What the model told its subscribers before deleting.
+  std::vector<const TElementoGPS*> quitados;
   // `n` points 60 s apart, one segment, not modified; point i at the latitude
   // of step `paso(i)` of 300 m northward.
   static TVolGPS* Track(const char* nombre, int n, const std::function<double(int)>& paso = [](int i) { return i; }) {
@@ -856,7 +858,7 @@ TEST_F(AccionesTracksTest, CollectionCommandsWaypointsReliefsAndTheCurrentMobile
   EXPECT_TRUE(acciones.Cierra_Tracks());
   EXPECT_EQ(modelo.Coleccion_Tracks.Num_Tracks(), 0);
 
-  vista.quitados.clear();
+  quitados.clear();
   // Save as: the given file, else the current one, under a name asked.
   TBalizas* actual = modelo.Retorna_Balizas_Actual();
   EXPECT_TRUE(acciones.Guarda_Balizas_Como(nullptr));
@@ -870,7 +872,7 @@ TEST_F(AccionesTracksTest, CollectionCommandsWaypointsReliefsAndTheCurrentMobile
   EXPECT_EQ(actual->Num_Balizas(), 0);
   EXPECT_TRUE(acciones.Accion_Elemento(452, ruta->Retorna_Baliza(1), 0, DString()));
   EXPECT_EQ(ruta->Num_Balizas(), 3);
-  EXPECT_EQ(vista.quitados.size(), 2u);
+  EXPECT_EQ(quitados.size(), 2u);
 
   // A relief the user loaded is removed; another element is left alone.
   const std::string hdr = Fichero("quita.hdr", "BYTEORDER I\nNROWS 2\nNCOLS 2\n");
@@ -892,6 +894,69 @@ TEST_F(AccionesTracksTest, CollectionCommandsWaypointsReliefsAndTheCurrentMobile
   EXPECT_EQ(modelo.Flota.Consulta_Movil_Actual(), otro);
   ASSERT_EQ(vista.centros.size(), 1u);
   EXPECT_NEAR(vista.centros[0].lat, 45.5, 1e-9);
+}
+
+}  // namespace
+
+namespace {
+
+// Every path that deletes tells the model's notice first, so the mobile
+// navigating into what goes stops navigating rather than keep a pointer to
+// freed memory (its target's name is read after each): a waypoint file closed
+// (403), a followed route closed (852), the files replaced by one opened with
+// several files off, and everything closed at once; the maps manager's close
+// (353) tells the subscribers of the map.
+TEST_F(AccionesTracksTest, EveryDeleteEndsTheNavigationIntoWhatGoes) {
+  modelo.Flota.Arranca_MovingMap();
+  const auto movil = modelo.Flota.Consulta_Movil_Actual();
+  ASSERT_NE(movil, nullptr);
+  const auto destino_leido = [&] {
+    EXPECT_FALSE(movil->Navegando());
+    TValCampo v;
+    movil->Retorna_Val_Campo_Global(308, v, false, true);
+    return std::string(v.texto.Text());
+  };
+  // A file holding the waypoint navigated to, left unmodified so that closing asks nothing.
+  const auto con_destino = [&] {
+    TBalizas* set = modelo.Retorna_Balizas_Actual();
+    auto* w = new TBaliza(set);
+    w->nombre = "Hut";
+    set->Anyade_Baliza(w);
+    set->Desmarca_Modificado();
+    modelo.Flota.Navega_a_Baliza(w);
+    EXPECT_EQ(movil->destino, w);
+    return set;
+  };
+
+  TBalizas* set = con_destino();
+  EXPECT_TRUE(acciones.Accion_Elemento(403, set, 0, DString()));
+  EXPECT_EQ(destino_leido(), "");
+
+  modelo.Flota.Navega_Ruta(ruta, 1, 0);
+  ASSERT_EQ(movil->ruta, ruta);
+  EXPECT_TRUE(acciones.Accion_Elemento(852, ruta, 0, DString()));
+  EXPECT_EQ(destino_leido(), "");
+
+  Config().Multiples_WaypointFiles.Set(false);
+  con_destino();
+  EXPECT_TRUE(modelo.Anyade_Balizas(new TBalizas(&modelo.Coleccion_Balizas)));
+  EXPECT_EQ(destino_leido(), "");
+  Config().Multiples_WaypointFiles.Set(true);
+
+  con_destino();
+  modelo.Borra_Todo();
+  EXPECT_EQ(destino_leido(), "");
+}
+
+TEST_F(AccionesTracksTest, TheMapsManagersCloseTellsTheSubscribers) {
+  REQUIRE_SHARED_TESTDATA();
+  auto* a = static_cast<TChartBase*>(abridor.Abre_Fichero(Mapa_Ozi("quita_a").c_str(), TAbridorFicheros::kModoAbrir));
+  auto* b = static_cast<TChartBase*>(abridor.Abre_Fichero(Mapa_Ozi("quita_b").c_str(), TAbridorFicheros::kModoAbrir));
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  quitados.clear();
+  EXPECT_TRUE(acciones.Accion_Elemento(353, b, 0, DString()));
+  EXPECT_EQ(quitados, std::vector<const TElementoGPS*>{b});
 }
 
 }  // namespace

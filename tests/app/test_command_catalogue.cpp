@@ -29,10 +29,10 @@ const Caso kCasos[] = {
     {239, "Odometer (Total)", 178},        // DaviriRev 58 + " (Total)"
     {2509, "GPS source 2", -1},            // DaviriRev 37 + " 2"
     {2001, "Remove", -1},                  // the entry keyed "&Quitar" of Windows
-    {2002, "Add..", -1},                   // the entry keyed "&Agregar" + ".."
+    {2002, "Add...", -1},                  // the entry keyed "&Agregar" + "..."
     {455, "Tilt", -1},                     // 3D 6
     {504, "Print", 43},                    // Printer 6
-    {120, "Zoom 100%", 162},               // fixed texts
+    {115, "Horizontal - Vertical Views", 78},  // fixed texts
     {1701, "Abrir Zona", -1},
     {215, "Crear Marca SELECCIONABLE en la posici\xC3\xB3n del GPS", 54},
     {249, "!!!!A\xC3\xB1" "adir Contacto", -1},

@@ -12,8 +12,10 @@
 #include "app/creacion_balizas.h"
 #include "app/edicion_polilineas.h"
 #include "elements/baliza.h"
+#include "elements/balizas.h"
 #include "elements/ruta.h"
 #include "live/movil_moving_map.h"
+#include "services/idioma.h"
 #include "tests/app/dialogos_guion.h"
 #include "tests/app/escena_edicion.h"
 #include "tests/app/visor_prueba.h"
@@ -57,7 +59,7 @@ class Balizas : public visortest::EscenaEdicion {
 
 // Three taps in edit mode 1 make wpt001, wpt002 and wpt003 (the numbering
 // counts from the program's start, so the taps run in a fresh process): the
-// first on the relief takes its altitude, the others -1.
+// first on the relief takes its altitude, the others none.
 TEST_F(Balizas, TapsInModeOneMakeNumberedWaypointsWithTheReliefsAltitude) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   auto toques = [&] {
@@ -67,8 +69,8 @@ TEST_F(Balizas, TapsInModeOneMakeNumberedWaypointsWithTheReliefsAltitude) {
       const TBaliza* b = creacion_.Baliza_Tocada(p);
       if (b == nullptr) std::_Exit(1);
       char texto[64];
-      std::snprintf(texto, sizeof texto, "%s %s %.1f;", b->nombre.Text(), b->nombre_simbolo.Text(),
-                    b->posicion.altitud);
+      std::snprintf(texto, sizeof texto, "%s %s %s;", b->nombre.Text(), b->nombre_simbolo.Text(),
+                    b->Tiene_Altitud() ? std::to_string(static_cast<int>(b->posicion.altitud)).c_str() : "none");
       linea += texto;
     }
     TBalizas* balizas = v_.Retorna_Balizas_Actual();
@@ -76,7 +78,7 @@ TEST_F(Balizas, TapsInModeOneMakeNumberedWaypointsWithTheReliefsAltitude) {
     std::_Exit(0);
   };
   EXPECT_EXIT(toques(), ::testing::ExitedWithCode(0),
-              "\\[wpt001 waypoint 1234.0;wpt002 waypoint -1.0;wpt003 waypoint -1.0; 3 1\\]");
+              "\\[wpt001 waypoint 1234;wpt002 waypoint none;wpt003 waypoint none; 3 1\\]");
 }
 
 // Command 450: each accepted waypoint lies under the last tap with the relief's
@@ -95,7 +97,7 @@ TEST_F(Balizas, WaypointAtTheTapKeptOnlyWhenTheSheetIsAccepted) {
   const TBaliza& b = *balizas->Retorna_Baliza(1);
   EXPECT_NEAR(a.posicion.lat, Utm(500150, 4600050).lat, 1e-9);
   EXPECT_EQ(a.posicion.altitud, 1234.0f);
-  EXPECT_EQ(b.posicion.altitud, -1.0f);
+  EXPECT_FALSE(b.Tiene_Altitud());
   int na = 0, nb = 0;
   ASSERT_EQ(std::sscanf(a.nombre.Text(), "wpt%3d", &na), 1) << a.nombre.Text();
   ASSERT_EQ(std::sscanf(b.nombre.Text(), "wpt%3d", &nb), 1) << b.nombre.Text();
@@ -182,6 +184,32 @@ TEST_F(Balizas, RoutesFromAWaypointOrAPoint) {
 // Command 228 with two routes offers the chosen route's waypoints and sends the
 // own mobile along it from the chosen one; 227 starts the GPS first when no
 // mobile is active; without routes the user is offered a file first.
+// With only a file read from OziExplorer open (written only as another
+// file), a tapped waypoint goes to a new waypoint file, the program's own;
+// the OziExplorer file stays as it was read.
+TEST_F(Balizas, ATapWithOnlyAnOziExplorerFileOpenGoesToANewFile) {
+  auto* ozi = new TBalizas(&v_.Coleccion_Balizas);
+  DString error;
+  ASSERT_TRUE(ozi->Lee((testenv::FixtureDir() + "elements/gpsbabel_wpt.wpt").c_str(), error, nullptr)) << error.Text();
+  v_.Coleccion_Balizas.Vacia();
+  v_.Coleccion_Balizas.Anyade_Balizas(ozi);
+  const int leidas = ozi->Num_Balizas();
+  const TBaliza* b = creacion_.Baliza_Tocada(Punto(500100, 4600100));
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(ozi->Num_Balizas(), leidas);
+  ASSERT_EQ(v_.Coleccion_Balizas.Num_Balizas(), 2);
+  TBalizas* nuevo = v_.Retorna_Balizas_Actual();
+  EXPECT_NE(nuevo, ozi);
+  EXPECT_EQ(b->Padre(), nuevo);
+  EXPECT_FALSE(nuevo->Origen_Ozi());
+  EXPECT_NE(nuevo->Nombre(), ozi->Nombre());
+  EXPECT_EQ(nuevo->Num_Balizas(), 1);
+  // The next tap goes to the same new file.
+  creacion_.Baliza_Tocada(Punto(501000, 4600000));
+  EXPECT_EQ(nuevo->Num_Balizas(), 2);
+  EXPECT_EQ(v_.Coleccion_Balizas.Num_Balizas(), 2);
+}
+
 TEST_F(Balizas, NavigationGoesThroughTheFleet) {
   // The own mobile is the current one, not active.
   ASSERT_GE(v_.Flota.Num_Moviles(), 1);
@@ -201,8 +229,12 @@ TEST_F(Balizas, NavigationGoesThroughTheFleet) {
   EXPECT_EQ(v_.Flota.Retorna_Movil_Actual()->ruta, segunda);
 
   dialogos_.baliza = -1;
-  creacion_.Ejecuta_Comando(227);  // an empty file: nothing to choose
-  EXPECT_EQ(dialogos_.abre_balizas, 1);
+  // No waypoint open: said so, nothing to choose, no open dialog.
+  const size_t mensajes = v_.mensajes.size();
+  creacion_.Ejecuta_Comando(227);
+  ASSERT_EQ(v_.mensajes.size(), mensajes + 1);
+  EXPECT_EQ(v_.mensajes.back().texto, LanguageText("Balizas", 57).Text());
+  EXPECT_EQ(dialogos_.listas_balizas.size(), 1u);
   EXPECT_EQ(v_.moving_map, 0);
   TBalizas* balizas = v_.Retorna_Balizas_Actual();
   auto* b = new TBaliza(balizas);

@@ -380,8 +380,8 @@ TEST_F(ModeloTest, ExternalWaypointRequests) {
     int cuantas;  // waypoints afterwards
   } casos[] = {
       {"4", "2", 2},
-      {"5,0", "3.00000000,45.00000000,0.0,A,,Waypoint", 2},
-      {"5,1", "3.10000000,45.10000000,0.0,B,,Waypoint", 2},
+      {"5,0", "3.00000000,45.00000000,,A,,Waypoint", 2},
+      {"5,1", "3.10000000,45.10000000,,B,,Waypoint", 2},
       {"5,2", "Error:Out of Range", 2},
       {"5,-1", "Error:Out of Range", 2},
       {"5,x", "Error:Out of Range", 2},

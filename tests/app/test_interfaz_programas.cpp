@@ -26,6 +26,9 @@
 #include "app/datos_tarvolin.h"
 #include "app/interfaz_programas.h"
 #include "core/filenames.h"
+#include "elements/balizas.h"
+#include "elements/valcampo.h"
+#include "live/movil_moving_map.h"
 #include "platform/message_queue.h"
 #include "platform/spawn.h"
 #include "platform/ui_queue.h"
@@ -161,6 +164,35 @@ TEST_F(InterfazTest, ClientProcessQueriesAddsOpensAndCloses) {
   EXPECT_EQ(redibujados, 1);
 }
 
+// Replies longer than a formatted text's buffer (1,000 bytes): a mobile's and a
+// waypoint's come back whole through the queue while they fit a message, and
+// as the error that says so past it; they were cut at 1,001 bytes.
+TEST_F(InterfazTest, LongRepliesComeWholeOrAsAnError) {
+  TInterfazProgramas api(modelo, Servicios());
+  DString error;
+  ASSERT_TRUE(Abre_Y_Atiende(api, error)) << error.Text();
+  const std::string cabe(990, 'n'), largo(1100, 'l'), comentario(960, 'c');
+  const int movil_cabe = modelo.Flota.Anyade_Movil(1, DString(cabe.c_str()));
+  const int movil_largo = modelo.Flota.Anyade_Movil(1, DString(largo.c_str()));
+  auto* b = new TBaliza(modelo.Retorna_Balizas_Actual());
+  b->nombre = "Hut";
+  b->comentario = comentario.c_str();
+  b->nombre_simbolo = "Waypoint";
+  b->posicion.lon = 2.5;
+  b->posicion.lat = 44.5;
+  modelo.Retorna_Balizas_Actual()->Anyade_Baliza(b);
+  const auto r = Cliente(api, {"F|3," + std::to_string(movil_cabe), "F|3," + std::to_string(movil_largo), "F|5,0"});
+  ASSERT_EQ(r.size(), 3u);
+  const auto Termina_En = [](const std::string& texto, const std::string& fin) {
+    return texto.size() >= fin.size() && texto.compare(texto.size() - fin.size(), fin.size(), fin) == 0;
+  };
+  EXPECT_TRUE(Termina_En(r[0], "," + cabe + ",")) << r[0].size() << " bytes: " << r[0];
+  EXPECT_GT(r[0].size(), 1001u);
+  EXPECT_EQ(r[1].rfind("G|Error:Reply too long: ", 0), 0u) << r[1];
+  EXPECT_NE(r[1].find(" bytes, a reply holds 1024"), std::string::npos) << r[1];
+  EXPECT_EQ(r[2], "G|2.50000000,44.50000000,0.0,Hut," + comentario + ",Waypoint");
+}
+
 // A program still starting has its pair open but reads nothing: a request
 // sent then waits in the queue, nothing reaches the window, and it is answered
 // once the program serves.
@@ -223,6 +255,32 @@ TEST_F(InterfazTest, ASecondProgramOfTheUserLeavesTheQueuesToTheFirst) {
   EXPECT_TRUE(Cola_Existe(peticiones));
   ::mq_unlink(peticiones.c_str());
   ::mq_unlink(TInterfazProgramas::Nombre_Respuestas(base).c_str());
+}
+
+// Another program's deletes go through the model's one delete: the own mobile
+// navigating to the waypoint stops navigating instead of keeping a pointer to
+// the freed waypoint, whose name its target field would read.
+TEST_F(InterfazTest, AnotherProgramsDeleteOfTheWaypointAMobileNavigatesToEndsTheNavigation) {
+  TInterfazProgramas api(modelo, Servicios());
+  DString error;
+  ASSERT_TRUE(Abre_Y_Atiende(api, error)) << error.Text();
+  modelo.Flota.Arranca_MovingMap();
+  const std::pair<std::string, std::string> casos[] = {{"N|Hut", "A|"}, {"F|7,Hut", "G|ok"}};
+  for (const auto& [peticion, respuesta] : casos) {
+    SCOPED_TRACE(peticion);
+    ASSERT_EQ(Cliente(api, {"M|Hut,,2.5,44.5,120"}), std::vector<std::string>{"A|"});
+    TBalizas* set = modelo.Retorna_Balizas_Actual();
+    ASSERT_EQ(set->Num_Balizas(), 1);
+    modelo.Flota.Navega_a_Baliza(set->Retorna_Baliza(0));
+    const auto movil = modelo.Flota.Consulta_Movil_Actual();
+    ASSERT_TRUE(movil != nullptr && movil->destino == set->Retorna_Baliza(0));
+    EXPECT_EQ(Cliente(api, {peticion}), std::vector<std::string>{respuesta});
+    EXPECT_EQ(set->Num_Balizas(), 0);
+    EXPECT_FALSE(movil->Navegando());
+    TValCampo destino;
+    movil->Retorna_Val_Campo_Global(308, destino, false, true);
+    EXPECT_STREQ(destino.texto.Text(), "");
+  }
 }
 
 // Each code's malformed forms get an error reply and change nothing: no

@@ -141,12 +141,12 @@ TEST_F(MenusPopup, RecentFilesSubmenu) {
   TVectorComandas lista;
   lista.Anyade_Comando(kLibre, false, "open");
   lista.Anyade_Comando(kCommandRecentFiles, false, "whatever its own text");
-  // No stored file: one placeholder.
+  // No stored file: one placeholder, disabled (there is nothing to open).
   platform::MenuRef menu = menus_.BuildPopupMenu(lista, estados_, true);
   ASSERT_EQ(menu->Count(), 2u);
   ASSERT_TRUE(menu->Item(1).submenu);
   EXPECT_EQ(menu->Item(1).text, Idioma().Text("Menu", 123).Text());
-  EXPECT_EQ(Muestra(*menu->Item(1).submenu), "510");
+  EXPECT_EQ(Muestra(*menu->Item(1).submenu), "510g");
   EXPECT_EQ(menu->Item(1).submenu->Item(0).text, "--");
 
   config_.Ficheros_Recientes.AddFirst("/data/a.trk");

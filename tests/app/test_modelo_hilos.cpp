@@ -12,7 +12,9 @@
 #include <thread>
 
 #include "app/datos_tarvolin.h"
+#include "app/estado_comandos_modelo.h"
 #include "devices/datos_gps_actual.h"
+#include "devices/lista_protocolos.h"
 #include "elements/thread_block_elem.h"
 #include "geodesy/rect_proy.h"
 #include "live/movil_moving_map.h"
@@ -65,9 +67,10 @@ class ModeloConHilos : public ::testing::Test {
 };
 
 // Mobiles of a broadcast make their recording tracks on their thread as the
-// interface computes the extent, asks whether the model is empty and asks to
-// save the tracks (the user says No): each track it finds is already set up
-// (the live colour), and the extent covers the points.
+// interface computes the extent, asks whether the model is empty, counts the
+// tracks for the command states, looks a track up and asks to save the tracks
+// (the user says No): each track it finds is already set up (the live colour),
+// and the extent covers the points.
 TEST_F(ModeloConHilos, TracksListedWhileTheFleetRecords) {
   Config().Vuelos_moving_map.Set(carpeta.c_str());
   Config().AskMovingMapTrackName.Set(false);
@@ -83,6 +86,8 @@ TEST_F(ModeloConHilos, TracksListedWhileTheFleetRecords) {
     }
     fin = true;
   });
+  TListaProtocolos protocolos;
+  const TEstadoComandosModelo estados(modelo, protocolos);
   int vueltas = 0;
   while (!fin.load() || vueltas == 0) {
     ++vueltas;
@@ -91,6 +96,8 @@ TEST_F(ModeloConHilos, TracksListedWhileTheFleetRecords) {
     (void)modelo.Esta_Vacio();  // as the command states ask it
     guion.respuestas.push_back(platform::kIdNo);
     (void)modelo.Pregunta_Guardar_Tracks(true);  // as "save all" asks it
+    EXPECT_GE(estados.Num_Tracks(), 0);  // as the states of the track commands ask it
+    EXPECT_EQ(modelo.Busca_Track(static_cast<TElementoGPS*>(&modelo.Coleccion_Balizas)), nullptr);
     std::lock_guard<std::recursive_mutex> tracks(modelo.Cerrojo_Tracks());
     for (int i = 0; i < modelo.Coleccion_Tracks.Num_Tracks(); ++i) {
       TVolGPS* t = modelo.Coleccion_Tracks.Track(i);

@@ -216,12 +216,45 @@ TEST_F(ReproduccionTrack, ARealFlightThroughTheSimulatedPortMovesTheView) {
   Tick();
   EXPECT_NEAR(SecondsBetween(r_.reloj, pausa).value, 0.2, 1e-3);
 
-  // The moving-map source switched off: the next tick ends the replay.
+  // A stop, also of a paused replay, ends it as a source: source 0, which it
+  // started, is let go, no mobile is left active (the panels and the close
+  // question see no GPS).
+  for (const bool pausada : {false, true}) {
+    SCOPED_TRACE(pausada ? "stopped while paused" : "stopped while playing");
+    if (pausada) {
+      ASSERT_TRUE(r_.Inicia());
+      r_.Pausa();
+    }
+    ASSERT_TRUE(v_.Flota.Fuente_Activa(0));
+    r_.Para();
+    EXPECT_EQ(r_.Estado_Reproduccion(), TReproduccionTrack::kParada);
+    EXPECT_FALSE(v_.Flota.Fuente_Activa(0));
+    EXPECT_FALSE(v_.Flota.Hay_Moviles_Activos());
+  }
+
+  // The moving-map source switched off: the next tick ends the replay, and
+  // its source 0 with it.
+  ASSERT_TRUE(r_.Inicia());
+  Tick();
   v_.Flota.Para_MovingMap();
   Tick();
   EXPECT_EQ(r_.Estado_Reproduccion(), TReproduccionTrack::kParada);
   EXPECT_FALSE(r_.Activa());
   EXPECT_EQ(temporizador_.back(), 0);
+  EXPECT_FALSE(v_.Flota.Fuente_Activa(0));
+}
+
+// A replay started while the receiver is connected leaves it connected when it stops.
+TEST_F(ReproduccionTrack, AStopLeavesAReceiverTheUserConnected) {
+  REQUIRE_SHARED_TESTDATA();
+  Puerto_Simulado();
+  Carga_Vuelo();
+  v_.Activa_Fuente_GPS(true, true, 0);
+  ASSERT_TRUE(v_.Flota.Fuente_Activa(0));
+  ASSERT_TRUE(r_.Inicia());
+  Tick();
+  r_.Para();
+  EXPECT_TRUE(v_.Flota.Fuente_Activa(0));
 }
 
 // Without the simulated port the fix goes to the own mobile directly; a stop

@@ -417,11 +417,6 @@ TEST_F(FicherosTrack, RenameStaysInTheFolderAndRefusesALink) {
   EXPECT_FALSE(Existe("vuelo.igc"));
 }
 
-TEST_F(Lapiz, ActionsThatDoNothingAreHandled) {
-  EXPECT_EQ(v_.Accion_Elemento(856, track_, 0), 1);
-  EXPECT_EQ(v_.Coleccion_Tracks.Num_Tracks(), 1);
-}
-
 // The windows' options sheet as the viewer sees it: each run noted by its
 // mode, with what the user changes in it.
 class DialogosOpcionesLapiz : public TDialogosPocket {

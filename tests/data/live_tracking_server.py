@@ -9,7 +9,8 @@ Prints "PORT <n>" once it listens, then serves one of two roles:
                 (the last word repeats): "ack" the acknowledgement frame
                 01 00 01 0A 0B 0F, "none" nothing, "garbage" a line of text,
                 "badack" an acknowledgement with a wrong checksum, "splitack"
-                the acknowledgement in two pieces 0.3 s apart; then closes.
+                the acknowledgement in two pieces 0.3 s apart, "holdack" the
+                acknowledgement once --release-file exists; then closes.
   --role http   the login and import service: GET /loginbroad.php answers the
                 --login text (or the bytes of --login-file as they are at the
                 request; after --login-stall seconds), GET /importtxt.php the --import
@@ -28,6 +29,7 @@ each flushed as written.
 import argparse
 import http.server
 import json
+import os
 import socket
 import socketserver
 import ssl
@@ -87,6 +89,13 @@ def serve_mlp(args, log, listener):
                 time.sleep(0.3)
                 conn.sendall(ACK[2:])
                 time.sleep(0.3)  # the connection stays open: the client must not wait for its end
+            elif word == "holdack":
+                # The acknowledgement waits until the test creates --release-file (at most 60 s).
+                for _ in range(600):
+                    if args.release_file and os.path.exists(args.release_file):
+                        break
+                    time.sleep(0.1)
+                conn.sendall(ACK)
             elif word == "badack":
                 conn.sendall(ACK[:4] + b"\x0c\x0f")
         except (OSError, ssl.SSLError) as e:
@@ -179,6 +188,7 @@ def main():
     p.add_argument("--cert")
     p.add_argument("--key")
     p.add_argument("--answers", default="ack")
+    p.add_argument("--release-file", help="the file whose existence releases a held acknowledgement")
     p.add_argument("--login", default="imei=4321")
     p.add_argument("--login-file", help="a file whose bytes answer the login instead")
     p.add_argument("--login-stall", type=float, default=0, help="seconds of silence before the login answer")

@@ -96,6 +96,14 @@ TEST_F(GarminRegistros, D108IdaYVuelta) {
   EXPECT_FLOAT_EQ(c.posicion.altitud, 812.5f);
   EXPECT_EQ(c.simbolo, 8);
   EXPECT_NEAR(c.posicion.lon, 151.25, 1e-7);
+  // No altitude goes as the record's 1.0e25 and comes back as none.
+  b.posicion.altitud = TBaliza::kSinAltitud;
+  const BufferGarmin sin = Escribe_Baliza_Garmin(108, b);
+  float escrita = 0;
+  std::memcpy(&escrita, sin.data() + 32, sizeof escrita);
+  EXPECT_FLOAT_EQ(escrita, 1.0e25f);
+  Lee_Baliza_Garmin(108, sin, c);
+  EXPECT_FALSE(c.Tiene_Altitud());
 }
 
 TEST_F(GarminRegistros, CabecerasDeRuta) {

@@ -11,7 +11,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -189,6 +191,31 @@ TEST(LectorNMEA, UnCicloUnFijoEnCualquierOrden) {
   // Second 1 had no altitude: none, not second 0's; second 2 went at its RMC (its
   // GGA came late), so without one; second 3 was waited for again.
   EXPECT_EQ(altitudes, (std::vector<float>{100, -1, -1, 103, 104}));
+}
+
+// A receiver of two satellite systems sends each sentence once per system: the live
+// read hands each second over once, whole (its altitude), at the second's last part.
+TEST(LectorNMEA, UnReceptorDeDosSistemasDaCadaSegundoUnaVez) {
+  std::ifstream f(testenv::SourceDir() + "/tests/data/devices/dos_constelaciones.nmea", std::ios::binary);
+  ASSERT_TRUE(f.is_open());
+  std::stringstream captura;
+  captura << f.rdbuf();
+  TLectorNMEA lector;
+  TDatosGPSActual fix;
+  TConfigPuerto config;
+  config.opcion = false;
+  lector.Anyade(captura.str().data(), captura.str().size());
+  std::vector<int> segundos;
+  for (int r; (r = lector.Siguiente(fix, config, 50)) >= 0;) {
+    ASSERT_EQ(r, 1);
+    const int t = static_cast<int>(fix.time.seconds);
+    segundos.push_back(t);
+    ASSERT_TRUE(fix.altitude) << "second " << t;
+    EXPECT_NEAR(*fix.altitude, 250.8 + 0.3 * (t - 39), 1e-3) << "second " << t;
+    EXPECT_EQ(fix.time.day, 4) << "second " << t;
+  }
+  EXPECT_FALSE(lector.Cierra_Ciclo());
+  EXPECT_EQ(segundos, (std::vector<int>{39, 40, 41, 42, 43, 44, 45, 46, 47, 48}));
 }
 
 TEST(LectorNMEA, AyudasHexadecimales) {

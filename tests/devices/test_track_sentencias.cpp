@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -78,6 +80,82 @@ TEST(TrackSentencias, AFileWithoutAPositionOrUnreadableIsRefusedWithItsReason) {
   EXPECT_EQ(track.puntos.Count(), 0);
   EXPECT_FALSE(track.Lee((testenv::ScratchDir() + "absent.log").c_str(), error, nullptr));
   EXPECT_NE(std::string(error.Text()).find("Cannot open"), std::string::npos) << error.Text();
+}
+
+// A receiver of two satellite systems sends each sentence once per system (GP and GA
+// talkers; GGA, GNS, VTG, RMC every second): one point a second with its altitude and
+// date, as GPSBabel reads the capture and as gpsd's decoder reports it.
+TEST(TrackSentencias, AReceiverOfTwoSystemsGivesOnePointASecondWithItsAltitude) {
+  if (!testenv::HaveTool("gpsbabel")) MISSING_REFERENCE() << "gpsbabel not installed";
+  if (!testenv::HaveTool("gpsdecode")) MISSING_REFERENCE() << "gpsdecode not installed";
+  Instala_Lector_Track_Sentencias();
+  const std::string captura = testenv::SourceDir() + "/tests/data/devices/dos_constelaciones.nmea";
+  const std::vector<devtest::PuntoGpx> babel = devtest::Track_Gpsbabel("nmea", captura);
+  ASSERT_EQ(babel.size(), 10u);
+  // gpsd's altitude above the sea of each second.
+  std::map<double, double> gpsd;
+  FILE* p = ::popen(("gpsdecode < '" + captura + "'").c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char linea[4096];
+  while (std::fgets(linea, sizeof linea, p) != nullptr) {
+    const devtest::Informe i = devtest::LeeInforme(linea);
+    if (i.clase == "TPV" && i.Tiene("altMSL")) gpsd[devtest::SegundosIso(i.texto.at("time"))] = i.num.at("altMSL");
+  }
+  ::pclose(p);
+  // gpsd reports from the second cycle on.
+  ASSERT_EQ(gpsd.size(), 9u);
+  TVolGPS track(nullptr);
+  DString error;
+  ASSERT_TRUE(track.Lee(captura.c_str(), error, nullptr)) << error.Text();
+  ASSERT_EQ(track.puntos.Count(), 10);
+  for (int i = 0; i < 10; ++i) {
+    const TPuntVol& punto = track.puntos[i];
+    const devtest::PuntoGpx& b = babel[static_cast<size_t>(i)];
+    EXPECT_NEAR(punto.posicion.lat, b.lat, 1e-8) << i;
+    EXPECT_NEAR(punto.posicion.lon, b.lon, 1e-8) << i;
+    EXPECT_NEAR(punto.Segundos(), b.t, 1e-3) << i;
+    ASSERT_TRUE(punto.Altitud_GPS().has_value()) << i;
+    EXPECT_NEAR(*punto.Altitud_GPS(), b.ele, 0.01) << i;
+    if (i > 0) EXPECT_NEAR(*punto.Altitud_GPS(), gpsd.at(b.t), 0.01) << i;
+  }
+}
+
+// The smallest logs of such receivers: another system's copy of a sentence of the
+// same time belongs to the cycle, so the point keeps its altitude and its date.
+TEST(TrackSentencias, AnotherSystemsCopyOfASentenceBelongsToItsSecond) {
+  Instala_Lector_Track_Sentencias();
+  const std::string gga = "$GPGGA,043539.00,4333.190206,N,00127.618380,E,1,05,1.3,250.8,M,50.0,M,,*62\n";
+  const std::string gga_ga = "$GAGGA,043539.00,4333.190206,N,00127.618380,E,1,05,1.3,250.8,M,50.0,M,,*73\n";
+  const std::string rmc = "$GPRMC,043539.00,A,4333.190206,N,00127.618380,E,0.0,,040925,1.7,W,A,V*7C\n";
+  const std::string rmc_ga = "$GARMC,043539.00,A,4333.190206,N,00127.618380,E,0.0,,040925,1.7,W,A,V*6D\n";
+  const std::string gga2 = "$GPGGA,043540.00,4333.190231,N,00127.618420,E,1,05,1.3,251.1,M,50.0,M,,*6D\n";
+  const std::string gga2_ga = "$GAGGA,043540.00,4333.190231,N,00127.618420,E,1,05,1.3,251.1,M,50.0,M,,*7C\n";
+  const std::string rmc2 = "$GPRMC,043540.00,A,4333.190231,N,00127.618420,E,0.0,,040925,1.7,W,A,V*7B\n";
+  const double k0439 = 1756960539.0;  // 2025-09-04 04:35:39 UTC
+  const struct {
+    const char* caso;
+    std::string texto;
+    std::vector<double> segundos;
+    std::vector<float> altitudes;
+  } casos[] = {
+      {"GGA, RMC", gga + rmc, {k0439}, {250.8f}},
+      {"GGA, RMC and another system's RMC", gga + rmc + rmc_ga, {k0439}, {250.8f}},
+      {"two GGA and one RMC a second", gga + gga_ga + rmc + gga2 + gga2_ga + rmc2, {k0439, k0439 + 1}, {250.8f, 251.1f}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    const std::string fichero = testenv::ScratchDir() + "sistemas.nmea";
+    std::ofstream(fichero, std::ios::binary) << c.texto;
+    TVolGPS track(nullptr);
+    DString error;
+    ASSERT_TRUE(track.Lee(fichero.c_str(), error, nullptr)) << error.Text();
+    ASSERT_EQ(track.puntos.Count(), static_cast<int>(c.segundos.size()));
+    for (int i = 0; i < track.puntos.Count(); ++i) {
+      EXPECT_NEAR(track.puntos[i].Segundos(), c.segundos[static_cast<size_t>(i)], 1e-3) << i;
+      ASSERT_TRUE(track.puntos[i].Altitud_GPS().has_value()) << i;
+      EXPECT_FLOAT_EQ(*track.puntos[i].Altitud_GPS(), c.altitudes[static_cast<size_t>(i)]) << i;
+    }
+  }
 }
 
 // A file read as a track is not a receiver's link: with the NMEA log on, its lines

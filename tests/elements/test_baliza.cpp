@@ -101,6 +101,37 @@ TEST_F(BalizaTest, WLineReaderForms) {
   EXPECT_STREQ(b.comentario.Text(), "w0 w1 w2 w3 w4 w5 w6 w7 w8 w9 w10 w11   tail  end");
 }
 
+// The W line's date and time fields carry the waypoint's time (a file's
+// waypoint date, a GPX time) and read it back; a waypoint without one keeps
+// the fixed fields and reads back without. A new waypoint has no altitude and
+// is written with the format's -9999.
+TEST_F(BalizaTest, WLineCarriesTheWaypointsTimeAndNoAltitude) {
+  struct Caso {
+    TTemps tiempo;
+    const char* campos;
+  };
+  for (const Caso& c : {Caso{TTemps(2010, 2, 24, 10, 26, 0), " 24-FEB-2010 10:26:00 "},
+                        Caso{TTemps(1962, 3, 27, 23, 59, 59), " 27-MAR-1962 23:59:59 "},
+                        Caso{TTemps(), " 27-MAR-62 00:00:00 "}}) {
+    TBaliza b;
+    EXPECT_FALSE(b.Tiene_Altitud());
+    b.nombre = "Hut";
+    b.posicion.lat = 41.5;
+    b.posicion.lon = -2.25;
+    b.tiempo = c.tiempo;
+    const std::string line = Linea(b, false);
+    EXPECT_NE(line.find(std::string(c.campos) + "-9999.000000 "), std::string::npos) << line;
+    DString read = line.c_str();
+    read.TrimLineBreaks();
+    TBaliza back;
+    back.tiempo = TTemps(2000, 1, 1);
+    DString error;
+    ASSERT_TRUE(back.Lee_Linea_W(read, -1, error, 1)) << line;
+    EXPECT_TRUE(back.tiempo == c.tiempo) << line;
+    EXPECT_FALSE(back.Tiene_Altitud());
+  }
+}
+
 TEST_F(BalizaTest, StyleLineOnlyWhenTheStyleIsOwn) {
   TBaliza b;
   Estilo_Neutro(b);

@@ -422,8 +422,10 @@ TEST_F(FicherosBalizasTest, GpxExportPassesSchemaAndGpsbabel) {
 }
 
 // Every child of a waypoint that the reader takes (time with its milliseconds,
-// name, comment, description, link, symbol, altitude) comes back in our GPX:
-// gpsbabel reads the same table from the file we wrote as from the one we read.
+// name, comment, description, link and its text, symbol, altitude) comes back in
+// our GPX: gpsbabel reads the same table from the file we wrote as from the one we
+// read, and xmllint the link's text. A text laid out over lines ends where its
+// words end.
 TEST_F(FicherosBalizasTest, GpxOpenedAndSavedKeepsEveryField) {
   const std::string fuente = Fixture("waypoints_every_field.gpx");
   TBalizas set;
@@ -433,8 +435,21 @@ TEST_F(FicherosBalizasTest, GpxOpenedAndSavedKeepsEveryField) {
   EXPECT_STREQ(set.Retorna_Baliza(0)->descripcion.Text(), "description A");
   EXPECT_FLOAT_EQ(set.Retorna_Baliza(0)->tiempo.seconds, 12.25f);
   EXPECT_STREQ(set.Retorna_Baliza(2)->descripcion.Text(), "Caf\xC3\xA9 \"au lait\", 2 > 1");
+  EXPECT_STREQ(set.Retorna_Baliza(2)->texto_enlace.Text(), "Caf\xC3\xA9 page");
   const std::string copia = Temporal("every_field.gpx");
   ASSERT_TRUE(set.Guarda_Como(copia.c_str(), error, nullptr)) << error.Text();
+  REQUIRE_TOOL("xmllint");
+  const auto texto_enlace = [](const std::string& path) {
+    int status = -1;
+    const std::string texto = elemtest::Ejecuta(
+        "xmllint --xpath 'string(//*[local-name()=\"link\"][@href=\"https://example.org/c\"]/*[local-name()=\"text\"])' '" +
+            path + "'",
+        &status);
+    EXPECT_EQ(status, 0) << texto;
+    return texto.substr(0, texto.find_last_not_of('\n') + 1);
+  };
+  EXPECT_EQ(texto_enlace(copia), texto_enlace(fuente));
+  EXPECT_EQ(texto_enlace(copia), "Caf\xC3\xA9 page");
 
   REQUIRE_TOOL("gpsbabel");
   const auto tabla = [](const std::string& path) {

@@ -37,7 +37,7 @@ TEST_F(Campos, NamesComeFromTheLanguageOrFixedTexts) {
   EXPECT_EQ(Nombre(2), "Vuelos 26 (UTC)");
   EXPECT_EQ(Nombre(19), "Coord. GPS");
   EXPECT_EQ(Nombre(111), "Vuelos 158");  // the track-naming setting is on by default
-  EXPECT_EQ(Nombre(2801), "CAMPOCONT_accion");
+  EXPECT_EQ(Nombre(2801), "ZarerADE 251");
   EXPECT_EQ(Nombre(28), "Error");     // in use, but nobody names it
   EXPECT_EQ(Nombre(5000), "Error");   // not a field at all
   EXPECT_EQ(Nombre(-3), "Error");

@@ -74,7 +74,10 @@ TEST(LectorXML, ReadsTheSubsetTheFilesUse) {
   const std::vector<ReadCase> cases = {
       {"declaration, attribute, entity", decl + "<a b=\"1\">x &amp; y</a>", "a{x & y}(b=1)", ""},
       {"only the last piece of text stays", decl + "<a>text<![CDATA[more]]></a>", "a{more}", ""},
-      {"white space runs become one blank", decl + "<a>  several   words  </a>", "a{several words }", ""},
+      // The run before the end tag is the file's layout, as the one after the start tag.
+      {"white space runs become one blank", decl + "<a>  several   words  </a>", "a{several words}", ""},
+      {"a text laid out over lines", decl + "<a>\n  several\n  words\n</a>", "a{several words}", ""},
+      {"a blank written as a reference stays", decl + "<a>word&#32;</a>", "a{word }", ""},
       {"attribute values are decoded like text", decl + "<a h=\"x&amp;y &lt;&#233;\"/>",
        "a(h=x&y <\xC3\xA9)", ""},
       {"attribute white space: one blank each", "<a h=\"1\t\n2\"/>", "a(h=1  2)", ""},

@@ -405,7 +405,8 @@ TEST_F(CoordTextoTest, SignedNumbersWithoutLetterOnAKnownAxis) {
       {"-180.5", lon, false, false, 0},
       {"1" "000000000000000000000000000000000000000000000000000000000000000000000000", lon, false, false, 0},
       {"41 30 45", lat, false, false, 0},  // degrees, minutes and seconds still need a letter
-      {"57,55", lat, false, false, 0},
+      {"57,55", lat, true, true, 57.55},  // a decimal comma
+      {"\xE2\x88\x92" "151,2093", lon, true, false, -151.2093},  // the typographic minus
       {"5x7", lat, false, false, 0},
       {"--5", lat, false, false, 0},
       {"-", lon, false, false, 0},

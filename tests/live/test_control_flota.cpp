@@ -268,13 +268,13 @@ TEST_F(Flota, NavigationForgettingTheExtentAndTheAllowedFields) {
   flota.Navega_Ruta(&ruta, 0, 3);
   EXPECT_EQ(propio->ruta, &ruta);
   EXPECT_EQ(propio->opcion_ruta, 3);
-  flota.Olvida_Track(&ruta);
+  flota.Olvida_Elemento(&ruta);
   EXPECT_EQ(propio->ruta, nullptr);
   EXPECT_FALSE(propio->Navegando());
   TVolGPS* track = otro->Track_Grabacion();
   ASSERT_NE(track, nullptr);
   EXPECT_EQ(flota.Busca_Movil_Track(track), 1);
-  flota.Olvida_Track(track);
+  flota.Olvida_Elemento(track);
   EXPECT_EQ(otro->Track_Grabacion(), nullptr);
   EXPECT_EQ(flota.Busca_Movil_Track(track), -1);
 

@@ -18,12 +18,14 @@
 #include <thread>
 #include <vector>
 
+#include "core/report.h"
 #include "services/config_puertos.h"
 #include "devices/lector_nmea.h"
 #include "devices/sentencia_nmea.h"
 #include "geodesy/proyeccion.h"
 #include "live/movil_moving_map.h"
 #include "services/config.h"
+#include "tests/common/file_size_limit.h"
 #include "tests/elements/elements_util.h"
 #include "tests/live/movil_util.h"
 
@@ -462,6 +464,69 @@ TEST_F(Grabacion, TheLiveLogAndASaveOnAnotherThreadTakeTheFileInTurn) {
   // The last point floats with the position; every one before it is in the file.
   ASSERT_EQ(leido.puntos.Count(), track->puntos.Count() - 1);
   for (int k = 0; k < leido.puntos.Count(); ++k) ASSERT_EQ(leido.puntos[k].Segundos(), track->puntos[k].Segundos()) << k;
+}
+
+int Anota_Aviso(void* contexto, int codigo, const char* texto, int) {
+  static_cast<std::vector<std::string>*>(contexto)->push_back(std::to_string(codigo) + " " + texto);
+  return 0;
+}
+
+// The disk fills up while a flight is recorded (a file size limit cuts the
+// appends short): the window is told once, naming the file and why, that the
+// live track is not written, while the file keeps reading whole; once there is
+// room again it is told once that the track is written, and the file holds
+// every final point.
+TEST_F(Grabacion, AFullDiskIsToldOnceAndTheFileStaysWhole) {
+  REQUIRE_SHARED_TESTDATA();
+  const std::vector<TPuntVol> vuelo = Lee_Vuelo(testenv::SharedTestdata() + "igc_lib/napret.igc");
+  ASSERT_GT(vuelo.size(), 400u);
+  Config().Modo_Intervalo_Grabacion.Set(0);
+  Config().Intervalo_Grabacion.Set(1);
+  std::vector<std::string> avisos;
+  ReportSink::Install(Anota_Aviso, &avisos);
+  struct Quita {
+    ~Quita() { ReportSink::Install(nullptr, nullptr); }
+  } quita;
+  for (const char* extension : {"igc", "trk"}) {
+    SCOPED_TRACE(extension);
+    avisos.clear();
+    TDatosMovilMovingMap movil(nullptr, nullptr);
+    auto track = std::make_unique<TVolGPS>(nullptr);
+    const std::string ruta = elemtest::Temporal(std::string("disco_lleno.") + extension);
+    std::remove(ruta.c_str());
+    track->Pon_Nombre(ruta.c_str());
+    movil.Inicia(0, track.get());
+    size_t i = 0;
+    const auto Anyade = [&](size_t n) {
+      for (const size_t hasta = i + n; i < hasta; ++i) {
+        Pon_Reloj(static_cast<int64_t>(vuelo[i].Segundos() * 1000.0) + 1);
+        movil.Anyade(Fix_De_Punto(vuelo[i]));
+      }
+    };
+    const auto Puntos_Fichero = [&] {
+      TVolGPS leido(nullptr);
+      DString error;
+      EXPECT_TRUE(leido.Lee(ruta.c_str(), error, nullptr)) << error.Text();
+      EXPECT_TRUE(error.IsEmpty()) << error.Text();
+      return leido.puntos.Count();
+    };
+    Anyade(150);
+    const int escritos = Puntos_Fichero();
+    ASSERT_GT(escritos, 100);
+    {
+      testenv::FileSizeLimit lleno(elemtest::LeeBytes(ruta).size() + 20);
+      Anyade(100);
+      ASSERT_EQ(avisos.size(), 1u);
+      // The test's language file gives each text its section and number.
+      EXPECT_EQ(avisos[0].rfind("13001 DaviriRev 125\n", 0), 0u) << avisos[0];
+      EXPECT_NE(avisos[0].find("File too large"), std::string::npos) << avisos[0];
+      EXPECT_EQ(Puntos_Fichero(), escritos);
+    }
+    Anyade(100);
+    ASSERT_EQ(avisos.size(), 2u);
+    EXPECT_EQ(avisos[1], "13001 DaviriRev 126");
+    EXPECT_EQ(Puntos_Fichero(), track->puntos.Count() - 1);
+  }
 }
 
 }  // namespace

@@ -130,14 +130,21 @@ class EnvioMlp : public ::testing::Test {
     c.GPRS_Sending_Enabled.Set(true);
   }
 
-  std::string Nombre() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
+  // The test's name as a file name (a parameterised test's name holds a '/').
+  std::string Nombre() {
+    std::string n = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(n.begin(), n.end(), '/', '_');
+    return n;
+  }
 
   // Starts the frame receiver with its answers ("ack", "none", ...), over TLS
   // with a certificate of the test CA when `cert` names one ("ip" or "other").
-  void Receptor(const std::string& respuestas, const char* cert = nullptr) {
+  // A held acknowledgement ("holdack") waits until the file `liberar` exists.
+  void Receptor(const std::string& respuestas, const char* cert = nullptr, const std::string& liberar = "") {
     log_mlp_ = *dir_ + Nombre() + "-mlp.log";
     std::remove(log_mlp_.c_str());
     std::vector<std::string> a = {"--role", "mlp", "--log", log_mlp_, "--answers", respuestas};
+    if (!liberar.empty()) a.insert(a.end(), {"--release-file", liberar});
     if (cert != nullptr) {
       for (const std::string& s : {std::string("--cert"), *dir_ + cert + ".pem", std::string("--key"), *dir_ + cert + ".key"})
         a.push_back(s);
@@ -467,19 +474,35 @@ std::vector<TMLP_data> Recibidos(const std::vector<std::string>& tramas, size_t&
   return todos;
 }
 
-// The own mobile reads a receiver's seconds, RMC then GGA and GGA then RMC, the
-// altitude climbing, and the real sender sends what it is handed every 3 s of the
-// clock, so a frame holds the seconds recorded while it waited and the newest: the
-// receiver gets each second once, within a frame and across frames, with that
-// second's GGA altitude (never a number standing for "unknown").
-TEST_F(EnvioMlp, TheReceiverGetsEachSecondOnceWithItsOwnAltitude) {
-  Receptor("ack");
+// A flight of the own mobile read from a receiver's sentences, through the real
+// sender, to the scripted receiver.
+struct VueloEnviado {
+  const char* nombre;
+  int hz;             // fixes a second
+  bool rmc_primero;   // the order of the sentences of a fix
+  bool con_altitud;   // false: a receiver that sends RMC alone
+  bool acuse_retenido;  // the receiver holds its second acknowledgement while seconds go by
+};
+
+// The own mobile reads `segundos` seconds of a receiver at `hz` fixes a second and
+// the real sender sends what it is handed every 3 s of the clock (every second with
+// a held acknowledgement), so a frame holds the seconds recorded while it waited
+// and the newest. Each fix's altitude and latitude grow within the second, so the
+// record shows which fix of its second went. Answers the records received by MLP
+// time; `altitudes` and `latitudes` get the values of each second's first fix.
+class EnvioPorSegundos : public EnvioMlp, public ::testing::WithParamInterface<VueloEnviado> {};
+
+TEST_P(EnvioPorSegundos, TheReceiverGetsEachSecondOnceAsItsFirstFix) {
+  const VueloEnviado v = GetParam();
+  const std::string liberar = *dir_ + Nombre() + "-release";
+  std::filesystem::remove(liberar);
+  Receptor(v.acuse_retenido ? "ack,holdack,ack" : "ack", nullptr, liberar);
   elemtest::CargaEntorno();
-  const double t0 = static_cast<double>(moviltest::Ms(2024, 6, 1, 10, 0, 0)) / 1000.0;
-  // Each second's sentences come half a second into it.
-  platform::ManualClock reloj(static_cast<int64_t>(t0 * 1000.0) - 500);
+  const int64_t t0_ms = moviltest::Ms(2024, 6, 1, 10, 0, 0);
+  const int paso_ms = 1000 / v.hz;
+  platform::ManualClock reloj(t0_ms - paso_ms);
   platform::ScopedClock con(reloj);
-  Config().GPRS_Sending_Timing.Set(3);
+  Config().GPRS_Sending_Timing.Set(v.acuse_retenido ? 1 : 3);
   Config().GPRS_Sending_PointsPerPacket.Set(10);
   Config().GravarTrack_MovingMap.Set(true);
   Config().Modo_Intervalo_Grabacion.Set(0);
@@ -490,37 +513,52 @@ TEST_F(EnvioMlp, TheReceiverGetsEachSecondOnceWithItsOwnAltitude) {
     e->Pon_Tiempos(20000, 20000);
     return e;
   });
+  const auto emisor = [] { return dynamic_cast<Emisor*>(TEmisorPosiciones::Existente()); };
   TConfigPuerto puerto;
   puerto.opcion = false;  // the altitude as the GGA gives it
-  std::map<uint32_t, int> altitudes;  // by MLP time (seconds since 2000)
-  int segundo = 0;
-  for (const bool rmc_primero : {true, false}) {
-    SCOPED_TRACE(rmc_primero ? "RMC then GGA" : "GGA then RMC");
-    TDatosMovilMovingMap movil(nullptr, nullptr);
-    auto track = std::make_unique<TVolGPS>(nullptr);
-    track->Pon_Nombre(elemtest::Temporal(rmc_primero ? "envio_rmc.trk" : "envio_gga.trk").c_str());
-    movil.Inicia(0, track.get());
-    TLectorNMEA lector;
-    TDatosGPSActual fix;
-    const auto usa = [&] {
-      movil.Anyade(fix);
-      // The batch handed over, if any, is acknowledged before the next fix.
-      ASSERT_TRUE(testenv::WaitUntil([&] {
-        auto* e = dynamic_cast<Emisor*>(TEmisorPosiciones::Existente());
-        return e == nullptr || e->Retenidos() == 0;
-      }));
-    };
-    for (int n = 0; n < 12; ++n, ++segundo) {
-      const double t = t0 + segundo;
-      reloj.Advance(1000);
-      altitudes[static_cast<uint32_t>(t - 946684800.0)] = 500 + 3 * segundo;
-      const std::string frases = trtest::Segundo_NMEA(static_cast<int64_t>(t * 1000.0), 42.5 + 0.0001 * segundo, 1.5,
-                                                      500.0f + 3.0f * segundo, rmc_primero);
+  std::map<uint32_t, int> altitudes, latitudes;  // by MLP time (seconds since 2000)
+  TDatosMovilMovingMap movil(nullptr, nullptr);
+  auto track = std::make_unique<TVolGPS>(nullptr);
+  track->Pon_Nombre(elemtest::Temporal(std::string("envio_") + v.nombre + ".trk").c_str());
+  movil.Inicia(0, track.get());
+  TLectorNMEA lector;
+  TDatosGPSActual fix;
+  // With a held acknowledgement, the fixes after the first frame do not wait for
+  // theirs, and those after the second frame go by while it is held.
+  bool esperar_acuses = true, retenida = false;
+  const auto usa = [&] {
+    movil.Anyade(fix);
+    // The batch handed over, if any, is acknowledged before the next fix.
+    if (esperar_acuses) ASSERT_TRUE(testenv::WaitUntil([&] { return emisor() == nullptr || emisor()->Retenidos() == 0; }));
+    if (v.acuse_retenido && !Tramas().empty()) esperar_acuses = false;
+  };
+  const int segundos = v.acuse_retenido ? 30 : 12;
+  for (int n = 0; n < segundos; ++n) {
+    if (v.acuse_retenido && !esperar_acuses && !retenida && emisor()->Retenidos() > 0) {
+      ASSERT_TRUE(testenv::WaitUntil([&] { return Tramas().size() >= 2; }));
+      retenida = true;
+    }
+    for (int k = 0; k < v.hz; ++k) {
+      reloj.Advance(paso_ms);
+      const int64_t t_ms = t0_ms + n * 1000 + k * paso_ms;
+      const double lat = 42.5 + 0.0001 * n + 0.00001 * k;
+      const float alt = 500.0f + 10.0f * static_cast<float>(n) + static_cast<float>(k);
+      if (k == 0) {
+        const uint32_t mlp = static_cast<uint32_t>(t_ms / 1000 - kSegundos1970a2000);
+        altitudes[mlp] = static_cast<int>(alt);
+        latitudes[mlp] = grados_a_MLP(lat);
+      }
+      const std::string frases = trtest::Segundo_NMEA(t_ms, lat, 1.5, v.con_altitud ? std::optional<float>(alt) : std::nullopt, v.rmc_primero);
       lector.Anyade(frases.data(), frases.size());
       for (int r; (r = lector.Siguiente(fix, puerto, 20)) >= 0;)
         if (r == 1) usa();
     }
-    if (lector.Cierra_Ciclo()) usa();
+  }
+  if (v.acuse_retenido) {
+    ASSERT_TRUE(retenida);
+    std::ofstream(liberar) << "go";
+    esperar_acuses = true;
+    ASSERT_TRUE(testenv::WaitUntil([&] { return emisor()->Retenidos() == 0; }));
   }
   size_t por_trama_max = 0;
   const std::vector<TMLP_data> r = Recibidos(Tramas(), por_trama_max);
@@ -529,19 +567,36 @@ TEST_F(EnvioMlp, TheReceiverGetsEachSecondOnceWithItsOwnAltitude) {
   for (const TMLP_data& d : r) {
     EXPECT_EQ(++vistos[d.tiempo], 1) << "time " << d.tiempo << " sent twice";
     ASSERT_TRUE(altitudes.count(d.tiempo)) << d.tiempo;
-    EXPECT_EQ(d.altitud, altitudes.at(d.tiempo)) << "time " << d.tiempo;
+    EXPECT_EQ(d.latitud, latitudes.at(d.tiempo)) << "time " << d.tiempo << ": not the second's first fix";
+    if (v.con_altitud) {
+      EXPECT_EQ(d.tipo, 2);
+      EXPECT_EQ(d.altitud, altitudes.at(d.tiempo)) << "time " << d.tiempo;
+    } else {
+      // No made-up height: the record says it has none.
+      EXPECT_EQ(d.tipo, 3);
+      EXPECT_EQ(d.estado, kEstadoMLPSinAltitud);
+      EXPECT_EQ(d.altitud, 0);
+    }
   }
-  // Every second up to the last send of each order went, none lost between two
-  // frames (the seconds after the last send wait for the next).
-  const uint32_t base = static_cast<uint32_t>(t0 - 946684800.0);
-  for (const uint32_t desde : {base, base + 12}) {
-    const auto a = vistos.lower_bound(desde), b = vistos.lower_bound(desde + 12);
-    ASSERT_NE(a, b) << "nothing sent of second " << desde - base << " on";
-    for (uint32_t t = a->first; t <= std::prev(b)->first; ++t) EXPECT_EQ(vistos.count(t), 1u) << "second " << t - base;
-  }
+  // Every second up to the last send went, none lost between two frames (the
+  // seconds after the last send wait for the next).
+  ASSERT_FALSE(vistos.empty());
+  const uint32_t base = static_cast<uint32_t>(t0_ms / 1000 - kSegundos1970a2000);
+  EXPECT_EQ(vistos.begin()->first, base);
+  for (uint32_t t = base; t <= vistos.rbegin()->first; ++t) EXPECT_EQ(vistos.count(t), 1u) << "second " << t - base;
+  if (v.acuse_retenido) EXPECT_GE(vistos.rbegin()->first, base + segundos - 2) << "the seconds held meanwhile were not sent";
   Config().GPRS_Sending_Enabled.Set(false);
   TEmisorPosiciones::Instala_Fabrica(nullptr);
   TEmisorPosiciones::Libera();
 }
+
+INSTANTIATE_TEST_SUITE_P(Receptores, EnvioPorSegundos,
+                         ::testing::Values(VueloEnviado{"rmc_gga_1hz", 1, true, true, false},
+                                           VueloEnviado{"gga_rmc_1hz", 1, false, true, false},
+                                           VueloEnviado{"rmc_gga_10hz", 10, true, true, false},
+                                           VueloEnviado{"gga_rmc_10hz", 10, false, true, false},
+                                           VueloEnviado{"solo_rmc_1hz", 1, true, false, false},
+                                           VueloEnviado{"acuse_retenido", 1, true, true, true}),
+                         [](const ::testing::TestParamInfo<VueloEnviado>& i) { return std::string(i.param.nombre); });
 
 }  // namespace

@@ -417,6 +417,31 @@ TEST_F(HiloNMEAEnlace, ADeviceBackBehindTheSameNameIsReadWithinTheReconnectInter
   }
 }
 
+// A receiver plugged in after its source was started: the port cannot be opened
+// at the start, the source waits (its fix says it is connecting, no end notice),
+// and the device is read within the reconnect interval of its coming.
+TEST_F(HiloNMEAEnlace, AReceiverPluggedInAfterTheStartIsReadWithinTheReconnectInterval) {
+  std::filesystem::remove(enlace_);
+  TControlFlota flota(nullptr, nullptr);
+  auto sumidero = std::make_shared<Sumidero>();
+  TThreadTiempoReal hilo(0, &flota, config_, &nmea_);
+  hilo.Inicia(sumidero);
+  // Two reconnect intervals pass on the program's clock with nothing to open.
+  const uint64_t inicio = reloj_.MonotonicMillis();
+  const uint64_t intervalo = static_cast<uint64_t>(Config().Tout_Reabrir_Puerto.Value());
+  ASSERT_TRUE(testenv::WaitUntil([&] { return hilo.Terminado() || reloj_.MonotonicMillis() - inicio >= 2 * intervalo; }));
+  ASSERT_FALSE(hilo.Terminado());
+  EXPECT_EQ(hilo.Actual().status, kEstadoConectando);
+  trtest::Pty receptor;
+  ASSERT_FALSE(receptor.ruta.empty());
+  Apunta(receptor.ruta);
+  const uint64_t llegada = reloj_.MonotonicMillis();
+  ASSERT_TRUE(Hasta_Latitud(flota, receptor.master, Segundo(0, 48.1), 48.1));
+  EXPECT_LE(reloj_.MonotonicMillis() - llegada, intervalo);
+  EXPECT_TRUE(hilo.Para());
+  for (const Aviso& a : sumidero->Avisos()) EXPECT_NE(a.tipo, kFuenteTerminada) << a.texto;
+}
+
 TEST_F(HiloNMEA, StopReturnsWhileTheProtocolWaitsForASilentDevice) {
   TControlFlota flota(nullptr, nullptr);
   TThreadTiempoReal hilo(0, &flota, config_, &nmea_);

@@ -131,15 +131,20 @@ std::string Sentencia(const std::string& cuerpo) {
   return "$" + cuerpo + cs;
 }
 
-std::string Segundo_NMEA(int64_t utc_ms, double lat, double lon, float altitud, bool rmc_primero) {
+std::string Segundo_NMEA(int64_t utc_ms, double lat, double lon, std::optional<float> altitud, bool rmc_primero) {
   const platform::CivilTime c = platform::CivilFromUtcMillis(utc_ms);
   char hora[16], fecha[16], pos[64], alt[16];
-  std::snprintf(hora, sizeof hora, "%02d%02d%02d", c.hour, c.minute, c.second);
+  // Hundredths only for a fix within a second, as a 10 Hz receiver writes them.
+  if (utc_ms % 1000 == 0)
+    std::snprintf(hora, sizeof hora, "%02d%02d%02d", c.hour, c.minute, c.second);
+  else
+    std::snprintf(hora, sizeof hora, "%02d%02d%02d.%02d", c.hour, c.minute, c.second, static_cast<int>(utc_ms % 1000) / 10);
   std::snprintf(fecha, sizeof fecha, "%02d%02d%02d", c.day, c.month, c.year % 100);
   const int glat = static_cast<int>(lat), glon = static_cast<int>(lon);
   std::snprintf(pos, sizeof pos, "%02d%07.4f,N,%03d%07.4f,E", glat, (lat - glat) * 60.0, glon, (lon - glon) * 60.0);
-  std::snprintf(alt, sizeof alt, "%.1f", static_cast<double>(altitud));
   const std::string rmc = Sentencia(std::string("GPRMC,") + hora + ",A," + pos + ",010.0,186.5," + fecha + ",,");
+  if (!altitud) return rmc;  // a receiver that sends RMC alone
+  std::snprintf(alt, sizeof alt, "%.1f", static_cast<double>(*altitud));
   const std::string gga = Sentencia(std::string("GPGGA,") + hora + "," + pos + ",1,08,0.9," + alt + ",M,46.9,M,,");
   return rmc_primero ? rmc + gga : gga + rmc;
 }

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -115,8 +116,9 @@ class Sumidero : public TEventoGPS {
 std::string Sentencia(const std::string& cuerpo);
 // A receiver's second at a UTC time (ms): an RMC (10 kn, course 186.5) and a GGA
 // (quality 1, 8 satellites, geoid height 46.9 m) at a northern, eastern place, in
-// the order asked.
-std::string Segundo_NMEA(int64_t utc_ms, double lat, double lon, float altitud, bool rmc_primero);
+// the order asked; the RMC alone without an altitude. A time within a second is
+// written with hundredths.
+std::string Segundo_NMEA(int64_t utc_ms, double lat, double lon, std::optional<float> altitud, bool rmc_primero);
 
 // A pseudo-terminal pair: the program opens `ruta`; the test writes to `master`.
 struct Pty {

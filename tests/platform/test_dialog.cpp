@@ -356,7 +356,8 @@ TEST_F(DialogTest, MessageBoxesShowTheButtonsOfTheirFlags) {
 }
 
 // A text taller than the screen: the box stays on the screen and its text
-// scrolls under the stylus to its last line and back, never past either end.
+// scrolls under the stylus to its last line and back, never past either end;
+// the mouse wheel turns it too, three lines a step.
 TEST_F(DialogTest, AMessageTallerThanTheScreenScrollsItsText) {
   std::string text;
   for (int i = 0; i < 120; ++i) text += "line" + std::to_string(i) + " of a long report ";
@@ -385,6 +386,23 @@ TEST_F(DialogTest, AMessageTallerThanTheScreenScrollsItsText) {
     drag(r.top + 2, r.top + 12);
     EXPECT_EQ(body->scroll, most - 10);
     for (int i = 0; i < 40; ++i) drag(r.top + 2, r.bottom - 2);
+    EXPECT_EQ(body->scroll, 0);
+    const int y = (r.top + r.bottom) / 2;
+    windows_.InjectWheel(x, y, -1);
+    windows_.RunUntilIdle();
+    const int paso = body->scroll;
+    EXPECT_GT(paso, 0) << "the wheel turned toward the user scrolls down";
+    windows_.InjectWheel(x, y, -2);
+    windows_.RunUntilIdle();
+    EXPECT_EQ(body->scroll, 3 * paso);
+    windows_.InjectWheel(x, y, 1);
+    windows_.RunUntilIdle();
+    EXPECT_EQ(body->scroll, 2 * paso);
+    windows_.InjectWheel(x, y, -1000);
+    windows_.RunUntilIdle();
+    EXPECT_EQ(body->scroll, most);
+    windows_.InjectWheel(x, y, 1000);
+    windows_.RunUntilIdle();
     EXPECT_EQ(body->scroll, 0);
     d.Press(kIdOk);
   });

@@ -261,7 +261,11 @@ TEST(Folders, StartUpWithoutDocumentsFolderMakesIt) {
 class FakeMenu : public RecentMenuUi {
  public:
   void RemoveItem(intptr_t, int id) override { std::erase_if(items, [id](auto& i) { return i.first == id; }); }
-  void AppendItem(intptr_t, int id, const char* text) override { items.emplace_back(id, text); }
+  void AppendItem(intptr_t, int id, const char* text, bool enabled) override {
+    items.emplace_back(id, text);
+    if (!enabled) disabled.push_back(id);
+  }
+  std::vector<int> disabled;
   std::vector<std::pair<int, std::string>> items;
 };
 
@@ -274,6 +278,7 @@ TEST(RecentFiles, MoveToFrontDropTheOldestAndShowInTheMenu) {
   r.Asigna_Menu(1234, 0, TFicherosRecientes::kFirstMenuId);
   ASSERT_EQ(menu.items.size(), 1u);
   EXPECT_EQ(menu.items[0], (std::pair<int, std::string>(510, "--")));
+  EXPECT_EQ(menu.disabled, std::vector<int>{510}) << "the empty list's placeholder opens nothing";
 
   for (int i = 1; i <= 10; ++i) r.AddFirst(("/t/track" + std::to_string(i) + ".trk").c_str());
   EXPECT_EQ(r.Entrada(0), "/t/track10.trk");

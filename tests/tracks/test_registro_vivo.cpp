@@ -17,6 +17,7 @@
 #include "geodesy/rect_proy.h"
 #include "platform/files.h"
 #include "services/config.h"
+#include "tests/common/file_size_limit.h"
 #include "tests/elements/elements_util.h"
 #include "tests/tracks/igc_util.h"
 #include "tests/tracks/track_util.h"
@@ -157,6 +158,31 @@ TEST_P(RegistroVivoTest, TheTracksSaveSignsTheFileAndRecordingGoesOn) {
   ASSERT_NO_FATAL_FAILURE(Contiene(24));
   ASSERT_TRUE(track_.Guarda(error, nullptr)) << error.Text();
   ASSERT_NO_FATAL_FAILURE(Entero(25));
+}
+
+// A disk that takes only part of an append (full: here a file size limit cuts
+// the write short) leaves the file as it was before the append, ending in a
+// whole record, and the writes after it fail while the disk stays full; once
+// there is room again the file is written whole with every point.
+TEST_P(RegistroVivoTest, AFullDiskLeavesTheFileEndingInAWholeRecord) {
+  DString error;
+  Anyade(0, 20);
+  ASSERT_TRUE(registro_.Anyade(track_, 19, error)) << error.Text();
+  const std::string antes = LeeBytes(ruta_);
+  {
+    // Room for half a record.
+    testenv::FileSizeLimit lleno(antes.size() + 12);
+    Anyade(20, 5);
+    EXPECT_FALSE(registro_.Anyade(track_, 24, error));
+    EXPECT_NE(std::string(error.Text()).find("File too large"), std::string::npos) << error.Text();
+    EXPECT_EQ(LeeBytes(ruta_), antes);
+    Anyade(25, 1);
+    EXPECT_FALSE(registro_.Anyade(track_, 25, error));
+    EXPECT_EQ(LeeBytes(ruta_), antes);
+  }
+  ASSERT_NO_FATAL_FAILURE(Contiene(19));
+  ASSERT_TRUE(registro_.Anyade(track_, 25, error)) << error.Text();
+  ASSERT_NO_FATAL_FAILURE(Contiene(25));
 }
 
 // Whatever makes the file differ from the track has it written whole again,

@@ -13,8 +13,17 @@ What it expects of the program (read from its sources and shipped lists, checked
   is "!!!!", "_???_" (missing entry), holds a literal "&", or repeats another row's caption in the same menu.
 Where the screen disagrees with that (box height, number of buttons) it says so on a "warning" line.
 
+The program is started with TARVOLIN_SHOWN_TEXTS naming a file where it writes every caption it draws (dialog
+titles, menu items, buttons, labels, tabs; platform/shown_texts.h): the texts each click brought up are checked
+against the language file (LanguageTexts), so a title or caption outside it is found without reading the screen.
+After the menu bar, each element kind's tap-and-hold menu (a waypoint, a route, a track, the map, the own mobile)
+is opened on a program started with a file of that kind that covers the view (the mobile: a receiver scripted on
+a pseudo-terminal, the view centred on it), and its captions are checked the same way.
+
 One line per menu row: path | id | caption [BAD ...] | position | outcome | new log lines | crop file.
-Last line: "items N, no effect K, no handler H, bad captions C"; exit 0 only when K+H+C is 0.
+One line per hold: hold <kind> | menu: captions | outcome.
+Last line: "items N, no effect K, no handler H, bad captions C, texts outside the language file T";
+exit 0 only when K+H+C+T is 0.
 """
 import os
 import re
@@ -273,6 +282,51 @@ def bad_caption(t):
     return why
 
 
+class LanguageTexts:
+    """The texts a shown caption may be (tests/ui/textos_idioma.h judges the same way): an entry of the language
+    file as a menu draws it, its first letter in either case, either form of a "long|short" entry, optionally
+    followed by "...", a colon and anything, blanks and a parenthesis, or a number. Labels are checked only when they look
+    like words (no digit, path or file name: those are data the program shows)."""
+    TAIL = re.compile(r"^(\.\.\.|:.*| +\(.*\)| \d+)$")
+    DATA = re.compile(r"[0-9/\\_]|\w\.\w")
+
+    def __init__(self, language):
+        self.texts, self.formats = set(), []
+        for entries in language.values():
+            for _, t in entries:
+                for part in t.split("|"):
+                    d = drawn(part).replace("\r", " ").strip()
+                    if not d:
+                        continue
+                    self.texts.add(self.fold(d))
+                    if "%" in d:
+                        self.formats.append(re.compile(
+                            re.sub(r"%[-+ #0-9.]*[a-zA-Z]", ".*", re.escape(self.fold(d)).replace("\\%", "%")) + "$"))
+
+    @staticmethod
+    def fold(t):
+        return t[:1].lower() + t[1:]
+
+    def known(self, t):
+        t = self.fold(t.strip())
+        if not t or not re.search(r"[A-Za-z]", t):
+            return True
+        for end in range(len(t), 0, -1):
+            if t[:end] in self.texts and (end == len(t) or self.TAIL.match(t[end:])):
+                return True
+        return any(f.match(t) for f in self.formats)
+
+    def outside(self, shown):
+        """The (kind, text) pairs shown that are not texts of the language file."""
+        out = []
+        for kind, text in shown:
+            if kind == "label" and self.DATA.search(text):
+                continue
+            if not self.known(text):
+                out.append((kind, text))
+        return out
+
+
 def expected_rows(items, caps):
     """Rows as BuildPopupMenu appends them: separators collapsed, the recent-files item a submenu."""
     rows, prev, n = [], -1, len(items)
@@ -317,6 +371,30 @@ class Screen:
                                           data=(32, [self.d.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
         w.send_event(ev, event_mask=X.NoEventMask)
         self.d.flush()
+
+
+def merge_settings(path, settings):
+    """Sets the keys of `settings` ({section: {key: value}}) in an INI settings file, the rest kept."""
+    sections, order, cur = {}, [], None
+    for line in open(path, encoding="utf-8", errors="replace").read().splitlines():
+        m = re.match(r"^\[(.*)\]$", line)
+        if m:
+            cur = m.group(1)
+            if cur not in sections:
+                sections[cur] = []
+                order.append(cur)
+        elif cur is not None and line.strip():
+            sections[cur].append(line)
+    for sec, values in settings.items():
+        if sec not in sections:
+            sections[sec] = []
+            order.append(sec)
+        lines = [l for l in sections[sec] if l.split("=", 1)[0] not in values]
+        sections[sec] = lines + ["%s=%s" % kv for kv in values.items()]
+    with open(path + ".tmp", "w", encoding="utf-8") as f:
+        for sec in order:
+            f.write("[%s]\n%s\n" % (sec, "\n".join(sections[sec])))
+    os.replace(path + ".tmp", path)
 
 
 def xdo(*args):
@@ -390,7 +468,8 @@ class Program:
         self.template = None
         self.mask = None
 
-    def start(self):
+    def start(self, args=(), settings=None):
+        """A fresh start; `args` are handed to it (files to open), `settings` lines are added to its settings."""
         self.runs += 1
         run = os.path.join(self.scratch, "runs", "%02d" % self.runs)
         shutil.rmtree(run, ignore_errors=True)
@@ -402,9 +481,14 @@ class Program:
         os.makedirs(os.path.join(run, "xdg"), mode=0o700)
         env = {k: v for k, v in os.environ.items()
                if k not in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "TARVOLIN_HOME", "TARVOLIN_CONFIG_DIR")}
-        env.update(HOME=home, XDG_RUNTIME_DIR=os.path.join(run, "xdg"))
+        self.shown_path, self.shown_offset = os.path.join(run, "shown.txt"), 0
+        env.update(HOME=home, XDG_RUNTIME_DIR=os.path.join(run, "xdg"), TARVOLIN_SHOWN_TEXTS=self.shown_path)
+        if settings:
+            for root, _, files in os.walk(home):
+                if "settings.txt" in files:
+                    merge_settings(os.path.join(root, "settings.txt"), settings)
         out = open(os.path.join(run, "program.txt"), "wb")
-        self.proc = subprocess.Popen([self.path], env=env, stdout=out, stderr=subprocess.STDOUT,
+        self.proc = subprocess.Popen([self.path] + list(args), env=env, stdout=out, stderr=subprocess.STDOUT,
                                      stdin=subprocess.DEVNULL, cwd=run, start_new_session=True)
         self.home = home
         t = time.time()
@@ -491,6 +575,22 @@ class Program:
                 lines.append(l)
         return lines
 
+    def new_shown(self):
+        """The (kind, text) captions drawn for the first time since the last call."""
+        try:
+            with open(self.shown_path, "rb") as f:
+                f.seek(self.shown_offset)
+                data = f.read()
+        except OSError:
+            return []
+        end = data.rfind(b"\n") + 1
+        self.shown_offset += end
+        out = []
+        for line in data[:end].decode("utf-8", "replace").split("\n"):
+            if "\t" in line:
+                out.append(tuple(line.split("\t", 1)))
+        return out
+
     def alive(self):
         return self.proc is not None and self.proc.poll() is None
 
@@ -571,7 +671,9 @@ class Program:
 # ---------------------------------------------------------------- the crawl
 
 class Crawl:
-    def __init__(self, program, scratch, menus, caps):
+    def __init__(self, program, scratch, menus, caps, texts):
+        self.texts = texts
+        self.holds = []
         self.scr = Screen()
         self.p = Program(program, scratch, self.scr)
         self.scratch = scratch
@@ -665,9 +767,17 @@ class Crawl:
         cap = a[y0 + 2:y1 - 2, x0 + ROW_H:x1 - 8]
         return bool(cap.size) and int(cap.min(axis=2).min()) < 70
 
+    def shown_outside(self):
+        """The captions drawn since the last look that are not texts of the language file."""
+        shown = self.p.new_shown() if self.p.proc is not None or self.p.runs else []
+        return self.texts.outside(shown) if self.texts else []
+
     def record(self, path, row, pos, crop, outcome, log, changed_flag):
         cap = row.get("caption")
         bad = bad_caption(cap)
+        foreign = self.shown_outside()
+        if foreign:
+            outcome += "; TEXTS OUTSIDE THE LANGUAGE FILE: " + ", ".join('%s "%s"' % f for f in foreign)
         if row.get("same_as"):
             other = row["same_as"]
             seen = ""
@@ -686,7 +796,7 @@ class Crawl:
             " / ".join(log) if log else "-", crop or "-")
         note(line)
         self.results.append({"path": path, "changed": changed_flag, "log": log, "bad": bool(bad),
-                             "outcome": outcome})
+                             "outcome": outcome, "foreign": foreign})
 
     def crop_name(self, path):
         return "crops/%03d_%s.png" % (len(self.results) + 1, re.sub(r"[^A-Za-z0-9]+", "_", path).strip("_"))
@@ -933,6 +1043,159 @@ class Crawl:
                 self.ref = e
 
 
+# ---------------------------------------------------------------- tap-and-hold menus
+
+# Files whose elements cover the whole view they open in, so that a hold anywhere on the map lands on one:
+# a grid of waypoints, a route and a track running to and fro in rows (spacing ~1/40 of the view, within the
+# program's 10-pixel hit tolerances). Positions on the sample map.
+WEST, EAST, SOUTH, NORTH, ROWS = 11.60, 11.76, 57.66, 57.74, 40
+
+
+def gpx(body):
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n<gpx version="1.1" creator="menu_crawl" '
+            'xmlns="http://www.topografix.com/GPX/1/1">\n%s</gpx>\n' % body)
+
+
+def serpentine(columns):
+    pts = []
+    for r in range(ROWS):
+        lat = SOUTH + (NORTH - SOUTH) * r / (ROWS - 1)
+        xs = [WEST + (EAST - WEST) * c / (columns - 1) for c in range(columns)]
+        pts += [(lat, lon) for lon in (xs if r % 2 == 0 else xs[::-1])]
+    return pts
+
+
+def hold_files(folder):
+    os.makedirs(folder, exist_ok=True)
+    files = {}
+    body = "".join('<wpt lat="%.6f" lon="%.6f"><name>W%04d</name></wpt>\n' % (lat, lon, i)
+                   for i, (lat, lon) in enumerate(serpentine(ROWS)))
+    files["waypoint"] = body
+    files["route"] = "<rte><name>R</name>\n%s</rte>\n" % "".join(
+        '<rtept lat="%.6f" lon="%.6f"><name>R%02d</name></rtept>\n' % (lat, lon, i)
+        for i, (lat, lon) in enumerate(serpentine(2)))
+    files["track"] = "<trk><name>T</name><trkseg>\n%s</trkseg></trk>\n" % "".join(
+        '<trkpt lat="%.6f" lon="%.6f"><ele>100</ele><time>2024-06-01T%02d:%02d:%02dZ</time></trkpt>\n'
+        % (lat, lon, 8 + i // 3600, i // 60 % 60, i % 60) for i, (lat, lon) in enumerate(serpentine(100)))
+    out = {}
+    for kind, b in files.items():
+        out[kind] = os.path.join(folder, "hold_%s.gpx" % kind)
+        with open(out[kind], "w") as f:
+            f.write(gpx(b))
+    return out
+
+
+class Receiver:
+    """A GPS on a pseudo-terminal: a fix at the middle of the sample map twice a second, until stopped."""
+    def __init__(self):
+        import threading
+        self.master, slave = os.openpty()
+        self.path = os.ttyname(slave)
+        self.slave = slave
+        self.stop = threading.Event()
+        self.thread = threading.Thread(target=self.run, daemon=True)
+        self.thread.start()
+
+    @staticmethod
+    def sentence(body):
+        c = 0
+        for ch in body.encode():
+            c ^= ch
+        return "$%s*%02X\r\n" % (body, c)
+
+    def run(self):
+        os.set_blocking(self.master, False)
+        while not self.stop.wait(0.5):
+            t = time.gmtime()
+            hms, dmy = time.strftime("%H%M%S.00", t), time.strftime("%d%m%y", t)
+            data = (self.sentence("GPGGA,%s,5742.000,N,01140.800,E,1,08,1.0,100.0,M,40.0,M,," % hms) +
+                    self.sentence("GPRMC,%s,A,5742.000,N,01140.800,E,0.0,0.0,%s,,," % (hms, dmy)))
+            try:
+                os.write(self.master, data.encode())
+            except OSError:
+                pass   # nobody reads: the program is not connected (yet)
+            try:
+                os.read(self.master, 4096)
+            except OSError:
+                pass
+
+    def close(self):
+        self.stop.set()
+        self.thread.join(2)
+        os.close(self.master)
+        os.close(self.slave)
+
+
+def hold_at(c, x, y):
+    """A tap-and-hold at a screen point; the captions drawn meanwhile."""
+    xdo("mousemove", x, y)
+    time.sleep(0.15)
+    xdo("mousedown", 1)
+    time.sleep(1.3)
+    xdo("mouseup", 1)
+    time.sleep(1.0)
+    return c.scr.shot(), c.p.new_shown()
+
+
+def crawl_holds(c):
+    """Each kind's tap-and-hold menu, on a program started with its file (the map: none)."""
+    files = hold_files(os.path.join(c.scratch, "hold-files"))
+    map_menu = None
+    for kind in ("map", "waypoint", "route", "track", "mobile"):
+        path = "hold %s" % kind
+        if time.time() - T0 > BUDGET:
+            note("%s | - | not tried (time budget)" % path)
+            c.holds.append({"path": path, "foreign": [], "opened": False})
+            continue
+        c.p.stop()
+        receiver = Receiver() if kind == "mobile" else None
+        # The mobile: a receiver the program connects to at its start, the view centred on it.
+        settings = {"Com": {"config0": "1,0,0,4800,-2,-2,0,0.0,NMEA,1", "total_puertos": "1",
+                            "ActivateMovingMap_at_Start": "1", "Comm_Device_Patterns": receiver.path},
+                    "TiempoReal": {"CenterMode_MovingMap": "3"}} if receiver else None
+        try:
+            c.ref = c.p.start([files[kind]] if kind in files else [], settings)
+            time.sleep(4.0 if receiver else 1.5)
+            c.shown_outside()   # the start's own captions were checked with the menu bar
+            x0, y0, x1, y1 = c.p.geo
+            # Anywhere on the view for the covering files; the view's middle (not known to a pixel from
+            # here: a few tries around it) for the mobile.
+            tries = [((x0 + x1) // 2 + 7, y0 + (y1 - y0) * 2 // 5 + 5)]
+            if receiver:
+                mid = (x0 + x1) // 2, y0 + (y1 - y0) * 133 // 320
+                tries = [(mid[0] + dx, mid[1] + dy) for dy in (0, -8, 8, -16, 16) for dx in (0, -8, 8)]
+            shown, menu = [], []
+            for x, y in tries:
+                shot, seen = hold_at(c, x, y)
+                shown += seen
+                menu = [t for k, t in seen if k == "menu"]
+                key("Escape")
+                key("Escape")
+                time.sleep(0.3)
+                if menu and (kind == "map" or menu != map_menu):
+                    break
+        finally:
+            if receiver:
+                c.p.stop()
+                receiver.close()
+        save(shot, os.path.join(c.scratch, "shots", "hold_%s.png" % kind))
+        foreign = c.texts.outside(shown) if c.texts else []
+        if not menu:
+            outcome = "menu did not open"
+        elif kind == "map":
+            map_menu = menu
+            outcome = "menu: " + " / ".join(menu)
+        elif map_menu is not None and menu == map_menu:
+            outcome = "menu did not open: the map's menu opened instead"
+        else:
+            outcome = "menu: " + " / ".join(menu)
+        if foreign:
+            outcome += "; TEXTS OUTSIDE THE LANGUAGE FILE: " + ", ".join('%s "%s"' % f for f in foreign)
+        note("%s | at %d,%d | %s" % (path, x, y, outcome))
+        c.holds.append({"path": path, "foreign": foreign, "opened": not outcome.startswith("menu did not")})
+    c.p.stop()
+
+
 def main():
     program, scratch = sys.argv[1], sys.argv[2]
     menu_file, lang_file, cat_file = find_sources(program)
@@ -955,7 +1218,8 @@ def main():
             t = caps.expand(t)
         menus.append((capitalize(t.replace("&", "", 1)), expected_rows(it["sub"], caps)))
     note("# %d menus in the shipped list: %s" % (len(menus), ", ".join(t for t, _ in menus)))
-    c = Crawl(program, scratch, menus, caps)
+    texts = LanguageTexts(read_language(lang_file)) if lang_file else None
+    c = Crawl(program, scratch, menus, caps, texts)
     try:
         c.ensure()
         if len(c.p.bar["menus"]) != len(menus):
@@ -971,6 +1235,8 @@ def main():
             c.ref = None
         if not only or "Menu bar" in only:
             c.crawl_fixed()
+        if not only or "Holds" in only:
+            crawl_holds(c)
     finally:
         c.p.stop()
     items = c.results
@@ -983,9 +1249,12 @@ def main():
     note("# clicked %d, disabled or skipped %d (%s), program starts %d, %.0f s" % (
         len(clicked), len(skipped), ", ".join(sorted(set(r["outcome"].split(" (")[0] for r in skipped))) or "-",
         c.p.runs, time.time() - T0))
-    print("items %d, no effect %d, no handler %d, bad captions %d" %
-          (len(items), len(no_effect), len(no_handler), len(bad)), flush=True)
-    return 0 if not (no_effect or no_handler or bad) else 1
+    foreign = [r for r in c.results + c.holds if r["foreign"]]
+    unopened = [h for h in c.holds if not h["opened"]]
+    print("items %d, no effect %d, no handler %d, bad captions %d, texts outside the language file %d, "
+          "hold menus not opened %d" % (len(items), len(no_effect), len(no_handler), len(bad), len(foreign),
+                                        len(unopened)), flush=True)
+    return 0 if not (no_effect or no_handler or bad or foreign or unopened) else 1
 
 
 if __name__ == "__main__":

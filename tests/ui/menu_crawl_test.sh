@@ -2,7 +2,9 @@
 # Every item of every menu of the menu bar, clicked in the program's real window
 # under a private Xvfb (menu_crawl.py): each one opens a window or dialog,
 # changes the picture or a state, or says why it cannot, and Escape closes what
-# opened; no caption is empty, marked or repeated in its menu.
+# opened; no caption is empty, marked or repeated in its menu. Then each element
+# kind's tap-and-hold menu opens; every caption the program drew on the way
+# (menus, dialog titles, buttons, labels, tabs) is a text of its language file.
 #   menu_crawl_test.sh PROGRAM SCRATCH
 # Screenshots after each click: SCRATCH/shots/, caption crops: SCRATCH/crops/.
 set -u
@@ -44,5 +46,14 @@ while IFS= read -r line; do
     *"| not tried (time budget)"*|*"| menu did not open"*) echo "FAIL not checked: $line"; fail=1 ;;
   esac
 done < <(grep ' | id ' "$OUT/crawl.txt")
-[ $fail -eq 0 ] && echo "PASS every menu item does something or says why it cannot"
+while IFS= read -r line; do
+  case "$line" in
+    *"TEXTS OUTSIDE THE LANGUAGE FILE"*) echo "FAIL text not from the language file: $line"; fail=1 ;;
+  esac
+  case "$line" in
+    "hold "*"| menu did not open"*|"hold "*"| not tried"*) echo "FAIL hold menu not checked: $line"; fail=1 ;;
+  esac
+done < "$OUT/crawl.txt"
+grep -q '^hold mobile |' "$OUT/crawl.txt" || { echo "FAIL the crawl did not reach the hold menus"; fail=1; }
+[ $fail -eq 0 ] && echo "PASS every menu item does something or says why it cannot, every element kind's hold menu opens, and every text shown is the language file's"
 exit $fail

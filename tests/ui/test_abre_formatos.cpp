@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "app/interfaz_programas.h"
 #include "app/visor_pocket.h"
 #include "app/visor_pocket_estado.h"
+#include "geodesy/rect_proy.h"
 #include "devices/lista_protocolos.h"
 #include "devices/track_sentencias.h"
 #include "elements/baliza.h"
@@ -97,6 +99,21 @@ class AbreFormatos : public uitest::VisorConDialogos {
   }
 
   bool Comando(int id) { return visor_.Ejecuta_Comando(id, 0, ""); }
+
+  // Draws the view as the window does into `destino` (240 x 320): the most
+  // common colour of the map's rows (40 to 279), its background, and how many
+  // of those pixels have it.
+  std::pair<int, int> Dibuja_Vista(MemoryDC& destino) {
+    EXPECT_TRUE(destino.Create(240, 320));
+    EXPECT_EQ(visor_.vista.BeginBackBuffer(destino.GetDC()), 1);
+    visor_.Dibuja();
+    visor_.vista.EndBackBuffer();
+    std::map<int, int> colores;
+    for (int y = 40; y < 280; ++y)
+      for (int x = 0; x < 240; ++x) ++colores[destino.Bitmap().GetPixelValue(x, y)];
+    return *std::max_element(colores.begin(), colores.end(),
+                             [](const auto& a, const auto& b) { return a.second < b.second; });
+  }
 
   // The file browser of command `id` answered with the file's row.
   void Elige(int id, int proposito, const std::string& path) {
@@ -209,6 +226,34 @@ TEST_F(AbreFormatos, EveryFormatOpensFromEveryPath) {
   }
 }
 
+// A flight on the other side of the world, brought while the sample map is on
+// view, takes the view to it from every way a user brings it: the track
+// dialog opens it as every other way does.
+TEST_F(AbreFormatos, AFarFlightTakesTheViewToItFromEveryPath) {
+  REQUIRE_SHARED_TESTDATA();
+  const std::string s = testenv::SourceDir() + "/data/maps/";
+  const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> caminos = {
+      {"second start", [&](const std::string& p) {
+         visor_.Abridor().Abre_Fichero(p.c_str(), TAbridorFicheros::kModoAbrir | TAbridorFicheros::kPeticionExterna);
+       }},
+      {"File > Open file", [&](const std::string& p) { Elige(554, kFicherosDatos, p); }},
+      {"Tracks > Open track", [&](const std::string& p) { Elige(701, kFicherosTracks, p); }},
+  };
+  int n = 0;
+  for (const auto& [que, abre] : caminos) {
+    SCOPED_TRACE(que);
+    const std::string mapa = Copia({s + "sample_relief.imp", s + "sample_relief.png"}, "mapa" + std::to_string(n));
+    ASSERT_NE(visor_.Abridor().Abre_Fichero(mapa.c_str(), TAbridorFicheros::kModoAbrir), nullptr);
+    abre(Copia({testenv::SharedTestdata() + "xcsoar/0asljd01.igc"}, "vuelo" + std::to_string(n++)));
+    ASSERT_EQ(visor_.Coleccion_Tracks.Num_Tracks(), 1);
+    TRectProy caja, visible;
+    ASSERT_TRUE(visor_.Coleccion_Tracks.Track(0)->Anyade_Limites(caja, 0));
+    ASSERT_TRUE(visor_.Extension_Visible(visible, 1.0));
+    EXPECT_TRUE(visible.Solapa(caja)) << "the view stayed on the map";
+    EXPECT_TRUE(visor_.Cierra(false));
+  }
+}
+
 // Opened by its own name, a shapefile is a map whose vector map is the file,
 // loaded as it opens: every feature with its attributes, within ogrinfo's
 // extent.
@@ -244,16 +289,213 @@ TEST_F(AbreFormatos, AShapefileOpensAsAVectorMapWhereOgrinfoPlacesIt) {
   EXPECT_GT(c->Capas().Num_Capas(), 0);
   // The view is on it and draws its rivers: more than the background shows.
   MemoryDC destino;
-  ASSERT_TRUE(destino.Create(240, 320));
-  ASSERT_EQ(visor_.vista.BeginBackBuffer(destino.GetDC()), 1);
-  visor_.Dibuja();
-  visor_.vista.EndBackBuffer();
-  std::map<int, int> colores;
-  for (int y = 40; y < 280; ++y)
-    for (int x = 0; x < 240; ++x) ++colores[destino.Bitmap().GetPixelValue(x, y)];
-  int fondo = 0;
-  for (const auto& [color, n] : colores) fondo = std::max(fondo, n);
-  EXPECT_GT(240 * 240 - fondo, 200) << "the rivers are not drawn";
+  EXPECT_GT(240 * 240 - Dibuja_Vista(destino).second, 200) << "the rivers are not drawn";
+}
+
+// A small shapefile made by shapelib's tools: its kind ("point", "multipoint",
+// "arc", "polygon"), its records (x y pairs; "+" between the parts of one) and
+// its projection file ("" none).
+struct Shapefile {
+  const char* que;
+  const char* tipo;
+  std::vector<std::string> registros;
+  std::string prj;
+};
+
+constexpr const char* kPrjWgs84 =
+    "GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137.0,298.257223563]],"
+    "PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]]";
+constexpr const char* kPrjUtm30 =
+    "PROJCS[\"WGS_1984_UTM_Zone_30N\",GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137.0,"
+    "298.257223563]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]],PROJECTION[\"Transverse_Mercator\"],"
+    "PARAMETER[\"False_Easting\",500000.0],PARAMETER[\"False_Northing\",0.0],PARAMETER[\"Central_Meridian\",-3.0],"
+    "PARAMETER[\"Scale_Factor\",0.9996],PARAMETER[\"Latitude_Of_Origin\",0.0],UNIT[\"Meter\",1.0]]";
+
+// Every x y pair of a text of well-known geometries, in order.
+std::vector<std::pair<double, double>> Pares_Wkt(const std::string& texto) {
+  std::vector<std::pair<double, double>> pares;
+  for (size_t i = 0; (i = texto.find_first_of("(,", i)) != std::string::npos; ++i) {
+    const char* p = texto.c_str() + i + 1;
+    if (*p == '(') continue;
+    double x, y;
+    int n = 0;
+    if (std::sscanf(p, "%lf %lf%n", &x, &y, &n) == 2) pares.emplace_back(x, y);
+  }
+  return pares;
+}
+
+// Each shapefile through the opener's real ways (another program's "D|"
+// request, the second start): a map whose points are those GDAL reads from it
+// (in degrees of WGS 84), the view on all of them at a scale that shows them
+// apart, and the points drawn with their symbol. A file in metres without a
+// projection file says so.
+TEST_F(AbreFormatos, EveryShapefileOpensWhereOgrinfoPlacesIt) {
+  for (const char* herramienta : {"ogr2ogr", "shpcreate", "shpadd"})
+    if (!testenv::HaveTool(herramienta)) MISSING_REFERENCE() << herramienta << " not installed";
+  const std::vector<Shapefile> casos = {
+      {"two points west of Greenwich", "point", {"-3.71 40.42", "-3.60 40.51"}, ""},
+      {"two points east, south", "point", {"151.2093 -33.8688", "151.25 -33.80"}, ""},
+      {"points in Europe with a .prj", "point", {"2.17 41.38", "2.27 41.48", "2.05 41.30"}, kPrjWgs84},
+      {"one point", "point", {"-58.38 -34.60"}, ""},
+      {"one multipoint record", "multipoint", {"-70.6 -33.4 -70.5 -33.5 -70.7 -33.45"}, ""},
+      {"lines east, north", "arc", {"13.40 52.52 13.45 52.50 13.50 52.53", "13.38 52.49 13.41 52.47"}, ""},
+      {"a polygon west, south", "polygon", {"-47.9 -15.8 -47.8 -15.8 -47.8 -15.7 -47.9 -15.7 -47.9 -15.8"}, ""},
+      {"lines in UTM with a .prj", "arc", {"440000 4470000 441000 4471000 442500 4470500"}, kPrjUtm30},
+  };
+  // Another program's request and the second start, on an empty view and on the
+  // sample map (in Sweden) as the program shows it at its first start.
+  struct Camino {
+    const char* que;
+    bool peticion, sobre_muestra;
+  };
+  const Camino caminos[] = {{"D| request", true, false},
+                            {"second start", false, false},
+                            {"D| request, the sample map on view", true, true},
+                            {"second start, the sample map on view", false, true}};
+  const std::string muestra = testenv::SourceDir() + "/data/maps/sample_relief.imp";
+  TInterfazProgramas interfaz(visor_, Servicios_Peticiones_Ventana(visor_, windows_, 0, 0));
+  int n = 0;
+  for (const Shapefile& c : casos) {
+    const std::string dir = carpeta_ + "shp" + std::to_string(n++) + "/";
+    fs::create_directories(dir);
+    const std::string base = dir + "capa";
+    ASSERT_EQ(std::system(("shpcreate '" + base + "' " + c.tipo).c_str()), 0);
+    for (const std::string& r : c.registros) ASSERT_EQ(std::system(("shpadd '" + base + "' " + r).c_str()), 0);
+    if (!c.prj.empty()) std::ofstream(base + ".prj") << c.prj;
+    // GDAL's reading of the file in degrees (a file without projection file is in degrees).
+    const std::string csv = carpeta_ + "ogr.csv";
+    const std::string fuente = c.prj.empty() ? " -s_srs '+proj=longlat +datum=WGS84'" : "";
+    ASSERT_EQ(std::system(("ogr2ogr -f CSV -lco GEOMETRY=AS_WKT" + fuente + " -t_srs '+proj=longlat +datum=WGS84' '" +
+                           csv + "' '" + base + ".shp'")
+                              .c_str()),
+              0);
+    const std::vector<std::pair<double, double>> esperados = Pares_Wkt(testenv::FileText(csv));
+    fs::remove(csv);
+    ASSERT_FALSE(esperados.empty());
+    for (const Camino& camino : caminos) {
+      SCOPED_TRACE(std::string(c.que) + " through " + camino.que);
+      if (camino.sobre_muestra)
+        ASSERT_NE(visor_.Abridor().Abre_Fichero(muestra.c_str(), TAbridorFicheros::kModoAbrir), nullptr);
+      if (camino.peticion) {
+        bool termina = false;
+        EXPECT_EQ(interfaz.Responde("D|" + base + ".shp", termina), "A|");
+      } else {
+        visor_.Abridor().Abre_Fichero((base + ".shp").c_str(),
+                                      TAbridorFicheros::kModoAbrir | TAbridorFicheros::kPeticionExterna);
+      }
+      TChartBase* mapa = visor_.Coleccion_Mapas.Busca_Mapa((base + ".shp").c_str());
+      ASSERT_NE(mapa, nullptr);
+      TCjtoPolilineasCoords* p = Polilineas_Mapa(mapa);
+      ASSERT_NE(p, nullptr);
+      std::vector<std::pair<double, double>> leidos;
+      for (int i = 0; i < p->Num_Polilineas(); ++i)
+        for (int j = 0; j < p->Polilinea(i)->Num_Puntos(); ++j)
+          leidos.emplace_back(p->Polilinea(i)->Punto(j).lon, p->Polilinea(i)->Punto(j).lat);
+      ASSERT_EQ(leidos.size(), esperados.size());
+      for (size_t i = 0; i < leidos.size(); ++i) {
+        EXPECT_NEAR(leidos[i].first, esperados[i].first, 1e-7) << i;
+        EXPECT_NEAR(leidos[i].second, esperados[i].second, 1e-7) << i;
+      }
+      // The view shows every point, apart: their box is at least a hundredth of
+      // the view's width (a lone point: the view is less than 100 km wide).
+      TRectProy visible, caja;
+      ASSERT_TRUE(visor_.Extension_Visible(visible, 1.0));
+      for (const auto& [lon, lat] : esperados) {
+        TPuntoCoord q;
+        q.lon = lon, q.lat = lat;
+        EXPECT_TRUE(visible.Contiene(q)) << lon << " " << lat;
+        caja.Extiende(q);
+      }
+      const double ancho_vista = visible.Ancho(), ancho_caja = caja.Ancho();
+      EXPECT_LT(ancho_vista, std::max(100 * ancho_caja, 100000.0)) << ancho_vista << " m wide for " << ancho_caja;
+      // The zoom box reads the view against the map's own scale: a plain figure.
+      const double zoom = visor_.Escala_Relativa();
+      EXPECT_TRUE(zoom > 0.01 && zoom < 100) << zoom * 100 << "%";
+      // Drawn: ink where each point is (a point's mark, a line or area through it)
+      // on the map's background, the most common colour of the view.
+      std::vector<PointI> pixeles;
+      for (const auto& [lon, lat] : esperados) {
+        TPuntoCoord q;
+        q.lon = lon, q.lat = lat;
+        ASSERT_TRUE(visor_.vista.WorldToScreen(q, pixeles.emplace_back()));
+      }
+      MemoryDC destino;
+      const int fondo = Dibuja_Vista(destino).first;
+      for (const PointI& pixel : pixeles) {
+        int tinta = 0;
+        for (int y = pixel.y - 3; y <= pixel.y + 3; ++y)
+          for (int x = pixel.x - 3; x <= pixel.x + 3; ++x)
+            if (x >= 0 && y >= 0 && x < 240 && y < 320 && destino.Bitmap().GetPixelValue(x, y) != fondo) ++tinta;
+        EXPECT_GT(tinta, 1) << "at " << pixel.x << "," << pixel.y;
+      }
+      EXPECT_TRUE(visor_.Cierra(false));
+    }
+  }
+}
+
+// A shapefile whose coordinates are not degrees and which has no projection
+// file cannot be placed: the request is answered with that, and nothing opens.
+TEST_F(AbreFormatos, AShapefileInMetresWithoutProjectionFileSaysSo) {
+  if (!testenv::HaveTool("shpcreate") || !testenv::HaveTool("shpadd")) MISSING_REFERENCE() << "shapelib's tools";
+  const std::string base = carpeta_ + "utm";
+  ASSERT_EQ(std::system(("shpcreate '" + base + "' arc").c_str()), 0);
+  ASSERT_EQ(std::system(("shpadd '" + base + "' 440000 4470000 441000 4471000 442500 4470500").c_str()), 0);
+  TInterfazProgramas interfaz(visor_, Servicios_Peticiones_Ventana(visor_, windows_, 0, 0));
+  bool termina = false;
+  EXPECT_EQ(interfaz.Responde("D|" + base + ".shp", termina),
+            "G|Error:The coordinates of utm.shp are not degrees and it has no projection file (.prj)");
+  EXPECT_EQ(visor_.Coleccion_Mapas.Num_Mapas(), 0);
+}
+
+// A compressed IGC file that inflates to far more than any flight log (a
+// decompression bomb: 100 MB of one B record, 100 KB compressed) asked for by
+// another program: the answer is the error naming the file, and nothing opens.
+// It came after a minute and 2 GB of memory, without the file's name.
+TEST_F(AbreFormatos, ACompressedBombIsRefusedNamingTheFile) {
+  if (!testenv::HaveTool("gzip")) MISSING_REFERENCE() << "gzip not installed";
+  const std::string bomba = carpeta_ + "bomba.igz";
+  ASSERT_EQ(std::system(("yes B1038485346234N02025149EA0000000867000008 | head -c 100M | gzip -1 > '" + bomba + "'")
+                            .c_str()),
+            0);
+  TInterfazProgramas interfaz(visor_, Servicios_Peticiones_Ventana(visor_, windows_, 0, 0));
+  bool termina = false;
+  const std::string respuesta = interfaz.Responde("D|" + bomba, termina);
+  EXPECT_EQ(respuesta.rfind("G|Error:" + bomba + ": Compressed file too large", 0), 0u) << respuesta;
+  EXPECT_EQ(Abiertos(), 0);
+}
+
+// Requests that would do nothing are answered with the error, never as done: an
+// IGC file without a fix (empty, or a header alone) opens nothing; a sentence the
+// reader refuses (damaged, or without the checksum the setting asks for) reaches
+// no mobile; an address of a kind the opener does not have is a relative path.
+TEST_F(AbreFormatos, RequestsThatDoNothingAreAnsweredWithTheError) {
+  TInterfazProgramas interfaz(visor_, Servicios_Peticiones_Ventana(visor_, windows_, 0, 0));
+  const std::string vacio = carpeta_ + "vacio.igc", cabecera = carpeta_ + "cabecera.igc";
+  std::ofstream(vacio).close();
+  std::ofstream(cabecera) << "AXXX\r\nHFDTE010724\r\n";
+  for (const std::string& p : {vacio, cabecera}) {
+    bool termina = false;
+    const std::string respuesta = interfaz.Responde("D|" + p, termina);
+    EXPECT_EQ(respuesta.rfind("G|Error:", 0), 0u) << p << ": " << respuesta;
+    EXPECT_NE(respuesta.find(p), std::string::npos) << respuesta;
+    EXPECT_EQ(Abiertos(), 0) << p;
+  }
+  bool termina = false;
+  // Without a checksum while the setting asks for one.
+  struct Restaura {
+    bool antes = Config().Use_Checksum_NMEA.Value();
+    ~Restaura() { Config().Use_Checksum_NMEA.Set(antes); }
+  } restaura;
+  Config().Use_Checksum_NMEA.Set(true);
+  EXPECT_EQ(interfaz.Responde("E|$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W", termina),
+            "G|Error:Sentence not taken");
+  EXPECT_EQ(interfaz.Responde("E|$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A", termina),
+            "A|");
+  // "a:/b.gpx" in the working folder was opened.
+  EXPECT_EQ(interfaz.Responde("D|a://b.gpx", termina),
+            "G|Error:Relative path refused, give the whole path from /: a://b.gpx");
+  EXPECT_EQ(interfaz.Responde("D|https://example.org/b.gpx", termina),
+            "G|Error:Files are opened from a folder, not from a web address: https://example.org/b.gpx");
 }
 
 // The open dialogs offer what their command opens: Map > Open map the

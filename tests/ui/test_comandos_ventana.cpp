@@ -85,6 +85,8 @@ const std::set<int> kSinOperacion = {
     // which this program never has.
     1602, 1603, 1604, 1611, 1612,
     872,  // the route's fuel calculation
+    367,  // a map-index entry's item without a caption
+    856, 870,  // a route's waypoint inserted here, the route's guide
 };
 
 // Every command id of a list and its submenus, separators left out.
@@ -139,13 +141,7 @@ class ComandosVentana : public uitest::VentanaPrincipalPrueba {
     ASSERT_NO_FATAL_FAILURE(Crea_Ventana());
     // A pop-up menu a command opens is closed as a user leaving it would.
     display_.SetIdleHook([this] {
-      for (platform::WinHandle h : windows_.TopLevelWindows())
-        if (windows_.ClassName(h) == platform::kPopupMenuClass) {
-          windows_.InjectKey(platform::kKeyEscape, true);
-          windows_.InjectKey(platform::kKeyEscape, false);
-          return;
-        }
-      clock_.Advance(50);
+      if (!Cierra_Popup()) clock_.Advance(50);
     });
     Settle();
   }
@@ -362,7 +358,6 @@ bool Ofrece_Recientes() {
 const std::map<int, const char*> kOfrecidosFueraDelRecorrido = {
     {215, "a waypoint named by the command's text: a user's own command list names it (arg=)"},
     {361, "the menu of a map-index entry's frame"},
-    {367, "the menu of a map-index entry's frame"},
     {368, "the menu of a map read from the web"},
     {362, "the menu of a map with a vector map"},
     {363, "the menu of a map with an edited vector map"},
@@ -489,9 +484,8 @@ TEST_F(ComandosVentana, LiveTrackingAndBroadcastChannelsAreOnTheGpsMenuWithTheir
 }
 
 // Ids with a row and no caption in the catalogue: the recent files (510 on,
-// captioned with their file's name), and one the catalogue gives no text:
-// a map-index entry's item 367.
-const std::set<int> kSinTextoPropio = {510, 511, 512, 513, 514, 515, 516, 517, 518, 519, 367};
+// captioned with their file's name).
+const std::set<int> kSinTextoPropio = {510, 511, 512, 513, 514, 515, 516, 517, 518, 519};
 
 // The command table: every id has one row, the window's rows say which of the
 // viewer's ids they take instead, and each row's id has its caption and image
@@ -822,6 +816,19 @@ TEST_F(ComandosVentana, HelpOpensTheShippedPageWithTheDesktopOrInItsOwnDialog) {
   dialogos_.clear();
   ASSERT_TRUE(principal_->Comando(kCmdAyuda, DString()));
   EXPECT_EQ(dialogos_, std::vector<int>{kDialogoAyuda});
+}
+
+// The help dialog wraps lines to its width itself: the page's own breaks
+// inside a paragraph or a list point go, the others (blank lines, headings and
+// their underlines, a line of its own indent, each list point) stay.
+TEST(AyudaTexto, TheDialogGetsParagraphsToWrapOnce) {
+  EXPECT_EQ(Parrafos_Ayuda("A first line\ncontinues here.\n\nTITLE\n-----\n\nFile\n  Open a file\n  of any kind.\n"
+                           "  - a point\n    going on;\n  - another\nLast\r\nline.\r\n"),
+            "A first line continues here.\n\nTITLE\n-----\n\nFile\n  Open a file of any kind.\n"
+            "  - a point going on;\n  - another\nLast line.");
+  const std::string pagina = Parrafos_Ayuda(testenv::FileText(Fichero_Ayuda()));
+  EXPECT_NE(pagina.find("and tracks, and the position of a GPS receiver moving over them."), std::string::npos)
+      << pagina.substr(0, 600);
 }
 
 }  // namespace test_comandos_ventana

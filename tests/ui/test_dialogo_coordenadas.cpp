@@ -74,6 +74,9 @@ TEST_F(Coordenadas, TypedTextsAreStoredAsCs2csReadsThem) {
       {1, "-33.8688 S", "151.2093E", "", -1, grados, "151.2093E 33.8688S"},
       {1, "57.55", "11.52", "", -1, grados, "11.52 57.55"},  // signed numbers: the field gives the axis
       {1, "-33.8688", "-151.2093", "", -1, grados, "-151.2093 -33.8688"},
+      // The typographic minus and decimal commas, as other programs copy them.
+      {1, "\xE2\x88\x92" "33,8688", "\xE2\x88\x92" "151,2093", "", -1, grados, "-151.2093 -33.8688"},
+      {1, "41,5125N", "2 6,5 W", "", -1, grados, "2d6.5'W 41.5125N"},
       {2, "-1233456", "5012345", "", -1, "cs2cs +proj=merc +R=6378137" + a_grados, "-1233456 5012345"},
   };
   for (const Entrada& c : casos) {

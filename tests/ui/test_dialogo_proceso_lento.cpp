@@ -290,7 +290,7 @@ TEST_F(ConectarCada, OnlyAValueAboveThreeIsStored) {
     Config().GPRS_Sending_Timing.Set(30);
     bool sigue_abierto = false;
     platform::SetDialogDriver([&](Dialog& d) {
-      EXPECT_EQ(d.ItemText(kConectarEtiqueta), "Conectar cada...");
+      EXPECT_EQ(d.ItemText(kConectarEtiqueta), "Connect every...");
       EXPECT_EQ(d.ItemText(kConectarSegundos), "30");
       d.SetItemText(kConectarSegundos, c.texto);
       d.Press(platform::kIdOk);

@@ -205,9 +205,11 @@ TEST_F(Pequenyos, SegmentDialogEditsTheRecordOfTheSegmentsFirstPoint) {
   TVolGPS track(nullptr);
   for (int i = 0; i < 4; ++i) track.Nuevo_Punto();
   track.puntos[2].Crea_Tramo();
+  track.ancho = 3;
   track.Desmarca_Modificado();
+  // The segment has no width of its own: the field shows the track's, the one it is drawn with.
   guion.Act(165, [](Dialog& d) {
-    EXPECT_EQ(d.ItemText(1046), "");
+    EXPECT_EQ(d.ItemText(1046), "3");
     EXPECT_EQ(d.ItemText(1042), "");
     d.SetItemText(1046, "4");
     d.SetItemText(1042, "Glide");
@@ -225,6 +227,13 @@ TEST_F(Pequenyos, SegmentDialogEditsTheRecordOfTheSegmentsFirstPoint) {
   });
   EXPECT_FALSE(Dialogo_Tramo_Track(track, 1));
   ASSERT_NE(track.puntos[0].Tramo(), nullptr);
+  EXPECT_EQ(track.puntos[0].Tramo()->ancho, -1);
+  // OK on the width shown keeps the segment following the track's width.
+  guion.Act(165, [](Dialog& d) {
+    EXPECT_EQ(d.ItemText(1046), "3");
+    d.Press(platform::kIdOk);
+  });
+  EXPECT_TRUE(Dialogo_Tramo_Track(track, 1));
   EXPECT_EQ(track.puntos[0].Tramo()->ancho, -1);
 }
 
@@ -413,13 +422,15 @@ TEST_F(ColorChooser, SegmentColourIsChosenFromThePaletteAtOnce) {
   guitest::DialogScript guion;
   TVolGPS track(nullptr);
   for (int i = 0; i < 3; ++i) track.Nuevo_Punto();
+  track.Pon_Color(0xFF0000);
   track.Desmarca_Modificado();
   guion.Act(165, [](Dialog& d) {
     d.Press(1138);
     d.Press(platform::kIdCancel);
   });
   guion.Act(152, [](Dialog& d) {
-    EXPECT_EQ(d.Control<platform::ListView>(1045)->SelectedRow(), -1);  // the track's own colour
+    // The segment has no colour of its own: it is drawn in the track's, which the chooser shows.
+    EXPECT_EQ(d.Control<platform::ListView>(1045)->SelectedRow(), 2);
     d.Control<platform::ListView>(1045)->Select(1);
     d.Press(platform::kIdOk);
   });

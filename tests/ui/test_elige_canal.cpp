@@ -207,7 +207,7 @@ TEST_F(Canales, AChosenChannelStartsTheBroadcastSourceAndTheNextCommandStopsIt) 
     auto* combo = d.Control<platform::ComboBox>(1017);
     ASSERT_EQ(combo->Count(), 2);
     EXPECT_EQ(combo->CurSel(), -1) << "no channel is chosen beforehand";
-    EXPECT_EQ(d.ItemText(1039), "Seleccione Canal:");
+    EXPECT_EQ(d.ItemText(1039), "Choose a channel:");
     combo->SetCurSel(1);
     d.Press(platform::kIdOk);
   });

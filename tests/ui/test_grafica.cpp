@@ -56,20 +56,21 @@ TEST(GraficaEjes, TimesTruncateToTheirStepAndLabelByIt) {
     const char* etiqueta;
   } casos[] = {
       {31536000, TTemps(2023, 1, 1), "2023"},         {2592000, TTemps(2023, 4, 1), "4-2023"},
-      {86400, TTemps(2023, 4, 28), "28-04-23"},       {3600, TTemps(2023, 4, 28, 13), "13"},
-      {300, TTemps(2023, 4, 28, 13, 45), "47"},       {60, TTemps(2023, 4, 28, 13, 47), "47"},
-      {5, TTemps(2023, 4, 28, 13, 47, 35), "38"},     {1, TTemps(2023, 4, 28, 13, 47, 38), "38"},
+      // Each label says its unit: a minute carries its hour, a second its "s".
+      {86400, TTemps(2023, 4, 28), "28-04-23"},       {3600, TTemps(2023, 4, 28, 13), "13h"},
+      {1800, TTemps(2023, 4, 28, 13), "13:47"},
+      {300, TTemps(2023, 4, 28, 13, 45), "13:47"},    {60, TTemps(2023, 4, 28, 13, 47), "13:47"},
+      {5, TTemps(2023, 4, 28, 13, 47, 35), "38s"},    {1, TTemps(2023, 4, 28, 13, 47, 38), "38s"},
   };
   for (const auto& c : casos) {
     EXPECT_TRUE(Trunca_Tiempo(t, c.paso) == c.esperado) << c.paso;
-    EXPECT_STREQ(Texto_Tiempo_Eje(t, c.paso, false).Text(), c.etiqueta) << c.paso;
+    EXPECT_STREQ(Texto_Tiempo_Eje(t, c.paso).Text(), c.etiqueta) << c.paso;
   }
+  const TTemps temprano(2023, 4, 28, 7, 5, 0);
+  EXPECT_STREQ(Texto_Tiempo_Eje(temprano, 60).Text(), "7:05");
   TTemps fraccion = t;
   fraccion.seconds = 38.75f;
   EXPECT_EQ(Trunca_Tiempo(fraccion, 1).seconds, 38.0f);
-  // Major ticks carry the letter of their unit.
-  EXPECT_STREQ(Texto_Tiempo_Eje(t, 3600, true).Text(), "13h");
-  EXPECT_STREQ(Texto_Tiempo_Eje(t, 60, true).Text(), "47m");
 }
 
 TEST(GraficaEjes, RangesRoundOutToTheirStepAndCurvesKeepAbout300Vertices) {

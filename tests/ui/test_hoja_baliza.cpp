@@ -26,6 +26,7 @@
 #include "services/config.h"
 #include "tests/common/dialog_script.h"
 #include "tests/common/test_env.h"
+#include "tests/ui/file_browser_script.h"
 #include "tests/ui/dialogos_util.h"
 #include "ui/hoja_baliza.h"
 
@@ -290,3 +291,39 @@ TEST_F(HojaBaliza, TheAttachmentsPageOpensAnAttachmentThroughTheViewersOpenerAnd
 }
 
 }  // namespace
+
+// The attachments page of a waypoint without attachments shows a button that
+// adds one: a tap on it asks for the file beside the waypoint's file, and the
+// chosen file is listed and kept, the waypoint modified.
+TEST_F(HojaBaliza, TheAttachmentsPageAddsAFileByItsButton) {
+  const std::string nombre = "hoja_plano_nuevo.txt";
+  std::ofstream(testenv::ScratchDir() + nombre) << "plan";
+  VisorAdjuntos visor;
+  std::string boton;
+  guitest::DialogScript guion;
+  guion.Act(platform::kPropertySheetId, [&](Dialog& hoja) {
+    ASSERT_TRUE(platform::SheetSelectPage(hoja, 3));
+    Dialog& p = *platform::SheetPage(hoja, 3);
+    ASSERT_EQ(p.Control<platform::ListView>(1045)->ItemCount(), 0);
+    const platform::WinHandle h = p.Item(2002);
+    ASSERT_NE(h, 0u);
+    ASSERT_TRUE(windows_.IsVisible(h));
+    boton = windows_.Text(h);
+    const platform::Rect r = windows_.ScreenRect(h);
+    const platform::Point centro{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    windows_.InjectStylus(platform::InputKind::kStylusDown, centro.x, centro.y);
+    windows_.InjectStylus(platform::InputKind::kStylusUp, centro.x, centro.y);
+    windows_.RunUntilIdle();
+    auto* lista = p.Control<platform::ListView>(1045);
+    ASSERT_EQ(lista->ItemCount(), 1);
+    EXPECT_EQ(lista->ItemText(0), nombre);
+    hoja.Press(platform::kIdOk);
+  });
+  guion.Act(156, guitest::ChooseRow(nombre));
+  EXPECT_TRUE(ShowElementProperties(baliza_, false, &visor));
+  EXPECT_EQ(boton, "Add...");
+  ASSERT_NE(baliza_->adjuntos, nullptr);
+  ASSERT_EQ(baliza_->adjuntos->Count(), 1);
+  EXPECT_EQ(baliza_->adjuntos->At(0)->Ruta(), (testenv::ScratchDir() + nombre).c_str());
+  EXPECT_TRUE(baliza_->Esta_Modificado());
+}

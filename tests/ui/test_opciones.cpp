@@ -20,6 +20,7 @@
 #include "app/datos_tarvolin.h"
 #include "core/units.h"
 #include "devices/lista_protocolos.h"
+#include "devices/lista_puertos_serie.h"
 #include "geodesy/datum.h"
 #include "geodesy/lista_proyecciones.h"
 #include "graphics/gui_look.h"
@@ -200,10 +201,11 @@ TEST_F(Opciones, PagesShowTheStoredValuesAsThePartsMapThem) {
 // A pseudo-terminal pair whose device the port list offers by its path alone.
 class Pty {
  public:
-  Pty() : patrones_(platform::SerialDevicePatterns()) {
+  // `listado`: the device patterns give it (else they stay as they were).
+  explicit Pty(bool listado = true) : patrones_(platform::SerialDevicePatterns()) {
     char nombre[128] = {};
     if (::openpty(&master_, &slave_, nombre, nullptr, nullptr) == 0) ruta_ = nombre;
-    platform::SetSerialDevicePatterns({ruta_});
+    if (listado) platform::SetSerialDevicePatterns({ruta_});
   }
   ~Pty() {
     platform::SetSerialDevicePatterns(patrones_);
@@ -275,6 +277,54 @@ TEST_F(Opciones, CommunicationPageListsAPseudoTerminalByItsPathAndStoresItsNumbe
     EXPECT_EQ(p.ItemText(1017), entrada);
     EXPECT_EQ(p.ItemText(1018), con_baudios);
     EXPECT_EQ(p.ItemText(1019), "9600");
+    hoja.Press(platform::kIdOk);
+  });
+  EXPECT_EQ(ShowOptions(TBuscaMapas(), 1).cambios, 0u);
+}
+
+// A receiver the device patterns do not give, named by typing its path in
+// the port list: it becomes the port (port 0, first of the stored patterns),
+// the second source keeps its device under its new number, and a new start
+// lists it; a path with no device there keeps the page with a message and
+// changes nothing.
+TEST_F(Opciones, ATypedDevicePathBecomesThePortAndTheOtherSourceKeepsItsDevice) {
+  Pty listado, escrito(false);
+  ASSERT_FALSE(escrito.Ruta().empty());
+  Config().Comm_Device_Patterns.Set(listado.Ruta().c_str());
+  ASSERT_EQ(platform::SerialDevicePath(1), "");
+  TConfigPuertos& puertos = Config().Puertos;
+  puertos.Insert(new TConfigPuerto(puertos.owner), 1);
+  puertos.At(0).puerto = -104;
+  puertos.At(1).puerto = 0;  // the listed device
+  puertos.Save();
+  const std::string nada = "/dev/no-such-receiver";
+  guitest::DialogScript guion;
+  guion.Act(kHojaOpciones, [&](Dialog& hoja) {
+    Dialog& p = Pagina(hoja, 0);
+    p.SetItemText(1017, nada);
+    hoja.Press(platform::kIdOk);
+    EXPECT_FALSE(hoja.Ended());
+    EXPECT_EQ(p.FocusedId(), 1017);
+    EXPECT_EQ(puertos.At(0).puerto, -104);
+    EXPECT_EQ(platform::SerialDevicePath(0), listado.Ruta());
+    p.SetItemText(1017, escrito.Ruta());
+    hoja.Press(platform::kIdOk);
+  });
+  guion.Press(platform::kMessageBoxId, "No serial device at " + nada, platform::kIdOk);
+  EXPECT_EQ(ShowOptions(TBuscaMapas(), 1).cambios, unsigned{kCambioPuertos});
+  guion.Verify();
+  EXPECT_EQ(platform::SerialDevicePath(0), escrito.Ruta());
+  EXPECT_EQ(platform::SerialDevicePath(1), listado.Ruta());
+  const TConfig& c = stores_.Start();
+  EXPECT_EQ(std::string(c.Comm_Device_Patterns.Get().Text()), escrito.Ruta() + ";" + listado.Ruta());
+  ASSERT_EQ(c.Puertos.Count(), 2);
+  EXPECT_EQ(c.Puertos.At(0).puerto, 0);
+  EXPECT_EQ(c.Puertos.At(1).puerto, 1);
+  // The start applies the stored patterns.
+  platform::SetSerialDevicePatterns({"/nowhere*"});
+  Aplica_Patrones_Dispositivos();
+  guion.Act(kHojaOpciones, [&](Dialog& hoja) {
+    EXPECT_EQ(Pagina(hoja, 0).ItemText(1017), "COM1: " + escrito.Ruta());
     hoja.Press(platform::kIdOk);
   });
   EXPECT_EQ(ShowOptions(TBuscaMapas(), 1).cambios, 0u);

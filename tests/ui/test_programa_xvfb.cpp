@@ -14,6 +14,7 @@
 // picture path, which the program's log names.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <mqueue.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -25,7 +26,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -39,6 +42,7 @@
 
 #include "app/interfaz_programas.h"
 #include "app/visor_pocket.h"
+#include "devices/lista_puertos_serie.h"
 #include "devices/lista_protocolos.h"
 #include "platform/combo_box.h"
 #include "platform/property_sheet.h"
@@ -347,6 +351,21 @@ class ProgramaXvfb : public ::testing::Test {
     std::string out;
     return guitest::RunCapture(a, out);
   }
+  // Deletes the waypoint drawn at (x, y) from its menu, as a user holding the
+  // stylus on it does; the window once it changed.
+  void Borra_Baliza_En(int x, int y, std::vector<uint16_t>& despues) {
+    const std::string w = std::to_string(xid_);
+    std::vector<uint16_t> inicio, menu;
+    ASSERT_TRUE(Estable(inicio));
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", w, std::to_string(x), std::to_string(y), "mousedown", "1"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+    ASSERT_TRUE(Estable(menu, &inicio, 500)) << "no menu on the waypoint";
+    // Properties, then Delete waypoint.
+    ASSERT_TRUE(Xdotool({"key", "--window", w, "Down", "Down", "Return"}));
+    ASSERT_TRUE(Estable(despues, &menu, 500));
+    EXPECT_GT(Distintos(despues, inicio), 100) << "the waypoint is still drawn";
+  }
   // Ends the program as the desktop's end would (SIGTERM: the exit command).
   int Termina() {
     ::kill(pid_, SIGTERM);
@@ -359,6 +378,8 @@ class ProgramaXvfb : public ::testing::Test {
   // whether to disconnect, in words above its buttons; the desktop's end
   // (SIGTERM) then ends it with 0 without waiting for an answer, the live
   // track saved with the points `mas_puntos` sends while the question shows.
+  // The body of the receiver tests (defined with them).
+  void Recibe_En_El_Siguiente_Arranque(bool escrito);
   void Termina_Desconectando(const std::function<void()>& mas_puntos) {
     std::vector<uint16_t> antes, pregunta;
     ASSERT_TRUE(Estable(antes));
@@ -519,6 +540,40 @@ TEST_F(ProgramaXvfb, AnotherProgramsRequestIsAnswered) {
   EXPECT_EQ(Termina(), 0);
 }
 
+// A request queue that another user made beforehand (here one left open to
+// others) keeps other programs out for the whole run: the program runs on and
+// says so once in its window, not only in its log.
+TEST_F(ProgramaXvfb, ARefusedRequestQueueIsSaidOnceInTheWindow) {
+  const std::string nombre = TInterfazProgramas::Nombre_Peticiones(kBaseColasApi);
+  ::mq_unlink(nombre.c_str());
+  const mode_t mascara = ::umask(0);
+  mq_attr attr{};
+  attr.mq_maxmsg = 10;
+  attr.mq_msgsize = 1024;
+  const mqd_t ajena = ::mq_open(nombre.c_str(), O_CREAT | O_EXCL | O_RDWR, 0666, &attr);
+  ::umask(mascara);
+  ASSERT_NE(ajena, static_cast<mqd_t>(-1)) << std::strerror(errno);
+  std::vector<uint16_t> antes, aviso, despues;
+  ASSERT_NO_FATAL_FAILURE(Arranca());
+  const std::string registro = raiz_ + "home/tarvolin_log.txt";
+  const std::string texto = "Other programs cannot reach this program in this run: message queue " + nombre + " refused: mode";
+  const auto veces = [&] {
+    const std::string r = testenv::FileText(registro);
+    int n = 0;
+    for (size_t p = r.find(texto); p != std::string::npos; p = r.find(texto, p + 1)) ++n;
+    return n;
+  };
+  ASSERT_TRUE(testenv::WaitUntil([&] { return veces() == 1; })) << testenv::FileText(registro);
+  ASSERT_TRUE(Estable(aviso));
+  Guarda_PPM(aviso, raiz_ + "aviso_colas.ppm");
+  ASSERT_TRUE(Xdotool({"key", "--window", std::to_string(xid_), "Return"}));
+  ASSERT_TRUE(Estable(despues, &aviso, 500)) << "no box to close: look at " << raiz_ << "aviso_colas.ppm";
+  EXPECT_EQ(veces(), 1);
+  EXPECT_EQ(Termina(), 0);
+  ::mq_close(ajena);
+  ::mq_unlink(nombre.c_str());
+}
+
 // Held on the map for over a second, the stylus shows the tap's cross and
 // opens nothing; lifted where it was, the menu appears.
 TEST_F(ProgramaXvfb, HoldOnTheMapOpensItsMenuOnlyOnRelease) {
@@ -627,11 +682,37 @@ std::vector<uint16_t> Lee_Rendering(const std::string& ruta, int ancho, int alto
   return p;
 }
 
+// The bottom of the map area of a picture `ancho` pixels wide: the first row
+// under the map's top labels that is all one colour but white (the panels
+// strip's header).
+int Fondo_Mapa(const std::vector<uint16_t>& p, int ancho) {
+  for (size_t y = 40; y < p.size() / size_t(ancho); ++y) {
+    const uint16_t* fila = p.data() + y * size_t(ancho);
+    if (fila[0] != 0xFFFF && std::all_of(fila, fila + ancho, [&](uint16_t c) { return c == fila[0]; }))
+      return static_cast<int>(y);
+  }
+  return -1;
+}
+
+// The pixels that differ between the 160 x 160 blocks of two pictures around
+// the middles of their map areas.
+int Distintos_En_Medio(const std::vector<uint16_t>& a, int ancho_a, const std::vector<uint16_t>& b, int ancho_b) {
+  const int ya = Fondo_Mapa(a, ancho_a) / 2, yb = Fondo_Mapa(b, ancho_b) / 2;
+  if (ya <= 80 || yb <= 80) return -1;
+  int n = 0;
+  for (int dy = -80; dy < 80; ++dy)
+    for (int dx = -80; dx < 80; ++dx)
+      n += a[size_t(ya + dy) * ancho_a + ancho_a / 2 + dx] != b[size_t(yb + dy) * ancho_b + ancho_b / 2 + dx];
+  return n;
+}
+
 // The user resizes the window with a menu open, then maximizes it (without a
 // window manager, as large as the X screen): the menu closes, and at each size
 // the map, the panels strip, the command bars and the menu bar are laid out
 // over the whole window exactly as the headless display lays out the same
-// start resized the same way.
+// start resized the same way. The view follows the new size at once: what
+// was in the middle of the map stays in the middle of the larger or smaller
+// map area, not where it was drawn before.
 TEST_F(ProgramaXvfb, AResizedAndMaximizedWindowLaysItsMapPanelsAndBarsOutOverIt) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const std::vector<std::pair<int, int>> tamanos = {{640, 560}, {800, 700}};
@@ -669,6 +750,8 @@ TEST_F(ProgramaXvfb, AResizedAndMaximizedWindowLaysItsMapPanelsAndBarsOutOverIt)
     for (size_t i = 0; i < vista.size() && i < esperado.size(); ++i) distintos += vista[i] != esperado[i];
     EXPECT_TRUE(igual) << distintos << " pixels differ: look at " << raiz_ << "xvfb." << tamano
                        << ".ppm and sin_ventana." << tamano << ".ppm";
+    EXPECT_EQ(Distintos_En_Medio(pantalla_, kAncho, vista, ancho), 0)
+        << "the map's middle is not in the middle: look at " << raiz_ << "xvfb." << tamano << ".ppm";
   }
   EXPECT_EQ(Termina(), 0);
 }
@@ -703,6 +786,15 @@ std::vector<std::string> Balizas_Gpsbabel(const std::string& gpx) {
   return balizas;
 }
 
+// A waypoint file of four waypoints whose view in the window puts BRAVO at
+// (191, 268) and CHARLIE at (306, 51).
+const char* const kCuatroBalizas =
+    "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"test\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+    "<wpt lat=\"57.70\" lon=\"11.90\"><ele>12</ele><name>ALFA</name></wpt>\n"
+    "<wpt lat=\"57.75\" lon=\"11.95\"><ele>20</ele><name>BRAVO</name></wpt>\n"
+    "<wpt lat=\"57.80\" lon=\"12.00\"><ele>35</ele><name>CHARLIE</name></wpt>\n"
+    "<wpt lat=\"57.72\" lon=\"12.05\"><ele>8</ele><name>DELTA</name></wpt>\n</gpx>\n";
+
 // A user holds the stylus on a waypoint, takes "Delete waypoint" from its menu
 // and saves the file from the Waypoints menu: gpsbabel reads the set less that
 // waypoint, the rest intact, written beside the file and renamed over it (the
@@ -711,12 +803,7 @@ std::vector<std::string> Balizas_Gpsbabel(const std::string& gpx) {
 TEST_F(ProgramaXvfb, AWaypointDeletedOnTheMapIsGoneFromTheSavedFile) {
   if (!platform::ProgramInPath("gpsbabel")) MISSING_REFERENCE() << "gpsbabel is not installed";
   const std::string gpx = raiz_ + "puntos.gpx", enlace = raiz_ + "puntos-antes.gpx";
-  const std::string texto =
-      "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"test\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
-      "<wpt lat=\"57.70\" lon=\"11.90\"><ele>12</ele><name>ALFA</name></wpt>\n"
-      "<wpt lat=\"57.75\" lon=\"11.95\"><ele>20</ele><name>BRAVO</name></wpt>\n"
-      "<wpt lat=\"57.80\" lon=\"12.00\"><ele>35</ele><name>CHARLIE</name></wpt>\n"
-      "<wpt lat=\"57.72\" lon=\"12.05\"><ele>8</ele><name>DELTA</name></wpt>\n</gpx>\n";
+  const std::string texto = kCuatroBalizas;
   std::ofstream(gpx) << texto;
   ASSERT_EQ(::link(gpx.c_str(), enlace.c_str()), 0);
   const std::vector<std::string> todas = Balizas_Gpsbabel(gpx);
@@ -726,18 +813,7 @@ TEST_F(ProgramaXvfb, AWaypointDeletedOnTheMapIsGoneFromTheSavedFile) {
   ASSERT_NO_FATAL_FAILURE(Arranca({gpx}));
   const std::string w = std::to_string(xid_);
   // The view fits the set into the window: BRAVO lies at (191, 268), CHARLIE at (306, 51).
-  auto Borra = [&](int x, int y, std::vector<uint16_t>& despues) {
-    std::vector<uint16_t> inicio, menu;
-    ASSERT_TRUE(Estable(inicio));
-    ASSERT_TRUE(Xdotool({"mousemove", "--window", w, std::to_string(x), std::to_string(y), "mousedown", "1"}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-    ASSERT_TRUE(Xdotool({"mouseup", "1"}));
-    ASSERT_TRUE(Estable(menu, &inicio, 500)) << "no menu on the waypoint";
-    // Properties, then Delete waypoint.
-    ASSERT_TRUE(Xdotool({"key", "--window", w, "Down", "Down", "Return"}));
-    ASSERT_TRUE(Estable(despues, &menu, 500));
-    EXPECT_GT(Distintos(despues, inicio), 100) << "the waypoint is still drawn";
-  };
+  auto Borra = [&](int x, int y, std::vector<uint16_t>& despues) { Borra_Baliza_En(x, y, despues); };
   std::vector<uint16_t> sin_bravo, desplegado, guardado;
   ASSERT_NO_FATAL_FAILURE(Borra(191, 268, sin_bravo));
   // The menu bar's Waypoints menu: Open, (New, disabled), Save waypoints.
@@ -774,6 +850,66 @@ TEST_F(ProgramaXvfb, AWaypointDeletedOnTheMapIsGoneFromTheSavedFile) {
   EXPECT_EQ(Balizas_Gpsbabel(gpx), (std::vector<std::string>{todas[0], todas[3]}));
 }
 
+// An edit made in the window is not lost at the desktop's end: a waypoint
+// deleted from a file, then SIGTERM, which ends the program with 0 after
+// writing the unsaved file to a copy in the program's own data folder, named
+// in its log, the user's file left as it was; the next start says so in a
+// question, and Yes (the default button) opens the copy in the view the file
+// had.
+TEST_F(ProgramaXvfb, AnEditLeftAtTheDesktopsEndIsOfferedBackAtTheNextStart) {
+  if (!platform::ProgramInPath("gpsbabel")) MISSING_REFERENCE() << "gpsbabel is not installed";
+  const std::string gpx = raiz_ + "puntos.gpx";
+  const std::string texto = kCuatroBalizas;
+  std::ofstream(gpx) << texto;
+  const std::vector<std::string> todas = Balizas_Gpsbabel(gpx);
+  ASSERT_EQ(todas.size(), 4u);
+  ASSERT_NO_FATAL_FAILURE(Arranca({gpx}));
+  std::vector<uint16_t> sin_bravo;
+  // The view fits the set into the window: BRAVO lies at (191, 268).
+  ASSERT_NO_FATAL_FAILURE(Borra_Baliza_En(191, 268, sin_bravo));
+  EXPECT_EQ(Termina(), 0) << testenv::FileText(raiz_ + "salida.txt");
+  EXPECT_EQ(testenv::FileText(gpx), texto);
+  const std::string copia = raiz_ + "home/recovery/puntos.gpx";
+  const std::string registro = testenv::FileText(raiz_ + "home/tarvolin_log.txt");
+  EXPECT_NE(registro.find("Unsaved edits kept for recovery: " + gpx + " in " + copia), std::string::npos) << registro;
+  EXPECT_EQ(Balizas_Gpsbabel(copia), (std::vector<std::string>{todas[0], todas[2], todas[3]}));
+
+  // The next start: no language question now, the recovery question over the window.
+  pid_ = Lanza({TARVOLIN_TEST_PROGRAMA}, entorno_, raiz_ + "salida.txt");
+  ASSERT_GT(pid_, 0);
+  xid_ = 0;
+  ASSERT_TRUE(testenv::WaitUntil([&] {
+    std::string out;
+    if (!guitest::RunCapture({"xdotool", "search", "--onlyvisible", "--name", "^Tarvolin$"}, out)) return false;
+    xid_ = std::strtoul(out.c_str(), nullptr, 10);
+    return xid_ != 0;
+  }, std::chrono::seconds(90))) << "no window";
+  ASSERT_TRUE(testenv::WaitUntil(
+      [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return testenv::FileText(raiz_ + "home/tarvolin_log.txt").find("Recovery copies of the last session's end offered: 1") !=
+               std::string::npos;
+      },
+      std::chrono::seconds(90)))
+      << testenv::FileText(raiz_ + "salida.txt");
+  std::vector<uint16_t> pregunta, despues;
+  ASSERT_TRUE(Estable(pregunta));
+  Guarda_PPM(pregunta, raiz_ + "pregunta_recuperacion.ppm");
+  ASSERT_TRUE(Xdotool({"key", "--window", std::to_string(xid_), "Return"}));
+  ASSERT_TRUE(Estable(despues, &pregunta, 1000)) << "the question stayed: look at " << raiz_ << "pregunta_recuperacion.ppm";
+  Guarda_PPM(despues, raiz_ + "recuperado.ppm");
+  Guarda_PPM(sin_bravo, raiz_ + "sin_bravo.ppm");
+  // The copy opens as the file did from the command line: the same three
+  // waypoints in the same view (the map above the panel; the bars below it
+  // differ, the file then being modified).
+  const size_t mapa = size_t(kAncho) * 530;
+  EXPECT_EQ(Distintos(std::vector<uint16_t>(despues.begin(), despues.begin() + mapa),
+                      std::vector<uint16_t>(sin_bravo.begin(), sin_bravo.begin() + mapa)),
+            0)
+      << "look at " << raiz_ << "recuperado.ppm and sin_bravo.ppm";
+  EXPECT_EQ(Termina(), 0);
+}
+
 // The flight's pictures: the live track's red, the mobile's cursor, the
 // status cell's green once the source receives (the window's 16-bit colours).
 constexpr uint16_t kRojoTrack = 0xF800, kColorCursor = 0xE104, kVerdeRecibe = 0x07E0;
@@ -782,6 +918,73 @@ constexpr uint16_t kRojoTrack = 0xF800, kColorCursor = 0xE104, kVerdeRecibe = 0x
 constexpr int kCentroX = 240, kCentroY = 265, kCeldaX = 465, kCeldaY = 7;
 
 uint16_t Pixel(const std::vector<uint16_t>& p, int x, int y) { return p[size_t(y) * kAncho + x]; }
+
+// A.gpx and then B.gpx handed to the running program by second starts, then
+// Waypoints > Create waypoints by tapping: the mode's green banner at the
+// map's top left names the file the waypoints go to (A.gpx); a tap on it
+// offers the open files, the user takes B.gpx, and a tap beside B's waypoint
+// puts the new one there: the end's save question writes it into B.gpx
+// (gpsbabel reads two waypoints) and leaves A.gpx as it was.
+// Where the Waypoints menu shows Create waypoints by tapping, and a point
+// beside BRAVO with the view on both files.
+constexpr int kXCrear = 215, kYCrear = 569, kXJuntoB = 395, kYJuntoB = 205;
+
+TEST_F(ProgramaXvfb, ATappedWaypointGoesToTheFileTheBannerNamesAndTheUserChoseOnIt) {
+  if (!platform::ProgramInPath("gpsbabel")) MISSING_REFERENCE() << "gpsbabel is not installed";
+  const std::string a = raiz_ + "A.gpx", b = raiz_ + "B.gpx";
+  auto Escribe = [](const std::string& ruta, const char* nombre, double lat, double lon) {
+    std::ofstream(ruta) << "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"test\" "
+                           "xmlns=\"http://www.topografix.com/GPX/1/1\">\n<wpt lat=\""
+                        << lat << "\" lon=\"" << lon << "\"><name>" << nombre << "</name></wpt>\n</gpx>\n";
+  };
+  Escribe(a, "ALFA", 57.70, 11.90);
+  Escribe(b, "BRAVO", 57.75, 11.95);
+  const std::string texto_a = testenv::FileText(a);
+  ASSERT_NO_FATAL_FAILURE(Arranca());
+  for (const std::string& f : {a, b}) {
+    const pid_t segundo = Lanza({TARVOLIN_TEST_PROGRAMA, f}, entorno_, raiz_ + "segundo.txt");
+    ASSERT_EQ(Espera_Fin(segundo, 60), 0) << testenv::FileText(raiz_ + "segundo.txt");
+  }
+  const std::string w = std::to_string(xid_);
+  std::vector<uint16_t> abiertos, menu, modo, eleccion, elegido, tocado;
+  ASSERT_TRUE(Estable(abiertos, &pantalla_, 10));
+  Guarda_PPM(abiertos, raiz_ + "abiertos.ppm");
+  // The Waypoints menu of the menu bar, then its item.
+  ASSERT_TRUE(Xdotool({"mousemove", "--window", w, "157", "627", "click", "1"}));
+  ASSERT_TRUE(Estable(menu, &abiertos, 500)) << "no Waypoints menu";
+  Guarda_PPM(menu, raiz_ + "menu.ppm");
+  ASSERT_TRUE(Xdotool({"mousemove", "--window", w, std::to_string(kXCrear), std::to_string(kYCrear), "click", "1"}));
+  ASSERT_TRUE(Estable(modo, &menu, 500));
+  Guarda_PPM(modo, raiz_ + "modo.ppm");
+  // The banner: white words on green at the top left.
+  const uint16_t verde = platform::MakeRgb565(0, 119, 0);
+  int banda = 0;
+  for (int y = 0; y < 14; ++y)
+    for (int x = 0; x < kAncho / 2; ++x) banda += Pixel(modo, x, y) == verde;
+  EXPECT_GT(banda, 300) << "no banner: look at " << raiz_ << "modo.ppm";
+  ASSERT_TRUE(Xdotool({"mousemove", "--window", w, "6", "6", "click", "1"}));
+  ASSERT_TRUE(Estable(eleccion, &modo, 200)) << "no choice on the banner";
+  Guarda_PPM(eleccion, raiz_ + "eleccion.ppm");
+  // The title, A.gpx (checked), B.gpx.
+  ASSERT_TRUE(Xdotool({"key", "--window", w, "Down", "Down", "Return"}));
+  ASSERT_TRUE(Estable(elegido, &eleccion, 200));
+  Guarda_PPM(elegido, raiz_ + "elegido.ppm");
+  // Beside BRAVO, over the sample map.
+  ASSERT_TRUE(Xdotool({"mousemove", "--window", w, std::to_string(kXJuntoB), std::to_string(kYJuntoB), "click", "1"}));
+  ASSERT_TRUE(Estable(tocado, &elegido, 20));
+  Guarda_PPM(tocado, raiz_ + "tocado.ppm");
+  ASSERT_TRUE(guitest::CloseLikeAWindowManager(xid_));
+  std::vector<uint16_t> pregunta;
+  ASSERT_TRUE(Estable(pregunta, &tocado, 2000)) << "no question at the end";
+  Guarda_PPM(pregunta, raiz_ + "pregunta.ppm");
+  ASSERT_TRUE(Xdotool({"key", "--window", w, "Return"}));  // Yes, the default
+  EXPECT_EQ(Espera_Fin(pid_, 30), 0);
+  pid_ = 0;
+  const std::vector<std::string> en_b = Balizas_Gpsbabel(b);
+  ASSERT_EQ(en_b.size(), 2u) << testenv::FileText(b);
+  EXPECT_EQ(en_b[0].rfind("\"BRAVO\" ", 0), 0u) << en_b[0];
+  EXPECT_EQ(testenv::FileText(a), texto_a);
+}
 
 // The pixels of a colour within `radio` of the mobile.
 int Cerca_Del_Centro(const std::vector<uint16_t>& p, uint16_t color, int radio, int centro_y = kCentroY) {
@@ -955,13 +1158,14 @@ TEST_F(ProgramaXvfb, TheProgramEndsWhenItsDisplayGoesAwayWithTheLiveTrackSaved) 
 // The main window's File > Communication options, run headless over the
 // settings of the user in `carpeta` (the window's own dispatch, with the
 // real options sheet): source 0 becomes NMEA at 4800 on the device, connected
-// at start; OK stores it.
-void Elige_Receptor_En_La_Hoja(const std::string& carpeta, const std::string& dispositivo) {
+// at start; OK stores it. The device is the port list's entry the settings'
+// device patterns give, or, `escrito`, its path typed in the port list.
+void Elige_Receptor_En_La_Hoja(const std::string& carpeta, const std::string& dispositivo, bool escrito) {
   platform::SettingsStore ajustes(carpeta + "settings.txt"), secretos(carpeta + "credentials.txt");
   TConfig config(&ajustes, &secretos);
   TConfig* previa = InstallConfig(&config);
   const std::vector<std::string> patrones = platform::SerialDevicePatterns();
-  platform::SetSerialDevicePatterns({dispositivo});
+  Aplica_Patrones_Dispositivos();
   {
     uitest::IdiomaCargado idioma;
     ListaProtocolos().FillProtocolList();
@@ -977,7 +1181,8 @@ void Elige_Receptor_En_La_Hoja(const std::string& carpeta, const std::string& di
       ASSERT_TRUE(platform::SheetSelectPage(hoja, 0));
       platform::Dialog* pagina = platform::SheetPage(hoja, 0);
       ASSERT_NE(pagina, nullptr);
-      guitest::ChooseInCombo(*pagina, 1017, "COM1: " + dispositivo);
+      if (escrito) pagina->SetItemText(1017, dispositivo);
+      else guitest::ChooseInCombo(*pagina, 1017, "COM1: " + dispositivo);
       guitest::ChooseInCombo(*pagina, 1018, "NMEA");
       guitest::ChooseInCombo(*pagina, 1019, "4800");
       pagina->Press(1113);  // GPS options
@@ -994,10 +1199,11 @@ void Elige_Receptor_En_La_Hoja(const std::string& carpeta, const std::string& di
   InstallConfig(previa);
 }
 
-// A new user chooses the receiver in the options sheet of the window; the
-// program started next connects to it by itself and, once sentences come,
-// shows the reception in the status cell.
-TEST_F(ProgramaXvfb, TheReceiverChosenInTheOptionsSheetReceivesAtTheNextStart) {
+// A new user chooses the receiver in the options sheet of the window, among
+// the devices the settings' patterns give or, on another name, by typing its
+// path; the program started next connects to it by itself and, once sentences
+// come, shows the reception in the status cell.
+void ProgramaXvfb::Recibe_En_El_Siguiente_Arranque(bool escrito) {
   REQUIRE_SHARED_TESTDATA();
   if (!testenv::HaveTool("gpsbabel")) MISSING_REFERENCE() << "gpsbabel not installed";
   const std::string nmea = trtest::Nmea_Del_Vuelo(testenv::SharedTestdata() + "xcsoar/0asljd01.igc");
@@ -1006,14 +1212,18 @@ TEST_F(ProgramaXvfb, TheReceiverChosenInTheOptionsSheetReceivesAtTheNextStart) {
   Fecha_De_Hoy(ciclos);
   trtest::Pty pty;
   ASSERT_GE(pty.master, 0);
-  // Where this computer's receivers appear: only the pseudo-terminal.
+  // Where this computer's receivers appear: only the pseudo-terminal, or
+  // (the user types its path) nowhere.
   {
     std::ofstream f(raiz_ + "config/settings.txt");
-    f << "[Com]\nComm_Device_Patterns=" << pty.ruta << "\n";
+    f << "[Com]\nComm_Device_Patterns=" << (escrito ? "/nowhere/tty*" : pty.ruta) << "\n";
   }
-  ASSERT_NO_FATAL_FAILURE(Elige_Receptor_En_La_Hoja(raiz_ + "config/", pty.ruta));
+  ASSERT_NO_FATAL_FAILURE(Elige_Receptor_En_La_Hoja(raiz_ + "config/", pty.ruta, escrito));
   const std::string ajustes = testenv::FileText(raiz_ + "config/settings.txt");
   EXPECT_NE(ajustes.find("ActivateMovingMap_at_Start=1"), std::string::npos) << ajustes;
+  if (escrito) {
+    EXPECT_NE(ajustes.find("Comm_Device_Patterns=" + pty.ruta + ";/nowhere/tty*"), std::string::npos) << ajustes;
+  }
 
   ASSERT_NO_FATAL_FAILURE(Arranca());
   EXPECT_NE(Pixel(pantalla_, kCeldaX, kCeldaY), kVerdeRecibe) << "reception shown before any sentence";
@@ -1029,10 +1239,22 @@ TEST_F(ProgramaXvfb, TheReceiverChosenInTheOptionsSheetReceivesAtTheNextStart) {
   }));
 }
 
+TEST_F(ProgramaXvfb, TheReceiverChosenInTheOptionsSheetReceivesAtTheNextStart) {
+  Recibe_En_El_Siguiente_Arranque(false);
+}
+
+TEST_F(ProgramaXvfb, AReceiverTypedByItsPathInTheOptionsSheetReceivesAtTheNextStart) {
+  Recibe_En_El_Siguiente_Arranque(true);
+}
+
+// The Stop button of the replay's bar.
+constexpr int kXParar = 86;
+
 // A real flight opened in the running program and replayed from its menu with
 // source 0 on the simulated port: the view goes to the flight, the replay's
 // bar appears, the live track grows from the mobile, and the bar's fast
-// forward (x20) makes it grow far faster.
+// forward (x20) makes it grow far faster. Its Stop ends it as a source.
+
 TEST_F(ProgramaXvfb, AFlightReplayedFromTheMenuMovesTheMapAndWindsFaster) {
   REQUIRE_SHARED_TESTDATA();
   Ajustes_Receptor(raiz_ + "config/", "-104", "");
@@ -1082,8 +1304,23 @@ TEST_F(ProgramaXvfb, AFlightReplayedFromTheMenuMovesTheMapAndWindsFaster) {
   EXPECT_GT(rapido / kSegundosX20, 4 * real / kSegundosX1)
       << "x1 grew " << real << " px in " << kSegundosX1 << " s, x20 " << rapido << " px in " << kSegundosX20 << " s";
   EXPECT_GT(Cerca_Del_Centro(x20, kColorCursor, 20, kCentroReplay), 20) << "the mobile left the middle";
-  ::kill(pid_, SIGKILL);
-  ::waitpid(pid_, nullptr, 0);
+  // Stop, the fourth button of the replay's bar: the replay ends as a source.
+  // The status cell no longer shows reception, and the window's close asks
+  // nothing about a connected GPS: the program ends.
+  // The pointer leaves fast forward first: the tooltip it shows there covers the bar.
+  ASSERT_TRUE(Xdotool({"mousemove", "--window", w, "240", "300"}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(Xdotool({"mousemove", "--window", w, std::to_string(kXParar), "555", "click", "1"}));
+  std::vector<uint16_t> parado;
+  const bool sin_gps = testenv::WaitUntil([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    return guitest::WindowPixels565(xid_, kAncho, kAlto, raiz_ + "import.rgb", parado) &&
+           Pixel(parado, kCeldaX, kCeldaY) != kVerdeRecibe;
+  });
+  Guarda_PPM(parado, raiz_ + "parado.ppm");
+  EXPECT_TRUE(sin_gps) << "the GPS stays connected: look at " << raiz_ << "parado.ppm";
+  ASSERT_TRUE(guitest::CloseLikeAWindowManager(xid_));
+  EXPECT_EQ(Espera_Fin(pid_, 30), 0) << "a question held the end";
   pid_ = 0;
 }
 
@@ -1182,6 +1419,29 @@ TEST_F(ProgramaXvfb, EachKindOfFileOpensFromEachWayInTheWindow) {
     }
     EXPECT_EQ(Termina(), 0);
   }
+}
+
+// A point shapefile as shapelib's tools write it (three places west of
+// Greenwich, no projection file) handed to a second start over the sample map:
+// the view goes to the places and draws each one's mark (picture kept to be
+// looked at).
+TEST_F(ProgramaXvfb, APointShapefileFromASecondStartShowsItsPlaces) {
+  if (!testenv::HaveTool("shpcreate") || !testenv::HaveTool("shpadd")) MISSING_REFERENCE() << "shapelib's tools";
+  const std::string base = raiz_ + "lugares";
+  ASSERT_EQ(std::system(("shpcreate '" + base + "' point").c_str()), 0);
+  for (const char* lugar : {"-3.71 40.42", "-3.60 40.51", "-3.65 40.45"})
+    ASSERT_EQ(std::system(("shpadd '" + base + "' " + lugar).c_str()), 0);
+  ASSERT_NO_FATAL_FAILURE(Arranca());
+  const std::vector<uint16_t> antes = pantalla_;
+  const pid_t segundo = Lanza({TARVOLIN_TEST_PROGRAMA, base + ".shp"}, entorno_, raiz_ + "segundo.txt");
+  ASSERT_GT(segundo, 0);
+  ASSERT_EQ(Espera_Fin(segundo, 60), 0) << testenv::FileText(raiz_ + "segundo.txt");
+  std::vector<uint16_t> despues;
+  EXPECT_TRUE(Estable(despues, &antes, 100)) << "the window did not change; look at " << raiz_;
+  Guarda_PPM(despues, raiz_ + "lugares.ppm");
+  // Each mark is a cross and a filled square: some 40 black pixels.
+  EXPECT_GT(Trazos_Negros(despues), 3 * 30) << "look at " << raiz_ << "lugares.ppm";
+  EXPECT_EQ(Termina(), 0);
 }
 
 // While a new user's start still asks the language, a second start hands over

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -23,6 +24,10 @@
 #include "elements/baliza.h"
 #include "elements/balizas.h"
 #include "elements/tipos_fichero.h"
+#include "live/movil_moving_map.h"
+#include "devices/datos_gps_actual.h"
+#include "tracks/punt_vol.h"
+#include "elements/ruta.h"
 #include "geodesy/datum.h"
 #include "graphics/back_buffer.h"
 #include "graphics/dib.h"
@@ -34,6 +39,7 @@
 #include "services/config.h"
 #include "tests/platform/gui_fixture.h"
 #include "tests/ui/idioma_prueba.h"
+#include "tests/ui/textos_idioma.h"
 #include "tests/ui/ventana_principal_prueba.h"
 #include "ui/ficheros_elementos.h"
 #include "ui/ficheros_modelo_dialogos.h"
@@ -105,6 +111,15 @@ class VentanaPrincipal : public uitest::VentanaPrincipalPrueba {
     auto* bar = platform::Toolbar::Of(windows_, principal_->Barras().Menu_Bar());
     const Rect r = bar->ItemRect(bar->IndexOf(id));
     return windows_.ClientToScreen(principal_->Barras().Menu_Bar(), {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  }
+
+  // A tap on the map window's point, a second after the last (no double tap).
+  void Toca(int x, int y) {
+    clock_.Advance(1000);
+    const platform::Point p = windows_.ClientToScreen(principal_->Mapa().Ventana(), {x, y});
+    windows_.InjectStylus(platform::InputKind::kStylusDown, p.x, p.y);
+    windows_.InjectStylus(platform::InputKind::kStylusUp, p.x, p.y);
+    windows_.RunUntilIdle();
   }
 
   // The whole screen, row by row.
@@ -577,13 +592,6 @@ TEST_F(VentanaPrincipal, EditingCreatesWaypointsOnTapsAndOpensTheirPropertySheet
   ASSERT_NE(visor_->edicion, nullptr);
   TBalizas* balizas = visor_->Retorna_Balizas_Actual();
   const int antes = balizas->Num_Balizas();
-  auto toca = [&](int x, int y) {
-    clock_.Advance(1000);  // no double tap with the tap before
-    const platform::Point p = windows_.ClientToScreen(principal_->Mapa().Ventana(), {x, y});
-    windows_.InjectStylus(platform::InputKind::kStylusDown, p.x, p.y);
-    windows_.InjectStylus(platform::InputKind::kStylusUp, p.x, p.y);
-    windows_.RunUntilIdle();
-  };
   auto posicion = [&](int x, int y) {
     TPuntoCoord pos;
     EXPECT_TRUE(visor_->vista.ScreenToWorld(PointI(x, y), pos));
@@ -591,7 +599,7 @@ TEST_F(VentanaPrincipal, EditingCreatesWaypointsOnTapsAndOpensTheirPropertySheet
   };
   guitest::DialogScript guion;  // no dialog may open in the create mode
   principal_->Comando(1904, DString());
-  toca(200, 200);
+  Toca(200, 200);
   ASSERT_EQ(balizas->Num_Balizas(), antes + 1);
   const TBaliza* tocada = balizas->Retorna_Baliza(antes);
   EXPECT_NEAR(tocada->posicion.lon, posicion(200, 200).lon, 1e-9);
@@ -599,7 +607,7 @@ TEST_F(VentanaPrincipal, EditingCreatesWaypointsOnTapsAndOpensTheirPropertySheet
   EXPECT_TRUE(balizas->Esta_Modificado());
   principal_->Comando(1903, DString());
 
-  toca(120, 260);
+  Toca(120, 260);
   std::string nombre_hoja;
   guion.Act(platform::kPropertySheetId, [&](platform::Dialog& hoja) {
     EXPECT_EQ(hoja.Caption(), "New waypoint");
@@ -634,6 +642,77 @@ TEST_F(VentanaPrincipal, EditingCreatesWaypointsOnTapsAndOpensTheirPropertySheet
   guion.Verify();
   EXPECT_EQ(std::string(nueva->nombre.Text()), "Summit");
   EXPECT_EQ(balizas->Num_Balizas(), antes + 2);
+}
+
+// While waypoints are created by tapping, the mode's banner names the file
+// they go to. Entered with a file read from OziExplorer current (written only
+// as another file, so a waypoint put there could not be saved in it), the
+// mode takes the first other file. A tap on the banner offers the open files,
+// the OziExplorer one greyed; the file chosen takes the next tapped waypoints
+// and the banner names it.
+TEST_F(VentanaPrincipal, TheCreationBannerNamesTheWaypointFileAndATapOnItChangesIt) {
+  Abre_Mapa();
+  const bool multiples = Config().Multiples_WaypointFiles;
+  Config().Multiples_WaypointFiles.Set(true);
+  const std::string dir = testenv::ScratchDir() + "banda/";
+  std::filesystem::create_directories(dir);
+  TPuntoCoord centro;
+  ASSERT_TRUE(visor_->Posicion_Centro(centro));
+  for (const char* nombre : {"A.gpx", "C.gpx"})
+    std::ofstream(dir + nombre) << "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"t\" "
+                                   "xmlns=\"http://www.topografix.com/GPX/1/1\"><wpt lat=\""
+                                << centro.lat << "\" lon=\"" << centro.lon << "\"><name>" << nombre[0]
+                                << "</name></wpt></gpx>\n";
+  std::filesystem::copy_file(testenv::FixtureDir() + "elements/gpsbabel_wpt.wpt", dir + "ozi.wpt",
+                             std::filesystem::copy_options::overwrite_existing);
+  TBalizas* ficheros[3] = {};
+  int n = 0;
+  for (const char* nombre : {"ozi.wpt", "A.gpx", "C.gpx"}) {
+    TElementoGPS* e = visor_->Abridor().Abre_Fichero((dir + nombre).c_str(), TAbridorFicheros::kModoAbrir);
+    if (e == nullptr) {
+      const int i = visor_->Coleccion_Balizas.Busca((dir + nombre).c_str());
+      e = i >= 0 ? visor_->Coleccion_Balizas.Balizas(i) : nullptr;
+    }
+    ficheros[n++] = visor_->Busca_Balizas(e);
+    ASSERT_NE(ficheros[n - 1], nullptr) << nombre;
+  }
+  TBalizas *ozi = ficheros[0], *a = ficheros[1], *c = ficheros[2];
+  ASSERT_TRUE(ozi->Origen_Ozi());
+  ASSERT_EQ(visor_->Retorna_Balizas_Actual(), ozi);
+  guitest::DialogScript guion;  // no dialog may open in the create mode
+  principal_->Comando(1904, DString());
+  Settle();
+  EXPECT_EQ(visor_->Retorna_Balizas_Actual(), a);
+  EXPECT_TRUE(visor_->En_Banda_Creacion(PointI(3, 3)));
+  const int ozi_antes = ozi->Num_Balizas();
+  Toca(200, 200);
+  EXPECT_EQ(a->Num_Balizas(), 2);
+  EXPECT_EQ(ozi->Num_Balizas(), ozi_antes);
+
+  // The banner's choice: under its title the files in their order (A, ozi,
+  // C), the OziExplorer one greyed; Down, Down goes past it to C.
+  bool eleccion = false;
+  display_.SetIdleHook([&] {
+    for (platform::WinHandle h : windows_.TopLevelWindows())
+      if (windows_.ClassName(h) == platform::kPopupMenuClass && !eleccion) {
+        eleccion = true;
+        for (uint32_t k : {platform::kKeyDown, platform::kKeyDown, platform::kKeyReturn}) {
+          windows_.InjectKey(k, true);
+          windows_.InjectKey(k, false);
+        }
+      }
+  });
+  Toca(3, 3);
+  display_.SetIdleHook(nullptr);
+  EXPECT_TRUE(eleccion) << "no choice on the banner";
+  EXPECT_EQ(visor_->Retorna_Balizas_Actual(), c);
+  EXPECT_EQ(a->Num_Balizas(), 2) << "the tap on the banner made a waypoint";
+  Toca(150, 250);
+  EXPECT_EQ(c->Num_Balizas(), 2);
+  EXPECT_EQ(a->Num_Balizas(), 2);
+  EXPECT_EQ(TVisor_TarvolinPocket::Nombre_Fichero_Balizas(*visor_->Retorna_Balizas_Actual()), "C.gpx");
+  principal_->Comando(1903, DString());
+  Config().Multiples_WaypointFiles.Set(multiples);
 }
 
 // The editing's choice is dialog 188 for up to three texts and the list
@@ -1056,4 +1135,140 @@ TEST_F(VentanaPrincipal, FullScreenTakesTheDesktopsSizeAndLaysTheMapOutAgain) {
   for (size_t i = 0; i < vuelta.size(); ++i)
     distintos += vuelta[i] != ventana[i] && mapa.Contains({static_cast<int>(i % 480), static_cast<int>(i / 480)});
   EXPECT_EQ(distintos, 0);
+}
+
+// A tap-and-hold right on the outline of a map of the map index selects that
+// entry and opens its menu, whose captions are the language file's; the menu's
+// first item opens the entry's map.
+TEST_F(VentanaPrincipal, AHoldOnAMapIndexOutlineOpensTheEntrysMenu) {
+  Abre_Mapa();
+  // An index entry: the sample image calibrated on a square around the view's
+  // centre, 200 pixels a side at the view's scale.
+  const Rect vista = windows_.ClientRect(principal_->Mapa().Ventana());
+  const PointI centro((vista.left + vista.right) / 2, (vista.top + vista.bottom) / 2);
+  TPuntoCoord nw, se;
+  ASSERT_TRUE(visor_->vista.ScreenToWorld(PointI(centro.x - 100, centro.y - 100), nw));
+  ASSERT_TRUE(visor_->vista.ScreenToWorld(PointI(centro.x + 100, centro.y + 100), se));
+  const std::string carpeta = testenv::ScratchDir() + "ventana_indice_marco/";
+  std::filesystem::create_directories(carpeta);
+  std::filesystem::copy_file(std::filesystem::path(Mapa_Ejemplo()).replace_extension(".png"), carpeta + "sheet.png",
+                             std::filesystem::copy_options::overwrite_existing);
+  char calibracion[300];
+  std::snprintf(calibracion, sizeof calibracion,
+                "P0=0,0,A,%.8f,%.8f\r\nP1=720,720,A,%.8f,%.8f\r\nP2=0,720,A,%.8f,%.8f\r\n", nw.lon, nw.lat, se.lon,
+                se.lat, nw.lon, se.lat);
+  std::ofstream(carpeta + "sheet.imp", std::ios::binary)
+      << "Tarvolin MAP File\r\n<Header>\r\nProjection=0,UTM,32,N,\r\nCoordinates=1\r\nDatum=WGS 84\r\n</Header>\r\n"
+         "<Map>\r\nBitmap=sheet.png\r\nBitmapWidth=720\r\nBitmapHeight=720\r\n</Map>\r\n<Calibration>\r\n"
+      << calibracion << "</Calibration>\r\n";
+  ASSERT_TRUE(visor_->Indice_Mapas->Anyade_Mapa((carpeta + "sheet.imp").c_str()));
+  Config().Pintar_RecuadrosMapas.Set(true);
+  Config().Dir_Mapas_Marcos.Set("");
+  TMapa* entrada = visor_->Indice_Mapas->Mapa(0);
+  ASSERT_GT(entrada->borde.Num_Puntos(), 0);
+
+  // Held on the middle of the outline's top side.
+  PointI arriba;
+  TPuntoCoord medio = nw;
+  medio.lon = (nw.lon + se.lon) / 2;
+  ASSERT_TRUE(visor_->vista.WorldToScreen(medio, arriba));
+  std::vector<std::pair<int, std::string>> items;
+  principal_->Mapa().menu_construido = [&](const platform::MenuRef& m) {
+    for (size_t i = 0; i < m->Count(); ++i)
+      if (!m->Item(i).Separator()) items.emplace_back(m->Item(i).id, m->Item(i).text);
+  };
+  TElementoGPS* seleccionado = nullptr;
+  Mantiene_En_Mapa({arriba.x, arriba.y}, [&] {
+    seleccionado = visor_->elemento_seleccionado;
+    // Another element's menu is left: its first item could open a dialog.
+    if (seleccionado != entrada) {
+      Cierra_Popup();
+      return;
+    }
+    for (int k : {platform::kKeyDown, platform::kKeyReturn}) {
+      windows_.InjectKey(k, true);
+      windows_.InjectKey(k, false);
+    }
+  });
+  EXPECT_EQ(seleccionado, entrada);
+  ASSERT_FALSE(items.empty());
+  EXPECT_EQ(items[0].first, 361);
+  for (const auto& [id, texto] : items) {
+    EXPECT_FALSE(texto.empty()) << id;
+    EXPECT_EQ(texto.find("!!!!"), std::string::npos) << id;
+  }
+  EXPECT_NE(visor_->Coleccion_Mapas.Busca_Mapa((carpeta + "sheet.imp").c_str()), nullptr)
+      << "the menu's first item opens the entry's map";
+}
+
+// A tap-and-hold on each kind of element (a waypoint, a route's leg, a track,
+// the own mobile, the map) opens that element's menu, and every item of it and
+// of its submenus is captioned with a text of the language file.
+TEST_F(VentanaPrincipal, EachElementKindsHoldMenuIsCaptionedFromTheLanguageFile) {
+  Abre_Mapa();
+  const std::set<std::string> textos = uitest::Textos_Idioma();
+  auto Posicion = [&](int x, int y) {
+    TPuntoCoord p;
+    EXPECT_TRUE(visor_->vista.ScreenToWorld(PointI(x, y), p));
+    return p;
+  };
+  TBaliza* baliza = visor_->Retorna_Balizas_Actual()->Crea_Baliza(nullptr, Posicion(100, 100));
+  ASSERT_NE(baliza, nullptr);
+  auto* ruta = new TRuta(&visor_->Coleccion_Rutas);
+  for (int x : {180, 300}) {
+    auto* b = new TBaliza(ruta);
+    b->posicion = Posicion(x, 200);
+    ruta->Anyade_Baliza(b);
+  }
+  visor_->Coleccion_Rutas.Anyade_Ruta(ruta);
+  auto* track = new TVolGPS(&visor_->Coleccion_Tracks);
+  double s = 1717236000.0;
+  for (int x = 100; x <= 380; x += 4) {
+    auto* p = new TPuntVol;
+    p->posicion = Posicion(x, 300);
+    p->Pon_Segundos(s += 10);
+    track->Anyade_Punto(p, false);
+  }
+  track->Recalculate();
+  visor_->Coleccion_Tracks.Anyade_Track(track);
+
+  std::vector<std::string> items;
+  std::function<void(const platform::MenuRef&)> recoge = [&](const platform::MenuRef& m) {
+    for (size_t i = 0; i < m->Count(); ++i) {
+      const platform::MenuItem& item = m->Item(i);
+      if (!item.Separator()) items.push_back(platform::DrawnMenuCaption(item.text).text);
+      if (item.submenu) recoge(item.submenu);
+    }
+  };
+  principal_->Mapa().menu_construido = recoge;
+  auto Mantiene = [&](const char* que, PointI en, TElementoGPS* esperado, int tipo) {
+    items.clear();
+    clock_.Advance(1000);
+    Mantiene_En_Mapa({en.x, en.y});
+    TElementoGPS* e = visor_->Elemento_Actual();
+    ASSERT_NE(e, nullptr) << que;
+    if (esperado != nullptr) EXPECT_EQ(e, esperado) << que;
+    EXPECT_EQ(e->Tipo(), tipo) << que;
+    EXPECT_FALSE(items.empty()) << que;
+    for (const std::string& t : items) EXPECT_TRUE(uitest::Del_Idioma(textos, t)) << que << ": \"" << t << "\"";
+  };
+  Mantiene("waypoint", {100, 100}, baliza, kTipoBaliza);
+  Mantiene("route leg", {240, 200}, ruta, kTipoRuta);
+  Mantiene("track", {200, 302}, track, track->Tipo());
+  Mantiene("map", {420, 420}, nullptr, kTipoMapa);
+  // The own mobile at its first fix (the view may follow it).
+  visor_->Flota.Arranca_MovingMap();
+  TDatosGPSActual fix;
+  fix.position = Posicion(380, 100);
+  fix.altitude = 100.0f;
+  fix.time.FromSeconds(s);
+  fix.fix_valid = 1;
+  fix.status = kEstadoRecibiendo;
+  fix.satellites = 7;
+  visor_->Flota.Anyade_Punto(0, fix);
+  windows_.RunUntilIdle();
+  PointI movil;
+  ASSERT_TRUE(visor_->vista.WorldToScreen(fix.position, movil));
+  Mantiene("mobile", movil, nullptr, kTipoMovil);
+  visor_->Flota.Para_MovingMap();
 }

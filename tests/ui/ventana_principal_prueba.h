@@ -5,12 +5,16 @@
 // set-up of the tests that drive the main window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/visor_pocket.h"
 #include "core/dstring.h"
 #include "geodesy/datum.h"
+#include "platform/popup_menu.h"
 #include "tests/platform/gui_fixture.h"
 #include "ui/ficheros_elementos.h"
 #include "ui/ficheros_modelo_dialogos.h"
@@ -53,6 +57,42 @@ class VentanaPrincipalPrueba : public guitest::GuiTest {
     ASSERT_FALSE(ejemplo.empty());
     ASSERT_NE(visor_->Abre_Mapa(ejemplo.c_str(), 0, true, false), nullptr) << errores.Text();
     Settle();
+  }
+
+  // Escape to the open popup menu, as a user leaving it; false when none is open.
+  bool Cierra_Popup() {
+    for (platform::WinHandle h : windows_.TopLevelWindows())
+      if (windows_.ClassName(h) == platform::kPopupMenuClass) {
+        windows_.InjectKey(platform::kKeyEscape, true);
+        windows_.InjectKey(platform::kKeyEscape, false);
+        return true;
+      }
+    return false;
+  }
+  // A tap-and-hold on the map at `en` (the map window's coordinates), the
+  // test clock running until the menu opens at the release; `con_menu` then
+  // acts on the open menu once (by default it is left with Escape).
+  void Mantiene_En_Mapa(platform::Point en, const std::function<void()>& con_menu = nullptr) {
+    bool abierto = false;
+    display_.SetIdleHook([&] {
+      const std::vector<platform::WinHandle> ventanas = windows_.TopLevelWindows();
+      const bool hay = std::any_of(ventanas.begin(), ventanas.end(), [&](platform::WinHandle h) {
+        return windows_.ClassName(h) == platform::kPopupMenuClass;
+      });
+      if (hay && !abierto) {
+        abierto = true;
+        if (con_menu) con_menu();
+        else Cierra_Popup();
+      } else if (!hay) {
+        clock_.Advance(50);
+      }
+    });
+    const platform::Point p = windows_.ClientToScreen(principal_->Mapa().Ventana(), en);
+    windows_.InjectStylus(platform::InputKind::kStylusDown, p.x, p.y);
+    windows_.RunUntilIdle();
+    windows_.InjectStylus(platform::InputKind::kStylusUp, p.x, p.y);
+    windows_.RunUntilIdle();
+    display_.SetIdleHook(nullptr);
   }
 
   std::unique_ptr<TGanchosVentana> ganchos_;

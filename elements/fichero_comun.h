@@ -1,0 +1,39 @@
+#pragma once
+// A file of several elements: a GPX file's waypoints, routes and tracks, read
+// at once into a set, routes and tracks that each keep this record. The file
+// belongs to them together, so a save of the set into it writes back every
+// one of them the program still holds; the set may write over it without
+// asking only while it holds them all (what else the file had would be lost).
+#include <functional>
+#include <vector>
+
+#include "core/dstring.h"
+
+class TElementoGPS;
+
+class TFicheroComun {
+ public:
+  TFicheroComun(const char* fichero, int elementos) : fichero_(fichero), elementos_(elementos) {}
+  const DString& Fichero() const { return fichero_; }
+  // How many elements the reading gave.
+  int Elementos() const { return elementos_; }
+
+ private:
+  DString fichero_;
+  int elementos_;
+};
+
+// The elements the program holds now that were read from `comun`'s file; the
+// model installs it (null: none is held). Called on the thread that saves.
+using TElementosComunes = std::function<void(const TFicheroComun& comun, std::vector<TElementoGPS*>& out)>;
+void Instala_Elementos_Comunes(TElementosComunes elementos);
+std::vector<TElementoGPS*> Elementos_Comunes(const TFicheroComun& comun);
+
+// Whether every element read from the file is still held.
+bool Fichero_Comun_Completo(const TFicheroComun& comun);
+
+// Writes `comun`'s file as a GPX document of `guardado` and every other
+// element held of it (the waypoints, then the routes, then the tracks, as GPX
+// orders them), through a temporary file and a rename. False with the reason
+// in `error`.
+bool Guarda_GPX_Comun(const TFicheroComun& comun, const TElementoGPS& guardado, DString& error);

@@ -1,0 +1,425 @@
+// Saving waypoint files from the main window, as the user and other programs
+// reach it (Waypoints > Save waypoints 406, Save waypoints as... 407, another
+// program's "D|" and "I|406"), each file read back by gpsbabel: a set read from
+// a GPX file with routes or a track writes them back into it; when one of them
+// is no longer open the save proposes a new name; another existing file is
+// written over only after a Yes; the save browser stays in its folder when the
+// file type changes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/interfaz_programas.h"
+#include "elements/balizas.h"
+#include "elements/tipos_fichero.h"
+#include "platform/property_sheet.h"
+#include "platform/combo_box.h"
+#include "platform/spawn.h"
+#include "services/config.h"
+#include "tests/common/dialog_script.h"
+#include "tests/common/test_env.h"
+#include "tests/platform/xvfb.h"
+#include "tests/ui/file_browser_script.h"
+#include "tests/ui/ventana_principal_prueba.h"
+#include "tracks/vol_gps.h"
+#include "ui/peticiones_ventana.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kNavegador = 156, kNombre = 1053, kTipo = 1017, kAltitudHoja = 1058;
+constexpr int kNo = 7;
+
+// The message boxes shown, answered in order (Yes once the answers are used up).
+struct Cajas {
+  std::vector<std::string> textos;
+  std::vector<int> respuestas;
+};
+Cajas* g_cajas = nullptr;
+
+int Responde(uint32_t, const DString& texto, const DString&, unsigned) {
+  g_cajas->textos.push_back(texto.Text());
+  if (g_cajas->respuestas.empty()) return 6;
+  const int r = g_cajas->respuestas.front();
+  g_cajas->respuestas.erase(g_cajas->respuestas.begin());
+  return r;
+}
+
+// What gpsbabel reads from a GPX file: its waypoints' names, each route as
+// its name and point count, and the points of its tracks.
+struct Lectura {
+  std::vector<std::string> balizas;
+  std::vector<std::string> rutas;
+  int puntos_track = 0;
+  bool operator==(const Lectura&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Lectura& l) {
+  os << l.balizas.size() << " waypoints, routes:";
+  for (const std::string& r : l.rutas) os << " " << r;
+  return os << ", " << l.puntos_track << " track points";
+}
+
+// gpsbabel's GPX of the file, one element a line, taken apart.
+Lectura Lee_Gpsbabel(const std::string& fichero) {
+  std::string gpx;
+  EXPECT_TRUE(guitest::RunCapture({"gpsbabel", "-i", "gpx", "-f", fichero, "-o", "gpx", "-F", "-"}, gpx)) << fichero;
+  Lectura l;
+  auto nombre = [&](size_t desde) {
+    const size_t a = gpx.find("<name>", desde), b = gpx.find("</name>", desde);
+    return a == std::string::npos || b == std::string::npos ? std::string() : gpx.substr(a + 6, b - a - 6);
+  };
+  std::string ruta;
+  int puntos_ruta = 0;
+  for (size_t p = gpx.find('<'); p != std::string::npos; p = gpx.find('<', p + 1)) {
+    if (gpx.compare(p, 5, "<wpt ") == 0) l.balizas.push_back(nombre(p));
+    else if (gpx.compare(p, 5, "<rte>") == 0) ruta = nombre(p), puntos_ruta = 0;
+    else if (gpx.compare(p, 7, "<rtept ") == 0) ++puntos_ruta;
+    else if (gpx.compare(p, 6, "</rte>") == 0) l.rutas.push_back(ruta + "/" + std::to_string(puntos_ruta));
+    else if (gpx.compare(p, 7, "<trkpt ") == 0) ++l.puntos_track;
+  }
+  return l;
+}
+
+std::string Wpt(double lat, double lon, const std::string& nombre, const char* tag = "wpt") {
+  return std::string("<") + tag + " lat=\"" + std::to_string(lat) + "\" lon=\"" + std::to_string(lon) + "\"><name>" +
+         nombre + "</name></" + tag + ">\n";
+}
+
+// A GPX 1.0 file of 11 waypoints and 3 routes of 36 points each.
+std::string Gpx_Rutas() {
+  std::string t = "<?xml version=\"1.0\"?>\n<gpx version=\"1.0\" creator=\"test\" "
+                  "xmlns=\"http://www.topografix.com/GPX/1/0\">\n";
+  for (int i = 0; i < 11; ++i) t += Wpt(40.0 + i * 0.01, -105.0, "W" + std::to_string(i));
+  for (int r = 0; r < 3; ++r) {
+    t += "<rte><name>R" + std::to_string(r) + "</name>\n";
+    for (int i = 0; i < 36; ++i)
+      t += Wpt(40.0 + i * 0.002, -105.1 - r * 0.01, "R" + std::to_string(r) + "P" + std::to_string(i), "rtept");
+    t += "</rte>\n";
+  }
+  return t + "</gpx>\n";
+}
+
+// A GPX 1.1 file of 2 waypoints and a track of 30 points.
+std::string Gpx_Track() {
+  std::string t = "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"test\" "
+                  "xmlns=\"http://www.topografix.com/GPX/1/1\">\n";
+  t += Wpt(40.2, -105.2, "Start") + Wpt(40.3, -105.25, "End");
+  t += "<trk><name>Walk</name><trkseg>\n";
+  for (int i = 0; i < 30; ++i)
+    t += "<trkpt lat=\"" + std::to_string(40.2 + i * 0.003) + "\" lon=\"-105.2\"><ele>" + std::to_string(1600 + i) +
+         "</ele><time>2024-05-01T10:" + (i < 10 ? "0" : "") + std::to_string(i) + ":00Z</time></trkpt>\n";
+  return t + "</trkseg></trk>\n</gpx>\n";
+}
+
+class GuardaBalizas : public uitest::VentanaPrincipalPrueba {
+ protected:
+  void SetUp() override {
+    if (!platform::ProgramInPath("gpsbabel")) MISSING_REFERENCE() << "gpsbabel is not installed";
+    g_cajas = &cajas_;
+    Instala_Manejador_Mensajes(Responde, 0);
+    Instala_Pregunta_Guardar_Dialogos();
+    Config().Cargar_Ultimos_Objetos.Set(false);
+    Config().Ver_Mapa_Miniatura.Set(false);
+    ASSERT_NO_FATAL_FAILURE(Crea_Ventana());
+    Settle();
+    ASSERT_NO_FATAL_FAILURE(Abre_Mapa());
+    interfaz_ = std::make_unique<TInterfazProgramas>(
+        *visor_, Servicios_Peticiones_Ventana(*visor_, windows_, principal_->Ventana(), principal_->Mapa().Ventana()));
+  }
+  void TearDown() override {
+    interfaz_.reset();
+    if (principal_) Destruye_Ventana();
+    g_cajas = nullptr;
+  }
+  // A fresh folder of this test.
+  std::string Carpeta(const char* nombre) {
+    const std::string c = testenv::ScratchDir() + nombre + "/";
+    fs::remove_all(c);
+    fs::create_directories(c);
+    return c;
+  }
+  std::string Peticion(const std::string& texto) {
+    bool termina = false;
+    const std::string r = interfaz_->Responde(texto, termina);
+    Settle();
+    return r;
+  }
+  // The set the model holds of that file, null when none.
+  TBalizas* Set_De(const std::string& fichero) {
+    const int i = visor_->Coleccion_Balizas.Busca(fichero.c_str());
+    return i >= 0 ? visor_->Coleccion_Balizas.Balizas(i) : nullptr;
+  }
+
+  Cajas cajas_;
+  std::unique_ptr<TInterfazProgramas> interfaz_;
+};
+
+// The issue's two files handed over by "D|", a waypoint added by "M|" and the
+// set saved by "I|406" (the browser proposes the file, OK), then by the menu's
+// 406 without a browser: each save writes the file whole, its routes or its
+// track as they were, and the .BAK of the second save still has them too.
+// Closing the waypoint files then asks nothing.
+TEST_F(GuardaBalizas, SavingWaypointsIntoAGpxOfRoutesOrATrackWritesThemBack) {
+  struct Caso {
+    const char* nombre;
+    std::string texto;
+  };
+  for (const Caso& c : {Caso{"rutas.gpx", Gpx_Rutas()}, Caso{"track.gpx", Gpx_Track()}}) {
+    SCOPED_TRACE(c.nombre);
+    const std::string fichero = Carpeta("mixto") + c.nombre;
+    std::ofstream(fichero) << c.texto;
+    Lectura esperada = Lee_Gpsbabel(fichero);
+    ASSERT_TRUE(esperada.rutas.size() == 3 || esperada.puntos_track == 30) << esperada;
+
+    ASSERT_EQ(Peticion("D|" + fichero), "A|");
+    TBalizas* set = Set_De(fichero);
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(visor_->Retorna_Balizas_Actual(), set);
+    ASSERT_EQ(Peticion("M|ADDED,c,-105.3,40.3,10"), "A|");
+    {
+      guitest::DialogScript guion;
+      guion.Act(kNavegador, [&](platform::Dialog& d) {
+        EXPECT_EQ(d.ItemText(kNombre), fs::path(fichero).stem().string());
+        d.Press(platform::kIdOk);
+      });
+      EXPECT_EQ(Peticion("I|406"), "A|");
+    }
+    esperada.balizas.push_back("ADDED");
+    EXPECT_EQ(Lee_Gpsbabel(fichero), esperada);
+    EXPECT_FALSE(set->Esta_Modificado());
+
+    ASSERT_EQ(Peticion("M|ADDED2,c,-105.31,40.31,10"), "A|");
+    {
+      guitest::DialogScript guion;  // no dialog now
+      principal_->Comando(406, DString());
+      Settle();
+    }
+    const Lectura antes = esperada;
+    esperada.balizas.push_back("ADDED2");
+    EXPECT_EQ(Lee_Gpsbabel(fichero), esperada);
+    EXPECT_EQ(Lee_Gpsbabel(fichero + ".BAK"), antes);
+
+    cajas_.textos.clear();
+    principal_->Comando(414, DString());  // close every waypoint file
+    Settle();
+    EXPECT_TRUE(cajas_.textos.empty()) << cajas_.textos.front();
+    for (int cierra : {709, 806}) principal_->Comando(cierra, DString());  // the tracks, the routes
+    Settle();
+  }
+}
+
+// The track of the file closed, a save of its waypoints cannot write the file
+// whole: the browser proposes a new name beside it, and the file stays as it
+// was; saved there, the set is that file's.
+TEST_F(GuardaBalizas, AFileWhoseTrackWasClosedIsLeftAndANewNameProposed) {
+  const std::string carpeta = Carpeta("cerrado"), fichero = carpeta + "track.gpx";
+  std::ofstream(fichero) << Gpx_Track();
+  const std::string original = testenv::FileText(fichero);
+  ASSERT_EQ(Peticion("D|" + fichero), "A|");
+  TBalizas* set = Set_De(fichero);
+  ASSERT_NE(set, nullptr);
+  ASSERT_EQ(Peticion("I|709"), "A|");  // close all tracks
+  ASSERT_EQ(Peticion("M|ADDED,c,-105.3,40.3,10"), "A|");
+  {
+    guitest::DialogScript guion;
+    guion.Act(kNavegador, [&](platform::Dialog& d) {
+      EXPECT_EQ(d.ItemText(kNombre), "track-1");
+      d.Press(platform::kIdOk);
+    });
+    EXPECT_EQ(Peticion("I|406"), "A|");
+  }
+  EXPECT_EQ(testenv::FileText(fichero), original);
+  EXPECT_FALSE(fs::exists(fichero + ".BAK"));
+  EXPECT_EQ(set->Nombre().Text(), carpeta + "track-1.gpx");
+  const Lectura nueva = Lee_Gpsbabel(carpeta + "track-1.gpx");
+  EXPECT_EQ(nueva.balizas, (std::vector<std::string>{"Start", "End", "ADDED"}));
+  EXPECT_EQ(nueva.puntos_track, 0);
+  EXPECT_FALSE(set->Esta_Modificado());
+}
+
+// Save waypoints as... onto another existing file picked in the browser's
+// list asks first: No leaves it untouched and goes back to the browser
+// (Cancel there saves nothing); Yes writes over it. The set's own file, saved
+// again under its name, is not asked about.
+TEST_F(GuardaBalizas, SaveAsOverAnotherExistingFileAsksFirst) {
+  const std::string carpeta = Carpeta("otro"), fichero = carpeta + "mine.gpx", otro = carpeta + "other.gpx";
+  std::ofstream(fichero) << "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"t\" "
+                            "xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+                         << Wpt(40.2, -105.2, "Mine") << "</gpx>\n";
+  std::ofstream(otro) << Gpx_Track();
+  const std::string texto_otro = testenv::FileText(otro);
+  ASSERT_EQ(Peticion("D|" + fichero), "A|");
+  TBalizas* set = Set_De(fichero);
+  ASSERT_NE(set, nullptr);
+
+  {
+    guitest::DialogScript guion;
+    guion.Act(kNavegador, guitest::ChooseRow("other.gpx"));
+    guion.Press(kNavegador, "", platform::kIdCancel);
+    cajas_.respuestas = {kNo};
+    principal_->Comando(407, DString());
+    Settle();
+  }
+  ASSERT_EQ(cajas_.textos.size(), 1u);
+  EXPECT_EQ(cajas_.textos[0], "other.gpx already exists. Replace it?");
+  EXPECT_EQ(testenv::FileText(otro), texto_otro);
+  EXPECT_STREQ(set->Nombre().Text(), fichero.c_str());
+
+  cajas_.textos.clear();
+  {
+    guitest::DialogScript guion;
+    guion.Act(kNavegador, guitest::ChooseRow("mine.gpx"));
+    principal_->Comando(407, DString());
+    Settle();
+  }
+  EXPECT_TRUE(cajas_.textos.empty()) << cajas_.textos.front();
+
+  {
+    guitest::DialogScript guion;
+    guion.Act(kNavegador, guitest::ChooseRow("other.gpx"));
+    principal_->Comando(407, DString());
+    Settle();
+  }
+  ASSERT_EQ(cajas_.textos.size(), 1u);
+  EXPECT_EQ(Lee_Gpsbabel(otro).balizas, std::vector<std::string>{"Mine"});
+  EXPECT_STREQ(set->Nombre().Text(), otro.c_str());
+}
+
+// In Save waypoints as..., picking another file type keeps the browser in the
+// folder it shows (not the waypoint files' folder setting), and the file is
+// saved there with the type's extension.
+TEST_F(GuardaBalizas, ChangingTheTypeKeepsTheSaveBrowserInItsFolder) {
+  const std::string carpeta = Carpeta("aqui"), defecto = Carpeta("defecto"), fichero = carpeta + "mine.gpx";
+  Config().Directorios_Balizas.Set(defecto.c_str());
+  std::ofstream(fichero) << "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"t\" "
+                            "xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+                         << Wpt(40.2, -105.2, "Mine") << "</gpx>\n";
+  std::ofstream(carpeta + "old.wpt") << "x";
+  std::ofstream(defecto + "elsewhere.wpt") << "x";
+  ASSERT_EQ(Peticion("D|" + fichero), "A|");
+  ASSERT_NE(Set_De(fichero), nullptr);
+  {
+    guitest::DialogScript guion;
+    guion.Act(kNavegador, [&](platform::Dialog& d) {
+      platform::ComboBox* tipo = d.Control<platform::ComboBox>(kTipo);
+      ASSERT_NE(tipo, nullptr);
+      // The GPX type chosen by the file's extension; the first is the
+      // program's own waypoint file (WPT).
+      ASSERT_GT(tipo->CurSel(), 0);
+      tipo->SetCurSel(0);
+      d.Command(kTipo, platform::kCommandSelChange);
+      d.Windows().RunUntilIdle();
+      EXPECT_GE(guitest::FileRow(d, "old.wpt"), 0);
+      EXPECT_LT(guitest::FileRow(d, "elsewhere.wpt"), 0);
+      d.SetItemText(kNombre, "nuevo");
+      d.Press(platform::kIdOk);
+    });
+    principal_->Comando(407, DString());
+    Settle();
+  }
+  EXPECT_TRUE(fs::exists(carpeta + "nuevo.wpt"));
+  EXPECT_FALSE(fs::exists(defecto + "nuevo.wpt"));
+}
+
+// Without an elevation model, a waypoint made by a tap in the create mode or
+// by New waypoint (450) has no altitude: the sheet shows none, and the GPX
+// file the set is saved to holds no "ele" for either.
+TEST_F(GuardaBalizas, AWaypointMadeWithoutAnAltitudeIsSavedWithoutOne) {
+  const std::string carpeta = Carpeta("sin_altitud");
+  Config().Directorios_Balizas.Set(carpeta.c_str());
+  Fija_Ultima_Ruta_Tipo(kFicherosBalizas, carpeta.c_str());
+  TBalizas* set = visor_->Retorna_Balizas_Actual();
+  const platform::Point p = windows_.ClientToScreen(principal_->Mapa().Ventana(), {200, 200});
+  guitest::DialogScript guion;
+  principal_->Comando(1904, DString());  // the create mode: a tap makes a waypoint
+  windows_.InjectStylus(platform::InputKind::kStylusDown, p.x, p.y);
+  windows_.InjectStylus(platform::InputKind::kStylusUp, p.x, p.y);
+  Settle();
+  principal_->Comando(1903, DString());
+  ASSERT_EQ(set->Num_Balizas(), 1);
+  guion.Act(platform::kPropertySheetId, [&](platform::Dialog& hoja) {
+    bool visto = false;
+    for (int i = 0; i < platform::SheetPageCount(hoja); ++i) {
+      platform::SheetSelectPage(hoja, i);
+      platform::Dialog* pagina = platform::SheetPage(hoja, i);
+      if (pagina == nullptr || pagina->Item(kAltitudHoja) == 0) continue;
+      visto = true;
+      EXPECT_EQ(pagina->ItemText(kAltitudHoja), "");
+    }
+    EXPECT_TRUE(visto) << "no altitude in the sheet";
+    hoja.Press(platform::kIdOk);
+  });
+  principal_->Comando(450, DString());
+  Settle();
+  guion.Verify();
+  ASSERT_EQ(set->Num_Balizas(), 2);
+  guion.Type(kNavegador, kNombre, "nuevos.gpx");
+  principal_->Comando(407, DString());
+  Settle();
+  guion.Verify();
+  const std::string fichero = set->Nombre().Text();
+  ASSERT_EQ(fichero, carpeta + "nuevos.gpx");
+  std::string gpx;
+  ASSERT_TRUE(guitest::RunCapture({"gpsbabel", "-i", "gpx", "-f", fichero, "-o", "gpx", "-F", "-"}, gpx));
+  EXPECT_EQ(Lee_Gpsbabel(fichero).balizas.size(), 2u);
+  EXPECT_EQ(gpx.find("<ele>"), std::string::npos) << gpx;
+}
+
+// An OziExplorer waypoint file saved as GPX keeps every waypoint's date and
+// time (the file's day numbers) and altitude: gpsbabel reads the same from
+// the GPX as from the .wpt.
+TEST_F(GuardaBalizas, AnOziExplorerWaypointsDateIsSavedAsGpxTime) {
+  REQUIRE_SHARED_TESTDATA();
+  const std::string carpeta = Carpeta("ozi"), wpt = carpeta + "waypoints_ozi.wpt";
+  fs::copy_file(testenv::SharedTestdata() + "xcsoar/waypoints_ozi.wpt", wpt);
+  // gpsbabel's unicsv: name, altitude to 0.1 m, date and time to the second.
+  auto Lee = [](const std::string& formato, const std::string& fichero) {
+    auto Campos = [](std::string linea) {
+      if (!linea.empty() && linea.back() == '\r') linea.pop_back();
+      std::vector<std::string> v;
+      std::istringstream l(linea);
+      for (std::string x; std::getline(l, x, ',');) v.push_back(x);
+      return v;
+    };
+    std::string csv;
+    EXPECT_TRUE(guitest::RunCapture({"gpsbabel", "-i", formato, "-f", fichero, "-o", "unicsv", "-F", "-"}, csv));
+    std::istringstream in(csv);
+    std::string linea;
+    std::getline(in, linea);
+    const std::vector<std::string> cabecera = Campos(linea);
+    std::vector<std::string> filas;
+    while (std::getline(in, linea)) {
+      const std::vector<std::string> v = Campos(linea);
+      std::string fila;
+      for (size_t i = 0; i < cabecera.size() && i < v.size(); ++i) {
+        if (cabecera[i] == "Name" || cabecera[i] == "Date") fila += v[i] + " ";
+        if (cabecera[i] == "Time") fila += v[i].substr(0, 8) + " ";
+        if (cabecera[i] == "Altitude") fila += std::to_string(std::lround(std::stod(v[i]) * 10)) + " ";
+      }
+      filas.push_back(fila);
+    }
+    return filas;
+  };
+  const std::vector<std::string> esperadas = Lee("ozi", wpt);
+  ASSERT_EQ(esperadas.size(), 5u);
+  ASSERT_NE(esperadas[0].find("2011/04/19 06:55:11"), std::string::npos) << esperadas[0];
+  ASSERT_EQ(Peticion("D|" + wpt), "A|");
+  ASSERT_NE(Set_De(wpt), nullptr);
+  {
+    guitest::DialogScript guion;
+    guion.Type(kNavegador, kNombre, "ozi.gpx");
+    principal_->Comando(407, DString());
+    Settle();
+  }
+  EXPECT_EQ(Lee("gpx", carpeta + "ozi.gpx"), esperadas);
+}
+
+}  // namespace
