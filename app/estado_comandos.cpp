@@ -140,7 +140,9 @@ const std::vector<TRegla>& Reglas() {
       {{235}, {}, Movil_Navegando, Movil_Navegando},
       {{277}, {}, {}, Movil_Navegando},
       {{233}, [](const TLectura& l, int) { return l.config.Log_NMEA.load(); }, {}, {}},
-      {{251, 252, 258}, [](const TLectura& l, int) { return l.datos.Fuente_Activa(2); }, {}, {}},
+      {{252, 258}, [](const TLectura& l, int) { return l.datos.Fuente_Activa(2); }, {}, {}},
+      // Broadcast viewing starts only once the live-tracking settings are done.
+      {{251}, [](const TLectura& l, int) { return l.datos.Fuente_Activa(2); }, {}, Ajuste(&C::GPRS_Sending_Config_Ok)},
       {{253}, {}, {}, [](const TLectura& l, int) { return !l.datos.Fuente_Activa(2); }},
       {{260}, Ajuste(&C::GPRS_Sending_Enabled), {}, {}},
       // Acting on the live track, its mobile or the trip: greyed without a mobile.

@@ -368,6 +368,7 @@ const std::map<int, const char*> kOfrecidosFueraDelRecorrido = {
     {582, "a whole element's save under a new name: each kind's menu offers its own"},
     {752, "a track's save: the track's menu offers the save under a name (753)"},
     {1903, "ends the tap modes, which their own items (805, 1904, 1905) switch off"},
+    {275, "the place lookup at a tap: a mode that shows nothing before the tap, left to a user's own lists"},
 };
 
 // Every id a module handles is offered where a user finds it: on a shipped
