@@ -9,6 +9,7 @@
 #include "elements/direccion.h"
 #include "elements/ruta.h"
 #include "graphics/map_view.h"
+#include "services/idioma.h"
 
 namespace {
 
