@@ -6,6 +6,7 @@
 #include "devices/protocolo_vtr.h"
 #include "services/config.h"
 #include "services/idioma.h"
+#include "ui/dialogo_modal.h"
 #include "ui/dialogos_simples.h"
 
 void Elige_Canal(TVisor_Tarvolin_Comun& visor, const char* autoridades) {
