@@ -1268,7 +1268,9 @@ TEST_F(ProgramaXvfb, AFlightReplayedFromTheMenuMovesTheMapAndWindsFaster) {
   ASSERT_TRUE(Estable(p));
   ASSERT_TRUE(Xdotool({"mousemove", "--window", w, "278", "627", "click", "1"}));
   ASSERT_TRUE(Estable(menu, &p, 100)) << "no Tracks menu";
-  ASSERT_TRUE(Xdotool({"mousemove", "--window", w, "288", "569", "click", "1"}));
+  // Open, list, close all, then Play: chosen with the keys, since the menu's
+  // height follows what it offers.
+  ASSERT_TRUE(Xdotool({"key", "--window", w, "Down", "Down", "Down", "Down", "Return"}));
   // The bar of the replay takes 24 pixels from the map: its middle moves up.
   constexpr int kCentroReplay = kCentroY - 12;
   ASSERT_TRUE(testenv::WaitUntil([&] {
@@ -1360,8 +1362,9 @@ TEST_F(ProgramaXvfb, EachKindOfFileOpensFromEachWayInTheWindow) {
     return testenv::FileText(salida);
   };
   // File > Open file as a user reaches it: the File button at the bottom-left
-  // of the menu bar, the menu's first item, the browser's Name box (window
-  // pixels of the 480 x 640 window).
+  // of the menu bar, the menu's first item (chosen with the keys: the menu's
+  // height follows what it offers), the browser's Name box (window pixels of the
+  // 480 x 640 window).
   const std::string ventana = "--window";
   auto abre_con_el_navegador = [&](const std::string& path, const std::vector<uint16_t>& antes, bool guarda) {
     const std::string xid = std::to_string(xid_);
@@ -1370,7 +1373,7 @@ TEST_F(ProgramaXvfb, EachKindOfFileOpensFromEachWayInTheWindow) {
     const bool con_menu = Estable(menu, &antes, 1000);
     Guarda_PPM(menu, raiz_ + "menu.ppm");
     ASSERT_TRUE(con_menu) << "no File menu; look at " << raiz_ << "menu.ppm";
-    ASSERT_TRUE(Xdotool({"mousemove", ventana, xid, "43", "443", "click", "1"}));
+    ASSERT_TRUE(Xdotool({"key", ventana, xid, "Down", "Return"}));
     ASSERT_TRUE(Estable(navegador, &menu, 1000)) << "no file browser";
     ASSERT_TRUE(Xdotool({"mousemove", ventana, xid, "243", "436", "click", "1"}));
     ASSERT_TRUE(Xdotool({"type", "--delay", "5", path}));
