@@ -49,9 +49,11 @@ std::span<const TFilaComando<TVisor_TarvolinPocket>> TVisor_TarvolinPocket::Coma
   using V = TVisor_TarvolinPocket&;
   using L = const TLlamadaComando&;
   // A stylus mode of the map view; the polyline sub-state ends.
+  // The zoom and rotate modes are checked items: choosing the checked one again
+  // goes back to panning, the mode a start is in.
   static constexpr auto Modo = [](V v, int modo) {
     v.subestado_edicion = 0;
-    v.vista.mode = modo;
+    v.vista.mode = v.vista.mode == modo ? TZoomScrolls::kModePan : modo;
     v.Actualiza_Interfaz();
   };
   // 1904 switches the mode of creating waypoints by tapping on and off; 1903 ends it.

@@ -368,6 +368,7 @@ const std::map<int, const char*> kOfrecidosFueraDelRecorrido = {
     {582, "a whole element's save under a new name: each kind's menu offers its own"},
     {752, "a track's save: the track's menu offers the save under a name (753)"},
     {1903, "ends the tap modes, which their own items (805, 1904, 1905) switch off"},
+    {105, "the stylus mode a start is in; choosing the checked zoom (104) or rotate (142) mode again goes back to it"},
     {275, "the place lookup at a tap: a mode that shows nothing before the tap, left to a user's own lists"},
 };
 
