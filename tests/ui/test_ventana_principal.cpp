@@ -4,6 +4,8 @@
 // notices one box at a time, and the map window's tap-and-hold menu.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -1090,6 +1092,33 @@ TEST_F(VentanaPrincipal, BarButtonsDrawTheirImagesAndACommandWithoutOneItsCaptio
   const platform::ToolbarButton& completa = bar2->Button(bar2->IndexOf(128));
   EXPECT_EQ(completa.image, -1);
   EXPECT_FALSE(completa.text.empty());
+}
+
+// Every button of the menu bar is captioned with a text of the language file
+// (the menus by their titles, the sources' buttons by theirs) or with a symbol
+// (zoom in and out, more buttons, about), and its tooltip says what it does,
+// without an accelerator mark.
+TEST_F(VentanaPrincipal, TheMenuBarsCaptionsAreLanguageTextsOrSymbols) {
+  const std::set<std::string> textos = uitest::Textos_Idioma();
+  const auto* bar = platform::Toolbar::Of(windows_, principal_->Barras().Menu_Bar());
+  ASSERT_GT(bar->ButtonCount(), 6);
+  std::vector<std::string> simbolos;
+  for (int i = 0; i < bar->ButtonCount(); ++i) {
+    const platform::ToolbarButton& b = bar->Button(i);
+    const bool palabra = std::any_of(b.text.begin(), b.text.end(), [](char c) { return std::isalpha(uint8_t(c)); });
+    if (palabra)
+      EXPECT_TRUE(uitest::Del_Idioma(textos, b.text)) << "button " << i << ": \"" << b.text << "\"";
+    else
+      simbolos.push_back(b.text);
+    EXPECT_TRUE(uitest::Del_Idioma(textos, b.tooltip)) << "button " << i << "'s tooltip: \"" << b.tooltip << "\"";
+  }
+  EXPECT_EQ(simbolos, (std::vector<std::string>{"+", "-", "...", "?"}));
+  EXPECT_EQ(bar->Button(bar->IndexOf(TBarrasComandos::kFuente1)).text, "GPS2");
+  const std::pair<int, const char*> ayudas[] = {
+      {TBarrasComandos::kZoomEntra, "Zoom in"},       {TBarrasComandos::kZoomSale, "Zoom out"},
+      {TBarrasComandos::kFuente0, "Connect GPS"},     {TBarrasComandos::kBarraExtra, "More buttons"},
+      {TBarrasComandos::kAcercaDe, "About..."},       {TBarrasComandos::kFuente1, "Connect the second GPS"}};
+  for (const auto& [id, ayuda] : ayudas) EXPECT_EQ(bar->Button(bar->IndexOf(id)).tooltip, ayuda) << id;
 }
 
 // The sample map is true to shape: two places 0.05 degree of latitude apart
