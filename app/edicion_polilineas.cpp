@@ -93,10 +93,6 @@ std::span<const TFilaComando<TEdicionPolilineas>> TEdicionPolilineas::Comandos()
   return filas;
 }
 
-bool TEdicionPolilineas::Ejecuta_Comando(int id, int parametro) {
-  return Ejecuta_Fila(Comandos(), *this, id, TLlamadaComando{nullptr, parametro});
-}
-
 TCjtoPolilineasCoords* TEdicionPolilineas::Conjunto() const {
   return dynamic_cast<TCjtoPolilineasCoords*>(visor_.polilineas_editadas);
 }
@@ -134,7 +130,7 @@ void TEdicionPolilineas::Edita_Mapa_Vectorial() {
     }
   }
   if (conjuntos.empty()) {
-    visor_.Mensaje("No open map has a vector map that can be edited.", LanguageText("ZarerADE", 1), kMensajeError);
+    visor_.Mensaje(LanguageText("ZarerADE", 313), LanguageText("ZarerADE", 1), kMensajeError);
     return;
   }
   int eleccion = 0;
