@@ -102,6 +102,10 @@ bool TVisor_TarvolinPocket::Pide_Ficheros(int tipo, const DString& titulo, bool 
   return dialogos != nullptr && dialogos->Pide_Ficheros(tipo, titulo, varios, false, rutas);
 }
 
+bool TVisor_TarvolinPocket::Pide_Proyeccion(const DString& titulo, TProyeccion& proyeccion, int& datum) {
+  return dialogos != nullptr && dialogos->Parametros_Proyeccion(titulo, proyeccion, datum);
+}
+
 // The lists that show elements the user may change redraw the view after.
 void TVisor_TarvolinPocket::Lista(TDialogosPocket::TLista lista, bool redibuja) {
   if (dialogos == nullptr) return;
@@ -129,7 +133,7 @@ void TVisor_TarvolinPocket::Calibra_Imagen() {
   TProyeccion proyeccion;
   int datum = Config().Datum;
   const DString titulo = FormatLanguageText(LanguageText("Mapas", 73).Text(), FileNameOf(imagen.Text()).Text());
-  if (!dialogos->Parametros_Proyeccion(titulo, proyeccion, datum)) return;
+  if (!Pide_Proyeccion(titulo, proyeccion, datum)) return;
   DString calibracion = imagen;
   ChangeExtension(calibracion, "IMP");
   rutas.assign(1, calibracion);
@@ -137,16 +141,7 @@ void TVisor_TarvolinPocket::Calibra_Imagen() {
     return;
   calibracion = rutas.front();
   DString error;
-  bool guardado;
-  {
-    TMapa mapa;
-    mapa.fichero_imagen = imagen;
-    mapa.Pon_Nombre(calibracion.Text());
-    mapa.datum = datum;
-    mapa.proyeccion = proyeccion;
-    guardado = mapa.Guarda_Como(calibracion.Text(), error, nullptr);
-  }
-  if (guardado) {
+  if (Guarda_Definicion_Nueva(calibracion.Text(), imagen, DString(), proyeccion, datum, error)) {
     Abridor().Abre_Fichero(calibracion.Text(), TAbridorFicheros::kModoAbrir);
   } else {
     Mensaje(error, LanguageText("ZarerADE", 0), kMensajeError);
