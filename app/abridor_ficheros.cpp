@@ -114,7 +114,7 @@ TElementoGPS* TAbridorFicheros::Abre_Fichero(const char* entrada, uint32_t flags
       return Abre_Mapa(path.Text(), (flags & kModoAbrir) != 0 ? 2 : 1, !silencioso, silencioso);
     case kFicheroMixto: Abre_Espacio_Trabajo(path.Text(), true); return nullptr;
     default:
-      Error(DString("This kind of file is not opened on its own: ") + path, !silencioso);
+      Error(LanguageText("ZarerADE", 314) + " " + path, !silencioso);
       return nullptr;
   }
 }
@@ -263,7 +263,7 @@ TChartBase* TAbridorFicheros::Abre_Mapa(const char* path, int modo, bool muestra
       // otherwise the collection made no room for it.
       const DString motivo = !nuevo->error_carga.IsEmpty()
                                  ? nuevo->error_carga
-                                 : DString("The map was not opened (too many maps open, or not enough memory): ") + path;
+                                 : LanguageText("ZarerADE", 315) + " " + path;
       Error(motivo, true);
       delete nuevo;
       return nullptr;
@@ -308,7 +308,7 @@ TVolGPS* TAbridorFicheros::Anyadir_Vuelo_GPS(const char* path, bool silencioso) 
   // Read here, a file without a single point (empty, a header alone) opens
   // nothing, and says so (a read with progress may still be filling the track).
   if (ok && silencioso && track->Num_Puntos() == 0) {
-    Error(DString("No track points in ") + path, false);
+    Error(FormatLanguageText(LanguageText("ZarerADE", 316).Text(), path), false);
     ok = false;
   }
   if (ok && Anyade_Track(track)) return track;

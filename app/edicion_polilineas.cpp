@@ -131,7 +131,7 @@ void TEdicionPolilineas::Edita_Mapa_Vectorial() {
     }
   }
   if (conjuntos.empty()) {
-    visor_.Mensaje("No open map has a vector map that can be edited.", LanguageText("ZarerADE", 1), kMensajeError);
+    visor_.Mensaje(LanguageText("ZarerADE", 313), LanguageText("ZarerADE", 1), kMensajeError);
     return;
   }
   int eleccion = 0;

@@ -124,11 +124,11 @@ void TVisor_TarvolinPocket::Renombra_Track(TElementoGPS* elemento) {
   const DString viejo = t->Nombre();
   DString nombre = FileNameOf(viejo.Text());
   const DString titulo = LanguageText("ZarerADE", 0);
-  if (!Ficheros().Pide_Texto("Type the new name", titulo, nombre)) return;
+  if (!Ficheros().Pide_Texto(LanguageText("ZarerADE", 311), titulo, nombre)) return;
   const DString nuevo = JoinPath(DirectoryOf(viejo.Text()).Text(), nombre.Text());
   if (nombre.IsEmpty() || nombre.FindChar('/') >= 0 || nombre == "." || nombre == ".." ||
       platform::GetPathKind(nuevo.Text(), false) == platform::PathKind::kLink) {
-    Mensaje("The name must be a file name in the track's folder, not a link", titulo, kMensajeError);
+    Mensaje(LanguageText("ZarerADE", 312), titulo, kMensajeError);
     return;
   }
   t->Pon_Nombre(nuevo.Text());

@@ -23,6 +23,7 @@
 #include "tests/elements/elements_util.h"
 #include "tests/graphics/map_view_util.h"
 #include "raster/mapa.h"
+#include "services/idioma.h"
 #include "vector/cjto_polilineas.h"
 #include "vector/mapa_vectorial.h"
 
@@ -402,7 +403,7 @@ TEST_F(Edicion, StartingWithoutAnEditableVectorMapSaysSo) {
   edicion_.Edita_Mapa_Vectorial();
   EXPECT_EQ(edicion_.Conjunto(), nullptr);
   ASSERT_EQ(v_.mensajes.size(), 1u);
-  EXPECT_EQ(v_.mensajes[0].texto, "No open map has a vector map that can be edited.");
+  EXPECT_EQ(v_.mensajes[0].texto, LanguageText("ZarerADE", 313).Text());
 }
 
 // Command 318 offers the maps whose vector map can be edited and edits the
