@@ -34,13 +34,12 @@ std::span<const TFilaComando<TCreacionBalizas>> TCreacionBalizas::Comandos() {
       {451, [](TCreacionBalizas& c, L l) { c.Propiedades_Baliza(l.elemento); }},
       {850, [](TCreacionBalizas& c, L l) { c.Edita_Ruta(l.elemento); }},
       {853, [](TCreacionBalizas& c, L l) { c.Sigue_Ruta_Elemento(l.elemento); }},
+      {804, [](TCreacionBalizas& c, L l) { c.Inserta_Baliza_Ruta(l.elemento); }, true},
+      {857, [](TCreacionBalizas& c, L l) { c.Mueve_Baliza_Ruta(l.elemento, -1); }, true},
+      {858, [](TCreacionBalizas& c, L l) { c.Mueve_Baliza_Ruta(l.elemento, 1); }, true},
       {868, [](TCreacionBalizas& c, L l) { c.Ruta_Desde_Baliza(l.elemento); }},
   };
   return filas;
-}
-
-bool TCreacionBalizas::Ejecuta_Comando(int id, TElementoGPS* elemento) {
-  return Ejecuta_Fila(Comandos(), *this, id, TLlamadaComando{elemento});
 }
 
 int TCreacionBalizas::Acepta_Nueva(TBaliza* baliza) {
@@ -154,6 +153,42 @@ void TCreacionBalizas::Edita_Ruta(TElementoGPS* elemento) {
   TRedrawOptions ligero;
   ligero.throttled = true;
   visor_.RedrawView(&ligero);
+}
+
+TRuta* TCreacionBalizas::Ruta_De(TElementoGPS* elemento, int& indice) {
+  indice = -1;
+  if (TRuta* ruta = visor_.Busca_Ruta(elemento)) return ruta;
+  const auto* baliza = dynamic_cast<const TBaliza*>(elemento);
+  for (int i = 0; baliza != nullptr && i < visor_.Coleccion_Rutas.Num_Rutas(); ++i) {
+    TRuta* ruta = visor_.Coleccion_Rutas.Ruta(i);
+    indice = ruta->Indice_Baliza(baliza);
+    if (indice >= 0) return ruta;
+  }
+  indice = -1;
+  return nullptr;
+}
+
+void TCreacionBalizas::Inserta_Baliza_Ruta(TElementoGPS* elemento) {
+  int en = -1;
+  TRuta* ruta = Ruta_De(elemento, en);
+  if (ruta == nullptr) return;
+  TBalizas& balizas = *visor_.Retorna_Balizas_Actual();
+  const int elegida = dialogos_.Elige_Baliza(balizas);
+  if (elegida < 0 || elegida >= balizas.Num_Balizas()) return;
+  auto copia = std::make_unique<TBaliza>(ruta);
+  copia->Copia(*balizas.Retorna_Baliza(elegida));
+  ruta->Anyade_Baliza(copia.release(), en);
+  visor_.RedrawView(nullptr);
+}
+
+void TCreacionBalizas::Mueve_Baliza_Ruta(TElementoGPS* elemento, int paso) {
+  int de = -1;
+  TRuta* ruta = Ruta_De(elemento, de);
+  if (ruta == nullptr || de < 0) return;
+  const int a = de + paso;
+  if (a < 0 || a >= ruta->Num_Balizas()) return;
+  ruta->Mueve_Baliza(de, a);
+  visor_.RedrawView(nullptr);
 }
 
 // ---- Navigation ----

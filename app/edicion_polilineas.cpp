@@ -93,10 +93,6 @@ std::span<const TFilaComando<TEdicionPolilineas>> TEdicionPolilineas::Comandos()
   return filas;
 }
 
-bool TEdicionPolilineas::Ejecuta_Comando(int id, int parametro) {
-  return Ejecuta_Fila(Comandos(), *this, id, TLlamadaComando{nullptr, parametro});
-}
-
 TCjtoPolilineasCoords* TEdicionPolilineas::Conjunto() const {
   return dynamic_cast<TCjtoPolilineasCoords*>(visor_.polilineas_editadas);
 }

@@ -6,7 +6,6 @@
 #include "core/dstring.h"
 #include "ui/form_lista.h"
 
-class TBaliza;
 class TBalizas;
 class TPuntoCoord;
 class TRuta;
@@ -28,8 +27,6 @@ inline constexpr int kMoviles[] = {280, 285, 286};
 void Muestra_Lista_Tracks(TVisor_Tarvolin_Comun& visor, TServiciosLista& servicios);
 // The waypoints of the current waypoint file.
 void Muestra_Lista_Balizas(TVisor_Tarvolin_Comun& visor, TServiciosLista& servicios);
-// A waypoint of the current file chosen by the user; null when none.
-TBaliza* Elige_Baliza(TVisor_Tarvolin_Comun& visor, TServiciosLista& servicios);
 // The row chosen among the waypoints of the track's set; -1 when none.
 int Elige_Baliza_Track(TVisor_Tarvolin_Comun& visor, TServiciosLista& servicios, TBalizas& balizas);
 void Muestra_Lista_Rutas(TVisor_Tarvolin_Comun& visor, TServiciosLista& servicios);
