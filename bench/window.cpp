@@ -543,8 +543,8 @@ int main(int argc, char** argv) {
     Registra(corto);
     benchmark::RunSpecifiedBenchmarks();
     Informa_Objetivos();
-    // The window ends as a user closes it in the middle of a zoom: with the
-    // large map's tiles still being read.
+    // The window ends as a user closes it in the middle of a zoom, before the
+    // tiles that zoom asks for are read.
     g_ventanas->InjectKey(platform::kKeyUp, true);
     g_ventanas->InjectKey(platform::kKeyUp, false);
     g_ventanas->RunUntilIdle();
