@@ -230,11 +230,9 @@ void TEdicionPolilineas::Borra_Polilinea() {
   if (visor_.Mensaje(LanguageText("Relieves", 39), LanguageText("ZarerADE", 1), kFlagsBorrar) !=
       platform::kIdYes)
     return;
-  visor_.elemento_seleccionado = visor_.elemento_actual = nullptr;
   visor_.subestado_edicion = 0;
   Anota_Deshacer(p, true);
-  TCjtoPolilineasCoords* c = Conjunto();
-  c->Borra_Polilinea(c->Indice_Polilinea(p));
+  visor_.Borra_Polilinea(*Conjunto(), p);
   visor_.RedrawView(nullptr);
 }
 
@@ -430,12 +428,8 @@ void TEdicionPolilineas::Anota_Deshacer(TElementoGPS* polilinea, bool borrada, b
 void TEdicionPolilineas::Deshaz_Edicion() {
   TCjtoPolilineasCoords* c = Conjunto();
   if (c == nullptr) return;
-  // Only addresses are compared: an element the undo deleted is never read.
-  const bool actual = c->Indice_Elemento(visor_.elemento_actual) >= 0;
-  const bool seleccionado = c->Indice_Elemento(visor_.elemento_seleccionado) >= 0;
-  undo_.Deshaz(c);
-  if (actual && c->Indice_Elemento(visor_.elemento_actual) < 0) visor_.elemento_actual = nullptr;
-  if (seleccionado && c->Indice_Elemento(visor_.elemento_seleccionado) < 0) visor_.elemento_seleccionado = nullptr;
+  // A created polyline that the undo takes away leaves through the model's delete.
+  undo_.Deshaz(c, [this](TCjtoPolilineasCoords& set, TPolilineaVectorial* p) { visor_.Borra_Polilinea(set, p); });
   if (c->polilinea_sel >= c->Num_Polilineas()) c->polilinea_sel = c->vertice_sel = -1;
   visor_.RedrawView(nullptr);
   visor_.Actualiza_Interfaz();

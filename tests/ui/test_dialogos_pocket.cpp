@@ -429,6 +429,60 @@ TEST_F(DialogosPocket, AnEditedShapefileIsNeverHalfWritten) {
         << f.path();
 }
 
+// A polyline deleted (1607, as another program's request can while the stylus
+// holds one of its vertices) or a created one undone (1901) leaves through the
+// model's one delete: what holds it hears first, so the stylus lets go and its
+// release moves nothing freed.
+TEST_F(DialogosPocket, ADeletedPolylineLeavesThroughTheModelsDelete) {
+  REQUIRE_SHARED_TESTDATA();
+  Carga_PlugIns();
+  // The model's questions in boxes, as the program asks them.
+  Instala_Ficheros_Dialogos(visor_);
+  ASSERT_NE(Abre_Shapefile("shapelib/mexico/rivers.shp"), nullptr);
+  TCjtoPolilineasCoords* c = Edita_Polilineas();
+  ASSERT_NE(c, nullptr);
+  ASSERT_EQ(c->Num_Polilineas(), 30);
+  auto avisados = std::make_shared<std::vector<const TElementoGPS*>>();
+  visor_.Suscribe_Antes_De_Quitar([avisados](const TElementoGPS* e) { avisados->push_back(e); });
+
+  // The stylus goes down on a vertex of the current polyline: it drags it.
+  TPolilineaVectorial* p = nullptr;
+  PointI vertice;
+  for (int i = 0; i < c->Num_Polilineas() && p == nullptr; ++i) {
+    TPolilineaVectorial* q = c->Polilinea(i);
+    if (q->Num_Puntos() > 2 && visor_.vista.WorldToScreen(q->Punto(1), vertice) && vertice.x > 20 &&
+        vertice.x < 220 && vertice.y > 20 && vertice.y < 300)
+      p = q;
+  }
+  ASSERT_NE(p, nullptr);
+  visor_.elemento_actual = visor_.elemento_seleccionado = p;
+  c->polilinea_sel = c->Indice_Polilinea(p);
+  visor_.Pulsa_Lapiz(vertice.x, vertice.y, 0);
+  ASSERT_EQ(visor_.elemento_arrastrado, p);
+  {
+    guitest::DialogScript guion;
+    guion.Press(platform::kMessageBoxId, "", platform::kIdYes);
+    EXPECT_TRUE(Comando(1607));
+  }
+  EXPECT_EQ(c->Num_Polilineas(), 29);
+  EXPECT_EQ(*avisados, (std::vector<const TElementoGPS*>{p}));
+  EXPECT_EQ(visor_.elemento_arrastrado, nullptr);
+  EXPECT_EQ(visor_.elemento_actual, nullptr);
+  visor_.Mueve_Lapiz(vertice.x + 30, vertice.y + 30);
+  visor_.Suelta_Lapiz(vertice.x + 30, vertice.y + 30);
+  EXPECT_EQ(c->Num_Polilineas(), 29);
+
+  // A line created and undone.
+  EXPECT_TRUE(Comando(1606));
+  ASSERT_EQ(c->Num_Polilineas(), 30);
+  const TElementoGPS* nueva = c->Polilinea(29);
+  EXPECT_EQ(visor_.elemento_actual, nueva);
+  EXPECT_TRUE(Comando(1901));
+  EXPECT_EQ(c->Num_Polilineas(), 29);
+  EXPECT_EQ(*avisados, (std::vector<const TElementoGPS*>{p, nueva}));
+  EXPECT_EQ(visor_.elemento_actual, nullptr);
+}
+
 // 1649 while a shapefile's areas are edited: the file browser (GIS files) is
 // answered with another copy of the shapefile, and the area under the last tap
 // joins the edited set as the current polyline, with the ring ogrinfo reads for
