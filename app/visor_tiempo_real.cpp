@@ -152,7 +152,7 @@ bool TVisor_Tarvolin_Comun::Procesa_Sentencia_NMEA(const DString& sentencia) {
     if (!fix.fix_valid) return;
     if (Flota.Hay_Moviles_Activos()) {
       const bool tomado = Flota.Anyade_Punto(0, fix);
-      Flota.Actualiza_GPS_Actual(fix);
+      Flota.Actualiza_GPS_Externo(fix);
       if (tomado) MsgTiempoReal(kFuenteNuevoEstado, nullptr);
       return;
     }

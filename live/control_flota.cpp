@@ -7,6 +7,7 @@
 #include "geodesy/coord_texto.h"
 #include "live/thread_tiempo_real.h"
 #include "live/tracks_propios.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "services/config.h"
 #include "services/registra.h"
@@ -152,6 +153,17 @@ void TControlFlota::Actualiza_GPS_Actual(const TDatosGPSActual& fix) {
   std::lock_guard<std::recursive_mutex> l(cerrojo_);
   actual_ = fix;
   if (moviles_.size() == 1) moviles_[0]->Pon_Actual(fix);
+}
+
+void TControlFlota::Actualiza_GPS_Externo(const TDatosGPSActual& fix) {
+  std::lock_guard<std::recursive_mutex> l(cerrojo_);
+  externo_ms_ = static_cast<int64_t>(platform::MonotonicMillis());
+  Actualiza_GPS_Actual(fix);
+}
+
+bool TControlFlota::Fix_Externo_Desde(int64_t desde_ms) const {
+  std::lock_guard<std::recursive_mutex> l(cerrojo_);
+  return externo_ms_ >= 0 && externo_ms_ >= desde_ms;
 }
 
 TDatosGPSActual TControlFlota::GPS_Actual() const {

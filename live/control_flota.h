@@ -17,6 +17,7 @@
 // thread; the lock order is the fleet's lock, then a mobile's (see the live
 // element). Sources are started and stopped on the UI thread only.
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -60,6 +61,11 @@ class TControlFlota : public TFlotaMoviles {
   // Real-time thread: the source's latest state becomes the fleet's current fix
   // (and the only mobile's).
   void Actualiza_GPS_Actual(const TDatosGPSActual& fix);
+  // A fix another program handed over for the own mobile: the current fix as the
+  // source's own, its arrival kept so that the source's silent receiver does not
+  // blank it (Fix_Externo_Desde, monotonic milliseconds).
+  void Actualiza_GPS_Externo(const TDatosGPSActual& fix);
+  bool Fix_Externo_Desde(int64_t desde_ms) const;
 
   // ---- Sources and the own moving map (UI thread) ----
   void Arranca_Fuente(int fuente, std::shared_ptr<TEventoGPS> evento);
@@ -188,6 +194,7 @@ class TControlFlota : public TFlotaMoviles {
   TTempsUTC ultimo_fix_;
   bool hay_ultimo_fix_ = false;
   TDatosGPSActual actual_;
+  int64_t externo_ms_ = -1;  // arrival of the last fix from another program, -1 none
   int actual_indice_ = -1;
   std::atomic<int> num_moviles_{0};
   DString flota_llena_;  // the status cell's text while new mobiles are refused

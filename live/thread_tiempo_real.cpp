@@ -11,6 +11,7 @@
 #include "graphics/beep.h"
 #include "live/control_flota.h"
 #include "live/sonido_estado_gps.h"
+#include "platform/clock.h"
 #include "services/config.h"
 #include "services/registra.h"
 #include "services/rscom.h"
@@ -234,6 +235,19 @@ void TThreadTiempoReal::Fallo_Reintentable(int& fallos) {
   ++fallos;
 }
 
+// The receiver said nothing in the read begun at `inicio_ms`. A fix another
+// program handed over meanwhile is the source's data: it stays the current fix
+// (with its speed and altitude) and the failures in a row start again. Else the
+// source is shown without data.
+void TThreadTiempoReal::Sin_Datos(int64_t inicio_ms, int& fallos) {
+  if (flota_ != nullptr && flota_->Fix_Externo_Desde(inicio_ms)) {
+    fallos = 0;
+    return;
+  }
+  lote_.Actual().status = kEstadoSinDatos;
+  Pon_Actual(lote_.Actual());
+}
+
 TThreadTiempoReal::Lectura TThreadTiempoReal::Lee() {
   texto_error_.Clear();
   int fallos = 0;
@@ -242,6 +256,7 @@ TThreadTiempoReal::Lectura TThreadTiempoReal::Lee() {
   // A failed read whose port lost its device is no failure of the source.
   const auto perdido = [this] { return parada_.load() == 0 && puerto_.DeviceGone(); };
   do {
+    const auto inicio_ms = static_cast<int64_t>(platform::MonotonicMillis());
     int paso = 4;
     try {
       TErrorPr error;
@@ -253,8 +268,7 @@ TThreadTiempoReal::Lectura TThreadTiempoReal::Lee() {
       }
       if (perdido()) return Lectura::kPerdido;
       texto_error_ = error.message;
-      lote_.Actual().status = kEstadoSinDatos;
-      Pon_Actual(lote_.Actual());
+      Sin_Datos(inicio_ms, fallos);
       if (error.code == 0 && parada_.load() == 0) {
         Notifica_Fin(texto_error_);
         return Lectura::kFin;
@@ -266,8 +280,7 @@ TThreadTiempoReal::Lectura TThreadTiempoReal::Lee() {
       }
     } catch (const TErrorPr& e) {
       if (perdido()) return Lectura::kPerdido;
-      lote_.Actual().status = kEstadoSinDatos;
-      Pon_Actual(lote_.Actual());
+      Sin_Datos(inicio_ms, fallos);
       if (e.code == 0 && parada_.load() == 0) {
         Notifica_Fin(e.message);
         return Lectura::kFin;

@@ -108,6 +108,7 @@ class TThreadTiempoReal : public TThreadQJX {
   void Notifica_Fin(const DString& texto);
   // A failure that is retried: beeps and notifies from the third in a row.
   void Fallo_Reintentable(int& fallos);
+  void Sin_Datos(int64_t inicio_ms, int& fallos);
   void Cierra();
   void Sonidos(int enlace_previo, bool posicion_previa);
 

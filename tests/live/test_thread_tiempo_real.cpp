@@ -18,6 +18,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,42 @@ TEST_F(HiloTiempoReal, AStopDuringARetryPauseEndsWithoutAnEndNotice) {
   ASSERT_TRUE(testenv::WaitUntil([&] { return hilo.Terminado(); }));
   EXPECT_EQ(guion.Lecturas(), 1);
   for (const Aviso& a : sumidero->Avisos()) EXPECT_NE(a.tipo, kFuenteTerminada) << a.texto;
+  EXPECT_TRUE(hilo.Para());
+}
+
+// The own receiver is plugged in but silent while another program hands over
+// fixes for the own mobile: a read that gets nothing keeps the other program's
+// fix (its speed and altitude, which the panels show) where it blanked it; with
+// no one sending, the source is shown without data before and after.
+TEST_F(HiloTiempoReal, AnotherProgramsFixOutlivesTheSilentReceiversReads) {
+  TControlFlota flota(nullptr, nullptr);
+  Guion guion(false, std::vector<Paso>(3, Paso::Falla(1, "silent")));
+  GuionPausado pausado(guion);
+  TThreadTiempoReal hilo(0, &flota, config_, &pausado);
+  hilo.Inicia(std::make_shared<Sumidero>());
+  // Each failed read is followed by the retry pause, which moves the manual clock.
+  const uint64_t base = reloj_.MonotonicMillis();
+  const auto leida = [&](int n) {
+    pausado.Permite();
+    return testenv::WaitUntil([&] {
+      return guion.Lecturas() == n && reloj_.MonotonicMillis() >= base + n * TThreadTiempoReal::kPausaFallo;
+    });
+  };
+  ASSERT_TRUE(leida(1));
+  EXPECT_EQ(flota.GPS_Actual().status, kEstadoSinDatos) << "no one sends";
+  TDatosGPSActual otro = moviltest::Fix(42.0, 1.5, t0_, 545.4);
+  otro.speed = 20.0;
+  flota.Actualiza_GPS_Externo(otro);  // during the second read
+  ASSERT_TRUE(leida(2));
+  TDatosGPSActual actual = flota.GPS_Actual();
+  EXPECT_TRUE(actual.fix_valid);
+  EXPECT_NE(actual.status, kEstadoSinDatos);
+  EXPECT_EQ(actual.speed, std::optional<double>(20.0));
+  EXPECT_EQ(actual.altitude, std::optional<float>(545.4f));
+  ASSERT_TRUE(leida(3));  // nothing from anyone in this one
+  actual = flota.GPS_Actual();
+  EXPECT_EQ(actual.status, kEstadoSinDatos);
+  EXPECT_FALSE(actual.fix_valid);
   EXPECT_TRUE(hilo.Para());
 }
 
