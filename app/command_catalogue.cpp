@@ -28,6 +28,7 @@ struct CatalogueEntry {
   CaptionPart parts[3];
   CommandPlace place;
   const char* note;
+  const char* name;
 };
 
 #include "command_catalogue_table.inc"
@@ -90,6 +91,11 @@ CommandPlace CommandPlaceOf(int id, const char** note) {
   const CatalogueEntry* e = Find(id);
   if (note != nullptr) *note = e ? e->note : nullptr;
   return e ? e->place : CommandPlace::kListed;
+}
+
+const char* CommandName(int id) {
+  const CatalogueEntry* e = Find(id);
+  return e ? e->name : nullptr;
 }
 
 std::vector<int> CatalogueIds() {

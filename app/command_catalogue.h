@@ -45,5 +45,7 @@ enum class CommandPlace : uint8_t {
 // The place of a command, and into `note` the row's note (null when none);
 // kListed for an id the catalogue does not hold.
 CommandPlace CommandPlaceOf(int id, const char** note = nullptr);
+// The name the code gives the id (app/command_ids.h); null when none.
+const char* CommandName(int id);
 // Every id the catalogue holds, in order.
 std::vector<int> CatalogueIds();

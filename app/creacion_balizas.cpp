@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "app/command_ids.h"
 #include "app/dialogos_edicion.h"
 #include "app/visor_base.h"
 #include "elements/baliza.h"
@@ -25,19 +26,19 @@ TCreacionBalizas::TCreacionBalizas(TVisor_Tarvolin_Comun& visor, TDialogosEdicio
 std::span<const TFilaComando<TCreacionBalizas>> TCreacionBalizas::Comandos() {
   using L = const TLlamadaComando&;
   static const TFilaComando<TCreacionBalizas> filas[] = {
-      {227, [](TCreacionBalizas& c, L) { c.Ir_A_Baliza(); }},
-      {228, [](TCreacionBalizas& c, L) { c.Sigue_Ruta(); }},
-      {229, [](TCreacionBalizas& c, L) { c.Baliza_Posicion_GPS(); }},
-      {408, [](TCreacionBalizas& c, L) { c.Crea_Baliza(); }},
-      {450, [](TCreacionBalizas& c, L) { c.Baliza_En_Punto(); }},
-      {803, [](TCreacionBalizas& c, L) { c.Nueva_Ruta(); }},
-      {451, [](TCreacionBalizas& c, L l) { c.Propiedades_Baliza(l.elemento); }},
-      {850, [](TCreacionBalizas& c, L l) { c.Edita_Ruta(l.elemento); }},
-      {853, [](TCreacionBalizas& c, L l) { c.Sigue_Ruta_Elemento(l.elemento); }},
-      {804, [](TCreacionBalizas& c, L l) { c.Inserta_Baliza_Ruta(l.elemento); }, true},
-      {857, [](TCreacionBalizas& c, L l) { c.Mueve_Baliza_Ruta(l.elemento, -1); }, true},
-      {858, [](TCreacionBalizas& c, L l) { c.Mueve_Baliza_Ruta(l.elemento, 1); }, true},
-      {868, [](TCreacionBalizas& c, L l) { c.Ruta_Desde_Baliza(l.elemento); }},
+      {kCmdIrABaliza, [](TCreacionBalizas& c, L) { c.Ir_A_Baliza(); }},
+      {kCmdSigueRuta, [](TCreacionBalizas& c, L) { c.Sigue_Ruta(); }},
+      {kCmdBalizaPosicionGPS, [](TCreacionBalizas& c, L) { c.Baliza_Posicion_GPS(); }},
+      {kCmdCreaBaliza, [](TCreacionBalizas& c, L) { c.Crea_Baliza(); }},
+      {kCmdBalizaEnPunto, [](TCreacionBalizas& c, L) { c.Baliza_En_Punto(); }},
+      {kCmdNuevaRuta, [](TCreacionBalizas& c, L) { c.Nueva_Ruta(); }},
+      {kCmdPropiedadesBaliza, [](TCreacionBalizas& c, L l) { c.Propiedades_Baliza(l.elemento); }},
+      {kCmdEditaRuta, [](TCreacionBalizas& c, L l) { c.Edita_Ruta(l.elemento); }},
+      {kCmdSigueRutaElemento, [](TCreacionBalizas& c, L l) { c.Sigue_Ruta_Elemento(l.elemento); }},
+      {kCmdInsertaBalizaRuta, [](TCreacionBalizas& c, L l) { c.Inserta_Baliza_Ruta(l.elemento); }, true},
+      {kCmdSubeBalizaRuta, [](TCreacionBalizas& c, L l) { c.Mueve_Baliza_Ruta(l.elemento, -1); }, true},
+      {kCmdBajaBalizaRuta, [](TCreacionBalizas& c, L l) { c.Mueve_Baliza_Ruta(l.elemento, 1); }, true},
+      {kCmdRutaDesdeBaliza, [](TCreacionBalizas& c, L l) { c.Ruta_Desde_Baliza(l.elemento); }},
   };
   return filas;
 }

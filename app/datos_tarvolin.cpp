@@ -14,6 +14,7 @@
 #include "platform/dialog.h"
 #include "services/config.h"
 #include "services/idioma.h"
+#include "vector/cjto_polilineas.h"
 
 namespace {
 
@@ -115,6 +116,13 @@ void TDatos_Tarvolin::Borra_Relieves() {
   for (int i = 0; i < Coleccion_Relieves.propios.Count(); ++i) Antes_De_Quitar(Coleccion_Relieves.propios.At(i));
   Coleccion_Relieves.Vacia();
   Coleccion_Mapas.Actualiza_Relieves();
+}
+
+bool TDatos_Tarvolin::Borra_Polilinea(TCjtoPolilineasCoords& set, const TElementoGPS* polilinea) {
+  const int i = set.Indice_Polilinea(dynamic_cast<const TPolilineaVectorial*>(polilinea));
+  if (i < 0) return false;
+  Antes_De_Quitar(polilinea);
+  return set.Borra_Polilinea(i);
 }
 
 void TDatos_Tarvolin::Borra_Todo() {

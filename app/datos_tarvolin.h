@@ -37,6 +37,7 @@
 #include "tracks/vec_vuelos.h"
 
 class IDCcoord;
+class TCjtoPolilineasCoords;
 class TDireccion;
 class TEventoGPS;
 class TFicheroComun;
@@ -95,6 +96,9 @@ class TDatos_Tarvolin : public TModeloMovil, public TTracksModelo {
   bool Borra_Relieve(TElementoGPS* relieve);
   // Every own relief (the maps' relief layers stay with their maps).
   void Borra_Relieves();
+  // A polyline of a vector map's set (the map offered it first, when it
+  // deletes in its own files); false when the set does not hold it.
+  bool Borra_Polilinea(TCjtoPolilineasCoords& set, const TElementoGPS* polilinea);
   // Every map, waypoint file, route, track and relief (the fleet's threads
   // must be stopped first: they look tracks up).
   void Borra_Todo();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/folders.h"
 #include "platform/window_system.h"
 
 namespace platform {
@@ -44,7 +45,8 @@ struct SdlDisplay::Impl : QueueWaker {
   ::Display* xPicture = nullptr;
   ::Window xWindow = 0;
   GC gc = nullptr;
-  std::vector<uint32_t> converted;
+  std::unique_ptr<uint32_t[]> converted;  // written whole before each send: never cleared
+  size_t convertedSize = 0;
   int pictureWidth = 0, pictureHeight = 0;
 
   // Another thread posted: make the blocked wait return.
@@ -128,14 +130,16 @@ struct SdlDisplay::Impl : QueueWaker {
       r = r.Intersect({0, 0, pictureWidth, pictureHeight});
       if (r.IsEmpty()) continue;
       const int w = r.Width(), h = r.Height();
-      // Grown only: a vector grown again after shrinking would clear what it regains.
-      if (converted.size() < static_cast<size_t>(w) * h) converted.resize(static_cast<size_t>(w) * h);
+      if (convertedSize < static_cast<size_t>(w) * h) {
+        convertedSize = static_cast<size_t>(w) * h;
+        converted.reset(new uint32_t[convertedSize]);
+      }
       for (int y = 0; y < h; ++y)
-        Rgb565ToXrgb8888(screen.Row(r.top + y) + r.left, converted.data() + static_cast<size_t>(y) * w, w);
+        Rgb565ToXrgb8888(screen.Row(r.top + y) + r.left, converted.get() + static_cast<size_t>(y) * w, w);
       image.width = w;
       image.height = h;
       image.bytes_per_line = w * 4;
-      image.data = reinterpret_cast<char*>(converted.data());
+      image.data = reinterpret_cast<char*>(converted.get());
       if (XInitImage(&image) != 0) XPutImage(xPicture, xWindow, gc, &image, 0, 0, r.left, r.top, w, h);
     }
     // Sent now: the loop next waits on the connection, not in the library.
@@ -176,7 +180,8 @@ struct SdlDisplay::Impl : QueueWaker {
     gc = nullptr;
     xPicture = nullptr;
     xWindow = 0;
-    converted = {};
+    converted.reset();
+    convertedSize = 0;
     if (texture != nullptr) SDL_DestroyTexture(texture);
     if (renderer != nullptr) SDL_DestroyRenderer(renderer);
     if (window != nullptr) SDL_DestroyWindow(window);
@@ -194,6 +199,22 @@ struct SdlDisplay::Impl : QueueWaker {
     initialised = false;
   }
 };
+
+namespace {
+
+// The input method the library opens at its start (for the text fields'
+// composed letters) reads the locale's compose table, thousands of lines, each
+// time. The X library keeps the table parsed in a cache folder when it is given
+// one that only the user may write (and not for the superuser), so a start
+// reads it once a day instead. A folder the user named is kept. Set before the
+// library starts; the threads running then do not change the environment.
+void UseComposeCache() {
+  if (std::getenv("XCOMPOSECACHE") != nullptr) return;
+  const std::string folder = PrivateCacheFolder("compose-cache");
+  if (!folder.empty()) ::setenv("XCOMPOSECACHE", folder.c_str(), 0);
+}
+
+}  // namespace
 
 SdlDisplay::SdlDisplay(PicturePath path) : impl_(std::make_unique<Impl>()) { impl_->asked = path; }
 
@@ -227,6 +248,7 @@ bool SdlDisplay::Open(const ScreenModel& screen, const std::string& title, std::
   // server), not one the library would make from a renderer: the setting that
   // chose the path decides, whatever the environment says.
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
+  UseComposeCache();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("could not be opened");
   impl_->initialised = true;
   // When the session's display cannot be opened the library goes on to drivers

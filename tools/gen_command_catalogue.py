@@ -4,7 +4,7 @@ that app/command_catalogue.cpp includes.
 
 Usage: gen_command_catalogue.py <catalogue.tsv> <output.inc> [<command_ids.h>]
 
-Every row becomes one entry {id, icon, capitalized, {parts}, place, note},
+Every row becomes one entry {id, icon, capitalized, {parts}, place, note, name},
 sorted by id so that the program can search it. A row's optional fourth column
 names the id in the code ("-" for none): the header gets "inline constexpr int
 <name> = <id>;". An optional fifth column says where the command is offered
@@ -126,10 +126,11 @@ def main(argv):
              "// Entries sorted by id.",
              "constexpr CatalogueEntry kCatalogue[] = {"]
     for ident in sorted(rows):
-        _, icon, capitalized, parts, _, place, note = rows[ident]
-        lines.append("    {%d, %d, %s, {%s}, %s, %s}," % (ident, icon, "true" if capitalized else "false",
-                                                        ", ".join(parts), place,
-                                                        c_string(note) if note else "nullptr"))
+        _, icon, capitalized, parts, name, place, note = rows[ident]
+        lines.append("    {%d, %d, %s, {%s}, %s, %s, %s}," % (ident, icon, "true" if capitalized else "false",
+                                                            ", ".join(parts), place,
+                                                            c_string(note) if note else "nullptr",
+                                                            c_string(name) if name else "nullptr"))
     lines.append("};")
     write_if_changed(argv[2], "\n".join(lines) + "\n")
     if len(argv) == 4:

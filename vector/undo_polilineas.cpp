@@ -27,20 +27,20 @@ void ListaUndoPolilineas::Anota(TCjtoPolilineasCoords* conjunto, const TPoliline
   deshechos_.clear();
 }
 
-void ListaUndoPolilineas::Deshaz(TCjtoPolilineasCoords* conjunto) {
+void ListaUndoPolilineas::Deshaz(TCjtoPolilineasCoords* conjunto, const TBorra& borra) {
   Cambia_Conjunto(conjunto);
   if (conjunto == nullptr) return;
   bool sigue = true;
   while (sigue && !pasos_.empty()) {
     std::unique_ptr<TUnUndoEditLineas> paso = std::move(pasos_.back());
     pasos_.pop_back();
-    Deshaz_Paso(conjunto, *paso);
+    Deshaz_Paso(conjunto, *paso, borra);
     sigue = paso->encadenada;
     deshechos_.push_back(std::move(paso));
   }
 }
 
-void ListaUndoPolilineas::Deshaz_Paso(TCjtoPolilineasCoords* conjunto, TUnUndoEditLineas& paso) {
+void ListaUndoPolilineas::Deshaz_Paso(TCjtoPolilineasCoords* conjunto, TUnUndoEditLineas& paso, const TBorra& borra) {
   if (paso.borrada) {
     auto* p = new TPolilineaVectorial(conjunto);
     p->Copia_Puntos(*paso.copia);
@@ -57,7 +57,8 @@ void ListaUndoPolilineas::Deshaz_Paso(TCjtoPolilineasCoords* conjunto, TUnUndoEd
   TPolilineaVectorial* p = conjunto->Polilinea(i);
   if (paso.creada) {
     paso.copia->Copia_Puntos(*p);
-    conjunto->Borra_Polilinea(i);
+    if (borra) borra(*conjunto, p);
+    else conjunto->Borra_Polilinea(i);
     return;
   }
   TPolilineaVectorial antes(nullptr);

@@ -13,6 +13,7 @@
 // A chained step is undone together with the step recorded before it: one
 // user action that changed several polylines is undone as one.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -42,14 +43,16 @@ class ListaUndoPolilineas {
   // Undoes the last step of the set, and the one before while the step is
   // chained: a deleted polyline comes back at the end of the set; a created
   // one leaves the set; a changed one takes its recorded state, if still in
-  // the set.
-  void Deshaz(TCjtoPolilineasCoords* conjunto);
+  // the set. A created polyline leaves through `borra` when given (the model's
+  // one delete, which tells what holds the polyline first), else the set's own.
+  using TBorra = std::function<void(TCjtoPolilineasCoords& conjunto, TPolilineaVectorial* p)>;
+  void Deshaz(TCjtoPolilineasCoords* conjunto, const TBorra& borra = nullptr);
 
   int Num_Pasos() const { return static_cast<int>(pasos_.size()); }
   int Num_Deshechos() const { return static_cast<int>(deshechos_.size()); }
 
  private:
-  void Deshaz_Paso(TCjtoPolilineasCoords* conjunto, TUnUndoEditLineas& paso);
+  void Deshaz_Paso(TCjtoPolilineasCoords* conjunto, TUnUndoEditLineas& paso, const TBorra& borra);
   void Cambia_Conjunto(TCjtoPolilineasCoords* conjunto);
 
   std::vector<std::unique_ptr<TUnUndoEditLineas>> pasos_;      // oldest first

@@ -295,6 +295,29 @@ TEST(WindowPixels, EveryRgb565ValueBecomesWhatTheWindowLibraryMakesOfIt) {
   }
 }
 
+// A letter composed with a dead accent key (the locale's compose table, which
+// the window library's input method reads, from the cache the display names)
+// reaches an edit as the one accented letter.
+TEST_F(RealWindow, ADeadAccentAndALetterReachAnEditAsTheAccentedLetter) {
+  const DialogTemplate t{908, "Name", {0, 0, 200, 60}, 0, {{ControlKind::kEdit, 1039, {8, 8, 192, 28}, ""}}};
+  std::string text;
+  const WinHandle h = CreateDialog(*windows_, t, main_, [&](Dialog& d, Message& m) -> intptr_t {
+    if (m.code == kMsgCommand && CommandId(m) == 1039 && CommandCode(m) == kCommandEditChange) text = d.ItemText(1039);
+    return 0;
+  });
+  ASSERT_NE(h, 0u);
+  DialogOf(*windows_, h)->FocusItem(1039);
+  windows_->RunUntilIdle();
+  const guitest::SpareKeys keys(std::vector<unsigned long>{0xFE51});  // dead_acute
+  ASSERT_TRUE(keys.Complete());
+  std::string out;
+  ASSERT_TRUE(guitest::RunCapture(
+      {"xdotool", "mousemove", "--window", std::to_string(xid_), "240", "600", "key", "dead_acute", "e"}, out));
+  PumpUntil([&] { return !text.empty(); });
+  EXPECT_EQ(text, "\xC3\xA9");  // e acute, UTF-8
+  windows_->DestroyWindow(h);
+}
+
 TEST(SdlKeys, FunctionKeysAreTheApplicationButtons) {
   struct Case {
     int sdl;

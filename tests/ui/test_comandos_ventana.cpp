@@ -489,8 +489,12 @@ TEST_F(ComandosVentana, EachCommandIdHasOneRowAndItsCatalogueEntry) {
   // The menu bar's own buttons are no catalogue ids.
   for (int id : de_ventana)
     if (id < TBarrasComandos::kSalir) ids.insert(id);
-  for (int id : ids)
+  for (int id : ids) {
     EXPECT_EQ(CommandInCatalogue(id), kSinTextoPropio.count(id) == 0) << "command " << id << " in the catalogue";
+    // The rows name their id as the catalogue does.
+    if (modulos.count(id) > 0 && kSinTextoPropio.count(id) == 0)
+      EXPECT_NE(CommandName(id), nullptr) << "command " << id << " has no name in the catalogue";
+  }
   for (int id : kSinOperacion) EXPECT_EQ(ids.count(id), 0u) << id << " has an operation";
   for (int id : Ids_Del_Catalogo(CommandPlace::kElsewhere))
     EXPECT_EQ(ids.count(id), 1u) << id << ": the catalogue says where it is offered, and it has no operation";

@@ -5,6 +5,7 @@
 // of its own, and a shapefile's layer goes to the field editor.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/abridor_ficheros.h"
 #include "app/edicion_polilineas.h"
 #include "app/estado_comandos.h"
 #include "app/estado_comandos_modelo.h"
@@ -42,8 +44,10 @@
 #include "tests/ui/file_browser_script.h"
 #include "tracks/vol_gps.h"
 #include "ui/dialogos_pocket.h"
+#include "ui/ficheros_modelo_dialogos.h"
 #include "vector/cjto_polilineas.h"
 #include "vector/lista_plugins.h"
+#include "vector/mapa_vectorial.h"
 #include "vector/mapa_vectorial_base.h"
 #include "vector/polilinea.h"
 #include "vector/visor_plugin_rasters.h"
@@ -120,14 +124,16 @@ class DialogosPocket : public uitest::VisorConDialogos {
   std::unique_ptr<TEdicionPolilineas> edicion_;
 };
 
-// The projection dialog: UTM zone 31, OK.
-void Zona_31_Pocket(Dialog& d) {
-  platform::ComboBox* proyecciones = d.Control<platform::ComboBox>(1018);
-  for (int i = 0; i < proyecciones->Count(); ++i)
-    if (proyecciones->ItemData(i) == kProyUTM) proyecciones->SetCurSel(i);
-  d.Command(1018, platform::kCommandSelChange);
-  d.SetItemText(3001, "31");
-  d.Press(platform::kIdOk);
+// The projection dialog: UTM zone `zona`, OK.
+guitest::DialogScript::Action Zona_UTM_Pocket(int zona) {
+  return [zona](Dialog& d) {
+    platform::ComboBox* proyecciones = d.Control<platform::ComboBox>(1018);
+    for (int i = 0; i < proyecciones->Count(); ++i)
+      if (proyecciones->ItemData(i) == kProyUTM) proyecciones->SetCurSel(i);
+    d.Command(1018, platform::kCommandSelChange);
+    d.SetItemText(3001, std::to_string(zona));
+    d.Press(platform::kIdOk);
+  };
 }
 
 int Columnas_Pocket(Dialog& d) { return d.Control<platform::ListView>(1052)->ColumnCount(); }
@@ -211,7 +217,7 @@ TEST_F(DialogosPocket, CalibratingAnImageWritesItsCalibration) {
   {
     guitest::DialogScript guion;
     guion.Act(kDlgNavegadorPocket, guitest::ChooseRow("vista.bmp"))
-        .Act(kDlgProyeccionPocket, Zona_31_Pocket)
+        .Act(kDlgProyeccionPocket, Zona_UTM_Pocket(31))
         .Act(kDlgNavegadorPocket, [](Dialog& d) {
           EXPECT_EQ(d.ItemText(1053), "vista");  // the proposed name, its kind preselected
           d.Press(platform::kIdOk);
@@ -244,12 +250,82 @@ TEST_F(DialogosPocket, CalibrationCancelledWritesNothing) {
       else guitest::ChooseRow("vista.bmp")(d);
     });
     if (paso == 1) guion.Press(kDlgProyeccionPocket, "", platform::kIdCancel);
-    if (paso == 2) guion.Act(kDlgProyeccionPocket, Zona_31_Pocket);
+    if (paso == 2) guion.Act(kDlgProyeccionPocket, Zona_UTM_Pocket(31));
     if (paso == 2) guion.Press(kDlgNavegadorPocket, "", platform::kIdCancel);
     EXPECT_TRUE(Comando(316));
   }
   EXPECT_FALSE(fs::exists(carpeta_ + "vista.IMP"));
   EXPECT_EQ(visor_.Coleccion_Mapas.Num_Mapas(), 0);
+}
+
+// A shapefile in UTM metres without its projection file, opened through the
+// opener: its error offers the projection dialog. No writes nothing; the
+// projection given goes into a map definition beside the file, which opens
+// with every place where ogr2ogr puts it with that projection. A definition
+// already there is kept: the next one takes a name of its own.
+TEST_F(DialogosPocket, AShapefileInMetresWithoutProjectionTakesTheOneTheUserGives) {
+  REQUIRE_SHARED_TESTDATA();
+  if (!testenv::HaveTool("ogr2ogr")) MISSING_REFERENCE() << "gdal-bin not installed";
+  Carga_PlugIns();
+  // The model's messages in the program's boxes, as the start installs them.
+  Instala_Ficheros_Dialogos(visor_);
+  const std::string utm = carpeta_ + "ciudades.shp", csv = carpeta_ + "referencia.csv";
+  const std::string cities = testenv::SharedTestdata() + "shapelib/mexico/cities.shp";
+  ASSERT_EQ(std::system(("ogr2ogr -s_srs EPSG:4326 -t_srs EPSG:32614 '" + utm + "' '" + cities + "'").c_str()), 0);
+  fs::remove(carpeta_ + "ciudades.prj");
+  ASSERT_EQ(std::system(("ogr2ogr -s_srs EPSG:32614 -t_srs EPSG:4326 -f CSV -lco GEOMETRY=AS_XY '" + csv + "' '" +
+                         utm + "'").c_str()),
+            0);
+  std::vector<std::pair<double, double>> referencia;  // lon, lat
+  {
+    std::ifstream f(csv);
+    std::string linea;
+    std::getline(f, linea);
+    ASSERT_EQ(linea.rfind("X,Y,", 0), 0u) << linea;
+    while (std::getline(f, linea)) {
+      const size_t coma = linea.find(',');
+      referencia.emplace_back(std::stod(linea.substr(0, coma)), std::stod(linea.substr(coma + 1)));
+    }
+  }
+  ASSERT_EQ(referencia.size(), 36u);
+  const std::string no_grados = "ciudades.shp are not degrees and it has no projection file (.prj)";
+  {
+    guitest::DialogScript guion;
+    guion.Press(167, no_grados, 1013);  // No
+    EXPECT_EQ(visor_.Abridor().Abre_Fichero(utm.c_str(), TAbridorFicheros::kModoAbrir), nullptr);
+  }
+  EXPECT_FALSE(fs::exists(carpeta_ + "ciudades.IMP"));
+  EXPECT_EQ(visor_.Coleccion_Mapas.Num_Mapas(), 0);
+  std::ofstream(carpeta_ + "ciudades.IMP") << "a file of the user's\n";
+  {
+    guitest::DialogScript guion;
+    guion.Press(167, no_grados, 1012).Act(kDlgProyeccionPocket, Zona_UTM_Pocket(14));  // Yes, UTM zone 14
+    EXPECT_NE(visor_.Abridor().Abre_Fichero(utm.c_str(), TAbridorFicheros::kModoAbrir), nullptr);
+  }
+  EXPECT_EQ(testenv::FileText(carpeta_ + "ciudades.IMP"), "a file of the user's\n");
+  const std::string imp = testenv::FileText(carpeta_ + "ciudades-2.IMP");
+  EXPECT_NE(imp.find("VectorMap=ciudades.shp"), std::string::npos) << imp;
+  EXPECT_NE(imp.find("UTM,14,N"), std::string::npos) << imp;
+  ASSERT_EQ(visor_.Coleccion_Mapas.Num_Mapas(), 1);
+  auto* mapa = dynamic_cast<TMapa*>(visor_.Coleccion_Mapas.Mapa(0));
+  ASSERT_NE(mapa, nullptr);
+  auto* vectorial = dynamic_cast<TMapaVectorial*>(mapa->adjunto.get());
+  ASSERT_NE(vectorial, nullptr);
+  TCjtoPolilineasCoords* cjto = &vectorial->Polilineas();
+  ASSERT_EQ(cjto->Num_Polilineas(), static_cast<int>(referencia.size()));
+  int comparados = 0;
+  for (int i = 0; i < cjto->Num_Polilineas(); ++i) {
+    const auto [lon, lat] = referencia[static_cast<size_t>(i)];
+    // Within the zone (meridian 99 W) and its overlap, where UTM is used (the
+    // program refuses points far beyond it).
+    if (std::fabs(lon + 99.0) > 3.5) continue;
+    ASSERT_EQ(cjto->Polilinea(i)->Num_Puntos(), 1) << i;
+    const TPuntoCoord& p = cjto->Polilinea(i)->Punto(0);
+    ++comparados;
+    EXPECT_NEAR(p.lon, lon, 1e-6) << i;  // 0.1 m
+    EXPECT_NEAR(p.lat, lat, 1e-6) << i;
+  }
+  EXPECT_GT(comparados, 10);
 }
 
 // 365: the shift the user gives goes into the map's calibration offset; the
@@ -351,6 +427,60 @@ TEST_F(DialogosPocket, AnEditedShapefileIsNeverHalfWritten) {
   for (const auto& f : fs::directory_iterator(carpeta_))
     EXPECT_TRUE(f.path().extension() != ".tmp" && f.path().filename().string().find("~") == std::string::npos)
         << f.path();
+}
+
+// A polyline deleted (1607, as another program's request can while the stylus
+// holds one of its vertices) or a created one undone (1901) leaves through the
+// model's one delete: what holds it hears first, so the stylus lets go and its
+// release moves nothing freed.
+TEST_F(DialogosPocket, ADeletedPolylineLeavesThroughTheModelsDelete) {
+  REQUIRE_SHARED_TESTDATA();
+  Carga_PlugIns();
+  // The model's questions in boxes, as the program asks them.
+  Instala_Ficheros_Dialogos(visor_);
+  ASSERT_NE(Abre_Shapefile("shapelib/mexico/rivers.shp"), nullptr);
+  TCjtoPolilineasCoords* c = Edita_Polilineas();
+  ASSERT_NE(c, nullptr);
+  ASSERT_EQ(c->Num_Polilineas(), 30);
+  auto avisados = std::make_shared<std::vector<const TElementoGPS*>>();
+  visor_.Suscribe_Antes_De_Quitar([avisados](const TElementoGPS* e) { avisados->push_back(e); });
+
+  // The stylus goes down on a vertex of the current polyline: it drags it.
+  TPolilineaVectorial* p = nullptr;
+  PointI vertice;
+  for (int i = 0; i < c->Num_Polilineas() && p == nullptr; ++i) {
+    TPolilineaVectorial* q = c->Polilinea(i);
+    if (q->Num_Puntos() > 2 && visor_.vista.WorldToScreen(q->Punto(1), vertice) && vertice.x > 20 &&
+        vertice.x < 220 && vertice.y > 20 && vertice.y < 300)
+      p = q;
+  }
+  ASSERT_NE(p, nullptr);
+  visor_.elemento_actual = visor_.elemento_seleccionado = p;
+  c->polilinea_sel = c->Indice_Polilinea(p);
+  visor_.Pulsa_Lapiz(vertice.x, vertice.y, 0);
+  ASSERT_EQ(visor_.elemento_arrastrado, p);
+  {
+    guitest::DialogScript guion;
+    guion.Press(platform::kMessageBoxId, "", platform::kIdYes);
+    EXPECT_TRUE(Comando(1607));
+  }
+  EXPECT_EQ(c->Num_Polilineas(), 29);
+  EXPECT_EQ(*avisados, (std::vector<const TElementoGPS*>{p}));
+  EXPECT_EQ(visor_.elemento_arrastrado, nullptr);
+  EXPECT_EQ(visor_.elemento_actual, nullptr);
+  visor_.Mueve_Lapiz(vertice.x + 30, vertice.y + 30);
+  visor_.Suelta_Lapiz(vertice.x + 30, vertice.y + 30);
+  EXPECT_EQ(c->Num_Polilineas(), 29);
+
+  // A line created and undone.
+  EXPECT_TRUE(Comando(1606));
+  ASSERT_EQ(c->Num_Polilineas(), 30);
+  const TElementoGPS* nueva = c->Polilinea(29);
+  EXPECT_EQ(visor_.elemento_actual, nueva);
+  EXPECT_TRUE(Comando(1901));
+  EXPECT_EQ(c->Num_Polilineas(), 29);
+  EXPECT_EQ(*avisados, (std::vector<const TElementoGPS*>{p, nueva}));
+  EXPECT_EQ(visor_.elemento_actual, nullptr);
 }
 
 // 1649 while a shapefile's areas are edited: the file browser (GIS files) is

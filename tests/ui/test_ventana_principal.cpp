@@ -46,6 +46,7 @@
 #include "tests/vector/decodificaciones_raster.h"
 #include "graphics/dib_format.h"
 #include "raster/cache_celdas_general.h"
+#include "raster/visores.h"
 #include "ui/ficheros_elementos.h"
 #include "ui/ficheros_modelo_dialogos.h"
 #include "ui/ganchos_ventana.h"
@@ -334,6 +335,8 @@ TEST_F(VentanaPrincipal, AZoomBackToAScaleSeenBeforeDecodesNothing) {
          "<Calibration>\r\nP0=432.0,432.0,A,11.45193978,57.82980650\r\nP1=3888.0,3888.0,A,11.91543014,57.56115595\r\n"
          "P2=432.0,3888.0,A,11.43452817,57.57134632\r\n</Calibration>\r\n";
   ASSERT_NO_FATAL_FAILURE(Prepara_Lectores());
+  // Large pictures through the tile cache, as the program's start installs it.
+  InstalaVisoresRaster();
   ASSERT_NE(visor_->Abridor().Abre_Fichero((carpeta + "relief.imp").c_str(), TAbridorFicheros::kModoAbrir), nullptr)
       << (cajas_.textos.empty() ? "" : cajas_.textos.back());
   // The readers done and what they read drawn.
