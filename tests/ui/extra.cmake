@@ -12,7 +12,7 @@ target_compile_definitions(test_ui PRIVATE "TARVOLIN_TEST_DLLDLG_DIR=\"${test_dl
 # The start-up tests load the program's own plug-ins from the build tree.
 add_dependencies(test_ui TarvoPlugIn_Raster TarvoPlugIn_Shapefile)
 # PROJ's cs2cs, the reference of the coordinate entry, is run as the geodesy tests run it.
-target_sources(test_ui PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/geodesy/referencia.cpp)
+target_link_libraries(test_ui PRIVATE tarvolin_testenv_geodesy)
 # The main window's tests build their bars from the shipped command files.
 add_dependencies(test_ui tarvolin_command_files)
 # The built program run in a private Xvfb (test_programa_xvfb.cpp), and another
