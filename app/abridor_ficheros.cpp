@@ -23,6 +23,7 @@
 #include "services/registra.h"
 #include "tracks/lector_gpx_kml.h"
 #include "tracks/vol_gps.h"
+#include "vector/mapa_vectorial.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ TElementoGPS* TAbridorFicheros::Abre_Fichero(const char* entrada, uint32_t flags
       return Abre_Mapa(path.Text(), (flags & kModoAbrir) != 0 ? 2 : 1, !silencioso, silencioso);
     case kFicheroMixto: Abre_Espacio_Trabajo(path.Text(), true); return nullptr;
     default:
-      Error(DString("This kind of file is not opened on its own: ") + path, !silencioso);
+      Error(LanguageText("ZarerADE", 314) + " " + path, !silencioso);
       return nullptr;
   }
 }
@@ -263,9 +264,10 @@ TChartBase* TAbridorFicheros::Abre_Mapa(const char* path, int modo, bool muestra
       // otherwise the collection made no room for it.
       const DString motivo = !nuevo->error_carga.IsEmpty()
                                  ? nuevo->error_carga
-                                 : DString("The map was not opened (too many maps open, or not enough memory): ") + path;
-      Error(motivo, true);
+                                 : LanguageText("ZarerADE", 315) + " " + path;
       delete nuevo;
+      if (muestra_errores && Falta_Proyeccion_PRJ(motivo)) return Abre_Con_Proyeccion(path, motivo, modo);
+      Error(motivo, true);
       return nullptr;
     }
     mapa = nuevo;
@@ -282,6 +284,35 @@ TChartBase* TAbridorFicheros::Abre_Mapa(const char* path, int modo, bool muestra
   }
   vista_.Coloca_Vista_Mapa(mantener, extension, escala);
   return mapa;
+}
+
+// A vector map whose coordinates are not degrees and which names no projection:
+// the user is offered the projection dialog, and the projection given goes into
+// a map definition beside the file (never over a file already there), which is
+// opened in its place.
+TChartBase* TAbridorFicheros::Abre_Con_Proyeccion(const char* path, const DString& motivo, int modo) {
+  if (vista_.Mensaje(motivo + "\r\n\r\n" + LanguageText("Mapas", 208), TVistaAbridor::kMensajeSiNo) != platform::kIdYes)
+    return nullptr;
+  TProyeccion proyeccion;
+  int datum = Config().Datum;
+  const DString nombre = FileNameOf(path);
+  if (!vista_.Pide_Proyeccion(FormatLanguageText(LanguageText("Mapas", 73).Text(), nombre.Text()), proyeccion, datum))
+    return nullptr;
+  DString definicion(path);
+  ChangeExtension(definicion, "IMP");
+  for (int n = 2; FileExists(definicion.Text()); ++n) {
+    definicion = path;
+    DString sufijo("-");
+    sufijo.AppendInt(n);
+    AppendToFileTitle(definicion, sufijo.Text());
+    ChangeExtension(definicion, "IMP");
+  }
+  DString error;
+  if (!Guarda_Definicion_Nueva(definicion.Text(), DString(), nombre, proyeccion, datum, error)) {
+    Error(error, true);
+    return nullptr;
+  }
+  return Abre_Mapa(definicion.Text(), modo, true, false);
 }
 
 TVolGPS* TAbridorFicheros::Anyadir_Vuelo_GPS(const char* path, bool silencioso) {
@@ -308,7 +339,7 @@ TVolGPS* TAbridorFicheros::Anyadir_Vuelo_GPS(const char* path, bool silencioso) 
   // Read here, a file without a single point (empty, a header alone) opens
   // nothing, and says so (a read with progress may still be filling the track).
   if (ok && silencioso && track->Num_Puntos() == 0) {
-    Error(DString("No track points in ") + path, false);
+    Error(FormatLanguageText(LanguageText("ZarerADE", 316).Text(), path), false);
     ok = false;
   }
   if (ok && Anyade_Track(track)) return track;

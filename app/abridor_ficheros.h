@@ -113,6 +113,9 @@ class TAbridorFicheros {
  private:
   // Whether the file is code: then refused with its message.
   bool Es_Codigo(const char* path);
+  // A map that failed for want of a projection (`motivo`), opened with the one
+  // the user gives; null when not given or it failed (told).
+  TChartBase* Abre_Con_Proyeccion(const char* path, const DString& motivo, int modo);
   // Shows `texto` as an error unless empty or silent.
   void Error(const DString& texto, bool mostrar);
   // The element just opened, with the view brought to it when it shows none of it.

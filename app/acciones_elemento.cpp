@@ -1,6 +1,7 @@
 #include "app/acciones_elemento.h"
 
 #include "app/abridor_ficheros.h"
+#include "app/command_ids.h"
 #include "app/datos_tarvolin.h"
 #include "app/ficheros_modelo.h"
 #include "app/vista_abridor.h"
@@ -36,57 +37,59 @@ std::span<const TFilaComando<TAccionesElemento>> TAccionesElemento::Comandos() {
     if (l.elemento->Tipo() == kTipoMovil) accion(*static_cast<TDatosMovilMovingMap*>(l.elemento));
   };
   static const TFilaComando<TAccionesElemento> filas[] = {
-      {123, [](A a, L l) { a.vista_.Zoom_Elemento(l.elemento); }, true},
-      {150, [](A a, L l) { a.Adjuntos_Baliza(l.elemento, l.texto); }, true},
-      {353, [](A a, L l) { a.Cierra_Mapa(l.elemento); }, true},
-      {355, [](A a, L l) { a.Mapa_Al_Frente(l.elemento); }, true},
-      {357, [](A a, L l) { a.Orden_Mapa(l.elemento, true); }, true},
-      {358, [](A a, L l) { a.Orden_Mapa(l.elemento, false); }, true},
-      {361, [](A a, L l) { a.abridor_.Abre_Mapa_Indice(DString(l.elemento->Nombre()).Text()); }, true},
+      {kCmdZoomElemento, [](A a, L l) { a.vista_.Zoom_Elemento(l.elemento); }, true},
+      {kCmdAdjuntosBaliza, [](A a, L l) { a.Adjuntos_Baliza(l.elemento, l.texto); }, true},
+      {kCmdCierraMapa, [](A a, L l) { a.Cierra_Mapa(l.elemento); }, true},
+      {kCmdMapaAlFrente, [](A a, L l) { a.Mapa_Al_Frente(l.elemento); }, true},
+      {kCmdMapaEncima, [](A a, L l) { a.Orden_Mapa(l.elemento, true); }, true},
+      {kCmdMapaDebajo, [](A a, L l) { a.Orden_Mapa(l.elemento, false); }, true},
+      {kCmdAbreMapaIndice, [](A a, L l) { a.abridor_.Abre_Mapa_Indice(DString(l.elemento->Nombre()).Text()); }, true},
       // A map read from the web (the only kind that offers it) fetches its picture again.
-      {368, [](A a, L l) { a.Recarga_Mapa(l.elemento); }, true},
-      {374, [](A a, L l) { Guarda(a, l, 374); }, true},
-      {580, [](A a, L l) { Guarda(a, l, 580); }, true},
-      {581, [](A a, L l) { Guarda(a, l, 581); }, true},
-      {582, [](A a, L l) { Guarda(a, l, 582); }, true},
-      {752, [](A a, L l) { Guarda(a, l, 752); }, true},
-      {753, [](A a, L l) { Guarda(a, l, 753); }, true},
-      {860, [](A a, L l) { Guarda(a, l, 860); }, true},
+      {kCmdRecargaMapa, [](A a, L l) { a.Recarga_Mapa(l.elemento); }, true},
+      {kCmdGuardaMapa, [](A a, L l) { Guarda(a, l, kCmdGuardaMapa); }, true},
+      {kCmdGuardaSiModificado, [](A a, L l) { Guarda(a, l, kCmdGuardaSiModificado); }, true},
+      {kCmdGuardaElemento, [](A a, L l) { Guarda(a, l, kCmdGuardaElemento); }, true},
+      {kCmdGuardaElementoComo, [](A a, L l) { Guarda(a, l, kCmdGuardaElementoComo); }, true},
+      {kCmdGuardaTrack, [](A a, L l) { Guarda(a, l, kCmdGuardaTrack); }, true},
+      {kCmdGuardaTrackComo, [](A a, L l) { Guarda(a, l, kCmdGuardaTrackComo); }, true},
+      {kCmdGuardaRuta, [](A a, L l) { Guarda(a, l, kCmdGuardaRuta); }, true},
       // From a menu or a bar (no element) the current waypoint file.
-      {403, [](A a, L l) { a.Cierra_Balizas(l.elemento ? a.modelo_.Busca_Balizas(l.elemento) : nullptr); }},
-      {404, [](A a, L l) {
+      {kCmdCierraFicheroBalizas, [](A a, L l) {
+         a.Cierra_Balizas(l.elemento ? a.modelo_.Busca_Balizas(l.elemento) : nullptr);
+       }},
+      {kCmdGuardaFicheroBalizas, [](A a, L l) {
          if (TBalizas* set = a.modelo_.Busca_Balizas(l.elemento)) a.Guarda_Balizas(set);
        }, true},
-      {406, [](A a, L) { a.Guarda_Balizas(nullptr); }},
-      {414, [](A a, L) { a.Cierra_Todas_Balizas(); }},
-      {280, [](A a, L l) { Movil(l, [&a](TDatosMovilMovingMap& m) { a.Movil_Actual(m); }); }, true},
-      {285, [](A a, L l) { Movil(l, [&a](TDatosMovilMovingMap& m) { a.Mensaje_A_Movil(m); }); }, true},
-      {286, [](A a, L l) { Movil(l, [&a](TDatosMovilMovingMap& m) { a.Navega_A_Movil(m); }); }, true},
-      {452, [](A a, L l) { a.Borra_Baliza(l.elemento); }, true},
-      {453, [](A a, L l) { a.Navega_A_Baliza(l.elemento); }, true},
-      {650, [](A a, L l) { a.Quita_Relieve(l.elemento); }, true},
-      {454, [](A a, L l) { a.Envia_Baliza(l.elemento); }, true},
-      {2000, [](A a, L l) { a.Abre_Adjunto(l.elemento); }, true},
-      {2001, [](A a, L l) { a.Quita_Adjunto(l.elemento); }, true},
-      {750, [](A a, L l) { Track(a, l, &TAccionesElemento::Cierra_Track); }, true},
-      {754, [](A a, L l) { Track(a, l, &TAccionesElemento::Ruta_De_Track); }, true},
-      {756, [](A a, L l) { Track(a, l, &TAccionesElemento::Envia_Track); }, true},
-      {768, [](A a, L l) { Track(a, l, &TAccionesElemento::Nuevo_Tramo); }, true},
-      {769, [](A a, L l) { Track(a, l, &TAccionesElemento::Borra_Tramo); }, true},
-      {786, [](A a, L l) {
+      {kCmdGuardaTodasBalizas, [](A a, L) { a.Guarda_Balizas(nullptr); }},
+      {kCmdCierraTodasBalizas, [](A a, L) { a.Cierra_Todas_Balizas(); }},
+      {kCmdMovilActual, [](A a, L l) { Movil(l, [&a](TDatosMovilMovingMap& m) { a.Movil_Actual(m); }); }, true},
+      {kCmdMensajeAMovil, [](A a, L l) { Movil(l, [&a](TDatosMovilMovingMap& m) { a.Mensaje_A_Movil(m); }); }, true},
+      {kCmdNavegaAMovil, [](A a, L l) { Movil(l, [&a](TDatosMovilMovingMap& m) { a.Navega_A_Movil(m); }); }, true},
+      {kCmdBorraBaliza, [](A a, L l) { a.Borra_Baliza(l.elemento); }, true},
+      {kCmdNavegaABaliza, [](A a, L l) { a.Navega_A_Baliza(l.elemento); }, true},
+      {kCmdQuitaRelieve, [](A a, L l) { a.Quita_Relieve(l.elemento); }, true},
+      {kCmdEnviaBaliza, [](A a, L l) { a.Envia_Baliza(l.elemento); }, true},
+      {kCmdAbreAdjunto, [](A a, L l) { a.Abre_Adjunto(l.elemento); }, true},
+      {kCmdQuitaAdjunto, [](A a, L l) { a.Quita_Adjunto(l.elemento); }, true},
+      {kCmdCierraTrack, [](A a, L l) { Track(a, l, &TAccionesElemento::Cierra_Track); }, true},
+      {kCmdRutaDeTrack, [](A a, L l) { Track(a, l, &TAccionesElemento::Ruta_De_Track); }, true},
+      {kCmdEnviaTrack, [](A a, L l) { Track(a, l, &TAccionesElemento::Envia_Track); }, true},
+      {kCmdNuevoTramoTrack, [](A a, L l) { Track(a, l, &TAccionesElemento::Nuevo_Tramo); }, true},
+      {kCmdBorraTramoTrack, [](A a, L l) { Track(a, l, &TAccionesElemento::Borra_Tramo); }, true},
+      {kCmdCierraOtrosTracks, [](A a, L l) {
          if (TVolGPS* t = a.modelo_.Busca_Track(l.elemento)) a.Cierra_Otros_Tracks(t);
        }, true},
-      {2206, [](A a, L l) { Track(a, l, &TAccionesElemento::Corta_Paradas); }, true},
-      {2207, [](A a, L l) { Track(a, l, &TAccionesElemento::Reduce_Track); }, true},
-      {2209, [](A a, L l) { Track(a, l, &TAccionesElemento::Quita_Puntos_Aberrantes); }, true},
-      {852, [](A a, L l) { Ruta(a, l, &TAccionesElemento::Cierra_Ruta); }, true},
-      {855, [](A a, L l) {
+      {kCmdCortaParadas, [](A a, L l) { Track(a, l, &TAccionesElemento::Corta_Paradas); }, true},
+      {kCmdReduceTrack, [](A a, L l) { Track(a, l, &TAccionesElemento::Reduce_Track); }, true},
+      {kCmdQuitaPuntosAberrantes, [](A a, L l) { Track(a, l, &TAccionesElemento::Quita_Puntos_Aberrantes); }, true},
+      {kCmdCierraRuta, [](A a, L l) { Ruta(a, l, &TAccionesElemento::Cierra_Ruta); }, true},
+      {kCmdEnviaRuta, [](A a, L l) {
          if (TRuta* r = a.modelo_.Busca_Ruta(l.elemento)) a.modelo_.Envia_Ruta(*r);
        }, true},
-      {861, [](A a, L l) {
+      {kCmdTrackDeRuta, [](A a, L l) {
          if (TRuta* r = a.modelo_.Busca_Ruta(l.elemento)) a.Track_De_Ruta(*r);
        }, true},
-      {866, [](A a, L l) { Ruta(a, l, &TAccionesElemento::Guarda_Ruta_Como); }, true},
+      {kCmdGuardaRutaComo, [](A a, L l) { Ruta(a, l, &TAccionesElemento::Guarda_Ruta_Como); }, true},
   };
   return filas;
 }
@@ -191,9 +194,9 @@ void TAccionesElemento::Recarga_Mapa(TElementoGPS* e) {
 }
 
 bool TAccionesElemento::Guarda(int id, TElementoGPS* e) {
-  if (id == 580 && !e->Esta_Modificado()) return true;
-  const bool como = id == 582 || id == 753;
-  if (vista_.Guarda_Elemento(e, como)) modelo_.Actualiza(0, como && id == 753 ? nullptr : e);
+  if (id == kCmdGuardaSiModificado && !e->Esta_Modificado()) return true;
+  const bool como = id == kCmdGuardaElementoComo || id == kCmdGuardaTrackComo;
+  if (vista_.Guarda_Elemento(e, como)) modelo_.Actualiza(0, como && id == kCmdGuardaTrackComo ? nullptr : e);
   return true;
 }
 

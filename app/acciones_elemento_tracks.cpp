@@ -136,7 +136,7 @@ void TAccionesElemento::Mensaje_A_Movil(TDatosMovilMovingMap& movil) {
                                      mensaje) ||
       mensaje.IsEmpty())
     return;
-  vista_.Mensaje(DString("No message service is set up: the message to ") + contacto + " was not sent.",
+  vista_.Mensaje(FormatLanguageText(LanguageText("ZarerADE", 309).Text(), contacto.Text()),
                  TVistaAbridor::kMensajeError);
 }
 

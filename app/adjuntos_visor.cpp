@@ -9,6 +9,7 @@
 #include "core/report.h"
 #include "elements/fitxcont.h"
 #include "platform/dialog.h"
+#include "services/idioma.h"
 
 namespace {
 
@@ -33,10 +34,10 @@ bool TAbridorFicheros::Abre_Documento(const char* path) {
     return false;
   }
   if (!HasExtensionIn(path, kDocumentosPermitidos)) {
-    vista_.Mensaje(DString("This kind of attached file is not opened: ") + path, TVistaAbridor::kMensajeError);
+    vista_.Mensaje(LanguageText("ZarerADE", 307) + " " + path, TVistaAbridor::kMensajeError);
     return false;
   }
-  if (vista_.Mensaje(DString("Open the attached document with the desktop's program for it?\n") + path, TVistaAbridor::kMensajeSiNo) !=
+  if (vista_.Mensaje(LanguageText("ZarerADE", 308) + "\n" + path, TVistaAbridor::kMensajeSiNo) !=
       platform::kIdYes)
     return false;
   DString error;

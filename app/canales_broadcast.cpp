@@ -18,8 +18,10 @@
 
 namespace {
 
-constexpr char kErrorLista[] = "Error downloading index chanels from Internet.";
 constexpr char kNombreProtocolo[] = "Tarvo-Broadcast";
+
+// The list's error with the language entry that says what was wrong.
+DString Error_Lista(int entrada) { return LanguageText("ZarerADE", 302) + " " + LanguageText("ZarerADE", entrada); }
 
 // The non-empty pieces of `texto` between any of the separator bytes.
 void Trozos(const char* texto, const char* separadores, Vector<DString>& out) {
@@ -56,11 +58,11 @@ bool Lee_Lista_Canales(const DString& texto, int64_t ahora, Vector<DString>& ids
   Vector<DString> lineas;
   Trozos(texto.Text(), "\r\n", lineas);
   if (lineas.Count() < 1 || std::strcmp(lineas[0].Text(), "channel_list_version=2") != 0) {
-    error = DString(kErrorLista) + " wrong version";
+    error = Error_Lista(331);
     return false;
   }
   if (lineas.Count() < 2) {
-    error = kErrorLista;
+    error = LanguageText("ZarerADE", 302);
     return false;
   }
   const char* fecha = lineas[1].Text();
@@ -70,7 +72,7 @@ bool Lee_Lista_Canales(const DString& texto, int64_t ahora, Vector<DString>& ids
   const long long servidor = std::strncmp(fecha, "fecha=", kPrefijo) == 0 ? std::strtoll(fecha + kPrefijo, &fin, 10) : 0;
   // A time that is not a whole number is as wrong as a missing one.
   if (fin == nullptr || fin == fecha + kPrefijo || *fin != '\0' || errno != 0) {
-    error = DString(kErrorLista) + " wrong date";
+    error = Error_Lista(332);
     return false;
   }
   if (std::fabs(static_cast<double>(ahora) - static_cast<double>(servidor)) > kDesfaseMaximo) {
@@ -78,7 +80,7 @@ bool Lee_Lista_Canales(const DString& texto, int64_t ahora, Vector<DString>& ids
     t.FromSeconds(static_cast<double>(servidor));
     DString cuando;
     t.DateMonTimeText(cuando, true);
-    error = DString("This PDA seems to have an incorrect time/date. The server time is this: ") + cuando;
+    error = LanguageText("ZarerADE", 303) + " " + cuando;
     return false;
   }
   ids.RemoveAll();
@@ -97,7 +99,7 @@ bool Descarga_Canales(Vector<DString>& ids, Vector<DString>& nombres, DString& e
   auto d = std::make_shared<TDescarga>();
   d->url = TUrlServicio(Config().GPRS_Web_Host.Get().Text(), "broadcast/channel_embedded.php").Param("ver", "2").Text();
   d->autoridades = autoridades != nullptr ? autoridades : "";
-  if (!Ejecuta_Proceso_Lento(Tarea_Descarga, std::static_pointer_cast<void>(d), error, "Descargando lista de Canales",
+  if (!Ejecuta_Proceso_Lento(Tarea_Descarga, std::static_pointer_cast<void>(d), error, LanguageText("ZarerADE", 304).Text(),
                              LanguageText("ZarerADE", 1).Text(), true))
     return false;
   return Lee_Lista_Canales(d->texto, platform::NowUtcMillis() / 1000, ids, nombres, error);

@@ -6,6 +6,7 @@
 
 #include "app/acciones_elemento.h"
 #include "app/comandos_comunes.h"
+#include "app/command_ids.h"
 #include "app/visor_base.h"
 #include "devices/ordenes_gps.h"
 #include "elements/balizas.h"
@@ -90,69 +91,69 @@ std::span<const TFilaComando<TVisor_Tarvolin_Comun>> TVisor_Tarvolin_Comun::Coma
   using V = TVisor_Tarvolin_Comun&;
   using L = const TLlamadaComando&;
   static const TFilaComando<TVisor_Tarvolin_Comun> filas[] = {
-      {101, [](V v, L) { v.Zoom_Entra(v.Vista()->GetRect().Centre(), true, 0.8); }},
-      {102, [](V v, L) { v.Zoom_Sale(v.Vista()->GetRect().Centre(), true, 0.8); }},
-      {106, [](V v, L) {
+      {kCmdZoomEntra, [](V v, L) { v.Zoom_Entra(v.Vista()->GetRect().Centre(), true, 0.8); }},
+      {kCmdZoomSale, [](V v, L) { v.Zoom_Sale(v.Vista()->GetRect().Centre(), true, 0.8); }},
+      {kCmdMuestraTodo, [](V v, L) {
          v.Muestra_Todo(3);
          v.Actualiza_Interfaz();
        }},
-      {107, [](V v, L) {
+      {kCmdConmutaVerHintsMapa, [](V v, L) {
          Conmuta(Config().Ver_Hints_Mapa);
          v.Actualiza_Interfaz();
        }},
-      {119, [](V v, L) { v.Ajusta_Zoom_Mapa(2.0); }},
-      {120, [](V v, L) { v.Ajusta_Zoom_Mapa(1.0); }},
-      {121, [](V v, L) { v.Ajusta_Zoom_Mapa(0.5); }},
-      {122, [](V v, L) { v.Ajusta_Zoom_Mapa(0.25); }},
-      {124, [](V v, L) { v.Ajusta_Zoom_Mapa(0.75); }},
-      {129, [](V v, L) {
+      {kCmdZoom200, [](V v, L) { v.Ajusta_Zoom_Mapa(2.0); }},
+      {kCmdZoom100, [](V v, L) { v.Ajusta_Zoom_Mapa(1.0); }},
+      {kCmdZoom50, [](V v, L) { v.Ajusta_Zoom_Mapa(0.5); }},
+      {kCmdZoom25, [](V v, L) { v.Ajusta_Zoom_Mapa(0.25); }},
+      {kCmdZoom75, [](V v, L) { v.Ajusta_Zoom_Mapa(0.75); }},
+      {kCmdConmutaVisionNocturna, [](V v, L) {
          Conmuta(Config().Vision_Nocturna);
          v.RedrawView(nullptr);
        }},
-      {145, [](V v, L) { Gira(v, kGiro); }},
-      {146, [](V v, L) { Gira(v, -kGiro); }},
-      {202, [](V v, L) { v.Conmuta_Grabacion(); }},
-      {203, [](V v, L) {
+      {kCmdGiraIzquierda, [](V v, L) { Gira(v, kGiro); }},
+      {kCmdGiraDerecha, [](V v, L) { Gira(v, -kGiro); }},
+      {kCmdConmutaGrabacion, [](V v, L) { v.Conmuta_Grabacion(); }},
+      {kCmdNuevoTramoMovil, [](V v, L) {
          v.Flota.Nuevo_Tramo();
          v.RedrawView(nullptr);
        }},
-      {204, [](V v, L) {
+      {kCmdCierraTramoMovil, [](V v, L) {
          v.Flota.Cierra_Tramo();
          v.RedrawView(nullptr);
        }},
-      {209, [](V v, L) {
+      {kCmdColorTramoMovil, [](V v, L) {
          v.Flota.Color_Tramo();
          v.RedrawView(nullptr);
        }},
-      {210, [](V v, L) {
+      {kCmdGrosorTramoMovil, [](V v, L) {
          v.Flota.Grosor_Tramo();
          v.RedrawView(nullptr);
        }},
-      {205, [](V v, L) { v.Baliza_En_Posicion(); }},
-      {206, [](V v, L) {
+      {kCmdBalizaEnPosicion, [](V v, L) { v.Baliza_En_Posicion(); }},
+      {kCmdConmutaCambioMapaMovingMap, [](V v, L) {
          Config().CambioMapa_MovingMap.Set(Config().CambioMapa_MovingMap == 1 ? 0 : 1);
          v.Actualiza_Interfaz();
        }},
-      {213, [](V v, L) { Conmuta_Y_Redibuja(v, Config().Mostrar_Vectores_Vel_Accel); }},
-      {215, [](V v, L l) { Baliza_Con_Nombre(v, l.texto); }},
-      {216, [](V v, L) {
+      {kCmdConmutaMostrarVectoresVelAccel, [](V v, L) { Conmuta_Y_Redibuja(v, Config().Mostrar_Vectores_Vel_Accel); }},
+      {kCmdBalizaConNombre, [](V v, L l) { Baliza_Con_Nombre(v, l.texto); }},
+      {kCmdCentroFijo, [](V v, L) {
          Alterna(Config().CenterMode_MovingMap, 3);
          v.Actualiza_Interfaz();
        }},
-      {217, [](V v, L) {
+      {kCmdCentroAdelantado, [](V v, L) {
          Alterna(Config().CenterMode_MovingMap, 2);
          v.Actualiza_Interfaz();
        }},
-      {218, [](V v, L) {
+      {kCmdCentroPosicion, [](V v, L) {
          Config().CenterMode_MovingMap.Set(1);
          v.Actualiza_Interfaz();
        }},
-      {219, [](V v, L) {
+      {kCmdVistaLibre, [](V v, L) {
          Config().CenterMode_MovingMap.Set(0);
          v.Actualiza_Interfaz();
        }},
-      {220, [](V v, L) { Conmuta_Y_Redibuja(v, Config().Mostrar_Radio_Giro); }},
-      {221, [](V v, L) {
+      {kCmdConmutaMostrarRadioGiro, [](V v, L) { Conmuta_Y_Redibuja(v, Config().Mostrar_Radio_Giro); }},
+      {kCmdConmutaTrackUpMovingMap, [](V v, L) {
          Conmuta(Config().TrackUp_MovingMap);
          // The next fix's repaint sees the view off north and turns it back.
          if (!Config().TrackUp_MovingMap) {
@@ -160,93 +161,97 @@ std::span<const TFilaComando<TVisor_Tarvolin_Comun>> TVisor_Tarvolin_Comun::Coma
            v.Vista()->ZoomBy(1.0, nullptr);
          }
        }},
-      {222, [](V v, L) { Conmuta_Y_Redibuja(v, Config().Usar_Linea_Proa); }},
-      {224, [](V v, L) {
+      {kCmdConmutaUsarLineaProa, [](V v, L) { Conmuta_Y_Redibuja(v, Config().Usar_Linea_Proa); }},
+      {kCmdBalizaRutaAnterior, [](V v, L) {
          if (auto movil = v.Flota.Retorna_Movil_Actual()) movil->Avanza_Baliza_Ruta(-1);
        }},
-      {225, [](V v, L) {
+      {kCmdBalizaRutaSiguiente, [](V v, L) {
          if (auto movil = v.Flota.Retorna_Movil_Actual()) movil->Avanza_Baliza_Ruta(1);
        }},
-      {226, [](V v, L) {
+      {kCmdConmutaElasticLine, [](V v, L) {
          Conmuta(Config().Elastic_Line);
          v.Actualiza_Interfaz();
        }},
-      {231, [](V v, L) {
+      {kCmdConmutaCambioMapaZona, [](V v, L) {
          Alterna(Config().CambioMapa_MovingMap, 2);
          v.Actualiza_Interfaz();
        }},
-      {235, [](V v, L) {
+      {kCmdCancelaNavegacion, [](V v, L) {
          v.Flota.Cancela_Navegacion();
          v.RedrawView(nullptr);
        }},
-      {236, [](V v, L) { v.Carga_Relieve_Movil(); }},
-      {238, [](V v, L) {
+      {kCmdCargaRelieveMovil, [](V v, L) { v.Carga_Relieve_Movil(); }},
+      {kCmdReiniciaOdometroParcial, [](V v, L) {
          if (Odometro_Parcial(v.Flota) != 0.0) v.Flota.Reinicia_Odometro_Parcial();
          else v.Avisa_No_Se_Puede("The trip odometer is at zero already: nothing has been travelled since it was reset.");
        }},
-      {239, [](V v, L) { v.Flota.Reinicia_Odometro_Total(); }},
-      {245, [](V v, L) { v.Flota.Reinicia_Altura_Maxima(); }},
-      {246, [](V v, L) { v.Flota.Reinicia_Velocidad_Maxima(); }},
-      {260, [](V, L) { Conmuta(Config().GPRS_Sending_Enabled); }},
-      {263, [](V v, L) {
+      {kCmdReiniciaOdometroTotal, [](V v, L) { v.Flota.Reinicia_Odometro_Total(); }},
+      {kCmdReiniciaAlturaMaxima, [](V v, L) { v.Flota.Reinicia_Altura_Maxima(); }},
+      {kCmdReiniciaVelocidadMaxima, [](V v, L) { v.Flota.Reinicia_Velocidad_Maxima(); }},
+      {kCmdConmutaGPRSSendingEnabled, [](V, L) { Conmuta(Config().GPRS_Sending_Enabled); }},
+      {kCmdIrACasa, [](V v, L) {
          if (auto movil = v.Flota.Retorna_Movil_Actual()) movil->Ir_a_Casa();
        }},
-      {265, [](V v, L) { v.Track_A_Vectorial(); }},
-      {267, [](V v, L) { v.Track_A_Vectorial(); }},
-      {266, [](V v, L l) { v.Punto_Kilometrico(l.texto); }},
-      {269, [](V v, L) { v.Conmuta_Perspectiva(); }},
-      {270, [](V, L) { Config().Autozoom_MovingMap.Set(Config().Autozoom_MovingMap == 0 ? 1 : 0); }},
-      {276, [](V v, L) {
+      {kCmdTrackAVectorial, [](V v, L) { v.Track_A_Vectorial(); }},
+      {kCmdTrackAVectorialPuntos, [](V v, L) { v.Track_A_Vectorial(); }},
+      {kCmdPuntoKilometrico, [](V v, L l) { v.Punto_Kilometrico(l.texto); }},
+      {kCmdConmutaPerspectiva, [](V v, L) { v.Conmuta_Perspectiva(); }},
+      {kCmdConmutaAutozoomMovingMap, [](V, L) {
+         Config().Autozoom_MovingMap.Set(Config().Autozoom_MovingMap == 0 ? 1 : 0);
+       }},
+      {kCmdConmutaOffRoadOnRoadMode, [](V v, L) {
          Config().OffRoadOnRoadMode.Set(Config().OffRoadOnRoadMode == 0 ? 1 : 0);
          v.Actualiza_Interfaz();
        }},
-      {302, [](V v, L) { v.Cierra_Mapas(); }},
-      {323, [](V v, L) { Mapa_De_La_Vista(v); }},
-      {329, [](V v, L) {
+      {kCmdCierraMapas, [](V v, L) { v.Cierra_Mapas(); }},
+      {kCmdMapaDeLaVista, [](V v, L) { Mapa_De_La_Vista(v); }},
+      {kCmdConmutaPintarRecuadrosMapas, [](V v, L) {
          Conmuta(Config().Pintar_RecuadrosMapas);
          v.RedrawView(nullptr);
        }},
-      {330, [](V v, L) { Mapa_En_Centro(v, 3); }},
-      {331, [](V v, L) { Mapa_En_Centro(v, 4); }},
-      {333, [](V v, L) {
+      {kCmdMapaMasDetalle, [](V v, L) { Mapa_En_Centro(v, 3); }},
+      {kCmdMapaMenosDetalle, [](V v, L) { Mapa_En_Centro(v, 4); }},
+      {kCmdPrimerMapaAlFondo, [](V v, L) {
          if (TChartBase* primero = v.Coleccion_Mapas.Primer_Mapa())
            v.Coleccion_Mapas.Mueve_Hijo(primero, v.Coleccion_Mapas.Num_Orden() - 1);
          v.ApplyAction(0, nullptr);
        }},
-      {335, [](V v, L) { v.Conmuta_Superposicion(); }},
-      {407, [](V v, L) { TAccionesElemento(v, v.Vista_Abridor(), v.Abridor()).Guarda_Balizas_Como(nullptr); }},
-      {412, [](V v, L) { v.Aplica_Altura_DEM(*v.Retorna_Balizas_Actual()); }},
-      {413, [](V v, L) {
+      {kCmdConmutaSuperposicion, [](V v, L) { v.Conmuta_Superposicion(); }},
+      {kCmdGuardaBalizasComo, [](V v, L) {
+         TAccionesElemento(v, v.Vista_Abridor(), v.Abridor()).Guarda_Balizas_Como(nullptr);
+       }},
+      {kCmdAplicaAlturaDEM, [](V v, L) { v.Aplica_Altura_DEM(*v.Retorna_Balizas_Actual()); }},
+      {kCmdNuevoFicheroBalizas, [](V v, L) {
          auto* set = new TBalizas(&v.Coleccion_Balizas);
          // First in the collection: the current file is the first visible one.
          v.Coleccion_Balizas.Anyade_Balizas(set, 0);
          set->Marca_Modificado();
          v.ApplyAction(0, nullptr);
        }},
-      {502, [](V v, L) { v.Guarda_Todo(true); }},
+      {kCmdGuardaTodo, [](V v, L) { v.Guarda_Todo(true); }},
       // Close the elevation models, each offered for saving first.
-      {605, [](V v, L) {
+      {kCmdCierraRelieves, [](V v, L) {
          if (!v.Pregunta_Guardar_Relieves()) return;
          v.Borra_Relieves();
          v.ApplyAction(0, nullptr);
        }},
-      {709, [](V v, L) {
+      {kCmdCierraTracks, [](V v, L) {
          TAccionesElemento(v, v.Vista_Abridor(), v.Abridor()).Cierra_Tracks();
          v.ApplyAction(0, nullptr);
        }},
-      {806, [](V v, L) {
+      {kCmdCierraRutas, [](V v, L) {
          TAccionesElemento(v, v.Vista_Abridor(), v.Abridor()).Cierra_Rutas();
          v.ApplyAction(0, nullptr);
        }},
-      {652, [](V v, L) {
+      {kCmdConmutaPintarGridTodoDEM, [](V v, L) {
          Conmuta(Config().Pintar_Grid_Todo__DEM);
          v.RedrawView(nullptr);
        }},
-      {1005, [](V v, L) { Con_GPS_Pausado(v, [&v] { v.Envia_Balizas(); }); }},
-      {1006, [](V v, L) { Con_GPS_Pausado(v, [&v] { v.Envia_Rutas(); }); }},
-      {1010, [](V v, L) { Con_GPS_Pausado(v, [&v] { v.Identifica_GPS(); }); }},
-      {1012, [](V v, L) { Con_GPS_Pausado(v, [&v] { Orden_Prueba_Tiempo_Real(v.Ventana); }); }},
-      {1014, [](V v, L) { Con_GPS_Pausado(v, [&v] { v.Envia_Tracks(); }); }},
+      {kCmdEnviaBalizas, [](V v, L) { Con_GPS_Pausado(v, [&v] { v.Envia_Balizas(); }); }},
+      {kCmdEnviaRutas, [](V v, L) { Con_GPS_Pausado(v, [&v] { v.Envia_Rutas(); }); }},
+      {kCmdIdentificaGPS, [](V v, L) { Con_GPS_Pausado(v, [&v] { v.Identifica_GPS(); }); }},
+      {kCmdPruebaTiempoReal, [](V v, L) { Con_GPS_Pausado(v, [&v] { Orden_Prueba_Tiempo_Real(v.Ventana); }); }},
+      {kCmdEnviaTracks, [](V v, L) { Con_GPS_Pausado(v, [&v] { v.Envia_Tracks(); }); }},
   };
   return filas;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/abridor_ficheros.h"
+#include "app/command_ids.h"
 #include "app/creacion_balizas.h"
 #include "app/edicion_polilineas.h"
 #include "app/ficheros_modelo.h"
@@ -65,58 +66,60 @@ std::span<const TFilaComando<TVisor_TarvolinPocket>> TVisor_TarvolinPocket::Coma
     v.RedrawView(nullptr);  // the mode's text comes and goes
   };
   static const TFilaComando<TVisor_TarvolinPocket> filas[] = {
-      {104, [](V v, L) {
+      {kCmdModoZoomVentana, [](V v, L) {
          Modo(v, TZoomScrolls::kModeZoomRect);
          v.vista.zoom_changed = 3;
        }},
-      {105, [](V v, L) { Modo(v, TZoomScrolls::kModePan); }},
-      {142, [](V v, L) { Modo(v, TZoomScrolls::kModeRotate); }},
-      {143, [](V v, L) {
+      {kCmdModoDesplaza, [](V v, L) { Modo(v, TZoomScrolls::kModePan); }},
+      {kCmdModoGira, [](V v, L) { Modo(v, TZoomScrolls::kModeRotate); }},
+      {kCmdMenuSiguienteToque, [](V v, L) {
          v.siguiente_toque = 1;
          v.Actualiza_Interfaz();
        }},
-      {109, [](V v, L) { v.Conmuta_Vista_General(); }},
-      {130, [](V v, L) { v.Conmuta_Cursor(); }},
-      {116, [](V v, L) { v.Rotacion(); }},
-      {201, [](V v, L) {
+      {kCmdConmutaVistaGeneral, [](V v, L) { v.Conmuta_Vista_General(); }},
+      {kCmdConmutaCursor, [](V v, L) { v.Conmuta_Cursor(); }},
+      {kCmdRotacion, [](V v, L) { v.Rotacion(); }},
+      {kCmdFuente0, [](V v, L) {
          v.Conmuta_MovingMap();
          v.Actualiza_Interfaz();
        }},
-      {211, [](V v, L) { v.Anillos_Variables(); }},
-      {212, [](V v, L) { v.Anillo_Fijo(); }},
-      {233, [](V, L) {
+      {kCmdAnillosVariables, [](V v, L) { v.Anillos_Variables(); }},
+      {kCmdAnilloFijo, [](V v, L) { v.Anillo_Fijo(); }},
+      {kCmdConmutaLogNMEA, [](V, L) {
          auto& c = Config();
          c.Log_NMEA = !c.Log_NMEA;
          LogGlobal(c.Log_NMEA ? "Log NMEA on" : "Log NMEA off");
        }},
-      {242, [](V v, L) {
+      {kCmdFuente1, [](V v, L) {
          v.Activa_Fuente_GPS(true, true, 1);
          v.RedrawView(nullptr);
          v.Actualiza_Interfaz();
        }},
-      {275, [](V v, L) { v.Modo_Busca_Direccion(); }},
-      {351, [](V v, L) {
+      {kCmdModoBuscaDireccion, [](V v, L) { v.Modo_Busca_Direccion(); }},
+      {kCmdCambiaMapaPuntoPantalla, [](V v, L) {
          v.Cambia_Mapa_Punto_Pantalla(v.ultimo_toque, 1);
          v.Actualiza_Interfaz();
        }},
-      {501, [](V v, L) { v.Opciones(0); }},
-      {1013, [](V v, L) { v.Opciones(1); }},
-      {503, [](V v, L) {
+      {kCmdOpciones, [](V v, L) { v.Opciones(0); }},
+      {kCmdOpcionesGPS, [](V v, L) { v.Opciones(1); }},
+      {kCmdCierraTodo, [](V v, L) {
          v.Cierra(false);
          v.modo_edicion = kModoNormal;
          v.RedrawView(nullptr);
          v.ApplyAction(1, nullptr);
        }},
-      {805, [](V v, L) {
+      {kCmdTerminaEdicionPuntos, [](V v, L) {
          v.modo_edicion = kModoNormal;
          v.RedrawView(nullptr);
        }},
-      {1001, [](V v, L) { v.Descarga_Tracks(); }},
-      {1002, [](V v, L) { v.Descarga_Balizas(); }},
-      {1003, [](V v, L) { v.Descarga_Rutas(); }},
-      {1903, [](V v, L) { Crea_Balizas(v, false); }},
-      {1904, [](V v, L) { Crea_Balizas(v, true); }},
-      {1905, [](V v, L) { v.modo_edicion = v.modo_edicion == kModoEditaPuntos ? kModoNormal : kModoEditaPuntos; }},
+      {kCmdDescargaTracks, [](V v, L) { v.Descarga_Tracks(); }},
+      {kCmdDescargaBalizas, [](V v, L) { v.Descarga_Balizas(); }},
+      {kCmdDescargaRutas, [](V v, L) { v.Descarga_Rutas(); }},
+      {kCmdModoNormal, [](V v, L) { Crea_Balizas(v, false); }},
+      {kCmdCreaBalizasTocando, [](V v, L) { Crea_Balizas(v, true); }},
+      {kCmdArrastraObjetos, [](V v, L) {
+         v.modo_edicion = v.modo_edicion == kModoEditaPuntos ? kModoNormal : kModoEditaPuntos;
+       }},
       // The recent files, the most recent first.
       {510, [](V v, L) { v.Abridor().Abre_Reciente(1); }},
       {511, [](V v, L) { v.Abridor().Abre_Reciente(2); }},

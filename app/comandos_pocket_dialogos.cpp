@@ -4,6 +4,7 @@
 // map and the shift of a map.
 #include "app/abridor_ficheros.h"
 #include "app/canales_broadcast.h"
+#include "app/command_ids.h"
 #include "app/dialogos_pocket.h"
 #include "app/edicion_polilineas.h"
 #include "app/visor_pocket.h"
@@ -27,62 +28,62 @@ std::span<const TFilaComando<TVisor_TarvolinPocket>> TVisor_TarvolinPocket::Coma
   using L = const TLlamadaComando&;
   using T = TDialogosPocket::TLista;
   static const TFilaComando<TVisor_TarvolinPocket> filas[] = {
-      {230, [](V v, L) {
+      {kCmdEligeCamposEstado, [](V v, L) {
          if (v.dialogos) v.dialogos->Elige_Campos(Config().Campos_Status_MovingMap);
        }},
-      {2509, [](V v, L) {
+      {kCmdEligeCamposEstadoAire, [](V v, L) {
          if (v.dialogos) v.dialogos->Elige_Campos(Config().Campos_Status_MovingMap2__Air);
        }},
-      {232, [](V v, L) {
+      {kCmdSatelites, [](V v, L) {
          if (v.dialogos) v.dialogos->Satelites();
        }},
-      {247, [](V v, L) { v.Lista(T::kMoviles, false); }},
-      {303, [](V v, L) { v.Lista(T::kMapas, false); }},
-      {342, [](V v, L) { v.Lista(T::kGestorMapas, false); }},
-      {405, [](V v, L) { v.Lista(T::kBalizas, true); }},
-      {602, [](V v, L) {
+      {kCmdListaMoviles, [](V v, L) { v.Lista(T::kMoviles, false); }},
+      {kCmdListaMapas, [](V v, L) { v.Lista(T::kMapas, false); }},
+      {kCmdGestorMapas, [](V v, L) { v.Lista(T::kGestorMapas, false); }},
+      {kCmdListaBalizas, [](V v, L) { v.Lista(T::kBalizas, true); }},
+      {kCmdListaRelieves, [](V v, L) {
          v.Lista(T::kRelieves, false);
          v.Actualiza_Interfaz();
        }},
-      {702, [](V v, L) { v.Lista(T::kTracks, true); }},
-      {802, [](V v, L) { v.Lista(T::kRutas, true); }},
-      {251, [](V v, L) { Comando_Broadcast(v); }},
-      {258, [](V v, L) {
+      {kCmdListaTracks, [](V v, L) { v.Lista(T::kTracks, true); }},
+      {kCmdListaRutas, [](V v, L) { v.Lista(T::kRutas, true); }},
+      {kCmdComandoBroadcast, [](V v, L) { Comando_Broadcast(v); }},
+      {kCmdEligeCanal, [](V v, L) {
          if (v.dialogos) v.dialogos->Elige_Canal();
        }},
-      {301, [](V v, L) {
+      {kCmdAbreMapa, [](V v, L) {
          v.Abre_Con_Navegador(kFicherosMapas, LanguageText("Menu", 3),
                               [&v](const DString& f) { v.Abre_Mapa(f.Text(), 1, true, false); });
        }},
-      {402, [](V v, L) {
+      {kCmdAbreBalizas, [](V v, L) {
          v.Abre_Con_Navegador(kFicherosBalizas, LanguageText("Menu", 12), [&v](const DString& f) {
            if (v.Abridor().Abre_Balizas(f.Text()) != nullptr) v.ApplyAction(1, nullptr);
          });
        }},
-      {554, [](V v, L l) { v.Abridor().Abre_Fichero_Pide(l.texto.Text()); }},
-      {601, [](V v, L) { v.Carga_Relieves_Pide(); }},
-      {701, [](V v, L) {
+      {kCmdAbreFicheroPide, [](V v, L l) { v.Abridor().Abre_Fichero_Pide(l.texto.Text()); }},
+      {kCmdCargaRelievesPide, [](V v, L) { v.Carga_Relieves_Pide(); }},
+      {kCmdAbreTrack, [](V v, L) {
          v.Abre_Con_Navegador(kFicherosTracks, LanguageText("Menu", 6),
                               [&v](const DString& f) { v.Abridor().Abre_Fichero_Track(f.Text()); });
        }},
-      {801, [](V v, L) {
+      {kCmdAbreRuta, [](V v, L) {
          v.Abre_Con_Navegador(kFicherosRutas, LanguageText("Menu", 18), [&v](const DString& f) { v.Abre_Ruta(f.Text()); });
        }},
-      {316, [](V v, L) { v.Calibra_Imagen(); }},
-      {322, [](V v, L) { v.Muestra_Capas_Mapa(v.elemento_actual); }},
+      {kCmdCalibraImagen, [](V v, L) { v.Calibra_Imagen(); }},
+      {kCmdCapasMapaActual, [](V v, L) { v.Muestra_Capas_Mapa(v.elemento_actual); }},
       // From a menu, the current element's map (else the shown one); from an
       // element's menu, that element's map only.
-      {364, [](V v, L l) {
+      {kCmdCapasMapa, [](V v, L l) {
          if (l.elemento == nullptr) v.Muestra_Capas_Mapa(v.elemento_actual);
          else if (v.Mapa_De(l.elemento) != nullptr) v.Muestra_Capas_Mapa(l.elemento);
        }},
-      {327, [](V v, L) { v.Abre_Mapa_Disponible(true); }},
-      {352, [](V v, L) { v.Abre_Mapa_Disponible(false); }},
-      {340, [](V v, L) {
+      {kCmdAbreMapaDisponible, [](V v, L) { v.Abre_Mapa_Disponible(true); }},
+      {kCmdAbreMapaDisponibleAqui, [](V v, L) { v.Abre_Mapa_Disponible(false); }},
+      {kCmdMuestraPuntos, [](V v, L) {
          v.Muestra_Puntos(&v.Coleccion_Mapas, 0, -1);
          v.RedrawView(nullptr);
        }},
-      {365, [](V v, L) { v.Desplaza_Mapa(); }},
+      {kCmdDesplazaMapa, [](V v, L) { v.Desplaza_Mapa(); }},
   };
   return filas;
 }
@@ -100,6 +101,10 @@ void TVisor_TarvolinPocket::Muestra_Imagen_Adjunta(TVecFitxCont*, const DString&
 
 bool TVisor_TarvolinPocket::Pide_Ficheros(int tipo, const DString& titulo, bool varios, std::vector<DString>& rutas) {
   return dialogos != nullptr && dialogos->Pide_Ficheros(tipo, titulo, varios, false, rutas);
+}
+
+bool TVisor_TarvolinPocket::Pide_Proyeccion(const DString& titulo, TProyeccion& proyeccion, int& datum) {
+  return dialogos != nullptr && dialogos->Parametros_Proyeccion(titulo, proyeccion, datum);
 }
 
 // The lists that show elements the user may change redraw the view after.
@@ -129,7 +134,7 @@ void TVisor_TarvolinPocket::Calibra_Imagen() {
   TProyeccion proyeccion;
   int datum = Config().Datum;
   const DString titulo = FormatLanguageText(LanguageText("Mapas", 73).Text(), FileNameOf(imagen.Text()).Text());
-  if (!dialogos->Parametros_Proyeccion(titulo, proyeccion, datum)) return;
+  if (!Pide_Proyeccion(titulo, proyeccion, datum)) return;
   DString calibracion = imagen;
   ChangeExtension(calibracion, "IMP");
   rutas.assign(1, calibracion);
@@ -137,16 +142,7 @@ void TVisor_TarvolinPocket::Calibra_Imagen() {
     return;
   calibracion = rutas.front();
   DString error;
-  bool guardado;
-  {
-    TMapa mapa;
-    mapa.fichero_imagen = imagen;
-    mapa.Pon_Nombre(calibracion.Text());
-    mapa.datum = datum;
-    mapa.proyeccion = proyeccion;
-    guardado = mapa.Guarda_Como(calibracion.Text(), error, nullptr);
-  }
-  if (guardado) {
+  if (Guarda_Definicion_Nueva(calibracion.Text(), imagen, DString(), proyeccion, datum, error)) {
     Abridor().Abre_Fichero(calibracion.Text(), TAbridorFicheros::kModoAbrir);
   } else {
     Mensaje(error, LanguageText("ZarerADE", 0), kMensajeError);

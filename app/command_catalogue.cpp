@@ -26,6 +26,9 @@ struct CatalogueEntry {
   int16_t icon;
   bool capitalized;
   CaptionPart parts[3];
+  CommandPlace place;
+  const char* note;
+  const char* name;
 };
 
 #include "command_catalogue_table.inc"
@@ -83,3 +86,20 @@ int CommandIcon(int id) {
 }
 
 bool CommandInCatalogue(int id) { return Find(id) != nullptr; }
+
+CommandPlace CommandPlaceOf(int id, const char** note) {
+  const CatalogueEntry* e = Find(id);
+  if (note != nullptr) *note = e ? e->note : nullptr;
+  return e ? e->place : CommandPlace::kListed;
+}
+
+const char* CommandName(int id) {
+  const CatalogueEntry* e = Find(id);
+  return e ? e->name : nullptr;
+}
+
+std::vector<int> CatalogueIds() {
+  std::vector<int> ids;
+  for (const CatalogueEntry& e : kCatalogue) ids.push_back(e.id);
+  return ids;
+}

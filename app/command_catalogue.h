@@ -1,11 +1,16 @@
 #pragma once
-// The command catalogue: for every command id, where its caption comes from and
-// which image of the command image strip it shows. Menus, command bars, keys, the
+// The command catalogue: for every command id, where its caption comes from,
+// which image of the command image strip it shows, the name the code gives it
+// and, for a command on no shipped list or built menu, where a user finds it
+// or that the program has no operation for it. Menus, command bars, keys, the
 // button panel and context menus all name commands by id; their captions live in
 // the language file (a few are fixed texts of the program).
 //
 // The table is generated at build time from app/command_catalogue.tsv
 // (tools/gen_command_catalogue.py); edit the data file, not the code.
+#include <cstdint>
+#include <vector>
+
 #include "core/dstring.h"
 
 class TIdiomaDef;
@@ -30,3 +35,17 @@ int CommandIcon(int id);
 
 // Whether the catalogue holds the id.
 bool CommandInCatalogue(int id);
+
+// Where a command is offered, as its catalogue row says.
+enum class CommandPlace : uint8_t {
+  kListed,            // on a shipped list or a menu the program builds
+  kElsewhere,         // elsewhere, or nowhere for a reason (the row's note)
+  kWithoutOperation,  // the program has no operation for it; never shown
+};
+// The place of a command, and into `note` the row's note (null when none);
+// kListed for an id the catalogue does not hold.
+CommandPlace CommandPlaceOf(int id, const char** note = nullptr);
+// The name the code gives the id (app/command_ids.h); null when none.
+const char* CommandName(int id);
+// Every id the catalogue holds, in order.
+std::vector<int> CatalogueIds();

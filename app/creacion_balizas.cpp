@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "app/command_ids.h"
 #include "app/dialogos_edicion.h"
 #include "app/visor_base.h"
 #include "elements/baliza.h"
@@ -25,22 +26,21 @@ TCreacionBalizas::TCreacionBalizas(TVisor_Tarvolin_Comun& visor, TDialogosEdicio
 std::span<const TFilaComando<TCreacionBalizas>> TCreacionBalizas::Comandos() {
   using L = const TLlamadaComando&;
   static const TFilaComando<TCreacionBalizas> filas[] = {
-      {227, [](TCreacionBalizas& c, L) { c.Ir_A_Baliza(); }},
-      {228, [](TCreacionBalizas& c, L) { c.Sigue_Ruta(); }},
-      {229, [](TCreacionBalizas& c, L) { c.Baliza_Posicion_GPS(); }},
-      {408, [](TCreacionBalizas& c, L) { c.Crea_Baliza(); }},
-      {450, [](TCreacionBalizas& c, L) { c.Baliza_En_Punto(); }},
-      {803, [](TCreacionBalizas& c, L) { c.Nueva_Ruta(); }},
-      {451, [](TCreacionBalizas& c, L l) { c.Propiedades_Baliza(l.elemento); }},
-      {850, [](TCreacionBalizas& c, L l) { c.Edita_Ruta(l.elemento); }},
-      {853, [](TCreacionBalizas& c, L l) { c.Sigue_Ruta_Elemento(l.elemento); }},
-      {868, [](TCreacionBalizas& c, L l) { c.Ruta_Desde_Baliza(l.elemento); }},
+      {kCmdIrABaliza, [](TCreacionBalizas& c, L) { c.Ir_A_Baliza(); }},
+      {kCmdSigueRuta, [](TCreacionBalizas& c, L) { c.Sigue_Ruta(); }},
+      {kCmdBalizaPosicionGPS, [](TCreacionBalizas& c, L) { c.Baliza_Posicion_GPS(); }},
+      {kCmdCreaBaliza, [](TCreacionBalizas& c, L) { c.Crea_Baliza(); }},
+      {kCmdBalizaEnPunto, [](TCreacionBalizas& c, L) { c.Baliza_En_Punto(); }},
+      {kCmdNuevaRuta, [](TCreacionBalizas& c, L) { c.Nueva_Ruta(); }},
+      {kCmdPropiedadesBaliza, [](TCreacionBalizas& c, L l) { c.Propiedades_Baliza(l.elemento); }},
+      {kCmdEditaRuta, [](TCreacionBalizas& c, L l) { c.Edita_Ruta(l.elemento); }},
+      {kCmdSigueRutaElemento, [](TCreacionBalizas& c, L l) { c.Sigue_Ruta_Elemento(l.elemento); }},
+      {kCmdInsertaBalizaRuta, [](TCreacionBalizas& c, L l) { c.Inserta_Baliza_Ruta(l.elemento); }, true},
+      {kCmdSubeBalizaRuta, [](TCreacionBalizas& c, L l) { c.Mueve_Baliza_Ruta(l.elemento, -1); }, true},
+      {kCmdBajaBalizaRuta, [](TCreacionBalizas& c, L l) { c.Mueve_Baliza_Ruta(l.elemento, 1); }, true},
+      {kCmdRutaDesdeBaliza, [](TCreacionBalizas& c, L l) { c.Ruta_Desde_Baliza(l.elemento); }},
   };
   return filas;
-}
-
-bool TCreacionBalizas::Ejecuta_Comando(int id, TElementoGPS* elemento) {
-  return Ejecuta_Fila(Comandos(), *this, id, TLlamadaComando{elemento});
 }
 
 int TCreacionBalizas::Acepta_Nueva(TBaliza* baliza) {
@@ -154,6 +154,42 @@ void TCreacionBalizas::Edita_Ruta(TElementoGPS* elemento) {
   TRedrawOptions ligero;
   ligero.throttled = true;
   visor_.RedrawView(&ligero);
+}
+
+TRuta* TCreacionBalizas::Ruta_De(TElementoGPS* elemento, int& indice) {
+  indice = -1;
+  if (TRuta* ruta = visor_.Busca_Ruta(elemento)) return ruta;
+  const auto* baliza = dynamic_cast<const TBaliza*>(elemento);
+  for (int i = 0; baliza != nullptr && i < visor_.Coleccion_Rutas.Num_Rutas(); ++i) {
+    TRuta* ruta = visor_.Coleccion_Rutas.Ruta(i);
+    indice = ruta->Indice_Baliza(baliza);
+    if (indice >= 0) return ruta;
+  }
+  indice = -1;
+  return nullptr;
+}
+
+void TCreacionBalizas::Inserta_Baliza_Ruta(TElementoGPS* elemento) {
+  int en = -1;
+  TRuta* ruta = Ruta_De(elemento, en);
+  if (ruta == nullptr) return;
+  TBalizas& balizas = *visor_.Retorna_Balizas_Actual();
+  const int elegida = dialogos_.Elige_Baliza(balizas);
+  if (elegida < 0 || elegida >= balizas.Num_Balizas()) return;
+  auto copia = std::make_unique<TBaliza>(ruta);
+  copia->Copia(*balizas.Retorna_Baliza(elegida));
+  ruta->Anyade_Baliza(copia.release(), en);
+  visor_.RedrawView(nullptr);
+}
+
+void TCreacionBalizas::Mueve_Baliza_Ruta(TElementoGPS* elemento, int paso) {
+  int de = -1;
+  TRuta* ruta = Ruta_De(elemento, de);
+  if (ruta == nullptr || de < 0) return;
+  const int a = de + paso;
+  if (a < 0 || a >= ruta->Num_Balizas()) return;
+  ruta->Mueve_Baliza(de, a);
+  visor_.RedrawView(nullptr);
 }
 
 // ---- Navigation ----

@@ -27,10 +27,9 @@ class TCreacionBalizas {
   TCreacionBalizas(TVisor_Tarvolin_Comun& visor, TDialogosEdicion& dialogos);
 
   // The commands run here, 227, 228, 229, 408, 450 and 803, and those on an
-  // element, 451, 850, 853 and 868.
+  // element, 451, 804, 850, 853, 857, 858 and 868.
+  // They are rows of the viewer's command table.
   static std::span<const TFilaComando<TCreacionBalizas>> Comandos();
-  // Runs one of them; false for any other id.
-  bool Ejecuta_Comando(int id, TElementoGPS* elemento = nullptr);
 
   // 450: a waypoint at the last tap point, with the relief's altitude there
   // (-1 without relief), the place found there as its description and a
@@ -59,6 +58,13 @@ class TCreacionBalizas {
   // 850: the route becomes the current element in edit mode 4, its last
   // waypoint the current one (taps then insert after it).
   void Edita_Ruta(TElementoGPS* elemento);
+  // 804: a copy of a waypoint the user picks in the current waypoint file
+  // goes into a route: in the place of the given waypoint of a route (which
+  // moves one on), or at the end of the given route.
+  void Inserta_Baliza_Ruta(TElementoGPS* elemento);
+  // 857, 858: a waypoint of a route swaps places with the one before (`paso`
+  // -1) or after (+1); nothing at an end or for another element.
+  void Mueve_Baliza_Ruta(TElementoGPS* elemento, int paso);
 
   // ---- Navigation ----
   // 227: the own mobile heads for a waypoint of the current file.
@@ -73,6 +79,9 @@ class TCreacionBalizas {
   // acceptance (the file marked modified), deleted otherwise. Its index, -1.
   int Acepta_Nueva(TBaliza* baliza);
   void Sigue_Desde(TRuta& ruta);
+  // The route of the model that is the element, `indice` -1, or that holds
+  // it, `indice` its place; null for any other element.
+  TRuta* Ruta_De(TElementoGPS* elemento, int& indice);
 
   TVisor_Tarvolin_Comun& visor_;
   TDialogosEdicion& dialogos_;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "app/command_catalogue.h"
+#include "app/command_ids.h"
 #include "app/dialogos_edicion.h"
 #include "app/visor_base.h"
 #include "graphics/map_view.h"
@@ -71,30 +72,26 @@ std::span<const TFilaComando<TEdicionPolilineas>> TEdicionPolilineas::Comandos()
   using E = TEdicionPolilineas&;
   using L = const TLlamadaComando&;
   static const TFilaComando<TEdicionPolilineas> filas[] = {
-      {318, [](E e, L) { e.Edita_Mapa_Vectorial(); }},
-      {1601, [](E e, L) { e.Termina_Edicion(); }},
-      {1605, [](E e, L l) { e.Nueva_Polilinea(kPolArea, l.parametro); }},
-      {1606, [](E e, L l) { e.Nueva_Polilinea(kPolLinea, l.parametro); }},
-      {1637, [](E e, L l) { e.Nueva_Polilinea(kPolPunto, l.parametro); }},
-      {1607, [](E e, L) { e.Borra_Polilinea(); }},
-      {1609, [](E e, L) { e.Borra_Vertice(); }},
+      {kCmdEditaMapaVectorial, [](E e, L) { e.Edita_Mapa_Vectorial(); }},
+      {kCmdTerminaEdicion, [](E e, L) { e.Termina_Edicion(); }},
+      {kCmdNuevaArea, [](E e, L l) { e.Nueva_Polilinea(kPolArea, l.parametro); }},
+      {kCmdNuevaLinea, [](E e, L l) { e.Nueva_Polilinea(kPolLinea, l.parametro); }},
+      {kCmdNuevoPunto, [](E e, L l) { e.Nueva_Polilinea(kPolPunto, l.parametro); }},
+      {kCmdBorraPolilinea, [](E e, L) { e.Borra_Polilinea(); }},
+      {kCmdBorraVertice, [](E e, L) { e.Borra_Vertice(); }},
       // The current element's properties; without one, nothing.
-      {1610, [](E e, L) {
+      {kCmdPropiedadesPolilinea, [](E e, L) {
          if (e.visor_.elemento_actual != nullptr) e.Propiedades_Polilinea(e.visor_.elemento_actual);
        }},
-      {1629, [](E e, L) { e.Conmuta_Trazo(); }},
-      {1634, [](E e, L) { e.Conmuta_Insercion_Cercana(); }},
-      {1635, [](E e, L) { e.Conmuta_Insercion_Tras(); }},
-      {1638, [](E e, L) { e.Propiedades_Bajo_Toque(); }},
-      {1640, [](E e, L) { e.Duplica_Polilinea(); }},
-      {1649, [](E e, L) { e.Importa_Poligono(e.visor_.ultimo_toque); }},
-      {1901, [](E e, L) { e.Deshaz_Edicion(); }},
+      {kCmdConmutaTrazo, [](E e, L) { e.Conmuta_Trazo(); }},
+      {kCmdConmutaInsercionCercana, [](E e, L) { e.Conmuta_Insercion_Cercana(); }},
+      {kCmdConmutaInsercionTras, [](E e, L) { e.Conmuta_Insercion_Tras(); }},
+      {kCmdPropiedadesBajoToque, [](E e, L) { e.Propiedades_Bajo_Toque(); }},
+      {kCmdDuplicaPolilinea, [](E e, L) { e.Duplica_Polilinea(); }},
+      {kCmdImportaPoligono, [](E e, L) { e.Importa_Poligono(e.visor_.ultimo_toque); }},
+      {kCmdDeshazEdicion, [](E e, L) { e.Deshaz_Edicion(); }},
   };
   return filas;
-}
-
-bool TEdicionPolilineas::Ejecuta_Comando(int id, int parametro) {
-  return Ejecuta_Fila(Comandos(), *this, id, TLlamadaComando{nullptr, parametro});
 }
 
 TCjtoPolilineasCoords* TEdicionPolilineas::Conjunto() const {
@@ -134,7 +131,7 @@ void TEdicionPolilineas::Edita_Mapa_Vectorial() {
     }
   }
   if (conjuntos.empty()) {
-    visor_.Mensaje("No open map has a vector map that can be edited.", LanguageText("ZarerADE", 1), kMensajeError);
+    visor_.Mensaje(LanguageText("ZarerADE", 313), LanguageText("ZarerADE", 1), kMensajeError);
     return;
   }
   int eleccion = 0;

@@ -34,11 +34,10 @@ class TEdicionPolilineas {
   TEdicionPolilineas(TVisor_Tarvolin_Comun& visor, TDialogosEdicion& dialogos);
 
   // The commands run here (318, 1601, 1605, 1606, 1607, 1609, 1610, 1629,
-  // 1634, 1635, 1637, 1638, 1640, 1649, 1901).
+  // 1634, 1635, 1637, 1638, 1640, 1649, 1901), rows of the viewer's command
+  // table; for 1605, 1606 and 1637 a non-zero number starts the new polyline
+  // at the last tap point.
   static std::span<const TFilaComando<TEdicionPolilineas>> Comandos();
-  // Runs one of them; false for any other id. `parametro` non-zero: a new
-  // polyline starts at the last tap point.
-  bool Ejecuta_Comando(int id, int parametro);
 
   // ---- Starting and ending ----
   // Ends editing when a set is edited; otherwise the user chooses among the

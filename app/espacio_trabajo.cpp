@@ -88,7 +88,7 @@ bool Guarda_Espacio_Trabajo(TDatos_Tarvolin& datos, const TVistaEspacio& vista, 
     if (!mapa->Es_Vacio()) perfil.mapas.push_back({mapa->Nombre()});
   }
   if (perfil.mapas.empty() || !vista.extension.valida) {
-    error = "No map is open: there is no workspace to save.";
+    error = LanguageText("ZarerADE", 317);
     return false;
   }
   perfil.extension = vista.extension;

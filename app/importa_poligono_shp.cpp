@@ -53,7 +53,7 @@ void TEdicionPolilineas::Importa_Poligono(const PointI& punto) {
     p = Importa_Poligono_SHP(rutas.front().Text(), posicion, *c, error);
   }
   if (p == nullptr) {
-    if (error.IsEmpty()) error = DString("No area of this file lies under the position: ") + rutas.front();
+    if (error.IsEmpty()) error = LanguageText("ZarerADE", 324) + " " + rutas.front();
     visor_.Mensaje(error, LanguageText("ZarerADE", 1), kMensajeError);
     return;
   }

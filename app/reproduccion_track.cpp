@@ -5,6 +5,7 @@
 #include <numbers>
 #include <vector>
 
+#include "app/command_ids.h"
 #include "app/visor_base.h"
 #include "devices/datos_gps_actual.h"
 #include "devices/sentencia_nmea.h"
@@ -118,12 +119,12 @@ std::span<const TFilaComando<TReproduccionTrack>> TReproduccionTrack::Comandos()
   using R = TReproduccionTrack&;
   using L = const TLlamadaComando&;
   static const TFilaComando<TReproduccionTrack> filas[] = {
-      {706, [](R r, L) { r.Inicia(); }},
-      {707, [](R r, L) { r.Pausa(); }},
-      {708, [](R r, L) { r.Para(); }},
-      {714, [](R r, L) { r.Retrocede(); }},
-      {715, [](R r, L) { r.Avanza(); }},
-      {761, [](R r, L) { r.Desde_Punto(r.visor_.ultimo_toque); }},
+      {kCmdReproduce, [](R r, L) { r.Inicia(); }},
+      {kCmdPausaReproduccion, [](R r, L) { r.Pausa(); }},
+      {kCmdParaReproduccion, [](R r, L) { r.Para(); }},
+      {kCmdRetrocede, [](R r, L) { r.Retrocede(); }},
+      {kCmdAvanza, [](R r, L) { r.Avanza(); }},
+      {kCmdReproduceDesdePunto, [](R r, L) { r.Desde_Punto(r.visor_.ultimo_toque); }},
   };
   return filas;
 }

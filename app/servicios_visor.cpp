@@ -274,7 +274,7 @@ TChartBase* TVisor_Tarvolin_Comun::Carga_Relieve(const char* ruta, bool reciente
   if (relieve == nullptr) {
     // A load nobody asked for (the moving map's) is noted, not shown in a box.
     if (!muestra_errores && error == nullptr)
-      ReportProgress(0, DString("Elevation model not loaded: ") + ruta, kReportErrorLimited);
+      ReportProgress(0, LanguageText("ZarerADE", 321) + " " + ruta, kReportErrorLimited);
     return nullptr;
   }
   if (auto* mapa = dynamic_cast<TMapa*>(relieve)) mapa->vista_avisar = vista_;
@@ -330,7 +330,7 @@ void TVisor_Tarvolin_Comun::Recalibra_Mapa(TMapa* mapa) {
   const double antes = mapa->Escala_Metros_Pixel(), escala = vista_->GetScale();
   DString error;
   if (!mapa->Calcula_Calibracion(error) || !mapa->Ajusta_Calibracion()) {
-    if (error.IsEmpty()) error = "The map's calibration points give no transform.";
+    if (error.IsEmpty()) error = LanguageText("ZarerADE", 322);
     Mensaje(error, LanguageText("ZarerADE", 1), kMensajeError);
     return;
   }

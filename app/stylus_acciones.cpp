@@ -2,6 +2,7 @@
 // command table: the field editor, polyline editing, maps' vector maps and
 // layers, waypoints and routes, and the deletion and renaming of track files.
 #include "app/acciones_elemento.h"
+#include "app/command_ids.h"
 #include "app/creacion_balizas.h"
 #include "app/edicion_polilineas.h"
 #include "app/ficheros_modelo.h"
@@ -24,22 +25,22 @@ std::span<const TFilaComando<TVisor_TarvolinPocket>> TVisor_TarvolinPocket::Coma
     v.RedrawView(nullptr);
   };
   static const TFilaComando<TVisor_TarvolinPocket> filas[] = {
-      {151, Puntos},
+      {kCmdPuntosElemento, Puntos},
       // A mobile's properties are its fields.
-      {282, Puntos},
-      {653, Puntos},
-      {851, Puntos},
+      {kCmdPuntosMovil, Puntos},
+      {kCmdPuntosRelieve, Puntos},
+      {kCmdPuntosRuta, Puntos},
       // The element's map; with a single map open, that one.
-      {354, [](V v, L l) {
+      {kCmdPropiedadesMapa, [](V v, L l) {
          if (TChartBase* m = v.Mapa_De(l.elemento)) v.Muestra_Puntos(m, 0, -1);
          else if (v.Coleccion_Mapas.Num_Mapas() == 1) v.Muestra_Puntos(v.Coleccion_Mapas.Mapa(0), 0, -1);
        }},
-      {362, [](V v, L l) {
+      {kCmdEditaMapaElemento, [](V v, L l) {
          if (v.edicion != nullptr) v.edicion->Edita_Mapa_Elemento(l.elemento);
        }},
-      {363, [](V v, L l) { v.Guarda_Mapa_Vectorial(l.elemento); }},
-      {456, [](V v, L l) { v.Inserta_Elemento(l.elemento); }},
-      {751, [](V v, L l) {
+      {kCmdGuardaMapaVectorial, [](V v, L l) { v.Guarda_Mapa_Vectorial(l.elemento); }},
+      {kCmdInsertaElemento, [](V v, L l) { v.Inserta_Elemento(l.elemento); }},
+      {kCmdRecalculaTrack, [](V v, L l) {
          if (TVolGPS* t = v.Busca_Track(l.elemento)) {
            {
              WaitCursor espera;
@@ -49,19 +50,19 @@ std::span<const TFilaComando<TVisor_TarvolinPocket>> TVisor_TarvolinPocket::Coma
            v.RedrawView(nullptr);
          }
        }},
-      {755, [](V v, L l) {
+      {kCmdGraficaTrack, [](V v, L l) {
          if (TVolGPS* t = v.Busca_Track(l.elemento); t != nullptr && v.dialogos != nullptr) v.dialogos->Grafica_Track(*t);
        }},
-      {758, [](V v, L l) { v.Borra_Fichero_Track(l.elemento); }},
-      {759, [](V v, L l) { v.Renombra_Track(l.elemento); }},
-      {767, [](V v, L) { v.Tramo_Bajo_Toque(); }},
-      {871, [](V v, L l) {
+      {kCmdBorraFicheroTrack, [](V v, L l) { v.Borra_Fichero_Track(l.elemento); }},
+      {kCmdRenombraTrack, [](V v, L l) { v.Renombra_Track(l.elemento); }},
+      {kCmdTramoBajoToque, [](V v, L) { v.Tramo_Bajo_Toque(); }},
+      {kCmdEditaRutaLista, [](V v, L l) {
          if (TRuta* r = v.Busca_Ruta(l.elemento); r != nullptr && v.dialogos != nullptr) {
            v.dialogos->Edicion_Ruta(*r);
            v.RedrawView(nullptr);
          }
        }},
-      {854, [](V v, L l) {
+      {kCmdInvierteRuta, [](V v, L l) {
          if (TRuta* r = v.Busca_Ruta(l.elemento)) {
            r->Invierte();
            v.RedrawView(nullptr);
@@ -123,11 +124,11 @@ void TVisor_TarvolinPocket::Renombra_Track(TElementoGPS* elemento) {
   const DString viejo = t->Nombre();
   DString nombre = FileNameOf(viejo.Text());
   const DString titulo = LanguageText("ZarerADE", 0);
-  if (!Ficheros().Pide_Texto("Type the new name", titulo, nombre)) return;
+  if (!Ficheros().Pide_Texto(LanguageText("ZarerADE", 311), titulo, nombre)) return;
   const DString nuevo = JoinPath(DirectoryOf(viejo.Text()).Text(), nombre.Text());
   if (nombre.IsEmpty() || nombre.FindChar('/') >= 0 || nombre == "." || nombre == ".." ||
       platform::GetPathKind(nuevo.Text(), false) == platform::PathKind::kLink) {
-    Mensaje("The name must be a file name in the track's folder, not a link", titulo, kMensajeError);
+    Mensaje(LanguageText("ZarerADE", 312), titulo, kMensajeError);
     return;
   }
   t->Pon_Nombre(nuevo.Text());

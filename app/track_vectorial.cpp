@@ -11,14 +11,6 @@
 #include "vector/polilinea.h"
 #include "vector/zona_mapa.h"
 
-namespace {
-
-constexpr const char* kSinMapaVectorial =
-    "No se puede realizar la operaci\xC3\xB3n porque No hay mapa vetorial cargado.";
-constexpr const char* kErrorGuardando = "Error saving polyline in the vectormap";
-
-}  // namespace
-
 TZonaMapa* TVisor_Tarvolin_Comun::Mapa_Vectorial_Delegado() {
   auto* mapa = dynamic_cast<TMapa*>(Coleccion_Mapas.Busca_Mapa_Delegado());
   return mapa != nullptr ? dynamic_cast<TZonaMapa*>(mapa->adjunto.get()) : nullptr;
@@ -27,7 +19,7 @@ TZonaMapa* TVisor_Tarvolin_Comun::Mapa_Vectorial_Delegado() {
 bool TVisor_Tarvolin_Comun::Anyade_A_Vectorial(TZonaMapa& mapa, std::unique_ptr<TPolilineaVectorial> polilinea) {
   TPolilineaVectorial* p = polilinea.get();
   if (!mapa.Anyade_Soltado(p)) {
-    Mensaje(kErrorGuardando, LanguageText("ZarerADE", 1), kMensajeError);
+    Mensaje(LanguageText("ZarerADE", 306), LanguageText("ZarerADE", 1), kMensajeError);
     return false;
   }
   polilinea.release();  // the map's set holds it now
@@ -40,7 +32,7 @@ bool TVisor_Tarvolin_Comun::Anyade_A_Vectorial(TZonaMapa& mapa, std::unique_ptr<
 void TVisor_Tarvolin_Comun::Track_A_Vectorial() {
   TZonaMapa* mapa = Mapa_Vectorial_Delegado();
   if (mapa == nullptr) {
-    Mensaje(kSinMapaVectorial, LanguageText("ZarerADE", 1), kMensajeError);
+    Mensaje(LanguageText("ZarerADE", 305), LanguageText("ZarerADE", 1), kMensajeError);
     return;
   }
   // The first press starts the mobile's copy of its track; the next hands it over.
@@ -50,7 +42,7 @@ void TVisor_Tarvolin_Comun::Track_A_Vectorial() {
   auto polilinea = std::make_unique<TPolilineaVectorial>();
   mapa->Polilineas().Crea_de_Track(*copia, *polilinea, -1, -1);
   if (polilinea->Num_Puntos() < 2) {
-    Mensaje(kErrorGuardando, LanguageText("ZarerADE", 1), kMensajeError);
+    Mensaje(LanguageText("ZarerADE", 306), LanguageText("ZarerADE", 1), kMensajeError);
     return;
   }
   Anyade_A_Vectorial(*mapa, std::move(polilinea));
@@ -61,7 +53,7 @@ void TVisor_Tarvolin_Comun::Punto_Kilometrico(const DString& nombre) {
   if (const TControlFlota::Movil movil = Flota.Retorna_Movil_Actual()) movil->Retorna_Ultima_Posicion(posicion);
   TZonaMapa* mapa = Mapa_Vectorial_Delegado();
   if (!posicion.Valida() || mapa == nullptr) {
-    Mensaje(kSinMapaVectorial, LanguageText("ZarerADE", 1), kMensajeError);
+    Mensaje(LanguageText("ZarerADE", 305), LanguageText("ZarerADE", 1), kMensajeError);
     return;
   }
   auto polilinea = std::make_unique<TPolilineaVectorial>();

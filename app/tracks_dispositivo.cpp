@@ -59,7 +59,7 @@ void TAbridorFicheros::Nombra_Tracks_Dispositivo(VectorP<TVolGPS>& tracks) {
     t->Pon_Flag(kFlagSinFichero);
   }
   if (sin_nombre)
-    vista_.Mensaje("No free name was left for a downloaded track: it has none yet, and saving it asks for one.",
+    vista_.Mensaje(LanguageText("ZarerADE", 310),
                    TVistaAbridor::kMensajeInformacion);
 }
 

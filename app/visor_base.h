@@ -284,6 +284,11 @@ class TVisor_Tarvolin_Comun : public TDatos_Tarvolin {
                              std::vector<DString>& /*rutas*/) {
     return false;
   }
+  // The projection dialog for maps (a window's); false when cancelled or
+  // there is no window.
+  virtual bool Pide_Proyeccion(const DString& /*titulo*/, TProyeccion& /*proyeccion*/, int& /*datum*/) {
+    return false;
+  }
   // Saves the element under its own file; under a new name (`como`, or an
   // element without a file) only a window can ask for: false here.
   virtual bool Guarda_Elemento(TElementoGPS* elemento, bool como);

@@ -104,6 +104,7 @@ class TVisor_TarvolinPocket : public TVisor_Tarvolin_Comun, public TViewerCallba
   // The field editor of the element, then a full redraw; 1 on OK.
   int Muestra_Puntos(TElementoGPS* elemento, int flag, int indice) override;
   bool Pide_Ficheros(int tipo, const DString& titulo, bool varios, std::vector<DString>& rutas) override;
+  bool Pide_Proyeccion(const DString& titulo, TProyeccion& proyeccion, int& datum) override;
   bool Modo_Direccion() override { return modo_edicion == kModoDireccion; }
   // A picture attachment goes to the picture viewer.
   void Muestra_Imagen_Adjunta(TVecFitxCont* adjuntos, const DString& fichero, int flag,

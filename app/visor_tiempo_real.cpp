@@ -141,20 +141,26 @@ int TVisor_Tarvolin_Comun::Nuevo_Punto_Moving_Map(int indice, const TDatosGPSAct
 // cycle it carries while the sender's cycle is not known (its first one), and a
 // later sentence of that cycle hands the completed fix again; once known, a cycle
 // is handed over when complete, as a receiver's.
+// While the GPS is on (a source runs, or a replay feeds the own mobile) each fix
+// takes a receiver's way on source 0: the fleet routes it, its current fix becomes
+// it, and the moving map follows as at a source's message. Off, it is only kept as
+// the own mobile's last fix.
 bool TVisor_Tarvolin_Comun::Procesa_Sentencia_NMEA(const DString& sentencia) {
   fix_externo.protocol_code = "NMEA";
   lector_externo.registra = false;
   const auto entrega = [this](TDatosGPSActual& fix) {
     if (!fix.fix_valid) return;
+    if (Flota.Hay_Moviles_Activos()) {
+      const bool tomado = Flota.Anyade_Punto(0, fix);
+      Flota.Actualiza_GPS_Actual(fix);
+      if (tomado) MsgTiempoReal(kFuenteNuevoEstado, nullptr);
+      return;
+    }
     bool creado = false;
     const int indice = Flota.Busca_o_Crea_Movil(0, DString(), creado);
     if (indice < 0) return;
-    if (!Flota.MovingMap_Activo()) {
-      Flota.Retorna_Movil(indice)->Pon_Actual(fix);
-      RedrawView(nullptr);
-      return;
-    }
-    Nuevo_Punto_Moving_Map(indice, fix, true);
+    Flota.Retorna_Movil(indice)->Pon_Actual(fix);
+    RedrawView(nullptr);
   };
   const TConfigPuerto config;
   lector_externo.Toma_Linea(sentencia.Text(), fix_externo, config, entrega);

@@ -12,6 +12,7 @@
 class IDCcoord;
 class TElementoGPS;
 class TFitxCont;
+class TProyeccion;
 class TPuntoCoord;
 class TRectProy;
 class TVecFitxCont;
@@ -33,6 +34,11 @@ class TVistaAbridor {
   // The open command's file browser (data files, every kind the program
   // reads); false when cancelled.
   virtual bool Pide_Fichero(DString& path) = 0;
+  // The projection dialog for maps under `titulo` (the projection and datum
+  // shown first, and the user's); false when cancelled or there is no window.
+  virtual bool Pide_Proyeccion(const DString& /*titulo*/, TProyeccion& /*proyeccion*/, int& /*datum*/) {
+    return false;
+  }
 
   // The map view new maps draw into (null before the viewer has one).
   virtual IDCcoord* Vista_Mapas() = 0;

@@ -22,6 +22,10 @@ bool TVistaAbridorVisor::Pide_Fichero(DString& path) {
   return true;
 }
 
+bool TVistaAbridorVisor::Pide_Proyeccion(const DString& titulo, TProyeccion& proyeccion, int& datum) {
+  return visor_.Pide_Proyeccion(titulo, proyeccion, datum);
+}
+
 IDCcoord* TVistaAbridorVisor::Vista_Mapas() { return visor_.Vista(); }
 
 bool TVistaAbridorVisor::Extension_Visible(TRectProy& extension, double& escala) {

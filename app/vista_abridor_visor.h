@@ -18,6 +18,7 @@ class TVistaAbridorVisor : public TVistaAbridor {
   int Mensaje(const DString& texto, int flags) override;
   // The open command's browser: every kind the program reads.
   bool Pide_Fichero(DString& path) override;
+  bool Pide_Proyeccion(const DString& titulo, TProyeccion& proyeccion, int& datum) override;
   IDCcoord* Vista_Mapas() override;
   // The scale in metres per pixel.
   bool Extension_Visible(TRectProy& extension, double& escala) override;

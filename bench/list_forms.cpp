@@ -52,7 +52,6 @@ class Servicios : public TServiciosLista {
   void Ejecuta_Comando(int) override {}
   void Comando_Elemento(int, TElementoGPS*) override {}
   MenuRef Construye_Menu(const TVectorComandas&) override { return Menu::Create(); }
-  int Crea_Baliza() override { return -1; }
 };
 
 // The columns of the waypoint list.

@@ -1,27 +1,28 @@
 // Fix intake of a live mobile at 10 Hz: plausibility, the trail and its derived
 // values, odometers, the floating last point of a recording track of 1,000 to
-// 1,000,000 points, and the navigation values along a 1,000-waypoint route; against
-// PROJ's geod_inverse doing the distance and bearing work of one fix (the step from
-// the last point, the leg to the next waypoint, the line to the target). As in
+// 1,000,000 points, and the navigation values along a 1,000-waypoint route. As in
 // use, the track is recorded (a point every 2 s) to an IGC file appended point by
-// point and synced every 2 s, and the settings a fix writes (the last position once
-// a minute of fix time, the odometer every 5 km) are written and synced as in use;
-// both in a scratch folder, never the user's. The clock follows the fixes' times.
-// Prints per-fix median, mean, 99th percentile and worst (wall time), the median
-// of the fixes that record a point, and reference / ours.
+// point and synced every 2 s, and the settings a fix writes (the last position
+// once a minute of fix time, the odometer every 5 km) are written and synced as
+// in use; both in a scratch folder, never the user's. The clock follows the
+// fixes' times. Prints per-fix median, mean, 99th percentile and worst (wall
+// time), and the median of the fixes that record a point.
 //
 // The machine's own share of the outliers: the same number of windows of a bare
-// loop as long as the fixes' median, timed the same way on the same thread, give
-// bare_p99_us and bare_mean_us. A virtual machine whose host takes the processor
-// away thousands of times a second for ~10 us shows it there as well as in the
-// fixes' p99.
+// loop as long as the fixes' median, timed the same way on the same thread and
+// the same core (the run is held to the core it starts on), give bare_mean_us
+// and bare_p99_us, and a line after the table says both beside the fixes'. A
+// virtual machine whose host takes the processor away thousands of times a
+// second for ~10 us shows it there as well as in the fixes' p99.
 //
-// Before timing, both sides' outputs are compared: the odometer after 2,000
-// fixes against the sum of PROJ's step lengths (within 0.5 %: the track distance
-// is measured on the sphere, PROJ's on the ellipsoid), and the course against the
-// last step's azimuth.
+// PROJ is the reference of the outputs, not of the time (its geodesics alone
+// are not the fix's work; bench_distances times the distance work against it):
+// before timing, the odometer after 2,000 fixes is compared with the sum of
+// PROJ's step lengths (within 0.5 %: the track distance is measured on the
+// sphere, PROJ's on the ellipsoid), and the course with the last step's azimuth.
 // Needs the datum file: run with TARVOLIN_DATA pointing at <build>/data.
 #include <benchmark/benchmark.h>
+#include <sched.h>
 
 #include <geodesic.h>
 
@@ -35,7 +36,6 @@
 #include <string>
 #include <vector>
 
-#include "bench/ratio_report.h"
 #include "geodesy/datum.h"
 #include "live/movil_moving_map.h"
 #include "platform/clock.h"
@@ -143,8 +143,37 @@ std::vector<double> Ventanas_Vacias(double us, int ventanas) {
   return v;
 }
 
+// The lines said after the table, one per run.
+std::vector<std::string>& Suelos() {
+  static std::vector<std::string> lineas;
+  return lineas;
+}
+
+// Holds the calling thread to the core it runs on while it lives, then gives it
+// back the cores it had.
+class MismoNucleo {
+ public:
+  MismoNucleo() {
+    ::sched_getaffinity(0, sizeof antes_, &antes_);
+    nucleo_ = ::sched_getcpu();
+    cpu_set_t uno;
+    CPU_ZERO(&uno);
+    CPU_SET(nucleo_, &uno);
+    ::sched_setaffinity(0, sizeof uno, &uno);
+  }
+  ~MismoNucleo() { ::sched_setaffinity(0, sizeof antes_, &antes_); }
+  MismoNucleo(const MismoNucleo&) = delete;
+  MismoNucleo& operator=(const MismoNucleo&) = delete;
+  int Nucleo() const { return nucleo_; }
+
+ private:
+  cpu_set_t antes_;
+  int nucleo_ = 0;
+};
+
 void LiveFixOurs(benchmark::State& state) {
   Escena e(static_cast<int>(state.range(0)));
+  const MismoNucleo nucleo;
   platform::ScopedClock reloj(e.reloj);
   const bool con_ruta = state.range(1) != 0;
   e.movil->Anyade(Fix(0));
@@ -185,37 +214,20 @@ void LiveFixOurs(benchmark::State& state) {
   std::vector<double> vacias = Ventanas_Vacias(state.counters["median_us"], kFijas);
   state.counters["bare_mean_us"] = Media(vacias);
   state.counters["bare_p99_us"] = Percentil(vacias, 0.99);
+  char linea[320];
+  std::snprintf(linea, sizeof linea,
+                "%lld points%s: fixes median %.2f us, mean %.2f, p99 %.2f; a bare loop of %.2f us on core %d: mean "
+                "%.2f, p99 %.2f",
+                static_cast<long long>(state.range(0)), state.range(1) != 0 ? ", a route followed" : "", state.counters["median_us"].value, state.counters["mean_us"].value,
+                state.counters["p99_us"].value, state.counters["median_us"].value, nucleo.Nucleo(),
+                state.counters["bare_mean_us"].value, state.counters["bare_p99_us"].value);
+  Suelos().push_back(linea);
   state.counters["points"] = e.track->puntos.Count();
   state.SetItemsProcessed(state.iterations() * kFijas);
 }
 
-// The distance and bearing work of one fix with PROJ: three inverse geodesics.
-void LiveFixProj(benchmark::State& state) {
-  geod_geodesic g;
-  geod_init(&g, 6378137.0, 1 / 298.257223563);
-  std::vector<TDatosGPSActual> fijas;
-  for (int k = 0; k <= kFijas; ++k) fijas.push_back(Fix(k));
-  const double lat_b = kLat0, lon_b = kLon0 + (kBalizas / 2 + 10) * kGradoLon;
-  for (auto _ : state) {
-    double suma = 0;
-    for (int i = 1; i <= kFijas; ++i) {
-      const TPuntoCoord& a = fijas[i - 1].position;
-      const TPuntoCoord& b = fijas[i].position;
-      double s12, az1, az2;
-      geod_inverse(&g, a.lat, a.lon, b.lat, b.lon, &s12, &az1, &az2);
-      suma += s12 + az1;
-      geod_inverse(&g, b.lat, b.lon, lat_b, lon_b, &s12, &az1, &az2);
-      suma += s12 + az1;
-      geod_inverse(&g, lat_b, lon_b, lat_b + 0.0002, lon_b + kGradoLon, &s12, &az1, &az2);
-      suma += s12;
-    }
-    benchmark::DoNotOptimize(suma);
-  }
-  state.SetItemsProcessed(state.iterations() * kFijas);
-}
-
-// The two sides' outputs over the same 2,000 fixes (see the header). False and a
-// message when they differ.
+// The odometer and course over 2,000 fixes against PROJ's (see the header).
+// False and a message when they differ.
 bool SalidasIguales() {
   Escena e(1000);
   platform::ScopedClock reloj(e.reloj);
@@ -251,7 +263,6 @@ BENCHMARK(LiveFixOurs)
     ->Args({100000, 0})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
-BENCHMARK(LiveFixProj)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -266,5 +277,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!SalidasIguales()) return 1;
-  return bench::RunWithRatios(argc, argv, {{"LiveFixOurs/100000/1/iterations:3", "LiveFixProj"}});
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  std::printf("\nthe fixes against a bare loop of their median's length, on the same thread and core:\n");
+  for (const std::string& linea : Suelos()) std::printf("  %s\n", linea.c_str());
+  benchmark::Shutdown();
+  return 0;
 }

@@ -7,6 +7,15 @@
 // timing, the whole images and a zone from both sides are compared pixel for
 // pixel. Prints reference time / our time.
 //
+// Zooming over the JPEG map as a user does: the program's map reader (the
+// tile cache over the plug-in, as a map window reads it, each run from a
+// fresh open) gives the picture of an 800 x 700 window on the image's centre
+// at each step of a zoom out from full size to the whole image and back in,
+// against libjpeg-turbo decoding the file once, whole at full size (the
+// whole-image reference above): the zoom costs less than that one decode when
+// the ratio is above 1. The window at full size is compared first with the
+// library's decode.
+//
 // The two images are written once by the libraries themselves into the
 // folder TARVOLIN_BENCH_DATA and reused afterwards.
 #include <benchmark/benchmark.h>
@@ -23,9 +32,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/cpu_proceso.h"
 #include "bench/mapa_sintetico.h"
 #include "bench/ratio_report.h"
 #include "graphics/dib.h"
+#include "graphics/dib_format.h"
+#include "raster/visores.h"
 #include "vector/lista_plugins.h"
 #include "vector/visor_plugin_rasters.h"
 
@@ -231,6 +243,92 @@ bool MismosPixeles(const std::string& ruta, Decodificador referencia) {
   return true;
 }
 
+// ---- zooming over the JPEG map ----
+
+constexpr int kVentanaAncho = 800, kVentanaAlto = 700;
+
+// The source pixels a window pixel shows at each step: from full size out, a
+// step of 1.25 at a time, until the window shows the whole image, and back in.
+std::vector<double> Reducciones() {
+  std::vector<double> r = {1.0};
+  while (r.back() * kVentanaAlto < kLado) r.push_back(r.back() * 1.25);
+  for (size_t i = r.size() - 1; i-- > 0;) r.push_back(r[i]);
+  return r;
+}
+
+// The part of the image the window shows at reduction r, and the window's
+// pixels that show it.
+void Ventana(double r, RectI& fuente, RectI& destino) {
+  const int w = std::min(kLado, static_cast<int>(kVentanaAncho * r)), h = std::min(kLado, static_cast<int>(kVentanaAlto * r));
+  fuente = RectI((kLado - w) / 2, (kLado - h) / 2, (kLado - w) / 2 + w, (kLado - h) / 2 + h);
+  destino = RectI(0, 0, static_cast<int>(w / r), static_cast<int>(h / r));
+}
+
+// The window's picture at reduction r through the program's map reader.
+bool VistaNuestra(TDibIGformat& mapa, double r, TDibIG& imagen) {
+  RectI fuente, destino;
+  Ventana(r, fuente, destino);
+  TParamsLeeRaster params;
+  params.target = &imagen;
+  params.multithread = false;
+  return mapa.ReadRegion(destino, fuente, &params) == 1;
+}
+
+void BM_JpegZoom_Ours(benchmark::State& state) {
+  const long fallos = Fallos();
+  const double cpu = bench::CpuProceso();
+  for (auto _ : state) {
+    TDibIGformat mapa;
+    DString error;
+    if (!mapa.Open(kJpeg.c_str(), error)) {
+      state.SkipWithError(error.Text());
+      return;
+    }
+    for (const double r : Reducciones()) {
+      TDibIG imagen;
+      if (!VistaNuestra(mapa, r, imagen)) {
+        state.SkipWithError("the map reader failed");
+        return;
+      }
+      benchmark::DoNotOptimize(imagen.GetBits());
+    }
+  }
+  state.counters["faults"] = benchmark::Counter(double(Fallos() - fallos), benchmark::Counter::kAvgIterations);
+  bench::CuentaCpu(state, cpu);
+}
+
+// The window at full size through the map reader against the library's
+// decode of a zone holding it, in the 5, 6 and 5 bits of a colour the map
+// reader's tiles keep. (The reduced windows come from the tile cache's levels,
+// which resample on their own; the plug-in's reduced zones are checked against
+// djpeg by the tests.)
+bool MismaVentana() {
+  TDibIGformat mapa;
+  DString error;
+  if (!mapa.Open(kJpeg.c_str(), error)) {
+    std::fprintf(stderr, "%s: %s\n", kJpeg.c_str(), error.Text());
+    return false;
+  }
+  TDibIG nuestra, suya;
+  RectI fuente, destino;
+  Ventana(1.0, fuente, destino);
+  if (!VistaNuestra(mapa, 1.0, nuestra) || nuestra.GetWidth() != destino.Width() ||
+      std::abs(nuestra.GetHeight()) != destino.Height() || !ZonaJpeg(kJpeg, fuente.left, fuente.left, kVentanaAncho, suya)) {
+    std::fprintf(stderr, "the window at full size cannot be read by both sides\n");
+    return false;
+  }
+  long distintos = 0;
+  for (int y = 0; y < destino.Height(); ++y)
+    for (int x = 0; x < destino.Width(); ++x) {
+      const uint8_t* p = FilaDe(suya, fuente.top - fuente.left + y) + static_cast<size_t>(x) * 3;
+      const TColorIG c = nuestra.GetPixel(x, nuestra.IsTopDown() ? y : destino.Height() - 1 - y);
+      distintos += (c.red() >> 3) != (p[2] >> 3) || (c.green() >> 2) != (p[1] >> 2) || (c.blue() >> 3) != (p[0] >> 3);
+    }
+  std::printf("zoom window %d x %d at full size: %ld pixels differ from the library's\n", destino.Width(),
+              destino.Height(), distintos);
+  return distintos == 0;
+}
+
 void BM_JpegWhole_Ours(benchmark::State& s) { Nuestro(s, kJpeg, false); }
 void BM_JpegWhole_Turbo(benchmark::State& s) { Referencia(s, kJpeg, false, ZonaJpeg); }
 void BM_JpegZones_Ours(benchmark::State& s) { Nuestro(s, kJpeg, true); }
@@ -245,6 +343,8 @@ BENCHMARK(BM_JpegWhole_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JpegWhole_Turbo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JpegZones_Ours)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(1)->Arg(kCuadros);
 BENCHMARK(BM_JpegZones_Turbo)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(1)->Arg(kCuadros);
+// A zoom out and back in, 27 windows (against BM_JpegWhole_Turbo: one decode of the file).
+BENCHMARK(BM_JpegZoom_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngWhole_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngWhole_Libpng)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngZones_Ours)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(1)->Arg(kCuadros);
@@ -265,11 +365,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   Instala_Lectores_PlugIn();
-  if (!MismosPixeles(kJpeg, ZonaJpeg) || !MismosPixeles(kPng, ZonaPng)) return 1;
+  // Large pictures through the tile cache, as the program's start installs it.
+  InstalaVisoresRaster();
+  if (!MismosPixeles(kJpeg, ZonaJpeg) || !MismosPixeles(kPng, ZonaPng) || !MismaVentana()) return 1;
   return bench::RunWithRatios(argc, argv,
                               {{"BM_JpegWhole_Ours", "BM_JpegWhole_Turbo"},
                                {"BM_JpegZones_Ours/1/iterations:1", "BM_JpegZones_Turbo/1/iterations:1"},
                                {"BM_JpegZones_Ours/16/iterations:1", "BM_JpegZones_Turbo/16/iterations:1"},
+                               {"BM_JpegZoom_Ours", "BM_JpegWhole_Turbo"},
                                {"BM_PngWhole_Ours", "BM_PngWhole_Libpng"},
                                {"BM_PngZones_Ours/1/iterations:1", "BM_PngZones_Libpng/1/iterations:1"},
                                {"BM_PngZones_Ours/16/iterations:1", "BM_PngZones_Libpng/16/iterations:1"}});

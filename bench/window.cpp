@@ -1,18 +1,29 @@
 // The program's window started as a new user starts it (fresh settings, the
 // sample map): the time from the process start to the first painted window
 // (printed), then, timed, each frame a user sees, from the input to the
-// presented picture: an arrow key (a zoom step) to the repainted and presented
-// map window, and a drag of the map with the stylus (press, moves, release,
-// through the window system's input as the display gives it), against a
-// repaint of the map window alone (the same drawing without the input); the
-// counters give each frame's median and worst. On the desktop's display when
-// DISPLAY is set (run it under Xvfb), else on the headless display.
+// presented picture with the map readers done (every tile the frame asked for
+// read and its repaint presented): an arrow key (a zoom step) and a drag of
+// the map with the stylus (press, moves, release, through the window system's
+// input as the display gives it), against a repaint of the map window alone
+// (the same drawing without the input); the counters give each frame's median
+// and worst. Each input comes back to back with the frame before, and at a
+// human pace (keys 200 ms apart, a drag's moves 16 ms apart and its strokes
+// 200 ms apart; only the frames are timed); each on a quiet machine and with
+// other work on the same cores (a process spinning at nice 0 on every core the
+// benchmark may use, started for the run and stopped after it). At the end,
+// both loads' figures beside the aims, and whether each holds (a miss is
+// reported, not failed). The start and the processor time at 10 fixes a second
+// of the program itself: bench/window_figures.sh.
+// On the desktop's display when DISPLAY is set (run it under Xvfb), else on
+// the headless display.
 //   --track=N      a wandering track of N points (a GPX) opened at start
 //                  instead of the sample map
 //   --map          a 10000 x 10000 JPEG map with its calibration, under the
 //                  track, opened at start instead of the sample map
 //   --accelerated  the picture through the accelerated renderer, as the setting
 //                  Pantalla_Acelerada gives it; run both ways, each is the other's reference
+//   --short        a few zoom keys back to back on the quiet machine only (the
+//                  sanitizer build's run of the window's end)
 // The track and the map are written once into the folder TARVOLIN_BENCH_DATA
 // (the map is the raster plug-in benchmark's image) and reused afterwards.
 // Every step has a bound: one that does not end in its time (a menu or a
@@ -24,6 +35,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -32,17 +44,20 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/carga_cpu.h"
 #include "bench/gpx_sintetico.h"
 #include "bench/mapa_sintetico.h"
 #include "platform/display_headless.h"
 #include "platform/display_sdl.h"
 #include "platform/popup_menu.h"
 #include "platform/window_system.h"
+#include "raster/cache_celdas_general.h"
 #include "ui/arranque.h"
 #include "ui/pasos_ventana.h"
 #include "ui/ventana_mapa.h"
@@ -96,7 +111,7 @@ class Plazo {
 constexpr int kMostrarTodo = 106;
 
 // A frame of the running program has this long before the run is given up.
-constexpr int kSegundosFrame = 30;
+constexpr int kSegundosFrame = 60;
 
 platform::WindowSystem* g_ventanas = nullptr;
 platform::SdlDisplay* g_sdl = nullptr;  // the desktop's display, when it is used
@@ -155,19 +170,86 @@ bool Hay_Menu() {
   return false;
 }
 
-// Handles what comes (tiles read in the background ask for repaints) until
-// the map window has shown the same picture for half a second.
+// A frame whose picture has not settled after this long (the tiles it asks for
+// read, drawn, and asked for again) is counted at that time as unsettled.
+constexpr int kMsFrameMaximo = 10000;
+int g_sin_asentar = 0;  // such frames of the current run
+
+// The end of a frame: the program's queue handled and the picture presented
+// with every tile it asked for read. The map readers' own wait (the one the
+// tile tests use) says when no tile is queued or being read; a read that ended
+// asked for a repaint, which the next pass handles and presents, and which may
+// ask for more tiles. Done when a pass leaves the readers idle and nothing
+// waiting (a clock's tick during a long read does not count).
+void Hasta_Presentado() {
+  const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(kMsFrameMaximo);
+  for (;;) {
+    g_ventanas->RunUntilIdle();
+    const auto queda = std::chrono::duration_cast<std::chrono::milliseconds>(limite - std::chrono::steady_clock::now());
+    if (queda.count() <= 0 || !CacheCeldasGeneral().Espera_Lecturas(static_cast<int>(queda.count()))) {
+      ++g_sin_asentar;
+      return;
+    }
+    if (g_ventanas->RunUntilIdle() == 0) return;
+    if (CacheCeldasGeneral().Espera_Lecturas(0) && g_ventanas->RunUntilIdle() == 0) return;
+  }
+}
+
+// Handles what comes until the map window has shown the same picture for half
+// a second (a file opened in the background, then its tiles).
 void Espera_Quieta(const char* paso) {
   const Plazo plazo(paso, 120);
   std::vector<uint16_t> antes;
   int quieta = 0;
   while (quieta < 10) {
-    g_ventanas->RunUntilIdle();
+    Hasta_Presentado();
     const std::vector<uint16_t> ahora = Pixeles_Mapa();
     quieta = ahora == antes ? quieta + 1 : 0;
     antes = ahora;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
+}
+
+// The arguments of a timed run: the load, and the pause between inputs.
+enum Argumento { kOcupada, kPausaMs };
+// A hand's pace: keys this far apart, and a drag's strokes; a drag's moves as a
+// mouse gives them.
+constexpr int kPausaHumanaMs = 200, kPausaMovimientoMs = 16;
+
+// The median and worst of each kind of frame, on the quiet machine [0] and the
+// busy one [1], for the aims at the end.
+struct Figuras {
+  double mediana = -1.0, peor = -1.0;
+  int sin_asentar = 0;
+};
+std::map<std::string, std::array<Figuras, 2>>& Tabla() {
+  static std::map<std::string, std::array<Figuras, 2>> tabla;
+  return tabla;
+}
+int g_giradores = 0;        // spinning processes of the busy runs
+double g_carga_ocupada = 0;  // the load average at the end of the last busy run
+
+// The other work of a busy run while it lives.
+class Ocupacion {
+ public:
+  explicit Ocupacion(const benchmark::State& state) : ocupada_(state.range(kOcupada) != 0) {
+    if (ocupada_) g_giradores = carga_.Empieza();
+    g_sin_asentar = 0;
+  }
+  ~Ocupacion() {
+    if (ocupada_) g_carga_ocupada = bench::CargaCpu::Carga();
+  }
+  Ocupacion(const Ocupacion&) = delete;
+  Ocupacion& operator=(const Ocupacion&) = delete;
+
+ private:
+  const bool ocupada_;
+  bench::CargaCpu carga_;
+};
+
+// The wait between inputs of a run at a hand's pace (not timed).
+void Pausa(int ms) {
+  if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 // Each frame's time, for the median and worst a user sees.
@@ -177,7 +259,8 @@ class Frames {
   void Stop() {
     ms_.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0_).count());
   }
-  void Report(benchmark::State& state, const std::string& prefijo = "") {
+  // The counters, and the table's line `clase` ("" leaves it out).
+  void Report(benchmark::State& state, const std::string& clase, const std::string& prefijo = "") {
     if (ms_.empty()) return;
     std::sort(ms_.begin(), ms_.end());
     state.counters[prefijo + "median_ms"] = ms_[ms_.size() / 2];
@@ -185,6 +268,8 @@ class Frames {
     state.counters[prefijo + "p99_ms"] = ms_[ms_.size() * 99 / 100];
     state.counters[prefijo + "worst_ms"] = ms_.back();
     state.counters[prefijo + "frames"] = static_cast<double>(ms_.size());
+    state.counters["unsettled"] = g_sin_asentar;
+    if (!clase.empty()) Tabla()[clase][state.range(kOcupada) != 0 ? 1 : 0] = {ms_[ms_.size() / 2], ms_.back(), g_sin_asentar};
   }
 
  private:
@@ -192,14 +277,21 @@ class Frames {
   std::vector<double> ms_;
 };
 
-void BM_TeclaHastaMapaRepintado(benchmark::State& state) {
+// "back to back", or the pace `que`.
+std::string Ritmo(const benchmark::State& state, const char* que) {
+  return state.range(kPausaMs) == 0 ? "back to back" : que;
+}
+
+void BM_TeclaHastaMapaPresentado(benchmark::State& state) {
+  const Ocupacion ocupacion(state);
+  const int pausa = static_cast<int>(state.range(kPausaMs));
   // The work is done: a key changes the map on the screen.
   const std::vector<uint16_t> antes = Pixeles_Mapa();
   {
     const Plazo plazo("the first zoom key", kSegundosFrame);
     g_ventanas->InjectKey(platform::kKeyUp, true);
     g_ventanas->InjectKey(platform::kKeyUp, false);
-    g_ventanas->RunUntilIdle();
+    Hasta_Presentado();
   }
   if (Pixeles_Mapa() == antes) state.SkipWithError("the key did not repaint the map");
   bool entra = false;
@@ -207,20 +299,24 @@ void BM_TeclaHastaMapaRepintado(benchmark::State& state) {
   for (auto _ : state) {
     // In and out in turn, so the scale stays where the start put it.
     const uint32_t tecla = entra ? platform::kKeyUp : platform::kKeyDown;
+    Pausa(pausa);
     const Plazo plazo("a zoom key's frame", kSegundosFrame);
     frames.Start();
     g_ventanas->InjectKey(tecla, true);
     g_ventanas->InjectKey(tecla, false);
-    g_ventanas->RunUntilIdle();
+    Hasta_Presentado();
     frames.Stop();
     entra = !entra;
   }
-  frames.Report(state);
+  // Back to the scale it began at for the next run: after an even count of
+  // keys, the first one's zoom in is still there.
+  if (!entra) {
+    g_ventanas->InjectKey(platform::kKeyDown, true);
+    g_ventanas->InjectKey(platform::kKeyDown, false);
+    Hasta_Presentado();
+  }
+  frames.Report(state, "zoom key, " + Ritmo(state, "200 ms apart"));
 }
-// A few hundred frames: a zoom in and out does not come back to the very same
-// view (a fraction of a pixel off each time), so thousands would take the view
-// off the map and the track and time an empty window.
-BENCHMARK(BM_TeclaHastaMapaRepintado)->Unit(benchmark::kMillisecond)->Iterations(400);
 
 // Pan strokes as a user makes them: each from the middle of the map window,
 // kMovimientos moves of kPaso pixels, alternately right and left so the view
@@ -232,24 +328,29 @@ BENCHMARK(BM_TeclaHastaMapaRepintado)->Unit(benchmark::kMillisecond)->Iterations
 constexpr int kMovimientos = 8, kPaso = 6;
 
 void BM_ArrastreHastaMapaPresentado(benchmark::State& state) {
+  const Ocupacion ocupacion(state);
+  const int pausa = static_cast<int>(state.range(kPausaMs));
+  const int pausa_movimiento = pausa > 0 ? kPausaMovimientoMs : 0;
   const platform::Rect r = g_ventanas->WindowRect(Ventana_Mapa());
   const platform::Point centro{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
   Frames movimientos, sueltas;
   int sentido = 1;
   auto Trazo = [&](bool cronometra, const std::function<void()>& tras_primer_frame) {
-    const Plazo plazo("a drag stroke", kSegundosFrame);
+    const Plazo plazo("a drag stroke", (kMovimientos + 1) * kSegundosFrame);
     for (int i = 1; i <= kMovimientos; ++i) {
       const platform::Point p{centro.x + sentido * kPaso * i, centro.y};
+      if (i > 1) Pausa(pausa_movimiento);
       if (cronometra) movimientos.Start();
       if (i == 1) g_ventanas->InjectStylus(platform::InputKind::kStylusDown, centro.x, centro.y);
       g_ventanas->InjectStylus(platform::InputKind::kStylusMove, p.x, p.y);
-      g_ventanas->RunUntilIdle();
+      Hasta_Presentado();
       if (cronometra) movimientos.Stop();
       if (i == 1 && tras_primer_frame) tras_primer_frame();
     }
+    Pausa(pausa_movimiento);
     if (cronometra) sueltas.Start();
     g_ventanas->InjectStylus(platform::InputKind::kStylusUp, centro.x + sentido * kPaso * kMovimientos, centro.y);
-    g_ventanas->RunUntilIdle();
+    Hasta_Presentado();
     if (cronometra) sueltas.Stop();
     sentido = -sentido;
   };
@@ -260,37 +361,102 @@ void BM_ArrastreHastaMapaPresentado(benchmark::State& state) {
   if (!cambia) state.SkipWithError("a drag did not move the map");
   if (Hay_Menu()) state.SkipWithError("a drag opened a menu");
   Trazo(false, nullptr);
-  for (auto _ : state) Trazo(true, nullptr);
+  for (auto _ : state) {
+    Pausa(pausa);
+    Trazo(true, nullptr);
+  }
   if (Hay_Menu()) state.SkipWithError("a drag opened a menu");
-  movimientos.Report(state);
-  sueltas.Report(state, "release_");
+  const std::string ritmo = Ritmo(state, "16 ms apart, strokes 200 ms apart");
+  movimientos.Report(state, "drag move, " + ritmo);
+  sueltas.Report(state, "drag release, " + ritmo, "release_");
 }
-BENCHMARK(BM_ArrastreHastaMapaPresentado)->Unit(benchmark::kMillisecond)->Iterations(60);
 
 void BM_SoloRepintado(benchmark::State& state) {
+  const Ocupacion ocupacion(state);
   const platform::WinHandle mapa = Ventana_Mapa();
   Frames frames;
   for (auto _ : state) {
     const Plazo plazo("a repaint", kSegundosFrame);
     frames.Start();
     g_ventanas->Invalidate(mapa, nullptr, false);
-    g_ventanas->RunUntilIdle();
+    Hasta_Presentado();
     frames.Stop();
   }
-  frames.Report(state);
+  frames.Report(state, "");
 }
-BENCHMARK(BM_SoloRepintado)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The runs: zoom keys and drag strokes back to back and at a hand's pace, each
+// quiet and busy; the repaint alone quiet. `corto`: a few zoom keys back to
+// back, quiet.
+void Registra(bool corto) {
+  const std::vector<int> cargas = corto ? std::vector<int>{0} : std::vector<int>{0, 1};
+  const std::vector<int> pausas = corto ? std::vector<int>{0} : std::vector<int>{0, kPausaHumanaMs};
+  for (const int ocupada : cargas)
+    for (const int pausa : pausas) {
+      // A few hundred frames at most: a zoom in and out does not come back to the
+      // very same view (a fraction of a pixel off each time), so thousands would
+      // take the view off the map and the track and time an empty window.
+      benchmark::RegisterBenchmark("BM_TeclaHastaMapaPresentado", BM_TeclaHastaMapaPresentado)
+          ->Args({ocupada, pausa})
+          ->ArgNames({"busy", "pause_ms"})
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(corto ? 10 : pausa > 0 ? 30 : 60);
+      if (corto) continue;
+      benchmark::RegisterBenchmark("BM_ArrastreHastaMapaPresentado", BM_ArrastreHastaMapaPresentado)
+          ->Args({ocupada, pausa})
+          ->ArgNames({"busy", "pause_ms"})
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(pausa > 0 ? 20 : 40);
+    }
+  if (!corto)
+    benchmark::RegisterBenchmark("BM_SoloRepintado", BM_SoloRepintado)
+        ->Args({0, 0})
+        ->ArgNames({"busy", "pause_ms"})
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2.0);
+}
+
+// Each kind of frame's median and worst, quiet and busy, beside its aim under a
+// busy machine (median below 8 ms, worst below 16 ms).
+void Informa_Objetivos() {
+  if (Tabla().empty()) return;
+  std::printf("\nframes from the input to the presented picture with the map readers done, quiet and busy\n");
+  if (g_giradores > 0)
+    std::printf("(busy: %d processes spinning at nice 0, one per core this benchmark may use; load %.1f at the end "
+                "of the last busy run); the aims are for the busy machine:\n",
+                g_giradores, g_carga_ocupada);
+  auto Cifra = [](double ms) {
+    char t[32];
+    std::snprintf(t, sizeof t, ms < 0 ? "  not run" : "%6.1f ms", ms);
+    return std::string(t);
+  };
+  for (const auto& [clase, f] : Tabla()) {
+    for (const bool mediana : {true, false}) {
+      const double quieta = mediana ? f[0].mediana : f[0].peor;
+      const double ocupada = mediana ? f[1].mediana : f[1].peor;
+      const double objetivo = mediana ? 8.0 : 16.0;
+      std::printf("  %-46s %-6s quiet %s  busy %s  aim < %2.0f ms: %s\n", clase.c_str(), mediana ? "median" : "worst",
+                  Cifra(quieta).c_str(), Cifra(ocupada).c_str(), objetivo,
+                  ocupada < 0 ? "not measured" : ocupada < objetivo ? "holds" : "missed");
+    }
+    if (f[0].sin_asentar + f[1].sin_asentar > 0) {
+      std::printf("  %-46s frames whose picture had not settled after %d ms (counted at that time): %d quiet, %d busy\n",
+                  clase.c_str(), kMsFrameMaximo, f[0].sin_asentar, f[1].sin_asentar);
+    }
+  }
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   int puntos_track = 0;
-  bool acelerada = false, con_mapa = false;
+  bool acelerada = false, con_mapa = false, corto = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--track=", 8) == 0) puntos_track = std::atoi(argv[i] + 8);
     else if (std::strcmp(argv[i], "--accelerated") == 0) acelerada = true;
     else if (std::strcmp(argv[i], "--map") == 0) con_mapa = true;
+    else if (std::strcmp(argv[i], "--short") == 0) corto = true;
   }
   // A new user's settings and folders, in a temporary folder.
   char plantilla[] = "/tmp/bench_window_XXXXXX";
@@ -346,7 +512,7 @@ int main(int argc, char** argv) {
     }
     return std::make_unique<platform::HeadlessDisplay>();
   });
-  pasos.bucle = [&entregados](TPrograma& programa) {
+  pasos.bucle = [&entregados, corto](TPrograma& programa) {
     g_ventanas = platform::WindowSystem::Current();
     // The deferred start (the files, or the sample map) and the first paint, presented.
     double ms = 0.0;
@@ -374,7 +540,14 @@ int main(int argc, char** argv) {
     const std::vector<uint16_t> mapa = Pixeles_Mapa();
     std::printf("map window before the timing: %zu colours, fingerprint %016llx\n",
                 std::set<uint16_t>(mapa.begin(), mapa.end()).size(), static_cast<unsigned long long>(Huella(mapa)));
+    Registra(corto);
     benchmark::RunSpecifiedBenchmarks();
+    Informa_Objetivos();
+    // The window ends as a user closes it in the middle of a zoom: with the
+    // large map's tiles still being read.
+    g_ventanas->InjectKey(platform::kKeyUp, true);
+    g_ventanas->InjectKey(platform::kKeyUp, false);
+    g_ventanas->RunUntilIdle();
     return 0;
   };
   TPrograma programa(std::move(pasos));

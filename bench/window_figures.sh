@@ -14,14 +14,28 @@
 #     threads summed, over the same 10 s;
 #   memory: resident set at the end of the 10 s, and its peak.
 # Without a receiver the two paths' pictures of a run are compared: the same pixels.
+# BUSY=1: with other work on the same cores, one shell loop spinning at nice 0
+# on every core the script may use, started before the runs and stopped after.
+# Each run's start and processor time stand beside their aims (start at most
+# 150 ms quiet, 250 ms busy; at 10 fixes a second at most 1.5 % of a core): a
+# miss is reported, the script does not fail on it.
 #   bench/window_figures.sh PROGRAM [N] [RATE]   (needs Xvfb, xdotool, ImageMagick, gpsbabel, python3)
+#   BUSY=1 bench/window_figures.sh PROGRAM [N] [RATE]
 # Pinned to two cores: taskset -c 6,7 bench/window_figures.sh PROGRAM
 prog=${1:?program}; n=${2:-5}; rate=${3:-10}
 here=$(cd "$(dirname "$0")" && pwd)
 flight=$here/../../shared/testdata/xcsoar/0asljd01.igc
 [ -f "$flight" ] || flight=/work/shared/testdata/xcsoar/0asljd01.igc
-d=$(mktemp -d); x=; f=
-trap 'kill $x $f 2>/dev/null; rm -rf "$d"' EXIT
+d=$(mktemp -d); x=; f=; spin=
+trap 'kill $x $f $spin 2>/dev/null; rm -rf "$d"' EXIT
+aim_start=150
+if [ "${BUSY:-0}" = 1 ]; then
+  aim_start=250
+  for _ in $(seq "$(nproc)"); do sh -c 'while :; do :; done' & spin="$spin $!"; done
+  echo "busy: $(nproc) processes spinning at nice 0, one per core this script may use"
+fi
+# holds FIGURE AIM: whether the figure is within its aim.
+holds() { awk -v a="$1" -v b="$2" 'BEGIN { print (a <= b) ? "holds" : "missed" }'; }
 # A free display: the server writes its number when it is ready.
 Xvfb -displayfd 3 -screen 0 800x700x24 -nolisten tcp 3>"$d/display" >/dev/null 2>&1 & x=$!
 while [ ! -s "$d/display" ]; do sleep 0.1; done
@@ -71,9 +85,12 @@ while [ $i -le "$n" ]; do
     b=$(awk '{print $14 + $15}' /proc/$p/stat); sb=$(switches $p)
     rss=$(awk '/^VmRSS/{r=$2} /^VmHWM/{h=$2} END{printf "%.0f MiB (peak %.0f MiB)", r/1024, h/1024}' /proc/$p/status)
     import -window "$w" "$r/end.png" 2>/dev/null  # the window as it stands
-    echo "run $i $path: start to the painted map $(( t1 - t0 )) ms; CPU $(echo "$a $b $hz" | awk '{printf "%.2f", ($2 - $1) * 100 / $3 / 10}') %;" \
+    cpu=$(echo "$a $b $hz" | awk '{printf "%.2f", ($2 - $1) * 100 / $3 / 10}')
+    aims="aim start <= $aim_start ms: $(holds $(( t1 - t0 )) $aim_start)"
+    [ "$rate" = 10 ] && aims="$aims; aim CPU at 10 Hz <= 1.5 %: $(holds "$cpu" 1.5)"
+    echo "run $i $path: start to the painted map $(( t1 - t0 )) ms; CPU $cpu %;" \
       "wakes $(echo "$sa $sb" | awk '{printf "%.0f/s voluntary, %.0f/s involuntary", ($3 - $1) / 10, ($4 - $2) / 10}');" \
-      "resident $rss (load $(cut -d' ' -f1 /proc/loadavg))"
+      "resident $rss (load $(cut -d' ' -f1 /proc/loadavg)); $aims"
     kill -TERM $p; wait $p
   done
   # Without a receiver both paths show the same start: the same pixels (with one

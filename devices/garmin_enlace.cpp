@@ -23,9 +23,12 @@ DString Bytes_Texto(const std::string& b) {
   return t;
 }
 
-[[noreturn]] void Falla(const char* mensaje, const std::string& bytes) {
-  LanzaError(TErrorPr::kFailed, mensaje, Bytes_Texto(bytes).Text());
+[[noreturn]] void Falla(const DString& mensaje, const std::string& bytes) {
+  LanzaError(TErrorPr::kFailed, mensaje.Text(), Bytes_Texto(bytes).Text());
 }
+
+// A frame's fault: its language entry (Comunicaciones).
+[[noreturn]] void Falla(int entrada, const std::string& bytes) { Falla(LanguageText("Comunicaciones", entrada), bytes); }
 
 int Timeout_Garmin() { return Config().Comm_Timeout_Garmin.Value(); }
 
@@ -37,13 +40,13 @@ TPaqueteRx Completa_Trama(TRscombase& puerto, std::string b, int timeout_ms) {
     e.flag = 1;
     LanzaError(e);
   }
-  if (b.size() <= 2) Falla("Mensaje RX corto", b);
+  if (b.size() <= 2) Falla(91, b);
   if (static_cast<uint8_t>(b[0]) != kGarminDLE)
-    Falla("Comunication error: A Garmin serial packet does not starts with DLE", b);
+    Falla(92, b);
   for (int faltan = Faltan_Bytes(b); faltan > 0; faltan = Faltan_Bytes(b)) {
     DString resto;
     const int n = puerto.Read(timeout_ms, resto, faltan, true);
-    if (n <= 0) Falla("Mensaje RX corto, en bucle Transrec", b);
+    if (n <= 0) Falla(91, b);
     b.append(resto.Text(), static_cast<size_t>(n));
   }
   return Decodifica_Trama(b);
@@ -124,9 +127,9 @@ int Faltan_Bytes(const std::string& b) {
     const uint8_t sig = static_cast<uint8_t>(b[i + 1]);
     if (sig == kGarminETX) {
       if (i + 1 == len - 1) return 0;
-      Falla("Error: Mensaje continua tras 0x10 0x03", b);
+      Falla(93, b);
     }
-    if (sig != kGarminDLE) Falla("Error: Caracter no correcto tras 0x10", b);
+    if (sig != kGarminDLE) Falla(94, b);
     ++dobles;
     ++i;
   }
@@ -137,7 +140,7 @@ int Faltan_Bytes(const std::string& b) {
   const int esperados = n + dobles + 6;
   const int faltan = esperados - len;
   if (faltan < 0) {
-    DString m = "No Calculo bien los faltan ";
+    DString m = LanguageText("Comunicaciones", 95) + " ";
     m.AppendInt(faltan);
     m += ",";
     m.AppendInt(esperados);
@@ -168,22 +171,22 @@ std::string Quita_DLE_Dobles(const std::string& b) {
 
 TPaqueteRx Analiza_Trama(const std::string& t) {
   const int len = static_cast<int>(t.size());
-  if (len < 6) Falla("Paquete erroneo, demasiado corto", t);
-  if (static_cast<uint8_t>(t[0]) != kGarminDLE) Falla("Paquete no empieza por DLE", t);
+  if (len < 6) Falla(84, t);
+  if (static_cast<uint8_t>(t[0]) != kGarminDLE) Falla(85, t);
   const int n = static_cast<uint8_t>(t[2]);
   if (len != n + 6) {
-    DString m = "Paquete de longitud discordante ";
+    DString m = LanguageText("Comunicaciones", 86) + " ";
     m.AppendInt(len);
     m += " ";
     m.AppendInt(n + 6);
-    Falla(m.Text(), t);
+    Falla(m, t);
   }
   TPaqueteRx p(static_cast<uint8_t>(t[1]), n, t.data() + 3);
-  if (static_cast<uint8_t>(t[4 + n]) != kGarminDLE) Falla("Paquete no acaba por DLE", t);
-  if (static_cast<uint8_t>(t[5 + n]) != kGarminETX) Falla("Paquete no acaba por EOF", t);
+  if (static_cast<uint8_t>(t[4 + n]) != kGarminDLE) Falla(87, t);
+  if (static_cast<uint8_t>(t[5 + n]) != kGarminETX) Falla(88, t);
   unsigned suma = 0;
   for (int i = 1; i <= 3 + n; ++i) suma += static_cast<uint8_t>(t[i]);
-  if ((suma & 0xFF) != 0) Falla("Error de Checksum", t);
+  if ((suma & 0xFF) != 0) Falla(89, t);
   return p;
 }
 

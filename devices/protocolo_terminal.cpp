@@ -24,9 +24,9 @@ constexpr int kTrozo = 100;  // a line's worth of bytes: less pending is a recei
 // Bytes taken per read: whatever has arrived, so a fast stream costs one wake-up per
 // block rather than one per line.
 constexpr int kLectura = 4096;
-constexpr const char* kNoNMEA = "Error: Receiving no-nmea bytes. Perhaps the GPS is using an other protocol.";
-constexpr const char* kSinMensaje = " Error receiving NMEA, no message received! ";
-constexpr const char* kSinPosicion = "No se reciben mensajes NMEA de posicion";
+// The errors' language entries (Comunicaciones).
+constexpr int kNoNMEA = 77, kSinMensaje = 78, kSinPosicion = 76;
+DString Texto_Error(int entrada) { return LanguageText("Comunicaciones", entrada); }
 // The pending text given as an error's detail, cut: it is device noise.
 constexpr int kMaxDetalle = 200;
 // Silence (ms) after which a merged cycle is taken as complete: longer than any pause
@@ -68,12 +68,12 @@ int TProtocolo_Terminal::Espera_Linea_NMEA(TPuertoCom& puerto, bool espera, uint
   if (fin >= 0) return fin;
   if (!espera) return -1;
   if (lector.Pendientes() <= kTrozo) {
-    error = TErrorPr(TErrorPr::kFailed, kSinMensaje);
+    error = TErrorPr(TErrorPr::kFailed, Texto_Error(kSinMensaje).Text());
   } else {
     const std::string_view p = lector.Pendiente();
     DString detalle;
     detalle.AssignPrefix(p.data(), kMaxDetalle);  // the pending text ends in its string's NUL
-    error = TErrorPr(TErrorPr::kNotOffered, kNoNMEA, detalle.Text());
+    error = TErrorPr(TErrorPr::kNotOffered, Texto_Error(kNoNMEA).Text(), detalle.Text());
   }
   return -1;
 }
@@ -117,7 +117,7 @@ int TProtocolo_Terminal::Pregunta_Datos_Actual(LoteDatosGPSActual& lote, TPuerto
     const int r = lector.Siguiente(fix, puerto.config, limite, cada_linea);
     if (r == 1) return 1;
     if (r == 0) {
-      error = TErrorPr(TErrorPr::kFailed, kSinPosicion);
+      error = TErrorPr(TErrorPr::kFailed, Texto_Error(kSinPosicion).Text());
       return 0;
     }
     if (cancel.load() != 0) {
@@ -172,7 +172,7 @@ int TProtocolo_Terminal::ConectaP(TEventoGPS* evento, TPuertoCom& puerto, DStrin
       } else if (n >= kTrozo) {
         DString detalle;
         detalle.AssignPrefix(recibido.c_str(), kMaxDetalle);
-        error = TErrorPr(TErrorPr::kNotOffered, kNoNMEA, detalle.Text());
+        error = TErrorPr(TErrorPr::kNotOffered, Texto_Error(kNoNMEA).Text(), detalle.Text());
         return 0;
       }
     } while (lector.Pendientes() == 0 && cancel.load() == 0 && persiste != 0);

@@ -129,7 +129,7 @@ bool Lee_Mensaje_Sirf(TRscombase& puerto, MensajeSirf& m, TErrorPr& error) {
   }
   // A corrupted frame must not become a fix.
   if (B16(cola, 0) != Checksum_Sirf(datos)) {
-    error.message = "Error de checksum SiRF";
+    error.message = LanguageText("Comunicaciones", 90);
     return false;
   }
   m.longitud = static_cast<uint16_t>(n);

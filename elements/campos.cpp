@@ -71,16 +71,13 @@ TRegistroCampos& Registro() {
 // A kind read from a file may be anything; only the value kinds are kept.
 int Tipo_Valido(int tipo) { return (tipo >= 0 && tipo <= 24 && tipo != 16) ? tipo : 0; }
 
-constexpr const char* kSinNombre = "Error";
+// The name of an id that nobody names.
+DString Sin_Nombre() { return LanguageText("ZarerADE", 296); }
 
 // The name of a fixed id before its '&' and '|' are dealt with.
 bool Nombre_Fijo(int id, DString& out) {
   const NombreCampoFijo* n = Nombre_Campo_Fijo(id);
   if (n == nullptr) return false;
-  if (n->seccion == nullptr) {
-    out.Assign(n->texto);
-    return true;
-  }
   int entrada = n->entrada;
   // The track-naming setting renames the end of a track its landing.
   if (id == id_campo::kFinal && (g_config == nullptr || g_config->Use_Flight_for_Track.Value())) entrada = 158;
@@ -94,13 +91,13 @@ bool Nombre_Corto_Propio(int id, DString& out) {
   switch (id) {
     case 0: out.Assign(" "); return true;
     case id_campo::kTemperatura: out = LanguageText("ZarerADE", 18); return true;
-    case id_campo::kCoordenadasGps: out.Assign("Pgps"); return true;
-    case id_campo::kVelocidadSuelo: out.Assign("V"); return true;
+    case id_campo::kCoordenadasGps: out = LanguageText("ZarerADE", 297); return true;
+    case id_campo::kVelocidadSuelo: out = LanguageText("ZarerADE", 298); return true;
     case id_campo::kPiloto: out = LanguageText("ZarerADE", 92); return true;
     case id_campo::kLugar: out = LanguageText("ZarerADE", 93); return true;
     case id_campo::kFichero: out = LanguageText("ZarerADE", 91); return true;
     case id_campo::kSimbolo: out = LanguageText("Vuelos", 24); return true;
-    case id_campo::kDistancia: out.Assign("Dist"); return true;
+    case id_campo::kDistancia: out = LanguageText("ZarerADE", 299); return true;
     case id_campo::kNumeroBaliza: out.Assign("#"); return true;
     default: return false;
   }
@@ -140,7 +137,7 @@ void Nombre_Campo(int id, DString& out, bool corto) {
   out.Clear();
   if (!Nombre_Fijo(id, out))
     Registro().Con_Campo(id, [&](const TCampoRegistrado& c) { out.Assign(c.descripcion); });
-  if (out.IsEmpty()) out.Assign(kSinNombre);
+  if (out.IsEmpty()) out = Sin_Nombre();
   out.RemoveAmpersand();
   const int barra = out.FindChar('|');
   if (barra < 0) return;

@@ -7,9 +7,8 @@ inline constexpr int kAnchoCampoDefecto = 50;
 
 struct NombreCampoFijo {
   int id;
-  const char* seccion;  // language section, or null for a fixed text
+  const char* seccion;  // language section
   int entrada;
-  const char* texto;
 };
 
 // The name entry of a fixed id; null when the tables name none.

@@ -196,8 +196,13 @@ bool TDibIG::ReadBMP(TFicheroQJX& file, bool fileHeader, DString& error, ReadPro
     return Fail(error, "Could not read DIB bits");
   // A file too short for its pixels is refused before the memory is taken.
   if (file.Size() - file.Tell() < image_bytes) return Fail(error, "Could not read DIB bits");
-  if (!CreateFromInfo(info)) return Fail(error, "  Error alocating memory for the bitmap.");
-  if (!ReadPixels(file, GetBits(), image_bytes, progress)) return Fail(error, "Could not read DIB bits");
+  // Every byte of the pixels (row padding too) comes from the file: not cleared
+  // first. A read that stops leaves no bitmap of bytes never written.
+  if (!CreateFromInfo(info, false)) return Fail(error, "  Error alocating memory for the bitmap.");
+  if (!ReadPixels(file, GetBits(), image_bytes, progress)) {
+    Free();
+    return Fail(error, "Could not read DIB bits");
+  }
   if (bits == 16) To565(GetBits(), rows, GetRowBytes(), h.width, file_masks);
   if (bits == 32) ToBgr32(GetBits(), rows, GetRowBytes(), h.width, file_masks);
   return true;

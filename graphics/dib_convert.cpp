@@ -62,15 +62,19 @@ bool TDibIG::ConvertDepth(int bits) {
   if (IsEmpty() || (bits != 16 && bits != 24 && bits != 32)) return false;
   if (GetBitsPerPixel() == bits) return true;
   TDibIG converted;
-  if (!converted.Create(GetWidth(), GetHeight(), bits)) return false;
+  // Each row is written whole below: not cleared first.
+  if (!converted.CreateForOverwrite(GetWidth(), GetHeight(), bits)) return false;
   const int width = GetWidth(), rows = std::abs(GetHeight());
   const int source_bytes = DibRowBytes(width, GetBitsPerPixel());
   std::vector<RGBQuadIG> line;
-  for (int y = 0; y < rows; ++y) {
+  int y = 0;
+  for (; y < rows; ++y) {
     if (std::int64_t(GetRowBytes()) * y + source_bytes > pixel_bytes_) break;
     DecodeRow(*this, RowAddress(y), width, line);
     EncodeRow(line, bits, converted.RowAddress(y));
   }
+  // Rows the pixels do not reach are black.
+  for (; y < rows; ++y) std::memset(converted.RowAddress(y), 0, static_cast<std::size_t>(converted.GetRowBytes()));
   TakeOver(converted);
   return true;
 }

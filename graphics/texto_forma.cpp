@@ -6,8 +6,67 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
+
+#include "platform/shared_library.h"
+#include "services/registra.h"
 
 namespace {
+
+// HarfBuzz and FriBidi, with the GLib, PCRE2 and Graphite libraries HarfBuzz
+// brings (five shared objects), are loaded when text first needs shaping rather
+// than at every start: most runs draw no such text.
+struct ShapingLibraries {
+  decltype(&::fribidi_get_bidi_types) get_bidi_types = nullptr;
+  decltype(&::fribidi_get_bracket_types) get_bracket_types = nullptr;
+  decltype(&::fribidi_get_par_embedding_levels_ex) get_par_embedding_levels_ex = nullptr;
+  decltype(&::fribidi_get_bidi_type) get_bidi_type = nullptr;
+  decltype(&::hb_buffer_create) buffer_create = nullptr;
+  decltype(&::hb_buffer_destroy) buffer_destroy = nullptr;
+  decltype(&::hb_buffer_add_utf32) buffer_add_utf32 = nullptr;
+  decltype(&::hb_buffer_set_direction) buffer_set_direction = nullptr;
+  decltype(&::hb_buffer_guess_segment_properties) buffer_guess_segment_properties = nullptr;
+  decltype(&::hb_ft_font_create_referenced) ft_font_create_referenced = nullptr;
+  decltype(&::hb_ft_font_set_load_flags) ft_font_set_load_flags = nullptr;
+  decltype(&::hb_font_destroy) font_destroy = nullptr;
+  decltype(&::hb_shape) shape = nullptr;
+  decltype(&::hb_buffer_get_glyph_infos) buffer_get_glyph_infos = nullptr;
+  decltype(&::hb_buffer_get_glyph_positions) buffer_get_glyph_positions = nullptr;
+};
+
+// Loaded by the first call of the process (whichever thread) and kept to its
+// end; null when they cannot be used, which the program log says once.
+const ShapingLibraries* Shaping() {
+  static const ShapingLibraries* const loaded = []() -> const ShapingLibraries* {
+    auto* bidi = new platform::SharedLibrary;
+    auto* harfbuzz = new platform::SharedLibrary;
+    auto* api = new ShapingLibraries;
+    std::string why;
+    if (bidi->OpenSystem("libfribidi.so.0", why) && harfbuzz->OpenSystem("libharfbuzz.so.0", why)) {
+      platform::FindFunction(*bidi, "fribidi_get_bidi_types", &api->get_bidi_types, why);
+      platform::FindFunction(*bidi, "fribidi_get_bracket_types", &api->get_bracket_types, why);
+      platform::FindFunction(*bidi, "fribidi_get_par_embedding_levels_ex", &api->get_par_embedding_levels_ex, why);
+      platform::FindFunction(*bidi, "fribidi_get_bidi_type", &api->get_bidi_type, why);
+      platform::FindFunction(*harfbuzz, "hb_buffer_create", &api->buffer_create, why);
+      platform::FindFunction(*harfbuzz, "hb_buffer_destroy", &api->buffer_destroy, why);
+      platform::FindFunction(*harfbuzz, "hb_buffer_add_utf32", &api->buffer_add_utf32, why);
+      platform::FindFunction(*harfbuzz, "hb_buffer_set_direction", &api->buffer_set_direction, why);
+      platform::FindFunction(*harfbuzz, "hb_buffer_guess_segment_properties", &api->buffer_guess_segment_properties, why);
+      platform::FindFunction(*harfbuzz, "hb_ft_font_create_referenced", &api->ft_font_create_referenced, why);
+      platform::FindFunction(*harfbuzz, "hb_ft_font_set_load_flags", &api->ft_font_set_load_flags, why);
+      platform::FindFunction(*harfbuzz, "hb_font_destroy", &api->font_destroy, why);
+      platform::FindFunction(*harfbuzz, "hb_shape", &api->shape, why);
+      platform::FindFunction(*harfbuzz, "hb_buffer_get_glyph_infos", &api->buffer_get_glyph_infos, why);
+      platform::FindFunction(*harfbuzz, "hb_buffer_get_glyph_positions", &api->buffer_get_glyph_positions, why);
+      if (why.empty()) return api;
+      why = "no " + why;
+    }
+    ProgramLog().Write(("Text shaping not available (right-to-left and joined scripts drawn unshaped): " + why).c_str(),
+                       true);
+    return nullptr;
+  }();
+  return loaded;
+}
 
 // Ranges of characters that need shaping or reordering.
 bool Shaped(char32_t c) {
@@ -33,8 +92,12 @@ struct Run {
 };
 
 struct HbBuffer {
-  hb_buffer_t* b = hb_buffer_create();
-  ~HbBuffer() { hb_buffer_destroy(b); }
+  explicit HbBuffer(const ShapingLibraries& l) : lib(l), b(l.buffer_create()) {}
+  ~HbBuffer() { lib.buffer_destroy(b); }
+  HbBuffer(const HbBuffer&) = delete;
+  HbBuffer& operator=(const HbBuffer&) = delete;
+  const ShapingLibraries& lib;
+  hb_buffer_t* b;
 };
 
 }  // namespace
@@ -47,20 +110,22 @@ std::vector<ShapedGlyph> ShapeText(const std::u32string& text, const std::functi
   std::vector<ShapedGlyph> out;
   const auto n = static_cast<FriBidiStrIndex>(text.size());
   if (n == 0) return out;
+  const ShapingLibraries* lib = Shaping();
+  if (lib == nullptr) return out;
   std::vector<FriBidiCharType> types(text.size());
   std::vector<FriBidiBracketType> brackets(text.size());
   std::vector<FriBidiLevel> levels(text.size());
   const auto* chars = reinterpret_cast<const FriBidiChar*>(text.data());
-  fribidi_get_bidi_types(chars, n, types.data());
-  fribidi_get_bracket_types(chars, n, types.data(), brackets.data());
+  lib->get_bidi_types(chars, n, types.data());
+  lib->get_bracket_types(chars, n, types.data(), brackets.data());
   FriBidiParType direction = FRIBIDI_PAR_ON;
-  if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &direction, levels.data()) == 0)
+  if (lib->get_par_embedding_levels_ex(types.data(), brackets.data(), n, &direction, levels.data()) == 0)
     return out;
 
   // Runs in logical order; a combining mark or joiner stays with the face of its base.
   std::vector<Run> runs;
   for (size_t i = 0; i < text.size(); ++i) {
-    const bool mark = i > 0 && (fribidi_get_bidi_type(chars[i]) == FRIBIDI_TYPE_NSM || text[i] == 0x200C ||
+    const bool mark = i > 0 && (lib->get_bidi_type(chars[i]) == FRIBIDI_TYPE_NSM || text[i] == 0x200C ||
                                 text[i] == 0x200D);
     FT_Face face = mark ? runs.back().face : face_for(text[i]);
     if (face == nullptr) return {};
@@ -89,17 +154,18 @@ std::vector<ShapedGlyph> ShapeText(const std::u32string& text, const std::functi
 
   long pen = 0;
   for (const Run& r : runs) {
-    HbBuffer buffer;
-    hb_buffer_add_utf32(buffer.b, reinterpret_cast<const uint32_t*>(text.data()), static_cast<int>(text.size()),
+    HbBuffer buffer(*lib);
+    lib->buffer_add_utf32(buffer.b, reinterpret_cast<const uint32_t*>(text.data()), static_cast<int>(text.size()),
                         static_cast<unsigned>(r.start), static_cast<int>(r.length));
-    hb_buffer_set_direction(buffer.b, r.level % 2 == 1 ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
-    hb_buffer_guess_segment_properties(buffer.b);
-    std::unique_ptr<hb_font_t, decltype(&hb_font_destroy)> font(hb_ft_font_create_referenced(r.face), hb_font_destroy);
-    hb_ft_font_set_load_flags(font.get(), FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL);
-    hb_shape(font.get(), buffer.b, nullptr, 0);
+    lib->buffer_set_direction(buffer.b, r.level % 2 == 1 ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+    lib->buffer_guess_segment_properties(buffer.b);
+    std::unique_ptr<hb_font_t, decltype(&hb_font_destroy)> font(lib->ft_font_create_referenced(r.face),
+                                                                lib->font_destroy);
+    lib->ft_font_set_load_flags(font.get(), FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL);
+    lib->shape(font.get(), buffer.b, nullptr, 0);
     unsigned count = 0;
-    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer.b, &count);
-    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer.b, &count);
+    const hb_glyph_info_t* info = lib->buffer_get_glyph_infos(buffer.b, &count);
+    const hb_glyph_position_t* pos = lib->buffer_get_glyph_positions(buffer.b, &count);
     // HarfBuzz gives a right-to-left run's glyphs already in visual order.
     for (unsigned g = 0; g < count; ++g) {
       out.push_back({r.face, info[g].codepoint, pen + pos[g].x_offset, static_cast<long>(pos[g].y_offset)});

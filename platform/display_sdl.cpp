@@ -3,16 +3,19 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/folders.h"
 #include "platform/window_system.h"
 
 namespace platform {
@@ -33,6 +36,18 @@ struct SdlDisplay::Impl : QueueWaker {
   bool initialised = false;
   PicturePath asked = PicturePath::kPlain;
   int windowWidth = 0, windowHeight = 0;  // the size outside full screen: Open's, then the user's
+  // The plain path on an X server whose window takes 0xRRGGBB pixels of 32
+  // bits (nearly every one): the changed pixels are converted here into
+  // `converted` and sent with XPutImage, which copies them into the request,
+  // so nothing waits for the server to have read them (the library's
+  // framebuffer shares memory with the server and waits for it at every
+  // present). `pictureWidth` x `pictureHeight`: the window's picture now.
+  ::Display* xPicture = nullptr;
+  ::Window xWindow = 0;
+  GC gc = nullptr;
+  std::unique_ptr<uint32_t[]> converted;  // written whole before each send: never cleared
+  size_t convertedSize = 0;
+  int pictureWidth = 0, pictureHeight = 0;
 
   // Another thread posted: make the blocked wait return.
   void Wake() override {
@@ -83,6 +98,10 @@ struct SdlDisplay::Impl : QueueWaker {
       SDL_RenderPresent(renderer);
       return;
     }
+    if (gc != nullptr) {
+      ShowX(screen, changed);
+      return;
+    }
     SDL_Surface* frame = SDL_GetWindowSurface(window);
     if (frame == nullptr) return;
     std::vector<SDL_Rect> areas;
@@ -97,8 +116,54 @@ struct SdlDisplay::Impl : QueueWaker {
     }
     if (!areas.empty()) SDL_UpdateWindowSurfaceRects(window, areas.data(), static_cast<int>(areas.size()));
   }
+  void ShowX(const Pixels565& screen, const std::vector<Rect>& changed) {
+    XImage image{};
+    image.format = ZPixmap;
+    image.byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+    image.bitmap_unit = image.bitmap_pad = image.bits_per_pixel = 32;
+    image.bitmap_bit_order = image.byte_order;
+    image.depth = 24;
+    image.red_mask = 0xFF0000;
+    image.green_mask = 0xFF00;
+    image.blue_mask = 0xFF;
+    for (Rect r : changed) {
+      r = r.Intersect({0, 0, pictureWidth, pictureHeight});
+      if (r.IsEmpty()) continue;
+      const int w = r.Width(), h = r.Height();
+      if (convertedSize < static_cast<size_t>(w) * h) {
+        convertedSize = static_cast<size_t>(w) * h;
+        converted.reset(new uint32_t[convertedSize]);
+      }
+      for (int y = 0; y < h; ++y)
+        Rgb565ToXrgb8888(screen.Row(r.top + y) + r.left, converted.get() + static_cast<size_t>(y) * w, w);
+      image.width = w;
+      image.height = h;
+      image.bytes_per_line = w * 4;
+      image.data = reinterpret_cast<char*>(converted.get());
+      if (XInitImage(&image) != 0) XPutImage(xPicture, xWindow, gc, &image, 0, 0, r.left, r.top, w, h);
+    }
+    // Sent now: the loop next waits on the connection, not in the library.
+    XFlush(xPicture);
+  }
+  // Whether the window takes the pixels ShowX makes; if so the plain path uses it.
+  bool WindowTakesXrgb() const {
+    XWindowAttributes a{};
+    if (XGetWindowAttributes(xPicture, xWindow, &a) == 0 || a.visual == nullptr || a.depth != 24) return false;
+    if (a.visual->red_mask != 0xFF0000 || a.visual->green_mask != 0xFF00 || a.visual->blue_mask != 0xFF) return false;
+    int count = 0;
+    XPixmapFormatValues* formats = XListPixmapFormats(xPicture, &count);
+    bool fits = false;
+    for (int i = 0; i < count; ++i) fits = fits || (formats[i].depth == 24 && formats[i].bits_per_pixel == 32);
+    if (formats != nullptr) XFree(formats);
+    return fits;
+  }
   // The picture for a window of a new size; false (the old one kept) when it cannot be made.
   bool NewPicture(int width, int height) {
+    if (gc != nullptr) {
+      pictureWidth = width;
+      pictureHeight = height;
+      return true;
+    }
     if (renderer == nullptr) return SDL_GetWindowSurface(window) != nullptr;
     SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, width, height);
     if (t == nullptr) return false;
@@ -111,6 +176,12 @@ struct SdlDisplay::Impl : QueueWaker {
       if (*c != nullptr) SDL_FreeCursor(*c);
       *c = nullptr;
     }
+    if (gc != nullptr) XFreeGC(xPicture, gc);
+    gc = nullptr;
+    xPicture = nullptr;
+    xWindow = 0;
+    converted.reset();
+    convertedSize = 0;
     if (texture != nullptr) SDL_DestroyTexture(texture);
     if (renderer != nullptr) SDL_DestroyRenderer(renderer);
     if (window != nullptr) SDL_DestroyWindow(window);
@@ -128,6 +199,22 @@ struct SdlDisplay::Impl : QueueWaker {
     initialised = false;
   }
 };
+
+namespace {
+
+// The input method the library opens at its start (for the text fields'
+// composed letters) reads the locale's compose table, thousands of lines, each
+// time. The X library keeps the table parsed in a cache folder when it is given
+// one that only the user may write (and not for the superuser), so a start
+// reads it once a day instead. A folder the user named is kept. Set before the
+// library starts; the threads running then do not change the environment.
+void UseComposeCache() {
+  if (std::getenv("XCOMPOSECACHE") != nullptr) return;
+  const std::string folder = PrivateCacheFolder("compose-cache");
+  if (!folder.empty()) ::setenv("XCOMPOSECACHE", folder.c_str(), 0);
+}
+
+}  // namespace
 
 SdlDisplay::SdlDisplay(PicturePath path) : impl_(std::make_unique<Impl>()) { impl_->asked = path; }
 
@@ -161,6 +248,7 @@ bool SdlDisplay::Open(const ScreenModel& screen, const std::string& title, std::
   // server), not one the library would make from a renderer: the setting that
   // chose the path decides, whatever the environment says.
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
+  UseComposeCache();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("could not be opened");
   impl_->initialised = true;
   // When the session's display cannot be opened the library goes on to drivers
@@ -194,6 +282,14 @@ bool SdlDisplay::Open(const ScreenModel& screen, const std::string& title, std::
       impl_->renderer = nullptr;
     }
   }
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  const bool onX = SDL_GetWindowWMInfo(impl_->window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11;
+  if (onX && impl_->renderer == nullptr) {
+    impl_->xPicture = info.info.x11.display;
+    impl_->xWindow = info.info.x11.window;
+    if (impl_->WindowTakesXrgb()) impl_->gc = XCreateGC(impl_->xPicture, impl_->xWindow, 0, nullptr);
+  }
   if (impl_->renderer == nullptr && !impl_->NewPicture(screen.width, screen.height)) {
     // A window system that gives no framebuffer of its own (Wayland) is drawn
     // through the renderer, whichever path was asked.
@@ -201,9 +297,7 @@ bool SdlDisplay::Open(const ScreenModel& screen, const std::string& title, std::
     if (impl_->renderer == nullptr || !impl_->NewPicture(screen.width, screen.height))
       return fail("cannot draw the window");
   }
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(impl_->window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+  if (onX) {
     impl_->wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (impl_->wakeFd >= 0) impl_->x = info.info.x11.display;
   }

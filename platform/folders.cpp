@@ -158,6 +158,12 @@ std::string UserFolder() {
   return XdgFolder("TARVOLIN_HOME", "XDG_DATA_HOME", ".local/share/tarvolin", 0700);
 }
 
+std::string PrivateCacheFolder(const std::string& name) {
+  const std::string p = UserFolder() + name + "/";
+  if (!IsFolder(p)) MakeFolders(p, 0700);
+  return IsFolder(p) ? p : std::string();
+}
+
 std::string ConfigFolder() {
   return XdgFolder("TARVOLIN_CONFIG_DIR", "XDG_CONFIG_HOME", ".config/tarvolin", 0700);
 }

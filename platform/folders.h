@@ -28,6 +28,10 @@ std::string CurrentFolder();
 // ~/.local/share/tarvolin. Created on first use.
 std::string UserFolder();
 
+// The subfolder `name` of UserFolder() for a cache only this user may write,
+// ending in '/', made with mode 0700 on first use; empty when it is no folder.
+std::string PrivateCacheFolder(const std::string& name);
+
 // The per-user settings folder: TARVOLIN_CONFIG_DIR, else $XDG_CONFIG_HOME/tarvolin,
 // else ~/.config/tarvolin. Created on first use with mode 0700.
 std::string ConfigFolder();

@@ -36,6 +36,16 @@ intptr_t PopupProc(WindowSystem& windows, Message& m) {
   return 0;
 }
 
+}  // namespace
+
+MenuRef ShownPopupMenu(WindowSystem& windows, WinHandle window) {
+  if (windows.ClassName(window) != kPopupMenuClass) return nullptr;
+  const Level* level = windows.Object<Level>(window);
+  return level != nullptr ? level->menu : nullptr;
+}
+
+namespace {
+
 class Tracker {
  public:
   explicit Tracker(WindowSystem& windows) : windows_(windows) {}

@@ -33,5 +33,8 @@ int TrackPopupMenu(WindowSystem& windows, const MenuRef& menu, uint32_t flags, P
 
 // The class of the popup windows (for tests that look at them).
 extern const char* const kPopupMenuClass;
+// The menu a popup window shows; null for any other window (for tests that read
+// the captions of a menu the program opened).
+MenuRef ShownPopupMenu(WindowSystem& windows, WinHandle window);
 
 }  // namespace platform

@@ -33,6 +33,14 @@ class SharedLibrary {
   void* handle_ = nullptr;
 };
 
+// Sets *function to the address of `name` in `library` as a function of type F
+// (null when there is none); the first name found missing is kept in `missing`.
+template <class F>
+void FindFunction(const SharedLibrary& library, const char* name, F* function, std::string& missing) {
+  *function = reinterpret_cast<F>(library.Symbol(name));
+  if (*function == nullptr && missing.empty()) missing = name;
+}
+
 // Whether `path` may hold code the program runs: it exists, is no symbolic link,
 // is owned by root or by the user running the program, and neither its group
 // nor others may write it. A folder must be a folder, a file a regular file.

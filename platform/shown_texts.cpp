@@ -37,7 +37,7 @@ ShownTextLog* OpenShownTextLog() {
 void NoteShownText(ShownText kind, const std::string& text) {
   ShownTextLog* r = OpenShownTextLog();
   if (r == nullptr || text.empty()) return;
-  static const char* const kNames[] = {"title", "menu", "button", "label", "tab"};
+  static const char* const kNames[] = {"title", "menu", "button", "label", "tab", "toolbar"};
   std::string line = kNames[static_cast<int>(kind)];
   line += '\t';
   for (char c : text) line += (c == '\r' || c == '\n' || c == '\t') ? ' ' : c;

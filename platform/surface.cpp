@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform {
 
 OwnedPixels565::OwnedPixels565(int width, int height, uint16_t fill) { Resize(width, height, fill); }
@@ -11,6 +15,31 @@ void OwnedPixels565::Resize(int width, int height, uint16_t fill) {
   width_ = std::max(width, 0);
   height_ = std::max(height, 0);
   pixels_.assign(static_cast<size_t>(width_) * height_, fill);
+}
+
+void Rgb565ToXrgb8888(const uint16_t* in, uint32_t* out, int count) {
+  int i = 0;
+#if defined(__SSE2__)
+  // 8 pixels at a time in 16-bit lanes: each channel widened in its lane by a
+  // multiplication giving the same values as the divisions below, then blue
+  // with green above it and red with alpha above it interleaved into pixels.
+  const __m128i m5 = _mm_set1_epi16(0x1F), m6 = _mm_set1_epi16(0x07E0);
+  const __m128i wide5 = _mm_set1_epi16(1053), wide6 = _mm_set1_epi16(static_cast<short>(33110));
+  const __m128i alpha = _mm_set1_epi16(static_cast<short>(0xFF00));
+  for (; i + 8 <= count; i += 8) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    const __m128i r = _mm_srli_epi16(_mm_mullo_epi16(_mm_srli_epi16(p, 11), wide5), 7);  // (v * 1053) >> 7
+    const __m128i b = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(p, m5), wide5), 7);
+    const __m128i g = _mm_mulhi_epu16(_mm_srli_epi16(_mm_and_si128(p, m6), 2), wide6);  // (v * 8 * 33110) >> 16
+    const __m128i low = _mm_or_si128(b, _mm_slli_epi16(g, 8)), high = _mm_or_si128(r, alpha);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi16(low, high));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 4), _mm_unpackhi_epi16(low, high));
+  }
+#endif
+  for (; i < count; ++i) {
+    const uint32_t p = in[i], r = p >> 11, g = (p >> 5) & 0x3F, b = p & 0x1F;
+    out[i] = 0xFF000000u | (r * 255 / 31) << 16 | (g * 97 / 24) << 8 | b * 255 / 31;
+  }
 }
 
 void FillRect(const Pixels565& dst, const Rect& r, uint16_t colour, const Rect& clip) {

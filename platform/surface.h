@@ -43,6 +43,13 @@ constexpr uint16_t MakeRgb565(int r, int g, int b) {
   return static_cast<uint16_t>(((r & 0xF8) << 8) | ((g & 0xFC) << 3) | ((b & 0xF8) >> 3));
 }
 
+// A run of `count` RGB565 pixels to 32-bit pixels 0xFFRRGGBB (the usual X and
+// desktop format; alpha opaque), each channel widened to 8 bits with the window
+// library's own table (red and blue v * 255 / 31, green 4v + v / 24, rounded
+// down), so a picture shows as it did through the library; with vector
+// instructions where the processor has them.
+void Rgb565ToXrgb8888(const uint16_t* in, uint32_t* out, int count);
+
 // Fills the rectangle (clipped to the surface and to `clip`) with one colour.
 void FillRect(const Pixels565& dst, const Rect& r, uint16_t colour, const Rect& clip);
 void FillRect(const Pixels565& dst, const Rect& r, uint16_t colour);

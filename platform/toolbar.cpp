@@ -4,6 +4,7 @@
 
 #include "platform/gui_painter.h"
 #include "platform/popup_menu.h"
+#include "platform/shown_texts.h"
 
 namespace platform {
 
@@ -157,6 +158,8 @@ void Toolbar::Paint() {
     look.separator = b.Separator();
     look.dropDown = (b.style & kButtonStyleDropDown) != 0;
     look.combo = b.Combo();
+    // A combo shows its data; a caption is the program's text.
+    if (!look.combo) NoteShownText(ShownText::kToolbar, look.text);
     looks.push_back(look);
   }
   CurrentGuiPainter().PaintToolbar(pc, windows_.ClientRect(window_), looks, images_.View(), key_,
@@ -199,6 +202,7 @@ void Toolbar::ShowTooltip(int index) {
   HideTooltip();
   const std::string& text = buttons_[index].tooltip;
   if (text.empty()) return;
+  NoteShownText(ShownText::kLabel, text);
   if (!windows_.IsClassRegistered(kTooltipClassName))
     windows_.RegisterClass({kTooltipClassName, TooltipProc, 0, -1});
   const int s = windows_.Screen().ShellScale();

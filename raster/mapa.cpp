@@ -265,3 +265,14 @@ bool TMapa::Retorna_Proyeccion(TProyeccion& out) {
   out = proyeccion;
   return true;
 }
+
+bool Guarda_Definicion_Nueva(const char* fichero, const DString& imagen, const DString& vectorial,
+                             const TProyeccion& proyeccion, int datum, DString& error) {
+  TMapa mapa;
+  mapa.fichero_imagen = imagen;
+  mapa.fichero_vectorial = vectorial;
+  mapa.Pon_Nombre(fichero);
+  mapa.datum = datum;
+  mapa.proyeccion = proyeccion;
+  return mapa.Guarda_Como(fichero, error, nullptr);
+}

@@ -271,3 +271,9 @@ class TMapa : public TChartBase {
   bool Matriz_Pixel_Pantalla(IDCcoord* vista, TMatriz3& matriz);
   bool Abre_Fichero_Vectorial(TMapaAdjunto& objeto, DString& error, TMonitorProc* monitor);
 };
+
+// A new map definition `fichero` (an .IMP) naming its image or its vector map
+// (a path beside it) in the projection and datum given, written through a
+// temporary file; false with `error` when it could not be.
+bool Guarda_Definicion_Nueva(const char* fichero, const DString& imagen, const DString& vectorial,
+                             const TProyeccion& proyeccion, int datum, DString& error);

@@ -12,6 +12,7 @@
 
 #include "platform/serial.h"
 #include "services/registra.h"
+#include "services/idioma.h"
 
 namespace {
 
@@ -40,13 +41,13 @@ void Pause(int ms) {
 
 void TXErrorRScom::Texto(DString& out) const {
   switch (code) {
-    case 0: out = "Ya conectado"; break;
+    case 0: out = LanguageText("Comunicaciones", 79); break;
     case 1: out = ""; break;
-    case 2: out = "Error de Windows:"; break;
-    case 3: out = "Error en la recepcion"; break;
-    case 4: out = "Error, puerto cerrado!"; break;
-    case 5: out = "Error en la transmisi\xC3\xB3n"; break;
-    default: out = "Error default"; break;
+    case 2: out = LanguageText("Comunicaciones", 80); break;
+    case 3: out = LanguageText("Comunicaciones", 81); break;
+    case 4: out = LanguageText("Comunicaciones", 82); break;
+    case 5: out = LanguageText("Comunicaciones", 83); break;
+    default: out = LanguageText("ZarerADE", 296); break;
   }
   if (!detail.IsEmpty()) {
     out += " ";

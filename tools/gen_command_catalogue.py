@@ -4,9 +4,12 @@ that app/command_catalogue.cpp includes.
 
 Usage: gen_command_catalogue.py <catalogue.tsv> <output.inc> [<command_ids.h>]
 
-Every row becomes one entry {id, icon, capitalized, {parts}}, sorted by id so
-that the program can search it. A row's optional fourth column names the id in
-the code: the header gets "inline constexpr int <name> = <id>;". A malformed
+Every row becomes one entry {id, icon, capitalized, {parts}, place, note, name},
+sorted by id so that the program can search it. A row's optional fourth column
+names the id in the code ("-" for none): the header gets "inline constexpr int
+<name> = <id>;". An optional fifth column says where the command is offered
+beyond the shipped lists and built menus ("elsewhere: ...") or that the
+program has no operation for it ("no operation: ..."). A malformed
 row, an unknown language section, a repeated id or name stops the build with
 the row's line number.
 """
@@ -69,10 +72,17 @@ def parse_part(text):
 
 def parse_row(line):
     fields = line.split("\t")
-    if len(fields) not in (3, 4):
-        raise CatalogueError("expected three or four tab-separated columns")
+    if len(fields) not in (3, 4, 5):
+        raise CatalogueError("expected three to five tab-separated columns")
     ident, caption, icon = fields[:3]
-    name = fields[3] if len(fields) == 4 else None
+    name = fields[3] if len(fields) >= 4 and fields[3] != "-" else None
+    place, note = "CommandPlace::kListed", None
+    if len(fields) == 5:
+        for prefix, kind in (("elsewhere: ", "kElsewhere"), ("no operation: ", "kWithoutOperation")):
+            if fields[4].startswith(prefix) and len(fields[4]) > len(prefix):
+                place, note = "CommandPlace::" + kind, fields[4][len(prefix):]
+        if note is None:
+            raise CatalogueError("a note starts with 'elsewhere: ' or 'no operation: ' and says why")
     if name is not None and not re.fullmatch(r"kCmd[A-Za-z0-9_]+", name):
         raise CatalogueError("bad name '%s' (kCmd...)" % name)
     if not re.fullmatch(r"-?\d+", ident):
@@ -85,7 +95,7 @@ def parse_row(line):
     parts = [] if caption == "-" else [parse_part(p) for p in caption.split(" + ")]
     if len(parts) > MAX_PARTS:
         raise CatalogueError("more than %d caption parts" % MAX_PARTS)
-    return int(ident), int(icon) if icon != "-" else -1, capitalized, parts, name
+    return int(ident), int(icon) if icon != "-" else -1, capitalized, parts, name, place, note
 
 
 def main(argv):
@@ -116,9 +126,11 @@ def main(argv):
              "// Entries sorted by id.",
              "constexpr CatalogueEntry kCatalogue[] = {"]
     for ident in sorted(rows):
-        _, icon, capitalized, parts, _ = rows[ident]
-        lines.append("    {%d, %d, %s, {%s}}," % (ident, icon, "true" if capitalized else "false",
-                                                ", ".join(parts)))
+        _, icon, capitalized, parts, name, place, note = rows[ident]
+        lines.append("    {%d, %d, %s, {%s}, %s, %s, %s}," % (ident, icon, "true" if capitalized else "false",
+                                                            ", ".join(parts), place,
+                                                            c_string(note) if note else "nullptr",
+                                                            c_string(name) if name else "nullptr"))
     lines.append("};")
     write_if_changed(argv[2], "\n".join(lines) + "\n")
     if len(argv) == 4:

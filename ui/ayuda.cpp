@@ -88,7 +88,7 @@ std::string Fichero_Ayuda() {
 void Muestra_Ayuda(std::function<void()> sin_escritorio) {
   const std::string ruta = Fichero_Ayuda();
   if (ruta.empty()) {
-    Muestra_Mensaje(ManejadorMensajes(), "The help page (help/tarvolin.txt) is not installed", LanguageText("Menu", 131),
+    Muestra_Mensaje(ManejadorMensajes(), LanguageText("ZarerADE", 318), LanguageText("Menu", 131),
                     kMessageIconError);
     return;
   }
@@ -104,7 +104,7 @@ void Muestra_Ayuda_Texto() {
   std::string texto;
   TFicheroQJX f;
   if (ruta.empty() || !f.Abre(ruta.c_str(), TFicheroQJX::kRead | TFicheroQJX::kBinary) || !f.ReadAll(texto)) {
-    Muestra_Mensaje(ManejadorMensajes(), DString("The help page cannot be read: ") + ruta.c_str(),
+    Muestra_Mensaje(ManejadorMensajes(), LanguageText("ZarerADE", 319) + " " + ruta.c_str(),
                     LanguageText("Menu", 131), kMessageIconError);
     return;
   }

@@ -27,15 +27,17 @@ std::string Rotulo_Corto(const DString& rotulo) {
 
 struct Fijo {
   int id;
-  const char* rotulo;
-  const char* seccion;
+  const char* simbolo;  // the caption when it is a symbol, not a word
+  int rotulo;           // else the language entry (ZarerADE) of the caption
+  const char* seccion;  // the language text of the tooltip
   int texto;
 };
-// The menu bar's own buttons and the language texts of their tooltips.
+// The menu bar's own buttons: the zoom, more-buttons and about buttons show
+// symbols; the two sources' buttons name them.
 constexpr Fijo kFijos[] = {
-    {TBarrasComandos::kZoomEntra, "+", "Menu", 29}, {TBarrasComandos::kZoomSale, "-", "Menu", 28},
-    {TBarrasComandos::kFuente0, "GPS", "Menu", 140}, {TBarrasComandos::kBarraExtra, "...", "Menu", 38},
-    {TBarrasComandos::kAcercaDe, "?", "DaviriRev", 76}, {TBarrasComandos::kFuente1, "GPS2", "Menu", 141},
+    {TBarrasComandos::kZoomEntra, "+", 0, "Menu", 28},     {TBarrasComandos::kZoomSale, "-", 0, "Menu", 29},
+    {TBarrasComandos::kFuente0, nullptr, 300, "Menu", 38}, {TBarrasComandos::kBarraExtra, "...", 0, "ZarerADE", 333},
+    {TBarrasComandos::kAcercaDe, "?", 0, "Menu", 40},      {TBarrasComandos::kFuente1, nullptr, 301, "DaviriRev", 76},
 };
 
 }  // namespace
@@ -104,8 +106,11 @@ void TBarrasComandos::Construye_Menu_Bar() {
     ayudas.push_back(rotulo.Text());
   }
   for (const Fijo& f : kFijos) {
-    bar->InsertButton(-1, ToolbarButton::Make(f.id, -1, platform::kButtonEnabled, platform::kButtonStyleAutoSize, f.rotulo));
-    ayudas.push_back(LanguageText(f.seccion, f.texto).Text());
+    const std::string rotulo = f.simbolo != nullptr ? f.simbolo : LanguageText("ZarerADE", f.rotulo).Text();
+    bar->InsertButton(-1, ToolbarButton::Make(f.id, -1, platform::kButtonEnabled, platform::kButtonStyleAutoSize, rotulo));
+    DString ayuda = LanguageText(f.seccion, f.texto);
+    ayuda.RemoveAmpersand();  // a tooltip is no menu: its accelerator mark would show
+    ayudas.push_back(ayuda.Text());
   }
   bar->SetTooltips(ayudas);
   ventanas_.Invalidate(menu_bar_);

@@ -244,7 +244,7 @@ bool TPaginaCoordenadas::Lee_UTM(Dialog& d, TPuntoCoord& p) {
       p.lat = nueva.lat;
       return true;
     }
-    error = "Error in the UTM coordinates";
+    error = LanguageText("ZarerADE", 327);
   }
   TForm_DialogUTM::MsgError(TForm_DialogUTM::kTexto, error.Text());
   return false;

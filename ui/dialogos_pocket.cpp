@@ -1,6 +1,5 @@
 #include "ui/dialogos_pocket.h"
 
-#include "app/creacion_balizas.h"
 #include "app/menus_popup.h"
 #include "app/visor_pocket.h"
 #include "ui/dialogo_campos.h"
@@ -84,8 +83,4 @@ void TDialogosPocketVentana::Comando_Elemento(int id, TElementoGPS* elemento) {
 
 platform::MenuRef TDialogosPocketVentana::Construye_Menu(const TVectorComandas& lista) {
   return MenusPopup().BuildPopupMenu(lista, estados_, true);
-}
-
-int TDialogosPocketVentana::Crea_Baliza() {
-  return visor_.creacion != nullptr ? visor_.creacion->Crea_Baliza() : -1;
 }

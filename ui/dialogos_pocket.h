@@ -42,7 +42,6 @@ class TDialogosPocketVentana : public TDialogosPocket, public TServiciosLista {
   void Ejecuta_Comando(int id) override;
   void Comando_Elemento(int id, TElementoGPS* elemento) override;
   platform::MenuRef Construye_Menu(const TVectorComandas& lista) override;
-  int Crea_Baliza() override;
 
  private:
   TVisor_TarvolinPocket& visor_;

@@ -7,6 +7,7 @@
 #include "geodesy/lista_proyecciones.h"
 #include "geodesy/proyeccion_virtual.h"
 #include "services/config.h"
+#include "services/idioma.h"
 
 namespace {
 
@@ -98,14 +99,14 @@ bool TEdicionProyeccion::Acepta(const std::vector<DString>& valores, int datum, 
     if (!p.Admite(v)) {
       DString nombre = p.nombre;
       nombre.RemoveAmpersand();
-      error = DString("Wrong value for ") + nombre;
+      error = LanguageText("ZarerADE", 328) + " " + nombre;
       return false;
     }
     if (p.tipo == TParamProy::kEntero) *p.entero = v;
     if (p.tipo == TParamProy::kByte) *p.byte = static_cast<signed char>(v);
   }
   if (!copia_.Recalcula()) {
-    error = "Error in the Projection calculations.";
+    error = LanguageText("ZarerADE", 329);
     return false;
   }
   datum_ = datum;

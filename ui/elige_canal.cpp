@@ -28,7 +28,7 @@ void Elige_Canal(TVisor_Tarvolin_Comun& visor, const char* autoridades) {
   TProtocolo_VTR_Broadcast* broadcast = ListaProtocolos().Broadcast();
   // An identifier the protocol refuses (too long, control bytes) starts nothing.
   if (broadcast == nullptr || !broadcast->Fija_Canal(ids[i].Text())) {
-    visor.Mensaje(DString("Error downloading index chanels from Internet."), titulo, kMensajeError);
+    visor.Mensaje(LanguageText("ZarerADE", 302), titulo, kMensajeError);
     return;
   }
   Config().CambioMapa_MovingMap.Set(0);

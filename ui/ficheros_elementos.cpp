@@ -45,7 +45,7 @@ bool Tarea_Leer(void* datos, DString& error, TMonitorProc* monitor) {
   auto* l = static_cast<TTareaElemento*>(datos);
   if (std::strncmp(l->fichero.Text(), "http://", 7) == 0) {
     // Web addresses are not read as files; say so instead of failing silently.
-    error = DString("Cannot load from a web address: ") + l->fichero;
+    error = LanguageText("ZarerADE", 326) + " " + l->fichero;
     return false;
   }
   return l->elemento->Lee(l->fichero.Text(), error, monitor);

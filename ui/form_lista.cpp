@@ -140,16 +140,31 @@ void TForm_Lista::Termina(int resultado) {
 }
 
 void TForm_Lista::Comando(int id) {
-  if (Ejecuta_Comando(id)) return;
   seleccion = Fila_Seleccionada();
-  if (seleccion < 0) servicios_.Ejecuta_Comando(id);
-  else servicios_.Comando_Elemento(id, filas.At(seleccion));
+  TElementoGPS* elemento = seleccion >= 0 ? filas.At(seleccion) : Elemento_Sin_Seleccion();
+  const TElementoGPS* elegido = seleccion >= 0 ? elemento : nullptr;
+  std::unordered_set<const TElementoGPS*> antes;
+  for (int i = 0; i < filas.Count(); ++i) antes.insert(filas.At(i));
+  if (elemento == nullptr) servicios_.Ejecuta_Comando(id);
+  else servicios_.Comando_Elemento(id, elemento);
   // The handler may have closed the dialog (a nested window ended it) or
   // changed the model under the rows: both are read again.
   if (dialogo_ == nullptr) return;
   Rellena();
-  Rellena_Lista(seleccion);
+  Rellena_Lista(Fila_Tras_Comando(antes, elegido));
   dialogo_->FocusItem(kLista);
+}
+
+// A row the command added (a new waypoint, route, inserted copy); else the
+// row the selected element moved to; else the same row (the next element
+// when it was removed).
+int TForm_Lista::Fila_Tras_Comando(const std::unordered_set<const TElementoGPS*>& antes,
+                                   const TElementoGPS* elegido) const {
+  for (int i = 0; i < filas.Count(); ++i)
+    if (antes.count(filas.At(i)) == 0) return i;
+  for (int i = 0; elegido != nullptr && i < filas.Count(); ++i)
+    if (filas.At(i) == elegido) return i;
+  return seleccion;
 }
 
 void TForm_Lista::Notificacion(const platform::NotifyHeader& n) {

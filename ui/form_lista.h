@@ -2,9 +2,10 @@
 // TForm_Lista: a list of elements in dialog 112. The form gives the rows (the
 // elements, not owned), the columns (data-field ids), the cell texts, a context
 // menu and a default command made of command items, and what OK, a double tap
-// and the extra buttons do. A command the form does not take goes to the
-// viewer's handlers with the selected element, and the list is filled again
-// from the model with the same row selected.
+// and the extra buttons do. Every command goes to the viewer's command table
+// with the selected element, as from the map's menus; the list is then filled
+// again from the model with the row of an element the command made selected,
+// else the row of the element selected before.
 //
 // Forms nest (a command of one list can open another): each showing runs its
 // own dialog procedure bound to its form, so no form is looked up by window.
@@ -12,6 +13,7 @@
 // Threads: the user-interface thread.
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "core/dstring.h"
@@ -32,9 +34,6 @@ class TServiciosLista {
   virtual void Comando_Elemento(int id, TElementoGPS* elemento) = 0;
   // The popup menu of the items (captions from the command catalogue).
   virtual platform::MenuRef Construye_Menu(const TVectorComandas& lista) = 0;
-  // A new waypoint of the current file through its property sheet: its index
-  // in the file, -1 when the user gave it up.
-  virtual int Crea_Baliza() = 0;
 };
 
 class TForm_Lista {
@@ -64,8 +63,9 @@ class TForm_Lista {
   virtual void Texto_Celda(int fila, int campo, TValCampo& valor);
   // The context-menu commands for the selected row.
   virtual void Comandos(TVectorComandas&) {}
-  // True when the form took the command itself.
-  virtual bool Ejecuta_Comando(int) { return false; }
+  // The element a command acts on while no row is selected (null: the
+  // command runs without one).
+  virtual TElementoGPS* Elemento_Sin_Seleccion() { return nullptr; }
   virtual int Imagen_Fila(int) { return 0; }
   virtual void Mueve(int) {}
   virtual void Boton_Extra() {}
@@ -96,11 +96,12 @@ class TForm_Lista {
   int Fila_Seleccionada() const;
   // Ends the dialog with `resultado`.
   void Termina(int resultado);
-  // Runs command `id` as the dialog does: the form, else the viewer's handlers,
-  // then the list filled again with the same row.
+  // Runs command `id` as the dialog does: the viewer's command table, on the
+  // selected element (else `Elemento_Sin_Seleccion`), then the list filled again.
   void Comando(int id);
 
  private:
+  int Fila_Tras_Comando(const std::unordered_set<const TElementoGPS*>& antes, const TElementoGPS* elegido) const;
   intptr_t Procedimiento(platform::Dialog& d, platform::Message& m);
   void Abre(platform::Dialog& d);
   void Notificacion(const platform::NotifyHeader& n);

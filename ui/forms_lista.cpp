@@ -1,7 +1,5 @@
 #include "ui/forms_lista.h"
 
-#include <memory>
-
 #include "app/listas_visor.h"
 #include "app/visor_base.h"
 #include "core/filenames.h"
@@ -73,15 +71,6 @@ class TForm_Lista_Balizas : public TForm_Lista {
     const int f = Fila_Seleccionada();
     Menu(l, menus_lista::kBalizas, f >= 0 ? filas.At(f) : nullptr);
   }
-  bool Ejecuta_Comando(int id) override {
-    if (id != 408 || contexto == nullptr) return false;
-    const int nueva = servicios_.Crea_Baliza();
-    if (nueva >= 0) {
-      Rellena();
-      Rellena_Lista(nueva);
-    }
-    return true;
-  }
 };
 
 // A chooser over a list: OK and a double tap accept; the element found in
@@ -125,34 +114,8 @@ class TForm_Edit_Ruta : public TForm_Lista {
     const int f = Fila_Seleccionada();
     Menu(l, menus_lista::kEdicionRuta, f >= 0 ? filas.At(f) : nullptr);
   }
-  bool Ejecuta_Comando(int id) override {
-    const int f = Fila_Seleccionada();
-    switch (id) {
-      case 804: {
-        TBaliza* origen = Elige_Baliza(visor_, servicios_);
-        if (origen == nullptr) return true;
-        auto copia = std::make_unique<TBaliza>(&ruta_);
-        copia->Copia(*origen);
-        const int en = f >= 0 ? f : ruta_.Num_Balizas();
-        ruta_.Anyade_Baliza(copia.release(), en);
-        Rellena();
-        Rellena_Lista(en);
-        return true;
-      }
-      case 857:
-      case 858: {
-        if (f < 0) return true;
-        const int otra = id == 857 ? f - 1 : f + 1;
-        if (otra >= 0 && otra < ruta_.Num_Balizas()) ruta_.Mueve_Baliza(f, otra);
-        Rellena();
-        // At an end nothing moved, and no row is left selected.
-        Rellena_Lista(otra >= 0 && otra < ruta_.Num_Balizas() ? otra : -1);
-        return true;
-      }
-      default:
-        return false;
-    }
-  }
+  // Without a selected row a waypoint goes in at the end of the route.
+  TElementoGPS* Elemento_Sin_Seleccion() override { return &ruta_; }
 
  private:
   TRuta& ruta_;
@@ -169,16 +132,6 @@ class TForm_Lista_Rutas : public TForm_Lista {
   void Comandos(TVectorComandas& l) override {
     const int f = Fila_Seleccionada();
     Menu(l, menus_lista::kRutas, f >= 0 ? filas.At(f) : nullptr);
-  }
-  bool Ejecuta_Comando(int id) override {
-    if (id != 803) return false;
-    // The route joins the collection only when its editing is accepted.
-    auto ruta = std::make_unique<TRuta>(&visor_.Coleccion_Rutas);
-    if (!Muestra_Edicion_Ruta(visor_, servicios_, *ruta)) return true;
-    const int en = visor_.Coleccion_Rutas.Anyade_Ruta(ruta.release());
-    Rellena();
-    Rellena_Lista(en);
-    return true;
   }
 };
 
@@ -297,11 +250,6 @@ void Muestra_Lista_Tracks(TVisor_Tarvolin_Comun& v, TServiciosLista& s) { Muestr
 
 void Muestra_Lista_Balizas(TVisor_Tarvolin_Comun& v, TServiciosLista& s) {
   Muestra<TForm_Lista_Balizas>(v, s, *v.Retorna_Balizas_Actual());
-}
-
-TBaliza* Elige_Baliza(TVisor_Tarvolin_Comun& v, TServiciosLista& s) {
-  TForm_Lista_Preg_Balizas form("Balizas", 8, v, s, *v.Retorna_Balizas_Actual());
-  return form.ShowList() == 1 ? form.elegida : nullptr;
 }
 
 int Elige_Baliza_Track(TVisor_Tarvolin_Comun& v, TServiciosLista& s, TBalizas& balizas) {

@@ -3,10 +3,10 @@
 // builds its form, shows it and deletes it; the choosers answer what was chosen.
 #include <span>
 
+#include "app/command_ids.h"
 #include "core/dstring.h"
 #include "ui/form_lista.h"
 
-class TBaliza;
 class TBalizas;
 class TPuntoCoord;
 class TRuta;
@@ -16,20 +16,20 @@ class TVolGPS;
 // The list forms' context menus, in their order: command ids, 10 a
 // separator, 0 the selected row's own menu (its element's commands).
 namespace menus_lista {
-inline constexpr int kTracks[] = {709, 701, 10, 0};
-inline constexpr int kBalizas[] = {408, 10, 0, 123, 10, 406, 407, 403, 412};
-inline constexpr int kEdicionRuta[] = {804, 10, 857, 858, 10, 0};
-inline constexpr int kRutas[] = {803, 801, 10, 0, 123};
-inline constexpr int kMapas[] = {301, 353, 354, 123, 355, 10, 340};
-inline constexpr int kRelieves[] = {601, 653, 650};
-inline constexpr int kMoviles[] = {280, 285, 286};
+inline constexpr int kTracks[] = {kCmdCierraTracks, kCmdAbreTrack, 10, 0};
+inline constexpr int kBalizas[] = {kCmdCreaBaliza,         10, 0, kCmdZoomElemento, 10, kCmdGuardaTodasBalizas,
+                                   kCmdGuardaBalizasComo, kCmdCierraFicheroBalizas, kCmdAplicaAlturaDEM};
+inline constexpr int kEdicionRuta[] = {kCmdInsertaBalizaRuta, 10, kCmdSubeBalizaRuta, kCmdBajaBalizaRuta, 10, 0};
+inline constexpr int kRutas[] = {kCmdNuevaRuta, kCmdAbreRuta, 10, 0, kCmdZoomElemento};
+inline constexpr int kMapas[] = {kCmdAbreMapa,     kCmdCierraMapa, kCmdPropiedadesMapa, kCmdZoomElemento,
+                                 kCmdMapaAlFrente, 10,             kCmdMuestraPuntos};
+inline constexpr int kRelieves[] = {kCmdCargaRelievesPide, kCmdPuntosRelieve, kCmdQuitaRelieve};
+inline constexpr int kMoviles[] = {kCmdMovilActual, kCmdMensajeAMovil, kCmdNavegaAMovil};
 }  // namespace menus_lista
 
 void Muestra_Lista_Tracks(TVisor_Tarvolin_Comun& visor, TServiciosLista& servicios);
 // The waypoints of the current waypoint file.
 void Muestra_Lista_Balizas(TVisor_Tarvolin_Comun& visor, TServiciosLista& servicios);
-// A waypoint of the current file chosen by the user; null when none.
-TBaliza* Elige_Baliza(TVisor_Tarvolin_Comun& visor, TServiciosLista& servicios);
 // The row chosen among the waypoints of the track's set; -1 when none.
 int Elige_Baliza_Track(TVisor_Tarvolin_Comun& visor, TServiciosLista& servicios, TBalizas& balizas);
 void Muestra_Lista_Rutas(TVisor_Tarvolin_Comun& visor, TServiciosLista& servicios);

@@ -196,7 +196,7 @@ void Busca_Mapas_Si_Cambiadas(const TBuscaMapas* busca) {
   if (busca == nullptr || !*busca) return;
   // The run keeps its own copy: an abandoned scan may outlive the sheet.
   DString error;
-  Ejecuta_Proceso_Lento(Tarea_Busca_Mapas, std::make_shared<TBuscaMapas>(*busca), error, "Reading maps",
+  Ejecuta_Proceso_Lento(Tarea_Busca_Mapas, std::make_shared<TBuscaMapas>(*busca), error, Texto_Dialogo("ZarerADE", 323).c_str(),
                         Texto_Dialogo("ZarerADE", 1).c_str(), true);
 }
 

@@ -66,7 +66,7 @@ bool Pide_Fichero(int tipo_dialogo, DString& nombre, int modo, const char* titul
   DString extension;
   if (!Pide_Tipos_Fichero(tipo_dialogo, peticion.filter, extension, peticion.initialDir, guardar, nombre.Text(),
                           tipos, peticion.filterIndex)) {
-    MessageDialog(extension, DString("Unknown extension "), kMensajePlataforma);
+    MessageDialog(extension, LanguageText("ZarerADE", 330), kMensajePlataforma);
     return false;
   }
   // The kind last chosen is a stored setting for some dialog kinds: one that no

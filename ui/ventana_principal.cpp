@@ -108,7 +108,7 @@ bool TVentanaPrincipal::Crea() {
   barras_ = std::make_unique<TBarrasComandos>(ventanas_, estados_);
   DString errores;
   if (!barras_->Crea(ventana_, errores)) {
-    ShowMessage(nullptr, "Error loading CommandBar", "Tarvolin", kMessageIconError);
+    ShowMessage(nullptr, LanguageText("ZarerADE", 320).Text(), LanguageText("ZarerADE", 0).Text(), kMessageIconError);
     return false;
   }
   if (!errores.IsEmpty()) Muestra_Mensaje(ManejadorMensajes(), errores, LanguageText("ZarerADE", 1), kMessageIconError);

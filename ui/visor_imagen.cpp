@@ -11,6 +11,7 @@
 #include "platform/dialog_controls.h"
 #include "platform/gui_painter.h"
 #include "platform/surface.h"
+#include "services/idioma.h"
 #include "ui/dialogo_modal.h"
 
 using platform::Dialog;
@@ -71,7 +72,7 @@ void Carga(Dialog& d) {
   if (dib.Open(v.fichero.Text(), v.error)) {
     Tamanyo_Visor_Imagen(dib.GetWidth(), dib.GetHeight(), ancho, alto);
     if (!A_Pixeles(dib, ancho, alto, v.imagen) && v.error.IsEmpty())
-      v.error = DString("Error reading the image ") + v.fichero;
+      v.error = LanguageText("ZarerADE", 325) + " " + v.fichero;
   }
   // Sized to the picture and centred on the screen, never off its top-left edge.
   platform::WindowSystem& ws = d.Windows();

@@ -1,6 +1,7 @@
 #include "vector/mapa_vectorial.h"
 
 #include <cmath>
+#include <string>
 
 #include "core/filenames.h"
 #include "core/report.h"
@@ -71,6 +72,12 @@ bool En_Grados(const TCjtoPolilineasCoords& cjto) {
 
 }  // namespace
 
+bool Falta_Proyeccion_PRJ(const DString& error) {
+  const std::string texto = error.Text();
+  const std::string cola = kSinProyeccionPRJ;
+  return texto.size() >= cola.size() && texto.compare(texto.size() - cola.size(), cola.size(), cola) == 0;
+}
+
 TMapaVectorial::TMapaVectorial(TElementoGPS* padre) : TZonaMapa(padre, kTipoMapaVectorial) {}
 
 // The loader goes first: it may still write to the plug-in's file.
@@ -109,7 +116,7 @@ bool TMapaVectorial::Abre(const char* fichero, const TProyeccion& proyeccion, in
       Polilineas().Vacia_Polilineas();
       error = "The coordinates of ";
       error += FileNameOf(fichero);
-      error += " are not degrees and it has no projection file (.prj)";
+      error += kSinProyeccionPRJ;
       return false;
     }
     // A plug-in that closed its file leaves the map what it read.

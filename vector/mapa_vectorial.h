@@ -19,6 +19,11 @@
 
 class TVectorMapLoader;
 
+// The end of the error of a shapefile whose coordinates are not degrees and
+// which has no projection file: the user may then give its projection.
+constexpr const char* kSinProyeccionPRJ = " are not degrees and it has no projection file (.prj)";
+bool Falta_Proyeccion_PRJ(const DString& error);
+
 class TMapaVectorial : public TZonaMapa {
  public:
   // The id of the "Labels" layer the map creates, and the language entry of

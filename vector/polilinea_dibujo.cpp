@@ -141,6 +141,15 @@ void TPolilineaVectorial::Dibuja(IDCcoord& vista, int modo, const TEstiloPolilin
       const RectI destino(p.x - w * f / 2, p.y - h * f / 2, p.x - w * f / 2 + w * f, p.y - h * f / 2 + h * f);
       vista.DrawImage(destino, RectI(0, 0, w, h), e.simbolo);
       p.x += w / 2;
+    } else if (e.simbolo == nullptr && (Nombre().IsEmpty() || datos_ != nullptr)) {
+      // A record of a table (a shapefile's place) is a place, named or not: its
+      // mark shows where, its name goes beside it. A named point of any other
+      // map is a label.
+      vista.Cross(p, 10);
+      vista.SetBrush(TColorIG::Black);
+      vista.SetPen(TColorIG::Black, 1, kPenSolid);
+      vista.Rectangle(RectI(p.x - 2, p.y - 2, p.x + 3, p.y + 3));
+      if (!Nombre().IsEmpty()) p.x += 12 * f;
     }
     if (!Nombre().IsEmpty()) {
       bool dibuja = true;
@@ -157,11 +166,6 @@ void TPolilineaVectorial::Dibuja(IDCcoord& vista, int modo, const TEstiloPolilin
         vista.SetBkMode(kBkTransparent);
         vista.TextOut(p, Nombre().Text());
       }
-    } else if (e.simbolo == nullptr) {
-      vista.Cross(p, 10);
-      vista.SetBrush(TColorIG::Black);
-      vista.SetPen(TColorIG::Black, 1, kPenSolid);
-      vista.Rectangle(RectI(p.x - 2, p.y - 2, p.x + 3, p.y + 3));
     }
     if (modo != kModoNormal) {
       vista.SetPen(TColorIG(kRojo), modo == kModoResaltado ? 2 : 1, kPenSolid);

@@ -4,17 +4,28 @@
 // by nearest sampling (JPEG zones first use the decoder's own 1/2, 1/4 or 1/8
 // scaling when the zone is that much reduced).
 //
-// Images above 4096 x 4096 pixels ask to be shown through the tile cache.
+// Images above 4096 x 4096 pixels ask to be shown through the tile cache, and
+// keep what was decoded of them: each zone costs a decode from the top of the
+// file, and the host's cache holds few tiles, so a zoom back to a scale seen
+// before asks for the same zones again. A JPEG keeps its overview at 1/8,
+// decoded whole the first time a zone needs it, from which every zone reduced
+// 8 times or more is sampled; the zones decoded at finer scales (and PNG
+// zones) are kept, the least recently used going first, within a bound.
 //
 // Zones come out top-down: palette PNGs as 8-bit images with their palette,
 // grey images as 8-bit grey, colour images as 24-bit and images with an alpha
 // channel as 32-bit (blue, green, red, alpha); 16-bit samples are rounded to
 // 8 bits. Every call works on its own file handle, so calls may run at once.
 // JPEG tiles of the program's tiled files are decoded from memory.
+//
+// TarvoPlugIn_Decodificaciones, outside the plug-in interface, counts the
+// decodes of image files, so tests can see what a zoom costs.
 #include <algorithm>
+#include <atomic>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <string>
 #include <vector>
@@ -34,7 +45,30 @@ constexpr int kLadoEntero = 32768;
 // Columns decoded beyond a JPEG zone on each side (one block of 2 x 2 chroma).
 constexpr int kMargenJpeg = 16;
 
+// What a large image keeps: its JPEG overview when it takes at most
+// kBytesVista (a 10,000 x 10,000 colour JPEG's takes 4.5 MiB), and decoded
+// zones up to kBytesZonas together (16 colour tiles of 512 x 512, the tiles of
+// a view at two or three scales).
+constexpr size_t kBytesVista = size_t(8) << 20;
+constexpr size_t kBytesZonas = size_t(12) << 20;
+// The overview's reduction, the decoder's largest.
+constexpr int kEscalaVista = 8;
+
+std::atomic<long long> g_decodificaciones{0};
+
 enum class Formato { kPng, kJpeg };
+
+// A zone as asked for: the rectangle of the image and the size delivered.
+struct ClaveZona {
+  int left, right, top, bottom, w, h;
+  bool operator==(const ClaveZona&) const = default;
+};
+
+struct ZonaGuardada {
+  ClaveZona clave;
+  unsigned long long uso;        // when it was last delivered
+  std::vector<uint8_t> pixeles;  // top-down rows of w pixels
+};
 
 // The state of one open image.
 struct Imagen {
@@ -44,6 +78,17 @@ struct Imagen {
   int alto = 0;
   int bits = 24;                  // depth of the zones delivered
   std::vector<uint8_t> paleta;    // palette PNGs: 4 bytes an entry (blue, green, red, 0)
+  bool guarda = false;            // a large image: what is decoded is kept
+
+  std::mutex cerrojo_zonas;  // guards the kept zones
+  std::vector<ZonaGuardada> zonas;
+  size_t bytes_zonas = 0;
+  unsigned long long usos = 0;
+
+  std::mutex cerrojo_vista;  // held while the overview is decoded, so it is decoded once
+  bool vista_intentada = false;
+  std::vector<uint8_t> vista;  // the image at 1/8; empty when not kept
+  int ancho_vista = 0;
 };
 
 void Texto(TTextoPlugIn* t, const std::string& texto) {
@@ -326,6 +371,91 @@ int EscalaJpeg(int zw, int zh, int w, int h) {
   return escala;
 }
 
+// ---- What large images keep ----
+
+// The kept zone of that key into the request's rows; false when none is kept.
+bool Recupera(Imagen* img, const ClaveZona& clave, int bpp, TPeticionZonaPlugIn* peticion) {
+  std::lock_guard<std::mutex> l(img->cerrojo_zonas);
+  for (ZonaGuardada& z : img->zonas) {
+    if (!(z.clave == clave)) continue;
+    z.uso = ++img->usos;
+    const size_t fila = static_cast<size_t>(clave.w) * static_cast<size_t>(bpp);
+    for (int y = 0; y < clave.h; ++y)
+      std::memcpy(peticion->pixels + static_cast<long long>(peticion->bytes_fila) * y, z.pixeles.data() + fila * y,
+                  fila);
+    return true;
+  }
+  return false;
+}
+
+// Keeps a copy of the zone just decoded, the least recently used going first
+// while the kept zones would take more than their bound.
+void Guarda(Imagen* img, const ClaveZona& clave, int bpp, const TPeticionZonaPlugIn* peticion) {
+  const size_t fila = static_cast<size_t>(clave.w) * static_cast<size_t>(bpp);
+  const size_t bytes = fila * static_cast<size_t>(clave.h);
+  if (bytes > kBytesZonas) return;
+  ZonaGuardada nueva{clave, 0, std::vector<uint8_t>(bytes)};
+  for (int y = 0; y < clave.h; ++y)
+    std::memcpy(nueva.pixeles.data() + fila * y, peticion->pixels + static_cast<long long>(peticion->bytes_fila) * y,
+                fila);
+  std::lock_guard<std::mutex> l(img->cerrojo_zonas);
+  for (const ZonaGuardada& z : img->zonas)
+    if (z.clave == clave) return;  // another reader kept it meanwhile
+  while (!img->zonas.empty() && img->bytes_zonas + bytes > kBytesZonas) {
+    auto vieja = std::min_element(img->zonas.begin(), img->zonas.end(),
+                                  [](const ZonaGuardada& a, const ZonaGuardada& b) { return a.uso < b.uso; });
+    img->bytes_zonas -= vieja->pixeles.size();
+    img->zonas.erase(vieja);
+  }
+  nueva.uso = ++img->usos;
+  img->bytes_zonas += bytes;
+  img->zonas.push_back(std::move(nueva));
+}
+
+// The JPEG overview, decoded whole at 1/8 the first time it is asked for (a
+// second reader waits for that decode); false when it is not kept: too large,
+// or the decode failed (the zone's own decode then reports why).
+bool Vista(Imagen* img) {
+  std::lock_guard<std::mutex> l(img->cerrojo_vista);
+  if (img->vista_intentada) return !img->vista.empty();
+  img->vista_intentada = true;
+  const int ancho = (img->ancho + kEscalaVista - 1) / kEscalaVista, alto = (img->alto + kEscalaVista - 1) / kEscalaVista;
+  const int bpp = img->bits / 8;
+  const size_t fila = static_cast<size_t>(ancho) * static_cast<size_t>(bpp);
+  if (fila * static_cast<size_t>(alto) > kBytesVista) return false;
+  Muestreo m;
+  m.xs.resize(static_cast<size_t>(ancho));
+  m.ys.resize(static_cast<size_t>(alto));
+  for (int x = 0; x < ancho; ++x) m.xs[static_cast<size_t>(x)] = x;
+  for (int y = 0; y < alto; ++y) m.ys[static_cast<size_t>(y)] = y;
+  m.seguido = true;
+  std::vector<uint8_t> vista(fila * static_cast<size_t>(alto));
+  std::FILE* f = std::fopen(img->fichero.c_str(), "rb");
+  if (f == nullptr) return false;
+  FuenteJpeg fuente;
+  fuente.f = f;
+  ErrorJpeg e{};
+  std::vector<uint8_t> memoria;
+  ++g_decodificaciones;
+  const bool ok = DecodificaJpeg(&fuente, &m, kEscalaVista, 0, ancho, bpp, vista.data(), static_cast<int>(fila), &e,
+                                 &memoria);
+  std::fclose(f);
+  if (!ok) return false;
+  img->vista.swap(vista);
+  img->ancho_vista = ancho;
+  return true;
+}
+
+// The zone sampled from the overview (`m` in the overview's pixels).
+void DeLaVista(const Imagen* img, const Muestreo& m, int bpp, uint8_t* salida, int bytes_fila) {
+  const size_t fila = static_cast<size_t>(img->ancho_vista) * static_cast<size_t>(bpp);
+  size_t siguiente = 0;
+  while (siguiente < m.ys.size()) {
+    const int y = m.ys[siguiente];
+    CopiaFila(img->vista.data() + fila * static_cast<size_t>(y), 0, y, m, bpp, salida, bytes_fila, siguiente);
+  }
+}
+
 Formato Firma(std::FILE* f, bool* conocida) {
   unsigned char b[8] = {};
   const size_t n = std::fread(b, 1, sizeof b, f);
@@ -335,6 +465,41 @@ Formato Firma(std::FILE* f, bool* conocida) {
   if (n >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return Formato::kJpeg;
   *conocida = false;
   return Formato::kPng;
+}
+
+// Decodes the zone from the file into the request; false with the text in `error`.
+bool DecodificaZona(const Imagen* img, const Muestreo& m, int escala, int left, int bpp,
+                    TPeticionZonaPlugIn* peticion, TTextoPlugIn* error) {
+  std::FILE* f = std::fopen(img->fichero.c_str(), "rb");
+  if (f == nullptr) {
+    Texto(error, "Cannot open the file " + img->fichero);
+    return false;
+  }
+  ++g_decodificaciones;
+  std::vector<uint8_t> memoria;
+  bool ok;
+  std::string texto;
+  if (img->formato == Formato::kPng) {
+    std::vector<png_bytep> filas;
+    ErrorPng e{};
+    ok = DecodificaPng(f, &m, bpp, peticion->pixels, peticion->bytes_fila, &e, &memoria, &filas);
+    texto = e.texto;
+  } else {
+    // Chroma is smoothed across neighbouring samples, so a block more is
+    // decoded on each side: the pixels at the zone's edges then come out as
+    // in a decode of the whole image.
+    const int ancho_escalado = (img->ancho + escala - 1) / escala;
+    const int x0 = std::max(0, left / escala - kMargenJpeg);
+    const int x1 = std::min(ancho_escalado, m.xs.back() + 1 + kMargenJpeg);
+    ErrorJpeg e{};
+    FuenteJpeg fuente;
+    fuente.f = f;
+    ok = DecodificaJpeg(&fuente, &m, escala, x0, x1, bpp, peticion->pixels, peticion->bytes_fila, &e, &memoria);
+    texto = e.texto;
+  }
+  std::fclose(f);
+  if (!ok) Texto(error, texto);
+  return ok;
 }
 
 int Zona(TRasterPlugIn* raster, int left, int right, int top, int bottom, int* pw, int* ph,
@@ -363,40 +528,15 @@ int Zona(TRasterPlugIn* raster, int left, int right, int top, int bottom, int* p
     Texto(error, "The program could not make an image of that size");
     return TARVO_ZONA_ERROR;
   }
-  std::FILE* f = std::fopen(img->fichero.c_str(), "rb");
-  if (f == nullptr) {
-    Texto(error, "Cannot open the file " + img->fichero);
-    return TARVO_ZONA_ERROR;
-  }
   const int bpp = img->bits / 8;
-  std::vector<uint8_t> memoria;
-  bool ok;
-  std::string texto;
-  if (img->formato == Formato::kPng) {
-    const Muestreo m = Muestrea(left, right, top, bottom, w, h, 1);
-    std::vector<png_bytep> filas;
-    ErrorPng e{};
-    ok = DecodificaPng(f, &m, bpp, peticion->pixels, peticion->bytes_fila, &e, &memoria, &filas);
-    texto = e.texto;
-  } else {
-    const int escala = EscalaJpeg(zw, zh, w, h);
-    const Muestreo m = Muestrea(left, right, top, bottom, w, h, escala);
-    // Chroma is smoothed across neighbouring samples, so a block more is
-    // decoded on each side: the pixels at the zone's edges then come out as
-    // in a decode of the whole image.
-    const int ancho_escalado = (img->ancho + escala - 1) / escala;
-    const int x0 = std::max(0, left / escala - kMargenJpeg);
-    const int x1 = std::min(ancho_escalado, m.xs.back() + 1 + kMargenJpeg);
-    ErrorJpeg e{};
-    FuenteJpeg fuente;
-    fuente.f = f;
-    ok = DecodificaJpeg(&fuente, &m, escala, x0, x1, bpp, peticion->pixels, peticion->bytes_fila, &e, &memoria);
-    texto = e.texto;
-  }
-  std::fclose(f);
-  if (!ok) {
-    Texto(error, texto);
-    return TARVO_ZONA_ERROR;
+  const ClaveZona clave{left, right, top, bottom, w, h};
+  const int escala = img->formato == Formato::kJpeg ? EscalaJpeg(zw, zh, w, h) : 1;
+  const Muestreo m = Muestrea(left, right, top, bottom, w, h, escala);
+  if (img->guarda && escala == kEscalaVista && Vista(img)) {
+    DeLaVista(img, m, bpp, peticion->pixels, peticion->bytes_fila);
+  } else if (!img->guarda || !Recupera(img, clave, bpp, peticion)) {
+    if (!DecodificaZona(img, m, escala, left, bpp, peticion, error)) return TARVO_ZONA_ERROR;
+    if (img->guarda) Guarda(img, clave, bpp, peticion);
   }
   *pw = w;
   *ph = h;
@@ -463,6 +603,7 @@ TARVO_PLUGIN_EXPORT int32_t TarvoPlugIn_Abre_Raster(const char* fichero, TRaster
     raster->bits_pixel = img->bits;
     raster->pequena = static_cast<long long>(img->ancho) * img->alto <= kPixelesEnteros && img->ancho <= kLadoEntero &&
                       img->alto <= kLadoEntero;
+    img->guarda = !raster->pequena;
     raster->propio = img;
     // Each zone reads the file on its own: calls may overlap. A large image
     // is shown through the tile cache, its tiles read by reader threads, so
@@ -531,6 +672,9 @@ TARVO_PLUGIN_EXPORT int32_t TarvoPlugIn_Abre_Jpeg_Memoria(const uint8_t* datos, 
     return TARVO_ZONA_ERROR;
   }
 }
+
+// Not of the plug-in interface: the decodes of image files so far, for tests.
+TARVO_PLUGIN_EXPORT int64_t TarvoPlugIn_Decodificaciones(void) { return g_decodificaciones.load(); }
 
 TARVO_PLUGIN_EXPORT void TarvoPlugIn_Cierra_Raster(TRasterPlugIn* raster) {
   if (raster == nullptr) return;

@@ -558,7 +558,7 @@ TEST_F(TracksDispositivoTest, WhenEveryCounterIsTakenTheTrackKeepsNoNameAndSavin
   EXPECT_TRUE(nuevo->Tiene_Flag(kFlagSinFichero));
   ASSERT_EQ(vista.mensajes.size(), 1u);
   EXPECT_EQ(vista.mensajes[0].flags, TVistaAbridor::kMensajeInformacion);
-  EXPECT_NE(vista.mensajes[0].texto.find("asks for one"), std::string::npos);
+  EXPECT_EQ(vista.mensajes[0].texto, LanguageText("ZarerADE", 310).Text());
 }
 
 class AdjuntosTest : public AbridorTest {
@@ -599,12 +599,14 @@ TEST_F(AdjuntosTest, ADocumentOpensOnATapOnlyWhenAllowedAndConfirmed) {
     int respuesta;
     bool lanzado;
     const char* mensaje;  // part of the last message; null: none
-  } casos[] = {
-      {3, platform::kIdYes, true, "Open the attached document"},
-      {3, platform::kIdNo, false, "Open the attached document"},
-      {4, platform::kIdYes, false, "never opened"},   // a program under a document's name
-      {5, platform::kIdYes, false, nullptr},          // a program: not even offered
-      {6, platform::kIdYes, false, "is not opened"},  // not a kind of document allowed
+  };
+  const std::string pregunta = LanguageText("ZarerADE", 308).Text(), no_permitido = LanguageText("ZarerADE", 307).Text();
+  const Caso casos[] = {
+      {3, platform::kIdYes, true, pregunta.c_str()},
+      {3, platform::kIdNo, false, pregunta.c_str()},
+      {4, platform::kIdYes, false, "never opened"},      // a program under a document's name
+      {5, platform::kIdYes, false, nullptr},             // a program: not even offered
+      {6, platform::kIdYes, false, no_permitido.c_str()},  // not a kind of document allowed
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(Ruta(c.indice));

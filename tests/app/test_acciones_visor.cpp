@@ -120,12 +120,16 @@ TEST_F(AccionesVisor, AMessageToAMobileIsAskedForItsContactAndToldUnsent) {
   TDatosMovilMovingMap& con = Movil("con contacto", 501000);
   con.texto_907 = "amigo@example.org";
   guion_.textos = {"<cancel>", "hola"};
+  const DString antes = LanguageText("ZarerADE", 309);
+  SetText("ZarerADE", 309, "to %s: not sent");
   EXPECT_TRUE(Accion(285, &con));
   EXPECT_TRUE(v_.mensajes.empty());
   EXPECT_TRUE(Accion(285, &con));
   EXPECT_EQ(guion_.iniciales.size(), 2u);
   ASSERT_EQ(v_.mensajes.size(), 1u);
-  EXPECT_NE(v_.mensajes[0].texto.find("amigo@example.org was not sent"), std::string::npos) << v_.mensajes[0].texto;
+  // The language's text with the contact in it.
+  EXPECT_EQ(v_.mensajes[0].texto, "to amigo@example.org: not sent");
+  SetText("ZarerADE", 309, antes.Text());
 }
 
 TEST_F(AccionesVisor, UploadsRunWithTheGpsSourceStopped) {

@@ -80,7 +80,7 @@ TEST(CommandCatalogue, TheShippedLanguageFileHoldsEveryEntryItNames) {
     CommandCaption(id, text, language);
     EXPECT_EQ(std::string(text.Text()).find("_???_"), std::string::npos) << id;
   }
-  EXPECT_EQ(ids, 578);
+  EXPECT_EQ(ids, 579);
 }
 
 }  // namespace

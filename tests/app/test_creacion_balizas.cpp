@@ -88,9 +88,9 @@ TEST_F(Balizas, WaypointAtTheTapKeptOnlyWhenTheSheetIsAccepted) {
   TBalizas* balizas = v_.Retorna_Balizas_Actual();
   balizas->Desmarca_Modificado();
   v_.ultimo_toque = Punto(500150, 4600050);
-  EXPECT_TRUE(creacion_.Ejecuta_Comando(450));
+  creacion_.Baliza_En_Punto();
   v_.ultimo_toque = Punto(502000, 4600050);
-  EXPECT_TRUE(creacion_.Ejecuta_Comando(450));
+  creacion_.Baliza_En_Punto();
   ASSERT_EQ(balizas->Num_Balizas(), 2);
   EXPECT_TRUE(balizas->Esta_Modificado());
   const TBaliza& a = *balizas->Retorna_Baliza(0);
@@ -108,7 +108,7 @@ TEST_F(Balizas, WaypointAtTheTapKeptOnlyWhenTheSheetIsAccepted) {
 
   balizas->Desmarca_Modificado();
   dialogos_.acepta = false;
-  creacion_.Ejecuta_Comando(450);
+  creacion_.Baliza_En_Punto();
   EXPECT_EQ(creacion_.Crea_Baliza(), -1);
   EXPECT_EQ(balizas->Num_Balizas(), 2);
   EXPECT_FALSE(balizas->Esta_Modificado());
@@ -117,7 +117,7 @@ TEST_F(Balizas, WaypointAtTheTapKeptOnlyWhenTheSheetIsAccepted) {
   EXPECT_EQ(creacion_.Crea_Baliza(), 2);
   EXPECT_STREQ(balizas->Retorna_Baliza(2)->nombre.Text(), "typed");
   // At the GPS position only while a mobile is active.
-  creacion_.Ejecuta_Comando(229);
+  creacion_.Baliza_Posicion_GPS();
   EXPECT_EQ(balizas->Num_Balizas(), 3);
 }
 
@@ -126,7 +126,7 @@ TEST_F(Balizas, WaypointAtTheTapKeptOnlyWhenTheSheetIsAccepted) {
 TEST_F(Balizas, RouteTapsInsertAfterTheCurrentWaypoint) {
   TRuta* ruta = Ruta(3, kNorte);
   TEdicionPolilineas edicion(v_, dialogos_);
-  EXPECT_TRUE(creacion_.Ejecuta_Comando(850, ruta));
+  creacion_.Edita_Ruta(ruta);
   EXPECT_EQ(v_.elemento_actual, ruta);
   EXPECT_EQ(v_.modo_edicion, 4);
   EXPECT_EQ(v_.punto_actual, 2);
@@ -159,7 +159,7 @@ TEST_F(Balizas, RoutesFromAWaypointOrAPoint) {
   origen->nombre = "summit";
   origen->posicion = Utm(500100, 4600100);
   balizas->Anyade_Baliza(origen, -1, true);
-  EXPECT_TRUE(creacion_.Ejecuta_Comando(868, origen));
+  creacion_.Ruta_Desde_Baliza(origen);
   ASSERT_EQ(v_.Coleccion_Rutas.Num_Rutas(), 1);
   TRuta* ruta = v_.Coleccion_Rutas.Ruta(0);
   ASSERT_EQ(ruta->Num_Balizas(), 1);
@@ -169,13 +169,13 @@ TEST_F(Balizas, RoutesFromAWaypointOrAPoint) {
   EXPECT_EQ(v_.punto_actual, 0);
 
   v_.ultimo_toque = Punto(500050, 4600050);
-  creacion_.Ejecuta_Comando(868, nullptr);
+  creacion_.Ruta_Desde_Baliza(nullptr);
   ASSERT_EQ(v_.Coleccion_Rutas.Num_Rutas(), 2);
   const TBaliza& b = *v_.Coleccion_Rutas.Ruta(1)->Retorna_Baliza(0);
   EXPECT_EQ(b.nombre.Text()[0], 'w');
   EXPECT_EQ(b.posicion.altitud, 1234.0f);
 
-  creacion_.Ejecuta_Comando(803);
+  creacion_.Nueva_Ruta();
   ASSERT_EQ(v_.Coleccion_Rutas.Num_Rutas(), 3);
   EXPECT_EQ(v_.elemento_actual, v_.Coleccion_Rutas.Ruta(2));
   EXPECT_EQ(v_.punto_actual, -1);
@@ -214,7 +214,7 @@ TEST_F(Balizas, NavigationGoesThroughTheFleet) {
   // The own mobile is the current one, not active.
   ASSERT_GE(v_.Flota.Num_Moviles(), 1);
   v_.Flota.Selecciona_Movil(v_.Flota.Retorna_Movil(0).get());
-  creacion_.Ejecuta_Comando(228);
+  creacion_.Sigue_Ruta();
   EXPECT_EQ(dialogos_.abre_rutas, 1);
   EXPECT_EQ(dialogos_.listas_rutas, 0);
 
@@ -222,7 +222,7 @@ TEST_F(Balizas, NavigationGoesThroughTheFleet) {
   TRuta* segunda = Ruta(3, kNorte + 1000);
   dialogos_.ruta = 1;
   dialogos_.baliza = 1;
-  creacion_.Ejecuta_Comando(228);
+  creacion_.Sigue_Ruta();
   ASSERT_EQ(dialogos_.listas_balizas.size(), 1u);
   EXPECT_EQ(dialogos_.listas_balizas[0], segunda);
   ASSERT_GE(v_.Flota.Retorna_Indice_Actual(), 0);
@@ -231,7 +231,7 @@ TEST_F(Balizas, NavigationGoesThroughTheFleet) {
   dialogos_.baliza = -1;
   // No waypoint open: said so, nothing to choose, no open dialog.
   const size_t mensajes = v_.mensajes.size();
-  creacion_.Ejecuta_Comando(227);
+  creacion_.Ir_A_Baliza();
   ASSERT_EQ(v_.mensajes.size(), mensajes + 1);
   EXPECT_EQ(v_.mensajes.back().texto, LanguageText("Balizas", 57).Text());
   EXPECT_EQ(dialogos_.listas_balizas.size(), 1u);
@@ -241,7 +241,7 @@ TEST_F(Balizas, NavigationGoesThroughTheFleet) {
   b->posicion = Utm(500000, kNorte);
   balizas->Anyade_Baliza(b, -1, true);
   dialogos_.baliza = 0;
-  creacion_.Ejecuta_Comando(227);
+  creacion_.Ir_A_Baliza();
   EXPECT_EQ(v_.moving_map, 1);
   EXPECT_EQ(v_.Flota.Retorna_Movil_Actual()->destino, b);
 }

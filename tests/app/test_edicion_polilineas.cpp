@@ -23,6 +23,7 @@
 #include "tests/elements/elements_util.h"
 #include "tests/graphics/map_view_util.h"
 #include "raster/mapa.h"
+#include "services/idioma.h"
 #include "vector/cjto_polilineas.h"
 #include "vector/mapa_vectorial.h"
 
@@ -399,11 +400,10 @@ TEST_F(Edicion, DeletingAsksAndUndoBringsThePolylineBackLast) {
 // Command 318 without a map whose vector map can be edited says so.
 TEST_F(Edicion, StartingWithoutAnEditableVectorMapSaysSo) {
   edicion_.Termina_Edicion();
-  EXPECT_TRUE(edicion_.Ejecuta_Comando(318, 0));
+  edicion_.Edita_Mapa_Vectorial();
   EXPECT_EQ(edicion_.Conjunto(), nullptr);
   ASSERT_EQ(v_.mensajes.size(), 1u);
-  EXPECT_EQ(v_.mensajes[0].texto, "No open map has a vector map that can be edited.");
-  EXPECT_FALSE(edicion_.Ejecuta_Comando(227, 0));
+  EXPECT_EQ(v_.mensajes[0].texto, LanguageText("ZarerADE", 313).Text());
 }
 
 // Command 318 offers the maps whose vector map can be edited and edits the
@@ -426,17 +426,17 @@ TEST_F(Edicion, EditingStartsOnTheChosenMapsVectorMap) {
   del_fino->Anyade_Polilinea(p);
 
   dialogos_.eleccion = 1;
-  edicion_.Ejecuta_Comando(318, 0);
+  edicion_.Edita_Mapa_Vectorial();
   ASSERT_EQ(dialogos_.ofrecidas.size(), 2u);
   EXPECT_EQ(dialogos_.ofrecidas[1], fino->Nombre().Text());
   EXPECT_EQ(edicion_.Conjunto(), del_fino);
   EXPECT_EQ(v_.modo_edicion, 4);
   EXPECT_EQ(v_.vista.mode, TZoomScrolls::kModeNone);
-  edicion_.Ejecuta_Comando(318, 0);
+  edicion_.Edita_Mapa_Vectorial();
   EXPECT_EQ(edicion_.Conjunto(), nullptr);
   EXPECT_EQ(v_.modo_edicion, 0);
   dialogos_.eleccion = -1;
-  edicion_.Ejecuta_Comando(318, 0);
+  edicion_.Edita_Mapa_Vectorial();
   EXPECT_EQ(edicion_.Conjunto(), nullptr);
 
   edicion_.Edita_Mapa_Elemento(p);

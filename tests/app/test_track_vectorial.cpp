@@ -10,6 +10,7 @@
 
 #include "raster/mapa.h"
 #include "services/config.h"
+#include "services/idioma.h"
 #include "tests/app/escena_edicion.h"
 #include "tests/app/visor_prueba.h"
 #include "tests/live/movil_util.h"
@@ -60,7 +61,7 @@ class TrackVectorial : public visortest::EscenaEdicion {
       v_.Nuevo_Punto_Moving_Map(0, moviltest::Fix(p.lat, p.lon, t0_ + t + i), false);
     }
   }
-  const std::string Sin_Mapa = "No se puede realizar la operaci\xC3\xB3n porque No hay mapa vetorial cargado.";
+  const std::string Sin_Mapa = LanguageText("ZarerADE", 305).Text();
 
   VisorVectorial v_;
 };

@@ -60,11 +60,11 @@ TEST(GarminEnlace, TramasDefectuosas) {
     std::string trama;
     std::string mensaje;
   } casos[] = {
-      {checksum, "Error de Checksum"},
-      {ack + B({1, 2}), "Error: Mensaje continua tras 0x10 0x03"},
-      {B({0x10, 6, 2, 0x10, 5, 0, 0, 0x10, 3}), "Error: Caracter no correcto tras 0x10"},
-      {corta, "Paquete de longitud discordante 8 9"},
-      {B({0x10, 6, 0, 0x10, 3}), "Paquete erroneo, demasiado corto"},
+      {checksum, "Checksum error"},
+      {ack + B({1, 2}), "Error: the packet goes on after 0x10 0x03"},
+      {B({0x10, 6, 2, 0x10, 5, 0, 0, 0x10, 3}), "Error: wrong character after 0x10"},
+      {corta, "Packet of a mismatched length 8 9"},
+      {B({0x10, 6, 0, 0x10, 3}), "Wrong packet, too short"},
       {Trama_Garmin(Paquete_NAK(35)), LanguageText("Comunicaciones", 67).Text()},
   };
   for (const Caso& c : casos) {
@@ -177,7 +177,7 @@ TEST_F(EnlacePty, SinRespuestaYTramaCortada) {
   // The frame's end never comes.
   Escribe(Trama_Garmin(TPaqueteRx(35, BufferGarmin(30, 1))).substr(0, 20));
   EXPECT_FALSE(Recibe_Paquete(puerto_, p, 200, e));
-  EXPECT_STREQ(e.message.Text(), "Mensaje RX corto, en bucle Transrec");
+  EXPECT_STREQ(e.message.Text(), "Short packet received");
   EXPECT_EQ(e.flag, 0);
 }
 

@@ -294,7 +294,7 @@ TEST(LectorNMEA, CapturasPorPseudoTerminalComoSinPuerto) {
       const bool todo_escrito = escrito;
       if (nmea.Pregunta_Datos_Actual(lote, puerto, cancel, 0, error) != 0) {
         leidos.push_back(Toma(lote.Actual()));
-      } else if (error.message.Compare("No se reciben mensajes NMEA de posicion") != 0 && todo_escrito) {
+      } else if (error.message.Compare("No NMEA position sentences are received") != 0 && todo_escrito) {
         break;
       }
     }

@@ -22,6 +22,7 @@
 #include "devices/sirf.h"
 #include "devices/vista_satelites.h"
 #include "platform/clock.h"
+#include "services/idioma.h"
 #include "services/registra.h"
 #include "tests/common/test_env.h"
 #include "tests/devices/capturas.h"
@@ -87,6 +88,8 @@ class Sirf : public ::testing::Test {
 };
 
 TEST_F(Sirf, Tramas) {
+  DString error;
+  ASSERT_TRUE(Idioma().Configure(0, error)) << error.Text();  // the checksum error is the language's
   const std::string nav = Navegacion(4360953, 579351, 4604558, 4, 302, 39810228);
   std::string malo = Trama_Sirf(nav);
   malo[malo.size() - 3] ^= 1;  // checksum
@@ -97,7 +100,7 @@ TEST_F(Sirf, Tramas) {
   MensajeSirf m;
   TErrorPr e;
   EXPECT_FALSE(Lee_Mensaje_Sirf(puerto_, m, e));
-  EXPECT_STREQ(e.message.Text(), "Error de checksum SiRF");
+  EXPECT_STREQ(e.message.Text(), "SiRF checksum error");
   ASSERT_TRUE(Lee_Mensaje_Sirf(puerto_, m, e)) << e.message.Text();
   EXPECT_EQ(m.datos, nav);
   ASSERT_TRUE(Lee_Mensaje_Sirf(puerto_, m, e)) << "500 bytes are allowed";

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,16 +32,28 @@ class Campos : public testing::Test {
   void SetUp() override { prueba::Carga_Idioma(); }
 };
 
-TEST_F(Campos, NamesComeFromTheLanguageOrFixedTexts) {
+TEST_F(Campos, NamesComeFromTheLanguage) {
   EXPECT_EQ(Nombre(1), "ZarerADE 11 (UTC)");
   EXPECT_EQ(Nombre(34), "ZarerADE 11");
   EXPECT_EQ(Nombre(2), "Vuelos 26 (UTC)");
-  EXPECT_EQ(Nombre(19), "Coord. GPS");
+  EXPECT_EQ(Nombre(19), "ZarerADE 255");
+  EXPECT_EQ(Nombre(152), "ZarerADE 266");
   EXPECT_EQ(Nombre(111), "Vuelos 158");  // the track-naming setting is on by default
   EXPECT_EQ(Nombre(2801), "ZarerADE 251");
-  EXPECT_EQ(Nombre(28), "Error");     // in use, but nobody names it
-  EXPECT_EQ(Nombre(5000), "Error");   // not a field at all
-  EXPECT_EQ(Nombre(-3), "Error");
+  EXPECT_EQ(Nombre(28), "ZarerADE 296");     // in use, but nobody names it
+  EXPECT_EQ(Nombre(5000), "ZarerADE 296");   // not a field at all
+  EXPECT_EQ(Nombre(-3), "ZarerADE 296");
+}
+
+// Every fixed id's long and short name, as panels and field lists show them,
+// is an entry of the language (the test language's entries read "Section n"),
+// never a text of the program's own; only the blank of id 0 and the "#" of the
+// waypoint number are symbols.
+TEST_F(Campos, EveryNameShownIsALanguageEntry) {
+  const std::regex entrada(R"(^[A-Za-z]+ \d+( \(UTC\))?$)");
+  for (int id = 0; id <= 2801; ++id)
+    for (const std::string& n : {Nombre(id), Nombre(id, true), Corto(id)})
+      if (n != " " && n != "#") EXPECT_TRUE(std::regex_match(n, entrada)) << "id " << id << ": \"" << n << "\"";
 }
 
 TEST_F(Campos, LongAndShortFormsAndTheAccelerator) {
@@ -49,7 +62,7 @@ TEST_F(Campos, LongAndShortFormsAndTheAccelerator) {
   EXPECT_EQ(Nombre(801, true), "Short");
   EXPECT_EQ(Corto(801), "Short");
   SetText("Mapas", 82, "");  // an empty entry names nothing
-  EXPECT_EQ(Nombre(801), "Error");
+  EXPECT_EQ(Nombre(801), "ZarerADE 296");
   SetText("Mapas", 82, "Mapas 82");
   EXPECT_EQ(Corto(801), "Mapas 82");  // no '|': one text for both
 }
@@ -57,13 +70,13 @@ TEST_F(Campos, LongAndShortFormsAndTheAccelerator) {
 TEST_F(Campos, OwnShortNames) {
   EXPECT_EQ(Corto(0), " ");
   EXPECT_EQ(Corto(11), "ZarerADE 18");
-  EXPECT_EQ(Corto(19), "Pgps");
-  EXPECT_EQ(Corto(21), "V");
+  EXPECT_EQ(Corto(19), "ZarerADE 297");
+  EXPECT_EQ(Corto(21), "ZarerADE 298");
   EXPECT_EQ(Corto(101), "ZarerADE 92");
   EXPECT_EQ(Corto(102), "ZarerADE 93");
   EXPECT_EQ(Corto(133), "ZarerADE 91");
   EXPECT_EQ(Corto(149), "Vuelos 24");
-  EXPECT_EQ(Corto(404), "Dist");
+  EXPECT_EQ(Corto(404), "ZarerADE 299");
   EXPECT_EQ(Corto(1304), "#");
 }
 

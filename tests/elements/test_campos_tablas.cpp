@@ -41,7 +41,7 @@ TEST(TablasTranscritas, EveryFixedFieldIdMatches) {
   }
   for (int id = 0; id <= 2801; ++id) {
     auto it = por_id.find(id);
-    std::string nombre = "Error", corto, tipo = "0", ancho = "50";
+    std::string nombre = Texto_De("ZarerADE 296"), corto, tipo = "0", ancho = "50";
     if (it != por_id.end()) {
       const FilaTsv& f = it->second;
       // The track-naming setting is on by default: the alternative name shows.

@@ -172,6 +172,8 @@ TEST(BmpFile, ProgressAndCancel) {
   progress.cancel = true;
   EXPECT_FALSE(b.LoadFile(path.c_str(), error, &progress));
   EXPECT_EQ(error, "Error reading the BMP file.Could not read DIB bits");
+  // Nothing half read is left: the pixels are not cleared before the read.
+  EXPECT_TRUE(b.IsEmpty());
 }
 
 // A file without a file header (as embedded in icons) read from an open file.

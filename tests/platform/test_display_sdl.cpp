@@ -4,6 +4,7 @@
 // the close message.
 #include "platform/display_sdl.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,6 +12,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <numeric>
 #include <thread>
 
 #include "platform/dialog.h"
@@ -267,6 +269,52 @@ TEST_F(RealWindow, CharactersTypedReachAnEditWholeAndBackTakesOne) {
   for (size_t n = 2; n <= yellow.size(); n += 2) expected.push_back(yellow.substr(0, n));
   expected.push_back(yellow.substr(0, 10));
   EXPECT_EQ(texts, expected);
+  windows_->DestroyWindow(h);
+}
+
+// The window's pixels are converted by the program, not the library: every
+// RGB565 value gives the 32-bit pixel the library's own conversion gives, from
+// any start in a run (the vector part and the pixels after it).
+TEST(WindowPixels, EveryRgb565ValueBecomesWhatTheWindowLibraryMakesOfIt) {
+  std::vector<uint16_t> all(65536 + 7);
+  std::iota(all.begin(), all.end(), uint16_t{0});
+  std::vector<uint32_t> library(all.size());
+  ASSERT_EQ(SDL_ConvertPixels(static_cast<int>(all.size()), 1, SDL_PIXELFORMAT_RGB565, all.data(),
+                              static_cast<int>(all.size() * 2), SDL_PIXELFORMAT_RGB888, library.data(),
+                              static_cast<int>(all.size() * 4)),
+            0)
+      << SDL_GetError();
+  for (const int start : {0, 3}) {
+    std::vector<uint32_t> ours(all.size());
+    Rgb565ToXrgb8888(all.data() + start, ours.data() + start, static_cast<int>(all.size()) - start);
+    int wrong = 0;
+    for (size_t i = start; i < all.size(); ++i)
+      if (ours[i] != library[i] && wrong++ < 5)
+        ADD_FAILURE() << std::hex << all[i] << " (from " << start << "): " << ours[i] << " instead of " << library[i];
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+// A letter composed with a dead accent key (the locale's compose table, which
+// the window library's input method reads, from the cache the display names)
+// reaches an edit as the one accented letter.
+TEST_F(RealWindow, ADeadAccentAndALetterReachAnEditAsTheAccentedLetter) {
+  const DialogTemplate t{908, "Name", {0, 0, 200, 60}, 0, {{ControlKind::kEdit, 1039, {8, 8, 192, 28}, ""}}};
+  std::string text;
+  const WinHandle h = CreateDialog(*windows_, t, main_, [&](Dialog& d, Message& m) -> intptr_t {
+    if (m.code == kMsgCommand && CommandId(m) == 1039 && CommandCode(m) == kCommandEditChange) text = d.ItemText(1039);
+    return 0;
+  });
+  ASSERT_NE(h, 0u);
+  DialogOf(*windows_, h)->FocusItem(1039);
+  windows_->RunUntilIdle();
+  const guitest::SpareKeys keys(std::vector<unsigned long>{0xFE51});  // dead_acute
+  ASSERT_TRUE(keys.Complete());
+  std::string out;
+  ASSERT_TRUE(guitest::RunCapture(
+      {"xdotool", "mousemove", "--window", std::to_string(xid_), "240", "600", "key", "dead_acute", "e"}, out));
+  PumpUntil([&] { return !text.empty(); });
+  EXPECT_EQ(text, "\xC3\xA9");  // e acute, UTF-8
   windows_->DestroyWindow(h);
 }
 

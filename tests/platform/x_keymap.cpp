@@ -8,14 +8,26 @@
 
 namespace guitest {
 
-SpareKeys::SpareKeys(const std::u32string& characters) {
+namespace {
+
+std::vector<unsigned long> KeySymsOf(const std::u32string& characters) {
+  std::vector<unsigned long> out;
+  for (const char32_t c : characters) out.push_back(c < 0x100 ? KeySym(c) : KeySym(0x01000000 + c));
+  return out;
+}
+
+}  // namespace
+
+SpareKeys::SpareKeys(const std::u32string& characters) : SpareKeys(KeySymsOf(characters)) {}
+
+SpareKeys::SpareKeys(const std::vector<unsigned long>& symbols) {
   ::Display* x = XOpenDisplay(nullptr);
   if (x == nullptr) return;
   int low = 0, high = 0, perKey = 0;
   XDisplayKeycodes(x, &low, &high);
   KeySym* map = XGetKeyboardMapping(x, static_cast<KeyCode>(low), high - low + 1, &perKey);
   int code = low;
-  for (const char32_t c : characters) {
+  for (const unsigned long symbol : symbols) {
     // A key with no symbol at all is spare.
     auto spare = [&](int k) {
       for (int i = 0; i < perKey; ++i)
@@ -25,15 +37,14 @@ SpareKeys::SpareKeys(const std::u32string& characters) {
     while (code <= high && !spare(code)) ++code;
     if (code > high) break;
     // The same symbol on both levels, so no case rule makes the unshifted key another letter.
-    KeySym both[2] = {c < 0x100 ? KeySym(c) : KeySym(0x01000000 + c), 0};
-    both[1] = both[0];
+    KeySym both[2] = {symbol, symbol};
     XChangeKeyboardMapping(x, code, 2, both, 1);
     codes_.push_back(code++);
   }
   XFree(map);
   XSync(x, False);
   XCloseDisplay(x);
-  complete_ = codes_.size() == characters.size();
+  complete_ = codes_.size() == symbols.size();
 }
 
 SpareKeys::~SpareKeys() {

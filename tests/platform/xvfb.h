@@ -110,6 +110,8 @@ class TopLevelWindowsWatch {
 class SpareKeys {
  public:
   explicit SpareKeys(const std::u32string& characters);
+  // The X key symbols themselves (a dead accent, say).
+  explicit SpareKeys(const std::vector<unsigned long>& symbols);
   ~SpareKeys();
   SpareKeys(const SpareKeys&) = delete;
   SpareKeys& operator=(const SpareKeys&) = delete;

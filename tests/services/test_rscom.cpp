@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/serial.h"
+#include "services/idioma.h"
 #include "services/rscom.h"
 #include "tests/common/test_env.h"
 #include "tests/common/wait.h"
@@ -77,18 +78,21 @@ std::string Message(const TXErrorRScom& e) {
   return t.Text();
 }
 
+// The errors of a port, in the language loaded.
 TEST(SerialError, Texts) {
+  DString error;
+  ASSERT_TRUE(Idioma().Configure(0, error)) << error.Text();
   const struct {
     TXErrorRScom error;
     const char* text;
   } cases[] = {
-      {TXErrorRScom(0), "Ya conectado"},
+      {TXErrorRScom(0), "Already connected"},
       {TXErrorRScom(1), ""},
-      {TXErrorRScom(2, 5, "PurgeComm 1"), "Error de Windows: PurgeComm 1 lasterror= 5"},
-      {TXErrorRScom(3, 11), "Error en la recepcion lasterror= 11"},
-      {TXErrorRScom(4), "Error, puerto cerrado!"},
-      {TXErrorRScom(5), "Error en la transmisi\xC3\xB3n"},
-      {TXErrorRScom(9), "Error default"},
+      {TXErrorRScom(2, 5, "PurgeComm 1"), "System error: PurgeComm 1 lasterror= 5"},
+      {TXErrorRScom(3, 11), "Error receiving lasterror= 11"},
+      {TXErrorRScom(4), "Error, the port is closed!"},
+      {TXErrorRScom(5), "Error sending"},
+      {TXErrorRScom(9), "Error"},
   };
   for (const auto& c : cases) EXPECT_EQ(Message(c.error), c.text);
 }
@@ -158,7 +162,7 @@ TEST_F(PtyTest, ClosedPortThrowsKind4) {
       ADD_FAILURE();
     } catch (const TXErrorRScom& e) {
       EXPECT_EQ(e.code, 4);
-      EXPECT_EQ(Message(e), "Error, puerto cerrado!");
+      EXPECT_EQ(Message(e), LanguageText("Comunicaciones", 82).Text());
     }
   }
 }

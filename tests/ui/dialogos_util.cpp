@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "core/dstring.h"
+#include "elements/baliza.h"
+#include "elements/ruta.h"
+#include "elements/vec_rutas.h"
 #include "geodesy/datum.h"
 #include "geodesy/lista_proyecciones.h"
 #include "services/idioma.h"
@@ -72,6 +75,17 @@ void Escribe_Bmp(const std::string& path, int w, int h) {
       px[2] = static_cast<char>(izquierda ? 0x20 : 0xF0);  // red
     }
   std::ofstream(path, std::ios::binary) << b;
+}
+
+TRuta& Ruta_Con(TVecRutas& rutas, std::initializer_list<const char*> nombres) {
+  auto* r = new TRuta(&rutas);
+  for (const char* n : nombres) {
+    auto* b = new TBaliza(r);
+    b->nombre = n;
+    r->Anyade_Baliza(b);
+  }
+  rutas.Anyade_Ruta(r);
+  return *r;
 }
 
 }  // namespace dlgtest

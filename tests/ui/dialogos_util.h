@@ -1,7 +1,11 @@
 #pragma once
 // Set-up shared by the dialog tests: the shipped language file, the datum and
 // projection lists, loaded once per test program.
+#include <initializer_list>
 #include <string>
+
+class TRuta;
+class TVecRutas;
 
 namespace dlgtest {
 
@@ -12,5 +16,7 @@ void CargaEntorno();
 void Restaura_Botones();
 // Writes a 24-bit BMP of w x h: the left half blue, the right half orange.
 void Escribe_Bmp(const std::string& path, int w, int h);
+// A route of waypoints of those names appended to `rutas`, which owns it.
+TRuta& Ruta_Con(TVecRutas& rutas, std::initializer_list<const char*> nombres);
 
 }  // namespace dlgtest

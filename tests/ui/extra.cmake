@@ -11,6 +11,7 @@ target_compile_definitions(dlldlg_vacia PRIVATE SIN_ENTRADAS)
 target_compile_definitions(test_ui PRIVATE "TARVOLIN_TEST_DLLDLG_DIR=\"${test_dlldlg_dir}\"")
 # The start-up tests load the program's own plug-ins from the build tree.
 add_dependencies(test_ui TarvoPlugIn_Raster TarvoPlugIn_Shapefile)
+target_compile_definitions(test_ui PRIVATE "TARVOLIN_PLUGIN_DIR=\"${PROJECT_BINARY_DIR}/plugins\"")
 # PROJ's cs2cs, the reference of the coordinate entry, is run as the geodesy tests run it.
 target_link_libraries(test_ui PRIVATE tarvolin_testenv_geodesy)
 # The main window's tests build their bars from the shipped command files.

@@ -14,7 +14,7 @@ What it expects of the program (read from its sources and shipped lists, checked
 Where the screen disagrees with that (box height, number of buttons) it says so on a "warning" line.
 
 The program is started with TARVOLIN_SHOWN_TEXTS naming a file where it writes every caption it draws (dialog
-titles, menu items, buttons, labels, tabs; platform/shown_texts.h): the texts each click brought up are checked
+titles, menu items, buttons, labels, tabs, toolbar captions; platform/shown_texts.h): the texts each click brought up are checked
 against the language file (LanguageTexts), so a title or caption outside it is found without reading the screen.
 After the menu bar, each element kind's tap-and-hold menu (a waypoint, a route, a track, the map, the own mobile)
 is opened on a program started with a file of that kind that covers the view (the mobile: a receiver scripted on
@@ -286,7 +286,8 @@ class LanguageTexts:
     """The texts a shown caption may be (tests/ui/textos_idioma.h judges the same way): an entry of the language
     file as a menu draws it, its first letter in either case, either form of a "long|short" entry, optionally
     followed by "...", a colon and anything, blanks and a parenthesis, or a number. Labels are checked only when they look
-    like words (no digit, path or file name: those are data the program shows)."""
+    like words (no digit, path or file name: those are data the program shows). A toolbar button's caption may be the
+    start of such a text (a button bar shortens the command's caption to fit)."""
     TAIL = re.compile(r"^(\.\.\.|:.*| +\(.*\)| \d+)$")
     DATA = re.compile(r"[0-9/\\_]|\w\.\w")
 
@@ -322,8 +323,11 @@ class LanguageTexts:
         for kind, text in shown:
             if kind == "label" and self.DATA.search(text):
                 continue
-            if not self.known(text):
-                out.append((kind, text))
+            if self.known(text):
+                continue
+            if kind == "toolbar" and any(t.startswith(self.fold(text.strip())) for t in self.texts):
+                continue
+            out.append((kind, text))
         return out
 
 

@@ -26,9 +26,11 @@ trap 'kill $XPID 2>/dev/null' EXIT
 for i in $(seq 1 50); do [ -s "$OUT/display.txt" ] && break; sleep 0.1; done
 [ -s "$OUT/display.txt" ] || { echo "FAIL Xvfb did not start"; exit 1; }
 export DISPLAY=:$(head -n 1 "$OUT/display.txt")
-# The crawl stops trying items after MENU_CRAWL_BUDGET seconds (540 unless set);
-# it is ended 50 s after that.
-export MENU_CRAWL_BUDGET=${MENU_CRAWL_BUDGET:-540}
+# The crawl stops trying items after MENU_CRAWL_BUDGET seconds (1100 unless set:
+# the menus' 120 rows, the bar and the hold menus take over 540 s on a busy
+# machine, and an item not tried fails the test); it is ended 50 s after that,
+# within the test's 1200 s.
+export MENU_CRAWL_BUDGET=${MENU_CRAWL_BUDGET:-1100}
 timeout -k 10 $((MENU_CRAWL_BUDGET + 50)) "$PY" "$HERE/menu_crawl.py" "$PROG" "$OUT" > "$OUT/crawl.txt" 2>&1
 c=$?
 cat "$OUT/crawl.txt"

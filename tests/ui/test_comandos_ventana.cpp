@@ -72,22 +72,17 @@ namespace test_comandos_ventana {
 // combo box on a bar.
 const std::set<int> kNoSonComandos = {kCommandRecentFiles, kCommandComboBox};
 
+// The catalogue's rows of one place.
+std::set<int> Ids_Del_Catalogo(CommandPlace lugar) {
+  std::set<int> ids;
+  for (int id : CatalogueIds())
+    if (CommandPlaceOf(id) == lugar) ids.insert(id);
+  return ids;
+}
+
 // Ids the elements put in their menus that this program has no operation
 // for; their state keeps them out of every menu shown.
-const std::set<int> kSinOperacion = {
-    305,  // open the maps' folder in a file manager of the handheld
-    338,  // a maps' collection item without a caption of its own
-    418,  // make a waypoint database
-    455,  // view the waypoint in 3D
-    703, 720, 729,  // the tracks' collection items without captions of their own
-    862,  // use the route as a competition task
-    // The polyline-editing menu's items for the model's edit kinds 13 to 18,
-    // which this program never has.
-    1602, 1603, 1604, 1611, 1612,
-    872,  // the route's fuel calculation
-    367,  // a map-index entry's item without a caption
-    856, 870,  // a route's waypoint inserted here, the route's guide
-};
+const std::set<int> kSinOperacion = Ids_Del_Catalogo(CommandPlace::kWithoutOperation);
 
 // Every command id of a list and its submenus, separators left out.
 void Ids_Lista(const TVectorComandas& lista, std::set<int>& ids) {
@@ -353,25 +348,6 @@ bool Ofrece_Recientes() {
   return false;
 }
 
-// Handled ids offered only where the walk below does not reach, each with
-// where a user finds it, or why it is offered nowhere.
-const std::map<int, const char*> kOfrecidosFueraDelRecorrido = {
-    {215, "a waypoint named by the command's text: a user's own command list names it (arg=)"},
-    {361, "the menu of a map-index entry's frame"},
-    {368, "the menu of a map read from the web"},
-    {362, "the menu of a map with a vector map"},
-    {363, "the menu of a map with an edited vector map"},
-    {364, "the menu of a map with a vector map"},
-    {456, "the hold menu on a waypoint while a route is edited"},
-    {580, "a whole element's save: each kind's menu offers its own (374, 404, 753, 860)"},
-    {581, "a whole element's save: each kind's menu offers its own (374, 404, 753, 860)"},
-    {582, "a whole element's save under a new name: each kind's menu offers its own"},
-    {752, "a track's save: the track's menu offers the save under a name (753)"},
-    {1903, "ends the tap modes, which their own items (805, 1904, 1905) switch off"},
-    {105, "the stylus mode a start is in; choosing the checked zoom (104) or rotate (142) mode again goes back to it"},
-    {275, "the place lookup at a tap: a mode that shows nothing before the tap, left to a user's own lists"},
-};
-
 // Every id a module handles is offered where a user finds it: on a shipped
 // list (the menu bar's menus, a bar, the keys, the button panel, the context
 // menu lists), in the menu of an element of each kind, the map's hold menu,
@@ -435,13 +411,17 @@ TEST_F(ComandosVentana, EveryHandledIdIsOfferedWhereAUserFindsIt) {
   // A recent-files item holds the files' ids.
   if (Ofrece_Recientes())
     for (int id = TMenusPopup::kPrimerReciente; id < TMenusPopup::kPrimerReciente + 10; ++id) ofrecidos.insert(id);
-  std::vector<int> sin_lugar;
-  for (const TVisor_TarvolinPocket::TComando& c : TVisor_TarvolinPocket::Filas_Comandos())
-    if (ofrecidos.count(c.id) == 0 && kOfrecidosFueraDelRecorrido.count(c.id) == 0) sin_lugar.push_back(c.id);
-  std::sort(sin_lugar.begin(), sin_lugar.end());
-  std::string texto;
-  for (int id : sin_lugar) texto += std::to_string(id) + " ";
-  EXPECT_TRUE(sin_lugar.empty()) << "offered nowhere: " << texto;
+  // A handled id the walk does not find has its catalogue row say where a
+  // user finds it, or why nowhere; a row that says so of an id the walk
+  // finds is stale.
+  std::string sin_lugar, de_mas;
+  for (const TVisor_TarvolinPocket::TComando& c : TVisor_TarvolinPocket::Filas_Comandos()) {
+    const bool fuera = CommandPlaceOf(c.id) == CommandPlace::kElsewhere;
+    if (ofrecidos.count(c.id) == 0 && !fuera) sin_lugar += std::to_string(c.id) + " ";
+    if (ofrecidos.count(c.id) > 0 && fuera) de_mas += std::to_string(c.id) + " ";
+  }
+  EXPECT_TRUE(sin_lugar.empty()) << "offered nowhere: " << sin_lugar;
+  EXPECT_TRUE(de_mas.empty()) << "offered, yet the catalogue says elsewhere: " << de_mas;
 }
 
 // The menu bar's GPS menu, built as the menu bar builds it.
@@ -490,7 +470,8 @@ const std::set<int> kSinTextoPropio = {510, 511, 512, 513, 514, 515, 516, 517, 5
 
 // The command table: every id has one row, the window's rows say which of the
 // viewer's ids they take instead, and each row's id has its caption and image
-// in the catalogue; the ids listed as having no operation really have no row.
+// in the catalogue; the ids the catalogue lists as having no operation really
+// have no row, and those it says are offered elsewhere have one.
 TEST_F(ComandosVentana, EachCommandIdHasOneRowAndItsCatalogueEntry) {
   std::map<int, std::vector<std::string>> modulos;
   for (const TVisor_TarvolinPocket::TComando& c : TVisor_TarvolinPocket::Filas_Comandos())
@@ -508,9 +489,15 @@ TEST_F(ComandosVentana, EachCommandIdHasOneRowAndItsCatalogueEntry) {
   // The menu bar's own buttons are no catalogue ids.
   for (int id : de_ventana)
     if (id < TBarrasComandos::kSalir) ids.insert(id);
-  for (int id : ids)
+  for (int id : ids) {
     EXPECT_EQ(CommandInCatalogue(id), kSinTextoPropio.count(id) == 0) << "command " << id << " in the catalogue";
+    // The rows name their id as the catalogue does.
+    if (modulos.count(id) > 0 && kSinTextoPropio.count(id) == 0)
+      EXPECT_NE(CommandName(id), nullptr) << "command " << id << " has no name in the catalogue";
+  }
   for (int id : kSinOperacion) EXPECT_EQ(ids.count(id), 0u) << id << " has an operation";
+  for (int id : Ids_Del_Catalogo(CommandPlace::kElsewhere))
+    EXPECT_EQ(ids.count(id), 1u) << id << ": the catalogue says where it is offered, and it has no operation";
 }
 
 // A route's middle waypoint deleted from the map's menu goes with the road

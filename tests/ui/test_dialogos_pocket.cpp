@@ -5,6 +5,7 @@
 // of its own, and a shapefile's layer goes to the field editor.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/abridor_ficheros.h"
 #include "app/edicion_polilineas.h"
 #include "app/estado_comandos.h"
 #include "app/estado_comandos_modelo.h"
@@ -45,6 +47,7 @@
 #include "ui/ficheros_modelo_dialogos.h"
 #include "vector/cjto_polilineas.h"
 #include "vector/lista_plugins.h"
+#include "vector/mapa_vectorial.h"
 #include "vector/mapa_vectorial_base.h"
 #include "vector/polilinea.h"
 #include "vector/visor_plugin_rasters.h"
@@ -121,14 +124,16 @@ class DialogosPocket : public uitest::VisorConDialogos {
   std::unique_ptr<TEdicionPolilineas> edicion_;
 };
 
-// The projection dialog: UTM zone 31, OK.
-void Zona_31_Pocket(Dialog& d) {
-  platform::ComboBox* proyecciones = d.Control<platform::ComboBox>(1018);
-  for (int i = 0; i < proyecciones->Count(); ++i)
-    if (proyecciones->ItemData(i) == kProyUTM) proyecciones->SetCurSel(i);
-  d.Command(1018, platform::kCommandSelChange);
-  d.SetItemText(3001, "31");
-  d.Press(platform::kIdOk);
+// The projection dialog: UTM zone `zona`, OK.
+guitest::DialogScript::Action Zona_UTM_Pocket(int zona) {
+  return [zona](Dialog& d) {
+    platform::ComboBox* proyecciones = d.Control<platform::ComboBox>(1018);
+    for (int i = 0; i < proyecciones->Count(); ++i)
+      if (proyecciones->ItemData(i) == kProyUTM) proyecciones->SetCurSel(i);
+    d.Command(1018, platform::kCommandSelChange);
+    d.SetItemText(3001, std::to_string(zona));
+    d.Press(platform::kIdOk);
+  };
 }
 
 int Columnas_Pocket(Dialog& d) { return d.Control<platform::ListView>(1052)->ColumnCount(); }
@@ -212,7 +217,7 @@ TEST_F(DialogosPocket, CalibratingAnImageWritesItsCalibration) {
   {
     guitest::DialogScript guion;
     guion.Act(kDlgNavegadorPocket, guitest::ChooseRow("vista.bmp"))
-        .Act(kDlgProyeccionPocket, Zona_31_Pocket)
+        .Act(kDlgProyeccionPocket, Zona_UTM_Pocket(31))
         .Act(kDlgNavegadorPocket, [](Dialog& d) {
           EXPECT_EQ(d.ItemText(1053), "vista");  // the proposed name, its kind preselected
           d.Press(platform::kIdOk);
@@ -245,12 +250,82 @@ TEST_F(DialogosPocket, CalibrationCancelledWritesNothing) {
       else guitest::ChooseRow("vista.bmp")(d);
     });
     if (paso == 1) guion.Press(kDlgProyeccionPocket, "", platform::kIdCancel);
-    if (paso == 2) guion.Act(kDlgProyeccionPocket, Zona_31_Pocket);
+    if (paso == 2) guion.Act(kDlgProyeccionPocket, Zona_UTM_Pocket(31));
     if (paso == 2) guion.Press(kDlgNavegadorPocket, "", platform::kIdCancel);
     EXPECT_TRUE(Comando(316));
   }
   EXPECT_FALSE(fs::exists(carpeta_ + "vista.IMP"));
   EXPECT_EQ(visor_.Coleccion_Mapas.Num_Mapas(), 0);
+}
+
+// A shapefile in UTM metres without its projection file, opened through the
+// opener: its error offers the projection dialog. No writes nothing; the
+// projection given goes into a map definition beside the file, which opens
+// with every place where ogr2ogr puts it with that projection. A definition
+// already there is kept: the next one takes a name of its own.
+TEST_F(DialogosPocket, AShapefileInMetresWithoutProjectionTakesTheOneTheUserGives) {
+  REQUIRE_SHARED_TESTDATA();
+  if (!testenv::HaveTool("ogr2ogr")) MISSING_REFERENCE() << "gdal-bin not installed";
+  Carga_PlugIns();
+  // The model's messages in the program's boxes, as the start installs them.
+  Instala_Ficheros_Dialogos(visor_);
+  const std::string utm = carpeta_ + "ciudades.shp", csv = carpeta_ + "referencia.csv";
+  const std::string cities = testenv::SharedTestdata() + "shapelib/mexico/cities.shp";
+  ASSERT_EQ(std::system(("ogr2ogr -s_srs EPSG:4326 -t_srs EPSG:32614 '" + utm + "' '" + cities + "'").c_str()), 0);
+  fs::remove(carpeta_ + "ciudades.prj");
+  ASSERT_EQ(std::system(("ogr2ogr -s_srs EPSG:32614 -t_srs EPSG:4326 -f CSV -lco GEOMETRY=AS_XY '" + csv + "' '" +
+                         utm + "'").c_str()),
+            0);
+  std::vector<std::pair<double, double>> referencia;  // lon, lat
+  {
+    std::ifstream f(csv);
+    std::string linea;
+    std::getline(f, linea);
+    ASSERT_EQ(linea.rfind("X,Y,", 0), 0u) << linea;
+    while (std::getline(f, linea)) {
+      const size_t coma = linea.find(',');
+      referencia.emplace_back(std::stod(linea.substr(0, coma)), std::stod(linea.substr(coma + 1)));
+    }
+  }
+  ASSERT_EQ(referencia.size(), 36u);
+  const std::string no_grados = "ciudades.shp are not degrees and it has no projection file (.prj)";
+  {
+    guitest::DialogScript guion;
+    guion.Press(167, no_grados, 1013);  // No
+    EXPECT_EQ(visor_.Abridor().Abre_Fichero(utm.c_str(), TAbridorFicheros::kModoAbrir), nullptr);
+  }
+  EXPECT_FALSE(fs::exists(carpeta_ + "ciudades.IMP"));
+  EXPECT_EQ(visor_.Coleccion_Mapas.Num_Mapas(), 0);
+  std::ofstream(carpeta_ + "ciudades.IMP") << "a file of the user's\n";
+  {
+    guitest::DialogScript guion;
+    guion.Press(167, no_grados, 1012).Act(kDlgProyeccionPocket, Zona_UTM_Pocket(14));  // Yes, UTM zone 14
+    EXPECT_NE(visor_.Abridor().Abre_Fichero(utm.c_str(), TAbridorFicheros::kModoAbrir), nullptr);
+  }
+  EXPECT_EQ(testenv::FileText(carpeta_ + "ciudades.IMP"), "a file of the user's\n");
+  const std::string imp = testenv::FileText(carpeta_ + "ciudades-2.IMP");
+  EXPECT_NE(imp.find("VectorMap=ciudades.shp"), std::string::npos) << imp;
+  EXPECT_NE(imp.find("UTM,14,N"), std::string::npos) << imp;
+  ASSERT_EQ(visor_.Coleccion_Mapas.Num_Mapas(), 1);
+  auto* mapa = dynamic_cast<TMapa*>(visor_.Coleccion_Mapas.Mapa(0));
+  ASSERT_NE(mapa, nullptr);
+  auto* vectorial = dynamic_cast<TMapaVectorial*>(mapa->adjunto.get());
+  ASSERT_NE(vectorial, nullptr);
+  TCjtoPolilineasCoords* cjto = &vectorial->Polilineas();
+  ASSERT_EQ(cjto->Num_Polilineas(), static_cast<int>(referencia.size()));
+  int comparados = 0;
+  for (int i = 0; i < cjto->Num_Polilineas(); ++i) {
+    const auto [lon, lat] = referencia[static_cast<size_t>(i)];
+    // Within the zone (meridian 99 W) and its overlap, where UTM is used (the
+    // program refuses points far beyond it).
+    if (std::fabs(lon + 99.0) > 3.5) continue;
+    ASSERT_EQ(cjto->Polilinea(i)->Num_Puntos(), 1) << i;
+    const TPuntoCoord& p = cjto->Polilinea(i)->Punto(0);
+    ++comparados;
+    EXPECT_NEAR(p.lon, lon, 1e-6) << i;  // 0.1 m
+    EXPECT_NEAR(p.lat, lat, 1e-6) << i;
+  }
+  EXPECT_GT(comparados, 10);
 }
 
 // 365: the shift the user gives goes into the map's calibration offset; the

@@ -1,7 +1,8 @@
 // The list forms of dialog 112 driven through scripted dialogs over a viewer
-// with a real data model: the route editor's moves, a new route given up, the
-// waypoint list after a new waypoint, the maps manager's order and unloading,
-// and one list worked with real clicks on the X server.
+// with a real data model: the selection after a command, the choosers, the
+// maps manager's order and unloading, and one list worked with real clicks on
+// the X server. The commands themselves run through the viewer's table
+// (test_forms_lista_comandos.cpp).
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -58,26 +59,33 @@ class VisorListas : public TVisor_Tarvolin_Comun {
   IDC_Tarvolin vista_;
 };
 
-// The viewer's handlers as the forms see them: commands recorded, a new
-// waypoint appended to the current file.
+// The viewer's handlers as the forms see them: commands recorded; 408 appends
+// a waypoint to the current file and 452 deletes the element's waypoint, as
+// the viewer's table does.
 class ServiciosPrueba : public TServiciosLista {
  public:
   explicit ServiciosPrueba(VisorListas& v) : visor_(v) {}
-  void Ejecuta_Comando(int id) override { planos.push_back(id); }
-  // 412 adds a waypoint to the current file, as a viewer command may.
+  void Ejecuta_Comando(int id) override {
+    planos.push_back(id);
+    if (id == 408) Crea_Baliza();
+  }
   void Comando_Elemento(int id, TElementoGPS* e) override {
     de_elemento.push_back({id, e});
-    if (id == 412) Crea_Baliza();
+    TBalizas* set = visor_.Retorna_Balizas_Actual();
+    if (id == 452) set->Elimina_Baliza(set->Indice_Baliza(static_cast<TBaliza*>(e)));
+    if (durante) durante();
   }
   platform::MenuRef Construye_Menu(const TVectorComandas&) override { return platform::Menu::Create(); }
-  int Crea_Baliza() override {
+  void Crea_Baliza() {
     TBalizas* set = visor_.Retorna_Balizas_Actual();
     auto* b = new TBaliza(set);
     b->nombre = "Nueva";
-    return set->Anyade_Baliza(b);
+    set->Anyade_Baliza(b);
   }
   std::vector<int> planos;
   std::vector<std::pair<int, TElementoGPS*>> de_elemento;
+  // Runs at the end of an element's command (a nested dialog's message loop).
+  std::function<void()> durante;
 
  private:
   VisorListas& visor_;
@@ -105,12 +113,6 @@ void Doble_Toque(Dialog& d, int fila) {
 void Elige(Dialog& d, int fila) { d.Control<ListView>(TForm_Lista::kLista)->Select(fila); }
 int Elegida(Dialog& d) { return d.Control<ListView>(TForm_Lista::kLista)->SelectedRow(); }
 
-std::vector<std::string> Nombres(TBalizas& set) {
-  std::vector<std::string> out;
-  for (int i = 0; i < set.Num_Balizas(); ++i) out.push_back(set.Retorna_Baliza(i)->nombre.Text());
-  return out;
-}
-
 class FormsLista : public ::testing::Test {
  protected:
   FormsLista() : windows_({240, 320, 96}, display_) {
@@ -119,16 +121,7 @@ class FormsLista : public ::testing::Test {
   }
   ~FormsLista() override { dlgtest::Restaura_Botones(); }
 
-  TRuta& Ruta(std::initializer_list<const char*> nombres) {
-    auto* r = new TRuta(&visor_.Coleccion_Rutas);
-    for (const char* n : nombres) {
-      auto* b = new TBaliza(r);
-      b->nombre = n;
-      r->Anyade_Baliza(b);
-    }
-    visor_.Coleccion_Rutas.Anyade_Ruta(r);
-    return *r;
-  }
+  TRuta& Ruta(std::initializer_list<const char*> nombres) { return dlgtest::Ruta_Con(visor_.Coleccion_Rutas, nombres); }
 
   platform::HeadlessDisplay display_;
   platform::WindowSystem windows_;
@@ -146,7 +139,8 @@ TEST_F(FormsLista, EachListShowsItsColumnsAndButtons) {
   } casos[] = {
       {"tracks", [&] { Muestra_Lista_Tracks(visor_, servicios_); }, 3, false, false, false},
       {"waypoints", [&] { Muestra_Lista_Balizas(visor_, servicios_); }, 3, false, false, false},
-      {"waypoint chooser", [&] { Elige_Baliza(visor_, servicios_); }, 3, true, false, false},
+      {"waypoint chooser", [&] { Elige_Baliza_Track(visor_, servicios_, *visor_.Retorna_Balizas_Actual()); }, 3, true,
+       false, false},
       {"routes", [&] { Muestra_Lista_Rutas(visor_, servicios_); }, 2, false, false, false},
       {"route chooser", [&] { Elige_Ruta(visor_, servicios_); }, 2, true, false, false},
       {"loaded maps", [&] { Muestra_Lista_Mapas(visor_, servicios_); }, 2, false, false, false},
@@ -170,82 +164,39 @@ TEST_F(FormsLista, EachListShowsItsColumnsAndButtons) {
   }
 }
 
-TEST_F(FormsLista, RouteEditorMovesWaypointsButNotPastTheEnds) {
-  TRuta& ruta = Ruta({"A", "B", "C"});
-  guitest::DialogScript guion;
-  guion.Act(kDialogo, [&](Dialog& d) {
-    EXPECT_EQ(Filas(d), (std::vector<std::string>{"A", "B", "C"}));
-    struct Caso {
-      int fila, comando;
-      std::vector<std::string> orden;
-      int elegida;
-    } casos[] = {
-        {0, 857, {"A", "B", "C"}, -1},  // the first up: unchanged, nothing selected
-        {2, 858, {"A", "B", "C"}, -1},  // the last down: the same
-        {1, 857, {"B", "A", "C"}, 0},   // the selection follows the waypoint
-        {1, 858, {"B", "C", "A"}, 2},
-        {-1, 857, {"B", "C", "A"}, -1},  // no selection: no change
-    };
-    for (const Caso& c : casos) {
-      Elige(d, c.fila);
-      d.Command(c.comando);
-      EXPECT_EQ(Nombres(ruta), c.orden) << c.fila << " " << c.comando;
-      EXPECT_EQ(Filas(d), c.orden);
-      EXPECT_EQ(Elegida(d), c.elegida) << c.fila << " " << c.comando;
-    }
-    d.Press(platform::kIdOk);
-  });
-  EXPECT_TRUE(Muestra_Edicion_Ruta(visor_, servicios_, ruta));
-  EXPECT_TRUE(servicios_.planos.empty() && servicios_.de_elemento.empty());
-}
-
-TEST_F(FormsLista, ANewRouteJoinsTheCollectionOnlyWhenItsEditorIsAccepted) {
-  Ruta({"A"});
-  guitest::DialogScript guion;
-  guion.Act(kDialogo, [&](Dialog& d) {
-    d.Command(803);  // the editor of the new route, nested, is cancelled
-    EXPECT_EQ(visor_.Coleccion_Rutas.Num_Rutas(), 1);
-    EXPECT_EQ(Filas(d).size(), 1u);
-    d.Command(803);  // now accepted: added, listed and selected
-    EXPECT_EQ(visor_.Coleccion_Rutas.Num_Rutas(), 2);
-    EXPECT_EQ(Filas(d).size(), 2u);
-    EXPECT_EQ(Elegida(d), 1);
-    d.Press(platform::kIdCancel);
-  });
-  guion.Press(kDialogo, "", platform::kIdCancel);
-  guion.Press(kDialogo, "", platform::kIdOk);
-  Muestra_Lista_Rutas(visor_, servicios_);
-}
-
-TEST_F(FormsLista, CommandsTheFormLeavesGoToTheViewerWithTheSelectedElement) {
+// Every command goes to the viewer, with the selected element or without one;
+// the rows are filled again with the row the command added selected, else the
+// selected element's row, else the same row (the next element after a delete).
+TEST_F(FormsLista, CommandsGoToTheViewerAndTheRowTheyMadeIsSelected) {
   TBalizas* set = visor_.Retorna_Balizas_Actual();
   for (const char* n : {"Uno", "Dos"}) {
     auto* b = new TBaliza(set);
     b->nombre = n;
     set->Anyade_Baliza(b);
   }
+  TBaliza* uno = set->Retorna_Baliza(0);
   guitest::DialogScript guion;
   guion.Act(kDialogo, [&](Dialog& d) {
     EXPECT_EQ(Filas(d), (std::vector<std::string>{"Uno", "Dos"}));
     EXPECT_EQ(d.ItemText(TForm_Lista::kResumen), "2");
-    d.Command(408);  // the form's own: the new waypoint shows, selected
+    d.Command(408);  // no selection: the plain handler; the new waypoint shows, selected
     EXPECT_EQ(Filas(d), (std::vector<std::string>{"Uno", "Dos", "Nueva"}));
     EXPECT_EQ(Elegida(d), 2);
     EXPECT_EQ(d.ItemText(TForm_Lista::kResumen), "3");
-    d.Command(123);  // the viewer's, with the element; the selection stays
+    d.Command(123);  // with the element; the selection stays
     EXPECT_EQ(Elegida(d), 2);
-    d.Command(412);  // the viewer's change to the model shows at once
-    EXPECT_EQ(Filas(d).size(), 4u);
-    EXPECT_EQ(Elegida(d), 2);
-    Elige(d, -1);
-    d.Command(406);  // no selection: the plain handler
+    Elige(d, 0);
+    d.Command(452);  // the selected waypoint goes: the next one is selected
+    EXPECT_EQ(Filas(d), (std::vector<std::string>{"Dos", "Nueva"}));
+    EXPECT_EQ(Elegida(d), 0);
     d.Press(platform::kIdCancel);
   });
   Muestra_Lista_Balizas(visor_, servicios_);
   ASSERT_EQ(servicios_.de_elemento.size(), 2u);
   EXPECT_EQ(servicios_.de_elemento[0].first, 123);
-  EXPECT_EQ(servicios_.de_elemento[0].second, set->Retorna_Baliza(2));
-  EXPECT_EQ(servicios_.planos, std::vector<int>{406});
+  EXPECT_EQ(servicios_.de_elemento[0].second, set->Retorna_Baliza(1));
+  EXPECT_EQ(servicios_.de_elemento[1], (std::pair<int, TElementoGPS*>{452, uno}));
+  EXPECT_EQ(servicios_.planos, std::vector<int>{408});
 }
 
 TEST_F(FormsLista, ADoubleTapChoosesInAChooserAndRunsTheDefaultCommandElsewhere) {
@@ -272,12 +223,9 @@ TEST_F(FormsLista, ADoubleTapChoosesInAChooserAndRunsTheDefaultCommandElsewhere)
   EXPECT_EQ(Elige_Ruta(visor_, servicios_), nullptr);
 }
 
-// A waypoint list that counts the cells it asks for; its own command kBorra deletes
-// the selected waypoint and lets the list paint before the rows are filled
-// again, as a nested dialog (a question, a message) would.
+// A waypoint list that counts the cells it asks for.
 class FormContado : public TForm_Lista {
  public:
-  static constexpr int kBorra = 9001;
   FormContado(TVisor_Tarvolin_Comun& v, TServiciosLista& s, TBalizas& set)
       : TForm_Lista(v, s, kTipoBaliza), set_(set) {
     campos = {701, 702, 707};
@@ -290,17 +238,6 @@ class FormContado : public TForm_Lista {
   void Texto_Celda(int fila, int campo, TValCampo& valor) override {
     ++pedidas;
     TForm_Lista::Texto_Celda(fila, campo, valor);
-  }
-  bool Ejecuta_Comando(int id) override {
-    if (id != kBorra) return false;
-    const int f = Fila_Seleccionada();
-    set_.Elimina_Baliza(f);
-    platform::WindowSystem& w = dialogo_->Windows();
-    w.Invalidate(dialogo_->Item(kLista), nullptr);
-    w.RunUntilIdle();
-    Rellena();
-    Rellena_Lista(f);
-    return true;
   }
   int pedidas = 0;
 
@@ -333,8 +270,14 @@ TEST_F(FormsLista, AListOfManyRowsAsksOnlyTheCellsThatShow) {
     EXPECT_LE(form.pedidas, celdas);
     EXPECT_EQ(l.ItemText(5000), "W05000");
     EXPECT_EQ(l.ItemText(9999), "W09999");
+    // The selected waypoint deleted, the list painting before its rows are
+    // filled again, as under a nested dialog (a question, a message).
+    servicios_.durante = [&d] {
+      d.Windows().Invalidate(d.Item(TForm_Lista::kLista), nullptr);
+      d.Windows().RunUntilIdle();
+    };
     Elige(d, 5001);
-    d.Command(FormContado::kBorra);
+    d.Command(452);
     EXPECT_EQ(set->Num_Balizas(), 9999);
     EXPECT_EQ(l.ItemCount(), 9999);
     EXPECT_EQ(l.ItemText(5001), "W05002");

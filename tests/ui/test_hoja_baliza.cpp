@@ -7,7 +7,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "app/abridor_ficheros.h"
 #include "app/visor_base.h"
@@ -28,6 +30,7 @@
 #include "tests/common/test_env.h"
 #include "tests/ui/file_browser_script.h"
 #include "tests/ui/dialogos_util.h"
+#include "tests/ui/textos_idioma.h"
 #include "ui/hoja_baliza.h"
 
 namespace {
@@ -241,6 +244,7 @@ TEST_F(HojaBaliza, TheAttachmentsPageOpensAnAttachmentThroughTheViewersOpenerAnd
   platform::ManualClock reloj;
   platform::ScopedClock con_reloj(reloj);
   int menus = 0;
+  std::vector<std::string> captions;
   guitest::DialogScript guion;
   guion.Act(platform::kPropertySheetId, [&](Dialog& hoja) {
     ASSERT_TRUE(platform::SheetSelectPage(hoja, 3));
@@ -267,11 +271,13 @@ TEST_F(HojaBaliza, TheAttachmentsPageOpensAnAttachmentThroughTheViewersOpenerAnd
     EXPECT_EQ(visor.lanzados.size(), 1u);
     ASSERT_EQ(visor.mensajes.size(), 2u);
     EXPECT_NE(visor.mensajes[1].find("plano2.pdf"), std::string::npos) << visor.mensajes[1];
-    // A hold on a row opens the page's menu (dismissed here).
+    // A hold on a row opens the page's menu (its captions read, then dismissed).
     display_.SetIdleHook([&] {
       for (platform::WinHandle h : windows_.TopLevelWindows())
-        if (windows_.ClassName(h) == platform::kPopupMenuClass) {
+        if (const platform::MenuRef menu = platform::ShownPopupMenu(windows_, h)) {
           ++menus;
+          for (size_t i = 0; i < menu->Count(); ++i)
+            captions.push_back(platform::DrawnMenuCaption(menu->Item(i).text).text);
           windows_.InjectKey(platform::kKeyEscape, true);
           windows_.InjectKey(platform::kKeyEscape, false);
           return;
@@ -287,6 +293,10 @@ TEST_F(HojaBaliza, TheAttachmentsPageOpensAnAttachmentThroughTheViewersOpenerAnd
   });
   EXPECT_TRUE(ShowElementProperties(baliza_, false, &visor));
   EXPECT_EQ(menus, 1);
+  // Open, add and delete, each captioned with a text of the language file.
+  EXPECT_EQ(captions.size(), 3u);
+  const std::set<std::string> textos = uitest::Textos_Idioma();
+  for (const std::string& c : captions) EXPECT_TRUE(uitest::Del_Idioma(textos, c)) << "\"" << c << "\"";
   std::filesystem::remove_all(carpeta);
 }
 

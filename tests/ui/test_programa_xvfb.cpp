@@ -1123,6 +1123,90 @@ TEST_F(ProgramaXvfb, ALiveFlightOnTheSerialPortMovesTheMap) {
   }));
 }
 
+// Another program hands a receiver's sentences over the request queue while the
+// GPS is on (its receiver silent): twelve seconds of RMC and GGA, in either
+// order, move the own mobile there (read back with F|3,0) and the view with it.
+// They were answered A| and only stored: the mobile and the view stayed.
+// (Pictures kept to be looked at.)
+TEST_F(ProgramaXvfb, AnotherProgramsSentencesMoveTheOwnMobileAndTheView) {
+  trtest::Pty pty;
+  ASSERT_GE(pty.master, 0);
+  Ajustes_Receptor(raiz_ + "config/", "0", pty.ruta);
+  // Queues an earlier run left (with its replies) are not this program's.
+  ::mq_unlink(TInterfazProgramas::Nombre_Peticiones(kBaseColasApi).c_str());
+  ::mq_unlink(TInterfazProgramas::Nombre_Respuestas(kBaseColasApi).c_str());
+  ASSERT_NO_FATAL_FAILURE(Arranca());
+  const auto con_suma = [](const std::string& cuerpo) {
+    unsigned x = 0;
+    for (const char c : cuerpo) x ^= static_cast<unsigned char>(c);
+    char cs[8];
+    std::snprintf(cs, sizeof cs, "*%02X", x);
+    return "$" + cuerpo + cs;
+  };
+  const auto grados = [](double g, int cifras) {
+    char t[24];
+    const double a = std::fabs(g);
+    std::snprintf(t, sizeof t, "%0*d%07.4f", cifras, static_cast<int>(a), (a - std::floor(a)) * 60.0);
+    return std::string(t);
+  };
+  // Twelve seconds ending a minute ago, dated today (an older date is taken for
+  // a receiver's week rollover).
+  const int64_t inicio = platform::NowUtcMillis() / 1000 * 1000 - 72000;
+  struct Caso {
+    bool rmc_primero;
+    double lat, lon;  // where the twelfth second is
+  };
+  const auto pide = [&](const std::vector<std::string>& peticiones) {
+    const std::string salida = raiz_ + "respuestas.txt";
+    std::vector<std::string> orden = {TARVOLIN_TEST_CLIENTE_API_PROGRAMA,
+                                      TInterfazProgramas::Nombre_Peticiones(kBaseColasApi),
+                                      TInterfazProgramas::Nombre_Respuestas(kBaseColasApi), salida, "-w", "5000"};
+    orden.insert(orden.end(), peticiones.begin(), peticiones.end());
+    int codigo = -1, err = 0;
+    EXPECT_TRUE(platform::SpawnAndWait(orden, &codigo, &err));
+    std::vector<std::string> respuestas;
+    std::istringstream lineas(testenv::FileText(salida));
+    for (std::string l; std::getline(lineas, l);) respuestas.push_back(l);
+    return respuestas;
+  };
+  std::vector<uint16_t> antes = pantalla_;
+  int caso_n = 0;
+  // On the sample map away from its middle, then the other side of the world.
+  for (const Caso& caso : {Caso{true, 57.62, 11.80}, Caso{false, -33.8688, -70.6693}}) {
+    SCOPED_TRACE(caso.rmc_primero ? "RMC then GGA" : "GGA then RMC");
+    std::vector<std::string> peticiones;
+    for (int s = 0; s < 12; ++s) {
+      const platform::CivilTime t = platform::CivilFromUtcMillis(inicio + (caso_n * 12 + s) * 1000);
+      char hora[8], fecha[8];
+      std::snprintf(hora, sizeof hora, "%02d%02d%02d", t.hour, t.minute, t.second);
+      std::snprintf(fecha, sizeof fecha, "%02d%02d%02d", t.day, t.month, t.year % 100);
+      // Heading north at about 20 m a second up to the case's place.
+      const double lat = caso.lat - (11 - s) * 0.0002;
+      const std::string ns = lat < 0 ? "S" : "N", ew = caso.lon < 0 ? "W" : "E";
+      const std::string donde = grados(lat, 2) + "," + ns + "," + grados(caso.lon, 3) + "," + ew;
+      const std::string rmc = con_suma("GPRMC," + std::string(hora) + ",A," + donde + ",038.9,000.0," + fecha + ",,");
+      const std::string gga = con_suma("GPGGA," + std::string(hora) + "," + donde + ",1,08,0.9,545.4,M,46.9,M,,");
+      peticiones.push_back("E|" + (caso.rmc_primero ? rmc : gga));
+      peticiones.push_back("E|" + (caso.rmc_primero ? gga : rmc));
+    }
+    ++caso_n;
+    const std::vector<std::string> respuestas = pide(peticiones);
+    ASSERT_EQ(respuestas, std::vector<std::string>(peticiones.size(), "A|"));
+    const std::vector<std::string> posicion = pide({"F|3,0"});
+    ASSERT_EQ(posicion.size(), 1u);
+    double lon = 0, lat = 0;
+    ASSERT_EQ(std::sscanf(posicion[0].c_str(), "G|%lf,%lf", &lon, &lat), 2) << posicion[0];
+    EXPECT_NEAR(lat, caso.lat, 1e-5) << posicion[0];
+    EXPECT_NEAR(lon, caso.lon, 1e-5) << posicion[0];
+    std::vector<uint16_t> despues;
+    ASSERT_TRUE(Estable(despues));
+    Guarda_PPM(despues, raiz_ + "sentencias_" + std::to_string(caso_n) + ".ppm");
+    EXPECT_GT(Distintos(despues, antes), 1000) << "the view stayed: look at " << raiz_ << "sentencias_" << caso_n << ".ppm";
+    antes = despues;
+  }
+  EXPECT_EQ(Termina(), 0);
+}
+
 // The display the program shows its window on goes away while a flight is
 // received: the program ends at once with exit code 1, says which display went,
 // and the live track is saved; nothing waits for a question no one can see.

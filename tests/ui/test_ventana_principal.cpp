@@ -4,6 +4,8 @@
 // notices one box at a time, and the map window's tap-and-hold menu.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +43,10 @@
 #include "tests/ui/idioma_prueba.h"
 #include "tests/ui/textos_idioma.h"
 #include "tests/ui/ventana_principal_prueba.h"
+#include "tests/vector/decodificaciones_raster.h"
+#include "graphics/dib_format.h"
+#include "raster/cache_celdas_general.h"
+#include "raster/visores.h"
 #include "ui/ficheros_elementos.h"
 #include "ui/ficheros_modelo_dialogos.h"
 #include "ui/ganchos_ventana.h"
@@ -308,6 +314,58 @@ TEST_F(VentanaPrincipal, KeysRunTheirBoundCommands) {
   tecla(platform::kKeyApp1 + 3);
   EXPECT_EQ(visor_->pantalla_completa, 0);
   EXPECT_TRUE(windows_.IsVisible(principal_->Barras().Menu_Bar()));
+}
+
+// A zoom back to a scale seen before decodes nothing. A large JPEG map (the
+// sample relief six times over, shown through the tile cache) zoomed in with
+// the arrow keys step by step from the whole map (14 map pixels a screen
+// pixel) to 1.5, each step's tiles read and drawn, decodes the finer scales
+// once; zooming back out over the same scales, and in again, decodes nothing
+// more.
+TEST_F(VentanaPrincipal, AZoomBackToAScaleSeenBeforeDecodesNothing) {
+  const std::string carpeta = testenv::ScratchDir() + "ventana_jpeg_grande/";
+  std::filesystem::create_directories(carpeta);
+  const std::string muestra = std::filesystem::path(Mapa_Ejemplo()).replace_extension(".png").string();
+  ASSERT_EQ(std::system(("convert '" + muestra + "' -scale 4320x4320! -quality 85 '" + carpeta + "relief.jpg'").c_str()), 0)
+      << "ImageMagick's convert";
+  // The sample map's calibration, its pixels six times over.
+  std::ofstream(carpeta + "relief.imp", std::ios::binary)
+      << "Tarvolin MAP File\r\n<Header>\r\nProjection=0,UTM,32,N,\r\nCoordinates=1\r\nDatum=WGS 84\r\n</Header>\r\n"
+         "<Map>\r\nBitmap=relief.jpg\r\nBitsPerPixel=24\r\nBitmapWidth=4320\r\nBitmapHeight=4320\r\n</Map>\r\n"
+         "<Calibration>\r\nP0=432.0,432.0,A,11.45193978,57.82980650\r\nP1=3888.0,3888.0,A,11.91543014,57.56115595\r\n"
+         "P2=432.0,3888.0,A,11.43452817,57.57134632\r\n</Calibration>\r\n";
+  ASSERT_NO_FATAL_FAILURE(Prepara_Lectores());
+  // Large pictures through the tile cache, as the program's start installs it.
+  InstalaVisoresRaster();
+  ASSERT_NE(visor_->Abridor().Abre_Fichero((carpeta + "relief.imp").c_str(), TAbridorFicheros::kModoAbrir), nullptr)
+      << (cajas_.textos.empty() ? "" : cajas_.textos.back());
+  // The readers done and what they read drawn.
+  auto espera_mapa = [&] {
+    for (int i = 0; i < 200; ++i) {
+      ASSERT_TRUE(CacheCeldasGeneral().Espera_Lecturas(static_cast<int>(testenv::kWaitBound.count())));
+      clock_.Advance(50);
+      if (windows_.RunUntilIdle() == 0 && CacheCeldasGeneral().Espera_Lecturas(0)) return;
+    }
+    FAIL() << "the map kept reading tiles";
+  };
+  const double inicial = visor_->vista.scale;
+  auto tecla = [&](uint32_t k) {
+    windows_.InjectKey(k, true);
+    windows_.InjectKey(k, false);
+    ASSERT_NO_FATAL_FAILURE(espera_mapa());
+  };
+  ASSERT_NO_FATAL_FAILURE(espera_mapa());
+  const long long al_abrir = plugtest::DecodificacionesRaster();
+  ASSERT_GT(al_abrir, 0) << "the plug-in's count of decodes, which showing the map moved";
+  int pasos = 0;
+  for (; pasos < 20 && visor_->vista.scale / inicial < 9.0; ++pasos) ASSERT_NO_FATAL_FAILURE(tecla(platform::kKeyUp));
+  const long long dentro = plugtest::DecodificacionesRaster();
+  EXPECT_GT(dentro, al_abrir) << "the finer scales were decoded";
+  for (int i = 0; i < pasos; ++i) ASSERT_NO_FATAL_FAILURE(tecla(platform::kKeyDown));
+  EXPECT_NEAR(visor_->vista.scale / inicial, 1.0, 1e-9);
+  EXPECT_EQ(plugtest::DecodificacionesRaster(), dentro) << "zooming back out";
+  for (int i = 0; i < pasos; ++i) ASSERT_NO_FATAL_FAILURE(tecla(platform::kKeyUp));
+  EXPECT_EQ(plugtest::DecodificacionesRaster(), dentro) << "zooming in again";
 }
 
 // On the map window a tap-and-hold opens the viewer's context menu when the
@@ -1034,6 +1092,33 @@ TEST_F(VentanaPrincipal, BarButtonsDrawTheirImagesAndACommandWithoutOneItsCaptio
   const platform::ToolbarButton& completa = bar2->Button(bar2->IndexOf(128));
   EXPECT_EQ(completa.image, -1);
   EXPECT_FALSE(completa.text.empty());
+}
+
+// Every button of the menu bar is captioned with a text of the language file
+// (the menus by their titles, the sources' buttons by theirs) or with a symbol
+// (zoom in and out, more buttons, about), and its tooltip says what it does,
+// without an accelerator mark.
+TEST_F(VentanaPrincipal, TheMenuBarsCaptionsAreLanguageTextsOrSymbols) {
+  const std::set<std::string> textos = uitest::Textos_Idioma();
+  const auto* bar = platform::Toolbar::Of(windows_, principal_->Barras().Menu_Bar());
+  ASSERT_GT(bar->ButtonCount(), 6);
+  std::vector<std::string> simbolos;
+  for (int i = 0; i < bar->ButtonCount(); ++i) {
+    const platform::ToolbarButton& b = bar->Button(i);
+    const bool palabra = std::any_of(b.text.begin(), b.text.end(), [](char c) { return std::isalpha(uint8_t(c)); });
+    if (palabra)
+      EXPECT_TRUE(uitest::Del_Idioma(textos, b.text)) << "button " << i << ": \"" << b.text << "\"";
+    else
+      simbolos.push_back(b.text);
+    EXPECT_TRUE(uitest::Del_Idioma(textos, b.tooltip)) << "button " << i << "'s tooltip: \"" << b.tooltip << "\"";
+  }
+  EXPECT_EQ(simbolos, (std::vector<std::string>{"+", "-", "...", "?"}));
+  EXPECT_EQ(bar->Button(bar->IndexOf(TBarrasComandos::kFuente1)).text, "GPS2");
+  const std::pair<int, const char*> ayudas[] = {
+      {TBarrasComandos::kZoomEntra, "Zoom in"},       {TBarrasComandos::kZoomSale, "Zoom out"},
+      {TBarrasComandos::kFuente0, "Connect GPS"},     {TBarrasComandos::kBarraExtra, "More buttons"},
+      {TBarrasComandos::kAcercaDe, "About..."},       {TBarrasComandos::kFuente1, "Connect the second GPS"}};
+  for (const auto& [id, ayuda] : ayudas) EXPECT_EQ(bar->Button(bar->IndexOf(id)).tooltip, ayuda) << id;
 }
 
 // The sample map is true to shape: two places 0.05 degree of latitude apart

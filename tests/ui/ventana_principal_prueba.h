@@ -47,12 +47,17 @@ class VentanaPrincipalPrueba : public guitest::GuiTest {
     Instala_Manejador_Mensajes(nullptr, 0);
     Instala_Retencion_Elementos(nullptr);
   }
-  // The sample map, read by the program's PNG plug-in.
-  void Abre_Mapa() {
+  // The datums, and the program's plug-ins as the map readers.
+  void Prepara_Lectores() {
     DString errores;
     ASSERT_TRUE(ListaDatums().Lee_Datums(errores)) << errores.Text();
     ListaPlugIns().Carga_PlugIns(errores);
     Instala_Lectores_PlugIn();
+  }
+  // The sample map, read by the program's PNG plug-in.
+  void Abre_Mapa() {
+    ASSERT_NO_FATAL_FAILURE(Prepara_Lectores());
+    DString errores;
     const std::string ejemplo = Mapa_Ejemplo();
     ASSERT_FALSE(ejemplo.empty());
     ASSERT_NE(visor_->Abre_Mapa(ejemplo.c_str(), 0, true, false), nullptr) << errores.Text();

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "tests/common/test_env.h"
+#include "tests/vector/decodificaciones_raster.h"
 #include "vector/lista_plugins.h"
 #include "vector/visor_plugin_rasters.h"
 

@@ -3,15 +3,18 @@
 // ImageMagick from a real map sheet, decode whole and in zones to the pixels
 // ImageMagick decodes from the same files, JPEG zones at every reduction to
 // the pixels djpeg (of the same JPEG library) decodes at that reduction;
-// calibrated PNG and JPEG maps open.
+// large images decode each zone once; calibrated PNG and JPEG maps open.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "graphics/dib.h"
 #include "graphics/dib_format.h"
@@ -89,6 +92,15 @@ class RasterPlugIn : public plugtest::PlugInsPrograma {
     std::string out;
     for (int f = y; f < y + h; ++f) out += todo.substr((size_t(f) * ancho + x) * bpp, size_t(w) * bpp);
     return out;
+  }
+
+  // The zone `fuente` read at w x h through the plug-in's reader, its size checked.
+  static void LeeZona(TVisorPlugInRasters& lector, const RectI& fuente, int w, int h, TDibIG& zona) {
+    TParamsLeeRaster params;
+    params.target = &zona;
+    ASSERT_TRUE(lector.ReadRegion(fuente, RectI(0, 0, w, h), params)) << lector.ReadError().Text();
+    ASSERT_EQ(zona.GetWidth(), w);
+    ASSERT_EQ(std::abs(zona.GetHeight()), h);
   }
 
   // Differing bytes of two byte images, as ImageMagick's AE counts them.
@@ -284,11 +296,7 @@ TEST_F(RasterPlugIn, JpegZonesEqualDjpegAtEveryScale) {
         SCOPED_TRACE("zone " + std::to_string(z.fuente.left) + "," + std::to_string(z.fuente.top));
         const int w = z.fuente.Width() / e, h = z.fuente.Height() / e;
         TDibIG zona;
-        TParamsLeeRaster params;
-        params.target = &zona;
-        ASSERT_TRUE(lector.ReadRegion(z.fuente, RectI(0, 0, w, h), params)) << lector.ReadError().Text();
-        ASSERT_EQ(zona.GetWidth(), w);
-        ASSERT_EQ(std::abs(zona.GetHeight()), h);
+        ASSERT_NO_FATAL_FAILURE(LeeZona(lector, z.fuente, w, h, zona));
         EXPECT_EQ(zona.GetBitsPerPixel(), c.bits);
         EXPECT_EQ(Diferentes(Pixeles(zona, false), Recorte(ref.rgb, ref.ancho, 3, z.x, z.y, w, h)), 0);
       }
@@ -381,6 +389,68 @@ TEST_F(RasterPlugIn, LargeImagesOpenThroughTheTileCache) {
         diferentes += (static_cast<unsigned char>(nuestro[i]) >> bits) != (static_cast<unsigned char>(referencia[i]) >> bits);
       }
       EXPECT_EQ(diferentes, 0);
+    }
+  }
+}
+
+// A large image keeps what was decoded, as zooming over it asks for the same
+// zones again: each JPEG zone at reductions 1, 2 and 4 is decoded from the
+// file once, every zone reduced 8 times or more is sampled from one decode of
+// the whole image at 1/8, and reading them all again decodes nothing. Each
+// read, first or again, is djpeg's decode at the decoder's reduction (beyond
+// 8 sampled from djpeg's 1/8), byte for byte; a PNG zone read again is read
+// from what was kept, the same pixels.
+TEST_F(RasterPlugIn, LargeImagesDecodeEachZoneOnce) {
+  if (!testenv::HaveTool("djpeg")) MISSING_REFERENCE() << "djpeg (libjpeg-turbo-progs) not installed";
+  const std::string jpeg = Scratch("kept.jpg"), png = Scratch("kept.png");
+  ASSERT_TRUE(Convert("'" + fuente_ + "' -scale 4160x4128! -quality 90 '" + jpeg + "'"));
+  ASSERT_TRUE(Convert("'" + jpeg + "' -define png:compression-level=1 PNG24:'" + png + "'"));
+  struct Zona {
+    int reduccion;  // of the zone; the decoder's is at most 8
+    RectI fuente;
+  };
+  std::vector<Zona> zonas;
+  for (const int e : {1, 2, 4, 8})
+    zonas.push_back({e, RectI(16 * e, 8 * e, 16 * e + 480 * e, 8 * e + 480 * e)});
+  for (const int e : {1, 2, 4, 8, 16}) zonas.push_back({e, RectI(4160 - 40 * e, 4128 - 24 * e, 4160, 4128)});
+  zonas.push_back({16, RectI(0, 0, 4160, 4128)});
+  std::map<int, Pnm> djpeg;
+  for (const int e : {1, 2, 4, 8}) djpeg[e] = Djpeg(jpeg, e, Scratch("kept.pnm"));
+  const std::string decodificado = Referencia(png, false);
+
+  for (const std::string& fichero : {jpeg, png}) {
+    SCOPED_TRACE(fichero);
+    const bool es_jpeg = fichero == jpeg;
+    TVisorPlugInRasters lector;
+    DString error;
+    ASSERT_TRUE(lector.Open(fichero.c_str(), error, 1)) << error.Text();
+    ASSERT_FALSE(lector.Es_Pequena());
+    const long long antes = plugtest::DecodificacionesRaster();
+    ASSERT_GE(antes, 0) << "the plug-in's count of decodes";
+    for (const int vez : {1, 2}) {
+      for (const Zona& z : zonas) {
+        if (!es_jpeg && z.reduccion > 1) continue;
+        SCOPED_TRACE("read " + std::to_string(vez) + ", 1/" + std::to_string(z.reduccion) + " at " +
+                     std::to_string(z.fuente.left) + "," + std::to_string(z.fuente.top));
+        const int w = z.fuente.Width() / z.reduccion, h = z.fuente.Height() / z.reduccion;
+        TDibIG zona;
+        ASSERT_NO_FATAL_FAILURE(LeeZona(lector, z.fuente, w, h, zona));
+        std::string esperado;
+        if (es_jpeg) {
+          const int s = std::min(z.reduccion, 8);
+          const Pnm& ref = djpeg[s];
+          for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+              esperado += ref.rgb.substr((size_t((z.fuente.top + y * z.reduccion) / s) * size_t(ref.ancho) +
+                                          size_t((z.fuente.left + x * z.reduccion) / s)) * 3,
+                                         3);
+        } else {
+          esperado = Recorte(decodificado, 4160, 3, z.fuente.left, z.fuente.top, w, h);
+        }
+        EXPECT_EQ(Diferentes(Pixeles(zona, false), esperado), 0);
+      }
+      // JPEG: three zones at each of 1, 2 and 4, and the overview; PNG: two zones.
+      EXPECT_EQ(plugtest::DecodificacionesRaster() - antes, es_jpeg ? 7 : 2);
     }
   }
 }

@@ -454,6 +454,40 @@ TEST_F(Shapefile, ADamagedTableOpensWithoutAttributesAndSaysWhy) {
   EXPECT_NE(avisos.find("too short for a DBF table"), std::string::npos) << avisos;
 }
 
+// A place of a point shapefile whose table names it is drawn with its mark
+// and its name beside it: it was drawn as a name alone, with nothing at the
+// place itself.
+TEST_F(Shapefile, ANamedPlaceIsDrawnWithItsMarkAndItsName) {
+  const std::string cities = Copia(Compartido("shapelib/mexico/cities.shp"));
+  std::ofstream(carpeta_ + "cities.prt") << "Cities\n*.name=NAME\n";
+  TMapaVectorial m;
+  DString error;
+  ASSERT_TRUE(Abre(m, cities, error)) << error.Text();
+  const TPolilineaVectorial& monterrey = *m.Polilineas().Polilinea(0);
+  ASSERT_STREQ(monterrey.Nombre().Text(), "Monterrey");
+  IDC_Tarvolin vista;
+  maptest::Coloca_Vista(vista, "0,UTM,14,N,", 200, 100, monterrey.Punto(0), 1.0 / 50.0);
+  MemoryDC destino;
+  ASSERT_NO_FATAL_FAILURE(maptest::Empieza_Dibujo(vista, destino));
+  m.Polilineas().Dibuja_Polilineas(vista);
+  vista.EndBackBuffer();
+  const maptest::Imagen im = maptest::Captura(destino);
+  maptest::Guarda_PPM(im, carpeta_ + "monterrey.ppm");
+  const auto bajo = [&](int x, int y, int tope) {
+    const size_t i = static_cast<size_t>(y * im.w + x) * 3;
+    return im.rgb[i] < tope && im.rgb[i + 1] < tope && im.rgb[i + 2] < tope;
+  };
+  // The place is the view's centre: its 5 x 5 black square there, its name
+  // (smoothed letters) to the right.
+  int cuadrado = 0, nombre = 0;
+  for (int y = 48; y <= 52; ++y)
+    for (int x = 98; x <= 102; ++x) cuadrado += bajo(x, y, 64) ? 1 : 0;
+  for (int y = 40; y < 70; ++y)
+    for (int x = 110; x < 200; ++x) nombre += bajo(x, y, 160) ? 1 : 0;
+  EXPECT_EQ(cuadrado, 25) << "look at " << carpeta_ << "monterrey.ppm";
+  EXPECT_GT(nombre, 40) << "look at " << carpeta_ << "monterrey.ppm";
+}
+
 // The Hawaiian counties (islands, several parts each) drawn through the map
 // view on UTM zone 4.
 TEST_F(Shapefile, GoldenCounties) {
