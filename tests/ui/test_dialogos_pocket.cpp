@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "app/abridor_ficheros.h"
+#include "app/command_catalogue.h"
+#include "app/command_ids.h"
 #include "app/edicion_polilineas.h"
 #include "app/estado_comandos.h"
 #include "app/estado_comandos_modelo.h"
@@ -42,6 +44,7 @@
 #include "tests/ui/dialogos_util.h"
 #include "tests/ui/visor_con_dialogos.h"
 #include "tests/ui/file_browser_script.h"
+#include "tests/ui/idioma_prueba.h"
 #include "tracks/vol_gps.h"
 #include "ui/dialogos_pocket.h"
 #include "ui/ficheros_modelo_dialogos.h"
@@ -481,6 +484,32 @@ TEST_F(DialogosPocket, ADeletedPolylineLeavesThroughTheModelsDelete) {
   EXPECT_EQ(c->Num_Polilineas(), 29);
   EXPECT_EQ(*avisados, (std::vector<const TElementoGPS*>{p, nueva}));
   EXPECT_EQ(visor_.elemento_actual, nullptr);
+}
+
+// New area (1605) and New line (1606) through the viewer's dispatch: each
+// creates the polyline its caption names.
+TEST_F(DialogosPocket, NewAreaAndNewLineCreateWhatTheirCaptionsSay) {
+  REQUIRE_SHARED_TESTDATA();
+  Carga_PlugIns();
+  const uitest::IdiomaCargado idioma;
+  ASSERT_NE(Abre_Shapefile("shapelib/mexico/rivers.shp"), nullptr);
+  TCjtoPolilineasCoords* c = Edita_Polilineas();
+  ASSERT_NE(c, nullptr);
+  const struct {
+    int id;
+    int tipo;
+    const char* rotulo;
+  } casos[] = {{kCmdNuevaArea, kPolArea, "New area"}, {kCmdNuevaLinea, kPolLinea, "New line"}};
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.id);
+    const int antes = c->Num_Polilineas();
+    EXPECT_TRUE(Comando(caso.id));
+    ASSERT_EQ(c->Num_Polilineas(), antes + 1);
+    EXPECT_EQ(c->Polilinea(antes)->tipo, caso.tipo);
+    DString rotulo;
+    CommandCaption(caso.id, rotulo);
+    EXPECT_EQ(std::string(rotulo.Text()), caso.rotulo);
+  }
 }
 
 // 1649 while a shapefile's areas are edited: the file browser (GIS files) is
