@@ -435,12 +435,12 @@ void Informa_Objetivos() {
       const double quieta = mediana ? f[0].mediana : f[0].peor;
       const double ocupada = mediana ? f[1].mediana : f[1].peor;
       const double objetivo = mediana ? 8.0 : 16.0;
-      std::printf("  %-46s %-6s quiet %s  busy %s  aim < %2.0f ms: %s\n", clase.c_str(), mediana ? "median" : "worst",
+      std::printf("  %-48s %-6s quiet %s  busy %s  aim < %2.0f ms: %s\n", clase.c_str(), mediana ? "median" : "worst",
                   Cifra(quieta).c_str(), Cifra(ocupada).c_str(), objetivo,
                   ocupada < 0 ? "not measured" : ocupada < objetivo ? "holds" : "missed");
     }
     if (f[0].sin_asentar + f[1].sin_asentar > 0) {
-      std::printf("  %-46s frames whose picture had not settled after %d ms (counted at that time): %d quiet, %d busy\n",
+      std::printf("  %-48s frames whose picture had not settled after %d ms (counted at that time): %d quiet, %d busy\n",
                   clase.c_str(), kMsFrameMaximo, f[0].sin_asentar, f[1].sin_asentar);
     }
   }
@@ -543,8 +543,8 @@ int main(int argc, char** argv) {
     Registra(corto);
     benchmark::RunSpecifiedBenchmarks();
     Informa_Objetivos();
-    // The window ends as a user closes it in the middle of a zoom: with the
-    // large map's tiles still being read.
+    // The window ends as a user closes it in the middle of a zoom, before the
+    // tiles that zoom asks for are read.
     g_ventanas->InjectKey(platform::kKeyUp, true);
     g_ventanas->InjectKey(platform::kKeyUp, false);
     g_ventanas->RunUntilIdle();

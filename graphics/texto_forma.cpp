@@ -34,38 +34,45 @@ struct ShapingLibraries {
   decltype(&::hb_buffer_get_glyph_positions) buffer_get_glyph_positions = nullptr;
 };
 
+struct LoadedShaping {
+  platform::SharedLibrary bidi, harfbuzz;
+  ShapingLibraries api;
+  bool ready = false;
+};
+
 // Loaded by the first call of the process (whichever thread) and kept to its
 // end; null when they cannot be used, which the program log says once.
 const ShapingLibraries* Shaping() {
-  static const ShapingLibraries* const loaded = []() -> const ShapingLibraries* {
-    auto* bidi = new platform::SharedLibrary;
-    auto* harfbuzz = new platform::SharedLibrary;
-    auto* api = new ShapingLibraries;
+  static const LoadedShaping* const loaded = [] {
+    auto* l = new LoadedShaping;
+    ShapingLibraries& api = l->api;
     std::string why;
-    if (bidi->OpenSystem("libfribidi.so.0", why) && harfbuzz->OpenSystem("libharfbuzz.so.0", why)) {
-      platform::FindFunction(*bidi, "fribidi_get_bidi_types", &api->get_bidi_types, why);
-      platform::FindFunction(*bidi, "fribidi_get_bracket_types", &api->get_bracket_types, why);
-      platform::FindFunction(*bidi, "fribidi_get_par_embedding_levels_ex", &api->get_par_embedding_levels_ex, why);
-      platform::FindFunction(*bidi, "fribidi_get_bidi_type", &api->get_bidi_type, why);
-      platform::FindFunction(*harfbuzz, "hb_buffer_create", &api->buffer_create, why);
-      platform::FindFunction(*harfbuzz, "hb_buffer_destroy", &api->buffer_destroy, why);
-      platform::FindFunction(*harfbuzz, "hb_buffer_add_utf32", &api->buffer_add_utf32, why);
-      platform::FindFunction(*harfbuzz, "hb_buffer_set_direction", &api->buffer_set_direction, why);
-      platform::FindFunction(*harfbuzz, "hb_buffer_guess_segment_properties", &api->buffer_guess_segment_properties, why);
-      platform::FindFunction(*harfbuzz, "hb_ft_font_create_referenced", &api->ft_font_create_referenced, why);
-      platform::FindFunction(*harfbuzz, "hb_ft_font_set_load_flags", &api->ft_font_set_load_flags, why);
-      platform::FindFunction(*harfbuzz, "hb_font_destroy", &api->font_destroy, why);
-      platform::FindFunction(*harfbuzz, "hb_shape", &api->shape, why);
-      platform::FindFunction(*harfbuzz, "hb_buffer_get_glyph_infos", &api->buffer_get_glyph_infos, why);
-      platform::FindFunction(*harfbuzz, "hb_buffer_get_glyph_positions", &api->buffer_get_glyph_positions, why);
-      if (why.empty()) return api;
-      why = "no " + why;
+    if (l->bidi.OpenSystem("libfribidi.so.0", why) && l->harfbuzz.OpenSystem("libharfbuzz.so.0", why)) {
+      using platform::FindFunction;
+      FindFunction(l->bidi, "fribidi_get_bidi_types", &api.get_bidi_types, why);
+      FindFunction(l->bidi, "fribidi_get_bracket_types", &api.get_bracket_types, why);
+      FindFunction(l->bidi, "fribidi_get_par_embedding_levels_ex", &api.get_par_embedding_levels_ex, why);
+      FindFunction(l->bidi, "fribidi_get_bidi_type", &api.get_bidi_type, why);
+      FindFunction(l->harfbuzz, "hb_buffer_create", &api.buffer_create, why);
+      FindFunction(l->harfbuzz, "hb_buffer_destroy", &api.buffer_destroy, why);
+      FindFunction(l->harfbuzz, "hb_buffer_add_utf32", &api.buffer_add_utf32, why);
+      FindFunction(l->harfbuzz, "hb_buffer_set_direction", &api.buffer_set_direction, why);
+      FindFunction(l->harfbuzz, "hb_buffer_guess_segment_properties", &api.buffer_guess_segment_properties, why);
+      FindFunction(l->harfbuzz, "hb_ft_font_create_referenced", &api.ft_font_create_referenced, why);
+      FindFunction(l->harfbuzz, "hb_ft_font_set_load_flags", &api.ft_font_set_load_flags, why);
+      FindFunction(l->harfbuzz, "hb_font_destroy", &api.font_destroy, why);
+      FindFunction(l->harfbuzz, "hb_shape", &api.shape, why);
+      FindFunction(l->harfbuzz, "hb_buffer_get_glyph_infos", &api.buffer_get_glyph_infos, why);
+      FindFunction(l->harfbuzz, "hb_buffer_get_glyph_positions", &api.buffer_get_glyph_positions, why);
+      l->ready = why.empty();
+      if (!l->ready) why = "no " + why;
     }
-    ProgramLog().Write(("Text shaping not available (right-to-left and joined scripts drawn unshaped): " + why).c_str(),
-                       true);
-    return nullptr;
+    if (!l->ready)
+      ProgramLog().Write(
+          ("Text shaping not available (right-to-left and joined scripts drawn unshaped): " + why).c_str(), true);
+    return l;
   }();
-  return loaded;
+  return loaded->ready ? &loaded->api : nullptr;
 }
 
 // Ranges of characters that need shaping or reordering.

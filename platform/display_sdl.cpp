@@ -37,17 +37,19 @@ struct SdlDisplay::Impl : QueueWaker {
   PicturePath asked = PicturePath::kPlain;
   int windowWidth = 0, windowHeight = 0;  // the size outside full screen: Open's, then the user's
   // The plain path on an X server whose window takes 0xRRGGBB pixels of 32
-  // bits (nearly every one): the changed pixels are converted here into
-  // `converted` and sent with XPutImage, which copies them into the request,
-  // so nothing waits for the server to have read them (the library's
-  // framebuffer shares memory with the server and waits for it at every
-  // present). `pictureWidth` x `pictureHeight`: the window's picture now.
+  // bits (nearly every one): a present of few pixels (a marker, a panel's
+  // figures) is converted here into `converted` and sent with XPutImage, which
+  // copies it into the request, so nothing waits for the server (the library's
+  // framebuffer shares memory with the server and waits for it to have read it
+  // at every present). A larger one goes through that framebuffer still:
+  // through the connection it would fill the socket and wait for the server
+  // several times over.
+  static constexpr int64_t kSentPixels = 16 * 1024;  // 64 KiB, well inside a socket's buffer
   ::Display* xPicture = nullptr;
   ::Window xWindow = 0;
   GC gc = nullptr;
   std::unique_ptr<uint32_t[]> converted;  // written whole before each send: never cleared
   size_t convertedSize = 0;
-  int pictureWidth = 0, pictureHeight = 0;
 
   // Another thread posted: make the blocked wait return.
   void Wake() override {
@@ -98,25 +100,34 @@ struct SdlDisplay::Impl : QueueWaker {
       SDL_RenderPresent(renderer);
       return;
     }
-    if (gc != nullptr) {
-      ShowX(screen, changed);
-      return;
-    }
     SDL_Surface* frame = SDL_GetWindowSurface(window);
     if (frame == nullptr) return;
+    const Rect bounds{0, 0, frame->w, frame->h};
+    int64_t pixels = 0;
+    for (const Rect& r : changed) pixels += static_cast<int64_t>(r.Width()) * r.Height();
+    if (gc != nullptr && pixels <= kSentPixels) {
+      ShowX(screen, changed, bounds);
+      return;
+    }
     std::vector<SDL_Rect> areas;
     for (Rect r : changed) {
-      r = r.Intersect({0, 0, frame->w, frame->h});
+      r = r.Intersect(bounds);
       if (r.IsEmpty()) continue;
       auto* to = static_cast<uint8_t*>(frame->pixels) + static_cast<ptrdiff_t>(r.top) * frame->pitch +
                  r.left * frame->format->BytesPerPixel;
-      SDL_ConvertPixels(r.Width(), r.Height(), SDL_PIXELFORMAT_RGB565, screen.Row(r.top) + r.left,
-                        screen.stride * 2, frame->format->format, to, frame->pitch);
+      if (gc != nullptr) {  // the window's format (WindowTakesXrgb)
+        for (int y = 0; y < r.Height(); ++y)
+          Rgb565ToXrgb8888(screen.Row(r.top + y) + r.left, reinterpret_cast<uint32_t*>(to + y * frame->pitch),
+                           r.Width());
+      } else {
+        SDL_ConvertPixels(r.Width(), r.Height(), SDL_PIXELFORMAT_RGB565, screen.Row(r.top) + r.left,
+                          screen.stride * 2, frame->format->format, to, frame->pitch);
+      }
       areas.push_back({r.left, r.top, r.Width(), r.Height()});
     }
     if (!areas.empty()) SDL_UpdateWindowSurfaceRects(window, areas.data(), static_cast<int>(areas.size()));
   }
-  void ShowX(const Pixels565& screen, const std::vector<Rect>& changed) {
+  void ShowX(const Pixels565& screen, const std::vector<Rect>& changed, const Rect& bounds) {
     XImage image{};
     image.format = ZPixmap;
     image.byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
@@ -127,7 +138,7 @@ struct SdlDisplay::Impl : QueueWaker {
     image.green_mask = 0xFF00;
     image.blue_mask = 0xFF;
     for (Rect r : changed) {
-      r = r.Intersect({0, 0, pictureWidth, pictureHeight});
+      r = r.Intersect(bounds);
       if (r.IsEmpty()) continue;
       const int w = r.Width(), h = r.Height();
       if (convertedSize < static_cast<size_t>(w) * h) {
@@ -145,8 +156,11 @@ struct SdlDisplay::Impl : QueueWaker {
     // Sent now: the loop next waits on the connection, not in the library.
     XFlush(xPicture);
   }
-  // Whether the window takes the pixels ShowX makes; if so the plain path uses it.
+  // Whether the window takes the pixels ShowX makes, and the library's
+  // framebuffer has them too; if so the plain path converts the pixels itself.
   bool WindowTakesXrgb() const {
+    const SDL_Surface* frame = SDL_GetWindowSurface(window);
+    if (frame == nullptr || frame->format->format != SDL_PIXELFORMAT_RGB888) return false;
     XWindowAttributes a{};
     if (XGetWindowAttributes(xPicture, xWindow, &a) == 0 || a.visual == nullptr || a.depth != 24) return false;
     if (a.visual->red_mask != 0xFF0000 || a.visual->green_mask != 0xFF00 || a.visual->blue_mask != 0xFF) return false;
@@ -159,11 +173,6 @@ struct SdlDisplay::Impl : QueueWaker {
   }
   // The picture for a window of a new size; false (the old one kept) when it cannot be made.
   bool NewPicture(int width, int height) {
-    if (gc != nullptr) {
-      pictureWidth = width;
-      pictureHeight = height;
-      return true;
-    }
     if (renderer == nullptr) return SDL_GetWindowSurface(window) != nullptr;
     SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, width, height);
     if (t == nullptr) return false;

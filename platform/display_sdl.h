@@ -1,8 +1,8 @@
 #pragma once
 // The display in a real window: one window of the screen's size showing the
 // RGB565 screen, by default through the window's plain framebuffer (each
-// changed rectangle converted to the window's pixels and sent to the X server,
-// without waiting for it), or through an
+// changed rectangle converted to the window's pixels and sent to the X server;
+// a present of few pixels without waiting for it), or through an
 // accelerated renderer and a streaming texture; the user may resize and maximize
 // it, and the screen then takes the window's size (WindowSystem::ResizeScreen). The mouse acts as the stylus
 // (left button), the keyboard gives the key codes with F1-F6 standing for

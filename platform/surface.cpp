@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace platform {
@@ -17,20 +17,49 @@ void OwnedPixels565::Resize(int width, int height, uint16_t fill) {
   pixels_.assign(static_cast<size_t>(width_) * height_, fill);
 }
 
+#if defined(__x86_64__)
+namespace {
+
+// 16 pixels at a time in 16-bit lanes: each channel widened in its lane by a
+// multiplication giving the same values as the divisions of the plain loop,
+// then blue with green above it and red with alpha above it interleaved into
+// pixels (within each 128-bit half, so the halves are put in order after).
+// Answers how many pixels it converted; the rest are left to the plain loop.
+__attribute__((target("avx2"))) int Rgb565ToXrgb8888Avx2(const uint16_t* in, uint32_t* out, int count) {
+  const __m256i m5 = _mm256_set1_epi16(0x1F), m6 = _mm256_set1_epi16(0x07E0);
+  const __m256i wide5 = _mm256_set1_epi16(1053), wide6 = _mm256_set1_epi16(static_cast<short>(33110));
+  const __m256i alpha = _mm256_set1_epi16(static_cast<short>(0xFF00));
+  int i = 0;
+  for (; i + 16 <= count; i += 16) {
+    const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+    const __m256i r = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(p, 11), wide5), 7);  // (v * 1053) >> 7
+    const __m256i b = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(p, m5), wide5), 7);
+    const __m256i g = _mm256_mulhi_epu16(_mm256_srli_epi16(_mm256_and_si256(p, m6), 2), wide6);  // (v * 8 * 33110) >> 16
+    const __m256i low = _mm256_or_si256(b, _mm256_slli_epi16(g, 8)), high = _mm256_or_si256(r, alpha);
+    const __m256i first = _mm256_unpacklo_epi16(low, high), second = _mm256_unpackhi_epi16(low, high);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_permute2x128_si256(first, second, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 8), _mm256_permute2x128_si256(first, second, 0x31));
+  }
+  return i;
+}
+
+}  // namespace
+#endif
+
 void Rgb565ToXrgb8888(const uint16_t* in, uint32_t* out, int count) {
   int i = 0;
-#if defined(__SSE2__)
-  // 8 pixels at a time in 16-bit lanes: each channel widened in its lane by a
-  // multiplication giving the same values as the divisions below, then blue
-  // with green above it and red with alpha above it interleaved into pixels.
+#if defined(__x86_64__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) i = Rgb565ToXrgb8888Avx2(in, out, count);
+  // The same 8 pixels at a time where the processor has no AVX2 (every x86-64 has SSE2).
   const __m128i m5 = _mm_set1_epi16(0x1F), m6 = _mm_set1_epi16(0x07E0);
   const __m128i wide5 = _mm_set1_epi16(1053), wide6 = _mm_set1_epi16(static_cast<short>(33110));
   const __m128i alpha = _mm_set1_epi16(static_cast<short>(0xFF00));
   for (; i + 8 <= count; i += 8) {
     const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-    const __m128i r = _mm_srli_epi16(_mm_mullo_epi16(_mm_srli_epi16(p, 11), wide5), 7);  // (v * 1053) >> 7
+    const __m128i r = _mm_srli_epi16(_mm_mullo_epi16(_mm_srli_epi16(p, 11), wide5), 7);
     const __m128i b = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(p, m5), wide5), 7);
-    const __m128i g = _mm_mulhi_epu16(_mm_srli_epi16(_mm_and_si128(p, m6), 2), wide6);  // (v * 8 * 33110) >> 16
+    const __m128i g = _mm_mulhi_epu16(_mm_srli_epi16(_mm_and_si128(p, m6), 2), wide6);
     const __m128i low = _mm_or_si128(b, _mm_slli_epi16(g, 8)), high = _mm_or_si128(r, alpha);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi16(low, high));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 4), _mm_unpackhi_epi16(low, high));

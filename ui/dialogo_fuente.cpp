@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "graphics/canvas.h"
 #include "graphics/font.h"
@@ -33,10 +34,10 @@ platform::DialogTemplate Plantilla_Fuente() {
   platform::DialogTemplate t{kDialogoFuente, "", {0, 0, 236, 200}, platform::kDialogDoneButton, {}};
   t.controls = {{ControlKind::kComboEdit, kCara, {8, 8, 160, 30}, "", 0, kLargoCara},
                 {ControlKind::kComboEdit, kTamanyo, {168, 8, 228, 30}, "", platform::kEditNumber, 3},
-                {ControlKind::kCheck, kNegrita, {8, 38, 116, 58}, "Bold"},
-                {ControlKind::kCheck, kCursiva, {120, 38, 228, 58}, "Italic"},
-                {ControlKind::kCheck, kSubrayado, {8, 62, 116, 82}, "Underline"},
-                {ControlKind::kCheck, kClearType, {120, 62, 228, 82}, "ClearType"},
+                {ControlKind::kCheck, kNegrita, {8, 38, 116, 58}, ""},
+                {ControlKind::kCheck, kCursiva, {120, 38, 228, 58}, ""},
+                {ControlKind::kCheck, kSubrayado, {8, 62, 116, 82}, ""},
+                {ControlKind::kCheck, kClearType, {120, 62, 228, 82}, ""},
                 {ControlKind::kOwnerPaint, kMuestra, {8, 90, 228, 160}, ""}};
   Anyade_Ok_Cancel(t, 200);
   return t;
@@ -80,6 +81,9 @@ bool Dialogo_Fuente(TLogFont& fuente) {
     switch (m.code) {
       case platform::kMsgInitDialog: {
         Textos_Ok_Cancel(d);
+        d.SetCaption(Texto_Dialogo("ZarerADE", 173));
+        const std::pair<int, int> estilos[] = {{kNegrita, 334}, {kCursiva, 335}, {kSubrayado, 336}, {kClearType, 337}};
+        for (const auto& [control, texto] : estilos) d.SetItemText(control, Texto_Dialogo("ZarerADE", texto));
         platform::ComboBox* caras = d.Control<platform::ComboBox>(kCara);
         platform::ComboBox* tamanyos = d.Control<platform::ComboBox>(kTamanyo);
         if (caras == nullptr || tamanyos == nullptr) return 1;

@@ -47,10 +47,10 @@ constexpr int kMargenJpeg = 16;
 
 // What a large image keeps: its JPEG overview when it takes at most
 // kBytesVista (a 10,000 x 10,000 colour JPEG's takes 4.5 MiB), and decoded
-// zones up to kBytesZonas together (16 colour tiles of 512 x 512, the tiles of
-// a view at two or three scales).
+// zones up to kBytesZonas together (21 colour tiles of 512 x 512: the tiles of
+// an 800 x 700 window at two scales, of a handheld's screen at three).
 constexpr size_t kBytesVista = size_t(8) << 20;
-constexpr size_t kBytesZonas = size_t(12) << 20;
+constexpr size_t kBytesZonas = size_t(16) << 20;
 // The overview's reduction, the decoder's largest.
 constexpr int kEscalaVista = 8;
 

@@ -2,10 +2,7 @@
 add_dependencies(test_app tarvolin_command_files)
 # The data model's tests load the datum and projection lists and the test
 # language file through the element and geodesy tests' helpers.
-target_sources(test_app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/elements/elements_util.cpp
-                                ${CMAKE_CURRENT_SOURCE_DIR}/elements/idioma_prueba.cpp
-                                ${CMAKE_CURRENT_SOURCE_DIR}/geodesy/referencia.cpp
-                                ${CMAKE_CURRENT_SOURCE_DIR}/geodesy/proyecciones_util.cpp)
+target_link_libraries(test_app PRIVATE tarvolin_testenv_elements tarvolin_testenv_geodesy)
 # The data model's source switch and device commands talk to a receiver on a
 # pseudo-terminal, as the device tests do (an NMEA receiver, a Magellan one, a
 # Garmin one).

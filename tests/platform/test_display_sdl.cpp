@@ -276,7 +276,7 @@ TEST_F(RealWindow, CharactersTypedReachAnEditWholeAndBackTakesOne) {
 // RGB565 value gives the 32-bit pixel the library's own conversion gives, from
 // any start in a run (the vector part and the pixels after it).
 TEST(WindowPixels, EveryRgb565ValueBecomesWhatTheWindowLibraryMakesOfIt) {
-  std::vector<uint16_t> all(65536 + 7);
+  std::vector<uint16_t> all(65536 + 13);  // runs of 16, then of 8, then single pixels
   std::iota(all.begin(), all.end(), uint16_t{0});
   std::vector<uint32_t> library(all.size());
   ASSERT_EQ(SDL_ConvertPixels(static_cast<int>(all.size()), 1, SDL_PIXELFORMAT_RGB565, all.data(),

@@ -13,7 +13,7 @@ target_compile_definitions(test_ui PRIVATE "TARVOLIN_TEST_DLLDLG_DIR=\"${test_dl
 add_dependencies(test_ui TarvoPlugIn_Raster TarvoPlugIn_Shapefile)
 target_compile_definitions(test_ui PRIVATE "TARVOLIN_PLUGIN_DIR=\"${PROJECT_BINARY_DIR}/plugins\"")
 # PROJ's cs2cs, the reference of the coordinate entry, is run as the geodesy tests run it.
-target_sources(test_ui PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/geodesy/referencia.cpp)
+target_link_libraries(test_ui PRIVATE tarvolin_testenv_geodesy)
 # The main window's tests build their bars from the shipped command files.
 add_dependencies(test_ui tarvolin_command_files)
 # The built program run in a private Xvfb (test_programa_xvfb.cpp), and another

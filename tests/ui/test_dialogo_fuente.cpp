@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "graphics/font.h"
 #include "graphics/font_families.h"
@@ -94,11 +95,16 @@ class DialogoFuenteGuion : public ::testing::Test {
 
 TEST_F(DialogoFuenteGuion, CancelKeepsTheRecordAndOkWritesEveryField) {
   guitest::DialogScript guion;
-  guion.Act(186, [](platform::Dialog& d) {
+  std::vector<std::string> textos;
+  guion.Act(186, [&](platform::Dialog& d) {
+    textos = {d.Caption()};
+    for (int id : {1141, 1188, 1187, 1189}) textos.push_back(d.ItemText(id));
     Cambia(d);
     d.Press(platform::kIdCancel);
   });
   EXPECT_FALSE(Dialogo_Fuente(fuente_));
+  // Titled, and its style boxes named, from the language file.
+  EXPECT_EQ(textos, (std::vector<std::string>{"Font", "Bold", "Italic", "Underline", "ClearType"}));
   EXPECT_EQ(fuente_.height, 13);
   EXPECT_STREQ(fuente_.Face().Text(), "Liberation Sans");
   EXPECT_EQ(fuente_.weight, 400);

@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <mqueue.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -1237,6 +1238,91 @@ TEST_F(ProgramaXvfb, TheProgramEndsWhenItsDisplayGoesAwayWithTheLiveTrackSaved) 
             std::string::npos)
       << testenv::FileText(raiz_ + "salida.txt");
   EXPECT_NE(Tracks_Vivos(), antes_del_fin) << "the live track was not saved at the end";
+}
+
+// The disk fills while a flight is recorded: the window says so in a box, and
+// logs it naming the live track's file and why; the file still ends in a whole
+// record. With room again (the box closed) the file is written again, grows and
+// ends whole, and that is said too. The full disk is a file size limit put on
+// the running program: its writes past it fail as they do on a full disk.
+TEST_F(ProgramaXvfb, AFullDiskWhileRecordingIsSaidInTheWindowAndSoIsItsEnd) {
+  REQUIRE_SHARED_TESTDATA();
+  if (!testenv::HaveTool("gpsbabel")) MISSING_REFERENCE() << "gpsbabel not installed";
+  trtest::Pty pty;
+  ASSERT_GE(pty.master, 0);
+  std::vector<trtest::Ciclo> ciclos = Vuelo_En_Receptor(pty, raiz_ + "config/");
+  ASSERT_GT(ciclos.size(), 600u);
+  // A write past the limit raises SIGXFSZ, which ends a process by default:
+  // ignored here, it stays ignored in the program started.
+  struct SenyalIgnorada {
+    void (*antes)(int) = ::signal(SIGXFSZ, SIG_IGN);
+    ~SenyalIgnorada() { ::signal(SIGXFSZ, antes); }
+  } ignorada;
+  ASSERT_NO_FATAL_FAILURE(Arranca());
+  const std::string registro = raiz_ + "home/tarvolin_log.txt";
+  Receptor receptor(pty.master, ciclos);
+  // The limit goes well above the log's size, so the log goes on taking lines.
+  std::string vivo;
+  size_t enviados = 100;
+  ASSERT_TRUE(testenv::WaitUntil([&] {
+    receptor.Hasta(enviados = std::min(enviados + 20, ciclos.size() / 2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::error_code e;
+    const uintmax_t log = std::filesystem::file_size(registro, e);
+    for (const auto& [ruta, identidad] : Tracks_Vivos())
+      if (std::filesystem::file_size(ruta, e) > log + 10000) vivo = ruta;
+    return !vivo.empty();
+  }, std::chrono::seconds(120))) << "no live track grew: " << testenv::FileText(raiz_ + "salida.txt");
+  const auto termina_entero = [](const std::string& t) { return t.size() > 2 && t.back() == '\n'; };
+  const uintmax_t lleno_en = std::filesystem::file_size(vivo) + 20;
+  rlimit lleno{lleno_en, RLIM_INFINITY};
+  ASSERT_EQ(::prlimit(pid_, RLIMIT_FSIZE, &lleno, nullptr), 0) << std::strerror(errno);
+  receptor.Hasta(ciclos.size() * 3 / 4);
+  // The log's line that holds `texto` and the one after it; empty when none does.
+  const auto lineas_con = [&](const std::string& texto) {
+    std::istringstream lineas(testenv::FileText(registro));
+    for (std::string l; std::getline(lineas, l);)
+      if (l.find(texto) != std::string::npos) {
+        std::string siguiente;
+        std::getline(lineas, siguiente);
+        return l + "\n" + siguiente;
+      }
+    return std::string();
+  };
+  const std::string nombre = std::filesystem::path(vivo).filename().string();
+  const std::string no_escrito = "The live track is not being written to its file ";
+  ASSERT_TRUE(testenv::WaitUntil([&] { return !lineas_con(no_escrito).empty(); }, std::chrono::seconds(60)))
+      << "no notice: " << testenv::FileText(registro);
+  EXPECT_NE(lineas_con(no_escrito).find(nombre + ". Its points are kept"), std::string::npos) << lineas_con(no_escrito);
+  EXPECT_NE(lineas_con(no_escrito).find("File too large"), std::string::npos) << lineas_con(no_escrito);
+  // The box over the map: its title bar's dark blue (the map and the bars have none).
+  const auto barra_caja = [&](std::vector<uint16_t>& p) {
+    if (!guitest::WindowPixels565(xid_, kAncho, kAlto, raiz_ + "import.rgb", p)) return -1L;
+    return static_cast<long>(std::count(p.begin(), p.end(), platform::MakeRgb565(0, 0, 128)));
+  };
+  std::vector<uint16_t> aviso;
+  const bool caja = testenv::WaitUntil([&] { return barra_caja(aviso) > 3000; });
+  Guarda_PPM(aviso, raiz_ + "disco_lleno.ppm");
+  ASSERT_TRUE(caja) << "no box in the window: look at " << raiz_ << "disco_lleno.ppm";
+  const std::string cortado = testenv::FileText(vivo);
+  EXPECT_LE(cortado.size(), lleno_en);
+  EXPECT_TRUE(termina_entero(cortado)) << cortado.substr(cortado.size() > 80 ? cortado.size() - 80 : 0);
+
+  // Room again; Return closes the box.
+  rlimit libre{RLIM_INFINITY, RLIM_INFINITY};
+  ASSERT_EQ(::prlimit(pid_, RLIMIT_FSIZE, &libre, nullptr), 0) << std::strerror(errno);
+  ASSERT_TRUE(Xdotool({"key", "--window", std::to_string(xid_), "Return"}));
+  std::vector<uint16_t> cerrado;
+  const bool cerrada = testenv::WaitUntil([&] { return barra_caja(cerrado) == 0; });
+  Guarda_PPM(cerrado, raiz_ + "cerrado.ppm");
+  ASSERT_TRUE(cerrada) << "the box did not close: look at " << raiz_ << "cerrado.ppm";
+  receptor.Hasta(ciclos.size());
+  const std::string de_nuevo = "The live track is written to its file ";
+  ASSERT_TRUE(testenv::WaitUntil([&] { return !lineas_con(de_nuevo).empty(); }, std::chrono::seconds(60)))
+      << "no notice that the track is written again: " << testenv::FileText(registro);
+  EXPECT_NE(lineas_con(de_nuevo).find(nombre + " again."), std::string::npos) << lineas_con(de_nuevo);
+  EXPECT_TRUE(testenv::WaitUntil([&] { return testenv::FileText(vivo).size() > cortado.size(); }));
+  EXPECT_TRUE(termina_entero(testenv::FileText(vivo)));
 }
 
 // The main window's File > Communication options, run headless over the

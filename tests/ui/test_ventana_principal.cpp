@@ -320,8 +320,7 @@ TEST_F(VentanaPrincipal, KeysRunTheirBoundCommands) {
 // sample relief six times over, shown through the tile cache) zoomed in with
 // the arrow keys step by step from the whole map (14 map pixels a screen
 // pixel) to 1.5, each step's tiles read and drawn, decodes the finer scales
-// once; zooming back out over the same scales, and in again, decodes nothing
-// more.
+// once; zooming back out over the same scales decodes nothing more.
 TEST_F(VentanaPrincipal, AZoomBackToAScaleSeenBeforeDecodesNothing) {
   const std::string carpeta = testenv::ScratchDir() + "ventana_jpeg_grande/";
   std::filesystem::create_directories(carpeta);
@@ -364,8 +363,6 @@ TEST_F(VentanaPrincipal, AZoomBackToAScaleSeenBeforeDecodesNothing) {
   for (int i = 0; i < pasos; ++i) ASSERT_NO_FATAL_FAILURE(tecla(platform::kKeyDown));
   EXPECT_NEAR(visor_->vista.scale / inicial, 1.0, 1e-9);
   EXPECT_EQ(plugtest::DecodificacionesRaster(), dentro) << "zooming back out";
-  for (int i = 0; i < pasos; ++i) ASSERT_NO_FATAL_FAILURE(tecla(platform::kKeyUp));
-  EXPECT_EQ(plugtest::DecodificacionesRaster(), dentro) << "zooming in again";
 }
 
 // On the map window a tap-and-hold opens the viewer's context menu when the

@@ -1,11 +1,8 @@
 # The drawing tests put polylines on the map view, which needs the datum and
 # projection lists of the geodesy tests' helpers.
-target_sources(test_vector PRIVATE
-  ${CMAKE_CURRENT_SOURCE_DIR}/geodesy/referencia.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/geodesy/proyecciones_util.cpp)
+target_link_libraries(test_vector PRIVATE tarvolin_testenv_geodesy)
 # The element tests' language file ("<section> <n>" texts) for the data fields.
-target_sources(test_vector PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/elements/idioma_prueba.cpp
-                                   ${CMAKE_CURRENT_SOURCE_DIR}/elements/elements_util.cpp)
+target_link_libraries(test_vector PRIVATE tarvolin_testenv_elements)
 # The scripted test plug-ins, one shared object per variant, in one folder the
 # tests copy them from. NOMBRE_PRUEBA is the version text of each; TIPOS_PRUEBA
 # its default type list.
