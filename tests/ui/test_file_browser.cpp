@@ -32,11 +32,13 @@ using namespace platform;
 
 // A home folder of fixed names, sizes and dates (so the pictures stay put):
 // ~/tracks/{alps.trk, big.plt, coast.plt, dunes.trk, notes.txt, 2024/, old.trk/},
-// ~/maps/{topo/, loop -> ..}, ~/card/ (a storage card), ~/.cache/
+// ~/maps/{topo/, loop -> ..}, ~/card/ (a storage card), ~/.cache/. Not the
+// user folder the test program gives every test: a window opened before fills
+// that with the program's own folders.
 std::string Home() {
   static std::string home;
   if (!home.empty()) return home;
-  home = testenv::ScratchDir() + "home/";
+  home = testenv::ScratchDir() + "browser-home/";
   for (const char* f : {"", "tracks", "tracks/2024", "tracks/old.trk", "maps", "card", ".cache"})
     mkdir((home + f).c_str(), 0755);
   const struct {
