@@ -192,7 +192,7 @@ bool TProtocolo_VTR::Hace_Login(DString& error) {
   for (const std::string& item : Divide_Items(answer, false)) {
     std::string k, v;
     if (!Clave_Valor(item, k, v)) {
-      error = "Error parseando respuesta de login";
+      error = LanguageText("Comunicaciones", 108);
       return false;
     }
     if (k == "ERROR") {
@@ -203,7 +203,7 @@ bool TProtocolo_VTR::Hace_Login(DString& error) {
     if (k == "SESSION_ID") sid = v;
   }
   if (sid.empty()) {
-    error = "No se ha recibido session_id";
+    error = LanguageText("Comunicaciones", 109);
     return false;
   }
   sid_ = sid;
@@ -222,7 +222,7 @@ bool TProtocolo_VTR::Envia_Peticion(const std::string& path, const Params& param
     bool ok = Pide(url, answer, e);
     if (ok && answer.empty()) {
       ok = false;
-      e = "rx vacio";
+      e = LanguageText("Comunicaciones", 120);
     }
     if (!ok) {
       if (cancel_ != nullptr && cancel_->load() != 0) {
@@ -231,7 +231,7 @@ bool TProtocolo_VTR::Envia_Peticion(const std::string& path, const Params& param
       }
       if (intento < 3) continue;
       Anota_Error(1004, url, answer, e);
-      error = DString("Error de Conexion con VTR: ") + e;
+      error = LanguageText("Comunicaciones", 110) + " " + e;
       return false;
     }
     items = Divide_Items(answer, true);

@@ -185,8 +185,8 @@ TEST(PaqueteWP, NamesAndCheckBytesDecideWhatIsAccepted) {
       {PaqueteWP("XAXIS", 46.5, 7.25, 1200), ""},
       {PaqueteWP("TEXAS", 46.5, 7.25, 1200), "Wrong coordinates received. y>90º ! "},
       {PaqueteWP("NORTH", 95.0, 7.25, 1200), "Wrong coordinates received. y>90º ! "},
-      {PaqueteWP("SHORT", 46.5, 7.25, 1200).substr(0, 28), "Mensaje de balizas corto"},
-      {"@@XP" + PaqueteWP("OTHER", 46.5, 7.25, 1200).substr(4), "Mensaje de balizas erroneo, no empieza por @@WP"},
+      {PaqueteWP("SHORT", 46.5, 7.25, 1200).substr(0, 28), "Short waypoint message"},
+      {"@@XP" + PaqueteWP("OTHER", 46.5, 7.25, 1200).substr(4), "Wrong waypoint message, not starting with @@WP"},
   };
   for (const auto& c : casos) {
     TBaliza b;
