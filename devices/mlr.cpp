@@ -268,7 +268,7 @@ void TProtocolo_MLR_Nmea::Descarga_Tracks(TEventoGPS* evento, VectorI<TVolGPS>& 
     }
     if (numero != track.Num_Puntos()) {
       delete punto;
-      LanzaError(TErrorPr::kFailed, "Error en el número de punto del track", linea.c_str());
+      LanzaError(TErrorPr::kFailed, LanguageText("Comunicaciones", 126).Text(), linea.c_str());
     }
     Anyade_Punto_Descargado(track, punto);
     Envia_Paso(evento, track.Num_Puntos());
