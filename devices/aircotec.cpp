@@ -305,14 +305,14 @@ void TProtocoloTOP::Envia_Balizas(TEventoGPS* evento, TBalizas& balizas, TPuerto
     if (cancel.load() != 0) return;
     std::string paquete;
     if (!Genera_Paquete_WP(*balizas.Retorna_Baliza(i), paquete)) LanzaError(TErrorPr::kFailed, "errutm");
-    Envia_Con_Respuesta(evento, puerto, paquete, 31, cancel, "Error en la recepción 0x1B al enviar balizas.");
+    Envia_Con_Respuesta(evento, puerto, paquete, 31, cancel, Comunicaciones(142).Text());
     Envia_Paso(evento, i + 1);
   }
 }
 
 void TProtocoloTOP::Envia_Rutas(TEventoGPS* evento, TRuta& ruta, TPuertoCom& puerto, const TCancelacion& cancel) {
   Envia_Con_Respuesta(evento, puerto, Genera_Paquete_RT(ruta.Num_Balizas()), 8, cancel,
-                      "Error en la recepción de OK al enviar ruta.");
+                      Comunicaciones(143).Text());
   Envia_Balizas(evento, ruta, puerto, cancel);
 }
 

@@ -502,7 +502,7 @@ void TProtocoloGarmin::Descarga_Balizas(TEventoGPS* evento, TBalizas& balizas, T
     if (p.id == kPidTransferComplete) {
       fin = true;
     } else if (p.id != kPidBaliza) {
-      Falla("Error en un paquete, Bajar Balizas", &p);
+      Falla(Comunicaciones(145).Text(), &p);
     } else {
       auto b = std::make_unique<TBaliza>();
       Lee_Baliza_Garmin(e.caps.baliza, p.datos, *b);
@@ -540,7 +540,7 @@ void TProtocoloGarmin::Descarga_Rutas(TEventoGPS* evento, VectorI<TRuta>& rutas,
         break;
       }
       case kPidRutaBaliza: {
-        if (actual == nullptr) Falla("Error en Pid al recibir paquete de ruta", &p);
+        if (actual == nullptr) Falla(Comunicaciones(146).Text(), &p);
         auto b = std::make_unique<TBaliza>();
         Lee_Baliza_Garmin(e.caps.baliza, p.datos, *b);
         actual->Anyade_Baliza(b.release());
@@ -549,7 +549,7 @@ void TProtocoloGarmin::Descarga_Rutas(TEventoGPS* evento, VectorI<TRuta>& rutas,
       case kPidEnlaceRuta:
         break;
       default:
-        Falla("Error en Pid al recibir paquete de ruta", &p);
+        Falla(Comunicaciones(146).Text(), &p);
     }
     Envia_Paso(evento, -1);
     Envia_ACK(puerto, p.id);

@@ -179,7 +179,7 @@ int Tamanyo_Estructura_Garmin(int numero) {
     case 1006: return 22;
     default: break;
   }
-  DString m = "Estructura Garmin desconocida D";
+  DString m = LanguageText("Comunicaciones", 147) + " D";
   m.AppendInt(numero);
   LanzaError(TErrorPr::kFailed, m.Text());
 }
@@ -234,7 +234,7 @@ void Lee_Baliza_Garmin(int numero, const BufferGarmin& d, TBaliza& b) {
     }
     default: break;
   }
-  DString m = "Formato de Balizas desconocido: D";
+  DString m = LanguageText("Comunicaciones", 127) + ": D";
   m.AppendInt(numero);
   LanzaError(TErrorPr::kFailed, m.Text());
 }

@@ -43,7 +43,7 @@ std::string Nombre_Track(TVolGPS& t, size_t maximo) {
 void Lee_Punto_Track_Garmin(int numero, const BufferGarmin& d, TPuntVol& p) {
   const TFormatoPunto* f = Formato(numero);
   if (f == nullptr) {
-    DString m = "Error: estructura D3XX desconocida D";
+    DString m = LanguageText("Comunicaciones", 134) + " D";
     m.AppendInt(numero);
     LanzaError(TErrorPr::kFailed, m.Text());
   }

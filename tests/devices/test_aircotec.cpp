@@ -288,7 +288,7 @@ TEST_F(Aircotec, UploadsWaitForTheInstrumentsAnswer) {
   b->posicion.lon = 7.25;
   rechazada.Anyade_Baliza(b);
   EXPECT_NE(devtest::Texto_Error([&] { top.Envia_Balizas(nullptr, rechazada, puerto_, cancel_); }, true)
-                .find("Error en la recepción 0x1B al enviar balizas."),
+                .find(LanguageText("Comunicaciones", 142).Text()),
             std::string::npos);
 }
 
