@@ -372,7 +372,7 @@ int TProtocolo_VTR::Pregunta_Datos_Actual(LoteDatosGPSActual& lote, TPuertoCom&,
       ultimo_sondeo_ms_ = Ahora_Mono();
     } while (lote.Count() == 1 && lote.At(0).mobile_name.Compare(kPlaceholder) == 0 && cancel.load() == 0);
     if (cancel.load() != 0) return falla(kStop);
-    if (lote.Count() == 0) return falla("Error, no hay puntos tras el get");
+    if (lote.Count() == 0) return falla(LanguageText("Comunicaciones", 149));
     ultimo_sondeo_ms_ = Ahora_Mono();
     return 1;
   } catch (...) {
