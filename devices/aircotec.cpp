@@ -133,7 +133,7 @@ void TProtocoloTOP::Descarga_Tracks(TEventoGPS* evento, VectorI<TVolGPS>& tracks
     Lee_Linea_Completa(puerto, linea, true, 8, read_timeout);
     const size_t n = linea.size();
     if (n == 78 || n == 79) {
-      if (!primera) Falla(" Header recibido no en primer lugar");
+      if (!primera) Falla(Comunicaciones(121).Text());
       TCabeceraTNCOM c;
       Lee_Cabecera_TNCOM(linea, c);
       datum = Datum_Codigo(c.datum, "Datum No reconocido por Tarvolin", true);
@@ -149,7 +149,7 @@ void TProtocoloTOP::Descarga_Tracks(TEventoGPS* evento, VectorI<TVolGPS>& tracks
       corriente = inicio;
       Envia_Rango(evento, static_cast<int>((fin - inicio) * 1.1));
     } else if (n == 31) {
-      if (primera) Falla("Paquete de posición recibido el primero");
+      if (primera) Falla(Comunicaciones(122).Text());
       auto punto = std::make_unique<TPuntVol>();
       Lee_Posicion_TNCOM(linea, *punto);
       A_Datum_Actual(*punto, datum);
@@ -159,7 +159,7 @@ void TProtocoloTOP::Descarga_Tracks(TEventoGPS* evento, VectorI<TVolGPS>& tracks
       const int cuenta = track.Num_Puntos();
       if (cuenta % 20 == 0) Envia_Paso(evento, cuenta, cuenta > 180 ? kPasoRefresca : 0);
     } else if (n == 15) {
-      if (primera) Falla("Paquete de hora & viento recibido el primero");
+      if (primera) Falla(Comunicaciones(123).Text());
       int h = 0, m = 0, s = 0, direccion = 0;
       float viento = 0;
       Lee_Hora_Viento_TNCOM(linea, h, m, s, viento, direccion);
@@ -211,7 +211,7 @@ void TProtocoloTOP_Rapido::Descarga_Tracks(TEventoGPS* evento, VectorI<TVolGPS>&
     LanzaError(TErrorPr::kFailed, texto.Text());
   }
   if (linea.compare(0, 3, "@tn") != 0 && linea.compare(0, 3, "@xc") != 0)
-    LanzaError(TErrorPr::kFailed, "Error en el inicio del header", linea.c_str());
+    LanzaError(TErrorPr::kFailed, Comunicaciones(124).Text(), linea.c_str());
   TCabeceraPWC c;
   Lee_Cabecera_PWC(linea, version_larga_ != 0, c);
   track.Pon_Zona_Horaria(TimeZoneOffset);
@@ -224,7 +224,7 @@ void TProtocoloTOP_Rapido::Descarga_Tracks(TEventoGPS* evento, VectorI<TVolGPS>&
   for (int i = 0; i < c.lineas && cancel.load() == 0; ++i) {
     if (Lee_Linea_Completa(puerto, linea, false, 8, read_timeout) < 0) {
       // The instrument may drop its last few lines.
-      if (i < c.lineas - kLineasPerdidas) Falla(" Se han dejado de recibir paquetes");
+      if (i < c.lineas - kLineasPerdidas) Falla(Comunicaciones(125).Text());
       break;
     }
     auto punto = std::make_unique<TPuntVol>();
@@ -305,14 +305,14 @@ void TProtocoloTOP::Envia_Balizas(TEventoGPS* evento, TBalizas& balizas, TPuerto
     if (cancel.load() != 0) return;
     std::string paquete;
     if (!Genera_Paquete_WP(*balizas.Retorna_Baliza(i), paquete)) LanzaError(TErrorPr::kFailed, "errutm");
-    Envia_Con_Respuesta(evento, puerto, paquete, 31, cancel, "Error en la recepción 0x1B al enviar balizas.");
+    Envia_Con_Respuesta(evento, puerto, paquete, 31, cancel, Comunicaciones(142).Text());
     Envia_Paso(evento, i + 1);
   }
 }
 
 void TProtocoloTOP::Envia_Rutas(TEventoGPS* evento, TRuta& ruta, TPuertoCom& puerto, const TCancelacion& cancel) {
   Envia_Con_Respuesta(evento, puerto, Genera_Paquete_RT(ruta.Num_Balizas()), 8, cancel,
-                      "Error en la recepción de OK al enviar ruta.");
+                      Comunicaciones(143).Text());
   Envia_Balizas(evento, ruta, puerto, cancel);
 }
 

@@ -151,11 +151,11 @@ uint8_t Xor_Aircotec(const uint8_t* bytes, int desde, int hasta) {
 
 void Lee_Paquete_WP(const uint8_t* b, int n, TBaliza& baliza) {
   const DString error = LanguageText("Comunicaciones", 1);
-  if (n < kTamPaqueteWP) LanzaError(TErrorPr::kFailed, error.Text(), "Mensaje de balizas corto");
+  if (n < kTamPaqueteWP) LanzaError(TErrorPr::kFailed, error.Text(), LanguageText("Comunicaciones", 105).Text());
   if (std::memcmp(b, "@@WP", 4) != 0)
-    LanzaError(TErrorPr::kFailed, error.Text(), "Mensaje de balizas erroneo, no empieza por @@WP");
+    LanzaError(TErrorPr::kFailed, error.Text(), LanguageText("Comunicaciones", 106).Text());
   if (Xor_Aircotec(b, 2, 28) != b[28])
-    LanzaError(TErrorPr::kFailed, error.Text(), "Mensaje de balizas erroneo, byte de control");
+    LanzaError(TErrorPr::kFailed, error.Text(), LanguageText("Comunicaciones", 107).Text());
   const char* crudo = reinterpret_cast<const char*>(b) + 7;
   DString nombre = Texto_Recibido(crudo, static_cast<int>(strnlen(crudo, 11)));
   for (int i = 0; i < nombre.Length(); ++i)

@@ -209,8 +209,9 @@ void TDialogoTransferencia::Paso_Progreso(uintptr_t flags, int p) {
 
 void TDialogoTransferencia::Refresca(bool estimar) {
   if (rango_ < 1) {
-    DString paquete;
-    paquete.Format("Paquete %d ", posicion_);
+    DString paquete = LanguageText("Comunicaciones", 148) + " ";
+    paquete.AppendInt(posicion_);
+    paquete += " ";
     Pon_Linea(kIdActividad, paquete);
     Pon_Linea(kIdTiempo, kVacio);
     return;

@@ -98,7 +98,7 @@ DString Descripcion_Paquete(const TPaqueteRx& p) {
 std::string Trama_Garmin(const TPaqueteRx& p) {
   const int n = p.Longitud();
   if (n > kMaxDatosGarmin)
-    LanzaError(TErrorPr::kFailed, "Paquete demasiado largo", Descripcion_Paquete(p).Text());
+    LanzaError(TErrorPr::kFailed, LanguageText("Comunicaciones", 144).Text(), Descripcion_Paquete(p).Text());
   std::string cuerpo;  // id, length, data, checksum
   cuerpo.reserve(static_cast<size_t>(n) + 3);
   cuerpo += static_cast<char>(p.id & 0xFF);

@@ -99,12 +99,12 @@ void Sin_Datos(TEventoGPS* evento, TPuertoCom& puerto) {
 int Pid_Wpt_Data(const TProtCaps& c) {
   if (c.enlace == 1) return kPidBaliza;
   if (c.enlace == 2) return 43;
-  LanzaError(TErrorPr::kFailed, "Error en L0XX en Pid_Wpt_Data()");
+  LanzaError(TErrorPr::kFailed, Comunicaciones(135).Text());
 }
 int Pid_Rte_Wpt_Data(const TProtCaps& c) {
   if (c.enlace == 1) return kPidRutaBaliza;
   if (c.enlace == 2) return 39;
-  LanzaError(TErrorPr::kFailed, "Error en L0XX en Pid_Rte_Wpt_Data()");
+  LanzaError(TErrorPr::kFailed, Comunicaciones(136).Text());
 }
 
 TPaqueteRx Recibe(TPuertoCom& puerto, int timeout_ms = -1) {
@@ -123,7 +123,7 @@ int Cuenta(const TPaqueteRx& p) {
 
 // The capability list: every whole 3-byte entry, and its text after the extra texts.
 void Lee_Protocolos(TEstadoGarmin& e, const TPaqueteRx& p, DString& extra) {
-  if (p.id != kPidProtocolos) Falla("Error en el Pid_Product_Array", &p);
+  if (p.id != kPidProtocolos) Falla(Comunicaciones(137).Text(), &p);
   e.caps.Pon_Defecto();
   DString texto;
   for (size_t i = 0; i + 3 <= p.datos.size(); i += 3) {
@@ -143,7 +143,7 @@ void Lee_Numero_Serie(TPuertoCom& puerto, DString& serie) {
     Envia_Con_ACK(puerto, TPaqueteRx(kPidPreparaSerie, 2, 0, 0), false);
     Envia_Con_ACK(puerto, Paquete_Comando(kCmdNumeroSerie), false);
     const TPaqueteRx p = Recibe(puerto);
-    if (p.id != kPidNumeroSerie || p.Longitud() < 4) Falla("Error en la recepción del número de serie", &p);
+    if (p.id != kPidNumeroSerie || p.Longitud() < 4) Falla(Comunicaciones(138).Text(), &p);
     serie.Clear();
     serie.AppendInt(static_cast<unsigned long>(U32(p.datos.data())));
     Envia_ACK(puerto, kPidNumeroSerie);
@@ -382,7 +382,7 @@ void Lee_PVT(TPuertoCom& puerto, TEstadoGarmin& e, TDatosGPSActual& fix, const T
     ++fallos;
     if (fallos == 1) Inicia_PVT(puerto, e);
     if (fallos >= 5) {
-      if (recibido) Falla("Error, no se recibe paquete PVT (1)", &p);
+      if (recibido) Falla(Comunicaciones(139).Text(), &p);
       fix.fix_valid = 0;
       return;
     }
@@ -397,7 +397,7 @@ void Lee_Posicion_Y_Hora(TPuertoCom& puerto, const TEstadoGarmin& e, TDatosGPSAc
   fix.true_heading.reset();
   Envia_Con_ACK(puerto, Paquete_Comando(kCmdPosicion), false);
   TPaqueteRx p = Recibe(puerto);
-  if (p.id != kPidPosicion) Falla("Error en el Pid, != L001::Pid_Position_Data", &p);
+  if (p.id != kPidPosicion) Falla(Comunicaciones(140).Text(), &p);
   Exige(p.datos, 16, 700);
   TPuntoGrados g(F64(p.datos.data() + 8) * 180.0 / M_PI, F64(p.datos.data()) * 180.0 / M_PI);
   if (std::fabs(g.y) < 0.00001) Falla("Latitud 0!", &p);
@@ -502,7 +502,7 @@ void TProtocoloGarmin::Descarga_Balizas(TEventoGPS* evento, TBalizas& balizas, T
     if (p.id == kPidTransferComplete) {
       fin = true;
     } else if (p.id != kPidBaliza) {
-      Falla("Error en un paquete, Bajar Balizas", &p);
+      Falla(Comunicaciones(145).Text(), &p);
     } else {
       auto b = std::make_unique<TBaliza>();
       Lee_Baliza_Garmin(e.caps.baliza, p.datos, *b);
@@ -540,7 +540,7 @@ void TProtocoloGarmin::Descarga_Rutas(TEventoGPS* evento, VectorI<TRuta>& rutas,
         break;
       }
       case kPidRutaBaliza: {
-        if (actual == nullptr) Falla("Error en Pid al recibir paquete de ruta", &p);
+        if (actual == nullptr) Falla(Comunicaciones(146).Text(), &p);
         auto b = std::make_unique<TBaliza>();
         Lee_Baliza_Garmin(e.caps.baliza, p.datos, *b);
         actual->Anyade_Baliza(b.release());
@@ -549,7 +549,7 @@ void TProtocoloGarmin::Descarga_Rutas(TEventoGPS* evento, VectorI<TRuta>& rutas,
       case kPidEnlaceRuta:
         break;
       default:
-        Falla("Error en Pid al recibir paquete de ruta", &p);
+        Falla(Comunicaciones(146).Text(), &p);
     }
     Envia_Paso(evento, -1);
     Envia_ACK(puerto, p.id);
@@ -681,7 +681,7 @@ void TProtocoloGarmin::Envia_Fecha_Hora(TPuertoCom& puerto, void* datos) {
     try {
       TPaqueteRx r;
       Envia_Recibe(puerto, p, r);
-      if (r != Paquete_ACK(kPidFechaHora)) Falla("No hay respuesta al enviar baliza", &r);
+      if (r != Paquete_ACK(kPidFechaHora)) Falla(Comunicaciones(141).Text(), &r);
       return;
     } catch (const TErrorPr&) {
       if (intento >= 5) throw;

@@ -17,6 +17,7 @@
 #include "elements/ruta.h"
 #include "geodesy/datum.h"
 #include "platform/clock.h"
+#include "services/idioma.h"
 
 using namespace garmin_bytes;
 
@@ -178,7 +179,7 @@ int Tamanyo_Estructura_Garmin(int numero) {
     case 1006: return 22;
     default: break;
   }
-  DString m = "Estructura Garmin desconocida D";
+  DString m = LanguageText("Comunicaciones", 147) + " D";
   m.AppendInt(numero);
   LanzaError(TErrorPr::kFailed, m.Text());
 }
@@ -233,7 +234,7 @@ void Lee_Baliza_Garmin(int numero, const BufferGarmin& d, TBaliza& b) {
     }
     default: break;
   }
-  DString m = "Formato de Balizas desconocido: D";
+  DString m = LanguageText("Comunicaciones", 127) + ": D";
   m.AppendInt(numero);
   LanzaError(TErrorPr::kFailed, m.Text());
 }
@@ -244,7 +245,7 @@ BufferGarmin Escribe_Baliza_Garmin(int numero, const TBaliza& b) {
     case 151: case 152: case 154: case 155:
       break;
     default:
-      LanzaError(TErrorPr::kFailed, "Formato de Balizas desconocido");
+      LanzaError(TErrorPr::kFailed, LanguageText("Comunicaciones", 127).Text());
   }
   BufferGarmin d = Registro(numero);
   uint8_t* p = d.data();
@@ -306,7 +307,7 @@ void Lee_Cabecera_Ruta_Garmin(int numero, const BufferGarmin& d, TRuta& r) {
     Lee_Dos_Textos(d, 0, nombre, resto);
     r.Pon_Nombre(nombre.Text());
   } else {
-    LanzaError(TErrorPr::kFailed, "Error: estructura D20X desconocida");
+    LanzaError(TErrorPr::kFailed, LanguageText("Comunicaciones", 128).Text());
   }
 }
 
@@ -321,16 +322,16 @@ BufferGarmin Escribe_Cabecera_Ruta_Garmin(int numero, const TRuta& r) {
     std::string id = Texto_A_Garmin(nombre.Text());
     id.resize(std::min<size_t>(id.size(), 29));  // one byte a character
     BufferGarmin d = Registro(202);
-    if (id.size() + 1 > 40 || id.size() + 1 > d.size()) LanzaError(TErrorPr::kFailed, "Error Rellenando D202");
+    if (id.size() + 1 > 40 || id.size() + 1 > d.size()) LanzaError(TErrorPr::kFailed, LanguageText("Comunicaciones", 129).Text());
     std::memcpy(d.data(), id.data(), id.size());
     d.resize(id.size() + 1);
     return d;
   }
-  LanzaError(TErrorPr::kFailed, "Error: estructura D2XX desconocida");
+  LanzaError(TErrorPr::kFailed, LanguageText("Comunicaciones", 130).Text());
 }
 
 BufferGarmin Crea_Enlace_Ruta_Garmin(int numero) {
-  if (numero != 210) LanzaError(TErrorPr::kFailed, "Error: estructura D2XX desconocida");
+  if (numero != 210) LanzaError(TErrorPr::kFailed, LanguageText("Comunicaciones", 130).Text());
   BufferGarmin d = Registro(210);
   PonI16(d.data(), 3);
   std::memset(d.data() + 8, 0xFF, 12);
@@ -342,14 +343,14 @@ BufferGarmin Crea_Enlace_Ruta_Garmin(int numero) {
 // ---------------------------------------------------------------- date, almanac, PVT
 
 void Lee_Fecha_Hora_Garmin(int numero, const BufferGarmin& d, TTemps& t) {
-  if (numero != 600 && numero != 601) LanzaError(TErrorPr::kFailed, "Error: estructura D6XX desconocida");
+  if (numero != 600 && numero != 601) LanzaError(TErrorPr::kFailed, LanguageText("Comunicaciones", 131).Text());
   Exige(d, 8, numero);
   const uint8_t* p = d.data();
   t = TTemps(U16(p + 2), p[0], p[1], U16(p + 4), p[6], p[7]);
 }
 
 BufferGarmin Escribe_Fecha_Hora_Garmin(int numero, const TTemps& t) {
-  if (numero != 600) LanzaError(TErrorPr::kFailed, "Error: estructura D6XX desconocida");
+  if (numero != 600) LanzaError(TErrorPr::kFailed, LanguageText("Comunicaciones", 131).Text());
   BufferGarmin d = Registro(600);
   uint8_t* p = d.data();
   p[0] = static_cast<uint8_t>(t.month);
@@ -362,7 +363,7 @@ BufferGarmin Escribe_Fecha_Hora_Garmin(int numero, const TTemps& t) {
 }
 
 void Comprueba_Almanaque_Garmin(int numero) {
-  if (numero != 500 && numero != 501) LanzaError(TErrorPr::kFailed, "Error: estructura D5XX desconocida");
+  if (numero != 500 && numero != 501) LanzaError(TErrorPr::kFailed, LanguageText("Comunicaciones", 132).Text());
 }
 
 void Lee_PVT_Garmin(int numero, const BufferGarmin& d, TDatosGPSActual& fix) {
@@ -375,7 +376,7 @@ void Lee_PVT_Garmin(int numero, const BufferGarmin& d, TDatosGPSActual& fix) {
   fix.position.lon = g.x;
   fix.position.lat = g.y;
   const double t = U32(p + 60) * 86400.0 + F64(p + 18) - I16(p + 58);
-  if (!(t >= 0.0 && t < 4294967296.0)) LanzaError(TErrorPr::kFailed, "Error: tiempo PVT fuera de rango");
+  if (!(t >= 0.0 && t < 4294967296.0)) LanzaError(TErrorPr::kFailed, LanguageText("Comunicaciones", 133).Text());
   // Firmware with the week wrap bug reports dates 1024 weeks back.
   static_cast<TTemps&>(fix.time).FromSeconds(Ciclo_GPS_Cercano(t + kEpocaGarmin, platform::NowUtcMillis()));
   const int tipo = I16(p + 16);

@@ -8,6 +8,7 @@
 #include "devices/garmin_bytes.h"
 #include "devices/garmin_registros.h"
 #include "devices/texto_dispositivo.h"
+#include "services/idioma.h"
 #include "tracks/punt_vol.h"
 #include "tracks/vol_gps.h"
 
@@ -42,7 +43,7 @@ std::string Nombre_Track(TVolGPS& t, size_t maximo) {
 void Lee_Punto_Track_Garmin(int numero, const BufferGarmin& d, TPuntVol& p) {
   const TFormatoPunto* f = Formato(numero);
   if (f == nullptr) {
-    DString m = "Error: estructura D3XX desconocida D";
+    DString m = LanguageText("Comunicaciones", 134) + " D";
     m.AppendInt(numero);
     LanzaError(TErrorPr::kFailed, m.Text());
   }
@@ -76,7 +77,7 @@ void Lee_Punto_Track_Garmin(int numero, const BufferGarmin& d, TPuntVol& p) {
 
 BufferGarmin Escribe_Punto_Track_Garmin(int numero, const TPuntVol& p) {
   const TFormatoPunto* f = Formato(numero);
-  if (f == nullptr) LanzaError(TErrorPr::kFailed, "Error: estructura D3XX desconocida");
+  if (f == nullptr) LanzaError(TErrorPr::kFailed, LanguageText("Comunicaciones", 134).Text());
   BufferGarmin d(static_cast<size_t>(f->tamanyo), 0);
   uint8_t* b = d.data();
   Escribe_Posicion_Garmin(b, p.posicion);

@@ -36,7 +36,7 @@ int Lee_Linea_Completa(TPuertoCom& puerto, std::string& linea, bool lanza, int v
   if (lector.Pendientes() == 0) {
     linea.clear();
     if (lanza)
-      LanzaError(TErrorPr::kFailed, LanguageText("Comunicaciones", 1).Text(), " Se han dejado de recibir paquetes");
+      LanzaError(TErrorPr::kFailed, LanguageText("Comunicaciones", 1).Text(), LanguageText("Comunicaciones", 125).Text());
     return -1;
   }
   linea.assign(lector.Pendiente());

@@ -16,7 +16,7 @@ constexpr int kTrozoLinea = 1024;
 // nothing (the device stopped within the line) or once a line's worth of bytes came
 // without an end (no dialogue line is that long): what is pending is then taken as
 // the line. When nothing at all is pending, with `lanza` the TErrorPr code 1
-// ("Comunicaciones" 1, " Se han dejado de recibir paquetes"), else -1 and an empty
+// (the "Comunicaciones" entries 1 and 125), else -1 and an empty
 // line. The line's length otherwise. A port error throws the port's error.
 int Lee_Linea_Completa(TPuertoCom& puerto, std::string& linea, bool lanza, int vacias, int espera_ms,
                        int trozo = kTrozoLinea);

@@ -268,7 +268,7 @@ void TProtocolo_MLR_Nmea::Descarga_Tracks(TEventoGPS* evento, VectorI<TVolGPS>& 
     }
     if (numero != track.Num_Puntos()) {
       delete punto;
-      LanzaError(TErrorPr::kFailed, "Error en el número de punto del track", linea.c_str());
+      LanzaError(TErrorPr::kFailed, LanguageText("Comunicaciones", 126).Text(), linea.c_str());
     }
     Anyade_Punto_Descargado(track, punto);
     Envia_Paso(evento, track.Num_Puntos());
@@ -501,7 +501,7 @@ void TProtocoloMLR::Descarga_Rutas(TEventoGPS* evento, VectorI<TRuta>& rutas, TP
       auto baliza = std::make_unique<TBaliza>();
       Lee_WPL_MLR(s, *baliza);
       if (std::strncmp(baliza->nombre.Text(), "TR", 2) == 0)
-        LanzaError(TErrorPr::kFailed, "Data not received. Put GPS in mode modo 'WPT+RUTAS'", linea.c_str());
+        LanzaError(TErrorPr::kFailed, LanguageText("Comunicaciones", 151).Text(), linea.c_str());
       if (recibidas.Busca_Baliza(baliza->nombre.Text()) >= 0) break;
       recibidas.Anyade_Baliza(baliza.release(), -1, false);
       Envia_Paso(evento, -1);

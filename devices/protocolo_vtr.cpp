@@ -192,7 +192,7 @@ bool TProtocolo_VTR::Hace_Login(DString& error) {
   for (const std::string& item : Divide_Items(answer, false)) {
     std::string k, v;
     if (!Clave_Valor(item, k, v)) {
-      error = "Error parseando respuesta de login";
+      error = LanguageText("Comunicaciones", 108);
       return false;
     }
     if (k == "ERROR") {
@@ -203,7 +203,7 @@ bool TProtocolo_VTR::Hace_Login(DString& error) {
     if (k == "SESSION_ID") sid = v;
   }
   if (sid.empty()) {
-    error = "No se ha recibido session_id";
+    error = LanguageText("Comunicaciones", 109);
     return false;
   }
   sid_ = sid;
@@ -222,7 +222,7 @@ bool TProtocolo_VTR::Envia_Peticion(const std::string& path, const Params& param
     bool ok = Pide(url, answer, e);
     if (ok && answer.empty()) {
       ok = false;
-      e = "rx vacio";
+      e = LanguageText("Comunicaciones", 120);
     }
     if (!ok) {
       if (cancel_ != nullptr && cancel_->load() != 0) {
@@ -231,7 +231,7 @@ bool TProtocolo_VTR::Envia_Peticion(const std::string& path, const Params& param
       }
       if (intento < 3) continue;
       Anota_Error(1004, url, answer, e);
-      error = DString("Error de Conexion con VTR: ") + e;
+      error = LanguageText("Comunicaciones", 110) + " " + e;
       return false;
     }
     items = Divide_Items(answer, true);
@@ -372,7 +372,7 @@ int TProtocolo_VTR::Pregunta_Datos_Actual(LoteDatosGPSActual& lote, TPuertoCom&,
       ultimo_sondeo_ms_ = Ahora_Mono();
     } while (lote.Count() == 1 && lote.At(0).mobile_name.Compare(kPlaceholder) == 0 && cancel.load() == 0);
     if (cancel.load() != 0) return falla(kStop);
-    if (lote.Count() == 0) return falla("Error, no hay puntos tras el get");
+    if (lote.Count() == 0) return falla(LanguageText("Comunicaciones", 149));
     ultimo_sondeo_ms_ = Ahora_Mono();
     return 1;
   } catch (...) {

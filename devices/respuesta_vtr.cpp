@@ -6,6 +6,7 @@
 #include "devices/datos_gps_actual.h"
 #include "geodesy/datum.h"
 #include "geodesy/puntos.h"
+#include "services/idioma.h"
 
 namespace {
 
@@ -68,23 +69,18 @@ bool Clave_Valor(const std::string& item, std::string& clave, std::string& valor
 }
 
 DString Texto_Error_VTR(const std::string& codigo) {
+  // The server's codes and their language entries (Comunicaciones).
   static const struct {
     const char* codigo;
-    const char* texto;
+    int entrada;
   } kErrores[] = {
-      {"404", "404 NO SE HA PODIDO INTRODUCIR LA SESSION O ESTA REPETIDO"},
-      {"405", "405 EL CLIENTE NO ESTA EN LA BASE DE DATOS"},
-      {"406", "406 LA AUTENTICACI\xC3\x93N NO ES CORRECTA"},
-      {"407", "407 ERROR NO SE PUDO ACTUALIZAR EL DESLOGUEO"},
-      {"408", "408 ERROR no se entraron todos los datos de entrada para desloguear"},
-      {"409", "409 NO SE PUSO SESSION_ID que este abierta"},
-      {"411", "411 NO SE HA PODIDO ELIMINAR SESIONES ANTERIORES"},
-      {"420", "420 SESION FINALIZADA POR FALTA DE PETICIONES"},
-      {"500", "500 Internal server error"},
+      {"404", 112}, {"405", 113}, {"406", 114}, {"407", 115},
+      {"408", 116}, {"409", 117}, {"411", 118}, {"420", 119},
   };
   const std::string c = Recorta(codigo);
+  if (c == "500") return DString("500 Internal server error");
   for (const auto& e : kErrores)
-    if (c == e.codigo) return DString(e.texto);
+    if (c == e.codigo) return LanguageText("Comunicaciones", e.entrada);
   return DString(("Unknown error: " + c).c_str());
 }
 
@@ -195,7 +191,7 @@ bool Lee_Respuesta(const std::vector<std::string>& items, LoteDatosGPSActual& lo
     }
   }
   if (!lectura.hay_f) {
-    error = "Error: Mensaje incompleto. Falta F.";
+    error = LanguageText("Comunicaciones", 111);
     return false;
   }
   return true;

@@ -9,6 +9,7 @@
 #include "elements/iconos_garmin.h"
 #include "platform/codepage.h"
 #include "services/config.h"
+#include "services/idioma.h"
 #include "tracks/punt_vol.h"
 
 namespace {
@@ -17,6 +18,11 @@ constexpr double kPieAMetro = 0.3048;
 
 [[noreturn]] void Falla(int codigo, const char* texto, const TSentenciaNMEA& s) {
   LanzaError(codigo, texto, s.raw_text.Text());
+}
+
+// A sentence's fault: its language entry (Comunicaciones).
+[[noreturn]] void Falla(int codigo, int entrada, const TSentenciaNMEA& s) {
+  Falla(codigo, LanguageText("Comunicaciones", entrada).Text(), s);
 }
 
 // Fields 1-4 as a position moved from `datum` (-1: taken as it is).
@@ -55,7 +61,7 @@ int MetrosEnteros(double v) {
 
 // Appends a copy of the set's waypoint of that name to the route.
 void AnyadeParada(const TSentenciaNMEA& s, const TBalizas& balizas, const char* nombre, TRutaNMEA& ruta,
-                  const char* error) {
+                  int error) {
   const int i = balizas.Busca_Baliza(nombre);
   if (i < 0) Falla(0, error, s);
   auto* copia = new TBaliza();
@@ -68,11 +74,11 @@ void AnyadeParada(const TSentenciaNMEA& s, const TBalizas& balizas, const char* 
 // ----------------------------------------------------------------------- readers
 
 void Lee_WPL_MLR(const TSentenciaNMEA& s, TBaliza& b) {
-  if (s.Num_Campos() < 6) Falla(1, "NMEA-MLR: Error en el mensaje WPL", s);
+  if (s.Num_Campos() < 6) Falla(1, 96, s);
   LeePosicion(s, -1, b.posicion, "NMEA-MLR: Position syntax Error");
   const char* texto = s.Campo(5);
   const size_t n = std::strlen(texto);
-  if (platform::Utf8Length(texto) <= 9) Falla(1, "NMEA-MLR: Error en el mensaje WPL: ultima palabra corta", s);
+  if (platform::Utf8Length(texto) <= 9) Falla(1, 97, s);
   // Columns count characters: a name the receiver wrote with accented letters
   // reads in UTF-8, where they take two bytes.
   size_t simbolo = 0;
@@ -88,11 +94,11 @@ void Lee_WPL_MLR(const TSentenciaNMEA& s, TBaliza& b) {
 // Field 5: "NNNNNN A AAAAAA HHMMSS DDMMYY" packed as
 //   [1-5] point number, [7] 'A' valid, [9-14] altitude, [16-21] time, [23-28] date.
 void Lee_Punto_Track_MLR(const TSentenciaNMEA& s, TPuntVol& p, int& numero) {
-  if (s.Num_Campos() < 6) Falla(1, "NMEA-MLR: Error en el mensaje NMEA WPWPL", s);
+  if (s.Num_Campos() < 6) Falla(1, 98, s);
   LeePosicion(s, -1, p.posicion, "NMEA-MLR:Position syntax Error");
   const char* t = s.Campo(5);
   // Every character up to the year must be there (the sentence was cut otherwise).
-  if (std::strlen(t) < 29) Falla(1, "NMEA-MLR:Error en el mensaje WPL: ultima palabra corta", s);
+  if (std::strlen(t) < 29) Falla(1, 97, s);
   numero = Entero(t, 1, 5);
   p.validez = t[7] == 'A' ? 'A' : 'V';
   p.Pon_Altura(static_cast<float>(Entero(t, 9, 6)));
@@ -101,7 +107,7 @@ void Lee_Punto_Track_MLR(const TSentenciaNMEA& s, TPuntVol& p, int& numero) {
 }
 
 void Lee_RTE_MLR(const TSentenciaNMEA& s, const TBalizas& balizas, TRutaNMEA& ruta) {
-  if (s.Num_Campos() < 9) Falla(1, "NMEA-MLR: Error en el mensaje GPRTE", s);
+  if (s.Num_Campos() < 9) Falla(1, 99, s);
   ruta.total_sentencias = s.Campo_Int(1);
   ruta.sentencia = s.Campo_Int(2);
   ruta.numero = s.Campo_Int(4);
@@ -111,12 +117,12 @@ void Lee_RTE_MLR(const TSentenciaNMEA& s, const TBalizas& balizas, TRutaNMEA& ru
     DString nombre(s.Campo(i));
     nombre.Trim();
     if (!nombre.IsEmpty())
-      AnyadeParada(s, balizas, nombre.Text(), ruta, "NMEA-MLR: Baliza de ruta no encontrada");
+      AnyadeParada(s, balizas, nombre.Text(), ruta, 100);
   }
 }
 
 void Lee_PMGNWPL(const TSentenciaNMEA& s, TBaliza& b) {
-  if (s.Num_Campos() < 8) Falla(1, "NMEA-Mag: Error en el mensaje WPL", s);
+  if (s.Num_Campos() < 8) Falla(1, 101, s);
   LeePosicion(s, 0, b.posicion, "NMEA-Mag: Position syntax Error");
   double alt = s.Campo_Double(5);
   if (s.Campo_Empieza(6, 'f')) alt *= kPieAMetro;
@@ -127,7 +133,7 @@ void Lee_PMGNWPL(const TSentenciaNMEA& s, TBaliza& b) {
 }
 
 void Lee_PMGNRTE(const TSentenciaNMEA& s, const TBalizas& balizas, bool sin_nombre, TRutaNMEA& ruta) {
-  if (s.Num_Campos() < 6) Falla(1, "NMEA-Mag: Error en el mensaje NMEA GGA", s);
+  if (s.Num_Campos() < 6) Falla(1, 102, s);
   ruta.total_sentencias = s.Campo_Int(1);
   ruta.sentencia = s.Campo_Int(2);
   if (!s.Campo_Es(3, "c")) return;
@@ -135,11 +141,11 @@ void Lee_PMGNRTE(const TSentenciaNMEA& s, const TBalizas& balizas, bool sin_nomb
   ruta.nombre = s.Campo(sin_nombre ? 4 : 5);
   for (int i = sin_nombre ? 5 : 6; i < s.Num_Campos(); ++i)
     if (!s.Campo_Vacio(i) && !s.Campo_Es(i, "a"))
-      AnyadeParada(s, balizas, s.Campo(i), ruta, "NMEA-Mag: Baliza de ruta no encontrada");
+      AnyadeParada(s, balizas, s.Campo(i), ruta, 104);
 }
 
 void Lee_PMGNTRK(const TSentenciaNMEA& s, TPuntVol& p) {
-  if (s.Num_Campos() < 7) Falla(1, "NMEA-Mag: Error en el mensaje NMEA PMGNTRK", s);
+  if (s.Num_Campos() < 7) Falla(1, 103, s);
   LeePosicion(s, 0, p.posicion, "NMEA-Mag: Position syntax Error");
   p.posicion.altitud = kAltitudSinDato;
   double alt = s.Campo_Double(5);

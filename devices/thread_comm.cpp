@@ -116,7 +116,7 @@ void TThreadComm::Run() {
   bool fallo = false;
   if (orden_ < kOrdenEnviaBalizas || orden_ > kOrdenAutodetecta) {
     // Never a silent success: the dialog shows it as a failed order.
-    resultado = "mensaje no tratado";
+    resultado = LanguageText("Comunicaciones", 150);
     fallo = true;
   } else {
     fallo = Captura(2, [&] { Ejecuta_Orden(resultado); }, resultado);

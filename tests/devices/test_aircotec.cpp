@@ -108,9 +108,9 @@ TEST_F(Aircotec, TncomLinesOutOfPlaceFailTheFlight) {
     std::string lineas;
     std::string error;
   } casos[] = {
-      {pos, "Paquete de posición recibido el primero"},
-      {HoraVientoTNCOM(10, 0, 0, 0, 0), "Paquete de hora & viento recibido el primero"},
-      {Cabecera() + pos + Cabecera(), " Header recibido no en primer lugar"},
+      {pos, std::string(LanguageText("Comunicaciones", 122).Text())},
+      {HoraVientoTNCOM(10, 0, 0, 0, 0), std::string(LanguageText("Comunicaciones", 123).Text())},
+      {Cabecera() + pos + Cabecera(), std::string(LanguageText("Comunicaciones", 121).Text())},
       {Cabecera(0x77), "Datum No reconocido por Tarvolin|119"},
       {Cabecera() + "0123456789012345678\r\n",
        std::string(LanguageText("Comunicaciones", 59).Text()) + "\r\n Data: 20|0123456789012345678\r"},
@@ -135,7 +135,7 @@ TEST_F(Aircotec, PwcFlightsReadTheirHeaderFormAndToleratesAFewMissingLines) {
     int enviadas;
     bool larga;
     double inicio;  // UTC of the first point
-    const char* error;
+    std::string error;
   };
   TProtocoloTOP_Rapido pwc;
   TProtocoloAircotec_XC_MXP mxp;
@@ -143,7 +143,7 @@ TEST_F(Aircotec, PwcFlightsReadTheirHeaderFormAndToleratesAFewMissingLines) {
       // "@tn": the instrument's local time; 5 of 500 lines may be missing.
       {&pwc, CabeceraPWC("@tn", "V12", 0x77, 23, 8, 1, 12, 30, 0, 0, 500), 495, false, Segundos(2023, 8, 1, 11, 30, 0),
        ""},
-      {&pwc, CabeceraPWC("@tn", "V12", 0x77, 23, 8, 1, 12, 30, 0, 0, 500), 480, false, 0, " Se han dejado de recibir"},
+      {&pwc, CabeceraPWC("@tn", "V12", 0x77, 23, 8, 1, 12, 30, 0, 0, 500), 480, false, 0, std::string(LanguageText("Comunicaciones", 125).Text())},
       // The 39-character header of the MXP: every field one further; "@xc" is not shifted.
       {&mxp, CabeceraPWC("@xc", "V123", 0x77, 95, 8, 1, 12, 30, 0, 0, 20), 20, true, Segundos(1995, 8, 1, 12, 30, 0), ""},
   };
@@ -159,7 +159,7 @@ TEST_F(Aircotec, PwcFlightsReadTheirHeaderFormAndToleratesAFewMissingLines) {
     d.Ejecuta([bytes](DispositivoPty& dev) { dev.Escribe(bytes); });
     VectorI<TVolGPS> tracks(1, 1, true);
     const std::string e = devtest::Texto_Error([&] { c.protocolo->Descarga_Tracks(nullptr, tracks, puerto, cancel_); }, true);
-    if (*c.error) {
+    if (!c.error.empty()) {
       EXPECT_NE(e.find(c.error), std::string::npos) << e;
       continue;
     }
@@ -185,8 +185,8 @@ TEST(PaqueteWP, NamesAndCheckBytesDecideWhatIsAccepted) {
       {PaqueteWP("XAXIS", 46.5, 7.25, 1200), ""},
       {PaqueteWP("TEXAS", 46.5, 7.25, 1200), "Wrong coordinates received. y>90º ! "},
       {PaqueteWP("NORTH", 95.0, 7.25, 1200), "Wrong coordinates received. y>90º ! "},
-      {PaqueteWP("SHORT", 46.5, 7.25, 1200).substr(0, 28), "Mensaje de balizas corto"},
-      {"@@XP" + PaqueteWP("OTHER", 46.5, 7.25, 1200).substr(4), "Mensaje de balizas erroneo, no empieza por @@WP"},
+      {PaqueteWP("SHORT", 46.5, 7.25, 1200).substr(0, 28), "Short waypoint message"},
+      {"@@XP" + PaqueteWP("OTHER", 46.5, 7.25, 1200).substr(4), "Wrong waypoint message, not starting with @@WP"},
   };
   for (const auto& c : casos) {
     TBaliza b;
@@ -288,7 +288,7 @@ TEST_F(Aircotec, UploadsWaitForTheInstrumentsAnswer) {
   b->posicion.lon = 7.25;
   rechazada.Anyade_Baliza(b);
   EXPECT_NE(devtest::Texto_Error([&] { top.Envia_Balizas(nullptr, rechazada, puerto_, cancel_); }, true)
-                .find("Error en la recepción 0x1B al enviar balizas."),
+                .find(LanguageText("Comunicaciones", 142).Text()),
             std::string::npos);
 }
 

@@ -73,10 +73,10 @@ class DialogoTransferencia : public ::testing::Test {
 
 TEST_F(DialogoTransferencia, PaquetesSinTotalYTotalSuperado) {
   dialogo_.Procesa(Mensaje(MSG_COMM_PROGRESO_RANGO, static_cast<uintptr_t>(-1)));
-  EXPECT_EQ(dialogo_.Linea(kIdActividad).Text(), std::string("Paquete 0 "));
+  EXPECT_EQ(dialogo_.Linea(kIdActividad).Text(), Com(148) + " 0 ");
   for (int i = 1; i <= 2; ++i) {
     dialogo_.Procesa(Mensaje(MSG_COMM_PROGRESO_PASO, kPasoRefresca, -1));
-    EXPECT_EQ(dialogo_.Linea(kIdActividad).Text(), "Paquete " + std::to_string(i) + " ");
+    EXPECT_EQ(dialogo_.Linea(kIdActividad).Text(), Com(148) + " " + std::to_string(i) + " ");
     EXPECT_STREQ(dialogo_.Linea(kIdTiempo).Text(), "");
   }
   dialogo_.Procesa(Mensaje(MSG_COMM_PROGRESO_RANGO, 10));

@@ -357,7 +357,7 @@ TEST_F(ProtocoloMagellan, SilencioYCancelacion) {
     ADD_FAILURE() << "no error";
   } catch (const TErrorPr& e) {
     EXPECT_STREQ(e.message.Text(), LanguageText("Comunicaciones", 1).Text());
-    EXPECT_STREQ(e.detail.Text(), " Se han dejado de recibir paquetes");
+    EXPECT_STREQ(e.detail.Text(), LanguageText("Comunicaciones", 125).Text());
   }
   EXPECT_EQ(tracks.At(0)->Num_Puntos(), 1);
   TCancelacion cancelado{1};

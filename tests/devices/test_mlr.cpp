@@ -21,6 +21,7 @@
 #include "elements/baliza.h"
 #include "elements/balizas.h"
 #include "elements/ruta.h"
+#include "services/idioma.h"
 #include "tests/devices/codificador_instrumentos.h"
 #include "tests/devices/transferencia.h"
 #include "tests/geodesy/referencia.h"
@@ -418,8 +419,8 @@ TEST_F(MLR, NmeaTrackDownloadEndsWhenTheListStartsAgain) {
   struct Caso {
     std::vector<int> numeros;
     int puntos;
-    const char* error;
-  } casos[] = {{{0, 1, 2, 0, 1}, 3, ""}, {{0, 1, 3}, 2, "Error en el número de punto del track"}};
+    std::string error;
+  } casos[] = {{{0, 1, 2, 0, 1}, 3, ""}, {{0, 1, 3}, 2, std::string(LanguageText("Comunicaciones", 126).Text())}};
   std::vector<int> largo;
   for (int i = 0; i < 250; ++i) largo.push_back(i);
   largo.push_back(0);

@@ -38,6 +38,12 @@ std::pair<int, std::string> Error(F&& f) {
   return {-1, ""};
 }
 
+// The sentences' faults are the language's (English).
+void Ingles() {
+  DString error;
+  ASSERT_TRUE(Idioma().Configure(0, error)) << error.Text();
+}
+
 TBaliza* Baliza(const char* nombre, double lat, double lon, const char* comentario = "") {
   auto* b = new TBaliza();
   b->nombre = nombre;
@@ -49,6 +55,7 @@ TBaliza* Baliza(const char* nombre, double lat, double lon, const char* comentar
 }
 
 TEST(SentenciasDispositivo, WPL_MLR) {
+  Ingles();
   TSentenciaNMEA s;
   TBaliza b;
   Lee_WPL_MLR(Lee(s, "$GPWPL,4807.038,N,01131.000,W,CASA  8Mi comentario---"), b);
@@ -68,9 +75,9 @@ TEST(SentenciasDispositivo, WPL_MLR) {
       Error([&] { Lee_WPL_MLR(Lee(s, "$GPWPL,48x7.038,N,01131.000,W,CASA  8Mi"), b); }),
       Error([&] { Lee_WPL_MLR(Lee(s, "$GPWPL,4807.038,N,01131.000,W,CASA  8Mi"), b); }),
   };
-  EXPECT_EQ(errores[0], std::make_pair(1, std::string("NMEA-MLR: Error en el mensaje WPL")));
+  EXPECT_EQ(errores[0], std::make_pair(1, std::string("NMEA-MLR: Error in the WPL sentence")));
   EXPECT_EQ(errores[1], std::make_pair(1, std::string("NMEA-MLR: Position syntax Error")));
-  EXPECT_EQ(errores[2], std::make_pair(1, std::string("NMEA-MLR: Error en el mensaje WPL: ultima palabra corta")));
+  EXPECT_EQ(errores[2], std::make_pair(1, std::string("NMEA-MLR: Error in the WPL sentence: last word too short")));
 
   DString out;
   Genera_WPL_MLR(b, out);
@@ -83,6 +90,7 @@ TEST(SentenciasDispositivo, WPL_MLR) {
 }
 
 TEST(SentenciasDispositivo, PuntoTrackMLR) {
+  Ingles();
   TSentenciaNMEA s;
   TPuntVol p;
   int n = 0;
@@ -94,13 +102,14 @@ TEST(SentenciasDispositivo, PuntoTrackMLR) {
   EXPECT_EQ(p.Tiempo(), TTemps(2005, 3, 16, 9, 38, 2));
   // A packed field cut before the year is refused, never read past its end.
   EXPECT_EQ(Error([&] { Lee_Punto_Track_MLR(Lee(s, "$GPWPL,4807.038,N,01131.000,E,P00012 A 000850 093802 1603"), p, n); }),
-            std::make_pair(1, std::string("NMEA-MLR:Error en el mensaje WPL: ultima palabra corta")));
+            std::make_pair(1, std::string("NMEA-MLR: Error in the WPL sentence: last word too short")));
   DString out;
   Genera_Punto_Track_MLR(p, true, out);
   EXPECT_STREQ(out.Text(), "$GPWPL,4807.038,N,01131.000,E,EEEEEEFC*4C\r\n");
 }
 
 TEST(SentenciasDispositivo, RutasMLRyMagellan) {
+  Ingles();
   TBalizas set;
   set.Anyade_Baliza(Baliza("ALFA", 40, -3), -1, false);
   set.Anyade_Baliza(Baliza("BRAVO", 41, -3), -1, false);
@@ -115,13 +124,13 @@ TEST(SentenciasDispositivo, RutasMLRyMagellan) {
   ASSERT_EQ(paradas.Num_Balizas(), 3);
   EXPECT_STREQ(paradas.Retorna_Baliza(1)->nombre.Text(), "BRAVO");
   EXPECT_EQ(Error([&] { Lee_RTE_MLR(Lee(s, "$GPRTE,1,1,C,07,ALFA,ZULU,,,"), set, ruta); }),
-            std::make_pair(0, std::string("NMEA-MLR: Baliza de ruta no encontrada")));
+            std::make_pair(0, std::string("NMEA-MLR: Route waypoint not found")));
   // Nine fields end at the fourth stop: the fifth is read as missing.
   paradas.Vacia();
   Lee_RTE_MLR(Lee(s, "$GPRTE,1,1,C,07,ALFA,BRAVO,ALFA,BRAVO"), set, ruta);
   EXPECT_EQ(paradas.Num_Balizas(), 4);
   EXPECT_EQ(Error([&] { Lee_RTE_MLR(Lee(s, "$GPRTE,1,1,C,07,ALFA"), set, ruta); }),
-            std::make_pair(1, std::string("NMEA-MLR: Error en el mensaje GPRTE")));
+            std::make_pair(1, std::string("NMEA-MLR: Error in the GPRTE sentence")));
 
   // Seven stops: two sentences of five and two.
   TBalizas larga(nullptr, 2);
@@ -141,7 +150,7 @@ TEST(SentenciasDispositivo, RutasMLRyMagellan) {
   EXPECT_STREQ(ruta.nombre.Text(), "Ida");
   EXPECT_EQ(paradas.Num_Balizas(), 2);
   EXPECT_EQ(Error([&] { Lee_PMGNRTE(Lee(s, "$PMGNRTE,1,1,c,2,ALFA,NADA,a"), set, true, ruta); }),
-            std::make_pair(0, std::string("NMEA-Mag: Baliza de ruta no encontrada")));
+            std::make_pair(0, std::string("NMEA-Mag: Route waypoint not found")));
   Genera_PMGNRTE(set, 4, out);
   Lee(s, out.Text());
   EXPECT_EQ(s.checksum_ok, 1);
@@ -154,6 +163,7 @@ TEST(SentenciasDispositivo, RutasMLRyMagellan) {
 }
 
 TEST(SentenciasDispositivo, WaypointsMagellanYBrauniger) {
+  Ingles();
   TSentenciaNMEA s;
   TBaliza b;
   Lee_PMGNWPL(Lee(s, "$PMGNWPL,4807.038,N,01131.000,E,1000,F,CASA,Mi casa,a"), b);
@@ -168,7 +178,7 @@ TEST(SentenciasDispositivo, WaypointsMagellanYBrauniger) {
   EXPECT_EQ(r.posicion.altitud, 305);
   EXPECT_STREQ(r.comentario.Text(), "Mi casa");
   EXPECT_EQ(Error([&] { Lee_PMGNWPL(Lee(s, "$PMGNWPL,4807.038,N,01131.000,E,1000,F"), b); }).second,
-            "NMEA-Mag: Error en el mensaje WPL");
+            "NMEA-Mag: Error in the WPL sentence");
 
   Lee_WPR(Lee(s, "$PBRWPR,4807.038,N,01131.000,E,,CUMBRE,1234"), b);
   EXPECT_STREQ(b.nombre.Text(), "");

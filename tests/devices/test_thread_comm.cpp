@@ -513,7 +513,7 @@ TEST_F(Transferencia, FallosDeConexionYOrdenDesconocida) {
   {
     const auto hilo = Corre(30, nullptr, Configuracion(0, "NMEA"));
     EXPECT_EQ(grabador_->Codigos(), (std::vector<uint32_t>{MSG_COMM_CONECTADO, MSG_COMM_FIN}));
-    Fin_Esperado(false, "mensaje no tratado");
+    Fin_Esperado(false, LanguageText("Comunicaciones", 150).Text());
   }
   // A port that does not open: the connection error, and no end message.
   grabador_ = std::make_shared<Grabador>();

@@ -27,6 +27,7 @@
 #include "live/thread_tiempo_real.h"
 #include "platform/clock.h"
 #include "services/config.h"
+#include "services/idioma.h"
 #include "services/registra.h"
 #include "tests/common/script_server.h"
 #include "tests/common/test_env.h"
@@ -35,6 +36,9 @@
 #include "tests/live/thread_tiempo_real_util.h"
 
 namespace {
+
+// A live-tracking text of the loaded language.
+std::string Texto(int entrada) { return LanguageText("Comunicaciones", entrada).Text(); }
 
 const char kSid[] = "SID-7f3a9c";
 const char kSid2[] = "SID-second-55";
@@ -180,16 +184,16 @@ const std::string kLoginOk = std::string("STATUS=OK&SESSION_ID=") + kSid;
 TEST_F(ClienteVTR, LoginAnswers) {
   const struct {
     const char* respuesta;
-    const char* error;  // empty: logged in
+    std::string error;  // empty: logged in
   } casos[] = {
       {"STATUS=OK&SESSION_ID=SID-7f3a9c", ""},
       {" STATUS = OK & SESSION_ID = SID-7f3a9c ", ""},
-      {"ERROR=405", "405 EL CLIENTE NO ESTA EN LA BASE DE DATOS"},
-      {"ERROR=406", "406 LA AUTENTICACI\xC3\x93N NO ES CORRECTA"},
+      {"ERROR=405", Texto(113)},
+      {"ERROR=406", Texto(114)},
       {"STATUS=OK&SESSION_ID=SID-7f3a9c&ERROR=999", "Unknown error: 999"},
-      {"STATUS=OK", "No se ha recibido session_id"},
-      {"STATUS=OK&SESSION_ID=", "No se ha recibido session_id"},
-      {"STATUS=OK&SESSION_ID=SID-7f3a9c&junk", "Error parseando respuesta de login"},
+      {"STATUS=OK", Texto(109)},
+      {"STATUS=OK&SESSION_ID=", Texto(109)},
+      {"STATUS=OK&SESSION_ID=SID-7f3a9c&junk", Texto(108)},
   };
   std::vector<Respuesta> r;
   for (const auto& c : casos) r.emplace_back(c.respuesta);
@@ -198,9 +202,9 @@ TEST_F(ClienteVTR, LoginAnswers) {
   for (const auto& c : casos) {
     SCOPED_TRACE(c.respuesta);
     DString error;
-    EXPECT_EQ(p->Hace_Login(error), c.error[0] == 0);
-    EXPECT_STREQ(error.Text(), c.error);
-    EXPECT_EQ(p->Logueado(), c.error[0] == 0);
+    EXPECT_EQ(p->Hace_Login(error), c.error.empty());
+    EXPECT_EQ(error.Text(), c.error);
+    EXPECT_EQ(p->Logueado(), c.error.empty());
   }
   // The login and the program's version, each an encoded query value.
   const auto gets = Gets();
@@ -211,15 +215,15 @@ TEST_F(ClienteVTR, LoginAnswers) {
 TEST_F(ClienteVTR, ServerErrorCodesBecomeTheirTexts) {
   const struct {
     const char* codigo;
-    const char* texto;
+    std::string texto;
   } casos[] = {
-      {"404", "404 NO SE HA PODIDO INTRODUCIR LA SESSION O ESTA REPETIDO"},
-      {"405", "405 EL CLIENTE NO ESTA EN LA BASE DE DATOS"},
-      {"406", "406 LA AUTENTICACI\xC3\x93N NO ES CORRECTA"},
-      {"407", "407 ERROR NO SE PUDO ACTUALIZAR EL DESLOGUEO"},
-      {"408", "408 ERROR no se entraron todos los datos de entrada para desloguear"},
-      {"409", "409 NO SE PUSO SESSION_ID que este abierta"},
-      {"411", "411 NO SE HA PODIDO ELIMINAR SESIONES ANTERIORES"},
+      {"404", Texto(112)},
+      {"405", Texto(113)},
+      {"406", Texto(114)},
+      {"407", Texto(115)},
+      {"408", Texto(116)},
+      {"409", Texto(117)},
+      {"411", Texto(118)},
       {"500", "500 Internal server error"},
       {"999", "Unknown error: 999"},
   };
@@ -233,7 +237,7 @@ TEST_F(ClienteVTR, ServerErrorCodesBecomeTheirTexts) {
     SCOPED_TRACE(c.codigo);
     LoteDatosGPSActual lote;
     EXPECT_FALSE(p->Pide_Posiciones(lote, error));
-    EXPECT_STREQ(error.Text(), c.texto);
+    EXPECT_EQ(error.Text(), c.texto);
   }
   // Each failure is reported to the service, without the session or the user.
   const auto gets = Gets();
@@ -277,7 +281,7 @@ TEST(RespuestaVTR, ItemTable) {
     TLecturaVTR l;
     DString error;
     EXPECT_EQ(Lee_Respuesta(items, lote, "Friends", false, l, error), c.ok);
-    EXPECT_STREQ(error.Text(), c.ok ? "" : "Error: Mensaje incompleto. Falta F.");
+    EXPECT_EQ(error.Text(), c.ok ? std::string() : Texto(111));
     EXPECT_EQ(l.registros, c.registros);
     if (c.registros == 0) {
       EXPECT_EQ(lote.Count(), 1) << "the batch's own record stays";
@@ -366,7 +370,7 @@ TEST_F(ClienteVTR, ThreeFailedAttemptsThenAClearError) {
   ASSERT_TRUE(p->Hace_Login(error));
   LoteDatosGPSActual lote;
   EXPECT_FALSE(p->Pide_Posiciones(lote, error));
-  EXPECT_STREQ(error.Text(), "Error de Conexion con VTR: rx vacio");
+  EXPECT_EQ(error.Text(), Texto(110) + " " + Texto(120));
   int intentos = 0;
   for (const std::string& g : Gets()) intentos += g.rfind("/gete.php", 0) == 0;
   EXPECT_EQ(intentos, 3);
