@@ -177,9 +177,10 @@ def read_catalogue(path):
             line = line.rstrip("\n")
             if not line or line.startswith("#"):
                 continue
-            # id, caption, icon, and optionally the name the code gives the id
+            # id, caption, icon, then the name, operation, state rule and place; a
+            # range of ids ("first..last") is captioned at run time
             f = line.split("\t")
-            if len(f) not in (3, 4):
+            if len(f) < 3 or not re.fullmatch(r"-?\d+", f[0]):
                 continue
             cap = f[1].endswith(", capitalized")
             c = f[1][:-len(", capitalized")] if cap else f[1]
