@@ -190,6 +190,7 @@ TEST_F(Grabacion, AFlightInEveryModeSavesWhatTheRulesKeepWithTheFloatingLastPoin
       if (modo <= 1) m.Anyade({p.Segundos(), p.posicion.lat, p.posicion.lon, true}, p.Segundos() + 0.001);
     }
     EXPECT_GT(aceptados, vuelo.size() - 200);
+    movil.registro_vivo.Espera();
     if (modo == 3) {
       EXPECT_EQ(track->puntos.Count(), 0);
       EXPECT_FALSE(elemtest::Existe(fichero)) << "nothing recorded, nothing saved";
@@ -457,6 +458,7 @@ TEST_F(Grabacion, TheLiveLogAndASaveOnAnotherThreadTakeTheFileInTurn) {
     Pon_Reloj(static_cast<int64_t>(vuelo[i].Segundos() * 1000.0) + 1);
     movil.Anyade(Fix_De_Punto(vuelo[i]));
   }
+  movil.registro_vivo.Espera();
   const std::string bytes = elemtest::LeeBytes(ruta);
   EXPECT_EQ(bytes.find("\nG"), std::string::npos) << "a signed file was taken for the log";
   TVolGPS leido(nullptr);
@@ -506,6 +508,7 @@ TEST_F(Grabacion, AFullDiskIsToldOnceAndTheFileStaysWhole) {
       }
     };
     const auto Puntos_Fichero = [&] {
+      movil.registro_vivo.Espera();
       TVolGPS leido(nullptr);
       DString error;
       EXPECT_TRUE(leido.Lee(ruta.c_str(), error, nullptr)) << error.Text();
