@@ -57,12 +57,16 @@ const platform::OwnedPixels565& Imagen() {
   return imagen;
 }
 
+constexpr const char* kNumeroVersion = "2.61";
+
 // The splash shows before the language is loaded: it names the program
-// itself, as its caption does.
+// itself, as its caption does, and says "Version" and "System" in English.
 void Pone_Textos(Dialog& d, bool acerca_de) {
-  d.SetItemText(kVersion, Texto_Version().Text());
+  d.SetItemText(kVersion, FormatLanguageText(LanguageTextOr("ZarerADE", 353, "Version %s").Text(), kNumeroVersion).Text());
   d.SetItemText(kNombre, acerca_de ? LanguageText("ZarerADE", 1).Text() : "Tarvolin");
-  d.SetItemText(kSistema, Texto_Sistema().Text());
+  const DString sistema = Texto_Sistema();
+  d.SetItemText(kSistema,
+                sistema.IsEmpty() ? "" : FormatLanguageText(LanguageTextOr("ZarerADE", 354, "System: %s").Text(), sistema.Text()).Text());
 }
 
 // The picture in the top-left corner, and the version in bold white over it,
@@ -118,7 +122,7 @@ intptr_t Procedimiento(Dialog& d, Message& m, bool acerca_de) {
 }  // namespace
 
 const DString& Texto_Version() {
-  static const DString texto("Version 2.61");
+  static const DString texto(DString("Version ") + kNumeroVersion);
   return texto;
 }
 

@@ -313,7 +313,11 @@ TEST_F(AbridorTest, CodeIsRefusedWithAMessageWhateverItsNameAndAnExecuteBitAlone
     EXPECT_EQ(abridor.Abre_Fichero(path.c_str(), TAbridorFicheros::kSilencioso), nullptr) << path;
     ASSERT_EQ(vista.mensajes.size(), 1u) << path;
     EXPECT_EQ(vista.mensajes[0].flags, TVistaAbridor::kMensajeError);
-    EXPECT_NE(vista.mensajes[0].texto.find("never opened"), std::string::npos) << vista.mensajes[0].texto;
+    // Refused by its name or by its bytes, in the language's words.
+    const std::string& texto = vista.mensajes[0].texto;
+    EXPECT_TRUE(texto.find(LanguageText("ZarerADE", 357).Text()) != std::string::npos ||
+                texto.find(LanguageText("ZarerADE", 358).Text()) != std::string::npos)
+        << texto;
   }
   // The entries of a workspace open through these: refused the same way.
   vista.mensajes.clear();
@@ -335,7 +339,8 @@ TEST_F(AbridorTest, AWebAddressFailsWithARealText) {
     vista.mensajes.clear();
     EXPECT_EQ(abridor.Abre_Fichero(url, TAbridorFicheros::kModoAbrir), nullptr);
     ASSERT_EQ(vista.mensajes.size(), 1u) << url;
-    EXPECT_NE(vista.mensajes[0].texto.find("web address"), std::string::npos) << vista.mensajes[0].texto;
+    EXPECT_NE(vista.mensajes[0].texto.find(LanguageText("ZarerADE", 356).Text()), std::string::npos)
+        << vista.mensajes[0].texto;
     EXPECT_NE(vista.mensajes[0].texto.find(url), std::string::npos);
   }
   EXPECT_EQ(Elementos(), 0);
@@ -605,10 +610,11 @@ TEST_F(AdjuntosTest, ADocumentOpensOnATapOnlyWhenAllowedAndConfirmed) {
     const char* mensaje;  // part of the last message; null: none
   };
   const std::string pregunta = LanguageText("ZarerADE", 308).Text(), no_permitido = LanguageText("ZarerADE", 307).Text();
+  const std::string por_sus_bytes = LanguageText("ZarerADE", 358).Text();
   const Caso casos[] = {
       {3, platform::kIdYes, true, pregunta.c_str()},
       {3, platform::kIdNo, false, pregunta.c_str()},
-      {4, platform::kIdYes, false, "never opened"},      // a program under a document's name
+      {4, platform::kIdYes, false, por_sus_bytes.c_str()},  // a program under a document's name
       {5, platform::kIdYes, false, nullptr},             // a program: not even offered
       {6, platform::kIdYes, false, no_permitido.c_str()},  // not a kind of document allowed
   };
