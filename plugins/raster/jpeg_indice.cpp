@@ -31,10 +31,13 @@ class Bytes {
   long long inicio_ = 0;
 };
 
-// A Huffman table for decoding: codes up to 9 bits at one look, longer ones by length.
+// Codes up to this many bits are decoded at one look.
+constexpr int kMirada = 11;
+
+// A Huffman table for decoding: short codes at one look, longer ones by length.
 struct Tabla {
   bool definida = false;
-  uint16_t rapida[512] = {};  // (length << 8) | symbol; 0: longer than 9 bits
+  uint16_t rapida[1 << kMirada] = {};  // (length << 8) | symbol; 0: a longer code
   int maximo[17] = {};        // the largest code of each length, -1 when none
   int minimo[17] = {};
   int primero[17] = {};  // index of that length's first symbol
@@ -57,9 +60,9 @@ bool Prepara(const uint8_t* cuentas, const uint8_t* simbolos, int total, Tabla* 
         c->largo[s] = static_cast<uint8_t>(l);
         c->codigo[s] = static_cast<uint16_t>(codigo);
       }
-      if (l <= 9)
-        for (int r = 0; r < (1 << (9 - l)); ++r)
-          t->rapida[(codigo << (9 - l)) | r] = static_cast<uint16_t>((l << 8) | s);
+      if (l <= kMirada)
+        for (int r = 0; r < (1 << (kMirada - l)); ++r)
+          t->rapida[(codigo << (kMirada - l)) | r] = static_cast<uint16_t>((l << 8) | s);
     }
     t->maximo[l] = cuentas[l - 1] > 0 ? codigo - 1 : -1;
     codigo <<= 1;
@@ -79,6 +82,14 @@ class Bits {
       const long long pos = b_->Posicion();
       if (fin_ < 0) {
         v = b_->Siguiente();
+        if (v >= 0 && v != 0xFF) {
+          posiciones_[cargados_ & 7] = pos;
+          ++datos_;
+          ++cargados_;
+          acc_ = (acc_ << 8) | static_cast<uint64_t>(v);
+          n_ += 8;
+          continue;
+        }
         if (v < 0) {
           fin_ = pos;
           v = 0;
@@ -108,12 +119,12 @@ class Bits {
   // The symbol of the next code, -1 when none matches.
   int Simbolo(const Tabla& t) {
     if (n_ < 32) Llena();
-    const uint16_t r = t.rapida[Mira(9)];
+    const uint16_t r = t.rapida[Mira(kMirada)];
     if (r != 0) {
       n_ -= r >> 8;
       return r & 0xFF;
     }
-    for (int l = 10; l <= 16; ++l) {
+    for (int l = kMirada + 1; l <= 16; ++l) {
       const int c = Mira(l);
       if (c <= t.maximo[l] && c >= t.minimo[l]) {
         n_ -= l;
@@ -122,6 +133,8 @@ class Bits {
     }
     return -1;
   }
+  // The scan's data taken whole and more: a damaged or cut file.
+  bool Agotado() const { return fin_ >= 0 && cargados_ * 8 - n_ > datos_ * 8; }
   // Where the next bit lies; false when it is past the scan's data.
   bool Marca(jpeg_indice::Marca* m) {
     Llena();
@@ -255,6 +268,19 @@ class Escritor {
   void Pon(uint32_t v, int n) {
     acc_ = (acc_ << n) | (v & ((1u << n) - 1));
     n_ += n;
+    if (n_ >= 32) Vacia();
+  }
+  // Fills the last byte with ones, as an encoder pads, and writes it.
+  void Cierra() {
+    const int relleno = (8 - n_ % 8) % 8;
+    acc_ = (acc_ << relleno) | ((1u << relleno) - 1);
+    n_ += relleno;
+    Vacia();
+  }
+
+ private:
+  // Writes the whole bytes held.
+  void Vacia() {
     while (n_ >= 8) {
       const auto b = static_cast<uint8_t>(acc_ >> (n_ - 8));
       s_->push_back(b);
@@ -262,12 +288,7 @@ class Escritor {
       n_ -= 8;
     }
   }
-  // Fills the last byte with ones, as an encoder pads.
-  void Cierra() {
-    if (n_ > 0) Pon((1u << (8 - n_)) - 1, 8 - n_);
-  }
 
- private:
   std::vector<uint8_t>* s_;
   uint64_t acc_ = 0;
   int n_ = 0;
@@ -328,10 +349,13 @@ bool Construye(std::FILE* f, Indice* x) {
     m.byte += inicio;
     std::copy(prediccion, prediccion + 4, m.dc);
     if (fila == filas) break;
-    for (int u = 0; u < x->mcus_fila; ++u)
+    for (int u = 0; u < x->mcus_fila; ++u) {
       for (int i = 0; i < x->componentes; ++i)
         for (int b = 0; b < x->bloques[i]; ++b)
           if (!Bloque(bits, dc[x->tabla_dc[i]], ac[x->tabla_ac[i]], &prediccion[i])) return false;
+      // Zeros past the end would decode as blocks for as many rows as the header claims.
+      if (bits.Agotado()) return false;
+    }
   }
   return true;
 }
