@@ -47,6 +47,12 @@ bool WriteRows(png_structp png, png_infop info, int width, int height, png_bytep
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  // Each row against the one above only: a reader undoes that in a fraction of
+  // the time the adaptive choice's Paeth rows take (most of the decode of the
+  // shipped map at every start), and the maps and pictures written here come
+  // out about as small with the strongest compression.
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+  png_set_compression_level(png, 9);
   png_write_info(png, info);
   png_write_image(png, rows);
   png_write_end(png, info);

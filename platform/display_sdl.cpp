@@ -223,6 +223,33 @@ void UseComposeCache() {
   if (!folder.empty()) ::setenv("XCOMPOSECACHE", folder.c_str(), 0);
 }
 
+// The window library asks for the session's message bus at its start (for a
+// desktop's screensaver and input-method services). Where the environment names
+// no bus and none is at its usual place ($XDG_RUNTIME_DIR/bus), the bus library
+// forks the program and runs dbus-launch to start one for the display, and the
+// start waits for that child (an X session without a bus, a remote one): the
+// program uses no bus itself, and a bus just launched has no such services. For
+// the library's start only, the bus is named where it would be, so the library
+// finds none at once and does not ask again; the environment is given back after.
+class NoBusLaunchAtStart {
+ public:
+  NoBusLaunchAtStart() {
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr) return;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string place = std::string(runtime != nullptr && *runtime == '/' ? runtime : "/nonexistent") + "/bus";
+    if (::access(place.c_str(), F_OK) == 0) return;  // the library finds it there
+    named_ = ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + place).c_str(), 0) == 0;
+  }
+  ~NoBusLaunchAtStart() {
+    if (named_) ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  }
+  NoBusLaunchAtStart(const NoBusLaunchAtStart&) = delete;
+  NoBusLaunchAtStart& operator=(const NoBusLaunchAtStart&) = delete;
+
+ private:
+  bool named_ = false;
+};
+
 }  // namespace
 
 SdlDisplay::SdlDisplay(PicturePath path) : impl_(std::make_unique<Impl>()) { impl_->asked = path; }
@@ -258,7 +285,10 @@ bool SdlDisplay::Open(const ScreenModel& screen, const std::string& title, std::
   // chose the path decides, whatever the environment says.
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
   UseComposeCache();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("could not be opened");
+  {
+    const NoBusLaunchAtStart noBusLaunch;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("could not be opened");
+  }
   impl_->initialised = true;
   // When the session's display cannot be opened the library goes on to drivers
   // that show nothing on the user's desktop (the console, an off-screen one): a

@@ -1,0 +1,366 @@
+// The program's start as a user meets it, timed from outside the program: from
+// the program's exec to the first picture on the screen that is the painted
+// map, the picture the window then keeps. A private Xvfb's screen is read back
+// every 2 ms through shared memory (MIT-SHM, a fraction of a millisecond a
+// read), so a figure is late by one read at most; each read is reduced to a
+// hash, and once the screen has kept one picture of many colours (a map, not a
+// flat fill) for a second and a half, the first read that showed that picture
+// is the start. The time the window first showed anything (an empty frame
+// before the map) is printed beside it.
+// One user folder for each load: its first start (a new user's: no settings, no
+// caches; the language is set to English so no chooser asks) is printed apart,
+// then N starts of that user, as every later start is, give the median and
+// worst beside their aims: at most 150 ms on a quiet machine, 250 ms with a
+// process spinning at nice 0 on every core the benchmark may use (started
+// before the runs, stopped after). A miss is reported, not failed.
+//   bench_start [--program=PATH] [--runs=N] [--quiet] [--frames=FOLDER]
+//     PATH  the program (the build tree's by default)
+//     N     starts per load (11 by default)
+//     --quiet  the quiet machine only
+//     --frames=FOLDER  each picture a start shows written there as a PPM named
+//              by the load, the start and its ms (a write delays the next read)
+// Pin it as the other benchmarks: taskset -c 2-7 build/bench/bench/bench_start
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
+#include "bench/carga_cpu.h"
+#include "tests/platform/xvfb.h"
+// After the project's headers: the X headers define macros (None, Status...)
+// that clash with names there.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWidth = 800, kHeight = 700;
+constexpr auto kReadEvery = std::chrono::milliseconds(2);
+// The picture is the start's last once it has stayed this long.
+constexpr auto kSettled = std::chrono::milliseconds(1500);
+// A start that shows no settled map in this time ends the benchmark.
+constexpr auto kStartBound = std::chrono::seconds(30);
+// A map, not a flat fill or an empty frame (as the program's start tests count).
+constexpr size_t kMapColours = 200;
+
+double MsBetween(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+// The screen of the private server, read back whole.
+class ScreenReader {
+ public:
+  ScreenReader() {
+    display_ = XOpenDisplay(nullptr);
+    if (display_ == nullptr) return;
+    const int s = DefaultScreen(display_);
+    root_ = RootWindow(display_, s);
+    if (!XShmQueryExtension(display_)) return;
+    image_ = XShmCreateImage(display_, DefaultVisual(display_, s), DefaultDepth(display_, s), ZPixmap, nullptr, &shm_,
+                             kWidth, kHeight);
+    if (image_ == nullptr) return;
+    shm_.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image_->bytes_per_line) * kHeight, IPC_CREAT | 0600);
+    if (shm_.shmid < 0) return;
+    shm_.shmaddr = image_->data = static_cast<char*>(shmat(shm_.shmid, nullptr, 0));
+    shm_.readOnly = False;
+    // Marked for removal at once: it goes with the last detach, however this ends.
+    shmctl(shm_.shmid, IPC_RMID, nullptr);
+    attached_ = shm_.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(display_, &shm_);
+  }
+  ~ScreenReader() {
+    if (attached_) XShmDetach(display_, &shm_);
+    if (image_ != nullptr) {
+      if (shm_.shmaddr != nullptr && shm_.shmaddr != reinterpret_cast<char*>(-1)) shmdt(shm_.shmaddr);
+      image_->data = nullptr;
+      XDestroyImage(image_);
+    }
+    if (display_ != nullptr) XCloseDisplay(display_);
+  }
+  ScreenReader(const ScreenReader&) = delete;
+  ScreenReader& operator=(const ScreenReader&) = delete;
+
+  bool Usable() const { return attached_; }
+
+  // Reads the screen; false when the server did not give it.
+  bool Read() { return XShmGetImage(display_, root_, image_, 0, 0, AllPlanes) != 0; }
+
+  // The last read's pixels reduced to one number (equal pictures, equal hashes).
+  uint64_t Hash() const {
+    uint64_t h = 1469598103934665603ull;
+    for (int y = 0; y < kHeight; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(image_->data + static_cast<size_t>(y) * image_->bytes_per_line);
+      for (int x = 0; x < kWidth; ++x) h = (h ^ (row[x] & 0xFFFFFFu)) * 1099511628211ull;
+    }
+    return h;
+  }
+
+  // Writes the last read as a PPM picture.
+  void Save(const std::string& path) const {
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << kWidth << " " << kHeight << "\n255\n";
+    for (int y = 0; y < kHeight; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(image_->data + static_cast<size_t>(y) * image_->bytes_per_line);
+      for (int x = 0; x < kWidth; ++x) {
+        const char rgb[3] = {static_cast<char>(row[x] >> 16), static_cast<char>(row[x] >> 8), static_cast<char>(row[x])};
+        out.write(rgb, 3);
+      }
+    }
+  }
+
+  // How many colours the last read has, counted up to `enough`.
+  size_t Colours(size_t enough) const {
+    std::unordered_set<uint32_t> seen;
+    for (int y = 0; y < kHeight && seen.size() < enough; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(image_->data + static_cast<size_t>(y) * image_->bytes_per_line);
+      for (int x = 0; x < kWidth; ++x) seen.insert(row[x] & 0xFFFFFFu);
+    }
+    return seen.size();
+  }
+
+ private:
+  Display* display_ = nullptr;
+  Window root_ = 0;
+  XImage* image_ = nullptr;
+  XShmSegmentInfo shm_{};
+  bool attached_ = false;
+};
+
+// Where each picture a start shows is written (--frames), or empty.
+std::string g_frames;
+
+// One start's figures, in ms from the exec; negative when it failed.
+struct Start {
+  double window = -1, map = -1;
+  double readEvery = 0;  // the mean time between two reads of the screen
+};
+
+// A user's folders and settings: English (no language chooser), the plain picture path.
+struct User {
+  std::string root;
+  explicit User(const std::string& folder) : root(folder) {
+    for (const char* c : {"home", "config", "run"}) std::filesystem::create_directories(root + "/" + c);
+    std::filesystem::permissions(root + "/run", std::filesystem::perms::owner_all);
+    std::ofstream(root + "/config/settings.txt") << "[General]\nnum_idioma=0\n[Windows]\nPantalla_Acelerada=0\n";
+  }
+  std::vector<std::string> Environment() const {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+      const std::string v = *e;
+      for (const char* own : {"HOME=", "TARVOLIN_HOME=", "TARVOLIN_CONFIG_DIR=", "XDG_RUNTIME_DIR="})
+        if (v.rfind(own, 0) == 0) goto skip;
+      env.push_back(v);
+    skip:;
+    }
+    env.push_back("HOME=" + root + "/home");
+    env.push_back("TARVOLIN_HOME=" + root + "/home/tarvolin");
+    env.push_back("TARVOLIN_CONFIG_DIR=" + root + "/config");
+    env.push_back("XDG_RUNTIME_DIR=" + root + "/run");
+    return env;
+  }
+};
+
+// Starts the program as that user and times its start; the program is ended
+// (SIGTERM, as a desktop's logout does) once its picture has settled.
+Start TimeOneStart(ScreenReader& screen, const std::string& program, const User& user, const std::string& label,
+                   std::string& why) {
+  Start start;
+  std::vector<std::string> env = user.Environment();
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const std::string out = user.root + "/out.txt";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+  // The screen before the start: what the window changes.
+  if (!screen.Read()) {
+    why = "the screen could not be read";
+    return start;
+  }
+  const uint64_t before = screen.Hash();
+  pid_t pid = 0;
+  const Clock::time_point t0 = Clock::now();
+  const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) {
+    why = "the program could not be started: " + std::string(std::strerror(rc));
+    return start;
+  }
+  struct Read {
+    double ms;
+    uint64_t hash;
+  };
+  std::vector<Read> reads;
+  reads.reserve(16384);
+  Clock::time_point next = t0, changed = t0;
+  bool ended = false, settled = false;
+  while (Clock::now() - t0 < kStartBound) {
+    next += kReadEvery;
+    std::this_thread::sleep_until(next);
+    if (!screen.Read()) continue;
+    const Clock::time_point t = Clock::now();  // the picture read was there by now
+    const uint64_t h = screen.Hash();
+    if (reads.empty() || reads.back().hash != h) {
+      changed = t;
+      if (!g_frames.empty()) screen.Save(g_frames + "/" + label + "-" + std::to_string(MsBetween(t0, t)) + ".ppm");
+    }
+    reads.push_back({MsBetween(t0, t), h});
+    if (waitpid(pid, nullptr, WNOHANG) == pid) {
+      ended = true;
+      break;
+    }
+    if (h != before && t - changed >= kSettled && screen.Colours(kMapColours) >= kMapColours) {
+      settled = true;
+      break;
+    }
+  }
+  if (!ended) {
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+  }
+  if (!settled) {
+    std::ifstream said(out);
+    const std::string text((std::istreambuf_iterator<char>(said)), std::istreambuf_iterator<char>());
+    why = std::string(ended ? "the program ended before its map settled" : "no settled map within the bound") +
+          "; it said: " + text.substr(0, 400);
+    return start;
+  }
+  const uint64_t last = reads.back().hash;
+  for (const Read& r : reads) {
+    if (start.window < 0 && r.hash != before) start.window = r.ms;
+    if (r.hash == last) {
+      start.map = r.ms;
+      break;
+    }
+  }
+  start.readEvery = reads.back().ms / static_cast<double>(reads.size());
+  return start;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 != 0 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
+}
+
+std::string Load() {
+  std::ifstream in("/proc/loadavg");
+  std::string a, b, c;
+  in >> a >> b >> c;
+  return a + " " + b + " " + c;
+}
+
+struct Figures {
+  double median = -1, worst = -1;
+  std::string load;
+};
+
+// A user's first start, then `runs` starts of that user; false when one failed.
+bool TimeStarts(ScreenReader& screen, const std::string& program, const std::string& folder, int runs, const char* label,
+                Figures& f) {
+  const User user(folder);
+  std::string why;
+  const Start first = TimeOneStart(screen, program, user, std::string(label) + "-0", why);
+  if (first.map < 0) {
+    std::printf("%s, a new user's first start: %s\n", label, why.c_str());
+    return false;
+  }
+  std::printf("%s, a new user's first start: window %.1f ms, painted map %.1f ms (not counted)\n", label,
+              first.window, first.map);
+  std::vector<double> maps;
+  for (int i = 1; i <= runs; ++i) {
+    const Start s = TimeOneStart(screen, program, user, std::string(label) + "-" + std::to_string(i), why);
+    if (s.map < 0) {
+      std::printf("%s, start %d: %s\n", label, i, why.c_str());
+      return false;
+    }
+    std::printf("%s, start %2d: window %6.1f ms, painted map %6.1f ms (screen read every %.1f ms; load %s)\n", label,
+                i, s.window, s.map, s.readEvery, Load().c_str());
+    std::fflush(stdout);
+    maps.push_back(s.map);
+  }
+  f.median = Median(maps);
+  f.worst = *std::max_element(maps.begin(), maps.end());
+  f.load = Load();
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string program = TARVOLIN_PROGRAM;
+  int runs = 11;
+  bool quietOnly = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--program=", 10) == 0)
+      program = argv[i] + 10;
+    else if (std::strncmp(argv[i], "--runs=", 7) == 0)
+      runs = std::max(1, std::atoi(argv[i] + 7));
+    else if (std::strncmp(argv[i], "--frames=", 9) == 0)
+      g_frames = argv[i] + 9;
+    else if (std::strcmp(argv[i], "--quiet") == 0)
+      quietOnly = true;
+    else {
+      std::fprintf(stderr, "usage: bench_start [--program=PATH] [--runs=N] [--quiet] [--frames=FOLDER]\n");
+      return 2;
+    }
+  }
+  program = std::filesystem::absolute(program).string();
+  guitest::XvfbServer server(kWidth, kHeight);
+  if (!server.Running()) {
+    std::fprintf(stderr, "bench_start: %s\n", server.Why().c_str());
+    return 1;
+  }
+  ScreenReader screen;
+  if (!screen.Usable()) {
+    std::fprintf(stderr, "bench_start: the private server's screen cannot be read through shared memory\n");
+    return 1;
+  }
+  char pattern[] = "/tmp/bench_start_XXXXXX";
+  if (mkdtemp(pattern) == nullptr) return 1;
+  const std::string folder = pattern;
+  std::printf("%s: start to the painted map, %d starts per load on %d cores (load %s)\n", program.c_str(), runs,
+              bench::CargaCpu::Nucleos(), Load().c_str());
+  Figures quiet, busy;
+  bool ok = TimeStarts(screen, program, folder + "/quiet", runs, "quiet", quiet);
+  int spinners = 0;
+  if (ok && !quietOnly) {
+    bench::CargaCpu carga;
+    spinners = carga.Empieza();
+    ok = TimeStarts(screen, program, folder + "/busy", runs, "busy", busy);
+  }
+  std::filesystem::remove_all(folder);
+  if (!ok) return 1;
+  std::printf("\nstart to the painted map (%d starts each)\n", runs);
+  const auto line = [](const char* label, const Figures& f, double aim) {
+    if (f.median < 0) return;
+    std::printf("  %-5s median %6.1f ms, worst %6.1f ms (load %s); aim: median at most %.0f ms: %s\n", label,
+                f.median, f.worst, f.load.c_str(), aim, f.median <= aim ? "holds" : "missed");
+  };
+  line("quiet", quiet, 150);
+  if (spinners > 0) std::printf("  busy: %d processes spinning at nice 0, one per core this benchmark may use\n", spinners);
+  line("busy", busy, 250);
+  return 0;
+}
