@@ -31,7 +31,21 @@ struct CatalogueEntry {
   const char* name;
 };
 
+// Ids whose captions the program makes at run time (the recent files).
+struct CatalogueRange {
+  int32_t first, last;
+  const char* name;
+  CommandPlace place;
+  const char* note;
+};
+
 #include "command_catalogue_table.inc"
+
+const CatalogueRange* FindRange(int id) {
+  for (const CatalogueRange& r : kRanges)
+    if (id >= r.first && id <= r.last) return &r;
+  return nullptr;
+}
 
 const CatalogueEntry* Find(int id) {
   const auto* end = std::end(kCatalogue);
@@ -89,14 +103,18 @@ bool CommandInCatalogue(int id) { return Find(id) != nullptr; }
 
 CommandPlace CommandPlaceOf(int id, const char** note) {
   const CatalogueEntry* e = Find(id);
-  if (note != nullptr) *note = e ? e->note : nullptr;
-  return e ? e->place : CommandPlace::kListed;
+  const CatalogueRange* r = e ? nullptr : FindRange(id);
+  if (note != nullptr) *note = e ? e->note : r ? r->note : nullptr;
+  return e ? e->place : r ? r->place : CommandPlace::kListed;
 }
 
 const char* CommandName(int id) {
-  const CatalogueEntry* e = Find(id);
-  return e ? e->name : nullptr;
+  if (const CatalogueEntry* e = Find(id)) return e->name;
+  const CatalogueRange* r = FindRange(id);
+  return r ? r->name : nullptr;
 }
+
+bool CommandInRange(int id) { return FindRange(id) != nullptr; }
 
 std::vector<int> CatalogueIds() {
   std::vector<int> ids;

@@ -18,7 +18,6 @@ class TIdiomaDef;
 // Ids with a meaning inside command lists.
 constexpr int kCommandSeparator = 10;
 constexpr int kCommandSubmenu = -1;
-constexpr int kCommandComboBox = 111;
 constexpr int kCommandRecentFiles = 509;
 
 // The caption of a command, into `text` (which the caller passes empty): the
@@ -45,7 +44,11 @@ enum class CommandPlace : uint8_t {
 // The place of a command, and into `note` the row's note (null when none);
 // kListed for an id the catalogue does not hold.
 CommandPlace CommandPlaceOf(int id, const char** note = nullptr);
-// The name the code gives the id (app/command_ids.h); null when none.
+// The name the code gives the id (app/command_ids.h; a range's, its first
+// id's); null when none.
 const char* CommandName(int id);
+// Whether the id lies in a range of ids the program captions at run time (the
+// recent files): those have a row, yet no caption in the catalogue.
+bool CommandInRange(int id);
 // Every id the catalogue holds, in order.
 std::vector<int> CatalogueIds();

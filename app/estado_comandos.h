@@ -113,13 +113,18 @@ class TEstadoComandosDatos {
 // The element flag of a locked element, whose points cannot be edited.
 constexpr uint32_t kFlagElementoBloqueado = 0x10;
 
+// The name of the state rule of a command id (its catalogue row's "state:"
+// field); null when the id has none.
+const char* CommandStateRule(int id);
+
 class TEstadoComandos {
  public:
   // None is owned; all must outlive this object.
   TEstadoComandos(const TEstadoComandosVisor& visor, const TEstadoComandosDatos& datos, const TConfig& config)
       : visor_(visor), datos_(datos), config_(config) {}
 
-  // The state of a command id: the defaults, then its rule row, if any.
+  // The state of a command id: the defaults, then the rule its catalogue row
+  // names, if any.
   TEstadoComando CommandState(int id) const;
 
  private:

@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/command_ids.h"
 #include "app/estado_comandos.h"
 #include "core/dstring.h"
 #include "elements/vector_comandas.h"
@@ -82,7 +83,7 @@ class TRegistroMenus {
 
 class TMenusPopup {
  public:
-  static constexpr int kPrimerReciente = 510;
+  static constexpr int kPrimerReciente = kCmdFicheroReciente;
 
   // `config` gives the recent-files list, `idioma` the captions; neither is
   // owned. While this object lives, the recent-file lists fill their menus

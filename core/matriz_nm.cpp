@@ -57,14 +57,14 @@ vectorN& vectorN::operator=(vectorN&& other) noexcept {
 vectorN::~vectorN() { delete[] data; }
 
 void vectorN::Asigna_A(vector3D& out) const {
-  if (n != 3) RaiseFatalError("Error en vectorN::Asigna_A (vector3D)");
+  if (n != 3) RaiseFatalError("Error in vectorN::Asigna_A (vector3D)");
   out.x = data[0];
   out.y = data[1];
   out.z = data[2];
 }
 
 double ProdEscalar(const vectorN& a, const vectorN& b) {
-  if (a.n != b.n) RaiseFatalError("Error en prod. escalar");
+  if (a.n != b.n) RaiseFatalError("Error in the dot product");
   return DotValues(a.data, 1, b.data, a.n);
 }
 
@@ -114,26 +114,26 @@ void TMatrizNM::Resize(int rows, int cols) {
 }
 
 double* TMatrizNM::Row(int r) {
-  if (r < 0 || r >= rows_) RaiseFatalError("Error en TMatrizNM::Elem");
+  if (r < 0 || r >= rows_) RaiseFatalError("Error in TMatrizNM::Elem");
   return data_ + std::size_t(r) * std::size_t(cols_);
 }
 
 const double* TMatrizNM::Row(int r) const { return const_cast<TMatrizNM*>(this)->Row(r); }
 
 double& TMatrizNM::Elem(int r, int c) {
-  if (r < 0 || r >= rows_ || c < 0 || c >= cols_) RaiseFatalError("Error en TMatrizNM::Elem");
+  if (r < 0 || r >= rows_ || c < 0 || c >= cols_) RaiseFatalError("Error in TMatrizNM::Elem");
   return data_[std::size_t(r) * std::size_t(cols_) + std::size_t(c)];
 }
 
 double TMatrizNM::Elem(int r, int c) const { return const_cast<TMatrizNM*>(this)->Elem(r, c); }
 
 void TMatrizNM::GetFila(int r, vectorN& out) const {
-  if (out.n != cols_) RaiseFatalError("Error en TMatrizNM::GetFila");
+  if (out.n != cols_) RaiseFatalError("Error in TMatrizNM::GetFila");
   for (int i = 0; i < cols_; ++i) out[i] = Elem(r, i);
 }
 
 void TMatrizNM::GetColm(int c, vectorN& out) const {
-  if (out.n != rows_) RaiseFatalError("Error en TMatrizNM::GetColm");
+  if (out.n != rows_) RaiseFatalError("Error in TMatrizNM::GetColm");
   for (int i = 0; i < rows_; ++i) out[i] = Elem(i, c);
 }
 
@@ -182,7 +182,7 @@ int TMatrizNM::Inverse2(TMatrizNM& out) const {
 
 TMatrizNM TMatrizNM::operator*(const TMatrizNM& other) const {
   TMatrizNM result(rows_, other.cols_);
-  if (cols_ != other.rows_) RaiseFatalError("Error en TMatrizNM::operator * (const TMatrizNM &");
+  if (cols_ != other.rows_) RaiseFatalError("Error in TMatrizNM::operator * (const TMatrizNM &");
   if (cols_ == 0) {
     std::fill(result.data_, result.data_ + std::size_t(rows_) * std::size_t(other.cols_), 0.0);
     return result;
@@ -196,7 +196,7 @@ TMatrizNM TMatrizNM::operator*(const TMatrizNM& other) const {
 }
 
 vectorN TMatrizNM::operator*(const vectorN& v) const {
-  if (cols_ != v.n) RaiseFatalError("Error en TMatrizNM::operator * (const vectorN&");
+  if (cols_ != v.n) RaiseFatalError("Error in TMatrizNM::operator * (const vectorN&");
   vectorN result(rows_);
   for (int i = 0; i < rows_; ++i) result[i] = DotValues(data_ + std::size_t(i) * cols_, 1, v.data, cols_);
   return result;

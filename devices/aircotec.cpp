@@ -136,7 +136,7 @@ void TProtocoloTOP::Descarga_Tracks(TEventoGPS* evento, VectorI<TVolGPS>& tracks
       if (!primera) Falla(Comunicaciones(121).Text());
       TCabeceraTNCOM c;
       Lee_Cabecera_TNCOM(linea, c);
-      datum = Datum_Codigo(c.datum, "Datum No reconocido por Tarvolin", true);
+      datum = Datum_Codigo(c.datum, "Unknown datum code", true);
       track.Pon_Zona_Horaria(TimeZoneOffset);
       const double inicio = c.inicio.ToSeconds() + TimeZoneOffset.value;
       const double fin = c.fin.ToSeconds() + TimeZoneOffset.value;
@@ -304,7 +304,9 @@ void TProtocoloTOP::Envia_Balizas(TEventoGPS* evento, TBalizas& balizas, TPuerto
   for (int i = 0; i < balizas.Num_Balizas(); ++i) {
     if (cancel.load() != 0) return;
     std::string paquete;
-    if (!Genera_Paquete_WP(*balizas.Retorna_Baliza(i), paquete)) LanzaError(TErrorPr::kFailed, "errutm");
+    const TBaliza& baliza = *balizas.Retorna_Baliza(i);
+    if (!Genera_Paquete_WP(baliza, paquete))
+      LanzaError(TErrorPr::kFailed, FormatLanguageText(Comunicaciones(155).Text(), baliza.nombre.Text()).Text());
     Envia_Con_Respuesta(evento, puerto, paquete, 31, cancel, Comunicaciones(142).Text());
     Envia_Paso(evento, i + 1);
   }

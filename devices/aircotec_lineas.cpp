@@ -18,7 +18,7 @@ namespace {
 constexpr double kKmhAMs = 1.0 / 3.6;
 
 [[noreturn]] void Longitud(const std::string& linea) {
-  LanzaError(TErrorPr::kFailed, LanguageText("Comunicaciones", 1).Text(), "Error en la longitud del paquete",
+  LanzaError(TErrorPr::kFailed, LanguageText("Comunicaciones", 1).Text(), "Wrong packet length",
              linea.c_str());
 }
 

@@ -8,6 +8,7 @@
 #include "core/error_pr.h"
 #include "core/little_endian.h"
 #include "devices/garmin_enlace.h"
+#include "services/idioma.h"
 
 namespace garmin_bytes {
 
@@ -46,8 +47,9 @@ inline void PonF32(uint8_t* p, float f) {
 // before any field is read.
 inline void Exige(const BufferGarmin& d, int minimo, int numero) {
   if (static_cast<int>(d.size()) >= minimo) return;
-  DString m = "Registro Garmin demasiado corto D";
-  m.AppendInt(numero);
+  DString d_numero;
+  d_numero.AppendInt(numero);
+  const DString m = FormatLanguageText(LanguageText("Comunicaciones", 156).Text(), d_numero.Text());
   DString detalle = "datos.len=";
   detalle.AppendInt(static_cast<int>(d.size()));
   LanzaError(TErrorPr::kFailed, m.Text(), detalle.Text());

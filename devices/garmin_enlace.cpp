@@ -232,7 +232,7 @@ void Envia_Con_ACK(TRscombase& puerto, const TPaqueteRx& p, bool segunda) {
     Recibe_Paquete_O_Lanza(puerto, respuesta, Timeout_Garmin());
     if (respuesta == ack) return;
   }
-  LanzaError(TErrorPr::kFailed, LanguageText("Comunicaciones", 1).Text(), "No hay respuesta ACK al enviar Orden",
+  LanzaError(TErrorPr::kFailed, LanguageText("Comunicaciones", 1).Text(), "no ACK to the command sent",
              Descripcion_Paquete(respuesta).Text());
 }
 

@@ -321,8 +321,9 @@ bool Envia_Punto_Track(TPuertoCom& puerto, const TEstadoGarmin& e, const TPuntVo
       return true;
     } catch (const TErrorPr&) {
       platform::SleepMillis(20);
-      DString t = "Reintento Envio Punto track ";
+      DString t = "Garmin: a track point sent was not acknowledged, attempt ";
       t.AppendInt(intento);
+      t += " of 10";
       Anota_Error(t.Text(), "");
     }
   }
@@ -407,7 +408,7 @@ void Lee_Posicion_Y_Hora(TPuertoCom& puerto, const TEstadoGarmin& e, TDatosGPSAc
   fix.position.lat = g.y;
   Envia_Con_ACK(puerto, Paquete_Comando(kCmdFechaHora), false);
   p = Recibe(puerto);
-  if (p.id != kPidFechaHora) Falla("Error en el Pid, != Pid_Date_Time_Data", &p);
+  if (p.id != kPidFechaHora) Falla("the reply is not a Pid_Date_Time_Data packet", &p);
   TTemps t;
   Lee_Fecha_Hora_Garmin(e.caps.fecha_hora, p.datos, t);
   static_cast<TTemps&>(fix.time) = t;
@@ -445,7 +446,7 @@ void TProtocoloGarmin::Identifica(TEventoGPS* evento, DString& identificacion, T
   platform::SleepMillis(200);
   TPaqueteRx p = Recibe(puerto);
   while (p.id == 2) p = Recibe(puerto);
-  if (p.id != kPidProducto || p.Longitud() < 4) Falla("Error en el Pid_Product_Data", &p);
+  if (p.id != kPidProducto || p.Longitud() < 4) Falla("the reply is not a whole Pid_Product_Data packet", &p);
   const int producto = I16(p.datos.data());
   size_t siguiente = 0;
   const DString descripcion = Texto_En(p.datos, 4, siguiente);
@@ -643,7 +644,7 @@ void TProtocoloGarmin::Envia_Tracks(TEventoGPS* evento, VectorI<TVolGPS>& tracks
     try {
       Envia_Transfer_Complete(puerto, 6);
     } catch (const TErrorPr&) {
-      Anota_Error("Error en Envia_Transfer_Complete", "");
+      Anota_Error("Garmin: the device did not acknowledge the end of the transfer", "");
     }
   }
   if (perdidos > 0) {

@@ -64,6 +64,12 @@ const char* Sentencia_De(const SentenciaBaudios* tabla, size_t n, int baudios) {
   return nullptr;
 }
 
+// A reply that is not the one asked for: the language's message, with which
+// check failed and what came as the detail.
+[[noreturn]] void Respuesta_No_Entendida(const char* codigo, const std::string& detalle) {
+  LanzaError(TErrorPr::kFailed, Comunicaciones(153).Text(), (std::string(codigo) + ": " + detalle).c_str());
+}
+
 // Parses a line; a line that is no sentence raises the parser's error.
 void Analiza(const std::string& linea, TSentenciaNMEA& s) {
   TErrorPr error;
@@ -144,7 +150,11 @@ void En_Modo_Binario(const TProtocolo_MLR_Nmea& protocolo, TPuertoCom& puerto, F
 void Pide_Transferencia(TEventoGPS* evento, TPuertoCom& puerto, int baudios, const SentenciaBaudios* tabla,
                         size_t n, const char* clase) {
   const char* orden = Sentencia_De(tabla, n, baudios);
-  if (orden == nullptr) LanzaError(TErrorPr::kFailed, "Error MLR-13");
+  if (orden == nullptr) {
+    DString velocidad;
+    velocidad.AppendInt(baudios);
+    LanzaError(TErrorPr::kFailed, FormatLanguageText(Comunicaciones(154).Text(), velocidad.Text()).Text(), "MLR-13");
+  }
   Escribe(puerto, orden);
   Duerme(100);
   puerto.lector_nmea.Vacia();
@@ -211,12 +221,8 @@ void TProtocolo_MLR_Nmea::Identifica(TEventoGPS* evento, DString& identificacion
     Envia_Texto(evento, MSG_COMM_AUTODETECCION, Comunicaciones(otras > 20 ? 17 : 4).Text());
     if (cancel.load() != 0) Lanza_Cancelado();
   }
-  if (!s.Campo_Es(1, "IDGPS")) LanzaError(TErrorPr::kFailed, "Error MLR-16", linea.c_str());
-  if (s.Num_Campos() < 4) {
-    DString t = "Error MLR-18 > ";
-    t.AppendInt(s.Num_Campos());
-    LanzaError(TErrorPr::kFailed, t.Text());
-  }
+  if (!s.Campo_Es(1, "IDGPS")) Respuesta_No_Entendida("MLR-16", linea);
+  if (s.Num_Campos() < 4) Respuesta_No_Entendida("MLR-18", linea);
   identificacion = s.Campo(3);
   for (int i = 6; i <= 7 && i < s.Num_Campos(); ++i) {
     identificacion += ' ';
@@ -363,17 +369,13 @@ int TProtocolo_MLR_Nmea::Num_Puntos_Track(TPuertoCom* puerto, int t) {
     Escribe(*puerto, Sentencia_PMLR("$PMLR,58,00,"));
     for (int i = 0;; ++i) {
       // A device that never answers among its other sentences fails the query.
-      if (i >= kMaxLineasRespuesta) LanzaError(TErrorPr::kFailed, "Error MLR-76");
+      if (i >= kMaxLineasRespuesta) Respuesta_No_Entendida("MLR-76", "no $PMLR reply");
       Linea(*puerto, linea, false, true, 1);
       Analiza(linea, s);
       if (s.Campo_Es(0, "PMLR")) break;
     }
-    if (!s.Campo_Es(1, "NUMTRACKPOINTS")) LanzaError(TErrorPr::kFailed, "Error MLR-76", linea.c_str());
-    if (s.Num_Campos() < 3) {
-      DString e = "Error MLR-78 > ";
-      e.AppendInt(s.Num_Campos());
-      LanzaError(TErrorPr::kFailed, e.Text());
-    }
+    if (!s.Campo_Es(1, "NUMTRACKPOINTS")) Respuesta_No_Entendida("MLR-77", linea);
+    if (s.Num_Campos() < 3) Respuesta_No_Entendida("MLR-78", linea);
     const int n = s.Campo_Int(2);
     Modo_NMEA(*puerto);
     return n;
@@ -383,7 +385,7 @@ int TProtocolo_MLR_Nmea::Num_Puntos_Track(TPuertoCom* puerto, int t) {
   Escribe(*puerto, Sentencia_PMLR(pregunta.Text()));
   Linea(*puerto, linea, true, true, 1);
   Analiza(linea, s);
-  if (!s.Campo_Es(0, "PMLR") || s.Num_Campos() < 5) LanzaError(TErrorPr::kFailed, "Error MLR-79", linea.c_str());
+  if (!s.Campo_Es(0, "PMLR") || s.Num_Campos() < 5) Respuesta_No_Entendida("MLR-79", linea);
   return s.Campo_Int(3);
 }
 
@@ -430,7 +432,7 @@ void TProtocoloMLR::Descarga_Tracks_Elegido(TEventoGPS* evento, VectorI<TVolGPS>
       }
       if (paquete.papel == TPaqueteMLR::kFin) break;
       if (paquete.papel != TPaqueteMLR::kDatos)
-        LanzaError(TErrorPr::kFailed, "Error MLR-12", paquete.Descripcion().Text());
+        Paquete_MLR_Danyado("MLR-12", paquete.Descripcion().Text());
       for (int i = 0; i < paquete.datos.Count(); ++i) {
         auto* punto = new TPuntVol();
         Lee_Punto_MLR(*paquete.datos.At(i), *punto, barometrica_ != 0);
@@ -465,7 +467,7 @@ void TProtocoloMLR::Descarga_Balizas(TEventoGPS* evento, TBalizas& balizas, TPue
       Lee_Paquete_MLR(fuente, false, paquete);
       if (paquete.papel == TPaqueteMLR::kFin) break;
       if (paquete.papel != TPaqueteMLR::kDatos)
-        LanzaError(TErrorPr::kFailed, "Error MLR-15", paquete.Descripcion().Text());
+        Paquete_MLR_Danyado("MLR-15", paquete.Descripcion().Text());
       for (int i = 0; i < paquete.datos.Count(); ++i) {
         auto* baliza = new TBaliza();
         Lee_Baliza_MLR(*paquete.datos.At(i), *baliza);

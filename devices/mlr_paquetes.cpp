@@ -50,18 +50,25 @@ DString Hex(const uint8_t* b, int n) {
 // The mark of a start ("DEBUT") or end ("FIN") packet: its first two letters are
 // the header's bytes 4 and 5, the rest follows the header.
 void Lee_Marca_MLR(TFuenteMLR& fuente, const uint8_t* cabecera, const char* marca) {
-  const DString error = LanguageText("Comunicaciones", 1);
   const char dos[3] = {static_cast<char>(cabecera[4]), static_cast<char>(cabecera[5]), 0};
-  if (std::strlen(dos) != 2) LanzaError(TErrorPr::kFailed, error.Text(), "error MLR-6");
-  if (dos[1] != marca[1]) LanzaError(TErrorPr::kFailed, error.Text(), "error MLR-7");
+  if (std::strlen(dos) != 2) Paquete_MLR_Danyado("MLR-6");
+  if (dos[1] != marca[1]) Paquete_MLR_Danyado("MLR-7");
   const int resto = static_cast<int>(std::strlen(marca)) - 2;
   uint8_t letras[8] = {};
-  if (fuente.Lee(letras, resto) < resto) LanzaError(TErrorPr::kFailed, error.Text(), "error MLR-8");
-  if (std::memcmp(letras, marca + 2, static_cast<size_t>(resto)) != 0)
-    LanzaError(TErrorPr::kFailed, error.Text(), "error MLR-9");
+  if (fuente.Lee(letras, resto) < resto) Paquete_MLR_Danyado("MLR-8");
+  if (std::memcmp(letras, marca + 2, static_cast<size_t>(resto)) != 0) Paquete_MLR_Danyado("MLR-9");
 }
 
 }  // namespace
+
+void Paquete_MLR_Danyado(const char* codigo, const char* detalle) {
+  DString d(codigo);
+  if (detalle != nullptr && *detalle != 0) {
+    d += ": ";
+    d += detalle;
+  }
+  LanzaError(TErrorPr::kFailed, LanguageText("Comunicaciones", 152).Text(), d.Text());
+}
 
 DString TPaqueteMLR::Descripcion() const {
   DString t;
@@ -74,13 +81,13 @@ void Lee_Paquete_MLR(TFuenteMLR& fuente, bool primero, TPaqueteMLR& p) {
   for (;;) {
     const int n = fuente.Lee(h, kTamCabecera);
     if (n == kTamCabecera && h[0] != kCabecera) {
-      if (!primero) LanzaError(TErrorPr::kFailed, "Error MLR-1", Hex(h, n).Text());
+      if (!primero) Paquete_MLR_Danyado("MLR-1", Hex(h, n).Text());
       // Bytes before the header: it is found again within the six read.
       const void* marca = std::memchr(h + 1, kCabecera, kTamCabecera - 1);
       if (marca != nullptr) {
         const int k = static_cast<int>(static_cast<const uint8_t*>(marca) - h);
         uint8_t mas[kTamCabecera];
-        if (fuente.Lee(mas, k) < k) LanzaError(TErrorPr::kFailed, "Error MLR-2", Hex(h, n).Text());
+        if (fuente.Lee(mas, k) < k) Paquete_MLR_Danyado("MLR-2", Hex(h, n).Text());
         std::memmove(h, h + k, static_cast<size_t>(kTamCabecera - k));
         std::memcpy(h + kTamCabecera - k, mas, static_cast<size_t>(k));
       }
@@ -93,7 +100,7 @@ void Lee_Paquete_MLR(TFuenteMLR& fuente, bool primero, TPaqueteMLR& p) {
   p.numero = h[1];
   p.tipo = static_cast<char>(h[2]);
   p.sub_tipo = h[3];
-  if (p.sub_tipo != 1 && p.sub_tipo != 2) LanzaError(TErrorPr::kFailed, "Error MLR-4", p.Descripcion().Text());
+  if (p.sub_tipo != 1 && p.sub_tipo != 2) Paquete_MLR_Danyado("MLR-4", p.Descripcion().Text());
   if (h[4] == 'D' && h[5] == 'E') {
     Lee_Marca_MLR(fuente, h, "DEBUT");
     p.papel = TPaqueteMLR::kInicio;
@@ -105,14 +112,14 @@ void Lee_Paquete_MLR(TFuenteMLR& fuente, bool primero, TPaqueteMLR& p) {
     return;
   }
   if (p.tipo == 'R') return;
-  if (h[4] != 0) LanzaError(TErrorPr::kFailed, "Error MLR-5", p.Descripcion().Text());
+  if (h[4] != 0) Paquete_MLR_Danyado("MLR-5", p.Descripcion().Text());
   p.datos.RemoveAll();
   const int registros = h[5];
   const int tam = p.Tam_Registro();
   // At most 255 records of 22 bytes and the 4 trailing bytes.
   uint8_t cuerpo[255 * TDatoMLR::kTamBaliza + 4];
   const int total = registros * tam + 4;
-  if (fuente.Lee(cuerpo, total) < total) LanzaError(TErrorPr::kFailed, "Error MLR-10", p.Descripcion().Text());
+  if (fuente.Lee(cuerpo, total) < total) Paquete_MLR_Danyado("MLR-10", p.Descripcion().Text());
   for (int i = 0; i < registros; ++i) {
     auto* d = new TDatoMLR();
     std::memcpy(d->bytes, cuerpo + i * tam, static_cast<size_t>(tam));

@@ -55,8 +55,11 @@ class TFuenteMLR {
 // Reads one packet into `p`. With `primero` a header that starts late is found
 // again inside the 6 bytes read; otherwise a first byte other than 0x8B is an
 // error. A short or foreign header is waited past (until cancelled: the
-// cancel error). Throws TErrorPr "Error MLR-n" for a damaged packet.
+// cancel error). Throws a damaged packet's TErrorPr for a damaged packet.
 void Lee_Paquete_MLR(TFuenteMLR& fuente, bool primero, TPaqueteMLR& p);
+// Throws the language's "damaged packet" error; the detail is `codigo` (which
+// check failed, for support) and `detalle` (the packet's bytes or description).
+[[noreturn]] void Paquete_MLR_Danyado(const char* codigo, const char* detalle = nullptr);
 // Reads packets until the start packet of `tipo`, then its trailing bytes.
 void Espera_Inicio_MLR(TFuenteMLR& fuente, char tipo, TPaqueteMLR& p);
 

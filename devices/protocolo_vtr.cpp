@@ -345,7 +345,7 @@ int TProtocolo_VTR::Pregunta_Datos_Actual(LoteDatosGPSActual& lote, TPuertoCom&,
       lote.Actual().fix_valid = 1;
       return 1;
     }
-    if (sid_.empty()) return falla("Error , no hay login");
+    if (sid_.empty()) return falla("Error: not logged in to the server");
     lote.Deja_Primero();
     lote.Actual().mobile_name = kPlaceholder;
     struct Restaura {

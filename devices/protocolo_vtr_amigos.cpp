@@ -63,19 +63,19 @@ bool TProtocolo_VTR::Login_Amigos(DString& error, uint32_t& identificador) {
       const long long n = std::strtoll(v.c_str(), nullptr, 10);
       identificador = n > 0 && n <= 0xFFFFFFFFLL ? static_cast<uint32_t>(n) : 0;
       if (identificador == 0) {
-        error = v.empty() ? "Error: imei nulo!" : Sin_Secretos(v, ocultos).c_str();
+        error = v.empty() ? "Error: the server gave no IMEI" : Sin_Secretos(v, ocultos).c_str();
         Anota_Error(1002, Sin_Secretos(url, ocultos), Sin_Secretos(answer, ocultos), error);
         return false;
       }
     }
   }
   if (identificador == 0) {
-    error = "Error imei nulo!";
+    error = "Error: the server gave no IMEI";
     Anota_Error(1002, Sin_Secretos(url, ocultos), Sin_Secretos(answer, ocultos), error);
     return false;
   }
   c.GPRS_User_Name.Set(std::to_string(identificador).c_str());
-  registra("Fin de Login para enviar:" + answer);
+  registra("Logged in to send: " + answer);
   return true;
 }
 

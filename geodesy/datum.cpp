@@ -30,7 +30,7 @@ bool Finito(double v) { return std::isfinite(v); }
 
 void TDatum::Calcula() {
   const double f = 1.0 / inv_aplanamiento;
-  if (f < 0) RaiseFatalError("Error de sqrt en TDatum::Calcula()");
+  if (f < 0) RaiseFatalError("Negative flattening in TDatum::Calcula()");
   const double ee = 2 * f - f * f;
   e = std::sqrt(ee);
   e2 = e * e;
@@ -298,7 +298,7 @@ bool Transforma_Grados_Datum(TPuntoGrados& p, int from, int to, DString& error) 
   const double slam = std::sin(lam), clam = std::cos(lam);
   const double w = 1 - e2 * sphi * sphi;
   if (w < 0) {
-    error = "Transforma_Grados_Datum: error en carro_inf, Transforma_Grados_Datum";
+    error = "Transforma_Grados_Datum: the position is off the ellipsoid";
     return false;
   }
   const double N = a / std::sqrt(w);

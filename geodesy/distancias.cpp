@@ -319,7 +319,7 @@ double Angulo_A(const TPuntoUTM& a, const TPuntoUTM& b) {
   if (bb.Numero_Zona() != a.Numero_Zona()) {
     DString error;
     if (!TPuntoUTM::Cambia_Zona(bb, a.Zona_Letra(), error)) {
-      error += " Error en Angulo";
+      error += " (angle between UTM positions)";
       RaiseFatalError(error);
     }
   } else {

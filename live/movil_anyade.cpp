@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -410,13 +411,14 @@ void TDatosMovilMovingMap::Guarda_Puntos() {
     }
   }
   if (!admite) {
+    // A file kind with no appending record is saved whole now and then.
     TTempsUTC ahora;
     ahora.SetNow();
-    if (SecondsBetween(ahora, ultimo_guardado).value > kIntervaloGuardado) Guarda_Track();
-    return;
+    if (SecondsBetween(ahora, ultimo_guardado).value <= kIntervaloGuardado) return;
+    ok = Guarda_Track(error);
   }
-  // A failing disk (full) is told once in the window, not at every point, and
-  // so is a write that works again.
+  // A failing disk (full) is told once in the window, not at every point or
+  // save, and so is a write that works again.
   if (ok != (registro_fallido == 0)) {
     DString aviso = FormatLanguageText(LanguageText("DaviriRev", ok ? 126 : 125).Text(), fichero_track.Text());
     if (!ok && !error.IsEmpty()) {
@@ -428,31 +430,31 @@ void TDatosMovilMovingMap::Guarda_Puntos() {
   registro_fallido = ok ? 0 : 1;
 }
 
-void TDatosMovilMovingMap::Guarda_Track() {
-  DString linea("Starts recording DaviriRev track n=");
+bool TDatosMovilMovingMap::Guarda_Track(DString& error) {
+  DString linea("Saving the live track, ");
   linea.AppendInt(vuelo->puntos.Count());
-  linea += " ";
+  linea += " points, to ";
   linea += vuelo->Nombre();
   ProgramLog().Write(linea, true);
   const uint64_t inicio = platform::MonotonicMillis();
-  DString error;
   bool ok = false;
   try {
     ok = vuelo->Guarda(error, nullptr);
-  } catch (...) {
-    error = "Catch... vuelo->Gravate ";
-    error += vuelo->Nombre();
+  } catch (const std::exception& e) {
+    error = e.what();
   }
   ultimo_guardado.SetNow();
-  DString fin("Gravado Track DaviriRev t=");
+  DString fin(ok ? "Saved the live track in " : "The live track was not saved, in ");
   fin.AppendInt(static_cast<unsigned long long>(platform::MonotonicMillis() - inicio));
-  fin += "ms, n=";
+  fin += " ms, ";
   fin.AppendInt(vuelo->puntos.Count());
-  if (!ok && !error.IsEmpty()) {
-    fin += "error= ";
+  fin += " points";
+  if (!ok) {
+    fin += ": ";
     fin += error;
   }
   ProgramLog().Write(fin, true);
+  return ok;
 }
 
 void TDatosMovilMovingMap::Envia_Posicion(const TPuntVol& punto, int& paso) {

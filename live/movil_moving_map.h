@@ -311,7 +311,8 @@ class TDatosMovilMovingMap : public TElementoGPS {
   // file gets them at once, another is saved whole at most every
   // kIntervaloGuardado seconds.
   void Guarda_Puntos();
-  void Guarda_Track();
+  // Saves the whole track to its file (logged); false with `error` when it fails.
+  bool Guarda_Track(DString& error);
   bool Condicion_Grabacion() const;
   // Changes the segment of the recording track's last point, under the track's lock.
   void Cambia_Tramo_Actual(const std::function<void(TDatosTramoTrack&, int inicio)>& cambio);

@@ -165,7 +165,7 @@ void TDatosMovilMovingMap::Calcula_Bitmap_Girado(double rumbo_icono, double meno
     icono.Rotate(angulo);
     angulo_icono = angulo;
   } catch (...) {
-    ProgramLog().Write("Error girando icono, en TDatosMovilMovingMap::Calcula_Bitmap_Girado", true);
+    ProgramLog().Write("Error turning the mobile's icon in TDatosMovilMovingMap::Calcula_Bitmap_Girado", true);
   }
 }
 

@@ -7,6 +7,7 @@
 #include "core/report.h"
 #include "platform/thread.h"
 #include "services/config.h"
+#include "services/idioma.h"
 #include "raster/visor_teselado.h"
 
 namespace {
@@ -143,8 +144,7 @@ TCeldaRaster_BASE* TCacheCeldas_GENERAL::Busca_o_Crea(TCapaRaster_BASE* capa, in
       const bool leida = leida_.wait_for(l, std::chrono::milliseconds(espera_maxima_ms_),
                                          [&] { return !c->flag_thread_ahora.load(); });
       if (!leida) {
-        ReportProgress(1072, "TCacheCeldas_GENERAL::Busca_o_Crea: params.multithread=false; pero la celda esta "
-                             "siendo procesasa en un thread AHORA!: FATAL!!!!", kReportError);
+        ReportProgress(1072, LanguageText("Mapas", 209), kReportError);
         pin.Libera();
         return nullptr;
       }
@@ -378,8 +378,11 @@ void TCacheCeldas_GENERAL::VaciaCapa(TCapaRaster_BASE* capa, TVisorTarvolinForma
     if (quedan == 0) return;
     if (!avisado && TickCeldas() - inicio >= kEsperaVaciaMs) {
       // The decoder must outlive its reads: report, and go on waiting.
-      ReportProgress(1008, ("TCacheCeldas_GENERAL::VaciaCapa: time-out: algun thread no acaba nth=" +
-                            std::to_string(quedan) + " umapa=" + visor->fichero.Text()).c_str(), kReportError);
+      DString aviso = FormatLanguageText(LanguageText("Mapas", 210).Text(), visor->fichero.Text());
+      aviso += " (";
+      aviso.AppendInt(static_cast<long>(quedan));
+      aviso += ")";
+      ReportProgress(1008, aviso, kReportError);
       avisado = true;
     }
     leida_.wait_for(l, std::chrono::milliseconds(100));
@@ -412,7 +415,7 @@ void TCacheCeldas_GENERAL::Descarga_Antiguo() {
             (victima == entradas_.end() || it->sello < victima->sello))
           victima = it;
       if (victima == entradas_.end()) {
-        ReportProgress(1009, "TCacheCeldas_GENERAL::Descarga_Antiguo : no puede descargar!", kReportErrorLimited);
+        ReportProgress(1009, LanguageText("Mapas", 211), kReportErrorLimited);
         break;
       }
       entradas_.Borra(victima);

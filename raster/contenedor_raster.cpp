@@ -339,7 +339,7 @@ TContenedorRaster::Celda TContenedorRaster::LeeTrozo(std::size_t nivel, int colu
     case 8:
       return Celda::kVacia;
     default:
-      RegistraError("ErrorCreandoBMP en RMAP: tipo incorrecto");
+      RegistraError("RMAP: a tile of an unknown kind");
       error = Texto("Unknown tile kind " + std::to_string(t.tipo));
       return Celda::kError;
   }

@@ -120,7 +120,7 @@ void TFicheroQJX::SetFieldSeparators(const char* chars) {
 }
 
 TFicheroQJX::TFicheroQJX(const char* path, int flags) : TFicheroQJX() {
-  if (!Abre(path, flags)) RaiseFatalError("Error al abrir archivo");
+  if (!Abre(path, flags)) RaiseFatalError(DString("Cannot open the file ") + path);
 }
 
 TFicheroQJX::~TFicheroQJX() {
@@ -143,9 +143,9 @@ bool TFicheroQJX::Abre(const char* path, int flags) {
   path_.Assign(path);
   prev_char_ = 0;
   const int rwa = flags & (kRead | kWrite | kAppend);
-  if (rwa != kRead && rwa != kWrite && rwa != kAppend) RaiseFatalError("Error en TFicheroQJX::Abre");
+  if (rwa != kRead && rwa != kWrite && rwa != kAppend) RaiseFatalError("Error in TFicheroQJX::Abre: flags that do not go together");
   // Appending or updating would mix the file's encoding with another.
-  if ((flags & kLegacyText) && (rwa == kAppend || (flags & kUpdate))) RaiseFatalError("Error en TFicheroQJX::Abre");
+  if ((flags & kLegacyText) && (rwa == kAppend || (flags & kUpdate))) RaiseFatalError("Error in TFicheroQJX::Abre: flags that do not go together");
 
   DString open_path(path);
   DString member;
@@ -925,7 +925,7 @@ void TFicheroQJX::ReadRawLine(DString& out) {
 }
 
 [[gnu::always_inline]] inline std::string_view TFicheroQJX::TakeField() {
-  if (!IsText() || !IsReading()) RaiseFatalError("Error en get_dato_texto");
+  if (!IsText() || !IsReading()) RaiseFatalError("Error in get_dato_texto: not a text file being read");
   bool last = false;
   if (pushback_pos_ < pushback_.size()) {
     // The pending text is the line: its next field is taken in place, and

@@ -108,7 +108,7 @@ char* TFicheroQJXdatos::DetachBuffer(int64_t& size) {
 
 void TFicheroQJXdatos::ActuLenMax(int64_t n) {
   if (capacity_ >= n) return;
-  if (!owns_) RaiseFatalError("Error, en TFicheroQJXdatos::ActuLenMax");
+  if (!owns_) RaiseFatalError("Error in TFicheroQJXdatos::ActuLenMax: the memory is not its own");
   SyncPos();
   const int64_t wanted = (n + grow_step_ + 1000) & ~static_cast<int64_t>(3);
   char* grown = static_cast<char*>(std::malloc(static_cast<size_t>(wanted)));

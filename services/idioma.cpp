@@ -98,13 +98,10 @@ class TXErrorIdioma : public TXErrorFatal {
   const char* caption_;
 };
 
-constexpr const char* kCaptionComposed = "Error Idioma.DEF";
-constexpr const char* kCaptionFixed = "Error Idioma ";
+// In English: the texts of the language file are what cannot be read.
+constexpr const char* kCaptionDamaged = "Damaged language file idioma.def";
 
-[[noreturn]] void FormatError(const DString& message) {
-  throw TXErrorIdioma(message.Text(), kCaptionComposed);
-}
-[[noreturn]] void FormatError(const char* message) { throw TXErrorIdioma(message, kCaptionFixed); }
+[[noreturn]] void FormatError(const DString& message) { throw TXErrorIdioma(message.Text(), kCaptionDamaged); }
 
 // The longest text an entry may have: the cache stores lengths in 16 bits.
 constexpr size_t kMaxText = 32767;
@@ -140,7 +137,7 @@ void TIdiomaSeccion::CheckHeader(TFicheroIdioma& file) {
   expected.Append(name_);
   expected.AppendChar(']');
   if (line != expected) {
-    FormatError(Quoted("Error, en IDIOMA, l\xC3\xADnea '", line, "' Deber\xC3\xAD" "a ser ") + expected);
+    FormatError(Quoted("The line '", line, "' stands where the section ") + expected + " should start");
   }
 }
 
@@ -151,14 +148,15 @@ void TIdiomaSeccion::Parse(TFicheroIdioma& file, int language, bool allow_new) {
   Vector<DString> parts;
   SplitFields(line.Text(), "=", parts, 2);
   if (parts.Count() < 1 || parts[0] != "numero")
-    FormatError(Quoted("Error, en IDIOMA, l\xC3\xADnea '", line, "' Deber\xC3\xAD" "a ser 'numero='"));
-  if (parts.Count() < 2) FormatError("Error en IDIOMA.DEF, numero= VACIO! ");
+    FormatError(Quoted("The line '", line, "' stands where the section [") + name_ + "] should give its count, numero=");
+  if (parts.Count() < 2) FormatError(Quoted("The section [", name_, "] gives no count after numero="));
   const int number = parts[1].ToInt();
   // Entries are added as they are read, so that a count the file cannot back
   // (a damaged file) ends at its first missing entry instead of allocating them all.
   for (int n = 0; n < entries_.Count() || n < number; ++n) {
     if (n >= entries_.Count()) {
-      if (!allow_new) FormatError("Error, primer = false !!!!!!! ");
+      if (!allow_new)
+        FormatError(Quoted("The section [", name_, "] has more texts than when the program started: start it again"));
       Append();
     }
     ReadEntry(file, *entries_.At(n), language);
@@ -173,11 +171,11 @@ void TIdiomaSeccion::ReadEntry(TFicheroIdioma& file, TIdiomaLinea& entry, int la
   } else {
     const int eq = line.FindChar('=');
     const DString key = eq >= 0 ? line.Substring(0, eq) : line;
-    if (eq == 0) FormatError(Quoted("Error, en IDIOMA, l\xC3\xADnea '", key, "' NO deber\xC3\xAD" "a tener un = "));
+    if (eq == 0) FormatError(Quoted("A key in the section [", name_, "] starts with '='"));
     if (entry.key.IsEmpty()) {
       entry.key = key;
     } else if (entry.key != key) {
-      FormatError(Quoted("Error, en IDIOMA, l\xC3\xADnea '", key, "' deber\xC3\xAD" "a tener un t\xC3\xADtulo de ") + entry.key);
+      FormatError(Quoted("The key '", key, "' stands where the key ") + entry.key + " should be");
     }
   }
 
@@ -189,11 +187,11 @@ void TIdiomaSeccion::ReadEntry(TFicheroIdioma& file, TIdiomaLinea& entry, int la
     if (position == 0) fallback = line;
     const bool quoted = line.Unquote() == 1;
     if (!quoted && !line.IsEmpty()) {
-      DString message("Error en IDIOMA.DEF: L\xC3\xADnea ");
+      DString message("Line ");
       message.AppendInt(file.LineCounter());
-      message.Append(" '");
+      message.Append(", '");
       message.Append(line);
-      message.Append("' deber\xC3\xAD" "a tenercomillas. \xC2\xBF" "Falta el FINIDIOMA?\r\n\r\n");
+      message.Append("', should be a text in quotes. Is a FINIDIOMA missing?\r\n\r\n");
       DString next;
       for (int i = 0; i < 7; ++i) {
         file.ReadLine(next);
@@ -208,7 +206,7 @@ void TIdiomaSeccion::ReadEntry(TFicheroIdioma& file, TIdiomaLinea& entry, int la
     }
     if (position + 1 == TIdiomaDef::kMaxLanguages) {
       file.ReadLine(line);
-      if (line != "FINIDIOMA") FormatError("Error en IDIOMA: No hay FINIDIOMA");
+      if (line != "FINIDIOMA") FormatError(Quoted("An entry of the section [", name_, "] has no FINIDIOMA after its texts"));
       break;
     }
   }
@@ -229,7 +227,7 @@ void TIdiomaIdiomas::Parse(TFicheroIdioma& file, int language, bool) {
     line.Unquote();
     Vector<DString> parts;
     SplitFields(line.Text(), "|", parts);
-    if (parts.Count() != 2) FormatError("Error en IDIOMA.DEF, seccion inicial de Idiomas, falta |");
+    if (parts.Count() != 2) FormatError(Quoted("The language '", line, "' of the list of languages has no '|' and code"));
     TIdiomaLinea& entry = Append();
     entry.text = parts[0];
     entry.key = parts[0];
@@ -316,7 +314,7 @@ bool TIdiomaDef::Load(DString& error, bool allow_new) {
     caption = fault.Caption();
     message = fault.Message();
   } catch (const TXErrorFatal& fault) {
-    caption = kCaptionFixed;
+    caption = kCaptionDamaged;
     message = fault.Message();
   }
   if (caption != nullptr) {
@@ -362,11 +360,11 @@ void TIdiomaDef::ApplyMacros() {
         // Macros nest (a later one may be named in an earlier one's text), so a
         // few lines can grow without bound; a text stops at what the cache holds.
         if (ExpandedLength(e->text, m.name, m.text) > kMaxText) {
-          DString message("Error en IDIOMA.DEF: [");
-          message.Append(s->Name());
-          message.Append("] ");
+          DString message("The text ");
           message.AppendInt(n);
-          message.Append(" has more than 32767 characters after its macros");
+          message.Append(" of the section [");
+          message.Append(s->Name());
+          message.Append("] has more than 32767 characters after its macros");
           FormatError(message);
         }
         e->text.Replace(m.name.Text(), m.text.Text());
@@ -429,17 +427,24 @@ void TIdiomaDef::ExpandReference(DString& text) const {
 }
 
 void TIdiomaDef::ReportMissing(const TIdiomaSeccion* section, const char* name, int n) {
-  DString line("Error de Idioma.DEF Secci\xC3\xB3n [");
-  line.Append(name);
-  line.Append("] no existe la l\xC3\xADnea ");
+  // Said in English: the language file that would give the words is what is at fault.
+  DString line("The language file idioma.def has no text ");
   line.AppendInt(n);
+  line.Append(" in its section [");
+  line.Append(name);
+  line.Append(section ? "]: _???_ is shown in its place" : "] (no such section): _???_ is shown in its place");
   LogGlobal(line.Text());
   bool expected = false;
   if (missing_shown_.compare_exchange_strong(expected, true)) {
-    DString box("Error in IDIOMA.DEF. ");
-    if (section) box.AppendChar(section->Letter());
-    box.AppendInt(n);
-    ShowMessage(0, box.Text(), "Idioma", 0);
+    DString box(line);
+    box.Append(". The language file may be older than the program; the log lists every missing text.");
+    if (section) {
+      box.Append(" (");
+      box.AppendChar(section->Letter());
+      box.AppendInt(n);
+      box.Append(")");
+    }
+    ShowMessage(0, box.Text(), "Language file", 0);
   }
 }
 

@@ -123,9 +123,9 @@ class TIdiomaDef {
   // The cache when it fits, else the definition file (then the cache is rewritten;
   // a cache that cannot be written is logged and does not fail the load). A format
   // error of the file (or a text that its macros grow past 32767 characters) is
-  // shown through ShowMessage, captioned "Error Idioma.DEF" (a composed text) or
-  // "Error Idioma " (a fixed one), and fails the load with "Error reading file
-  // Idioma.DEF".
+  // shown through ShowMessage in English (the texts are what cannot be read),
+  // captioned "Damaged language file idioma.def", and fails the load with
+  // "Error reading file Idioma.DEF".
   virtual bool Load(DString& error, bool allow_new);
   virtual DString LanguageCode() const { return "XX"; }
   virtual void AddWordMacros(std::vector<TMacroIdiomaDef>& macros);

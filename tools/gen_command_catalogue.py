@@ -1,18 +1,30 @@
 #!/usr/bin/env python3
-"""Turns the command catalogue (app/command_catalogue.tsv) into the C++ table
-that app/command_catalogue.cpp includes.
+"""Turns the command catalogue (app/command_catalogue.tsv) into the C++ tables
+the program reads: one row per command holds its caption, image, name, the
+operation it runs, its state rule and where it is offered.
 
-Usage: gen_command_catalogue.py <catalogue.tsv> <output.inc> [<command_ids.h>]
+Usage: gen_command_catalogue.py <catalogue.tsv> <generated-dir>
 
-Every row becomes one entry {id, icon, capitalized, {parts}, place, note, name},
-sorted by id so that the program can search it. A row's optional fourth column
-names the id in the code ("-" for none): the header gets "inline constexpr int
-<name> = <id>;". An optional fifth column says where the command is offered
-beyond the shipped lists and built menus ("elsewhere: ...") or that the
-program has no operation for it ("no operation: ..."). A malformed
-row, an unknown language section, a repeated id or name stops the build with
-the row's line number.
+Writes, into <generated-dir>:
+  command_catalogue_table.inc  captions, images, names and places, sorted by id
+                               (app/command_catalogue.cpp)
+  command_states.inc           the state rule of each id (app/estado_comandos.cpp)
+  command_operations.inc       the operation of each id (app/comandos_tabla.cpp)
+  app/command_ids.h            "inline constexpr int <name> = <id>;" per name
+  app/command_operations.h     per module, the operations the rows name, each
+                               declared once; the module's sources define them
+
+A row: id (or "first..last", a range of ids captioned at run time), caption,
+icon, the name the code gives the id ("-" for none), then any of these fields:
+  run: MODULE.Operation [on element]
+  state: Rule [ARGUMENT]
+  elsewhere: TEXT | no operation: TEXT
+A malformed row, an unknown module or language section, a repeated id or name,
+or a row that runs or has a rule without a name stops the build with the
+row's line number. An operation no module defines fails at link time naming
+it; a rule estado_comandos.cpp lacks fails to compile naming it.
 """
+import os
 import re
 import sys
 
@@ -21,11 +33,24 @@ SECTIONS = {
     "Opciones", "Balizas", "Fotos", "TarvoPocketComm", "Competicion", "Windows",
     "Race", "Comunicaciones", "Layers", "3D", "Printer", "Video",
 }
+# The modules a row's operation runs on: the class it acts on, and the struct
+# whose static functions are the operations (app/command_operations.h).
+MODULES = {
+    "common": ("TVisor_Tarvolin_Comun", "TComandosComunes"),
+    "handheld": ("TVisor_TarvolinPocket", "TComandosPocket"),
+    "replay": ("TReproduccionTrack", "TComandosReproduccion"),
+    "actions": ("TAccionesElemento", "TComandosAcciones"),
+    "polylines": ("TEdicionPolilineas", "TComandosEdicion"),
+    "waypoints": ("TCreacionBalizas", "TComandosCreacion"),
+}
 MAX_PARTS = 3
 
 ENTRY = re.compile(r'^(\S+) (\d+)$')
 KEYED = re.compile(r'^(\S+) "(.*)"$')
 FIXED = re.compile(r'^"(.*)"$')
+IDENT = r"[A-Za-z_][A-Za-z0-9_]*"
+RUN = re.compile(r"^(%s)\.(%s)( on element)?$" % (r"[a-z]+", IDENT))
+STATE = re.compile(r"^(%s)(?: (-?\d+|k%s))?$" % (IDENT, r"[A-Za-z0-9_]*"))
 
 
 class CatalogueError(Exception):
@@ -70,77 +95,207 @@ def parse_part(text):
     return "{CaptionPart::kKeyed, %s, 0, %s}" % (c_string(section), arg)
 
 
+class Row:
+    def __init__(self):
+        self.first = self.last = 0
+        self.icon = -1
+        self.capitalized = False
+        self.parts = []
+        self.name = None
+        self.place, self.note = "CommandPlace::kListed", None
+        self.run = None  # (module, operation, on_element)
+        self.state = None  # (rule, argument or None)
+
+
+def parse_fields(row, fields):
+    for field in fields:
+        key, sep, value = field.partition(": ")
+        if not sep or not value:
+            raise CatalogueError("cannot read the field '%s' (run:, state:, elsewhere:, no operation:)" % field)
+        if key == "run" and row.run is None:
+            m = RUN.match(value)
+            if not m:
+                raise CatalogueError("cannot read 'run: %s' (MODULE.Operation [on element])" % value)
+            if m.group(1) not in MODULES:
+                raise CatalogueError("unknown module '%s' (one of %s)" % (m.group(1), ", ".join(sorted(MODULES))))
+            row.run = (m.group(1), m.group(2), m.group(3) is not None)
+        elif key == "state" and row.state is None:
+            m = STATE.match(value)
+            if not m:
+                raise CatalogueError("cannot read 'state: %s' (Rule [ARGUMENT])" % value)
+            row.state = (m.group(1), m.group(2))
+        elif key in ("elsewhere", "no operation") and row.note is None:
+            row.place = "CommandPlace::" + ("kElsewhere" if key == "elsewhere" else "kWithoutOperation")
+            row.note = value
+        else:
+            raise CatalogueError("unknown or repeated field '%s'" % key)
+
+
 def parse_row(line):
     fields = line.split("\t")
-    if len(fields) not in (3, 4, 5):
-        raise CatalogueError("expected three to five tab-separated columns")
+    if len(fields) < 3:
+        raise CatalogueError("expected at least three tab-separated columns")
     ident, caption, icon = fields[:3]
-    name = fields[3] if len(fields) >= 4 and fields[3] != "-" else None
-    place, note = "CommandPlace::kListed", None
-    if len(fields) == 5:
-        for prefix, kind in (("elsewhere: ", "kElsewhere"), ("no operation: ", "kWithoutOperation")):
-            if fields[4].startswith(prefix) and len(fields[4]) > len(prefix):
-                place, note = "CommandPlace::" + kind, fields[4][len(prefix):]
-        if note is None:
-            raise CatalogueError("a note starts with 'elsewhere: ' or 'no operation: ' and says why")
-    if name is not None and not re.fullmatch(r"kCmd[A-Za-z0-9_]+", name):
-        raise CatalogueError("bad name '%s' (kCmd...)" % name)
-    if not re.fullmatch(r"-?\d+", ident):
+    row = Row()
+    m = re.fullmatch(r"(-?\d+)(?:\.\.(\d+))?", ident)
+    if not m:
         raise CatalogueError("bad id '%s'" % ident)
+    row.first = int(m.group(1))
+    row.last = int(m.group(2)) if m.group(2) else row.first
+    if row.last < row.first:
+        raise CatalogueError("the range %s ends before it starts" % ident)
+    if len(fields) >= 4 and fields[3] != "-":
+        row.name = fields[3]
+        if not re.fullmatch(r"kCmd[A-Za-z0-9_]+", row.name):
+            raise CatalogueError("bad name '%s' (kCmd...)" % row.name)
+    parse_fields(row, fields[4:])
     if icon != "-" and not re.fullmatch(r"\d+", icon):
         raise CatalogueError("bad icon '%s'" % icon)
-    capitalized = caption.endswith(", capitalized")
-    if capitalized:
+    row.icon = int(icon) if icon != "-" else -1
+    row.capitalized = caption.endswith(", capitalized")
+    if row.capitalized:
         caption = caption[: -len(", capitalized")]
-    parts = [] if caption == "-" else [parse_part(p) for p in caption.split(" + ")]
-    if len(parts) > MAX_PARTS:
+    row.parts = [] if caption == "-" else [parse_part(p) for p in caption.split(" + ")]
+    if len(row.parts) > MAX_PARTS:
         raise CatalogueError("more than %d caption parts" % MAX_PARTS)
-    return int(ident), int(icon) if icon != "-" else -1, capitalized, parts, name, place, note
+    if (row.run or row.state) and row.name is None:
+        raise CatalogueError("a row that runs an operation or has a state rule names its id")
+    if row.place == "CommandPlace::kWithoutOperation" and row.run:
+        raise CatalogueError("a row with an operation says it has none")
+    if row.last != row.first:
+        if row.parts or row.icon != -1:
+            raise CatalogueError("a range of ids is captioned at run time: caption and icon '-'")
+        if row.state and row.state[1] is not None:
+            raise CatalogueError("a range's rule takes the id's place in the range as its argument")
+    return row
 
 
-def main(argv):
-    if len(argv) not in (3, 4):
-        sys.stderr.write("usage: gen_command_catalogue.py <catalogue.tsv> <output.inc> [<command_ids.h>]\n")
-        return 2
-    rows = {}
-    names = set()
-    with open(argv[1], encoding="utf-8") as f:
+def read(path):
+    rows, names, ids = [], set(), set()
+    with open(path, encoding="utf-8") as f:
         for number, line in enumerate(f, 1):
             line = line.rstrip("\n")
             if not line or line.startswith("#"):
                 continue
             try:
                 row = parse_row(line)
+                for ident in range(row.first, row.last + 1):
+                    if ident in ids:
+                        raise CatalogueError("id %d given twice" % ident)
+                    ids.add(ident)
+                if row.name is not None and row.name in names:
+                    raise CatalogueError("name %s given twice" % row.name)
             except CatalogueError as e:
-                sys.stderr.write("%s:%d: %s\n" % (argv[1], number, e))
-                return 1
-            if row[0] in rows:
-                sys.stderr.write("%s:%d: id %d given twice\n" % (argv[1], number, row[0]))
-                return 1
-            if row[4] is not None and row[4] in names:
-                sys.stderr.write("%s:%d: name %s given twice\n" % (argv[1], number, row[4]))
-                return 1
-            names.add(row[4])
-            rows[row[0]] = row
-    lines = ["// Generated from app/command_catalogue.tsv by tools/gen_command_catalogue.py.",
-             "// Entries sorted by id.",
+                raise CatalogueError("%s:%d: %s" % (path, number, e)) from None
+            names.add(row.name)
+            rows.append(row)
+    rows.sort(key=lambda r: r.first)
+    return rows
+
+
+HEADER = "// Generated from app/command_catalogue.tsv by tools/gen_command_catalogue.py."
+
+
+def catalogue_table(rows):
+    lines = [HEADER, "// Entries sorted by id; the ranges, captioned at run time, apart.",
              "constexpr CatalogueEntry kCatalogue[] = {"]
-    for ident in sorted(rows):
-        _, icon, capitalized, parts, name, place, note = rows[ident]
-        lines.append("    {%d, %d, %s, {%s}, %s, %s, %s}," % (ident, icon, "true" if capitalized else "false",
-                                                            ", ".join(parts), place,
-                                                            c_string(note) if note else "nullptr",
-                                                            c_string(name) if name else "nullptr"))
+    for r in rows:
+        if r.first != r.last:
+            continue
+        lines.append("    {%d, %d, %s, {%s}, %s, %s, %s}," % (
+            r.first, r.icon, "true" if r.capitalized else "false", ", ".join(r.parts), r.place,
+            c_string(r.note) if r.note else "nullptr", c_string(r.name) if r.name else "nullptr"))
+    lines += ["};", "constexpr CatalogueRange kRanges[] = {"]
+    for r in rows:
+        if r.first != r.last:
+            lines.append("    {%d, %d, %s, %s, %s}," % (r.first, r.last, c_string(r.name), r.place,
+                                                       c_string(r.note) if r.note else "nullptr"))
     lines.append("};")
-    write_if_changed(argv[2], "\n".join(lines) + "\n")
-    if len(argv) == 4:
-        header = ["// Generated from app/command_catalogue.tsv by tools/gen_command_catalogue.py:",
-                  "// the command ids the code names, each declared here once.",
-                  "#pragma once"]
-        for ident in sorted(rows):
-            if rows[ident][4] is not None:
-                header.append("inline constexpr int %s = %d;" % (rows[ident][4], ident))
-        write_if_changed(argv[3], "\n".join(header) + "\n")
+    return lines
+
+
+def expanded(rows, attribute):
+    """(id, row, place in its range) of every id whose row has the attribute."""
+    for r in rows:
+        if getattr(r, attribute) is not None:
+            for ident in range(r.first, r.last + 1):
+                yield ident, r, ident - r.first
+
+
+def states_table(rows):
+    lines = [HEADER, "// The state rule of each id and its argument (a range's: the id's place in it).",
+             "const TFilaEstado kFilasEstado[] = {"]
+    for ident, r, k in expanded(rows, "state"):
+        rule, argument = r.state
+        lines.append("    {%d, &regla::%s, %s, %s}," % (ident, rule, argument if argument is not None else k,
+                                                      c_string(rule)))
+    lines.append("};")
+    return lines
+
+
+def operations_header(rows):
+    lines = [HEADER, "// The operations the catalogue's rows run, declared once per module; the",
+             "// module's sources define them (friends of the module's class). The",
+             "// argument of an operation of a range is the id's place in it.",
+             "#pragma once", "", "struct TLlamadaComando;"]
+    lines += ["class %s;" % cls for cls, _ in sorted(MODULES.values())]
+    for module, (cls, struct) in sorted(MODULES.items()):
+        lines += ["", "// The operations on the module \"%s\"." % module, "struct %s {" % struct,
+                  "  using M = %s&;" % cls, "  using L = const TLlamadaComando&;"]
+        declared = set()
+        for r in rows:
+            if r.run and r.run[0] == module and r.run[1] not in declared:
+                declared.add(r.run[1])
+                lines.append("  static void %s(M, L%s);" % (r.run[1], ", int" if r.first != r.last else ""))
+        lines.append("};")
+    return lines
+
+
+def operations_table(rows):
+    lines = [HEADER, "// The operation of each id, sorted by id: its module, its name, whether it",
+             "// acts on an element, and the call through the module as the viewer reaches it.",
+             "const TComando kFilasOperacion[] = {"]
+    for ident, r, k in expanded(rows, "run"):
+        module, operation, on_element = r.run
+        cls, struct = MODULES[module]
+        if r.first != r.last:
+            call = "&Corre_En_Rango<%s, &%s::%s, %d>" % (cls, struct, operation, k)
+        else:
+            call = "&Corre<%s, &%s::%s>" % (cls, struct, operation)
+        lines.append("    {%d, %s, %s, %s, %s}," % (ident, c_string(module), c_string("%s.%s" % (module, operation)),
+                                                   "true" if on_element else "false", call))
+    lines.append("};")
+    return lines
+
+
+def ids_header(rows):
+    lines = [HEADER, "// The command ids the code names, each declared here once (a range: its",
+             "// first id, and <name>Ultimo its last).", "#pragma once"]
+    for r in rows:
+        if r.name is not None:
+            lines.append("inline constexpr int %s = %d;" % (r.name, r.first))
+            if r.last != r.first:
+                lines.append("inline constexpr int %sUltimo = %d;" % (r.name, r.last))
+    return lines
+
+
+def main(argv):
+    if len(argv) != 3:
+        sys.stderr.write("usage: gen_command_catalogue.py <catalogue.tsv> <generated-dir>\n")
+        return 2
+    try:
+        rows = read(argv[1])
+    except CatalogueError as e:
+        sys.stderr.write("%s\n" % e)
+        return 1
+    out = argv[2]
+    os.makedirs(os.path.join(out, "app"), exist_ok=True)
+    for name, lines in (("command_catalogue_table.inc", catalogue_table(rows)),
+                        ("command_states.inc", states_table(rows)),
+                        ("command_operations.inc", operations_table(rows)),
+                        ("app/command_ids.h", ids_header(rows)),
+                        ("app/command_operations.h", operations_header(rows))):
+        write_if_changed(os.path.join(out, name), "\n".join(lines) + "\n")
     return 0
 
 
@@ -153,6 +308,7 @@ def write_if_changed(path, text):
         pass
     with open(path, "w", encoding="utf-8") as f:
         f.write(text)
+
 
 if __name__ == "__main__":
     sys.exit(main(sys.argv))

@@ -6,6 +6,7 @@
 #include "core/filenames.h"
 #include "elements/lineas_propias.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "services/fichero.h"
 #include "services/idioma.h"
 #include "services/legacy_text.h"
@@ -82,35 +83,20 @@ bool TRegistroVivo::Admite(const char* ruta) {
 }
 
 void TRegistroVivo::Olvida() {
-  if (fichero_.IsOpen()) {
-    Sincroniza(true);
-    fichero_.Close();
-  }
+  fichero_.Close();
   formato_.reset();
   ruta_.clear();
   escritos_ = 0;
 }
 
-bool TRegistroVivo::Sincroniza(bool ya) {
-  // A sync started earlier that failed is a failed write too.
-  if (!fichero_.SyncedWell(ya)) return false;
-  const uint64_t ahora = platform::MonotonicMillis();
-  if (!por_sincronizar_ || (!ya && ahora - sincronizado_ms_ < kMsSincronizacion)) return true;
-  por_sincronizar_ = false;
-  sincronizado_ms_ = ahora;
-  if (ya) return fichero_.Sync();
-  // The recording thread hands the sync over: it must not wait for the disk.
-  fichero_.SyncSoon();
-  return true;
+void TRegistroVivo::Espera() {
+  int causa = 0;
+  fichero_.Check(true, &causa);
 }
 
 bool TRegistroVivo::Al_Dia(TVolGPS& t, int hasta) {
   if (!fichero_.IsOpen() || ruta_ != t.Nombre().Text() || escritos_ > hasta) return false;
   if (escritos_ > 0 && t.puntos[escritos_ - 1].Segundos() != ultimo_) return false;
-  platform::FileStatus s;
-  if (!platform::GetFileStatus(ruta_.c_str(), &s) || s.device != dispositivo_ || s.inode != inodo_ ||
-      s.size != tamanyo_)
-    return false;
   return formato_->Cabecera(t).Compare(cabecera_) == 0;
 }
 
@@ -123,58 +109,58 @@ bool TRegistroVivo::Reescribe(TVolGPS& t, int hasta, DString& error) {
   else
     formato = std::make_unique<TFormatoTRK>();
   if (!formato->Escribe(t, ruta.c_str(), hasta, error)) return false;
-  platform::FileStatus s;
-  if (!fichero_.Open(ruta.c_str(), platform::File::kWrite, platform::File::kOpenExisting, true) ||
-      !platform::GetFileStatus(ruta.c_str(), &s)) {
+  int causa = 0;
+  if (!fichero_.Open(ruta.c_str(), &causa)) {
     error = FormatLanguageText(LanguageText("ZarerADE", 51).Text(), ruta.c_str());
-    fichero_.Close();
     return false;
   }
   cabecera_ = formato->Cabecera(t);
   formato_ = std::move(formato);
   ruta_ = ruta;
-  dispositivo_ = s.device;
-  inodo_ = s.inode;
-  tamanyo_ = s.size;
   escritos_ = hasta;
   ultimo_ = hasta > 0 ? t.puntos[hasta - 1].Segundos() : 0.0;
   // The safe save has synced what it wrote.
   sincronizado_ms_ = platform::MonotonicMillis();
-  por_sincronizar_ = false;
   return true;
 }
 
 bool TRegistroVivo::Anyade(TVolGPS& t, int hasta, DString& error) {
   hasta = std::clamp(hasta, 0, t.puntos.Count());
+  // What the file thread found since the last call: a record or sync that
+  // failed (what the OS held may be lost, and a later sync would not say so),
+  // or a file that is no longer the log's.
+  int causa = 0;
+  switch (fichero_.Check(false, &causa)) {
+    case platform::AppendFile::State::kWritten: break;
+    case platform::AppendFile::State::kStale: Olvida(); break;
+    case platform::AppendFile::State::kFailed: return Falla(error, causa);
+  }
   if (!Al_Dia(t, hasta)) return Reescribe(t, hasta, error);
-  // A failed sync is a failed write: what the OS held may be lost, and a later
-  // sync would not say so.
-  if (escritos_ == hasta) return Sincroniza(false) || Falla(error);
   std::string buf;
-  switch (formato_->Registros(t, escritos_, hasta, buf, error)) {
-    case TFormato::kListos: break;
-    case TFormato::kEntero: return Reescribe(t, hasta, error);
-    case TFormato::kError: Olvida(); return false;
+  if (escritos_ < hasta) {
+    switch (formato_->Registros(t, escritos_, hasta, buf, error)) {
+      case TFormato::kListos: break;
+      case TFormato::kEntero: return Reescribe(t, hasta, error);
+      case TFormato::kError: Olvida(); return false;
+    }
   }
-  // One write: the records reach the OS whole, or the file is written again.
-  // A short write (a full disk) left part of a record: the file goes back to
-  // its last whole record, so that it reads whole until it is written again.
-  if (!fichero_.Write(buf.data(), buf.size())) {
-    const int causa = fichero_.Error();
-    fichero_.Truncate(tamanyo_);
-    return Falla(error, causa);
+  const uint64_t ahora = platform::MonotonicMillis();
+  const bool sincroniza = ahora - sincronizado_ms_ >= kMsSincronizacion;
+  if (buf.empty() && !sincroniza) return true;
+  if (sincroniza) sincronizado_ms_ = ahora;
+  // One append: the records reach the OS in one write.
+  fichero_.Append(std::move(buf), sincroniza);
+  if (escritos_ < hasta) {
+    escritos_ = hasta;
+    ultimo_ = t.puntos[hasta - 1].Segundos();
   }
-  tamanyo_ += static_cast<int64_t>(buf.size());
-  escritos_ = hasta;
-  ultimo_ = t.puntos[hasta - 1].Segundos();
-  por_sincronizar_ = true;
-  return Sincroniza(false) || Falla(error);
+  return true;
 }
 
 bool TRegistroVivo::Falla(DString& error, int causa) {
   error = FormatLanguageText(LanguageText("ZarerADE", 51).Text(), ruta_.c_str());
   error += ": ";
-  error += platform::ErrorText(causa != 0 ? causa : fichero_.Error()).c_str();
+  error += platform::ErrorText(causa).c_str();
   Olvida();
   return false;
 }

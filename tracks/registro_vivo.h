@@ -7,13 +7,16 @@
 // (header, I record, B records), an own-format file without the point count and
 // the extent in its header (which the appends would make wrong).
 //
-// Each point recorded for good goes to the end of the file at once, in one write
-// to the OS: a program killed after it loses none of it. A write the disk takes
-// only in part (full) is cut back off, so the file ends with a whole record. The file reaches the
-// disk (fsync) at the first write kMsSincronizacion or more after the last sync,
-// and when the log is closed, so a power cut loses a few seconds at most. That
-// sync runs on the process's sync thread (the recording thread does not wait for
-// the disk); one that fails fails the next Anyade, as a failed write does.
+// Each point recorded for good is formatted on the recording thread (its record
+// reads the track) and handed, as bytes, to the process's file thread, which
+// appends it in one write to the OS (platform::AppendFile): the recording thread
+// waits neither for the disk nor for the file system's word on the file. A kill
+// loses at most the records handed over and not yet written (at most
+// AppendFile::kMaxPending, normally none). A write the disk takes only in part
+// (full) is cut back off, so the file ends with a whole record; the next Anyade
+// says so. The file reaches the disk (fsync, on the file thread) with the first
+// append kMsSincronizacion or more after the last sync, and when the log is
+// closed, so a power cut loses a few seconds at most.
 //
 // The whole file is written again (safe save, then appends go on) when the log
 // starts, when the file at the track's path is no longer the one the log wrote
@@ -24,6 +27,10 @@
 // text has a character the code page of the file lacks (the file then goes
 // whole to UTF-8, keeping one encoding), or after Olvida.
 //
+// The log is closed (Olvida, also before the file is written whole) only once
+// the records handed over are written: whoever lets the track go (deletes it)
+// has the log forget it first, and the records written before stay in the file.
+//
 // Threads: one thread calls at a time; the caller holds the track's element lock
 // (shared is enough) during Anyade.
 #include <cstdint>
@@ -31,7 +38,7 @@
 #include <string>
 
 #include "core/dstring.h"
-#include "platform/files.h"
+#include "platform/append_file.h"
 
 class TVolGPS;
 
@@ -48,13 +55,17 @@ class TRegistroVivo {
   // Whether a track saved at `ruta` is recorded this way (IGC, TRK, PLE files).
   static bool Admite(const char* ruta);
   // Brings the file at the track's path up to its first `hasta` points. False
-  // with `error` when the file could not be written; the next call writes it
-  // whole. While the track can be saved meanwhile, the caller holds its file lock
+  // with `error` when the file could not be written, or a record handed over
+  // before could not; the next call writes it whole. While the track can be saved meanwhile, the caller holds its file lock
   // (TVolGPS::Cerrojo_Fichero).
   bool Anyade(TVolGPS& t, int hasta, DString& error);
-  // The next Anyade writes the whole file (a change the log cannot see, such as a
-  // segment's colour, must reach the file).
+  // Closes the log once the records handed over are written; the next Anyade
+  // writes the whole file (a change the log cannot see, such as a segment's
+  // colour, must reach the file).
   void Olvida();
+  // Waits until the records handed over are written (or found unwritable: the
+  // next Anyade says so), for a reader of the file.
+  void Espera();
   // Points in the file.
   int Escritos() const { return escritos_; }
 
@@ -64,23 +75,17 @@ class TRegistroVivo {
   class TFormatoIGC;
   class TFormatoTRK;
 
-  // Whether the file is still the one written and the points written are unchanged.
+  // Whether the points written and the header are unchanged.
   bool Al_Dia(TVolGPS& t, int hasta);
   bool Reescribe(TVolGPS& t, int hasta, DString& error);
-  // Syncs when the unsynced writes are old enough (or `ya`).
-  bool Sincroniza(bool ya);
-  // The file's write error (`causa`, else the file's last) in `error`; the next
-  // Anyade writes the file whole.
-  bool Falla(DString& error, int causa = 0);
+  // The write error `causa` in `error`; the next Anyade writes the file whole.
+  bool Falla(DString& error, int causa);
 
   std::unique_ptr<TFormato> formato_;  // the format of the file written
-  platform::File fichero_;     // open for appending
-  std::string ruta_;           // the path written
-  DString cabecera_;           // the header that governs the records written
-  int escritos_ = 0;           // points in the file
-  double ultimo_ = 0.0;        // seconds of the last point written
-  int64_t tamanyo_ = 0;        // bytes the file holds
-  uint64_t dispositivo_ = 0, inodo_ = 0;
-  uint64_t sincronizado_ms_ = 0;  // monotonic milliseconds of the last sync
-  bool por_sincronizar_ = false;
+  platform::AppendFile fichero_;       // appended on the file thread
+  std::string ruta_;                   // the path written
+  DString cabecera_;                   // the header that governs the records written
+  int escritos_ = 0;                   // points handed to the file
+  double ultimo_ = 0.0;                // seconds of the last point handed over
+  uint64_t sincronizado_ms_ = 0;       // monotonic milliseconds of the last sync asked
 };

@@ -134,7 +134,7 @@ void TForm_DialogUTM::MsgError(int tipo, const char* texto) {
       mensaje += texto;
       break;
     case kAltitud: mensaje = LanguageText("ZarerADE", 55); break;
-    default: mensaje = "Error indet. en TForm_DialogUTM::MsgError"; break;
+    default: mensaje = "Error of an unknown kind in TForm_DialogUTM::MsgError"; break;
   }
   Muestra_Mensaje(ManejadorMensajes(), mensaje, LanguageText("ZarerADE", 1), 16);
 }

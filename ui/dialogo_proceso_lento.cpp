@@ -31,7 +31,7 @@ struct TDialogoProgreso {
 
 std::string Texto_Cancelar() {
   const DString& t = Idioma().Windows().Button(1).text;
-  return t.IsEmpty() ? "&Cancelar" : t.Text();
+  return t.IsEmpty() ? "&Cancel" : t.Text();
 }
 
 void Tick(platform::Dialog& d, TDialogoProgreso& r) {
@@ -152,7 +152,7 @@ void Instala_Dialogos_Progreso() {
       {{ControlKind::kStatic, kProgresoMensaje, {8, 8, 212, 24}, ""},
        {ControlKind::kStatic, kProgresoTexto, {8, 28, 212, 44}, ""},
        {ControlKind::kProgress, kProgresoBarra, {8, 50, 212, 64}, "", platform::kControlHidden},
-       {ControlKind::kButton, platform::kIdCancel, {70, 74, 150, 96}, "&Cancelar", platform::kControlHidden}}});
+       {ControlKind::kButton, platform::kIdCancel, {70, 74, 150, 96}, "&Cancel", platform::kControlHidden}}});
   platform::RegisterDialogTemplate(platform::DialogTemplate{
       kDialogoConectarCada,
       "",

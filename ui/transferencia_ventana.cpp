@@ -54,7 +54,7 @@ TAnfitrionTransferenciaVentana::TAnfitrionTransferenciaVentana() {
        {ControlKind::kStatic, kIdActividad, {8, 60, 212, 74}, ""},
        {ControlKind::kProgress, kIdProgreso, {8, 80, 212, 94}, ""},
        {ControlKind::kStatic, kIdTiempo, {8, 98, 212, 112}, ""},
-       {ControlKind::kButton, kIdCancelar, {70, 120, 150, 142}, "&Cancelar"}}});
+       {ControlKind::kButton, kIdCancelar, {70, 120, 150, 142}, "&Cancel"}}});
 }
 
 int TAnfitrionTransferenciaVentana::Ejecuta(TDialogoTransferencia& dialogo) {

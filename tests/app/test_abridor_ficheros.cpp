@@ -28,7 +28,10 @@
 #include "elements/valcampo.h"
 #include "geodesy/rect_proy.h"
 #include "live/movil_moving_map.h"
+#include "platform/append_file.h"
+#include "platform/clock.h"
 #include "platform/dialog.h"
+#include "platform/thread.h"
 #include "raster/mapa.h"
 #include "services/config.h"
 #include "services/idioma.h"
@@ -948,6 +951,66 @@ TEST_F(AccionesTracksTest, EveryDeleteEndsTheNavigationIntoWhatGoes) {
   con_destino();
   modelo.Borra_Todo();
   EXPECT_EQ(destino_leido(), "");
+}
+
+// The recording track deleted while records of it wait for the file thread
+// (held by work queued before them): the delete has the mobile let the track go
+// first, which waits for those records, so the file keeps every point recorded
+// before the delete; the file thread never reads the freed track (the sanitizer
+// build).
+TEST_F(AccionesTracksTest, DeletingTheRecordingTrackKeepsThePointsHandedToItsFile) {
+  struct Restaura {
+    bool graba = Config().GravarTrack_MovingMap.Value();
+    int modo = Config().Modo_Intervalo_Grabacion.Value(), intervalo = Config().Intervalo_Grabacion.Value();
+    ~Restaura() {
+      Config().GravarTrack_MovingMap.Set(graba);
+      Config().Modo_Intervalo_Grabacion.Set(modo);
+      Config().Intervalo_Grabacion.Set(intervalo);
+    }
+  } restaura;
+  Config().GravarTrack_MovingMap.Set(true);
+  Config().Modo_Intervalo_Grabacion.Set(0);
+  Config().Intervalo_Grabacion.Set(1);
+  constexpr double kT0 = 1719792000.0;
+  platform::ManualClock reloj(static_cast<int64_t>(kT0 * 1000.0));
+  platform::ScopedClock con_reloj(reloj);
+  const std::string ruta = elemtest::Temporal("borrado_vivo.igc");
+  std::remove(ruta.c_str());
+  auto* track = new TVolGPS(nullptr);
+  track->Pon_Nombre(ruta.c_str());
+  modelo.Coleccion_Tracks.Anyade_Track(track);
+  modelo.Flota.Arranca_MovingMap();
+  const auto movil = modelo.Flota.Consulta_Movil_Actual();
+  ASSERT_NE(movil, nullptr);
+  movil->Asigna_Track(track);
+  int k = 0;
+  const auto fijas = [&](int n) {
+    for (const int fin = k + n; k < fin; ++k) {
+      reloj.Advance(2000);
+      movil->Anyade(moviltest::Fix(45.0 + k * 1e-4, 3.0, kT0 + 2.0 * k));
+    }
+  };
+  fijas(10);
+  ASSERT_EQ(movil->Track_Grabacion(), track);
+  ASSERT_GT(track->puntos.Count(), 5);
+  int puntos = 0;
+  {
+    // Fewer records than may wait, so that the recording does not wait for them.
+    auto sigue = std::make_shared<platform::Event>(false);
+    struct Suelta {
+      std::shared_ptr<platform::Event> e;
+      ~Suelta() { e->Set(); }
+    } suelta{sigue};
+    platform::QueueFileWork([sigue] { sigue->Wait(60000); });
+    fijas(platform::AppendFile::kMaxPending - 1);
+    puntos = track->puntos.Count() - 1;  // the last one floats
+  }
+  ASSERT_TRUE(modelo.Borra_Track(track));
+  EXPECT_EQ(movil->Track_Grabacion(), nullptr);
+  TVolGPS leido(nullptr);
+  DString error;
+  ASSERT_TRUE(leido.Lee(ruta.c_str(), error, nullptr)) << error.Text();
+  EXPECT_EQ(leido.puntos.Count(), puntos);
 }
 
 TEST_F(AccionesTracksTest, TheMapsManagersCloseTellsTheSubscribers) {

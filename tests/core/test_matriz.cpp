@@ -379,18 +379,18 @@ TEST(GeneralMatrices, SizeMismatchesRaiseTheirMessages) {
     const char* message;
   };
   const Case cases[] = {
-      {[&] { ProdEscalar(v2, v3); }, "Error en prod. escalar"},
-      {[&] { m23.Elem(2, 0); }, "Error en TMatrizNM::Elem"},
-      {[&] { m23.Elem(0, 3); }, "Error en TMatrizNM::Elem"},
-      {[&] { m23.Elem(-1, 0); }, "Error en TMatrizNM::Elem"},
-      {[&] { m23.Elem(0, -1); }, "Error en TMatrizNM::Elem"},
-      {[&] { m23.Row(2); }, "Error en TMatrizNM::Elem"},
-      {[&] { m23.Row(-1); }, "Error en TMatrizNM::Elem"},
-      {[&] { m23.GetFila(0, v2); }, "Error en TMatrizNM::GetFila"},
-      {[&] { m23.GetColm(0, v3); }, "Error en TMatrizNM::GetColm"},
-      {[&] { (void)(m23 * m23); }, "Error en TMatrizNM::operator * (const TMatrizNM &"},
-      {[&] { (void)(m23 * v2); }, "Error en TMatrizNM::operator * (const vectorN&"},
-      {[&] { vector3D out; v2.Asigna_A(out); }, "Error en vectorN::Asigna_A (vector3D)"},
+      {[&] { ProdEscalar(v2, v3); }, "Error in the dot product"},
+      {[&] { m23.Elem(2, 0); }, "Error in TMatrizNM::Elem"},
+      {[&] { m23.Elem(0, 3); }, "Error in TMatrizNM::Elem"},
+      {[&] { m23.Elem(-1, 0); }, "Error in TMatrizNM::Elem"},
+      {[&] { m23.Elem(0, -1); }, "Error in TMatrizNM::Elem"},
+      {[&] { m23.Row(2); }, "Error in TMatrizNM::Elem"},
+      {[&] { m23.Row(-1); }, "Error in TMatrizNM::Elem"},
+      {[&] { m23.GetFila(0, v2); }, "Error in TMatrizNM::GetFila"},
+      {[&] { m23.GetColm(0, v3); }, "Error in TMatrizNM::GetColm"},
+      {[&] { (void)(m23 * m23); }, "Error in TMatrizNM::operator * (const TMatrizNM &"},
+      {[&] { (void)(m23 * v2); }, "Error in TMatrizNM::operator * (const vectorN&"},
+      {[&] { vector3D out; v2.Asigna_A(out); }, "Error in vectorN::Asigna_A (vector3D)"},
   };
   for (const Case& c : cases) EXPECT_EQ(FatalMessage(c.misuse), c.message);
 
@@ -483,7 +483,7 @@ TEST(GeneralMatrices, CopiesSelfAssignmentAndRowSetting) {
   // Resizing to negative sizes gives an empty matrix.
   m33.Resize(-2, 4);
   EXPECT_EQ(m33.Rows(), 0);
-  EXPECT_EQ(FatalMessage([&] { m33.Elem(0, 0); }), "Error en TMatrizNM::Elem");
+  EXPECT_EQ(FatalMessage([&] { m33.Elem(0, 0); }), "Error in TMatrizNM::Elem");
 }
 
 }  // namespace

@@ -111,7 +111,7 @@ TEST_F(Aircotec, TncomLinesOutOfPlaceFailTheFlight) {
       {pos, std::string(LanguageText("Comunicaciones", 122).Text())},
       {HoraVientoTNCOM(10, 0, 0, 0, 0), std::string(LanguageText("Comunicaciones", 123).Text())},
       {Cabecera() + pos + Cabecera(), std::string(LanguageText("Comunicaciones", 121).Text())},
-      {Cabecera(0x77), "Datum No reconocido por Tarvolin|119"},
+      {Cabecera(0x77), "Unknown datum code|119"},
       {Cabecera() + "0123456789012345678\r\n",
        std::string(LanguageText("Comunicaciones", 59).Text()) + "\r\n Data: 20|0123456789012345678\r"},
   };
@@ -290,6 +290,13 @@ TEST_F(Aircotec, UploadsWaitForTheInstrumentsAnswer) {
   EXPECT_NE(devtest::Texto_Error([&] { top.Envia_Balizas(nullptr, rechazada, puerto_, cancel_); }, true)
                 .find(LanguageText("Comunicaciones", 142).Text()),
             std::string::npos);
+  // A waypoint with no position is refused by its name, before anything is sent.
+  TBalizas sin_posicion;
+  auto* nada = new TBaliza();
+  nada->nombre = "Nowhere";
+  sin_posicion.Anyade_Baliza(nada);
+  EXPECT_EQ(devtest::Texto_Error([&] { top.Envia_Balizas(nullptr, sin_posicion, puerto_, cancel_); }, true),
+            std::string(FormatLanguageText(LanguageText("Comunicaciones", 155).Text(), "Nowhere").Text()) + "|");
 }
 
 TEST_F(Aircotec, RouteDownloadTakesTheAnnouncedWaypoints) {

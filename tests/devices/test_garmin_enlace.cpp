@@ -150,7 +150,7 @@ TEST_F(EnlacePty, UnEcoNoEsUnACK) {
     Envia_Con_ACK(puerto_, orden, false);
     ADD_FAILURE() << "an echo taken for the ACK";
   } catch (const TErrorPr& e) {
-    EXPECT_STREQ(e.detail.Text(), "No hay respuesta ACK al enviar Orden Pid=10 datos.len=2");
+    EXPECT_STREQ(e.detail.Text(), "no ACK to the command sent Pid=10 datos.len=2");
   }
 }
 

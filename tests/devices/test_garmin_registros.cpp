@@ -12,6 +12,7 @@
 #include "elements/baliza.h"
 #include "elements/iconos_garmin.h"
 #include "elements/ruta.h"
+#include "services/idioma.h"
 #include "tests/geodesy/referencia.h"
 #include "tracks/punt_vol.h"
 #include "tracks/vol_gps.h"
@@ -330,6 +331,13 @@ TEST_F(GarminRegistros, PaquetesCortosRechazados) {
     EXPECT_NO_THROW(Lee_Cabecera_Ruta_Garmin(202, d, r)) << "a text without its NUL ends with the packet";
   }
   TDatosGPSActual fix;
+  try {
+    Lee_PVT_Garmin(800, BufferGarmin(3), fix);
+    ADD_FAILURE() << "a 3-byte PVT record was read";
+  } catch (const TErrorPr& e) {
+    EXPECT_STREQ(e.message.Text(), FormatLanguageText(LanguageText("Comunicaciones", 156).Text(), "800").Text());
+    EXPECT_STREQ(e.detail.Text(), "datos.len=3");
+  }
   EXPECT_THROW(Sentencia_Satelites_Garmin(BufferGarmin(83), fix), TErrorPr);
   EXPECT_THROW(Tamanyo_Estructura_Garmin(101), TErrorPr);
 }

@@ -180,15 +180,13 @@ TEST(PaquetesMLR, DamagedPacketsAreRefusedByTheirNumber) {
     bool primero;
     const char* error;
   } casos[] = {
-      {"sub-kind 3", devtest::CabeceraMLR(1, 'T', 3) + std::string(2, '\0'), true, "Error MLR-4"},
-      {"record count byte 4 not 0", devtest::CabeceraMLR(1, 'T', 2) + "\x01\x01" + punto + "1234", true,
-       "Error MLR-5"},
-      {"records cut short", devtest::CabeceraMLR(1, 'T', 2) + std::string("\0\x02", 2) + punto, true,
-       "Error MLR-10"},
-      {"end mark FX", devtest::CabeceraMLR(1, 'T', 1) + "FXN", true, "error MLR-7"},
-      {"start mark DEBXT", devtest::CabeceraMLR(1, 'T', 1) + "DEBXT", true, "error MLR-9"},
-      {"start mark cut", devtest::CabeceraMLR(1, 'T', 1) + "DEB", true, "error MLR-8"},
-      {"stray bytes mid-transfer", "\x01\x02" + devtest::InicioMLR('T'), false, "Error MLR-1"},
+      {"sub-kind 3", devtest::CabeceraMLR(1, 'T', 3) + std::string(2, '\0'), true, "MLR-4: npaq=1 TX=T tipoMsg=3"},
+      {"record count byte 4 not 0", devtest::CabeceraMLR(1, 'T', 2) + "\x01\x01" + punto + "1234", true, "MLR-5: "},
+      {"records cut short", devtest::CabeceraMLR(1, 'T', 2) + std::string("\0\x02", 2) + punto, true, "MLR-10: "},
+      {"end mark FX", devtest::CabeceraMLR(1, 'T', 1) + "FXN", true, "MLR-7"},
+      {"start mark DEBXT", devtest::CabeceraMLR(1, 'T', 1) + "DEBXT", true, "MLR-9"},
+      {"start mark cut", devtest::CabeceraMLR(1, 'T', 1) + "DEB", true, "MLR-8"},
+      {"stray bytes mid-transfer", "\x01\x02" + devtest::InicioMLR('T'), false, "MLR-1: 01 02"},
   };
   for (const Caso& c : casos) {
     Memoria m(c.bytes);
@@ -197,8 +195,9 @@ TEST(PaquetesMLR, DamagedPacketsAreRefusedByTheirNumber) {
       Lee_Paquete_MLR(m, c.primero, p);
       ADD_FAILURE() << c.que << ": accepted";
     } catch (const TErrorPr& e) {
-      EXPECT_TRUE(std::string(e.message.Text()) == c.error || std::string(e.detail.Text()) == c.error)
-          << c.que << ": " << e.message.Text() << " / " << e.detail.Text();
+      // The language's message; which check failed stays as the detail.
+      EXPECT_EQ(e.message, LanguageText("Comunicaciones", 152)) << c.que;
+      EXPECT_EQ(std::string(e.detail.Text()).rfind(c.error, 0), 0u) << c.que << ": " << e.detail.Text();
     }
   }
 }
@@ -270,7 +269,7 @@ TEST_F(MLR, IdentifiesTheReceiverPastOtherSentences) {
   TPuertoCom puerto2;
   ASSERT_TRUE(puerto2.Open_Device(d2.Ruta().c_str(), 4800, true));
   EXPECT_EQ(devtest::Texto_Error([&] { mlr.Identifica(nullptr, id, puerto2, nullptr, cancel_, 1, serie, otro, extra, 4); }, true),
-            "Error MLR-16|$PMLR,SOMETHING,01*00\r");
+            std::string(LanguageText("Comunicaciones", 153).Text()) + "|MLR-16: $PMLR,SOMETHING,01*00\r");
 }
 
 TEST_F(MLR, BinaryTrackDownloadRealignsItsFirstHeaderAndDecodesEveryPoint) {
@@ -343,8 +342,8 @@ TEST_F(MLR, AHeaderOutOfStepInTheMiddleFailsAndLeavesTheReceiverInNmeaMode) {
   Abre(d, 38400);
   TProtocoloMLR mlr;
   VectorI<TVolGPS> tracks(1, 1, true);
-  EXPECT_EQ(devtest::Texto_Error([&] { mlr.Descarga_Tracks(nullptr, tracks, puerto_, cancel_); }, true).substr(0, 12),
-            "Error MLR-1|");
+  EXPECT_EQ(devtest::Texto_Error([&] { mlr.Descarga_Tracks(nullptr, tracks, puerto_, cancel_); }, true),
+            std::string(LanguageText("Comunicaciones", 152).Text()) + "|MLR-1: 01 02 8B 02 54 02");
   EXPECT_EQ(tracks.At(0)->Num_Puntos(), 30);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(logger.Recibidas().back(), "$PMLR,06,00,02A9");

@@ -3,7 +3,9 @@
 // mobile, which records into an IGC or an own-format TRK file) is sent SIGKILL
 // at random moments of a real flight written into the terminal. Each time the
 // file it leaves reads whole, for our reader (and gpsbabel for IGC), and misses
-// at most the last 5 s of what the recording held.
+// at most the last 5 s of what the recording held: a point a second, the
+// records still waiting for the file thread (platform::AppendFile::kMaxPending
+// at most) and the floating last point.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -30,6 +32,7 @@
 #include "elements/thread_block_elem.h"
 #include "live/control_flota.h"
 #include "live/thread_tiempo_real.h"
+#include "platform/append_file.h"
 #include "platform/serial.h"
 #include "services/config.h"
 #include "tests/common/test_env.h"
@@ -198,7 +201,7 @@ void Interrumpe(int formato, int vueltas) {
     // Not a line torn: a TRK reader would take it for an aberrant point.
     EXPECT_TRUE(error.IsEmpty()) << fichero << ": " << error.Text();
     ASSERT_GT(leido.Num_Puntos(), 0);
-    EXPECT_GE(leido.puntos[leido.Num_Puntos() - 1].Segundos(), ultimo - 5.0)
+    EXPECT_GE(leido.puntos[leido.Num_Puntos() - 1].Segundos(), ultimo - 1.0 - platform::AppendFile::kMaxPending)
         << leido.Num_Puntos() << " points in " << fichero << "; the recording's last at " << ultimo;
     if (!igc) continue;
     int estado = -1;

@@ -189,6 +189,7 @@ TEST_F(Grabacion, AFlightInEveryModeSavesWhatTheRulesKeepWithTheFloatingLastPoin
       if (modo <= 1) m.Anyade({p.Segundos(), p.posicion.lat, p.posicion.lon, true}, p.Segundos() + 0.001);
     }
     EXPECT_GT(aceptados, vuelo.size() - 200);
+    movil.registro_vivo.Espera();
     if (modo == 3) {
       EXPECT_EQ(track->puntos.Count(), 0);
       EXPECT_FALSE(elemtest::Existe(fichero)) << "nothing recorded, nothing saved";
@@ -456,6 +457,7 @@ TEST_F(Grabacion, TheLiveLogAndASaveOnAnotherThreadTakeTheFileInTurn) {
     Pon_Reloj(static_cast<int64_t>(vuelo[i].Segundos() * 1000.0) + 1);
     movil.Anyade(Fix_De_Punto(vuelo[i]));
   }
+  movil.registro_vivo.Espera();
   const std::string bytes = elemtest::LeeBytes(ruta);
   EXPECT_EQ(bytes.find("\nG"), std::string::npos) << "a signed file was taken for the log";
   TVolGPS leido(nullptr);
@@ -475,7 +477,8 @@ int Anota_Aviso(void* contexto, int codigo, const char* texto, int) {
 // appends short): the window is told once, naming the file and why, that the
 // live track is not written, while the file keeps reading whole; once there is
 // room again it is told once that the track is written, and the file holds
-// every final point.
+// every final point. A GPX file, saved whole every minute instead of appended
+// to, is told the same way (its failed saves went to the log only).
 TEST_F(Grabacion, AFullDiskIsToldOnceAndTheFileStaysWhole) {
   REQUIRE_SHARED_TESTDATA();
   const std::vector<TPuntVol> vuelo = Lee_Vuelo(testenv::SharedTestdata() + "igc_lib/napret.igc");
@@ -487,7 +490,7 @@ TEST_F(Grabacion, AFullDiskIsToldOnceAndTheFileStaysWhole) {
   struct Quita {
     ~Quita() { ReportSink::Install(nullptr, nullptr); }
   } quita;
-  for (const char* extension : {"igc", "trk"}) {
+  for (const char* extension : {"igc", "trk", "gpx"}) {
     SCOPED_TRACE(extension);
     avisos.clear();
     TDatosMovilMovingMap movil(nullptr, nullptr);
@@ -504,6 +507,7 @@ TEST_F(Grabacion, AFullDiskIsToldOnceAndTheFileStaysWhole) {
       }
     };
     const auto Puntos_Fichero = [&] {
+      movil.registro_vivo.Espera();
       TVolGPS leido(nullptr);
       DString error;
       EXPECT_TRUE(leido.Lee(ruta.c_str(), error, nullptr)) << error.Text();
@@ -519,13 +523,18 @@ TEST_F(Grabacion, AFullDiskIsToldOnceAndTheFileStaysWhole) {
       ASSERT_EQ(avisos.size(), 1u);
       // The test's language file gives each text its section and number.
       EXPECT_EQ(avisos[0].rfind("13001 DaviriRev 125\n", 0), 0u) << avisos[0];
-      EXPECT_NE(avisos[0].find("File too large"), std::string::npos) << avisos[0];
+      // The appending record says the system's reason; the whole save names the file.
+      EXPECT_NE(avisos[0].find(std::string(extension) == "gpx" ? ruta : "File too large"), std::string::npos)
+          << avisos[0];
       EXPECT_EQ(Puntos_Fichero(), escritos);
     }
     Anyade(100);
     ASSERT_EQ(avisos.size(), 2u);
     EXPECT_EQ(avisos[1], "13001 DaviriRev 126");
-    EXPECT_EQ(Puntos_Fichero(), track->puntos.Count() - 1);
+    if (std::string(extension) == "gpx")
+      EXPECT_GT(Puntos_Fichero(), escritos + 100);
+    else
+      EXPECT_EQ(Puntos_Fichero(), track->puntos.Count() - 1);
   }
 }
 

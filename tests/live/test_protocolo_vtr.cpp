@@ -650,7 +650,7 @@ TEST_F(ClienteVTR, FriendsRequests) {
   const struct {
     bool ok;
     const char* error;
-  } logins[] = {{false, "bad user"}, {false, "0"}, {false, "Error imei nulo!"}, {true, ""}};
+  } logins[] = {{false, "bad user"}, {false, "0"}, {false, "Error: the server gave no IMEI"}, {true, ""}};
   for (const auto& c : logins) {
     SCOPED_TRACE(c.error);
     DString error;

@@ -7,14 +7,17 @@
 #include <unistd.h>
 
 #include <cerrno>
-
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "platform/append_file.h"
 #include "platform/files.h"
+#include "tests/common/file_size_limit.h"
 #include "tests/common/test_env.h"
 
 namespace {
@@ -160,44 +163,67 @@ TEST(PlatformFiles, OpenFileReadsWritesAndSeeks) {
   EXPECT_EQ(Get(p), "01234+");
 }
 
-// A sync handed to the sync thread: the file may be written on and closed while it
-// runs, a later Sync waits for it, and a sync that cannot start (no descriptor
-// left for the sync thread's copy) is reported once, by the next question.
-TEST(PlatformFiles, SyncSoonRunsAsideAndReportsItsFailureOnce) {
-  const std::string p = Dir("sync") + "/log.txt";
-  platform::File f;
-  ASSERT_TRUE(f.Open(p.c_str(), platform::File::kWrite, platform::File::kCreateAlways, true));
-  for (int i = 0; i < 20; ++i) {
-    ASSERT_TRUE(f.Write("B\n", 2));
-    f.SyncSoon();
+// Appends made on the file thread: in the order asked, each in one write, all
+// of them made before Close closes (and syncs) the file; a file another writer
+// replaced or grew takes no further append (Stale), so neither file gets a
+// record out of place.
+TEST(PlatformAppendFile, AppendsInOrderUntilTheFileIsNoLongerTheOneOpened) {
+  const std::string p = Dir("append") + "/log.txt";
+  const struct {
+    const char* que;
+    std::function<void()> cambio;  // between the appends; null: none
+    platform::AppendFile::State estado;
+    std::string queda;
+  } casos[] = {
+      {"untouched", nullptr, platform::AppendFile::State::kWritten, "H\n" + std::string(200, 'B') + "E\n"},
+      {"replaced", [&p] { Put(p + ".x", "X\n"); std::rename((p + ".x").c_str(), p.c_str()); },
+       platform::AppendFile::State::kStale, "X\n"},
+      {"grown by another writer", [&p] { std::ofstream(p, std::ios::app) << "Y\n"; },
+       platform::AppendFile::State::kStale, "H\n" + std::string(200, 'B') + "Y\n"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.que);
+    Put(p, "H\n");
+    platform::AppendFile f;
+    int error = 0;
+    ASSERT_TRUE(f.Open(p.c_str(), &error)) << error;
+    for (int i = 0; i < 100; ++i) f.Append("BB", i % 10 == 0);
+    if (c.cambio) {
+      EXPECT_EQ(f.Check(true, &error), platform::AppendFile::State::kWritten);
+      c.cambio();
+    }
+    f.Append("E\n", true);
+    EXPECT_EQ(f.Check(true, &error), c.estado);
+    f.Close();
+    EXPECT_FALSE(f.IsOpen());
+    EXPECT_EQ(Get(p), c.queda);
   }
-  EXPECT_TRUE(f.Sync());
-  EXPECT_TRUE(f.SyncedWell());
-  ASSERT_TRUE(f.Write("E\n", 2));
-  f.SyncSoon();
-  EXPECT_TRUE(f.Close());
-  EXPECT_EQ(Get(p).size(), 42u);
+  platform::AppendFile f;
+  int error = 0;
+  EXPECT_FALSE(f.Open((p + ".none").c_str(), &error));
+  EXPECT_EQ(error, ENOENT);
+}
 
-  ASSERT_TRUE(f.Open(p.c_str(), platform::File::kWrite, platform::File::kOpenExisting, true));
-  rlimit old{};
-  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
-  rlimit low = old;
-  low.rlim_cur = 256;
-  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
-  std::vector<int> fillers;
-  for (int fd; (fd = open("/dev/null", O_RDONLY)) >= 0;) fillers.push_back(fd);
-  f.SyncSoon();
-  const bool failed = !f.SyncedWell();
-  const int error = f.Error();
-  for (const int fd : fillers) close(fd);
-  setrlimit(RLIMIT_NOFILE, &old);
-  EXPECT_TRUE(failed);
-  EXPECT_EQ(error, EMFILE);
-  EXPECT_TRUE(f.SyncedWell());  // told once
-  ASSERT_TRUE(f.Write("F\n", 2));
-  EXPECT_TRUE(f.Sync());
-  EXPECT_TRUE(f.Close());
-  EXPECT_EQ(Get(p).size(), 44u);
+// A full disk (a file size limit) takes part of an append: the part is cut
+// back off, the file is Failed with the reason, and the appends after it are
+// not made even once there is room (they would leave a gap).
+TEST(PlatformAppendFile, APartWrittenAppendIsCutBackAndTheLaterOnesDropped) {
+  const std::string p = Dir("append") + "/full.txt";
+  Put(p, "H\n");
+  platform::AppendFile f;
+  int error = 0;
+  ASSERT_TRUE(f.Open(p.c_str(), &error));
+  {
+    testenv::FileSizeLimit lleno(10);
+    f.Append("B1\n", false);
+    f.Append("B2-long\n", false);
+    EXPECT_EQ(f.Check(true, &error), platform::AppendFile::State::kFailed);
+    EXPECT_EQ(error, EFBIG);
+  }
+  f.Append("B3\n", true);
+  EXPECT_EQ(f.Check(true, &error), platform::AppendFile::State::kFailed);
+  f.Close();
+  EXPECT_EQ(Get(p), "H\nB1\n");
 }
 
 TEST(PlatformFiles, StorageCardsFromTheOverride) {

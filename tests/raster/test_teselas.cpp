@@ -18,6 +18,8 @@
 #include "raster/entradas_celdas.h"
 #include "raster/visor_cache.h"
 #include "services/config.h"
+#include "services/idioma.h"
+#include "tests/elements/idioma_prueba.h"
 #include "tests/common/golden.h"
 #include "tests/common/wait.h"
 #include "tests/raster/decodificador_prueba.h"
@@ -32,18 +34,26 @@ using teselas::Prueba_Color;
 struct Informes {
   Informes() { ReportSink::Install(&Recoge, this); }
   ~Informes() { ReportSink::Install(nullptr, nullptr); }
-  static int Recoge(void* yo, int code, const char*, int) {
+  static int Recoge(void* yo, int code, const char* texto, int) {
     auto* i = static_cast<Informes*>(yo);
     std::lock_guard<std::mutex> l(i->m);
     i->codigos.push_back(code);
+    i->textos.emplace_back(texto);
     return 0;
   }
   bool Tiene(int code) {
     std::lock_guard<std::mutex> l(m);
     return std::find(codigos.begin(), codigos.end(), code) != codigos.end();
   }
+  // The text of the first report of `code`.
+  std::string Texto(int code) {
+    std::lock_guard<std::mutex> l(m);
+    const auto at = std::find(codigos.begin(), codigos.end(), code);
+    return at == codigos.end() ? "" : textos[static_cast<size_t>(at - codigos.begin())];
+  }
   std::mutex m;
   std::vector<int> codigos;
+  std::vector<std::string> textos;
 };
 
 struct Visor {
@@ -346,6 +356,7 @@ TEST(CacheTeselas, CancelledReadsAreNeverMade) {
 }
 
 TEST(CacheTeselas, ARequestWithoutThreadsWaitsBoundedForTheReader) {
+  prueba::Carga_Idioma();
   Informes informes;
   TCacheCeldas_GENERAL cache(10);
   Estadisticas e;
@@ -367,6 +378,7 @@ TEST(CacheTeselas, ARequestWithoutThreadsWaitsBoundedForTheReader) {
     EXPECT_EQ(cache.Busca_o_Crea(capa, 2, 3, sin_hilos, pin), nullptr);
     EXPECT_EQ(pin.Celda(), nullptr);
     EXPECT_TRUE(informes.Tiene(1072));
+    EXPECT_EQ(informes.Texto(1072), LanguageText("Mapas", 209).Text());
   }
   cache.Pon_Espera_Maxima(static_cast<int>(testenv::kWaitBound.count()));
   v.dec->Abre_Puerta();
@@ -454,6 +466,7 @@ TEST(CacheTeselas, ARequestWithoutThreadsSpreadsItsTilesOverTheReaders) {
 // Closing a map waits for the read still under way; after 10 s of the tile
 // clock it reports so (1008) and goes on waiting, then ends with the read.
 TEST(CacheTeselas, ClosingAMapReportsAReadOutlastingTenSeconds) {
+  prueba::Carga_Idioma();
   platform::ManualClock reloj;
   platform::ScopedClock usa(reloj);
   Informes informes;
@@ -476,6 +489,8 @@ TEST(CacheTeselas, ClosingAMapReportsAReadOutlastingTenSeconds) {
     return informes.Tiene(1008);
   }));
   EXPECT_GE(avanzado, 10000);
+  EXPECT_EQ(informes.Texto(1008),
+            std::string(FormatLanguageText(LanguageText("Mapas", 210).Text(), "prueba").Text()) + " (1)");
   EXPECT_FALSE(cerrado);
   v.dec->Abre_Puerta();
   cierre.join();

@@ -194,11 +194,15 @@ TEST(Idioma, MissingEntriesAndTextsAsFormats) {
   EXPECT_EQ(lang.Text("Menu", 9999), "_???_");
   EXPECT_EQ(lang.Text("NoSuchSection", 1), "_???_");
   EXPECT_EQ(g_boxes, 1);
-  EXPECT_EQ(g_last_box, "Error in IDIOMA.DEF. H9999");
-  EXPECT_EQ(g_last_caption, "Idioma");
+  EXPECT_EQ(g_last_box,
+            "The language file idioma.def has no text 9999 in its section [Menu]: _???_ is shown in its place. The "
+            "language file may be older than the program; the log lists every missing text. (H9999)");
+  EXPECT_EQ(g_last_caption, "Language file");
   SetMessageFunction(previous);
   const std::string log = ReadBytes(ProgramLog().Path().Text());
-  EXPECT_NE(log.find("Error de Idioma.DEF Secci\xC3\xB3n [Menu] no existe la l\xC3\xADnea 9999"), std::string::npos);
+  EXPECT_NE(log.find("The language file idioma.def has no text 9999 in its section [Menu]: _???_ is shown in its place"),
+            std::string::npos);
+  EXPECT_NE(log.find("no text 1 in its section [NoSuchSection] (no such section)"), std::string::npos);
 
   lang.SetText("Menu", 0, "Fichero");
   EXPECT_EQ(lang.Text("Menu", 0), "Fichero");
@@ -253,34 +257,34 @@ std::string LoadError(const std::string& text, bool allow_new = true) {
   return g_last_caption + "|" + g_last_box;
 }
 
-// A composed text is captioned "Error Idioma.DEF", a fixed one "Error Idioma ".
+// Each fault is said in English, naming the line, key or section at fault.
 TEST(IdiomaFormat, DamagedLanguageFileFailsTheLoadWithItsMessage) {
   const std::string base = Fixture();
   std::string many_texts = "[Menu]\nnumero=1\n";
   for (int i = 0; i < 34; ++i) many_texts += "\"t" + std::to_string(i) + "\"\n";
-  const std::string composed = "Error Idioma.DEF|", fixed = "Error Idioma |";
+  const std::string box = "Damaged language file idioma.def|";
   const struct {
     const char* what;
     std::string text;
     std::string message;
   } cases[] = {
       {"section out of order", Replaced(base, "[Opciones]", "[Menu]"),
-       composed + "Error, en IDIOMA, l\xC3\xADnea '[Menu]' Deber\xC3\xAD" "a ser [Opciones]"},
+       box + "The line '[Menu]' stands where the section [Opciones] should start"},
       {"misspelt count", Replaced(base, "[Printer]\nnumero=0", "[Printer]\nnumbr=0"),
-       composed + "Error, en IDIOMA, l\xC3\xADnea 'numbr=0' Deber\xC3\xAD" "a ser 'numero='"},
+       box + "The line 'numbr=0' stands where the section [Printer] should give its count, numero="},
       {"empty count", Replaced(base, "[Printer]\nnumero=0", "[Printer]\nnumero="),
-       fixed + "Error en IDIOMA.DEF, numero= VACIO! "},
+       box + "The section [Printer] gives no count after numero="},
       {"34 texts", Replaced(base, "[Menu]\nnumero=1\n\"File\"\n\"Archivo\"\n", many_texts),
-       fixed + "Error en IDIOMA: No hay FINIDIOMA"},
+       box + "An entry of the section [Menu] has no FINIDIOMA after its texts"},
       {"key line starting with =", Replaced(base, "Chart=", "=Chart"),
-       composed + "Error, en IDIOMA, l\xC3\xADnea '' NO deber\xC3\xAD" "a tener un = "},
+       box + "A key in the section [Mapas] starts with '='"},
       {"key unlike the default entry", Replaced(base, "&Aceptar=", "Aceptar="),
-       composed + "Error, en IDIOMA, l\xC3\xADnea 'Aceptar' deber\xC3\xAD" "a tener un t\xC3\xADtulo de &Aceptar"},
+       box + "The key 'Aceptar' stands where the key &Aceptar should be"},
       {"language without code", Replaced(base, "\"English|eng\"", "\"English\""),
-       fixed + "Error en IDIOMA.DEF, seccion inicial de Idiomas, falta |"},
+       box + "The language 'English' of the list of languages has no '|' and code"},
   };
   for (const auto& c : cases) EXPECT_EQ(LoadError(c.text), c.message) << c.what;
-  EXPECT_EQ(LoadError(base, false), fixed + "Error, primer = false !!!!!!! ");
+  EXPECT_EQ(LoadError(base, false), box + "The section [Menu] has more texts than when the program started: start it again");
 }
 
 // Nested macros grow tenfold per level: the expansion stops at 32767 characters
@@ -295,7 +299,7 @@ TEST(IdiomaFormat, LanguageMacroBombIsRefused) {
   }
   std::string text = Replaced(Fixture(), "[Printer]\nnumero=0\n", macros);
   text = Replaced(text, "\"File\"", "\"%M0%\"");
-  EXPECT_EQ(LoadError(text), "Error Idioma.DEF|Error en IDIOMA.DEF: [Menu] 0 has more than 32767 "
+  EXPECT_EQ(LoadError(text), "Damaged language file idioma.def|The text 0 of the section [Menu] has more than 32767 "
                              "characters after its macros");
   // Cut to three levels (a thousand copies of "boom"), the same file loads.
   const std::string shallow = Replaced(text, "%M3%=\n\"", "%M3%=\n\"boom\"\n;");
@@ -312,10 +316,10 @@ TEST(IdiomaFormat, UnquotedTextNamesItsLineAndShowsWhatFollows) {
     ++returned;
     if (line == "Archivo") break;
   }
-  const std::string expected = "Error en IDIOMA.DEF: L\xC3\xADnea " + std::to_string(returned) +
-                               " 'Archivo' deber\xC3\xAD" "a tenercomillas. \xC2\xBF" "Falta el FINIDIOMA?\r\n\r\n"
+  const std::string expected = "Line " + std::to_string(returned) +
+                               ", 'Archivo', should be a text in quotes. Is a FINIDIOMA missing?\r\n\r\n"
                                "FINIDIOMA\r\n[Vuelos]\r\nnumero=0\r\n[Rutas]\r\nnumero=0\r\n[Mapas]\r\nnumero=4";
-  EXPECT_EQ(LoadError(text), "Error Idioma.DEF|" + expected);
+  EXPECT_EQ(LoadError(text), "Damaged language file idioma.def|" + expected);
 }
 
 // ---- The cache ----

@@ -5,7 +5,8 @@
 // track's own save writes the whole form (signed IGC; TRK with its count and
 // extent), and whatever makes the file differ from the track (a save, an edit,
 // a new extension field, a removed or foreign-grown file, a header change) has
-// it written whole again.
+// it written whole again. The appends are made on the file thread: the test
+// waits for them (Espera) before it reads the file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -64,6 +65,7 @@ class RegistroVivo : public testing::Test {
   // a complaint and, for IGC, for gpsbabel, without a G record; a TRK log read
   // for its header alone gives the extent of those points.
   void Contiene(int n) {
+    registro_.Espera();
     TVolGPS r(nullptr);
     DString error;
     ASSERT_TRUE(r.Lee_Fichero(ruta_.c_str(), error, nullptr, false)) << error.Text();
@@ -93,6 +95,7 @@ class RegistroVivo : public testing::Test {
   // The file is the track's whole save of `n` points: a signed IGC file; a TRK
   // file whose header alone gives the points' extent without reading them.
   void Entero(int n) {
+    registro_.Espera();
     TVolGPS r(nullptr);
     DString error;
     ASSERT_TRUE(r.Lee_Fichero(ruta_.c_str(), error, nullptr, false)) << error.Text();
@@ -131,6 +134,7 @@ TEST_P(RegistroVivoTest, PointsAreAppendedToTheSameFileAndReadWhole) {
   for (int n = 3; n < 40; ++n) {
     Anyade(n, 1);
     ASSERT_TRUE(registro_.Anyade(track_, n, error)) << error.Text();
+    registro_.Espera();
     // Appended: the file is the one written first, grown by whole lines.
     ASSERT_EQ(Inodo(), inodo) << n;
     const std::string bytes = LeeBytes(ruta_);
@@ -141,12 +145,14 @@ TEST_P(RegistroVivoTest, PointsAreAppendedToTheSameFileAndReadWhole) {
   // Nothing new: nothing written.
   const std::string antes = LeeBytes(ruta_);
   ASSERT_TRUE(registro_.Anyade(track_, 39, error));
+  registro_.Espera();
   EXPECT_EQ(LeeBytes(ruta_), antes);
 }
 
 // The track's save writes the whole file (signed, or with its count and
-// extent); recording on, the file becomes a log again with every point, and the
-// next save writes the whole file again.
+// extent); recording on, the file thread leaves the saved file as it is, and
+// the next point has the file become a log again with every point; the next
+// save writes the whole file again.
 TEST_P(RegistroVivoTest, TheTracksSaveSignsTheFileAndRecordingGoesOn) {
   DString error;
   Anyade(0, 20);
@@ -154,6 +160,8 @@ TEST_P(RegistroVivoTest, TheTracksSaveSignsTheFileAndRecordingGoesOn) {
   ASSERT_TRUE(track_.Guarda(error, nullptr)) << error.Text();
   ASSERT_NO_FATAL_FAILURE(Entero(20));
   Anyade(20, 5);
+  ASSERT_TRUE(registro_.Anyade(track_, 23, error)) << error.Text();
+  ASSERT_NO_FATAL_FAILURE(Entero(20));
   ASSERT_TRUE(registro_.Anyade(track_, 24, error)) << error.Text();
   ASSERT_NO_FATAL_FAILURE(Contiene(24));
   ASSERT_TRUE(track_.Guarda(error, nullptr)) << error.Text();
@@ -162,8 +170,9 @@ TEST_P(RegistroVivoTest, TheTracksSaveSignsTheFileAndRecordingGoesOn) {
 
 // A disk that takes only part of an append (full: here a file size limit cuts
 // the write short) leaves the file as it was before the append, ending in a
-// whole record, and the writes after it fail while the disk stays full; once
-// there is room again the file is written whole with every point.
+// whole record, the next point says why, and the writes after it fail while
+// the disk stays full; once there is room again the file is written whole with
+// every point.
 TEST_P(RegistroVivoTest, AFullDiskLeavesTheFileEndingInAWholeRecord) {
   DString error;
   Anyade(0, 20);
@@ -173,6 +182,10 @@ TEST_P(RegistroVivoTest, AFullDiskLeavesTheFileEndingInAWholeRecord) {
     // Room for half a record.
     testenv::FileSizeLimit lleno(antes.size() + 12);
     Anyade(20, 5);
+    // Handed to the file thread, which finds the disk full.
+    ASSERT_TRUE(registro_.Anyade(track_, 23, error)) << error.Text();
+    registro_.Espera();
+    EXPECT_EQ(LeeBytes(ruta_), antes);
     EXPECT_FALSE(registro_.Anyade(track_, 24, error));
     EXPECT_NE(std::string(error.Text()).find("File too large"), std::string::npos) << error.Text();
     EXPECT_EQ(LeeBytes(ruta_), antes);
@@ -186,7 +199,9 @@ TEST_P(RegistroVivoTest, AFullDiskLeavesTheFileEndingInAWholeRecord) {
 }
 
 // Whatever makes the file differ from the track has it written whole again,
-// never a record the header does not describe or a point that is gone.
+// never a record the header does not describe or a point that is gone. A change
+// of the file itself is found by the file thread, which then appends nothing:
+// the next point has the file written whole.
 TEST_P(RegistroVivoTest, ChangesTheAppendsCannotCarryRewriteTheFile) {
   const struct {
     const char* que;
@@ -217,6 +232,8 @@ TEST_P(RegistroVivoTest, ChangesTheAppendsCannotCarryRewriteTheFile) {
     c.cambio(track_, ruta_);
     const int n = track_.puntos.Count();
     Anyade(10, 3);
+    ASSERT_TRUE(registro_.Anyade(track_, n + 1, error)) << error.Text();
+    registro_.Espera();
     ASSERT_TRUE(registro_.Anyade(track_, n + 2, error)) << error.Text();
     ASSERT_NO_FATAL_FAILURE(Contiene(n + 2));
     if (Busca_Campo_Punto(track_.extensiones, campos_punto::kVientoVelocidad) >= 0) {

@@ -21,6 +21,7 @@
 
 #include "app/command_catalogue.h"
 #include "app/command_files.h"
+#include "app/command_ids.h"
 #include "app/edicion_polilineas.h"
 #include "app/menus_popup.h"
 #include "app/visor_pocket.h"
@@ -70,7 +71,7 @@ namespace test_comandos_ventana {
 // Shipped ids that are no command of their own: the recent-files item only
 // holds its submenu (whose items run as 510 on), and 111 is the place of a
 // combo box on a bar.
-const std::set<int> kNoSonComandos = {kCommandRecentFiles, kCommandComboBox};
+const std::set<int> kNoSonComandos = {kCommandRecentFiles, kCmdComboBox};
 
 // The catalogue's rows of one place.
 std::set<int> Ids_Del_Catalogo(CommandPlace lugar) {

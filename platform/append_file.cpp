@@ -1,0 +1,180 @@
+// AppendFile on the process's file thread, which runs file work in the order
+// asked.
+#include "platform/append_file.h"
+
+#include <cerrno>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "platform/files.h"
+
+namespace platform {
+
+struct AppendFile::Shared {
+  // Set by Open, then only the file thread's until every append handed over is made.
+  File file;
+  std::string path;
+  uint64_t device = 0, inode = 0;
+  int64_t size = 0;        // what the appends made so far left
+  bool unsynced = false;   // appended since the last sync
+  // Guarded by mutex.
+  std::mutex mutex;
+  std::condition_variable made;
+  int pending = 0;
+  State state = State::kWritten;
+  int error = 0;
+};
+
+namespace {
+
+// The process's file thread: runs its work in the order asked. Never destroyed
+// (files may be appended to until the end); at exit it finishes what is queued,
+// then later work runs at once on the caller's thread.
+class FileThread {
+ public:
+  static FileThread& Get() {
+    static FileThread* thread = [] {
+      auto* t = new FileThread;
+      std::atexit([] { Get().Stop(); });
+      return t;
+    }();
+    return *thread;
+  }
+
+  void Queue(std::function<void()> work) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!stopped_) {
+        if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+        queue_.push_back(std::move(work));
+        wake_.notify_one();
+        return;
+      }
+    }
+    work();
+  }
+
+ private:
+  void Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stopped_ || !queue_.empty(); });
+      if (queue_.empty()) return;
+      std::function<void()> work = std::move(queue_.front());
+      queue_.pop_front();
+      lock.unlock();
+      work();
+      work = nullptr;
+      lock.lock();
+    }
+  }
+
+  void Stop() {
+    std::thread thread;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopped_ = true;
+      thread = std::move(thread_);
+      wake_.notify_one();
+    }
+    if (thread.joinable()) thread.join();
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> queue_;
+  std::thread thread_;
+  bool stopped_ = false;
+};
+
+// One append of a file still written; the state it leaves.
+AppendFile::State AppendNow(AppendFile::Shared& s, const std::string& bytes, bool sync, int& error) {
+  FileStatus now;
+  if (!GetFileStatus(s.path.c_str(), &now) || now.device != s.device || now.inode != s.inode || now.size != s.size)
+    return AppendFile::State::kStale;
+  if (!s.file.Write(bytes.data(), bytes.size())) {
+    error = s.file.Error();
+    // Part of a write a full disk took would end the file in a torn record.
+    s.file.Truncate(s.size);
+    return AppendFile::State::kFailed;
+  }
+  s.size += static_cast<int64_t>(bytes.size());
+  s.unsynced = s.unsynced || !bytes.empty();
+  if (!sync || !s.unsynced) return AppendFile::State::kWritten;
+  s.unsynced = false;
+  if (s.file.Sync()) return AppendFile::State::kWritten;
+  error = s.file.Error();
+  return AppendFile::State::kFailed;
+}
+
+// One append on the file thread (see the header).
+void Appends(AppendFile::Shared& s, const std::string& bytes, bool sync) {
+  AppendFile::State state;
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    state = s.state;
+  }
+  int error = 0;
+  if (state == AppendFile::State::kWritten) state = AppendNow(s, bytes, sync, error);
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.state = state;
+  if (error != 0) s.error = error;
+  --s.pending;
+  s.made.notify_all();
+}
+
+}  // namespace
+
+void QueueFileWork(std::function<void()> work) { FileThread::Get().Queue(std::move(work)); }
+
+AppendFile::~AppendFile() { Close(); }
+
+bool AppendFile::Open(const char* path, int* error) {
+  Close();
+  auto s = std::make_shared<Shared>();
+  FileStatus status;
+  if (!s->file.Open(path, File::kWrite, File::kOpenExisting, true) || !GetFileStatus(path, &status)) {
+    *error = s->file.Error() != 0 ? s->file.Error() : errno;
+    return false;
+  }
+  s->path = path;
+  s->device = status.device;
+  s->inode = status.inode;
+  s->size = status.size;
+  shared_ = std::move(s);
+  return true;
+}
+
+void AppendFile::Append(std::string bytes, bool sync) {
+  if (!shared_) return;
+  {
+    std::unique_lock<std::mutex> lock(shared_->mutex);
+    shared_->made.wait(lock, [this] { return shared_->pending < kMaxPending; });
+    ++shared_->pending;
+  }
+  QueueFileWork([s = shared_, bytes = std::move(bytes), sync] { Appends(*s, bytes, sync); });
+}
+
+AppendFile::State AppendFile::Check(bool wait, int* error) {
+  if (!shared_) return State::kWritten;
+  std::unique_lock<std::mutex> lock(shared_->mutex);
+  if (wait) shared_->made.wait(lock, [this] { return shared_->pending == 0; });
+  if (shared_->state == State::kFailed) *error = shared_->error;
+  return shared_->state;
+}
+
+void AppendFile::Close() {
+  if (!shared_) return;
+  int error = 0;
+  // Nothing pending: the file thread no longer touches the file.
+  if (Check(true, &error) == State::kWritten && shared_->unsynced) shared_->file.Sync();
+  shared_->file.Close();
+  shared_.reset();
+}
+
+}  // namespace platform

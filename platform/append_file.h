@@ -1,0 +1,64 @@
+#pragma once
+// AppendFile: a file that grows by appends which the process's file thread
+// makes, in the order asked, so that the thread that appends never waits for the
+// disk nor asks the file system about the file. The file thread gets the bytes
+// themselves (never an object of the caller) and shares with the AppendFile only
+// what it owns, so an append still pending may outlive anything of its caller.
+//
+// Each append is made only while the file at its path is still the one opened
+// and holds what the appends before it left (same device, inode and size); else
+// the file is Stale: another writer replaced, removed or grew it. A write the
+// disk takes only in part (full) is cut back off, so the file ends with what the
+// appends before it left, and the file is Failed. Once Stale or Failed the file
+// takes no further appends (a later one would leave a gap) until it is opened
+// again.
+//
+// At most kMaxPending appends wait at a time: a crash (a kill) loses at most
+// those and the one being written; an Append finding them all still waiting
+// waits for the oldest.
+//
+// Threads: one thread uses an AppendFile at a time.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+// Has the process's file thread run `work` after the work queued before it (the
+// appends of every AppendFile among it). After exit has begun it runs at once,
+// on the caller's thread.
+void QueueFileWork(std::function<void()> work);
+
+class AppendFile {
+ public:
+  static constexpr int kMaxPending = 4;
+  enum class State { kWritten, kStale, kFailed };
+
+  AppendFile() = default;
+  // Closes (see Close).
+  ~AppendFile();
+  AppendFile(const AppendFile&) = delete;
+  AppendFile& operator=(const AppendFile&) = delete;
+
+  // Closes the file open, then opens the existing file at `path` for appending:
+  // the appends expect it as it is now. False with errno in *error.
+  bool Open(const char* path, int* error);
+  bool IsOpen() const { return shared_ != nullptr; }
+  // Hands `bytes` to the file thread to be appended, then (`sync`) the file to
+  // be synced with everything appended so far. An empty append only syncs.
+  void Append(std::string bytes, bool sync);
+  // What the file thread found so far; with `wait`, once the appends handed
+  // over are made. kFailed with the errno in *error.
+  State Check(bool wait, int* error);
+  // Waits for the appends handed over, syncs what they wrote, and closes.
+  void Close();
+
+  // What the file and the file thread share (append_file.cpp).
+  struct Shared;
+
+ private:
+  std::shared_ptr<Shared> shared_;
+};
+
+}  // namespace platform
