@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "graphics/dib.h"
-#include "graphics/rgb565.h"
 #include "graphics/symbol_cache.h"
 #include "platform/dialog.h"
 #include "platform/dialog_controls.h"
@@ -52,8 +51,7 @@ const platform::OwnedPixels565& Imagen() {
   const int w = dib.GetWidth(), h = std::abs(dib.GetHeight());
   imagen.Resize(w, h);
   const platform::Pixels565 v = imagen.View();
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) v.Row(y)[x] = Rgb565(dib.GetPixel(x, dib.IsTopDown() ? y : h - 1 - y));
+  dib.CopyTo565(v.Row(0), v.width, v.height, v.stride);
   return imagen;
 }
 
