@@ -97,6 +97,11 @@ AppendFile::State AppendNow(AppendFile::Shared& s, const std::string& bytes, boo
   FileStatus now;
   if (!GetFileStatus(s.path.c_str(), &now) || now.device != s.device || now.inode != s.inode || now.size != s.size)
     return AppendFile::State::kStale;
+  // A sync that failed may have lost what the OS held: a later one would not say so.
+  if (!s.file.SyncedWell()) {
+    error = s.file.Error();
+    return AppendFile::State::kFailed;
+  }
   if (!s.file.Write(bytes.data(), bytes.size())) {
     error = s.file.Error();
     // Part of a write a full disk took would end the file in a torn record.
@@ -105,11 +110,13 @@ AppendFile::State AppendNow(AppendFile::Shared& s, const std::string& bytes, boo
   }
   s.size += static_cast<int64_t>(bytes.size());
   s.unsynced = s.unsynced || !bytes.empty();
-  if (!sync || !s.unsynced) return AppendFile::State::kWritten;
-  s.unsynced = false;
-  if (s.file.Sync()) return AppendFile::State::kWritten;
-  error = s.file.Error();
-  return AppendFile::State::kFailed;
+  // The sync thread syncs: a sync would hold the appends after it for as long
+  // as the disk takes.
+  if (sync && s.unsynced) {
+    s.unsynced = false;
+    s.file.SyncSoon();
+  }
+  return AppendFile::State::kWritten;
 }
 
 // One append on the file thread (see the header).
@@ -172,7 +179,12 @@ void AppendFile::Close() {
   if (!shared_) return;
   int error = 0;
   // Nothing pending: the file thread no longer touches the file.
-  if (Check(true, &error) == State::kWritten && shared_->unsynced) shared_->file.Sync();
+  if (Check(true, &error) == State::kWritten) {
+    if (shared_->unsynced)
+      shared_->file.Sync();
+    else
+      shared_->file.SyncedWell(true);
+  }
   shared_->file.Close();
   shared_.reset();
 }

@@ -11,7 +11,8 @@
 // disk takes only in part (full) is cut back off, so the file ends with what the
 // appends before it left, and the file is Failed. Once Stale or Failed the file
 // takes no further appends (a later one would leave a gap) until it is opened
-// again.
+// again. A sync asked with an append goes to the process's sync thread
+// (File::SyncSoon), so that the appends after it do not wait for the disk.
 //
 // At most kMaxPending appends wait at a time: a crash (a kill) loses at most
 // those and the one being written; an Append finding them all still waiting
@@ -46,12 +47,14 @@ class AppendFile {
   bool Open(const char* path, int* error);
   bool IsOpen() const { return shared_ != nullptr; }
   // Hands `bytes` to the file thread to be appended, then (`sync`) the file to
-  // be synced with everything appended so far. An empty append only syncs.
+  // be synced with everything appended so far. An empty append only syncs. A
+  // sync that fails makes the file Failed too.
   void Append(std::string bytes, bool sync);
   // What the file thread found so far; with `wait`, once the appends handed
   // over are made. kFailed with the errno in *error.
   State Check(bool wait, int* error);
-  // Waits for the appends handed over, syncs what they wrote, and closes.
+  // Waits for the appends handed over and the syncs they started, syncs what
+  // they wrote since, and closes.
   void Close();
 
   // What the file and the file thread share (append_file.cpp).

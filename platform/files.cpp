@@ -474,6 +474,7 @@ int64_t File::Size() {
 
 bool File::Sync() {
   if (fd_ < 0) return false;
+  if (!SyncedWell(true)) return false;
   if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) {
     err_ = errno;
     return false;

@@ -141,8 +141,17 @@ class File {
   // regular file asks for it): a reader that just opened the file needs no
   // second question.
   int64_t SizeAtOpen() const { return size_at_open_; }
-  // False when the data written could not be put on the disk.
+  // Waits for the syncs SyncSoon started, then syncs; false when any failed.
   bool Sync();
+  // Starts a sync and returns at once, for a thread that must not wait for the
+  // disk: the process's sync thread syncs what was written so far. A sync that
+  // fails is reported by the next SyncedWell or Sync.
+  void SyncSoon();
+  // False, with Error() set, when a sync SyncSoon started has failed since the
+  // last answer; with `wait`, once the running ones have ended.
+  bool SyncedWell(bool wait = false);
+  // What a file and the sync thread share (file_sync.cpp).
+  struct Syncs;
   bool Truncate(int64_t size);
   // False when the OS reports an error on closing (data may be lost).
   bool Close();
@@ -153,6 +162,8 @@ class File {
   int fd_ = -1;
   int err_ = 0;
   int64_t size_at_open_ = 0;
+  // Syncs of SyncSoon running and their failure, shared with the sync thread.
+  std::shared_ptr<Syncs> syncs_;
 };
 
 // open(2) for a path in the OS's encoding that never blocks: anything but a

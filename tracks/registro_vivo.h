@@ -14,9 +14,9 @@
 // loses at most the records handed over and not yet written (at most
 // AppendFile::kMaxPending, normally none). A write the disk takes only in part
 // (full) is cut back off, so the file ends with a whole record; the next Anyade
-// says so. The file reaches the disk (fsync, on the file thread) with the first
-// append kMsSincronizacion or more after the last sync, and when the log is
-// closed, so a power cut loses a few seconds at most.
+// says so. The file reaches the disk (fsync, on the process's sync thread) with
+// the first append kMsSincronizacion or more after the last sync, and when the
+// log is closed, so a power cut loses a few seconds at most.
 //
 // The whole file is written again (safe save, then appends go on) when the log
 // starts, when the file at the track's path is no longer the one the log wrote

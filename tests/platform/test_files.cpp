@@ -163,6 +163,46 @@ TEST(PlatformFiles, OpenFileReadsWritesAndSeeks) {
   EXPECT_EQ(Get(p), "01234+");
 }
 
+// A sync handed to the sync thread: the file may be written on and closed while it
+// runs, a later Sync waits for it, and a sync that cannot start (no descriptor
+// left for the sync thread's copy) is reported once, by the next question.
+TEST(PlatformFiles, SyncSoonRunsAsideAndReportsItsFailureOnce) {
+  const std::string p = Dir("sync") + "/log.txt";
+  platform::File f;
+  ASSERT_TRUE(f.Open(p.c_str(), platform::File::kWrite, platform::File::kCreateAlways, true));
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_TRUE(f.Write("B\n", 2));
+    f.SyncSoon();
+  }
+  EXPECT_TRUE(f.Sync());
+  EXPECT_TRUE(f.SyncedWell());
+  ASSERT_TRUE(f.Write("E\n", 2));
+  f.SyncSoon();
+  EXPECT_TRUE(f.Close());
+  EXPECT_EQ(Get(p).size(), 42u);
+
+  ASSERT_TRUE(f.Open(p.c_str(), platform::File::kWrite, platform::File::kOpenExisting, true));
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
+  rlimit low = old;
+  low.rlim_cur = 256;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  std::vector<int> fillers;
+  for (int fd; (fd = open("/dev/null", O_RDONLY)) >= 0;) fillers.push_back(fd);
+  f.SyncSoon();
+  const bool failed = !f.SyncedWell();
+  const int error = f.Error();
+  for (const int fd : fillers) close(fd);
+  setrlimit(RLIMIT_NOFILE, &old);
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(error, EMFILE);
+  EXPECT_TRUE(f.SyncedWell());  // told once
+  ASSERT_TRUE(f.Write("F\n", 2));
+  EXPECT_TRUE(f.Sync());
+  EXPECT_TRUE(f.Close());
+  EXPECT_EQ(Get(p).size(), 44u);
+}
+
 // Appends made on the file thread: in the order asked, each in one write, all
 // of them made before Close closes (and syncs) the file; a file another writer
 // replaced or grew takes no further append (Stale), so neither file gets a
