@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -126,8 +127,14 @@ TEST_F(ModeloConHilos, RecordingTrackSavedWhilePointsAreAdded) {
   modelo.Coleccion_Tracks.Anyade_Track(track);
   constexpr int kPuntos = 3000;
   std::atomic<bool> fin{false};
+  // Points come apart, as a receiver's do: added back to back, each with the
+  // track's recalculation under the lock, they keep the lock taken nearly all the
+  // time, and the lock lets a waiting writer in before a waiting reader.
   std::thread receptor([&] {
-    for (int i = 10; i < kPuntos; ++i) ASSERT_TRUE(track->Anyade_Punto(Punto(i), true));
+    for (int i = 10; i < kPuntos; ++i) {
+      ASSERT_TRUE(track->Anyade_Punto(Punto(i), true));
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
     fin = true;
   });
   int comprobados = 0;

@@ -149,7 +149,7 @@ TEST_F(ZonaMapa, DamagedFilesFailWithATextAndLeaveTheMapEmpty) {
       {"inflated", "lengths do not fit the file"},
       {"count", "Damaged"},
       {"points", "Damaged polyline record: 40000000 points, more than the 12500000 a polyline holds"},
-      {"truncated", "end of file"},
+      {"truncated", LanguageText("ZarerADE", 347).Text()},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
