@@ -2,6 +2,7 @@
 
 #include "app/abridor_ficheros.h"
 #include "app/command_ids.h"
+#include "app/command_operations.h"
 #include "app/datos_tarvolin.h"
 #include "app/ficheros_modelo.h"
 #include "app/vista_abridor.h"
@@ -21,78 +22,72 @@ constexpr int kAdjuntosTodos = 5;
 TAccionesElemento::TAccionesElemento(TDatos_Tarvolin& modelo, TVistaAbridor& vista, TAbridorFicheros& abridor)
     : modelo_(modelo), vista_(vista), abridor_(abridor) {}
 
-// Every row acts on the given element; the track, route and mobile rows find
-// an element of their kind in it, and do nothing on any other element.
-std::span<const TFilaComando<TAccionesElemento>> TAccionesElemento::Comandos() {
-  using A = TAccionesElemento&;
-  using L = const TLlamadaComando&;
-  static constexpr auto Guarda = [](A a, L l, int id) { a.Guarda(id, l.elemento); };
-  static constexpr auto Track = [](A a, L l, void (TAccionesElemento::*accion)(TVolGPS&, int)) {
-    if (TVolGPS* t = a.modelo_.Busca_Track(l.elemento)) (a.*accion)(*t, l.parametro);
-  };
-  static constexpr auto Ruta = [](A a, L l, void (TAccionesElemento::*accion)(TRuta&)) {
-    if (TRuta* r = a.modelo_.Busca_Ruta(l.elemento)) (a.*accion)(*r);
-  };
-  static constexpr auto Movil = [](L l, auto accion) {
-    if (l.elemento->Tipo() == kTipoMovil) accion(*static_cast<TDatosMovilMovingMap*>(l.elemento));
-  };
-  static const TFilaComando<TAccionesElemento> filas[] = {
-      {kCmdZoomElemento, [](A a, L l) { a.vista_.Zoom_Elemento(l.elemento); }, true},
-      {kCmdAdjuntosBaliza, [](A a, L l) { a.Adjuntos_Baliza(l.elemento, l.texto); }, true},
-      {kCmdCierraMapa, [](A a, L l) { a.Cierra_Mapa(l.elemento); }, true},
-      {kCmdMapaAlFrente, [](A a, L l) { a.Mapa_Al_Frente(l.elemento); }, true},
-      {kCmdMapaEncima, [](A a, L l) { a.Orden_Mapa(l.elemento, true); }, true},
-      {kCmdMapaDebajo, [](A a, L l) { a.Orden_Mapa(l.elemento, false); }, true},
-      {kCmdAbreMapaIndice, [](A a, L l) { a.abridor_.Abre_Mapa_Indice(DString(l.elemento->Nombre()).Text()); }, true},
-      // A map read from the web (the only kind that offers it) fetches its picture again.
-      {kCmdRecargaMapa, [](A a, L l) { a.Recarga_Mapa(l.elemento); }, true},
-      {kCmdGuardaMapa, [](A a, L l) { Guarda(a, l, kCmdGuardaMapa); }, true},
-      {kCmdGuardaSiModificado, [](A a, L l) { Guarda(a, l, kCmdGuardaSiModificado); }, true},
-      {kCmdGuardaElemento, [](A a, L l) { Guarda(a, l, kCmdGuardaElemento); }, true},
-      {kCmdGuardaElementoComo, [](A a, L l) { Guarda(a, l, kCmdGuardaElementoComo); }, true},
-      {kCmdGuardaTrack, [](A a, L l) { Guarda(a, l, kCmdGuardaTrack); }, true},
-      {kCmdGuardaTrackComo, [](A a, L l) { Guarda(a, l, kCmdGuardaTrackComo); }, true},
-      {kCmdGuardaRuta, [](A a, L l) { Guarda(a, l, kCmdGuardaRuta); }, true},
-      // From a menu or a bar (no element) the current waypoint file.
-      {kCmdCierraFicheroBalizas, [](A a, L l) {
-         a.Cierra_Balizas(l.elemento ? a.modelo_.Busca_Balizas(l.elemento) : nullptr);
-       }},
-      {kCmdGuardaFicheroBalizas, [](A a, L l) {
-         if (TBalizas* set = a.modelo_.Busca_Balizas(l.elemento)) a.Guarda_Balizas(set);
-       }, true},
-      {kCmdGuardaTodasBalizas, [](A a, L) { a.Guarda_Balizas(nullptr); }},
-      {kCmdCierraTodasBalizas, [](A a, L) { a.Cierra_Todas_Balizas(); }},
-      {kCmdMovilActual, [](A a, L l) { Movil(l, [&a](TDatosMovilMovingMap& m) { a.Movil_Actual(m); }); }, true},
-      {kCmdMensajeAMovil, [](A a, L l) { Movil(l, [&a](TDatosMovilMovingMap& m) { a.Mensaje_A_Movil(m); }); }, true},
-      {kCmdNavegaAMovil, [](A a, L l) { Movil(l, [&a](TDatosMovilMovingMap& m) { a.Navega_A_Movil(m); }); }, true},
-      {kCmdBorraBaliza, [](A a, L l) { a.Borra_Baliza(l.elemento); }, true},
-      {kCmdNavegaABaliza, [](A a, L l) { a.Navega_A_Baliza(l.elemento); }, true},
-      {kCmdQuitaRelieve, [](A a, L l) { a.Quita_Relieve(l.elemento); }, true},
-      {kCmdEnviaBaliza, [](A a, L l) { a.Envia_Baliza(l.elemento); }, true},
-      {kCmdAbreAdjunto, [](A a, L l) { a.Abre_Adjunto(l.elemento); }, true},
-      {kCmdQuitaAdjunto, [](A a, L l) { a.Quita_Adjunto(l.elemento); }, true},
-      {kCmdCierraTrack, [](A a, L l) { Track(a, l, &TAccionesElemento::Cierra_Track); }, true},
-      {kCmdRutaDeTrack, [](A a, L l) { Track(a, l, &TAccionesElemento::Ruta_De_Track); }, true},
-      {kCmdEnviaTrack, [](A a, L l) { Track(a, l, &TAccionesElemento::Envia_Track); }, true},
-      {kCmdNuevoTramoTrack, [](A a, L l) { Track(a, l, &TAccionesElemento::Nuevo_Tramo); }, true},
-      {kCmdBorraTramoTrack, [](A a, L l) { Track(a, l, &TAccionesElemento::Borra_Tramo); }, true},
-      {kCmdCierraOtrosTracks, [](A a, L l) {
-         if (TVolGPS* t = a.modelo_.Busca_Track(l.elemento)) a.Cierra_Otros_Tracks(t);
-       }, true},
-      {kCmdCortaParadas, [](A a, L l) { Track(a, l, &TAccionesElemento::Corta_Paradas); }, true},
-      {kCmdReduceTrack, [](A a, L l) { Track(a, l, &TAccionesElemento::Reduce_Track); }, true},
-      {kCmdQuitaPuntosAberrantes, [](A a, L l) { Track(a, l, &TAccionesElemento::Quita_Puntos_Aberrantes); }, true},
-      {kCmdCierraRuta, [](A a, L l) { Ruta(a, l, &TAccionesElemento::Cierra_Ruta); }, true},
-      {kCmdEnviaRuta, [](A a, L l) {
-         if (TRuta* r = a.modelo_.Busca_Ruta(l.elemento)) a.modelo_.Envia_Ruta(*r);
-       }, true},
-      {kCmdTrackDeRuta, [](A a, L l) {
-         if (TRuta* r = a.modelo_.Busca_Ruta(l.elemento)) a.Track_De_Ruta(*r);
-       }, true},
-      {kCmdGuardaRutaComo, [](A a, L l) { Ruta(a, l, &TAccionesElemento::Guarda_Ruta_Como); }, true},
-  };
-  return filas;
+void TAccionesElemento::En_Track(const TLlamadaComando& l, void (TAccionesElemento::*accion)(TVolGPS&, int)) {
+  if (TVolGPS* t = modelo_.Busca_Track(l.elemento)) (this->*accion)(*t, l.parametro);
 }
+
+void TAccionesElemento::En_Ruta(TElementoGPS* elemento, void (TAccionesElemento::*accion)(TRuta&)) {
+  if (TRuta* r = modelo_.Busca_Ruta(elemento)) (this->*accion)(*r);
+}
+
+void TAccionesElemento::En_Movil(TElementoGPS* elemento, void (TAccionesElemento::*accion)(TDatosMovilMovingMap&)) {
+  if (elemento->Tipo() == kTipoMovil) (this->*accion)(*static_cast<TDatosMovilMovingMap*>(elemento));
+}
+
+// ---- The operations of the catalogue's rows ----
+// Every one acts on the given element; the track, route and mobile ones find
+// an element of their kind in it, and do nothing on any other element.
+void TComandosAcciones::ZoomElemento(M a, L l) { a.vista_.Zoom_Elemento(l.elemento); }
+void TComandosAcciones::AdjuntosBaliza(M a, L l) { a.Adjuntos_Baliza(l.elemento, l.texto); }
+void TComandosAcciones::CierraMapa(M a, L l) { a.Cierra_Mapa(l.elemento); }
+void TComandosAcciones::MapaAlFrente(M a, L l) { a.Mapa_Al_Frente(l.elemento); }
+void TComandosAcciones::MapaEncima(M a, L l) { a.Orden_Mapa(l.elemento, true); }
+void TComandosAcciones::MapaDebajo(M a, L l) { a.Orden_Mapa(l.elemento, false); }
+void TComandosAcciones::AbreMapaIndice(M a, L l) { a.abridor_.Abre_Mapa_Indice(DString(l.elemento->Nombre()).Text()); }
+// A map read from the web (the only kind that offers it) fetches its picture again.
+void TComandosAcciones::RecargaMapa(M a, L l) { a.Recarga_Mapa(l.elemento); }
+void TComandosAcciones::GuardaMapa(M a, L l) { a.Guarda(kCmdGuardaMapa, l.elemento); }
+void TComandosAcciones::GuardaSiModificado(M a, L l) { a.Guarda(kCmdGuardaSiModificado, l.elemento); }
+void TComandosAcciones::GuardaElemento(M a, L l) { a.Guarda(kCmdGuardaElemento, l.elemento); }
+void TComandosAcciones::GuardaElementoComo(M a, L l) { a.Guarda(kCmdGuardaElementoComo, l.elemento); }
+void TComandosAcciones::GuardaTrack(M a, L l) { a.Guarda(kCmdGuardaTrack, l.elemento); }
+void TComandosAcciones::GuardaTrackComo(M a, L l) { a.Guarda(kCmdGuardaTrackComo, l.elemento); }
+void TComandosAcciones::GuardaRuta(M a, L l) { a.Guarda(kCmdGuardaRuta, l.elemento); }
+// From a menu or a bar (no element) the current waypoint file.
+void TComandosAcciones::CierraFicheroBalizas(M a, L l) {
+  a.Cierra_Balizas(l.elemento ? a.modelo_.Busca_Balizas(l.elemento) : nullptr);
+}
+void TComandosAcciones::GuardaFicheroBalizas(M a, L l) {
+  if (TBalizas* set = a.modelo_.Busca_Balizas(l.elemento)) a.Guarda_Balizas(set);
+}
+void TComandosAcciones::GuardaTodasBalizas(M a, L) { a.Guarda_Balizas(nullptr); }
+void TComandosAcciones::CierraTodasBalizas(M a, L) { a.Cierra_Todas_Balizas(); }
+void TComandosAcciones::MovilActual(M a, L l) { a.En_Movil(l.elemento, &TAccionesElemento::Movil_Actual); }
+void TComandosAcciones::MensajeAMovil(M a, L l) { a.En_Movil(l.elemento, &TAccionesElemento::Mensaje_A_Movil); }
+void TComandosAcciones::NavegaAMovil(M a, L l) { a.En_Movil(l.elemento, &TAccionesElemento::Navega_A_Movil); }
+void TComandosAcciones::BorraBaliza(M a, L l) { a.Borra_Baliza(l.elemento); }
+void TComandosAcciones::NavegaABaliza(M a, L l) { a.Navega_A_Baliza(l.elemento); }
+void TComandosAcciones::QuitaRelieve(M a, L l) { a.Quita_Relieve(l.elemento); }
+void TComandosAcciones::EnviaBaliza(M a, L l) { a.Envia_Baliza(l.elemento); }
+void TComandosAcciones::AbreAdjunto(M a, L l) { a.Abre_Adjunto(l.elemento); }
+void TComandosAcciones::QuitaAdjunto(M a, L l) { a.Quita_Adjunto(l.elemento); }
+void TComandosAcciones::CierraTrack(M a, L l) { a.En_Track(l, &TAccionesElemento::Cierra_Track); }
+void TComandosAcciones::RutaDeTrack(M a, L l) { a.En_Track(l, &TAccionesElemento::Ruta_De_Track); }
+void TComandosAcciones::EnviaTrack(M a, L l) { a.En_Track(l, &TAccionesElemento::Envia_Track); }
+void TComandosAcciones::NuevoTramoTrack(M a, L l) { a.En_Track(l, &TAccionesElemento::Nuevo_Tramo); }
+void TComandosAcciones::BorraTramoTrack(M a, L l) { a.En_Track(l, &TAccionesElemento::Borra_Tramo); }
+void TComandosAcciones::CierraOtrosTracks(M a, L l) {
+  if (TVolGPS* t = a.modelo_.Busca_Track(l.elemento)) a.Cierra_Otros_Tracks(t);
+}
+void TComandosAcciones::CortaParadas(M a, L l) { a.En_Track(l, &TAccionesElemento::Corta_Paradas); }
+void TComandosAcciones::ReduceTrack(M a, L l) { a.En_Track(l, &TAccionesElemento::Reduce_Track); }
+void TComandosAcciones::QuitaPuntosAberrantes(M a, L l) { a.En_Track(l, &TAccionesElemento::Quita_Puntos_Aberrantes); }
+void TComandosAcciones::CierraRuta(M a, L l) { a.En_Ruta(l.elemento, &TAccionesElemento::Cierra_Ruta); }
+void TComandosAcciones::EnviaRuta(M a, L l) {
+  if (TRuta* r = a.modelo_.Busca_Ruta(l.elemento)) a.modelo_.Envia_Ruta(*r);
+}
+void TComandosAcciones::TrackDeRuta(M a, L l) { if (TRuta* r = a.modelo_.Busca_Ruta(l.elemento)) a.Track_De_Ruta(*r); }
+void TComandosAcciones::GuardaRutaComo(M a, L l) { a.En_Ruta(l.elemento, &TAccionesElemento::Guarda_Ruta_Como); }
 
 namespace {
 
@@ -127,10 +122,6 @@ void TAccionesElemento::Quita_Adjunto(TElementoGPS* e) {
   lista->Borra(i);
   if (TElementoGPS* propietario = lista->Propietario()) propietario->Marca_Modificado();
   modelo_.Actualiza(0, nullptr);
-}
-
-bool TAccionesElemento::Accion_Elemento(int id, TElementoGPS* e, int parametro, const DString& texto) {
-  return e != nullptr && Ejecuta_Fila(Comandos(), *this, id, TLlamadaComando{e, parametro, texto});
 }
 
 // 150: the waypoint's attachment named `texto`, else all of them.

@@ -2,8 +2,9 @@
 // TAccionesElemento: what the element actions of the pop-up menus and list
 // forms do to one element (zoom, attachments, the order and closing of maps,
 // opening a map of the index, saving), and the commands on the collection of
-// waypoint files. Its rows (Comandos) are part of the viewer's command table
-// (app/tabla_comandos.h); Accion_Elemento runs one of them on an element.
+// waypoint files. Its operations are those of the catalogue's rows that run
+// on the module "actions" (TComandosAcciones, app/command_operations.h),
+// reached through the viewer's command table.
 //
 // Threads: the user-interface thread.
 #include "app/tabla_comandos.h"
@@ -24,41 +25,21 @@ class TAccionesElemento {
   // None is owned; all outlive the actions.
   TAccionesElemento(TDatos_Tarvolin& modelo, TVistaAbridor& vista, TAbridorFicheros& abridor);
 
-  // Runs action `id` on the element; false when the id is not one of these
-  // or there is no element (the caller's command handler takes it then).
-  //   123        zoom to the element
-  //   150        the attachments of a waypoint: the one named `texto`, else all
-  //   353        close the map (every map when one is open), keeping the view
-  //   355        the map becomes the current one, the view keeping its extent
-  //   357, 358   the map (or a relief's map) drawn last / first
-  //   361        open the map of a map-index entry
-  //   368        a web map fetches its picture again
-  //   374, 581, 752, 860  save; 580 save when modified; 582, 753 save under a new name
-  //   403, 404   close / save the waypoint file
-// and (acciones_elemento_tracks.cpp) on mobiles, waypoints, reliefs, tracks
-// and routes; `parametro` is the track point an action on a point works on:
-//   280        the mobile becomes the current one, the view coming to it
-//   285        a message asked for the mobile's contact (no service sends it: told)
-//   286        the own mobile navigates to the mobile (its position waypoint)
-//   454        the waypoint (a route's: its route) or waypoint file to the device
-//   2000, 2001 open the attachment / remove it from its owner
-//   756        the track to the device (both with GPS source 0 paused)
-//   452, 453   delete the waypoint (of its file or route) / navigate to it
-//   650        remove the relief
-//   750        close the track (offered for saving first)
-//   754        a route of the asked number of waypoints (at least 3) from the track
-//   768, 769   a segment starts at point `parametro` / the segment holding it
-//              is deleted after a question (a live track's mobile closes its own)
-//   786        close every other track
-//   852, 855, 861, 866  close / send to the device / make a track of / save
-//              under a new name the route
-//   2206, 2207, 2209  cut the stationary ends / reduce to an asked number of
-//              points / delete the aberrant points of the track
-// A track or route action on an element that is none is taken, nothing done.
-// From a menu or a bar, without an element: 403 closes the current waypoint
-// file, 406 saves every waypoint file, 414 closes them all.
-  static std::span<const TFilaComando<TAccionesElemento>> Comandos();
-  bool Accion_Elemento(int id, TElementoGPS* elemento, int parametro, const DString& texto);
+  // The operations act on the given element: zoom to it; a waypoint's
+  // attachments (the one named by the call's text, else all); close a map
+  // (every map when one is open), bring it to the front, move it up or to the
+  // bottom of the drawing order, fetch a web map's picture again; open the map
+  // of a map-index entry; save; close or save a waypoint file; make a mobile
+  // the current one, ask for a message to it or navigate to it; delete a
+  // waypoint (of its file or route) or navigate to it; remove a relief; send a
+  // waypoint, track or route to the device (GPS source 0 paused); open an
+  // attachment or remove it from its owner; close a track, make a route of it,
+  // start a segment at the call's point or delete the segment holding it, close
+  // every other track, cut its stationary ends, reduce it, delete its aberrant
+  // points; close a route, make a track of it, save it under a new name. A
+  // track or route operation on an element of another kind does nothing. From a
+  // menu or a bar, without an element, the waypoint file ones act on the
+  // current file, or on every file.
 
   // Every track is offered for saving (a cancel closes none), then closed from
   // the last to the first. False on cancel.
@@ -85,6 +66,12 @@ class TAccionesElemento {
   bool Guarda_Balizas(TBalizas* set);
 
  private:
+  friend struct TComandosAcciones;
+  // The track, route or mobile the element is, if it is one, given to `accion`
+  // (a track's with the call's point).
+  void En_Track(const TLlamadaComando& l, void (TAccionesElemento::*accion)(TVolGPS&, int));
+  void En_Ruta(TElementoGPS* elemento, void (TAccionesElemento::*accion)(TRuta&));
+  void En_Movil(TElementoGPS* elemento, void (TAccionesElemento::*accion)(TDatosMovilMovingMap&));
   // The map actions, on a map or relief the collection holds (anything else
   // is none): 353 closes it (with none, the one under the cursor; the last
   // one closes them all), 355 brings it to the front, 357 and 358 move it up

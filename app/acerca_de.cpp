@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "graphics/dib.h"
-#include "graphics/rgb565.h"
 #include "graphics/symbol_cache.h"
 #include "platform/dialog.h"
 #include "platform/dialog_controls.h"
@@ -52,17 +51,20 @@ const platform::OwnedPixels565& Imagen() {
   const int w = dib.GetWidth(), h = std::abs(dib.GetHeight());
   imagen.Resize(w, h);
   const platform::Pixels565 v = imagen.View();
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) v.Row(y)[x] = Rgb565(dib.GetPixel(x, dib.IsTopDown() ? y : h - 1 - y));
+  dib.CopyTo565(v.Row(0), v.width, v.height, v.stride);
   return imagen;
 }
 
+constexpr const char* kNumeroVersion = "2.61";
+
 // The splash shows before the language is loaded: it names the program
-// itself, as its caption does.
+// itself, as its caption does, and says "Version" and "System" in English.
 void Pone_Textos(Dialog& d, bool acerca_de) {
-  d.SetItemText(kVersion, Texto_Version().Text());
+  d.SetItemText(kVersion, FormatLanguageText(LanguageTextOr("ZarerADE", 353, "Version %s").Text(), kNumeroVersion).Text());
   d.SetItemText(kNombre, acerca_de ? LanguageText("ZarerADE", 1).Text() : "Tarvolin");
-  d.SetItemText(kSistema, Texto_Sistema().Text());
+  const DString sistema = Texto_Sistema();
+  d.SetItemText(kSistema,
+                sistema.IsEmpty() ? "" : FormatLanguageText(LanguageTextOr("ZarerADE", 354, "System: %s").Text(), sistema.Text()).Text());
 }
 
 // The picture in the top-left corner, and the version in bold white over it,
@@ -118,7 +120,7 @@ intptr_t Procedimiento(Dialog& d, Message& m, bool acerca_de) {
 }  // namespace
 
 const DString& Texto_Version() {
-  static const DString texto("Version 2.61");
+  static const DString texto(DString("Version ") + kNumeroVersion);
   return texto;
 }
 

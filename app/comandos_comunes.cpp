@@ -7,6 +7,7 @@
 #include "app/acciones_elemento.h"
 #include "app/comandos_comunes.h"
 #include "app/command_ids.h"
+#include "app/command_operations.h"
 #include "app/visor_base.h"
 #include "devices/ordenes_gps.h"
 #include "elements/balizas.h"
@@ -87,175 +88,166 @@ void Mapa_En_Centro(TVisor_Tarvolin_Comun& visor, int criterio) {
 
 }  // namespace
 
-std::span<const TFilaComando<TVisor_Tarvolin_Comun>> TVisor_Tarvolin_Comun::Comandos() {
-  using V = TVisor_Tarvolin_Comun&;
-  using L = const TLlamadaComando&;
-  static const TFilaComando<TVisor_Tarvolin_Comun> filas[] = {
-      {kCmdZoomEntra, [](V v, L) { v.Zoom_Entra(v.Vista()->GetRect().Centre(), true, 0.8); }},
-      {kCmdZoomSale, [](V v, L) { v.Zoom_Sale(v.Vista()->GetRect().Centre(), true, 0.8); }},
-      {kCmdMuestraTodo, [](V v, L) {
-         v.Muestra_Todo(3);
-         v.Actualiza_Interfaz();
-       }},
-      {kCmdConmutaVerHintsMapa, [](V v, L) {
-         Conmuta(Config().Ver_Hints_Mapa);
-         v.Actualiza_Interfaz();
-       }},
-      {kCmdZoom200, [](V v, L) { v.Ajusta_Zoom_Mapa(2.0); }},
-      {kCmdZoom100, [](V v, L) { v.Ajusta_Zoom_Mapa(1.0); }},
-      {kCmdZoom50, [](V v, L) { v.Ajusta_Zoom_Mapa(0.5); }},
-      {kCmdZoom25, [](V v, L) { v.Ajusta_Zoom_Mapa(0.25); }},
-      {kCmdZoom75, [](V v, L) { v.Ajusta_Zoom_Mapa(0.75); }},
-      {kCmdConmutaVisionNocturna, [](V v, L) {
-         Conmuta(Config().Vision_Nocturna);
-         v.RedrawView(nullptr);
-       }},
-      {kCmdGiraIzquierda, [](V v, L) { Gira(v, kGiro); }},
-      {kCmdGiraDerecha, [](V v, L) { Gira(v, -kGiro); }},
-      {kCmdConmutaGrabacion, [](V v, L) { v.Conmuta_Grabacion(); }},
-      {kCmdNuevoTramoMovil, [](V v, L) {
-         v.Flota.Nuevo_Tramo();
-         v.RedrawView(nullptr);
-       }},
-      {kCmdCierraTramoMovil, [](V v, L) {
-         v.Flota.Cierra_Tramo();
-         v.RedrawView(nullptr);
-       }},
-      {kCmdColorTramoMovil, [](V v, L) {
-         v.Flota.Color_Tramo();
-         v.RedrawView(nullptr);
-       }},
-      {kCmdGrosorTramoMovil, [](V v, L) {
-         v.Flota.Grosor_Tramo();
-         v.RedrawView(nullptr);
-       }},
-      {kCmdBalizaEnPosicion, [](V v, L) { v.Baliza_En_Posicion(); }},
-      {kCmdConmutaCambioMapaMovingMap, [](V v, L) {
-         Config().CambioMapa_MovingMap.Set(Config().CambioMapa_MovingMap == 1 ? 0 : 1);
-         v.Actualiza_Interfaz();
-       }},
-      {kCmdConmutaMostrarVectoresVelAccel, [](V v, L) { Conmuta_Y_Redibuja(v, Config().Mostrar_Vectores_Vel_Accel); }},
-      {kCmdBalizaConNombre, [](V v, L l) { Baliza_Con_Nombre(v, l.texto); }},
-      {kCmdCentroFijo, [](V v, L) {
-         Alterna(Config().CenterMode_MovingMap, 3);
-         v.Actualiza_Interfaz();
-       }},
-      {kCmdCentroAdelantado, [](V v, L) {
-         Alterna(Config().CenterMode_MovingMap, 2);
-         v.Actualiza_Interfaz();
-       }},
-      {kCmdCentroPosicion, [](V v, L) {
-         Config().CenterMode_MovingMap.Set(1);
-         v.Actualiza_Interfaz();
-       }},
-      {kCmdVistaLibre, [](V v, L) {
-         Config().CenterMode_MovingMap.Set(0);
-         v.Actualiza_Interfaz();
-       }},
-      {kCmdConmutaMostrarRadioGiro, [](V v, L) { Conmuta_Y_Redibuja(v, Config().Mostrar_Radio_Giro); }},
-      {kCmdConmutaTrackUpMovingMap, [](V v, L) {
-         Conmuta(Config().TrackUp_MovingMap);
-         // The next fix's repaint sees the view off north and turns it back.
-         if (!Config().TrackUp_MovingMap) {
-           v.Vista()->rotation = 0.01;
-           v.Vista()->ZoomBy(1.0, nullptr);
-         }
-       }},
-      {kCmdConmutaUsarLineaProa, [](V v, L) { Conmuta_Y_Redibuja(v, Config().Usar_Linea_Proa); }},
-      {kCmdBalizaRutaAnterior, [](V v, L) {
-         if (auto movil = v.Flota.Retorna_Movil_Actual()) movil->Avanza_Baliza_Ruta(-1);
-       }},
-      {kCmdBalizaRutaSiguiente, [](V v, L) {
-         if (auto movil = v.Flota.Retorna_Movil_Actual()) movil->Avanza_Baliza_Ruta(1);
-       }},
-      {kCmdConmutaElasticLine, [](V v, L) {
-         Conmuta(Config().Elastic_Line);
-         v.Actualiza_Interfaz();
-       }},
-      {kCmdConmutaCambioMapaZona, [](V v, L) {
-         Alterna(Config().CambioMapa_MovingMap, 2);
-         v.Actualiza_Interfaz();
-       }},
-      {kCmdCancelaNavegacion, [](V v, L) {
-         v.Flota.Cancela_Navegacion();
-         v.RedrawView(nullptr);
-       }},
-      {kCmdCargaRelieveMovil, [](V v, L) { v.Carga_Relieve_Movil(); }},
-      {kCmdReiniciaOdometroParcial, [](V v, L) {
-         if (Odometro_Parcial(v.Flota) != 0.0) v.Flota.Reinicia_Odometro_Parcial();
-         else v.Avisa_No_Se_Puede("The trip odometer is at zero already: nothing has been travelled since it was reset.");
-       }},
-      {kCmdReiniciaOdometroTotal, [](V v, L) { v.Flota.Reinicia_Odometro_Total(); }},
-      {kCmdReiniciaAlturaMaxima, [](V v, L) { v.Flota.Reinicia_Altura_Maxima(); }},
-      {kCmdReiniciaVelocidadMaxima, [](V v, L) { v.Flota.Reinicia_Velocidad_Maxima(); }},
-      {kCmdConmutaGPRSSendingEnabled, [](V, L) { Conmuta(Config().GPRS_Sending_Enabled); }},
-      {kCmdIrACasa, [](V v, L) {
-         if (auto movil = v.Flota.Retorna_Movil_Actual()) movil->Ir_a_Casa();
-       }},
-      {kCmdTrackAVectorial, [](V v, L) { v.Track_A_Vectorial(); }},
-      {kCmdTrackAVectorialPuntos, [](V v, L) { v.Track_A_Vectorial(); }},
-      {kCmdPuntoKilometrico, [](V v, L l) { v.Punto_Kilometrico(l.texto); }},
-      {kCmdConmutaPerspectiva, [](V v, L) { v.Conmuta_Perspectiva(); }},
-      {kCmdConmutaAutozoomMovingMap, [](V, L) {
-         Config().Autozoom_MovingMap.Set(Config().Autozoom_MovingMap == 0 ? 1 : 0);
-       }},
-      {kCmdConmutaOffRoadOnRoadMode, [](V v, L) {
-         Config().OffRoadOnRoadMode.Set(Config().OffRoadOnRoadMode == 0 ? 1 : 0);
-         v.Actualiza_Interfaz();
-       }},
-      {kCmdCierraMapas, [](V v, L) { v.Cierra_Mapas(); }},
-      {kCmdMapaDeLaVista, [](V v, L) { Mapa_De_La_Vista(v); }},
-      {kCmdConmutaPintarRecuadrosMapas, [](V v, L) {
-         Conmuta(Config().Pintar_RecuadrosMapas);
-         v.RedrawView(nullptr);
-       }},
-      {kCmdMapaMasDetalle, [](V v, L) { Mapa_En_Centro(v, 3); }},
-      {kCmdMapaMenosDetalle, [](V v, L) { Mapa_En_Centro(v, 4); }},
-      {kCmdPrimerMapaAlFondo, [](V v, L) {
-         if (TChartBase* primero = v.Coleccion_Mapas.Primer_Mapa())
-           v.Coleccion_Mapas.Mueve_Hijo(primero, v.Coleccion_Mapas.Num_Orden() - 1);
-         v.ApplyAction(0, nullptr);
-       }},
-      {kCmdConmutaSuperposicion, [](V v, L) { v.Conmuta_Superposicion(); }},
-      {kCmdGuardaBalizasComo, [](V v, L) {
-         TAccionesElemento(v, v.Vista_Abridor(), v.Abridor()).Guarda_Balizas_Como(nullptr);
-       }},
-      {kCmdAplicaAlturaDEM, [](V v, L) { v.Aplica_Altura_DEM(*v.Retorna_Balizas_Actual()); }},
-      {kCmdNuevoFicheroBalizas, [](V v, L) {
-         auto* set = new TBalizas(&v.Coleccion_Balizas);
-         // First in the collection: the current file is the first visible one.
-         v.Coleccion_Balizas.Anyade_Balizas(set, 0);
-         set->Marca_Modificado();
-         v.ApplyAction(0, nullptr);
-       }},
-      {kCmdGuardaTodo, [](V v, L) { v.Guarda_Todo(true); }},
-      // Close the elevation models, each offered for saving first.
-      {kCmdCierraRelieves, [](V v, L) {
-         if (!v.Pregunta_Guardar_Relieves()) return;
-         v.Borra_Relieves();
-         v.ApplyAction(0, nullptr);
-       }},
-      {kCmdCierraTracks, [](V v, L) {
-         TAccionesElemento(v, v.Vista_Abridor(), v.Abridor()).Cierra_Tracks();
-         v.ApplyAction(0, nullptr);
-       }},
-      {kCmdCierraRutas, [](V v, L) {
-         TAccionesElemento(v, v.Vista_Abridor(), v.Abridor()).Cierra_Rutas();
-         v.ApplyAction(0, nullptr);
-       }},
-      {kCmdConmutaPintarGridTodoDEM, [](V v, L) {
-         Conmuta(Config().Pintar_Grid_Todo__DEM);
-         v.RedrawView(nullptr);
-       }},
-      {kCmdEnviaBalizas, [](V v, L) { Con_GPS_Pausado(v, [&v] { v.Envia_Balizas(); }); }},
-      {kCmdEnviaRutas, [](V v, L) { Con_GPS_Pausado(v, [&v] { v.Envia_Rutas(); }); }},
-      {kCmdIdentificaGPS, [](V v, L) { Con_GPS_Pausado(v, [&v] { v.Identifica_GPS(); }); }},
-      {kCmdPruebaTiempoReal, [](V v, L) { Con_GPS_Pausado(v, [&v] { Orden_Prueba_Tiempo_Real(v.Ventana); }); }},
-      {kCmdEnviaTracks, [](V v, L) { Con_GPS_Pausado(v, [&v] { v.Envia_Tracks(); }); }},
-  };
-  return filas;
-}
+// ---- The operations of the catalogue's rows ----
 
-bool TVisor_Tarvolin_Comun::Ejecuta_Comando(int id, int parametro, const DString& texto) {
-  return Ejecuta_Fila(Comandos(), *this, id, TLlamadaComando{nullptr, parametro, texto});
+void TComandosComunes::ZoomEntra(M v, L) { v.Zoom_Entra(v.Vista()->GetRect().Centre(), true, 0.8); }
+void TComandosComunes::ZoomSale(M v, L) { v.Zoom_Sale(v.Vista()->GetRect().Centre(), true, 0.8); }
+void TComandosComunes::MuestraTodo(M v, L) {
+  v.Muestra_Todo(3);
+  v.Actualiza_Interfaz();
 }
+void TComandosComunes::ConmutaVerHintsMapa(M v, L) {
+  Conmuta(Config().Ver_Hints_Mapa);
+  v.Actualiza_Interfaz();
+}
+void TComandosComunes::Zoom200(M v, L) { v.Ajusta_Zoom_Mapa(2.0); }
+void TComandosComunes::Zoom100(M v, L) { v.Ajusta_Zoom_Mapa(1.0); }
+void TComandosComunes::Zoom50(M v, L) { v.Ajusta_Zoom_Mapa(0.5); }
+void TComandosComunes::Zoom25(M v, L) { v.Ajusta_Zoom_Mapa(0.25); }
+void TComandosComunes::Zoom75(M v, L) { v.Ajusta_Zoom_Mapa(0.75); }
+void TComandosComunes::ConmutaVisionNocturna(M v, L) {
+  Conmuta(Config().Vision_Nocturna);
+  v.RedrawView(nullptr);
+}
+void TComandosComunes::GiraIzquierda(M v, L) { Gira(v, kGiro); }
+void TComandosComunes::GiraDerecha(M v, L) { Gira(v, -kGiro); }
+void TComandosComunes::ConmutaGrabacion(M v, L) { v.Conmuta_Grabacion(); }
+void TComandosComunes::NuevoTramoMovil(M v, L) {
+  v.Flota.Nuevo_Tramo();
+  v.RedrawView(nullptr);
+}
+void TComandosComunes::CierraTramoMovil(M v, L) {
+  v.Flota.Cierra_Tramo();
+  v.RedrawView(nullptr);
+}
+void TComandosComunes::ColorTramoMovil(M v, L) {
+  v.Flota.Color_Tramo();
+  v.RedrawView(nullptr);
+}
+void TComandosComunes::GrosorTramoMovil(M v, L) {
+  v.Flota.Grosor_Tramo();
+  v.RedrawView(nullptr);
+}
+void TComandosComunes::BalizaEnPosicion(M v, L) { v.Baliza_En_Posicion(); }
+void TComandosComunes::ConmutaCambioMapaMovingMap(M v, L) {
+  Config().CambioMapa_MovingMap.Set(Config().CambioMapa_MovingMap == 1 ? 0 : 1);
+  v.Actualiza_Interfaz();
+}
+void TComandosComunes::ConmutaMostrarVectoresVelAccel(M v, L) {
+  Conmuta_Y_Redibuja(v, Config().Mostrar_Vectores_Vel_Accel);
+}
+void TComandosComunes::BalizaConNombre(M v, L l) { Baliza_Con_Nombre(v, l.texto); }
+void TComandosComunes::CentroFijo(M v, L) {
+  Alterna(Config().CenterMode_MovingMap, 3);
+  v.Actualiza_Interfaz();
+}
+void TComandosComunes::CentroAdelantado(M v, L) {
+  Alterna(Config().CenterMode_MovingMap, 2);
+  v.Actualiza_Interfaz();
+}
+void TComandosComunes::CentroPosicion(M v, L) {
+  Config().CenterMode_MovingMap.Set(1);
+  v.Actualiza_Interfaz();
+}
+void TComandosComunes::VistaLibre(M v, L) {
+  Config().CenterMode_MovingMap.Set(0);
+  v.Actualiza_Interfaz();
+}
+void TComandosComunes::ConmutaMostrarRadioGiro(M v, L) { Conmuta_Y_Redibuja(v, Config().Mostrar_Radio_Giro); }
+void TComandosComunes::ConmutaTrackUpMovingMap(M v, L) {
+  Conmuta(Config().TrackUp_MovingMap);
+  // The next fix's repaint sees the view off north and turns it back.
+  if (!Config().TrackUp_MovingMap) {
+    v.Vista()->rotation = 0.01;
+    v.Vista()->ZoomBy(1.0, nullptr);
+  }
+}
+void TComandosComunes::ConmutaUsarLineaProa(M v, L) { Conmuta_Y_Redibuja(v, Config().Usar_Linea_Proa); }
+void TComandosComunes::BalizaRutaAnterior(M v, L) {
+  if (auto movil = v.Flota.Retorna_Movil_Actual()) movil->Avanza_Baliza_Ruta(-1);
+}
+void TComandosComunes::BalizaRutaSiguiente(M v, L) {
+  if (auto movil = v.Flota.Retorna_Movil_Actual()) movil->Avanza_Baliza_Ruta(1);
+}
+void TComandosComunes::ConmutaElasticLine(M v, L) {
+  Conmuta(Config().Elastic_Line);
+  v.Actualiza_Interfaz();
+}
+void TComandosComunes::ConmutaCambioMapaZona(M v, L) {
+  Alterna(Config().CambioMapa_MovingMap, 2);
+  v.Actualiza_Interfaz();
+}
+void TComandosComunes::CancelaNavegacion(M v, L) {
+  v.Flota.Cancela_Navegacion();
+  v.RedrawView(nullptr);
+}
+void TComandosComunes::CargaRelieveMovil(M v, L) { v.Carga_Relieve_Movil(); }
+void TComandosComunes::ReiniciaOdometroParcial(M v, L) {
+  if (Odometro_Parcial(v.Flota) != 0.0) v.Flota.Reinicia_Odometro_Parcial();
+  else v.Avisa_No_Se_Puede("The trip odometer is at zero already: nothing has been travelled since it was reset.");
+}
+void TComandosComunes::ReiniciaOdometroTotal(M v, L) { v.Flota.Reinicia_Odometro_Total(); }
+void TComandosComunes::ReiniciaAlturaMaxima(M v, L) { v.Flota.Reinicia_Altura_Maxima(); }
+void TComandosComunes::ReiniciaVelocidadMaxima(M v, L) { v.Flota.Reinicia_Velocidad_Maxima(); }
+void TComandosComunes::ConmutaGPRSSendingEnabled(M, L) { Conmuta(Config().GPRS_Sending_Enabled); }
+void TComandosComunes::IrACasa(M v, L) { if (auto movil = v.Flota.Retorna_Movil_Actual()) movil->Ir_a_Casa(); }
+void TComandosComunes::TrackAVectorial(M v, L) { v.Track_A_Vectorial(); }
+void TComandosComunes::TrackAVectorialPuntos(M v, L) { v.Track_A_Vectorial(); }
+void TComandosComunes::PuntoKilometrico(M v, L l) { v.Punto_Kilometrico(l.texto); }
+void TComandosComunes::ConmutaPerspectiva(M v, L) { v.Conmuta_Perspectiva(); }
+void TComandosComunes::ConmutaAutozoomMovingMap(M, L) {
+  Config().Autozoom_MovingMap.Set(Config().Autozoom_MovingMap == 0 ? 1 : 0);
+}
+void TComandosComunes::ConmutaOffRoadOnRoadMode(M v, L) {
+  Config().OffRoadOnRoadMode.Set(Config().OffRoadOnRoadMode == 0 ? 1 : 0);
+  v.Actualiza_Interfaz();
+}
+void TComandosComunes::CierraMapas(M v, L) { v.Cierra_Mapas(); }
+void TComandosComunes::MapaDeLaVista(M v, L) { Mapa_De_La_Vista(v); }
+void TComandosComunes::ConmutaPintarRecuadrosMapas(M v, L) {
+  Conmuta(Config().Pintar_RecuadrosMapas);
+  v.RedrawView(nullptr);
+}
+void TComandosComunes::MapaMasDetalle(M v, L) { Mapa_En_Centro(v, 3); }
+void TComandosComunes::MapaMenosDetalle(M v, L) { Mapa_En_Centro(v, 4); }
+void TComandosComunes::PrimerMapaAlFondo(M v, L) {
+  if (TChartBase* primero = v.Coleccion_Mapas.Primer_Mapa())
+    v.Coleccion_Mapas.Mueve_Hijo(primero, v.Coleccion_Mapas.Num_Orden() - 1);
+  v.ApplyAction(0, nullptr);
+}
+void TComandosComunes::ConmutaSuperposicion(M v, L) { v.Conmuta_Superposicion(); }
+void TComandosComunes::GuardaBalizasComo(M v, L) {
+  TAccionesElemento(v, v.Vista_Abridor(), v.Abridor()).Guarda_Balizas_Como(nullptr);
+}
+void TComandosComunes::AplicaAlturaDEM(M v, L) { v.Aplica_Altura_DEM(*v.Retorna_Balizas_Actual()); }
+void TComandosComunes::NuevoFicheroBalizas(M v, L) {
+  auto* set = new TBalizas(&v.Coleccion_Balizas);
+  // First in the collection: the current file is the first visible one.
+  v.Coleccion_Balizas.Anyade_Balizas(set, 0);
+  set->Marca_Modificado();
+  v.ApplyAction(0, nullptr);
+}
+void TComandosComunes::GuardaTodo(M v, L) { v.Guarda_Todo(true); }
+// Close the elevation models, each offered for saving first.
+void TComandosComunes::CierraRelieves(M v, L) {
+  if (!v.Pregunta_Guardar_Relieves()) return;
+  v.Borra_Relieves();
+  v.ApplyAction(0, nullptr);
+}
+void TComandosComunes::CierraTracks(M v, L) {
+  TAccionesElemento(v, v.Vista_Abridor(), v.Abridor()).Cierra_Tracks();
+  v.ApplyAction(0, nullptr);
+}
+void TComandosComunes::CierraRutas(M v, L) {
+  TAccionesElemento(v, v.Vista_Abridor(), v.Abridor()).Cierra_Rutas();
+  v.ApplyAction(0, nullptr);
+}
+void TComandosComunes::ConmutaPintarGridTodoDEM(M v, L) {
+  Conmuta(Config().Pintar_Grid_Todo__DEM);
+  v.RedrawView(nullptr);
+}
+void TComandosComunes::EnviaBalizas(M v, L) { Con_GPS_Pausado(v, [&v] { v.Envia_Balizas(); }); }
+void TComandosComunes::EnviaRutas(M v, L) { Con_GPS_Pausado(v, [&v] { v.Envia_Rutas(); }); }
+void TComandosComunes::IdentificaGPS(M v, L) { Con_GPS_Pausado(v, [&v] { v.Identifica_GPS(); }); }
+void TComandosComunes::PruebaTiempoReal(M v, L) { Con_GPS_Pausado(v, [&v] { Orden_Prueba_Tiempo_Real(v.Ventana); }); }
+void TComandosComunes::EnviaTracks(M v, L) { Con_GPS_Pausado(v, [&v] { v.Envia_Tracks(); }); }

@@ -5,6 +5,7 @@
 
 #include "app/abridor_ficheros.h"
 #include "app/command_ids.h"
+#include "app/command_operations.h"
 #include "app/creacion_balizas.h"
 #include "app/edicion_polilineas.h"
 #include "app/ficheros_modelo.h"
@@ -44,96 +45,86 @@ DString Pregunta_Unidad(const char* seccion, int entrada) {
   return p;
 }
 
+// A stylus mode of the map view; the polyline sub-state ends.
+// The zoom and rotate modes are checked items: choosing the checked one again
+// goes back to panning, the mode a start is in.
+void Modo(TVisor_TarvolinPocket& v, int modo) {
+  v.subestado_edicion = 0;
+  v.vista.mode = v.vista.mode == modo ? TZoomScrolls::kModePan : modo;
+  v.Actualiza_Interfaz();
+}
+
+// Creating waypoints by tapping is switched on and off (`conmuta`) or ended.
+void Crea_Balizas(TVisor_TarvolinPocket& v, bool conmuta) {
+  constexpr int kCrea = TVisor_TarvolinPocket::kModoCreaBalizas;
+  v.modo_edicion = conmuta && v.modo_edicion != kCrea ? kCrea : TVisor_TarvolinPocket::kModoNormal;
+  // The banner names, from the start, a file the waypoints can be saved in.
+  if (v.modo_edicion == kCrea && v.Coleccion_Balizas.Num_Balizas() > 0) v.Balizas_Actual_Para_Nuevas();
+  v.punto_direccion = TPuntoCoord();
+  v.RedrawView(nullptr);  // the mode's text comes and goes
+}
+
 }  // namespace
 
-std::span<const TFilaComando<TVisor_TarvolinPocket>> TVisor_TarvolinPocket::Comandos_Pocket() {
-  using V = TVisor_TarvolinPocket&;
-  using L = const TLlamadaComando&;
-  // A stylus mode of the map view; the polyline sub-state ends.
-  // The zoom and rotate modes are checked items: choosing the checked one again
-  // goes back to panning, the mode a start is in.
-  static constexpr auto Modo = [](V v, int modo) {
-    v.subestado_edicion = 0;
-    v.vista.mode = v.vista.mode == modo ? TZoomScrolls::kModePan : modo;
-    v.Actualiza_Interfaz();
-  };
-  // 1904 switches the mode of creating waypoints by tapping on and off; 1903 ends it.
-  static constexpr auto Crea_Balizas = [](V v, bool conmuta) {
-    v.modo_edicion = conmuta && v.modo_edicion != kModoCreaBalizas ? kModoCreaBalizas : kModoNormal;
-    // The banner names, from the start, a file the waypoints can be saved in.
-    if (v.modo_edicion == kModoCreaBalizas && v.Coleccion_Balizas.Num_Balizas() > 0) v.Balizas_Actual_Para_Nuevas();
-    v.punto_direccion = TPuntoCoord();
-    v.RedrawView(nullptr);  // the mode's text comes and goes
-  };
-  static const TFilaComando<TVisor_TarvolinPocket> filas[] = {
-      {kCmdModoZoomVentana, [](V v, L) {
-         Modo(v, TZoomScrolls::kModeZoomRect);
-         v.vista.zoom_changed = 3;
-       }},
-      {kCmdModoDesplaza, [](V v, L) { Modo(v, TZoomScrolls::kModePan); }},
-      {kCmdModoGira, [](V v, L) { Modo(v, TZoomScrolls::kModeRotate); }},
-      {kCmdMenuSiguienteToque, [](V v, L) {
-         v.siguiente_toque = 1;
-         v.Actualiza_Interfaz();
-       }},
-      {kCmdConmutaVistaGeneral, [](V v, L) { v.Conmuta_Vista_General(); }},
-      {kCmdConmutaCursor, [](V v, L) { v.Conmuta_Cursor(); }},
-      {kCmdRotacion, [](V v, L) { v.Rotacion(); }},
-      {kCmdFuente0, [](V v, L) {
-         v.Conmuta_MovingMap();
-         v.Actualiza_Interfaz();
-       }},
-      {kCmdAnillosVariables, [](V v, L) { v.Anillos_Variables(); }},
-      {kCmdAnilloFijo, [](V v, L) { v.Anillo_Fijo(); }},
-      {kCmdConmutaLogNMEA, [](V, L) {
-         auto& c = Config();
-         c.Log_NMEA = !c.Log_NMEA;
-         LogGlobal(c.Log_NMEA ? "Log NMEA on" : "Log NMEA off");
-       }},
-      {kCmdFuente1, [](V v, L) {
-         v.Activa_Fuente_GPS(true, true, 1);
-         v.RedrawView(nullptr);
-         v.Actualiza_Interfaz();
-       }},
-      {kCmdModoBuscaDireccion, [](V v, L) { v.Modo_Busca_Direccion(); }},
-      {kCmdCambiaMapaPuntoPantalla, [](V v, L) {
-         v.Cambia_Mapa_Punto_Pantalla(v.ultimo_toque, 1);
-         v.Actualiza_Interfaz();
-       }},
-      {kCmdOpciones, [](V v, L) { v.Opciones(0); }},
-      {kCmdOpcionesGPS, [](V v, L) { v.Opciones(1); }},
-      {kCmdCierraTodo, [](V v, L) {
-         v.Cierra(false);
-         v.modo_edicion = kModoNormal;
-         v.RedrawView(nullptr);
-         v.ApplyAction(1, nullptr);
-       }},
-      {kCmdTerminaEdicionPuntos, [](V v, L) {
-         v.modo_edicion = kModoNormal;
-         v.RedrawView(nullptr);
-       }},
-      {kCmdDescargaTracks, [](V v, L) { v.Descarga_Tracks(); }},
-      {kCmdDescargaBalizas, [](V v, L) { v.Descarga_Balizas(); }},
-      {kCmdDescargaRutas, [](V v, L) { v.Descarga_Rutas(); }},
-      {kCmdModoNormal, [](V v, L) { Crea_Balizas(v, false); }},
-      {kCmdCreaBalizasTocando, [](V v, L) { Crea_Balizas(v, true); }},
-      {kCmdArrastraObjetos, [](V v, L) {
-         v.modo_edicion = v.modo_edicion == kModoEditaPuntos ? kModoNormal : kModoEditaPuntos;
-       }},
-      // The recent files, the most recent first.
-      {510, [](V v, L) { v.Abridor().Abre_Reciente(1); }},
-      {511, [](V v, L) { v.Abridor().Abre_Reciente(2); }},
-      {512, [](V v, L) { v.Abridor().Abre_Reciente(3); }},
-      {513, [](V v, L) { v.Abridor().Abre_Reciente(4); }},
-      {514, [](V v, L) { v.Abridor().Abre_Reciente(5); }},
-      {515, [](V v, L) { v.Abridor().Abre_Reciente(6); }},
-      {516, [](V v, L) { v.Abridor().Abre_Reciente(7); }},
-      {517, [](V v, L) { v.Abridor().Abre_Reciente(8); }},
-      {518, [](V v, L) { v.Abridor().Abre_Reciente(9); }},
-      {519, [](V v, L) { v.Abridor().Abre_Reciente(10); }},
-  };
-  return filas;
+// ---- The operations of the catalogue's rows ----
+
+void TComandosPocket::ModoZoomVentana(M v, L) {
+  Modo(v, TZoomScrolls::kModeZoomRect);
+  v.vista.zoom_changed = 3;
 }
+void TComandosPocket::ModoDesplaza(M v, L) { Modo(v, TZoomScrolls::kModePan); }
+void TComandosPocket::ModoGira(M v, L) { Modo(v, TZoomScrolls::kModeRotate); }
+void TComandosPocket::MenuSiguienteToque(M v, L) {
+  v.siguiente_toque = 1;
+  v.Actualiza_Interfaz();
+}
+void TComandosPocket::ConmutaVistaGeneral(M v, L) { v.Conmuta_Vista_General(); }
+void TComandosPocket::ConmutaCursor(M v, L) { v.Conmuta_Cursor(); }
+void TComandosPocket::Rotacion(M v, L) { v.Rotacion(); }
+void TComandosPocket::Fuente0(M v, L) {
+  v.Conmuta_MovingMap();
+  v.Actualiza_Interfaz();
+}
+void TComandosPocket::AnillosVariables(M v, L) { v.Anillos_Variables(); }
+void TComandosPocket::AnilloFijo(M v, L) { v.Anillo_Fijo(); }
+void TComandosPocket::ConmutaLogNMEA(M, L) {
+  auto& c = Config();
+  c.Log_NMEA = !c.Log_NMEA;
+  LogGlobal(c.Log_NMEA ? "Log NMEA on" : "Log NMEA off");
+}
+void TComandosPocket::Fuente1(M v, L) {
+  v.Activa_Fuente_GPS(true, true, 1);
+  v.RedrawView(nullptr);
+  v.Actualiza_Interfaz();
+}
+void TComandosPocket::ModoBuscaDireccion(M v, L) { v.Modo_Busca_Direccion(); }
+void TComandosPocket::CambiaMapaPuntoPantalla(M v, L) {
+  v.Cambia_Mapa_Punto_Pantalla(v.ultimo_toque, 1);
+  v.Actualiza_Interfaz();
+}
+void TComandosPocket::Opciones(M v, L) { v.Opciones(0); }
+void TComandosPocket::OpcionesGPS(M v, L) { v.Opciones(1); }
+void TComandosPocket::CierraTodo(M v, L) {
+  v.Cierra(false);
+  v.modo_edicion = TVisor_TarvolinPocket::kModoNormal;
+  v.RedrawView(nullptr);
+  v.ApplyAction(1, nullptr);
+}
+void TComandosPocket::TerminaEdicionPuntos(M v, L) {
+  v.modo_edicion = TVisor_TarvolinPocket::kModoNormal;
+  v.RedrawView(nullptr);
+}
+void TComandosPocket::DescargaTracks(M v, L) { v.Descarga_Tracks(); }
+void TComandosPocket::DescargaBalizas(M v, L) { v.Descarga_Balizas(); }
+void TComandosPocket::DescargaRutas(M v, L) { v.Descarga_Rutas(); }
+void TComandosPocket::ModoNormal(M v, L) { Crea_Balizas(v, false); }
+void TComandosPocket::CreaBalizasTocando(M v, L) { Crea_Balizas(v, true); }
+void TComandosPocket::ArrastraObjetos(M v, L) {
+  constexpr int kEdita = TVisor_TarvolinPocket::kModoEditaPuntos;
+  v.modo_edicion = v.modo_edicion == kEdita ? TVisor_TarvolinPocket::kModoNormal : kEdita;
+}
+// The recent files, the most recent first.
+void TComandosPocket::AbreReciente(M v, L, int k) { v.Abridor().Abre_Reciente(k + 1); }
 
 void TVisor_TarvolinPocket::Conmuta_MovingMap() {
   if (reproduccion.Activa()) return;

@@ -5,6 +5,7 @@
 #include "app/abridor_ficheros.h"
 #include "app/canales_broadcast.h"
 #include "app/command_ids.h"
+#include "app/command_operations.h"
 #include "app/dialogos_pocket.h"
 #include "app/edicion_polilineas.h"
 #include "app/visor_pocket.h"
@@ -23,70 +24,61 @@ constexpr int kFicherosImagenCalibrar = kFicherosRaster;
 
 }  // namespace
 
-std::span<const TFilaComando<TVisor_TarvolinPocket>> TVisor_TarvolinPocket::Comandos_Dialogos() {
-  using V = TVisor_TarvolinPocket&;
-  using L = const TLlamadaComando&;
-  using T = TDialogosPocket::TLista;
-  static const TFilaComando<TVisor_TarvolinPocket> filas[] = {
-      {kCmdEligeCamposEstado, [](V v, L) {
-         if (v.dialogos) v.dialogos->Elige_Campos(Config().Campos_Status_MovingMap);
-       }},
-      {kCmdEligeCamposEstadoAire, [](V v, L) {
-         if (v.dialogos) v.dialogos->Elige_Campos(Config().Campos_Status_MovingMap2__Air);
-       }},
-      {kCmdSatelites, [](V v, L) {
-         if (v.dialogos) v.dialogos->Satelites();
-       }},
-      {kCmdListaMoviles, [](V v, L) { v.Lista(T::kMoviles, false); }},
-      {kCmdListaMapas, [](V v, L) { v.Lista(T::kMapas, false); }},
-      {kCmdGestorMapas, [](V v, L) { v.Lista(T::kGestorMapas, false); }},
-      {kCmdListaBalizas, [](V v, L) { v.Lista(T::kBalizas, true); }},
-      {kCmdListaRelieves, [](V v, L) {
-         v.Lista(T::kRelieves, false);
-         v.Actualiza_Interfaz();
-       }},
-      {kCmdListaTracks, [](V v, L) { v.Lista(T::kTracks, true); }},
-      {kCmdListaRutas, [](V v, L) { v.Lista(T::kRutas, true); }},
-      {kCmdComandoBroadcast, [](V v, L) { Comando_Broadcast(v); }},
-      {kCmdEligeCanal, [](V v, L) {
-         if (v.dialogos) v.dialogos->Elige_Canal();
-       }},
-      {kCmdAbreMapa, [](V v, L) {
-         v.Abre_Con_Navegador(kFicherosMapas, LanguageText("Menu", 3),
-                              [&v](const DString& f) { v.Abre_Mapa(f.Text(), 1, true, false); });
-       }},
-      {kCmdAbreBalizas, [](V v, L) {
-         v.Abre_Con_Navegador(kFicherosBalizas, LanguageText("Menu", 12), [&v](const DString& f) {
-           if (v.Abridor().Abre_Balizas(f.Text()) != nullptr) v.ApplyAction(1, nullptr);
-         });
-       }},
-      {kCmdAbreFicheroPide, [](V v, L l) { v.Abridor().Abre_Fichero_Pide(l.texto.Text()); }},
-      {kCmdCargaRelievesPide, [](V v, L) { v.Carga_Relieves_Pide(); }},
-      {kCmdAbreTrack, [](V v, L) {
-         v.Abre_Con_Navegador(kFicherosTracks, LanguageText("Menu", 6),
-                              [&v](const DString& f) { v.Abridor().Abre_Fichero_Track(f.Text()); });
-       }},
-      {kCmdAbreRuta, [](V v, L) {
-         v.Abre_Con_Navegador(kFicherosRutas, LanguageText("Menu", 18), [&v](const DString& f) { v.Abre_Ruta(f.Text()); });
-       }},
-      {kCmdCalibraImagen, [](V v, L) { v.Calibra_Imagen(); }},
-      {kCmdCapasMapaActual, [](V v, L) { v.Muestra_Capas_Mapa(v.elemento_actual); }},
-      // From a menu, the current element's map (else the shown one); from an
-      // element's menu, that element's map only.
-      {kCmdCapasMapa, [](V v, L l) {
-         if (l.elemento == nullptr) v.Muestra_Capas_Mapa(v.elemento_actual);
-         else if (v.Mapa_De(l.elemento) != nullptr) v.Muestra_Capas_Mapa(l.elemento);
-       }},
-      {kCmdAbreMapaDisponible, [](V v, L) { v.Abre_Mapa_Disponible(true); }},
-      {kCmdAbreMapaDisponibleAqui, [](V v, L) { v.Abre_Mapa_Disponible(false); }},
-      {kCmdMuestraPuntos, [](V v, L) {
-         v.Muestra_Puntos(&v.Coleccion_Mapas, 0, -1);
-         v.RedrawView(nullptr);
-       }},
-      {kCmdDesplazaMapa, [](V v, L) { v.Desplaza_Mapa(); }},
-  };
-  return filas;
+// ---- The operations of the catalogue's rows ----
+
+void TComandosPocket::EligeCamposEstado(M v, L) {
+  if (v.dialogos) v.dialogos->Elige_Campos(Config().Campos_Status_MovingMap);
 }
+void TComandosPocket::EligeCamposEstadoAire(M v, L) {
+  if (v.dialogos) v.dialogos->Elige_Campos(Config().Campos_Status_MovingMap2__Air);
+}
+void TComandosPocket::Satelites(M v, L) { if (v.dialogos) v.dialogos->Satelites(); }
+void TComandosPocket::ListaMoviles(M v, L) { v.Lista(TDialogosPocket::TLista::kMoviles, false); }
+void TComandosPocket::ListaMapas(M v, L) { v.Lista(TDialogosPocket::TLista::kMapas, false); }
+void TComandosPocket::GestorMapas(M v, L) { v.Lista(TDialogosPocket::TLista::kGestorMapas, false); }
+void TComandosPocket::ListaBalizas(M v, L) { v.Lista(TDialogosPocket::TLista::kBalizas, true); }
+void TComandosPocket::ListaRelieves(M v, L) {
+  v.Lista(TDialogosPocket::TLista::kRelieves, false);
+  v.Actualiza_Interfaz();
+}
+void TComandosPocket::ListaTracks(M v, L) { v.Lista(TDialogosPocket::TLista::kTracks, true); }
+void TComandosPocket::ListaRutas(M v, L) { v.Lista(TDialogosPocket::TLista::kRutas, true); }
+void TComandosPocket::ComandoBroadcast(M v, L) { Comando_Broadcast(v); }
+void TComandosPocket::EligeCanal(M v, L) { if (v.dialogos) v.dialogos->Elige_Canal(); }
+void TComandosPocket::AbreMapa(M v, L) {
+  v.Abre_Con_Navegador(kFicherosMapas, LanguageText("Menu", 3),
+                       [&v](const DString& f) { v.Abre_Mapa(f.Text(), 1, true, false); });
+}
+void TComandosPocket::AbreBalizas(M v, L) {
+  v.Abre_Con_Navegador(kFicherosBalizas, LanguageText("Menu", 12), [&v](const DString& f) {
+    if (v.Abridor().Abre_Balizas(f.Text()) != nullptr) v.ApplyAction(1, nullptr);
+  });
+}
+void TComandosPocket::AbreFicheroPide(M v, L l) { v.Abridor().Abre_Fichero_Pide(l.texto.Text()); }
+void TComandosPocket::CargaRelievesPide(M v, L) { v.Carga_Relieves_Pide(); }
+void TComandosPocket::AbreTrack(M v, L) {
+  v.Abre_Con_Navegador(kFicherosTracks, LanguageText("Menu", 6),
+                       [&v](const DString& f) { v.Abridor().Abre_Fichero_Track(f.Text()); });
+}
+void TComandosPocket::AbreRuta(M v, L) {
+  v.Abre_Con_Navegador(kFicherosRutas, LanguageText("Menu", 18), [&v](const DString& f) { v.Abre_Ruta(f.Text()); });
+}
+void TComandosPocket::CalibraImagen(M v, L) { v.Calibra_Imagen(); }
+void TComandosPocket::CapasMapaActual(M v, L) { v.Muestra_Capas_Mapa(v.elemento_actual); }
+// From a menu, the current element's map (else the shown one); from an
+// element's menu, that element's map only.
+void TComandosPocket::CapasMapa(M v, L l) {
+  if (l.elemento == nullptr) v.Muestra_Capas_Mapa(v.elemento_actual);
+  else if (v.Mapa_De(l.elemento) != nullptr) v.Muestra_Capas_Mapa(l.elemento);
+}
+void TComandosPocket::AbreMapaDisponible(M v, L) { v.Abre_Mapa_Disponible(true); }
+void TComandosPocket::AbreMapaDisponibleAqui(M v, L) { v.Abre_Mapa_Disponible(false); }
+void TComandosPocket::MuestraPuntos(M v, L) {
+  v.Muestra_Puntos(&v.Coleccion_Mapas, 0, -1);
+  v.RedrawView(nullptr);
+}
+void TComandosPocket::DesplazaMapa(M v, L) { v.Desplaza_Mapa(); }
+
 
 int TVisor_TarvolinPocket::Muestra_Puntos(TElementoGPS* elemento, int, int) {
   if (dialogos == nullptr || elemento == nullptr) return 0;

@@ -1,10 +1,11 @@
-// The handheld viewer's command table: the rows every module offers, merged
-// once into one lookup keyed by the id. The menus, the bars, the keys, the
-// element menus, the list forms and other programs' requests all run a
-// command through it.
-#include <unordered_map>
+// The handheld viewer's command table: the operation of every command id, as
+// the command catalogue's rows name it (their "run:" fields), generated into
+// one table sorted by id. The menus, the bars, the keys, the element menus,
+// the list forms and other programs' requests all run a command through it.
+#include <algorithm>
 
 #include "app/acciones_elemento.h"
+#include "app/command_operations.h"
 #include "app/creacion_balizas.h"
 #include "app/edicion_polilineas.h"
 #include "app/visor_pocket.h"
@@ -13,50 +14,52 @@ namespace {
 
 using TComando = TVisor_TarvolinPocket::TComando;
 
-// The rows of a module the viewer reaches through `modulo` (null: that
-// module is not installed and its commands do nothing).
-template <class T, class Acceso>
-void Anyade(std::vector<TComando>& tabla, const char* nombre, std::span<const TFilaComando<T>> filas, Acceso modulo) {
-  for (const TFilaComando<T>& f : filas) {
-    auto operacion = f.operacion;
-    tabla.push_back({f.id, nombre, f.con_elemento, [operacion, modulo](TVisor_TarvolinPocket& v, const TLlamadaComando& l) {
-                       if (T* m = modulo(v)) operacion(*m, l);
-                     }});
-  }
+// The module of each kind as the viewer reaches it; null: that module is not
+// installed (or the viewer is not the handheld one) and its commands do nothing.
+TVisor_TarvolinPocket* Pocket(TVisor_Tarvolin_Comun& v) { return dynamic_cast<TVisor_TarvolinPocket*>(&v); }
+template <class T>
+T* Modulo(TVisor_Tarvolin_Comun& v);
+template <>
+TVisor_Tarvolin_Comun* Modulo(TVisor_Tarvolin_Comun& v) { return &v; }
+template <>
+TVisor_TarvolinPocket* Modulo(TVisor_Tarvolin_Comun& v) { return Pocket(v); }
+template <>
+TReproduccionTrack* Modulo(TVisor_Tarvolin_Comun& v) { return Pocket(v) ? &Pocket(v)->reproduccion : nullptr; }
+template <>
+TAccionesElemento* Modulo(TVisor_Tarvolin_Comun& v) { return Pocket(v) ? Pocket(v)->acciones : nullptr; }
+template <>
+TEdicionPolilineas* Modulo(TVisor_Tarvolin_Comun& v) { return Pocket(v) ? Pocket(v)->edicion : nullptr; }
+template <>
+TCreacionBalizas* Modulo(TVisor_Tarvolin_Comun& v) { return Pocket(v) ? Pocket(v)->creacion : nullptr; }
+
+// An operation run on its module.
+template <class T, void (*F)(T&, const TLlamadaComando&)>
+void Corre(TVisor_Tarvolin_Comun& v, const TLlamadaComando& l) {
+  if (T* m = Modulo<T>(v)) F(*m, l);
 }
+// The operation of a range of ids, given the id's place in it.
+template <class T, void (*F)(T&, const TLlamadaComando&, int), int K>
+void Corre_En_Rango(TVisor_Tarvolin_Comun& v, const TLlamadaComando& l) {
+  if (T* m = Modulo<T>(v)) F(*m, l, K);
+}
+
+#include "command_operations.inc"
 
 }  // namespace
 
-std::vector<TComando> TVisor_TarvolinPocket::Filas_Comandos() {
-  std::vector<TComando> tabla;
-  auto visor = [](TVisor_TarvolinPocket& v) { return &v; };
-  auto comun = [](TVisor_TarvolinPocket& v) -> TVisor_Tarvolin_Comun* { return &v; };
-  Anyade(tabla, "common", TVisor_Tarvolin_Comun::Comandos(), comun);
-  Anyade(tabla, "handheld", Comandos_Pocket(), visor);
-  Anyade(tabla, "dialogs", Comandos_Dialogos(), visor);
-  Anyade(tabla, "element menu", Comandos_Elemento(), visor);
-  Anyade(tabla, "replay", TReproduccionTrack::Comandos(), [](TVisor_TarvolinPocket& v) { return &v.reproduccion; });
-  Anyade(tabla, "element actions", TAccionesElemento::Comandos(), [](TVisor_TarvolinPocket& v) { return v.acciones; });
-  Anyade(tabla, "polyline editing", TEdicionPolilineas::Comandos(), [](TVisor_TarvolinPocket& v) { return v.edicion; });
-  Anyade(tabla, "waypoint creation", TCreacionBalizas::Comandos(), [](TVisor_TarvolinPocket& v) { return v.creacion; });
-  return tabla;
-}
+std::span<const TComando> TVisor_TarvolinPocket::Filas_Comandos() { return kFilasOperacion; }
 
 const TComando* TVisor_TarvolinPocket::Busca_Comando(int id) {
-  static const std::unordered_map<int, TComando> tabla = [] {
-    std::unordered_map<int, TComando> t;
-    for (TComando& c : Filas_Comandos()) t.emplace(c.id, std::move(c));
-    return t;
-  }();
-  const auto i = tabla.find(id);
-  return i == tabla.end() ? nullptr : &i->second;
+  const std::span<const TComando> filas = Filas_Comandos();
+  const auto i = std::lower_bound(filas.begin(), filas.end(), id, [](const TComando& c, int b) { return c.id < b; });
+  return i == filas.end() || i->id != id ? nullptr : &*i;
 }
 
 bool TVisor_TarvolinPocket::Ejecuta(int id, const TLlamadaComando& llamada) {
   Marca_Actividad();
   const TComando* c = Busca_Comando(id);
   if (c == nullptr || (c->con_elemento && llamada.elemento == nullptr)) return false;
-  c->operacion(*this, llamada);
+  c->corre(*this, llamada);
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/command_ids.h"
+#include "app/command_operations.h"
 #include "app/dialogos_edicion.h"
 #include "app/visor_base.h"
 #include "elements/baliza.h"
@@ -23,25 +24,22 @@ constexpr const char* kPrefijo = "wpt";
 TCreacionBalizas::TCreacionBalizas(TVisor_Tarvolin_Comun& visor, TDialogosEdicion& dialogos)
     : visor_(visor), dialogos_(dialogos) {}
 
-std::span<const TFilaComando<TCreacionBalizas>> TCreacionBalizas::Comandos() {
-  using L = const TLlamadaComando&;
-  static const TFilaComando<TCreacionBalizas> filas[] = {
-      {kCmdIrABaliza, [](TCreacionBalizas& c, L) { c.Ir_A_Baliza(); }},
-      {kCmdSigueRuta, [](TCreacionBalizas& c, L) { c.Sigue_Ruta(); }},
-      {kCmdBalizaPosicionGPS, [](TCreacionBalizas& c, L) { c.Baliza_Posicion_GPS(); }},
-      {kCmdCreaBaliza, [](TCreacionBalizas& c, L) { c.Crea_Baliza(); }},
-      {kCmdBalizaEnPunto, [](TCreacionBalizas& c, L) { c.Baliza_En_Punto(); }},
-      {kCmdNuevaRuta, [](TCreacionBalizas& c, L) { c.Nueva_Ruta(); }},
-      {kCmdPropiedadesBaliza, [](TCreacionBalizas& c, L l) { c.Propiedades_Baliza(l.elemento); }},
-      {kCmdEditaRuta, [](TCreacionBalizas& c, L l) { c.Edita_Ruta(l.elemento); }},
-      {kCmdSigueRutaElemento, [](TCreacionBalizas& c, L l) { c.Sigue_Ruta_Elemento(l.elemento); }},
-      {kCmdInsertaBalizaRuta, [](TCreacionBalizas& c, L l) { c.Inserta_Baliza_Ruta(l.elemento); }, true},
-      {kCmdSubeBalizaRuta, [](TCreacionBalizas& c, L l) { c.Mueve_Baliza_Ruta(l.elemento, -1); }, true},
-      {kCmdBajaBalizaRuta, [](TCreacionBalizas& c, L l) { c.Mueve_Baliza_Ruta(l.elemento, 1); }, true},
-      {kCmdRutaDesdeBaliza, [](TCreacionBalizas& c, L l) { c.Ruta_Desde_Baliza(l.elemento); }},
-  };
-  return filas;
-}
+// ---- The operations of the catalogue's rows ----
+
+void TComandosCreacion::IrABaliza(M c, L) { c.Ir_A_Baliza(); }
+void TComandosCreacion::SigueRuta(M c, L) { c.Sigue_Ruta(); }
+void TComandosCreacion::BalizaPosicionGPS(M c, L) { c.Baliza_Posicion_GPS(); }
+void TComandosCreacion::CreaBaliza(M c, L) { c.Crea_Baliza(); }
+void TComandosCreacion::BalizaEnPunto(M c, L) { c.Baliza_En_Punto(); }
+void TComandosCreacion::NuevaRuta(M c, L) { c.Nueva_Ruta(); }
+void TComandosCreacion::PropiedadesBaliza(M c, L l) { c.Propiedades_Baliza(l.elemento); }
+void TComandosCreacion::EditaRuta(M c, L l) { c.Edita_Ruta(l.elemento); }
+void TComandosCreacion::SigueRutaElemento(M c, L l) { c.Sigue_Ruta_Elemento(l.elemento); }
+void TComandosCreacion::InsertaBalizaRuta(M c, L l) { c.Inserta_Baliza_Ruta(l.elemento); }
+void TComandosCreacion::SubeBalizaRuta(M c, L l) { c.Mueve_Baliza_Ruta(l.elemento, -1); }
+void TComandosCreacion::BajaBalizaRuta(M c, L l) { c.Mueve_Baliza_Ruta(l.elemento, 1); }
+void TComandosCreacion::RutaDesdeBaliza(M c, L l) { c.Ruta_Desde_Baliza(l.elemento); }
+
 
 int TCreacionBalizas::Acepta_Nueva(TBaliza* baliza) {
   std::unique_ptr<TBaliza> propia(baliza);

@@ -26,10 +26,8 @@ class TCreacionBalizas {
   // Neither is owned; both outlive this.
   TCreacionBalizas(TVisor_Tarvolin_Comun& visor, TDialogosEdicion& dialogos);
 
-  // The commands run here, 227, 228, 229, 408, 450 and 803, and those on an
-  // element, 451, 804, 850, 853, 857, 858 and 868.
-  // They are rows of the viewer's command table.
-  static std::span<const TFilaComando<TCreacionBalizas>> Comandos();
+  // The commands run here are the catalogue's rows on the module
+  // "waypoints" (TComandosCreacion, app/command_operations.h).
 
   // 450: a waypoint at the last tap point, with the relief's altitude there
   // (-1 without relief), the place found there as its description and a
@@ -75,6 +73,7 @@ class TCreacionBalizas {
   void Sigue_Ruta_Elemento(TElementoGPS* elemento);
 
  private:
+  friend struct TComandosCreacion;
   // The sheet for a new waypoint of the current file: appended on
   // acceptance (the file marked modified), deleted otherwise. Its index, -1.
   int Acepta_Nueva(TBaliza* baliza);

@@ -7,6 +7,7 @@
 
 #include "app/command_catalogue.h"
 #include "app/command_ids.h"
+#include "app/command_operations.h"
 #include "app/dialogos_edicion.h"
 #include "app/visor_base.h"
 #include "graphics/map_view.h"
@@ -42,57 +43,55 @@ TCjtoPolilineasCoords* Polilineas_Mapa(TChartBase* mapa) {
 
 void Menu_Polilineas(TVectorComandas& lista, bool polilinea, const TCjtoPolilineasCoords& set) {
   if (!polilinea) {
-    for (int id : {1602, 1603, 1604, 1605, 1606, 1637, 1638, 1649}) lista.Anyade_Comando(id, false, "");
+    for (int id : {kCmdEdicionTipo13_1602, kCmdEdicionTipo13_1603, kCmdEdicionTipo13_1604, kCmdNuevaArea,
+                   kCmdNuevaLinea, kCmdNuevoPunto, kCmdPropiedadesBajoToque, kCmdImportaPoligono})
+      lista.Anyade_Comando(id, false, "");
     return;
   }
   const int i = set.polilinea_sel;
   const int tipo = i >= 0 && i < set.Num_Polilineas() ? set.Polilinea(i)->tipo : -1;
-  lista.Anyade_Comando(151, false, "");
+  lista.Anyade_Comando(kCmdPuntosElemento, false, "");
   if (tipo == kPolPunto) {
     // A point has no vertex of its own to delete: deleting it says so.
     DString texto;
     CommandCaption(1609, texto);
-    lista.Anyade_Comando(1607, false, texto.Text());
+    lista.Anyade_Comando(kCmdBorraPolilinea, false, texto.Text());
   } else {
-    lista.Anyade_Comando(1607, false, "");
-    lista.Anyade_Comando(1609, false, "");
+    lista.Anyade_Comando(kCmdBorraPolilinea, false, "");
+    lista.Anyade_Comando(kCmdBorraVertice, false, "");
   }
-  lista.Anyade_Comando(1611, false, "");
-  if (tipo == kPolLinea) lista.Anyade_Comando(1612, false, "");
+  lista.Anyade_Comando(kCmdEdicionTipo13_1611, false, "");
+  if (tipo == kPolLinea) lista.Anyade_Comando(kCmdEdicionTipo13_1612, false, "");
   if (tipo != kPolPunto) {
-    lista.Anyade_Comando(1640, false, "");
-    lista.Anyade_Comando(1638, false, "");
+    lista.Anyade_Comando(kCmdDuplicaPolilinea, false, "");
+    lista.Anyade_Comando(kCmdPropiedadesBajoToque, false, "");
   }
 }
 
 TEdicionPolilineas::TEdicionPolilineas(TVisor_Tarvolin_Comun& visor, TDialogosEdicion& dialogos)
     : visor_(visor), dialogos_(dialogos) {}
 
-std::span<const TFilaComando<TEdicionPolilineas>> TEdicionPolilineas::Comandos() {
-  using E = TEdicionPolilineas&;
-  using L = const TLlamadaComando&;
-  static const TFilaComando<TEdicionPolilineas> filas[] = {
-      {kCmdEditaMapaVectorial, [](E e, L) { e.Edita_Mapa_Vectorial(); }},
-      {kCmdTerminaEdicion, [](E e, L) { e.Termina_Edicion(); }},
-      {kCmdNuevaArea, [](E e, L l) { e.Nueva_Polilinea(kPolArea, l.parametro); }},
-      {kCmdNuevaLinea, [](E e, L l) { e.Nueva_Polilinea(kPolLinea, l.parametro); }},
-      {kCmdNuevoPunto, [](E e, L l) { e.Nueva_Polilinea(kPolPunto, l.parametro); }},
-      {kCmdBorraPolilinea, [](E e, L) { e.Borra_Polilinea(); }},
-      {kCmdBorraVertice, [](E e, L) { e.Borra_Vertice(); }},
-      // The current element's properties; without one, nothing.
-      {kCmdPropiedadesPolilinea, [](E e, L) {
-         if (e.visor_.elemento_actual != nullptr) e.Propiedades_Polilinea(e.visor_.elemento_actual);
-       }},
-      {kCmdConmutaTrazo, [](E e, L) { e.Conmuta_Trazo(); }},
-      {kCmdConmutaInsercionCercana, [](E e, L) { e.Conmuta_Insercion_Cercana(); }},
-      {kCmdConmutaInsercionTras, [](E e, L) { e.Conmuta_Insercion_Tras(); }},
-      {kCmdPropiedadesBajoToque, [](E e, L) { e.Propiedades_Bajo_Toque(); }},
-      {kCmdDuplicaPolilinea, [](E e, L) { e.Duplica_Polilinea(); }},
-      {kCmdImportaPoligono, [](E e, L) { e.Importa_Poligono(e.visor_.ultimo_toque); }},
-      {kCmdDeshazEdicion, [](E e, L) { e.Deshaz_Edicion(); }},
-  };
-  return filas;
+// ---- The operations of the catalogue's rows ----
+
+void TComandosEdicion::EditaMapaVectorial(M e, L) { e.Edita_Mapa_Vectorial(); }
+void TComandosEdicion::TerminaEdicion(M e, L) { e.Termina_Edicion(); }
+void TComandosEdicion::NuevaArea(M e, L l) { e.Nueva_Polilinea(kPolArea, l.parametro); }
+void TComandosEdicion::NuevaLinea(M e, L l) { e.Nueva_Polilinea(kPolLinea, l.parametro); }
+void TComandosEdicion::NuevoPunto(M e, L l) { e.Nueva_Polilinea(kPolPunto, l.parametro); }
+void TComandosEdicion::BorraPolilinea(M e, L) { e.Borra_Polilinea(); }
+void TComandosEdicion::BorraVertice(M e, L) { e.Borra_Vertice(); }
+// The current element's properties; without one, nothing.
+void TComandosEdicion::PropiedadesPolilinea(M e, L) {
+  if (e.visor_.elemento_actual != nullptr) e.Propiedades_Polilinea(e.visor_.elemento_actual);
 }
+void TComandosEdicion::ConmutaTrazo(M e, L) { e.Conmuta_Trazo(); }
+void TComandosEdicion::ConmutaInsercionCercana(M e, L) { e.Conmuta_Insercion_Cercana(); }
+void TComandosEdicion::ConmutaInsercionTras(M e, L) { e.Conmuta_Insercion_Tras(); }
+void TComandosEdicion::PropiedadesBajoToque(M e, L) { e.Propiedades_Bajo_Toque(); }
+void TComandosEdicion::DuplicaPolilinea(M e, L) { e.Duplica_Polilinea(); }
+void TComandosEdicion::ImportaPoligono(M e, L) { e.Importa_Poligono(e.visor_.ultimo_toque); }
+void TComandosEdicion::DeshazEdicion(M e, L) { e.Deshaz_Edicion(); }
+
 
 TCjtoPolilineasCoords* TEdicionPolilineas::Conjunto() const {
   return dynamic_cast<TCjtoPolilineasCoords*>(visor_.polilineas_editadas);

@@ -33,11 +33,9 @@ class TEdicionPolilineas {
   // Neither is owned; both outlive the editing.
   TEdicionPolilineas(TVisor_Tarvolin_Comun& visor, TDialogosEdicion& dialogos);
 
-  // The commands run here (318, 1601, 1605, 1606, 1607, 1609, 1610, 1629,
-  // 1634, 1635, 1637, 1638, 1640, 1649, 1901), rows of the viewer's command
-  // table; for 1605, 1606 and 1637 a non-zero number starts the new polyline
-  // at the last tap point.
-  static std::span<const TFilaComando<TEdicionPolilineas>> Comandos();
+  // The commands run here are the catalogue's rows on the module
+  // "polylines" (TComandosEdicion, app/command_operations.h); a new area, line
+  // or point called with a non-zero number starts at the last tap point.
 
   // ---- Starting and ending ----
   // Ends editing when a set is edited; otherwise the user chooses among the
@@ -106,6 +104,7 @@ class TEdicionPolilineas {
   const ListaUndoPolilineas& Lista_Undo() const { return undo_; }
 
  private:
+  friend struct TComandosEdicion;
   // The current element as a polyline of the edited set; null otherwise.
   TPolilineaVectorial* Polilinea_Actual() const;
   // The position under a screen point; false when it has none.

@@ -3,6 +3,7 @@
 // The handheld viewer's tap-and-hold menu is its own (app/stylus.cpp).
 #include <memory>
 
+#include "app/command_ids.h"
 #include "app/visor_base.h"
 #include "elements/vector_comandas.h"
 #include "services/idioma.h"
@@ -15,23 +16,25 @@ void TVisor_Tarvolin_Comun::Menu_Contextual(TVectorComandas& lista, int variante
   if (!solo_elemento) {
     if (elemento == nullptr || tipo == kTipoBaliza || tipo == kTipoMapa || tipo == kTipoRelieve) {
       auto nuevo = std::make_unique<TVectorComandas>();
-      if (tipo != kTipoBaliza) nuevo->Anyade_Comando(450, false, nullptr);
-      if (variante == 0 || tipo == kTipoBaliza) nuevo->Anyade_Comando(868, false, nullptr);
+      if (tipo != kTipoBaliza) nuevo->Anyade_Comando(kCmdBalizaEnPunto, false, nullptr);
+      if (variante == 0 || tipo == kTipoBaliza) nuevo->Anyade_Comando(kCmdRutaDesdeBaliza, false, nullptr);
       const DString titulo = LanguageText("Windows", 2) + "..";
       lista.Anyade_Submenu(titulo.Text(), nuevo.release());
-      lista.Anyade_Comando(352, false, nullptr);
+      lista.Anyade_Comando(kCmdAbreMapaDisponibleAqui, false, nullptr);
       if (variante != 0) lista.Anyade_Comando(651, false, nullptr);
-      for (int id : {351, int{TComanda::kSeparador}, 805, 235, 128, int{TComanda::kSeparador}})
+      for (int id : {kCmdCambiaMapaPuntoPantalla, int{TComanda::kSeparador}, kCmdTerminaEdicionPuntos,
+                     kCmdCancelaNavegacion, kCmdPantallaCompleta, int{TComanda::kSeparador}})
         lista.Anyade_Comando(id, false, nullptr);
     } else {
-      lista.Anyade_Comando(805, false, nullptr);
+      lista.Anyade_Comando(kCmdTerminaEdicionPuntos, false, nullptr);
     }
   }
   if (elemento != nullptr) {
     if (!elemento->Construye_Menu(lista, variante) && elemento_actual != nullptr &&
         elemento_actual->Tipo() == kTipoPolilinea)
-      for (int id : {151, 1607, 1609}) lista.Anyade_Comando(id, false, nullptr);
+      for (int id : {kCmdPuntosElemento, kCmdBorraPolilinea, kCmdBorraVertice})
+        lista.Anyade_Comando(id, false, nullptr);
   } else if (variante == 0) {
-    lista.Anyade_Comando(329, false, nullptr);
+    lista.Anyade_Comando(kCmdConmutaPintarRecuadrosMapas, false, nullptr);
   }
 }

@@ -8,6 +8,7 @@
 #include "core/filenames.h"
 #include "services/config.h"
 #include "services/fichero.h"
+#include "services/idioma.h"
 
 namespace {
 
@@ -40,11 +41,20 @@ bool Es_Linea_Desktop(std::string_view b) {
   return b.substr(0, 15) == "[Desktop Entry]";
 }
 
-TIdentificacion Rechazo(TIdentificacion::Veredicto v, const char* texto, const char* path) {
+// Entry n of the language's general texts, followed by the file's path.
+DString Con_Ruta(int n, const char* path) {
+  DString t = LanguageText("ZarerADE", n);
+  if (*path != '\0') {
+    t += " ";
+    t += path;
+  }
+  return t;
+}
+
+TIdentificacion Rechazo(TIdentificacion::Veredicto v, const DString& texto) {
   TIdentificacion r;
   r.veredicto = v;
   r.error = texto;
-  r.error.Append(path);
   return r;
 }
 
@@ -83,18 +93,18 @@ bool Bytes_De_Codigo(std::string_view b) {
 }
 
 TIdentificacion Identifica_Fichero(const char* path) {
-  if (path == nullptr || *path == '\0') return Rechazo(TIdentificacion::kIlegible, "No file name given", "");
+  if (path == nullptr || *path == '\0') return Rechazo(TIdentificacion::kIlegible, LanguageText("ZarerADE", 355));
   if (IsWebAddress(path))
-    return Rechazo(TIdentificacion::kDireccionWeb, "Files are opened from a folder, not from a web address: ", path);
+    return Rechazo(TIdentificacion::kDireccionWeb, Con_Ruta(356, path));
   if (Extension_De_Codigo(path))
-    return Rechazo(TIdentificacion::kCodigo, "This is a program or a script and is never opened: ", path);
+    return Rechazo(TIdentificacion::kCodigo, Con_Ruta(357, path));
   TFicheroQJX f;
   if (!f.Abre(path, TFicheroQJX::kRead | TFicheroQJX::kBinary))
-    return Rechazo(TIdentificacion::kIlegible, "Cannot open the file: ", path);
+    return Rechazo(TIdentificacion::kIlegible, Con_Ruta(361, path));
   const int64_t tamanyo = f.Size();
   std::string bytes(static_cast<size_t>(std::min<int64_t>(tamanyo, kBytesCabecera)), '\0');
   if (!bytes.empty() && !f.ReadAt(0, bytes.data(), static_cast<int64_t>(bytes.size())))
-    return Rechazo(TIdentificacion::kIlegible, "Cannot read the file: ", path);
+    return Rechazo(TIdentificacion::kIlegible, LanguageText("ZarerADE", 338) + ": " + path);
   // A PE header may stand beyond the first bytes: read up to it.
   if (bytes.size() >= kPunteroPE + 4 && bytes.compare(0, 2, "MZ") == 0) {
     const uint32_t pe = Le32(bytes, kPunteroPE);
@@ -105,16 +115,15 @@ TIdentificacion Identifica_Fichero(const char* path) {
     }
   }
   if (Bytes_De_Codigo(bytes))
-    return Rechazo(TIdentificacion::kCodigo, "This file holds a program or a script and is never opened: ", path);
+    return Rechazo(TIdentificacion::kCodigo, Con_Ruta(358, path));
   TIdentificacion r;
   r.formato = Formato_Por_Extension(path);
   if (r.formato == nullptr) {
-    r.error = "No format of this program has the extension of: ";
-    r.error.Append(path);
+    r.error = Con_Ruta(359, path);
     return r;
   }
   if (r.formato->cabecera != nullptr && !r.formato->cabecera(bytes)) {
-    r.error = DString("The file is not a ") + r.formato->nombre + ": " + path;
+    r.error = FormatLanguageText(LanguageText("ZarerADE", 360).Text(), r.formato->nombre) + " " + path;
     r.formato = nullptr;
     return r;
   }

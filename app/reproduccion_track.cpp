@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/command_ids.h"
+#include "app/command_operations.h"
 #include "app/visor_base.h"
 #include "devices/datos_gps_actual.h"
 #include "devices/sentencia_nmea.h"
@@ -115,19 +116,15 @@ bool TReproduccionTrack::Desde_Punto(const PointI& toque) {
   return true;
 }
 
-std::span<const TFilaComando<TReproduccionTrack>> TReproduccionTrack::Comandos() {
-  using R = TReproduccionTrack&;
-  using L = const TLlamadaComando&;
-  static const TFilaComando<TReproduccionTrack> filas[] = {
-      {kCmdReproduce, [](R r, L) { r.Inicia(); }},
-      {kCmdPausaReproduccion, [](R r, L) { r.Pausa(); }},
-      {kCmdParaReproduccion, [](R r, L) { r.Para(); }},
-      {kCmdRetrocede, [](R r, L) { r.Retrocede(); }},
-      {kCmdAvanza, [](R r, L) { r.Avanza(); }},
-      {kCmdReproduceDesdePunto, [](R r, L) { r.Desde_Punto(r.visor_.ultimo_toque); }},
-  };
-  return filas;
-}
+// ---- The operations of the catalogue's rows ----
+
+void TComandosReproduccion::Reproduce(M r, L) { r.Inicia(); }
+void TComandosReproduccion::PausaReproduccion(M r, L) { r.Pausa(); }
+void TComandosReproduccion::ParaReproduccion(M r, L) { r.Para(); }
+void TComandosReproduccion::Retrocede(M r, L) { r.Retrocede(); }
+void TComandosReproduccion::Avanza(M r, L) { r.Avanza(); }
+void TComandosReproduccion::ReproduceDesdePunto(M r, L) { r.Desde_Punto(r.visor_.ultimo_toque); }
+
 
 
 void TReproduccionTrack::Arranque_Comun() {

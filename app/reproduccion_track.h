@@ -56,8 +56,6 @@ class TReproduccionTrack {
   void Pausa();
   void Para();
   bool Desde_Punto(const PointI& toque);
-  // The commands above, as rows of the command table.
-  static std::span<const TFilaComando<TReproduccionTrack>> Comandos();
 
   // One tick (timer 1 of the map window).
   void Tick();
@@ -65,6 +63,8 @@ class TReproduccionTrack {
   TTempsUTC reloj;
 
  private:
+  // The commands above, the catalogue's rows on the module "replay".
+  friend struct TComandosReproduccion;
   void Arranque_Comun();
   // The replayed track: the first that is no mobile's live track.
   TVolGPS* Track_Reproducido() const;

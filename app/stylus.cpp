@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "app/command_ids.h"
 #include "app/creacion_balizas.h"
 #include "app/edicion_polilineas.h"
 #include "app/visor_pocket.h"
@@ -290,14 +291,14 @@ void TVisor_TarvolinPocket::Inserta_En_Actual(const PointI& suelta) {
 void TVisor_TarvolinPocket::Menu_Contextual(TVectorComandas& lista) {
   lista.Clear(true);
   if (Vista_Vacia()) {
-    if (pantalla_completa != 0) lista.Anyade_Comando(128, false, "");
+    if (pantalla_completa != 0) lista.Anyade_Comando(kCmdPantallaCompleta, false, "");
     return;
   }
   const int escala = pantalla.ShellScale();
   const int derecha = vista.GetRect().right;
   if (ultimo_toque.y < 16 * escala && ultimo_toque.x >= derecha - 96 * escala &&
       ultimo_toque.x <= derecha - 32 * escala) {
-    for (int id : {119, 120, 124, 121, 122}) lista.Anyade_Comando(id, false, "");
+    for (int id : {kCmdZoom200, kCmdZoom100, kCmdZoom75, kCmdZoom50, kCmdZoom25}) lista.Anyade_Comando(id, false, "");
     return;
   }
   if (auto* set = dynamic_cast<TCjtoPolilineasCoords*>(polilineas_editadas)) {
@@ -312,11 +313,11 @@ void TVisor_TarvolinPocket::Menu_Contextual(TVectorComandas& lista) {
   // Making waypoints by tapping and dragging them are offered wherever the
   // map is held.
   lista.Anyade_Comando(TComanda::kSeparador, false, "");
-  lista.Anyade_Comando(1904, false, "");
-  lista.Anyade_Comando(1905, false, "");
+  lista.Anyade_Comando(kCmdCreaBalizasTocando, false, "");
+  lista.Anyade_Comando(kCmdArrastraObjetos, false, "");
   if (elemento_seleccionado != nullptr && elemento_seleccionado->Tipo() == kTipoBaliza &&
       elemento_actual != nullptr && elemento_actual->Tipo() == kTipoRuta && modo_edicion == kModoEditaElemento) {
-    lista.Anyade_Comando(456, false, "");
+    lista.Anyade_Comando(kCmdInsertaElemento, false, "");
   }
 }
 

@@ -3,6 +3,7 @@
 // layers, waypoints and routes, and the deletion and renaming of track files.
 #include "app/acciones_elemento.h"
 #include "app/command_ids.h"
+#include "app/command_operations.h"
 #include "app/creacion_balizas.h"
 #include "app/edicion_polilineas.h"
 #include "app/ficheros_modelo.h"
@@ -17,60 +18,62 @@
 #include "services/idioma.h"
 #include "tracks/vol_gps.h"
 
-std::span<const TFilaComando<TVisor_TarvolinPocket>> TVisor_TarvolinPocket::Comandos_Elemento() {
-  using V = TVisor_TarvolinPocket&;
-  using L = const TLlamadaComando&;
-  static constexpr auto Puntos = [](V v, L l) {
-    v.Muestra_Puntos(l.elemento, 0, -1);
-    v.RedrawView(nullptr);
-  };
-  static const TFilaComando<TVisor_TarvolinPocket> filas[] = {
-      {kCmdPuntosElemento, Puntos},
-      // A mobile's properties are its fields.
-      {kCmdPuntosMovil, Puntos},
-      {kCmdPuntosRelieve, Puntos},
-      {kCmdPuntosRuta, Puntos},
-      // The element's map; with a single map open, that one.
-      {kCmdPropiedadesMapa, [](V v, L l) {
-         if (TChartBase* m = v.Mapa_De(l.elemento)) v.Muestra_Puntos(m, 0, -1);
-         else if (v.Coleccion_Mapas.Num_Mapas() == 1) v.Muestra_Puntos(v.Coleccion_Mapas.Mapa(0), 0, -1);
-       }},
-      {kCmdEditaMapaElemento, [](V v, L l) {
-         if (v.edicion != nullptr) v.edicion->Edita_Mapa_Elemento(l.elemento);
-       }},
-      {kCmdGuardaMapaVectorial, [](V v, L l) { v.Guarda_Mapa_Vectorial(l.elemento); }},
-      {kCmdInsertaElemento, [](V v, L l) { v.Inserta_Elemento(l.elemento); }},
-      {kCmdRecalculaTrack, [](V v, L l) {
-         if (TVolGPS* t = v.Busca_Track(l.elemento)) {
-           {
-             WaitCursor espera;
-             t->Recalculate();
-           }
-           v.Muestra_Puntos(t, 0, -1);
-           v.RedrawView(nullptr);
-         }
-       }},
-      {kCmdGraficaTrack, [](V v, L l) {
-         if (TVolGPS* t = v.Busca_Track(l.elemento); t != nullptr && v.dialogos != nullptr) v.dialogos->Grafica_Track(*t);
-       }},
-      {kCmdBorraFicheroTrack, [](V v, L l) { v.Borra_Fichero_Track(l.elemento); }},
-      {kCmdRenombraTrack, [](V v, L l) { v.Renombra_Track(l.elemento); }},
-      {kCmdTramoBajoToque, [](V v, L) { v.Tramo_Bajo_Toque(); }},
-      {kCmdEditaRutaLista, [](V v, L l) {
-         if (TRuta* r = v.Busca_Ruta(l.elemento); r != nullptr && v.dialogos != nullptr) {
-           v.dialogos->Edicion_Ruta(*r);
-           v.RedrawView(nullptr);
-         }
-       }},
-      {kCmdInvierteRuta, [](V v, L l) {
-         if (TRuta* r = v.Busca_Ruta(l.elemento)) {
-           r->Invierte();
-           v.RedrawView(nullptr);
-         }
-       }},
-  };
-  return filas;
+namespace {
+
+// The element's fields, in the field editor.
+void Puntos(TVisor_TarvolinPocket& v, const TLlamadaComando& l) {
+  v.Muestra_Puntos(l.elemento, 0, -1);
+  v.RedrawView(nullptr);
 }
+
+}  // namespace
+
+// ---- The operations of the catalogue's rows ----
+
+void TComandosPocket::PuntosElemento(M v, L l) { Puntos(v, l); }
+// A mobile's properties are its fields.
+void TComandosPocket::PuntosMovil(M v, L l) { Puntos(v, l); }
+void TComandosPocket::PuntosRelieve(M v, L l) { Puntos(v, l); }
+void TComandosPocket::PuntosRuta(M v, L l) { Puntos(v, l); }
+// The element's map; with a single map open, that one.
+void TComandosPocket::PropiedadesMapa(M v, L l) {
+  if (TChartBase* m = v.Mapa_De(l.elemento)) v.Muestra_Puntos(m, 0, -1);
+  else if (v.Coleccion_Mapas.Num_Mapas() == 1) v.Muestra_Puntos(v.Coleccion_Mapas.Mapa(0), 0, -1);
+}
+void TComandosPocket::EditaMapaElemento(M v, L l) {
+  if (v.edicion != nullptr) v.edicion->Edita_Mapa_Elemento(l.elemento);
+}
+void TComandosPocket::GuardaMapaVectorial(M v, L l) { v.Guarda_Mapa_Vectorial(l.elemento); }
+void TComandosPocket::InsertaElemento(M v, L l) { v.Inserta_Elemento(l.elemento); }
+void TComandosPocket::RecalculaTrack(M v, L l) {
+  if (TVolGPS* t = v.Busca_Track(l.elemento)) {
+    {
+      WaitCursor espera;
+      t->Recalculate();
+    }
+    v.Muestra_Puntos(t, 0, -1);
+    v.RedrawView(nullptr);
+  }
+}
+void TComandosPocket::GraficaTrack(M v, L l) {
+  if (TVolGPS* t = v.Busca_Track(l.elemento); t != nullptr && v.dialogos != nullptr) v.dialogos->Grafica_Track(*t);
+}
+void TComandosPocket::BorraFicheroTrack(M v, L l) { v.Borra_Fichero_Track(l.elemento); }
+void TComandosPocket::RenombraTrack(M v, L l) { v.Renombra_Track(l.elemento); }
+void TComandosPocket::TramoBajoToque(M v, L) { v.Tramo_Bajo_Toque(); }
+void TComandosPocket::EditaRutaLista(M v, L l) {
+  if (TRuta* r = v.Busca_Ruta(l.elemento); r != nullptr && v.dialogos != nullptr) {
+    v.dialogos->Edicion_Ruta(*r);
+    v.RedrawView(nullptr);
+  }
+}
+void TComandosPocket::InvierteRuta(M v, L l) {
+  if (TRuta* r = v.Busca_Ruta(l.elemento)) {
+    r->Invierte();
+    v.RedrawView(nullptr);
+  }
+}
+
 
 // 363: the vector map of the element's map (the delegate map's when the
 // element is none) saved under a name the user gives.

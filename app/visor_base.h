@@ -105,13 +105,6 @@ class TVisor_Tarvolin_Comun : public TDatos_Tarvolin {
   // Through Mensaje, as the viewer's other messages.
   void Avisa_No_Se_Puede(const char* texto) override;
 
-  // ---- The common commands (comandos_comunes.cpp) ----
-  // The rows of the command ids shared by the viewers.
-  static std::span<const TFilaComando<TVisor_Tarvolin_Comun>> Comandos();
-  // Runs a command id (`texto` a name for 215 and 266); false, with nothing
-  // changed, for an id that has no row.
-  virtual bool Ejecuta_Comando(int id, int parametro, const DString& texto);
-
   // The context menu of an element (null: of the map) into `lista`, emptied
   // first: unless `solo_elemento`, the "new" submenu and the map commands
   // (nothing at all while the view is empty), then the element's own commands.
@@ -339,6 +332,8 @@ class TVisor_Tarvolin_Comun : public TDatos_Tarvolin {
   virtual void Anuncia_Proximidad(TBaliza& baliza);
 
  private:
+  // The operations of the command ids shared by the viewers (comandos_comunes.cpp).
+  friend struct TComandosComunes;
   int Atiende_Mensaje(uintptr_t tipo, const TEstadoFuente* estado);
   void Fuente_Terminada(const TEstadoFuente& estado);
   void Proximidad(const TPuntoCoord& posicion);

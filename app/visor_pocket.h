@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "app/dialogos_pocket.h"
@@ -87,8 +88,12 @@ class TVisor_TarvolinPocket : public TVisor_Tarvolin_Comun, public TViewerCallba
   // The rubber band of a zoom rectangle being dragged.
   void Dibuja_Rectangulo_Seleccion() override;
 
+  // Runs a command id from a menu, a bar or a key (`texto` a name for
+  // kCmdBalizaConNombre and kCmdPuntoKilometrico); false, with nothing changed,
+  // for an id that has no operation.
+  bool Ejecuta_Comando(int id, int parametro, const DString& texto);
+
   // ---- The base's operations ----
-  bool Ejecuta_Comando(int id, int parametro, const DString& texto) override;
   void Quita_Elemento(TElementoGPS* elemento) override;
   void Actualiza_Interfaz() override;
   void Dibuja() override;
@@ -146,16 +151,20 @@ class TVisor_TarvolinPocket : public TVisor_Tarvolin_Comun, public TViewerCallba
   TElementoGPS* Mapa_Bajo(const TPuntoCoord& posicion, int& indice);
 
   // ---- The command table (comandos_tabla.cpp) ----
-  // A row of the table: the module that offers it and what it runs (on the
-  // given element when `con_elemento`, which it needs).
+  // A row of the table, generated from the command catalogue's "run:" fields:
+  // the module, the operation as the row names it ("module.Operation"), and
+  // what it runs (on the given element when `con_elemento`, which it needs)
+  // on a viewer: the common commands on either viewer, the handheld's modules'
+  // on this one only (on another, nothing).
   struct TComando {
     int id;
     const char* modulo;
+    const char* operacion;
     bool con_elemento;
-    std::function<void(TVisor_TarvolinPocket&, const TLlamadaComando&)> operacion;
+    void (*corre)(TVisor_Tarvolin_Comun&, const TLlamadaComando&);
   };
-  // Every module's rows as offered; an id offered twice is a fault.
-  static std::vector<TComando> Filas_Comandos();
+  // Every row, sorted by id.
+  static std::span<const TComando> Filas_Comandos();
   // The row of `id` in the table merged from them once; null when none.
   static const TComando* Busca_Comando(int id);
   // Runs the row of `id`; false when there is none, or it acts on an element
@@ -202,11 +211,10 @@ class TVisor_TarvolinPocket : public TVisor_Tarvolin_Comun, public TViewerCallba
   TDialogosPocket* dialogos = nullptr;
 
  private:
-  // The rows of the handheld's own commands, of those that open a dialog
-  // (comandos_pocket_dialogos.cpp) and of its element menus (stylus_acciones.cpp).
-  static std::span<const TFilaComando<TVisor_TarvolinPocket>> Comandos_Pocket();
-  static std::span<const TFilaComando<TVisor_TarvolinPocket>> Comandos_Dialogos();
-  static std::span<const TFilaComando<TVisor_TarvolinPocket>> Comandos_Elemento();
+  // The operations of the handheld's own commands (comandos_pocket.cpp), of
+  // those that open a dialog (comandos_pocket_dialogos.cpp) and of its element
+  // menus (stylus_acciones.cpp).
+  friend struct TComandosPocket;
   void Dibuja_Cielo();
   void Dibuja_Modo();
   void Dibuja_Nombre_Mapa();

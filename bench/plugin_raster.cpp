@@ -13,7 +13,8 @@
 // at each step of a zoom out from full size to the whole image and back in,
 // against libjpeg-turbo decoding the file once, whole at full size (the
 // whole-image reference above): the zoom costs less than that one decode when
-// the ratio is above 1. The window at full size is compared first with the
+// the ratio is above 1; the longest wait of a window for its picture is
+// printed beside it. The window at full size is compared first with the
 // library's decode.
 //
 // The two images are written once by the libraries themselves into the
@@ -24,6 +25,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
@@ -277,6 +279,7 @@ bool VistaNuestra(TDibIGformat& mapa, double r, TDibIG& imagen) {
 void BM_JpegZoom_Ours(benchmark::State& state) {
   const long fallos = Fallos();
   const double cpu = bench::CpuProceso();
+  double peor = 0;
   for (auto _ : state) {
     TDibIGformat mapa;
     DString error;
@@ -286,13 +289,17 @@ void BM_JpegZoom_Ours(benchmark::State& state) {
     }
     for (const double r : Reducciones()) {
       TDibIG imagen;
+      const auto t0 = std::chrono::steady_clock::now();
       if (!VistaNuestra(mapa, r, imagen)) {
         state.SkipWithError("the map reader failed");
         return;
       }
+      peor = std::max(peor, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
       benchmark::DoNotOptimize(imagen.GetBits());
     }
   }
+  // The longest a window waited for its picture: a first visit to a scale.
+  state.counters["worst_window_ms"] = peor;
   state.counters["faults"] = benchmark::Counter(double(Fallos() - fallos), benchmark::Counter::kAvgIterations);
   bench::CuentaCpu(state, cpu);
 }

@@ -5,8 +5,10 @@
 // read), so a figure is late by one read at most; each read is reduced to a
 // hash, and once the screen has kept one picture of many colours (a map, not a
 // flat fill) for a second and a half, the first read that showed that picture
-// is the start. The time the window first showed anything (an empty frame
-// before the map) is printed beside it.
+// is the start. The time the window first showed anything (the splash, an
+// empty frame) is printed beside it, and the processor time the program's
+// threads had run by the map's read (the scheduler's count, which the other
+// work on the machine changes far less than the time on the clock).
 // One user folder for each load: its first start (a new user's: no settings, no
 // caches; the language is set to English so no chooser asks) is printed apart,
 // then N starts of that user, as every later start is, give the median and
@@ -151,8 +153,22 @@ std::string g_frames;
 // One start's figures, in ms from the exec; negative when it failed.
 struct Start {
   double window = -1, map = -1;
+  double cpu = -1;       // the processor time the program's threads had run by the map's read
   double readEvery = 0;  // the mean time between two reads of the screen
 };
+
+// The processor time all threads of a process have run so far, in ms (the
+// scheduler's own count, in ns: the tick-based counts are 10 ms steps).
+double RunMs(pid_t pid) {
+  double ns = 0;
+  std::error_code e;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", e)) {
+    double run = 0;
+    std::ifstream(task.path() / "schedstat") >> run;
+    ns += run;
+  }
+  return ns / 1e6;
+}
 
 // A user's folders and settings: English (no language chooser), the plain picture path.
 struct User {
@@ -211,6 +227,7 @@ Start TimeOneStart(ScreenReader& screen, const std::string& program, const User&
   struct Read {
     double ms;
     uint64_t hash;
+    double cpu;  // the program's processor time when the picture changed, else -1
   };
   std::vector<Read> reads;
   reads.reserve(16384);
@@ -222,11 +239,13 @@ Start TimeOneStart(ScreenReader& screen, const std::string& program, const User&
     if (!screen.Read()) continue;
     const Clock::time_point t = Clock::now();  // the picture read was there by now
     const uint64_t h = screen.Hash();
+    double cpu = -1;
     if (reads.empty() || reads.back().hash != h) {
       changed = t;
+      cpu = RunMs(pid);
       if (!g_frames.empty()) screen.Save(g_frames + "/" + label + "-" + std::to_string(MsBetween(t0, t)) + ".ppm");
     }
-    reads.push_back({MsBetween(t0, t), h});
+    reads.push_back({MsBetween(t0, t), h, cpu});
     if (waitpid(pid, nullptr, WNOHANG) == pid) {
       ended = true;
       break;
@@ -252,6 +271,7 @@ Start TimeOneStart(ScreenReader& screen, const std::string& program, const User&
     if (start.window < 0 && r.hash != before) start.window = r.ms;
     if (r.hash == last) {
       start.map = r.ms;
+      start.cpu = r.cpu;
       break;
     }
   }
@@ -274,6 +294,7 @@ std::string Load() {
 
 struct Figures {
   double median = -1, worst = -1;
+  double cpu = -1;  // the median processor time to the map
   std::string load;
 };
 
@@ -289,20 +310,23 @@ bool TimeStarts(ScreenReader& screen, const std::string& program, const std::str
   }
   std::printf("%s, a new user's first start: window %.1f ms, painted map %.1f ms (not counted)\n", label,
               first.window, first.map);
-  std::vector<double> maps;
+  std::vector<double> maps, cpus;
   for (int i = 1; i <= runs; ++i) {
     const Start s = TimeOneStart(screen, program, user, std::string(label) + "-" + std::to_string(i), why);
     if (s.map < 0) {
       std::printf("%s, start %d: %s\n", label, i, why.c_str());
       return false;
     }
-    std::printf("%s, start %2d: window %6.1f ms, painted map %6.1f ms (screen read every %.1f ms; load %s)\n", label,
-                i, s.window, s.map, s.readEvery, Load().c_str());
+    std::printf("%s, start %2d: window %6.1f ms, painted map %6.1f ms, processor %5.1f ms (screen read every %.1f ms; "
+                "load %s)\n",
+                label, i, s.window, s.map, s.cpu, s.readEvery, Load().c_str());
     std::fflush(stdout);
     maps.push_back(s.map);
+    cpus.push_back(s.cpu);
   }
   f.median = Median(maps);
   f.worst = *std::max_element(maps.begin(), maps.end());
+  f.cpu = Median(cpus);
   f.load = Load();
   return true;
 }
@@ -356,8 +380,8 @@ int main(int argc, char** argv) {
   std::printf("\nstart to the painted map (%d starts each)\n", runs);
   const auto line = [](const char* label, const Figures& f, double aim) {
     if (f.median < 0) return;
-    std::printf("  %-5s median %6.1f ms, worst %6.1f ms (load %s); aim: median at most %.0f ms: %s\n", label,
-                f.median, f.worst, f.load.c_str(), aim, f.median <= aim ? "holds" : "missed");
+    std::printf("  %-5s median %6.1f ms, worst %6.1f ms, processor %5.1f ms (load %s); aim: median at most %.0f ms: %s\n",
+                label, f.median, f.worst, f.cpu, f.load.c_str(), aim, f.median <= aim ? "holds" : "missed");
   };
   line("quiet", quiet, 150);
   if (spinners > 0) std::printf("  busy: %d processes spinning at nice 0, one per core this benchmark may use\n", spinners);

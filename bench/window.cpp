@@ -543,11 +543,26 @@ int main(int argc, char** argv) {
     Registra(corto);
     benchmark::RunSpecifiedBenchmarks();
     Informa_Objetivos();
-    // The window ends as a user closes it in the middle of a zoom, before the
-    // tiles that zoom asks for are read.
-    g_ventanas->InjectKey(platform::kKeyUp, true);
-    g_ventanas->InjectKey(platform::kKeyUp, false);
-    g_ventanas->RunUntilIdle();
+    // The window ends as a user closes it in the middle of a zoom, while a map
+    // reader reads a tile that zoom asked for: zoomed in a key at a time to
+    // scales not seen before (the runs above stay near the whole map, whose
+    // tiles are kept), until a reader is seen reading.
+    bool leyendo = false;
+    for (int tecla = 0; tecla < 20 && !leyendo; ++tecla) {
+      const Plazo plazo("a zoom key before the end", kSegundosFrame);
+      g_ventanas->InjectKey(platform::kKeyUp, true);
+      g_ventanas->InjectKey(platform::kKeyUp, false);
+      g_ventanas->RunUntilIdle();
+      const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+      while (!(leyendo = CacheCeldasGeneral().Leyendo() > 0) && !CacheCeldasGeneral().Espera_Lecturas(0) &&
+             std::chrono::steady_clock::now() < limite)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!leyendo) {
+      std::fprintf(stderr, "bench_window: no map reader was reading when the window ended\n");
+      return 1;
+    }
+    std::printf("the window ends with %d tiles being read\n", CacheCeldasGeneral().Leyendo());
     return 0;
   };
   TPrograma programa(std::move(pasos));

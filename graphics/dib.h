@@ -200,6 +200,10 @@ class TDibIG {
   // Converts the pixels in place to 16, 24 or 32 bits from any depth; true when the
   // bitmap has that depth afterwards. Other targets leave it unchanged (false).
   bool ConvertDepth(int bits);
+  // The pixels as RGB565 (as Rgb565 converts a colour) into `out`, top row first
+  // whatever the row order, as many rows and columns as both have (`stride`
+  // pixels apart); a row at a time, for pictures the window system's surfaces show.
+  void CopyTo565(std::uint16_t* out, int width, int height, int stride) const;
 
   // ---- Kit surfaces (graphics/kit_surfaces.h) ----
   // Binds the pixels to a kit surface once: 32-bit bitmaps to the RGBA surface

@@ -1,5 +1,6 @@
 // TDibIG::ConvertDepth: every depth to 16, 24 or 32 bits, a row at a time through
 // a temporary bitmap that then takes the place of the old pixels.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -77,4 +78,18 @@ bool TDibIG::ConvertDepth(int bits) {
   for (; y < rows; ++y) std::memset(converted.RowAddress(y), 0, static_cast<std::size_t>(converted.GetRowBytes()));
   TakeOver(converted);
   return true;
+}
+
+void TDibIG::CopyTo565(std::uint16_t* out, int width, int height, int stride) const {
+  if (IsEmpty() || out == nullptr) return;
+  const int rows = std::min(height, std::abs(GetHeight()));
+  const int source_bytes = DibRowBytes(GetWidth(), GetBitsPerPixel());
+  std::vector<RGBQuadIG> line;
+  for (int y = 0; y < rows; ++y) {
+    const int memory_row = IsTopDown() ? y : std::abs(GetHeight()) - 1 - y;
+    if (std::int64_t(GetRowBytes()) * memory_row + source_bytes > pixel_bytes_) continue;
+    DecodeRow(*this, RowAddress(memory_row), GetWidth(), line);
+    line.resize(static_cast<std::size_t>(std::min(width, GetWidth())));
+    EncodeRow(line, 16, reinterpret_cast<std::uint8_t*>(out + std::int64_t(y) * stride));
+  }
 }

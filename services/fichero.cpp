@@ -16,11 +16,16 @@
 #include "core/temps.h"
 #include "platform/c_locale.h"
 #include "platform/codepage.h"
+#include "services/idioma.h"
 #include "services/legacy_text.h"
 #include "services/monitor.h"
 #include "services/paquete.h"
 
 namespace {
+
+// The file class's own messages: the language's, or English while the language
+// file itself is read.
+DString Texto_Fichero(int n, const char* ingles) { return LanguageTextOr("ZarerADE", n, ingles); }
 
 constexpr size_t kBufferSize = 65536;
 
@@ -177,7 +182,7 @@ bool TFicheroQJX::Abre(const char* path, int flags) {
     // the temporary file is written.
     target_path_.Assign(platform::SaveTargetNarrow(path).c_str());
     if (target_path_.IsEmpty()) {
-      error_.Assign("The file is a symbolic link that leads to no file (a loop of links)");
+      error_.Assign(Texto_Fichero(349, "The file is a symbolic link that leads to no file (a loop of links)").Text());
       return false;
     }
     safe_save_pending_ = true;
@@ -278,7 +283,7 @@ TFicheroQJX::Encoding TFicheroQJX::EncodingOfContent(int64_t size) {
   for (int64_t pos = 0; pos < size;) {
     const size_t want = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(kBufferSize - carry), size - pos));
     if (!ReadAtDirect(pos, buf + carry, static_cast<int64_t>(want))) {
-      SetError("Error reading the file");
+      SetError(Texto_Fichero(338, "Error reading the file").Text());
       return Encoding::kOther;
     }
     pos += static_cast<int64_t>(want);
@@ -303,7 +308,7 @@ bool TFicheroQJX::ForEachLinePiece(int64_t size, Each&& each) {
   for (int64_t pos = 0; pos < size;) {
     const size_t want = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(kBufferSize - carry), size - pos));
     if (file_.ReadAt(content_offset_ + pos, buf + carry, want) != static_cast<int64_t>(want)) {
-      SetError("Error reading the file");
+      SetError(Texto_Fichero(338, "Error reading the file").Text());
       return false;
     }
     pos += static_cast<int64_t>(want);
@@ -398,7 +403,7 @@ bool TFicheroQJX::LoadDecodedPiece(size_t i) {
   if (file_.ReadAt(a.file_pos, rbuf_.get(), n) != static_cast<int64_t>(n) ||
       !DecodeLegacyPiece(page_, std::string_view(rbuf_.get(), n), decoded_) ||
       static_cast<int64_t>(decoded_.size()) != b.text_pos - a.text_pos) {
-    SetError("Error reading the file");
+    SetError(Texto_Fichero(338, "Error reading the file").Text());
     rcur_ = rend_ = nullptr;
     return false;
   }
@@ -443,7 +448,7 @@ bool TFicheroQJX::EncodeLegacyContent() {
     written = static_cast<int64_t>(all.size());
   }
   if (!ok || !file_.Truncate(written)) {
-    SetError("Error writing the file");
+    SetError(Texto_Fichero(339, "Error writing the file").Text());
     return false;
   }
   fpos_ = written;
@@ -459,11 +464,11 @@ bool TFicheroQJX::Close() {
     if (!FlushWrites()) ok = false;
     if (ok && wrote_non_ascii_ && !save_abandoned_ && !EncodeLegacyContent()) ok = false;
     if (ok && safe_save_pending_ && !save_abandoned_ && !file_.Sync()) {
-      SetError("Error writing the file to disk");
+      SetError(Texto_Fichero(340, "Error writing the file to disk").Text());
       ok = false;
     }
     if (!file_.Close()) {
-      SetError("Error closing the file");
+      SetError(Texto_Fichero(341, "Error closing the file").Text());
       ok = false;
     }
   }
@@ -499,14 +504,14 @@ void TFicheroQJX::FinishSafeSave(bool& ok) {
     DString bak(target_path_);
     bak.Append(".BAK");
     if (!platform::CopyFileNarrow(target_path_.Text(), bak.Text(), false)) {
-      SetError("The backup copy could not be written; the file was not replaced");
+      SetError(Texto_Fichero(342, "The backup copy could not be written; the file was not replaced").Text());
       platform::DeleteFileNarrow(temp.Text());
       ok = false;
       return;
     }
   }
   if (!platform::ReplaceFileNarrow(temp.Text(), target_path_.Text())) {
-    SetError("The new file could not replace the old one");
+    SetError(Texto_Fichero(343, "The new file could not replace the old one").Text());
     platform::DeleteFileNarrow(temp.Text());
     ok = false;
   }
@@ -532,7 +537,7 @@ bool TFicheroQJX::FlushWrites() {
     fpos_ += static_cast<int64_t>(wbuf_.size());
   } else {
     write_failed_ = true;
-    SetError("Error writing the file");
+    SetError(Texto_Fichero(339, "Error writing the file").Text());
   }
   wbuf_.clear();
   // Appended bytes land at the end, wherever the position stood.
@@ -562,7 +567,7 @@ bool TFicheroQJX::FillBuffer() {
   }
   const int64_t got = file_.Read(rbuf_.get(), want);
   if (got <= 0) {
-    if (got < 0) SetError("Error reading the file");
+    if (got < 0) SetError(Texto_Fichero(338, "Error reading the file").Text());
     return false;
   }
   rcur_ = rbuf_.get();
@@ -574,7 +579,7 @@ bool TFicheroQJX::FillBuffer() {
 bool TFicheroQJX::RawWrite(const void* data, size_t n) {
   if (!file_.IsOpen() || (flags_ & (kWrite | kAppend | kUpdate)) == 0) {
     write_failed_ = true;
-    SetError("The file is not open for writing");
+    SetError(Texto_Fichero(344, "The file is not open for writing").Text());
     return false;
   }
   DropReadWindow();
@@ -583,7 +588,7 @@ bool TFicheroQJX::RawWrite(const void* data, size_t n) {
     NoteWritten(data, n);
     if (!file_.Write(data, n)) {
       write_failed_ = true;
-      SetError("Error writing the file");
+      SetError(Texto_Fichero(339, "Error writing the file").Text());
       return false;
     }
     fpos_ += static_cast<int64_t>(n);
@@ -618,7 +623,7 @@ bool TFicheroQJX::RawRead(void* data, size_t n) {
         want = room <= 0 ? 0 : static_cast<size_t>(std::min<int64_t>(room, static_cast<int64_t>(left)));
       }
       const int64_t got = want ? file_.Read(out + done, want) : 0;
-      if (got < 0) SetError("Error reading the file");
+      if (got < 0) SetError(Texto_Fichero(338, "Error reading the file").Text());
       if (got > 0) {
         fpos_ += got;
         done += static_cast<size_t>(got);
@@ -647,7 +652,7 @@ bool TFicheroQJX::ReadAtDirect(int64_t pos, void* data, int64_t n) {
   if (!wbuf_.empty() && !FlushWrites()) return false;
   if (is_member_ && (pos > content_size_ || n > content_size_ - pos)) return false;
   const int64_t got = file_.ReadAt(content_offset_ + pos, data, static_cast<size_t>(n));
-  if (got < 0) SetError("Error reading the file");
+  if (got < 0) SetError(Texto_Fichero(338, "Error reading the file").Text());
   return got == n;
 }
 
@@ -741,7 +746,7 @@ bool TFicheroQJX::BlockWithMonitor(bool write, void* data, int64_t n, TMonitorPr
     if (monitor->IsCancelled()) {
       if (write) {
         write_failed_ = true;
-        SetError("Operation cancelled");
+        SetError(Texto_Fichero(81, "Cancelled by the user").Text());
       }
       return false;
     }
@@ -765,7 +770,7 @@ bool TFicheroQJX::Truncate(int64_t size) {
     write_failed_ = false;
     return true;
   }
-  SetError("The file could not be cut back to its size");
+  SetError(Texto_Fichero(345, "The file could not be cut back to its size").Text());
   return false;
 }
 
@@ -790,7 +795,7 @@ bool TFicheroQJX::ReadAll(DString& out) {
   std::string bytes;
   const bool ok = ReadAll(bytes);
   if (bytes.size() > static_cast<size_t>(INT_MAX - 16)) {
-    SetError("The file is too large to be read as one text");
+    SetError(Texto_Fichero(346, "The file is too large to be read as one text").Text());
     return false;
   }
   AssignBytes(out, bytes.data(), bytes.size());
@@ -799,7 +804,7 @@ bool TFicheroQJX::ReadAll(DString& out) {
 
 bool TFicheroQJX::ReadExact(void* data, int64_t n) {
   if (ReadBlock(data, n)) return true;
-  SetError("Unexpected end of file");
+  SetError(Texto_Fichero(347, "Unexpected end of file").Text());
   return false;
 }
 
@@ -1137,7 +1142,7 @@ TFicheroQJX& TFicheroQJX::WriteText(const char* text) {
   if (n > limit) {
     // A cut text would corrupt the file silently; refuse it.
     write_failed_ = true;
-    SetError("Text too long for its length field");
+    SetError(Texto_Fichero(351, "Text too long for its length field").Text());
     return *this;
   }
   unsigned char b[4];
@@ -1158,7 +1163,7 @@ TFicheroQJX& TFicheroQJX::Printf(const char* format, ...) {
   if (n < 0) {
     va_end(again);
     write_failed_ = true;
-    SetError("Invalid format");
+    SetError(Texto_Fichero(352, "Invalid format").Text());
     return *this;
   }
   if (static_cast<size_t>(n) < sizeof small) {
@@ -1303,7 +1308,7 @@ TFicheroQJX& TFicheroQJX::ReadTemps(TTemps& t) {
     both.Append(time);
     TTemps parsed;
     if (parsed.ParseDateMonTime(both) || parsed.ParseDateTime(both)) t = parsed;
-    else SetError("Unreadable date and time");
+    else SetError(Texto_Fichero(350, "Unreadable date and time").Text());
   } else {
     unsigned char b[28];
     if (ReadExact(b, 28)) {
@@ -1318,7 +1323,7 @@ TFicheroQJX& TFicheroQJX::ReadTemps(TTemps& t) {
       // Every field is checked: a damaged record (a seconds field that is not a
       // number, a month of 1000) is refused like an unreadable text.
       if (read.IsStorable()) t = read;
-      else SetError("Unreadable date and time");
+      else SetError(Texto_Fichero(350, "Unreadable date and time").Text());
     }
   }
   return *this;
@@ -1337,7 +1342,7 @@ TFicheroQJX& TFicheroQJX::ReadString(DString& s) {
   // The length comes from the file: it may not reach past the content.
   const int64_t left = BytesLeft();
   if (n + 1 > static_cast<uint64_t>(left) || n > static_cast<uint64_t>(INT_MAX - 16)) {
-    SetError("Damaged file: a text is longer than the rest of the file");
+    SetError(Texto_Fichero(348, "Damaged file: a text is longer than the rest of the file").Text());
     return *this;
   }
   std::string bytes(static_cast<size_t>(n) + 1, '\0');

@@ -540,4 +540,14 @@ TIdiomaDefGPS& Idioma() {
 
 DString LanguageText(const char* section, int n) { return Idioma().Text(section, n); }
 
+DString LanguageTextOr(const char* section, int n, const char* fallback) {
+  TIdiomaDefGPS& idioma = Idioma();
+  // A load holds the lock alone, possibly on this very thread (reading the file).
+  std::shared_lock<std::shared_mutex> lock(idioma.Lock(), std::try_to_lock);
+  if (!lock.owns_lock()) return fallback;
+  const TIdiomaSeccion* s = idioma.FindSection(section);
+  const TIdiomaLinea* e = s != nullptr ? s->Entry(n) : nullptr;
+  return e != nullptr && !e->text.IsEmpty() ? e->text : DString(fallback);
+}
+
 void SetText(const char* section, int n, const char* text) { Idioma().SetText(section, n, text); }

@@ -201,4 +201,8 @@ DString FormatLanguageText(const char* format, const char* arg);
 TIdiomaDefGPS& Idioma();
 // Entry n of a section of the program's language object.
 DString LanguageText(const char* section, int n);
+// The same, or `fallback` (unreported) while that entry is not there: before the
+// language is loaded and while it is being loaded, when the language file's own
+// reader may need the text.
+DString LanguageTextOr(const char* section, int n, const char* fallback);
 void SetText(const char* section, int n, const char* text);

@@ -5,6 +5,7 @@
 
 #include "app/command_catalogue.h"
 #include "core/filenames.h"
+#include "graphics/rgb565.h"
 
 namespace {
 
@@ -27,15 +28,13 @@ void Llena(Tira& r) {
   r.pixeles.Resize(ancho, kLado);
   r.dibujada.assign(static_cast<size_t>(ancho / kLado), false);
   platform::Pixels565 v = r.pixeles.View();
-  const int alto = std::abs(r.dib.GetHeight());
+  r.dib.CopyTo565(v.Row(0), v.width, v.height, v.stride);
+  // An image is drawn when any of its pixels shows (the key is what the bar leaves out).
+  const uint16_t clave = Rgb565(kClaveImagenesComandos);
   for (int y = 0; y < kLado; ++y)
-    for (int x = 0; x < ancho; ++x) {
-      // Rows of a bottom-up file are stored from the bottom.
-      const TColorIG c = r.dib.GetPixel(x, r.dib.IsTopDown() ? y : alto - 1 - y);
-      v.Row(y)[x] = platform::MakeRgb565(c.red(), c.green(), c.blue());
-      if (!(c == kClaveImagenesComandos) && x / kLado < static_cast<int>(r.dibujada.size()))
+    for (int x = 0; x < ancho; ++x)
+      if (v.Row(y)[x] != clave && x / kLado < static_cast<int>(r.dibujada.size()))
         r.dibujada[static_cast<size_t>(x / kLado)] = true;
-    }
 }
 
 Tira& Carga() {

@@ -5,12 +5,16 @@
 // scaling when the zone is that much reduced).
 //
 // Images above 4096 x 4096 pixels ask to be shown through the tile cache, and
-// keep what was decoded of them: each zone costs a decode from the top of the
-// file, and the host's cache holds few tiles, so a zoom back to a scale seen
-// before asks for the same zones again. A JPEG keeps its overview at 1/8,
-// decoded whole the first time a zone needs it, from which every zone reduced
-// 8 times or more is sampled; the zones decoded at finer scales (and PNG
-// zones) are kept, the least recently used going first, within a bound.
+// keep what was decoded of them: the host's cache holds few tiles, so a zoom
+// back to a scale seen before asks for the same zones again. A JPEG keeps its
+// overview at 1/8, decoded whole the first time a zone needs it, from which
+// every zone reduced 8 times or more is sampled, and the index of its scan
+// (jpeg_indice.h), built the first time a finer zone needs it, from which
+// each finer zone is decoded from its own rows of the file instead of from
+// its top; the zones decoded at finer scales (and PNG zones) are kept, the
+// least recently used going first, within a bound. A PNG zone is decoded
+// from the top of the file: its rows are one zlib stream, each row filtered
+// against the one above, with no place to start in the middle.
 //
 // Zones come out top-down: palette PNGs as 8-bit images with their palette,
 // grey images as 8-bit grey, colour images as 24-bit and images with an alpha
@@ -25,6 +29,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string>
@@ -33,6 +38,7 @@
 #include <jpeglib.h>
 #include <png.h>
 
+#include "plugins/raster/jpeg_indice.h"
 #include "vector/plugin_abi.h"
 
 using namespace plugin_abi;
@@ -89,6 +95,10 @@ struct Imagen {
   bool vista_intentada = false;
   std::vector<uint8_t> vista;  // the image at 1/8; empty when not kept
   int ancho_vista = 0;
+
+  std::mutex cerrojo_indice;  // held while the scan is indexed, so it is indexed once
+  bool indice_intentado = false;
+  std::unique_ptr<jpeg_indice::Indice> indice;  // null when the file has none
 };
 
 void Texto(TTextoPlugIn* t, const std::string& texto) {
@@ -446,6 +456,20 @@ bool Vista(Imagen* img) {
   return true;
 }
 
+// The JPEG's scan index, built the first time a zone needs it (a second
+// reader waits for it); null when the file cannot be indexed.
+const jpeg_indice::Indice* IndiceDe(Imagen* img) {
+  std::lock_guard<std::mutex> l(img->cerrojo_indice);
+  if (img->indice_intentado) return img->indice.get();
+  img->indice_intentado = true;
+  std::FILE* f = std::fopen(img->fichero.c_str(), "rb");
+  if (f == nullptr) return nullptr;
+  auto indice = std::make_unique<jpeg_indice::Indice>();
+  if (jpeg_indice::Construye(f, indice.get())) img->indice = std::move(indice);
+  std::fclose(f);
+  return img->indice.get();
+}
+
 // The zone sampled from the overview (`m` in the overview's pixels).
 void DeLaVista(const Imagen* img, const Muestreo& m, int bpp, uint8_t* salida, int bytes_fila) {
   const size_t fila = static_cast<size_t>(img->ancho_vista) * static_cast<size_t>(bpp);
@@ -467,9 +491,12 @@ Formato Firma(std::FILE* f, bool* conocida) {
   return Formato::kPng;
 }
 
-// Decodes the zone from the file into the request; false with the text in `error`.
+// Decodes the zone from the file into the request; false with the text in
+// `error`. With the scan's index a JPEG zone is decoded from its own rows of
+// blocks, with one more above and below: chroma is smoothed across rows too,
+// so the zone's edge rows then come out as in a decode of the whole image.
 bool DecodificaZona(const Imagen* img, const Muestreo& m, int escala, int left, int bpp,
-                    TPeticionZonaPlugIn* peticion, TTextoPlugIn* error) {
+                    const jpeg_indice::Indice* indice, TPeticionZonaPlugIn* peticion, TTextoPlugIn* error) {
   std::FILE* f = std::fopen(img->fichero.c_str(), "rb");
   if (f == nullptr) {
     Texto(error, "Cannot open the file " + img->fichero);
@@ -494,7 +521,25 @@ bool DecodificaZona(const Imagen* img, const Muestreo& m, int escala, int left, 
     ErrorJpeg e{};
     FuenteJpeg fuente;
     fuente.f = f;
-    ok = DecodificaJpeg(&fuente, &m, escala, x0, x1, bpp, peticion->pixels, peticion->bytes_fila, &e, &memoria);
+    const Muestreo* filas = &m;
+    Muestreo desde_indice;
+    std::vector<uint8_t> trozo;
+    if (indice != nullptr) {
+      // Output rows in a row of blocks; the rows of the short JPEG start with
+      // its flat row of blocks.
+      const int por_fila = indice->alto_mcu / escala;
+      const int a = m.ys.front() / por_fila - 1;
+      const int b = std::min(static_cast<int>(indice->filas.size()) - 2, m.ys.back() / por_fila + 1);
+      if (a >= 1 && jpeg_indice::Extrae(f, *indice, a, b, &trozo)) {
+        desde_indice = m;
+        for (int& y : desde_indice.ys) y += por_fila - a * por_fila;
+        filas = &desde_indice;
+        fuente.f = nullptr;
+        fuente.datos = trozo.data();
+        fuente.largo = trozo.size();
+      }
+    }
+    ok = DecodificaJpeg(&fuente, filas, escala, x0, x1, bpp, peticion->pixels, peticion->bytes_fila, &e, &memoria);
     texto = e.texto;
   }
   std::fclose(f);
@@ -509,15 +554,22 @@ int Zona(TRasterPlugIn* raster, int left, int right, int top, int bottom, int* p
     Texto(error, "The image is not open");
     return TARVO_ZONA_ERROR;
   }
+  const long long pedido_w = static_cast<long long>(right) - left, pedido_h = static_cast<long long>(bottom) - top;
   if (left < 0) left = 0;
   if (top < 0) top = 0;
   if (right > img->ancho) right = img->ancho;
   if (bottom > img->alto) bottom = img->alto;
   const int zw = right - left, zh = bottom - top;
   if (zw < 1 || zh < 1) return TARVO_ZONA_SIN_DATOS;
-  // Never enlarged beyond the zone's own pixels.
-  const int w = *pw < 1 || *pw > zw ? zw : *pw;
-  const int h = *ph < 1 || *ph > zh ? zh : *ph;
+  // A zone reaching past the image is cut at its border and delivered at the
+  // reduction asked for the whole zone: an edge tile is no finer than its
+  // neighbours (whose reduction may come from the overview), and never
+  // enlarged beyond the zone's own pixels.
+  int w = *pw, h = *ph;
+  if (w >= 1 && pedido_w > zw) w = std::max(1, static_cast<int>(w * static_cast<long long>(zw) / pedido_w));
+  if (h >= 1 && pedido_h > zh) h = std::max(1, static_cast<int>(h * static_cast<long long>(zh) / pedido_h));
+  if (w < 1 || w > zw) w = zw;
+  if (h < 1 || h > zh) h = zh;
   peticion->ancho = w;
   peticion->alto = -h;
   peticion->bits = img->bits;
@@ -535,7 +587,8 @@ int Zona(TRasterPlugIn* raster, int left, int right, int top, int bottom, int* p
   if (img->guarda && escala == kEscalaVista && Vista(img)) {
     DeLaVista(img, m, bpp, peticion->pixels, peticion->bytes_fila);
   } else if (!img->guarda || !Recupera(img, clave, bpp, peticion)) {
-    if (!DecodificaZona(img, m, escala, left, bpp, peticion, error)) return TARVO_ZONA_ERROR;
+    const jpeg_indice::Indice* indice = img->guarda && img->formato == Formato::kJpeg ? IndiceDe(img) : nullptr;
+    if (!DecodificaZona(img, m, escala, left, bpp, indice, peticion, error)) return TARVO_ZONA_ERROR;
     if (img->guarda) Guarda(img, clave, bpp, peticion);
   }
   *pw = w;

@@ -199,7 +199,7 @@ TEST_F(AbreLejosTm, ATrackBeyondTheMapsZoneComesIntoViewAndShowAllFramesBoth) {
 
   // Back on the sheet in its own projection, Show all frames both.
   v.Coloca(centro_mapa, 1.0 / 42.48);
-  ASSERT_TRUE(v.Ejecuta_Comando(106, 0, ""));
+  ASSERT_TRUE(visortest::Comando(v, 106));
   TRectProy ambas = caja_mapa;
   ambas.Extiende_Rect(caja_track);
   TPuntoCoord esquinas[4];

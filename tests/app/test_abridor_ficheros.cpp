@@ -37,6 +37,7 @@
 #include "services/idioma.h"
 #include "tests/app/guion_usuario.h"
 #include "tests/app/modelo_prueba.h"
+#include "tests/app/visor_prueba.h"
 #include "tests/common/test_env.h"
 #include "tests/elements/elements_util.h"
 #include "tests/geodesy/proyecciones_util.h"
@@ -312,7 +313,11 @@ TEST_F(AbridorTest, CodeIsRefusedWithAMessageWhateverItsNameAndAnExecuteBitAlone
     EXPECT_EQ(abridor.Abre_Fichero(path.c_str(), TAbridorFicheros::kSilencioso), nullptr) << path;
     ASSERT_EQ(vista.mensajes.size(), 1u) << path;
     EXPECT_EQ(vista.mensajes[0].flags, TVistaAbridor::kMensajeError);
-    EXPECT_NE(vista.mensajes[0].texto.find("never opened"), std::string::npos) << vista.mensajes[0].texto;
+    // Refused by its name or by its bytes, in the language's words.
+    const std::string& texto = vista.mensajes[0].texto;
+    EXPECT_TRUE(texto.find(LanguageText("ZarerADE", 357).Text()) != std::string::npos ||
+                texto.find(LanguageText("ZarerADE", 358).Text()) != std::string::npos)
+        << texto;
   }
   // The entries of a workspace open through these: refused the same way.
   vista.mensajes.clear();
@@ -334,7 +339,8 @@ TEST_F(AbridorTest, AWebAddressFailsWithARealText) {
     vista.mensajes.clear();
     EXPECT_EQ(abridor.Abre_Fichero(url, TAbridorFicheros::kModoAbrir), nullptr);
     ASSERT_EQ(vista.mensajes.size(), 1u) << url;
-    EXPECT_NE(vista.mensajes[0].texto.find("web address"), std::string::npos) << vista.mensajes[0].texto;
+    EXPECT_NE(vista.mensajes[0].texto.find(LanguageText("ZarerADE", 356).Text()), std::string::npos)
+        << vista.mensajes[0].texto;
     EXPECT_NE(vista.mensajes[0].texto.find(url), std::string::npos);
   }
   EXPECT_EQ(Elementos(), 0);
@@ -604,10 +610,11 @@ TEST_F(AdjuntosTest, ADocumentOpensOnATapOnlyWhenAllowedAndConfirmed) {
     const char* mensaje;  // part of the last message; null: none
   };
   const std::string pregunta = LanguageText("ZarerADE", 308).Text(), no_permitido = LanguageText("ZarerADE", 307).Text();
+  const std::string por_sus_bytes = LanguageText("ZarerADE", 358).Text();
   const Caso casos[] = {
       {3, platform::kIdYes, true, pregunta.c_str()},
       {3, platform::kIdNo, false, pregunta.c_str()},
-      {4, platform::kIdYes, false, "never opened"},      // a program under a document's name
+      {4, platform::kIdYes, false, por_sus_bytes.c_str()},  // a program under a document's name
       {5, platform::kIdYes, false, nullptr},             // a program: not even offered
       {6, platform::kIdYes, false, no_permitido.c_str()},  // not a kind of document allowed
   };
@@ -635,9 +642,11 @@ TEST_F(AdjuntosTest, ADocumentOpensOnATapOnlyWhenAllowedAndConfirmed) {
   EXPECT_EQ(lanzados, std::vector<std::string>{Ruta(2)});
 }
 
+// The element actions run as an element's menu runs them.
 class AccionesTest : public AbridorTest {
  protected:
   TAccionesElemento acciones{modelo, vista, abridor};
+  visortest::DespachoAcciones Accion{acciones};
 };
 
 TEST_F(AccionesTest, MapActionsOrderCloseAndOpenMapsKeepingTheView) {
@@ -647,28 +656,28 @@ TEST_F(AccionesTest, MapActionsOrderCloseAndOpenMapsKeepingTheView) {
   auto* b = static_cast<TChartBase*>(abridor.Abre_Fichero(Mapa_Ozi("acciones_b").c_str(), TAbridorFicheros::kModoAbrir));
   ASSERT_NE(a, nullptr);
   ASSERT_NE(b, nullptr);
-  EXPECT_TRUE(acciones.Accion_Elemento(357, a, 0, DString()));
+  EXPECT_TRUE(Accion(357, a));
   EXPECT_EQ(mapas.Orden(0), a);
-  EXPECT_TRUE(acciones.Accion_Elemento(358, a, 0, DString()));
+  EXPECT_TRUE(Accion(358, a));
   EXPECT_EQ(mapas.Orden(mapas.Num_Orden() - 1), a);
   vista.colocaciones.clear();
-  EXPECT_TRUE(acciones.Accion_Elemento(355, a, 0, DString()));
+  EXPECT_TRUE(Accion(355, a));
   EXPECT_EQ(mapas.Ultimo_Mapa(), a);
   ASSERT_EQ(vista.colocaciones.size(), 1u);
   EXPECT_TRUE(vista.colocaciones[0].first);
   // Closing one of two keeps the view; closing the last leaves the placeholder.
-  EXPECT_TRUE(acciones.Accion_Elemento(353, b, 0, DString()));
+  EXPECT_TRUE(Accion(353, b));
   EXPECT_EQ(mapas.Num_Mapas(), 1);
   EXPECT_EQ(vista.colocaciones.size(), 2u);
   const int antes = modelo.actualizaciones;
-  EXPECT_TRUE(acciones.Accion_Elemento(353, a, 0, DString()));
+  EXPECT_TRUE(Accion(353, a));
   EXPECT_TRUE(!mapas.Hay_Mapas() || mapas.Solo_Mapa_Vacio());
   EXPECT_GT(modelo.actualizaciones, antes);
   // A map of the index opens and goes to the front of the recent files.
   const std::string c = Mapa_Ozi("acciones_c");
   TMapa entrada(nullptr);
   entrada.Pon_Nombre(c.c_str());
-  EXPECT_TRUE(acciones.Accion_Elemento(361, &entrada, 0, DString()));
+  EXPECT_TRUE(Accion(361, &entrada));
   ASSERT_NE(mapas.Busca_Mapa(c.c_str()), nullptr);
   EXPECT_STREQ(Config().Ficheros_Recientes.Entrada(0).Text(), c.c_str());
 }
@@ -683,20 +692,20 @@ TEST_F(AccionesTest, SavesAttachmentsAndIdsLeftToTheCommandHandler) {
   b->adjuntos->Anyade(sonido.c_str());
   b->adjuntos->Anyade(pagina.c_str());
   vista.respuestas = {platform::kIdYes};
-  EXPECT_TRUE(acciones.Accion_Elemento(150, b, 0, DString(pagina.c_str())));
+  EXPECT_TRUE(Accion(150, b, 0, DString(pagina.c_str())));
   EXPECT_EQ(lanzados, std::vector<std::string>{pagina});
   EXPECT_TRUE(vista.sonidos.empty());
-  EXPECT_TRUE(acciones.Accion_Elemento(150, b, 0, DString()));
+  EXPECT_TRUE(Accion(150, b));
   EXPECT_EQ(vista.sonidos, std::vector<std::string>{sonido});
 
   set->Pon_Flag(kFlagModificado, false);
-  for (int id : {374, 580, 582, 752, 753, 860}) EXPECT_TRUE(acciones.Accion_Elemento(id, set, 0, DString())) << id;
+  for (int id : {374, 580, 582, 752, 753, 860}) EXPECT_TRUE(Accion(id, set)) << id;
   // 580 saves only a modified element; 582 and 753 ask for a name.
   const std::vector<std::pair<TElementoGPS*, bool>> esperados = {
       {set, false}, {set, true}, {set, false}, {set, true}, {set, false}};
   EXPECT_EQ(vista.guardados, esperados);
-  EXPECT_FALSE(acciones.Accion_Elemento(999, set, 0, DString()));
-  EXPECT_FALSE(acciones.Accion_Elemento(123, nullptr, 0, DString()));
+  EXPECT_FALSE(Accion(999, set));
+  EXPECT_FALSE(Accion(123, nullptr));
 }
 
 TEST_F(AccionesTest, WaypointFilesCloseOneByOneOrAllUnlessOneIsKept) {
@@ -804,7 +813,7 @@ TEST_F(AccionesTracksTest, TrackAndRouteActionsAsTheUserAnswers) {
     TVolGPS* t = modelo.Coleccion_Tracks.Track(1);
     if (c.modificado) t->Pon_Flag(kFlagModificado);
     TElementoGPS* e = c.id >= 850 && c.id < 900 ? static_cast<TElementoGPS*>(ruta) : t;
-    EXPECT_TRUE(acciones.Accion_Elemento(c.id, e, c.parametro, DString()));
+    EXPECT_TRUE(Accion(c.id, e, c.parametro));
     EXPECT_EQ(modelo.Coleccion_Tracks.Num_Tracks(), c.tracks);
     EXPECT_EQ(modelo.Coleccion_Rutas.Num_Rutas(), c.rutas);
     const bool queda = modelo.Coleccion_Tracks.Busca("b.trk") >= 0;
@@ -827,12 +836,12 @@ TEST_F(AccionesTracksTest, ARouteBecomesATrackOnceAndARouteOfTheTrackHasTheWaypo
   EXPECT_EQ(modelo.Coleccion_Tracks.Num_Tracks(), 4);
 
   guion.textos = {"5"};
-  ASSERT_TRUE(acciones.Accion_Elemento(754, modelo.Coleccion_Tracks.Track(0), 0, DString()));
+  ASSERT_TRUE(Accion(754, modelo.Coleccion_Tracks.Track(0)));
   ASSERT_EQ(modelo.Coleccion_Rutas.Num_Rutas(), 2);
   EXPECT_NEAR(modelo.Coleccion_Rutas.Ruta(1)->Num_Balizas(), 5, 1);
   // The question offers ten first; the reduction offers the point count.
   guion.textos = {"<cancel>"};
-  acciones.Accion_Elemento(2207, modelo.Coleccion_Tracks.Track(0), 0, DString());
+  Accion(2207, modelo.Coleccion_Tracks.Track(0));
   EXPECT_EQ(guion.iniciales, (std::vector<std::string>{"10", "40"}));
 }
 
@@ -840,14 +849,14 @@ TEST_F(AccionesTracksTest, AnAberrantPointAndStationaryEndsAreCut) {
   // Point 20 lies 50 km off, and the track is back a minute later.
   TVolGPS* t = Track("salto.trk", 40, [](int i) { return i == 20 ? 185 : i; });
   modelo.Coleccion_Tracks.Anyade_Track(t);
-  ASSERT_TRUE(acciones.Accion_Elemento(2209, t, 0, DString()));
+  ASSERT_TRUE(Accion(2209, t));
   EXPECT_EQ(t->puntos.Count(), 39);
   for (int i = 0; i < t->puntos.Count(); ++i) EXPECT_LT(t->puntos[i].posicion.lat, 45.2) << i;
 
   // Ten minutes standing at each end of the second track.
   TVolGPS* parado = Track("parado.trk", 40, [](int i) { return i < 10 ? 0 : i >= 30 ? 20 : i - 10; });
   modelo.Coleccion_Tracks.Anyade_Track(parado);
-  ASSERT_TRUE(acciones.Accion_Elemento(2206, parado, 0, DString()));
+  ASSERT_TRUE(Accion(2206, parado));
   EXPECT_LT(parado->puntos.Count(), 30);
   EXPECT_GE(parado->puntos.Count(), 20);
   ASSERT_FALSE(guion.vistos.empty());
@@ -873,9 +882,9 @@ TEST_F(AccionesTracksTest, CollectionCommandsWaypointsReliefsAndTheCurrentMobile
   // A waypoint is deleted from its file and from a route; 453 navigates to one.
   auto* w = new TBaliza(actual);
   actual->Anyade_Baliza(w);
-  EXPECT_TRUE(acciones.Accion_Elemento(452, w, 0, DString()));
+  EXPECT_TRUE(Accion(452, w));
   EXPECT_EQ(actual->Num_Balizas(), 0);
-  EXPECT_TRUE(acciones.Accion_Elemento(452, ruta->Retorna_Baliza(1), 0, DString()));
+  EXPECT_TRUE(Accion(452, ruta->Retorna_Baliza(1)));
   EXPECT_EQ(ruta->Num_Balizas(), 3);
   EXPECT_EQ(quitados.size(), 2u);
 
@@ -884,9 +893,9 @@ TEST_F(AccionesTracksTest, CollectionCommandsWaypointsReliefsAndTheCurrentMobile
   auto* relieve = new TMapa(nullptr);
   relieve->Pon_Nombre(hdr.c_str());
   ASSERT_TRUE(modelo.Coleccion_Relieves.Anyade_Relieve(relieve));
-  EXPECT_TRUE(acciones.Accion_Elemento(650, ruta, 0, DString()));
+  EXPECT_TRUE(Accion(650, ruta));
   EXPECT_EQ(modelo.Coleccion_Relieves.propios.Count(), 1);
-  EXPECT_TRUE(acciones.Accion_Elemento(650, relieve, 0, DString()));
+  EXPECT_TRUE(Accion(650, relieve));
   EXPECT_EQ(modelo.Coleccion_Relieves.propios.Count(), 0);
 
   // A mobile becomes the current one and the view comes to it.
@@ -895,7 +904,7 @@ TEST_F(AccionesTracksTest, CollectionCommandsWaypointsReliefsAndTheCurrentMobile
   const int i = modelo.Flota.Busca_o_Crea_Movil(1, DString("otro"), creado);
   auto otro = modelo.Flota.Retorna_Movil(i);
   otro->Anyade(moviltest::Fix(45.5, 3.5, 1719792000.0));
-  EXPECT_TRUE(acciones.Accion_Elemento(280, otro.get(), 0, DString()));
+  EXPECT_TRUE(Accion(280, otro.get()));
   EXPECT_EQ(modelo.Flota.Consulta_Movil_Actual(), otro);
   ASSERT_EQ(vista.centros.size(), 1u);
   EXPECT_NEAR(vista.centros[0].lat, 45.5, 1e-9);
@@ -934,12 +943,12 @@ TEST_F(AccionesTracksTest, EveryDeleteEndsTheNavigationIntoWhatGoes) {
   };
 
   TBalizas* set = con_destino();
-  EXPECT_TRUE(acciones.Accion_Elemento(403, set, 0, DString()));
+  EXPECT_TRUE(Accion(403, set));
   EXPECT_EQ(destino_leido(), "");
 
   modelo.Flota.Navega_Ruta(ruta, 1, 0);
   ASSERT_EQ(movil->ruta, ruta);
-  EXPECT_TRUE(acciones.Accion_Elemento(852, ruta, 0, DString()));
+  EXPECT_TRUE(Accion(852, ruta));
   EXPECT_EQ(destino_leido(), "");
 
   Config().Multiples_WaypointFiles.Set(false);
@@ -1020,7 +1029,7 @@ TEST_F(AccionesTracksTest, TheMapsManagersCloseTellsTheSubscribers) {
   ASSERT_NE(a, nullptr);
   ASSERT_NE(b, nullptr);
   quitados.clear();
-  EXPECT_TRUE(acciones.Accion_Elemento(353, b, 0, DString()));
+  EXPECT_TRUE(Accion(353, b));
   EXPECT_EQ(quitados, std::vector<const TElementoGPS*>{b});
 }
 

@@ -52,7 +52,7 @@ class AccionesVisor : public visortest::EscenaEdicion {
     Instala_Anfitrion_Transferencia(nullptr);
     PruebaVisor::TearDown();
   }
-  bool Accion(int id, TElementoGPS* e) { return acciones_.Accion_Elemento(id, e, -1, ""); }
+  bool Accion(int id, TElementoGPS* e) { return despacho_(id, e, -1); }
   // A mobile of source 1 named `nombre` with one fix at a UTM point.
   TDatosMovilMovingMap& Movil(const char* nombre, double este) {
     bool creado = false;
@@ -65,6 +65,7 @@ class AccionesVisor : public visortest::EscenaEdicion {
   visortest::VisorPrueba v_;
   apptest::GuionUsuario guion_;
   TAccionesElemento acciones_{v_, v_.Vista_Abridor(), v_.Abridor()};
+  visortest::DespachoAcciones despacho_{acciones_};
 };
 
 // Closing a track the viewer held as selected, current and dragged once left

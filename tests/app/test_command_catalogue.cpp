@@ -2,9 +2,14 @@
 // against a table transcribed by hand, and the image indices.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <set>
 #include <string>
 
 #include "app/command_catalogue.h"
+#include "app/command_ids.h"
+#include "app/estado_comandos.h"
+#include "app/visor_pocket.h"
 #include "services/idioma.h"
 #include "tests/app/idioma_comandos.h"
 #include "tests/common/test_env.h"
@@ -81,6 +86,49 @@ TEST(CommandCatalogue, TheShippedLanguageFileHoldsEveryEntryItNames) {
     EXPECT_EQ(std::string(text.Text()).find("_???_"), std::string::npos) << id;
   }
   EXPECT_EQ(ids, 579);
+}
+
+// The command table is the catalogue's rows: one row per id holds the
+// operation, and each id it runs has its name, its caption (or a range's,
+// made at run time), a place where it is offered and, when it has one, its
+// state rule in the same row. The rows that say they have no operation have
+// none, and the rule of an id is always read from a named row.
+TEST(CommandCatalogue, EveryCommandIsOneRowHoldingItsNameCaptionOperationStateAndPlace) {
+  std::set<int> con_operacion;
+  int anterior = INT_MIN;
+  for (const TVisor_TarvolinPocket::TComando& c : TVisor_TarvolinPocket::Filas_Comandos()) {
+    EXPECT_GT(c.id, anterior) << "the rows of " << c.id << " are out of order or repeated";
+    anterior = c.id;
+    con_operacion.insert(c.id);
+    EXPECT_EQ(TVisor_TarvolinPocket::Busca_Comando(c.id), &c) << c.id;
+    EXPECT_NE(CommandName(c.id), nullptr) << c.id << " runs an operation and its row names it not";
+    EXPECT_TRUE(CommandInCatalogue(c.id) || CommandInRange(c.id)) << c.id << " has no caption";
+    EXPECT_NE(CommandPlaceOf(c.id), CommandPlace::kWithoutOperation) << c.id << "'s row says it has no operation";
+    EXPECT_EQ(std::string(c.operacion).rfind(std::string(c.modulo) + ".", 0), 0u) << c.operacion;
+    EXPECT_NE(c.corre, nullptr) << c.id;
+  }
+  std::vector<int> ids = CatalogueIds();
+  for (int id = kCmdFicheroReciente; id <= kCmdFicheroRecienteUltimo; ++id) {
+    EXPECT_TRUE(CommandInRange(id)) << id;
+    ids.push_back(id);
+  }
+  int reglas = 0;
+  for (int id : ids) {
+    if (CommandStateRule(id) != nullptr) {
+      ++reglas;
+      EXPECT_NE(CommandName(id), nullptr) << id << " has a state rule and its row names it not";
+    }
+    if (CommandPlaceOf(id) == CommandPlace::kWithoutOperation)
+      EXPECT_EQ(con_operacion.count(id), 0u) << id << " has an operation, yet its row says it has none";
+  }
+  // Every rule belongs to a row: no id outside the catalogue has one.
+  for (int id = -1; id <= 20000; ++id)
+    if (!CommandInCatalogue(id) && !CommandInRange(id)) EXPECT_EQ(CommandStateRule(id), nullptr) << id;
+  EXPECT_GT(reglas, 0);
+  // The recent files run one operation, each entry its own place in the list.
+  EXPECT_STREQ(TVisor_TarvolinPocket::Busca_Comando(kCmdFicheroReciente)->operacion, "handheld.AbreReciente");
+  EXPECT_STREQ(CommandName(kCmdFicheroRecienteUltimo), "kCmdFicheroReciente");
+  EXPECT_STREQ(CommandStateRule(kCmdFicheroRecienteUltimo), "Reciente");
 }
 
 }  // namespace

@@ -74,25 +74,25 @@ TEST(RegistroFormatos, IdentifyReadsTheFirstBytes) {
   struct Caso {
     std::string path;
     TIdentificacion::Veredicto veredicto;
-    const char* error;  // part of the text; null when none
+    const char* error;  // part of the text (the test language names its entry); null when none
   } casos[] = {
       {fichero("ok.gpx", kGpx), TIdentificacion::kFormato, nullptr},
       {fichero("bom.gpx", "\xEF\xBB\xBF\r\n" + kGpx), TIdentificacion::kFormato, nullptr},
       {fichero("zip.kmz", std::string("PK\x03\x04", 4) + "rest"), TIdentificacion::kFormato, nullptr},
       {fichero("flight.igc", "\x7F" "ELF\x02\x01\x01" + std::string(64, '\0')), TIdentificacion::kCodigo,
-       "program or a script"},
-      {fichero("points.wpt", Pe(0x80)), TIdentificacion::kCodigo, "never opened"},
+       "ZarerADE 358"},
+      {fichero("points.wpt", Pe(0x80)), TIdentificacion::kCodigo, "ZarerADE 358"},
       // The PE header further in than the first bytes read.
-      {fichero("far.map", Pe(0x2000)), TIdentificacion::kCodigo, "never opened"},
-      {fichero("notes.gpx", "#!/bin/sh\nrm -rf ~\n"), TIdentificacion::kCodigo, "never opened"},
-      {fichero("route.rte", "#\n[Desktop Entry]\nExec=sh\n"), TIdentificacion::kCodigo, "never opened"},
-      {fichero("tool.exe", kGpx), TIdentificacion::kCodigo, "never opened"},
-      {fichero("bin.kmz", kGpx), TIdentificacion::kDesconocido, "not a KMZ file"},
-      {fichero("text.gpx", "plain words"), TIdentificacion::kDesconocido, "not a GPX file"},
-      {fichero("notes.txt", "words"), TIdentificacion::kDesconocido, "No format"},
-      {dir + "missing.igc", TIdentificacion::kIlegible, "Cannot open"},
-      {"http://example.org/a.trk", TIdentificacion::kDireccionWeb, "web address"},
-      {"HTTPS://example.org/b.gpx", TIdentificacion::kDireccionWeb, "web address"},
+      {fichero("far.map", Pe(0x2000)), TIdentificacion::kCodigo, "ZarerADE 358"},
+      {fichero("notes.gpx", "#!/bin/sh\nrm -rf ~\n"), TIdentificacion::kCodigo, "ZarerADE 358"},
+      {fichero("route.rte", "#\n[Desktop Entry]\nExec=sh\n"), TIdentificacion::kCodigo, "ZarerADE 358"},
+      {fichero("tool.exe", kGpx), TIdentificacion::kCodigo, "ZarerADE 357"},
+      {fichero("bin.kmz", kGpx), TIdentificacion::kDesconocido, "ZarerADE 360"},
+      {fichero("text.gpx", "plain words"), TIdentificacion::kDesconocido, "ZarerADE 360"},
+      {fichero("notes.txt", "words"), TIdentificacion::kDesconocido, "ZarerADE 359"},
+      {dir + "missing.igc", TIdentificacion::kIlegible, "ZarerADE 361"},
+      {"http://example.org/a.trk", TIdentificacion::kDireccionWeb, "ZarerADE 356"},
+      {"HTTPS://example.org/b.gpx", TIdentificacion::kDireccionWeb, "ZarerADE 356"},
   };
   for (const Caso& c : casos) {
     const TIdentificacion id = Identifica_Fichero(c.path.c_str());

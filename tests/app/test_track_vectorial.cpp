@@ -70,7 +70,7 @@ TEST_F(TrackVectorial, WithoutAVectorMapBothCommandsSaySoAndAddNothing) {
   Fijos(500000, 3, 0);
   for (int id : {265, 267, 266}) {
     v_.mensajes.clear();
-    EXPECT_TRUE(v_.Ejecuta_Comando(id, 0, "PK 12"));
+    EXPECT_TRUE(visortest::Comando(v_, id, 0, "PK 12"));
     ASSERT_EQ(v_.mensajes.size(), 1u) << id;
     EXPECT_EQ(v_.mensajes[0].texto, Sin_Mapa);
     EXPECT_EQ(v_.mensajes[0].flags, kMensajeError);
@@ -78,7 +78,7 @@ TEST_F(TrackVectorial, WithoutAVectorMapBothCommandsSaySoAndAddNothing) {
   // The refusal started no copy: a vector map opened now still needs two presses.
   TCjtoPolilineasCoords& cjto = Abre_Vectorial();
   v_.mensajes.clear();
-  v_.Ejecuta_Comando(265, 0, "");
+  visortest::Comando(v_, 265);
   EXPECT_EQ(cjto.Num_Polilineas(), 0);
   EXPECT_TRUE(v_.mensajes.empty());
 }
@@ -86,11 +86,11 @@ TEST_F(TrackVectorial, WithoutAVectorMapBothCommandsSaySoAndAddNothing) {
 TEST_F(TrackVectorial, TheSecondPressTurnsWhatWasRecordedIntoALine) {
   TCjtoPolilineasCoords& cjto = Abre_Vectorial();
   Fijos(490000, 2, 0);
-  v_.Ejecuta_Comando(265, 0, "");
+  visortest::Comando(v_, 265);
   EXPECT_EQ(cjto.Num_Polilineas(), 0);
   EXPECT_TRUE(v_.mostrados.empty());
   Fijos(490200, 4, 2);
-  v_.Ejecuta_Comando(267, 0, "");
+  visortest::Comando(v_, 267);
   ASSERT_EQ(cjto.Num_Polilineas(), 1);
   const TPolilineaVectorial* p = cjto.Polilinea(0);
   EXPECT_EQ(p->tipo, kPolLinea);
@@ -111,14 +111,14 @@ TEST_F(TrackVectorial, TheSecondPressTurnsWhatWasRecordedIntoALine) {
   EXPECT_EQ(v_.mostrados[0].indice, -1);
   EXPECT_TRUE(v_.mensajes.empty());
   // The next press starts a new copy: no second line yet.
-  v_.Ejecuta_Comando(265, 0, "");
+  visortest::Comando(v_, 265);
   EXPECT_EQ(cjto.Num_Polilineas(), 1);
 }
 
 TEST_F(TrackVectorial, AKilometrePointIsANamedPointFeatureAtTheMobile) {
   TCjtoPolilineasCoords& cjto = Abre_Vectorial();
   Fijos(500300, 1, 0);
-  v_.Ejecuta_Comando(266, 0, "PK 12");
+  visortest::Comando(v_, 266, 0, "PK 12");
   ASSERT_EQ(cjto.Num_Polilineas(), 1);
   const TPolilineaVectorial* p = cjto.Polilinea(0);
   EXPECT_EQ(p->tipo, kPolPunto);

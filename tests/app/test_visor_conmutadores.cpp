@@ -139,7 +139,7 @@ TEST_F(VisorMapas, SaveAsTakesTheCurrentWaypointFileToTheNameQuestion) {
     std::vector<std::pair<TElementoGPS*, bool>> guardados;
   } v;
   TBalizas* actual = v.Retorna_Balizas_Actual();
-  EXPECT_TRUE(v.Ejecuta_Comando(407, 0, ""));
+  EXPECT_TRUE(visortest::Comando(v, 407));
   ASSERT_EQ(v.guardados.size(), 1u);
   EXPECT_EQ(v.guardados[0].first, actual);
   EXPECT_TRUE(v.guardados[0].second);
@@ -171,7 +171,7 @@ TEST_F(VisorMapas, ACommandThatCannotActSaysWhy) {
     SCOPED_TRACE(c.id);
     v.mensajes.clear();
     v.abiertos.clear();
-    EXPECT_TRUE(v.Ejecuta_Comando(c.id, 1, ""));
+    EXPECT_TRUE(visortest::Comando(v, c.id, 1));
     ASSERT_EQ(v.mensajes.size(), 1u);
     EXPECT_NE(v.mensajes[0].texto.find(c.dice), std::string::npos) << v.mensajes[0].texto;
     EXPECT_EQ(v.mensajes[0].flags, kMensajeInformacion);
@@ -190,7 +190,7 @@ TEST_F(VisorMapas, ACommandThatCannotActSaysWhy) {
   nueva->nombre = "W1";
   balizas->Anyade_Baliza(nueva);
   ASSERT_TRUE(balizas->Esta_Modificado());
-  EXPECT_TRUE(w.Ejecuta_Comando(502, 1, ""));
+  EXPECT_TRUE(visortest::Comando(w, 502, 1));
   EXPECT_EQ(w.preguntas, 1);
   EXPECT_TRUE(w.mensajes.empty());
 }

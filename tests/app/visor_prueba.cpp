@@ -4,6 +4,7 @@
 #include <fstream>
 #include <memory>
 
+#include "app/visor_pocket.h"
 #include "raster/abre_mapa.h"
 #include "raster/indice_mapas.h"
 #include "raster/mapa.h"
@@ -142,6 +143,28 @@ std::string Rejilla(const std::string& nombre, double ulx, double uly, double di
   std::ofstream(base + ".bil", std::ios::binary) << datos;
   std::ofstream(base + ".prj") << "Projection UTM\nZone 31\nDatum WGS 84\nUnits METERS\n";
   return base + ".hdr";
+}
+
+bool Comando(TVisor_Tarvolin_Comun& visor, int id, int parametro, const char* texto) {
+  const TVisor_TarvolinPocket::TComando* c = TVisor_TarvolinPocket::Busca_Comando(id);
+  if (c == nullptr || c->con_elemento) return false;
+  c->corre(visor, TLlamadaComando{nullptr, parametro, texto});
+  return true;
+}
+
+DespachoAcciones::DespachoAcciones(TAccionesElemento& acciones) {
+  platform::ScreenModel pantalla;
+  pantalla.dpi = 96;
+  pantalla.width = 240;
+  pantalla.height = 320;
+  visor_ = std::make_unique<TVisor_TarvolinPocket>(pantalla);
+  visor_->acciones = &acciones;
+}
+
+DespachoAcciones::~DespachoAcciones() = default;
+
+bool DespachoAcciones::operator()(int id, TElementoGPS* elemento, int parametro, const DString& texto) {
+  return visor_->Ejecuta(id, TLlamadaComando{elemento, parametro, texto});
 }
 
 }  // namespace visortest

@@ -15,6 +15,9 @@
 #include "graphics/map_view.h"
 #include "platform/clock.h"
 
+class TAccionesElemento;
+class TVisor_TarvolinPocket;
+
 namespace visortest {
 
 // The northing of the test flights and maps (UTM zone 31).
@@ -111,5 +114,23 @@ TPuntoCoord Utm(double este, double norte);
 // A UTM zone 31 grid of 20 x 20 samples of one height in the scratch folder
 // (header, samples and projection); the header's path.
 std::string Rejilla(const std::string& nombre, double ulx, double uly, double dim, int altura);
+
+// Runs a command id from a menu on the viewer as the program's command table
+// runs it (the row generated from the id's catalogue row); false when the id
+// has no operation or acts on an element only.
+bool Comando(TVisor_Tarvolin_Comun& visor, int id, int parametro = 0, const char* texto = "");
+
+// Runs an element action as an element's menu runs it: the id through a
+// handheld viewer's command table, which reaches the actions installed in it.
+class DespachoAcciones {
+ public:
+  explicit DespachoAcciones(TAccionesElemento& acciones);
+  ~DespachoAcciones();
+  // False when the id has no operation, or acts on an element and none is given.
+  bool operator()(int id, TElementoGPS* elemento, int parametro = 0, const DString& texto = DString());
+
+ private:
+  std::unique_ptr<TVisor_TarvolinPocket> visor_;
+};
 
 }  // namespace visortest

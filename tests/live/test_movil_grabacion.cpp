@@ -25,6 +25,7 @@
 #include "geodesy/proyeccion.h"
 #include "live/movil_moving_map.h"
 #include "services/config.h"
+#include "services/idioma.h"
 #include "tests/common/file_size_limit.h"
 #include "tests/elements/elements_util.h"
 #include "tests/live/movil_util.h"
@@ -523,9 +524,13 @@ TEST_F(Grabacion, AFullDiskIsToldOnceAndTheFileStaysWhole) {
       ASSERT_EQ(avisos.size(), 1u);
       // The test's language file gives each text its section and number.
       EXPECT_EQ(avisos[0].rfind("13001 DaviriRev 125\n", 0), 0u) << avisos[0];
-      // The appending record says the system's reason; the whole save names the file.
-      EXPECT_NE(avisos[0].find(std::string(extension) == "gpx" ? ruta : "File too large"), std::string::npos)
-          << avisos[0];
+      // The appending record says the system's reason; the whole save names the
+      // file and says why in the language's words.
+      if (std::string(extension) == "gpx") {
+        EXPECT_NE(avisos[0].find(ruta + ": " + LanguageText("ZarerADE", 339).Text()), std::string::npos) << avisos[0];
+      } else {
+        EXPECT_NE(avisos[0].find("File too large"), std::string::npos) << avisos[0];
+      }
       EXPECT_EQ(Puntos_Fichero(), escritos);
     }
     Anyade(100);

@@ -177,9 +177,10 @@ def read_catalogue(path):
             line = line.rstrip("\n")
             if not line or line.startswith("#"):
                 continue
-            # id, caption, icon, and optionally the name the code gives the id
+            # id, caption, icon, then the name, operation, state rule and place; a
+            # range of ids ("first..last") is captioned at run time
             f = line.split("\t")
-            if len(f) not in (3, 4):
+            if len(f) < 3 or not re.fullmatch(r"-?\d+", f[0]):
                 continue
             cap = f[1].endswith(", capitalized")
             c = f[1][:-len(", capitalized")] if cap else f[1]
@@ -285,11 +286,16 @@ def bad_caption(t):
 class LanguageTexts:
     """The texts a shown caption may be (tests/ui/textos_idioma.h judges the same way): an entry of the language
     file as a menu draws it, its first letter in either case, either form of a "long|short" entry, optionally
-    followed by "...", a colon and anything, blanks and a parenthesis, or a number. Labels are checked only when they look
-    like words (no digit, path or file name: those are data the program shows). A toolbar button's caption may be the
-    start of such a text (a button bar shortens the command's caption to fit)."""
+    followed by "...", a colon and anything, blanks and a parenthesis, or a number. A label holding data the program
+    shows (a digit, a path, a file name) is checked too: it is an entry whose %s/%d stand for the data, or its words
+    between the data are such texts (a unit or a compass letter of up to three letters passes as data). A label of more
+    than DOCUMENT characters is a document the program shows (the help page), not one of its messages. A toolbar
+    button's caption may be the start of such a text (a button bar shortens the command's caption to fit)."""
     TAIL = re.compile(r"^(\.\.\.|:.*| +\(.*\)| \d+)$")
     DATA = re.compile(r"[0-9/\\_]|\w\.\w")
+    DOCUMENT = 600
+    # a token that is data: it holds a digit, a path separator or an underscore, or is a dotted name (file.gpx)
+    DATA_TOKEN = re.compile(r"""^\S*([0-9/\\_]|\w\.\w)\S*$""")
 
     def __init__(self, language):
         self.texts, self.formats = set(), []
@@ -317,13 +323,30 @@ class LanguageTexts:
                 return True
         return any(f.match(t) for f in self.formats)
 
+    def words_known(self, text):
+        """Whether the runs of words between the data tokens of `text` are texts of the language file."""
+        runs, run = [], []
+        for token in text.split():
+            if self.DATA_TOKEN.match(token):
+                runs.append(run)
+                run = []
+            else:
+                run.append(token)
+        runs.append(run)
+        for r in runs:
+            words = " ".join(r).strip(" \t\r\n:,;()[]'\"-=")
+            if len(re.findall(r"[A-Za-z]", words)) <= 3 or self.known(words):
+                continue
+            return False
+        return True
+
     def outside(self, shown):
         """The (kind, text) pairs shown that are not texts of the language file."""
         out = []
         for kind, text in shown:
-            if kind == "label" and self.DATA.search(text):
-                continue
             if self.known(text):
+                continue
+            if kind == "label" and self.DATA.search(text) and (len(text) > self.DOCUMENT or self.words_known(text)):
                 continue
             if kind == "toolbar" and any(t.startswith(self.fold(text.strip())) for t in self.texts):
                 continue

@@ -465,10 +465,6 @@ TEST_F(ComandosVentana, LiveTrackingAndBroadcastChannelsAreOnTheGpsMenuWithTheir
   EXPECT_FALSE(Menu_GPS(principal_->Estados())->FindById(260)->Checked());
 }
 
-// Ids with a row and no caption in the catalogue: the recent files (510 on,
-// captioned with their file's name).
-const std::set<int> kSinTextoPropio = {510, 511, 512, 513, 514, 515, 516, 517, 518, 519};
-
 // The command table: every id has one row, the window's rows say which of the
 // viewer's ids they take instead, and each row's id has its caption and image
 // in the catalogue; the ids the catalogue lists as having no operation really
@@ -491,10 +487,10 @@ TEST_F(ComandosVentana, EachCommandIdHasOneRowAndItsCatalogueEntry) {
   for (int id : de_ventana)
     if (id < TBarrasComandos::kSalir) ids.insert(id);
   for (int id : ids) {
-    EXPECT_EQ(CommandInCatalogue(id), kSinTextoPropio.count(id) == 0) << "command " << id << " in the catalogue";
+    // The recent files have a row for their range, captioned with the files' names.
+    EXPECT_EQ(CommandInCatalogue(id), !CommandInRange(id)) << "command " << id << " in the catalogue";
     // The rows name their id as the catalogue does.
-    if (modulos.count(id) > 0 && kSinTextoPropio.count(id) == 0)
-      EXPECT_NE(CommandName(id), nullptr) << "command " << id << " has no name in the catalogue";
+    if (modulos.count(id) > 0) EXPECT_NE(CommandName(id), nullptr) << "command " << id << " has no name in the catalogue";
   }
   for (int id : kSinOperacion) EXPECT_EQ(ids.count(id), 0u) << id << " has an operation";
   for (int id : Ids_Del_Catalogo(CommandPlace::kElsewhere))

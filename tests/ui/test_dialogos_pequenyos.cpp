@@ -24,6 +24,7 @@
 #include "platform/display_headless.h"
 #include "platform/window_system.h"
 #include "services/config.h"
+#include "services/idioma.h"
 #include "tests/common/dialog_script.h"
 #include "tests/common/golden.h"
 #include "tests/ui/file_browser_script.h"
@@ -550,8 +551,9 @@ TEST_F(Pequenyos, AboutBoxClosesOnATapAndTheSplashComesAndGoes) {
   guitest::DialogScript guion;
   guion.Act(103, [](Dialog& d) {
     EXPECT_EQ(d.Id(), 103);
-    EXPECT_EQ(d.ItemText(1015), "Version 2.61");
-    EXPECT_EQ(d.ItemText(1145), Texto_Sistema().Text());
+    // The about box says "Version" and names the system in the language's words.
+    EXPECT_EQ(d.ItemText(1015), FormatLanguageText(LanguageText("ZarerADE", 353).Text(), "2.61").Text());
+    EXPECT_EQ(d.ItemText(1145), FormatLanguageText(LanguageText("ZarerADE", 354).Text(), Texto_Sistema().Text()).Text());
     const platform::Point centro = d.Windows().ClientToScreen(d.Handle(), {100, 200});
     d.Windows().InjectStylus(platform::InputKind::kStylusDown, centro.x, centro.y);
     d.Windows().RunUntilIdle();

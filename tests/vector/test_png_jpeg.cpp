@@ -398,29 +398,39 @@ TEST_F(RasterPlugIn, LargeImagesOpenThroughTheTileCache) {
 // file once, every zone reduced 8 times or more is sampled from one decode of
 // the whole image at 1/8, and reading them all again decodes nothing. Each
 // read, first or again, is djpeg's decode at the decoder's reduction (beyond
-// 8 sampled from djpeg's 1/8), byte for byte; a PNG zone read again is read
-// from what was kept, the same pixels.
+// 8 sampled from djpeg's 1/8), byte for byte: zones at the top, in the middle
+// (decoded from their own rows of the file through the scan's index) and on
+// the bottom edge, whose last row of blocks is cut short; colour JPEGs with
+// chroma at half resolution (smoothed across the rows a zone starts and ends
+// on) and with optimized tables, and a grey one (its blocks not in groups).
+// A PNG zone read again is read from what was kept, the same pixels.
 TEST_F(RasterPlugIn, LargeImagesDecodeEachZoneOnce) {
   if (!testenv::HaveTool("djpeg")) MISSING_REFERENCE() << "djpeg (libjpeg-turbo-progs) not installed";
-  const std::string jpeg = Scratch("kept.jpg"), png = Scratch("kept.png");
-  ASSERT_TRUE(Convert("'" + fuente_ + "' -scale 4160x4128! -quality 90 '" + jpeg + "'"));
-  ASSERT_TRUE(Convert("'" + jpeg + "' -define png:compression-level=1 PNG24:'" + png + "'"));
+  constexpr int kAncho = 4160, kAlto = 4131;
+  const std::string escala = " -scale " + std::to_string(kAncho) + "x" + std::to_string(kAlto) + "! ";
+  const std::string color = Scratch("kept.jpg"), gris = Scratch("kept_grey.jpg"), png = Scratch("kept.png");
+  ASSERT_TRUE(Convert("'" + fuente_ + "'" + escala + "-quality 85 -sampling-factor 2x2 "
+                      "-define jpeg:optimize-coding=true '" + color + "'"));
+  ASSERT_TRUE(Convert("'" + fuente_ + "'" + escala + "-colorspace Gray -quality 90 '" + gris + "'"));
+  ASSERT_TRUE(Convert("'" + color + "' -define png:compression-level=1 PNG24:'" + png + "'"));
   struct Zona {
     int reduccion;  // of the zone; the decoder's is at most 8
     RectI fuente;
   };
   std::vector<Zona> zonas;
-  for (const int e : {1, 2, 4, 8})
-    zonas.push_back({e, RectI(16 * e, 8 * e, 16 * e + 480 * e, 8 * e + 480 * e)});
-  for (const int e : {1, 2, 4, 8, 16}) zonas.push_back({e, RectI(4160 - 40 * e, 4128 - 24 * e, 4160, 4128)});
-  zonas.push_back({16, RectI(0, 0, 4160, 4128)});
-  std::map<int, Pnm> djpeg;
-  for (const int e : {1, 2, 4, 8}) djpeg[e] = Djpeg(jpeg, e, Scratch("kept.pnm"));
+  for (const int e : {1, 2, 4, 8}) zonas.push_back({e, RectI(16 * e, 8 * e, 16 * e + 480 * e, 8 * e + 480 * e)});
+  for (const int e : {1, 2, 4})
+    zonas.push_back({e, RectI(1000, 2000 + 3 * e, 1000 + 480 * e, 2000 + 3 * e + 200 * e)});
+  for (const int e : {1, 2, 4, 8, 16}) zonas.push_back({e, RectI(kAncho - 40 * e, kAlto - 24 * e, kAncho, kAlto)});
+  zonas.push_back({16, RectI(0, 0, kAncho, kAlto)});
   const std::string decodificado = Referencia(png, false);
 
-  for (const std::string& fichero : {jpeg, png}) {
+  for (const std::string& fichero : {color, gris, png}) {
     SCOPED_TRACE(fichero);
-    const bool es_jpeg = fichero == jpeg;
+    const bool es_jpeg = fichero != png;
+    std::map<int, Pnm> djpeg;
+    if (es_jpeg)
+      for (const int e : {1, 2, 4, 8}) djpeg[e] = Djpeg(fichero, e, Scratch("kept.pnm"));
     TVisorPlugInRasters lector;
     DString error;
     ASSERT_TRUE(lector.Open(fichero.c_str(), error, 1)) << error.Text();
@@ -445,14 +455,74 @@ TEST_F(RasterPlugIn, LargeImagesDecodeEachZoneOnce) {
                                           size_t((z.fuente.left + x * z.reduccion) / s)) * 3,
                                          3);
         } else {
-          esperado = Recorte(decodificado, 4160, 3, z.fuente.left, z.fuente.top, w, h);
+          esperado = Recorte(decodificado, kAncho, 3, z.fuente.left, z.fuente.top, w, h);
         }
         EXPECT_EQ(Diferentes(Pixeles(zona, false), esperado), 0);
       }
-      // JPEG: three zones at each of 1, 2 and 4, and the overview; PNG: two zones.
-      EXPECT_EQ(plugtest::DecodificacionesRaster() - antes, es_jpeg ? 7 : 2);
+      // JPEG: three zones at each of 1, 2 and 4, and the overview; PNG: three zones.
+      EXPECT_EQ(plugtest::DecodificacionesRaster() - antes, es_jpeg ? 10 : 3);
     }
+    if (!es_jpeg) continue;
+    // Through the tile cache at 1/8, the tiles on the right and bottom edges
+    // (4096 pixels a side, cut at the border to 64 and 35 pixels) are delivered at
+    // 1/8 like the others: from the overview, one decode in all, the picture
+    // djpeg's at 1/8 (in the 5, 6 and 5 bits of a colour the tiles keep).
+    InstalaVisoresRaster();
+    TDibIGformat mapa;
+    ASSERT_TRUE(mapa.Open(fichero.c_str(), error)) << error.Text();
+    ASSERT_TRUE(mapa.HasReader()) << "read through tiles";
+    const long long cuenta = plugtest::DecodificacionesRaster();
+    const Pnm& octavo = djpeg[8];
+    TDibIG entera;
+    TParamsLeeRaster params;
+    params.target = &entera;
+    params.multithread = false;
+    // Whole rows of blocks: djpeg's last row (of 3 image rows) is left out.
+    RectI fuente(0, 0, kAncho, kAlto / 8 * 8);
+    ASSERT_EQ(mapa.ReadRegion(RectI(0, 0, kAncho / 8, kAlto / 8), fuente, &params), 1) << params.text.Text();
+    EXPECT_EQ(plugtest::DecodificacionesRaster() - cuenta, 1);
+    ASSERT_EQ(entera.GetWidth(), octavo.ancho);
+    ASSERT_EQ(std::abs(entera.GetHeight()), octavo.alto - 1);
+    const std::string nuestro = Pixeles(entera, false);
+    int diferentes = 0;
+    for (size_t i = 0; i < nuestro.size(); ++i) {
+      const int bits = i % 3 == 1 ? 2 : 3;
+      diferentes +=
+          (static_cast<unsigned char>(nuestro[i]) >> bits) != (static_cast<unsigned char>(octavo.rgb[i]) >> bits);
+    }
+    EXPECT_EQ(diferentes, 0);
   }
+}
+
+// The bytes this process has read from files so far (the kernel's count).
+long long BytesLeidos() {
+  std::ifstream io("/proc/self/io");
+  std::string clave;
+  long long valor = 0;
+  while (io >> clave >> valor)
+    if (clave == "rchar:") return valor;
+  return -1;
+}
+
+// A zone deep in a large JPEG is decoded from its own part of the file: once
+// the scan is indexed (by the first zone a reduction below 8 needs), a zone
+// at full size near the bottom reads a small share of the file, not every
+// row above it.
+TEST_F(RasterPlugIn, AZoneDeepInALargeJpegReadsItsOwnRows) {
+  const std::string jpeg = Scratch("deep.jpg");
+  ASSERT_TRUE(Convert("'" + fuente_ + "' -scale 4160x4128! -quality 85 -sampling-factor 2x2 '" + jpeg + "'"));
+  const auto tamano = static_cast<long long>(Bytes(jpeg).size());
+  TVisorPlugInRasters lector;
+  DString error;
+  ASSERT_TRUE(lector.Open(jpeg.c_str(), error, 1)) << error.Text();
+  ASSERT_FALSE(lector.Es_Pequena());
+  TDibIG zona;
+  ASSERT_NO_FATAL_FAILURE(LeeZona(lector, RectI(512, 512, 1024, 1024), 512, 512, zona));
+  const long long antes = BytesLeidos();
+  ASSERT_GE(antes, 0) << "/proc/self/io";
+  ASSERT_NO_FATAL_FAILURE(LeeZona(lector, RectI(2048, 3584, 2560, 4096), 512, 512, zona));
+  // The zone's 512 rows and a row of blocks either side: 544 of 4128 rows.
+  EXPECT_LT(BytesLeidos() - antes, tamano / 5) << "of " << tamano << " bytes";
 }
 
 // A calibrated map of the real sheet opens its JPEG, and the same sheet as

@@ -1,0 +1,401 @@
+#include "plugins/raster/jpeg_indice.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace jpeg_indice {
+namespace {
+
+// The file's bytes in order, read a large block at a time.
+class Bytes {
+ public:
+  explicit Bytes(std::FILE* f) : f_(f), bloque_(size_t(1) << 20) {}
+  // The next byte, -1 at the end of the file.
+  int Siguiente() {
+    if (p_ == n_) {
+      inicio_ += static_cast<long long>(n_);
+      n_ = std::fread(bloque_.data(), 1, bloque_.size(), f_);
+      p_ = 0;
+      if (n_ == 0) return -1;
+    }
+    return bloque_[p_++];
+  }
+  // The offset in the file of the byte Siguiente gives next.
+  long long Posicion() const { return inicio_ + static_cast<long long>(p_); }
+
+ private:
+  std::FILE* f_;
+  std::vector<uint8_t> bloque_;
+  size_t n_ = 0, p_ = 0;
+  long long inicio_ = 0;
+};
+
+// Codes up to this many bits are decoded at one look.
+constexpr int kMirada = 11;
+
+// A Huffman table for decoding: short codes at one look, longer ones by length.
+struct Tabla {
+  bool definida = false;
+  uint16_t rapida[1 << kMirada] = {};  // (length << 8) | symbol; 0: a longer code
+  int maximo[17] = {};        // the largest code of each length, -1 when none
+  int minimo[17] = {};
+  int primero[17] = {};  // index of that length's first symbol
+  uint8_t simbolos[256] = {};
+};
+
+// Builds the decoding table and the codes of a DHT table's counts and symbols.
+bool Prepara(const uint8_t* cuentas, const uint8_t* simbolos, int total, Tabla* t, Codigos* c) {
+  *t = Tabla();
+  *c = Codigos();
+  std::memcpy(t->simbolos, simbolos, static_cast<size_t>(total));
+  int codigo = 0, k = 0;
+  for (int l = 1; l <= 16; ++l) {
+    t->primero[l] = k;
+    t->minimo[l] = codigo;
+    for (int i = 0; i < cuentas[l - 1]; ++i, ++k, ++codigo) {
+      if (codigo >= (1 << l)) return false;  // more codes than the length holds
+      const uint8_t s = simbolos[k];
+      if (c->largo[s] == 0) {
+        c->largo[s] = static_cast<uint8_t>(l);
+        c->codigo[s] = static_cast<uint16_t>(codigo);
+      }
+      if (l <= kMirada)
+        for (int r = 0; r < (1 << (kMirada - l)); ++r)
+          t->rapida[(codigo << (kMirada - l)) | r] = static_cast<uint16_t>((l << 8) | s);
+    }
+    t->maximo[l] = cuentas[l - 1] > 0 ? codigo - 1 : -1;
+    codigo <<= 1;
+  }
+  t->definida = true;
+  return true;
+}
+
+// The scan's bits, as the decoder takes them: stuffed zero bytes dropped, and
+// zeros past the marker that ends the scan (which a whole scan never reaches).
+class Bits {
+ public:
+  explicit Bits(Bytes* b) : b_(b) {}
+  bool Llena() {
+    while (n_ <= 56) {
+      int v = 0;
+      const long long pos = b_->Posicion();
+      if (fin_ < 0) {
+        v = b_->Siguiente();
+        if (v >= 0 && v != 0xFF) {
+          posiciones_[cargados_ & 7] = pos;
+          ++datos_;
+          ++cargados_;
+          acc_ = (acc_ << 8) | static_cast<uint64_t>(v);
+          n_ += 8;
+          continue;
+        }
+        if (v < 0) {
+          fin_ = pos;
+          v = 0;
+        } else if (v == 0xFF) {
+          const int m = b_->Siguiente();
+          if (m != 0x00) {
+            fin_ = pos;  // a marker: the scan ends (a restart marker is not expected)
+            v = 0;
+          }
+        }
+      }
+      posiciones_[cargados_ & 7] = fin_ >= 0 ? fin_ : pos;
+      if (fin_ < 0) ++datos_;
+      ++cargados_;
+      acc_ = (acc_ << 8) | static_cast<uint64_t>(v);
+      n_ += 8;
+    }
+    return true;
+  }
+  int Mira(int k) const { return static_cast<int>((acc_ >> (n_ - k)) & ((1u << k) - 1)); }
+  void Toma(int k) { n_ -= k; }
+  int Lee(int k) {
+    const int v = Mira(k);
+    n_ -= k;
+    return v;
+  }
+  // The symbol of the next code, -1 when none matches.
+  int Simbolo(const Tabla& t) {
+    if (n_ < 32) Llena();
+    const uint16_t r = t.rapida[Mira(kMirada)];
+    if (r != 0) {
+      n_ -= r >> 8;
+      return r & 0xFF;
+    }
+    for (int l = kMirada + 1; l <= 16; ++l) {
+      const int c = Mira(l);
+      if (c <= t.maximo[l] && c >= t.minimo[l]) {
+        n_ -= l;
+        return t.simbolos[t.primero[l] + c - t.minimo[l]];
+      }
+    }
+    return -1;
+  }
+  // The scan's data taken whole and more: a damaged or cut file.
+  bool Agotado() const { return fin_ >= 0 && cargados_ * 8 - n_ > datos_ * 8; }
+  // Where the next bit lies; false when it is past the scan's data.
+  bool Marca(jpeg_indice::Marca* m) {
+    Llena();
+    const long long g = cargados_ * 8 - n_;
+    if (g > datos_ * 8) return false;
+    m->byte = posiciones_[(g / 8) & 7];
+    m->bit = static_cast<int>(g % 8);
+    return true;
+  }
+
+ private:
+  Bytes* b_;
+  uint64_t acc_ = 0;
+  int n_ = 0;
+  long long cargados_ = 0, datos_ = 0;  // bytes taken in, and of them the scan's
+  long long fin_ = -1;                  // where the scan's data ends, once met
+  long long posiciones_[8] = {};        // file offsets of the last bytes taken in
+};
+
+int Extiende(int v, int s) { return v < (1 << (s - 1)) ? v - (1 << s) + 1 : v; }
+
+// A DC value no 8-bit image reaches (its coefficients lie within +-2047 x 8).
+constexpr int kMaximoDc = 1 << 16;
+
+// Skips one block's codes as the decoder reads them; false on a code no table
+// has, or a DC value no image has.
+bool Bloque(Bits& bits, const Tabla& dc, const Tabla& ac, int* prediccion) {
+  const int s = bits.Simbolo(dc);
+  if (s < 0 || s > 15) return false;
+  if (s > 0) *prediccion += Extiende(bits.Lee(s), s);
+  if (std::abs(*prediccion) > kMaximoDc) return false;
+  for (int k = 1; k < 64; ++k) {
+    const int rs = bits.Simbolo(ac);
+    if (rs < 0) return false;
+    const int r = rs >> 4, t = rs & 15;
+    if (t != 0) {
+      k += r;
+      bits.Toma(t);
+    } else {
+      if (r != 15) break;
+      k += 15;
+    }
+  }
+  return true;
+}
+
+uint16_t Dos(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
+
+// Reads the markers up to the scan's header into the index and the decoding
+// tables; false when the file is not of the kind indexed.
+bool Cabecera(std::FILE* f, Indice* x, Tabla (&dc)[4], Tabla (&ac)[4]) {
+  uint8_t marca[4];
+  if (std::fread(marca, 1, 2, f) != 2 || marca[0] != 0xFF || marca[1] != 0xD8) return false;
+  x->cabecera.assign(marca, marca + 2);
+  int frame = 0, hmax = 1, vmax = 1, ancho = 0;
+  int id[4] = {}, h[4] = {}, v[4] = {};
+  for (;;) {
+    if (std::fread(marca, 1, 4, f) != 4 || marca[0] != 0xFF) return false;
+    const int m = marca[1], largo = Dos(marca + 2);
+    if (largo < 2) return false;
+    std::vector<uint8_t> s(static_cast<size_t>(largo - 2));
+    if (!s.empty() && std::fread(s.data(), 1, s.size(), f) != s.size()) return false;
+    const size_t donde = x->cabecera.size();
+    x->cabecera.insert(x->cabecera.end(), marca, marca + 4);
+    x->cabecera.insert(x->cabecera.end(), s.begin(), s.end());
+    if (m == 0xC0 || m == 0xC1) {
+      if (s.size() < 6 || s[0] != 8) return false;
+      x->pos_alto = donde + 5;
+      x->alto = Dos(&s[1]);
+      ancho = Dos(&s[3]);
+      frame = s[5];
+      if (frame < 1 || frame > 4 || s.size() < 6 + 3 * static_cast<size_t>(frame) || x->alto < 1 || ancho < 1)
+        return false;
+      for (int c = 0; c < frame; ++c) {
+        id[c] = s[6 + 3 * c];
+        h[c] = s[7 + 3 * c] >> 4;
+        v[c] = s[7 + 3 * c] & 15;
+        if (h[c] < 1 || h[c] > 4 || v[c] < 1 || v[c] > 4) return false;
+        hmax = std::max(hmax, h[c]);
+        vmax = std::max(vmax, v[c]);
+      }
+    } else if ((m >= 0xC2 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) || m == 0xDC) {
+      return false;  // progressive, lossless, arithmetic, or a height given after the scan
+    } else if (m == 0xDD) {
+      if (s.size() < 2 || Dos(s.data()) != 0) return false;  // restart markers
+    } else if (m == 0xC4) {
+      for (size_t p = 0; p < s.size();) {
+        if (p + 17 > s.size()) return false;
+        const int clase = s[p] >> 4, n = s[p] & 15;
+        int total = 0;
+        for (int i = 0; i < 16; ++i) total += s[p + 1 + static_cast<size_t>(i)];
+        if (clase > 1 || n > 3 || total > 256 || p + 17 + static_cast<size_t>(total) > s.size()) return false;
+        Codigos* codigos = clase == 0 ? &x->dc[n] : &x->ac[n];
+        if (!Prepara(&s[p + 1], &s[p + 17], total, clase == 0 ? &dc[n] : &ac[n], codigos)) return false;
+        p += 17 + static_cast<size_t>(total);
+      }
+    } else if (m == 0xDA) {
+      if (frame == 0 || s.empty() || s[0] != frame || s.size() < 1 + 2 * static_cast<size_t>(frame) + 3) return false;
+      x->componentes = frame;
+      for (int i = 0; i < frame; ++i) {
+        const int c = static_cast<int>(std::find(id, id + frame, s[1 + 2 * i]) - id);
+        if (c == frame) return false;
+        x->bloques[i] = frame == 1 ? 1 : h[c] * v[c];
+        x->tabla_dc[i] = s[2 + 2 * i] >> 4;
+        x->tabla_ac[i] = s[2 + 2 * i] & 15;
+        if (x->tabla_dc[i] > 3 || x->tabla_ac[i] > 3 || !dc[x->tabla_dc[i]].definida || !ac[x->tabla_ac[i]].definida)
+          return false;
+      }
+      int unidades = 0;
+      for (int i = 0; i < frame; ++i) unidades += x->bloques[i];
+      if (unidades > 10) return false;
+      if (frame == 1) {
+        // One component alone: its blocks in rows, 8 image rows each.
+        x->mcus_fila = (ancho + 7) / 8;
+        x->alto_mcu = 8;
+      } else {
+        x->mcus_fila = (ancho + 8 * hmax - 1) / (8 * hmax);
+        x->alto_mcu = 8 * vmax;
+      }
+      return true;
+    } else if (m == 0xD8 || m == 0xD9 || (m >= 0xD0 && m <= 0xD7) || m == 0x01) {
+      return false;
+    }
+  }
+}
+
+// Writes bits, stuffing a zero byte after each 0xFF.
+class Escritor {
+ public:
+  explicit Escritor(std::vector<uint8_t>* s) : s_(s) {}
+  void Pon(uint32_t v, int n) {
+    acc_ = (acc_ << n) | (v & ((1u << n) - 1));
+    n_ += n;
+    if (n_ >= 32) Vacia();
+  }
+  // Fills the last byte with ones, as an encoder pads, and writes it.
+  void Cierra() {
+    const int relleno = (8 - n_ % 8) % 8;
+    acc_ = (acc_ << relleno) | ((1u << relleno) - 1);
+    n_ += relleno;
+    Vacia();
+  }
+
+ private:
+  // Writes the whole bytes held.
+  void Vacia() {
+    while (n_ >= 8) {
+      const auto b = static_cast<uint8_t>(acc_ >> (n_ - 8));
+      s_->push_back(b);
+      if (b == 0xFF) s_->push_back(0);
+      n_ -= 8;
+    }
+  }
+
+  std::vector<uint8_t>* s_;
+  uint64_t acc_ = 0;
+  int n_ = 0;
+};
+
+int Categoria(int v) {
+  int s = 0;
+  for (int a = std::abs(v); a > 0; a >>= 1) ++s;
+  return s;
+}
+
+// The flat row of blocks: each component's DC steps from 0 to its value
+// carried into row `a`, every block ending at once; false when a table lacks
+// a code that needs.
+bool FilaPlana(const Indice& x, const Marca& a, Escritor& e) {
+  int falta[4];
+  for (int i = 0; i < x.componentes; ++i) falta[i] = a.dc[i];
+  for (int u = 0; u < x.mcus_fila; ++u)
+    for (int i = 0; i < x.componentes; ++i) {
+      const Codigos& dc = x.dc[x.tabla_dc[i]];
+      const Codigos& ac = x.ac[x.tabla_ac[i]];
+      if (ac.largo[0] == 0) return false;
+      for (int b = 0; b < x.bloques[i]; ++b) {
+        // The largest step the table has a code for.
+        int s = Categoria(falta[i]);
+        while (s > 0 && dc.largo[s] == 0) --s;
+        if (dc.largo[s] == 0) return false;
+        const int magnitud = s == 0 ? 0 : std::min(std::abs(falta[i]), (1 << s) - 1);
+        const int paso = falta[i] < 0 ? -magnitud : magnitud;
+        falta[i] -= paso;
+        e.Pon(dc.codigo[s], dc.largo[s]);
+        if (s > 0) e.Pon(static_cast<uint32_t>(paso < 0 ? paso - 1 : paso), s);
+        e.Pon(ac.codigo[0], ac.largo[0]);
+      }
+    }
+  for (int i = 0; i < x.componentes; ++i)
+    if (falta[i] != 0) return false;
+  return true;
+}
+
+}  // namespace
+
+bool Construye(std::FILE* f, Indice* x) {
+  *x = Indice();
+  Tabla dc[4], ac[4];
+  if (std::fseek(f, 0, SEEK_SET) != 0 || !Cabecera(f, x, dc, ac)) return false;
+  const long long inicio = std::ftell(f);
+  if (inicio < 0) return false;
+  Bytes bytes(f);
+  // Bytes counts from where it starts reading: the scan's start.
+  Bits bits(&bytes);
+  const int filas = (x->alto + x->alto_mcu - 1) / x->alto_mcu;
+  x->filas.resize(static_cast<size_t>(filas) + 1);
+  int prediccion[4] = {};
+  for (int fila = 0; fila <= filas; ++fila) {
+    Marca& m = x->filas[static_cast<size_t>(fila)];
+    if (!bits.Marca(&m)) return false;
+    m.byte += inicio;
+    std::copy(prediccion, prediccion + 4, m.dc);
+    if (fila == filas) break;
+    for (int u = 0; u < x->mcus_fila; ++u) {
+      for (int i = 0; i < x->componentes; ++i)
+        for (int b = 0; b < x->bloques[i]; ++b)
+          if (!Bloque(bits, dc[x->tabla_dc[i]], ac[x->tabla_ac[i]], &prediccion[i])) return false;
+      // Zeros past the end would decode as blocks for as many rows as the header claims.
+      if (bits.Agotado()) return false;
+    }
+  }
+  return true;
+}
+
+bool Extrae(std::FILE* f, const Indice& x, int a, int b, std::vector<uint8_t>* salida) {
+  const int filas = static_cast<int>(x.filas.size()) - 1;
+  if (a < 1 || b < a || b >= filas) return false;
+  const Marca& desde = x.filas[static_cast<size_t>(a)];
+  const Marca& hasta = x.filas[static_cast<size_t>(b) + 1];
+  // The stuffed bytes of those rows, and the stuffed zero after the last one.
+  std::vector<uint8_t> datos(static_cast<size_t>(hasta.byte - desde.byte + 2));
+  if (std::fseek(f, desde.byte, SEEK_SET) != 0) return false;
+  datos.resize(std::fread(datos.data(), 1, datos.size(), f));
+  const size_t fin = static_cast<size_t>(hasta.byte - desde.byte);
+  if (datos.size() < fin + (hasta.bit > 0 ? 1 : 0)) return false;
+
+  salida->assign(x.cabecera.begin(), x.cabecera.end());
+  salida->reserve(salida->size() + datos.size() + 4096);
+  const int alto = x.alto_mcu + std::min(x.alto, (b + 1) * x.alto_mcu) - a * x.alto_mcu;
+  (*salida)[x.pos_alto] = static_cast<uint8_t>(alto >> 8);
+  (*salida)[x.pos_alto + 1] = static_cast<uint8_t>(alto & 0xFF);
+  Escritor e(salida);
+  if (!FilaPlana(x, desde, e)) return false;
+  size_t p = 0;
+  int primero = desde.bit;
+  while (p < fin) {
+    const uint8_t v = datos[p];
+    p += v == 0xFF ? 2 : 1;
+    e.Pon(v, 8 - primero);
+    primero = 0;
+  }
+  if (hasta.bit > 0) {
+    if (p != fin) return false;
+    const int n = hasta.bit - primero;
+    if (n > 0) e.Pon(static_cast<uint32_t>(datos[p] >> (8 - hasta.bit)), n);
+  }
+  e.Cierra();
+  salida->push_back(0xFF);
+  salida->push_back(0xD9);
+  return true;
+}
+
+}  // namespace jpeg_indice
