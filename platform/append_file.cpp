@@ -5,13 +5,12 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
-#include <deque>
 #include <functional>
 #include <mutex>
-#include <thread>
 #include <utility>
 
 #include "platform/files.h"
+#include "platform/work_thread.h"
 
 namespace platform {
 
@@ -32,65 +31,15 @@ struct AppendFile::Shared {
 
 namespace {
 
-// The process's file thread: runs its work in the order asked. Never destroyed
-// (files may be appended to until the end); at exit it finishes what is queued,
-// then later work runs at once on the caller's thread.
-class FileThread {
- public:
-  static FileThread& Get() {
-    static FileThread* thread = [] {
-      auto* t = new FileThread;
-      std::atexit([] { Get().Stop(); });
-      return t;
-    }();
-    return *thread;
-  }
-
-  void Queue(std::function<void()> work) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (!stopped_) {
-        if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
-        queue_.push_back(std::move(work));
-        wake_.notify_one();
-        return;
-      }
-    }
-    work();
-  }
-
- private:
-  void Run() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-      wake_.wait(lock, [this] { return stopped_ || !queue_.empty(); });
-      if (queue_.empty()) return;
-      std::function<void()> work = std::move(queue_.front());
-      queue_.pop_front();
-      lock.unlock();
-      work();
-      work = nullptr;
-      lock.lock();
-    }
-  }
-
-  void Stop() {
-    std::thread thread;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stopped_ = true;
-      thread = std::move(thread_);
-      wake_.notify_one();
-    }
-    if (thread.joinable()) thread.join();
-  }
-
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<std::function<void()>> queue_;
-  std::thread thread_;
-  bool stopped_ = false;
-};
+// The process's file thread.
+WorkThread& FileThread() {
+  static WorkThread* thread = [] {
+    auto* t = new WorkThread;
+    std::atexit([] { FileThread().Stop(); });
+    return t;
+  }();
+  return *thread;
+}
 
 // One append of a file still written; the state it leaves.
 AppendFile::State AppendNow(AppendFile::Shared& s, const std::string& bytes, bool sync, int& error) {
@@ -137,7 +86,7 @@ void Appends(AppendFile::Shared& s, const std::string& bytes, bool sync) {
 
 }  // namespace
 
-void QueueFileWork(std::function<void()> work) { FileThread::Get().Queue(std::move(work)); }
+void QueueFileWork(std::function<void()> work) { FileThread().Queue(std::move(work)); }
 
 AppendFile::~AppendFile() { Close(); }
 

@@ -6,12 +6,10 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
-#include <deque>
 #include <mutex>
-#include <thread>
-#include <utility>
 
 #include "platform/files.h"
+#include "platform/work_thread.h"
 
 namespace platform {
 
@@ -31,69 +29,15 @@ int SyncError(int fd) {
   return errno;
 }
 
-void Ends(File::Syncs& syncs, int error);
-
-// The process's sync thread: syncs in the order asked. Never destroyed (files may
-// be synced to the end); at exit it finishes what is queued, then later requests
-// are synced at once by the caller.
-class SyncThread {
- public:
-  static SyncThread& Get() {
-    static SyncThread* thread = [] {
-      auto* t = new SyncThread;
-      std::atexit([] { Get().Stop(); });
-      return t;
-    }();
-    return *thread;
-  }
-
-  // Takes fd (a duplicate) and closes it once synced.
-  void Queue(int fd, std::shared_ptr<File::Syncs> syncs) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (!stopped_) {
-        if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
-        queue_.emplace_back(fd, std::move(syncs));
-        wake_.notify_one();
-        return;
-      }
-    }
-    Ends(*syncs, SyncError(fd));
-    ::close(fd);
-  }
-
- private:
-  void Run() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-      wake_.wait(lock, [this] { return stopped_ || !queue_.empty(); });
-      if (queue_.empty()) return;
-      auto [fd, syncs] = std::move(queue_.front());
-      queue_.pop_front();
-      lock.unlock();
-      Ends(*syncs, SyncError(fd));
-      ::close(fd);
-      lock.lock();
-    }
-  }
-
-  void Stop() {
-    std::thread thread;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stopped_ = true;
-      thread = std::move(thread_);
-      wake_.notify_one();
-    }
-    if (thread.joinable()) thread.join();
-  }
-
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<std::pair<int, std::shared_ptr<File::Syncs>>> queue_;
-  std::thread thread_;
-  bool stopped_ = false;
-};
+// The process's sync thread: syncs in the order asked.
+WorkThread& SyncThread() {
+  static WorkThread* thread = [] {
+    auto* t = new WorkThread;
+    std::atexit([] { SyncThread().Stop(); });
+    return t;
+  }();
+  return *thread;
+}
 
 void Ends(File::Syncs& syncs, int error) {
   std::lock_guard<std::mutex> lock(syncs.mutex);
@@ -117,7 +61,11 @@ void File::SyncSoon() {
     }
     ++syncs_->running;
   }
-  SyncThread::Get().Queue(fd, syncs_);
+  // The thread takes the duplicate and closes it once synced.
+  SyncThread().Queue([fd, syncs = syncs_] {
+    Ends(*syncs, SyncError(fd));
+    ::close(fd);
+  });
 }
 
 bool File::SyncedWell(bool wait) {
