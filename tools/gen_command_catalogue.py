@@ -14,8 +14,10 @@ Writes, into <generated-dir>:
   app/command_operations.h     per module, the operations the rows name, each
                                declared once; the module's sources define them
 
-A row: id (or "first..last", a range of ids captioned at run time), caption,
-icon, the name the code gives the id ("-" for none), then any of these fields:
+A row: id, caption, icon, then a fourth column: the name the code gives the id ("-" for none),
+then any of these fields, each after " | ":
+  through: LAST         the row holds the ids from its id to LAST, captioned
+                         at run time
   run: MODULE.Operation [on element]
   state: Rule [ARGUMENT]
   elsewhere: TEXT | no operation: TEXT
@@ -97,7 +99,7 @@ def parse_part(text):
 
 class Row:
     def __init__(self):
-        self.first = self.last = 0
+        self.first, self.last = 0, None
         self.icon = -1
         self.capitalized = False
         self.parts = []
@@ -112,7 +114,11 @@ def parse_fields(row, fields):
         key, sep, value = field.partition(": ")
         if not sep or not value:
             raise CatalogueError("cannot read the field '%s' (run:, state:, elsewhere:, no operation:)" % field)
-        if key == "run" and row.run is None:
+        if key == "through" and row.last is None:
+            if not re.fullmatch(r"\d+", value):
+                raise CatalogueError("cannot read 'through: %s' (the range's last id)" % value)
+            row.last = int(value)
+        elif key == "run" and row.run is None:
             m = RUN.match(value)
             if not m:
                 raise CatalogueError("cannot read 'run: %s' (MODULE.Operation [on element])" % value)
@@ -133,22 +139,24 @@ def parse_fields(row, fields):
 
 def parse_row(line):
     fields = line.split("\t")
-    if len(fields) < 3:
-        raise CatalogueError("expected at least three tab-separated columns")
+    if len(fields) not in (3, 4):
+        raise CatalogueError("expected three or four tab-separated columns")
+    if len(fields) == 4:
+        fields = fields[:3] + fields[3].split(" | ")
     ident, caption, icon = fields[:3]
     row = Row()
-    m = re.fullmatch(r"(-?\d+)(?:\.\.(\d+))?", ident)
-    if not m:
+    if not re.fullmatch(r"-?\d+", ident):
         raise CatalogueError("bad id '%s'" % ident)
-    row.first = int(m.group(1))
-    row.last = int(m.group(2)) if m.group(2) else row.first
-    if row.last < row.first:
-        raise CatalogueError("the range %s ends before it starts" % ident)
+    row.first = int(ident)
     if len(fields) >= 4 and fields[3] != "-":
         row.name = fields[3]
         if not re.fullmatch(r"kCmd[A-Za-z0-9_]+", row.name):
             raise CatalogueError("bad name '%s' (kCmd...)" % row.name)
     parse_fields(row, fields[4:])
+    if row.last is None:
+        row.last = row.first
+    elif row.last < row.first:
+        raise CatalogueError("the range %d..%d ends before it starts" % (row.first, row.last))
     if icon != "-" and not re.fullmatch(r"\d+", icon):
         raise CatalogueError("bad icon '%s'" % icon)
     row.icon = int(icon) if icon != "-" else -1

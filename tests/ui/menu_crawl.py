@@ -177,8 +177,8 @@ def read_catalogue(path):
             line = line.rstrip("\n")
             if not line or line.startswith("#"):
                 continue
-            # id, caption, icon, then the name, operation, state rule and place; a
-            # range of ids ("first..last") is captioned at run time
+            # id, caption, icon, then the name and the row's fields in one column;
+            # the recent files' row ("through:") is captioned at run time
             f = line.split("\t")
             if len(f) < 3 or not re.fullmatch(r"-?\d+", f[0]):
                 continue
