@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <condition_variable>
-#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <utility>
@@ -33,12 +32,8 @@ namespace {
 
 // The process's file thread.
 WorkThread& FileThread() {
-  static WorkThread* thread = [] {
-    auto* t = new WorkThread;
-    std::atexit([] { FileThread().Stop(); });
-    return t;
-  }();
-  return *thread;
+  static WorkThread& thread = WorkThread::NewForProcess();
+  return thread;
 }
 
 // One append of a file still written; the state it leaves.

@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <condition_variable>
-#include <cstdlib>
 #include <mutex>
 
 #include "platform/files.h"
@@ -31,12 +30,8 @@ int SyncError(int fd) {
 
 // The process's sync thread: syncs in the order asked.
 WorkThread& SyncThread() {
-  static WorkThread* thread = [] {
-    auto* t = new WorkThread;
-    std::atexit([] { SyncThread().Stop(); });
-    return t;
-  }();
-  return *thread;
+  static WorkThread& thread = WorkThread::NewForProcess();
+  return thread;
 }
 
 void Ends(File::Syncs& syncs, int error) {

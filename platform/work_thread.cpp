@@ -1,8 +1,37 @@
 #include "platform/work_thread.h"
 
+#include <cstdlib>
 #include <utility>
+#include <vector>
 
 namespace platform {
+
+namespace {
+
+std::mutex process_threads_mutex;
+std::vector<WorkThread*>* process_threads = nullptr;
+
+void StopProcessThreads() {
+  std::vector<WorkThread*> threads;
+  {
+    std::lock_guard<std::mutex> lock(process_threads_mutex);
+    threads = *process_threads;
+  }
+  for (auto t = threads.rbegin(); t != threads.rend(); ++t) (*t)->Stop();
+}
+
+}  // namespace
+
+WorkThread& WorkThread::NewForProcess() {
+  auto* thread = new WorkThread;
+  std::lock_guard<std::mutex> lock(process_threads_mutex);
+  if (process_threads == nullptr) {
+    process_threads = new std::vector<WorkThread*>;
+    std::atexit(StopProcessThreads);
+  }
+  process_threads->push_back(thread);
+  return *thread;
+}
 
 void WorkThread::Queue(std::function<void()> work) {
   {

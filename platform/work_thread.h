@@ -14,6 +14,10 @@ namespace platform {
 
 class WorkThread {
  public:
+  // A thread of the process's: never destroyed, stopped at exit (the last made
+  // first).
+  static WorkThread& NewForProcess();
+
   void Queue(std::function<void()> work);
   void Stop();
 
