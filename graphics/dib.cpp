@@ -159,6 +159,8 @@ int TDibIG::CreateFromInfo(const TDibInfo& info, bool cleared) {
   std::unique_ptr<std::uint8_t[]> pixels(new (std::nothrow) std::uint8_t[bytes]);
   // A large picture: fewer, larger pages, asked for before anything touches it.
   platform::HintLargePages(pixels.get(), static_cast<std::size_t>(bytes));
+  // Written whole next (cleared here, or by the caller).
+  if (pixels) platform::PrepareForWrite(pixels.get(), static_cast<std::size_t>(bytes));
   if (pixels && cleared) std::memset(pixels.get(), 0, static_cast<std::size_t>(bytes));
   // Pixels the caller writes are left as they come; the padding at each row's
   // end is no pixel, so it is cleared here (files and copies carry it).

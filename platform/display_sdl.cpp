@@ -16,6 +16,7 @@
 
 #include "platform/codepage.h"
 #include "platform/folders.h"
+#include "platform/memory_status.h"
 #include "platform/window_system.h"
 
 namespace platform {
@@ -174,7 +175,12 @@ struct SdlDisplay::Impl : QueueWaker {
   }
   // The picture for a window of a new size; false (the old one kept) when it cannot be made.
   bool NewPicture(int width, int height) {
-    if (renderer == nullptr) return SDL_GetWindowSurface(window) != nullptr;
+    if (renderer == nullptr) {
+      // Shared with the server and written whole by the first present.
+      SDL_Surface* frame = SDL_GetWindowSurface(window);
+      if (frame != nullptr) PrepareForWrite(frame->pixels, static_cast<size_t>(frame->pitch) * frame->h);
+      return frame != nullptr;
+    }
     SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, width, height);
     if (t == nullptr) return false;
     SDL_DestroyTexture(texture);

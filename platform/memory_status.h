@@ -22,4 +22,12 @@ bool QueryPhysicalMemory(PhysicalMemory& out);
 // and the block stay as they are; nothing for blocks smaller than a large page.
 void HintLargePages(void* data, std::size_t bytes);
 
+// Backs the whole small pages inside a block that is about to be written whole
+// with memory now, in one call: otherwise the first write to each page takes a
+// fault, which costs far more than the write (some microseconds each, more in
+// a virtual machine). Only for blocks of 64 KB and more, which come fresh from
+// the system. False when nothing was done (a smaller block, or a system that
+// cannot: the faults then come as before).
+bool PrepareForWrite(void* data, std::size_t bytes);
+
 }  // namespace platform

@@ -7,6 +7,8 @@
 #include <immintrin.h>
 #endif
 
+#include "platform/memory_status.h"
+
 namespace platform {
 
 OwnedPixels565::OwnedPixels565(int width, int height, uint16_t fill) { Resize(width, height, fill); }
@@ -14,7 +16,15 @@ OwnedPixels565::OwnedPixels565(int width, int height, uint16_t fill) { Resize(wi
 void OwnedPixels565::Resize(int width, int height, uint16_t fill) {
   width_ = std::max(width, 0);
   height_ = std::max(height, 0);
-  pixels_.assign(static_cast<size_t>(width_) * height_, fill);
+  const size_t count = static_cast<size_t>(width_) * height_;
+  if (count > pixels_.capacity()) {
+    // Fresh memory filled whole next: backed at once rather than page by page.
+    std::vector<uint16_t> fresh;
+    fresh.reserve(count);
+    PrepareForWrite(fresh.data(), count * sizeof(uint16_t));
+    pixels_.swap(fresh);
+  }
+  pixels_.assign(count, fill);
 }
 
 #if defined(__x86_64__)

@@ -1,13 +1,15 @@
 // Large-page blocks: an aligned start, and a block that grows or shrinks keeps
 // its contents and its alignment whether it grows in place or its pages have to
-// move (the addresses after it taken).
+// move (the addresses after it taken). Memory prepared for writing.
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 
 #include <cstdint>
 #include <cstring>
 
 #include "platform/large_pages.h"
+#include "platform/memory_status.h"
 
 namespace {
 
@@ -55,3 +57,32 @@ TEST(LargePages, BlocksGrowAndShrinkAlignedWithTheirContents) {
 }
 
 }  // namespace
+
+// Fresh memory prepared for writing takes no fault a page when it is written
+// whole (the start's pictures: each fault costs microseconds); the same
+// memory unprepared takes one a page.
+TEST(MemoryForWriting, APreparedBlockIsWrittenWithoutAFaultAPage) {
+  constexpr std::size_t kBytes = std::size_t{1} << 20;  // 256 small pages
+  const auto faults_writing = [&](bool prepared) {
+    void* p = ::mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    EXPECT_NE(p, MAP_FAILED);
+    if (prepared && !platform::PrepareForWrite(p, kBytes)) {
+      ::munmap(p, kBytes);
+      return -1L;
+    }
+    rusage before{}, after{};
+    ::getrusage(RUSAGE_THREAD, &before);
+    std::memset(p, 0x5A, kBytes);
+    ::getrusage(RUSAGE_THREAD, &after);
+    ::munmap(p, kBytes);
+    return after.ru_minflt - before.ru_minflt;
+  };
+  const long prepared = faults_writing(true);
+  if (prepared < 0) GTEST_SKIP() << "this system cannot back memory in advance (MADV_POPULATE_WRITE)";
+  // The sanitizer's own bookkeeping may fault a few pages of its own.
+  EXPECT_LT(prepared, 64);
+  EXPECT_GE(faults_writing(false), 200);
+  // Small blocks are left to their faults.
+  char small[4096];
+  EXPECT_FALSE(platform::PrepareForWrite(small, sizeof small));
+}
