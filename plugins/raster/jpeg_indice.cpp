@@ -437,7 +437,8 @@ bool Extrae(std::FILE* f, const Indice& x, int a, int b, int t0, int t1, std::ve
     if (!Copia(f, marca(a, 0), marca(b + 1, 0), datos, e)) return false;
   } else {
     for (int fila = a; fila <= b; ++fila)
-      if (!Plana(x, antes(fila), marca(fila, t0).dc, planas, &e) || !Copia(f, marca(fila, t0), marca(fila, t1), datos, e))
+      if (!Plana(x, antes(fila), marca(fila, t0).dc, planas, &e) ||
+          !Copia(f, marca(fila, t0), marca(fila, t1), datos, e))
         return false;
   }
   e.Cierra();

@@ -522,13 +522,14 @@ TEST_F(RasterPlugIn, ZonesOfAWideJpegEqualDjpegAtTheEdgesOfTheirStretches) {
     return "convert '" + ppm + "' " + argumentos + " '" + salida + "' 2>/dev/null";
   };
   const Fichero ficheros[] = {
-      {"wide420.jpg", convert("-quality 85 -sampling-factor 2x2 -define jpeg:optimize-coding=true", Scratch("wide420.jpg"))},
+      {"wide420.jpg",
+       convert("-quality 85 -sampling-factor 2x2 -define jpeg:optimize-coding=true", Scratch("wide420.jpg"))},
       {"wide422.jpg", convert("-quality 88 -sampling-factor 2x1", Scratch("wide422.jpg"))},
       {"wide444.jpg", convert("-quality 92 -sampling-factor 1x1", Scratch("wide444.jpg"))},
       {"wide_grey.jpg", convert("-colorspace Gray -quality 90", Scratch("wide_grey.jpg"))},
       {"wide_progressive.jpg", convert("-quality 80 -interlace JPEG", Scratch("wide_progressive.jpg")), false},
-      {"wide_restart.jpg", "cjpeg -quality 85 -restart 20B -outfile '" + Scratch("wide_restart.jpg") + "' '" + ppm + "'",
-       false},
+      {"wide_restart.jpg",
+       "cjpeg -quality 85 -restart 20B -outfile '" + Scratch("wide_restart.jpg") + "' '" + ppm + "'", false},
   };
   for (const Fichero& f : ficheros) {
     SCOPED_TRACE(f.nombre);
