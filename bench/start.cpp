@@ -15,6 +15,12 @@
 // worst beside their aims: at most 150 ms on a quiet machine, 250 ms with a
 // process spinning at nice 0 on every core the benchmark may use (started
 // before the runs, stopped after). A miss is reported, not failed.
+// The program runs as a desktop user, who is not the superuser: run as root,
+// the benchmark starts it as uid/gid 65534, its folders handed over to that
+// user (libraries act otherwise for the superuser: the X library keeps no
+// compose cache for it, which a user's first start writes and later starts
+// read). Where that user cannot start the program or reach the private
+// server, the program runs as root and the output says so.
 //   bench_start [--program=PATH] [--runs=N] [--quiet] [--frames=FOLDER]
 //     PATH  the program (the build tree's by default)
 //     N     starts per load (11 by default)
@@ -23,13 +29,15 @@
 //              by the load, the start and its ms (a write delays the next read)
 // Pin it as the other benchmarks: taskset -c 2-7 build/bench/bench/bench_start
 #include <fcntl.h>
-#include <spawn.h>
+#include <grp.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -170,6 +178,49 @@ double RunMs(pid_t pid) {
   return ns / 1e6;
 }
 
+// The desktop user the program runs as when the benchmark runs as root.
+constexpr uid_t kDesktopUser = 65534;
+constexpr gid_t kDesktopGroup = 65534;
+// Whether the program runs as that user (else as the benchmark's own user).
+bool g_asDesktopUser = false;
+
+// In a child about to run the program: becomes the desktop user when the
+// program runs as one; false when the system refused.
+bool BecomeTheDesktopUser() {
+  return !g_asDesktopUser || (::setgroups(0, nullptr) == 0 && ::setresgid(kDesktopGroup, kDesktopGroup, kDesktopGroup) == 0 &&
+                              ::setresuid(kDesktopUser, kDesktopUser, kDesktopUser) == 0);
+}
+
+// Hands a folder and everything in it to the desktop user.
+void HandOver(const std::string& folder) {
+  if (!g_asDesktopUser) return;
+  ::chown(folder.c_str(), kDesktopUser, kDesktopGroup);
+  std::error_code e;
+  for (const auto& f : std::filesystem::recursive_directory_iterator(folder, e))
+    ::lchown(f.path().c_str(), kDesktopUser, kDesktopGroup);
+}
+
+// Why the desktop user cannot run the program here (it cannot become that
+// user, run the program or reach the private server), empty when it can.
+std::string WhyNotAsDesktopUser(const std::string& program) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (!BecomeTheDesktopUser()) ::_exit(1);
+    if (::access(program.c_str(), X_OK) != 0) ::_exit(2);
+    ::Display* x = XOpenDisplay(nullptr);
+    ::_exit(x == nullptr ? 3 : 0);
+  }
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return "the trial could not be run";
+  switch (WEXITSTATUS(status)) {
+    case 0: return std::string();
+    case 1: return "the system did not let the benchmark become that user";
+    case 2: return "that user may not run " + program;
+    case 3: return "that user cannot connect to the private X server";
+    default: return "the trial failed";
+  }
+}
+
 // A user's folders and settings: English (no language chooser), the plain picture path.
 struct User {
   std::string root;
@@ -177,6 +228,7 @@ struct User {
     for (const char* c : {"home", "config", "run"}) std::filesystem::create_directories(root + "/" + c);
     std::filesystem::permissions(root + "/run", std::filesystem::perms::owner_all);
     std::ofstream(root + "/config/settings.txt") << "[General]\nnum_idioma=0\n[Windows]\nPantalla_Acelerada=0\n";
+    HandOver(root);
   }
   std::vector<std::string> Environment() const {
     std::vector<std::string> env;
@@ -205,10 +257,6 @@ Start TimeOneStart(ScreenReader& screen, const std::string& program, const User&
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
   const std::string out = user.root + "/out.txt";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
   char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
   // The screen before the start: what the window changes.
   if (!screen.Read()) {
@@ -216,12 +264,19 @@ Start TimeOneStart(ScreenReader& screen, const std::string& program, const User&
     return start;
   }
   const uint64_t before = screen.Hash();
-  pid_t pid = 0;
   const Clock::time_point t0 = Clock::now();
-  const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) {
-    why = "the program could not be started: " + std::string(std::strerror(rc));
+  // A fork, not a spawn: the child becomes the desktop user before the exec.
+  // It only calls what is safe after a fork; its exit codes say what failed.
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0 || ::dup2(fd, 1) < 0 || ::dup2(fd, 2) < 0) ::_exit(125);
+    if (!BecomeTheDesktopUser()) ::_exit(126);
+    ::execve(program.c_str(), argv, envp.data());
+    ::_exit(127);
+  }
+  if (pid < 0) {
+    why = "the program could not be started: " + std::string(std::strerror(errno));
     return start;
   }
   struct Read {
@@ -308,8 +363,9 @@ bool TimeStarts(ScreenReader& screen, const std::string& program, const std::str
     std::printf("%s, a new user's first start: %s\n", label, why.c_str());
     return false;
   }
-  std::printf("%s, a new user's first start: window %.1f ms, painted map %.1f ms (not counted)\n", label,
-              first.window, first.map);
+  std::printf("%s, a new user's first start: window %.1f ms, painted map %.1f ms, processor %.1f ms (not counted: it "
+              "writes the user's caches, the keyboard's compose table among them)\n",
+              label, first.window, first.map, first.cpu);
   std::vector<double> maps, cpus;
   for (int i = 1; i <= runs; ++i) {
     const Start s = TimeOneStart(screen, program, user, std::string(label) + "-" + std::to_string(i), why);
@@ -365,8 +421,21 @@ int main(int argc, char** argv) {
   char pattern[] = "/tmp/bench_start_XXXXXX";
   if (mkdtemp(pattern) == nullptr) return 1;
   const std::string folder = pattern;
-  std::printf("%s: start to the painted map, %d starts per load on %d cores (load %s)\n", program.c_str(), runs,
-              bench::CargaCpu::Nucleos(), Load().c_str());
+  std::string as;
+  if (::geteuid() != 0) {
+    as = "the program runs as this user (uid " + std::to_string(::getuid()) + ")";
+  } else {
+    g_asDesktopUser = true;
+    const std::string why = WhyNotAsDesktopUser(program);
+    g_asDesktopUser = why.empty();
+    as = why.empty() ? "the program runs as uid/gid 65534, a desktop user, not as the superuser this benchmark runs as"
+                     : "the program runs as the superuser, which the X library keeps no compose cache for (not as "
+                       "uid 65534: " + why + ")";
+  }
+  // The desktop user reaches its folders through this one.
+  if (g_asDesktopUser) ::chmod(folder.c_str(), 0711);
+  std::printf("%s: start to the painted map, %d starts per load on %d cores (load %s)\n%s\n", program.c_str(), runs,
+              bench::CargaCpu::Nucleos(), Load().c_str(), as.c_str());
   Figures quiet, busy;
   bool ok = TimeStarts(screen, program, folder + "/quiet", runs, "quiet", quiet);
   int spinners = 0;

@@ -35,6 +35,7 @@ struct SdlDisplay::Impl : QueueWaker {
   int wakeFd = -1;
   bool initialised = false;
   PicturePath asked = PicturePath::kPlain;
+  std::string composeCacheProblem;  // why the compose cache folder could not be made
   int windowWidth = 0, windowHeight = 0;  // the size outside full screen: Open's, then the user's
   // The plain path on an X server whose window takes 0xRRGGBB pixels of 32
   // bits (nearly every one): a present of few pixels (a marker, a panel's
@@ -217,10 +218,14 @@ namespace {
 // one that only the user may write (and not for the superuser), so a start
 // reads it once a day instead. A folder the user named is kept. Set before the
 // library starts; the threads running then do not change the environment.
-void UseComposeCache() {
-  if (std::getenv("XCOMPOSECACHE") != nullptr) return;
-  const std::string folder = PrivateCacheFolder("compose-cache");
+// Without the folder the library parses the table as before: the start goes
+// on, and the reason is given back to be logged.
+std::string UseComposeCache() {
+  if (std::getenv("XCOMPOSECACHE") != nullptr) return std::string();
+  std::string why;
+  const std::string folder = PrivateCacheFolder("compose-cache", &why);
   if (!folder.empty()) ::setenv("XCOMPOSECACHE", folder.c_str(), 0);
+  return why;
 }
 
 // The window library asks for the session's message bus at its start (for a
@@ -254,6 +259,8 @@ class NoBusLaunchAtStart {
 
 SdlDisplay::SdlDisplay(PicturePath path) : impl_(std::make_unique<Impl>()) { impl_->asked = path; }
 
+const std::string& SdlDisplay::ComposeCacheProblem() const { return impl_->composeCacheProblem; }
+
 PicturePath SdlDisplay::PathInUse() const {
   return impl_->renderer != nullptr ? PicturePath::kAccelerated : PicturePath::kPlain;
 }
@@ -284,7 +291,7 @@ bool SdlDisplay::Open(const ScreenModel& screen, const std::string& title, std::
   // server), not one the library would make from a renderer: the setting that
   // chose the path decides, whatever the environment says.
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
-  UseComposeCache();
+  impl_->composeCacheProblem = UseComposeCache();
   {
     const NoBusLaunchAtStart noBusLaunch;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("could not be opened");

@@ -42,6 +42,10 @@ class SdlDisplay : public Display {
   // asked for could not be made, the accelerated one where the window system
   // has no framebuffer to give (Wayland).
   PicturePath PathInUse() const;
+  // Empty, or why the last Open could not make the folder of the input
+  // method's compose cache (the path and the system's reason): the locale's
+  // compose table is then parsed at every start.
+  const std::string& ComposeCacheProblem() const;
 
   // Whether the desktop session names a display (DISPLAY or WAYLAND_DISPLAY).
   static bool SessionHasDisplay();

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/files.h"
 
@@ -29,14 +30,16 @@ bool IsFolder(const std::string& p) {
   return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// mkdir -p with the given mode for every folder it creates.
-void MakeFolders(const std::string& path, mode_t mode) {
+// mkdir -p with the given mode for every folder it creates; the error of the
+// mkdir that failed, 0 when none did.
+int MakeFolders(const std::string& path, mode_t mode) {
   for (size_t i = 1; i <= path.size(); ++i) {
     if (i == path.size() || path[i] == '/') {
       const std::string part = path.substr(0, i);
-      if (::mkdir(part.c_str(), mode) != 0 && errno != EEXIST) return;
+      if (::mkdir(part.c_str(), mode) != 0 && errno != EEXIST) return errno;
     }
   }
+  return 0;
 }
 
 std::string XdgFolder(const char* override_var, const char* xdg_var, const char* home_rel,
@@ -158,10 +161,14 @@ std::string UserFolder() {
   return XdgFolder("TARVOLIN_HOME", "XDG_DATA_HOME", ".local/share/tarvolin", 0700);
 }
 
-std::string PrivateCacheFolder(const std::string& name) {
+std::string PrivateCacheFolder(const std::string& name, std::string* why) {
   const std::string p = UserFolder() + name + "/";
-  if (!IsFolder(p)) MakeFolders(p, 0700);
-  return IsFolder(p) ? p : std::string();
+  if (IsFolder(p)) return p;
+  const int error = MakeFolders(p, 0700);
+  if (IsFolder(p)) return p;
+  // No mkdir failed: something that is no folder stands on the path.
+  if (why != nullptr) *why = p + ": " + std::strerror(error != 0 ? error : ENOTDIR);
+  return std::string();
 }
 
 std::string ConfigFolder() {

@@ -29,8 +29,9 @@ std::string CurrentFolder();
 std::string UserFolder();
 
 // The subfolder `name` of UserFolder() for a cache only this user may write,
-// ending in '/', made with mode 0700 on first use; empty when it is no folder.
-std::string PrivateCacheFolder(const std::string& name);
+// ending in '/', made with mode 0700 on first use; empty when it is no folder,
+// and then `why` (when given) names the path and the system's reason.
+std::string PrivateCacheFolder(const std::string& name, std::string* why = nullptr);
 
 // The per-user settings folder: TARVOLIN_CONFIG_DIR, else $XDG_CONFIG_HOME/tarvolin,
 // else ~/.config/tarvolin. Created on first use with mode 0700.

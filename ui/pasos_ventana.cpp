@@ -64,13 +64,18 @@ void Abre_Pantalla(TAplicacion& app) {
   }
   // Which way the picture goes, as the setting asked and the desktop allowed.
   if (escritorio) {
-    const bool acelerada =
-        static_cast<platform::SdlDisplay&>(*app.display).PathInUse() == platform::PicturePath::kAccelerated;
+    const auto& sdl = static_cast<platform::SdlDisplay&>(*app.display);
+    const bool acelerada = sdl.PathInUse() == platform::PicturePath::kAccelerated;
     ProgramLog().Write(acelerada ? "Window picture: accelerated renderer"
                        : camino == platform::PicturePath::kAccelerated
                            ? "Window picture: plain framebuffer (no accelerated renderer could be made)"
                            : "Window picture: plain framebuffer",
                        true);
+    if (!sdl.ComposeCacheProblem().empty())
+      ProgramLog().Write(("Compose cache: no folder (" + sdl.ComposeCacheProblem() +
+                          "); the keyboard's compose table is read anew at every start")
+                             .c_str(),
+                         true);
   }
   app.ventanas = std::make_unique<platform::WindowSystem>(app.pantalla, *app.display);
 }

@@ -181,6 +181,15 @@ bool Bloque(Bits& bits, const Tabla& dc, const Tabla& ac, int* prediccion) {
   return true;
 }
 
+// A stretch of a row is at least this many units of blocks (256 image
+// columns with chroma at half resolution), and a row has at most this many:
+// the index then takes at most 33 marks of 32 bytes a row. (Stretches half as
+// wide save a zoom over a large map 3 % of its instructions.)
+constexpr int kMcusTramo = 16;
+constexpr int kTramosFila = 32;
+// At most this many flat units lead each row of a zone's stretches.
+constexpr int kPlanasFila = 4;
+
 uint16_t Dos(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
 
 // Reads the markers up to the scan's header into the index and the decoding
@@ -246,14 +255,14 @@ bool Cabecera(std::FILE* f, Indice* x, Tabla (&dc)[4], Tabla (&ac)[4]) {
       int unidades = 0;
       for (int i = 0; i < frame; ++i) unidades += x->bloques[i];
       if (unidades > 10) return false;
-      if (frame == 1) {
-        // One component alone: its blocks in rows, 8 image rows each.
-        x->mcus_fila = (ancho + 7) / 8;
-        x->alto_mcu = 8;
-      } else {
-        x->mcus_fila = (ancho + 8 * hmax - 1) / (8 * hmax);
-        x->alto_mcu = 8 * vmax;
-      }
+      // One component alone has its blocks in rows, 8 image rows each;
+      // interleaved ones, in units of each one's factors.
+      x->ancho = ancho;
+      x->ancho_mcu = frame == 1 ? 8 : 8 * hmax;
+      x->alto_mcu = frame == 1 ? 8 : 8 * vmax;
+      x->mcus_fila = (ancho + x->ancho_mcu - 1) / x->ancho_mcu;
+      x->mcus_tramo = std::max(kMcusTramo, (x->mcus_fila + kTramosFila - 1) / kTramosFila);
+      x->tramos = (x->mcus_fila + x->mcus_tramo - 1) / x->mcus_tramo;
       return true;
     } else if (m == 0xD8 || m == 0xD9 || (m >= 0xD0 && m <= 0xD7) || m == 0x01) {
       return false;
@@ -300,13 +309,14 @@ int Categoria(int v) {
   return s;
 }
 
-// The flat row of blocks: each component's DC steps from 0 to its value
-// carried into row `a`, every block ending at once; false when a table lacks
-// a code that needs.
-bool FilaPlana(const Indice& x, const Marca& a, Escritor& e) {
+// Flat units of blocks: each component's DC steps from `desde` to `hasta`,
+// every block ending at once; false when a table lacks a code that needs, or
+// the units have too few blocks for the steps. With no writer, only whether
+// they can be written.
+bool Plana(const Indice& x, const int* desde, const int* hasta, int unidades, Escritor* e) {
   int falta[4];
-  for (int i = 0; i < x.componentes; ++i) falta[i] = a.dc[i];
-  for (int u = 0; u < x.mcus_fila; ++u)
+  for (int i = 0; i < x.componentes; ++i) falta[i] = hasta[i] - desde[i];
+  for (int u = 0; u < unidades; ++u)
     for (int i = 0; i < x.componentes; ++i) {
       const Codigos& dc = x.dc[x.tabla_dc[i]];
       const Codigos& ac = x.ac[x.tabla_ac[i]];
@@ -319,14 +329,45 @@ bool FilaPlana(const Indice& x, const Marca& a, Escritor& e) {
         const int magnitud = s == 0 ? 0 : std::min(std::abs(falta[i]), (1 << s) - 1);
         const int paso = falta[i] < 0 ? -magnitud : magnitud;
         falta[i] -= paso;
-        e.Pon(dc.codigo[s], dc.largo[s]);
-        if (s > 0) e.Pon(static_cast<uint32_t>(paso < 0 ? paso - 1 : paso), s);
-        e.Pon(ac.codigo[0], ac.largo[0]);
+        if (e == nullptr) continue;
+        e->Pon(dc.codigo[s], dc.largo[s]);
+        if (s > 0) e->Pon(static_cast<uint32_t>(paso < 0 ? paso - 1 : paso), s);
+        e->Pon(ac.codigo[0], ac.largo[0]);
       }
     }
   for (int i = 0; i < x.componentes; ++i)
     if (falta[i] != 0) return false;
   return true;
+}
+
+// Copies the scan's bits from `desde` to `hasta` (not included), the stuffed
+// zeros dropped; `datos` holds the bytes read. False when the file is short.
+bool Copia(std::FILE* f, const Marca& desde, const Marca& hasta, std::vector<uint8_t>& datos, Escritor& e) {
+  // The stuffed bytes between, and the stuffed zero after the last one.
+  datos.resize(static_cast<size_t>(hasta.byte - desde.byte + 2));
+  if (std::fseek(f, desde.byte, SEEK_SET) != 0) return false;
+  datos.resize(std::fread(datos.data(), 1, datos.size(), f));
+  const size_t fin = static_cast<size_t>(hasta.byte - desde.byte);
+  if (datos.size() < fin + (hasta.bit > 0 ? 1 : 0)) return false;
+  size_t p = 0;
+  int primero = desde.bit;
+  while (p < fin) {
+    const uint8_t v = datos[p];
+    p += v == 0xFF ? 2 : 1;
+    e.Pon(v, 8 - primero);
+    primero = 0;
+  }
+  if (hasta.bit > 0) {
+    if (p != fin) return false;
+    const int n = hasta.bit - primero;
+    if (n > 0) e.Pon(static_cast<uint32_t>(datos[p] >> (8 - hasta.bit)), n);
+  }
+  return true;
+}
+
+void PonDos(std::vector<uint8_t>* s, size_t donde, int v) {
+  (*s)[donde] = static_cast<uint8_t>(v >> 8);
+  (*s)[donde + 1] = static_cast<uint8_t>(v & 0xFF);
 }
 
 }  // namespace
@@ -341,15 +382,16 @@ bool Construye(std::FILE* f, Indice* x) {
   // Bytes counts from where it starts reading: the scan's start.
   Bits bits(&bytes);
   const int filas = (x->alto + x->alto_mcu - 1) / x->alto_mcu;
-  x->filas.resize(static_cast<size_t>(filas) + 1);
+  x->marcas.resize(static_cast<size_t>(filas) * static_cast<size_t>(x->tramos) + 1);
   int prediccion[4] = {};
-  for (int fila = 0; fila <= filas; ++fila) {
-    Marca& m = x->filas[static_cast<size_t>(fila)];
+  for (size_t k = 0; k < x->marcas.size(); ++k) {
+    Marca& m = x->marcas[k];
     if (!bits.Marca(&m)) return false;
     m.byte += inicio;
     std::copy(prediccion, prediccion + 4, m.dc);
-    if (fila == filas) break;
-    for (int u = 0; u < x->mcus_fila; ++u) {
+    if (k + 1 == x->marcas.size()) break;
+    const int desde = static_cast<int>(k % static_cast<size_t>(x->tramos)) * x->mcus_tramo;
+    for (int u = desde; u < std::min(x->mcus_fila, desde + x->mcus_tramo); ++u) {
       for (int i = 0; i < x->componentes; ++i)
         for (int b = 0; b < x->bloques[i]; ++b)
           if (!Bloque(bits, dc[x->tabla_dc[i]], ac[x->tabla_ac[i]], &prediccion[i])) return false;
@@ -360,37 +402,44 @@ bool Construye(std::FILE* f, Indice* x) {
   return true;
 }
 
-bool Extrae(std::FILE* f, const Indice& x, int a, int b, std::vector<uint8_t>* salida) {
-  const int filas = static_cast<int>(x.filas.size()) - 1;
-  if (a < 1 || b < a || b >= filas) return false;
-  const Marca& desde = x.filas[static_cast<size_t>(a)];
-  const Marca& hasta = x.filas[static_cast<size_t>(b) + 1];
-  // The stuffed bytes of those rows, and the stuffed zero after the last one.
-  std::vector<uint8_t> datos(static_cast<size_t>(hasta.byte - desde.byte + 2));
-  if (std::fseek(f, desde.byte, SEEK_SET) != 0) return false;
-  datos.resize(std::fread(datos.data(), 1, datos.size(), f));
-  const size_t fin = static_cast<size_t>(hasta.byte - desde.byte);
-  if (datos.size() < fin + (hasta.bit > 0 ? 1 : 0)) return false;
-
-  salida->assign(x.cabecera.begin(), x.cabecera.end());
-  salida->reserve(salida->size() + datos.size() + 4096);
-  const int alto = x.alto_mcu + std::min(x.alto, (b + 1) * x.alto_mcu) - a * x.alto_mcu;
-  (*salida)[x.pos_alto] = static_cast<uint8_t>(alto >> 8);
-  (*salida)[x.pos_alto + 1] = static_cast<uint8_t>(alto & 0xFF);
-  Escritor e(salida);
-  if (!FilaPlana(x, desde, e)) return false;
-  size_t p = 0;
-  int primero = desde.bit;
-  while (p < fin) {
-    const uint8_t v = datos[p];
-    p += v == 0xFF ? 2 : 1;
-    e.Pon(v, 8 - primero);
-    primero = 0;
+bool Extrae(std::FILE* f, const Indice& x, int a, int b, int t0, int t1, std::vector<uint8_t>* salida,
+            Desplazamiento* d) {
+  if (a < 0 || b < a || b >= x.Filas() || t0 < 0 || t1 <= t0 || t1 > x.tramos) return false;
+  const auto marca = [&x](int fila, int tramo) -> const Marca& {
+    return x.marcas[static_cast<size_t>(fila) * static_cast<size_t>(x.tramos) + static_cast<size_t>(tramo)];
+  };
+  const int cero[4] = {};
+  // The DC values each row's stretches start from, carried from the row before's.
+  const auto antes = [&](int fila) { return fila == a ? (a > 0 ? marca(a, t0).dc : cero) : marca(fila - 1, t1).dc; };
+  // The flat units that lead each row: as few as take every row's DC steps
+  // (one, unless the tables lack the codes of large steps).
+  int planas = 0;
+  if (t0 > 0 || t1 < x.tramos) {
+    for (planas = 1; planas <= kPlanasFila; ++planas) {
+      int fila = a;
+      while (fila <= b && Plana(x, antes(fila), marca(fila, t0).dc, planas, nullptr)) ++fila;
+      if (fila > b) break;
+    }
+    if (planas > kPlanasFila) return false;
   }
-  if (hasta.bit > 0) {
-    if (p != fin) return false;
-    const int n = hasta.bit - primero;
-    if (n > 0) e.Pon(static_cast<uint32_t>(datos[p] >> (8 - hasta.bit)), n);
+  const int columna = t0 * x.mcus_tramo * x.ancho_mcu;  // the image's column the first stretch starts on
+  const int unidades = std::min(x.mcus_fila, t1 * x.mcus_tramo) - t0 * x.mcus_tramo;
+  d->filas = (a > 0 ? x.alto_mcu : 0) - a * x.alto_mcu;
+  d->columnas = planas * x.ancho_mcu - columna;
+  salida->assign(x.cabecera.begin(), x.cabecera.end());
+  PonDos(salida, x.pos_alto, std::min(x.alto, (b + 1) * x.alto_mcu) + d->filas);
+  PonDos(salida, x.pos_alto + 2, (t1 == x.tramos ? x.ancho : columna + unidades * x.ancho_mcu) + d->columnas);
+  Escritor e(salida);
+  std::vector<uint8_t> datos;
+  if (a > 0 && !Plana(x, cero, marca(a, t0).dc, planas + unidades, &e)) return false;
+  if (planas == 0) {
+    // Whole rows follow each other in the file: one run of bits.
+    if (!Copia(f, marca(a, 0), marca(b + 1, 0), datos, e)) return false;
+  } else {
+    for (int fila = a; fila <= b; ++fila)
+      if (!Plana(x, antes(fila), marca(fila, t0).dc, planas, &e) ||
+          !Copia(f, marca(fila, t0), marca(fila, t1), datos, e))
+        return false;
   }
   e.Cierra();
   salida->push_back(0xFF);

@@ -10,6 +10,14 @@
 // bring the values carried into the first row taken, then that row's codes
 // and those after it, copied bit for bit.
 //
+// A row's codes must all be decoded to reach its last blocks, so the index
+// also keeps where each stretch of a row begins: a zone narrower than the
+// image is made of its own stretches of each row, each row led by a flat
+// unit of blocks (or a few, where the tables lack the codes of large steps)
+// whose DC steps bring the values carried into its first stretch, and the
+// decoder reads only those: a tile of a wide map about its own share of the
+// codes instead of its whole rows'.
+//
 // Only a single interleaved baseline (or extended 8-bit) Huffman scan without
 // restart markers is indexed; progressive and arithmetic files, or a damaged
 // scan, give no index and are decoded from the top as before.
@@ -35,24 +43,41 @@ struct Codigos {
 
 struct Indice {
   std::vector<uint8_t> cabecera;  // from the start of the file to the end of the scan's header
-  size_t pos_alto = 0;            // where the frame's height lies in it
-  int alto = 0;                   // the image's height
+  size_t pos_alto = 0;            // where the frame's height lies in it (the width follows)
+  int alto = 0, ancho = 0;        // the image's size
   int alto_mcu = 8;               // image rows in a row of blocks
+  int ancho_mcu = 8;              // image columns in a unit of blocks
   int mcus_fila = 0;              // units of blocks (MCUs) in a row
+  int mcus_tramo = 0;             // units in a stretch of a row
+  int tramos = 0;                 // stretches in a row, the last perhaps shorter
   int componentes = 0;            // in the scan's order, each with its
   int bloques[4] = {};            // blocks in a unit,
   int tabla_dc[4] = {}, tabla_ac[4] = {};  // and its tables
   Codigos dc[4], ac[4];
-  std::vector<Marca> filas;  // one per row of blocks, and one at the end of the scan
+  // Where each stretch of each row begins (row r's stretch t at
+  // r * tramos + t, so r * tramos + tramos is where the row ends), and one at
+  // the end of the scan.
+  std::vector<Marca> marcas;
+
+  int Filas() const { return tramos > 0 ? static_cast<int>(marcas.size() - 1) / tramos : 0; }
 };
 
 // Reads the whole file into the index; false when the file is not of the kind
 // indexed or its scan is damaged (the index is then not used).
 bool Construye(std::FILE* f, Indice* indice);
 
-// A JPEG in memory of the rows of blocks `a` to `b` (a >= 1), after one flat
-// row of blocks; false when it cannot be made (a read failed, or the file's
-// tables lack a code the flat row needs).
-bool Extrae(std::FILE* f, const Indice& indice, int a, int b, std::vector<uint8_t>* salida);
+// Where the image's pixel (0, 0) lies in a JPEG made by Extrae.
+struct Desplazamiento {
+  int columnas = 0, filas = 0;
+};
+
+// A JPEG in memory of the rows of blocks `a` to `b`, after one flat row of
+// blocks when `a` > 0, of stretches `t0` to `t1` (exclusive) of each row;
+// when those are not the whole row, each row is led by a flat unit of blocks.
+// The image's column x and row y are the JPEG's x + d.columnas and y +
+// d.filas. False when it cannot be made (a read failed, or the file's tables
+// lack a code a flat unit needs).
+bool Extrae(std::FILE* f, const Indice& indice, int a, int b, int t0, int t1, std::vector<uint8_t>* salida,
+            Desplazamiento* d);
 
 }  // namespace jpeg_indice

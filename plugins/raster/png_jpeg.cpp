@@ -10,9 +10,11 @@
 // overview at 1/8, decoded whole the first time a zone needs it, from which
 // every zone reduced 8 times or more is sampled, and the index of its scan
 // (jpeg_indice.h), built the first time a finer zone needs it, from which
-// each finer zone is decoded from its own rows of the file instead of from
-// its top; the zones decoded at finer scales (and PNG zones) are kept, the
-// least recently used going first, within a bound. A PNG zone is decoded
+// each finer zone is decoded from its own part of its own rows of the file
+// instead of from its top; the zones decoded at finer scales (and PNG zones)
+// are kept, the least recently used going first, within a bound. The index
+// takes about 1 KiB a row of blocks (640 KiB for a 10,000 x 10,000 colour
+// JPEG, some 8 MiB at most). A PNG zone is decoded
 // from the top of the file: its rows are one zlib stream, each row filtered
 // against the one above, with no place to start in the middle.
 //
@@ -492,9 +494,10 @@ Formato Firma(std::FILE* f, bool* conocida) {
 }
 
 // Decodes the zone from the file into the request; false with the text in
-// `error`. With the scan's index a JPEG zone is decoded from its own rows of
-// blocks, with one more above and below: chroma is smoothed across rows too,
-// so the zone's edge rows then come out as in a decode of the whole image.
+// `error`. With the scan's index a JPEG zone is decoded from its own stretches
+// of its own rows of blocks, with one more row above and below and the
+// margins on each side: chroma is smoothed across rows and columns, so the
+// zone's edge pixels then come out as in a decode of the whole image.
 bool DecodificaZona(const Imagen* img, const Muestreo& m, int escala, int left, int bpp,
                     const jpeg_indice::Indice* indice, TPeticionZonaPlugIn* peticion, TTextoPlugIn* error) {
   std::FILE* f = std::fopen(img->fichero.c_str(), "rb");
@@ -502,6 +505,8 @@ bool DecodificaZona(const Imagen* img, const Muestreo& m, int escala, int left, 
     Texto(error, "Cannot open the file " + img->fichero);
     return false;
   }
+  // The index reads a stretch of each row: unbuffered, no more than those bytes.
+  if (indice != nullptr) std::setvbuf(f, nullptr, _IONBF, 0);
   ++g_decodificaciones;
   std::vector<uint8_t> memoria;
   bool ok;
@@ -516,8 +521,8 @@ bool DecodificaZona(const Imagen* img, const Muestreo& m, int escala, int left, 
     // decoded on each side: the pixels at the zone's edges then come out as
     // in a decode of the whole image.
     const int ancho_escalado = (img->ancho + escala - 1) / escala;
-    const int x0 = std::max(0, left / escala - kMargenJpeg);
-    const int x1 = std::min(ancho_escalado, m.xs.back() + 1 + kMargenJpeg);
+    int x0 = std::max(0, left / escala - kMargenJpeg);
+    int x1 = std::min(ancho_escalado, m.xs.back() + 1 + kMargenJpeg);
     ErrorJpeg e{};
     FuenteJpeg fuente;
     fuente.f = f;
@@ -525,14 +530,22 @@ bool DecodificaZona(const Imagen* img, const Muestreo& m, int escala, int left, 
     Muestreo desde_indice;
     std::vector<uint8_t> trozo;
     if (indice != nullptr) {
-      // Output rows in a row of blocks; the rows of the short JPEG start with
-      // its flat row of blocks.
+      // The rows of blocks and the stretches of them that hold the zone and
+      // its margins, with a row more above and below.
       const int por_fila = indice->alto_mcu / escala;
-      const int a = m.ys.front() / por_fila - 1;
-      const int b = std::min(static_cast<int>(indice->filas.size()) - 2, m.ys.back() / por_fila + 1);
-      if (a >= 1 && jpeg_indice::Extrae(f, *indice, a, b, &trozo)) {
+      const int a = std::max(0, m.ys.front() / por_fila - 1);
+      const int b = std::min(indice->Filas() - 1, m.ys.back() / por_fila + 1);
+      const int tramo = indice->mcus_tramo * indice->ancho_mcu;
+      const int t0 = x0 * escala / tramo, t1 = std::min(indice->tramos, (x1 * escala + tramo - 1) / tramo);
+      // A flat unit may lack the codes for its steps: the whole rows then.
+      jpeg_indice::Desplazamiento d;
+      if (jpeg_indice::Extrae(f, *indice, a, b, t0, t1, &trozo, &d) ||
+          jpeg_indice::Extrae(f, *indice, a, b, 0, indice->tramos, &trozo, &d)) {
         desde_indice = m;
-        for (int& y : desde_indice.ys) y += por_fila - a * por_fila;
+        for (int& y : desde_indice.ys) y += d.filas / escala;
+        for (int& x : desde_indice.xs) x += d.columnas / escala;
+        x0 += d.columnas / escala;
+        x1 += d.columnas / escala;
         filas = &desde_indice;
         fuente.f = nullptr;
         fuente.datos = trozo.data();

@@ -247,13 +247,15 @@ Pnm Djpeg(const std::string& fichero, int escala, const std::string& salida) {
   f >> magia >> p.ancho >> p.alto >> maximo;
   f.get();
   if ((magia != "P6" && magia != "P5") || maximo != 255 || p.ancho < 1 || p.alto < 1) return {};
-  std::string datos((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  // Read at once: the large images' decodes take tens of megabytes.
   const size_t muestras = size_t(p.ancho) * size_t(p.alto) * (magia == "P6" ? 3 : 1);
-  if (datos.size() != muestras) return {};
+  std::string datos(muestras, '\0');
+  if (!f.read(datos.data(), static_cast<std::streamsize>(muestras)) || f.peek() != EOF) return {};
   if (magia == "P6") {
     p.rgb = std::move(datos);
   } else {
-    for (const char g : datos) p.rgb.append(3, g);
+    p.rgb.resize(muestras * 3);
+    for (size_t i = 0; i < muestras; ++i) p.rgb[i * 3] = p.rgb[i * 3 + 1] = p.rgb[i * 3 + 2] = datos[i];
   }
   return p;
 }
@@ -494,6 +496,78 @@ TEST_F(RasterPlugIn, LargeImagesDecodeEachZoneOnce) {
   }
 }
 
+// A zone of a large JPEG decoded from its own stretches of the rows is
+// djpeg's decode of the whole image at the same reduction, byte for byte:
+// zones whose margins begin or end on the first or last column of a stretch
+// (the rows are cut in stretches of 264 columns with blocks unpaired across,
+// 272 with them paired at this width), one a column off each, zones on the
+// top rows, on the right edge (a last unit of blocks cut short) and the
+// bottom edge, and one the image's whole width; colour with chroma at half
+// resolution across (4:2:2), both ways (with optimized tables) and at full,
+// and grey. A progressive JPEG and one with restart markers, whose scans are
+// not indexed, give djpeg's pixels too (on the bottom right and top edges).
+TEST_F(RasterPlugIn, ZonesOfAWideJpegEqualDjpegAtTheEdgesOfTheirStretches) {
+  if (!testenv::HaveTool("djpeg") || !testenv::HaveTool("cjpeg"))
+    MISSING_REFERENCE() << "djpeg and cjpeg (libjpeg-turbo-progs) not installed";
+  constexpr int kAncho = 8200, kAlto = 2100;  // above 4096 x 4096 pixels
+  const std::string ppm = Scratch("wide.ppm");
+  ASSERT_TRUE(Convert("'" + fuente_ + "' -scale " + std::to_string(kAncho) + "x" + std::to_string(kAlto) + "! '" +
+                      ppm + "'"));
+  struct Fichero {
+    const char* nombre;
+    std::string orden;  // makes the file from the PPM
+    bool indexado = true;
+  };
+  const auto convert = [&ppm](const std::string& argumentos, const std::string& salida) {
+    return "convert '" + ppm + "' " + argumentos + " '" + salida + "' 2>/dev/null";
+  };
+  const Fichero ficheros[] = {
+      {"wide420.jpg",
+       convert("-quality 85 -sampling-factor 2x2 -define jpeg:optimize-coding=true", Scratch("wide420.jpg"))},
+      {"wide422.jpg", convert("-quality 88 -sampling-factor 2x1", Scratch("wide422.jpg"))},
+      {"wide444.jpg", convert("-quality 92 -sampling-factor 1x1", Scratch("wide444.jpg"))},
+      {"wide_grey.jpg", convert("-colorspace Gray -quality 90", Scratch("wide_grey.jpg"))},
+      {"wide_progressive.jpg", convert("-quality 80 -interlace JPEG", Scratch("wide_progressive.jpg")), false},
+      {"wide_restart.jpg",
+       "cjpeg -quality 85 -restart 20B -outfile '" + Scratch("wide_restart.jpg") + "' '" + ppm + "'", false},
+  };
+  for (const Fichero& f : ficheros) {
+    SCOPED_TRACE(f.nombre);
+    const std::string fichero = Scratch(f.nombre);
+    ASSERT_EQ(std::system(f.orden.c_str()), 0);
+    TVisorPlugInRasters lector;
+    DString error;
+    ASSERT_TRUE(lector.Open(fichero.c_str(), error, 1)) << error.Text();
+    ASSERT_FALSE(lector.Es_Pequena());
+    for (const int e : {1, 2, 4}) {
+      SCOPED_TRACE("1/" + std::to_string(e));
+      const Pnm ref = Djpeg(fichero, e, Scratch("wide.pnm"));
+      ASSERT_EQ(ref.ancho, (kAncho + e - 1) / e);
+      std::vector<RectI> zonas = {
+          RectI(kAncho / e * e - 48 * e, kAlto / e * e - 40 * e, kAncho / e * e, kAlto / e * e),
+          RectI(4000, 8, 4000 + 64 * e, 8 + 40 * e),
+      };
+      for (const int tramo : {264, 272}) {
+        const int margen = 16 * e;  // the columns decoded beyond a zone, at its reduction
+        for (const int fuera : {0, e}) {
+          zonas.emplace_back(3 * tramo + margen - fuera, 520, 3 * tramo + margen - fuera + 40 * e, 520 + 24 * e);
+          zonas.emplace_back(6 * tramo - margen + fuera - 40 * e, 1000, 6 * tramo - margen + fuera, 1000 + 24 * e);
+        }
+      }
+      zonas.emplace_back(0, 1200, kAncho / e * e, 1200 + 8 * e);
+      if (!f.indexado) zonas.resize(2);
+      for (const RectI& z : zonas) {
+        SCOPED_TRACE("zone " + std::to_string(z.left) + "," + std::to_string(z.top) + " to " +
+                     std::to_string(z.right) + "," + std::to_string(z.bottom));
+        const int w = z.Width() / e, h = z.Height() / e;
+        TDibIG zona;
+        ASSERT_NO_FATAL_FAILURE(LeeZona(lector, z, w, h, zona));
+        EXPECT_EQ(Diferentes(Pixeles(zona, false), Recorte(ref.rgb, ref.ancho, 3, z.left / e, z.top / e, w, h)), 0);
+      }
+    }
+  }
+}
+
 // The bytes this process has read from files so far (the kernel's count).
 long long BytesLeidos() {
   std::ifstream io("/proc/self/io");
@@ -507,7 +581,7 @@ long long BytesLeidos() {
 // A zone deep in a large JPEG is decoded from its own part of the file: once
 // the scan is indexed (by the first zone a reduction below 8 needs), a zone
 // at full size near the bottom reads a small share of the file, not every
-// row above it.
+// row above it, nor the whole width of its rows.
 TEST_F(RasterPlugIn, AZoneDeepInALargeJpegReadsItsOwnRows) {
   const std::string jpeg = Scratch("deep.jpg");
   ASSERT_TRUE(Convert("'" + fuente_ + "' -scale 4160x4128! -quality 85 -sampling-factor 2x2 '" + jpeg + "'"));
@@ -521,8 +595,44 @@ TEST_F(RasterPlugIn, AZoneDeepInALargeJpegReadsItsOwnRows) {
   const long long antes = BytesLeidos();
   ASSERT_GE(antes, 0) << "/proc/self/io";
   ASSERT_NO_FATAL_FAILURE(LeeZona(lector, RectI(2048, 3584, 2560, 4096), 512, 512, zona));
-  // The zone's 512 rows and a row of blocks either side: 544 of 4128 rows.
-  EXPECT_LT(BytesLeidos() - antes, tamano / 5) << "of " << tamano << " bytes";
+  // The zone's 512 rows and a row of blocks either side, 544 of 4128 rows; of
+  // them the stretches that hold its 512 columns and a margin either side,
+  // 1024 of 4160 columns at most.
+  EXPECT_LT(BytesLeidos() - antes, tamano / 25) << "of " << tamano << " bytes";
+}
+
+// Zooming to a reduction reads a row of tiles: each tile is decoded from its
+// own columns of the rows, so the row of tiles reads the file's share of
+// those rows about once (the margins of the tiles' edges and the file's
+// stretches read twice), where every tile decoded all of its rows' codes.
+TEST_F(RasterPlugIn, ARowOfTilesAtAReductionReadsItsRowsOnce) {
+  InstalaVisoresRaster();
+  const std::string jpeg = Scratch("row.jpg");
+  ASSERT_TRUE(Convert("'" + fuente_ + "' -scale 4160x4128! -quality 85 -sampling-factor 2x2 '" + jpeg + "'"));
+  const auto tamano = static_cast<long long>(Bytes(jpeg).size());
+  TDibIGformat mapa;
+  DString error;
+  ASSERT_TRUE(mapa.Open(jpeg.c_str(), error)) << error.Text();
+  ASSERT_TRUE(mapa.HasReader()) << "read through tiles";
+  // The window's picture of the image's rows `arriba` to `arriba` + 1024 at 1/2.
+  const auto fila_de_teselas = [&mapa](int arriba) {
+    TDibIG imagen;
+    TParamsLeeRaster params;
+    params.target = &imagen;
+    params.multithread = false;
+    RectI fuente(0, arriba, 4160, arriba + 1024);
+    ASSERT_EQ(mapa.ReadRegion(RectI(0, 0, 2080, 512), fuente, &params), 1) << params.text.Text();
+  };
+  // The first reads the whole file once to index its scan.
+  ASSERT_NO_FATAL_FAILURE(fila_de_teselas(0));
+  const long long antes = BytesLeidos(), decodificaciones = plugtest::DecodificacionesRaster();
+  ASSERT_GE(antes, 0) << "/proc/self/io";
+  ASSERT_NO_FATAL_FAILURE(fila_de_teselas(2048));
+  // Five tiles of 1024 x 1024 image pixels, each decoded once.
+  EXPECT_EQ(plugtest::DecodificacionesRaster() - decodificaciones, 5);
+  // The rows' share of the file: 1024 and a row of blocks either side of 4128.
+  const long long filas = tamano * (1024 + 32) / 4128;
+  EXPECT_LT(BytesLeidos() - antes, filas * 3 / 2) << "the rows' share of the file is " << filas << " bytes";
 }
 
 // A calibrated map of the real sheet opens its JPEG, and the same sheet as
