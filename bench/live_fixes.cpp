@@ -6,14 +6,20 @@
 // once a minute of fix time, the odometer every 5 km) are written and synced as
 // in use; both in a scratch folder, never the user's. The clock follows the
 // fixes' times. Prints per-fix median, mean, 99th percentile and worst (wall
-// time), and the median of the fixes that record a point.
+// time), and the median and worst of the fixes that record a point, in two
+// paces: back to back (LiveFixBurst: a point every few tens of microseconds, a
+// burst no receiver makes, which shows what the fixes cost with warm caches and
+// a file thread still at the last point's write) and at a receiver's pace
+// (LiveFixPaced: each fix after a sleep, a point every 200 ms, the file thread
+// idle when it comes: what a fix costs in use).
 //
 // The machine's own share of the outliers: the same number of windows of a bare
 // loop as long as the fixes' median, timed the same way on the same thread and
-// the same core (the run is held to the core it starts on), give bare_mean_us
-// and bare_p99_us, and a line after the table says both beside the fixes'. A
-// virtual machine whose host takes the processor away thousands of times a
-// second for ~10 us shows it there as well as in the fixes' p99.
+// the same core (the run is held to the core it starts on) and paced as the
+// fixes are, give bare_mean_us, bare_p99_us and bare_worst_us, and a line after
+// the table says them beside the fixes'. A virtual machine whose host takes the
+// processor away thousands of times a second for ~10 us shows it there as well
+// as in the fixes' p99.
 //
 // PROJ is the reference of the outputs, not of the time (its geodesics alone
 // are not the fix's work; bench_distances times the distance work against it):
@@ -34,6 +40,7 @@
 #include <memory>
 #include <numeric>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "geodesy/datum.h"
@@ -46,7 +53,9 @@ namespace {
 
 constexpr double kT0 = 1717236000.0;  // 2024-06-01 10:00 UTC
 constexpr int kBalizas = 1000;
-constexpr int kFijas = 20000;         // fixes timed per run
+constexpr int kFijas = 20000;         // fixes timed per run back to back
+constexpr int kFijasPausadas = 1000;  // fixes timed at a receiver's pace
+constexpr std::chrono::microseconds kPausa{10000};  // the sleep before each of those
 constexpr double kLat0 = 42.0, kLon0 = 1.0;
 constexpr double kGradoLon = 0.00121;  // about 100 m of longitude at 42 degrees
 
@@ -115,9 +124,14 @@ double Media(const std::vector<double>& v) {
   return std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
 }
 
+// Sleeps `pausa` (none: goes on at once), as a thread woken by its receiver.
+void Pausa(std::chrono::microseconds pausa) {
+  if (pausa.count() > 0) std::this_thread::sleep_for(pausa);
+}
+
 // Microseconds of `ventanas` windows of a bare loop of about `us` each, timed as
-// the fixes are.
-std::vector<double> Ventanas_Vacias(double us, int ventanas) {
+// the fixes are, each after `pausa`.
+std::vector<double> Ventanas_Vacias(double us, int ventanas, std::chrono::microseconds pausa) {
   const auto vuelta = [](int n) {
     double x = 1.0;
     for (int i = 0; i < n; ++i) x = x * 1.0000001 + 1e-9;
@@ -139,7 +153,10 @@ std::vector<double> Ventanas_Vacias(double us, int ventanas) {
     n = std::max(1, static_cast<int>(n * us / std::max(m, 0.01)));
   }
   std::vector<double> v;
-  for (int i = 0; i < ventanas; ++i) v.push_back(mide(n));
+  for (int i = 0; i < ventanas; ++i) {
+    Pausa(pausa);
+    v.push_back(mide(n));
+  }
   return v;
 }
 
@@ -171,32 +188,76 @@ class MismoNucleo {
   int nucleo_ = 0;
 };
 
-void LiveFixOurs(benchmark::State& state) {
+// The fixes timed, and among them those that recorded a point.
+struct Tiempos {
+  std::vector<double> us, graban;
+};
+
+// Times `n` fixes at the positions of fixes 1..n and the times of fixes
+// base+1..base+n (the clock follows them), each after `pausa`.
+void Mide_Fijas(Escena& e, int base, int n, std::chrono::microseconds pausa, Tiempos& t) {
+  t.us.clear();
+  t.graban.clear();
+  for (int i = 0; i < n; ++i) {
+    TDatosGPSActual f = Fix(i + 1);
+    f.time.FromSeconds(kT0 + (base + i + 1) * 0.1);
+    e.reloj.Advance(100);
+    const int puntos = e.track->puntos.Count();
+    Pausa(pausa);
+    const auto a = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(e.movil->Anyade(f));
+    const auto b = std::chrono::steady_clock::now();
+    t.us.push_back(std::chrono::duration<double, std::micro>(b - a).count());
+    if (e.track->puntos.Count() != puntos) t.graban.push_back(t.us.back());
+  }
+}
+
+// The run's figures as counters and its line after the table, beside as many
+// windows of a bare loop of the fixes' median length, each after `pausa`.
+void Cuenta(benchmark::State& state, Tiempos& t, const char* que, std::chrono::microseconds pausa,
+            int nucleo) {
+  const double mediana = Percentil(t.us, 0.5), p99 = Percentil(t.us, 0.99), media = Media(t.us);
+  const double peor = *std::max_element(t.us.begin(), t.us.end());
+  const double graba = t.graban.empty() ? 0.0 : Percentil(t.graban, 0.5);
+  const double graba_peor = t.graban.empty() ? 0.0 : *std::max_element(t.graban.begin(), t.graban.end());
+  std::vector<double> vacias = Ventanas_Vacias(mediana, static_cast<int>(t.us.size()), pausa);
+  const double vacia_p99 = Percentil(vacias, 0.99), vacia_peor = *std::max_element(vacias.begin(), vacias.end());
+  state.counters["median_us"] = mediana;
+  state.counters["mean_us"] = media;
+  state.counters["p99_us"] = p99;
+  state.counters["worst_us"] = peor;
+  state.counters["record_us"] = graba;
+  state.counters["bare_mean_us"] = Media(vacias);
+  state.counters["bare_p99_us"] = vacia_p99;
+  state.counters["bare_worst_us"] = vacia_peor;
+  char linea[512];
+  std::snprintf(linea, sizeof linea,
+                "%lld points%s, %s:\n    fixes median %.2f us, mean %.2f, p99 %.2f, worst %.1f; the %zu that "
+                "record a point median %.2f, worst %.1f\n    a bare loop of %.2f us on core %d, as paced: mean "
+                "%.2f, p99 %.2f, worst %.1f",
+                static_cast<long long>(state.range(0)), state.range(1) != 0 ? ", a route followed" : "", que,
+                mediana, media, p99, peor, t.graban.size(), graba, graba_peor, mediana, nucleo, Media(vacias),
+                vacia_p99, vacia_peor);
+  Suelos().push_back(linea);
+}
+
+// Back to back: twenty fixes at 10 Hz of fix time make a point, so points come
+// every few tens of microseconds, a burst no receiver makes.
+void LiveFixBurst(benchmark::State& state) {
   Escena e(static_cast<int>(state.range(0)));
   const MismoNucleo nucleo;
   platform::ScopedClock reloj(e.reloj);
   const bool con_ruta = state.range(1) != 0;
   e.movil->Anyade(Fix(0));
   if (con_ruta) e.movil->Fija_Ruta(&e.ruta, kBalizas / 2);
-  std::vector<TDatosGPSActual> fijas;
-  for (int k = 1; k <= kFijas; ++k) fijas.push_back(Fix(k));
-  std::vector<double> us, graban;
+  Tiempos t;
+  double cada_us = 0;
   int k = 0;
   for (auto _ : state) {
-    us.clear();
-    graban.clear();
-    const int base = k;
-    for (int i = 0; i < kFijas; ++i) {
-      TDatosGPSActual f = fijas[i];
-      f.time.FromSeconds(kT0 + (base + i + 1) * 0.1);
-      e.reloj.Advance(100);
-      const int puntos = e.track->puntos.Count();
-      const auto a = std::chrono::steady_clock::now();
-      benchmark::DoNotOptimize(e.movil->Anyade(f));
-      const auto b = std::chrono::steady_clock::now();
-      us.push_back(std::chrono::duration<double, std::micro>(b - a).count());
-      if (e.track->puntos.Count() != puntos) graban.push_back(us.back());
-    }
+    const auto a = std::chrono::steady_clock::now();
+    Mide_Fijas(e, k, kFijas, std::chrono::microseconds(0), t);
+    const auto b = std::chrono::steady_clock::now();
+    cada_us = std::chrono::duration<double, std::micro>(b - a).count() / std::max<size_t>(1, t.graban.size());
     k += kFijas;
     state.PauseTiming();
     // The next run starts where the route starts again.
@@ -206,24 +267,32 @@ void LiveFixOurs(benchmark::State& state) {
     }
     state.ResumeTiming();
   }
-  state.counters["mean_us"] = Media(us);
-  state.counters["median_us"] = Percentil(us, 0.5);
-  state.counters["p99_us"] = Percentil(us, 0.99);
-  state.counters["worst_us"] = us.back();
-  state.counters["record_us"] = graban.empty() ? 0.0 : Percentil(graban, 0.5);
-  std::vector<double> vacias = Ventanas_Vacias(state.counters["median_us"], kFijas);
-  state.counters["bare_mean_us"] = Media(vacias);
-  state.counters["bare_p99_us"] = Percentil(vacias, 0.99);
-  char linea[320];
-  std::snprintf(linea, sizeof linea,
-                "%lld points%s: fixes median %.2f us, mean %.2f, p99 %.2f; a bare loop of %.2f us on core %d: mean "
-                "%.2f, p99 %.2f",
-                static_cast<long long>(state.range(0)), state.range(1) != 0 ? ", a route followed" : "", state.counters["median_us"].value, state.counters["mean_us"].value,
-                state.counters["p99_us"].value, state.counters["median_us"].value, nucleo.Nucleo(),
-                state.counters["bare_mean_us"].value, state.counters["bare_p99_us"].value);
-  Suelos().push_back(linea);
+  char que[160];
+  std::snprintf(que, sizeof que, "back to back (a burst: a point recorded every %.0f us)", cada_us);
+  Cuenta(state, t, que, std::chrono::microseconds(0), nucleo.Nucleo());
   state.counters["points"] = e.track->puntos.Count();
   state.SetItemsProcessed(state.iterations() * kFijas);
+}
+
+// At a receiver's pace: each fix after a sleep, as the intake thread wakes for
+// its receiver's bytes, so that the file thread is idle when a point comes and
+// the caches are as a fix finds them. The time is the fixes' own.
+void LiveFixPaced(benchmark::State& state) {
+  Escena e(static_cast<int>(state.range(0)));
+  const MismoNucleo nucleo;
+  platform::ScopedClock reloj(e.reloj);
+  e.movil->Anyade(Fix(0));
+  if (state.range(1) != 0) e.movil->Fija_Ruta(&e.ruta, kBalizas / 2);
+  Tiempos t;
+  for (auto _ : state) {
+    Mide_Fijas(e, 0, kFijasPausadas, kPausa, t);
+    state.SetIterationTime(std::accumulate(t.us.begin(), t.us.end(), 0.0) / 1e6);
+  }
+  char que[160];
+  std::snprintf(que, sizeof que, "each after %lld ms of sleep (a receiver's pace: a point recorded every %lld ms)",
+                static_cast<long long>(kPausa.count() / 1000), static_cast<long long>(kPausa.count() / 1000 * 20));
+  Cuenta(state, t, que, kPausa, nucleo.Nucleo());
+  state.counters["points"] = e.track->puntos.Count();
 }
 
 // The odometer and course over 2,000 fixes against PROJ's (see the header).
@@ -256,13 +325,14 @@ bool SalidasIguales() {
 }
 
 // Recorded points, and whether the 1,000-waypoint route is followed.
-BENCHMARK(LiveFixOurs)
+BENCHMARK(LiveFixBurst)
     ->Args({1000, 1})
     ->Args({100000, 1})
     ->Args({1000000, 1})
     ->Args({100000, 0})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+BENCHMARK(LiveFixPaced)->Args({1000000, 1})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
@@ -279,7 +349,8 @@ int main(int argc, char** argv) {
   if (!SalidasIguales()) return 1;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
-  std::printf("\nthe fixes against a bare loop of their median's length, on the same thread and core:\n");
+  std::printf("\nthe fixes against a bare loop of their median's length, on the same thread and core, paced as "
+              "they are:\n");
   for (const std::string& linea : Suelos()) std::printf("  %s\n", linea.c_str());
   benchmark::Shutdown();
   return 0;

@@ -4,18 +4,14 @@
 
 #include "graphics/beep.h"
 
-CGapiDisplay_TDib::~CGapiDisplay_TDib() { ReturnPixels(); }
-
-void CGapiDisplay_TDib::LendPixels() {
-  KitSurface* back = GetBackBuffer();
-  if (!back || dib.IsEmpty()) return;
-  saved_pitch_ = back->GetPitch();
-  saved_pixels_ = back->SetBuffer(reinterpret_cast<std::uint16_t*>(dib.GetBits()), dib.GetRowBytes() / 2);
+bool CGapiDisplay_TDib::OpenOnBitmap(int width, int height) {
+  return SetDisplayMode(1) == kKitOk && dib.Create(width, -height, 16) &&
+         OpenOffscreenDisplay(width, height, reinterpret_cast<std::uint16_t*>(dib.GetBits()), dib.GetRowBytes() / 2) ==
+             kKitOk;
 }
 
-void CGapiDisplay_TDib::ReturnPixels() {
-  if (KitSurface* back = GetBackBuffer(); back && saved_pixels_) back->SetBuffer(saved_pixels_, saved_pitch_);
-  saved_pixels_ = nullptr;
+void CGapiDisplay_TDib::Close() {
+  CloseDisplay();
   dib.Free();
 }
 
@@ -38,8 +34,7 @@ bool IDCBackBuffer::CreateGapi(int width, int height) {
     if (display_->IsOpen() && !display_->dib.IsEmpty() && display_->GetWidth() == width &&
         display_->GetHeight() == height)
       return true;
-    display_->ReturnPixels();
-    display_->CloseDisplay();
+    display_->Close();
   } else {
     display_.reset(new (std::nothrow) CGapiDisplay_TDib);
     if (!display_) {
@@ -48,13 +43,11 @@ bool IDCBackBuffer::CreateGapi(int width, int height) {
     }
   }
   kit_surface_ = nullptr;
-  if (display_->SetDisplayMode(1) != kKitOk || display_->OpenOffscreenDisplay(width, height) != kKitOk ||
-      !display_->dib.Create(width, -height, 16)) {
-    display_->CloseDisplay();
+  if (!display_->OpenOnBitmap(width, height)) {
+    display_->Close();
     MessageBeepIG(1, "back buffer: the off-screen display could not be opened");
     return false;
   }
-  display_->LendPixels();
   kit_surface_ = display_->GetBackBuffer();
   if (!software_) software_ = std::make_unique<Surface565>();
   software_->Attach(width, height, 565, reinterpret_cast<std::uint16_t*>(display_->dib.GetBits()));

@@ -16,18 +16,13 @@
 class CGapiDisplay_TDib : public KitDisplay {
  public:
   CGapiDisplay_TDib() = default;
-  // Gives the surface its own memory back before the display goes.
-  ~CGapiDisplay_TDib() override;
-  // Points the back buffer at the bitmap's pixels, remembering its own.
-  void LendPixels();
-  // Gives the back buffer its own pixels back and frees the bitmap.
-  void ReturnPixels();
+  // Makes the top-down 16-bit bitmap and opens the display with its back
+  // buffer drawing there (no memory of its own); false when either failed.
+  bool OpenOnBitmap(int width, int height);
+  // Closes the display and frees the bitmap.
+  void Close();
 
   TDibIG dib;
-
- private:
-  std::uint16_t* saved_pixels_ = nullptr;
-  int saved_pitch_ = 0;
 };
 
 class IDCBackBuffer {

@@ -68,9 +68,15 @@ bool TDibIG::ConvertDepth(int bits) {
   const int width = GetWidth(), rows = std::abs(GetHeight());
   const int source_bytes = DibRowBytes(width, GetBitsPerPixel());
   std::vector<RGBQuadIG> line;
+  // 24 to 16 bits, the pictures' usual way to the screen: straight, with vector instructions.
+  const bool straight = GetBitsPerPixel() == 24 && bits == 16;
   int y = 0;
   for (; y < rows; ++y) {
     if (std::int64_t(GetRowBytes()) * y + source_bytes > pixel_bytes_) break;
+    if (straight) {
+      Bgr24To565(RowAddress(y), converted.RowAddress(y), width);
+      continue;
+    }
     DecodeRow(*this, RowAddress(y), width, line);
     EncodeRow(line, bits, converted.RowAddress(y));
   }
@@ -88,6 +94,11 @@ void TDibIG::CopyTo565(std::uint16_t* out, int width, int height, int stride) co
   for (int y = 0; y < rows; ++y) {
     const int memory_row = IsTopDown() ? y : std::abs(GetHeight()) - 1 - y;
     if (std::int64_t(GetRowBytes()) * memory_row + source_bytes > pixel_bytes_) continue;
+    if (GetBitsPerPixel() == 24) {
+      Bgr24To565(RowAddress(memory_row), reinterpret_cast<std::uint8_t*>(out + std::int64_t(y) * stride),
+                 std::min(width, GetWidth()));
+      continue;
+    }
     DecodeRow(*this, RowAddress(memory_row), GetWidth(), line);
     line.resize(static_cast<std::size_t>(std::min(width, GetWidth())));
     EncodeRow(line, 16, reinterpret_cast<std::uint8_t*>(out + std::int64_t(y) * stride));

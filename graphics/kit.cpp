@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 #include <numbers>
+#include <vector>
 
 #include "graphics/rgb565.h"
 
@@ -86,6 +87,7 @@ struct KitBlitter {
     const double kx = double(s.Width()) / (double(d.right) - d.left), ky = double(s.Height()) / (double(d.bottom) - d.top);
     const bool mirror = flags & kBltMirrorUpDown;
     std::uint16_t* base = dst.GetBuffer();
+    if (!rotate) return Straight(d, s, bx0, bx1, by0, by1, cx, cy, kx, ky, mirror);
     for (int y = by0; y < by1; ++y) {
       std::uint16_t* row = base + std::ptrdiff_t(y) * dst.GetPitch();
       const double py = y + 0.5 - cy;
@@ -100,6 +102,38 @@ struct KitBlitter {
         const int sy = mirror ? s.top + s.bottom - 1 - sy0 : sy0;
         Put(row[x], sx, sy);
       }
+    }
+    return kKitOk;
+  }
+
+  // Run's loop for an unturned blit: every row takes its pixels from the same
+  // source columns, found once (by the same sums as the turned loop, so each
+  // pixel is the one it takes), and a plain 16-bit source is copied pixel by
+  // pixel without the per-pixel key, opacity and alpha.
+  int Straight(const RectI& d, const RectI& s, int bx0, int bx1, int by0, int by1, double cx, double cy, double kx,
+               double ky, bool mirror) {
+    std::vector<int> columns(static_cast<std::size_t>(bx1 - bx0));
+    const double ux = (cx + (bx0 + 0.5 - cx) - d.left) * kx + s.left;
+    for (int x = bx0; x < bx1; ++x) {
+      const int sx = static_cast<int>(std::floor(ux + (x - bx0) * kx));
+      columns[static_cast<std::size_t>(x - bx0)] = sx < s.left || sx >= s.right ? -1 : sx;
+    }
+    const bool plain = !src.rgba && !src.keyed && !(flags & kBltOpacity);
+    std::uint16_t* base = dst.GetBuffer();
+    for (int y = by0; y < by1; ++y) {
+      const double uy = (cy + (y + 0.5 - cy) - d.top) * ky + s.top;
+      const int sy0 = static_cast<int>(std::floor(uy));
+      if (sy0 < s.top || sy0 >= s.bottom) continue;
+      const int sy = mirror ? s.top + s.bottom - 1 - sy0 : sy0;
+      std::uint16_t* row = base + std::ptrdiff_t(y) * dst.GetPitch() + bx0;
+      if (plain) {
+        const auto* in = static_cast<const std::uint16_t*>(src.pixels) + std::ptrdiff_t(sy) * src.pitch;
+        for (std::size_t i = 0; i < columns.size(); ++i)
+          if (columns[i] >= 0) row[i] = in[columns[i]];
+        continue;
+      }
+      for (std::size_t i = 0; i < columns.size(); ++i)
+        if (columns[i] >= 0) Put(row[i], columns[i], sy);
     }
     return kKitOk;
   }
@@ -133,10 +167,12 @@ struct KitBlitter {
   }
 };
 
-int KitSurface::CreateSurface(int width, int height) {
-  if (width <= 0 || height <= 0 || width > 32767 || height > 32767) return kKitInvalidParams;
+int KitSurface::CreateSurface(int width, int height, std::uint16_t* pixels, int pitch) {
+  if (width <= 0 || height <= 0 || width > 32767 || height > 32767 || (pixels != nullptr && pitch < width))
+    return kKitInvalidParams;
   try {
-    own_.assign(std::size_t(width) * height, 0);
+    if (pixels == nullptr) own_.assign(std::size_t(width) * height, 0);
+    else std::vector<std::uint16_t>().swap(own_);
   } catch (const std::bad_alloc&) {
     return kKitOutOfMemory;
   }
@@ -144,10 +180,10 @@ int KitSurface::CreateSurface(int width, int height) {
   desc_.width = width;
   desc_.height = height;
   desc_.planes = 1;
-  desc_.pitch = width;
-  desc_.byteSize = std::int64_t(width) * height * 2;
+  desc_.pitch = pixels == nullptr ? width : pitch;
+  desc_.byteSize = std::int64_t(desc_.pitch) * height * 2;
   desc_.one = 1;
-  desc_.pixels = own_.data();
+  desc_.pixels = pixels == nullptr ? own_.data() : pixels;
   has_clip_ = false;
   return kKitOk;
 }
@@ -156,13 +192,6 @@ void KitSurface::ReleaseSurface() {
   std::vector<std::uint16_t>().swap(own_);
   desc_ = KitSurfaceDesc();
   has_clip_ = false;
-}
-
-std::uint16_t* KitSurface::SetBuffer(std::uint16_t* pixels, int pitch) {
-  std::uint16_t* previous = GetBuffer();
-  desc_.pixels = pixels;
-  desc_.pitch = pitch;
-  return previous;
 }
 
 std::uint16_t KitSurface::KeyValue(TColorIG key) { return Rgb565(key); }
@@ -247,9 +276,9 @@ int KitSurface::AlphaBltFast(int x, int y, const KitRGBASurface& src, const Rect
 
 int KitDisplay::SetDisplayMode(int orientation) { return orientation == 1 ? kKitOk : kKitInvalidParams; }
 
-int KitDisplay::OpenOffscreenDisplay(int width, int height) {
+int KitDisplay::OpenOffscreenDisplay(int width, int height, std::uint16_t* pixels, int pitch) {
   CloseDisplay();
-  const int result = back_.CreateSurface(width, height);
+  const int result = back_.CreateSurface(width, height, pixels, pitch);
   open_ = result == kKitOk;
   return result;
 }

@@ -66,16 +66,15 @@ class KitSurface {
   KitSurface& operator=(const KitSurface&) = delete;
 
   // A surface with memory of its own, cleared; fails for sizes outside 1..32767.
-  int CreateSurface(int width, int height);
+  // Given `pixels` (rows `pitch` pixels apart, kept by the caller for the
+  // surface's life), it draws there instead and has none of its own.
+  int CreateSurface(int width, int height, std::uint16_t* pixels = nullptr, int pitch = 0);
   // Frees memory of its own and forgets the description.
   void ReleaseSurface();
   int GetWidth() const { return desc_.width; }
   int GetHeight() const { return desc_.height; }
   int GetPitch() const { return desc_.pitch; }
   std::uint16_t* GetBuffer() const { return static_cast<std::uint16_t*>(desc_.pixels); }
-  // Points the surface at other memory with its own pitch in pixels (the off-screen
-  // display hands its back buffer to a bitmap this way); returns the previous pointer.
-  std::uint16_t* SetBuffer(std::uint16_t* pixels, int pitch);
   const KitSurfaceDesc& Desc() const { return desc_; }
 
   void SetColorKey(TColorIG key) { desc_.colourKey = KeyValue(key); }
@@ -136,7 +135,8 @@ class KitDisplay {
 
   // 1 (unrotated) is the only orientation; others fail.
   int SetDisplayMode(int orientation);
-  int OpenOffscreenDisplay(int width, int height);
+  // Its back buffer draws into `pixels` when given (see KitSurface::CreateSurface).
+  int OpenOffscreenDisplay(int width, int height, std::uint16_t* pixels = nullptr, int pitch = 0);
   void CloseDisplay();
   bool IsOpen() const { return open_; }
   int GetWidth() const { return back_.GetWidth(); }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/work_thread.h"
@@ -23,7 +24,11 @@ struct AppendFile::Shared {
   // Guarded by mutex.
   std::mutex mutex;
   std::condition_variable made;
-  int pending = 0;
+  std::string waiting;          // the appends not yet taken by the file thread, in order
+  std::vector<size_t> ends;     // where each of them ends in `waiting`
+  bool sync_asked = false;      // by one of them
+  int pending = 0;              // appends handed over and not yet made
+  bool queued = false;          // the file thread has this file's writes queued or running
   State state = State::kWritten;
   int error = 0;
 };
@@ -36,8 +41,10 @@ WorkThread& FileThread() {
   return thread;
 }
 
-// One append of a file still written; the state it leaves.
-AppendFile::State AppendNow(AppendFile::Shared& s, const std::string& bytes, bool sync, int& error) {
+// Appends `bytes` (appends ending at `ends`) to a file still written, in one
+// write; the state it leaves.
+AppendFile::State AppendNow(AppendFile::Shared& s, const std::string& bytes, const std::vector<size_t>& ends,
+                            bool sync, int& error) {
   FileStatus now;
   if (!GetFileStatus(s.path.c_str(), &now) || now.device != s.device || now.inode != s.inode || now.size != s.size)
     return AppendFile::State::kStale;
@@ -48,7 +55,13 @@ AppendFile::State AppendNow(AppendFile::Shared& s, const std::string& bytes, boo
   }
   if (!s.file.Write(bytes.data(), bytes.size())) {
     error = s.file.Error();
-    // Part of a write a full disk took would end the file in a torn record.
+    // Part of a write a full disk took would end the file in a torn record:
+    // the file keeps the appends the disk took whole.
+    const int64_t taken = s.file.Size() - s.size;
+    size_t whole = 0;
+    for (const size_t end : ends)
+      if (static_cast<int64_t>(end) <= taken) whole = end;
+    s.size += static_cast<int64_t>(whole);
     s.file.Truncate(s.size);
     return AppendFile::State::kFailed;
   }
@@ -63,20 +76,36 @@ AppendFile::State AppendNow(AppendFile::Shared& s, const std::string& bytes, boo
   return AppendFile::State::kWritten;
 }
 
-// One append on the file thread (see the header).
-void Appends(AppendFile::Shared& s, const std::string& bytes, bool sync) {
+// On the file thread: makes every append waiting in one write, then again
+// while more came meanwhile (see the header).
+void Writes(const std::shared_ptr<AppendFile::Shared>& shared) {
+  AppendFile::Shared& s = *shared;
+  std::string bytes;
+  std::vector<size_t> ends;
+  bool sync;
   AppendFile::State state;
   {
     std::lock_guard<std::mutex> lock(s.mutex);
+    bytes.swap(s.waiting);
+    ends.swap(s.ends);
+    sync = s.sync_asked;
+    s.sync_asked = false;
     state = s.state;
   }
   int error = 0;
-  if (state == AppendFile::State::kWritten) state = AppendNow(s, bytes, sync, error);
-  std::lock_guard<std::mutex> lock(s.mutex);
-  s.state = state;
-  if (error != 0) s.error = error;
-  --s.pending;
-  s.made.notify_all();
+  if (state == AppendFile::State::kWritten) state = AppendNow(s, bytes, ends, sync, error);
+  bool more;
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.state = state;
+    if (error != 0) s.error = error;
+    s.pending -= static_cast<int>(ends.size());
+    more = !s.ends.empty();
+    s.queued = more;
+    s.made.notify_all();
+  }
+  // Queued again rather than looped, so that other files' work is not held.
+  if (more) QueueFileWork([shared] { Writes(shared); });
 }
 
 }  // namespace
@@ -103,12 +132,23 @@ bool AppendFile::Open(const char* path, int* error) {
 
 void AppendFile::Append(std::string bytes, bool sync) {
   if (!shared_) return;
+  Shared& s = *shared_;
+  bool wake;
   {
-    std::unique_lock<std::mutex> lock(shared_->mutex);
-    shared_->made.wait(lock, [this] { return shared_->pending < kMaxPending; });
-    ++shared_->pending;
+    std::unique_lock<std::mutex> lock(s.mutex);
+    s.made.wait(lock, [&s] { return s.pending < kMaxPending; });
+    if (s.waiting.empty())
+      s.waiting = std::move(bytes);
+    else
+      s.waiting += bytes;
+    s.ends.push_back(s.waiting.size());
+    s.sync_asked = s.sync_asked || sync;
+    ++s.pending;
+    // A file thread at this file's writes takes this append with them: no wake.
+    wake = !s.queued;
+    s.queued = true;
   }
-  QueueFileWork([s = shared_, bytes = std::move(bytes), sync] { Appends(*s, bytes, sync); });
+  if (wake) QueueFileWork([shared = shared_] { Writes(shared); });
 }
 
 AppendFile::State AppendFile::Check(bool wait, int* error) {

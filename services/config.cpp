@@ -73,6 +73,9 @@ TConfig::TConfig(platform::SettingsStore* settings, platform::SettingsStore* sec
   // Written by the real-time thread of the live fixes, which must not wait for the disk.
   LastGPSPosition.WriteInBackground();
   Total_Odometer.WriteInBackground();
+  // Stamped by the maps folder scan of every start without a maps index (a
+  // user with no maps of their own): the start does not wait for the disk.
+  LastTime_Scan_forMaps.WriteInBackground();
 }
 
 TConfig::~TConfig() = default;

@@ -9,11 +9,13 @@
 //
 // Each point recorded for good is formatted on the recording thread (its record
 // reads the track) and handed, as bytes, to the process's file thread, which
-// appends it in one write to the OS (platform::AppendFile): the recording thread
-// waits neither for the disk nor for the file system's word on the file. A kill
-// loses at most the records handed over and not yet written (at most
-// AppendFile::kMaxPending, normally none). A write the disk takes only in part
-// (full) is cut back off, so the file ends with a whole record; the next Anyade
+// appends it in one write to the OS with any records waiting before it
+// (platform::AppendFile): the recording thread waits neither for the disk nor
+// for the file system's word on the file (only a disk stalled for long, with
+// AppendFile::kMaxPending records waiting, holds it). A kill loses at most the
+// records handed over and not yet written (at most AppendFile::kMaxPending,
+// normally none). A write the disk takes only in part (full) is cut back to
+// its last whole record, so the file ends with a whole record; the next Anyade
 // says so. The file reaches the disk (fsync, on the process's sync thread) with
 // the first append kMsSincronizacion or more after the last sync, and when the
 // log is closed, so a power cut loses a few seconds at most.

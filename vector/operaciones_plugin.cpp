@@ -20,7 +20,8 @@ namespace {
 constexpr TColorIG kGrisSinDatos(0x99, 0x99, 0x99);
 
 // Makes the target image from the sizes the plug-in asked for; sizes beyond
-// the program's caps or depths it does not have leave the pixels null.
+// the program's caps or depths it does not have leave the pixels null. The
+// pixels are not cleared: a plug-in that answers with the image writes each.
 void CrearImagen(plugin_abi::TPeticionZonaPlugIn* p) {
   if (p == nullptr) return;
   p->pixels = nullptr;
@@ -38,7 +39,7 @@ void CrearImagen(plugin_abi::TPeticionZonaPlugIn* p) {
     if (colores < 0 || colores > (1 << bits)) return;
   }
   const RGBQuadIG* paleta = colores > 0 ? reinterpret_cast<const RGBQuadIG*>(p->paleta) : nullptr;
-  if (imagen->Create(p->ancho, p->alto, bits, paleta ? colores : 0, paleta) != 1) return;
+  if (imagen->CreateForOverwrite(p->ancho, p->alto, bits, paleta ? colores : 0, paleta) != 1) return;
   p->pixels = imagen->GetBits();
   p->bytes_fila = imagen->GetRowBytes();
   if (bits == 16) p->num_colores = 565;
@@ -163,6 +164,8 @@ bool TListaMapasPlugIn::AbreZona(plugin_abi::TRasterPlugIn& raster, const RectI&
     error = "Exception in AbreZona";
     resultado = 0;
   }
+  // An image made for an answer that did not come holds whatever its memory held.
+  if (resultado != TARVO_ZONA_OK && resultado != TARVO_ZONA_SIN_DATOS && peticion.pixels != nullptr) imagen->Free();
   if (resultado == TARVO_ZONA_SIN_DATOS) {
     *ancho = *alto = 10;
     if (imagen->Create(10, 10, 24) == 1) imagen->Fill(kGrisSinDatos);
@@ -248,6 +251,7 @@ bool TListaMapasPlugIn::Abre_Jpeg_Memoria(const uint8_t* datos, size_t largo, TD
     return false;
   }
   if (resultado != TARVO_ZONA_OK || peticion.pixels == nullptr) {
+    if (peticion.pixels != nullptr) imagen.Free();
     error = texto_error.texto.IsEmpty() ? DString("Error in TarvoPlugIn_Abre_Jpeg_Memoria") : texto_error.texto;
     return false;
   }

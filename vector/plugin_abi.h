@@ -136,7 +136,9 @@ struct TServicioDescargaPlugIn {
 /* One zone request. The plug-in sets ancho, alto, bits, num_colores and paleta,
  * then calls CrearImagen, which makes the target image and sets pixels and
  * bytes_fila (pixels stays null when the image cannot be made, e.g. a size
- * above the program's cap). Rows are bottom-up unless alto is negative. Instead
+ * above the program's cap). The pixels come uncleared: a plug-in that answers
+ * TARVO_ZONA_OK has written every one of them (after any other answer the
+ * program drops the image). Rows are bottom-up unless alto is negative. Instead
  * the plug-in may write the zone into an image file inside the temporary folder
  * the program gave it and put the file's full name in nombre_fichero. */
 typedef struct TPeticionZonaPlugIn {

@@ -127,6 +127,16 @@ TEST_F(KitTest, DisplaysOpenOffScreen) {
   display.CloseDisplay();
   EXPECT_EQ(display.GetBackBuffer(), nullptr);
   EXPECT_NE(display.OpenOffscreenDisplay(0, 20), kKitOk);
+  // Opened on memory of the caller's (a bitmap's rows, 32 pixels apart), the
+  // back buffer draws there.
+  std::vector<std::uint16_t> rows(32 * 20, 0);
+  ASSERT_EQ(display.OpenOffscreenDisplay(30, 20, rows.data(), 32), kKitOk);
+  EXPECT_EQ(display.GetBackBuffer()->GetBuffer(), rows.data());
+  const RectI all(0, 0, 30, 20);
+  EXPECT_EQ(display.GetBackBuffer()->Blt(&all, src_, nullptr, 0), kKitOk);
+  EXPECT_EQ(rows[32 * 19 + 29], src_.GetBuffer()[src_.GetPitch() * (src_.GetHeight() - 1) + src_.GetWidth() - 1]);
+  EXPECT_EQ(rows[30], 0);  // the row's padding is left alone
+  EXPECT_NE(display.OpenOffscreenDisplay(30, 20, rows.data(), 29), kKitOk);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // mobile, which records into an IGC or an own-format TRK file) is sent SIGKILL
 // at random moments of a real flight written into the terminal. Each time the
 // file it leaves reads whole, for our reader (and gpsbabel for IGC), and misses
-// at most the last 5 s of what the recording held: a point a second, the
+// at most the last points of what the recording held, a point a second: the
 // records still waiting for the file thread (platform::AppendFile::kMaxPending
 // at most) and the floating last point.
 #include <gtest/gtest.h>

@@ -6,19 +6,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/append_file.h"
 #include "platform/files.h"
+#include "platform/thread.h"
 #include "tests/common/file_size_limit.h"
 #include "tests/common/test_env.h"
+#include "tests/common/wait.h"
 
 namespace {
 
@@ -244,26 +249,97 @@ TEST(PlatformAppendFile, AppendsInOrderUntilTheFileIsNoLongerTheOneOpened) {
   EXPECT_EQ(error, ENOENT);
 }
 
-// A full disk (a file size limit) takes part of an append: the part is cut
-// back off, the file is Failed with the reason, and the appends after it are
-// not made even once there is room (they would leave a gap).
+// Holds the process's file thread until Release (or the end of the object):
+// the appends made meanwhile wait for it.
+class FileThreadHeld {
+ public:
+  FileThreadHeld() {
+    platform::QueueFileWork([e = released_] { e->Wait(static_cast<uint32_t>(testenv::kWaitBound.count())); });
+  }
+  ~FileThreadHeld() { Release(); }
+  FileThreadHeld(const FileThreadHeld&) = delete;
+  FileThreadHeld& operator=(const FileThreadHeld&) = delete;
+  void Release() { released_->Set(); }
+
+ private:
+  std::shared_ptr<platform::Event> released_ = std::make_shared<platform::Event>(false);
+};
+
+// Appends handed over while the file thread is busy elsewhere (a disk slow for
+// a while): the caller goes on without waiting for sixteen of them, they reach
+// the file in the order asked once the file thread comes back, and all of them
+// are in the file when it is closed and when the process exits.
+TEST(PlatformAppendFile, AppendsWaitingForTheFileThreadReachTheFileInOrder) {
+  const std::string p = Dir("append") + "/waiting.txt";
+  constexpr int kRegistros = 16;
+  std::string todos = "H\n";
+  for (int i = 0; i < kRegistros; ++i) todos += "R" + std::to_string(i) + "\n";
+  const auto anyade = [](platform::AppendFile& f) {
+    for (int i = 0; i < kRegistros; ++i) f.Append("R" + std::to_string(i) + "\n", i == kRegistros / 2);
+  };
+  Put(p, "H\n");
+  {
+    platform::AppendFile f;
+    int error = 0;
+    ASSERT_TRUE(f.Open(p.c_str(), &error)) << error;
+    FileThreadHeld ocupado;
+    std::atomic<bool> hechos{false};
+    std::thread t([&] {
+      anyade(f);
+      hechos = true;
+    });
+    EXPECT_TRUE(testenv::WaitUntil([&] { return hechos.load(); })) << "the appends waited for the file thread";
+    EXPECT_EQ(Get(p), "H\n");
+    ocupado.Release();
+    t.join();
+    EXPECT_EQ(f.Check(true, &error), platform::AppendFile::State::kWritten);
+    f.Close();
+    EXPECT_EQ(Get(p), todos);
+  }
+  Put(p, "H\n");
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        platform::AppendFile f;
+        int error = 0;
+        if (!f.Open(p.c_str(), &error)) std::_Exit(1);
+        FileThreadHeld ocupado;
+        anyade(f);
+        ocupado.Release();
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+  EXPECT_EQ(Get(p), todos);
+}
+
+// A full disk (a file size limit) takes part of a write: the appends it took
+// whole stay, the rest is cut back off, the file is Failed with the reason, and
+// the appends after it are not made even once there is room (they would leave
+// a gap). The same whether the appends went out one write each or, having
+// waited together, in one.
 TEST(PlatformAppendFile, APartWrittenAppendIsCutBackAndTheLaterOnesDropped) {
   const std::string p = Dir("append") + "/full.txt";
-  Put(p, "H\n");
-  platform::AppendFile f;
-  int error = 0;
-  ASSERT_TRUE(f.Open(p.c_str(), &error));
-  {
-    testenv::FileSizeLimit lleno(10);
-    f.Append("B1\n", false);
-    f.Append("B2-long\n", false);
+  for (const bool juntos : {false, true}) {
+    SCOPED_TRACE(juntos ? "one write" : "a write each");
+    Put(p, "H\n");
+    platform::AppendFile f;
+    int error = 0;
+    ASSERT_TRUE(f.Open(p.c_str(), &error));
+    {
+      testenv::FileSizeLimit lleno(10);
+      std::unique_ptr<FileThreadHeld> ocupado;
+      if (juntos) ocupado = std::make_unique<FileThreadHeld>();
+      f.Append("B1\n", false);
+      f.Append("B2-long\n", false);
+      ocupado.reset();
+      EXPECT_EQ(f.Check(true, &error), platform::AppendFile::State::kFailed);
+      EXPECT_EQ(error, EFBIG);
+    }
+    f.Append("B3\n", true);
     EXPECT_EQ(f.Check(true, &error), platform::AppendFile::State::kFailed);
-    EXPECT_EQ(error, EFBIG);
+    f.Close();
+    EXPECT_EQ(Get(p), "H\nB1\n");
   }
-  f.Append("B3\n", true);
-  EXPECT_EQ(f.Check(true, &error), platform::AppendFile::State::kFailed);
-  f.Close();
-  EXPECT_EQ(Get(p), "H\nB1\n");
 }
 
 TEST(PlatformFiles, StorageCardsFromTheOverride) {

@@ -115,6 +115,7 @@ TEST_F(PlugInCalls, ZoneResults) {
       {"zona=sinterminar", false, "The plug-in's zone file name is not terminated"},
       {"zona=enorme", false, "no image"},
       {"zona=html", false, "html error: itle>404 Not Found</title></head><body>g"},
+      {"zona=imagen_y_error", false, "scripted failure after the image was made"},
   };
   for (const CasoZona& c : casos) {
     SCOPED_TRACE(c.guion);
@@ -125,6 +126,8 @@ TEST_F(PlugInCalls, ZoneResults) {
     double valor = 0;
     EXPECT_EQ(Zona(imagen, error, valor), c.ok);
     EXPECT_STREQ(error.Text(), c.error);
+    // No picture is left of a failed zone (an image made for it is not cleared).
+    EXPECT_TRUE(imagen.IsEmpty());
   }
   EXPECT_TRUE(fs::is_empty(ListaPlugIns().PlugIn(0)->carpeta_temporal.Text()));
 }

@@ -449,6 +449,10 @@ TARVO_PLUGIN_EXPORT int32_t TarvoPlugIn_Abre_Zona(TRasterPlugIn* raster, int32_t
     Texto(error, "no image");
     return TARVO_ZONA_ERROR;
   }
+  if (zona == "imagen_y_error") {
+    Texto(error, "scripted failure after the image was made");
+    return TARVO_ZONA_ERROR;
+  }
   for (int y = 0; y < *height; ++y)
     for (int x = 0; x < *width; ++x) {
       uint8_t* px = p->pixels + static_cast<long>(y) * p->bytes_fila + x * 3;
