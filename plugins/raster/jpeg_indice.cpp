@@ -270,6 +270,12 @@ bool Cabecera(std::FILE* f, Indice* x, Tabla (&dc)[4], Tabla (&ac)[4]) {
   }
 }
 
+// Whether none of the four bytes is 0xFF.
+bool SinFF(uint32_t w) {
+  const uint32_t no = ~w;
+  return ((no - 0x01010101u) & ~no & 0x80808080u) == 0;
+}
+
 // Writes bits, stuffing a zero byte after each 0xFF.
 class Escritor {
  public:
@@ -278,6 +284,25 @@ class Escritor {
     acc_ = (acc_ << n) | (v & ((1u << n) - 1));
     n_ += n;
     if (n_ >= 32) Vacia();
+  }
+  // Four whole bytes at once (fewer than 32 bits are held between calls),
+  // written at once where none is to be stuffed.
+  void Pon32(uint32_t v) {
+    acc_ = (acc_ << 32) | v;
+    n_ += 32;
+    const auto w = static_cast<uint32_t>(acc_ >> (n_ - 32));
+    if (!SinFF(w)) {
+      Vacia();
+      return;
+    }
+    const size_t k = s_->size();
+    s_->resize(k + 4);
+    uint8_t* d = s_->data() + k;
+    d[0] = static_cast<uint8_t>(w >> 24);
+    d[1] = static_cast<uint8_t>(w >> 16);
+    d[2] = static_cast<uint8_t>(w >> 8);
+    d[3] = static_cast<uint8_t>(w);
+    n_ -= 32;
   }
   // Fills the last byte with ones, as an encoder pads, and writes it.
   void Cierra() {
@@ -352,6 +377,16 @@ bool Copia(std::FILE* f, const Marca& desde, const Marca& hasta, std::vector<uin
   size_t p = 0;
   int primero = desde.bit;
   while (p < fin) {
+    if (primero == 0 && p + 4 <= fin) {
+      // Four bytes at once where none is 0xFF (so none is followed by a stuffed zero).
+      const uint32_t w = static_cast<uint32_t>(datos[p]) << 24 | static_cast<uint32_t>(datos[p + 1]) << 16 |
+                         static_cast<uint32_t>(datos[p + 2]) << 8 | datos[p + 3];
+      if (SinFF(w)) {
+        e.Pon32(w);
+        p += 4;
+        continue;
+      }
+    }
     const uint8_t v = datos[p];
     p += v == 0xFF ? 2 : 1;
     e.Pon(v, 8 - primero);
@@ -426,6 +461,11 @@ bool Extrae(std::FILE* f, const Indice& x, int a, int b, int t0, int t1, std::ve
   const int unidades = std::min(x.mcus_fila, t1 * x.mcus_tramo) - t0 * x.mcus_tramo;
   d->filas = (a > 0 ? x.alto_mcu : 0) - a * x.alto_mcu;
   d->columnas = planas * x.ancho_mcu - columna;
+  // Room for the rows' bytes, the flat units' and some stuffing.
+  long long bytes = 0;
+  for (int fila = a; fila <= b; ++fila) bytes += marca(fila, t1).byte - marca(fila, t0).byte;
+  salida->reserve(x.cabecera.size() + static_cast<size_t>(bytes + bytes / 16) +
+                  static_cast<size_t>(planas + unidades + (b - a + 1) * planas) * 8 + 64);
   salida->assign(x.cabecera.begin(), x.cabecera.end());
   PonDos(salida, x.pos_alto, std::min(x.alto, (b + 1) * x.alto_mcu) + d->filas);
   PonDos(salida, x.pos_alto + 2, (t1 == x.tramos ? x.ancho : columna + unidades * x.ancho_mcu) + d->columnas);
