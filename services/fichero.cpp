@@ -702,10 +702,18 @@ int64_t TFicheroQJX::Tell() {
   return logical - content_offset_;
 }
 
-int64_t TFicheroQJX::Size() {
+int64_t TFicheroQJX::Size() { return SizeLeaving(1); }
+
+int64_t TFicheroQJX::SizeLeaving(int64_t need) {
   if (is_member_ || ServesDecoded() || ContentFixedAtOpen()) return content_size_;
   if (!file_.IsOpen()) return 0;
+  // Open only for reading, the file changes size only by another writer: the
+  // size seen serves until a caller looks at or past its end (an end check, a
+  // length read from the file), which asks again and so sees what was appended.
+  const bool reading_only = (flags_ & (kWrite | kAppend | kUpdate)) == 0;
+  if (reading_only && content_size_ - Tell() >= need) return content_size_;
   const int64_t os = std::max<int64_t>(0, file_.Size());
+  if (reading_only) content_size_ = os;
   return std::max(os, fpos_ + static_cast<int64_t>(wbuf_.size()));
 }
 
@@ -774,8 +782,9 @@ bool TFicheroQJX::Truncate(int64_t size) {
   return false;
 }
 
-int64_t TFicheroQJX::BytesLeft() {
-  const int64_t left = Size() - Tell();
+int64_t TFicheroQJX::BytesLeft(int64_t need) {
+  // A variant held in memory has its own Size.
+  const int64_t left = (in_memory_ ? Size() : SizeLeaving(need)) - Tell();
   return left < 0 ? 0 : left;
 }
 
@@ -1340,7 +1349,7 @@ TFicheroQJX& TFicheroQJX::ReadString(DString& s) {
   uint64_t n = GetLE(b, width);
   if (width == 4) n = static_cast<uint32_t>(n);
   // The length comes from the file: it may not reach past the content.
-  const int64_t left = BytesLeft();
+  const int64_t left = BytesLeft(static_cast<int64_t>(n) + 1);
   if (n + 1 > static_cast<uint64_t>(left) || n > static_cast<uint64_t>(INT_MAX - 16)) {
     SetError(Texto_Fichero(348, "Damaged file: a text is longer than the rest of the file").Text());
     return *this;

@@ -134,6 +134,8 @@ class TFicheroQJX {
   // Moves to a position from the start of the content.
   virtual bool SetPos(int64_t pos);
   virtual int64_t Tell();
+  // For a file open only for reading, the size seen until the position
+  // reaches it; then the size the OS gives (a file another writer appends to).
   virtual int64_t Size();
   virtual bool Eof();
   // With a monitor the bytes move in pieces of chunk bytes (32,000 when chunk
@@ -235,8 +237,9 @@ class TFicheroQJX {
   // Records the first error text; later ones are kept out so the cause stays.
   void SetError(const char* text);
   // Bytes of content left after the current position (for bounding lengths
-  // read from the file), or -1 when not known.
-  int64_t BytesLeft();
+  // read from the file); the OS is asked for the size when the size seen
+  // leaves fewer than `need` (by default always).
+  int64_t BytesLeft(int64_t need = INT64_MAX);
   // Writes a text-mode value: its text, then the separator.
   void WriteField(const char* text, int n);
   // The next text field's integer and real values (0 for an empty field).
@@ -271,6 +274,9 @@ class TFicheroQJX {
   bool LoadDecodedPiece(size_t i);
   Encoding EncodingOfContent(int64_t size);
   bool ServesDecoded() const { return !pieces_.empty(); }
+  // The content's size, asked of the OS for a file open only for reading only
+  // when the size seen leaves fewer than `need` bytes after the position.
+  int64_t SizeLeaving(int64_t need);
   // A legacy text read is the content checked at the open: its size is known
   // and its end needs no further read.
   bool ContentFixedAtOpen() const { return (flags_ & (kLegacyText | kRead)) == (kLegacyText | kRead); }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -330,6 +331,48 @@ TEST(FicheroBinary, HandleEofAtTheSizeStreamEofAfterARead) {
   EXPECT_TRUE(s.Eof());
   s.Seek(0);
   EXPECT_FALSE(s.Eof());
+}
+
+// Texts read one after another up to the last byte, in one buffer's fill and
+// across many, then more appended by another writer while the file is open:
+// the size seen at the open bounds no length and ends no handle early, and a
+// length past what is there is still refused.
+TEST(FicheroBinary, EndAndTextLengthsFollowAFileThatGrowsWhileRead) {
+  const auto record = [](const std::string& text) {
+    return std::string{static_cast<char>(text.size()), '\0'} + text + '\0';
+  };
+  for (int count : {2, 10000}) {  // 10,000 records take two fills of the buffer
+    std::string bytes;
+    for (int i = 0; i < count; ++i) bytes += record("text " + std::to_string(i));
+    for (int extra : {0, TFicheroQJX::kHandle}) {
+      const std::string path = Scratch("grows.bin");
+      WriteBytes(path, bytes);
+      TFicheroQJX f;
+      ASSERT_TRUE(f.Abre(path.c_str(), TFicheroQJX::kRead | TFicheroQJX::kBinary | extra));
+      DString s;
+      for (int i = 0; i < count; ++i) {
+        EXPECT_FALSE(f.Eof()) << i;
+        f.ReadString(s);
+        ASSERT_STREQ(s.Text(), ("text " + std::to_string(i)).c_str());
+      }
+      EXPECT_FALSE(f.HasError());
+      EXPECT_EQ(f.Size(), static_cast<int64_t>(bytes.size()));
+      if (extra) EXPECT_TRUE(f.Eof());  // right at the last byte
+      {
+        std::ofstream more(path, std::ios::binary | std::ios::app);
+        more << record("appended") << std::string("\x09\x00" "abc", 5);
+      }
+      EXPECT_FALSE(f.Eof());
+      f.ReadString(s);
+      EXPECT_STREQ(s.Text(), "appended");
+      EXPECT_FALSE(f.HasError());
+      EXPECT_EQ(f.Size(), static_cast<int64_t>(bytes.size() + 16));
+      s = "kept";
+      f.ReadString(s);  // claims 10 bytes, 3 there
+      EXPECT_STREQ(s.Text(), "kept");
+      EXPECT_TRUE(f.HasError());
+    }
+  }
 }
 
 TEST(FicheroBinary, WriteObserverSeesEveryBlock) {
