@@ -177,7 +177,13 @@ void TransformaPng(png_structp png, png_infop info) {
 bool CreaLectorPng(ErrorPng* e, png_structp* png, png_infop* info) {
   *png = png_create_read_struct(PNG_LIBPNG_VER_STRING, e, PngError, PngAviso);
   *info = *png ? png_create_info_struct(*png) : nullptr;
-  if (*info) return true;
+  if (*info) {
+    // Each chunk's CRC, which libpng still checks, catches damaged image data;
+    // the zlib stream's own checksum over every decoded byte costs a fifth of
+    // the decode and adds only files whose CRCs were computed over bad data.
+    png_set_option(*png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+    return true;
+  }
   png_destroy_read_struct(png, nullptr, nullptr);
   std::snprintf(e->texto, sizeof e->texto, "PNG error: out of memory");
   return false;

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "graphics/dib.h"
 #include "graphics/dib_format.h"
 #include "raster/mapa.h"
@@ -345,6 +347,55 @@ TEST_F(RasterPlugIn, BadFilesFailWithAText) {
   EXPECT_FALSE(imagen.Open(falso.c_str(), error));
   EXPECT_STREQ(error.Text(), "Not a PNG or JPEG image");
   EXPECT_FALSE(imagen.Open(Scratch("missing.png").c_str(), error));
+}
+
+// Damaged image data in a PNG is an error with a text, never a crash nor a
+// picture: flipped bytes early in the data and near the end of the last chunk,
+// the stream's closing checksum flipped (the chunk's CRC catches it, which
+// libpng checks while the stream's checksum goes unchecked), and a zlib stream
+// that breaks, its chunk's CRC made right again.
+TEST_F(RasterPlugIn, DamagedPngImageDataFailsWithAText) {
+  const std::string sano = Scratch("sound.png");
+  ASSERT_TRUE(Convert("'" + fuente_ + "' -crop 300x200+0+0 +repage PNG24:'" + sano + "'"));
+  const std::string bytes = Bytes(sano);
+  // Where each IDAT chunk's data starts, and its length.
+  std::vector<std::pair<size_t, size_t>> idat;
+  for (size_t p = 8; p + 12 <= bytes.size();) {
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data() + p);
+    const size_t n = (size_t(b[0]) << 24) | (size_t(b[1]) << 16) | (size_t(b[2]) << 8) | b[3];
+    if (bytes.compare(p + 4, 4, "IDAT") == 0) idat.emplace_back(p + 8, n);
+    p += 12 + n;
+  }
+  ASSERT_GE(idat.size(), 2u) << "the image's data should take several chunks";
+  const struct {
+    size_t chunk;       // of the IDAT chunks
+    long offset;        // in its data, from the end when negative
+    int valor;          // the byte written, or -1 to flip every bit
+    bool crc_rehecho;   // the chunk's CRC computed again over the damage
+    const char* texto;  // in the error
+  } casos[] = {
+      {1, 1000, -1, false, "PNG error"},
+      {idat.size() - 1, -100, -1, false, "PNG error"},
+      {idat.size() - 1, -1, -1, false, "CRC error"},
+      {0, 2, 0x07, true, "invalid block type"},  // the first block's type is the reserved one
+  };
+  for (const auto& c : casos) {
+    const auto [inicio, n] = idat[c.chunk];
+    std::string danyado = bytes;
+    const size_t en = inicio + (c.offset < 0 ? n - size_t(-c.offset) : size_t(c.offset));
+    danyado[en] = c.valor < 0 ? char(~danyado[en]) : char(c.valor);
+    if (c.crc_rehecho) {
+      const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(danyado.data() + inicio - 4), uInt(n + 4));
+      for (int i = 0; i < 4; ++i) danyado[inicio + n + size_t(i)] = char((crc >> (24 - 8 * i)) & 0xFF);
+    }
+    const std::string ruta = Scratch("damaged.png");
+    std::ofstream(ruta, std::ios::binary) << danyado;
+    TDibIGformat imagen;
+    DString error;
+    EXPECT_FALSE(imagen.Open(ruta.c_str(), error)) << c.texto;
+    EXPECT_NE(error.FindText(c.texto), -1) << error.Text();
+    EXPECT_TRUE(imagen.IsEmpty());
+  }
 }
 
 // An image too large to be read whole opens through the tile cache: what the
