@@ -175,6 +175,8 @@ bool ZonaPng(const std::string& ruta, int x, int y, int lado, TDibIG& imagen) {
     std::fclose(f);
     return false;
   }
+  // The same work as the plug-in, which skips the zlib stream's checksum.
+  png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
   png_init_io(png, f);
   png_read_info(png, info);
   png_set_bgr(png);
