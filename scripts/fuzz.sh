@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (fuzz/: libFuzzer, ASan and UBSan, in the sanitizer build
 # of the tests, build/test) and runs each one, seeded from the test fixtures and
-# the shared test data. ./test.sh runs them briefly; a longer run is one command:
+# tests/testdata. ./test.sh runs them briefly; a longer run is one command:
 #   scripts/fuzz.sh            5 s per target (./test.sh gives each 3 s)
 #   scripts/fuzz.sh 600        10 minutes per target
 #   scripts/fuzz.sh 60 ini_file   one target
@@ -24,7 +24,7 @@ if [ $build = 1 ]; then
 fi
 bin_dir=$test_build_dir
 out=$test_build_dir/fuzz
-testdata=../shared/testdata
+testdata=tests/testdata
 seeds=$out/seeds
 rm -rf "$seeds"
 mkdir -p "$seeds"

@@ -319,6 +319,25 @@ bool CabeceraJpeg(const FuenteJpeg* fuente, Imagen* img, ErrorJpeg* e) {
   return true;
 }
 
+// Whether libjpeg-turbo crops this decode right. Its jpeg_crop_scanline sets
+// each component's width in the scaled output from its sampling factors alone;
+// when a reduction lets a component's blocks be decoded larger than the
+// luminance's (4x2 or 2x4 sampling at 1/2 and 1/4: chroma at 8 pixels a block,
+// luminance at 4) and that component still needs upsampling either way, the
+// width it sets is wrong and the cropped rows come out in coloured stripes
+// (djpeg -crop shows the same). Such a decode reads whole rows instead.
+bool RecorteFiable(const jpeg_decompress_struct& cinfo) {
+  const int luma = cinfo.min_DCT_scaled_size;
+  for (int c = 0; c < cinfo.num_components; ++c) {
+    const jpeg_component_info& comp = cinfo.comp_info[c];
+    const bool mayor = comp.DCT_scaled_size != luma;
+    const bool ampliada = comp.h_samp_factor * comp.DCT_scaled_size != cinfo.max_h_samp_factor * luma ||
+                          comp.v_samp_factor * comp.DCT_scaled_size != cinfo.max_v_samp_factor * luma;
+    if (mayor && ampliada) return false;
+  }
+  return true;
+}
+
 // Decodes the rows the sampling needs (in units of the scaled image) into
 // `salida`; columns from `x0` to `x1` (exclusive) are all that is decoded.
 bool DecodificaJpeg(const FuenteJpeg* fuente, const Muestreo* m, int escala, int x0, int x1, int bpp, uint8_t* salida,
@@ -343,7 +362,12 @@ bool DecodificaJpeg(const FuenteJpeg* fuente, const Muestreo* m, int escala, int
   jpeg_start_decompress(&cinfo);
   JDIMENSION inicio = static_cast<JDIMENSION>(x0);
   JDIMENSION ancho = static_cast<JDIMENSION>(x1 - x0);
-  if (inicio > 0 || ancho < cinfo.output_width) jpeg_crop_scanline(&cinfo, &inicio, &ancho);
+  if ((inicio > 0 || ancho < cinfo.output_width) && RecorteFiable(cinfo)) {
+    jpeg_crop_scanline(&cinfo, &inicio, &ancho);
+  } else {
+    inicio = 0;
+    ancho = cinfo.output_width;
+  }
   const size_t componentes = static_cast<size_t>(cinfo.output_components);
   memoria->resize(static_cast<size_t>(ancho) * componentes + static_cast<size_t>(ancho) * 3);
   uint8_t* fila = memoria->data();
