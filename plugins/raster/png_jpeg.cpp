@@ -28,6 +28,7 @@
 // decodes of image files, so tests can see what a zoom costs.
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -87,6 +88,7 @@ struct Imagen {
   int bits = 24;                  // depth of the zones delivered
   std::vector<uint8_t> paleta;    // palette PNGs: 4 bytes an entry (blue, green, red, 0)
   bool guarda = false;            // a large image: what is decoded is kept
+  unsigned recortes_fiables = 0;  // JPEG: bit k when libjpeg-turbo crops right at 1/2^k
 
   std::mutex cerrojo_zonas;  // guards the kept zones
   std::vector<ZonaGuardada> zonas;
@@ -300,25 +302,6 @@ void Origen(jpeg_decompress_struct* cinfo, const FuenteJpeg* fuente) {
   else jpeg_mem_src(cinfo, fuente->datos, fuente->largo);
 }
 
-bool CabeceraJpeg(const FuenteJpeg* fuente, Imagen* img, ErrorJpeg* e) {
-  jpeg_decompress_struct cinfo;
-  cinfo.err = jpeg_std_error(&e->mgr);
-  e->mgr.error_exit = JpegError;
-  e->mgr.emit_message = JpegAviso;
-  if (setjmp(e->salto)) {
-    jpeg_destroy_decompress(&cinfo);
-    return false;
-  }
-  jpeg_create_decompress(&cinfo);
-  Origen(&cinfo, fuente);
-  jpeg_read_header(&cinfo, TRUE);
-  img->ancho = static_cast<int>(cinfo.image_width);
-  img->alto = static_cast<int>(cinfo.image_height);
-  img->bits = cinfo.jpeg_color_space == JCS_GRAYSCALE ? 8 : 24;
-  jpeg_destroy_decompress(&cinfo);
-  return true;
-}
-
 // Whether libjpeg-turbo crops this decode right. Its jpeg_crop_scanline sets
 // each component's width in the scaled output from its sampling factors alone;
 // when a reduction lets a component's blocks be decoded larger than the
@@ -335,6 +318,32 @@ bool RecorteFiable(const jpeg_decompress_struct& cinfo) {
                           comp.v_samp_factor * comp.DCT_scaled_size != cinfo.max_v_samp_factor * luma;
     if (mayor && ampliada) return false;
   }
+  return true;
+}
+
+bool CabeceraJpeg(const FuenteJpeg* fuente, Imagen* img, ErrorJpeg* e) {
+  jpeg_decompress_struct cinfo;
+  cinfo.err = jpeg_std_error(&e->mgr);
+  e->mgr.error_exit = JpegError;
+  e->mgr.emit_message = JpegAviso;
+  if (setjmp(e->salto)) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  jpeg_create_decompress(&cinfo);
+  Origen(&cinfo, fuente);
+  jpeg_read_header(&cinfo, TRUE);
+  img->ancho = static_cast<int>(cinfo.image_width);
+  img->alto = static_cast<int>(cinfo.image_height);
+  img->bits = cinfo.jpeg_color_space == JCS_GRAYSCALE ? 8 : 24;
+  img->recortes_fiables = 0;
+  for (unsigned k = 0; k < 4; ++k) {
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = 1u << k;
+    jpeg_calc_output_dimensions(&cinfo);
+    if (RecorteFiable(cinfo)) img->recortes_fiables |= 1u << k;
+  }
+  jpeg_destroy_decompress(&cinfo);
   return true;
 }
 
@@ -565,8 +574,15 @@ bool DecodificaZona(const Imagen* img, const Muestreo& m, int escala, int left, 
       const int por_fila = indice->alto_mcu / escala;
       const int a = std::max(0, m.ys.front() / por_fila - 1);
       const int b = std::min(indice->Filas() - 1, m.ys.back() / por_fila + 1);
+      // Each row of stretches is led by a flat unit of blocks, also on the
+      // image's left edge; the crop then starts just past it, where the
+      // library takes the first column for an edge (no neighbour to smooth
+      // chroma with), as a decode of the whole image does. Where the crop is
+      // not reliable the whole rows are taken, with no unit to lead them.
       const int tramo = indice->mcus_tramo * indice->ancho_mcu;
-      const int t0 = x0 * escala / tramo, t1 = std::min(indice->tramos, (x1 * escala + tramo - 1) / tramo);
+      const bool recorta = (img->recortes_fiables >> std::countr_zero(static_cast<unsigned>(escala))) & 1u;
+      const int t0 = recorta ? x0 * escala / tramo : 0;
+      const int t1 = recorta ? std::min(indice->tramos, (x1 * escala + tramo - 1) / tramo) : indice->tramos;
       // A flat unit may lack the codes for its steps: the whole rows then.
       jpeg_indice::Desplazamiento d;
       if (jpeg_indice::Extrae(f, *indice, a, b, t0, t1, &trozo, &d) ||

@@ -610,6 +610,7 @@ TEST_F(RasterPlugIn, ZonesOfAWideJpegEqualDjpegAtTheEdgesOfTheirStretches) {
       }
       zonas.emplace_back(0, 1200, kAncho / e * e, 1200 + 8 * e);
       zonas.emplace_back(5003 / e * e, 1501 / e * e, 5403 / e * e, 1701 / e * e);
+      zonas.emplace_back(0, 1600, 40 * e, 1600 + 24 * e);
       if (!f.indexado) zonas.resize(2);
       for (const RectI& z : zonas) {
         SCOPED_TRACE("zone " + std::to_string(z.left) + "," + std::to_string(z.top) + " to " +
