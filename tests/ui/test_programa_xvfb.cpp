@@ -714,6 +714,7 @@ int Distintos_En_Medio(const std::vector<uint16_t>& a, int ancho_a, const std::v
 // (the map's colours are kept off white) in the window's top-left corner or
 // anywhere else of the map area.
 TEST_F(ProgramaXvfb, ALargeMapZoomedInPastOneToOneFillsTheWindow) {
+  REQUIRE_TOOL("convert");
   const std::string mapa = uitest::Escribe_Mapa_Grande(raiz_ + "mapa/", 4400);
   ASSERT_FALSE(mapa.empty()) << "ImageMagick's convert";
   ASSERT_NO_FATAL_FAILURE(Arranca({mapa}));

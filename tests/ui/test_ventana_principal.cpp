@@ -387,6 +387,7 @@ TEST_F(VentanaPrincipal, AZoomBackToAScaleSeenBeforeDecodesNothing) {
 // at its own size in the window's top-left corner with the rest left white.
 // The map's colours are kept off white: a white pixel is paper.
 TEST_F(VentanaPrincipal, ALargeMapZoomedInPastOneToOneFillsTheWindow) {
+  REQUIRE_TOOL("convert");
   ASSERT_NO_FATAL_FAILURE(Abre_Mapa_Grande());
   // A map pixel spans a degree of latitude over 4400 rows.
   const double metros_pixel_mapa = 111200.0 / 4400;
@@ -412,6 +413,7 @@ TEST_F(VentanaPrincipal, ALargeMapZoomedInPastOneToOneFillsTheWindow) {
 // the readers are done, the sharp picture comes within 0.15 s and two draws'
 // time on the window's clock (not in steps of half a second).
 TEST_F(VentanaPrincipal, AZoomsTilesShowSoonAfterTheyAreRead) {
+  REQUIRE_TOOL("convert");
   ASSERT_NO_FATAL_FAILURE(Abre_Mapa_Grande());
   const Rect r = windows_.WindowRect(principal_->Mapa().Ventana());
   auto pixeles = [&] {
