@@ -466,7 +466,8 @@ TEST_F(ComandosVentana, LiveTrackingAndBroadcastChannelsAreOnTheGpsMenuWithTheir
 }
 
 // The command table: every id has one row, the window's rows say which of the
-// viewer's ids they take instead, and each row's id has its caption and image
+// viewer's ids they take instead (and the catalogue's rows say so), and each
+// row's id has its caption and image
 // in the catalogue; the ids the catalogue lists as having no operation really
 // have no row, and those it says are offered elsewhere have one.
 TEST_F(ComandosVentana, EachCommandIdHasOneRowAndItsCatalogueEntry) {
@@ -478,6 +479,8 @@ TEST_F(ComandosVentana, EachCommandIdHasOneRowAndItsCatalogueEntry) {
   std::set<int> de_ventana;
   for (const TVentanaPrincipal::TFila& f : TVentanaPrincipal::Filas()) {
     EXPECT_TRUE(de_ventana.insert(f.id).second) << "the window has command " << f.id << " twice";
+    if (CommandInCatalogue(f.id))
+      EXPECT_TRUE(CommandRunByWindow(f.id)) << "the window runs command " << f.id << " and its row says not";
     EXPECT_EQ(f.sustituye_al_visor, modulos.count(f.id) > 0)
         << "command " << f.id << (f.sustituye_al_visor ? " is not the viewer's" : " is the viewer's too");
   }
@@ -492,6 +495,8 @@ TEST_F(ComandosVentana, EachCommandIdHasOneRowAndItsCatalogueEntry) {
     // The rows name their id as the catalogue does.
     if (modulos.count(id) > 0) EXPECT_NE(CommandName(id), nullptr) << "command " << id << " has no name in the catalogue";
   }
+  for (int id : CatalogueIds())
+    if (CommandRunByWindow(id)) EXPECT_EQ(de_ventana.count(id), 1u) << "the row of " << id << " says the window runs it";
   for (int id : kSinOperacion) EXPECT_EQ(ids.count(id), 0u) << id << " has an operation";
   for (int id : Ids_Del_Catalogo(CommandPlace::kElsewhere))
     EXPECT_EQ(ids.count(id), 1u) << id << ": the catalogue says where it is offered, and it has no operation";
