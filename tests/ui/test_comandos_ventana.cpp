@@ -7,6 +7,7 @@
 // its end on the headless screen.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +26,7 @@
 #include "app/edicion_polilineas.h"
 #include "app/menus_popup.h"
 #include "app/visor_pocket.h"
+#include "devices/datos_gps_actual.h"
 #include "devices/lista_protocolos.h"
 #include "elements/baliza.h"
 #include "elements/fitxcont.h"
@@ -35,6 +37,7 @@
 #include "geodesy/datum.h"
 #include "live/movil_moving_map.h"
 #include "platform/dialog.h"
+#include "platform/list_view.h"
 #include "raster/mapa.h"
 #include "raster/relieve.h"
 #include "platform/popup_menu.h"
@@ -57,6 +60,7 @@
 #include "ui/dialogo_panel_botones.h"
 #include "ui/ficheros_elementos.h"
 #include "ui/ficheros_modelo_dialogos.h"
+#include "ui/form_lista.h"
 #include "ui/forms_lista.h"
 #include "ui/ganchos_ventana.h"
 #include "ui/mensajes.h"
@@ -527,6 +531,114 @@ TEST_F(ComandosVentana, ARouteWaypointDeletedFromTheMapsMenuLeavesNoStaleLeg) {
   EXPECT_NEAR(ruta->Longitud_Tramo(0), recta, 1e-6 * recta);
   EXPECT_TRUE(ruta->Esta_Modificado());
   EXPECT_EQ(visor_->Elemento_Actual(), nullptr);
+}
+
+// A route whose legs follow roads is navigated to its end as the user starts
+// it: a route made from a track by the track's menu (754, six waypoints asked)
+// and a route whose legs carry roads, each followed from its first waypoint by
+// the route's menu (853, the first row chosen); the own mobile, given a fix
+// every 100 m along the way and on past the end, aims at each waypoint in turn
+// and stops navigating by itself once past the last one.
+TEST_F(ComandosVentana, ARoadOrTrackRouteFollowedFromItsMenuEndsPastItsLastWaypoint) {
+  Abre_Mapa();
+  platform::SetDialogDriver(nullptr);
+  visor_->Flota.Arranca_MovingMap();
+  const auto movil = visor_->Flota.Retorna_Movil_Actual();
+  ASSERT_TRUE(movil);
+  // About 100 m apart, eastward along a wave of 20 km; the last 1 km runs
+  // straight on past the way's end.
+  std::vector<TPuntoCoord> camino;
+  for (int i = 0; i <= 200; ++i) {
+    TPuntoCoord p;
+    p.lat = 42.0 + 0.02 * std::sin(i / 30.0);
+    p.lon = 1.0 + i * 0.0012;
+    camino.push_back(p);
+  }
+  double segundos = 1719792000.0;
+  const auto Conduce = [&](TRuta* ruta, const std::vector<TPuntoCoord>& puntos) {
+    visor_->elemento_actual = visor_->elemento_seleccionado = ruta;
+    {
+      guitest::DialogScript guion;
+      guion.Act(112, [](platform::Dialog& d) {
+        d.Control<platform::ListView>(TForm_Lista::kLista)->Select(0);
+        d.Press(platform::kIdOk);
+      });
+      ASSERT_TRUE(principal_->Mapa().Comando_Menu(853));
+    }
+    ASSERT_EQ(movil->ruta, ruta);
+    std::vector<std::string> destinos;
+    std::vector<TPuntoCoord> fixes = puntos;
+    const TPuntoCoord fin = puntos.back();
+    for (int k = 1; k <= 10; ++k) {
+      TPuntoCoord p = fin;
+      p.lon += k * 0.0012;
+      fixes.push_back(p);
+    }
+    size_t termina = fixes.size();
+    for (size_t k = 0; k < fixes.size(); ++k) {
+      TDatosGPSActual f;
+      f.position = fixes[k];
+      f.altitude = 500.0f;
+      f.time.FromSeconds(segundos += 10.0);
+      f.fix_valid = 1;
+      f.status = kEstadoRecibiendo;
+      f.satellites = 7;
+      visor_->Nuevo_Punto_Moving_Map(0, f, false);
+      if (!movil->Navegando()) {
+        termina = k;
+        break;
+      }
+      if (movil->destino != nullptr &&
+          (destinos.empty() || destinos.back() != std::string(movil->destino->nombre.Text())))
+        destinos.push_back(movil->destino->nombre.Text());
+    }
+    // Past the last waypoint (the way's end), not before it is within reach.
+    EXPECT_GE(termina, puntos.size() - 5) << "ended early";
+    EXPECT_LE(termina, puntos.size() + 1) << "never ended: still aiming at " << destinos.back();
+    std::vector<std::string> esperados;
+    for (int i = 1; i < ruta->Num_Balizas(); ++i) esperados.push_back(ruta->Retorna_Baliza(i)->nombre.Text());
+    EXPECT_EQ(destinos, esperados);
+    EXPECT_EQ(movil->ruta, nullptr);
+  };
+
+  auto* t = new TVolGPS(&visor_->Coleccion_Tracks);
+  for (size_t i = 0; i < camino.size(); ++i) {
+    TPuntVol* p = t->Nuevo_Punto();
+    p->posicion = camino[i];
+    p->conectado = i == 0 ? 0 : 1;
+  }
+  visor_->Coleccion_Tracks.Anyade_Track(t);
+  visor_->elemento_actual = visor_->elemento_seleccionado = t;
+  const int rutas = visor_->Coleccion_Rutas.Num_Rutas();
+  {
+    guitest::DialogScript guion;
+    guion.Type(125, 1038, "6");
+    ASSERT_TRUE(principal_->Mapa().Comando_Menu(754));
+  }
+  ASSERT_EQ(visor_->Coleccion_Rutas.Num_Rutas(), rutas + 1);
+  TRuta* de_track = visor_->Coleccion_Rutas.Ruta(rutas);
+  ASSERT_GE(de_track->Num_Balizas(), 6);
+  ASSERT_NE(de_track->Retorna_Baliza(0)->Polilinea_Tramo(), nullptr) << "its legs follow the track";
+  ASSERT_NO_FATAL_FAILURE(Conduce(de_track, camino));
+
+  // Four legs, each its own road of the way's points, 5 km further north: the
+  // mobile, where the last drive left it, is near none of them when it starts.
+  for (TPuntoCoord& p : camino) p.lat += 0.05;
+  segundos += 600;
+  auto* ruta = new TRuta(&visor_->Coleccion_Rutas);
+  for (int i = 0; i <= 4; ++i) {
+    auto* b = new TBaliza(ruta);
+    b->posicion = camino[static_cast<size_t>(i * 50)];
+    b->nombre = ("Road " + std::to_string(i)).c_str();
+    ruta->Anyade_Baliza(b);
+  }
+  for (int i = 0; i < 4; ++i) {
+    auto* road = new TPolilineaCoords;
+    for (int k = i * 50; k <= i * 50 + 50; ++k) road->Inserta_Punto(camino[static_cast<size_t>(k)]);
+    ruta->Asigna_Polilinea_Tramo(road, i);
+  }
+  visor_->Coleccion_Rutas.Anyade_Ruta(ruta);
+  ASSERT_NO_FATAL_FAILURE(Conduce(ruta, camino));
 }
 
 // A waypoint the mobile navigates to, deleted from the map's menu, is no
