@@ -770,6 +770,44 @@ TEST_F(ComandosVentana, TrackAndRouteMenusOpenTheirDialogsAndCloseAllRoutes) {
   EXPECT_EQ(visor_->Coleccion_Tracks.Num_Tracks(), 1) << "the tracks stay";
 }
 
+// A route's "Properties..." (851) opens its fields, each named and its
+// altitudes those of the waypoints that have one: for a route whose points
+// mostly have none, no -9999 m and no altitude difference without both ends'
+// altitudes.
+TEST_F(ComandosVentana, ARoutesPropertiesNameEveryFieldAndCountOnlyTheAltitudesItHas) {
+  Abre_Mapa();
+  auto* ruta = new TRuta(&visor_->Coleccion_Rutas);
+  const float alturas[] = {TBaliza::kSinAltitud, 75.1f, TBaliza::kSinAltitud, 120.0f};
+  for (int i = 0; i < 4; ++i) {
+    auto* b = new TBaliza(ruta);
+    b->posicion = Posicion(100 + 60 * i, 200 + 20 * i);
+    b->posicion.altitud = alturas[i];
+    ruta->Anyade_Baliza(b);
+  }
+  visor_->Coleccion_Rutas.Anyade_Ruta(ruta);
+  visor_->elemento_actual = visor_->elemento_seleccionado = ruta;
+  DString rotulo;
+  CommandCaption(851, rotulo);
+  EXPECT_EQ(std::string(rotulo.Text()), "Properties...");
+  platform::SetDialogDriver(nullptr);
+  std::map<std::string, std::string> campos;
+  {
+    guitest::DialogScript guion;
+    guion.Act(143, [&](platform::Dialog& d) {
+      const auto* lista = d.Control<platform::ListView>(1045);
+      for (int r = 0; r < lista->ItemCount(); ++r) campos[lista->ItemText(r, 0)] = lista->ItemText(r, 1);
+      d.Press(platform::kIdOk);
+    });
+    ASSERT_TRUE(principal_->Mapa().Comando_Menu(851));
+  }
+  EXPECT_EQ(campos.count("Error"), 0u);
+  EXPECT_EQ(campos["Number of waypoints"], "4");
+  EXPECT_EQ(campos["Maximum altitude"], "120 m");
+  EXPECT_EQ(campos["Minimum altitude"], "75.1 m");
+  EXPECT_EQ(campos["Altitude difference"], "");
+  for (const auto& [nombre, valor] : campos) EXPECT_EQ(valor.find("9999"), std::string::npos) << nombre;
+}
+
 // A waypoint's picture attachment opens in the picture viewer (dialog 173).
 TEST_F(ComandosVentana, AWaypointsPictureOpensInThePictureViewer) {
   Abre_Mapa();
