@@ -7,6 +7,7 @@
 // its end on the headless screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,7 @@
 #include "app/command_ids.h"
 #include "app/edicion_polilineas.h"
 #include "app/menus_popup.h"
+#include "app/reproduccion_track.h"
 #include "app/visor_pocket.h"
 #include "devices/datos_gps_actual.h"
 #include "devices/lista_protocolos.h"
@@ -806,6 +808,71 @@ TEST_F(ComandosVentana, ARoutesPropertiesNameEveryFieldAndCountOnlyTheAltitudesI
   EXPECT_EQ(campos["Minimum altitude"], "75.1 m");
   EXPECT_EQ(campos["Altitude difference"], "");
   for (const auto& [nombre, valor] : campos) EXPECT_EQ(valor.find("9999"), std::string::npos) << nombre;
+}
+
+// "Replay from here" in a track's hold menu replays that track from the
+// point held, also when another track was opened before it: the own mobile
+// takes the held point's place and moves on along the same track.
+TEST_F(ComandosVentana, ReplayFromHereReplaysTheHeldTrackNotTheFirstOne) {
+  Abre_Mapa();
+  constexpr double kT0 = 1719792000.0;
+  const auto Track = [&](int y, double t0) {
+    auto* t = new TVolGPS(&visor_->Coleccion_Tracks);
+    for (int i = 0; i < 5; ++i) {
+      TPuntVol* p = t->Nuevo_Punto();
+      p->posicion = Posicion(100 + 60 * i, y);
+      p->posicion.altitud = static_cast<float>(y);
+      p->Pon_Altitud_GPS(static_cast<float>(y));
+      p->Pon_Segundos(t0 + 60.0 * i);
+      p->conectado = i == 0 ? 0 : 1;
+    }
+    t->Recalculate();
+    visor_->Coleccion_Tracks.Anyade_Track(t);
+    return t;
+  };
+  Track(120, kT0);                              // opened first, a day earlier
+  TVolGPS* sostenido = Track(300, kT0 + 86400.0);
+  std::vector<int> items;
+  principal_->Mapa().menu_construido = [&](const platform::MenuRef& m) {
+    items.clear();
+    for (size_t i = 0; i < m->Count(); ++i)
+      if (!m->Item(i).Separator()) items.push_back(m->Item(i).id);
+  };
+  // Held on the third point; the item chosen with the keys.
+  Mantiene_En_Mapa({220, 300}, [&] {
+    const auto en = std::find(items.begin(), items.end(), kCmdReproduceDesdePunto);
+    if (visor_->elemento_seleccionado != sostenido || en == items.end()) {
+      Cierra_Popup();
+      return;
+    }
+    for (auto k = items.begin(); k <= en; ++k) {
+      windows_.InjectKey(platform::kKeyDown, true);
+      windows_.InjectKey(platform::kKeyDown, false);
+    }
+    windows_.InjectKey(platform::kKeyReturn, true);
+    windows_.InjectKey(platform::kKeyReturn, false);
+  });
+  ASSERT_EQ(visor_->elemento_seleccionado, sostenido);
+  ASSERT_EQ(visor_->reproduccion.Estado_Reproduccion(), TReproduccionTrack::kReproduciendo) << "not replaying";
+  const auto movil = visor_->Flota.Retorna_Movil_Actual();
+  ASSERT_TRUE(movil);
+  std::vector<TPuntoCoord> posiciones;
+  for (int k = 0; k < 60; ++k) {
+    clock_.Advance(200);
+    windows_.RunUntilIdle();
+    TPuntoCoord p;
+    movil->Retorna_Ultima_Posicion(p);
+    if (p.Valida()) posiciones.push_back(p);
+  }
+  ASSERT_GE(posiciones.size(), 2u);
+  // On the held track (the first lies 180 pixels, some 0.005 degrees, to the
+  // north), from its third point on, eastward.
+  const TPuntoCoord tercero = sostenido->puntos[2].posicion;
+  EXPECT_NEAR(posiciones.front().lat, tercero.lat, 1e-3);
+  EXPECT_NEAR(posiciones.front().lon, tercero.lon, 1e-3);
+  EXPECT_GT(posiciones.back().lon, posiciones.front().lon) << "no motion";
+  EXPECT_NEAR(posiciones.back().lat, tercero.lat, 1e-3);
+  visor_->reproduccion.Para();
 }
 
 // A waypoint's picture attachment opens in the picture viewer (dialog 173).
