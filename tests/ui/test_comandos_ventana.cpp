@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "app/abridor_ficheros.h"
 #include "app/command_catalogue.h"
 #include "app/command_files.h"
 #include "app/command_ids.h"
@@ -873,6 +874,35 @@ TEST_F(ComandosVentana, ReplayFromHereReplaysTheHeldTrackNotTheFirstOne) {
   EXPECT_GT(posiciones.back().lon, posiciones.front().lon) << "no motion";
   EXPECT_NEAR(posiciones.back().lat, tercero.lat, 1e-3);
   visor_->reproduccion.Para();
+}
+
+// Waypoints > New waypoint (408) puts the waypoint into the waypoint file
+// opened last, the one the view went to and the create mode's banner names,
+// not into one opened before it; its file's other points stay beside it.
+TEST_F(ComandosVentana, ANewWaypointGoesToTheWaypointFileOpenedLast) {
+  Abre_Mapa();
+  const auto Fichero = [&](const char* nombre, int x, int y) {
+    const std::string ruta = testenv::ScratchDir() + nombre;
+    const TPuntoCoord p = Posicion(x, y);
+    std::ofstream(ruta) << "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"test\" "
+                           "xmlns=\"http://www.topografix.com/GPX/1/1\">\n<wpt lat=\""
+                        << p.lat << "\" lon=\"" << p.lon << "\"><name>" << nombre << "</name></wpt>\n</gpx>\n";
+    visor_->Abridor().Abre_Fichero(ruta.c_str(), TAbridorFicheros::kModoAbrir | TAbridorFicheros::kPeticionExterna);
+    const int i = visor_->Coleccion_Balizas.Busca(ruta.c_str());
+    EXPECT_GE(i, 0) << ruta;
+    return i >= 0 ? visor_->Coleccion_Balizas.Balizas(i) : nullptr;
+  };
+  TBalizas* antes = Fichero("earlier.gpx", 100, 100);
+  TBalizas* ultimo = Fichero("last.gpx", 300, 300);
+  ASSERT_TRUE(antes != nullptr && ultimo != nullptr);
+  EXPECT_EQ(visor_->Retorna_Balizas_Actual(), ultimo);
+  platform::SetDialogDriver(nullptr);
+  guitest::DialogScript guion;
+  guion.Press(platform::kPropertySheetId, "", platform::kIdOk);
+  ASSERT_TRUE(principal_->Comando(408, DString()));
+  guion.Verify();
+  EXPECT_EQ(antes->Num_Balizas(), 1);
+  EXPECT_EQ(ultimo->Num_Balizas(), 2);
 }
 
 // A waypoint's picture attachment opens in the picture viewer (dialog 173).
