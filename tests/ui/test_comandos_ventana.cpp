@@ -41,6 +41,7 @@
 #include "live/movil_moving_map.h"
 #include "platform/dialog.h"
 #include "platform/list_view.h"
+#include "raster/indice_mapas.h"
 #include "raster/mapa.h"
 #include "raster/relieve.h"
 #include "platform/popup_menu.h"
@@ -903,6 +904,30 @@ TEST_F(ComandosVentana, ANewWaypointGoesToTheWaypointFileOpenedLast) {
   guion.Verify();
   EXPECT_EQ(antes->Num_Balizas(), 1);
   EXPECT_EQ(ultimo->Num_Balizas(), 2);
+}
+
+// Map > Available maps here (352) with no indexed map there: the list, under
+// its caption without the menu's '&', says why, and OK (the title's ok sends
+// the same command) closes it, opening no map, as Escape does.
+TEST_F(ComandosVentana, AvailableMapsHereSaysWhyItIsEmptyAndOkClosesIt) {
+  Abre_Mapa();
+  visor_->ultimo_toque = PointI(200, 200);
+  platform::SetDialogDriver(nullptr);
+  const int mapas = visor_->Coleccion_Mapas.Num_Mapas();
+  std::string resumen;
+  {
+    guitest::DialogScript guion;
+    guion.Act(112, [&](platform::Dialog& d) {
+      resumen = d.ItemText(TForm_Lista::kResumen);
+      EXPECT_EQ(d.Caption(), "Available maps here");
+      EXPECT_TRUE(d.HasDoneButton());
+      d.Press(platform::kIdOk);
+    });
+    ASSERT_TRUE(principal_->Mapa().Comando_Menu(352));
+  }
+  const bool indexados = visor_->Indice_Mapas != nullptr && visor_->Indice_Mapas->Num_Mapas() > 0;
+  EXPECT_EQ(resumen, indexados ? "No indexed map covers this place" : "No maps indexed (Options, Map folders)");
+  EXPECT_EQ(visor_->Coleccion_Mapas.Num_Mapas(), mapas);
 }
 
 // A waypoint's picture attachment opens in the picture viewer (dialog 173).
