@@ -53,6 +53,9 @@
 #include "ui/mensajes.h"
 #include "ui/pasos_ventana.h"
 #include "ui/peticiones_ventana.h"
+#include "ui/frame_campos.h"
+#include "ui/frame_termica.h"
+#include "ui/ventana_paneles.h"
 #include "ui/ventana_principal.h"
 #include "app/reproduccion_track.h"
 #include "tests/common/test_env.h"
@@ -1354,4 +1357,21 @@ TEST_F(VentanaPrincipal, EachElementKindsHoldMenuIsCaptionedFromTheLanguageFile)
   ASSERT_TRUE(visor_->vista.WorldToScreen(fix.position, movil));
   Mantiene("mobile", movil, nullptr, kTipoMovil);
   visor_->Flota.Para_MovingMap();
+
+  // The panels' hold menus, as the panels window builds them: the data-field
+  // panel's (with a cell's reset and the sending item) and the thermal frame's.
+  Config().GPRS_Sending_Config_Ok.Set(true);
+  TServiciosPanelesBasicos servicios;
+  TFrameCamposMovingMap campos(false, servicios);
+  campos.Attach(visor_.get());
+  TFrameCenterThermals termica;
+  for (TFramePoliv* frame : std::initializer_list<TFramePoliv*>{&campos, &termica}) {
+    TVectorComandas lista;
+    frame->GetContextMenu(0, 0, lista);
+    items.clear();
+    recoge(servicios.Construye_Menu(lista));
+    EXPECT_FALSE(items.empty());
+    for (const std::string& t : items) EXPECT_TRUE(uitest::Del_Idioma(textos, t)) << "panel: \"" << t << "\"";
+  }
+  Config().GPRS_Sending_Config_Ok.Set(false);
 }
