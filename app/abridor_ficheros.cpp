@@ -324,12 +324,15 @@ TVolGPS* TAbridorFicheros::Anyadir_Vuelo_GPS(const char* path, bool silencioso) 
   auto* track = new TVolGPS(&modelo_.Coleccion_Tracks);
   bool ok = false;
   try {
+    // A quiet read (another program's request) tells its failure to the caller,
+    // but a long one shows its progress and may be cancelled as any other.
+    const bool en_thread = !modelo_.Flota.Hay_Moviles_Activos();
     if (silencioso) {
       DString error;
-      ok = track->Lee(path, error, nullptr);
+      ok = modelo_.Ficheros().Lee(track, path, en_thread, error);
       Error(error, false);
     } else {
-      ok = modelo_.Ficheros().Abre(track, path, !modelo_.Flota.Hay_Moviles_Activos());
+      ok = modelo_.Ficheros().Abre(track, path, en_thread);
     }
   } catch (const std::exception&) {
     // Out of memory on a huge file, say: the track is dropped, the program goes on.
