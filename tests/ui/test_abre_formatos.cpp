@@ -34,12 +34,14 @@
 #include "elements/tipos_fichero.h"
 #include "graphics/gui_look.h"
 #include "graphics/memory_dc.h"
+#include "live/proceso_lento.h"
 #include "platform/display_headless.h"
 #include "platform/window_system.h"
 #include "raster/mapa.h"
 #include "services/config.h"
 #include "tests/common/dialog_script.h"
 #include "tests/common/test_env.h"
+#include "tests/common/wait.h"
 #include "tests/ui/dialogos_util.h"
 #include "tests/ui/file_browser_script.h"
 #include "tests/ui/visor_con_dialogos.h"
@@ -595,6 +597,55 @@ TEST_F(AbreFormatos, APackedFileThatCannotBeReadIsRefusedNamingTheFileAndTheReas
       EXPECT_EQ(Abiertos(), 0);
     }
   }
+}
+
+// While another program's request reads a long packed log behind the progress
+// dialog, the user opens a KMZ that is no KML and a second request asks for a
+// damaged log:
+// the user is told in a box, the second program in its answer, and the first
+// request's answer (cancelled here) holds neither. The first request's place for
+// errors took the user's and lost its own after the second request.
+std::function<void()> g_durante_el_progreso;
+TEST_F(AbreFormatos, OpensTakenWhileARequestShowsItsProgressTellTheirOwnErrors) {
+  REQUIRE_SHARED_TESTDATA();
+  if (!testenv::HaveTool("gzip")) MISSING_REFERENCE() << "gzip not installed";
+  Instala_Ficheros_Dialogos(visor_);
+  const std::string largo = carpeta_ + "largo.igz", roto = carpeta_ + "roto.kmz", otro = carpeta_ + "otro.igz";
+  ASSERT_EQ(std::system(("(printf 'AXXX\\r\\nHFDTE010724\\r\\n'; yes B1038485346234N02025149EA0000000867 | "
+                         "head -n 1700000) | gzip -1 > '" + largo + "'").c_str()),
+            0);
+  std::ofstream(carpeta_ + "texto.txt") << "Not a KML document at all\n";
+  Kmz_De(carpeta_ + "texto.txt", roto);
+  Empaqueta(testenv::SharedTestdata() + "gpsbabel/igc2.igc", otro, 1);
+  std::string b = testenv::FileText(otro);
+  b.resize(b.size() / 2);
+  std::ofstream(otro, std::ios::binary | std::ios::trunc) << b;
+  TInterfazProgramas interfaz(visor_, Servicios_Peticiones_Ventana(visor_, windows_, 0, 0));
+  std::string segunda;
+  g_durante_el_progreso = [&] {
+    guitest::DialogScript guion;
+    guion.Press(167, "doc.kml in " + roto + " cannot be read", platform::kIdOk);
+    visor_.Abridor().Abre_Fichero(roto.c_str(), TAbridorFicheros::kModoAbrir);
+    bool termina = false;
+    segunda = interfaz.Responde("D|" + otro, termina);
+  };
+  // The progress dialog: runs the opens above, then cancels the reading and waits for its end.
+  const DialogoProcesoLento antes = Instala_Dialogo_Proceso_Lento(+[](TMonitorProc* m, const char*, const char*,
+                                                                      bool& abandonar) {
+    abandonar = false;
+    if (g_durante_el_progreso) std::exchange(g_durante_el_progreso, nullptr)();
+    m->Cancel();
+    return testenv::WaitUntil([m] { return m->IsFinished(); });
+  });
+  bool termina = false;
+  const std::string primera = interfaz.Responde("D|" + largo, termina);
+  Instala_Dialogo_Proceso_Lento(antes);
+  EXPECT_FALSE(g_durante_el_progreso) << "no progress dialog";
+  EXPECT_EQ(segunda, "G|Error:" + otro + ": Truncated compressed file");
+  EXPECT_EQ(primera.rfind("G|Error:", 0), 0u) << primera;
+  EXPECT_EQ(primera.find("Truncated"), std::string::npos) << primera;
+  EXPECT_EQ(primera.find("doc.kml"), std::string::npos) << primera;
+  EXPECT_EQ(Abiertos(), 0);
 }
 
 // A receiver's log whose RMC date field is damaged ("23x394") or empty, asked
