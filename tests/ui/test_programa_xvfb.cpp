@@ -1626,6 +1626,47 @@ TEST_F(ProgramaXvfb, EachKindOfFileOpensFromEachWayInTheWindow) {
   }
 }
 
+// Another program asks for a packed flight log that takes seconds to read (61 MB
+// of fixes packed into some 200 KB): while it is read the window shows its
+// progress, and Escape cancels the reading; the program that asked is told so
+// and nothing opens (picture kept to be looked at). The window was held, with
+// no progress and no way out, until the whole log was read and opened.
+TEST_F(ProgramaXvfb, ALongPackedLogAskedForShowsItsProgressAndEscapeCancelsIt) {
+  if (!testenv::HaveTool("gzip")) MISSING_REFERENCE() << "gzip not installed";
+  const std::string log = raiz_ + "largo.igz";
+  ASSERT_EQ(std::system(("(printf 'AXXX\\r\\nHFDTE010724\\r\\n'; yes B1038485346234N02025149EA0000000867 | "
+                         "head -n 1700000) | gzip -1 > '" + log + "'").c_str()),
+            0);
+  ASSERT_NO_FATAL_FAILURE(Arranca());
+  const std::vector<uint16_t> antes = pantalla_;
+  const std::string respuesta = raiz_ + "respuesta.txt";
+  const pid_t cliente = Lanza({TARVOLIN_TEST_CLIENTE_API_PROGRAMA, TInterfazProgramas::Nombre_Peticiones(kBaseColasApi),
+                               TInterfazProgramas::Nombre_Respuestas(kBaseColasApi), respuesta, "-w", "120000",
+                               "D|" + log},
+                              entorno_, raiz_ + "cliente.txt");
+  ASSERT_GT(cliente, 0);
+  // The dialog, then its bar and Cancel once the reading has begun (the bar
+  // moves: no two pictures need agree); Escape at once.
+  std::vector<uint16_t> dialogo, progreso;
+  const auto cambia = [&](std::vector<uint16_t>& p, const std::vector<uint16_t>& otro, int minimo) {
+    return testenv::WaitUntil([&] {
+      return guitest::WindowPixels565(xid_, kAncho, kAlto, raiz_ + "import.rgb", p) && Distintos(p, otro) > minimo;
+    });
+  };
+  const bool mostrado = cambia(dialogo, antes, 1000) && cambia(progreso, dialogo, 200);
+  ASSERT_TRUE(Xdotool({"key", "--window", std::to_string(xid_), "Escape"}));
+  Guarda_PPM(progreso, raiz_ + "progreso.ppm");
+  ASSERT_TRUE(mostrado) << "no progress: look at " << raiz_ << "progreso.ppm";
+  EXPECT_EQ(::waitpid(cliente, nullptr, WNOHANG), 0) << "answered before the progress showed";
+  ASSERT_EQ(Espera_Fin(cliente, 60), 0) << testenv::FileText(raiz_ + "cliente.txt");
+  const std::string r = testenv::FileText(respuesta);
+  EXPECT_EQ(r.rfind("G|Error:", 0), 0u) << r;
+  std::vector<uint16_t> despues;
+  ASSERT_TRUE(Estable(despues));
+  EXPECT_LT(Distintos(despues, antes), 100) << "the window does not show the map as before";
+  EXPECT_EQ(Termina(), 0);
+}
+
 // A point shapefile as shapelib's tools write it (three places west of
 // Greenwich, no projection file) handed to a second start over the sample map:
 // the view goes to the places and draws each one's mark (picture kept to be
