@@ -311,7 +311,14 @@ bool TDatos_Tarvolin::Cierra_Balizas(TBalizas* set) {
 TVolGPS* TDatos_Tarvolin::Busca_o_Crea_Track(const DString& fichero, const TPreparaTrack& prepara) {
   std::lock_guard<std::recursive_mutex> l(cerrojo_tracks_);
   const int abierto = Coleccion_Tracks.Busca(fichero.Text());
-  if (abierto >= 0) return Coleccion_Tracks.Track(abierto);
+  if (abierto >= 0) {
+    // An open track is set up where the window's draw cannot be at it: it
+    // draws under the tracks' lock, and other readers take the track's.
+    TVolGPS* track = Coleccion_Tracks.Track(abierto);
+    TThreadBlockElem escritura(track, true);
+    if (prepara) prepara(*track);
+    return track;
+  }
   auto* track = new TVolGPS(&Coleccion_Tracks);
   track->Pon_Nombre(fichero.Text());
   DString error;
