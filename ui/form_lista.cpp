@@ -6,6 +6,7 @@
 
 #include "app/visor_base.h"
 #include "elements/campos.h"
+#include "elements/thread_block_elem.h"
 #include "elements/valcampo.h"
 #include "platform/dialog_controls.h"
 #include "platform/list_view.h"
@@ -85,6 +86,10 @@ void TForm_Lista::Acepta_Seleccion() {
 void TForm_Lista::Texto_Resumen(DString& texto) { texto.Format("%d", filas.Count()); }
 
 void TForm_Lista::Texto_Celda(int fila, int campo, TValCampo& valor) {
+  // A live track grows on its source's thread while its row shows: read under
+  // its lock (an element locked past the wait shows an empty cell).
+  TThreadBlockElem lectura(filas.At(fila), false);
+  if (!lectura) return;
   filas[fila].Retorna_Val_Campo_Global(campo, valor, false, false);
 }
 
