@@ -34,6 +34,7 @@
 #include "graphics/back_buffer.h"
 #include "graphics/dib.h"
 #include "graphics/scale_bar.h"
+#include "platform/clock.h"
 #include "platform/combo_box.h"
 #include "platform/popup_menu.h"
 #include "platform/surface.h"
@@ -56,6 +57,7 @@
 #include "ui/ventana_principal.h"
 #include "app/reproduccion_track.h"
 #include "tests/common/test_env.h"
+#include "tests/live/thread_tiempo_real_util.h"
 #include "tracks/vol_gps.h"
 #include "ui/dialogos_edicion_ventana.h"
 #include "ui/dialogos_pocket.h"
@@ -1354,3 +1356,59 @@ TEST_F(VentanaPrincipal, EachElementKindsHoldMenuIsCaptionedFromTheLanguageFile)
   Mantiene("mobile", movil, nullptr, kTipoMovil);
   visor_->Flota.Para_MovingMap();
 }
+
+namespace {
+
+// Another program's fixes move the panels at once, as the receiver's do, and
+// not at the panels' next refresh (the test clock never reaches it): each
+// second's speed and altitude show as its sentences are answered.
+TEST_F(VentanaPrincipal, AnotherProgramsFixesMoveThePanelsAtOnce) {
+  Abre_Mapa();
+  visor_->Asigna_Ventana(windows_.SharedQueue(), principal_->Ventana());
+  visor_->Flota.Arranca_MovingMap();
+  TInterfazProgramas interfaz(*visor_, Servicios_Peticiones_Ventana(*visor_, windows_, principal_->Ventana(),
+                                                                    principal_->Mapa().Ventana()));
+  Settle();
+  const Rect r = windows_.WindowRect(principal_->Paneles().Ventana());
+  const auto panel = [&] {
+    const platform::Pixels565 v = windows_.ScreenSurface();
+    std::vector<uint16_t> p;
+    for (int y = r.top; y < r.bottom; ++y) p.insert(p.end(), v.Row(y) + r.left, v.Row(y) + r.right);
+    return p;
+  };
+  // A request of one sentence: the sentence without its line end.
+  const auto con_suma = [](const std::string& cuerpo) {
+    const std::string linea = trtest::Sentencia(cuerpo);
+    return "E|" + linea.substr(0, linea.size() - 2);
+  };
+  // The sender's seconds end ten seconds before the clock's 2024-06-01 10:00:00 UTC.
+  std::string no;
+  ASSERT_TRUE(clock_.SetUtcMillis(1717236000000, no)) << no;
+  const int64_t inicio = platform::NowUtcMillis() / 1000 - 10;
+  std::vector<uint16_t> antes = panel();
+  for (int s = 0; s < 3; ++s) {
+    TTempsUTC t;
+    t.FromSeconds(static_cast<double>(inicio + s));
+    char hora[8], fecha[8], velocidad[8], altitud[8];
+    std::snprintf(hora, sizeof hora, "%02d%02d%02d", t.hour, t.minute, static_cast<int>(t.seconds));
+    std::snprintf(fecha, sizeof fecha, "%02d%02d%02d", t.day, t.month, t.year % 100);
+    std::snprintf(velocidad, sizeof velocidad, "%03d.0", 20 + 15 * s);
+    std::snprintf(altitud, sizeof altitud, "%d.0", 600 + 40 * s);
+    const std::string donde = "4807.0" + std::to_string(38 + 2 * s) + ",N,01131.000,E";
+    bool termina = false;
+    ASSERT_EQ(interfaz.Responde(con_suma("GPRMC," + std::string(hora) + ",A," + donde + "," + velocidad +
+                                         ",000.0," + fecha + ",,"),
+                                termina),
+              "A|");
+    ASSERT_EQ(interfaz.Responde(con_suma("GPGGA," + std::string(hora) + "," + donde + ",1,08,0.9," + altitud +
+                                         ",M,46.9,M,,"),
+                                termina),
+              "A|");
+    Settle();
+    const std::vector<uint16_t> despues = panel();
+    if (s > 0) EXPECT_NE(despues, antes) << "second " << s << ": the panels stayed";
+    antes = despues;
+  }
+}
+
+}  // namespace
