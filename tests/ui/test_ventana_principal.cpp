@@ -1412,3 +1412,28 @@ TEST_F(VentanaPrincipal, AnotherProgramsFixesMoveThePanelsAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// Another window taking the desktop (the display's deactivation) brings the
+// full-screen program back to its window, laid out as before; coming back
+// active leaves it so, and deactivation of a windowed program changes nothing.
+TEST_F(VentanaPrincipal, DeactivationLeavesTheFullScreen) {
+  Abre_Mapa();
+  display_.SetDesktopSize(800, 700);
+  windows_.InjectKey(platform::kKeyApp1 + 3, true);
+  windows_.InjectKey(platform::kKeyApp1 + 3, false);
+  windows_.RunUntilIdle();
+  ASSERT_NE(visor_->pantalla_completa, 0);
+  ASSERT_EQ(windows_.Screen().width, 800);
+  for (const uintptr_t activa : {0u, 1u, 0u}) {
+    windows_.Post(principal_->Ventana(), platform::kMsgActivate, activa);
+    windows_.RunUntilIdle();
+    EXPECT_EQ(visor_->pantalla_completa, 0) << activa;
+    EXPECT_EQ(windows_.Screen().width, 480) << activa;
+    EXPECT_EQ(windows_.WindowRect(principal_->Ventana()), (Rect{0, 0, 480, 640})) << activa;
+    EXPECT_TRUE(windows_.IsVisible(principal_->Barras().Menu_Bar())) << activa;
+  }
+}
+
+}  // namespace
