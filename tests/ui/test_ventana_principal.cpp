@@ -1437,3 +1437,35 @@ TEST_F(VentanaPrincipal, DeactivationLeavesTheFullScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+// The place lookup at a tap is offered where the map is held, beside the
+// other things a tap can do there; chosen, the next tap looks the place up.
+TEST_F(VentanaPrincipal, TheMapsHoldMenuOffersTheAddressLookupAtATap) {
+  Abre_Mapa();
+  std::vector<std::pair<int, std::string>> items;
+  principal_->Mapa().menu_construido = [&](const platform::MenuRef& m) {
+    for (size_t i = 0; i < m->Count(); ++i)
+      if (!m->Item(i).Separator()) items.emplace_back(m->Item(i).id, m->Item(i).text);
+  };
+  Mantiene_En_Mapa({200, 200}, [&] {
+    const auto it = std::find_if(items.begin(), items.end(), [](const auto& i) { return i.first == 275; });
+    if (it == items.end()) {
+      Cierra_Popup();
+      return;
+    }
+    for (auto k = items.begin(); k <= it; ++k) {
+      windows_.InjectKey(platform::kKeyDown, true);
+      windows_.InjectKey(platform::kKeyDown, false);
+    }
+    windows_.InjectKey(platform::kKeyReturn, true);
+    windows_.InjectKey(platform::kKeyReturn, false);
+  });
+  const auto it = std::find_if(items.begin(), items.end(), [](const auto& i) { return i.first == 275; });
+  ASSERT_NE(it, items.end()) << "no address lookup in the map's hold menu";
+  EXPECT_EQ(it->second, "Find the place at a tap");
+  EXPECT_EQ(visor_->modo_edicion, TVisor_TarvolinPocket::kModoDireccion);
+}
+
+}  // namespace
