@@ -119,6 +119,13 @@ TElementoGPS* TAbridorFicheros::Abre_Fichero(const char* entrada, uint32_t flags
     case kFicheroBalizas: {
       DString error;
       TBalizas* set = Abre_Balizas(path.Text(), silencioso ? &error : nullptr);
+      // Another program asks to show the file's waypoints: a file of none shows
+      // nothing, and is said so rather than answered as done.
+      if (set != nullptr && (flags & kPeticionExterna) != 0 && set->Num_Balizas() == 0) {
+        modelo_.Cierra_Balizas(set);
+        set = nullptr;
+        error = path + ": no waypoints in it, nothing opened";
+      }
       Error(error, false);
       return Mostrado(set);
     }

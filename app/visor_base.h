@@ -38,6 +38,7 @@ class IDC_Tarvolin;
 class TAbridorFicheros;
 class TBaliza;
 class TChartBase;
+class TConfigPuerto;
 class TDatosMovilMovingMap;
 class TFitxCont;
 class TMapa;
@@ -173,9 +174,15 @@ class TVisor_Tarvolin_Comun : public TDatos_Tarvolin {
   // The view's scale becomes the last map's scale times `factor`.
   void Ajusta_Zoom_Mapa(double factor);
   // A sentence another program hands in, fed to the own mobile (source 0) as
-  // if its receiver had sent it; a sentence that does not parse, or whose
-  // checksum is wrong, changes nothing and answers false (the reader refused it).
-  bool Procesa_Sentencia_NMEA(const DString& sentencia);
+  // if its receiver had sent it. False, with the reason in `motivo` (a text for
+  // the program that asked), when it takes nothing: refused by the reader, of a
+  // kind the program does not read, an RMC dated further than
+  // kDesfaseMaximoExterno from the clock, or source 0's receiver sending fixes
+  // of its own.
+  bool Procesa_Sentencia_NMEA(const DString& sentencia, DString& motivo);
+  // Seconds another program's fix may lie from the clock: a live sender's are
+  // seconds late; a log replayed an hour or days later is no live position.
+  static constexpr double kDesfaseMaximoExterno = 600.0;
 
   // ---- Viewer services (servicios_visor.cpp) ----
   // Asks the view to redraw (null options: at once; throttled options let the
@@ -337,6 +344,15 @@ class TVisor_Tarvolin_Comun : public TDatos_Tarvolin {
   int Atiende_Mensaje(uintptr_t tipo, const TEstadoFuente* estado);
   void Fuente_Terminada(const TEstadoFuente& estado);
   void Proximidad(const TPuntoCoord& posicion);
+  // The parts of Procesa_Sentencia_NMEA: source 0's receiver has a fix of its
+  // own; the fix's time is near the clock, and so is a dating sentence's; the
+  // reader took the sentence (else why not, into `motivo`); the window is told
+  // of the fix.
+  bool Receptor_Propio_Enviando() const;
+  static bool Hora_Fix_Aceptable(const TDatosGPSActual& fix, DString& motivo);
+  static bool Fecha_Aceptable(const DString& sentencia, const TConfigPuerto& config, DString& motivo);
+  bool Sentencia_Leida(const DString& sentencia, DString& motivo) const;
+  void Avisa_Fix_Externo();
   // The moving-map steps of Repaint_Nuevo_Punto_Moving_Map; each sets
   // `cambiada` when it moved the view.
   void Gira_Vista(const TDatosMovilMovingMap& movil, bool& cambiada);

@@ -35,6 +35,7 @@
 #include "graphics/gui_look.h"
 #include "graphics/memory_dc.h"
 #include "live/proceso_lento.h"
+#include "platform/clock.h"
 #include "platform/display_headless.h"
 #include "platform/window_system.h"
 #include "raster/mapa.h"
@@ -42,6 +43,7 @@
 #include "tests/common/dialog_script.h"
 #include "tests/common/test_env.h"
 #include "tests/common/wait.h"
+#include "tests/live/thread_tiempo_real_util.h"
 #include "tests/ui/dialogos_util.h"
 #include "tests/ui/file_browser_script.h"
 #include "tests/ui/visor_con_dialogos.h"
@@ -685,20 +687,26 @@ TEST_F(AbreFormatos, AnRmcWithADamagedDateKeepsItsTimeDatedByTheSentencesAround)
 }
 
 // Requests that would do nothing are answered with the error, never as done: an
-// IGC file without a fix (empty, or a header alone) opens nothing; a sentence the
-// reader refuses (damaged, or without the checksum the setting asks for) reaches
-// no mobile; an address of a kind the opener does not have is a relative path.
+// IGC file without a fix (empty, or a header alone) or a waypoint file without a
+// waypoint opens nothing; a sentence the reader refuses (damaged, or without the
+// checksum the setting asks for) or a fix of long ago reaches no mobile; a
+// command id without an operation runs nothing; an address of a kind the opener
+// does not have is a relative path.
 TEST_F(AbreFormatos, RequestsThatDoNothingAreAnsweredWithTheError) {
   TInterfazProgramas interfaz(visor_, Servicios_Peticiones_Ventana(visor_, windows_, 0, 0));
-  const std::string vacio = carpeta_ + "vacio.igc", cabecera = carpeta_ + "cabecera.igc";
+  const std::string vacio = carpeta_ + "vacio.igc", cabecera = carpeta_ + "cabecera.igc",
+                    balizas = carpeta_ + "cabecera.wpt";
   std::ofstream(vacio).close();
   std::ofstream(cabecera) << "AXXX\r\nHFDTE010724\r\n";
-  for (const std::string& p : {vacio, cabecera}) {
+  // A waypoint file of the header lines alone.
+  std::ofstream(balizas) << "OziExplorer Waypoint File Version 1.1\r\nWGS 84\r\nReserved 2\r\nReserved 3\r\n";
+  for (const std::string& p : {vacio, cabecera, balizas}) {
     bool termina = false;
     const std::string respuesta = interfaz.Responde("D|" + p, termina);
     EXPECT_EQ(respuesta.rfind("G|Error:", 0), 0u) << p << ": " << respuesta;
     EXPECT_NE(respuesta.find(p), std::string::npos) << respuesta;
     EXPECT_EQ(Abiertos(), 0) << p;
+    EXPECT_EQ(visor_.Coleccion_Balizas.Num_Balizas(), 0) << p;
   }
   bool termina = false;
   // Without a checksum while the setting asks for one.
@@ -708,9 +716,25 @@ TEST_F(AbreFormatos, RequestsThatDoNothingAreAnsweredWithTheError) {
   } restaura;
   Config().Use_Checksum_NMEA.Set(true);
   EXPECT_EQ(interfaz.Responde("E|$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W", termina),
-            "G|Error:Sentence not taken");
-  EXPECT_EQ(interfaz.Responde("E|$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A", termina),
-            "A|");
+            "G|Error:Sentence refused: it has no checksum, and the setting Use_Checksum_NMEA asks for one");
+  // The sentence of 1994 was once recorded as now, taken for a week rollover.
+  EXPECT_EQ(interfaz.Responde("E|$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A", termina)
+                .rfind("G|Error:Position refused: its time, 1994-03-23 12:35:19 UTC, lies ", 0),
+            0u);
+  // A live one is the own mobile's; without an altitude its reply leaves the
+  // field empty, as a waypoint's does.
+  visor_.Flota.Arranca_MovingMap();
+  TTempsUTC ahora;
+  ahora.FromSeconds(static_cast<double>(platform::NowUtcMillis() / 1000 - 5));
+  char rmc[96];
+  std::snprintf(rmc, sizeof rmc, "GPRMC,%02d%02d%02d,A,4807.038,N,01131.000,E,022.4,084.4,%02d%02d%02d,003.1,W",
+                ahora.hour, ahora.minute, static_cast<int>(ahora.seconds), ahora.day, ahora.month, ahora.year % 100);
+  const std::string sentencia = trtest::Sentencia(rmc);
+  EXPECT_EQ(interfaz.Responde("E|" + sentencia.substr(0, sentencia.size() - 2), termina), "A|");
+  EXPECT_EQ(interfaz.Responde("F|3,0", termina).rfind("G|11.51666667,48.11730000,,", 0), 0u)
+      << interfaz.Responde("F|3,0", termina);
+  // A command the program has no operation for would be posted and do nothing.
+  EXPECT_EQ(interfaz.Responde("I|65535", termina), "G|Error:No command 65535 in this program");
   // "a:/b.gpx" in the working folder was opened.
   EXPECT_EQ(interfaz.Responde("D|a://b.gpx", termina),
             "G|Error:Relative path refused, give the whole path from /: a://b.gpx");

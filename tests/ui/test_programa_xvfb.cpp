@@ -1236,6 +1236,12 @@ TEST_F(ProgramaXvfb, AnotherProgramsSentencesMoveTheOwnMobileAndTheView) {
     EXPECT_GT(Distintos(despues, antes), 1000) << "the view stayed: look at " << raiz_ << "sentencias_" << caso_n << ".ppm";
     antes = despues;
   }
+  // What takes nothing says why, over the same queues.
+  const std::vector<std::string> motivos =
+      pide({"E|" + con_suma("GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W"), "I|65535"});
+  ASSERT_EQ(motivos.size(), 2u);
+  EXPECT_EQ(motivos[0].rfind("G|Error:Position refused: its time, 1994-03-23 12:35:19 UTC, lies ", 0), 0u) << motivos[0];
+  EXPECT_EQ(motivos[1], "G|Error:No command 65535 in this program");
   EXPECT_EQ(Termina(), 0);
 }
 
