@@ -92,8 +92,12 @@ class TVisor_Tarvolin_Comun : public TDatos_Tarvolin {
   // gone): nobody can answer a question. The sources stop and every live track
   // with unsaved points is saved to its own file; every other modified track,
   // waypoint file and route, and a live track whose save failed, is written to
-  // a recovery copy (app/recuperacion.h), which the next start offers back.
+  // a recovery copy (app/recuperacion.h), which the next start offers back;
+  // then the tracks go and the automatic workspace is written as at an exit.
   void Termina_Sesion();
+  // An element recovered from `copia` at this start: the copy goes once the
+  // element is saved (and stays when the element goes unsaved).
+  void Anota_Recuperado(TElementoGPS* elemento, const DString& copia);
 
   // ---- Supplied by the derived viewer ----
   virtual void Quita_Elemento(TElementoGPS* elemento) = 0;
@@ -379,6 +383,15 @@ class TVisor_Tarvolin_Comun : public TDatos_Tarvolin {
   // what lies in it) as selected, current, dragged, last proximity waypoint
   // and polylines being edited.
   void Suelta_Elemento(const TElementoGPS* elemento);
+  // The fleet emptied, the tracks released and, with the setting
+  // Cargar_Ultimos_Objetos on and a map open, the automatic workspace written:
+  // the end of the work, at an exit and at the session's end.
+  void Cierra_Tracks_Y_Espacio(bool guarda_espacio);
+  // The copies of recovered elements that are saved now are deleted; `se_va`
+  // (going now) is forgotten either way.
+  void Borra_Copias_Guardadas(const TElementoGPS* se_va = nullptr);
+  // Guarda_Elemento's save itself.
+  bool Guarda_Elemento_Sin_Copias(TElementoGPS* elemento, bool como);
 
   IDC_Tarvolin* vista_;
   std::unique_ptr<TVistaAbridor> vista_abridor_;
@@ -387,4 +400,9 @@ class TVisor_Tarvolin_Comun : public TDatos_Tarvolin {
   bool en_mensaje_ = false;
   bool cambio_pendiente_ = false;
   std::vector<TEstadoFuente> fines_pendientes_;
+  struct TRecuperado {
+    TElementoGPS* elemento;
+    DString copia;
+  };
+  std::vector<TRecuperado> recuperados_;
 };

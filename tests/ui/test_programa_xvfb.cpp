@@ -887,8 +887,11 @@ TEST_F(ProgramaXvfb, AWaypointDeletedOnTheMapIsGoneFromTheSavedFile) {
 // deleted from a file, then SIGTERM, which ends the program with 0 after
 // writing the unsaved file to a copy in the program's own data folder, named
 // in its log, the user's file left as it was; the next start says so in a
-// question, and Yes (the default button) opens the copy in the view the file
-// had.
+// question, and Yes (the default button) puts the edit in the file's place, in
+// the view the file had.
+// The edit is the user's file's: the exit's save question (Yes), the save
+// browser proposing the file (OK) and the question to replace it (Yes) write
+// it there, and its copy goes.
 TEST_F(ProgramaXvfb, AnEditLeftAtTheDesktopsEndIsOfferedBackAtTheNextStart) {
   if (!platform::ProgramInPath("gpsbabel")) MISSING_REFERENCE() << "gpsbabel is not installed";
   const std::string gpx = raiz_ + "puntos.gpx";
@@ -940,6 +943,69 @@ TEST_F(ProgramaXvfb, AnEditLeftAtTheDesktopsEndIsOfferedBackAtTheNextStart) {
                       std::vector<uint16_t>(sin_bravo.begin(), sin_bravo.begin() + mapa)),
             0)
       << "look at " << raiz_ << "recuperado.ppm and sin_bravo.ppm";
+
+  // Closed as a window manager closes it; the questions answered with Return,
+  // the browser with its caption's OK.
+  const std::string w = std::to_string(xid_);
+  std::vector<uint16_t> antes = despues;
+  ASSERT_TRUE(guitest::CloseLikeAWindowManager(xid_));
+  const std::vector<std::string> tecla = {"key", "--window", w, "Return"};
+  const std::vector<std::string> ok = {"mousemove", "--window", w, "340", "172", "click", "1"};
+  for (const auto& [paso, respuesta] : {std::pair{"pregunta_guardar", tecla}, std::pair{"navegador", ok},
+                                        std::pair{"reemplazar", tecla}}) {
+    std::vector<uint16_t> ahora;
+    // The picture is taken only while the window is there: the picture tool
+    // waits for a click when given a window that went.
+    bool terminado = false;
+    ASSERT_TRUE(testenv::WaitUntil([&] {
+      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return terminado = true;
+      return Xdotool({"getwindowname", w}) && Estable(ahora, &antes, 500);
+    })) << "no " << paso << ": look at the pictures in " << raiz_;
+    if (terminado) pid_ = 0;
+    ASSERT_FALSE(terminado) << "the program ended before " << paso;
+    Guarda_PPM(ahora, raiz_ + paso + ".ppm");
+    ASSERT_TRUE(Xdotool(respuesta));
+    antes = ahora;
+  }
+  EXPECT_EQ(Espera_Fin(pid_, 30), 0) << testenv::FileText(raiz_ + "salida.txt");
+  pid_ = 0;
+  EXPECT_EQ(Balizas_Gpsbabel(gpx), (std::vector<std::string>{todas[0], todas[2], todas[3]}));
+  EXPECT_FALSE(std::filesystem::exists(copia)) << "the copy stayed once its edit was saved";
+}
+
+// The desktop's end keeps the work as an exit does: the sample map zoomed in
+// from the toolbar, then SIGTERM; the workspace is written, and the next start
+// shows that map in that view, not the first start's.
+TEST_F(ProgramaXvfb, TheDesktopsEndKeepsTheMapAndTheViewForTheNextStart) {
+  ASSERT_NO_FATAL_FAILURE(Arranca());
+  const std::vector<uint16_t> primera = pantalla_;
+  std::vector<uint16_t> cerca;
+  // The toolbar's zoom-in button.
+  ASSERT_TRUE(Xdotool({"mousemove", "--window", std::to_string(xid_), "40", "602", "click", "1"}));
+  ASSERT_TRUE(Estable(cerca, &primera, 5000)) << "the zoom did not change the map";
+  Guarda_PPM(cerca, raiz_ + "cerca.ppm");
+  EXPECT_EQ(Termina(), 0) << testenv::FileText(raiz_ + "salida.txt");
+  EXPECT_FALSE(testenv::FileText(raiz_ + "home/default.cjt").empty()) << "no workspace at the session's end";
+
+  pid_ = Lanza({TARVOLIN_TEST_PROGRAMA}, entorno_, raiz_ + "salida.txt");
+  ASSERT_GT(pid_, 0);
+  xid_ = 0;
+  ASSERT_TRUE(testenv::WaitUntil([&] {
+    std::string out;
+    if (!guitest::RunCapture({"xdotool", "search", "--onlyvisible", "--name", "^Tarvolin$"}, out)) return false;
+    xid_ = std::strtoul(out.c_str(), nullptr, 10);
+    return xid_ != 0;
+  }, std::chrono::seconds(90))) << "no window";
+  std::vector<uint16_t> siguiente;
+  ASSERT_TRUE(testenv::WaitUntil(
+      [&] { return Estable(siguiente) && Zoom_Visible(siguiente, kAncho) && Colores(siguiente) > 200; },
+      std::chrono::seconds(90)));
+  Guarda_PPM(siguiente, raiz_ + "siguiente.ppm");
+  // The view is placed again from the extent it showed (the fit to it may take
+  // another zoom step): nearer the zoomed view than the first start's.
+  Guarda_PPM(primera, raiz_ + "primera.ppm");
+  EXPECT_LT(Distintos(siguiente, cerca), Distintos(siguiente, primera))
+      << "look at " << raiz_ << "siguiente.ppm, cerca.ppm and primera.ppm";
   EXPECT_EQ(Termina(), 0);
 }
 
