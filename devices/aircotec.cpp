@@ -7,7 +7,6 @@
 #include "devices/aircotec_lineas.h"
 #include "devices/descarga_util.h"
 #include "devices/evento_gps.h"
-#include "devices/lector_lineas.h"
 #include "devices/protocolos.h"
 #include "devices/puerto_com.h"
 #include "elements/baliza.h"
@@ -130,7 +129,7 @@ void TProtocoloTOP::Descarga_Tracks(TEventoGPS* evento, VectorI<TVolGPS>& tracks
   double corriente = 0;  // the running time, seconds since 1970 (UTC)
   for (bool primera = true;; primera = false) {
     std::string linea;
-    Lee_Linea_Completa(puerto, linea, true, 8, read_timeout);
+    Lee_Linea_Contada(puerto, linea, true, 8);
     const size_t n = linea.size();
     if (n == 78 || n == 79) {
       if (!primera) Falla(Comunicaciones(121).Text());
@@ -200,7 +199,7 @@ void TProtocoloTOP_Rapido::Descarga_Tracks(TEventoGPS* evento, VectorI<TVolGPS>&
                                            const TCancelacion& cancel) {
   TVolGPS& track = Primer_Track(tracks);
   std::string linea;
-  Lee_Linea_Completa(puerto, linea, true, 8, read_timeout);
+  Lee_Linea_Contada(puerto, linea, true, 8);
   const size_t n = linea.size();
   if (n != 33 && n != 38 && n != 39) {
     DString texto = Comunicaciones(59);
@@ -222,7 +221,7 @@ void TProtocoloTOP_Rapido::Descarga_Tracks(TEventoGPS* evento, VectorI<TVolGPS>&
   Envia_Rango(evento, c.lineas);
   double segundos = -1;
   for (int i = 0; i < c.lineas && cancel.load() == 0; ++i) {
-    if (Lee_Linea_Completa(puerto, linea, false, 8, read_timeout) < 0) {
+    if (Lee_Linea_Contada(puerto, linea, false, 8) < 0) {
       // The instrument may drop its last few lines.
       if (i < c.lineas - kLineasPerdidas) Falla(Comunicaciones(125).Text());
       break;

@@ -15,9 +15,11 @@ constexpr int kMaxLinea = 4096;
 
 }  // namespace
 
-int Lee_Linea_Completa(TPuertoCom& puerto, std::string& linea, bool lanza, int vacias, int espera_ms, int trozo) {
+int Lee_Linea_Completa(TPuertoCom& puerto, std::string& linea, bool lanza, int vacias, int espera_ms, int trozo,
+                       TCuentaLecturas* cuenta) {
   TLectorNMEA& lector = puerto.lector_nmea;
   if (trozo <= 0) trozo = kTrozoLinea;
+  const bool espera = lector.Fin_De_Linea() < 0 && lector.Pendientes() < kMaxLinea;
   std::vector<char> buf;
   for (int vacia = 0; lector.Fin_De_Linea() < 0 && lector.Pendientes() < kMaxLinea && vacia < std::max(vacias, 1);) {
     if (buf.empty()) buf.resize(static_cast<size_t>(trozo));
@@ -28,6 +30,11 @@ int Lee_Linea_Completa(TPuertoCom& puerto, std::string& linea, bool lanza, int v
     } else {
       ++vacia;
     }
+  }
+  const bool con_fin = lector.Fin_De_Linea() >= 0;
+  if (espera && cuenta != nullptr && (con_fin || lector.Pendientes() > 0 || !lanza)) {
+    ++cuenta->reads;
+    if (con_fin) ++cuenta->lines;
   }
   if (lector.Extrae_Linea(linea)) {
     linea.pop_back();

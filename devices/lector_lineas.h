@@ -3,9 +3,17 @@
 // in several reads (a slow line, a busy host, a long flight download): the reading
 // goes on until its end arrives, so a line is never handed back in halves, however
 // the port's timing cuts it.
+#include <atomic>
 #include <string>
 
 class TPuertoCom;
+
+// How a protocol's line reads went: `reads` counts the reads that had to wait for
+// the port (and did not fail), `lines` those of them that brought a line end.
+struct TCuentaLecturas {
+  std::atomic<int> reads{0};
+  std::atomic<int> lines{0};
+};
 
 // Bytes per read unless the caller says otherwise.
 constexpr int kTrozoLinea = 1024;
@@ -18,5 +26,6 @@ constexpr int kTrozoLinea = 1024;
 // the line. When nothing at all is pending, with `lanza` the TErrorPr code 1
 // (the "Comunicaciones" entries 1 and 125), else -1 and an empty
 // line. The line's length otherwise. A port error throws the port's error.
+// `cuenta`, when given, counts the read.
 int Lee_Linea_Completa(TPuertoCom& puerto, std::string& linea, bool lanza, int vacias, int espera_ms,
-                       int trozo = kTrozoLinea);
+                       int trozo = kTrozoLinea, TCuentaLecturas* cuenta = nullptr);

@@ -8,7 +8,6 @@
 
 #include "devices/descarga_util.h"
 #include "devices/evento_gps.h"
-#include "devices/lector_lineas.h"
 #include "devices/mlr_paquetes.h"
 #include "devices/protocolos.h"
 #include "devices/puerto_com.h"
@@ -199,8 +198,8 @@ void TProtocolo_MLR_Nmea::Siguiente_WPL(TPuertoCom& puerto, const TCancelacion& 
 
 int TProtocolo_MLR_Nmea::Linea(TPuertoCom& puerto, std::string& linea, bool reintenta, bool lanza,
                                int vacias) const {
-  int r = Lee_Linea_Completa(puerto, linea, lanza, vacias, read_timeout);
-  if (reintenta && linea.find('$') == std::string::npos) r = Lee_Linea_Completa(puerto, linea, lanza, vacias, read_timeout);
+  int r = Lee_Linea_Contada(puerto, linea, lanza, vacias);
+  if (reintenta && linea.find('$') == std::string::npos) r = Lee_Linea_Contada(puerto, linea, lanza, vacias);
   if (Config().Comm_Register_All.Value()) ProgramLog().Write(DString(linea.c_str()), true);
   return r;
 }

@@ -267,8 +267,13 @@ void TProtocoloNMEA::Envia_Rutas(TEventoGPS*, TRuta&, TPuertoCom&, const TCancel
   LanzaError(TErrorPr::kNotOffered, "NOP");
 }
 
+int TProtocolo_Terminal::Lee_Linea_Contada(TPuertoCom& puerto, std::string& linea, bool lanza, int vacias,
+                                           int trozo) const {
+  return Lee_Linea_Completa(puerto, linea, lanza, vacias, read_timeout, trozo, &cuenta_);
+}
+
 int TProtocolo_Terminal::Lee_Linea(TPuertoCom& puerto, std::string& linea, bool lanza, int vacias, int trozo) const {
-  return std::max(Lee_Linea_Completa(puerto, linea, lanza, vacias, read_timeout, trozo), 0);
+  return std::max(Lee_Linea_Contada(puerto, linea, lanza, vacias, trozo), 0);
 }
 
 int TProtocolo_Terminal::Lee_Linea_NMEA(TPuertoCom& puerto, std::string& linea, bool reintenta, bool lanza,

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/lector_lineas.h"
 #include "devices/protocolo.h"
 
 class TSentenciaNMEA;
@@ -186,12 +187,26 @@ class TProtocolo_Terminal : public TProtocolo {
   // goes to the log when the setting "Comm_Register_All" is on.
   int Lee_Linea_NMEA(TPuertoCom& puerto, std::string& linea, bool reintenta, bool lanza, int vacias) const;
 
+  // Line reads of the dialogues that had to wait for the device, and those of
+  // them that brought a whole line: a device that stops within its lines shows as
+  // reads without lines.
+  int Lecturas() const { return cuenta_.reads.load(); }
+  int Lineas() const { return cuenta_.lines.load(); }
+
  protected:
+  // Lee_Linea_Completa at `read_timeout` ms per read, counted: -1 for silence
+  // without `lanza`.
+  int Lee_Linea_Contada(TPuertoCom& puerto, std::string& linea, bool lanza, int vacias,
+                        int trozo = kTrozoLinea) const;
+
   // Only the concrete protocols are built.
   TProtocolo_Terminal(const char* nombre, const char* codigo) : TProtocolo(nombre, codigo) {}
 
   uint8_t kenwood_mode = 0;  // waypoint sentences are other stations' fixes
   int read_timeout = 500;    // ms per chunk of the dialogue line reader
+
+ private:
+  mutable TCuentaLecturas cuenta_;
 };
 
 // Up to 8 hexadecimal digits (upper case), the missing leading ones extending the

@@ -22,6 +22,7 @@
 #include "services/idioma.h"
 #include "tracks/vol_gps.h"
 #include "tests/common/test_env.h"
+#include "tests/devices/transferencia.h"
 
 namespace {
 
@@ -341,3 +342,40 @@ TEST(EjecutaEnHiloUI, EmpezadaSeEsperaHastaElFinal) {
 }
 
 }  // namespace
+
+// The dialogue line reader counts the reads that had to go to the device and those
+// that brought a line end; a line already received, and silence that ends the
+// dialogue, count nothing.
+TEST(LeeLinea, CuentaLasLecturasYLasLineas) {
+  devtest::DispositivoPty d;
+  TPuertoCom puerto;
+  ASSERT_TRUE(puerto.Open_Device(d.Ruta().c_str(), 4800, true));
+  TProtocoloNMEA p;
+  std::string linea;
+  struct Paso {
+    const char* envia;  // what the device sends before the read
+    bool lanza;
+    int vacias;
+    const char* linea;  // nullptr: the read throws
+    int reads, lines;
+  };
+  const Paso pasos[] = {
+      {"$GPGGA,1*00\r\n$GPGGA,2*00\r\n", false, 2, "$GPGGA,1*00\r", 1, 1},
+      {"", false, 2, "$GPGGA,2*00\r", 1, 1},    // already there
+      {"$GPGGA,3", false, 2, "$GPGGA,3", 2, 1},  // the device stops within the line
+      {"", false, 1, "", 3, 1},                  // silence, allowed
+      {"", true, 1, nullptr, 3, 1},              // silence that ends the dialogue
+  };
+  for (const Paso& paso : pasos) {
+    SCOPED_TRACE(paso.envia);
+    ASSERT_TRUE(d.Escribe(paso.envia));
+    if (paso.linea == nullptr) {
+      EXPECT_THROW(p.Lee_Linea(puerto, linea, paso.lanza, paso.vacias), TErrorPr);
+    } else {
+      p.Lee_Linea(puerto, linea, paso.lanza, paso.vacias);
+      EXPECT_EQ(linea, paso.linea);
+    }
+    EXPECT_EQ(p.Lecturas(), paso.reads);
+    EXPECT_EQ(p.Lineas(), paso.lines);
+  }
+}
