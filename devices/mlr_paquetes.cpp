@@ -151,10 +151,9 @@ void Lee_Punto_MLR(const TDatoMLR& d, TPuntVol& punto, bool barometrica) {
   if (barometrica) punto.Pon_Altitud_Baro(alt);
   else punto.Pon_Altitud_GPS(alt);
   punto.Pon_Validez_IGC((b[17] & 0x0F) == 0 ? 'A' : 'V');
+  punto.estado = static_cast<uint8_t>(b[17] >> 4);
   punto.Cambia_Datum(0, -1);
 }
-
-int Estado_Punto_MLR(const TDatoMLR& d) { return d.bytes[17] >> 4; }
 
 void Lee_Baliza_MLR(const TDatoMLR& d, TBaliza& baliza) {
   const uint8_t* b = d.bytes;

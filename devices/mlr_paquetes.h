@@ -65,10 +65,9 @@ void Espera_Inicio_MLR(TFuenteMLR& fuente, char tipo, TPaqueteMLR& p);
 
 // A track record into a point: time, position (moved from datum 0 to the current
 // one), altitude to the position and to the GPS altitude, or with `barometrica`
-// to the barometric one, validity from the status byte.
+// to the barometric one, validity (low four bits) and the status value (high four
+// bits) from the status byte.
 void Lee_Punto_MLR(const TDatoMLR& d, TPuntVol& punto, bool barometrica);
-// The status value of a track record (the high four bits of its status byte).
-int Estado_Punto_MLR(const TDatoMLR& d);
 // A waypoint record: name (0x19 is a space; trimmed), position, altitude.
 void Lee_Baliza_MLR(const TDatoMLR& d, TBaliza& baliza);
 

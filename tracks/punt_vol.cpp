@@ -219,6 +219,7 @@ void TPuntVol::Copia(const TPuntVol& o) {
   conectado = o.conectado;
   flags = o.flags;
   validez = o.validez;
+  estado = o.estado;
   velocidad_ = o.velocidad_;
   vario = o.vario;
   satelites = o.satelites;

@@ -222,7 +222,7 @@ TEST(PaquetesMLR, RecordsDecodeAsTheTableSays) {
     EXPECT_FLOAT_EQ(*punto.Altitud_GPS(), c.alt);
     EXPECT_FALSE(punto.Altitud_Baro().has_value());
     EXPECT_EQ(punto.validez, c.validez);
-    EXPECT_EQ(Estado_Punto_MLR(d), c.estado);
+    EXPECT_EQ(punto.estado, c.estado);
     EXPECT_NEAR(punto.posicion.lat, c.p.lat, 1e-7);
     EXPECT_NEAR(punto.posicion.lon, c.p.lon, 1e-7);
     EXPECT_DOUBLE_EQ(punto.Segundos(), kEpoca + c.p.segundos);
@@ -277,7 +277,7 @@ TEST_F(MLR, BinaryTrackDownloadRealignsItsFirstHeaderAndDecodesEveryPoint) {
   LoggerMLR logger;
   for (int i = 0; i < 95; ++i)
     logger.tracks[0].push_back({1000000000u + static_cast<uint32_t>(i), 46.0 + i * 1e-4, 7.0 - i * 1e-4,
-                                i == 3 ? -100 : 5000 + i, static_cast<uint8_t>(i == 4 ? 0x51 : 0x50)});
+                                i == 3 ? -100 : 5000 + i, static_cast<uint8_t>(i == 4 ? 0x51 : i == 6 ? 0x30 : 0x50)});
   logger.antes = "\x13\x37";  // two stray bytes before the start packet
   logger.Arranca(d);
   Abre(d, 57600);
@@ -291,6 +291,10 @@ TEST_F(MLR, BinaryTrackDownloadRealignsItsFirstHeaderAndDecodesEveryPoint) {
   EXPECT_FLOAT_EQ(*p3.Altitud_GPS(), -10.0f);
   EXPECT_EQ(t.puntos.At(4)->validez, 'V');
   EXPECT_EQ(t.puntos.At(5)->validez, 'A');
+  // The receiver's status value stays with each point, and with its copies.
+  EXPECT_EQ(t.puntos.At(4)->estado, 5);
+  EXPECT_EQ(t.puntos.At(5)->estado, 5);
+  EXPECT_EQ(TPuntVol(*t.puntos.At(6)).estado, 3);
   EXPECT_NEAR(t.puntos.At(94)->posicion.lat, 46.0094, 1e-7);
   EXPECT_DOUBLE_EQ(t.puntos.At(94)->Segundos(), kEpoca + 1000000094.0);
   // 57600 is not an MLR rate: the default 38400 is asked for; NMEA mode follows.
