@@ -382,9 +382,18 @@ void TTempsConfig::Pon_Valor(const TTemps& t) {
 
 TDifTempsConfig::TDifTempsConfig(int persist, const char* section, const char* key, TConfiguracion* owner,
                                  const TDifTemps& def)
-    : TstringConfig(persist, section, key, owner, "@"), default_dif_(def) {
-  if (value_.CharAt(0) == '@') dif_ = def;
-  else dif_.Parse(value_);
+    : TstringConfig(persist, section, key, owner, "@"), default_dif_(def), segundos_(Segundos(value_)) {}
+
+double TDifTempsConfig::Segundos(const DString& text) const {
+  if (text.CharAt(0) == '@') return default_dif_.value;
+  TDifTemps d;
+  d.Parse(text);
+  return d.value;
+}
+
+bool TDifTempsConfig::Set(const char* text) {
+  segundos_.store(Segundos(DString(text)), std::memory_order_relaxed);
+  return StoreText(text);
 }
 
 // ---- Lists of texts ----

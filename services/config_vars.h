@@ -294,13 +294,21 @@ class TTempsConfig : public TstringConfig {
 class TDifTempsConfig : public TstringConfig {
  public:
   TDifTempsConfig(int persist, const char* section, const char* key, TConfiguracion* owner, const TDifTemps& def);
-  const TDifTemps& Value() const { return dif_; }
-  const TDifTemps& DefaultDif() const { return default_dif_; }
+  // The span the text stands for now: a change of the text is followed at once.
+  TDifTemps Value() const { return TDifTemps(segundos_.load(std::memory_order_relaxed)); }
+  // Stores the text ("@" is the default span) and the span it stands for.
+  bool Set(const char* text);
+  bool Set(const DString& text) { return Set(text.Text()); }
+  void SetFromText(const char* text) override { Set(text); }
   const char* TypeName() const override { return "time span"; }
 
  private:
-  TDifTemps dif_;
+  // The span of a text.
+  double Segundos(const DString& text) const;
+
   TDifTemps default_dif_;
+  // Read by the threads that follow the setting while the UI changes it.
+  std::atomic<double> segundos_;
 };
 
 template <>

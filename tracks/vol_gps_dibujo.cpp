@@ -87,12 +87,7 @@ TColorVariableParams& Rampa_Vario() {
 // The delay of the replayed live track: the setting as it stands now (the user
 // may change it while the program runs).
 double Retardo_Animacion() {
-  const TDifTempsConfig& c = Config().Animacion_Retardada;
-  const DString texto = c.Get();
-  if (texto.CharAt(0) == '@') return c.DefaultDif().value;
-  TDifTemps d;
-  d.Parse(texto);
-  return d.value;
+  return Config().Animacion_Retardada.Value().value;
 }
 
 }  // namespace

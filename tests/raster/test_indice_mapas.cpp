@@ -79,6 +79,7 @@ class IndiceMapas : public ::testing::Test {
     Config().Carpetas_Mapas.Add(DString((raiz_ + "maps").c_str()));
     Config().Relieves.Set("");
     Config().Scan_forMaps_NextTime.Set(false);
+    Config().Scan_forMaps_Interval.Set("@");
   }
   static std::string fixtures_;
   std::string raiz_;
@@ -212,6 +213,17 @@ TEST_F(IndiceMapas, UnforcedScanRunsWhenTheIntervalPassedOrItWasAsked) {
   Escribe(raiz_ + "maps/d.imp", Definicion(0.1));
   Escribe(fichero, std::string("\x07\0\0\0\x01\0\0\0\xff\xff", 10));
   EXPECT_EQ(mapas_tras_busqueda(), 4);
+  // The interval the user sets is followed from then on: a minute, then the default again.
+  Config().Scan_forMaps_Interval.SetFromText("0:01:00");
+  Escribe(raiz_ + "maps/e.imp", Definicion(0.1));
+  reloj.Advance(59 * 1000);
+  EXPECT_EQ(mapas_tras_busqueda(), 4);
+  reloj.Advance(2 * 1000);
+  EXPECT_EQ(mapas_tras_busqueda(), 5);
+  Config().Scan_forMaps_Interval.Set("@");
+  Escribe(raiz_ + "maps/f.imp", Definicion(0.1));
+  reloj.Advance(3600 * 1000);
+  EXPECT_EQ(mapas_tras_busqueda(), 5);
 }
 
 // ---- The index file ----
