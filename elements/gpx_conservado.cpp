@@ -56,8 +56,9 @@ std::span<const char* const> Orden(TTipoGPX tipo) {
 bool Modelado(TTipoGPX tipo, const DString& n, int vez, bool cambiado) {
   switch (tipo) {
     case TTipoGPX::kDocumento:
-      return Es_Uno_De(n, {"version", "creator", "xmlns", "xmlns:xsi", "xsi:schemaLocation", "wpt", "rte", "trk"}) ||
-             (cambiado && Es(n, "metadata"));
+      // An unchanged file's header and metadata stay entirely as read.
+      return Es_Uno_De(n, {"wpt", "rte", "trk"}) ||
+             (cambiado && Es_Uno_De(n, {"version", "creator", "xmlns", "xmlns:xsi", "xsi:schemaLocation", "metadata"}));
     case TTipoGPX::kMetadata: return cambiado && Es_Uno_De(n, {"time", "bounds"});
     case TTipoGPX::kPunto:
       return Es_Uno_De(n, {"lat", "lon", "ele", "time", "name", "cmt", "desc", "sym"}) || (Es(n, "link") && vez == 0);
@@ -100,8 +101,8 @@ int Decimales(const DString& texto) {
 // Whether the text read and the text written give the program the same value,
 // so the text read may stay. A written number stands for every value that
 // prints as it; an altitude passed through a float, for that float's too.
-bool Mismo_Valor(TTipoGPX tipo, const TItemXML& leido, const TItemXML& escrito) {
-  if (tipo == TTipoGPX::kDocumento && leido.Es_Atributo()) return true;  // the file's own header
+bool Mismo_Valor(TTipoGPX tipo, const TItemXML& leido, const TItemXML& escrito, bool cabecera_leida) {
+  if (tipo == TTipoGPX::kDocumento && leido.Es_Atributo()) return cabecera_leida;
   if (leido.texto == escrito.texto) return true;
   const DString& n = escrito.nombre;
   if (Es(n, "time")) {
@@ -152,6 +153,10 @@ std::unique_ptr<TItemXML> Copia_XML(const TItemXML& nodo, std::initializer_list<
 void Funde_Leido_GPX(TItemXML& escrito, const TItemXML& leido, TTipoGPX tipo, bool cambiado) {
   THijos nuevos = escrito.Suelta_Hijos();
   std::vector<bool> usado(nuevos.size(), false);
+  // A GPX 1.1 file keeps its header (creator, schema locations) as read; one of
+  // another version is written as 1.1, with the program's header.
+  const TItemXML* version = tipo == TTipoGPX::kDocumento ? leido.Busca_Hijo("version") : nullptr;
+  const bool cabecera_leida = version != nullptr && version->texto == "1.1";
   // Each written child's name and kind, and its turn among those of its name
   // (the children themselves move out as they are placed).
   std::vector<std::pair<DString, bool>> claves;
@@ -189,7 +194,7 @@ void Funde_Leido_GPX(TItemXML& escrito, const TItemXML& leido, TTipoGPX tipo, bo
       TTipoGPX sub;
       if (sale->Num_Hijos() > 0 || h.Num_Hijos() > 0) {
         if (Tipo_Hijo(tipo, h.nombre, sub)) Funde_Leido_GPX(*sale, h, sub, cambiado);
-      } else if (Mismo_Valor(tipo, h, *sale)) {
+      } else if (Mismo_Valor(tipo, h, *sale, cabecera_leida)) {
         sale->texto = h.texto;
       }
     }

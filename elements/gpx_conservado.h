@@ -20,7 +20,7 @@ class TElementoGPS;
 
 // The kinds of GPX element whose children a save merges.
 enum class TTipoGPX {
-  kDocumento,   // "gpx": its attributes kept as read, its waypoints, routes and tracks written
+  kDocumento,   // "gpx": a 1.1 file's attributes kept as read, its waypoints, routes and tracks written
   kMetadata,    // kept as read; its time and bounds written when the file's content changed
   kPunto,       // "wpt", "rtept": position, ele, time, name, cmt, desc, the first link, sym
   kPuntoTrack,  // "trkpt": position, ele, time

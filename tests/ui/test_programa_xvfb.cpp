@@ -35,6 +35,7 @@
 #include <map>
 #include <fstream>
 #include <optional>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -849,6 +850,76 @@ TEST_F(ProgramaXvfb, AWaypointDeletedOnTheMapIsGoneFromTheSavedFile) {
   EXPECT_EQ(Espera_Fin(pid_, 30), 0);
   pid_ = 0;
   EXPECT_EQ(Balizas_Gpsbabel(gpx), (std::vector<std::string>{todas[0], todas[3]}));
+}
+
+// Two waypoint files another program wrote with extensions, opened at the
+// start: Save all (another program's "I|406") writes neither. A waypoint named
+// in both moved by "P|" (in the current file) and I|406 again: that file alone
+// is written, and reads back in xmllint's canonical form as it was but for the
+// moved position and the metadata the save adds (its extensions, its links,
+// its numbers as they were written); its .BAK is the file as it was; the other
+// has neither changed nor got a .BAK.
+TEST_F(ProgramaXvfb, SaveAllWritesOnlyTheChangedFileWithAllItHeld) {
+  if (!platform::ProgramInPath("xmllint")) MISSING_REFERENCE() << "xmllint is not installed";
+  auto Texto = [](const char* lat) {
+    return std::string("<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"logger\" "
+                       "xmlns=\"http://www.topografix.com/GPX/1/1\" xmlns:ext=\"http://example.org/ext/1\" "
+                       "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:schemaLocation=\"http://www.topografix.com/GPX/1/1 "
+                       "http://www.topografix.com/GPX/1/1/gpx.xsd\">\n"
+                       "<wpt lat=\"") + lat + "\" lon=\"11.90\"><ele>12</ele><name>MOVE</name><type>camp</type>"
+                       "<link href=\"https://example.org/1\"><text>one</text></link><link href=\"https://example.org/2\"/>"
+                       "<extensions><ext:hr>96</ext:hr></extensions></wpt>\n"
+                       "<wpt lat=\"57.7512\" lon=\"11.95\"><name>STAY</name><sat>7</sat></wpt>\n"
+                       "<extensions><ext:device>logger</ext:device></extensions>\n</gpx>\n";
+  };
+  const std::vector<std::string> ficheros = {raiz_ + "norte.gpx", raiz_ + "sur.gpx"};
+  const std::vector<std::string> textos = {Texto("57.70"), Texto("57.60")};
+  for (size_t i = 0; i < ficheros.size(); ++i) std::ofstream(ficheros[i]) << textos[i];
+  std::vector<std::string> canonicas;
+  for (const std::string& f : ficheros) {
+    std::string c;
+    ASSERT_TRUE(guitest::RunCapture({"xmllint", "--noblanks", "--c14n", f}, c));
+    canonicas.push_back(c);
+  }
+  ASSERT_NO_FATAL_FAILURE(Arranca(ficheros));
+  auto pide = [&](const std::string& peticion) {
+    const std::string salida = raiz_ + "respuesta.txt";
+    int codigo = -1, err = 0;
+    EXPECT_TRUE(platform::SpawnAndWait({TARVOLIN_TEST_CLIENTE_API_PROGRAMA,
+                                        TInterfazProgramas::Nombre_Peticiones(kBaseColasApi),
+                                        TInterfazProgramas::Nombre_Respuestas(kBaseColasApi), salida, "-w", "5000",
+                                        peticion},
+                                       &codigo, &err));
+    return testenv::FileText(salida);
+  };
+  EXPECT_EQ(pide("I|406"), "A|\n");
+  for (size_t i = 0; i < ficheros.size(); ++i) {
+    EXPECT_EQ(testenv::FileText(ficheros[i]), textos[i]);
+    EXPECT_FALSE(std::filesystem::exists(ficheros[i] + ".BAK"));
+  }
+  EXPECT_EQ(pide("P|MOVE,11.95,57.65,12"), "A|\n");
+  EXPECT_EQ(pide("I|406"), "A|\n");
+  int escritos = 0;
+  for (size_t i = 0; i < ficheros.size(); ++i) {
+    SCOPED_TRACE(ficheros[i]);
+    if (testenv::FileText(ficheros[i]) == textos[i]) {
+      EXPECT_FALSE(std::filesystem::exists(ficheros[i] + ".BAK"));
+      continue;
+    }
+    ++escritos;
+    EXPECT_EQ(testenv::FileText(ficheros[i] + ".BAK"), textos[i]);
+    std::string guardada, esperada = canonicas[i];
+    ASSERT_TRUE(guitest::RunCapture({"xmllint", "--noblanks", "--c14n", ficheros[i]}, guardada));
+    const std::string de = std::string("<wpt lat=\"") + (i == 0 ? "57.70" : "57.60") + "\" lon=\"11.90\">";
+    ASSERT_NE(esperada.find(de), std::string::npos);
+    esperada.replace(esperada.find(de), de.size(), "<wpt lat=\"57.65000000\" lon=\"11.95000000\">");
+    // The file had no metadata: the edited file's is the program's (its time and bounds).
+    const std::regex metadata("<metadata>.*</metadata>");
+    EXPECT_TRUE(std::regex_search(guardada, metadata)) << guardada;
+    EXPECT_EQ(std::regex_replace(guardada, metadata, ""), esperada);
+  }
+  EXPECT_EQ(escritos, 1);
+  EXPECT_EQ(Termina(), 0);
 }
 
 // An edit made in the window is not lost at the desktop's end: a waypoint
