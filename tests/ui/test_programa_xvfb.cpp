@@ -368,6 +368,18 @@ class ProgramaXvfb : public ::testing::Test {
     ASSERT_TRUE(Estable(despues, &menu, 500));
     EXPECT_GT(Distintos(despues, inicio), 100) << "the waypoint is still drawn";
   }
+  // Another program's request through the program's queues, and the answer
+  // (with its line end).
+  std::string Pide(const std::string& peticion) {
+    const std::string salida = raiz_ + "respuesta.txt";
+    int codigo = -1, err = 0;
+    EXPECT_TRUE(platform::SpawnAndWait({TARVOLIN_TEST_CLIENTE_API_PROGRAMA,
+                                        TInterfazProgramas::Nombre_Peticiones(kBaseColasApi),
+                                        TInterfazProgramas::Nombre_Respuestas(kBaseColasApi), salida, "-w", "5000",
+                                        peticion},
+                                       &codigo, &err));
+    return testenv::FileText(salida);
+  }
   // Ends the program as the desktop's end would (SIGTERM: the exit command).
   int Termina() {
     ::kill(pid_, SIGTERM);
@@ -882,23 +894,13 @@ TEST_F(ProgramaXvfb, SaveAllWritesOnlyTheChangedFileWithAllItHeld) {
     canonicas.push_back(c);
   }
   ASSERT_NO_FATAL_FAILURE(Arranca(ficheros));
-  auto pide = [&](const std::string& peticion) {
-    const std::string salida = raiz_ + "respuesta.txt";
-    int codigo = -1, err = 0;
-    EXPECT_TRUE(platform::SpawnAndWait({TARVOLIN_TEST_CLIENTE_API_PROGRAMA,
-                                        TInterfazProgramas::Nombre_Peticiones(kBaseColasApi),
-                                        TInterfazProgramas::Nombre_Respuestas(kBaseColasApi), salida, "-w", "5000",
-                                        peticion},
-                                       &codigo, &err));
-    return testenv::FileText(salida);
-  };
-  EXPECT_EQ(pide("I|406"), "A|\n");
+  EXPECT_EQ(Pide("I|406"), "A|\n");
   for (size_t i = 0; i < ficheros.size(); ++i) {
     EXPECT_EQ(testenv::FileText(ficheros[i]), textos[i]);
     EXPECT_FALSE(std::filesystem::exists(ficheros[i] + ".BAK"));
   }
-  EXPECT_EQ(pide("P|MOVE,11.95,57.65,12"), "A|\n");
-  EXPECT_EQ(pide("I|406"), "A|\n");
+  EXPECT_EQ(Pide("P|MOVE,11.95,57.65,12"), "A|\n");
+  EXPECT_EQ(Pide("I|406"), "A|\n");
   int escritos = 0;
   for (size_t i = 0; i < ficheros.size(); ++i) {
     SCOPED_TRACE(ficheros[i]);
@@ -1592,16 +1594,6 @@ TEST_F(ProgramaXvfb, EachKindOfFileOpensFromEachWayInTheWindow) {
       {"gpx", {c + "gpsbabel/basecamp.gpx"}},                               // Colorado
       {"ozi_map", {c + "mapsoft2/ms2render/o37-122.map", c + "mapsoft2/ms2render/o37-122.jpg"}},
   };
-  auto pide = [&](const std::string& peticion) {
-    const std::string salida = raiz_ + "respuesta.txt";
-    int codigo = -1, err = 0;
-    EXPECT_TRUE(platform::SpawnAndWait({TARVOLIN_TEST_CLIENTE_API_PROGRAMA,
-                                        TInterfazProgramas::Nombre_Peticiones(kBaseColasApi),
-                                        TInterfazProgramas::Nombre_Respuestas(kBaseColasApi), salida, "-w", "5000",
-                                        peticion},
-                                       &codigo, &err));
-    return testenv::FileText(salida);
-  };
   // File > Open file as a user reaches it: the File button at the bottom-left
   // of the menu bar, the menu's first item (chosen with the keys: the menu's
   // height follows what it offers), the browser's Name box (window pixels of the
@@ -1650,7 +1642,7 @@ TEST_F(ProgramaXvfb, EachKindOfFileOpensFromEachWayInTheWindow) {
         ASSERT_GT(segundo, 0);
         ASSERT_EQ(Espera_Fin(segundo, 60), 0) << testenv::FileText(raiz_ + "segundo.txt");
       } else if (std::string(camino) == "request") {
-        EXPECT_EQ(pide("D|" + path), "A|\n");
+        EXPECT_EQ(Pide("D|" + path), "A|\n");
       } else {
         ASSERT_NO_FATAL_FAILURE(abre_con_el_navegador(path, antes, que == "shapefile"));
       }
