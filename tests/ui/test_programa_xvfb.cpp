@@ -53,6 +53,7 @@
 #include "services/config.h"
 #include "tests/common/dialog_script.h"
 #include "tests/ui/idioma_prueba.h"
+#include "tests/ui/mapa_grande_prueba.h"
 #include "ui/ganchos_ventana.h"
 #include "ui/opciones.h"
 #include "ui/ventana_principal.h"
@@ -718,6 +719,37 @@ int Distintos_En_Medio(const std::vector<uint16_t>& a, int ancho_a, const std::v
     for (int dx = -80; dx < 80; ++dx)
       n += a[size_t(ya + dy) * ancho_a + ancho_a / 2 + dx] != b[size_t(yb + dy) * ancho_b + ancho_b / 2 + dx];
   return n;
+}
+
+// A large map (4400 x 4400 pixels, shown through the tile cache) opened at the
+// start and zoomed in with the Up key to a map pixel over two screen pixels
+// and more fills the map window at each key past one to one: no white paper
+// (the map's colours are kept off white) in the window's top-left corner or
+// anywhere else of the map area.
+TEST_F(ProgramaXvfb, ALargeMapZoomedInPastOneToOneFillsTheWindow) {
+  REQUIRE_TOOL("convert");
+  const std::string mapa = uitest::Escribe_Mapa_Grande(raiz_ + "mapa/", 4400);
+  ASSERT_FALSE(mapa.empty()) << "ImageMagick's convert";
+  ASSERT_NO_FATAL_FAILURE(Arranca({mapa}));
+  const std::string w = std::to_string(xid_);
+  // The map's rows, above the panels strip (its 34 rows end at the bottom).
+  const int fondo = Fondo_Mapa(pantalla_, kAncho) - 34;
+  ASSERT_GT(fondo, 200);
+  auto blancos = [&](const std::vector<uint16_t>& p) {
+    return std::count(p.begin(), p.begin() + size_t(fondo) * kAncho, uint16_t{0xFFFF});
+  };
+  // The start shows the whole map, about 9 map pixels a screen pixel: 13 keys
+  // of 1.25 times go past a map pixel over two screen pixels.
+  for (int tecla = 1; tecla <= 16; ++tecla) {
+    std::vector<uint16_t> antes = pantalla_;
+    ASSERT_TRUE(Xdotool({"key", "--window", w, "Up"}));
+    ASSERT_TRUE(Estable(pantalla_, &antes, 0)) << "key " << tecla;
+    if (tecla < 10) continue;
+    Guarda_PPM(pantalla_, raiz_ + "tecla" + std::to_string(tecla) + ".ppm");
+    EXPECT_LT(blancos(pantalla_), kAncho * fondo / 100)
+        << "key " << tecla << ": look at " << raiz_ << "tecla" << tecla << ".ppm";
+  }
+  EXPECT_EQ(Termina(), 0);
 }
 
 // The user resizes the window with a menu open, then maximizes it (without a
