@@ -24,6 +24,18 @@ void Texto_Numero(DString& out, const char* format, double v) {
   out = text;
 }
 
+// The node kept for a GPX waypoint that holds nothing more than the program
+// writes but has no symbol: shared by all of them.
+std::shared_ptr<const TItemXML> Punto_Sin_Simbolo() {
+  static const std::shared_ptr<const TItemXML> vacio = std::make_shared<const TItemXML>("wpt");
+  return vacio;
+}
+
+// Whether the symbol read is written back with the same name.
+bool Simbolo_Vuelve(const TBaliza& b, const DString* leido) {
+  return leido != nullptr && Nombre_GPX_Icono(b.nombre_simbolo.Text()) == *leido;
+}
+
 }  // namespace
 
 bool TBalizas::Lee_Balizas_XML(const TItemXML& nodo, const char* tag) {
@@ -47,7 +59,8 @@ bool TBalizas::Lee_Baliza_XML(const TItemXML& child) {
   auto b = std::make_unique<TBaliza>(this);
   TPuntoCoord p;
   p.altitud = TBaliza::kSinAltitud;  // no "ele": no altitude, not 0 m
-  bool has_lat = false, has_lon = false, con_enlace = false;
+  bool has_lat = false, has_lon = false, con_enlace = false, con_simbolo = false;
+  const DString* simbolo_leido = nullptr;
   for (int k = 0; k < child.Num_Hijos(); ++k) {
     const TItemXML& e = child.Hijo(k);
     const DString& name = e.nombre;
@@ -88,6 +101,8 @@ bool TBalizas::Lee_Baliza_XML(const TItemXML& child) {
         break;
       case 's':
         if (name == "sym") {
+          con_simbolo = true;
+          simbolo_leido = &e.texto;
           // Files use a handful of symbols: each GPX name is looked up in the table once.
           auto found = simbolos_gpx_.find(e.texto.Text());
           if (found == simbolos_gpx_.end())
@@ -108,11 +123,13 @@ bool TBalizas::Lee_Baliza_XML(const TItemXML& child) {
   if (!has_lat || !has_lon) return false;
   p.Cambia_Datum(kWGS84, -1);
   b->posicion = p;
-  // What a GPX waypoint holds beyond what the program writes of it is kept.
+  // What a GPX waypoint holds beyond what the program writes of it is kept;
+  // one without a symbol keeps that, to be written back without one.
   if (child.nombre != "Placemark") {
-    TItemXML escrito(child.nombre.Text());
-    Escribe_Baliza_GPX(*b, escrito);
-    if (Aporta_Leido_GPX(escrito, child, TTipoGPX::kPunto)) b->Pon_Leido_GPX(Copia_XML(child));
+    if (Punto_Con_Extras(child) || (con_simbolo && !Simbolo_Vuelve(*b, simbolo_leido)))
+      b->Pon_Leido_GPX(Copia_XML(child));
+    else if (!con_simbolo)
+      b->Pon_Leido_GPX(Punto_Sin_Simbolo());
   }
   Anyade_Baliza(b.release(), -1, false);
   return true;

@@ -213,23 +213,20 @@ void Funde_Leido_GPX(TItemXML& escrito, const TItemXML& leido, TTipoGPX tipo, bo
   for (auto& h : salida) escrito.Anyade_Hijo(h.release());
 }
 
-namespace {
-
-bool Iguales(const TItemXML& a, const TItemXML& b) {
-  if (a.nombre != b.nombre || a.texto != b.texto || a.Es_Atributo() != b.Es_Atributo() ||
-      a.Num_Hijos() != b.Num_Hijos())
-    return false;
-  for (int i = 0; i < a.Num_Hijos(); ++i)
-    if (!Iguales(a.Hijo(i), b.Hijo(i))) return false;
-  return true;
-}
-
-}  // namespace
-
-bool Aporta_Leido_GPX(const TItemXML& escrito, const TItemXML& leido, TTipoGPX tipo) {
-  std::unique_ptr<TItemXML> fundido = Copia_XML(escrito);
-  Funde_Leido_GPX(*fundido, leido, tipo);
-  return !Iguales(*fundido, escrito);
+bool Punto_Con_Extras(const TItemXML& wpt) {
+  int enlaces = 0;
+  for (int i = 0; i < wpt.Num_Hijos(); ++i) {
+    const TItemXML& h = wpt.Hijo(i);
+    if (!Modelado(TTipoGPX::kPunto, h.nombre, Es(h.nombre, "link") ? enlaces++ : 0, true)) return true;
+    if (Es(h.nombre, "link")) {
+      for (int k = 0; k < h.Num_Hijos(); ++k)
+        if (!Modelado(TTipoGPX::kEnlace, h.Hijo(k).nombre, 0, true)) return true;
+    } else if ((Es(h.nombre, "lat") || Es(h.nombre, "lon")) ? Decimales(h.texto) > 8
+                                                              : Es(h.nombre, "ele") && Decimales(h.texto) > 3) {
+      return true;
+    }
+  }
+  return false;
 }
 
 bool Punto_Track_Con_Extras(const TItemXML& trkpt) {

@@ -39,9 +39,11 @@ std::unique_ptr<TItemXML> Copia_XML(const TItemXML& nodo, std::initializer_list<
 // since it was read (only the document and its metadata depend on it).
 void Funde_Leido_GPX(TItemXML& escrito, const TItemXML& leido, TTipoGPX tipo, bool cambiado = true);
 
-// Whether merging `leido` into `escrito` would change anything: a reader keeps
-// a node only then (a file this program wrote keeps nothing).
-bool Aporta_Leido_GPX(const TItemXML& escrito, const TItemXML& leido, TTipoGPX tipo);
+// Whether a waypoint as read holds what the program's own writing of it would
+// not give back: a child it does not read, a further link or a link's type, a
+// position with more than 8 decimals or an altitude with more than 3. Made for
+// every waypoint, so by names and lengths only; a reader keeps the node then.
+bool Punto_Con_Extras(const TItemXML& wpt);
 
 // Whether a track point as read holds a child the program does not read (all
 // but the position, "ele" and "time"): a cheap test made for every point.
