@@ -169,7 +169,10 @@ bool TAbridorFicheros::Anyade_Elemento(TElementoGPS* e) {
     }
     case kTipoBalizas:
       if (!nombre.IsEmpty() && modelo_.Coleccion_Balizas.Busca(nombre.Text()) >= 0) return false;
-      return modelo_.Anyade_Elemento(e);
+      if (!modelo_.Anyade_Elemento(e)) return false;
+      // As a waypoint file opened alone: the one the view goes to takes new waypoints.
+      modelo_.Pon_Balizas_Actual(static_cast<TBalizas*>(e));
+      return true;
     case kTipoRuta:
       for (int i = 0; i < modelo_.Coleccion_Rutas.Num_Rutas(); ++i)
         if (!nombre.IsEmpty() && modelo_.Coleccion_Rutas.Ruta(i)->Nombre().EqualsNoCase(nombre)) return false;

@@ -1027,10 +1027,10 @@ uint16_t Pixel(const std::vector<uint16_t>& p, int x, int y) { return p[size_t(y
 
 // A.gpx and then B.gpx handed to the running program by second starts, then
 // Waypoints > Create waypoints by tapping: the mode's green banner at the
-// map's top left names the file the waypoints go to (A.gpx); a tap on it
-// offers the open files, the user takes B.gpx, and a tap beside B's waypoint
-// puts the new one there: the end's save question writes it into B.gpx
-// (gpsbabel reads two waypoints) and leaves A.gpx as it was.
+// map's top left names the file the waypoints go to (B.gpx, opened last); a
+// tap on it offers the open files, the user takes A.gpx, and a tap beside B's
+// waypoint puts the new one into A: the end's save question writes it into
+// A.gpx (gpsbabel reads two waypoints) and leaves B.gpx as it was.
 // Where the Waypoints menu shows Create waypoints by tapping, and a point
 // beside BRAVO with the view on both files.
 constexpr int kXCrear = 215, kYCrear = 569, kXJuntoB = 395, kYJuntoB = 205;
@@ -1045,7 +1045,7 @@ TEST_F(ProgramaXvfb, ATappedWaypointGoesToTheFileTheBannerNamesAndTheUserChoseOn
   };
   Escribe(a, "ALFA", 57.70, 11.90);
   Escribe(b, "BRAVO", 57.75, 11.95);
-  const std::string texto_a = testenv::FileText(a);
+  const std::string texto_b = testenv::FileText(b);
   ASSERT_NO_FATAL_FAILURE(Arranca());
   for (const std::string& f : {a, b}) {
     const pid_t segundo = Lanza({TARVOLIN_TEST_PROGRAMA, f}, entorno_, raiz_ + "segundo.txt");
@@ -1071,7 +1071,7 @@ TEST_F(ProgramaXvfb, ATappedWaypointGoesToTheFileTheBannerNamesAndTheUserChoseOn
   ASSERT_TRUE(Xdotool({"mousemove", "--window", w, "6", "6", "click", "1"}));
   ASSERT_TRUE(Estable(eleccion, &modo, 200)) << "no choice on the banner";
   Guarda_PPM(eleccion, raiz_ + "eleccion.ppm");
-  // The title, A.gpx (checked), B.gpx.
+  // The title, B.gpx (opened last, so checked), A.gpx: A is chosen.
   ASSERT_TRUE(Xdotool({"key", "--window", w, "Down", "Down", "Return"}));
   ASSERT_TRUE(Estable(elegido, &eleccion, 200));
   Guarda_PPM(elegido, raiz_ + "elegido.ppm");
@@ -1086,10 +1086,10 @@ TEST_F(ProgramaXvfb, ATappedWaypointGoesToTheFileTheBannerNamesAndTheUserChoseOn
   ASSERT_TRUE(Xdotool({"key", "--window", w, "Return"}));  // Yes, the default
   EXPECT_EQ(Espera_Fin(pid_, 30), 0);
   pid_ = 0;
-  const std::vector<std::string> en_b = Balizas_Gpsbabel(b);
-  ASSERT_EQ(en_b.size(), 2u) << testenv::FileText(b);
-  EXPECT_EQ(en_b[0].rfind("\"BRAVO\" ", 0), 0u) << en_b[0];
-  EXPECT_EQ(testenv::FileText(a), texto_a);
+  const std::vector<std::string> en_a = Balizas_Gpsbabel(a);
+  ASSERT_EQ(en_a.size(), 2u) << testenv::FileText(a);
+  EXPECT_EQ(en_a[0].rfind("\"ALFA\" ", 0), 0u) << en_a[0];
+  EXPECT_EQ(testenv::FileText(b), texto_b);
 }
 
 // The pixels of a colour within `radio` of the mobile.
