@@ -51,6 +51,9 @@ case "$mode" in
 esac
 stage packages
 ensure_packages scripts/packages-build.txt scripts/packages-test.txt
+# Every program the tests run comes from a package these lists name, so a fresh
+# machine gets it too.
+python3 scripts/check_test_tools.py
 stage configure
 if [ "$mode" = thread ]; then
   configure_thread_build

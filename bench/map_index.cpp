@@ -50,7 +50,7 @@ std::string& Carpeta() {
 std::string Mapas() { return Carpeta() + "maps"; }
 std::string Indice() { return Carpeta() + "indexmap.dat"; }
 
-// The real OziExplorer calibrations of the shared test data (tiles of a tile
+// The real OziExplorer calibrations of tests/testdata (tiles of a tile
 // set and sheets of a topographic series), when present.
 std::vector<std::string> Ozi_Reales() {
   std::vector<std::string> out;
@@ -68,7 +68,7 @@ std::vector<std::string> Ozi_Reales() {
 // 31, each with its own calibration and border.
 void Escribe_Arbol() {
   const std::vector<std::string> ozi = Ozi_Reales();
-  if (ozi.empty()) std::fprintf(stderr, "shared test data missing: only definition files are scanned\n");
+  if (ozi.empty()) std::fprintf(stderr, "tests/testdata missing: only definition files are scanned\n");
   for (int c = 0; c < kCarpetas; ++c) {
     const std::string carpeta = Mapas() + "/zone" + std::to_string(c);
     fs::create_directories(carpeta);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sentences per second of the NMEA library (bench_nmea) against gpsdecode (Debian
-# gpsd-clients) on the same bytes: every NMEA text capture of ../shared/testdata/gpsd
+# gpsd-clients) on the same bytes: every NMEA text capture of tests/testdata/gpsd
 # without its '#' annotation lines, concatenated and repeated so that gpsdecode runs
 # long enough to time. gpsdecode is timed by its CPU time (user + system) and by
 # the wall clock (it pauses while reading its input, so the wall time is longer).
@@ -25,7 +25,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/bench}
-captures=../shared/testdata/gpsd
+captures=tests/testdata/gpsd
 command -v gpsdecode > /dev/null || { echo "gpsdecode (gpsd-clients) not installed"; exit 0; }
 [ -d "$captures" ] || { echo "$captures not found"; exit 0; }
 [ -x "$build/bench/bench_nmea" ] || { echo "build bench_nmea first: cmake --build $build --target bench_nmea"; exit 1; }

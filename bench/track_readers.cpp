@@ -6,7 +6,7 @@
 //   counts (small files run more often: start-up is most of their time).
 //   Files the program did not write: GPX generated here, IGC and PLT written by
 //   gpsbabel from that GPX, at 10,000, 100,000 and 1,000,000 points, and the
-//   real files of ../shared/testdata. TRK is the program's own format (written
+//   real files of tests/testdata. TRK is the program's own format (written
 //   by it from the generated GPX); gpsbabel, which has no TRK reader, reads the
 //   same points as GPX there.
 //   Prints, per case, gpsbabel's CPU time / ours (aim: 3 or more) and our peak

@@ -24,8 +24,7 @@
 # Pinned to two cores: taskset -c 6,7 bench/window_figures.sh PROGRAM
 prog=${1:?program}; n=${2:-5}; rate=${3:-10}
 here=$(cd "$(dirname "$0")" && pwd)
-flight=$here/../../shared/testdata/xcsoar/0asljd01.igc
-[ -f "$flight" ] || flight=/work/shared/testdata/xcsoar/0asljd01.igc
+flight=$here/../tests/testdata/xcsoar/0asljd01.igc
 d=$(mktemp -d); x=; f=; spin=
 trap 'kill $x $f $spin 2>/dev/null; rm -rf "$d"' EXIT
 aim_start=150

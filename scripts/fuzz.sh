@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (fuzz/: libFuzzer, ASan and UBSan, in the sanitizer build
 # of the tests, build/test) and runs each one, seeded from the test fixtures and
-# the shared test data. ./test.sh runs them briefly; a longer run is one command:
+# tests/testdata. ./test.sh runs them briefly; a longer run is one command:
 #   scripts/fuzz.sh            5 s per target (./test.sh gives each 3 s)
 #   scripts/fuzz.sh 600        10 minutes per target
 #   scripts/fuzz.sh 60 ini_file   one target
@@ -24,7 +24,7 @@ if [ $build = 1 ]; then
 fi
 bin_dir=$test_build_dir
 out=$test_build_dir/fuzz
-testdata=../shared/testdata
+testdata=tests/testdata
 seeds=$out/seeds
 rm -rf "$seeds"
 mkdir -p "$seeds"
@@ -128,6 +128,16 @@ seed gif_file $images/gif_*.gif
 seed icon_file $images/icon_*.ico
 seed png_image tests/data/graphics/*.png tests/data/devices/*.png tests/data/elements/*.png
 seed raster_plugin tests/data/graphics/*.png "$testdata/mapsoft2/ms2render/o37-122.jpg"
+# The scan index: a real map JPEG, and strips of it wide enough for several
+# stretches a row of blocks, in each sampling and in grey.
+mkdir -p "$seeds/jpeg_scan_index"
+cp "$testdata/mapsoft2/ms2render/o37-122.jpg" "$seeds/jpeg_scan_index/"
+for s in 1x1 2x1 1x2 2x2 4x2 2x4; do
+  convert "$testdata/mapsoft2/ms2render/o37-122.jpg" -resize '1600x40!' -quality 80 -sampling-factor $s \
+    "$seeds/jpeg_scan_index/strip_$s.jpg" 2>/dev/null || true
+done
+convert "$testdata/mapsoft2/ms2render/o37-122.jpg" -resize '1200x32!' -colorspace Gray \
+  "$seeds/jpeg_scan_index/strip_grey.jpg" 2>/dev/null || true
 # Shapefiles: the main file's length (four bytes, little-endian), the main file, the index.
 mkdir -p "$seeds/shapefile_plugin"
 for f in $testdata/shapelib/mexico/cities.shp $testdata/shapelib/mexico/rivers.shp $testdata/shapelib/3dpoints.shp \

@@ -74,8 +74,8 @@ struct Desplazamiento {
 // A JPEG in memory of the rows of blocks `a` to `b`, after one flat row of
 // blocks when `a` > 0, of stretches `t0` to `t1` (exclusive) of each row;
 // when those are not the whole row, each row is led by a flat unit of blocks.
-// The image's column x and row y are the JPEG's x + d.columnas and y +
-// d.filas. False when it cannot be made (a read failed, or the file's tables
+// The image's column x and row y are the JPEG's column x + d.columnas and row
+// y + d.filas. False when it cannot be made (a read failed, or the file's tables
 // lack a code a flat unit needs).
 bool Extrae(std::FILE* f, const Indice& indice, int a, int b, int t0, int t1, std::vector<uint8_t>* salida,
             Desplazamiento* d);

@@ -28,6 +28,7 @@
 // decodes of image files, so tests can see what a zoom costs.
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -87,6 +88,7 @@ struct Imagen {
   int bits = 24;                  // depth of the zones delivered
   std::vector<uint8_t> paleta;    // palette PNGs: 4 bytes an entry (blue, green, red, 0)
   bool guarda = false;            // a large image: what is decoded is kept
+  unsigned recortes_fiables = 0;  // JPEG: bit k when libjpeg-turbo crops right at 1/2^k
 
   std::mutex cerrojo_zonas;  // guards the kept zones
   std::vector<ZonaGuardada> zonas;
@@ -300,6 +302,25 @@ void Origen(jpeg_decompress_struct* cinfo, const FuenteJpeg* fuente) {
   else jpeg_mem_src(cinfo, fuente->datos, fuente->largo);
 }
 
+// Whether libjpeg-turbo crops this decode right. Its jpeg_crop_scanline sets
+// each component's width in the scaled output from its sampling factors alone;
+// when a reduction lets a component's blocks be decoded larger than the
+// luminance's (4x2 or 2x4 sampling at 1/2 and 1/4: chroma at 8 pixels a block,
+// luminance at 4) and that component still needs upsampling either way, the
+// width it sets is wrong and the cropped rows come out in coloured stripes
+// (djpeg -crop shows the same). Such a decode reads whole rows instead.
+bool RecorteFiable(const jpeg_decompress_struct& cinfo) {
+  const int luma = cinfo.min_DCT_scaled_size;
+  for (int c = 0; c < cinfo.num_components; ++c) {
+    const jpeg_component_info& comp = cinfo.comp_info[c];
+    const bool mayor = comp.DCT_scaled_size != luma;
+    const bool ampliada = comp.h_samp_factor * comp.DCT_scaled_size != cinfo.max_h_samp_factor * luma ||
+                          comp.v_samp_factor * comp.DCT_scaled_size != cinfo.max_v_samp_factor * luma;
+    if (mayor && ampliada) return false;
+  }
+  return true;
+}
+
 bool CabeceraJpeg(const FuenteJpeg* fuente, Imagen* img, ErrorJpeg* e) {
   jpeg_decompress_struct cinfo;
   cinfo.err = jpeg_std_error(&e->mgr);
@@ -315,6 +336,13 @@ bool CabeceraJpeg(const FuenteJpeg* fuente, Imagen* img, ErrorJpeg* e) {
   img->ancho = static_cast<int>(cinfo.image_width);
   img->alto = static_cast<int>(cinfo.image_height);
   img->bits = cinfo.jpeg_color_space == JCS_GRAYSCALE ? 8 : 24;
+  img->recortes_fiables = 0;
+  for (unsigned k = 0; k < 4; ++k) {
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = 1u << k;
+    jpeg_calc_output_dimensions(&cinfo);
+    if (RecorteFiable(cinfo)) img->recortes_fiables |= 1u << k;
+  }
   jpeg_destroy_decompress(&cinfo);
   return true;
 }
@@ -343,7 +371,12 @@ bool DecodificaJpeg(const FuenteJpeg* fuente, const Muestreo* m, int escala, int
   jpeg_start_decompress(&cinfo);
   JDIMENSION inicio = static_cast<JDIMENSION>(x0);
   JDIMENSION ancho = static_cast<JDIMENSION>(x1 - x0);
-  if (inicio > 0 || ancho < cinfo.output_width) jpeg_crop_scanline(&cinfo, &inicio, &ancho);
+  if ((inicio > 0 || ancho < cinfo.output_width) && RecorteFiable(cinfo)) {
+    jpeg_crop_scanline(&cinfo, &inicio, &ancho);
+  } else {
+    inicio = 0;
+    ancho = cinfo.output_width;
+  }
   const size_t componentes = static_cast<size_t>(cinfo.output_components);
   memoria->resize(static_cast<size_t>(ancho) * componentes + static_cast<size_t>(ancho) * 3);
   uint8_t* fila = memoria->data();
@@ -541,8 +574,15 @@ bool DecodificaZona(const Imagen* img, const Muestreo& m, int escala, int left, 
       const int por_fila = indice->alto_mcu / escala;
       const int a = std::max(0, m.ys.front() / por_fila - 1);
       const int b = std::min(indice->Filas() - 1, m.ys.back() / por_fila + 1);
+      // Each row of stretches is led by a flat unit of blocks, also on the
+      // image's left edge; the crop then starts just past it, where the
+      // library takes the first column for an edge (no neighbour to smooth
+      // chroma with), as a decode of the whole image does. Where the crop is
+      // not reliable the whole rows are taken, with no unit to lead them.
       const int tramo = indice->mcus_tramo * indice->ancho_mcu;
-      const int t0 = x0 * escala / tramo, t1 = std::min(indice->tramos, (x1 * escala + tramo - 1) / tramo);
+      const bool recorta = (img->recortes_fiables >> std::countr_zero(static_cast<unsigned>(escala))) & 1u;
+      const int t0 = recorta ? x0 * escala / tramo : 0;
+      const int t1 = recorta ? std::min(indice->tramos, (x1 * escala + tramo - 1) / tramo) : indice->tramos;
       // A flat unit may lack the codes for its steps: the whole rows then.
       jpeg_indice::Desplazamiento d;
       if (jpeg_indice::Extrae(f, *indice, a, b, t0, t1, &trozo, &d) ||

@@ -24,7 +24,7 @@ std::string SourceDir() {
 std::string FixtureDir() { return SourceDir() + "/tests/data/"; }
 
 std::string SharedTestdata() {
-  fs::path p = fs::path(SourceDir()).parent_path() / "shared" / "testdata";
+  fs::path p = fs::path(SourceDir()) / "tests" / "testdata";
   std::error_code ec;
   return fs::is_directory(p, ec) ? p.string() + "/" : std::string();
 }

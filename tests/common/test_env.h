@@ -25,7 +25,8 @@ class WorkingFolder {
 std::string SourceDir();
 // tests/data/ of the source tree, with a trailing '/'.
 std::string FixtureDir();
-// ../shared/testdata/ beside the source tree with a trailing '/', or "" when absent.
+// tests/testdata/ of the source tree (files written by other projects, each with its
+// source and licence in SOURCES.md) with a trailing '/', or "" when absent.
 std::string SharedTestdata();
 // The whole content of a file ("" when it cannot be read).
 std::string FileText(const std::string& path);
@@ -60,11 +61,17 @@ bool PrivateMessageQueues(std::string& why);
                                                          ? ::testing::TestPartResult::kFatalFailure \
                                                          : ::testing::TestPartResult::kSkip)
 
-// Ends the current test when the shared test data is not present (held apart
-// from the source tree, and not part of every checkout): a skip on a developer's
-// machine, a failure under CI, whose run has it beside the clone.
+// Ends the current test when the program `tool` (a literal name) is not on the
+// PATH, as MISSING_REFERENCE does.
+#define REQUIRE_TOOL(tool)                                                            \
+  do {                                                                                \
+    if (!testenv::HaveTool(tool)) MISSING_REFERENCE() << tool " not installed";       \
+  } while (0)
+
+// Ends the current test when the outside test data (tests/testdata) is missing
+// from the checkout: a skip on a developer's machine, a failure under CI.
 #define REQUIRE_SHARED_TESTDATA()                                                         \
   do {                                                                                    \
     if (testenv::SharedTestdata().empty())                                                \
-      MISSING_REFERENCE() << "../shared/testdata not found beside the source tree";      \
+      MISSING_REFERENCE() << "tests/testdata not found in the source tree";      \
   } while (0)

@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the device tests: the receiver captures of ../shared/testdata/gpsd
+// Shared pieces of the device tests: the receiver captures of tests/testdata/gpsd
 // (their sentences, gpsd's expected reports) and the replay of a capture through the
 // sentence library into one current fix, as the real-time reading does.
 #include <functional>
@@ -12,7 +12,7 @@
 
 namespace devtest {
 
-// Folder of the captures (trailing '/'), or "" when the shared test data is absent.
+// Folder of the captures (trailing '/'), or "" when tests/testdata is absent.
 std::string CarpetaGpsd();
 // The captures' base names ("garmin17n.log" ...), sorted.
 std::vector<std::string> Capturas();

@@ -1,6 +1,6 @@
 // APRS monitor lines to positions, against the expected decodes of an APRS parser's
-// test suite (../shared/testdata/ham-aprs-fap) and the balloon packets of
-// ../shared/testdata/direwolf with the positions decode_aprs prints for them.
+// test suite (tests/testdata/ham-aprs-fap) and the balloon packets of
+// tests/testdata/direwolf with the positions decode_aprs prints for them.
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <unistd.h>
@@ -190,18 +190,13 @@ TEST(APRS, PaquetesRealesDeGlobo) {
 // The decoder of a packet radio modem package (decode_aprs), run on the same packets:
 // every position it prints, with speed, course and altitude, is ours.
 TEST(APRS, IgualQueDecodeAprs) {
-  if (std::system("command -v decode_aprs > /dev/null 2>&1") != 0) {
-    const char* ci = std::getenv("CI");
-    if (ci != nullptr && std::string(ci) == "true") FAIL() << "decode_aprs (direwolf) not installed";
-    GTEST_SKIP() << "decode_aprs (direwolf) not installed";
-  }
+  REQUIRE_TOOL("decode_aprs");
   std::vector<std::string> lineas;
   for (const Caso& c : kCasos) lineas.push_back(c.linea);
   lineas.push_back("N0CALL>APRS,WIDE2-2:!4130.50N/00210.25E-Hello");
-  if (!testenv::SharedTestdata().empty()) {
-    std::ifstream f(testenv::SharedTestdata() + "direwolf/telem-m0xer-3.txt", std::ios::binary);
-    for (std::string l; std::getline(f, l);) lineas.push_back(l);
-  }
+  REQUIRE_SHARED_TESTDATA();
+  std::ifstream f(testenv::SharedTestdata() + "direwolf/telem-m0xer-3.txt", std::ios::binary);
+  for (std::string l; std::getline(f, l);) lineas.push_back(l);
   const std::string entrada = testenv::ScratchDir() + "aprs.txt";
   {
     std::ofstream o(entrada, std::ios::binary);

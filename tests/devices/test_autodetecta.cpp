@@ -128,7 +128,7 @@ TEST_F(Autodetecta, FindsTheNmeaAndSirfReceivers) {
   EXPECT_FALSE(id_.IsEmpty());
   EXPECT_EQ(Encontrado(), "NMEA");
 
-  if (devtest::CarpetaGpsd().empty()) MISSING_REFERENCE() << "../shared/testdata/gpsd is missing";
+  REQUIRE_SHARED_TESTDATA();
   const std::string sirf = devtest::Bytes_Captura(devtest::CarpetaGpsd() + "bu303-nofix.log");
   ASSERT_GT(sirf.size(), 1000u);
   devtest::DispositivoPty binario;

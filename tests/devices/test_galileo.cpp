@@ -1,5 +1,5 @@
 // The Brauniger/Flytec protocol against the scripted instrument (instrumentos.h) on
-// a pseudo-terminal. Real flights from the shared test data are served as IGC text
+// a pseudo-terminal. Real flights from tests/testdata are served as IGC text
 // with flow-control bytes slipped in; the tracks must equal GPSBabel's reading of
 // the same files.
 #include <gtest/gtest.h>

@@ -453,10 +453,7 @@ TEST_F(Transferencia, Orden25_BuscaPuertoYProtocolo) {
   EXPECT_EQ(anuncios, (std::vector<std::string>{anuncio(0, 4800), anuncio(1, 4800), anuncio(1, 9600),
                                                 anuncio(1, 19200), anuncio(2, 4800)}));
 
-  if (devtest::CarpetaGpsd().empty()) {
-    if (std::getenv("CI") != nullptr) FAIL() << "../shared/testdata/gpsd is missing";
-    GTEST_SKIP() << "../shared/testdata/gpsd is missing";
-  }
+  REQUIRE_SHARED_TESTDATA();
   const std::string sirf = devtest::Bytes_Captura(devtest::CarpetaGpsd() + "bu303-nofix.log");
   ASSERT_GT(sirf.size(), 1000u);
   DispositivoPty binario;

@@ -21,13 +21,8 @@ void EscribeBytes(const std::string& path, const std::string& bytes);
 bool Existe(const std::string& path);
 // A fresh path in the scratch folder ending in `name`.
 std::string Temporal(const std::string& name);
-// The files of the shared test data whose extension is one of `extensions`
+// The files of tests/testdata whose extension is one of `extensions`
 // (".gpx"), in the order of their paths; none when the data is not there.
 std::vector<std::string> FicherosCompartidos(std::initializer_list<const char*> extensions);
 
 }  // namespace elemtest
-
-#define REQUIRE_TOOL(tool)                                                           \
-  do {                                                                               \
-    if (!elemtest::HayHerramienta(tool)) MISSING_REFERENCE() << tool " not installed"; \
-  } while (0)

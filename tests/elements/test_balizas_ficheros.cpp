@@ -599,7 +599,7 @@ TEST_F(FicherosBalizasTest, DamagedFilesFailCleanly) {
 
 namespace {
 
-// Every GPX file of the shared test data reads as a waypoint set with as many
+// Every GPX file of tests/testdata reads as a waypoint set with as many
 // waypoints as xmllint finds "wpt" elements with both coordinates in it.
 TEST_F(FicherosBalizasTest, RealGpxFilesAgreeWithXmllint) {
   REQUIRE_SHARED_TESTDATA();

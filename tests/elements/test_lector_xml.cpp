@@ -1,5 +1,5 @@
 // The XML tree: reading (tokens, entities, encodings, errors), writing, and the
-// real GPX and KML files of the shared test data against xmllint's view of them.
+// real GPX and KML files of tests/testdata against xmllint's view of them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -331,7 +331,7 @@ TEST(LectorXML, FileErrorsAndCancel) {
   EXPECT_STREQ(error.Text(), "Canceled!");
 }
 
-// Every GPX and KML file of the shared test data reads, with as many elements
+// Every GPX and KML file of tests/testdata reads, with as many elements
 // as xmllint counts in it.
 TEST(LectorXML, RealFilesAgreeWithXmllint) {
   REQUIRE_SHARED_TESTDATA();

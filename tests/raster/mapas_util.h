@@ -8,6 +8,7 @@
 #include <string>
 
 #include "raster/mapa.h"
+#include "tests/common/test_env.h"
 
 namespace maptest {
 
@@ -23,13 +24,3 @@ bool Hay(const char* herramienta);
 TPuntoCoord Pos(double lon, double lat);
 
 }  // namespace maptest
-
-// A missing outside reference skips the test, and fails it under CI.
-#define REQUIRE_TOOL(tool)                                                        \
-  do {                                                                            \
-    if (!maptest::Hay(tool)) {                                                    \
-      const char* ci = std::getenv("CI");                                         \
-      if (ci != nullptr && std::string(ci) == "true") FAIL() << tool " missing";  \
-      GTEST_SKIP() << tool " not installed";                                      \
-    }                                                                             \
-  } while (0)

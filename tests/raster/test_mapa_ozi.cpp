@@ -1,4 +1,4 @@
-// OziExplorer calibration files: the real ones of the shared test data against
+// OziExplorer calibration files: the real ones of tests/testdata against
 // GDAL's reading of the same files, files made with GDAL from control points,
 // and the reader's own rules (scale factor, point lines, recalibration in UTM).
 #include <gtest/gtest.h>

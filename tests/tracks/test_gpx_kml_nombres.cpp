@@ -1,6 +1,6 @@
 // Names in every script through GPX, KML and KMZ files: files written by an
 // independent writer (tests/data/elements/names_fixtures.py) and the real files of
-// the shared test data are read with the names gpsbabel reads in them (those of
+// tests/testdata are read with the names gpsbabel reads in them (those of
 // files declared in a single-byte code page also as iconv decodes them); saved as
 // GPX, xmllint accepts them and gpsbabel reads the same names back.
 #include <gtest/gtest.h>
@@ -216,7 +216,7 @@ TEST_F(NombresGPXKMLTest, FixturesReadAndSavedAsGpsbabelReadsThem) {
   EXPECT_STREQ(lista_.At(1)->Nombre().Text(), "\xD0\xA9\xD1\x83\xD0\xBA\xD0\xB8\xD0\xBD\xD0\xBE");
 }
 
-// Every GPX and KML file of the shared test data that holds bytes beyond ASCII.
+// Every GPX and KML file of tests/testdata that holds bytes beyond ASCII.
 TEST_F(NombresGPXKMLTest, RealFilesReadAndSavedAsGpsbabelReadsThem) {
   REQUIRE_SHARED_TESTDATA();
   REQUIRE_TOOL("gpsbabel");

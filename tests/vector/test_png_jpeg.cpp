@@ -555,7 +555,8 @@ TEST_F(RasterPlugIn, LargeImagesDecodeEachZoneOnce) {
 // top rows, on the right edge (a last unit of blocks cut short) and the
 // bottom edge, and one the image's whole width; colour with chroma at half
 // resolution across (4:2:2), both ways (with optimized tables) and at full,
-// and grey. A progressive JPEG and one with restart markers, whose scans are
+// at a quarter across and half down (4x2) and the other way round (2x4), whose
+// reduced decodes libjpeg-turbo's own crop gets wrong, and grey. A progressive JPEG and one with restart markers, whose scans are
 // not indexed, give djpeg's pixels too (on the bottom right and top edges).
 TEST_F(RasterPlugIn, ZonesOfAWideJpegEqualDjpegAtTheEdgesOfTheirStretches) {
   if (!testenv::HaveTool("djpeg") || !testenv::HaveTool("cjpeg"))
@@ -578,6 +579,8 @@ TEST_F(RasterPlugIn, ZonesOfAWideJpegEqualDjpegAtTheEdgesOfTheirStretches) {
       {"wide422.jpg", convert("-quality 88 -sampling-factor 2x1", Scratch("wide422.jpg"))},
       {"wide444.jpg", convert("-quality 92 -sampling-factor 1x1", Scratch("wide444.jpg"))},
       {"wide_grey.jpg", convert("-colorspace Gray -quality 90", Scratch("wide_grey.jpg"))},
+      {"wide42.jpg", "cjpeg -quality 85 -sample 4x2 -outfile '" + Scratch("wide42.jpg") + "' '" + ppm + "'"},
+      {"wide24.jpg", "cjpeg -quality 85 -sample 2x4 -outfile '" + Scratch("wide24.jpg") + "' '" + ppm + "'"},
       {"wide_progressive.jpg", convert("-quality 80 -interlace JPEG", Scratch("wide_progressive.jpg")), false},
       {"wide_restart.jpg",
        "cjpeg -quality 85 -restart 20B -outfile '" + Scratch("wide_restart.jpg") + "' '" + ppm + "'", false},
@@ -606,6 +609,8 @@ TEST_F(RasterPlugIn, ZonesOfAWideJpegEqualDjpegAtTheEdgesOfTheirStretches) {
         }
       }
       zonas.emplace_back(0, 1200, kAncho / e * e, 1200 + 8 * e);
+      zonas.emplace_back(5003 / e * e, 1501 / e * e, 5403 / e * e, 1701 / e * e);
+      zonas.emplace_back(0, 1600, 40 * e, 1600 + 24 * e);
       if (!f.indexado) zonas.resize(2);
       for (const RectI& z : zonas) {
         SCOPED_TRACE("zone " + std::to_string(z.left) + "," + std::to_string(z.top) + " to " +

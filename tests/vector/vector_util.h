@@ -89,8 +89,7 @@ inline const char* kPythonShapely = kPython;
 inline bool Shapely(const std::string& entrada, const std::string& salida) {
   const std::string check = std::string(kPythonShapely) + " -c 'import shapely' 2>/dev/null";
   if (std::system(check.c_str()) != 0) {
-    const char* ci = std::getenv("CI");
-    if (ci != nullptr && std::string(ci) == "true") ADD_FAILURE() << "python3-shapely is missing";
+    if (testenv::UnderCi()) ADD_FAILURE() << "python3-shapely is missing";
     return false;
   }
   const std::string cmd = std::string(kPythonShapely) + " '" + testenv::FixtureDir() + "vector/shapely_ref.py' '" +
