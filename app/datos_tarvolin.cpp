@@ -279,6 +279,10 @@ bool TDatos_Tarvolin::Anyade_Balizas(TBalizas* set) {
   }
   if (!set->Nombre().IsEmpty() && Coleccion_Balizas.Busca(set->Nombre().Text()) >= 0) return false;
   Coleccion_Balizas.Anyade_Balizas(set);
+  // The file just opened (or downloaded) is the one the view goes to: new
+  // waypoints go there, as the create mode's banner says, not into a file
+  // opened earlier somewhere else.
+  Pon_Balizas_Actual(set);
   return true;
 }
 

@@ -10,9 +10,12 @@
 // human pace (keys 200 ms apart, a drag's moves 16 ms apart and its strokes
 // 200 ms apart; only the frames are timed); each on a quiet machine and with
 // other work on the same cores (a process spinning at nice 0 on every core the
-// benchmark may use, started for the run and stopped after it). At the end,
-// both loads' figures beside the aims, and whether each holds (a miss is
-// reported, not failed). The start and the processor time at 10 fixes a second
+// benchmark may use, started for the run and stopped after it). With the large
+// map, zoom keys into scales and places not seen before, each timed to the
+// last change of the picture and, where its tiles were read, from the end of
+// the last read to that change (the sharp picture). At the end, both loads'
+// figures beside the aims, and whether each holds (a miss is reported, not
+// failed). The start and the processor time at 10 fixes a second
 // of the program itself: bench/window_figures.sh.
 // On the desktop's display when DISPLAY is set (run it under Xvfb), else on
 // the headless display.
@@ -217,13 +220,22 @@ enum Argumento { kOcupada, kPausaMs };
 constexpr int kPausaHumanaMs = 200, kPausaMovimientoMs = 16;
 
 // The median and worst of each kind of frame, on the quiet machine [0] and the
-// busy one [1], for the aims at the end.
+// busy one [1], beside their aims (below 0: none), for the report at the end.
 struct Figuras {
   double mediana = -1.0, peor = -1.0;
   int sin_asentar = 0;
 };
-std::map<std::string, std::array<Figuras, 2>>& Tabla() {
-  static std::map<std::string, std::array<Figuras, 2>> tabla;
+struct Objetivos {
+  double mediana, peor;
+};
+// A frame a user waits for: median below 8 ms, worst below 16 ms.
+constexpr Objetivos kObjetivosFrame{8.0, 16.0};
+struct Fila {
+  std::array<Figuras, 2> cargas;
+  Objetivos objetivos = kObjetivosFrame;
+};
+std::map<std::string, Fila>& Tabla() {
+  static std::map<std::string, Fila> tabla;
   return tabla;
 }
 int g_giradores = 0;        // spinning processes of the busy runs
@@ -259,8 +271,10 @@ class Frames {
   void Stop() {
     ms_.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0_).count());
   }
-  // The counters, and the table's line `clase` ("" leaves it out).
-  void Report(benchmark::State& state, const std::string& clase, const std::string& prefijo = "") {
+  void Add(double ms) { ms_.push_back(ms); }
+  // The counters, and the table's line `clase` ("" leaves it out) with its aims.
+  void Report(benchmark::State& state, const std::string& clase, const std::string& prefijo = "",
+              Objetivos objetivos = kObjetivosFrame) {
     if (ms_.empty()) return;
     std::sort(ms_.begin(), ms_.end());
     state.counters[prefijo + "median_ms"] = ms_[ms_.size() / 2];
@@ -269,7 +283,10 @@ class Frames {
     state.counters[prefijo + "worst_ms"] = ms_.back();
     state.counters[prefijo + "frames"] = static_cast<double>(ms_.size());
     state.counters["unsettled"] = g_sin_asentar;
-    if (!clase.empty()) Tabla()[clase][state.range(kOcupada) != 0 ? 1 : 0] = {ms_[ms_.size() / 2], ms_.back(), g_sin_asentar};
+    if (clase.empty()) return;
+    Fila& fila = Tabla()[clase];
+    fila.cargas[state.range(kOcupada) != 0 ? 1 : 0] = {ms_[ms_.size() / 2], ms_.back(), g_sin_asentar};
+    fila.objetivos = objetivos;
   }
 
  private:
@@ -385,10 +402,85 @@ void BM_SoloRepintado(benchmark::State& state) {
   frames.Report(state, "");
 }
 
+// Zooms into scales and places of the large map not shown before (--map). A
+// round shows everything open and drags the map to put another place in the
+// middle (not timed), then kTeclasLugar zoom keys go in at a hand's pace, each
+// a frame that lasts until the last change of the map window's picture: over
+// once the readers are done, no deferred redraw is owed and the picture has
+// not changed for kMsQuieta. Timed: the key to that last change, and, where
+// the key's tiles were read after it, the last change after the end of the
+// last read (the sharp picture, which the aim is for). An iteration is a round.
+constexpr int kTeclasLugar = 8, kMsQuieta = 300;
+// Where each round's drag takes the middle of the map window, in its pixels
+// from the middle: another place each time.
+constexpr std::array<std::array<int, 2>, 8> kLugares = {
+    {{-90, -90}, {90, 90}, {90, -90}, {-90, 90}, {0, -120}, {0, 120}, {-120, 0}, {120, 0}}};
+
+// The last change of the map window's picture from `antes` (which becomes the
+// last picture), handling what comes until the frame is over as above.
+std::chrono::steady_clock::time_point Hasta_Ultimo_Cambio(std::vector<uint16_t>& antes) {
+  const TVentanaMapa* mapa = g_ventanas->Object<TVentanaMapa>(Ventana_Mapa());
+  const auto inicio = std::chrono::steady_clock::now();
+  auto ultimo = inicio, quieta_desde = inicio;
+  for (;;) {
+    g_ventanas->RunUntilIdle();
+    const auto ahora = std::chrono::steady_clock::now();
+    std::vector<uint16_t> p = Pixeles_Mapa();
+    if (p != antes) {
+      antes.swap(p);
+      ultimo = quieta_desde = ahora;
+    } else if ((mapa != nullptr && mapa->Redibujo_Pendiente()) || !CacheCeldasGeneral().Espera_Lecturas(0)) {
+      quieta_desde = ahora;
+    } else if (ahora - quieta_desde >= std::chrono::milliseconds(kMsQuieta)) {
+      return ultimo;
+    }
+    if (ahora - inicio > std::chrono::milliseconds(kMsFrameMaximo)) {
+      ++g_sin_asentar;
+      return ultimo;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+void BM_ZoomLugarNuevo(benchmark::State& state) {
+  const Ocupacion ocupacion(state);
+  const platform::Rect r = g_ventanas->WindowRect(Ventana_Mapa());
+  const platform::Point centro{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  Frames al_cambio, tras_lecturas;
+  std::vector<uint16_t> imagen = Pixeles_Mapa();
+  int ronda = 0;
+  for (auto _ : state) {
+    const Plazo plazo("a round of zooms into places not seen", (kTeclasLugar + 2) * kSegundosFrame);
+    g_ventanas->Post(g_ventanas->MainWindow(), platform::kMsgCommand, platform::PackCommand(kMostrarTodo, 0));
+    Hasta_Ultimo_Cambio(imagen);
+    const std::array<int, 2>& lugar = kLugares[ronda++ % kLugares.size()];
+    g_ventanas->InjectStylus(platform::InputKind::kStylusDown, centro.x, centro.y);
+    for (int i = 1; i <= 4; ++i)
+      g_ventanas->InjectStylus(platform::InputKind::kStylusMove, centro.x - lugar[0] * i / 4, centro.y - lugar[1] * i / 4);
+    g_ventanas->InjectStylus(platform::InputKind::kStylusUp, centro.x - lugar[0], centro.y - lugar[1]);
+    Hasta_Ultimo_Cambio(imagen);
+    for (int tecla = 0; tecla < kTeclasLugar; ++tecla) {
+      Pausa(kPausaHumanaMs);
+      const uint64_t lecturas = CacheCeldasGeneral().Lecturas_Terminadas();
+      const auto t0 = std::chrono::steady_clock::now();
+      g_ventanas->InjectKey(platform::kKeyUp, true);
+      g_ventanas->InjectKey(platform::kKeyUp, false);
+      const auto ultimo = Hasta_Ultimo_Cambio(imagen);
+      al_cambio.Add(std::chrono::duration<double, std::milli>(ultimo - t0).count());
+      if (CacheCeldasGeneral().Lecturas_Terminadas() == lecturas) continue;
+      const auto fin_lecturas = CacheCeldasGeneral().Fin_Ultima_Lectura();
+      tras_lecturas.Add(std::max(0.0, std::chrono::duration<double, std::milli>(ultimo - fin_lecturas).count()));
+    }
+  }
+  if (Hay_Menu()) state.SkipWithError("a drag opened a menu");
+  al_cambio.Report(state, "zoom into a place not seen, to the last change", "", {-1.0, -1.0});
+  tras_lecturas.Report(state, "zoom into a place not seen: after its last tile read", "read_", {150.0, 150.0});
+}
+
 // The runs: zoom keys and drag strokes back to back and at a hand's pace, each
-// quiet and busy; the repaint alone quiet. `corto`: a few zoom keys back to
-// back, quiet.
-void Registra(bool corto) {
+// quiet and busy; with the large map, zooms into places not seen, quiet and
+// busy; the repaint alone quiet. `corto`: a few zoom keys back to back, quiet.
+void Registra(bool corto, bool con_mapa) {
   const std::vector<int> cargas = corto ? std::vector<int>{0} : std::vector<int>{0, 1};
   const std::vector<int> pausas = corto ? std::vector<int>{0} : std::vector<int>{0, kPausaHumanaMs};
   for (const int ocupada : cargas)
@@ -408,6 +500,13 @@ void Registra(bool corto) {
           ->Unit(benchmark::kMillisecond)
           ->Iterations(pausa > 0 ? 20 : 40);
     }
+  if (con_mapa && !corto)
+    for (const int ocupada : cargas)
+      benchmark::RegisterBenchmark("BM_ZoomLugarNuevo", BM_ZoomLugarNuevo)
+          ->Args({ocupada, kPausaHumanaMs})
+          ->ArgNames({"busy", "pause_ms"})
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(4);
   if (!corto)
     benchmark::RegisterBenchmark("BM_SoloRepintado", BM_SoloRepintado)
         ->Args({0, 0})
@@ -416,31 +515,39 @@ void Registra(bool corto) {
         ->MinTime(2.0);
 }
 
-// Each kind of frame's median and worst, quiet and busy, beside its aim under a
-// busy machine (median below 8 ms, worst below 16 ms).
+// Each kind of frame's median and worst, quiet and busy, beside its aim, which
+// holds when neither load's figure reaches it.
 void Informa_Objetivos() {
   if (Tabla().empty()) return;
   std::printf("\nframes from the input to the presented picture with the map readers done, quiet and busy\n");
   if (g_giradores > 0)
     std::printf("(busy: %d processes spinning at nice 0, one per core this benchmark may use; load %.1f at the end "
-                "of the last busy run); the aims are for the busy machine:\n",
+                "of the last busy run):\n",
                 g_giradores, g_carga_ocupada);
   auto Cifra = [](double ms) {
     char t[32];
     std::snprintf(t, sizeof t, ms < 0 ? "  not run" : "%6.1f ms", ms);
     return std::string(t);
   };
-  for (const auto& [clase, f] : Tabla()) {
+  for (const auto& [clase, fila] : Tabla()) {
+    const std::array<Figuras, 2>& f = fila.cargas;
     for (const bool mediana : {true, false}) {
       const double quieta = mediana ? f[0].mediana : f[0].peor;
       const double ocupada = mediana ? f[1].mediana : f[1].peor;
-      const double objetivo = mediana ? 8.0 : 16.0;
-      std::printf("  %-48s %-6s quiet %s  busy %s  aim < %2.0f ms: %s\n", clase.c_str(), mediana ? "median" : "worst",
-                  Cifra(quieta).c_str(), Cifra(ocupada).c_str(), objetivo,
-                  ocupada < 0 ? "not measured" : ocupada < objetivo ? "holds" : "missed");
+      const double objetivo = mediana ? fila.objetivos.mediana : fila.objetivos.peor;
+      std::string veredicto = "no aim";
+      if (objetivo >= 0) {
+        char t[64];
+        const bool medida = quieta >= 0 || ocupada >= 0;
+        std::snprintf(t, sizeof t, "aim < %3.0f ms: %s", objetivo,
+                      !medida ? "not measured" : std::max(quieta, ocupada) < objetivo ? "holds" : "missed");
+        veredicto = t;
+      }
+      std::printf("  %-52s %-6s quiet %s  busy %s  %s\n", clase.c_str(), mediana ? "median" : "worst",
+                  Cifra(quieta).c_str(), Cifra(ocupada).c_str(), veredicto.c_str());
     }
     if (f[0].sin_asentar + f[1].sin_asentar > 0) {
-      std::printf("  %-48s frames whose picture had not settled after %d ms (counted at that time): %d quiet, %d busy\n",
+      std::printf("  %-52s frames whose picture had not settled after %d ms (counted at that time): %d quiet, %d busy\n",
                   clase.c_str(), kMsFrameMaximo, f[0].sin_asentar, f[1].sin_asentar);
     }
   }
@@ -512,7 +619,7 @@ int main(int argc, char** argv) {
     }
     return std::make_unique<platform::HeadlessDisplay>();
   });
-  pasos.bucle = [&entregados, corto](TPrograma& programa) {
+  pasos.bucle = [&entregados, corto, con_mapa](TPrograma& programa) {
     g_ventanas = platform::WindowSystem::Current();
     // The deferred start (the files, or the sample map) and the first paint, presented.
     double ms = 0.0;
@@ -540,7 +647,7 @@ int main(int argc, char** argv) {
     const std::vector<uint16_t> mapa = Pixeles_Mapa();
     std::printf("map window before the timing: %zu colours, fingerprint %016llx\n",
                 std::set<uint16_t>(mapa.begin(), mapa.end()).size(), static_cast<unsigned long long>(Huella(mapa)));
-    Registra(corto);
+    Registra(corto, con_mapa);
     benchmark::RunSpecifiedBenchmarks();
     Informa_Objetivos();
     // The window ends as a user closes it in the middle of a zoom, while a map

@@ -103,7 +103,8 @@ class TVisorRaster {
   // Opens the file (`flag` 1: the usual open); false with a text in `error`.
   virtual bool Open(const char* path, DString& error, int flag) = 0;
   // Reads `source` (image pixels) into params.target, created at the size of
-  // `destination`, or of `source` when that is smaller (never enlarged).
+  // `destination`, or of `source` when that is smaller (never enlarged); a
+  // tiled reader given params.dc draws into it at the size of `destination`.
   virtual bool ReadRegion(const RectI& source, const RectI& destination, TParamsLeeRaster& params) = 0;
   // Whether the image is small enough to be read at once.
   virtual bool ReadWhole() const = 0;

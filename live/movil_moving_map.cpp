@@ -23,7 +23,7 @@ namespace {
 
 // Commands of the mobile's context menu.
 constexpr int kComandoPropiedadesMovil = 282;
-constexpr int kComandoMensajeMovil = 286;
+constexpr int kComandoNavegaAMovil = 286;
 // The projection type of the mobile's geometry.
 constexpr int kProyeccionMovil = 2;
 
@@ -439,7 +439,7 @@ void TDatosMovilMovingMap::Retorna_Icono(int& icono, DString& fichero) {
 
 bool TDatosMovilMovingMap::Construye_Menu(TVectorComandas& lista, int) {
   lista.Anyade_Comando(kComandoPropiedadesMovil, false, nullptr);
-  if (!nombre.IsEmpty()) lista.Anyade_Comando(kComandoMensajeMovil, false, nullptr);
+  if (!nombre.IsEmpty()) lista.Anyade_Comando(kComandoNavegaAMovil, false, nullptr);
   return true;
 }
 

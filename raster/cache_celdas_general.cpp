@@ -323,10 +323,12 @@ void TCacheCeldas_GENERAL::Lee(const std::shared_ptr<TCeldaRaster_GENERAL>& c, B
     texto = "TCacheCeldas_GENERAL::Lee_Raster_Thread undef exception";
   }
   const int ms = static_cast<int>(TickCeldas() - c->inicio.load());
-  const auto duracion = std::chrono::steady_clock::now() - comienzo;
+  const auto fin = std::chrono::steady_clock::now();
   l.lock();
+  ++terminadas_;
+  fin_ultima_ = fin;
   estimado_ms_ = ms + 500;
-  lectura_ = (lectura_ * 3 + std::chrono::duration_cast<std::chrono::microseconds>(duracion)) / 4;
+  lectura_ = (lectura_ * 3 + std::chrono::duration_cast<std::chrono::microseconds>(fin - comienzo)) / 4;
   if (!ok) c->texto = texto;
   c->cargada.store(ok, std::memory_order_release);
   // The reader's pin goes before the tile is seen as done (cache lock, then pin lock).
@@ -363,6 +365,7 @@ void TCacheCeldas_GENERAL::Cancela_Capa(TCapaRaster_BASE* capa) {
 
 void TCacheCeldas_GENERAL::VaciaCapa(TCapaRaster_BASE* capa, TVisorTarvolinFormat_BASE* visor) {
   Bloqueo l(cerrojo);
+  imagen_desde_.erase(visor);
   auto de_capa = [&](const Entrada& e) { return e.De_Capa(capa); };
   for (Entrada& e : entradas_)
     if (de_capa(e)) Cancela(*e.celda);
@@ -389,6 +392,11 @@ void TCacheCeldas_GENERAL::VaciaCapa(TCapaRaster_BASE* capa, TVisorTarvolinForma
   }
 }
 
+void TCacheCeldas_GENERAL::Empieza_Imagen(TVisorTarvolinFormat_BASE* visor) {
+  Bloqueo l(cerrojo);
+  imagen_desde_[visor] = siguiente_;
+}
+
 void TCacheCeldas_GENERAL::Descarta_Filtradas(TVisorTarvolinFormat_BASE* visor) {
   Bloqueo l(cerrojo);
   for (Entrada& e : entradas_) {
@@ -410,12 +418,19 @@ void TCacheCeldas_GENERAL::Descarga_Antiguo() {
     while (primera || usados > 1.2 * limite) {
       primera = false;
       auto victima = entradas_.end();
-      for (auto it = entradas_.begin(); it != entradas_.end(); ++it)
-        if (it->celda->blocked_use.load() == 0 && !it->celda->flag_thread_ahora &&
-            (victima == entradas_.end() || it->sello < victima->sello))
-          victima = it;
+      bool en_imagen = false;
+      for (auto it = entradas_.begin(); it != entradas_.end(); ++it) {
+        if (it->celda->blocked_use.load() != 0 || it->celda->flag_thread_ahora) continue;
+        const auto desde = imagen_desde_.find(it->celda->visor);
+        if (desde != imagen_desde_.end() && it->sello >= desde->second) {
+          en_imagen = true;
+          continue;
+        }
+        if (victima == entradas_.end() || it->sello < victima->sello) victima = it;
+      }
       if (victima == entradas_.end()) {
-        ReportProgress(1009, LanguageText("Mapas", 211), kReportErrorLimited);
+        // Only tiles of a picture on the screen are left: they stay.
+        if (!en_imagen) ReportProgress(1009, LanguageText("Mapas", 211), kReportErrorLimited);
         break;
       }
       entradas_.Borra(victima);
@@ -435,6 +450,16 @@ void TCacheCeldas_GENERAL::Purga() {
     return !c.cargada.load() && !c.Ocupada() && !c.texto.IsEmpty() && c.texto.Compare(kSinDatos) != 0 &&
            c.blocked_use.load() == 0;
   });
+}
+
+std::uint64_t TCacheCeldas_GENERAL::Lecturas_Terminadas() {
+  Bloqueo l(cerrojo);
+  return terminadas_;
+}
+
+std::chrono::steady_clock::time_point TCacheCeldas_GENERAL::Fin_Ultima_Lectura() {
+  Bloqueo l(cerrojo);
+  return fin_ultima_;
 }
 
 bool TCacheCeldas_GENERAL::Espera_Lecturas(int ms) {

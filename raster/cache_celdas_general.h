@@ -3,7 +3,10 @@
 // (CacheCeldasGeneral), whose tiles are read by background reader threads so a
 // map is drawn at once while a slow decoder works, and whose memory stays near
 // 0.9 x the setting "Maximum_MegaRAM_Cache_Maps_v25" (megabytes), never above
-// 1.08 x once an eviction has run.
+// 1.08 x once an eviction has run, beside the tiles of each viewer's latest
+// picture on the screen: those are never evicted, since the picture is drawn
+// again as its tiles arrive, and a view needing more tiles than the setting
+// holds would otherwise evict and read them again at every redraw.
 //
 // Reader threads: a pool of at most 10, started as work arrives and stopped
 // and joined when the cache goes. A viewer whose reader thread limit is 0
@@ -82,6 +85,7 @@ class TCacheCeldas_GENERAL : public TCacheCeldas_BASE {
                                   TBlockerCelda& pin) override;
   TCeldaRaster_BASE* Busca(TCapaRaster_BASE* capa, int fila, int columna, TBlockerCelda& pin) override;
   void Anticipa(TCapaRaster_BASE* capa, const std::vector<std::pair<int, int>>& celdas) override;
+  void Empieza_Imagen(TVisorTarvolinFormat_BASE* visor) override;
   void Descarta_Filtradas(TVisorTarvolinFormat_BASE* visor) override;
   std::int64_t Memoria() override;
 
@@ -95,6 +99,10 @@ class TCacheCeldas_GENERAL : public TCacheCeldas_BASE {
   int Num_Entradas();
   // Reads in progress now.
   int Leyendo();
+  // Tile reads ended so far, and when the last one ended (real time): what a
+  // picture waiting for its tiles waits for.
+  std::uint64_t Lecturas_Terminadas();
+  std::chrono::steady_clock::time_point Fin_Ultima_Lectura();
   // Waits (at most `ms` milliseconds of real time) until no tile is queued or
   // being read; true when that happened.
   bool Espera_Lecturas(int ms);
@@ -129,6 +137,8 @@ class TCacheCeldas_GENERAL : public TCacheCeldas_BASE {
   std::uint32_t siguiente_ = 100;  // the next use stamp
   int estimado_ms_ = 4000;         // how long a read takes, from the last one
   std::chrono::microseconds lectura_{0};  // how long reads take, a running mean of real time
+  std::uint64_t terminadas_ = 0;                  // reads ended
+  std::chrono::steady_clock::time_point fin_ultima_;  // when the last one ended
   std::uint32_t ultima_purga_ = 0;
   int espera_maxima_ms_ = 100000;
   std::chrono::microseconds paciencia_minima_{1000};
@@ -137,6 +147,8 @@ class TCacheCeldas_GENERAL : public TCacheCeldas_BASE {
   int lectura_comun_ = 0;  // reads in progress for viewers without a limit of their own
   int ayudando_ = 0;       // readers reading tiles a waiting request named
   std::map<const TVisorTarvolinFormat_BASE*, int> en_curso_;  // reads in progress per viewer
+  // The first use stamp of each viewer's latest picture on the screen.
+  std::map<const TVisorTarvolinFormat_BASE*, std::uint32_t> imagen_desde_;
   bool parar_ = false;
   std::condition_variable_any trabajo_;  // work arrived, or stop
   std::condition_variable_any leida_;    // a read ended

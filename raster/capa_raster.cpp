@@ -151,6 +151,11 @@ TVisorTarvolinFormat_BASE::TVisorTarvolinFormat_BASE() { Marcador(); }
 
 TVisorTarvolinFormat_BASE::~TVisorTarvolinFormat_BASE() = default;
 
+bool TVisorTarvolinFormat_BASE::ReadRegion(const RectI& source, const RectI& destination, TParamsLeeRaster& params) {
+  if (params.dc == nullptr || imagen_entera) return TVisorGrandesBitmaps::ReadRegion(source, destination, params);
+  return Lee_Zona(source, destination, params) != 0;
+}
+
 TDibIG& TVisorTarvolinFormat_BASE::Marcador() {
   static TDibIG* marcador = [] {
     auto* d = new TDibIG();  // lives until the process ends, as every viewer may draw it

@@ -160,6 +160,10 @@ class TCacheCeldas_BASE {
     (void)capa;
     (void)celdas;
   }
+  // A zone of the viewer is about to be drawn on the screen: the tiles it
+  // looks up from now on make the viewer's picture, which is drawn again as
+  // its tiles arrive. Nothing by default.
+  virtual void Empieza_Imagen(TVisorTarvolinFormat_BASE* visor) { (void)visor; }
   // Drops the filtered images of the viewer's tiles.
   virtual void Descarta_Filtradas(TVisorTarvolinFormat_BASE* visor) = 0;
   // The loaded images of the tiles above, below, left and right (null where

@@ -79,6 +79,7 @@ int TCapaRaster_BASE::Lee_Zona_Ex(const TZonaCapa& zona, const RectI& destino, T
     return RectI(Limita(std::int64_t{col} * tw), Limita(std::int64_t{fila} * th), Limita(std::int64_t{col + 1} * tw),
                  Limita(std::int64_t{fila + 1} * th));
   };
+  if (p.dc != nullptr) visor->cache->Empieza_Imagen(visor);
   if (!p.multithread && !p.find_only && visor->hilos) {
     // The caller waits for every tile: readers may take some meanwhile.
     std::vector<std::pair<int, int>> celdas;

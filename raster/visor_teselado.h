@@ -23,6 +23,11 @@ class TVisorTarvolinFormat_BASE : public TVisorGrandesBitmaps {
   ~TVisorTarvolinFormat_BASE() override;
 
   bool Es_Teselado() const override { return true; }
+  // Into the request's context the tiles go stretched to the destination,
+  // however much larger than the source it is: zoomed in past one image pixel
+  // a screen pixel, the finest level fills the view as a small image does.
+  // Into a target bitmap (or read whole) as the root reads.
+  bool ReadRegion(const RectI& source, const RectI& destination, TParamsLeeRaster& params) override;
   int Bits_Pixel() const override { return bits_pixel; }
   TVisorGrandesBitmaps* Pon_Filtro(TFiltroDib* filtro) override;
   // Unless the image is read whole, the cache drops this viewer's filtered

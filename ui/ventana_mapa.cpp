@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -125,19 +126,25 @@ void TVentanaMapa::Pinta() {
   pantalla_.Unbind();
 }
 
+// A redraw asked for soon after the last drawing (each tile of a zoom that
+// arrives asks for one) waits until that drawing is twice its own duration
+// old, plus a margin, so drawing takes at most a third of the time however
+// slow it is; and no longer: the timer is set for that moment, and one already
+// set is left to run, so tiles arriving meanwhile do not put it off.
 void TVentanaMapa::Redibujo_Diferido(double ahora) {
-  if (timer_redibujo_) {
-    ventanas_.KillTimer(ventana_, kTimerRedibujo);
-    timer_redibujo_ = false;
-  }
   const double pasado = ahora - visor_.ultimo_dibujo;
   double limite = 2.0 * visor_.tiempo_dibujo;
-  limite += limite >= 2.0 ? 1.0 : 0.4;
+  limite += limite >= 2.0 ? 1.0 : kMargenRedibujo;
   if (pasado > limite) {
+    if (timer_redibujo_) {
+      ventanas_.KillTimer(ventana_, kTimerRedibujo);
+      timer_redibujo_ = false;
+    }
     visor_.RedrawView(nullptr);
     visor_.ultimo_dibujo = ahora;
-  } else {
-    timer_redibujo_ = ventanas_.SetTimer(ventana_, kTimerRedibujo, kMilisRedibujo);
+  } else if (!timer_redibujo_) {
+    const auto ms = static_cast<uint32_t>(std::ceil((limite - pasado) * 1000.0)) + 1;
+    timer_redibujo_ = ventanas_.SetTimer(ventana_, kTimerRedibujo, ms);
   }
 }
 

@@ -13,8 +13,8 @@
 // picture of the client area), whose dirty parts then go to the screen; while
 // a slow view is dragged the last picture moves instead. The window runs the
 // viewer's tick (timer 1) and a deferred redraw that waits until the last
-// draw is old enough (message 4, timer 2), and passes the state messages 6102
-// and 6114 on to the main window.
+// draw is old enough (message 4, timer 2, set for the moment it is), and passes
+// the state messages 6102 and 6114 on to the main window.
 //
 // Threading: the UI thread only.
 #include <cstdint>
@@ -36,7 +36,9 @@ class TVentanaMapa {
   static constexpr uint32_t kMsgRedibujoDiferido = 4;
   static constexpr uint32_t kTimerTick = 1;
   static constexpr uint32_t kTimerRedibujo = 2;
-  static constexpr uint32_t kMilisRedibujo = 500;
+  // Seconds a deferred redraw waits beyond twice the last draw's duration
+  // (for draws under a second; a second beyond that for longer ones).
+  static constexpr double kMargenRedibujo = 0.03;
 
   // The states of the menu's items come from `estados`.
   TVentanaMapa(platform::WindowSystem& ventanas, TVisor_TarvolinPocket& visor, const TEstadoComandos& estados);
@@ -57,8 +59,11 @@ class TVentanaMapa {
   std::function<void()> tick;
 
   // The deferred redraw: redraws when the last draw is older than twice its
-  // duration plus a margin, else checks again in 500 ms. `ahora` in seconds.
+  // duration plus a margin, else when it will be (timer 2, unless it already
+  // runs). `ahora` in seconds.
   void Redibujo_Diferido(double ahora);
+  // A deferred redraw is owed (timer 2 runs).
+  bool Redibujo_Pendiente() const { return timer_redibujo_; }
   bool Menu_Pendiente() const { return menu_pendiente_; }
   // A command of the map's menu, on the current element (full screen goes to
   // the main window); false when no handler took the id.

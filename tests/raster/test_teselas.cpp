@@ -539,6 +539,36 @@ TEST(CacheTeselas, EvictionKeepsTheMemoryWithinTheSetting) {
   ajuste.Set(antes);
 }
 
+// A picture on the screen that needs more tiles than the setting holds keeps
+// them all: it is drawn again as they arrive, and evicting one would read it
+// again at every redraw. The next picture's tiles take their place.
+TEST(CacheTeselas, ThePictureOnTheScreenKeepsItsTilesBeyondTheSetting) {
+  TCacheCeldas_GENERAL cache(0.25);  // 16 tiles; eviction down to 14
+  Estadisticas e;
+  Visor v(cache, e, 4096, -4096, false);
+  TCapaRaster_BASE* capa = v.v->capas[0].get();
+  TParamsLeeRaster p;
+  p.multithread = false;
+  auto imagen = [&](int fila) {
+    cache.Empieza_Imagen(v.v.get());
+    for (int col = 0; col < 30; ++col) {
+      TBlockerCelda pin;
+      ASSERT_NE(cache.Busca_o_Crea(capa, fila, col, p, pin), nullptr);
+    }
+  };
+  ASSERT_NO_FATAL_FAILURE(imagen(0));
+  EXPECT_EQ(cache.Num_Entradas(), 30);
+  EXPECT_EQ(e.lecturas, 30);
+  ASSERT_NO_FATAL_FAILURE(imagen(0));
+  EXPECT_EQ(e.lecturas, 30) << "the picture drawn again read its tiles again";
+  ASSERT_NO_FATAL_FAILURE(imagen(1));
+  EXPECT_EQ(cache.Num_Entradas(), 30);
+  EXPECT_EQ(e.lecturas, 60);
+  // Closed, the viewer's picture holds nothing more.
+  v.v->Cierra();
+  EXPECT_EQ(cache.Num_Entradas(), 0);
+}
+
 // Regression: tiles without pixels counted nothing, so a file cut into
 // one-pixel tiles filled the cache with as many entries as a zone has pixels.
 TEST(CacheTeselas, TilesWithoutPixelsAreEvictedToo) {

@@ -41,6 +41,7 @@
 #include "services/config.h"
 #include "tests/platform/gui_fixture.h"
 #include "tests/ui/idioma_prueba.h"
+#include "tests/ui/mapa_grande_prueba.h"
 #include "tests/ui/textos_idioma.h"
 #include "tests/ui/ventana_principal_prueba.h"
 #include "tests/vector/decodificaciones_raster.h"
@@ -53,6 +54,9 @@
 #include "ui/mensajes.h"
 #include "ui/pasos_ventana.h"
 #include "ui/peticiones_ventana.h"
+#include "ui/frame_campos.h"
+#include "ui/frame_termica.h"
+#include "ui/ventana_paneles.h"
 #include "ui/ventana_principal.h"
 #include "app/reproduccion_track.h"
 #include "tests/common/test_env.h"
@@ -111,6 +115,29 @@ class VentanaPrincipal : public uitest::VentanaPrincipalPrueba {
   // The sample map, with the last message box shown when it does not open.
   void Abre_Mapa() {
     ASSERT_NO_FATAL_FAILURE(VentanaPrincipalPrueba::Abre_Mapa()) << (cajas_.textos.empty() ? "" : cajas_.textos.back());
+  }
+  // The map readers done and what they read drawn (no redraw owed).
+  void Espera_Mapa() {
+    for (int i = 0; i < 200; ++i) {
+      ASSERT_TRUE(CacheCeldasGeneral().Espera_Lecturas(static_cast<int>(testenv::kWaitBound.count())));
+      clock_.Advance(50);
+      if (windows_.RunUntilIdle() == 0 && CacheCeldasGeneral().Espera_Lecturas(0) &&
+          !principal_->Mapa().Redibujo_Pendiente())
+        return;
+    }
+    FAIL() << "the map kept reading tiles";
+  }
+  // The large map of mapa_grande_prueba.h (4400 pixels a side) opened as a
+  // user opens a file, through the tile cache as the program's start installs
+  // it, its first picture's tiles read and drawn.
+  void Abre_Mapa_Grande() {
+    const std::string mapa = uitest::Escribe_Mapa_Grande(testenv::ScratchDir() + "ventana_mapa_grande/", 4400);
+    ASSERT_FALSE(mapa.empty()) << "ImageMagick's convert";
+    ASSERT_NO_FATAL_FAILURE(Prepara_Lectores());
+    InstalaVisoresRaster();
+    ASSERT_NE(visor_->Abridor().Abre_Fichero(mapa.c_str(), TAbridorFicheros::kModoAbrir), nullptr)
+        << (cajas_.textos.empty() ? "" : cajas_.textos.back());
+    ASSERT_NO_FATAL_FAILURE(Espera_Mapa());
   }
   // Presses a menu-bar button; lifted when asked.
   platform::Point Centro_Boton(int id) {
@@ -338,22 +365,13 @@ TEST_F(VentanaPrincipal, AZoomBackToAScaleSeenBeforeDecodesNothing) {
   InstalaVisoresRaster();
   ASSERT_NE(visor_->Abridor().Abre_Fichero((carpeta + "relief.imp").c_str(), TAbridorFicheros::kModoAbrir), nullptr)
       << (cajas_.textos.empty() ? "" : cajas_.textos.back());
-  // The readers done and what they read drawn.
-  auto espera_mapa = [&] {
-    for (int i = 0; i < 200; ++i) {
-      ASSERT_TRUE(CacheCeldasGeneral().Espera_Lecturas(static_cast<int>(testenv::kWaitBound.count())));
-      clock_.Advance(50);
-      if (windows_.RunUntilIdle() == 0 && CacheCeldasGeneral().Espera_Lecturas(0)) return;
-    }
-    FAIL() << "the map kept reading tiles";
-  };
   const double inicial = visor_->vista.scale;
   auto tecla = [&](uint32_t k) {
     windows_.InjectKey(k, true);
     windows_.InjectKey(k, false);
-    ASSERT_NO_FATAL_FAILURE(espera_mapa());
+    ASSERT_NO_FATAL_FAILURE(Espera_Mapa());
   };
-  ASSERT_NO_FATAL_FAILURE(espera_mapa());
+  ASSERT_NO_FATAL_FAILURE(Espera_Mapa());
   const long long al_abrir = plugtest::DecodificacionesRaster();
   ASSERT_GT(al_abrir, 0) << "the plug-in's count of decodes, which showing the map moved";
   int pasos = 0;
@@ -363,6 +381,67 @@ TEST_F(VentanaPrincipal, AZoomBackToAScaleSeenBeforeDecodesNothing) {
   for (int i = 0; i < pasos; ++i) ASSERT_NO_FATAL_FAILURE(tecla(platform::kKeyDown));
   EXPECT_NEAR(visor_->vista.scale / inicial, 1.0, 1e-9);
   EXPECT_EQ(plugtest::DecodificacionesRaster(), dentro) << "zooming back out";
+}
+
+// A large map (4400 x 4400 pixels, shown through the tile cache) zoomed in
+// with the Up key past one map pixel a screen pixel, each step's tiles read
+// and drawn, fills the map window at every step down to a map pixel over four
+// screen pixels: the finest level is stretched to the view's scale, not drawn
+// at its own size in the window's top-left corner with the rest left white.
+// The map's colours are kept off white: a white pixel is paper.
+TEST_F(VentanaPrincipal, ALargeMapZoomedInPastOneToOneFillsTheWindow) {
+  REQUIRE_TOOL("convert");
+  ASSERT_NO_FATAL_FAILURE(Abre_Mapa_Grande());
+  // A map pixel spans a degree of latitude over 4400 rows.
+  const double metros_pixel_mapa = 111200.0 / 4400;
+  const Rect r = windows_.WindowRect(principal_->Mapa().Ventana());
+  int pasados = 0;
+  for (int pasos = 0; pasos < 40 && visor_->vista.MetresPerPixel() > metros_pixel_mapa / 4; ++pasos) {
+    windows_.InjectKey(platform::kKeyUp, true);
+    windows_.InjectKey(platform::kKeyUp, false);
+    ASSERT_NO_FATAL_FAILURE(Espera_Mapa());
+    if (visor_->vista.MetresPerPixel() > metros_pixel_mapa) continue;
+    ++pasados;
+    int blancos = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) blancos += windows_.ScreenSurface().At(x, y) == 0xFFFF;
+    EXPECT_LT(blancos, r.Width() * r.Height() / 100)
+        << "white pixels at " << visor_->vista.MetresPerPixel() / metros_pixel_mapa << " map pixels a screen pixel";
+  }
+  EXPECT_GE(pasados, 5) << "zoomed in past one to one";
+}
+
+// After a zoom key into scales of a large map not shown before, the key's
+// picture shows coarser tiles where the finer ones are still being read; once
+// the readers are done, the sharp picture comes within 0.15 s and two draws'
+// time on the window's clock (not in steps of half a second).
+TEST_F(VentanaPrincipal, AZoomsTilesShowSoonAfterTheyAreRead) {
+  REQUIRE_TOOL("convert");
+  ASSERT_NO_FATAL_FAILURE(Abre_Mapa_Grande());
+  const Rect r = windows_.WindowRect(principal_->Mapa().Ventana());
+  auto pixeles = [&] {
+    std::vector<uint16_t> p;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) p.push_back(windows_.ScreenSurface().At(x, y));
+    return p;
+  };
+  int con_teselas_tardias = 0;
+  for (int tecla = 0; tecla < 6; ++tecla) {
+    windows_.InjectKey(platform::kKeyUp, true);
+    windows_.InjectKey(platform::kKeyUp, false);
+    windows_.RunUntilIdle();
+    const std::vector<uint16_t> al_pulsar = pixeles();
+    ASSERT_TRUE(CacheCeldasGeneral().Espera_Lecturas(static_cast<int>(testenv::kWaitBound.count())));
+    windows_.RunUntilIdle();
+    clock_.Advance(static_cast<int>(1000 * (0.15 + 2 * visor_->tiempo_dibujo)));
+    windows_.RunUntilIdle();
+    const std::vector<uint16_t> a_tiempo = pixeles();
+    ASSERT_NO_FATAL_FAILURE(Espera_Mapa());
+    const std::vector<uint16_t> final = pixeles();
+    EXPECT_TRUE(a_tiempo == final) << "key " << tecla + 1 << ": the tiles read showed later";
+    con_teselas_tardias += al_pulsar != final;
+  }
+  EXPECT_GT(con_teselas_tardias, 0) << "no key's tiles came after its picture";
 }
 
 // On the map window a tap-and-hold opens the viewer's context menu when the
@@ -558,20 +637,42 @@ TEST_F(VentanaPrincipal, ASlowViewIsDraggedByMovingItsLastPicture) {
 }
 
 // The deferred redraw waits until the last draw is older than twice its
-// duration plus 0.4 s (plus 1 s for draws of a second or more).
+// duration plus 0.03 s (plus 1 s for draws of a second or more), and no longer:
+// its timer is set for that moment, and asks meanwhile do not put it off.
 TEST_F(VentanaPrincipal, DeferredRedrawWaitsForTheLastDrawToAge) {
   TVentanaMapa& mapa = principal_->Mapa();
   visor_->tiempo_dibujo = 0.3;
   visor_->ultimo_dibujo = 100.0;
-  mapa.Redibujo_Diferido(100.9);  // limit 1.0 s: waits
+  mapa.Redibujo_Diferido(100.6);  // limit 0.63 s: waits
   EXPECT_DOUBLE_EQ(visor_->ultimo_dibujo, 100.0);
-  mapa.Redibujo_Diferido(101.1);
-  EXPECT_DOUBLE_EQ(visor_->ultimo_dibujo, 101.1);
+  mapa.Redibujo_Diferido(100.7);
+  EXPECT_DOUBLE_EQ(visor_->ultimo_dibujo, 100.7);
+  EXPECT_FALSE(mapa.Redibujo_Pendiente());
   visor_->tiempo_dibujo = 1.0;  // limit 3.0 s
-  mapa.Redibujo_Diferido(103.9);
-  EXPECT_DOUBLE_EQ(visor_->ultimo_dibujo, 101.1);
-  mapa.Redibujo_Diferido(104.2);
-  EXPECT_DOUBLE_EQ(visor_->ultimo_dibujo, 104.2);
+  mapa.Redibujo_Diferido(103.6);
+  EXPECT_DOUBLE_EQ(visor_->ultimo_dibujo, 100.7);
+  mapa.Redibujo_Diferido(103.8);
+  EXPECT_DOUBLE_EQ(visor_->ultimo_dibujo, 103.8);
+
+  // On the window's clock: asked at once after a draw of 0.1 s, and again and
+  // again while it waits, the redraw comes 0.23 s after the draw.
+  Settle();
+  const double dibujo = platform::WindowSystem::TickCount() / 1000.0;
+  visor_->ultimo_dibujo = dibujo;
+  visor_->tiempo_dibujo = 0.1;
+  for (int i = 0; i < 4; ++i) {
+    windows_.Post(mapa.Ventana(), TVentanaMapa::kMsgRedibujoDiferido);
+    windows_.RunUntilIdle();
+    // Painting sets the draw's time and duration again.
+    EXPECT_DOUBLE_EQ(visor_->ultimo_dibujo, dibujo);
+    visor_->tiempo_dibujo = 0.1;
+    EXPECT_TRUE(mapa.Redibujo_Pendiente());
+    clock_.Advance(50);
+  }
+  clock_.Advance(30 + 2);
+  windows_.RunUntilIdle();
+  EXPECT_FALSE(mapa.Redibujo_Pendiente());
+  EXPECT_GT(visor_->ultimo_dibujo, dibujo + 0.2);
 }
 
 // The viewer's replay runs on the map window's timer: command 706 starts it,
@@ -700,9 +801,9 @@ TEST_F(VentanaPrincipal, EditingCreatesWaypointsOnTapsAndOpensTheirPropertySheet
 }
 
 // While waypoints are created by tapping, the mode's banner names the file
-// they go to. Entered with a file read from OziExplorer current (written only
-// as another file, so a waypoint put there could not be saved in it), the
-// mode takes the first other file. A tap on the banner offers the open files,
+// they go to. Entered with a file read from OziExplorer current (opened last;
+// written only as another file, so a waypoint put there could not be saved in
+// it), the mode takes the first other file. A tap on the banner offers the open files,
 // the OziExplorer one greyed; the file chosen takes the next tapped waypoints
 // and the banner names it.
 TEST_F(VentanaPrincipal, TheCreationBannerNamesTheWaypointFileAndATapOnItChangesIt) {
@@ -722,7 +823,8 @@ TEST_F(VentanaPrincipal, TheCreationBannerNamesTheWaypointFileAndATapOnItChanges
                              std::filesystem::copy_options::overwrite_existing);
   TBalizas* ficheros[3] = {};
   int n = 0;
-  for (const char* nombre : {"ozi.wpt", "A.gpx", "C.gpx"}) {
+  // Each file opened becomes the current one: the OziExplorer file last.
+  for (const char* nombre : {"A.gpx", "C.gpx", "ozi.wpt"}) {
     TElementoGPS* e = visor_->Abridor().Abre_Fichero((dir + nombre).c_str(), TAbridorFicheros::kModoAbrir);
     if (e == nullptr) {
       const int i = visor_->Coleccion_Balizas.Busca((dir + nombre).c_str());
@@ -731,21 +833,21 @@ TEST_F(VentanaPrincipal, TheCreationBannerNamesTheWaypointFileAndATapOnItChanges
     ficheros[n++] = visor_->Busca_Balizas(e);
     ASSERT_NE(ficheros[n - 1], nullptr) << nombre;
   }
-  TBalizas *ozi = ficheros[0], *a = ficheros[1], *c = ficheros[2];
+  TBalizas *a = ficheros[0], *c = ficheros[1], *ozi = ficheros[2];
   ASSERT_TRUE(ozi->Origen_Ozi());
   ASSERT_EQ(visor_->Retorna_Balizas_Actual(), ozi);
   guitest::DialogScript guion;  // no dialog may open in the create mode
   principal_->Comando(1904, DString());
   Settle();
-  EXPECT_EQ(visor_->Retorna_Balizas_Actual(), a);
+  EXPECT_EQ(visor_->Retorna_Balizas_Actual(), c);
   EXPECT_TRUE(visor_->En_Banda_Creacion(PointI(3, 3)));
   const int ozi_antes = ozi->Num_Balizas();
   Toca(200, 200);
-  EXPECT_EQ(a->Num_Balizas(), 2);
+  EXPECT_EQ(c->Num_Balizas(), 2);
   EXPECT_EQ(ozi->Num_Balizas(), ozi_antes);
 
-  // The banner's choice: under its title the files in their order (A, ozi,
-  // C), the OziExplorer one greyed; Down, Down goes past it to C.
+  // The banner's choice: under its title the files in their order (C, ozi,
+  // A), the OziExplorer one greyed; Down, Down goes past it to A.
   bool eleccion = false;
   display_.SetIdleHook([&] {
     for (platform::WinHandle h : windows_.TopLevelWindows())
@@ -760,12 +862,12 @@ TEST_F(VentanaPrincipal, TheCreationBannerNamesTheWaypointFileAndATapOnItChanges
   Toca(3, 3);
   display_.SetIdleHook(nullptr);
   EXPECT_TRUE(eleccion) << "no choice on the banner";
-  EXPECT_EQ(visor_->Retorna_Balizas_Actual(), c);
-  EXPECT_EQ(a->Num_Balizas(), 2) << "the tap on the banner made a waypoint";
+  EXPECT_EQ(visor_->Retorna_Balizas_Actual(), a);
+  EXPECT_EQ(c->Num_Balizas(), 2) << "the tap on the banner made a waypoint";
   Toca(150, 250);
-  EXPECT_EQ(c->Num_Balizas(), 2);
   EXPECT_EQ(a->Num_Balizas(), 2);
-  EXPECT_EQ(TVisor_TarvolinPocket::Nombre_Fichero_Balizas(*visor_->Retorna_Balizas_Actual()), "C.gpx");
+  EXPECT_EQ(c->Num_Balizas(), 2);
+  EXPECT_EQ(TVisor_TarvolinPocket::Nombre_Fichero_Balizas(*visor_->Retorna_Balizas_Actual()), "A.gpx");
   principal_->Comando(1903, DString());
   Config().Multiples_WaypointFiles.Set(multiples);
 }
@@ -1353,4 +1455,21 @@ TEST_F(VentanaPrincipal, EachElementKindsHoldMenuIsCaptionedFromTheLanguageFile)
   ASSERT_TRUE(visor_->vista.WorldToScreen(fix.position, movil));
   Mantiene("mobile", movil, nullptr, kTipoMovil);
   visor_->Flota.Para_MovingMap();
+
+  // The panels' hold menus, as the panels window builds them: the data-field
+  // panel's (with a cell's reset and the sending item) and the thermal frame's.
+  Config().GPRS_Sending_Config_Ok.Set(true);
+  TServiciosPanelesBasicos servicios;
+  TFrameCamposMovingMap campos(false, servicios);
+  campos.Attach(visor_.get());
+  TFrameCenterThermals termica;
+  for (TFramePoliv* frame : std::initializer_list<TFramePoliv*>{&campos, &termica}) {
+    TVectorComandas lista;
+    frame->GetContextMenu(0, 0, lista);
+    items.clear();
+    recoge(servicios.Construye_Menu(lista));
+    EXPECT_FALSE(items.empty());
+    for (const std::string& t : items) EXPECT_TRUE(uitest::Del_Idioma(textos, t)) << "panel: \"" << t << "\"";
+  }
+  Config().GPRS_Sending_Config_Ok.Set(false);
 }
