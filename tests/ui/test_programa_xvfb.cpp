@@ -1762,6 +1762,33 @@ TEST_F(ProgramaXvfb, APointShapefileFromASecondStartShowsItsPlaces) {
   EXPECT_EQ(Termina(), 0);
 }
 
+// Shapefiles that opened on no map handed to a second start over the sample
+// map: two places either side of the 180 degree meridian (tests/data/vector/
+// world/fiji_points), and 490 places over 24 degrees. The view goes to them and
+// draws each one's mark (pictures kept to be looked at).
+TEST_F(ProgramaXvfb, ShapefilesAcrossTheDateLineOrOverManyDegreesShowAllTheirPlaces) {
+  ASSERT_NO_FATAL_FAILURE(Arranca());
+  std::vector<uint16_t> antes = pantalla_;
+  for (const auto& [fichero, marcas] : {std::pair<std::string, int>{"fiji_points", 2}, {"places_24_degrees", 100}}) {
+    SCOPED_TRACE(fichero);
+    for (const char* ext : {".shp", ".shx", ".dbf"})
+      std::filesystem::copy_file(testenv::FixtureDir() + "vector/world/" + fichero + ext, raiz_ + fichero + ext,
+                                 std::filesystem::copy_options::overwrite_existing);
+    const pid_t segundo = Lanza({TARVOLIN_TEST_PROGRAMA, raiz_ + fichero + ".shp"}, entorno_, raiz_ + "segundo.txt");
+    ASSERT_GT(segundo, 0);
+    ASSERT_EQ(Espera_Fin(segundo, 60), 0) << testenv::FileText(raiz_ + "segundo.txt");
+    std::vector<uint16_t> despues;
+    EXPECT_TRUE(Estable(despues, &antes, 100)) << "the window did not change; look at " << raiz_;
+    Guarda_PPM(despues, raiz_ + fichero + ".ppm");
+    // Each mark is a cross and a filled square: some 40 black pixels (the rows
+    // of 35 marks are counted whole, not as lines).
+    const long negros = std::count(despues.begin() + 50 * kAncho, despues.begin() + 450 * kAncho, 0);
+    EXPECT_GT(negros, marcas * 30) << "look at " << raiz_ << fichero << ".ppm";
+    antes = despues;
+  }
+  EXPECT_EQ(Termina(), 0);
+}
+
 // While a new user's start still asks the language, a second start hands over
 // a shapefile and another program asks for an OziExplorer map (whose picture is
 // a JPEG): both need plug-ins that the start loads after the question, so both
