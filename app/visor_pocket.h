@@ -73,9 +73,11 @@ class TVisor_TarvolinPocket : public TVisor_Tarvolin_Comun, public TViewerCallba
   // workspace (deleted after use), the recovery copies offered, then the points
   // of interest and the GPS.
   void Inicio_Diferido(const DString& linea_comandos);
-  // The recovery copies an earlier session's end wrote, named to the user (a
-  // log line too) and opened when the user says Yes; offered once either way,
-  // the copies staying in their folder.
+  // The recovery copies an earlier session's end wrote, named to the user by
+  // their original files (a log line too) and, when the user says Yes, each
+  // put in the place of its original's element (app/recuperacion.h). Offered
+  // until the user answers Yes or No; the copies stay in their folder until
+  // their element is saved.
   void Ofrece_Recuperacion();
   // Input that is not a command: the labels stay shown.
   void Marca_Actividad();
@@ -170,6 +172,10 @@ class TVisor_TarvolinPocket : public TVisor_Tarvolin_Comun, public TViewerCallba
   // Runs the row of `id`; false when there is none, or it acts on an element
   // and none was given. Menus, bars and keys pass no element.
   bool Ejecuta(int id, const TLlamadaComando& llamada);
+  // Writes to the program's log why `id` did not run (Ejecuta's false): it
+  // acts on an element and none was given (Go to with no waypoint), or it
+  // has no row.
+  static void Registra_No_Ejecutado(int id);
 
   // ---- Commands of the handheld (comandos_pocket.cpp) ----
   // Variable rings: at most this many.

@@ -239,6 +239,9 @@ class TFicheroQJX {
   bool IsReading() const { return (flags_ & (kRead | kAppend | kUpdate)) != 0; }
   // Records the first error text; later ones are kept out so the cause stays.
   void SetError(const char* text);
+  // SetError with the system's reason of the failed write ("No space left on
+  // device"), when it gave one.
+  void SetWriteError(DString text);
   // Bytes of content left after the current position (for bounding lengths
   // read from the file); the OS is asked for the size when the size seen
   // leaves fewer than `need` (by default always).

@@ -277,7 +277,7 @@ void TPuntVol::Pon_Altura(float v) {
 char TPuntVol::Validez_IGC() const {
   if (validez != 0) return validez;
   const bool fijo = (flags & 0x01) && (flags & 0x08) && (flags & 0x10);
-  const bool altura = (flags & 0x06) != 0 || Altura() > -100.0f;
+  const bool altura = (flags & kFixConAltitud) != 0 || Altura() > -100.0f;
   return fijo && altura ? 'A' : 'V';
 }
 

@@ -128,6 +128,8 @@ class TPuntVol {
   uint8_t conectado = 1;                // 0: the point starts a new line (a break)
   char validez = 0;                     // IGC 'A' or 'V' as read; 0 = from the flags
   uint8_t flags = 0xFF;                 // fix flags (bits above)
+  // Bits 1 and 2 of the fix flags: the fix has an altitude (a 3-D fix).
+  static constexpr uint8_t kFixConAltitud = 0x06;
 
   TPuntVol() = default;
   // Deep copy: segment record style and attachments included (see Copia).

@@ -960,8 +960,11 @@ TEST_F(ProgramaXvfb, SaveAllWritesOnlyTheChangedFileWithAllItHeld) {
 // deleted from a file, then SIGTERM, which ends the program with 0 after
 // writing the unsaved file to a copy in the program's own data folder, named
 // in its log, the user's file left as it was; the next start says so in a
-// question, and Yes (the default button) opens the copy in the view the file
-// had.
+// question, and Yes (the default button) puts the edit in the file's place, in
+// the view the file had.
+// The edit is the user's file's: the exit's save question (Yes), the save
+// browser proposing the file (OK) and the question to replace it (Yes) write
+// it there, and its copy goes.
 TEST_F(ProgramaXvfb, AnEditLeftAtTheDesktopsEndIsOfferedBackAtTheNextStart) {
   if (!platform::ProgramInPath("gpsbabel")) MISSING_REFERENCE() << "gpsbabel is not installed";
   const std::string gpx = raiz_ + "puntos.gpx";
@@ -1013,6 +1016,69 @@ TEST_F(ProgramaXvfb, AnEditLeftAtTheDesktopsEndIsOfferedBackAtTheNextStart) {
                       std::vector<uint16_t>(sin_bravo.begin(), sin_bravo.begin() + mapa)),
             0)
       << "look at " << raiz_ << "recuperado.ppm and sin_bravo.ppm";
+
+  // Closed as a window manager closes it; the questions answered with Return,
+  // the browser with its caption's OK.
+  const std::string w = std::to_string(xid_);
+  std::vector<uint16_t> antes = despues;
+  ASSERT_TRUE(guitest::CloseLikeAWindowManager(xid_));
+  const std::vector<std::string> tecla = {"key", "--window", w, "Return"};
+  const std::vector<std::string> ok = {"mousemove", "--window", w, "340", "172", "click", "1"};
+  for (const auto& [paso, respuesta] : {std::pair{"pregunta_guardar", tecla}, std::pair{"navegador", ok},
+                                        std::pair{"reemplazar", tecla}}) {
+    std::vector<uint16_t> ahora;
+    // The picture is taken only while the window is there: the picture tool
+    // waits for a click when given a window that went.
+    bool terminado = false;
+    ASSERT_TRUE(testenv::WaitUntil([&] {
+      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return terminado = true;
+      return Xdotool({"getwindowname", w}) && Estable(ahora, &antes, 500);
+    })) << "no " << paso << ": look at the pictures in " << raiz_;
+    if (terminado) pid_ = 0;
+    ASSERT_FALSE(terminado) << "the program ended before " << paso;
+    Guarda_PPM(ahora, raiz_ + paso + ".ppm");
+    ASSERT_TRUE(Xdotool(respuesta));
+    antes = ahora;
+  }
+  EXPECT_EQ(Espera_Fin(pid_, 30), 0) << testenv::FileText(raiz_ + "salida.txt");
+  pid_ = 0;
+  EXPECT_EQ(Balizas_Gpsbabel(gpx), (std::vector<std::string>{todas[0], todas[2], todas[3]}));
+  EXPECT_FALSE(std::filesystem::exists(copia)) << "the copy stayed once its edit was saved";
+}
+
+// The desktop's end keeps the work as an exit does: the sample map zoomed in
+// from the toolbar, then SIGTERM; the workspace is written, and the next start
+// shows that map in that view, not the first start's.
+TEST_F(ProgramaXvfb, TheDesktopsEndKeepsTheMapAndTheViewForTheNextStart) {
+  ASSERT_NO_FATAL_FAILURE(Arranca());
+  const std::vector<uint16_t> primera = pantalla_;
+  std::vector<uint16_t> cerca;
+  // The toolbar's zoom-in button.
+  ASSERT_TRUE(Xdotool({"mousemove", "--window", std::to_string(xid_), "40", "602", "click", "1"}));
+  ASSERT_TRUE(Estable(cerca, &primera, 5000)) << "the zoom did not change the map";
+  Guarda_PPM(cerca, raiz_ + "cerca.ppm");
+  EXPECT_EQ(Termina(), 0) << testenv::FileText(raiz_ + "salida.txt");
+  EXPECT_FALSE(testenv::FileText(raiz_ + "home/default.cjt").empty()) << "no workspace at the session's end";
+
+  pid_ = Lanza({TARVOLIN_TEST_PROGRAMA}, entorno_, raiz_ + "salida.txt");
+  ASSERT_GT(pid_, 0);
+  xid_ = 0;
+  ASSERT_TRUE(testenv::WaitUntil([&] {
+    std::string out;
+    if (!guitest::RunCapture({"xdotool", "search", "--onlyvisible", "--name", "^Tarvolin$"}, out)) return false;
+    xid_ = std::strtoul(out.c_str(), nullptr, 10);
+    return xid_ != 0;
+  }, std::chrono::seconds(90))) << "no window";
+  std::vector<uint16_t> siguiente;
+  ASSERT_TRUE(testenv::WaitUntil(
+      [&] { return Estable(siguiente) && Zoom_Visible(siguiente, kAncho) && Colores(siguiente) > 200; },
+      std::chrono::seconds(90)));
+  Guarda_PPM(siguiente, raiz_ + "siguiente.ppm");
+  // The view is placed again from the extent it showed (the fit to it may take
+  // another zoom step): nearer the zoomed view than the first start's.
+  Guarda_PPM(primera, raiz_ + "primera.ppm");
+  EXPECT_LT(Distintos(siguiente, cerca), Distintos(siguiente, primera))
+      << "look at " << raiz_ << "siguiente.ppm, cerca.ppm and primera.ppm";
   EXPECT_EQ(Termina(), 0);
 }
 
@@ -1309,6 +1375,12 @@ TEST_F(ProgramaXvfb, AnotherProgramsSentencesMoveTheOwnMobileAndTheView) {
     EXPECT_GT(Distintos(despues, antes), 1000) << "the view stayed: look at " << raiz_ << "sentencias_" << caso_n << ".ppm";
     antes = despues;
   }
+  // What takes nothing says why, over the same queues.
+  const std::vector<std::string> motivos =
+      pide({"E|" + con_suma("GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W"), "I|65535"});
+  ASSERT_EQ(motivos.size(), 2u);
+  EXPECT_EQ(motivos[0].rfind("G|Error:Position refused: its time, 1994-03-23 12:35:19 UTC, lies ", 0), 0u) << motivos[0];
+  EXPECT_EQ(motivos[1], "G|Error:No command 65535 in this program");
   EXPECT_EQ(Termina(), 0);
 }
 
@@ -1689,6 +1761,47 @@ TEST_F(ProgramaXvfb, EachKindOfFileOpensFromEachWayInTheWindow) {
   }
 }
 
+// Another program asks for a packed flight log that takes seconds to read (61 MB
+// of fixes packed into some 200 KB): while it is read the window shows its
+// progress, and Escape cancels the reading; the program that asked is told so
+// and nothing opens (picture kept to be looked at). The window was held, with
+// no progress and no way out, until the whole log was read and opened.
+TEST_F(ProgramaXvfb, ALongPackedLogAskedForShowsItsProgressAndEscapeCancelsIt) {
+  if (!testenv::HaveTool("gzip")) MISSING_REFERENCE() << "gzip not installed";
+  const std::string log = raiz_ + "largo.igz";
+  ASSERT_EQ(std::system(("(printf 'AXXX\\r\\nHFDTE010724\\r\\n'; yes B1038485346234N02025149EA0000000867 | "
+                         "head -n 1700000) | gzip -1 > '" + log + "'").c_str()),
+            0);
+  ASSERT_NO_FATAL_FAILURE(Arranca());
+  const std::vector<uint16_t> antes = pantalla_;
+  const std::string respuesta = raiz_ + "respuesta.txt";
+  const pid_t cliente = Lanza({TARVOLIN_TEST_CLIENTE_API_PROGRAMA, TInterfazProgramas::Nombre_Peticiones(kBaseColasApi),
+                               TInterfazProgramas::Nombre_Respuestas(kBaseColasApi), respuesta, "-w", "120000",
+                               "D|" + log},
+                              entorno_, raiz_ + "cliente.txt");
+  ASSERT_GT(cliente, 0);
+  // The dialog, then its bar and Cancel once the reading has begun (the bar
+  // moves: no two pictures need agree); Escape at once.
+  std::vector<uint16_t> dialogo, progreso;
+  const auto cambia = [&](std::vector<uint16_t>& p, const std::vector<uint16_t>& otro, int minimo) {
+    return testenv::WaitUntil([&] {
+      return guitest::WindowPixels565(xid_, kAncho, kAlto, raiz_ + "import.rgb", p) && Distintos(p, otro) > minimo;
+    });
+  };
+  const bool mostrado = cambia(dialogo, antes, 1000) && cambia(progreso, dialogo, 200);
+  ASSERT_TRUE(Xdotool({"key", "--window", std::to_string(xid_), "Escape"}));
+  Guarda_PPM(progreso, raiz_ + "progreso.ppm");
+  ASSERT_TRUE(mostrado) << "no progress: look at " << raiz_ << "progreso.ppm";
+  EXPECT_EQ(::waitpid(cliente, nullptr, WNOHANG), 0) << "answered before the progress showed";
+  ASSERT_EQ(Espera_Fin(cliente, 60), 0) << testenv::FileText(raiz_ + "cliente.txt");
+  const std::string r = testenv::FileText(respuesta);
+  EXPECT_EQ(r.rfind("G|Error:", 0), 0u) << r;
+  std::vector<uint16_t> despues;
+  ASSERT_TRUE(Estable(despues));
+  EXPECT_LT(Distintos(despues, antes), 100) << "the window does not show the map as before";
+  EXPECT_EQ(Termina(), 0);
+}
+
 // A point shapefile as shapelib's tools write it (three places west of
 // Greenwich, no projection file) handed to a second start over the sample map:
 // the view goes to the places and draws each one's mark (picture kept to be
@@ -1709,6 +1822,33 @@ TEST_F(ProgramaXvfb, APointShapefileFromASecondStartShowsItsPlaces) {
   Guarda_PPM(despues, raiz_ + "lugares.ppm");
   // Each mark is a cross and a filled square: some 40 black pixels.
   EXPECT_GT(Trazos_Negros(despues), 3 * 30) << "look at " << raiz_ << "lugares.ppm";
+  EXPECT_EQ(Termina(), 0);
+}
+
+// Shapefiles that opened on no map handed to a second start over the sample
+// map: two places either side of the 180 degree meridian (tests/data/vector/
+// world/fiji_points), and 490 places over 24 degrees. The view goes to them and
+// draws each one's mark (pictures kept to be looked at).
+TEST_F(ProgramaXvfb, ShapefilesAcrossTheDateLineOrOverManyDegreesShowAllTheirPlaces) {
+  ASSERT_NO_FATAL_FAILURE(Arranca());
+  std::vector<uint16_t> antes = pantalla_;
+  for (const auto& [fichero, marcas] : {std::pair<std::string, int>{"fiji_points", 2}, {"places_24_degrees", 100}}) {
+    SCOPED_TRACE(fichero);
+    for (const char* ext : {".shp", ".shx", ".dbf"})
+      std::filesystem::copy_file(testenv::FixtureDir() + "vector/world/" + fichero + ext, raiz_ + fichero + ext,
+                                 std::filesystem::copy_options::overwrite_existing);
+    const pid_t segundo = Lanza({TARVOLIN_TEST_PROGRAMA, raiz_ + fichero + ".shp"}, entorno_, raiz_ + "segundo.txt");
+    ASSERT_GT(segundo, 0);
+    ASSERT_EQ(Espera_Fin(segundo, 60), 0) << testenv::FileText(raiz_ + "segundo.txt");
+    std::vector<uint16_t> despues;
+    EXPECT_TRUE(Estable(despues, &antes, 100)) << "the window did not change; look at " << raiz_;
+    Guarda_PPM(despues, raiz_ + fichero + ".ppm");
+    // Each mark is a cross and a filled square: some 40 black pixels (the rows
+    // of 35 marks are counted whole, not as lines).
+    const long negros = std::count(despues.begin() + 50 * kAncho, despues.begin() + 450 * kAncho, 0);
+    EXPECT_GT(negros, marcas * 30) << "look at " << raiz_ << fichero << ".ppm";
+    antes = despues;
+  }
   EXPECT_EQ(Termina(), 0);
 }
 
