@@ -5,8 +5,9 @@
 #                      (clang, build/test), then every fuzz target for a few seconds
 #                      (scripts/fuzz.sh) from the same build; the benchmarks are built
 #                      too, so none stops compiling unseen; and the running program
-#                      under ThreadSanitizer (its thread build: the program, its
-#                      plug-ins and the request client only), beside the tests
+#                      and the tests that start threads under ThreadSanitizer (its
+#                      thread build: the program, its plug-ins, the request client
+#                      and test_hilos only), beside the tests
 #   ./test.sh quick    the same without the tests labelled slow and the fuzzing
 #   ./test.sh thread   all but the slow tests under ThreadSanitizer (clang, build/tsan)
 # At its end it prints the wall time of each stage.
@@ -66,17 +67,21 @@ if [ "$mode" = thread ]; then
 else
   cmake --build "$dir" --target all bench
 fi
-# thread_run: the running program under ThreadSanitizer (tests/programa_hilos.py),
-# from a thread build of what that run needs: the program, its plug-ins and the
-# request client, no test program. It goes beside the other tests: the build, at
-# the lowest priority, takes the cores they leave while they wait on windows,
-# devices and time-outs, and the run mostly waits on its feed.
+# thread_run: the running program (tests/programa_hilos.py) and the tests that
+# start threads (test_hilos: the model with its threads, a mobile fed by the
+# real-time thread, the real-time thread, the live track's file thread) under
+# ThreadSanitizer, from a thread build of what they need: the program, its
+# plug-ins, the request client and that one small test program. It goes beside
+# the other tests: the build, at the lowest priority, takes the cores they leave
+# while they wait on windows, devices and time-outs, and the runs mostly wait on
+# their feeds and threads.
 thread_run() {
   local t0=$EPOCHREALTIME
   configure_thread_build
-  nice -n 19 cmake --build build/tsan --target tarvolin cliente_api
+  nice -n 19 cmake --build build/tsan --target tarvolin cliente_api test_hilos
   echo "== thread build: $(awk -v a="$t0" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.0f", b - a }') s"
-  ctest --test-dir build/tsan --output-on-failure --timeout 600 -R '^program[.]ThreadsOfARunningProgramReportNoRace$'
+  ctest --test-dir build/tsan --output-on-failure --timeout 600 -j 2 \
+    -R '^(program[.]ThreadsOfARunningProgramReportNoRace|test_hilos[.]ThreadedTestsReportNoRace)$'
 }
 stage tests
 # intercept_tls_get_addr=0: the sanitizer runtime of clang 14 takes some malloc'd thread-local

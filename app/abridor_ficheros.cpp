@@ -55,6 +55,21 @@ DString Sin_Comillas(const char* path) {
   return r;
 }
 
+// Where the opener's errors go (a request's answer, or null: the user) for the
+// scope of one open; the one before is put back after it, as a request's read
+// runs the progress dialog, which may take other opens and requests meanwhile.
+class TErroresA {
+ public:
+  TErroresA(DString*& destino, DString* valor) : destino_(destino), antes_(destino) { destino = valor; }
+  ~TErroresA() { destino_ = antes_; }
+  TErroresA(const TErroresA&) = delete;
+  TErroresA& operator=(const TErroresA&) = delete;
+
+ private:
+  DString*& destino_;
+  DString* antes_;
+};
+
 }  // namespace
 
 TAbridorFicheros::TAbridorFicheros(TDatos_Tarvolin& modelo, TVistaAbridor& vista) : modelo_(modelo), vista_(vista) {}
@@ -81,6 +96,9 @@ TElementoGPS* TAbridorFicheros::Abre_Fichero(const char* entrada, uint32_t flags
   if (entrada == nullptr) return nullptr;
   const DString path = Sin_Comillas(entrada);
   const bool silencioso = (flags & kSilencioso) != 0;
+  // An open the user asked for while a request's read shows its progress tells
+  // the user, not the program that asked.
+  const TErroresA al_usuario(error_peticion_, silencioso ? error_peticion_ : nullptr);
   const TIdentificacion id = Identifica_Fichero(path.Text());
   if (id.veredicto != TIdentificacion::kFormato) {
     // Refused code is always said, also to a quiet caller: the user should know why nothing happened.
@@ -122,15 +140,11 @@ TElementoGPS* TAbridorFicheros::Abre_Fichero(const char* entrada, uint32_t flags
 
 TElementoGPS* TAbridorFicheros::Abre_Fichero_Peticion(const char* path, DString& error) {
   error.Clear();
-  error_peticion_ = &error;
   TElementoGPS* abierto = nullptr;
-  try {
+  {
+    const TErroresA a_la_peticion(error_peticion_, &error);
     abierto = Abre_Fichero(path, kModoAbrir | kSilencioso | kPeticionExterna);
-  } catch (...) {
-    error_peticion_ = nullptr;
-    throw;
   }
-  error_peticion_ = nullptr;
   // Logged, not shown: the program that asked gets it in the answer.
   if (!error.IsEmpty()) LogGlobal((DString("Request of another program: ") + error).Text());
   return abierto;
@@ -169,7 +183,10 @@ bool TAbridorFicheros::Anyade_Elemento(TElementoGPS* e) {
     }
     case kTipoBalizas:
       if (!nombre.IsEmpty() && modelo_.Coleccion_Balizas.Busca(nombre.Text()) >= 0) return false;
-      return modelo_.Anyade_Elemento(e);
+      if (!modelo_.Anyade_Elemento(e)) return false;
+      // As a waypoint file opened alone: the one the view goes to takes new waypoints.
+      modelo_.Pon_Balizas_Actual(static_cast<TBalizas*>(e));
+      return true;
     case kTipoRuta:
       for (int i = 0; i < modelo_.Coleccion_Rutas.Num_Rutas(); ++i)
         if (!nombre.IsEmpty() && modelo_.Coleccion_Rutas.Ruta(i)->Nombre().EqualsNoCase(nombre)) return false;
@@ -324,12 +341,15 @@ TVolGPS* TAbridorFicheros::Anyadir_Vuelo_GPS(const char* path, bool silencioso) 
   auto* track = new TVolGPS(&modelo_.Coleccion_Tracks);
   bool ok = false;
   try {
+    // A quiet read (another program's request) tells its failure to the caller,
+    // but a long one shows its progress and may be cancelled as any other.
+    const bool en_thread = !modelo_.Flota.Hay_Moviles_Activos();
     if (silencioso) {
       DString error;
-      ok = track->Lee(path, error, nullptr);
+      ok = modelo_.Ficheros().Lee(track, path, en_thread, error);
       Error(error, false);
     } else {
-      ok = modelo_.Ficheros().Abre(track, path, !modelo_.Flota.Hay_Moviles_Activos());
+      ok = modelo_.Ficheros().Abre(track, path, en_thread);
     }
   } catch (const std::exception&) {
     // Out of memory on a huge file, say: the track is dropped, the program goes on.

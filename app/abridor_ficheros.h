@@ -34,7 +34,9 @@ class TAbridorFicheros {
  public:
   // Flags of Abre_Fichero.
   static constexpr uint32_t kModoAbrir = 0x1;     // a map opens at once (mode 2), else in the background (mode 1)
-  static constexpr uint32_t kSilencioso = 0x2;    // no progress dialog; errors told by the caller
+  // No message box: errors are told by the caller. A long read of a track or of
+  // a GPX/KML/KMZ file still runs behind the progress dialog, which may cancel it.
+  static constexpr uint32_t kSilencioso = 0x2;
   static constexpr uint32_t kPeticionExterna = 0x4;  // from another program or instance (logged as such)
   static constexpr uint32_t kComoTrack = 0x8;  // the track dialog's choice: a GPX file opens as a track
 
@@ -55,8 +57,9 @@ class TAbridorFicheros {
   // the model). A path in double quotes may carry text after the closing
   // quote; that text is ignored (nothing here takes arguments).
   TElementoGPS* Abre_Fichero(const char* path, uint32_t flags);
-  // Another program's request: Abre_Fichero, quiet (no progress, no message);
-  // what went wrong goes into `error` for the answer (empty when all went well).
+  // Another program's request: Abre_Fichero, quiet (no message box; a long read
+  // shows its progress); what went wrong goes into `error` for the answer
+  // (empty when all went well).
   TElementoGPS* Abre_Fichero_Peticion(const char* path, DString& error);
   // The open command: an empty name asks the browser; false when cancelled.
   bool Abre_Fichero_Pide(const char* nombre);

@@ -241,7 +241,11 @@ bool TAccionesElemento::Guarda_Balizas_Como(TBalizas* set) {
 
 TVolGPS* TAccionesElemento::Track_De_Ruta(TRuta& ruta) {
   const DString nombre = DString("Track from ") + FileTitleOf(ruta.Nombre().Text()) + ".trk";
-  if (modelo_.Coleccion_Tracks.Busca(nombre.Text()) >= 0) return nullptr;
+  {
+    // A source's thread may be adding its track meanwhile.
+    std::lock_guard<std::recursive_mutex> tracks(modelo_.Cerrojo_Tracks());
+    if (modelo_.Coleccion_Tracks.Busca(nombre.Text()) >= 0) return nullptr;
+  }
   auto* track = new TVolGPS(&modelo_.Coleccion_Tracks);
   track->Pon_Nombre(nombre.Text());
   modelo_.Ruta_a_Track(ruta, *track);

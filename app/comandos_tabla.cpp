@@ -3,12 +3,14 @@
 // one table sorted by id. The menus, the bars, the keys, the element menus,
 // the list forms and other programs' requests all run a command through it.
 #include <algorithm>
+#include <string>
 
 #include "app/acciones_elemento.h"
 #include "app/command_operations.h"
 #include "app/creacion_balizas.h"
 #include "app/edicion_polilineas.h"
 #include "app/visor_pocket.h"
+#include "services/registra.h"
 
 namespace {
 
@@ -61,6 +63,12 @@ bool TVisor_TarvolinPocket::Ejecuta(int id, const TLlamadaComando& llamada) {
   if (c == nullptr || (c->con_elemento && llamada.elemento == nullptr)) return false;
   c->corre(*this, llamada);
   return true;
+}
+
+void TVisor_TarvolinPocket::Registra_No_Ejecutado(int id) {
+  const TComando* c = Busca_Comando(id);
+  const char* por_que = c == nullptr ? " has no handler yet" : " acts on an element and none was given";
+  LogGlobal(("Command " + std::to_string(id) + por_que).c_str());
 }
 
 bool TVisor_TarvolinPocket::Ejecuta_Comando(int id, int parametro, const DString& texto) {

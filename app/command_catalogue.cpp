@@ -116,6 +116,8 @@ const char* CommandName(int id) {
 
 bool CommandInRange(int id) { return FindRange(id) != nullptr; }
 
+bool CommandRunByWindow(int id) { return std::find(std::begin(kWindowIds), std::end(kWindowIds), id) != std::end(kWindowIds); }
+
 std::vector<int> CatalogueIds() {
   std::vector<int> ids;
   for (const CatalogueEntry& e : kCatalogue) ids.push_back(e.id);

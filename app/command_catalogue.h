@@ -50,5 +50,8 @@ const char* CommandName(int id);
 // Whether the id lies in a range of ids the program captions at run time (the
 // recent files): those have a row, yet no caption in the catalogue.
 bool CommandInRange(int id);
+// Whether the main window runs the id itself, before the command table (the
+// row's "window:" field).
+bool CommandRunByWindow(int id);
 // Every id the catalogue holds, in order.
 std::vector<int> CatalogueIds();

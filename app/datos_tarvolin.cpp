@@ -1,5 +1,6 @@
 #include "app/datos_tarvolin.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -138,10 +139,27 @@ void TDatos_Tarvolin::Borra_Todo() {
 void TDatos_Tarvolin::Antes_De_Quitar(const TElementoGPS* elemento) {
   if (elemento == nullptr) return;
   Flota.Olvida_Elemento(elemento);
-  for (const TAvisoQuitar& aviso : avisos_quitar_) aviso(elemento);
+  // A subscriber may subscribe or end a subscription while it is told: each
+  // one there at the start is looked up again before it is told.
+  std::vector<int> suscritos;
+  for (const auto& [numero, aviso] : avisos_quitar_) suscritos.push_back(numero);
+  for (const int numero : suscritos) {
+    const auto it = std::find_if(avisos_quitar_.begin(), avisos_quitar_.end(),
+                                 [numero](const auto& s) { return s.first == numero; });
+    if (it == avisos_quitar_.end()) continue;
+    const TAvisoQuitar aviso = it->second;
+    aviso(elemento);
+  }
 }
 
-void TDatos_Tarvolin::Suscribe_Antes_De_Quitar(TAvisoQuitar aviso) { avisos_quitar_.push_back(std::move(aviso)); }
+int TDatos_Tarvolin::Suscribe_Antes_De_Quitar(TAvisoQuitar aviso) {
+  avisos_quitar_.emplace_back(++ultima_suscripcion_, std::move(aviso));
+  return ultima_suscripcion_;
+}
+
+void TDatos_Tarvolin::Anula_Antes_De_Quitar(int suscripcion) {
+  std::erase_if(avisos_quitar_, [suscripcion](const auto& s) { return s.first == suscripcion; });
+}
 
 TBalizas* TDatos_Tarvolin::Busca_Balizas(TElementoGPS* p) {
   for (int i = 0; i < Coleccion_Balizas.Num_Balizas(); ++i)
@@ -279,6 +297,10 @@ bool TDatos_Tarvolin::Anyade_Balizas(TBalizas* set) {
   }
   if (!set->Nombre().IsEmpty() && Coleccion_Balizas.Busca(set->Nombre().Text()) >= 0) return false;
   Coleccion_Balizas.Anyade_Balizas(set);
+  // The file just opened (or downloaded) is the one the view goes to: new
+  // waypoints go there, as the create mode's banner says, not into a file
+  // opened earlier somewhere else.
+  Pon_Balizas_Actual(set);
   return true;
 }
 
@@ -293,7 +315,14 @@ bool TDatos_Tarvolin::Cierra_Balizas(TBalizas* set) {
 TVolGPS* TDatos_Tarvolin::Busca_o_Crea_Track(const DString& fichero, const TPreparaTrack& prepara) {
   std::lock_guard<std::recursive_mutex> l(cerrojo_tracks_);
   const int abierto = Coleccion_Tracks.Busca(fichero.Text());
-  if (abierto >= 0) return Coleccion_Tracks.Track(abierto);
+  if (abierto >= 0) {
+    // An open track is set up where the window's draw cannot be at it: it
+    // draws under the tracks' lock, and other readers take the track's.
+    TVolGPS* track = Coleccion_Tracks.Track(abierto);
+    TThreadBlockElem escritura(track, true);
+    if (prepara) prepara(*track);
+    return track;
+  }
   auto* track = new TVolGPS(&Coleccion_Tracks);
   track->Pon_Nombre(fichero.Text());
   DString error;

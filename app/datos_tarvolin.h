@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "core/dstring.h"
@@ -107,9 +108,13 @@ class TDatos_Tarvolin : public TModeloMovil, public TTracksModelo {
   // recorded track) and every subscriber (the view's selection) are told. The
   // delete operations here and the open maps' set call it; a caller that
   // deletes a part the model does not list (an attachment) calls it too.
+  // Threads: the window's thread, as the subscribers (an open list form).
   void Antes_De_Quitar(const TElementoGPS* elemento);
   using TAvisoQuitar = std::function<void(const TElementoGPS* elemento)>;
-  void Suscribe_Antes_De_Quitar(TAvisoQuitar aviso);
+  // Gives the subscription's number, for a holder that goes before the model
+  // (a list form while it shows) to end it with Anula_Antes_De_Quitar.
+  int Suscribe_Antes_De_Quitar(TAvisoQuitar aviso);
+  void Anula_Antes_De_Quitar(int suscripcion);
   // The current waypoint file: the first visible one, else the first; an empty
   // collection first gets a new empty file. Never null.
   TBalizas* Retorna_Balizas_Actual();
@@ -331,7 +336,8 @@ class TDatos_Tarvolin : public TModeloMovil, public TTracksModelo {
 
   TFicherosModelo* ficheros_;
   std::recursive_mutex cerrojo_tracks_;
-  std::vector<TAvisoQuitar> avisos_quitar_;
+  std::vector<std::pair<int, TAvisoQuitar>> avisos_quitar_;
+  int ultima_suscripcion_ = 0;
 
   // The trees of the routes' hit tests, made on the first tap.
   std::shared_ptr<TIndiceRutas> indice_rutas_;

@@ -22,7 +22,7 @@ TChartBase* TDatos_Tarvolin::Abre_Relieve(const char* path, bool muestra_errores
     WaitCursor espera;
     if (muestra_errores || error != nullptr) {
       if (!Carga_Nuevo(relieve, path, error)) return nullptr;
-    } else if (!ficheros_->Lee(relieve, path, !Flota.Hay_Moviles_Activos())) {
+    } else if (DString no_dicho; !ficheros_->Lee(relieve, path, !Flota.Hay_Moviles_Activos(), no_dicho)) {
       // With progress only while no mobile is active: the moving map is not held up.
       TRetencionElementos::Global().Cierra(relieve);
       return nullptr;
@@ -96,7 +96,8 @@ void TDatos_Tarvolin::Carga_POIs(const char* carpeta) {
     if (ficheros.IsFolder()) continue;
     // On the heap: a worker the progress dialog gave up on may still hold it.
     auto* temporal = new TBalizas;
-    if (ficheros_->Lee(temporal, ficheros.Path().Text(), true)) {
+    DString no_dicho;
+    if (ficheros_->Lee(temporal, ficheros.Path().Text(), true, no_dicho)) {
       if (!POIs) {
         POIs = std::make_unique<TBalizas>();
         POIs->Pon_Nombre(ficheros.Path().Text());

@@ -95,7 +95,6 @@ const TRegla Oculto{{}, Nunca, {}};
 // The map view's interaction mode is the argument.
 const TRegla Modo_Interaccion{[](const TLectura& l, int a) { return l.visor.Modo_Interaccion() == a; }, {}, ::Vista_Lista};
 const TRegla Ver_Hints_Mapa{Ajuste(&C::Ver_Hints_Mapa), {}, {}};
-const TRegla Ver_Vista_Lupa{Ajuste(&C::Ver_Vista_Lupa), {}, ::Vista_Lista};
 const TRegla Ver_Mapa_Miniatura{Ajuste(&C::Ver_Mapa_Miniatura), {}, ::Vista_Lista};
 const TRegla Menu_Vista_Vacia{[](const TLectura& l, int) { return l.visor.Menu_Vista_Vacia(); }, {}, {}};
 const TRegla Vision_Nocturna{Ajuste(&C::Vision_Nocturna), {}, {}};
@@ -130,13 +129,11 @@ const TRegla Tramo_Siguiente{{}, Movil_Navegando, [](const TLectura& l, int) {
                                return m.existe && m.hay_tramo_siguiente;
                              }};
 const TRegla Navegando{{}, Movil_Navegando, Movil_Navegando};
-const TRegla Navegando_Activo{{}, {}, Movil_Navegando};
 const TRegla Log_NMEA{[](const TLectura& l, int) { return l.config.Log_NMEA.load(); }, {}, {}};
 const TRegla Fuente2{[](const TLectura& l, int) { return l.datos.Fuente_Activa(2); }, {}, {}};
 // Broadcast viewing starts only once the live-tracking settings are done.
 const TRegla Ver_Broadcast{[](const TLectura& l, int) { return l.datos.Fuente_Activa(2); }, {},
                            Ajuste(&C::GPRS_Sending_Config_Ok)};
-const TRegla Fuente2_Parada{{}, {}, [](const TLectura& l, int) { return !l.datos.Fuente_Activa(2); }};
 const TRegla GPRS_Sending{Ajuste(&C::GPRS_Sending_Enabled), {}, {}};
 // Acting on the live track, its mobile or the trip: greyed without a mobile.
 const TRegla Moviles_Activos{{}, {}, ::Moviles_Activos};
@@ -157,15 +154,11 @@ const TRegla Autozoom{Ajuste_No_Cero(&C::Autozoom_MovingMap), {}, {}};
 const TRegla Off_Road{Ajuste_No_Cero(&C::OffRoadOnRoadMode), {}, {}};
 const TRegla Hay_Mapas{{}, {}, [](const TLectura& l, int) { return l.datos.Num_Mapas() > 0; }};
 const TRegla Varios_Mapas{{}, {}, [](const TLectura& l, int) { return l.datos.Num_Mapas() > 1; }};
-const TRegla No_Solo_Mapa_Vacio{{}, {}, ::No_Solo_Mapa_Vacio};
 const TRegla Edicion_Vectorial{Editando_Polilineas, {}, Hay_Mapa_Vectorial};
 const TRegla Capas{{}, [](const TLectura& l, int) { return l.datos.Tipo_Edicion() != 16; }, Hay_Mapa_Vectorial};
 const TRegla Recuadros_Mapas{Ajuste(&C::Pintar_RecuadrosMapas), {}, {}};
-const TRegla Con_Recuadros_Mapas{{}, Ajuste(&C::Pintar_RecuadrosMapas), {}};
 const TRegla Varios_Mapas_Orden{{}, {}, [](const TLectura& l, int) { return l.datos.Num_Mapas_Orden() > 1; }};
-const TRegla Varios_Mapas_Visibles{{}, {}, [](const TLectura& l, int) { return l.datos.Num_Mapas_Visibles() > 1; }};
 const TRegla Mapa_Editable{{}, {}, Y(Actual_No_Bloqueado, ::No_Solo_Mapa_Vacio)};
-const TRegla Zoom_Balizas{[](const TLectura& l, int) { return l.config.Waypoint_Zoom_Levels.load(); }, {}, {}};
 const TRegla Modo_Completo{{}, No_Modo_Simple, {}};
 const TRegla Fichero_Balizas{{}, No_Modo_Simple, [](const TLectura& l, int) { return l.datos.Balizas_Actual_Con_Datos(); }};
 const TRegla Varios_Ficheros_Balizas{{}, Y(Ajuste(&C::Multiples_WaypointFiles), No_Modo_Simple), {}};
@@ -176,13 +169,10 @@ const TRegla Varios_Ficheros_Con_Baliza{
 const TRegla Reciente{{}, [](const TLectura& l, int a) { return l.config.Ficheros_Recientes.Tiene_Entrada(a); }, {}};
 const TRegla Modelo_Con_Datos{{}, No_Modo_Simple, [](const TLectura& l, int) { return !l.datos.Esta_Vacio(); }};
 const TRegla Grid_DEM{Ajuste(&C::Pintar_Grid_Todo__DEM), {}, {}};
-const TRegla Actual_No_Bloqueado{{}, {}, ::Actual_No_Bloqueado};
 // The replay state is the argument.
 const TRegla Reproduccion{[](const TLectura& l, int a) { return l.visor.Estado_Reproduccion() == a; }, No_Puede_Activar,
                           Hay_Track};
-const TRegla Reproduccion_Posible{{}, No_Puede_Activar, Hay_Track};
 const TRegla Tracks_Modo_Completo{{}, No_Modo_Simple, Hay_Track};
-const TRegla Ignora_Errores{Ajuste(&C::Ignore_Error_Points2), {}, Hay_Track};
 const TRegla Envio_Tracks{{}, {}, Protocolo_Admite(kAdmiteEnvioTracks)};
 const TRegla Sin_Activar{{}, {}, No_Puede_Activar};
 const TRegla Editando_Puntos{{}, [](const TLectura& l, int) { return l.visor.Editando_Puntos(); }, {}};
@@ -211,31 +201,17 @@ const TRegla Polilinea_Elegida{{},
                                  },
                                  Tipo_Edicion_En({13, 15, 18})),
                                {}};
-const TRegla Editando_Lineas{{}, Y(::Editando_Polilineas, Tipo_Edicion_En({13, 15, 18})), {}};
 // The polyline-editing sub-state is the argument.
 const TRegla Subestado{[](const TLectura& l, int a) { return l.visor.Subestado_Edicion() == a; }, ::Editando_Polilineas,
                        {}};
-const TRegla Edita_Zona{Tipo_Edicion_En({15}), {},
-                        [](const TLectura& l, int a) { return ::Vista_Lista(l, a) && !l.datos.Hay_Mapa_No_Editable(); }};
-const TRegla Crea_Poligono{{}, {}, Y(::Vista_Lista, Tipo_Edicion_En({15}))};
-// Undo and redo: hidden while nothing is edited, yet enabled for the keys.
+// Undo: hidden while nothing is edited, yet enabled for the keys.
 const TRegla Deshacer{{}, ::Editando_Polilineas, [](const TLectura& l, int) {
                         const auto e = l.visor.Edicion_Polilineas();
                         return !e.editando || e.pasos_deshacer > 0;
                       }};
-const TRegla Rehacer{{}, ::Editando_Polilineas, [](const TLectura& l, int) {
-                       const auto e = l.visor.Edicion_Polilineas();
-                       return !e.editando || e.pasos_rehacer > 0;
-                     }};
 const TRegla Crea_Balizas{Tipo_Edicion_En({1}), {}, ::Vista_Lista};
-const TRegla Con_Elemento_Actual{{}, {}, [](const TLectura& l, int) { return l.visor.Elemento_Actual() != nullptr; }};
-// The graphs' x axis, the route algorithm and the vehicle are the argument.
+// The graphs' x axis is the argument.
 const TRegla Eje_X{Ajuste_Igual(&C::ParamX_Graficas), {}, {}};
-const TRegla Algoritmo_Ruta{Ajuste_Igual(&C::Algorithm_Shortest_Route), {}, {}};
-// The bit of the route parameters is the argument.
-const TRegla Parametro_Ruta{[](const TLectura& l, int a) { return (static_cast<int>(l.config.Params_Shortest_Route) & a) != 0; },
-                            {}, {}};
-const TRegla Vehiculo{Ajuste_Igual(&C::Vehicle_Type), {}, {}};
 }  // namespace regla
 
 // One row of the catalogue's state column.

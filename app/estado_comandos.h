@@ -56,7 +56,6 @@ class TEstadoComandosVisor {
     int tipo_primera = 0;        // kind of its first polyline (3 area, 4 line, 9 point)
     int polilinea_actual = -1;   // index of the selected polyline, -1 none
     int pasos_deshacer = 0;      // steps on the undo list
-    int pasos_rehacer = 0;       // steps on its list of undone steps
   };
   virtual TEdicionPolilineas Edicion_Polilineas() const = 0;
 };
@@ -94,10 +93,8 @@ class TEstadoComandosDatos {
   virtual int Num_Mapas() const = 0;            // open maps
   virtual int Num_Mapas_Orden() const = 0;      // maps in the drawing order
   // Visible maps of the drawing order, a map with sub-maps counting as its sub-maps.
-  virtual int Num_Mapas_Visibles() const = 0;
   virtual bool Solo_Mapa_Vacio() const = 0;     // only the empty placeholder map is open
   virtual bool Hay_Mapa_Vectorial() const = 0;  // an open map has an attached vector map
-  virtual bool Hay_Mapa_No_Editable() const = 0;  // an open map is marked as not editable
   virtual int Num_Tracks() const = 0;
   virtual int Num_Rutas() const = 0;
   virtual int Num_Ficheros_Balizas() const = 0;

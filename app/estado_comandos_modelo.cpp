@@ -35,11 +35,9 @@ const TProtocolo* TEstadoComandosModelo::Protocolo_Fuente1() const {
 
 int TEstadoComandosModelo::Num_Mapas() const { return modelo_.Coleccion_Mapas.Num_Mapas(); }
 int TEstadoComandosModelo::Num_Mapas_Orden() const { return modelo_.Coleccion_Mapas.Num_Orden(); }
-int TEstadoComandosModelo::Num_Mapas_Visibles() const { return modelo_.Coleccion_Mapas.Num_Mapas_Visibles(); }
 bool TEstadoComandosModelo::Solo_Mapa_Vacio() const { return modelo_.Coleccion_Mapas.Solo_Mapa_Vacio(); }
 bool TEstadoComandosModelo::Hay_Mapa_Vectorial() const { return modelo_.Coleccion_Mapas.Hay_Mapa_Vectorial(); }
 // A vector map passes its mark on to the map it is attached to.
-bool TEstadoComandosModelo::Hay_Mapa_No_Editable() const { return !modelo_.Coleccion_Mapas.Ninguno_Marcado(); }
 int TEstadoComandosModelo::Num_Tracks() const { return static_cast<int>(modelo_.Tracks_Abiertos().size()); }
 int TEstadoComandosModelo::Num_Rutas() const { return modelo_.Coleccion_Rutas.Num_Rutas(); }
 int TEstadoComandosModelo::Num_Ficheros_Balizas() const { return modelo_.Coleccion_Balizas.Num_Balizas(); }

@@ -27,10 +27,8 @@ class TEstadoComandosModelo : public TEstadoComandosDatos {
 
   int Num_Mapas() const override;
   int Num_Mapas_Orden() const override;
-  int Num_Mapas_Visibles() const override;
   bool Solo_Mapa_Vacio() const override;
   bool Hay_Mapa_Vectorial() const override;
-  bool Hay_Mapa_No_Editable() const override;
   int Num_Tracks() const override;
   int Num_Rutas() const override;
   int Num_Ficheros_Balizas() const override;

@@ -40,8 +40,7 @@ bool TFicherosSinDialogos::Abre(TElementoGPS* elemento, const char* path, bool e
   return false;
 }
 
-bool TFicherosSinDialogos::Lee(TElementoGPS* elemento, const char* path, bool en_thread) {
-  DString error;
+bool TFicherosSinDialogos::Lee(TElementoGPS* elemento, const char* path, bool en_thread, DString& error) {
   return Carga(elemento, path, en_thread, error);
 }
 

@@ -27,8 +27,9 @@ class TFicherosModelo {
   // Reads the element from `path` (on a worker when `en_thread`); a failure is
   // told to the user here. False on failure.
   virtual bool Abre(TElementoGPS* elemento, const char* path, bool en_thread) = 0;
-  // The same, telling nobody of a failure (files read without the user asking).
-  virtual bool Lee(TElementoGPS* elemento, const char* path, bool en_thread) = 0;
+  // The same, telling nobody of a failure (files read without the user asking,
+  // another program's request): its text goes into `error`.
+  virtual bool Lee(TElementoGPS* elemento, const char* path, bool en_thread, DString& error) = 0;
   // Before a modified element is closed; false keeps it open.
   virtual bool Pregunta_Guardar(TElementoGPS* elemento, bool permite_no) = 0;
   // A message with message-box flags (low four bits: 0 OK, 1 OK/Cancel, 3
@@ -45,7 +46,7 @@ class TFicherosModelo {
 class TFicherosSinDialogos : public TFicherosModelo {
  public:
   bool Abre(TElementoGPS* elemento, const char* path, bool en_thread) override;
-  bool Lee(TElementoGPS* elemento, const char* path, bool en_thread) override;
+  bool Lee(TElementoGPS* elemento, const char* path, bool en_thread, DString& error) override;
   bool Pregunta_Guardar(TElementoGPS* elemento, bool permite_no) override;
   int Mensaje(const DString& texto, const DString& titulo, unsigned flags) override;
   bool Pide_Texto(const DString& pregunta, const DString& titulo, DString& texto) override;

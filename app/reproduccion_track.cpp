@@ -70,6 +70,7 @@ bool TReproduccionTrack::Inicia() {
   if (!pausada_ && !timer_) {
     std::lock_guard<std::recursive_mutex> l(visor_.Cerrojo_Tracks());
     reloj = visor_.Coleccion_Tracks.Hora_Inicio();
+    elegido_ = nullptr;
   }
   if (reloj.IsUnset()) return false;
   Arranque_Comun();
@@ -108,10 +109,12 @@ bool TReproduccionTrack::Desde_Punto(const PointI& toque) {
   visor_.Busca_Punto_Track(toque, distancia, track, indice);
   const std::vector<TVolGPS*> tracks = visor_.Tracks_Abiertos();
   if (track < 0 || indice < 0 || track >= static_cast<int>(tracks.size())) return false;
+  TVolGPS* elegido = tracks[static_cast<size_t>(track)];
   TTempsUTC hora;
-  tracks[static_cast<size_t>(track)]->Tiempo_Punto_UTC(hora, indice);
+  elegido->Tiempo_Punto_UTC(hora, indice);
   if (hora.IsUnset()) return false;
   reloj = hora;
+  elegido_ = elegido;
   Arranque_Comun();
   return true;
 }
@@ -143,9 +146,13 @@ void TReproduccionTrack::Arranque_Comun() {
 }
 
 TVolGPS* TReproduccionTrack::Track_Reproducido() const {
-  for (TVolGPS* t : visor_.Tracks_Abiertos())
-    if (visor_.Flota.Busca_Movil_Track(t) < 0) return t;
-  return nullptr;
+  TVolGPS* primero = nullptr;
+  for (TVolGPS* t : visor_.Tracks_Abiertos()) {
+    if (visor_.Flota.Busca_Movil_Track(t) >= 0) continue;
+    if (t == elegido_) return t;
+    if (primero == nullptr) primero = t;
+  }
+  return primero;
 }
 
 void TReproduccionTrack::Tick() {

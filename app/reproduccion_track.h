@@ -66,7 +66,8 @@ class TReproduccionTrack {
   // The commands above, the catalogue's rows on the module "replay".
   friend struct TComandosReproduccion;
   void Arranque_Comun();
-  // The replayed track: the first that is no mobile's live track.
+  // The replayed track: the one a replay from a point chose while it is open,
+  // else the first that is no mobile's live track.
   TVolGPS* Track_Reproducido() const;
   // True while the tilt still moves.
   bool Anima_Inclinacion();
@@ -85,4 +86,7 @@ class TReproduccionTrack {
   bool retrocede_ = false;
   bool avanza_ = false;
   int movil_ = 0;
+  // The track of the point a replay started from (none for 706); only
+  // compared with the open tracks, never followed while closed.
+  const TVolGPS* elegido_ = nullptr;
 };

@@ -32,7 +32,7 @@ void Puntos(TVisor_TarvolinPocket& v, const TLlamadaComando& l) {
 
 void TComandosPocket::PuntosElemento(M v, L l) { Puntos(v, l); }
 // A mobile's properties are its fields.
-void TComandosPocket::PuntosMovil(M v, L l) { Puntos(v, l); }
+void TComandosPocket::PropiedadesMovil(M v, L l) { Puntos(v, l); }
 void TComandosPocket::PuntosRelieve(M v, L l) { Puntos(v, l); }
 void TComandosPocket::PuntosRuta(M v, L l) { Puntos(v, l); }
 // The element's map; with a single map open, that one.

@@ -170,6 +170,10 @@ class TVisor_TarvolinPocket : public TVisor_Tarvolin_Comun, public TViewerCallba
   // Runs the row of `id`; false when there is none, or it acts on an element
   // and none was given. Menus, bars and keys pass no element.
   bool Ejecuta(int id, const TLlamadaComando& llamada);
+  // Writes to the program's log why `id` did not run (Ejecuta's false): it
+  // acts on an element and none was given (Go to with no waypoint), or it
+  // has no row.
+  static void Registra_No_Ejecutado(int id);
 
   // ---- Commands of the handheld (comandos_pocket.cpp) ----
   // Variable rings: at most this many.

@@ -119,6 +119,7 @@ bool TLectorNMEA::Cierra_Ciclo() {
 TLectorNMEA::Resultado TLectorNMEA::Interpreta_Sentencia(const char* linea, TDatosGPSActual& fix,
                                                           const TConfigPuerto& config) {
   tipo_.Clear();
+  cambios_ = 0;
   tardia_ = false;
   TSentenciaNMEA s;
   TErrorPr error;
@@ -141,6 +142,7 @@ TLectorNMEA::Resultado TLectorNMEA::Interpreta_Sentencia(const char* linea, TDat
   tipo_anterior_ = s.type;
   const MascaraFix m =
       tipo == nullptr ? 0 : tipo->lee(s, fix, TContextoSentencia{config, anterior.Text(), modo_kenwood, acepta_gll_});
+  cambios_ = m;
   if ((m & kCambioProfundidad) != 0) ultima_profundidad_ = fix.depth;
   if ((m & kCambioSentencia) != 0) {
     Regla_Profundidad(fix);

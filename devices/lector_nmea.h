@@ -113,6 +113,9 @@ class TLectorNMEA {
   int Siguiente(TDatosGPSActual& fix, const TConfigPuerto& config, int limite, const CadaLinea& cada_linea = {});
 
   const char* Tipo() const { return tipo_.Text(); }
+  // What the last line changed in the fix (devices/lectores_nmea.h's CambioFix
+  // bits; 0 when it was not merged).
+  uint32_t Cambios() const { return cambios_; }
   int Contador() const { return contador_; }
   bool Acepta_GLL() const { return acepta_gll_; }
 
@@ -140,6 +143,7 @@ class TLectorNMEA {
   std::string pendiente_;
   size_t inicio_ = 0;
   DString tipo_;           // of the last line interpreted
+  uint32_t cambios_ = 0;   // what it changed
   DString tipo_anterior_;  // of the sentence before it
   int contador_ = 0;
   bool acepta_gll_ = true;

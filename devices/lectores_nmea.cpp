@@ -108,7 +108,12 @@ MascaraFix Lee_RMC(const TSentenciaNMEA& s, TDatosGPSActual& fix, const TConfigP
   if (valido && !LeePosicion(s, 3, config, pos)) return 0;
   MascaraFix m = kCambioEstado | kCambioSentencia;
   TTempsUTC t;
-  if (LeeTiempo(s.Campo(1), s.Num_Campos() < 10 ? nullptr : s.Campo(9), fix.time, t)) {
+  if (s.Num_Campos() >= 10 && !s.Campo_Vacio(9) && LeeTiempo(s.Campo(1), s.Campo(9), fix.time, t)) {
+    fix.time = t;
+    m |= kCambioTiempo | kCambioFecha;
+  } else if (LeeTiempo(s.Campo(1), nullptr, fix.time, t)) {
+    // No date, or a damaged one ("2303x4"): the time of day on the fix's date,
+    // as GGA gives it.
     fix.time = t;
     m |= kCambioTiempo;
   }

@@ -30,6 +30,7 @@ enum CambioFix : uint32_t {
   kCambioRumboVerdadero = 1u << 12,  // true heading
   kCambioTextoSatelites = 1u << 13,  // GSV / GSA texts
   kCambioProfundidad = 1u << 14,     // depth below the transducer (with kCambioAgua)
+  kCambioFecha = 1u << 15,           // the date, read from the sentence (with kCambioTiempo)
 };
 using MascaraFix = uint32_t;
 

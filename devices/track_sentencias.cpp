@@ -7,6 +7,7 @@
 
 #include "devices/datos_gps_actual.h"
 #include "devices/lector_nmea.h"
+#include "devices/lectores_nmea.h"
 #include "devices/lineas_track.h"
 #include "core/error_pr.h"
 #include "devices/sentencia_nmea.h"
@@ -50,18 +51,18 @@ class Lectura {
   }
 
   // A sentence of a receiver's cycle: each complete cycle is a point.
-  // A cycle with an RMC is dated: the points before it get its date.
+  // A cycle whose RMC gave a date is dated: the points before it get its date.
   void NMEA(const DString& linea) {
     lector_.Toma_Linea(linea.Text(), fix_, config_, [this](TDatosGPSActual&) {
-      // Handed over before the line was merged (it opened the next cycle), the type is "".
-      Punto(rmc_en_ciclo_ || std::strcmp(lector_.Tipo(), "RMC") == 0);
-      rmc_en_ciclo_ = false;
+      // Handed over before the line was merged (it opened the next cycle), it changed nothing yet.
+      Punto(fecha_en_ciclo_ || Fechada());
+      fecha_en_ciclo_ = false;
     });
-    if (std::strcmp(lector_.Tipo(), "RMC") == 0 && lector_.Ciclo_Pendiente()) rmc_en_ciclo_ = true;
+    if (Fechada() && lector_.Ciclo_Pendiente()) fecha_en_ciclo_ = true;
   }
   // The file ended: its last cycle is complete.
   void Fin() {
-    if (lector_.Cierra_Ciclo()) Punto(rmc_en_ciclo_);
+    if (lector_.Cierra_Ciclo()) Punto(fecha_en_ciclo_);
   }
 
  private:
@@ -81,6 +82,9 @@ class Lectura {
     if (!con_fecha_) sin_fecha_ = n + 1;
   }
 
+  // The last line gave a date (an RMC whose date field was read).
+  bool Fechada() const { return (lector_.Cambios() & kCambioFecha) != 0; }
+
   // The points before the first dated sentence had today's date.
   void Fecha_Anteriores(double fechado) {
     const double medianoche = fechado - Hora_Del_Dia(fechado);
@@ -96,7 +100,7 @@ class Lectura {
   TDatosGPSActual fix_;
   TConfigPuerto config_;
   bool con_fecha_ = false;
-  bool rmc_en_ciclo_ = false;
+  bool fecha_en_ciclo_ = false;
   int sin_fecha_ = 0;
 };
 

@@ -5,7 +5,8 @@
 // receiver. Each position sentence that completes a fix gives a point; the
 // sentences of one receiver cycle (a GGA and an RMC of the same second) give
 // one point with what all of them said. Points read before the first dated
-// sentence take its date (the day before when their time of day is later).
+// sentence take its date (the day before when their time of day is later); an
+// RMC whose date field is empty or damaged dates nothing.
 // Lines that are not sentences ("#" notes of a capture, damaged lines) are
 // passed over.
 //

@@ -351,6 +351,11 @@ constexpr NombreCampoFijo kNombres[] = {
     {1602, "Relieves", 139},
     {1603, "ZarerADE", 135},
     {1604, "ZarerADE", 136},
+    // A waypoint file's own fields, also a route's count.
+    {1802, "Balizas", 61},
+    {1803, "Balizas", 62},
+    {1804, "Mapas", 139},
+    {1805, "Balizas", 63},
     {2101, "Mapas", 156},
     {2301, "Balizas", 5},
     {2302, "Windows", 20},

@@ -1,7 +1,9 @@
 #include "elements/kmz.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -9,7 +11,9 @@
 #include "core/filenames.h"
 #include "elements/lector_xml.h"
 #include "elements/zip_archive.h"
-#include "services/compress.h"
+#include "services/gzip.h"
+#include "services/idioma.h"
+#include "services/monitor.h"
 
 namespace {
 
@@ -78,32 +82,70 @@ bool Lee_Con_Lector_GPX_KML(const DString& path, TLectorXML& reader, TItemXML& r
     error += " MB)";
     return false;
   }
+  // The document may be packed once more with gzip: it is then unpacked as it
+  // is read, and measured first, so that a bomb is refused before it is parsed
+  // and the progress knows the length.
+  const DString documento = DString(miembro.name.c_str()) + " in " + path;
+  TMonitorProc* monitor = reader.Monitor();
+  bool midiendo = false, cancelado = false;
+  int64_t medidos = 0;
+  const TOrigenBytes bytes_miembro = [&](char* buf, size_t n) -> long long {
+    const long long r = archive.Read(buf, n);
+    if (!midiendo || monitor == nullptr || r < 0) return r;
+    medidos += r;
+    monitor->SetPosition(static_cast<int>(std::min<int64_t>(medidos, INT_MAX)));
+    cancelado = monitor->IsCancelled();
+    return cancelado ? -1 : r;
+  };
+  // Why the document could not be read: what refused it, else the archive's error.
+  const auto falla = [&](const TDesempaquetado& texto) {
+    if (cancelado) error = LanguageText("ZarerADE", 81);
+    else if (!texto.Error().IsEmpty()) error = texto.Error();
+    else error = DString("No KML document in ") + path + ": " + archive.ErrorText();
+    return false;
+  };
   if (!archive.OpenMember(static_cast<size_t>(index))) {
     error = DString("No KML document in ") + path + ": " + archive.ErrorText();
     return false;
   }
+  auto texto = std::make_unique<TDesempaquetado>(bytes_miembro, kMaxKml, documento);
+  long long tamanyo = static_cast<long long>(miembro.size);
+  if (texto->Empaquetado()) {
+    if (monitor != nullptr) monitor->Start(static_cast<int>(std::min<uint64_t>(miembro.size, INT_MAX)));
+    midiendo = true;
+    tamanyo = texto->Mide();
+    midiendo = false;
+    if (tamanyo < 0) return falla(*texto);
+    if (!archive.OpenMember(static_cast<size_t>(index))) return falla(*texto);
+    texto = std::make_unique<TDesempaquetado>(bytes_miembro, kMaxKml, documento);
+  } else if (texto->Fallido()) {
+    return falla(*texto);
+  }
   // The first bytes read are kept to tell a KMZ stored under a KML's name.
   std::string inicio;
-  const TLectorXML::Origen pull = [&archive, &inicio](char* buf, size_t n) -> long long {
-    const long long r = archive.Read(buf, n);
+  const TLectorXML::Origen pull = [&texto, &inicio](char* buf, size_t n) -> long long {
+    const long long r = texto->Lee(buf, n);
     if (r > 0 && inicio.size() < 4) inicio.append(buf, static_cast<size_t>(std::min<long long>(r, 4)));
     return r;
   };
   // The document may end before the member does: the rest is read too, so that
   // a damaged member (its size or CRC-32) is never taken for a good one.
-  if (reader.Lee_Origen(pull, root, error)) {
+  if (reader.Lee_Origen(pull, root, error, tamanyo)) {
     char rest[4096];
     long long n = 0;
-    while ((n = archive.Read(rest, sizeof rest)) > 0) {
+    while ((n = texto->Lee(rest, sizeof rest)) > 0) {
+    }
+    while (n == 0 && (n = archive.Read(rest, sizeof rest)) > 0) {
     }
     if (n == 0) return true;
     root.Vacia();
+    return falla(*texto);
   }
+  if (error == "Read error" || error.IsEmpty()) return falla(*texto);
   if (inicio.compare(0, 4, std::string("PK\x03\x04", 4)) == 0) {
-    error = DString("The KML document ") + miembro.name.c_str() + " in " + path +
-            " is itself a KMZ (zip) file; a KMZ inside a KMZ is not read";
-  } else if (error == "Read error" || error.IsEmpty()) {
-    error = DString("No KML document in ") + path + ": " + archive.ErrorText();
+    error = DString("The KML document ") + documento + " is itself a KMZ (zip) file; a KMZ inside a KMZ is not read";
+  } else if (error != "Canceled!") {
+    error = DString("The KML document ") + documento + " cannot be read: " + Explica_Error_XML(error);
   }
   return false;
 }

@@ -60,7 +60,7 @@ class ChunkSource {
   explicit ChunkSource(const TLectorXML::Origen& pull) : pull_(pull) {}
   int Peek() { return (p_ < end_ || Refill()) ? static_cast<unsigned char>(*p_) : -1; }
   int Get() { return (p_ < end_ || Refill()) ? static_cast<unsigned char>(*p_++) : -1; }
-  long long Offset() const { return consumed_ + (p_ - buf_.data()); }
+  long long Offset() const { return p_ == nullptr ? 0 : consumed_ + (p_ - buf_.data()); }
   void Finish() {}
   template <class Keep>
   void TakeWhile(Keep keep, std::string& out) {
@@ -816,6 +816,25 @@ void Explica_Final(Src& src, DString& error) {
 
 }  // namespace
 
+DString Explica_Error_XML(const DString& error) {
+  static constexpr struct {
+    const char* codigo;
+    const char* motivo;
+  } kMotivos[] = {
+      {"EOF", "the document ends before its last element closes"},
+      {"Err1", "a tag without a name"},
+      {"Err2", "a '/' inside a tag not followed by '>'"},
+      {"Err4", "an end tag names another element"},
+      {"Err5", "an end tag's name not followed by '>'"},
+      {"Err6", "text before the document element"},
+      {"Err7", "an attribute without '='"},
+      {"Err8", "an attribute value not in quotes"},
+  };
+  for (const auto& m : kMotivos)
+    if (error == m.codigo) return DString(m.motivo) + " (" + m.codigo + ")";
+  return error;
+}
+
 DString Texto_Error_Fichero(int entry, const DString& path) {
   const DString text = LanguageText("ZarerADE", entry);
   if (text.FindText("%s") >= 0) return FormatLanguageText(text.Text(), path.Text());
@@ -831,8 +850,6 @@ bool TLectorXML::Lee_Fichero(const DString& path, TItemXML& root, DString& error
     return false;
   }
   const int64_t size = file.Size();
-  tamanyo_ = size;
-  if (monitor_ != nullptr) monitor_->Start(static_cast<int>(std::min<int64_t>(size, INT_MAX)));
   const Origen pull = [&file, size](char* buf, size_t n) -> long long {
     const int64_t left = size - file.Tell();
     if (left < 0) return -1;
@@ -840,13 +857,15 @@ bool TLectorXML::Lee_Fichero(const DString& path, TItemXML& root, DString& error
     if (k == 0) return 0;
     return file.ReadBlock(buf, k) ? k : -1;
   };
-  if (Lee_Origen(pull, root, error)) return true;
+  if (Lee_Origen(pull, root, error, size)) return true;
   if (file.HasError()) error = Texto_Error_Fichero(50, path) + ": " + file.ErrorText();
   else if (error.Compare(kNulo, static_cast<int>(std::strlen(kNulo))) == 0) error = path + ": " + error;
   return false;
 }
 
-bool TLectorXML::Lee_Origen(const Origen& pull, TItemXML& root, DString& error) {
+bool TLectorXML::Lee_Origen(const Origen& pull, TItemXML& root, DString& error, long long tamanyo) {
+  tamanyo_ = tamanyo;
+  if (monitor_ != nullptr && tamanyo >= 0) monitor_->Start(static_cast<int>(std::min<long long>(tamanyo, INT_MAX)));
   ChunkSource src(pull);
   Parser<ChunkSource> parser(src, monitor_, error, consumidor_ ? &consumidor_ : nullptr,
                              interior_ ? &interior_ : nullptr, &posicion_);

@@ -93,8 +93,11 @@ class TLectorXML {
   bool Lee_Fichero(const DString& path, TItemXML& root, DString& error,
                    TMonitorProc* monitor = nullptr);
   // The same for a document pulled block by block (a zip member); only one
-  // block is held at a time. "Read error" when the source fails.
-  bool Lee_Origen(const Origen& pull, TItemXML& root, DString& error);
+  // block is held at a time. "Read error" when the source fails. `tamanyo`,
+  // the document's length when known (-1: unknown), is the monitor's total.
+  bool Lee_Origen(const Origen& pull, TItemXML& root, DString& error, long long tamanyo = -1);
+  // The monitor of the reads (null: none).
+  TMonitorProc* Monitor() const { return monitor_; }
   // The same for a document held in memory (a plug-in's output).
   bool Lee_Memoria(const char* data, size_t n, TItemXML& root, DString& error);
   // Reads one element with its subtree from the file's current position (the XML
@@ -115,6 +118,11 @@ class TLectorXML {
   long long posicion_ = 0;
   long long tamanyo_ = -1;
 };
+
+// One of the reader's error texts with what it means, for a message that names
+// the document ("Err6" gives "text before the document element (Err6)"); any
+// other text as it is.
+DString Explica_Error_XML(const DString& error);
 
 // Language text `entry` of section ZarerADE with the path put in its place.
 DString Texto_Error_Fichero(int entry, const DString& path);

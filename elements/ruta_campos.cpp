@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <vector>
 
 #include "core/filenames.h"
 #include "core/units.h"
@@ -58,21 +59,31 @@ bool TRuta::Retorna_Val_Campo_Global(int campo, TValCampo& v, bool bruto, bool c
     v.texto.Clear();
     v.valor = 0;
     const int n = Num_Balizas();
-    auto altitud = [&](int i) { return static_cast<double>(Retorna_Baliza(i)->posicion.altitud); };
-    double maxima = n > 0 ? altitud(0) : 0.0, minima = maxima;
-    for (int i = 1; i < n; ++i) {
-      maxima = std::max(maxima, altitud(i));
-      minima = std::min(minima, altitud(i));
+    // Only waypoints with an altitude count; a statistic with none to count
+    // has no value (an empty text), never the marker of a missing altitude.
+    std::vector<double> alturas;
+    for (int i = 0; i < n; ++i)
+      if (Retorna_Baliza(i)->Tiene_Altitud()) alturas.push_back(Retorna_Baliza(i)->posicion.altitud);
+    double minima = 0.0, maxima = 0.0;
+    if (!alturas.empty()) {
+      const auto [baja, alta] = std::ranges::minmax_element(alturas);
+      minima = *baja;
+      maxima = *alta;
     }
     switch (campo) {
-      case kAltitudMaxima: v.valor = maxima; break;
-      case kAltitudMinima: v.valor = minima; break;
-      case kDesnivelExtremos:
-        v.valor = n > 0 ? Retorna_Baliza(n - 1)->posicion.altitud - Retorna_Baliza(0)->posicion.altitud : 0.0f;
+      case kAltitudMaxima:
+      case kAltitudMinima:
+      case kDesnivelTotal:
+        if (alturas.empty()) return true;
+        v.valor = campo == kAltitudMaxima ? maxima : campo == kAltitudMinima ? minima : maxima - minima;
         break;
-      case kDesnivelTotal: v.valor = maxima - minima; break;
+      case kDesnivelExtremos:
+        if (n == 0 || !Retorna_Baliza(0)->Tiene_Altitud() || !Retorna_Baliza(n - 1)->Tiene_Altitud()) return true;
+        v.valor = Retorna_Baliza(n - 1)->posicion.altitud - Retorna_Baliza(0)->posicion.altitud;
+        break;
       case kAscensoAcumulado:
-        for (int i = 1; i < n; ++i) v.valor += std::max(0.0, altitud(i) - altitud(i - 1));
+        // Between the waypoints that have an altitude, in order.
+        for (size_t i = 1; i < alturas.size(); ++i) v.valor += std::max(0.0, alturas[i] - alturas[i - 1]);
         break;
       case kFichero: v.texto = FileNameOf(nombre_.Text()); break;
       case kLongitud: v.valor = Distancia(0, n - 1); break;
@@ -106,7 +117,10 @@ bool TRuta::Retorna_Val_Campo_Baliza(int a, int campo, TValCampo& v, bool bruto,
     if (a < 0 || a >= Num_Balizas()) return false;
     TBaliza* b = Retorna_Baliza(a);
     switch (campo) {
-      case kAltitud: v.valor = b->posicion.altitud; break;
+      case kAltitud:
+        if (!b->Tiene_Altitud()) return true;  // no value: an empty text
+        v.valor = b->posicion.altitud;
+        break;
       case kLongitudTramo:
         if (a == 0) return false;
         v.valor = Distancia(a - 1, a);
@@ -126,7 +140,8 @@ bool TRuta::Retorna_Val_Campo_Baliza(int a, int campo, TValCampo& v, bool bruto,
       }
       case kNombre: v.texto = b->nombre; break;
       case kPlaneo:
-        if (a > 0) {
+        // Without both altitudes there is no glide, as on the level.
+        if (a > 0 && b->Tiene_Altitud() && Retorna_Baliza(a - 1)->Tiene_Altitud()) {
           const double dz = std::trunc(b->posicion.altitud) - std::trunc(Retorna_Baliza(a - 1)->posicion.altitud);
           v.valor = std::fabs(dz) <= 1.0 ? 0.0 : Distancia(a - 1, a) / dz;
         }

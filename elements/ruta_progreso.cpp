@@ -45,6 +45,39 @@ bool Vector_UTM_Desde(const TPuntoUTM& a, const TPuntoCoord& b, vector2D& out) {
   return Vector_A(a, ub, out);
 }
 
+// Following roads: the nearest point on this leg or one of the next two (a leg
+// without a match lets the search look one leg further). Unmatched, the index
+// and distance stay.
+void Sobre_Caminos(const TRuta& ruta, double& indice, double& distancia, const TPuntoCoord& posicion,
+                   uint8_t& encontrado, TPuntoCoord& cercano, const TProyeccion* proyeccion) {
+  const int flags_busca = TPolilineaCoords::kBuscaVertices | TPolilineaCoords::kBuscaSegmentos |
+                          TPolilineaCoords::kDaPuntoYDistancia;
+  const int n = ruta.Num_Balizas();
+  const int i0 = indice < 0 ? 0 : Parte_Entera(indice);
+  int limite = i0 + 3;
+  double mejor = -1.0;
+  for (int i = i0; i < n && i < limite; ++i) {
+    TPolilineaCoords* p = ruta.Retorna_Baliza(i)->Polilinea_Tramo();
+    if (p == nullptr) continue;
+    int v = -1, s = -1;
+    double valor = 0, a_lo_largo = 0;
+    TPuntoCoord punto;
+    if (!p->Busca_Punto_Cercano(posicion, v, s, valor, 0, kBusquedaPolilinea, &punto, &a_lo_largo, proyeccion,
+                                flags_busca)) {
+      ++limite;
+      continue;
+    }
+    const double e = ::Distancia(punto, posicion, 1);
+    if (mejor >= 0 && e >= mejor) continue;
+    encontrado = 1;
+    indice = i + 0.5;
+    distancia = ruta.Distancia(0, i) + a_lo_largo;
+    cercano = punto;
+    mejor = e;
+    if (e < kCoincide) break;
+  }
+}
+
 }  // namespace
 
 struct TRuta::TGeometriaPaso {
@@ -121,39 +154,11 @@ bool TRuta::Calcula_Progreso(double& indice, double& distancia, const TPuntoCoor
     const double defecto = Config().Radio_Default_Balizas_Ruta;
     return defecto >= kRadioMinimo ? defecto : kRadioReserva;
   };
-  const int flags_busca = TPolilineaCoords::kBuscaVertices | TPolilineaCoords::kBuscaSegmentos |
-                          TPolilineaCoords::kDaPuntoYDistancia;
-
-  if (Retorna_Baliza(0)->Polilinea_Tramo() != nullptr) {
-    // Following roads: the nearest point on this leg or one of the next two
-    // (a leg without a match lets the search look one leg further).
-    const int al_entrar = Parte_Entera(indice);
-    const int i0 = indice < 0 ? 0 : Parte_Entera(indice);
-    int limite = i0 + 3;
-    double mejor = -1.0;
-    for (int i = i0; i < n && i < limite; ++i) {
-      TPolilineaCoords* p = Retorna_Baliza(i)->Polilinea_Tramo();
-      if (p == nullptr) continue;
-      int v = -1, s = -1;
-      double valor = 0, a_lo_largo = 0;
-      TPuntoCoord punto;
-      if (!p->Busca_Punto_Cercano(posicion, v, s, valor, 0, kBusquedaPolilinea, &punto, &a_lo_largo, proyeccion,
-                                  flags_busca)) {
-        ++limite;
-        continue;
-      }
-      const double e = ::Distancia(punto, posicion, 1);
-      if (mejor >= 0 && e >= mejor) continue;
-      encontrado = 1;
-      indice = i + 0.5;
-      distancia = Distancia(0, i) + a_lo_largo;
-      cercano = punto;
-      mejor = e;
-      if (e < kCoincide) break;
-    }
-    // Only a real change of leg is news (an unmatched position is not).
-    return Parte_Entera(indice) != al_entrar;
-  }
+  // Legs that follow roads change how the position is projected on a leg, not
+  // when a waypoint is reached: the start and the arrival below hold for both,
+  // so a road route ends at its last waypoint as a straight one does.
+  const bool por_caminos = Retorna_Baliza(0)->Polilinea_Tramo() != nullptr;
+  const int al_entrar = Parte_Entera(indice);
 
   // 1. The start.
   if (indice < 0) {
@@ -175,18 +180,17 @@ bool TRuta::Calcula_Progreso(double& indice, double& distancia, const TPuntoCoor
       indice = g - 1;
   }
   // 3. The current leg g -> l.
-  if (indice < 0) return resultado;
   int g = Parte_Entera(indice);
-  if (g >= n - 1) return resultado;
   const int l = g + 1;
-  const double dl = ::Distancia(Retorna_Baliza(l)->posicion, posicion, 1);
+  const bool en_tramo = indice >= 0 && g < n - 1;
+  const double dl = en_tramo ? ::Distancia(Retorna_Baliza(l)->posicion, posicion, 1) : 0.0;
   // 4. Arrival at l.
-  if (dl < radio()) {
+  if (en_tramo && dl < radio()) {
     if (regla == 0) {
       indice = l + 0.001;
-      return true;
-    }
-    if (regla == 1 || regla == 2) {
+      if (!por_caminos) return true;
+      resultado = true;
+    } else if (regla == 1 || regla == 2) {
       bool pasada = dl < kPasoSeguro;
       if (!pasada) {
         // Which side of l's bisector the position and g lie on.
@@ -204,6 +208,14 @@ bool TRuta::Calcula_Progreso(double& indice, double& distancia, const TPuntoCoor
       }
     }
   }
+  if (por_caminos) {
+    Sobre_Caminos(*this, indice, distancia, posicion, encontrado, cercano, proyeccion);
+    // Besides a waypoint reached, a real change of leg is news (an unmatched
+    // position is not).
+    return resultado || Parte_Entera(indice) != al_entrar;
+  }
+  if (!en_tramo) return resultado;
+
   // 5. Along the leg's polyline.
   if (TPolilineaCoords* p = Retorna_Baliza(g)->Polilinea_Tramo()) {
     int v = -1, s = -1;

@@ -389,6 +389,33 @@ bool Lee_Texto_Separado(TPuntoCoord& p, const DString& texto, const char* separa
 
 // ------------------------------------------------------------------ Typed coordinates
 
+void Normaliza_Texto_Coordenada(DString& texto) {
+  static constexpr struct {
+    const char* de;
+    const char* a;
+  } kSignos[] = {
+      {"\xE2\x80\xB2", "'"},        // prime
+      {"\xE2\x80\x99", "'"},        // right single quotation mark
+      {"\xE2\x80\x98", "'"},        // left single quotation mark
+      {"\xC2\xB4", "'"},             // acute accent
+      {"\xCA\xB9", "'"},             // modifier letter prime
+      {"\xE2\x80\xB3", "\""},       // double prime
+      {"\xE2\x80\x9D", "\""},       // right double quotation mark
+      {"\xE2\x80\x9C", "\""},       // left double quotation mark
+      {"\xCA\xBA", "\""},            // modifier letter double prime
+      {"\xCB\x9A", "\xC2\xB0"},      // ring above, written for the degree sign
+      {"\xC2\xA0", " "},             // no-break space
+      {"\xE2\x80\xAF", " "},        // narrow no-break space
+      {"\xE2\x80\x89", " "},        // thin space
+      {"\xE2\x88\x92", "-"},        // minus sign
+  };
+  // Every one of them starts with a byte above 0x7F: plain ASCII is left as it is.
+  const char* t = texto.Text();
+  while (*t != '\0' && static_cast<unsigned char>(*t) < 0x80) ++t;
+  if (*t == '\0') return;
+  for (const auto& s : kSignos) texto.Replace(s.de, s.a);
+}
+
 // A signed decimal number without letter (a degree sign may follow), read on the
 // axis the caller gives; false when the text is anything else.
 static bool Lee_Decimal_Con_Signo(DString t, bool latitud, double& valor, DString& error, bool& es_decimal) {
@@ -409,11 +436,10 @@ static bool Lee_Decimal_Con_Signo(DString t, bool latitud, double& valor, DStrin
 
 bool Lee_Texto_Grados(const DString& texto, bool& latitud, double& valor, DString& error, TEjeSinLetra sin_letra) {
   DString t = texto;
+  Normaliza_Texto_Coordenada(t);
   t.TrimBlanks();
   t.ToUpper(true);
-  // The typographic minus (U+2212) and a decimal comma, as other programs and
-  // keyboards give them, read as the minus and the point.
-  t.Replace("\xE2\x88\x92", "-");
+  // A decimal comma, as other programs and keyboards give it, reads as the point.
   t.Replace(",", ".");
   const bool w = t.FindChar('W') >= 0, e = t.FindChar('E') >= 0, n = t.FindChar('N') >= 0, s = t.FindChar('S') >= 0;
   if (!w && !e && !n && !s) {
@@ -529,7 +555,11 @@ void Campos_Grados(double valor, bool latitud, int formato, DString& grados, DSt
 
 bool Lee_Campos_Grados(const DString& grados, const DString& minutos, const DString& segundos, int signo,
                        bool latitud, int formato, double& valor, DString& error) {
-  const double g = grados.ToDouble(), m = minutos.ToDouble(), s = segundos.ToDouble();
+  const auto numero = [](DString t) {
+    Normaliza_Texto_Coordenada(t);
+    return t.ToDouble();
+  };
+  const double g = numero(grados), m = numero(minutos), s = numero(segundos);
   if (!std::isfinite(g) || !std::isfinite(m) || !std::isfinite(s)) {
     error = LanguageText("ZarerADE", 115);
     return false;
@@ -586,7 +616,9 @@ bool Lee_Campos_LatLon(TPuntoGrados& p, const DString (&lon)[3], int signo_lon, 
   return true;
 }
 
-bool Lee_Texto_DMS_Puntos(TPuntoGrados& p, const DString& texto) {
+bool Lee_Texto_DMS_Puntos(TPuntoGrados& p, const DString& entrada) {
+  DString texto = entrada;
+  Normaliza_Texto_Coordenada(texto);
   Vector<DString> campos;
   SplitFieldsTrimmed(texto.Text(), ",", campos);
   if (campos.Count() != 2) return false;

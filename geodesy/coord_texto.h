@@ -98,6 +98,14 @@ bool Lee_Texto_Separado(TPuntoCoord& p, const DString& texto, const char* separa
 
 // ---- Typed coordinates ----
 
+// The signs web pages, word processors and phones write in coordinates, as the ASCII
+// ones the readers below take: the prime and the typographic single quotes (and the
+// acute accent and modifier prime) as "'", the double prime and the typographic double
+// quotes as '"', the ring above as the degree sign, the no-break, narrow and thin
+// spaces as a blank, and the typographic minus as '-'. Every reader of typed
+// coordinates passes its text through it first.
+void Normaliza_Texto_Coordenada(DString& texto);
+
 // The axis a typed value without hemisphere letter is read on, when the caller knows
 // it (the field typed in); kNinguno refuses such a value.
 enum class TEjeSinLetra { kNinguno, kLatitud, kLongitud };

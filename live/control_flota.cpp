@@ -1,6 +1,9 @@
 // The fleet: its mobiles, the routing of fixes, the current mobile, the sources.
 #include "live/control_flota.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "core/fatal.h"
 #include "core/filenames.h"
 #include "elements/thread_block_elem.h"
@@ -134,7 +137,14 @@ void TControlFlota::Abre_Track_Movil(int fuente, TDatosMovilMovingMap& movil) {
       linea += fichero;
       ProgramLog().Write(linea, true);
     } else {
-      const TTracksModelo::TPreparaTrack prepara = [&movil](TVolGPS& t) { movil.Prepara_Track(t); };
+      // Another receiver's track of the same name is left as it is (its
+      // mobile's, asked before the tracks' lock, which comes after the fleet's).
+      std::vector<const TVolGPS*> de_otros;
+      for (const Movil& m : Moviles())
+        if (m.get() != &movil && m->Track_Grabacion() != nullptr) de_otros.push_back(m->Track_Grabacion());
+      const TTracksModelo::TPreparaTrack prepara = [&movil, &de_otros](TVolGPS& t) {
+        if (std::find(de_otros.begin(), de_otros.end(), &t) == de_otros.end()) movil.Prepara_Track(t);
+      };
       track = tracks_->Busca_o_Crea_Track(fichero, prepara);
       // Two unnamed receivers started before either saved get the same long
       // name of the day: the second records into a file of its own source.

@@ -23,7 +23,7 @@ namespace {
 
 // Commands of the mobile's context menu.
 constexpr int kComandoPropiedadesMovil = 282;
-constexpr int kComandoMensajeMovil = 286;
+constexpr int kComandoNavegaAMovil = 286;
 // The projection type of the mobile's geometry.
 constexpr int kProyeccionMovil = 2;
 
@@ -69,20 +69,27 @@ void TDatosMovilMovingMap::Inicia(int fuente_gps, TVolGPS* track) {
   viento_direccion = viento_velocidad = 0.0;
   rumbo_brujula = -1.0;
   activo = 1;
-  if (track != nullptr) Asigna_Track(track);
+  // The fleet's track comes set up by the model (Abre_Track_Movil); another is
+  // set up here.
+  if (track != nullptr && track->movil == this) Engancha_Track(track);
+  else if (track != nullptr) Asigna_Track(track);
 }
 
 void TDatosMovilMovingMap::Asigna_Track(TVolGPS* track) {
   std::lock_guard<std::recursive_mutex> movil(cerrojo_movil);
-  vuelo = track;
-  registro_vivo.Olvida();
-  if (track == nullptr) return;
-  {
+  if (track != nullptr) {
     // The view may be drawing it (a time-out is logged, and the set-up goes on).
     TThreadBlockElem escritura(track, true);
     Prepara_Track(*track);
   }
-  inicio_tramo = 1;
+  Engancha_Track(track);
+}
+
+void TDatosMovilMovingMap::Engancha_Track(TVolGPS* track) {
+  std::lock_guard<std::recursive_mutex> movil(cerrojo_movil);
+  vuelo = track;
+  registro_vivo.Olvida();
+  if (track != nullptr) inicio_tramo = 1;
 }
 
 void TDatosMovilMovingMap::Prepara_Track(TVolGPS& track) {
@@ -439,7 +446,7 @@ void TDatosMovilMovingMap::Retorna_Icono(int& icono, DString& fichero) {
 
 bool TDatosMovilMovingMap::Construye_Menu(TVectorComandas& lista, int) {
   lista.Anyade_Comando(kComandoPropiedadesMovil, false, nullptr);
-  if (!nombre.IsEmpty()) lista.Anyade_Comando(kComandoMensajeMovil, false, nullptr);
+  if (!nombre.IsEmpty()) lista.Anyade_Comando(kComandoNavegaAMovil, false, nullptr);
   return true;
 }
 

@@ -174,9 +174,13 @@ class TDatosMovilMovingMap : public TElementoGPS {
 
   // ---- Operations ----
   // Source index, no recording track, motion values cleared, active; attaches
-  // `track` when given.
+  // `track` when given. A track the model set up for this mobile already
+  // (Prepara_Track through TTracksModelo::Busca_o_Crea_Track, before or under
+  // the locks of the window's draw) is not set up again; another is set up as
+  // Asigna_Track does.
   void Inicia(int fuente_gps, TVolGPS* track);
-  // Makes `track` the recording track, set up under its lock (Prepara_Track).
+  // Makes `track` the recording track, set up under its lock (Prepara_Track):
+  // the window's thread only, where the model's tracks are drawn.
   void Asigna_Track(TVolGPS* track);
   // Sets a track up as this mobile's recording track: colour, TRK name, flags,
   // live mark, back link. On a track no other thread sees yet, or under its lock.
@@ -301,6 +305,8 @@ class TDatosMovilMovingMap : public TElementoGPS {
   void Pon_Texto_Guardado(DString& destino, const DString& valor);
 
  private:
+  // Makes a track set up already the recording track (null: none).
+  void Engancha_Track(TVolGPS* track);
   // Anyade's steps (movil_anyade.cpp).
   bool Anyade_Pasos(const TDatosGPSActual& fix, bool ultimo_del_lote, int& paso);
   // `hora`: the point's time as a date (own GPS only).

@@ -39,8 +39,9 @@ class TTracksModelo {
   // How a mobile sets up its recording track (colour, name, live mark).
   using TPreparaTrack = std::function<void(TVolGPS&)>;
   // The model's track of that file name, made (and added to the model) when it
-  // has none; null when none can be had. `prepara` sets a new track up before
-  // the model's other threads can see it.
+  // has none; null when none can be had. `prepara` sets the track up once: a
+  // new track before the model's other threads can see it, an open one under
+  // the locks its readers take.
   virtual TVolGPS* Busca_o_Crea_Track(const DString& fichero, const TPreparaTrack& prepara) = 0;
   // Whether the track is still one of the model's.
   virtual bool Busca_Track(const TVolGPS* track) = 0;

@@ -5,9 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 
-#include "services/idioma.h"
 #include "services/shell_hooks.h"
 
 namespace {
@@ -89,86 +87,4 @@ bool UncompressBufferCallback(void*, const void* src, int64_t length, void* dst,
 
 unsigned char* CompressBufferCallback(void*, const void* src, int64_t length, int64_t& compressedLen) {
   return CompressBuffer(src, length, compressedLen);
-}
-
-namespace {
-
-// Inflates the gzip members at `src` a block at a time, handing each block to
-// `toma` (which may refuse it: false ends the inflation with no error text).
-// False with an error text for damaged data.
-bool Recorre_Gzip(const void* src, int64_t length, const std::function<bool(const char*, size_t)>& toma,
-                  DString& error) {
-  z_stream z{};
-  // 16 + window bits: a gzip header and trailer.
-  if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) {
-    error = "Cannot start the decompression";
-    return false;
-  }
-  const auto* p = static_cast<const Bytef*>(src);
-  int64_t resto = length;
-  char buf[1 << 16];
-  bool ok = false;
-  for (;;) {
-    if (z.avail_in == 0 && resto > 0) {
-      const uInt k = static_cast<uInt>(resto > (1 << 30) ? (1 << 30) : resto);
-      z.next_in = const_cast<Bytef*>(p);
-      z.avail_in = k;
-      p += k;
-      resto -= k;
-    }
-    z.next_out = reinterpret_cast<Bytef*>(buf);
-    z.avail_out = sizeof buf;
-    const int r = inflate(&z, Z_NO_FLUSH);
-    if (!toma(buf, sizeof buf - z.avail_out)) break;
-    if (r == Z_STREAM_END) {
-      // Another member may follow.
-      if (z.avail_in == 0 && resto == 0) {
-        ok = true;
-        break;
-      }
-      inflateReset(&z);
-      continue;
-    }
-    if (r != Z_OK) {
-      error = "Damaged compressed file";
-      break;
-    }
-    if (z.avail_in == 0 && resto == 0 && z.avail_out != 0) {
-      error = "Truncated compressed file";
-      break;
-    }
-  }
-  inflateEnd(&z);
-  return ok;
-}
-
-}  // namespace
-
-bool InflateGzip(const void* src, int64_t length, int64_t maximo, const char* nombre, std::string& out,
-                 DString& error) {
-  out.clear();
-  int64_t total = 0;
-  const bool cabe = Recorre_Gzip(src, length, [&total, maximo](const char*, size_t n) {
-    total += static_cast<int64_t>(n);
-    return total <= maximo;
-  }, error);
-  if (!cabe) {
-    if (total > maximo) {
-      error = nombre != nullptr && *nombre != '\0' ? DString(nombre) + ": " : DString();
-      error += LanguageText("ZarerADE", 209);
-    }
-    return false;
-  }
-  out.resize(static_cast<size_t>(total));
-  size_t hecho = 0;
-  // The same bytes again, into their place.
-  if (Recorre_Gzip(src, length, [&out, &hecho](const char* p, size_t n) {
-        if (n > out.size() - hecho) return false;
-        std::memcpy(out.data() + hecho, p, n);
-        hecho += n;
-        return true;
-      }, error) && hecho == out.size())
-    return true;
-  out.clear();
-  return false;
 }

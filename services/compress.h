@@ -4,9 +4,7 @@
 // stream format. zlib is linked into the program, so it is always available.
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
-#include "core/dstring.h"
 
 // Always true: zlib is part of the program.
 bool EnsureZlib();
@@ -30,15 +28,3 @@ bool UncompressBuffer(const void* src, int64_t length, void* dst, int64_t& dstLe
 // (de)compression function.
 bool UncompressBufferCallback(void* user, const void* src, int64_t length, void* dst, int64_t& dstLen);
 unsigned char* CompressBufferCallback(void* user, const void* src, int64_t length, int64_t& compressedLen);
-
-// Largest text any compressed file may inflate to (a guard against
-// decompression bombs): a KML document in a KMZ file. A reader whose files are
-// far smaller gives a lower bound of its own.
-constexpr int64_t kMaximoInflado = int64_t{512} << 20;
-// Inflates a gzip stream (RFC 1952; concatenated members too) into `out`. The
-// stream is inflated once to measure it, keeping nothing, and refused as soon as
-// it passes `maximo` bytes (the error then names the file `nombre`); only then is
-// it inflated into a text of its exact size, so memory never passes the bound.
-// False with an error text for damaged data or output beyond `maximo`.
-bool InflateGzip(const void* src, int64_t length, int64_t maximo, const char* nombre, std::string& out,
-                 DString& error);

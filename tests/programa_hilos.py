@@ -4,12 +4,15 @@ X server, driving what its threads share: two receivers at 10 Hz on
 pseudo-terminals, the first recording the live track from the start and the
 second started and stopped by another program's requests (I|242) again and
 again, both inside the maps shown; other programs' requests opening maps of different files (at most
-one open, so each replaces the one before), opening tracks, closing every map
-(I|302) and every track (I|709, the live ones too, which the sources then make
-anew), adding and deleting a waypoint, feeding a fix and asking for the
-mobiles; then the desktop's end (SIGTERM). It passes when the program ends with
-exit code 0, ThreadSanitizer reported nothing, every kind of request was done
-at least once, and the live tracks were saved.
+one open, so each replaces the one before), opening tracks and a route, closing every map
+(I|302), every track (I|709, the live ones too, which the sources then make
+anew) and the routes (I|806), adding a waypoint, the own mobile sent to it
+(Go to, I|227, the waypoint chosen with the keys) and the waypoint then deleted
+(F|7 and N|), the waypoint, track, route and maps lists open while other
+requests delete what they list, feeding a fix and asking for the mobiles; then
+the desktop's end (SIGTERM). It passes when the program ends with exit code 0,
+ThreadSanitizer reported nothing, every kind of request was done at least
+once, and the live tracks were saved.
 
   programa_hilos.py PROGRAM CLIENT SAMPLE_MAP SCRATCH [SECONDS]
 
@@ -91,6 +94,16 @@ def escribe_track(ruta, n, dlat):
     return ruta
 
 
+def escribe_ruta(ruta):
+    with open(ruta, "w") as f:
+        f.write('<?xml version="1.0"?>\n<gpx version="1.1" creator="test" xmlns="http://www.topografix.com/GPX/1/1">'
+                "<rte><name>Ridge</name>\n")
+        for i in range(5):
+            f.write('<rtept lat="%.6f" lon="%.6f"><name>R%d</name></rtept>\n' % (LAT0 + 0.003 * i, LON0 - 0.002 * i, i))
+        f.write("</rte></gpx>\n")
+    return ruta
+
+
 def arranca_xvfb():
     lectura, escritura = os.pipe()
     xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(escritura), "-screen", "0", "800x700x24", "-nolisten", "tcp"],
@@ -128,6 +141,7 @@ def main():
     os.chmod(os.path.join(raiz, "run"), 0o700)
     mapas = escribe_mapas(mapa, os.path.join(raiz, "maps"))
     tracks = [escribe_track(os.path.join(raiz, "paseo%d.gpx" % i), 200, 0.005 * i) for i in (1, 2)]
+    ruta = escribe_ruta(os.path.join(raiz, "ruta.gpx"))
 
     xvfb, pantalla = arranca_xvfb()
     if pantalla is None:
@@ -184,19 +198,32 @@ def main():
         # sources record; each closing of the tracks makes the sources add theirs
         # anew, and each start of the second source (I|242 turns it on and off)
         # makes its thread add its track as the window updates its commands.
+        # Go to (I|227) opens the waypoint chooser, whose first row (the one
+        # waypoint) the keys of the next round choose, and the own mobile then
+        # navigates to the waypoint that a later round deletes. A list opened by
+        # one round (I|405, I|702, I|802, I|303) is open while the next rounds'
+        # requests delete or close what it lists, and a later round's Escape
+        # closes it. Each round: its keys (sent first), then its requests.
+        alta = "M|HILO,comment,%.5f,%.5f,12" % (lon_w, lat_w)
         ronda = [
-            ["D|" + mapas[0], "F|2", "F|3,0"],
-            ["I|242"],
-            ["D|" + tracks[0], "M|HILO,comment,%.5f,%.5f,12" % (lon_w, lat_w)],
-            ["D|" + mapas[1], "F|3,1"],
-            ["I|709"],
-            ["I|242"],
-            ["D|" + tracks[1], "D|" + mapas[2]],
-            ["N|HILO", "E|"],
-            ["I|242"],
-            ["I|302", "F|2"],
-            ["I|709", "D|" + mapas[0]],
-            ["I|242"],
+            ([], ["D|" + mapas[0], "F|2", "F|3,0"]),
+            ([], ["I|242"]),
+            ([], ["D|" + tracks[0], alta]),
+            ([], ["D|" + mapas[1], "F|3,1", "I|227"]),
+            (["Down", "Return"], ["I|709"]),
+            ([], ["I|242"]),
+            ([], ["D|" + tracks[1], "D|" + mapas[2], "F|7,HILO"]),
+            ([], [alta, "I|227"]),
+            (["Down", "Return"], ["E|"]),
+            ([], ["I|405"]),
+            ([], ["N|HILO", "I|242"]),
+            (["Escape"], ["I|302", "F|2", "I|702"]),
+            ([], ["I|709", "D|" + mapas[0]]),
+            (["Escape"], ["D|" + ruta, "I|802"]),
+            ([], ["I|806", "I|242"]),
+            (["Escape"], ["I|303"]),
+            ([], ["I|302", "D|" + mapas[1]]),
+            (["Escape"], ["I|242"]),
         ]
         inicio = time.time()
         k = 0
@@ -223,8 +250,10 @@ def main():
             if time.time() >= siguiente_pedido and (otro is None or otro.poll() is not None):
                 recoge()
                 # The fix fed by request is of now.
-                pedidos = [("E|" + rmc(time.time(), k, LAT0, LON0)[0]) if p == "E|" else p
-                           for p in ronda[n % len(ronda)]]
+                teclas, pedidos = ronda[n % len(ronda)]
+                if teclas:
+                    subprocess.run(["xdotool", "key", "--window", ventana] + teclas, env=x)
+                pedidos = [("E|" + rmc(time.time(), k, LAT0, LON0)[0]) if p == "E|" else p for p in pedidos]
                 n += 1
                 salida_otro = os.path.join(raiz, "cliente%d.txt" % n)
                 otro = subprocess.Popen([cliente, colas[0], colas[1], salida_otro, "-w", "8000"] + pedidos)
@@ -260,7 +289,8 @@ def main():
     # Every kind of request was done at least once, or the run drove less than it says.
     hechas = {clave: sum(r == "A|" or (r.startswith("G|") and "Error" not in r) for r in respuestas)
               for clave, respuestas in sorted(hechos.items())}
-    sin_hacer = [clave for clave in ("D|", "I|242", "I|302", "I|709", "M|", "N|", "E|", "F|2", "F|3")
+    sin_hacer = [clave for clave in ("D|", "I|242", "I|302", "I|709", "I|806", "I|227", "I|405", "I|702", "I|802",
+                                     "I|303", "M|", "N|", "E|", "F|2", "F|3", "F|7")
                  if not hechas.get(clave)]
     log("exit code", codigo, "reports", informes, "live tracks", len(vivos))
     log("requests done", hechas)

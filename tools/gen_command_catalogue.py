@@ -21,6 +21,8 @@ then any of these fields, each after " | ":
   run: MODULE.Operation [on element]
   state: Rule [ARGUMENT]
   elsewhere: TEXT | no operation: TEXT
+  window: TEXT          the main window runs it itself before the table (TEXT:
+                         what it does there)
 A malformed row, an unknown module or language section, a repeated id or name,
 or a row that runs or has a rule without a name stops the build with the
 row's line number. An operation no module defines fails at link time naming
@@ -107,13 +109,14 @@ class Row:
         self.place, self.note = "CommandPlace::kListed", None
         self.run = None  # (module, operation, on_element)
         self.state = None  # (rule, argument or None)
+        self.window = None  # what the main window does with it, when it runs it itself
 
 
 def parse_fields(row, fields):
     for field in fields:
         key, sep, value = field.partition(": ")
         if not sep or not value:
-            raise CatalogueError("cannot read the field '%s' (run:, state:, elsewhere:, no operation:)" % field)
+            raise CatalogueError("cannot read the field '%s' (run:, state:, window:, elsewhere:, no operation:)" % field)
         if key == "through" and row.last is None:
             if not re.fullmatch(r"\d+", value):
                 raise CatalogueError("cannot read 'through: %s' (the range's last id)" % value)
@@ -130,6 +133,8 @@ def parse_fields(row, fields):
             if not m:
                 raise CatalogueError("cannot read 'state: %s' (Rule [ARGUMENT])" % value)
             row.state = (m.group(1), m.group(2))
+        elif key == "window" and row.window is None:
+            row.window = value
         elif key in ("elsewhere", "no operation") and row.note is None:
             row.place = "CommandPlace::" + ("kElsewhere" if key == "elsewhere" else "kWithoutOperation")
             row.note = value
@@ -166,8 +171,8 @@ def parse_row(line):
     row.parts = [] if caption == "-" else [parse_part(p) for p in caption.split(" + ")]
     if len(row.parts) > MAX_PARTS:
         raise CatalogueError("more than %d caption parts" % MAX_PARTS)
-    if (row.run or row.state) and row.name is None:
-        raise CatalogueError("a row that runs an operation or has a state rule names its id")
+    if (row.run or row.state or row.window) and row.name is None:
+        raise CatalogueError("a row that runs an operation, has a state rule or is the window's names its id")
     if row.place == "CommandPlace::kWithoutOperation" and row.run:
         raise CatalogueError("a row with an operation says it has none")
     if row.last != row.first:
@@ -218,6 +223,8 @@ def catalogue_table(rows):
         if r.first != r.last:
             lines.append("    {%d, %d, %s, %s, %s}," % (r.first, r.last, c_string(r.name), r.place,
                                                        c_string(r.note) if r.note else "nullptr"))
+    lines += ["};", "// The ids the main window runs itself, before the table.", "constexpr int kWindowIds[] = {"]
+    lines += ["    %d," % r.first for r in rows if r.window is not None]
     lines.append("};")
     return lines
 

@@ -303,7 +303,8 @@ class TVolGPS : public TTrackRutaBase, public TPuntosTrack {
   // The records without a G record. Without `resumen` the point count and extent
   // records are left out (a live log does not know them when it starts).
   bool Guarda_IGC_2(TFicheroQJX& f, DString& error, bool resumen = true);
-  // Reads an IGC file (IGC text, or gzip-compressed IGC) into the emptied track.
+  // Reads an IGC file (IGC text, or IGC packed with gzip, once or more) into the
+  // emptied track.
   bool Lee_IGC(TFicheroQJX& f, DString& error, TMonitorProc* monitor, bool solo_cabecera);
   // The same over the bytes of a file held in memory.
   bool Lee_IGC_Bytes(const std::string& bytes, DString& error, TMonitorProc* monitor, bool solo_cabecera);

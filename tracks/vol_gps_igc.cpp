@@ -7,16 +7,17 @@
 #include <cstring>
 #include <exception>
 #include <functional>
-#include <string>
+#include <memory>
 #include <new>
+#include <string>
 
 #include "core/filenames.h"
 #include "elements/campos.h"
 #include "elements/ruta.h"
 #include "geodesy/datum.h"
-#include "services/compress.h"
 #include "services/config.h"
 #include "services/fichero.h"
+#include "services/gzip.h"
 #include "services/idioma.h"
 #include "services/monitor.h"
 #include "services/registra.h"
@@ -550,8 +551,7 @@ constexpr int64_t kMaximoInfladoIGC = int64_t{64} << 20;
 // bytes as they stand (`inflado` left empty). False for a damaged gzip stream or
 // one that inflates beyond kMaximoInfladoIGC.
 bool Texto_IGC(const std::string& bytes, const char* nombre, std::string& inflado, DString& error) {
-  if (bytes.size() < 2 || static_cast<unsigned char>(bytes[0]) != 0x1F || static_cast<unsigned char>(bytes[1]) != 0x8B)
-    return true;
+  if (!Es_Gzip(bytes.data(), bytes.size())) return true;
   return InflateGzip(bytes.data(), static_cast<int64_t>(bytes.size()), kMaximoInfladoIGC, nombre, inflado, error);
 }
 
@@ -631,53 +631,90 @@ bool TVolGPS::Lee_IGC_Bytes(const std::string& bytes, DString& error, TMonitorPr
 }
 
 bool TVolGPS::Lee_IGC(TFicheroQJX& f, DString& error, TMonitorProc* monitor, bool solo_cabecera) {
-  // Read block by block: the file is never held whole (but for a compressed
-  // one, inflated at once, and a signed one, whose record covers every byte).
+  // Read block by block: the file is never held whole, nor is the text of a
+  // packed one, which is unpacked as it is read.
   try {
     const int64_t inicio = f.Tell();
-    const int64_t total = std::max<int64_t>(0, f.Size() - inicio);
-    constexpr size_t kBloque = 1 << 16;
-    std::string buf(static_cast<size_t>(std::min<int64_t>(total, kBloque)), '\0');
-    const auto falla = [&]() {
-      error = f.ErrorText().IsEmpty() ? DString("Read error") : f.ErrorText();
+    const int64_t tamanyo = std::max<int64_t>(0, f.Size() - inicio);
+    bool midiendo = false, cancelado = false;
+    // The file's bytes from where the reading started; while a packed text is
+    // measured, the progress follows them and a cancel stops it.
+    const TOrigenBytes fichero = [&](char* buf, size_t n) -> long long {
+      const int64_t k = std::max<int64_t>(0, std::min<int64_t>(static_cast<int64_t>(n), inicio + tamanyo - f.Tell()));
+      if (k > 0 && !f.ReadBlock(buf, k)) return -1;
+      if (midiendo && monitor != nullptr) {
+        monitor->SetPosition(static_cast<int>(std::min<int64_t>(f.Tell() - inicio, INT_MAX)));
+        cancelado = monitor->IsCancelled();
+        if (cancelado) return -1;
+      }
+      return k;
+    };
+    const auto desde_el_inicio = [&]() {
+      return f.SetPos(inicio) ? std::make_unique<TDesempaquetado>(fichero, kMaximoInfladoIGC, Nombre())
+                              : std::unique_ptr<TDesempaquetado>();
+    };
+    const auto falla = [&](const TDesempaquetado* texto) {
+      if (cancelado) error = LanguageText("ZarerADE", 81);
+      else if (texto != nullptr && !texto->Error().IsEmpty()) error = texto->Error();
+      else error = f.ErrorText().IsEmpty() ? DString("Read error") : f.ErrorText();
       return false;
     };
-    if (!buf.empty() && !f.ReadBlock(buf.data(), static_cast<int64_t>(buf.size()))) return falla();
-    if (buf.size() >= 2 && static_cast<unsigned char>(buf[0]) == 0x1F && static_cast<unsigned char>(buf[1]) == 0x8B) {
-      std::string resto;
-      if (!f.ReadAll(resto) || f.HasError()) return falla();
-      return Lee_IGC_Bytes(buf + resto, error, monitor, solo_cabecera);
+    auto texto = desde_el_inicio();
+    if (texto == nullptr) return falla(nullptr);
+    // A packed log is measured first, keeping nothing: a bomb is refused before
+    // it is parsed, and the progress of the reading knows the text's length.
+    // Its header alone is read as far as the header goes.
+    long long total = tamanyo;
+    if (texto->Empaquetado() && !solo_cabecera) {
+      if (monitor != nullptr) monitor->Start(static_cast<int>(std::min<int64_t>(tamanyo, INT_MAX)));
+      midiendo = true;
+      total = texto->Mide();
+      midiendo = false;
+      if (total < 0) return falla(texto.get());
+      texto = desde_el_inicio();
+      if (texto == nullptr) return falla(nullptr);
+    } else if (texto->Fallido()) {
+      return falla(texto.get());
     }
     Empieza_Lectura_IGC();
-    if (monitor != nullptr) monitor->Start(static_cast<int>(std::min<int64_t>(total, 0x7FFFFFFF)));
+    if (monitor != nullptr) monitor->Start(static_cast<int>(std::min<long long>(total, INT_MAX)));
     TLecturaIGC s{*this, total, solo_cabecera};
     bool seguir = true;
     int lineas = 0;
-    int64_t restante = total - static_cast<int64_t>(buf.size());
-    size_t lleno = buf.size();
+    constexpr size_t kBloque = 1 << 16;
+    std::string buf(kBloque, '\0');
+    size_t lleno = 0;
     for (;;) {
-      const bool ultimo = restante == 0;
+      // The block is filled up, or the text ends in it.
+      bool ultimo = false;
+      while (lleno < buf.size()) {
+        const long long r = texto->Lee(buf.data() + lleno, buf.size() - lleno);
+        if (r < 0) return falla(texto.get());
+        if (r == 0) {
+          ultimo = true;
+          break;
+        }
+        lleno += static_cast<size_t>(r);
+      }
       const size_t usado = Lee_Bloque_IGC(s, buf.data(), lleno, ultimo, seguir, monitor, lineas);
       if (ultimo || !seguir) break;
       // The cut line moves to the front; a line longer than the block grows it.
       buf.erase(0, usado);
       lleno -= usado;
       if (buf.size() < lleno + kBloque) buf.resize(lleno + kBloque);
-      const int64_t k = std::min<int64_t>(restante, static_cast<int64_t>(buf.size() - lleno));
-      if (!f.ReadBlock(buf.data() + lleno, k)) return falla();
-      lleno += static_cast<size_t>(k);
-      restante -= k;
     }
-    return Termina_Lectura_IGC(s, seguir, [&f, &buf, inicio, total](DString& out) {
+    return Termina_Lectura_IGC(s, seguir, [&](DString& out) {
       // Straight into the text, one block at a time: the file is not held twice.
-      if (total > INT_MAX - 16 || !f.SetPos(inicio)) return false;
+      if (s.tamanyo > INT_MAX - 16) return false;
+      auto otra = desde_el_inicio();
+      if (otra == nullptr) return false;
       out.Clear();
-      out.Reserve(static_cast<int>(total));
-      for (int64_t hecho = 0; hecho < total;) {
-        const int64_t k = std::min<int64_t>(total - hecho, static_cast<int64_t>(buf.size()));
-        if (!f.ReadBlock(buf.data(), k)) return false;
-        out.WriteAt(static_cast<int>(hecho), buf.data(), static_cast<int>(k));
-        hecho += k;
+      out.Reserve(static_cast<int>(s.tamanyo));
+      for (long long hecho = 0; hecho < s.tamanyo;) {
+        const long long r = otra->Lee(buf.data(), static_cast<size_t>(std::min<long long>(s.tamanyo - hecho, buf.size())));
+        if (r <= 0) return false;
+        out.WriteAt(static_cast<int>(hecho), buf.data(), static_cast<int>(r));
+        hecho += r;
       }
       return !f.HasError();
     }, error);

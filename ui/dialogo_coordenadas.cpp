@@ -90,6 +90,9 @@ void TForm_DialogUTM::Pon_Modo(Dialog& d, bool grados, int eje, const char* etiq
 
 bool TForm_DialogUTM::Lee_Texto(Dialog& d, DString& texto) const {
   texto = Texto_Item(d, edit_, kMaxTexto);
+  // Pasted from a web page or a phone: its blanks and signs as the readers take them.
+  Normaliza_Texto_Coordenada(texto);
+  texto.TrimBlanks();
   if (!texto.IsEmpty()) return true;
   MsgError(eje_ == 1 ? kVacioY : kVacioX, "");
   return false;

@@ -18,8 +18,7 @@ class TFicherosDialogos : public TFicherosModelo {
   bool Abre(TElementoGPS* elemento, const char* path, bool en_thread) override {
     return Abre_Elemento_Fichero(ManejadorMensajes(), elemento, path, -1, en_thread);
   }
-  bool Lee(TElementoGPS* elemento, const char* path, bool en_thread) override {
-    DString error;
+  bool Lee(TElementoGPS* elemento, const char* path, bool en_thread, DString& error) override {
     return Lee_Elemento_Fichero(ManejadorMensajes(), elemento, path, error, -1, en_thread);
   }
   bool Pregunta_Guardar(TElementoGPS* elemento, bool permite_no) override {

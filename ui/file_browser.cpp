@@ -166,7 +166,8 @@ intptr_t BrowserCommand(platform::Dialog& d, TFileBrowser& b, int id, int code) 
       } else if (b.Folder() != folder) {
         ShowListing(d, b);  // a typed folder was entered
       } else if (!b.name.IsEmpty()) {
-        const std::string text = (b.Saving() ? "Not a file name of this folder: " : "No such file or folder: ") +
+        // Saving takes any file name in a folder that exists.
+        const std::string text = (b.Saving() ? "No such folder: " : "No such file or folder: ") +
                                  std::string(b.name.Text());
         platform::MessageBox(d.Windows(), d.Handle(), text, d.Caption(), 16);
       }

@@ -45,8 +45,7 @@ bool TFileBrowser::DoubleTap(int i) {
 }
 
 bool TFileBrowser::Ok(int selected) {
-  // The typed name must stay in the listed folder.
-  if (save_) return IsPlainFileName(name.Text()) && Choose(name.Text());
+  if (save_) return Save_Name();
   const bool fila = selected >= 0 && selected < items_.Count() && !items_[selected].folder;
   if (!name.IsEmpty() && !(fila && name == items_[selected].name)) {
     // A name typed when opening: a path, whole or from the listed folder.
@@ -62,6 +61,22 @@ bool TFileBrowser::Ok(int selected) {
   }
   if (!fila) return false;
   return Choose(items_[selected].name.Text());
+}
+
+bool TFileBrowser::Save_Name() {
+  if (name.IsEmpty()) return false;
+  const DString ruta = IsAbsolutePath(name.Text()) ? name : JoinPath(folder_.Text(), name.Text());
+  if (DirectoryExists(ruta.Text())) {
+    GoTo(ruta.CharAt(ruta.Length() - 1) == '/' ? ruta : ruta + "/");
+    return false;
+  }
+  if (IsPlainFileName(name.Text())) return Choose(name.Text());
+  // A path: a new or existing file in a folder that exists.
+  DString carpeta = DirectoryOf(ruta.Text());
+  if (carpeta.IsEmpty()) carpeta = "/";
+  if (!IsPlainFileName(FileNameOf(ruta.Text()).Text()) || !DirectoryExists(carpeta.Text())) return false;
+  request_.file = ruta;
+  return true;
 }
 
 bool TFileBrowser::Choose(const char* fileName) {

@@ -33,12 +33,13 @@ class TFileBrowser {
   // OK); a folder is entered and listed.
   bool DoubleTap(int i);
   // OK with entry `selected` highlighted (-1: none): true when a file was
-  // chosen and written into the request. In save mode the name edit decides,
-  // and only a plain file name (IsPlainFileName) is a choice. In open mode a
-  // typed name other than the selected row's is a path (whole, or from the
-  // listed folder): an existing file is chosen, a folder is listed (false;
-  // the dialog shows the new listing), anything else leaves the selection
-  // to decide.
+  // chosen and written into the request. A typed name may be a path (whole,
+  // or from the listed folder): an existing folder is listed (false; the
+  // dialog shows the new listing). In save mode the name edit decides: a
+  // plain file name (IsPlainFileName) is a file of the listed folder, a path
+  // a file of its folder when that folder exists. In open mode a typed name
+  // other than the selected row's that names an existing file is chosen;
+  // anything else leaves the selection to decide.
   bool Ok(int selected);
   // Up one folder and list; false when already at the top.
   bool Up();
@@ -51,6 +52,7 @@ class TFileBrowser {
 
  private:
   bool Choose(const char* fileName);
+  bool Save_Name();
 
   TFileRequest& request_;
   TVecDatosSubtipo* types_;

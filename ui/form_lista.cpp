@@ -6,6 +6,7 @@
 
 #include "app/visor_base.h"
 #include "elements/campos.h"
+#include "elements/thread_block_elem.h"
 #include "elements/valcampo.h"
 #include "platform/dialog_controls.h"
 #include "platform/list_view.h"
@@ -41,9 +42,40 @@ TForm_Lista::TForm_Lista(TVisor_Tarvolin_Comun& visor, TServiciosLista& servicio
     : tipo_elementos(tipo), visor_(visor), servicios_(servicios) {}
 
 int TForm_Lista::ShowList() {
+  const int suscripcion =
+      visor_.Suscribe_Antes_De_Quitar([this](const TElementoGPS* elemento) { Antes_De_Quitar(elemento); });
   const int r = Ejecuta_Dialogo(Plantilla_Lista(), [this](Dialog& d, Message& m) { return Procedimiento(d, m); });
+  visor_.Anula_Antes_De_Quitar(suscripcion);
   dialogo_ = nullptr;
   return r == platform::kIdOk ? 1 : 2;
+}
+
+void TForm_Lista::Antes_De_Quitar(const TElementoGPS* elemento) {
+  if (elemento == nullptr) return;
+  if (elemento == contexto) {
+    // Nothing is left to list: the rows go with their texts, and the form
+    // ends without asking the model again (dialogo_ null from here on).
+    filas.RemoveAll();
+    contexto = nullptr;
+    if (dialogo_ == nullptr) return;
+    dialogo_->Control<platform::ListView>(kLista)->DeleteAllItems();
+    Termina(2);
+    dialogo_ = nullptr;
+    return;
+  }
+  const int i = filas.IndexOf(elemento);
+  if (i < 0) return;
+  filas.Extract(i);
+  if (dialogo_ == nullptr) return;
+  // The rows after it move up a place in `filas`; their list rows keep their
+  // texts (frozen ones too) and the selection its element.
+  auto* lista = dialogo_->Control<platform::ListView>(kLista);
+  lista->DeleteItem(lista->FindParam(i));
+  for (int r = 0; r < lista->ItemCount(); ++r)
+    if (const intptr_t p = lista->ItemParam(r); p > i) lista->SetItemParam(r, p - 1);
+  DString resumen;
+  Texto_Resumen(resumen);
+  dialogo_->SetItemText(kResumen, resumen.Text());
 }
 
 void TForm_Lista::Acepta_Seleccion() {
@@ -54,6 +86,10 @@ void TForm_Lista::Acepta_Seleccion() {
 void TForm_Lista::Texto_Resumen(DString& texto) { texto.Format("%d", filas.Count()); }
 
 void TForm_Lista::Texto_Celda(int fila, int campo, TValCampo& valor) {
+  // A live track grows on its source's thread while its row shows: read under
+  // its lock (an element locked past the wait shows an empty cell).
+  TThreadBlockElem lectura(filas.At(fila), false);
+  if (!lectura) return;
   filas[fila].Retorna_Val_Campo_Global(campo, valor, false, false);
 }
 

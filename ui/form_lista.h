@@ -10,6 +10,12 @@
 // Forms nest (a command of one list can open another): each showing runs its
 // own dialog procedure bound to its form, so no form is looked up by window.
 //
+// While it shows, a form hears the model's notice before an element goes
+// (another program's request answered inside the form's loop, a command of
+// the form or of a nested one): the element's row leaves at once, and when the
+// element is the form's `contexto` (the file or route whose children it lists)
+// the form empties and ends, so no row is ever drawn from a deleted element.
+//
 // Threads: the user-interface thread.
 #include <cstdint>
 #include <string>
@@ -102,6 +108,8 @@ class TForm_Lista {
 
  private:
   int Fila_Tras_Comando(const std::unordered_set<const TElementoGPS*>& antes, const TElementoGPS* elegido) const;
+  // The model's notice: see the class comment.
+  void Antes_De_Quitar(const TElementoGPS* elemento);
   intptr_t Procedimiento(platform::Dialog& d, platform::Message& m);
   void Abre(platform::Dialog& d);
   void Notificacion(const platform::NotifyHeader& n);

@@ -156,11 +156,26 @@ class TForm_Lista_Mapas_Disp : public TForm_Lista {
   TForm_Lista_Mapas_Disp(TVisor_Tarvolin_Comun& v, TServiciosLista& s, const TPuntoCoord& posicion)
       : TForm_Lista(v, s, kTipoMapa) {
     titulo = LanguageText("Menu", 98);
+    titulo.RemoveAmpersand();
     campos = {802, 805, 826};
     con_ok = acepta = true;
     VectorI<TMapa> mapas(10, 10, false);
     if (visor_.Indice_Mapas) visor_.Indice_Mapas->Mapas_En_Punto(posicion, mapas, false, nullptr, true);
     for (int i = 0; i < mapas.Count(); ++i) filas.Insert(mapas.At(i));
+  }
+  // OK (or the title's ok) without a map chosen closes the list, opening none.
+  void Acepta_Seleccion() override {
+    seleccion = Fila_Seleccionada();
+    Termina(seleccion >= 0 ? 1 : 2);
+  }
+  // An empty list says why: no indexed map here, or no map indexed at all.
+  void Texto_Resumen(DString& texto) override {
+    if (filas.Count() > 0) {
+      TForm_Lista::Texto_Resumen(texto);
+      return;
+    }
+    const bool indexados = visor_.Indice_Mapas != nullptr && visor_.Indice_Mapas->Num_Mapas() > 0;
+    texto = LanguageText("Mapas", indexados ? 212 : 213);
   }
 };
 

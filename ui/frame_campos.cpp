@@ -1,5 +1,6 @@
 #include "ui/frame_campos.h"
 
+#include "app/command_ids.h"
 #include "elements/campos.h"
 #include "elements/vector_comandas.h"
 #include "services/config.h"
@@ -94,7 +95,7 @@ void TFrameCamposMovingMap::GetContextMenu(int x, int y, TVectorComandas& lista)
   lista.Anyade_Comando(kCmdQuitaCampo, false, nullptr);
   if (Config().GPRS_Sending_Config_Ok) {
     lista.Anyade_Comando(TComanda::kSeparador, false, nullptr);
-    lista.Anyade_Comando(kCmdEnvio, false, nullptr);
+    lista.Anyade_Comando(kCmdListaMoviles, false, nullptr);
   }
 }
 

@@ -23,7 +23,7 @@ std::vector<RectI> Distribuye_Celdas(bool rejilla, int n, const RectI& area);
 
 class TFrameCamposMovingMap : public TFramePoliv {
  public:
-  static constexpr int kCmdLimites = 234, kCmdQuitaCampo = 240, kCmdEnvio = 247;
+  static constexpr int kCmdLimites = 234, kCmdQuitaCampo = 240;
 
   // `servicios` (not owned) gives the field chooser; `permiso` null: the data
   // model's fleet says which alarms apply.

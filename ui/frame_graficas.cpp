@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "app/command_ids.h"
 #include "app/datos_tarvolin.h"
 #include "core/units.h"
 #include "elements/baliza.h"
@@ -43,7 +44,7 @@ TVentanaZoom Ventana_Zoom(double total, double centro, double zoom) {
 // ---- The base: back buffer, throttle, zoom ----
 
 void TFrameGraficasInferior::GetContextMenu(int, int, TVectorComandas& lista) {
-  lista.Anyade_Comando(kCmdGrafica, false, nullptr);
+  lista.Anyade_Comando(kCmdCargaRelieveMovil, false, nullptr);
 }
 
 bool TFrameGraficasInferior::Previous() {

@@ -31,7 +31,6 @@ TVentanaZoom Ventana_Zoom(double total, double centro, double zoom);
 
 class TFrameGraficasInferior : public TFramePoliv {
  public:
-  static constexpr int kCmdGrafica = 236;
   // The graph is redrawn at most once in this many times its drawing time.
   static constexpr int kFactorEspera = 5;
 

@@ -12,7 +12,6 @@
 #include "platform/popup_menu.h"
 #include "elements/balizas.h"
 #include "services/idioma.h"
-#include "services/registra.h"
 #include "ui/ventana_principal.h"
 
 using platform::Message;
@@ -257,7 +256,7 @@ bool TVentanaMapa::Comando_Menu(int id) {
     return true;
   }
   const bool hecho = visor_.Accion_Elemento(id, visor_.Elemento_Actual(), 0) != 0;
-  if (!hecho) LogGlobal(("Command " + std::to_string(id) + " has no handler yet").c_str());
+  if (!hecho) TVisor_TarvolinPocket::Registra_No_Ejecutado(id);
   ventanas_.Post(principal_, kMsgActualizaInterfaz);
   ventanas_.Post(principal_, TVentanaPrincipal::kMsgActualizaPaneles);
   return hecho;

@@ -289,7 +289,7 @@ bool TVentanaPrincipal::Comando(int id_menu, const DString& parametro) {
     return true;
   }
   if (!visor_.Ejecuta_Comando(id, 0, texto)) {
-    LogGlobal(("Command " + std::to_string(id) + " has no handler yet").c_str());
+    TVisor_TarvolinPocket::Registra_No_Ejecutado(id);
     return false;
   }
   Actualiza_Interfaz();

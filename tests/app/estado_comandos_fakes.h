@@ -44,10 +44,9 @@ struct Datos : TEstadoComandosDatos {
   TMovilActual movil;
   const TProtocolo* protocolo = nullptr;
   const TProtocolo* protocolo1 = nullptr;
-  int mapas = 0, mapas_orden = 0, mapas_visibles = 0;
+  int mapas = 0, mapas_orden = 0;
   bool solo_mapa_vacio = true;
   bool mapa_vectorial = false;
-  bool mapa_no_editable = false;
   int tracks = 0, rutas = 0, ficheros_balizas = 0;
   bool balizas_con_datos = false;
   bool primero_con_baliza = false;
@@ -64,10 +63,8 @@ struct Datos : TEstadoComandosDatos {
   const TProtocolo* Protocolo_Fuente1() const override { return protocolo1; }
   int Num_Mapas() const override { return mapas; }
   int Num_Mapas_Orden() const override { return mapas_orden; }
-  int Num_Mapas_Visibles() const override { return mapas_visibles; }
   bool Solo_Mapa_Vacio() const override { return solo_mapa_vacio; }
   bool Hay_Mapa_Vectorial() const override { return mapa_vectorial; }
-  bool Hay_Mapa_No_Editable() const override { return mapa_no_editable; }
   int Num_Tracks() const override { return tracks; }
   int Num_Rutas() const override { return rutas; }
   int Num_Ficheros_Balizas() const override { return ficheros_balizas; }

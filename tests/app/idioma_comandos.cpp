@@ -30,6 +30,7 @@ constexpr Texto kTextos[] = {
     {"Vuelos", 80, "Play && stop"},
     {"DaviriRev", 58, "&Odometer"},
     {"DaviriRev", 37, "GPS &source"},
+    {"DaviriRev", 138, "Second line's &fields..."},
     {"3D", 6, "Tilt"},
     {"Printer", 6, "&Print"},
     {"ZarerADE", 49, "newer than this program"},

@@ -32,7 +32,7 @@ const Caso kCasos[] = {
     {2102, "Replay: Pause", -1},           // Vuelos 78 + ": " + Vuelos 79
     {2101, "&Replay: Play && stop", -1},   // the joined text holds "&&"
     {239, "Odometer (Total)", 178},        // DaviriRev 58 + " (Total)"
-    {2509, "GPS source 2", -1},            // DaviriRev 37 + " 2"
+    {2509, "Second line's fields...", -1},  // DaviriRev 138, its mark removed
     {2001, "Remove", -1},                  // the entry keyed "&Quitar" of Windows
     {2002, "Add...", -1},                  // the entry keyed "&Agregar" + "..."
     {455, "Tilt", -1},                     // 3D 6

@@ -256,17 +256,19 @@ TEST_F(ModeloTest, CurrentWaypointFileIsNeverMissing) {
   ASSERT_NE(nuevo, nullptr);
   EXPECT_EQ(modelo.Coleccion_Balizas.Num_Balizas(), 1);
   EXPECT_EQ(modelo.Retorna_Balizas_Actual(), nuevo);
-  // The empty placeholder gives way to the first real file; of two files with
-  // only the second visible, the second is current.
+  // The empty placeholder gives way to the first real file; the file opened
+  // last is current; of two files with only the other visible, that one.
   TBalizas* a = Set_Con("a.wpt", {{"A", 45, 3}});
   TBalizas* b = Set_Con("b.wpt", {{"B", 45, 3}});
   ASSERT_TRUE(modelo.Anyade_Balizas(a));
+  EXPECT_EQ(modelo.Retorna_Balizas_Actual(), a);
   ASSERT_TRUE(modelo.Anyade_Balizas(b));
   EXPECT_EQ(modelo.Coleccion_Balizas.Num_Balizas(), 2);
-  a->Pon_Flag(kFlagVisible, false);
   EXPECT_EQ(modelo.Retorna_Balizas_Actual(), b);
   b->Pon_Flag(kFlagVisible, false);
   EXPECT_EQ(modelo.Retorna_Balizas_Actual(), a);
+  a->Pon_Flag(kFlagVisible, false);
+  EXPECT_EQ(modelo.Retorna_Balizas_Actual(), b);
 }
 
 TEST_F(ModeloTest, SeveralWaypointFilesOnAndOff) {

@@ -39,14 +39,14 @@ struct Caso {
   const char* estado;
 };
 
-// A protocol that cannot delete routes.
-void Protocolo_Sin_Borrar_Rutas(Escena& e) {
-  e.protocolo.Sin(kAdmiteBorrarRutas);
+// A protocol that cannot send tracks.
+void Protocolo_Sin_Envio_Tracks(Escena& e) {
+  e.protocolo.Sin(kAdmiteEnvioTracks);
   e.datos.protocolo = &e.protocolo;
 }
 void Mapa_Abierto(Escena& e) {
   e.visor.vista_vacia = false;
-  e.datos.mapas = e.datos.mapas_orden = e.datos.mapas_visibles = 1;
+  e.datos.mapas = e.datos.mapas_orden = 1;
   e.datos.solo_mapa_vacio = false;
 }
 void Editando(Escena& e) { e.visor.edicion.editando = true; }
@@ -57,12 +57,10 @@ const Caso kCasos[] = {
     {"no map, no mobile: zoom off", Nada, 101, "cVe"},
     {"no map, no mobile: zoom out off", Nada, 102, "cVe"},
     {"mobile active, view has a projection", [](Escena& e) { e.visor.vista_vacia = false; }, 101, "cVE"},
-    {"interaction mode 3 checks 110", [](Escena& e) { e.visor.vista_vacia = false; e.visor.modo = 3; }, 110, "CVE"},
-    {"interaction mode 3 leaves 105", [](Escena& e) { e.visor.vista_vacia = false; e.visor.modo = 3; }, 105, "cVE"},
-    {"interaction mode 6 checks 144", [](Escena& e) { e.visor.modo = 6; }, 144, "CVe"},
-    {"magnifier setting", [](Escena& e) { e.config.Ver_Vista_Lupa.Set(true); }, 108, "CVe"},
+    {"interaction mode 5 checks 142", [](Escena& e) { e.visor.vista_vacia = false; e.visor.modo = 5; }, 142, "CVE"},
+    {"interaction mode 5 leaves 105", [](Escena& e) { e.visor.vista_vacia = false; e.visor.modo = 5; }, 105, "cVE"},
     {"empty-view menu flag", [](Escena& e) { e.visor.menu_vista_vacia = true; }, 128, "CVE"},
-    {"never shown", Nada, 1502, "cvE"},
+    {"never shown", Nada, 418, "cvE"},
     // Sources and the fleet.
     {"no protocol: real time off", Nada, 201, "cVe"},
     {"source 0 runs, protocol without real time",
@@ -91,7 +89,6 @@ const Caso kCasos[] = {
      251, "cVe"},
     {"live-tracking settings done: broadcast viewing", [](Escena& e) { e.config.GPRS_Sending_Config_Ok.Set(true); },
      251, "cVE"},
-    {"source 2 runs: cannot start it", [](Escena& e) { e.datos.fuentes[2] = true; }, 253, "cVe"},
     {"centre mode 2 checks 217", [](Escena& e) { e.config.CenterMode_MovingMap.Set(2); }, 217, "CVE"},
     {"centre mode 2 leaves 216", [](Escena& e) { e.config.CenterMode_MovingMap.Set(2); }, 216, "cVE"},
     {"centre mode 0 checks 219", [](Escena& e) { e.config.CenterMode_MovingMap.Set(0); }, 219, "CVE"},
@@ -108,7 +105,6 @@ const Caso kCasos[] = {
     {"route with a next leg", [](Escena& e) { e.datos.movil = {true, true, true, false, true, false}; }, 225, "cVE"},
     {"route on its last leg", [](Escena& e) { e.datos.movil = {true, true, true, true, false, false}; }, 225, "cVe"},
     {"navigating: cancel on", [](Escena& e) { e.datos.movil = {true, true, false, false, false, false}; }, 235, "cVE"},
-    {"not navigating", [](Escena& e) { e.datos.movil = {true, false, false, false, false, false}; }, 277, "cVe"},
     {"copy track, no mobile shown",
      [](Escena& e) { e.datos.movil = {true, false, false, false, false, true}; }, 265, "CVe"},
     // Tilt: the animation's direction, else the view's flag.
@@ -125,14 +121,7 @@ const Caso kCasos[] = {
     {"no map: close map off", Nada, 302, "cVe"},
     {"one map", Mapa_Abierto, 302, "cVE"},
     {"one map: next map off", Mapa_Abierto, 355, "cVe"},
-    {"placeholder only", [](Escena& e) { e.datos.mapas = 1; }, 307, "cVe"},
     {"one map: order commands off", Mapa_Abierto, 333, "cVe"},
-    {"two maps in the order, one visible map with sub-maps counted as one",
-     [](Escena& e) {
-       Mapa_Abierto(e);
-       e.datos.mapas_orden = 2;
-     },
-     356, "cVe"},
     {"no vector map: polyline editing off", Editando, 318, "CVe"},
     {"edit kind 0: 322 shown", [](Escena& e) { e.datos.mapa_vectorial = true; }, 322, "cVE"},
     {"edit kind 16: 322 hidden", [](Escena& e) { e.datos.tipo_edicion = 16; }, 322, "cve"},
@@ -143,16 +132,14 @@ const Caso kCasos[] = {
        bloqueada.Pon_Flag(kFlagElementoBloqueado);
        e.visor.actual = &bloqueada;
      },
-     359, "cVe"},
+     363, "cVe"},
     {"unlocked current element",
      [](Escena& e) {
        Mapa_Abierto(e);
        static TBaliza libre;
        e.visor.actual = &libre;
      },
-     359, "cVE"},
-    {"frame setting drives 339's visibility", [](Escena& e) { e.config.Pintar_RecuadrosMapas.Set(false); }, 339,
-     "cvE"},
+     363, "cVE"},
     // Files, and simple file mode.
     {"waypoint file without data", Nada, 403, "cVe"},
     {"simple file mode hides 402", [](Escena& e) { e.config.Simple_File_Mode.Set(true); }, 402, "cvE"},
@@ -175,30 +162,20 @@ const Caso kCasos[] = {
     // Replay and tracks.
     {"replay paused checks 707", [](Escena& e) { e.visor.reproduccion = 2; }, 707, "CVe"},
     {"a track open", [](Escena& e) { e.datos.tracks = 1; }, 706, "cVE"},
-    {"a source can be activated: replay hidden",
-     [](Escena& e) {
-       e.datos.tracks = 1;
-       e.datos.puede_activar = true;
-     },
-     716, "cvE"},
     {"no protocol: send tracks off", Nada, 756, "cVe"},
     {"editing points", [](Escena& e) { e.visor.editando_puntos = true; }, 805, "cVE"},
     {"no route", Nada, 806, "cVe"},
     // Device commands: all shown while no protocol is known.
     {"no protocol: 1001", Nada, 1001, "cVE"},
-    {"no protocol: 1011", Nada, 1011, "cVE"},
     {"no protocol: 1012", Nada, 1012, "cVE"},
-    {"no protocol: 1017", Nada, 1017, "cVE"},
-    {"no protocol: 1020", Nada, 1020, "cVE"},
-    {"cannot delete routes: 1017 hidden", Protocolo_Sin_Borrar_Rutas, 1017, "cvE"},
-    {"cannot delete routes: 1016 shown", Protocolo_Sin_Borrar_Rutas, 1016, "cVE"},
+    {"cannot send tracks: 1014 hidden", Protocolo_Sin_Envio_Tracks, 1014, "cvE"},
+    {"cannot send tracks: 1005 shown", Protocolo_Sin_Envio_Tracks, 1005, "cVE"},
     {"no real time: the real-time test hidden",
      [](Escena& e) {
        e.protocolo.Sin(kAdmiteTiempoReal);
        e.datos.protocolo = &e.protocolo;
      },
      1012, "cvE"},
-    {"no command 1018", [](Escena& e) { e.datos.protocolo = &e.protocolo.Sin(kAdmiteOrden1018); }, 1018, "cvE"},
     // Polyline editing; the edit kind stays 0 unless a fake sets it.
     {"not editing: 1601 hidden", Nada, 1601, "cvE"},
     {"editing, kind 0: 1602 hidden", Editando, 1602, "cvE"},
@@ -210,12 +187,12 @@ const Caso kCasos[] = {
      1602, "cVE"},
     {"editing a line shapefile: no areas",
      [](Escena& e) {
-       e.visor.edicion = {true, true, 3, 4, -1, 0, 0};
+       e.visor.edicion = {true, true, 3, 4, -1, 0};
      },
      1605, "cVe"},
-    {"editing a line shapefile: lines", [](Escena& e) { e.visor.edicion = {true, true, 3, 4, -1, 0, 0}; }, 1606,
+    {"editing a line shapefile: lines", [](Escena& e) { e.visor.edicion = {true, true, 3, 4, -1, 0}; }, 1606,
      "cVE"},
-    {"editing an empty shapefile: points", [](Escena& e) { e.visor.edicion = {true, true, 0, 0, -1, 0, 0}; }, 1637,
+    {"editing an empty shapefile: points", [](Escena& e) { e.visor.edicion = {true, true, 0, 0, -1, 0}; }, 1637,
      "cVE"},
     {"vector map without editing", [](Escena& e) { e.datos.mapa_vectorial = true; }, 1610, "cVE"},
     {"edit kind 16 shows 1611", [](Escena& e) { e.datos.tipo_edicion = 16; }, 1611, "cVE"},
@@ -227,7 +204,7 @@ const Caso kCasos[] = {
      1612, "cvE"},
     {"kind 15, polyline 0 selected",
      [](Escena& e) {
-       e.visor.edicion = {true, false, 1, 3, 0, 0, 0};
+       e.visor.edicion = {true, false, 1, 3, 0, 0};
        e.datos.tipo_edicion = 15;
      },
      1612, "cVE"},
@@ -237,13 +214,6 @@ const Caso kCasos[] = {
        e.visor.subestado = 2;
      },
      1634, "CVE"},
-    {"kind 15 checks 1806, a map not editable",
-     [](Escena& e) {
-       Mapa_Abierto(e);
-       e.datos.tipo_edicion = 15;
-       e.datos.mapa_no_editable = true;
-     },
-     1806, "CVe"},
     // Undo: hidden but enabled while nothing is edited.
     {"undo, nothing edited", Nada, 1901, "cvE"},
     {"undo, editing without steps", Editando, 1901, "cVe"},
@@ -253,18 +223,8 @@ const Caso kCasos[] = {
        e.visor.edicion.pasos_deshacer = 1;
      },
      1901, "cVE"},
-    {"redo, editing with an undo step only",
-     [](Escena& e) {
-       Editando(e);
-       e.visor.edicion.pasos_deshacer = 1;
-     },
-     1902, "cVe"},
-    {"no current element", Nada, 1906, "cVe"},
     // Settings compared with a value each.
     {"graph axis 0 checks 2102", [](Escena& e) { e.config.ParamX_Graficas.Set(0); }, 2102, "CVE"},
-    {"shortest-route algorithm 1", Nada, 2502, "CVE"},
-    {"vehicle type 2", Nada, 2511, "CVE"},
-    {"vehicle type 2 leaves 2510", Nada, 2510, "cVE"},
 };
 
 class EstadoComandos : public ::testing::Test {
@@ -285,17 +245,6 @@ TEST_F(EstadoComandos, RuleRowsOverConfiguredStates) {
   }
 }
 
-// A bit of the route parameters checks its own command and no other.
-TEST_F(EstadoComandos, RouteParameterBitsCheckOneCommandEach) {
-  const TEstadoComandos estados(escena_.visor, escena_.datos, escena_.config);
-  escena_.config.Params_Shortest_Route.Set(16);
-  for (int id = 2501; id <= 2511; ++id)
-    EXPECT_EQ(estados.CommandState(id).checked, id == 2505 || id == 2502 || id == 2511) << id;
-  escena_.config.Params_Shortest_Route.Set(1 | 2 | 8 | 64);
-  for (int id : {2503, 2504, 2506, 2507}) EXPECT_TRUE(estados.CommandState(id).checked) << id;
-  EXPECT_FALSE(estados.CommandState(2505).checked);
-}
-
 // Recent entries show only where the list is filled.
 TEST_F(EstadoComandos, RecentEntriesShowOnlyTheFilledOnes) {
   const TEstadoComandos estados(escena_.visor, escena_.datos, escena_.config);
@@ -306,22 +255,19 @@ TEST_F(EstadoComandos, RecentEntriesShowOnlyTheFilledOnes) {
 TEST_F(EstadoComandos, KnownIdsAreThoseWithRules) {
   const TEstadoComandos estados(escena_.visor, escena_.datos, escena_.config);
   const int kConocidos[] = {
-      101,  102,  104,  105,  107,  108,  109,  110,  111,  116,  119,  120,  121,  122,  124,  128,  129,  138,
-      142,  143,  144,  152,  201,  202,  203,  204,  205,  206,  209,  210,  211,  212,  213,  216,  217,  218,  219,
-      220,  221,  222,  223,  224,  225,  226,  229,  231,  233,  235,  236,  237,  239,  242,  245,  246,  247,  251,  252,  253,  258,
-      260,  263,  265,  266,  267,  269,  270,  276,  277,  302,  304,  307,  316,  317,  318,  322,
-      323,  327,  329,  330,  331,  333,  335,  339,  354,  355,  356,  357,  358,  359,  360,  362,  363,
-      364,  365,  366,  369,  401,  402,  403,  404,  406,  407,  410,  412,  413,  414,  502,  503,  504,  505,
-      510,  511,  512,  513,  514,  515,  516,  517,  518,  519,  550,  551,  603,  604,  605,  652,  658,  659,
-      661,  701,  706,  707,  708,  709,  710,  714,  715,  716,  717,  720,  750,  752,  753,  756,  759,  761,
-      786,  803,  805,  806,  1001, 1002, 1003, 1005, 1006, 1010, 1011, 1012, 1014, 1015, 1016, 1017, 1018, 1020,
-      1502, 1507, 1601, 1602, 1603, 1604, 1605, 1606, 1607, 1609, 1610, 1611, 1612, 1613, 1629, 1634, 1635, 1637, 1649,
-      1801, 1802, 1803, 1804, 1805, 1806, 1807, 1901, 1902, 1904, 1906, 1907, 1908, 2101, 2102, 2501, 2502, 2503,
-      2504, 2505, 2506, 2507, 2510, 2511};
+       101,  102,  104,  105,  107,  109,  111,  116,  119,  120,  121,  122,  124,  128,  129,  142,  143,  201,  202,
+       203,  204,  205,  206,  209,  210,  211,  212,  213,  216,  217,  218,  219,  220,  221,  222,  223,  224,
+       225,  226,  229,  231,  233,  235,  236,  237,  239,  242,  245,  246,  247,  251,  258,  260,  263,  265,
+       266,  267,  269,  270,  276,  302,  316,  318,  322,  323,  327,  329,  330,  331,  333,  335,  354,  355,
+       357,  358,  362,  363,  364,  365,  402,  403,  404,  406,  407,  412,  413,  414,  502,  503,  510,  511,
+       512,  513,  514,  515,  516,  517,  518,  519,  605,  652,  701,  706,  707,  708,  709,  714,  715,  720,
+       750,  752,  753,  756,  759,  761,  786,  803,  805,  806, 1001, 1002, 1003, 1005, 1006, 1010, 1012, 1014,
+      1601, 1602, 1603, 1604, 1605, 1606, 1607, 1609, 1610, 1611, 1612, 1629, 1634, 1635, 1637, 1649, 1901, 1904,
+      2101, 2102};
   for (int id : kConocidos) EXPECT_EQ(estados.CommandState(id).known, 1) << id;
   EXPECT_EQ(estados.CommandState(106).known, 2);
   // Ids without rules keep every default.
-  for (int id : {-1, 0, 10, 103, 509, 520, 1004, 1019, 2512, 20000}) {
+  for (int id : {-1, 0, 10, 103, 108, 509, 520, 1004, 1019, 1902, 2512, 20000}) {
     const TEstadoComando s = estados.CommandState(id);
     EXPECT_EQ(s.known, 0) << id;
     EXPECT_TRUE(!s.checked && s.visible && s.enabled) << id;
@@ -342,12 +288,12 @@ TEST_F(EstadoComandos, TheModelsAnswersLeaveItAsItWas) {
   TListaProtocolos protocolos;
   const TEstadoComandosModelo datos(modelo, protocolos);
   const TEstadoComandos estados(escena_.visor, datos, escena_.config);
-  for (int id : {403, 404, 414, 502, 224, 265, 302, 356, 1017}) estados.CommandState(id);
+  for (int id : {403, 404, 414, 502, 224, 265, 302, 1014}) estados.CommandState(id);
   EXPECT_EQ(modelo.Coleccion_Balizas.Num_Balizas(), 0);
   EXPECT_FALSE(estados.CommandState(403).enabled);
   EXPECT_FALSE(estados.CommandState(502).enabled);  // an empty model
   EXPECT_FALSE(estados.CommandState(224).visible);  // no mobile
-  EXPECT_TRUE(estados.CommandState(1017).visible);  // an empty protocol list: no protocol
+  EXPECT_TRUE(estados.CommandState(1014).visible);  // an empty protocol list: no protocol
 
   // A file with a waypoint: the current file has data, the first file holds one.
   auto* fichero = new TBalizas(&modelo.Coleccion_Balizas);

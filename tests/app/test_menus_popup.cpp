@@ -23,11 +23,11 @@ namespace test_menus_popup {
 using estados_prueba::Datos;
 using estados_prueba::Visor;
 
-// 101 (zoom) is greyed while the view is empty, 223 always checked, 1502 never
+// 101 (zoom) is greyed while the view is empty, 223 always checked, 418 never
 // visible, 342 has no rule.
-constexpr int kZoom = 101, kMarcado = 223, kOculto = 1502, kLibre = 342;
+constexpr int kZoom = 101, kMarcado = 223, kOculto = 418, kLibre = 342;
 
-// A list from "101 | 1502": a separator for "|", else a command id.
+// A list from "101 | 418": a separator for "|", else a command id.
 void Llena(TVectorComandas& lista, const char* texto) {
   std::istringstream in(texto);
   std::string t;
@@ -86,11 +86,11 @@ TEST_F(MenusPopup, SeparatorsAndHiddenItems) {
       {"| 101 | | 223 |", true, "101g - 223c"},  // no leading, doubled or trailing one
       {"| |", true, ""},
       {"|", true, ""},
-      {"101 1502 | 223", true, "101g - 223c"},       // the hidden item counts as the one before
-      {"101 | 1502 | 223", true, "101g - - 223c"},   // so both separators stay
-      {"1502 | 223", true, "- 223c"},
-      {"101 1502 | 223", false, "101g 1502 - 223c"},  // every item when asked
-      {"342 223 1502", true, "342 223c"},
+      {"101 418 | 223", true, "101g - 223c"},       // the hidden item counts as the one before
+      {"101 | 418 | 223", true, "101g - - 223c"},   // so both separators stay
+      {"418 | 223", true, "- 223c"},
+      {"101 418 | 223", false, "101g 418 - 223c"},  // every item when asked
+      {"342 223 418", true, "342 223c"},
   };
   for (const CasoSeparadores& c : kCasos)
     EXPECT_EQ(Muestra(*Construye(c.lista, c.solo_visibles)), c.menu) << c.lista << " / " << c.solo_visibles;
@@ -162,12 +162,12 @@ TEST_F(MenusPopup, RecentFilesSubmenu) {
 }
 
 TEST_F(MenusPopup, RefreshUpdatesLiveMenusByCommandId) {
-  const platform::MenuRef menu = Construye("101 223 1502 342", false);
-  EXPECT_EQ(Muestra(*menu), "101g 223c 1502 342");
+  const platform::MenuRef menu = Construye("101 223 418 342", false);
+  EXPECT_EQ(Muestra(*menu), "101g 223c 418 342");
   visor_.vista_vacia = false;
   menus_.Retorna_Registro_Menus().Actualiza_Estados(estados_);
   // Zoom enabled now; a hidden item is greyed.
-  EXPECT_EQ(Muestra(*menu), "101 223c 1502g 342");
+  EXPECT_EQ(Muestra(*menu), "101 223c 418g 342");
 }
 
 // A popup destroyed after use: the registry forgets it, and neither the refresh

@@ -18,6 +18,8 @@
 #include "devices/lista_protocolos.h"
 #include "elements/thread_block_elem.h"
 #include "geodesy/rect_proy.h"
+#include "graphics/map_view.h"
+#include "graphics/memory_dc.h"
 #include "live/movil_moving_map.h"
 #include "platform/dialog.h"
 #include "services/config.h"
@@ -26,6 +28,7 @@
 #include "tests/live/movil_util.h"
 #include "tests/elements/elements_util.h"
 #include "tests/geodesy/proyecciones_util.h"
+#include "tests/graphics/map_view_util.h"
 #include "tracks/vol_gps.h"
 
 namespace {
@@ -114,6 +117,65 @@ TEST_F(ModeloConHilos, TracksListedWhileTheFleetRecords) {
   TRectProy caja;
   modelo.Calcula_Limites(caja, false);
   EXPECT_TRUE(caja.valida);
+}
+
+// The fleet's thread makes mobiles whose tracks of the day the model has open
+// already (opened by the user, or by a start's workspace) or reads from their
+// files, while the window draws the model again and again: each track is set
+// up once, where the draw cannot be at it, and is then the mobile's live track
+// in the live colour with every point it had.
+TEST_F(ModeloConHilos, AMobilesTrackIsSetUpWhileTheWindowDrawsTheModel) {
+  Config().Vuelos_moving_map.Set(carpeta.c_str());
+  Config().AskMovingMapTrackName.Set(false);
+  const uint32_t color_vivo = static_cast<uint32_t>(Config().ColorInicial__Movingmap.Value());
+  constexpr int kMoviles = 64, kPuntos = 2;
+  auto nombre = [](int i) { return DString(("movil" + std::to_string(i)).c_str()); };
+  for (int i = 0; i < kMoviles; ++i) {
+    TDatosMovilMovingMap para_nombre(&modelo, &modelo.Flota);
+    para_nombre.nombre = nombre(i);
+    DString fichero;
+    para_nombre.Nombre_Track_Movil(fichero);
+    auto* track = new TVolGPS(&modelo.Coleccion_Tracks);
+    track->Pon_Nombre(fichero.Text());
+    for (int j = 0; j < kPuntos; ++j) track->Anyade_Punto(Punto(j), true);
+    if (i % 2 == 0) {
+      modelo.Coleccion_Tracks.Anyade_Track(track);
+      continue;
+    }
+    DString error;
+    ASSERT_TRUE(track->Guarda(error, nullptr)) << error.Text();
+    delete track;
+  }
+  IDC_Tarvolin vista;
+  viewtest::PlaceUtmView(vista, RectI(0, 0, 240, 320));
+  MemoryDC destino;
+  ASSERT_TRUE(destino.Create(240, 320));
+  std::atomic<bool> fin{false};
+  std::thread flota([&] {
+    for (int i = 0; i < kMoviles; ++i) modelo.Flota.Anyade_Movil(1000 + i, nombre(i));
+    fin = true;
+  });
+  int dibujos = 0;
+  while (!fin.load() || dibujos == 0) {
+    ASSERT_EQ(vista.BeginBackBuffer(destino.GetDC()), 1);
+    modelo.Dibuja_Elementos(vista, false);
+    vista.EndBackBuffer();
+    ++dibujos;
+  }
+  flota.join();
+  ASSERT_EQ(modelo.Coleccion_Tracks.Num_Tracks(), kMoviles);
+  int con_track = 0;
+  for (const TControlFlota::Movil& movil : modelo.Flota.Moviles()) {
+    if (movil->nombre.IsEmpty()) continue;  // the own receiver
+    ++con_track;
+    ASSERT_NE(movil->vuelo, nullptr) << movil->nombre.Text();
+    EXPECT_EQ(movil->vuelo->movil, movil.get()) << movil->nombre.Text();
+    EXPECT_EQ(movil->vuelo->en_vivo, 1) << movil->nombre.Text();
+    EXPECT_EQ(movil->vuelo->Color(), color_vivo) << movil->nombre.Text();
+    EXPECT_EQ(movil->vuelo->puntos.Count(), kPuntos) << movil->nombre.Text();
+  }
+  EXPECT_EQ(con_track, kMoviles);
+  RecordProperty("dibujos", dibujos);
 }
 
 // "Close all tracks" saves the recording track on the save worker while the

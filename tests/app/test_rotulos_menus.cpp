@@ -17,7 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "app/command_catalogue.h"
 #include "app/command_files.h"
+#include "app/edicion_polilineas.h"
 #include "app/estado_comandos.h"
 #include "app/menus_popup.h"
 #include "core/filenames.h"
@@ -34,6 +36,7 @@
 #include "tests/common/test_env.h"
 #include "tests/services/config_test_util.h"
 #include "tracks/vec_vuelos.h"
+#include "vector/cjto_polilineas.h"
 #include "tracks/vol_gps.h"
 
 // Named: the test sources are compiled in unity batches.
@@ -110,6 +113,16 @@ TEST_F(RotulosMenus, NoMenuDrawsAnEmptyOrMarkedOrRepeatedCaption) {
       {"routes", [](TVectorComandas& l, int v) { TVecRutas().Construye_Menu(l, v); }},
       {"waypoint files", [](TVectorComandas& l, int v) { TVecBalizas().Construye_Menu(l, v); }},
       {"waypoint file", [](TVectorComandas& l, int v) { TBalizas().Construye_Menu(l, v); }},
+      // Editing lines: on no line (even variants) and on one (odd); the items
+      // of edit kinds this program never has are kept out by their states.
+      {"line editing",
+       [](TVectorComandas& l, int v) {
+         TVectorComandas todas;
+         Menu_Polilineas(todas, v % 2 == 1, TCjtoPolilineasCoords());
+         for (int i = 0; i < todas.Count(); ++i)
+           if (CommandPlaceOf(todas[i].id) != CommandPlace::kWithoutOperation)
+             l.Anyade_Comando(todas[i].id, false, todas[i].texto.Text());
+       }},
   };
   Idioma_N(0);
   const int idiomas = Idioma().LanguageCount();

@@ -139,7 +139,7 @@ TEST_F(Lectores, MascarasYMezcla) {
                      kCambioSentencia);
   const MascaraFix rmc =
       Lee_RMC(Lee(s, "$GPRMC,093802,A,5213.1439,N,02100.6511,E,012.5,226.0,160305,,"), fix, config);
-  EXPECT_EQ(rmc, kCambioTiempo | kCambioEstado | kCambioPosicion | kCambioVelocidad | kCambioRumbo |
+  EXPECT_EQ(rmc, kCambioTiempo | kCambioFecha | kCambioEstado | kCambioPosicion | kCambioVelocidad | kCambioRumbo |
                      kCambioSentencia);
   ASSERT_TRUE(fix.altitude);
   EXPECT_FLOAT_EQ(*fix.altitude, 137.2f);

@@ -11,6 +11,7 @@
 #include "elements/kmz.h"
 #include "elements/lector_xml.h"
 #include "geodesy/rect_proy.h"
+#include "services/monitor.h"
 #include "tests/common/test_env.h"
 #include "tests/elements/elements_util.h"
 
@@ -171,6 +172,55 @@ TEST(KMZ, ReadsLikeItsKml) {
                     "' 'points.txt'");
   EXPECT_FALSE(Lee_Arbol_GPX_KML(nokml.c_str(), root, error));
   EXPECT_EQ(std::string(error.Text()), "No KML document in " + nokml);
+}
+
+// A KMZ's document is read with its progress: the monitor's range is the
+// document's length (for one packed once more with gzip, first the member's
+// while it is measured), and a cancel stops the reading. Without a range the
+// progress dialog showed no bar and offered no Cancel.
+TEST(KMZ, ItsReadingShowsProgressAndHearsCancel) {
+  elemtest::CargaEntorno();
+  REQUIRE_SHARED_TESTDATA();
+  REQUIRE_TOOL("python3");
+  REQUIRE_TOOL("gzip");
+  struct Monitor : TMonitorProc {
+    std::vector<int> rangos;
+    bool cancela = false;
+    void Start(int total) override {
+      TMonitorProc::Start(total);
+      rangos.push_back(total);
+      if (cancela) Cancel();
+    }
+  };
+  const std::string kml = testenv::SharedTestdata() + "gpsbabel/kml-points.kml";
+  const std::string gz = elemtest::Temporal("points.kml.gz");
+  int status = -1;
+  elemtest::Ejecuta("gzip -c '" + kml + "' > '" + gz + "'", &status);
+  ASSERT_EQ(status, 0);
+  const int largo = static_cast<int>(testenv::FileText(kml).size());
+  for (const std::string& documento : {kml, gz}) {
+    SCOPED_TRACE(documento);
+    const std::string kmz = elemtest::Temporal("progress.kmz");
+    elemtest::Ejecuta("python3 '" + testenv::FixtureDir() + "elements/make_kmz.py' '" + kmz + "' '" + documento +
+                          "' doc.kml",
+                      &status);
+    ASSERT_EQ(status, 0);
+    const bool empaquetado = documento == gz;
+    Monitor visto;
+    TItemXML root;
+    DString error;
+    ASSERT_TRUE(Lee_Arbol_GPX_KML(kmz.c_str(), root, error, &visto)) << error.Text();
+    const std::vector<int> rangos =
+        empaquetado ? std::vector<int>{static_cast<int>(testenv::FileText(gz).size()), largo} : std::vector<int>{largo};
+    EXPECT_EQ(visto.rangos, rangos);
+    EXPECT_GE(visto.Position(), 0);
+    EXPECT_LE(visto.Position(), largo);
+    Monitor cancelado;
+    cancelado.cancela = true;
+    EXPECT_FALSE(Lee_Arbol_GPX_KML(kmz.c_str(), root, error, &cancelado));
+    EXPECT_EQ(cancelado.rangos.size(), 1u);
+    EXPECT_FALSE(error.IsEmpty());
+  }
 }
 
 }  // namespace

@@ -416,6 +416,32 @@ TEST_F(RutaTest, RouteAndWaypointFields) {
   TListaCampos lista;
   r.Retorna_Lista_Campos(lista);
   EXPECT_EQ(lista.Count(), 13);
+
+  // Waypoints without an altitude (most of a route read from a file without
+  // one) are not counted: the statistics are those of the others, and with
+  // none to count there is no value (an empty text, not -9999 m).
+  TRuta parcial;
+  Llena(parcial, {{42, 1}, {42.01, 1}, {42.02, 1}, {42.03, 1}, {42.04, 1}});
+  const float sin = TBaliza::kSinAltitud;
+  const float alturas[] = {sin, 900.0f, sin, 1100.0f, sin};
+  for (int i = 0; i < 5; ++i) parcial.Retorna_Baliza(i)->posicion.altitud = alturas[i];
+  const struct {
+    int id;
+    const char* texto;
+  } textos[] = {{119, "1100 m"}, {121, "900 m"}, {122, ""}, {123, "200 m"}, {124, "200 m"}};
+  for (const auto& c : textos) {
+    ASSERT_TRUE(parcial.Retorna_Val_Campo_Global(c.id, v, false, true)) << c.id;
+    EXPECT_EQ(std::string(v.texto.Text()), c.texto) << c.id;
+  }
+  ASSERT_TRUE(parcial.Retorna_Val_Campo_Baliza(0, 6, v, false, true));
+  EXPECT_EQ(std::string(v.texto.Text()), "");
+  ASSERT_TRUE(parcial.Retorna_Val_Campo_Baliza(2, 1307, v, true, false));
+  EXPECT_EQ(v.valor, 0.0);
+  for (int i : {1, 3}) parcial.Retorna_Baliza(i)->posicion.altitud = sin;
+  for (int id : {119, 121, 122, 123}) {
+    ASSERT_TRUE(parcial.Retorna_Val_Campo_Global(id, v, false, true)) << id;
+    EXPECT_EQ(std::string(v.texto.Text()), "") << id;
+  }
 }
 
 TEST_F(RutaTest, PointIndexIsTheExactInverseOfItsDistances) {

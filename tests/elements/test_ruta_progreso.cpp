@@ -226,8 +226,9 @@ TEST_F(RutaProgresoTest, SharpTurnsEitherWayArePassed) {
   }
 }
 
-TEST_F(RutaProgresoTest, AlongRoads) {
-  TRuta r;
+// The five waypoints above, each leg a road winding 200 m either side; the
+// roads' points in driving order.
+std::vector<TPuntoCoord> Ruta_Por_Caminos(TRuta& r) {
   Ruta_Recta(r);
   std::vector<TPuntoCoord> camino;
   for (int i = 0; i + 1 < r.Num_Balizas(); ++i) {
@@ -235,6 +236,12 @@ TEST_F(RutaProgresoTest, AlongRoads) {
     r.Asigna_Polilinea_Tramo(p, i);
     for (int k = i == 0 ? 0 : 1; k < p->Num_Puntos(); ++k) camino.push_back(p->Punto(k));
   }
+  return camino;
+}
+
+TEST_F(RutaProgresoTest, AlongRoads) {
+  TRuta r;
+  std::vector<TPuntoCoord> camino = Ruta_Por_Caminos(r);
   TProyeccion tm;
   tm.Pon_TM(1.0);
   // Far from every road first: nothing announced, the index stays -1.
@@ -280,6 +287,50 @@ TEST_F(RutaProgresoTest, AlongRoads) {
   indice = -1;
   EXPECT_FALSE(r.Calcula_Progreso(indice, distancia, fixes[10], f, c, nullptr));
   EXPECT_EQ(indice, -1.0);
+}
+
+// Roads change how the position is projected on a leg, not when a waypoint is
+// reached: driven along its roads and on past its last waypoint, a road route
+// is left under every rule at the fix the rule says, announced once, and then
+// stays ended (the position is the last waypoint's, + 0.001).
+TEST_F(RutaProgresoTest, AlongRoadsTheLastWaypointEndsTheRoute) {
+  TRuta r;
+  std::vector<TPuntoCoord> camino = Ruta_Por_Caminos(r);
+  // The last leg runs due south: on past its end, the line across it at the
+  // last waypoint is the parallel there.
+  const int ultima = r.Num_Balizas() - 1;
+  const TPuntoCoord fin = r.Retorna_Baliza(ultima)->posicion;
+  camino.push_back(Pos(fin.lat - 1000 / 111195.0, fin.lon));
+  TProyeccion tm;
+  tm.Pon_TM(1.0);
+  const std::vector<TPuntoCoord> fixes = Recorrido(camino, 100, 50);
+  Config().Radio_Default_Balizas_Ruta.Set(400);
+  for (int regla : {0, 1, 2}) {
+    Config().Algoritmo_Rutas.Set(regla);
+    // Where each rule passes the last waypoint: within its radius, and for the
+    // bisector rules also beyond that parallel or within 20 m of it.
+    size_t esperado = fixes.size();
+    for (size_t k = 0; k < fixes.size() && esperado == fixes.size(); ++k) {
+      const double d = Distancia(fixes[k], fin, 1);
+      if (d < 400 && (regla == 0 || d < 20 || fixes[k].lat < fin.lat)) esperado = k;
+    }
+    ASSERT_LT(esperado, fixes.size());
+    const Viaje v = Conduce(r, fixes, &tm);
+    ASSERT_FALSE(v.eventos.empty());
+    // Every leg and the end announced once, in order.
+    std::vector<int> anunciados;
+    for (const Evento& e : v.eventos) anunciados.push_back(e.indice);
+    EXPECT_EQ(anunciados, (std::vector<int>{0, 1, 2, 3, ultima})) << "rule " << regla << " " << Texto(v.eventos);
+    EXPECT_EQ(v.eventos.back(), (Evento{static_cast<int>(esperado), ultima})) << "rule " << regla;
+    // The bisector rules put the distance at the waypoint's; the radius rule
+    // leaves it where the last projection put it.
+    const double al_final = regla == 0 ? v.distancias[esperado - 1] : r.Distancia(0, ultima);
+    for (size_t k = esperado; k < fixes.size(); ++k) {
+      EXPECT_NEAR(v.indices[k], ultima + 0.001, 1e-9) << "rule " << regla << " fix " << k;
+      EXPECT_NEAR(v.distancias[k], al_final, 1e-6) << "rule " << regla << " fix " << k;
+    }
+    for (size_t k = 0; k < esperado; ++k) EXPECT_LT(v.indices[k], ultima) << "rule " << regla << " fix " << k;
+  }
 }
 
 }  // namespace

@@ -453,6 +453,58 @@ TEST_F(CoordTextoTest, SignedNumbersWithoutLetterOnAKnownAxis) {
   EXPECT_FALSE(Lee_Texto_LatLon(g, "41.5", "41 30", error));
 }
 
+// Coordinates as web pages, word processors and phones write them, pasted into a
+// field: primes and double primes, typographic quotes, the acute accent and the
+// ring above written for the signs, no-break and narrow spaces between the parts.
+TEST_F(CoordTextoTest, CoordinatesPastedFromWebPagesAndPhonesRead) {
+  const std::string grado = "\xC2\xB0", prima = "\xE2\x80\xB2", doble = "\xE2\x80\xB3";
+  const std::string nbsp = "\xC2\xA0", estrecho = "\xE2\x80\xAF";
+  const struct {
+    std::string texto;
+    bool latitud;
+    double valor;
+  } casos[] = {
+      {"41" + grado + "30" + prima + "45" + doble + "N", true, 41.5125},
+      {"41" + grado + "30\xE2\x80\x99" "45\xE2\x80\x9D" "N", true, 41.5125},   // right quotes
+      {"41" + grado + "30\xE2\x80\x98" "45\xE2\x80\x9C" "N", true, 41.5125},   // left quotes
+      {"41" + grado + "30\xC2\xB4" "45\xC2\xB4\xC2\xB4" "N", true, 41.5125},   // acute accents
+      {"41\xCB\x9A" "30" + prima + "45" + doble + "N", true, 41.5125},           // ring above
+      {"41" + grado + "30\xCA\xB9" "45\xCA\xBA" "N", true, 41.5125},  // modifier primes
+      {"41" + grado + nbsp + "30" + prima + nbsp + "45" + doble + nbsp + "N", true, 41.5125},
+      {nbsp + "N" + nbsp + "41" + grado + "30.75" + prima + nbsp, true, 41.5125},
+      {"41" + grado + "30" + prima + "45" + doble + estrecho + "S", true, -41.5125},
+      {"2" + grado + "10" + prima + "26.5" + doble + "\xE2\x80\x89" "E", false, 2.1740277777777778},  // thin space
+      {"3" + grado + "42" + prima + "W", false, -3.7},
+      {"\xE2\x88\x92" "3" + grado + "42" + prima + "W", false, -3.7},
+  };
+  for (const auto& c : casos) {
+    bool latitud = !c.latitud;
+    double v = 7;
+    DString error;
+    ASSERT_TRUE(Lee_Texto_Grados(c.texto.c_str(), latitud, v, error)) << c.texto << ": " << error.Text();
+    EXPECT_EQ(latitud, c.latitud) << c.texto;
+    EXPECT_NEAR(v, c.valor, 1e-12) << c.texto;
+  }
+  // A signed number alone, with no-break spaces about it, on the field's axis.
+  bool latitud = false;
+  double v = 0;
+  DString error;
+  ASSERT_TRUE(Lee_Texto_Grados((nbsp + "\xE2\x88\x92" "33.8688" + nbsp).c_str(), latitud, v, error,
+                               TEjeSinLetra::kLatitud));
+  EXPECT_NEAR(v, -33.8688, 1e-12);
+  // Seconds beyond 60 are still refused, primes or not.
+  EXPECT_FALSE(Lee_Texto_Grados(("41" + grado + "30" + prima + "61" + doble + "N").c_str(), latitud, v, error));
+  // The pair a map page shows, and the entry dialogs' three fields.
+  TPuntoGrados g;
+  ASSERT_TRUE(Lee_Texto_LatLon(g, ("41" + grado + "24" + prima + "12.2" + doble + "N").c_str(),
+                               ("2" + grado + "10" + prima + "26.5" + doble + "E").c_str(), error));
+  EXPECT_NEAR(g.y, 41.40338888888889, 1e-12);
+  EXPECT_NEAR(g.x, 2.1740277777777778, 1e-12);
+  ASSERT_TRUE(Lee_Campos_Grados((nbsp + "41").c_str(), ("30" + prima).c_str(), (nbsp + "45" + doble).c_str(), 1, true,
+                                2, v, error));
+  EXPECT_NEAR(v, 41.5125, 1e-12);
+}
+
 TEST_F(CoordTextoTest, ScreenFormatsReadBack) {
   std::mt19937 rng(5);
   std::uniform_real_distribution<double> lat(-89.99, 89.99), lon(-179.99, 179.99);

@@ -18,7 +18,8 @@ titles, menu items, buttons, labels, tabs, toolbar captions; platform/shown_text
 against the language file (LanguageTexts), so a title or caption outside it is found without reading the screen.
 After the menu bar, each element kind's tap-and-hold menu (a waypoint, a route, a track, the map, the own mobile)
 is opened on a program started with a file of that kind that covers the view (the mobile: a receiver scripted on
-a pseudo-terminal, the view centred on it), and its captions are checked the same way.
+a pseudo-terminal, the view centred on it), and so is the data-field panel's; their captions are checked the same
+way, an empty entry's "!!!!" or a missing one's "_???_" being no text of the language file.
 
 One line per menu row: path | id | caption [BAD ...] | position | outcome | new log lines | crop file.
 One line per hold: hold <kind> | menu: captions | outcome.
@@ -316,6 +317,9 @@ class LanguageTexts:
 
     def known(self, t):
         t = self.fold(t.strip())
+        # an empty entry's marker and a missing entry's are no texts of the file, letters or not
+        if "!!!!" in t or "_???_" in t:
+            return False
         if not t or not re.search(r"[A-Za-z]", t):
             return True
         for end in range(len(t), 0, -1):
@@ -1168,7 +1172,7 @@ def crawl_holds(c):
     """Each kind's tap-and-hold menu, on a program started with its file (the map: none)."""
     files = hold_files(os.path.join(c.scratch, "hold-files"))
     map_menu = None
-    for kind in ("map", "waypoint", "route", "track", "mobile"):
+    for kind in ("map", "waypoint", "route", "track", "mobile", "panel"):
         path = "hold %s" % kind
         if time.time() - T0 > BUDGET:
             note("%s | - | not tried (time budget)" % path)
@@ -1188,6 +1192,9 @@ def crawl_holds(c):
             # Anywhere on the view for the covering files; the view's middle (not known to a pixel from
             # here: a few tries around it) for the mobile.
             tries = [((x0 + x1) // 2 + 7, y0 + (y1 - y0) * 2 // 5 + 5)]
+            if kind == "panel":
+                # the data-field strip above the two bars and the menu bar
+                tries = [((x0 + x1) // 2 + dx, y1 - 90) for dx in (0, -60, 60)]
             if receiver:
                 mid = (x0 + x1) // 2, y0 + (y1 - y0) * 133 // 320
                 tries = [(mid[0] + dx, mid[1] + dy) for dy in (0, -8, 8, -16, 16) for dx in (0, -8, 8)]

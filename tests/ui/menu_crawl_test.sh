@@ -56,6 +56,6 @@ while IFS= read -r line; do
     "hold "*"| menu did not open"*|"hold "*"| not tried"*) echo "FAIL hold menu not checked: $line"; fail=1 ;;
   esac
 done < "$OUT/crawl.txt"
-grep -q '^hold mobile |' "$OUT/crawl.txt" || { echo "FAIL the crawl did not reach the hold menus"; fail=1; }
+grep -q '^hold panel |' "$OUT/crawl.txt" || { echo "FAIL the crawl did not reach the hold menus"; fail=1; }
 [ $fail -eq 0 ] && echo "PASS every menu item does something or says why it cannot, every element kind's hold menu opens, and every text shown is the language file's"
 exit $fail

@@ -34,17 +34,20 @@
 #include "elements/tipos_fichero.h"
 #include "graphics/gui_look.h"
 #include "graphics/memory_dc.h"
+#include "live/proceso_lento.h"
 #include "platform/display_headless.h"
 #include "platform/window_system.h"
 #include "raster/mapa.h"
 #include "services/config.h"
 #include "tests/common/dialog_script.h"
 #include "tests/common/test_env.h"
+#include "tests/common/wait.h"
 #include "tests/ui/dialogos_util.h"
 #include "tests/ui/file_browser_script.h"
 #include "tests/ui/visor_con_dialogos.h"
 #include "tracks/vol_gps.h"
 #include "ui/dialogos_pocket.h"
+#include "ui/ficheros_modelo_dialogos.h"
 #include "ui/peticiones_ventana.h"
 #include "vector/cjto_polilineas.h"
 #include "vector/lista_plugins.h"
@@ -462,6 +465,223 @@ TEST_F(AbreFormatos, ACompressedBombIsRefusedNamingTheFile) {
   const std::string respuesta = interfaz.Responde("D|" + bomba, termina);
   EXPECT_EQ(respuesta.rfind("G|Error:" + bomba + ": Compressed file too large", 0), 0u) << respuesta;
   EXPECT_EQ(Abiertos(), 0);
+}
+
+// `origen` packed with gzip `veces` times over into `destino`, as the user's
+// own gzip packs it.
+void Empaqueta(const std::string& origen, const std::string& destino, int veces) {
+  std::string orden = "gzip -c < '" + origen + "'";
+  for (int i = 1; i < veces; ++i) orden += " | gzip -c";
+  ASSERT_EQ(std::system((orden + " > '" + destino + "'").c_str()), 0);
+}
+
+// A KMZ of one member, doc.kml, with the bytes of `kml`, zipped by zip.
+void Kmz_De(const std::string& kml, const std::string& kmz) {
+  const fs::path dir = fs::path(kmz).parent_path() / "doc";
+  fs::create_directories(dir);
+  fs::copy_file(kml, dir / "doc.kml", fs::copy_options::overwrite_existing);
+  ASSERT_EQ(std::system(("cd '" + dir.string() + "' && zip -q '" + kmz + "' doc.kml").c_str()), 0);
+}
+
+// Files packed once more than their kind says open as their unpacked selves
+// from every path: a KMZ whose KML document was packed with gzip gives the
+// places its KML gives, an IGC log packed twice every fix of the log. The KMZ
+// was refused with a bare "Err6", the IGC opened without a single fix.
+TEST_F(AbreFormatos, FilesPackedOnceMoreOpenFromEveryPathAsTheirUnpackedSelves) {
+  REQUIRE_SHARED_TESTDATA();
+  if (!testenv::HaveTool("gzip") || !testenv::HaveTool("zip")) MISSING_REFERENCE() << "gzip and zip are needed";
+  const std::string c = testenv::SharedTestdata();
+  // What the files give unpacked.
+  ASSERT_EQ(visor_.Abridor().Abre_Fichero(Kmz().c_str(), TAbridorFicheros::kModoAbrir), nullptr);
+  const int lugares = Abiertos();
+  ASSERT_GT(lugares, 1);
+  ASSERT_TRUE(visor_.Cierra(false));
+  TVolGPS vuelo(nullptr);
+  DString error;
+  ASSERT_TRUE(vuelo.Lee((c + "xcsoar/0asljd01.igc").c_str(), error, nullptr)) << error.Text();
+  ASSERT_GT(vuelo.Num_Puntos(), 100);
+
+  Empaqueta(c + "gpsbabel/kml-points.kml", carpeta_ + "doc.kml.gz", 1);
+  Kmz_De(carpeta_ + "doc.kml.gz", carpeta_ + "empaquetado.kmz");
+  Empaqueta(c + "xcsoar/0asljd01.igc", carpeta_ + "dos_veces.igc", 2);
+  TInterfazProgramas interfaz(visor_, Servicios_Peticiones_Ventana(visor_, windows_, 0, 0));
+  const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> caminos = {
+      {"second start", [&](const std::string& p) {
+         visor_.Abridor().Abre_Fichero(p.c_str(), TAbridorFicheros::kModoAbrir | TAbridorFicheros::kPeticionExterna);
+       }},
+      {"D| request", [&](const std::string& p) {
+         bool termina = false;
+         EXPECT_EQ(interfaz.Responde("D|" + p, termina), "A|");
+       }},
+      {"File > Open file", [&](const std::string& p) { Elige(554, kFicherosDatos, p); }},
+  };
+  int n = 0;
+  for (const auto& [que, abre] : caminos) {
+    SCOPED_TRACE(que);
+    abre(Copia({carpeta_ + "empaquetado.kmz"}, "kmz" + std::to_string(n)));
+    EXPECT_EQ(Abiertos(), lugares);
+    ASSERT_TRUE(visor_.Cierra(false));
+    abre(Copia({carpeta_ + "dos_veces.igc"}, "igc" + std::to_string(n++)));
+    ASSERT_EQ(visor_.Coleccion_Tracks.Num_Tracks(), 1);
+    TVolGPS* abierto = visor_.Coleccion_Tracks.Track(0);
+    ASSERT_EQ(abierto->Num_Puntos(), vuelo.Num_Puntos());
+    for (int i = 0; i < vuelo.Num_Puntos(); i += vuelo.Num_Puntos() / 7) {
+      EXPECT_EQ(abierto->puntos[i].posicion.lat, vuelo.puntos[i].posicion.lat) << i;
+      EXPECT_EQ(abierto->puntos[i].posicion.lon, vuelo.puntos[i].posicion.lon) << i;
+      EXPECT_EQ(abierto->puntos[i].Segundos(), vuelo.puntos[i].Segundos()) << i;
+    }
+    ASSERT_TRUE(visor_.Cierra(false));
+  }
+}
+
+// A packed file that cannot be read is refused with a text that names the file
+// and says why: in the answer to another program's D|, and in the box of a
+// second start and of File > Open file. Damaged and truncated gzip logs were
+// refused without the file's name, a log packed five times over opened with no
+// fix, and KMZ documents that are not KML were refused with a bare "Err6".
+TEST_F(AbreFormatos, APackedFileThatCannotBeReadIsRefusedNamingTheFileAndTheReason) {
+  REQUIRE_SHARED_TESTDATA();
+  if (!testenv::HaveTool("gzip") || !testenv::HaveTool("zip")) MISSING_REFERENCE() << "gzip and zip are needed";
+  Instala_Ficheros_Dialogos(visor_);
+  const std::string c = testenv::SharedTestdata();
+  // A gzip stream with bytes of its deflate data changed, and one cut in half.
+  const auto estropea = [](const std::string& path, bool corta) {
+    std::string b = testenv::FileText(path);
+    ASSERT_GT(b.size(), 200u);
+    if (corta) b.resize(b.size() / 2);
+    else
+      for (size_t i = 40; i < 60; ++i) b[i] = static_cast<char>(b[i] ^ 0x5A);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << b;
+  };
+  Empaqueta(c + "gpsbabel/igc2.igc", carpeta_ + "danyado.igz", 1);
+  estropea(carpeta_ + "danyado.igz", false);
+  Empaqueta(c + "gpsbabel/igc2.igc", carpeta_ + "cortado.igz", 1);
+  estropea(carpeta_ + "cortado.igz", true);
+  Empaqueta(c + "gpsbabel/igc2.igc", carpeta_ + "cinco_veces.igc", 5);
+  Empaqueta(c + "gpsbabel/kml-points.kml", carpeta_ + "doc.kml.gz", 1);
+  estropea(carpeta_ + "doc.kml.gz", false);
+  Kmz_De(carpeta_ + "doc.kml.gz", carpeta_ + "danyado.kmz");
+  std::ofstream(carpeta_ + "texto.txt") << "Not a KML document at all\n";
+  Kmz_De(carpeta_ + "texto.txt", carpeta_ + "texto.kmz");
+  const std::vector<std::pair<std::string, std::string>> casos = {
+      // The file, and what the refusal says after its path.
+      {"danyado.igz", ": Damaged compressed file"},
+      {"cortado.igz", ": Truncated compressed file"},
+      {"cinco_veces.igc", ": packed with gzip more than 4 times over"},
+      {"danyado.kmz", ": Damaged compressed file"},
+      {"texto.kmz", " cannot be read: text before the document element (Err6)"},
+  };
+  TInterfazProgramas interfaz(visor_, Servicios_Peticiones_Ventana(visor_, windows_, 0, 0));
+  int n = 0;
+  for (const auto& [fichero, motivo] : casos) {
+    for (const char* camino : {"second start", "D| request", "File > Open file"}) {
+      SCOPED_TRACE(fichero + " through " + camino);
+      const std::string path = Copia({carpeta_ + fichero}, std::to_string(n++));
+      // A KMZ names its document in the archive.
+      const std::string texto = (fs::path(path).extension() == ".kmz" ? "doc.kml in " : "") + path + motivo;
+      if (std::string(camino) == "D| request") {
+        bool termina = false;
+        const std::string respuesta = interfaz.Responde("D|" + path, termina);
+        EXPECT_EQ(respuesta.rfind("G|Error:", 0), 0u) << respuesta;
+        EXPECT_NE(respuesta.find(texto), std::string::npos) << respuesta;
+      } else {
+        guitest::DialogScript guion;
+        if (std::string(camino) == "File > Open file") {
+          Fija_Ultima_Ruta_Tipo(kFicherosDatos, fs::path(path).parent_path().string().c_str());
+          guion.Act(kNavegador, guitest::ChooseRow(fs::path(path).filename().string()));
+        }
+        guion.Press(167, texto, platform::kIdOk);
+        if (std::string(camino) == "File > Open file") EXPECT_TRUE(Comando(554));
+        else visor_.Abridor().Abre_Fichero(path.c_str(), TAbridorFicheros::kModoAbrir | TAbridorFicheros::kPeticionExterna);
+      }
+      EXPECT_EQ(Abiertos(), 0);
+    }
+  }
+}
+
+// While another program's request reads a long packed log behind the progress
+// dialog, the user opens a KMZ that is no KML and a second request asks for a
+// damaged log:
+// the user is told in a box, the second program in its answer, and the first
+// request's answer (cancelled here) holds neither. The first request's place for
+// errors took the user's and lost its own after the second request.
+std::function<void()> g_durante_el_progreso;
+TEST_F(AbreFormatos, OpensTakenWhileARequestShowsItsProgressTellTheirOwnErrors) {
+  REQUIRE_SHARED_TESTDATA();
+  if (!testenv::HaveTool("gzip")) MISSING_REFERENCE() << "gzip not installed";
+  Instala_Ficheros_Dialogos(visor_);
+  const std::string largo = carpeta_ + "largo.igz", roto = carpeta_ + "roto.kmz", otro = carpeta_ + "otro.igz";
+  ASSERT_EQ(std::system(("(printf 'AXXX\\r\\nHFDTE010724\\r\\n'; yes B1038485346234N02025149EA0000000867 | "
+                         "head -n 1700000) | gzip -1 > '" + largo + "'").c_str()),
+            0);
+  std::ofstream(carpeta_ + "texto.txt") << "Not a KML document at all\n";
+  Kmz_De(carpeta_ + "texto.txt", roto);
+  Empaqueta(testenv::SharedTestdata() + "gpsbabel/igc2.igc", otro, 1);
+  std::string b = testenv::FileText(otro);
+  b.resize(b.size() / 2);
+  std::ofstream(otro, std::ios::binary | std::ios::trunc) << b;
+  TInterfazProgramas interfaz(visor_, Servicios_Peticiones_Ventana(visor_, windows_, 0, 0));
+  std::string segunda;
+  g_durante_el_progreso = [&] {
+    guitest::DialogScript guion;
+    guion.Press(167, "doc.kml in " + roto + " cannot be read", platform::kIdOk);
+    visor_.Abridor().Abre_Fichero(roto.c_str(), TAbridorFicheros::kModoAbrir);
+    bool termina = false;
+    segunda = interfaz.Responde("D|" + otro, termina);
+  };
+  // The progress dialog: runs the opens above, then cancels the reading and waits for its end.
+  const DialogoProcesoLento antes = Instala_Dialogo_Proceso_Lento(+[](TMonitorProc* m, const char*, const char*,
+                                                                      bool& abandonar) {
+    abandonar = false;
+    if (g_durante_el_progreso) std::exchange(g_durante_el_progreso, nullptr)();
+    m->Cancel();
+    return testenv::WaitUntil([m] { return m->IsFinished(); });
+  });
+  bool termina = false;
+  const std::string primera = interfaz.Responde("D|" + largo, termina);
+  Instala_Dialogo_Proceso_Lento(antes);
+  EXPECT_FALSE(g_durante_el_progreso) << "no progress dialog";
+  EXPECT_EQ(segunda, "G|Error:" + otro + ": Truncated compressed file");
+  EXPECT_EQ(primera.rfind("G|Error:", 0), 0u) << primera;
+  EXPECT_EQ(primera.find("Truncated"), std::string::npos) << primera;
+  EXPECT_EQ(primera.find("doc.kml"), std::string::npos) << primera;
+  EXPECT_EQ(Abiertos(), 0);
+}
+
+// A receiver's log whose RMC date field is damaged ("23x394") or empty, asked
+// for by another program: each point keeps its time of day, dated as the reader
+// dates the points before the first date it reads (the next sentence's date)
+// or, after one, on the date it read last. The first point came with no time,
+// and the damaged date after midnight merged its point into the one before.
+TEST_F(AbreFormatos, AnRmcWithADamagedDateKeepsItsTimeDatedByTheSentencesAround) {
+  const auto sentencia = [](const std::string& cuerpo) {
+    unsigned char suma = 0;
+    for (char ch : cuerpo) suma = static_cast<unsigned char>(suma ^ static_cast<unsigned char>(ch));
+    char cola[8];
+    std::snprintf(cola, sizeof cola, "*%02X\r\n", suma);
+    return "$" + cuerpo + cola;
+  };
+  const std::string log = carpeta_ + "fechas.nmea";
+  {
+    std::ofstream f(log, std::ios::binary);
+    const char* dias[] = {"23x394", "230394", "240394", "", "2403x4"};
+    const char* horas[] = {"235958", "235959", "000000", "000001", "000002"};
+    for (int i = 0; i < 5; ++i)
+      f << sentencia(std::string("GPRMC,") + horas[i] + ",A,4807.0" + std::to_string(38 + 2 * i) +
+                     ",N,01131.000,E,022.4,084.4," + dias[i] + ",003.1,W");
+  }
+  TInterfazProgramas interfaz(visor_, Servicios_Peticiones_Ventana(visor_, windows_, 0, 0));
+  bool termina = false;
+  ASSERT_EQ(interfaz.Responde("D|" + log, termina), "A|");
+  ASSERT_EQ(visor_.Coleccion_Tracks.Num_Tracks(), 1);
+  TVolGPS& track = *visor_.Coleccion_Tracks.Track(0);
+  ASSERT_EQ(track.Num_Puntos(), 5);
+  // 1994-03-23 23:59:58 UTC and the four seconds after it.
+  constexpr double kPrimero = 764467198.0;
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(track.puntos[i].Segundos(), kPrimero + i) << i;
+    EXPECT_NEAR(track.puntos[i].posicion.lat, 48 + (7.038 + 0.002 * i) / 60, 1e-9) << i;
+  }
 }
 
 // Requests that would do nothing are answered with the error, never as done: an

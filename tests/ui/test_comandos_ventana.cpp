@@ -7,6 +7,8 @@
 // its end on the headless screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,12 +21,15 @@
 #include <string>
 #include <vector>
 
+#include "app/abridor_ficheros.h"
 #include "app/command_catalogue.h"
 #include "app/command_files.h"
 #include "app/command_ids.h"
 #include "app/edicion_polilineas.h"
 #include "app/menus_popup.h"
+#include "app/reproduccion_track.h"
 #include "app/visor_pocket.h"
+#include "devices/datos_gps_actual.h"
 #include "devices/lista_protocolos.h"
 #include "elements/baliza.h"
 #include "elements/fitxcont.h"
@@ -35,6 +40,8 @@
 #include "geodesy/datum.h"
 #include "live/movil_moving_map.h"
 #include "platform/dialog.h"
+#include "platform/list_view.h"
+#include "raster/indice_mapas.h"
 #include "raster/mapa.h"
 #include "raster/relieve.h"
 #include "platform/popup_menu.h"
@@ -57,6 +64,7 @@
 #include "ui/dialogo_panel_botones.h"
 #include "ui/ficheros_elementos.h"
 #include "ui/ficheros_modelo_dialogos.h"
+#include "ui/form_lista.h"
 #include "ui/forms_lista.h"
 #include "ui/ganchos_ventana.h"
 #include "ui/mensajes.h"
@@ -466,7 +474,8 @@ TEST_F(ComandosVentana, LiveTrackingAndBroadcastChannelsAreOnTheGpsMenuWithTheir
 }
 
 // The command table: every id has one row, the window's rows say which of the
-// viewer's ids they take instead, and each row's id has its caption and image
+// viewer's ids they take instead (and the catalogue's rows say so), and each
+// row's id has its caption and image
 // in the catalogue; the ids the catalogue lists as having no operation really
 // have no row, and those it says are offered elsewhere have one.
 TEST_F(ComandosVentana, EachCommandIdHasOneRowAndItsCatalogueEntry) {
@@ -478,6 +487,8 @@ TEST_F(ComandosVentana, EachCommandIdHasOneRowAndItsCatalogueEntry) {
   std::set<int> de_ventana;
   for (const TVentanaPrincipal::TFila& f : TVentanaPrincipal::Filas()) {
     EXPECT_TRUE(de_ventana.insert(f.id).second) << "the window has command " << f.id << " twice";
+    if (CommandInCatalogue(f.id))
+      EXPECT_TRUE(CommandRunByWindow(f.id)) << "the window runs command " << f.id << " and its row says not";
     EXPECT_EQ(f.sustituye_al_visor, modulos.count(f.id) > 0)
         << "command " << f.id << (f.sustituye_al_visor ? " is not the viewer's" : " is the viewer's too");
   }
@@ -492,6 +503,8 @@ TEST_F(ComandosVentana, EachCommandIdHasOneRowAndItsCatalogueEntry) {
     // The rows name their id as the catalogue does.
     if (modulos.count(id) > 0) EXPECT_NE(CommandName(id), nullptr) << "command " << id << " has no name in the catalogue";
   }
+  for (int id : CatalogueIds())
+    if (CommandRunByWindow(id)) EXPECT_EQ(de_ventana.count(id), 1u) << "the row of " << id << " says the window runs it";
   for (int id : kSinOperacion) EXPECT_EQ(ids.count(id), 0u) << id << " has an operation";
   for (int id : Ids_Del_Catalogo(CommandPlace::kElsewhere))
     EXPECT_EQ(ids.count(id), 1u) << id << ": the catalogue says where it is offered, and it has no operation";
@@ -527,6 +540,114 @@ TEST_F(ComandosVentana, ARouteWaypointDeletedFromTheMapsMenuLeavesNoStaleLeg) {
   EXPECT_NEAR(ruta->Longitud_Tramo(0), recta, 1e-6 * recta);
   EXPECT_TRUE(ruta->Esta_Modificado());
   EXPECT_EQ(visor_->Elemento_Actual(), nullptr);
+}
+
+// A route whose legs follow roads is navigated to its end as the user starts
+// it: a route made from a track by the track's menu (754, six waypoints asked)
+// and a route whose legs carry roads, each followed from its first waypoint by
+// the route's menu (853, the first row chosen); the own mobile, given a fix
+// every 100 m along the way and on past the end, aims at each waypoint in turn
+// and stops navigating by itself once past the last one.
+TEST_F(ComandosVentana, ARoadOrTrackRouteFollowedFromItsMenuEndsPastItsLastWaypoint) {
+  Abre_Mapa();
+  platform::SetDialogDriver(nullptr);
+  visor_->Flota.Arranca_MovingMap();
+  const auto movil = visor_->Flota.Retorna_Movil_Actual();
+  ASSERT_TRUE(movil);
+  // About 100 m apart, eastward along a wave of 20 km; the last 1 km runs
+  // straight on past the way's end.
+  std::vector<TPuntoCoord> camino;
+  for (int i = 0; i <= 200; ++i) {
+    TPuntoCoord p;
+    p.lat = 42.0 + 0.02 * std::sin(i / 30.0);
+    p.lon = 1.0 + i * 0.0012;
+    camino.push_back(p);
+  }
+  double segundos = 1719792000.0;
+  const auto Conduce = [&](TRuta* ruta, const std::vector<TPuntoCoord>& puntos) {
+    visor_->elemento_actual = visor_->elemento_seleccionado = ruta;
+    {
+      guitest::DialogScript guion;
+      guion.Act(112, [](platform::Dialog& d) {
+        d.Control<platform::ListView>(TForm_Lista::kLista)->Select(0);
+        d.Press(platform::kIdOk);
+      });
+      ASSERT_TRUE(principal_->Mapa().Comando_Menu(853));
+    }
+    ASSERT_EQ(movil->ruta, ruta);
+    std::vector<std::string> destinos;
+    std::vector<TPuntoCoord> fixes = puntos;
+    const TPuntoCoord fin = puntos.back();
+    for (int k = 1; k <= 10; ++k) {
+      TPuntoCoord p = fin;
+      p.lon += k * 0.0012;
+      fixes.push_back(p);
+    }
+    size_t termina = fixes.size();
+    for (size_t k = 0; k < fixes.size(); ++k) {
+      TDatosGPSActual f;
+      f.position = fixes[k];
+      f.altitude = 500.0f;
+      f.time.FromSeconds(segundos += 10.0);
+      f.fix_valid = 1;
+      f.status = kEstadoRecibiendo;
+      f.satellites = 7;
+      visor_->Nuevo_Punto_Moving_Map(0, f, false);
+      if (!movil->Navegando()) {
+        termina = k;
+        break;
+      }
+      if (movil->destino != nullptr &&
+          (destinos.empty() || destinos.back() != std::string(movil->destino->nombre.Text())))
+        destinos.push_back(movil->destino->nombre.Text());
+    }
+    // Past the last waypoint (the way's end), not before it is within reach.
+    EXPECT_GE(termina, puntos.size() - 5) << "ended early";
+    EXPECT_LE(termina, puntos.size() + 1) << "never ended: still aiming at " << destinos.back();
+    std::vector<std::string> esperados;
+    for (int i = 1; i < ruta->Num_Balizas(); ++i) esperados.push_back(ruta->Retorna_Baliza(i)->nombre.Text());
+    EXPECT_EQ(destinos, esperados);
+    EXPECT_EQ(movil->ruta, nullptr);
+  };
+
+  auto* t = new TVolGPS(&visor_->Coleccion_Tracks);
+  for (size_t i = 0; i < camino.size(); ++i) {
+    TPuntVol* p = t->Nuevo_Punto();
+    p->posicion = camino[i];
+    p->conectado = i == 0 ? 0 : 1;
+  }
+  visor_->Coleccion_Tracks.Anyade_Track(t);
+  visor_->elemento_actual = visor_->elemento_seleccionado = t;
+  const int rutas = visor_->Coleccion_Rutas.Num_Rutas();
+  {
+    guitest::DialogScript guion;
+    guion.Type(125, 1038, "6");
+    ASSERT_TRUE(principal_->Mapa().Comando_Menu(754));
+  }
+  ASSERT_EQ(visor_->Coleccion_Rutas.Num_Rutas(), rutas + 1);
+  TRuta* de_track = visor_->Coleccion_Rutas.Ruta(rutas);
+  ASSERT_GE(de_track->Num_Balizas(), 6);
+  ASSERT_NE(de_track->Retorna_Baliza(0)->Polilinea_Tramo(), nullptr) << "its legs follow the track";
+  ASSERT_NO_FATAL_FAILURE(Conduce(de_track, camino));
+
+  // Four legs, each its own road of the way's points, 5 km further north: the
+  // mobile, where the last drive left it, is near none of them when it starts.
+  for (TPuntoCoord& p : camino) p.lat += 0.05;
+  segundos += 600;
+  auto* ruta = new TRuta(&visor_->Coleccion_Rutas);
+  for (int i = 0; i <= 4; ++i) {
+    auto* b = new TBaliza(ruta);
+    b->posicion = camino[static_cast<size_t>(i * 50)];
+    b->nombre = ("Road " + std::to_string(i)).c_str();
+    ruta->Anyade_Baliza(b);
+  }
+  for (int i = 0; i < 4; ++i) {
+    auto* road = new TPolilineaCoords;
+    for (int k = i * 50; k <= i * 50 + 50; ++k) road->Inserta_Punto(camino[static_cast<size_t>(k)]);
+    ruta->Asigna_Polilinea_Tramo(road, i);
+  }
+  visor_->Coleccion_Rutas.Anyade_Ruta(ruta);
+  ASSERT_NO_FATAL_FAILURE(Conduce(ruta, camino));
 }
 
 // A waypoint the mobile navigates to, deleted from the map's menu, is no
@@ -656,6 +777,162 @@ TEST_F(ComandosVentana, TrackAndRouteMenusOpenTheirDialogsAndCloseAllRoutes) {
   EXPECT_TRUE(principal_->Mapa().Comando_Menu(806));
   EXPECT_EQ(visor_->Coleccion_Rutas.Num_Rutas(), 0);
   EXPECT_EQ(visor_->Coleccion_Tracks.Num_Tracks(), 1) << "the tracks stay";
+}
+
+// A route's "Properties..." (851) opens its fields, each named and its
+// altitudes those of the waypoints that have one: for a route whose points
+// mostly have none, no -9999 m and no altitude difference without both ends'
+// altitudes.
+TEST_F(ComandosVentana, ARoutesPropertiesNameEveryFieldAndCountOnlyTheAltitudesItHas) {
+  Abre_Mapa();
+  auto* ruta = new TRuta(&visor_->Coleccion_Rutas);
+  const float alturas[] = {TBaliza::kSinAltitud, 75.1f, TBaliza::kSinAltitud, 120.0f};
+  for (int i = 0; i < 4; ++i) {
+    auto* b = new TBaliza(ruta);
+    b->posicion = Posicion(100 + 60 * i, 200 + 20 * i);
+    b->posicion.altitud = alturas[i];
+    ruta->Anyade_Baliza(b);
+  }
+  visor_->Coleccion_Rutas.Anyade_Ruta(ruta);
+  visor_->elemento_actual = visor_->elemento_seleccionado = ruta;
+  DString rotulo;
+  CommandCaption(851, rotulo);
+  EXPECT_EQ(std::string(rotulo.Text()), "Properties...");
+  platform::SetDialogDriver(nullptr);
+  std::map<std::string, std::string> campos;
+  {
+    guitest::DialogScript guion;
+    guion.Act(143, [&](platform::Dialog& d) {
+      const auto* lista = d.Control<platform::ListView>(1045);
+      for (int r = 0; r < lista->ItemCount(); ++r) campos[lista->ItemText(r, 0)] = lista->ItemText(r, 1);
+      d.Press(platform::kIdOk);
+    });
+    ASSERT_TRUE(principal_->Mapa().Comando_Menu(851));
+  }
+  EXPECT_EQ(campos.count("Error"), 0u);
+  EXPECT_EQ(campos["Number of waypoints"], "4");
+  EXPECT_EQ(campos["Maximum altitude"], "120 m");
+  EXPECT_EQ(campos["Minimum altitude"], "75.1 m");
+  EXPECT_EQ(campos["Altitude difference"], "");
+  for (const auto& [nombre, valor] : campos) EXPECT_EQ(valor.find("9999"), std::string::npos) << nombre;
+}
+
+// "Replay from here" in a track's hold menu replays that track from the
+// point held, also when another track was opened before it: the own mobile
+// takes the held point's place and moves on along the same track.
+TEST_F(ComandosVentana, ReplayFromHereReplaysTheHeldTrackNotTheFirstOne) {
+  Abre_Mapa();
+  constexpr double kT0 = 1719792000.0;
+  const auto Track = [&](int y, double t0) {
+    auto* t = new TVolGPS(&visor_->Coleccion_Tracks);
+    for (int i = 0; i < 5; ++i) {
+      TPuntVol* p = t->Nuevo_Punto();
+      p->posicion = Posicion(100 + 60 * i, y);
+      p->posicion.altitud = static_cast<float>(y);
+      p->Pon_Altitud_GPS(static_cast<float>(y));
+      p->Pon_Segundos(t0 + 60.0 * i);
+      p->conectado = i == 0 ? 0 : 1;
+    }
+    t->Recalculate();
+    visor_->Coleccion_Tracks.Anyade_Track(t);
+    return t;
+  };
+  Track(120, kT0);                              // opened first, a day earlier
+  TVolGPS* sostenido = Track(300, kT0 + 86400.0);
+  std::vector<int> items;
+  principal_->Mapa().menu_construido = [&](const platform::MenuRef& m) {
+    items.clear();
+    for (size_t i = 0; i < m->Count(); ++i)
+      if (!m->Item(i).Separator()) items.push_back(m->Item(i).id);
+  };
+  // Held on the third point; the item chosen with the keys.
+  Mantiene_En_Mapa({220, 300}, [&] {
+    const auto en = std::find(items.begin(), items.end(), kCmdReproduceDesdePunto);
+    if (visor_->elemento_seleccionado != sostenido || en == items.end()) {
+      Cierra_Popup();
+      return;
+    }
+    for (auto k = items.begin(); k <= en; ++k) {
+      windows_.InjectKey(platform::kKeyDown, true);
+      windows_.InjectKey(platform::kKeyDown, false);
+    }
+    windows_.InjectKey(platform::kKeyReturn, true);
+    windows_.InjectKey(platform::kKeyReturn, false);
+  });
+  ASSERT_EQ(visor_->elemento_seleccionado, sostenido);
+  ASSERT_EQ(visor_->reproduccion.Estado_Reproduccion(), TReproduccionTrack::kReproduciendo) << "not replaying";
+  const auto movil = visor_->Flota.Retorna_Movil_Actual();
+  ASSERT_TRUE(movil);
+  std::vector<TPuntoCoord> posiciones;
+  for (int k = 0; k < 60; ++k) {
+    clock_.Advance(200);
+    windows_.RunUntilIdle();
+    TPuntoCoord p;
+    movil->Retorna_Ultima_Posicion(p);
+    if (p.Valida()) posiciones.push_back(p);
+  }
+  ASSERT_GE(posiciones.size(), 2u);
+  // On the held track (the first lies 180 pixels, some 0.005 degrees, to the
+  // north), from its third point on, eastward.
+  const TPuntoCoord tercero = sostenido->puntos[2].posicion;
+  EXPECT_NEAR(posiciones.front().lat, tercero.lat, 1e-3);
+  EXPECT_NEAR(posiciones.front().lon, tercero.lon, 1e-3);
+  EXPECT_GT(posiciones.back().lon, posiciones.front().lon) << "no motion";
+  EXPECT_NEAR(posiciones.back().lat, tercero.lat, 1e-3);
+  visor_->reproduccion.Para();
+}
+
+// Waypoints > New waypoint (408) puts the waypoint into the waypoint file
+// opened last, the one the view went to and the create mode's banner names,
+// not into one opened before it; its file's other points stay beside it.
+TEST_F(ComandosVentana, ANewWaypointGoesToTheWaypointFileOpenedLast) {
+  Abre_Mapa();
+  const auto Fichero = [&](const char* nombre, int x, int y) {
+    const std::string ruta = testenv::ScratchDir() + nombre;
+    const TPuntoCoord p = Posicion(x, y);
+    std::ofstream(ruta) << "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"test\" "
+                           "xmlns=\"http://www.topografix.com/GPX/1/1\">\n<wpt lat=\""
+                        << p.lat << "\" lon=\"" << p.lon << "\"><name>" << nombre << "</name></wpt>\n</gpx>\n";
+    visor_->Abridor().Abre_Fichero(ruta.c_str(), TAbridorFicheros::kModoAbrir | TAbridorFicheros::kPeticionExterna);
+    const int i = visor_->Coleccion_Balizas.Busca(ruta.c_str());
+    EXPECT_GE(i, 0) << ruta;
+    return i >= 0 ? visor_->Coleccion_Balizas.Balizas(i) : nullptr;
+  };
+  TBalizas* antes = Fichero("earlier.gpx", 100, 100);
+  TBalizas* ultimo = Fichero("last.gpx", 300, 300);
+  ASSERT_TRUE(antes != nullptr && ultimo != nullptr);
+  EXPECT_EQ(visor_->Retorna_Balizas_Actual(), ultimo);
+  platform::SetDialogDriver(nullptr);
+  guitest::DialogScript guion;
+  guion.Press(platform::kPropertySheetId, "", platform::kIdOk);
+  ASSERT_TRUE(principal_->Comando(408, DString()));
+  guion.Verify();
+  EXPECT_EQ(antes->Num_Balizas(), 1);
+  EXPECT_EQ(ultimo->Num_Balizas(), 2);
+}
+
+// Map > Available maps here (352) with no indexed map there: the list, under
+// its caption without the menu's '&', says why, and OK (the title's ok sends
+// the same command) closes it, opening no map, as Escape does.
+TEST_F(ComandosVentana, AvailableMapsHereSaysWhyItIsEmptyAndOkClosesIt) {
+  Abre_Mapa();
+  visor_->ultimo_toque = PointI(200, 200);
+  platform::SetDialogDriver(nullptr);
+  const int mapas = visor_->Coleccion_Mapas.Num_Mapas();
+  std::string resumen;
+  {
+    guitest::DialogScript guion;
+    guion.Act(112, [&](platform::Dialog& d) {
+      resumen = d.ItemText(TForm_Lista::kResumen);
+      EXPECT_EQ(d.Caption(), "Available maps here");
+      EXPECT_TRUE(d.HasDoneButton());
+      d.Press(platform::kIdOk);
+    });
+    ASSERT_TRUE(principal_->Mapa().Comando_Menu(352));
+  }
+  const bool indexados = visor_->Indice_Mapas != nullptr && visor_->Indice_Mapas->Num_Mapas() > 0;
+  EXPECT_EQ(resumen, indexados ? "No indexed map covers this place" : "No maps indexed (Options, Map folders)");
+  EXPECT_EQ(visor_->Coleccion_Mapas.Num_Mapas(), mapas);
 }
 
 // A waypoint's picture attachment opens in the picture viewer (dialog 173).

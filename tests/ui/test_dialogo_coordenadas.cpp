@@ -77,6 +77,12 @@ TEST_F(Coordenadas, TypedTextsAreStoredAsCs2csReadsThem) {
       // The typographic minus and decimal commas, as other programs copy them.
       {1, "\xE2\x88\x92" "33,8688", "\xE2\x88\x92" "151,2093", "", -1, grados, "-151.2093 -33.8688"},
       {1, "41,5125N", "2 6,5 W", "", -1, grados, "2d6.5'W 41.5125N"},
+      // Pasted from a web page or a phone: primes, typographic quotes, no-break spaces.
+      {1, "41\xC2\xB0" "30\xE2\x80\xB2" "45\xE2\x80\xB3" "N", "2\xC2\xB0" "6\xE2\x80\xB2" "30.5\xE2\x80\xB3" "W", "", -1,
+       grados, "2d6'30.5\"W 41d30'45\"N"},
+      {1, "41\xC2\xB0" "30\xE2\x80\x99" "45\xE2\x80\x9D" "N", "2\xC2\xB0\xC2\xA0" "6\xE2\x80\x99\xC2\xA0" "W\xC2\xA0", "",
+       -1, grados, "2d6'W 41d30'45\"N"},
+      {0, "430124\xC2\xA0", "\xE2\x80\xAF" "4581234", "31T", -1, utm31, "430124 4581234"},
       {2, "-1233456", "5012345", "", -1, "cs2cs +proj=merc +R=6378137" + a_grados, "-1233456 5012345"},
   };
   for (const Entrada& c : casos) {

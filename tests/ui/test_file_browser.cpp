@@ -205,19 +205,32 @@ TEST_F(FileBrowserDialog, SaveAnswersTheFolderAndTheTypedName) {
   ASSERT_TRUE(ChooseFileSaveDialog(r, nullptr, nullptr, nullptr));
   EXPECT_EQ(std::string(r.file.Text()), Home() + "tracks/new flight.trk");
   EXPECT_FALSE(InputPanelRaised());
-  // A typed name that leads out of the folder is refused with a message and
-  // the dialog stays open.
-  guitest::DialogScript fuera;
-  fuera.Act(156, [&](Dialog& d) {
-    d.SetItemText(1053, "../escape.trk");
+  // As when opening, a typed folder (from the listed one or whole) is
+  // entered and listed, and a typed path names a file of its folder; only a
+  // folder that does not exist is refused, with a message, the dialog open.
+  guitest::DialogScript rutas;
+  rutas.Act(156, [&](Dialog& d) {
+    d.SetItemText(1053, "old.trk");
     d.Press(kIdOk);
     EXPECT_FALSE(d.Ended());
-    d.SetItemText(1053, "inside.trk");
+    EXPECT_EQ(d.ItemText(1046), "~/tracks/old.trk/") << "the typed folder is listed";
+    d.SetItemText(1053, (Home() + "tracks").c_str());
+    d.Press(kIdOk);
+    EXPECT_FALSE(d.Ended());
+    EXPECT_EQ(d.ItemText(1046), "~/tracks/");
+    d.SetItemText(1053, "nowhere/escape.trk");
+    d.Press(kIdOk);
+    EXPECT_FALSE(d.Ended());
+    d.SetItemText(1053, (Home() + "outside.trk").c_str());
     d.Press(kIdOk);
   });
-  fuera.Press(kMessageBoxId, "../escape.trk", kIdOk);
+  rutas.Press(kMessageBoxId, "No such folder: nowhere/escape.trk", kIdOk);
   ASSERT_TRUE(ChooseFileSaveDialog(r, nullptr, nullptr, nullptr));
-  EXPECT_EQ(std::string(r.file.Text()), Home() + "tracks/inside.trk");
+  EXPECT_EQ(std::string(r.file.Text()), Home() + "outside.trk");
+  guitest::DialogScript relativa;
+  relativa.Type(156, 1053, "../inside.trk");
+  ASSERT_TRUE(ChooseFileSaveDialog(r, nullptr, nullptr, nullptr));
+  EXPECT_EQ(std::string(r.file.Text()), Home() + "tracks/../inside.trk");
   // The plain typing action of the script does the same.
   guitest::DialogScript typed;
   typed.Type(156, 1053, "typed.plt");

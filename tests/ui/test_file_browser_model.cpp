@@ -88,29 +88,47 @@ TEST(FileBrowser, SaveModeTakesTheTypedNameInTheCurrentFolder) {
   EXPECT_STREQ(r.file.Text(), "kept");
 }
 
-// The name edit names a file of the listed folder: a typed name that would
-// lead elsewhere (a folder part, "..", an absolute path) or that holds control
-// characters is no choice.
-TEST(FileBrowser, SaveModeRefusesNamesThatAreNoPlainFileName) {
+// The name edit names a file: a plain name one of the listed folder, a path
+// (from the listed folder or whole) one of its own folder when that folder
+// exists, as the open browsers take them; a typed folder is gone into and
+// listed, not chosen; a name with control characters, a folder that does not
+// exist or a path that ends in no file name is no choice.
+TEST(FileBrowser, SaveModeTakesPlainNamesAndPathsIntoFoldersThatExist) {
   struct Caso {
-    const char* nombre;
-    bool vale;
+    std::string nombre;
+    bool plano;
+    std::string fichero;  // empty: no choice
+    std::string carpeta;  // the folder listed afterwards
   };
+  const std::string raiz = Top();
   const Caso casos[] = {
-      {"../escape.trk", false}, {"sub/x.trk", false}, {"/tmp/x.trk", false}, {"a\\b.trk", false},
-      {"..", false},            {".", false},         {"a\nb.trk", false},    {"tab\t.trk", false},
-      {"..x.trk", true},        {"new flight.trk", true}, {"caf\xe9 (2).trk", true},
+      {"../escape.trk", false, raiz + "../escape.trk", raiz},
+      {"sub/x.trk", false, raiz + "sub/x.trk", raiz},
+      {raiz + "sub/y.trk", false, raiz + "sub/y.trk", raiz},
+      {"sub", true, "", raiz + "sub/"},
+      {raiz + "maps/", false, "", raiz + "maps/"},
+      {"nowhere/x.trk", false, "", raiz},
+      {"sub/", false, "", raiz + "sub/"},
+      {"a\\b.trk", false, "", raiz},
+      {"..", false, "", raiz + "../"},
+      {"a\nb.trk", false, "", raiz},
+      {"tab\t.trk", false, "", raiz},
+      {"sub/a\nb.trk", false, "", raiz},
+      {"..x.trk", true, raiz + "..x.trk", raiz},
+      {"new flight.trk", true, raiz + "new flight.trk", raiz},
+      {"caf\xe9 (2).trk", true, raiz + "caf\xe9 (2).trk", raiz},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
     TFileRequest r = Request();
     TFileBrowser b(r, nullptr, nullptr, nullptr, true);
     b.List();
-    b.name = c.nombre;
+    b.name = c.nombre.c_str();
     r.file = "kept";
-    EXPECT_EQ(IsPlainFileName(c.nombre), c.vale);
-    EXPECT_EQ(b.Ok(-1), c.vale);
-    EXPECT_EQ(std::string(r.file.Text()), c.vale ? Top() + c.nombre : std::string("kept"));
+    EXPECT_EQ(IsPlainFileName(c.nombre.c_str()), c.plano);
+    EXPECT_EQ(b.Ok(-1), !c.fichero.empty());
+    EXPECT_EQ(std::string(r.file.Text()), c.fichero.empty() ? std::string("kept") : c.fichero);
+    EXPECT_EQ(std::string(b.Folder().Text()), c.carpeta);
   }
 }
 

@@ -127,16 +127,9 @@ class GuardaBalizas : public uitest::VentanaPrincipalPrueba {
     carpeta_balizas_ = Config().Directorios_Balizas.Get();
     Instala_Manejador_Mensajes(Responde, 0);
     Instala_Pregunta_Guardar_Dialogos();
-    Config().Cargar_Ultimos_Objetos.Set(false);
-    Config().Ver_Mapa_Miniatura.Set(false);
-    ASSERT_NO_FATAL_FAILURE(Crea_Ventana());
-    Settle();
-    ASSERT_NO_FATAL_FAILURE(Abre_Mapa());
-    interfaz_ = std::make_unique<TInterfazProgramas>(
-        *visor_, Servicios_Peticiones_Ventana(*visor_, windows_, principal_->Ventana(), principal_->Mapa().Ventana()));
+    ASSERT_NO_FATAL_FAILURE(Crea_Ventana_Con_Peticiones());
   }
   void TearDown() override {
-    interfaz_.reset();
     if (principal_) Destruye_Ventana();
     g_cajas = nullptr;
     Config().Directorios_Balizas.Set(carpeta_balizas_.Text());
@@ -162,7 +155,6 @@ class GuardaBalizas : public uitest::VentanaPrincipalPrueba {
   }
 
   Cajas cajas_;
-  std::unique_ptr<TInterfazProgramas> interfaz_;
   DString carpeta_balizas_;  // the setting as it was, given back at the end
 };
 

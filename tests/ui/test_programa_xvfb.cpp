@@ -954,10 +954,10 @@ uint16_t Pixel(const std::vector<uint16_t>& p, int x, int y) { return p[size_t(y
 
 // A.gpx and then B.gpx handed to the running program by second starts, then
 // Waypoints > Create waypoints by tapping: the mode's green banner at the
-// map's top left names the file the waypoints go to (A.gpx); a tap on it
-// offers the open files, the user takes B.gpx, and a tap beside B's waypoint
-// puts the new one there: the end's save question writes it into B.gpx
-// (gpsbabel reads two waypoints) and leaves A.gpx as it was.
+// map's top left names the file the waypoints go to (B.gpx, opened last); a
+// tap on it offers the open files, the user takes A.gpx, and a tap beside B's
+// waypoint puts the new one into A: the end's save question writes it into
+// A.gpx (gpsbabel reads two waypoints) and leaves B.gpx as it was.
 // Where the Waypoints menu shows Create waypoints by tapping, and a point
 // beside BRAVO with the view on both files.
 constexpr int kXCrear = 215, kYCrear = 569, kXJuntoB = 395, kYJuntoB = 205;
@@ -972,7 +972,7 @@ TEST_F(ProgramaXvfb, ATappedWaypointGoesToTheFileTheBannerNamesAndTheUserChoseOn
   };
   Escribe(a, "ALFA", 57.70, 11.90);
   Escribe(b, "BRAVO", 57.75, 11.95);
-  const std::string texto_a = testenv::FileText(a);
+  const std::string texto_b = testenv::FileText(b);
   ASSERT_NO_FATAL_FAILURE(Arranca());
   for (const std::string& f : {a, b}) {
     const pid_t segundo = Lanza({TARVOLIN_TEST_PROGRAMA, f}, entorno_, raiz_ + "segundo.txt");
@@ -998,7 +998,7 @@ TEST_F(ProgramaXvfb, ATappedWaypointGoesToTheFileTheBannerNamesAndTheUserChoseOn
   ASSERT_TRUE(Xdotool({"mousemove", "--window", w, "6", "6", "click", "1"}));
   ASSERT_TRUE(Estable(eleccion, &modo, 200)) << "no choice on the banner";
   Guarda_PPM(eleccion, raiz_ + "eleccion.ppm");
-  // The title, A.gpx (checked), B.gpx.
+  // The title, B.gpx (opened last, so checked), A.gpx: A is chosen.
   ASSERT_TRUE(Xdotool({"key", "--window", w, "Down", "Down", "Return"}));
   ASSERT_TRUE(Estable(elegido, &eleccion, 200));
   Guarda_PPM(elegido, raiz_ + "elegido.ppm");
@@ -1013,10 +1013,10 @@ TEST_F(ProgramaXvfb, ATappedWaypointGoesToTheFileTheBannerNamesAndTheUserChoseOn
   ASSERT_TRUE(Xdotool({"key", "--window", w, "Return"}));  // Yes, the default
   EXPECT_EQ(Espera_Fin(pid_, 30), 0);
   pid_ = 0;
-  const std::vector<std::string> en_b = Balizas_Gpsbabel(b);
-  ASSERT_EQ(en_b.size(), 2u) << testenv::FileText(b);
-  EXPECT_EQ(en_b[0].rfind("\"BRAVO\" ", 0), 0u) << en_b[0];
-  EXPECT_EQ(testenv::FileText(a), texto_a);
+  const std::vector<std::string> en_a = Balizas_Gpsbabel(a);
+  ASSERT_EQ(en_a.size(), 2u) << testenv::FileText(a);
+  EXPECT_EQ(en_a[0].rfind("\"ALFA\" ", 0), 0u) << en_a[0];
+  EXPECT_EQ(testenv::FileText(b), texto_b);
 }
 
 // The pixels of a colour within `radio` of the mobile.
@@ -1624,6 +1624,47 @@ TEST_F(ProgramaXvfb, EachKindOfFileOpensFromEachWayInTheWindow) {
     }
     EXPECT_EQ(Termina(), 0);
   }
+}
+
+// Another program asks for a packed flight log that takes seconds to read (61 MB
+// of fixes packed into some 200 KB): while it is read the window shows its
+// progress, and Escape cancels the reading; the program that asked is told so
+// and nothing opens (picture kept to be looked at). The window was held, with
+// no progress and no way out, until the whole log was read and opened.
+TEST_F(ProgramaXvfb, ALongPackedLogAskedForShowsItsProgressAndEscapeCancelsIt) {
+  if (!testenv::HaveTool("gzip")) MISSING_REFERENCE() << "gzip not installed";
+  const std::string log = raiz_ + "largo.igz";
+  ASSERT_EQ(std::system(("(printf 'AXXX\\r\\nHFDTE010724\\r\\n'; yes B1038485346234N02025149EA0000000867 | "
+                         "head -n 1700000) | gzip -1 > '" + log + "'").c_str()),
+            0);
+  ASSERT_NO_FATAL_FAILURE(Arranca());
+  const std::vector<uint16_t> antes = pantalla_;
+  const std::string respuesta = raiz_ + "respuesta.txt";
+  const pid_t cliente = Lanza({TARVOLIN_TEST_CLIENTE_API_PROGRAMA, TInterfazProgramas::Nombre_Peticiones(kBaseColasApi),
+                               TInterfazProgramas::Nombre_Respuestas(kBaseColasApi), respuesta, "-w", "120000",
+                               "D|" + log},
+                              entorno_, raiz_ + "cliente.txt");
+  ASSERT_GT(cliente, 0);
+  // The dialog, then its bar and Cancel once the reading has begun (the bar
+  // moves: no two pictures need agree); Escape at once.
+  std::vector<uint16_t> dialogo, progreso;
+  const auto cambia = [&](std::vector<uint16_t>& p, const std::vector<uint16_t>& otro, int minimo) {
+    return testenv::WaitUntil([&] {
+      return guitest::WindowPixels565(xid_, kAncho, kAlto, raiz_ + "import.rgb", p) && Distintos(p, otro) > minimo;
+    });
+  };
+  const bool mostrado = cambia(dialogo, antes, 1000) && cambia(progreso, dialogo, 200);
+  ASSERT_TRUE(Xdotool({"key", "--window", std::to_string(xid_), "Escape"}));
+  Guarda_PPM(progreso, raiz_ + "progreso.ppm");
+  ASSERT_TRUE(mostrado) << "no progress: look at " << raiz_ << "progreso.ppm";
+  EXPECT_EQ(::waitpid(cliente, nullptr, WNOHANG), 0) << "answered before the progress showed";
+  ASSERT_EQ(Espera_Fin(cliente, 60), 0) << testenv::FileText(raiz_ + "cliente.txt");
+  const std::string r = testenv::FileText(respuesta);
+  EXPECT_EQ(r.rfind("G|Error:", 0), 0u) << r;
+  std::vector<uint16_t> despues;
+  ASSERT_TRUE(Estable(despues));
+  EXPECT_LT(Distintos(despues, antes), 100) << "the window does not show the map as before";
+  EXPECT_EQ(Termina(), 0);
 }
 
 // A point shapefile as shapelib's tools write it (three places west of

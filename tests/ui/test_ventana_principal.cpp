@@ -54,6 +54,9 @@
 #include "ui/mensajes.h"
 #include "ui/pasos_ventana.h"
 #include "ui/peticiones_ventana.h"
+#include "ui/frame_campos.h"
+#include "ui/frame_termica.h"
+#include "ui/ventana_paneles.h"
 #include "ui/ventana_principal.h"
 #include "app/reproduccion_track.h"
 #include "tests/common/test_env.h"
@@ -798,9 +801,9 @@ TEST_F(VentanaPrincipal, EditingCreatesWaypointsOnTapsAndOpensTheirPropertySheet
 }
 
 // While waypoints are created by tapping, the mode's banner names the file
-// they go to. Entered with a file read from OziExplorer current (written only
-// as another file, so a waypoint put there could not be saved in it), the
-// mode takes the first other file. A tap on the banner offers the open files,
+// they go to. Entered with a file read from OziExplorer current (opened last;
+// written only as another file, so a waypoint put there could not be saved in
+// it), the mode takes the first other file. A tap on the banner offers the open files,
 // the OziExplorer one greyed; the file chosen takes the next tapped waypoints
 // and the banner names it.
 TEST_F(VentanaPrincipal, TheCreationBannerNamesTheWaypointFileAndATapOnItChangesIt) {
@@ -820,7 +823,8 @@ TEST_F(VentanaPrincipal, TheCreationBannerNamesTheWaypointFileAndATapOnItChanges
                              std::filesystem::copy_options::overwrite_existing);
   TBalizas* ficheros[3] = {};
   int n = 0;
-  for (const char* nombre : {"ozi.wpt", "A.gpx", "C.gpx"}) {
+  // Each file opened becomes the current one: the OziExplorer file last.
+  for (const char* nombre : {"A.gpx", "C.gpx", "ozi.wpt"}) {
     TElementoGPS* e = visor_->Abridor().Abre_Fichero((dir + nombre).c_str(), TAbridorFicheros::kModoAbrir);
     if (e == nullptr) {
       const int i = visor_->Coleccion_Balizas.Busca((dir + nombre).c_str());
@@ -829,21 +833,21 @@ TEST_F(VentanaPrincipal, TheCreationBannerNamesTheWaypointFileAndATapOnItChanges
     ficheros[n++] = visor_->Busca_Balizas(e);
     ASSERT_NE(ficheros[n - 1], nullptr) << nombre;
   }
-  TBalizas *ozi = ficheros[0], *a = ficheros[1], *c = ficheros[2];
+  TBalizas *a = ficheros[0], *c = ficheros[1], *ozi = ficheros[2];
   ASSERT_TRUE(ozi->Origen_Ozi());
   ASSERT_EQ(visor_->Retorna_Balizas_Actual(), ozi);
   guitest::DialogScript guion;  // no dialog may open in the create mode
   principal_->Comando(1904, DString());
   Settle();
-  EXPECT_EQ(visor_->Retorna_Balizas_Actual(), a);
+  EXPECT_EQ(visor_->Retorna_Balizas_Actual(), c);
   EXPECT_TRUE(visor_->En_Banda_Creacion(PointI(3, 3)));
   const int ozi_antes = ozi->Num_Balizas();
   Toca(200, 200);
-  EXPECT_EQ(a->Num_Balizas(), 2);
+  EXPECT_EQ(c->Num_Balizas(), 2);
   EXPECT_EQ(ozi->Num_Balizas(), ozi_antes);
 
-  // The banner's choice: under its title the files in their order (A, ozi,
-  // C), the OziExplorer one greyed; Down, Down goes past it to C.
+  // The banner's choice: under its title the files in their order (C, ozi,
+  // A), the OziExplorer one greyed; Down, Down goes past it to A.
   bool eleccion = false;
   display_.SetIdleHook([&] {
     for (platform::WinHandle h : windows_.TopLevelWindows())
@@ -858,12 +862,12 @@ TEST_F(VentanaPrincipal, TheCreationBannerNamesTheWaypointFileAndATapOnItChanges
   Toca(3, 3);
   display_.SetIdleHook(nullptr);
   EXPECT_TRUE(eleccion) << "no choice on the banner";
-  EXPECT_EQ(visor_->Retorna_Balizas_Actual(), c);
-  EXPECT_EQ(a->Num_Balizas(), 2) << "the tap on the banner made a waypoint";
+  EXPECT_EQ(visor_->Retorna_Balizas_Actual(), a);
+  EXPECT_EQ(c->Num_Balizas(), 2) << "the tap on the banner made a waypoint";
   Toca(150, 250);
-  EXPECT_EQ(c->Num_Balizas(), 2);
   EXPECT_EQ(a->Num_Balizas(), 2);
-  EXPECT_EQ(TVisor_TarvolinPocket::Nombre_Fichero_Balizas(*visor_->Retorna_Balizas_Actual()), "C.gpx");
+  EXPECT_EQ(c->Num_Balizas(), 2);
+  EXPECT_EQ(TVisor_TarvolinPocket::Nombre_Fichero_Balizas(*visor_->Retorna_Balizas_Actual()), "A.gpx");
   principal_->Comando(1903, DString());
   Config().Multiples_WaypointFiles.Set(multiples);
 }
@@ -1451,4 +1455,21 @@ TEST_F(VentanaPrincipal, EachElementKindsHoldMenuIsCaptionedFromTheLanguageFile)
   ASSERT_TRUE(visor_->vista.WorldToScreen(fix.position, movil));
   Mantiene("mobile", movil, nullptr, kTipoMovil);
   visor_->Flota.Para_MovingMap();
+
+  // The panels' hold menus, as the panels window builds them: the data-field
+  // panel's (with a cell's reset and the sending item) and the thermal frame's.
+  Config().GPRS_Sending_Config_Ok.Set(true);
+  TServiciosPanelesBasicos servicios;
+  TFrameCamposMovingMap campos(false, servicios);
+  campos.Attach(visor_.get());
+  TFrameCenterThermals termica;
+  for (TFramePoliv* frame : std::initializer_list<TFramePoliv*>{&campos, &termica}) {
+    TVectorComandas lista;
+    frame->GetContextMenu(0, 0, lista);
+    items.clear();
+    recoge(servicios.Construye_Menu(lista));
+    EXPECT_FALSE(items.empty());
+    for (const std::string& t : items) EXPECT_TRUE(uitest::Del_Idioma(textos, t)) << "panel: \"" << t << "\"";
+  }
+  Config().GPRS_Sending_Config_Ok.Set(false);
 }

@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "app/interfaz_programas.h"
 #include "app/visor_pocket.h"
 #include "core/dstring.h"
 #include "geodesy/datum.h"
+#include "services/config.h"
 #include "platform/popup_menu.h"
 #include "tests/platform/gui_fixture.h"
 #include "ui/ficheros_elementos.h"
@@ -21,6 +23,7 @@
 #include "ui/ganchos_ventana.h"
 #include "ui/mensajes.h"
 #include "ui/pasos_ventana.h"
+#include "ui/peticiones_ventana.h"
 #include "ui/ventana_principal.h"
 #include "vector/lista_plugins.h"
 #include "vector/visor_plugin_rasters.h"
@@ -38,9 +41,22 @@ class VentanaPrincipalPrueba : public guitest::GuiTest {
     principal_ = std::make_unique<TVentanaPrincipal>(windows_, *visor_);
     ASSERT_TRUE(principal_->Crea());
   }
+  // The window over the sample map (no workspace read, no miniature map), and
+  // other programs' requests answered by `interfaz_` as the window answers its
+  // request queue.
+  void Crea_Ventana_Con_Peticiones() {
+    Config().Cargar_Ultimos_Objetos.Set(false);
+    Config().Ver_Mapa_Miniatura.Set(false);
+    ASSERT_NO_FATAL_FAILURE(Crea_Ventana());
+    Settle();
+    ASSERT_NO_FATAL_FAILURE(Abre_Mapa());
+    interfaz_ = std::make_unique<TInterfazProgramas>(
+        *visor_, Servicios_Peticiones_Ventana(*visor_, windows_, principal_->Ventana(), principal_->Mapa().Ventana()));
+  }
   // The window, the viewer and the hooks gone, last made first, and the
   // message boxes' and the elements' hooks a test installed taken back.
   void Destruye_Ventana() {
+    interfaz_.reset();
     principal_.reset();
     visor_.reset();
     ganchos_.reset();
@@ -103,6 +119,7 @@ class VentanaPrincipalPrueba : public guitest::GuiTest {
   std::unique_ptr<TGanchosVentana> ganchos_;
   std::unique_ptr<TVisor_TarvolinPocket> visor_;
   std::unique_ptr<TVentanaPrincipal> principal_;
+  std::unique_ptr<TInterfazProgramas> interfaz_;
 };
 
 }  // namespace uitest
