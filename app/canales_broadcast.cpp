@@ -105,6 +105,18 @@ bool Descarga_Canales(Vector<DString>& ids, Vector<DString>& nombres, DString& e
   return Lee_Lista_Canales(d->texto, platform::NowUtcMillis() / 1000, ids, nombres, error);
 }
 
+const char* const kSinServidorSeguimiento =
+    "No live-tracking server is named. Give its address in Options, on the Live tracking page.";
+
+bool Servidor_Seguimiento_Nombrado(TVisor_Tarvolin_Comun& visor, bool para_posiciones) {
+  DString web = Config().GPRS_Web_Host.Get(), receptor = Config().GPRS_Sending_Host.Get();
+  web.Trim();
+  receptor.Trim();
+  if (!web.IsEmpty() || (para_posiciones && !receptor.IsEmpty())) return true;
+  visor.Avisa_No_Se_Puede(kSinServidorSeguimiento);
+  return false;
+}
+
 void Conmuta_Broadcast(TVisor_Tarvolin_Comun& visor) {
   TConfig& c = Config();
   if (visor.Flota.Fuente_Activa(2)) {

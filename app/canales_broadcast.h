@@ -38,3 +38,13 @@ bool Descarga_Canales(Vector<DString>& ids, Vector<DString>& nombres, DString& e
 void Conmuta_Broadcast(TVisor_Tarvolin_Comun& visor);
 // Command 251: Conmuta_Broadcast when GPRS_Sending_Config_Ok is on.
 void Comando_Broadcast(TVisor_Tarvolin_Comun& visor);
+
+// The title of the options' page where the user names the server.
+constexpr const char* kPaginaSeguimiento = "Live tracking";
+// The notice of a live-tracking command when the user has named no server.
+extern const char* const kSinServidorSeguimiento;
+// Whether the user named the live-tracking server in the options: the web host
+// (channels, login), and for the positions the receiver's host or else the web
+// host. No server is built in: without one the command says so and points to
+// the options page (a notice on the visor), and false.
+bool Servidor_Seguimiento_Nombrado(TVisor_Tarvolin_Comun& visor, bool para_posiciones);

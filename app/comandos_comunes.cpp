@@ -6,6 +6,8 @@
 
 #include "app/acciones_elemento.h"
 #include "app/comandos_comunes.h"
+
+#include "app/canales_broadcast.h"
 #include "app/command_ids.h"
 #include "app/command_operations.h"
 #include "app/visor_base.h"
@@ -189,7 +191,10 @@ void TComandosComunes::ReiniciaOdometroParcial(M v, L) {
 void TComandosComunes::ReiniciaOdometroTotal(M v, L) { v.Flota.Reinicia_Odometro_Total(); }
 void TComandosComunes::ReiniciaAlturaMaxima(M v, L) { v.Flota.Reinicia_Altura_Maxima(); }
 void TComandosComunes::ReiniciaVelocidadMaxima(M v, L) { v.Flota.Reinicia_Velocidad_Maxima(); }
-void TComandosComunes::ConmutaGPRSSendingEnabled(M, L) { Conmuta(Config().GPRS_Sending_Enabled); }
+void TComandosComunes::ConmutaGPRSSendingEnabled(M v, L) {
+  if (!Config().GPRS_Sending_Enabled.Value() && !Servidor_Seguimiento_Nombrado(v, true)) return;
+  Conmuta(Config().GPRS_Sending_Enabled);
+}
 void TComandosComunes::IrACasa(M v, L) { if (auto movil = v.Flota.Retorna_Movil_Actual()) movil->Ir_a_Casa(); }
 void TComandosComunes::TrackAVectorial(M v, L) { v.Track_A_Vectorial(); }
 void TComandosComunes::TrackAVectorialPuntos(M v, L) { v.Track_A_Vectorial(); }

@@ -80,9 +80,15 @@ bool TVisor_Tarvolin_Comun::Restaura_Espacio_Trabajo() {
 
 bool TVisor_Tarvolin_Comun::Guarda_Elemento(TElementoGPS* elemento, bool como) {
   if (elemento == nullptr) return false;
+  const bool guardado = Guarda_Elemento_Sin_Copias(elemento, como);
+  Borra_Copias_Guardadas();
+  return guardado;
+}
+
+bool TVisor_Tarvolin_Comun::Guarda_Elemento_Sin_Copias(TElementoGPS* elemento, bool como) {
   // A new name, or none of its own (a set read from a file of several
-  // elements, a download, a file it would no longer write whole): the save-as
-  // dialog asks for one.
+  // elements, a download, a file it would no longer write whole, a recovered
+  // edit): the save-as dialog asks for one.
   if (como || elemento->Pide_Nombre_Al_Guardar())
     return Guarda_Con_Dialogos(*elemento, como);
   DString error;

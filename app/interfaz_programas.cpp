@@ -4,11 +4,13 @@
 #include <cstring>
 #include <mutex>
 
+#include "app/command_catalogue.h"
 #include "app/datos_tarvolin.h"
 #include "core/filenames.h"
 #include "devices/sentencia_nmea.h"
 #include "live/movil_moving_map.h"
 #include "platform/ui_queue.h"
+#include "tracks/punt_vol.h"
 #include "services/registra.h"
 
 namespace {
@@ -49,10 +51,16 @@ std::string Texto_Movil(TDatosMovilMovingMap& movil) {
     estado = movil.texto_estado;
   }
   // The texts are appended, never formatted: a formatted text is cut at its
-  // buffer's size, and a cut reply would be taken for the whole one.
+  // buffer's size, and a cut reply would be taken for the whole one. A mobile
+  // without an altitude answers an empty field, as a waypoint without one does.
   DString numeros;
-  numeros.Format("%.8f,%.8f,%.1f,", g.x, g.y, g.altitud);
-  return std::string(numeros.Text()) + movil.nombre.Text() + "," + estado.Text();
+  numeros.Format("%.8f,%.8f,", g.x, g.y);
+  if (p.altitud > kAltitudNinguna) {
+    DString altitud;
+    altitud.Format("%.1f", g.altitud);
+    numeros += altitud;
+  }
+  return std::string(numeros.Text()) + "," + movil.nombre.Text() + "," + estado.Text();
 }
 
 }  // namespace
@@ -182,11 +190,17 @@ std::string TInterfazProgramas::Responde(const std::string& recibida, bool& term
   if (codigo == "E") {
     if (!Sentencia_Valida(argumento)) return kErrorParametros;
     if (!servicios_.Sentencia_GPS) return kNoDisponible;
-    return servicios_.Sentencia_GPS(DString(argumento.c_str())) ? "A|" : "G|Error:Sentence not taken";
+    DString motivo;
+    if (servicios_.Sentencia_GPS(DString(argumento.c_str()), motivo)) return "A|";
+    return std::string("G|Error:") + (motivo.IsEmpty() ? "Sentence not taken" : motivo.Text());
   }
   if (codigo == "I") {
     long comando = 0;
     if (!Entero(argumento, 1, 65535, comando)) return kErrorParametros;
+    // An id the program has no operation for would be posted and do nothing.
+    if (!CommandInCatalogue(static_cast<int>(comando)) ||
+        CommandPlaceOf(static_cast<int>(comando)) == CommandPlace::kWithoutOperation)
+      return "G|Error:No command " + argumento + " in this program";
     if (!servicios_.Comando) return kNoDisponible;
     return servicios_.Comando(static_cast<int>(comando)) ? "A|" : "G|Error:Command not taken";
   }

@@ -64,8 +64,9 @@ struct TServiciosPeticiones {
   // "D": opens the file as the viewer does for an external request and refreshes
   // the main window; false with the refusal or failure in `error`.
   std::function<bool(const DString& fichero, DString& error)> Abre_Fichero;
-  // "E": one checked NMEA sentence, fed as a fix of the own GPS.
-  std::function<bool(const DString& sentencia)> Sentencia_GPS;
+  // "E": one checked NMEA sentence, fed as a fix of the own GPS; false with why
+  // it took nothing in `motivo`.
+  std::function<bool(const DString& sentencia, DString& motivo)> Sentencia_GPS;
   // "I": the command applied to the current element by the map window.
   std::function<bool(int comando)> Comando;
   // "R": the viewer's closing (it asks to save what is unsaved); true when the

@@ -1,14 +1,25 @@
 #include "app/recuperacion.h"
 
+#include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "app/abridor_ficheros.h"
+#include "app/datos_tarvolin.h"
+#include "app/ficheros_modelo.h"
 #include "core/filenames.h"
+#include "elements/balizas.h"
 #include "elements/elemento_gps.h"
+#include "elements/fichero_comun.h"
+#include "elements/ruta.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "services/fichero.h"
+#include "services/http.h"
 #include "services/registra.h"
+#include "tracks/vol_gps.h"
 
 namespace {
 
@@ -25,6 +36,80 @@ const char* Extension(const TElementoGPS& e, const char*& titulo) {
 
 void Registra(const DString& linea) { LogGlobal(linea.Text()); }
 
+// Whose edits these are: the user's file the element came from (its own, or
+// the file of several elements it was read with) and its name there.
+TCopiaRecuperacion Origen(const TElementoGPS& e) {
+  TCopiaRecuperacion c;
+  if (const auto& comun = e.Fichero_Comun()) {
+    c.original = comun->Fichero();
+    c.varios = true;
+  } else if (!e.Tiene_Flag(kFlagSinFichero)) {
+    c.original = e.Nombre();
+  }
+  if (e.Nombre() != c.original) c.nombre = e.Nombre();
+  return c;
+}
+
+// A new element of the copy's kind, by its extension; null for another.
+std::unique_ptr<TElementoGPS> Elemento_Para(const char* copia) {
+  if (HasExtension(copia, "gpx")) return std::make_unique<TBalizas>(nullptr);
+  if (HasExtension(copia, "rte")) return std::make_unique<TRuta>(nullptr);
+  if (HasExtension(copia, "trk")) return std::make_unique<TVolGPS>(nullptr);
+  return nullptr;
+}
+
+// The model's element of the copy's original file and name, null when none;
+// `indice` gets its place in its collection.
+TElementoGPS* Del_Original(TDatos_Tarvolin& modelo, const TCopiaRecuperacion& c, uint8_t tipo, int& indice) {
+  const auto es = [&](TElementoGPS* e) {
+    if (!c.varios) return e->Nombre() == c.original;
+    const auto& comun = e->Fichero_Comun();
+    return comun && comun->Fichero() == c.original && (c.nombre.IsEmpty() || e->Nombre() == c.nombre);
+  };
+  std::vector<TElementoGPS*> lista;
+  switch (tipo) {
+    case kTipoBalizas:
+      for (int i = 0; i < modelo.Coleccion_Balizas.Num_Balizas(); ++i) lista.push_back(modelo.Coleccion_Balizas.Balizas(i));
+      break;
+    case kTipoRuta:
+      for (int i = 0; i < modelo.Coleccion_Rutas.Num_Rutas(); ++i) lista.push_back(modelo.Coleccion_Rutas.Ruta(i));
+      break;
+    default:
+      for (TVolGPS* track : modelo.Tracks_Abiertos()) lista.push_back(track);
+      break;
+  }
+  for (indice = 0; indice < static_cast<int>(lista.size()); ++indice)
+    if (es(lista[static_cast<size_t>(indice)])) return lista[static_cast<size_t>(indice)];
+  return nullptr;
+}
+
+// Moves the model's element to that place of its collection: a file of
+// several elements is written in the model's order.
+void Lleva_A(TDatos_Tarvolin& modelo, TElementoGPS* e, int indice) {
+  switch (e->Tipo()) {
+    case kTipoBalizas:
+      if (modelo.Coleccion_Balizas.Quita_Hijo(e)) modelo.Coleccion_Balizas.Anyade_Balizas(static_cast<TBalizas*>(e), indice);
+      break;
+    case kTipoRuta:
+      if (modelo.Coleccion_Rutas.Quita_Hijo(e)) modelo.Coleccion_Rutas.Anyade_Ruta(static_cast<TRuta*>(e), indice);
+      break;
+    default: {
+      std::lock_guard<std::recursive_mutex> tracks(modelo.Cerrojo_Tracks());
+      if (modelo.Coleccion_Tracks.Quita_Hijo(e)) modelo.Coleccion_Tracks.Anyade_Track(static_cast<TVolGPS*>(e), indice);
+      break;
+    }
+  }
+}
+
+// Takes the element out of the model through the model's delete of its kind.
+void Quita(TDatos_Tarvolin& modelo, TElementoGPS* e) {
+  switch (e->Tipo()) {
+    case kTipoBalizas: modelo.Cierra_Balizas(static_cast<TBalizas*>(e)); break;
+    case kTipoRuta: modelo.Borra_Ruta(e); break;
+    default: modelo.Borra_Track(e); break;
+  }
+}
+
 }  // namespace
 
 TRecuperacion::TRecuperacion(std::string carpeta) : carpeta_(std::move(carpeta)) {}
@@ -32,8 +117,8 @@ TRecuperacion::TRecuperacion(std::string carpeta) : carpeta_(std::move(carpeta))
 std::string TRecuperacion::Carpeta() { return platform::UserFolder() + "recovery/"; }
 
 bool TRecuperacion::Guarda(TElementoGPS& elemento) {
-  const DString original = elemento.Tiene_Flag(kFlagSinFichero) ? DString() : elemento.Nombre();
-  const DString nombre = original.IsEmpty() ? DString("(never saved)") : original;
+  const TCopiaRecuperacion origen = Origen(elemento);
+  const DString nombre = origen.original.IsEmpty() ? DString("(never saved)") : origen.original;
   const char* titulo = nullptr;
   const char* extension = Extension(elemento, titulo);
   DString error;
@@ -47,7 +132,8 @@ bool TRecuperacion::Guarda(TElementoGPS& elemento) {
     return false;
   }
   // A new name in the folder: the copies of earlier ends stay.
-  const DString base = original.IsEmpty() ? DString(titulo) : FileTitleOf(original.Text());
+  DString base = SafeBaseName(FileTitleOf(origen.nombre.IsEmpty() ? origen.original.Text() : origen.nombre.Text()).Text());
+  if (base.IsEmpty()) base = titulo;
   DString copia;
   for (int n = 1;; ++n) {
     copia = JoinPath(carpeta_.c_str(), base.Text());
@@ -55,12 +141,19 @@ bool TRecuperacion::Guarda(TElementoGPS& elemento) {
     copia += DString(".") + extension;
     if (!FileExists(copia.Text())) break;
   }
-  if (!elemento.Guarda_Como(copia.Text(), error, nullptr)) {
+  // The copy is not the element's file: it keeps its name and its unsaved mark.
+  const DString propio = elemento.Nombre();
+  const uint32_t marcas = elemento.Flags() & (kFlagModificado | kFlagSinFichero);
+  const bool escrita = elemento.Guarda_Como(copia.Text(), error, nullptr);
+  elemento.Pon_Nombre(propio.Text());
+  elemento.Pon_Flag(marcas);
+  if (!escrita) {
     Registra(DString("Unsaved edits not kept: ") + nombre + ": " + error);
     return false;
   }
   Registra(DString("Unsaved edits kept for recovery: ") + nombre + " in " + copia);
-  escritas_.push_back({copia, original});
+  escritas_.push_back(origen);
+  escritas_.back().copia = copia;
   return true;
 }
 
@@ -71,10 +164,11 @@ bool TRecuperacion::Cierra() {
   TFicheroQJX f;
   bool ok = f.Abre(Lista().c_str(), TFicheroQJX::kWrite | TFicheroQJX::kText | TFicheroQJX::kSafeSave);
   f.SetSeparator(0);
-  // One copy a line: its path, a tab, the element's own file.
+  // One copy a line: its path, the user's file, the element's own name and
+  // 1 when that file holds other elements too, apart by tabs.
   for (const TCopiaRecuperacion& c : todas) {
     if (!ok) break;
-    f.WriteText(c.copia + "\t" + c.original + "\n");
+    f.WriteText(c.copia + "\t" + c.original + "\t" + c.nombre + "\t" + (c.varios ? "1" : "0") + "\n");
   }
   ok = ok && !f.HasError();
   const DString error = f.ErrorText();
@@ -93,10 +187,15 @@ std::vector<TCopiaRecuperacion> TRecuperacion::Pendientes() const {
     DString linea;
     f.ReadRawLine(linea);
     if (linea.IsEmpty() && f.Eof()) break;
-    const std::string l(linea.Text());
-    const size_t tab = l.find('\t');
-    TCopiaRecuperacion c{DString(l.substr(0, tab).c_str()),
-                         DString(tab == std::string::npos ? "" : l.substr(tab + 1).c_str())};
+    // Fields left out (a list of an earlier version) are empty.
+    std::vector<std::string> campos(1);
+    for (const char ch : std::string(linea.Text())) {
+      if (ch == '\t') campos.emplace_back();
+      else campos.back() += ch;
+    }
+    campos.resize(4);
+    TCopiaRecuperacion c{DString(campos[0].c_str()), DString(campos[1].c_str()), DString(campos[2].c_str()),
+                         campos[3] == "1"};
     if (!c.copia.IsEmpty() && FileExists(c.copia.Text())) copias.push_back(c);
   }
   f.Close();
@@ -104,3 +203,32 @@ std::vector<TCopiaRecuperacion> TRecuperacion::Pendientes() const {
 }
 
 void TRecuperacion::Olvida_Pendientes() const { platform::DeleteFileNarrow(Lista().c_str()); }
+
+TElementoGPS* TRecuperacion::Recupera(const TCopiaRecuperacion& c, TDatos_Tarvolin& modelo, TAbridorFicheros& abridor) {
+  std::unique_ptr<TElementoGPS> e = Elemento_Para(c.copia.Text());
+  if (!e || !modelo.Ficheros().Abre(e.get(), c.copia.Text(), true)) return nullptr;
+  TElementoGPS* anterior = nullptr;
+  int indice = -1;
+  if (!c.original.IsEmpty()) {
+    anterior = Del_Original(modelo, c, e->Tipo(), indice);
+    // The other elements of the file come with it: a save of this one into it
+    // writes them back.
+    if (anterior == nullptr && c.varios && FileExists(c.original.Text())) {
+      abridor.Abre_Fichero(c.original.Text(), TAbridorFicheros::kModoAbrir);
+      anterior = Del_Original(modelo, c, e->Tipo(), indice);
+    }
+  }
+  e->Pon_Nombre((c.nombre.IsEmpty() ? c.original : c.nombre).Text());
+  if (anterior != nullptr) {
+    e->Pon_Fichero_Comun(anterior->Fichero_Comun());
+    Quita(modelo, anterior);
+  }
+  // Unsaved still; the user's file may have changed since, so the save asks.
+  e->Marca_Modificado();
+  e->Pon_Flag(kFlagSinFichero);
+  if (!modelo.Anyade_Elemento(e.get())) return nullptr;
+  TElementoGPS* recuperado = e.release();
+  if (anterior != nullptr) Lleva_A(modelo, recuperado, indice);
+  LogGlobal((DString("Recovered: ") + c.copia + " as " + (c.original.IsEmpty() ? recuperado->Nombre() : c.original)).Text());
+  return recuperado;
+}

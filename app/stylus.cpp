@@ -310,11 +310,11 @@ void TVisor_TarvolinPocket::Menu_Contextual(TVectorComandas& lista) {
     return;
   }
   if (elemento_actual != nullptr) elemento_actual->Construye_Menu(lista, 0);
-  // Making waypoints by tapping and dragging them are offered wherever the
-  // map is held.
+  // Making waypoints by tapping, dragging them and finding the place at a tap
+  // are offered wherever the map is held.
   lista.Anyade_Comando(TComanda::kSeparador, false, "");
-  lista.Anyade_Comando(kCmdCreaBalizasTocando, false, "");
-  lista.Anyade_Comando(kCmdArrastraObjetos, false, "");
+  for (int id : {kCmdCreaBalizasTocando, kCmdArrastraObjetos, kCmdModoBuscaDireccion})
+    lista.Anyade_Comando(id, false, "");
   if (elemento_seleccionado != nullptr && elemento_seleccionado->Tipo() == kTipoBaliza &&
       elemento_actual != nullptr && elemento_actual->Tipo() == kTipoRuta && modo_edicion == kModoEditaElemento) {
     lista.Anyade_Comando(kCmdInsertaElemento, false, "");

@@ -6,6 +6,7 @@
 #include "app/recuperacion.h"
 #include "app/vista_abridor_visor.h"
 #include "graphics/map_view.h"
+#include "platform/files.h"
 #include "services/config.h"
 #include "services/file_finder.h"
 #include "services/idioma.h"
@@ -37,12 +38,31 @@ void TVisor_Tarvolin_Comun::Suelta_Elemento(const TElementoGPS* elemento) {
   }
   if (en(ultima_baliza_proximidad)) ultima_baliza_proximidad = nullptr;
   if (en(polilineas_editadas)) polilineas_editadas = nullptr;
+  Borra_Copias_Guardadas(elemento);
+}
+
+void TVisor_Tarvolin_Comun::Anota_Recuperado(TElementoGPS* elemento, const DString& copia) {
+  recuperados_.push_back({elemento, copia});
+}
+
+// A recovered element is modified until it is saved, so not modified means saved.
+void TVisor_Tarvolin_Comun::Borra_Copias_Guardadas(const TElementoGPS* se_va) {
+  std::erase_if(recuperados_, [se_va](const TRecuperado& r) {
+    const bool guardado = !r.elemento->Esta_Modificado();
+    if (guardado && platform::DeleteFileNarrow(r.copia.Text()))
+      LogGlobal((DString("Recovery copy deleted, its edits saved: ") + r.copia).Text());
+    return guardado || r.elemento == se_va;
+  });
 }
 
 // The map set outlives the viewer's own members.
 TVisor_Tarvolin_Comun::~TVisor_Tarvolin_Comun() { Coleccion_Mapas.Pon_Padre(nullptr); }
 
-bool TVisor_Tarvolin_Comun::Pregunta_Guardar_Todo(bool permite_no) { return Pregunta_Guardar_Elementos(permite_no); }
+bool TVisor_Tarvolin_Comun::Pregunta_Guardar_Todo(bool permite_no) {
+  const bool hecho = Pregunta_Guardar_Elementos(permite_no);
+  Borra_Copias_Guardadas();
+  return hecho;
+}
 
 void TVisor_Tarvolin_Comun::Avisa_No_Se_Puede(const char* texto) {
   Mensaje(DString(texto), LanguageText("ZarerADE", 1), kMensajeInformacion);
@@ -56,6 +76,14 @@ void TVisor_Tarvolin_Comun::Guarda_Todo(bool permite_no) {
 void TVisor_Tarvolin_Comun::Termina_Sesion() {
   Flota.Para_Fuentes(-1);
   TRecuperacion recuperacion;
+  // A new copy of an element recovered at this start holds its earlier copy's
+  // edits too: the earlier one goes.
+  const auto copia = [&](TElementoGPS& e) {
+    if (!recuperacion.Guarda(e)) return;
+    std::erase_if(recuperados_, [&e](const TRecuperado& r) {
+      return r.elemento == &e && platform::DeleteFileNarrow(r.copia.Text());
+    });
+  };
   {
     std::lock_guard<std::recursive_mutex> tracks(Cerrojo_Tracks());
     for (int i = 0; i < Coleccion_Tracks.Num_Tracks(); ++i) {
@@ -65,19 +93,29 @@ void TVisor_Tarvolin_Comun::Termina_Sesion() {
       const bool vivo = track->en_vivo != 0 && !track->Tiene_Flag(kFlagSinFichero);
       if (vivo && track->Guarda(error, nullptr)) continue;
       if (vivo) LogGlobal((DString("Live track not saved at the end of the session: ") + track->Nombre() + ": " + error).Text());
-      recuperacion.Guarda(*track);
+      copia(*track);
     }
   }
   for (int i = 0; i < Coleccion_Balizas.Num_Balizas(); ++i)
-    if (Coleccion_Balizas.Balizas(i)->Esta_Modificado()) recuperacion.Guarda(*Coleccion_Balizas.Balizas(i));
+    if (Coleccion_Balizas.Balizas(i)->Esta_Modificado()) copia(*Coleccion_Balizas.Balizas(i));
   for (int i = 0; i < Coleccion_Rutas.Num_Rutas(); ++i)
-    if (Coleccion_Rutas.Ruta(i)->Esta_Modificado()) recuperacion.Guarda(*Coleccion_Rutas.Ruta(i));
+    if (Coleccion_Rutas.Ruta(i)->Esta_Modificado()) copia(*Coleccion_Rutas.Ruta(i));
   recuperacion.Cierra();
+  Cierra_Tracks_Y_Espacio(true);
+}
+
+// The tracks go before the workspace is written, so the automatic workspace
+// never lists a track.
+void TVisor_Tarvolin_Comun::Cierra_Tracks_Y_Espacio(bool guarda_espacio) {
+  Flota.Vacia_Flota();
+  while (Coleccion_Tracks.Num_Tracks() > 0) Borra_Track(Coleccion_Tracks.Track(0));
+  // The workspace is worth keeping only with a map to come back to.
+  if (guarda_espacio && Config().Cargar_Ultimos_Objetos && !Coleccion_Mapas.Solo_Mapa_Vacio())
+    Guarda_Espacio_Trabajo(nombre_espacio_trabajo);
 }
 
 // The order matters: the sources stop before the save question, so no fix
-// changes a track while the user decides; the tracks go before the workspace
-// is written, so the automatic workspace never lists a track.
+// changes a track while the user decides.
 bool TVisor_Tarvolin_Comun::Cierra(bool guarda_espacio) {
   if (Flota.Hay_Moviles_Activos()) {
     if (Mensaje(LanguageText("Vuelos", 35), LanguageText("ZarerADE", 1), kMensajeYesNo | kMensajePregunta) ==
@@ -89,11 +127,7 @@ bool TVisor_Tarvolin_Comun::Cierra(bool guarda_espacio) {
   elemento_seleccionado = nullptr;
   elemento_actual = nullptr;
   if (!Pregunta_Guardar_Todo(true)) return false;
-  Flota.Vacia_Flota();
-  while (Coleccion_Tracks.Num_Tracks() > 0) Borra_Track(Coleccion_Tracks.Track(0));
-  // The workspace is worth keeping only with a map to come back to.
-  if (guarda_espacio && Config().Cargar_Ultimos_Objetos && !Coleccion_Mapas.Solo_Mapa_Vacio())
-    Guarda_Espacio_Trabajo(nombre_espacio_trabajo);
+  Cierra_Tracks_Y_Espacio(guarda_espacio);
   vista_->BorraProyeccion();
   polilineas_editadas = nullptr;
   Vacia_Colecciones();

@@ -38,6 +38,7 @@ class IDC_Tarvolin;
 class TAbridorFicheros;
 class TBaliza;
 class TChartBase;
+class TConfigPuerto;
 class TDatosMovilMovingMap;
 class TFitxCont;
 class TMapa;
@@ -91,8 +92,12 @@ class TVisor_Tarvolin_Comun : public TDatos_Tarvolin {
   // gone): nobody can answer a question. The sources stop and every live track
   // with unsaved points is saved to its own file; every other modified track,
   // waypoint file and route, and a live track whose save failed, is written to
-  // a recovery copy (app/recuperacion.h), which the next start offers back.
+  // a recovery copy (app/recuperacion.h), which the next start offers back;
+  // then the tracks go and the automatic workspace is written as at an exit.
   void Termina_Sesion();
+  // An element recovered from `copia` at this start: the copy goes once the
+  // element is saved (and stays when the element goes unsaved).
+  void Anota_Recuperado(TElementoGPS* elemento, const DString& copia);
 
   // ---- Supplied by the derived viewer ----
   virtual void Quita_Elemento(TElementoGPS* elemento) = 0;
@@ -173,9 +178,15 @@ class TVisor_Tarvolin_Comun : public TDatos_Tarvolin {
   // The view's scale becomes the last map's scale times `factor`.
   void Ajusta_Zoom_Mapa(double factor);
   // A sentence another program hands in, fed to the own mobile (source 0) as
-  // if its receiver had sent it; a sentence that does not parse, or whose
-  // checksum is wrong, changes nothing and answers false (the reader refused it).
-  bool Procesa_Sentencia_NMEA(const DString& sentencia);
+  // if its receiver had sent it. False, with the reason in `motivo` (a text for
+  // the program that asked), when it takes nothing: refused by the reader, of a
+  // kind the program does not read, an RMC dated further than
+  // kDesfaseMaximoExterno from the clock, or source 0's receiver sending fixes
+  // of its own.
+  bool Procesa_Sentencia_NMEA(const DString& sentencia, DString& motivo);
+  // Seconds another program's fix may lie from the clock: a live sender's are
+  // seconds late; a log replayed an hour or days later is no live position.
+  static constexpr double kDesfaseMaximoExterno = 600.0;
 
   // ---- Viewer services (servicios_visor.cpp) ----
   // Asks the view to redraw (null options: at once; throttled options let the
@@ -337,6 +348,15 @@ class TVisor_Tarvolin_Comun : public TDatos_Tarvolin {
   int Atiende_Mensaje(uintptr_t tipo, const TEstadoFuente* estado);
   void Fuente_Terminada(const TEstadoFuente& estado);
   void Proximidad(const TPuntoCoord& posicion);
+  // The parts of Procesa_Sentencia_NMEA: source 0's receiver has a fix of its
+  // own; the fix's time is near the clock, and so is a dating sentence's; the
+  // reader took the sentence (else why not, into `motivo`); the window is told
+  // of the fix.
+  bool Receptor_Propio_Enviando() const;
+  static bool Hora_Fix_Aceptable(const TDatosGPSActual& fix, DString& motivo);
+  static bool Fecha_Aceptable(const DString& sentencia, const TConfigPuerto& config, DString& motivo);
+  bool Sentencia_Leida(const DString& sentencia, DString& motivo) const;
+  void Avisa_Fix_Externo();
   // The moving-map steps of Repaint_Nuevo_Punto_Moving_Map; each sets
   // `cambiada` when it moved the view.
   void Gira_Vista(const TDatosMovilMovingMap& movil, bool& cambiada);
@@ -363,6 +383,15 @@ class TVisor_Tarvolin_Comun : public TDatos_Tarvolin {
   // what lies in it) as selected, current, dragged, last proximity waypoint
   // and polylines being edited.
   void Suelta_Elemento(const TElementoGPS* elemento);
+  // The fleet emptied, the tracks released and, with the setting
+  // Cargar_Ultimos_Objetos on and a map open, the automatic workspace written:
+  // the end of the work, at an exit and at the session's end.
+  void Cierra_Tracks_Y_Espacio(bool guarda_espacio);
+  // The copies of recovered elements that are saved now are deleted; `se_va`
+  // (going now) is forgotten either way.
+  void Borra_Copias_Guardadas(const TElementoGPS* se_va = nullptr);
+  // Guarda_Elemento's save itself.
+  bool Guarda_Elemento_Sin_Copias(TElementoGPS* elemento, bool como);
 
   IDC_Tarvolin* vista_;
   std::unique_ptr<TVistaAbridor> vista_abridor_;
@@ -371,4 +400,9 @@ class TVisor_Tarvolin_Comun : public TDatos_Tarvolin {
   bool en_mensaje_ = false;
   bool cambio_pendiente_ = false;
   std::vector<TEstadoFuente> fines_pendientes_;
+  struct TRecuperado {
+    TElementoGPS* elemento;
+    DString copia;
+  };
+  std::vector<TRecuperado> recuperados_;
 };

@@ -72,12 +72,19 @@ void TVisor_TarvolinPocket::Inicio_Diferido(const DString& linea_comandos) {
 void TVisor_TarvolinPocket::Ofrece_Recuperacion() {
   const TRecuperacion recuperacion;
   const std::vector<TCopiaRecuperacion> copias = recuperacion.Pendientes();
-  recuperacion.Olvida_Pendientes();
   if (copias.empty()) return;
   DString texto = LanguageText("ZarerADE", 205);
   for (const TCopiaRecuperacion& c : copias) {
+    // Whose edits: the user's file, and the element's name in it when the
+    // file holds several ("tour.gpx: Low Road"); a route never saved by its name.
+    DString linea = c.original.IsEmpty() ? DString() : FileNameOf(c.original.Text());
+    if (!c.nombre.IsEmpty()) {
+      if (!linea.IsEmpty()) linea += ": ";
+      linea += FileNameOf(c.nombre.Text());
+    }
+    if (c.original.IsEmpty()) linea += (linea.IsEmpty() ? DString() : DString(" ")) + LanguageText("ZarerADE", 207);
     texto += "\n";
-    texto += c.original.IsEmpty() ? LanguageText("ZarerADE", 207) : FileNameOf(c.original.Text());
+    texto += linea;
   }
   // Whole paths are in the log; the box is narrow: the folder under the home folder reads "~/...".
   std::string carpeta = TRecuperacion::Carpeta();
@@ -86,8 +93,19 @@ void TVisor_TarvolinPocket::Ofrece_Recuperacion() {
   texto += "\n\n";
   texto += FormatLanguageText(LanguageText("ZarerADE", 206).Text(), carpeta.c_str());
   LogGlobal((DString("Recovery copies of the last session's end offered: ") + std::to_string(copias.size()).c_str()).Text());
-  if (Mensaje(texto, LanguageText("ZarerADE", 1), kMensajeYesNo | kMensajePregunta) != platform::kIdYes) return;
-  for (const TCopiaRecuperacion& c : copias) Abridor().Abre_Fichero(c.copia.Text(), TAbridorFicheros::kModoAbrir);
+  const int respuesta = Mensaje(texto, LanguageText("ZarerADE", 1), kMensajeYesNo | kMensajePregunta);
+  // A question ended unanswered (the session ending meanwhile) offers them again at the next start.
+  if (respuesta != platform::kIdYes && respuesta != platform::kIdNo) return;
+  recuperacion.Olvida_Pendientes();
+  if (respuesta != platform::kIdYes) return;
+  for (const TCopiaRecuperacion& c : copias) {
+    TElementoGPS* e = TRecuperacion::Recupera(c, *this, Abridor());
+    if (e == nullptr) continue;
+    Anota_Recuperado(e, c.copia);
+    // As a file opened: the model's change told, then the element shown.
+    Actualiza(0, nullptr);
+    Vista_Abridor().Muestra_Elemento(e);
+  }
   Actualiza_Interfaz();
 }
 

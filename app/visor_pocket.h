@@ -73,9 +73,11 @@ class TVisor_TarvolinPocket : public TVisor_Tarvolin_Comun, public TViewerCallba
   // workspace (deleted after use), the recovery copies offered, then the points
   // of interest and the GPS.
   void Inicio_Diferido(const DString& linea_comandos);
-  // The recovery copies an earlier session's end wrote, named to the user (a
-  // log line too) and opened when the user says Yes; offered once either way,
-  // the copies staying in their folder.
+  // The recovery copies an earlier session's end wrote, named to the user by
+  // their original files (a log line too) and, when the user says Yes, each
+  // put in the place of its original's element (app/recuperacion.h). Offered
+  // until the user answers Yes or No; the copies stay in their folder until
+  // their element is saved.
   void Ofrece_Recuperacion();
   // Input that is not a command: the labels stay shown.
   void Marca_Actividad();

@@ -9,6 +9,7 @@
 // 2 the mobile is centred, low on the screen in track-up and behind the
 // centre (the view looks ahead) in north-up; 3 the mobile is centred.
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <string>
 
@@ -27,6 +28,8 @@
 #include "live/proceso_lento.h"
 #include "live/sonido_estado_gps.h"
 #include "live/thread_envio_mlp.h"
+#include "live/thread_tiempo_real.h"
+#include "platform/clock.h"
 #include "services/config.h"
 #include "services/file_finder.h"
 #include "services/idioma.h"
@@ -40,6 +43,17 @@ constexpr TRedrawOptions kLimitado{0, 1};
 double Angulo_Centrado(double a) {
   a = std::remainder(a, 2.0 * std::numbers::pi);
   return a;
+}
+
+// A time span in the unit a reader takes in at a glance.
+std::string Texto_Duracion(double segundos) {
+  const auto cuenta = [](double n, const char* unidad) {
+    const long v = std::lround(n);
+    return std::to_string(v) + " " + unidad + (v == 1 ? "" : "s");
+  };
+  if (segundos < 2 * 3600.0) return cuenta(segundos / 60.0, "minute");
+  if (segundos < 2 * 86400.0) return cuenta(segundos / 3600.0, "hour");
+  return cuenta(segundos / 86400.0, "day");
 }
 
 void Registra_Fallo(const char* donde, const std::string& detalle) {
@@ -137,40 +151,120 @@ int TVisor_Tarvolin_Comun::Nuevo_Punto_Moving_Map(int indice, const TDatosGPSAct
   return resultado ? 1 : 0;
 }
 
-// Another program's sentences go through the links' one entry. A request ends the
-// cycle it carries while the sender's cycle is not known (its first one), and a
-// later sentence of that cycle hands the completed fix again; once known, a cycle
-// is handed over when complete, as a receiver's.
+// Another program's sentences go through the links' one entry, read with the
+// settings of source 0 (its geoid correction, its altitude offset), as the own
+// receiver's would be. A request ends the cycle it carries while the sender's
+// cycle is not known (its first one), and a later sentence of that cycle hands the
+// completed fix again; once known, a cycle is handed over when complete, as a
+// receiver's.
 // While the GPS is on (a source runs, or a replay feeds the own mobile) each fix
 // takes a receiver's way on source 0: the fleet routes it, its current fix becomes
-// it, and the moving map follows as at a source's message. Off, it is only kept as
-// the own mobile's last fix.
-bool TVisor_Tarvolin_Comun::Procesa_Sentencia_NMEA(const DString& sentencia) {
+// it, and the moving map and the panels follow as at a source's message. Off, it
+// is only kept as the own mobile's last fix.
+// What takes nothing says why: a receiver of source 0 that is sending its own
+// fixes (two receivers would zigzag the trail), a sentence refused or of a kind
+// the program does not read, a fix whose time lies far from the clock (a replayed
+// or stale log would be recorded as now).
+bool TVisor_Tarvolin_Comun::Procesa_Sentencia_NMEA(const DString& sentencia, DString& motivo) {
+  motivo.Clear();
+  if (Receptor_Propio_Enviando()) {
+    motivo = "The receiver is sending its own positions: another program's are taken only while it is silent";
+    return false;
+  }
+  const TConfigPuerto& config = Config().Puertos.Existe(0) ? Config().Puertos.At(0) : TConfigPuerto();
+  if (!Fecha_Aceptable(sentencia, config, motivo)) return false;
   fix_externo.protocol_code = "NMEA";
   lector_externo.registra = false;
   const auto entrega = [this](TDatosGPSActual& fix) {
     if (!fix.fix_valid) return;
     if (Flota.Hay_Moviles_Activos()) {
-      const bool tomado = Flota.Anyade_Punto(0, fix);
+      const bool anyadido = Flota.Anyade_Punto(0, fix);
       Flota.Actualiza_GPS_Externo(fix);
-      if (tomado) MsgTiempoReal(kFuenteNuevoEstado, nullptr);
+      if (anyadido) Avisa_Fix_Externo();
       return;
     }
     bool creado = false;
     const int indice = Flota.Busca_o_Crea_Movil(0, DString(), creado);
     if (indice < 0) return;
     Flota.Retorna_Movil(indice)->Pon_Actual(fix);
-    RedrawView(nullptr);
+    Avisa_Fix_Externo();
   };
-  const TConfigPuerto config;
   lector_externo.Toma_Linea(sentencia.Text(), fix_externo, config, entrega);
-  if (lector_externo.Tipo()[0] == '\0') return false;
+  if (!Sentencia_Leida(sentencia, motivo)) return false;
   ultima_sentencia_nmea = sentencia;
-  if (lector_externo.Ciclo_Conocido()) return true;
   // The first cycle goes at once and again as its later sentences complete it (the
   // mobile takes a fix of the same time as the completion of its point).
-  if (lector_externo.Cierra_Ciclo() || lector_externo.Parte_Tardia()) entrega(fix_externo);
+  if (!lector_externo.Ciclo_Conocido() && (lector_externo.Cierra_Ciclo() || lector_externo.Parte_Tardia()))
+    entrega(fix_externo);
   return true;
+}
+
+// A sentence that dates its fix (RMC) is judged alone, before it joins the
+// sender's cycle: merged, it would be handed over with the next sentence and
+// that one's request would hear of it. A time of day alone (GGA) may belong to
+// yesterday, so it is not judged.
+bool TVisor_Tarvolin_Comun::Fecha_Aceptable(const DString& sentencia, const TConfigPuerto& config, DString& motivo) {
+  TSentenciaNMEA s;
+  TErrorPr error;
+  if (!s.Lee(sentencia.Text(), error) || s.type != "RMC") return true;
+  TLectorNMEA solo;
+  solo.registra = false;
+  TDatosGPSActual fix;
+  solo.Toma_Linea(sentencia.Text(), fix, config, [](TDatosGPSActual&) {});
+  return !fix.fix_valid || fix.time.year == 0 || Hora_Fix_Aceptable(fix, motivo);
+}
+
+bool TVisor_Tarvolin_Comun::Receptor_Propio_Enviando() const {
+  const TThreadTiempoReal* hilo = Flota.Hilo(0);
+  if (hilo == nullptr) return false;
+  const TDatosGPSActual actual = hilo->Actual();
+  return actual.status == kEstadoRecibiendo && actual.fix_valid;
+}
+
+bool TVisor_Tarvolin_Comun::Hora_Fix_Aceptable(const TDatosGPSActual& fix, DString& motivo) {
+  const double ahora = static_cast<double>(platform::NowUtcMillis()) * 0.001;
+  const double diferencia = ahora - fix.time.ToSeconds();
+  if (std::fabs(diferencia) <= kDesfaseMaximoExterno) return true;
+  DString hora;
+  hora.Format("%04d-%02d-%02d %02d:%02d:%02d UTC", fix.time.year, fix.time.month, fix.time.day, fix.time.hour,
+              fix.time.minute, static_cast<int>(fix.time.seconds));
+  motivo = "Position refused: its time, ";
+  motivo += hora;
+  motivo += ", lies ";
+  motivo += Texto_Duracion(std::fabs(diferencia)).c_str();
+  motivo += diferencia > 0 ? " before this computer's clock" : " after this computer's clock";
+  return false;
+}
+
+// Why the reader took nothing from the sentence, if it did not: as the reader
+// tells a refused sentence from one of a kind it has no row for.
+bool TVisor_Tarvolin_Comun::Sentencia_Leida(const DString& sentencia, DString& motivo) const {
+  TSentenciaNMEA s;
+  TErrorPr error;
+  if (!s.Lee(sentencia.Text(), error)) {
+    motivo = "Sentence refused: it does not read as NMEA";
+  } else if (s.Checksum_Erroneo()) {
+    motivo = "Sentence refused: its checksum does not match";
+  } else if (lector_externo.Tipo()[0] == '\0') {
+    motivo = "Sentence refused: it has no checksum, and the setting Use_Checksum_NMEA asks for one";
+  } else {
+    const TTipoSentencia* tipo = Busca_Tipo_Sentencia(s);
+    if (tipo != nullptr && s.Num_Campos() >= tipo->min_campos) return true;
+    motivo = tipo == nullptr ? "Sentence not read: this program does not read " : "Sentence not read: too few fields in ";
+    motivo += s.type;
+    motivo += tipo == nullptr ? " sentences" : "";
+  }
+  return false;
+}
+
+// As a source's thread does: the window handles the message, so the panels
+// follow with the map.
+void TVisor_Tarvolin_Comun::Avisa_Fix_Externo() {
+  if (Evento != nullptr) {
+    Evento->Envia_Si_No_Pendiente(MSG_TIEMPO_REAL, kFuenteNuevoEstado, 0);
+    return;
+  }
+  MsgTiempoReal(kFuenteNuevoEstado, nullptr);
 }
 
 // ---- Following the mobile ----

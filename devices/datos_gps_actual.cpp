@@ -13,6 +13,9 @@ void TDatosGPSActual::Copia_a_PuntVol(TPuntVol& p) const {
   p.satelites = static_cast<int8_t>(satellites < -1 ? -1 : satellites > 127 ? 127 : satellites);
   p.Pon_Velocidad(speed ? std::optional<float>(static_cast<float>(*speed)) : std::nullopt);
   p.Pon_Altitud_GPS(altitude);
+  // A fix without an altitude (a receiver sending RMC only) is a 2-D fix: its
+  // IGC record is not valid unless an altitude is found for it.
+  if (!altitude) p.flags &= static_cast<uint8_t>(~TPuntVol::kFixConAltitud);
   p.Pon_Altitud_Baro(baro_altitude ? std::optional<float>(static_cast<float>(*baro_altitude)) : std::nullopt);
   if (course) p.Pon_Rumbo(static_cast<float>(*course * 180.0 / M_PI));  // the point keeps degrees
   if (vario_ok) p.vario = static_cast<float>(vario);

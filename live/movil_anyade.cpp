@@ -19,6 +19,8 @@
 #include "geodesy/distancias.h"
 #include "graphics/beep.h"
 #include "live/movil_moving_map.h"
+
+#include "core/filenames.h"
 #include "platform/clock.h"
 #include "services/config.h"
 #include "services/idioma.h"
@@ -368,6 +370,13 @@ bool TDatosMovilMovingMap::Graba_Punto(TPuntVol* p) {
     default:
       break;
   }
+  // An IGC record holds whole seconds: a point due in the second of the
+  // floating point takes that point's place rather than leaving it behind as a
+  // second record of one second (a receiver of 10 fixes a second); the floating
+  // point, always later, then never shares a second with the one before it.
+  if (debido && !empieza && n >= 2 && ultimo.conectado && HasExtension(vuelo->Nombre().Text(), "igc") &&
+      std::floor(ultimo.Segundos()) == std::floor(punto->Segundos()))
+    debido = false;
 
   if (debido) {
     int k;

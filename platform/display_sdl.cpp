@@ -467,6 +467,9 @@ void SdlDisplay::PumpEvents(WindowSystem& windows) {
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) windows.PostUnlessQueued(windows.MainWindow(), kMsgClose);
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Resized(windows);
         if (e.window.event == SDL_WINDOWEVENT_LEAVE) windows.InjectStylus(InputKind::kPointerMove, -1, -1);
+        // The desktop gave the keyboard to another window, or back.
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+          windows.Post(windows.MainWindow(), kMsgActivate, e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ? 1 : 0);
         // A window the desktop uncovered or resized shows the whole picture again.
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
           windows.PresentAgain();

@@ -31,6 +31,33 @@ size_t GuiPainter::CaretAt(const std::string& text, int height, int x) {
   return text.size();
 }
 
+std::string GuiPainter::FitPaths(const std::string& text, int height, int width) {
+  static const std::string kCut = "\xE2\x80\xA6";
+  std::string out;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = std::min(text.find_first_of(" \n", start), text.size());
+    const std::string word = text.substr(start, end - start);
+    std::string fitted = word;
+    if (word.find('/') != std::string::npos && TextWidth(word, height) > width) {
+      // The first '/' from which the rest fits; else the first character
+      // boundary from which it does (the name alone too wide).
+      size_t cut = std::string::npos;
+      for (size_t i = word.find('/', 1); i != std::string::npos && cut == std::string::npos; i = word.find('/', i + 1))
+        if (TextWidth(kCut + word.substr(i), height) <= width) cut = i;
+      for (size_t i = word.rfind('/') + 1; cut == std::string::npos && i < word.size(); ++i)
+        if ((static_cast<unsigned char>(word[i]) & 0xC0) != 0x80 && TextWidth(kCut + word.substr(i), height) <= width)
+          cut = i;
+      if (cut == std::string::npos) cut = word.size();
+      fitted = kCut + word.substr(cut);
+    }
+    out += fitted;
+    if (end < text.size()) out += text[end];
+    start = end + 1;
+  }
+  return out;
+}
+
 int PlainGuiPainter::TextWidth(const std::string& text, int height) {
   return static_cast<int>(Utf8Length(text)) * height / 2;
 }

@@ -63,6 +63,11 @@ class GuiPainter {
   // x pixels right of where the text starts (0 left of it, text.size() past its
   // end); a click between two halves of a character goes to the nearer side.
   size_t CaretAt(const std::string& text, int height, int x);
+  // The text with every path (a word holding '/') wider than `width` cut from
+  // its front to fit, the cut shown as an ellipsis ("\xE2\x80\xA6/maps/D.gpx"):
+  // in a box, the file name is what matters. A name too wide alone keeps its
+  // end. Words are what lies between blanks and line breaks.
+  std::string FitPaths(const std::string& text, int height, int width);
   // Draws text into `r` (window coordinates) inside the paint clip, in the
   // shell font of that pixel height (bold when asked); kTextWordBreak breaks
   // it into lines at blanks to fit the width.

@@ -92,7 +92,7 @@ enum MessageCode : uint32_t {
   kMsgCreate = 1,          // lparam: the creation parameter
   kMsgDestroy = 2,
   kMsgSize = 5,            // lparam: PackPoint(width, height)
-  kMsgActivate = 6,
+  kMsgActivate = 6,        // wparam: 1 the window became the desktop's active one, 0 it lost that
   kMsgPaint = 15,
   kMsgClose = 16,
   kMsgQuit = 18,           // wparam: the exit code

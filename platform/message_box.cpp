@@ -28,7 +28,7 @@ std::vector<BoxButton> ButtonsOf(unsigned flags) {
 
 }  // namespace
 
-int MessageBox(WindowSystem& windows, WinHandle owner, const std::string& text, const std::string& caption,
+int MessageBox(WindowSystem& windows, WinHandle owner, const std::string& full_text, const std::string& caption,
                unsigned flags) {
   const std::vector<BoxButton> buttons = ButtonsOf(flags);
   const int s = windows.Screen().ShellScale();
@@ -36,6 +36,8 @@ int MessageBox(WindowSystem& windows, WinHandle owner, const std::string& text, 
   // as tall as it wraps to, the buttons in one row beneath.
   const int width = std::min(220, windows.Screen().width / s - 16);
   const int textWidth = width - 16;
+  // A path wider than the box shows its end, the file's name.
+  const std::string text = CurrentGuiPainter().FitPaths(full_text, kDialogFontHeight * s, textWidth * s);
   const int textHeight =
       std::max(kDialogFontHeight, CurrentGuiPainter().TextHeight(text, kDialogFontHeight * s, textWidth * s,
                                                                  kTextWordBreak) / s);

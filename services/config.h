@@ -195,7 +195,9 @@ class TConfig : public TConfiguracion {
   // credential, so it lives in the credentials store; "0000" until the sender
   // makes a random one.
   TstringConfig GPRS_Sending_Id{1, "GPRS", "GPRS_Sending_Id", &credenciales_, "0000"};
-  TstringConfig GPRS_Web_Host{1, "GPRS", "GPRS_Web_Host", this, "aaaaaaaaaaaa"};
+  // The live-tracking service's web host: no such service is built in, so
+  // empty until the user names one (Options, Live tracking).
+  TstringConfig GPRS_Web_Host{1, "GPRS", "GPRS_Web_Host", this, ""};
   // The service that takes positions as text (empty: GPRS_Web_Host's).
   TstringConfig GPRS_Import_Host{1, "GPRS", "GPRS_Import_Host", this, ""};
   // Records in one batch; a frame holds at most 72, the sender at most 70 a batch.

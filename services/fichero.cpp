@@ -16,6 +16,7 @@
 #include "core/temps.h"
 #include "platform/c_locale.h"
 #include "platform/codepage.h"
+#include "platform/files.h"
 #include "services/idioma.h"
 #include "services/legacy_text.h"
 #include "services/monitor.h"
@@ -448,7 +449,7 @@ bool TFicheroQJX::EncodeLegacyContent() {
     written = static_cast<int64_t>(all.size());
   }
   if (!ok || !file_.Truncate(written)) {
-    SetError(Texto_Fichero(339, "Error writing the file").Text());
+    SetWriteError(Texto_Fichero(339, "Error writing the file"));
     return false;
   }
   fpos_ = written;
@@ -464,7 +465,7 @@ bool TFicheroQJX::Close() {
     if (!FlushWrites()) ok = false;
     if (ok && wrote_non_ascii_ && !save_abandoned_ && !EncodeLegacyContent()) ok = false;
     if (ok && safe_save_pending_ && !save_abandoned_ && !file_.Sync()) {
-      SetError(Texto_Fichero(340, "Error writing the file to disk").Text());
+      SetWriteError(Texto_Fichero(340, "Error writing the file to disk"));
       ok = false;
     }
     if (!file_.Close()) {
@@ -500,6 +501,12 @@ void TFicheroQJX::FinishSafeSave(bool& ok) {
     return;
   }
   if (!FileExists(temp.Text())) return;
+  // A save that changes no byte leaves the file and its .BAK alone: the .BAK
+  // still holds what the file was before its last real change.
+  if (platform::SameFileContent(temp.Text(), target_path_.Text())) {
+    platform::DeleteFileNarrow(temp.Text());
+    return;
+  }
   if (FileExists(target_path_.Text())) {
     DString bak(target_path_);
     bak.Append(".BAK");
@@ -521,6 +528,11 @@ void TFicheroQJX::SetError(const char* text) {
   if (error_.IsEmpty()) error_.Assign(text);
 }
 
+void TFicheroQJX::SetWriteError(DString text) {
+  if (file_.Error() != 0) text += DString(": ") + platform::ErrorText(file_.Error()).c_str();
+  SetError(text.Text());
+}
+
 // ---------------------------------------------------------------------------
 // The buffered back ends
 
@@ -537,7 +549,7 @@ bool TFicheroQJX::FlushWrites() {
     fpos_ += static_cast<int64_t>(wbuf_.size());
   } else {
     write_failed_ = true;
-    SetError(Texto_Fichero(339, "Error writing the file").Text());
+    SetWriteError(Texto_Fichero(339, "Error writing the file"));
   }
   wbuf_.clear();
   // Appended bytes land at the end, wherever the position stood.
@@ -588,7 +600,7 @@ bool TFicheroQJX::RawWrite(const void* data, size_t n) {
     NoteWritten(data, n);
     if (!file_.Write(data, n)) {
       write_failed_ = true;
-      SetError(Texto_Fichero(339, "Error writing the file").Text());
+      SetWriteError(Texto_Fichero(339, "Error writing the file"));
       return false;
     }
     fpos_ += static_cast<int64_t>(n);

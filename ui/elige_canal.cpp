@@ -15,6 +15,7 @@ void Elige_Canal(TVisor_Tarvolin_Comun& visor, const char* autoridades) {
     visor.Actualiza_Interfaz();
     return;
   }
+  if (!Servidor_Seguimiento_Nombrado(visor, false)) return;
   const DString titulo = LanguageText("ZarerADE", 1);
   Vector<DString> ids, nombres;
   DString error;

@@ -74,8 +74,10 @@ void Pinta(platform::Dialog& d, EstadoMensaje& e) {
                             cliente.bottom - 30 * s};
   platform::GuiPainter& painter = platform::CurrentGuiPainter();
   const int letra = platform::dialog_detail::FontHeight(ws);
-  painter.DrawText(pc, caja, e.texto, platform::kLookText, letra, platform::kTextLeft | platform::kTextWordBreak);
-  const int alto = painter.TextHeight(e.texto, letra, caja.Width(), platform::kTextWordBreak);
+  // A path wider than the box shows its end, the file's name.
+  const std::string texto = painter.FitPaths(e.texto, letra, caja.Width());
+  painter.DrawText(pc, caja, texto, platform::kLookText, letra, platform::kTextLeft | platform::kTextWordBreak);
+  const int alto = painter.TextHeight(texto, letra, caja.Width(), platform::kTextWordBreak);
   const int fila = std::min(cliente.bottom - 50 * s, alto + 25 * s);
   if (fila == e.fila) return;
   e.fila = fila;

@@ -2,6 +2,7 @@
 // sheet changed found by comparing the settings before and after it.
 #include "ui/opciones.h"
 
+#include "app/canales_broadcast.h"
 #include "app/datos_tarvolin.h"
 #include "app/shell_services.h"
 #include "services/config.h"
@@ -41,8 +42,10 @@ unsigned Cambios(const TFoto& antes, const TFoto& despues) {
 }
 
 TPageOpciones Pagina(int dialogo, const char* seccion, int n, intptr_t parametro = 0) {
-  return {dialogo, Procedimiento_Pagina(dialogo), seccion != nullptr ? LanguageText(seccion, n) : DString("GPRS"),
-          parametro};
+  // The live-tracking page has no title of the language file: its own, which the
+  // live-tracking commands name when they point there.
+  return {dialogo, Procedimiento_Pagina(dialogo),
+          seccion != nullptr ? LanguageText(seccion, n) : DString(kPaginaSeguimiento), parametro};
 }
 
 }  // namespace

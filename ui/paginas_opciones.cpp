@@ -352,7 +352,20 @@ intptr_t Pagina_DEM(Dialog& d, Message& m) {
   return 0;
 }
 
-// ---- Page 164: live sending ----
+// ---- Page 164: live tracking ----
+
+// The server: no live-tracking service is built in, so the user names its web
+// host and, when the positions go elsewhere, the position receiver's host
+// ("host", "host:port" or "tls://host:port") and its port.
+struct TCampoServidor {
+  int edit;
+  int etiqueta;
+  const char* texto;
+  TstringConfig TConfig::*ajuste;
+};
+constexpr TCampoServidor kServidor[] = {
+    {1201, 1202, "Web host of the live-tracking server", &TConfig::GPRS_Web_Host},
+    {1203, 1204, "Position receiver (host:port, tls://; empty: the web host)", &TConfig::GPRS_Sending_Host}};
 
 struct TCampoEnvio {
   int edit;
@@ -361,13 +374,25 @@ struct TCampoEnvio {
   TintConfig TConfig::*ajuste;
 };
 constexpr TCampoEnvio kEnvio[] = {
+    {1205, 1206, "Position receiver's port", &TConfig::GPRS_Sending_Port},
     {1046, 1175, "GPRS Send Timing (seconds)", &TConfig::GPRS_Sending_Timing},
     {1053, 1181, "Points per Packet", &TConfig::GPRS_Sending_PointsPerPacket},
     {1054, 1182, "GPRS reconnect every xx KB", &TConfig::GPRS_Kbyte_reconnect}};
 
+// An address is one word: a blank or a control character would never reach a server.
+bool Direccion_Valida(const DString& texto) {
+  for (const char* c = texto.Text(); *c != '\0'; ++c)
+    if (static_cast<unsigned char>(*c) <= ' ' || *c == 0x7F) return false;
+  return true;
+}
+
 intptr_t Pagina_Envio(Dialog& d, Message& m) {
   TConfig& c = Config();
   if (m.code == platform::kMsgInitDialog) {
+    for (const TCampoServidor& f : kServidor) {
+      d.SetItemText(f.etiqueta, f.texto);
+      d.SetItemText(f.edit, (c.*f.ajuste).Get().Text());
+    }
     for (const TCampoEnvio& f : kEnvio) {
       d.SetItemText(f.etiqueta, f.texto);
       d.SetItemInt(f.edit, (c.*f.ajuste).Value());
@@ -377,6 +402,14 @@ intptr_t Pagina_Envio(Dialog& d, Message& m) {
   if (CodigoNotificacion(m) != platform::kPageKillActive) return 0;
   // The sender divides by the points per packet and waits the timing between
   // sends: a value outside a field's range keeps the page, stores nothing.
+  for (const TCampoServidor& f : kServidor) {
+    DString texto(d.ItemText(f.edit).c_str());
+    texto.Trim();
+    if (Direccion_Valida(texto)) continue;
+    Error(d, DString(f.texto) + ": an address without blanks");
+    d.FocusItem(f.edit);
+    return 1;
+  }
   for (const TCampoEnvio& f : kEnvio) {
     const TintConfig& ajuste = c.*f.ajuste;
     bool ok = false;
@@ -390,6 +423,11 @@ intptr_t Pagina_Envio(Dialog& d, Message& m) {
     Error(d, texto);
     d.FocusItem(f.edit);
     return 1;
+  }
+  for (const TCampoServidor& f : kServidor) {
+    DString texto(d.ItemText(f.edit).c_str());
+    texto.Trim();
+    (c.*f.ajuste).Set(texto);
   }
   for (const TCampoEnvio& f : kEnvio) (c.*f.ajuste).Set(d.ItemInt(f.edit));
   return 0;
@@ -447,11 +485,18 @@ void Registra_Paginas_Opciones() {
                                                 fila(kButton, 1092, 8, 88, 120)}));
   platform::RegisterDialogTemplate(Pagina(182, {Casilla(1141, 8), Casilla(1169, 30), Casilla(1170, 52),
                                                 fila(kCombo, 1017, 24, 76, 120), Casilla(1171, 104)}));
+  // The server's addresses, each under its label the page's width; then the
+  // numbers, each beside its label.
   std::vector<ControlTemplate> envio;
+  for (size_t i = 0; i < std::size(kServidor); ++i) {
+    const int y = 4 + static_cast<int>(i) * 46;
+    envio.push_back(fila(kLabel, kServidor[i].etiqueta, 8, y, 232));
+    envio.push_back({kEdit, kServidor[i].edit, {8, y + 20, 232, y + 40}, "", 0, 255});
+  }
   for (size_t i = 0; i < std::size(kEnvio); ++i) {
-    const int y = 8 + static_cast<int>(i) * 50;
-    envio.push_back(fila(kLabel, kEnvio[i].etiqueta, 8, y, 232));
-    envio.push_back({kEdit, kEnvio[i].edit, {8, y + 22, 120, y + 42}, "", 0, 100});
+    const int y = 100 + static_cast<int>(i) * 26;
+    envio.push_back(fila(kLabel, kEnvio[i].etiqueta, 8, y, 168));
+    envio.push_back({kEdit, kEnvio[i].edit, {172, y, 232, y + 20}, "", 0, 100});
   }
   platform::RegisterDialogTemplate(Pagina(164, envio));
   platform::RegisterDialogTemplate(Pagina(142, {fila(kRadio, 1082, 8, 4, 232), fila(kRadio, 1083, 8, 24, 232),

@@ -13,7 +13,9 @@ TServiciosPeticiones Servicios_Peticiones_Ventana(TVisor_TarvolinPocket& visor, 
     visor.Actualiza_Interfaz();
     return error.IsEmpty();
   };
-  s.Sentencia_GPS = [&visor](const DString& sentencia) { return visor.Procesa_Sentencia_NMEA(sentencia); };
+  s.Sentencia_GPS = [&visor](const DString& sentencia, DString& motivo) {
+    return visor.Procesa_Sentencia_NMEA(sentencia, motivo);
+  };
   s.Comando = [&ventanas, mapa](int comando) {
     return ventanas.Post(mapa, platform::kMsgCommand, platform::PackCommand(comando, 0));
   };

@@ -149,7 +149,7 @@ bool Pide_Fichero_Guardar(TElementoGPS* elemento, DString& anterior, DString& no
     // Another existing file is written over only when the user says so; No
     // leaves it as it is and goes back to the browser, at that name.
     if (nombre == propio || !FileExists(nombre.Text())) break;
-    const DString pregunta = FormatLanguageText("%s already exists. Replace it?", FileNameOf(nombre.Text()).Text());
+    const DString pregunta = FormatLanguageText(LanguageText("ZarerADE", 362).Text(), FileNameOf(nombre.Text()).Text());
     if (Muestra_Mensaje(ManejadorMensajes(), pregunta, LanguageText("ZarerADE", 1), kPreguntaSiNoAviso) == kSi) break;
   }
   anterior = elemento->Nombre();

@@ -154,6 +154,13 @@ intptr_t TVentanaPrincipal::Mensaje(Message& m) {
       Comando(kCmdSalir, DString());
       return 0;
     case platform::kMsgSize: Coloca_Ventanas(); return 0;
+    case platform::kMsgActivate:
+      // Another window taking the desktop gets it back: the full screen is left.
+      if (m.wparam == 0 && visor_.pantalla_completa != 0) {
+        visor_.pantalla_completa = 0;
+        Aplica_Pantalla_Completa();
+      }
+      return 0;
     case platform::kMsgNotify: {
       const auto* n = reinterpret_cast<const platform::ToolbarNotify*>(m.lparam);
       if (n != nullptr) Notificacion(n->header, n->button);

@@ -74,7 +74,7 @@ class InterfazTest : public ::testing::Test {
       }
       return true;
     };
-    s.Sentencia_GPS = [this](const DString& t) {
+    s.Sentencia_GPS = [this](const DString& t, DString&) {
       sentencias.push_back(t.Text());
       return true;
     };
@@ -440,6 +440,8 @@ TEST_F(InterfazTest, RepliesToOddRequestsAndServicePaths) {
       {"no bar", ""},
       {"E|$GPGLL,4916.45,N,12311.12,W,225444,A*31", "A|"},
       {"I|260", "A|"},
+      // An id no operation answers would be posted and do nothing.
+      {"I|65535", "G|Error:No command 65535 in this program"},
       // A path the sender cannot mean: this program's folder is not the sender's.
       {"D|maps/a.map", "G|Error:Relative path refused, give the whole path from /: maps/a.map"},
       {"D|\"a b.gpx\"", "G|Error:Relative path refused, give the whole path from /: \"a b.gpx\""},

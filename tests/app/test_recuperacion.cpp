@@ -1,5 +1,6 @@
 // The recovery copies of the session's end: each modified element goes to a
-// new file of the recovery folder (gpsbabel reads the waypoints back; the
+// new file of the recovery folder, named after the user's file or the
+// element's own name and listed with them (gpsbabel reads the waypoints back; the
 // route and the track are read back by the program), never over the user's
 // file or an earlier copy; one log line names each; the list offers them once.
 #include <gtest/gtest.h>
@@ -8,12 +9,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/recuperacion.h"
 #include "core/filenames.h"
 #include "elements/balizas.h"
+#include "elements/fichero_comun.h"
 #include "elements/ruta.h"
 #include "services/registra.h"
 #include "tests/common/test_env.h"
@@ -56,10 +59,15 @@ TEST_F(RecuperacionTest, ModifiedElementsGoToNewCopiesListedOnce) {
     b->posicion.lat = lat, b->posicion.lon = -105.3, b->posicion.altitud = 10;
     set.Anyade_Baliza(b);
   }
+  // A route read with others from a GPX file: the file is theirs together, the
+  // route has its own name.
+  const std::string mixto = testenv::ScratchDir() + "recuperacion_mixto.gpx";
   TRuta ruta(nullptr);
-  ruta.Pon_Flag(kFlagSinFichero);
+  ruta.Pon_Nombre("Low Road");
+  ruta.Pon_Fichero_Comun(std::make_shared<const TFicheroComun>(mixto.c_str(), 3));
   ruta.Anyade_Baliza_En(set.Retorna_Baliza(0)->posicion, "R1");
   ruta.Anyade_Baliza_En(set.Retorna_Baliza(1)->posicion, "R2");
+  ruta.Pon_Flag(kFlagSinFichero);
   TVolGPS track(nullptr);
   track.Pon_Nombre("/nowhere/vuelo.trk");
   for (int i = 0; i < 3; ++i) {
@@ -82,11 +90,19 @@ TEST_F(RecuperacionTest, ModifiedElementsGoToNewCopiesListedOnce) {
     primeras = recuperacion.Pendientes();
   }
   EXPECT_EQ(testenv::FileText(usuario), antes);
+  // The copies are not the elements' files: each keeps its name, still unsaved.
+  EXPECT_EQ(set.Nombre(), DString(usuario.c_str()));
+  EXPECT_EQ(ruta.Nombre(), DString("Low Road"));
+  EXPECT_TRUE(set.Esta_Modificado() && ruta.Esta_Modificado() && ruta.Tiene_Flag(kFlagSinFichero));
   ASSERT_EQ(primeras.size(), 3u) << testenv::FileText(carpeta + "pending.txt");
   EXPECT_EQ(primeras[0].copia, DString((carpeta + "recuperacion_usuario.gpx").c_str()));
   EXPECT_EQ(primeras[0].original, DString(usuario.c_str()));
-  EXPECT_EQ(primeras[1].copia, DString((carpeta + "Route.rte").c_str()));
-  EXPECT_TRUE(primeras[1].original.IsEmpty());
+  EXPECT_TRUE(primeras[0].nombre.IsEmpty());
+  EXPECT_FALSE(primeras[0].varios);
+  EXPECT_EQ(primeras[1].copia, DString((carpeta + "Low Road.rte").c_str()));
+  EXPECT_EQ(primeras[1].original, DString(mixto.c_str()));
+  EXPECT_EQ(primeras[1].nombre, DString("Low Road"));
+  EXPECT_TRUE(primeras[1].varios);
   EXPECT_EQ(primeras[2].copia, DString((carpeta + "vuelo.trk").c_str()));
   const std::string log = Log();
   for (const auto& c : primeras) {

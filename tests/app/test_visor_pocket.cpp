@@ -280,6 +280,9 @@ TEST_F(VisorPocket, SharedCommandsChangeTheirSettings) {
     EXPECT_EQ(*k.ajuste, k.dos) << k.id;
   }
   c.OffRoadOnRoadMode.Set(1);
+  // The live sending goes on only with a server named.
+  const DString web = c.GPRS_Web_Host.Get();
+  c.GPRS_Web_Host.Set("127.0.0.1:1");
   TboolConfig* const conmutados[] = {&c.Ver_Hints_Mapa, &c.Vision_Nocturna, &c.Mostrar_Vectores_Vel_Accel,
                                      &c.Mostrar_Radio_Giro, &c.Usar_Linea_Proa, &c.Elastic_Line,
                                      &c.GPRS_Sending_Enabled, &c.Pintar_RecuadrosMapas,
@@ -292,6 +295,7 @@ TEST_F(VisorPocket, SharedCommandsChangeTheirSettings) {
     EXPECT_TRUE(v->Ejecuta_Comando(ids[i], 0, ""));
     EXPECT_EQ(*conmutados[i], antes) << ids[i];
   }
+  c.GPRS_Web_Host.Set(web);
 }
 
 TEST_F(VisorPocket, AnIdOutsideTheTableIsRefusedAndChangesNothing) {

@@ -5,6 +5,7 @@
 // of a source, a message arriving while one is handled, and a scripted source
 // on its real-time thread posting to the interface queue.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -16,10 +17,12 @@
 
 #include "elements/balizas.h"
 #include "elements/fitxcont.h"
+#include "devices/protocolos.h"
 #include "elements/valcampo.h"
 #include "live/avisos_ruta.h"
 #include "live/sonido_estado_gps.h"
 #include "live/thread_tiempo_real.h"
+#include "platform/clock.h"
 #include "platform/evento_gps.h"
 #include "platform/serial.h"
 #include "platform/ui_queue.h"
@@ -349,18 +352,31 @@ TEST_F(MovingMap, TheElevationModelUnderTheMobileIsLoadedOnce) {
   EXPECT_EQ(v->Coleccion_Relieves.Num_Relieves(), 1);
 }
 
+// "$" + body + "*" + its checksum, as another program hands a sentence in.
+DString Con_Suma(const std::string& cuerpo) {
+  const std::string linea = trtest::Sentencia(cuerpo);
+  return DString(linea.substr(0, linea.size() - 2).c_str());
+}
+
+// An RMC at 48.1173 N 11.516667 E, `antes` whole seconds before `t0` (seconds
+// since 1970).
+DString Rmc_Antes(double t0, int antes) {
+  TTempsUTC t;
+  t.FromSeconds(t0 - antes);
+  char campos[64];
+  std::snprintf(campos, sizeof campos, "%02d%02d%02d,A,4807.038,N,01131.000,E,022.4,084.4,%02d%02d%02d,003.1,W", t.hour,
+                t.minute, static_cast<int>(t.seconds), t.day, t.month, t.year % 100);
+  return Con_Suma(std::string("GPRMC,") + campos);
+}
+
 // Another program's sentences feed the own mobile: with the moving map on the
 // fix enters its trail, with it off it only becomes the mobile's last fix.
 TEST_F(MovingMap, ASentenceOfAnotherProgramFeedsTheOwnMobile) {
-  const DString rmc("$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A");
+  const DString rmc = Rmc_Antes(t0_, 30);
   auto v = Visor();
-  v->Procesa_Sentencia_NMEA("no sentence");
-  EXPECT_TRUE(v->ultima_sentencia_nmea.IsEmpty());
-  const int puntos = v->Flota.Retorna_Movil(0)->rastro.puntos.Count();
-  v->Procesa_Sentencia_NMEA("$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*00");
-  EXPECT_EQ(v->Flota.Retorna_Movil(0)->rastro.puntos.Count(), puntos);
+  DString motivo;
   TPuntoCoord p;
-  v->Procesa_Sentencia_NMEA(rmc);
+  EXPECT_TRUE(v->Procesa_Sentencia_NMEA(rmc, motivo)) << motivo.Text();
   EXPECT_EQ(std::string(v->ultima_sentencia_nmea.Text()), rmc.Text());
   v->Flota.Retorna_Movil(0)->Retorna_Ultima_Posicion(p);
   ASSERT_TRUE(p.Valida());
@@ -368,11 +384,136 @@ TEST_F(MovingMap, ASentenceOfAnotherProgramFeedsTheOwnMobile) {
   EXPECT_NEAR(p.lon, 11.516667, 1e-6);
 
   VisorPrueba apagado;
-  apagado.Procesa_Sentencia_NMEA(rmc);
+  EXPECT_TRUE(apagado.Procesa_Sentencia_NMEA(rmc, motivo)) << motivo.Text();
   ASSERT_EQ(apagado.Flota.Num_Moviles(), 1);
   const auto estado = apagado.Flota.Retorna_Movil(0)->Instantanea();
   EXPECT_FALSE(estado.tiene_posicion);
   EXPECT_NEAR(estado.fix.position.lat, 48.1173, 1e-6);
+}
+
+// A sentence of another program that takes nothing says why, and the trail
+// stays as it was: one that does not parse, a damaged one, one without the
+// checksum the settings ask for, a kind the reader has no row for, and fixes
+// an hour or thirty years before the clock (the reader once took the 1994 one
+// for a receiver's week rollover and recorded it as now). Ten minutes is
+// still a live sender's.
+TEST_F(MovingMap, AnotherProgramsSentenceThatTakesNothingSaysWhy) {
+  struct Restaura {
+    bool antes = Config().Use_Checksum_NMEA.Value();
+    ~Restaura() { Config().Use_Checksum_NMEA.Set(antes); }
+  } restaura;
+  Config().Use_Checksum_NMEA.Set(true);
+  const struct {
+    DString sentencia;
+    const char* motivo;
+  } casos[] = {
+      {"no sentence", "Sentence refused: it does not read as NMEA"},
+      {"$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*00",
+       "Sentence refused: its checksum does not match"},
+      {"$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W",
+       "Sentence refused: it has no checksum, and the setting Use_Checksum_NMEA asks for one"},
+      {Con_Suma("GPXYZ,1,2,3"), "Sentence not read: this program does not read XYZ sentences"},
+      {"$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A",
+       "Position refused: its time, 1994-03-23 12:35:19 UTC, lies 11028 days before this computer's clock"},
+      {Rmc_Antes(t0_, 3600), "Position refused: its time, 2024-06-01 09:00:00 UTC, lies 60 minutes before this computer's clock"},
+  };
+  auto v = Visor();
+  const int puntos = v->Flota.Retorna_Movil(0)->rastro.puntos.Count();
+  for (const auto& c : casos) {
+    DString motivo;
+    EXPECT_FALSE(v->Procesa_Sentencia_NMEA(c.sentencia, motivo)) << c.sentencia.Text();
+    EXPECT_STREQ(motivo.Text(), c.motivo) << c.sentencia.Text();
+    EXPECT_EQ(v->Flota.Retorna_Movil(0)->rastro.puntos.Count(), puntos) << c.sentencia.Text();
+  }
+  DString motivo;
+  EXPECT_TRUE(v->Procesa_Sentencia_NMEA(Rmc_Antes(t0_, 600), motivo)) << motivo.Text();
+  TPuntoCoord p;
+  v->Flota.Retorna_Movil(0)->Retorna_Ultima_Posicion(p);
+  EXPECT_NEAR(p.lat, 48.1173, 1e-6) << v->Flota.Retorna_Movil(0)->rastro.puntos.Count();
+}
+
+// Another program's sentences are read with the settings of source 0, as its
+// receiver's are: with the geoid correction off and an altitude offset of
+// 25 m, a GGA at 900 m is 925 m, not 900 m less the geoid.
+TEST_F(MovingMap, AnotherProgramsSentencesAreReadWithTheReceiversSettings) {
+  TConfigPuerto& puerto = Config().Puertos.At(0);
+  struct Restaura {
+    TConfigPuerto& p;
+    TConfigPuerto antes{nullptr};
+    ~Restaura() { p.Copia(antes); }
+  } restaura{puerto};
+  restaura.antes.Copia(puerto);
+  puerto.opcion = false;
+  puerto.valor_protocolo = 25.0;
+  auto v = Visor();
+  for (const int s : {0, 1}) {
+    char hora[8];
+    std::snprintf(hora, sizeof hora, "09595%d", s);
+    DString motivo;
+    EXPECT_TRUE(v->Procesa_Sentencia_NMEA(
+        Con_Suma(std::string("GPGGA,") + hora + ",4807.038,N,01131.000,E,1,08,0.9,900.0,M,46.9,M,,"), motivo))
+        << motivo.Text();
+    EXPECT_TRUE(v->Procesa_Sentencia_NMEA(
+        Con_Suma(std::string("GPRMC,") + hora + ",A,4807.038,N,01131.000,E,022.4,084.4,010624,,"), motivo))
+        << motivo.Text();
+  }
+  const auto fix = v->Flota.Retorna_Movil(0)->Instantanea().fix;
+  ASSERT_TRUE(fix.altitude);
+  EXPECT_NEAR(*fix.altitude, 925.0f, 1e-3);
+}
+
+// While source 0's receiver, on a pseudo-terminal through the NMEA protocol,
+// sends fixes of its own, another program's sentence takes nothing and says
+// why (the two would zigzag one trail); once the receiver falls silent the
+// sentence is the receiver's again.
+TEST_F(MovingMap, AnotherProgramsSentenceWaitsWhileTheReceiverSendsItsOwn) {
+  // The device's pace is real time: the protocol's read time-outs are.
+  platform::ScopedClock sistema{platform::SystemClock()};
+  trtest::Pty pty;
+  ASSERT_GE(pty.master, 0);
+  const auto guardados = platform::SerialDevicePatterns();
+  platform::SetSerialDevicePatterns({pty.ruta});
+  struct Restaura {
+    std::vector<std::string> patrones;
+    ~Restaura() { platform::SetSerialDevicePatterns(patrones); }
+  } restaura{guardados};
+  auto v = Visor();
+  TProtocoloNMEA nmea;
+  TConfigPuerto config;
+  config.puerto = 0;
+  auto cola = std::make_shared<platform::UiQueue>();
+  cola->OpenWindow(1);
+  v->Flota.Arranca_Fuente(std::make_unique<TThreadTiempoReal>(0, &v->Flota, config, &nmea),
+                          std::make_shared<TEventoGPShWin>(cola, 1));
+  const int64_t base = (platform::NowUtcMillis() / 1000 - 30) * 1000;
+  TThreadTiempoReal* hilo = v->Flota.Hilo(0);
+  ASSERT_NE(hilo, nullptr);
+  int s = 0;
+  // Seconds until the source listens (the connection wait drops what came before).
+  ASSERT_TRUE(testenv::WaitUntil([&] {
+    const std::string t = trtest::Segundo_NMEA(base + 1000 * s++, 48.1, 11.5, 500.0f, true);
+    if (::write(pty.master, t.data(), t.size()) < 0) return false;
+    return testenv::WaitUntil([&] { return hilo->Actual().status == kEstadoRecibiendo; },
+                              std::chrono::milliseconds(100));
+  }));
+  // A second after the receiver's last, 200 m north of it.
+  TTempsUTC t;
+  t.FromSeconds(static_cast<double>(base) / 1000.0 + s);
+  char campos[64];
+  std::snprintf(campos, sizeof campos, "%02d%02d%02d,A,4806.108,N,01130.000,E,022.4,000.0,%02d%02d%02d,,", t.hour,
+                t.minute, static_cast<int>(t.seconds), t.day, t.month, t.year % 100);
+  const DString ajena = Con_Suma(std::string("GPRMC,") + campos);
+  const auto latitud = [&] { return v->Flota.Retorna_Movil(0)->Instantanea().posicion.lat; };
+  DString motivo;
+  EXPECT_FALSE(v->Procesa_Sentencia_NMEA(ajena, motivo));
+  EXPECT_STREQ(motivo.Text(),
+               "The receiver is sending its own positions: another program's are taken only while it is silent");
+  EXPECT_NEAR(latitud(), 48.1, 1e-6);
+  // Silent, the source says so after its read time-out; the sentence then goes in.
+  ASSERT_TRUE(testenv::WaitUntil([&] { return hilo->Actual().status != kEstadoRecibiendo; }));
+  EXPECT_TRUE(v->Procesa_Sentencia_NMEA(ajena, motivo)) << motivo.Text();
+  EXPECT_NEAR(latitud(), 48.1018, 1e-6);
+  v->Flota.Para_Fuentes(0);
 }
 
 // Another program hands a receiver's sentences over one request each, RMC and GGA
@@ -380,13 +521,7 @@ TEST_F(MovingMap, ASentenceOfAnotherProgramFeedsTheOwnMobile) {
 // the end of its request) every second enters the trail once, with its own GGA's
 // altitude, never the previous second's.
 TEST_F(MovingMap, AnotherProgramsSentencesMakeOneFixASecondInEitherOrder) {
-  const auto con_suma = [](const std::string& cuerpo) {
-    unsigned x = 0;
-    for (char c : cuerpo) x ^= static_cast<unsigned char>(c);
-    char cs[8];
-    std::snprintf(cs, sizeof cs, "*%02X", x);
-    return DString(("$" + cuerpo + cs).c_str());
-  };
+  const auto con_suma = Con_Suma;
   for (const bool rmc_primero : {true, false}) {
     SCOPED_TRACE(rmc_primero ? "RMC then GGA" : "GGA then RMC");
     // The mobile starts ten seconds before the sender's first second, whose
@@ -402,8 +537,9 @@ TEST_F(MovingMap, AnotherProgramsSentencesMakeOneFixASecondInEitherOrder) {
       std::snprintf(lat, sizeof lat, "4807.%03d", 38 + 10 * s);
       const DString rmc = con_suma(std::string("GPRMC,") + hora + ",A," + lat + ",N,01131.000,E,022.4,084.4,010624,,");
       const DString gga = con_suma(std::string("GPGGA,") + hora + "," + lat + ",N,01131.000,E,1,08,0.9," + alt + ",M,46.9,M,,");
-      v->Procesa_Sentencia_NMEA(rmc_primero ? rmc : gga);
-      v->Procesa_Sentencia_NMEA(rmc_primero ? gga : rmc);
+      DString motivo;
+      EXPECT_TRUE(v->Procesa_Sentencia_NMEA(rmc_primero ? rmc : gga, motivo)) << motivo.Text();
+      EXPECT_TRUE(v->Procesa_Sentencia_NMEA(rmc_primero ? gga : rmc, motivo)) << motivo.Text();
     }
     const TVolGPS& rastro = v->Flota.Retorna_Movil(0)->rastro;
     std::vector<double> tiempos;

@@ -150,6 +150,44 @@ TEST_P(GuiLookPictures, GoldenPopupMenuAndToolbarStates) {
   InstallGuiPainter(nullptr);
 }
 
+// A box's text fits its paths to the box's width from their front, so the
+// file name shows ("\xE2\x80\xA6/Tracks/D.igc" where it read "/home/D"): each path wider
+// than the box keeps as much of its end as fits, from a folder's '/' where one
+// fits; a name too wide alone keeps its end; the other words and the line
+// breaks stay as they are, with the look's font and the plain look's estimate.
+TEST(GuiLookText, PathsWiderThanTheBoxKeepTheirFileName) {
+  const std::string ellipsis = "\xE2\x80\xA6";
+  const std::string largo = "/home/someone/.local/share/tarvolin/Tracks/2026/December/20261217-1042.igc";
+  const std::string nombre_largo = "/data/" + std::string(60, 'n') + ".gpx";
+  TGuiLook look;
+  PlainGuiPainter plain;
+  for (GuiPainter* painter : {static_cast<GuiPainter*>(&look), static_cast<GuiPainter*>(&plain)}) {
+    const int height = 13, width = 204;
+    struct Caso {
+      std::string texto, comienza, termina;  // the path's expected start and end
+    };
+    for (const Caso& c : {Caso{"Not written: " + largo + "\nFile too large", ellipsis + "/", "/20261217-1042.igc"},
+                          Caso{"No room for " + nombre_largo + ".", ellipsis + "n", "nnn.gpx."}}) {
+      const std::string fitted = painter->FitPaths(c.texto, height, width);
+      const size_t inicio = c.texto.find('/');
+      ASSERT_EQ(fitted.substr(0, inicio), c.texto.substr(0, inicio));
+      const size_t fin_original = c.texto.find_first_of(" \n", inicio);
+      const std::string resto = fin_original == std::string::npos ? "" : c.texto.substr(fin_original);
+      ASSERT_GE(fitted.size(), inicio + resto.size());
+      EXPECT_EQ(fitted.substr(fitted.size() - resto.size()), resto) << fitted;
+      const std::string camino = fitted.substr(inicio, fitted.size() - resto.size() - inicio);
+      EXPECT_EQ(camino.rfind(c.comienza, 0), 0u) << camino;
+      EXPECT_TRUE(camino.ends_with(c.termina)) << camino;
+      EXPECT_LE(painter->TextWidth(camino, height), width) << camino;
+    }
+    // A path that fits, and words without '/', are left as they are.
+    const std::string corto = "Saved in /tmp/D.gpx with a waypoint";
+    EXPECT_EQ(painter->FitPaths(corto, height, width), corto);
+    const std::string palabra = std::string(80, 'w') + " and more";
+    EXPECT_EQ(painter->FitPaths(palabra, height, width), palabra);
+  }
+}
+
 // Hit-testing a text finds the nearest place between whole characters, with the
 // look's font and with the plain look's estimate alike: each character's left
 // half goes to the place before it, its right half to the place after it.

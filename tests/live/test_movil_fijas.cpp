@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "tests/common/test_env.h"
 #include "tests/elements/elements_util.h"
 #include "tests/live/movil_util.h"
+#include "tracks/vol_gps.h"
 
 namespace {
 
@@ -419,6 +422,39 @@ TEST_F(Fijas, RecordingIsSwitchedOnAndOffAndTheLastPositionIsStoredOnceAMinute) 
 
 // After thousands of kilometres the trail's cumulative distances are large;
 // speeds at 10 Hz come from steps of a metre and must not lose them.
+// The B records of a live track's IGC: the seconds of this receiver of 10
+// fixes a second each once, in order, up to its last fix's (the floating last
+// point once made a second record of the second before it); the fixes without
+// an altitude (a receiver sending RMC alone) are 'V', those with one 'A'.
+TEST_F(Fijas, ALiveIgcHasOneBRecordASecondAndAFixWithoutAltitudeIsNotValid) {
+  Config().Intervalo_Grabacion.Set(1);
+  Config().Vuelos_moving_map.Set(testenv::ScratchDir().c_str());  // the live track's own files
+  const std::string ruta = elemtest::Temporal("diez_hz.igc");
+  TDatosMovilMovingMap movil(nullptr, nullptr);
+  auto track = std::make_unique<TVolGPS>(nullptr);
+  track->Pon_Nombre(ruta.c_str());
+  movil.Inicia(0, track.get());
+  for (int i = 0; i <= 93; ++i) {
+    TDatosGPSActual f = En(0.1 * i, 1.3 * i);
+    if (i < 50) f.altitude.reset();
+    movil.Anyade(f);
+  }
+  DString error;
+  ASSERT_TRUE(track->Guarda(error, nullptr)) << error.Text();
+  std::vector<int> segundos;
+  std::string validez;
+  std::istringstream igc(testenv::FileText(ruta));
+  for (std::string l; std::getline(igc, l);) {
+    if (l.size() < 25 || l[0] != 'B') continue;
+    segundos.push_back(std::stoi(l.substr(5, 2)));
+    validez += l[24];
+  }
+  ASSERT_FALSE(segundos.empty());
+  for (size_t i = 1; i < segundos.size(); ++i) EXPECT_LT(segundos[i - 1], segundos[i]) << "record " << i;
+  EXPECT_EQ(segundos.back(), 9);
+  EXPECT_EQ(validez, std::string(5, 'V') + std::string(validez.size() - 5, 'A'));
+}
+
 TEST_F(Fijas, SpeedsAt10HzStayExactAfterALongTrip) {
   TDatosMovilMovingMap movil(nullptr, nullptr);
   movil.Inicia(0, nullptr);

@@ -524,13 +524,11 @@ TEST_F(Grabacion, AFullDiskIsToldOnceAndTheFileStaysWhole) {
       ASSERT_EQ(avisos.size(), 1u);
       // The test's language file gives each text its section and number.
       EXPECT_EQ(avisos[0].rfind("13001 DaviriRev 125\n", 0), 0u) << avisos[0];
-      // The appending record says the system's reason; the whole save names the
-      // file and says why in the language's words.
-      if (std::string(extension) == "gpx") {
+      // Each says the system's reason; the whole save names the file and says
+      // what failed in the language's words too.
+      if (std::string(extension) == "gpx")
         EXPECT_NE(avisos[0].find(ruta + ": " + LanguageText("ZarerADE", 339).Text()), std::string::npos) << avisos[0];
-      } else {
-        EXPECT_NE(avisos[0].find("File too large"), std::string::npos) << avisos[0];
-      }
+      EXPECT_NE(avisos[0].find("File too large"), std::string::npos) << avisos[0];
       EXPECT_EQ(Puntos_Fichero(), escritos);
     }
     Anyade(100);

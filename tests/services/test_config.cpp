@@ -195,7 +195,8 @@ TEST(ConfigTable, StartValuesReplaceStoredOnesAndNotStoredKeysNeverAppear) {
 TEST(ConfigTable, TrackingHostsAreStoredAndThePasswordStaysOutOfTheSettingsFile) {
   Stores stores("secrets");
   TConfig& c = stores.Start();
-  EXPECT_EQ(c.GPRS_Web_Host.Get(), "aaaaaaaaaaaa");
+  // No server is built in: the user names it.
+  EXPECT_EQ(c.GPRS_Web_Host.Get(), "");
   c.GPRS_Sending_Host.Set("tracker.example.org");
   c.GPRS_User_Password.Set("s3cret,with\nbreak");
   c.GPRS_User_Name.Set("pilot");

@@ -465,12 +465,16 @@ TEST_F(ComandosVentana, LiveTrackingAndBroadcastChannelsAreOnTheGpsMenuWithTheir
   }
   EXPECT_EQ(menu->FindById(260)->text, "Send my position (live tracking)");
   EXPECT_EQ(menu->FindById(258)->text, "Follow a broadcast channel...");
+  // With the server named in the options (none is built in).
+  const DString web = Config().GPRS_Web_Host.Get();
+  Config().GPRS_Web_Host.Set("127.0.0.1:1");
   ASSERT_TRUE(principal_->Comando(260, DString()));
   EXPECT_TRUE(Config().GPRS_Sending_Enabled);
   EXPECT_TRUE(Menu_GPS(principal_->Estados())->FindById(260)->Checked());
   ASSERT_TRUE(principal_->Comando(260, DString()));
   EXPECT_FALSE(Config().GPRS_Sending_Enabled);
   EXPECT_FALSE(Menu_GPS(principal_->Estados())->FindById(260)->Checked());
+  Config().GPRS_Web_Host.Set(web);
 }
 
 // The command table: every id has one row, the window's rows say which of the

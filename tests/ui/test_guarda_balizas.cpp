@@ -4,28 +4,40 @@
 // a GPX file with routes or a track writes them back into it; when one of them
 // is no longer open the save proposes a new name; another existing file is
 // written over only after a Yes; the save browser stays in its folder when the
-// file type changes.
+// file type changes; an edit recovered after the session's end goes back into
+// the user's file; Save all writes only the files that changed; a GPX file
+// keeps, through a save with or without an edit, every element the program
+// does not model (fixture tests/data/elements/gpx11_all_fields.gpx, written by
+// hand for these tests, public domain), checked by gpsbabel and xmllint.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/espacio_trabajo.h"
 #include "app/interfaz_programas.h"
+#include "app/recuperacion.h"
 #include "elements/balizas.h"
+#include "elements/ruta.h"
 #include "elements/tipos_fichero.h"
 #include "platform/property_sheet.h"
 #include "platform/combo_box.h"
 #include "platform/spawn.h"
 #include "services/config.h"
+#include "services/idioma.h"
 #include "tests/common/dialog_script.h"
+#include "tests/common/file_size_limit.h"
 #include "tests/common/test_env.h"
 #include "tests/platform/xvfb.h"
 #include "tests/ui/file_browser_script.h"
+#include "tests/ui/idioma_prueba.h"
 #include "tests/ui/ventana_principal_prueba.h"
 #include "tracks/vol_gps.h"
 #include "ui/peticiones_ventana.h"
@@ -154,6 +166,7 @@ class GuardaBalizas : public uitest::VentanaPrincipalPrueba {
     return i >= 0 ? visor_->Coleccion_Balizas.Balizas(i) : nullptr;
   }
 
+  uitest::IdiomaCargado idioma_;  // the questions' words are the language's
   Cajas cajas_;
   DString carpeta_balizas_;  // the setting as it was, given back at the end
 };
@@ -242,7 +255,7 @@ TEST_F(GuardaBalizas, AFileWhoseTrackWasClosedIsLeftAndANewNameProposed) {
 }
 
 // Save waypoints as... onto another existing file picked in the browser's
-// list asks first: No leaves it untouched and goes back to the browser
+// list asks first, in the language's words: No leaves it untouched and goes back to the browser
 // (Cancel there saves nothing); Yes writes over it. The set's own file, saved
 // again under its name, is not asked about.
 TEST_F(GuardaBalizas, SaveAsOverAnotherExistingFileAsksFirst) {
@@ -257,6 +270,12 @@ TEST_F(GuardaBalizas, SaveAsOverAnotherExistingFileAsksFirst) {
   ASSERT_NE(set, nullptr);
 
   {
+    // The question is the language's: its entry changed here shows.
+    struct Pregunta {
+      DString antes = LanguageText("ZarerADE", 362);
+      Pregunta() { SetText("ZarerADE", 362, "%s EXISTS: REPLACE?"); }
+      ~Pregunta() { SetText("ZarerADE", 362, antes.Text()); }
+    } pregunta;
     guitest::DialogScript guion;
     guion.Act(kNavegador, guitest::ChooseRow("other.gpx"));
     guion.Press(kNavegador, "", platform::kIdCancel);
@@ -265,7 +284,7 @@ TEST_F(GuardaBalizas, SaveAsOverAnotherExistingFileAsksFirst) {
     Settle();
   }
   ASSERT_EQ(cajas_.textos.size(), 1u);
-  EXPECT_EQ(cajas_.textos[0], "other.gpx already exists. Replace it?");
+  EXPECT_EQ(cajas_.textos[0], "other.gpx EXISTS: REPLACE?");
   EXPECT_EQ(testenv::FileText(otro), texto_otro);
   EXPECT_STREQ(set->Nombre().Text(), fichero.c_str());
 
@@ -418,4 +437,268 @@ TEST_F(GuardaBalizas, AnOziExplorerWaypointsDateIsSavedAsGpxTime) {
   EXPECT_EQ(Lee("gpx", carpeta + "ozi.gpx"), esperadas);
 }
 
+
+// Three waypoint files opened by "D|" and nothing edited: Save all (I|406)
+// writes none of them and makes no .BAK. One edited by another program's "P|"
+// (a waypoint moved): that file alone is written, its .BAK the original; a
+// second press writes nothing and the .BAK still holds the original.
+TEST_F(GuardaBalizas, SaveAllWritesOnlyTheFilesThatChanged) {
+  const std::string carpeta = Carpeta("todas");
+  std::vector<std::string> ficheros, textos;
+  for (const char* nombre : {"a", "b", "c"}) {
+    const std::string f = carpeta + nombre + ".gpx";
+    std::ofstream(f) << "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"t\" "
+                        "xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+                     << Wpt(40.2, -105.2, std::string(nombre) + "1") << Wpt(40.3, -105.3, std::string(nombre) + "2")
+                     << "</gpx>\n";
+    ficheros.push_back(f);
+    textos.push_back(testenv::FileText(f));
+    ASSERT_EQ(Peticion("D|" + f), "A|");
+    ASSERT_NE(Set_De(f), nullptr);
+  }
+  // The files but the one edited (-1: none) as they were written, without a .BAK.
+  auto Sin_Cambios = [&](int editado) {
+    for (size_t i = 0; i < ficheros.size(); ++i) {
+      if (static_cast<int>(i) == editado) continue;
+      EXPECT_EQ(testenv::FileText(ficheros[i]), textos[i]) << ficheros[i];
+      EXPECT_FALSE(fs::exists(ficheros[i] + ".BAK")) << ficheros[i];
+    }
+  };
+  {
+    guitest::DialogScript guion;  // no dialog
+    EXPECT_EQ(Peticion("I|406"), "A|");
+  }
+  Sin_Cambios(-1);
+
+  // Another program moves a waypoint of the current file.
+  int editado = -1;
+  for (size_t i = 0; i < ficheros.size(); ++i)
+    if (visor_->Retorna_Balizas_Actual() == Set_De(ficheros[i])) editado = static_cast<int>(i);
+  ASSERT_GE(editado, 0);
+  const std::string nombre = fs::path(ficheros[static_cast<size_t>(editado)]).stem().string() + "1";
+  ASSERT_EQ(Peticion("P|" + nombre + ",-105.25,40.25,1500"), "A|");
+  for (int vez = 0; vez < 2; ++vez) {
+    SCOPED_TRACE(vez);
+    {
+      guitest::DialogScript guion;
+      EXPECT_EQ(Peticion("I|406"), "A|");
+    }
+    Sin_Cambios(editado);
+    const std::string& f = ficheros[static_cast<size_t>(editado)];
+    const std::string texto = testenv::FileText(f);
+    EXPECT_NE(texto.find("lat=\"40.25000000\""), std::string::npos) << texto;
+    EXPECT_EQ(testenv::FileText(f + ".BAK"), textos[static_cast<size_t>(editado)]);
+  }
+}
+
+// xmllint's canonical form of a file, the blanks between elements dropped.
+std::string Canonica(const std::string& fichero) {
+  std::string out;
+  EXPECT_TRUE(guitest::RunCapture({"xmllint", "--noblanks", "--c14n", fichero}, out)) << fichero;
+  return out;
+}
+
+// gpsbabel's GPX 1.1 of a file, its time of writing held still.
+std::string Gpx_Gpsbabel(const std::string& fichero) {
+  std::string out;
+  EXPECT_TRUE(guitest::RunCapture({"env", "GPSBABEL_FREEZE_TIME=y", "gpsbabel", "-i", "gpx", "-f", fichero, "-o",
+                                   "gpx,gpxver=1.1", "-F", "-"},
+                                  out))
+      << fichero;
+  return out;
+}
+
+// The text with the first `de` replaced by `a`.
+std::string Cambia(std::string texto, const std::string& de, const std::string& a) {
+  const size_t p = texto.find(de);
+  EXPECT_NE(p, std::string::npos) << de;
+  if (p != std::string::npos) texto.replace(p, de.size(), a);
+  return texto;
+}
+
+// A GPX 1.1 file with every element and attribute of the format (metadata with
+// author, e-mail, copyright, licence and keywords; extensions of the file, its
+// metadata, waypoints, route, route points, track, segment and points; magvar,
+// geoidheight, src, type, fix, sat, the DOPs, ageofdgpsdata, dgpsid, route and
+// track numbers, track point names and comments; several links to a waypoint,
+// the second without a text), handed over by "D|". Saved onto itself by Save
+// waypoints as... (407) without an edit, it reads back equal in gpsbabel and in
+// xmllint's canonical form, and a second such save leaves the .BAK (the
+// original) alone. One waypoint then moved by "P|" and renamed, Save all
+// (I|406) writes it with every other field as it was, each link's text with
+// its own address; only the metadata's time and bounds are the save's.
+TEST_F(GuardaBalizas, AGpxWithEveryFieldKeepsThemSavedWithAndWithoutAnEdit) {
+  if (!platform::ProgramInPath("xmllint")) MISSING_REFERENCE() << "xmllint is not installed";
+  const std::string carpeta = Carpeta("campos"), fichero = carpeta + "all.gpx";
+  fs::copy_file(testenv::FixtureDir() + "elements/gpx11_all_fields.gpx", fichero);
+  const std::string original = testenv::FileText(fichero);
+  const std::string babel = Gpx_Gpsbabel(fichero), canonica = Canonica(fichero);
+  ASSERT_NE(babel.find("<ext:hr>96</ext:hr>"), std::string::npos) << babel;
+  ASSERT_EQ(Peticion("D|" + fichero), "A|");
+  TBalizas* set = Set_De(fichero);
+  ASSERT_NE(set, nullptr);
+  for (int vez = 0; vez < 2; ++vez) {
+    guitest::DialogScript guion;
+    guion.Act(kNavegador, guitest::ChooseRow("all.gpx"));
+    principal_->Comando(407, DString());
+    Settle();
+  }
+  EXPECT_EQ(Gpx_Gpsbabel(fichero), babel);
+  EXPECT_EQ(Canonica(fichero), canonica);
+  EXPECT_EQ(testenv::FileText(fichero + ".BAK"), original);
+
+  ASSERT_EQ(Peticion("P|Spring,-116.955,36.435,1300.5"), "A|");
+  const int i = set->Busca_Baliza("Spring");
+  ASSERT_GE(i, 0);
+  set->Retorna_Baliza(i)->nombre = "Well";
+  set->Retorna_Baliza(i)->Marca_Modificado();
+  {
+    guitest::DialogScript guion;
+    EXPECT_EQ(Peticion("I|406"), "A|");
+  }
+  EXPECT_FALSE(set->Esta_Modificado());
+  EXPECT_EQ(Gpx_Gpsbabel(fichero),
+            Cambia(Cambia(babel, "<wpt lat=\"36.430000000\" lon=\"-116.950000000\">",
+                          "<wpt lat=\"36.435000000\" lon=\"-116.955000000\">"),
+                   "<name>Spring</name>", "<name>Well</name>"));
+  // The first time is the metadata's.
+  auto Sin_Hora_Ni_Limites = [](const std::string& t) {
+    return std::regex_replace(std::regex_replace(t, std::regex("<bounds[^>]*></bounds>"), ""),
+                              std::regex("<time>[^<]*</time>"), "", std::regex_constants::format_first_only);
+  };
+  const std::string guardada = Canonica(fichero);
+  EXPECT_EQ(guardada.find("<time>2024-05-01T08:00:00Z</time>"), std::string::npos) << "the metadata's time as read";
+  EXPECT_EQ(Sin_Hora_Ni_Limites(guardada),
+            Sin_Hora_Ni_Limites(Cambia(Cambia(canonica, "<wpt lat=\"36.43\" lon=\"-116.95\">",
+                                              "<wpt lat=\"36.43500000\" lon=\"-116.95500000\">"),
+                                       "<name>Spring</name>", "<name>Well</name>")));
+}
+
 }  // namespace
+
+// The session ends under the program (what a termination signal and the
+// display's loss both run) with edits in a GPX file of waypoints and routes: a
+// waypoint added, a route point deleted. The user's file stays as it was, the
+// copies name it, and the workspace is written as at an exit. At the next
+// start the offer names the file and the route; a question ended unanswered
+// (the session ending again) keeps it for the start after. There, Yes puts
+// the edits back in the user's file's place, its other routes opened with it,
+// the route by its name; Save all (406) asks for the file, proposing the
+// user's own, and writes it whole (gpsbabel); the set's copy then goes. The
+// next end's copy of the route, still unsaved, replaces its earlier one.
+TEST_F(GuardaBalizas, ARecoveredEditGoesBackIntoTheUsersFile) {
+  const std::string fichero = Carpeta("recuperado") + "tour.gpx";
+  std::ofstream(fichero) << Gpx_Rutas();
+  const std::string original = testenv::FileText(fichero);
+  Lectura esperada = Lee_Gpsbabel(fichero);
+  ASSERT_EQ(esperada.rutas, (std::vector<std::string>{"R0/36", "R1/36", "R2/36"}));
+  const std::string carpeta = TRecuperacion::Carpeta();
+  fs::remove_all(carpeta);
+  const DString espacio = Ruta_Espacio_Trabajo_Automatico();
+  fs::remove(espacio.Text());
+  Config().Cargar_Ultimos_Objetos.Set(true);
+
+  ASSERT_EQ(Peticion("D|" + fichero), "A|");
+  ASSERT_EQ(Peticion("M|ADDED,c,-105.3,40.3,10"), "A|");
+  TRuta* r1 = visor_->Coleccion_Rutas.Ruta(1);
+  ASSERT_EQ(r1->Nombre(), DString("R1"));
+  ASSERT_TRUE(visor_->Borra_Baliza(r1->Retorna_Baliza(5)));
+  visor_->Termina_Sesion();
+  EXPECT_EQ(testenv::FileText(fichero), original);
+  const std::string perfil = testenv::FileText(espacio.Text());
+  EXPECT_NE(perfil.find(Mapa_Ejemplo()), std::string::npos) << perfil;
+
+  const auto Arranca_De_Nuevo = [&](std::vector<int> respuestas) {
+    interfaz_.reset();
+    Destruye_Ventana();
+    Instala_Manejador_Mensajes(Responde, 0);
+    Instala_Pregunta_Guardar_Dialogos();
+    ASSERT_NO_FATAL_FAILURE(Crea_Ventana());
+    interfaz_ = std::make_unique<TInterfazProgramas>(
+        *visor_, Servicios_Peticiones_Ventana(*visor_, windows_, principal_->Ventana(), principal_->Mapa().Ventana()));
+    cajas_ = {{}, std::move(respuestas)};
+    visor_->Inicio_Diferido(DString());
+    Settle();
+  };
+  // Cancel: what a question ended by the session's end answers.
+  ASSERT_NO_FATAL_FAILURE(Arranca_De_Nuevo({platform::kIdCancel}));
+  ASSERT_EQ(cajas_.textos.size(), 1u);
+  const std::string oferta = cajas_.textos[0];
+  EXPECT_NE(oferta.find("\ntour.gpx\ntour.gpx: R1\n"), std::string::npos) << oferta;
+  EXPECT_EQ(oferta.find(LanguageText("ZarerADE", 207).Text()), std::string::npos) << oferta;
+  EXPECT_EQ(visor_->Coleccion_Rutas.Num_Rutas(), 0);
+
+  ASSERT_NO_FATAL_FAILURE(Arranca_De_Nuevo({platform::kIdYes}));
+  ASSERT_EQ(cajas_.textos.size(), 1u) << "not offered again";
+  EXPECT_EQ(cajas_.textos[0], oferta);
+  EXPECT_TRUE(TRecuperacion().Pendientes().empty());
+  TBalizas* set = Set_De(fichero);
+  ASSERT_NE(set, nullptr);
+  EXPECT_TRUE(set->Esta_Modificado());
+  EXPECT_EQ(set->Num_Balizas(), 12);
+  ASSERT_EQ(visor_->Coleccion_Rutas.Num_Rutas(), 3);
+  std::vector<std::string> rutas;
+  for (int i = 0; i < 3; ++i) {
+    TRuta* r = visor_->Coleccion_Rutas.Ruta(i);
+    rutas.push_back(std::string(r->Nombre().Text()) + "/" + std::to_string(r->Num_Balizas()));
+  }
+  std::sort(rutas.begin(), rutas.end());
+  EXPECT_EQ(rutas, (std::vector<std::string>{"R0/36", "R1/35", "R2/36"}));
+  const std::vector<std::string> copias = {carpeta + "tour.gpx", carpeta + "R1.rte"};
+  for (const std::string& c : copias) EXPECT_TRUE(fs::exists(c)) << c;
+
+  {
+    guitest::DialogScript guion;
+    guion.Act(kNavegador, [&](platform::Dialog& d) {
+      EXPECT_EQ(d.ItemText(kNombre), "tour");
+      d.Press(platform::kIdOk);
+    });
+    cajas_.textos.clear();
+    principal_->Comando(406, DString());
+    Settle();
+  }
+  EXPECT_TRUE(cajas_.textos.empty()) << cajas_.textos.front();
+  esperada.balizas.push_back("ADDED");
+  esperada.rutas[1] = "R1/35";
+  EXPECT_EQ(Lee_Gpsbabel(fichero), esperada);
+  EXPECT_FALSE(set->Esta_Modificado());
+  EXPECT_FALSE(fs::exists(copias[0])) << "the saved set's copy stayed";
+  EXPECT_TRUE(fs::exists(copias[1])) << "the unsaved route's copy went";
+  EXPECT_FALSE(fs::exists(copias[0] + ".BAK"));
+
+  // Another end: the route, still unsaved, gets a new copy, which replaces the
+  // one it came from.
+  visor_->Termina_Sesion();
+  EXPECT_FALSE(fs::exists(copias[1]));
+  const std::vector<TCopiaRecuperacion> pendientes = TRecuperacion().Pendientes();
+  ASSERT_EQ(pendientes.size(), 1u);
+  EXPECT_EQ(pendientes[0].copia, DString((carpeta + "R1-2.rte").c_str()));
+  EXPECT_EQ(pendientes[0].original, DString(fichero.c_str()));
+  EXPECT_EQ(pendientes[0].nombre, DString("R1"));
+}
+
+// The disk fills while a waypoint file is saved (a file size limit cuts the
+// write short, as a full disk does): the box names the file and says why in
+// the system's words, as the live track's box does; the file stays as it was.
+TEST_F(GuardaBalizas, AWaypointSaveOnAFullDiskSaysWhy) {
+  const std::string fichero = Carpeta("lleno") + "lleno.gpx";
+  {
+    std::ofstream f(fichero);
+    f << "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"t\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n";
+    for (int i = 0; i < 200; ++i) f << Wpt(40.0 + i * 0.001, -105.0, "W" + std::to_string(i));
+    f << "</gpx>\n";
+  }
+  const std::string original = testenv::FileText(fichero);
+  ASSERT_EQ(Peticion("D|" + fichero), "A|");
+  ASSERT_EQ(Peticion("M|ADDED,c,-105.3,40.3,10"), "A|");
+  {
+    testenv::FileSizeLimit lleno(original.size() / 4);
+    principal_->Comando(406, DString());
+    Settle();
+  }
+  ASSERT_EQ(cajas_.textos.size(), 1u);
+  EXPECT_NE(cajas_.textos[0].find(fichero), std::string::npos) << cajas_.textos[0];
+  EXPECT_NE(cajas_.textos[0].find(": File too large"), std::string::npos) << cajas_.textos[0];
+  EXPECT_EQ(testenv::FileText(fichero), original);
+  EXPECT_TRUE(Set_De(fichero)->Esta_Modificado());
+}

@@ -128,6 +128,9 @@ TEST_F(Opciones, EveryPageStoresItsControlsAndANewStartReadsThemBack) {
     envio.SetItemText(1046, "60");
     envio.SetItemText(1053, "70");
     envio.SetItemText(1054, "0");
+    envio.SetItemText(1201, " tracker.example.org ");
+    envio.SetItemText(1203, "tls://127.0.0.1:9000");
+    envio.SetItemText(1205, "9001");
     hoja.Press(platform::kIdOk);
   });
   const TResultadoOpciones r = ShowOptions(TBuscaMapas(), 0);
@@ -162,6 +165,9 @@ TEST_F(Opciones, EveryPageStoresItsControlsAndANewStartReadsThemBack) {
   EXPECT_EQ(c.GPRS_Sending_Timing, 60);
   EXPECT_EQ(c.GPRS_Sending_PointsPerPacket, 70);
   EXPECT_EQ(c.GPRS_Kbyte_reconnect, 0);
+  EXPECT_EQ(c.GPRS_Web_Host.Get(), "tracker.example.org");
+  EXPECT_EQ(c.GPRS_Sending_Host.Get(), "tls://127.0.0.1:9000");
+  EXPECT_EQ(c.GPRS_Sending_Port, 9001);
   std::filesystem::remove_all(polares);
 }
 
@@ -341,7 +347,9 @@ TEST_F(Opciones, LiveSendingFieldsRefuseValuesOutsideTheirRangesAndKeepThePage) 
                         {1053, "-3", "Points per Packet: a whole number from 1 to 70"},
                         {1046, "0", "GPRS Send Timing (seconds): a whole number of 1 or more"},
                         {1046, "2x", "GPRS Send Timing (seconds): a whole number of 1 or more"},
-                        {1054, "1001", "GPRS reconnect every xx KB: a whole number from 0 to 1000"}};
+                        {1054, "1001", "GPRS reconnect every xx KB: a whole number from 0 to 1000"},
+                        {1205, "0", "Position receiver's port: a whole number from 1 to 65535"},
+                        {1201, "tracker example.org", "Web host of the live-tracking server: an address without blanks"}};
   for (const Caso& caso : casos) {
     guitest::DialogScript guion;
     guion.Act(kHojaOpciones, [&](Dialog& hoja) {
@@ -362,6 +370,7 @@ TEST_F(Opciones, LiveSendingFieldsRefuseValuesOutsideTheirRangesAndKeepThePage) 
     EXPECT_EQ(Config().GPRS_Sending_Timing, 30) << caso.texto;
     EXPECT_EQ(Config().GPRS_Sending_PointsPerPacket, 4) << caso.texto;
     EXPECT_EQ(Config().GPRS_Kbyte_reconnect, 500) << caso.texto;
+    EXPECT_EQ(Config().GPRS_Web_Host.Get(), "") << caso.texto;
   }
 }
 

@@ -35,6 +35,7 @@
 #include <map>
 #include <fstream>
 #include <optional>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -367,6 +368,18 @@ class ProgramaXvfb : public ::testing::Test {
     ASSERT_TRUE(Xdotool({"key", "--window", w, "Down", "Down", "Return"}));
     ASSERT_TRUE(Estable(despues, &menu, 500));
     EXPECT_GT(Distintos(despues, inicio), 100) << "the waypoint is still drawn";
+  }
+  // Another program's request through the program's queues, and the answer
+  // (with its line end).
+  std::string Pide(const std::string& peticion) {
+    const std::string salida = raiz_ + "respuesta.txt";
+    int codigo = -1, err = 0;
+    EXPECT_TRUE(platform::SpawnAndWait({TARVOLIN_TEST_CLIENTE_API_PROGRAMA,
+                                        TInterfazProgramas::Nombre_Peticiones(kBaseColasApi),
+                                        TInterfazProgramas::Nombre_Respuestas(kBaseColasApi), salida, "-w", "5000",
+                                        peticion},
+                                       &codigo, &err));
+    return testenv::FileText(salida);
   }
   // Ends the program as the desktop's end would (SIGTERM: the exit command).
   int Termina() {
@@ -883,12 +896,75 @@ TEST_F(ProgramaXvfb, AWaypointDeletedOnTheMapIsGoneFromTheSavedFile) {
   EXPECT_EQ(Balizas_Gpsbabel(gpx), (std::vector<std::string>{todas[0], todas[3]}));
 }
 
+// Two waypoint files another program wrote with extensions, opened at the
+// start: Save all (another program's "I|406") writes neither. A waypoint named
+// in both moved by "P|" (in the current file) and I|406 again: that file alone
+// is written, and reads back in xmllint's canonical form as it was but for the
+// moved position and the metadata the save adds (its extensions, its links,
+// its numbers as they were written); its .BAK is the file as it was; the other
+// has neither changed nor got a .BAK.
+TEST_F(ProgramaXvfb, SaveAllWritesOnlyTheChangedFileWithAllItHeld) {
+  if (!platform::ProgramInPath("xmllint")) MISSING_REFERENCE() << "xmllint is not installed";
+  auto Texto = [](const char* lat) {
+    return std::string("<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"logger\" "
+                       "xmlns=\"http://www.topografix.com/GPX/1/1\" xmlns:ext=\"http://example.org/ext/1\" "
+                       "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:schemaLocation=\"http://www.topografix.com/GPX/1/1 "
+                       "http://www.topografix.com/GPX/1/1/gpx.xsd\">\n"
+                       "<wpt lat=\"") + lat + "\" lon=\"11.90\"><ele>12</ele><name>MOVE</name><type>camp</type>"
+                       "<link href=\"https://example.org/1\"><text>one</text></link><link href=\"https://example.org/2\"/>"
+                       "<extensions><ext:hr>96</ext:hr></extensions></wpt>\n"
+                       "<wpt lat=\"57.7512\" lon=\"11.95\"><name>STAY</name><sat>7</sat></wpt>\n"
+                       "<extensions><ext:device>logger</ext:device></extensions>\n</gpx>\n";
+  };
+  const std::vector<std::string> ficheros = {raiz_ + "norte.gpx", raiz_ + "sur.gpx"};
+  const std::vector<std::string> textos = {Texto("57.70"), Texto("57.60")};
+  for (size_t i = 0; i < ficheros.size(); ++i) std::ofstream(ficheros[i]) << textos[i];
+  std::vector<std::string> canonicas;
+  for (const std::string& f : ficheros) {
+    std::string c;
+    ASSERT_TRUE(guitest::RunCapture({"xmllint", "--noblanks", "--c14n", f}, c));
+    canonicas.push_back(c);
+  }
+  ASSERT_NO_FATAL_FAILURE(Arranca(ficheros));
+  EXPECT_EQ(Pide("I|406"), "A|\n");
+  for (size_t i = 0; i < ficheros.size(); ++i) {
+    EXPECT_EQ(testenv::FileText(ficheros[i]), textos[i]);
+    EXPECT_FALSE(std::filesystem::exists(ficheros[i] + ".BAK"));
+  }
+  EXPECT_EQ(Pide("P|MOVE,11.95,57.65,12"), "A|\n");
+  EXPECT_EQ(Pide("I|406"), "A|\n");
+  int escritos = 0;
+  for (size_t i = 0; i < ficheros.size(); ++i) {
+    SCOPED_TRACE(ficheros[i]);
+    if (testenv::FileText(ficheros[i]) == textos[i]) {
+      EXPECT_FALSE(std::filesystem::exists(ficheros[i] + ".BAK"));
+      continue;
+    }
+    ++escritos;
+    EXPECT_EQ(testenv::FileText(ficheros[i] + ".BAK"), textos[i]);
+    std::string guardada, esperada = canonicas[i];
+    ASSERT_TRUE(guitest::RunCapture({"xmllint", "--noblanks", "--c14n", ficheros[i]}, guardada));
+    const std::string de = std::string("<wpt lat=\"") + (i == 0 ? "57.70" : "57.60") + "\" lon=\"11.90\">";
+    ASSERT_NE(esperada.find(de), std::string::npos);
+    esperada.replace(esperada.find(de), de.size(), "<wpt lat=\"57.65000000\" lon=\"11.95000000\">");
+    // The file had no metadata: the edited file's is the program's (its time and bounds).
+    const std::regex metadata("<metadata>.*</metadata>");
+    EXPECT_TRUE(std::regex_search(guardada, metadata)) << guardada;
+    EXPECT_EQ(std::regex_replace(guardada, metadata, ""), esperada);
+  }
+  EXPECT_EQ(escritos, 1);
+  EXPECT_EQ(Termina(), 0);
+}
+
 // An edit made in the window is not lost at the desktop's end: a waypoint
 // deleted from a file, then SIGTERM, which ends the program with 0 after
 // writing the unsaved file to a copy in the program's own data folder, named
 // in its log, the user's file left as it was; the next start says so in a
-// question, and Yes (the default button) opens the copy in the view the file
-// had.
+// question, and Yes (the default button) puts the edit in the file's place, in
+// the view the file had.
+// The edit is the user's file's: the exit's save question (Yes), the save
+// browser proposing the file (OK) and the question to replace it (Yes) write
+// it there, and its copy goes.
 TEST_F(ProgramaXvfb, AnEditLeftAtTheDesktopsEndIsOfferedBackAtTheNextStart) {
   if (!platform::ProgramInPath("gpsbabel")) MISSING_REFERENCE() << "gpsbabel is not installed";
   const std::string gpx = raiz_ + "puntos.gpx";
@@ -940,6 +1016,69 @@ TEST_F(ProgramaXvfb, AnEditLeftAtTheDesktopsEndIsOfferedBackAtTheNextStart) {
                       std::vector<uint16_t>(sin_bravo.begin(), sin_bravo.begin() + mapa)),
             0)
       << "look at " << raiz_ << "recuperado.ppm and sin_bravo.ppm";
+
+  // Closed as a window manager closes it; the questions answered with Return,
+  // the browser with its caption's OK.
+  const std::string w = std::to_string(xid_);
+  std::vector<uint16_t> antes = despues;
+  ASSERT_TRUE(guitest::CloseLikeAWindowManager(xid_));
+  const std::vector<std::string> tecla = {"key", "--window", w, "Return"};
+  const std::vector<std::string> ok = {"mousemove", "--window", w, "340", "172", "click", "1"};
+  for (const auto& [paso, respuesta] : {std::pair{"pregunta_guardar", tecla}, std::pair{"navegador", ok},
+                                        std::pair{"reemplazar", tecla}}) {
+    std::vector<uint16_t> ahora;
+    // The picture is taken only while the window is there: the picture tool
+    // waits for a click when given a window that went.
+    bool terminado = false;
+    ASSERT_TRUE(testenv::WaitUntil([&] {
+      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return terminado = true;
+      return Xdotool({"getwindowname", w}) && Estable(ahora, &antes, 500);
+    })) << "no " << paso << ": look at the pictures in " << raiz_;
+    if (terminado) pid_ = 0;
+    ASSERT_FALSE(terminado) << "the program ended before " << paso;
+    Guarda_PPM(ahora, raiz_ + paso + ".ppm");
+    ASSERT_TRUE(Xdotool(respuesta));
+    antes = ahora;
+  }
+  EXPECT_EQ(Espera_Fin(pid_, 30), 0) << testenv::FileText(raiz_ + "salida.txt");
+  pid_ = 0;
+  EXPECT_EQ(Balizas_Gpsbabel(gpx), (std::vector<std::string>{todas[0], todas[2], todas[3]}));
+  EXPECT_FALSE(std::filesystem::exists(copia)) << "the copy stayed once its edit was saved";
+}
+
+// The desktop's end keeps the work as an exit does: the sample map zoomed in
+// from the toolbar, then SIGTERM; the workspace is written, and the next start
+// shows that map in that view, not the first start's.
+TEST_F(ProgramaXvfb, TheDesktopsEndKeepsTheMapAndTheViewForTheNextStart) {
+  ASSERT_NO_FATAL_FAILURE(Arranca());
+  const std::vector<uint16_t> primera = pantalla_;
+  std::vector<uint16_t> cerca;
+  // The toolbar's zoom-in button.
+  ASSERT_TRUE(Xdotool({"mousemove", "--window", std::to_string(xid_), "40", "602", "click", "1"}));
+  ASSERT_TRUE(Estable(cerca, &primera, 5000)) << "the zoom did not change the map";
+  Guarda_PPM(cerca, raiz_ + "cerca.ppm");
+  EXPECT_EQ(Termina(), 0) << testenv::FileText(raiz_ + "salida.txt");
+  EXPECT_FALSE(testenv::FileText(raiz_ + "home/default.cjt").empty()) << "no workspace at the session's end";
+
+  pid_ = Lanza({TARVOLIN_TEST_PROGRAMA}, entorno_, raiz_ + "salida.txt");
+  ASSERT_GT(pid_, 0);
+  xid_ = 0;
+  ASSERT_TRUE(testenv::WaitUntil([&] {
+    std::string out;
+    if (!guitest::RunCapture({"xdotool", "search", "--onlyvisible", "--name", "^Tarvolin$"}, out)) return false;
+    xid_ = std::strtoul(out.c_str(), nullptr, 10);
+    return xid_ != 0;
+  }, std::chrono::seconds(90))) << "no window";
+  std::vector<uint16_t> siguiente;
+  ASSERT_TRUE(testenv::WaitUntil(
+      [&] { return Estable(siguiente) && Zoom_Visible(siguiente, kAncho) && Colores(siguiente) > 200; },
+      std::chrono::seconds(90)));
+  Guarda_PPM(siguiente, raiz_ + "siguiente.ppm");
+  // The view is placed again from the extent it showed (the fit to it may take
+  // another zoom step): nearer the zoomed view than the first start's.
+  Guarda_PPM(primera, raiz_ + "primera.ppm");
+  EXPECT_LT(Distintos(siguiente, cerca), Distintos(siguiente, primera))
+      << "look at " << raiz_ << "siguiente.ppm, cerca.ppm and primera.ppm";
   EXPECT_EQ(Termina(), 0);
 }
 
@@ -1236,6 +1375,12 @@ TEST_F(ProgramaXvfb, AnotherProgramsSentencesMoveTheOwnMobileAndTheView) {
     EXPECT_GT(Distintos(despues, antes), 1000) << "the view stayed: look at " << raiz_ << "sentencias_" << caso_n << ".ppm";
     antes = despues;
   }
+  // What takes nothing says why, over the same queues.
+  const std::vector<std::string> motivos =
+      pide({"E|" + con_suma("GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W"), "I|65535"});
+  ASSERT_EQ(motivos.size(), 2u);
+  EXPECT_EQ(motivos[0].rfind("G|Error:Position refused: its time, 1994-03-23 12:35:19 UTC, lies ", 0), 0u) << motivos[0];
+  EXPECT_EQ(motivos[1], "G|Error:No command 65535 in this program");
   EXPECT_EQ(Termina(), 0);
 }
 
@@ -1553,16 +1698,6 @@ TEST_F(ProgramaXvfb, EachKindOfFileOpensFromEachWayInTheWindow) {
       {"gpx", {c + "gpsbabel/basecamp.gpx"}},                               // Colorado
       {"ozi_map", {c + "mapsoft2/ms2render/o37-122.map", c + "mapsoft2/ms2render/o37-122.jpg"}},
   };
-  auto pide = [&](const std::string& peticion) {
-    const std::string salida = raiz_ + "respuesta.txt";
-    int codigo = -1, err = 0;
-    EXPECT_TRUE(platform::SpawnAndWait({TARVOLIN_TEST_CLIENTE_API_PROGRAMA,
-                                        TInterfazProgramas::Nombre_Peticiones(kBaseColasApi),
-                                        TInterfazProgramas::Nombre_Respuestas(kBaseColasApi), salida, "-w", "5000",
-                                        peticion},
-                                       &codigo, &err));
-    return testenv::FileText(salida);
-  };
   // File > Open file as a user reaches it: the File button at the bottom-left
   // of the menu bar, the menu's first item (chosen with the keys: the menu's
   // height follows what it offers), the browser's Name box (window pixels of the
@@ -1611,7 +1746,7 @@ TEST_F(ProgramaXvfb, EachKindOfFileOpensFromEachWayInTheWindow) {
         ASSERT_GT(segundo, 0);
         ASSERT_EQ(Espera_Fin(segundo, 60), 0) << testenv::FileText(raiz_ + "segundo.txt");
       } else if (std::string(camino) == "request") {
-        EXPECT_EQ(pide("D|" + path), "A|\n");
+        EXPECT_EQ(Pide("D|" + path), "A|\n");
       } else {
         ASSERT_NO_FATAL_FAILURE(abre_con_el_navegador(path, antes, que == "shapefile"));
       }
@@ -1687,6 +1822,33 @@ TEST_F(ProgramaXvfb, APointShapefileFromASecondStartShowsItsPlaces) {
   Guarda_PPM(despues, raiz_ + "lugares.ppm");
   // Each mark is a cross and a filled square: some 40 black pixels.
   EXPECT_GT(Trazos_Negros(despues), 3 * 30) << "look at " << raiz_ << "lugares.ppm";
+  EXPECT_EQ(Termina(), 0);
+}
+
+// Shapefiles that opened on no map handed to a second start over the sample
+// map: two places either side of the 180 degree meridian (tests/data/vector/
+// world/fiji_points), and 490 places over 24 degrees. The view goes to them and
+// draws each one's mark (pictures kept to be looked at).
+TEST_F(ProgramaXvfb, ShapefilesAcrossTheDateLineOrOverManyDegreesShowAllTheirPlaces) {
+  ASSERT_NO_FATAL_FAILURE(Arranca());
+  std::vector<uint16_t> antes = pantalla_;
+  for (const auto& [fichero, marcas] : {std::pair<std::string, int>{"fiji_points", 2}, {"places_24_degrees", 100}}) {
+    SCOPED_TRACE(fichero);
+    for (const char* ext : {".shp", ".shx", ".dbf"})
+      std::filesystem::copy_file(testenv::FixtureDir() + "vector/world/" + fichero + ext, raiz_ + fichero + ext,
+                                 std::filesystem::copy_options::overwrite_existing);
+    const pid_t segundo = Lanza({TARVOLIN_TEST_PROGRAMA, raiz_ + fichero + ".shp"}, entorno_, raiz_ + "segundo.txt");
+    ASSERT_GT(segundo, 0);
+    ASSERT_EQ(Espera_Fin(segundo, 60), 0) << testenv::FileText(raiz_ + "segundo.txt");
+    std::vector<uint16_t> despues;
+    EXPECT_TRUE(Estable(despues, &antes, 100)) << "the window did not change; look at " << raiz_;
+    Guarda_PPM(despues, raiz_ + fichero + ".ppm");
+    // Each mark is a cross and a filled square: some 40 black pixels (the rows
+    // of 35 marks are counted whole, not as lines).
+    const long negros = std::count(despues.begin() + 50 * kAncho, despues.begin() + 450 * kAncho, 0);
+    EXPECT_GT(negros, marcas * 30) << "look at " << raiz_ << fichero << ".ppm";
+    antes = despues;
+  }
   EXPECT_EQ(Termina(), 0);
 }
 

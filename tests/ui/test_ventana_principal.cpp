@@ -34,6 +34,7 @@
 #include "graphics/back_buffer.h"
 #include "graphics/dib.h"
 #include "graphics/scale_bar.h"
+#include "platform/clock.h"
 #include "platform/combo_box.h"
 #include "platform/popup_menu.h"
 #include "platform/surface.h"
@@ -60,6 +61,7 @@
 #include "ui/ventana_principal.h"
 #include "app/reproduccion_track.h"
 #include "tests/common/test_env.h"
+#include "tests/live/thread_tiempo_real_util.h"
 #include "tracks/vol_gps.h"
 #include "ui/dialogos_edicion_ventana.h"
 #include "ui/dialogos_pocket.h"
@@ -1473,3 +1475,116 @@ TEST_F(VentanaPrincipal, EachElementKindsHoldMenuIsCaptionedFromTheLanguageFile)
   }
   Config().GPRS_Sending_Config_Ok.Set(false);
 }
+
+namespace {
+
+// Another program's fixes move the panels at once, as the receiver's do, and
+// not at the panels' next refresh (the test clock never reaches it): each
+// second's speed and altitude show as its sentences are answered.
+TEST_F(VentanaPrincipal, AnotherProgramsFixesMoveThePanelsAtOnce) {
+  Abre_Mapa();
+  visor_->Asigna_Ventana(windows_.SharedQueue(), principal_->Ventana());
+  visor_->Flota.Arranca_MovingMap();
+  TInterfazProgramas interfaz(*visor_, Servicios_Peticiones_Ventana(*visor_, windows_, principal_->Ventana(),
+                                                                    principal_->Mapa().Ventana()));
+  Settle();
+  const Rect r = windows_.WindowRect(principal_->Paneles().Ventana());
+  const auto panel = [&] {
+    const platform::Pixels565 v = windows_.ScreenSurface();
+    std::vector<uint16_t> p;
+    for (int y = r.top; y < r.bottom; ++y) p.insert(p.end(), v.Row(y) + r.left, v.Row(y) + r.right);
+    return p;
+  };
+  // A request of one sentence: the sentence without its line end.
+  const auto con_suma = [](const std::string& cuerpo) {
+    const std::string linea = trtest::Sentencia(cuerpo);
+    return "E|" + linea.substr(0, linea.size() - 2);
+  };
+  // The sender's seconds end ten seconds before the clock's 2024-06-01 10:00:00 UTC.
+  std::string no;
+  ASSERT_TRUE(clock_.SetUtcMillis(1717236000000, no)) << no;
+  const int64_t inicio = platform::NowUtcMillis() / 1000 - 10;
+  std::vector<uint16_t> antes = panel();
+  for (int s = 0; s < 3; ++s) {
+    TTempsUTC t;
+    t.FromSeconds(static_cast<double>(inicio + s));
+    char hora[8], fecha[8], velocidad[8], altitud[8];
+    std::snprintf(hora, sizeof hora, "%02d%02d%02d", t.hour, t.minute, static_cast<int>(t.seconds));
+    std::snprintf(fecha, sizeof fecha, "%02d%02d%02d", t.day, t.month, t.year % 100);
+    std::snprintf(velocidad, sizeof velocidad, "%03d.0", 20 + 15 * s);
+    std::snprintf(altitud, sizeof altitud, "%d.0", 600 + 40 * s);
+    const std::string donde = "4807.0" + std::to_string(38 + 2 * s) + ",N,01131.000,E";
+    bool termina = false;
+    ASSERT_EQ(interfaz.Responde(con_suma("GPRMC," + std::string(hora) + ",A," + donde + "," + velocidad +
+                                         ",000.0," + fecha + ",,"),
+                                termina),
+              "A|");
+    ASSERT_EQ(interfaz.Responde(con_suma("GPGGA," + std::string(hora) + "," + donde + ",1,08,0.9," + altitud +
+                                         ",M,46.9,M,,"),
+                                termina),
+              "A|");
+    Settle();
+    const std::vector<uint16_t> despues = panel();
+    if (s > 0) EXPECT_NE(despues, antes) << "second " << s << ": the panels stayed";
+    antes = despues;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Another window taking the desktop (the display's deactivation) brings the
+// full-screen program back to its window, laid out as before; coming back
+// active leaves it so, and deactivation of a windowed program changes nothing.
+TEST_F(VentanaPrincipal, DeactivationLeavesTheFullScreen) {
+  Abre_Mapa();
+  display_.SetDesktopSize(800, 700);
+  windows_.InjectKey(platform::kKeyApp1 + 3, true);
+  windows_.InjectKey(platform::kKeyApp1 + 3, false);
+  windows_.RunUntilIdle();
+  ASSERT_NE(visor_->pantalla_completa, 0);
+  ASSERT_EQ(windows_.Screen().width, 800);
+  for (const uintptr_t activa : {0u, 1u, 0u}) {
+    windows_.Post(principal_->Ventana(), platform::kMsgActivate, activa);
+    windows_.RunUntilIdle();
+    EXPECT_EQ(visor_->pantalla_completa, 0) << activa;
+    EXPECT_EQ(windows_.Screen().width, 480) << activa;
+    EXPECT_EQ(windows_.WindowRect(principal_->Ventana()), (Rect{0, 0, 480, 640})) << activa;
+    EXPECT_TRUE(windows_.IsVisible(principal_->Barras().Menu_Bar())) << activa;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The place lookup at a tap is offered where the map is held, beside the
+// other things a tap can do there; chosen, the next tap looks the place up.
+TEST_F(VentanaPrincipal, TheMapsHoldMenuOffersTheAddressLookupAtATap) {
+  Abre_Mapa();
+  std::vector<std::pair<int, std::string>> items;
+  principal_->Mapa().menu_construido = [&](const platform::MenuRef& m) {
+    for (size_t i = 0; i < m->Count(); ++i)
+      if (!m->Item(i).Separator()) items.emplace_back(m->Item(i).id, m->Item(i).text);
+  };
+  Mantiene_En_Mapa({200, 200}, [&] {
+    const auto it = std::find_if(items.begin(), items.end(), [](const auto& i) { return i.first == 275; });
+    if (it == items.end()) {
+      Cierra_Popup();
+      return;
+    }
+    for (auto k = items.begin(); k <= it; ++k) {
+      windows_.InjectKey(platform::kKeyDown, true);
+      windows_.InjectKey(platform::kKeyDown, false);
+    }
+    windows_.InjectKey(platform::kKeyReturn, true);
+    windows_.InjectKey(platform::kKeyReturn, false);
+  });
+  const auto it = std::find_if(items.begin(), items.end(), [](const auto& i) { return i.first == 275; });
+  ASSERT_NE(it, items.end()) << "no address lookup in the map's hold menu";
+  EXPECT_EQ(it->second, "Find the place at a tap");
+  EXPECT_EQ(visor_->modo_edicion, TVisor_TarvolinPocket::kModoDireccion);
+}
+
+}  // namespace
