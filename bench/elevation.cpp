@@ -19,8 +19,8 @@
 //    (cpu_ms_all_threads), the per-core comparison; pinning the run to one
 //    core (taskset -c 0) gives ours one core too. Before timing, the
 //    hypsometric pictures are compared pixel for pixel (in RGB565) and the
-//    differences printed (ours is darker than gdaldem's ramp by about an
-//    eighth, not traced yet); the shaded ones cannot be: GDAL makes the
+//    differences printed (gdaldem is given the ramp dimmed as the program's
+//    unshaded picture is); the shaded ones cannot be: GDAL makes the
 //    shading a picture apart, and how the two are blended is ours.
 // Both sides take their pictures' blocks fresh from the system at each
 // iteration (cold: blocks this large are always mapped afresh), and the
@@ -51,6 +51,7 @@
 #include "geodesy/lista_proyecciones.h"
 #include "graphics/color_variable.h"
 #include "graphics/dib_format.h"
+#include "graphics/filtro_dem.h"
 #include "graphics/rgb565.h"
 #include "platform/memory_status.h"
 #include "raster/dem.h"
@@ -90,10 +91,13 @@ void Escribe_Rejilla() {
           1800 + 1500 * std::sin(i * 0.004) * std::cos(j * 0.003) + 200 * std::sin((i + j) * 0.03));
     bil.write(reinterpret_cast<const char*>(fila.data()), static_cast<std::streamsize>(2 * n));
   }
+  // The program's unshaded picture is the ramp dimmed by a fixed brightness:
+  // gdaldem is given the ramp so dimmed, to make the same picture.
   std::ofstream colores(Carpeta() + "ramp.txt");
+  const auto tenue = [](int c) { return c * TFiltroDibDem::kBrilloSinSombreado >> 8; };
   for (const TColorDeg& p : ColorHipsometrico().Pasos())
-    colores << p.Valor() << " " << int(p.color.red()) << " " << int(p.color.green()) << " " << int(p.color.blue())
-            << "\n";
+    colores << p.Valor() << " " << tenue(p.color.red()) << " " << tenue(p.color.green()) << " "
+            << tenue(p.color.blue()) << "\n";
 }
 
 std::vector<TPuntoCoord>& Posiciones() {

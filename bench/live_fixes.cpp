@@ -26,7 +26,8 @@
 // before timing, the odometer after 2,000 fixes is compared with the sum of
 // PROJ's step lengths (within 0.5 %: the track distance is measured on the
 // sphere, PROJ's on the ellipsoid), and the course with the last step's azimuth.
-// Needs the datum file: run with TARVOLIN_DATA pointing at <build>/data.
+// Needs the datum file and the language file: run with TARVOLIN_DATA pointing
+// at <build>/data (the language file is found in the source's data folder).
 #include <benchmark/benchmark.h>
 #include <sched.h>
 
@@ -48,6 +49,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "services/config.h"
+#include "services/idioma.h"
 
 namespace {
 
@@ -342,7 +344,9 @@ int main(int argc, char** argv) {
   platform::CreateDirectoryNarrow(Carpeta().c_str());
   setenv("TARVOLIN_CONFIG_DIR", Carpeta().c_str(), 0);
   DString error;
-  if (!ListaDatums().Lee_Datums(error)) {
+  // The language too, as the program's start loads it: a fix's fields take
+  // their units' texts from it.
+  if (!ListaDatums().Lee_Datums(error) || !Idioma().Configure(0, error)) {
     std::fprintf(stderr, "%s\n", error.Text());
     return 1;
   }

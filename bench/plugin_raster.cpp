@@ -348,14 +348,17 @@ void BM_PngZones_Ours(benchmark::State& s) { Nuestro(s, kPng, true); }
 void BM_PngZones_Libpng(benchmark::State& s) { Referencia(s, kPng, true, ZonaPng); }
 
 // The zone runs decode the image many times over: one iteration a repetition.
-BENCHMARK(BM_JpegWhole_Ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_JpegWhole_Turbo)->Unit(benchmark::kMillisecond);
+// The whole decodes run for two seconds each: a single decode of a 300 MB
+// image varies by up to twice (the kernel clearing its fresh pages), and a
+// one-iteration figure told nothing of the decoder.
+BENCHMARK(BM_JpegWhole_Ours)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_JpegWhole_Turbo)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_JpegZones_Ours)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(1)->Arg(kCuadros);
 BENCHMARK(BM_JpegZones_Turbo)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(1)->Arg(kCuadros);
 // A zoom out and back in, 27 windows (against BM_JpegWhole_Turbo: one decode of the file).
 BENCHMARK(BM_JpegZoom_Ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PngWhole_Ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PngWhole_Libpng)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngWhole_Ours)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_PngWhole_Libpng)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_PngZones_Ours)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(1)->Arg(kCuadros);
 BENCHMARK(BM_PngZones_Libpng)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(1)->Arg(kCuadros);
 
@@ -378,11 +381,11 @@ int main(int argc, char** argv) {
   InstalaVisoresRaster();
   if (!MismosPixeles(kJpeg, ZonaJpeg) || !MismosPixeles(kPng, ZonaPng) || !MismaVentana()) return 1;
   return bench::RunWithRatios(argc, argv,
-                              {{"BM_JpegWhole_Ours", "BM_JpegWhole_Turbo"},
+                              {{"BM_JpegWhole_Ours/min_time:2.000", "BM_JpegWhole_Turbo/min_time:2.000", 0.95},
                                {"BM_JpegZones_Ours/1/iterations:1", "BM_JpegZones_Turbo/1/iterations:1"},
                                {"BM_JpegZones_Ours/16/iterations:1", "BM_JpegZones_Turbo/16/iterations:1"},
-                               {"BM_JpegZoom_Ours", "BM_JpegWhole_Turbo"},
-                               {"BM_PngWhole_Ours", "BM_PngWhole_Libpng"},
+                               {"BM_JpegZoom_Ours", "BM_JpegWhole_Turbo/min_time:2.000"},
+                               {"BM_PngWhole_Ours/min_time:2.000", "BM_PngWhole_Libpng/min_time:2.000", 0.95},
                                {"BM_PngZones_Ours/1/iterations:1", "BM_PngZones_Libpng/1/iterations:1"},
                                {"BM_PngZones_Ours/16/iterations:1", "BM_PngZones_Libpng/16/iterations:1"}});
 }

@@ -2,12 +2,12 @@
 // Runs the registered benchmarks and prints, for pairs of (ours, reference), the
 // reference time divided by ours: above 1 ours is faster. The best run of each
 // benchmark counts, so --benchmark_repetitions=N steadies the figures on a busy machine.
+// A pair with an aim prints it beside its ratio and whether it holds.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace bench {
@@ -26,17 +26,26 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> times;
 };
 
-inline int RunWithRatios(int argc, char** argv,
-                         const std::vector<std::pair<const char*, const char*>>& pairs) {
+// Our benchmark against the reference's, and the least ratio aimed at (0: none).
+struct RatioPair {
+  const char* ours;
+  const char* ref;
+  double aim = 0;
+};
+
+inline int RunWithRatios(int argc, char** argv, const std::vector<RatioPair>& pairs) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nratio = reference time / our time (>= 1: ours as fast or faster)\n");
-  for (const auto& [ours, ref] : pairs) {
+  for (const auto& [ours, ref, aim] : pairs) {
     auto o = reporter.times.find(ours);
     auto r = reporter.times.find(ref);
-    if (o != reporter.times.end() && r != reporter.times.end() && o->second > 0)
-      std::printf("  %-24s vs %-20s %6.2f\n", ours, ref, r->second / o->second);
+    if (o == reporter.times.end() || r == reporter.times.end() || o->second <= 0) continue;
+    const double ratio = r->second / o->second;
+    std::printf("  %-24s vs %-20s %6.2f", ours, ref, ratio);
+    if (aim > 0) std::printf("  (aim >= %.2f: %s)", aim, ratio >= aim ? "holds" : "MISSED");
+    std::printf("\n");
   }
   benchmark::Shutdown();
   return 0;

@@ -569,8 +569,12 @@ int main(int argc, char** argv) {
   char plantilla[] = "/tmp/bench_window_XXXXXX";
   const std::string raiz = ::mkdtemp(plantilla) != nullptr ? std::string(plantilla) + "/" : "";
   if (raiz.empty()) return 1;
-  for (const char* c : {"home", "config", "run"}) std::filesystem::create_directories(raiz + c);
+  for (const char* c : {"home", "config", "run", "user"}) std::filesystem::create_directories(raiz + c);
   std::filesystem::permissions(raiz + "run", std::filesystem::perms::owner_all);
+  // The user's own home too: the program's documents, tracks and caches
+  // folders follow it, and the run must leave the real user's untouched.
+  ::setenv("HOME", (raiz + "user").c_str(), 1);
+  for (const char* xdg : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) ::unsetenv(xdg);
   ::setenv("TARVOLIN_HOME", (raiz + "home").c_str(), 1);
   ::setenv("TARVOLIN_CONFIG_DIR", (raiz + "config").c_str(), 1);
   ::setenv("XDG_RUNTIME_DIR", (raiz + "run").c_str(), 1);

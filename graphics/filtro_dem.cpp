@@ -141,7 +141,7 @@ int TFiltroDibDem::Pinta(const std::uint8_t* samples, int rowBytes, int width, i
       const Brightness& light = y == 0 || y == rows - 1 ? edge : inner;
       for (int x = 0; x < width; ++x) {
         const TColorIG c = color(s.In(row, x));
-        const int h = settings.shading ? light(s.In(above, x), s.In(below, x)) : 230;
+        const int h = settings.shading ? light(s.In(above, x), s.In(below, x)) : kBrilloSinSombreado;
         const std::uint16_t v = Rgb565(c.red() * h >> 8, c.green() * h >> 8, c.blue() * h >> 8);
         std::memcpy(out + 2 * x, &v, 2);
       }

@@ -13,6 +13,9 @@
 
 class TFiltroDibDem : public TFiltroDib {
  public:
+  // Without shading every channel of the ramp's colour is scaled by this / 256.
+  static constexpr int kBrilloSinSombreado = 230;
+
   // byteOrder 1: samples in the machine's little-endian order; 0: each sample's
   // two bytes swapped. spacing: the sample spacing of the shading.
   TFiltroDibDem(bool byteOrder, int spacing, int noData)

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -260,6 +261,14 @@ bool TCapaRaster_BASE::Pinta(Pintura& pt, TParamsLeeRaster& p) {
     RectI src = pt.src;
     // The context counts source rows from the picture's top.
     if (img->GetHeight() > 0) src = RectI(src.left, img->GetHeight() - src.bottom, src.right, img->GetHeight() - src.top);
+    if (fx.warp != nullptr && (dib->GetBitsPerPixel() != 16 || dib->IsTopDown())) {
+      // The warp draws 16-bit rows from the bottom up and converts the
+      // picture so in place, once (the rows to draw are counted from the
+      // picture's top, as above); a reader's eviction meanwhile sizes the
+      // tile under the cache lock: the conversion is made under it too.
+      std::lock_guard<std::recursive_mutex> l(visor->cache->cerrojo);
+      if (dib->ConvertDepth(16)) dib->SetTopDown(false);
+    }
     p.dc->DrawDibEx(pt.dst, src, dib, &fx);
     p.result_kind = 2;
     if ((pt.progreso < 0.99 || !pt.texto.IsEmpty()) && p.bars) Barra(pt, p);

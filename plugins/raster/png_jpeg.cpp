@@ -511,6 +511,15 @@ const jpeg_indice::Indice* IndiceDe(Imagen* img) {
   return img->indice.get();
 }
 
+// A zone of whole rows starting in the image's first two rows of blocks (the
+// index would start it at the first anyway) is decoded from the file's start
+// as fast as from the index, whose building reads the whole scan once more:
+// a whole image read once (a conversion, a first look at full size) costs one
+// pass, not two.
+bool DesdeArribaEntera(const Imagen* img, int left, int right, int top) {
+  return top < 32 && left == 0 && right == img->ancho;
+}
+
 // The zone sampled from the overview (`m` in the overview's pixels).
 void DeLaVista(const Imagen* img, const Muestreo& m, int bpp, uint8_t* salida, int bytes_fila) {
   const size_t fila = static_cast<size_t>(img->ancho_vista) * static_cast<size_t>(bpp);
@@ -646,7 +655,9 @@ int Zona(TRasterPlugIn* raster, int left, int right, int top, int bottom, int* p
   if (img->guarda && escala == kEscalaVista && Vista(img)) {
     DeLaVista(img, m, bpp, peticion->pixels, peticion->bytes_fila);
   } else if (!img->guarda || !Recupera(img, clave, bpp, peticion)) {
-    const jpeg_indice::Indice* indice = img->guarda && img->formato == Formato::kJpeg ? IndiceDe(img) : nullptr;
+    const jpeg_indice::Indice* indice =
+        img->guarda && img->formato == Formato::kJpeg && !DesdeArribaEntera(img, left, right, top) ? IndiceDe(img)
+                                                                                                    : nullptr;
     if (!DecodificaZona(img, m, escala, left, bpp, indice, peticion, error)) return TARVO_ZONA_ERROR;
     if (img->guarda) Guarda(img, clave, bpp, peticion);
   }
