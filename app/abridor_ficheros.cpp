@@ -307,7 +307,21 @@ TChartBase* TAbridorFicheros::Abre_Mapa(const char* path, int modo, bool muestra
     mantener = mapa->Anyade_Limites(extension, 0) && (escala = mapa->Escala_Metros_Pixel()) > 0;
   }
   vista_.Coloca_Vista_Mapa(mantener, extension, escala);
+  // A vector map of its own (no image) shows the whole of it: its scale is only
+  // its labels', at which places far apart open mostly off screen.
+  if (lejos && mapa->Tiene_Mapa_Vectorial() && !mapa->Tiene_Visor() && !Se_Ve_Entera(propia)) vista_.Zoom_Elemento(mapa);
   return mapa;
+}
+
+bool TAbridorFicheros::Se_Ve_Entera(const TRectProy& caja) {
+  TRectProy visible;
+  double escala = 0;
+  if (!vista_.Extension_Visible(visible, escala)) return false;
+  TPuntoCoord esquinas[4];
+  caja.Esquinas(esquinas);
+  for (const TPuntoCoord& c : esquinas)
+    if (!visible.Contiene(c)) return false;
+  return true;
 }
 
 // A vector map whose coordinates are not degrees and which names no projection:

@@ -26,6 +26,7 @@ class TBalizas;
 class TChartBase;
 class TDatos_Tarvolin;
 class TElementoGPS;
+class TRectProy;
 class TVecFitxCont;
 class TVistaAbridor;
 class TVolGPS;
@@ -119,6 +120,8 @@ class TAbridorFicheros {
   // A map that failed for want of a projection (`motivo`), opened with the one
   // the user gives; null when not given or it failed (told).
   TChartBase* Abre_Con_Proyeccion(const char* path, const DString& motivo, int modo);
+  // Whether the view shows every corner of the box.
+  bool Se_Ve_Entera(const TRectProy& caja);
   // Shows `texto` as an error unless empty or silent.
   void Error(const DString& texto, bool mostrar);
   // The element just opened, with the view brought to it when it shows none of it.

@@ -216,8 +216,11 @@ bool TAccionesElemento::Guarda_Balizas(TBalizas* set) {
   if (set != nullptr) {
     ok = vista_.Guarda_Elemento(set, false);
   } else {
-    for (int i = 0; i < modelo_.Coleccion_Balizas.Num_Balizas(); ++i)
-      ok = vista_.Guarda_Elemento(modelo_.Coleccion_Balizas.Balizas(i), false) && ok;
+    // Every file that changed; one that did not is left as it is, its .BAK too.
+    for (int i = 0; i < modelo_.Coleccion_Balizas.Num_Balizas(); ++i) {
+      TBalizas* cada = modelo_.Coleccion_Balizas.Balizas(i);
+      if (cada->Esta_Modificado()) ok = vista_.Guarda_Elemento(cada, false) && ok;
+    }
   }
   modelo_.Actualiza(0, nullptr);
   return ok;

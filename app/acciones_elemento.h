@@ -62,7 +62,8 @@ class TAccionesElemento {
   // Every waypoint file is offered for saving (a cancel closes none), then
   // all are closed; the current file is a new empty one. False on cancel.
   bool Cierra_Todas_Balizas();
-  // Saves `set`, or every waypoint file when null; false when any failed.
+  // Saves `set`, or when null every waypoint file that changed since it was
+  // read or saved; false when any failed.
   bool Guarda_Balizas(TBalizas* set);
 
  private:

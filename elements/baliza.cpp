@@ -78,6 +78,7 @@ void TBaliza::Copia(const TBaliza& o) {
   Copia_Campos_Estilo(o);
   distancia = o.distancia;
   velocidad = o.velocidad;
+  Pon_Leido_GPX(o.Leido_GPX());
   if (o.adjuntos != nullptr) {
     Copia_Adjuntos(o);
   } else {

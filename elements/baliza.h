@@ -69,7 +69,7 @@ class TBaliza : public TElementoGPS {
 
   // ---- Copies and comparisons ----
   // Everything but the link, the database id, the extra record and the cached
-  // symbol image (resolved again).
+  // symbol image (resolved again); what a GPX file held of it goes along.
   void Copia(const TBaliza& otra);
   // The style of a template (the `w` line before the first waypoint of a file);
   // the comment only when this one has none.

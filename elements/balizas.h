@@ -118,8 +118,8 @@ class TBalizas : public TTrackRutaBase {
   void Empieza_Lectura_XML() { origen_simple_ = 1; }
   // Drops the symbol look-ups of the reading and recomputes the extent.
   void Termina_Lectura_XML();
-  // Appends one child per waypoint: lat and lon (WGS 84), ele, name, cmt, link
-  // and sym, in the order of the GPX schema.
+  // Appends one child per waypoint (Escribe_Baliza_GPX), with what the file
+  // it was read from held of it and the program does not model, in place.
   bool Escribe_Balizas_XML(TItemXML& nodo, const char* tag, DString& error) const;
 
   // ---- Files ----
@@ -220,3 +220,8 @@ class TBalizas : public TTrackRutaBase {
   // GPX symbol names already looked up while a file is read, and their names.
   std::unordered_map<std::string, DString> simbolos_gpx_;
 };
+
+// The GPX children the program writes of one waypoint: lat and lon (WGS 84),
+// ele, time, name, cmt, desc, the link and sym, in the order of the GPX schema;
+// without simbolo_defecto, no sym for the default symbol (the settings').
+void Escribe_Baliza_GPX(const TBaliza& baliza, TItemXML& nodo, bool simbolo_defecto = true);

@@ -9,6 +9,7 @@
 #include "core/temps.h"
 #include "elements/balizas.h"
 #include "elements/fichero_comun.h"
+#include "elements/gpx_conservado.h"
 #include "elements/gpx_kml.h"
 #include "elements/item_xml.h"
 #include "elements/kmz.h"
@@ -318,6 +319,8 @@ bool TBalizas::Lee_GPX(const char* fichero, DString& error) {
   if (root.nombre == "kml") {
     Lee_Carpeta_KML(root);
     simbolos_gpx_.clear();
+  } else {
+    Pon_Documento_GPX(Copia_XML(root, {"rte", "trk"}));
   }
   Recalcula_Extension();
   Pon_Nombre(fichero);
@@ -332,6 +335,7 @@ bool TBalizas::Guarda_GPX(DString& error) {
   TLimitesGrados box;
   Escribe_Metadata_GPX(root, now, Limites_WGS84(box) ? &box : nullptr);
   if (!Escribe_Balizas_XML(root, "wpt", error)) return false;
+  Funde_Documento_GPX(root, *this, Esta_Modificado());
   TLectorXML writer;
   if (!writer.Guarda_Fichero(nombre_, root, error)) return false;
   // The file now holds the set: nothing is left to save, whichever path saved it.

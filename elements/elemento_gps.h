@@ -175,6 +175,15 @@ class TElementoGPS {
   // none): a save into it writes them all back (elements/fichero_comun.h).
   const std::shared_ptr<const TFicheroComun>& Fichero_Comun() const { return fichero_comun_; }
   void Pon_Fichero_Comun(std::shared_ptr<const TFicheroComun> comun) { fichero_comun_ = std::move(comun); }
+  // What a GPX file held of this element that the program does not model: its
+  // own node as read (a route's without its points, a track's without its
+  // segments; null when it held nothing more), and the file's document element
+  // less its waypoints, routes and tracks. A GPX save merges them back in place
+  // (elements/gpx_conservado.h). Nodes read are never changed, so copies share them.
+  const std::shared_ptr<const TItemXML>& Leido_GPX() const { return leido_gpx_; }
+  void Pon_Leido_GPX(std::shared_ptr<const TItemXML> nodo) { leido_gpx_ = std::move(nodo); }
+  const std::shared_ptr<const TItemXML>& Documento_GPX() const { return documento_gpx_; }
+  void Pon_Documento_GPX(std::shared_ptr<const TItemXML> nodo) { documento_gpx_ = std::move(nodo); }
   // Appends the element as the children of a GPX document (a "wpt" per
   // waypoint, an "rte", a "trk"); false for an element that a GPX file cannot hold.
   virtual bool Anyade_A_GPX(TItemXML& gpx) const;
@@ -285,4 +294,6 @@ class TElementoGPS {
   uint8_t tipo_;
   TCerrojoElemento cerrojo_;
   std::shared_ptr<const TFicheroComun> fichero_comun_;
+  std::shared_ptr<const TItemXML> leido_gpx_;
+  std::shared_ptr<const TItemXML> documento_gpx_;
 };

@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "core/temps.h"
+#include "core/filenames.h"
+#include "elements/balizas.h"
 #include "elements/elemento_gps.h"
+#include "elements/gpx_conservado.h"
 #include "elements/gpx_kml.h"
 #include "elements/item_xml.h"
 #include "elements/lector_xml.h"
@@ -53,12 +56,66 @@ bool Guarda_GPX_Comun(const TFicheroComun& comun, const TElementoGPS& guardado, 
   TTempsUTC ahora;
   ahora.SetNow();
   Escribe_Metadata_GPX(root, ahora, con_limites ? &limites : nullptr);
-  for (const TElementoGPS* e : elementos) {
+  bool cambiado = false;
+  for (TElementoGPS* e : elementos) {
     if (!e->Anyade_A_GPX(root)) {
       error = DString("Not written: a GPX file cannot hold ") + e->Nombre() + " (" + comun.Fichero() + ")";
       return false;
     }
+    cambiado = cambiado || e->Esta_Modificado();
   }
+  Funde_Documento_GPX(root, guardado, cambiado);
   TLectorXML escritor;
   return escritor.Guarda_Fichero(comun.Fichero(), root, error);
+}
+
+namespace {
+
+// Widens `box` (`hay`: it holds a point already) by every point of a route or
+// track as read.
+void Anyade_Puntos_Leidos(const TItemXML& nodo, TLimitesGrados& box, bool& hay) {
+  for (int i = 0; i < nodo.Num_Hijos(); ++i) {
+    const TItemXML& h = nodo.Hijo(i);
+    if (h.nombre == "trkseg") {
+      Anyade_Puntos_Leidos(h, box, hay);
+      continue;
+    }
+    if (h.nombre != "rtept" && h.nombre != "trkpt") continue;
+    const TItemXML* lat = h.Busca_Hijo("lat");
+    const TItemXML* lon = h.Busca_Hijo("lon");
+    if (lat == nullptr || lon == nullptr) continue;
+    const double y = lat->texto.ToDouble(), x = lon->texto.ToDouble();
+    if (!hay || y > box.norte) box.norte = y;
+    if (!hay || y < box.sur) box.sur = y;
+    if (!hay || x > box.este) box.este = x;
+    if (!hay || x < box.oeste) box.oeste = x;
+    hay = true;
+  }
+}
+
+}  // namespace
+
+bool Guarda_Balizas_En_GPX(const TBalizas& set, const char* fichero, DString& error) {
+  TItemXML leido("gpx");
+  TLectorXML lector;
+  if (FileExists(fichero) && !lector.Lee_Fichero(DString(fichero), leido, error)) return false;
+  if (leido.nombre != "gpx") {
+    error = DString("Not written: not a GPX file: ") + fichero;
+    return false;
+  }
+  // The file's routes and tracks go back as read, after the set's waypoints.
+  std::unique_ptr<TItemXML> resto = Copia_XML(leido, {"wpt", "rte", "trk"});
+  TLimitesGrados box;
+  bool hay = set.Limites_WGS84(box);
+  for (int i = 0; i < leido.Num_Hijos(); ++i)
+    if (leido.Hijo(i).nombre == "rte" || leido.Hijo(i).nombre == "trk") Anyade_Puntos_Leidos(leido.Hijo(i), box, hay);
+  TItemXML root("gpx");
+  TTempsUTC ahora;
+  ahora.SetNow();
+  Escribe_Metadata_GPX(root, ahora, hay ? &box : nullptr);
+  if (!set.Escribe_Balizas_XML(root, "wpt", error)) return false;
+  for (int i = 0; i < leido.Num_Hijos(); ++i)
+    if (leido.Hijo(i).nombre == "rte" || leido.Hijo(i).nombre == "trk") root.Anyade_Hijo(Copia_XML(leido.Hijo(i)).release());
+  Funde_Leido_GPX(root, *resto, TTipoGPX::kDocumento);
+  return lector.Guarda_Fichero(DString(fichero), root, error);
 }

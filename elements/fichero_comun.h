@@ -9,6 +9,7 @@
 
 #include "core/dstring.h"
 
+class TBalizas;
 class TElementoGPS;
 
 class TFicheroComun {
@@ -34,6 +35,16 @@ bool Fichero_Comun_Completo(const TFicheroComun& comun);
 
 // Writes `comun`'s file as a GPX document of `guardado` and every other
 // element held of it (the waypoints, then the routes, then the tracks, as GPX
-// orders them), through a temporary file and a rename. False with the reason
-// in `error`.
+// orders them), with what the file held that the program does not model kept
+// in place (elements/gpx_conservado.h), through a temporary file and a
+// rename. False with the reason in `error`.
 bool Guarda_GPX_Comun(const TFicheroComun& comun, const TElementoGPS& guardado, DString& error);
+
+// Writes the waypoints of `set` into the GPX file `fichero` in place of those
+// it holds, and everything else the file holds (its routes and tracks, header,
+// metadata and extensions) as read, through a temporary file and a rename; the
+// metadata's time and bounds become the save's. A file that does not exist is
+// written with the set alone. False with the reason in `error` (a file that
+// cannot be read as GPX is left as it was). A recovered set goes back into the
+// user's own file this way, whatever of it the program no longer holds.
+bool Guarda_Balizas_En_GPX(const TBalizas& set, const char* fichero, DString& error);

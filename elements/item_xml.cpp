@@ -28,6 +28,13 @@ TItemXML* TItemXML::Anyade_Elemento(const char* name) {
 
 void TItemXML::Anyade_Hijo(TItemXML* node) { Hijos().Append(node); }
 
+std::vector<std::unique_ptr<TItemXML>> TItemXML::Suelta_Hijos() {
+  std::vector<std::unique_ptr<TItemXML>> hijos;
+  for (int i = 0; i < Num_Hijos(); ++i) hijos.emplace_back(hijos_->At(i));
+  if (hijos_ != nullptr) hijos_->Clear(false);
+  return hijos;
+}
+
 TItemXML& TItemXML::Hijo(int i) const {
   if (hijos_ == nullptr) RaiseContainerError(7);
   return *hijos_->At(i);

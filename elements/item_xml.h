@@ -7,6 +7,7 @@
 // attributes first. A leaf whose attribute flag is set is written as an attribute
 // of its parent; any other child is written as an element. Deleting a node deletes its subtree.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/containers.h"
@@ -45,6 +46,8 @@ class TItemXML {
   TItemXML* Anyade_Elemento(const char* name);
   // Appends an existing node as the last child and takes ownership of it.
   void Anyade_Hijo(TItemXML* node);
+  // Hands every child over to the caller, in order; the node keeps none.
+  std::vector<std::unique_ptr<TItemXML>> Suelta_Hijos();
 
   int Num_Hijos() const { return hijos_ ? hijos_->Count() : 0; }
   bool Hijo_Valido(int i) const { return hijos_ != nullptr && hijos_->IsValidIndex(i); }

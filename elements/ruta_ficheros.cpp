@@ -17,6 +17,7 @@
 
 #include "core/dstring_parse.h"
 #include "core/filenames.h"
+#include "elements/gpx_conservado.h"
 #include "elements/item_xml.h"
 #include "elements/lector_xml.h"
 #include "elements/lineas_propias.h"
@@ -339,13 +340,19 @@ bool TRuta::Anyade_A_GPX(TItemXML& gpx) const {
   const bool fichero = nombre_.FindText("/") >= 0;
   if (!nombre_.IsEmpty()) rte->Anyade_Valor("name", fichero ? FileTitleOf(nombre_.Text()) : nombre_, false);
   DString error;
-  return Escribe_Balizas_XML(*rte, "rtept", error);
+  if (!Escribe_Balizas_XML(*rte, "rtept", error)) return false;
+  if (const TItemXML* leido = Leido_GPX().get()) Funde_Leido_GPX(*rte, *leido, TTipoGPX::kRuta);
+  return true;
 }
 
 bool TRuta::Lee_Tramo_GPX(const TItemXML& rte) {
+  bool extras = false;
   for (int i = 0; i < rte.Num_Hijos(); ++i) {
     const TItemXML& hijo = rte.Hijo(i);
     if (hijo.nombre == "name" && nombre_.IsEmpty()) Pon_Nombre(hijo.texto.Text());
+    else if (hijo.nombre != "rtept") extras = true;
   }
+  // Its number, comment, links, type and extensions are kept; its points keep their own.
+  if (extras) Pon_Leido_GPX(Copia_XML(rte, {"rtept"}));
   return Lee_Balizas_XML(rte, "rtept");
 }

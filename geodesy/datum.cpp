@@ -264,8 +264,13 @@ int FindDatumByName(const DString& nombre) { return ListaDatums().Busca_Nombre(n
 
 int FindDatumByGcsName(const DString& nombre) {
   DString s = nombre;
+  s.ReplaceChar('_', ' ');
+  const int d = FindDatumByName(s);
+  if (d >= 0) return d;
+  s = nombre;
   if (s.Compare("GCS_", 4) == 0) s.DropFirst(4);
   if (s.Compare("Datum_", 6) == 0) s.DropFirst(6);
+  else if (s.Compare("D_", 2) == 0) s.DropFirst(2);
   s.ReplaceChar('_', ' ');
   return FindDatumByName(s);
 }

@@ -149,7 +149,9 @@ int Datum_Actual_Indice();
 // means "European 1979"; a name that begins with "Auto Shift" gives the current datum
 // setting.
 int FindDatumByName(const DString& nombre);
-// Removes a leading "GCS_" and then "Datum_", turns '_' into blanks, then FindDatumByName.
+// A name as projection files (.prj) write it: FindDatumByName with '_' read as a blank,
+// first as it stands ("Datum_73"), then without a leading "GCS_" and then "Datum_", or
+// without ESRI's "D_" ("GCS_ETRS_1989", "D_OSGB_1936").
 int FindDatumByGcsName(const DString& nombre);
 
 // Standard Molodensky shift with zero ellipsoidal height of a point in degrees from one

@@ -59,12 +59,28 @@ void TProyeccionLatLon::Factores_Escala_Punto(const TPuntoCoord& p, double& fx, 
 
 TProyeccionMercator::TProyeccionMercator() : TProyeccionClonable(kProyMercator) {}
 
+void TProyeccionMercator::Escribe_Parametros(DString& texto) const {
+  if (meridiano == 0) return;
+  texto.AppendDouble(meridiano);
+  texto += ',';
+}
+
+bool TProyeccionMercator::Lee_Parametros(const Vector<DString>& campos) {
+  const double m = campos.Count() >= 2 && !campos[1].IsEmpty() ? campos[1].ToDouble() : 0.0;
+  if (!(std::fabs(m) <= 180)) return false;
+  meridiano = m;
+  return true;
+}
+
 bool TProyeccionMercator::Grados_a_Proy(const TPuntoGrados& in, vector3D& out, int datum) const {
   if (!Es_Posicion(in.x, in.y)) return false;
   const double a = DatumAt(datum).a;
   const double u = std::tan(kPiLocal / 4 + in.y * kGradARad / 2);
   if (u < 1e-9) return false;
-  out.x = a * (in.x * kGradARad);
+  double lon = in.x - meridiano;
+  if (meridiano != 0 && lon > 180) lon -= 360;
+  else if (meridiano != 0 && lon < -180) lon += 360;
+  out.x = a * (lon * kGradARad);
   out.y = a * std::log(u);
   out.z = in.altitud;
   return true;
@@ -74,7 +90,10 @@ bool TProyeccionMercator::Proy_a_Grados(const vector3D& in, TPuntoGrados& out, i
   const double r = 1 / DatumAt(datum).a;
   const double w = in.y * r;
   if (!(std::fabs(w) <= 500) || !std::isfinite(in.x)) return false;
-  out.x = in.x * r * kRadAGrad;
+  double lon = in.x * r * kRadAGrad + meridiano;
+  if (meridiano != 0 && lon > 180) lon -= 360;
+  else if (meridiano != 0 && lon < -180) lon += 360;
+  out.x = lon;
   out.y = (std::atan(std::exp(w)) - kPiLocal / 4) * 114.59155902616465;
   out.altitud = in.z;
   return true;

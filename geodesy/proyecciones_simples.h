@@ -31,12 +31,21 @@ class TProyeccionLatLonGrados : public TProyeccionLatLon {
   TProyeccionLatLonGrados() = default;
 };
 
-// Spherical Mercator on the datum's semi-major axis, central meridian at Greenwich
-// (type 2). Fails for latitudes where tan(pi/4 + lat/2) < 1e-9 and for northings
-// beyond 500 a.
+// Spherical Mercator on the datum's semi-major axis (type 2), central meridian at
+// Greenwich unless set: a map whose places lie across the 180 degree meridian is
+// drawn about theirs, each longitude taken within 180 degrees of it. Fails for
+// latitudes where tan(pi/4 + lat/2) < 1e-9 and for northings beyond 500 a.
 class TProyeccionMercator : public TProyeccionClonable<TProyeccionMercator> {
  public:
   TProyeccionMercator();
+
+  double meridiano = 0;  // central meridian, degrees
+
+  // The central meridian followed by ',' when it is not Greenwich (nothing then,
+  // as before it could be set).
+  void Escribe_Parametros(DString& texto) const override;
+  // Field 1 the central meridian when given; no field: Greenwich.
+  bool Lee_Parametros(const Vector<DString>& campos) override;
 
   bool Grados_a_Proy(const TPuntoGrados& in, vector3D& out, int datum) const override;
   bool Proy_a_Grados(const vector3D& in, TPuntoGrados& out, int datum) const override;

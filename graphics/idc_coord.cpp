@@ -138,6 +138,12 @@ void IDCcoord::GetVisibleBox(TCajaGrados& box) const {
     TPuntoCoord p;
     if (ScreenToWorld(c, p)) box.Extiende(vector2D(p.lon, p.lat));
   }
+  // A view across the 180 degree meridian has corners on both sides of it: its
+  // box cannot tell which longitudes lie between, so it takes them all.
+  if (box.Valida() && box.lon_max - box.lon_min > 180.0f) {
+    box.lon_min = -180.0f;
+    box.lon_max = 180.0f;
+  }
 }
 
 void IDCcoord::DrawDistanceLine(const TPuntoCoord& a, const TPuntoCoord& b) {

@@ -69,7 +69,8 @@ class IDCcoord : public IDCvar {
   // The box of the valid positions under the top-left and bottom-right pixels.
   bool ScreenRectToBox(const RectI& rect, TRectProy& box) const;
   bool IsBoxVisible(const TRectProy& box) const;
-  // Extends the box by the positions under the four corners of the drawing area.
+  // Extends the box by the positions under the four corners of the drawing area;
+  // across the 180 degree meridian, by every longitude.
   void GetVisibleBox(TCajaGrados& box) const;
   // The segment between the two positions' pixels with their distance (metres,
   // in the user's units) written at its middle, in the current pen, font and

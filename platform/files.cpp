@@ -210,6 +210,45 @@ bool ReplaceFileNarrow(const char* from, const char* to) {
   return ::rename(a.c_str(), b.c_str()) == 0;
 }
 
+bool SameFileContent(const char* a, const char* b) {
+  const std::string pa = Os(a), pb = Os(b);
+  struct stat sa, sb;
+  if (!StatOs(pa, &sa) || !StatOs(pb, &sb) || S_ISDIR(sa.st_mode) || S_ISDIR(sb.st_mode)) return false;
+  if (sa.st_size != sb.st_size) return false;
+  const int fa = OpenRegularFile(pa, O_RDONLY | O_CLOEXEC);
+  if (fa < 0) return false;
+  const int fb = OpenRegularFile(pb, O_RDONLY | O_CLOEXEC);
+  if (fb < 0) {
+    ::close(fa);
+    return false;
+  }
+  // Reads `n` bytes unless the file ends or fails first.
+  auto lee = [](int fd, char* buf, size_t n) {
+    size_t hecho = 0;
+    while (hecho < n) {
+      const ssize_t r = ::read(fd, buf + hecho, n - hecho);
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) break;
+      hecho += static_cast<size_t>(r);
+    }
+    return hecho;
+  };
+  bool igual = true;
+  static constexpr size_t kBloque = 65536;
+  std::vector<char> ba(kBloque), bb(kBloque);
+  for (;;) {
+    const size_t na = lee(fa, ba.data(), kBloque), nb = lee(fb, bb.data(), kBloque);
+    if (na != nb || std::memcmp(ba.data(), bb.data(), na) != 0) {
+      igual = false;
+      break;
+    }
+    if (na < kBloque) break;
+  }
+  ::close(fa);
+  ::close(fb);
+  return igual;
+}
+
 bool DeleteFileNarrow(const char* path) {
   const std::string p = Os(path);
   return !p.empty() && ::unlink(p.c_str()) == 0;

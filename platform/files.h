@@ -25,6 +25,10 @@ int GetFileAttributesNarrow(const char* path);
 // written under a temporary name and renamed, so it is never left half-copied.
 bool CopyFileNarrow(const char* from, const char* to, bool fail_if_exists);
 
+// Whether two regular files hold the same bytes; false when either cannot be
+// read whole.
+bool SameFileContent(const char* a, const char* b);
+
 // Renames a file or folder; fails when the new name already exists.
 bool MoveFileNarrow(const char* from, const char* to);
 

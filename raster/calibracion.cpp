@@ -11,6 +11,7 @@
 #include "geodesy/distancias.h"
 #include "geodesy/proyeccion.h"
 #include "geodesy/proyeccion_virtual.h"
+#include "geodesy/proyecciones_simples.h"
 #include "geodesy/rect_proy.h"
 #include "geodesy/zona_utm.h"
 #include "graphics/idc_coord.h"
@@ -22,6 +23,8 @@ namespace {
 constexpr int kProyGeografica = kProyLatLon;
 constexpr int kProyAutomatica = kProyDefault;
 constexpr double kNorteMaximo = 9886785.0;
+// The fewest pixels of the longer side of a map calibrated from its vector map.
+constexpr double kLadoMinimo = 200.0;
 
 TPuntoCoord Coord(double lon, double lat) {
   TPuntoCoord c;
@@ -439,6 +442,13 @@ bool TMapa::Calibra_Desde_Vectorial() {
   TProyeccion proy;
   if (proyeccion_vista) proy.Copia(proyeccion_vista.get());
   else adjunto->Retorna_Proyeccion_Mapa(proy);
+  // Places across the 180 degree meridian (the box's east edge past 180) are
+  // drawn on a Mercator about their middle.
+  if (proy.Vacia() && caja.p2.tipo == kProyLatLon && caja.p2.p.x > 180.0) {
+    auto* mercator = new TProyeccionMercator();
+    mercator->meridiano = std::remainder((caja.p1.p.x + caja.p2.p.x) / 2, 360.0);
+    proy.Pon_Proyeccion(mercator);
+  }
   // The size in pixels is the box's size in the projection's units at the label
   // scale. Where those are no lengths (degrees of a geographic map) or cannot be had
   // (a UTM map without its zone, whose calibration picks the zone from the
@@ -454,7 +464,14 @@ bool TMapa::Calibra_Desde_Vectorial() {
   if (w < 50) w += 50;
   if (h < 50) h += 50;
   const double s = adjunto->Escala_Etiquetas();
-  const double ancho_p = s > 1e-6 ? w / s : 1000, alto_p = s > 1e-6 ? h / s : 1000;
+  double ancho_p = s > 1e-6 ? w / s : 1000, alto_p = s > 1e-6 ? h / s : 1000;
+  // A few places far apart (two towns, a line round the world) would make a
+  // map of a pixel or two, which no view can frame: a small screenful at least.
+  const double lado = std::max(ancho_p, alto_p);
+  if (lado < kLadoMinimo) {
+    ancho_p *= kLadoMinimo / lado;
+    alto_p *= kLadoMinimo / lado;
+  }
   const DString nombre = nombre_;
   const bool ok = Calibra_Por_Rectangulo(so, ne, ancho_p, alto_p, proy.Vacia() ? nullptr : &proy);
   mapa_rectangulo = 0;

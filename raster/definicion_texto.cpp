@@ -202,6 +202,14 @@ bool TMapa::Lee_Texto(const char* fichero, TFicheroQJX& f, DString& error, bool&
         else if (clave.Compare("MemoryUse") == 0) memoria = valor.ToInt();
         else if (clave.Compare("Remote") == 0) remoto = static_cast<uint8_t>(valor.ToInt());
         else if (clave.Compare("VectorMap") == 0) fichero_vectorial = valor;
+        else if (clave.Compare("VectorMapDatum") == 0) {
+          datum_vectorial = FindDatumByName(valor);
+          if (datum_vectorial < 0) {
+            error = LanguageText("ZarerADE", 56);
+            error.Append(valor);
+            aceptada = false;
+          }
+        }
         else if (clave.Compare("ScaleMpix") == 0) {
           const double s = Numero(valor);
           TMapaAdjunto* objeto = Crea_Mapa_Vectorial();
@@ -477,6 +485,10 @@ bool TMapa::Escribe_Definicion(TFicheroQJX& f) {
     StripSameDirectory(fichero_vectorial, nombre_.Text());
     t.Append("VectorMap=");
     linea(fichero_vectorial.Text());
+    if (datum_vectorial >= 0) {
+      t.Append("VectorMapDatum=");
+      linea(DatumAt(datum_vectorial).nombre.Text());
+    }
     if (adjunto && adjunto->Tiene_Escala_Etiquetas()) numero("ScaleMpix=", "%.8f", adjunto->Escala_Etiquetas());
   }
   numero("BitmapWidth=", "%.0f", ancho);

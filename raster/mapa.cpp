@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "core/filenames.h"
+#include "geodesy/datum.h"
 #include "graphics/bmp_codec.h"
 #include "graphics/dib_format.h"
 #include "services/idioma.h"
@@ -272,7 +273,11 @@ bool Guarda_Definicion_Nueva(const char* fichero, const DString& imagen, const D
   mapa.fichero_imagen = imagen;
   mapa.fichero_vectorial = vectorial;
   mapa.Pon_Nombre(fichero);
-  mapa.datum = datum;
+  // A vector map on another datum is read into the current one: the
+  // definition is on the current datum and names the vector map's.
+  const bool otro_datum = !vectorial.IsEmpty() && datum >= 0 && datum != Datum_Actual_Indice();
+  mapa.datum = otro_datum ? Datum_Actual_Indice() : datum;
+  mapa.datum_vectorial = otro_datum ? datum : -1;
   mapa.proyeccion = proyeccion;
   return mapa.Guarda_Como(fichero, error, nullptr);
 }

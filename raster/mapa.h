@@ -68,6 +68,9 @@ class TMapa : public TChartBase {
   uint8_t mapa_rectangulo = 0;   // calibrated from a rectangle, no image of its own
   float max_metros_pixel = -1.0f;  // "MaxZoomLevel"
   float min_metros_pixel = -1.0f;  // "MinZoomLevel"
+  // "VectorMapDatum": the datum of the vector map's coordinates, which are taken
+  // to the current datum as they are read; -1: the map's datum.
+  int32_t datum_vectorial = -1;
 
   // ---- Map operations ----
   uint32_t Actualiza_Tipo(uint32_t tipo) override;
@@ -274,6 +277,8 @@ class TMapa : public TChartBase {
 
 // A new map definition `fichero` (an .IMP) naming its image or its vector map
 // (a path beside it) in the projection and datum given, written through a
-// temporary file; false with `error` when it could not be.
+// temporary file; false with `error` when it could not be. A vector map's
+// datum, when not the current one, is the definition's "VectorMapDatum": the
+// definition itself is on the current datum, and opens.
 bool Guarda_Definicion_Nueva(const char* fichero, const DString& imagen, const DString& vectorial,
                              const TProyeccion& proyeccion, int datum, DString& error);

@@ -88,7 +88,8 @@ bool TMapa::Abre_Fichero_Vectorial(TMapaAdjunto& objeto, DString& error, TMonito
   if (!Resuelve_Ruta_Interna(nombre_.Text(), ruta, resuelta, error)) return false;
   const DString capas = Fichero_Capas(nombre_);
   if (!capas.IsEmpty() && !Lee_Fichero_Capas(objeto, capas.Text(), error)) return false;
-  if (!objeto.Abre(resuelta.Text(), proyeccion, datum, error, monitor, nullptr)) return false;
+  const int datum_objeto = datum_vectorial >= 0 ? datum_vectorial : datum;
+  if (!objeto.Abre(resuelta.Text(), proyeccion, datum_objeto, error, monitor, nullptr)) return false;
   if (!Calibra_Desde_Vectorial()) {
     error = "Error, the vector map has no elements";
     return false;

@@ -501,6 +501,12 @@ void TFicheroQJX::FinishSafeSave(bool& ok) {
     return;
   }
   if (!FileExists(temp.Text())) return;
+  // A save that changes no byte leaves the file and its .BAK alone: the .BAK
+  // still holds what the file was before its last real change.
+  if (platform::SameFileContent(temp.Text(), target_path_.Text())) {
+    platform::DeleteFileNarrow(temp.Text());
+    return;
+  }
   if (FileExists(target_path_.Text())) {
     DString bak(target_path_);
     bak.Append(".BAK");

@@ -65,7 +65,10 @@ class TFicheroQJX {
   static constexpr int kBackupExt = 0x20;   // old file copied to name.BAK
   static constexpr int kLeadingInt = 0x40;  // the file starts with an int32 (read only)
   static constexpr int kUpdate = 0x80;      // also read/write
-  static constexpr int kSafeSave = 0x100;   // write path + ".$$$", put in place at Close
+  // Write path + ".$$$", put in place at Close (the old file copied to path +
+  // ".BAK" first); when it holds the same bytes as the file, the file and its
+  // .BAK stay as they were.
+  static constexpr int kSafeSave = 0x100;
   static constexpr int kBackupAppend = 0x200;  // old file copied to path + ".BAK"
   static constexpr int kHandle = 0x400;     // handle back end
   static constexpr int kLegacyText = 0x800; // ANSI code page text (above); kRead or kWrite only

@@ -12,6 +12,7 @@
 #include "core/filenames.h"
 #include "elements/baliza.h"
 #include "elements/balizas.h"
+#include "elements/gpx_conservado.h"
 #include "elements/gpx_kml.h"
 #include "elements/kmz.h"
 #include "elements/ruta.h"
@@ -205,7 +206,8 @@ bool Lee_GPX_Elementos(const char* fichero, TListaElementos& lista, DString& err
           if (r->Lee_Tramo_GPX(hijo)) leidos.push_back(std::move(r));
           else fallo = true;
         }
-        return true;
+        // The rest (metadata, extensions) stays in the document element.
+        return hijo.nombre == "wpt" || hijo.nombre == "rte";
       });
   TItemXML raiz("gpx");
   if (!lector.Lee_Fichero(DString(fichero), raiz, error)) return false;
@@ -214,6 +216,11 @@ bool Lee_GPX_Elementos(const char* fichero, TListaElementos& lista, DString& err
     return false;
   }
   set->Termina_Lectura_XML();
+  // The document element less what was read into elements: its attributes,
+  // metadata and extensions, for every save into the file to write back.
+  const std::shared_ptr<const TItemXML> documento = Copia_XML(raiz);
+  set->Pon_Documento_GPX(documento);
+  for (auto& e : leidos) e->Pon_Documento_GPX(documento);
   Anyade_Set(set, lista);
   for (auto& e : leidos) lista.Insert(e.release());
   return true;

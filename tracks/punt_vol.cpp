@@ -114,7 +114,7 @@ TPuntVol::TAnexos& TPuntVol::Anexos() {
 
 void TPuntVol::Suelta_Anexos() {
   const TAnexos* a = Anexo();
-  if (a == nullptr || a->tramo != nullptr || a->adjuntos != nullptr) return;
+  if (a == nullptr || a->tramo != nullptr || a->adjuntos != nullptr || a->gpx != nullptr) return;
   TAnexos fila;
   fila.fila = a->fila;
   if (fila.fila != 0) Valores_Fila(fila);
@@ -175,6 +175,12 @@ void TPuntVol::Pon_Tramo(TDatosTramoTrack* t) {
   TAnexos& a = Anexos();
   delete a.tramo;
   a.tramo = t;
+  Suelta_Anexos();
+}
+
+void TPuntVol::Pon_Leido_GPX(std::shared_ptr<const TItemXML> nodo) {
+  if (Anexo() == nullptr && nodo == nullptr) return;
+  Anexos().gpx = std::move(nodo);
   Suelta_Anexos();
 }
 
@@ -248,6 +254,7 @@ void TPuntVol::Copia(const TPuntVol& o) {
   a.viento_velocidad = b->viento_velocidad;
   a.viento_direccion = b->viento_direccion;
   a.temperatura = b->temperatura;
+  a.gpx = b->gpx;
   if (b->tramo != nullptr)
     Crea_Tramo()->Copia_Estilo(*b->tramo);
   else

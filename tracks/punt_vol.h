@@ -11,6 +11,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -27,6 +28,7 @@ class TValCampo;
 class TVecFitxCont;
 class TCampoPuntVol;
 class TBloqueExtensiones;
+class TItemXML;
 
 // A track point as a plug-in's track reader delivers it (the record's own size
 // field comes first in the plug-in's layout and is not kept here).
@@ -103,6 +105,7 @@ class TPuntVol {
     int32_t viento_direccion = 0;
     float temperatura = -1.0f;
     uint64_t fila = 0;                   // row of extension values; 0 = none; held
+    std::shared_ptr<const TItemXML> gpx;  // the "trkpt" as read, when it held more than the program reads
   };
 
   int64_t ms_ = kSinTiempo;             // milliseconds since 1970 UTC; kSinTiempo = no time
@@ -192,6 +195,12 @@ class TPuntVol {
   void Pon_Tramo(TDatosTramoTrack* t);
   void Borra_Tramo() { Pon_Tramo(nullptr); }
   TVecFitxCont* Adjuntos() const { return Anexo() != nullptr ? Anexo()->adjuntos : nullptr; }
+
+  // ---- What a GPX file held of the point beyond position, altitude and time ----
+  // The point's "trkpt" as read (extensions, name, fix, DOPs...), written back by a
+  // GPX save (elements/gpx_conservado.h); null when it held nothing more. Shared by copies.
+  const TItemXML* Leido_GPX() const { return Anexo() != nullptr ? Anexo()->gpx.get() : nullptr; }
+  void Pon_Leido_GPX(std::shared_ptr<const TItemXML> nodo);
 
   // ---- The row of IGC extension values (see TBloqueExtensiones) ----
   // The reference to the point's row; 0 for none.

@@ -1,5 +1,8 @@
-// Tracks as GPX 1.1: one "trk" with one "trkseg" written; the first "trk" of a
-// file read, each further "trkseg" starting a new segment.
+// Tracks as GPX 1.1: one "trk" written, a "trkseg" for each unbroken run of
+// points; the first "trk" of a file read, each further "trkseg" starting a new
+// segment. What the file held that the program does not model (the track's
+// number, type, links and extensions, a point's extensions, name, fix...) is
+// kept and written back in place (elements/gpx_conservado.h).
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -8,6 +11,7 @@
 
 #include "core/filenames.h"
 #include "core/temps.h"
+#include "elements/gpx_conservado.h"
 #include "elements/gpx_kml.h"
 #include "elements/item_xml.h"
 #include "elements/lector_xml.h"
@@ -24,6 +28,13 @@ void Texto_Numero(DString& out, const char* formato, double v) {
   out.Assign(text);
 }
 
+// Whether a "trkseg" holds more than points (its extensions).
+bool Con_Extras_Tramo(const TItemXML& trkseg) {
+  for (int i = 0; i < trkseg.Num_Hijos(); ++i)
+    if (trkseg.Hijo(i).nombre != "trkpt") return true;
+  return false;
+}
+
 }  // namespace
 
 bool TVolGPS::Guarda_GPX(DString& error) {
@@ -35,6 +46,7 @@ bool TVolGPS::Guarda_GPX(DString& error) {
   const bool con_caja = Anyade_Limites_Puntos(caja, 0, -1) && caja.valida && caja.Limites_WGS84(g);
   Escribe_Metadata_GPX(root, ahora, con_caja ? &g : nullptr);
   Escribe_GPX(*root.Anyade_Elemento("trk"));
+  Funde_Documento_GPX(root, *this, Esta_Modificado());
   TLectorXML escritor;
   if (!escritor.Guarda_Fichero(Nombre(), root, error)) return false;
   Desmarca_Modificado();
@@ -53,6 +65,7 @@ void TVolGPS::Escribe_GPX(TItemXML& trk) const {
   DString texto;
   for (int k = 0; k < puntos.Count(); ++k) {
     const TPuntVol& p = puntos[k];
+    if (k > 0 && p.conectado == 0) seg = trk.Anyade_Elemento("trkseg");
     TItemXML* pt = seg->Anyade_Elemento("trkpt");
     TPuntoCoord c = p.posicion;
     c.Cambia_Datum(-1, kWGS84);
@@ -68,7 +81,9 @@ void TVolGPS::Escribe_GPX(TItemXML& trk) const {
       pt->Anyade_Valor("ele", texto, false);
     }
     if (p.Tiene_Tiempo()) pt->Anyade_Valor("time", Texto_Hora_GPX(p.Tiempo()), false);
+    if (const TItemXML* leido = p.Leido_GPX()) Funde_Leido_GPX(*pt, *leido, TTipoGPX::kPuntoTrack);
   }
+  if (const TItemXML* leido = Leido_GPX().get()) Funde_Leido_GPX(trk, *leido, TTipoGPX::kTrack);
 }
 
 void TVolGPS::Lee_Trk_GPX_Por_Puntos(TLectorXML& lector, Pide_Track pide, Fin_Track fin,
@@ -84,9 +99,9 @@ void TVolGPS::Lee_Trk_GPX_Por_Puntos(TLectorXML& lector, Pide_Track pide, Fin_Tr
   lector.Pon_Consumidor_Interior([e, pide, &lector](const std::vector<TItemXML*>& ancestros, const TItemXML& hijo) {
     if (ancestros.size() < 2 || ancestros[1]->nombre != "trk") return false;
     if (ancestros.size() == 2) {
-      if (hijo.nombre != "trkseg") return false;
-      e->en_tramo = false;
-      return true;
+      // The segment stays in the track, without its points, for what else it holds.
+      if (hijo.nombre == "trkseg") e->en_tramo = false;
+      return false;
     }
     if (ancestros.size() != 3 || hijo.nombre != "trkpt" || ancestros.back()->nombre != "trkseg") return false;
     if (!e->pedido) {
@@ -144,6 +159,7 @@ bool TVolGPS::Lee_GPX_Fichero(const char* fichero, DString& error) {
       nullptr);
   TItemXML root("gpx");
   if (!lector.Lee_Fichero(fichero, root, error)) return false;
+  Pon_Documento_GPX(Copia_XML(root, {"wpt", "rte", "trk"}));
   if (!leido && vacio) {
     if (Nombre().IsEmpty()) Pon_Nombre(nombre_vacio.Text());
     descripcion = descripcion_vacia;
@@ -158,8 +174,11 @@ bool TVolGPS::Lee_GPX_Fichero(const char* fichero, DString& error) {
 
 bool TVolGPS::Lee_GPX(const TItemXML& trk) {
   recalcular_ = 1;
+  bool extras = false;
   for (int i = 0; i < trk.Num_Hijos(); ++i) {
     const TItemXML& hijo = trk.Hijo(i);
+    if (hijo.nombre != "name" && hijo.nombre != "desc" && (hijo.nombre != "trkseg" || Con_Extras_Tramo(hijo)))
+      extras = true;
     if (hijo.nombre == "name") {
       if (Nombre().IsEmpty()) Pon_Nombre(hijo.texto.Text());
     } else if (hijo.nombre == "desc") {
@@ -170,6 +189,7 @@ bool TVolGPS::Lee_GPX(const TItemXML& trk) {
         if (hijo.Hijo(j).nombre == "trkpt") Lee_Punto_GPX(hijo.Hijo(j), nuevo_tramo);
     }
   }
+  if (extras) Pon_Leido_GPX(Copia_XML(trk, {"trkpt"}));
   Recalculate();
   return true;
 }
@@ -204,6 +224,7 @@ void TVolGPS::Lee_Punto_GPX(const TItemXML& pt, bool& nuevo_tramo) {
   p->posicion.Cambia_Datum(kWGS84, -1);
   if (ele > kAltitudNinguna) p->Pon_Altitud_GPS(ele);
   p->Pon_Tiempo(tiempo);
+  if (Punto_Track_Con_Extras(pt)) p->Pon_Leido_GPX(Copia_XML(pt));
   if (nuevo_tramo) {
     nuevo_tramo = false;
     p->conectado = 0;

@@ -2,9 +2,11 @@
 // track-to-polyline conversion and the editing operations.
 #include "vector/cjto_polilineas.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "core/filenames.h"
 #include "elements/fitxcont.h"
@@ -20,6 +22,59 @@
 namespace {
 
 constexpr double kGradosPorMetro = 8.814735309704973e-06;
+
+// The longitudes a set of polylines covers, the shorter way round: false when
+// its widest stretch of longitudes without a place holds the 180 degree
+// meridian (the plain box holds), else the west edge and the east edge, the
+// east one past 180. Found on one-degree sectors, each polyline by its box, or
+// by its points when the box is 180 degrees wide or more (a line that crosses
+// the meridian itself); the edges are the places' own longitudes.
+bool Arco_Longitudes(const VectorP<TPolilineaVectorial>& polilineas, double& oeste, double& este) {
+  constexpr int kSectores = 360;
+  std::vector<char> ocupado(kSectores, 0);
+  auto sector = [](double lon) { return std::clamp(static_cast<int>(std::floor(lon + 180.0)), 0, kSectores - 1); };
+  // Every longitude the set reaches at an edge: the narrow boxes' sides and
+  // the wide polylines' points.
+  std::vector<double> bordes;
+  for (int i = 0; i < polilineas.Count(); ++i) {
+    const TPolilineaVectorial& p = *polilineas.At(i);
+    const TCajaGrados& c = p.Caja();
+    if (!c.Valida()) continue;
+    if (c.lon_max - c.lon_min < 180.0f) {
+      for (int k = sector(c.lon_min); k <= sector(c.lon_max); ++k) ocupado[static_cast<size_t>(k)] = 1;
+      bordes.push_back(c.lon_min);
+      bordes.push_back(c.lon_max);
+      continue;
+    }
+    for (int j = 0; j < p.Num_Puntos(); ++j) {
+      const double lon = p.Punto(j).lon;
+      ocupado[static_cast<size_t>(sector(lon))] = 1;
+      bordes.push_back(lon);
+    }
+  }
+  // The longest run of empty sectors that holds or touches the 180 degree
+  // meridian, and the longest elsewhere: only a longer one elsewhere moves the
+  // cut (a tie keeps the plain box, whose lines do not go round).
+  int vuelta = 0, mejor = 0, inicio_mejor = 0;
+  for (int k = 0; k < kSectores; ++k) {
+    if (ocupado[static_cast<size_t>(k)] || (k > 0 && !ocupado[static_cast<size_t>(k - 1)])) continue;
+    int n = 0;
+    while (n < kSectores && !ocupado[static_cast<size_t>((k + n) % kSectores)]) ++n;
+    if (k == 0 || k + n >= kSectores) vuelta = std::max(vuelta, n);
+    else if (n > mejor) mejor = n, inicio_mejor = k;
+  }
+  if (mejor <= vuelta) return false;
+  // Cut in the middle of that run: what lies west of the cut goes past 180.
+  const double corte = -180.0 + inicio_mejor + mejor / 2.0;
+  oeste = 1e9;
+  este = -1e9;
+  for (double lon : bordes) {
+    const double l = lon < corte ? lon + 360.0 : lon;
+    oeste = std::min(oeste, l);
+    este = std::max(este, l);
+  }
+  return este > 180.0;
+}
 
 }  // namespace
 
@@ -260,7 +315,8 @@ double TCjtoPolilineasCoords::Escala_Etiquetas_Auto() const {
   }
   // Points alone: some 30 pixels apart on average (the box's diagonal over the
   // square root of their count); a lone point, a metre a pixel.
-  const double ancho = caja_.Ancho(), alto = caja_.Alto();
+  const TRectProy caja = Caja_Lugares();
+  const double ancho = caja.Ancho(), alto = caja.Alto();
   if (puntos == 0 || !(ancho >= 0 && alto >= 0)) return 1.0;
   const double separacion = std::hypot(ancho, alto) / std::sqrt(static_cast<double>(puntos));
   return separacion >= 1.0 ? 30.0 / separacion : 1.0;
@@ -372,9 +428,22 @@ void TCjtoPolilineasCoords::Cambia_Datum(int datum_de, int datum_a) {
   }
 }
 
+TRectProy TCjtoPolilineasCoords::Caja_Lugares() const {
+  double oeste = 0, este = 0;
+  TRectProy caja = caja_;
+  if (caja_.valida && caja_.p1.tipo == kProyLatLon && caja_.p2.tipo == kProyLatLon &&
+      caja_.p2.p.x - caja_.p1.p.x > 180.0 && Arco_Longitudes(polilineas_, oeste, este)) {
+    caja.p1.p.x = oeste;
+    caja.p2.p.x = este;
+  }
+  return caja;
+}
+
 bool TCjtoPolilineasCoords::Anyade_Limites(TRectProy& caja, int) {
   if (polilineas_.Count() == 0 && !caja_.valida) return false;
-  caja.Extiende_Rect(caja_);
+  // Alone, a set across the 180 degree meridian keeps its box past 180.
+  if (!caja.valida) caja = Caja_Lugares();
+  else caja.Extiende_Rect(caja_);
   return true;
 }
 

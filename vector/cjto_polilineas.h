@@ -89,7 +89,12 @@ class TCjtoPolilineasCoords : public TElementoGPS {
   // Deletes every polyline (the layers and levels stay), asking no one.
   void Vacia_Polilineas();
   void Cambia_Datum(int datum_de, int datum_a) override;
+  // The box of every polyline. A set whose places lie across the 180 degree
+  // meridian, asked alone (an unset box), gets its Caja_Lugares.
   bool Anyade_Limites(TRectProy& caja, int flag) override;
+  // The box of the places: across the 180 degree meridian, a geographic box
+  // from the west edge eastward, the east longitude past 180.
+  TRectProy Caja_Lugares() const;
   void Anyade_Hijos(TListaElementos& lista, int flag) override;
   int Num_Hijos() override { return polilineas_.Count(); }
   void Marca_Modificado() override;

@@ -1,5 +1,6 @@
 #include "vector/mapa_vectorial.h"
 
+#include <cctype>
 #include <cmath>
 #include <string>
 
@@ -73,9 +74,12 @@ bool En_Grados(const TCjtoPolilineasCoords& cjto) {
 }  // namespace
 
 bool Falta_Proyeccion_PRJ(const DString& error) {
-  const std::string texto = error.Text();
+  std::string texto = error.Text();
   const std::string cola = kSinProyeccionPRJ;
-  return texto.size() >= cola.size() && texto.compare(texto.size() - cola.size(), cola.size(), cola) == 0;
+  if (texto.size() >= cola.size() && texto.compare(texto.size() - cola.size(), cola.size(), cola) == 0) return true;
+  // A projection file the program cannot use ends its refusal with its name.
+  for (char& c : texto) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return texto.size() > 5 && texto.compare(texto.size() - 5, 5, ".prj)") == 0;
 }
 
 TMapaVectorial::TMapaVectorial(TElementoGPS* padre) : TZonaMapa(padre, kTipoMapaVectorial) {}

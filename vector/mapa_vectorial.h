@@ -20,7 +20,9 @@
 class TVectorMapLoader;
 
 // The end of the error of a shapefile whose coordinates are not degrees and
-// which has no projection file: the user may then give its projection.
+// which has no projection file. Falta_Proyeccion_PRJ tells that error, or the
+// refusal of a projection file the program cannot use (which ends with the
+// file's name in brackets): the user may then give the projection.
 constexpr const char* kSinProyeccionPRJ = " are not degrees and it has no projection file (.prj)";
 bool Falta_Proyeccion_PRJ(const DString& error);
 

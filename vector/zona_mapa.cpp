@@ -104,8 +104,13 @@ bool TZonaMapa::Retorna_Val_Campo_Global(int campo, TValCampo& valor, bool bruto
 
 bool TZonaMapa::Anyade_Limites(TRectProy& caja, int flag) {
   if (borde_.Anyade_Limites(caja, flag)) return true;
-  if (extension_.valida != 0) return caja.Extiende_Rect(extension_);
-  return cjto_.Anyade_Limites(caja, flag);
+  if (extension_.valida == 0) return cjto_.Anyade_Limites(caja, flag);
+  // Alone, the extent is the set's own (across 180 degrees, its east edge past 180).
+  if (caja.valida == 0) {
+    caja = extension_;
+    return true;
+  }
+  return caja.Extiende_Rect(extension_);
 }
 
 void TZonaMapa::Anyade_Hijos(TListaElementos& lista, int) {
@@ -259,7 +264,8 @@ void TZonaMapa::Polilinea_Cercana(const TPuntoCoord& posicion, int64_t& identifi
 
 void TZonaMapa::Calcula_Rects() {
   cjto_.Enlaza_Capas(nullptr);
-  extension_ = cjto_.Caja();
+  extension_.Invalida();
+  cjto_.Anyade_Limites(extension_, 0);
   if (borde_.Num_Puntos() > 0) {
     borde_.Calcula_Caja();
     extension_.Invalida();

@@ -1,8 +1,9 @@
 #pragma once
 // The first ring of a shapefile's feature as ogrinfo prints it, the
-// reference of the area imports.
+// reference of the area imports; the points of ogr2ogr's well-known text.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <regex>
 #include <string>
@@ -28,6 +29,19 @@ inline std::vector<std::pair<double, double>> Anillo_Ogrinfo(const std::string& 
   for (auto it = std::sregex_iterator(anillo.begin(), anillo.end(), par); it != std::sregex_iterator(); ++it)
     puntos.emplace_back(std::stod((*it)[1]), std::stod((*it)[2]));
   return puntos;
+}
+
+// Every x y pair of a text of well-known geometries, in order.
+inline std::vector<std::pair<double, double>> Pares_Wkt(const std::string& texto) {
+  std::vector<std::pair<double, double>> pares;
+  for (size_t i = 0; (i = texto.find_first_of("(,", i)) != std::string::npos; ++i) {
+    const char* p = texto.c_str() + i + 1;
+    if (*p == '(') continue;
+    double x, y;
+    int n = 0;
+    if (std::sscanf(p, "%lf %lf%n", &x, &y, &n) == 2) pares.emplace_back(x, y);
+  }
+  return pares;
 }
 
 }  // namespace visortest

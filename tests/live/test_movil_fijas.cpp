@@ -428,6 +428,7 @@ TEST_F(Fijas, RecordingIsSwitchedOnAndOffAndTheLastPositionIsStoredOnceAMinute) 
 // an altitude (a receiver sending RMC alone) are 'V', those with one 'A'.
 TEST_F(Fijas, ALiveIgcHasOneBRecordASecondAndAFixWithoutAltitudeIsNotValid) {
   Config().Intervalo_Grabacion.Set(1);
+  Config().Vuelos_moving_map.Set(testenv::ScratchDir().c_str());  // the live track's own files
   const std::string ruta = elemtest::Temporal("diez_hz.igc");
   TDatosMovilMovingMap movil(nullptr, nullptr);
   auto track = std::make_unique<TVolGPS>(nullptr);

@@ -645,7 +645,8 @@ TEST_F(FicherosTrackTest, OurGpxIsValidAndGpsbabelReadsOurPoints) {
   ASSERT_TRUE(r.Lee_Fichero(path.c_str(), error, nullptr, false)) << error.Text();
   ASSERT_EQ(r.Num_Puntos(), 8);
   for (int i = 0; i < 8; ++i) {
-    EXPECT_EQ(r.puntos[i].conectado, 1) << i;
+    // The second segment starts a "trkseg" of its own: its break reads back.
+    EXPECT_EQ(r.puntos[i].conectado, i == 3 ? 0 : 1) << i;
     EXPECT_NEAR(r.puntos[i].posicion.lat, t.puntos[i].posicion.lat, 5e-7) << i;
     EXPECT_EQ(r.puntos[i].Segundos(), t.puntos[i].Segundos()) << i;
   }

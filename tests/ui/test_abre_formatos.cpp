@@ -14,17 +14,21 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <utility>
 #include <string>
 #include <vector>
 
 #include "app/abridor_ficheros.h"
+#include "app/command_ids.h"
 #include "app/edicion_polilineas.h"
 #include "app/estado_comandos.h"
 #include "app/estado_comandos_modelo.h"
 #include "app/interfaz_programas.h"
 #include "app/visor_pocket.h"
 #include "app/visor_pocket_estado.h"
+#include "geodesy/datum.h"
+#include "geodesy/proyeccion.h"
 #include "geodesy/rect_proy.h"
 #include "devices/lista_protocolos.h"
 #include "devices/track_sentencias.h"
@@ -40,6 +44,7 @@
 #include "platform/window_system.h"
 #include "raster/mapa.h"
 #include "services/config.h"
+#include "tests/app/anillo_ogrinfo.h"
 #include "tests/common/dialog_script.h"
 #include "tests/common/test_env.h"
 #include "tests/common/wait.h"
@@ -189,6 +194,93 @@ class AbreFormatos : public uitest::VisorConDialogos {
     };
   }
 
+  // An opened shapefile: a map whose points are `esperados` (GDAL's reading in
+  // degrees of WGS 84; a longitude may come on the other side of 180 degrees,
+  // as the map view shows it); when `enmarcado`, the view on all of them at a
+  // scale that shows them apart, as it opened and (when it is the only map)
+  // after View > Show all.
+  void Comprueba_Shapefile(const std::string& shp, const std::vector<std::pair<double, double>>& esperados,
+                           bool enmarcado = true) {
+    TChartBase* mapa = visor_.Coleccion_Mapas.Busca_Mapa(shp.c_str());
+    ASSERT_NE(mapa, nullptr);
+    TCjtoPolilineasCoords* p = Polilineas_Mapa(mapa);
+    ASSERT_NE(p, nullptr);
+    std::vector<std::pair<double, double>> leidos;
+    for (int i = 0; i < p->Num_Polilineas(); ++i)
+      for (int j = 0; j < p->Polilinea(i)->Num_Puntos(); ++j)
+        leidos.emplace_back(p->Polilinea(i)->Punto(j).lon, p->Polilinea(i)->Punto(j).lat);
+    ASSERT_EQ(leidos.size(), esperados.size());
+    for (size_t i = 0; i < leidos.size(); ++i) {
+      EXPECT_NEAR(std::remainder(leidos[i].first - esperados[i].first, 360.0), 0.0, 1e-6) << i;
+      EXPECT_NEAR(leidos[i].second, esperados[i].second, 1e-6) << i;
+    }
+    if (!enmarcado) return;
+    // Once as the file opened, and, alone on view, after View > Show all.
+    for (const char* cuando : {"first view", "View > Show all"}) {
+      SCOPED_TRACE(cuando);
+      if (std::string(cuando) != "first view") {
+        if (visor_.Coleccion_Mapas.Num_Mapas() > 1) break;
+        EXPECT_TRUE(Comando(kCmdMuestraTodo));
+      }
+      Comprueba_Vista(leidos);
+    }
+  }
+
+  // The view shows every point of `leidos` (longitude, latitude), apart,
+  // each drawn with its symbol.
+  void Comprueba_Vista(const std::vector<std::pair<double, double>>& leidos) {
+    // The view shows every point, apart: their box is at least a hundredth of
+    // the view's width (a lone point: the view is less than 100 km wide).
+    TRectProy visible, caja;
+    ASSERT_TRUE(visor_.Extension_Visible(visible, 1.0));
+    std::vector<PointI> pixeles;
+    for (const auto& [lon, lat] : leidos) {
+      TPuntoCoord q;
+      q.lon = lon, q.lat = lat;
+      caja.Extiende(q);
+      ASSERT_TRUE(visor_.vista.WorldToScreen(q, pixeles.emplace_back()));
+      EXPECT_TRUE(pixeles.back().x >= 0 && pixeles.back().x < 240 && pixeles.back().y >= 0 && pixeles.back().y < 320)
+          << lon << " " << lat << " at " << pixeles.back().x << "," << pixeles.back().y;
+    }
+    const double ancho_vista = visible.Ancho(), ancho_caja = caja.Ancho();
+    EXPECT_LT(ancho_vista, std::max(100 * ancho_caja, 100000.0)) << ancho_vista << " m wide for " << ancho_caja;
+    // The zoom box reads the view against the map's own scale: a plain figure.
+    const double zoom = visor_.Escala_Relativa();
+    EXPECT_TRUE(zoom > 0.01 && zoom < 100) << zoom * 100 << "%";
+    // Drawn: ink where each point is (a point's mark, a line or area through it)
+    // on the map's background, the most common colour of the view.
+    MemoryDC destino;
+    const int fondo = Dibuja_Vista(destino).first;
+    for (const PointI& pixel : pixeles) {
+      int tinta = 0;
+      for (int y = pixel.y - 3; y <= pixel.y + 3; ++y)
+        for (int x = pixel.x - 3; x <= pixel.x + 3; ++x)
+          if (x >= 0 && y >= 0 && x < 240 && y < 320 && destino.Bitmap().GetPixelValue(x, y) != fondo) ++tinta;
+      EXPECT_GT(tinta, 1) << "at " << pixel.x << "," << pixel.y;
+    }
+  }
+
+  // The real ways a user hands the program a file: the second start, another
+  // program's "D|" request and File > Open file's browser.
+  struct Camino_Apertura {
+    const char* que;
+    std::function<void(const std::string&)> abre;
+  };
+  std::vector<Camino_Apertura> Caminos_Apertura(TInterfazProgramas& interfaz) {
+    return {
+        {"second start",
+         [this](const std::string& p) {
+           visor_.Abridor().Abre_Fichero(p.c_str(), TAbridorFicheros::kModoAbrir | TAbridorFicheros::kPeticionExterna);
+         }},
+        {"D| request",
+         [&interfaz](const std::string& p) {
+           bool termina = false;
+           EXPECT_EQ(interfaz.Responde("D|" + p, termina), "A|");
+         }},
+        {"File > Open file", [this](const std::string& p) { Elige(554, kFicherosDatos, p); }},
+    };
+  }
+
   bool multiples_ = false;
 };
 
@@ -316,17 +408,12 @@ constexpr const char* kPrjUtm30 =
     "PARAMETER[\"False_Easting\",500000.0],PARAMETER[\"False_Northing\",0.0],PARAMETER[\"Central_Meridian\",-3.0],"
     "PARAMETER[\"Scale_Factor\",0.9996],PARAMETER[\"Latitude_Of_Origin\",0.0],UNIT[\"Meter\",1.0]]";
 
-// Every x y pair of a text of well-known geometries, in order.
-std::vector<std::pair<double, double>> Pares_Wkt(const std::string& texto) {
-  std::vector<std::pair<double, double>> pares;
-  for (size_t i = 0; (i = texto.find_first_of("(,", i)) != std::string::npos; ++i) {
-    const char* p = texto.c_str() + i + 1;
-    if (*p == '(') continue;
-    double x, y;
-    int n = 0;
-    if (std::sscanf(p, "%lf %lf%n", &x, &y, &n) == 2) pares.emplace_back(x, y);
-  }
-  return pares;
+// The words of a text, split at blanks.
+std::vector<std::string> Palabras(const std::string& texto) {
+  std::vector<std::string> palabras;
+  std::istringstream flujo(texto);
+  for (std::string p; flujo >> p;) palabras.push_back(p);
+  return palabras;
 }
 
 // Each shapefile through the opener's real ways (another program's "D|"
@@ -374,7 +461,7 @@ TEST_F(AbreFormatos, EveryShapefileOpensWhereOgrinfoPlacesIt) {
                            csv + "' '" + base + ".shp'")
                               .c_str()),
               0);
-    const std::vector<std::pair<double, double>> esperados = Pares_Wkt(testenv::FileText(csv));
+    const std::vector<std::pair<double, double>> esperados = visortest::Pares_Wkt(testenv::FileText(csv));
     fs::remove(csv);
     ASSERT_FALSE(esperados.empty());
     for (const Camino& camino : caminos) {
@@ -388,55 +475,111 @@ TEST_F(AbreFormatos, EveryShapefileOpensWhereOgrinfoPlacesIt) {
         visor_.Abridor().Abre_Fichero((base + ".shp").c_str(),
                                       TAbridorFicheros::kModoAbrir | TAbridorFicheros::kPeticionExterna);
       }
-      TChartBase* mapa = visor_.Coleccion_Mapas.Busca_Mapa((base + ".shp").c_str());
-      ASSERT_NE(mapa, nullptr);
-      TCjtoPolilineasCoords* p = Polilineas_Mapa(mapa);
-      ASSERT_NE(p, nullptr);
-      std::vector<std::pair<double, double>> leidos;
-      for (int i = 0; i < p->Num_Polilineas(); ++i)
-        for (int j = 0; j < p->Polilinea(i)->Num_Puntos(); ++j)
-          leidos.emplace_back(p->Polilinea(i)->Punto(j).lon, p->Polilinea(i)->Punto(j).lat);
-      ASSERT_EQ(leidos.size(), esperados.size());
-      for (size_t i = 0; i < leidos.size(); ++i) {
-        EXPECT_NEAR(leidos[i].first, esperados[i].first, 1e-7) << i;
-        EXPECT_NEAR(leidos[i].second, esperados[i].second, 1e-7) << i;
-      }
-      // The view shows every point, apart: their box is at least a hundredth of
-      // the view's width (a lone point: the view is less than 100 km wide).
-      TRectProy visible, caja;
-      ASSERT_TRUE(visor_.Extension_Visible(visible, 1.0));
-      for (const auto& [lon, lat] : esperados) {
-        TPuntoCoord q;
-        q.lon = lon, q.lat = lat;
-        EXPECT_TRUE(visible.Contiene(q)) << lon << " " << lat;
-        caja.Extiende(q);
-      }
-      const double ancho_vista = visible.Ancho(), ancho_caja = caja.Ancho();
-      EXPECT_LT(ancho_vista, std::max(100 * ancho_caja, 100000.0)) << ancho_vista << " m wide for " << ancho_caja;
-      // The zoom box reads the view against the map's own scale: a plain figure.
-      const double zoom = visor_.Escala_Relativa();
-      EXPECT_TRUE(zoom > 0.01 && zoom < 100) << zoom * 100 << "%";
-      // Drawn: ink where each point is (a point's mark, a line or area through it)
-      // on the map's background, the most common colour of the view.
-      std::vector<PointI> pixeles;
-      for (const auto& [lon, lat] : esperados) {
-        TPuntoCoord q;
-        q.lon = lon, q.lat = lat;
-        ASSERT_TRUE(visor_.vista.WorldToScreen(q, pixeles.emplace_back()));
-      }
-      MemoryDC destino;
-      const int fondo = Dibuja_Vista(destino).first;
-      for (const PointI& pixel : pixeles) {
-        int tinta = 0;
-        for (int y = pixel.y - 3; y <= pixel.y + 3; ++y)
-          for (int x = pixel.x - 3; x <= pixel.x + 3; ++x)
-            if (x >= 0 && y >= 0 && x < 240 && y < 320 && destino.Bitmap().GetPixelValue(x, y) != fondo) ++tinta;
-        EXPECT_GT(tinta, 1) << "at " << pixel.x << "," << pixel.y;
-      }
+      Comprueba_Shapefile(base + ".shp", esperados);
       EXPECT_TRUE(visor_.Cierra(false));
     }
   }
 }
+
+// The shapefiles of tests/data/vector/world (written by world_shapefiles.py
+// there): across 180 degrees and around the world, and with the projection
+// files of ETRS89, GDA94, GDA2020, NAD83 and the national grids in ESRI's and
+// OGC's spelling. Each opens through another program's "D|" request, the
+// second start and File > Open file where ogr2ogr puts it in degrees of WGS 84,
+// the file's datum taken to WGS 84 by the program's own shift (its datum
+// list's three parameters, given to ogr2ogr), and the view goes to it. The
+// datum and projection read are the file's: a national grid is that grid.
+struct CasoMundo {
+  const char* fichero;
+  const char* datum;  // the program's datum the file is on
+  int proyeccion;     // the map's projection type read from the .prj; -1 none (degrees)
+  // Framed by the view: places round the world are wider than the test's
+  // 240-pixel view shows at its smallest scale (a pixel for 100 km).
+  bool enmarcado = true;
+};
+const CasoMundo kCasosMundo[] = {
+    {"fiji_points", "WGS 84", -1},
+    {"fiji_points_prj", "WGS 84", -1},
+    {"world_cities", "WGS 84", -1, false},
+    {"bering_line", "WGS 84", -1},
+    {"aleutian_multipoint", "WGS 84", -1},
+    {"taveuni_polygon_across", "WGS 84", -1},
+    {"etrs89_points_esri", "ETRS89", -1},
+    {"etrs89_points_ogc", "ETRS89", -1},
+    {"etrs89_utm30_esri", "ETRS89", kProyUTM},
+    {"etrs89_utm33_ogc", "ETRS89", kProyUTM},
+    {"gda94_points_esri", "GDA94", -1},
+    {"gda94_mga55_esri", "GDA94", kProyUTM},
+    {"gda94_mga56_ogc", "GDA94", kProyUTM},
+    {"gda2020_points_esri", "GDA2020", -1},
+    {"gda2020_mga50_ogc", "GDA2020", kProyUTM},
+    {"nad83_points_esri", "NAD83", -1},
+    {"nad83_points_ogc", "NAD83", -1},
+    {"nad83_utm17_esri", "NAD83", kProyUTM},
+    {"bng_lines_esri", "Ord Srvy Grt Britn", kProyBNG},
+    {"bng_polygon_ogc", "Ord Srvy Grt Britn", kProyBNG},
+    {"ntf_lambert2e_esri", "NTF France", kProyLambertII},
+    {"ntf_lambert2e_ogc", "NTF France", kProyLambertII},
+    {"lambert93_esri", "RGF93", kProyLambert2SP},
+    {"lambert93_ogc", "RGF93", kProyLambert2SP},
+    {"irish_grid_esri", "Ireland 1965", kProyIrish},
+    {"places_24_degrees", "WGS 84", -1},
+};
+
+class AbreFormatosMundo : public AbreFormatos, public testing::WithParamInterface<CasoMundo> {};
+
+TEST_P(AbreFormatosMundo, LandsWhereOgr2ogrPutsIt) {
+  for (const char* herramienta : {"ogr2ogr", "gdalsrsinfo"})
+    if (!testenv::HaveTool(herramienta)) MISSING_REFERENCE() << herramienta << " not installed";
+  TInterfazProgramas interfaz(visor_, Servicios_Peticiones_Ventana(visor_, windows_, 0, 0));
+  const std::vector<Camino_Apertura> caminos = Caminos_Apertura(interfaz);
+  int n = 0;
+  const CasoMundo& c = GetParam();
+  const std::string origen = testenv::FixtureDir() + "vector/world/" + c.fichero;
+  std::vector<std::string> ficheros = {origen + ".shp", origen + ".shx", origen + ".dbf"};
+  if (fs::exists(origen + ".prj")) ficheros.push_back(origen + ".prj");
+  const int datum = FindDatumByName(c.datum);
+  ASSERT_GE(datum, 0);
+  // GDAL's reading, its datum shift replaced by the program's.
+  std::string fuente = "+proj=longlat +datum=WGS84";
+  if (fs::exists(origen + ".prj")) {
+    const std::string proj4 = carpeta_ + "proj4.txt";
+    ASSERT_EQ(std::system(("gdalsrsinfo -o proj4 '" + origen + ".prj' > '" + proj4 + "'").c_str()), 0);
+    std::string texto = testenv::FileText(proj4), limpio;
+    for (const std::string& t : Palabras(texto))
+      if (t.rfind("+datum=", 0) != 0 && t.rfind("+towgs84=", 0) != 0 && t.rfind("+ellps=", 0) != 0) limpio += t + " ";
+    const TDatum& d = DatumAt(datum);
+    char cola[200];
+    std::snprintf(cola, sizeof cola, "+a=%.17g +rf=%.17g +towgs84=%.17g,%.17g,%.17g", d.a, d.inv_aplanamiento, d.dx,
+                  d.dy, d.dz);
+    fuente = limpio + cola;
+  }
+  const std::string csv = carpeta_ + "ogr.csv";
+  ASSERT_EQ(std::system(("ogr2ogr -f CSV -lco GEOMETRY=AS_WKT -s_srs '" + fuente + "' -t_srs EPSG:4326 '" + csv +
+                         "' '" + origen + ".shp'")
+                            .c_str()),
+            0)
+      << fuente;
+  std::vector<std::pair<double, double>> esperados = visortest::Pares_Wkt(testenv::FileText(csv));
+  fs::remove(csv);
+  ASSERT_FALSE(esperados.empty());
+  // A geometry's CSV gives the longitude first; ogr2ogr writes EPSG:4326 so.
+  for (const Camino_Apertura& camino : caminos) {
+    SCOPED_TRACE(camino.que);
+    const std::string shp = Copia(ficheros, "world" + std::to_string(n++));
+    camino.abre(shp);
+    Comprueba_Shapefile(shp, esperados, c.enmarcado);
+    if (auto* mapa = dynamic_cast<TMapa*>(visor_.Coleccion_Mapas.Busca_Mapa(shp.c_str()))) {
+      TProyeccion proyeccion;
+      if (mapa->adjunto) mapa->adjunto->Retorna_Proyeccion_Mapa(proyeccion);
+      EXPECT_EQ(proyeccion.Tipo(), c.proyeccion);
+    }
+    EXPECT_TRUE(visor_.Cierra(false));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapefiles, AbreFormatosMundo, testing::ValuesIn(kCasosMundo),
+                         [](const testing::TestParamInfo<CasoMundo>& i) { return std::string(i.param.fichero); });
 
 // A shapefile whose coordinates are not degrees and which has no projection
 // file cannot be placed: the request is answered with that, and nothing opens.

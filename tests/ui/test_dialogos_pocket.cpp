@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +30,7 @@
 #include "elements/balizas.h"
 #include "elements/ruta.h"
 #include "elements/tipos_fichero.h"
+#include "geodesy/datum.h"
 #include "geodesy/proyeccion.h"
 #include "graphics/gui_look.h"
 #include "platform/combo_box.h"
@@ -329,6 +331,106 @@ TEST_F(DialogosPocket, AShapefileInMetresWithoutProjectionTakesTheOneTheUserGive
     EXPECT_NEAR(p.lat, lat, 1e-6) << i;
   }
   EXPECT_GT(comparados, 10);
+}
+
+// The projection dialog: the projection of type `tipo` (its datum as the
+// dialog proposes it, which must be `propuesto`), UTM zone `zona` when given,
+// then the datum named `datum` when given, OK.
+guitest::DialogScript::Action Proyeccion_Pocket(int tipo, const char* propuesto, int zona, const char* datum) {
+  return [=](Dialog& d) {
+    platform::ComboBox* proyecciones = d.Control<platform::ComboBox>(1018);
+    for (int i = 0; i < proyecciones->Count(); ++i)
+      if (proyecciones->ItemData(i) == tipo) proyecciones->SetCurSel(i);
+    d.Command(1018, platform::kCommandSelChange);
+    platform::ComboBox* datums = d.Control<platform::ComboBox>(1026);
+    EXPECT_EQ(datums->Text(), propuesto);
+    if (zona > 0) d.SetItemText(3001, std::to_string(zona));
+    if (datum != nullptr) datums->SetCurSel(datums->FindStringExact(datum));
+    d.Press(platform::kIdOk);
+  };
+}
+
+// A shapefile on a national grid or on another datum than the program's,
+// without its projection file or with one the program cannot use: the
+// projection and datum the user gives in the dialog place it where ogr2ogr
+// puts it (EPSG:27700 for the British grid, ETRS89 / UTM 30 N), its
+// coordinates taken from that datum to the current one by the program's own
+// shift (given to ogr2ogr), within 1e-6 degree. The definition written is on
+// the current datum and names the shapefile's.
+TEST_F(DialogosPocket, AShapefileOnAGridOrDatumOfItsOwnLandsWhereTheUserPlacesIt) {
+  if (!testenv::HaveTool("ogr2ogr")) MISSING_REFERENCE() << "gdal-bin not installed";
+  Carga_PlugIns();
+  Instala_Ficheros_Dialogos(visor_);
+  const char* kSuizo =
+      "PROJCS[\"CH1903_LV03\",GEOGCS[\"GCS_CH1903\",DATUM[\"D_CH1903\",SPHEROID[\"Bessel_1841\",6377397.155,"
+      "299.1528128]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]],"
+      "PROJECTION[\"Hotine_Oblique_Mercator_Azimuth_Center\"],PARAMETER[\"False_Easting\",600000.0],"
+      "PARAMETER[\"False_Northing\",200000.0],PARAMETER[\"Scale_Factor\",1.0],PARAMETER[\"Azimuth\",90.0],"
+      "PARAMETER[\"Longitude_Of_Center\",7.439583333333333],PARAMETER[\"Latitude_Of_Center\",46.95240555555556],"
+      "UNIT[\"Meter\",1.0]]";
+  struct Caso {
+    const char* fichero;
+    const char* prj;  // the projection file put beside it; null none
+    const char* pregunta;
+    int tipo, zona;
+    const char* propuesto;  // the datum the dialog proposes
+    const char* datum;      // the datum chosen, null: the proposed one
+    const char* referencia;  // the file's coordinate system for ogr2ogr, our shift added
+  } casos[] = {
+      {"bng_lines_esri", nullptr, "are not degrees and it has no projection file (.prj)", kProyBNG, 0,
+       "Ord Srvy Grt Britn", nullptr,
+       "+proj=tmerc +lat_0=49 +lon_0=-2 +k=0.9996012717 +x_0=400000 +y_0=-100000 +units=m"},
+      {"bng_lines_esri", kSuizo, "The projection of the projection file is not one the program knows: CH1903_LV03",
+       kProyBNG, 0, "Ord Srvy Grt Britn", nullptr,
+       "+proj=tmerc +lat_0=49 +lon_0=-2 +k=0.9996012717 +x_0=400000 +y_0=-100000 +units=m"},
+      {"etrs89_utm30_esri", nullptr, "are not degrees and it has no projection file (.prj)", kProyUTM, 30, "WGS 84",
+       "ETRS89", "+proj=utm +zone=30 +units=m"},
+  };
+  int n = 0;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.fichero) + (c.prj != nullptr ? " with a projection file it cannot use" : ""));
+    const std::string dir = carpeta_ + "p" + std::to_string(n++) + "/";
+    fs::create_directories(dir);
+    const std::string origen = testenv::FixtureDir() + "vector/world/" + c.fichero, shp = dir + c.fichero + ".shp";
+    for (const char* ext : {".shp", ".shx", ".dbf"}) fs::copy_file(origen + ext, dir + c.fichero + ext);
+    if (c.prj != nullptr) std::ofstream(dir + c.fichero + ".prj") << c.prj;
+    const int datum = FindDatumByName(c.datum != nullptr ? c.datum : c.propuesto);
+    ASSERT_GE(datum, 0);
+    const TDatum& d = DatumAt(datum);
+    char fuente[400];
+    std::snprintf(fuente, sizeof fuente, "%s +a=%.17g +rf=%.17g +towgs84=%.17g,%.17g,%.17g", c.referencia, d.a,
+                  d.inv_aplanamiento, d.dx, d.dy, d.dz);
+    const std::string csv = carpeta_ + "referencia" + std::to_string(n) + ".csv";
+    ASSERT_EQ(std::system(("ogr2ogr -f CSV -lco GEOMETRY=AS_WKT -s_srs '" + std::string(fuente) +
+                           "' -t_srs EPSG:4326 '" + csv + "' '" + origen + ".shp'")
+                              .c_str()),
+              0);
+    const std::vector<std::pair<double, double>> referencia = visortest::Pares_Wkt(testenv::FileText(csv));  // lon, lat
+    ASSERT_FALSE(referencia.empty());
+    {
+      guitest::DialogScript guion;
+      guion.Press(167, c.pregunta, 1012).Act(kDlgProyeccionPocket, Proyeccion_Pocket(c.tipo, c.propuesto, c.zona, c.datum));
+      EXPECT_NE(visor_.Abridor().Abre_Fichero(shp.c_str(), TAbridorFicheros::kModoAbrir), nullptr);
+    }
+    const std::string imp = testenv::FileText(dir + c.fichero + ".IMP");
+    EXPECT_NE(imp.find("Datum=WGS 84"), std::string::npos) << imp;
+    EXPECT_NE(imp.find(std::string("VectorMapDatum=") + d.nombre.Text()), std::string::npos) << imp;
+    ASSERT_EQ(visor_.Coleccion_Mapas.Num_Mapas(), 1);
+    auto* mapa = dynamic_cast<TMapa*>(visor_.Coleccion_Mapas.Mapa(0));
+    ASSERT_NE(mapa, nullptr);
+    auto* vectorial = dynamic_cast<TMapaVectorial*>(mapa->adjunto.get());
+    ASSERT_NE(vectorial, nullptr);
+    std::vector<TPuntoCoord> leidos;
+    for (int i = 0; i < vectorial->Polilineas().Num_Polilineas(); ++i)
+      for (int j = 0; j < vectorial->Polilineas().Polilinea(i)->Num_Puntos(); ++j)
+        leidos.push_back(vectorial->Polilineas().Polilinea(i)->Punto(j));
+    ASSERT_EQ(leidos.size(), referencia.size());
+    for (size_t i = 0; i < leidos.size(); ++i) {
+      EXPECT_NEAR(leidos[i].lon, referencia[i].first, 1e-6) << i;
+      EXPECT_NEAR(leidos[i].lat, referencia[i].second, 1e-6) << i;
+    }
+    EXPECT_TRUE(visor_.Cierra(false));
+  }
 }
 
 // 365: the shift the user gives goes into the map's calibration offset; the

@@ -5,7 +5,10 @@
 // is no longer open the save proposes a new name; another existing file is
 // written over only after a Yes; the save browser stays in its folder when the
 // file type changes; an edit recovered after the session's end goes back into
-// the user's file.
+// the user's file; Save all writes only the files that changed; a GPX file
+// keeps, through a save with or without an edit, every element the program
+// does not model (fixture tests/data/elements/gpx11_all_fields.gpx, written by
+// hand for these tests, public domain), checked by gpsbabel and xmllint.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +16,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -431,6 +435,143 @@ TEST_F(GuardaBalizas, AnOziExplorerWaypointsDateIsSavedAsGpxTime) {
     Settle();
   }
   EXPECT_EQ(Lee("gpx", carpeta + "ozi.gpx"), esperadas);
+}
+
+
+// Three waypoint files opened by "D|" and nothing edited: Save all (I|406)
+// writes none of them and makes no .BAK. One edited by another program's "P|"
+// (a waypoint moved): that file alone is written, its .BAK the original; a
+// second press writes nothing and the .BAK still holds the original.
+TEST_F(GuardaBalizas, SaveAllWritesOnlyTheFilesThatChanged) {
+  const std::string carpeta = Carpeta("todas");
+  std::vector<std::string> ficheros, textos;
+  for (const char* nombre : {"a", "b", "c"}) {
+    const std::string f = carpeta + nombre + ".gpx";
+    std::ofstream(f) << "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"t\" "
+                        "xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+                     << Wpt(40.2, -105.2, std::string(nombre) + "1") << Wpt(40.3, -105.3, std::string(nombre) + "2")
+                     << "</gpx>\n";
+    ficheros.push_back(f);
+    textos.push_back(testenv::FileText(f));
+    ASSERT_EQ(Peticion("D|" + f), "A|");
+    ASSERT_NE(Set_De(f), nullptr);
+  }
+  // The files but the one edited (-1: none) as they were written, without a .BAK.
+  auto Sin_Cambios = [&](int editado) {
+    for (size_t i = 0; i < ficheros.size(); ++i) {
+      if (static_cast<int>(i) == editado) continue;
+      EXPECT_EQ(testenv::FileText(ficheros[i]), textos[i]) << ficheros[i];
+      EXPECT_FALSE(fs::exists(ficheros[i] + ".BAK")) << ficheros[i];
+    }
+  };
+  {
+    guitest::DialogScript guion;  // no dialog
+    EXPECT_EQ(Peticion("I|406"), "A|");
+  }
+  Sin_Cambios(-1);
+
+  // Another program moves a waypoint of the current file.
+  int editado = -1;
+  for (size_t i = 0; i < ficheros.size(); ++i)
+    if (visor_->Retorna_Balizas_Actual() == Set_De(ficheros[i])) editado = static_cast<int>(i);
+  ASSERT_GE(editado, 0);
+  const std::string nombre = fs::path(ficheros[static_cast<size_t>(editado)]).stem().string() + "1";
+  ASSERT_EQ(Peticion("P|" + nombre + ",-105.25,40.25,1500"), "A|");
+  for (int vez = 0; vez < 2; ++vez) {
+    SCOPED_TRACE(vez);
+    {
+      guitest::DialogScript guion;
+      EXPECT_EQ(Peticion("I|406"), "A|");
+    }
+    Sin_Cambios(editado);
+    const std::string& f = ficheros[static_cast<size_t>(editado)];
+    const std::string texto = testenv::FileText(f);
+    EXPECT_NE(texto.find("lat=\"40.25000000\""), std::string::npos) << texto;
+    EXPECT_EQ(testenv::FileText(f + ".BAK"), textos[static_cast<size_t>(editado)]);
+  }
+}
+
+// xmllint's canonical form of a file, the blanks between elements dropped.
+std::string Canonica(const std::string& fichero) {
+  std::string out;
+  EXPECT_TRUE(guitest::RunCapture({"xmllint", "--noblanks", "--c14n", fichero}, out)) << fichero;
+  return out;
+}
+
+// gpsbabel's GPX 1.1 of a file, its time of writing held still.
+std::string Gpx_Gpsbabel(const std::string& fichero) {
+  std::string out;
+  EXPECT_TRUE(guitest::RunCapture({"env", "GPSBABEL_FREEZE_TIME=y", "gpsbabel", "-i", "gpx", "-f", fichero, "-o",
+                                   "gpx,gpxver=1.1", "-F", "-"},
+                                  out))
+      << fichero;
+  return out;
+}
+
+// The text with the first `de` replaced by `a`.
+std::string Cambia(std::string texto, const std::string& de, const std::string& a) {
+  const size_t p = texto.find(de);
+  EXPECT_NE(p, std::string::npos) << de;
+  if (p != std::string::npos) texto.replace(p, de.size(), a);
+  return texto;
+}
+
+// A GPX 1.1 file with every element and attribute of the format (metadata with
+// author, e-mail, copyright, licence and keywords; extensions of the file, its
+// metadata, waypoints, route, route points, track, segment and points; magvar,
+// geoidheight, src, type, fix, sat, the DOPs, ageofdgpsdata, dgpsid, route and
+// track numbers, track point names and comments; several links to a waypoint,
+// the second without a text), handed over by "D|". Saved onto itself by Save
+// waypoints as... (407) without an edit, it reads back equal in gpsbabel and in
+// xmllint's canonical form, and a second such save leaves the .BAK (the
+// original) alone. One waypoint then moved by "P|" and renamed, Save all
+// (I|406) writes it with every other field as it was, each link's text with
+// its own address; only the metadata's time and bounds are the save's.
+TEST_F(GuardaBalizas, AGpxWithEveryFieldKeepsThemSavedWithAndWithoutAnEdit) {
+  if (!platform::ProgramInPath("xmllint")) MISSING_REFERENCE() << "xmllint is not installed";
+  const std::string carpeta = Carpeta("campos"), fichero = carpeta + "all.gpx";
+  fs::copy_file(testenv::FixtureDir() + "elements/gpx11_all_fields.gpx", fichero);
+  const std::string original = testenv::FileText(fichero);
+  const std::string babel = Gpx_Gpsbabel(fichero), canonica = Canonica(fichero);
+  ASSERT_NE(babel.find("<ext:hr>96</ext:hr>"), std::string::npos) << babel;
+  ASSERT_EQ(Peticion("D|" + fichero), "A|");
+  TBalizas* set = Set_De(fichero);
+  ASSERT_NE(set, nullptr);
+  for (int vez = 0; vez < 2; ++vez) {
+    guitest::DialogScript guion;
+    guion.Act(kNavegador, guitest::ChooseRow("all.gpx"));
+    principal_->Comando(407, DString());
+    Settle();
+  }
+  EXPECT_EQ(Gpx_Gpsbabel(fichero), babel);
+  EXPECT_EQ(Canonica(fichero), canonica);
+  EXPECT_EQ(testenv::FileText(fichero + ".BAK"), original);
+
+  ASSERT_EQ(Peticion("P|Spring,-116.955,36.435,1300.5"), "A|");
+  const int i = set->Busca_Baliza("Spring");
+  ASSERT_GE(i, 0);
+  set->Retorna_Baliza(i)->nombre = "Well";
+  set->Retorna_Baliza(i)->Marca_Modificado();
+  {
+    guitest::DialogScript guion;
+    EXPECT_EQ(Peticion("I|406"), "A|");
+  }
+  EXPECT_FALSE(set->Esta_Modificado());
+  EXPECT_EQ(Gpx_Gpsbabel(fichero),
+            Cambia(Cambia(babel, "<wpt lat=\"36.430000000\" lon=\"-116.950000000\">",
+                          "<wpt lat=\"36.435000000\" lon=\"-116.955000000\">"),
+                   "<name>Spring</name>", "<name>Well</name>"));
+  // The first time is the metadata's.
+  auto Sin_Hora_Ni_Limites = [](const std::string& t) {
+    return std::regex_replace(std::regex_replace(t, std::regex("<bounds[^>]*></bounds>"), ""),
+                              std::regex("<time>[^<]*</time>"), "", std::regex_constants::format_first_only);
+  };
+  const std::string guardada = Canonica(fichero);
+  EXPECT_EQ(guardada.find("<time>2024-05-01T08:00:00Z</time>"), std::string::npos) << "the metadata's time as read";
+  EXPECT_EQ(Sin_Hora_Ni_Limites(guardada),
+            Sin_Hora_Ni_Limites(Cambia(Cambia(canonica, "<wpt lat=\"36.43\" lon=\"-116.95\">",
+                                              "<wpt lat=\"36.43500000\" lon=\"-116.95500000\">"),
+                                       "<name>Spring</name>", "<name>Well</name>")));
 }
 
 }  // namespace

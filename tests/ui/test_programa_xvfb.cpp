@@ -35,6 +35,7 @@
 #include <map>
 #include <fstream>
 #include <optional>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -367,6 +368,18 @@ class ProgramaXvfb : public ::testing::Test {
     ASSERT_TRUE(Xdotool({"key", "--window", w, "Down", "Down", "Return"}));
     ASSERT_TRUE(Estable(despues, &menu, 500));
     EXPECT_GT(Distintos(despues, inicio), 100) << "the waypoint is still drawn";
+  }
+  // Another program's request through the program's queues, and the answer
+  // (with its line end).
+  std::string Pide(const std::string& peticion) {
+    const std::string salida = raiz_ + "respuesta.txt";
+    int codigo = -1, err = 0;
+    EXPECT_TRUE(platform::SpawnAndWait({TARVOLIN_TEST_CLIENTE_API_PROGRAMA,
+                                        TInterfazProgramas::Nombre_Peticiones(kBaseColasApi),
+                                        TInterfazProgramas::Nombre_Respuestas(kBaseColasApi), salida, "-w", "5000",
+                                        peticion},
+                                       &codigo, &err));
+    return testenv::FileText(salida);
   }
   // Ends the program as the desktop's end would (SIGTERM: the exit command).
   int Termina() {
@@ -881,6 +894,66 @@ TEST_F(ProgramaXvfb, AWaypointDeletedOnTheMapIsGoneFromTheSavedFile) {
   EXPECT_EQ(Espera_Fin(pid_, 30), 0);
   pid_ = 0;
   EXPECT_EQ(Balizas_Gpsbabel(gpx), (std::vector<std::string>{todas[0], todas[3]}));
+}
+
+// Two waypoint files another program wrote with extensions, opened at the
+// start: Save all (another program's "I|406") writes neither. A waypoint named
+// in both moved by "P|" (in the current file) and I|406 again: that file alone
+// is written, and reads back in xmllint's canonical form as it was but for the
+// moved position and the metadata the save adds (its extensions, its links,
+// its numbers as they were written); its .BAK is the file as it was; the other
+// has neither changed nor got a .BAK.
+TEST_F(ProgramaXvfb, SaveAllWritesOnlyTheChangedFileWithAllItHeld) {
+  if (!platform::ProgramInPath("xmllint")) MISSING_REFERENCE() << "xmllint is not installed";
+  auto Texto = [](const char* lat) {
+    return std::string("<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"logger\" "
+                       "xmlns=\"http://www.topografix.com/GPX/1/1\" xmlns:ext=\"http://example.org/ext/1\" "
+                       "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:schemaLocation=\"http://www.topografix.com/GPX/1/1 "
+                       "http://www.topografix.com/GPX/1/1/gpx.xsd\">\n"
+                       "<wpt lat=\"") + lat + "\" lon=\"11.90\"><ele>12</ele><name>MOVE</name><type>camp</type>"
+                       "<link href=\"https://example.org/1\"><text>one</text></link><link href=\"https://example.org/2\"/>"
+                       "<extensions><ext:hr>96</ext:hr></extensions></wpt>\n"
+                       "<wpt lat=\"57.7512\" lon=\"11.95\"><name>STAY</name><sat>7</sat></wpt>\n"
+                       "<extensions><ext:device>logger</ext:device></extensions>\n</gpx>\n";
+  };
+  const std::vector<std::string> ficheros = {raiz_ + "norte.gpx", raiz_ + "sur.gpx"};
+  const std::vector<std::string> textos = {Texto("57.70"), Texto("57.60")};
+  for (size_t i = 0; i < ficheros.size(); ++i) std::ofstream(ficheros[i]) << textos[i];
+  std::vector<std::string> canonicas;
+  for (const std::string& f : ficheros) {
+    std::string c;
+    ASSERT_TRUE(guitest::RunCapture({"xmllint", "--noblanks", "--c14n", f}, c));
+    canonicas.push_back(c);
+  }
+  ASSERT_NO_FATAL_FAILURE(Arranca(ficheros));
+  EXPECT_EQ(Pide("I|406"), "A|\n");
+  for (size_t i = 0; i < ficheros.size(); ++i) {
+    EXPECT_EQ(testenv::FileText(ficheros[i]), textos[i]);
+    EXPECT_FALSE(std::filesystem::exists(ficheros[i] + ".BAK"));
+  }
+  EXPECT_EQ(Pide("P|MOVE,11.95,57.65,12"), "A|\n");
+  EXPECT_EQ(Pide("I|406"), "A|\n");
+  int escritos = 0;
+  for (size_t i = 0; i < ficheros.size(); ++i) {
+    SCOPED_TRACE(ficheros[i]);
+    if (testenv::FileText(ficheros[i]) == textos[i]) {
+      EXPECT_FALSE(std::filesystem::exists(ficheros[i] + ".BAK"));
+      continue;
+    }
+    ++escritos;
+    EXPECT_EQ(testenv::FileText(ficheros[i] + ".BAK"), textos[i]);
+    std::string guardada, esperada = canonicas[i];
+    ASSERT_TRUE(guitest::RunCapture({"xmllint", "--noblanks", "--c14n", ficheros[i]}, guardada));
+    const std::string de = std::string("<wpt lat=\"") + (i == 0 ? "57.70" : "57.60") + "\" lon=\"11.90\">";
+    ASSERT_NE(esperada.find(de), std::string::npos);
+    esperada.replace(esperada.find(de), de.size(), "<wpt lat=\"57.65000000\" lon=\"11.95000000\">");
+    // The file had no metadata: the edited file's is the program's (its time and bounds).
+    const std::regex metadata("<metadata>.*</metadata>");
+    EXPECT_TRUE(std::regex_search(guardada, metadata)) << guardada;
+    EXPECT_EQ(std::regex_replace(guardada, metadata, ""), esperada);
+  }
+  EXPECT_EQ(escritos, 1);
+  EXPECT_EQ(Termina(), 0);
 }
 
 // An edit made in the window is not lost at the desktop's end: a waypoint
@@ -1662,16 +1735,6 @@ TEST_F(ProgramaXvfb, EachKindOfFileOpensFromEachWayInTheWindow) {
       {"gpx", {c + "gpsbabel/basecamp.gpx"}},                               // Colorado
       {"ozi_map", {c + "mapsoft2/ms2render/o37-122.map", c + "mapsoft2/ms2render/o37-122.jpg"}},
   };
-  auto pide = [&](const std::string& peticion) {
-    const std::string salida = raiz_ + "respuesta.txt";
-    int codigo = -1, err = 0;
-    EXPECT_TRUE(platform::SpawnAndWait({TARVOLIN_TEST_CLIENTE_API_PROGRAMA,
-                                        TInterfazProgramas::Nombre_Peticiones(kBaseColasApi),
-                                        TInterfazProgramas::Nombre_Respuestas(kBaseColasApi), salida, "-w", "5000",
-                                        peticion},
-                                       &codigo, &err));
-    return testenv::FileText(salida);
-  };
   // File > Open file as a user reaches it: the File button at the bottom-left
   // of the menu bar, the menu's first item (chosen with the keys: the menu's
   // height follows what it offers), the browser's Name box (window pixels of the
@@ -1720,7 +1783,7 @@ TEST_F(ProgramaXvfb, EachKindOfFileOpensFromEachWayInTheWindow) {
         ASSERT_GT(segundo, 0);
         ASSERT_EQ(Espera_Fin(segundo, 60), 0) << testenv::FileText(raiz_ + "segundo.txt");
       } else if (std::string(camino) == "request") {
-        EXPECT_EQ(pide("D|" + path), "A|\n");
+        EXPECT_EQ(Pide("D|" + path), "A|\n");
       } else {
         ASSERT_NO_FATAL_FAILURE(abre_con_el_navegador(path, antes, que == "shapefile"));
       }
@@ -1796,6 +1859,33 @@ TEST_F(ProgramaXvfb, APointShapefileFromASecondStartShowsItsPlaces) {
   Guarda_PPM(despues, raiz_ + "lugares.ppm");
   // Each mark is a cross and a filled square: some 40 black pixels.
   EXPECT_GT(Trazos_Negros(despues), 3 * 30) << "look at " << raiz_ << "lugares.ppm";
+  EXPECT_EQ(Termina(), 0);
+}
+
+// Shapefiles that opened on no map handed to a second start over the sample
+// map: two places either side of the 180 degree meridian (tests/data/vector/
+// world/fiji_points), and 490 places over 24 degrees. The view goes to them and
+// draws each one's mark (pictures kept to be looked at).
+TEST_F(ProgramaXvfb, ShapefilesAcrossTheDateLineOrOverManyDegreesShowAllTheirPlaces) {
+  ASSERT_NO_FATAL_FAILURE(Arranca());
+  std::vector<uint16_t> antes = pantalla_;
+  for (const auto& [fichero, marcas] : {std::pair<std::string, int>{"fiji_points", 2}, {"places_24_degrees", 100}}) {
+    SCOPED_TRACE(fichero);
+    for (const char* ext : {".shp", ".shx", ".dbf"})
+      std::filesystem::copy_file(testenv::FixtureDir() + "vector/world/" + fichero + ext, raiz_ + fichero + ext,
+                                 std::filesystem::copy_options::overwrite_existing);
+    const pid_t segundo = Lanza({TARVOLIN_TEST_PROGRAMA, raiz_ + fichero + ".shp"}, entorno_, raiz_ + "segundo.txt");
+    ASSERT_GT(segundo, 0);
+    ASSERT_EQ(Espera_Fin(segundo, 60), 0) << testenv::FileText(raiz_ + "segundo.txt");
+    std::vector<uint16_t> despues;
+    EXPECT_TRUE(Estable(despues, &antes, 100)) << "the window did not change; look at " << raiz_;
+    Guarda_PPM(despues, raiz_ + fichero + ".ppm");
+    // Each mark is a cross and a filled square: some 40 black pixels (the rows
+    // of 35 marks are counted whole, not as lines).
+    const long negros = std::count(despues.begin() + 50 * kAncho, despues.begin() + 450 * kAncho, 0);
+    EXPECT_GT(negros, marcas * 30) << "look at " << raiz_ << fichero << ".ppm";
+    antes = despues;
+  }
   EXPECT_EQ(Termina(), 0);
 }
 
